@@ -1,0 +1,43 @@
+# Build helpers shared by the library groups, the tests and the programs.
+
+# quarnel_library(<group> [DEPENDS <group>...] [DATA <file>...])
+# One static library per library directory, from every source in it. DATA files (paths
+# relative to the top-level data/ directory) are compiled in as text blobs; each becomes
+# a symbol named after the file, e.g. data/spgr_info.txt -> quarnel_data_spgr_info_txt.
+function(quarnel_library group)
+    cmake_parse_arguments(QL "" "" "DEPENDS;DATA" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    set(target quarnel_${group})
+    foreach(datafile IN LISTS QL_DATA)
+        string(MAKE_C_IDENTIFIER "quarnel_data_${datafile}" symbol)
+        set(out ${CMAKE_CURRENT_BINARY_DIR}/${symbol}.cpp)
+        add_custom_command(
+            OUTPUT ${out}
+            COMMAND marlinde_embed ${CMAKE_SOURCE_DIR}/data/${datafile} ${out} ${symbol}
+            DEPENDS marlinde_embed ${CMAKE_SOURCE_DIR}/data/${datafile}
+            COMMENT "Compiling in data/${datafile}"
+            VERBATIM)
+        list(APPEND sources ${out})
+    endforeach()
+    add_library(${target} STATIC ${sources})
+    target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR}/library)
+    foreach(dep IN LISTS QL_DEPENDS)
+        target_link_libraries(${target} PUBLIC quarnel_${dep})
+    endforeach()
+    target_link_libraries(quarnel INTERFACE ${target})
+endfunction()
+
+# quarnel_tests(<dir> LIBS <target>...)
+# One GoogleTest executable per test directory. Fixture files beside the tests are found
+# through the TEST_DATA_DIR definition.
+function(quarnel_tests dir)
+    cmake_parse_arguments(QT "" "" "LIBS" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    string(REPLACE "/" "_" name ${dir})
+    set(target test_${name})
+    add_executable(${target} ${sources})
+    target_link_libraries(${target} PRIVATE ${QT_LIBS} GTest::gtest GTest::gtest_main)
+    target_compile_definitions(${target} PRIVATE TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
+    gtest_discover_tests(${target} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+                         DISCOVERY_TIMEOUT 60)
+endfunction()
