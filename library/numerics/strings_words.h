@@ -48,7 +48,8 @@ void Find_Separators(std::string_view text, char separator, Array<int, 1>& posit
 // Replaces every occurrence of the substring (taken at its exact length) by the replacement.
 // When the replacement does not contain the substring, occurrences that a replacement forms
 // with its neighbours are replaced too; when it does, each occurrence of the original text is
-// replaced once. `message` is blank, or holds a warning when the replacement had to be stopped.
+// replaced once, and blanks ending the pieces between occurrences and ending the replacement
+// are dropped. `message` is blank, or holds a warning when the replacement had to be stopped.
 void Replace_Substring(std::string& text, std::string_view substring, std::string_view replacement,
                        std::string& message);
 
