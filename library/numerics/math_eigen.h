@@ -152,7 +152,7 @@ void QL_Implicit(D& d, E& e, int n, Z* z, std::string_view limit_text) {
             }
             if (m == l) break;
             if (iter == iteration_limit) {
-                Raise_Math_Error(limit_text);
+                Set_Math_Error(limit_text);
                 break;
             }
             float g = (d(l + 1) - d(l)) / (2.0f * e(l));
@@ -200,7 +200,7 @@ void Select_Hermitian_Vectors(const Array<float, 2>& vectors, const Array<float,
 template <class M, class D, class E>
 void Householder_Tridiag(M& a, int n, D& d, E& e) {
     if (!detail::Tridiag_Fits(a, n, d, e)) {
-        detail::Raise_Math_Error(" Householder_Tridiag: order larger than the matrix or vectors");
+        Set_Math_Error(" Householder_Tridiag: order larger than the matrix or vectors");
         return;
     }
     if (n == 0) return;
@@ -213,7 +213,7 @@ void Householder_Tridiag(M& a, int n, D& d, E& e) {
 template <class M, class D, class E>
 void Householder_Tridiag_Vectors(M& a, int n, D& d, E& e) {
     if (!detail::Tridiag_Fits(a, n, d, e)) {
-        detail::Raise_Math_Error(
+        Set_Math_Error(
             " Householder_Tridiag_Vectors: order larger than the matrix or vectors");
         return;
     }
@@ -227,7 +227,7 @@ template <class D, class E>
 void TQLI1(D& d, E& e, int n) {
     Clear_Math_Error();
     if (n < 0 || n > d.size() || n > e.size()) {
-        detail::Raise_Math_Error(" TQLI1: order larger than the vectors");
+        Set_Math_Error(" TQLI1: order larger than the vectors");
         return;
     }
     detail::QL_Implicit(d, e, n, static_cast<Array<float, 2>*>(nullptr),
@@ -240,7 +240,7 @@ template <class D, class E, class Z>
 void TQLI2(D& d, E& e, int n, Z& z) {
     Clear_Math_Error();
     if (n < 0 || n > d.size() || n > e.size() || n > z.rows() || n > z.cols()) {
-        detail::Raise_Math_Error(" TQLI2: order larger than the vectors or the matrix");
+        Set_Math_Error(" TQLI2: order larger than the vectors or the matrix");
         return;
     }
     detail::QL_Implicit(d, e, n, &z, " Too many iterations in TQLI2");
@@ -251,7 +251,7 @@ void TQLI2(D& d, E& e, int n, Z& z) {
 template <class D, class V>
 void Sort_Eigen_Pairs(D& d, V& v, int n, int option) {
     if (n > d.size() || (option == 1 && (n > v.rows() || n > v.cols()))) {
-        detail::Raise_Math_Error(" Sort_Eigen_Pairs: order larger than the vector or the matrix");
+        Set_Math_Error(" Sort_Eigen_Pairs: order larger than the vector or the matrix");
         return;
     }
     for (int i = 1; i <= n - 1; ++i) {
@@ -277,10 +277,10 @@ template <class M, class V, class R>
 bool Diagonalize_Fits(const M& a, int n, const V& e, const R* r, std::string_view name) {
     if (n >= 0 && n <= a.rows() && n <= a.cols()) {
         if (n <= e.size() && (r == nullptr || (n <= r->rows() && n <= r->cols()))) return true;
-        Raise_Math_Error(std::string(name) + ": Error in dimension of output vector or matrix");
+        Set_Math_Error(std::string(name) + ": Error in dimension of output vector or matrix");
         return false;
     }
-    Raise_Math_Error(std::string(name) +
+    Set_Math_Error(std::string(name) +
                      ": Error in dimension of input matrix: A(m,m) with m < n ");
     return false;
 }

@@ -44,11 +44,6 @@ Work_Block<T> Block_Of(Array<T, 2>& w) {
 }
 
 // Sets the module error state; shared by the general-mathematics headers.
-inline void Raise_Math_Error(std::string_view text) {
-    Math_Error = true;
-    Set_Text(Math_Error_Text, text, Error_Text_Length);
-}
-
 template <class M>
 using Element_Of = std::remove_cvref_t<decltype(std::declval<M&>()(1, 1))>;
 
@@ -137,7 +132,7 @@ void LU_Decompose_Pivot(M& a, float& sign, bool& singular, P* pivot = nullptr) {
     if (a.cols() != n || (pivot != nullptr && pivot->size() < n)) {
         sign = 1.0f;
         singular = true;
-        detail::Raise_Math_Error(
+        Set_Math_Error(
             " LU_Decompose_Pivot: matrix not square or pivot list shorter than its order");
         return;
     }
@@ -154,7 +149,7 @@ template <class M>
 void Matrix_Determinant(const M& a, int n, float& determinant) {
     if (n < 0 || n > a.rows() || n > a.cols()) {
         determinant = 0.0f;
-        detail::Raise_Math_Error(" Matrix_Determinant: order outside the matrix");
+        Set_Math_Error(" Matrix_Determinant: order outside the matrix");
         return;
     }
     using T = detail::Element_Of<const M>;
@@ -186,7 +181,7 @@ void Invert_Matrix_LU(const M& a, N& inverse, bool& singular, P* permutation = n
     if (a.cols() != n || inverse.rows() < n || inverse.cols() < n ||
         (permutation != nullptr && permutation->size() < n)) {
         singular = true;
-        detail::Raise_Math_Error(
+        Set_Math_Error(
             " Invert_Matrix_LU: matrix not square, or inverse or permutation smaller than its "
             "order");
         return;
@@ -220,18 +215,18 @@ template <class M, class P, class V>
 void LU_Back_Substitution(const M& a, const P& indx, V& b) {
     const int n = a.rows();
     if (a.cols() < n || indx.size() < n || b.size() < n) {
-        detail::Raise_Math_Error(
+        Set_Math_Error(
             " LU_Back_Substitution: matrix not square, or pivot list or vector shorter than its "
             "order");
         return;
     }
     for (int i = 1; i <= n; ++i) {
         if (indx(i) < 1 || indx(i) > n) {
-            detail::Raise_Math_Error(" LU_Back_Substitution: pivot list entry out of range");
+            Set_Math_Error(" LU_Back_Substitution: pivot list entry out of range");
             return;
         }
         if (a(i, i) == 0.0f) {
-            detail::Raise_Math_Error(" LU_Back_Substitution: zero diagonal element of U");
+            Set_Math_Error(" LU_Back_Substitution: zero diagonal element of U");
             return;
         }
     }
@@ -279,7 +274,7 @@ void Exchange_Negated(M& a, int n, bool by_rows, int first, int second) {
 template <class M>
 void Invert_Matrix_Gauss_Jordan(M& a, int n) {
     if (n < 0 || n > a.rows() || n > a.cols()) {
-        detail::Raise_Math_Error(" Invert_Matrix_Gauss_Jordan: order outside the matrix");
+        Set_Math_Error(" Invert_Matrix_Gauss_Jordan: order outside the matrix");
         return;
     }
     std::vector<int> prow(static_cast<std::size_t>(n) + 1), pcol(static_cast<std::size_t>(n) + 1);
@@ -296,7 +291,7 @@ void Invert_Matrix_Gauss_Jordan(M& a, int n) {
             }
         }
         if (piv == 0.0f) {
-            detail::Raise_Math_Error(" Invert_Matrix_Gauss_Jordan: singular matrix (zero pivot)");
+            Set_Math_Error(" Invert_Matrix_Gauss_Jordan: singular matrix (zero pivot)");
             return;
         }
         prow[k] = r;

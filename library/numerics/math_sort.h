@@ -71,7 +71,7 @@ template <class K, class I>
 void SORT(const K& keys, int n, I& index) {
     Clear_Math_Error();
     if (n > keys.size() || n > index.size()) {
-        detail::Raise_Math_Error(" SORT: n larger than the key or index vector");
+        Set_Math_Error(" SORT: n larger than the key or index vector");
         return;
     }
     auto key = [&](int m) { return keys(index(m)); };
@@ -113,7 +113,7 @@ void SORT(const K& keys, int n, I& index) {
         index(l) = index(j);
         index(j) = t;
         if (top + 2 > stack_size) {
-            detail::Raise_Math_Error(" NSTACK too small in SORT");
+            Set_Math_Error(" NSTACK too small in SORT");
             return;
         }
         // Continue with the smaller part, so that at most about log2(n) parts are pending.
@@ -141,7 +141,7 @@ template <class V>
 void Partition_Texts(V& texts, int& marker) {
     if (texts.size() < 1) {
         marker = 1;
-        detail::Raise_Math_Error(" Partition_Texts: empty array of texts");
+        Set_Math_Error(" Partition_Texts: empty array of texts");
         return;
     }
     marker = detail::Partition_Text_Range(texts, 1, texts.size());
@@ -156,7 +156,7 @@ void Sort_Index_By_Key(const K& keys, int n, const L& input, O& output) {
     bool fits = n >= 0 && n <= input.size() && n <= output.size();
     for (int i = 1; fits && i <= n; ++i) fits = input(i) >= 1 && input(i) <= nk;
     if (!fits) {
-        detail::Raise_Math_Error(
+        Set_Math_Error(
             " Sort_Index_By_Key: list longer than its vectors, or position outside the keys");
         return;
     }
@@ -170,7 +170,7 @@ void Sort_Index_By_Key(const K& keys, int n, const L& input, O& output) {
     std::unique_ptr<int[]> count;
     if (range < 2147483647) count.reset(new (std::nothrow) int[range + 1]());
     if (!count) {
-        detail::Raise_Math_Error(" Sort_Index_By_Key: key range too large for the counters");
+        Set_Math_Error(" Sort_Index_By_Key: key range too large for the counters");
         return;
     }
     auto slot = [&](int i) -> int& {
@@ -192,7 +192,7 @@ void Sort_Index_By_Key(const K& keys, int n, const L& input, O& output) {
 template <class P1, class P2, class M>
 void Points_On_Segment_2D(const P1& p1, const P2& p2, int n, M& points) {
     if (n >= 2 && (points.rows() < 2 || points.cols() < n)) {
-        detail::Raise_Math_Error(" Points_On_Segment_2D: point array smaller than 2 x n");
+        Set_Math_Error(" Points_On_Segment_2D: point array smaller than 2 x n");
         return;
     }
     for (int j = 1; j <= points.cols(); ++j)

@@ -76,7 +76,7 @@ void Smooth_Passes(std::vector<float>& c, int passes);
 template <class X, class Y, class Y2>
 void Setup_Cubic_Spline(const X& x, const Y& y, int n, float yp1, float ypn, Y2& y2) {
     if (!detail::Spline_Table_Fits(x, y, n) || y2.size() < n) {
-        detail::Raise_Math_Error(
+        Set_Math_Error(
             " Setup_Cubic_Spline: fewer than two points, vectors shorter than n or abscissae not "
             "ascending");
         return;
@@ -93,7 +93,7 @@ void Setup_Cubic_Spline(const X& x, const Y& y, int n, float yp1, float ypn, Y2&
 template <class X, class Y, class Y2>
 void Setup_Cubic_Spline_Chord(const X& x, const Y& y, int n, Y2& y2) {
     if (!detail::Spline_Table_Fits(x, y, n) || y2.size() < n) {
-        detail::Raise_Math_Error(
+        Set_Math_Error(
             " Setup_Cubic_Spline_Chord: fewer than two points, vectors shorter than n or "
             "abscissae not ascending");
         return;
@@ -109,7 +109,7 @@ void Eval_Cubic_Spline(const X& x, const Y& y, const Y2& y2, int n, float u, flo
     if (n >= 2 && x.size() >= n && y.size() >= n && y2.size() >= n)
         v = detail::Spline_Value(x, y, y2, n, u, h);
     if (!(h > 0.0f)) {
-        detail::Raise_Math_Error(
+        Set_Math_Error(
             " Eval_Cubic_Spline: fewer than two points, vectors shorter than n or equal "
             "abscissae");
         return;
@@ -122,7 +122,7 @@ void Eval_Cubic_Spline(const X& x, const Y& y, const Y2& y2, int n, float u, flo
 template <class X, class Y, class Y2, class S>
 void Calc_Spline_Slopes(const X& x, const Y& y, int n, const Y2& y2, S& slopes) {
     if (!detail::Spline_Table_Fits(x, y, n) || y2.size() < n || slopes.size() < n) {
-        detail::Raise_Math_Error(
+        Set_Math_Error(
             " Calc_Spline_Slopes: fewer than two points, vectors shorter than n or abscissae not "
             "ascending");
         return;
@@ -141,7 +141,7 @@ void Calc_Spline_Slopes(const X& x, const Y& y, int n, const Y2& y2, S& slopes) 
 template <class Y, class O = Y>
 void Smooth_Curve(Y& y, int n, int passes, O* output = nullptr) {
     if (n < 6 || y.size() < n || (output != nullptr && output->size() < n)) {
-        detail::Raise_Math_Error(" Smooth_Curve: fewer than six points or vectors shorter than n");
+        Set_Math_Error(" Smooth_Curve: fewer than six points or vectors shorter than n");
         return;
     }
     if (passes < 1) return;

@@ -256,10 +256,10 @@ void SVD_Checked(MA& a, VW& w, MV& v, std::string_view shape_text, std::string_v
     Clear_Math_Error();
     const int n = a.cols();
     if (w.size() != n || v.rows() != n || v.cols() != n) {
-        Raise_Math_Error(shape_text);
+        Set_Math_Error(shape_text);
         return;
     }
-    if (!SVD_Golub_Reinsch<T>(a, w, v)) Raise_Math_Error(limit_text);
+    if (!SVD_Golub_Reinsch<T>(a, w, v)) Set_Math_Error(limit_text);
 }
 
 }  // namespace detail
@@ -315,12 +315,12 @@ void Real_Dependence(const A& a, int na, const B& b, int nc, int nr, bool& depen
     Clear_Math_Error();
     dependent = true;
     if (na < 0 || nc < 0 || nr < 0 || nc > b.rows() || nr > b.cols() || na > a.size()) {
-        Raise_Math_Error(dimension_text);
+        Set_Math_Error(dimension_text);
         return;
     }
     const bool rows = na == nr;
     if (!rows && na != nc) {
-        Raise_Math_Error(vector_text);
+        Set_Math_Error(vector_text);
         return;
     }
     if (rows ? nc >= nr : nr >= nc) return;
@@ -367,13 +367,13 @@ void Linear_DependentC(const A& a, int na, const B& b, int nc, int nr, bool& dep
     Clear_Math_Error();
     dependent = true;
     if (na < 0 || nc < 0 || nr < 0 || nc > b.rows() || nr > b.cols() || na > a.size()) {
-        detail::Raise_Math_Error(
+        Set_Math_Error(
             " Linear_DependentC: Error in dimension of input matrix or vector");
         return;
     }
     const bool rows = na == nr;
     if (!rows && na != nc) {
-        detail::Raise_Math_Error(
+        Set_Math_Error(
             " Linear_DependentC: input dimension of vector incompatible with matrix");
         return;
     }
