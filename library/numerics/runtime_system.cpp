@@ -1,0 +1,105 @@
+#include "numerics/runtime_system.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+extern char** environ;
+
+namespace quarnel::runtime {
+
+namespace {
+std::vector<std::string>& arguments() {
+    static std::vector<std::string> args;
+    return args;
+}
+}  // namespace
+
+double Cpu_Time() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + 1.0e-9 * static_cast<double>(ts.tv_nsec);
+}
+
+Date_Time Local_Date_Time() {
+    using namespace std::chrono;
+    auto now = system_clock::now();
+    std::time_t t = system_clock::to_time_t(now);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    Date_Time d;
+    d.year = tm.tm_year + 1900;
+    d.month = tm.tm_mon + 1;
+    d.day = tm.tm_mday;
+    d.hour = tm.tm_hour;
+    d.minute = tm.tm_min;
+    d.second = tm.tm_sec;
+    d.millisecond =
+        static_cast<int>(duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000);
+    return d;
+}
+
+std::string Get_Environment(std::string_view name) {
+    const char* v = std::getenv(std::string(name).c_str());
+    return v ? std::string(v) : std::string();
+}
+
+void Set_Command_Line(int argc, const char* const* argv) {
+    auto& a = arguments();
+    a.assign(argv, argv + argc);
+}
+
+int Command_Argument_Count() {
+    return arguments().empty() ? 0 : static_cast<int>(arguments().size()) - 1;
+}
+
+std::string Get_Command_Argument(int n) {
+    const auto& a = arguments();
+    return n >= 0 && n < static_cast<int>(a.size()) ? a[n] : std::string();
+}
+
+int Start_Process(const std::vector<std::string>& argv, Start_Mode mode) {
+    // Programs started earlier without waiting are collected once they have ended.
+    while (waitpid(-1, nullptr, WNOHANG) > 0) {
+    }
+    if (argv.empty() || argv[0].empty()) {
+        Process_Message = "No program to start";
+        return -1;
+    }
+    std::vector<char*> args;
+    for (const auto& s : argv) args.push_back(const_cast<char*>(s.c_str()));
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (mode == Start_Mode::Hidden_Wait) {
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    }
+    pid_t pid = 0;
+    int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) {
+        Process_Message = "Cannot start " + argv[0] + ": " + std::strerror(rc);
+        return -1;
+    }
+    if (mode == Start_Mode::Shown_No_Wait) return 0;
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) {
+            Process_Message = "Lost track of " + argv[0];
+            return -1;
+        }
+    }
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    Process_Message = argv[0] + " ended abnormally";
+    return -1;
+}
+
+}  // namespace quarnel::runtime

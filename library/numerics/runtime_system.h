@@ -1,0 +1,48 @@
+// Services of the operating system that the programs lean on: CPU time, the local date and
+// time, environment variables, command-line arguments and the start of other programs.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quarnel::runtime {
+
+// Tag of the operating system the program was built for: path separators, the home directory
+// and the settings paths follow it.
+#if defined(_WIN32)
+inline constexpr std::string_view Operating_System = "WIND";
+inline constexpr char Path_Separator = '\\';
+#elif defined(__APPLE__)
+inline constexpr std::string_view Operating_System = "MACO";
+inline constexpr char Path_Separator = '/';
+#else
+inline constexpr std::string_view Operating_System = "LINU";
+inline constexpr char Path_Separator = '/';
+#endif
+
+// Processor time used by the program, in seconds.
+double Cpu_Time();
+
+struct Date_Time {
+    int year = 0, month = 0, day = 0;
+    int hour = 0, minute = 0, second = 0, millisecond = 0;
+};
+Date_Time Local_Date_Time();
+
+// Value of an environment variable; empty when it is not set.
+std::string Get_Environment(std::string_view name);
+
+// Command-line arguments, kept by the program's main at start-up. Argument 0 is the program.
+void Set_Command_Line(int argc, const char* const* argv);
+int Command_Argument_Count();  // not counting the program itself
+std::string Get_Command_Argument(int n);
+
+// Starting another program directly, without a shell: the arguments reach it as they are.
+enum class Start_Mode { Shown_No_Wait, Shown_Wait, Hidden_Wait };
+// Returns the program's exit code when waited for, 0 when started without waiting, and -1
+// when it could not be started (the reason is then in `Process_Message`).
+int Start_Process(const std::vector<std::string>& argv, Start_Mode mode);
+inline std::string Process_Message;
+
+}  // namespace quarnel::runtime

@@ -1,0 +1,99 @@
+// Numbered units: the table from unit numbers to open files that every reader and writer of
+// the suite goes through.
+//
+// Files are formatted sequential (text lines), unformatted sequential (records framed by 4-byte
+// length markers before and after, the classic run time's layout) or direct access (fixed-length
+// records addressed by number from 1). Unit 5 is the console input, unit 6 the console output
+// and unit 0 the error output; they are always connected.
+//
+// Every operation returns an I/O status: 0 for success, `IO_End` (-1) at end of file, a
+// positive number for an error, whose text is then in `IO_Message`.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quarnel::runtime {
+
+constexpr int IO_OK = 0;
+constexpr int IO_End = -1;
+constexpr int IO_Error_Open = 1;    // a file could not be opened or created
+constexpr int IO_Error_Unit = 2;    // the unit is not open, or not open for this kind of transfer
+constexpr int IO_Error_Read = 3;    // a read failed or a record is damaged
+constexpr int IO_Error_Write = 4;   // a write failed
+constexpr int IO_Error_Record = 5;  // a direct-access record number or length is wrong
+
+constexpr int Console_Error_Unit = 0;
+constexpr int Console_Input_Unit = 5;
+constexpr int Console_Output_Unit = 6;
+constexpr int Max_Free_Unit = 499;  // free units are searched from 1 to this
+
+enum class File_Status { Old, New, Replace, Scratch, Unknown };
+enum class File_Action { ReadWrite, Read, Write };
+enum class File_Position { AsIs, Rewind, Append };
+enum class File_Form { Formatted, Unformatted };
+enum class File_Access { Sequential, Direct };
+
+struct Open_Spec {
+    File_Status status = File_Status::Unknown;
+    File_Action action = File_Action::ReadWrite;
+    File_Position position = File_Position::AsIs;
+    File_Form form = File_Form::Formatted;
+    File_Access access = File_Access::Sequential;
+    int record_length = 0;  // bytes per record, direct access only
+};
+
+// Text of the last failure of a unit operation.
+inline std::string IO_Message;
+
+// Connects `unit` to the file at `path`. A unit already open is closed first. A scratch file
+// gets a temporary name and is deleted when closed; `path` is then ignored.
+int Open_Unit(int unit, std::string_view path, const Open_Spec& spec = {});
+// Disconnects the unit, deleting the file when asked (and always for scratch files).
+int Close_Unit(int unit, bool delete_file = false);
+// Closes every open unit but the console ones, as at the end of a program.
+void Close_All_Units();
+
+bool Unit_Is_Open(int unit);
+// Name of the file open on the unit, empty when none.
+std::string Unit_File_Name(int unit);
+// The unit on which the file is open, or -1.
+int Unit_Of_File(std::string_view path);
+// The first unit from 1 to 499 with no file open on it; -1 when all are in use.
+int First_Free_Unit();
+
+bool File_Exists(std::string_view path);
+bool Directory_Exists(std::string_view path);
+
+// Formatted sequential transfer: one line (record) without its line end. A final line without
+// a line end still counts; a carriage return before the line end is dropped.
+int Read_Line(int unit, std::string& line);
+int Write_Line(int unit, std::string_view line);
+// Writes the text without ending the line (for prompts on the console).
+int Write_Text(int unit, std::string_view text);
+
+// Moves back one record, formatted or unformatted. After an end of file it only clears the
+// end condition, so a following write appends.
+int Backspace_Unit(int unit);
+int Rewind_Unit(int unit);
+int Flush_Unit(int unit);
+
+// Unformatted sequential records.
+int Write_Record(int unit, const void* data, std::size_t bytes);
+int Read_Record(int unit, std::vector<unsigned char>& bytes);
+
+// Direct-access records, numbered from 1; a record shorter than the record length is padded
+// with zero bytes (blanks for text records).
+int Write_Direct(int unit, int record, const void* data, std::size_t bytes);
+int Read_Direct(int unit, int record, void* data, std::size_t bytes);
+int Write_Direct_Text(int unit, int record, std::string_view text);
+int Read_Direct_Text(int unit, int record, std::string& text);
+
+// Redirects the console units, for tests and for programs that log the console to a file.
+// A null stream restores the standard one.
+void Set_Console_Streams(std::FILE* input, std::FILE* output);
+
+}  // namespace quarnel::runtime

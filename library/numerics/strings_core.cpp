@@ -1,0 +1,111 @@
+#include "numerics/strings_core.h"
+
+#include "numerics/fixed_text.h"
+#include "numerics/runtime_units.h"
+
+namespace quarnel {
+
+void Clear_Strings_Error() {
+    Strings_Error = false;
+    Strings_Error_Text.clear();
+}
+
+void Set_Lower_Case(std::string& text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
+}
+
+void Set_Upper_Case(std::string& text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - ('a' - 'A'));
+}
+
+std::string Lower_Case(std::string_view text) {
+    std::string s(text);
+    Set_Lower_Case(s);
+    return s;
+}
+
+std::string Upper_Case(std::string_view text) {
+    std::string s(text);
+    Set_Upper_Case(s);
+    return s;
+}
+
+std::string Remove_Blanks(std::string_view text) {
+    std::string s;
+    s.reserve(text.size());
+    for (char c : text)
+        if (c != ' ') s.push_back(c);
+    return s;
+}
+
+int Count_Substring(std::string_view text, std::string_view substring) {
+    std::string_view t = Trimmed(text), sub = Trimmed(substring);
+    if (sub.empty()) return 0;
+    int n = 0;
+    for (std::size_t pos = t.find(sub); pos != std::string_view::npos;
+         pos = t.find(sub, pos + sub.size()))
+        ++n;
+    return n;
+}
+
+std::string Text_Before_Last(std::string_view text, std::string_view substring) {
+    std::string_view t = Trimmed(text), sub = Trimmed(substring);
+    std::size_t j = sub.empty() ? std::string_view::npos : t.rfind(sub);
+    return std::string(j == std::string_view::npos ? t : t.substr(0, j));
+}
+
+void Find_Substring_Positions(std::string_view text, std::string_view substring,
+                              Array<int, 1>& positions, int& count) {
+    std::string_view t = Trimmed(text), sub = Trimmed(substring);
+    count = 0;
+    if (sub.empty()) return;
+    for (std::size_t pos = t.find(sub); pos != std::string_view::npos; pos = t.find(sub, pos + 1)) {
+        ++count;
+        if (count <= positions.size()) positions(positions.lbound() + count - 1) = static_cast<int>(pos) + 1;
+    }
+}
+
+void Get_File_Base_Name(std::string_view path, std::string_view separator, std::string& name) {
+    std::string_view p = Trimmed(path), sep = Trimmed(separator);
+    std::size_t j = sep.empty() ? std::string_view::npos : p.rfind(sep);
+    name.assign(j == std::string_view::npos ? p : p.substr(j + sep.size()));
+}
+
+void Get_File_Directory(std::string_view path, std::string& directory) {
+    std::string_view p = Trimmed(path);
+    std::size_t j = p.rfind('\\');
+    directory.assign(j == std::string_view::npos ? p : p.substr(0, j));
+}
+
+void Get_File_Extension(std::string_view file_name, std::string& extension,
+                        const bool* with_dot) {
+    std::string_view n = Trimmed(file_name);
+    std::size_t j = n.rfind('.');
+    if (j == std::string_view::npos) {
+        extension.clear();
+        return;
+    }
+    bool dot = with_dot == nullptr || *with_dot;
+    extension.assign(n.substr(dot ? j : j + 1));
+}
+
+void Find_Free_Unit(int& unit) { unit = runtime::First_Free_Unit(); }
+
+bool Same_Text_Sets(const std::vector<std::string>& list_a, int count_a,
+                    const std::vector<std::string>& list_b, int count_b) {
+    if (count_a != count_b) return false;
+    if (count_a <= 0) return true;
+    int na = std::min<int>(count_a, static_cast<int>(list_a.size()));
+    int nb = std::min<int>(count_b, static_cast<int>(list_b.size()));
+    if (na != count_a || nb != count_b) return false;
+    for (int i = 0; i < na; ++i) {
+        bool found = false;
+        for (int j = 0; j < nb && !found; ++j) found = Same_Text(list_a[i], list_b[j]);
+        if (!found) return false;
+    }
+    return true;
+}
+
+}  // namespace quarnel

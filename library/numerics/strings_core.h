@@ -1,0 +1,53 @@
+// Text utilities of the strings module: case, blanks, substring search, file-name parts and
+// free units, and the module's error state.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "numerics/array.h"
+
+namespace quarnel {
+
+// Error state of the strings module, set by its parsing and formatting routines.
+inline bool Strings_Error = false;
+inline std::string Strings_Error_Text;  // up to 150 characters
+
+void Clear_Strings_Error();
+
+std::string Lower_Case(std::string_view text);
+std::string Upper_Case(std::string_view text);
+void Set_Lower_Case(std::string& text);
+void Set_Upper_Case(std::string& text);
+
+// The non-blank characters of the text, in their order.
+std::string Remove_Blanks(std::string_view text);
+
+// Non-overlapping occurrences of the trimmed substring in the trimmed text (aaaa holds aa
+// twice); 0 for a blank substring.
+int Count_Substring(std::string_view text, std::string_view substring);
+
+// The text before the last occurrence of the trimmed substring; the whole trimmed text when it
+// does not occur.
+std::string Text_Before_Last(std::string_view text, std::string_view substring);
+
+// Every start of the trimmed substring in the trimmed text, overlapping ones included. Only as
+// many positions as `positions` holds are stored; `count` is the number found.
+void Find_Substring_Positions(std::string_view text, std::string_view substring,
+                              Array<int, 1>& positions, int& count);
+
+void Get_File_Base_Name(std::string_view path, std::string_view separator, std::string& name);
+void Get_File_Directory(std::string_view path, std::string& directory);
+void Get_File_Extension(std::string_view file_name, std::string& extension,
+                        const bool* with_dot = nullptr);
+
+// The first unit from 1 to 499 with no file open on it; -1 when all are in use.
+void Find_Free_Unit(int& unit);
+
+// True when each of the first count_a texts of A equals one of the first count_b texts of B
+// (trailing blanks ignored) and the counts agree; true for empty lists.
+bool Same_Text_Sets(const std::vector<std::string>& list_a, int count_a,
+                    const std::vector<std::string>& list_b, int count_b);
+
+}  // namespace quarnel
