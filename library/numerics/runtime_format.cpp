@@ -23,10 +23,8 @@ constexpr long long Max_Record = 1LL << 24;     // furthest column of a record
 constexpr long long Max_Free_Steps = 10000000;  // unrolled size of a group without data
 constexpr std::size_t Max_Cached_Formats = 256;
 
-thread_local std::string last_message;
-
 int fail(int status, std::string message) {
-    last_message = std::move(message);
+    IO_Message = std::move(message);
     return status;
 }
 
@@ -124,7 +122,7 @@ class Format_Parser {
 
   private:
     bool error(const char* what) {
-        f_.status = Iostat_Bad_Format;
+        f_.status = IO_Error_Format;
         f_.message = "Format error: ";
         f_.message += what;
         f_.message += " at position " + std::to_string(std::min(i_, s_.size()) + 1) + " of \"";
@@ -455,7 +453,7 @@ class Format_Walker {
             if (pc_ == static_cast<int>(nodes.size())) {
                 if (!have_item) return nullptr;
                 if (!f_.revert_has_data) {
-                    status = fail(Iostat_Bad_Format,
+                    status = fail(IO_Error_Format,
                                   "Format error: items remain but the format has no data edit "
                                   "descriptor to revert to");
                     return nullptr;
@@ -549,7 +547,7 @@ class Format_Walker {
 };
 
 int too_long() {
-    return fail(Iostat_Too_Long,
+    return fail(IO_Error_Position,
                 "Record position beyond " + std::to_string(Max_Record) + " columns");
 }
 
@@ -822,9 +820,9 @@ bool exponent_text(char letter, int x, int e, bool minimal, char* buf, std::size
 }
 
 int scale_error(int k, int d) {
-    return fail(Iostat_Bad_Format, "Format error: scale factor " + std::to_string(k) +
-                                       "P out of range for E or D editing with " +
-                                       std::to_string(d) + " digits");
+    return fail(IO_Error_Format, "Format error: scale factor " + std::to_string(k) +
+                                     "P out of range for E or D editing with " + std::to_string(d) +
+                                     " digits");
 }
 
 // E and D editing with scale factor k: |k| leading zeros after the point for k <= 0, k digits
@@ -945,7 +943,7 @@ int edit_en(Writer& wr, int w, int d, int e, bool plus, double x) {
 int edit_g(Writer& wr, const Node& nd, int k, bool plus, double x) {
     const int w = nd.w;
     const int d = nd.d;
-    if (d < 0) return fail(Iostat_Bad_Format, "Format error: G for a real needs digits (Gw.d)");
+    if (d < 0) return fail(IO_Error_Format, "Format error: G for a real needs digits (Gw.d)");
     if (!std::isfinite(x)) return edit_inf_nan(wr, w, plus, x);
     const int blanks = nd.e > 0 ? nd.e + 2 : 4;
     const double a = std::fabs(x);
@@ -1153,8 +1151,8 @@ class Out_Cursor {
 };
 
 int kind_mismatch(const std::string& where, Value_Kind kind, Op op) {
-    return fail(Iostat_Item_Kind, "Format error: " + where + " (" + kind_name(kind) +
-                                      ") does not suit edit descriptor " + op_name(op));
+    return fail(IO_Error_Item, "Format error: " + where + " (" + kind_name(kind) +
+                                   ") does not suit edit descriptor " + op_name(op));
 }
 
 int write_value(Writer& wr, const Node& n, const Modes& m, const Out_Cursor& cur) {
@@ -1202,10 +1200,6 @@ int write_value(Writer& wr, const Node& n, const Modes& m, const Out_Cursor& cur
 
 }  // namespace
 
-const std::string& Format_Error_Message() {
-    return last_message;
-}
-
 int detail::format_items(std::string& out, std::string_view format,
                          std::span<const Out_Item> items) {
     Writer wr(out);
@@ -1245,7 +1239,7 @@ class Reader {
         return fetch();
     }
     int literal(std::string_view) {
-        return fail(Iostat_Bad_Format, "Format error: quoted or H text in an input format");
+        return fail(IO_Error_Format, "Format error: quoted or H text in an input format");
     }
     // The next w columns; those beyond the end of the record are left out, as the classic run
     // time does (so they are neither zeros under BZ nor part of a text).
@@ -1263,8 +1257,7 @@ class Reader {
   private:
     int fetch() {
         const int status = source_.next(source_.context, record_);
-        if (status == Iostat_End)
-            return fail(Iostat_End, "End of file: no record left for the items");
+        if (status == IO_End) return fail(IO_End, "End of file: no record left for the items");
         return status;
     }
     const detail::Record_Source& source_;
@@ -1381,14 +1374,14 @@ int parse_int(std::string_view f, bool blank_zero, Int_Text& r) {
             if (!blank_zero) continue;
             c = '0';
         }
-        if (!is_digit(c)) return Iostat_Bad_Value;
+        if (!is_digit(c)) return IO_Error_Value;
         any = true;
         const unsigned digit = static_cast<unsigned>(c - '0');
         if (r.mag > (std::numeric_limits<unsigned long long>::max() - digit) / 10)
-            return Iostat_Overflow;
+            return IO_Error_Overflow;
         r.mag = r.mag * 10 + digit;
     }
-    return any ? 0 : Iostat_Bad_Value;
+    return any ? 0 : IO_Error_Value;
 }
 
 template <class T>
@@ -1396,14 +1389,14 @@ int store_int_as(void* p, const Int_Text& v) {
     using Lim = std::numeric_limits<T>;
     const auto max = static_cast<unsigned long long>(Lim::max());
     if constexpr (std::is_signed_v<T>) {
-        if (v.mag > (v.neg ? max + 1 : max)) return Iostat_Overflow;
+        if (v.mag > (v.neg ? max + 1 : max)) return IO_Error_Overflow;
         T x = 0;
         if (v.mag != 0)
             x = v.neg ? static_cast<T>(-static_cast<long long>(v.mag - 1) - 1)
                       : static_cast<T>(v.mag);
         *static_cast<T*>(p) = x;
     } else {
-        if ((v.neg && v.mag != 0) || v.mag > max) return Iostat_Overflow;
+        if ((v.neg && v.mag != 0) || v.mag > max) return IO_Error_Overflow;
         *static_cast<T*>(p) = static_cast<T>(v.mag);
     }
     return 0;
@@ -1442,7 +1435,7 @@ int parse_special(std::string_view s, bool neg, T& out) {
         out = std::numeric_limits<T>::quiet_NaN();
         return 0;
     }
-    return Iostat_Bad_Value;
+    return IO_Error_Value;
 }
 
 // A real field: optional sign, digits with at most one point, optional exponent (E, D or Q with
@@ -1492,7 +1485,7 @@ int parse_real(std::string_view f, bool blank_zero, int d, int k, T& out) {
             break;
         }
     }
-    if (!any) return Iostat_Bad_Value;
+    if (!any) return IO_Error_Value;
     long long ex = 0;
     const bool has_exp = j < m;
     if (has_exp) {
@@ -1500,12 +1493,12 @@ int parse_real(std::string_view f, bool blank_zero, int d, int k, T& out) {
         if (ch == 'E' || ch == 'D' || ch == 'Q')
             ++j;
         else if (ch != '+' && ch != '-')
-            return Iostat_Bad_Value;
+            return IO_Error_Value;
         bool eneg = false;
         if (j < m && (c[j] == '+' || c[j] == '-')) eneg = c[j++] == '-';
-        if (j == m) return Iostat_Bad_Value;
+        if (j == m) return IO_Error_Value;
         for (; j < m; ++j) {
-            if (!is_digit(c[j])) return Iostat_Bad_Value;
+            if (!is_digit(c[j])) return IO_Error_Value;
             if (ex < 100000000) ex = ex * 10 + (c[j] - '0');
         }
         if (eneg) ex = -ex;
@@ -1535,9 +1528,9 @@ int parse_logical(std::string_view f, bool& b) {
     std::size_t i = 0;
     while (i < f.size() && f[i] == ' ') ++i;
     if (i < f.size() && f[i] == '.') ++i;
-    if (i == f.size()) return Iostat_Bad_Value;
+    if (i == f.size()) return IO_Error_Value;
     const char c = upper(f[i]);
-    if (c != 'T' && c != 'F') return Iostat_Bad_Value;
+    if (c != 'T' && c != 'F') return IO_Error_Value;
     b = c == 'T';
     return 0;
 }
@@ -1559,17 +1552,18 @@ void store_text(Elem k, void* p, int declared, std::string_view field, bool keep
     }
 }
 
-int input_error(int status, const In_Cursor& cur, std::string_view field, const char* how) {
-    std::string m = status == Iostat_Overflow ? "Integer value \"" : "Bad value \"";
+// `op` is the edit descriptor the field was read with, or nullptr for list input.
+int input_error(int status, const In_Cursor& cur, std::string_view field, const char* op) {
+    std::string m = status == IO_Error_Overflow ? "Integer value \"" : "Bad value \"";
     m += field;
     m += "\" for " + cur.where() + " (" + kind_name(value_kind(cur.kind())) + ")";
-    m += status == Iostat_Overflow ? " out of its range" : "";
-    m += how;
+    m += status == IO_Error_Overflow ? " out of its range" : "";
+    m += op ? std::string(" read with ") + op : std::string(" in list input");
     return fail(status, std::move(m));
 }
 
 int zero_width_error(Op op) {
-    return fail(Iostat_Bad_Format,
+    return fail(IO_Error_Format,
                 std::string("Format error: zero width of ") + op_name(op) + " in an input format");
 }
 
@@ -1584,7 +1578,7 @@ int read_value(Reader& rd, const Node& n, const Modes& m, const In_Cursor& cur) 
              : vk == Value_Kind::Text    ? Op::A
                                          : Op::F;
     }
-    const std::string how = std::string(" read with ") + op_name(n.op);
+    const char* how = op_name(n.op);
     switch (op) {
         case Op::I: {
             if (vk != Value_Kind::Integer) break;
@@ -1593,7 +1587,7 @@ int read_value(Reader& rd, const Node& n, const Modes& m, const In_Cursor& cur) 
             Int_Text v;
             int status = parse_int(f, m.blank_zero, v);
             if (status == 0) status = store_int(k, p, v);
-            return status == 0 ? 0 : input_error(status, cur, f, how.c_str());
+            return status == 0 ? 0 : input_error(status, cur, f, how);
         }
         case Op::F:
         case Op::E:
@@ -1604,7 +1598,7 @@ int read_value(Reader& rd, const Node& n, const Modes& m, const In_Cursor& cur) 
             if (n.w == 0) return zero_width_error(op);
             const std::string_view f = rd.field(n.w);
             const int status = store_real(k, p, f, m.blank_zero, std::max(n.d, 0), m.scale);
-            return status == 0 ? 0 : input_error(status, cur, f, how.c_str());
+            return status == 0 ? 0 : input_error(status, cur, f, how);
         }
         case Op::A:
             if (vk != Value_Kind::Text) break;
@@ -1620,7 +1614,7 @@ int read_value(Reader& rd, const Node& n, const Modes& m, const In_Cursor& cur) 
             if (vk != Value_Kind::Logical) break;
             const std::string_view f = rd.field(n.w);
             bool b = false;
-            if (parse_logical(f, b) != 0) return input_error(Iostat_Bad_Value, cur, f, how.c_str());
+            if (parse_logical(f, b) != 0) return input_error(IO_Error_Value, cur, f, how);
             *static_cast<bool*>(p) = b;
             return 0;
         }
@@ -1638,7 +1632,7 @@ struct Text_Records {
 
 int next_text_record(void* context, std::string_view& record) {
     auto& t = *static_cast<Text_Records*>(context);
-    if (t.done) return Iostat_End;
+    if (t.done) return IO_End;
     const std::size_t nl = t.text.find('\n', t.pos);
     if (nl == std::string_view::npos) {
         record = t.text.substr(t.pos);
@@ -1657,7 +1651,7 @@ struct Span_Records {
 
 int next_span_record(void* context, std::string_view& record) {
     auto& s = *static_cast<Span_Records*>(context);
-    if (s.next >= s.records.size()) return Iostat_End;
+    if (s.next >= s.records.size()) return IO_End;
     record = s.records[s.next++];
     return 0;
 }
@@ -1682,7 +1676,7 @@ int list_token(std::string_view t, std::size_t& i, std::string& decoded, std::st
         decoded.clear();
         for (++i;;) {
             if (i == t.size())
-                return fail(Iostat_Bad_Value, "Bad value: unterminated quoted text in list input");
+                return fail(IO_Error_Value, "Bad value: unterminated quoted text in list input");
             const char ch = t[i++];
             if (ch == c) {
                 if (i < t.size() && t[i] == c) {
@@ -1701,7 +1695,7 @@ int list_token(std::string_view t, std::size_t& i, std::string& decoded, std::st
     if (c == '(') {
         const std::size_t close = t.find(')', i);
         if (close == std::string_view::npos)
-            return fail(Iostat_Bad_Value, "Bad value: complex value without ')' in list input");
+            return fail(IO_Error_Value, "Bad value: complex value without ')' in list input");
         i = close + 1;
     } else {
         while (i < t.size() && !list_separator(t[i])) ++i;
@@ -1713,12 +1707,12 @@ int list_token(std::string_view t, std::size_t& i, std::string& decoded, std::st
 int list_int(std::string_view v, Int_Text& r) {
     std::size_t i = 0;
     if (i < v.size() && (v[i] == '+' || v[i] == '-')) r.neg = v[i++] == '-';
-    if (i == v.size()) return Iostat_Bad_Value;
+    if (i == v.size()) return IO_Error_Value;
     for (; i < v.size(); ++i) {
-        if (!is_digit(v[i])) return Iostat_Bad_Value;
+        if (!is_digit(v[i])) return IO_Error_Value;
         const unsigned digit = static_cast<unsigned>(v[i] - '0');
         if (r.mag > (std::numeric_limits<unsigned long long>::max() - digit) / 10)
-            return Iostat_Overflow;
+            return IO_Error_Overflow;
         r.mag = r.mag * 10 + digit;
     }
     return 0;
@@ -1731,26 +1725,26 @@ std::string_view strip_blanks(std::string_view s) {
 }
 
 int list_complex(Elem k, const In_Cursor& cur, std::string_view v) {
-    if (v.size() < 2 || v.front() != '(' || v.back() != ')') return Iostat_Bad_Value;
+    if (v.size() < 2 || v.front() != '(' || v.back() != ')') return IO_Error_Value;
     const std::string_view inner = v.substr(1, v.size() - 2);
     const std::size_t comma = inner.find(',');
-    if (comma == std::string_view::npos) return Iostat_Bad_Value;
+    if (comma == std::string_view::npos) return IO_Error_Value;
     const std::string_view re = strip_blanks(inner.substr(0, comma));
     const std::string_view im = strip_blanks(inner.substr(comma + 1));
-    if (re.empty() || im.empty()) return Iostat_Bad_Value;
+    if (re.empty() || im.empty()) return IO_Error_Value;
     // Both parts are decoded before either is stored, so a bad value leaves the item unchanged.
     if (k == Elem::F32) {
         float a = 0;
         float b = 0;
         if (parse_real(re, false, 0, 0, a) != 0 || parse_real(im, false, 0, 0, b) != 0)
-            return Iostat_Bad_Value;
+            return IO_Error_Value;
         *static_cast<float*>(cur.target(0)) = a;
         *static_cast<float*>(cur.target(1)) = b;
     } else {
         double a = 0;
         double b = 0;
         if (parse_real(re, false, 0, 0, a) != 0 || parse_real(im, false, 0, 0, b) != 0)
-            return Iostat_Bad_Value;
+            return IO_Error_Value;
         *static_cast<double*>(cur.target(0)) = a;
         *static_cast<double*>(cur.target(1)) = b;
     }
@@ -1760,7 +1754,7 @@ int list_complex(Elem k, const In_Cursor& cur, std::string_view v) {
 int list_assign(const In_Cursor& cur, std::string_view v, bool quoted) {
     const Elem k = cur.kind();
     void* p = cur.target();
-    int status = Iostat_Bad_Value;
+    int status = IO_Error_Value;
     switch (value_kind(k)) {
         case Value_Kind::Integer: {
             Int_Text it;
@@ -1788,7 +1782,7 @@ int list_assign(const In_Cursor& cur, std::string_view v, bool quoted) {
             status = 0;
             break;
     }
-    return status == 0 ? 0 : input_error(status, cur, v, " in list input");
+    return status == 0 ? 0 : input_error(status, cur, v, nullptr);
 }
 
 }  // namespace
@@ -1824,6 +1818,42 @@ int detail::read_records(std::span<const std::string> records, std::string_view 
     return read_items({next_span_record, &source}, format, items);
 }
 
+int detail::write_unit(int unit, std::string_view format, std::span<const Out_Item> items) {
+    thread_local std::string text;
+    const int status = format_items(text, format, items);
+    if (status != 0 && text.empty()) return status;
+    std::string_view rest = text;
+    for (;;) {
+        const std::size_t nl = rest.find('\n');
+        const int written = Write_Line(unit, rest.substr(0, nl));
+        if (written != IO_OK) return written;
+        if (nl == std::string_view::npos) break;
+        rest.remove_prefix(nl + 1);
+    }
+    return status;
+}
+
+namespace {
+
+struct Unit_Records {
+    int unit;
+    std::string line;
+};
+
+int next_unit_record(void* context, std::string_view& record) {
+    auto& u = *static_cast<Unit_Records*>(context);
+    const int status = Read_Line(u.unit, u.line);
+    record = u.line;
+    return status;
+}
+
+}  // namespace
+
+int detail::read_unit(int unit, std::string_view format, std::span<const In_Item> items) {
+    Unit_Records source{unit, {}};
+    return read_items({next_unit_record, &source}, format, items);
+}
+
 int detail::read_list(std::string_view t, std::span<const In_Item> items) {
     In_Cursor cur(items);
     std::string decoded;
@@ -1844,7 +1874,7 @@ int detail::read_list(std::string_view t, std::span<const In_Item> items) {
             continue;
         }
         while (i < t.size() && list_blank(t[i])) ++i;
-        if (i == t.size()) return fail(Iostat_End, "End of the values before the last item");
+        if (i == t.size()) return fail(IO_End, "End of the values before the last item");
         if (t[i] == '/') return 0;
         if (t[i] == ',') {
             ++i;
@@ -1856,7 +1886,7 @@ int detail::read_list(std::string_view t, std::span<const In_Item> items) {
         unsigned long long r = 0;
         while (j < t.size() && is_digit(t[j])) r = std::min(r * 10 + (t[j++] - '0'), 1ULL << 40);
         if (j > i && j < t.size() && t[j] == '*') {
-            if (r == 0) return fail(Iostat_Bad_Value, "Bad value: zero repeat count in list input");
+            if (r == 0) return fail(IO_Error_Value, "Bad value: zero repeat count in list input");
             i = j + 1;
             if (i == t.size() || list_separator(t[i])) {
                 repeat = r;

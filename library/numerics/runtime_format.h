@@ -9,6 +9,9 @@
 //              s sp ss (plus sign)  kP (scale factor)  bn bz (blanks null or zero on input)
 //   groups:    r(...) nested; a repeat count r in front of a data descriptor or a group.
 // Commas between descriptors may be left out where the text stays unambiguous ("1pe12.4").
+// Not supported (a format error): G0, B, O, Z, DC, DP, RN..RP, DT, and quoted or H texts in
+// input formats. Limits: counts and widths up to 10^6, groups nested 32 deep, a group without
+// data descriptors unrolled to at most 10^7 steps, record positions up to 16 Mi columns.
 //
 // Output (Format_Text) follows the classic rules: a field that does not fit is W asterisks;
 // reals are rounded from their exact binary value, ties to even; a negative value keeps its
@@ -27,17 +30,20 @@
 //
 // Input (Read_Formatted) reads fixed columns: blanks in numeric fields are ignored (bn, the
 // default) or zeros (bz), an all-blank field is zero, a real field without a point takes d
-// implied decimals, columns beyond the end of a record read as nothing (blanks). Text items read
-// with plain a take the rest of the record; texts are stored without trailing blanks.
+// implied decimals, a field reaching past the end of the record ends with it (so bz does not
+// turn the missing columns into zeros), Inf, Infinity and NaN are accepted. Text items read
+// with plain a take the rest of the record; texts are stored without trailing blanks. After
+// the last item, the format goes on up to its next data descriptor, so a '/' there still moves
+// to the next record (IO_End when there is none).
 // Read_List reads free-format values: blanks or commas separate, ",," is a null value (item
 // unchanged), r*value and r* repeat, '/' ends the read, texts may be quoted or plain, logicals
 // are T, F, .true., .false. and the like.
 //
-// Errors: every routine returns an I/O status (iostat): 0 success, Iostat_End (-1) at the end of
-// the records (or of the values, for Read_List), a positive Iostat_ code on failure. Nothing
-// throws. Format_Error_Message() gives a one-line description of the last failure of this
-// thread. After a failure, items already read keep their new values; Format_Text returns the
-// text written up to the failing item.
+// Errors: every routine returns an I/O status of the same family as the numbered units
+// (runtime_units.h): IO_OK (0) on success, IO_End (-1) when the records (or, for Read_List, the
+// values) end before the items, a positive IO_Error_ value on failure, with a one-line text in
+// IO_Message. Nothing throws. After a failure the items already read keep their new values and
+// the later ones are unchanged; Format_Text returns the text written up to the failing item.
 //
 // Parsed formats are cached per thread, so a format repeated over many listing lines is parsed
 // once.
@@ -54,18 +60,16 @@
 #include <type_traits>
 #include <vector>
 
+#include "numerics/runtime_units.h"
+
 namespace quarnel::runtime {
 
-inline constexpr int Iostat_Ok = 0;
-inline constexpr int Iostat_End = -1;        // no record (or value) left for the items
-inline constexpr int Iostat_Bad_Format = 1;  // format text not valid, or not usable here
-inline constexpr int Iostat_Item_Kind = 2;   // item does not suit its edit descriptor
-inline constexpr int Iostat_Bad_Value = 3;   // bad character or value in an input field
-inline constexpr int Iostat_Overflow = 4;    // integer input out of the item's range
-inline constexpr int Iostat_Too_Long = 5;    // record position beyond 16 Mi columns
-
-// Description of the last failure on this thread (empty before the first one).
-const std::string& Format_Error_Message();
+// Failures of formatted transfers, after those of the units.
+constexpr int IO_Error_Format = 6;     // format text not valid, or not usable for the transfer
+constexpr int IO_Error_Item = 7;       // an item does not suit its edit descriptor
+constexpr int IO_Error_Value = 8;      // bad character or value in an input field
+constexpr int IO_Error_Overflow = 9;   // integer input out of the item's range
+constexpr int IO_Error_Position = 10;  // a record position beyond 16 Mi columns
 
 // A text with a declared length, for the classic fixed-length text rules of aW.
 struct Sized_Text_Ref {
@@ -124,7 +128,7 @@ struct In_Item {
     std::size_t count = 0;
 };
 
-// Source of input records: next() gives 0 and the next record, Iostat_End when there is none,
+// Source of input records: next() gives 0 and the next record, IO_End when there is none,
 // or a unit's failure status.
 struct Record_Source {
     int (*next)(void* context, std::string_view& record);
@@ -138,6 +142,8 @@ int read_text(std::string_view text, std::string_view format, std::span<const In
 int read_records(std::span<const std::string> records, std::string_view format,
                  std::span<const In_Item> items);
 int read_list(std::string_view text, std::span<const In_Item> items);
+int write_unit(int unit, std::string_view format, std::span<const Out_Item> items);
+int read_unit(int unit, std::string_view format, std::span<const In_Item> items);
 
 template <class>
 inline constexpr bool always_false = false;
@@ -274,6 +280,23 @@ std::string Format_Text(std::string_view format, const Args&... items) {
     std::string out;
     Format_Text_Checked(out, format, items...);
     return out;
+}
+
+// Writes the items through the format on a numbered unit, one line per record. After a
+// failure the records written before it are on the unit.
+template <class... Args>
+int Write_Formatted(int unit, std::string_view format, const Args&... items) {
+    const std::array<detail::Out_Item, sizeof...(Args)> list{detail::make_out(items)...};
+    return detail::write_unit(unit, format, list);
+}
+
+// Reads the items from the next record of a numbered unit ('/' and reversion read further
+// records).
+template <class... Args>
+int Read_Formatted(int unit, std::string_view format, Args&&... items) {
+    static_assert(detail::readable_args<Args...>(), "items to read must be variables");
+    const std::array<detail::In_Item, sizeof...(Args)> list{detail::make_in(items)...};
+    return detail::read_unit(unit, format, list);
 }
 
 // Reads the items from a record (several records when the text holds '\n' separators).

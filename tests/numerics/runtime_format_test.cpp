@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "numerics/array.h"
+#include "numerics/runtime_units.h"
 
 namespace rt = quarnel::runtime;
 using rt::Format_Text;
@@ -267,39 +268,39 @@ TEST(FormatOutput, BadFormatsAreReportedWithTheirPosition) {
                          "(bq)"};
     for (const char* f : bad) {
         std::string out = "old";
-        EXPECT_EQ(Format_Text_Checked(out, f, 1), rt::Iostat_Bad_Format) << f;
+        EXPECT_EQ(Format_Text_Checked(out, f, 1), rt::IO_Error_Format) << f;
         EXPECT_EQ(out, "") << f;
-        EXPECT_NE(rt::Format_Error_Message().find("position"), std::string::npos) << f;
+        EXPECT_NE(rt::IO_Message.find("position"), std::string::npos) << f;
     }
     std::string deep(40, '(');
     deep += "i1" + std::string(40, ')');
     std::string out;
-    EXPECT_EQ(Format_Text_Checked(out, deep, 1), rt::Iostat_Bad_Format);
+    EXPECT_EQ(Format_Text_Checked(out, deep, 1), rt::IO_Error_Format);
 }
 
 TEST(FormatOutput, RunTimeErrorsKeepTheTextWrittenBefore) {
     std::string out;
-    EXPECT_EQ(Format_Text_Checked(out, "(i5,i5)", 1, 2.0), rt::Iostat_Item_Kind);
+    EXPECT_EQ(Format_Text_Checked(out, "(i5,i5)", 1, 2.0), rt::IO_Error_Item);
     EXPECT_EQ(out, "    1");
-    EXPECT_NE(rt::Format_Error_Message().find("item 2"), std::string::npos);
+    EXPECT_NE(rt::IO_Message.find("item 2"), std::string::npos);
     EXPECT_EQ(Format_Text("(i5,i5)", 1, 2.0), "    1");
-    EXPECT_EQ(Format_Text_Checked(out, "(f5.1)", 3), rt::Iostat_Item_Kind);
-    EXPECT_EQ(Format_Text_Checked(out, "(a)", 1), rt::Iostat_Item_Kind);
-    EXPECT_EQ(Format_Text_Checked(out, "(l1)", 1), rt::Iostat_Item_Kind);
-    EXPECT_EQ(Format_Text_Checked(out, "(i3)", "x"), rt::Iostat_Item_Kind);
+    EXPECT_EQ(Format_Text_Checked(out, "(f5.1)", 3), rt::IO_Error_Item);
+    EXPECT_EQ(Format_Text_Checked(out, "(a)", 1), rt::IO_Error_Item);
+    EXPECT_EQ(Format_Text_Checked(out, "(l1)", 1), rt::IO_Error_Item);
+    EXPECT_EQ(Format_Text_Checked(out, "(i3)", "x"), rt::IO_Error_Item);
     EXPECT_EQ(Format_Text_Checked(out, "(2i2)", std::vector<int>{1, 2}, std::vector<double>{3}),
-              rt::Iostat_Item_Kind);
-    EXPECT_NE(rt::Format_Error_Message().find("item 2"), std::string::npos);
+              rt::IO_Error_Item);
+    EXPECT_NE(rt::IO_Message.find("item 2"), std::string::npos);
     // Items left over but nothing to take them.
-    EXPECT_EQ(Format_Text_Checked(out, "('x')", 1), rt::Iostat_Bad_Format);
-    EXPECT_EQ(Format_Text_Checked(out, "(i2,('x'))", 1, 2), rt::Iostat_Bad_Format);
+    EXPECT_EQ(Format_Text_Checked(out, "('x')", 1), rt::IO_Error_Format);
+    EXPECT_EQ(Format_Text_Checked(out, "(i2,('x'))", 1, 2), rt::IO_Error_Format);
     EXPECT_EQ(out, " 1x");
     // Scale factor out of range for E, and E with no digits.
-    EXPECT_EQ(Format_Text_Checked(out, "(3pe10.1)", 1.0), rt::Iostat_Bad_Format);
-    EXPECT_EQ(Format_Text_Checked(out, "(e12.0)", 1.0), rt::Iostat_Bad_Format);
-    EXPECT_EQ(Format_Text_Checked(out, "(g12.0)", 1.0), rt::Iostat_Bad_Format);
-    EXPECT_EQ(Format_Text_Checked(out, "(g12)", 1.0), rt::Iostat_Bad_Format);
-    EXPECT_EQ(Format_Text_Checked(out, "(100(tr1000000),'x')"), rt::Iostat_Too_Long);
+    EXPECT_EQ(Format_Text_Checked(out, "(3pe10.1)", 1.0), rt::IO_Error_Format);
+    EXPECT_EQ(Format_Text_Checked(out, "(e12.0)", 1.0), rt::IO_Error_Format);
+    EXPECT_EQ(Format_Text_Checked(out, "(g12.0)", 1.0), rt::IO_Error_Format);
+    EXPECT_EQ(Format_Text_Checked(out, "(g12)", 1.0), rt::IO_Error_Format);
+    EXPECT_EQ(Format_Text_Checked(out, "(100(tr1000000),'x')"), rt::IO_Error_Position);
 }
 
 TEST(FormatOutput, CachedFormatsStayCorrectAcrossManyFormats) {
@@ -352,18 +353,18 @@ TEST(FormattedInput, IntegerFieldsWithBlanksNullOrZero) {
     EXPECT_EQ(Read_Formatted("5-3", "(i1,i2)", i, i), 0);
     EXPECT_EQ(i, -3);
     i = 9;
-    EXPECT_EQ(Read_Formatted("1.5", "(i3)", i), rt::Iostat_Bad_Value);
+    EXPECT_EQ(Read_Formatted("1.5", "(i3)", i), rt::IO_Error_Value);
     EXPECT_EQ(i, 9);
-    EXPECT_NE(rt::Format_Error_Message().find("\"1.5\""), std::string::npos);
-    EXPECT_EQ(Read_Formatted("  - ", "(i4)", i), rt::Iostat_Bad_Value);
-    EXPECT_EQ(Read_Formatted("9999999999", "(i10)", i), rt::Iostat_Overflow);
+    EXPECT_NE(rt::IO_Message.find("\"1.5\""), std::string::npos);
+    EXPECT_EQ(Read_Formatted("  - ", "(i4)", i), rt::IO_Error_Value);
+    EXPECT_EQ(Read_Formatted("9999999999", "(i10)", i), rt::IO_Error_Overflow);
     long long big = 0;
     EXPECT_EQ(Read_Formatted("-9223372036854775808", "(i20)", big), 0);
     EXPECT_EQ(big, LLONG_MIN);
     short s = 0;
-    EXPECT_EQ(Read_Formatted("40000", "(i5)", s), rt::Iostat_Overflow);
+    EXPECT_EQ(Read_Formatted("40000", "(i5)", s), rt::IO_Error_Overflow);
     unsigned u = 0;
-    EXPECT_EQ(Read_Formatted("-1", "(i2)", u), rt::Iostat_Overflow);
+    EXPECT_EQ(Read_Formatted("-1", "(i2)", u), rt::IO_Error_Overflow);
 }
 
 TEST(FormattedInput, RealFieldsImpliedPointExponentsAndScale) {
@@ -406,7 +407,7 @@ TEST(FormattedInput, RealFieldsImpliedPointExponentsAndScale) {
     EXPECT_TRUE(x == 0 && std::signbit(x));
     for (const char* bad : {"1.5e ", "1..5 ", "abc  ", "1.5EE", "   . ", " e5  ", "1.5e+"}) {
         x = 7;
-        EXPECT_EQ(Read_Formatted(bad, "(f5.1)", x), rt::Iostat_Bad_Value) << bad;
+        EXPECT_EQ(Read_Formatted(bad, "(f5.1)", x), rt::IO_Error_Value) << bad;
         EXPECT_EQ(x, 7) << bad;
     }
 }
@@ -426,8 +427,8 @@ TEST(FormattedInput, LogicalsTextsAndComplex) {
     EXPECT_TRUE(b);
     EXPECT_EQ(Read_Formatted(".false.", "(l7)", b), 0);
     EXPECT_FALSE(b);
-    EXPECT_EQ(Read_Formatted(" x", "(l2)", b), rt::Iostat_Bad_Value);
-    EXPECT_EQ(Read_Formatted("   ", "(l3)", b), rt::Iostat_Bad_Value);
+    EXPECT_EQ(Read_Formatted(" x", "(l2)", b), rt::IO_Error_Value);
+    EXPECT_EQ(Read_Formatted("   ", "(l3)", b), rt::IO_Error_Value);
 
     std::string s;
     std::string t;
@@ -469,13 +470,13 @@ TEST(FormattedInput, PositioningRecordsAndRanges) {
     EXPECT_EQ(a, 12);
     EXPECT_EQ(b, 34);
     b = -1;
-    EXPECT_EQ(Read_Formatted("12", "(i2/i2)", a, b), rt::Iostat_End);
+    EXPECT_EQ(Read_Formatted("12", "(i2/i2)", a, b), rt::IO_End);
     EXPECT_EQ(b, -1);
     const std::vector<std::string> records = {" 1 2", " 3 4"};
     std::vector<int> v(4);
     EXPECT_EQ(Read_Formatted(records, "(2i2)", v), 0);  // reversion takes the next record
     EXPECT_EQ(v, (std::vector<int>{1, 2, 3, 4}));
-    EXPECT_EQ(Read_Formatted(std::span<const std::string>(), "(i2)", a), rt::Iostat_End);
+    EXPECT_EQ(Read_Formatted(std::span<const std::string>(), "(i2)", a), rt::IO_End);
 
     quarnel::DVec3 p;
     EXPECT_EQ(Read_Formatted(" 1.0 2.0 3.0", "(3f4.1)", p), 0);
@@ -502,17 +503,17 @@ TEST(FormattedInput, FailuresLeaveLaterItemsUnchanged) {
     int a = -1;
     int b = -1;
     int c = -1;
-    EXPECT_EQ(Read_Formatted(" 1 x 3", "(3i2)", a, b, c), rt::Iostat_Bad_Value);
+    EXPECT_EQ(Read_Formatted(" 1 x 3", "(3i2)", a, b, c), rt::IO_Error_Value);
     EXPECT_EQ(a, 1);
     EXPECT_EQ(b, -1);
     EXPECT_EQ(c, -1);
     double x = 0;
-    EXPECT_EQ(Read_Formatted("  1", "(i3)", x), rt::Iostat_Item_Kind);
-    EXPECT_EQ(Read_Formatted("  1", "(f3.0)", a), rt::Iostat_Item_Kind);
-    EXPECT_EQ(Read_Formatted("  1", "(a3)", a), rt::Iostat_Item_Kind);
-    EXPECT_EQ(Read_Formatted("  1", "('x',i3)", a), rt::Iostat_Bad_Format);
-    EXPECT_EQ(Read_Formatted("  1", "(i0)", a), rt::Iostat_Bad_Format);
-    EXPECT_EQ(Read_Formatted("  1", "(i3", a), rt::Iostat_Bad_Format);
+    EXPECT_EQ(Read_Formatted("  1", "(i3)", x), rt::IO_Error_Item);
+    EXPECT_EQ(Read_Formatted("  1", "(f3.0)", a), rt::IO_Error_Item);
+    EXPECT_EQ(Read_Formatted("  1", "(a3)", a), rt::IO_Error_Item);
+    EXPECT_EQ(Read_Formatted("  1", "('x',i3)", a), rt::IO_Error_Format);
+    EXPECT_EQ(Read_Formatted("  1", "(i0)", a), rt::IO_Error_Format);
+    EXPECT_EQ(Read_Formatted("  1", "(i3", a), rt::IO_Error_Format);
 }
 
 TEST(FormattedInput, WrittenValuesReadBackExactly) {
@@ -595,31 +596,64 @@ TEST(ListInput, EndAndErrors) {
     int a = 0;
     int b = 0;
     int c = -1;
-    EXPECT_EQ(Read_List("1 2", a, b, c), rt::Iostat_End);
+    EXPECT_EQ(Read_List("1 2", a, b, c), rt::IO_End);
     EXPECT_EQ(a, 1);
     EXPECT_EQ(b, 2);
     EXPECT_EQ(c, -1);
-    EXPECT_EQ(Read_List("   ", a), rt::Iostat_End);
-    EXPECT_EQ(Read_List("1,2,", a, b, c), rt::Iostat_End);
-    EXPECT_EQ(Read_List("", a), rt::Iostat_End);
+    EXPECT_EQ(Read_List("   ", a), rt::IO_End);
+    EXPECT_EQ(Read_List("1,2,", a, b, c), rt::IO_End);
+    EXPECT_EQ(Read_List("", a), rt::IO_End);
 
     a = 5;
-    EXPECT_EQ(Read_List("abc", a), rt::Iostat_Bad_Value);
+    EXPECT_EQ(Read_List("abc", a), rt::IO_Error_Value);
     EXPECT_EQ(a, 5);
-    EXPECT_NE(rt::Format_Error_Message().find("\"abc\""), std::string::npos);
-    EXPECT_EQ(Read_List("1.5", a), rt::Iostat_Bad_Value);
-    EXPECT_EQ(Read_List("'7'", a), rt::Iostat_Bad_Value);
-    EXPECT_EQ(Read_List("0*5", a), rt::Iostat_Bad_Value);
-    EXPECT_EQ(Read_List("99999999999", a), rt::Iostat_Overflow);
+    EXPECT_NE(rt::IO_Message.find("\"abc\""), std::string::npos);
+    EXPECT_EQ(Read_List("1.5", a), rt::IO_Error_Value);
+    EXPECT_EQ(Read_List("'7'", a), rt::IO_Error_Value);
+    EXPECT_EQ(Read_List("0*5", a), rt::IO_Error_Value);
+    EXPECT_EQ(Read_List("99999999999", a), rt::IO_Error_Overflow);
     double x = 0;
-    EXPECT_EQ(Read_List("1.5e", x), rt::Iostat_Bad_Value);
+    EXPECT_EQ(Read_List("1.5e", x), rt::IO_Error_Value);
     bool flag = false;
-    EXPECT_EQ(Read_List("1", flag), rt::Iostat_Bad_Value);
+    EXPECT_EQ(Read_List("1", flag), rt::IO_Error_Value);
     std::string s;
-    EXPECT_EQ(Read_List("'open", s), rt::Iostat_Bad_Value);
+    EXPECT_EQ(Read_List("'open", s), rt::IO_Error_Value);
     std::complex<float> z{3, 4};
-    EXPECT_EQ(Read_List("(1.0, x)", z), rt::Iostat_Bad_Value);
+    EXPECT_EQ(Read_List("(1.0, x)", z), rt::IO_Error_Value);
     EXPECT_EQ(z, std::complex<float>(3, 4));
     int none = 0;
     EXPECT_EQ(Read_List("1 2", none), 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TEST(FormattedUnits, WriteAndReadBackThroughAUnit) {
+    const int u = rt::First_Free_Unit();
+    rt::Open_Spec scratch;
+    scratch.status = rt::File_Status::Scratch;
+    ASSERT_EQ(rt::Open_Unit(u, "", scratch), rt::IO_OK);
+    EXPECT_EQ(rt::Write_Formatted(u, "(i3,f6.2/a)", 7, 1.25, "name"), rt::IO_OK);
+    EXPECT_EQ(rt::Write_Formatted(u, "(i2)", 8, 9), rt::IO_OK);  // two records by reversion
+    EXPECT_EQ(rt::Write_Formatted(u, "('tail')"), rt::IO_OK);
+    EXPECT_EQ(rt::Write_Formatted(u, "(i2,i5)", 1, 2.0), rt::IO_Error_Item);  // " 1" written
+    ASSERT_EQ(rt::Rewind_Unit(u), rt::IO_OK);
+
+    int n = 0;
+    double x = 0;
+    std::string s;
+    EXPECT_EQ(rt::Read_Formatted(u, "(i3,f6.2/a)", n, x, s), rt::IO_OK);
+    EXPECT_EQ(n, 7);
+    EXPECT_EQ(x, 1.25);
+    EXPECT_EQ(s, "name");
+    std::vector<int> v(2);
+    EXPECT_EQ(rt::Read_Formatted(u, "(i2)", v), rt::IO_OK);
+    EXPECT_EQ(v, (std::vector<int>{8, 9}));
+    EXPECT_EQ(rt::Read_Formatted(u, "(a)", s), rt::IO_OK);
+    EXPECT_EQ(s, "tail");
+    EXPECT_EQ(rt::Read_Formatted(u, "(a)", s), rt::IO_OK);
+    EXPECT_EQ(s, " 1");
+    EXPECT_EQ(rt::Read_Formatted(u, "(i2)", n), rt::IO_End);
+    EXPECT_EQ(rt::Close_Unit(u), rt::IO_OK);
+    EXPECT_EQ(rt::Write_Formatted(u, "(i2)", 1), rt::IO_Error_Unit);
+    EXPECT_EQ(rt::Read_Formatted(u, "(i2)", n), rt::IO_Error_Unit);
 }
