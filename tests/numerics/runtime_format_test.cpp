@@ -472,6 +472,10 @@ TEST(FormattedInput, PositioningRecordsAndRanges) {
     b = -1;
     EXPECT_EQ(Read_Formatted("12", "(i2/i2)", a, b), rt::IO_End);
     EXPECT_EQ(b, -1);
+    // The format goes on after the last item up to a data descriptor: a '/' needs a record.
+    EXPECT_EQ(Read_Formatted("12", "(i2/)", a), rt::IO_End);
+    EXPECT_EQ(Read_Formatted("13\n", "(i2/)", a), 0);
+    EXPECT_EQ(a, 13);
     const std::vector<std::string> records = {" 1 2", " 3 4"};
     std::vector<int> v(4);
     EXPECT_EQ(Read_Formatted(records, "(2i2)", v), 0);  // reversion takes the next record
