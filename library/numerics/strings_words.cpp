@@ -159,6 +159,9 @@ void Replace_Repeatedly(std::string& text, std::string_view sub, std::string_vie
     }
 }
 
+// The text is rebuilt from the pieces between the occurrences: each step appends, to the text so
+// far without its trailing blanks, the next piece without its trailing blanks and then the
+// replacement, so blanks at the end of each piece and of the replacement are dropped.
 void Replace_Once_Each(std::string& text, std::string_view sub, std::string_view rep) {
     std::string_view t = Trimmed(text);
     std::string out;
@@ -166,20 +169,17 @@ void Replace_Once_Each(std::string& text, std::string_view sub, std::string_view
     bool any = false;
     for (std::size_t i = t.find(sub); i != npos; i = t.find(sub, last)) {
         any = true;
-        out.append(t.substr(last, i - last)).append(rep);
+        out.resize(Trimmed(out).size());
+        out.append(Trimmed(t.substr(last, i - last))).append(rep);
         last = i + sub.size();
     }
     if (!any) return;
-    out.append(t.substr(last));
+    out.resize(Trimmed(out).size());
+    out.append(Trimmed(t.substr(last)));
     text = std::move(out);
 }
 
 }  // namespace
-
-void Set_Strings_Error(std::string_view message) {
-    Strings_Error = true;
-    Set_Text(Strings_Error_Text, message, Error_Text_Length);
-}
 
 void Cut_First_Word(std::string& text, int* rest_length, std::string* word, int* word_length) {
     if (rest_length) *rest_length = 0;

@@ -15,9 +15,6 @@
 
 namespace quarnel {
 
-// Sets the strings module's error flag and its message, cut to the message length.
-void Set_Strings_Error(std::string_view message);
-
 // Takes the first blank-delimited word off the text, which is left-adjusted afterwards.
 // rest_length is the trimmed length of what is left; word_length the length of the word.
 void Cut_First_Word(std::string& text, int* rest_length = nullptr, std::string* word = nullptr,
@@ -48,7 +45,8 @@ void Find_Separators(std::string_view text, char separator, Array<int, 1>& posit
 // Replaces every occurrence of the substring (taken at its exact length) by the replacement.
 // When the replacement does not contain the substring, occurrences that a replacement forms
 // with its neighbours are replaced too; when it does, each occurrence of the original text is
-// replaced once. `message` is blank, or holds a warning when the replacement had to be stopped.
+// replaced once, and blanks ending the pieces between occurrences and ending the replacement
+// are dropped. `message` is blank, or holds a warning when the replacement had to be stopped.
 void Replace_Substring(std::string& text, std::string_view substring, std::string_view replacement,
                        std::string& message);
 

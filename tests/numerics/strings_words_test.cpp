@@ -264,10 +264,12 @@ TEST(StringsWords, ReplaceSubstring) {
         {"abc", "z", "y", "abc"},
         // An occurrence that a replacement forms with its neighbour is replaced too.
         {"aab", "ab", "b", "b"},
-        // Blanks of the replacement and around the occurrences are kept.
+        // A replacement that holds no occurrence keeps its blanks.
         {"a_b", "_", "  ", "a  b"},
-        {"a + b", "+", " + ", "a  +  b"},
-        {"x + y", "+", "++", "x ++ y"},
+        // One that holds the substring: blanks ending each piece and the replacement are dropped.
+        {"a + b", "+", " + ", "a + b"},
+        {"x + y", "+", "++", "x++ y"},
+        {"p  +q + ", "+", "+ ", "p+q+"},
         {"abc", "", "x", "abc"},
     };
     for (const Case& c : cases) {
