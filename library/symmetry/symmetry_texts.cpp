@@ -270,11 +270,12 @@ void Read_Generator_Text(std::string_view Text, bool& Ok, std::string* Type_Text
             *Type_Text = kind;
         *Type_Text = std::string(Trimmed(*Type_Text)) + "  [undet. loc.]";
     }
-    if (off_integer > Text_Tolerance) {
+    // Written as negated tests so that a matrix with non-finite elements is refused too.
+    if (!(off_integer <= Text_Tolerance)) {
         Set_Symmetry_Error("The matrix corresponding to a generator has non-integer values!");
         return;
     }
-    if (std::abs(std::abs(det) - 1.0f) > Text_Tolerance) {
+    if (!(std::abs(std::abs(det) - 1.0f) <= Text_Tolerance)) {
         Set_Symmetry_Error(
             "The matrix corresponding to a generator has a determinant with absolute value "
             "different of 1.0");
