@@ -96,7 +96,7 @@ void gauss_legendre(int n, std::vector<double>& x, std::vector<double>& w) {
 }
 
 // Integral over theta from 0 to pi of |P(l, m, cos theta)| sin theta: the sign changes of P
-// are located by a scan and bisection, and each piece between them is integrated by Gauss.
+// are located by a scan and bisection, and each stretch between them is integrated by Gauss.
 double abs_legendre_integral(int l, int m) {
     const double pi = 3.14159265358979323846;
     auto f = [&](double t) { return legendre(l, m, std::cos(t)) * std::sin(t); };
