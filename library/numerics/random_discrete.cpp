@@ -1,16 +1,12 @@
 #include "numerics/random_discrete.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <limits>
 #include <string>
-#include <string_view>
-#include <vector>
 
+#include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
 
 namespace quarnel {
@@ -189,55 +185,6 @@ int binomial_btpe(int n) {
         if (alv > bound) continue;
         return ix;
     }
-}
-
-// ---------------------------------------------------------------------------------------------
-// Free-format integers for the seeding dialogue
-
-// Reads `count` integers from the unit: items separated by blanks, tabs or commas, over as many
-// lines as needed, "r*v" standing for r copies of v; a slash ends the input.
-bool read_free_integers(int unit, int count, std::vector<long long>& values) {
-    std::string line;
-    while (static_cast<int>(values.size()) < count) {
-        if (runtime::Read_Line(unit, line) != runtime::IO_OK) return false;
-        std::size_t i = 0;
-        while (i < line.size() && static_cast<int>(values.size()) < count) {
-            const char ch = line[i];
-            if (ch == ' ' || ch == '\t' || ch == ',') {
-                ++i;
-                continue;
-            }
-            if (ch == '/') return false;
-            std::size_t j = i;
-            while (j < line.size() && line[j] != ' ' && line[j] != '\t' && line[j] != ',' &&
-                   line[j] != '/')
-                ++j;
-            std::string item = line.substr(i, j - i);
-            i = j;
-            long long repeat = 1;
-            if (const std::size_t star = item.find('*'); star != std::string::npos) {
-                char* end = nullptr;
-                repeat = std::strtoll(item.c_str(), &end, 10);
-                if (end != item.c_str() + star || repeat < 1) return false;
-                item = item.substr(star + 1);
-            }
-            char* end = nullptr;
-            errno = 0;
-            const long long v = std::strtoll(item.c_str(), &end, 10);
-            if (item.empty() || *end != '\0' || errno != 0 || v < INT_MIN || v > INT_MAX)
-                return false;
-            for (long long r = 0; r < repeat && static_cast<int>(values.size()) < count; ++r)
-                values.push_back(v);
-        }
-    }
-    return true;
-}
-
-std::string integer_field(long long v, int width) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%*lld", width, v);
-    std::string s(buf);
-    return static_cast<int>(s.size()) > width ? std::string(width, '*') : s;
 }
 
 }  // namespace
@@ -438,27 +385,31 @@ void Random_Order(Array<int, 1>& order, int n) {
 
 void Seed_Random_Numbers(std::optional<int> input_unit, std::optional<int> output_unit) {
     Clear_Random_Error();
-    const int k = runtime::Uniform_Seed_Size;
-    runtime::Write_Line(runtime::Console_Output_Unit,
-                        " Enter " + integer_field(k, 2) + " integers for random no. seeds: ");
-    std::vector<long long> values;
-    if (!read_free_integers(input_unit.value_or(runtime::Console_Input_Unit), k, values)) {
+    constexpr int k = runtime::Uniform_Seed_Size;
+    static_assert(k <= 7, "the seeds are echoed on one line");
+    runtime::Write_Formatted(runtime::Console_Output_Unit, "(a,i2,a)", " Enter ", k,
+                             " integers for random no. seeds: ");
+    // Free format over as many lines as it takes, a line end counting as a blank; null values
+    // and an early slash leave the corresponding words of the present seed.
+    runtime::Uniform_Seed present{}, seed{};
+    runtime::Get_Uniform_Seed(present);
+    const int in = input_unit.value_or(runtime::Console_Input_Unit);
+    std::string text, line;
+    int status = runtime::IO_End;
+    while (status == runtime::IO_End) {
+        if (runtime::Read_Line(in, line) != runtime::IO_OK) break;
+        text += line;
+        text += ' ';
+        seed = present;
+        status = runtime::Read_List(text, seed);
+    }
+    if (status != runtime::IO_OK) {
         Set_Random_Error("Error reading the " + std::to_string(k) +
                          " integers for random no. seeds");
         return;
     }
-    const int out = output_unit.value_or(runtime::Console_Output_Unit);
-    std::string line = " Random no. seeds: ";
-    for (int i = 0; i < k; ++i) {
-        if (i > 0 && i % 7 == 0) {
-            runtime::Write_Line(out, line);
-            line.clear();
-        }
-        line += integer_field(values[i], 10);
-    }
-    runtime::Write_Line(out, line);
-    runtime::Uniform_Seed seed{};
-    for (int i = 0; i < k; ++i) seed[i] = static_cast<std::int32_t>(values[i]);
+    runtime::Write_Formatted(output_unit.value_or(runtime::Console_Output_Unit), "(a,7i10)",
+                             " Random no. seeds: ", seed);
     runtime::Put_Uniform_Seed(seed);
 }
 

@@ -388,8 +388,16 @@ TEST(SeedDialogue, ReadsEchoesAndSeeds) {
     seed_dialogue("2*2147483647\n");
     EXPECT_EQ(current_seed(), (runtime::Uniform_Seed{2147483647, 2147483647}));
 
+    // A slash ends the input and a null value skips a seed: those words stay as they were.
+    seed(8, 9);
+    seed_dialogue("3 / 4\n");
+    EXPECT_EQ(current_seed(), (runtime::Uniform_Seed{3, 9}));
+    seed(8, 9);
+    seed_dialogue(",4\n");
+    EXPECT_EQ(current_seed(), (runtime::Uniform_Seed{8, 4}));
+
     // Input that does not give two integers leaves the generator as it was.
-    for (const char* bad : {"abc 5\n", "7\n", "3 / 4\n", "1.5 2\n", "99999999999 1\n"}) {
+    for (const char* bad : {"abc 5\n", "7\n", "1.5 2\n", "99999999999 1\n", ""}) {
         seed(8, 8);
         const auto [c, w] = seed_dialogue(bad);
         EXPECT_TRUE(Random_Error) << bad;
