@@ -120,18 +120,16 @@ inline Array<std::complex<float>, 5> FFT_5D_Complex(
     std::optional<bool> inverse = std::nullopt) {
     return detail::FFT_Transformed_Copy(data, dims, inverse);
 }
-// Ranks 6 and 7 take any complex array type with the interface of Array (rank, extent(d),
-// size(), data(), copyable): the library's Array template stops at rank 5.
-template <class A>
-requires(A::rank == 6) A
-    FFT_6D_Complex(const A& data, const std::optional<Array<int, 1>>& dims = std::nullopt,
-                   std::optional<bool> inverse = std::nullopt) {
+inline Array<std::complex<float>, 6> FFT_6D_Complex(
+    const Array<std::complex<float>, 6>& data,
+    const std::optional<Array<int, 1>>& dims = std::nullopt,
+    std::optional<bool> inverse = std::nullopt) {
     return detail::FFT_Transformed_Copy(data, dims, inverse);
 }
-template <class A>
-requires(A::rank == 7) A
-    FFT_7D_Complex(const A& data, const std::optional<Array<int, 1>>& dims = std::nullopt,
-                   std::optional<bool> inverse = std::nullopt) {
+inline Array<std::complex<float>, 7> FFT_7D_Complex(
+    const Array<std::complex<float>, 7>& data,
+    const std::optional<Array<int, 1>>& dims = std::nullopt,
+    std::optional<bool> inverse = std::nullopt) {
     return detail::FFT_Transformed_Copy(data, dims, inverse);
 }
 

@@ -243,19 +243,6 @@ TEST(MixedRadix, BadArgumentsLeaveTheDataAlone) {
     for (int i = 1; i <= 12; ++i) EXPECT_EQ(y(i), z(i));
 }
 
-namespace {
-// Minimal complex array of rank 6 with Array's interface, to exercise the rank-6 member.
-struct Rank6 {
-    static constexpr int rank = 6;
-    int ext[6];
-    std::vector<cf> v;
-    int extent(int d) const { return ext[d - 1]; }
-    int size() const { return static_cast<int>(v.size()); }
-    cf* data() { return v.data(); }
-    const cf* data() const { return v.data(); }
-};
-}  // namespace
-
 TEST(MixedRadix, ArrayValuedFamilyCopiesAndReportsStatus) {
     Array<cf, 3> a(3, 4, 5);
     std::mt19937 gen(4);
@@ -280,13 +267,18 @@ TEST(MixedRadix, ArrayValuedFamilyCopiesAndReportsStatus) {
     for (int i = 0; i < x5.size(); ++i)
         EXPECT_NEAR(std::abs(r5.data()[i] - x5.data()[i]), 0.0, 1e-6);
 
-    Rank6 x6{{2, 1, 3, 1, 2, 2}, std::vector<cf>(24)};
-    for (cf& z : x6.v) z = cf(u(gen), u(gen));
-    const Rank6 y6 = FFT_6D_Complex(x6);
+    Array<cf, 6> x6(2, 1, 3, 1, 2, 2);
+    for (cf& z : x6) z = cf(u(gen), u(gen));
+    const Array<cf, 6> y6 = FFT_6D_Complex(x6);
     Array<cf, 1> flat(24);
-    for (int i = 0; i < 24; ++i) flat.data()[i] = x6.v[i];
+    for (int i = 0; i < 24; ++i) flat.data()[i] = x6.data()[i];
     FFT_Mixed_Radix(flat, Array<int, 1>{2, 1, 3, 1, 2, 2});
-    for (int i = 0; i < 24; ++i) EXPECT_EQ(y6.v[i], flat.data()[i]);
+    for (int i = 0; i < 24; ++i) EXPECT_EQ(y6.data()[i], flat.data()[i]);
+    Array<cf, 7> x7(1, 2, 1, 3, 1, 1, 2);
+    for (cf& z : x7) z = cf(u(gen), u(gen));
+    const Array<cf, 7> r7 = FFT_7D_Complex(FFT_7D_Complex(x7), std::nullopt, true);
+    for (int i = 0; i < x7.size(); ++i)
+        EXPECT_NEAR(std::abs(r7.data()[i] - x7.data()[i]), 0.0, 1e-6);
     EXPECT_EQ(FFT_Status, 0);
 
     // A bad dimension list is reported through FFT_Status and the copy is unchanged.
