@@ -203,23 +203,30 @@ void Find_Cell_Transformation(const Cell_Type& cell, const Vec3& lengths, const 
                               Mat3& trans, bool& found, std::optional<float> tol) {
     const float limit = tol.value_or(0.3f);
     found = false;
-    // The entries in storage order (column by column), the last one running fastest.
-    IMat3 m;
-    m.m.fill(-2);
+    // The first two columns run as an odometer over their storage order (M11 slowest); the
+    // third column, innermost, only needs the cofactors of the first two for the determinant.
+    int m[6] = {-2, -2, -2, -2, -2, -2};
     for (;;) {
-        if (Determinant_3x3(m) == 1) {
-            for (int k = 0; k < 9; ++k) trans.m[k] = static_cast<float>(m.m[k]);
-            Vec3 len, ang;
-            if (Transformed_Parameters(cell.GD, Transpose(trans), len, ang) &&
-                Parameter_Distance(len, ang, lengths, angles) < limit) {
-                found = true;
-                return;
-            }
-        }
-        int k = 8;
-        while (k >= 0 && m.m[k] == 2) m.m[k--] = -2;
+        const int c1 = m[1] * m[5] - m[2] * m[4];
+        const int c2 = m[2] * m[3] - m[0] * m[5];
+        const int c3 = m[0] * m[4] - m[1] * m[3];
+        for (int m13 = -2; m13 <= 2; ++m13)
+            for (int m23 = -2; m23 <= 2; ++m23)
+                for (int m33 = -2; m33 <= 2; ++m33) {
+                    if (m13 * c1 + m23 * c2 + m33 * c3 != 1) continue;
+                    const int entries[9] = {m[0], m[1], m[2], m[3], m[4], m[5], m13, m23, m33};
+                    for (int k = 0; k < 9; ++k) trans.m[k] = static_cast<float>(entries[k]);
+                    Vec3 len, ang;
+                    if (Transformed_Parameters(cell.GD, Transpose(trans), len, ang) &&
+                        Parameter_Distance(len, ang, lengths, angles) < limit) {
+                        found = true;
+                        return;
+                    }
+                }
+        int k = 5;
+        while (k >= 0 && m[k] == 2) m[k--] = -2;
         if (k < 0) return;
-        ++m.m[k];
+        ++m[k];
     }
 }
 

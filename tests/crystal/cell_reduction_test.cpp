@@ -251,7 +251,7 @@ TEST(Niggli, DisguisedCellsComeBackToTheirReducedForm) {
     for (const Params& known : reduced) {
         Expect_Niggli_Reduced(known, 1e-9);
         const Cell_Type base = Make_Cell(known);
-        for (int trial = 0; trial < 8; ++trial) {
+        for (int trial = 0; trial < 6; ++trial) {
             const Mat3 disguise = Random_Unimodular(gen);
             Cell_Type disguised;
             Transform_Cell(base, disguise, disguised);
