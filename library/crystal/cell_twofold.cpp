@@ -114,8 +114,9 @@ class Conventional_Basis {
         return det;
     }
 
-    // The direct vectors [i j k] (i, j from -3 to 3, k from 0 to 3) without common factor 2
-    // or 3 that are perpendicular to every vector given, with their Cartesian components.
+    // Offers the direct vectors [i j k] (i, j from -3 to 3, k from 0 to 3, i outermost)
+    // without common factor 2 or 3, with their Cartesian components, to `accept` until it
+    // returns false.
     template <class Accept>
     void Scan_Perpendicular(Accept accept) const {
         for (int i = -3; i <= 3; ++i)
@@ -401,6 +402,11 @@ Branch_Result Cubic(const Twofold_Axes_Record& tw, Conventional_Basis& cb, std::
 
 void Search_Twofold_Axes(const Cell_Type& cell, float tolerance, Twofold_Axes_Record& tw) {
     tw = Twofold_Axes_Record{};
+    // The reciprocal vectors divide by the volume: a cell never set up has no axes.
+    if (!(cell.Volume > 0.0f)) {
+        Set_Metrics_Error(cell_detail::Bad_Cell_Text);
+        return;
+    }
     const Vec3 a = Column(cell.Cr_Orth_cel, 1), b = Column(cell.Cr_Orth_cel, 2),
                c = Column(cell.Cr_Orth_cel, 3);
     Vec3 as = Vector_Product_3D(b, c), bs = Vector_Product_3D(c, a), cs = Vector_Product_3D(a, b);

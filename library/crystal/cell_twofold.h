@@ -29,7 +29,8 @@ struct Twofold_Axes_Record {
     Mat3 Cell_Vectors{};                                 // columns: a, b, c in Cartesian components
 };
 
-// The two-fold axes of the cell's lattice within `tolerance` degrees (at most 12).
+// The two-fold axes of the cell's lattice within `tolerance` degrees (at most 12). A cell
+// without a volume gives none and " Bad cell parameters ".
 void Search_Twofold_Axes(const Cell_Type& cell, float tolerance, Twofold_Axes_Record& tw);
 
 // The conventional cell of the lattice of the axes, the integer matrix to it (rows a', b', c'),

@@ -192,4 +192,9 @@ TEST(Find_Conventional_Cell, WrongAxisCountsFail) {
     Find_Conventional_Cell(tw, cell, m, text, ok);
     EXPECT_FALSE(ok);
     EXPECT_EQ(text, "Wrong number of two-fold axes!   2");
+
+    // A cell that was never set up has no lattice to search.
+    Search_Twofold_Axes(Cell_Type{}, 3.0f, tw);
+    EXPECT_TRUE(Metrics_Error);
+    EXPECT_EQ(tw.Count, 0);
 }
