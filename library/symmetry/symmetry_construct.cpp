@@ -1,8 +1,11 @@
 #include "symmetry/symmetry_construct.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <deque>
 #include <vector>
 
 #include "numerics/fixed_text.h"
@@ -81,10 +84,19 @@ int Find_HM_Entry(std::string_view S) {
     return -1;
 }
 
+// Whether the table text, in capitals, is the key (both without trailing blanks).
+bool Equals_In_Capitals(std::string_view table_text, std::string_view key) {
+    table_text = Trimmed(table_text);
+    if (table_text.size() != key.size()) return false;
+    for (std::size_t i = 0; i < key.size(); ++i)
+        if (std::toupper(static_cast<unsigned char>(table_text[i])) != key[i]) return false;
+    return true;
+}
+
 int Find_Hall_Entry(std::string_view S) {
     const std::string_view key = Trimmed(S.substr(0, std::min(S.size(), Hall_Symbol_Length)));
     for (int row = 1; row <= SpaceGroup_Table.size(); ++row)
-        if (Same_Text(Upper_Case(SpaceGroup_Table(row).Hall_Symbol), key)) return row;
+        if (Equals_In_Capitals(SpaceGroup_Table(row).Hall_Symbol, key)) return row;
     return -1;
 }
 
@@ -500,6 +512,31 @@ void Expand_Operators(const Reduced_List& list, Route mode, SpaceGroup_Record& S
         }
 }
 
+// Position texts already written for one site, by their exact matrix and translation: the
+// images of a special position repeat, and writing the text is the costly part.
+class Position_Texts {
+  public:
+    const std::string& Text(const Mat3& m, const Vec3& t) {
+        for (const Entry& e : entries_)
+            if (Same_Bits(e.m.m, m.m) && Same_Bits(e.t.v, t.v)) return e.text;
+        Entry& e = entries_.emplace_back(Entry{m, t, {}});
+        Format_Position_Text(m, t, e.text, Point_Text_Length);
+        return e.text;
+    }
+
+  private:
+    struct Entry {
+        Mat3 m;
+        Vec3 t;
+        std::string text;
+    };
+    template <std::size_t N>
+    static bool Same_Bits(const std::array<float, N>& a, const std::array<float, N>& b) {
+        return std::memcmp(a.data(), b.data(), sizeof(float) * N) == 0;
+    }
+    std::deque<Entry> entries_;
+};
+
 bool Is_Stored(const Wyckoff_Site_Record& site, const std::string& text) {
     for (int p = 1; p <= site.Num_Points; ++p)
         if (site.Point_Texts(p) == text) return true;
@@ -519,7 +556,7 @@ void Fill_Site(const SpaceGroup_Record& Spg, std::string_view representative,
     // A representative position is a singular map; its reading never counts as a failure.
     Symmetry_Error = false;
     const int per_lattice_point = Spg.Multiplicity / std::max(Spg.Num_Lattice_Points, 1);
-    std::string text;
+    Position_Texts texts;
     for (int j = 2; j <= per_lattice_point && site.Num_Points < Max_Site_Points; ++j) {
         const Sym_Operator_Record& op = Spg.Operators(j);
         Mat3 m;
@@ -535,15 +572,13 @@ void Fill_Site(const SpaceGroup_Record& Spg, std::string_view representative,
             t(i) = s;
         }
         t = Reduce_To_Unit_Cell(t);
-        Format_Position_Text(m, t, text, Point_Text_Length);
+        const std::string& text = texts.Text(m, t);
         if (Is_Stored(site, text)) continue;
         bool seen = false;
-        std::string shifted;
         for (int L = 2; L <= Spg.Num_Lattice_Points && !seen; ++L) {
             Vec3 u;
             for (int i = 1; i <= 3; ++i) u(i) = t(i) + Spg.Centring_Vectors(L)(i);
-            Format_Position_Text(m, Reduce_To_Unit_Cell(u), shifted, Point_Text_Length);
-            seen = Is_Stored(site, shifted);
+            seen = Is_Stored(site, texts.Text(m, Reduce_To_Unit_Cell(u)));
         }
         if (!seen) site.Point_Texts(++site.Num_Points) = Fixed_Text(text, Point_Text_Length);
     }
@@ -604,8 +639,10 @@ void Set_SpaceGroup(std::string_view Symbol_Text, SpaceGroup_Record& Spg,
     Clear_Symmetry_Error();
     for (int i = 1; i <= 3; ++i) Spg.Asym_Unit(i, 2) = 1.0f;
     Spg.Gen_Hall_Symbol.clear();
-    Load_SpaceGroup_Table();
-    Load_Wyckoff_Table();
+    // The built-in tables are constant once filled: refilling them on every call would cost
+    // more than building the group.
+    if (!SpaceGroup_Table.allocated()) Load_SpaceGroup_Table();
+    if (!Wyckoff_Table.allocated()) Load_Wyckoff_Table();
 
     Request q;
     q.S = Work_Text(Symbol_Text, Work_Symbol_Length);
