@@ -2,7 +2,8 @@
 // the suite goes through.
 //
 // Files are formatted sequential (text lines), unformatted sequential (records framed by 4-byte
-// length markers before and after, the classic run time's layout) or direct access (fixed-length
+// length markers before and after, the classic run time's layout), unformatted stream (plain
+// bytes, one transfer after the other with nothing between them) or direct access (fixed-length
 // records addressed by number from 1). Unit 5 is the console input, unit 6 the console output
 // and unit 0 the error output; they are always connected.
 //
@@ -35,7 +36,7 @@ enum class File_Status { Old, New, Replace, Scratch, Unknown };
 enum class File_Action { ReadWrite, Read, Write };
 enum class File_Position { AsIs, Rewind, Append };
 enum class File_Form { Formatted, Unformatted };
-enum class File_Access { Sequential, Direct };
+enum class File_Access { Sequential, Direct, Stream };
 
 struct Open_Spec {
     File_Status status = File_Status::Unknown;
@@ -84,6 +85,12 @@ int Flush_Unit(int unit);
 // Unformatted sequential records.
 int Write_Record(int unit, const void* data, std::size_t bytes);
 int Read_Record(int unit, std::vector<unsigned char>& bytes);
+
+// Unformatted stream transfers: the bytes are written or read as they are, at the current
+// position. A read that finds no byte left returns IO_End; one that finds only some of them
+// returns IO_Error_Read. `got`, when given, receives the number of bytes read in either case.
+int Write_Stream(int unit, const void* data, std::size_t bytes);
+int Read_Stream(int unit, void* data, std::size_t bytes, std::size_t* got = nullptr);
 
 // Direct-access records, numbered from 1; a record shorter than the record length is padded
 // with zero bytes (blanks for text records).
