@@ -1,0 +1,56 @@
+// Word and number scanner of the strings module: cutting words off a line, splitting it into
+// words (a double-quoted group is one word), reading its words as numbers, numbers with a
+// standard uncertainty in brackets, separator positions outside quotes, and substring
+// replacement.
+//
+// The only word separator is the blank (code 32): tabs and commas belong to words. Output
+// arrays are Array<T, 1>, numbered from their lower bound (1 unless the caller chose another);
+// their size is the capacity a routine may fill.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "numerics/array.h"
+
+namespace quarnel {
+
+// Sets the strings module's error flag and its message, cut to the message length.
+void Set_Strings_Error(std::string_view message);
+
+// Takes the first blank-delimited word off the text, which is left-adjusted afterwards.
+// rest_length is the trimmed length of what is left; word_length the length of the word.
+void Cut_First_Word(std::string& text, int* rest_length = nullptr, std::string* word = nullptr,
+                    int* word_length = nullptr);
+
+// The words of the line in DIRE(1..count). A double-quoted group is one word, without its
+// quotes and with its inner blanks; an empty quoted group ends the scan like the line's end.
+// Errors: "Non balanced quotes!" and "Dimension of DIRE exceeded" (DIRE then full).
+void Split_Into_Words(std::string_view line, Array<std::string, 1>& DIRE, int& count);
+
+// Reads every word of the line as a number: reals(k) its value, integers(k) the integer
+// formed by its digits before the point (without the exponent). Numbers read before a failing
+// word are kept. Only digits, ".", "-", "E" (either case) and "+" right after the first "E"
+// are accepted. An integer image beyond the 32-bit range is held at its largest magnitude.
+void GETNUM(std::string_view line, Array<float, 1>& reals, Array<int, 1>& integers, int& count);
+
+// Reads words such as 1.234(5) as value 1.234 and standard uncertainty 0.005; a word without
+// brackets has uncertainty 0. Errors: "Blank line", "Wrong format using Standard values",
+// "Bad format".
+void Get_Numbers_With_Sigma(std::string_view line, Array<float, 1>& values, Array<float, 1>& sigmas,
+                            int& count);
+
+// Positions of the separator character in the trimmed text, passing over double-quoted
+// stretches. Only as many positions as `positions` holds are stored; `count` is the number
+// found.
+void Find_Separators(std::string_view text, char separator, Array<int, 1>& positions, int& count);
+
+// Replaces every occurrence of the substring (taken at its exact length) by the replacement.
+// When the replacement does not contain the substring, occurrences that a replacement forms
+// with its neighbours are replaced too; when it does, each occurrence of the original text is
+// replaced once, and blanks ending the pieces between occurrences and ending the replacement
+// are dropped. `message` is blank, or holds a warning when the replacement had to be stopped.
+void Replace_Substring(std::string& text, std::string_view substring, std::string_view replacement,
+                       std::string& message);
+
+}  // namespace quarnel

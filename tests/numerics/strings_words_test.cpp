@@ -1,0 +1,289 @@
+#include "numerics/strings_words.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "numerics/fixed_text.h"
+#include "numerics/strings_core.h"
+
+using namespace quarnel;
+
+namespace {
+
+constexpr char Bad_Character[] = "The variable cannot be computed as a number in GETNUM ";
+constexpr char Digit_Limits[] = "Limits of digit variable exceeded in GETNUM";
+
+std::vector<std::string> Words(const Array<std::string, 1>& dire, int count) {
+    std::vector<std::string> w;
+    for (int i = 1; i <= count; ++i) w.push_back(dire(i));
+    return w;
+}
+
+}  // namespace
+
+TEST(StringsWords, CutFirstWord) {
+    std::string text = "   abc  def   ";
+    std::string word = "old";
+    int rest = -1, length = -1;
+    Cut_First_Word(text, &rest, &word, &length);
+    EXPECT_EQ(word, "abc");
+    EXPECT_EQ(length, 3);
+    EXPECT_EQ(text, "def");
+    EXPECT_EQ(rest, 3);
+
+    text = "    ";
+    Cut_First_Word(text, &rest, &word, &length);
+    EXPECT_EQ(word, "");
+    EXPECT_EQ(length, 0);
+    EXPECT_EQ(rest, 0);
+    EXPECT_EQ(text, "");
+
+    text = "x";
+    Cut_First_Word(text, &rest, &word, &length);
+    EXPECT_EQ(word, "x");
+    EXPECT_EQ(length, 1);
+    EXPECT_EQ(text, "");
+    EXPECT_EQ(rest, 0);
+
+    // Only the blank separates words; the optional outputs may be left out.
+    text = "a\tb c";
+    Cut_First_Word(text, nullptr, &word);
+    EXPECT_EQ(word, "a\tb");
+    Cut_First_Word(text);
+    EXPECT_EQ(text, "");
+}
+
+TEST(StringsWords, SplitIntoWordsWithQuotes) {
+    Array<std::string, 1> dire(6);
+    int n = -1;
+    Split_Into_Words("one \"two three\" four", dire, n);
+    EXPECT_FALSE(Strings_Error);
+    EXPECT_EQ(Words(dire, n), (std::vector<std::string>{"one", "two three", "four"}));
+
+    // Leading blanks inside quotes stay; a character after the closing quote starts a word;
+    // a quote inside a word is ordinary.
+    Split_Into_Words("\" lead\"next x\"y", dire, n);
+    EXPECT_EQ(Words(dire, n), (std::vector<std::string>{" lead", "next", "x\"y"}));
+
+    // An empty quoted group ends the scan as the end of the line would.
+    Split_Into_Words("a \"\" b", dire, n);
+    EXPECT_FALSE(Strings_Error);
+    EXPECT_EQ(Words(dire, n), (std::vector<std::string>{"a"}));
+
+    Split_Into_Words("a b \"c d", dire, n);
+    EXPECT_TRUE(Strings_Error);
+    EXPECT_EQ(Strings_Error_Text, "Non balanced quotes!");
+    EXPECT_EQ(Words(dire, n), (std::vector<std::string>{"a", "b"}));
+
+    Split_Into_Words("", dire, n);
+    EXPECT_FALSE(Strings_Error);
+    EXPECT_EQ(n, 0);
+}
+
+TEST(StringsWords, SplitIntoWordsStopsWhenDireIsFull) {
+    Array<std::string, 1> dire(2);
+    int n = -1;
+    Split_Into_Words("a b c", dire, n);
+    EXPECT_TRUE(Strings_Error);
+    EXPECT_EQ(Strings_Error_Text, "Dimension of DIRE exceeded");
+    EXPECT_EQ(Words(dire, n), (std::vector<std::string>{"a", "b"}));
+}
+
+TEST(StringsWords, GetnumReadsRealAndIntegerImages) {
+    struct Case {
+        const char* line;
+        std::vector<float> reals;
+        std::vector<int> integers;
+    };
+    const std::vector<Case> cases = {
+        {"1.5e2 -3 .5", {150.0f, -3.0f, 0.5f}, {1, -3, 0}},
+        {"12.7 -.5", {12.7f, -0.5f}, {12, 0}},
+        {"2.5E-3 1E+2", {0.0025f, 100.0f}, {2, 1}},
+        {"- .", {0.0f, 0.0f}, {0, 0}},
+        {"E5 0E400", {0.0f, 0.0f}, {0, 0}},
+        {"  ", {}, {}},
+        // The integer image is held at its largest magnitude; the real keeps the value.
+        {"12345678901", {1.2345678901e10f}, {INT_MAX}},
+    };
+    Array<float, 1> reals(4);
+    Array<int, 1> ints(4);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        reals.fill(9.0f);
+        ints.fill(9);
+        int n = -1;
+        GETNUM(c.line, reals, ints, n);
+        EXPECT_FALSE(Strings_Error);
+        ASSERT_EQ(n, static_cast<int>(c.reals.size()));
+        for (int k = 1; k <= 4; ++k) {
+            float r = k <= n ? c.reals[k - 1] : 0.0f;
+            int i = k <= n ? c.integers[k - 1] : 0;
+            EXPECT_NEAR(reals(k), r, 1e-6f * std::max(1.0f, std::abs(r)));
+            EXPECT_EQ(ints(k), i);
+        }
+    }
+}
+
+TEST(StringsWords, GetnumErrorsKeepEarlierNumbers) {
+    struct Case {
+        const char* line;
+        const char* message;
+        int count;
+    };
+    const std::vector<Case> cases = {
+        {"12 abc 5", Bad_Character, 1}, {"+1", Bad_Character, 0},   {"1.0D0", Bad_Character, 0},
+        {"1E2+", Bad_Character, 0},     {"1/2", Bad_Character, 0},  {"1\t2", Bad_Character, 0},
+        {"7 1-2", Digit_Limits, 1},     {"--5", Digit_Limits, 0},   {"1E2E3", Digit_Limits, 0},
+        {"1E2.5", Digit_Limits, 0},     {"1E+-2", Digit_Limits, 0}, {"1E99", Digit_Limits, 0},
+    };
+    Array<float, 1> reals(4);
+    Array<int, 1> ints(4);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        int n = -1;
+        GETNUM(c.line, reals, ints, n);
+        EXPECT_TRUE(Strings_Error);
+        EXPECT_TRUE(Same_Text(Strings_Error_Text, c.message)) << Strings_Error_Text;
+        EXPECT_EQ(n, c.count);
+    }
+    int n = -1;
+    GETNUM("12 abc", reals, ints, n);
+    EXPECT_EQ(reals(1), 12.0f);
+    EXPECT_EQ(ints(1), 12);
+
+    // A later call clears the state.
+    GETNUM("3", reals, ints, n);
+    EXPECT_FALSE(Strings_Error);
+    EXPECT_EQ(Strings_Error_Text, "");
+}
+
+TEST(StringsWords, GetnumNeverWritesPastItsArrays) {
+    Array<float, 1> reals(2);
+    Array<int, 1> ints(3);
+    int n = -1;
+    GETNUM("1 2 3", reals, ints, n);
+    EXPECT_TRUE(Strings_Error);
+    EXPECT_EQ(Strings_Error_Text, "Dimension of the output arrays exceeded in GETNUM");
+    EXPECT_EQ(n, 2);
+    EXPECT_EQ(reals(2), 2.0f);
+}
+
+TEST(StringsWords, NumbersWithSigma) {
+    Array<float, 1> v(4), s(4);
+    int n = -1;
+    Get_Numbers_With_Sigma("1.234(5) 12(3)  7", v, s, n);
+    EXPECT_FALSE(Strings_Error);
+    ASSERT_EQ(n, 3);
+    EXPECT_NEAR(v(1), 1.234f, 1e-6f);
+    EXPECT_NEAR(s(1), 0.005f, 1e-8f);
+    EXPECT_EQ(v(2), 12.0f);
+    EXPECT_EQ(s(2), 3.0f);
+    EXPECT_EQ(v(3), 7.0f);
+    EXPECT_EQ(s(3), 0.0f);
+    EXPECT_EQ(v(4), 0.0f);
+
+    // The uncertainty counts in units of the last decimal; text after ")" is ignored.
+    Get_Numbers_With_Sigma("-1.23(4) 12.(3) 5.4321(2)x", v, s, n);
+    EXPECT_FALSE(Strings_Error);
+    ASSERT_EQ(n, 3);
+    EXPECT_NEAR(v(1), -1.23f, 1e-6f);
+    EXPECT_NEAR(s(1), 0.04f, 1e-7f);
+    EXPECT_EQ(v(2), 12.0f);
+    EXPECT_EQ(s(2), 3.0f);
+    EXPECT_NEAR(v(3), 5.4321f, 1e-6f);
+    EXPECT_NEAR(s(3), 0.0002f, 1e-9f);
+}
+
+TEST(StringsWords, NumbersWithSigmaErrors) {
+    struct Case {
+        const char* line;
+        const char* message;
+        int count;
+    };
+    const std::vector<Case> cases = {
+        {"   ", "Blank line", 0},
+        {"1 2)3(", "Wrong format using Standard values", 1},
+        {"1.2(", "Wrong format using Standard values", 0},
+        {"1.2)", "Wrong format using Standard values", 0},
+        {"1.2(ab)", "Bad format", 1},
+        {"abc", "Bad format", 0},
+        {"(5)", "Bad format", 0},
+        {"1(2)3 4 5 6 7", "Dimension of the output arrays exceeded", 4},
+    };
+    Array<float, 1> v(4), s(4);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        int n = -1;
+        Get_Numbers_With_Sigma(c.line, v, s, n);
+        EXPECT_TRUE(Strings_Error);
+        EXPECT_EQ(Strings_Error_Text, c.message);
+        EXPECT_EQ(n, c.count);
+    }
+    int n = -1;
+    Get_Numbers_With_Sigma("1.2(ab)", v, s, n);
+    EXPECT_NEAR(v(1), 1.2f, 1e-6f);
+    EXPECT_EQ(s(1), 0.0f);
+}
+
+TEST(StringsWords, FindSeparatorsSkipsQuotedStretches) {
+    Array<int, 1> pos(8);
+    int n = -1;
+    Find_Separators("a,\"b,c\",d", ',', pos, n);
+    ASSERT_EQ(n, 2);
+    EXPECT_EQ(pos(1), 2);
+    EXPECT_EQ(pos(2), 8);
+
+    // An unclosed quote passes over the rest; the scan stops at the last non-blank character.
+    Find_Separators("a,\"b,c", ',', pos, n);
+    EXPECT_EQ(n, 1);
+    Find_Separators("a b   ", ' ', pos, n);
+    ASSERT_EQ(n, 1);
+    EXPECT_EQ(pos(1), 2);
+    Find_Separators("   ", ' ', pos, n);
+    EXPECT_EQ(n, 0);
+
+    Array<int, 1> one(1);
+    Find_Separators("a,b,c", ',', one, n);
+    EXPECT_EQ(n, 2);
+    EXPECT_EQ(one(1), 2);
+}
+
+TEST(StringsWords, ReplaceSubstring) {
+    struct Case {
+        const char* text;
+        const char* sub;
+        const char* rep;
+        const char* result;
+    };
+    const std::vector<Case> cases = {
+        {"a+b+c", "+", "++", "a++b++c"},
+        {"abab", "ab", "x", "xx"},
+        {"abc", "z", "y", "abc"},
+        // An occurrence that a replacement forms with its neighbour is replaced too.
+        {"aab", "ab", "b", "b"},
+        // A replacement that holds no occurrence keeps its blanks.
+        {"a_b", "_", "  ", "a  b"},
+        // One that holds the substring: blanks ending each piece and the replacement are dropped.
+        {"a + b", "+", " + ", "a + b"},
+        {"x + y", "+", "++", "x++ y"},
+        {"p  +q + ", "+", "+ ", "p+q+"},
+        {"abc", "", "x", "abc"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string text = c.text, message = "old";
+        Replace_Substring(text, c.sub, c.rep, message);
+        EXPECT_EQ(text, c.result);
+        EXPECT_EQ(message, "");
+    }
+}
+
+TEST(StringsWords, ReplaceSubstringThatNeverEndsIsStopped) {
+    // ab -> bbaa forms a new "ab" with the following "b" at every pass.
+    std::string text = "aab", message;
+    Replace_Substring(text, "ab", "bbaa", message);
+    EXPECT_EQ(message.rfind(" => Warning! ...", 0), 0u) << message;
+}
