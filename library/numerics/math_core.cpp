@@ -1,5 +1,7 @@
 #include "numerics/math_core.h"
 
+#include "numerics/fixed_text.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
@@ -131,6 +133,11 @@ void Polar_Angle_Of(Real y, Real x, Real& angle, bool degrees) {
 void Clear_Math_Error() {
     Math_Error = false;
     Math_Error_Text.clear();
+}
+
+void Set_Math_Error(std::string_view text) {
+    Math_Error = true;
+    Set_Text(Math_Error_Text, text, Error_Text_Length);
 }
 
 void Set_Math_Tolerance(float tolerance) {

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 
@@ -27,6 +28,8 @@ inline std::string Math_Error_Text;  // up to 150 characters
 inline float Math_Tolerance = 1.0e-5f;
 
 void Clear_Math_Error();
+// Raises the module's error: the flag and the message, cut at 150 characters.
+void Set_Math_Error(std::string_view text);
 void Set_Math_Tolerance(float tolerance);
 void Reset_Math_Tolerance();
 

@@ -10,6 +10,11 @@ void Clear_Strings_Error() {
     Strings_Error_Text.clear();
 }
 
+void Set_Strings_Error(std::string_view message) {
+    Strings_Error = true;
+    Set_Text(Strings_Error_Text, message, Error_Text_Length);
+}
+
 void Set_Lower_Case(std::string& text) {
     for (char& c : text)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));

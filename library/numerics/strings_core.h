@@ -15,6 +15,8 @@ inline bool Strings_Error = false;
 inline std::string Strings_Error_Text;  // up to 150 characters
 
 void Clear_Strings_Error();
+// Raises the module's error: the flag and the message, cut at 150 characters.
+void Set_Strings_Error(std::string_view message);
 
 std::string Lower_Case(std::string_view text);
 std::string Upper_Case(std::string_view text);

@@ -181,11 +181,6 @@ void Replace_Once_Each(std::string& text, std::string_view sub, std::string_view
 
 }  // namespace
 
-void Set_Strings_Error(std::string_view message) {
-    Strings_Error = true;
-    Set_Text(Strings_Error_Text, message, Error_Text_Length);
-}
-
 void Cut_First_Word(std::string& text, int* rest_length, std::string* word, int* word_length) {
     if (rest_length) *rest_length = 0;
     if (word) word->clear();

@@ -15,9 +15,6 @@
 
 namespace quarnel {
 
-// Sets the strings module's error flag and its message, cut to the message length.
-void Set_Strings_Error(std::string_view message);
-
 // Takes the first blank-delimited word off the text, which is left-adjusted afterwards.
 // rest_length is the trimmed length of what is left; word_length the length of the word.
 void Cut_First_Word(std::string& text, int* rest_length = nullptr, std::string* word = nullptr,

@@ -1,0 +1,62 @@
+// Timings of the dense linear algebra of the general mathematics on 200 x 200 matrices.
+#include <benchmark/benchmark.h>
+
+#include <random>
+
+#include "numerics/array.h"
+#include "numerics/math_eigen.h"
+#include "numerics/math_linalg.h"
+
+namespace {
+
+using quarnel::Array;
+
+constexpr int Order = 200;
+
+// A random matrix with entries in [-1, 1]; symmetric when asked.
+Array<float, 2> Random_Matrix(int n, bool symmetric) {
+    std::mt19937 gen(2024u);
+    std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+    Array<float, 2> a(n, n);
+    for (int j = 1; j <= n; ++j)
+        for (int i = 1; i <= n; ++i) a(i, j) = u(gen);
+    if (symmetric)
+        for (int j = 1; j <= n; ++j)
+            for (int i = 1; i < j; ++i) a(i, j) = a(j, i);
+    return a;
+}
+
+void BM_Invert_Matrix_LU(benchmark::State& state) {
+    const Array<float, 2> a = Random_Matrix(Order, false);
+    Array<float, 2> inverse(Order, Order);
+    bool singular = false;
+    for (auto _ : state) {
+        quarnel::Invert_Matrix_LU(a, inverse, singular);
+        benchmark::DoNotOptimize(inverse.data());
+    }
+    if (singular) state.SkipWithError("matrix reported singular");
+}
+BENCHMARK(BM_Invert_Matrix_LU)->Unit(benchmark::kMillisecond);
+
+void BM_Diagonalize_SYMM_Values(benchmark::State& state) {
+    const Array<float, 2> a = Random_Matrix(Order, true);
+    Array<float, 1> e(Order);
+    for (auto _ : state) {
+        quarnel::Diagonalize_SYMM(a, Order, e);
+        benchmark::DoNotOptimize(e.data());
+    }
+}
+BENCHMARK(BM_Diagonalize_SYMM_Values)->Unit(benchmark::kMillisecond);
+
+void BM_Diagonalize_SYMM_Vectors(benchmark::State& state) {
+    const Array<float, 2> a = Random_Matrix(Order, true);
+    Array<float, 1> e(Order);
+    Array<float, 2> r(Order, Order);
+    for (auto _ : state) {
+        quarnel::Diagonalize_SYMM(a, Order, e, &r);
+        benchmark::DoNotOptimize(r.data());
+    }
+}
+BENCHMARK(BM_Diagonalize_SYMM_Vectors)->Unit(benchmark::kMillisecond);
+
+}  // namespace
