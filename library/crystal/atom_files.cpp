@@ -168,15 +168,15 @@ bool count_fits_file(int count, int unit) {
 
 void Write_Atom_List_Record(const Atom_List_Record& atoms, int unit) {
     if (atoms.Atom_Count > atoms.Atoms.size()) {
-        detail::Set_Atoms_Error("Atom list of " + std::to_string(atoms.Atom_Count) +
-                                " atoms holds only " + std::to_string(atoms.Atoms.size()) +
-                                ": nothing written to " + file_of(unit));
+        Set_Atoms_Error("Atom list of " + std::to_string(atoms.Atom_Count) + " atoms holds only " +
+                        std::to_string(atoms.Atoms.size()) + ": nothing written to " +
+                        file_of(unit));
         return;
     }
     std::array<unsigned char, 4> count;
     Block_Writer(count.data()).integer(atoms.Atom_Count);
     if (rt::Write_Stream(unit, count.data(), count.size()) != rt::IO_OK) {
-        detail::Set_Atoms_Error("Atom list not written: " + rt::IO_Message);
+        Set_Atoms_Error("Atom list not written: " + rt::IO_Message);
         return;
     }
     for (int i = 1; i <= atoms.Atom_Count; ++i) {
@@ -184,8 +184,8 @@ void Write_Atom_List_Record(const Atom_List_Record& atoms, int unit) {
         Block_Writer w(block.data());
         transfer_atom_block(w, atoms.Atoms(i));
         if (rt::Write_Stream(unit, block.data(), block.size()) != rt::IO_OK) {
-            detail::Set_Atoms_Error("Atom " + std::to_string(i) +
-                                    " of the list not written: " + rt::IO_Message);
+            Set_Atoms_Error("Atom " + std::to_string(i) +
+                            " of the list not written: " + rt::IO_Message);
             return;
         }
     }
@@ -198,9 +198,8 @@ void Read_Atom_List_Record(Atom_List_Record& atoms, int unit, bool& ok) {
     int status = rt::Read_Stream(unit, head.data(), head.size(), &got);
     if (status != rt::IO_OK) {
         ok = false;
-        detail::Set_Atoms_Error(
-            "No atom count in " + file_of(unit) + ": " +
-            (status == rt::IO_End ? std::string("end of file") : rt::IO_Message));
+        Set_Atoms_Error("No atom count in " + file_of(unit) + ": " +
+                        (status == rt::IO_End ? std::string("end of file") : rt::IO_Message));
         return;
     }
     Block_Reader(head.data(), got).integer(atoms.Atom_Count);
@@ -210,8 +209,8 @@ void Read_Atom_List_Record(Atom_List_Record& atoms, int unit, bool& ok) {
     if (!count_fits_file(count, unit)) {
         atoms.Atom_Count = 0;
         ok = false;
-        detail::Set_Atoms_Error("Damaged atom list in " + file_of(unit) + ": " +
-                                std::to_string(count) + " atoms are more than the file can hold");
+        Set_Atoms_Error("Damaged atom list in " + file_of(unit) + ": " + std::to_string(count) +
+                        " atoms are more than the file can hold");
         return;
     }
     int alloc_status;
@@ -227,8 +226,8 @@ void Read_Atom_List_Record(Atom_List_Record& atoms, int unit, bool& ok) {
         transfer_atom_block(r, atoms.Atoms(i));
         if (status != rt::IO_OK) {
             ok = false;
-            detail::Set_Atoms_Error("Atom list in " + file_of(unit) + " ends inside atom " +
-                                    std::to_string(i) + " of " + std::to_string(count));
+            Set_Atoms_Error("Atom list in " + file_of(unit) + " ends inside atom " +
+                            std::to_string(i) + " of " + std::to_string(count));
             return;
         }
     }

@@ -17,8 +17,8 @@ bool allocate_atoms(Array<T, 1>& atoms, int n, std::string_view what) {
     try {
         atoms.resize(std::max(n, 0));
     } catch (const std::bad_alloc&) {
-        detail::Set_Atoms_Error("Not enough memory for a list of " + std::to_string(n) + " " +
-                                std::string(what));
+        Set_Atoms_Error("Not enough memory for a list of " + std::to_string(n) + " " +
+                        std::string(what));
         return false;
     }
     return true;
@@ -29,6 +29,11 @@ bool allocate_atoms(Array<T, 1>& atoms, int n, std::string_view what) {
 void Clear_Atoms_Error() {
     Atoms_Error = false;
     Atoms_Error_Text.clear();
+}
+
+void Set_Atoms_Error(std::string_view text) {
+    Atoms_Error = true;
+    Set_Text(Atoms_Error_Text, text, Error_Text_Length);
 }
 
 void Init_Atom_Site(Atom_Record& atom) {

@@ -16,7 +16,6 @@
 #include <string_view>
 
 #include "numerics/array.h"
-#include "numerics/fixed_text.h"
 
 namespace quarnel {
 
@@ -25,13 +24,8 @@ inline bool Atoms_Error = false;
 inline std::string Atoms_Error_Text;  // up to 150 characters
 
 void Clear_Atoms_Error();
-
-namespace detail {
-inline void Set_Atoms_Error(std::string_view text) {
-    Atoms_Error = true;
-    Set_Text(Atoms_Error_Text, text, Error_Text_Length);
-}
-}  // namespace detail
+// Raises the module's error: the flag and the message, cut at 150 characters.
+void Set_Atoms_Error(std::string_view text);
 
 // Declared lengths of the texts of an atom record (applied on assignment with Set_Text).
 constexpr std::size_t Atom_Label_Length = 20;
