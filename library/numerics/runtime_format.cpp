@@ -1906,4 +1906,36 @@ int detail::read_list(std::string_view t, std::span<const In_Item> items) {
     return 0;
 }
 
+namespace {
+
+std::string list_directed_real(double x, int digits) {
+    if (std::isnan(x)) return "NaN";
+    if (std::isinf(x)) return x > 0 ? "Infinity" : "-Infinity";
+    char buf[64];
+    if (x == 0.0) {
+        std::snprintf(buf, sizeof buf, "%s0.%0*d", std::signbit(x) ? "-" : "", digits - 1, 0);
+        return buf;
+    }
+    // The exponent of the value rounded to its significant digits decides the form.
+    std::snprintf(buf, sizeof buf, "%.*E", digits - 1, x);
+    int e = std::atoi(std::strchr(buf, 'E') + 1);
+    if (e >= -1 && e < digits) {
+        // With no decimals left the point still stands: "123456792.".
+        std::snprintf(buf, sizeof buf, "%#.*f", digits - 1 - e, x);
+        return buf;
+    }
+    std::string s(buf);
+    std::size_t epos = s.find('E');
+    std::string mant = s.substr(0, epos);
+    int ae = e < 0 ? -e : e;
+    std::snprintf(buf, sizeof buf, "E%c%0*d", e < 0 ? '-' : '+', ae >= 100 ? 3 : 2, ae);
+    return mant + buf;
+}
+
+}  // namespace
+
+std::string List_Directed_Text(float x) { return list_directed_real(x, 9); }
+std::string List_Directed_Text(double x) { return list_directed_real(x, 17); }
+std::string List_Directed_Text(long long x) { return std::to_string(x); }
+
 }  // namespace quarnel::runtime

@@ -323,4 +323,13 @@ int Read_List(std::string_view text, Args&&... items) {
     return detail::read_list(text, list);
 }
 
+// The run time's free-form (list-directed) output text of a number, without surrounding blanks.
+// Reals carry 9 significant digits in single and 17 in double precision: in fixed form for
+// 0.1 <= |x| < 10^digits ("12.3450003", "0.500000000", "1234567.00"), in exponent form
+// otherwise ("9.99999978E-03"); zero is "0.00000000" (or "0.0000000000000000").
+std::string List_Directed_Text(float x);
+std::string List_Directed_Text(double x);
+std::string List_Directed_Text(long long x);
+inline std::string List_Directed_Text(int x) { return List_Directed_Text(static_cast<long long>(x)); }
+
 }  // namespace quarnel::runtime

@@ -2,9 +2,8 @@
 // the suite goes through.
 //
 // Files are formatted sequential (text lines), unformatted sequential (records framed by 4-byte
-// length markers before and after, the classic run time's layout), unformatted stream (plain
-// bytes, one transfer after the other with nothing between them) or direct access (fixed-length
-// records addressed by number from 1). Unit 5 is the console input, unit 6 the console output
+// length markers before and after, the classic run time's layout), direct access (fixed-length
+// records addressed by number from 1) or unformatted stream (plain bytes, no framing). Unit 5 is the console input, unit 6 the console output
 // and unit 0 the error output; they are always connected.
 //
 // Every operation returns an I/O status: 0 for success, `IO_End` (-1) at end of file, a
@@ -86,18 +85,17 @@ int Flush_Unit(int unit);
 int Write_Record(int unit, const void* data, std::size_t bytes);
 int Read_Record(int unit, std::vector<unsigned char>& bytes);
 
-// Unformatted stream transfers: the bytes are written or read as they are, at the current
-// position. A read that finds no byte left returns IO_End; one that finds only some of them
-// returns IO_Error_Read. `got`, when given, receives the number of bytes read in either case.
-int Write_Stream(int unit, const void* data, std::size_t bytes);
-int Read_Stream(int unit, void* data, std::size_t bytes, std::size_t* got = nullptr);
-
 // Direct-access records, numbered from 1; a record shorter than the record length is padded
 // with zero bytes (blanks for text records).
 int Write_Direct(int unit, int record, const void* data, std::size_t bytes);
 int Read_Direct(int unit, int record, void* data, std::size_t bytes);
 int Write_Direct_Text(int unit, int record, std::string_view text);
 int Read_Direct_Text(int unit, int record, std::string& text);
+
+// Unformatted stream transfer of plain bytes at the unit's current position. Reading fewer
+// bytes than asked gives IO_End; `got` then tells how many arrived.
+int Write_Stream(int unit, const void* data, std::size_t bytes);
+int Read_Stream(int unit, void* data, std::size_t bytes, std::size_t* got = nullptr);
 
 // Redirects the console units, for tests and for programs that log the console to a file.
 // A null stream restores the standard one.

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
 
 using namespace quarnel;
@@ -197,4 +198,34 @@ TEST_F(FindFMTFile, EchoUnitGetsEveryLineRead) {
     EXPECT_EQ(l1, "# c");
     EXPECT_EQ(l2, " 7");
     runtime::Close_Unit(32, true);
+}
+
+TEST(FindFMT, LineReadsBackWithItsFormat) {
+    Reset_FindFMT();
+    std::string line = "  Fe1   0.125 -0.25  12  3.5E-2 ", format;
+    FindFMT(0, line, "5FFIF", format);
+    ASSERT_EQ(FindFMT_Error_Code, 0);
+    EXPECT_EQ(format, "(tr2,a3,f8.0,f6.0,i4,f8.0)");
+    std::string label;
+    float x = 0, y = 0, b = 0;
+    int n = 0;
+    ASSERT_EQ(runtime::Read_Formatted(line, format, label, x, y, n, b), 0);
+    EXPECT_EQ(label, "Fe1");
+    EXPECT_FLOAT_EQ(x, 0.125f);
+    EXPECT_FLOAT_EQ(y, -0.25f);
+    EXPECT_EQ(n, 12);
+    EXPECT_FLOAT_EQ(b, 0.035f);
+
+    // Fields missing at the end of the line read as zero and blanks.
+    line = "7";
+    FindFMT(0, line, "IFA", format);
+    ASSERT_EQ(FindFMT_Error_Code, 0);
+    EXPECT_EQ(format, "(i1,f1.0,tr1,a10)");
+    float r = -1;
+    n = 0;
+    label = "old";
+    ASSERT_EQ(runtime::Read_Formatted(line, format, n, r, label), 0);
+    EXPECT_EQ(n, 7);
+    EXPECT_EQ(r, 0.0f);
+    EXPECT_EQ(label, "");
 }

@@ -661,3 +661,21 @@ TEST(FormattedUnits, WriteAndReadBackThroughAUnit) {
     EXPECT_EQ(rt::Write_Formatted(u, "(i2)", 1), rt::IO_Error_Unit);
     EXPECT_EQ(rt::Read_Formatted(u, "(i2)", n), rt::IO_Error_Unit);
 }
+
+TEST(ListDirected, DefaultTextsOfNumbers) {
+    using quarnel::runtime::List_Directed_Text;
+    // Nine significant digits of the single-precision value: 12.345f is 12.3450002670...
+    EXPECT_EQ(List_Directed_Text(12.345f), "12.3450003");
+    EXPECT_EQ(List_Directed_Text(0.5f), "0.500000000");
+    EXPECT_EQ(List_Directed_Text(-0.5f), "-0.500000000");
+    EXPECT_EQ(List_Directed_Text(1.5f), "1.50000000");
+    EXPECT_EQ(List_Directed_Text(1234567.0f), "1234567.00");
+    EXPECT_EQ(List_Directed_Text(123456789.0f), "123456792.");
+    EXPECT_EQ(List_Directed_Text(1.0e9f), "1.00000000E+09");
+    // 0.01f is 0.00999999977648...
+    EXPECT_EQ(List_Directed_Text(0.01f), "9.99999978E-03");
+    EXPECT_EQ(List_Directed_Text(0.0f), "0.00000000");
+    EXPECT_EQ(List_Directed_Text(0.5), "0.50000000000000000");
+    EXPECT_EQ(List_Directed_Text(1.0e-100), "1.0000000000000000E-100");
+    EXPECT_EQ(List_Directed_Text(-42), "-42");
+}

@@ -159,40 +159,6 @@ TEST_F(Units, UnformattedRecordsKeepTheirFraming) {
     EXPECT_EQ(rt::Read_Record(9, rec), rt::IO_End);
 }
 
-TEST_F(Units, StreamTransfersAreUnframedBytes) {
-    std::string p = path("s.bin");
-    const rt::Open_Spec stream{.form = rt::File_Form::Unformatted,
-                               .access = rt::File_Access::Stream};
-    ASSERT_EQ(rt::Open_Unit(9, p, stream), rt::IO_OK);
-    const unsigned char a[3] = {1, 2, 3}, b[2] = {4, 5};
-    ASSERT_EQ(rt::Write_Stream(9, a, 3), rt::IO_OK);
-    ASSERT_EQ(rt::Write_Stream(9, b, 2), rt::IO_OK);
-    EXPECT_EQ(rt::Write_Record(9, a, 3), rt::IO_Error_Unit);
-    EXPECT_EQ(rt::Backspace_Unit(9), rt::IO_Error_Unit);
-    rt::Close_Unit(9);
-    EXPECT_EQ(fs::file_size(p), 5u);
-
-    rt::Open_Spec old = stream;
-    old.status = rt::File_Status::Old;
-    ASSERT_EQ(rt::Open_Unit(9, p, old), rt::IO_OK);
-    unsigned char c[4] = {};
-    std::size_t got = 99;
-    ASSERT_EQ(rt::Read_Stream(9, c, 2, &got), rt::IO_OK);
-    EXPECT_EQ(got, 2u);
-    EXPECT_EQ(c[1], 2);
-    // Three bytes are left: a four-byte read gets them and fails.
-    EXPECT_EQ(rt::Read_Stream(9, c, 4, &got), rt::IO_Error_Read);
-    EXPECT_EQ(got, 3u);
-    EXPECT_EQ(c[2], 5);
-    EXPECT_NE(rt::IO_Message.find("s.bin"), std::string::npos);
-    EXPECT_EQ(rt::Read_Stream(9, c, 1, &got), rt::IO_End);
-    EXPECT_EQ(got, 0u);
-    // A write after reads lands at the current position, here the end.
-    ASSERT_EQ(rt::Write_Stream(9, b, 1), rt::IO_OK);
-    rt::Close_Unit(9);
-    EXPECT_EQ(fs::file_size(p), 6u);
-}
-
 TEST_F(Units, DirectAccessRecords) {
     std::string p = path("e.dat");
     ASSERT_EQ(rt::Open_Unit(12, p, {.access = rt::File_Access::Direct, .record_length = 8}),
@@ -244,4 +210,32 @@ TEST_F(Units, OperationsOnClosedUnitsFailCleanly) {
     EXPECT_EQ(rt::Open_Unit(77, dir.string()), rt::IO_Error_Open);
     EXPECT_TRUE(rt::Directory_Exists(dir.string()));
     EXPECT_FALSE(rt::File_Exists(dir.string()));
+}
+
+TEST_F(Units, StreamBytesWithoutFraming) {
+    std::string p = path("s.bin");
+    rt::Open_Spec stream{.form = rt::File_Form::Unformatted, .access = rt::File_Access::Stream};
+    ASSERT_EQ(rt::Open_Unit(13, p, stream), rt::IO_OK);
+    const char head[4] = {'M', 'A', 'P', '1'};
+    float values[2] = {1.5f, -2.0f};
+    ASSERT_EQ(rt::Write_Stream(13, head, 4), rt::IO_OK);
+    ASSERT_EQ(rt::Write_Stream(13, values, sizeof values), rt::IO_OK);
+    EXPECT_EQ(rt::Write_Line(13, "text"), rt::IO_Error_Unit);
+    rt::Close_Unit(13);
+    EXPECT_EQ(fs::file_size(p), 12u);
+    ASSERT_EQ(rt::Open_Unit(13, p, stream), rt::IO_OK);
+    char h[4];
+    float v[2];
+    ASSERT_EQ(rt::Read_Stream(13, h, 4), rt::IO_OK);
+    ASSERT_EQ(rt::Read_Stream(13, v, sizeof v), rt::IO_OK);
+    EXPECT_EQ(v[1], -2.0f);
+    std::size_t got = 99;
+    EXPECT_EQ(rt::Read_Stream(13, v, sizeof v, &got), rt::IO_End);
+    EXPECT_EQ(got, 0u);
+    // Rewritten in place: the file keeps its length.
+    rt::Rewind_Unit(13);
+    ASSERT_EQ(rt::Read_Stream(13, h, 4), rt::IO_OK);
+    ASSERT_EQ(rt::Write_Stream(13, values, 4), rt::IO_OK);
+    rt::Close_Unit(13);
+    EXPECT_EQ(fs::file_size(p), 12u);
 }

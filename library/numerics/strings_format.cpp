@@ -1,0 +1,184 @@
+#include "numerics/strings_format.h"
+
+#include <cmath>
+
+#include "numerics/fixed_text.h"
+#include "numerics/math_core.h"
+#include "numerics/runtime_format.h"
+#include "numerics/strings_core.h"
+
+namespace quarnel {
+
+namespace {
+
+using runtime::Format_Text;
+
+// Nearest integer, halves away from zero.
+long nint(float x) { return std::lround(x); }
+
+std::string descriptor(char letter, int w, int d) {
+    return "(" + std::string(1, letter) + std::to_string(w) + "." + std::to_string(d) + ")";
+}
+
+std::string int_descriptor(int w) { return "(i" + std::to_string(w) + ")"; }
+
+// The fraction rules of both forms: numerators and denominators up to `max_term`, integral
+// values in I fields of the given widths, others in F fields.
+struct Fraction_Rules {
+    int max_term;
+    int int_width_positive;
+    int int_width_other;
+    int real_width_positive, real_decimals_positive;
+    int real_width_negative, real_decimals_negative;
+};
+
+constexpr Fraction_Rules One_Digit{9, 2, 3, 7, 3, 8, 4};
+constexpr Fraction_Rules Two_Digit{24, 3, 4, 9, 4, 10, 4};
+
+std::string format_fraction(float x, const Fraction_Rules& r) {
+    if (Is_Integral(x)) {
+        if (x > 0.0f)
+            return Remove_Blanks("+" + Format_Text(int_descriptor(r.int_width_positive), nint(x)));
+        return Remove_Blanks(Format_Text(int_descriptor(r.int_width_other), nint(x)));
+    }
+    const float ax = std::fabs(x);
+    for (int p = 1; p <= r.max_term; ++p)
+        for (int q = 2; q <= r.max_term; ++q)
+            if (Is_Negligible(static_cast<float>(p) / static_cast<float>(q) - ax))
+                return (x > 0.0f ? "+" : "-") + std::to_string(p) + "/" + std::to_string(q);
+    if (x >= 0.0f)
+        return Remove_Blanks(
+            "+" + Format_Text(descriptor('f', r.real_width_positive, r.real_decimals_positive), x));
+    return Remove_Blanks(
+        Format_Text(descriptor('f', r.real_width_negative, r.real_decimals_negative), x));
+}
+
+void format_fraction_vector(const Vec<float, 3>& v, std::string& text, int text_length,
+                            const Fraction_Rules& r, std::size_t field) {
+    std::string whole = "(";
+    for (int i = 1; i <= 3; ++i) {
+        std::string f = Padded(format_fraction(v(i), r), field);
+        std::size_t plus = f.find('+');
+        if (plus != std::string::npos) f[plus] = ' ';
+        whole += f;
+        whole += i < 3 ? ',' : ')';
+    }
+    Set_Text(text, Remove_Blanks(whole), static_cast<std::size_t>(std::max(text_length, 0)));
+}
+
+std::string strip_leading_blanks(std::string s) {
+    std::size_t k = s.find_first_not_of(' ');
+    return k == std::string::npos ? std::string() : s.substr(k);
+}
+
+// Reads the integer of a text in free format; 0 when it holds none.
+int read_integer(std::string_view s) {
+    int w = 0;
+    if (s.empty() || runtime::Read_List(s, w) != 0) return 0;
+    return w;
+}
+
+}  // namespace
+
+std::string Format_Real_Fitted(float x, int w) {
+    if (w < 1) return {};
+    w = std::min(w, 40);
+    if (std::isnan(x)) return std::string(static_cast<std::size_t>(std::max(w - 3, 0)), ' ') + "NaN";
+    if (std::isinf(x)) return std::string(static_cast<std::size_t>(std::max(w - 3, 0)), ' ') + "INF";
+    float a = std::fabs(x) + 0.001f;
+    const bool negative = x + 0.001f <= 0.0f;
+    // 10^(w-1) - 1, or 10^(w-2) - 1 for a negative x; long double holds it exactly as far as a
+    // single-precision a can tell the difference.
+    const long double limit = std::pow(10.0L, negative ? w - 2 : w - 1) - 1.0L;
+    if (static_cast<long double>(a) > limit) {
+        int d = negative ? w - 7 : w - 6;
+        if (d < 0) d = 1;
+        return Format_Text(descriptor('e', w, d), x);
+    }
+    int k = 0;
+    do {
+        a /= 10.0f;
+        ++k;
+    } while (a > 1.0f);
+    return Format_Text(descriptor('f', w, std::max(w - k - 2, 0)), x);
+}
+
+void Format_Fraction_1Digit(float x, std::string& text, int text_length) {
+    Set_Text(text, format_fraction(x, One_Digit), static_cast<std::size_t>(std::max(text_length, 0)));
+}
+
+void Format_Fraction_2Digit(float x, std::string& text, int text_length) {
+    Set_Text(text, format_fraction(x, Two_Digit), static_cast<std::size_t>(std::max(text_length, 0)));
+}
+
+void Format_Fraction_Vector_1Digit(const Vec<float, 3>& v, std::string& text, int text_length) {
+    format_fraction_vector(v, text, text_length, One_Digit, 8);
+}
+
+void Format_Fraction_Vector_2Digit(const Vec<float, 3>& v, std::string& text, int text_length) {
+    format_fraction_vector(v, text, text_length, Two_Digit, 10);
+}
+
+void Format_Value_Sigma(float value, float sigma, std::string& text, int text_length) {
+    const std::size_t length = static_cast<std::size_t>(std::max(text_length, 0));
+    std::string t;
+    // A sigma that is not a number gives the value alone; a negative one counts by its size,
+    // so the scaling below always ends.
+    if (std::isnan(sigma) || std::fabs(sigma) < 1.0e-7f) {
+        t = std::fabs(value) > 999999.0f ? runtime::List_Directed_Text(value)
+                                          : strip_leading_blanks(Format_Text("(f14.5)", value));
+    } else {
+        float s = std::fabs(sigma);
+        int n = 0;
+        while (s < 2.0f) {
+            s *= 10.0f;
+            ++n;
+        }
+        const long m = nint(s);
+        const int L = static_cast<int>(runtime::List_Directed_Text(value).size());
+        t = strip_leading_blanks(Format_Text(descriptor('f', L, n), value));
+        if (!t.empty() && t.back() == '.') t.pop_back();
+        t += '(';
+        const std::string digits = Remove_Blanks(runtime::List_Directed_Text(static_cast<long long>(m)));
+        t += t.size() + digits.size() + 1 <= length ? digits + ")" : std::string("*)");
+        t = Remove_Blanks(t);
+    }
+    if (t.empty() || t[0] != '-') t.insert(t.begin(), ' ');
+    Set_Text(text, t, length);
+}
+
+void NumCol_from_NumFmt(std::string_view format, int& n) {
+    std::string f = Remove_Blanks(Upper_Case(format));
+    n = 0;
+    if (f.size() >= 2) {
+        f = f.substr(1, f.size() - 2);
+        std::size_t start = 0;
+        while (start <= f.size()) {
+            std::size_t comma = f.find(',', start);
+            std::string field = f.substr(start, comma == std::string::npos ? std::string::npos
+                                                                            : comma - start);
+            field = field.substr(0, 10);
+            field = field.substr(0, field.find('.'));
+            std::size_t k = field.find_first_of("FIGEX");
+            if (k == std::string::npos) {
+                n = 0;
+            } else if (k == 0) {
+                n += read_integer(std::string_view(field).substr(1));
+            } else if (field[k] == 'X') {
+                n += read_integer(std::string_view(field).substr(0, k));
+            } else {
+                field[k] = ' ';
+                int r = 0, w = 0;
+                if (runtime::Read_List(field, r, w) != 0) w = 0;
+                n += r * w;
+            }
+            if (comma == std::string::npos) break;
+            start = comma + 1;
+        }
+    }
+    if (n == 0) {
+        Set_Strings_Error("Illegal format string passed to subroutine:  NumCol_from_NumFmt");
+    }
+}
+
+}  // namespace quarnel

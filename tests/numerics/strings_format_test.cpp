@@ -1,0 +1,115 @@
+#include "numerics/strings_format.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "numerics/strings_core.h"
+
+using namespace quarnel;
+
+TEST(StringsFormat, RealFittedToAWidth) {
+    // k integer digits, the point and a sign column: F10.(10-k-2), else E10.(10-6) or (10-7).
+    EXPECT_EQ(Format_Real_Fitted(123.456f, 10), " 123.45600");
+    EXPECT_EQ(Format_Real_Fitted(-123.456f, 10), "-123.45600");
+    EXPECT_EQ(Format_Real_Fitted(0.5f, 10), " 0.5000000");
+    EXPECT_EQ(Format_Real_Fitted(1.0e12f, 10), "0.1000E+13");
+    EXPECT_EQ(Format_Real_Fitted(-1.0e12f, 10), "-0.100E+13");
+    EXPECT_EQ(Format_Real_Fitted(-10.0f, 10), "-10.000000");
+    EXPECT_EQ(Format_Real_Fitted(std::numeric_limits<float>::quiet_NaN(), 6), "   NaN");
+    EXPECT_EQ(Format_Real_Fitted(-std::numeric_limits<float>::infinity(), 5), "  INF");
+}
+
+TEST(StringsFormat, Fractions) {
+    struct Case {
+        float x;
+        const char* one;
+        const char* two;
+    };
+    const Case cases[] = {
+        {0.5f, "+1/2", "+1/2"},        {-0.25f, "-1/4", "-1/4"},      {1.5f, "+3/2", "+3/2"},
+        {2.0f, "+2", "+2"},            {0.0f, "0", "0"},              {-3.0f, "-3", "-3"},
+        {0.1f, "+0.100", "+1/10"},     {-0.1f, "-0.1000", "-1/10"},   {0.2f, "+1/5", "+1/5"},
+        {1.0f / 12, "+0.083", "+1/12"}, {5.0f / 24, "+0.208", "+5/24"}, {0.04f, "+0.040", "+0.0400"},
+        {2.0f / 4, "+1/2", "+1/2"},    {1.0e-6f, "+0", "+0"},         {2.0f / 3, "+2/3", "+2/3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x);
+        std::string t;
+        Format_Fraction_1Digit(c.x, t);
+        EXPECT_EQ(t, c.one);
+        Format_Fraction_2Digit(c.x, t);
+        EXPECT_EQ(t, c.two);
+    }
+    std::string t;
+    Format_Fraction_Vector_1Digit({0.5f, 0.0f, -0.25f}, t);
+    EXPECT_EQ(t, "(1/2,0,-1/4)");
+    Format_Fraction_Vector_2Digit({1.0f / 3, 1.0f / 12, 1.0f}, t);
+    EXPECT_EQ(t, "(1/3,1/12,1)");
+    Format_Fraction_Vector_1Digit({0.123f, -0.1234f, 1.0f}, t);
+    EXPECT_EQ(t, "(0.123,-0.1234,1)");
+    Format_Fraction_Vector_1Digit({0.5f, 0.5f, 0.0f}, t, 6);
+    EXPECT_EQ(t, "(1/2,1");
+}
+
+TEST(StringsFormat, ValueWithSigma) {
+    struct Case {
+        float value, sigma;
+        const char* text;
+    };
+    const Case cases[] = {
+        {12.345f, 0.006f, " 12.345(6)"},
+        {-0.5f, 0.03f, "-0.50(3)"},
+        {12.345f, 150.0f, " 12(150)"},
+        {12.345f, 5.0f, " 12(5)"},
+        // 0.0196 scales to 19.6: three decimals and 20.
+        {1.2345f, 0.0196f, " 1.235(20)"},
+        {12.345f, 0.0f, " 12.34500"},
+        {1234567.0f, 0.0f, " 1234567.00"},
+        // The size of a negative sigma counts.
+        {12.345f, -0.006f, " 12.345(6)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string t;
+        Format_Value_Sigma(c.value, c.sigma, t);
+        EXPECT_EQ(t, c.text);
+    }
+    // The digits are placed only when they and ")" fit; the sign column added last then cuts
+    // the end of a full text.
+    std::string t;
+    Format_Value_Sigma(12.345f, 0.006f, t, 8);
+    EXPECT_EQ(t, " 12.345(");
+    Format_Value_Sigma(12.345f, 0.006f, t, 9);
+    EXPECT_EQ(t, " 12.345(6");
+    Format_Value_Sigma(-12.345f, 0.006f, t, 9);
+    EXPECT_EQ(t, "-12.345(*");
+    Format_Value_Sigma(12.345f, std::numeric_limits<float>::quiet_NaN(), t);
+    EXPECT_EQ(t, " 12.34500");
+}
+
+TEST(StringsFormat, ColumnsOfANumericFormat) {
+    struct Case {
+        const char* format;
+        int n;
+    };
+    const Case good[] = {{"(3f10.4,2x,i5)", 37}, {"(f8.3)", 8}, {"(2i5,3x,f8.3)", 21},
+                         {" (2E12.4, 1X, I3)", 28}};
+    for (const Case& c : good) {
+        Clear_Strings_Error();
+        int n = -1;
+        NumCol_from_NumFmt(c.format, n);
+        EXPECT_EQ(n, c.n) << c.format;
+        EXPECT_FALSE(Strings_Error);
+    }
+    for (const char* bad : {"(a10)", "(f8.3,a4)", "()", ""}) {
+        Clear_Strings_Error();
+        int n = -1;
+        NumCol_from_NumFmt(bad, n);
+        EXPECT_EQ(n, 0) << bad;
+        EXPECT_TRUE(Strings_Error);
+        EXPECT_EQ(Strings_Error_Text,
+                  "Illegal format string passed to subroutine:  NumCol_from_NumFmt");
+    }
+}
