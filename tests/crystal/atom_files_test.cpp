@@ -125,7 +125,7 @@ Atom_List_Record sample_list(int n) {
     return list;
 }
 
-constexpr rt::Open_Spec stream_spec{.form = rt::File_Form::Unformatted,
+constexpr rt::Open_Spec stream_access{.form = rt::File_Form::Unformatted,
                                     .access = rt::File_Access::Stream};
 constexpr int unit = 21;
 
@@ -145,7 +145,7 @@ class AtomFiles : public ::testing::Test {
     }
 
     void write_list(const Atom_List_Record& list) {
-        ASSERT_EQ(rt::Open_Unit(unit, file, stream_spec), rt::IO_OK);
+        ASSERT_EQ(rt::Open_Unit(unit, file, stream_access), rt::IO_OK);
         Write_Atom_List_Record(list, unit);
         rt::Close_Unit(unit);
     }
@@ -158,7 +158,7 @@ class AtomFiles : public ::testing::Test {
         out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
     }
     bool read_list(Atom_List_Record& list) {
-        EXPECT_EQ(rt::Open_Unit(unit, file, stream_spec), rt::IO_OK);
+        EXPECT_EQ(rt::Open_Unit(unit, file, stream_access), rt::IO_OK);
         bool ok = false;
         Read_Atom_List_Record(list, unit, ok);
         rt::Close_Unit(unit);
@@ -242,13 +242,13 @@ TEST_F(AtomFiles, ListsReadBackFieldForField) {
 
 TEST_F(AtomFiles, BlocksFollowEachOtherOnOneUnit) {
     Atom_List_Record first = sample_list(1), second = sample_list(3);
-    ASSERT_EQ(rt::Open_Unit(unit, file, stream_spec), rt::IO_OK);
+    ASSERT_EQ(rt::Open_Unit(unit, file, stream_access), rt::IO_OK);
     Write_Atom_List_Record(first, unit);
     Write_Atom_List_Record(second, unit);
     rt::Close_Unit(unit);
     EXPECT_EQ(fs::file_size(file), 4u + 599u + 4u + 3u * 599u);
 
-    ASSERT_EQ(rt::Open_Unit(unit, file, stream_spec), rt::IO_OK);
+    ASSERT_EQ(rt::Open_Unit(unit, file, stream_access), rt::IO_OK);
     Atom_List_Record a, b;
     bool ok = false;
     Read_Atom_List_Record(a, unit, ok);
