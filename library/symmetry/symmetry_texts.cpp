@@ -1,0 +1,332 @@
+#include "symmetry/symmetry_texts.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "numerics/algebra3d.h"
+#include "numerics/fixed_text.h"
+#include "numerics/math_predicates.h"
+#include "numerics/strings_core.h"
+#include "numerics/strings_expr.h"
+#include "symmetry/symmetry_fraction.h"
+
+namespace quarnel {
+
+namespace {
+
+constexpr float Text_Tolerance = 0.0002f;
+constexpr std::size_t Fraction_Width = 6;
+constexpr std::size_t Component_Width = 25;
+constexpr char Coordinate_Names[3] = {'x', 'y', 'z'};
+
+// Column 1, 2, 3 of the coordinate letter x, y, z in either case; 0 for any other character.
+int Coordinate_Column(char c) {
+    switch (c) {
+        case 'x':
+        case 'X':
+            return 1;
+        case 'y':
+        case 'Y':
+            return 2;
+        case 'z':
+        case 'Z':
+            return 3;
+        default:
+            return 0;
+    }
+}
+
+bool Next_Is_Coordinate(std::string_view s, std::size_t pos) {
+    for (std::size_t k = pos + 1; k < s.size(); ++k)
+        if (s[k] != ' ') return Coordinate_Column(s[k]) > 0;
+    return false;
+}
+
+bool Fail_Wrong_Operator(std::string_view whole) {
+    Set_Symmetry_Error(
+        std::string(" The above operator is wrong: ").append(whole.substr(0, Error_Text_Length)));
+    return false;
+}
+
+// Reads one component from pos up to and past its separator into row i of the rotation and
+// its constant term t. Returns false with the error state set on a character outside the
+// notation, a second constant or a fraction without denominator.
+bool Read_Component(std::string_view s, std::size_t& pos, int i, IMat3& rotation, float& t,
+                    bool& something_read, std::string_view whole) {
+    enum class Part { None, Integer, Decimal, Denominator };
+    Part part = Part::None;
+    int sign = 1, multiplier = 1, number_sign = 1, denominator = 0;
+    double value = 0.0, place = 0.1;
+    bool number_closed = false;
+    for (; pos < s.size(); ++pos) {
+        const char c = s[pos];
+        if (c == ',' || c == '*') {
+            ++pos;
+            break;
+        }
+        if (c == ' ') continue;
+        something_read = true;
+        if (const int j = Coordinate_Column(c); j > 0) {
+            rotation(i, j) = sign * multiplier;
+            sign = 1, multiplier = 1;
+            number_closed = part != Part::None;
+        } else if (c == '+' || c == '-') {
+            sign = c == '-' ? -1 : 1;
+            number_closed = part != Part::None;
+        } else if (c >= '0' && c <= '9') {
+            const int digit = c - '0';
+            if (Next_Is_Coordinate(s, pos)) {
+                multiplier = digit;
+                continue;
+            }
+            if (number_closed) return Fail_Wrong_Operator(whole);
+            number_sign = sign;
+            if (part == Part::None) part = Part::Integer;
+            if (part == Part::Integer) {
+                value = 10.0 * value + digit;
+            } else if (part == Part::Decimal) {
+                value += digit * place;
+                place /= 10.0;
+            } else {
+                denominator = 10 * denominator + digit;
+            }
+        } else if (c == '.' || c == '/') {
+            const bool again = c == '.' ? part == Part::Decimal || part == Part::Denominator
+                                        : part == Part::Denominator;
+            if (number_closed || again) return Fail_Wrong_Operator(whole);
+            part = c == '.' ? Part::Decimal : Part::Denominator;
+        } else {
+            Set_Symmetry_Error(std::string(" Invalid character... ") + c + " in operator string");
+            return false;
+        }
+    }
+    if (part == Part::Denominator) {
+        if (denominator == 0) return Fail_Wrong_Operator(whole);
+        value /= denominator;
+    }
+    t = static_cast<float>(number_sign * value);
+    return true;
+}
+
+// An integer in three columns, "***" when it does not fit.
+std::string Integer_In_Three_Columns(int n) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%3d", n);
+    std::string s(buffer);
+    return s.size() > 3 ? std::string("***") : s;
+}
+
+std::string Left_Adjusted(std::string_view s) {
+    const std::size_t first = s.find_first_not_of(' ');
+    return first == std::string_view::npos ? std::string() : std::string(s.substr(first));
+}
+
+std::string Operator_Component(const IMat3& rotation, const Vec3& translation, int i) {
+    std::string w;
+    for (int j = 1; j <= 3; ++j) {
+        const int r = rotation(i, j);
+        if (r == 1) {
+            w += '+';
+        } else if (r == -1) {
+            w += '-';
+        } else if (r != 0) {
+            if (r > 0) w += '+';
+            w += Integer_In_Three_Columns(r);
+        } else {
+            continue;
+        }
+        w += Coordinate_Names[j - 1];
+    }
+    if (std::abs(translation(i)) > Text_Tolerance)
+        w += symmetry_detail::Format_Fraction_2Digit(translation(i), Fraction_Width);
+    if (w.size() > Component_Width) w.resize(Component_Width);
+    w = Left_Adjusted(w);
+    if (!w.empty() && w[0] == '+') w.erase(0, 1);
+    return Remove_Blanks(w);
+}
+
+bool Holds_Coordinate(std::string_view s) {
+    return s.find_first_of("xyz") != std::string::npos;
+}
+
+// Removes the constant term of a blank-free, lower-case component, in front of its coordinate
+// terms (1/2+x, 1/2-x) or behind them (x+1/2, x-1/2).
+void Drop_Constant(std::string& c) {
+    const std::size_t length = c.size();
+    for (char mark : {'+', '-'}) {
+        const std::size_t last = c.rfind(mark);
+        if (last == std::string::npos) continue;
+        if (!Holds_Coordinate(std::string_view(c).substr(last + 1))) {
+            c.erase(last);
+        } else {
+            const std::size_t first = c.find(mark);
+            // A leading minus stays with the coordinate term that follows it.
+            if (first >= 1 && !Holds_Coordinate(std::string_view(c).substr(0, first)))
+                c.erase(0, mark == '+' ? first + 1 : first);
+        }
+        if (c.size() != length) return;
+    }
+}
+
+const char* Rotation_Type_Text(int trace, int det) {
+    if (det == -1) {
+        switch (trace) {
+            case -3:
+                return "-1";
+            case -2:
+                return "-6";
+            case -1:
+                return "-4";
+            case 0:
+                return "-3";
+            case 1:
+                return "m or g";
+            default:
+                return nullptr;
+        }
+    }
+    if (det == 1) {
+        switch (trace) {
+            case -1:
+                return "2 or 21";
+            case 0:
+                return "3 or 31/32";
+            case 1:
+                return "4 or 41,42...";
+            case 2:
+                return "6 or 61,62,...";
+            case 3:
+                return "1";
+            default:
+                return nullptr;
+        }
+    }
+    return nullptr;
+}
+
+int Nearest_Int(float x) {
+    const float r = std::round(x);
+    return std::abs(r) < 1.0e6f ? static_cast<int>(r) : 1000000;
+}
+
+}  // namespace
+
+void Parse_Operator_Text(std::string_view Text, int Start, IMat3& Rotation, Vec3* Translation,
+                         std::optional<bool> Check_Det) {
+    Clear_Symmetry_Error();
+    const bool check_det = Check_Det.value_or(true);
+    Rotation = IMat3{};
+    if (Translation) *Translation = Vec3{};
+    const std::string_view s = Trimmed(Text);
+    std::size_t pos = Start > 1 ? static_cast<std::size_t>(Start - 1) : 0;
+    for (int i = 1; i <= 3; ++i) {
+        float t = 0.0f;
+        bool something_read = false;
+        if (pos < s.size() && !Read_Component(s, pos, i, Rotation, t, something_read, Text)) return;
+        if (!something_read) {
+            Set_Symmetry_Error(" Blank operator field");
+            return;
+        }
+        if (Translation) (*Translation)(i) = t;
+    }
+    if (check_det && Determinant_3x3(Rotation) == 0) Fail_Wrong_Operator(Text);
+}
+
+void Format_Operator_Text(const IMat3& Rotation, const Vec3& Translation, std::string& Text,
+                          std::size_t Length) {
+    Text = Operator_Component(Rotation, Translation, 1);
+    Text += ',';
+    Text += Operator_Component(Rotation, Translation, 2);
+    Text += ',';
+    Text += Operator_Component(Rotation, Translation, 3);
+    if (Text.size() > Length) Text.resize(Length);
+}
+
+void Read_Generator_Text(std::string_view Text, bool& Ok, std::string* Type_Text) {
+    Clear_Symmetry_Error();
+    Ok = false;
+    const std::size_t first = Text.find(','), last = Text.rfind(',');
+    std::string_view parts[3];
+    if (first == std::string_view::npos) {
+        parts[2] = Text;
+    } else {
+        parts[0] = Text.substr(0, first);
+        if (last > first) parts[1] = Text.substr(first + 1, last - first - 1);
+        parts[2] = Text.substr(last + 1);
+    }
+    Mat3 m;
+    for (int i = 1; i <= 3; ++i) {
+        std::string c = Lower_Case(Remove_Blanks(parts[i - 1]));
+        Drop_Constant(c);
+        Vec3 row;
+        Parse_Linear_Expression(c, row, {'x', 'y', 'z'});
+        for (int j = 1; j <= 3; ++j) m(i, j) = row(j);
+    }
+    float off_integer = 0.0f;
+    for (float x : m.m) off_integer += std::abs(std::round(x) - x);
+    const float det = Determinant_3x3(m);
+    if (Type_Text) {
+        if (const char* kind = Rotation_Type_Text(Nearest_Int(Matrix_Trace(m)), Nearest_Int(det)))
+            *Type_Text = kind;
+        *Type_Text = std::string(Trimmed(*Type_Text)) + "  [undet. loc.]";
+    }
+    if (off_integer > Text_Tolerance) {
+        Set_Symmetry_Error("The matrix corresponding to a generator has non-integer values!");
+        return;
+    }
+    if (std::abs(std::abs(det) - 1.0f) > Text_Tolerance) {
+        Set_Symmetry_Error(
+            "The matrix corresponding to a generator has a determinant with absolute value "
+            "different of 1.0");
+        return;
+    }
+    Ok = true;
+}
+
+namespace {
+
+// The term a times the coordinate letter, as written in a position text.
+std::string Position_Term(float a, char letter, bool started) {
+    if (std::abs(std::abs(a) - 1.0f) <= Text_Tolerance) {
+        std::string term = a < 0 ? "-" : started ? "+" : "";
+        return term + letter;
+    }
+    std::string s = Left_Adjusted(symmetry_detail::Format_Fraction_2Digit(a, Fraction_Width));
+    if (!started && !s.empty() && s[0] == '+') s.erase(0, 1);
+    const std::size_t slash = s.find('/');
+    if (slash == std::string::npos) return s + letter;
+    // The letter stands at the numerator: x/2 for 1/2, 2x/3 for 2/3.
+    const std::size_t digits = !s.empty() && (s[0] == '+' || s[0] == '-') ? 1 : 0;
+    if (s.compare(digits, slash - digits, "1") == 0)
+        return s.substr(0, digits) + letter + s.substr(slash);
+    return s.substr(0, slash) + letter + s.substr(slash);
+}
+
+}  // namespace
+
+void Format_Position_Text(const Mat3& Matrix, const Vec3& Translation, std::string& Text,
+                          std::size_t Length) {
+    std::string out;
+    for (int i = 1; i <= 3; ++i) {
+        bool started = false;
+        for (int j = 1; j <= 3; ++j) {
+            const float a = Matrix(i, j);
+            if (a == 0.0f) continue;
+            out += Position_Term(a, Coordinate_Names[j - 1], started);
+            started = true;
+        }
+        const float t = Translation(i);
+        if (!(std::abs(t) <= Text_Tolerance && started)) {
+            std::string s = symmetry_detail::Format_Fraction_2Digit(t, Fraction_Width);
+            const float row_sum =
+                std::abs(Matrix(i, 1)) + std::abs(Matrix(i, 2)) + std::abs(Matrix(i, 3));
+            if (row_sum <= 3.0f * Text_Tolerance && !s.empty() && s[0] == '+') s.erase(0, 1);
+            out += s;
+        }
+        if (i < 3) out += ", ";
+    }
+    if (out.size() > Length) out.resize(Length);
+    Text = Remove_Blanks(out);
+}
+
+}  // namespace quarnel

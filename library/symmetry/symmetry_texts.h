@@ -1,0 +1,45 @@
+// Symmetry module: operator texts in the coordinate-triplet notation (x,y+1/2,-z or
+// -x+y,-x,z+1/3): reading them into an integer rotation and a translation, writing operators and
+// positions back as texts, and checking generator texts.
+//
+// Component i of a text gives coordinate i of the image; Rotation(i, j) is the coefficient of
+// coordinate j (x, y, z) in it and Translation(i) its constant term.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "numerics/array.h"
+#include "symmetry/symmetry_record.h"
+
+namespace quarnel {
+
+// Reads the operator text from position Start (1-based) on. Blanks are ignored, letters may be
+// upper or lower case, components end at "," or "*", coefficients are single digits before
+// their letter (2x, -2x) and each component holds at most one constant (1/2, 5/12, .5, -0.25)
+// before or after its terms. On failure the module error state is set and the rotation and
+// translation hold what was read before it: a character outside the notation, a missing or
+// blank component, or (with Check_Det true, the default) a singular rotation. A component with
+// two constants, or a fraction without a denominator, counts as a wrong operator.
+void Parse_Operator_Text(std::string_view Text, int Start, IMat3& Rotation,
+                         Vec3* Translation = nullptr, std::optional<bool> Check_Det = std::nullopt);
+
+// The operator as text, such as -x,y+1/2,-z or x-y,x,z+1/6: translations above 0.0002 written
+// as fractions (not reduced into the cell), cut at Length characters.
+void Format_Operator_Text(const IMat3& Rotation, const Vec3& Translation, std::string& Text,
+                          std::size_t Length = Operator_Text_Length);
+
+// Whether the rotation part of a generator text is integral with determinant +1 or -1; on
+// failure the module error state says which. When Type_Text is given it receives the kind of
+// rotation by trace and determinant ("2 or 21", "m or g", ...; unchanged for other pairs),
+// followed by "  [undet. loc.]".
+void Read_Generator_Text(std::string_view Text, bool& Ok, std::string* Type_Text = nullptr);
+
+// A position or an operator with real coefficients as text, such as x,1/4,z or x,2x,1/4 or
+// 2x/3,y,z; cut at Length characters (40 for positions, 50 for operators).
+void Format_Position_Text(const Mat3& Matrix, const Vec3& Translation, std::string& Text,
+                          std::size_t Length = Point_Text_Length);
+
+}  // namespace quarnel
