@@ -41,7 +41,7 @@ struct Bounds {
 
 template <class T, int Rank>
 class Array {
-    static_assert(Rank >= 1 && Rank <= 5, "Array rank must be 1 to 5");
+    static_assert(Rank >= 1 && Rank <= 7, "Array rank must be 1 to 7");
 
 public:
     using value_type = T;

@@ -88,6 +88,9 @@ void prepare_write(Unit& u) {
         long pos = std::ftell(u.fp);
         std::fflush(u.fp);
         if (pos >= 0 && ftruncate(fileno(u.fp), pos) == 0) std::fseek(u.fp, pos, SEEK_SET);
+    } else {
+        // A stream may be overwritten in place; switching from reading needs a positioning.
+        std::fseek(u.fp, 0, SEEK_CUR);
     }
     u.last = Last_Op::Write;
     u.at_end = false;
@@ -408,6 +411,34 @@ int Read_Direct_Text(int unit, int record, std::string& text) {
                     "Unit " + std::to_string(unit) + " is not open for direct access");
     text.assign(static_cast<std::size_t>(u->spec.record_length), ' ');
     return Read_Direct(unit, record, text.data(), text.size());
+}
+
+int Write_Stream(int unit, const void* data, std::size_t bytes) {
+    int status;
+    Unit* u = open_unit_of_kind(unit, File_Form::Unformatted, File_Access::Stream, status);
+    if (!u) return status;
+    prepare_write(*u);
+    if (std::fwrite(data, 1, bytes, u->fp) != bytes)
+        return fail(IO_Error_Write, "Write error on " + u->path + ": " + errno_text());
+    return IO_OK;
+}
+
+int Read_Stream(int unit, void* data, std::size_t bytes, std::size_t* got) {
+    if (got) *got = 0;
+    int status;
+    Unit* u = open_unit_of_kind(unit, File_Form::Unformatted, File_Access::Stream, status);
+    if (!u) return status;
+    prepare_read(*u);
+    std::size_t n = std::fread(data, 1, bytes, u->fp);
+    if (got) *got = n;
+    if (n == bytes) return IO_OK;
+    if (std::ferror(u->fp)) {
+        std::clearerr(u->fp);
+        return fail(IO_Error_Read, "Read error on " + u->path);
+    }
+    std::clearerr(u->fp);
+    u->at_end = true;
+    return IO_End;
 }
 
 void Set_Console_Streams(std::FILE* input, std::FILE* output) {

@@ -2,8 +2,8 @@
 // the suite goes through.
 //
 // Files are formatted sequential (text lines), unformatted sequential (records framed by 4-byte
-// length markers before and after, the classic run time's layout) or direct access (fixed-length
-// records addressed by number from 1). Unit 5 is the console input, unit 6 the console output
+// length markers before and after, the classic run time's layout), direct access (fixed-length
+// records addressed by number from 1) or unformatted stream (plain bytes, no framing). Unit 5 is the console input, unit 6 the console output
 // and unit 0 the error output; they are always connected.
 //
 // Every operation returns an I/O status: 0 for success, `IO_End` (-1) at end of file, a
@@ -35,7 +35,7 @@ enum class File_Status { Old, New, Replace, Scratch, Unknown };
 enum class File_Action { ReadWrite, Read, Write };
 enum class File_Position { AsIs, Rewind, Append };
 enum class File_Form { Formatted, Unformatted };
-enum class File_Access { Sequential, Direct };
+enum class File_Access { Sequential, Direct, Stream };
 
 struct Open_Spec {
     File_Status status = File_Status::Unknown;
@@ -91,6 +91,11 @@ int Write_Direct(int unit, int record, const void* data, std::size_t bytes);
 int Read_Direct(int unit, int record, void* data, std::size_t bytes);
 int Write_Direct_Text(int unit, int record, std::string_view text);
 int Read_Direct_Text(int unit, int record, std::string& text);
+
+// Unformatted stream transfer of plain bytes at the unit's current position. Reading fewer
+// bytes than asked gives IO_End; `got` then tells how many arrived.
+int Write_Stream(int unit, const void* data, std::size_t bytes);
+int Read_Stream(int unit, void* data, std::size_t bytes, std::size_t* got = nullptr);
 
 // Redirects the console units, for tests and for programs that log the console to a file.
 // A null stream restores the standard one.

@@ -7,7 +7,7 @@
 #include "numerics/fixed_text.h"
 #include "numerics/math_predicates.h"
 #include "numerics/strings_core.h"
-#include "symmetry/symmetry_fraction.h"
+#include "numerics/strings_format.h"
 #include "symmetry/symmetry_lattice.h"
 #include "symmetry/symmetry_texts.h"
 
@@ -18,11 +18,18 @@ namespace {
 constexpr std::size_t Fraction_Width = 6;
 constexpr std::size_t Work_Width = 25;
 
+// A value as a signed fraction in the six columns that the operator writers give it.
+std::string Fraction_Text(float value) {
+    std::string text;
+    Format_Fraction_2Digit(value, text, static_cast<int>(Fraction_Width));
+    return text;
+}
+
 // The three components as fractions, each followed by a comma, cut to the work width.
 std::string Fraction_List(const Vec3& t) {
     std::string w;
     for (int i = 1; i <= 3; ++i) {
-        w += Trimmed(symmetry_detail::Format_Fraction_2Digit(t(i), Fraction_Width));
+        w += Trimmed(Fraction_Text(t(i)));
         w += ',';
     }
     if (w.size() > Work_Width) w.resize(Work_Width);

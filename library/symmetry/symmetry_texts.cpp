@@ -8,7 +8,7 @@
 #include "numerics/math_predicates.h"
 #include "numerics/strings_core.h"
 #include "numerics/strings_expr.h"
-#include "symmetry/symmetry_fraction.h"
+#include "numerics/strings_format.h"
 
 namespace quarnel {
 
@@ -18,6 +18,13 @@ constexpr float Text_Tolerance = 0.0002f;
 constexpr std::size_t Fraction_Width = 6;
 constexpr std::size_t Component_Width = 25;
 constexpr char Coordinate_Names[3] = {'x', 'y', 'z'};
+
+// A value as a signed fraction in the six columns that the operator writers give it.
+std::string Fraction_Text(float value) {
+    std::string text;
+    Format_Fraction_2Digit(value, text, static_cast<int>(Fraction_Width));
+    return text;
+}
 
 // Column 1, 2, 3 of the coordinate letter x, y, z in either case; 0 for any other character.
 int Coordinate_Column(char c) {
@@ -137,8 +144,7 @@ std::string Operator_Component(const IMat3& rotation, const Vec3& translation, i
         }
         w += Coordinate_Names[j - 1];
     }
-    if (std::abs(translation(i)) > Text_Tolerance)
-        w += symmetry_detail::Format_Fraction_2Digit(translation(i), Fraction_Width);
+    if (std::abs(translation(i)) > Text_Tolerance) w += Fraction_Text(translation(i));
     if (w.size() > Component_Width) w.resize(Component_Width);
     w = Left_Adjusted(w);
     if (!w.empty() && w[0] == '+') w.erase(0, 1);
@@ -270,11 +276,12 @@ void Read_Generator_Text(std::string_view Text, bool& Ok, std::string* Type_Text
             *Type_Text = kind;
         *Type_Text = std::string(Trimmed(*Type_Text)) + "  [undet. loc.]";
     }
-    if (off_integer > Text_Tolerance) {
+    // Written as negated tests so that a matrix with non-finite elements is refused too.
+    if (!(off_integer <= Text_Tolerance)) {
         Set_Symmetry_Error("The matrix corresponding to a generator has non-integer values!");
         return;
     }
-    if (std::abs(std::abs(det) - 1.0f) > Text_Tolerance) {
+    if (!(std::abs(std::abs(det) - 1.0f) <= Text_Tolerance)) {
         Set_Symmetry_Error(
             "The matrix corresponding to a generator has a determinant with absolute value "
             "different of 1.0");
@@ -291,7 +298,7 @@ std::string Position_Term(float a, char letter, bool started) {
         std::string term = a < 0 ? "-" : started ? "+" : "";
         return term + letter;
     }
-    std::string s = Left_Adjusted(symmetry_detail::Format_Fraction_2Digit(a, Fraction_Width));
+    std::string s = Left_Adjusted(Fraction_Text(a));
     if (!started && !s.empty() && s[0] == '+') s.erase(0, 1);
     const std::size_t slash = s.find('/');
     if (slash == std::string::npos) return s + letter;
@@ -317,7 +324,7 @@ void Format_Position_Text(const Mat3& Matrix, const Vec3& Translation, std::stri
         }
         const float t = Translation(i);
         if (!(std::abs(t) <= Text_Tolerance && started)) {
-            std::string s = symmetry_detail::Format_Fraction_2Digit(t, Fraction_Width);
+            std::string s = Fraction_Text(t);
             const float row_sum =
                 std::abs(Matrix(i, 1)) + std::abs(Matrix(i, 2)) + std::abs(Matrix(i, 3));
             if (row_sum <= 3.0f * Text_Tolerance && !s.empty() && s[0] == '+') s.erase(0, 1);

@@ -211,3 +211,31 @@ TEST_F(Units, OperationsOnClosedUnitsFailCleanly) {
     EXPECT_TRUE(rt::Directory_Exists(dir.string()));
     EXPECT_FALSE(rt::File_Exists(dir.string()));
 }
+
+TEST_F(Units, StreamBytesWithoutFraming) {
+    std::string p = path("s.bin");
+    rt::Open_Spec stream{.form = rt::File_Form::Unformatted, .access = rt::File_Access::Stream};
+    ASSERT_EQ(rt::Open_Unit(13, p, stream), rt::IO_OK);
+    const char head[4] = {'M', 'A', 'P', '1'};
+    float values[2] = {1.5f, -2.0f};
+    ASSERT_EQ(rt::Write_Stream(13, head, 4), rt::IO_OK);
+    ASSERT_EQ(rt::Write_Stream(13, values, sizeof values), rt::IO_OK);
+    EXPECT_EQ(rt::Write_Line(13, "text"), rt::IO_Error_Unit);
+    rt::Close_Unit(13);
+    EXPECT_EQ(fs::file_size(p), 12u);
+    ASSERT_EQ(rt::Open_Unit(13, p, stream), rt::IO_OK);
+    char h[4];
+    float v[2];
+    ASSERT_EQ(rt::Read_Stream(13, h, 4), rt::IO_OK);
+    ASSERT_EQ(rt::Read_Stream(13, v, sizeof v), rt::IO_OK);
+    EXPECT_EQ(v[1], -2.0f);
+    std::size_t got = 99;
+    EXPECT_EQ(rt::Read_Stream(13, v, sizeof v, &got), rt::IO_End);
+    EXPECT_EQ(got, 0u);
+    // Rewritten in place: the file keeps its length.
+    rt::Rewind_Unit(13);
+    ASSERT_EQ(rt::Read_Stream(13, h, 4), rt::IO_OK);
+    ASSERT_EQ(rt::Write_Stream(13, values, 4), rt::IO_OK);
+    rt::Close_Unit(13);
+    EXPECT_EQ(fs::file_size(p), 12u);
+}
