@@ -4,8 +4,8 @@
 // Components in the order 1 = B11, 2 = B22, 3 = B33, 4 = B12, 5 = B13, 6 = B23 (the same for
 // B, beta or U in crystal axes). For each component k the result says that it equals
 // Multipliers(k) times component Codes(k): Codes(k) = k with multiplier 1 is free, with 0 fixed
-// at zero; another code j ties it to component j; -1 (multiplier 0) is not resolved, which the
-// module error state reports.
+// at zero; another code j ties it to component j, which is then a free one; -1 (multiplier 0) is
+// not resolved, which the module error state reports.
 #pragma once
 
 #include <string_view>
