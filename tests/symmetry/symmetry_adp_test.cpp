@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "orbit_groups.h"
+#include "support/test_groups.h"
 #include "symmetry/symmetry_record.h"
 #include "symmetry/symmetry_texts.h"
 
@@ -127,7 +127,7 @@ TEST(AnisoConstraints, EveryRotationOfEveryTabulatedGroup) {
     std::mt19937 rng(20240611);
     std::set<std::vector<int>> seen;
     for (int number = 1; number <= 230; ++number) {
-        const SpaceGroup_Record g = orbit_test::Tabulated_Group(number);
+        const SpaceGroup_Record g = test_groups::Tabulated_Group(number);
         for (int k = 1; k <= g.Multiplicity; ++k) {
             const IMat3& r = g.Operators(k).Rotation;
             if (!seen.insert(std::vector<int>(r.m.begin(), r.m.end())).second) continue;

@@ -12,7 +12,7 @@
 
 #include "numerics/math_core.h"
 #include "numerics/math_predicates.h"
-#include "orbit_groups.h"
+#include "support/test_groups.h"
 #include "symmetry/symmetry_algebra.h"
 #include "symmetry/symmetry_lattice.h"
 #include "tables/wyckoff_table.h"
@@ -20,10 +20,10 @@
 namespace quarnel {
 namespace {
 
-using orbit_test::Group_From_Operators;
-using orbit_test::Op;
-using orbit_test::Point_Of;
-using orbit_test::Tabulated_Group;
+using test_groups::Group_From_Operators;
+using test_groups::Op;
+using test_groups::Point_Of;
+using test_groups::Tabulated_Group;
 
 // Values of x, y, z that no symmetry relates by accident.
 const Vec3 Generic{{0.1123f, 0.2457f, 0.3791f}};
@@ -82,10 +82,10 @@ SpaceGroup_Record Group_Of(const Setting& s) {
     if (s.change_of_basis.empty()) {
         // The record's lattice must be the one set up last.
         const SpaceGroup_Record& g = standard[s.number];
-        return Group_From_Operators(orbit_test::Operators_Of(g), s.key);
+        return Group_From_Operators(test_groups::Operators_Of(g), s.key);
     }
     return Group_From_Operators(
-        orbit_test::Transformed_Operators(standard[s.number], s.change_of_basis), s.key);
+        test_groups::Transformed_Operators(standard[s.number], s.change_of_basis), s.key);
 }
 
 // The stabiliser fixes X exactly with its lattice translations and is closed under products
@@ -108,7 +108,7 @@ void Expect_Site_Group(const Vec3& X, const SpaceGroup_Record& g, int order,
             bool found = false;
             for (const Sym_Operator_Record& m : members)
                 found = found || Operators_Equal_Mod_Lattice(m, p, "P");
-            ASSERT_TRUE(found) << what << ": product " << orbit_test::Text(p);
+            ASSERT_TRUE(found) << what << ": product " << test_groups::Text(p);
         }
 }
 

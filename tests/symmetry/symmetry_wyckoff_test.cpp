@@ -13,7 +13,7 @@
 #include "numerics/math_core.h"
 #include "numerics/math_predicates.h"
 #include "numerics/runtime_units.h"
-#include "orbit_groups.h"
+#include "support/test_groups.h"
 #include "symmetry/symmetry_lattice.h"
 #include "symmetry/symmetry_orbits.h"
 #include "tables/wyckoff_table.h"
@@ -21,8 +21,8 @@
 namespace quarnel {
 namespace {
 
-using orbit_test::Point_Of;
-using orbit_test::Tabulated_Group;
+using test_groups::Point_Of;
+using test_groups::Tabulated_Group;
 
 const Vec3 Generic{{0.1123f, 0.2457f, 0.3791f}};
 

@@ -9,7 +9,7 @@
 
 #include "symmetry/symmetry_record.h"
 
-namespace quarnel::orbit_test {
+namespace quarnel::test_groups {
 
 Sym_Operator_Record Op(std::string_view text);
 std::string Text(const Sym_Operator_Record& op);
@@ -36,4 +36,4 @@ std::vector<Sym_Operator_Record> Operators_Of(const SpaceGroup_Record& group);
 // The point of a coordinate text such as x,1/4,z with x, y, z given values.
 Vec3 Point_Of(std::string_view position_text, const Vec3& xyz);
 
-}  // namespace quarnel::orbit_test
+}  // namespace quarnel::test_groups

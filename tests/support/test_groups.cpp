@@ -1,4 +1,4 @@
-#include "orbit_groups.h"
+#include "support/test_groups.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include "symmetry/symmetry_texts.h"
 #include "tables/spacegroup_tables.h"
 
-namespace quarnel::orbit_test {
+namespace quarnel::test_groups {
 
 namespace {
 
@@ -214,4 +214,4 @@ Vec3 Point_Of(std::string_view position_text, const Vec3& xyz) {
     return p;
 }
 
-}  // namespace quarnel::orbit_test
+}  // namespace quarnel::test_groups
