@@ -133,4 +133,16 @@ void Print_Cell_Metrics(const Cell_Type& cell, std::optional<int> unit) {
         Write_Matrix_Row(lun, "(3f12.6,6x,3f12.4)", cell.BL_M, cell.BL_Minv, i);
 }
 
+void Write_Cell_Record(const Cell_Type& cell, int unit) {
+    const cell_detail::Cell_Block block = cell_detail::Pack_Cell_Block(cell);
+    runtime::Write_Stream(unit, block.data(), block.size());
+}
+
+void Read_Cell_Record(Cell_Type& cell, int unit, bool& ok) {
+    cell_detail::Cell_Block block{};
+    std::size_t got = 0;
+    runtime::Read_Stream(unit, block.data(), block.size(), &got);
+    ok = cell_detail::Unpack_Cell_Block(block.data(), got, cell);
+}
+
 }  // namespace quarnel

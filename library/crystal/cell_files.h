@@ -14,6 +14,14 @@
 
 namespace quarnel {
 
+// Writes the block of the cell at the current position of the unit, which the caller has
+// opened for unformatted stream access. A failing write is the unit's error.
+void Write_Cell_Record(const Cell_Type& cell, int unit);
+// Reads a block from the current position of the stream unit, item by item: at the first item
+// that cannot be read (end of file included) `ok` is false, the items before holding their new
+// values and the others their old ones.
+void Read_Cell_Record(Cell_Type& cell, int unit, bool& ok);
+
 // Writes the metric listing of the cell on the unit (the standard output when none is given).
 void Print_Cell_Metrics(const Cell_Type& cell, std::optional<int> unit = std::nullopt);
 

@@ -53,9 +53,11 @@ class Block_Writer {
 };
 
 // Takes the fields of a block in order; every taker returns false once the bytes run out.
+// Reads the items of a block from bytes in memory or straight from a stream unit.
 class Block_Reader {
   public:
     explicit Block_Reader(std::span<const unsigned char> bytes) : bytes_(bytes) {}
+    explicit Block_Reader(int unit) : unit_(unit) {}
 
     bool Int(std::int32_t& v) {
         std::uint32_t w;
@@ -70,25 +72,43 @@ class Block_Reader {
         return true;
     }
     bool Text(std::string& s, std::size_t n) {
-        if (Remaining() < n) return false;
-        const char* p = reinterpret_cast<const char*>(bytes_.data() + pos_);
-        Set_Text(s, std::string_view(p, n), n);
-        pos_ += n;
+        const unsigned char* p = Take(n);
+        if (!p) return false;
+        Set_Text(s, std::string_view(reinterpret_cast<const char*>(p), n), n);
         return true;
     }
     bool Vector(Vec3& v) { return Real(v(1)) && Real(v(2)) && Real(v(3)); }
-    std::size_t Remaining() const { return bytes_.size() - pos_; }
+    // Bytes a count may still claim: what is left in memory, or for a unit the most that any
+    // group's block can hold, so that a damaged count allocates nothing absurd.
+    std::size_t Remaining() const {
+        return unit_ >= 0 ? Stream_Limit : bytes_.size() - pos_;
+    }
 
   private:
+    static constexpr std::size_t Stream_Limit = 192 * (36 + 12 + Operator_Text_Length);
+
+    const unsigned char* Take(std::size_t n) {
+        if (unit_ >= 0) {
+            buffer_.resize(n);
+            if (runtime::Read_Stream(unit_, buffer_.data(), n) != runtime::IO_OK) return nullptr;
+            return buffer_.data();
+        }
+        if (Remaining() < n) return nullptr;
+        const unsigned char* p = bytes_.data() + pos_;
+        pos_ += n;
+        return p;
+    }
     bool Word(std::uint32_t& w) {
-        if (Remaining() < 4) return false;
+        const unsigned char* p = Take(4);
+        if (!p) return false;
         w = 0;
-        for (int b = 0; b < 4; ++b) w |= std::uint32_t{bytes_[pos_ + b]} << (8 * b);
-        pos_ += 4;
+        for (int b = 0; b < 4; ++b) w |= std::uint32_t{p[b]} << (8 * b);
         return true;
     }
     std::span<const unsigned char> bytes_;
     std::size_t pos_ = 0;
+    int unit_ = -1;
+    std::vector<unsigned char> buffer_;
 };
 
 constexpr std::size_t Operator_Entry_Bytes = 36 + 12 + Operator_Text_Length;
@@ -211,27 +231,31 @@ std::vector<unsigned char> Encode_SpaceGroup_Block(const SpaceGroup_Record& Spg)
     return out.Take();
 }
 
+namespace {
+
+bool Read_Block(Block_Reader& in, SpaceGroup_Record& Spg) {
+    return Read_Header(in, Spg) && Read_Centring_To_Generators(in, Spg) &&
+           Read_Operators(in, Spg) && Read_Wyckoff(in, Spg);
+}
+
+}  // namespace
+
 void Decode_SpaceGroup_Block(std::span<const unsigned char> Block, SpaceGroup_Record& Spg,
                              bool& Ok) {
     Reset_SpaceGroup(Spg);
     Block_Reader in(Block);
-    Ok = Read_Header(in, Spg) && Read_Centring_To_Generators(in, Spg) && Read_Operators(in, Spg) &&
-         Read_Wyckoff(in, Spg);
+    Ok = Read_Block(in, Spg);
 }
 
 void Write_SpaceGroup_Record(const SpaceGroup_Record& Spg, int Unit) {
     const std::vector<unsigned char> block = Encode_SpaceGroup_Block(Spg);
-    runtime::Write_Record(Unit, block.data(), block.size());
+    runtime::Write_Stream(Unit, block.data(), block.size());
 }
 
 void Read_SpaceGroup_Record(SpaceGroup_Record& Spg, int Unit, bool& Ok) {
     Reset_SpaceGroup(Spg);
-    std::vector<unsigned char> block;
-    if (runtime::Read_Record(Unit, block) != runtime::IO_OK) {
-        Ok = false;
-        return;
-    }
-    Decode_SpaceGroup_Block(block, Spg, Ok);
+    Block_Reader in(Unit);
+    Ok = Read_Block(in, Spg);
 }
 
 namespace {

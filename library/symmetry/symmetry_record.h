@@ -163,13 +163,14 @@ std::vector<unsigned char> Encode_SpaceGroup_Block(const SpaceGroup_Record& Spg)
 void Decode_SpaceGroup_Block(std::span<const unsigned char> Block, SpaceGroup_Record& Spg,
                              bool& Ok);
 
-// Writes the block of Spg as one unformatted record on Unit, which the caller has opened for
-// unformatted sequential access; whatever surrounds it in the file is the caller's. Reports
+// Writes the block of Spg at the current position of Unit, which the caller has opened for
+// unformatted stream access; whatever surrounds it in the file is the caller's. Reports
 // nothing.
 void Write_SpaceGroup_Record(const SpaceGroup_Record& Spg, int Unit);
 
-// Resets Spg and reads one block, written by Write_SpaceGroup_Record, from Unit. Ok is false
-// when the record could not be read or the block in it is short or inconsistent.
+// Resets Spg and reads one block, as Write_SpaceGroup_Record writes it, from the current
+// position of the stream unit. Ok is false when the file ends inside the block or a count is
+// inconsistent; the fields read before stay in Spg.
 void Read_SpaceGroup_Record(SpaceGroup_Record& Spg, int Unit, bool& Ok);
 
 // Copies the variant into Spg, rounding each rotation element to the nearest integer. A rotation

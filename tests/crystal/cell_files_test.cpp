@@ -94,6 +94,38 @@ TEST(Cell_Block, ShortBlockStopsAtTheFirstIncompleteItem) {
     EXPECT_FALSE(cell_detail::Unpack_Cell_Block(block.data(), 0, back));
 }
 
+TEST(Cell_Block, WrittenAndReadThroughAStreamUnit) {
+    const fs::path path = fs::temp_directory_path() / "marlinde_cell_block.bin";
+    runtime::Open_Spec stream{.status = runtime::File_Status::Replace,
+                              .form = runtime::File_Form::Unformatted,
+                              .access = runtime::File_Access::Stream};
+    const int unit = runtime::First_Free_Unit();
+    ASSERT_EQ(runtime::Open_Unit(unit, path.string(), stream), runtime::IO_OK);
+    const Cell_Type a = Make_Cell({5, 6, 7, 90, 100, 90});
+    const Cell_Type b = Make_Cell({3.2f, 3.2f, 5.1f, 90, 90, 120});
+    const char marker[3] = {'S', 'E', 'P'};
+    Write_Cell_Record(a, unit);
+    runtime::Write_Stream(unit, marker, 3);
+    Write_Cell_Record(b, unit);
+    runtime::Flush_Unit(unit);
+    EXPECT_EQ(fs::file_size(path), 297u + 3u + 297u);
+    runtime::Rewind_Unit(unit);
+    Cell_Type back;
+    bool ok = false;
+    Read_Cell_Record(back, unit, ok);
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(Same_Bits(back, a));
+    char m[3];
+    ASSERT_EQ(runtime::Read_Stream(unit, m, 3), runtime::IO_OK);
+    Read_Cell_Record(back, unit, ok);
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(Same_Bits(back, b));
+    Read_Cell_Record(back, unit, ok);
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(Same_Bits(back, b));
+    runtime::Close_Unit(unit, true);
+}
+
 TEST(Print_Cell_Metrics, CubicListing) {
     const std::vector<std::string> lines = Listing(Make_Cell({10, 10, 10, 90, 90, 90}));
     ASSERT_EQ(lines.size(), 36u);

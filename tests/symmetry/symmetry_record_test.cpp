@@ -187,10 +187,15 @@ TEST(SpaceGroupBlock, WrittenAndReadBackThroughAUnit) {
     runtime::Open_Spec spec;
     spec.status = runtime::File_Status::Replace;
     spec.form = runtime::File_Form::Unformatted;
+    spec.access = runtime::File_Access::Stream;
     ASSERT_EQ(runtime::Open_Unit(unit, path.string(), spec), runtime::IO_OK);
     const SpaceGroup_Record g = Sample_Record();
     Write_SpaceGroup_Record(g, unit);
     Write_SpaceGroup_Record(SpaceGroup_Record{}, unit);
+    // The blocks follow each other with no framing.
+    runtime::Flush_Unit(unit);
+    EXPECT_EQ(std::filesystem::file_size(path),
+              Encode_SpaceGroup_Block(g).size() + Encode_SpaceGroup_Block(SpaceGroup_Record{}).size());
     ASSERT_EQ(runtime::Rewind_Unit(unit), runtime::IO_OK);
 
     SpaceGroup_Record back = Sample_Record();
