@@ -2,19 +2,70 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "numerics/algebra3d.h"
+#include "support/test_groups.h"
 #include "symmetry/symmetry_record.h"
 #include "symmetry/symmetry_texts.h"
-#include "symmetry_test_groups.h"
 #include "tables/setting_equivalence.h"
 
 namespace quarnel {
 namespace {
-using namespace symmetry_test;
+
+// An operator with its translation in twenty-fourths, 0 to 23, for exact comparisons.
+struct Op24 {
+    std::array<int, 9> r{};  // column-major, as IMat3
+    std::array<int, 3> t{};
+    friend auto operator<=>(const Op24&, const Op24&) = default;
+};
+
+Op24 To_Op24(const Sym_Operator_Record& op) {
+    Op24 o;
+    for (int k = 0; k < 9; ++k) o.r[k] = op.Rotation.m[k];
+    for (int i = 0; i < 3; ++i) {
+        const long n = std::lround(24.0 * op.Translation.v[i]);
+        o.t[i] = static_cast<int>(((n % 24) + 24) % 24);
+    }
+    return o;
+}
+
+// a.b: b first, translations modulo whole cells.
+Op24 Product(const Op24& a, const Op24& b) {
+    Op24 p;
+    auto A = [&](int i, int j) { return a.r[3 * j + i]; };
+    auto B = [&](int i, int j) { return b.r[3 * j + i]; };
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j)
+            p.r[3 * j + i] = A(i, 0) * B(0, j) + A(i, 1) * B(1, j) + A(i, 2) * B(2, j);
+        const int t = A(i, 0) * b.t[0] + A(i, 1) * b.t[1] + A(i, 2) * b.t[2] + a.t[i];
+        p.t[i] = ((t % 24) + 24) % 24;
+    }
+    return p;
+}
+
+bool Is_Closed(const std::set<Op24>& ops) {
+    for (const Op24& a : ops)
+        for (const Op24& b : ops)
+            if (!ops.count(Product(a, b))) return false;
+    return true;
+}
+
+std::vector<Op24> Operators_Of(const SpaceGroup_Record& g) {
+    std::vector<Op24> ops;
+    for (int i = 1; i <= g.Multiplicity; ++i) ops.push_back(To_Op24(g.Operators(i)));
+    return ops;
+}
+
+SpaceGroup_Record Tabulated_Group(int number) {
+    SpaceGroup_Record g = test_groups::Tabulated_Group(number);
+    g.Number = number;
+    return g;
+}
 
 constexpr const char* Codes[] = {"ML", "KO", "BC", "ZA"};
 

@@ -7,16 +7,15 @@
 #include <vector>
 
 #include "numerics/algebra3d.h"
+#include "support/test_groups.h"
 #include "symmetry/symmetry_algebra.h"
 #include "symmetry/symmetry_record.h"
 #include "symmetry/symmetry_reference.h"
 #include "symmetry/symmetry_texts.h"
-#include "symmetry_test_groups.h"
 #include "tables/pointgroup_lists.h"
 
 namespace quarnel {
 namespace {
-using namespace symmetry_test;
 
 std::string Element(std::string_view op_text, std::size_t length = Element_Symbol_Length) {
     std::string symbol;
@@ -243,7 +242,7 @@ void Check_Element(const Sym_Operator_Record& op, const std::string& where) {
 
 TEST(SymmetryElement, LocationsOfEveryOperatorOfEveryGroup) {
     for (int n = 1; n <= 230; ++n) {
-        const SpaceGroup_Record g = Tabulated_Group(n);
+        const SpaceGroup_Record g = test_groups::Tabulated_Group(n);
         for (int i = 1; i <= g.Multiplicity; ++i)
             Check_Element(g.Operators(i), std::to_string(n) + ": " + g.Operator_Texts(i));
     }
