@@ -50,9 +50,9 @@ std::string Short_Element(const Sym_Operator_Record& op) {
     return symbol.substr(0, symbol.find('+'));
 }
 
-void Append(std::string& text, std::string_view piece) {
+void Append(std::string& text, std::string_view item) {
     text += ' ';
-    text += Trimmed(piece);
+    text += Trimmed(item);
 }
 
 }  // namespace
