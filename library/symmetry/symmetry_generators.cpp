@@ -123,38 +123,53 @@ std::string Letter_Of_Vectors(const std::vector<Vec3>& v) {
     }
 }
 
-// Closes the list under l v_j + m v_k modulo 1, pass by pass; false when it outgrows the room.
+bool Is_Known(const Vec3& w, const std::vector<Vec3>& v) {
+    for (const Vec3& x : v)
+        if (Vectors_Match(w, x)) return true;
+    return false;
+}
+
+// Appends the new ones of l v_j + m v_k modulo 1 (l, m from 0 to the bounds); false when the
+// list outgrows the room.
+bool Enter_Multiples(std::size_t j, std::size_t k, std::vector<Vec3>& v, std::vector<int>& bound,
+                     bool& added) {
+    const Vec3 vj = v[j];
+    const Vec3 vk = v[k];
+    const int bj = bound[j];
+    const int bk = bound[k];
+    for (int l = 0; l <= bj; ++l) {
+        for (int m = 0; m <= bk; ++m) {
+            Vec3 w;
+            for (int i = 1; i <= 3; ++i)
+                w(i) = static_cast<float>(l) * vj(i) + static_cast<float>(m) * vk(i);
+            w = Reduce_To_Unit_Cell(w);
+            if (Is_Null(w) || w(1) > Almost_One || w(2) > Almost_One || w(3) > Almost_One) continue;
+            if (Is_Known(w, v)) continue;
+            if (static_cast<int>(v.size()) >= Max_Centring_Vectors) return false;
+            v.push_back(w);
+            bound.push_back(Multiplier_Bound(w));
+            added = true;
+        }
+    }
+    return true;
+}
+
+// Closes the list under sums modulo 1, pass by pass until a pass adds nothing. A pair met in an
+// earlier pass is not formed again: all it gives is in the list already.
 bool Close_Under_Sums(std::vector<Vec3>& v) {
     std::vector<int> bound;
     for (const Vec3& x : v) bound.push_back(Multiplier_Bound(x));
+    std::vector<std::size_t> done;  // done[j]: pairs (j, k) with k below it have been formed
     bool added = true;
     while (added) {
         added = false;
         const std::size_t n_pass = v.size();
+        done.resize(n_pass, 0);
         for (std::size_t j = 0; j < n_pass; ++j) {
             const std::size_t n_j = v.size();
-            for (std::size_t k = j; k < n_j; ++k) {
-                const Vec3 vj = v[j];
-                const Vec3 vk = v[k];
-                for (int l = 0; l <= bound[j]; ++l) {
-                    for (int m = 0; m <= bound[k]; ++m) {
-                        Vec3 w;
-                        for (int i = 1; i <= 3; ++i)
-                            w(i) = static_cast<float>(l) * vj(i) + static_cast<float>(m) * vk(i);
-                        w = Reduce_To_Unit_Cell(w);
-                        if (Is_Null(w) || w(1) > Almost_One || w(2) > Almost_One ||
-                            w(3) > Almost_One)
-                            continue;
-                        bool known = false;
-                        for (const Vec3& x : v) known = known || Vectors_Match(w, x);
-                        if (known) continue;
-                        if (static_cast<int>(v.size()) >= Max_Centring_Vectors) return false;
-                        v.push_back(w);
-                        bound.push_back(Multiplier_Bound(w));
-                        added = true;
-                    }
-                }
-            }
+            for (std::size_t k = std::max(j, done[j]); k < n_j; ++k)
+                if (!Enter_Multiples(j, k, v, bound, added)) return false;
+            done[j] = n_j;
         }
     }
     return true;

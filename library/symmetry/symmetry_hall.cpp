@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "numerics/fixed_text.h"
 #include "numerics/strings_core.h"
@@ -265,6 +266,44 @@ bool Enter_Products(Operator_Table& table, char letter, std::span<const IVec3> z
     }
 }
 
+// The centring vectors of a lattice letter in twelfths, origin not included.
+std::vector<IVec3> Centring_12(char letter, std::span<const IVec3> z) {
+    switch (letter) {
+        case 'A':
+            return {V12(0, 6, 6)};
+        case 'B':
+            return {V12(6, 0, 6)};
+        case 'C':
+            return {V12(6, 6, 0)};
+        case 'I':
+            return {V12(6, 6, 6)};
+        case 'R':
+            return {V12(8, 4, 4), V12(4, 8, 8)};
+        case 'F':
+            return {V12(0, 6, 6), V12(6, 0, 6), V12(6, 6, 0)};
+        case 'Z':
+            return std::vector<IVec3>(z.begin(), z.end());
+        default:
+            return {};
+    }
+}
+
+// Whether every rotation of the table maps the lattice onto itself, as the rotations of a space
+// group do; otherwise the group would hold translations the lattice lacks.
+bool Keeps_Lattice(const Operator_Table& table, char letter, std::span<const IVec3> z) {
+    const std::vector<IVec3> centring = Centring_12(letter, z);
+    for (int e = 1; e <= table.N_Entries; ++e) {
+        const Seitz_Matrix& s = table.Entries(e);
+        for (const IVec3& c : centring) {
+            IVec3 image;
+            for (int i = 1; i <= 3; ++i)
+                image(i) = s(i, 1) * c(1) + s(i, 2) * c(2) + s(i, 3) * c(3);
+            if (!hall_detail::Is_Lattice_Vector_12(Mod_Twelve(image), letter, z)) return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 namespace hall_detail {
@@ -302,6 +341,7 @@ bool Select_Reduced_Operators(const Operator_Table& Table, char Letter,
     for (int i = 1; i <= n; ++i)
         for (int j = i + 1; j <= n; ++j)
             if (Same_Rotation(Table.Entries(i), Table.Entries(j))) return false;
+    if (!Keeps_Lattice(Table, Letter, Z_Centring)) return false;
 
     const Seitz_Matrix identity = Seitz_Matrix::identity();
     int inversion = 0;

@@ -104,8 +104,8 @@ bool Is_Lattice_Vector_12(const IVec3& x, char Letter, std::span<const IVec3> Z_
 // coset of the centre of symmetry. Centric_Code and Inversion_12 (the translation of the
 // inversion, in twelfths) come in as known so far, Centric_Code 1 when no centre is known; an
 // inversion found in the table sets them when none was known. Kept receives the entries to
-// report, in table order. False when two entries share a rotation or the centre of symmetry is
-// not compatible with the table.
+// report, in table order. False when two entries share a rotation, when a rotation does not
+// map the lattice onto itself, or when the centre of symmetry is not compatible with the table.
 bool Select_Reduced_Operators(const Operator_Table& Table, char Letter,
                               std::span<const IVec3> Z_Centring, int& Centric_Code,
                               IVec3& Inversion_12, Vec<int, Max_Table_Operators>& Kept,

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <filesystem>
 
+#include <unistd.h>
+
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
 
@@ -134,7 +136,12 @@ TEST(FindFMT, TabsSeparateNumericFields) {
 class FindFMTFile : public ::testing::Test {
 protected:
     void SetUp() override {
-        path = (std::filesystem::temp_directory_path() / "marlinde_findfmt_test.dat").string();
+        // One file per test and process: ctest runs the tests of this fixture side by side.
+        path = (std::filesystem::temp_directory_path() /
+                ("marlinde_findfmt_" +
+                 std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                 "_" + std::to_string(::getpid()) + ".dat"))
+                   .string();
     }
     void write(const char* text) {
         std::FILE* f = std::fopen(path.c_str(), "wb");

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "hall_group_check.h"
 #include "symmetry/symmetry_lattice.h"
+#include "tables/pointgroup_lists.h"
 #include "tables/spacegroup_tables.h"
 
 namespace quarnel {
@@ -241,6 +243,43 @@ TEST(BuildGroupFromGenerators, GeneratorsThatFormNoSpaceGroup) {
         }
         EXPECT_EQ(b.N_Ops, static_cast<int>(c.generators.size()));
     }
+}
+
+// Random generators from the rotations of m-3m and 6/mmm with translations in twelfths: every
+// list either gives the group the generators generate, or is refused with a message.
+TEST(BuildGroupFromGenerators, ArbitraryGeneratorListsGiveGroupsOrMessages) {
+    std::vector<Op> rotations;
+    for (int k = 1; k <= 48; ++k)
+        rotations.push_back(tables_test::Parse_Triplet(Oh_Op_Triplets(k)).value());
+    for (int k = 1; k <= 24; ++k)
+        rotations.push_back(tables_test::Parse_Triplet(D6h_Op_Triplets(k)).value());
+    std::uint32_t seed = 2024;
+    auto next = [&seed]() {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    int accepted = 0;
+    for (int trial = 0; trial < 800; ++trial) {
+        // Cubic and hexagonal rotations apart, with pure translations now and then.
+        const std::size_t offset = trial % 3 == 0 ? 48 : 0;
+        const std::size_t pool = trial % 3 == 0 ? 24 : 48;
+        std::vector<Op> gens;
+        const int n = 1 + static_cast<int>(next() % 4);
+        for (int k = 0; k < n; ++k) {
+            Op op = next() % 6 == 0 ? hall_test::Identity() : rotations[offset + next() % pool];
+            for (int& t : op.t) t = 2 * static_cast<int>(next() % 12) * (next() % 3 == 0 ? 1 : 0);
+            gens.push_back(op);
+        }
+        const Built b = Build(gens);
+        if (b.Error) {
+            EXPECT_FALSE(b.Message.empty());
+            EXPECT_EQ(b.N_Ops, n);
+            continue;
+        }
+        ++accepted;
+        Expect_Group_Of_Generators(b);
+    }
+    EXPECT_GT(accepted, 150);
 }
 
 TEST(BuildGroupFromGenerators, ArraysShorterThanTheGeneratorCount) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -230,6 +231,7 @@ TEST(HallSymbols, MalformedSymbolsReportAndLeaveTheLatticeAlone) {
         "P 2q",    "P 2'",        "P 3 2*",   "P 45",        "P 1a",          "P 3*1",
         "P2",      "P 2 2 2 2 2", "P 2 (0 0", "P 2 (0 0 x)", "P 2 (0 0 1 1)", "P 2 (0 0)",
         "P 2 -1q", "P 2 -1 2",    "P 3 4x",   "P 2 2 2 2",   "P 2 2c 2",      "P 1 2",
+        "C 4x",    "I 3",
     };
     for (const char* symbol : symbols) {
         SCOPED_TRACE(symbol);
@@ -243,6 +245,39 @@ TEST(HallSymbols, MalformedSymbolsReportAndLeaveTheLatticeAlone) {
     }
     EXPECT_EQ(Read("Q 2").Message, " IBRAVL is Equal Zero");
     EXPECT_EQ(Read("P 3 4x").Message, " Dimension of Table exceeded (II)");
+}
+
+// Texts made of the characters of the notation: every one is either read into a reduced list
+// whose whole group is closed, with one operator per rotation, or refused with a message.
+TEST(HallSymbols, ArbitraryTextsGiveGroupsOrMessages) {
+    const std::string alphabet = "PPICFR-- 234661XYZ'\"*abcnuvwd(0 1-)";
+    std::uint32_t seed = 12345;
+    auto next = [&seed]() {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    int accepted = 0;
+    for (int trial = 0; trial < 3000; ++trial) {
+        std::string text = trial % 2 == 0 ? "P " : "";
+        const std::size_t length = next() % 14;
+        for (std::size_t i = 0; i < length; ++i) text += alphabet[next() % alphabet.size()];
+        SCOPED_TRACE(text);
+        const Hall_Result r = Read(text);
+        if (r.Error) {
+            EXPECT_FALSE(r.Message.empty());
+            EXPECT_EQ(r.N_Ops, 0);
+            continue;
+        }
+        ++accepted;
+        std::set<std::array<int, 9>> rotations;
+        for (int k = 1; k <= r.N_Ops; ++k)
+            rotations.insert(hall_test::From_Matrix(r.Rot(k), Vec3{}).value().w);
+        EXPECT_EQ(static_cast<int>(rotations.size()), r.N_Ops);
+        const Group g = Whole(r, Lattice_Letter_Of(Fixed_Text(text, 16)));
+        EXPECT_TRUE(hall_test::Is_Closed(g));
+        EXPECT_EQ(hall_test::Has_Inversion(g), r.Centric != 1);
+    }
+    EXPECT_GT(accepted, 50);
 }
 
 TEST(HallSymbols, SmallOutputArraysAreEnlarged) {

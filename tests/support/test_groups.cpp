@@ -1,0 +1,217 @@
+#include "support/test_groups.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+
+#include "numerics/algebra3d.h"
+#include "numerics/math_predicates.h"
+#include "numerics/strings_core.h"
+#include "symmetry/symmetry_algebra.h"
+#include "symmetry/symmetry_lattice.h"
+#include "symmetry/symmetry_texts.h"
+#include "tables/spacegroup_tables.h"
+
+namespace quarnel::test_groups {
+
+namespace {
+
+bool Contains(const std::vector<Sym_Operator_Record>& set, const Sym_Operator_Record& op,
+              std::string_view letter) {
+    for (const Sym_Operator_Record& s : set)
+        if (Operators_Equal_Mod_Lattice(s, op, letter)) return true;
+    return false;
+}
+
+bool Is_Identity(const IMat3& r) {
+    return r == IMat3::identity();
+}
+
+bool Is_Inversion(const IMat3& r) {
+    IMat3 minus;
+    for (int i = 1; i <= 3; ++i) minus(i, i) = -1;
+    return r == minus;
+}
+
+using DMat = Mat<double, 3>;
+
+DMat Real(const IMat3& r) {
+    DMat a;
+    for (int j = 1; j <= 3; ++j)
+        for (int i = 1; i <= 3; ++i) a(i, j) = r(i, j);
+    return a;
+}
+
+DMat Product(const DMat& a, const DMat& b) {
+    DMat c;
+    for (int j = 1; j <= 3; ++j)
+        for (int i = 1; i <= 3; ++i)
+            for (int k = 1; k <= 3; ++k) c(i, j) += a(i, k) * b(k, j);
+    return c;
+}
+
+DMat Inverse(const DMat& a) {
+    const double det = Determinant_3x3(a);
+    DMat inv;
+    for (int i = 1; i <= 3; ++i)
+        for (int j = 1; j <= 3; ++j) {
+            const int i1 = i % 3 + 1, i2 = (i + 1) % 3 + 1, j1 = j % 3 + 1, j2 = (j + 1) % 3 + 1;
+            inv(j, i) = (a(i1, j1) * a(i2, j2) - a(i1, j2) * a(i2, j1)) / det;
+        }
+    return inv;
+}
+
+}  // namespace
+
+Sym_Operator_Record Op(std::string_view text) {
+    Sym_Operator_Record op;
+    Parse_Operator_Text(text, 1, op.Rotation, &op.Translation);
+    EXPECT_FALSE(Symmetry_Error) << text;
+    return op;
+}
+
+std::string Text(const Sym_Operator_Record& op) {
+    std::string s;
+    Format_Operator_Text(op.Rotation, op.Translation, s);
+    return s;
+}
+
+std::vector<Sym_Operator_Record> Closure(const std::vector<Sym_Operator_Record>& generators) {
+    std::vector<Sym_Operator_Record> group = {Op("x,y,z")};
+    for (std::size_t next = 0; next < group.size() && group.size() <= 192; ++next)
+        for (const Sym_Operator_Record& g : generators) {
+            const Sym_Operator_Record p = Compose_Operators(g, group[next]);
+            if (!Contains(group, p, "P")) group.push_back(p);
+        }
+    return group;
+}
+
+SpaceGroup_Record Group_From_Operators(const std::vector<Sym_Operator_Record>& ops,
+                                       std::string_view name) {
+    Array<Vec3, 1> centrings(static_cast<int>(ops.size()));
+    int n_centring = 0;
+    for (const Sym_Operator_Record& op : ops)
+        if (Is_Identity(op.Rotation) && !Is_Integral_Vector(op.Translation))
+            centrings(++n_centring) = Reduce_To_Unit_Cell(op.Translation);
+    std::string letter;
+    Lattice_Letter_From_Centring(n_centring, centrings, letter);
+    Make_Centring_Vectors(letter, n_centring, &centrings);
+    EXPECT_FALSE(Symmetry_Error) << name;
+    letter = Lattice_Letter;
+
+    SpaceGroup_Record g;
+    g.HM_Symbol = name;
+    g.Lattice_Type = letter;
+    g.Num_Lattice_Points = Lattice_Point_Count;
+    g.Centring_Vectors.resize(Lattice_Point_Count);
+    for (int L = 1; L <= Lattice_Point_Count; ++L) g.Centring_Vectors(L) = Lattice_Translations(L);
+
+    g.Centring = 1;
+    for (const Sym_Operator_Record& op : ops) {
+        if (!Is_Inversion(op.Rotation)) continue;
+        if (Test_Lattice_Vector(op.Translation, letter)) {
+            g.Centring = 2;
+            g.Centre_Position = Vec3{};
+            break;
+        }
+        if (g.Centring == 1) {
+            g.Centring = 0;
+            for (int i = 1; i <= 3; ++i) g.Centre_Position(i) = op.Translation(i) / 2.0f;
+        }
+    }
+
+    // One operator per coset of the centring translations and, in a centrosymmetric group, of
+    // the centre: the proper rotations stand for their inversion images.
+    std::vector<Sym_Operator_Record> reduced;
+    for (const Sym_Operator_Record& op : ops) {
+        if (g.Centring != 1 && Determinant_3x3(op.Rotation) < 0) continue;
+        if (!Contains(reduced, op, letter)) reduced.push_back(op);
+    }
+    std::vector<Sym_Operator_Record> all = reduced;
+    if (g.Centring != 1)
+        for (const Sym_Operator_Record& op : reduced) {
+            Sym_Operator_Record image;
+            for (int j = 1; j <= 3; ++j)
+                for (int i = 1; i <= 3; ++i) image.Rotation(i, j) = -op.Rotation(i, j);
+            for (int i = 1; i <= 3; ++i)
+                image.Translation(i) = 2.0f * g.Centre_Position(i) - op.Translation(i);
+            image.Translation = Reduce_To_Unit_Cell(image.Translation);
+            all.push_back(image);
+        }
+    const std::size_t block = all.size();
+    for (int L = 2; L <= g.Num_Lattice_Points; ++L)
+        for (std::size_t j = 0; j < block; ++j) {
+            Sym_Operator_Record copy = all[j];
+            for (int i = 1; i <= 3; ++i) copy.Translation(i) += g.Centring_Vectors(L)(i);
+            copy.Translation = Reduce_To_Unit_Cell(copy.Translation);
+            all.push_back(copy);
+        }
+
+    g.Num_Reduced_Ops = static_cast<int>(reduced.size());
+    g.Multiplicity = static_cast<int>(all.size());
+    g.Operators.resize(g.Multiplicity);
+    g.Operator_Texts.resize(g.Multiplicity);
+    for (int k = 1; k <= g.Multiplicity; ++k) {
+        g.Operators(k) = all[k - 1];
+        g.Operator_Texts(k) = Text(all[k - 1]);
+    }
+    EXPECT_EQ(all.size(), ops.size()) << name;
+    return g;
+}
+
+SpaceGroup_Record Tabulated_Group(int number) {
+    std::string row;
+    Lookup_IT_Generators(std::to_string(number), row);
+    EXPECT_FALSE(Tables_Error) << number;
+    std::vector<Sym_Operator_Record> generators;
+    for (std::istringstream s(row); std::getline(s, row, ';');)
+        if (!Remove_Blanks(row).empty()) generators.push_back(Op(row));
+    return Group_From_Operators(Closure(generators), "group " + std::to_string(number));
+}
+
+std::vector<Sym_Operator_Record> Transformed_Operators(const SpaceGroup_Record& group,
+                                                       std::string_view change_of_basis) {
+    const Sym_Operator_Record q = Op(change_of_basis);
+    const DMat P = Real(q.Rotation), P_inv = Inverse(P);
+    std::vector<Sym_Operator_Record> ops;
+    for (const Sym_Operator_Record& op : Operators_Of(group)) {
+        // x' = P x + p: the operator becomes (P R P^-1, P t + p - P R P^-1 p).
+        const DMat W = Product(Product(P, Real(op.Rotation)), P_inv);
+        Sym_Operator_Record image;
+        for (int j = 1; j <= 3; ++j)
+            for (int i = 1; i <= 3; ++i) {
+                image.Rotation(i, j) = static_cast<int>(std::lround(W(i, j)));
+                EXPECT_NEAR(W(i, j), image.Rotation(i, j), 1e-9) << change_of_basis;
+            }
+        for (int i = 1; i <= 3; ++i) {
+            double t = q.Translation(i);
+            for (int k = 1; k <= 3; ++k)
+                t += P(i, k) * op.Translation(k) - W(i, k) * q.Translation(k);
+            image.Translation(i) = static_cast<float>(t);
+        }
+        image.Translation = Reduce_To_Unit_Cell(image.Translation);
+        if (!Contains(ops, image, "P")) ops.push_back(image);
+    }
+    return ops;
+}
+
+std::vector<Sym_Operator_Record> Operators_Of(const SpaceGroup_Record& group) {
+    std::vector<Sym_Operator_Record> ops;
+    for (int k = 1; k <= group.Multiplicity; ++k) ops.push_back(group.Operators(k));
+    return ops;
+}
+
+Vec3 Point_Of(std::string_view position_text, const Vec3& xyz) {
+    IMat3 m;
+    Vec3 t;
+    Parse_Operator_Text(position_text, 1, m, &t, false);
+    EXPECT_FALSE(Symmetry_Error) << position_text;
+    Vec3 p;
+    for (int i = 1; i <= 3; ++i)
+        p(i) = static_cast<float>(m(i, 1)) * xyz(1) + static_cast<float>(m(i, 2)) * xyz(2) +
+               static_cast<float>(m(i, 3)) * xyz(3) + t(i);
+    return p;
+}
+
+}  // namespace quarnel::test_groups

@@ -1,0 +1,39 @@
+// Space-group records for the orbit, Wyckoff and displacement tests, built from operator lists
+// in the layout of a finished record: the reduced operators (identity first), then their images
+// under the centre of symmetry, then the copies of that block for each centring translation.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "symmetry/symmetry_record.h"
+
+namespace quarnel::test_groups {
+
+Sym_Operator_Record Op(std::string_view text);
+std::string Text(const Sym_Operator_Record& op);
+
+// The closure of the generators modulo whole cell translations, the identity first.
+std::vector<Sym_Operator_Record> Closure(const std::vector<Sym_Operator_Record>& generators);
+
+// The record of a group given by all its operators modulo whole cell translations (centring
+// translations among them as operators x+t). Sets the module's current lattice to the group's.
+SpaceGroup_Record Group_From_Operators(const std::vector<Sym_Operator_Record>& ops,
+                                       std::string_view name);
+
+// The group of the tabulated generators of International Tables number `number`.
+SpaceGroup_Record Tabulated_Group(int number);
+
+// The operators of `group` in the coordinates x' = P x + p given by the text P,p of x' (such as
+// x-1/4,y-1/4,z-1/4 or -y+z,x+z,-x+y+z), modulo whole cell translations of the new cell.
+std::vector<Sym_Operator_Record> Transformed_Operators(const SpaceGroup_Record& group,
+                                                       std::string_view change_of_basis);
+
+// All operators of the record.
+std::vector<Sym_Operator_Record> Operators_Of(const SpaceGroup_Record& group);
+
+// The point of a coordinate text such as x,1/4,z with x, y, z given values.
+Vec3 Point_Of(std::string_view position_text, const Vec3& xyz);
+
+}  // namespace quarnel::test_groups
