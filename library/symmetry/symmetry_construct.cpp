@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <span>
 #include <vector>
 
 #include "numerics/fixed_text.h"
@@ -15,6 +16,7 @@
 #include "numerics/strings_words.h"
 #include "symmetry/symmetry_algebra.h"
 #include "symmetry/symmetry_generators.h"
+#include "symmetry/symmetry_genhall.h"
 #include "symmetry/symmetry_hall.h"
 #include "symmetry/symmetry_hallderive.h"
 #include "symmetry/symmetry_hm.h"
@@ -382,6 +384,8 @@ bool Route_GEN(const Array<std::string, 1>* Gen, std::optional<int> NGen, Reduce
         Read_Generator_Text((*Gen)(k), ok);
         if (!ok) return false;
     }
+    Build_Gen_Hall_Symbol(std::span<const std::string>(Gen->data(), *NGen), *NGen,
+                          Spg.Gen_Hall_Symbol);
     if (!Read_Operators(*Gen, *NGen, list)) return false;
     Build_From_Generators(list);
     Spg.Setting_Type = Non_Conventional;

@@ -427,6 +427,7 @@ TEST(Set_SpaceGroup, GeneratorsAreCompletedAndIdentified) {
     EXPECT_EQ(g.HM_Symbol, "B -1");
     EXPECT_EQ(g.Setting_Choice, "");
     EXPECT_EQ(g.Laue_Class, "-1");
+    EXPECT_EQ(g.Gen_Hall_Symbol, "-B");
 
     // Generators without a tabulated Hall symbol: the group is kept and called unknown.
     const SpaceGroup_Record u = Build_From("GEN", Texts({"x+1/3,y,z"}));

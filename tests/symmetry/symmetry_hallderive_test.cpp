@@ -111,8 +111,8 @@ TEST(Derive_Hall_Symbol, SymbolMissingFromTheTableLeavesTheNumber) {
 TEST(Derive_Hall_Symbol, MoreThanFourMatrixSymbolsAreRefused) {
     // Rhombohedral axes, inversion off the origin, the 3-fold along the body diagonal and the
     // three diagonal two-folds.
-    SpaceGroup_Record g = Reduced({"x,y,z", "z,x,y", "y,z,x", "-y,-x,-z", "-x,-z,-y", "-z,-y,-x"},
-                                  0, "P", Quarter);
+    SpaceGroup_Record g =
+        Reduced({"x,y,z", "z,x,y", "y,z,x", "-y,-x,-z", "-x,-z,-y", "-z,-y,-x"}, 0, "P", Quarter);
     const SpaceGroup_Record before = g;
     std::string text = "untouched";
     Clear_Symmetry_Error();
