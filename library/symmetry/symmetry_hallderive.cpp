@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -120,8 +121,9 @@ IVec3 Reduce_By_Centring(const IVec3& t, char Letter) {
 }
 
 // Up to three translation letters whose vectors add up to t, the first fitting symbol of the
-// order n, a, b, c, d, u, v, w taken each time; whatever remains after three is dropped.
-std::string Translation_Letters(IVec3 t) {
+// order n, a, b, c, d, u, v, w taken each time; whatever remains after three is dropped, and
+// Exact is then cleared.
+std::string Translation_Letters(IVec3 t, bool& Exact) {
     constexpr std::string_view order = "nabcduvw";
     std::string letters;
     for (int pass = 1; pass <= 3; ++pass) {
@@ -139,6 +141,7 @@ std::string Translation_Letters(IVec3 t) {
             }
         }
     }
+    if (t != IVec3{}) Exact = false;
     return letters;
 }
 
@@ -146,11 +149,28 @@ int Nint(float x) {
     return static_cast<int>(std::lround(x));
 }
 
+// n times x to the nearest integer; Exact is cleared when n x is not close to one.
+int Nearest_Multiple(float x, int n, bool& Exact) {
+    const int k = Nint(n * x);
+    if (std::abs(n * x - static_cast<float>(k)) > n * Operator_Tolerance) Exact = false;
+    return k;
+}
+
+bool Is_Lattice_Twelfths(const IVec3& t, char Letter) {
+    IVec3 r;
+    for (int i = 1; i <= 3; ++i) r(i) = ((t(i) % 12) + 12) % 12;
+    if (r == IVec3{}) return true;
+    for (const IVec3& g : Centring_Twelfths(Letter))
+        if (r == g) return true;
+    return false;
+}
+
 struct Matrix_Symbol {
     int Order = 0;
     char Axis = ' ';
     char Direction = ' ';
     std::string Translation;
+    IVec3 Twelfths;  // the operator's translation, reduced by the centring
 };
 
 bool Is_Diagonal_Axis(char axis) {
@@ -301,6 +321,30 @@ int Find_Hall_Row(std::string_view text) {
     return 0;
 }
 
+// Order of each point group and whether it holds the inversion, in Point_Group_Names order.
+struct Point_Group_Class {
+    int order;
+    bool centric;
+};
+constexpr Point_Group_Class Point_Group_Classes[] = {
+    {1, false}, {2, true},   {2, false},  {2, false},  {4, true},   {4, false}, {4, false},
+    {4, false}, {4, false},  {8, true},   {4, false},  {4, false},  {8, true},  {8, false},
+    {8, false}, {8, false},  {8, false},  {16, true},  {3, false},  {6, true},  {6, false},
+    {6, false}, {12, true},  {6, false},  {6, false},  {12, true},  {6, false}, {6, false},
+    {12, true}, {12, false}, {12, false}, {12, false}, {12, false}, {24, true}, {12, false},
+    {24, true}, {24, false}, {24, false}, {48, true},  {24, true},  {48, true},
+};
+
+// Whether the row can hold the group: the derived symbol names only the operators that a
+// matrix symbol can name, so a group with others would be taken for one of its subgroups. The
+// reduced list holds the point-group order, halved for a centrosymmetric class.
+bool Row_Fits(const SpaceGroup_Table_Entry& e, int n_reduced, bool centric) {
+    const int k = e.Point_Group_Number;
+    if (k < 1 || k > static_cast<int>(std::size(Point_Group_Classes))) return false;
+    const Point_Group_Class& c = Point_Group_Classes[k - 1];
+    return c.centric == centric && c.order / (c.centric ? 2 : 1) == n_reduced;
+}
+
 void Fill_From_Row(const SpaceGroup_Table_Entry& e, SpaceGroup_Record& Spg) {
     Spg.Number = e.Group_Number;
     Set_Text(Spg.HM_Symbol, e.HM_Symbol, HM_Symbol_Length);
@@ -327,11 +371,15 @@ void Derive_Hall_Symbol(SpaceGroup_Record& Spg, std::string* Hall_Text) {
     else if (Spg.Centring == 0 || Spg.Centring == 1)
         lattice_part = Spg.Lattice_Type;
 
+    // Cleared when the symbol cannot name the operators exactly (translations off the grid of
+    // twelfths or beyond what three letters can write); the table then is not searched.
+    bool exact = true;
     std::vector<Matrix_Symbol> symbols;
     if (Spg.Centring == 0) {
         IVec3 c;
-        for (int i = 1; i <= 3; ++i) c(i) = Nint(24 * Spg.Centre_Position(i));
-        symbols.push_back({-1, 'z', ' ', Translation_Letters(Reduce_By_Centring(c, letter))});
+        for (int i = 1; i <= 3; ++i) c(i) = Nearest_Multiple(Spg.Centre_Position(i), 24, exact);
+        c = Reduce_By_Centring(c, letter);
+        symbols.push_back({-1, 'z', ' ', Translation_Letters(c, exact), c});
     }
 
     // Gather the usable operators at the front of the work list by decreasing order.
@@ -345,7 +393,7 @@ void Derive_Hall_Symbol(SpaceGroup_Record& Spg, std::string* Hall_Text) {
             if (Is_Usable(op.Rotation) && std::abs(Classify_Rotation(op.Rotation)) == order)
                 std::swap(op, work[n_usable++]);
     }
-    if (n_usable == 0) symbols.push_back({1, 'z', ' ', {}});
+    if (n_usable == 0) symbols.push_back({1, 'z', ' ', {}, {}});
     // The 3-fold operators of a group with a 6-fold axis are implied by it.
     if (count[6] != 0) count[3] = 0;
 
@@ -357,25 +405,41 @@ void Derive_Hall_Symbol(SpaceGroup_Record& Spg, std::string* Hall_Text) {
         const Named_Rotation* named = Find_Named(op.Rotation, s > 0 ? 1 : -1, o);
         if (named == nullptr) continue;
         IVec3 t;
-        for (int i = 1; i <= 3; ++i) t(i) = (Nint(12 * op.Translation(i)) + 48) % 12;
+        for (int i = 1; i <= 3; ++i)
+            t(i) = (Nearest_Multiple(op.Translation(i), 12, exact) + 48) % 12;
         t = Reduce_By_Centring(t, letter);
+        const IVec3 reduced = t;
         std::string chars = Screw_Digit(o, named->Axis, t);
-        chars += Translation_Letters(t);
+        chars += Translation_Letters(t, exact);
         Set_Text(chars, chars, Translation_Chars);
         bool keep_direction = false;
         if (n_usable != 1 && !Is_Written(count, o, named->Axis, named->Direction, keep_direction))
             continue;
         if (static_cast<int>(symbols.size()) == Max_Matrix_Symbols)
             return Set_Symmetry_Error(" Error in generators");
-        symbols.push_back({s, named->Axis, keep_direction ? named->Direction : ' ', chars});
+        symbols.push_back(
+            {s, named->Axis, keep_direction ? named->Direction : ' ', chars, reduced});
     }
 
     Prune_Diagonals(symbols);
     Order_Symbols(symbols);
+    // The text drops the minus sign of the last improper symbol when the inversion is at the
+    // origin; its proper partner has the opposite translation, the same only up to the lattice
+    // when twice the translation is a lattice vector.
+    if (lattice_part.starts_with('-'))
+        for (auto m = symbols.rbegin(); m != symbols.rend(); ++m)
+            if (m->Order < 0) {
+                IVec3 twice;
+                for (int i = 1; i <= 3; ++i) twice(i) = 2 * m->Twelfths(i);
+                if (!Is_Lattice_Twelfths(twice, letter)) exact = false;
+                break;
+            }
     std::string text = Symbol_Text(lattice_part, symbols);
     Set_Text(text, text, Symbol_Text_Length);
 
-    const int row = Find_Hall_Row(text);
+    int row = exact ? Find_Hall_Row(text) : 0;
+    if (row > 0 && !Row_Fits(SpaceGroup_Table(row), n, Spg.Centring == 0 || Spg.Centring == 2))
+        row = 0;
     if (text.empty() || text[0] != '-') text = Fixed_Text(" " + text, Symbol_Text_Length);
     Set_Text(Spg.Hall_Symbol, text, Spg_Hall_Symbol_Length);
     if (row > 0) {

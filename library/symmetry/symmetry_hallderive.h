@@ -19,6 +19,12 @@ namespace quarnel {
 // Laue_Class, Point_Group, Setting_Choice and Asym_Unit; otherwise HM_Symbol becomes "Unknown"
 // and Setting_Choice "User-". Hall_Text, when given, receives the symbol as well.
 //
+// Only operators whose rotations are those of Hall's matrix symbols, with translations in
+// twelfths that the letters can write, are named by the symbol. The table is therefore not
+// searched when a translation cannot be written exactly, and a row is not taken when its point
+// group does not have as many operators as the reduced list, or differs in its inversion: the
+// group would otherwise be given the row of one of its subgroups.
+//
 // The space-group table is loaded when it is not. Operators that need more than four matrix
 // symbols, or more than 24 reduced operators, set the module error state (" Error in
 // generators") and leave the record and Hall_Text as they were. The error state is not cleared
