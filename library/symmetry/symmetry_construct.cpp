@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <span>
@@ -47,8 +46,8 @@ struct Reduced_List {
     int IBRAVL = 0;
     int N = 0;
     int N_Generators = 0;
-    Rotation_List Rotations{Max_Given_Operators};
-    Translation_List Translations{Max_Given_Operators};
+    Rotation_List Rotations = Rotation_List(Max_Given_Operators);
+    Translation_List Translations = Translation_List(Max_Given_Operators);
     std::string Bravais_Symbol;
     Vec3 Centre;
 };
