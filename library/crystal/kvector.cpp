@@ -4,12 +4,14 @@
 #include <cctype>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "crystal/reflection_records.h"
 #include "numerics/fixed_text.h"
 #include "numerics/math_core.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
+#include "symmetry/symmetry_construct.h"
 
 namespace quarnel {
 
@@ -115,6 +117,36 @@ void place_operator(int l, const Vec3& h, const Vec3& k, std::string_view lattic
     Gk.Gk_Ops(Max_K_Group_Entries + 1 - Gk.Nk) = l;
     Gk.Co_Set(1, Gk.Nk) = l;
     rows(Gk.Nk) = 1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Space group of G_k.
+
+bool in_little_group(const K_Group_Record& Gk, int n) {
+    for (int i = 1; i <= Gk.Ngk; ++i)
+        if (Gk.Gk_Ops(i) == n) return true;
+    return false;
+}
+
+// The operators of G_k beyond this number add nothing to the generated group: in a centric G0
+// whose inversion belongs to G_k they are products of that inversion with the reduced ones.
+// Without the inversion in G_k they are needed, so all examined operators count.
+int generator_limit(const K_Group_Record& Gk) {
+    const int m = Gk.G0.Num_Reduced_Ops;
+    if (is_acentric(Gk.G0)) return m;
+    return in_little_group(Gk, m + 1) ? m + 1 : 2 * m;
+}
+
+void add_centring_generators(std::string_view letter, std::vector<std::string>& generators) {
+    if (letter == "A") generators.push_back("x,y+1/2,z+1/2");
+    if (letter == "B") generators.push_back("x+1/2,y,z+1/2");
+    if (letter == "C") generators.push_back("x+1/2,y+1/2,z");
+    if (letter == "I") generators.push_back("x+1/2,y+1/2,z+1/2");
+    if (letter == "F") {
+        generators.push_back("x+1/2,y+1/2,z");
+        generators.push_back("x+1/2,y,z+1/2");
+    }
+    if (letter == "R") generators.push_back("x+2/3,y+1/3,z+1/3");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -263,6 +295,26 @@ bool Is_K_Equivalent_In_Group(const Vec3& k1, const Vec3& k2, const K_Group_Reco
         if (minus_k && Is_Same_Reflection_Real(k2, negated(h))) return true;
     }
     return false;
+}
+
+void Set_K_Group_SpaceGroup(const K_Group_Record& Gk, SpaceGroup_Record& G) {
+    Reset_SpaceGroup(G);
+    if (Gk.Ngk < 1 || Gk.Ngk > Max_K_Group_Ops) {
+        Set_Kvector_Error(" The group of the propagation vector has not been built");
+        return;
+    }
+    std::vector<std::string> generators;
+    const int limit = generator_limit(Gk);
+    for (int i = 2; i <= Gk.Ngk && Gk.Gk_Ops(i) <= limit; ++i)
+        generators.push_back(operator_text(Gk.G0, Gk.Gk_Ops(i)));
+    add_centring_generators(Gk.G0.Lattice_Type, generators);
+    // A little group of the identity alone on a primitive lattice is P 1.
+    if (generators.empty()) generators.push_back("x,y,z");
+
+    const int count = static_cast<int>(generators.size());
+    Array<std::string, 1> list(count);
+    for (int i = 1; i <= count; ++i) list(i) = generators[i - 1];
+    Set_SpaceGroup(" ", G, &list, count, "GEN");
 }
 
 void Print_K_Group_Info(const K_Group_Record& Gk, std::optional<int> unit) {

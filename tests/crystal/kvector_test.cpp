@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 
 #include "numerics/runtime_units.h"
 #include "support/test_groups.h"
+#include "symmetry/symmetry_record.h"
 
 using namespace quarnel;
 namespace rt = quarnel::runtime;
@@ -336,6 +338,76 @@ TEST(KvectorImages, MinusKCountsOnlyWhenAskedInAGroupWithoutInversionAtTheOrigin
     const K_Group_Record centric = build(v3(0, 0.2f, 0), test_groups::Tabulated_Group(10));
     ASSERT_EQ(centric.G0.Centring, 2);
     EXPECT_FALSE(Is_K_Equivalent_In_Group(k1, minus, centric, true));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Space group of G_k.
+
+namespace {
+
+SpaceGroup_Record little_space_group(const K_Group_Record& gk) {
+    SpaceGroup_Record g;
+    Clear_Symmetry_Error();
+    Clear_Kvector_Error();
+    Set_K_Group_SpaceGroup(gk, g);
+    EXPECT_FALSE(Symmetry_Error) << Symmetry_Error_Text;
+    EXPECT_FALSE(Kvector_Error) << Kvector_Error_Text;
+    return g;
+}
+
+// Every operator of the generated group leaves k invariant modulo the lattice of G0.
+void expect_keeps_k(const SpaceGroup_Record& g, const K_Group_Record& gk) {
+    for (int n = 1; n <= g.Multiplicity; ++n)
+        EXPECT_TRUE(Test_K_Equivalent(image(gk.Star_K(1), g.Operators(n).Rotation), gk.Star_K(1),
+                                      gk.G0.Lattice_Type))
+            << g.Operator_Texts(n);
+}
+
+}  // namespace
+
+TEST(KvectorSpaceGroup, LittleGroupsOfCubicAndOrthorhombicVectors) {
+    struct Case {
+        int number;
+        Vec3 k;
+        int multiplicity;
+        int centring;
+        const char* lattice;
+    };
+    const Case cases[] = {
+        {221, v3(0.5f, 0, 0), 16, 2, "P"},        // X: P 4/m m m along a
+        {229, v3(0, 0, 1), 96, 2, "I"},           // H: the whole group
+        {225, v3(0.5f, 0.5f, 0.5f), 48, 2, "F"},  // L: -3m on each of 4 lattice points
+        {47, v3(0.3f, 0, 0), 4, 1, "P"},          // line along a* in m m m: m m 2 with 2 // a
+        {221, v3(0.2f, 0.2f, 0), 4, 1, "P"},      // line along [110]: m m 2
+        {1, v3(0.1f, 0.2f, 0.3f), 1, 1, "P"},     // the identity alone
+        {221, v3(0.1f, 0.2f, 0.3f), 1, 1, "P"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.number);
+        const K_Group_Record gk = build(c.k, test_groups::Tabulated_Group(c.number));
+        const SpaceGroup_Record g = little_space_group(gk);
+        EXPECT_EQ(g.Multiplicity, c.multiplicity);
+        EXPECT_EQ(g.Centring, c.centring);
+        EXPECT_EQ(g.Lattice_Type, c.lattice);
+        EXPECT_EQ(g.Multiplicity, gk.Ngk * std::max(gk.G0.Num_Lattice_Points, 1));
+        expect_keeps_k(g, gk);
+    }
+}
+
+TEST(KvectorSpaceGroup, XPointGroupIsTetragonalHolohedry) {
+    const K_Group_Record gk = build(v3(0, 0, 0.5f), test_groups::Tabulated_Group(221));
+    const SpaceGroup_Record g = little_space_group(gk);
+    EXPECT_EQ(g.Laue_Class, "4/mmm");
+    EXPECT_EQ(g.Crystal_System, "Tetragonal");
+}
+
+TEST(KvectorSpaceGroup, UnbuiltRecordGivesAClearedGroupAndAMessage) {
+    SpaceGroup_Record g = test_groups::Tabulated_Group(221);
+    Clear_Kvector_Error();
+    Set_K_Group_SpaceGroup(K_Group_Record{}, g);
+    EXPECT_TRUE(Kvector_Error);
+    EXPECT_EQ(g.Multiplicity, 0);
+    EXPECT_EQ(g.Operators.size(), 0);
 }
 
 // ---------------------------------------------------------------------------------------------
