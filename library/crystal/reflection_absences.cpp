@@ -259,15 +259,8 @@ bool Is_Reflection_Absent(const IVec3& h, const SpaceGroup_Record& Spg) {
     const int n = std::min(Spg.Multiplicity, Spg.Operators.size());
     for (int i = 1; i <= n; ++i) {
         const Sym_Operator_Record& op = Spg.Operators(i);
-        const IMat3& r = op.Rotation;
-        bool kept = true;
-        for (int j = 1; j <= 3 && kept; ++j)
-            kept = h(1) * r(1, j) + h(2) * r(2, j) + h(3) * r(3, j) == h(j);
-        if (!kept) continue;
-        const Vec3& t = op.Translation;
-        const float p = (static_cast<float>(h(1)) * t(1) + static_cast<float>(h(2)) * t(2)) +
-                        static_cast<float>(h(3)) * t(3);
-        if (std::abs(p - std::round(p)) > 0.0002f) return true;
+        if (detail::Rotation_Keeps(h, op.Rotation) && detail::Phase_Forbids(h, op.Translation))
+            return true;
     }
     return false;
 }

@@ -9,6 +9,7 @@
 // call. The condition table and the scratch-file name are module state for a single thread.
 #pragma once
 
+#include <cmath>
 #include <optional>
 #include <string>
 
@@ -29,6 +30,24 @@ inline bool Condition_Texts_Set = false;
 // h, h R = h, with a phase h.t that is not an integer within 0.0002 (single precision). Never
 // true for (0, 0, 0) nor for a group without operators.
 bool Is_Reflection_Absent(const IVec3& h, const SpaceGroup_Record& Spg);
+
+namespace detail {
+
+// Whether h R = h, in integers.
+inline bool Rotation_Keeps(const IVec3& h, const IMat3& r) {
+    for (int j = 1; j <= 3; ++j)
+        if (h(1) * r(1, j) + h(2) * r(2, j) + h(3) * r(3, j) != h(j)) return false;
+    return true;
+}
+
+// Whether the phase h.t, in single precision, is farther than 0.0002 from an integer.
+inline bool Phase_Forbids(const IVec3& h, const Vec3& t) {
+    const float p = (static_cast<float>(h(1)) * t(1) + static_cast<float>(h(2)) * t(2)) +
+                    static_cast<float>(h(3)) * t(3);
+    return std::abs(p - std::round(p)) > 0.0002f;
+}
+
+}  // namespace detail
 
 void Set_Extinction_Condition_Texts();
 

@@ -1,7 +1,9 @@
 #include "crystal/reflection_asu.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <string>
+#include <utility>
 
 #include "numerics/fixed_text.h"
 #include "numerics/strings_core.h"

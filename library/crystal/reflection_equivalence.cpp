@@ -4,17 +4,20 @@
 #include <cmath>
 #include <vector>
 
-#include "crystal/reflection_records.h"
-
 namespace quarnel {
 
 namespace {
 
-IVec3 Row_Times(const IVec3& h, const IMat3& r) {
-    return Rotate_Reflection(h, r);
-}
-Vec3 Row_Times(const Vec3& h, const IMat3& r) {
-    return Rotate_Reflection_Real(h, r);
+// h R (accumulated in single precision for real indices) and index equality, as
+// Rotate_Reflection and Is_Same_Reflection of the records module give them, written here so
+// that the multiplicity loop of the generators compiles without calls.
+template <class T>
+Vec<T, 3> Row_Times(const Vec<T, 3>& h, const IMat3& r) {
+    Vec<T, 3> k;
+    for (int j = 1; j <= 3; ++j)
+        k(j) = (h(1) * static_cast<T>(r(1, j)) + h(2) * static_cast<T>(r(2, j))) +
+               h(3) * static_cast<T>(r(3, j));
+    return k;
 }
 
 template <class T>
@@ -23,10 +26,13 @@ Vec<T, 3> Negated(const Vec<T, 3>& h) {
 }
 
 bool Same_Indices(const IVec3& a, const IVec3& b) {
-    return Is_Same_Reflection(a, b);
+    return a(1) == b(1) && a(2) == b(2) && a(3) == b(3);
 }
+
 bool Same_Indices(const Vec3& a, const Vec3& b) {
-    return Is_Same_Reflection_Real(a, b);
+    for (int j = 1; j <= 3; ++j)
+        if (std::abs(a(j) - b(j)) > Reflection_Index_Tolerance) return false;
+    return true;
 }
 
 template <class T>

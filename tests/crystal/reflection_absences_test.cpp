@@ -62,6 +62,7 @@ struct Report {
 };
 
 Report Report_Of(const SpaceGroup_Record& g) {
+    const reflection_test::Own_Directory here("report");
     Report r;
     Array<std::string, 1> texts(100);
     int n = 0;
@@ -125,7 +126,14 @@ TEST(ExtinctionConditions, ReportLayout) {
         "      =====>>> no serial reflection condition",
     };
     EXPECT_EQ(p_1.lines, want);
-    EXPECT_FALSE(std::filesystem::exists("search_extin_xyx.tmp"));
+    {
+        const reflection_test::Own_Directory here("scratch");
+        Array<std::string, 1> texts(100);
+        int n = 0;
+        List_Extinction_Conditions(Standard_Group(2), n, texts);
+        EXPECT_EQ(n, 15);
+        EXPECT_TRUE(std::filesystem::is_empty(here.path()));  // the scratch file is gone
+    }
 
     // On a unit, condition lines keep their 90 columns.
     const std::vector<std::string> lines = reflection_test::Unit_Lines(
@@ -155,6 +163,7 @@ TEST(ExtinctionConditions, ConditionTable) {
 }
 
 TEST(ExtinctionConditions, ListArrays) {
+    const reflection_test::Own_Directory here("arrays");
     // A short array is enlarged to hold the report; other elements are cleared.
     Array<std::string, 1> texts(3);
     int n = 0;
@@ -170,17 +179,12 @@ TEST(ExtinctionConditions, ListArrays) {
 }
 
 TEST(ExtinctionConditions, UnusableScratchFileIsReported) {
-    namespace fs = std::filesystem;
-    const fs::path here = fs::current_path();
-    const fs::path dir = fs::temp_directory_path() / "marlinde_extinction_scratch";
-    fs::create_directories(dir / "search_extin_xyx.tmp");  // a directory in the file's place
-    fs::current_path(dir);
+    const reflection_test::Own_Directory here("unusable");
+    std::filesystem::create_directory("search_extin_xyx.tmp");  // a directory in the file's place
     Clear_Reflections_Error();
     Array<std::string, 1> texts(100);
     int n = -1;
     List_Extinction_Conditions(Standard_Group(2), n, texts);
-    fs::current_path(here);
-    fs::remove_all(dir);
     EXPECT_EQ(n, 0);
     EXPECT_TRUE(Reflections_Error);
     EXPECT_NE(Reflections_Error_Text.find("search_extin_xyx.tmp"), std::string::npos);

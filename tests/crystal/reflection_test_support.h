@@ -6,6 +6,8 @@
 // come from the symmetry module.
 #pragma once
 
+#include <unistd.h>
+
 #include <array>
 #include <cmath>
 #include <complex>
@@ -196,6 +198,29 @@ inline quarnel::Cell_Type Make_Cell(float a, float b, float c, float alpha = 90.
     return cell;
 }
 
+// Makes a directory of its own the current one while it lives, for routines that use a scratch
+// file of a fixed name in the current directory.
+class Own_Directory {
+  public:
+    explicit Own_Directory(const std::string& tag)
+        : home_(std::filesystem::current_path()),
+          dir_(std::filesystem::temp_directory_path() /
+               ("marlinde_reflections_" + tag + "_" + std::to_string(::getpid()))) {
+        std::filesystem::create_directories(dir_);
+        std::filesystem::current_path(dir_);
+    }
+    ~Own_Directory() {
+        std::filesystem::current_path(home_);
+        std::filesystem::remove_all(dir_);
+    }
+    Own_Directory(const Own_Directory&) = delete;
+    Own_Directory& operator=(const Own_Directory&) = delete;
+    const std::filesystem::path& path() const { return dir_; }
+
+  private:
+    std::filesystem::path home_, dir_;
+};
+
 using Hkl = std::array<int, 3>;
 
 inline Hkl Key(const quarnel::IVec3& h) {
@@ -239,7 +264,9 @@ inline bool Absent_By_Phase_Sum(const Hkl& h, const SpaceGroup_Record& g) {
 inline std::vector<std::string> Unit_Lines(const std::string& tag,
                                            const std::function<void(int)>& write) {
     namespace fs = std::filesystem;
-    const fs::path path = fs::temp_directory_path() / ("marlinde_reflections_" + tag + ".txt");
+    // The process number keeps test programs that run side by side apart.
+    const fs::path path = fs::temp_directory_path() / ("marlinde_reflections_" + tag + "_" +
+                                                       std::to_string(::getpid()) + ".txt");
     const int unit = quarnel::runtime::First_Free_Unit();
     quarnel::runtime::Open_Spec spec;
     spec.status = quarnel::runtime::File_Status::Replace;
