@@ -240,13 +240,6 @@ std::vector<int> Held_Conditions(const SpaceGroup_Record& spg,
     return held;
 }
 
-constexpr std::string_view Scratch_File_Name = "search_extin_xyx.tmp";
-
-void Raise_Reflections_Error(std::string_view message) {
-    Reflections_Error = true;
-    Set_Text(Reflections_Error_Text, message, Error_Text_Length);
-}
-
 void Fill_Condition_Texts_Once() {
     if (Condition_Texts_Set) return;
     Set_Extinction_Condition_Texts();
@@ -398,13 +391,14 @@ void List_Extinction_Conditions(const SpaceGroup_Record& Spg, int& N,
     int unit = -1;
     Find_Free_Unit(unit);
     if (unit < 0) {
-        Raise_Reflections_Error(" List_Extinction_Conditions: no free unit for the scratch file");
+        Set_Reflections_Error(" List_Extinction_Conditions: no free unit for the scratch file");
         return;
     }
+    // A scratch file of its own, so that two programs in one directory cannot clash.
     runtime::Open_Spec spec;
-    spec.status = runtime::File_Status::Replace;
-    if (runtime::Open_Unit(unit, Scratch_File_Name, spec) != runtime::IO_OK) {
-        Raise_Reflections_Error(" List_Extinction_Conditions: " + runtime::IO_Message);
+    spec.status = runtime::File_Status::Scratch;
+    if (runtime::Open_Unit(unit, "", spec) != runtime::IO_OK) {
+        Set_Reflections_Error(" List_Extinction_Conditions: " + runtime::IO_Message);
         return;
     }
     Write_Integral_Conditions(Spg, unit);

@@ -20,9 +20,7 @@ namespace {
 constexpr float Max_Index_Estimate = 1.0e7f;
 
 void Raise(std::string_view routine, std::string_view what) {
-    Reflections_Error = true;
-    Set_Text(Reflections_Error_Text, " " + std::string(routine) + ": " + std::string(what),
-             Error_Text_Length);
+    Set_Reflections_Error(" " + std::string(routine) + ": " + std::string(what));
 }
 
 bool Group_Usable(const SpaceGroup_Record& spg, std::string_view routine) {

@@ -66,8 +66,7 @@ bool Is_Neutron_Mode(std::string_view mode) {
 void Print_Reciprocal_Asu(const SpaceGroup_Record& Spg, std::optional<int> Unit) {
     const Asu_Region region = detail::Asu_Region_Of(Spg);
     if (region == Asu_Region::None) {
-        Reflections_Error = true;
-        Reflections_Error_Text = " SpaceGroup Laue Wrong";
+        Set_Reflections_Error(" SpaceGroup Laue Wrong");
         return;
     }
     const std::string line = " [" + Padded(Spg.Laue_Class, Spg_Laue_Class_Length) + "]  " +
