@@ -4,9 +4,9 @@
 // conditions (integral ones of centred lattices, zonal ones of glide planes, serial ones of
 // screw axes) holds when every reflection that it forbids is absent.
 //
-// The report is written to a numbered unit, or returned as text lines passed through the
-// scratch file "search_extin_xyx.tmp" of the current directory, which exists only during that
-// call. The condition table and the scratch-file name are module state for a single thread.
+// The report is written to a numbered unit, or returned as text lines passed through a scratch
+// file of its own, which exists only during that call. The condition table is module state for
+// a single thread.
 #pragma once
 
 #include <cmath>

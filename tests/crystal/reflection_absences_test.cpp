@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "numerics/runtime_units.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <map>
@@ -178,17 +180,26 @@ TEST(ExtinctionConditions, ListArrays) {
     EXPECT_EQ(many(100), "");
 }
 
-TEST(ExtinctionConditions, UnusableScratchFileIsReported) {
+TEST(ExtinctionConditions, NoUnitForTheScratchFileIsReported) {
     const reflection_test::Own_Directory here("unusable");
-    std::filesystem::create_directory("search_extin_xyx.tmp");  // a directory in the file's place
+    std::vector<int> taken;
+    for (int u = runtime::First_Free_Unit(); u > 0; u = runtime::First_Free_Unit()) {
+        ASSERT_EQ(runtime::Open_Unit(u, "", {.status = runtime::File_Status::Scratch}), 0);
+        taken.push_back(u);
+    }
     Clear_Reflections_Error();
     Array<std::string, 1> texts(100);
     int n = -1;
     List_Extinction_Conditions(Standard_Group(2), n, texts);
+    for (int u : taken) runtime::Close_Unit(u);
     EXPECT_EQ(n, 0);
     EXPECT_TRUE(Reflections_Error);
-    EXPECT_NE(Reflections_Error_Text.find("search_extin_xyx.tmp"), std::string::npos);
+    EXPECT_NE(Reflections_Error_Text.find("no free unit"), std::string::npos);
     EXPECT_EQ(texts(1), "");
+    // The listing itself leaves nothing behind in the working directory.
+    List_Extinction_Conditions(Standard_Group(2), n, texts);
+    EXPECT_GT(n, 0);
+    EXPECT_TRUE(std::filesystem::is_empty(std::filesystem::current_path()));
 }
 
 }  // namespace
