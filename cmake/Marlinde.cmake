@@ -38,6 +38,7 @@ function(quarnel_tests dir)
     add_executable(${target} ${sources})
     target_link_libraries(${target} PRIVATE ${QT_LIBS} GTest::gtest GTest::gtest_main)
     target_compile_definitions(${target} PRIVATE TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
+    target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
     gtest_discover_tests(${target} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
                          DISCOVERY_TIMEOUT 60)
 endfunction()

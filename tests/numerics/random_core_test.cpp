@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/sample_moments.h"
+
 #include <cmath>
 #include <functional>
 #include <string>
@@ -15,26 +17,6 @@ constexpr double Pi = 3.14159265358979323846;
 
 void seed(int a, int b) {
     runtime::Put_Uniform_Seed({a, b});
-}
-
-// Sample mean and variance of N draws checked against the true values within 5 standard errors
-// (estimated from the sample's own second and fourth moments).
-void expect_moments(const std::function<double()>& draw, double mean, double var, int n,
-                    const std::string& what) {
-    std::vector<double> v(n);
-    double m = 0.0;
-    for (double& x : v) m += (x = draw());
-    m /= n;
-    double m2 = 0.0, m4 = 0.0;
-    for (double x : v) {
-        const double d = x - m;
-        m2 += d * d;
-        m4 += d * d * d * d;
-    }
-    m2 /= n;
-    m4 /= n;
-    EXPECT_NEAR(m, mean, 5.0 * std::sqrt(m2 / n)) << what << " mean";
-    EXPECT_NEAR(m2, var, 5.0 * std::sqrt((m4 - m2 * m2) / n)) << what << " variance";
 }
 
 // Fraction of draws in (-1, 1) against its exact value.
@@ -59,7 +41,7 @@ TEST(UniformGenerator, ValuesSeedsAndMoments) {
     EXPECT_GT(lo, 0.0);
     EXPECT_LT(hi, 1.0);
     seed(1, 2);
-    expect_moments([] { return runtime::Uniform_Random(); }, 0.5, 1.0 / 12.0, 200000, "uniform");
+    test_support::Expect_Moments([] { return runtime::Uniform_Random(); }, 0.5, 1.0 / 12.0, 200000, "uniform");
 
     // A seed that was got, put back, repeats the sequence; the seed is the state.
     seed(7, 8);
@@ -76,21 +58,21 @@ TEST(UniformGenerator, ValuesSeedsAndMoments) {
 
 TEST(RandomCore, NormalDeviates) {
     seed(11, 12);
-    expect_moments(
+    test_support::Expect_Moments(
         [] {
             float x = 0;
             Normal_Deviate(2, x);
             return x;
         },
         0.0, 1.0, 200000, "Box-Muller");
-    expect_moments(
+    test_support::Expect_Moments(
         [] {
             float x = 0;
             Normal_Deviate(3, x);
             return x;
         },
         0.0, 1.0, 200000, "ratio of uniforms");
-    expect_moments([] { return Standard_Normal_Deviate(); }, 0.0, 1.0, 200000, "Leva");
+    test_support::Expect_Moments([] { return Standard_Normal_Deviate(); }, 0.0, 1.0, 200000, "Leva");
     // Any other method leaves the output as it was, without drawing.
     runtime::Uniform_Seed s{};
     runtime::Get_Uniform_Seed(s);
@@ -104,10 +86,10 @@ TEST(RandomCore, NormalDeviates) {
 
 TEST(RandomCore, ExponentialGammaAndChiSquare) {
     seed(21, 22);
-    expect_moments([] { return Exponential_Deviate(); }, 1.0, 1.0, 200000, "exponential");
+    test_support::Expect_Moments([] { return Exponential_Deviate(); }, 1.0, 1.0, 200000, "exponential");
     for (float s : {0.3f, 0.9f, 1.0f, 1.7f, 6.5f, 80.0f}) {
         bool first = true;
-        expect_moments(
+        test_support::Expect_Moments(
             [&] {
                 float x = 0;
                 Gamma_Deviate(s, first, x);
@@ -116,21 +98,21 @@ TEST(RandomCore, ExponentialGammaAndChiSquare) {
             },
             s, s, 100000, "gamma " + std::to_string(s));
     }
-    expect_moments(
+    test_support::Expect_Moments(
         [] {
             float x = 0;
             Gamma_Deviate_Large_Shape(3.0f, true, x);
             return x;
         },
         3.0, 3.0, 100000, "Best");
-    expect_moments(
+    test_support::Expect_Moments(
         [] {
             float x = 0;
             Gamma_Deviate_Small_Shape(0.5f, true, x);
             return x;
         },
         0.5, 0.5, 100000, "small shape");
-    expect_moments(
+    test_support::Expect_Moments(
         [] {
             float x = 0;
             Chi_Square_Deviate(5, true, x);
@@ -165,7 +147,7 @@ TEST(RandomCore, KeptSetUpIsUsedWhenFirstIsFalse) {
     seed(31, 32);
     float x = 0;
     Gamma_Deviate_Large_Shape(9.0f, true, x);
-    expect_moments(
+    test_support::Expect_Moments(
         [] {
             float y = 0;
             Gamma_Deviate_Large_Shape(2.0f, false, y);
@@ -182,7 +164,7 @@ TEST(RandomCore, BetaDeviates) {
     for (const Case& c : {Case{2.0f, 5.0f}, {0.5f, 0.7f}, {3.0f, 0.4f}, {1.0f, 1.0f}, {8, 8}}) {
         const double s = c.a + c.b;
         bool first = true;
-        expect_moments(
+        test_support::Expect_Moments(
             [&] {
                 float x = 0;
                 Beta_Deviate(c.a, c.b, first, x);
@@ -207,7 +189,7 @@ TEST(RandomCore, StudentCauchyAndWeibull) {
     seed(51, 52);
     // Degrees of freedom 12, 30, 12: the set-up follows every change.
     for (int m : {12, 30, 12}) {
-        expect_moments(
+        test_support::Expect_Moments(
             [&] {
                 float x = 0;
                 Student_T_Deviate(m, x);
@@ -229,7 +211,7 @@ TEST(RandomCore, StudentCauchyAndWeibull) {
     expect_fraction_inside_one([] { return Cauchy_Deviate(); }, 0.5, "Cauchy");
     for (float a : {0.8f, 2.0f, 5.0f}) {
         const double g1 = std::tgamma(1 + 1 / a), g2 = std::tgamma(1 + 2 / a);
-        expect_moments([&] { return Weibull_Deviate(a); }, g1, g2 - g1 * g1, 100000,
+        test_support::Expect_Moments([&] { return Weibull_Deviate(a); }, g1, g2 - g1 * g1, 100000,
                        "Weibull " + std::to_string(a));
     }
 }
@@ -250,7 +232,7 @@ TEST(RandomCore, VonMisesDeviates) {
         const double mean_cos2 =
             k == 0 ? 0.5 : 0.5 * (1 + std::cyl_bessel_i(2.0, k) / std::cyl_bessel_i(0.0, k));
         double lo = 0.0, hi = 0.0;
-        expect_moments(
+        test_support::Expect_Moments(
             [&] {
                 float x = 0;
                 random_von_Mises(k, first, x);
@@ -264,7 +246,7 @@ TEST(RandomCore, VonMisesDeviates) {
         EXPECT_LT(hi, Pi);
         EXPECT_FALSE(Random_Error);
         first = true;
-        expect_moments(
+        test_support::Expect_Moments(
             [&] {
                 float x = 0;
                 random_von_Mises(k, first, x);
@@ -284,7 +266,7 @@ TEST(RandomCore, InverseGaussianDeviates) {
         const double k0 = std::cyl_bessel_k(c.h, c.b), k1 = std::cyl_bessel_k(c.h + 1.0, c.b),
                      k2 = std::cyl_bessel_k(c.h + 2.0, c.b);
         bool first = true;
-        expect_moments(
+        test_support::Expect_Moments(
             [&] {
                 float x = 0;
                 Inverse_Gaussian_Deviate(c.h, c.b, first, x);

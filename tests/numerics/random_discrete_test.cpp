@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/sample_moments.h"
+
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -25,24 +27,6 @@ runtime::Uniform_Seed current_seed() {
     runtime::Uniform_Seed s{};
     runtime::Get_Uniform_Seed(s);
     return s;
-}
-
-void expect_moments(const std::function<double()>& draw, double mean, double var, int n,
-                    const std::string& what) {
-    std::vector<double> v(n);
-    double m = 0.0;
-    for (double& x : v) m += (x = draw());
-    m /= n;
-    double m2 = 0.0, m4 = 0.0;
-    for (double x : v) {
-        const double d = x - m;
-        m2 += d * d;
-        m4 += d * d * d * d;
-    }
-    m2 /= n;
-    m4 /= n;
-    EXPECT_NEAR(m, mean, 5.0 * std::sqrt(m2 / n)) << what << " mean";
-    EXPECT_NEAR(m2, var, 5.0 * std::sqrt((m4 - m2 * m2) / n)) << what << " variance";
 }
 
 double binomial_pmf(int n, double p, int r) {
@@ -111,7 +95,7 @@ TEST(Poisson, RangesAndDraws) {
          {0.5f, 3.0f, 29.9f, 30.0f, 50.0f, 86.9f, 87.0f, 300.0f, 499.0f, 500.0f, 2000.0f, 1.0e6f}) {
         // The normal approximations are accurate to a fraction of a count in the mean.
         int lowest = 1 << 30;
-        expect_moments(
+        test_support::Expect_Moments(
             [&] {
                 int k = 0;
                 Poisson_Deviate(mean, k);
@@ -122,7 +106,7 @@ TEST(Poisson, RangesAndDraws) {
         EXPECT_GE(lowest, 0);
     }
     // Spread of a large mean: 1000 around 1.0e6.
-    expect_moments(
+    test_support::Expect_Moments(
         [] {
             int k = 0;
             Poisson_Deviate(1.0e6f, k);
@@ -144,7 +128,7 @@ TEST(Poisson, ProductAndNormalApproximations) {
     seed(8, 9);
     for (float mean : {2.0f, 40.0f, 150.0f, 400.0f}) {
         // Above about 87 exp(-mean) underflows in single precision.
-        expect_moments(
+        test_support::Expect_Moments(
             [&] {
                 int k = 0;
                 Poisson_Deviate_By_Product(mean, k);
@@ -154,7 +138,7 @@ TEST(Poisson, ProductAndNormalApproximations) {
     }
     for (int method : {2, 3})
         for (int kind : {0, 1})
-            expect_moments(
+            test_support::Expect_Moments(
                 [&] {
                     int k = 0;
                     Poisson_Deviate_Normal_Approx(200.0f, method, kind, k);
@@ -274,7 +258,7 @@ TEST(NegativeBinomial, MomentsPathsAndErrors) {
     for (const Case& c :
          {Case{2.5f, 0.5f}, {3.0f, 0.8f}, {4.0f, 0.7f}, {2.3f, 0.9f}, {0.4f, 0.2f}}) {
         const double mean = c.sk * c.p / (1 - c.p), var = mean / (1 - c.p);
-        expect_moments(
+        test_support::Expect_Moments(
             [&] {
                 int k = 0;
                 Negative_Binomial_Deviate(c.sk, c.p, k);
