@@ -10,6 +10,7 @@
 #include "atom_test_support.h"
 #include "cell_test_support.h"
 #include "support/test_groups.h"
+#include "symmetry/symmetry_construct.h"
 #include "tables/wyckoff_table.h"
 
 namespace quarnel {
@@ -157,6 +158,27 @@ TEST(ExpandAtomsToCell, CentreOffTheOriginDoublesTheImagesOfALatticePoint) {
     Expand_Atoms_To_Cell(g, List({Atom("Cu", V(0.25f, 0, 0), 0.5f)}), cell, false);
     ASSERT_EQ(cell.Atom_Count, 1);
     EXPECT_FLOAT_EQ(cell.Atoms(1).Occ, 1.0f);
+}
+
+// Groups as the space-group construction builds them from their symbols, centre off the
+// origin among them: a primitive cell of a P group is its conventional cell.
+TEST(ExpandAtomsToCell, GroupsBuiltFromTheirSymbols) {
+    struct Case {
+        const char* symbol;
+        int conventional, primitive;
+    };
+    for (const Case& c :
+         {Case{"P 4/n:1", 8, 8}, Case{"F d -3 m:1", 192, 48}, Case{"F d -3 m", 192, 48},
+          Case{"I 41/a m d:1", 32, 16}, Case{"R -3 m", 36, 12}}) {
+        SpaceGroup_Record g;
+        Set_SpaceGroup(c.symbol, g);
+        ASSERT_FALSE(Symmetry_Error) << c.symbol << ": " << Symmetry_Error_Text;
+        Atom_List_Record cell;
+        Expand_Atoms_To_Cell(g, List({Atom("X", Generic)}), cell, true);
+        EXPECT_EQ(cell.Atom_Count, c.conventional) << c.symbol;
+        Expand_Atoms_To_Cell(g, List({Atom("X", Generic)}), cell, false);
+        EXPECT_EQ(cell.Atom_Count, c.primitive) << c.symbol;
+    }
 }
 
 // The number of the entries' points that differ by no lattice translation: of whole cells

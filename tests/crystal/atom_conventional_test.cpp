@@ -12,6 +12,7 @@
 #include "atom_test_support.h"
 #include "numerics/runtime_units.h"
 #include "support/test_groups.h"
+#include "symmetry/symmetry_construct.h"
 #include "tables/wyckoff_table.h"
 
 namespace quarnel {
@@ -204,6 +205,23 @@ TEST_F(AtomPositions, MultiplicitiesOfAllSettings) {
             }
             EXPECT_EQ(static_cast<int>(distinct.size()), mult[a - 1]) << s.key << " atom " << a;
         }
+    }
+}
+
+TEST_F(AtomPositions, GroupsBuiltFromTheirSymbols) {
+    // The centre of P 4/n (origin choice 1) lies off the origin: its images still belong to
+    // the primitive cell, which for a P lattice is the whole cell.
+    for (const char* symbol : {"P 4/n:1", "F d -3 m:1"}) {
+        SpaceGroup_Record g;
+        Set_SpaceGroup(symbol, g);
+        ASSERT_FALSE(Symmetry_Error) << symbol << ": " << Symmetry_Error_Text;
+        ASSERT_EQ(g.Centring, 0) << symbol;
+        Atom_List_Record atoms = List({Atom("X", Generic)});
+        Cell_Atoms_Record cell = Room_For(atoms, g);
+        Fill_Atoms_Cell(unit, false, false, g, atoms, cell);
+        EXPECT_EQ(atoms.Atoms(1).Mult, g.Multiplicity / g.Num_Lattice_Points) << symbol;
+        Fill_Atoms_Cell(unit, false, true, g, atoms, cell);
+        EXPECT_EQ(atoms.Atoms(1).Mult, g.Multiplicity) << symbol;
     }
 }
 
