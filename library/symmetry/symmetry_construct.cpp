@@ -1,0 +1,677 @@
+#include "symmetry/symmetry_construct.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <vector>
+
+#include "numerics/fixed_text.h"
+#include "numerics/math_predicates.h"
+#include "numerics/runtime_format.h"
+#include "numerics/strings_core.h"
+#include "numerics/strings_words.h"
+#include "symmetry/symmetry_algebra.h"
+#include "symmetry/symmetry_generators.h"
+#include "symmetry/symmetry_hall.h"
+#include "symmetry/symmetry_hallderive.h"
+#include "symmetry/symmetry_hm.h"
+#include "symmetry/symmetry_lattice.h"
+#include "symmetry/symmetry_pointgroup.h"
+#include "symmetry/symmetry_reference.h"
+#include "symmetry/symmetry_texts.h"
+#include "tables/pointgroup_lists.h"
+#include "tables/spacegroup_tables.h"
+#include "tables/wyckoff_table.h"
+
+namespace quarnel {
+
+namespace {
+
+constexpr std::size_t Work_Symbol_Length = 20;
+constexpr std::string_view Non_Conventional = "Non-Conventional (user-given operators)";
+constexpr std::string_view From_Hall = "Generated from Hall symbol";
+constexpr std::string_view From_HM = "IT (Generated from Hermann-Mauguin symbol)";
+constexpr std::string_view From_IT_Generators = "Generated from explicit IT generators";
+constexpr std::string_view Centre_Texts[] = {"Centric (-1 not at origin)", "Acentric",
+                                             "Centric (-1 at origin)"};
+
+// The reduced operator list that a reader or the generator routine hands over.
+struct Reduced_List {
+    int System_Number = 0;
+    int Centric_Code = 1;
+    int IBRAVL = 0;
+    int N = 0;
+    int N_Generators = 0;
+    Rotation_List Rotations{Max_Given_Operators};
+    Translation_List Translations{Max_Given_Operators};
+    std::string Bravais_Symbol;
+    Vec3 Centre;
+};
+
+enum class Route { FIX, GEN, HAL, HMS, ITC, None };
+
+struct Request {
+    std::string S;  // the symbol work text: left-justified, upper case
+    Route Mode = Route::None;
+    int Entry = -1;     // row of the space-group table, -1 for none
+    int Inversion = 0;  // FIX: the given operator that is the inversion off the origin
+};
+
+std::string Work_Text(std::string_view text, std::size_t length) {
+    const std::size_t first = text.find_first_not_of(' ');
+    std::string s =
+        first == std::string_view::npos ? std::string() : Upper_Case(text.substr(first));
+    Set_Text(s, s, length);
+    return s;
+}
+
+Route Route_Of(std::string_view mode) {
+    if (mode == "FIX") return Route::FIX;
+    if (mode == "GEN") return Route::GEN;
+    if (mode == "HAL") return Route::HAL;
+    if (mode == "HMS") return Route::HMS;
+    if (mode == "ITC") return Route::ITC;
+    return Route::None;
+}
+
+int Find_HM_Entry(std::string_view S) {
+    const std::string_view key = Trimmed(S.substr(0, std::min(S.size(), HM_Symbol_Length)));
+    for (int row = 1; row <= SpaceGroup_Table.size(); ++row)
+        if (Same_Text(SpaceGroup_Table(row).HM_Symbol, key)) return row;
+    return -1;
+}
+
+// Whether the table text, in capitals, is the key (both without trailing blanks).
+bool Equals_In_Capitals(std::string_view table_text, std::string_view key) {
+    table_text = Trimmed(table_text);
+    if (table_text.size() != key.size()) return false;
+    for (std::size_t i = 0; i < key.size(); ++i)
+        if (std::toupper(static_cast<unsigned char>(table_text[i])) != key[i]) return false;
+    return true;
+}
+
+int Find_Hall_Entry(std::string_view S) {
+    const std::string_view key = Trimmed(S.substr(0, std::min(S.size(), Hall_Symbol_Length)));
+    for (int row = 1; row <= SpaceGroup_Table.size(); ++row)
+        if (Equals_In_Capitals(SpaceGroup_Table(row).Hall_Symbol, key)) return row;
+    return -1;
+}
+
+int Find_Number_Entry(int number) {
+    for (int row = 1; row <= SpaceGroup_Table.size(); ++row)
+        if (SpaceGroup_Table(row).Group_Number == number) return row;
+    return -1;
+}
+
+// The tabulated generators describe the setting without an origin-choice suffix; where a
+// group's first setting is its origin choice 1, the row of the generators is the next one.
+int Find_Generator_Entry(int number) {
+    for (int row = 1; row <= SpaceGroup_Table.size(); ++row) {
+        const SpaceGroup_Table_Entry& e = SpaceGroup_Table(row);
+        if (e.Group_Number == number && e.HM_Symbol.find(':') == std::string::npos) return row;
+    }
+    return -1;
+}
+
+// Settings whose Hermann-Mauguin symbols the symbol reader does not turn into the tabulated
+// group; they are built from the table's Hall symbol instead.
+bool Needs_Hall_Route(int entry) {
+    constexpr std::string_view symbols[] = {"P N M 21", "P 21 N M", "P M 21 N", "B A M B",
+                                            "C 4 2 21", "C -4 B 2", "F -4 D 2"};
+    const std::string& hm = SpaceGroup_Table(entry).HM_Symbol;
+    return std::any_of(std::begin(symbols), std::end(symbols),
+                       [&hm](std::string_view s) { return Same_Text(hm, s); });
+}
+
+// The table entry and mode for an explicit Mode.
+void Choose_Given_Mode(std::string_view mode_text, Request& q) {
+    q.Mode = Route_Of(Work_Text(mode_text, 3));
+    switch (q.Mode) {
+        case Route::HMS:
+            q.Entry = Find_HM_Entry(q.S);
+            break;
+        case Route::ITC: {
+            int number = 0;
+            const std::string_view head = std::string_view(q.S).substr(0, 12);
+            if (runtime::Read_List(head, number) == 0)
+                q.Entry = Find_Generator_Entry(number);
+            else
+                q.Entry = Find_HM_Entry(q.S);
+            break;
+        }
+        case Route::HAL:
+            q.Entry = Find_Hall_Entry(q.S);
+            break;
+        default:
+            break;
+    }
+}
+
+// The table entry and mode found from the text itself; false when the text is a number out of
+// range.
+bool Choose_Mode(Request& q, bool has_gen, bool force_hall) {
+    Array<float, 1> reals(Work_Symbol_Length);
+    Array<int, 1> integers(Work_Symbol_Length);
+    int count = 0;
+    GETNUM(q.S, reals, integers, count);
+    if (count == 1) {
+        const int number = integers(1);
+        if (number < 1 || number > 230) {
+            Set_Symmetry_Error(" Number of Space Group out of limits");
+            return false;
+        }
+        q.Entry = Find_Number_Entry(number);
+        q.S = SpaceGroup_Table(q.Entry).Hall_Symbol;
+        q.Mode = Route::HAL;
+        return true;
+    }
+    q.Entry = Find_HM_Entry(q.S);
+    if (q.Entry > 0) {
+        q.Mode = Route::HMS;
+        if (force_hall || Needs_Hall_Route(q.Entry)) {
+            q.Mode = Route::HAL;
+            q.S = SpaceGroup_Table(q.Entry).Hall_Symbol;
+        }
+        return true;
+    }
+    q.Entry = Find_Hall_Entry(q.S);
+    if (q.Entry > 0)
+        q.Mode = Route::HAL;
+    else
+        q.Mode = has_gen ? Route::GEN : Route::HAL;
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Fills shared by the routes.
+
+void Table_Fill(int entry, SpaceGroup_Record& Spg) {
+    const SpaceGroup_Table_Entry& e = SpaceGroup_Table(entry);
+    Spg.Number = e.Group_Number;
+    Set_Text(Spg.HM_Symbol, e.HM_Symbol, HM_Symbol_Length);
+    Set_Text(Spg.Hall_Symbol, e.Hall_Symbol, Spg_Hall_Symbol_Length);
+    Get_Laue_Class_Name(e.Laue_Number, Spg.Laue_Class);
+    Get_Point_Group_Name(e.Point_Group_Number, Spg.Point_Group);
+    Set_Text(Spg.Setting_Choice, e.Setting_Code, Spg_Setting_Choice_Length);
+    for (int k = 1; k <= 6; ++k)
+        Spg.Asym_Unit((k - 1) % 3 + 1, (k - 1) / 3 + 1) = static_cast<float>(e.Asu_Limits(k)) / 24;
+}
+
+// The current lattice, as the last reader left it.
+void Lattice_Fill(SpaceGroup_Record& Spg) {
+    Set_Text(Spg.Lattice_Type, Lattice_Letter, Spg_Lattice_Type_Length);
+    Spg.Num_Lattice_Points = Lattice_Point_Count;
+    Spg.Centring_Vectors.resize(std::max(Lattice_Point_Count, 0));
+    for (int L = 1; L <= Spg.Num_Lattice_Points; ++L)
+        Spg.Centring_Vectors(L) = Lattice_Translations(L);
+    Spg.Bravais_Lattice.clear();
+    if (Lattice_Index >= 1 && Lattice_Index <= Centring_Descriptions.size())
+        Set_Text(Spg.Bravais_Lattice, Centring_Descriptions(Lattice_Index),
+                 Spg_Bravais_Lattice_Length);
+}
+
+std::string_view Centre_Text_Of(int code) {
+    return code >= 0 && code <= 2 ? Centre_Texts[code] : std::string_view();
+}
+
+void Post_Fill(const Reduced_List& list, SpaceGroup_Record& Spg) {
+    Spg.Crystal_System.clear();
+    if (list.System_Number >= 1 && list.System_Number <= Crystal_System_Names.size())
+        Set_Text(Spg.Crystal_System, Crystal_System_Names(list.System_Number),
+                 Spg_Crystal_System_Length);
+    Set_Text(Spg.Lattice_Symbol, list.Bravais_Symbol, Spg_Lattice_Symbol_Length);
+    Set_Text(Spg.Centre_Text, Centre_Text_Of(list.Centric_Code), Spg_Centre_Text_Length);
+    Spg.Centring = list.Centric_Code;
+    Spg.Centre_Position = list.Centre;
+    Spg.Num_Reduced_Ops = list.N;
+    Spg.Num_Generators = std::max(list.N_Generators, 0);
+}
+
+// Generators of a tabulated group built from its Hermann-Mauguin symbol, by group number.
+int Generators_By_Number(int number) {
+    if (number <= 2) return 0;
+    if (number <= 15) return 1;
+    if (number <= 74) return 2;
+    if (number <= 88) return 1;
+    if (number <= 142) return 2;
+    if (number <= 148) return 1;
+    if (number <= 167) return 2;
+    if (number <= 176) return 1;
+    if (number <= 194) return 2;
+    return 3;
+}
+
+// Reads the first n operator texts into the list; false at the first that cannot be read,
+// whose message stays in the error state.
+template <class Texts>
+bool Read_Operators(const Texts& texts, int n, Reduced_List& list) {
+    for (int k = 1; k <= n; ++k) {
+        Parse_Operator_Text(texts(k), 1, list.Rotations(k), &list.Translations(k), true);
+        if (Symmetry_Error) return false;
+    }
+    list.N = n;
+    return true;
+}
+
+bool Check_Given_Count(const Array<std::string, 1>* Gen, std::optional<int> NGen,
+                       std::string_view missing) {
+    if (Gen == nullptr || !NGen.has_value() || *NGen < 1) {
+        Set_Symmetry_Error(missing);
+        return false;
+    }
+    if (*NGen > Gen->size() || *NGen > Max_Given_Operators) {
+        Set_Symmetry_Error(" More operator texts asked for than given (at most 384)");
+        return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The routes. Each leaves the reduced list and the filled fields; false when it stopped early.
+
+IMat3 Negative(const IMat3& R) {
+    IMat3 m;
+    for (int j = 1; j <= 3; ++j)
+        for (int i = 1; i <= 3; ++i) m(i, j) = -R(i, j);
+    return m;
+}
+
+IVec3 Twelfths_Of(const Vec3& t) {
+    IVec3 v;
+    for (int i = 1; i <= 3; ++i) v(i) = static_cast<int>(std::lround(12 * t(i)));
+    return v;
+}
+
+// The lattice letter of a complete operator list, from the translations of its pure
+// translations; the translations found are appended to Found.
+char Lattice_From_Operators(const Reduced_List& list, Array<Vec3, 1>& Found, int& N_Found) {
+    static const IVec3 reference[] = {IVec3{{0, 6, 6}}, IVec3{{6, 0, 6}}, IVec3{{6, 6, 0}},
+                                      IVec3{{6, 6, 6}}, IVec3{{8, 4, 4}}, IVec3{{4, 8, 8}}};
+    constexpr std::string_view letters = "ABCIRR";
+    bool flag[8] = {};  // P A B C I R F Z
+    N_Found = 0;
+    for (int k = 1; k <= list.N; ++k) {
+        if (list.Rotations(k) != IMat3::identity()) continue;
+        const IVec3 v = Twelfths_Of(list.Translations(k));
+        if (v == IVec3{}) continue;
+        if (N_Found < Max_Lattice_Points - 1) Found(++N_Found) = list.Translations(k);
+        bool matched = false;
+        for (int r = 0; r < 6; ++r)
+            if (v == reference[r]) {
+                flag[Lattice_Letters.find(letters[r])] = true;
+                matched = true;
+            }
+        if (!matched) flag[7] = true;
+    }
+    if (flag[1] + flag[2] + flag[3] >= 2) {
+        flag[6] = true;
+        flag[1] = flag[2] = flag[3] = flag[4] = false;
+    } else {
+        flag[0] = true;
+    }
+    char letter = 'P';
+    for (int k = 0; k < 8; ++k)
+        if (flag[k]) letter = Lattice_Letters[k];
+    return letter;
+}
+
+bool Route_FIX(std::string_view Symbol_Text, const Array<std::string, 1>* Gen,
+               std::optional<int> NGen, Request& q, Reduced_List& list, SpaceGroup_Record& Spg) {
+    if (!Check_Given_Count(Gen, NGen, " Generators should be provided if FIX option is Used"))
+        return false;
+    if (!Read_Operators(*Gen, *NGen, list)) return false;
+
+    const char given = Symbol_Text.empty() ? ' ' : Symbol_Text[0];
+    Array<Vec3, 1> found(Max_Lattice_Points);
+    int n_found = 0;
+    const char derived = Lattice_From_Operators(list, found, n_found);
+    const char letter = given == ' ' || given == 'P' || given == 'p'
+                            ? derived
+                            : static_cast<char>(std::toupper(static_cast<unsigned char>(given)));
+    Make_Centring_Vectors(std::string(1, letter), n_found, &found);
+
+    // A complete list of a centred group holds the inversion with every centring translation
+    // too; the group has its centre at the origin when any of them is the plain inversion.
+    list.Centric_Code = 1;
+    for (int k = 1; k <= list.N; ++k) {
+        if (list.Rotations(k) != Negative(IMat3::identity())) continue;
+        if (Twelfths_Of(list.Translations(k)) == IVec3{}) {
+            list.Centric_Code = 2;
+        } else if (list.Centric_Code != 2) {
+            list.Centric_Code = 0;
+            for (int i = 1; i <= 3; ++i) list.Centre(i) = list.Translations(k)(i) / 2;
+            q.Inversion = k;
+        }
+    }
+    if (list.Centric_Code == 2) list.Centre = Vec3{};
+    std::string family;
+    Classify_Crystal_System(list.N, list.Rotations, list.System_Number, family);
+
+    Spg.HM_Symbol = "unknown";
+    Spg.Hall_Symbol = "unknown";
+    Spg.Setting_Choice = "Fixed";
+    Spg.Setting_Type = Non_Conventional;
+    Spg.Crystal_System.clear();
+    Lattice_Fill(Spg);
+    Spg.Lattice_Symbol = family.substr(0, 1) + Spg.Lattice_Type;
+    Spg.Num_Generators = std::max(*NGen - 1, 0);
+    Spg.Centre_Position = list.Centre;
+    Spg.Centring = list.Centric_Code;
+    Set_Text(Spg.Centre_Text, Centre_Text_Of(list.Centric_Code), Spg_Centre_Text_Length);
+    Spg.Num_Reduced_Ops = *NGen;
+    return true;
+}
+
+void Build_From_Generators(Reduced_List& list) {
+    std::string letter;
+    Build_Group_From_Generators(list.System_Number, list.Centric_Code, list.IBRAVL, list.N,
+                                list.Rotations, list.Translations, list.Bravais_Symbol, list.Centre,
+                                list.N_Generators, letter);
+}
+
+bool Route_GEN(const Array<std::string, 1>* Gen, std::optional<int> NGen, Reduced_List& list,
+               SpaceGroup_Record& Spg) {
+    if (!Check_Given_Count(Gen, NGen,
+                           " Generators should be provided in GEN calling Set_SpaceGroup"))
+        return false;
+    for (int k = 1; k <= *NGen; ++k) {
+        bool ok = false;
+        Read_Generator_Text((*Gen)(k), ok);
+        if (!ok) return false;
+    }
+    if (!Read_Operators(*Gen, *NGen, list)) return false;
+    Build_From_Generators(list);
+    Spg.Setting_Type = Non_Conventional;
+    Lattice_Fill(Spg);
+    Post_Fill(list, Spg);
+    return true;
+}
+
+void Read_Hall(std::string_view text, Reduced_List& list) {
+    Read_Hall_Symbol(list.System_Number, list.Centric_Code, list.IBRAVL, list.N, list.Rotations,
+                     list.Translations, list.Bravais_Symbol, list.Centre, list.N_Generators, text);
+}
+
+void Route_HAL(const Request& q, Reduced_List& list, SpaceGroup_Record& Spg) {
+    Read_Hall(q.S, list);
+    if (q.Entry > 0)
+        Table_Fill(q.Entry, Spg);
+    else
+        Set_Text(Spg.Hall_Symbol, Upper_Case(q.S), Spg_Hall_Symbol_Length);
+    Spg.Setting_Type = From_Hall;
+    Lattice_Fill(Spg);
+    Post_Fill(list, Spg);
+}
+
+void Route_HMS(std::string_view Symbol_Text, Request& q, Reduced_List& list,
+               SpaceGroup_Record& Spg) {
+    const std::size_t colon = Symbol_Text.find(':');
+    const bool suffix_found = colon != std::string_view::npos && q.Entry > 0;
+    if (suffix_found) {
+        q.S = SpaceGroup_Table(q.Entry).Hall_Symbol;
+        Read_Hall(q.S, list);
+    } else {
+        Read_HM_Symbol(list.System_Number, list.Centric_Code, list.IBRAVL, list.N, list.Rotations,
+                       list.Translations, list.Bravais_Symbol, Symbol_Text.substr(0, colon));
+        list.N_Generators = 0;
+    }
+    if (q.Entry > 0) {
+        Table_Fill(q.Entry, Spg);
+    } else {
+        Set_Text(Spg.HM_Symbol, Symbol_Text, Spg_HM_Symbol_Length);
+    }
+    Spg.Setting_Type = suffix_found ? From_Hall : From_HM;
+    Lattice_Fill(Spg);
+    Post_Fill(list, Spg);
+    if (!suffix_found)
+        Spg.Num_Generators = q.Entry > 0 && Spg.Number > 0 ? Generators_By_Number(Spg.Number) : 0;
+}
+
+// Splits the generator list at its semicolons; every piece but the last loses its leading
+// blanks, and every piece is cut to 20 characters.
+std::vector<std::string> Split_Generators(std::string_view list) {
+    std::vector<std::string> pieces;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = list.find(';', start);
+        std::string_view piece = list.substr(
+            start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        if (end != std::string_view::npos) {
+            const std::size_t first = piece.find_first_not_of(' ');
+            piece = first == std::string_view::npos ? std::string_view() : piece.substr(first);
+        }
+        pieces.push_back(Fixed_Text(piece, Work_Symbol_Length));
+        if (end == std::string_view::npos) break;
+        start = end + 1;
+    }
+    return pieces;
+}
+
+bool Route_ITC(std::string_view Symbol_Text, const Request& q, Reduced_List& list,
+               SpaceGroup_Record& Spg) {
+    std::string generators;
+    Lookup_IT_Generators(q.S, generators);
+    if (Tables_Error) {
+        Set_Symmetry_Error(" Problems in SpaceGroup: " + std::string(Trimmed(q.S)) +
+                           " => the HM symbol or the number is incorrect ");
+        return false;
+    }
+    const std::vector<std::string> pieces = Split_Generators(generators);
+    if (static_cast<int>(pieces.size()) > Max_Given_Operators) {
+        Set_Symmetry_Error(" Too many generators in the tabulated list");
+        return false;
+    }
+    if (!Read_Operators([&pieces](int k) -> const std::string& { return pieces[k - 1]; },
+                        static_cast<int>(pieces.size()), list))
+        return false;
+    Build_From_Generators(list);
+    if (q.Entry > 0) {
+        Table_Fill(q.Entry, Spg);
+        Spg.Setting_Type = From_IT_Generators;
+    } else {
+        Set_Text(Spg.HM_Symbol, Symbol_Text, Spg_HM_Symbol_Length);
+    }
+    Lattice_Fill(Spg);
+    Post_Fill(list, Spg);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Completion.
+
+Sym_Operator_Record Reduced_Operator(const IMat3& R, const Vec3& t) {
+    return Sym_Operator_Record{R, Reduce_To_Unit_Cell(t)};
+}
+
+void Expand_Operators(const Reduced_List& list, Route mode, SpaceGroup_Record& Spg) {
+    const int n = list.N;
+    for (int k = 1; k <= n; ++k)
+        Spg.Operators(k) = Sym_Operator_Record{list.Rotations(k), list.Translations(k)};
+    if (mode == Route::FIX) return;
+    int m = n;
+    if (Spg.Centring == 0 || Spg.Centring == 2) {
+        for (int i = 1; i <= n; ++i) {
+            Vec3 t;
+            for (int c = 1; c <= 3; ++c)
+                t(c) = (Spg.Centring == 0 ? 2 * Spg.Centre_Position(c) : 0.0f) -
+                       list.Translations(i)(c);
+            Spg.Operators(n + i) = Reduced_Operator(Negative(list.Rotations(i)), t);
+        }
+        m = 2 * n;
+    }
+    int next = m;
+    for (int L = 2; L <= Spg.Num_Lattice_Points; ++L)
+        for (int j = 1; j <= m; ++j) {
+            Vec3 t;
+            for (int c = 1; c <= 3; ++c)
+                t(c) = Spg.Operators(j).Translation(c) + Spg.Centring_Vectors(L)(c);
+            Spg.Operators(++next) = Reduced_Operator(Spg.Operators(j).Rotation, t);
+        }
+}
+
+// Position texts already written for one site, by their exact matrix and translation: the
+// images of a special position repeat, and writing the text is the costly part.
+class Position_Texts {
+  public:
+    const std::string& Text(const Mat3& m, const Vec3& t) {
+        for (const Entry& e : entries_)
+            if (Same_Bits(e.m.m, m.m) && Same_Bits(e.t.v, t.v)) return e.text;
+        Entry& e = entries_.emplace_back(Entry{m, t, {}});
+        Format_Position_Text(m, t, e.text, Point_Text_Length);
+        return e.text;
+    }
+
+  private:
+    struct Entry {
+        Mat3 m;
+        Vec3 t;
+        std::string text;
+    };
+    template <std::size_t N>
+    static bool Same_Bits(const std::array<float, N>& a, const std::array<float, N>& b) {
+        return std::memcmp(a.data(), b.data(), sizeof(float) * N) == 0;
+    }
+    std::deque<Entry> entries_;
+};
+
+bool Is_Stored(const Wyckoff_Site_Record& site, const std::string& text) {
+    for (int p = 1; p <= site.Num_Points; ++p)
+        if (site.Point_Texts(p) == text) return true;
+    return false;
+}
+
+// The orbit texts of one representative position under the operators of the first lattice
+// point, an image counted once whatever centring translation relates it to a stored one.
+void Fill_Site(const SpaceGroup_Record& Spg, std::string_view representative,
+               Wyckoff_Site_Record& site) {
+    const std::size_t first = representative.find_first_not_of(' ');
+    site.Num_Points = 1;
+    site.Point_Texts(1) = Fixed_Text(representative.substr(first), Point_Text_Length);
+    IMat3 R0;
+    Vec3 t0;
+    Parse_Operator_Text(representative, 1, R0, &t0, false);
+    // A representative position is a singular map; its reading never counts as a failure.
+    Symmetry_Error = false;
+    const int per_lattice_point = Spg.Multiplicity / std::max(Spg.Num_Lattice_Points, 1);
+    Position_Texts texts;
+    for (int j = 2; j <= per_lattice_point && site.Num_Points < Max_Site_Points; ++j) {
+        const Sym_Operator_Record& op = Spg.Operators(j);
+        Mat3 m;
+        Vec3 t;
+        for (int i = 1; i <= 3; ++i) {
+            for (int c = 1; c <= 3; ++c) {
+                int s = 0;
+                for (int k = 1; k <= 3; ++k) s += op.Rotation(i, k) * R0(k, c);
+                m(i, c) = static_cast<float>(s);
+            }
+            float s = op.Translation(i);
+            for (int k = 1; k <= 3; ++k) s += static_cast<float>(op.Rotation(i, k)) * t0(k);
+            t(i) = s;
+        }
+        t = Reduce_To_Unit_Cell(t);
+        const std::string& text = texts.Text(m, t);
+        if (Is_Stored(site, text)) continue;
+        bool seen = false;
+        for (int L = 2; L <= Spg.Num_Lattice_Points && !seen; ++L) {
+            Vec3 u;
+            for (int i = 1; i <= 3; ++i) u(i) = t(i) + Spg.Centring_Vectors(L)(i);
+            seen = Is_Stored(site, texts.Text(m, Reduce_To_Unit_Cell(u)));
+        }
+        if (!seen) site.Point_Texts(++site.Num_Points) = Fixed_Text(text, Point_Text_Length);
+    }
+    site.Multiplicity = site.Num_Points * Spg.Num_Lattice_Points;
+}
+
+void Fill_Wyckoff(SpaceGroup_Record& Spg) {
+    const int row = Find_Wyckoff_Row(Spg.HM_Symbol.substr(0, HM_Symbol_Length));
+    if (row == 0) return;
+    const Wyckoff_Table_Entry& e = Wyckoff_Table(row);
+    Spg.Wyckoff_Info.Num_Sites = std::min(e.Num_Orbits, Max_Wyckoff_Sites);
+    for (int k = 1; k <= Spg.Wyckoff_Info.Num_Sites; ++k) {
+        Wyckoff_Site_Record& site = Spg.Wyckoff_Info.Sites(k);
+        site.Point_Texts = {};
+        site.Num_Points = 0;
+        if (Trimmed(e.Representatives(k)).empty()) continue;
+        Fill_Site(Spg, e.Representatives(k), site);
+    }
+}
+
+void Complete(const Reduced_List& list, const Request& q, SpaceGroup_Record& Spg) {
+    if (Symmetry_Error) return;
+    const int n = list.N;
+    Spg.Hexagonal = Has_Hexagonal_Rotations(n, list.Rotations);
+    Last_Group_Hexagonal = Spg.Hexagonal;
+    if (q.Mode == Route::FIX)
+        Spg.Multiplicity = n;
+    else
+        Spg.Multiplicity = (Spg.Centring == 1 ? 1 : 2) * n * Spg.Num_Lattice_Points;
+    Spg.Operators.resize(Spg.Multiplicity);
+    Spg.Operator_Texts.resize(Spg.Multiplicity);
+    Expand_Operators(list, q.Mode, Spg);
+    for (int i = 1; i <= Spg.Multiplicity; ++i)
+        Format_Operator_Text(Spg.Operators(i).Rotation, Spg.Operators(i).Translation,
+                             Spg.Operator_Texts(i));
+    if (q.Entry <= 0) Derive_Laue_And_Point_Group(Spg, Spg.Laue_Class, Spg.Point_Group);
+    if (Spg.Centring == 0) {
+        const int inversion = q.Mode == Route::FIX ? q.Inversion : n + 1;
+        Set_Text(
+            Spg.Centre_Text,
+            std::string(Trimmed(Spg.Centre_Text)) + "  Gen(-1):" + Spg.Operator_Texts(inversion),
+            Spg_Centre_Text_Length);
+    }
+    if (q.Mode == Route::GEN) Derive_Hall_Symbol(Spg);
+    if (Trimmed(Spg.HM_Symbol).empty()) return;
+    Fill_Wyckoff(Spg);
+    if (Spg.HM_Symbol.size() > 1)
+        Spg.HM_Symbol = Spg.HM_Symbol.substr(0, 1) + Lower_Case(Spg.HM_Symbol.substr(1));
+}
+
+}  // namespace
+
+void Set_SpaceGroup(std::string_view Symbol_Text, SpaceGroup_Record& Spg,
+                    const Array<std::string, 1>* Gen, std::optional<int> NGen,
+                    std::optional<std::string_view> Mode,
+                    std::optional<std::string_view> Force_Hall) {
+    Reset_SpaceGroup(Spg);
+    Clear_Symmetry_Error();
+    for (int i = 1; i <= 3; ++i) Spg.Asym_Unit(i, 2) = 1.0f;
+    Spg.Gen_Hall_Symbol.clear();
+    // The built-in tables are constant once filled: refilling them on every call would cost
+    // more than building the group.
+    if (!SpaceGroup_Table.allocated()) Load_SpaceGroup_Table();
+    if (!Wyckoff_Table.allocated()) Load_Wyckoff_Table();
+
+    Request q;
+    q.S = Work_Text(Symbol_Text, Work_Symbol_Length);
+    if (Mode.has_value())
+        Choose_Given_Mode(*Mode, q);
+    else if (!Choose_Mode(q, Gen != nullptr, Force_Hall.has_value()))
+        return;
+
+    Reduced_List list;
+    switch (q.Mode) {
+        case Route::FIX:
+            if (!Route_FIX(Symbol_Text, Gen, NGen, q, list, Spg)) return;
+            break;
+        case Route::GEN:
+            if (!Route_GEN(Gen, NGen, list, Spg)) return;
+            break;
+        case Route::HAL:
+            Route_HAL(q, list, Spg);
+            break;
+        case Route::HMS:
+            Route_HMS(Symbol_Text, q, list, Spg);
+            break;
+        case Route::ITC:
+            if (!Route_ITC(Symbol_Text, q, list, Spg)) return;
+            break;
+        case Route::None:
+            return Set_Symmetry_Error(" Problems in SpaceGroup");
+    }
+    Complete(list, q, Spg);
+}
+
+}  // namespace quarnel

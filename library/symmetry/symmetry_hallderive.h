@@ -1,0 +1,28 @@
+// Symmetry module: the Hall symbol of a group given by its operators, and the identification of
+// the group in the space-group table by that symbol.
+//
+// The symbol written is Hall's explicit-origin notation without an origin shift: the lattice part
+// ("-" when the inversion is at the origin, then the lattice letter) and up to four matrix
+// symbols (rotation order, axis, translation letters or a screw digit), such as "-P 2ac 2n". A
+// group whose tabulated symbol carries an origin shift is therefore never found in the table.
+#pragma once
+
+#include <string>
+
+#include "symmetry/symmetry_record.h"
+
+namespace quarnel {
+
+// Writes the Hall symbol of the first Num_Reduced_Ops operators of Spg (with its Centring,
+// Centre_Position and Lattice_Type) into Hall_Symbol, with a leading blank when the symbol has
+// no leading "-". When the table holds that symbol, its first such row gives Number, HM_Symbol,
+// Laue_Class, Point_Group, Setting_Choice and Asym_Unit; otherwise HM_Symbol becomes "Unknown"
+// and Setting_Choice "User-". Hall_Text, when given, receives the symbol as well.
+//
+// The space-group table is loaded when it is not. Operators that need more than four matrix
+// symbols, or more than 24 reduced operators, set the module error state (" Error in
+// generators") and leave the record and Hall_Text as they were. The error state is not cleared
+// on entry.
+void Derive_Hall_Symbol(SpaceGroup_Record& Spg, std::string* Hall_Text = nullptr);
+
+}  // namespace quarnel

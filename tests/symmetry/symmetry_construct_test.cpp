@@ -1,0 +1,553 @@
+#include "symmetry/symmetry_construct.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "hall_group_check.h"
+#include "numerics/fixed_text.h"
+#include "numerics/strings_core.h"
+#include "symmetry/symmetry_hallderive.h"
+#include "symmetry/symmetry_lattice.h"
+#include "symmetry/symmetry_record.h"
+#include "symmetry/symmetry_reference.h"
+#include "tables/spacegroup_tables.h"
+
+namespace quarnel {
+namespace {
+
+using hall_test::Group;
+using tables_test::Op;
+
+// Every operator of the record, translations modulo whole cells; nullopt when one is no
+// multiple of 1/24.
+std::optional<std::vector<Op>> Operators_Of(const SpaceGroup_Record& g) {
+    std::vector<Op> ops;
+    for (int k = 1; k <= g.Multiplicity; ++k) {
+        std::optional<Op> op =
+            hall_test::From_Matrix(g.Operators(k).Rotation, g.Operators(k).Translation);
+        if (!op) return std::nullopt;
+        ops.push_back(*op);
+    }
+    return ops;
+}
+
+Group Group_Of(const SpaceGroup_Record& g) {
+    const std::optional<std::vector<Op>> ops = Operators_Of(g);
+    return ops ? Group(ops->begin(), ops->end()) : Group();
+}
+
+// Closure, identity and inverses of a finite set of operators modulo whole cells.
+bool Satisfies_Group_Axioms(const Group& g) {
+    if (!g.contains(hall_test::Identity())) return false;
+    for (const Op& a : g) {
+        bool has_inverse = false;
+        for (const Op& b : g) {
+            if (!g.contains(tables_test::Product(a, b))) return false;
+            has_inverse = has_inverse || tables_test::Product(a, b) == hall_test::Identity();
+        }
+        if (!has_inverse) return false;
+    }
+    return true;
+}
+
+// Whether a Hall symbol names a centrosymmetric group: a leading minus sign, or a matrix
+// symbol -1 with or without translations.
+bool Hall_Is_Centric(std::string_view hall) {
+    if (!hall.empty() && hall[0] == '-') return true;
+    std::istringstream words{std::string(hall.substr(0, hall.find('(')))};
+    std::string w;
+    while (words >> w)
+        if (w.rfind("-1", 0) == 0) return true;
+    return false;
+}
+
+SpaceGroup_Record Build(std::string_view text, std::optional<std::string_view> mode = {}) {
+    SpaceGroup_Record g;
+    Set_SpaceGroup(text, g, nullptr, std::nullopt, mode);
+    return g;
+}
+
+// The first table row with the row's Hall symbol, where the table holds the same group again.
+int First_Row_Of_Hall(int row) {
+    for (int r = 1; r <= row; ++r)
+        if (SpaceGroup_Table(r).Hall_Symbol == SpaceGroup_Table(row).Hall_Symbol) return r;
+    return row;
+}
+
+// The first table row of a group number: its default setting.
+int Find_Number_Row(int number) {
+    for (int r = 1; r <= SpaceGroup_Table_Rows; ++r)
+        if (SpaceGroup_Table(r).Group_Number == number) return r;
+    return 0;
+}
+
+bool Has_Origin_Shift(std::string_view hall) {
+    return hall.find('(') != std::string_view::npos;
+}
+
+// Rows whose group the Hall-symbol derivation cannot find by its text: settings on rhombohedral
+// axes (their diagonal two-folds need more than four matrix symbols or the prime axis twice),
+// tabulated symbols with an origin shift, which the derivation never writes, and two
+// origin-choice-1 settings whose tabulated inversion translation is a centring vector.
+bool Derivation_Misses(int row) {
+    const SpaceGroup_Table_Entry& e = SpaceGroup_Table(row);
+    return Has_Origin_Shift(e.Hall_Symbol) || e.Hall_Symbol.rfind("P 3* ", 0) == 0 ||
+           e.Hall_Symbol.rfind("-P 3* ", 0) == 0 || e.Hall_Symbol == "B 2ab 2c -1ac" ||
+           e.Hall_Symbol == "C 2bc 2n -1ab";
+}
+
+// The general positions and centring translations of the standard settings, read from the
+// published lists beside the tests: the whole group of each number.
+std::map<int, Group> Read_Standard_Groups() {
+    std::map<int, Group> groups;
+    std::ifstream in(std::string(TEST_DATA_DIR) + "/general_positions.txt");
+    std::string line, item;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream fields(line);
+        std::string number, centring, positions;
+        std::getline(fields, number, '|');
+        std::getline(fields, centring, '|');
+        std::getline(fields, positions, '|');
+        std::vector<Op> translations, ops;
+        for (std::istringstream c(centring); std::getline(c, item, ';');)
+            translations.push_back(*tables_test::Parse_Triplet(
+                "x+" + item.substr(0, item.find(',')) + ",y+" +
+                item.substr(item.find(',') + 1, item.rfind(',') - item.find(',') - 1) + ",z+" +
+                item.substr(item.rfind(',') + 1)));
+        for (std::istringstream c(positions); std::getline(c, item, ';');)
+            ops.push_back(*tables_test::Parse_Triplet(item));
+        Group& g = groups[std::stoi(number)];
+        for (const Op& t : translations)
+            for (const Op& op : ops) g.insert(tables_test::Product(t, op));
+    }
+    return groups;
+}
+
+// The group read back from its operator texts: the texts must carry the operators exactly.
+Group Group_Of_Texts(const SpaceGroup_Record& g) {
+    Group ops;
+    for (int k = 1; k <= g.Multiplicity; ++k) {
+        std::optional<Op> op = tables_test::Parse_Triplet(g.Operator_Texts(k));
+        if (op) ops.insert(*op);
+    }
+    return ops;
+}
+
+Array<std::string, 1> Texts(std::initializer_list<const char*> list) {
+    Array<std::string, 1> texts(static_cast<int>(list.size()));
+    int k = 0;
+    for (const char* t : list) texts(++k) = t;
+    return texts;
+}
+
+SpaceGroup_Record Build_From(std::string_view mode, const Array<std::string, 1>& texts,
+                             std::string_view symbol = "") {
+    SpaceGroup_Record g;
+    Set_SpaceGroup(symbol, g, &texts, texts.size(), mode);
+    return g;
+}
+
+class Table_Rows : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { Load_SpaceGroup_Table(); }
+};
+
+TEST_F(Table_Rows, SymbolHallSymbolAndNumberGiveTheSameGroup) {
+    std::vector<std::string> problems;
+    for (int row = 1; row <= SpaceGroup_Table_Rows; ++row) {
+        const SpaceGroup_Table_Entry& e = SpaceGroup_Table(row);
+        const SpaceGroup_Record by_hm = Build(e.HM_Symbol);
+        const bool hm_failed = Symmetry_Error;
+        const SpaceGroup_Record by_hall = Build(e.Hall_Symbol, "HAL");
+        const bool hall_failed = Symmetry_Error;
+        if (hm_failed || hall_failed) {
+            problems.push_back(e.HM_Symbol + ": " + Symmetry_Error_Text);
+            continue;
+        }
+        const Group g = Group_Of(by_hall);
+        if (g.empty() || Group_Of(by_hm) != g)
+            problems.push_back(e.HM_Symbol + ": symbol and Hall symbol differ");
+        if (row == Find_Number_Row(e.Group_Number) &&
+            Group_Of(Build(std::to_string(e.Group_Number))) != g)
+            problems.push_back(e.HM_Symbol + ": number differs");
+        for (const SpaceGroup_Record* r : {&by_hm, &by_hall}) {
+            if (static_cast<int>(Group_Of(*r).size()) != r->Multiplicity)
+                problems.push_back(e.HM_Symbol + ": repeated operators");
+            if (Group_Of_Texts(*r) != g) problems.push_back(e.HM_Symbol + ": operator texts");
+            if (r->Number != e.Group_Number || r->Num_Reduced_Ops < 1)
+                problems.push_back(e.HM_Symbol + ": number or reduced operators");
+        }
+    }
+    EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
+}
+
+TEST_F(Table_Rows, EveryGroupSatisfiesTheGroupAxiomsAndItsCounts) {
+    std::vector<std::string> problems;
+    for (int row = 1; row <= SpaceGroup_Table_Rows; ++row) {
+        const SpaceGroup_Table_Entry& e = SpaceGroup_Table(row);
+        const SpaceGroup_Record g = Build(e.Hall_Symbol, "HAL");
+        const Group ops = Group_Of(g);
+        if (!Satisfies_Group_Axioms(ops)) problems.push_back(e.HM_Symbol + ": no group");
+        // Point-group order from the group's class in the table, lattice points by letter.
+        const int order = hall_test::Point_Group_Order(Point_Group_Names(e.Point_Group_Number));
+        const int points =
+            static_cast<int>(hall_test::Centring_24(e.Hall_Symbol[e.Hall_Symbol[0] == '-']).size());
+        if (g.Multiplicity != order * points || g.Num_Lattice_Points != points)
+            problems.push_back(e.HM_Symbol + ": order " + std::to_string(g.Multiplicity));
+        const bool centric = Hall_Is_Centric(e.Hall_Symbol);
+        if ((g.Centring != 1) != centric || hall_test::Has_Inversion(ops) != centric ||
+            (g.Centring == 2) != (e.Hall_Symbol[0] == '-'))
+            problems.push_back(e.HM_Symbol + ": centrosymmetry");
+    }
+    EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
+}
+
+TEST_F(Table_Rows, StandardSettingsHoldThePublishedGeneralPositions) {
+    const std::map<int, Group> standard = Read_Standard_Groups();
+    ASSERT_EQ(standard.size(), 230u);
+    std::vector<std::string> problems;
+    for (const auto& [number, group] : standard) {
+        int row = Find_Number_Row(number);
+        while (SpaceGroup_Table(row).HM_Symbol.find(':') != std::string::npos) ++row;
+        if (Group_Of(Build(SpaceGroup_Table(row).HM_Symbol)) != group)
+            problems.push_back(SpaceGroup_Table(row).HM_Symbol);
+        // The International Tables generators describe the same setting.
+        if (Group_Of(Build(std::to_string(number), "ITC")) != group)
+            problems.push_back(std::to_string(number) + " from its generators");
+    }
+    EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
+}
+
+// A group given by its reduced operators, its inversion and its centring translations is
+// generated again and identified by its Hall symbol as the first table row of that symbol.
+TEST_F(Table_Rows, GeneratedGroupsAreIdentifiedInTheTable) {
+    std::vector<std::string> problems;
+    for (int row = 1; row <= SpaceGroup_Table_Rows; ++row) {
+        const SpaceGroup_Table_Entry& e = SpaceGroup_Table(row);
+        const SpaceGroup_Record g = Build(e.Hall_Symbol, "HAL");
+        std::vector<std::string> gen;
+        for (int k = 1; k <= g.Num_Reduced_Ops; ++k) gen.push_back(g.Operator_Texts(k));
+        const int per_point = g.Multiplicity / g.Num_Lattice_Points;
+        if (g.Centring != 1) gen.push_back(g.Operator_Texts(g.Num_Reduced_Ops + 1));
+        for (int L = 2; L <= g.Num_Lattice_Points; ++L)
+            gen.push_back(g.Operator_Texts(per_point * (L - 1) + 1));
+        Array<std::string, 1> texts(static_cast<int>(gen.size()));
+        for (int k = 1; k <= texts.size(); ++k) texts(k) = gen[k - 1];
+        const SpaceGroup_Record h = Build_From("GEN", texts);
+        if (Symmetry_Error || Group_Of(h) != Group_Of(g)) {
+            problems.push_back(e.HM_Symbol + ": not generated again");
+            continue;
+        }
+        const int first = First_Row_Of_Hall(row);
+        if (Derivation_Misses(row)) {
+            if (h.HM_Symbol != "Unknown" || h.Setting_Choice != "User-")
+                problems.push_back(e.HM_Symbol + ": expected as unknown");
+        } else if (h.Number != e.Group_Number ||
+                   !Same_Text(Upper_Case(h.HM_Symbol), SpaceGroup_Table(first).HM_Symbol) ||
+                   h.Hall_Symbol != (e.Hall_Symbol[0] == '-' ? "" : " ") + e.Hall_Symbol) {
+            problems.push_back(e.HM_Symbol + ": identified as " + h.HM_Symbol + " " +
+                               h.Hall_Symbol);
+        }
+    }
+    EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Routes and fields.
+
+TEST(Set_SpaceGroup, NumberWithoutModeTakesTheFirstSettingThroughItsHallSymbol) {
+    const SpaceGroup_Record g = Build("14");
+    ASSERT_FALSE(Symmetry_Error) << Symmetry_Error_Text;
+    EXPECT_EQ(g.Number, 14);
+    EXPECT_EQ(g.HM_Symbol, "P 1 21/c 1");
+    EXPECT_EQ(g.Hall_Symbol, "-P 2ybc");
+    EXPECT_EQ(g.Setting_Choice, "b1");
+    EXPECT_EQ(g.Setting_Type, "Generated from Hall symbol");
+    EXPECT_EQ(g.Multiplicity, 4);
+    EXPECT_EQ(g.Centring, 2);
+    EXPECT_EQ(g.Centre_Text, "Centric (-1 at origin)");
+    EXPECT_EQ(g.Wyckoff_Info.Num_Sites, 0);  // no Wyckoff row is spelled P 1 21/C 1
+}
+
+TEST(Set_SpaceGroup, HermannMauguinSymbolFillsTheRecord) {
+    const SpaceGroup_Record g = Build("P 21/c");
+    ASSERT_FALSE(Symmetry_Error) << Symmetry_Error_Text;
+    EXPECT_EQ(g.Number, 14);
+    EXPECT_EQ(g.HM_Symbol, "P 21/c");
+    EXPECT_EQ(g.Setting_Type, "IT (Generated from Hermann-Mauguin symbol)");
+    EXPECT_EQ(g.Num_Generators, 1);
+    EXPECT_EQ(g.Crystal_System, "Monoclinic");
+    EXPECT_EQ(g.Laue_Class, "2/m");
+    EXPECT_EQ(g.Point_Group, "2/m");
+    EXPECT_EQ(g.Lattice_Type, "P");
+    EXPECT_EQ(g.Lattice_Symbol, "mP");
+    EXPECT_EQ(g.Bravais_Lattice, "  P: { 000 }");
+    EXPECT_EQ(g.Num_Reduced_Ops, 2);
+    EXPECT_FALSE(g.Hexagonal);
+    // Box of the table row, in twenty-fourths: 0..24, 0..6, 0..24.
+    EXPECT_FLOAT_EQ(g.Asym_Unit(2, 2), 0.25f);
+    EXPECT_FLOAT_EQ(g.Asym_Unit(1, 2), 1.0f);
+    // x,y,z; then the 2-fold screw, the inversion and the glide by the order of completion.
+    const std::vector<std::string> texts = {"x,y,z", "-x,y+1/2,-z+1/2", "-x,-y,-z",
+                                            "x,-y+1/2,z+1/2"};
+    for (int k = 1; k <= 4; ++k) EXPECT_EQ(g.Operator_Texts(k), texts[k - 1]);
+    // Special positions a to d: each inversion centre and its image under the screw axis.
+    ASSERT_EQ(g.Wyckoff_Info.Num_Sites, 4);
+    const Wyckoff_Site_Record& a = g.Wyckoff_Info.Sites(1);
+    EXPECT_EQ(a.Multiplicity, 2);
+    ASSERT_EQ(a.Num_Points, 2);
+    EXPECT_EQ(a.Point_Texts(1), "0,0,0");
+    EXPECT_EQ(a.Point_Texts(2), "0,1/2,1/2");
+    EXPECT_EQ(g.Wyckoff_Info.Sites(4).Point_Texts(2), "1/2,1/2,0");
+}
+
+TEST(Set_SpaceGroup, SettingsTheSymbolReaderCannotBuildGoThroughTheHallSymbol) {
+    for (const char* symbol : {"C 4 2 21", "P n m 21", "B a m b", "F -4 d 2"}) {
+        const SpaceGroup_Record g = Build(symbol);
+        ASSERT_FALSE(Symmetry_Error) << symbol << Symmetry_Error_Text;
+        EXPECT_EQ(g.Setting_Type, "Generated from Hall symbol") << symbol;
+    }
+    EXPECT_EQ(Build("C 4 2 21").Hall_Symbol, "C 4b 2");
+    // Force_Hall sends any tabulated symbol the same way.
+    SpaceGroup_Record g;
+    Set_SpaceGroup("P 21/c", g, nullptr, std::nullopt, std::nullopt, "");
+    EXPECT_EQ(g.Setting_Type, "Generated from Hall symbol");
+}
+
+TEST(Set_SpaceGroup, OriginChoiceSuffix) {
+    SpaceGroup_Record g = Build("P 4/n m m:1", "HMS");
+    ASSERT_FALSE(Symmetry_Error) << Symmetry_Error_Text;
+    EXPECT_EQ(g.Number, 129);
+    EXPECT_EQ(g.Setting_Choice, "1");
+    EXPECT_EQ(g.Setting_Type, "Generated from Hall symbol");
+    EXPECT_EQ(g.Hall_Symbol, "P 4ab 2ab -1ab");
+    EXPECT_EQ(g.Centring, 0);
+
+    // An unknown suffix: the symbol before it is read, centre at the origin.
+    g = Build("P 4/n m m:3", "HMS");
+    ASSERT_FALSE(Symmetry_Error) << Symmetry_Error_Text;
+    EXPECT_EQ(g.Number, 0);
+    EXPECT_EQ(g.HM_Symbol, "P 4/n m m:3");
+    EXPECT_EQ(g.Setting_Type, "IT (Generated from Hermann-Mauguin symbol)");
+    EXPECT_EQ(g.Num_Generators, 0);
+    EXPECT_EQ(g.Centring, 2);
+    EXPECT_EQ(g.Multiplicity, 16);
+    EXPECT_EQ(g.Laue_Class, "4/mmm");
+    EXPECT_EQ(g.Point_Group, "4/mmm");
+    EXPECT_EQ(Group_Of(g), Group_Of(Build("-P 4a 2a", "HAL")));
+}
+
+TEST(Set_SpaceGroup, CentreOffTheOriginCompletesWithTheInversionThroughIt) {
+    for (const std::optional<std::string_view> mode :
+         {std::optional<std::string_view>("HMS"), std::optional<std::string_view>()}) {
+        const SpaceGroup_Record g = Build("F d -3 m:1", mode);
+        ASSERT_FALSE(Symmetry_Error) << Symmetry_Error_Text;
+        EXPECT_EQ(g.HM_Symbol, "F d -3 m:1");
+        EXPECT_EQ(g.Multiplicity, 192);
+        EXPECT_EQ(g.Num_Reduced_Ops, 24);
+        EXPECT_EQ(g.Num_Lattice_Points, 4);
+        EXPECT_EQ(g.Centring, 0);
+        for (int i = 1; i <= 3; ++i) EXPECT_FLOAT_EQ(g.Centre_Position(i), 0.125f);
+        EXPECT_EQ(g.Centre_Text, "Centric (-1 not at origin)  Gen(-1):-x+1/4,-y+1/4,-z+1/4");
+        EXPECT_EQ(g.Num_Generators, 3);
+        // Site a of the diamond structure: the origin and its image through the centre.
+        ASSERT_GE(g.Wyckoff_Info.Num_Sites, 1);
+        const Wyckoff_Site_Record& a = g.Wyckoff_Info.Sites(1);
+        EXPECT_EQ(a.Multiplicity, 8);
+        ASSERT_EQ(a.Num_Points, 2);
+        EXPECT_EQ(a.Point_Texts(2), "1/4,1/4,1/4");
+    }
+}
+
+TEST(Set_SpaceGroup, RhombohedralGroupOnHexagonalAxes) {
+    const SpaceGroup_Record g = Build("R -3 m");
+    ASSERT_FALSE(Symmetry_Error) << Symmetry_Error_Text;
+    EXPECT_EQ(g.Num_Lattice_Points, 3);
+    EXPECT_EQ(g.Bravais_Lattice, "  R: { 000; 2/3 1/3 1/3; 1/3 2/3 2/3   }+");
+    EXPECT_TRUE(g.Hexagonal);
+    EXPECT_TRUE(Last_Group_Hexagonal);
+    EXPECT_EQ(g.Multiplicity, 36);
+    EXPECT_EQ(g.Crystal_System, "Trigonal");
+    Build("P 21/c");
+    EXPECT_FALSE(Last_Group_Hexagonal);
+}
+
+TEST(Set_SpaceGroup, HallSymbolWithoutModeInEitherCase) {
+    const SpaceGroup_Record g = Build("-p 2YBC");
+    ASSERT_FALSE(Symmetry_Error) << Symmetry_Error_Text;
+    EXPECT_EQ(g.Number, 14);
+    EXPECT_EQ(g.Hall_Symbol, "-P 2ybc");
+    EXPECT_EQ(g.Setting_Type, "Generated from Hall symbol");
+    // A symbol the table does not hold is kept as read.
+    const SpaceGroup_Record h = Build("P 2yb 3", "HAL");
+    EXPECT_TRUE(Symmetry_Error || h.Number == 0);
+    EXPECT_EQ(Build("p 2 2 -1AB").Number, 50);
+    const SpaceGroup_Record k = Build("p 2 2 -1a");
+    ASSERT_FALSE(Symmetry_Error) << Symmetry_Error_Text;
+    EXPECT_EQ(k.Hall_Symbol, "P 2 2 -1A");
+    EXPECT_EQ(k.Centring, 0);
+    EXPECT_FLOAT_EQ(k.Centre_Position(1), 0.25f);
+    EXPECT_EQ(k.Number, 0);
+    EXPECT_EQ(k.Multiplicity, 8);
+    EXPECT_EQ(k.Point_Group, "mmm");
+}
+
+TEST(Set_SpaceGroup, ItcRouteByNumberAndBySymbol) {
+    SpaceGroup_Record g = Build("62", "ITC");
+    ASSERT_FALSE(Symmetry_Error) << Symmetry_Error_Text;
+    EXPECT_EQ(g.Number, 62);
+    EXPECT_EQ(g.Setting_Type, "Generated from explicit IT generators");
+    EXPECT_EQ(Group_Of(g), Group_Of(Build("P n m a")));
+    // Origin choice 2 is the setting of the generators, and the record names it.
+    g = Build("227", "itc");
+    EXPECT_EQ(g.HM_Symbol, "F d -3 m");
+    EXPECT_EQ(g.Centring, 2);
+    g = Build("P 21/C", "ITC");
+    ASSERT_FALSE(Symmetry_Error) << Symmetry_Error_Text;
+    EXPECT_EQ(g.Number, 14);
+}
+
+TEST(Set_SpaceGroup, GeneratorsAreCompletedAndIdentified) {
+    const SpaceGroup_Record g = Build_From("GEN", Texts({"x+1/2,y,z+1/2", "-x,-y,-z"}));
+    ASSERT_FALSE(Symmetry_Error) << Symmetry_Error_Text;
+    EXPECT_EQ(g.Lattice_Type, "B");
+    EXPECT_EQ(g.Centring, 2);
+    EXPECT_EQ(g.Multiplicity, 4);
+    EXPECT_EQ(g.Setting_Type, "Non-Conventional (user-given operators)");
+    EXPECT_EQ(g.Hall_Symbol, "-B 1");
+    EXPECT_EQ(g.Number, 2);
+    EXPECT_EQ(g.HM_Symbol, "B -1");
+    EXPECT_EQ(g.Setting_Choice, "");
+    EXPECT_EQ(g.Laue_Class, "-1");
+
+    // Generators without a tabulated Hall symbol: the group is kept and called unknown.
+    const SpaceGroup_Record u = Build_From("GEN", Texts({"x+1/3,y,z"}));
+    ASSERT_FALSE(Symmetry_Error) << Symmetry_Error_Text;
+    EXPECT_EQ(u.Lattice_Type, "Z");
+    EXPECT_EQ(u.Multiplicity, 3);
+    EXPECT_EQ(u.HM_Symbol, "Unknown");
+    EXPECT_EQ(u.Setting_Choice, "User-");
+    EXPECT_EQ(u.Number, 0);
+}
+
+TEST(Set_SpaceGroup, FixedOperatorsKeepTheirListAndFindTheirLattice) {
+    SpaceGroup_Record g = Build_From("FIX", Texts({"x,y,z", "x+1/2,y+1/2,z"}), " ");
+    ASSERT_FALSE(Symmetry_Error) << Symmetry_Error_Text;
+    EXPECT_EQ(g.Lattice_Type, "C");
+    EXPECT_EQ(g.Multiplicity, 2);
+    EXPECT_EQ(g.Num_Reduced_Ops, 2);
+    EXPECT_EQ(g.Num_Generators, 1);
+    EXPECT_EQ(g.HM_Symbol, "unknown");
+    EXPECT_EQ(g.Hall_Symbol, "unknown");
+    EXPECT_EQ(g.Setting_Choice, "Fixed");
+    EXPECT_EQ(g.Lattice_Symbol, "aC");
+    EXPECT_EQ(g.Centring, 1);
+
+    g = Build_From("FIX",
+                   Texts({"x,y,z", "x,y+1/2,z+1/2", "x+1/2,y,z+1/2", "x+1/2,y+1/2,z", "-x,-y,-z",
+                          "-x,-y+1/2,-z+1/2", "-x+1/2,-y,-z+1/2", "-x+1/2,-y+1/2,-z"}));
+    ASSERT_FALSE(Symmetry_Error) << Symmetry_Error_Text;
+    EXPECT_EQ(g.Lattice_Type, "F");
+    EXPECT_EQ(g.Num_Lattice_Points, 4);
+    EXPECT_EQ(g.Centring, 2);
+    EXPECT_EQ(g.Multiplicity, 8);
+
+    g = Build_From("FIX", Texts({"x,y,z", "x+1/3,y,z", "x+2/3,y,z"}));
+    ASSERT_FALSE(Symmetry_Error) << Symmetry_Error_Text;
+    EXPECT_EQ(g.Lattice_Type, "Z");
+    EXPECT_EQ(g.Num_Lattice_Points, 3);
+
+    // An inversion off the origin is named in the centre text by its own operator.
+    g = Build_From("FIX", Texts({"x,y,z", "-x+1/2,-y,-z"}), "P");
+    ASSERT_FALSE(Symmetry_Error) << Symmetry_Error_Text;
+    EXPECT_EQ(g.Centring, 0);
+    EXPECT_FLOAT_EQ(g.Centre_Position(1), 0.25f);
+    EXPECT_EQ(g.Centre_Text, "Centric (-1 not at origin)  Gen(-1):-x+1/2,-y,-z");
+
+    // A lattice letter given in the text is taken as it is.
+    g = Build_From("FIX", Texts({"x,y,z", "-x,-y,z"}), "i");
+    ASSERT_FALSE(Symmetry_Error) << Symmetry_Error_Text;
+    EXPECT_EQ(g.Lattice_Type, "I");
+    EXPECT_EQ(g.Lattice_Symbol, "mI");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Bad input: the module's error state, the record without operators.
+
+TEST(Set_SpaceGroup, BadInputIsReportedThroughTheErrorState) {
+    struct Case {
+        const char* symbol;
+        std::optional<std::string_view> mode;
+        std::string_view message;  // empty: any message
+    };
+    const Case cases[] = {
+        {"231", {}, " Number of Space Group out of limits"},
+        {"0", {}, " Number of Space Group out of limits"},
+        {"P 21/c", "XYZ", " Problems in SpaceGroup"},
+        {"P 99", "ITC",
+         " Problems in SpaceGroup: P 99 => the HM symbol or the number is incorrect"},
+        {"P 7/m", "HMS", ""},
+        {"P21/c", {}, ""},
+        {"", {}, " IBRAVL is Equal Zero"},
+        {"Q 2 2", "HAL", " IBRAVL is Equal Zero"},
+        {"P  2", "HAL", ""},
+        {"P 2 2 2 2 2", "HAL", ""},
+        {"P 2 (0 0", "HAL", ""},
+        {"P 3 3 3 3", "HAL", ""},
+    };
+    for (const Case& c : cases) {
+        const SpaceGroup_Record g = Build(c.symbol, c.mode);
+        EXPECT_TRUE(Symmetry_Error) << c.symbol;
+        if (!c.message.empty()) {
+            EXPECT_EQ(Symmetry_Error_Text, c.message) << c.symbol;
+        }
+        EXPECT_EQ(g.Multiplicity, 0) << c.symbol;
+        EXPECT_FALSE(g.Operators.allocated()) << c.symbol;
+    }
+}
+
+TEST(Set_SpaceGroup, BadOperatorTextsAndGeneratorsAreReported) {
+    struct Case {
+        const char* mode;
+        std::vector<const char*> texts;
+    };
+    const Case cases[] = {
+        {"GEN", {"x,y,2z"}},                            // determinant 2
+        {"GEN", {"x,y"}},                               // two components
+        {"GEN", {"x,y,q"}},                             // no coordinate
+        {"GEN", {"x+y,y,z"}},                           // a shear: no finite group
+        {"GEN", {"-y,x-y,z", "-x,-y,z", "y,x,z+1/7"}},  // translations of no lattice
+        {"GEN", {"x,y,z+1/0"}},
+        {"FIX", {"x,y,z", "x,,z"}},
+        {"FIX", {"x,y,z", "2x,y,z"}},
+        {"FIX", {"x,y,z", "x,y,z;"}},
+    };
+    for (const Case& c : cases) {
+        Array<std::string, 1> texts(static_cast<int>(c.texts.size()));
+        for (int k = 1; k <= texts.size(); ++k) texts(k) = c.texts[k - 1];
+        const SpaceGroup_Record g = Build_From(c.mode, texts);
+        EXPECT_TRUE(Symmetry_Error) << c.texts.back();
+        EXPECT_FALSE(Symmetry_Error_Text.empty()) << c.texts.back();
+        EXPECT_EQ(g.Multiplicity, 0) << c.texts.back();
+    }
+    SpaceGroup_Record g;
+    Set_SpaceGroup("x", g, nullptr, std::nullopt, "GEN");
+    EXPECT_EQ(Symmetry_Error_Text, " Generators should be provided in GEN calling Set_SpaceGroup");
+    Set_SpaceGroup("P", g, nullptr, std::nullopt, "FIX");
+    EXPECT_EQ(Symmetry_Error_Text, " Generators should be provided if FIX option is Used");
+    const Array<std::string, 1> two = Texts({"x,y,z", "-x,-y,-z"});
+    Set_SpaceGroup("P", g, &two, 3, "FIX");
+    EXPECT_TRUE(Symmetry_Error);
+    EXPECT_EQ(g.Multiplicity, 0);
+}
+
+}  // namespace
+}  // namespace quarnel

@@ -1,0 +1,134 @@
+#include "symmetry/symmetry_hallderive.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+
+#include "symmetry/symmetry_record.h"
+#include "symmetry/symmetry_texts.h"
+#include "tables/spacegroup_tables.h"
+
+namespace quarnel {
+namespace {
+
+// A record holding only what the derivation reads: the reduced operators, the centring code,
+// the centre and the lattice letter.
+SpaceGroup_Record Reduced(std::initializer_list<const char*> texts, int centring,
+                          std::string lattice = "P", Vec3 centre = {}) {
+    SpaceGroup_Record g;
+    g.Num_Reduced_Ops = static_cast<int>(texts.size());
+    g.Operators.resize(g.Num_Reduced_Ops);
+    int k = 0;
+    for (const char* t : texts) {
+        ++k;
+        Parse_Operator_Text(t, 1, g.Operators(k).Rotation, &g.Operators(k).Translation);
+        EXPECT_FALSE(Symmetry_Error) << t;
+    }
+    g.Centring = centring;
+    g.Centre_Position = centre;
+    g.Lattice_Type = lattice;
+    return g;
+}
+
+std::string Derived(SpaceGroup_Record g) {
+    std::string text = "untouched";
+    Clear_Symmetry_Error();
+    Derive_Hall_Symbol(g, &text);
+    EXPECT_EQ(g.Hall_Symbol, text.substr(0, 16));
+    return text;
+}
+
+const Vec3 Quarter{{0.25f, 0.25f, 0.25f}};
+
+TEST(Derive_Hall_Symbol, SymbolsWrittenFromOperators) {
+    struct Case {
+        SpaceGroup_Record g;
+        const char* symbol;
+    };
+    const Case cases[] = {
+        // The identity is never a usable operator: the order-1 symbol stands alone.
+        {Reduced({"x,y,z"}, 1), " P 1"},
+        {Reduced({"x,y,z"}, 2), "-P 1"},
+        // A single usable operator always shows its axis.
+        {Reduced({"x,y,z", "-x,y,-z"}, 2), "-P 2y"},
+        {Reduced({"x,y,z", "x,-y,z"}, 1), " P -2y"},
+        // Mirrors beside the inversion at the origin are written as two-folds.
+        {Reduced({"x,y,z", "-x,-y,z", "-x,y,z", "x,-y,z"}, 2), "-P 2 2"},
+        // Two mirrors without the inversion keep both signs (P m m 2 in the c setting).
+        {Reduced({"x,y,z", "-x,-y,z", "-x,y,z", "x,-y,z"}, 1), " P 2 -2"},
+        // A 6-fold screw of half a translation: letters, and the 3-fold operators passed over.
+        {Reduced({"x,y,z", "x-y,x,z+1/2", "-y,x-y,z", "-x,-y,z+1/2", "-x+y,-x,z", "y,-x+y,z+1/2"},
+                 1),
+         " P 6c"},
+        {Reduced({"x,y,z", "x-y,x,z+1/6", "-y,x-y,z+1/3", "-x,-y,z+1/2", "-x+y,-x,z+2/3",
+                  "y,-x+y,z+5/6"},
+                 1),
+         " P 61"},
+        // The inversion off the origin moves behind the two-folds.
+        {Reduced({"x,y,z", "-x,-y,z", "x,-y,-z", "-x,y,-z"}, 0, "P", Quarter), " P 2 2 -1n"},
+        // Body centring takes the translation of that inversion away.
+        {Reduced({"x,y,z", "-x,-y,z", "x,-y,-z", "-x,y,-z"}, 0, "I", Quarter), " I 2 2 -1"},
+        // (1/2,1/2,0) on a two-fold along y: nothing in a C lattice, "ab" in a P lattice.
+        {Reduced({"x,y,z", "-x+1/2,y+1/2,-z"}, 1, "C"), " C 2y"},
+        {Reduced({"x,y,z", "-x+1/2,y+1/2,-z"}, 1), " P 2yab"},
+        // Cubic: the 4-fold along z, the 3-fold along the body diagonal, the 2-fold along x.
+        {Reduced({"x,y,z", "-y,x,z", "z,x,y", "x,-y,-z"}, 2), "-P 4 2 3"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Derived(c.g), c.symbol) << c.symbol;
+}
+
+TEST(Derive_Hall_Symbol, TabulatedSymbolFillsTheRecordFromItsFirstRow) {
+    Load_SpaceGroup_Table();
+    SpaceGroup_Record g = Reduced({"x,y,z", "-x,y+1/2,-z+1/2"}, 2);
+    g.Number = 99;
+    Derive_Hall_Symbol(g);
+    ASSERT_FALSE(Symmetry_Error) << Symmetry_Error_Text;
+    EXPECT_EQ(g.Hall_Symbol, "-P 2ybc");
+    // Rows P 1 21/C 1 and P 21/C share the symbol; the first wins.
+    EXPECT_EQ(g.Number, 14);
+    EXPECT_EQ(g.HM_Symbol, "P 1 21/C 1");
+    EXPECT_EQ(g.Laue_Class, "2/m");
+    EXPECT_EQ(g.Point_Group, "2/m");
+    EXPECT_EQ(g.Setting_Choice, "b1");
+    EXPECT_FLOAT_EQ(g.Asym_Unit(2, 2), 0.25f);  // 6/24
+    EXPECT_FLOAT_EQ(g.Asym_Unit(3, 2), 1.0f);
+}
+
+TEST(Derive_Hall_Symbol, SymbolMissingFromTheTableLeavesTheNumber) {
+    SpaceGroup_Record g = Reduced({"x,y,z", "-x+1/2,y+1/2,-z"}, 1);
+    g.Number = 7;
+    g.Laue_Class = "kept";
+    Derive_Hall_Symbol(g);
+    EXPECT_FALSE(Symmetry_Error);
+    EXPECT_EQ(g.Hall_Symbol, " P 2yab");
+    EXPECT_EQ(g.HM_Symbol, "Unknown");
+    EXPECT_EQ(g.Setting_Choice, "User-");
+    EXPECT_EQ(g.Number, 7);
+    EXPECT_EQ(g.Laue_Class, "kept");
+}
+
+TEST(Derive_Hall_Symbol, MoreThanFourMatrixSymbolsAreRefused) {
+    // Rhombohedral axes, inversion off the origin, the 3-fold along the body diagonal and the
+    // three diagonal two-folds.
+    SpaceGroup_Record g = Reduced({"x,y,z", "z,x,y", "y,z,x", "-y,-x,-z", "-x,-z,-y", "-z,-y,-x"},
+                                  0, "P", Quarter);
+    const SpaceGroup_Record before = g;
+    std::string text = "untouched";
+    Clear_Symmetry_Error();
+    Derive_Hall_Symbol(g, &text);
+    EXPECT_TRUE(Symmetry_Error);
+    EXPECT_EQ(Symmetry_Error_Text, " Error in generators");
+    EXPECT_EQ(text, "untouched");
+    EXPECT_EQ(g.Hall_Symbol, before.Hall_Symbol);
+    EXPECT_EQ(g.HM_Symbol, before.HM_Symbol);
+
+    SpaceGroup_Record big = Reduced({"x,y,z"}, 1);
+    big.Num_Reduced_Ops = 25;
+    big.Operators.resize(25);
+    Derive_Hall_Symbol(big);
+    EXPECT_TRUE(Symmetry_Error);
+}
+
+}  // namespace
+}  // namespace quarnel
