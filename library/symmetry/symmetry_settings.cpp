@@ -97,6 +97,13 @@ Mat3 New_Rotation(const Mat3& Q, const IMat3& R, const Mat3& P) {
     return Product(Product(Q, Real_Of(R)), P);
 }
 
+bool Is_Complete_Group(const SpaceGroup_Record& g) {
+    const int needed = g.Num_Reduced_Ops + (g.Centring == 1 ? 0 : 1);
+    return g.Num_Reduced_Ops >= 1 && g.Operators.size() >= needed &&
+           g.Operators.size() >= g.Multiplicity &&
+           g.Centring_Vectors.size() >= g.Num_Lattice_Points;
+}
+
 std::vector<Vec3> Candidate_Lattice_Translations(const SpaceGroup_Record& Source_Group,
                                                  const Mat3& Q, int Grid_Size) {
     std::vector<Vec3> list;
@@ -161,14 +168,6 @@ bool Rotation_Listed(const std::vector<Real_Sym_Operator_Record>& ops, const Mat
     for (const Real_Sym_Operator_Record& op : ops)
         if (Matrices_Equal(op.Rotation, r, 3)) return true;
     return false;
-}
-
-// Whether the record holds the operators and centring vectors that its counts promise.
-bool Is_Complete_Group(const SpaceGroup_Record& g) {
-    const int needed = g.Num_Reduced_Ops + (g.Centring == 1 ? 0 : 1);
-    return g.Num_Reduced_Ops >= 1 && g.Operators.size() >= needed &&
-           g.Operators.size() >= g.Multiplicity &&
-           g.Centring_Vectors.size() >= g.Num_Lattice_Points;
 }
 
 // The lattice of the new cell from the candidates; false with the error state set when the

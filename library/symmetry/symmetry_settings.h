@@ -63,6 +63,10 @@ Mat3 Basis_Change_Matrix(const Mat3& Transform_Matrix,
 // Whether every element of the matrix and the origin is a finite number.
 bool Is_Finite_Setting(const Mat3& Transform_Matrix, const Vec3& New_Origin);
 
+// Whether the record holds the operators and centring vectors that its counts promise, the
+// centre of symmetry after the reduced operators of a centric group among them.
+bool Is_Complete_Group(const SpaceGroup_Record& g);
+
 // Q (t - (I - R) origin), reduced into the cell: the translation of (R, t) in the new setting.
 Vec3 New_Translation(const Mat3& Q, const IMat3& R, const Vec3& t, const Vec3& New_Origin);
 

@@ -10,6 +10,7 @@
 #include "numerics/fixed_text.h"
 #include "numerics/strings_core.h"
 #include "settings_group_check.h"
+#include "symmetry/symmetry_construct.h"
 #include "symmetry/symmetry_lattice.h"
 #include "symmetry/symmetry_record.h"
 #include "tables/pointgroup_lists.h"
@@ -78,7 +79,9 @@ TEST(TransformationText, WrittenAsBasisVectorsAndOrigin) {
 }
 
 TEST(SettingChange, IdentityKeepsTheGroupAndStatesTheChange) {
-    const SpaceGroup_Record p21c = Record_Of_Hall("-P 2ybc", "P 1 21/c 1", "Monoclinic");
+    SpaceGroup_Record p21c;
+    Set_SpaceGroup("P 1 21/c 1", p21c);
+    ASSERT_FALSE(Symmetry_Error) << Symmetry_Error_Text;
     NonConv_SpaceGroup_Record g;
     Setting_Change_NonConv(Mat3::identity(), Vec3{}, p21c, g);
     ASSERT_FALSE(Symmetry_Error) << Symmetry_Error_Text;
