@@ -9,6 +9,7 @@
 #include "numerics/fixed_text.h"
 #include "numerics/math_core.h"
 #include "numerics/strings_core.h"
+#include "symmetry/symmetry_algebra.h"
 #include "symmetry/symmetry_construct.h"
 #include "symmetry/symmetry_elements.h"
 #include "symmetry/symmetry_generators.h"
@@ -228,6 +229,30 @@ void Build_Group(std::vector<std::string> generators, SpaceGroup_Record& Target_
 
 }  // namespace
 
+namespace settings_detail {
+
+void Confirm_Table_Identity(SpaceGroup_Record& Spg) {
+    if (Spg.Number <= 0 || Spg.Multiplicity <= 0) return;
+    const bool error = Symmetry_Error;
+    const std::string error_text = Symmetry_Error_Text;
+    SpaceGroup_Record row;
+    Set_SpaceGroup(Spg.Hall_Symbol, row, nullptr, std::nullopt, "HAL");
+    const bool same = !Symmetry_Error && Is_Same_Group(row, Spg);
+    if (!same) {
+        Spg.Number = 0;
+        Spg.HM_Symbol = "Unknown";
+        Spg.Setting_Choice = "User-";
+        Derive_Laue_And_Point_Group(Spg, Spg.Laue_Class, Spg.Point_Group);
+        Spg.Asym_Unit = Mat<float, 3, 2>{};
+        for (int i = 1; i <= 3; ++i) Spg.Asym_Unit(i, 2) = 1.0f;
+        Spg.Wyckoff_Info = Wyckoff_Record{};
+    }
+    Symmetry_Error = error;
+    Symmetry_Error_Text = error_text;
+}
+
+}  // namespace settings_detail
+
 void similar_SG(const Mat3& Transform_Matrix, const Vec3& New_Origin,
                 const SpaceGroup_Record& Source_Group, SpaceGroup_Record& Target_Group,
                 std::optional<std::string_view> Matrix_Convention,
@@ -285,7 +310,10 @@ void similar_SG(const Mat3& Transform_Matrix, const Vec3& New_Origin,
     if (Imposed_Lattice) from += " Lat:" + std::string(Trimmed(*Imposed_Lattice));
     Set_Text(Target_Group.HM_Symbol, from, Spg_HM_Symbol_Length);
     // A group that could not be built has no operators to name.
-    if (Target_Group.Multiplicity > 0) Derive_Hall_Symbol(Target_Group);
+    if (Target_Group.Multiplicity > 0) {
+        Derive_Hall_Symbol(Target_Group);
+        Confirm_Table_Identity(Target_Group);
+    }
     Set_Text(Target_Group.Setting_Type, text, Spg_Setting_Type_Length);
 }
 
