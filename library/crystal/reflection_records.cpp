@@ -1,5 +1,7 @@
 #include "crystal/reflection_records.h"
 
+#include "numerics/fixed_text.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -42,6 +44,11 @@ int clamp_to_int(double x) {
 void Clear_Reflections_Error() {
     Reflections_Error = false;
     Reflections_Error_Text.clear();
+}
+
+void Set_Reflections_Error(std::string_view message) {
+    Reflections_Error = true;
+    Set_Text(Reflections_Error_Text, message, Error_Text_Length);
 }
 
 void Allocate_Reflection_List(Reflection_List_Record& list, std::optional<int> n) {

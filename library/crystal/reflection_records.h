@@ -9,6 +9,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "crystal/cell_core.h"
 #include "numerics/array.h"
@@ -20,6 +21,8 @@ inline bool Reflections_Error = false;
 inline std::string Reflections_Error_Text;  // up to 150 characters
 
 void Clear_Reflections_Error();
+// Raises the module's error: the flag and the message, cut at 150 characters.
+void Set_Reflections_Error(std::string_view message);
 
 struct Reflection_Record {
     IVec3 Hkl{};

@@ -1,0 +1,85 @@
+// Atoms of the unit cell: the expansion of an asymmetric unit into every atom of a cell, the
+// record that keeps the atoms of a cell as parallel arrays with neighbour lists and distinct
+// distances, the conversions between that record and an atom list, and the equivalent
+// isotropic displacement of every atom of a list.
+//
+// The routines report bad input (lists that claim more atoms than they hold, records too small
+// for what is asked of them, groups without operators) through the atoms module's error state
+// and leave their outputs in the state each routine states.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "crystal/atom_records.h"
+#include "crystal/cell_core.h"
+#include "numerics/array.h"
+#include "symmetry/symmetry_record.h"
+
+namespace quarnel {
+
+constexpr std::size_t Cell_Atom_Label_Length = 20;
+constexpr int Cell_Atom_Free_Count = 10;
+
+// The atoms of a cell. N atoms and at most L neighbours per atom, both fixed at allocation.
+// A 3 x n array of vectors is held as n entries of Vec3.
+struct Cell_Atoms_Record {
+    int Atom_Count = 0;
+    Array<std::string, 1> Labels;          // N texts of 20 characters
+    Array<Vec3, 1> Positions;              // N fractional positions
+    Array<float, 1> Charges;               // N
+    Array<float, 1> Moments;               // N
+    Array<float, 2> Free_Values;           // 10 x N, the first ten free values of an atom
+    Array<int, 1> Neighbour_Count;         // N
+    Array<int, 2> Neighbour_Atom;          // L x N: number of the neighbouring atom
+    Array<float, 2> Neighbour_Distance;    // L x N, angstrom
+    Array<Vec3, 2> Neighbour_Translation;  // L x N: centring plus lattice translation
+    int Distinct_Count = 0;                // set by whoever fills the two lists below
+    Array<float, 2> Distinct_Distances;    // N x L
+    Array<std::string, 2> Distinct_Pairs;  // N x L label-pair keys of 20 characters
+};
+
+// Replaces cell_list by every image of the active atoms of `atoms` in the conventional cell
+// (all operators of the group) or in a primitive cell (the operators of one lattice point).
+// Each atom comes reduced to [0, 1) and is followed by its distinct images, labelled
+// <label>_2, <label>_3, ... with multiplicity 1; an image that falls on a point already listed
+// adds the atom's occupancy to that point. Inactive atoms are skipped.
+void Expand_Atoms_To_Cell(const SpaceGroup_Record& group, const Atom_List_Record& atoms,
+                          Atom_List_Record& cell_list, bool conventional);
+
+// N = n m atoms and L = max(nint(0.74048 (dmax / 1.1)^3), N) neighbours. Arrays already
+// allocated are kept whatever their size (free the record first to change N or L); one that is
+// smaller than N or L raises the atoms error. Atom_Count becomes N and every array is cleared.
+void Allocate_Cell_Atoms(int n, int m, float dmax, Cell_Atoms_Record& record);
+// Releases every array; the two counts keep their values.
+void Free_Cell_Atoms(Cell_Atoms_Record& record);
+
+// The record's atoms into the first Atom_Count atoms of list, which must hold them: label,
+// chemical symbol (the first two characters of the label), position, the ten free values,
+// charge and moment, with occupancy 1, Biso 0, multiplicity 1 and atomic number 0.
+void Convert_Cell_Atoms_To_List(const Cell_Atoms_Record& record, Atom_List_Record& list);
+// The list's labels, positions and first ten free values into a record with room for them.
+void Convert_List_To_Cell_Atoms(const Atom_List_Record& list, Cell_Atoms_Record& record);
+
+// Uequiv of every atom from its six Aniso components, read as U, whatever its types.
+void Set_Atom_List_Ueq(const Cell_Type& cell, Atom_List_Record& list);
+
+namespace atom_cell_detail {
+
+// How many operators, from the first, give the images of one lattice point: the reduced
+// operators and, in a centrosymmetric group, their products with the centre.
+int Lattice_Point_Operator_Count(const SpaceGroup_Record& group);
+
+// Whether the group holds operators that can be applied; raises the atoms error otherwise.
+bool Group_Usable(const SpaceGroup_Record& group, std::string_view routine);
+
+// Whether the list holds the atoms it counts; raises the atoms error otherwise.
+bool List_Usable(const Atom_List_Record& list, std::string_view routine);
+
+// <label without trailing blanks>_<n>, cut to 20 characters.
+std::string Point_Label(std::string_view label, int n);
+
+}  // namespace atom_cell_detail
+
+}  // namespace quarnel
