@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <map>
 #include <sstream>
 
 #include "numerics/algebra3d.h"
@@ -212,6 +214,46 @@ Vec3 Point_Of(std::string_view position_text, const Vec3& xyz) {
         p(i) = static_cast<float>(m(i, 1)) * xyz(1) + static_cast<float>(m(i, 2)) * xyz(2) +
                static_cast<float>(m(i, 3)) * xyz(3) + t(i);
     return p;
+}
+
+bool Same_Modulo_Cell(const Vec3& a, const Vec3& b, float tol) {
+    for (int i = 1; i <= 3; ++i) {
+        const float d = a(i) - b(i);
+        if (std::abs(d - std::round(d)) > tol) return false;
+    }
+    return true;
+}
+
+std::vector<Setting> Read_Settings() {
+    std::vector<Setting> settings;
+    std::ifstream in(WYCKOFF_SETTINGS_FIXTURE);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream fields(line);
+        Setting s;
+        std::string number, general, mults;
+        std::getline(fields, s.key, '|');
+        std::getline(fields, number, '|');
+        std::getline(fields, s.change_of_basis, '|');
+        std::getline(fields, general, '|');
+        std::getline(fields, mults);
+        s.number = std::stoi(number);
+        s.general_multiplicity = std::stoi(general);
+        std::istringstream m(mults);
+        for (int k; m >> k;) s.multiplicities.push_back(k);
+        settings.push_back(s);
+    }
+    return settings;
+}
+
+SpaceGroup_Record Group_Of(const Setting& s) {
+    static std::map<int, SpaceGroup_Record> standard;
+    if (!standard.count(s.number)) standard[s.number] = Tabulated_Group(s.number);
+    if (s.change_of_basis.empty())
+        return Group_From_Operators(Operators_Of(standard[s.number]), s.key);
+    return Group_From_Operators(Transformed_Operators(standard[s.number], s.change_of_basis),
+                                s.key);
 }
 
 }  // namespace quarnel::test_groups

@@ -1,6 +1,7 @@
 // Space-group records for the orbit, Wyckoff and displacement tests, built from operator lists
 // in the layout of a finished record: the reduced operators (identity first), then their images
 // under the centre of symmetry, then the copies of that block for each centring translation.
+// Also the tabulated settings of the Wyckoff-multiplicity fixture and their groups.
 #pragma once
 
 #include <string>
@@ -35,5 +36,31 @@ std::vector<Sym_Operator_Record> Operators_Of(const SpaceGroup_Record& group);
 
 // The point of a coordinate text such as x,1/4,z with x, y, z given values.
 Vec3 Point_Of(std::string_view position_text, const Vec3& xyz);
+
+inline Vec3 V(float x, float y, float z) {
+    return Vec3{{x, y, z}};
+}
+
+// Values of x, y, z that no symmetry relates by accident.
+inline const Vec3 Generic{{0.1123f, 0.2457f, 0.3791f}};
+
+bool Same_Modulo_Cell(const Vec3& a, const Vec3& b, float tol = 1e-4f);
+
+// A line of the Wyckoff-multiplicity fixture (International Tables values): a tabulated setting,
+// its group number, the change of basis from the standard setting (empty for the standard one),
+// the multiplicity of the general position and those of the special positions in table order.
+struct Setting {
+    std::string key;
+    int number = 0;
+    std::string change_of_basis;
+    int general_multiplicity = 0;
+    std::vector<int> multiplicities;
+};
+
+std::vector<Setting> Read_Settings();
+
+// The group of a setting, the standard groups built once; its lattice is the symmetry module's
+// current one on return.
+SpaceGroup_Record Group_Of(const Setting& s);
 
 }  // namespace quarnel::test_groups
