@@ -79,6 +79,15 @@ std::string Text(const Sym_Operator_Record& op) {
     return s;
 }
 
+Sym_Operator_Record From_Reference(const tables_test::Op& r) {
+    Sym_Operator_Record op;
+    for (int i = 1; i <= 3; ++i) {
+        for (int j = 1; j <= 3; ++j) op.Rotation(i, j) = r(i - 1, j - 1);
+        op.Translation(i) = static_cast<float>(r.t[i - 1]) / 24.0f;
+    }
+    return op;
+}
+
 std::vector<Sym_Operator_Record> Closure(const std::vector<Sym_Operator_Record>& generators) {
     std::vector<Sym_Operator_Record> group = {Op("x,y,z")};
     for (std::size_t next = 0; next < group.size() && group.size() <= 192; ++next)

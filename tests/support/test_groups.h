@@ -8,12 +8,16 @@
 #include <string_view>
 #include <vector>
 
+#include "support/op_triplets.h"
 #include "symmetry/symmetry_record.h"
 
 namespace quarnel::test_groups {
 
 Sym_Operator_Record Op(std::string_view text);
 std::string Text(const Sym_Operator_Record& op);
+
+// The operator of the independent triplet reader, translation from twenty-fourths.
+Sym_Operator_Record From_Reference(const tables_test::Op& r);
 
 // The closure of the generators modulo whole cell translations, the identity first.
 std::vector<Sym_Operator_Record> Closure(const std::vector<Sym_Operator_Record>& generators);

@@ -9,9 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "../tables/op_triplets.h"
 #include "numerics/math_predicates.h"
 #include "numerics/strings_core.h"
+#include "support/op_triplets.h"
+#include "support/test_groups.h"
 #include "symmetry/symmetry_lattice.h"
 #include "symmetry/symmetry_texts.h"
 #include "tables/pointgroup_lists.h"
@@ -20,28 +21,9 @@
 namespace quarnel {
 namespace {
 
-Sym_Operator_Record Op(std::string_view text) {
-    Sym_Operator_Record op;
-    Parse_Operator_Text(text, 1, op.Rotation, &op.Translation);
-    EXPECT_FALSE(Symmetry_Error) << text;
-    return op;
-}
-
-std::string Text(const Sym_Operator_Record& op) {
-    std::string s;
-    Format_Operator_Text(op.Rotation, op.Translation, s);
-    return s;
-}
-
-// The operator of the independent triplet reader, translation from twenty-fourths.
-Sym_Operator_Record From_Reference(const tables_test::Op& r) {
-    Sym_Operator_Record op;
-    for (int i = 1; i <= 3; ++i) {
-        for (int j = 1; j <= 3; ++j) op.Rotation(i, j) = r(i - 1, j - 1);
-        op.Translation(i) = static_cast<float>(r.t[i - 1]) / 24.0f;
-    }
-    return op;
-}
+using test_groups::From_Reference;
+using test_groups::Op;
+using test_groups::Text;
 
 TEST(OperatorAlgebra, ApplyAndCompare) {
     EXPECT_EQ(Apply_Operator(Op("x+1/2,y,z"), Vec3{{0.75f, 0, 0}}), (Vec3{{1.25f, 0, 0}}));
