@@ -19,13 +19,6 @@ namespace quarnel::test_groups {
 
 namespace {
 
-bool Contains(const std::vector<Sym_Operator_Record>& set, const Sym_Operator_Record& op,
-              std::string_view letter) {
-    for (const Sym_Operator_Record& s : set)
-        if (Operators_Equal_Mod_Lattice(s, op, letter)) return true;
-    return false;
-}
-
 bool Is_Identity(const IMat3& r) {
     return r == IMat3::identity();
 }
@@ -65,6 +58,13 @@ DMat Inverse(const DMat& a) {
 }
 
 }  // namespace
+
+bool Contains(const std::vector<Sym_Operator_Record>& set, const Sym_Operator_Record& op,
+              std::string_view letter) {
+    for (const Sym_Operator_Record& s : set)
+        if (Operators_Equal_Mod_Lattice(s, op, letter)) return true;
+    return false;
+}
 
 Sym_Operator_Record Op(std::string_view text) {
     Sym_Operator_Record op;
@@ -171,13 +171,25 @@ SpaceGroup_Record Group_From_Operators(const std::vector<Sym_Operator_Record>& o
     return g;
 }
 
-SpaceGroup_Record Tabulated_Group(int number) {
+std::vector<std::string> Tabulated_Generator_Texts(int number) {
     std::string row;
     Lookup_IT_Generators(std::to_string(number), row);
-    EXPECT_FALSE(Tables_Error) << number;
-    std::vector<Sym_Operator_Record> generators;
+    std::vector<std::string> texts;
     for (std::istringstream s(row); std::getline(s, row, ';');)
-        if (!Remove_Blanks(row).empty()) generators.push_back(Op(row));
+        if (!Remove_Blanks(row).empty()) texts.push_back(row);
+    return texts;
+}
+
+std::vector<Sym_Operator_Record> Tabulated_Generators(int number) {
+    std::vector<Sym_Operator_Record> generators;
+    for (const std::string& text : Tabulated_Generator_Texts(number))
+        generators.push_back(Op(text));
+    return generators;
+}
+
+SpaceGroup_Record Tabulated_Group(int number) {
+    const std::vector<Sym_Operator_Record> generators = Tabulated_Generators(number);
+    EXPECT_FALSE(Tables_Error) << number;
     return Group_From_Operators(Closure(generators), "group " + std::to_string(number));
 }
 

@@ -19,6 +19,10 @@ std::string Text(const Sym_Operator_Record& op);
 // The operator of the independent triplet reader, translation from twenty-fourths.
 Sym_Operator_Record From_Reference(const tables_test::Op& r);
 
+// Whether an operator of the set equals op modulo the lattice of the letter.
+bool Contains(const std::vector<Sym_Operator_Record>& set, const Sym_Operator_Record& op,
+              std::string_view letter = "P");
+
 // The closure of the generators modulo whole cell translations, the identity first.
 std::vector<Sym_Operator_Record> Closure(const std::vector<Sym_Operator_Record>& generators);
 
@@ -26,6 +30,11 @@ std::vector<Sym_Operator_Record> Closure(const std::vector<Sym_Operator_Record>&
 // translations among them as operators x+t). Sets the module's current lattice to the group's.
 SpaceGroup_Record Group_From_Operators(const std::vector<Sym_Operator_Record>& ops,
                                        std::string_view name);
+
+// The tabulated generator texts of International Tables number `number`, and the operators they
+// give; the tables' error state tells whether the number was found.
+std::vector<std::string> Tabulated_Generator_Texts(int number);
+std::vector<Sym_Operator_Record> Tabulated_Generators(int number);
 
 // The group of the tabulated generators of International Tables number `number`.
 SpaceGroup_Record Tabulated_Group(int number);
