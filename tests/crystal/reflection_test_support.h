@@ -16,7 +16,6 @@
 #include <functional>
 #include <numbers>
 #include <set>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,12 +23,11 @@
 #include "crystal/cell_core.h"
 #include "numerics/math_predicates.h"
 #include "numerics/runtime_units.h"
-#include "numerics/strings_core.h"
+#include "support/test_groups.h"
 #include "symmetry/symmetry_algebra.h"
 #include "symmetry/symmetry_lattice.h"
 #include "symmetry/symmetry_pointgroup.h"
 #include "symmetry/symmetry_texts.h"
-#include "tables/spacegroup_tables.h"
 
 namespace reflection_test {
 
@@ -42,23 +40,6 @@ inline Sym_Operator_Record Op(std::string_view text) {
     Sym_Operator_Record op;
     quarnel::Parse_Operator_Text(text, 1, op.Rotation, &op.Translation);
     return op;
-}
-
-inline bool Contains(const std::vector<Sym_Operator_Record>& set, const Sym_Operator_Record& op) {
-    for (const Sym_Operator_Record& s : set)
-        if (quarnel::Operators_Equal_Mod_Lattice(s, op, "P")) return true;
-    return false;
-}
-
-// Every product of the generators, modulo whole lattice translations, translations in [0, 1).
-inline std::vector<Sym_Operator_Record> Closure(const std::vector<Sym_Operator_Record>& gens) {
-    std::vector<Sym_Operator_Record> group = {Op("x,y,z")};
-    for (std::size_t next = 0; next < group.size() && group.size() <= 192; ++next)
-        for (const Sym_Operator_Record& g : gens) {
-            const Sym_Operator_Record p = quarnel::Compose_Operators(g, group[next]);
-            if (!Contains(group, p)) group.push_back(p);
-        }
-    return group;
 }
 
 inline IMat3 Minus(IMat3 r) {
@@ -99,7 +80,7 @@ inline SpaceGroup_Record Group_From_Generators(int number, const std::vector<std
                                                std::string_view setting = "") {
     std::vector<Sym_Operator_Record> gens;
     for (const std::string& t : texts) gens.push_back(Op(t));
-    const std::vector<Sym_Operator_Record> all = Closure(gens);
+    const std::vector<Sym_Operator_Record> all = quarnel::test_groups::Closure(gens);
 
     // Centring translations, and one operator per rotation in order of appearance.
     std::vector<Vec3> centring;
@@ -177,18 +158,9 @@ inline SpaceGroup_Record Group_From_Generators(int number, const std::vector<std
     return g;
 }
 
-// The generators of a standard group from the built-in table.
-inline std::vector<std::string> Table_Generators(int number) {
-    std::string row;
-    quarnel::Lookup_IT_Generators(std::to_string(number), row);
-    std::vector<std::string> texts;
-    for (std::istringstream s(row); std::getline(s, row, ';');)
-        if (!quarnel::Remove_Blanks(row).empty()) texts.push_back(row);
-    return texts;
-}
-
 inline SpaceGroup_Record Standard_Group(int number, std::string_view setting = "") {
-    return Group_From_Generators(number, Table_Generators(number), setting);
+    return Group_From_Generators(number, quarnel::test_groups::Tabulated_Generator_Texts(number),
+                                 setting);
 }
 
 inline quarnel::Cell_Type Make_Cell(float a, float b, float c, float alpha = 90.0f,

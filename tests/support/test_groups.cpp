@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <map>
 #include <sstream>
 
 #include "numerics/algebra3d.h"
@@ -16,13 +18,6 @@
 namespace quarnel::test_groups {
 
 namespace {
-
-bool Contains(const std::vector<Sym_Operator_Record>& set, const Sym_Operator_Record& op,
-              std::string_view letter) {
-    for (const Sym_Operator_Record& s : set)
-        if (Operators_Equal_Mod_Lattice(s, op, letter)) return true;
-    return false;
-}
 
 bool Is_Identity(const IMat3& r) {
     return r == IMat3::identity();
@@ -64,6 +59,13 @@ DMat Inverse(const DMat& a) {
 
 }  // namespace
 
+bool Contains(const std::vector<Sym_Operator_Record>& set, const Sym_Operator_Record& op,
+              std::string_view letter) {
+    for (const Sym_Operator_Record& s : set)
+        if (Operators_Equal_Mod_Lattice(s, op, letter)) return true;
+    return false;
+}
+
 Sym_Operator_Record Op(std::string_view text) {
     Sym_Operator_Record op;
     Parse_Operator_Text(text, 1, op.Rotation, &op.Translation);
@@ -75,6 +77,15 @@ std::string Text(const Sym_Operator_Record& op) {
     std::string s;
     Format_Operator_Text(op.Rotation, op.Translation, s);
     return s;
+}
+
+Sym_Operator_Record From_Reference(const tables_test::Op& r) {
+    Sym_Operator_Record op;
+    for (int i = 1; i <= 3; ++i) {
+        for (int j = 1; j <= 3; ++j) op.Rotation(i, j) = r(i - 1, j - 1);
+        op.Translation(i) = static_cast<float>(r.t[i - 1]) / 24.0f;
+    }
+    return op;
 }
 
 std::vector<Sym_Operator_Record> Closure(const std::vector<Sym_Operator_Record>& generators) {
@@ -160,13 +171,25 @@ SpaceGroup_Record Group_From_Operators(const std::vector<Sym_Operator_Record>& o
     return g;
 }
 
-SpaceGroup_Record Tabulated_Group(int number) {
+std::vector<std::string> Tabulated_Generator_Texts(int number) {
     std::string row;
     Lookup_IT_Generators(std::to_string(number), row);
-    EXPECT_FALSE(Tables_Error) << number;
-    std::vector<Sym_Operator_Record> generators;
+    std::vector<std::string> texts;
     for (std::istringstream s(row); std::getline(s, row, ';');)
-        if (!Remove_Blanks(row).empty()) generators.push_back(Op(row));
+        if (!Remove_Blanks(row).empty()) texts.push_back(row);
+    return texts;
+}
+
+std::vector<Sym_Operator_Record> Tabulated_Generators(int number) {
+    std::vector<Sym_Operator_Record> generators;
+    for (const std::string& text : Tabulated_Generator_Texts(number))
+        generators.push_back(Op(text));
+    return generators;
+}
+
+SpaceGroup_Record Tabulated_Group(int number) {
+    const std::vector<Sym_Operator_Record> generators = Tabulated_Generators(number);
+    EXPECT_FALSE(Tables_Error) << number;
     return Group_From_Operators(Closure(generators), "group " + std::to_string(number));
 }
 
@@ -212,6 +235,46 @@ Vec3 Point_Of(std::string_view position_text, const Vec3& xyz) {
         p(i) = static_cast<float>(m(i, 1)) * xyz(1) + static_cast<float>(m(i, 2)) * xyz(2) +
                static_cast<float>(m(i, 3)) * xyz(3) + t(i);
     return p;
+}
+
+bool Same_Modulo_Cell(const Vec3& a, const Vec3& b, float tol) {
+    for (int i = 1; i <= 3; ++i) {
+        const float d = a(i) - b(i);
+        if (std::abs(d - std::round(d)) > tol) return false;
+    }
+    return true;
+}
+
+std::vector<Setting> Read_Settings() {
+    std::vector<Setting> settings;
+    std::ifstream in(WYCKOFF_SETTINGS_FIXTURE);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream fields(line);
+        Setting s;
+        std::string number, general, mults;
+        std::getline(fields, s.key, '|');
+        std::getline(fields, number, '|');
+        std::getline(fields, s.change_of_basis, '|');
+        std::getline(fields, general, '|');
+        std::getline(fields, mults);
+        s.number = std::stoi(number);
+        s.general_multiplicity = std::stoi(general);
+        std::istringstream m(mults);
+        for (int k; m >> k;) s.multiplicities.push_back(k);
+        settings.push_back(s);
+    }
+    return settings;
+}
+
+SpaceGroup_Record Group_Of(const Setting& s) {
+    static std::map<int, SpaceGroup_Record> standard;
+    if (!standard.count(s.number)) standard[s.number] = Tabulated_Group(s.number);
+    if (s.change_of_basis.empty())
+        return Group_From_Operators(Operators_Of(standard[s.number]), s.key);
+    return Group_From_Operators(Transformed_Operators(standard[s.number], s.change_of_basis),
+                                s.key);
 }
 
 }  // namespace quarnel::test_groups

@@ -9,39 +9,22 @@
 #include <string>
 #include <vector>
 
-#include "../tables/op_triplets.h"
 #include "numerics/math_predicates.h"
-#include "numerics/strings_core.h"
+#include "support/op_triplets.h"
+#include "support/test_groups.h"
 #include "symmetry/symmetry_lattice.h"
 #include "symmetry/symmetry_texts.h"
 #include "tables/pointgroup_lists.h"
-#include "tables/spacegroup_tables.h"
 
 namespace quarnel {
 namespace {
 
-Sym_Operator_Record Op(std::string_view text) {
-    Sym_Operator_Record op;
-    Parse_Operator_Text(text, 1, op.Rotation, &op.Translation);
-    EXPECT_FALSE(Symmetry_Error) << text;
-    return op;
-}
-
-std::string Text(const Sym_Operator_Record& op) {
-    std::string s;
-    Format_Operator_Text(op.Rotation, op.Translation, s);
-    return s;
-}
-
-// The operator of the independent triplet reader, translation from twenty-fourths.
-Sym_Operator_Record From_Reference(const tables_test::Op& r) {
-    Sym_Operator_Record op;
-    for (int i = 1; i <= 3; ++i) {
-        for (int j = 1; j <= 3; ++j) op.Rotation(i, j) = r(i - 1, j - 1);
-        op.Translation(i) = static_cast<float>(r.t[i - 1]) / 24.0f;
-    }
-    return op;
-}
+using test_groups::Closure;
+using test_groups::Contains;
+using test_groups::From_Reference;
+using test_groups::Op;
+using test_groups::Tabulated_Generators;
+using test_groups::Text;
 
 TEST(OperatorAlgebra, ApplyAndCompare) {
     EXPECT_EQ(Apply_Operator(Op("x+1/2,y,z"), Vec3{{0.75f, 0, 0}}), (Vec3{{1.25f, 0, 0}}));
@@ -309,37 +292,11 @@ std::map<int, Expected_Group> Read_General_Positions() {
     return groups;
 }
 
-bool Contains(const std::vector<Sym_Operator_Record>& set, const Sym_Operator_Record& op) {
-    for (const Sym_Operator_Record& s : set)
-        if (Operators_Equal_Mod_Lattice(s, op, "P")) return true;
-    return false;
-}
-
-std::vector<Sym_Operator_Record> Generators_Of(int number) {
-    std::string row;
-    Lookup_IT_Generators(std::to_string(number), row);
-    std::vector<Sym_Operator_Record> gens;
-    for (std::istringstream s(row); std::getline(s, row, ';');)
-        if (!Remove_Blanks(row).empty()) gens.push_back(Op(row));
-    return gens;
-}
-
-// The closure of the generators modulo whole lattice translations.
-std::vector<Sym_Operator_Record> Closure(const std::vector<Sym_Operator_Record>& gens) {
-    std::vector<Sym_Operator_Record> group = {Op("x,y,z")};
-    for (std::size_t next = 0; next < group.size() && group.size() <= 192; ++next)
-        for (const Sym_Operator_Record& g : gens) {
-            const Sym_Operator_Record p = Compose_Operators(g, group[next]);
-            if (!Contains(group, p)) group.push_back(p);
-        }
-    return group;
-}
-
 TEST(GroupAxioms, TabulatedGeneratorsGenerateTheGeneralPositions) {
     const std::map<int, Expected_Group> expected = Read_General_Positions();
     ASSERT_EQ(expected.size(), 230u);
     for (const auto& [number, want] : expected) {
-        const std::vector<Sym_Operator_Record> group = Closure(Generators_Of(number));
+        const std::vector<Sym_Operator_Record> group = Closure(Tabulated_Generators(number));
         ASSERT_EQ(group.size(), want.ops.size()) << "group " << number;
         for (const Sym_Operator_Record& op : want.ops)
             EXPECT_TRUE(Contains(group, op)) << "group " << number << ": " << Text(op);

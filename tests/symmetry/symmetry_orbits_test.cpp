@@ -4,9 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,72 +18,18 @@
 namespace quarnel {
 namespace {
 
-using test_groups::Group_From_Operators;
+using test_groups::Generic;
+using test_groups::Group_Of;
 using test_groups::Op;
 using test_groups::Point_Of;
+using test_groups::Read_Settings;
+using test_groups::Same_Modulo_Cell;
+using test_groups::Setting;
 using test_groups::Tabulated_Group;
-
-// Values of x, y, z that no symmetry relates by accident.
-const Vec3 Generic{{0.1123f, 0.2457f, 0.3791f}};
-
-Vec3 V(float x, float y, float z) {
-    return Vec3{{x, y, z}};
-}
+using test_groups::V;
 
 void Expect_Point(const Vec3& got, const Vec3& want, const std::string& what = {}) {
     for (int i = 1; i <= 3; ++i) EXPECT_NEAR(got(i), want(i), 1e-5f) << what << " component " << i;
-}
-
-bool Same_Modulo_Cell(const Vec3& a, const Vec3& b) {
-    for (int i = 1; i <= 3; ++i) {
-        const float d = a(i) - b(i);
-        if (std::abs(d - std::round(d)) > 1e-4f) return false;
-    }
-    return true;
-}
-
-// The group of a line of the multiplicity fixture, built once per setting.
-struct Setting {
-    std::string key;
-    int number = 0;
-    std::string change_of_basis;
-    int general_multiplicity = 0;
-    std::vector<int> multiplicities;
-};
-
-std::vector<Setting> Read_Settings() {
-    std::vector<Setting> settings;
-    std::ifstream in(std::string(TEST_DATA_DIR) + "/wyckoff_multiplicities.txt");
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        std::istringstream fields(line);
-        Setting s;
-        std::string number, general, mults;
-        std::getline(fields, s.key, '|');
-        std::getline(fields, number, '|');
-        std::getline(fields, s.change_of_basis, '|');
-        std::getline(fields, general, '|');
-        std::getline(fields, mults);
-        s.number = std::stoi(number);
-        s.general_multiplicity = std::stoi(general);
-        std::istringstream m(mults);
-        for (int k; m >> k;) s.multiplicities.push_back(k);
-        settings.push_back(s);
-    }
-    return settings;
-}
-
-SpaceGroup_Record Group_Of(const Setting& s) {
-    static std::map<int, SpaceGroup_Record> standard;
-    if (!standard.count(s.number)) standard[s.number] = Tabulated_Group(s.number);
-    if (s.change_of_basis.empty()) {
-        // The record's lattice must be the one set up last.
-        const SpaceGroup_Record& g = standard[s.number];
-        return Group_From_Operators(test_groups::Operators_Of(g), s.key);
-    }
-    return Group_From_Operators(
-        test_groups::Transformed_Operators(standard[s.number], s.change_of_basis), s.key);
 }
 
 // The stabiliser fixes X exactly with its lattice translations and is closed under products

@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "../tables/op_triplets.h"
+#include "support/op_triplets.h"
+#include "support/test_groups.h"
 #include "symmetry/symmetry_lattice.h"
 #include "symmetry/symmetry_reference.h"
 #include "tables/spacegroup_tables.h"
@@ -17,12 +18,8 @@
 namespace quarnel {
 namespace {
 
-Sym_Operator_Record Op(std::string_view text) {
-    Sym_Operator_Record op;
-    Parse_Operator_Text(text, 1, op.Rotation, &op.Translation);
-    EXPECT_FALSE(Symmetry_Error) << text;
-    return op;
-}
+using test_groups::From_Reference;
+using test_groups::Op;
 
 SpaceGroup_Record Reduced_Group(const std::vector<Sym_Operator_Record>& ops, int centring,
                                 bool hexagonal) {
@@ -219,15 +216,6 @@ struct Standard_Group {
     std::vector<Sym_Operator_Record> positions;  // one per coset of the centring translations
     std::vector<Vec3> centring;                  // the origin first
 };
-
-Sym_Operator_Record From_Reference(const tables_test::Op& r) {
-    Sym_Operator_Record op;
-    for (int i = 1; i <= 3; ++i) {
-        for (int j = 1; j <= 3; ++j) op.Rotation(i, j) = r(i - 1, j - 1);
-        op.Translation(i) = static_cast<float>(r.t[i - 1]) / 24.0f;
-    }
-    return op;
-}
 
 std::map<int, Standard_Group> Read_Standard_Groups() {
     std::map<int, Standard_Group> groups;

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "numerics/fixed_text.h"
-#include "op_triplets.h"
+#include "support/op_triplets.h"
 
 namespace quarnel {
 namespace {

@@ -13,7 +13,7 @@
 
 #include "numerics/fixed_text.h"
 #include "numerics/strings_core.h"
-#include "op_triplets.h"
+#include "support/op_triplets.h"
 
 namespace quarnel {
 namespace {
@@ -630,21 +630,6 @@ TEST(GeneratorTable, GeneratorsFollowTheContentRule) {
     }
 }
 
-// Closes the generators under multiplication, translations taken modulo whole cells.
-std::set<Op> Closure(const std::vector<Op>& generators) {
-    std::set<Op> group = {tables_test::Parse_Triplet("x,y,z").value()};
-    std::vector<Op> queue(group.begin(), group.end());
-    while (!queue.empty() && group.size() <= 400) {
-        Op a = queue.back();
-        queue.pop_back();
-        for (const Op& g : generators) {
-            Op p = tables_test::Product(g, a);
-            if (group.insert(p).second) queue.push_back(p);
-        }
-    }
-    return group;
-}
-
 TEST(GeneratorTable, GeneratorsGenerateGroupsOfTheRightOrder) {
     Load_IT_Generator_Table();
     Load_SpaceGroup_Table();
@@ -656,7 +641,7 @@ TEST(GeneratorTable, GeneratorsGenerateGroupsOfTheRightOrder) {
             ASSERT_TRUE(op) << n << " " << text;
             ops.push_back(*op);
         }
-        const std::set<Op> group = Closure(ops);
+        const std::set<Op> group = tables_test::Closure(ops, 400);
         std::set<std::array<int, 9>> rotations;
         for (const Op& op : group) rotations.insert(op.w);
         const int point_group = Row(first[n]).Point_Group_Number;
