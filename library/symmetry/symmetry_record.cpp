@@ -52,8 +52,8 @@ class Block_Writer {
     std::vector<unsigned char> bytes_;
 };
 
-// Takes the fields of a block in order; every taker returns false once the bytes run out.
-// Reads the items of a block from bytes in memory or straight from a stream unit.
+// Takes the fields of a block in order, from bytes in memory or straight from a stream unit;
+// every taker returns false once the bytes run out.
 class Block_Reader {
   public:
     explicit Block_Reader(std::span<const unsigned char> bytes) : bytes_(bytes) {}
