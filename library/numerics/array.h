@@ -43,7 +43,7 @@ template <class T, int Rank>
 class Array {
     static_assert(Rank >= 1 && Rank <= 7, "Array rank must be 1 to 7");
 
-public:
+  public:
     using value_type = T;
     static constexpr int rank = Rank;
 
@@ -132,7 +132,8 @@ public:
         const std::ptrdiff_t d = dim - 1;
         const std::ptrdiff_t inner = stride_[d];
         const std::ptrdiff_t outer_step = inner * ext_[d];
-        const std::ptrdiff_t outer = outer_step == 0 ? 0 : static_cast<std::ptrdiff_t>(size_) / outer_step;
+        const std::ptrdiff_t outer =
+            outer_step == 0 ? 0 : static_cast<std::ptrdiff_t>(size_) / outer_step;
         const std::ptrdiff_t src = (from - lo_[d]) * inner;
         const std::ptrdiff_t dst = (to - lo_[d]) * inner;
         for (std::ptrdiff_t o = 0; o < outer; ++o) {
@@ -147,7 +148,8 @@ public:
         const std::ptrdiff_t d = dim - 1;
         const std::ptrdiff_t inner = stride_[d];
         const std::ptrdiff_t outer_step = inner * ext_[d];
-        const std::ptrdiff_t outer = outer_step == 0 ? 0 : static_cast<std::ptrdiff_t>(size_) / outer_step;
+        const std::ptrdiff_t outer =
+            outer_step == 0 ? 0 : static_cast<std::ptrdiff_t>(size_) / outer_step;
         const std::ptrdiff_t pos = (at - lo_[d]) * inner;
         for (std::ptrdiff_t o = 0; o < outer; ++o) {
             T* base = data_.get() + o * outer_step + pos;
@@ -155,7 +157,7 @@ public:
         }
     }
 
-private:
+  private:
     void allocate(const std::array<Bounds, Rank>& b) {
         std::size_t n = 1;
         for (int r = 0; r < Rank; ++r) {
@@ -180,7 +182,9 @@ private:
         static_assert(sizeof...(I) == Rank, "wrong number of indices");
         std::ptrdiff_t off = 0;
         int r = 0;
-        ((check(r, static_cast<int>(idx)), off += (static_cast<std::ptrdiff_t>(idx) - lo_[r]) * stride_[r], ++r), ...);
+        ((check(r, static_cast<int>(idx)),
+          off += (static_cast<std::ptrdiff_t>(idx) - lo_[r]) * stride_[r], ++r),
+         ...);
         return off;
     }
 

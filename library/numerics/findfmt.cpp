@@ -1,5 +1,6 @@
 #include "numerics/findfmt.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 
@@ -9,24 +10,6 @@
 namespace quarnel {
 
 namespace {
-
-constexpr std::array<std::string_view, 15> Error_Texts = {
-    "FindFMT: data line RUNTIME read error nber:",
-    "FindFMT: End of file !",
-    "FindFMT: no error",
-    "FindFMT: empty format descriptor (0 field) !",
-    "FindFMT: data string, read error !",
-    "FindFMT: integer field found real !",
-    "FindFMT: begged dot, sign or 'e' character !",
-    "FindFMT: invalid character in an integer field !",
-    "FindFMT: invalid field in format descriptor !",
-    "FindFMT: invalid character in a numeric field !",
-    "FindFMT: 0 character in current field !",
-    "FindFMT: format string length exceeded !",
-    "FindFMT: separator missing !",
-    "FindFMT: incomplete E or D format !",
-    "FindFMT: incomplete number !",
-};
 
 constexpr int Code_Integer = -1;
 constexpr int Code_Real = -2;
@@ -44,9 +27,15 @@ void set_message_line(int k, std::string text) {
     FindFMT_Messages.lines(k) = std::string(Trimmed(text));
 }
 
-bool is_sign(char c) { return c == '+' || c == '-'; }
-bool is_exponent(char c) { return c == 'E' || c == 'e' || c == 'D' || c == 'd'; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_sign(char c) {
+    return c == '+' || c == '-';
+}
+bool is_exponent(char c) {
+    return c == 'E' || c == 'e' || c == 'D' || c == 'd';
+}
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // The line as the scanner sees it: columns count from 1, columns beyond the text are blank.
 struct Line_View {
@@ -257,9 +246,10 @@ void Build_FindFMT_Message(std::string_view line, int col) {
     if (code == 0 || code == -1) return;
     FindFMT_Messages.nlines = 1;
     if (code < -1)
-        set_message_line(1, " " + std::string(Error_Texts[0]) + right_adjusted(-100L - code, 4));
+        set_message_line(
+            1, " " + std::string(FindFMT_Error_Texts[0]) + right_adjusted(-100L - code, 4));
     else if (code <= 12)
-        set_message_line(1, " " + std::string(Error_Texts[code + 2]));
+        set_message_line(1, " " + std::string(FindFMT_Error_Texts[code + 2]));
     else
         set_message_line(1, " FMT decode error number:" + right_adjusted(code, 2));
     FindFMT_Messages.nlines = 2;
@@ -292,7 +282,7 @@ void report(std::string_view line, int col) {
 std::string_view FindFMT_Error_Text(int code) {
     if (code < -1) code = -2;
     if (code > 12) return {};
-    return Error_Texts[code + 2];
+    return FindFMT_Error_Texts[code + 2];
 }
 
 void Reset_FindFMT(std::optional<int> start_line) {
@@ -301,7 +291,9 @@ void Reset_FindFMT(std::optional<int> start_line) {
     for (int k = 1; k <= 5; ++k) FindFMT_Messages.lines(k).clear();
 }
 
-void Add_FindFMT_Lines(int n) { FindFMT_Line_Number += n; }
+void Add_FindFMT_Lines(int n) {
+    FindFMT_Line_Number += n;
+}
 
 void FindFMT(int unit, std::string& line, std::string_view field_types, std::string& format,
              std::optional<int> echo_unit, int line_length, int format_length) {
@@ -330,8 +322,8 @@ void FindFMT(int unit, std::string& line, std::string_view field_types, std::str
                 FindFMT_Error_Code = -1;
                 int k = std::min(FindFMT_Messages.nlines + 1, 5);
                 FindFMT_Messages.nlines = k;
-                set_message_line(k, " => Non FATAL End of file !,  logical unit: " +
-                                        right_adjusted(unit, 4));
+                set_message_line(
+                    k, " => Non FATAL End of file !,  logical unit: " + right_adjusted(unit, 4));
                 format = "()";
                 return;
             }

@@ -9,6 +9,7 @@
 // text, the line, a caret under the failing column and the line number.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,8 +19,8 @@
 namespace quarnel {
 
 struct FindFMT_Message_Record {
-    int nlines = 0;              // lines in use, 0 to 5
-    Vec<std::string, 5> lines;   // up to 132 characters each; lines beyond nlines keep old text
+    int nlines = 0;             // lines in use, 0 to 5
+    Vec<std::string, 5> lines;  // up to 132 characters each; lines beyond nlines keep old text
 };
 
 // 0 success; -1 end of file; below -100 a failed read (-100 minus the run time's error
@@ -30,6 +31,25 @@ inline int FindFMT_Line_Number = 0;
 inline FindFMT_Message_Record FindFMT_Messages;
 
 constexpr int FindFMT_Message_Length = 132;
+
+// The messages of the error codes -2 to 12, entry code + 2 (codes below -1 use the first).
+inline constexpr std::array<std::string_view, 15> FindFMT_Error_Texts = {
+    "FindFMT: data line RUNTIME read error nber:",
+    "FindFMT: End of file !",
+    "FindFMT: no error",
+    "FindFMT: empty format descriptor (0 field) !",
+    "FindFMT: data string, read error !",
+    "FindFMT: integer field found real !",
+    "FindFMT: begged dot, sign or 'e' character !",
+    "FindFMT: invalid character in an integer field !",
+    "FindFMT: invalid field in format descriptor !",
+    "FindFMT: invalid character in a numeric field !",
+    "FindFMT: 0 character in current field !",
+    "FindFMT: format string length exceeded !",
+    "FindFMT: separator missing !",
+    "FindFMT: incomplete E or D format !",
+    "FindFMT: incomplete number !",
+};
 
 // The trimmed text of an error code from -2 to 12 (codes below -1 use the text of -2).
 std::string_view FindFMT_Error_Text(int code);

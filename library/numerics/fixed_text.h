@@ -19,7 +19,9 @@ inline std::string_view Trimmed(std::string_view s) {
 }
 
 // Trimmed length: the position of the last character that is not a blank, 0 when all blank.
-inline int Len_Trim(std::string_view s) { return static_cast<int>(Trimmed(s).size()); }
+inline int Len_Trim(std::string_view s) {
+    return static_cast<int>(Trimmed(s).size());
+}
 
 // Assigns `src` to a text of declared length `n`: cut at n characters, trailing blanks dropped.
 inline void Set_Text(std::string& dst, std::string_view src, std::size_t n) {
@@ -38,7 +40,9 @@ inline std::string Padded(std::string_view s, std::size_t n) {
 }
 
 // Equality of two texts with trailing blanks ignored, as between blank-padded fixed texts.
-inline bool Same_Text(std::string_view a, std::string_view b) { return Trimmed(a) == Trimmed(b); }
+inline bool Same_Text(std::string_view a, std::string_view b) {
+    return Trimmed(a) == Trimmed(b);
+}
 
 // Length of every module error message.
 constexpr std::size_t Error_Text_Length = 150;

@@ -1,5 +1,6 @@
 #include "numerics/platform.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "numerics/fixed_text.h"

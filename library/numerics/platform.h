@@ -19,7 +19,7 @@ bool Folder_Exists(std::string_view path);
 void Write_Timestamp(std::optional<int> unit = std::nullopt, std::string* stamp = nullptr,
                      int stamp_length = 132);
 // The same for a given clock reading.
-void Write_Timestamp(const runtime::Date_Time& when, std::optional<int> unit,
-                     std::string* stamp, int stamp_length);
+void Write_Timestamp(const runtime::Date_Time& when, std::optional<int> unit, std::string* stamp,
+                     int stamp_length);
 
 }  // namespace quarnel

@@ -20,6 +20,18 @@ std::vector<std::string>& arguments() {
     static std::vector<std::string> args;
     return args;
 }
+
+// Programs started without waiting, collected once they have ended; other children of the
+// program are left to whoever started them.
+std::vector<pid_t>& unwaited() {
+    static std::vector<pid_t> pids;
+    return pids;
+}
+
+void collect_ended_programs() {
+    auto& pids = unwaited();
+    std::erase_if(pids, [](pid_t pid) { return waitpid(pid, nullptr, WNOHANG) != 0; });
+}
 }  // namespace
 
 double Cpu_Time() {
@@ -66,9 +78,7 @@ std::string Get_Command_Argument(int n) {
 }
 
 int Start_Process(const std::vector<std::string>& argv, Start_Mode mode) {
-    // Programs started earlier without waiting are collected once they have ended.
-    while (waitpid(-1, nullptr, WNOHANG) > 0) {
-    }
+    collect_ended_programs();
     if (argv.empty() || argv[0].empty()) {
         Process_Message = "No program to start";
         return -1;
@@ -89,7 +99,10 @@ int Start_Process(const std::vector<std::string>& argv, Start_Mode mode) {
         Process_Message = "Cannot start " + argv[0] + ": " + std::strerror(rc);
         return -1;
     }
-    if (mode == Start_Mode::Shown_No_Wait) return 0;
+    if (mode == Start_Mode::Shown_No_Wait) {
+        unwaited().push_back(pid);
+        return 0;
+    }
     int status = 0;
     while (waitpid(pid, &status, 0) < 0) {
         if (errno != EINTR) {

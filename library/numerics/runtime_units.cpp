@@ -41,8 +41,7 @@ std::FILE* console_stream(int unit) {
 }
 
 bool is_console(int unit) {
-    return unit == Console_Input_Unit || unit == Console_Output_Unit ||
-           unit == Console_Error_Unit;
+    return unit == Console_Input_Unit || unit == Console_Output_Unit || unit == Console_Error_Unit;
 }
 
 int fail(int code, std::string text) {
@@ -62,7 +61,9 @@ Unit* find_unit(int unit) {
     Unit u;
     u.console = true;
     u.fp = console_stream(unit);
-    u.path = unit == Console_Input_Unit ? "stdin" : unit == Console_Output_Unit ? "stdout" : "stderr";
+    u.path = unit == Console_Input_Unit    ? "stdin"
+             : unit == Console_Output_Unit ? "stdout"
+                                           : "stderr";
     return &t.emplace(unit, std::move(u)).first->second;
 }
 
@@ -101,7 +102,9 @@ void prepare_read(Unit& u) {
     u.last = Last_Op::Read;
 }
 
-std::string errno_text() { return std::strerror(errno); }
+std::string errno_text() {
+    return std::strerror(errno);
+}
 
 const char* fopen_mode(const Open_Spec& s, bool exists) {
     if (s.action == File_Action::Read) return "rb";
@@ -143,13 +146,21 @@ int Open_Unit(int unit, std::string_view path_view, const Open_Spec& spec) {
         return fail(IO_Error_Open, "File already exists: " + path);
     if (std::filesystem::is_directory(path))
         return fail(IO_Error_Open, "Not a file but a directory: " + path);
+    Open_Spec used = spec;
     std::FILE* fp = std::fopen(path.c_str(), fopen_mode(spec, exists));
+    // With no action asked for, an existing file we may not write is opened for reading, as
+    // the classic run time does: control and data files on read-only media stay usable.
+    if (!fp && exists && spec.action == File_Action::ReadWrite && errno != ENOENT &&
+        spec.status != File_Status::Replace && spec.status != File_Status::Scratch) {
+        used.action = File_Action::Read;
+        fp = std::fopen(path.c_str(), "rb");
+    }
     if (!fp) return fail(IO_Error_Open, "Cannot open file " + path + ": " + errno_text());
     if (spec.position == File_Position::Append) std::fseek(fp, 0, SEEK_END);
     Unit u;
     u.fp = fp;
     u.path = path;
-    u.spec = spec;
+    u.spec = used;
     u.scratch = scratch;
     units()[unit] = std::move(u);
     return IO_OK;
@@ -176,7 +187,9 @@ void Close_All_Units() {
     for (int n : open) Close_Unit(n);
 }
 
-bool Unit_Is_Open(int unit) { return is_console(unit) || units().count(unit) > 0; }
+bool Unit_Is_Open(int unit) {
+    return is_console(unit) || units().count(unit) > 0;
+}
 
 std::string Unit_File_Name(int unit) {
     Unit* u = find_unit(unit);
@@ -343,8 +356,8 @@ namespace {
 Unit* direct_unit(int unit, int record, std::size_t bytes, int& status) {
     Unit* u = find_unit(unit);
     if (!u || u->spec.access != File_Access::Direct) {
-        status = fail(IO_Error_Unit,
-                      "Unit " + std::to_string(unit) + " is not open for direct access");
+        status =
+            fail(IO_Error_Unit, "Unit " + std::to_string(unit) + " is not open for direct access");
         return nullptr;
     }
     if (record < 1) {
@@ -354,15 +367,14 @@ Unit* direct_unit(int unit, int record, std::size_t bytes, int& status) {
     }
     if (bytes > static_cast<std::size_t>(u->spec.record_length)) {
         status = fail(IO_Error_Record, "Record of " + std::to_string(bytes) +
-                                           " bytes is longer than the record length of " +
-                                           u->path);
+                                           " bytes is longer than the record length of " + u->path);
         return nullptr;
     }
     long off = static_cast<long>(record - 1) * u->spec.record_length;
     std::fflush(u->fp);
     if (std::fseek(u->fp, off, SEEK_SET) != 0) {
-        status = fail(IO_Error_Record, "Cannot reach record " + std::to_string(record) +
-                                           " of " + u->path);
+        status = fail(IO_Error_Record,
+                      "Cannot reach record " + std::to_string(record) + " of " + u->path);
         return nullptr;
     }
     status = IO_OK;
@@ -394,8 +406,8 @@ int Read_Direct(int unit, int record, void* data, std::size_t bytes) {
     if (got != bytes) {
         std::clearerr(u->fp);
         if (got == 0) return IO_End;
-        return fail(IO_Error_Read, "Record " + std::to_string(record) + " of " + u->path +
-                                       " is incomplete");
+        return fail(IO_Error_Read,
+                    "Record " + std::to_string(record) + " of " + u->path + " is incomplete");
     }
     return IO_OK;
 }

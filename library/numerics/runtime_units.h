@@ -3,8 +3,9 @@
 //
 // Files are formatted sequential (text lines), unformatted sequential (records framed by 4-byte
 // length markers before and after, the classic run time's layout), direct access (fixed-length
-// records addressed by number from 1) or unformatted stream (plain bytes, no framing). Unit 5 is the console input, unit 6 the console output
-// and unit 0 the error output; they are always connected.
+// records addressed by number from 1) or unformatted stream (plain bytes, no framing). Unit 5 is
+// the console input, unit 6 the console output and unit 0 the error output; they are always
+// connected.
 //
 // Every operation returns an I/O status: 0 for success, `IO_End` (-1) at end of file, a
 // positive number for an error, whose text is then in `IO_Message`.

@@ -1,5 +1,7 @@
 #include "numerics/strings_core.h"
 
+#include <algorithm>
+
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_units.h"
 
@@ -68,7 +70,8 @@ void Find_Substring_Positions(std::string_view text, std::string_view substring,
     if (sub.empty()) return;
     for (std::size_t pos = t.find(sub); pos != std::string_view::npos; pos = t.find(sub, pos + 1)) {
         ++count;
-        if (count <= positions.size()) positions(positions.lbound() + count - 1) = static_cast<int>(pos) + 1;
+        if (count <= positions.size())
+            positions(positions.lbound() + count - 1) = static_cast<int>(pos) + 1;
     }
 }
 
@@ -84,8 +87,7 @@ void Get_File_Directory(std::string_view path, std::string& directory) {
     directory.assign(j == std::string_view::npos ? p : p.substr(0, j));
 }
 
-void Get_File_Extension(std::string_view file_name, std::string& extension,
-                        const bool* with_dot) {
+void Get_File_Extension(std::string_view file_name, std::string& extension, const bool* with_dot) {
     std::string_view n = Trimmed(file_name);
     std::size_t j = n.rfind('.');
     if (j == std::string_view::npos) {
@@ -96,7 +98,9 @@ void Get_File_Extension(std::string_view file_name, std::string& extension,
     extension.assign(n.substr(dot ? j : j + 1));
 }
 
-void Find_Free_Unit(int& unit) { unit = runtime::First_Free_Unit(); }
+void Find_Free_Unit(int& unit) {
+    unit = runtime::First_Free_Unit();
+}
 
 bool Same_Text_Sets(const std::vector<std::string>& list_a, int count_a,
                     const std::vector<std::string>& list_b, int count_b) {

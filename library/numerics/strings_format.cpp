@@ -1,6 +1,8 @@
 #include "numerics/strings_format.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "numerics/fixed_text.h"
 #include "numerics/math_core.h"
@@ -14,13 +16,17 @@ namespace {
 using runtime::Format_Text;
 
 // Nearest integer, halves away from zero.
-long nint(float x) { return std::lround(x); }
+long nint(float x) {
+    return std::lround(x);
+}
 
 std::string descriptor(char letter, int w, int d) {
     return "(" + std::string(1, letter) + std::to_string(w) + "." + std::to_string(d) + ")";
 }
 
-std::string int_descriptor(int w) { return "(i" + std::to_string(w) + ")"; }
+std::string int_descriptor(int w) {
+    return "(i" + std::to_string(w) + ")";
+}
 
 // The fraction rules of both forms: numerators and denominators up to `max_term`, integral
 // values in I fields of the given widths, others in F fields.
@@ -83,8 +89,10 @@ int read_integer(std::string_view s) {
 std::string Format_Real_Fitted(float x, int w) {
     if (w < 1) return {};
     w = std::min(w, 40);
-    if (std::isnan(x)) return std::string(static_cast<std::size_t>(std::max(w - 3, 0)), ' ') + "NaN";
-    if (std::isinf(x)) return std::string(static_cast<std::size_t>(std::max(w - 3, 0)), ' ') + "INF";
+    if (std::isnan(x))
+        return std::string(static_cast<std::size_t>(std::max(w - 3, 0)), ' ') + "NaN";
+    if (std::isinf(x))
+        return std::string(static_cast<std::size_t>(std::max(w - 3, 0)), ' ') + "INF";
     float a = std::fabs(x) + 0.001f;
     const bool negative = x + 0.001f <= 0.0f;
     // 10^(w-1) - 1, or 10^(w-2) - 1 for a negative x; long double holds it exactly as far as a
@@ -93,6 +101,9 @@ std::string Format_Real_Fitted(float x, int w) {
     if (static_cast<long double>(a) > limit) {
         int d = negative ? w - 7 : w - 6;
         if (d < 0) d = 1;
+        // An exponent field without decimals is no valid edit descriptor: such a number does
+        // not fit its width.
+        if (d == 0) return std::string(static_cast<std::size_t>(w), '*');
         return Format_Text(descriptor('e', w, d), x);
     }
     int k = 0;
@@ -104,11 +115,13 @@ std::string Format_Real_Fitted(float x, int w) {
 }
 
 void Format_Fraction_1Digit(float x, std::string& text, int text_length) {
-    Set_Text(text, format_fraction(x, One_Digit), static_cast<std::size_t>(std::max(text_length, 0)));
+    Set_Text(text, format_fraction(x, One_Digit),
+             static_cast<std::size_t>(std::max(text_length, 0)));
 }
 
 void Format_Fraction_2Digit(float x, std::string& text, int text_length) {
-    Set_Text(text, format_fraction(x, Two_Digit), static_cast<std::size_t>(std::max(text_length, 0)));
+    Set_Text(text, format_fraction(x, Two_Digit),
+             static_cast<std::size_t>(std::max(text_length, 0)));
 }
 
 void Format_Fraction_Vector_1Digit(const Vec<float, 3>& v, std::string& text, int text_length) {
@@ -126,7 +139,7 @@ void Format_Value_Sigma(float value, float sigma, std::string& text, int text_le
     // so the scaling below always ends.
     if (std::isnan(sigma) || std::fabs(sigma) < 1.0e-7f) {
         t = std::fabs(value) > 999999.0f ? runtime::List_Directed_Text(value)
-                                          : strip_leading_blanks(Format_Text("(f14.5)", value));
+                                         : strip_leading_blanks(Format_Text("(f14.5)", value));
     } else {
         float s = std::fabs(sigma);
         int n = 0;
@@ -134,13 +147,16 @@ void Format_Value_Sigma(float value, float sigma, std::string& text, int text_le
             s *= 10.0f;
             ++n;
         }
-        const long m = nint(s);
+        // nint of the scaled sigma, written in full however large it is.
+        char m_text[64];
+        std::snprintf(m_text, sizeof m_text, "%.0f", std::round(static_cast<double>(s)));
         const int L = static_cast<int>(runtime::List_Directed_Text(value).size());
         t = strip_leading_blanks(Format_Text(descriptor('f', L, n), value));
         if (!t.empty() && t.back() == '.') t.pop_back();
         t += '(';
-        const std::string digits = Remove_Blanks(runtime::List_Directed_Text(static_cast<long long>(m)));
-        t += t.size() + digits.size() + 1 <= length ? digits + ")" : std::string("*)");
+        const std::string digits = std::isfinite(s) ? std::string(m_text) : std::string();
+        t += !digits.empty() && t.size() + digits.size() + 1 <= length ? digits + ")"
+                                                                       : std::string("*)");
         t = Remove_Blanks(t);
     }
     if (t.empty() || t[0] != '-') t.insert(t.begin(), ' ');
@@ -155,8 +171,8 @@ void NumCol_from_NumFmt(std::string_view format, int& n) {
         std::size_t start = 0;
         while (start <= f.size()) {
             std::size_t comma = f.find(',', start);
-            std::string field = f.substr(start, comma == std::string::npos ? std::string::npos
-                                                                            : comma - start);
+            std::string field =
+                f.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
             field = field.substr(0, 10);
             field = field.substr(0, field.find('.'));
             std::size_t k = field.find_first_of("FIGEX");

@@ -1,11 +1,10 @@
 #include "numerics/findfmt.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
-
-#include <unistd.h>
 
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
@@ -19,7 +18,7 @@ struct Case {
     const char* line;
     const char* format;  // expected format, or nullptr on error
     int error;
-    int caret_column;    // column of the caret in the failing line, 0 for none
+    int caret_column;  // column of the caret in the failing line, 0 for none
 };
 
 std::string scan(const char* types, std::string line) {
@@ -134,7 +133,7 @@ TEST(FindFMT, TabsSeparateNumericFields) {
 }
 
 class FindFMTFile : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         // One file per test and process: ctest runs the tests of this fixture side by side.
         path = (std::filesystem::temp_directory_path() /

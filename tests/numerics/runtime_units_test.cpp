@@ -12,11 +12,12 @@ namespace fs = std::filesystem;
 namespace {
 
 class Units : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("marlinde_units_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir =
+            fs::temp_directory_path() /
+            ("marlinde_units_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dir);
     }
     void TearDown() override {
@@ -86,8 +87,9 @@ TEST_F(Units, LinesBackspaceAndRewind) {
         std::fputs("one\r\ntwo\n\nlast without end", f);
         std::fclose(f);
     }
-    ASSERT_EQ(rt::Open_Unit(3, p, {.status = rt::File_Status::Old, .action = rt::File_Action::Read}),
-              rt::IO_OK);
+    ASSERT_EQ(
+        rt::Open_Unit(3, p, {.status = rt::File_Status::Old, .action = rt::File_Action::Read}),
+        rt::IO_OK);
     std::string l;
     ASSERT_EQ(rt::Read_Line(3, l), rt::IO_OK);
     EXPECT_EQ(l, "one");
@@ -144,8 +146,9 @@ TEST_F(Units, UnformattedRecordsKeepTheirFraming) {
     rt::Close_Unit(9);
     // Layout: 4-byte length, data, 4-byte length.
     EXPECT_EQ(fs::file_size(p), (4 + 12 + 4) + (4 + 4 + 4));
-    ASSERT_EQ(rt::Open_Unit(9, p, {.status = rt::File_Status::Old, .form = rt::File_Form::Unformatted}),
-              rt::IO_OK);
+    ASSERT_EQ(
+        rt::Open_Unit(9, p, {.status = rt::File_Status::Old, .form = rt::File_Form::Unformatted}),
+        rt::IO_OK);
     std::vector<unsigned char> rec;
     ASSERT_EQ(rt::Read_Record(9, rec), rt::IO_OK);
     ASSERT_EQ(rec.size(), 12u);

@@ -63,7 +63,8 @@ TEST(StringsCore, FileNameParts) {
 }
 
 TEST(StringsCore, FreeUnitAfterOpenUnits) {
-    for (int u = 1; u <= 3; ++u) runtime::Open_Unit(u, "", {.status = runtime::File_Status::Scratch});
+    for (int u = 1; u <= 3; ++u)
+        runtime::Open_Unit(u, "", {.status = runtime::File_Status::Scratch});
     int unit = 0;
     Find_Free_Unit(unit);
     EXPECT_EQ(unit, 4);

@@ -19,6 +19,9 @@ TEST(StringsFormat, RealFittedToAWidth) {
     EXPECT_EQ(Format_Real_Fitted(-10.0f, 10), "-10.000000");
     EXPECT_EQ(Format_Real_Fitted(std::numeric_limits<float>::quiet_NaN(), 6), "   NaN");
     EXPECT_EQ(Format_Real_Fitted(-std::numeric_limits<float>::infinity(), 5), "  INF");
+    // Widths that leave an exponent field no decimals: the number does not fit.
+    EXPECT_EQ(Format_Real_Fitted(1.0e6f, 6), "******");
+    EXPECT_EQ(Format_Real_Fitted(-1.0e6f, 7), "*******");
 }
 
 TEST(StringsFormat, Fractions) {
@@ -28,11 +31,21 @@ TEST(StringsFormat, Fractions) {
         const char* two;
     };
     const Case cases[] = {
-        {0.5f, "+1/2", "+1/2"},        {-0.25f, "-1/4", "-1/4"},      {1.5f, "+3/2", "+3/2"},
-        {2.0f, "+2", "+2"},            {0.0f, "0", "0"},              {-3.0f, "-3", "-3"},
-        {0.1f, "+0.100", "+1/10"},     {-0.1f, "-0.1000", "-1/10"},   {0.2f, "+1/5", "+1/5"},
-        {1.0f / 12, "+0.083", "+1/12"}, {5.0f / 24, "+0.208", "+5/24"}, {0.04f, "+0.040", "+0.0400"},
-        {2.0f / 4, "+1/2", "+1/2"},    {1.0e-6f, "+0", "+0"},         {2.0f / 3, "+2/3", "+2/3"},
+        {0.5f, "+1/2", "+1/2"},
+        {-0.25f, "-1/4", "-1/4"},
+        {1.5f, "+3/2", "+3/2"},
+        {2.0f, "+2", "+2"},
+        {0.0f, "0", "0"},
+        {-3.0f, "-3", "-3"},
+        {0.1f, "+0.100", "+1/10"},
+        {-0.1f, "-0.1000", "-1/10"},
+        {0.2f, "+1/5", "+1/5"},
+        {1.0f / 12, "+0.083", "+1/12"},
+        {5.0f / 24, "+0.208", "+5/24"},
+        {0.04f, "+0.040", "+0.0400"},
+        {2.0f / 4, "+1/2", "+1/2"},
+        {1.0e-6f, "+0", "+0"},
+        {2.0f / 3, "+2/3", "+2/3"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.x);
@@ -87,6 +100,11 @@ TEST(StringsFormat, ValueWithSigma) {
     EXPECT_EQ(t, "-12.345(*");
     Format_Value_Sigma(12.345f, std::numeric_limits<float>::quiet_NaN(), t);
     EXPECT_EQ(t, " 12.34500");
+    // A huge sigma keeps all its digits; an infinite one has none to show.
+    Format_Value_Sigma(5.0f, 1.0e20f, t, 132);
+    EXPECT_EQ(t, " 5(100000002004087734272)");
+    Format_Value_Sigma(5.0f, std::numeric_limits<float>::infinity(), t, 132);
+    EXPECT_EQ(t, " 5(*)");
 }
 
 TEST(StringsFormat, ColumnsOfANumericFormat) {
@@ -94,8 +112,8 @@ TEST(StringsFormat, ColumnsOfANumericFormat) {
         const char* format;
         int n;
     };
-    const Case good[] = {{"(3f10.4,2x,i5)", 37}, {"(f8.3)", 8}, {"(2i5,3x,f8.3)", 21},
-                         {" (2E12.4, 1X, I3)", 28}};
+    const Case good[] = {
+        {"(3f10.4,2x,i5)", 37}, {"(f8.3)", 8}, {"(2i5,3x,f8.3)", 21}, {" (2E12.4, 1X, I3)", 28}};
     for (const Case& c : good) {
         Clear_Strings_Error();
         int n = -1;
