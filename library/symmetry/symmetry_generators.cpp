@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "numerics/algebra3d.h"
 #include "numerics/math_predicates.h"
 #include "symmetry/symmetry_hall.h"
 #include "symmetry/symmetry_lattice.h"
@@ -362,6 +363,25 @@ int Remove_Marked(int n, Rotation_List& rot, Translation_List& tr) {
     return kept;
 }
 
+// The identity, then the generators as Seitz matrices. With an inversion (translation in
+// twelfths), each rotoinversion enters as its product with that inversion: a rotation.
+void Fill_Table(Operator_Table& table, int n, const Rotation_List& rot, const Translation_List& tr,
+                const IVec3* inversion_12) {
+    table.Entries(1) = Seitz_Matrix::identity();
+    table.N_Entries = 1;
+    for (int k = 1; k <= n; ++k) {
+        IMat3 r = rot(k);
+        IVec3 t = Mod_Twelve(Twelfths(tr(k)));
+        if (inversion_12 != nullptr && Determinant_3x3(r) < 0) {
+            const IVec3& s = *inversion_12;
+            r = Negated(r);
+            for (int i = 1; i <= 3; ++i) t(i) = s(i) - t(i);
+            t = Mod_Twelve(t);
+        }
+        table.Entries(++table.N_Entries) = Make_Seitz(r, t);
+    }
+}
+
 void Set_Centring_Outputs(const Found_Lattice& lat, int* n_centring, Array<Vec3, 1>* list) {
     if (n_centring == nullptr || list == nullptr) return;
     *n_centring = static_cast<int>(lat.Vectors.size());
@@ -453,13 +473,23 @@ void Build_Group_From_Generators(int& System_Number, int& Centric_Code, int& IBR
         return;
     }
     Operator_Table table;
-    table.Entries(1) = Seitz_Matrix::identity();
-    table.N_Entries = 1;
-    for (int k = 1; k <= n; ++k)
-        table.Entries(++table.N_Entries) =
-            Make_Seitz(Rotations(k), Mod_Twelve(Twelfths(Translations(k))));
+    Fill_Table(table, n, Rotations, Translations, nullptr);
     if (n > 0) {
-        switch (Complete_Operator_Table(table, lattice.Letter, true, lattice.Z_12)) {
+        Table_Completion done = Complete_Operator_Table(table, lattice.Letter, true, lattice.Z_12);
+        // Generators that mix rotations with rotoinversions fill the table with both halves of
+        // a centrosymmetric group, which for the cubic groups is more than it holds. Taken
+        // modulo the known centre they give the half it is meant to hold. A table that fits
+        // is kept as it is, with the operators in the order the generators gave them.
+        if (done != Table_Completion::Complete && Centric_Code != 1) {
+            Operator_Table half;
+            Fill_Table(half, n, Rotations, Translations, &inversion_12);
+            if (Complete_Operator_Table(half, lattice.Letter, true, lattice.Z_12) ==
+                Table_Completion::Complete) {
+                table = half;
+                done = Table_Completion::Complete;
+            }
+        }
+        switch (done) {
             case Table_Completion::Full_In_Powers:
                 Set_Symmetry_Error(" Dimension of Table exceeded (I)");
                 return;

@@ -16,9 +16,10 @@ namespace quarnel {
 // arrays enlarged to 24 entries when smaller). Redundant generators are dropped or turned into
 // the pure translations and inversions they imply; pure translations give the lattice (Z, with
 // its completed centring vectors, when they are no conventional centring), inversions the
-// centre of symmetry. Outputs: System_Number 1 to 7, Centric_Code (1 acentric, 2 centre at the
-// origin, 0 centre at Centre), IBRAVL 1 to 8 (P A B C I R F Z), Bravais_Symbol (family and
-// lattice letter), N_Generators (generators kept), Lattice_Letter_Text (the letter). When both
+// centre of symmetry; a complete operator list of a group, in any order, gives that group.
+// Outputs: System_Number 1 to 7, Centric_Code (1 acentric, 2 centre at the origin, 0 centre at
+// Centre), IBRAVL 1 to 8 (P A B C I R F Z), Bravais_Symbol (family and lattice letter),
+// N_Generators (generators kept), Lattice_Letter_Text (the letter). When both
 // N_Centring and Centring_List are given they receive the centring vectors found, origin not
 // counted. Sets the current lattice. Clears the module error state first; generators that are
 // no symmetry operators, or that do not form a space group with the lattice found (the table

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <map>
+#include <numeric>
 #include <optional>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -104,9 +108,10 @@ bool Derivation_Misses(int row) {
 }
 
 // The general positions and centring translations of the standard settings, read from the
-// published lists beside the tests: the whole group of each number.
-std::map<int, Group> Read_Standard_Groups() {
-    std::map<int, Group> groups;
+// published lists beside the tests: every operator of each number, in the published order of
+// the general position repeated for each centring translation.
+std::map<int, std::vector<Op>> Read_Standard_Lists() {
+    std::map<int, std::vector<Op>> lists;
     std::ifstream in(std::string(TEST_DATA_DIR) + "/general_positions.txt");
     std::string line, item;
     while (std::getline(in, line)) {
@@ -124,10 +129,18 @@ std::map<int, Group> Read_Standard_Groups() {
                 item.substr(item.rfind(',') + 1)));
         for (std::istringstream c(positions); std::getline(c, item, ';');)
             ops.push_back(*tables_test::Parse_Triplet(item));
-        Group& g = groups[std::stoi(number)];
+        std::vector<Op>& list = lists[std::stoi(number)];
         for (const Op& t : translations)
-            for (const Op& op : ops) g.insert(tables_test::Product(t, op));
+            for (const Op& op : ops) list.push_back(tables_test::Product(t, op));
     }
+    return lists;
+}
+
+// The same as the whole group of each number.
+std::map<int, Group> Read_Standard_Groups() {
+    std::map<int, Group> groups;
+    for (const auto& [number, list] : Read_Standard_Lists())
+        groups[number] = Group(list.begin(), list.end());
     return groups;
 }
 
@@ -222,6 +235,60 @@ TEST_F(Table_Rows, StandardSettingsHoldThePublishedGeneralPositions) {
         // The International Tables generators describe the same setting.
         if (Group_Of(Build(std::to_string(number), "ITC")) != group)
             problems.push_back(std::to_string(number) + " from its generators");
+    }
+    EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
+}
+
+// A coordinate triplet of the operator, the translation as a fraction in lowest terms.
+std::string Triplet_Text(const Op& op) {
+    std::string text;
+    for (int i = 0; i < 3; ++i) {
+        std::string c;
+        for (int j = 0; j < 3; ++j) {
+            if (op(i, j) == 0) continue;
+            if (op(i, j) < 0 || !c.empty()) c += op(i, j) < 0 ? "-" : "+";
+            if (std::abs(op(i, j)) != 1) c += std::to_string(std::abs(op(i, j)));
+            c += static_cast<char>('x' + j);
+        }
+        const int t = op.t[static_cast<std::size_t>(i)];
+        if (t != 0) {
+            const int d = std::gcd(t, 24);
+            c += "+" + std::to_string(t / d) + "/" + std::to_string(24 / d);
+        }
+        text += (i > 0 ? "," : "") + c;
+    }
+    return text;
+}
+
+// A structure file lists every operator of its group, centring copies included, in any order:
+// the generated group is the group of its number, whatever the order.
+TEST_F(Table_Rows, CompleteOperatorListsOfEveryGroupAreGeneratedInAnyOrder) {
+    const std::map<int, std::vector<Op>> standard = Read_Standard_Lists();
+    ASSERT_EQ(standard.size(), 230u);
+    std::mt19937 random(230);
+    std::vector<std::string> problems;
+    for (const auto& [number, list] : standard) {
+        const Group group(list.begin(), list.end());
+        const SpaceGroup_Record reference = Build(std::to_string(number), "ITC");
+        ASSERT_FALSE(Symmetry_Error) << number << Symmetry_Error_Text;
+        ASSERT_EQ(Group_Of(reference), group) << number;
+        std::vector<std::string> texts;
+        for (const Op& op : list) texts.push_back(Triplet_Text(op));
+        for (int order = 0; order < 4; ++order) {
+            if (order > 0) std::shuffle(texts.begin(), texts.end(), random);
+            Array<std::string, 1> gen(static_cast<int>(texts.size()));
+            for (int k = 1; k <= gen.size(); ++k) gen(k) = texts[static_cast<std::size_t>(k - 1)];
+            const SpaceGroup_Record g = Build_From("GEN", gen);
+            const std::string name = std::to_string(number) + " order " + std::to_string(order);
+            if (Symmetry_Error) {
+                problems.push_back(name + ":" + Symmetry_Error_Text);
+                continue;
+            }
+            if (Group_Of(g) != group || g.Multiplicity != reference.Multiplicity ||
+                (g.Centring == 1) != (reference.Centring == 1) ||
+                g.Num_Lattice_Points != reference.Num_Lattice_Points)
+                problems.push_back(name + ": another group");
+        }
     }
     EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
 }

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -213,6 +214,59 @@ TEST(BuildGroupFromGenerators, InversionsFoundInTheTable) {
     Expect_Group_Of_Generators(shifted);
     EXPECT_EQ(shifted.Centric, 0);
     EXPECT_FLOAT_EQ(shifted.Centre(3), 0.25f);
+}
+
+// All operators of a group, centring copies included, with the rotoinversions first: the
+// operators that survive the clean-up are rotoinversions, whose products give both halves.
+std::vector<Op> Rotoinversions_First(const std::vector<Op>& generators) {
+    std::vector<Op> ops;
+    const std::set<Op> all = hall_test::Closure(generators);
+    for (const Op& op : all)
+        if (tables_test::Determinant(op) < 0) ops.push_back(op);
+    for (const Op& op : all)
+        if (tables_test::Determinant(op) > 0) ops.push_back(op);
+    return ops;
+}
+
+// Both halves of a cubic centrosymmetric group outgrow the table; the group is built modulo
+// its centre. A smaller group keeps the rotoinversions it was given as its reduced operators.
+TEST(BuildGroupFromGenerators, CompleteListsOfCentrosymmetricGroupsInAnyOrder) {
+    auto ops = [](std::initializer_list<const char*> texts) {
+        std::vector<Op> v;
+        for (const char* t : texts) v.push_back(tables_test::Parse_Triplet(t).value());
+        return v;
+    };
+    // P n -3 n, origin choice 1: centre at (1/4, 1/4, 1/4).
+    const std::vector<Op> pn3n =
+        Rotoinversions_First(ops({"-y,x,z", "x,-y,-z", "z,x,y", "-x+1/2,-y+1/2,-z+1/2"}));
+    ASSERT_EQ(pn3n.size(), 48u);
+    const Built p = Build(pn3n);
+    Expect_Group_Of_Generators(p);
+    EXPECT_EQ(p.N_Ops, 24);
+    EXPECT_EQ(p.Centric, 0);
+    for (int i = 1; i <= 3; ++i) EXPECT_FLOAT_EQ(p.Centre(i), 0.25f);
+
+    const std::vector<Op> fm3m = Rotoinversions_First(
+        ops({"-y,x,z", "x,-y,-z", "z,x,y", "-x,-y,-z", "x,y+1/2,z+1/2", "x+1/2,y,z+1/2"}));
+    ASSERT_EQ(fm3m.size(), 192u);
+    const Built f = Build(fm3m);
+    Expect_Group_Of_Generators(f);
+    EXPECT_EQ(f.N_Ops, 24);
+    EXPECT_EQ(f.Centric, 2);
+    EXPECT_EQ(f.Letter, "F");
+    EXPECT_EQ(f.Bravais, "cF");
+
+    // P 4/m m m: the identity and the seven rotoinversions, in the order given.
+    const std::vector<Op> p4mmm = Rotoinversions_First(ops({"-y,x,z", "x,-y,-z", "-x,-y,-z"}));
+    ASSERT_EQ(p4mmm.size(), 16u);
+    const Built t = Build(p4mmm);
+    Expect_Group_Of_Generators(t);
+    ASSERT_EQ(t.N_Ops, 8);
+    std::vector<Op> kept;
+    for (int k = 2; k <= t.N_Ops; ++k)
+        kept.push_back(hall_test::From_Matrix(t.Rot(k), t.Tr(k)).value());
+    const std::vector<Op> given(p4mmm.begin() + 1, p4mmm.begin() + 8);  // -x,-y,-z is dropped
+    EXPECT_EQ(kept, given);
 }
 
 TEST(BuildGroupFromGenerators, GeneratorsThatFormNoSpaceGroup) {
