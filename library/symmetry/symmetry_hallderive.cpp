@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <iterator>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "symmetry/symmetry_algebra.h"
 #include "symmetry/symmetry_hall.h"
 #include "symmetry/symmetry_hm.h"
+#include "symmetry/symmetry_lattice.h"
 #include "tables/spacegroup_tables.h"
 
 namespace quarnel {
@@ -355,6 +357,123 @@ void Fill_From_Row(const SpaceGroup_Table_Entry& e, SpaceGroup_Record& Spg) {
         Spg.Asym_Unit((k - 1) % 3 + 1, (k - 1) / 3 + 1) = static_cast<float>(e.Asu_Limits(k)) / 24;
 }
 
+// ---------------------------------------------------------------------------------------------
+// Identification by the operator set itself, for groups whose derived symbol misses the table:
+// the symbol depends on which coset representatives the list holds and on its order, while the
+// group does not.
+
+// One operator modulo the lattice: the nine rotation elements row by row, then the translation
+// in twelfths as the least of its lattice-equivalent forms.
+using Coset_Key = std::array<int, 12>;
+
+// A group modulo the lattice translations: its lattice letter and its sorted cosets.
+struct Group_Key {
+    char Letter = ' ';
+    std::vector<Coset_Key> Cosets;
+};
+
+Coset_Key Make_Coset(const IMat3& R, const IVec3& t, char Letter) {
+    IVec3 least;
+    for (int i = 1; i <= 3; ++i) least(i) = ((t(i) % 12) + 12) % 12;
+    for (const IVec3& g : Centring_Twelfths(Letter)) {
+        IVec3 other;
+        for (int i = 1; i <= 3; ++i) other(i) = ((t(i) - g(i)) % 12 + 12) % 12;
+        if (std::lexicographical_compare(other.begin(), other.end(), least.begin(), least.end()))
+            least = other;
+    }
+    Coset_Key key;
+    for (int i = 1; i <= 3; ++i)
+        for (int j = 1; j <= 3; ++j) key[static_cast<std::size_t>(3 * (i - 1) + j - 1)] = R(i, j);
+    for (int i = 1; i <= 3; ++i) key[static_cast<std::size_t>(8 + i)] = least(i);
+    return key;
+}
+
+// The key of the group of N reduced operators (Op(k) gives rotation and translation) with the
+// centring code Centring (0 centre at Centre, 1 none, 2 centre at the origin) and the lattice
+// Letter; nullopt for a lattice the table does not use or a translation off the grid of
+// twelfths, which no table group has.
+template <class Op_At>
+std::optional<Group_Key> Key_Of_Group(int N, Op_At Op, int Centring, const Vec3& Centre,
+                                      char Letter) {
+    if (Letter == ' ' || std::string_view("PABCIRF").find(Letter) == std::string_view::npos)
+        return std::nullopt;
+    bool exact = true;
+    IVec3 inversion;  // twice the centre, in twelfths
+    if (Centring == 0)
+        for (int i = 1; i <= 3; ++i) inversion(i) = Nearest_Multiple(Centre(i), 24, exact);
+    Group_Key key{Letter, {}};
+    for (int k = 1; k <= N; ++k) {
+        const auto& [R, T] = Op(k);
+        IVec3 t;
+        for (int i = 1; i <= 3; ++i) t(i) = Nearest_Multiple(T(i), 12, exact);
+        key.Cosets.push_back(Make_Coset(R, t, Letter));
+        if (Centring == 0 || Centring == 2) {
+            IVec3 u;
+            for (int i = 1; i <= 3; ++i) u(i) = inversion(i) - t(i);
+            key.Cosets.push_back(Make_Coset(Negative(R), u, Letter));
+        }
+    }
+    if (!exact) return std::nullopt;
+    std::sort(key.Cosets.begin(), key.Cosets.end());
+    return key;
+}
+
+// The keys of the groups of all table rows, built once from their Hall symbols. Reading a
+// symbol replaces the current lattice and the error state, which belong to the caller.
+const std::vector<std::optional<Group_Key>>& Table_Group_Keys() {
+    static const std::vector<std::optional<Group_Key>> keys = [] {
+        const int saved_count = Lattice_Point_Count;
+        const Vec<Vec3, Max_Lattice_Points> saved_translations = Lattice_Translations;
+        const int saved_index = Lattice_Index;
+        const std::string saved_letter = Lattice_Letter;
+        const bool saved_error = Symmetry_Error;
+        const std::string saved_text = Symmetry_Error_Text;
+        std::vector<std::optional<Group_Key>> list;
+        Rotation_List rotations(Max_Table_Operators);
+        Translation_List translations(Max_Table_Operators);
+        for (int row = 1; row <= SpaceGroup_Table.size(); ++row) {
+            int system = 0, centric = 0, lattice = 0, n = 0, generators = 0;
+            std::string bravais;
+            Vec3 centre;
+            Read_Hall_Symbol(system, centric, lattice, n, rotations, translations, bravais, centre,
+                             generators, SpaceGroup_Table(row).Hall_Symbol);
+            if (Symmetry_Error || lattice < 1 || lattice > 7) {
+                list.emplace_back();
+                continue;
+            }
+            auto op = [&](int k) {
+                return std::pair<const IMat3&, const Vec3&>(rotations(k), translations(k));
+            };
+            list.push_back(Key_Of_Group(n, op, centric, centre, "PABCIRF"[lattice - 1]));
+        }
+        Lattice_Point_Count = saved_count;
+        Lattice_Translations = saved_translations;
+        Lattice_Index = saved_index;
+        Lattice_Letter = saved_letter;
+        Symmetry_Error = saved_error;
+        Symmetry_Error_Text = saved_text;
+        return list;
+    }();
+    return keys;
+}
+
+// The first table row whose group is the record's group modulo the lattice translations; 0 for
+// none.
+int Find_Group_Row(const SpaceGroup_Record& Spg, int N, char Letter) {
+    auto op = [&Spg](int k) {
+        const Sym_Operator_Record& o = Spg.Operators(k);
+        return std::pair<const IMat3&, const Vec3&>(o.Rotation, o.Translation);
+    };
+    const std::optional<Group_Key> key =
+        Key_Of_Group(N, op, Spg.Centring, Spg.Centre_Position, Letter);
+    if (!key) return 0;
+    const std::vector<std::optional<Group_Key>>& table = Table_Group_Keys();
+    for (std::size_t r = 0; r < table.size(); ++r)
+        if (table[r] && table[r]->Letter == key->Letter && table[r]->Cosets == key->Cosets)
+            return static_cast<int>(r) + 1;
+    return 0;
+}
+
 }  // namespace
 
 void Derive_Hall_Symbol(SpaceGroup_Record& Spg, std::string* Hall_Text) {
@@ -440,8 +559,19 @@ void Derive_Hall_Symbol(SpaceGroup_Record& Spg, std::string* Hall_Text) {
     int row = exact ? Find_Hall_Row(text) : 0;
     if (row > 0 && !Row_Fits(SpaceGroup_Table(row), n, Spg.Centring == 0 || Spg.Centring == 2))
         row = 0;
+    const bool by_operators = row == 0;
+    if (by_operators) {
+        row = Find_Group_Row(Spg, n, letter);
+        if (row > 0) text = Fixed_Text(SpaceGroup_Table(row).Hall_Symbol, Symbol_Text_Length);
+    }
     if (text.empty() || text[0] != '-') text = Fixed_Text(" " + text, Symbol_Text_Length);
     Set_Text(Spg.Hall_Symbol, text, Spg_Hall_Symbol_Length);
+    // A tabulated symbol of the full 16 characters (one with an origin shift) would lose its
+    // last character to the leading blank; the record keeps it whole instead.
+    if (by_operators && row > 0 &&
+        Trimmed(SpaceGroup_Table(row).Hall_Symbol).size() == Spg_Hall_Symbol_Length &&
+        text[0] == ' ')
+        Spg.Hall_Symbol = SpaceGroup_Table(row).Hall_Symbol;
     if (row > 0) {
         Fill_From_Row(SpaceGroup_Table(row), Spg);
     } else {

@@ -4,7 +4,9 @@
 // The symbol written is Hall's explicit-origin notation without an origin shift: the lattice part
 // ("-" when the inversion is at the origin, then the lattice letter) and up to four matrix
 // symbols (rotation order, axis, translation letters or a screw digit), such as "-P 2ac 2n". A
-// group whose tabulated symbol carries an origin shift is therefore never found in the table.
+// group whose tabulated symbol carries an origin shift is never found by that symbol, nor is
+// one whose operator list holds other coset representatives than the tabulated symbol names;
+// such groups are then found by comparing their operators with those of every table row.
 #pragma once
 
 #include <string>
@@ -21,9 +23,14 @@ namespace quarnel {
 //
 // Only operators whose rotations are those of Hall's matrix symbols, with translations in
 // twelfths that the letters can write, are named by the symbol. The table is therefore not
-// searched when a translation cannot be written exactly, and a row is not taken when its point
-// group does not have as many operators as the reduced list, or differs in its inversion: the
-// group would otherwise be given the row of one of its subgroups.
+// searched by the symbol when a translation cannot be written exactly, and a row is not taken
+// when its point group does not have as many operators as the reduced list, or differs in its
+// inversion: the group would otherwise be given the row of one of its subgroups.
+//
+// When the symbol gives no row, the first row whose group (built from its Hall symbol) has the
+// same operators modulo the lattice translations is taken, and the symbol becomes that row's
+// Hall symbol; a 16-character one is kept whole, without the leading blank. The operators of
+// the table rows are built on the first such search and kept.
 //
 // The space-group table is loaded when it is not. Operators that need more than four matrix
 // symbols, or more than 24 reduced operators, set the module error state (" Error in

@@ -96,6 +96,25 @@ bool Has_Origin_Shift(std::string_view hall) {
     return hall.find('(') != std::string_view::npos;
 }
 
+// The group of every table row, built from its Hall symbol.
+const std::vector<Group>& Table_Groups() {
+    static const std::vector<Group> groups = [] {
+        std::vector<Group> list;
+        for (int row = 1; row <= SpaceGroup_Table_Rows; ++row)
+            list.push_back(Group_Of(Build(SpaceGroup_Table(row).Hall_Symbol, "HAL")));
+        return list;
+    }();
+    return groups;
+}
+
+// The first table row whose Hall-symbol group is the given group; 0 for none.
+int First_Row_Of_Group(const Group& g) {
+    const std::vector<Group>& groups = Table_Groups();
+    for (std::size_t r = 0; r < groups.size(); ++r)
+        if (groups[r] == g) return static_cast<int>(r) + 1;
+    return 0;
+}
+
 // Rows whose group the Hall-symbol derivation cannot find by its text: settings on rhombohedral
 // axes (their diagonal two-folds need more than four matrix symbols or the prime axis twice),
 // tabulated symbols with an origin shift, which the derivation never writes, and two
@@ -261,7 +280,8 @@ std::string Triplet_Text(const Op& op) {
 }
 
 // A structure file lists every operator of its group, centring copies included, in any order:
-// the generated group is the group of its number, whatever the order.
+// the generated group is the group of its number and is identified as a table row of that
+// group, whatever the order.
 TEST_F(Table_Rows, CompleteOperatorListsOfEveryGroupAreGeneratedInAnyOrder) {
     const std::map<int, std::vector<Op>> standard = Read_Standard_Lists();
     ASSERT_EQ(standard.size(), 230u);
@@ -288,6 +308,13 @@ TEST_F(Table_Rows, CompleteOperatorListsOfEveryGroupAreGeneratedInAnyOrder) {
                 (g.Centring == 1) != (reference.Centring == 1) ||
                 g.Num_Lattice_Points != reference.Num_Lattice_Points)
                 problems.push_back(name + ": another group");
+            // Identified as a table row of this very group, whatever the order.
+            const int row = First_Row_Of_Group(group);
+            const std::string hall(Trimmed(g.Hall_Symbol));
+            if (row == 0 || g.Number != number || Trimmed(g.HM_Symbol) == "Unknown" ||
+                Table_Groups()[static_cast<std::size_t>(row - 1)] != Group_Of(Build(hall, "HAL")))
+                problems.push_back(name + ": identified as " + std::to_string(g.Number) + " " +
+                                   g.HM_Symbol + " " + hall);
         }
     }
     EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
@@ -315,8 +342,14 @@ TEST_F(Table_Rows, GeneratedGroupsAreIdentifiedInTheTable) {
         }
         const int first = First_Row_Of_Hall(row);
         if (Derivation_Misses(row)) {
-            if (h.HM_Symbol != "Unknown" || h.Setting_Choice != "User-")
-                problems.push_back(e.HM_Symbol + ": expected as unknown");
+            // Found by its operators instead: the first row of the same group.
+            const int same = First_Row_Of_Group(Group_Of(g));
+            const std::string& hall = SpaceGroup_Table(same).Hall_Symbol;
+            if (same == 0 || h.Number != e.Group_Number ||
+                !Same_Text(Upper_Case(h.HM_Symbol), SpaceGroup_Table(same).HM_Symbol) ||
+                h.Hall_Symbol.substr(h.Hall_Symbol.find_first_not_of(' ')) != hall)
+                problems.push_back(e.HM_Symbol + ": identified by its operators as " + h.HM_Symbol +
+                                   " " + h.Hall_Symbol);
         } else if (h.Number != e.Group_Number ||
                    !Same_Text(Upper_Case(h.HM_Symbol), SpaceGroup_Table(first).HM_Symbol) ||
                    h.Hall_Symbol != (e.Hall_Symbol[0] == '-' ? "" : " ") + e.Hall_Symbol) {

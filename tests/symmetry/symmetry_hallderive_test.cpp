@@ -67,8 +67,10 @@ TEST(Derive_Hall_Symbol, SymbolsWrittenFromOperators) {
          " P 61"},
         // The inversion off the origin moves behind the two-folds.
         {Reduced({"x,y,z", "-x,-y,z", "x,-y,-z", "-x,y,-z"}, 0, "P", Quarter), " P 2 2 -1n"},
-        // Body centring takes the translation of that inversion away.
-        {Reduced({"x,y,z", "-x,-y,z", "x,-y,-z", "-x,y,-z"}, 0, "I", Quarter), " I 2 2 -1"},
+        // Body centring takes the translation of that inversion away: the symbol written,
+        // I 2 2 -1, is not tabulated, and the group is found by its operators as I m m m, whose
+        // inversion is at the origin up to the centring.
+        {Reduced({"x,y,z", "-x,-y,z", "x,-y,-z", "-x,y,-z"}, 0, "I", Quarter), "-I 2 2"},
         // (1/2,1/2,0) on a two-fold along y: nothing in a C lattice, "ab" in a P lattice.
         {Reduced({"x,y,z", "-x+1/2,y+1/2,-z"}, 1, "C"), " C 2y"},
         {Reduced({"x,y,z", "-x+1/2,y+1/2,-z"}, 1), " P 2yab"},
@@ -106,6 +108,36 @@ TEST(Derive_Hall_Symbol, SymbolMissingFromTheTableLeavesTheNumber) {
     EXPECT_EQ(g.Setting_Choice, "User-");
     EXPECT_EQ(g.Number, 7);
     EXPECT_EQ(g.Laue_Class, "kept");
+}
+
+// The symbol depends on which representatives the reduced list holds (modulo the centring and
+// modulo the inversion); a group whose symbol misses the table for that reason is found by its
+// operators, and the record carries the row's own symbol.
+TEST(Derive_Hall_Symbol, TabulatedGroupsWithOtherRepresentativesAreFoundByTheirOperators) {
+    Load_SpaceGroup_Table();
+    struct Case {
+        SpaceGroup_Record g;
+        int number;
+        const char* symbol;
+    };
+    const Case cases[] = {
+        // A e m 2 with the mirror at y = 1/4 written as x,-y+1/2,z: "A 2 -2b" is not tabulated,
+        // and with the A centring it is the c glide x,-y,z+1/2 of A 2 -2c.
+        {Reduced({"x,y,z", "-x,-y,z", "x,-y+1/2,z", "-x,y+1/2,z"}, 1, "A"), 39, " A 2 -2c"},
+        // P m m m with two mirrors and one two-fold as representatives.
+        {Reduced({"x,y,z", "x,y,-z", "x,-y,-z", "x,-y,z"}, 2), 47, "-P 2 2"},
+    };
+    for (const Case& c : cases) {
+        SpaceGroup_Record g = c.g;
+        std::string text;
+        Clear_Symmetry_Error();
+        Derive_Hall_Symbol(g, &text);
+        EXPECT_FALSE(Symmetry_Error) << c.symbol;
+        EXPECT_EQ(g.Number, c.number) << c.symbol;
+        EXPECT_EQ(g.Hall_Symbol, c.symbol);
+        EXPECT_EQ(text, c.symbol);
+        EXPECT_NE(g.HM_Symbol, "Unknown") << c.symbol;
+    }
 }
 
 // The symbol names only operators with the rotations and translations a matrix symbol can
