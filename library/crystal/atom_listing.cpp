@@ -51,7 +51,9 @@ void write_atom_line(int unit, int level, const Atom_Record& a) {
         line = rt::Format_Text("(t5,a,t16,a,t21,7f10.4,t96,a,i9)", label, chem, a.Position, a.Biso,
                                a.Occ, a.Moment, a.Charge, a.Active ? " " : "-", a.Mult);
     }
-    if (!a.Info.empty()) line += "  " + std::string(Trimmed(a.Info));
+    // The information text holds at most 40 characters; a blank one adds nothing.
+    const std::string info = Fixed_Text(a.Info, 40);
+    if (!info.empty()) line += "  " + info;
     write(unit, line);
 }
 

@@ -189,6 +189,14 @@ TEST_F(AtomListing, LongTableShowsTheActiveMark) {
     EXPECT_EQ(got[7][95], '-');
     EXPECT_EQ(got[6][95], ' ');
     EXPECT_EQ(got[7].substr(96, 9), "        2");
+
+    // A blank information text adds nothing; a long one is cut at its 40 characters.
+    on.Info = "   ";
+    off.Info = std::string(38, 'x') + "yz-cut-here";
+    got = listing(list_of({on, off}), 1);
+    ASSERT_EQ(got.size(), 8u);
+    EXPECT_EQ(got[6], "    Mn2        Mn   " + numbers + "      " + "        2");
+    EXPECT_EQ(got[7].substr(105), "  " + std::string(38, 'x') + "yz");
 }
 
 TEST_F(AtomListing, OtherLevelsAndNegativeCounts) {

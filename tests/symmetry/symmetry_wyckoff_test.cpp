@@ -1,3 +1,4 @@
+#include "numerics/fixed_text.h"
 #include "symmetry/symmetry_wyckoff.h"
 
 #include <gtest/gtest.h>
@@ -57,7 +58,7 @@ Wyckoff_Record Sites_With(const std::vector<std::vector<std::string>>& sites) {
 // A listing row: multiplicity in columns 5-7, letter in 15, texts from 30, 50 and 70.
 std::string Row(std::string mult, char letter, std::vector<std::string> texts) {
     std::string line(109, ' ');
-    line.replace(4, 3, mult);
+    line.replace(4, 3, quarnel::Padded(mult, 3));
     line[14] = letter;
     const int columns[3] = {30, 50, 70};
     for (std::size_t k = 0; k < texts.size(); ++k) {
