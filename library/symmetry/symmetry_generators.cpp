@@ -382,6 +382,18 @@ void Fill_Table(Operator_Table& table, int n, const Rotation_List& rot, const Tr
     }
 }
 
+// An entry of the table whose rotation is the inversion; its translation in twelfths.
+bool Inversion_In_Table(const Operator_Table& table, IVec3& translation_12) {
+    const IMat3 minus_identity = Negated(Identity);
+    for (int k = 1; k <= table.N_Entries; ++k) {
+        if (hall_detail::Seitz_Rotation(table.Entries(k)) != minus_identity) continue;
+        for (int i = 1; i <= 3; ++i) translation_12(i) = table.Entries(k)(i, 4);
+        translation_12 = Mod_Twelve(translation_12);
+        return true;
+    }
+    return false;
+}
+
 void Set_Centring_Outputs(const Found_Lattice& lat, int* n_centring, Array<Vec3, 1>* list) {
     if (n_centring == nullptr || list == nullptr) return;
     *n_centring = static_cast<int>(lat.Vectors.size());
@@ -480,13 +492,26 @@ void Build_Group_From_Generators(int& System_Number, int& Centric_Code, int& IBR
         // a centrosymmetric group, which for the cubic groups is more than it holds. Taken
         // modulo the known centre they give the half it is meant to hold. A table that fits
         // is kept as it is, with the operators in the order the generators gave them.
-        if (done != Table_Completion::Complete && Centric_Code != 1) {
+        // Without an inversion among the generators, one that the products formed (a -3 with
+        // a four-fold, say) serves the same way.
+        int found_code = Centric_Code;
+        IVec3 found_12 = inversion_12;
+        if (done != Table_Completion::Complete && Centric_Code == 1 &&
+            Inversion_In_Table(table, found_12))
+            found_code = Is_Zero(found_12) ? 2 : 0;
+        if (done != Table_Completion::Complete && found_code != 1) {
             Operator_Table half;
-            Fill_Table(half, n, Rotations, Translations, &inversion_12);
+            Fill_Table(half, n, Rotations, Translations, &found_12);
             if (Complete_Operator_Table(half, lattice.Letter, true, lattice.Z_12) ==
                 Table_Completion::Complete) {
                 table = half;
                 done = Table_Completion::Complete;
+                if (Centric_Code == 1) {
+                    Centric_Code = found_code;
+                    inversion_12 = found_12;
+                    for (int i = 1; i <= 3; ++i)
+                        Centre(i) = static_cast<float>(inversion_12(i)) / 24.0f;
+                }
             }
         }
         switch (done) {

@@ -652,3 +652,30 @@ TEST(Set_SpaceGroup, BadOperatorTextsAndGeneratorsAreReported) {
 
 }  // namespace
 }  // namespace quarnel
+
+// Minimal generator sets of the cubic holohedries whose inversion only arises as a power of a
+// -3 axis: the group must still be generated and found in the table.
+TEST(SetSpaceGroupGen, InversionFormedByTheGeneratorsThemselves) {
+    struct Case {
+        std::vector<std::string> generators;
+        int number;
+        int multiplicity;
+    };
+    const Case cases[] = {
+        {{"-z,-x,-y", "-y,x,z"}, 221, 48},
+        {{"-y,x,z", "-z,-x,-y"}, 221, 48},
+        {{"-z,-x,-y", "-y,x,z", "x+1/2,y+1/2,z+1/2"}, 229, 96},
+        {{"-z,-x,-y", "-y,x,z", "x,y+1/2,z+1/2", "x+1/2,y,z+1/2"}, 225, 192},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.generators[0] + " / " + c.generators[1]);
+        quarnel::Array<std::string, 1> gen(static_cast<int>(c.generators.size()));
+        for (int k = 1; k <= gen.size(); ++k) gen(k) = c.generators[static_cast<std::size_t>(k - 1)];
+        quarnel::SpaceGroup_Record g;
+        quarnel::Set_SpaceGroup(" ", g, &gen, gen.size(), "GEN");
+        ASSERT_FALSE(quarnel::Symmetry_Error) << quarnel::Symmetry_Error_Text;
+        EXPECT_EQ(g.Number, c.number);
+        EXPECT_EQ(g.Multiplicity, c.multiplicity);
+        EXPECT_EQ(g.Centring, 2);  // the inversion sits at the origin
+    }
+}
