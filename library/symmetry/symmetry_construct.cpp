@@ -280,12 +280,6 @@ IMat3 Negative(const IMat3& R) {
     return m;
 }
 
-IVec3 Twelfths_Of(const Vec3& t) {
-    IVec3 v;
-    for (int i = 1; i <= 3; ++i) v(i) = static_cast<int>(std::lround(12 * t(i)));
-    return v;
-}
-
 // The lattice letter of a complete operator list, from the translations of its pure
 // translations; the translations found are appended to Found.
 char Lattice_From_Operators(const Reduced_List& list, Array<Vec3, 1>& Found, int& N_Found) {
@@ -296,7 +290,7 @@ char Lattice_From_Operators(const Reduced_List& list, Array<Vec3, 1>& Found, int
     N_Found = 0;
     for (int k = 1; k <= list.N; ++k) {
         if (list.Rotations(k) != IMat3::identity()) continue;
-        const IVec3 v = Twelfths_Of(list.Translations(k));
+        const IVec3 v = detail::In_Twelfths(list.Translations(k));
         if (v == IVec3{}) continue;
         if (N_Found < Max_Lattice_Points - 1) Found(++N_Found) = list.Translations(k);
         bool matched = false;
@@ -339,7 +333,7 @@ bool Route_FIX(std::string_view Symbol_Text, const Array<std::string, 1>* Gen,
     list.Centric_Code = 1;
     for (int k = 1; k <= list.N; ++k) {
         if (list.Rotations(k) != Negative(IMat3::identity())) continue;
-        if (Twelfths_Of(list.Translations(k)) == IVec3{}) {
+        if (detail::In_Twelfths(list.Translations(k)) == IVec3{}) {
             list.Centric_Code = 2;
         } else if (list.Centric_Code != 2) {
             list.Centric_Code = 0;

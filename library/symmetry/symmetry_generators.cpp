@@ -36,12 +36,7 @@ IMat3 Negated(const IMat3& r) {
     return m;
 }
 
-// Components times 12, nearest integer with halves away from zero, not reduced.
-IVec3 Twelfths(const Vec3& t) {
-    IVec3 r;
-    for (int i = 1; i <= 3; ++i) r(i) = static_cast<int>(std::lround(12.0 * t(i)));
-    return r;
-}
+using detail::In_Twelfths;
 
 bool Is_Zero(const IVec3& t) {
     return t(1) == 0 && t(2) == 0 && t(3) == 0;
@@ -225,7 +220,7 @@ void Resolve_Redundant_Pairs(int n, Rotation_List& rot, Translation_List& tr) {
             Vec3 d;
             if (rot(j) == rot(i)) {
                 for (int c = 1; c <= 3; ++c) d(c) = tr(j)(c) - tr(i)(c);
-                if (Is_Zero(Mod_Twelve(Twelfths(d)))) {
+                if (Is_Zero(Mod_Twelve(In_Twelfths(d)))) {
                     rot(j) = IMat3{};
                 } else {
                     rot(j) = Identity;
@@ -273,7 +268,7 @@ bool Collect_Lattice(int n, Rotation_List& rot, const Translation_List& tr, Foun
     for (int k = 1; k <= n; ++k) {
         if (rot(k) != Identity) continue;
         rot(k) = IMat3{};
-        const IVec3 t12 = Mod_Twelve(Twelfths(tr(k)));
+        const IVec3 t12 = Mod_Twelve(In_Twelfths(tr(k)));
         if (Is_Zero(t12)) continue;
         const int index = detail::Centring_Index_Of_Twelfths(t12);
         raised[index == 0 ? 7 : index - 1] = true;
@@ -303,7 +298,7 @@ bool Collect_Lattice(int n, Rotation_List& rot, const Translation_List& tr, Foun
         lat.Letter = letter[0];
         for (int k = 1; k <= count; ++k) {
             lat.Vectors.push_back(list(k));
-            lat.Z_12.push_back(Mod_Twelve(Twelfths(list(k))));
+            lat.Z_12.push_back(Mod_Twelve(In_Twelfths(list(k))));
         }
         return true;
     }
@@ -325,7 +320,7 @@ bool Collect_Inversions(int n, Rotation_List& rot, const Translation_List& tr,
     for (int k = 1; k <= n; ++k) {
         if (rot(k) != minus_identity) continue;
         rot(k) = IMat3{};
-        const IVec3 t12 = Mod_Twelve(Twelfths(tr(k)));
+        const IVec3 t12 = Mod_Twelve(In_Twelfths(tr(k)));
         if (first) {
             first_12 = t12;
             first = false;
@@ -371,7 +366,7 @@ void Fill_Table(Operator_Table& table, int n, const Rotation_List& rot, const Tr
     table.N_Entries = 1;
     for (int k = 1; k <= n; ++k) {
         IMat3 r = rot(k);
-        IVec3 t = Mod_Twelve(Twelfths(tr(k)));
+        IVec3 t = Mod_Twelve(In_Twelfths(tr(k)));
         if (inversion_12 != nullptr && Determinant_3x3(r) < 0) {
             const IVec3& s = *inversion_12;
             r = Negated(r);
