@@ -42,3 +42,24 @@ function(quarnel_tests dir)
     gtest_discover_tests(${target} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
                          DISCOVERY_TIMEOUT 60)
 endfunction()
+
+# engine_tests(<folder> [LIBS <target>...])
+# One GoogleTest executable per engine test folder (tests/engine/<folder>), linked with the
+# engine and the console variant of its input/output layer.
+function(engine_tests folder)
+    cmake_parse_arguments(ET "" "" "LIBS" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    if(NOT sources OR NOT TARGET marlinde_engine OR NOT TARGET marlinde_run_io_console)
+        return()
+    endif()
+    string(REPLACE "/" "_" name ${folder})
+    set(target test_engine_${name})
+    add_executable(${target} ${sources})
+    target_link_libraries(${target} PRIVATE ${ET_LIBS} marlinde_engine marlinde_run_io_console
+                                            GTest::gtest GTest::gtest_main)
+    target_compile_definitions(${target} PRIVATE TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
+                                                 SHARED_DATA_DIR="${CMAKE_SOURCE_DIR}/../shared/data")
+    target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+    gtest_discover_tests(${target} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+                         DISCOVERY_TIMEOUT 60)
+endfunction()
