@@ -58,7 +58,7 @@ function(engine_tests folder)
     target_link_libraries(${target} PRIVATE ${ET_LIBS} marlinde_engine marlinde_run_io_console
                                             GTest::gtest GTest::gtest_main)
     target_compile_definitions(${target} PRIVATE TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
-                                                 SHARED_DATA_DIR="${CMAKE_SOURCE_DIR}/../shared/data")
+                                                 EXAMPLES_DIR="${CMAKE_SOURCE_DIR}/examples")
     target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
     gtest_discover_tests(${target} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
                          DISCOVERY_TIMEOUT 60)
