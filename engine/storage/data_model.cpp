@@ -62,9 +62,10 @@ bool Run_Array_Base::per_pattern() const {
     return last == Extent_Kind::Patterns || last == Extent_Kind::Patterns_Min2;
 }
 
-bool Run_Array_Base::size_fits(const std::vector<int>& extents) const {
+bool Run_Array_Base::size_fits(const std::vector<int>& extents, std::size_t element_bytes) const {
     constexpr std::uint64_t limit = std::numeric_limits<std::uint32_t>::max();
-    std::uint64_t bytes = static_cast<std::uint64_t>(widths_.stored);
+    std::uint64_t bytes =
+        std::max<std::uint64_t>(static_cast<std::uint64_t>(widths_.stored), element_bytes);
     for (int e : extents) {
         if (e <= 0) return true;
         bytes *= static_cast<std::uint64_t>(e);

@@ -197,7 +197,9 @@ TEST_F(Job_Defaults, ResetGivesTheBuiltInDefaultsAndKeepsTheRest) {
         for (Fixed_Member* m : block->members()) {
             SCOPED_TRACE(std::string(block->name()) + "." + std::string(m->name()));
             const bool kept_by_part = Kept_Members.count(std::string(m->name())) > 0;
-            if (kept_by_part) EXPECT_EQ(m->step(), Reset_Step::Kept);
+            if (kept_by_part) {
+                EXPECT_EQ(m->step(), Reset_Step::Kept);
+            }
             Visit(*m, [&](auto& a) {
                 using T = typename std::decay_t<decltype(a)>::value_type;
                 long wrong = 0;
@@ -256,7 +258,9 @@ TEST_F(Job_Defaults, ResetZeroesTheAllocatedArraysButTheKeptOnes) {
                 wrong += !ok;
             }
             EXPECT_EQ(wrong, 0);
-            if (a->row() > 0) EXPECT_GT(x.size(), 0);
+            if (a->row() > 0) {
+                EXPECT_GT(x.size(), 0);
+            }
         }));
     }
 }
