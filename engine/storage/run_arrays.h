@@ -316,10 +316,11 @@ struct Engine_Point_Arrays : Run_Array_Group {
     Run_Array<float, 3> Bkg_Profiles{0, "Bkg_Profiles", {P, Max_Bkg_Profiles, N}, Word, S5};
 };
 
-inline Engine_Parameter_Arrays Parameter_Arrays;
-inline Engine_Overlap_Arrays Overlap_Arrays;
-inline Engine_Reflection_Arrays Reflection_Arrays;
-inline Engine_Point_Arrays Point_Arrays;
+// Defined in run_arrays.cpp.
+extern Engine_Parameter_Arrays Parameter_Arrays;
+extern Engine_Overlap_Arrays Overlap_Arrays;
+extern Engine_Reflection_Arrays Reflection_Arrays;
+extern Engine_Point_Arrays Point_Arrays;
 
 // Allocates the 53 arrays of the table in table order with the present Engine_Dimensions and
 // adds their counted sizes to Array_Memory_Total; a failure ends the run through

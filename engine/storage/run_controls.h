@@ -101,6 +101,8 @@ struct Engine_Run_Controls : Fixed_Block,
     void reset_scalars(Reset_Step step) override;
 };
 
-inline Engine_Run_Controls Run_Controls;
+// Defined in run_controls.cpp: one definition keeps the constructor of the block out of the
+// translation units that use it.
+extern Engine_Run_Controls Run_Controls;
 
 }  // namespace engine

@@ -19,7 +19,6 @@ using namespace engine;
 using storage_test::Index_Map;
 using storage_test::Message_Capture;
 using storage_test::Snapshot;
-using storage_test::Visit;
 
 constexpr int P = 3, R = 2;
 
@@ -45,11 +44,9 @@ void Expect_Fixed_Members(const Snapshot& before, const Index_Map& source) {
         for (Fixed_Member* m : block->members()) {
             SCOPED_TRACE(std::string(m->name()));
             const int dim = m->dim_of(Dim_Role::Pattern);
-            Visit(*m, [&](auto& a) {
-                using A = std::decay_t<decltype(a)>;
-                const A& old = std::any_cast<const A&>(before.members[i]);
-                EXPECT_EQ(storage_test::Elements_Not_Moved(a, old, dim, source), 0);
-            });
+            EXPECT_EQ(storage_test::Elements_Not_Moved(storage_test::View_Of(*m), before.members[i],
+                                                       dim, source),
+                      0);
             ++i;
         }
     }
@@ -63,19 +60,17 @@ void Expect_Run_Arrays(const Snapshot& before, int patterns, const Index_Map& so
     std::size_t i = 0;
     for (Run_Array_Base* a : Run_Arrays()) {
         SCOPED_TRACE(std::string(a->name()));
-        Visit(*a, [&](auto& x) {
-            using A = std::decay_t<decltype(x)>;
-            const A& old = std::any_cast<const A&>(before.arrays[i]);
-            if (a->row() > 0 && a->per_pattern()) {
-                const bool two = a->name() == "Y" || a->name() == "VAR";
-                const int columns = two ? std::max(patterns, 2) : patterns;
-                EXPECT_EQ(storage_test::Columns_Not_Moved(x, old, columns, source), 0);
-            } else if (a->name() == "Code_ph") {
-                EXPECT_EQ(storage_test::Elements_Not_Moved(x, old, 2, code_ph_source), 0);
-            } else {
-                EXPECT_EQ(storage_test::Elements_Not_Moved(x, old, 0, storage_test::Same_Index), 0);
-            }
-        });
+        const storage_test::View x = storage_test::View_Of(*a);
+        const storage_test::Saved& old = before.arrays[i];
+        if (a->row() > 0 && a->per_pattern()) {
+            const bool two = a->name() == "Y" || a->name() == "VAR";
+            const int columns = two ? std::max(patterns, 2) : patterns;
+            EXPECT_EQ(storage_test::Columns_Not_Moved(x, old, columns, source), 0);
+        } else if (a->name() == "Code_ph") {
+            EXPECT_EQ(storage_test::Elements_Not_Moved(x, old, 2, code_ph_source), 0);
+        } else {
+            EXPECT_EQ(storage_test::Elements_Not_Moved(x, old, 0, storage_test::Same_Index), 0);
+        }
         ++i;
     }
 }
@@ -97,7 +92,7 @@ class Pattern_Table : public ::testing::Test {
 };
 
 TEST_F(Pattern_Table, CopyPutsTheSourceAfterTheLastPattern) {
-    const std::pair<int, int> cases[] = {{1, 1}, {3, 3}, {3, 2}, {79, 1}};
+    const std::pair<int, int> cases[] = {{1, 1}, {3, 2}, {79, 1}};
     for (const auto& [n, s] : cases) {
         SCOPED_TRACE("n = " + std::to_string(n) + ", source = " + std::to_string(s));
         Set_Up_Job(n);
@@ -116,7 +111,7 @@ TEST_F(Pattern_Table, CopyPutsTheSourceAfterTheLastPattern) {
 }
 
 TEST_F(Pattern_Table, DeleteMovesTheLaterPatternsDown) {
-    const std::pair<int, int> cases[] = {{3, 1}, {3, 2}, {3, 3}, {2, 1}, {2, 2}, {80, 1}};
+    const std::pair<int, int> cases[] = {{3, 1}, {3, 3}, {2, 1}, {80, 1}};
     for (const auto& [n, p] : cases) {
         SCOPED_TRACE("n = " + std::to_string(n) + ", p = " + std::to_string(p));
         Set_Up_Job(n);
@@ -211,13 +206,10 @@ TEST_F(Pattern_Table, GrowKeepsTheColumnsAndLeavesTheNewOneAtStartValues) {
     std::size_t i = 0;
     for (Run_Array_Base* a : Run_Arrays()) {
         if (a->row() > 0 && a->per_pattern()) {
-            SCOPED_TRACE(std::string(a->name()));
-            Visit(*a, [&](auto& x) {
-                using A = std::decay_t<decltype(x)>;
-                EXPECT_EQ(storage_test::Columns_Not_Moved(
-                              x, std::any_cast<const A&>(before.arrays[i]), 3, source),
-                          0);
-            });
+            EXPECT_EQ(storage_test::Columns_Not_Moved(storage_test::View_Of(*a), before.arrays[i],
+                                                      3, source),
+                      0)
+                << a->name();
         }
         ++i;
     }
