@@ -538,7 +538,8 @@ void Read_Resolution_File(int n) {
         return;
     }
     // A unit left open for another file is not this pattern's section.
-    if (Irf_Unit_Open && Irf_Open_Name != file_name(n)) close_resolution_unit();
+    if (Irf_Unit_Open && (Irf_Open_Name != file_name(n) || !rt::Unit_Is_Open(Resolution_Unit)))
+        close_resolution_unit();
     if (!Irf_Unit_Open) {
         Open_Run_File(13, n, 1);
         if (!rt::Unit_Is_Open(Resolution_Unit)) {

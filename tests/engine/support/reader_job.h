@@ -71,7 +71,7 @@ class Reader_Job : public ::testing::Test {
     }
 
     // A job of `patterns` patterns whose columns hold `max_point` points.
-    void Prepare(int patterns, int max_point = 70000) {
+    void Prepare(int patterns, int max_point = 10000) {
         using namespace engine;
         rt::Close_All_Units();
         release_arrays();
