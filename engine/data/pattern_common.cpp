@@ -84,29 +84,35 @@ bool is_digit(char c) {
 // letter E, D or Q with an optional signed integer, or a signed integer alone. Without a point
 // the value is scaled by 10^-implied.
 bool parse_real(std::string_view s, int implied, float& value) {
-    char buf[96];
-    std::size_t n = 0;
     std::size_t i = 0;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
-        if (s[i] == '-') buf[n++] = '-';
-        ++i;
-    }
+    const bool negative = i < s.size() && s[i] == '-';
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+    const std::size_t mantissa_start = i;
+    std::int64_t m = 0;
+    int significant = 0;  // digits taken into m
+    int shift = 0;        // decimal places of m (digits after the point), less dropped digits
     bool digits = false;
     bool point = false;
-    while (i < s.size() && n < sizeof(buf) - 16) {
+    bool exact = true;  // m holds every digit
+    for (; i < s.size(); ++i) {
         const char c = s[i];
         if (is_digit(c)) {
-            buf[n++] = c;
             digits = true;
+            if (significant < 18) {
+                m = m * 10 + (c - '0');
+                if (m != 0) ++significant;
+                if (point) ++shift;
+            } else {
+                exact = false;
+            }
         } else if (c == '.' && !point) {
-            buf[n++] = c;
             point = true;
         } else {
             break;
         }
-        ++i;
     }
     if (!digits) return false;
+    const std::size_t mantissa_end = i;
     long exponent = 0;
     if (i < s.size()) {
         char c = s[i];
@@ -115,9 +121,9 @@ bool parse_real(std::string_view s, int implied, float& value) {
             if (i == s.size()) return false;
             c = s[i];
         }
-        bool negative = false;
+        bool minus = false;
         if (c == '+' || c == '-') {
-            negative = c == '-';
+            minus = c == '-';
             ++i;
         }
         if (i == s.size()) return false;
@@ -125,9 +131,27 @@ bool parse_real(std::string_view s, int implied, float& value) {
             if (!is_digit(s[i])) return false;
             if (exponent < 100000) exponent = exponent * 10 + (s[i] - '0');
         }
-        if (negative) exponent = -exponent;
+        if (minus) exponent = -exponent;
     }
     if (!point) exponent -= implied;
+
+    // Clinger's fast path: a mantissa and a power of ten both exact in single precision give
+    // the correctly rounded value in one operation.
+    static constexpr float powers[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
+                                       1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+    const long e10 = exponent - shift;
+    if (exact && m < (std::int64_t{1} << 24) && e10 >= -10 && e10 <= 10) {
+        const float f = static_cast<float>(m);
+        const float v = e10 < 0 ? f / powers[-e10] : f * powers[e10];
+        value = negative ? -v : v;
+        return true;
+    }
+
+    char buf[96];
+    std::size_t n = 0;
+    if (negative) buf[n++] = '-';
+    for (std::size_t k = mantissa_start; k < mantissa_end && n < sizeof(buf) - 16; ++k)
+        buf[n++] = s[k];
     if (exponent != 0) {
         buf[n++] = 'e';
         const auto r = std::to_chars(buf + n, buf + sizeof(buf), exponent);
@@ -137,7 +161,7 @@ bool parse_real(std::string_view s, int implied, float& value) {
     if (r.ec == std::errc::result_out_of_range) {
         // Underflow reads as zero; overflow is not a usable number.
         if (exponent < 0) {
-            value = 0.0f;
+            value = negative ? -0.0f : 0.0f;
             return true;
         }
         return false;

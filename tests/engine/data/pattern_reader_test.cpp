@@ -7,11 +7,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <numeric>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/data/pattern_common.h"
 #include "engine/data/pattern_uxd.h"
 #include "engine/support/reader_job.h"
 
@@ -659,6 +662,52 @@ TEST_F(Pattern_Reader, GsasBanksOfOneFileAndTheTimeOfFlightRangeCut) {
     expect_close(8.0, pa.Y(1, 2), "cut bank 2 Y");
     expect_close(9.0, pa.Y(2, 2), "cut bank 2 Y");
     expect_close(2.0, pb.Step(2), "STEP is not changed");
+}
+
+}  // namespace
+
+namespace {
+
+// The readers' number parsing against the C library's correctly rounded conversion, over
+// integers, decimals, exponents, Fortran's D exponent and implied decimals of fixed fields.
+TEST(Pattern_Numbers, ParsingRoundsAsTheCLibraryDoes) {
+    using namespace engine::pattern_io;
+    std::uint64_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        return seed >> 33;
+    };
+    for (int k = 0; k < 20000; ++k) {
+        std::string digits = std::to_string(next() % 100000000);
+        if (k % 3 == 0) digits += std::to_string(next() % 100000000000ULL);
+        const std::size_t point = next() % (digits.size() + 1);
+        std::string text =
+            (k % 2 ? "-" : "") + digits.substr(0, point) + "." + digits.substr(point);
+        if (k % 5 == 0) text += "E" + std::to_string(static_cast<int>(next() % 40) - 25);
+        float got = 0.0f;
+        ASSERT_TRUE(Item_Real(text, got)) << text;
+        EXPECT_EQ(got, std::strtof(text.c_str(), nullptr)) << text;
+        float whole = 0.0f;
+        ASSERT_TRUE(Item_Real(digits, whole)) << digits;
+        EXPECT_EQ(whole, std::strtof(digits.c_str(), nullptr)) << digits;
+    }
+    float v = 0.0f;
+    EXPECT_TRUE(Item_Real("1.5D2", v));
+    EXPECT_EQ(v, 150.0f);
+    EXPECT_TRUE(Field_Real("   12345", 1, 8, 3, v));
+    EXPECT_EQ(v, 12.345f);
+    EXPECT_TRUE(Field_Real(" 1 2 . 5", 1, 8, 3, v));
+    EXPECT_EQ(v, 12.5f);
+    EXPECT_TRUE(Field_Real("        ", 1, 8, 3, v));
+    EXPECT_EQ(v, 0.0f);
+    EXPECT_TRUE(Field_Real("1.0+03", 1, 6, 0, v));
+    EXPECT_EQ(v, 1000.0f);
+    for (const char* bad : {"", "abc", "1.2.3", "1e", "--1", "1,5", "."})
+        EXPECT_FALSE(Item_Real(bad, v)) << bad;
+    std::int32_t i = 0;
+    EXPECT_TRUE(Field_Int(" -12", 1, 4, i));
+    EXPECT_EQ(i, -12);
+    EXPECT_FALSE(Field_Int(" 1.0", 1, 4, i));
 }
 
 }  // namespace
