@@ -65,6 +65,8 @@ void read_jcp_data_block(int n, std::string& line) {
     auto& pb = Pattern_Block;
     auto& pa = Point_Arrays;
     const int npts = pb.NPTS(n);
+    // Without "## NPOINTS=" the count is the control file's: the block may not run past it.
+    Check_Point_Count(npts);
     for (int j = 1; j == 1 || 5 * (j - 1) + 1 <= npts; ++j) {
         if (Read_Data_Line(line) != rt::IO_OK)
             stop_with(" Error reading a profile JCP-DATA file: end of file!");
@@ -162,6 +164,7 @@ void Read_UDF_Data(int n) {
         }
     }
     const int npts = pb.NPTS(n);
+    Check_Point_Count(npts);
     for (int first = 1; first <= npts; first += 8) {
         const int count = std::min(8, npts - first + 1);
         // The data block must hold every point: a short or damaged block would leave old values.
@@ -217,6 +220,7 @@ void Read_Xcelerator_CSV_Data(int n) {
         }
     }
     int read = 0;
+    Check_Point_Count(pb.NPTS(n));
     if (Read_Data_Line(line) == rt::IO_OK) {
         const int npts = pb.NPTS(n);
         while (read < npts && Read_Data_Line(line) == rt::IO_OK) {

@@ -711,3 +711,123 @@ TEST(Pattern_Numbers, ParsingRoundsAsTheCLibraryDoes) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace engine;
+
+class Pattern_Variants : public reader_test::Reader_Job {
+  protected:
+    void Read_Text(const std::string& name, const std::string& text, int ins, int job = 0) {
+        Prepare(1);
+        Name_Data_File(1, Write_Scratch(name, text), ins, job);
+        Read_Pattern_Data(1);
+    }
+    std::vector<float> Y() const {
+        std::vector<float> y;
+        for (int i = 1; i <= Pattern_Block.NPTS(1); ++i) y.push_back(Point_Arrays.Y(i, 1));
+        return y;
+    }
+};
+
+struct UXD_Case {
+    std::string text;
+    std::vector<float> y;
+};
+
+TEST_F(Pattern_Variants, UxdLayoutsSeparatorsAndScaling) {
+    const std::string head = "_START=10.0\n_STEPSIZE=0.02\n_STEPTIME=2.0\n";
+    const std::vector<UXD_Case> cases = {
+        {head + "_2THETACPS\n10.00 3.5\n10.02 1.5\n", {7.0f, 3.0f}},
+        {head + "_CPS\n3.5 1.5\n", {3.5f, 1.5f}},
+        {head + "_COUNTS=\nskipped line\n5 7\n", {5, 7}},
+        {head + "_2THETACOUNTS\n10.00;4;5\n10.04;6;7\n", {4, 5, 6, 7}},
+        {head + "_COUNTS\n4;5\n6;7\n", {4, 5, 6, 7}},
+        {head + "_COUNTS\n1\t2\t3\n", {1, 2, 3}},
+        {head + "_COUNTS\n1 2 3\n4 5\nend of data\n8 9\n", {1, 2, 3, 4, 5}},
+        {head + "_COUNTS\n1;2;x;4\n", {1, 2}},
+        {head + "_2THETA=5.0\n_COUNTS\n0 7\n", {0, 7}},
+    };
+    for (const UXD_Case& c : cases) {
+        Read_Text("variant.uxd", c.text, 9);
+        EXPECT_EQ(Y(), c.y) << c.text;
+        expect_close(Pattern_Block.Thmin(1) + 0.02 * (c.y.size() - 1), Pattern_Block.Thmax(1),
+                     c.text);
+    }
+    // The last _2THETA or _START wins; zero counts keep Y and take a variance of 1.
+    EXPECT_FLOAT_EQ(Pattern_Block.Thmin(1), 5.0f);
+    EXPECT_EQ(Point_Arrays.VAR(1, 1), 1.0f);
+    EXPECT_EQ(Point_Arrays.Y(1, 1), 0.0f);
+}
+
+TEST_F(Pattern_Variants, DeclaredStepCountAboveTheLimitStopsBeforeTheData) {
+    Prepare(1, 100);
+    Name_Data_File(1, Write_Scratch("big.uxd", "_STEPCOUNT=80000\n_COUNTS\n1 2 3\n"), 9);
+    EXPECT_EQ(Stop_Message([] { Read_Pattern_Data(1); }), Shown(" Too many points "));
+    EXPECT_EQ(Point_Arrays.Y(1, 1), 0.0f);
+}
+
+TEST_F(Pattern_Variants, AbscissaWindowOfTheResolutionFile) {
+    Prepare(1);
+    Name_Data_File(
+        1, Write_Scratch("window.xy", "c\nc\nc\nc\nc\nc\n1000 1 1\n2000 2 1\n3000 3 1\n"), 10);
+    Instrument_Resolution.Tof_Min_i(1) = 1500.0f;
+    Read_Pattern_Data(1);
+    EXPECT_EQ(Y(), (std::vector<float>{2, 3}));
+
+    Prepare(1);
+    Name_Data_File(1,
+                   Write_Scratch("window.dat",
+                                 "t\nBANK 1\n1000 1 1\n2000 2 1\n3000 3 1\n"
+                                 "4000 4 1\n5000 5 1\n"),
+                   14, -1);
+    Instrument_Resolution.Tof_Min_i(1) = 1500.0f;
+    Instrument_Resolution.Tof_Max_i(1) = 4500.0f;
+    Read_Pattern_Data(1);
+    EXPECT_EQ(Y(), (std::vector<float>{2000, 3000, 4000}));
+}
+
+TEST_F(Pattern_Variants, TimeOfFlightBankEndsOnZerosAndWarnsWithoutVariances) {
+    Read_Text("zeros.dat", "t\nBANK 1\n1000 2 0\n1010 4 0\n0 0 0\n1020 6 0\n", 14, -1);
+    EXPECT_EQ(Y(), (std::vector<float>{2000, 4000}));
+    EXPECT_EQ(Point_Arrays.VAR(2, 1), 4000.0f);
+    const auto listing = Listing();
+    EXPECT_NE(std::find(listing.begin(), listing.end(),
+                        "    Warning! Problem reading variances! => Variance assumed to be equal "
+                        "to Intensity "),
+              listing.end());
+    EXPECT_NE(std::find(listing.begin(), listing.end(), "    Sum of variances:    0.00000    "),
+              listing.end());
+}
+
+TEST_F(Pattern_Variants, PanalyticalEdgeCases) {
+    // "## LASTX=" needs its blank: a digit right after it is not the keyword.
+    Read_Text("lastx.jcp",
+              "## FIRSTX= 10.0\n## LASTX=10.5\n## DELTAX= 0.1\n## NPOINTS= 3\n"
+              "## XYDATA= X++<Y..Y>\n   10.000       1.000      2.000      3.000\n## END=\n",
+              13);
+    EXPECT_FLOAT_EQ(Pattern_Block.Thmax(1), 150.0f);
+    EXPECT_EQ(Y(), (std::vector<float>{1, 2, 3}));
+    std::string csv = "No. of points,100\n[Scan points]\nAngle,Intensity\n";
+    for (int i = 0; i < 40; ++i) csv += std::to_string(10 + i) + ".0," + std::to_string(i) + "\n";
+    csv += "text line\n50.0,1\n";
+    Read_Text("short.csv", csv, 13);
+    EXPECT_EQ(Pattern_Block.NPTS(1), 40);
+    Read_Text("blanks.csv", "No. of points,2\n[Scan points]\nAngle Intensity\n10.0 5\n10.5 6\n",
+              13);
+    EXPECT_EQ(Y(), (std::vector<float>{5, 6}));
+    EXPECT_FLOAT_EQ(Point_Arrays.TXV(2, 1), 10.5f);
+    // Seventeen points: two full lines of eight and one of one.
+    std::string udf = "DataAngleRange,10.0,10.32,/\nScanStepSize,0.02,/\nRawScan\n";
+    for (int line = 0; line < 3; ++line) {
+        for (int k = 0; k < (line < 2 ? 8 : 1); ++k)
+            udf += (k ? "," : "") + std::string(7, ' ') + std::to_string(line + 1);
+        udf += "\n";
+    }
+    Read_Text("seventeen.udf", udf, 13);
+    EXPECT_EQ(Pattern_Block.NPTS(1), 17);
+    EXPECT_EQ(Point_Arrays.Y(17, 1), 3.0f);
+    EXPECT_EQ(Point_Arrays.Y(16, 1), 2.0f);
+}
+
+}  // namespace
