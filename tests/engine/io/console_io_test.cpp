@@ -5,14 +5,14 @@
 #include <vector>
 
 #include "engine/io/run_io.h"
-#include "io_test_support.h"
+#include "support/console_files.h"
 #include "numerics/runtime_units.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-using io_test::Console_Capture;
-using io_test::Scratch_Directory;
+using console_test::Console_Capture;
+using console_test::Scratch_Directory;
 namespace rt = quarnel::runtime;
 
 class Console_Layer : public ::testing::Test {
@@ -86,7 +86,7 @@ TEST_F(Console_Layer, ShowStopWarningReturnsOnZeroAndStopsOtherwise) {
     // The log keeps the reason and stays open for the front end.
     ASSERT_TRUE(rt::Unit_Is_Open(engine::Log_File_Unit));
     rt::Close_Unit(engine::Log_File_Unit);
-    EXPECT_EQ(io_test::File_Lines("job.log"),
+    EXPECT_EQ(console_test::File_Lines("job.log"),
               std::vector<std::string>{" => Error opening file: job.zid Unit: 1"});
     EXPECT_EQ(console.lines(), std::vector<std::string>{" =>  Singular Matrix!!"});
 }
@@ -124,8 +124,8 @@ TEST_F(Console_Layer, CpuTimeReportOnScreenListingAndSummary) {
     EXPECT_EQ(console.lines(),
               (std::vector<std::string>{"  ", "  ", " => " + seconds, " => " + minutes}));
     const std::vector<std::string> listing = {"", " ", seconds, minutes};
-    EXPECT_EQ(io_test::File_Lines("job.out"), listing);
-    EXPECT_EQ(io_test::File_Lines("job.sum"), listing);
+    EXPECT_EQ(console_test::File_Lines("job.out"), listing);
+    EXPECT_EQ(console_test::File_Lines("job.sum"), listing);
 }
 
 TEST_F(Console_Layer, CpuTimeAcrossAMonthEndStaysPositive) {
@@ -155,7 +155,7 @@ TEST_F(Console_Layer, LogFileTakesEveryLineOfTheLayer) {
     engine::Write_Cpu_Time(2);
     rt::Close_Unit(engine::Log_File_Unit);
     EXPECT_EQ(console.text(), "");
-    const auto log = io_test::File_Lines("run1.log");
+    const auto log = console_test::File_Lines("run1.log");
     ASSERT_EQ(log.size(), 7u);
     EXPECT_EQ(log[0], " => first");
     EXPECT_EQ(log[1], " => second:       2");

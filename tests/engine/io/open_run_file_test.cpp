@@ -5,15 +5,15 @@
 #include <vector>
 
 #include "engine/io/run_io.h"
-#include "io_test_support.h"
+#include "support/console_files.h"
 #include "numerics/runtime_units.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 namespace rt = quarnel::runtime;
-using io_test::Read_File;
-using io_test::Write_File;
+using console_test::Read_File;
+using console_test::Write_File;
 
 // A job "mno" with the data files obs1 and obs2 (no extension given) in a scratch directory.
 class Open_Run_File_Test : public ::testing::Test {
@@ -39,7 +39,7 @@ class Open_Run_File_Test : public ::testing::Test {
         engine::Engine_Error = false;
     }
 
-    io_test::Scratch_Directory scratch;
+    console_test::Scratch_Directory scratch;
 };
 
 enum class Kind { Replaced, Read, Read_Write, Appended, Kept };
