@@ -83,7 +83,7 @@ void open_data_file(int pattern, const std::string& data, const std::string& ext
          {first, std::string(".uxd"), std::string(".acq"), std::string(".csv"), std::string(".udf"),
           std::string(".jcp"), std::string(".xrdml")}) {
         if (is_pattern(pattern))
-            quarnel::Set_Text(Data_File_Extensions(pattern), e, Extension_Length);
+            quarnel::Set_Text(Data_File_Extensions(pattern), e, Data_File_Extension_Length);
         if (try_open(4, data + e, Old_Read)) return;
     }
     fail_with(" ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=" +
