@@ -130,6 +130,15 @@ TEST_F(Console_Main, InteractiveRunAgainAnotherAndEnd) {
     EXPECT_EQ(screen.back(), "         (s:same, a:another problem):  =>  END");
 }
 
+TEST_F(Console_Main, EveryPromptReturnsAtTheEndOfInput) {
+    Write_File("job.zid", "phases 1\n");
+    Write_File("job.dat", "chi2 2\n");
+    // The data-file question and the continue question both meet the end of the input.
+    EXPECT_EQ(run({}, "job\n"), 0);
+    EXPECT_EQ(stand_in::Data_Files, std::vector<std::string>{"job.dat"});
+    EXPECT_EQ(screen.back(), "         (s:same, a:another problem):  =>  END");
+}
+
 TEST_F(Console_Main, CodeTypedAtThePromptKeepsItsExtension) {
     Write_File("job.zid", "phases 1\n");
     EXPECT_EQ(run({}, "job.zid\n"), 1);

@@ -208,6 +208,11 @@ TEST_F(Sequential_Mode, DataCodesAreFileNamesNeverCommands) {
     EXPECT_TRUE(fs::exists("a;touch_x2.prf"));
     EXPECT_FALSE(fs::exists("a"));
     EXPECT_FALSE(fs::exists("touch_x2.prf"));
+
+    // A data code with a blank comes quoted and leaves the numbers unreadable.
+    EXPECT_EQ(run({"seq", "job", "a;touch x", "1", "2"}), 1);
+    EXPECT_EQ(screen, Files{"  ==> Error in command line! cmd_line=x\" 1 2"});
+    EXPECT_FALSE(fs::exists("x"));
 }
 
 TEST_F(Sequential_Mode, CopiesNeverReplaceTheirSourceOrAnEarlierSave) {
