@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "engine/io/run_io.h"
-#include "support/console_files.h"
 #include "numerics/runtime_units.h"
+#include "support/console_files.h"
 
 namespace {
 

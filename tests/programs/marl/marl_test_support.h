@@ -59,7 +59,7 @@ class Front_End : public ::testing::Test {
         quarnel::runtime::Set_Command_Line(static_cast<int>(argv.size()), argv.data());
         quarnel::runtime::Close_All_Units();
         Reset_Front_End();  // each run stands for a start of the program
-        console.reset();  // before the next capture takes the console
+        console.reset();    // before the next capture takes the console
         console = std::make_unique<console_test::Console_Capture>(input);
         const int status = marl::Run_Console_Main();
         quarnel::runtime::Close_All_Units();
