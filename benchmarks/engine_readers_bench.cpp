@@ -9,13 +9,11 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <vector>
 
 #include "engine/data/pattern_reader.h"
 #include "engine/io/run_io.h"
 #include "engine/storage/data_model.h"
 #include "numerics/runtime_units.h"
-#include "tests/engine/support/open_run_file_stand_in.h"
 
 namespace {
 
@@ -86,14 +84,9 @@ fs::path gsas_file() {
 
 void prepare_job(const fs::path& file, int ins) {
     quarnel::runtime::Close_All_Units();
-    Dimensions.Number_of_Patterns = 1;
-    Dimensions.MaxPOINT = Points + 1;
-    auto& pa = Point_Arrays;
-    for (Run_Array_Base* a :
-         std::vector<Run_Array_Base*>{&pa.TXV, &pa.Y, &pa.VAR, &pa.YC, &pa.BK, &pa.KR, &pa.IWW}) {
-        if (a->is_allocated()) a->release();
-        a->allocate({Dimensions.MaxPOINT, 2});
-    }
+    Deallocate_Refinement_Arrays();
+    Dimensions = {1, Points + 1, 20, 10, 10};
+    Allocate_Refinement_Arrays();
     Run_File_Names(1) = (file.parent_path() / file.stem()).string();
     Data_File_Extensions(1) = file.extension().string();
     Pattern_Block.Ins(1) = ins;

@@ -63,7 +63,7 @@ class Reader_Job : public ::testing::Test {
         rt::Close_All_Units();
         rt::Set_Console_Streams(nullptr, nullptr);
         std::fclose(console_out_);
-        release_arrays();
+        engine::Deallocate_Refinement_Arrays();
         engine::Irf_Unit_Open = false;
         engine::Reset_Pattern_Reader();
         std::error_code ec;
@@ -74,11 +74,9 @@ class Reader_Job : public ::testing::Test {
     void Prepare(int patterns, int max_point = 10000) {
         using namespace engine;
         rt::Close_All_Units();
-        release_arrays();
-        Dimensions.Number_of_Patterns = patterns;
-        Dimensions.MaxPOINT = max_point;
-        for (Run_Array_Base* a : point_arrays())
-            ASSERT_TRUE(a->allocate({max_point, std::max(patterns, 2)}));
+        Deallocate_Refinement_Arrays();
+        Dimensions = {patterns, max_point, 20, 10, 10};
+        Allocate_Refinement_Arrays();
         for (const Fixed_Block* b : {static_cast<const Fixed_Block*>(&Pattern_Block),
                                      static_cast<const Fixed_Block*>(&Instrument_Resolution)})
             for (Fixed_Member* m : b->members()) m->reset();
@@ -165,15 +163,6 @@ class Reader_Job : public ::testing::Test {
     fs::path scratch_;
 
   private:
-    // The point arrays the readers fill.
-    static std::vector<engine::Run_Array_Base*> point_arrays() {
-        auto& pa = engine::Point_Arrays;
-        return {&pa.TXV, &pa.Y, &pa.VAR, &pa.YC, &pa.BK, &pa.KR, &pa.IWW};
-    }
-    static void release_arrays() {
-        for (engine::Run_Array_Base* a : point_arrays())
-            if (a->is_allocated()) a->release();
-    }
     std::FILE* console_out_ = nullptr;
 };
 

@@ -1,1 +1,0 @@
-#include "engine/support/open_run_file_stand_in.h"
