@@ -249,6 +249,40 @@ TEST_F(Resolution_File, LookupTablesOfBothTypes) {
     EXPECT_EQ(report[8], "     10.0000        0.100000      0.010000      0.020000      0.030000");
 }
 
+TEST_F(Resolution_File, EnergyDispersiveSectionAndTheEtaLayoutOfTheReport) {
+    Prepare(1);
+    const path file = Write_Scratch("ed.irf",
+                                    "energy dispersive\nS2ENRG 1.5 -0.25 0.5\nENRG 5 0.01 60\n"
+                                    "0.1 0.2 0.3 0.4 0.5 0.6\n0.7 0.8 0.9 1.0 1.1 1.2\n");
+    Name_Resolution_File(1, file, -1, 2);
+    Pattern_Block.Npr(1) = 7;
+    Read_Resolution_File(1);
+    const auto& ir = Instrument_Resolution;
+    EXPECT_FLOAT_EQ(ir.Dtt1_i(1), 1.5f);
+    EXPECT_FLOAT_EQ(ir.Dtt2_i(1), -0.25f);
+    EXPECT_FLOAT_EQ(ir.Zero_i(1), 0.5f);
+    EXPECT_FLOAT_EQ(Pattern_Block.Thmax(1), 60.0f);
+    const std::size_t mark = Mark();
+    Write_Resolution_Report(1);
+    const auto report = Listing_From(mark);
+    const std::vector<std::string> expected = {
+        " => The resolution function is for Energy Dispersive mode",
+        " =>    Zero-inst:    0.50000 |",
+        " =>    StE1-inst:    1.50000  > En = Zero-inst + StE1_inst * S + StE2_inst * S^2",
+        " =>    StE2-inst:   -0.25000 |",
+        "    The U,V,W parameters correspond to HG^2 = U * En^2 + V * En + W",
+        "    The X,Y,Z parameters correspond to HL = X * En + Y  (Z is not used)",
+        "    Strains affect U and Sizes affect W in energy space",
+        "",
+        "   U-inst    V-inst     W-inst     Eta-inst    X-inst   ",
+        "    0.10000    0.20000    0.30000    0.40000    0.50000",
+        "    0.70000    0.80000    0.90000    1.00000    1.10000",
+        ""};
+    ASSERT_EQ(report.size(), 5 + expected.size());
+    EXPECT_EQ(report[3], " => The resolution function is IRESOL:  -1 for profile function #   7");
+    for (std::size_t k = 0; k < expected.size(); ++k) EXPECT_EQ(report[5 + k], expected[k]) << k;
+}
+
 struct Word_Case {
     std::string line;
     int job_before;
