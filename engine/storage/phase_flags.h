@@ -91,6 +91,25 @@ struct Engine_Phase_Flags : Fixed_Block, Phase_Flags_General {
     Member<std::int32_t, 2> Basis_Coeff_Kind{
         this, "Basis_Coeff_Kind", {Per_Phase, NBASIS}, Step_Phase_Table};
 
+    // Profile-record models of the phase (the peak-shift, size and strain records).
+    // the shift axis, the platelet/needle vector and the microstrain axial vector: three
+    // components and, fourth, the squared reciprocal length of the vector in the phase's cell
+    Member<float, 2> Shift_Axis{this, "Shift_Axis", {Per_Phase, 4}, Step_Phase_Table};
+    Member<float, 2> Platelet_Vector{this, "Platelet_Vector", {Per_Phase, 4}, Step_Phase_Table};
+    Member<float, 2> Strain_Axial_Vector{
+        this, "Strain_Axial_Vector", {Per_Phase, 4}, Step_Phase_Table};
+    // n1 to n5 of each shift condition (n1.h + n2.k + n3.l = n4.n + n5)
+    Member<std::int32_t, 3> Shift_Conditions{
+        this, "Shift_Conditions", {Per_Phase, 5, Max_Shift_Conditions}, Step_Phase_Table};
+    // the three integers and five reals of each size condition
+    Member<std::int32_t, 3> Size_Condition_Indices{
+        this, "Size_Condition_Indices", {Per_Phase, 3, Max_Size_Conditions}, Step_Phase_Table};
+    Member<float, 3> Size_Condition_Values{
+        this, "Size_Condition_Values", {Per_Phase, 5, Max_Size_Conditions}, Step_Phase_Table};
+    // size conditions whose first three reals are all zero
+    Member<std::int32_t, 1> Size_Zero_Hkl_Count{
+        this, "Size_Zero_Hkl_Count", {Per_Phase}, Step_Phase_Table};
+
     // Symmetry of the phase, one entry per operator.
     // signed reference rotation
     Member<std::int32_t, 2> Phase_Op_Rotation{
