@@ -25,6 +25,7 @@ struct Mag_Domain_Set_Record {
     quarnel::Mat<float, 2, Max_Mag_Domains> Populations;
     quarnel::Mat<float, 2, Max_Mag_Domains> Population_Numbers;
     quarnel::Mat<float, 2, Max_Mag_Domains> Population_Codes;
+    friend bool operator==(const Mag_Domain_Set_Record&, const Mag_Domain_Set_Record&) = default;
 };
 
 // Reset by Reset_General_Values.
