@@ -7,6 +7,7 @@
 #include "engine/control/codes_items.h"
 #include "engine/control/constraints.h"
 #include "engine/control/constraints_detail.h"
+#include "engine/io/run_io.h"
 #include "engine/storage/data_model.h"
 #include "numerics/math_predicates.h"
 #include "numerics/runtime_format.h"
@@ -118,6 +119,26 @@ void Apply_Atom_Directives(int atom, const Phase_Directives& d) {
     }
 }
 
+// A label of a VARY or FIX line that no atom of the phase carries does nothing; the user is told,
+// since a misspelt label would otherwise leave refined what was meant to be fixed.
+void Warn_Unknown_Labels(int phase, int first, int last, const Phase_Directives& d) {
+    constexpr std::string_view prefixes[5] = {"xyz_", "x_", "y_", "z_", "b_"};
+    for (int kind = 0; kind < 2; ++kind) {
+        const auto& lists = kind == 0 ? d.Vary_Labels : d.Fix_Labels;
+        for (int l = 1; l <= 5; ++l)
+            for (int i = 1; i <= lists(l).Count; ++i) {
+                const std::string_view label = Trimmed(lists(l).Labels(i));
+                bool known = false;
+                for (int a = first; a <= last && !known; ++a)
+                    known = Trimmed(Atom_Arrays.Atom_Label(a)) == label;
+                if (known) continue;
+                Write_Message(std::string(" Warning!!, no atom of phase ") + std::to_string(phase) +
+                              " has the label \"" + std::string(label) + "\" of " +
+                              (kind == 0 ? "VARY " : "FIX ") + std::string(prefixes[l - 1]));
+            }
+    }
+}
+
 }  // namespace
 
 void Convert_Atom_Biso_To_Betas(int phase, float B, float B_code, quarnel::Vec<float, 6>& betas,
@@ -149,6 +170,7 @@ void Constrain_Phase_Atoms(int phase, const Phase_Directives& directives,
     static quarnel::Array<quarnel::Vec3, 1> stab_latt(Max_Stabilizer_Entries);
     const int first = codes_detail::Atoms_Before(phase) + 1;
     const int last = first + codes_detail::Phase_Atom_Count(phase) - 1;
+    Warn_Unknown_Labels(phase, first, last, directives);
     for (int a = first; a <= last; ++a) {
         if (A.N_t(a) == -2 || A.N_t(a) == -5) {
             A.N_t(a) = -A.N_t(a);

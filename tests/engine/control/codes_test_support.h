@@ -3,13 +3,19 @@
 // reader would leave it, starting from a clean state in every test.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
+#include "engine/io/run_io.h"
 #include "engine/storage/data_model.h"
 #include "numerics/findfmt.h"
 #include "numerics/math_core.h"
+#include "numerics/runtime_units.h"
 
 namespace codes_test {
 
@@ -63,5 +69,35 @@ inline void Expect_Cell(const Cell& cell, int number, float multiplier, const st
     EXPECT_EQ(cell.number, number) << what;
     EXPECT_FLOAT_EQ(cell.multiplier, multiplier) << what;
 }
+
+// The engine's messages on a scratch file for the life of the object.
+class Message_Capture {
+  public:
+    Message_Capture()
+        : path_(std::filesystem::temp_directory_path() /
+                ("marlinde_messages_" + std::to_string(::getpid()) + ".txt")) {
+        quarnel::runtime::Open_Spec spec;
+        spec.status = quarnel::runtime::File_Status::Replace;
+        unit_ = quarnel::runtime::First_Free_Unit();
+        quarnel::runtime::Open_Unit(unit_, path_.string(), spec);
+        engine::Message_Unit = unit_;
+    }
+    ~Message_Capture() {
+        engine::Message_Unit = 6;
+        quarnel::runtime::Close_Unit(unit_);
+        std::filesystem::remove(path_);
+    }
+    std::vector<std::string> lines() {
+        quarnel::runtime::Flush_Unit(unit_);
+        std::ifstream in(path_);
+        std::vector<std::string> out;
+        for (std::string line; std::getline(in, line);) out.push_back(line);
+        return out;
+    }
+
+  private:
+    std::filesystem::path path_;
+    int unit_ = 0;
+};
 
 }  // namespace codes_test

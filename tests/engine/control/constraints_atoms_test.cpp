@@ -128,8 +128,11 @@ TEST_F(Atom_Constraints, FixTypesThenSame) {
     d.Same_Params(2) = 9;
     Run_Controls.Highest_Param_Number = 9;
     Constrain_Phase_Atoms(1, d);
-    for (int s = 1; s <= 64; ++s)
-        if (s != 4) EXPECT_FLOAT_EQ(Code(o1, s), 0.0f) << s;
+    for (int s = 1; s <= 64; ++s) {
+        if (s != 4) {
+            EXPECT_FLOAT_EQ(Code(o1, s), 0.0f) << s;
+        }
+    }
     for (const int a : {o1, o2}) {
         EXPECT_FLOAT_EQ(Atom_Arrays.xl(a, 4), 0.6f);
         EXPECT_FLOAT_EQ(Code(a, 4), 81.0f);
@@ -163,6 +166,25 @@ TEST_F(Atom_Constraints, PositionDirectivesBeforeTheSite) {
     // y_ gives multiplier 1 before Vary_Xyz; z is fixed by its label.
     EXPECT_EQ(Position_Codes(c), (Vec3{{90.5f, 101, 0}}));
     EXPECT_FLOAT_EQ(Code(c, 4), 21.0f);
+}
+
+TEST_F(Atom_Constraints, LabelsNamingNoAtomAreReported) {
+    const int a = Add_Atom("Fe1", "Fe", Vec3{{0.1f, 0.2f, 0.3f}});
+    Phase_Directives d;
+    d.Fix_Labels(Xyz_Labels).Labels(1) = "Fe1";
+    d.Fix_Labels(Xyz_Labels).Labels(2) = "Fe9";
+    d.Fix_Labels(Xyz_Labels).Count = 2;
+    d.Vary_Labels(B_Labels).Labels(1) = "O1";
+    d.Vary_Labels(B_Labels).Count = 1;
+    for (int j = 1; j <= 4; ++j) Code(a, j) = 10.0f * j + 1.0f;
+    codes_test::Message_Capture capture;
+    Constrain_Phase_Atoms(1, d);
+    EXPECT_EQ(capture.lines(),
+              (std::vector<std::string>{
+                  " =>  Warning!!, no atom of phase 1 has the label \"O1\" of VARY b_",
+                  " =>  Warning!!, no atom of phase 1 has the label \"Fe9\" of FIX xyz_"}));
+    EXPECT_EQ(Position_Codes(a), (Vec3{{0, 0, 0}}));
+    EXPECT_FLOAT_EQ(Code(a, 4), 41.0f);
 }
 
 }  // namespace

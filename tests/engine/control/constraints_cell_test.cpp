@@ -114,7 +114,9 @@ TEST(Cell_Relations, EveryLaueClassInOneAndTwoPatterns) {
                                      2 * gr[0][1], 2 * gr[0][2], 2 * gr[1][2]};
             for (int i = 0; i < 6; ++i) EXPECT_NEAR(metric[i], truth[i], 2.0e-6) << what;
             // With hexagonal axes 2G*12 equals G*11.
-            if (c.laue >= 8 && c.laue <= 12) EXPECT_NEAR(m(1, 2), m(1, 1), 1.0e-6) << what;
+            if (c.laue >= 8 && c.laue <= 12) {
+                EXPECT_NEAR(m(1, 2), m(1, 1), 1.0e-6) << what;
+            }
         }
         // The phase keeps the cell of the first pattern.
         EXPECT_TRUE(Phase_Flags.Phase_Cell_Ready(1));

@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -10,43 +7,11 @@
 #include "engine/control/constraints.h"
 #include "engine/io/run_io.h"
 #include "engine/storage/data_model.h"
-#include "numerics/runtime_units.h"
 
 namespace {
 
 using namespace engine;
-namespace fs = std::filesystem;
-namespace rt = quarnel::runtime;
-
-// The engine's messages on a scratch file for the life of the object.
-class Message_Capture {
-  public:
-    Message_Capture()
-        : path_(fs::temp_directory_path() /
-                ("marlinde_directives_" + std::to_string(::getpid()) + ".txt")) {
-        rt::Open_Spec spec;
-        spec.status = rt::File_Status::Replace;
-        unit_ = rt::First_Free_Unit();
-        rt::Open_Unit(unit_, path_.string(), spec);
-        Message_Unit = unit_;
-    }
-    ~Message_Capture() {
-        Message_Unit = 6;
-        rt::Close_Unit(unit_);
-        fs::remove(path_);
-    }
-    std::vector<std::string> lines() {
-        rt::Flush_Unit(unit_);
-        std::ifstream in(path_);
-        std::vector<std::string> out;
-        for (std::string line; std::getline(in, line);) out.push_back(line);
-        return out;
-    }
-
-  private:
-    fs::path path_;
-    int unit_ = 0;
-};
+using codes_test::Message_Capture;
 
 class Directives : public ::testing::Test {
   protected:
@@ -135,6 +100,22 @@ TEST_F(Directives, CommandLineFlagsAndLabels) {
     EXPECT_FALSE(d.Vary_Xyz);  // lower case is not a directive
     // b_ inside the label Pb_1 starts a label of its own.
     EXPECT_EQ(Labels(d.Fix_Labels(B_Labels)), (Strings{"Pb_1", "1"}));
+}
+
+TEST_F(Directives, LabelListsHoldFortyEight) {
+    // Twenty command lines of three labels each: sixty labels for a list of 48.
+    for (int j = 1; j <= Max_Command_Lines; ++j) {
+        std::string line = "FIX";
+        for (int i = 1; i <= 3; ++i) line += " xyz_A" + std::to_string(3 * (j - 1) + i);
+        Phase_Flags.Phase_Command_Lines(1, j) = line;
+    }
+    Phase_Flags.Phase_Command_Count(1) = Max_Command_Lines;
+    const Phase_Directives d = Build_Phase_Directives(1);
+    ASSERT_EQ(d.Fix_Labels(Xyz_Labels).Count, Max_Directive_Labels);
+    EXPECT_EQ(d.Fix_Labels(Xyz_Labels).Labels(Max_Directive_Labels), "A48");
+    // A count beyond the table is held to its 20 lines.
+    Phase_Flags.Phase_Command_Count(1) = 500;
+    EXPECT_EQ(Build_Phase_Directives(1).Fix_Labels(Xyz_Labels).Count, Max_Directive_Labels);
 }
 
 TEST_F(Directives, LaterMultiplierWins) {
