@@ -75,6 +75,14 @@ TEST_F(Decode, LargestNumberAcceptedAndNextRefused) {
     // Phase slots come before the global ones and were decoded; the rest keeps its codewords.
     Expect_Cell(Phase_Cell(1, 1), 2, 1.0f, "phase slot before the error");
     Expect_Cell(Global_Cell(2), 0, 31.0f, "global slot after the error");
+
+    // A code that is no number at all, or too large for any table, is refused alike.
+    for (const float bad : {std::nanf(""), 3.0e38f}) {
+        codes_test::Reset_Job();
+        Global_Params.Global_Param_Codes(1, 1) = bad;
+        Decode_Codewords();
+        EXPECT_EQ(FindFMT_Error_Code, 100) << bad;
+    }
 }
 
 TEST_F(Decode, FirstPositiveMultiplierSeedsTheParameter) {
