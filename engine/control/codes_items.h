@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "engine/storage/data_model.h"
+#include "engine/storage/phase_table.h"
 
 namespace engine::codes_detail {
 
@@ -64,9 +65,7 @@ inline int Job_Patterns() {
 // The atoms of phase p are First_Atom(p) .. First_Atom(p) + Phase_Atom_Count(p) - 1, cut to the
 // atom table.
 inline int Atoms_Before(int p) {
-    int before = 0;
-    for (int i = 1; i < p; ++i) before += std::max<int>(Phase_Flags.Nat(i), 0);
-    return std::min(before, NATS);
+    return std::clamp(Atoms_Before_Phase(p), 0, NATS);
 }
 inline int Phase_Atom_Count(int p) {
     return std::clamp<int>(Phase_Flags.Nat(p), 0, NATS - Atoms_Before(p));
