@@ -1,6 +1,8 @@
 #include "engine/profiles/profile_axial_asym.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace engine {
 
@@ -32,29 +34,81 @@ void gauss_legendre_root(int n, int k, double& root, double& weight) {
     weight = 2.0 / ((1.0 - x * x) * dp * dp);
 }
 
+// The Gaussian part is 0 beyond six FWHM, and already where it has fallen below exp(-50) of its
+// height (beyond 4.25 FWHM, so inside the six): there it is far below what single precision can
+// add to the peak, and its values would run into denormal arithmetic, which costs a hundred
+// normal operations.
+constexpr float Gauss_Flush = 50.0f;
+
+// exp(x) for -Gauss_Flush <= x <= 0, to a relative 2e-7, in plain arithmetic that the compiler
+// can run on several quadrature angles at once: x = n ln 2 + r with |r| <= ln 2 / 2, exp(r) by
+// its series to r^6, and 2^n put into the exponent bits.
+inline float exp_nonpositive(float x) {
+    // Rounding to the nearest integer by adding and removing 1.5 2^23.
+    const float n = (x * 1.44269504f + 12582912.0f) - 12582912.0f;
+    const float r = (x - n * 0.693359375f) + n * 2.12194440e-4f;
+    const float p =
+        1.0f +
+        r * (1.0f + r * (0.5f + r * (0.16666667f + r * (0.041666668f +
+                                                        r * (0.0083333338f + r * 0.0013888889f)))));
+    const std::int32_t bits = (static_cast<std::int32_t>(n) + 127) << 23;
+    return p * std::bit_cast<float>(bits);
+}
+
+// exp(-z2) for z2 >= 0, and 0 beyond Gauss_Flush. The cut is made on the bit patterns, which order
+// non-negative floats as integers: integer comparisons cannot raise floating-point exceptions, so
+// the compiler may turn them into selections and run the lanes side by side.
+inline float gauss_exp(float z2) {
+    constexpr std::int32_t flush = std::bit_cast<std::int32_t>(Gauss_Flush);
+    const std::int32_t zb = std::bit_cast<std::int32_t>(z2);
+    const bool inside = zb <= flush;
+    const float e = exp_nonpositive(-std::bit_cast<float>(inside ? zb : flush));
+    return std::bit_cast<float>(std::bit_cast<std::int32_t>(e) &
+                                -static_cast<std::int32_t>(inside));
+}
+
+// The pseudo-Voigt of one width and mixing, with the constants of its terms.
+struct PV_Coeffs {
+    float eta, mix, H, H2, inv_H, gauss_c, gauss_dc, lor_c, lor_dc;
+};
+
+inline PV_Coeffs pv_coeffs(float eta, float H) {
+    const float inv_H = 1.0f / H;
+    return {eta,
+            1.0f - eta,
+            H,
+            H * H,
+            inv_H,
+            0.93943727f * inv_H,
+            5.545178f * inv_H * inv_H,
+            0.63661975f * H,
+            5.092958f * H};
+}
+
 // Value and derivatives of the pseudo-Voigt at Delta = point - centre: V, dV/dcentre, dV/dH,
 // and L - G.
 struct PV_Terms {
     float V, dV_dcentre, dV_dH, L_minus_G;
 };
 
+inline PV_Terms pv_at(float d, const PV_Coeffs& c) {
+    const float u = d * c.inv_H;
+    const float z2 = 2.7725887f * u * u;  // (2 sqrt(ln 2) Delta / H)^2
+    const float G = c.gauss_c * gauss_exp(z2);
+    const float dG_dc = c.gauss_dc * d * G;
+    const float dG_dH = (2.0f * z2 - 1.0f) * G * c.inv_H;
+    const float d2 = d * d;
+    const float r = 1.0f / (c.H2 + 4.0f * d2);
+    const float r2 = r * r;
+    const float L = c.lor_c * r;
+    const float dL_dc = c.lor_dc * d * r2;
+    const float dL_dH = 0.63661975f * (4.0f * d2 - c.H2) * r2;
+    return {c.mix * G + c.eta * L, c.mix * dG_dc + c.eta * dL_dc, c.mix * dG_dH + c.eta * dL_dH,
+            L - G};
+}
+
 inline PV_Terms pv_terms(float delta, float eta, float H) {
-    float G = 0.0f, dG_dc = 0.0f, dG_dH = 0.0f;
-    if (std::fabs(delta) / H <= 6.0f) {
-        const float z = 1.6651093f * delta / H;
-        const float z2 = z * z;
-        G = 0.93943727f / H * std::exp(-z2);
-        dG_dc = 5.545178f * delta * G / (H * H);
-        dG_dH = (2.0f * z2 - 1.0f) * G / H;
-    }
-    const float d2 = delta * delta;
-    const float den = H * H + 4.0f * d2;
-    const float den2 = den * den;
-    const float L = 0.63661975f * H / den;
-    const float dL_dc = 5.092958f * H * delta / den2;
-    const float dL_dH = 0.63661975f * (4.0f * d2 - H * H) / den2;
-    const float mix = 1.0f - eta;
-    return {mix * G + eta * L, mix * dG_dc + eta * dL_dc, mix * dG_dH + eta * dL_dH, L - G};
+    return pv_at(delta, pv_coeffs(eta, H));
 }
 
 float d_integral(float phi, float r0, float s0) {
@@ -69,9 +123,8 @@ float d_integral(float phi, float r0, float s0) {
 // The set-up of the geometry of one reflection, with the weights of its quadrature angles and
 // their derivatives. It runs once per reflection, so it works in double precision: near the
 // peak, cos^2(delta) - cos^2(2theta) cancels to a few units of the last place of a single.
-void setup_geometry(float x0, float asym1, float asym2, bool combined) {
+void setup_geometry(Axial_Asym_State_Block& st, float x0, float asym1, float asym2, bool combined) {
     if (!Axial_Tables_Ready) Init_Axial_Asym_Tables();
-    auto& st = Axial_Asym_State;
     st.X0 = x0;
     st.Asym1 = asym1;
     st.Asym2 = asym2;
@@ -181,9 +234,52 @@ void setup_geometry(float x0, float asym1, float asym2, bool combined) {
             ++n;
         }
     }
+    for (; n % Axial_Lanes != 0; ++n) {
+        st.Node_Offset[n] = st.Node_Weight[n] = 0.0f;
+        for (int k = 0; k < 3; ++k) st.Node_Weight_Deriv[k][n] = st.Node_Shift[k][n] = 0.0f;
+    }
     st.Node_Count = n;
     st.Weight_Sum = static_cast<float>(swg);
     for (int k = 0; k < 3; ++k) st.Weight_Sum_Deriv[k] = static_cast<float>(dswg[k]);
+}
+
+// The sums over the quadrature angles at the point dx = x - x0: of w g times the pseudo-Voigt and
+// its derivatives, and of the weight and position derivatives of each angle times the
+// pseudo-Voigt and its slope. The angles are taken Axial_Lanes at a time, each lane with its own
+// partial sums, so that the compiler runs the lanes side by side (the angle arrays are padded with
+// zero weights); on x86-64 a clone for AVX2 is chosen at load time where the processor has it.
+// Both clones do the same single-precision operations in the same order.
+enum { SV, SX, SH, SE, SW0, SW1, SW2, SM0, SM1, SM2, Node_Sums };
+
+#if defined(__x86_64__) && defined(__has_attribute)
+#if __has_attribute(target_clones)
+__attribute__((target_clones("avx2", "default")))
+#endif
+#endif
+void sum_nodes(const Axial_Asym_State_Block& st, float dx, const PV_Coeffs& c,
+               float (&sum)[Node_Sums]) {
+    float acc[Node_Sums][Axial_Lanes] = {};
+    for (int i0 = 0; i0 < st.Node_Count; i0 += Axial_Lanes) {
+        for (int l = 0; l < Axial_Lanes; ++l) {
+            const int i = i0 + l;
+            const PV_Terms t = pv_at(dx - st.Node_Offset[i], c);
+            const float w = st.Node_Weight[i];
+            acc[SV][l] += w * t.V;
+            acc[SX][l] += w * t.dV_dcentre;
+            acc[SH][l] += w * t.dV_dH;
+            acc[SE][l] += w * t.L_minus_G;
+            acc[SW0][l] += st.Node_Weight_Deriv[0][i] * t.V;
+            acc[SW1][l] += st.Node_Weight_Deriv[1][i] * t.V;
+            acc[SW2][l] += st.Node_Weight_Deriv[2][i] * t.V;
+            acc[SM0][l] += st.Node_Shift[0][i] * t.dV_dcentre;
+            acc[SM1][l] += st.Node_Shift[1][i] * t.dV_dcentre;
+            acc[SM2][l] += st.Node_Shift[2][i] * t.dV_dcentre;
+        }
+    }
+    for (int k = 0; k < Node_Sums; ++k) {
+        sum[k] = 0.0f;
+        for (int l = 0; l < Axial_Lanes; ++l) sum[k] += acc[k][l];
+    }
 }
 
 }  // namespace
@@ -206,14 +302,10 @@ void Init_Axial_Asym_Tables() {
 
 void Calc_Gaussian_Derivs(float x, float centre, float H, float& G, float& dG_dcentre,
                           float& dG_dH) {
-    const float delta = x - centre;
-    G = dG_dcentre = dG_dH = 0.0f;
-    if (std::fabs(delta) / H > 6.0f) return;
-    const float z = 1.6651093f * delta / H;
-    const float z2 = z * z;
-    G = 0.93943727f / H * std::exp(-z2);
-    dG_dcentre = 5.545178f * delta * G / (H * H);
-    dG_dH = (2.0f * z2 - 1.0f) * G / H;
+    const PV_Terms t = pv_terms(x - centre, 0.0f, H);
+    G = t.V;
+    dG_dcentre = t.dV_dcentre;
+    dG_dH = t.dV_dH;
 }
 
 void Calc_Lorentzian_Derivs(float x, float centre, float H, float& L, float& dL_dcentre,
@@ -254,15 +346,27 @@ void Calc_Axial_Asym_Profile(float eta, float H, float asym1, float asym2, float
         return;
     }
     const bool comb = combined || asym2 < 1.0e-6f;
-    auto& st = Axial_Asym_State;
+    auto& cache = Axial_Asym_Cache;
     if (use_asym) {
         // The convention is part of the geometry: the same arguments read in the other
         // convention give another peak.
-        const bool same = st.Valid && std::fabs(x0 - st.X0) <= 1.0e-6f &&
-                          std::fabs(asym1 - st.Asym1) <= 1.0e-6f &&
-                          std::fabs(asym2 - st.Asym2) <= 1.0e-6f && st.Combined == comb;
-        if (!same) setup_geometry(x0, asym1, asym2, comb);
+        auto same = [&](const Axial_Asym_State_Block& g) {
+            return g.Valid && std::fabs(x0 - g.X0) <= 1.0e-6f &&
+                   std::fabs(asym1 - g.Asym1) <= 1.0e-6f && std::fabs(asym2 - g.Asym2) <= 1.0e-6f &&
+                   g.Combined == comb;
+        };
+        if (!same(cache.Slot[cache.Current])) {
+            int k = 0;
+            while (k < Axial_Geometry_Slots && !same(cache.Slot[k])) ++k;
+            if (k == Axial_Geometry_Slots) {
+                k = cache.Next;
+                cache.Next = (k + 1) % Axial_Geometry_Slots;
+                setup_geometry(cache.Slot[k], x0, asym1, asym2, comb);
+            }
+            cache.Current = k;
+        }
     }
+    const Axial_Asym_State_Block& st = cache.Slot[cache.Current];
     if (!use_asym || st.Symmetric) {
         const PV_Terms t = pv_terms(x - x0, eta, H);
         P = t.V;
@@ -272,28 +376,17 @@ void Calc_Axial_Asym_Profile(float eta, float H, float asym1, float asym2, float
         return;
     }
 
-    float SV = 0.0f, SX = 0.0f, SH = 0.0f, SE = 0.0f;
-    float SW[3] = {0.0f, 0.0f, 0.0f}, SM[3] = {0.0f, 0.0f, 0.0f};
-    const float dx = x - x0;
-    for (int i = 0; i < st.Node_Count; ++i) {
-        const PV_Terms t = pv_terms(dx - st.Node_Offset[i], eta, H);
-        const float w = st.Node_Weight[i];
-        SV += w * t.V;
-        SX += w * t.dV_dcentre;
-        SH += w * t.dV_dH;
-        SE += w * t.L_minus_G;
-        for (int k = 0; k < 3; ++k) {
-            SW[k] += st.Node_Weight_Deriv[k][i] * t.V;
-            SM[k] += st.Node_Shift[k][i] * t.dV_dcentre;
-        }
-    }
+    float sum[Node_Sums];
+    sum_nodes(st, x - x0, pv_coeffs(eta, H), sum);
     const float swg = std::fabs(st.Weight_Sum) <= 1.0e-6f ? 1.0f : st.Weight_Sum;
-    P = SV / swg;
-    dP_dH = SH / swg;
-    dP_deta = SE / swg;
+    P = sum[SV] / swg;
+    dP_dH = sum[SH] / swg;
+    dP_deta = sum[SE] / swg;
     // d(sum w g V / sum w g) by x0, S and D.
     float dP[3];
-    for (int k = 0; k < 3; ++k) dP[k] = (SW[k] + SM[k] - P * st.Weight_Sum_Deriv[k]) / swg;
+    for (int k = 0; k < 3; ++k) {
+        dP[k] = (sum[SW0 + k] + sum[SM0 + k] - P * st.Weight_Sum_Deriv[k]) / swg;
+    }
     dP_dx0 = dP[0];
     if (comb) {
         dP_dasym1 = (dP[1] + dP[2]) / 2.0f;

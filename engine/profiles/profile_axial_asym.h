@@ -5,8 +5,9 @@
 //
 // Angles are degrees of 2theta, widths FWHM in degrees, all single precision but for the
 // degree-to-radian conversions and the cosine of the quadrature angles. The module keeps the
-// geometry of the last reflection it was called for, so the calls for the points of one
-// reflection share one set-up; that makes the profile function non-reentrant.
+// geometries of the last reflections it was called for, so the calls for the points of one
+// reflection share one set-up, also when the points take several overlapping reflections in
+// turn; that makes the profile function non-reentrant.
 #pragma once
 
 #include <array>
@@ -18,6 +19,9 @@ namespace engine {
 inline constexpr int Axial_Order_Count = 14;
 inline constexpr int Axial_Table_Size = 1883;
 inline constexpr int Axial_Max_Order = 1000;
+// The quadrature angles are summed this many at a time; the angle arrays are padded to a
+// multiple of it.
+inline constexpr int Axial_Lanes = 8;
 
 inline constexpr quarnel::Vec<int, Axial_Order_Count> Axial_Orders{
     {6, 10, 20, 40, 60, 80, 100, 150, 200, 300, 400, 600, 800, 1000}};
@@ -33,8 +37,8 @@ struct Axial_Asym_Table_Block {
 inline Axial_Asym_Table_Block Axial_Asym_Tables;
 inline bool Axial_Tables_Ready = false;
 
-// The geometry of the last set-up. Beside the values that define it, the quadrature angles and
-// their weights are kept: they depend on the geometry alone, so the calls for the points of one
+// The geometry of one reflection's set-up. Beside the values that define it, the quadrature angles
+// and their weights are kept: they depend on the geometry alone, so the calls for the points of one
 // reflection only evaluate the pseudo-Voigt at each angle. The derivatives by the peak position
 // and the two asymmetry ratios are those of the quadrature sum itself: each angle carries the
 // derivatives of its weight and of its own position by x0, S and D.
@@ -54,6 +58,7 @@ struct Axial_Asym_State_Block {
     // peak in degrees (x - angle is formed as (x - x0) - distance, which keeps its digits), the
     // weight w g, the derivatives of w g by x0, S and D, and w g times the derivatives of the
     // angle by x0, S and D; and the sums over the angles of the weights and their derivatives.
+    // Node_Count includes the padding of zero weights up to a multiple of Axial_Lanes.
     int Node_Count = 0;
     float Weight_Sum = 0.0f;
     std::array<float, 3> Weight_Sum_Deriv{};
@@ -62,7 +67,23 @@ struct Axial_Asym_State_Block {
     std::array<std::array<float, Axial_Max_Order>, 3> Node_Weight_Deriv{};
     std::array<std::array<float, Axial_Max_Order>, 3> Node_Shift{};
 };
-inline Axial_Asym_State_Block Axial_Asym_State;
+
+// The saved geometries: a call whose peak position and asymmetry arguments (and convention)
+// match a saved one within 1.0e-6 uses it; otherwise the oldest slot is set up afresh. Results do
+// not depend on the cache, only the cost does; the slots let the overlapping reflections of a
+// point keep their set-ups while the cycle walks the points.
+inline constexpr int Axial_Geometry_Slots = 16;
+struct Axial_Asym_Cache_Block {
+    std::array<Axial_Asym_State_Block, Axial_Geometry_Slots> Slot{};
+    int Current = 0;  // the slot of the last call
+    int Next = 0;     // the slot to set up next
+};
+inline Axial_Asym_Cache_Block Axial_Asym_Cache;
+
+// The geometry of the last call.
+inline const Axial_Asym_State_Block& Axial_Asym_State() {
+    return Axial_Asym_Cache.Slot[Axial_Asym_Cache.Current];
+}
 
 // Fills both tables and sets Axial_Tables_Ready.
 void Init_Axial_Asym_Tables();
@@ -77,7 +98,8 @@ void Calc_Axial_Asym_Profile(float eta, float H, float asym1, float asym2, float
 
 // The unit-area Gaussian, Lorentzian and pseudo-Voigt of FWHM H centred at `centre`, with their
 // derivatives by the centre and by H (and the pseudo-Voigt's by eta, L - G). The Gaussian is 0
-// beyond six FWHM; the Lorentzian is never cut.
+// beyond six FWHM, and where it is below exp(-50) of its height (beyond 4.25 FWHM); the
+// Lorentzian is never cut.
 void Calc_Gaussian_Derivs(float x, float centre, float H, float& G, float& dG_dcentre,
                           float& dG_dH);
 void Calc_Lorentzian_Derivs(float x, float centre, float H, float& L, float& dL_dcentre,

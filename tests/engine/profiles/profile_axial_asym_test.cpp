@@ -156,9 +156,9 @@ TEST_F(AxialAsymmetry, QuadratureOrderFollowsTheAngularExtent) {
         const double ratio = std::cos((x0 - c.extent) * Pi / 180.0) / std::cos(x0 * Pi / 180.0);
         const float Ap = static_cast<float>(std::sqrt(ratio * ratio - 1.0));
         profile(0.5f, 0.1f, Ap, 0.0f, 20.0f, static_cast<float>(x0), true, true);
-        EXPECT_EQ(Axial_Asym_State.Order, c.order) << c.extent;
-        EXPECT_NEAR(Axial_Asym_State.S, Ap / 2, 1.0e-7);
-        EXPECT_NEAR(Axial_Asym_State.D, Ap / 2, 1.0e-7);
+        EXPECT_EQ(Axial_Asym_State().Order, c.order) << c.extent;
+        EXPECT_NEAR(Axial_Asym_State().S, Ap / 2, 1.0e-7);
+        EXPECT_NEAR(Axial_Asym_State().D, Ap / 2, 1.0e-7);
     }
 }
 
@@ -169,7 +169,8 @@ TEST_F(AxialAsymmetry, SavedGeometryGivesTheResultsOfAFreshSetUp) {
         cached.push_back(profile(eta, H, a1, a2, x, x0));
     }
     for (float x : {17.7f, 17.9f, 18.0f, 18.1f}) {
-        profile(eta, H, 0.01f, 0.02f, x, 40.0f);  // another reflection in between
+        // As many other reflections in between as there are saved geometries.
+        for (int k = 0; k < Axial_Geometry_Slots; ++k) profile(eta, H, 0.01f, 0.02f, x, 30.0f + k);
         fresh.push_back(profile(eta, H, a1, a2, x, x0));
     }
     for (std::size_t i = 0; i < cached.size(); ++i) {
