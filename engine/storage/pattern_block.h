@@ -212,8 +212,9 @@ struct Engine_Pattern_Block : Fixed_Block {
         this, "Pattern_Aux_137", {Per_Phase, Per_Pattern}, Step_Phase_Pattern};
     Member<float, 3> Pattern_Aux_138{
         this, "Pattern_Aux_138", {Per_Phase, 6, Per_Pattern}, Step_Phase_Pattern};
-    Member<float, 3> Pattern_Aux_139{
-        this, "Pattern_Aux_139", {3, Per_Phase, Per_Pattern}, Step_Phase_Pattern};
+    // the volume triple: cell volume, its variance, the variance of the scale factor
+    Member<float, 3> Phase_Volume{
+        this, "Phase_Volume", {3, Per_Phase, Per_Pattern}, Step_Phase_Pattern};
     Member<float, 3> Pattern_Aux_142{
         this, "Pattern_Aux_142", {Per_Atom, 2, Per_Pattern}, Step_Phase_Pattern};
     // preferred-orientation directions
@@ -313,6 +314,15 @@ struct Engine_Pattern_Block : Fixed_Block {
     // 80 characters
     Member<std::string, 1> Flux_Histogram_File{
         this, "Flux_Histogram_File", {Per_Pattern}, Not_Reset};
+
+    // Intensity correction of the pattern, set by the run set-up: the table of (position,
+    // factor) pairs of a pattern whose Cor is 1, or the polynomial c1 + c2 t + ... of Cor.
+    Member<std::int32_t, 1> Corr_Table_Points{
+        this, "Corr_Table_Points", {Per_Pattern}, Step_Pattern};
+    Member<float, 3> Corr_Table{this, "Corr_Table", {2, NPRC, Per_Pattern}, Step_Pattern};
+    Member<bool, 1> Corr_Poly_Flag{this, "Corr_Poly_Flag", {Per_Pattern}, Step_Pattern};
+    Member<std::int32_t, 1> Corr_Poly_Count{this, "Corr_Poly_Count", {Per_Pattern}, Step_Pattern};
+    Member<float, 2> Corr_Poly_Coeffs{this, "Corr_Poly_Coeffs", {NPRC, Per_Pattern}, Step_Pattern};
 };
 
 inline Engine_Pattern_Block Pattern_Block;
