@@ -172,6 +172,9 @@ struct Engine_Phase_Flags : Fixed_Block, Phase_Flags_General {
     // translation, sign
     Member<float, 3> Centring_Vectors{
         this, "Centring_Vectors", {Per_Phase, 4, Max_Centring_Vectors}, Not_Reset};
+    // The preferred-orientation average runs over the operator count alone (set by the reader
+    // for some phases whose group it builds from operators given in the control file).
+    Member<bool, 1> PO_Own_Operators{this, "PO_Own_Operators", {Per_Phase}, Step_Phase_Table};
 };
 
 inline Engine_Phase_Flags Phase_Flags;
