@@ -1,17 +1,27 @@
-// Timings of the peak kernels on a whole pattern: 10^4 points from 5 to 125 degrees 2theta and
+// Timings of the peak kernels and of the fast structure factor.
+//
+// The kernels on a whole pattern: 10^4 points from 5 to 125 degrees 2theta and
 // 2000 reflections spread as a powder's are (their number growing as sin^3 theta), each with
 // Caglioti and Lorentzian widths combined by Thompson-Cox-Hastings. Every point takes the value
 // and the five derivatives of each reflection within 8 FWHM, walking the points in order as the
 // refinement cycle does; below 40 degrees with the axial-divergence asymmetry (S = 0.02,
 // D = 0.03), above it the symmetric pseudo-Voigt.
+//
+// The structure factor: 1000 reflections of a phase of 20 atoms (half of them anisotropic) with
+// 48 operators, with and without the derivatives by every atom's coordinates, displacement and
+// occupancy.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include "engine/profiles/fast_structure_factor.h"
 #include "engine/profiles/profile_axial_asym.h"
 #include "engine/profiles/profile_kernels.h"
+#include "engine/storage/data_model.h"
+#include "engine/storage/job_defaults.h"
+#include "symmetry/symmetry_construct.h"
 
 using namespace engine;
 
@@ -84,5 +94,63 @@ void BM_Pattern_PV_Asymmetric(benchmark::State& state) {
     state.counters["evaluations"] = static_cast<double>(evaluations);
 }
 BENCHMARK(BM_Pattern_PV_Asymmetric)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+struct SF_Reflection {
+    float h, k, l, s2;
+};
+
+std::vector<SF_Reflection> sf_job(bool derivatives) {
+    Dimensions = {1, 100, 1000, 200, 64};
+    Deallocate_Refinement_Arrays();
+    Allocate_Refinement_Arrays();
+    Reset_Job_Defaults();
+    quarnel::Set_SpaceGroup("P m -3 m", Phase_Flags.Phase_SpaceGroup(1));
+    Phase_Flags.SF_Mult_Factor(1) = 1;
+    Phase_Flags.SF_Part_Factor(1) = 1.0f;
+    const float coeff[11] = {5.0f, 2.0f, 2.0f, 10.0f, 1.0f, 0.5f, 0.5f, 30.0f, 0.3f, 0.0f, 11.0f};
+    for (int c = 1; c <= 11; ++c) Pattern_Block.Species_Scatt_Data(c, 1, 1) = coeff[c - 1];
+    Run_Controls.Num_Refined_Params = derivatives ? 100 : 0;
+    for (int a = 1; a <= 20; ++a) {
+        for (int c = 1; c <= 3; ++c) Atom_Arrays.xl(a, c) = std::fmod(0.137f * a * c + 0.05f, 1.0f);
+        Atom_Arrays.xl(a, 4) = 0.5f;
+        Atom_Arrays.xl(a, 5) = 1.0f;
+        Atom_Arrays.N_t(a) = a % 2 == 0 ? 2 : 0;
+        for (int q = 13; q <= 15; ++q) Atom_Arrays.xl(a, q) = 0.004f;
+        Pattern_Block.Atom_Species_Index(a, 1) = 1;
+        for (int slot = 1; slot <= 5; ++slot) {
+            Atom_Arrays.xl_Number(a, slot) = derivatives ? 5 * (a - 1) + slot : 0;
+            Atom_Arrays.xl_Code(a, slot) = 1.0f;
+        }
+    }
+    std::vector<SF_Reflection> refl;
+    const float a = 12.0f;
+    for (int h = 0; refl.size() < 1000; ++h) {
+        for (int k = 0; k <= h && refl.size() < 1000; ++k) {
+            for (int l = 0; l <= k && refl.size() < 1000; ++l) {
+                if (h + k + l == 0) continue;
+                refl.push_back(
+                    {float(h), float(k), float(l), (h * h + k * k + l * l) / (4 * a * a)});
+            }
+        }
+    }
+    return refl;
+}
+
+void BM_Fast_Structure_Factor(benchmark::State& state) {
+    const bool derivatives = state.range(0) != 0;
+    const std::vector<SF_Reflection> refl = sf_job(derivatives);
+    for (auto _ : state) {
+        float sum = 0.0f;
+        for (std::size_t j = 0; j < refl.size(); ++j) {
+            float F2;
+            const SF_Reflection& r = refl[j];
+            Calc_Crystal_SF_Fast(1, static_cast<int>(j) + 1, 1, 48, 20, 0, 1, r.h, r.k, r.l, r.s2,
+                                 F2);
+            sum += F2;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(BM_Fast_Structure_Factor)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

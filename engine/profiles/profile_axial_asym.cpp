@@ -1,8 +1,8 @@
 #include "engine/profiles/profile_axial_asym.h"
 
-#include <bit>
 #include <cmath>
-#include <cstdint>
+
+#include "engine/profiles/vector_math.h"
 
 namespace engine {
 
@@ -40,31 +40,9 @@ void gauss_legendre_root(int n, int k, double& root, double& weight) {
 // normal operations.
 constexpr float Gauss_Flush = 50.0f;
 
-// exp(x) for -Gauss_Flush <= x <= 0, to a relative 2e-7, in plain arithmetic that the compiler
-// can run on several quadrature angles at once: x = n ln 2 + r with |r| <= ln 2 / 2, exp(r) by
-// its series to r^6, and 2^n put into the exponent bits.
-inline float exp_nonpositive(float x) {
-    // Rounding to the nearest integer by adding and removing 1.5 2^23.
-    const float n = (x * 1.44269504f + 12582912.0f) - 12582912.0f;
-    const float r = (x - n * 0.693359375f) + n * 2.12194440e-4f;
-    const float p =
-        1.0f +
-        r * (1.0f + r * (0.5f + r * (0.16666667f + r * (0.041666668f +
-                                                        r * (0.0083333338f + r * 0.0013888889f)))));
-    const std::int32_t bits = (static_cast<std::int32_t>(n) + 127) << 23;
-    return p * std::bit_cast<float>(bits);
-}
-
-// exp(-z2) for z2 >= 0, and 0 beyond Gauss_Flush. The cut is made on the bit patterns, which order
-// non-negative floats as integers: integer comparisons cannot raise floating-point exceptions, so
-// the compiler may turn them into selections and run the lanes side by side.
+// exp(-z2), 0 beyond Gauss_Flush.
 inline float gauss_exp(float z2) {
-    constexpr std::int32_t flush = std::bit_cast<std::int32_t>(Gauss_Flush);
-    const std::int32_t zb = std::bit_cast<std::int32_t>(z2);
-    const bool inside = zb <= flush;
-    const float e = exp_nonpositive(-std::bit_cast<float>(inside ? zb : flush));
-    return std::bit_cast<float>(std::bit_cast<std::int32_t>(e) &
-                                -static_cast<std::int32_t>(inside));
+    return vector_math::exp_minus(z2, Gauss_Flush);
 }
 
 // The pseudo-Voigt of one width and mixing, with the constants of its terms.
