@@ -203,8 +203,8 @@ std::int32_t Pack_Reflection_Code(int h, int k, int l, int j, int phase) {
     return phase > 8 ? -c : c;
 }
 
-float Setup_Reflection_Peak(const Peak_Setup& ps, const Listed_Reflection& refl, int j,
-                            const Peak_Position& pos, int entry) {
+Peak_Setup_Result Setup_Reflection_Peak(const Peak_Setup& ps, const Listed_Reflection& refl, int j,
+                                        const Peak_Position& pos, int entry) {
     const int n = ps.n, phase = ps.phase;
     auto& r = Reflection_Arrays;
     const float s = refl.s, q2 = 4.0f * s * s;
@@ -387,7 +387,7 @@ float Setup_Reflection_Peak(const Peak_Setup& ps, const Listed_Reflection& refl,
     r.REFS(entry, 3, n) = FL * LP;
     r.REFS(entry, 4, n) = pos.x4;
 
-    if (std::abs(ps.jbt) == 2 || std::abs(ps.jbt) == 3) {
+    if (!ps.generation && (std::abs(ps.jbt) == 2 || std::abs(ps.jbt) == 3)) {
         float zero_value = 0.0f;
         if (ps.uni == 0) {
             Calc_PO_Correction_CW(n, entry, j, phase, q2, s * s, refl.r, ps.metric, pos.sin_theta,
@@ -398,10 +398,10 @@ float Setup_Reflection_Peak(const Peak_Setup& ps, const Listed_Reflection& refl,
             Calc_PO_Correction_Energy(n, entry, phase, q2, s * s, refl.r, ps.metric, zero_value, 0);
         }
     }
-    return D;
+    return {LP, D};
 }
 
-float Estimate_Profile_Intensity(const Peak_Setup& ps, int entry, int j, float P, float D) {
+float Observed_Peak_Height(const Peak_Setup& ps, int entry, float P, float D) {
     const int n = ps.n;
     const auto& pb = Pattern_Block;
     const auto& pa = Point_Arrays;
@@ -419,14 +419,16 @@ float Estimate_Profile_Intensity(const Peak_Setup& ps, int entry, int j, float P
         i = quarnel::Find_Bracket_Index(Abscissas{n}, npts, P);
     }
     i = std::clamp(i, 1, npts);
-    const auto& r = Reflection_Arrays;
-    const float LP = r.REFS(entry, 3, n);
-    const float den = static_cast<float>(r.MLT(entry, n)) * LP * ps.scale;
-    const float estimate = std::max(
-        0.001f, std::fabs(pa.Y(i, n) - pa.BK(i, n)) * r.REFS(entry, 1, n) / std::max(1.0f, D));
+    return std::max(0.001f, std::fabs(pa.Y(i, n) - pa.BK(i, n)) *
+                                Reflection_Arrays.REFS(entry, 1, n) / std::max(1.0f, D));
+}
+
+float Estimate_Profile_Intensity(const Peak_Setup& ps, int entry, int j, float P, float D,
+                                 float LP) {
+    const float den = static_cast<float>(Reflection_Arrays.MLT(entry, ps.n)) * LP * ps.scale;
     // Without a scale, multiplicity or intensity factor the estimate has no divisor.
     if (den == 0.0f || !std::isfinite(den)) return 0.001f;
-    return estimate * pb.Lambda_Weights(j, n) / den;
+    return Observed_Peak_Height(ps, entry, P, D) * Pattern_Block.Lambda_Weights(j, ps.n) / den;
 }
 
 }  // namespace engine

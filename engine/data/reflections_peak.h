@@ -76,13 +76,25 @@ bool Reflection_Peak_Position(const Peak_Setup& ps, const Listed_Reflection& ref
 // phase - 8.
 std::int32_t Pack_Reflection_Code(int h, int k, int l, int j, int phase);
 
-// Steps 3 to 12: fills entry `entry` of the pattern's reflection arrays for wavelength j.
-// Returns the expected number of reflections per step at the position (Refl_Density).
-float Setup_Reflection_Peak(const Peak_Setup& ps, const Listed_Reflection& refl, int j,
-                            const Peak_Position& pos, int entry);
+// What the set-up leaves its caller: the intensity factor LP (without the layer factor) and the
+// expected number of reflections per step at the position (Refl_Density).
+struct Peak_Setup_Result {
+    float LP = 0.0f, density = 0.0f;
+};
 
-// Step 13: the intensity of a profile-matching entry estimated from the observed profile at
-// the point nearest P, with the reflection density D.
-float Estimate_Profile_Intensity(const Peak_Setup& ps, int entry, int j, float P, float D);
+// Steps 3 to 12: fills entry `entry` of the pattern's reflection arrays for wavelength j. The
+// correction of a profile-matching phase (step 12) is the reader's; the generation makes its
+// own.
+Peak_Setup_Result Setup_Reflection_Peak(const Peak_Setup& ps, const Listed_Reflection& refl, int j,
+                                        const Peak_Position& pos, int entry);
+
+// The observed height above the background at the point nearest P, per reflection expected at
+// the density D and scaled by the entry's width: max(0.001, |Y - BK| width / max(1, D)).
+float Observed_Peak_Height(const Peak_Setup& ps, int entry, float P, float D);
+
+// Step 13: the intensity of a profile-matching entry estimated from the observed profile,
+// Observed_Peak_Height w_j / (m LP Scale).
+float Estimate_Profile_Intensity(const Peak_Setup& ps, int entry, int j, float P, float D,
+                                 float LP);
 
 }  // namespace engine
