@@ -90,8 +90,8 @@ void Get_Int_Format(int n, std::string& format, int* digits = nullptr);
 // The run's files (Open_Run_File; the tables and Report_Open_Error are shared)
 
 constexpr int Max_File_Patterns = 80;
-constexpr std::size_t File_Name_Length = 512;
-constexpr std::size_t Extension_Length = 6;
+constexpr std::size_t Run_File_Name_Length = 512;
+constexpr std::size_t Data_File_Extension_Length = 6;
 constexpr std::size_t Engine_Error_Text_Length = 512;
 
 // Entry 0: the job code (the control file's name without extension); entry i: the data file

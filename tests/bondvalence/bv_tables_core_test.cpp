@@ -47,6 +47,8 @@ TEST(BvReferences, EntryZeroIsUnknownAndEveryCitedEntryHasItsText) {
     for (int ref : cited) {
         ASSERT_GE(ref, 0);
         ASSERT_LT(ref, Bv_Num_References);
-        if (ref < 33) EXPECT_FALSE(Bv_Reference_List[static_cast<std::size_t>(ref)].empty()) << ref;
+        if (ref < 33) {
+            EXPECT_FALSE(Bv_Reference_List[static_cast<std::size_t>(ref)].empty()) << ref;
+        }
     }
 }

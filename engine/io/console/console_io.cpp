@@ -79,9 +79,9 @@ void Write_Cpu_Time(int mode) {
         return;
     }
     if (mode != 2) return;
-    Read_Date_Time_Values();
     const std::chrono::duration<double> elapsed =
         std::chrono::steady_clock::now() - Run_Clock_Start;
+    Read_Date_Time_Values();
     const float seconds = static_cast<float>(elapsed.count());
 
     const std::string seconds_line =

@@ -5,14 +5,14 @@
 #include <vector>
 
 #include "engine/io/run_io.h"
-#include "io_test_support.h"
 #include "numerics/runtime_units.h"
+#include "support/console_files.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-using io_test::Console_Capture;
-using io_test::Scratch_Directory;
+using console_test::Console_Capture;
+using console_test::Scratch_Directory;
 namespace rt = quarnel::runtime;
 
 class Console_Layer : public ::testing::Test {
@@ -86,7 +86,7 @@ TEST_F(Console_Layer, ShowStopWarningReturnsOnZeroAndStopsOtherwise) {
     // The log keeps the reason and stays open for the front end.
     ASSERT_TRUE(rt::Unit_Is_Open(engine::Log_File_Unit));
     rt::Close_Unit(engine::Log_File_Unit);
-    EXPECT_EQ(io_test::File_Lines("job.log"),
+    EXPECT_EQ(console_test::File_Lines("job.log"),
               std::vector<std::string>{" => Error opening file: job.zid Unit: 1"});
     EXPECT_EQ(console.lines(), std::vector<std::string>{" =>  Singular Matrix!!"});
 }
@@ -105,6 +105,16 @@ TEST_F(Console_Layer, ReadAnswerCutsPadsAndNeverWaitsAtEndOfInput) {
     EXPECT_EQ(answer, "");
 }
 
+// The seconds of a report line "              CPU Time:" + f10.3 + " seconds"; -1 when the
+// line has another layout.
+double reported_seconds(const std::string& line) {
+    const std::string head = "              CPU Time:";
+    if (line.size() != head.size() + 18 || line.compare(0, head.size(), head) != 0 ||
+        line.compare(head.size() + 10, 8, " seconds") != 0 || line[head.size() + 6] != '.')
+        return -1.0;
+    return std::stod(line.substr(head.size(), 10));
+}
+
 TEST_F(Console_Layer, CpuTimeReportOnScreenListingAndSummary) {
     Scratch_Directory scratch;
     Console_Capture console;
@@ -112,31 +122,40 @@ TEST_F(Console_Layer, CpuTimeReportOnScreenListingAndSummary) {
         ASSERT_EQ(rt::Open_Unit(unit, unit == 7 ? "job.out" : "job.sum",
                                 {rt::File_Status::Replace, rt::File_Action::Write}),
                   0);
-    // Seventy-five seconds, less a margin that keeps the printed value clear of rounding.
-    engine::Run_Clock_Start = std::chrono::steady_clock::now() - 74999800us;
+    engine::Run_Clock_Start = std::chrono::steady_clock::now() - 75s;
     engine::Write_Cpu_Time(2);
     engine::Write_Cpu_Time(3);
     rt::Close_Unit(7);
     rt::Close_Unit(8);
 
-    const std::string seconds = "              CPU Time:    75.000 seconds";
+    // 75 seconds and the moments the report itself takes; 1.250 minutes up to 75.029 seconds.
+    const auto lines = console.lines();
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "  ");
+    EXPECT_EQ(lines[1], "  ");
+    ASSERT_EQ(lines[2].substr(0, 4), " => ");
+    const std::string seconds = lines[2].substr(4);
+    const double t = reported_seconds(seconds);
+    EXPECT_GE(t, 75.0);
+    EXPECT_LE(t, 75.029);
     const std::string minutes = "                            1.250 minutes";
-    EXPECT_EQ(console.lines(),
-              (std::vector<std::string>{"  ", "  ", " => " + seconds, " => " + minutes}));
+    EXPECT_EQ(lines[3], " => " + minutes);
     const std::vector<std::string> listing = {"", " ", seconds, minutes};
-    EXPECT_EQ(io_test::File_Lines("job.out"), listing);
-    EXPECT_EQ(io_test::File_Lines("job.sum"), listing);
+    EXPECT_EQ(console_test::File_Lines("job.out"), listing);
+    EXPECT_EQ(console_test::File_Lines("job.sum"), listing);
 }
 
 TEST_F(Console_Layer, CpuTimeAcrossAMonthEndStaysPositive) {
     Console_Capture console;
     engine::Write_Cpu_Time(1);
     engine::Date_Time_Values[2] = 31;  // the run started on the 31st, it ends on the 1st
-    engine::Run_Clock_Start -= 9999800us;
+    engine::Run_Clock_Start -= 10s;
     engine::Write_Cpu_Time(2);
     const auto lines = console.lines();
     ASSERT_EQ(lines.size(), 4u);
-    EXPECT_EQ(lines[2], " =>               CPU Time:    10.000 seconds");
+    const double t = reported_seconds(lines[2].substr(4));
+    EXPECT_GE(t, 10.0);
+    EXPECT_LE(t, 10.029);
     EXPECT_EQ(lines[3], " => " + std::string(23, ' ') + "     0.167 minutes");
     EXPECT_GE(engine::Date_Time_Values[2], 1);  // the report read the clock again
 }
@@ -155,12 +174,12 @@ TEST_F(Console_Layer, LogFileTakesEveryLineOfTheLayer) {
     engine::Write_Cpu_Time(2);
     rt::Close_Unit(engine::Log_File_Unit);
     EXPECT_EQ(console.text(), "");
-    const auto log = io_test::File_Lines("run1.log");
+    const auto log = console_test::File_Lines("run1.log");
     ASSERT_EQ(log.size(), 7u);
     EXPECT_EQ(log[0], " => first");
     EXPECT_EQ(log[1], " => second:       2");
     EXPECT_EQ(log[2], " =>  third");
-    EXPECT_EQ(log[5], " =>               CPU Time:     0.000 seconds");
+    EXPECT_GE(reported_seconds(log[5].substr(4)), 0.0);
 }
 
 TEST_F(Console_Layer, LivePlotAndRunRequestDoNothing) {

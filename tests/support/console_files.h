@@ -1,4 +1,5 @@
-// Console and scratch-directory helpers of the input/output layer's tests.
+// Test helper: the console units run on files (what the user types, what the program shows)
+// and a scratch directory to work in, for the tests of console programs and their layers.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,7 +15,7 @@
 
 #include "numerics/runtime_units.h"
 
-namespace io_test {
+namespace console_test {
 
 // Runs the console units on files: `input` is what the user types, the output is kept.
 class Console_Capture {
@@ -107,4 +108,4 @@ inline std::vector<std::string> File_Lines(const std::filesystem::path& path) {
     return Console_Capture::split_lines(Read_File(path));
 }
 
-}  // namespace io_test
+}  // namespace console_test
