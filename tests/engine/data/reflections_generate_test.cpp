@@ -51,6 +51,9 @@ class SiliconGeneration : public data_test::Job_Test {
     void SetUp() override {
         Job_Test::SetUp();
         Allocate(4001, 1000);
+        Configure();
+    }
+    void Configure() {
         auto& pb = Pattern_Block;
         pb.Uni(1) = 0;
         pb.Job(1) = 0;
@@ -201,10 +204,17 @@ TEST_F(SiliconGeneration, TimeOfFlightAndEnergyPositions) {
 }
 
 TEST_F(SiliconGeneration, TooManyReflectionsStopsTheRun) {
-    Allocate(4001, 8);  // room for 6 entries
-    SetUp();
-    Allocate(4001, 8);
-    EXPECT_THROW(Generate_Reflections(1, Dimensions.MaxREFLX, 1), Run_Stop);
+    Allocate(4001, 7);  // the run stops before the 7th entry: 6 > 7 - 2
+    Configure();
+    try {
+        Generate_Reflections(1, Dimensions.MaxREFLX, 1);
+        ADD_FAILURE() << "the run went on";
+    } catch (const Run_Stop& stop) {
+        EXPECT_STREQ(stop.what(), " Too many reflections");
+    }
+    const std::vector<std::string> m = messages.lines();
+    ASSERT_GE(m.size(), 2u);
+    EXPECT_EQ(m[m.size() - 2], " => Too many reflections       7");
 }
 
 }  // namespace
