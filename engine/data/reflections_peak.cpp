@@ -6,7 +6,7 @@
 #include "engine/data/reflections_broadening.h"
 #include "engine/data/reflections_corrections.h"
 #include "engine/data/reflections_intensity.h"
-#include "engine/profiles/instrument_resolution.h"
+#include "engine/profiles/resolution_file.h"
 #include "engine/profiles/instrumental_widths.h"
 #include "engine/profiles/profile_kernels.h"
 #include "engine/profiles/profile_tof.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "engine/data/data_test_support.h"
-#include "engine/profiles/instrument_resolution.h"
+#include "engine/profiles/resolution_file.h"
 
 namespace engine {
 namespace {

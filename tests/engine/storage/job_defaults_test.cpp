@@ -40,7 +40,6 @@ const std::map<std::string, double> Whole_Member_Defaults = {
     {"Centric_Code", 1},
     {"SF_Mult_Factor", 1},
     {"SF_Part_Factor", 1.0},
-    {"VAR_RATIO", 1.0},
     // The two per-pattern tables of 150 reals of the integrated-intensity code.
     {"Pattern_Aux_70", 1.0},
     {"Pattern_Aux_71", 1.0},
