@@ -85,8 +85,21 @@ inline PV_Terms pv_at(float d, const PV_Coeffs& c) {
             L - G};
 }
 
+// One point of one reflection: the same terms with the library's exponential, which is quicker
+// than the series for a single value.
 inline PV_Terms pv_terms(float delta, float eta, float H) {
-    return pv_at(delta, pv_coeffs(eta, H));
+    const PV_Coeffs c = pv_coeffs(eta, H);
+    const float u = delta * c.inv_H;
+    const float z2 = 2.7725887f * u * u;
+    const float G = z2 <= Gauss_Flush ? c.gauss_c * std::exp(-z2) : 0.0f;
+    const float dG_dc = c.gauss_dc * delta * G;
+    const float dG_dH = (2.0f * z2 - 1.0f) * G * c.inv_H;
+    const float d2 = delta * delta;
+    const float r = 1.0f / (c.H2 + 4.0f * d2);
+    const float r2 = r * r;
+    const float L = c.lor_c * r;
+    return {c.mix * G + c.eta * L, c.mix * dG_dc + c.eta * c.lor_dc * delta * r2,
+            c.mix * dG_dH + c.eta * 0.63661975f * (4.0f * d2 - c.H2) * r2, L - G};
 }
 
 float d_integral(float phi, float r0, float s0) {
