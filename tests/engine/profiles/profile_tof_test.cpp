@@ -93,6 +93,7 @@ double integral(F f, double lo, double hi, double h) {
     return sum * s / 3.0;
 }
 
+// Steps of 1 microsecond for the Lorentzian parts: their narrowest features are some 15.
 // The Lorentzian of FWHM H puts (1 / pi) (pi / 2 - atan(2 W / H)) of its area beyond W on one
 // side; the tails of its convolutions with the exponentials carry the same weight.
 double lorentz_tail(double H, double W) {
@@ -115,8 +116,8 @@ TEST_F(TofShapes, ShapesHaveUnitArea) {
                     -300.0, 900.0, 0.5),
                 1.0, 1.0e-4);
     Lorentzian_Part_On = true;
-    const double W = 4000.0, eta = 0.6;
-    EXPECT_NEAR(integral(b2b(0.6f), -W, W, 0.5) + 2.0 * eta * lorentz_tail(H, W), 1.0, 1.0e-4);
+    const double W = 2000.0, eta = 0.6;
+    EXPECT_NEAR(integral(b2b(0.6f), -W, W, 1.0) + 2.0 * eta * lorentz_tail(H, W), 1.0, 1.0e-4);
 
     // Ikeda-Carpenter: d = 1.5 A, lambda = d f = 1.5 A, kappa = 80 meV (R about 0.64).
     auto ic = [&](float e) {
@@ -128,7 +129,7 @@ TEST_F(TofShapes, ShapesHaveUnitArea) {
     Lorentzian_Part_On = false;
     EXPECT_NEAR(integral(ic(0.0f), -200.0, 1200.0, 0.5), 1.0, 1.0e-4);
     Lorentzian_Part_On = true;
-    EXPECT_NEAR(integral(ic(0.4f), -W, W, 0.5) + 2.0 * 0.4 * lorentz_tail(15.0, W), 1.0, 1.0e-4);
+    EXPECT_NEAR(integral(ic(0.4f), -W, W, 1.0) + 2.0 * 0.4 * lorentz_tail(15.0, W), 1.0, 1.0e-4);
 }
 
 // Very fast exponentials leave the Gaussian of FWHM H, with half its maximum at H / 2. The
