@@ -359,6 +359,8 @@ struct Engine_Pattern_Block : Fixed_Block {
     Member<float, 2> Corr_Poly_Coeffs{this, "Corr_Poly_Coeffs", {NPRC, Per_Pattern}, Step_Pattern};
 };
 
-inline Engine_Pattern_Block Pattern_Block;
+// Defined in pattern_block.cpp: one definition keeps the constructor of the block out of the
+// translation units that use it.
+extern Engine_Pattern_Block Pattern_Block;
 
 }  // namespace engine

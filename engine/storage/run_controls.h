@@ -77,6 +77,10 @@ struct Run_Controls_Kept {
     bool Single_Pattern_Form = true;
     bool Opt_Flag = false;
     bool Aut_Flag = false;
+    // The code cells hold multipliers and the parameter-number tables the numbers.
+    bool Codes_Decoded = false;
+    // Highest refinable-parameter number in use; new numbers are allotted above it.
+    std::int32_t Highest_Param_Number = 0;
     bool Debug_Listing = false;
     std::int32_t Debug_Unit = 0;
     // Global optimisation values that a control file without such records leaves as they were.
@@ -106,6 +110,8 @@ struct Engine_Run_Controls : Fixed_Block,
     Member<float, 1> YMAX{this, "YMAX", {Per_Pattern}, Step_Work};
 };
 
-inline Engine_Run_Controls Run_Controls;
+// Defined in run_controls.cpp: one definition keeps the constructor of the block out of the
+// translation units that use it.
+extern Engine_Run_Controls Run_Controls;
 
 }  // namespace engine
