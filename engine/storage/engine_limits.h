@@ -31,12 +31,13 @@ constexpr int NPRC = 150;                   // terms of the intensity-correction
 constexpr int NSOL = 10;                    // solutions kept by the Monte Carlo search
 
 // Limits without a name of their own in the listing.
-constexpr int Max_Command_Lines = 20;     // COMMANDS lines of a phase
-constexpr int Max_Symmetry_Lines = 7680;  // stored symmetry lines of a phase
-constexpr int Max_Centring_Vectors = 48;  // centring (anti)translations of a phase
-constexpr int Max_Bkg_Profiles = 10;      // additional background profiles of a pattern
-constexpr int Max_Mag_Domain_Sets = 3;    // magnetic-domain sets of a job
-constexpr int Max_Mag_Domains = 24;       // domains of a magnetic-domain set
+constexpr int Max_Command_Lines = 20;         // COMMANDS lines of a phase
+constexpr int Max_Symmetry_Lines = 7680;      // stored symmetry lines of a phase
+constexpr int Max_Centring_Vectors = 48;      // centring (anti)translations of a phase
+constexpr int Max_Bkg_Profiles = 10;          // additional background profiles of a pattern
+constexpr int Max_Mag_Domain_Sets = 3;        // magnetic-domain sets of a job
+constexpr int Max_Mag_Domains = 24;           // domains of a magnetic-domain set
+constexpr int Max_Special_Reflections = 200;  // special reflections of a phase in a pattern
 
 // Limits of the phase-block records.
 // hkl conditions of the peak-shift and the size model
