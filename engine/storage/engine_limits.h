@@ -35,6 +35,9 @@ constexpr int Max_Command_Lines = 20;     // COMMANDS lines of a phase
 constexpr int Max_Symmetry_Lines = 7680;  // stored symmetry lines of a phase
 constexpr int Max_Centring_Vectors = 48;  // centring (anti)translations of a phase
 constexpr int Max_Bkg_Profiles = 10;      // additional background profiles of a pattern
+constexpr int Max_Atom_Waves = 6;         // displacement waves of an atom of a modulated phase
+constexpr int Max_SASH_Records = 100;     // symmetry-adapted spherical-harmonic records
+constexpr int Max_SASH_Terms = 12;        // terms of one such record
 
 static_assert(NPATT >= 1 && NPATT <= 80, "the pattern limit lies between 1 and 80");
 
