@@ -1,7 +1,9 @@
 #include "engine/structure/crystal_sf.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 #include "engine/storage/data_model.h"
@@ -37,6 +39,14 @@ struct Atom_Work {
     float dbeta[4][6] = {};
     float F1 = 0.0f, F2 = 0.0f, F1u = 0.0f, F2u = 0.0f;
     int object = -1;
+
+    // Clears the sums, and the derivative sums that the call forms.
+    void clear(bool derivs, bool betas) {
+        std::fill(std::begin(X), std::end(X), 0.0f);
+        if (derivs) std::fill(&dpos[0][0], &dpos[0][0] + 12, 0.0f);
+        if (betas) std::fill(&dbeta[0][0], &dbeta[0][0] + 24, 0.0f);
+        object = -1;
+    }
 };
 
 using Object_Work = std::array<std::array<float, 4>, Last_Object_Slot + 1>;
@@ -59,6 +69,30 @@ std::array<std::vector<Mode_Derivative>, NATS + 1> mode_derivatives;
 
 constexpr float Beta_Factor[6] = {1.0f, 1.0f, 1.0f, 2.0f, 2.0f, 2.0f};
 
+// The scattering factors of the pattern's species for one reflection, each evaluated once.
+class Species_Factors {
+  public:
+    Species_Factors(int ipat, int iph, float s2) : ipat_(ipat), iph_(iph), s2_(s2) {}
+    void get(int sp, float& f, float& fpp) {
+        if (sp < 1 || sp > N_SPE) {
+            sf::Nuclear_Scattering_Factor(ipat_, iph_, sp, s2_, f, fpp);
+            return;
+        }
+        if (!known_[sp]) {
+            sf::Nuclear_Scattering_Factor(ipat_, iph_, sp, s2_, f_[sp], fpp_[sp]);
+            known_[sp] = true;
+        }
+        f = f_[sp];
+        fpp = fpp_[sp];
+    }
+
+  private:
+    int ipat_, iph_;
+    float s2_;
+    std::array<bool, N_SPE + 1> known_{};
+    std::array<float, N_SPE + 1> f_{}, fpp_{};
+};
+
 // The operators an atom uses: its In..Fin range (identity first) or the phase's lanes.
 const sf::Operator_Lanes& Atom_Lanes(int iph, int iat, const Vec3& h) {
     const int in = Atom_Arrays.In(iat), fin = Atom_Arrays.Fin(iat);
@@ -74,26 +108,86 @@ bool Any_Refined(int iat, int first, int last) {
     return false;
 }
 
-// Sums of an atom that is no object: G = 1, so Ci = Si = 0.
-void Plain_Atom_Sums(const sf::Operator_Lanes& lanes, const float r[3], const float beta[6],
-                     bool acentric, bool derivs, bool beta_derivs, Atom_Work& w) {
+// The plain atoms of a call (no object: G = 1, so Ci = Si = 0), gathered in blocks of lanes:
+// atoms without betas, and atoms with betas or beta derivatives.
+struct Plain_Atoms {
+    sf::Atom_Block iso, aniso;
+    std::array<int, sf::Max_Padded_Atoms> iso_atom{}, aniso_atom{};
+    bool beta_derivs = false;
+    void clear() {
+        iso.clear();
+        aniso.clear();
+        beta_derivs = false;
+    }
+};
+Plain_Atoms plain;
+sf::Atom_Block single;
+sf::Block_Sums block_sums;
+
+bool Any_Beta(const float beta[6]) {
+    return beta[0] != 0.0f || beta[1] != 0.0f || beta[2] != 0.0f || beta[3] != 0.0f ||
+           beta[4] != 0.0f || beta[5] != 0.0f;
+}
+
+// Work entry of the atom in lane `lane` from the block's sums.
+inline void Take_Sums(const sf::Block_Sums& s, int lane, const sf::Sum_Kinds& kinds, Atom_Work& w) {
+    w.X[Cr] = s.C[lane];
+    if (kinds.acentric) w.X[Sr] = s.S[lane];
+    if (kinds.derivs) {
+        for (int m = 0; m < 3; ++m) {
+            w.dpos[Cr][m] = -Two_Pi * s.Sh[m][lane];
+            if (kinds.acentric) w.dpos[Sr][m] = Two_Pi * s.Ch[m][lane];
+        }
+    }
+    if (kinds.derivs && kinds.beta_derivs) {
+        for (int u = 0; u < 6; ++u) {
+            w.dbeta[Cr][u] = -Beta_Factor[u] * s.Chh[u][lane];
+            if (kinds.acentric) w.dbeta[Sr][u] = -Beta_Factor[u] * s.Shh[u][lane];
+        }
+    }
+}
+
+void Run_Block(const sf::Operator_Lanes& lanes, sf::Atom_Block& block,
+               const std::array<int, sf::Max_Padded_Atoms>& atom_of, const sf::Sum_Kinds& kinds) {
+    if (block.count == 0) return;
+    const int count = block.count;
+    sf::Block_Operator_Sums(lanes, block, kinds, block_sums);
+    for (int lane = 0; lane < count; ++lane) {
+        Take_Sums(block_sums, lane, kinds, atom_work[atom_of[lane]]);
+    }
+}
+
+// The sums of the gathered plain atoms over the phase's operators.
+void Finish_Plain_Atoms(bool acentric, bool derivs) {
     sf::Sum_Kinds kinds;
     kinds.acentric = acentric;
-    kinds.aniso = beta[0] != 0.0f || beta[1] != 0.0f || beta[2] != 0.0f || beta[3] != 0.0f ||
-                  beta[4] != 0.0f || beta[5] != 0.0f;
     kinds.derivs = derivs;
-    kinds.beta_derivs = beta_derivs;
-    sf::Operator_Sums s;
-    sf::Atom_Operator_Sums(lanes, r, beta, kinds, s);
-    w.X[Cr] = s.C;
-    w.X[Sr] = s.S;
-    for (int m = 0; m < 3; ++m) {
-        w.dpos[Cr][m] = -Two_Pi * s.Sh[m];
-        w.dpos[Sr][m] = Two_Pi * s.Ch[m];
+    Run_Block(phase_lanes, plain.iso, plain.iso_atom, kinds);
+    kinds.aniso = true;
+    kinds.beta_derivs = plain.beta_derivs;
+    Run_Block(phase_lanes, plain.aniso, plain.aniso_atom, kinds);
+}
+
+// The sums of plain atom j at once when it has an operator range of its own, else gathered.
+inline void Plain_Atom_Sums(int iph, int iat, int j, const Vec3& h, const float r[3],
+                            const float beta[6], bool acentric, bool derivs, bool beta_derivs) {
+    const bool aniso = Any_Beta(beta) || beta_derivs;
+    const int in = Atom_Arrays.In(iat), fin = Atom_Arrays.Fin(iat);
+    if (in != 0 && fin != 0) {
+        sf::Fill_Operator_Lanes(iph, h, in, fin, true, atom_lanes);
+        single.clear();
+        single.add(r, beta);
+        sf::Sum_Kinds kinds{acentric, aniso, derivs, beta_derivs};
+        std::array<int, sf::Max_Padded_Atoms> atom_of{};
+        atom_of[0] = j - 1;
+        Run_Block(atom_lanes, single, atom_of, kinds);
+        return;
     }
-    for (int u = 0; u < 6; ++u) {
-        w.dbeta[Cr][u] = -Beta_Factor[u] * s.Chh[u];
-        w.dbeta[Sr][u] = -Beta_Factor[u] * s.Shh[u];
+    if (aniso) {
+        plain.aniso_atom[plain.aniso.add(r, beta)] = j - 1;
+        plain.beta_derivs = plain.beta_derivs || beta_derivs;
+    } else {
+        plain.iso_atom[plain.iso.add(r, beta)] = j - 1;
     }
 }
 
@@ -243,29 +337,31 @@ void Nuclear_SF(int ipat, int iref, int iph, int Nsym, int Nat, int offset, int 
     if (modes && Phase_Flags.Modes_Prepared_Flag(iph) == 0) Prepare_Modes(iph, Nat, offset);
     sf::Fill_Operator_Lanes(iph, h, 1, Nsym, false, phase_lanes);
     if (static_cast<int>(atom_work.size()) < Nat) atom_work.resize(Nat);
+    plain.clear();
 
     float a = 0, b = 0, c = 0, d = 0, e = 0, g = 0, p = 0, q = 0;
     int objects = 0;
+    Species_Factors factors(ipat, iph, s2);
+    const sf::Atom_Slots slots;
     for (int j = 1; j <= Nat; ++j) {
         const int iat = offset + j;
         Atom_Work& w = atom_work[j - 1];
-        w = Atom_Work{};
-        const float r[3] = {modes ? mode_positions(iat, 1) : Atom_Arrays.xl(iat, 1),
-                            modes ? mode_positions(iat, 2) : Atom_Arrays.xl(iat, 2),
-                            modes ? mode_positions(iat, 3) : Atom_Arrays.xl(iat, 3)};
-        const float biso = Atom_Arrays.xl(iat, 4);
-        const float occ = Atom_Arrays.xl(iat, 5);
-        const float beta[6] = {Atom_Arrays.xl(iat, 13), Atom_Arrays.xl(iat, 14),
-                               Atom_Arrays.xl(iat, 15), Atom_Arrays.xl(iat, 16),
-                               Atom_Arrays.xl(iat, 17), Atom_Arrays.xl(iat, 18)};
-        const float tiso = std::exp(-biso * s2);
+        const sf::Atom_View P(slots, iat);
+        const float r[3] = {modes ? mode_positions(iat, 1) : P[1],
+                            modes ? mode_positions(iat, 2) : P[2],
+                            modes ? mode_positions(iat, 3) : P[3]};
+        const float biso = P[4];
+        const float occ = P[5];
+        const float beta[6] = {P[13], P[14], P[15], P[16], P[17], P[18]};
+        const float tiso = sf::Exp_Neg(-biso * s2);
         const int sp = Atom_Arrays.Atom_Species(iat, ipat);
         float f, fpp;
-        sf::Nuclear_Scattering_Factor(ipat, iph, sp, s2, f, fpp);
+        factors.get(sp, f, fpp);
         const bool extra_slots = derivs && Atom_Arrays.N_t(iat) > 1;
         const bool beta_derivs = extra_slots && Any_Refined(iat, 13, 18);
-        const sf::Operator_Lanes& lanes = Atom_Lanes(iph, iat, h);
+        w.clear(derivs, derivs && (extra_slots || sp < 0));
         if (sp < 0) {
+            const sf::Operator_Lanes& lanes = Atom_Lanes(iph, iat, h);
             const bool slot_derivs =
                 extra_slots && Any_Refined(iat, First_Object_Slot, Last_Object_Slot);
             Object_Work* ow = nullptr;
@@ -279,12 +375,16 @@ void Nuclear_SF(int ipat, int iref, int iph, int Nsym, int Nat, int offset, int 
             Object_Atom_Sums(ipat, iph, sp, iat, s2, false, lanes, r, beta, acentric, derivs,
                              slot_derivs, w, ow, nullptr, nullptr);
         } else {
-            Plain_Atom_Sums(lanes, r, beta, acentric, derivs, beta_derivs, w);
+            Plain_Atom_Sums(iph, iat, j, h, r, beta, acentric, derivs, beta_derivs);
         }
         w.F1u = f * tiso;
         w.F2u = fpp * tiso;
         w.F1 = w.F1u * occ;
         w.F2 = w.F2u * occ;
+    }
+    Finish_Plain_Atoms(acentric, derivs);
+    for (int j = 1; j <= Nat; ++j) {
+        const Atom_Work& w = atom_work[j - 1];
         a += w.X[Cr] * w.F1;
         b += w.X[Ci] * w.F2;
         c += w.X[Cr] * w.F2;
@@ -328,18 +428,19 @@ void Nuclear_SF(int ipat, int iref, int iph, int Nsym, int Nat, int offset, int 
     for (int j = 1; j <= Nat; ++j) {
         const int iat = offset + j;
         const Atom_Work& at = atom_work[j - 1];
+        const sf::Atom_View P(slots, iat);
         float w[4], wu[4];
         W.of(at.F1, at.F2, w);
         W.of(at.F1u, at.F2u, wu);
         const auto put = [&](int slot, float D) {
-            const int np = Atom_Arrays.xl_Number(iat, slot);
-            if (np != 0) Add_Deriv(np, Multiplier_Sign(iat, slot) * D);
+            const int np = P.number(slot);
+            if (np != 0) Add_Deriv(np, P.sign(slot) * D);
         };
         for (int m = 1; m <= 3; ++m) {
             float dx[4];
             for (int X = 0; X < 4; ++X) dx[X] = at.dpos[X][m - 1];
             const float D = scale * Dot4(w, dx);
-            if (Atom_Arrays.xl_Number(iat, m) != 0 || !modes) {
+            if (P.number(m) != 0 || !modes) {
                 put(m, D);
                 continue;
             }
@@ -386,16 +487,18 @@ void Calc_Crystal_SF_Simple(int ipat, int iref, int iph, int Nsym, int Nat, int 
     const bool acentric = Cen == 1;
     sf::Fill_Operator_Lanes(iph, h, 1, Nsym, false, phase_lanes);
     if (static_cast<int>(atom_work.size()) < Nat) atom_work.resize(Nat);
+    plain.clear();
     // Per atom: its object slot derivatives and those of its anomalous term.
     static std::vector<Slot_Derivs> dF2;
     if (static_cast<int>(dF2.size()) < Nat) dF2.resize(Nat);
 
     float a = 0, c = 0, p = 0, q = 0;
     int objects = 0;
+    Species_Factors factors(ipat, iph, s2);
     for (int j = 1; j <= Nat; ++j) {
         const int iat = offset + j;
         Atom_Work& w = atom_work[j - 1];
-        w = Atom_Work{};
+        w.clear(derivs, derivs);
         dF2[j - 1].fill(0.0f);
         const float r[3] = {Atom_Arrays.xl(iat, 1), Atom_Arrays.xl(iat, 2), Atom_Arrays.xl(iat, 3)};
         const float beta[6] = {Atom_Arrays.xl(iat, 13), Atom_Arrays.xl(iat, 14),
@@ -405,10 +508,10 @@ void Calc_Crystal_SF_Simple(int ipat, int iref, int iph, int Nsym, int Nat, int 
         const float occ = Atom_Arrays.xl(iat, 5);
         const int sp = Atom_Arrays.Atom_Species(iat, ipat);
         float f, fpp;
-        sf::Nuclear_Scattering_Factor(ipat, iph, sp, s2, f, fpp);
+        factors.get(sp, f, fpp);
         const bool extra_slots = derivs && Atom_Arrays.N_t(iat) > 1;
-        const sf::Operator_Lanes& lanes = Atom_Lanes(iph, iat, h);
         if (sp < 0) {
+            const sf::Operator_Lanes& lanes = Atom_Lanes(iph, iat, h);
             const bool slot_derivs =
                 extra_slots && Any_Refined(iat, First_Object_Slot, Last_Object_Slot);
             Object_Work* ow = nullptr;
@@ -423,13 +526,17 @@ void Calc_Crystal_SF_Simple(int ipat, int iref, int iph, int Nsym, int Nat, int 
             Object_Atom_Sums(ipat, iph, sp, iat, s2, true, lanes, r, beta, acentric, derivs,
                              slot_derivs, w, ow, &fpp, slot_derivs ? &dF2[j - 1] : nullptr);
         } else {
-            Plain_Atom_Sums(lanes, r, beta, acentric, derivs,
-                            extra_slots && Any_Refined(iat, 13, 18), w);
+            Plain_Atom_Sums(iph, iat, j, h, r, beta, acentric, derivs,
+                            extra_slots && Any_Refined(iat, 13, 18));
         }
         w.F1u = f * tiso;
         w.F2u = fpp * tiso;
         w.F1 = w.F1u * occ;
         w.F2 = w.F2u * occ;
+    }
+    Finish_Plain_Atoms(acentric, derivs);
+    for (int j = 1; j <= Nat; ++j) {
+        const Atom_Work& w = atom_work[j - 1];
         a += w.X[Cr] * w.F1;
         c += w.X[Cr] * w.F2;
         if (acentric) {

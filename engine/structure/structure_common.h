@@ -9,9 +9,9 @@
 // (accurate to a few units in the last place of single precision).
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
 #include "engine/storage/data_model.h"
 
@@ -35,6 +35,44 @@ inline void Add_Deriv(int np, float v) {
     auto& d = Parameter_Arrays.DERIV;
     if (np >= 1 && np <= d.extent(1)) d(np) += v;
 }
+
+// The 64 slots of the atoms in place: values, multipliers and parameter numbers, addressed
+// from the tables' first elements (the atom fastest, so a slot of all atoms is contiguous).
+class Atom_Slots {
+  public:
+    Atom_Slots()
+        : v_(&Atom_Arrays.xl(1, 1)),
+          code_(&Atom_Arrays.xl_Code(1, 1)),
+          number_(&Atom_Arrays.xl_Number(1, 1)),
+          stride_(&Atom_Arrays.xl(1, 2) - &Atom_Arrays.xl(1, 1)) {}
+    float value(int iat, int slot) const { return v_[at(iat, slot)]; }
+    float code(int iat, int slot) const { return code_[at(iat, slot)]; }
+    int number(int iat, int slot) const { return number_[at(iat, slot)]; }
+    // The sign that the slot's multiplier gives its derivative in the nuclear routines.
+    float sign(int iat, int slot) const { return code(iat, slot) < 0.0f ? -1.0f : 1.0f; }
+
+  private:
+    std::ptrdiff_t at(int iat, int slot) const { return (iat - 1) + (slot - 1) * stride_; }
+    const float* v_;
+    const float* code_;
+    const std::int32_t* number_;
+    std::ptrdiff_t stride_;
+};
+
+// The slots of one atom.
+class Atom_View {
+  public:
+    explicit Atom_View(int iat) : Atom_View(Atom_Slots(), iat) {}
+    Atom_View(const Atom_Slots& slots, int iat) : slots_(slots), iat_(iat) {}
+    float operator[](int slot) const { return slots_.value(iat_, slot); }
+    float code(int slot) const { return slots_.code(iat_, slot); }
+    int number(int slot) const { return slots_.number(iat_, slot); }
+    float sign(int slot) const { return slots_.sign(iat_, slot); }
+
+  private:
+    Atom_Slots slots_;
+    int iat_;
+};
 
 // The sign that a slot's multiplier gives its derivative in the nuclear routines.
 inline float Multiplier_Sign(int iat, int slot) {
@@ -96,13 +134,13 @@ float Magnetic_Atom_Form_Factor(int ipat, int n, float s2);
 // Single-precision elementary functions for the vectorised loops.
 
 // Rounds to the nearest integer value, for |x| < 2^22.
-inline float Round_Nearest(float x) {
+[[gnu::always_inline]] inline float Round_Nearest(float x) {
     constexpr float magic = 12582912.0f;  // 1.5 * 2^23
     return (x + magic) - magic;
 }
 
 // sin(2 pi t) and cos(2 pi t) of an argument in cycles.
-inline void Sin_Cos_Cycles(float t, float& s, float& c) {
+[[gnu::always_inline]] inline void Sin_Cos_Cycles(float t, float& s, float& c) {
     const float q = Round_Nearest(4.0f * t);
     const float x = (t - 0.25f * q) * Two_Pi;  // in [-pi/4, pi/4]
     const float x2 = x * x;
@@ -119,9 +157,8 @@ inline void Sin_Cos_Cycles(float t, float& s, float& c) {
     c = sign_c * (cx + swap * (sx - cx));
 }
 
-// exp(x) for x <= 0 (larger x are clamped at 88); 0 below about -87.
-inline float Exp_Neg(float x) {
-    x = std::clamp(x, -87.0f, 88.0f);
+// exp(x), accurate for |x| < 2.9e6: 0 below about -87.3, infinity above about 88.7.
+[[gnu::always_inline]] inline float Exp_Neg(float x) {
     const float k = Round_Nearest(x * 1.44269504f);
     const float r = (x - k * 0.693145752f) - k * 1.42860677e-6f;
     const float p =
@@ -129,10 +166,9 @@ inline float Exp_Neg(float x) {
                                             r * (4.1666668e-2f +
                                                  r * (8.3333338e-3f +
                                                       r * (1.3888889e-3f + r * 1.9841270e-4f))))));
-    const std::int32_t bits = (static_cast<std::int32_t>(k) + 127) << 23;
-    float scale;
-    std::memcpy(&scale, &bits, sizeof scale);
-    return p * scale;
+    // The exponent field saturates: 0 gives the value 0, 255 infinity.
+    const std::int32_t e = std::min(std::max(static_cast<std::int32_t>(k) + 127, 0), 255);
+    return p * std::bit_cast<float>(e * (1 << 23));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -148,6 +184,15 @@ struct Operator_Lanes {
     alignas(32) float h3[Max_Padded_Ops];
     alignas(32) float tau[Max_Padded_Ops];
     alignas(32) float w[Max_Padded_Ops];
+    // When every rotation is a signed permutation (all but the hexagonal settings), h'_m is
+    // sign[m][k] h_(index[m][k]) and exp(2 pi i h'.r) factorises into exp(2 pi i h_i r_m): the
+    // indices (0-based), the signs and cos and sin of 2 pi h.t of each operator.
+    bool permutations = false;
+    float h[3] = {0.0f, 0.0f, 0.0f};  // the indices before rotation
+    int index[3][Max_Padded_Ops];
+    float sign[3][Max_Padded_Ops];
+    alignas(32) float cos_tau[Max_Padded_Ops];
+    alignas(32) float sin_tau[Max_Padded_Ops];
 };
 
 // Fills the lanes with the operators `first` .. `last` of the phase's space-group record,
