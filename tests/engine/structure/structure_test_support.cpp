@@ -166,11 +166,15 @@ double Slot_Difference(int iat, int slot, float step, const std::function<double
         Run_Controls.Current_Cycle += 1;
         return value();
     };
-    const float vu = keep + step, vd = keep - step;
-    const double up = at(vu);
-    const double down = at(vd);
+    // Central differences at h and h/2, combined (Richardson) to cancel the h^2 term.
+    const auto central = [&](float h) {
+        const float vu = keep + h, vd = keep - h;
+        const double up = at(vu);
+        const double down = at(vd);
+        return (up - down) / (double(vu) - double(vd));
+    };
+    const double d1 = central(step), d2 = central(0.5f * step);
     Atom_Arrays.xl(iat, slot) = keep;
-    return (up - down) / (double(vu) - double(vd));
+    return (4.0 * d2 - d1) / 3.0;
 }
-
 }  // namespace sf_test

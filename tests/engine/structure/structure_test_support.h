@@ -79,7 +79,8 @@ std::complex<double> Direct_Sum(int iph, const Vec3& h, double s2,
 // (sin(theta)/lambda)^2 of h in the phase's cell.
 float S2_Of(int iph, const Vec3& h);
 
-// Central difference of `value` by slot `slot` of atom iat with step `step`.
+// Central difference of `value` by slot `slot` of atom iat, from steps `step` and `step` / 2
+// (Richardson), the phases prepared afresh and the cycle counter advanced at each evaluation.
 double Slot_Difference(int iat, int slot, float step, const std::function<double()>& value);
 
 }  // namespace sf_test
