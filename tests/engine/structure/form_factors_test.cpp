@@ -259,3 +259,16 @@ TEST_F(Form_Factors, ModulationDisplacementAtTheOriginCell) {
 }
 
 }  // namespace
+
+namespace {
+
+// Bad input: a propagation-vector component no admitted fraction approaches does not enlarge
+// the cell (nor hang the search); a zero scattering vector divides by nothing.
+TEST_F(Form_Factors, OutOfRangeVectorsAndZeroScatteringVectors) {
+    Phase_Flags.Prop_Vectors(1, 1, 1) = 300.7f;
+    std::array<int, 3> M;
+    Calc_Supercell_From_K(1, 1, M);
+    EXPECT_EQ(M, (std::array<int, 3>{1, 1, 1}));
+}
+
+}  // namespace

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <complex>
 
+#include "engine/structure/crystal_sf.h"
 #include "engine/structure/magnetic_basis_sf.h"
 #include "engine/structure/structure_test_support.h"
 #include "symmetry/symmetry_reference.h"
@@ -336,6 +337,32 @@ TEST_F(Magnetic_SF, ConeAxisOrientationFactor) {
     EXPECT_NEAR(value(across, 1), 0.25 * F2(across, mxy), 1e-6 * F2(across, mxy));
     Atom_Arrays.xl(iat, 7) = 0.0f;  // the whole moment on the axis: no satellites
     EXPECT_NEAR(value(across, 1), 0.0, 1e-9);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Magnetic_SF, ZeroScatteringVectorGivesFiniteValues) {
+    Magnetic_Phase("P 1", V(4, 4, 4), V(90, 90, 90), {1});
+    Magnetic_Atom(V(0, 0, 0), V(1, 2, 3), 1.0f);
+    float r = -1.0f;
+    Calc_Magnetic_SF(1, 1, 1, 1, 1, 0, 1, V(0, 0, 0), 0.0f, r);
+    EXPECT_TRUE(std::isfinite(r));
+    Phase_Flags.Hel(1) = 2;
+    Calc_Magnetic_SF_Helix(1, 1, 1, 1, 1, 0, 1, V(0, 0, 0), 0.0f, r);
+    EXPECT_TRUE(std::isfinite(r));
+    Phase_Flags.Jbt(1) = 5;
+    Calc_SF_Jbt5(1, 1, 1, 0, 1, 0, 1, quarnel::IVec3{}, V(0, 0, 0), 0.0f, r, 0);
+    EXPECT_TRUE(std::isfinite(r));
+    // Electrons at s2 = 0.
+    const float a[4] = {2.0f, 1.0f, 0.5f, 0.2f}, b[4] = {10.0f, 3.0f, 0.5f, 40.0f};
+    Set_Xray_Species(3, "c", a, b, 0.1f, 0.0f, 0.0f, 6.0f);
+    Set_Phase(1, "P 1", V(4, 4, 4), V(90, 90, 90), 0);
+    Pattern_Block.Jtyp(1, 1) = 4;
+    Atom_Arrays.Atom_Species(1, 1) = 3;
+    Calc_Crystal_SF(1, 1, 1, 1, 1, 0, 1, V(0, 0, 0), 0.0f, r);
+    EXPECT_TRUE(std::isfinite(r));
 }
 
 }  // namespace
