@@ -78,6 +78,8 @@ struct Engine_Atom_Arrays : Fixed_Block {
     Member<float, 3> SASH_Matrix{this, "SASH_Matrix", {3, 3, Max_SASH_Records}, Step_Phase_Table};
 };
 
-inline Engine_Atom_Arrays Atom_Arrays;
+// Defined in atom_arrays.cpp: one definition keeps the constructor of the block out of the
+// translation units that use it.
+extern Engine_Atom_Arrays Atom_Arrays;
 
 }  // namespace engine

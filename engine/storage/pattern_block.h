@@ -71,6 +71,9 @@ struct Engine_Pattern_Block : Fixed_Block {
     Member<std::int32_t, 1> NPTS{this, "NPTS", {Per_Pattern}, Step_Pattern};
     // run number of the data, 0 unless the data file gives one
     Member<std::int32_t, 1> NUMOR{this, "NUMOR", {Per_Pattern}, Step_Pattern};
+    // mean ratio of observed variance to intensity (1 for raw counts): the cycle scales the
+    // variances it computes from calculated counts by it
+    Member<float, 1> VAR_RATIO{this, "VAR_RATIO", {Per_Pattern}, Step_Pattern};
     Member<std::int32_t, 1> Pattern_Aux_33{this, "Pattern_Aux_33", {Per_Pattern}, Step_Pattern};
     // integrated intensities instead of a profile
     Member<bool, 1> Int_Flag{this, "Int_Flag", {Per_Pattern}, Step_Pattern};
@@ -327,6 +330,8 @@ struct Engine_Pattern_Block : Fixed_Block {
         this, "Flux_Histogram_File", {Per_Pattern}, Not_Reset};
 };
 
-inline Engine_Pattern_Block Pattern_Block;
+// Defined in pattern_block.cpp: one definition keeps the constructor of the block out of the
+// translation units that use it.
+extern Engine_Pattern_Block Pattern_Block;
 
 }  // namespace engine

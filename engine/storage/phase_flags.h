@@ -202,7 +202,9 @@ struct Engine_Phase_Flags : Fixed_Block, Phase_Flags_General {
         this, "Centring_Vectors", {Per_Phase, 4, Max_Centring_Vectors}, Not_Reset};
 };
 
-inline Engine_Phase_Flags Phase_Flags;
+// Defined in phase_flags.cpp: one definition keeps the constructor of the block out of the
+// translation units that use it.
+extern Engine_Phase_Flags Phase_Flags;
 
 // One polarisation vector of a symmetry mode: mode number, atom label (6 characters),
 // irreducible representation (12 characters), coefficient and fractional components.
