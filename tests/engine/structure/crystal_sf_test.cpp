@@ -8,6 +8,7 @@
 #include <cmath>
 #include <complex>
 
+#include "engine/structure/modulated_sf.h"
 #include "engine/structure/structure_test_support.h"
 
 namespace {
@@ -288,6 +289,28 @@ TEST_F(Crystal_SF, ElectronsUseTheMottBetheFactorAndAbsentSpeciesScatterOne) {
     EXPECT_NEAR(Result(1, h), fe * fe, 1e-5 * fe * fe);
     Atom_Arrays.Atom_Species(1, 1) = 0;
     EXPECT_NEAR(Result(1, h), 1.0f, 1e-6f);
+}
+
+}  // namespace
+
+namespace {
+
+// A modulated phase without waves is the crystal phase before its lattice factor: acentric, and
+// centric with the partner term that the division by Cen takes back.
+TEST_F(Crystal_SF, ModulatedPhaseWithoutWavesEqualsTheCrystalPhase) {
+    for (const char* group : {"P 21 21 21", "P -1"}) {
+        Fill_Low_Symmetry();
+        Set_Phase(1, group, V(5.1f, 7.3f, 9.7f), V(90, 95, 90), 15);
+        Phase_Flags.Nvk(1) = 0;
+        for (const Vec3& h : {V(1, 2, 3), V(2, 0, 1), V(3, 1, 1)}) {
+            const float crystal = Result(1, h) / Phase_Flags.Lattice_Factor_Sq(1);
+            float modulated;
+            Calc_SF_Jbt15(1, 1, 1, Phase_Flags.Nsym(1), Phase_Flags.Nat(1), 0, Phase_Flags.Cen(1),
+                          h, S2_Of(1, h), modulated);
+            EXPECT_NEAR(modulated, crystal, 2e-5 * crystal) << group;
+        }
+        Phase_Flags.Nat(1) = 0;
+    }
 }
 
 }  // namespace
