@@ -78,8 +78,9 @@ Job Make_Job(bool aniso) {
     return job;
 }
 
-void Run(benchmark::State& state, bool aniso) {
+void Run(benchmark::State& state, bool aniso, bool derivatives = true) {
     const Job job = Make_Job(aniso);
+    if (!derivatives) Run_Controls.Num_Refined_Params = 0;
     for (auto _ : state) {
         for (std::size_t r = 0; r < job.h.size(); ++r) {
             Parameter_Arrays.DERIV.fill(0.0f);
@@ -99,7 +100,12 @@ void BM_Nuclear_SF_Anisotropic_With_Derivatives(benchmark::State& state) {
     Run(state, true);
 }
 
+void BM_Nuclear_SF_Without_Derivatives(benchmark::State& state) {
+    Run(state, false, false);
+}
+
 BENCHMARK(BM_Nuclear_SF_With_Derivatives)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Nuclear_SF_Without_Derivatives)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Nuclear_SF_Anisotropic_With_Derivatives)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -343,6 +343,16 @@ void Nuclear_SF(int ipat, int iref, int iph, int Nsym, int Nat, int offset, int 
     int objects = 0;
     Species_Factors factors(ipat, iph, s2);
     const sf::Atom_Slots slots;
+    // exp(-Biso s2) of every atom at once: the exponentials run side by side.
+    static std::vector<float> tiso_of;
+    const int padded = ((Nat + sf::Op_Lanes - 1) / sf::Op_Lanes) * sf::Op_Lanes;
+    if (static_cast<int>(tiso_of.size()) < padded) tiso_of.resize(padded);
+    for (int j = 0; j < padded; ++j)
+        tiso_of[j] = j < Nat ? -slots.value(offset + j + 1, 4) * s2 : 0.0f;
+    for (int b0 = 0; b0 < padded; b0 += sf::Op_Lanes) {
+        float* t = tiso_of.data() + b0;
+        for (int k = 0; k < sf::Op_Lanes; ++k) t[k] = sf::Exp_Neg(t[k]);
+    }
     for (int j = 1; j <= Nat; ++j) {
         const int iat = offset + j;
         Atom_Work& w = atom_work[j - 1];
@@ -350,10 +360,9 @@ void Nuclear_SF(int ipat, int iref, int iph, int Nsym, int Nat, int offset, int 
         const float r[3] = {modes ? mode_positions(iat, 1) : P[1],
                             modes ? mode_positions(iat, 2) : P[2],
                             modes ? mode_positions(iat, 3) : P[3]};
-        const float biso = P[4];
         const float occ = P[5];
         const float beta[6] = {P[13], P[14], P[15], P[16], P[17], P[18]};
-        const float tiso = sf::Exp_Neg(-biso * s2);
+        const float tiso = tiso_of[j - 1];
         const int sp = Atom_Arrays.Atom_Species(iat, ipat);
         float f, fpp;
         factors.get(sp, f, fpp);

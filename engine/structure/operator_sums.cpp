@@ -1,13 +1,5 @@
 #include "engine/structure/operator_sums.h"
 
-// On x86-64 the loops are also built for AVX2 with FMA, chosen at run time.
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && \
-    !defined(__SANITIZE_ADDRESS__)
-#define SF_CLONES __attribute__((target_clones("arch=x86-64-v3", "default")))
-#else
-#define SF_CLONES
-#endif
-
 namespace engine::sf {
 
 int Atom_Block::padded() {

@@ -130,8 +130,8 @@ const Operator_Set& Find_Set(int iph, int first, int last, bool identity_first) 
 
 }  // namespace
 
-void Fill_Operator_Lanes(int iph, const quarnel::Vec3& h, int first, int last, bool identity_first,
-                         Operator_Lanes& lanes) {
+SF_CLONES void Fill_Operator_Lanes(int iph, const quarnel::Vec3& h, int first, int last,
+                                   bool identity_first, Operator_Lanes& lanes) {
     const Operator_Set& set = Find_Set(iph, first, last, identity_first);
     const float h1 = h.v[0], h2 = h.v[1], h3 = h.v[2];
     lanes.h[0] = h1;

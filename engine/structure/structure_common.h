@@ -15,6 +15,14 @@
 
 #include "engine/storage/data_model.h"
 
+// On x86-64 the inner loops are also built for AVX2 with FMA, the variant chosen at run time.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && \
+    !defined(__SANITIZE_ADDRESS__)
+#define SF_CLONES __attribute__((target_clones("arch=x86-64-v3", "default")))
+#else
+#define SF_CLONES
+#endif
+
 namespace engine::sf {
 
 constexpr float Two_Pi = 6.2831855f;
