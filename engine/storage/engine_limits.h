@@ -43,6 +43,9 @@ constexpr int Max_Special_Reflections = 200;  // special reflections of a phase 
 // hkl conditions of the peak-shift and the size model
 constexpr int Max_Shift_Conditions = 10;
 constexpr int Max_Size_Conditions = 9;
+constexpr int Max_Atom_Waves = 6;         // displacement waves of an atom of a modulated phase
+constexpr int Max_SASH_Records = 100;     // symmetry-adapted spherical-harmonic records
+constexpr int Max_SASH_Terms = 12;        // terms of one such record
 
 static_assert(NPATT >= 1 && NPATT <= 80, "the pattern limit lies between 1 and 80");
 
