@@ -37,6 +37,9 @@ constexpr int Max_Centring_Vectors = 48;  // centring (anti)translations of a ph
 constexpr int Max_Bkg_Profiles = 10;      // additional background profiles of a pattern
 constexpr int Max_Mag_Domain_Sets = 3;    // magnetic-domain sets of a job
 constexpr int Max_Mag_Domains = 24;       // domains of a magnetic-domain set
+constexpr int Max_Atom_Waves = 6;         // displacement waves of an atom of a modulated phase
+constexpr int Max_SASH_Records = 100;     // symmetry-adapted spherical-harmonic records
+constexpr int Max_SASH_Terms = 12;        // terms of one such record
 
 static_assert(NPATT >= 1 && NPATT <= 80, "the pattern limit lies between 1 and 80");
 

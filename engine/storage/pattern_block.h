@@ -161,6 +161,15 @@ struct Engine_Pattern_Block : Fixed_Block {
         this, "Scatt_Extra_Pairs", {2, N_FORM - 1, Per_Pattern}, Step_Phase_Pattern};
     // 4 characters
     Member<std::string, 2> Scatt_Name{this, "Scatt_Name", {N_SPE, Per_Pattern}, Step_Texts};
+    // Species table of the pattern beyond the user-supplied species (which take species 1 to
+    // |Nsc|): Scatt_Name is the key of each species, Scatt_Table_Y its coefficients (or the
+    // values of a user table, Scatt_Table_X their abscissae and Scatt_Table_Count their number),
+    // Scatt_Value1 and Scatt_Value2 f' (or the Fermi length) and f''.
+    Member<std::int32_t, 1> Species_Count{this, "Species_Count", {Per_Pattern}, Step_Phase_Table};
+    // row of the <j0> table each species came from (the last pattern treated wins)
+    Member<std::int32_t, 1> Species_Mag_Row{this, "Species_Mag_Row", {N_SPE}, Step_Phase_Table};
+    // |iPow| < 2 with |Irf| = 4: |F(h)|^2 instead of the Friedel average (integrated data)
+    Member<std::int32_t, 2> iPow{this, "iPow", {Per_Phase, Per_Pattern}, Step_Phase_Pattern};
     Member<float, 2> Pattern_Aux_147{
         this, "Pattern_Aux_147", {N_FORM, Per_Pattern}, Step_Phase_Pattern};
     Member<float, 2> Pattern_Aux_148{
@@ -215,8 +224,9 @@ struct Engine_Pattern_Block : Fixed_Block {
         this, "Pattern_Aux_136", {Per_Phase, Per_Pattern}, Step_Phase_Pattern};
     Member<float, 2> Pattern_Aux_137{
         this, "Pattern_Aux_137", {Per_Phase, Per_Pattern}, Step_Phase_Pattern};
-    Member<float, 3> Pattern_Aux_138{
-        this, "Pattern_Aux_138", {Per_Phase, 6, Per_Pattern}, Step_Phase_Pattern};
+    // the cell a, b, c (angstrom), alpha, beta, gamma (degrees) of the phase in the pattern
+    Member<float, 3> Phase_Pattern_Cell{
+        this, "Phase_Pattern_Cell", {Per_Phase, 6, Per_Pattern}, Step_Phase_Pattern};
     Member<float, 3> Pattern_Aux_139{
         this, "Pattern_Aux_139", {3, Per_Phase, Per_Pattern}, Step_Phase_Pattern};
     Member<float, 3> Pattern_Aux_142{

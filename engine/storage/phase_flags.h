@@ -133,6 +133,28 @@ struct Engine_Phase_Flags : Fixed_Block, Phase_Flags_General {
     Member<float, 4> Basis_Real{this, "Basis_Real", {3, NBASIS, NIREPS, N_EQ}, Step_Phase_Table};
     Member<float, 4> Basis_Imag{this, "Basis_Imag", {3, NBASIS, NIREPS, N_EQ}, Step_Phase_Table};
 
+    // 1 when an atom of the phase with a non-zero Mag has the vector as its Vek (vector 1 standing
+    // for Vek = 0)
+    Member<std::int32_t, 2> K_Magnetic_Flag{
+        this, "K_Magnetic_Flag", {Per_Phase, N_EQ}, Step_Phase_Table};
+    // 1 when the vector is equivalent to its opposite (run set-up)
+    Member<std::int32_t, 2> K_Minus_K_Flag{
+        this, "K_Minus_K_Flag", {Per_Phase, N_EQ}, Step_Phase_Table};
+    // atoms whose Typ is one of the special form-factor keys
+    Member<std::int32_t, 1> Object_Atom_Count{
+        this, "Object_Atom_Count", {Per_Phase}, Step_Phase_Table};
+    // Symmetry modes of a phase of kind 6: polarisation vectors (rows of Mode_Table) and
+    // amplitudes (phase-pattern slots 97 + j of pattern 1).
+    Member<std::int32_t, 1> N_Vector_Modes{this, "N_Vector_Modes", {Per_Phase}, Step_Phase_Table};
+    Member<std::int32_t, 1> N_Amplitudes{this, "N_Amplitudes", {Per_Phase}, Step_Phase_Table};
+
+    // Cleared at the start of every least-squares cycle and before every annealing trial; set by
+    // the first structure-factor call of the phase, which prepares the phase once.
+    Member<std::int32_t, 1> Phase_Prepared_Flag{
+        this, "Phase_Prepared_Flag", {Per_Phase}, Step_Work};
+    Member<std::int32_t, 1> Modes_Prepared_Flag{
+        this, "Modes_Prepared_Flag", {Per_Phase}, Step_Work};
+
     // Bond-valence record and other per-phase values.
     Member<std::int32_t, 1> N_Domains{this, "N_Domains", {Per_Phase}, Step_Phase_Pattern};
     Member<bool, 1> UB_Given{this, "UB_Given", {Per_Phase}, Step_Phase_Pattern};
@@ -201,5 +223,19 @@ struct Engine_Phase_Flags : Fixed_Block, Phase_Flags_General {
 // Defined in phase_flags.cpp: one definition keeps the constructor of the block out of the
 // translation units that use it.
 extern Engine_Phase_Flags Phase_Flags;
+
+// One polarisation vector of a symmetry mode: mode number, atom label (6 characters),
+// irreducible representation (12 characters), coefficient and fractional components.
+struct Symmetry_Mode_Record {
+    std::int32_t Nm = 0;
+    std::string Atm;
+    std::string Irrep;
+    float Coeff = 0.0f;
+    quarnel::Vec3 V{};
+};
+
+// The polarisation vectors (row, phase), allocated by the reader when it reads phase 1 with the
+// row count of phase 1 and kept for the job.
+inline quarnel::Array<Symmetry_Mode_Record, 2> Mode_Table;
 
 }  // namespace engine
