@@ -40,6 +40,7 @@ constexpr int Max_Mag_Domains = 24;       // domains of a magnetic-domain set
 constexpr int Max_Atom_Waves = 6;         // displacement waves of an atom of a modulated phase
 constexpr int Max_SASH_Records = 100;     // symmetry-adapted spherical-harmonic records
 constexpr int Max_SASH_Terms = 12;        // terms of one such record
+constexpr int Max_Special_Reflections = 200;  // special reflections of a phase in a pattern
 
 static_assert(NPATT >= 1 && NPATT <= 80, "the pattern limit lies between 1 and 80");
 

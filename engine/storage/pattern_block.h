@@ -227,8 +227,9 @@ struct Engine_Pattern_Block : Fixed_Block {
     // the cell a, b, c (angstrom), alpha, beta, gamma (degrees) of the phase in the pattern
     Member<float, 3> Phase_Pattern_Cell{
         this, "Phase_Pattern_Cell", {Per_Phase, 6, Per_Pattern}, Step_Phase_Pattern};
-    Member<float, 3> Pattern_Aux_139{
-        this, "Pattern_Aux_139", {3, Per_Phase, Per_Pattern}, Step_Phase_Pattern};
+    // the volume triple: cell volume, its variance, the variance of the scale factor
+    Member<float, 3> Phase_Volume{
+        this, "Phase_Volume", {3, Per_Phase, Per_Pattern}, Step_Phase_Pattern};
     Member<float, 3> Pattern_Aux_142{
         this, "Pattern_Aux_142", {Per_Atom, 2, Per_Pattern}, Step_Phase_Pattern};
     // preferred-orientation directions
@@ -328,6 +329,33 @@ struct Engine_Pattern_Block : Fixed_Block {
     // 80 characters
     Member<std::string, 1> Flux_Histogram_File{
         this, "Flux_Histogram_File", {Per_Pattern}, Not_Reset};
+
+    // The Friedel mode of the phase in the pattern (below 2 in absolute value with Irf 4 or -4:
+    // the structure factors are not Friedel-averaged).
+    Member<std::int32_t, 2> Friedel_Mode{
+        this, "Friedel_Mode", {Per_Phase, Per_Pattern}, Step_Phase_Pattern};
+
+    // Background of the pattern as the profile paths see it: given by points (Bkg_Point_Count of
+    // them at Bkg_Pos), or by a function that is active.
+    Member<bool, 1> Bkg_By_Points{this, "Bkg_By_Points", {Per_Pattern}, Step_Pattern};
+    Member<std::int32_t, 1> Bkg_Point_Count{this, "Bkg_Point_Count", {Per_Pattern}, Step_Pattern};
+    Member<bool, 1> Bkg_Function_Active{this, "Bkg_Function_Active", {Per_Pattern}, Step_Pattern};
+
+    // h, k, l and the propagation-vector index of each special reflection of a phase.
+    Member<std::int32_t, 4> Special_Reflection_Table{
+        this,
+        "Special_Reflection_Table",
+        {4, Max_Special_Reflections, Per_Phase, Per_Pattern},
+        Step_Phase_Pattern};
+
+    // Intensity correction of the pattern, set by the run set-up: the table of (position,
+    // factor) pairs of a pattern whose Cor is 1, or the polynomial c1 + c2 t + ... of Cor.
+    Member<std::int32_t, 1> Corr_Table_Points{
+        this, "Corr_Table_Points", {Per_Pattern}, Step_Pattern};
+    Member<float, 3> Corr_Table{this, "Corr_Table", {2, NPRC, Per_Pattern}, Step_Pattern};
+    Member<bool, 1> Corr_Poly_Flag{this, "Corr_Poly_Flag", {Per_Pattern}, Step_Pattern};
+    Member<std::int32_t, 1> Corr_Poly_Count{this, "Corr_Poly_Count", {Per_Pattern}, Step_Pattern};
+    Member<float, 2> Corr_Poly_Coeffs{this, "Corr_Poly_Coeffs", {NPRC, Per_Pattern}, Step_Pattern};
 };
 
 // Defined in pattern_block.cpp: one definition keeps the constructor of the block out of the

@@ -218,6 +218,23 @@ struct Engine_Phase_Flags : Fixed_Block, Phase_Flags_General {
     // translation, sign
     Member<float, 3> Centring_Vectors{
         this, "Centring_Vectors", {Per_Phase, 4, Max_Centring_Vectors}, Not_Reset};
+    // The preferred-orientation average runs over the operator count alone (set by the reader
+    // for some phases whose group it builds from operators given in the control file).
+    Member<bool, 1> PO_Own_Operators{this, "PO_Own_Operators", {Per_Phase}, Step_Phase_Table};
+    // 1: the reflections of the magnetic phase are generated from the lattice conditions only
+    Member<std::int32_t, 1> Mag_Symmetry_Below{
+        this, "Mag_Symmetry_Below", {Per_Phase}, Step_Phase_Table};
+    // Structure-factor set-up of the phase: the operators used, the centric code (1 acentric),
+    // the integer factor applied to F^2 and the real factor of the stored structure-factor parts.
+    Member<std::int32_t, 1> SF_Operator_Count{
+        this, "SF_Operator_Count", {Per_Phase}, Step_Phase_Table};
+    Member<std::int32_t, 1> Centric_Code{this, "Centric_Code", {Per_Phase}, Step_Phase_Table, 1};
+    Member<std::int32_t, 1> SF_Mult_Factor{
+        this, "SF_Mult_Factor", {Per_Phase}, Step_Phase_Table, 1};
+    Member<float, 1> SF_Part_Factor{this, "SF_Part_Factor", {Per_Phase}, Step_Phase_Table, 1.0f};
+    // slot before the five parameters of the phase's first special reflection
+    Member<std::int32_t, 1> Special_Ref_Slot_Base{
+        this, "Special_Ref_Slot_Base", {Per_Phase}, Step_Phase_Table};
 };
 
 // Defined in phase_flags.cpp: one definition keeps the constructor of the block out of the

@@ -66,6 +66,8 @@ struct Run_Controls_Parameters {
 struct Run_Controls_Work {
     quarnel::Vec<float, 6> Work_Cell{};  // the reader's current cell a, b, c, alpha, beta, gamma
     quarnel::Mat<float, 3> Work_Metric{};
+    // kappa0 .. kappa9 of the time-of-flight cylinder absorption, set by Set_Cylinder_Absorption
+    quarnel::Vec<float, 10> Cylinder_Abs_Coeffs{};
 };
 
 // Never reset: the reader sets them itself, or they carry over from the previous job.
