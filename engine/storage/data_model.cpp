@@ -30,6 +30,10 @@ void Engine_Run_Controls::reset_scalars(Reset_Step step) {
     }
 }
 
+void Engine_Atom_Arrays::reset_scalars(Reset_Step step) {
+    if (step == Reset_Step::Parameters_Texts) static_cast<Atom_Arrays_Counts&>(*this) = {};
+}
+
 void Engine_Phase_Flags::reset_scalars(Reset_Step step) {
     if (step == Reset_Step::General) static_cast<Phase_Flags_General&>(*this) = {};
 }

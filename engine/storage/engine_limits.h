@@ -36,6 +36,17 @@ constexpr int Max_Symmetry_Lines = 7680;  // stored symmetry lines of a phase
 constexpr int Max_Centring_Vectors = 48;  // centring (anti)translations of a phase
 constexpr int Max_Bkg_Profiles = 10;      // additional background profiles of a pattern
 
+// Limits of the phase-block records.
+// further moment records of an atom (its slots 19 to 60)
+constexpr int Max_Extra_Kvec_Records = 6;
+// index triples of a SASH scatterer
+constexpr int Max_SASH_Triples = 12;
+// hkl conditions of the peak-shift and the size model
+constexpr int Max_Shift_Conditions = 10;
+constexpr int Max_Size_Conditions = 9;
+// special reflections the table holds at least, for each phase and pattern
+constexpr int Min_Special_Reflections = 200;
+
 static_assert(NPATT >= 1 && NPATT <= 80, "the pattern limit lies between 1 and 80");
 
 }  // namespace engine
