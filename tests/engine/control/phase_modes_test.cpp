@@ -1,5 +1,6 @@
 // The symmetry-mode block of a mode phase and the soft constraints of a phase.
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@ namespace {
 
 using namespace engine;
 using phase_test::Phase_Fixture;
+namespace rt = quarnel::runtime;
 
 // One parent atom and its mode block: `vectors` polarisation vectors, then the A_MODES line,
 // the optional bound line and the amplitudes.
@@ -84,6 +86,28 @@ TEST_F(Mode_Records, BoundLineIsOptional) {
     ASSERT_EQ(quarnel::FindFMT_Error_Code, 0);
     EXPECT_TRUE(Phase_Flags.Max_Amplitude_Given(1));
     EXPECT_FLOAT_EQ(Phase_Flags.Max_Amplitude(1), 2.0f);
+}
+
+// With the debug listing on, every line taken is echoed once, a line given back included.
+TEST_F(Mode_Records, DebugListingEchoesEachLineOnce) {
+    const std::string echo = Write_File("debug_ZID.lst", "");
+    rt::Open_Spec spec;
+    spec.status = rt::File_Status::Replace;
+    ASSERT_EQ(rt::Open_Unit(111, echo, spec), 0);
+    Run_Controls.Debug_Listing = true;
+    Run_Controls.Debug_Unit = 111;
+    Feed(Mode_Phase(1, "A_MODES 1 1", "", 1));
+    Read_Atom_Records(1, 1);
+    Run_Controls.Debug_Listing = false;
+    Run_Controls.Debug_Unit = 0;
+    rt::Close_Unit(111);
+    ASSERT_EQ(quarnel::FindFMT_Error_Code, 0);
+    std::ifstream in(echo);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    EXPECT_EQ(lines, (std::vector<std::string>{"Ti1 TI 0 0 0 0.5 1 0 0 0 0", "0 0 0 0 0",
+                                               "V_MODES 1", "  1 Ti1 GM4- 0.1 0.2 0.3 0.5",
+                                               "A_MODES 1 1", "A1_GM4-  0.1 11.0"}));
 }
 
 TEST_F(Mode_Records, AmplitudeFlagsDecoding) {
