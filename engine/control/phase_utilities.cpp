@@ -94,7 +94,7 @@ void Read_Spr_File(std::string_view file_name) {
             100, " Error reading the header of the profile intensity file: " + path);
         return;
     }
-    const std::string_view head = quarnel::Trimmed(quarnel::Fixed_Text(line, 80));
+    const std::string head = quarnel::Fixed_Text(line, 80);
     const std::size_t blank = head.find_last_of(' ');
     spr.X_Unit =
         quarnel::Fixed_Text(blank == std::string_view::npos ? head : head.substr(blank + 1), 6);
