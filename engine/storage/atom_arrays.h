@@ -69,6 +69,8 @@ struct Engine_Atom_Arrays : Fixed_Block, Atom_Arrays_Counts {
     Member<float, 2> Local_Frame_Axis{this, "Local_Frame_Axis", {3, NATS}, Step_Texts};
 };
 
-inline Engine_Atom_Arrays Atom_Arrays;
+// Defined in atom_arrays.cpp: one definition keeps the constructor of the block out of the
+// translation units that use it.
+extern Engine_Atom_Arrays Atom_Arrays;
 
 }  // namespace engine

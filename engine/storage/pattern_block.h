@@ -324,6 +324,8 @@ struct Engine_Pattern_Block : Fixed_Block {
         this, "Flux_Histogram_File", {Per_Pattern}, Not_Reset};
 };
 
-inline Engine_Pattern_Block Pattern_Block;
+// Defined in pattern_block.cpp: one definition keeps the constructor of the block out of the
+// translation units that use it.
+extern Engine_Pattern_Block Pattern_Block;
 
 }  // namespace engine

@@ -216,6 +216,8 @@ struct Engine_Phase_Flags : Fixed_Block, Phase_Flags_General {
         this, "Centring_Vectors", {Per_Phase, 4, Max_Centring_Vectors}, Not_Reset};
 };
 
-inline Engine_Phase_Flags Phase_Flags;
+// Defined in phase_flags.cpp: one definition keeps the constructor of the block out of the
+// translation units that use it.
+extern Engine_Phase_Flags Phase_Flags;
 
 }  // namespace engine

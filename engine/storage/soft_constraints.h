@@ -46,6 +46,7 @@ struct Engine_Soft_Constraints : Fixed_Block {
     Member<float, 2> Moment_Sigma{this, "Moment_Sigma", {Per_Phase, NCONST}, Step_Texts};
 };
 
-inline Engine_Soft_Constraints Soft_Constraints;
+// Defined in soft_constraints.cpp.
+extern Engine_Soft_Constraints Soft_Constraints;
 
 }  // namespace engine
