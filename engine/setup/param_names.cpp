@@ -178,6 +178,16 @@ void Get_Param_Name(int npar) {
                                       : Code_Number(Phase_Flags.Kvec_Codes(p, c, g));
                 marks.Offer(n, [&](std::string& name) { Get_PVK_Param_Name(p, g, c, name); });
             }
+        const int set = Phase_Flags.Mag_Domain_Set(p);
+        if (set < 1 || set > Max_Mag_Domain_Sets) continue;
+        const Mag_Domain_Set_Record& domains = Phase_Flags.Mag_Domain_Sets(set);
+        for (int d = 1; d <= std::clamp(domains.Domain_Count, 0, Max_Mag_Domains); ++d)
+            for (int item = 1; item <= 2; ++item) {
+                // The number is held as a real; its integer part counts.
+                const int n = decoded ? static_cast<int>(domains.Population_Numbers(item, d))
+                                      : Code_Number(domains.Population_Codes(item, d));
+                marks.Offer(n, [&](std::string& name) { Get_MagDom_Param_Name(p, item, d, name); });
+            }
     }
     for (int k = 1; k <= patterns; ++k) {
         for (int p = 1; p <= phases; ++p)

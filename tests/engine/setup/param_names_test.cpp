@@ -299,6 +299,23 @@ TEST_F(Param_Names, NamesOfTheVariedParameters) {
     Get_Param_Name(7);
     EXPECT_EQ(Parameter_Arrays.NAMPAR(6), "Z_O1_ph1");
     EXPECT_EQ(Parameter_Arrays.NAMPAR(1), "X_Fe1_ph1");
+    // The populations of the phase's magnetic-domain set follow its vectors.
+    Run_Controls.Codes_Decoded = false;
+    Phase_Flags.Mag_Domain_Set(1) = 2;
+    Mag_Domain_Set_Record& set = Phase_Flags.Mag_Domain_Sets(2);
+    set = Mag_Domain_Set_Record{};
+    set.Domain_Count = 2;
+    set.Population_Codes(2, 1) = 61.0f;
+    set.Population_Codes(1, 2) = 31.0f;  // named by the vector already
+    Get_Param_Name(7);
+    EXPECT_EQ(Parameter_Arrays.NAMPAR(6), "Pop_Chir_MagD_1_ph1");
+    EXPECT_EQ(Parameter_Arrays.NAMPAR(3), "Kx_1_ph1");
+    Run_Controls.Codes_Decoded = true;
+    Atom_Arrays.xl_Number(2, 3) = 0;
+    set.Population_Numbers(1, 2) = 6.9f;
+    Get_Param_Name(7);
+    EXPECT_EQ(Parameter_Arrays.NAMPAR(6), "Pop_MagD_2_ph1");
+    Phase_Flags.Mag_Domain_Set(1) = 0;
     Parameter_Arrays.NAMPAR(1) = "unchanged";
     Get_Param_Name(0);
     EXPECT_EQ(Parameter_Arrays.NAMPAR(1), "unchanged");
