@@ -54,7 +54,7 @@ TEST_F(Phase_Fixture, GarnetPhaseBlock) {
     EXPECT_EQ(Soft_Constraints.Dist_Atoms(1, 1, 2), 6);
     EXPECT_FLOAT_EQ(Soft_Constraints.Dist_Value(1, 1), 2.0f);
     // Every line of the block was counted.
-    EXPECT_EQ(quarnel::FindFMT_Line_Number, 28);
+    EXPECT_EQ(quarnel::FindFMT_Line_Number, 29);
 }
 
 }  // namespace
