@@ -232,6 +232,10 @@ struct Engine_Pattern_Block : Fixed_Block {
         this, "Phase_Volume", {3, Per_Phase, Per_Pattern}, Step_Phase_Pattern};
     Member<float, 3> Pattern_Aux_142{
         this, "Pattern_Aux_142", {Per_Atom, 2, Per_Pattern}, Step_Phase_Pattern};
+    // the cell a, b, c, alpha, beta, gamma of the phase in the pattern as constrained by its
+    // Laue class, before slots 6-11 take the reciprocal-metric coefficients
+    Member<float, 3> Saved_Cell{
+        this, "Saved_Cell", {Per_Phase, 6, Per_Pattern}, Step_Phase_Pattern};
     // preferred-orientation directions
     Member<std::int32_t, 2> naxes{this, "naxes", {Per_Phase, Per_Pattern}, Not_Reset};
     Member<std::int32_t, 2> N_Int_steps{this, "N_Int_steps", {Per_Phase, Per_Pattern}, Not_Reset};
