@@ -108,7 +108,7 @@ std::vector<SF_Reflection> sf_job(bool derivatives) {
     Phase_Flags.SF_Mult_Factor(1) = 1;
     Phase_Flags.SF_Part_Factor(1) = 1.0f;
     const float coeff[11] = {5.0f, 2.0f, 2.0f, 10.0f, 1.0f, 0.5f, 0.5f, 30.0f, 0.3f, 0.0f, 11.0f};
-    for (int c = 1; c <= 11; ++c) Pattern_Block.Species_Scatt_Data(c, 1, 1) = coeff[c - 1];
+    for (int c = 1; c <= 11; ++c) Pattern_Block.Scatt_Table_Y(c, 1, 1) = coeff[c - 1];
     Run_Controls.Num_Refined_Params = derivatives ? 100 : 0;
     for (int a = 1; a <= 20; ++a) {
         for (int c = 1; c <= 3; ++c) Atom_Arrays.xl(a, c) = std::fmod(0.137f * a * c + 0.05f, 1.0f);
@@ -116,7 +116,7 @@ std::vector<SF_Reflection> sf_job(bool derivatives) {
         Atom_Arrays.xl(a, 5) = 1.0f;
         Atom_Arrays.N_t(a) = a % 2 == 0 ? 2 : 0;
         for (int q = 13; q <= 15; ++q) Atom_Arrays.xl(a, q) = 0.004f;
-        Pattern_Block.Atom_Species_Index(a, 1) = 1;
+        Atom_Arrays.Atom_Species(a, 1) = 1;
         for (int slot = 1; slot <= 5; ++slot) {
             Atom_Arrays.xl_Number(a, slot) = derivatives ? 5 * (a - 1) + slot : 0;
             Atom_Arrays.xl_Code(a, slot) = 1.0f;

@@ -236,7 +236,7 @@ void read_header(int p, int irf, Reflection_File& file) {
                 file.bad_record("Unreadable propagation vector");
             }
             for (int c = 0; c < 3; ++c) {
-                if (std::fabs(k[c] - pf.K_Vectors(p, c + 1, j)) >= 1.0e-4f) {
+                if (std::fabs(k[c] - pf.Kvec_Values(p, c + 1, j)) >= 1.0e-4f) {
                     Write_Message_Num(" Warning! difference between read and supplied K-vectors:",
                                       label, 0.0f, 1);
                     break;
@@ -303,7 +303,7 @@ void Read_Reflection_File(int n, int max_reflections, int p) {
         if (ivk < 0 || ivk > nvk) file.bad_record("No such propagation vector");
         Vec3 v{{float(h), float(k), float(l)}};
         if (ivk != 0) {
-            for (int c = 1; c <= 3; ++c) v(c) += pf.K_Vectors(p, c, ivk);
+            for (int c = 1; c <= 3; ++c) v(c) += pf.Kvec_Values(p, c, ivk);
         }
         const float s = quarnel::Calc_Sinthl_Real(v, cell);
         if (lim.limited && s > lim.smax) continue;

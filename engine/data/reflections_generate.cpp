@@ -295,7 +295,7 @@ void Generate_Reflections(int n, int max_reflections, int p) {
     const Peak_Setup ps = Gather_Peak_Setup(n, p, lim.density, true);
     std::vector<Vec3> accepted;
     auto kvec = [&](int j) {
-        return Vec3{{pf.K_Vectors(p, 1, j), pf.K_Vectors(p, 2, j), pf.K_Vectors(p, 3, j)}};
+        return Vec3{{pf.Kvec_Values(p, 1, j), pf.Kvec_Values(p, 2, j), pf.Kvec_Values(p, 3, j)}};
     };
     auto same = [tol](const Vec3& a, const Vec3& b) {
         return std::fabs(a(1) - b(1)) <= tol && std::fabs(a(2) - b(2)) <= tol &&

@@ -160,8 +160,8 @@ void Calc_Crystal_SF_Fast(int n, int ir, int phase, int nops, int natoms, int of
     bool f_known[N_SPE + 1] = {};
     auto form_factor = [&](int sp) {
         if (f_known[sp]) return f_of[sp];
-        const auto& d = pb.Species_Scatt_Data;
-        float f = pb.Species_F_Prime(sp, n) + d(9, sp, n);
+        const auto& d = pb.Scatt_Table_Y;
+        float f = pb.Scatt_Value1(sp, n) + d(9, sp, n);
         for (int g = 0; g < 4; ++g) f += d(1 + 2 * g, sp, n) * std::exp(-d(2 + 2 * g, sp, n) * s2);
         if (electrons) f = 0.023934f * (d(11, sp, n) - f) / s2;
         f_known[sp] = true;
@@ -172,12 +172,12 @@ void Calc_Crystal_SF_Fast(int n, int ir, int phase, int nops, int natoms, int of
     for (int i = 0; i < natoms; ++i) {
         const int atom = offset + i + 1;
         const float T = std::exp(-at.xl(atom, 4) * s2);
-        const int sp = pb.Atom_Species_Index(atom, n);
+        const int sp = Atom_Arrays.Atom_Species(atom, n);
         float f = 0.0f, f2 = 0.0f;
         // An atom without a scattering species scatters nothing here.
         if (sp >= 1 && sp <= N_SPE) {
             f = form_factor(sp);
-            f2 = pb.Species_F_Double_Prime(sp, n);
+            f2 = pb.Scatt_Value2(sp, n);
         }
         const float beta[6] = {at.xl(atom, 13), at.xl(atom, 14), at.xl(atom, 15),
                                at.xl(atom, 16), at.xl(atom, 17), at.xl(atom, 18)};

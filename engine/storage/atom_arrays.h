@@ -9,9 +9,15 @@
 
 namespace engine {
 
-struct Engine_Atom_Arrays : Fixed_Block {
+// Reset by Reset_Parameters_And_Texts: the counts of the job's scatterer tables below.
+struct Atom_Arrays_Counts {
+    std::int32_t SASH_Records = 0;        // SASH scatterers of the job, records 1.. of SASH_*
+    std::int32_t Density_Model_Count = 0; // spin-density model records 1.. of Density_Model_*
+};
+
+struct Engine_Atom_Arrays : Fixed_Block, Atom_Arrays_Counts {
     Engine_Atom_Arrays() : Fixed_Block("Engine_Atom_Arrays") {}
-    void reset_scalars(Reset_Step) override {}
+    void reset_scalars(Reset_Step step) override;
 
     // 0 isotropic, 2 anisotropic, 4 or 5 form-factor object
     Member<std::int32_t, 1> N_t{this, "N_t", {Per_Atom}, Step_Phase_Table};

@@ -349,17 +349,6 @@ struct Engine_Pattern_Block : Fixed_Block {
     Member<std::string, 1> Flux_Histogram_File{
         this, "Flux_Histogram_File", {Per_Pattern}, Not_Reset};
 
-    // Scattering of the pattern's species: per atom its species (0 none, negative for an object
-    // atom); per species the coefficients a1, b1, a2, b2, a3, b3, a4, b4 and c, with the atomic
-    // number Z as the 11th value, and the dispersion terms f' and f''.
-    Member<std::int32_t, 2> Atom_Species_Index{
-        this, "Atom_Species_Index", {Per_Atom, Per_Pattern}, Step_Phase_Pattern};
-    Member<float, 3> Species_Scatt_Data{
-        this, "Species_Scatt_Data", {60, N_SPE, Per_Pattern}, Step_Phase_Pattern};
-    Member<float, 2> Species_F_Prime{
-        this, "Species_F_Prime", {N_SPE, Per_Pattern}, Step_Phase_Pattern};
-    Member<float, 2> Species_F_Double_Prime{
-        this, "Species_F_Double_Prime", {N_SPE, Per_Pattern}, Step_Phase_Pattern};
     // The Friedel mode of the phase in the pattern (below 2 in absolute value with Irf 4 or -4:
     // the structure factors are not Friedel-averaged).
     Member<std::int32_t, 2> Friedel_Mode{

@@ -125,6 +125,23 @@ struct Engine_Phase_Flags : Fixed_Block, Phase_Flags_General {
     // size conditions whose first three reals are all zero
     Member<std::int32_t, 1> Size_Zero_Hkl_Count{
         this, "Size_Zero_Hkl_Count", {Per_Phase}, Step_Phase_Table};
+    // the phase has chiral fractions (record "! Chiral fraction + code")
+    Member<bool, 1> Chirality_Flag{this, "Chirality_Flag", {Per_Phase}, Step_Phase_Table};
+
+    // 1 when an atom of the phase with a non-zero Mag has vector k as its Vek (vector 1 standing
+    // for Vek = 0); the _Extra flag for the further moment records of kind 15 atoms
+    Member<std::int32_t, 2> K_Magnetic_Flag{
+        this, "K_Magnetic_Flag", {Per_Phase, N_EQ}, Step_Phase_Table};
+    Member<std::int32_t, 2> K_Magnetic_Flag_Extra{
+        this, "K_Magnetic_Flag_Extra", {Per_Phase, N_EQ}, Step_Phase_Table};
+
+    // Symmetry modes of a phase of kind 6: polarisation vectors (rows of the mode table) and
+    // amplitudes (phase-pattern slots 97 + j of pattern 1).
+    Member<std::int32_t, 1> N_Vector_Modes{this, "N_Vector_Modes", {Per_Phase}, Step_Phase_Table};
+    Member<std::int32_t, 1> N_Amplitudes{this, "N_Amplitudes", {Per_Phase}, Step_Phase_Table};
+    // 1 refined, 0 fixed, -1 as the amplitude's codeword says
+    Member<std::int32_t, 2> Amplitude_Flags{
+        this, "Amplitude_Flags", {Per_Phase, NATS}, Step_Phase_Table};
 
     // Symmetry of the phase, one entry per operator.
     // signed reference rotation
@@ -152,26 +169,12 @@ struct Engine_Phase_Flags : Fixed_Block, Phase_Flags_General {
     Member<float, 4> Basis_Real{this, "Basis_Real", {3, NBASIS, NIREPS, N_EQ}, Step_Phase_Table};
     Member<float, 4> Basis_Imag{this, "Basis_Imag", {3, NBASIS, NIREPS, N_EQ}, Step_Phase_Table};
 
-    // Propagation vectors (phase, component, vector): values, codewords and parameter numbers.
-    Member<float, 3> Prop_Vectors{this, "Prop_Vectors", {Per_Phase, 3, N_EQ}, Step_Phase_Table};
-    Member<float, 3> Prop_Vector_Codes{
-        this, "Prop_Vector_Codes", {Per_Phase, 3, N_EQ}, Step_Phase_Table};
-    Member<std::int32_t, 3> Prop_Vector_Numbers{
-        this, "Prop_Vector_Numbers", {Per_Phase, 3, N_EQ}, Step_Phase_Table};
-    // 1 when an atom of the phase with a non-zero Mag has the vector as its Vek (vector 1 standing
-    // for Vek = 0)
-    Member<std::int32_t, 2> K_Magnetic_Flag{
-        this, "K_Magnetic_Flag", {Per_Phase, N_EQ}, Step_Phase_Table};
     // 1 when the vector is equivalent to its opposite (run set-up)
     Member<std::int32_t, 2> K_Minus_K_Flag{
         this, "K_Minus_K_Flag", {Per_Phase, N_EQ}, Step_Phase_Table};
     // atoms whose Typ is one of the special form-factor keys
     Member<std::int32_t, 1> Object_Atom_Count{
         this, "Object_Atom_Count", {Per_Phase}, Step_Phase_Table};
-    // Symmetry modes of a phase of kind 6: polarisation vectors (rows of Mode_Table) and
-    // amplitudes (phase-pattern slots 97 + j of pattern 1).
-    Member<std::int32_t, 1> N_Vector_Modes{this, "N_Vector_Modes", {Per_Phase}, Step_Phase_Table};
-    Member<std::int32_t, 1> N_Amplitudes{this, "N_Amplitudes", {Per_Phase}, Step_Phase_Table};
 
     // Cleared at the start of every least-squares cycle and before every annealing trial; set by
     // the first structure-factor call of the phase, which prepares the phase once.
@@ -212,6 +215,8 @@ struct Engine_Phase_Flags : Fixed_Block, Phase_Flags_General {
     // 256 characters
     Member<std::string, 2> Phase_Symmetry_Lines{
         this, "Phase_Symmetry_Lines", {Per_Phase, Max_Symmetry_Lines}, Step_Texts};
+    // 80 characters, the cell record of pattern 1 from its "#" on
+    Member<std::string, 1> Cell_Info_Text{this, "Cell_Info_Text", {Per_Phase}, Step_Texts};
     // 14 characters
     Member<std::string, 2> Phase_Param_Names{
         this, "Phase_Param_Names", {Per_Phase, MPAR}, Step_Texts};
@@ -246,12 +251,6 @@ struct Engine_Phase_Flags : Fixed_Block, Phase_Flags_General {
     // The preferred-orientation average runs over the operator count alone (set by the reader
     // for some phases whose group it builds from operators given in the control file).
     Member<bool, 1> PO_Own_Operators{this, "PO_Own_Operators", {Per_Phase}, Step_Phase_Table};
-    // The propagation vectors 1 .. Nvk: components (phase, component, vector), each with its
-    // multiplier and parameter number.
-    Member<float, 3> K_Vectors{this, "K_Vectors", {Per_Phase, 3, N_EQ}, Step_Phase_Table};
-    Member<float, 3> K_Vector_Codes{this, "K_Vector_Codes", {Per_Phase, 3, N_EQ}, Step_Phase_Table};
-    Member<std::int32_t, 3> K_Vector_Numbers{
-        this, "K_Vector_Numbers", {Per_Phase, 3, N_EQ}, Step_Phase_Table};
     // 1: the reflections of the magnetic phase are generated from the lattice conditions only
     Member<std::int32_t, 1> Mag_Symmetry_Below{
         this, "Mag_Symmetry_Below", {Per_Phase}, Step_Phase_Table};

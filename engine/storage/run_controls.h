@@ -33,6 +33,8 @@ struct Run_Controls_General {
     std::int32_t ISwap = 0;
     std::int32_t Current_Cycle = 0;
     std::int32_t Divergence_Test = 0;  // the reader sets it to 1 after the reset
+    // some phase is described by symmetry modes
+    bool Symmetry_Mode_Switch = false;
 };
 
 // Reset by Reset_Pattern_Defaults.

@@ -38,7 +38,7 @@ std::array<float, 3> Scattering_Vector(int iph, const Reflection_Code& rc, int n
     std::array<float, 3> q = {static_cast<float>(rc.h), static_cast<float>(rc.k),
                               static_cast<float>(rc.l)};
     if (n >= 1 && n <= N_EQ) {
-        for (int m = 0; m < 3; ++m) q[m] += Phase_Flags.Prop_Vectors(iph, m + 1, n);
+        for (int m = 0; m < 3; ++m) q[m] += Phase_Flags.Kvec_Values(iph, m + 1, n);
     }
     return q;
 }
@@ -184,9 +184,9 @@ void Write_Reflection_List(int ipat, int nref, int iph) {
         Write_Formatted(List_Unit, "(A,I3,/,A)", " Number of propagation vectors:", nvk,
                         "          Kx        Ky        Kz ");
         for (int n = 1; n <= std::min(nvk, N_EQ); ++n) {
-            Write_Formatted(List_Unit, "(I3,2X,3F10.5)", n, Phase_Flags.Prop_Vectors(iph, 1, n),
-                            Phase_Flags.Prop_Vectors(iph, 2, n),
-                            Phase_Flags.Prop_Vectors(iph, 3, n));
+            Write_Formatted(List_Unit, "(I3,2X,3F10.5)", n, Phase_Flags.Kvec_Values(iph, 1, n),
+                            Phase_Flags.Kvec_Values(iph, 2, n),
+                            Phase_Flags.Kvec_Values(iph, 3, n));
         }
         Write_Line(List_Unit,
                    "   h   k   l   n  Mult      F2(obs)       F2(calc)      Qx     Qy      Qz     "

@@ -57,7 +57,7 @@ void Calc_Supercell_From_K(int iph, int nk, std::array<int, 3>& M) {
     std::vector<float> k(3 * nk);
     std::vector<int> flags(nk);
     for (int v = 1; v <= nk; ++v) {
-        for (int m = 1; m <= 3; ++m) k[3 * (v - 1) + m - 1] = Phase_Flags.Prop_Vectors(iph, m, v);
+        for (int m = 1; m <= 3; ++m) k[3 * (v - 1) + m - 1] = Phase_Flags.Kvec_Values(iph, m, v);
         flags[v - 1] = Phase_Flags.K_Magnetic_Flag(iph, v);
     }
     if (memo.iph == iph && memo.nk == nk && memo.k == k && memo.flags == flags) {
@@ -91,7 +91,7 @@ void Calc_Modulation_Displacement(Vec3& u, int iph, int iat, int g, int p, int q
                                  : mag::RMat3{};
         float k[3] = {0.0f, 0.0f, 0.0f};
         if (kv >= 1 && kv <= N_EQ) {
-            for (int m = 0; m < 3; ++m) k[m] = Phase_Flags.Prop_Vectors(iph, m + 1, kv);
+            for (int m = 0; m < 3; ++m) k[m] = Phase_Flags.Kvec_Values(iph, m + 1, kv);
         }
         const float op_phase = set_known ? Phase_Flags.Disp_Op_Phase(iph, s, g) : 0.0f;
         const int base = First_Wave_Slot + Wave_Slots * (w - 1);
@@ -190,7 +190,7 @@ void Calc_SF_Jbt15(int ipat, int iref, int iph, int Nsym, int Nat, int offset, i
                 const bool set_known = s >= 1 && s <= depmat;
                 for (int m = 0; m < 3; ++m) {
                     kw[w - 1][m] =
-                        kv >= 1 && kv <= N_EQ ? Phase_Flags.Prop_Vectors(iph, m + 1, kv) : 0.0f;
+                        kv >= 1 && kv <= N_EQ ? Phase_Flags.Kvec_Values(iph, m + 1, kv) : 0.0f;
                     hd[w - 1][m] = set_known ? HD[g - 1][s - 1][m] : 0.0f;
                 }
                 const float op_phase = set_known ? Phase_Flags.Disp_Op_Phase(iph, s, g) : 0.0f;

@@ -139,7 +139,7 @@ TEST_F(ReflectionFile, DoubletEntriesAndTheValuesRecordsCarry) {
 TEST_F(ReflectionFile, PropagationVectorsInTheHeader) {
     auto& pf = Phase_Flags;
     pf.Nvk(1) = 1;
-    pf.K_Vectors(1, 3, 1) = 0.5f;
+    pf.Kvec_Values(1, 3, 1) = 0.5f;
     File("k.hkl",
          "title\nsecond\n Number of propagation vectors:  1\n 1 0.0 0.0 0.5\n"
          " 1 0 0 1 6\n 1 0 0 0 6\n");

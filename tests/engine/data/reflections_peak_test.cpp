@@ -164,7 +164,7 @@ TEST_F(PeakSetup, MagneticSatellitesOfOneVector) {
     pf.Jbt(1) = 1;
     pf.Nvk(1) = 1;
     pf.Nvk_Sign(1) = "N";
-    pf.K_Vectors(1, 3, 1) = 0.5f;  // k = (0, 0, 1/2)
+    pf.Kvec_Values(1, 3, 1) = 0.5f;  // k = (0, 0, 1/2)
     pb.Irf(1, 1) = -1;
     pb.Uni(1) = 0;
     pb.Lambda(1, 1) = pb.Lambda(2, 1) = 1.5f;

@@ -33,10 +33,10 @@ class FastStructureFactor : public data_test::Job_Test {
             {7.0f, 1.0f, 4.0f, 8.0f, 3.0f, 0.2f, 2.0f, 40.0f, 0.8f, 0.0f, 17.0f}};
         for (int sp = 1; sp <= 2; ++sp) {
             for (int c = 1; c <= 11; ++c)
-                Pattern_Block.Species_Scatt_Data(c, sp, 1) = coeff[sp - 1][c - 1];
+                Pattern_Block.Scatt_Table_Y(c, sp, 1) = coeff[sp - 1][c - 1];
         }
-        Pattern_Block.Species_F_Prime(1, 1) = 0.2f;
-        Pattern_Block.Species_F_Prime(2, 1) = -0.4f;
+        Pattern_Block.Scatt_Value1(1, 1) = 0.2f;
+        Pattern_Block.Scatt_Value1(2, 1) = -0.4f;
     }
     void Phase(const char* symbol, const std::vector<Atom>& atoms) {
         auto& spg = Phase_Flags.Phase_SpaceGroup(1);
@@ -53,7 +53,7 @@ class FastStructureFactor : public data_test::Job_Test {
             Atom_Arrays.N_t(a) = at.beta.empty() ? 0 : 2;
             for (std::size_t q = 0; q < at.beta.size(); ++q)
                 Atom_Arrays.xl(a, 13 + static_cast<int>(q)) = static_cast<float>(at.beta[q]);
-            Pattern_Block.Atom_Species_Index(a, 1) = at.species;
+            Atom_Arrays.Atom_Species(a, 1) = at.species;
         }
         // The operators without the centring, with the factor of the centring; a centre at the
         // origin lets the reduced operators and the cosine sums do, a centre elsewhere counts
@@ -75,8 +75,8 @@ class FastStructureFactor : public data_test::Job_Test {
         return F2;
     }
     double f0(int sp, double s2) const {
-        const auto& d = Pattern_Block.Species_Scatt_Data;
-        double f = Pattern_Block.Species_F_Prime(sp, 1) + d(9, sp, 1);
+        const auto& d = Pattern_Block.Scatt_Table_Y;
+        double f = Pattern_Block.Scatt_Value1(sp, 1) + d(9, sp, 1);
         for (int g = 0; g < 4; ++g) f += d(1 + 2 * g, sp, 1) * std::exp(-d(2 + 2 * g, sp, 1) * s2);
         return f;
     }
@@ -86,7 +86,7 @@ class FastStructureFactor : public data_test::Job_Test {
         const auto& spg = Phase_Flags.Phase_SpaceGroup(1);
         cplx F = 0.0;
         for (const Atom& at : atoms_) {
-            const cplx f(f0(at.species, s2), Pattern_Block.Species_F_Double_Prime(at.species, 1));
+            const cplx f(f0(at.species, s2), Pattern_Block.Scatt_Value2(at.species, 1));
             for (int o = 1; o <= spg.Multiplicity; ++o) {
                 const auto& op = spg.Operators(o);
                 const double r[3] = {at.x, at.y, at.z}, hv[3] = {h, k, l};
@@ -146,8 +146,8 @@ TEST_F(FastStructureFactor, RockSaltClosedForms) {
 // Centric and acentric phases with general positions, displacements and anomalous scattering
 // against the direct sum over the whole expansion of the group.
 TEST_F(FastStructureFactor, AgreesWithTheDirectSumOverTheExpansion) {
-    Pattern_Block.Species_F_Double_Prime(1, 1) = 0.6f;
-    Pattern_Block.Species_F_Double_Prime(2, 1) = 1.1f;
+    Pattern_Block.Scatt_Value2(1, 1) = 0.6f;
+    Pattern_Block.Scatt_Value2(2, 1) = 1.1f;
     const std::vector<Atom> atoms{
         {0.123, 0.271, 0.388, 0.7, 1.0, 1},
         {0.412, 0.09, 0.655, 1.1, 0.8, 2, {0.004, 0.006, 0.003, 0.001, -0.0005, 0.0008}}};
@@ -190,12 +190,12 @@ TEST_F(FastStructureFactor, CentricElectronsStoredPartsAndPhases) {
     Pattern_Block.Irf(1, 1) = 0;
     // Electrons: an atom whose X-ray factor equals its Z scatters nothing.
     Pattern_Block.Jtyp(1, 1) = 4;
-    Pattern_Block.Species_Scatt_Data(11, 1, 1) = static_cast<float>(f0(1, 0.1));
+    Pattern_Block.Scatt_Table_Y(11, 1, 1) = static_cast<float>(f0(1, 0.1));
     EXPECT_NEAR(Fast(1, 2, 3, 0.1), 0.0, 1.0e-6);
 }
 
 TEST_F(FastStructureFactor, DerivativesAgreeWithFiniteDifferences) {
-    Pattern_Block.Species_F_Double_Prime(2, 1) = 1.1f;
+    Pattern_Block.Scatt_Value2(2, 1) = 1.1f;
     for (bool friedel : {true, false}) {
         for (const char* group : {"P 21/c", "P 21 21 21"}) {
             Phase(

@@ -230,7 +230,7 @@ std::vector<Case> Cases() {
                          Xray_Species();
                          Set_Phase(1, "P 21 21 21", V(5.1f, 7.3f, 9.7f), V(90, 90, 90), 15);
                          Phase_Flags.Nvk(1) = 1;
-                         Phase_Flags.Prop_Vectors(1, 1, 1) = 0.5f;
+                         Phase_Flags.Kvec_Values(1, 1, 1) = 0.5f;
                          Phase_Flags.DepMat(1) = 1;
                          const quarnel::SpaceGroup_Record& g = Phase_Flags.Phase_SpaceGroup(1);
                          for (int k = 1; k <= Phase_Flags.Nsym(1); ++k) {
@@ -285,7 +285,7 @@ std::vector<Case> Cases() {
          [] {
              Magnetic_Phase("P 21 21 21", 1, {1, -1, -1, 1});
              Phase_Flags.Nvk(1) = 1;
-             Phase_Flags.Prop_Vectors(1, 1, 1) = 0.25f;
+             Phase_Flags.Kvec_Values(1, 1, 1) = 0.25f;
              const int a = Magnetic_Atom(V(0.11f, 0.23f, 0.37f),
                                          {2.0f, -1.0f, 0.5f, 0.3f, 1.2f, -0.4f, 0.17f});
              Betas(a, 0.5f);

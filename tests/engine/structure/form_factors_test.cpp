@@ -221,7 +221,7 @@ TEST_F(Form_Factors, EnlargedCellsFromPropagationVectors) {
                  {{{0.9999f, 1.0f, 0.0f}}, {2, 1, 1}}};
     for (const Case& c : cases) {
         for (std::size_t v = 0; v < c.k.size(); ++v)
-            for (int m = 0; m < 3; ++m) Phase_Flags.Prop_Vectors(1, m + 1, v + 1) = c.k[v][m];
+            for (int m = 0; m < 3; ++m) Phase_Flags.Kvec_Values(1, m + 1, v + 1) = c.k[v][m];
         std::array<int, 3> M;
         Calc_Supercell_From_K(1, static_cast<int>(c.k.size()), M);
         EXPECT_EQ(M, c.M);
@@ -241,7 +241,7 @@ TEST_F(Form_Factors, ModulationDisplacementAtTheOriginCell) {
     Atom_Arrays.Nki(iat) = 1;
     Atom_Arrays.Dep(iat, 1) = 1;
     Atom_Arrays.Dvek(iat, 1) = 1;
-    Phase_Flags.Prop_Vectors(1, 1, 1) = 0.5f;
+    Phase_Flags.Kvec_Values(1, 1, 1) = 0.5f;
     Phase_Flags.Disp_Op_Rotation(1, 1, 1) = 1;  // the identity
     Phase_Flags.Disp_Op_Phase(1, 1, 1) = 0.125f;
     const float wave[7] = {0.2f, 0.1f, -0.4f, 0.3f, 0.0f, 0.2f, 0.125f};
@@ -265,7 +265,7 @@ namespace {
 // Bad input: a propagation-vector component no admitted fraction approaches does not enlarge
 // the cell (nor hang the search); a zero scattering vector divides by nothing.
 TEST_F(Form_Factors, OutOfRangeVectorsAndZeroScatteringVectors) {
-    Phase_Flags.Prop_Vectors(1, 1, 1) = 300.7f;
+    Phase_Flags.Kvec_Values(1, 1, 1) = 300.7f;
     std::array<int, 3> M;
     Calc_Supercell_From_K(1, 1, M);
     EXPECT_EQ(M, (std::array<int, 3>{1, 1, 1}));
