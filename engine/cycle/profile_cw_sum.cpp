@@ -285,13 +285,21 @@ void Calc_CW_Profile(int point, int pat, float x) {
     const float wdt2 = pb.Wdt(pat) * pb.Wdt(pat);
     float total = 0.0f;
     Sens_Table f{};
+    // The slots' rows, looked up once for the point.
+    const CW_Slot_Terms* slots = &CW_Slot(0);
+    const float* coeffs = CW_Slot_Coeffs(0, nref);
+    const std::uint8_t* classes = CW_Slot_Classes(0, nref);
+    const std::ptrdiff_t stride = Dimensions.MaxOVERL >= 1 ? CW_Slot_Coeffs(1, nref) - coeffs : 0;
     for (int r = std::max(first, 1); first > 0 && r <= last; ++r) {
         const int slot = Overlap_Slot(r);
-        const CW_Slot_Terms& st = CW_Slot(slot);
+        const CW_Slot_Terms& st = slots[slot];
         if (st.refl != r || st.pat != pat) continue;
         if (st.code == 9 || st.code == 10 || st.code == 13)
             Show_Stop_Warning(" Illegal profile function request", 1);
         const float delta = x - st.T;
+        // Beyond its window on either side (the high-angle half of code 11 may be wider).
+        const float reach = st.code == 11 ? std::max(st.H, st.H_Right) : st.H;
+        if (delta * delta > wdt2 * reach * reach) continue;
         const float xh = prepare_peak(st, pat, delta);
         if (xh > wdt2) continue;
         Asymmetry as;
@@ -322,11 +330,16 @@ void Calc_CW_Profile(int point, int pat, float x) {
             e.eH += k * delta / st.H;
         }
         sensitivities(st, e, as, f);
-        const float* coeff = CW_Slot_Coeffs(slot, nref);
-        add_scaled(D, coeff, q, nref);
-        for (int k = 0; k < st.entries; ++k) {
-            const Sens_Entry& en = st.entry[static_cast<std::size_t>(k)];
-            D[en.number - 1] += q * en.coeff * (f[static_cast<std::size_t>(en.sens)] - 1.0f);
+        const float* coeff = coeffs + static_cast<std::ptrdiff_t>(slot) * stride;
+        if (st.dense) {
+            const std::uint8_t* cls = classes + static_cast<std::ptrdiff_t>(slot) * stride;
+            for (int n = 0; n < nref; ++n) D[n] += q * coeff[n] * f[cls[n]];
+        } else {
+            add_scaled(D, coeff, q, nref);
+            for (int k = 0; k < st.entries; ++k) {
+                const Sens_Entry& en = st.entry[static_cast<std::size_t>(k)];
+                D[en.number - 1] += q * en.coeff * (f[static_cast<std::size_t>(en.sens)] - 1.0f);
+            }
         }
     }
 

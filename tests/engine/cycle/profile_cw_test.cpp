@@ -71,6 +71,35 @@ TEST_F(Profile_CW, DerivativesOfEveryProfileCodeAgreeWithCentralDifferences) {
     }
 }
 
+// The anisotropic models reach the profile through their coefficients: a quartic strain of
+// the cubic Laue class, a quadratic size term and a polynomial shift.
+TEST_F(Profile_CW, DerivativesOfTheAnisotropicModelsAgreeWithCentralDifferences) {
+    // Steps that move the peaks by far more than the rounding of a position near 40 degrees; what
+    // remains of that rounding, and the square root of the strain term in code 7, need 5e-3.
+    const Param Strain1{"Strain_18", false, 18, 2.0e-3f}, Strain2{"Strain_19", false, 19, 2.0e-3f};
+    const Param Size1{"Size_51", false, 51, 5.0e-4f}, Size4{"Size_54", false, 54, 5.0e-4f};
+    const Param Shift1{"Shift_64", false, 64, 5.0e-3f}, Shift2{"Shift_65", false, 65, 5.0e-3f};
+    const auto models = [] {
+        auto& pf = Phase_Flags;
+        auto& v = Phase_Pattern_Params.Phase_Param_Values;
+        pf.Str(1) = 1;
+        pf.Strain_Model(1) = 14;
+        pf.Laue(1) = 14;
+        v(1, 18, 1) = 0.01f, v(1, 19, 1) = 0.004f;
+        pf.Size_Model(1) = 30;
+        v(1, 51, 1) = 0.002f, v(1, 52, 1) = 0.002f, v(1, 53, 1) = 0.002f, v(1, 54, 1) = 0.001f;
+        pf.ModS(1) = 101;
+        v(1, 64, 1) = 0.01f, v(1, 65, 1) = -0.005f;
+    };
+    for (int code : {5, 7, 11}) {
+        SCOPED_TRACE("profile code " + std::to_string(code));
+        Prepare(1, 700, 40, 60, 64);
+        std::vector<Param> params = {Strain1, Strain2, Shift1, Shift2, Cell_A, X};
+        if (code == 7) params.insert(params.end(), {Size1, Size4, LorStr});
+        Check(code, params, 5.0e-3, models);
+    }
+}
+
 }  // namespace
 
 namespace {
