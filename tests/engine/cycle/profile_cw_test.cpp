@@ -256,3 +256,41 @@ TEST_F(Peak_CW, PointAddsItsWeightedShareToTheNormalEquations) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace engine;
+
+TEST_F(Peak_CW, NegativeLorentzianWidthIsFixedWithItsMessage) {
+    Make_Pattern(7);
+    Phase_Pattern_Params.Phase_Param_Values(1, 16, 1) = -5.0f;  // Y
+    int fg = 0, fl = 0;
+    Calc_CW_Peak_Params(2, 1, fg, fl);
+    EXPECT_EQ(fg, 0);
+    EXPECT_EQ(fl, -1);
+    EXPECT_EQ(Reflection_Arrays.HALFL(2, 1), 1.0e-10f);
+    // The total width is then the Gaussian one.
+    EXPECT_NEAR(Reflection_Arrays.REFS(2, 1, 1), Reflection_Arrays.HALFG(2, 1), 1e-6);
+    const std::string l = Listing().back();
+    EXPECT_EQ(l.rfind(" => Lorentzian FWHM < 0 at 2theta: ", 0), 0u) << l;
+    EXPECT_NE(l.find(" -> Fixing to HL=1.0e-10"), std::string::npos);
+}
+
+// The fast nuclear path of calculation modes 1 and 5 computes the same pseudo-Voigt pattern.
+TEST_F(Peak_CW, FastNuclearModeGivesTheSamePattern) {
+    Make_Pattern(5);
+    auto& v = Phase_Pattern_Params.Phase_Param_Values;
+    for (int s : {33, 95, 96, 97}) v(1, s, 1) = 0.0f;
+    Prepare_Cycle();
+    const auto ours = Pattern();
+    Pattern_Block.Calculation_Mode(1) = 1;
+    const auto fast = Pattern();
+    double largest = 0.0, worst = 0.0;
+    for (int i = 1; i <= profile_test::Points; ++i) {
+        largest = std::max(largest, std::fabs(ours[i]));
+        worst = std::max(worst, std::fabs(ours[i] - fast[i]));
+    }
+    EXPECT_LT(worst, 1e-4 * largest);
+}
+
+}  // namespace
