@@ -236,6 +236,20 @@ inline void add_scaled(float* __restrict y, const float* __restrict x, float a, 
     for (; i < n; ++i) y[i] += a * x[i];
 }
 
+// y[n] += a x[n] f[c[n]] for n in [0, count): the factors gathered eight at a time, so that the
+// products run side by side.
+inline void add_by_class(float* __restrict y, const float* __restrict x,
+                         const std::uint8_t* __restrict c, const float* __restrict f, float a,
+                         int count) {
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        float g[8];
+        for (int j = 0; j < 8; ++j) g[j] = f[c[i + j]];
+        for (int j = 0; j < 8; ++j) y[i + j] += a * x[i + j] * g[j];
+    }
+    for (; i < count; ++i) y[i] += a * x[i] * f[c[i]];
+}
+
 // The weight of a point by the pattern's scheme, 0 where the variance gives none.
 float point_weight(int point, int pat, float calc) {
     auto& pa = Point_Arrays;
@@ -333,7 +347,7 @@ void Calc_CW_Profile(int point, int pat, float x) {
         const float* coeff = coeffs + static_cast<std::ptrdiff_t>(slot) * stride;
         if (st.dense) {
             const std::uint8_t* cls = classes + static_cast<std::ptrdiff_t>(slot) * stride;
-            for (int n = 0; n < nref; ++n) D[n] += q * coeff[n] * f[cls[n]];
+            add_by_class(D, coeff, cls, f.data(), q, nref);
         } else {
             add_scaled(D, coeff, q, nref);
             for (int k = 0; k < st.entries; ++k) {
