@@ -106,11 +106,15 @@ inline std::vector<std::string> Reader_Messages() {
     return out;
 }
 
-// The state a section reader finds when the reader frame calls it: the job's defaults, the
-// number of patterns and the file's form, and a fresh line count.
+// The state a section reader finds when the reader frame calls it: the run-time arrays of the
+// scratch directory's dimension file, the job's defaults, the number of patterns and the file's
+// form, and a fresh line count.
 inline void Fresh_Job(int patterns = 1, bool single_form = true) {
-    engine::Reset_Job_Defaults();
+    engine::Deallocate_Refinement_Arrays();
+    engine::Read_Dimension_File();
     engine::Dimensions.Number_of_Patterns = patterns;
+    engine::Allocate_Refinement_Arrays();
+    engine::Reset_Job_Defaults();
     engine::Run_Controls.Single_Pattern_Form = single_form;
     engine::Run_Controls.Debug_Listing = false;
     engine::Run_Controls.Debug_Unit = 0;
