@@ -234,13 +234,13 @@ bool Read_WGHT_Lines() {
         if (Pattern_Block.Iwg(t) != 3) continue;
         WGHT_Record& w = Point_Arrays.WGHT(t);
         std::string line;
+        // Comment lines stand before a pattern's WGHT lines; any other line ends them.
+        Line_Status status = Read_Own_Line_Skipping(line, Line_Length, false, false);
         for (;;) {
-            const Line_Status status = Read_Own_Line(line);
             if (status != Line_Status::Ok) {
                 Report_Own_Line_Failure(status, "the WGHT lines of pattern#" + I_Field(t, 3));
                 return false;
             }
-            if (!line.empty() && line[0] == '!') continue;
             const std::string_view key = std::string_view(line).substr(0, 4);
             if (key != "WGHT" && key != "Wght" && key != "wght") {
                 Give_Back_Line(false);
@@ -255,6 +255,7 @@ bool Read_WGHT_Lines() {
                 w.Coefficients = {{single ? 0.1f : 0.2f, 0.0f, 0.0f, 0.0f, 0.0f, 0.33333334f}};
                 w.Refine = false;
             }
+            status = Read_Own_Line(line);
         }
     }
     return true;

@@ -184,8 +184,9 @@ TEST(Phase_Head, FileHklNamesTheReflectionFileOfAProfileMatchingPhase) {
     const std::string records =
         "0 0 0 3 0 0 0 0.0 0 0\n1 1\n0 0 0 0 0\n0.0 0.0 1.0 0 0 0 0\n"
         "0 0 0 0 0\n0.0 0.0 1.0 0 0 0 0\n";
-    Control_File file("pm\nCOMMANDS\nFILE_HKL 2 my.hkl\n  file_hkl other.hkl\nEND\n" + records +
-                      "P 63/mmc\n");
+    Control_File file(
+        "pm\nCOMMANDS\nFILE_HKL 2 my.hkl\n  file_hkl other.hkl\nFILE_HKL 3 x.hkl\nEND\n" + records +
+        "P 63/mmc\n");
     file.Add("my.hkl", "title line\n Space group :  P 63/m m c   ; from the file\n");
     file.Add("other.hkl", "title line\nno group here\n");
     zid_test::Fresh_Job(2, false);
@@ -352,6 +353,16 @@ TEST(Phase_Flags_Records, BondValenceRecords) {
         EXPECT_EQ(Phase_Flags.Cation_Names(1, 2), "Al+3");
         EXPECT_EQ(Phase_Flags.Anion_Names(1, 1), "O-2");
         EXPECT_EQ(Phase_Flags.Bvs_Tolerance(1), 5.0f);
+    }
+    {
+        Control_File file("ph\n" + flags + "3.0 2.8 BVS\n17 1 5.0\n");
+        zid_test::Fresh_Job();
+        Read_Head(1);
+        EXPECT_EQ(quarnel::FindFMT_Error_Code, 100);
+        EXPECT_EQ(
+            Reader_Messages(),
+            (std::vector<std::string>{"  Number of cations for bond-valence sums:  17  Phase:  1",
+                                      "  Maximum number of cations:  16"}));
     }
     Control_File file("ph\n" + flags + "3.0 2.8 dis\nP 1\n");
     zid_test::Fresh_Job();

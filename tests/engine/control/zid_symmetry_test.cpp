@@ -501,6 +501,18 @@ TEST(Symmetry_Errors, MessagesAndLimits) {
         EXPECT_EQ(quarnel::FindFMT_Error_Code, c.code) << c.block;
         EXPECT_EQ(Reader_Messages(), c.lines) << c.block;
     }
+    // The lines kept for the writer are bounded: comment lines before a displacement line are
+    // kept too.
+    std::string comments;
+    for (int k = 0; k < 7680; ++k) comments += "! comment\n";
+    Control_File many("ph\n" + Flags(15, -1) + "P 1\n1 1 1 1 0\nSYMM x,y,z\n" + comments +
+                      "DSYM u,v,w,0.0\n");
+    zid_test::Fresh_Job();
+    Read_Phase();
+    EXPECT_EQ(quarnel::FindFMT_Error_Code, 100);
+    EXPECT_EQ(
+        Reader_Messages(),
+        std::vector<std::string>{" Too many symmetry lines for phase:   1 # limited to:  7680"});
     // Eight magnetic matrices are the limit; a nuclear phase has none whatever it says.
     Control_File eight("ph\n" + Flags(1, -1) + "P 1\n1 1 1 8\nSYMM x,y,z\n" + eight_moments);
     zid_test::Fresh_Job();
