@@ -69,6 +69,11 @@ struct Engine_Pattern_Block : Fixed_Block {
     Member<std::int32_t, 1> Constant_Step{this, "Constant_Step", {Per_Pattern}, Step_Pattern};
     // points of the pattern
     Member<std::int32_t, 1> NPTS{this, "NPTS", {Per_Pattern}, Step_Pattern};
+    // run number of the data, 0 unless the data file gives one
+    Member<std::int32_t, 1> NUMOR{this, "NUMOR", {Per_Pattern}, Step_Pattern};
+    // mean ratio of observed variance to intensity (1 for raw counts): the cycle scales the
+    // variances it computes from calculated counts by it
+    Member<float, 1> VAR_RATIO{this, "VAR_RATIO", {Per_Pattern}, Step_Pattern};
     Member<std::int32_t, 1> Pattern_Aux_33{this, "Pattern_Aux_33", {Per_Pattern}, Step_Pattern};
     // integrated intensities instead of a profile
     Member<bool, 1> Int_Flag{this, "Int_Flag", {Per_Pattern}, Step_Pattern};

@@ -145,6 +145,9 @@ struct Engine_Run_Controls : Fixed_Block,
                              Run_Controls_Kept {
     Engine_Run_Controls() : Fixed_Block("Engine_Run_Controls") {}
     void reset_scalars(Reset_Step step) override;
+
+    // The largest observed intensity of each pattern, set by the pattern reader.
+    Member<float, 1> YMAX{this, "YMAX", {Per_Pattern}, Step_Work};
 };
 
 inline Engine_Run_Controls Run_Controls;
