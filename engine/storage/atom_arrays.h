@@ -33,6 +33,8 @@ struct Engine_Atom_Arrays : Fixed_Block {
     Member<std::string, 1> Atom_Comment{this, "Atom_Comment", {Per_Atom}, Step_Texts};
 };
 
-inline Engine_Atom_Arrays Atom_Arrays;
+// Defined in atom_arrays.cpp: one definition keeps the constructor of the block out of the
+// translation units that use it.
+extern Engine_Atom_Arrays Atom_Arrays;
 
 }  // namespace engine

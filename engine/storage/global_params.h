@@ -20,6 +20,8 @@ struct Engine_Global_Params : Fixed_Block {
         this, "Global_Param_Numbers", {NGL, Per_Pattern}, Step_Texts};
 };
 
-inline Engine_Global_Params Global_Params;
+// Defined in global_params.cpp: one definition keeps the constructor of the block out of the
+// translation units that use it.
+extern Engine_Global_Params Global_Params;
 
 }  // namespace engine

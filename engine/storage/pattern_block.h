@@ -323,6 +323,8 @@ struct Engine_Pattern_Block : Fixed_Block {
         this, "Intensity_File_Names", {Max_Intensity_Sets, Per_Pattern}, Not_Reset};
 };
 
-inline Engine_Pattern_Block Pattern_Block;
+// Defined in pattern_block.cpp: one definition keeps the constructor of the block out of the
+// translation units that use it.
+extern Engine_Pattern_Block Pattern_Block;
 
 }  // namespace engine

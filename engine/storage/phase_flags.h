@@ -182,6 +182,8 @@ struct Engine_Phase_Flags : Fixed_Block, Phase_Flags_General {
     Member<float, 3> UB_Matrix{this, "UB_Matrix", {Per_Phase, 3, 3}, Not_Reset};
 };
 
-inline Engine_Phase_Flags Phase_Flags;
+// Defined in phase_flags.cpp: one definition keeps the constructor of the block out of the
+// translation units that use it.
+extern Engine_Phase_Flags Phase_Flags;
 
 }  // namespace engine

@@ -22,6 +22,8 @@ struct Engine_Phase_Pattern_Params : Fixed_Block {
         this, "Phase_Param_Numbers", {Per_Phase, MPAR, Per_Pattern}, Step_Texts};
 };
 
-inline Engine_Phase_Pattern_Params Phase_Pattern_Params;
+// Defined in phase_pattern_params.cpp: one definition keeps the constructor of the block out of the
+// translation units that use it.
+extern Engine_Phase_Pattern_Params Phase_Pattern_Params;
 
 }  // namespace engine

@@ -8,6 +8,11 @@
 
 namespace engine {
 
+Engine_Parameter_Arrays Parameter_Arrays;
+Engine_Overlap_Arrays Overlap_Arrays;
+Engine_Reflection_Arrays Reflection_Arrays;
+Engine_Point_Arrays Point_Arrays;
+
 namespace {
 
 bool In_Table(const Run_Array_Base& a) {

@@ -110,8 +110,9 @@ class Run_Array_Base {
     Run_Array_Base(int row, std::string_view name, Element_Widths widths, Reset_Step step,
                    Column_Rule rule);
     ~Run_Array_Base() = default;
-    // Whether an array of these extents fits within the size limit of one allocation.
-    bool size_fits(const std::vector<int>& extents) const;
+    // Whether an array of these extents fits within the size limit of one allocation, each
+    // element taking the table's stored width or the bytes it holds in memory, the larger.
+    bool size_fits(const std::vector<int>& extents, std::size_t element_bytes) const;
     bool allocated_ = false;
 
   private:
@@ -138,7 +139,7 @@ class Run_Array : public quarnel::Array<T, Rank>, public Run_Array_Base {
     Extent extent_rule(int dim) const override { return rules_[dim - 1]; }
 
     bool allocate(const std::vector<int>& extents) override {
-        if (allocated_ || !size_fits(extents)) return false;
+        if (allocated_ || !size_fits(extents, sizeof(T))) return false;
         try {
             static_cast<Array_Type&>(*this) = Array_Type(bounds_of(extents));
         } catch (const std::bad_alloc&) {
@@ -165,7 +166,7 @@ class Run_Array : public quarnel::Array<T, Rank>, public Run_Array_Base {
             for (int r = 0; r < Rank - 1; ++r) e[r] = Extent_Value(rules_[r]);
         }
         e[Rank - 1] = new_last;
-        if (!size_fits(e)) return false;
+        if (!size_fits(e, sizeof(T))) return false;
         try {
             pending_ = Array_Type(bounds_of(e));
         } catch (const std::bad_alloc&) {
@@ -203,9 +204,12 @@ class Run_Array : public quarnel::Array<T, Rank>, public Run_Array_Base {
     }
 
   private:
+    // Elements of one pattern column (counted in size_t: a one-byte array may hold more
+    // elements than an int counts).
     std::size_t column_size() const {
-        const int last = this->extent(Rank);
-        return last > 0 ? static_cast<std::size_t>(this->size()) / last : 0;
+        std::size_t n = 1;
+        for (int r = 1; r < Rank; ++r) n *= static_cast<std::size_t>(this->extent(r));
+        return this->extent(Rank) > 0 ? n : 0;
     }
     std::array<quarnel::Bounds, Rank> bounds_of(const std::vector<int>& extents) const {
         std::array<quarnel::Bounds, Rank> b;
@@ -312,10 +316,11 @@ struct Engine_Point_Arrays : Run_Array_Group {
     Run_Array<float, 3> Bkg_Profiles{0, "Bkg_Profiles", {P, Max_Bkg_Profiles, N}, Word, S5};
 };
 
-inline Engine_Parameter_Arrays Parameter_Arrays;
-inline Engine_Overlap_Arrays Overlap_Arrays;
-inline Engine_Reflection_Arrays Reflection_Arrays;
-inline Engine_Point_Arrays Point_Arrays;
+// Defined in run_arrays.cpp.
+extern Engine_Parameter_Arrays Parameter_Arrays;
+extern Engine_Overlap_Arrays Overlap_Arrays;
+extern Engine_Reflection_Arrays Reflection_Arrays;
+extern Engine_Point_Arrays Point_Arrays;
 
 // Allocates the 53 arrays of the table in table order with the present Engine_Dimensions and
 // adds their counted sizes to Array_Memory_Total; a failure ends the run through

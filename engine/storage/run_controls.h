@@ -150,6 +150,8 @@ struct Engine_Run_Controls : Fixed_Block,
     Member<float, 1> YMAX{this, "YMAX", {Per_Pattern}, Step_Work};
 };
 
-inline Engine_Run_Controls Run_Controls;
+// Defined in run_controls.cpp: one definition keeps the constructor of the block out of the
+// translation units that use it.
+extern Engine_Run_Controls Run_Controls;
 
 }  // namespace engine

@@ -17,7 +17,6 @@
 namespace {
 
 using namespace engine;
-using storage_test::Visit;
 
 // The non-zero defaults that every entry of a member gets.
 const std::map<std::string, double> Whole_Member_Defaults = {
@@ -80,32 +79,21 @@ const std::set<std::string> Kept_Members = {"Pattern_Flags",
                                             "N_Centring",
                                             "Centring_Vectors"};
 
-template <class T>
-T Filled() {
-    if constexpr (std::is_same_v<T, bool>)
-        return true;
-    else if constexpr (std::is_arithmetic_v<T>)
-        return T(7);
-    else
-        return storage_test::Coded<T>(7);
-}
-
-template <class T>
-bool Is_Zero(const T& v) {
-    if constexpr (std::is_arithmetic_v<T>)
-        return v == T(0);
-    else if constexpr (std::is_same_v<T, std::string>)
-        return v.empty();
-    else
-        return false;
-}
+// Every element of every member takes the value coded by 11: a number 11 (no default of the
+// job is 11), true, or a text or record coded by 11.
+constexpr long Filled = 11;
 
 void Fill_Every_Member() {
-    for (Fixed_Block* block : Fixed_Blocks())
-        for (Fixed_Member* m : block->members())
-            ASSERT_TRUE(Visit(*m, [](auto& a) {
-                a.fill(Filled<typename std::decay_t<decltype(a)>::value_type>());
-            })) << m->name();
+    for (Fixed_Block* block : Fixed_Blocks()) {
+        for (Fixed_Member* m : block->members()) {
+            storage_test::View v = storage_test::View_Of(*m);
+            for (long i = 0; i < v.count; ++i) v.ops->fill_coded(v.at(i), 1, Filled);
+        }
+    }
+}
+
+bool Is_Filled(const storage_test::View& v, long i) {
+    return v.ops->is_coded(v.at(i), Filled);
 }
 
 void Fill_Every_Scalar() {
@@ -147,34 +135,30 @@ const std::map<std::string, std::vector<std::pair<std::vector<int>, double>>> Si
       {{1, 15, 1}, 0.018961}}},
 };
 
-template <class A>
-long Offset_Of(const A& a, const std::vector<int>& idx) {
-    long off = 0, stride = 1;
-    for (int r = 1; r <= static_cast<int>(idx.size()); ++r) {
-        off += (idx[r - 1] - a.lbound(r)) * stride;
-        stride *= a.extent(r);
-    }
+long Offset_Of(const storage_test::View& v, const std::vector<int>& idx) {
+    long off = 0;
+    for (int r = 1; r <= static_cast<int>(idx.size()); ++r)
+        off += (idx[r - 1] - v.lo[r - 1]) * v.stride(r);
     return off;
 }
 
 // The elements of a reset member that differ from the defaults given above (zero or blank
 // elsewhere).
-template <class A>
-long Elements_Off_Default(const std::string& name, const A& a) {
-    using T = typename A::value_type;
+long Elements_Off_Default(const storage_test::View& v) {
+    const std::string name(v.name);
     long wrong = 0;
-    if constexpr (std::is_arithmetic_v<T>) {
+    if (v.ops->is_number) {
         const auto whole = Whole_Member_Defaults.find(name);
-        const T base = static_cast<T>(whole == Whole_Member_Defaults.end() ? 0.0 : whole->second);
-        std::map<long, T> single;
+        const double base = whole == Whole_Member_Defaults.end() ? 0.0 : whole->second;
+        std::map<long, double> single;
         if (auto it = Single_Defaults.find(name); it != Single_Defaults.end())
-            for (const auto& [idx, v] : it->second) single[Offset_Of(a, idx)] = static_cast<T>(v);
-        for (long i = 0; i < a.size(); ++i) {
+            for (const auto& [idx, x] : it->second) single[Offset_Of(v, idx)] = x;
+        for (long i = 0; i < v.count; ++i) {
             const auto it = single.find(i);
-            wrong += a.data()[i] != (it == single.end() ? base : it->second);
+            wrong += !v.ops->equals_number(v.at(i), it == single.end() ? base : it->second);
         }
     } else {
-        for (long i = 0; i < a.size(); ++i) wrong += !Is_Zero(a.data()[i]);
+        for (long i = 0; i < v.count; ++i) wrong += !v.ops->is_start_value(v.at(i));
     }
     return wrong;
 }
@@ -197,18 +181,17 @@ TEST_F(Job_Defaults, ResetGivesTheBuiltInDefaultsAndKeepsTheRest) {
         for (Fixed_Member* m : block->members()) {
             SCOPED_TRACE(std::string(block->name()) + "." + std::string(m->name()));
             const bool kept_by_part = Kept_Members.count(std::string(m->name())) > 0;
-            if (kept_by_part) EXPECT_EQ(m->step(), Reset_Step::Kept);
-            Visit(*m, [&](auto& a) {
-                using T = typename std::decay_t<decltype(a)>::value_type;
-                long wrong = 0;
-                if (m->step() == Reset_Step::Kept) {
-                    for (long i = 0; i < a.size(); ++i)
-                        wrong += !storage_test::Same(a.data()[i], Filled<T>());
-                } else {
-                    wrong = Elements_Off_Default(std::string(m->name()), a);
-                }
-                EXPECT_EQ(wrong, 0);
-            });
+            if (kept_by_part) {
+                EXPECT_EQ(m->step(), Reset_Step::Kept);
+            }
+            const storage_test::View v = storage_test::View_Of(*m);
+            long wrong = 0;
+            if (m->step() == Reset_Step::Kept) {
+                for (long i = 0; i < v.count; ++i) wrong += !Is_Filled(v, i);
+            } else {
+                wrong = Elements_Off_Default(v);
+            }
+            EXPECT_EQ(wrong, 0);
         }
     }
     const Engine_Run_Controls& r = Run_Controls;
@@ -242,22 +225,21 @@ TEST_F(Job_Defaults, ResetGivesTheBuiltInDefaultsAndKeepsTheRest) {
 
 TEST_F(Job_Defaults, ResetZeroesTheAllocatedArraysButTheKeptOnes) {
     const std::set<std::string> untouched = {"TANN", "TANN2", "HSS", "DERSTO", "SOLUC", "WGHT"};
-    for (Run_Array_Base* a : Run_Arrays()) Visit(*a, [](auto& x) { storage_test::Fill_Coded(x); });
+    for (Run_Array_Base* a : Run_Arrays()) storage_test::Fill_Coded(storage_test::View_Of(*a));
     Reset_Job_Defaults();
     for (Run_Array_Base* a : Run_Arrays()) {
         SCOPED_TRACE(std::string(a->name()));
-        EXPECT_TRUE(Visit(*a, [&](auto& x) {
-            using T = typename std::decay_t<decltype(x)>::value_type;
-            long wrong = 0;
-            for (long i = 0; i < x.size(); ++i) {
-                const bool ok = untouched.count(std::string(a->name()))
-                                    ? storage_test::Same(x.data()[i], storage_test::Coded<T>(i + 1))
-                                    : storage_test::Same(x.data()[i], T{});
-                wrong += !ok;
-            }
-            EXPECT_EQ(wrong, 0);
-            if (a->row() > 0) EXPECT_GT(x.size(), 0);
-        }));
+        const storage_test::View v = storage_test::View_Of(*a);
+        long wrong = 0;
+        if (untouched.count(std::string(a->name()))) {
+            wrong = storage_test::Elements_Not_Coded(v);
+        } else {
+            for (long i = 0; i < v.count; ++i) wrong += !v.ops->is_start_value(v.at(i));
+        }
+        EXPECT_EQ(wrong, 0);
+        if (a->row() > 0) {
+            EXPECT_GT(v.count, 0);
+        }
     }
 }
 
@@ -293,10 +275,8 @@ TEST_F(Job_Defaults, EachStepResetsItsOwnMembersOnly) {
         for (const auto& [step, member] : witness) {
             SCOPED_TRACE(std::string(member->name()));
             EXPECT_EQ(member->step(), step);
-            Visit(*const_cast<Fixed_Member*>(member), [&](auto& a) {
-                using T = typename std::decay_t<decltype(a)>::value_type;
-                EXPECT_EQ(storage_test::Same(a.data()[a.size() - 1], Filled<T>()), step != s.step);
-            });
+            const storage_test::View v = storage_test::View_Of(*const_cast<Fixed_Member*>(member));
+            EXPECT_EQ(Is_Filled(v, v.count - 1), step != s.step);
         }
     }
 }

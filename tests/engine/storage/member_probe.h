@@ -1,119 +1,92 @@
 #pragma once
-// Generic access to every member of the data model for the tests: each registered member is
-// visited as the Array it is, and its elements are given values that are a function of their
-// position, so that a move can be checked element by element.
+// Generic access to every member of the data model for the tests. Each registered member and
+// run-time array is seen through a type-erased view (its elements, extents and the operations
+// on its element type), so the checks below are written once for all of them. Elements are
+// given values that are a function of their position, so that a move can be checked element
+// by element.
 
-#include <complex>
+#include <any>
 #include <cstdint>
-#include <string>
+#include <functional>
+#include <string_view>
+#include <vector>
 
-#include "crystal/cell_core.h"
 #include "engine/storage/data_model.h"
-#include "symmetry/symmetry_record.h"
 
 namespace storage_test {
 
-template <class... T>
-struct Types {};
+// What the checks need to know of an element type.
+struct Element_Ops {
+    std::size_t size;
+    bool (*same)(const void*, const void*);
+    bool (*same_range)(const void*, const void*, long count);
+    void (*hash)(std::uint64_t&, const void*);
+    // The value standing for the number k: distinct for distinct k where the type can hold it.
+    void (*fill_coded)(void*, long count, long first_k);  // k = first_k, first_k + 1, ...
+    bool (*is_coded)(const void*, long k);
+    // Zero, blank, or the start value of a record.
+    bool (*is_start_value)(const void*);
+    // For numbers: whether the element equals the number (as its type holds it).
+    bool (*equals_number)(const void*, double);
+    bool is_number;
+    // A deep copy of `count` elements, and the elements of such a copy.
+    std::any (*copy)(const void*, long count);
+    const void* (*copy_data)(const std::any&);
+};
 
-using Member_Types =
-    Types<std::int32_t, float, bool, std::string, quarnel::SpaceGroup_Record, quarnel::Cell_Type>;
-using Run_Array_Types = Types<std::int32_t, float, bool, std::string, std::int8_t,
-                              std::complex<float>, engine::WGHT_Record>;
+struct View {
+    std::string_view name;
+    void* data = nullptr;
+    long count = 0;
+    std::vector<int> lo, ext;
+    const Element_Ops* ops = nullptr;
 
-template <template <class, int> class Holder, class U, int Rank, class Base, class F>
-bool Try_As(Base& m, F& f) {
-    auto* a = dynamic_cast<Holder<U, Rank>*>(&m);
-    if (a) f(static_cast<quarnel::Array<U, Rank>&>(*a));
-    return a != nullptr;
+    const void* at(long i) const { return static_cast<const char*>(data) + i * ops->size; }
+    void* at(long i) { return static_cast<char*>(data) + i * ops->size; }
+    long stride(int dim) const;  // of dimension `dim`, counted from 1
+};
+
+View View_Of(engine::Fixed_Member& m);
+View View_Of(engine::Run_Array_Base& a);
+
+// A copy of one member or array with its extents.
+struct Saved {
+    std::any elements;
+    const void* base = nullptr;  // the copied elements (they stay put when a Saved moves)
+    long count = 0;
+    std::vector<int> ext;
+    const Element_Ops* ops = nullptr;
+    const void* at(long i) const { return static_cast<const char*>(base) + i * ops->size; }
+};
+Saved Save(const View& v);
+
+// Copies of every fixed member and every run-time array, in registration order.
+struct Snapshot {
+    std::vector<Saved> members;
+    std::vector<Saved> arrays;
+};
+Snapshot Take_Snapshot();
+
+// Element L (storage order from 0) of the view takes the value coded by L + 1 + offset.
+void Fill_Coded(View v, long offset = 0);
+long Elements_Not_Coded(const View& v, long offset = 0);
+// Every fixed member and every allocated run-time array coded by position.
+void Fill_Everything();
+
+// Maps an index of a dimension after an operation to the index its content came from.
+using Index_Map = std::function<int(int)>;
+inline int Same_Index(int k) {
+    return k;
 }
 
-template <template <class, int> class Holder, class Base, class F, class... T>
-bool Visit_As(Base& m, F& f, Types<T...>) {
-    return ((Try_As<Holder, T, 1>(m, f) || Try_As<Holder, T, 2>(m, f) ||
-             Try_As<Holder, T, 3>(m, f) || Try_As<Holder, T, 4>(m, f)) ||
-            ...);
-}
+// The blocks of `now` (one index of dimension `dim` and everything below it in storage order)
+// that do not hold the block of `before` at the source index; dim 0: nothing moves.
+long Elements_Not_Moved(const View& now, const Saved& before, int dim, const Index_Map& source);
+// The elements of a re-allocated per-pattern array whose column does not hold the old column
+// it came from (source 0: the column's start value); -1 when it has not `columns` columns.
+long Columns_Not_Moved(const View& now, const Saved& before, int columns, const Index_Map& source);
 
-// Calls f(array) with the member as its Array type; false when its type is not known here.
-template <class F>
-bool Visit(engine::Fixed_Member& m, F&& f) {
-    return Visit_As<engine::Member>(m, f, Member_Types{});
-}
-template <class F>
-bool Visit(engine::Run_Array_Base& a, F&& f) {
-    return Visit_As<engine::Run_Array>(a, f, Run_Array_Types{});
-}
-
-// A value of the element type that stands for the number k (distinct for distinct k where the
-// type can hold it; for logicals a bit that varies irregularly with k).
-template <class T>
-T Coded(long k) {
-    if constexpr (std::is_same_v<T, bool>) {
-        return ((static_cast<unsigned long>(k) * 2654435761UL) >> 13) & 1UL;
-    } else if constexpr (std::is_arithmetic_v<T>) {
-        if constexpr (sizeof(T) == 1) return static_cast<T>(k % 101 + 1);
-        return static_cast<T>(k);
-    } else if constexpr (std::is_same_v<T, std::string>) {
-        return "t" + std::to_string(k);
-    } else if constexpr (std::is_same_v<T, std::complex<float>>) {
-        return {static_cast<float>(k), -static_cast<float>(k)};
-    } else if constexpr (std::is_same_v<T, engine::WGHT_Record>) {
-        engine::WGHT_Record w;
-        w.Refine = k % 2;
-        w.Coefficients(3) = static_cast<float>(k);
-        return w;
-    } else if constexpr (std::is_same_v<T, quarnel::SpaceGroup_Record>) {
-        quarnel::SpaceGroup_Record g;
-        g.Number = static_cast<std::int32_t>(k);
-        g.HM_Symbol = "G" + std::to_string(k);
-        g.Operator_Texts = quarnel::Array<std::string, 1>{"x,y,z", std::to_string(k)};
-        return g;
-    } else {
-        static_assert(std::is_same_v<T, quarnel::Cell_Type>);
-        quarnel::Cell_Type c;
-        c.Volume = static_cast<float>(k);
-        c.Cartesian_Letter = std::to_string(k);
-        return c;
-    }
-}
-
-template <class T>
-bool Same(const T& a, const T& b) {
-    if constexpr (std::is_same_v<T, engine::WGHT_Record>) {
-        return a.Refine == b.Refine && a.Coefficients == b.Coefficients;
-    } else if constexpr (std::is_same_v<T, quarnel::SpaceGroup_Record>) {
-        if (a.Number != b.Number || a.HM_Symbol != b.HM_Symbol) return false;
-        if (a.Operator_Texts.size() != b.Operator_Texts.size()) return false;
-        for (int i = 1; i <= a.Operator_Texts.size(); ++i)
-            if (a.Operator_Texts(i) != b.Operator_Texts(i)) return false;
-        return true;
-    } else if constexpr (std::is_same_v<T, quarnel::Cell_Type>) {
-        return a.Volume == b.Volume && a.Cartesian_Letter == b.Cartesian_Letter;
-    } else {
-        return a == b;
-    }
-}
-
-// Gives element L (storage order from 0) of every member the value Coded(L + 1 + offset).
-template <class A>
-void Fill_Coded(A& a, long offset = 0) {
-    using T = typename A::value_type;
-    for (long i = 0; i < a.size(); ++i) a.data()[i] = Coded<T>(i + 1 + offset);
-}
-
-// Fills every member of every fixed block with values coded by position.
-inline void Fill_All_Members() {
-    for (engine::Fixed_Block* block : engine::Fixed_Blocks())
-        for (engine::Fixed_Member* m : block->members()) Visit(*m, [](auto& a) { Fill_Coded(a); });
-}
-
-// The storage stride of dimension `dim` (from 1) of an array.
-template <class A>
-long Stride(const A& a, int dim) {
-    long s = 1;
-    for (int r = 1; r < dim; ++r) s *= a.extent(r);
-    return s;
-}
+// A hash of the values and extents of every fixed member and run-time array.
+std::uint64_t Fingerprint();
 
 }  // namespace storage_test

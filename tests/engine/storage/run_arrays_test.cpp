@@ -140,6 +140,10 @@ TEST_F(Run_Arrays_Test, ArrayBeyond32BitsStopsAtItsRow) {
               (std::vector<std::string>{" => Error allocating NAMPAR",
                                         " =>     Already allocated memory:   97726916 bytes",
                                         " =>     Deallocation of memory and stop proceeds"}));
+    // 150 million names of 20 characters are 3e9 bytes by the table but more than 2^32 bytes
+    // as they are held: refused all the same.
+    Set_Dimensions(70000, 20000, 150000000, 2024, 1);
+    EXPECT_EQ(Allocation_Stop(Allocate_Refinement_Arrays)[0], " => Error allocating NAMPAR");
     // RJAC of 40000 x 40000 reals (6.4e9 bytes): the rows before it are counted, then released.
     Set_Dimensions(70000, 20000, 40000, 2024, 1);
     const std::int64_t before_rjac = 40000LL * (20 + 7 * 4 + 1 + 3 * 4 + 2 * 4);

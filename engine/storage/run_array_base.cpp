@@ -1,38 +1,9 @@
-#include "engine/storage/data_model.h"
-
 #include <algorithm>
 #include <limits>
 
+#include "engine/storage/run_arrays.h"
+
 namespace engine {
-
-void Engine_Run_Controls::reset_scalars(Reset_Step step) {
-    switch (step) {
-        case Reset_Step::General:
-            static_cast<Run_Controls_General&>(*this) = {};
-            break;
-        case Reset_Step::Pattern:
-            static_cast<Run_Controls_Pattern&>(*this) = {};
-            break;
-        case Reset_Step::Phase_Table:
-            static_cast<Run_Controls_Phase_Table&>(*this) = {};
-            break;
-        case Reset_Step::Phase_Pattern:
-            static_cast<Run_Controls_Phase_Pattern&>(*this) = {};
-            break;
-        case Reset_Step::Parameters_Texts:
-            static_cast<Run_Controls_Parameters&>(*this) = {};
-            break;
-        case Reset_Step::Run_Work:
-            static_cast<Run_Controls_Work&>(*this) = {};
-            break;
-        case Reset_Step::Kept:
-            break;
-    }
-}
-
-void Engine_Phase_Flags::reset_scalars(Reset_Step step) {
-    if (step == Reset_Step::General) static_cast<Phase_Flags_General&>(*this) = {};
-}
 
 namespace {
 std::vector<Run_Array_Base*>& run_array_registry() {
@@ -62,9 +33,10 @@ bool Run_Array_Base::per_pattern() const {
     return last == Extent_Kind::Patterns || last == Extent_Kind::Patterns_Min2;
 }
 
-bool Run_Array_Base::size_fits(const std::vector<int>& extents) const {
+bool Run_Array_Base::size_fits(const std::vector<int>& extents, std::size_t element_bytes) const {
     constexpr std::uint64_t limit = std::numeric_limits<std::uint32_t>::max();
-    std::uint64_t bytes = static_cast<std::uint64_t>(widths_.stored);
+    std::uint64_t bytes =
+        std::max<std::uint64_t>(static_cast<std::uint64_t>(widths_.stored), element_bytes);
     for (int e : extents) {
         if (e <= 0) return true;
         bytes *= static_cast<std::uint64_t>(e);
