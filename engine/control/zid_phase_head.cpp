@@ -26,7 +26,6 @@ namespace {
 
 constexpr int Name_Length = 164;
 constexpr int Command_Length = 132;
-constexpr int Max_Domain_Sets = 3;
 
 // A command line as written and its upper-case, left-adjusted copy, where the keywords are
 // looked for.
@@ -101,11 +100,11 @@ float phase_after_last_comma(std::string_view text) {
 }
 
 bool read_magdom(int n, const Command_Line& c, int set, int k) {
-    Magnetic_Domain_Set& s = Run_Controls.Mag_Domain_Sets(set);
+    Mag_Domain_Set_Record& s = Phase_Flags.Mag_Domain_Sets(set);
     // A set is filled afresh by the first MAGDOM line of its phase.
-    if (k == 1) s = Magnetic_Domain_Set{};
+    if (k == 1) s = Mag_Domain_Set_Record{};
     Phase_Flags.Mag_Domain_Set(n) = set;
-    s.N_Domains = k;
+    s.Domain_Count = k;
     if (c.has("TWIN")) s.Twin = true;
     const std::size_t colon = c.upper.find(':');
     const std::size_t end = colon == std::string::npos ? c.upper.size() : colon;
@@ -118,24 +117,26 @@ bool read_magdom(int n, const Command_Line& c, int set, int k) {
     float phase = 0.0f;
     if (translation) {
         quarnel::Vec3 shift{};
-        quarnel::Parse_Operator_Text(op, 1, s.Operator(k), &shift);
-        s.Shift(k) = shift;
+        quarnel::Parse_Operator_Text(op, 1, s.Operators(k), &shift);
+        s.Translations(k) = shift;
         s.Translation = true;
     } else {
         int time_reversal = 0;
-        quarnel::Parse_Magnetic_Operator_Text(quarnel::Lower_Case(op), s.Operator(k),
+        quarnel::Parse_Magnetic_Operator_Text(quarnel::Lower_Case(op), s.Operators(k),
                                               time_reversal);
         phase = phase_after_last_comma(op);
-        s.Shift(k) = quarnel::Vec3{};
+        s.Translations(k) = quarnel::Vec3{};
     }
     if (phase > 0.001f) s.Chirality = true;
     const std::string_view populations = colon == std::string::npos
                                              ? std::string_view{}
                                              : std::string_view(c.upper).substr(colon + 1);
-    auto& p = s.Population(k);
-    auto& codes = s.Population_Codes(k);
-    const int status = s.Chirality ? rt::Read_List(populations, p(1), p(2), codes(1), codes(2))
-                                   : rt::Read_List(populations, p(1), codes(1));
+    float& p1 = s.Populations(1, k);
+    float& p2 = s.Populations(2, k);
+    float& c1 = s.Population_Codes(1, k);
+    float& c2 = s.Population_Codes(2, k);
+    const int status = s.Chirality ? rt::Read_List(populations, p1, p2, c1, c2)
+                                   : rt::Read_List(populations, p1, c1);
     if (status != rt::IO_OK) {
         Set_Error(" Error reading population of magnetic domains. Phase: " + I_Field(n, 3));
         return false;
@@ -175,7 +176,7 @@ bool act_on_command(int n, const Command_Line& c, int set, int& magdom_count) {
         pf.Eff_Moment(n) = true;
     } else if (c.has("SAVE_MAG_STRF")) {
         pf.Save_Mag_Strf(n) = true;
-    } else if (c.has("MAGDOM") && set <= Max_Domain_Sets) {
+    } else if (c.has("MAGDOM") && set <= Max_Mag_Domain_Sets) {
         return read_magdom(n, c, set, ++magdom_count);
     }
     return true;

@@ -12,6 +12,22 @@
 
 namespace engine {
 
+// One magnetic-domain set of the MAGDOM lines: per domain its magnetic operator and
+// translation, and two refinable populations (1 the domain population, 2 the chiral one) with
+// their codewords and parameter numbers (held as reals).
+struct Mag_Domain_Set_Record {
+    std::int32_t Domain_Count = 0;
+    bool Chirality = false;
+    bool Twin = false;
+    bool Translation = false;
+    quarnel::Vec<quarnel::IMat3, Max_Mag_Domains> Operators;
+    quarnel::Vec<quarnel::Vec3, Max_Mag_Domains> Translations;
+    quarnel::Mat<float, 2, Max_Mag_Domains> Populations;
+    quarnel::Mat<float, 2, Max_Mag_Domains> Population_Numbers;
+    quarnel::Mat<float, 2, Max_Mag_Domains> Population_Codes;
+    friend bool operator==(const Mag_Domain_Set_Record&, const Mag_Domain_Set_Record&) = default;
+};
+
 // Reset by Reset_General_Values.
 struct Phase_Flags_General {
     std::int32_t Nph = 1;  // phases in use, 0 to NPHT
@@ -109,6 +125,11 @@ struct Engine_Phase_Flags : Fixed_Block, Phase_Flags_General {
         this, "Disp_Op_Rotation", {Per_Phase, NMAGM, N_EQ}, Step_Phase_Table};
     Member<float, 3> Disp_Op_Phase{
         this, "Disp_Op_Phase", {Per_Phase, NMAGM, N_EQ}, Step_Phase_Table};
+    // Propagation vectors (component, vector): values, codewords and parameter numbers.
+    Member<float, 3> Kvec_Values{this, "Kvec_Values", {Per_Phase, 3, N_EQ}, Step_Phase_Table};
+    Member<float, 3> Kvec_Codes{this, "Kvec_Codes", {Per_Phase, 3, N_EQ}, Step_Phase_Table};
+    Member<std::int32_t, 3> Kvec_Numbers{
+        this, "Kvec_Numbers", {Per_Phase, 3, N_EQ}, Step_Phase_Table};
     // Basis vectors (component, basis function, representation, operator); the representations of
     // all phases are numbered in one sequence.
     Member<float, 4> Basis_Real{this, "Basis_Real", {3, NBASIS, NIREPS, N_EQ}, Step_Phase_Table};
@@ -174,6 +195,9 @@ struct Engine_Phase_Flags : Fixed_Block, Phase_Flags_General {
     Member<bool, 1> Mag_Merge{this, "Mag_Merge", {Per_Phase}, Not_Reset};
     // 1 to 3, 0 for none
     Member<std::int32_t, 1> Mag_Domain_Set{this, "Mag_Domain_Set", {Per_Phase}, Not_Reset};
+    // the sets of the job, filled in phase order
+    Member<Mag_Domain_Set_Record, 1> Mag_Domain_Sets{
+        this, "Mag_Domain_Sets", {Max_Mag_Domain_Sets}, Not_Reset};
     Member<std::int32_t, 1> N_Centring{this, "N_Centring", {Per_Phase}, Not_Reset};
     // translation, sign
     Member<float, 3> Centring_Vectors{

@@ -94,21 +94,6 @@ struct Linear_Restraint {
     float Calculated = 0.0f;  // written behind the record by the control-file writer
 };
 
-constexpr int Max_Magnetic_Domains = 24;
-
-// One set of magnetic domains, filled by the MAGDOM and MAGDOMT command lines of a phase.
-struct Magnetic_Domain_Set {
-    std::int32_t N_Domains = 0;
-    bool Chirality = false;
-    bool Twin = false;
-    bool Translation = false;
-    quarnel::Vec<quarnel::IMat3, Max_Magnetic_Domains> Operator{};
-    quarnel::Vec<quarnel::Vec3, Max_Magnetic_Domains> Shift{};
-    quarnel::Vec<quarnel::Vec<float, 2>, Max_Magnetic_Domains> Population{};
-    quarnel::Vec<quarnel::Vec<float, 2>, Max_Magnetic_Domains> Population_Extra{};
-    quarnel::Vec<quarnel::Vec<float, 2>, Max_Magnetic_Domains> Population_Codes{};
-};
-
 // Never reset: the reader sets them itself, or they carry over from the previous job.
 struct Run_Controls_Kept {
     std::string Job_Title;         // 150 characters
@@ -116,6 +101,10 @@ struct Run_Controls_Kept {
     bool Single_Pattern_Form = true;
     bool Opt_Flag = false;
     bool Aut_Flag = false;
+    // The code cells hold multipliers and the parameter-number tables the numbers.
+    bool Codes_Decoded = false;
+    // Highest refinable-parameter number in use; new numbers are allotted above it.
+    std::int32_t Highest_Param_Number = 0;
     bool Debug_Listing = false;
     std::int32_t Debug_Unit = 0;
     // Global optimisation values that a control file without such records leaves as they were.
@@ -131,8 +120,6 @@ struct Run_Controls_Kept {
     // The last CONTENT command read in the job.
     Cell_Content_Table Cell_Content;
     quarnel::Vec<Linear_Restraint, N_LINC> Linear_Restraints;
-    // Sets 1 to 3 of magnetic domains; a phase names its set in Phase_Flags.Mag_Domain_Set.
-    quarnel::Vec<Magnetic_Domain_Set, 3> Mag_Domain_Sets;
 };
 
 struct Engine_Run_Controls : Fixed_Block,

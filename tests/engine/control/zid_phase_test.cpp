@@ -124,20 +124,20 @@ TEST(Phase_Head, MagneticDomainsFillTheSetOfThePhase) {
     Read_Head(1);
     ASSERT_EQ(quarnel::FindFMT_Error_Code, 0) << Reader_Messages()[0];
     EXPECT_EQ(Phase_Flags.Mag_Domain_Set(1), 1);
-    const auto& set = Run_Controls.Mag_Domain_Sets(1);
-    EXPECT_EQ(set.N_Domains, 2);
-    EXPECT_EQ(set.Operator(1), quarnel::IMat3::from_rows({{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}}));
-    EXPECT_EQ(set.Population(1)(1), 0.5f);
-    EXPECT_EQ(set.Population_Codes(1)(1), 1.0f);
+    const auto& set = Phase_Flags.Mag_Domain_Sets(1);
+    EXPECT_EQ(set.Domain_Count, 2);
+    EXPECT_EQ(set.Operators(1), quarnel::IMat3::from_rows({{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}}));
+    EXPECT_EQ(set.Populations(1, 1), 0.5f);
+    EXPECT_EQ(set.Population_Codes(1, 1), 1.0f);
     // The phase 0.25 of the second line turns chirality on: two populations and two codes.
     EXPECT_TRUE(set.Chirality);
     EXPECT_TRUE(set.Twin);
     EXPECT_FALSE(set.Translation);
-    EXPECT_EQ(set.Operator(2), quarnel::IMat3::from_rows({{1, 0, 0}, {0, -1, 0}, {0, 0, -1}}));
-    EXPECT_EQ(set.Population(2)(1), 0.3f);
-    EXPECT_EQ(set.Population(2)(2), 0.7f);
-    EXPECT_EQ(set.Population_Codes(2)(1), 21.0f);
-    EXPECT_EQ(set.Population_Codes(2)(2), 0.0f);
+    EXPECT_EQ(set.Operators(2), quarnel::IMat3::from_rows({{1, 0, 0}, {0, -1, 0}, {0, 0, -1}}));
+    EXPECT_EQ(set.Populations(1, 2), 0.3f);
+    EXPECT_EQ(set.Populations(2, 2), 0.7f);
+    EXPECT_EQ(set.Population_Codes(1, 2), 21.0f);
+    EXPECT_EQ(set.Population_Codes(2, 2), 0.0f);
 }
 
 TEST(Phase_Head, AFourthPhaseWithDomainsFindsNoSetLeft) {
@@ -152,9 +152,9 @@ TEST(Phase_Head, AFourthPhaseWithDomainsFindsNoSetLeft) {
     ASSERT_EQ(quarnel::FindFMT_Error_Code, 0) << Reader_Messages()[0];
     EXPECT_EQ(Phase_Flags.Mag_Domain_Set(3), 3);
     EXPECT_EQ(Phase_Flags.Mag_Domain_Set(4), 0);
-    const auto& set = Run_Controls.Mag_Domain_Sets(2);
+    const auto& set = Phase_Flags.Mag_Domain_Sets(2);
     EXPECT_TRUE(set.Translation);
-    EXPECT_EQ(set.Shift(1), (quarnel::Vec3{{0.0f, 0.0f, 0.5f}}));
+    EXPECT_EQ(set.Translations(1), (quarnel::Vec3{{0.0f, 0.0f, 0.5f}}));
 }
 
 TEST(Phase_Head, TwentyCommandLinesAreTheLimit) {
