@@ -37,6 +37,8 @@ struct Run_Controls_General {
     // Polarisation of a single-crystal calculation (Cry = 4).
     float Polarp = 0.0f;
     float Polarm = 0.0f;
+    // some phase is described by symmetry modes
+    bool Symmetry_Mode_Switch = false;
 };
 
 // Reset by Reset_Pattern_Defaults.
@@ -73,6 +75,8 @@ struct Run_Controls_Parameters {
 struct Run_Controls_Work {
     quarnel::Vec<float, 6> Work_Cell{};  // the reader's current cell a, b, c, alpha, beta, gamma
     quarnel::Mat<float, 3> Work_Metric{};
+    // kappa0 .. kappa9 of the time-of-flight cylinder absorption, set by Set_Cylinder_Absorption
+    quarnel::Vec<float, 10> Cylinder_Abs_Coeffs{};
 };
 
 // The CONTENT command of a phase: chemical symbols with their numbers in the cell.
