@@ -2,6 +2,7 @@
 // plot record and the settings made after everything was read.
 
 #include <cmath>
+#include <fstream>
 #include <string>
 
 #include "engine/control/constraints.h"
@@ -13,6 +14,7 @@
 #include "engine/storage/data_model.h"
 #include "engine/storage/job_defaults.h"
 #include "numerics/findfmt.h"
+#include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
 #include "tables/spacegroup_tables.h"
@@ -34,6 +36,32 @@ struct Debug_Listing_Closer {
         if (rt::Unit_Is_Open(Debug_Listing_Unit)) rt::Close_Unit(Debug_Listing_Unit);
     }
 };
+
+// Every line is read cut to its first 512 characters. A data line with text beyond them would
+// lose that text without a word, so the file is refused before anything is read; blanks there,
+// comment lines and the title (which keeps its first 150 characters anyway) are harmless.
+bool check_line_lengths() {
+    const std::string name = rt::Unit_File_Name(Control_Unit);
+    if (name.empty()) return true;
+    std::ifstream in(name, std::ios::binary);
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        if (number == 1 || static_cast<int>(line.size()) <= Line_Length) continue;
+        if (line.back() == '\r') line.pop_back();
+        const std::string_view text = Left_Adjusted(line);
+        if (text.empty() || text[0] == '!' || text[0] == '#') continue;
+        if (std::string_view(line).substr(Line_Length).find_first_not_of(" \t") ==
+            std::string_view::npos)
+            continue;
+        Set_Error(" Line longer than " + std::to_string(Line_Length) +
+                      " characters: the text after column " + std::to_string(Line_Length) +
+                      " would be lost",
+                  " '" + std::string(quarnel::Trimmed(text.substr(0, 60))) + " ...'",
+                  Line_Number_Line(number));
+        return false;
+    }
+    return true;
+}
 
 void set_initial_state() {
     auto& rc = Run_Controls;
@@ -172,6 +200,7 @@ void apply_final_settings() {
 bool read_file(std::optional<int> plot_request) {
     auto& rc = Run_Controls;
     set_initial_state();
+    if (!check_line_lengths()) return false;
     if (!Read_Title_And_Head()) return false;
     start_job();
     if (!normalise_weights()) return false;
