@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/control/zid_reader.h"
+#include "engine/data/pattern_reader.h"
 #include "engine/io/run_io.h"
 #include "engine/storage/data_model.h"
 #include "numerics/findfmt.h"
@@ -767,6 +768,30 @@ TEST(Read_ZID_File, GarnetJob) {
     EXPECT_EQ(engine::Atom_Arrays.xl_Code(3, 5), -161.0f);
     EXPECT_EQ(Run_Controls.Plot_Pattern, 1);
     EXPECT_EQ(pb.Plot_End(1), 157.9f);
+}
+
+// The job and its data as the run will take them: the pattern reader finds the file the
+// control file names and reads it with the instrument code it gives.
+TEST(Read_ZID_File, GarnetJobReadsItsData) {
+    Control_File file(Fixture("garnet.zid"));
+    file.Add("marlinde.dim",
+             "MaxPOINT  =  3000\nMaxREFLX  =  1000\nMaxPARAM  =   300\nMaxOVERL  =   100\n");
+    std::filesystem::copy_file(std::filesystem::path(EXAMPLES_DIR) / "garnet" / "garnet.raw",
+                               file.path() / "garnet.raw");
+    zid_test::Message_Capture messages;
+    engine::Read_ZID_File();
+    Expect_Read();
+    quarnel::runtime::Open_Spec scratch;
+    scratch.status = quarnel::runtime::File_Status::Scratch;
+    quarnel::runtime::Open_Unit(7, "", scratch);
+    engine::Reset_Pattern_Reader();
+    engine::Read_Pattern_Data(1);
+    const auto& pb = Pattern_Block;
+    EXPECT_EQ(pb.NPTS(1), 2679);
+    EXPECT_NEAR(engine::Point_Arrays.TXV(1, 1), 24.0f, 1e-4f);
+    EXPECT_NEAR(engine::Point_Arrays.TXV(2679, 1), 157.9f, 1e-4f);
+    EXPECT_NEAR(pb.Thmax(1), 157.9f, 1e-4f);
+    EXPECT_EQ(engine::Point_Arrays.Y(956, 1), 2664.0f);
 }
 
 }  // namespace
