@@ -24,9 +24,15 @@ std::string box_title(std::optional<std::string_view> title) {
     return title ? Fixed_Text(*title, Title_Length) : std::string();
 }
 
-// Records with column 1 left blank.
+// Records with column 1 left blank. Unit 6 is the message pane of a program's main window
+// (the console when there is none).
 void unit_lines(int unit, std::initializer_list<std::string> lines) {
-    for (const auto& line : lines) rt::Write_Line(unit, " " + line);
+    for (const auto& line : lines) {
+        if (unit == rt::Console_Output_Unit && winkit::Main_Window_Open())
+            winkit::Append_Pane_Text(" " + line + "\n");
+        else
+            rt::Write_Line(unit, " " + line);
+    }
 }
 
 }  // namespace
@@ -61,7 +67,10 @@ void Report_Error(std::string_view message, std::optional<int> unit,
     unit_lines(*unit, {"****", "**** ERROR: " + std::string(Trimmed(message)), "****", " "});
     if (routine) unit_lines(*unit, {"**** Subroutine: " + std::string(Trimmed(*routine))});
     if (!fatal.value_or(false)) return;
-    rt::Write_Line(*unit, "");
+    if (*unit == rt::Console_Output_Unit && winkit::Main_Window_Open())
+        winkit::Append_Pane_Text("\n");
+    else
+        rt::Write_Line(*unit, "");
     unit_lines(*unit, {"**** The Program Will Stop Here."});
     rt::Close_All_Units();
     std::exit(EXIT_FAILURE);

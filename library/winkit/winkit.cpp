@@ -134,9 +134,11 @@ class Main_Window : public QMainWindow {
             event->accept();
             return;
         }
-        // The program decides: its exit closes the window through Close_Main_Window.
+        // The program decides, once this event is done: its exit closes the window through
+        // Close_Main_Window.
         event->ignore();
-        handlers.close_request();
+        QMetaObject::invokeMethod(
+            qApp, [request = handlers.close_request] { request(); }, Qt::QueuedConnection);
     }
 };
 
@@ -193,6 +195,8 @@ void Initialise(int argc, char** argv) {
 void Shut_Down() {
     Close_Main_Window();
     text_windows.clear();
+    if (QApplication::instance())
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     delete application;
     application = nullptr;
 }
@@ -367,6 +371,7 @@ bool Show_Form_Dialog(Form_Dialog& dialog) {
 void Open_Main_Window(int width, int height, std::string_view title,
                       const std::vector<Menu_Item>& menu, Main_Window_Handlers handlers) {
     Close_Main_Window();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     main_window = new Main_Window;
     main_window->setAttribute(Qt::WA_DeleteOnClose, false);
     main_window->handlers = std::move(handlers);
@@ -406,7 +411,9 @@ void Close_Main_Window() {
     if (!main_window) return;
     main_window->closing = true;
     main_window->close();
-    delete main_window;
+    // A menu command may be closing the window from inside its own signal: the window goes
+    // once that is over.
+    main_window->deleteLater();
     main_window = nullptr;
 }
 

@@ -137,7 +137,8 @@ TEST_F(Main_Program, MenuModesAreExclusive) {
 TEST_F(Main_Program, ExitWritesTheLastDirectoryFile) {
     job("mno");
     wmarl::Start_Up({"mno"});
-    wmarl::Handle_Command(wmarl::Menu_Exit);
+    // As the user chooses it: the window goes while its menu is still at work.
+    winkit::Trigger_Menu_Command(wmarl::Menu_Exit);
     EXPECT_FALSE(winkit::Main_Window_Open());
     EXPECT_EQ(read(dir / ".marlinde_dir"), dir.string() + "/\nmno\n");
 }

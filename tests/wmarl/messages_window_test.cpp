@@ -62,4 +62,29 @@ TEST_F(Messages_Window, TheInfoWindowCollectsLinesUntilItIsClosed) {
     quarnel::Close_Info_Window();
 }
 
+TEST_F(Messages_Window, UnitSixIsTheMessagePane) {
+    open_window();
+    quarnel::Report_Error("Zero norm of an orbital, nothing is calculated", 6);
+    EXPECT_EQ(pane_lines(),
+              (std::vector<std::string>{
+                  " ****", " **** ERROR: Zero norm of an orbital, nothing is calculated", " ****",
+                  "  "}));
+}
+
+TEST_F(Messages_Window, AStopAfterTheLinesEndsTheProgram) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string file = (dir / "stop.txt").string();
+    EXPECT_EXIT(
+        {
+            rt::Open_Unit(20, file, {rt::File_Status::Replace, rt::File_Action::Write});
+            quarnel::Report_Error("bad", 20, std::nullopt, true);
+        },
+        ::testing::ExitedWithCode(EXIT_FAILURE), "");
+    EXPECT_EQ(read(file),
+              " ****\n **** ERROR: bad\n ****\n  \n\n **** The Program Will Stop Here.\n");
+    // Without a unit the stop flag is not acted on.
+    quarnel::Report_Error("bad", std::nullopt, std::nullopt, true);
+    EXPECT_EQ(boxes.size(), 1u);
+}
+
 }  // namespace wmarl_test
