@@ -7,12 +7,15 @@
 #include "winkit/winkit.h"
 
 // Allocations that Qt's own libraries keep until the process ends (font database, platform
-// plugin, caches) are no leaks of ours. Only Qt's libraries are named: our leaks still count.
+// plugin, caches) are no leaks of ours. Only Qt's libraries are named, with fontconfig, which
+// Qt's font database calls and we never do (its frames hide the Qt frames above them from the
+// fast unwinder): our leaks still count.
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libQt6Core.so\n"
            "leak:libQt6Gui.so\n"
            "leak:libQt6Widgets.so\n"
-           "leak:libqoffscreen.so\n";
+           "leak:libqoffscreen.so\n"
+           "leak:libfontconfig.so\n";
 }
 
 int main(int argc, char** argv) {
