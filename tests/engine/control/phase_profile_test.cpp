@@ -717,9 +717,7 @@ TEST_F(Profile_Records, SpecialReflectionsOfTwoPhases) {
          " 2 2 0 1  1 0 2 0 3 0 4 0 5 21\n 0 0 4 1  6 0 7 0 8 0 9 0 10 0\n");
     Read_Profile_Records(2);
     ASSERT_EQ(quarnel::FindFMT_Error_Code, 0) << Error_Lines().front();
-    const auto& table = Reflection_Arrays.Special_Reflections;
-    ASSERT_TRUE(table.is_allocated());
-    EXPECT_EQ(table.extent(2), 200);
+    const auto& table = Pattern_Block.Special_Reflection_Table;
     EXPECT_EQ(table(3, 3, 1, 1), 3);
     EXPECT_EQ(table(1, 1, 2, 1), 2);
     EXPECT_EQ(table(4, 2, 2, 1), 1);
@@ -731,6 +729,9 @@ TEST_F(Profile_Records, SpecialReflectionsOfTwoPhases) {
     EXPECT_FLOAT_EQ(C(97 + 15 + 5, 1, 2), 21.0f);
     EXPECT_FLOAT_EQ(V(97 + 15 + 10, 1, 2), 10.0f);
     EXPECT_FLOAT_EQ(V(98, 1, 2), 0.0f);
+    // The reflection generation counts from each phase's base past the earlier phases' slots.
+    EXPECT_EQ(Phase_Flags.Special_Ref_Slot_Base(1), 97);
+    EXPECT_EQ(Phase_Flags.Special_Ref_Slot_Base(2), 97);
 }
 
 TEST_F(Profile_Records, ALetterInASpecialReflectionStopsTheReading) {
