@@ -98,6 +98,13 @@ struct Engine_Phase_Flags : Fixed_Block, Phase_Flags_General {
     // 1, 2, 3 for LAYER_A, LAYER_B, LAYER_C
     Member<std::int32_t, 1> Layer_Kind{this, "Layer_Kind", {Per_Phase}, Step_Phase_Table};
     Member<std::int32_t, 1> Layer_Order{this, "Layer_Order", {Per_Phase}, Step_Phase_Table};
+    // What turns the stored coordinate along the layer axis back into the control file's: the
+    // cell length along it once the run set-up has made the coordinates fractional, else 1.
+    Member<float, 1> Layer_Factor{this, "Layer_Factor", {Per_Phase}, Step_Phase_Table, 1.0f};
+    // The run set-up has turned the rigid-body angles of the phase into radians; the
+    // control-file writer turns them back into degrees and clears it.
+    Member<bool, 1> Rigid_Angles_In_Radians{
+        this, "Rigid_Angles_In_Radians", {Per_Phase}, Step_Phase_Table};
     Member<std::int32_t, 1> Phase_Structure_Fixed{
         this, "Phase_Structure_Fixed", {Per_Phase}, Step_Phase_Table};
     Member<bool, 1> Eff_Moment{this, "Eff_Moment", {Per_Phase}, Step_Phase_Table};
@@ -201,6 +208,10 @@ struct Engine_Phase_Flags : Fixed_Block, Phase_Flags_General {
         this, "Cation_Names", {Per_Phase, N_SPE}, Step_Phase_Pattern};
     // 4 characters
     Member<std::string, 2> Anion_Names{this, "Anion_Names", {Per_Phase, N_SPE}, Step_Phase_Pattern};
+    // Single-crystal calculation record "! Lambda   itypd    ipow    Polarp    Polarm  UB_mat".
+    Member<float, 1> SX_Lambda{this, "SX_Lambda", {Per_Phase}, Step_Phase_Pattern};
+    Member<std::int32_t, 1> itypd{this, "itypd", {Per_Phase}, Step_Phase_Pattern};
+    Member<std::int32_t, 1> ipow{this, "ipow", {Per_Phase}, Step_Phase_Pattern};
 
     // Texts of the phase.
     // 164 characters
@@ -248,6 +259,8 @@ struct Engine_Phase_Flags : Fixed_Block, Phase_Flags_General {
     // translation, sign
     Member<float, 3> Centring_Vectors{
         this, "Centring_Vectors", {Per_Phase, 4, Max_Centring_Vectors}, Not_Reset};
+    // UB matrix of the single-crystal record, row by row (UB_Matrix(n, i, j): row i, column j)
+    Member<float, 3> UB_Matrix{this, "UB_Matrix", {Per_Phase, 3, 3}, Not_Reset};
     // The preferred-orientation average runs over the operator count alone (set by the reader
     // for some phases whose group it builds from operators given in the control file).
     Member<bool, 1> PO_Own_Operators{this, "PO_Own_Operators", {Per_Phase}, Step_Phase_Table};

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/storage/engine_limits.h"
 #include "engine/storage/fixed_block.h"
 #include "numerics/array.h"
 
@@ -33,6 +34,9 @@ struct Run_Controls_General {
     std::int32_t ISwap = 0;
     std::int32_t Current_Cycle = 0;
     std::int32_t Divergence_Test = 0;  // the reader sets it to 1 after the reset
+    // Polarisation of a single-crystal calculation (Cry = 4).
+    float Polarp = 0.0f;
+    float Polarm = 0.0f;
     // some phase is described by symmetry modes
     bool Symmetry_Mode_Switch = false;
 };
@@ -70,6 +74,23 @@ struct Run_Controls_Work {
     quarnel::Mat<float, 3> Work_Metric{};
     // kappa0 .. kappa9 of the time-of-flight cylinder absorption, set by Set_Cylinder_Absorption
     quarnel::Vec<float, 10> Cylinder_Abs_Coeffs{};
+    // The global user-weighted Chi2 of the Bragg contribution of the last cycle (0 before any
+    // cycle); the control-file writer records it for the next run.
+    float Global_Chi2 = 0.0f;
+    // The least-squares cycles stopped on divergence or a singular matrix: the run ends without
+    // any end-of-run file, and the control file stays as it was.
+    bool Cycles_Ended_Abnormally = false;
+};
+
+// A global linear restraint: Value = sum of Coeff(k) p(Param(k)), within Sigma.
+struct Linear_Restraint {
+    std::string Identifier;    // 8 characters
+    std::int32_t N_Terms = 0;  // 0 to 10
+    float Value = 0.0f;
+    float Sigma = 0.0f;
+    quarnel::Vec<float, 10> Coeff{};
+    quarnel::Vec<std::int32_t, 10> Param{};
+    float Calculated = 0.0f;  // written behind the record by the control-file writer
 };
 
 // Never reset: the reader sets them itself, or they carry over from the previous job.
@@ -95,6 +116,7 @@ struct Run_Controls_Kept {
     std::int32_t InitConf = 0;
     std::int32_t NAlgor = 0;
     quarnel::Vec<std::int32_t, 8> Annealing_Seeds{};
+    quarnel::Vec<Linear_Restraint, N_LINC> Linear_Restraints;
 };
 
 struct Engine_Run_Controls : Fixed_Block,
