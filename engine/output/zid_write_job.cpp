@@ -42,7 +42,8 @@ int signed_nba(int p) {
 }
 
 void write_wght_record(Zid_Text& out, int p) {
-    const WGHT_Record& w = Point_Arrays.WGHT(p);
+    // Without the run-time arrays (a job only read, never set up) the record keeps its defaults.
+    const WGHT_Record w = Point_Arrays.WGHT.is_allocated() ? Point_Arrays.WGHT(p) : WGHT_Record{};
     out.put("(a,6f9.4,a)", "WGHT ", w.Coefficients, w.Refine ? "  refine" : "  fixed");
 }
 

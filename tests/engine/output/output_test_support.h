@@ -28,6 +28,7 @@ inline std::vector<std::string> Members_Not_Same(const storage_test::Snapshot& b
             differ.emplace_back(std::string(now.name) + " (extents)");
             return;
         }
+        if (now.ops->same_range(now.data, then.at(0), now.count)) return;
         for (long i = 0; i < now.count; ++i) {
             const bool same = now.ops == reals ? Same_Real(*static_cast<const float*>(now.at(i)),
                                                            *static_cast<const float*>(then.at(i)))

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -230,6 +231,78 @@ TEST_F(Zid_Writer, ADiskFullWritingLeavesTheOldControlFile) {
     ASSERT_GE(quarnel::FindFMT_Messages.nlines, 1);
     EXPECT_EQ(Error_Lines()[0], "Error writing file: " + code + ".zid");
     EXPECT_EQ(File_Text(code + ".zid"), "old control file\n");
+}
+
+// Two patterns, the second excluded; automatic numbering with a profile-matching phase whose
+// Irf is 0 in pattern 2; Rpa -3; a negative Nba; weights for pattern 1; a sequential
+// multi-pattern series, whose data files advance to the next numbers.
+TEST_F(Zid_Writer, MultiPatternJobRecords) {
+    auto& pb = Pattern_Block;
+    auto& rc = Run_Controls;
+    Dimensions.Number_of_Patterns = 2;
+    rc.Job_Title = "Two patterns";
+    rc.Mat = 0;
+    rc.Rpa = -3;
+    Phase_Flags.Nph = 1;
+    Phase_Flags.Jbt(1) = 2;
+    pb.Irf(1, 1) = 2;
+    pb.Irf(1, 2) = 0;
+    pb.Pattern_Flags(2) = 0;
+    pb.W_PAT(1) = 1.0f;
+    pb.W_PAT(2) = 0.5f;
+    pb.Nba(1) = 4;
+    pb.Nba_Sign(1) = -1;
+    pb.Iwg(1) = 3;
+    pb.Npr(2) = 7;
+    pb.Ioc(1) = pb.Prf(1) = pb.Ins(1) = 0;
+    pb.Job(2) = pb.Ioc(2) = pb.Prf(2) = 0;
+    Run_File_Names(1) = "scan_009";
+    Run_File_Names(2) = "scan_99";
+    Data_File_Extensions(2) = ".dat";
+    Sequential_Mode = 1;
+    Multi_Pattern_Sequence = true;
+    WGHT_Record weights;
+    weights.Refine = true;
+    Dimensions.MaxPOINT = Dimensions.MaxREFLX = Dimensions.MaxOVERL = 10;
+    Dimensions.MaxPARAM = 20;
+    Allocate_Refinement_Arrays();
+    Point_Arrays.WGHT(1) = weights;
+    const std::vector<std::string> lines = Lines(Build_ZID_Text());
+    Deallocate_Refinement_Arrays();
+    Run_File_Names(2).clear();
+    Data_File_Extensions(2).clear();
+    const std::vector<std::string> expected = {
+        "Two patterns",
+        "! Current global Chi2 (Bragg contrib.) =     0.1235E+01",
+        "NPATT      2       1 0 <- Flags for patterns (1:refined, 0: excluded)",
+        "W_PAT   1.000 0.500",
+        "!Nph Dum Ias Nre Cry Opt Aut",
+        "   1   0   0   0   0   0   0",
+        "!Job Npr Nba Nex Nsc Nor Iwg Ilo Res Ste Uni Cor Anm Int",
+        "   1   7  -4   0   0   0   3   0   0   0   0   0   0   0  !-> Patt#: 1",
+        "   0   7   0   0   0   0   0   0   0   0   0   0   0   0  !-> Patt#: 2",
+        "!",
+        "WGHT    0.2000   0.0000   0.0000   0.0000   0.0000   0.3333  refine",
+        "!File names of data(patterns) files",
+        "scan_10.dat",
+        "scan_100.dat",
+        "!",
+        "!Mat Zid NLI Rpa Sym Sho",
+        "   0   1   0  -2   0   0",
+        "!Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana",
+        "   0   0   0   0   0   0   0   0   0   0   0  !-> Patt#: 1",
+        "   0   0   0   0   0   0   0   0   0   0   0  !-> Patt#: 2",
+        "!",
+    };
+    ASSERT_GE(lines.size(), expected.size());
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + expected.size()), expected);
+    EXPECT_EQ(Run_File_Names(1), "scan_10");
+    EXPECT_EQ(pb.Nba(1), -4);
+    EXPECT_EQ(rc.Num_Refined_Params, 0);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "       0    !Number of refined parameters"),
+              lines.end());
+    // The phase takes Irf 2 in the pattern it contributes to (none here: no record).
+    EXPECT_EQ(pb.Irf(1, 2), 0);
 }
 
 }  // namespace
