@@ -252,4 +252,16 @@ TEST_F(End_Of_Run, AnnealingHeadingOfTheFinalList) {
     EXPECT_EQ(Listing(), expected);
 }
 
+// A parameter whose diagonal term vanished has no correlation: nothing is listed for it, and
+// nothing is divided by zero.
+TEST_F(End_Of_Run, AVanishedDiagonalTermListsNoCorrelation) {
+    Four_Parameters();
+    Run_Controls.Mat = 1;
+    Parameter_Arrays.RJAC(2, 2) = 0.0f;
+    Write_Correlation_Listing();
+    const std::vector<std::string> listing = Listing();
+    ASSERT_EQ(listing.size(), 3u);
+    EXPECT_EQ(listing[2], " => Parameters with Correlation greater that 50% ==>");
+}
+
 }  // namespace

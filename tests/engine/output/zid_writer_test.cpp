@@ -305,4 +305,48 @@ TEST_F(Zid_Writer, MultiPatternJobRecords) {
     EXPECT_EQ(pb.Irf(1, 2), 0);
 }
 
+// The annealing records show Accept with the sign it was read with; the engine keeps working
+// with its magnitude, so that a second writing shows the same.
+TEST_F(Zid_Writer, AnnealingRecordsKeepTheSignOfAccept) {
+    auto& rc = Run_Controls;
+    rc.Cry = 3;
+    rc.T_ini = 0.5f;
+    rc.Anneal = 0.9f;
+    rc.Accept = 0.25f;
+    rc.Accept_Negative = true;
+    rc.NumTemps = 100;
+    rc.NumThCyc = 5;
+    rc.InitConf = 1;
+    rc.NCyclM = 200;
+    rc.Nsolu = 1;
+    rc.Num_Ref = 300;
+    rc.Nscalef = 0;
+    rc.NAlgor = 2;
+    const std::string text = Build_ZID_Text();
+    const std::vector<std::string> lines = Lines(text);
+    const auto at = std::find(lines.begin(), lines.end(),
+                              "!  T_ini    Anneal   Accept  NumTemps NumThCyc InitConf");
+    ASSERT_NE(at, lines.end());
+    ASSERT_GE(lines.end() - at, 6);
+    EXPECT_EQ(at[1], "  0.50000   0.9000 -0.25000      100        5        1");
+    EXPECT_EQ(at[2], "! NCyclM   Nsolu Num_Ref Nscalef  NAlgor");
+    EXPECT_EQ(at[3], "     200       1     300       0       2");
+    EXPECT_EQ(at[4], "! ISwap     Var-Real/Imag");
+    EXPECT_EQ(at[5], "       0       0");
+    EXPECT_FLOAT_EQ(rc.Accept, 0.25f);
+    EXPECT_EQ(Build_ZID_Text(), text);
+}
+
+// A data file whose name has no number after its last "_" stays as it is, with a message.
+TEST_F(Zid_Writer, ASequentialNameWithoutNumberStays) {
+    Dimensions.Number_of_Patterns = 1;
+    Run_Controls.Job_Title = "Series";
+    Run_File_Names(1) = "../runs_a/scan";
+    Sequential_Mode = 1;
+    Multi_Pattern_Sequence = true;
+    const std::vector<std::string> lines = Lines(Build_ZID_Text());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "../runs_a/scan.dat"), lines.end());
+    EXPECT_EQ(Run_File_Names(1), "../runs_a/scan");
+}
+
 }  // namespace
