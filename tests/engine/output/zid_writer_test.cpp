@@ -349,4 +349,23 @@ TEST_F(Zid_Writer, ASequentialNameWithoutNumberStays) {
     EXPECT_EQ(Run_File_Names(1), "../runs_a/scan");
 }
 
+// A run that read its control file from code + ".new" rewrites that file (kept as
+// code.new.bak); the ".zid" file and its backup stay as they are.
+TEST_F(Zid_Writer, ZidOneRewritesTheFileTheRunRead) {
+    const std::string code = Code("garnet");
+    std::ofstream(code + ".zid") << "the zid file\n";
+    std::ofstream(code + ".bak") << "an older backup\n";
+    std::ofstream(code + ".new") << "the file read\n";
+    rt::Open_Spec spec;
+    spec.status = rt::File_Status::Old;
+    spec.action = rt::File_Action::Read;
+    ASSERT_EQ(rt::Open_Unit(1, code + ".new", spec), 0);
+    Write_ZID_File();
+    ASSERT_EQ(quarnel::FindFMT_Error_Code, 0) << Error_Lines()[0];
+    EXPECT_EQ(File_Text(code + ".new"), Build_ZID_Text());
+    EXPECT_EQ(File_Text(code + ".new.bak"), "the file read\n");
+    EXPECT_EQ(File_Text(code + ".zid"), "the zid file\n");
+    EXPECT_EQ(File_Text(code + ".bak"), "an older backup\n");
+}
+
 }  // namespace
