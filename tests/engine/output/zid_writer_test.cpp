@@ -368,4 +368,40 @@ TEST_F(Zid_Writer, ZidOneRewritesTheFileTheRunRead) {
     EXPECT_EQ(File_Text(code + ".bak"), "an older backup\n");
 }
 
+// The limits of an annealing job: an entry marked by VX takes a negative step of at least
+// 0.001, and keeps it when the job is written again.
+TEST_F(Zid_Writer, AnnealingLimitsTakeNegativeSteps) {
+    auto& rc = Run_Controls;
+    rc.Cry = 3;
+    rc.Nre = 3;
+    Dimensions.MaxPOINT = Dimensions.MaxREFLX = Dimensions.MaxOVERL = 10;
+    Dimensions.MaxPARAM = 20;
+    Allocate_Refinement_Arrays();
+    auto& pa = Parameter_Arrays;
+    const float steps[] = {0.2f, 0.0005f, 0.3f}, marks[] = {0.5f, 0.5f, 0.0f};
+    for (int g = 1; g <= 3; ++g) {
+        pa.ILI(g) = g + 1;
+        pa.VLIM1(g + 1) = 0.1f * g;
+        pa.VLIM2(g + 1) = 0.9f;
+        pa.DVX(g) = steps[g - 1];
+        pa.VX(g) = marks[g - 1];
+        pa.JPOUT(g) = g - 1;
+        pa.NAMPAR(g + 1) = "Par" + std::to_string(g);
+    }
+    const std::vector<std::string> expected = {
+        "! Limits for selected parameters (+ steps & BoundCond for SA):",
+        "   2      0.1000      0.9000     -0.2000   0  Par1                ",
+        "   3      0.2000      0.9000     -0.0010   1  Par2                ",
+        "   4      0.3000      0.9000      0.3000   2  Par3                ",
+    };
+    for (int writing = 1; writing <= 2; ++writing) {
+        const std::vector<std::string> lines = Lines(Build_ZID_Text());
+        const auto at = std::find(lines.begin(), lines.end(), expected[0]);
+        ASSERT_NE(at, lines.end());
+        ASSERT_GE(lines.end() - at, 4);
+        EXPECT_EQ(std::vector<std::string>(at, at + 4), expected) << "writing " << writing;
+    }
+    Deallocate_Refinement_Arrays();
+}
+
 }  // namespace
