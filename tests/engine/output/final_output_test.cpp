@@ -264,4 +264,18 @@ TEST_F(End_Of_Run, AVanishedDiagonalTermListsNoCorrelation) {
     EXPECT_EQ(listing[2], " => Parameters with Correlation greater that 50% ==>");
 }
 
+// A control file that cannot be written is reported, and the run goes on with the old file.
+TEST_F(End_Of_Run, AControlFileThatCannotBeWrittenIsReported) {
+    Chi2(10.0f, 5.0f);
+    Run_Controls.Zid = 1;
+    fs::create_directories(dir_ / "job.zid.part");
+    Write_Control_File(true);
+    EXPECT_EQ(File_Text(dir_ / "job.zid"), "the control file\n");
+    const std::vector<std::string> messages = Messages();
+    ASSERT_GE(messages.size(), 2u);
+    EXPECT_EQ(messages[0], " => The control file could not be written:");
+    EXPECT_EQ(messages[1], " => Error opening file: " + (dir_ / "job.zid").string());
+    EXPECT_EQ(quarnel::FindFMT_Error_Code, 0);
+}
+
 }  // namespace
