@@ -110,6 +110,8 @@ struct Engine_Phase_Flags : Fixed_Block, Phase_Flags_General {
     Member<bool, 1> Eff_Moment{this, "Eff_Moment", {Per_Phase}, Step_Phase_Table};
     Member<float, 1> Max_Amplitude{this, "Max_Amplitude", {Per_Phase}, Step_Phase_Table, 2.0f};
     Member<bool, 1> Max_Amplitude_Given{this, "Max_Amplitude_Given", {Per_Phase}, Step_Phase_Table};
+    // the operators were given as a complete list in the symmetry block
+    Member<bool, 1> User_Operators{this, "User_Operators", {Per_Phase}, Step_Phase_Table};
     // 0 real, 1 imaginary coefficient
     Member<std::int32_t, 2> Basis_Coeff_Kind{
         this, "Basis_Coeff_Kind", {Per_Phase, NBASIS}, Step_Phase_Table};

@@ -47,11 +47,14 @@ class Prf_File : public ::testing::Test {
                ("prf_" + std::string(info->name()) + "_" + std::to_string(::getpid()));
         fs::create_directories(dir_);
         Reset_Job_Defaults();
+        Run_Controls.Codes_Decoded = false;
+        Run_Controls.Accept_Negative = false;
         Dimensions.Number_of_Patterns = 1;
         Dimensions.MaxPOINT = 40;
         Dimensions.MaxREFLX = 40;
         Dimensions.MaxPARAM = 20;
         Dimensions.MaxOVERL = 40;
+        Deallocate_Refinement_Arrays();
         Allocate_Refinement_Arrays();
         Run_File_Names(0) = (dir_ / "garnet").string();
         Small_Job();

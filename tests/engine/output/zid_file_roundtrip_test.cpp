@@ -1,11 +1,7 @@
 // Whole control files of the reader's tests read, written by the control-file writer and read
-// again: the same data model, member by member, and the same text when written again. The
-// tests are built with the control-file reader and its fixtures (tests/engine/control/zid/).
+// again: the same data model, member by member, and the same text when written again.
 
 #include <gtest/gtest.h>
-
-#if __has_include("engine/control/zid_reader.h") && \
-                  __has_include("engine/control/zid_test_support.h")
 
 #include <fstream>
 #include <sstream>
@@ -45,7 +41,14 @@ std::string Read_Job(const std::string& text) {
                : errors + "(code " + std::to_string(quarnel::FindFMT_Error_Code) + ")";
 }
 
-class File_Roundtrip : public ::testing::TestWithParam<std::string> {};
+// The reader allocates the run-time arrays of its dimension file; they go with the test.
+class File_Roundtrip_Layout : public ::testing::Test {
+  protected:
+    void TearDown() override { Deallocate_Refinement_Arrays(); }
+};
+
+class File_Roundtrip : public File_Roundtrip_Layout,
+                       public ::testing::WithParamInterface<std::string> {};
 
 TEST_P(File_Roundtrip, WrittenAndReadAgainIsTheSameJob) {
     zid_test::Message_Capture messages;
@@ -65,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, File_Roundtrip,
                          });
 
 // A one-pattern file whose title begins with "COMM" keeps the one-pattern layout.
-TEST(File_Roundtrip_Layout, OnePatternLayoutOfACommTitle) {
+TEST_F(File_Roundtrip_Layout, OnePatternLayoutOfACommTitle) {
     zid_test::Message_Capture messages;
     std::string text = Fixture("minimal_cw.zid");
     text = "COMM " + text;
@@ -80,5 +83,3 @@ TEST(File_Roundtrip_Layout, OnePatternLayoutOfACommTitle) {
 }
 
 }  // namespace
-
-#endif

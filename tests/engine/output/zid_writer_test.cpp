@@ -44,6 +44,8 @@ class Zid_Writer : public ::testing::Test {
         dir_ = fs::temp_directory_path() /
                ("zid_writer_" + std::string(info->name()) + "_" + std::to_string(::getpid()));
         fs::create_directories(dir_);
+        // Tests run in any order: nothing is left of an earlier job.
+        Deallocate_Refinement_Arrays();
         Reset_Job_Defaults();
         quarnel::FindFMT_Error_Code = 0;
         quarnel::FindFMT_Messages.nlines = 0;
@@ -76,6 +78,9 @@ class Zid_Writer : public ::testing::Test {
         rc.Single_Pattern_Form = true;
         rc.Global_Chi2 = 1.2345f;
         rc.Aut_Flag = true;
+        rc.Opt_Flag = false;
+        rc.Codes_Decoded = false;
+        rc.Accept_Negative = false;
         rc.Mat = 1;
         rc.Zid = 1;
         rc.NCY = 10;
