@@ -79,6 +79,12 @@ struct Run_Controls_Work {
     quarnel::Mat<float, 3> Work_Metric{};
     // kappa0 .. kappa9 of the time-of-flight cylinder absorption, set by Set_Cylinder_Absorption
     quarnel::Vec<float, 10> Cylinder_Abs_Coeffs{};
+    // The global user-weighted Chi2 of the Bragg contribution of the last cycle (0 before any
+    // cycle); the control-file writer records it for the next run.
+    float Global_Chi2 = 0.0f;
+    // The least-squares cycles stopped on divergence or a singular matrix: the run ends without
+    // any end-of-run file, and the control file stays as it was.
+    bool Cycles_Ended_Abnormally = false;
 };
 
 // The CONTENT command of a phase: chemical symbols with their numbers in the cell.
