@@ -333,7 +333,8 @@ bool Collect_Inversions(int n, Rotation_List& rot, const Translation_List& tr,
                 "no lattice translation");
             return false;
         }
-        if (Is_Zero(t12)) {
+        // An inversion translated by a centring vector is the inversion at the origin.
+        if (hall_detail::Is_Lattice_Vector_12(t12, lat.Letter, lat.Z_12)) {
             centric_code = 2;
             centre = Vec3{};
             inversion_12 = t12;
@@ -493,7 +494,8 @@ void Build_Group_From_Generators(int& System_Number, int& Centric_Code, int& IBR
         IVec3 found_12 = inversion_12;
         if (done != Table_Completion::Complete && Centric_Code == 1 &&
             Inversion_In_Table(table, found_12))
-            found_code = Is_Zero(found_12) ? 2 : 0;
+            found_code =
+                hall_detail::Is_Lattice_Vector_12(found_12, lattice.Letter, lattice.Z_12) ? 2 : 0;
         if (done != Table_Completion::Complete && found_code != 1) {
             Operator_Table half;
             Fill_Table(half, n, Rotations, Translations, &found_12);

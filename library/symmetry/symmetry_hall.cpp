@@ -356,7 +356,7 @@ bool Select_Reduced_Operators(const Operator_Table& Table, char Letter,
                 return false;
         } else {
             Inversion_12 = s;
-            Centric_Code = Is_Zero(s) ? 2 : 0;
+            Centric_Code = Is_Lattice_Vector_12(Mod_Twelve(s), Letter, Z_Centring) ? 2 : 0;
         }
         for (int j = 1; j <= n; ++j) {
             bool paired = false;
@@ -758,8 +758,12 @@ void Read_Hall_Symbol(int& System_Number, int& Centric_Code, int& IBRAVL, int& N
 
     IBRAVL = static_cast<int>(Hall_Lattice_Letters.find(parts.Letter)) + 1;
     if (parts.Centric) {
-        Centric_Code = Is_Zero(parts.Inversion) ? 2 : 0;
-        for (int i = 1; i <= 3; ++i) Centre(i) = static_cast<float>(parts.Inversion(i)) / 24.0f;
+        // An inversion translated by a centring vector is the inversion at the origin followed
+        // by that centring translation.
+        const bool at_origin = hall_detail::Is_Lattice_Vector_12(parts.Inversion, parts.Letter, {});
+        Centric_Code = at_origin ? 2 : 0;
+        if (!at_origin)
+            for (int i = 1; i <= 3; ++i) Centre(i) = static_cast<float>(parts.Inversion(i)) / 24.0f;
     }
 
     Operator_Table table;

@@ -235,8 +235,10 @@ TEST_F(Table_Rows, EveryGroupSatisfiesTheGroupAxiomsAndItsCounts) {
         if (g.Multiplicity != order * points || g.Num_Lattice_Points != points)
             problems.push_back(e.HM_Symbol + ": order " + std::to_string(g.Multiplicity));
         const bool centric = Hall_Is_Centric(e.Hall_Symbol);
+        // The centre is at the origin exactly when the group holds -x,-y,-z itself.
+        const bool at_origin = ops.count(tables_test::Parse_Triplet("-x,-y,-z").value()) == 1;
         if ((g.Centring != 1) != centric || hall_test::Has_Inversion(ops) != centric ||
-            (g.Centring == 2) != (e.Hall_Symbol[0] == '-'))
+            (g.Centring == 2) != at_origin)
             problems.push_back(e.HM_Symbol + ": centrosymmetry");
     }
     EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
@@ -583,6 +585,22 @@ TEST(Set_SpaceGroup, FixedOperatorsKeepTheirListAndFindTheirLattice) {
 // ---------------------------------------------------------------------------------------------
 // Bad input: the module's error state, the record without operators.
 
+// Origin choice 1 of these groups puts the inversion at the origin plus a centring vector, so
+// the centre is at the origin.
+TEST(Set_SpaceGroup, CentreAtTheOriginModuloTheCentring) {
+    for (const char* symbol : {"B M M B:1", "C C M B:1"}) {
+        const SpaceGroup_Record g = Build(symbol);
+        ASSERT_FALSE(Symmetry_Error) << symbol << Symmetry_Error_Text;
+        EXPECT_EQ(g.Centring, 2) << symbol;
+        EXPECT_EQ(g.Centre_Text, "Centric (-1 at origin)") << symbol;
+        EXPECT_TRUE(g.Centre_Position == Vec3{}) << symbol;
+        bool plain_inversion = false;
+        for (int i = 1; i <= g.Multiplicity; ++i)
+            plain_inversion = plain_inversion || g.Operator_Texts(i) == "-x,-y,-z";
+        EXPECT_TRUE(plain_inversion) << symbol;
+    }
+}
+
 TEST(Set_SpaceGroup, BadInputIsReportedThroughTheErrorState) {
     struct Case {
         const char* symbol;
@@ -670,7 +688,8 @@ TEST(SetSpaceGroupGen, InversionFormedByTheGeneratorsThemselves) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.generators[0] + " / " + c.generators[1]);
         quarnel::Array<std::string, 1> gen(static_cast<int>(c.generators.size()));
-        for (int k = 1; k <= gen.size(); ++k) gen(k) = c.generators[static_cast<std::size_t>(k - 1)];
+        for (int k = 1; k <= gen.size(); ++k)
+            gen(k) = c.generators[static_cast<std::size_t>(k - 1)];
         quarnel::SpaceGroup_Record g;
         quarnel::Set_SpaceGroup(" ", g, &gen, gen.size(), "GEN");
         ASSERT_FALSE(quarnel::Symmetry_Error) << quarnel::Symmetry_Error_Text;

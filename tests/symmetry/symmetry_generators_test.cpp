@@ -138,6 +138,11 @@ TEST(BuildGroupFromGenerators, CentringAndCentreOfC2) {
     EXPECT_FLOAT_EQ(off_origin.Centre(1), 0.25f);
     EXPECT_FLOAT_EQ(off_origin.Centre(2), 0.0f);
     EXPECT_FLOAT_EQ(off_origin.Centre(3), 0.0f);
+    // An inversion translated by the centring vector is the inversion at the origin.
+    const Built centred = Build({"x+1/2,y+1/2,z", "-x,y,-z", "-x+1/2,-y+1/2,-z"});
+    Expect_Group_Of_Generators(centred);
+    EXPECT_EQ(centred.Centric, 2);
+    EXPECT_TRUE(centred.Centre == Vec3{});
 }
 
 TEST(BuildGroupFromGenerators, RedundantGenerators) {
