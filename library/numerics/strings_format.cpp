@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "numerics/fixed_text.h"
 #include "numerics/math_core.h"
@@ -165,7 +166,11 @@ void Format_Value_Sigma(float value, float sigma, std::string& text, int text_le
 
 void NumCol_from_NumFmt(std::string_view format, int& n) {
     std::string f = Remove_Blanks(Upper_Case(format));
-    n = 0;
+    // Counted wide: repeat counts and widths near the integer limit must not wrap around. A
+    // count beyond it describes no record and is refused like any other illegal format.
+    constexpr long long Most_Columns = std::numeric_limits<int>::max();
+    long long columns = 0;
+    bool counted = true;
     if (f.size() >= 2) {
         f = f.substr(1, f.size() - 2);
         std::size_t start = 0;
@@ -177,21 +182,23 @@ void NumCol_from_NumFmt(std::string_view format, int& n) {
             field = field.substr(0, field.find('.'));
             std::size_t k = field.find_first_of("FIGEX");
             if (k == std::string::npos) {
-                n = 0;
+                columns = 0;
             } else if (k == 0) {
-                n += read_integer(std::string_view(field).substr(1));
+                columns += read_integer(std::string_view(field).substr(1));
             } else if (field[k] == 'X') {
-                n += read_integer(std::string_view(field).substr(0, k));
+                columns += read_integer(std::string_view(field).substr(0, k));
             } else {
                 field[k] = ' ';
                 int r = 0, w = 0;
                 if (runtime::Read_List(field, r, w) != 0) w = 0;
-                n += r * w;
+                columns += static_cast<long long>(r) * w;
             }
-            if (comma == std::string::npos) break;
+            if (columns > Most_Columns || columns < -Most_Columns) counted = false;
+            if (!counted || comma == std::string::npos) break;
             start = comma + 1;
         }
     }
+    n = counted ? static_cast<int>(columns) : 0;
     if (n == 0) {
         Set_Strings_Error("Illegal format string passed to subroutine:  NumCol_from_NumFmt");
     }

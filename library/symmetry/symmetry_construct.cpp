@@ -392,8 +392,9 @@ void Read_Hall(std::string_view text, Reduced_List& list) {
                      list.Translations, list.Bravais_Symbol, list.Centre, list.N_Generators, text);
 }
 
-void Route_HAL(const Request& q, Reduced_List& list, SpaceGroup_Record& Spg) {
+bool Route_HAL(const Request& q, Reduced_List& list, SpaceGroup_Record& Spg) {
     Read_Hall(q.S, list);
+    if (Symmetry_Error) return false;
     if (q.Entry > 0)
         Table_Fill(q.Entry, Spg);
     else
@@ -401,9 +402,10 @@ void Route_HAL(const Request& q, Reduced_List& list, SpaceGroup_Record& Spg) {
     Spg.Setting_Type = From_Hall;
     Lattice_Fill(Spg);
     Post_Fill(list, Spg);
+    return true;
 }
 
-void Route_HMS(std::string_view Symbol_Text, Request& q, Reduced_List& list,
+bool Route_HMS(std::string_view Symbol_Text, Request& q, Reduced_List& list,
                SpaceGroup_Record& Spg) {
     const std::size_t colon = Symbol_Text.find(':');
     const bool suffix_found = colon != std::string_view::npos && q.Entry > 0;
@@ -415,6 +417,9 @@ void Route_HMS(std::string_view Symbol_Text, Request& q, Reduced_List& list,
                        list.Translations, list.Bravais_Symbol, Symbol_Text.substr(0, colon));
         list.N_Generators = 0;
     }
+    // The fills below call routines that clear the error state, and the current lattice is
+    // the reader's only when it succeeded.
+    if (Symmetry_Error) return false;
     if (q.Entry > 0) {
         Table_Fill(q.Entry, Spg);
     } else {
@@ -425,6 +430,7 @@ void Route_HMS(std::string_view Symbol_Text, Request& q, Reduced_List& list,
     Post_Fill(list, Spg);
     if (!suffix_found)
         Spg.Num_Generators = q.Entry > 0 && Spg.Number > 0 ? Generators_By_Number(Spg.Number) : 0;
+    return true;
 }
 
 // Splits the generator list at its semicolons; every piece but the last loses its leading
@@ -597,7 +603,6 @@ void Fill_Wyckoff(SpaceGroup_Record& Spg) {
 }
 
 void Complete(const Reduced_List& list, const Request& q, SpaceGroup_Record& Spg) {
-    if (Symmetry_Error) return;
     const int n = list.N;
     Spg.Hexagonal = Has_Hexagonal_Rotations(n, list.Rotations);
     Last_Group_Hexagonal = Spg.Hexagonal;
@@ -626,16 +631,19 @@ void Complete(const Reduced_List& list, const Request& q, SpaceGroup_Record& Spg
         Spg.HM_Symbol = Spg.HM_Symbol.substr(0, 1) + Lower_Case(Spg.HM_Symbol.substr(1));
 }
 
+void Clear_Failed_Record(SpaceGroup_Record& Spg) {
+    Reset_SpaceGroup(Spg);
+    for (int i = 1; i <= 3; ++i) Spg.Asym_Unit(i, 2) = 1.0f;
+}
+
 }  // namespace
 
 void Set_SpaceGroup(std::string_view Symbol_Text, SpaceGroup_Record& Spg,
                     const Array<std::string, 1>* Gen, std::optional<int> NGen,
                     std::optional<std::string_view> Mode,
                     std::optional<std::string_view> Force_Hall) {
-    Reset_SpaceGroup(Spg);
+    Clear_Failed_Record(Spg);
     Clear_Symmetry_Error();
-    for (int i = 1; i <= 3; ++i) Spg.Asym_Unit(i, 2) = 1.0f;
-    Spg.Gen_Hall_Symbol.clear();
     // The built-in tables are constant once filled: refilling them on every call would cost
     // more than building the group.
     if (!SpaceGroup_Table.allocated()) Load_SpaceGroup_Table();
@@ -646,28 +654,33 @@ void Set_SpaceGroup(std::string_view Symbol_Text, SpaceGroup_Record& Spg,
     if (Mode.has_value())
         Choose_Given_Mode(*Mode, q);
     else if (!Choose_Mode(q, Gen != nullptr, Force_Hall.has_value()))
-        return;
+        return Clear_Failed_Record(Spg);
 
     Reduced_List list;
+    bool read = false;
     switch (q.Mode) {
         case Route::FIX:
-            if (!Route_FIX(Symbol_Text, Gen, NGen, q, list, Spg)) return;
+            read = Route_FIX(Symbol_Text, Gen, NGen, q, list, Spg);
             break;
         case Route::GEN:
-            if (!Route_GEN(Gen, NGen, list, Spg)) return;
+            read = Route_GEN(Gen, NGen, list, Spg);
             break;
         case Route::HAL:
-            Route_HAL(q, list, Spg);
+            read = Route_HAL(q, list, Spg);
             break;
         case Route::HMS:
-            Route_HMS(Symbol_Text, q, list, Spg);
+            read = Route_HMS(Symbol_Text, q, list, Spg);
             break;
         case Route::ITC:
-            if (!Route_ITC(Symbol_Text, q, list, Spg)) return;
+            read = Route_ITC(Symbol_Text, q, list, Spg);
             break;
         case Route::None:
-            return Set_Symmetry_Error(" Problems in SpaceGroup");
+            Set_Symmetry_Error(" Problems in SpaceGroup");
+            break;
     }
+    // A failed reading leaves no half-built group behind: nothing of it may be taken for a
+    // group, least of all a lattice that an earlier call left.
+    if (!read || Symmetry_Error) return Clear_Failed_Record(Spg);
     Complete(list, q, Spg);
 }
 

@@ -34,8 +34,7 @@ constexpr int Max_Given_Operators = 384;
 // Hermann-Mauguin symbol through the table's Hall symbol.
 //
 // The record is reset first. Failures set the module error state with the reader's message or
-// one of this routine's own; the record then holds what was filled before the failure and has
-// no operators.
+// one of this routine's own; the record is then left reset.
 void Set_SpaceGroup(std::string_view Symbol_Text, SpaceGroup_Record& Spg,
                     const Array<std::string, 1>* Gen = nullptr,
                     std::optional<int> NGen = std::nullopt,

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "numerics/algebra3d.h"
 #include "numerics/fixed_text.h"
@@ -62,8 +63,10 @@ bool Read_Component(std::string_view s, std::size_t& pos, int i, IMat3& rotation
                     bool& something_read, std::string_view whole) {
     enum class Part { None, Integer, Decimal, Denominator };
     Part part = Part::None;
-    int sign = 1, multiplier = 1, number_sign = 1, denominator = 0;
-    double value = 0.0, place = 0.1;
+    int sign = 1, multiplier = 1, number_sign = 1;
+    // Digits are gathered in double precision, which holds denominators of any length that a
+    // text can carry without wrapping around.
+    double value = 0.0, place = 0.1, denominator = 0.0;
     bool number_closed = false;
     for (; pos < s.size(); ++pos) {
         const char c = s[pos];
@@ -95,7 +98,7 @@ bool Read_Component(std::string_view s, std::size_t& pos, int i, IMat3& rotation
                 value += digit * place;
                 place /= 10.0;
             } else {
-                denominator = 10 * denominator + digit;
+                denominator = 10.0 * denominator + digit;
             }
         } else if (c == '.' || c == '/') {
             const bool again = c == '.' ? part == Part::Decimal || part == Part::Denominator
@@ -108,9 +111,11 @@ bool Read_Component(std::string_view s, std::size_t& pos, int i, IMat3& rotation
         }
     }
     if (part == Part::Denominator) {
-        if (denominator == 0) return Fail_Wrong_Operator(whole);
+        if (denominator == 0.0) return Fail_Wrong_Operator(whole);
         value /= denominator;
     }
+    // A number beyond the single-precision range is no translation.
+    if (!(std::abs(value) <= std::numeric_limits<float>::max())) return Fail_Wrong_Operator(whole);
     t = static_cast<float>(number_sign * value);
     return true;
 }

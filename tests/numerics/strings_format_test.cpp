@@ -121,7 +121,9 @@ TEST(StringsFormat, ColumnsOfANumericFormat) {
         EXPECT_EQ(n, c.n) << c.format;
         EXPECT_FALSE(Strings_Error);
     }
-    for (const char* bad : {"(a10)", "(f8.3,a4)", "()", ""}) {
+    // Column counts beyond the integer range describe no record.
+    for (const char* bad : {"(a10)", "(f8.3,a4)", "()", "", "(2*55555f2)",
+                            "(99999f9999,99999f9999,99999f9999)", "(2000000000x,2000000000x)"}) {
         Clear_Strings_Error();
         int n = -1;
         NumCol_from_NumFmt(bad, n);

@@ -601,6 +601,30 @@ TEST(Set_SpaceGroup, CentreAtTheOriginModuloTheCentring) {
     }
 }
 
+// A character the reader refuses after a tabulated symbol, in columns beyond those the table
+// search looks at: the reader's message stands and nothing of the group of an earlier call, its
+// lattice least of all, makes its way into the record.
+TEST(Set_SpaceGroup, RefusedSymbolLeavesTheRecordEmpty) {
+    for (std::optional<std::string_view> mode :
+         {std::optional<std::string_view>("HMS"), std::optional<std::string_view>()}) {
+        const SpaceGroup_Record f = Build("F m -3 m");
+        ASSERT_FALSE(Symmetry_Error) << Symmetry_Error_Text;
+        ASSERT_EQ(f.Num_Lattice_Points, 4);
+        const SpaceGroup_Record g = Build("P 21/c      @", mode);
+        EXPECT_TRUE(Symmetry_Error);
+        EXPECT_NE(Symmetry_Error_Text.find('@'), std::string::npos) << Symmetry_Error_Text;
+        EXPECT_EQ(g.Number, 0);
+        EXPECT_EQ(g.HM_Symbol, "");
+        EXPECT_EQ(g.Lattice_Type, "");
+        EXPECT_EQ(g.Num_Lattice_Points, 0);
+        EXPECT_FALSE(g.Centring_Vectors.allocated());
+        EXPECT_EQ(g.Num_Reduced_Ops, 0);
+        EXPECT_EQ(g.Multiplicity, 0);
+        EXPECT_FALSE(g.Operators.allocated());
+        EXPECT_EQ(g.Wyckoff_Info.Num_Sites, 0);
+    }
+}
+
 TEST(Set_SpaceGroup, BadInputIsReportedThroughTheErrorState) {
     struct Case {
         const char* symbol;
@@ -659,6 +683,7 @@ TEST(Set_SpaceGroup, BadOperatorTextsAndGeneratorsAreReported) {
     }
     SpaceGroup_Record g;
     Set_SpaceGroup("x", g, nullptr, std::nullopt, "GEN");
+    EXPECT_EQ(g.Num_Lattice_Points, 0);
     EXPECT_EQ(Symmetry_Error_Text, " Generators should be provided in GEN calling Set_SpaceGroup");
     Set_SpaceGroup("P", g, nullptr, std::nullopt, "FIX");
     EXPECT_EQ(Symmetry_Error_Text, " Generators should be provided if FIX option is Used");
