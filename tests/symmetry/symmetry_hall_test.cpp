@@ -118,7 +118,9 @@ TEST_F(HallTable, EveryTabulatedSymbolGivesAClosedGroupOfTheRightOrder) {
         EXPECT_EQ(hall_test::Has_Inversion(g), centric);
         // The centre is at the origin exactly when the whole group holds -x,-y,-z itself.
         EXPECT_EQ(r.Centric == 2, g.count(Op_Of("-x,-y,-z")) == 1);
-        if (e.Hall_Symbol[0] == '-') EXPECT_EQ(r.Centric, 2);
+        if (e.Hall_Symbol[0] == '-') {
+            EXPECT_EQ(r.Centric, 2);
+        }
     }
 }
 
