@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <string>
 
+#include "support/scratch_files.h"
+
 namespace rt = quarnel::runtime;
 namespace fs = std::filesystem;
 
@@ -14,10 +16,9 @@ namespace {
 class Units : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir =
-            fs::temp_directory_path() /
-            ("marlinde_units_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = quarnel::test_support::Scratch_Path(
+            std::string("units_") +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dir);
     }
     void TearDown() override {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "numerics/runtime_units.h"
+#include "support/scratch_files.h"
 
 namespace quarnel {
 namespace {
@@ -181,8 +182,7 @@ TEST(SpaceGroupBlock, HexagonalReadFromTheLowestBit) {
 }
 
 TEST(SpaceGroupBlock, WrittenAndReadBackThroughAUnit) {
-    const std::filesystem::path path =
-        std::filesystem::temp_directory_path() / "quarnel_spg_block_test.bin";
+    const std::filesystem::path path = test_support::Scratch_Path("spg_block_test.bin");
     const int unit = runtime::First_Free_Unit();
     runtime::Open_Spec spec;
     spec.status = runtime::File_Status::Replace;
@@ -194,8 +194,9 @@ TEST(SpaceGroupBlock, WrittenAndReadBackThroughAUnit) {
     Write_SpaceGroup_Record(SpaceGroup_Record{}, unit);
     // The blocks follow each other with no framing.
     runtime::Flush_Unit(unit);
-    EXPECT_EQ(std::filesystem::file_size(path),
-              Encode_SpaceGroup_Block(g).size() + Encode_SpaceGroup_Block(SpaceGroup_Record{}).size());
+    EXPECT_EQ(
+        std::filesystem::file_size(path),
+        Encode_SpaceGroup_Block(g).size() + Encode_SpaceGroup_Block(SpaceGroup_Record{}).size());
     ASSERT_EQ(runtime::Rewind_Unit(unit), runtime::IO_OK);
 
     SpaceGroup_Record back = Sample_Record();
