@@ -93,3 +93,12 @@ void Select_Hermitian_Vectors(const Array<float, 2>& vectors, const Array<float,
 }
 
 }  // namespace quarnel::detail
+
+namespace quarnel {
+
+// The forms declared in the header.
+template void Diagonalize_SYMM(const Array<float, 2>&, int, Array<float, 1>&, Array<float, 2>*);
+template void Diagonalize_HERM(const Array<std::complex<float>, 2>&, int, Array<float, 1>&,
+                               Array<std::complex<float>, 2>*);
+
+}  // namespace quarnel

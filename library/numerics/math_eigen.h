@@ -213,8 +213,7 @@ void Householder_Tridiag(M& a, int n, D& d, E& e) {
 template <class M, class D, class E>
 void Householder_Tridiag_Vectors(M& a, int n, D& d, E& e) {
     if (!detail::Tridiag_Fits(a, n, d, e)) {
-        Set_Math_Error(
-            " Householder_Tridiag_Vectors: order larger than the matrix or vectors");
+        Set_Math_Error(" Householder_Tridiag_Vectors: order larger than the matrix or vectors");
         return;
     }
     if (n == 0) return;
@@ -280,8 +279,7 @@ bool Diagonalize_Fits(const M& a, int n, const V& e, const R* r, std::string_vie
         Set_Math_Error(std::string(name) + ": Error in dimension of output vector or matrix");
         return false;
     }
-    Set_Math_Error(std::string(name) +
-                     ": Error in dimension of input matrix: A(m,m) with m < n ");
+    Set_Math_Error(std::string(name) + ": Error in dimension of input matrix: A(m,m) with m < n ");
     return false;
 }
 
@@ -353,5 +351,11 @@ void Diagonalize_HERM(const M& a, int n, V& eigenvalues, R* vectors = nullptr) {
         for (int k = 1; k <= n; ++k) (*vectors)(k, j) = r(k, j);
     }
 }
+
+// The forms the library and the engine use, compiled once in math_eigen.cpp.
+extern template void Diagonalize_SYMM(const Array<float, 2>&, int, Array<float, 1>&,
+                                      Array<float, 2>*);
+extern template void Diagonalize_HERM(const Array<std::complex<float>, 2>&, int, Array<float, 1>&,
+                                      Array<std::complex<float>, 2>*);
 
 }  // namespace quarnel

@@ -87,3 +87,14 @@ void LU_Invert_Factored(const Work_Block<float>& w, int n, const int* pivot, flo
 }
 
 }  // namespace quarnel::detail
+
+namespace quarnel {
+
+// The forms declared in the header.
+template void LU_Decompose_Pivot(Array<float, 2>&, float&, bool&, Array<int, 1>*);
+template void Matrix_Determinant(const Array<float, 2>&, int, float&);
+template void Invert_Matrix_LU(const Array<float, 2>&, Array<float, 2>&, bool&, Array<int, 1>*);
+template void LU_Back_Substitution(const Array<float, 2>&, const Array<int, 1>&, Array<float, 1>&);
+template void Invert_Matrix_Gauss_Jordan(Array<float, 2>&, int);
+
+}  // namespace quarnel

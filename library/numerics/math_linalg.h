@@ -317,4 +317,13 @@ void Invert_Matrix_Gauss_Jordan(M& a, int n) {
     }
 }
 
+// The forms the library and the engine use, compiled once in math_linalg.cpp.
+extern template void LU_Decompose_Pivot(Array<float, 2>&, float&, bool&, Array<int, 1>*);
+extern template void Matrix_Determinant(const Array<float, 2>&, int, float&);
+extern template void Invert_Matrix_LU(const Array<float, 2>&, Array<float, 2>&, bool&,
+                                      Array<int, 1>*);
+extern template void LU_Back_Substitution(const Array<float, 2>&, const Array<int, 1>&,
+                                          Array<float, 1>&);
+extern template void Invert_Matrix_Gauss_Jordan(Array<float, 2>&, int);
+
 }  // namespace quarnel
