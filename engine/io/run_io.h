@@ -2,11 +2,18 @@
 // The engine's input/output layer: the only way the engine reaches its user. Declared once
 // here and defined twice with the same names: by the console front end
 // (marlinde_run_io_console, engine/io/console/) and by the windowed front end (programs/wmarl/).
-// A program links exactly one of them.
+// A program links exactly one of them. The state below and the routines marked "shared" are
+// the same in both programs; they are compiled into the engine library (engine/io/*.cpp).
 
+#include <array>
+#include <chrono>
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+
+#include "numerics/array.h"
+#include "numerics/runtime_system.h"
 
 namespace engine {
 
@@ -14,27 +21,126 @@ namespace engine {
 // non-zero stop flag closes the run's units and throws it; the front end catches it where it
 // called Run_Job (or the reader, for tools that only read) and ends the run there.
 class Run_Stop : public std::runtime_error {
-public:
+  public:
     enum class Kind { Error, Stop };
     Run_Stop(const std::string& message, Kind kind = Kind::Error)
         : std::runtime_error(message), kind_(kind) {}
     Kind kind() const { return kind_; }
 
-private:
+  private:
     Kind kind_;
 };
 
-// Message unit of the engine: 6 (the screen, at start) or 34 (the log file).
-inline int Message_Unit = 6;
-// "WIN", "LIN", "MAC" or "SOL".
-inline std::string Operating_System_Tag = "LIN";
+// ---------------------------------------------------------------------------------------------
+// Messages, answers and the run clock
 
+// Unit of the engine's messages: 6 (the screen, at start) or 34 (a log file).
+inline int Message_Unit = 6;
+constexpr int Log_File_Unit = 34;
+
+// "WIN", "LIN", "MAC" or "SOL": the system the program runs on, as its banners name it.
+constexpr std::string_view Build_Operating_System_Tag() {
+    using quarnel::runtime::Operating_System;
+    return Operating_System == "WIND" ? "WIN" : Operating_System == "MACO" ? "MAC" : "LIN";
+}
+inline std::string Operating_System_Tag{Build_Operating_System_Tag()};
+
+// One line on Message_Unit: two blanks for a blank text; a text whose first or second
+// character is "=" as it stands; any other text with " => " in front.
 void Write_Message(std::string_view text);
+// One line: " =>" (three blanks when the text's first or second character is "="), the text,
+// then by mode 1 the integer (i8), 2 the real (f16.4), 3 both with "and " between.
 void Write_Message_Num(std::string_view text, int ival, float rval, int mode);
+// Writes the text as Write_Message does; a non-zero stop flag then closes every unit but the
+// message unit and throws Run_Stop.
 void Show_Stop_Warning(std::string_view text, int stop);
+// One line from the console, cut to `length` characters; blank when the input has ended.
 void Read_Answer(std::string& answer, std::size_t length);
+// 1: start the run clock; 2: report the time since then on Message_Unit and units 7 and 8.
 void Write_Cpu_Time(int mode);
 void Refresh_Live_Plot(int mode);
+// The windowed build may set the cycle counter to finish a refinement early.
 void Check_Run_Request(int& request);
+
+// Start of the run, set by Write_Cpu_Time mode 1. A steady clock: neither midnight, a month's
+// end nor a change of the system time bends the reported time.
+inline std::chrono::steady_clock::time_point Run_Clock_Start = std::chrono::steady_clock::now();
+
+// ---------------------------------------------------------------------------------------------
+// Date and time of the run (shared)
+
+// The clock's last reading: year, month, day of the month, offset from universal time in
+// minutes, hour, minute, second, millisecond.
+inline std::array<int, 8> Date_Time_Values{};
+// "    Date: dd/mm/yyyy  Time: hh:mm:ss.sss" (a text of 70 characters).
+inline std::string Date_Time_Text;
+constexpr std::size_t Date_Time_Text_Length = 70;
+
+// Reads the clock into Date_Time_Values.
+void Read_Date_Time_Values();
+// Reads the clock: `date` "yyyymmdd", `time` "hhmmss.sss"; fills Date_Time_Values and
+// Date_Time_Text.
+void Get_Date_Time(std::string& date, std::string& time);
+
+// The format "(a,iK)", K the number of decimal digits of n for 1 <= n <= 99999999 and 9 for
+// any other n; K also goes to `digits` when given.
+void Get_Int_Format(int n, std::string& format, int* digits = nullptr);
+
+// ---------------------------------------------------------------------------------------------
+// The run's files (Open_Run_File; the tables and Report_Open_Error are shared)
+
+constexpr int Max_File_Patterns = 80;
+constexpr std::size_t Run_File_Name_Length = 512;
+constexpr std::size_t Data_File_Extension_Length = 6;
+constexpr std::size_t Engine_Error_Text_Length = 512;
+
+// Entry 0: the job code (the control file's name without extension); entry i: the data file
+// of pattern i without its extension.
+inline quarnel::Array<std::string, 1> Run_File_Names{
+    std::array<quarnel::Bounds, 1>{quarnel::Bounds{0, Max_File_Patterns}}};
+// Extension of pattern i's data file with its dot, or blank.
+inline quarnel::Array<std::string, 1> Data_File_Extensions(Max_File_Patterns);
+// Instrumental resolution file of pattern i, whole name.
+inline quarnel::Array<std::string, 1> Resolution_File_Names(Max_File_Patterns);
+// Pattern i's reflections are in its data file (name and extension).
+inline quarnel::Array<bool, 1> Reflection_File_Is_Data_File(Max_File_Patterns);
+// 1 once option 6 went past its first name; option 10 then writes "hkl_out" files.
+inline int Alternate_Reflection_File = 0;
+// Name and unit of the last file tried.
+inline std::string Current_File_Name;
+inline int Current_File_Unit = 0;
+// Per-pattern suffixes "_n" in file names; switched on by option 1000, never off.
+inline bool File_Suffix_Mode = false;
+inline std::string File_Suffix;
+// The phase (or other small) number put into file names.
+inline constexpr std::array<std::string_view, 16> Phase_Number_Texts = {
+    "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13", "14", "15", "16"};
+
+// The engine's error flag and message, set by a failed open (and by the readers), tested by
+// the callers; cleared by the job reset only.
+inline bool Engine_Error = false;
+inline std::string Engine_Error_Text;
+
+// Opens one file of the current job by its option code (-12 to 26, 1000) on the option's unit.
+// Never stops: a failure sets Engine_Error and Engine_Error_Text.
+void Open_Run_File(int nopf, int pattern, int phase);
+// " => Error opening file: " + Current_File_Name + " Unit:" + the unit in 2 columns, into
+// Engine_Error_Text; sets Engine_Error.
+void Report_Open_Error(int unit);
+
+// ---------------------------------------------------------------------------------------------
+// Sequential mode: the switches of a series that the engine reads (set by the front end)
+
+// 1 for a sequential run, 0 for normal runs.
+inline int Sequential_Mode = 0;
+// The multi-pattern variant: every pattern's data file comes from the control file.
+inline bool Multi_Pattern_Sequence = false;
+// Files processed so far (or the starting value given); the results file records it.
+inline int Sequential_File_Number = 0;
+// Each run also writes its calculated pattern as an XYDATA file.
+inline bool Save_Calc_File = false;
+// Each run reads its sample temperature from Temperature_File_Name.
+inline bool Temperature_File_Switch = false;
+inline std::string Temperature_File_Name;
 
 }  // namespace engine

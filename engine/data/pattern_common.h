@@ -1,0 +1,113 @@
+#pragma once
+// What the observed-pattern readers share: the data unit with its line count, the listing,
+// the point-count guard, the stops, and fast number parsing for the per-point loops.
+//
+// The readers stream their file once: each line is read into one reused buffer and its numbers
+// are parsed in place, without allocation. Header lines, which are few, go through the run
+// time's list-directed reader (quarnel::runtime::Read_List) for its exact rules.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "numerics/runtime_format.h"
+
+namespace engine::pattern_io {
+
+constexpr int Data_Unit = 4;
+constexpr int Listing_Unit = 7;
+constexpr int Summary_Unit = 8;
+constexpr int Rpa_Unit = 2;
+
+constexpr std::string_view Intensity_File_Error =
+    " Error on Intensity file, check your instr parameter! ";
+
+// Lines taken from the data unit since it was opened (stepping back counts down), for the
+// messages that name the line of a bad record.
+inline int Data_Line_Number = 0;
+
+// Next line of the data unit into `line` (the run time's status: 0, IO_End or an error).
+int Read_Data_Line(std::string& line);
+// Steps the data unit back over the line just read.
+void Backspace_Data_Line();
+
+// One line on the listing (unit 7) and on the summary (unit 8).
+void List(std::string_view text);
+void Summary(std::string_view text);
+// One line built from a format and its items, on the listing.
+template <class... Args>
+void List_Formatted(std::string_view format, const Args&... items) {
+    List(quarnel::runtime::Format_Text(format, items...));
+}
+
+// Points a pattern may hold: MaxPOINT less the one position the extra abscissa after the last
+// point takes in its column of TXV.
+int Point_Capacity();
+// The point-count report and " Too many points " when `count` exceeds Point_Capacity().
+void Check_Point_Count(int count);
+
+// A line on the message unit naming the data file and the line last read, then the stop.
+[[noreturn]] void Stop_At_Data_Line(std::string_view text);
+// The generic stop of a record that cannot be read.
+[[noreturn]] void Stop_Bad_Intensity_File();
+
+// Splits the next free-format item (blanks, tabs and commas separate) off `rest`; false when
+// none is left.
+bool Next_Item(std::string_view& rest, std::string_view& item);
+// A free-format real or integer item: sign, digits, point, exponent with E, D or Q (or a sign
+// alone). False for anything else.
+bool Item_Real(std::string_view item, float& value);
+bool Item_Int(std::string_view item, std::int32_t& value);
+
+// Fixed-column fields of a record (columns counted from 1). A field beyond the end of the record
+// reads as blanks, blanks are ignored and an empty field is 0; a real field without a point
+// takes d implied decimals. False for a character that does not fit the field.
+bool Field_Real(std::string_view line, int first_column, int width, int decimals, float& value);
+bool Field_Int(std::string_view line, int first_column, int width, std::int32_t& value);
+
+// Free-format reals over as many lines of the data unit as needed, as a list-directed read of
+// a unit does: the read ends on the line holding the last value, the rest of which is skipped.
+// Returns 0, IO_End when the file ends first, or IO_Error_Value for an item that is no number.
+int Read_Free_Reals(float* values, int count);
+
+// Reads `count` groups from consecutive records of `per_record` groups each, as a repeated
+// fixed-column format does: parse(line, group, index) reads group `group` (from 0) of the record
+// into item `index` (from 1). Returns the number of groups read: fewer than `count` when the file
+// ends or a group does not fit (`*failed_line_read` then tells whether the record itself could
+// not be read).
+template <class Parse>
+int Read_Record_Groups(int count, int per_record, Parse&& parse, bool* failed_line_read = nullptr) {
+    static std::string line;
+    int i = 0;
+    if (failed_line_read) *failed_line_read = false;
+    while (i < count) {
+        if (Read_Data_Line(line) != 0) {
+            if (failed_line_read) *failed_line_read = true;
+            return i;
+        }
+        for (int g = 0; g < per_record && i < count; ++g) {
+            if (!parse(std::string_view(line), g, i + 1)) return i;
+            ++i;
+        }
+    }
+    return i;
+}
+
+// Points of a range: int((last - first)/step + add). A step of zero, or a range that gives no
+// usable count, stops the run with the intensity-file message.
+int Range_Point_Count(float first, float step, float last, float add);
+
+// The text after the first occurrence of `key` in `line`; empty when absent.
+std::string_view Text_After(std::string_view line, std::string_view key);
+// Whether the line begins with `key`.
+inline bool Begins(std::string_view line, std::string_view key) {
+    return line.substr(0, key.size()) == key;
+}
+// The line without its leading blanks.
+std::string_view Left_Adjusted(std::string_view line);
+// The line cut to `n` characters (the readers' record length).
+inline std::string_view Cut(std::string_view line, std::size_t n) {
+    return line.substr(0, n);
+}
+
+}  // namespace engine::pattern_io

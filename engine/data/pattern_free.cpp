@@ -1,0 +1,304 @@
+// Free-format pattern files: code 0 (a range or BANK line and free-format intensities) and
+// code 10 (X, Y, sigma lines with an optional XYDATA heading, multipliers and re-sampling).
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "engine/data/pattern_common.h"
+#include "engine/data/pattern_formats.h"
+#include "engine/data/pattern_reader.h"
+#include "engine/io/run_io.h"
+#include "engine/profiles/resolution_file.h"
+#include "engine/storage/data_model.h"
+#include "numerics/findfmt.h"
+#include "numerics/fixed_text.h"
+#include "numerics/math_core.h"
+#include "numerics/math_splines.h"
+#include "numerics/runtime_units.h"
+
+namespace engine::pattern_io {
+
+namespace rt = quarnel::runtime;
+
+namespace {
+
+// A pattern column seen as a 1-based vector of its first n values, for the spline routines.
+struct Column {
+    float* p;
+    int n;
+    int size() const { return n; }
+    float& operator()(int i) { return p[i - 1]; }
+    const float& operator()(int i) const { return p[i - 1]; }
+};
+
+void stop_on_findfmt_error() {
+    Write_Message(" Error reading a profile DATA file:");
+    for (int k = 1; k <= quarnel::FindFMT_Messages.nlines; ++k)
+        Write_Message(quarnel::FindFMT_Messages.lines(k));
+    Show_Stop_Warning(" Program interrupted", 1);
+}
+
+float tsamp_after_keyword(std::string_view line) {
+    float t = 0.0f;
+    if (rt::Read_List(Text_After(line, "TSAMP"), t) != rt::IO_OK) t = 0.0f;
+    return t;
+}
+
+// Three reals of an X, Y, sigma line: the items as they stand where they are plain numbers,
+// otherwise the line's own read format built by FindFMT, whose error stops the run. Missing
+// items read as zero.
+void read_xy_sigma(std::string_view line, float& x, float& y, float& s) {
+    float v[3] = {0.0f, 0.0f, 0.0f};
+    std::string_view rest = line, item;
+    int k = 0;
+    bool plain = true;
+    while (k < 3 && Next_Item(rest, item)) {
+        if (!Item_Real(item, v[k])) {
+            plain = false;
+            break;
+        }
+        ++k;
+    }
+    if (plain && k >= 1) {
+        x = v[0];
+        y = v[1];
+        s = v[2];
+        return;
+    }
+    std::string text(line), format;
+    quarnel::FindFMT(0, text, "fff", format);
+    if (quarnel::FindFMT_Error_Code != 0) stop_on_findfmt_error();
+    x = y = s = 0.0f;
+    if (rt::Read_Formatted(std::string_view(text), format, x, y, s) > 0) Stop_Bad_Intensity_File();
+}
+
+void read_inter_line(std::string_view line) {
+    std::string text(line), format, keyword;
+    quarnel::FindFMT(0, text, "5ffif", format);
+    if (quarnel::FindFMT_Error_Code != 0) stop_on_findfmt_error();
+    std::int32_t mode = 0;
+    if (rt::Read_Formatted(std::string_view(text), format, keyword, fac_x, fac_y, mode,
+                           Interp_Step) > 0)
+        stop_on_findfmt_error();
+    Interp_Mode = mode;
+    if (fac_x <= 0.0f) fac_x = 1.0f;
+    if (fac_y <= 0.0f) fac_y = 1.0f;
+    List_Formatted("(a,f12.4)", " -> Input X-values multiplied internally by ", fac_x);
+    List_Formatted("(a,f12.4)", " -> Input Y & Sigma-values multiplied internally by ", fac_y);
+}
+
+void read_xydata_heading(int n, std::string& line) {
+    auto& pb = Pattern_Block;
+    List(" => Heading of input data file X,Y,sigma");
+    List("");
+    for (int k = 1; k <= 5; ++k) {
+        if (Read_Data_Line(line) != rt::IO_OK)
+            Stop_At_Data_Line(" => End of the X,Y,sigma file within its heading");
+        line.resize(std::min<std::size_t>(line.size(), 132));
+        List(" -> " + std::string(quarnel::Trimmed(line)));
+        if (Begins(line, "INTER")) {
+            read_inter_line(line);
+        } else if (Begins(line, "TEMP")) {
+            float t = 0.0f;
+            if (rt::Read_List(line.size() > 4 ? std::string_view(line).substr(4, 76) : "", t) !=
+                rt::IO_OK)
+                Stop_At_Data_Line(" => The TEMP line of the X,Y,sigma file cannot be read");
+            pb.Sample_Temperature(n) = t;
+            DATA_BANK = 1;
+            pb.NUMOR(n) = 1;
+            Write_DATT_Record(n);
+        }
+    }
+    // The data begin with the first line that starts with two numbers.
+    for (;;) {
+        if (Read_Data_Line(line) != rt::IO_OK)
+            Stop_At_Data_Line(" => End of the X,Y,sigma file before its first data line");
+        float a = 0.0f, b = 0.0f;
+        if (rt::Read_List(line, a, b) == rt::IO_OK) {
+            Backspace_Data_Line();
+            return;
+        }
+    }
+}
+
+void read_comment_heading(int n, std::string& line) {
+    List(" -> No recognizable heading in input data file X,Y,sigma");
+    List("    First 6 lines are considered as COMMENTS (except for TSAMP keyword)");
+    List(" -> COMMENT: " + std::string(quarnel::Trimmed(Cut(line, 132))));
+    for (int k = 2; k <= 6; ++k) {
+        if (Read_Data_Line(line) != rt::IO_OK)
+            Stop_At_Data_Line(" => End of the X,Y,sigma file within its six comment lines");
+        if (line.find("TSAMP") != std::string::npos)
+            Pattern_Block.Sample_Temperature(n) = tsamp_after_keyword(line);
+        List(" -> COMMENT: " + std::string(quarnel::Trimmed(Cut(line, 132))));
+    }
+}
+
+// Re-samples the m points read on the constant step Interp_Step with natural cubic splines of
+// Y and of VAR; YC holds the new values and BK the spline's second derivatives meanwhile.
+void resample_on_constant_step(int n, int m) {
+    auto& pb = Pattern_Block;
+    auto& pa = Point_Arrays;
+    if (!(Interp_Step > 0.0f)) Stop_Bad_Intensity_File();
+    pb.Step(n) = Interp_Step;
+    const int npts = Range_Point_Count(pa.TXV(1, n), Interp_Step, pa.TXV(m, n), 1.05f);
+    Check_Point_Count(npts);
+    pb.NPTS(n) = npts;
+    const Column x{&pa.TXV(1, n), m};
+    Column y{&pa.Y(1, n), m};
+    Column var{&pa.VAR(1, n), m};
+    Column y2{&pa.BK(1, n), m};
+    Column work{&pa.YC(1, n), npts};
+    const float x1 = pa.TXV(1, n);
+    auto spline_onto = [&](Column& values) {
+        quarnel::Clear_Math_Error();
+        quarnel::Setup_Cubic_Spline(x, values, m, 9.9e32f, 9.9e32f, y2);
+        if (quarnel::Math_Error)
+            Stop_At_Data_Line(" => X,Y,sigma data to re-sample need increasing X values");
+        for (int j = 1; j <= npts; ++j) {
+            float v = 1.0f;
+            quarnel::Eval_Cubic_Spline(x, values, y2, m,
+                                       x1 + static_cast<float>(j - 1) * Interp_Step, v);
+            work(j) = std::max(v, 1.0f);
+        }
+        for (int j = 1; j <= npts; ++j) pa.YC(j, n) = work(j);
+    };
+    spline_onto(y);
+    for (int j = 1; j <= npts; ++j) pa.Y(j, n) = pa.YC(j, n);
+    // VAR's spline runs over the positions read, which are still in TXV.
+    spline_onto(var);
+    for (int j = 1; j <= npts; ++j) pa.VAR(j, n) = pa.YC(j, n);
+    pb.Thmin(n) = x1;
+    for (int j = 1; j <= npts; ++j)
+        pa.TXV(j, n) = pb.Thmin(n) + static_cast<float>(j - 1) * pb.Step(n);
+    pb.Thmax(n) = pb.Thmin(n) + static_cast<float>(npts - 1) * pb.Step(n);
+}
+
+}  // namespace
+
+void Read_Free_Range_Data(int n) {
+    auto& pb = Pattern_Block;
+    auto& pa = Point_Arrays;
+    std::string line;
+    auto next_header_line = [&] {
+        do {
+            if (Read_Data_Line(line) != rt::IO_OK) Stop_At_Data_Line(" End of file *.DAT ");
+            line.resize(std::min<std::size_t>(line.size(), 132));
+        } while (!line.empty() && (line[0] == '!' || line[0] == '#'));
+    };
+    next_header_line();
+    int npts = 0;
+    if (Begins(line, "BANK")) {
+        const std::string_view text = line;
+        std::int32_t bank = 0;
+        float thmin = 0.0f, step = 0.0f;
+        if (rt::Read_List(text.substr(4, 37), bank, npts) != rt::IO_OK ||
+            rt::Read_List(text.size() > 46 ? text.substr(46, 44) : "", thmin, step) != rt::IO_OK)
+            Stop_At_Data_Line(" => The BANK line of the data file cannot be read");
+        if (step == 0.0f) Stop_Bad_Intensity_File();
+        DATA_BANK = bank;
+        pb.Thmin(n) = thmin;
+        pb.Step(n) = step;
+        pb.Thmax(n) = thmin + static_cast<float>(npts - 1) * step;
+    } else {
+        float thmin = 0.0f, step = 0.0f, thmax = 0.0f;
+        int failures = 0;
+        while (rt::Read_List(line, thmin, step, thmax) != rt::IO_OK) {
+            if (++failures == 8) Stop_Bad_Intensity_File();
+            next_header_line();
+        }
+        if (line.find("TSAMP") != std::string::npos)
+            pb.Sample_Temperature(n) = tsamp_after_keyword(line);
+        npts = Range_Point_Count(thmin, step, thmax, 1.5f);
+        pb.Thmin(n) = thmin;
+        pb.Step(n) = step;
+        pb.Thmax(n) = thmax;
+    }
+    Check_Point_Count(npts);
+    if (npts < 1) Stop_Bad_Intensity_File();
+    pb.NPTS(n) = npts;
+    if (Read_Free_Reals(&pa.Y(1, n), npts) != rt::IO_OK) Stop_Bad_Intensity_File();
+    const float thmin = pb.Thmin(n), step = pb.Step(n);
+    for (int i = 1; i <= npts; ++i) {
+        pa.VAR(i, n) = pa.Y(i, n);
+        pa.TXV(i, n) = thmin + static_cast<float>(i - 1) * step;
+    }
+    Write_DATT_Record(n);
+}
+
+void Read_XY_Sigma_Data(int n) {
+    auto& pb = Pattern_Block;
+    auto& pa = Point_Arrays;
+    fac_x = 1.0f;
+    fac_y = 1.0f;
+    Interp_Mode = 0;
+    pb.Constant_Step(n) = 0;
+    std::string line;
+    if (Read_Data_Line(line) != rt::IO_OK)
+        Stop_At_Data_Line(" => End of the X,Y,sigma file before its first line");
+    if (Begins(line, "XYDATA")) {
+        read_xydata_heading(n, line);
+    } else {
+        read_comment_heading(n, line);
+    }
+    if (Interp_Mode == 1) {
+        List_Formatted("(a,f9.5)", " -> Internal interpolation for constant STEP =", Interp_Step);
+        pb.Constant_Step(n) = 1;
+    } else if (Interp_Mode == 2) {
+        List_Formatted("(a,f9.5)", " -> XY-DATA are supplied with constant STEP =", Interp_Step);
+        pb.Constant_Step(n) = 1;
+    }
+
+    const float tof_min = Instrument_Resolution.Tof_Min_i(n);
+    const float tof_max = Instrument_Resolution.Tof_Max_i(n);
+    double ratio = 0.0, sum_of_variances = 0.0;
+    int k = 0;
+    const int lines = Point_Capacity();
+    for (int l = 1; l <= lines; ++l) {
+        int status = Read_Data_Line(line);
+        while (status == rt::IO_OK) {
+            // Comment and blank lines are passed over, as the free-format line reader does.
+            if (!quarnel::Trimmed(line).empty() && line[0] != '!' && line[0] != '#') break;
+            status = Read_Data_Line(line);
+        }
+        if (status == rt::IO_End) break;
+        if (status != rt::IO_OK) Stop_Bad_Intensity_File();
+        float x = 0.0f, y = 0.0f, sigma = 0.0f;
+        read_xy_sigma(line, x, y, sigma);
+        if ((tof_min > 1.0f && x < tof_min) || (tof_max > 1.0f && x > tof_max)) continue;
+        if (std::fabs(x) < 1.0e-5f && y < 1.0e-5f && sigma < 1.0e-5f) continue;
+        ++k;
+        pa.TXV(k, n) = fac_x * x;
+        float s2 = (fac_y * sigma) * (fac_y * sigma);
+        sum_of_variances += s2;
+        if (s2 < 1.0e-5f) s2 = 1.0f;
+        const float yf = fac_y * y;
+        if (yf >= 1.0e-5f) {
+            pa.Y(k, n) = yf;
+            pa.VAR(k, n) = s2;
+        } else {
+            pa.Y(k, n) = 1.0e-5f;
+            pa.VAR(k, n) = 1.0f;
+            s2 = 1.0f;
+        }
+        ratio += s2 / std::max(yf, 0.001f);
+    }
+    if (k < 2) Stop_Bad_Intensity_File();
+    pb.NPTS(n) = k;
+    pb.Thmin(n) = pa.TXV(1, n);
+    pb.Thmax(n) = pa.TXV(k, n);
+    if (sum_of_variances >= 1.0e-5) {
+        pb.VAR_RATIO(n) = static_cast<float>(ratio / k);
+    } else {
+        for (int i = 1; i <= k; ++i) pa.VAR(i, n) = pa.Y(i, n);
+        pb.VAR_RATIO(n) = 1.0f;
+    }
+    if (Interp_Mode == 0) {
+        pb.Step(n) = (pa.TXV(k, n) - pa.TXV(1, n)) / static_cast<float>(k - 1);
+        return;
+    }
+    resample_on_constant_step(n, k);
+}
+
+}  // namespace engine::pattern_io

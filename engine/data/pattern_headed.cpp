@@ -1,0 +1,187 @@
+// Headed formats with monitors or standard deviations: codes 5, 7 and 8.
+
+#include <algorithm>
+#include <string>
+
+#include "engine/data/pattern_common.h"
+#include "engine/data/pattern_formats.h"
+#include "engine/data/pattern_reader.h"
+#include "engine/io/run_io.h"
+#include "engine/storage/data_model.h"
+#include "numerics/fixed_text.h"
+#include "numerics/runtime_units.h"
+
+namespace engine::pattern_io {
+
+namespace rt = quarnel::runtime;
+
+namespace {
+
+void next_line(std::string& line) {
+    if (Read_Data_Line(line) != rt::IO_OK) Stop_Bad_Intensity_File();
+}
+
+void list_heading_line(std::string_view line) {
+    List("   -> " + std::string(quarnel::Trimmed(Cut(line, 132))));
+}
+
+void read_tsamp_or_stop(int n, std::string_view line) {
+    if (line.find("TSAMP") == std::string_view::npos) return;
+    float t = 0.0f;
+    if (rt::Read_List(Text_After(line, "TSAMP"), t) != rt::IO_OK) Stop_Bad_Intensity_File();
+    Pattern_Block.Sample_Temperature(n) = t;
+}
+
+void read_range(std::string& line, float& thmin, float& step, float& thmax) {
+    next_line(line);
+    if (rt::Read_List(line, thmin, step, thmax) != rt::IO_OK) Stop_Bad_Intensity_File();
+}
+
+// The mean of VAR/max(Y, 0.001) over the pattern's points.
+float mean_variance_ratio(int n) {
+    auto& pa = Point_Arrays;
+    const int npts = Pattern_Block.NPTS(n);
+    double s = 0.0;
+    for (int i = 1; i <= npts; ++i) s += pa.VAR(i, n) / std::max(pa.Y(i, n), 0.001f);
+    return static_cast<float>(s / npts);
+}
+
+}  // namespace
+
+void Read_Monitor_Data(int n) {
+    auto& pb = Pattern_Block;
+    auto& pa = Point_Arrays;
+    std::string line;
+    List(" -> Heading of input data:");
+    List("");
+    for (int k = 1; k <= 3; ++k) {
+        next_line(line);
+        list_heading_line(line);
+    }
+    for (;;) {
+        next_line(line);
+        const std::string_view adjusted = Left_Adjusted(line);
+        if (adjusted.empty() || adjusted[0] != '!') break;
+        list_heading_line(adjusted);
+    }
+    std::int32_t npts = 0, isig = 0;
+    float tsamp = 0.0f, treg = 0.0f, cnorm = 0.0f, monitor = 0.0f;
+    if (rt::Read_List(line, npts, tsamp, treg, isig, cnorm, monitor) != rt::IO_OK)
+        Stop_Bad_Intensity_File();
+    pb.Sample_Temperature(n) = tsamp;
+    List(rt::Format_Text("(a,i5,a,2f8.2)", "   -> NPTS: ", npts,
+                         " Temperature (Sample & Regul): ", tsamp, treg));
+    float thmin = 0.0f, step = 0.0f, thmax = 0.0f;
+    read_range(line, thmin, step, thmax);
+    List(rt::Format_Text("(a,3f12.5,2f12.1)", "   -> THMIN,STEP,THMAX,MONITs: ", thmin, step, thmax,
+                         cnorm, monitor));
+    Check_Point_Count(npts);
+    if (npts < 1) Stop_Bad_Intensity_File();
+    pb.NPTS(n) = npts;
+    pb.Thmin(n) = thmin;
+    pb.Step(n) = step;
+    pb.Thmax(n) = thmax;
+    if (Read_Free_Reals(&pa.Y(1, n), npts) != rt::IO_OK) Stop_Bad_Intensity_File();
+    if (isig != 0) {
+        List("   -> Standard deviations of Yi read from file ");
+        List("");
+        if (Read_Free_Reals(&pa.VAR(1, n), npts) != rt::IO_OK) Stop_Bad_Intensity_File();
+        for (int i = 1; i <= npts; ++i) {
+            float& var = pa.VAR(i, n);
+            var = var * var;
+            if (var < 1.0e-6f) var = 1.0f;
+            pa.Y(i, n) = std::max(pa.Y(i, n), 1.0e-4f);
+        }
+    } else {
+        if (cnorm <= 1.0f || monitor <= 1.0f) {
+            pb.VAR_RATIO(n) = 1.0f;
+            List("   -> Standard deviations of Yi assumed SQRT(Yi) ");
+        } else {
+            pb.VAR_RATIO(n) = cnorm / monitor;
+            List("   -> Standard deviations of Yi assumed SQRT(Yi*Cnorm/Monitor) ");
+        }
+        List("");
+        for (int i = 1; i <= npts; ++i) pa.VAR(i, n) = pb.VAR_RATIO(n) * pa.Y(i, n);
+    }
+    for (int i = 1; i <= npts; ++i) pa.TXV(i, n) = thmin + static_cast<float>(i - 1) * step;
+    Write_DATT_Record(n);
+}
+
+void Read_Triplet_Data(int n) {
+    auto& pb = Pattern_Block;
+    auto& pa = Point_Arrays;
+    std::string line;
+    next_line(line);
+    std::int32_t npts = 0;
+    float tsamp = 0.0f;
+    if (!Field_Int(line, 1, 5, npts) || !Field_Real(line, 7, 5, 0, tsamp))
+        Stop_Bad_Intensity_File();
+    pb.Sample_Temperature(n) = tsamp;
+    Check_Point_Count(npts);
+    if (npts < 2) Stop_Bad_Intensity_File();
+    pb.NPTS(n) = npts;
+    const int read = Read_Record_Groups(npts, 5, [&](std::string_view l, int g, int i) {
+        const int c = 22 * g + 1;
+        return Field_Real(l, c, 7, 2, pa.TXV(i, n)) && Field_Real(l, c + 8, 8, 1, pa.Y(i, n)) &&
+               Field_Real(l, c + 17, 5, 1, pa.VAR(i, n));
+    });
+    if (read < npts) Stop_Bad_Intensity_File();
+    pb.Constant_Step(n) = 0;
+    pb.Thmin(n) = pa.TXV(1, n);
+    pb.Step(n) = pa.TXV(2, n) - pa.TXV(1, n);
+    pb.Thmax(n) = pa.TXV(npts, n);
+    for (int i = 1; i <= npts; ++i) {
+        float& var = pa.VAR(i, n);
+        var = 0.5f * var * var;
+    }
+    pb.VAR_RATIO(n) = mean_variance_ratio(n);
+    Write_DATT_Record(n);
+}
+
+void Read_Sigma_Block_Data(int n) {
+    auto& pb = Pattern_Block;
+    auto& pa = Point_Arrays;
+    std::string line1, line2, line;
+    List(" -> Heading of input data:");
+    List("");
+    next_line(line1);
+    read_tsamp_or_stop(n, line1);
+    next_line(line2);
+    list_heading_line(line1);
+    list_heading_line(line2);
+    List("");
+    float thmin = 0.0f, step = 0.0f, thmax = 0.0f;
+    read_range(line, thmin, step, thmax);
+    const int npts = Range_Point_Count(thmin, step, thmax, 1.005f);
+    if (npts < 20) Stop_Bad_Intensity_File();
+    Check_Point_Count(npts);
+    pb.NPTS(n) = npts;
+    pb.Thmin(n) = thmin;
+    pb.Step(n) = step;
+    pb.Thmax(n) = thmax;
+    // A file that ends within the blocks leaves the values it does not hold at zero.
+    for (int i = 1; i <= npts; ++i) pa.VAR(i, n) = 0.0f;
+    auto read_block = [&](auto& column) {
+        bool ended = false;
+        const int read = Read_Record_Groups(
+            npts, 10,
+            [&](std::string_view l, int g, int i) {
+                return Field_Real(l, 8 * g + 1, 8, 0, column(i, n));
+            },
+            &ended);
+        if (read < npts && !ended) Stop_Bad_Intensity_File();
+        for (int i = read + 1; i <= npts; ++i) column(i, n) = 0.0f;
+        return read == npts;
+    };
+    if (read_block(pa.Y)) read_block(pa.VAR);
+    for (int i = 1; i <= npts; ++i) {
+        float& var = pa.VAR(i, n);
+        var = var * var;
+        pa.IWW(i, n) = 1;
+        pa.TXV(i, n) = thmin + static_cast<float>(i - 1) * step;
+    }
+    pb.VAR_RATIO(n) = mean_variance_ratio(n);
+    Write_DATT_Record(n);
+}
+
+}  // namespace engine::pattern_io

@@ -1,0 +1,240 @@
+// Two-axis formats with counter columns and fixed cells: codes 1, 2, 3 and 6.
+
+#include <cmath>
+#include <string>
+
+#include "engine/data/pattern_common.h"
+#include "engine/data/pattern_formats.h"
+#include "engine/data/pattern_reader.h"
+#include "engine/io/run_io.h"
+#include "engine/storage/data_model.h"
+#include "numerics/fixed_text.h"
+#include "numerics/runtime_units.h"
+
+namespace engine::pattern_io {
+
+namespace rt = quarnel::runtime;
+
+namespace {
+
+void next_line(std::string& line) {
+    if (Read_Data_Line(line) != rt::IO_OK) Stop_Bad_Intensity_File();
+}
+
+// Reads `count` (counters, counts) pairs of `counts_width` columns each, ten a record.
+void read_counter_pairs(int n, int first, int count, int counts_width) {
+    auto& pa = Point_Arrays;
+    const int width = 2 + counts_width;
+    const int read = Read_Record_Groups(count, 10, [&](std::string_view line, int g, int i) {
+        const int c = width * g + 1;
+        return Field_Int(line, c, 2, pa.IWW(first + i - 1, n)) &&
+               Field_Real(line, c + 2, counts_width, 0, pa.Y(first + i - 1, n));
+    });
+    if (read < count) Stop_Bad_Intensity_File();
+}
+
+// Y <= 1e-5 becomes 1, no counter 1; VAR = factor * Y / IWW; points at THMIN + (i - 1) STEP.
+void counter_point_rules(int n, float factor, bool below_one_is_one) {
+    auto& pb = Pattern_Block;
+    auto& pa = Point_Arrays;
+    const float thmin = pb.Thmin(n), step = pb.Step(n);
+    for (int i = 1; i <= pb.NPTS(n); ++i) {
+        float& y = pa.Y(i, n);
+        std::int32_t& iww = pa.IWW(i, n);
+        if (y <= 1.0e-5f) y = 1.0f;
+        if (below_one_is_one ? iww < 1 : iww == 0) iww = 1;
+        if (iww < 0) Stop_At_Data_Line(" => A negative number of counters in the data file");
+        pa.VAR(i, n) = y * factor / static_cast<float>(iww);
+        pa.TXV(i, n) = thmin + static_cast<float>(i - 1) * step;
+    }
+}
+
+}  // namespace
+
+void Read_Counter_Pairs_Data(int n) {
+    auto& pb = Pattern_Block;
+    std::string line;
+    next_line(line);
+    float thmin = 0.0f, step = 0.0f, thmax = 0.0f;
+    if (rt::Read_List(line, thmin, step, thmax) != rt::IO_OK) Stop_Bad_Intensity_File();
+    const int npts = Range_Point_Count(thmin, step, thmax, 1.5f);
+    Check_Point_Count(npts);
+    pb.Thmin(n) = thmin;
+    pb.Step(n) = step;
+    pb.Thmax(n) = thmax;
+    pb.NPTS(n) = npts;
+    read_counter_pairs(n, 1, npts, 6);
+    counter_point_rules(n, 1.0f, false);
+    Write_DATT_Record(n);
+}
+
+void Read_Dated_Cells_Data(int n) {
+    auto& pb = Pattern_Block;
+    auto& pa = Point_Arrays;
+    std::string date, title1, title2, title3, line;
+    List("  -> Parameters from *.dat file:");
+    next_line(date);
+    List("");
+    List("=> Date of experiment: " + quarnel::Padded(quarnel::Trimmed(Cut(date, 80)), 80));
+    next_line(title1);
+    next_line(line);
+    std::int32_t io = 0, numor = 0;
+    if (rt::Read_List(line, io, numor) != rt::IO_OK) Stop_Bad_Intensity_File();
+    pb.NUMOR(n) = numor;
+    DATA_BANK = 1;
+    pb.Sample_Temperature(n) = static_cast<float>(numor);
+    Write_DATT_Record(n);
+    Summary(
+        rt::Format_Text("(a,i6,f8.2)", " -> Numor & Tsample: ", numor, pb.Sample_Temperature(n)));
+    next_line(title2);
+    next_line(title3);
+    List(rt::Format_Text("(a,i7,a,a)", " => Numor: ", numor,
+                         " Title of experiment: ", quarnel::Trimmed(Cut(title1, 80))));
+    List("           " + std::string(quarnel::Trimmed(Cut(title2, 80))));
+    List(rt::Format_Text("(11x,a80,a,i5)", quarnel::Trimmed(Cut(title3, 80)), "IO: ", io));
+
+    Check_Point_Count(400);
+    float theta0 = 0.0f;
+    next_line(line);
+    if (!Field_Real(line, 1, 7, 3, theta0)) Stop_Bad_Intensity_File();
+    for (int j = 1; j <= 10; ++j)
+        if (!Field_Real(line, 8 + 6 * (j - 1), 6, 0, pa.Y(j, n))) Stop_Bad_Intensity_File();
+    for (int k = 1; k <= 39; ++k) {
+        next_line(line);
+        // Each later line has the layout of the first: its first count stands in the F7.3 field.
+        if (!Field_Real(line, 1, 7, 3, pa.Y(10 * k + 1, n))) Stop_Bad_Intensity_File();
+        for (int j = 2; j <= 10; ++j)
+            if (!Field_Real(line, 8 + 6 * (j - 2), 6, 0, pa.Y(10 * k + j, n)))
+                Stop_Bad_Intensity_File();
+    }
+    pb.Thmin(n) = 2.0f * theta0;
+    pb.Step(n) = 0.2f;
+    pb.NPTS(n) = 400;
+    pb.Thmax(n) = pb.Thmin(n) + 79.8f;
+    pa.Y(1, n) = pa.Y(2, n);
+    pa.Y(400, n) = pa.Y(399, n);
+    for (int i = 1; i <= 400; ++i) {
+        pa.VAR(i, n) = pa.Y(i, n);
+        pa.TXV(i, n) = pb.Thmin(n) + static_cast<float>(i - 1) * 0.2f;
+    }
+}
+
+void Read_Numor_Data(int n) {
+    auto& pb = Pattern_Block;
+    std::string line;
+    List("  -> Parameters from *.dat file:");
+    next_line(line);
+    std::int32_t nset = 0;
+    if (!Field_Int(line, 1, 5, nset)) Stop_Bad_Intensity_File();
+    List_Formatted("(a,i5)", "     Nset:", nset);
+
+    next_line(line);
+    const std::string_view l2 = line;
+    const std::string a18(quarnel::Trimmed(l2.size() > 1 ? l2.substr(1, 18) : ""));
+    const std::string a10(quarnel::Trimmed(l2.size() > 19 ? l2.substr(19, 10) : ""));
+    const std::string title(quarnel::Trimmed(l2.size() > 29 ? l2.substr(29, 72) : ""));
+    List(rt::Format_Text("(a18,1x,a10,1x,a)", a18, a10, title));
+
+    next_line(line);
+    std::int32_t first = 0, numor = 0;
+    if (rt::Read_List(line, first, numor) != rt::IO_OK) Stop_Bad_Intensity_File();
+    pb.NUMOR(n) = numor;
+    List(rt::Format_Text("(3i8)", first, numor));
+
+    next_line(line);
+    float v[13] = {};
+    bool ok = Field_Real(line, 1, 13, 0, v[1]) && Field_Real(line, 14, 9, 0, v[2]);
+    for (int k = 3; k <= 12 && ok; ++k) ok = Field_Real(line, 24 + 9 * (k - 3), 8, 3, v[k]);
+    if (!ok) Stop_Bad_Intensity_File();
+    List(rt::Format_Text("(f13.0,f9.0,1x,10(f8.3,1x))", v[1], v[2], v[3], v[4], v[5], v[6], v[7],
+                         v[8], v[9], v[10], v[11], v[12]));
+    pb.Thmin(n) = v[3];
+    pb.Step(n) = v[9];
+    pb.Sample_Temperature(n) = v[12];
+
+    next_line(line);
+    std::int32_t npts = 0;
+    if (!Field_Int(line, 1, 4, npts)) Stop_Bad_Intensity_File();
+    const std::string text(
+        quarnel::Trimmed(line.size() > 4 ? std::string_view(line).substr(4) : std::string_view{}));
+    List(rt::Format_Text("(i4,a,a)", npts, " ", text));
+    const float tsamp = pb.Sample_Temperature(n);
+    List(rt::Format_Text("(a,i6,f8.4)", " -> Numor & Tsample: ", numor, tsamp));
+    if (Run_Controls.Rpa > 0)
+        rt::Write_Line(Rpa_Unit,
+                       rt::Format_Text("(a,i8,i4,f12.2,7f8.3,a)", "DATT ", numor, 1, tsamp, v[10],
+                                       v[11], v[4], v[5], v[6], v[7], v[8], text));
+    Summary(rt::Format_Text("(a,i6,f8.2)", " => Numor & Tsample: ", numor, tsamp));
+
+    if (npts < 1) Stop_Bad_Intensity_File();
+    const int nlines = static_cast<int>(std::lround(static_cast<double>(npts) / 10.0));
+    List_Formatted("(a,i5)", " => Number of data lines: ", nlines);
+    List("");
+    pb.NPTS(n) = npts;
+    pb.Thmax(n) = pb.Thmin(n) + static_cast<float>(npts - 1) * pb.Step(n);
+    Check_Point_Count(10 * nlines);
+    Check_Point_Count(npts);
+    read_counter_pairs(n, 1, 10 * nlines, 8);
+    next_line(line);
+    std::int32_t bank = 0;
+    if (!Field_Int(line, 1, 10, bank)) Stop_Bad_Intensity_File();
+    DATA_BANK = bank;
+    counter_point_rules(n, 1.0f, true);
+}
+
+void Read_Summed_Detector_Data(int n) {
+    auto& pb = Pattern_Block;
+    auto& pa = Point_Arrays;
+    std::string line;
+    List(" -> Heading of input data:");
+    List("");
+    next_line(line);
+    if (line.find("TSAMP") != std::string::npos) {
+        float t = 0.0f;
+        if (rt::Read_List(Text_After(line, "TSAMP"), t) != rt::IO_OK) Stop_Bad_Intensity_File();
+        pb.Sample_Temperature(n) = t;
+    }
+    List("   ->   Title: " + std::string(quarnel::Trimmed(Cut(line, 132))));
+    List("");
+    next_line(line);
+    float step = 0.0f, thmin = 0.0f;
+    if (!Field_Real(line, 17, 8, 3, step)) Stop_Bad_Intensity_File();
+    List_Formatted("(a,f6.3)", "   ->    Step: ", step);
+    next_line(line);
+    if (!Field_Real(line, 1, 8, 3, thmin)) Stop_Bad_Intensity_File();
+    List_Formatted("(a,f8.3)", "   ->   Thmin: ", thmin);
+    pb.Step(n) = step;
+    pb.Thmin(n) = thmin;
+
+    next_line(line);
+    float m1 = 0.0f, m2 = 0.0f;
+    if (!Field_Real(line, 1, 8, 0, m1) || !Field_Real(line, 9, 8, 0, m2)) Stop_Bad_Intensity_File();
+    if (m2 >= 1.0f) {
+        pb.VAR_RATIO(n) = m1 / m2;
+    } else {
+        m2 = m1;
+        pb.VAR_RATIO(n) = 1.0f;
+    }
+    List_Formatted("(a,2f8.0)", "   -> Monitors: ", m1, m2);
+
+    if (step == 0.0f) Stop_Bad_Intensity_File();
+    const double lines = std::round(18.0 / static_cast<double>(step));
+    if (!(lines >= 1.0 && lines < 1.0e9)) Stop_Bad_Intensity_File();
+    const int nlmax = static_cast<int>(lines);
+    int end_line = 0;
+    for (int l = 1; l <= nlmax; ++l) {
+        Check_Point_Count(10 * l);
+        read_counter_pairs(n, 10 * (l - 1) + 1, 10, 6);
+        if (std::fabs(pa.Y(10 * (l - 1) + 1, n) + 1000.0f) < 0.001f) {
+            end_line = l;
+            break;
+        }
+    }
+    // The ten points of the line before the end mark are not part of the pattern.
+    pb.NPTS(n) = end_line > 0 ? 10 * (end_line - 2) : 10 * (nlmax - 1);
+    pb.Thmax(n) = thmin + static_cast<float>(pb.NPTS(n) - 1) * step;
+    counter_point_rules(n, pb.VAR_RATIO(n), false);
+    Write_DATT_Record(n);
+}
+
+}  // namespace engine::pattern_io

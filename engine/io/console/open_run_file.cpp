@@ -1,0 +1,239 @@
+// The console variant of Open_Run_File: every file of a run, by option code, on the option's
+// unit, named after the job code, the pattern's data file, the pattern suffix and the phase.
+
+#include <initializer_list>
+#include <string>
+
+#include "engine/io/run_io.h"
+#include "numerics/fixed_text.h"
+#include "numerics/runtime_format.h"
+#include "numerics/runtime_units.h"
+
+namespace engine {
+
+namespace rt = quarnel::runtime;
+
+namespace {
+
+const rt::Open_Spec Kept_Read_Write{rt::File_Status::Unknown, rt::File_Action::ReadWrite};
+const rt::Open_Spec Old_Read_Write{rt::File_Status::Old, rt::File_Action::ReadWrite};
+const rt::Open_Spec Old_Read{rt::File_Status::Old, rt::File_Action::Read,
+                             rt::File_Position::Rewind};
+const rt::Open_Spec Old_Append{rt::File_Status::Old, rt::File_Action::Write,
+                               rt::File_Position::Append};
+const rt::Open_Spec Replaced_Write{rt::File_Status::Replace, rt::File_Action::Write};
+const rt::Open_Spec Replaced_Read_Write{rt::File_Status::Replace, rt::File_Action::ReadWrite};
+
+bool is_pattern(int pattern) {
+    return pattern >= 1 && pattern <= Max_File_Patterns;
+}
+
+std::string trimmed(std::string_view s) {
+    return std::string(quarnel::Trimmed(s));
+}
+
+// The phase number as file names carry it; numbers beyond the table are written out whole.
+std::string phase_text(int phase) {
+    if (phase >= 1 && phase <= static_cast<int>(Phase_Number_Texts.size()))
+        return std::string(Phase_Number_Texts[phase - 1]);
+    return std::to_string(phase);
+}
+
+std::string unit_text(int unit) {
+    return rt::Format_Text("(i2)", unit);
+}
+
+void set_suffix(int pattern) {
+    if (!File_Suffix_Mode)
+        File_Suffix.clear();
+    else
+        File_Suffix = pattern > 0 ? "_" + std::to_string(pattern).substr(0, 3) : "_";
+}
+
+bool try_open(int unit, const std::string& name, const rt::Open_Spec& spec) {
+    Current_File_Name = name;
+    Current_File_Unit = unit;
+    return rt::Open_Unit(unit, name, spec) == rt::IO_OK;
+}
+
+bool try_names(int unit, std::initializer_list<std::string> names, const rt::Open_Spec& spec) {
+    for (const auto& name : names)
+        if (try_open(unit, name, spec)) return true;
+    return false;
+}
+
+void open_or_report(int unit, const std::string& name, const rt::Open_Spec& spec) {
+    if (!try_open(unit, name, spec)) Report_Open_Error(unit);
+}
+
+// Files that collect records run after run: appended to when present, created otherwise.
+void open_appending(int unit, const std::string& name) {
+    open_or_report(unit, name, rt::File_Exists(name) ? Old_Append : Replaced_Write);
+}
+
+// The message is not cut to a work text: a long path stays readable in full.
+void fail_with(const std::string& message) {
+    quarnel::Set_Text(Engine_Error_Text, message, Engine_Error_Text_Length);
+    Engine_Error = true;
+}
+
+void open_data_file(int pattern, const std::string& data, const std::string& ext) {
+    const std::string first = ext.empty() ? ".dat" : ext;
+    for (const std::string& e :
+         {first, std::string(".uxd"), std::string(".acq"), std::string(".csv"), std::string(".udf"),
+          std::string(".jcp"), std::string(".xrdml")}) {
+        if (is_pattern(pattern))
+            quarnel::Set_Text(Data_File_Extensions(pattern), e, Data_File_Extension_Length);
+        if (try_open(4, data + e, Old_Read)) return;
+    }
+    fail_with(" ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=" +
+              (data.empty() ? std::string(" ") : data) + " Unit:" + unit_text(4));
+}
+
+void open_reflection_file(int pattern, const std::string& code, const std::string& data,
+                          const std::string& ext, const std::string& sfx, const std::string& ph) {
+    Alternate_Reflection_File = 0;
+    const bool in_data = is_pattern(pattern) && Reflection_File_Is_Data_File(pattern);
+    if (try_open(15, in_data ? data + ext : code + ph + sfx + ".hkl", Old_Read_Write)) return;
+    Alternate_Reflection_File = 1;
+    if (try_names(15, {data + sfx + ".int", "hkl" + ph + sfx + ".hkl", code + ph + sfx + ".int"},
+                  Old_Read_Write))
+        return;
+    fail_with(" => Error opening a (hkl)-file: " + code + ph + ".hkl," + "hkl" + ph + ".hkl," +
+              data + sfx + ".int Unit:" + unit_text(15));
+}
+
+void open_background_file(const std::string& code, const std::string& data,
+                          const std::string& sfx) {
+    const std::string own = code + sfx + ".bac";
+    const std::string of_data = data + ".bac";
+    const std::string message = " => Error opening a BAC-file: " + own + "   - or - " + of_data;
+    Current_File_Unit = 12;
+    if (rt::File_Exists(own)) {
+        if (try_open(12, own, Old_Read)) return;
+    } else if (rt::File_Exists(of_data)) {
+        if (try_open(12, of_data, Old_Read)) return;
+    } else {
+        Current_File_Name = of_data;
+    }
+    fail_with(message);
+}
+
+}  // namespace
+
+void Open_Run_File(int nopf, int pattern, int phase) {
+    if (nopf == 1000) {
+        File_Suffix_Mode = true;
+        return;
+    }
+    set_suffix(pattern);
+    const std::string code = trimmed(Run_File_Names(0));
+    const std::string data = is_pattern(pattern) ? trimmed(Run_File_Names(pattern)) : "";
+    const std::string ext = is_pattern(pattern) ? trimmed(Data_File_Extensions(pattern)) : "";
+    const std::string sfx = trimmed(File_Suffix);
+    const std::string ph = phase_text(phase);
+
+    switch (nopf) {
+        case -12:
+            if (!try_names(12, {code + sfx + ".bac", data + ".bac"}, Kept_Read_Write))
+                fail_with(" => Error opening a BAC-file: " + data + ".bac");
+            break;
+        case -1:
+            open_or_report(1, code + ".new", Old_Read_Write);
+            break;
+        case 1:
+            open_or_report(1, code + ".zid", Old_Read_Write);
+            break;
+        case 2:
+            // Without its listing the run has nowhere to go: the summary is not tried then.
+            if (!try_open(7, code + ".out", Replaced_Write)) {
+                Report_Open_Error(7);
+                break;
+            }
+            open_or_report(8, code + ".sum", Replaced_Write);
+            break;
+        case 3:
+            open_or_report(3, code + ".sym", Replaced_Write);
+            break;
+        case 4:
+            open_appending(2, code + ".rpa");
+            break;
+        case 5:
+            open_data_file(pattern, data, ext);
+            break;
+        case 6:
+            open_reflection_file(pattern, code, data, ext, sfx, ph);
+            break;
+        case 7:
+            open_or_report(9, code + sfx + ".fou", Replaced_Read_Write);
+            break;
+        case 8:
+            open_or_report(10, code + sfx + ".hkl", Replaced_Write);
+            break;
+        case 9:
+            open_appending(11, code + ".sav");
+            break;
+        case 10:
+            open_or_report(16,
+                           (Alternate_Reflection_File == 0 ? code : std::string("hkl_out")) + ph +
+                               sfx + ".hkl",
+                           Replaced_Write);
+            break;
+        case 11:
+            open_or_report(17, code + sfx + (phase <= -2 ? phase_text(-phase) : "") + ".prf",
+                           Replaced_Write);
+            break;
+        case 12:
+            open_background_file(code, data, sfx);
+            break;
+        case 13: {
+            const std::string name =
+                is_pattern(pattern) ? trimmed(Resolution_File_Names(pattern)) : "";
+            if (!try_open(13, name, Old_Read))
+                fail_with("Error opening Instrumental Resolution File: " + name);
+            break;
+        }
+        case 14:
+            open_or_report(14, code + ".sim", Replaced_Write);
+            break;
+        case 15:
+            open_or_report(18, code + ph + ".sch", Replaced_Write);
+            break;
+        case 16:
+            open_or_report(19, code + ".new", Replaced_Write);
+            break;
+        case 17:
+            open_or_report(21, pattern == 0 ? code + ".ins" : code + sfx + ".inp", Replaced_Write);
+            break;
+        case 18:
+            open_or_report(22, code + ph + ".atm", Replaced_Write);
+            break;
+        case 19:
+            open_or_report(23, code + ph + sfx + ".sub", Replaced_Write);
+            break;
+        case 20:
+            if (!try_names(24, {code + ".shp", "global.shp"}, Old_Read)) Report_Open_Error(24);
+            break;
+        case 21:
+            if (!try_names(25, {code + sfx + ".cor", "cor" + sfx + ".cor"}, Old_Read))
+                Report_Open_Error(25);
+            break;
+        case 22:
+            open_or_report(26, code + ph + (pattern <= 1 ? "" : sfx) + "_cltr.int", Replaced_Write);
+            break;
+        case 24:
+            open_or_report(29, code + ph + sfx + ".mic", Replaced_Write);
+            break;
+        case 25:
+            open_or_report(31, code + ".spf", Replaced_Write);
+            break;
+        case 26:
+            open_or_report(32, "edma.input", Replaced_Write);
+            break;
+        default:
+            fail_with(" => Illegal option nopf:" + std::to_string(nopf));
+            break;
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,327 @@
+#pragma once
+// Engine_Pattern_Block: the fixed per-pattern tables of the job, NPATT entries each, with the
+// phase-by-pattern tables (phase, pattern). The pattern is the last index of every member.
+// The data-file and resolution-file names of the patterns are the run-file tables of the
+// input/output layer (engine/io).
+
+#include <cstdint>
+#include <string>
+
+#include "engine/storage/fixed_block.h"
+
+namespace engine {
+
+struct Engine_Pattern_Block : Fixed_Block {
+    Engine_Pattern_Block() : Fixed_Block("Engine_Pattern_Block") {}
+    void reset_scalars(Reset_Step) override {}
+
+    // Output record "!Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana" and job-record fields.
+    Member<std::int32_t, 1> Ipr{this, "Ipr", {Per_Pattern}, Step_General};
+    Member<std::int32_t, 1> Ppl{this, "Ppl", {Per_Pattern}, Step_General};
+    Member<std::int32_t, 1> Ioc{this, "Ioc", {Per_Pattern}, Step_General, 1};
+    Member<std::int32_t, 1> Ls1{this, "Ls1", {Per_Pattern}, Step_General};
+    Member<std::int32_t, 1> Ls2{this, "Ls2", {Per_Pattern}, Step_General};
+    Member<std::int32_t, 1> Ls3{this, "Ls3", {Per_Pattern}, Step_General};
+    Member<std::int32_t, 1> Hkl{this, "Hkl", {Per_Pattern}, Step_General};
+    Member<std::int32_t, 1> Fou{this, "Fou", {Per_Pattern}, Step_General};
+    Member<std::int32_t, 1> Anm{this, "Anm", {Per_Pattern}, Step_General};
+    // 1 when Ratio was given negative
+    Member<std::int32_t, 1> Ratio_Negative{this, "Ratio_Negative", {Per_Pattern}, Step_General};
+    // additional scattering factors
+    Member<std::int32_t, 1> Nsc{this, "Nsc", {Per_Pattern}, Step_General};
+
+    // Job record "!Job Npr Nba Nex Nsc Nor Iwg Ilo Res Ste Uni Cor Anm Int" and the other
+    // pattern records.
+    Member<std::int32_t, 1> Job{this, "Job", {Per_Pattern}, Step_Pattern, 2};
+    // profile function of the pattern
+    Member<std::int32_t, 1> Npr{this, "Npr", {Per_Pattern}, Step_Pattern, 7};
+    Member<std::int32_t, 1> Prf{this, "Prf", {Per_Pattern}, Step_Pattern, 1};
+    // absorption-correction type
+    Member<std::int32_t, 1> Iabscor{this, "Iabscor", {Per_Pattern}, Step_Pattern, 2};
+    // preferred-orientation model
+    Member<std::int32_t, 1> Nor{this, "Nor", {Per_Pattern}, Step_Pattern};
+    // weighting scheme
+    Member<std::int32_t, 1> Iwg{this, "Iwg", {Per_Pattern}, Step_Pattern};
+    // Lorentz-factor code
+    Member<std::int32_t, 1> Ilo{this, "Ilo", {Per_Pattern}, Step_Pattern};
+    // -1 when Nba was given negative
+    Member<std::int32_t, 1> Nba_Sign{this, "Nba_Sign", {Per_Pattern}, Step_Pattern};
+    // kind of instrumental resolution
+    Member<std::int32_t, 1> Res{this, "Res", {Per_Pattern}, Step_Pattern};
+    Member<std::int32_t, 1> Ste{this, "Ste", {Per_Pattern}, Step_Pattern};
+    Member<std::int32_t, 1> Ana{this, "Ana", {Per_Pattern}, Step_Pattern};
+    // last field of the zero-point record
+    Member<std::int32_t, 1> MORE{this, "MORE", {Per_Pattern}, Step_Pattern};
+    // 0 constant wavelength, 1 TOF, 2 energy, 10 Laue
+    Member<std::int32_t, 1> Uni{this, "Uni", {Per_Pattern}, Step_Pattern};
+    // intensity-correction file flag
+    Member<std::int32_t, 1> Cor{this, "Cor", {Per_Pattern}, Step_Pattern};
+    // background model, held as |Nba|
+    Member<std::int32_t, 1> Nba{this, "Nba", {Per_Pattern}, Step_Pattern};
+    // additional background profiles, 0 to 10
+    Member<std::int32_t, 1> Bkg_Profile_Count{
+        this, "Bkg_Profile_Count", {Per_Pattern}, Step_Pattern};
+    // excluded regions, at most IEXCL
+    Member<std::int32_t, 1> Nex{this, "Nex", {Per_Pattern}, Step_Pattern};
+    // data-file format code
+    Member<std::int32_t, 1> Ins{this, "Ins", {Per_Pattern}, Step_Pattern};
+    // 1: points at Thmin + (i - 1) Step
+    Member<std::int32_t, 1> Constant_Step{this, "Constant_Step", {Per_Pattern}, Step_Pattern};
+    // points of the pattern
+    Member<std::int32_t, 1> NPTS{this, "NPTS", {Per_Pattern}, Step_Pattern};
+    // run number of the data, 0 unless the data file gives one
+    Member<std::int32_t, 1> NUMOR{this, "NUMOR", {Per_Pattern}, Step_Pattern};
+    // mean ratio of observed variance to intensity (1 for raw counts): the cycle scales the
+    // variances it computes from calculated counts by it
+    Member<float, 1> VAR_RATIO{this, "VAR_RATIO", {Per_Pattern}, Step_Pattern};
+    Member<std::int32_t, 1> Pattern_Aux_33{this, "Pattern_Aux_33", {Per_Pattern}, Step_Pattern};
+    // integrated intensities instead of a profile
+    Member<bool, 1> Int_Flag{this, "Int_Flag", {Per_Pattern}, Step_Pattern};
+    Member<bool, 1> Background_Refined{this, "Background_Refined", {Per_Pattern}, Step_Pattern};
+    // Job 1 or 3, or Ilo 3 or -2
+    Member<bool, 1> Job_Ilo_Flag{this, "Job_Ilo_Flag", {Per_Pattern}, Step_Pattern};
+    Member<bool, 1> Multiphase_Flag{this, "Multiphase_Flag", {Per_Pattern}, Step_Pattern};
+    Member<bool, 1> Background_From_File{this, "Background_From_File", {Per_Pattern}, Step_Pattern};
+    Member<bool, 1> Pattern_Aux_2{this, "Pattern_Aux_2", {Per_Pattern}, Step_Pattern};
+    Member<bool, 1> Pattern_Aux_4{this, "Pattern_Aux_4", {Per_Pattern}, Step_Pattern};
+
+    // Range, plot and instrument records.
+    Member<float, 1> Thmin{this, "Thmin", {Per_Pattern}, Step_Pattern, 1.0f};
+    Member<float, 1> Step{this, "Step", {Per_Pattern}, Step_Pattern, 0.02f};
+    Member<float, 1> Thmax{this, "Thmax", {Per_Pattern}, Step_Pattern, 150.0f};
+    Member<float, 1> PSD{this, "PSD", {Per_Pattern}, Step_Pattern};
+    Member<float, 1> Sent0{this, "Sent0", {Per_Pattern}, Step_Pattern};
+    // the plot-range fields 2Th1/TOF1 and 2Th2/TOF2
+    Member<float, 1> Plot_Start{this, "Plot_Start", {Per_Pattern}, Step_Pattern};
+    Member<float, 1> Plot_End{this, "Plot_End", {Per_Pattern}, Step_Pattern};
+    // cosine of the monochromator angle
+    Member<float, 1> Cthm{this, "Cthm", {Per_Pattern}, Step_Pattern, 0.91f};
+    // origin of the background polynomial
+    Member<float, 1> Bkpos{this, "Bkpos", {Per_Pattern}, Step_Pattern, 40.0f};
+    // peak range in half widths
+    Member<float, 1> Wdt{this, "Wdt", {Per_Pattern}, Step_Pattern, 8.0f};
+    Member<float, 1> Rpolarz{this, "Rpolarz", {Per_Pattern}, Step_Pattern};
+    Member<float, 1> AsyLim{this, "AsyLim", {Per_Pattern}, Step_Pattern};
+    Member<float, 1> Fourier_Filtering_Window{
+        this, "Fourier_Filtering_Window", {Per_Pattern}, Step_Pattern};
+    Member<float, 1> Dum_Scale{this, "Dum_Scale", {Per_Pattern}, Step_Pattern};
+    // muR and 2nd-muR
+    Member<float, 2> muR{this, "muR", {2, Per_Pattern}, Step_Pattern};
+    Member<float, 1> Pattern_Data_Factor{
+        this, "Pattern_Data_Factor", {Per_Pattern}, Step_Pattern, 1.0f};
+    Member<float, 1> Pattern_Aux_36{this, "Pattern_Aux_36", {Per_Pattern}, Step_Pattern};
+    Member<float, 1> Pattern_Aux_48{this, "Pattern_Aux_48", {Per_Pattern}, Step_Pattern};
+    Member<float, 1> Pattern_Aux_49{this, "Pattern_Aux_49", {Per_Pattern}, Step_Pattern};
+    Member<float, 1> Pattern_Aux_50{this, "Pattern_Aux_50", {Per_Pattern}, Step_Pattern};
+    Member<float, 1> Pattern_Aux_53{this, "Pattern_Aux_53", {Per_Pattern}, Step_Pattern};
+    Member<float, 1> Pattern_Aux_55{this, "Pattern_Aux_55", {Per_Pattern}, Step_Pattern};
+    Member<float, 1> Pattern_Aux_56{this, "Pattern_Aux_56", {Per_Pattern}, Step_Pattern};
+    Member<float, 1> Pattern_Aux_57{this, "Pattern_Aux_57", {Per_Pattern}, Step_Pattern};
+    Member<float, 1> Pattern_Aux_58{this, "Pattern_Aux_58", {Per_Pattern}, Step_Pattern};
+
+    // Time-of-flight constants and the values a resolution file gave.
+    // 2theta of the detector bank (degrees)
+    Member<float, 1> TwoTheta_Bank{this, "TwoTheta_Bank", {Per_Pattern}, Step_Pattern};
+    Member<float, 1> Dtt1_Total{this, "Dtt1_Total", {Per_Pattern}, Step_Pattern};
+    Member<float, 1> Dtt2_Total{this, "Dtt2_Total", {Per_Pattern}, Step_Pattern};
+    Member<float, 1> Dtt1t_Total{this, "Dtt1t_Total", {Per_Pattern}, Step_Pattern};
+    Member<float, 1> Dtt2t_Total{this, "Dtt2t_Total", {Per_Pattern}, Step_Pattern};
+    Member<float, 1> Irf_TwoTheta{this, "Irf_TwoTheta", {Per_Pattern}, Step_Pattern};
+    Member<float, 1> Irf_Dtt1{this, "Irf_Dtt1", {Per_Pattern}, Step_Pattern};
+    Member<float, 1> Irf_Dtt2{this, "Irf_Dtt2", {Per_Pattern}, Step_Pattern};
+    Member<float, 1> Irf_Dtt1t{this, "Irf_Dtt1t", {Per_Pattern}, Step_Pattern};
+    Member<float, 1> Irf_Dtt2t{this, "Irf_Dtt2t", {Per_Pattern}, Step_Pattern};
+
+    // Wavelengths: Lambda(1:2, n) are Lambda1 and Lambda2, Lambda_Weights(1:2, n) are 1.0 and
+    // |Ratio|; pattern 1 has its own defaults (Reset_Pattern_Defaults).
+    Member<float, 2> Lambda{this, "Lambda", {2, Per_Pattern}, Step_Pattern};
+    Member<float, 2> Lambda_Weights{this, "Lambda_Weights", {2, Per_Pattern}, Step_Pattern};
+    Member<float, 2> Pattern_Aux_60{this, "Pattern_Aux_60", {2, Per_Pattern}, Step_Pattern};
+    Member<float, 2> Pattern_Aux_61{this, "Pattern_Aux_61", {2, Per_Pattern}, Step_Pattern};
+    Member<float, 2> Pattern_Aux_62{this, "Pattern_Aux_62", {2, Per_Pattern}, Step_Pattern};
+
+    // Excluded regions and background points.
+    Member<float, 2> Excl_Low{this, "Excl_Low", {IEXCL, Per_Pattern}, Step_Pattern};
+    Member<float, 2> Excl_High{this, "Excl_High", {IEXCL, Per_Pattern}, Step_Pattern};
+    // abscissae of the background points
+    Member<float, 2> Bkg_Pos{this, "Bkg_Pos", {IBACP + 1, Per_Pattern}, Step_Pattern};
+
+    // Additional scattering factors of the pattern, N_SPE entries.
+    Member<std::int32_t, 2> Scatt_Type{this, "Scatt_Type", {N_SPE, Per_Pattern}, Step_Phase_Table};
+    Member<std::int32_t, 2> Scatt_Table_Count{
+        this, "Scatt_Table_Count", {N_SPE, Per_Pattern}, Step_Phase_Table};
+    Member<float, 2> Scatt_Value1{this, "Scatt_Value1", {N_SPE, Per_Pattern}, Step_Phase_Pattern};
+    Member<float, 2> Scatt_Value2{this, "Scatt_Value2", {N_SPE, Per_Pattern}, Step_Phase_Pattern};
+    Member<float, 3> Scatt_Table_X{
+        this, "Scatt_Table_X", {N_FORM, N_SPE, Per_Pattern}, Step_Phase_Pattern};
+    // also the 9 coefficients
+    Member<float, 3> Scatt_Table_Y{
+        this, "Scatt_Table_Y", {N_FORM, N_SPE, Per_Pattern}, Step_Phase_Pattern};
+    Member<float, 3> Scatt_Extra_Pairs{
+        this, "Scatt_Extra_Pairs", {2, N_FORM - 1, Per_Pattern}, Step_Phase_Pattern};
+    // 4 characters
+    Member<std::string, 2> Scatt_Name{this, "Scatt_Name", {N_SPE, Per_Pattern}, Step_Texts};
+    Member<float, 2> Pattern_Aux_147{
+        this, "Pattern_Aux_147", {N_FORM, Per_Pattern}, Step_Phase_Pattern};
+    Member<float, 2> Pattern_Aux_148{
+        this, "Pattern_Aux_148", {N_FORM, Per_Pattern}, Step_Phase_Pattern};
+
+    // Phase-by-pattern tables (phase, pattern).
+    // reflection source of the phase in the pattern
+    Member<std::int32_t, 2> Irf{this, "Irf", {Per_Phase, Per_Pattern}, Step_Phase_Table};
+    // profile function of the phase
+    Member<std::int32_t, 2> Phase_Npr{
+        this, "Phase_Npr", {Per_Phase, Per_Pattern}, Step_Phase_Table};
+    Member<std::int32_t, 2> Phase_Refl_Count{
+        this, "Phase_Refl_Count", {Per_Phase, Per_Pattern}, Step_Phase_Table};
+    Member<std::int32_t, 2> Num_ScaleFact{
+        this, "Num_ScaleFact", {Per_Phase, Per_Pattern}, Step_Phase_Table};
+    // phase 1 in pattern 1 has its own default
+    Member<std::int32_t, 2> Jtyp{this, "Jtyp", {Per_Phase, Per_Pattern}, Step_Phase_Pattern};
+    Member<std::int32_t, 2> Nsp_Ref{this, "Nsp_Ref", {Per_Phase, Per_Pattern}, Step_Phase_Pattern};
+    Member<std::int32_t, 2> Ph_Shift{
+        this, "Ph_Shift", {Per_Phase, Per_Pattern}, Step_Phase_Pattern};
+    Member<std::int32_t, 2> Phase_Contribution{
+        this, "Phase_Contribution", {Per_Phase, Per_Pattern}, Step_Phase_Pattern};
+    Member<float, 2> Brind{this, "Brind", {Per_Phase, Per_Pattern}, Step_Phase_Pattern};
+    Member<float, 2> Rmua{this, "Rmua", {Per_Phase, Per_Pattern}, Step_Phase_Pattern};
+    Member<float, 2> Rmub{this, "Rmub", {Per_Phase, Per_Pattern}, Step_Phase_Pattern};
+    Member<float, 2> Rmuc{this, "Rmuc", {Per_Phase, Per_Pattern}, Step_Phase_Pattern};
+    Member<float, 2> Dlim{this, "Dlim", {Per_Phase, Per_Pattern}, Step_Phase_Pattern};
+    Member<float, 2> Phase_R_Bragg{
+        this, "Phase_R_Bragg", {Per_Phase, Per_Pattern}, Step_Phase_Pattern};
+    // Pr1, Pr2, Pr3 are (:, 1:3, 1, :)
+    Member<float, 4> Pref_Directions{
+        this, "Pref_Directions", {Per_Phase, 4, 5, Per_Pattern}, Step_Phase_Pattern};
+    Member<float, 2> Pattern_Aux_72{
+        this, "Pattern_Aux_72", {Per_Phase, Per_Pattern}, Step_Phase_Pattern};
+    Member<float, 2> Pattern_Aux_73{
+        this, "Pattern_Aux_73", {Per_Phase, Per_Pattern}, Step_Phase_Pattern};
+    Member<float, 2> Pattern_Aux_74{
+        this, "Pattern_Aux_74", {Per_Phase, Per_Pattern}, Step_Phase_Pattern};
+    Member<float, 2> Pattern_Aux_75{
+        this, "Pattern_Aux_75", {Per_Phase, Per_Pattern}, Step_Phase_Pattern};
+    Member<float, 2> Pattern_Aux_76{
+        this, "Pattern_Aux_76", {Per_Phase, Per_Pattern}, Step_Phase_Pattern};
+    Member<float, 2> Pattern_Aux_77{
+        this, "Pattern_Aux_77", {Per_Phase, Per_Pattern}, Step_Phase_Pattern};
+    Member<std::int32_t, 2> Pattern_Aux_78{
+        this, "Pattern_Aux_78", {Per_Phase, Per_Pattern}, Step_Phase_Pattern};
+    Member<std::int32_t, 2> Pattern_Aux_87{
+        this, "Pattern_Aux_87", {Per_Phase, Per_Pattern}, Step_Phase_Pattern};
+    Member<float, 2> Pattern_Aux_134{
+        this, "Pattern_Aux_134", {Per_Phase, Per_Pattern}, Step_Phase_Pattern};
+    Member<float, 2> Pattern_Aux_136{
+        this, "Pattern_Aux_136", {Per_Phase, Per_Pattern}, Step_Phase_Pattern};
+    Member<float, 2> Pattern_Aux_137{
+        this, "Pattern_Aux_137", {Per_Phase, Per_Pattern}, Step_Phase_Pattern};
+    Member<float, 3> Pattern_Aux_138{
+        this, "Pattern_Aux_138", {Per_Phase, 6, Per_Pattern}, Step_Phase_Pattern};
+    Member<float, 3> Pattern_Aux_139{
+        this, "Pattern_Aux_139", {3, Per_Phase, Per_Pattern}, Step_Phase_Pattern};
+    Member<float, 3> Pattern_Aux_142{
+        this, "Pattern_Aux_142", {Per_Atom, 2, Per_Pattern}, Step_Phase_Pattern};
+    // preferred-orientation directions
+    Member<std::int32_t, 2> naxes{this, "naxes", {Per_Phase, Per_Pattern}, Not_Reset};
+    Member<std::int32_t, 2> N_Int_steps{this, "N_Int_steps", {Per_Phase, Per_Pattern}, Not_Reset};
+    // 512 characters, FILE_HKL
+    Member<std::string, 2> Phase_Hkl_File{
+        this, "Phase_Hkl_File", {Per_Phase, Per_Pattern}, Step_Texts};
+
+    // Tables of the run set-up and the integrated-intensity code.
+    Member<std::int32_t, 1> Pattern_Aux_67{
+        this, "Pattern_Aux_67", {Per_Pattern}, Step_Phase_Pattern};
+    Member<float, 1> Pattern_Aux_68{this, "Pattern_Aux_68", {Per_Pattern}, Step_Phase_Pattern};
+    Member<std::int32_t, 1> Pattern_Aux_69{
+        this, "Pattern_Aux_69", {Per_Pattern}, Step_Phase_Pattern};
+    Member<float, 2> Pattern_Aux_70{
+        this, "Pattern_Aux_70", {NPR, Per_Pattern}, Step_Phase_Pattern, 1.0f};
+    Member<float, 2> Pattern_Aux_71{
+        this, "Pattern_Aux_71", {NPR, Per_Pattern}, Step_Phase_Pattern, 1.0f};
+
+    // Run values: calculation mode, sample temperature and the agreement-factor block.
+    Member<std::int32_t, 1> Calculation_Mode{this, "Calculation_Mode", {Per_Pattern}, Step_Work};
+    Member<float, 1> Sample_Temperature{this, "Sample_Temperature", {Per_Pattern}, Step_Work};
+    Member<std::int32_t, 1> Pattern_Aux_89{this, "Pattern_Aux_89", {Per_Pattern}, Step_Work};
+    Member<std::int32_t, 1> Pattern_Aux_90{this, "Pattern_Aux_90", {Per_Pattern}, Step_Work};
+    Member<std::int32_t, 1> Pattern_Aux_91{this, "Pattern_Aux_91", {Per_Pattern}, Step_Work};
+    Member<std::int32_t, 1> Pattern_Aux_92{this, "Pattern_Aux_92", {Per_Pattern}, Step_Work};
+    Member<float, 1> Pattern_Aux_93{this, "Pattern_Aux_93", {Per_Pattern}, Step_Work};
+    Member<float, 1> Pattern_Aux_94{this, "Pattern_Aux_94", {Per_Pattern}, Step_Work};
+    Member<float, 1> Pattern_Aux_95{this, "Pattern_Aux_95", {Per_Pattern}, Step_Work};
+    Member<float, 1> Pattern_Aux_96{this, "Pattern_Aux_96", {Per_Pattern}, Step_Work};
+    Member<float, 1> Pattern_Aux_97{this, "Pattern_Aux_97", {Per_Pattern}, Step_Work};
+    Member<float, 1> Pattern_Aux_98{this, "Pattern_Aux_98", {Per_Pattern}, Step_Work};
+    Member<float, 1> Pattern_Aux_99{this, "Pattern_Aux_99", {Per_Pattern}, Step_Work};
+    Member<float, 1> Pattern_Aux_100{this, "Pattern_Aux_100", {Per_Pattern}, Step_Work};
+    Member<float, 1> Pattern_Aux_101{this, "Pattern_Aux_101", {Per_Pattern}, Step_Work};
+    Member<float, 1> Pattern_Aux_102{this, "Pattern_Aux_102", {Per_Pattern}, Step_Work};
+    Member<float, 1> Pattern_Aux_103{this, "Pattern_Aux_103", {Per_Pattern}, Step_Work};
+    Member<float, 1> Pattern_Aux_104{this, "Pattern_Aux_104", {Per_Pattern}, Step_Work};
+    Member<float, 1> Pattern_Aux_105{this, "Pattern_Aux_105", {Per_Pattern}, Step_Work};
+    Member<float, 1> Pattern_Aux_106{this, "Pattern_Aux_106", {Per_Pattern}, Step_Work};
+    Member<float, 1> Pattern_Aux_107{this, "Pattern_Aux_107", {Per_Pattern}, Step_Work};
+    Member<float, 1> Pattern_Aux_108{this, "Pattern_Aux_108", {Per_Pattern}, Step_Work};
+    Member<float, 1> Pattern_Aux_109{this, "Pattern_Aux_109", {Per_Pattern}, Step_Work};
+    Member<float, 1> Pattern_Aux_110{this, "Pattern_Aux_110", {Per_Pattern}, Step_Work};
+    Member<float, 1> Pattern_Aux_111{this, "Pattern_Aux_111", {Per_Pattern}, Step_Work};
+    Member<float, 1> Pattern_Aux_112{this, "Pattern_Aux_112", {Per_Pattern}, Step_Work};
+    Member<float, 1> Pattern_Aux_113{this, "Pattern_Aux_113", {Per_Pattern}, Step_Work};
+    Member<float, 1> Pattern_Aux_114{this, "Pattern_Aux_114", {Per_Pattern}, Step_Work};
+    Member<float, 1> Pattern_Aux_115{this, "Pattern_Aux_115", {Per_Pattern}, Step_Work};
+    Member<float, 1> Pattern_Aux_116{this, "Pattern_Aux_116", {Per_Pattern}, Step_Work};
+    Member<float, 1> Pattern_Aux_117{this, "Pattern_Aux_117", {Per_Pattern}, Step_Work};
+    Member<float, 1> Pattern_Aux_118{this, "Pattern_Aux_118", {Per_Pattern}, Step_Work};
+    Member<float, 1> Pattern_Aux_119{this, "Pattern_Aux_119", {Per_Pattern}, Step_Work};
+    Member<float, 1> Pattern_Aux_120{this, "Pattern_Aux_120", {Per_Pattern}, Step_Work};
+    Member<float, 1> Pattern_Aux_121{this, "Pattern_Aux_121", {Per_Pattern}, Step_Work};
+    Member<float, 1> Pattern_Aux_122{this, "Pattern_Aux_122", {Per_Pattern}, Step_Work};
+    Member<float, 1> Pattern_Aux_123{this, "Pattern_Aux_123", {Per_Pattern}, Step_Work};
+    Member<float, 1> Pattern_Aux_124{this, "Pattern_Aux_124", {Per_Pattern}, Step_Work};
+    Member<float, 1> Pattern_Aux_125{this, "Pattern_Aux_125", {Per_Pattern}, Step_Work};
+    Member<float, 1> Pattern_Aux_126{this, "Pattern_Aux_126", {Per_Pattern}, Step_Work};
+    Member<float, 1> Pattern_Aux_127{this, "Pattern_Aux_127", {Per_Pattern}, Step_Work};
+    Member<float, 1> Pattern_Aux_128{this, "Pattern_Aux_128", {Per_Pattern}, Step_Work};
+    Member<float, 1> Pattern_Aux_129{this, "Pattern_Aux_129", {Per_Pattern}, Step_Work};
+    Member<float, 1> Pattern_Aux_130{this, "Pattern_Aux_130", {Per_Pattern}, Step_Work};
+    Member<float, 1> Pattern_Aux_131{this, "Pattern_Aux_131", {Per_Pattern}, Step_Work};
+    // reduced chi-square of the last run
+    Member<float, 1> Pattern_Chi2{this, "Pattern_Chi2", {Per_Pattern}, Step_Work};
+    Member<float, 1> Pattern_Aux_133{this, "Pattern_Aux_133", {Per_Pattern}, Step_Work};
+
+    // Not reset: set by the reader around the reset, or kept from the previous job.
+    // 1 refined, 0 excluded (NPATT line)
+    Member<std::int32_t, 1> Pattern_Flags{this, "Pattern_Flags", {Per_Pattern}, Not_Reset, 1};
+    // weight of the pattern in the global Chi2
+    Member<float, 1> W_PAT{this, "W_PAT", {Per_Pattern}, Not_Reset};
+    Member<std::int32_t, 1> Pattern_Kind_Code{this, "Pattern_Kind_Code", {Per_Pattern}, Not_Reset};
+    Member<bool, 1> Vary_Flag{this, "Vary_Flag", {Per_Pattern}, Not_Reset};
+    Member<bool, 1> Fix_Flag{this, "Fix_Flag", {Per_Pattern}, Not_Reset};
+    // 512 characters
+    Member<std::string, 1> Vary_Line{this, "Vary_Line", {Per_Pattern}, Not_Reset};
+    // 512 characters
+    Member<std::string, 1> Fix_Line{this, "Fix_Line", {Per_Pattern}, Not_Reset};
+    // 512 characters
+    Member<std::string, 1> Spr_File_Name{this, "Spr_File_Name", {Per_Pattern}, Not_Reset};
+    // 9 characters
+    Member<std::string, 2> Bkg_Profile_File_Codes{
+        this, "Bkg_Profile_File_Codes", {Max_Bkg_Profiles, Per_Pattern}, Not_Reset};
+    // Single-crystal and Laue block.
+    Member<std::int32_t, 1> Num_Sets{this, "Num_Sets", {Per_Pattern}, Not_Reset};
+    Member<std::int32_t, 1> Inc_Spect{this, "Inc_Spect", {Per_Pattern}, Not_Reset};
+    Member<std::int32_t, 1> Abs_Model{this, "Abs_Model", {Per_Pattern}, Not_Reset};
+    Member<std::int32_t, 1> Det_Eff{this, "Det_Eff", {Per_Pattern}, Not_Reset};
+    Member<float, 1> Delta_SinT_Lamb{this, "Delta_SinT_Lamb", {Per_Pattern}, Not_Reset};
+    Member<float, 1> Lambda_min{this, "Lambda_min", {Per_Pattern}, Not_Reset};
+    Member<float, 1> Lambda_max{this, "Lambda_max", {Per_Pattern}, Not_Reset};
+    Member<float, 1> Lambda_norm{this, "Lambda_norm", {Per_Pattern}, Not_Reset};
+    // 80 characters
+    Member<std::string, 1> Flux_Histogram_File{
+        this, "Flux_Histogram_File", {Per_Pattern}, Not_Reset};
+};
+
+// Defined in pattern_block.cpp: one definition keeps the constructor of the block out of the
+// translation units that use it.
+extern Engine_Pattern_Block Pattern_Block;
+
+}  // namespace engine

@@ -1,0 +1,181 @@
+#pragma once
+// Engine_Phase_Flags: the per-phase data of the job. A phase is the index shared by these tables
+// (phase first, so a phase's share of a table is a strided slice); its atoms are a contiguous
+// run of the atom tables (Engine_Atom_Arrays).
+
+#include <cstdint>
+#include <string>
+
+#include "crystal/cell_core.h"
+#include "engine/storage/fixed_block.h"
+#include "symmetry/symmetry_record.h"
+
+namespace engine {
+
+// Reset by Reset_General_Values.
+struct Phase_Flags_General {
+    std::int32_t Nph = 1;  // phases in use, 0 to NPHT
+};
+
+struct Engine_Phase_Flags : Fixed_Block, Phase_Flags_General {
+    Engine_Phase_Flags() : Fixed_Block("Engine_Phase_Flags") {}
+    void reset_scalars(Reset_Step step) override;
+
+    // last slot of the user-named parameters
+    Member<std::int32_t, 1> Last_Phase_Slot{this, "Last_Phase_Slot", {Per_Phase}, Step_General, 97};
+
+    // Flag records "!Nat Dis Ang Jbt Isy Str Furth ATZ Nvk More", "!Jvi Jdi Hel Sol Mom Ter
+    // N_Domains" and "!Nsym Cen Laue DepMat MagMat".
+    // atoms of the phase
+    Member<std::int32_t, 1> Nat{this, "Nat", {Per_Phase}, Step_Phase_Table};
+    // soft distance constraints
+    Member<std::int32_t, 1> Dis{this, "Dis", {Per_Phase}, Step_Phase_Table};
+    // soft moment constraints
+    Member<std::int32_t, 1> Soft_Moment_Count{
+        this, "Soft_Moment_Count", {Per_Phase}, Step_Phase_Table};
+    // kind of phase
+    Member<std::int32_t, 1> Jbt{this, "Jbt", {Per_Phase}, Step_Phase_Table};
+    // symmetry operators given
+    Member<std::int32_t, 1> Nsym{this, "Nsym", {Per_Phase}, Step_Phase_Table};
+    Member<std::int32_t, 1> Cen{this, "Cen", {Per_Phase}, Step_Phase_Table};
+    // Laue class number
+    Member<std::int32_t, 1> Laue{this, "Laue", {Per_Phase}, Step_Phase_Table};
+    Member<std::int32_t, 1> Lattice_Factor_Sq{
+        this, "Lattice_Factor_Sq", {Per_Phase}, Step_Phase_Table};
+    // magnetic matrices per operator (Ireps when Isy is -2)
+    Member<std::int32_t, 1> MagMat{this, "MagMat", {Per_Phase}, Step_Phase_Table};
+    // basis functions per representation
+    Member<std::int32_t, 1> N_Bas{this, "N_Bas", {Per_Phase}, Step_Phase_Table};
+    // displacement matrices per operator
+    Member<std::int32_t, 1> DepMat{this, "DepMat", {Per_Phase}, Step_Phase_Table};
+    // how the symmetry is given
+    Member<std::int32_t, 1> Isy{this, "Isy", {Per_Phase}, Step_Phase_Table};
+    // 0 to 3, kinds of atom parameters
+    Member<std::int32_t, 1> Phase_Atom_Class{
+        this, "Phase_Atom_Class", {Per_Phase}, Step_Phase_Table};
+    Member<std::int32_t, 1> Str{this, "Str", {Per_Phase}, Step_Phase_Table};
+    // further (user-named) parameters
+    Member<std::int32_t, 1> Furth{this, "Furth", {Per_Phase}, Step_Phase_Table};
+    // the field Strain-Model
+    Member<std::int32_t, 1> Strain_Model{this, "Strain_Model", {Per_Phase}, Step_Phase_Table};
+    // the field Size-Model
+    Member<std::int32_t, 1> Size_Model{this, "Size_Model", {Per_Phase}, Step_Phase_Table};
+    // peak-shift model
+    Member<std::int32_t, 1> ModS{this, "ModS", {Per_Phase}, Step_Phase_Table};
+    Member<std::int32_t, 1> More{this, "More", {Per_Phase}, Step_Phase_Table};
+    Member<std::int32_t, 1> Jvi{this, "Jvi", {Per_Phase}, Step_Phase_Table};
+    Member<std::int32_t, 1> Jdi{this, "Jdi", {Per_Phase}, Step_Phase_Table};
+    Member<std::int32_t, 1> Hel{this, "Hel", {Per_Phase}, Step_Phase_Table};
+    Member<std::int32_t, 1> Sol{this, "Sol", {Per_Phase}, Step_Phase_Table};
+    Member<std::int32_t, 1> Mom{this, "Mom", {Per_Phase}, Step_Phase_Table};
+    Member<std::int32_t, 1> Ter{this, "Ter", {Per_Phase}, Step_Phase_Table};
+    // 1 when the space-group text is marked "Mag"
+    Member<std::int32_t, 1> Mag_Symbol_Flag{this, "Mag_Symbol_Flag", {Per_Phase}, Step_Phase_Table};
+    Member<std::int32_t, 1> Symmetry_Line_Count{
+        this, "Symmetry_Line_Count", {Per_Phase}, Step_Phase_Table};
+    // propagation vectors, held as |Nvk|
+    Member<std::int32_t, 1> Nvk{this, "Nvk", {Per_Phase}, Step_Phase_Table};
+    Member<std::int32_t, 1> Phase_Command_Count{
+        this, "Phase_Command_Count", {Per_Phase}, Step_Phase_Table};
+    Member<std::int32_t, 1> Phase_Species_Count{
+        this, "Phase_Species_Count", {Per_Phase}, Step_Phase_Table};
+    // 1, 2, 3 for LAYER_A, LAYER_B, LAYER_C
+    Member<std::int32_t, 1> Layer_Kind{this, "Layer_Kind", {Per_Phase}, Step_Phase_Table};
+    Member<std::int32_t, 1> Layer_Order{this, "Layer_Order", {Per_Phase}, Step_Phase_Table};
+    Member<std::int32_t, 1> Phase_Structure_Fixed{
+        this, "Phase_Structure_Fixed", {Per_Phase}, Step_Phase_Table};
+    Member<bool, 1> Eff_Moment{this, "Eff_Moment", {Per_Phase}, Step_Phase_Table};
+    Member<float, 1> Max_Amplitude{this, "Max_Amplitude", {Per_Phase}, Step_Phase_Table, 2.0f};
+    Member<bool, 1> Max_Amplitude_Given{this, "Max_Amplitude_Given", {Per_Phase}, Step_Phase_Table};
+    // 0 real, 1 imaginary coefficient
+    Member<std::int32_t, 2> Basis_Coeff_Kind{
+        this, "Basis_Coeff_Kind", {Per_Phase, NBASIS}, Step_Phase_Table};
+
+    // Symmetry of the phase, one entry per operator.
+    // signed reference rotation
+    Member<std::int32_t, 2> Phase_Op_Rotation{
+        this, "Phase_Op_Rotation", {Per_Phase, N_EQ}, Step_Phase_Table};
+    // +1 or -1
+    Member<std::int32_t, 2> Phase_Op_Time_Reversal{
+        this, "Phase_Op_Time_Reversal", {Per_Phase, N_EQ + 1}, Step_Phase_Table};
+    Member<float, 3> Phase_Op_Translation{
+        this, "Phase_Op_Translation", {Per_Phase, 3, N_EQ}, Step_Phase_Table};
+    Member<std::int32_t, 3> Mag_Op_Rotation{
+        this, "Mag_Op_Rotation", {Per_Phase, NMAGM, N_EQ}, Step_Phase_Table};
+    Member<float, 3> Mag_Op_Phase{this, "Mag_Op_Phase", {Per_Phase, NMAGM, N_EQ}, Step_Phase_Table};
+    Member<std::int32_t, 3> Disp_Op_Rotation{
+        this, "Disp_Op_Rotation", {Per_Phase, NMAGM, N_EQ}, Step_Phase_Table};
+    Member<float, 3> Disp_Op_Phase{
+        this, "Disp_Op_Phase", {Per_Phase, NMAGM, N_EQ}, Step_Phase_Table};
+    // Basis vectors (component, basis function, representation, operator); the representations of
+    // all phases are numbered in one sequence.
+    Member<float, 4> Basis_Real{this, "Basis_Real", {3, NBASIS, NIREPS, N_EQ}, Step_Phase_Table};
+    Member<float, 4> Basis_Imag{this, "Basis_Imag", {3, NBASIS, NIREPS, N_EQ}, Step_Phase_Table};
+
+    // Bond-valence record and other per-phase values.
+    Member<std::int32_t, 1> N_Domains{this, "N_Domains", {Per_Phase}, Step_Phase_Pattern};
+    Member<bool, 1> UB_Given{this, "UB_Given", {Per_Phase}, Step_Phase_Pattern};
+    Member<bool, 1> Save_Mag_Strf{this, "Save_Mag_Strf", {Per_Phase}, Step_Phase_Pattern};
+    Member<float, 1> ATZ{this, "ATZ", {Per_Phase}, Step_Phase_Pattern};
+    // distance limit of the listing
+    Member<float, 1> Max_dst{this, "Max_dst", {Per_Phase}, Step_Phase_Pattern, 2.5f};
+    Member<float, 1> Max_Angle_Dist{this, "Max_Angle_Dist", {Per_Phase}, Step_Phase_Pattern};
+    Member<float, 1> Bvs_Tolerance{this, "Bvs_Tolerance", {Per_Phase}, Step_Phase_Pattern};
+    Member<std::int32_t, 1> N_cations{this, "N_cations", {Per_Phase}, Step_Phase_Pattern};
+    Member<std::int32_t, 1> N_anions{this, "N_anions", {Per_Phase}, Step_Phase_Pattern};
+    // 3 characters
+    Member<std::string, 1> Bvs_Keyword{this, "Bvs_Keyword", {Per_Phase}, Step_Phase_Pattern};
+    // 4 characters
+    Member<std::string, 2> Cation_Names{
+        this, "Cation_Names", {Per_Phase, N_SPE}, Step_Phase_Pattern};
+    // 4 characters
+    Member<std::string, 2> Anion_Names{this, "Anion_Names", {Per_Phase, N_SPE}, Step_Phase_Pattern};
+
+    // Texts of the phase.
+    // 164 characters
+    Member<std::string, 1> Phase_Name{this, "Phase_Name", {Per_Phase}, Step_Texts};
+    // 20 characters
+    Member<std::string, 1> Space_Group_Symbol{this, "Space_Group_Symbol", {Per_Phase}, Step_Texts};
+    // "Y" when Nvk was given negative, else "N"
+    Member<std::string, 1> Nvk_Sign{this, "Nvk_Sign", {Per_Phase}, Step_Texts};
+    // 132 characters
+    Member<std::string, 2> Phase_Command_Lines{
+        this, "Phase_Command_Lines", {Per_Phase, Max_Command_Lines}, Step_Texts};
+    // 256 characters
+    Member<std::string, 2> Phase_Symmetry_Lines{
+        this, "Phase_Symmetry_Lines", {Per_Phase, Max_Symmetry_Lines}, Step_Texts};
+    // 14 characters
+    Member<std::string, 2> Phase_Param_Names{
+        this, "Phase_Param_Names", {Per_Phase, MPAR}, Step_Texts};
+
+    // Not reset: the readers set them for every phase they read, or they carry over.
+    // soft angle constraints
+    Member<std::int32_t, 1> Ang{this, "Ang", {Per_Phase}, Not_Reset};
+    Member<float, 1> Lattice_Factor{this, "Lattice_Factor", {Per_Phase}, Not_Reset};
+    Member<std::int32_t, 1> Hall_Flag{this, "Hall_Flag", {Per_Phase}, Not_Reset};
+    Member<bool, 1> Phase_Out_Of_Refinement{
+        this, "Phase_Out_Of_Refinement", {Per_Phase}, Not_Reset};
+    Member<bool, 1> Phase_Cell_Ready{this, "Phase_Cell_Ready", {Per_Phase}, Not_Reset};
+    Member<quarnel::SpaceGroup_Record, 1> Phase_SpaceGroup{
+        this, "Phase_SpaceGroup", {Per_Phase}, Not_Reset};
+    Member<quarnel::Cell_Type, 1> Phase_Cell{this, "Phase_Cell", {Per_Phase}, Not_Reset};
+    // rows of M, the origin in column 4
+    Member<float, 3> Cell_Transform{this, "Cell_Transform", {Per_Phase, 3, 4}, Not_Reset};
+    // the field Ext-Model
+    Member<std::int32_t, 1> Ext_Model{this, "Ext_Model", {Per_Phase}, Not_Reset};
+    Member<bool, 1> Content_Given{this, "Content_Given", {Per_Phase}, Not_Reset};
+    Member<std::int32_t, 2> NN_Grid{this, "NN_Grid", {Per_Phase, 3}, Not_Reset};
+    Member<bool, 1> Mag_Merge{this, "Mag_Merge", {Per_Phase}, Not_Reset};
+    // 1 to 3, 0 for none
+    Member<std::int32_t, 1> Mag_Domain_Set{this, "Mag_Domain_Set", {Per_Phase}, Not_Reset};
+    Member<std::int32_t, 1> N_Centring{this, "N_Centring", {Per_Phase}, Not_Reset};
+    // translation, sign
+    Member<float, 3> Centring_Vectors{
+        this, "Centring_Vectors", {Per_Phase, 4, Max_Centring_Vectors}, Not_Reset};
+};
+
+// Defined in phase_flags.cpp: one definition keeps the constructor of the block out of the
+// translation units that use it.
+extern Engine_Phase_Flags Phase_Flags;
+
+}  // namespace engine

@@ -1,0 +1,96 @@
+#include "engine/storage/phase_table.h"
+
+#include <string_view>
+
+#include "engine/io/run_io.h"
+#include "engine/storage/data_model.h"
+
+namespace engine {
+
+namespace {
+
+// Whether the phase count and atom counts describe runs that lie within the atom tables.
+bool Atom_Counts_Valid() {
+    const int nph = Phase_Flags.Nph;
+    if (nph < 0 || nph > NPHT) return false;
+    int total = 0;
+    for (int i = 1; i <= nph; ++i) {
+        const int nat = Phase_Flags.Nat(i);
+        if (nat < 0 || nat > NATS - total) return false;
+        total += nat;
+    }
+    return true;
+}
+
+template <class Operation>
+void For_Members_With(Dim_Role role, Operation op) {
+    for (Fixed_Block* block : Fixed_Blocks()) {
+        for (Fixed_Member* m : block->members()) {
+            if (const int dim = m->dim_of(role)) op(*m, dim);
+        }
+    }
+}
+
+}  // namespace
+
+int Atoms_Before_Phase(int n) {
+    int total = 0;
+    for (int i = 1; i < n && i <= NPHT; ++i) total += Phase_Flags.Nat(i);
+    return total;
+}
+
+int Atoms_In_Use() {
+    return Atoms_Before_Phase(Phase_Flags.Nph + 1);
+}
+
+void Copy_Phase(int n) {
+    const int nph = Phase_Flags.Nph;
+    if (nph + 1 > NPHT) {
+        Write_Message(
+            " => Error copying the Phase. You already have the maximum number of phases "
+            "allowed!");
+        return;
+    }
+    if (n < 1 || n > nph) {
+        Write_Message(" => Error copying the Phase. The phase to copy does not exist!");
+        return;
+    }
+    if (!Atom_Counts_Valid()) {
+        Write_Message(" => Error copying the Phase. The numbers of atoms of the phases are wrong!");
+        return;
+    }
+    const int used = Atoms_In_Use();
+    if (Phase_Flags.Nat(n) + used > NATS) {
+        Write_Message(
+            " => Error copying the Phase. The maximum number of atoms allowed was superada!");
+        return;
+    }
+    const int off = Atoms_Before_Phase(n);
+    For_Members_With(Dim_Role::Phase,
+                     [&](Fixed_Member& m, int dim) { m.copy_index(dim, n, nph + 1); });
+    For_Members_With(Dim_Role::Atom, [&](Fixed_Member& m, int dim) {
+        m.move_indices(dim, off + 1, used + 1, NATS - used);
+    });
+}
+
+void Delete_Phase(int n) {
+    const int nph = Phase_Flags.Nph;
+    if (nph <= 0) {
+        Write_Message(" => Error deleting Phase. None phase is defined at the moment!");
+        return;
+    }
+    if (n < 1 || n > nph || !Atom_Counts_Valid()) {
+        Write_Message(" => Error deleting Phase. The phase to delete does not exist!");
+        return;
+    }
+    const int off = Atoms_Before_Phase(n);
+    const int end = off + Phase_Flags.Nat(n);
+    const int used = Atoms_In_Use();
+    For_Members_With(Dim_Role::Phase,
+                     [&](Fixed_Member& m, int dim) { m.move_indices(dim, n + 1, n, nph - n); });
+    For_Members_With(Dim_Role::Atom, [&](Fixed_Member& m, int dim) {
+        m.move_indices(dim, end + 1, off + 1, used - end);
+    });
+}
+
+}  // namespace engine

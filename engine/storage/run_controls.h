@@ -1,0 +1,111 @@
+#pragma once
+// Engine_Run_Controls: the job's scalars (run switches, cycle controls, global optimisation)
+// and the job-level values of the control file's head.
+
+#include <cstdint>
+#include <string>
+
+#include "engine/storage/fixed_block.h"
+#include "numerics/array.h"
+
+namespace engine {
+
+// Reset by Reset_General_Values.
+struct Run_Controls_General {
+    std::int32_t Mat = 0;
+    std::int32_t Zid = 1;
+    std::int32_t NLI = 0;  // general linear restraints, at most N_LINC
+    std::int32_t NCY = 1;  // cycles
+    std::int32_t Num_Refined_Params = 0;
+    std::int32_t Rpa = 0;
+    std::int32_t Sym = 0;
+    std::int32_t Dum = 0;
+    std::int32_t Ias = 0;
+    std::int32_t Sho = 0;
+    std::int32_t Cry = 0;  // |Cry| 3 simulated annealing, 2 Monte Carlo, else least squares
+    std::int32_t Irf4_Present = 0;
+    std::int32_t Nre = 0;  // parameters with limits
+    // Counts of the global optimisation.
+    std::int32_t NCyclM = 0;
+    std::int32_t Nsolu = 0;
+    std::int32_t Num_Ref = 0;
+    std::int32_t Nscalef = 0;
+    std::int32_t ISwap = 0;
+    std::int32_t Current_Cycle = 0;
+    std::int32_t Divergence_Test = 0;  // the reader sets it to 1 after the reset
+};
+
+// Reset by Reset_Pattern_Defaults.
+struct Run_Controls_Pattern {
+    float Eps = 0.1f;  // convergence factor
+    // Relaxation factors of the atom, anisotropic, profile and global shifts.
+    float R_at = 1.0f;
+    float R_an = 1.0f;
+    float R_pr = 1.0f;
+    float R_gl = 1.0f;
+    std::int32_t Plot_Pattern = 1;  // pattern shown in the live plot
+};
+
+// Reset by Reset_Phase_Table_Defaults.
+struct Run_Controls_Phase_Table {
+    std::int32_t Var_Real_Imag = 0;  // the field Var-Real/Imag of the annealing records
+    quarnel::Vec<std::int32_t, 12> Real_Imag_Switch_Coeffs{};
+};
+
+// Reset by Reset_Phase_Pattern_Defaults.
+struct Run_Controls_Phase_Pattern {
+    bool Domains_Present = false;
+};
+
+// Reset by Reset_Parameters_And_Texts.
+struct Run_Controls_Parameters {
+    bool Soft_Constraints_Present = false;
+};
+
+// Reset by Reset_Run_Work_Values.
+struct Run_Controls_Work {
+    quarnel::Vec<float, 6> Work_Cell{};  // the reader's current cell a, b, c, alpha, beta, gamma
+    quarnel::Mat<float, 3> Work_Metric{};
+};
+
+// Never reset: the reader sets them itself, or they carry over from the previous job.
+struct Run_Controls_Kept {
+    std::string Job_Title;         // 150 characters
+    float Previous_Chi2 = 1.0e8f;  // from "! Current global Chi2 (Bragg contrib.) = "
+    bool Single_Pattern_Form = true;
+    bool Opt_Flag = false;
+    bool Aut_Flag = false;
+    bool Debug_Listing = false;
+    std::int32_t Debug_Unit = 0;
+    // Global optimisation values that a control file without such records leaves as they were.
+    float T_ini = 0.0f;
+    float Anneal = 0.0f;
+    float Accept = 0.0f;
+    bool Accept_Negative = false;
+    std::int32_t NumTemps = 0;
+    std::int32_t NumThCyc = 0;
+    std::int32_t InitConf = 0;
+    std::int32_t NAlgor = 0;
+    quarnel::Vec<std::int32_t, 8> Annealing_Seeds{};
+};
+
+struct Engine_Run_Controls : Fixed_Block,
+                             Run_Controls_General,
+                             Run_Controls_Pattern,
+                             Run_Controls_Phase_Table,
+                             Run_Controls_Phase_Pattern,
+                             Run_Controls_Parameters,
+                             Run_Controls_Work,
+                             Run_Controls_Kept {
+    Engine_Run_Controls() : Fixed_Block("Engine_Run_Controls") {}
+    void reset_scalars(Reset_Step step) override;
+
+    // The largest observed intensity of each pattern, set by the pattern reader.
+    Member<float, 1> YMAX{this, "YMAX", {Per_Pattern}, Step_Work};
+};
+
+// Defined in run_controls.cpp: one definition keeps the constructor of the block out of the
+// translation units that use it.
+extern Engine_Run_Controls Run_Controls;
+
+}  // namespace engine

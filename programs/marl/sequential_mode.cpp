@@ -1,0 +1,409 @@
+#include "sequential_mode.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "console_main.h"
+#include "engine/cycle/run_job.h"
+#include "engine/io/run_io.h"
+#include "engine/storage/engine_dimensions.h"
+#include "engine/storage/pattern_block.h"
+#include "engine/storage/phase_flags.h"
+#include "numerics/fixed_text.h"
+#include "numerics/runtime_format.h"
+#include "numerics/runtime_units.h"
+
+namespace marl {
+
+namespace fs = std::filesystem;
+namespace rt = quarnel::runtime;
+
+namespace {
+
+constexpr int Screen = rt::Console_Output_Unit;
+constexpr std::size_t Data_Code_Base_Length = 256;
+
+void screen(std::string_view line) {
+    rt::Write_Line(Screen, line);
+}
+
+void log(std::string_view line) {
+    rt::Write_Line(engine::Log_File_Unit, line);
+}
+
+std::string trimmed(std::string_view s) {
+    return std::string(quarnel::Trimmed(s));
+}
+
+std::string left_adjusted(std::string_view s) {
+    const auto start = s.find_first_not_of(' ');
+    return start == std::string_view::npos ? std::string() : std::string(s.substr(start));
+}
+
+// An answer typed after a prompt that stays on its line; nothing when the input has ended.
+std::optional<std::string> ask(std::string_view prompt) {
+    rt::Write_Text(Screen, prompt);
+    rt::Flush_Unit(Screen);
+    std::string line;
+    if (rt::Read_Line(rt::Console_Input_Unit, line) != rt::IO_OK) return std::nullopt;
+    return line;
+}
+
+void wait_for_enter(std::string_view prompt) {
+    screen(prompt);
+    rt::Flush_Unit(Screen);
+    std::string line;
+    rt::Read_Line(rt::Console_Input_Unit, line);
+}
+
+// The settings of a series, from the argument text or from the console.
+struct Series {
+    int first = 0, last = 0;
+    std::string extension;
+};
+
+void split_data_code(const std::string& data_code, Series& series) {
+    const std::size_t dot = Extension_Position(data_code, true);
+    quarnel::Set_Text(Data_Code_Base, data_code.substr(0, dot), Data_Code_Base_Length);
+    series.extension =
+        dot < data_code.size()
+            ? quarnel::Fixed_Text(data_code.substr(dot), engine::Data_File_Extension_Length)
+            : ".dat";
+}
+
+// The argument text as the blank-padded text it stands for: a word always ends at a blank.
+class Argument_Text {
+  public:
+    explicit Argument_Text(std::string_view text) : text_(text) {
+        if (text_.size() < Command_Line_Length) text_.resize(Command_Line_Length, ' ');
+    }
+    // The characters before the first blank; the text then starts at that blank, left-adjusted.
+    bool take_word(std::string& word) {
+        const auto blank = text_.find(' ');
+        if (blank == std::string::npos) return false;
+        word = text_.substr(0, blank);
+        text_ = left_adjusted(text_.substr(blank));
+        return true;
+    }
+    void drop_word() {
+        std::string word;
+        take_word(word);
+    }
+    bool holds_blank() const { return text_.find(' ') != std::string::npos; }
+    bool blank() const { return quarnel::Trimmed(text_).empty(); }
+    char first() const { return text_.empty() ? ' ' : text_[0]; }
+    void drop_first() {
+        text_ = left_adjusted(text_.substr(std::min<std::size_t>(1, text_.size())));
+    }
+    const std::string& text() const { return text_; }
+
+  private:
+    std::string text_;
+};
+
+bool command_line_error(const Argument_Text& t) {
+    screen("  ==> Error in command line! cmd_line=" + trimmed(t.text()));
+    return false;
+}
+
+bool is_yes(char c) {
+    return c == 'y' || c == 'Y';
+}
+
+bool settings_from_arguments(std::string_view arguments, Series& series) {
+    Argument_Text t(arguments);
+    std::string code, data_code;
+    if (!t.take_word(code)) return command_line_error(t);
+    quarnel::Set_Text(engine::Run_File_Names(0), code, engine::Run_File_Name_Length);
+    if (!t.take_word(data_code)) return command_line_error(t);
+    quarnel::Set_Text(engine::Run_File_Names(1), data_code, engine::Run_File_Name_Length);
+    if (rt::Read_List(t.text(), series.first, series.last) != rt::IO_OK)
+        return command_line_error(t);
+    split_data_code(data_code, series);
+
+    t.drop_word();
+    if (!t.holds_blank()) return true;
+    t.drop_word();
+    for (bool* save : {&Save_PRF_Files, &Save_HKL_Files, &Save_Microstructure_Files,
+                       &Save_DIS_Files, &engine::Save_Calc_File}) {
+        if (is_yes(t.first())) *save = true;
+        t.drop_first();
+    }
+    if (!t.blank()) {
+        if (t.first() == 'n' || t.first() == 'N') Wait_At_End = false;
+        t.drop_first();
+    }
+    if (!t.blank() && rt::Read_List(t.text(), engine::Sequential_File_Number) != rt::IO_OK)
+        engine::Sequential_File_Number = 0;
+    const auto temp = t.text().find("-temp");
+    if (temp != std::string::npos) {
+        engine::Temperature_File_Name = trimmed(left_adjusted(t.text().substr(temp + 5)));
+        engine::Temperature_File_Switch = true;
+    }
+    return true;
+}
+
+// An integer typed at a prompt; asked again after anything else, nothing at the end of input.
+std::optional<int> ask_number(std::string_view prompt) {
+    for (;;) {
+        const auto answer = ask(prompt);
+        if (!answer) return std::nullopt;
+        int value = 0;
+        if (rt::Read_List(*answer, value) == rt::IO_OK) return value;
+        screen(" => Not a whole number: " + trimmed(*answer));
+    }
+}
+
+bool settings_from_console(Series& series) {
+    const auto code = ask("  ==> Code of the starting *.zid file (xx for xx.zid): ");
+    if (!code || trimmed(*code).empty()) {
+        screen("  No input file has been provided! ");
+        return false;
+    }
+    const std::string job = trimmed(left_adjusted(*code));
+    quarnel::Set_Text(engine::Run_File_Names(0), job, engine::Run_File_Name_Length);
+    screen("  ==> Give the code of data files (yy for yynnn.dat,uxd,acq)  ");
+    std::string shown = job;
+    if (shown.size() < 17) shown.resize(17, ' ');
+    const auto data = ask("                               (<cr> =" + shown + "): ");
+    if (!data) return false;
+    const std::string data_code = trimmed(*data).empty() ? job : trimmed(left_adjusted(*data));
+    quarnel::Set_Text(engine::Run_File_Names(1), data_code, engine::Run_File_Name_Length);
+    // The prompt speaks of yynnn.dat: the data code is split as in the argument text.
+    split_data_code(data_code, series);
+    const auto first = ask_number("  ==> Number of the starting *.dat file: ");
+    if (!first) return false;
+    const auto last = ask_number("  ==> Number of the     last *.dat file: ");
+    if (!last) return false;
+    series.first = *first;
+    series.last = *last;
+    const std::pair<const char*, bool*> questions[] = {
+        {"  ==> Do you want to save PRF files (<cr>=n)?: ", &Save_PRF_Files},
+        {"  ==> Do you want to save HKL files of each phase (<cr>=n)?: ", &Save_HKL_Files},
+        {"  ==> Do you want to save MIC/STR/SIZ files of each phase (<cr>=n)?: ",
+         &Save_Microstructure_Files},
+        {"  ==> Do you want to save DIS files of each phase (<cr>=n)?: ", &Save_DIS_Files},
+    };
+    for (const auto& [prompt, save] : questions) {
+        const auto answer = ask(prompt);
+        if (answer && !answer->empty() && is_yes((*answer)[0])) *save = true;
+    }
+    return true;
+}
+
+std::string_view log_system_line() {
+    const std::string& tag = engine::Operating_System_Tag;
+    return tag == "WIN"   ? "           (WindowsConsole-version - Sequential mode)"
+           : tag == "LIN" ? "            (LinuxConsole-version - Sequential mode)"
+           : tag == "MAC" ? "           (MacOS Console-version - Sequential mode)"
+                          : "                (Console-version - Sequential mode)";
+}
+
+void write_log_head(const Series& series, const std::string& job) {
+    const std::string stars = "   " + std::string(58, '*');
+    log("");
+    log("");
+    for (std::string_view line :
+         {std::string_view(stars),
+          std::string_view("   ** PROGRAM Marlinde.2k (Version 5.60 - "
+                           "Jan2015-ZRN QMT) **"),
+          std::string_view(stars),
+          std::string_view("                  M U L T I -- P A T T E R N                "),
+          std::string_view("       Rietveld, Profile Matching & Integrated Intensity"),
+          std::string_view("            Refinement of X-ray and/or Neutron Data"),
+          log_system_line()})
+        log("     " + std::string(line));
+    log("");
+    log("                       L O G   F I L E");
+    log("");
+    log("");
+    log(" => Analysis of data files of code: " + Data_Code_Base);
+    log(rt::Format_Text("('    between  numbers ',i4,' and ',i4)", series.first, series.last));
+    log(" => The code of the starting *.zid file is:" + job);
+}
+
+// The previous version of a file that is about to be replaced, kept beside it.
+void keep_previous(const fs::path& file) {
+    std::error_code ec;
+    if (fs::is_regular_file(file, ec)) fs::rename(file, fs::path(file.string() + ".bak"), ec);
+}
+
+// Copies a result file to its name in the series when it exists. The names go to the file
+// system as they are: no shell ever sees them.
+void copy_result(const std::string& source, const std::string& target) {
+    std::error_code ec;
+    if (!fs::is_regular_file(source, ec)) return;
+    if (fs::exists(target, ec) && fs::equivalent(source, target, ec)) return;
+    keep_previous(target);
+    fs::copy_file(source, target, fs::copy_options::overwrite_existing, ec);
+}
+
+// The starting control file as it was before the series; each run rewrites the control file.
+void keep_starting_control_file(const std::string& job) {
+    const std::string control = job + ".zid";
+    const std::string saved = job + "_init_save.zid";
+    std::error_code ec;
+    if (!fs::is_regular_file(control, ec)) return;
+    keep_previous(saved);
+    if (fs::copy_file(control, saved, ec))
+        log(" => The starting control file is kept as: " + saved);
+}
+
+// The number of a file as its name carries it: in its own digits, or zero-padded to `width`
+// (a number too long for the width keeps its own digits).
+std::string number_text(int n, int width) {
+    if (width > 0) {
+        const std::string padded =
+            rt::Format_Text("(i" + std::to_string(width) + "." + std::to_string(width) + ")", n);
+        if (padded.find('*') == std::string::npos) return padded;
+    }
+    std::string format;
+    engine::Get_Int_Format(n, format);
+    return rt::Format_Text(format, "", n);
+}
+
+// The width of zero-padded numbers that names an existing file of number m: 0 for natural
+// numbering, -1 when no numbering fits.
+int choose_number_width(int m, const std::string& extension) {
+    const std::string base = trimmed(Data_Code_Base);
+    if (rt::File_Exists(base + number_text(m, 0) + extension) || engine::Multi_Pattern_Sequence)
+        return 0;
+    std::string format;
+    int digits = 0;
+    engine::Get_Int_Format(m, format, &digits);
+    for (int width = 8; digits < 8 && width > digits; --width)
+        if (rt::File_Exists(base + number_text(m, width) + extension)) return width;
+    return -1;
+}
+
+std::string chi2_text() {
+    return rt::Format_Text("(g12.3)", engine::Pattern_Block.Pattern_Chi2(1));
+}
+
+void write_progress_line(const std::string& data_file) {
+    std::string line;
+    if (engine::Multi_Pattern_Sequence) {
+        line = "      ## Marlinde processing sequential multi_pattern file number: " +
+               rt::Format_Text("(i3)", engine::Sequential_File_Number) + " : Chi2 = ";
+    } else {
+        line = quarnel::Padded("      ## Marlinde processing " + data_file, 59) + ": Chi2 = ";
+    }
+    screen(trimmed(line + chi2_text()));
+}
+
+void copy_results(const std::string& job, const std::string& data) {
+    const int patterns =
+        std::clamp(engine::Dimensions.Number_of_Patterns, 1, engine::Max_File_Patterns);
+    const int phases = std::clamp(engine::Phase_Flags.Nph, 0, engine::NPHT);
+    const bool multi = engine::Multi_Pattern_Sequence;
+    auto data_of = [](int i) { return trimmed(engine::Run_File_Names(i)); };
+    if (Save_PRF_Files) {
+        if (!multi)
+            copy_result(job + ".prf", data + ".prf");
+        else
+            for (int i = 1; i <= patterns; ++i)
+                copy_result(job + "_" + std::to_string(i) + ".prf", data_of(i) + ".prf");
+    }
+    if (Save_HKL_Files) {
+        for (int i = 1; i <= (multi ? patterns : 1); ++i)
+            for (int p = 1; p <= phases; ++p) {
+                const std::string ph = std::to_string(p);
+                const std::string source =
+                    multi ? job + ph + "_" + std::to_string(i) + ".hkl" : job + ph + ".hkl";
+                copy_result(source, (multi ? data_of(i) : data) + "_" + ph + ".hkl");
+            }
+    }
+    for (int p = 1; p <= phases; ++p) {
+        const std::string ph = std::to_string(p);
+        if (Save_Microstructure_Files) {
+            copy_result(job + ph + ".mic", data + "_" + ph + ".mic");
+            copy_result(job + "_strain_" + ph + ".str", data + "_strain_" + ph + ".str");
+            copy_result(job + "_size_" + ph + ".siz", data + "_size_" + ph + ".siz");
+        }
+    }
+    if (Save_DIS_Files)
+        for (int p = 1; p <= phases; ++p)
+            copy_result(job + "_" + std::to_string(p) + ".dis",
+                        data + "_" + std::to_string(p) + ".dis");
+}
+
+void run_series(const Series& series, const std::string& job, int width) {
+    const int step = series.last >= series.first ? 1 : -1;
+    const std::int64_t count = std::abs(static_cast<std::int64_t>(series.last) - series.first) + 1;
+    const std::string base = trimmed(Data_Code_Base);
+    for (std::int64_t k = 0; k < count; ++k) {
+        const int n = static_cast<int>(series.first + k * step);
+        const std::string data = base + number_text(n, width);
+        quarnel::Set_Text(engine::Run_File_Names(1), data, engine::Run_File_Name_Length);
+        if (!engine::Multi_Pattern_Sequence && !rt::File_Exists(data + series.extension)) continue;
+        quarnel::Set_Text(engine::Data_File_Extensions(1), series.extension,
+                          engine::Data_File_Extension_Length);
+        engine::Run_Job(0);
+        ++engine::Sequential_File_Number;
+        write_progress_line(data + series.extension);
+        std::error_code ec;
+        fs::remove(job + ".out", ec);
+        fs::remove(job + ".sum", ec);
+        copy_results(job, data);
+        log(std::string(80, '-'));
+    }
+}
+
+void write_end(const std::string& job) {
+    screen("");
+    screen("");
+    screen("    ");
+    if (engine::Sequential_File_Number == 0)
+        screen(" => No file processed! Check the input code for data files! ");
+    screen(
+        rt::Format_Text("(' => Number of processed files: ',i5)", engine::Sequential_File_Number));
+    screen(" => Normal end...Details in " + job + ".log file");
+    if (Wait_At_End) wait_for_enter(" => Press <Enter> to close this session ....");
+}
+
+}  // namespace
+
+bool Run_Sequential_Mode(std::string_view arguments) {
+    engine::Run_File_Names(0).clear();
+    engine::Message_Unit = engine::Log_File_Unit;
+    engine::Data_File_Extensions(1).clear();
+    engine::Sequential_File_Number = 0;
+    Series series;
+    const bool settled = quarnel::Trimmed(arguments).empty()
+                             ? settings_from_console(series)
+                             : settings_from_arguments(arguments, series);
+    if (!settled) return false;
+    const std::string job = trimmed(engine::Run_File_Names(0));
+
+    if (rt::Open_Unit(engine::Log_File_Unit, job + ".log",
+                      {rt::File_Status::Unknown, rt::File_Action::Write}) != rt::IO_OK) {
+        screen(" => Error opening file: " + job + ".log Unit:34");
+        return false;
+    }
+    write_log_head(series, job);
+    keep_starting_control_file(job);
+    screen(" ");
+    screen("");
+
+    const int width = choose_number_width(std::min(series.first, series.last), series.extension);
+    if (width < 0) {
+        screen(" => Abnormal end... Illegal format of names of data files! ");
+        wait_for_enter(" => Press <Enter> to close this session ....");
+        return true;
+    }
+    const std::string rule = "    " + std::string(76, '-');
+    screen("");
+    screen(rule);
+    screen("    -- Running Marlinde (Version 5.60 - Jan2014-ZRN QMT) in sequential mode ... ");
+    screen(rule);
+    screen("");
+
+    run_series(series, job, width);
+    write_end(job);
+    return true;
+}
+
+}  // namespace marl

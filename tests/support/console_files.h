@@ -1,0 +1,111 @@
+// Test helper: the console units run on files (what the user types, what the program shows)
+// and a scratch directory to work in, for the tests of console programs and their layers.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "numerics/runtime_units.h"
+
+namespace console_test {
+
+// Runs the console units on files: `input` is what the user types, the output is kept.
+class Console_Capture {
+  public:
+    explicit Console_Capture(std::string_view input = "") {
+        in_ = std::tmpfile();
+        out_ = std::tmpfile();
+        std::fwrite(input.data(), 1, input.size(), in_);
+        std::rewind(in_);
+        quarnel::runtime::Set_Console_Streams(in_, out_);
+    }
+    ~Console_Capture() {
+        quarnel::runtime::Set_Console_Streams(nullptr, nullptr);
+        std::fclose(in_);
+        std::fclose(out_);
+    }
+    Console_Capture(const Console_Capture&) = delete;
+    Console_Capture& operator=(const Console_Capture&) = delete;
+
+    std::string text() {
+        std::fflush(out_);
+        std::string s;
+        std::rewind(out_);
+        char buf[4096];
+        std::size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, out_)) > 0) s.append(buf, n);
+        std::fseek(out_, 0, SEEK_END);
+        return s;
+    }
+    std::vector<std::string> lines() { return split_lines(text()); }
+
+    static std::vector<std::string> split_lines(const std::string& s) {
+        std::vector<std::string> out;
+        std::size_t start = 0;
+        while (start < s.size()) {
+            std::size_t end = s.find('\n', start);
+            if (end == std::string::npos) {
+                out.push_back(s.substr(start));
+                break;
+            }
+            out.push_back(s.substr(start, end - start));
+            start = end + 1;
+        }
+        return out;
+    }
+
+  private:
+    std::FILE* in_;
+    std::FILE* out_;
+};
+
+// A fresh directory that the test works in; the previous working directory comes back after.
+class Scratch_Directory {
+  public:
+    Scratch_Directory() {
+        namespace fs = std::filesystem;
+        old_ = fs::current_path();
+        std::string templ = (fs::temp_directory_path() / "marlinde_io_XXXXXX").string();
+        dir_ = mkdtemp(templ.data());
+        fs::current_path(dir_);
+    }
+    ~Scratch_Directory() {
+        std::error_code ec;
+        quarnel::runtime::Close_All_Units();
+        std::filesystem::current_path(old_, ec);
+        std::filesystem::remove_all(dir_, ec);
+    }
+    Scratch_Directory(const Scratch_Directory&) = delete;
+    Scratch_Directory& operator=(const Scratch_Directory&) = delete;
+
+    const std::filesystem::path& path() const { return dir_; }
+
+  private:
+    std::filesystem::path old_;
+    std::filesystem::path dir_;
+};
+
+inline void Write_File(const std::filesystem::path& path, std::string_view content) {
+    std::ofstream(path, std::ios::binary) << content;
+}
+
+inline std::string Read_File(const std::filesystem::path& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+inline std::vector<std::string> File_Lines(const std::filesystem::path& path) {
+    return Console_Capture::split_lines(Read_File(path));
+}
+
+}  // namespace console_test
