@@ -11,13 +11,11 @@
 namespace quarnel {
 
 void Clear_Symmetry_Error() {
-    Symmetry_Error = false;
-    Symmetry_Error_Text.clear();
+    Symmetry_Error_State.Clear();
 }
 
 void Set_Symmetry_Error(std::string_view message) {
-    Symmetry_Error = true;
-    Set_Text(Symmetry_Error_Text, message, Error_Text_Length);
+    Symmetry_Error_State.Set(message);
 }
 
 void Reset_SpaceGroup(SpaceGroup_Record& Spg) {
@@ -80,9 +78,7 @@ class Block_Reader {
     bool Vector(Vec3& v) { return Real(v(1)) && Real(v(2)) && Real(v(3)); }
     // Bytes a count may still claim: what is left in memory, or for a unit the most that any
     // group's block can hold, so that a damaged count allocates nothing absurd.
-    std::size_t Remaining() const {
-        return unit_ >= 0 ? Stream_Limit : bytes_.size() - pos_;
-    }
+    std::size_t Remaining() const { return unit_ >= 0 ? Stream_Limit : bytes_.size() - pos_; }
 
   private:
     static constexpr std::size_t Stream_Limit = 192 * (36 + 12 + Operator_Text_Length);
