@@ -28,12 +28,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::fwrite(data, 1, size, f);
         std::fclose(f);
     }
-    rt::Open_Spec spec;
-    spec.status = rt::File_Status::Old;
-    spec.form = rt::File_Form::Unformatted;
-    spec.access = rt::File_Access::Stream;
+    rt::Open_Options options;
+    options.status = rt::File_Status::Old;
+    options.form = rt::File_Form::Unformatted;
+    options.access = rt::File_Access::Stream;
     const int unit = 77;
-    if (rt::Open_Unit(unit, path, spec) != rt::IO_OK) return 0;
+    if (rt::Open_Unit(unit, path, options) != rt::IO_OK) return 0;
     Atom_List_Record atoms;
     bool ok = true;
     while (ok) Read_Atom_List_Record(atoms, unit, ok);

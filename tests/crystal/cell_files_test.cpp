@@ -96,9 +96,9 @@ TEST(Cell_Block, ShortBlockStopsAtTheFirstIncompleteItem) {
 
 TEST(Cell_Block, WrittenAndReadThroughAStreamUnit) {
     const fs::path path = test_support::Scratch_Path("cell_block.bin");
-    runtime::Open_Spec stream{.status = runtime::File_Status::Replace,
-                              .form = runtime::File_Form::Unformatted,
-                              .access = runtime::File_Access::Stream};
+    runtime::Open_Options stream{.status = runtime::File_Status::Replace,
+                                 .form = runtime::File_Form::Unformatted,
+                                 .access = runtime::File_Access::Stream};
     const int unit = runtime::First_Free_Unit();
     ASSERT_EQ(runtime::Open_Unit(unit, path.string(), stream), runtime::IO_OK);
     const Cell_Type a = Make_Cell({5, 6, 7, 90, 100, 90});

@@ -133,9 +133,9 @@ inline std::vector<std::string> Unit_Lines(const std::string& tag,
     const fs::path path = fs::temp_directory_path() / ("marlinde_reflections_" + tag + "_" +
                                                        std::to_string(::getpid()) + ".txt");
     const int unit = quarnel::runtime::First_Free_Unit();
-    quarnel::runtime::Open_Spec spec;
-    spec.status = quarnel::runtime::File_Status::Replace;
-    quarnel::runtime::Open_Unit(unit, path.string(), spec);
+    quarnel::runtime::Open_Options options;
+    options.status = quarnel::runtime::File_Status::Replace;
+    quarnel::runtime::Open_Unit(unit, path.string(), options);
     write(unit);
     quarnel::runtime::Close_Unit(unit);
     std::ifstream in(path);

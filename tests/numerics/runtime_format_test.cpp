@@ -652,7 +652,7 @@ TEST(ListInput, EndAndErrors) {
 
 TEST(FormattedUnits, WriteAndReadBackThroughAUnit) {
     const int u = rt::First_Free_Unit();
-    rt::Open_Spec scratch;
+    rt::Open_Options scratch;
     scratch.status = rt::File_Status::Scratch;
     ASSERT_EQ(rt::Open_Unit(u, "", scratch), rt::IO_OK);
     EXPECT_EQ(rt::Write_Formatted(u, "(i3,f6.2/a)", 7, 1.25, "name"), rt::IO_OK);

@@ -218,7 +218,7 @@ TEST_F(Units, OperationsOnClosedUnitsFailCleanly) {
 
 TEST_F(Units, StreamBytesWithoutFraming) {
     std::string p = path("s.bin");
-    rt::Open_Spec stream{.form = rt::File_Form::Unformatted, .access = rt::File_Access::Stream};
+    rt::Open_Options stream{.form = rt::File_Form::Unformatted, .access = rt::File_Access::Stream};
     ASSERT_EQ(rt::Open_Unit(13, p, stream), rt::IO_OK);
     const char head[4] = {'M', 'A', 'P', '1'};
     float values[2] = {1.5f, -2.0f};

@@ -184,11 +184,11 @@ TEST(SpaceGroupBlock, HexagonalReadFromTheLowestBit) {
 TEST(SpaceGroupBlock, WrittenAndReadBackThroughAUnit) {
     const std::filesystem::path path = test_support::Scratch_Path("spg_block_test.bin");
     const int unit = runtime::First_Free_Unit();
-    runtime::Open_Spec spec;
-    spec.status = runtime::File_Status::Replace;
-    spec.form = runtime::File_Form::Unformatted;
-    spec.access = runtime::File_Access::Stream;
-    ASSERT_EQ(runtime::Open_Unit(unit, path.string(), spec), runtime::IO_OK);
+    runtime::Open_Options options;
+    options.status = runtime::File_Status::Replace;
+    options.form = runtime::File_Form::Unformatted;
+    options.access = runtime::File_Access::Stream;
+    ASSERT_EQ(runtime::Open_Unit(unit, path.string(), options), runtime::IO_OK);
     const SpaceGroup_Record g = Sample_Record();
     Write_SpaceGroup_Record(g, unit);
     Write_SpaceGroup_Record(SpaceGroup_Record{}, unit);
