@@ -120,21 +120,23 @@ bool Read_Component(std::string_view s, std::size_t& pos, int i, IMat3& rotation
     return true;
 }
 
-// An integer in three columns, "***" when it does not fit.
-std::string Integer_In_Three_Columns(int n) {
+// Appends an integer in three columns, "***" when it does not fit.
+void Append_Three_Columns(std::string& w, int n) {
     char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "%3d", n);
-    std::string s(buffer);
-    return s.size() > 3 ? std::string("***") : s;
+    const int length = std::snprintf(buffer, sizeof buffer, "%3d", n);
+    if (length > 3)
+        w.append("***");
+    else
+        w.append(buffer, static_cast<std::size_t>(length));
 }
 
-std::string Left_Adjusted(std::string_view s) {
-    const std::size_t first = s.find_first_not_of(' ');
-    return first == std::string_view::npos ? std::string() : std::string(s.substr(first));
-}
-
-std::string Operator_Component(const IMat3& rotation, const Vec3& translation, int i) {
-    std::string w;
+// Appends component i of the operator to out: the coordinate terms (+x, -y, +2z) and the
+// translation, the blanks of the integer fields removed and a leading "+" dropped. The terms
+// are built in a work text of at most 21 characters, within the 25 the component is cut at.
+void Append_Operator_Component(const IMat3& rotation, const Vec3& translation, int i,
+                               std::string& out) {
+    thread_local std::string w;
+    w.clear();
     for (int j = 1; j <= 3; ++j) {
         const int r = rotation(i, j);
         if (r == 1) {
@@ -143,7 +145,7 @@ std::string Operator_Component(const IMat3& rotation, const Vec3& translation, i
             w += '-';
         } else if (r != 0) {
             if (r > 0) w += '+';
-            w += Integer_In_Three_Columns(r);
+            Append_Three_Columns(w, r);
         } else {
             continue;
         }
@@ -151,9 +153,16 @@ std::string Operator_Component(const IMat3& rotation, const Vec3& translation, i
     }
     if (std::abs(translation(i)) > Text_Tolerance) w += Fraction_Text(translation(i));
     if (w.size() > Component_Width) w.resize(Component_Width);
-    w = Left_Adjusted(w);
-    if (!w.empty() && w[0] == '+') w.erase(0, 1);
-    return Remove_Blanks(w);
+    bool first = true;
+    for (char c : w) {
+        if (c == ' ') continue;
+        if (first && c == '+') {
+            first = false;
+            continue;
+        }
+        first = false;
+        out += c;
+    }
 }
 
 bool Holds_Coordinate(std::string_view s) {
@@ -245,11 +254,12 @@ void Parse_Operator_Text(std::string_view Text, int Start, IMat3& Rotation, Vec3
 
 void Format_Operator_Text(const IMat3& Rotation, const Vec3& Translation, std::string& Text,
                           std::size_t Length) {
-    Text = Operator_Component(Rotation, Translation, 1);
+    Text.clear();
+    Append_Operator_Component(Rotation, Translation, 1, Text);
     Text += ',';
-    Text += Operator_Component(Rotation, Translation, 2);
+    Append_Operator_Component(Rotation, Translation, 2, Text);
     Text += ',';
-    Text += Operator_Component(Rotation, Translation, 3);
+    Append_Operator_Component(Rotation, Translation, 3, Text);
     if (Text.size() > Length) Text.resize(Length);
 }
 
@@ -297,48 +307,62 @@ void Read_Generator_Text(std::string_view Text, bool& Ok, std::string* Type_Text
 
 namespace {
 
-// The term a times the coordinate letter, as written in a position text.
-std::string Position_Term(float a, char letter, bool started) {
+// Appends the term a times the coordinate letter, as written in a position text.
+void Append_Position_Term(float a, char letter, bool started, std::string& out) {
     if (std::abs(std::abs(a) - 1.0f) <= Text_Tolerance) {
-        std::string term = a < 0 ? "-" : started ? "+" : "";
-        return term + letter;
+        if (a < 0)
+            out += '-';
+        else if (started)
+            out += '+';
+        out += letter;
+        return;
     }
-    std::string s = Left_Adjusted(Fraction_Text(a));
-    if (!started && !s.empty() && s[0] == '+') s.erase(0, 1);
+    const std::string text = Fraction_Text(a);
+    std::string_view s = text;
+    s.remove_prefix(std::min(s.find_first_not_of(' '), s.size()));
+    if (!started && !s.empty() && s[0] == '+') s.remove_prefix(1);
     const std::size_t slash = s.find('/');
-    if (slash == std::string::npos) return s + letter;
+    if (slash == std::string_view::npos) {
+        out += s;
+        out += letter;
+        return;
+    }
     // The letter stands at the numerator: x/2 for 1/2, 2x/3 for 2/3.
     const std::size_t digits = !s.empty() && (s[0] == '+' || s[0] == '-') ? 1 : 0;
-    if (s.compare(digits, slash - digits, "1") == 0)
-        return s.substr(0, digits) + letter + s.substr(slash);
-    return s.substr(0, slash) + letter + s.substr(slash);
+    out += s.substr(0, digits);
+    if (s.substr(digits, slash - digits) != "1") out += s.substr(digits, slash - digits);
+    out += letter;
+    out += s.substr(slash);
 }
 
 }  // namespace
 
 void Format_Position_Text(const Mat3& Matrix, const Vec3& Translation, std::string& Text,
                           std::size_t Length) {
-    std::string out;
+    thread_local std::string out;
+    out.clear();
     for (int i = 1; i <= 3; ++i) {
         bool started = false;
         for (int j = 1; j <= 3; ++j) {
             const float a = Matrix(i, j);
             if (a == 0.0f) continue;
-            out += Position_Term(a, Coordinate_Names[j - 1], started);
+            Append_Position_Term(a, Coordinate_Names[j - 1], started, out);
             started = true;
         }
         const float t = Translation(i);
         if (!(std::abs(t) <= Text_Tolerance && started)) {
-            std::string s = Fraction_Text(t);
+            const std::string s = Fraction_Text(t);
             const float row_sum =
                 std::abs(Matrix(i, 1)) + std::abs(Matrix(i, 2)) + std::abs(Matrix(i, 3));
-            if (row_sum <= 3.0f * Text_Tolerance && !s.empty() && s[0] == '+') s.erase(0, 1);
-            out += s;
+            const bool drop_plus = row_sum <= 3.0f * Text_Tolerance && !s.empty() && s[0] == '+';
+            out.append(s, drop_plus ? 1 : 0);
         }
         if (i < 3) out += ", ";
     }
     if (out.size() > Length) out.resize(Length);
-    Text = Remove_Blanks(out);
+    Text.clear();
+    for (char c : out)
+        if (c != ' ') Text += c;
 }
 
 }  // namespace quarnel

@@ -10,6 +10,7 @@
 
 #include "numerics/runtime_units.h"
 #include "support/scratch_files.h"
+#include "symmetry/symmetry_construct.h"
 
 namespace quarnel {
 namespace {
@@ -91,6 +92,17 @@ TEST(SpaceGroupRecord, ClearedStateOfBothRecords) {
     EXPECT_FALSE(g.Operator_Texts.allocated());
     EXPECT_EQ(g.Wyckoff_Info, Wyckoff_Record{});
     EXPECT_EQ(g.Asym_Unit, (Mat<float, 3, 2>{}));
+    // Every field, the texts outside the block among them, as a new record holds it.
+    EXPECT_EQ(Encode_SpaceGroup_Block(g), Encode_SpaceGroup_Block(SpaceGroup_Record{}));
+    for (const std::string* text : {&g.Gen_Hall_Symbol, &g.Setting_Type, &g.Lattice_Symbol,
+                                    &g.Bravais_Lattice, &g.Centre_Text})
+        EXPECT_TRUE(text->empty()) << *text;
+    // A complete group with its Wyckoff positions, reset.
+    Set_SpaceGroup("F d -3 m:1", g);
+    ASSERT_GT(g.Wyckoff_Info.Num_Sites, 0);
+    Reset_SpaceGroup(g);
+    EXPECT_EQ(g.Wyckoff_Info, Wyckoff_Record{});
+    EXPECT_EQ(Encode_SpaceGroup_Block(g), Encode_SpaceGroup_Block(SpaceGroup_Record{}));
 
     NonConv_SpaceGroup_Record n;
     n.Num_Lattice_Points = 4;
