@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <ostream>
 #include <string>
 
 #include "cell_test_support.h"
@@ -20,16 +21,18 @@ struct Named_Cell {
     Params cell;
 };
 
+// The parameter as test listings show it: the cell's name, not the bytes of the record.
+void PrintTo(const Named_Cell& c, std::ostream* os) {
+    *os << c.name;
+}
+
 const Named_Cell Test_Cells[] = {
-    {"Cubic", {10, 10, 10, 90, 90, 90}},
-    {"Tetragonal", {4.5, 4.5, 7.2, 90, 90, 90}},
-    {"Hexagonal", {3.2, 3.2, 5.2, 90, 90, 120}},
-    {"Monoclinic", {5, 6, 7, 90, 100, 90}},
-    {"Triclinic", {5.1, 6.3, 7.7, 77, 103, 112}},
-    {"Rhombohedral", {4, 4, 4, 60, 60, 60}},
+    {"Cubic", {10, 10, 10, 90, 90, 90}},          {"Tetragonal", {4.5, 4.5, 7.2, 90, 90, 90}},
+    {"Hexagonal", {3.2, 3.2, 5.2, 90, 90, 120}},  {"Monoclinic", {5, 6, 7, 90, 100, 90}},
+    {"Triclinic", {5.1, 6.3, 7.7, 77, 103, 112}}, {"Rhombohedral", {4, 4, 4, 60, 60, 60}},
 };
 
-class Cell_Identities : public ::testing::TestWithParam<std::tuple<Named_Cell, const char*>> {};
+class Cell_Identities : public ::testing::TestWithParam<std::tuple<Named_Cell, std::string>> {};
 
 // Test names such as Cubic_FrameC: the cell and the Cartesian-frame letter.
 std::string Cell_Test_Name(const ::testing::TestParamInfo<Cell_Identities::ParamType>& info) {
@@ -105,7 +108,7 @@ TEST_P(Cell_Identities, FrameAxesLieWhereTheLetterSays) {
 
 INSTANTIATE_TEST_SUITE_P(Cells, Cell_Identities,
                          ::testing::Combine(::testing::ValuesIn(Test_Cells),
-                                            ::testing::Values("C", "A")),
+                                            ::testing::Values(std::string("C"), std::string("A"))),
                          Cell_Test_Name);
 
 TEST(Setup_Cell_Metrics, DSpacingsMatchTheClosedForms) {
