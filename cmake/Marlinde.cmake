@@ -92,7 +92,10 @@ function(engine_tests folder)
         return()
     endif()
     string(REPLACE "/" "_" name ${folder})
-    marlinde_test_executable(test_engine_${name}
-                             LIBS ${ET_LIBS} marlinde_engine marlinde_run_io_console
-                             DEFINITIONS EXAMPLES_DIR="${CMAKE_SOURCE_DIR}/examples")
+    # The engine and its layer use each other: the linker rescans the pair until neither
+    # leaves a symbol open, whichever engine object a later library makes it take.
+    marlinde_test_executable(
+        test_engine_${name}
+        LIBS ${ET_LIBS} "$<LINK_GROUP:RESCAN,marlinde_engine,marlinde_run_io_console>"
+        DEFINITIONS EXAMPLES_DIR="${CMAKE_SOURCE_DIR}/examples")
 endfunction()

@@ -35,6 +35,19 @@ constexpr int Max_Command_Lines = 20;     // COMMANDS lines of a phase
 constexpr int Max_Symmetry_Lines = 7680;  // stored symmetry lines of a phase
 constexpr int Max_Centring_Vectors = 48;  // centring (anti)translations of a phase
 constexpr int Max_Bkg_Profiles = 10;      // additional background profiles of a pattern
+constexpr int Max_Mag_Domain_Sets = 3;    // magnetic-domain sets of a job
+constexpr int Max_Mag_Domains = 24;       // domains of a magnetic-domain set
+constexpr int Max_Atom_Waves = 6;         // displacement waves of an atom of a modulated phase
+constexpr int Max_SASH_Records = 100;     // symmetry-adapted spherical-harmonic records
+constexpr int Max_SASH_Terms = 12;        // terms of one such record
+constexpr int Max_Special_Reflections = 200;  // special reflections of a phase in a pattern
+
+// Limits of the phase-block records.
+// hkl conditions of the peak-shift and the size model
+constexpr int Max_Shift_Conditions = 10;
+constexpr int Max_Size_Conditions = 9;
+// special reflections the table holds at least, for each phase and pattern
+constexpr int Min_Special_Reflections = 200;
 
 static_assert(NPATT >= 1 && NPATT <= 80, "the pattern limit lies between 1 and 80");
 

@@ -33,6 +33,8 @@ struct Run_Controls_General {
     std::int32_t ISwap = 0;
     std::int32_t Current_Cycle = 0;
     std::int32_t Divergence_Test = 0;  // the reader sets it to 1 after the reset
+    // some phase is described by symmetry modes
+    bool Symmetry_Mode_Switch = false;
 };
 
 // Reset by Reset_Pattern_Defaults.
@@ -66,6 +68,8 @@ struct Run_Controls_Parameters {
 struct Run_Controls_Work {
     quarnel::Vec<float, 6> Work_Cell{};  // the reader's current cell a, b, c, alpha, beta, gamma
     quarnel::Mat<float, 3> Work_Metric{};
+    // kappa0 .. kappa9 of the time-of-flight cylinder absorption, set by Set_Cylinder_Absorption
+    quarnel::Vec<float, 10> Cylinder_Abs_Coeffs{};
 };
 
 // Never reset: the reader sets them itself, or they carry over from the previous job.
@@ -75,6 +79,10 @@ struct Run_Controls_Kept {
     bool Single_Pattern_Form = true;
     bool Opt_Flag = false;
     bool Aut_Flag = false;
+    // The code cells hold multipliers and the parameter-number tables the numbers.
+    bool Codes_Decoded = false;
+    // Highest refinable-parameter number in use; new numbers are allotted above it.
+    std::int32_t Highest_Param_Number = 0;
     bool Debug_Listing = false;
     std::int32_t Debug_Unit = 0;
     // Global optimisation values that a control file without such records leaves as they were.
