@@ -35,13 +35,19 @@ class Phase_Fixture : public ::testing::Test {
         dir_ = std::filesystem::temp_directory_path() / name;
         std::filesystem::create_directories(dir_);
         engine::Reset_Job_Defaults();
+        // The table of special reflections outlives a job; a fresh job starts without it.
+        auto& special = engine::Reflection_Arrays.Special_Reflections;
+        if (special.is_allocated()) {
+            engine::Array_Memory_Total -= special.counted_bytes();
+            special.release();
+        }
         engine::Dimensions.Number_of_Patterns = 1;
         engine::Dimensions.MaxREFLX = 20000;
         quarnel::Reset_FindFMT();
         quarnel::FindFMT_Error_Code = 0;
-        rt::Open_Spec spec;
-        spec.status = rt::File_Status::Replace;
-        ASSERT_EQ(rt::Open_Unit(Message_Test_Unit, (dir_ / "messages.txt").string(), spec), 0);
+        rt::Open_Options how;
+        how.status = rt::File_Status::Replace;
+        ASSERT_EQ(rt::Open_Unit(Message_Test_Unit, (dir_ / "messages.txt").string(), how), 0);
         engine::Message_Unit = Message_Test_Unit;
     }
 
@@ -64,10 +70,10 @@ class Phase_Fixture : public ::testing::Test {
     void Feed(std::string_view text) {
         const std::string path = Write_File("fragment.zid", text);
         rt::Close_Unit(1);
-        rt::Open_Spec spec;
-        spec.status = rt::File_Status::Old;
-        spec.action = rt::File_Action::Read;
-        ASSERT_EQ(rt::Open_Unit(1, path, spec), 0);
+        rt::Open_Options how;
+        how.status = rt::File_Status::Old;
+        how.action = rt::File_Action::Read;
+        ASSERT_EQ(rt::Open_Unit(1, path, how), 0);
     }
 
     // The next line of the control file after the readers are done (blank at its end).
