@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "numerics/array.h"
 #include "numerics/math_core.h"
@@ -79,6 +80,18 @@ void Householder_Reduce(M& a, int n, D& d, E& e) {
         }
         d(i) = h;
     }
+}
+
+// Householder_Reduce on contiguous work storage, d and e from their first element: the same
+// operations on every element in the same order, taken down the columns.
+void Householder_Reduce_Block(const Work_Block<float>& a, int n, float* d, float* e, bool with_q);
+
+template <bool with_q, class D, class E>
+void Householder_Reduce(Work_Block<float>& a, int n, D& d, E& e) {
+    std::vector<float> dv(static_cast<std::size_t>(n)), ev(static_cast<std::size_t>(n));
+    Householder_Reduce_Block(a, n, dv.data(), ev.data(), with_q);
+    for (int i = 2; i <= n; ++i) d(i) = dv[static_cast<std::size_t>(i - 1)];
+    for (int i = 1; i <= n; ++i) e(i) = ev[static_cast<std::size_t>(i - 1)];
 }
 
 // a(k, j) = a(k, j) - g a(k, i) for k = 1..l.
