@@ -1,11 +1,15 @@
 #include "symmetry/symmetry_texts.h"
 
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 #include "numerics/algebra3d.h"
 #include "numerics/fixed_text.h"
+#include "numerics/math_core.h"
 #include "numerics/math_predicates.h"
 #include "numerics/strings_core.h"
 #include "numerics/strings_expr.h"
@@ -20,11 +24,27 @@ constexpr std::size_t Fraction_Width = 6;
 constexpr std::size_t Component_Width = 25;
 constexpr char Coordinate_Names[3] = {'x', 'y', 'z'};
 
-// A value as a signed fraction in the six columns that the operator writers give it.
-std::string Fraction_Text(float value) {
-    std::string text;
-    Format_Fraction_2Digit(value, text, static_cast<int>(Fraction_Width));
-    return text;
+// A value as a signed fraction in the six columns that the operator writers give it. The texts
+// of a group repeat a handful of values, and the search for the fraction is the costly part of
+// writing them: the last texts are kept by the bits of the value and of the general tolerance,
+// the only things the text depends on.
+const std::string& Fraction_Text(float value) {
+    struct Entry {
+        std::uint32_t value = 0, tolerance = 0;
+        bool used = false;
+        std::string text;
+    };
+    thread_local std::array<Entry, 64> kept;
+    std::uint32_t v = 0, t = 0;
+    std::memcpy(&v, &value, sizeof v);
+    std::memcpy(&t, &Math_Tolerance, sizeof t);
+    Entry& e = kept[((v ^ (v >> 15) ^ t) * 2654435761u) >> 26];
+    if (e.used && e.value == v && e.tolerance == t) return e.text;
+    Format_Fraction_2Digit(value, e.text, static_cast<int>(Fraction_Width));
+    e.value = v;
+    e.tolerance = t;
+    e.used = true;
+    return e.text;
 }
 
 // Column 1, 2, 3 of the coordinate letter x, y, z in either case; 0 for any other character.
@@ -317,7 +337,7 @@ void Append_Position_Term(float a, char letter, bool started, std::string& out) 
         out += letter;
         return;
     }
-    const std::string text = Fraction_Text(a);
+    const std::string& text = Fraction_Text(a);
     std::string_view s = text;
     s.remove_prefix(std::min(s.find_first_not_of(' '), s.size()));
     if (!started && !s.empty() && s[0] == '+') s.remove_prefix(1);
@@ -351,7 +371,7 @@ void Format_Position_Text(const Mat3& Matrix, const Vec3& Translation, std::stri
         }
         const float t = Translation(i);
         if (!(std::abs(t) <= Text_Tolerance && started)) {
-            const std::string s = Fraction_Text(t);
+            const std::string& s = Fraction_Text(t);
             const float row_sum =
                 std::abs(Matrix(i, 1)) + std::abs(Matrix(i, 2)) + std::abs(Matrix(i, 3));
             const bool drop_plus = row_sum <= 3.0f * Text_Tolerance && !s.empty() && s[0] == '+';
