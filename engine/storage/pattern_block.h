@@ -333,6 +333,9 @@ struct Engine_Pattern_Block : Fixed_Block {
     // 80 characters
     Member<std::string, 1> Flux_Histogram_File{
         this, "Flux_Histogram_File", {Per_Pattern}, Not_Reset};
+    // The Num_Sets intensity files of a single-crystal or Laue pattern, 80 characters each.
+    Member<std::string, 2> Intensity_File_Names{
+        this, "Intensity_File_Names", {Max_Intensity_Sets, Per_Pattern}, Not_Reset};
 
     // The Friedel mode of the phase in the pattern (below 2 in absolute value with Irf 4 or -4:
     // the structure factors are not Friedel-averaged).
