@@ -85,11 +85,11 @@ void Read_Control_File(benchmark::State& state) {
     const int phases = static_cast<int>(state.range(0));
     const int atoms = static_cast<int>(state.range(1));
     Scratch_Job job(phases, atoms);
-    rt::Open_Spec spec;
-    spec.status = rt::File_Status::Old;
-    spec.action = rt::File_Action::Read;
+    rt::Open_Options how;
+    how.status = rt::File_Status::Old;
+    how.action = rt::File_Action::Read;
     for (auto _ : state) {
-        rt::Open_Unit(1, "job.zid", spec);
+        rt::Open_Unit(1, "job.zid", how);
         engine::Read_ZID_File();
         if (quarnel::FindFMT_Error_Code != 0) {
             state.SkipWithError(quarnel::FindFMT_Messages.lines(1).c_str());

@@ -1,7 +1,10 @@
 // Timings of the Fourier transforms: one-dimensional lines of 2^16 points by the radix-2 and the
-// mixed-radix routines, and the density-map transform of 64^3 points.
+// mixed-radix routines, lines of awkward lengths (one of them prime) and the density-map
+// transform of 64^3 points. Every iteration transforms a fresh copy of the same data: repeated
+// transforms of their own results would grow without bound or shrink towards subnormal numbers.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <complex>
 #include <random>
 
@@ -23,9 +26,11 @@ void fill_random(A& a) {
 
 void BM_Radix2_InPlace(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    Array<cf, 1> a(n);
-    fill_random(a);
+    Array<cf, 1> input(n);
+    fill_random(input);
+    Array<cf, 1> a = input;
     for (auto _ : state) {
+        std::copy(input.begin(), input.end(), a.begin());
         FFT_Radix2_InPlace(a);
         benchmark::DoNotOptimize(a.data());
     }
@@ -35,16 +40,23 @@ BENCHMARK(BM_Radix2_InPlace)->Arg(1 << 16)->Unit(benchmark::kMicrosecond);
 
 void BM_Mixed_Radix_1D(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    Array<cf, 1> a(n);
-    fill_random(a);
+    Array<cf, 1> input(n);
+    fill_random(input);
+    Array<cf, 1> a = input;
     const Array<int, 1> shape{n};
     for (auto _ : state) {
+        std::copy(input.begin(), input.end(), a.begin());
         FFT_Mixed_Radix(a, shape);
         benchmark::DoNotOptimize(a.data());
     }
     state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(BM_Mixed_Radix_1D)->Arg(1 << 16)->Arg(3 * 5 * 7 * 9 * 16)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Mixed_Radix_1D)
+    ->Arg(1 << 16)
+    ->Arg(3 * 5 * 7 * 9 * 16)
+    ->Arg(10007)
+    ->Arg(2 * 3 * 1667)
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_FFT_1D_Complex(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
@@ -60,10 +72,12 @@ BENCHMARK(BM_FFT_1D_Complex)->Arg(1 << 16)->Unit(benchmark::kMicrosecond);
 
 void BM_FFT_3D_Map(benchmark::State& state) {
     const int l = static_cast<int>(state.range(0));
-    Array<cf, 3> map(l, l, l);
-    fill_random(map);
+    Array<cf, 3> input(l, l, l);
+    fill_random(input);
+    Array<cf, 3> map = input;
     int error = 0;
     for (auto _ : state) {
+        std::copy(input.begin(), input.end(), map.begin());
         FFT_3D_Map(map, -1, error);
         benchmark::DoNotOptimize(map.data());
     }
@@ -73,10 +87,12 @@ BENCHMARK(BM_FFT_3D_Map)->Arg(64)->Unit(benchmark::kMillisecond);
 
 void BM_FFT_3D_Complex(benchmark::State& state) {
     const int l = static_cast<int>(state.range(0));
-    Array<cf, 3> map(l, l, l);
-    fill_random(map);
+    Array<cf, 3> input(l, l, l);
+    fill_random(input);
+    Array<cf, 3> map = input;
     const Array<int, 1> shape{l, l, l};
     for (auto _ : state) {
+        std::copy(input.begin(), input.end(), map.begin());
         FFT_Mixed_Radix(map, shape);
         benchmark::DoNotOptimize(map.data());
     }

@@ -1,4 +1,5 @@
-// Timings of the dense linear algebra of the general mathematics on 200 x 200 matrices.
+// Timings of the dense linear algebra of the general mathematics on matrices of order 200 to
+// 500, the sizes of the normal matrices of a refinement.
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -10,8 +11,6 @@
 namespace {
 
 using quarnel::Array;
-
-constexpr int Order = 200;
 
 // A random matrix with entries in [-1, 1]; symmetric when asked.
 Array<float, 2> Random_Matrix(int n, bool symmetric) {
@@ -27,6 +26,7 @@ Array<float, 2> Random_Matrix(int n, bool symmetric) {
 }
 
 void BM_Invert_Matrix_LU(benchmark::State& state) {
+    const int Order = static_cast<int>(state.range(0));
     const Array<float, 2> a = Random_Matrix(Order, false);
     Array<float, 2> inverse(Order, Order);
     bool singular = false;
@@ -36,9 +36,10 @@ void BM_Invert_Matrix_LU(benchmark::State& state) {
     }
     if (singular) state.SkipWithError("matrix reported singular");
 }
-BENCHMARK(BM_Invert_Matrix_LU)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Invert_Matrix_LU)->Arg(200)->Arg(300)->Arg(500)->Unit(benchmark::kMillisecond);
 
 void BM_Diagonalize_SYMM_Values(benchmark::State& state) {
+    const int Order = static_cast<int>(state.range(0));
     const Array<float, 2> a = Random_Matrix(Order, true);
     Array<float, 1> e(Order);
     for (auto _ : state) {
@@ -46,9 +47,10 @@ void BM_Diagonalize_SYMM_Values(benchmark::State& state) {
         benchmark::DoNotOptimize(e.data());
     }
 }
-BENCHMARK(BM_Diagonalize_SYMM_Values)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Diagonalize_SYMM_Values)->Arg(200)->Arg(300)->Arg(500)->Unit(benchmark::kMillisecond);
 
 void BM_Diagonalize_SYMM_Vectors(benchmark::State& state) {
+    const int Order = static_cast<int>(state.range(0));
     const Array<float, 2> a = Random_Matrix(Order, true);
     Array<float, 1> e(Order);
     Array<float, 2> r(Order, Order);
@@ -57,6 +59,6 @@ void BM_Diagonalize_SYMM_Vectors(benchmark::State& state) {
         benchmark::DoNotOptimize(r.data());
     }
 }
-BENCHMARK(BM_Diagonalize_SYMM_Vectors)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Diagonalize_SYMM_Vectors)->Arg(200)->Arg(300)->Arg(500)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -4,16 +4,18 @@
 // generated.
 #include <benchmark/benchmark.h>
 
-#include "../tests/crystal/reflection_test_support.h"
+#include "crystal/cell_core.h"
 #include "crystal/reflection_generation.h"
+#include "support/group_builder.h"
 
 using namespace quarnel;
 
 namespace {
 
 void Run_Unique(benchmark::State& state, int number, float a) {
-    const SpaceGroup_Record g = reflection_test::Standard_Group(number);
-    const Cell_Type cell = reflection_test::Make_Cell(a, a, a);
+    const SpaceGroup_Record g = group_builder::Tabulated_Group(number);
+    Cell_Type cell;
+    Setup_Cell_Metrics({{a, a, a}}, {{90.0f, 90.0f, 90.0f}}, cell);
     Array<Reflection_Short_Record, 1> list(400000);
     int n = 0;
     for (auto _ : state) {

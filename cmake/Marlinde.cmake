@@ -27,20 +27,59 @@ function(quarnel_library group)
     target_link_libraries(quarnel INTERFACE ${target})
 endfunction()
 
+# The precompiled GoogleTest header that every test executable reuses, built once with the
+# options of the test executables.
+function(marlinde_gtest_pch)
+    if(TARGET marlinde_gtest_pch)
+        return()
+    endif()
+    set(source ${CMAKE_BINARY_DIR}/marlinde_gtest_pch.cpp)
+    if(NOT EXISTS ${source})
+        file(WRITE ${source} "// Host of the precompiled GoogleTest header.\n")
+    endif()
+    add_library(marlinde_gtest_pch OBJECT ${source})
+    target_link_libraries(marlinde_gtest_pch PRIVATE GTest::gtest)
+    marlinde_test_options(marlinde_gtest_pch)
+    target_precompile_headers(marlinde_gtest_pch PRIVATE <gtest/gtest.h>)
+endfunction()
+
+# Options of the test code: optimised builds (the release and the sanitizer builds) compile it
+# at -O1, which halves the build time of the GoogleTest-heavy sources and keeps the sanitizers'
+# reports precise; the library and the engine keep their optimisation.
+function(marlinde_test_options target)
+    if(CMAKE_BUILD_TYPE STREQUAL "Release")
+        target_compile_options(${target} PRIVATE -O1)
+    endif()
+endfunction()
+
+# One GoogleTest executable from the sources of the current directory, each test a CTest test of
+# its own, and the whole executable once more as one test with its tests in random order
+# (<target>.shuffled), so that state one test leaves behind for another is found.
+function(marlinde_test_executable target)
+    cmake_parse_arguments(MT "" "" "LIBS;DEFINITIONS" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    marlinde_gtest_pch()
+    add_executable(${target} ${sources})
+    target_link_libraries(${target} PRIVATE ${MT_LIBS} GTest::gtest GTest::gtest_main)
+    target_compile_definitions(${target} PRIVATE TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
+                                                 ${MT_DEFINITIONS})
+    target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+    marlinde_test_options(${target})
+    target_precompile_headers(${target} REUSE_FROM marlinde_gtest_pch)
+    gtest_discover_tests(${target} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+                         DISCOVERY_TIMEOUT 60)
+    add_test(NAME ${target}.shuffled COMMAND ${target} --gtest_shuffle
+             WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${target}.shuffled PROPERTIES LABELS shuffled)
+endfunction()
+
 # quarnel_tests(<dir> LIBS <target>...)
 # One GoogleTest executable per test directory. Fixture files beside the tests are found
 # through the TEST_DATA_DIR definition.
 function(quarnel_tests dir)
     cmake_parse_arguments(QT "" "" "LIBS" ${ARGN})
-    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     string(REPLACE "/" "_" name ${dir})
-    set(target test_${name})
-    add_executable(${target} ${sources})
-    target_link_libraries(${target} PRIVATE ${QT_LIBS} GTest::gtest GTest::gtest_main)
-    target_compile_definitions(${target} PRIVATE TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
-    target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-    gtest_discover_tests(${target} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-                         DISCOVERY_TIMEOUT 60)
+    marlinde_test_executable(test_${name} LIBS ${QT_LIBS})
 endfunction()
 
 # engine_tests(<folder> [LIBS <target>...])
@@ -53,19 +92,12 @@ function(engine_tests folder)
         return()
     endif()
     string(REPLACE "/" "_" name ${folder})
-    set(target test_engine_${name})
-    add_executable(${target} ${sources})
     # The engine and its layer use each other: the linker rescans the pair until neither
     # leaves a symbol open, whichever engine object a later library makes it take.
-    target_link_libraries(
-        ${target} PRIVATE ${ET_LIBS}
-                          "$<LINK_GROUP:RESCAN,marlinde_engine,marlinde_run_io_console>"
-                          GTest::gtest GTest::gtest_main)
-    target_compile_definitions(${target} PRIVATE TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
-                                                 EXAMPLES_DIR="${CMAKE_SOURCE_DIR}/examples")
-    target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-    gtest_discover_tests(${target} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-                         DISCOVERY_TIMEOUT 60)
+    marlinde_test_executable(
+        test_engine_${name}
+        LIBS ${ET_LIBS} "$<LINK_GROUP:RESCAN,marlinde_engine,marlinde_run_io_console>"
+        DEFINITIONS EXAMPLES_DIR="${CMAKE_SOURCE_DIR}/examples")
 endfunction()
 
 # windowed_tests(<dir> LIBS <target>...)

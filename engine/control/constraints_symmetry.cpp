@@ -31,10 +31,10 @@ std::optional<int> Open_Debug_Listing() {
     const int unit = rt::First_Free_Unit();
     if (unit < 1) return std::nullopt;
     const std::string name = Trimmed(Run_File_Names(0)) + "_debug.inf";
-    rt::Open_Spec spec;
-    spec.status = rt::File_Status::Replace;
-    spec.action = rt::File_Action::Write;
-    if (rt::Open_Unit(unit, name, spec) != rt::IO_OK) return std::nullopt;
+    rt::Open_Options how;
+    how.status = rt::File_Status::Replace;
+    how.action = rt::File_Action::Write;
+    if (rt::Open_Unit(unit, name, how) != rt::IO_OK) return std::nullopt;
     const std::string rule = "    " + std::string(65, '-');
     rt::Write_Line(unit, rule);
     rt::Write_Line(

@@ -128,10 +128,10 @@ bool Half_Width_Record(const Phase_Pattern& pp, bool scale_form) {
 void Check_Cell_Against_File(const Phase_Pattern& pp) {
     const std::string name(quarnel::Trimmed(Pattern_Block.Phase_Hkl_File(pp.n, pp.p)));
     if (name.empty()) return;
-    rt::Open_Spec spec;
-    spec.status = rt::File_Status::Old;
-    spec.action = rt::File_Action::Read;
-    if (rt::Open_Unit(Cell_Check_Unit, name, spec) != rt::IO_OK) {
+    rt::Open_Options how;
+    how.status = rt::File_Status::Old;
+    how.action = rt::File_Action::Read;
+    if (rt::Open_Unit(Cell_Check_Unit, name, how) != rt::IO_OK) {
         Show_Stop_Warning(" => Error opening the file " + name + " when checking cell parameters",
                           1);
         return;

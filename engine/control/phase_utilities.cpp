@@ -74,10 +74,10 @@ void Read_Spr_File(std::string_view file_name) {
     const std::string path = Has_Extension(name) ? name : name + ".spr";
     int unit = 0;
     quarnel::Find_Free_Unit(unit);
-    rt::Open_Spec spec;
-    spec.status = rt::File_Status::Old;
-    spec.action = rt::File_Action::Read;
-    if (unit < 1 || rt::Open_Unit(unit, path, spec) != rt::IO_OK) {
+    rt::Open_Options how;
+    how.status = rt::File_Status::Old;
+    how.action = rt::File_Action::Read;
+    if (unit < 1 || rt::Open_Unit(unit, path, how) != rt::IO_OK) {
         phase_reading::Set_Error(100,
                                  " Error reading the profile intensity file: " + name + ".spr");
         return;

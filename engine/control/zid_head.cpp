@@ -34,10 +34,10 @@ std::string_view from_column(std::string_view line, std::size_t column) {
 }
 
 bool open_debug_listing() {
-    rt::Open_Spec spec;
-    spec.status = rt::File_Status::Replace;
-    spec.action = rt::File_Action::ReadWrite;
-    return rt::Open_Unit(Debug_Listing_Unit, "debug_ZID.lst", spec) == rt::IO_OK;
+    rt::Open_Options how;
+    how.status = rt::File_Status::Replace;
+    how.action = rt::File_Action::ReadWrite;
+    return rt::Open_Unit(Debug_Listing_Unit, "debug_ZID.lst", how) == rt::IO_OK;
 }
 
 // The NPATT line: the count from columns 6 to 15, the pattern flags from column 15 on.

@@ -39,10 +39,10 @@ void check_against_reflection_files(int n, std::string& symbol) {
     for (int k = 1; k <= Dimensions.Number_of_Patterns; ++k) {
         const std::string name(quarnel::Trimmed(Pattern_Block.Phase_Hkl_File(n, k)));
         if (name.empty()) continue;
-        rt::Open_Spec spec;
-        spec.status = rt::File_Status::Old;
-        spec.action = rt::File_Action::Read;
-        if (rt::Open_Unit(Hkl_Check_Unit, name, spec) != rt::IO_OK)
+        rt::Open_Options how;
+        how.status = rt::File_Status::Old;
+        how.action = rt::File_Action::Read;
+        if (rt::Open_Unit(Hkl_Check_Unit, name, how) != rt::IO_OK)
             Show_Stop_Warning(" => Error opening the file " + name + " when checking space group",
                               1);
         std::string first, second;

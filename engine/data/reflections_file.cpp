@@ -181,10 +181,10 @@ void open_file(int n, int p, Reflection_File& file) {
     const std::string given(quarnel::Trimmed(Pattern_Block.Phase_Hkl_File(p, n)));
     if (!given.empty()) {
         rt::Close_Unit(File_Unit);
-        rt::Open_Spec spec;
-        spec.status = rt::File_Status::Old;
-        spec.action = rt::File_Action::Read;
-        if (rt::Open_Unit(File_Unit, given, spec) != rt::IO_OK) {
+        rt::Open_Options how;
+        how.status = rt::File_Status::Old;
+        how.action = rt::File_Action::Read;
+        if (rt::Open_Unit(File_Unit, given, how) != rt::IO_OK) {
             Show_Stop_Warning(" => Error opening the file " + given, 1);
         }
         rt::Write_Line(Listing, " => Reflections file name: " + given);

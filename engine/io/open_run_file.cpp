@@ -16,14 +16,14 @@ namespace rt = quarnel::runtime;
 
 namespace {
 
-const rt::Open_Spec Kept_Read_Write{rt::File_Status::Unknown, rt::File_Action::ReadWrite};
-const rt::Open_Spec Old_Read_Write{rt::File_Status::Old, rt::File_Action::ReadWrite};
-const rt::Open_Spec Old_Read{rt::File_Status::Old, rt::File_Action::Read,
-                             rt::File_Position::Rewind};
-const rt::Open_Spec Old_Append{rt::File_Status::Old, rt::File_Action::Write,
-                               rt::File_Position::Append};
-const rt::Open_Spec Replaced_Write{rt::File_Status::Replace, rt::File_Action::Write};
-const rt::Open_Spec Replaced_Read_Write{rt::File_Status::Replace, rt::File_Action::ReadWrite};
+const rt::Open_Options Kept_Read_Write{rt::File_Status::Unknown, rt::File_Action::ReadWrite};
+const rt::Open_Options Old_Read_Write{rt::File_Status::Old, rt::File_Action::ReadWrite};
+const rt::Open_Options Old_Read{rt::File_Status::Old, rt::File_Action::Read,
+                                rt::File_Position::Rewind};
+const rt::Open_Options Old_Append{rt::File_Status::Old, rt::File_Action::Write,
+                                  rt::File_Position::Append};
+const rt::Open_Options Replaced_Write{rt::File_Status::Replace, rt::File_Action::Write};
+const rt::Open_Options Replaced_Read_Write{rt::File_Status::Replace, rt::File_Action::ReadWrite};
 
 bool is_pattern(int pattern) {
     return pattern >= 1 && pattern <= Max_File_Patterns;
@@ -51,19 +51,19 @@ void set_suffix(int pattern) {
         File_Suffix = pattern > 0 ? "_" + std::to_string(pattern).substr(0, 3) : "_";
 }
 
-bool try_open(int unit, const std::string& name, const rt::Open_Spec& spec) {
+bool try_open(int unit, const std::string& name, const rt::Open_Options& spec) {
     Current_File_Name = name;
     Current_File_Unit = unit;
     return rt::Open_Unit(unit, name, spec) == rt::IO_OK;
 }
 
-bool try_names(int unit, std::initializer_list<std::string> names, const rt::Open_Spec& spec) {
+bool try_names(int unit, std::initializer_list<std::string> names, const rt::Open_Options& spec) {
     for (const auto& name : names)
         if (try_open(unit, name, spec)) return true;
     return false;
 }
 
-void open_or_report(int unit, const std::string& name, const rt::Open_Spec& spec) {
+void open_or_report(int unit, const std::string& name, const rt::Open_Options& spec) {
     if (!try_open(unit, name, spec)) Report_Open_Error(unit);
 }
 

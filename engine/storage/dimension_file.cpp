@@ -99,7 +99,7 @@ void Read_Dimension_File() {
         Adopt_Standard_Dimensions();
         return;
     }
-    rt::Open_Spec spec;
+    rt::Open_Options spec;
     spec.status = rt::File_Status::Old;
     spec.action = rt::File_Action::Read;
     if (rt::Open_Unit(Dimension_Unit, path, spec) != rt::IO_OK) {

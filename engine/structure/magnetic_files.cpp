@@ -49,10 +49,10 @@ void Write_Mstf(int ipat, int nref, int iph) {
         "(A,I2,A)", std::string(quarnel::Trimmed(Run_File_Names(0))) + "_ph", iph, ".mstf"));
     const int unit = quarnel::runtime::First_Free_Unit();
     if (unit < 0) return;
-    quarnel::runtime::Open_Spec spec;
-    spec.status = quarnel::runtime::File_Status::Replace;
-    spec.action = quarnel::runtime::File_Action::Write;
-    if (quarnel::runtime::Open_Unit(unit, file, spec) != 0) return;
+    quarnel::runtime::Open_Options how;
+    how.status = quarnel::runtime::File_Status::Replace;
+    how.action = quarnel::runtime::File_Action::Write;
+    if (quarnel::runtime::Open_Unit(unit, file, how) != 0) return;
     Write_Formatted(unit, "(A)",
                     "   Magnetic structure factor and Magnetic Interaction vector from Marlinde  ");
     Write_Formatted(unit, "(A,/)",

@@ -27,13 +27,11 @@ bool allocate_atoms(Array<T, 1>& atoms, int n, std::string_view what) {
 }  // namespace
 
 void Clear_Atoms_Error() {
-    Atoms_Error = false;
-    Atoms_Error_Text.clear();
+    Atoms_Error_State.Clear();
 }
 
 void Set_Atoms_Error(std::string_view text) {
-    Atoms_Error = true;
-    Set_Text(Atoms_Error_Text, text, Error_Text_Length);
+    Atoms_Error_State.Set(text);
 }
 
 void Init_Atom_Site(Atom_Record& atom) {

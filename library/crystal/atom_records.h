@@ -16,12 +16,14 @@
 #include <string_view>
 
 #include "numerics/array.h"
+#include "numerics/error_state.h"
 
 namespace quarnel {
 
 // Error state of the atoms module. Allocation and file transfers that fail set it.
-inline bool Atoms_Error = false;
-inline std::string Atoms_Error_Text;  // up to 150 characters
+inline Error_State Atoms_Error_State;
+inline bool& Atoms_Error = Atoms_Error_State.Flag;
+inline std::string& Atoms_Error_Text = Atoms_Error_State.Text;  // up to 150 characters
 
 void Clear_Atoms_Error();
 // Raises the module's error: the flag and the message, cut at 150 characters.

@@ -56,13 +56,11 @@ Mat3 Busing_Levy_Matrix(const Cell_Type& cell) {
 }  // namespace
 
 void Clear_Metrics_Error() {
-    Metrics_Error = false;
-    Metrics_Error_Text.clear();
+    Metrics_Error_State.Clear();
 }
 
 void Set_Metrics_Error(std::string_view text) {
-    Metrics_Error = true;
-    Set_Text(Metrics_Error_Text, text, Error_Text_Length);
+    Metrics_Error_State.Set(text);
 }
 
 namespace cell_detail {

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "numerics/array.h"
+#include "numerics/error_state.h"
 
 namespace quarnel {
 
@@ -36,8 +37,9 @@ struct Cell_Type {
 };
 
 // Error state of the cell-metrics module.
-inline bool Metrics_Error = false;
-inline std::string Metrics_Error_Text;  // up to 150 characters
+inline Error_State Metrics_Error_State;
+inline bool& Metrics_Error = Metrics_Error_State.Flag;
+inline std::string& Metrics_Error_Text = Metrics_Error_State.Text;  // up to 150 characters
 
 void Clear_Metrics_Error();
 // Raises the module's error: the flag and the message, cut at 150 characters.

@@ -20,8 +20,7 @@ namespace {
 namespace rt = quarnel::runtime;
 
 void Set_Kvector_Error(std::string_view message) {
-    Kvector_Error = true;
-    Kvector_Error_Text = Fixed_Text(message, Error_Text_Length);
+    Kvector_Error_State.Set(message);
 }
 
 char lattice_letter(std::string_view lattice) {
@@ -243,8 +242,7 @@ void write_minus_k_note(int unit) {
 }  // namespace
 
 void Clear_Kvector_Error() {
-    Kvector_Error = false;
-    Kvector_Error_Text.clear();
+    Kvector_Error_State.Clear();
 }
 
 bool Test_K_Equivalent(const Vec3& k1, const Vec3& k2, std::string_view lattice) {

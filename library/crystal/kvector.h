@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "numerics/array.h"
+#include "numerics/error_state.h"
 #include "symmetry/symmetry_record.h"
 
 namespace quarnel {
@@ -25,8 +26,9 @@ namespace quarnel {
 // that is not finite, a group without operators or with more than a star can hold) and on a
 // record that was never built. Failures of the space-group construction are reported by the
 // symmetry module's own error state.
-inline bool Kvector_Error = false;
-inline std::string Kvector_Error_Text;  // up to 150 characters
+inline Error_State Kvector_Error_State;
+inline bool& Kvector_Error = Kvector_Error_State.Flag;
+inline std::string& Kvector_Error_Text = Kvector_Error_State.Text;  // up to 150 characters
 
 void Clear_Kvector_Error();
 

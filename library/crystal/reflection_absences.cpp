@@ -395,9 +395,9 @@ void List_Extinction_Conditions(const SpaceGroup_Record& Spg, int& N,
         return;
     }
     // A scratch file of its own, so that two programs in one directory cannot clash.
-    runtime::Open_Spec spec;
-    spec.status = runtime::File_Status::Scratch;
-    if (runtime::Open_Unit(unit, "", spec) != runtime::IO_OK) {
+    runtime::Open_Options options;
+    options.status = runtime::File_Status::Scratch;
+    if (runtime::Open_Unit(unit, "", options) != runtime::IO_OK) {
         Set_Reflections_Error(" List_Extinction_Conditions: " + runtime::IO_Message);
         return;
     }

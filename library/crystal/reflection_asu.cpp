@@ -46,8 +46,11 @@ Asu_Region Region_By_Number(const SpaceGroup_Record& spg) {
     if (n <= 74) return Asu_Region::Orthorhombic;
     if (n <= 88) return Asu_Region::Tetragonal_4m;
     if (n <= 142) return Asu_Region::Tetragonal_4mmm;
-    if (n <= 148) return Asu_Region::Trigonal_3;
+    if (n <= 148)
+        return detail::On_Rhombohedral_Axes(spg) ? Asu_Region::Rhombohedral_3
+                                                 : Asu_Region::Trigonal_3;
     if (n <= 167) {
+        if (detail::On_Rhombohedral_Axes(spg)) return Asu_Region::Rhombohedral_3m;
         constexpr int axial_31m[] = {149, 151, 153, 157, 159, 162, 163};
         return std::find(std::begin(axial_31m), std::end(axial_31m), n) != std::end(axial_31m)
                    ? Asu_Region::Trigonal_31m
@@ -99,6 +102,22 @@ char Monoclinic_Unique_Axis(const SpaceGroup_Record& Spg) {
     return letter == 'c' || letter == 'a' ? letter : 'b';
 }
 
+bool On_Rhombohedral_Axes(const SpaceGroup_Record& Spg) {
+    constexpr int numbers[] = {146, 148, 155, 160, 161, 166, 167};
+    if (std::find(std::begin(numbers), std::end(numbers), Spg.Number) == std::end(numbers))
+        return false;
+    const int n = std::min(Spg.Num_Reduced_Ops, Spg.Operators.size());
+    for (int i = 1; i <= n; ++i) {
+        const IMat3& r = Spg.Operators(i).Rotation;
+        int entries = 0;
+        for (int x : r.m) entries += x != 0;
+        const int trace = r(1, 1) + r(2, 2) + r(3, 3);
+        // A signed permutation with trace 0 and three entries is a threefold along a diagonal.
+        if (entries == 3 && trace == 0) return true;
+    }
+    return false;
+}
+
 Asu_Region Asu_Region_Of(const SpaceGroup_Record& Spg) {
     return Is_Standard_Group_Number(Spg.Number) ? Region_By_Number(Spg)
                                                 : Region_By_Laue_Text(Spg.Laue_Class);
@@ -132,6 +151,13 @@ bool In_Asu_Region(const IVec3& hkl, Asu_Region Region) {
             return (l > 0 && h >= 0 && k >= 0) || (l == 0 && h >= k && k >= 0);
         case Asu_Region::Trigonal_31m:
             return (h >= k && k > 0) || (k == 0 && h >= 0 && l >= 0);
+        case Asu_Region::Rhombohedral_3:
+        case Asu_Region::Rhombohedral_3m: {
+            const IVec3 hexagonal{{h - k, k - l, h + k + l}};
+            return In_Asu_Region(hexagonal, Region == Asu_Region::Rhombohedral_3
+                                                ? Asu_Region::Trigonal_3
+                                                : Asu_Region::Trigonal_3m);
+        }
         case Asu_Region::Cubic_m3:
             return l >= 0 && ((h > l && k >= l) || (h == k && k == l));
         case Asu_Region::Cubic_m3m:

@@ -3,8 +3,7 @@
 // member of the unit that is equivalent to h.
 //
 // Indices are row vectors: an operator (R, t) maps h to h R. The regions, h, k, l not all zero
-// (trigonal and hexagonal classes on hexagonal axes, also for rhombohedral groups given on
-// rhombohedral axes, which have no unit of their own):
+// (trigonal and hexagonal classes on hexagonal axes):
 //   -1           l > 0; or l = 0 and h > 0; or h = l = 0 and k > 0
 //   2/m (b)      l > 0 and k >= 0; or l = 0, k >= 0 and h >= 0
 //   2/m (c)      l >= 0 and k > 0; or l >= 0, k = 0 and h >= 0
@@ -17,6 +16,12 @@
 //   -31m         h >= k > 0, any l; or k = 0, h >= 0 and l >= 0
 //   m-3          l >= 0, and either h > l and k >= l, or h = k = l
 //   m-3m         h >= k >= l >= 0
+// A rhombohedral group given on rhombohedral axes (numbers 146, 148, 155, 160, 161, 166, 167
+// with threefold axes along a body diagonal) takes the -3 or -3m unit of its obverse hexagonal
+// cell: h lies in its unit when (h1 - h2, h2 - h3, h1 + h2 + h3) lies in the hexagonal one. The
+// obverse cell maps the rhombohedral reflections one to one onto its own with -H + K + L = 3n,
+// and its Laue group keeps that set, so the unit again holds one reflection of each set of
+// equivalents.
 #pragma once
 
 #include <optional>
@@ -68,6 +73,8 @@ enum class Asu_Region {
     Trigonal_3,
     Trigonal_3m,
     Trigonal_31m,
+    Rhombohedral_3,
+    Rhombohedral_3m,
     Hexagonal_6m,
     Hexagonal_6mmm,
     Cubic_m3,
@@ -78,6 +85,11 @@ enum class Asu_Region {
 // setting note after leading blanks, the second when the first is "-"; 'b', 'c' or 'a', any
 // other character counting as 'b'.
 char Monoclinic_Unique_Axis(const SpaceGroup_Record& Spg);
+
+// Whether a group of a rhombohedral number is given on rhombohedral axes: one of its reduced
+// rotations is a threefold that permutes the axes (on hexagonal axes none is). Records without
+// operators count as hexagonal.
+bool On_Rhombohedral_Axes(const SpaceGroup_Record& Spg);
 
 // Whether a group number is one of the standard 230.
 inline bool Is_Standard_Group_Number(int Number) {

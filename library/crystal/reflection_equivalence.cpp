@@ -67,10 +67,12 @@ void Distinct_Images(const Vec<T, 3>& h, const SpaceGroup_Record& spg, bool merg
     }
 }
 
+// A centric group holds the inversion whatever the origin: the products of the reduced operators
+// with it, which follow them in the list, count as well.
 template <class T>
 bool Equivalent(const Vec<T, 3>& h1, const Vec<T, 3>& h2, const SpaceGroup_Record& spg,
                 std::optional<bool> friedel) {
-    const int c = std::max(spg.Centring, 1);
+    const int c = spg.Centring == 1 ? 1 : 2;
     const int n = std::min(c * Reduced_Count(spg), spg.Operators.size());
     const bool with_friedel = friedel.value_or(false);
     const Vec<T, 3> minus = Negated(h2);
@@ -81,17 +83,24 @@ bool Equivalent(const Vec<T, 3>& h1, const Vec<T, 3>& h2, const SpaceGroup_Recor
     return false;
 }
 
+// Whether the reflections come in pairs h, -h: by Friedel's law, or because the group holds the
+// inversion, wherever its centre lies (translations play no part in the images h R).
 bool Doubles(const SpaceGroup_Record& spg, bool friedel) {
-    return friedel || spg.Centring == 2;
+    return friedel || spg.Centring != 1;
 }
 
+// The number of distinct images h R under the rotations of the group, and with Friedel's law
+// the number of reflections equivalent under the Laue group: the images of the reduced
+// operators merged with their negatives and doubled, or, for an acentric group without
+// Friedel's law, the images themselves.
 template <class T>
 int Multiplicity(const Vec<T, 3>& h, const SpaceGroup_Record& spg, bool friedel) {
     // The generators call this for every reflection: reuse one scratch list per thread.
     thread_local std::vector<Vec<T, 3>> list;
-    Distinct_Images(h, spg, true, list);
+    const bool doubled = Doubles(spg, friedel);
+    Distinct_Images(h, spg, doubled, list);
     const int n = static_cast<int>(list.size());
-    return Doubles(spg, friedel) ? 2 * n : n;
+    return doubled ? 2 * n : n;
 }
 
 template <class T>

@@ -37,24 +37,24 @@ bool Is_Reflection_Absent_Real(const Vec3& h, const SpaceGroup_Record& Spg);
 // reversal when h.t is integral. False when the record is not set or holds no vector.
 bool Is_Lattice_Absent(const IVec3& h, const Lattice_Centring_Record& Lattice);
 
-// Whether h2 is an image h1 R of h1 under a reduced operator, or, for a group with the centre
-// at the origin, under one of their products with the inversion; with Friedel true, also when
-// -h2 is such an image. Translations play no part.
+// Whether h2 is an image h1 R of h1 under a reduced operator, or, for a centric group (centre
+// at the origin or not), under one of their products with the inversion; with Friedel true,
+// also when -h2 is such an image. Translations play no part.
 bool Are_Equivalent_Reflections(const IVec3& h1, const IVec3& h2, const SpaceGroup_Record& Spg,
                                 std::optional<bool> Friedel = std::nullopt);
 bool Are_Equivalent_Reflections_Real(const Vec3& h1, const Vec3& h2, const SpaceGroup_Record& Spg,
                                      std::optional<bool> Friedel = std::nullopt);
 
-// The number of distinct images of h under the reduced operators, an image and its negative
-// counted once, doubled when Friedel is true or the group is centric with the centre at the
-// origin.
+// The number of reflections equivalent to h. Without Friedel's law the number of distinct images
+// h R under the rotations of the group; with it, the number of distinct reflections h R and
+// -h R. Both are independent of the origin.
 int Calc_Reflection_Multiplicity(const IVec3& h, const SpaceGroup_Record& Spg, bool Friedel);
 int Calc_Reflection_Multiplicity_Real(const Vec3& h, const SpaceGroup_Record& Spg, bool Friedel);
 
 // The distinct images of h under the reduced operators in columns 1 to N of List (3 rows), h
-// first. When Friedel is true or the group is centric with the centre at the origin, an image
-// whose negative is listed is left out and columns N+1 to 2N then receive the negatives of
-// columns 1 to N, so every equivalent appears once. The first 2 x (number of reduced operators)
+// first. When Friedel is true or the group is centric, an image whose negative is listed is
+// left out and columns N+1 to 2N then receive the negatives of columns 1 to N, so every
+// equivalent appears once and N is the multiplicity. The first 2 x (number of reduced operators)
 // columns are cleared first; a List with fewer columns, or not of 3 rows, is enlarged to 3 x
 // that number.
 void Get_Equivalent_Reflections(const IVec3& h, const SpaceGroup_Record& Spg, bool Friedel, int& N,

@@ -106,11 +106,16 @@ bool Index_Maxima(const Cell_Type& cell, float smax, IVec3& max, std::string_vie
 
 // Lower index bounds that cover the asymmetric unit of the group; with full_l the l range
 // reaches down to -lmax as well. The -31m unit holds reflections of either sign of l, also for
-// a group known only by its Laue class.
+// a group known only by its Laue class; the units on rhombohedral axes hold indices of either
+// sign everywhere.
 Box Unique_Box(const SpaceGroup_Record& spg, const IVec3& max, bool full_l) {
     Box box{IVec3{}, max};
     const int n = spg.Number;
-    if (n <= 2 || n > 230) {
+    const detail::Asu_Region region = detail::Asu_Region_Of(spg);
+    if (region == detail::Asu_Region::Rhombohedral_3 ||
+        region == detail::Asu_Region::Rhombohedral_3m) {
+        box.lo = IVec3{{-max(1), -max(2), -max(3)}};
+    } else if (n <= 2 || n > 230) {
         box.lo = IVec3{{-max(1), -max(2), 0}};
     } else if (n <= 15) {
         if (detail::Monoclinic_Unique_Axis(spg) == 'a')
@@ -120,8 +125,7 @@ Box Unique_Box(const SpaceGroup_Record& spg, const IVec3& max, bool full_l) {
     } else if (n >= 143 && n <= 148) {
         box.lo(2) = -max(2);
     }
-    if (full_l || detail::Asu_Region_Of(spg) == detail::Asu_Region::Trigonal_31m)
-        box.lo(3) = -max(3);
+    if (full_l || region == detail::Asu_Region::Trigonal_31m) box.lo(3) = -max(3);
     return box;
 }
 

@@ -38,11 +38,14 @@ std::string_view Inequality_Text(Asu_Region region) {
             return "hkl: h >=0, l >=0 with k >=0 if h =0 and k >0 if h >0";
         case Asu_Region::Tetragonal_4mmm:
             return "hkl: h >=0, k >=0, l >=0 and h >=k";
+        // The rhombohedral-axes units print the texts of their classes on hexagonal axes.
         case Asu_Region::Trigonal_3:
+        case Asu_Region::Rhombohedral_3:
             return "hkl: h+k>0, l>0    hk0: h>0, k>=0";
         case Asu_Region::Trigonal_31m:
             return "hkl: h >=0, h >=k >0   and  h0l: h >=0, l >=0";
         case Asu_Region::Trigonal_3m:
+        case Asu_Region::Rhombohedral_3m:
             return "hkl: h >=0  h >=k  and   hhl: h >=0, l >=0";
         case Asu_Region::Hexagonal_6m:
             return "hkl: h > 0, k > 0, l >=0   and  0kl: k >=0, l >=0";

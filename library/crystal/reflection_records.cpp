@@ -1,11 +1,11 @@
 #include "crystal/reflection_records.h"
 
-#include "numerics/fixed_text.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+
+#include "numerics/fixed_text.h"
 
 namespace quarnel {
 
@@ -42,13 +42,11 @@ int clamp_to_int(double x) {
 }  // namespace
 
 void Clear_Reflections_Error() {
-    Reflections_Error = false;
-    Reflections_Error_Text.clear();
+    Reflections_Error_State.Clear();
 }
 
 void Set_Reflections_Error(std::string_view message) {
-    Reflections_Error = true;
-    Set_Text(Reflections_Error_Text, message, Error_Text_Length);
+    Reflections_Error_State.Set(message);
 }
 
 void Allocate_Reflection_List(Reflection_List_Record& list, std::optional<int> n) {

@@ -13,12 +13,14 @@
 
 #include "crystal/cell_core.h"
 #include "numerics/array.h"
+#include "numerics/error_state.h"
 
 namespace quarnel {
 
 // Error state of the reflections module; only the asymmetric-unit listing sets it.
-inline bool Reflections_Error = false;
-inline std::string Reflections_Error_Text;  // up to 150 characters
+inline Error_State Reflections_Error_State;
+inline bool& Reflections_Error = Reflections_Error_State.Flag;
+inline std::string& Reflections_Error_Text = Reflections_Error_State.Text;  // up to 150 characters
 
 void Clear_Reflections_Error();
 // Raises the module's error: the flag and the message, cut at 150 characters.

@@ -16,21 +16,22 @@
 #include <type_traits>
 
 #include "numerics/array.h"
+#include "numerics/error_state.h"
 #include "numerics/fixed_text.h"
 #include "numerics/math_core.h"
 
 namespace quarnel {
 
 // Error state of the 3-D algebra, set by the routines that can fail.
-inline bool Algebra3D_Error = false;
-inline std::string Algebra3D_Error_Text;  // up to 150 characters
+inline Error_State Algebra3D_Error_State;
+inline bool& Algebra3D_Error = Algebra3D_Error_State.Flag;
+inline std::string& Algebra3D_Error_Text = Algebra3D_Error_State.Text;  // up to 150 characters
 // Tolerance of the coordinate conversions and the small solvers; independent of
 // Math_Tolerance.
 inline float Algebra3D_Tolerance = 1.0e-5f;
 
 inline void Clear_Algebra3D_Error() {
-    Algebra3D_Error = false;
-    Algebra3D_Error_Text.clear();
+    Algebra3D_Error_State.Clear();
 }
 inline void Set_Algebra3D_Tolerance(float value) {
     Algebra3D_Tolerance = value;
@@ -41,8 +42,7 @@ inline void Reset_Algebra3D_Tolerance() {
 
 namespace detail {
 inline void Set_Algebra3D_Error(std::string_view text) {
-    Algebra3D_Error = true;
-    Set_Text(Algebra3D_Error_Text, text, Error_Text_Length);
+    Algebra3D_Error_State.Set(text);
 }
 }  // namespace detail
 

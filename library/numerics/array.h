@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cassert>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +28,15 @@ namespace detail {
     std::fprintf(stderr, "Array index %d out of bounds %d:%d in dimension %d\n", index, lo, hi,
                  dim);
     std::abort();
+}
+
+// The check of an index i of a fixed-size vector or matrix dimension 1..n, compiled in only
+// with the bounds checks of the arrays.
+constexpr void check_fixed_index([[maybe_unused]] int dim, [[maybe_unused]] int i,
+                                 [[maybe_unused]] int n) {
+#ifdef QUARNEL_BOUNDS_CHECK
+    if (i < 1 || i > n) array_bounds_failure(dim, i, 1, n);
+#endif
 }
 }  // namespace detail
 
@@ -201,11 +209,11 @@ struct Vec {
     std::array<T, N> v{};
 
     constexpr T& operator()(int i) {
-        assert(i >= 1 && i <= N);
+        detail::check_fixed_index(1, i, N);
         return v[i - 1];
     }
     constexpr const T& operator()(int i) const {
-        assert(i >= 1 && i <= N);
+        detail::check_fixed_index(1, i, N);
         return v[i - 1];
     }
     static constexpr int size() { return N; }
@@ -224,11 +232,13 @@ struct Mat {
     std::array<T, R * C> m{};
 
     constexpr T& operator()(int i, int j) {
-        assert(i >= 1 && i <= R && j >= 1 && j <= C);
+        detail::check_fixed_index(1, i, R);
+        detail::check_fixed_index(2, j, C);
         return m[(j - 1) * R + (i - 1)];
     }
     constexpr const T& operator()(int i, int j) const {
-        assert(i >= 1 && i <= R && j >= 1 && j <= C);
+        detail::check_fixed_index(1, i, R);
+        detail::check_fixed_index(2, j, C);
         return m[(j - 1) * R + (i - 1)];
     }
     static constexpr int rows() { return R; }

@@ -490,11 +490,164 @@ bool obtain_work(int n, const Factors& fac, Work& w) {
     return true;
 }
 
+// ---------------------------------------------------------------------------------------------
+// Bluestein's transform, for lengths with a large prime factor: Singleton's butterfly of a
+// factor f costs f operations per point, Bluestein's a fixed number of power-of-two transforms
+// of at least 2 n - 1 points. It runs in double precision, so its results agree with those of
+// the butterflies to single-precision rounding.
+
+using cd = std::complex<double>;
+
+inline cd mul(cd a, cd b) {
+    return {a.real() * b.real() - a.imag() * b.imag(), a.real() * b.imag() + a.imag() * b.real()};
+}
+
+// Above this prime factor the butterflies cost more than Bluestein's transforms.
+constexpr int Bluestein_Factor = 64;
+
+bool wants_bluestein(const Factors& fac) {
+    return *std::max_element(fac.f.begin(), fac.f.end()) > Bluestein_Factor;
+}
+
+// Iterative radix-2 transform of m = 2^k points with the negative exponent. The rotation
+// factors exp(-2 pi i j / len) of the stage of length len are stored one stage after the other,
+// so each stage reads its own in order.
+struct Pow2_Plan {
+    int m = 0;
+    std::vector<cd> w;  // stage len = 2, 4, ..., m: len / 2 factors each
+    std::vector<int> reversed;
+};
+
+Pow2_Plan pow2_plan(int m) {
+    Pow2_Plan p;
+    p.m = m;
+    p.w.reserve(static_cast<std::size_t>(m));
+    for (int len = 2; len <= m; len *= 2)
+        for (int j = 0; j < len / 2; ++j) {
+            const double a = -Two_Pi * j / len;
+            p.w.emplace_back(std::cos(a), std::sin(a));
+        }
+    p.reversed.resize(static_cast<std::size_t>(m));
+    int bits = 0;
+    while ((1 << bits) < m) ++bits;
+    for (int i = 0; i < m; ++i) {
+        int r = 0;
+        for (int b = 0; b < bits; ++b) r |= ((i >> b) & 1) << (bits - 1 - b);
+        p.reversed[static_cast<std::size_t>(i)] = r;
+    }
+    return p;
+}
+
+void pow2_forward(cd* a, const Pow2_Plan& p) {
+    const int m = p.m;
+    for (int i = 0; i < m; ++i) {
+        const int r = p.reversed[static_cast<std::size_t>(i)];
+        if (i < r) std::swap(a[i], a[r]);
+    }
+    const cd* w = p.w.data();
+    for (int len = 2; len <= m; len *= 2) {
+        const int half = len / 2;
+        for (int start = 0; start < m; start += len) {
+            cd* lo = a + start;
+            cd* hi = lo + half;
+            for (int j = 0; j < half; ++j) {
+                const cd t = mul(hi[j], w[j]);
+                hi[j] = lo[j] - t;
+                lo[j] += t;
+            }
+        }
+        w += half;
+    }
+}
+
+// The chirp b_j = exp(s pi i j^2 / n) (s = -1 forward), with j^2 taken modulo 2 n so that the
+// angle stays exact for long lines, and the transform of the convolution kernel conj(b).
+struct Bluestein_Plan {
+    int n = 0;
+    Pow2_Plan fft;
+    std::vector<cd> chirp;   // b_j, j < n
+    std::vector<cd> kernel;  // transform of conj(b_m) placed at m and at M - m
+    std::vector<cd> line;    // work line of M points
+};
+
+bool bluestein_plan(int n, bool inverse, Bluestein_Plan& b) {
+    try {
+        int m = 1;
+        while (m < 2 * n - 1) m *= 2;
+        b.n = n;
+        b.fft = pow2_plan(m);
+        b.chirp.resize(static_cast<std::size_t>(n));
+        const double sign = inverse ? 1.0 : -1.0;
+        const long long twice_n = 2LL * n;
+        for (long long j = 0; j < n; ++j) {
+            const double a = sign * Two_Pi * 0.5 * static_cast<double>((j * j) % twice_n) / n;
+            b.chirp[static_cast<std::size_t>(j)] = cd(std::cos(a), std::sin(a));
+        }
+        b.kernel.assign(static_cast<std::size_t>(m), cd());
+        b.kernel[0] = std::conj(b.chirp[0]);
+        for (int j = 1; j < n; ++j)
+            b.kernel[static_cast<std::size_t>(j)] = b.kernel[static_cast<std::size_t>(m - j)] =
+                std::conj(b.chirp[static_cast<std::size_t>(j)]);
+        pow2_forward(b.kernel.data(), b.fft);
+        b.line.resize(static_cast<std::size_t>(m));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+// X_k = b_k sum_j (x_j b_j) conj(b_(k-j)): the convolution by the transform of the kernel, the
+// inverse transform taken as the conjugate of the forward one of the conjugate.
+void bluestein_line(cf* p, std::ptrdiff_t step, Bluestein_Plan& b) {
+    const int n = b.n, m = b.fft.m;
+    cd* y = b.line.data();
+    for (int j = 0; j < n; ++j) {
+        const cf x = p[j * step];
+        y[j] = mul(cd(x.real(), x.imag()), b.chirp[static_cast<std::size_t>(j)]);
+    }
+    std::fill(y + n, y + m, cd());
+    pow2_forward(y, b.fft);
+    for (int k = 0; k < m; ++k) y[k] = std::conj(mul(y[k], b.kernel[static_cast<std::size_t>(k)]));
+    pow2_forward(y, b.fft);
+    const double scale = 1.0 / m;
+    for (int k = 0; k < n; ++k) {
+        const cd z = mul(std::conj(y[k]), b.chirp[static_cast<std::size_t>(k)]) * scale;
+        p[k * step] = cf(static_cast<float>(z.real()), static_cast<float>(z.imag()));
+    }
+}
+
+// The plan of the last length and direction a thread transformed: maps and series of patterns
+// transform many lines of one length.
+Bluestein_Plan* cached_bluestein_plan(int n, bool inverse) {
+    thread_local Bluestein_Plan plan;
+    thread_local bool plan_inverse = false;
+    if (plan.n != n || plan_inverse != inverse) {
+        plan.n = 0;
+        if (!bluestein_plan(n, inverse, plan)) {
+            plan = Bluestein_Plan{};
+            return nullptr;
+        }
+        plan_inverse = inverse;
+    }
+    return &plan;
+}
+
 // One dimension of length n, whose points lie nspan / n elements apart in the flat array.
 bool transform_dimension(cf* data, std::ptrdiff_t stride, std::ptrdiff_t ntotal, int n,
                          std::ptrdiff_t nspan, bool inverse) {
     if (n < 2) return true;
     const Factors fac = factorize(n);
+    if (wants_bluestein(fac)) {
+        Bluestein_Plan* plan = cached_bluestein_plan(n, inverse);
+        if (plan == nullptr) return false;
+        Bluestein_Plan& b = *plan;
+        const std::ptrdiff_t inner = nspan / n, outer = ntotal / nspan;
+        const std::ptrdiff_t step_i = stride * inner, step_b = step_i * n;
+        for (std::ptrdiff_t o = 0; o < outer; ++o)
+            for (std::ptrdiff_t a = 0; a < inner; ++a)
+                bluestein_line(data + o * step_b + a * stride, step_i, b);
+        return true;
+    }
     Work w;
     if (!obtain_work(n, fac, w)) return false;
     Lines L;

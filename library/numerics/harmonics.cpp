@@ -13,8 +13,7 @@
 namespace quarnel {
 
 void Clear_Harmonics_Error() {
-    Harmonics_Error = false;
-    Harmonics_Error_Text.clear();
+    Harmonics_Error_State.Clear();
 }
 
 float Assoc_Legendre(int l, int m, float x) {
@@ -345,10 +344,8 @@ void pikout_lj_cubic(std::string_view group, Mat<int, 2, 11>& pairs, int& count,
     for (const Cubic_Group& g : cubic_groups())
         if (Same_Text(group, g.symbol)) found = &g;
     if (!found) {
-        Harmonics_Error = true;
-        Set_Text(Harmonics_Error_Text,
-                 " Wrong cubic point group passed to subroutine: pikout_lj_cubic ",
-                 Error_Text_Length);
+        Harmonics_Error_State.Set(
+            " Wrong cubic point group passed to subroutine: pikout_lj_cubic ");
         return;
     }
     count = static_cast<int>(found->pairs.size());
@@ -366,8 +363,7 @@ void pikout_lj_cubic(std::string_view group, Mat<int, 2, 11>& pairs, int& count,
     for (std::string_view text : {std::string_view(found->heading),
                                   std::string_view(found->count_line), std::string_view(line)})
         if (runtime::Write_Line(*unit, text) != runtime::IO_OK) {
-            Harmonics_Error = true;
-            Set_Text(Harmonics_Error_Text, runtime::IO_Message, Error_Text_Length);
+            Harmonics_Error_State.Set(runtime::IO_Message);
             return;
         }
 }

@@ -13,12 +13,14 @@
 #include <string_view>
 
 #include "numerics/array.h"
+#include "numerics/error_state.h"
 
 namespace quarnel {
 
 // Error state of the module; only `pikout_lj_cubic` sets it.
-inline bool Harmonics_Error = false;
-inline std::string Harmonics_Error_Text;  // up to 150 characters
+inline Error_State Harmonics_Error_State;
+inline bool& Harmonics_Error = Harmonics_Error_State.Flag;
+inline std::string& Harmonics_Error_Text = Harmonics_Error_State.Text;  // up to 150 characters
 
 void Clear_Harmonics_Error();
 

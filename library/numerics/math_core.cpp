@@ -1,10 +1,10 @@
 #include "numerics/math_core.h"
 
-#include "numerics/fixed_text.h"
-
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
+
+#include "numerics/fixed_text.h"
 
 namespace quarnel {
 
@@ -131,13 +131,11 @@ void Polar_Angle_Of(Real y, Real x, Real& angle, bool degrees) {
 }  // namespace
 
 void Clear_Math_Error() {
-    Math_Error = false;
-    Math_Error_Text.clear();
+    Math_Error_State.Clear();
 }
 
 void Set_Math_Error(std::string_view text) {
-    Math_Error = true;
-    Set_Text(Math_Error_Text, text, Error_Text_Length);
+    Math_Error_State.Set(text);
 }
 
 void Set_Math_Tolerance(float tolerance) {

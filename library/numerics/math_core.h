@@ -18,12 +18,14 @@
 #include <utility>
 
 #include "numerics/array.h"
+#include "numerics/error_state.h"
 
 namespace quarnel {
 
 // Error state of the general mathematics, set by the routines that can fail.
-inline bool Math_Error = false;
-inline std::string Math_Error_Text;  // up to 150 characters
+inline Error_State Math_Error_State;
+inline bool& Math_Error = Math_Error_State.Flag;
+inline std::string& Math_Error_Text = Math_Error_State.Text;  // up to 150 characters
 // Absolute tolerance of the module's real comparisons.
 inline float Math_Tolerance = 1.0e-5f;
 

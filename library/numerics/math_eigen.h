@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "numerics/array.h"
 #include "numerics/math_core.h"
@@ -79,6 +80,18 @@ void Householder_Reduce(M& a, int n, D& d, E& e) {
         }
         d(i) = h;
     }
+}
+
+// Householder_Reduce on contiguous work storage, d and e from their first element: the same
+// operations on every element in the same order, taken down the columns.
+void Householder_Reduce_Block(const Work_Block<float>& a, int n, float* d, float* e, bool with_q);
+
+template <bool with_q, class D, class E>
+void Householder_Reduce(Work_Block<float>& a, int n, D& d, E& e) {
+    std::vector<float> dv(static_cast<std::size_t>(n)), ev(static_cast<std::size_t>(n));
+    Householder_Reduce_Block(a, n, dv.data(), ev.data(), with_q);
+    for (int i = 2; i <= n; ++i) d(i) = dv[static_cast<std::size_t>(i - 1)];
+    for (int i = 1; i <= n; ++i) e(i) = ev[static_cast<std::size_t>(i - 1)];
 }
 
 // a(k, j) = a(k, j) - g a(k, i) for k = 1..l.
@@ -213,8 +226,7 @@ void Householder_Tridiag(M& a, int n, D& d, E& e) {
 template <class M, class D, class E>
 void Householder_Tridiag_Vectors(M& a, int n, D& d, E& e) {
     if (!detail::Tridiag_Fits(a, n, d, e)) {
-        Set_Math_Error(
-            " Householder_Tridiag_Vectors: order larger than the matrix or vectors");
+        Set_Math_Error(" Householder_Tridiag_Vectors: order larger than the matrix or vectors");
         return;
     }
     if (n == 0) return;
@@ -280,8 +292,7 @@ bool Diagonalize_Fits(const M& a, int n, const V& e, const R* r, std::string_vie
         Set_Math_Error(std::string(name) + ": Error in dimension of output vector or matrix");
         return false;
     }
-    Set_Math_Error(std::string(name) +
-                     ": Error in dimension of input matrix: A(m,m) with m < n ");
+    Set_Math_Error(std::string(name) + ": Error in dimension of input matrix: A(m,m) with m < n ");
     return false;
 }
 
@@ -353,5 +364,11 @@ void Diagonalize_HERM(const M& a, int n, V& eigenvalues, R* vectors = nullptr) {
         for (int k = 1; k <= n; ++k) (*vectors)(k, j) = r(k, j);
     }
 }
+
+// The forms the library and the engine use, compiled once in math_eigen.cpp.
+extern template void Diagonalize_SYMM(const Array<float, 2>&, int, Array<float, 1>&,
+                                      Array<float, 2>*);
+extern template void Diagonalize_HERM(const Array<std::complex<float>, 2>&, int, Array<float, 1>&,
+                                      Array<std::complex<float>, 2>*);
 
 }  // namespace quarnel

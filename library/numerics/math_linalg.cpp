@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <vector>
 
 namespace quarnel::detail {
@@ -42,48 +44,257 @@ float Work_Determinant(const Work_Block<float>& w, int n) {
     return singular ? 0.0f : Factored_Determinant(w, n, sign);
 }
 
-void LU_Invert_Factored(const Work_Block<float>& w, int n, const int* pivot, float* inv) {
-    // Interchanging the rows of the identity moves its 1 of column c to row pos[c]. The right-hand
-    // sides are renumbered by that row and held transposed, x(q, i) = row i of the system whose 1
-    // sits in row q, so that all of them are advanced together by unit-stride loops. The system
-    // of row q has zeros above row q, and its forward sums start there, as the substitution that
-    // skips leading zeros does.
-    std::vector<int> at(static_cast<std::size_t>(n) + 1), pos(static_cast<std::size_t>(n) + 1);
-    for (int r = 1; r <= n; ++r) at[r] = r;
-    for (int i = 1; i <= n; ++i) std::swap(at[i], at[pivot[i - 1]]);
-    for (int r = 1; r <= n; ++r) pos[at[r]] = r;
+namespace {
 
-    std::vector<float> xt(static_cast<std::size_t>(n) * n, 0.0f);
-    std::vector<float> sum(static_cast<std::size_t>(n));
-    auto column = [&xt, n](int i) { return xt.data() + static_cast<std::ptrdiff_t>(i - 1) * n; };
+// Columns of a panel of the blocked LU, and rows of a block of the triangular solves.
+constexpr int Block = 32;
 
+// Single-precision lanes; the compiler lowers the operations to the vector instructions of the
+// target, each lane computed as the scalar code would. Four lanes are the x86-64 baseline (SSE2);
+// where the processor has AVX2 the products run with eight. Neither contracts a product and a
+// difference into one rounding, so both give the same results.
+using Lanes4 = float __attribute__((vector_size(16)));
+using Lanes8 = float __attribute__((vector_size(32)));
+
+// By reference: a vector of eight lanes passed by value would change the calling convention
+// between targets with and without AVX.
+template <class V>
+[[gnu::always_inline]] inline void Load(V& v, const float* p) {
+    std::memcpy(&v, p, sizeof v);
+}
+template <class V>
+[[gnu::always_inline]] inline void Store(float* p, const V& v) {
+    std::memcpy(p, &v, sizeof v);
+}
+template <class V>
+constexpr int Lanes_Of = sizeof(V) / sizeof(float);
+
+// C(2L x 4) -= A(2L x k) B(k x 4), L the lanes of V: the block of C held in registers while the
+// k products are taken, p = 0 first, so that every element of C goes through the same
+// subtractions in the same order as k rank-one updates.
+template <class V>
+[[gnu::always_inline]] inline void Gemm_Tile(int k, const float* __restrict a, int lda,
+                                             const float* __restrict b, int ldb,
+                                             float* __restrict c, int ldc) {
+    constexpr int L = Lanes_Of<V>;
+    float* c0 = c;
+    float* c1 = c + ldc;
+    float* c2 = c1 + ldc;
+    float* c3 = c2 + ldc;
+    V l0, h0, l1, h1, l2, h2, l3, h3;
+    Load(l0, c0), Load(h0, c0 + L), Load(l1, c1), Load(h1, c1 + L);
+    Load(l2, c2), Load(h2, c2 + L), Load(l3, c3), Load(h3, c3 + L);
+    const float* b1 = b + ldb;
+    const float* b2 = b1 + ldb;
+    const float* b3 = b2 + ldb;
+    for (int p = 0; p < k; ++p) {
+        const float* ap = a + static_cast<std::ptrdiff_t>(p) * lda;
+        V a0, a1;
+        Load(a0, ap), Load(a1, ap + L);
+        V x = V{} + b[p];
+        l0 -= a0 * x;
+        h0 -= a1 * x;
+        x = V{} + b1[p];
+        l1 -= a0 * x;
+        h1 -= a1 * x;
+        x = V{} + b2[p];
+        l2 -= a0 * x;
+        h2 -= a1 * x;
+        x = V{} + b3[p];
+        l3 -= a0 * x;
+        h3 -= a1 * x;
+    }
+    Store(c0, l0), Store(c0 + L, h0), Store(c1, l1), Store(c1 + L, h1);
+    Store(c2, l2), Store(c2 + L, h2), Store(c3, l3), Store(c3 + L, h3);
+}
+
+[[gnu::always_inline]] inline void Gemm_Edge(int m, int n, int k, const float* a, int lda,
+                                             const float* b, int ldb, float* c, int ldc) {
+    for (int q = 0; q < n; ++q)
+        for (int p = 0; p < k; ++p) {
+            const float bq = b[p + static_cast<std::ptrdiff_t>(q) * ldb];
+            const float* ap = a + static_cast<std::ptrdiff_t>(p) * lda;
+            float* cq = c + static_cast<std::ptrdiff_t>(q) * ldc;
+            for (int r = 0; r < m; ++r) cq[r] -= ap[r] * bq;
+        }
+}
+
+template <class V>
+[[gnu::always_inline]] inline void Gemm_Tiles(int m, int n, int k, const float* a, int lda,
+                                              const float* b, int ldb, float* c, int ldc) {
+    constexpr int MR = 2 * Lanes_Of<V>, NR = 4;
+    const int m_tiles = m / MR * MR, n_tiles = n / NR * NR;
+    for (int j = 0; j < n_tiles; j += NR) {
+        const float* bj = b + static_cast<std::ptrdiff_t>(j) * ldb;
+        float* cj = c + static_cast<std::ptrdiff_t>(j) * ldc;
+        for (int i = 0; i < m_tiles; i += MR) Gemm_Tile<V>(k, a + i, lda, bj, ldb, cj + i, ldc);
+        if (m_tiles < m)
+            Gemm_Edge(m - m_tiles, NR, k, a + m_tiles, lda, bj, ldb, cj + m_tiles, ldc);
+    }
+    if (n_tiles < n)
+        Gemm_Edge(m, n - n_tiles, k, a, lda, b + static_cast<std::ptrdiff_t>(n_tiles) * ldb, ldb,
+                  c + static_cast<std::ptrdiff_t>(n_tiles) * ldc, ldc);
+}
+
+void Gemm_Baseline(int m, int n, int k, const float* a, int lda, const float* b, int ldb, float* c,
+                   int ldc) {
+    Gemm_Tiles<Lanes4>(m, n, k, a, lda, b, ldb, c, ldc);
+}
+
+#if defined(__x86_64__)
+[[gnu::target("avx2")]] void Gemm_Avx2(int m, int n, int k, const float* a, int lda, const float* b,
+                                       int ldb, float* c, int ldc) {
+    Gemm_Tiles<Lanes8>(m, n, k, a, lda, b, ldb, c, ldc);
+}
+#endif
+
+// C(m x n) -= A(m x k) B(k x n), all stored by columns with the given leading dimensions; each
+// element of C takes its products in the order p = 0 to k - 1.
+void Gemm_Subtract(int m, int n, int k, const float* a, int lda, const float* b, int ldb, float* c,
+                   int ldc) {
+#if defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) return Gemm_Avx2(m, n, k, a, lda, b, ldb, c, ldc);
+#endif
+    Gemm_Baseline(m, n, k, a, lda, b, ldb, c, ldc);
+}
+
+// Address of element (i, j), counted from 1, of a column-major block.
+inline float* At(float* a, int ld, int i, int j) {
+    return a + static_cast<std::ptrdiff_t>(j - 1) * ld + (i - 1);
+}
+
+// The updates of columns first..n by the steps j0..j1 of a panel: the rows j0..j1 of U by
+// forward substitution with the panel's unit lower triangle, then the rank-(j1 - j0 + 1) update
+// of the rows below. Every element takes the products of steps j0..j1 in that order, as the
+// unblocked elimination gives them.
+void Update_Trailing(float* a, int ld, int n, int j0, int j1, int first) {
+    if (first > n) return;
+    const int cols = n - first + 1;
+    for (int k = first; k <= n; ++k)
+        for (int r = j0; r <= j1; ++r) {
+            const float u = *At(a, ld, r, k);
+            for (int q = r + 1; q <= j1; ++q) *At(a, ld, q, k) -= *At(a, ld, q, r) * u;
+        }
+    if (j1 < n)
+        Gemm_Subtract(n - j1, cols, j1 - j0 + 1, At(a, ld, j1 + 1, j0), ld, At(a, ld, j0, first),
+                      ld, At(a, ld, j1 + 1, first), ld);
+}
+
+}  // namespace
+
+void LU_Factor_Blocked(const Work_Block<float>& w, int n, float& sign, bool& singular, int* pivot,
+                       int& steps) {
+    singular = false;
+    sign = 1.0f;
+    steps = 0;
+    float* a = w.p;
+    const int ld = w.ld;
+    std::vector<float> scale(static_cast<std::size_t>(n), 0.0f);
+    for (int k = 1; k <= n; ++k)
+        for (int i = 1; i <= n; ++i)
+            scale[i - 1] = std::max(scale[i - 1], std::abs(*At(a, ld, i, k)));
     for (int i = 1; i <= n; ++i) {
-        float* xi = column(i);
-        xi[i - 1] = 1.0f;
-        std::fill(sum.begin(), sum.begin() + (i - 1), 0.0f);
-        for (int m = 1; m <= i - 1; ++m) {
-            const float wim = w(i, m);
-            const float* xm = column(m);
-            Add_Multiple(sum.data(), xm, wim, m);
+        if (scale[i - 1] <= LU_Tiny) {
+            singular = true;
+            return;
         }
-        for (int q = 0; q < i - 1; ++q) xi[q] = -sum[q];
     }
-    for (int i = n; i >= 1; --i) {
-        float* xi = column(i);
-        std::fill(sum.begin(), sum.end(), 0.0f);
-        for (int m = i + 1; m <= n; ++m) {
-            const float wim = w(i, m);
-            const float* xm = column(m);
-            Add_Multiple(sum.data(), xm, wim, n);
+    for (float& s : scale) s = 1.0f / s;
+
+    for (int j0 = 1; j0 <= n; j0 += Block) {
+        const int j1 = std::min(j0 + Block - 1, n);
+        // The panel, column by column as the unblocked elimination runs; the rows exchanged
+        // across the whole matrix at once.
+        for (int j = j0; j <= j1; ++j) {
+            int p = j;
+            float big = -std::numeric_limits<float>::infinity();
+            for (int i = j; i <= n; ++i) {
+                const float v = scale[i - 1] * std::abs(*At(a, ld, i, j));
+                if (v > big) {
+                    big = v;
+                    p = i;
+                }
+            }
+            if (p != j) {
+                for (int k = 1; k <= n; ++k) std::swap(*At(a, ld, p, k), *At(a, ld, j, k));
+                sign = -sign;
+                scale[p - 1] = scale[j - 1];
+            }
+            pivot[j - 1] = p;
+            steps = j;
+            if (std::abs(*At(a, ld, j, j)) <= LU_Tiny) {
+                // The columns after the panel get the steps before this one, as the
+                // unblocked elimination leaves them.
+                *At(a, ld, j, j) = LU_Tiny;
+                singular = true;
+                if (j > j0) Update_Trailing(a, ld, n, j0, j - 1, j1 + 1);
+                return;
+            }
+            const float pivot_value = *At(a, ld, j, j);
+            for (int i = j + 1; i <= n; ++i) *At(a, ld, i, j) /= pivot_value;
+            for (int k = j + 1; k <= j1; ++k)
+                if (n > j)
+                    Subtract_Multiple(At(a, ld, j + 1, k), At(a, ld, j + 1, j), *At(a, ld, j, k),
+                                      n - j);
         }
-        const float wii = w(i, i);
-        for (int q = 0; q < n; ++q) xi[q] = (xi[q] - sum[q]) / wii;
-    }
-    for (int c = 1; c <= n; ++c) {
-        const int q = pos[c] - 1;
-        float* out = inv + static_cast<std::ptrdiff_t>(c - 1) * n;
-        for (int r = 1; r <= n; ++r) out[r - 1] = column(r)[q];
+        Update_Trailing(a, ld, n, j0, j1, j1 + 1);
     }
 }
 
+void LU_Invert_Factored(const Work_Block<float>& w, int n, const int* pivot, float* inv) {
+    // P A = L U, so A^-1 = U^-1 L^-1 P: M = U^-1 L^-1 by L Y = I (Y lower triangular: a block
+    // of rows takes the products of the columns up to its end only) and U M = Y, block row by
+    // block row, all columns together; column row[r] of the inverse is column r of M.
+    const float* lu = w.p;
+    const int ld = w.ld;
+    std::fill(inv, inv + static_cast<std::ptrdiff_t>(n) * n, 0.0f);
+    for (int r = 1; r <= n; ++r) *At(inv, n, r, r) = 1.0f;
+    auto LU = [&](int i, int j) { return lu[static_cast<std::ptrdiff_t>(j - 1) * ld + (i - 1)]; };
+
+    for (int i0 = 1; i0 <= n; i0 += Block) {
+        const int i1 = std::min(i0 + Block - 1, n);
+        for (int c = 1; c <= i1; ++c)
+            for (int r = std::max(i0, c); r <= i1; ++r) {
+                const float y = *At(inv, n, r, c);
+                for (int q = r + 1; q <= i1; ++q) *At(inv, n, q, c) -= LU(q, r) * y;
+            }
+        if (i1 < n)
+            Gemm_Subtract(n - i1, i1, i1 - i0 + 1,
+                          lu + static_cast<std::ptrdiff_t>(i0 - 1) * ld + i1, ld, At(inv, n, i0, 1),
+                          n, At(inv, n, i1 + 1, 1), n);
+    }
+    for (int i1 = n; i1 >= 1; i1 -= Block) {
+        const int i0 = std::max(i1 - Block + 1, 1);
+        for (int c = 1; c <= n; ++c)
+            for (int r = i1; r >= i0; --r) {
+                float& x = *At(inv, n, r, c);
+                x /= LU(r, r);
+                const float y = x;
+                for (int q = i0; q < r; ++q) *At(inv, n, q, c) -= LU(q, r) * y;
+            }
+        if (i0 > 1)
+            Gemm_Subtract(i0 - 1, n, i1 - i0 + 1, lu + static_cast<std::ptrdiff_t>(i0 - 1) * ld, ld,
+                          At(inv, n, i0, 1), n, At(inv, n, 1, 1), n);
+    }
+
+    std::vector<int> row(static_cast<std::size_t>(n) + 1);
+    for (int r = 1; r <= n; ++r) row[r] = r;
+    for (int i = 1; i <= n; ++i) std::swap(row[i], row[pivot[i - 1]]);
+    std::vector<float> m(inv, inv + static_cast<std::ptrdiff_t>(n) * n);
+    for (int r = 1; r <= n; ++r)
+        std::copy_n(m.data() + static_cast<std::ptrdiff_t>(r - 1) * n, n, At(inv, n, 1, row[r]));
+}
+
 }  // namespace quarnel::detail
+
+namespace quarnel {
+
+// The forms declared in the header.
+template void LU_Decompose_Pivot(Array<float, 2>&, float&, bool&, Array<int, 1>*);
+template void Matrix_Determinant(const Array<float, 2>&, int, float&);
+template void Invert_Matrix_LU(const Array<float, 2>&, Array<float, 2>&, bool&, Array<int, 1>*);
+template void LU_Back_Substitution(const Array<float, 2>&, const Array<int, 1>&, Array<float, 1>&);
+template void Invert_Matrix_Gauss_Jordan(Array<float, 2>&, int);
+
+}  // namespace quarnel

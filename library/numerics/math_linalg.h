@@ -111,6 +111,21 @@ void LU_Factor(M& a, int n, float& sign, bool& singular, Record record) {
     }
 }
 
+// LU_Factor on contiguous work storage, by panels of columns whose updates of the later
+// columns are taken as one block product; every element goes through the same operations in
+// the same order as in the column-by-column elimination. pivot receives the rows exchanged at
+// steps 1 to steps.
+void LU_Factor_Blocked(const Work_Block<float>& w, int n, float& sign, bool& singular, int* pivot,
+                       int& steps);
+
+template <class Record>
+void LU_Factor(const Work_Block<float>& a, int n, float& sign, bool& singular, Record record) {
+    std::vector<int> pivot(static_cast<std::size_t>(std::max(n, 0)));
+    int steps = 0;
+    LU_Factor_Blocked(a, n, sign, singular, pivot.data(), steps);
+    for (int j = 1; j <= steps; ++j) record(j, pivot[static_cast<std::size_t>(j - 1)]);
+}
+
 // sign x (signs of the diagonal) x exp(sum of ln |u(i,i)|) of a complete factorisation.
 float Factored_Determinant(const Work_Block<float>& w, int n, float sign);
 
@@ -136,11 +151,22 @@ void LU_Decompose_Pivot(M& a, float& sign, bool& singular, P* pivot = nullptr) {
             " LU_Decompose_Pivot: matrix not square or pivot list shorter than its order");
         return;
     }
-    if (pivot != nullptr) {
-        detail::LU_Factor(a, n, sign, singular, [pivot](int j, int p) { (*pivot)(j) = p; });
-    } else {
-        detail::LU_Factor(a, n, sign, singular, detail::No_Pivot_List{});
+    auto factor = [&](auto& m) {
+        if (pivot != nullptr) {
+            detail::LU_Factor(m, n, sign, singular, [pivot](int j, int p) { (*pivot)(j) = p; });
+        } else {
+            detail::LU_Factor(m, n, sign, singular, detail::No_Pivot_List{});
+        }
+    };
+    if constexpr (std::is_same_v<M, Array<float, 2>>) {
+        // Contiguous storage counted from 1 goes through the blocked elimination.
+        if (a.lbound(1) == 1 && a.lbound(2) == 1) {
+            const detail::Work_Block<float> block = detail::Block_Of(a);
+            factor(block);
+            return;
+        }
     }
+    factor(a);
 }
 
 // Determinant of the leading n x n block of a real matrix, or for a complex matrix the
@@ -316,5 +342,14 @@ void Invert_Matrix_Gauss_Jordan(M& a, int n) {
         if (pcol[k] > k) detail::Exchange_Negated(a, n, true, pcol[k], k);
     }
 }
+
+// The forms the library and the engine use, compiled once in math_linalg.cpp.
+extern template void LU_Decompose_Pivot(Array<float, 2>&, float&, bool&, Array<int, 1>*);
+extern template void Matrix_Determinant(const Array<float, 2>&, int, float&);
+extern template void Invert_Matrix_LU(const Array<float, 2>&, Array<float, 2>&, bool&,
+                                      Array<int, 1>*);
+extern template void LU_Back_Substitution(const Array<float, 2>&, const Array<int, 1>&,
+                                          Array<float, 1>&);
+extern template void Invert_Matrix_Gauss_Jordan(Array<float, 2>&, int);
 
 }  // namespace quarnel

@@ -25,4 +25,10 @@ float Safe_Hypot(float p, float q) {
     return Hypot_Scaled(p, q);
 }
 
+// The forms declared in the header.
+template void SVDcmp_dp(Array<double, 2>&, Array<double, 1>&, Array<double, 2>&);
+template void SVDcmp_sp(Array<float, 2>&, Array<float, 1>&, Array<float, 2>&);
+template void Matrix_Rank(const Array<double, 2>&, double, int&);
+template void Matrix_Rank(const Array<float, 2>&, float, int&);
+
 }  // namespace quarnel

@@ -367,14 +367,12 @@ void Linear_DependentC(const A& a, int na, const B& b, int nc, int nr, bool& dep
     Clear_Math_Error();
     dependent = true;
     if (na < 0 || nc < 0 || nr < 0 || nc > b.rows() || nr > b.cols() || na > a.size()) {
-        Set_Math_Error(
-            " Linear_DependentC: Error in dimension of input matrix or vector");
+        Set_Math_Error(" Linear_DependentC: Error in dimension of input matrix or vector");
         return;
     }
     const bool rows = na == nr;
     if (!rows && na != nc) {
-        Set_Math_Error(
-            " Linear_DependentC: input dimension of vector incompatible with matrix");
+        Set_Math_Error(" Linear_DependentC: input dimension of vector incompatible with matrix");
         return;
     }
     if (rows ? nc >= nr : nr >= nc) return;
@@ -408,5 +406,11 @@ void Linear_DependentC(const A& a, int na, const B& b, int nc, int nr, bool& dep
     Matrix_Rank(work, detail::Dependence_Tolerance, r);
     if (r == std::min(2 * length, 2 * count + 2)) dependent = false;
 }
+
+// The forms the library and the engine use, compiled once in math_svd.cpp.
+extern template void SVDcmp_dp(Array<double, 2>&, Array<double, 1>&, Array<double, 2>&);
+extern template void SVDcmp_sp(Array<float, 2>&, Array<float, 1>&, Array<float, 2>&);
+extern template void Matrix_Rank(const Array<double, 2>&, double, int&);
+extern template void Matrix_Rank(const Array<float, 2>&, float, int&);
 
 }  // namespace quarnel

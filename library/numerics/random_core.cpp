@@ -54,14 +54,12 @@ void Put_Uniform_Seed(const Uniform_Seed& seed) {
 // Module frame
 
 void Clear_Random_Error() {
-    Random_Error = false;
-    Random_Error_Text.clear();
+    Random_Error_State.Clear();
 }
 
 namespace detail {
 void Set_Random_Error(const std::string& text) {
-    Random_Error = true;
-    Set_Text(Random_Error_Text, text, Error_Text_Length);
+    Random_Error_State.Set(text);
 }
 }  // namespace detail
 

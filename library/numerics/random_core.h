@@ -13,6 +13,7 @@
 #include <string>
 
 #include "numerics/array.h"
+#include "numerics/error_state.h"
 
 namespace quarnel {
 
@@ -33,8 +34,9 @@ void Put_Uniform_Seed(const Uniform_Seed& seed);
 }  // namespace runtime
 
 // Error state of the random-deviates module.
-inline bool Random_Error = false;
-inline std::string Random_Error_Text;  // up to 150 characters
+inline Error_State Random_Error_State;
+inline bool& Random_Error = Random_Error_State.Flag;
+inline std::string& Random_Error_Text = Random_Error_State.Text;  // up to 150 characters
 
 void Clear_Random_Error();
 

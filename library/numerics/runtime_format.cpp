@@ -679,8 +679,7 @@ struct Number_Layout {
     std::size_t zeros = 0;
     std::string_view after;
     std::string_view after_pad;  // zeros appended after `after`
-    const char* exp = nullptr;
-    std::size_t exp_len = 0;
+    std::string_view exp;
     bool optional_zero = false;  // a zero before the point may be written when there is room
 };
 
@@ -690,7 +689,7 @@ struct Number_Layout {
 int emit(Writer& wr, int w, const Number_Layout& n, bool minimal = false, int stars = -1,
          bool* starred = nullptr) {
     const std::size_t len = (n.sign ? 1 : 0) + n.before.size() + 1 + n.zeros + n.after.size() +
-                            n.after_pad.size() + n.exp_len;
+                            n.after_pad.size() + n.exp.size();
     bool lead = n.optional_zero && n.before.empty();
     std::size_t width = len;
     if (w == 0) {
@@ -714,7 +713,7 @@ int emit(Writer& wr, int w, const Number_Layout& n, bool minimal = false, int st
     q = std::fill_n(q, n.zeros, '0');
     q = std::copy(n.after.begin(), n.after.end(), q);
     q = std::copy(n.after_pad.begin(), n.after_pad.end(), q);
-    std::copy(n.exp, n.exp + n.exp_len, q);
+    std::copy(n.exp.begin(), n.exp.end(), q);
     return 0;
 }
 
@@ -792,7 +791,9 @@ int edit_f(Writer& wr, int w, int d, int k, bool plus, double x, int stars = -1,
 }
 
 // The exponent part of E, D, ES and EN output into buf; false when it does not fit.
-bool exponent_text(char letter, int x, int e, bool minimal, char* buf, std::size_t& len) {
+// The exponent part of an E, D, ES or EN field. An exponent width e of the descriptor may be
+// as large as the format says, so the text is a string; the usual ones fit its own storage.
+bool exponent_text(char letter, int x, int e, bool minimal, std::string& out) {
     const unsigned ax = static_cast<unsigned>(x < 0 ? -x : x);
     char digits[12];
     const std::size_t nd =
@@ -810,12 +811,11 @@ bool exponent_text(char letter, int x, int e, bool minimal, char* buf, std::size
         width = 3;
         with_letter = false;
     }
-    char* q = buf;
-    if (with_letter) *q++ = letter;
-    *q++ = x < 0 ? '-' : '+';
-    q = std::fill_n(q, width - std::min(width, nd), '0');
-    q = std::copy(digits, digits + nd, q);
-    len = static_cast<std::size_t>(q - buf);
+    out.clear();
+    if (with_letter) out += letter;
+    out += x < 0 ? '-' : '+';
+    out.append(width - std::min(width, nd), '0');
+    out.append(digits, nd);
     return true;
 }
 
@@ -854,8 +854,8 @@ int edit_e(Writer& wr, char letter, int w, int d, int e, int k, bool plus, doubl
         n.after = digits;
         n.optional_zero = true;
     }
-    char exp[16];
-    if (!exponent_text(letter, exponent, e, w == 0 && e < 0, exp, n.exp_len))
+    std::string exp;
+    if (!exponent_text(letter, exponent, e, w == 0 && e < 0, exp))
         return star_fill(wr, static_cast<std::size_t>(w));
     n.exp = exp;
     return emit(wr, w, n);
@@ -878,8 +878,8 @@ int edit_es(Writer& wr, int w, int d, int e, bool plus, double x) {
     n.sign = sign_of(std::signbit(x), plus);
     n.before = digits.substr(0, 1);
     n.after = digits.substr(1);
-    char exp[16];
-    if (!exponent_text('E', x10, e, w == 0 && e < 0, exp, n.exp_len))
+    std::string exp;
+    if (!exponent_text('E', x10, e, w == 0 && e < 0, exp))
         return star_fill(wr, static_cast<std::size_t>(w));
     n.exp = exp;
     return emit(wr, w, n);
@@ -931,8 +931,8 @@ int edit_en(Writer& wr, int w, int d, int e, bool plus, double x) {
             t = x10;
         }
     }
-    char exp[16];
-    if (!exponent_text('E', exponent, e, w == 0 && e < 0, exp, n.exp_len))
+    std::string exp;
+    if (!exponent_text('E', exponent, e, w == 0 && e < 0, exp))
         return star_fill(wr, static_cast<std::size_t>(w));
     n.exp = exp;
     return emit(wr, w, n);
@@ -1934,8 +1934,14 @@ std::string list_directed_real(double x, int digits) {
 
 }  // namespace
 
-std::string List_Directed_Text(float x) { return list_directed_real(x, 9); }
-std::string List_Directed_Text(double x) { return list_directed_real(x, 17); }
-std::string List_Directed_Text(long long x) { return std::to_string(x); }
+std::string List_Directed_Text(float x) {
+    return list_directed_real(x, 9);
+}
+std::string List_Directed_Text(double x) {
+    return list_directed_real(x, 17);
+}
+std::string List_Directed_Text(long long x) {
+    return std::to_string(x);
+}
 
 }  // namespace quarnel::runtime

@@ -19,7 +19,7 @@ enum class Last_Op { None, Read, Write };
 struct Unit {
     std::FILE* fp = nullptr;
     std::string path;
-    Open_Spec spec;
+    Open_Options options;
     bool scratch = false;
     bool console = false;
     bool at_end = false;  // the last read met the end of the file
@@ -73,7 +73,7 @@ Unit* open_unit_of_kind(int unit, File_Form form, File_Access access, int& statu
         status = fail(IO_Error_Unit, "Unit " + std::to_string(unit) + " is not open");
         return nullptr;
     }
-    if (u->spec.form != form || u->spec.access != access) {
+    if (u->options.form != form || u->options.access != access) {
         status = fail(IO_Error_Unit, "Unit " + std::to_string(unit) + " (" + u->path +
                                          ") is not open for this kind of transfer");
         return nullptr;
@@ -85,7 +85,7 @@ Unit* open_unit_of_kind(int unit, File_Form form, File_Access access, int& statu
 // Writing into the middle of a sequential file ends it after the written record.
 void prepare_write(Unit& u) {
     if (u.console || u.last == Last_Op::Write) return;
-    if (u.spec.access == File_Access::Sequential) {
+    if (u.options.access == File_Access::Sequential) {
         long pos = std::ftell(u.fp);
         std::fflush(u.fp);
         if (pos >= 0 && ftruncate(fileno(u.fp), pos) == 0) std::fseek(u.fp, pos, SEEK_SET);
@@ -106,7 +106,7 @@ std::string errno_text() {
     return std::strerror(errno);
 }
 
-const char* fopen_mode(const Open_Spec& s, bool exists) {
+const char* fopen_mode(const Open_Options& s, bool exists) {
     if (s.action == File_Action::Read) return "rb";
     if (s.status == File_Status::Replace || s.status == File_Status::Scratch || !exists)
         return s.action == File_Action::Write ? "wb" : "w+b";
@@ -115,13 +115,13 @@ const char* fopen_mode(const Open_Spec& s, bool exists) {
 
 }  // namespace
 
-int Open_Unit(int unit, std::string_view path_view, const Open_Spec& spec) {
+int Open_Unit(int unit, std::string_view path_view, const Open_Options& options) {
     if (is_console(unit))
         return fail(IO_Error_Open, "Unit " + std::to_string(unit) + " is the console");
     if (Unit_Is_Open(unit)) Close_Unit(unit);
     std::string path(path_view);
     while (!path.empty() && path.back() == ' ') path.pop_back();
-    bool scratch = spec.status == File_Status::Scratch;
+    bool scratch = options.status == File_Status::Scratch;
     if (scratch) {
         std::error_code ec;
         auto dir = std::filesystem::temp_directory_path(ec);
@@ -133,34 +133,34 @@ int Open_Unit(int unit, std::string_view path_view, const Open_Spec& spec) {
     } else if (path.empty()) {
         return fail(IO_Error_Open, "No file name given for unit " + std::to_string(unit));
     }
-    if (spec.access == File_Access::Direct && spec.record_length <= 0)
+    if (options.access == File_Access::Direct && options.record_length <= 0)
         return fail(IO_Error_Open, "Direct-access file " + path + " needs a record length");
     int other = Unit_Of_File(path);
     if (other >= 0 && !scratch)
         return fail(IO_Error_Open,
                     "File " + path + " is already open on unit " + std::to_string(other));
     bool exists = File_Exists(path);
-    if (spec.status == File_Status::Old && !exists)
+    if (options.status == File_Status::Old && !exists)
         return fail(IO_Error_Open, "File not found: " + path);
-    if (spec.status == File_Status::New && exists)
+    if (options.status == File_Status::New && exists)
         return fail(IO_Error_Open, "File already exists: " + path);
     if (std::filesystem::is_directory(path))
         return fail(IO_Error_Open, "Not a file but a directory: " + path);
-    Open_Spec used = spec;
-    std::FILE* fp = std::fopen(path.c_str(), fopen_mode(spec, exists));
+    Open_Options used = options;
+    std::FILE* fp = std::fopen(path.c_str(), fopen_mode(options, exists));
     // With no action asked for, an existing file we may not write is opened for reading, as
     // the classic run time does: control and data files on read-only media stay usable.
-    if (!fp && exists && spec.action == File_Action::ReadWrite && errno != ENOENT &&
-        spec.status != File_Status::Replace && spec.status != File_Status::Scratch) {
+    if (!fp && exists && options.action == File_Action::ReadWrite && errno != ENOENT &&
+        options.status != File_Status::Replace && options.status != File_Status::Scratch) {
         used.action = File_Action::Read;
         fp = std::fopen(path.c_str(), "rb");
     }
     if (!fp) return fail(IO_Error_Open, "Cannot open file " + path + ": " + errno_text());
-    if (spec.position == File_Position::Append) std::fseek(fp, 0, SEEK_END);
+    if (options.position == File_Position::Append) std::fseek(fp, 0, SEEK_END);
     Unit u;
     u.fp = fp;
     u.path = path;
-    u.spec = used;
+    u.options = used;
     u.scratch = scratch;
     units()[unit] = std::move(u);
     return IO_OK;
@@ -251,7 +251,7 @@ int Write_Text(int unit, std::string_view text) {
     int status;
     Unit* u = open_unit_of_kind(unit, File_Form::Formatted, File_Access::Sequential, status);
     if (!u) return status;
-    if (u->spec.action == File_Action::Read && !u->console)
+    if (u->options.action == File_Action::Read && !u->console)
         return fail(IO_Error_Write, "File " + u->path + " is open for reading only");
     prepare_write(*u);
     if (std::fwrite(text.data(), 1, text.size(), u->fp) != text.size())
@@ -271,7 +271,7 @@ int Write_Line(int unit, std::string_view line) {
 int Backspace_Unit(int unit) {
     Unit* u = find_unit(unit);
     if (!u) return fail(IO_Error_Unit, "Unit " + std::to_string(unit) + " is not open");
-    if (u->console || u->spec.access == File_Access::Direct) return IO_OK;
+    if (u->console || u->options.access == File_Access::Direct) return IO_OK;
     std::fflush(u->fp);
     if (u->at_end) {
         u->at_end = false;
@@ -280,7 +280,7 @@ int Backspace_Unit(int unit) {
     u->last = Last_Op::None;
     long pos = std::ftell(u->fp);
     if (pos <= 0) return IO_OK;
-    if (u->spec.form == File_Form::Unformatted) {
+    if (u->options.form == File_Form::Unformatted) {
         std::int32_t len = 0;
         if (pos < 8 || std::fseek(u->fp, pos - 4, SEEK_SET) != 0 ||
             std::fread(&len, 4, 1, u->fp) != 1 || len < 0 || pos - 8 - len < 0)
@@ -355,7 +355,7 @@ namespace {
 
 Unit* direct_unit(int unit, int record, std::size_t bytes, int& status) {
     Unit* u = find_unit(unit);
-    if (!u || u->spec.access != File_Access::Direct) {
+    if (!u || u->options.access != File_Access::Direct) {
         status =
             fail(IO_Error_Unit, "Unit " + std::to_string(unit) + " is not open for direct access");
         return nullptr;
@@ -365,12 +365,12 @@ Unit* direct_unit(int unit, int record, std::size_t bytes, int& status) {
                                            u->path + " must be positive");
         return nullptr;
     }
-    if (bytes > static_cast<std::size_t>(u->spec.record_length)) {
+    if (bytes > static_cast<std::size_t>(u->options.record_length)) {
         status = fail(IO_Error_Record, "Record of " + std::to_string(bytes) +
                                            " bytes is longer than the record length of " + u->path);
         return nullptr;
     }
-    long off = static_cast<long>(record - 1) * u->spec.record_length;
+    long off = static_cast<long>(record - 1) * u->options.record_length;
     std::fflush(u->fp);
     if (std::fseek(u->fp, off, SEEK_SET) != 0) {
         status = fail(IO_Error_Record,
@@ -385,7 +385,7 @@ int write_direct_padded(int unit, int record, const void* data, std::size_t byte
     int status;
     Unit* u = direct_unit(unit, record, bytes, status);
     if (!u) return status;
-    std::vector<char> buf(static_cast<std::size_t>(u->spec.record_length), pad);
+    std::vector<char> buf(static_cast<std::size_t>(u->options.record_length), pad);
     std::memcpy(buf.data(), data, bytes);
     if (std::fwrite(buf.data(), 1, buf.size(), u->fp) != buf.size())
         return fail(IO_Error_Write, "Write error on " + u->path + ": " + errno_text());
@@ -418,10 +418,10 @@ int Write_Direct_Text(int unit, int record, std::string_view text) {
 
 int Read_Direct_Text(int unit, int record, std::string& text) {
     Unit* u = find_unit(unit);
-    if (!u || u->spec.access != File_Access::Direct)
+    if (!u || u->options.access != File_Access::Direct)
         return fail(IO_Error_Unit,
                     "Unit " + std::to_string(unit) + " is not open for direct access");
-    text.assign(static_cast<std::size_t>(u->spec.record_length), ' ');
+    text.assign(static_cast<std::size_t>(u->options.record_length), ' ');
     return Read_Direct(unit, record, text.data(), text.size());
 }
 

@@ -38,7 +38,7 @@ enum class File_Position { AsIs, Rewind, Append };
 enum class File_Form { Formatted, Unformatted };
 enum class File_Access { Sequential, Direct, Stream };
 
-struct Open_Spec {
+struct Open_Options {
     File_Status status = File_Status::Unknown;
     File_Action action = File_Action::ReadWrite;
     File_Position position = File_Position::AsIs;
@@ -52,7 +52,7 @@ inline std::string IO_Message;
 
 // Connects `unit` to the file at `path`. A unit already open is closed first. A scratch file
 // gets a temporary name and is deleted when closed; `path` is then ignored.
-int Open_Unit(int unit, std::string_view path, const Open_Spec& spec = {});
+int Open_Unit(int unit, std::string_view path, const Open_Options& options = {});
 // Disconnects the unit, deleting the file when asked (and always for scratch files).
 int Close_Unit(int unit, bool delete_file = false);
 // Closes every open unit but the console ones, as at the end of a program.

@@ -8,13 +8,11 @@
 namespace quarnel {
 
 void Clear_Strings_Error() {
-    Strings_Error = false;
-    Strings_Error_Text.clear();
+    Strings_Error_State.Clear();
 }
 
 void Set_Strings_Error(std::string_view message) {
-    Strings_Error = true;
-    Set_Text(Strings_Error_Text, message, Error_Text_Length);
+    Strings_Error_State.Set(message);
 }
 
 void Set_Lower_Case(std::string& text) {

@@ -7,12 +7,14 @@
 #include <vector>
 
 #include "numerics/array.h"
+#include "numerics/error_state.h"
 
 namespace quarnel {
 
 // Error state of the strings module, set by its parsing and formatting routines.
-inline bool Strings_Error = false;
-inline std::string Strings_Error_Text;  // up to 150 characters
+inline Error_State Strings_Error_State;
+inline bool& Strings_Error = Strings_Error_State.Flag;
+inline std::string& Strings_Error_Text = Strings_Error_State.Text;  // up to 150 characters
 
 void Clear_Strings_Error();
 // Raises the module's error: the flag and the message, cut at 150 characters.

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -52,8 +53,10 @@ bool Read_Real(std::string_view text, float& value) {
     double x = 0.0;
     auto [ptr, ec] = std::from_chars(number.data(), number.data() + number.size(), x);
     if (ec != std::errc() || ptr != number.data() + number.size()) return false;
+    // Out of the single-precision range the conversion would be undefined.
+    if (!(std::abs(x) <= std::numeric_limits<float>::max())) return false;
     value = static_cast<float>(x);
-    return std::isfinite(value);
+    return true;
 }
 
 // The coefficient and, on failure, its message, leaving the error state alone.

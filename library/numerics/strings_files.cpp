@@ -30,11 +30,11 @@ int Open_For_Reading(std::string_view name) {
         Set_Strings_Error("No free unit to read the file " + std::string(name));
         return -1;
     }
-    runtime::Open_Spec spec;
-    spec.status = runtime::File_Status::Old;
-    spec.action = runtime::File_Action::Read;
-    spec.position = runtime::File_Position::Rewind;
-    if (runtime::Open_Unit(unit, name, spec) != runtime::IO_OK) {
+    runtime::Open_Options options;
+    options.status = runtime::File_Status::Old;
+    options.action = runtime::File_Action::Read;
+    options.position = runtime::File_Position::Rewind;
+    if (runtime::Open_Unit(unit, name, options) != runtime::IO_OK) {
         Set_Strings_Error("The file " + std::string(name) + " cannot be opened");
         return -1;
     }

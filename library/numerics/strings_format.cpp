@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "numerics/fixed_text.h"
 #include "numerics/math_core.h"
@@ -24,10 +25,6 @@ std::string descriptor(char letter, int w, int d) {
     return "(" + std::string(1, letter) + std::to_string(w) + "." + std::to_string(d) + ")";
 }
 
-std::string int_descriptor(int w) {
-    return "(i" + std::to_string(w) + ")";
-}
-
 // The fraction rules of both forms: numerators and denominators up to `max_term`, integral
 // values in I fields of the given widths, others in F fields.
 struct Fraction_Rules {
@@ -41,17 +38,63 @@ struct Fraction_Rules {
 constexpr Fraction_Rules One_Digit{9, 2, 3, 7, 3, 8, 4};
 constexpr Fraction_Rules Two_Digit{24, 3, 4, 9, 4, 10, 4};
 
+// The integer n as an Iw field without its blanks: its digits, or w asterisks when they do not
+// fit.
+std::string integer_field(long n, int w) {
+    const std::string digits = std::to_string(n);
+    return static_cast<int>(digits.size()) <= w ? digits
+                                                : std::string(static_cast<std::size_t>(w), '*');
+}
+
+// The first pair (p, q) in the order of the search, numerators outermost, for which p/q
+// matches ax within the tolerance; false when none does. With a tolerance below 1/(2 max_term)
+// only p = nint(ax q) can match for each q, so one candidate per denominator is tested, by the
+// same comparison the full search makes.
+bool find_fraction(float ax, int max_term, int& p_found, int& q_found) {
+    auto matches = [ax](int p, int q) {
+        return Is_Negligible(static_cast<float>(p) / static_cast<float>(q) - ax);
+    };
+    if (Math_Tolerance < 0.5f / static_cast<float>(max_term + 1)) {
+        p_found = max_term + 1;
+        if (!(ax < static_cast<float>(max_term))) return false;
+        for (int q = 2; q <= max_term; ++q) {
+            // ax q is below max_term^2 and not negative: truncating ax q + 1/2 rounds it.
+            const int p = static_cast<int>(ax * static_cast<float>(q) + 0.5f);
+            if (p < 1 || p >= p_found || !matches(p, q)) continue;
+            p_found = p;
+            q_found = q;
+        }
+        return p_found <= max_term;
+    }
+    for (int p = 1; p <= max_term; ++p)
+        for (int q = 2; q <= max_term; ++q)
+            if (matches(p, q)) {
+                p_found = p;
+                q_found = q;
+                return true;
+            }
+    return false;
+}
+
 std::string format_fraction(float x, const Fraction_Rules& r) {
     if (Is_Integral(x)) {
-        if (x > 0.0f)
-            return Remove_Blanks("+" + Format_Text(int_descriptor(r.int_width_positive), nint(x)));
-        return Remove_Blanks(Format_Text(int_descriptor(r.int_width_other), nint(x)));
+        if (x > 0.0f) return "+" + integer_field(nint(x), r.int_width_positive);
+        return integer_field(nint(x), r.int_width_other);
     }
     const float ax = std::fabs(x);
-    for (int p = 1; p <= r.max_term; ++p)
-        for (int q = 2; q <= r.max_term; ++q)
-            if (Is_Negligible(static_cast<float>(p) / static_cast<float>(q) - ax))
-                return (x > 0.0f ? "+" : "-") + std::to_string(p) + "/" + std::to_string(q);
+    int p = 0, q = 0;
+    if (find_fraction(ax, r.max_term, p, q)) {
+        // p and q have at most two digits.
+        char text[8];
+        int n = 0;
+        text[n++] = x > 0.0f ? '+' : '-';
+        if (p >= 10) text[n++] = static_cast<char>('0' + p / 10);
+        text[n++] = static_cast<char>('0' + p % 10);
+        text[n++] = '/';
+        if (q >= 10) text[n++] = static_cast<char>('0' + q / 10);
+        text[n++] = static_cast<char>('0' + q % 10);
+        return std::string(text, static_cast<std::size_t>(n));
+    }
     if (x >= 0.0f)
         return Remove_Blanks(
             "+" + Format_Text(descriptor('f', r.real_width_positive, r.real_decimals_positive), x));
@@ -165,7 +208,11 @@ void Format_Value_Sigma(float value, float sigma, std::string& text, int text_le
 
 void NumCol_from_NumFmt(std::string_view format, int& n) {
     std::string f = Remove_Blanks(Upper_Case(format));
-    n = 0;
+    // Counted wide: repeat counts and widths near the integer limit must not wrap around. A
+    // count beyond it describes no record and is refused like any other illegal format.
+    constexpr long long Most_Columns = std::numeric_limits<int>::max();
+    long long columns = 0;
+    bool counted = true;
     if (f.size() >= 2) {
         f = f.substr(1, f.size() - 2);
         std::size_t start = 0;
@@ -177,21 +224,23 @@ void NumCol_from_NumFmt(std::string_view format, int& n) {
             field = field.substr(0, field.find('.'));
             std::size_t k = field.find_first_of("FIGEX");
             if (k == std::string::npos) {
-                n = 0;
+                columns = 0;
             } else if (k == 0) {
-                n += read_integer(std::string_view(field).substr(1));
+                columns += read_integer(std::string_view(field).substr(1));
             } else if (field[k] == 'X') {
-                n += read_integer(std::string_view(field).substr(0, k));
+                columns += read_integer(std::string_view(field).substr(0, k));
             } else {
                 field[k] = ' ';
                 int r = 0, w = 0;
                 if (runtime::Read_List(field, r, w) != 0) w = 0;
-                n += r * w;
+                columns += static_cast<long long>(r) * w;
             }
-            if (comma == std::string::npos) break;
+            if (columns > Most_Columns || columns < -Most_Columns) counted = false;
+            if (!counted || comma == std::string::npos) break;
             start = comma + 1;
         }
     }
+    n = counted ? static_cast<int>(columns) : 0;
     if (n == 0) {
         Set_Strings_Error("Illegal format string passed to subroutine:  NumCol_from_NumFmt");
     }

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <span>
+#include <unordered_map>
 #include <vector>
 
 #include "numerics/fixed_text.h"
@@ -78,27 +81,45 @@ Route Route_Of(std::string_view mode) {
     return Route::None;
 }
 
-int Find_HM_Entry(std::string_view S) {
-    const std::string_view key = Trimmed(S.substr(0, std::min(S.size(), HM_Symbol_Length)));
-    for (int row = 1; row <= SpaceGroup_Table.size(); ++row)
-        if (Same_Text(SpaceGroup_Table(row).HM_Symbol, key)) return row;
-    return -1;
-}
+// The first table row of each key, built from the table when first asked: the built-in rows
+// never change, and a search of 612 rows for every group costs more than reading its symbol.
+// A row found is checked against the table, so a table changed since falls back to the search.
+class Row_Index {
+  public:
+    template <class Key_Of>
+    int Find(std::string_view key, Key_Of key_of) {
+        if (built_for_ != SpaceGroup_Table.size()) {
+            rows_.clear();
+            for (int row = 1; row <= SpaceGroup_Table.size(); ++row)
+                rows_.emplace(key_of(SpaceGroup_Table(row)), row);
+            built_for_ = SpaceGroup_Table.size();
+        }
+        const auto it = rows_.find(std::string(key));
+        if (it != rows_.end() && key_of(SpaceGroup_Table(it->second)) == key) return it->second;
+        if (it != rows_.end() || rows_.empty()) {
+            for (int row = 1; row <= SpaceGroup_Table.size(); ++row)
+                if (key_of(SpaceGroup_Table(row)) == key) return row;
+        }
+        return -1;
+    }
 
-// Whether the table text, in capitals, is the key (both without trailing blanks).
-bool Equals_In_Capitals(std::string_view table_text, std::string_view key) {
-    table_text = Trimmed(table_text);
-    if (table_text.size() != key.size()) return false;
-    for (std::size_t i = 0; i < key.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(table_text[i])) != key[i]) return false;
-    return true;
+  private:
+    std::unordered_map<std::string, int> rows_;
+    int built_for_ = -1;
+};
+
+int Find_HM_Entry(std::string_view S) {
+    static Row_Index index;
+    const std::string_view key = Trimmed(S.substr(0, std::min(S.size(), HM_Symbol_Length)));
+    return index.Find(
+        key, [](const SpaceGroup_Table_Entry& e) { return std::string(Trimmed(e.HM_Symbol)); });
 }
 
 int Find_Hall_Entry(std::string_view S) {
+    static Row_Index index;
     const std::string_view key = Trimmed(S.substr(0, std::min(S.size(), Hall_Symbol_Length)));
-    for (int row = 1; row <= SpaceGroup_Table.size(); ++row)
-        if (Equals_In_Capitals(SpaceGroup_Table(row).Hall_Symbol, key)) return row;
-    return -1;
+    return index.Find(
+        key, [](const SpaceGroup_Table_Entry& e) { return Upper_Case(Trimmed(e.Hall_Symbol)); });
 }
 
 int Find_Number_Entry(int number) {
@@ -392,8 +413,9 @@ void Read_Hall(std::string_view text, Reduced_List& list) {
                      list.Translations, list.Bravais_Symbol, list.Centre, list.N_Generators, text);
 }
 
-void Route_HAL(const Request& q, Reduced_List& list, SpaceGroup_Record& Spg) {
+bool Route_HAL(const Request& q, Reduced_List& list, SpaceGroup_Record& Spg) {
     Read_Hall(q.S, list);
+    if (Symmetry_Error) return false;
     if (q.Entry > 0)
         Table_Fill(q.Entry, Spg);
     else
@@ -401,9 +423,10 @@ void Route_HAL(const Request& q, Reduced_List& list, SpaceGroup_Record& Spg) {
     Spg.Setting_Type = From_Hall;
     Lattice_Fill(Spg);
     Post_Fill(list, Spg);
+    return true;
 }
 
-void Route_HMS(std::string_view Symbol_Text, Request& q, Reduced_List& list,
+bool Route_HMS(std::string_view Symbol_Text, Request& q, Reduced_List& list,
                SpaceGroup_Record& Spg) {
     const std::size_t colon = Symbol_Text.find(':');
     const bool suffix_found = colon != std::string_view::npos && q.Entry > 0;
@@ -415,6 +438,9 @@ void Route_HMS(std::string_view Symbol_Text, Request& q, Reduced_List& list,
                        list.Translations, list.Bravais_Symbol, Symbol_Text.substr(0, colon));
         list.N_Generators = 0;
     }
+    // The fills below call routines that clear the error state, and the current lattice is
+    // the reader's only when it succeeded.
+    if (Symmetry_Error) return false;
     if (q.Entry > 0) {
         Table_Fill(q.Entry, Spg);
     } else {
@@ -425,6 +451,7 @@ void Route_HMS(std::string_view Symbol_Text, Request& q, Reduced_List& list,
     Post_Fill(list, Spg);
     if (!suffix_found)
         Spg.Num_Generators = q.Entry > 0 && Spg.Number > 0 ? Generators_By_Number(Spg.Number) : 0;
+    return true;
 }
 
 // Splits the generator list at its semicolons; every piece but the last loses its leading
@@ -510,19 +537,22 @@ void Expand_Operators(const Reduced_List& list, Route mode, SpaceGroup_Record& S
 }
 
 // Position texts already written for one site, by their exact matrix and translation: the
-// images of a special position repeat, and writing the text is the costly part.
+// images of a special position repeat, and writing the text is the costly part. Entries are
+// told apart by a hash of their bits first.
 class Position_Texts {
   public:
     const std::string& Text(const Mat3& m, const Vec3& t) {
+        const std::uint64_t key = Hash_Of(m, t);
         for (const Entry& e : entries_)
-            if (Same_Bits(e.m.m, m.m) && Same_Bits(e.t.v, t.v)) return e.text;
-        Entry& e = entries_.emplace_back(Entry{m, t, {}});
+            if (e.key == key && Same_Bits(e.m.m, m.m) && Same_Bits(e.t.v, t.v)) return e.text;
+        Entry& e = entries_.emplace_back(Entry{key, m, t, {}});
         Format_Position_Text(m, t, e.text, Point_Text_Length);
         return e.text;
     }
 
   private:
     struct Entry {
+        std::uint64_t key;
         Mat3 m;
         Vec3 t;
         std::string text;
@@ -531,14 +561,40 @@ class Position_Texts {
     static bool Same_Bits(const std::array<float, N>& a, const std::array<float, N>& b) {
         return std::memcmp(a.data(), b.data(), sizeof(float) * N) == 0;
     }
+    static std::uint64_t Hash_Of(const Mat3& m, const Vec3& t) {
+        std::uint64_t h = 1469598103934665603ULL;  // FNV-1a over the bits of the floats
+        auto mix = [&h](float x) {
+            std::uint32_t bits;
+            std::memcpy(&bits, &x, sizeof bits);
+            h = (h ^ bits) * 1099511628211ULL;
+        };
+        for (float x : m.m) mix(x);
+        for (float x : t.v) mix(x);
+        return h;
+    }
     std::deque<Entry> entries_;
 };
 
-bool Is_Stored(const Wyckoff_Site_Record& site, const std::string& text) {
-    for (int p = 1; p <= site.Num_Points; ++p)
-        if (site.Point_Texts(p) == text) return true;
-    return false;
-}
+// The texts stored for a site, with their hashes, for the test whether an image is among them.
+class Stored_Points {
+  public:
+    explicit Stored_Points(const Wyckoff_Site_Record& site) : site_(site) {}
+    bool Holds(const std::string& text) const {
+        const std::size_t h = std::hash<std::string>{}(text);
+        for (int p = 1; p <= site_.Num_Points; ++p)
+            if (hashes_[static_cast<std::size_t>(p - 1)] == h && site_.Point_Texts(p) == text)
+                return true;
+        return false;
+    }
+    void Added() {
+        hashes_.resize(static_cast<std::size_t>(site_.Num_Points));
+        hashes_.back() = std::hash<std::string>{}(site_.Point_Texts(site_.Num_Points));
+    }
+
+  private:
+    const Wyckoff_Site_Record& site_;
+    std::vector<std::size_t> hashes_;
+};
 
 // The orbit texts of one representative position under the operators of the first lattice
 // point, an image counted once whatever centring translation relates it to a stored one.
@@ -547,6 +603,8 @@ void Fill_Site(const SpaceGroup_Record& Spg, std::string_view representative,
     const std::size_t first = representative.find_first_not_of(' ');
     site.Num_Points = 1;
     site.Point_Texts(1) = Fixed_Text(representative.substr(first), Point_Text_Length);
+    Stored_Points stored(site);
+    stored.Added();
     IMat3 R0;
     Vec3 t0;
     Parse_Operator_Text(representative, 1, R0, &t0, false);
@@ -570,14 +628,16 @@ void Fill_Site(const SpaceGroup_Record& Spg, std::string_view representative,
         }
         t = Reduce_To_Unit_Cell(t);
         const std::string& text = texts.Text(m, t);
-        if (Is_Stored(site, text)) continue;
+        if (stored.Holds(text)) continue;
         bool seen = false;
         for (int L = 2; L <= Spg.Num_Lattice_Points && !seen; ++L) {
             Vec3 u;
             for (int i = 1; i <= 3; ++i) u(i) = t(i) + Spg.Centring_Vectors(L)(i);
-            seen = Is_Stored(site, texts.Text(m, Reduce_To_Unit_Cell(u)));
+            seen = stored.Holds(texts.Text(m, Reduce_To_Unit_Cell(u)));
         }
-        if (!seen) site.Point_Texts(++site.Num_Points) = Fixed_Text(text, Point_Text_Length);
+        if (seen) continue;
+        site.Point_Texts(++site.Num_Points) = Fixed_Text(text, Point_Text_Length);
+        stored.Added();
     }
     site.Multiplicity = site.Num_Points * Spg.Num_Lattice_Points;
 }
@@ -597,7 +657,6 @@ void Fill_Wyckoff(SpaceGroup_Record& Spg) {
 }
 
 void Complete(const Reduced_List& list, const Request& q, SpaceGroup_Record& Spg) {
-    if (Symmetry_Error) return;
     const int n = list.N;
     Spg.Hexagonal = Has_Hexagonal_Rotations(n, list.Rotations);
     Last_Group_Hexagonal = Spg.Hexagonal;
@@ -626,16 +685,19 @@ void Complete(const Reduced_List& list, const Request& q, SpaceGroup_Record& Spg
         Spg.HM_Symbol = Spg.HM_Symbol.substr(0, 1) + Lower_Case(Spg.HM_Symbol.substr(1));
 }
 
+void Clear_Failed_Record(SpaceGroup_Record& Spg) {
+    Reset_SpaceGroup(Spg);
+    for (int i = 1; i <= 3; ++i) Spg.Asym_Unit(i, 2) = 1.0f;
+}
+
 }  // namespace
 
 void Set_SpaceGroup(std::string_view Symbol_Text, SpaceGroup_Record& Spg,
                     const Array<std::string, 1>* Gen, std::optional<int> NGen,
                     std::optional<std::string_view> Mode,
                     std::optional<std::string_view> Force_Hall) {
-    Reset_SpaceGroup(Spg);
+    Clear_Failed_Record(Spg);
     Clear_Symmetry_Error();
-    for (int i = 1; i <= 3; ++i) Spg.Asym_Unit(i, 2) = 1.0f;
-    Spg.Gen_Hall_Symbol.clear();
     // The built-in tables are constant once filled: refilling them on every call would cost
     // more than building the group.
     if (!SpaceGroup_Table.allocated()) Load_SpaceGroup_Table();
@@ -646,28 +708,33 @@ void Set_SpaceGroup(std::string_view Symbol_Text, SpaceGroup_Record& Spg,
     if (Mode.has_value())
         Choose_Given_Mode(*Mode, q);
     else if (!Choose_Mode(q, Gen != nullptr, Force_Hall.has_value()))
-        return;
+        return Clear_Failed_Record(Spg);
 
     Reduced_List list;
+    bool read = false;
     switch (q.Mode) {
         case Route::FIX:
-            if (!Route_FIX(Symbol_Text, Gen, NGen, q, list, Spg)) return;
+            read = Route_FIX(Symbol_Text, Gen, NGen, q, list, Spg);
             break;
         case Route::GEN:
-            if (!Route_GEN(Gen, NGen, list, Spg)) return;
+            read = Route_GEN(Gen, NGen, list, Spg);
             break;
         case Route::HAL:
-            Route_HAL(q, list, Spg);
+            read = Route_HAL(q, list, Spg);
             break;
         case Route::HMS:
-            Route_HMS(Symbol_Text, q, list, Spg);
+            read = Route_HMS(Symbol_Text, q, list, Spg);
             break;
         case Route::ITC:
-            if (!Route_ITC(Symbol_Text, q, list, Spg)) return;
+            read = Route_ITC(Symbol_Text, q, list, Spg);
             break;
         case Route::None:
-            return Set_Symmetry_Error(" Problems in SpaceGroup");
+            Set_Symmetry_Error(" Problems in SpaceGroup");
+            break;
     }
+    // A failed reading leaves no half-built group behind: nothing of it may be taken for a
+    // group, least of all a lattice that an earlier call left.
+    if (!read || Symmetry_Error) return Clear_Failed_Record(Spg);
     Complete(list, q, Spg);
 }
 

@@ -11,7 +11,10 @@
 #include <string_view>
 
 #include "numerics/array.h"
+#include "numerics/error_state.h"
+#include "symmetry/symmetry_lattice.h"
 #include "symmetry/symmetry_record.h"
+#include "symmetry/symmetry_reference.h"
 
 namespace quarnel {
 
@@ -34,12 +37,25 @@ constexpr int Max_Given_Operators = 384;
 // Hermann-Mauguin symbol through the table's Hall symbol.
 //
 // The record is reset first. Failures set the module error state with the reader's message or
-// one of this routine's own; the record then holds what was filled before the failure and has
-// no operators.
+// one of this routine's own; the record is then left reset.
 void Set_SpaceGroup(std::string_view Symbol_Text, SpaceGroup_Record& Spg,
                     const Array<std::string, 1>* Gen = nullptr,
                     std::optional<int> NGen = std::nullopt,
                     std::optional<std::string_view> Mode = std::nullopt,
                     std::optional<std::string_view> Force_Hall = std::nullopt);
+
+// What Set_SpaceGroup changes besides its record and the error state, kept for a scope: the
+// current lattice and Last_Group_Hexagonal. A routine that builds groups of its own on the way
+// (subgroups, a table row to compare with) keeps them, so that its call changes no later result
+// for the caller's group; one that must also leave the error state alone keeps a
+// Scoped_Restore of Symmetry_Error_State beside it.
+class Saved_Group_State {
+  public:
+    Saved_Group_State() = default;
+
+  private:
+    Saved_Lattice lattice_;
+    Scoped_Restore<bool> hexagonal_{Last_Group_Hexagonal};
+};
 
 }  // namespace quarnel

@@ -125,23 +125,52 @@ bool Is_Known(const Vec3& w, const std::vector<Vec3>& v) {
     return false;
 }
 
-// Appends the new ones of l v_j + m v_k modulo 1 (l, m from 0 to the bounds); false when the
-// list outgrows the room.
+// The lattice the vectors generate modulo whole cells, the origin left out, built coset by
+// coset: each vector not yet reached adds the cosets of its multiples. Each new vector is
+// compared once with those found, so the cost stays within the square of the room even for
+// vectors such as (0, 1/189, 0) whose multiples fill it. False when the lattice outgrows the
+// room; the vectors found so far are then in lattice.
+bool Generated_Lattice(const std::vector<Vec3>& v, std::vector<Vec3>& lattice) {
+    lattice.clear();
+    for (const Vec3& g : v) {
+        if (Is_Null(g) || Is_Known(g, lattice)) continue;
+        std::vector<Vec3> group = lattice;
+        group.push_back(Vec3{});
+        for (int m = 1;; ++m) {
+            Vec3 x;
+            for (int i = 1; i <= 3; ++i) x(i) = static_cast<float>(m) * g(i);
+            x = Into_Cell(x);
+            if (Is_Null(x) || Is_Known(x, lattice)) break;
+            for (const Vec3& h : group) {
+                Vec3 w;
+                for (int i = 1; i <= 3; ++i) w(i) = h(i) + x(i);
+                w = Into_Cell(w);
+                if (Is_Null(w) || Is_Known(w, lattice)) continue;
+                if (static_cast<int>(lattice.size()) >= Max_Centring_Vectors) return false;
+                lattice.push_back(w);
+            }
+        }
+    }
+    return true;
+}
+
+// Appends the new ones of l v_j + m v_k modulo 1 (l, m from 0 to the bounds). Stops when the
+// list holds the whole lattice (complete) or the work budget is spent; false then.
 bool Enter_Multiples(std::size_t j, std::size_t k, std::vector<Vec3>& v, std::vector<int>& bound,
-                     bool& added) {
+                     std::size_t complete, long& budget, bool& added) {
     const Vec3 vj = v[j];
     const Vec3 vk = v[k];
     const int bj = bound[j];
     const int bk = bound[k];
     for (int l = 0; l <= bj; ++l) {
         for (int m = 0; m <= bk; ++m) {
+            if (v.size() >= complete || --budget < 0) return false;
             Vec3 w;
             for (int i = 1; i <= 3; ++i)
                 w(i) = static_cast<float>(l) * vj(i) + static_cast<float>(m) * vk(i);
             w = Reduce_To_Unit_Cell(w);
             if (Is_Null(w) || w(1) > Almost_One || w(2) > Almost_One || w(3) > Almost_One) continue;
             if (Is_Known(w, v)) continue;
-            if (static_cast<int>(v.size()) >= Max_Centring_Vectors) return false;
             v.push_back(w);
             bound.push_back(Multiplier_Bound(w));
             added = true;
@@ -151,20 +180,34 @@ bool Enter_Multiples(std::size_t j, std::size_t k, std::vector<Vec3>& v, std::ve
 }
 
 // Closes the list under sums modulo 1, pass by pass until a pass adds nothing. A pair met in an
-// earlier pass is not formed again: all it gives is in the list already.
+// earlier pass is not formed again: all it gives is in the list already. The passes only order
+// the vectors: the lattice they close to is found first, so they end as soon as the list holds
+// all of it, and should the passes not reach it within a bounded number of sums, the lattice
+// is taken in the order it was found. False when the lattice outgrows the room of the list,
+// which then holds the vectors found up to that point.
 bool Close_Under_Sums(std::vector<Vec3>& v) {
+    std::vector<Vec3> lattice;
+    if (!Generated_Lattice(v, lattice)) {
+        v = lattice;
+        return false;
+    }
+    constexpr long Max_Sums = 20000;
+    long budget = Max_Sums;
     std::vector<int> bound;
     for (const Vec3& x : v) bound.push_back(Multiplier_Bound(x));
     std::vector<std::size_t> done;  // done[j]: pairs (j, k) with k below it have been formed
     bool added = true;
-    while (added) {
+    while (added && v.size() < lattice.size()) {
         added = false;
         const std::size_t n_pass = v.size();
         done.resize(n_pass, 0);
         for (std::size_t j = 0; j < n_pass; ++j) {
             const std::size_t n_j = v.size();
             for (std::size_t k = std::max(j, done[j]); k < n_j; ++k)
-                if (!Enter_Multiples(j, k, v, bound, added)) return false;
+                if (!Enter_Multiples(j, k, v, bound, lattice.size(), budget, added)) {
+                    if (budget < 0) v = lattice;
+                    return true;
+                }
             done[j] = n_j;
         }
     }
@@ -333,7 +376,8 @@ bool Collect_Inversions(int n, Rotation_List& rot, const Translation_List& tr,
                 "no lattice translation");
             return false;
         }
-        if (Is_Zero(t12)) {
+        // An inversion translated by a centring vector is the inversion at the origin.
+        if (hall_detail::Is_Lattice_Vector_12(t12, lat.Letter, lat.Z_12)) {
             centric_code = 2;
             centre = Vec3{};
             inversion_12 = t12;
@@ -493,7 +537,8 @@ void Build_Group_From_Generators(int& System_Number, int& Centric_Code, int& IBR
         IVec3 found_12 = inversion_12;
         if (done != Table_Completion::Complete && Centric_Code == 1 &&
             Inversion_In_Table(table, found_12))
-            found_code = Is_Zero(found_12) ? 2 : 0;
+            found_code =
+                hall_detail::Is_Lattice_Vector_12(found_12, lattice.Letter, lattice.Z_12) ? 2 : 0;
         if (done != Table_Completion::Complete && found_code != 1) {
             Operator_Table half;
             Fill_Table(half, n, Rotations, Translations, &found_12);

@@ -79,14 +79,17 @@ bool Opposite_Rotation(const Seitz_Matrix& a, const Seitz_Matrix& b) {
 // a.b with the translation reduced into 0 to 11; false when a rotation element of the product
 // is out of range.
 bool Seitz_Product(const Seitz_Matrix& a, const Seitz_Matrix& b, Seitz_Matrix& p) {
+    // Row 4 of both is (0, 0, 0, 1): the rotation is the 3 x 3 product and the translation
+    // R_a t_b + t_a.
     for (int i = 1; i <= 3; ++i) {
-        for (int j = 1; j <= 4; ++j) {
-            std::int64_t sum = 0;
-            for (int k = 1; k <= 4; ++k)
-                sum += static_cast<std::int64_t>(a(i, k)) * static_cast<std::int64_t>(b(k, j));
-            if (j <= 3 && std::llabs(sum) > Max_Rotation_Element) return false;
-            p(i, j) = j <= 3 ? static_cast<int>(sum) : static_cast<int>(((sum % 12) + 12) % 12);
+        const std::int64_t a1 = a(i, 1), a2 = a(i, 2), a3 = a(i, 3);
+        for (int j = 1; j <= 3; ++j) {
+            const std::int64_t sum = a1 * b(1, j) + a2 * b(2, j) + a3 * b(3, j);
+            if (sum > Max_Rotation_Element || sum < -Max_Rotation_Element) return false;
+            p(i, j) = static_cast<int>(sum);
         }
+        const std::int64_t t = a1 * b(1, 4) + a2 * b(2, 4) + a3 * b(3, 4) + a(i, 4);
+        p(i, 4) = static_cast<int>(((t % 12) + 12) % 12);
     }
     p(4, 1) = p(4, 2) = p(4, 3) = 0;
     p(4, 4) = 1;
@@ -248,20 +251,27 @@ bool Enter_Product(Operator_Table& table, int i, int k, char letter, std::span<c
 // Passes over the products entry i x entry k with i <= k until one appends nothing; then one
 // pass over the products with i > k, which closes the table also where the first passes have
 // left a product of a later by an earlier entry out.
+// A pair formed in an earlier pass gives nothing new: its product was appended then, or was a
+// duplicate of an entry that is still there. So each pass forms only the pairs with an entry
+// appended since, which leaves the table and its order as the full passes would.
 bool Enter_Products(Operator_Table& table, char letter, std::span<const IVec3> z) {
+    int formed_upper = 0;  // the pairs i <= k of the first formed_upper entries are formed
+    int formed_lower = 0;  // the pairs i > k of the first formed_lower entries are formed
     for (;;) {
         bool appended = false;
         do {
             appended = false;
             const int n = table.N_Entries;
             for (int i = 1; i <= n; ++i)
-                for (int k = i; k <= n; ++k)
+                for (int k = i <= formed_upper ? formed_upper + 1 : i; k <= n; ++k)
                     if (!Enter_Product(table, i, k, letter, z, appended)) return false;
+            formed_upper = n;
         } while (appended);
         const int n = table.N_Entries;
-        for (int i = 2; i <= n; ++i)
+        for (int i = formed_lower + 1 > 2 ? formed_lower + 1 : 2; i <= n; ++i)
             for (int k = 1; k < i; ++k)
                 if (!Enter_Product(table, i, k, letter, z, appended)) return false;
+        formed_lower = n;
         if (!appended) return true;
     }
 }
@@ -356,7 +366,7 @@ bool Select_Reduced_Operators(const Operator_Table& Table, char Letter,
                 return false;
         } else {
             Inversion_12 = s;
-            Centric_Code = Is_Zero(s) ? 2 : 0;
+            Centric_Code = Is_Lattice_Vector_12(Mod_Twelve(s), Letter, Z_Centring) ? 2 : 0;
         }
         for (int j = 1; j <= n; ++j) {
             bool paired = false;
@@ -758,8 +768,12 @@ void Read_Hall_Symbol(int& System_Number, int& Centric_Code, int& IBRAVL, int& N
 
     IBRAVL = static_cast<int>(Hall_Lattice_Letters.find(parts.Letter)) + 1;
     if (parts.Centric) {
-        Centric_Code = Is_Zero(parts.Inversion) ? 2 : 0;
-        for (int i = 1; i <= 3; ++i) Centre(i) = static_cast<float>(parts.Inversion(i)) / 24.0f;
+        // An inversion translated by a centring vector is the inversion at the origin followed
+        // by that centring translation.
+        const bool at_origin = hall_detail::Is_Lattice_Vector_12(parts.Inversion, parts.Letter, {});
+        Centric_Code = at_origin ? 2 : 0;
+        if (!at_origin)
+            for (int i = 1; i <= 3; ++i) Centre(i) = static_cast<float>(parts.Inversion(i)) / 24.0f;
     }
 
     Operator_Table table;

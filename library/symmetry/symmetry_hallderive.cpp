@@ -422,12 +422,8 @@ std::optional<Group_Key> Key_Of_Group(int N, Op_At Op, int Centring, const Vec3&
 // symbol replaces the current lattice and the error state, which belong to the caller.
 const std::vector<std::optional<Group_Key>>& Table_Group_Keys() {
     static const std::vector<std::optional<Group_Key>> keys = [] {
-        const int saved_count = Lattice_Point_Count;
-        const Vec<Vec3, Max_Lattice_Points> saved_translations = Lattice_Translations;
-        const int saved_index = Lattice_Index;
-        const std::string saved_letter = Lattice_Letter;
-        const bool saved_error = Symmetry_Error;
-        const std::string saved_text = Symmetry_Error_Text;
+        const Saved_Lattice lattice;
+        const Scoped_Restore error(Symmetry_Error_State);
         std::vector<std::optional<Group_Key>> list;
         Rotation_List rotations(Max_Table_Operators);
         Translation_List translations(Max_Table_Operators);
@@ -446,12 +442,6 @@ const std::vector<std::optional<Group_Key>>& Table_Group_Keys() {
             };
             list.push_back(Key_Of_Group(n, op, centric, centre, "PABCIRF"[lattice - 1]));
         }
-        Lattice_Point_Count = saved_count;
-        Lattice_Translations = saved_translations;
-        Lattice_Index = saved_index;
-        Lattice_Letter = saved_letter;
-        Symmetry_Error = saved_error;
-        Symmetry_Error_Text = saved_text;
         return list;
     }();
     return keys;

@@ -340,7 +340,9 @@ void Build_Orthorhombic(HM_Work& w, int& N_Ops, Op_Lists& ops) {
     t2(1) = Screw_Sum(t3(1), t4(1));
     t3(2) = Screw_Sum(t2(2), t4(2));
     t4(3) = Screw_Sum(t2(3), t3(3));
-    if (w.Lattice == 'P' || w.Lattice == 'F') return;
+    // The origin moves only for the lattices with a centred face or body; an R lattice with an
+    // orthorhombic symbol is no group, and has no face to measure the shift from.
+    if (w.Lattice == 'P' || w.Lattice == 'F' || w.Lattice == 'R') return;
     Orthorhombic_Origin_Shift(w, ops);
 }
 

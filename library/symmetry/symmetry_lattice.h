@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "numerics/array.h"
+#include "numerics/error_state.h"
 
 namespace quarnel {
 
@@ -23,6 +24,16 @@ inline int Lattice_Point_Count = 0;
 inline Vec<Vec3, Max_Lattice_Points> Lattice_Translations;
 inline int Lattice_Index = 0;
 inline std::string Lattice_Letter;  // one character
+
+// The current lattice as it was when the object was made, put back at the end of its scope.
+class Saved_Lattice {
+  public:
+    Saved_Lattice() = default;
+
+  private:
+    Scoped_Restore<int, Vec<Vec3, Max_Lattice_Points>, int, std::string> saved_{
+        Lattice_Point_Count, Lattice_Translations, Lattice_Index, Lattice_Letter};
+};
 
 // Sets the current lattice from the first character of Symbol that is neither a blank nor "-"
 // (so "-P", "p" and a whole symbol "C m c m" all work), in either case. Z, or X, takes its

@@ -11,17 +11,43 @@
 namespace quarnel {
 
 void Clear_Symmetry_Error() {
-    Symmetry_Error = false;
-    Symmetry_Error_Text.clear();
+    Symmetry_Error_State.Clear();
 }
 
 void Set_Symmetry_Error(std::string_view message) {
-    Symmetry_Error = true;
-    Set_Text(Symmetry_Error_Text, message, Error_Text_Length);
+    Symmetry_Error_State.Set(message);
 }
 
+// Field by field, so that the texts keep their storage: a record is reset by every group
+// construction, and its 26 x 48 point texts are longer than a string holds in place. A field
+// added to the record changes its size: give it its cleared value here too.
+static_assert(sizeof(SpaceGroup_Record) == 42584, "Reset_SpaceGroup clears every field by name");
 void Reset_SpaceGroup(SpaceGroup_Record& Spg) {
-    Spg = SpaceGroup_Record{};
+    Spg.Number = 0;
+    for (std::string* text :
+         {&Spg.HM_Symbol, &Spg.Hall_Symbol, &Spg.Gen_Hall_Symbol, &Spg.Crystal_System,
+          &Spg.Laue_Class, &Spg.Point_Group, &Spg.Setting_Choice, &Spg.Setting_Type,
+          &Spg.Lattice_Type, &Spg.Lattice_Symbol, &Spg.Bravais_Lattice, &Spg.Centre_Text})
+        text->clear();
+    Spg.Hexagonal = false;
+    Spg.Num_Lattice_Points = 0;
+    Spg.Centring_Vectors.release();
+    Spg.Centring = 0;
+    Spg.Centre_Position = Vec3{};
+    Spg.Num_Reduced_Ops = 0;
+    Spg.Multiplicity = 0;
+    Spg.Num_Generators = 0;
+    Spg.Operators.release();
+    Spg.Operator_Texts.release();
+    Spg.Wyckoff_Info.Num_Sites = 0;
+    for (Wyckoff_Site_Record& site : Spg.Wyckoff_Info.Sites) {
+        site.Multiplicity = 0;
+        site.Site_Symbol.clear();
+        site.Num_Points = 0;
+        site.Origin_Text.clear();
+        for (std::string& point : site.Point_Texts) point.clear();
+    }
+    Spg.Asym_Unit = Mat<float, 3, 2>{};
 }
 
 void Reset_SpaceGroup(NonConv_SpaceGroup_Record& SpgN) {
@@ -80,9 +106,7 @@ class Block_Reader {
     bool Vector(Vec3& v) { return Real(v(1)) && Real(v(2)) && Real(v(3)); }
     // Bytes a count may still claim: what is left in memory, or for a unit the most that any
     // group's block can hold, so that a damaged count allocates nothing absurd.
-    std::size_t Remaining() const {
-        return unit_ >= 0 ? Stream_Limit : bytes_.size() - pos_;
-    }
+    std::size_t Remaining() const { return unit_ >= 0 ? Stream_Limit : bytes_.size() - pos_; }
 
   private:
     static constexpr std::size_t Stream_Limit = 192 * (36 + 12 + Operator_Text_Length);

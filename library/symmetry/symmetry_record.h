@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "numerics/array.h"
+#include "numerics/error_state.h"
 
 namespace quarnel {
 
@@ -23,8 +24,9 @@ namespace quarnel {
 // Error state of the symmetry module.
 
 // Set by a routine of the module that failed; the caller tests it after the call.
-inline bool Symmetry_Error = false;
-inline std::string Symmetry_Error_Text;  // up to 150 characters
+inline Error_State Symmetry_Error_State;
+inline bool& Symmetry_Error = Symmetry_Error_State.Flag;
+inline std::string& Symmetry_Error_Text = Symmetry_Error_State.Text;  // up to 150 characters
 
 void Clear_Symmetry_Error();
 // Raises the flag with the message, cut at 150 characters.

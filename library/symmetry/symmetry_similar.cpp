@@ -233,8 +233,10 @@ namespace settings_detail {
 
 void Confirm_Table_Identity(SpaceGroup_Record& Spg) {
     if (Spg.Number <= 0 || Spg.Multiplicity <= 0) return;
-    const bool error = Symmetry_Error;
-    const std::string error_text = Symmetry_Error_Text;
+    // The comparison changes nothing but the record: the group state and the error state of
+    // the caller are put back.
+    const Saved_Group_State group_state;
+    const Scoped_Restore error(Symmetry_Error_State);
     SpaceGroup_Record row;
     Set_SpaceGroup(Spg.Hall_Symbol, row, nullptr, std::nullopt, "HAL");
     const bool same = !Symmetry_Error && Is_Same_Group(row, Spg);
@@ -247,8 +249,6 @@ void Confirm_Table_Identity(SpaceGroup_Record& Spg) {
         for (int i = 1; i <= 3; ++i) Spg.Asym_Unit(i, 2) = 1.0f;
         Spg.Wyckoff_Info = Wyckoff_Record{};
     }
-    Symmetry_Error = error;
-    Symmetry_Error_Text = error_text;
 }
 
 }  // namespace settings_detail

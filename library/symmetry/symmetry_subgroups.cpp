@@ -103,6 +103,8 @@ void Enumerate_Subgroups(const SpaceGroup_Record& Spg, Array<SpaceGroup_Record, 
                          int& Num_Subgroups, Array<bool, 2>* Membership) {
     for (SpaceGroup_Record& sub : Subgroups) Reset_SpaceGroup(sub);
     Num_Subgroups = 0;
+    // The subgroups are built one after the other; the caller's lattice and axes come back.
+    const Saved_Group_State group_state;
     if (!Has_Block_Layout(Spg)) {
         Set_Symmetry_Error("Incomplete space group on: Enumerate_Subgroups");
         return;

@@ -1,10 +1,15 @@
 #include "symmetry/symmetry_texts.h"
 
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <limits>
 
 #include "numerics/algebra3d.h"
 #include "numerics/fixed_text.h"
+#include "numerics/math_core.h"
 #include "numerics/math_predicates.h"
 #include "numerics/strings_core.h"
 #include "numerics/strings_expr.h"
@@ -19,11 +24,27 @@ constexpr std::size_t Fraction_Width = 6;
 constexpr std::size_t Component_Width = 25;
 constexpr char Coordinate_Names[3] = {'x', 'y', 'z'};
 
-// A value as a signed fraction in the six columns that the operator writers give it.
-std::string Fraction_Text(float value) {
-    std::string text;
-    Format_Fraction_2Digit(value, text, static_cast<int>(Fraction_Width));
-    return text;
+// A value as a signed fraction in the six columns that the operator writers give it. The texts
+// of a group repeat a handful of values, and the search for the fraction is the costly part of
+// writing them: the last texts are kept by the bits of the value and of the general tolerance,
+// the only things the text depends on.
+const std::string& Fraction_Text(float value) {
+    struct Entry {
+        std::uint32_t value = 0, tolerance = 0;
+        bool used = false;
+        std::string text;
+    };
+    thread_local std::array<Entry, 64> kept;
+    std::uint32_t v = 0, t = 0;
+    std::memcpy(&v, &value, sizeof v);
+    std::memcpy(&t, &Math_Tolerance, sizeof t);
+    Entry& e = kept[((v ^ (v >> 15) ^ t) * 2654435761u) >> 26];
+    if (e.used && e.value == v && e.tolerance == t) return e.text;
+    Format_Fraction_2Digit(value, e.text, static_cast<int>(Fraction_Width));
+    e.value = v;
+    e.tolerance = t;
+    e.used = true;
+    return e.text;
 }
 
 // Column 1, 2, 3 of the coordinate letter x, y, z in either case; 0 for any other character.
@@ -62,8 +83,10 @@ bool Read_Component(std::string_view s, std::size_t& pos, int i, IMat3& rotation
                     bool& something_read, std::string_view whole) {
     enum class Part { None, Integer, Decimal, Denominator };
     Part part = Part::None;
-    int sign = 1, multiplier = 1, number_sign = 1, denominator = 0;
-    double value = 0.0, place = 0.1;
+    int sign = 1, multiplier = 1, number_sign = 1;
+    // Digits are gathered in double precision, which holds denominators of any length that a
+    // text can carry without wrapping around.
+    double value = 0.0, place = 0.1, denominator = 0.0;
     bool number_closed = false;
     for (; pos < s.size(); ++pos) {
         const char c = s[pos];
@@ -95,7 +118,7 @@ bool Read_Component(std::string_view s, std::size_t& pos, int i, IMat3& rotation
                 value += digit * place;
                 place /= 10.0;
             } else {
-                denominator = 10 * denominator + digit;
+                denominator = 10.0 * denominator + digit;
             }
         } else if (c == '.' || c == '/') {
             const bool again = c == '.' ? part == Part::Decimal || part == Part::Denominator
@@ -108,28 +131,32 @@ bool Read_Component(std::string_view s, std::size_t& pos, int i, IMat3& rotation
         }
     }
     if (part == Part::Denominator) {
-        if (denominator == 0) return Fail_Wrong_Operator(whole);
+        if (denominator == 0.0) return Fail_Wrong_Operator(whole);
         value /= denominator;
     }
+    // A number beyond the single-precision range is no translation.
+    if (!(std::abs(value) <= std::numeric_limits<float>::max())) return Fail_Wrong_Operator(whole);
     t = static_cast<float>(number_sign * value);
     return true;
 }
 
-// An integer in three columns, "***" when it does not fit.
-std::string Integer_In_Three_Columns(int n) {
+// Appends an integer in three columns, "***" when it does not fit.
+void Append_Three_Columns(std::string& w, int n) {
     char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "%3d", n);
-    std::string s(buffer);
-    return s.size() > 3 ? std::string("***") : s;
+    const int length = std::snprintf(buffer, sizeof buffer, "%3d", n);
+    if (length > 3)
+        w.append("***");
+    else
+        w.append(buffer, static_cast<std::size_t>(length));
 }
 
-std::string Left_Adjusted(std::string_view s) {
-    const std::size_t first = s.find_first_not_of(' ');
-    return first == std::string_view::npos ? std::string() : std::string(s.substr(first));
-}
-
-std::string Operator_Component(const IMat3& rotation, const Vec3& translation, int i) {
-    std::string w;
+// Appends component i of the operator to out: the coordinate terms (+x, -y, +2z) and the
+// translation, the blanks of the integer fields removed and a leading "+" dropped. The terms
+// are built in a work text of at most 21 characters, within the 25 the component is cut at.
+void Append_Operator_Component(const IMat3& rotation, const Vec3& translation, int i,
+                               std::string& out) {
+    thread_local std::string w;
+    w.clear();
     for (int j = 1; j <= 3; ++j) {
         const int r = rotation(i, j);
         if (r == 1) {
@@ -138,7 +165,7 @@ std::string Operator_Component(const IMat3& rotation, const Vec3& translation, i
             w += '-';
         } else if (r != 0) {
             if (r > 0) w += '+';
-            w += Integer_In_Three_Columns(r);
+            Append_Three_Columns(w, r);
         } else {
             continue;
         }
@@ -146,9 +173,16 @@ std::string Operator_Component(const IMat3& rotation, const Vec3& translation, i
     }
     if (std::abs(translation(i)) > Text_Tolerance) w += Fraction_Text(translation(i));
     if (w.size() > Component_Width) w.resize(Component_Width);
-    w = Left_Adjusted(w);
-    if (!w.empty() && w[0] == '+') w.erase(0, 1);
-    return Remove_Blanks(w);
+    bool first = true;
+    for (char c : w) {
+        if (c == ' ') continue;
+        if (first && c == '+') {
+            first = false;
+            continue;
+        }
+        first = false;
+        out += c;
+    }
 }
 
 bool Holds_Coordinate(std::string_view s) {
@@ -240,11 +274,12 @@ void Parse_Operator_Text(std::string_view Text, int Start, IMat3& Rotation, Vec3
 
 void Format_Operator_Text(const IMat3& Rotation, const Vec3& Translation, std::string& Text,
                           std::size_t Length) {
-    Text = Operator_Component(Rotation, Translation, 1);
+    Text.clear();
+    Append_Operator_Component(Rotation, Translation, 1, Text);
     Text += ',';
-    Text += Operator_Component(Rotation, Translation, 2);
+    Append_Operator_Component(Rotation, Translation, 2, Text);
     Text += ',';
-    Text += Operator_Component(Rotation, Translation, 3);
+    Append_Operator_Component(Rotation, Translation, 3, Text);
     if (Text.size() > Length) Text.resize(Length);
 }
 
@@ -292,48 +327,62 @@ void Read_Generator_Text(std::string_view Text, bool& Ok, std::string* Type_Text
 
 namespace {
 
-// The term a times the coordinate letter, as written in a position text.
-std::string Position_Term(float a, char letter, bool started) {
+// Appends the term a times the coordinate letter, as written in a position text.
+void Append_Position_Term(float a, char letter, bool started, std::string& out) {
     if (std::abs(std::abs(a) - 1.0f) <= Text_Tolerance) {
-        std::string term = a < 0 ? "-" : started ? "+" : "";
-        return term + letter;
+        if (a < 0)
+            out += '-';
+        else if (started)
+            out += '+';
+        out += letter;
+        return;
     }
-    std::string s = Left_Adjusted(Fraction_Text(a));
-    if (!started && !s.empty() && s[0] == '+') s.erase(0, 1);
+    const std::string& text = Fraction_Text(a);
+    std::string_view s = text;
+    s.remove_prefix(std::min(s.find_first_not_of(' '), s.size()));
+    if (!started && !s.empty() && s[0] == '+') s.remove_prefix(1);
     const std::size_t slash = s.find('/');
-    if (slash == std::string::npos) return s + letter;
+    if (slash == std::string_view::npos) {
+        out += s;
+        out += letter;
+        return;
+    }
     // The letter stands at the numerator: x/2 for 1/2, 2x/3 for 2/3.
     const std::size_t digits = !s.empty() && (s[0] == '+' || s[0] == '-') ? 1 : 0;
-    if (s.compare(digits, slash - digits, "1") == 0)
-        return s.substr(0, digits) + letter + s.substr(slash);
-    return s.substr(0, slash) + letter + s.substr(slash);
+    out += s.substr(0, digits);
+    if (s.substr(digits, slash - digits) != "1") out += s.substr(digits, slash - digits);
+    out += letter;
+    out += s.substr(slash);
 }
 
 }  // namespace
 
 void Format_Position_Text(const Mat3& Matrix, const Vec3& Translation, std::string& Text,
                           std::size_t Length) {
-    std::string out;
+    thread_local std::string out;
+    out.clear();
     for (int i = 1; i <= 3; ++i) {
         bool started = false;
         for (int j = 1; j <= 3; ++j) {
             const float a = Matrix(i, j);
             if (a == 0.0f) continue;
-            out += Position_Term(a, Coordinate_Names[j - 1], started);
+            Append_Position_Term(a, Coordinate_Names[j - 1], started, out);
             started = true;
         }
         const float t = Translation(i);
         if (!(std::abs(t) <= Text_Tolerance && started)) {
-            std::string s = Fraction_Text(t);
+            const std::string& s = Fraction_Text(t);
             const float row_sum =
                 std::abs(Matrix(i, 1)) + std::abs(Matrix(i, 2)) + std::abs(Matrix(i, 3));
-            if (row_sum <= 3.0f * Text_Tolerance && !s.empty() && s[0] == '+') s.erase(0, 1);
-            out += s;
+            const bool drop_plus = row_sum <= 3.0f * Text_Tolerance && !s.empty() && s[0] == '+';
+            out.append(s, drop_plus ? 1 : 0);
         }
         if (i < 3) out += ", ";
     }
     if (out.size() > Length) out.resize(Length);
-    Text = Remove_Blanks(out);
+    Text.clear();
+    for (char c : out)
+        if (c != ' ') Text += c;
 }
 
 }  // namespace quarnel

@@ -31,11 +31,8 @@ Array<int, 1> Site_Order(const Wyckoff_Record& Wyckoff, int n, bool by_points) {
     }
     if (by_points) {
         // The listing changes nothing but the unit, so the sort's error state is put back.
-        const bool error = Math_Error;
-        const std::string text = Math_Error_Text;
+        const Scoped_Restore math_error(Math_Error_State);
         SORT(key, n, index);
-        Math_Error = error;
-        Math_Error_Text = text;
     }
     return index;
 }

@@ -100,8 +100,7 @@ std::string Generator_Text(const std::string& row) {
 }
 
 void Report_Lookup_Failure() {
-    Tables_Error = true;
-    Set_Text(Tables_Error_Text, Lookup_Failure_Text, Error_Text_Length);
+    Tables_Error_State.Set(Lookup_Failure_Text);
 }
 
 }  // namespace
@@ -123,6 +122,7 @@ void Load_IT_Generator_Table() {
 }
 
 void Lookup_IT_Generators(std::string_view group, std::string& generators) {
+    // Only the flag is cleared: the message of an earlier failure stays.
     Tables_Error = false;
     if (!IT_Generator_Table_Loaded) Load_IT_Generator_Table();
 

@@ -12,14 +12,16 @@
 #include <string_view>
 
 #include "numerics/array.h"
+#include "numerics/error_state.h"
 
 namespace quarnel {
 
 // Error state of the tables module. Only Lookup_IT_Generators sets the flag; it clears it at
 // the start of every call and writes the message only on failure, so the message of an earlier
 // failure survives later successful calls.
-inline bool Tables_Error = false;
-inline std::string Tables_Error_Text;  // up to 150 characters
+inline Error_State Tables_Error_State;
+inline bool& Tables_Error = Tables_Error_State.Flag;
+inline std::string& Tables_Error_Text = Tables_Error_State.Text;  // up to 150 characters
 
 // Declared lengths of the fixed texts, for callers that compare or write them padded.
 constexpr std::size_t HM_Symbol_Length = 12;

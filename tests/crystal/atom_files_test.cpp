@@ -125,8 +125,8 @@ Atom_List_Record sample_list(int n) {
     return list;
 }
 
-constexpr rt::Open_Spec stream_access{.form = rt::File_Form::Unformatted,
-                                    .access = rt::File_Access::Stream};
+constexpr rt::Open_Options stream_access{.form = rt::File_Form::Unformatted,
+                                         .access = rt::File_Access::Stream};
 constexpr int unit = 21;
 
 class AtomFiles : public ::testing::Test {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <ostream>
 #include <string>
 
 #include "cell_test_support.h"
@@ -15,16 +16,28 @@ using cell_test::Rad;
 
 namespace {
 
-const Params Test_Cells[] = {
-    {10, 10, 10, 90, 90, 90},       // cubic
-    {4.5, 4.5, 7.2, 90, 90, 90},    // tetragonal
-    {3.2, 3.2, 5.2, 90, 90, 120},   // hexagonal
-    {5, 6, 7, 90, 100, 90},         // monoclinic
-    {5.1, 6.3, 7.7, 77, 103, 112},  // triclinic
-    {4, 4, 4, 60, 60, 60},          // rhombohedral
+struct Named_Cell {
+    const char* name;
+    Params cell;
 };
 
-class Cell_Identities : public ::testing::TestWithParam<std::tuple<Params, const char*>> {};
+// The parameter as test listings show it: the cell's name, not the bytes of the record.
+void PrintTo(const Named_Cell& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const Named_Cell Test_Cells[] = {
+    {"Cubic", {10, 10, 10, 90, 90, 90}},          {"Tetragonal", {4.5, 4.5, 7.2, 90, 90, 90}},
+    {"Hexagonal", {3.2, 3.2, 5.2, 90, 90, 120}},  {"Monoclinic", {5, 6, 7, 90, 100, 90}},
+    {"Triclinic", {5.1, 6.3, 7.7, 77, 103, 112}}, {"Rhombohedral", {4, 4, 4, 60, 60, 60}},
+};
+
+class Cell_Identities : public ::testing::TestWithParam<std::tuple<Named_Cell, std::string>> {};
+
+// Test names such as Cubic_FrameC: the cell and the Cartesian-frame letter.
+std::string Cell_Test_Name(const ::testing::TestParamInfo<Cell_Identities::ParamType>& info) {
+    return std::string(std::get<0>(info.param).name) + "_Frame" + std::get<1>(info.param);
+}
 
 // Column j of a matrix of the library, in double precision.
 void Column(const Mat3& m, int j, double v[3]) {
@@ -38,7 +51,8 @@ double Dot(const double u[3], const double v[3]) {
 }  // namespace
 
 TEST_P(Cell_Identities, MetricsAreMutuallyConsistent) {
-    const auto [p, letter] = GetParam();
+    const auto [named, letter] = GetParam();
+    const Params& p = named.cell;
     const Cell_Type cell = Make_Cell(p, letter);
     const double v = cell_test::Volume(p);
 
@@ -70,7 +84,8 @@ TEST_P(Cell_Identities, MetricsAreMutuallyConsistent) {
 }
 
 TEST_P(Cell_Identities, FrameAxesLieWhereTheLetterSays) {
-    const auto [p, letter] = GetParam();
+    const auto [named, letter] = GetParam();
+    const Params& p = named.cell;
     const Cell_Type cell = Make_Cell(p, letter);
     const Mat3& m = cell.Cr_Orth_cel;
     if (letter[0] == 'A') {
@@ -93,7 +108,8 @@ TEST_P(Cell_Identities, FrameAxesLieWhereTheLetterSays) {
 
 INSTANTIATE_TEST_SUITE_P(Cells, Cell_Identities,
                          ::testing::Combine(::testing::ValuesIn(Test_Cells),
-                                            ::testing::Values("C", "A")));
+                                            ::testing::Values(std::string("C"), std::string("A"))),
+                         Cell_Test_Name);
 
 TEST(Setup_Cell_Metrics, DSpacingsMatchTheClosedForms) {
     struct Hkl {

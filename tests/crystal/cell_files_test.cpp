@@ -11,6 +11,7 @@
 
 #include "cell_test_support.h"
 #include "numerics/runtime_units.h"
+#include "support/scratch_files.h"
 
 using namespace quarnel;
 using cell_test::Make_Cell;
@@ -36,10 +37,9 @@ bool Same_Bits(const Cell_Type& x, const Cell_Type& y) {
 
 // The lines that the listing of the cell writes on a file unit.
 std::vector<std::string> Listing(const Cell_Type& cell) {
-    const fs::path path =
-        fs::temp_directory_path() /
-        ("marlinde_cell_listing_" +
-         std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".txt");
+    const fs::path path = test_support::Scratch_Path(
+        "cell_listing_" +
+        std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     const int unit = runtime::First_Free_Unit();
     EXPECT_EQ(runtime::Open_Unit(unit, path.string(), {runtime::File_Status::Replace}),
               runtime::IO_OK);
@@ -95,10 +95,10 @@ TEST(Cell_Block, ShortBlockStopsAtTheFirstIncompleteItem) {
 }
 
 TEST(Cell_Block, WrittenAndReadThroughAStreamUnit) {
-    const fs::path path = fs::temp_directory_path() / "marlinde_cell_block.bin";
-    runtime::Open_Spec stream{.status = runtime::File_Status::Replace,
-                              .form = runtime::File_Form::Unformatted,
-                              .access = runtime::File_Access::Stream};
+    const fs::path path = test_support::Scratch_Path("cell_block.bin");
+    runtime::Open_Options stream{.status = runtime::File_Status::Replace,
+                                 .form = runtime::File_Form::Unformatted,
+                                 .access = runtime::File_Access::Stream};
     const int unit = runtime::First_Free_Unit();
     ASSERT_EQ(runtime::Open_Unit(unit, path.string(), stream), runtime::IO_OK);
     const Cell_Type a = Make_Cell({5, 6, 7, 90, 100, 90});

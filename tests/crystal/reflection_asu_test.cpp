@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "reflection_test_support.h"
+#include "symmetry/symmetry_construct.h"
 
 namespace quarnel {
 namespace {
@@ -114,6 +115,12 @@ TEST(FindAsuEquivalent, HandCases) {
     EXPECT_EQ(Key(Find_Asu_Equivalent(V(-1, -2, -3), Named_Group(47, "mmm"))), Key(V(-1, -2, -3)));
 }
 
+SpaceGroup_Record Tabulated(const char* symbol) {
+    SpaceGroup_Record g;
+    Set_SpaceGroup(symbol, g);
+    return g;
+}
+
 struct Class_Group {
     const char* name;
     SpaceGroup_Record group;
@@ -138,6 +145,8 @@ std::vector<Class_Group> Laue_Class_Groups() {
         {"P -3 1 m", Standard_Group(162)},
         {"P -3 m 1", Standard_Group(164)},
         {"R -3 c (hexagonal axes)", Standard_Group(167)},
+        {"R -3 (rhombohedral axes)", Tabulated("R -3:R")},
+        {"R -3 m (rhombohedral axes)", Tabulated("R -3 m:R")},
         {"P 6/m", Standard_Group(175)},
         {"P 63/m m c", Standard_Group(194)},
         {"P m -3", Standard_Group(200)},
@@ -176,8 +185,9 @@ TEST(ReciprocalAsu, OneMemberOfEverySetOfEquivalents) {
 }
 
 TEST(ReciprocalAsu, BuiltGroupsCarryTheirLaueClass) {
-    const char* want[] = {"-1", "2/m",  "2/m", "2/m", "2/m", "mmm",   "4/m", "4/m",  "4/mmm", "-3",
-                          "-3", "-31m", "-3m", "-3m", "6/m", "6/mmm", "m-3", "m-3m", "m-3m"};
+    const char* want[] = {"-1",   "2/m",   "2/m", "2/m",   "2/m",  "mmm",  "4/m",
+                          "4/m",  "4/mmm", "-3",  "-3",    "-31m", "-3m",  "-3m",
+                          "-3 R", "-3m R", "6/m", "6/mmm", "m-3",  "m-3m", "m-3m"};
     int i = 0;
     for (const auto& [name, g] : Laue_Class_Groups()) EXPECT_EQ(g.Laue_Class, want[i++]) << name;
 }

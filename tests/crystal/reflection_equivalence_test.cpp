@@ -6,9 +6,12 @@
 #include <complex>
 #include <numbers>
 #include <set>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "reflection_test_support.h"
+#include "symmetry/symmetry_construct.h"
 
 namespace quarnel {
 namespace {
@@ -94,9 +97,11 @@ TEST(Equivalence, InversionFriedelAndCentreOffTheOrigin) {
     const SpaceGroup_Record shifted = Shifted_P21c();
     ASSERT_EQ(shifted.Centring, 0);
     EXPECT_TRUE(Are_Equivalent_Reflections(V(1, 2, 3), V(-1, 2, -3), shifted));
-    EXPECT_FALSE(Are_Equivalent_Reflections(V(1, 2, 3), V(-1, -2, -3), shifted));
+    EXPECT_TRUE(Are_Equivalent_Reflections(V(1, 2, 3), V(-1, -2, -3), shifted));
     EXPECT_TRUE(Are_Equivalent_Reflections(V(1, 2, 3), V(-1, -2, -3), shifted, true));
-    EXPECT_EQ(Calc_Reflection_Multiplicity(V(1, 2, 3), shifted, false), 2);
+    EXPECT_FALSE(Are_Equivalent_Reflections(V(1, 2, 3), V(2, 1, 3), shifted));
+    // The centre of symmetry relates h and -h whatever the origin: four images either way.
+    EXPECT_EQ(Calc_Reflection_Multiplicity(V(1, 2, 3), shifted, false), 4);
     EXPECT_EQ(Calc_Reflection_Multiplicity(V(1, 2, 3), shifted, true), 4);
 
     const SpaceGroup_Record p21c = Standard_Group(14);
@@ -113,42 +118,80 @@ TEST(Multiplicity, HandCases) {
     EXPECT_EQ(Calc_Reflection_Multiplicity(V(1, 2, 3), pm3m, true), 48);
     EXPECT_EQ(Calc_Reflection_Multiplicity(V(1, 2, 3), p1, false), 1);
     EXPECT_EQ(Calc_Reflection_Multiplicity(V(1, 2, 3), p1, true), 2);
-    // The two-fold image of (1, 0, 1) is its negative, merged even without Friedel's law.
-    EXPECT_EQ(Calc_Reflection_Multiplicity(V(1, 0, 1), Standard_Group(3), false), 1);
+    // Without Friedel's law the two-fold image (-1, 0, -1) of (1, 0, 1) is a reflection of its
+    // own; (1, 2, 1) and (-1, 2, -1) are the two of their set.
+    EXPECT_EQ(Calc_Reflection_Multiplicity(V(1, 0, 1), Standard_Group(3), false), 2);
+    EXPECT_EQ(Calc_Reflection_Multiplicity(V(1, 0, 1), Standard_Group(3), true), 2);
     EXPECT_EQ(Calc_Reflection_Multiplicity(V(1, 2, 1), Standard_Group(3), false), 2);
+    EXPECT_EQ(Calc_Reflection_Multiplicity(V(1, 2, 1), Standard_Group(3), true), 4);
     EXPECT_EQ(Calc_Reflection_Multiplicity_Real(Vec3{{1, 0, 0}}, pm3m, true), 6);
     EXPECT_EQ(Calc_Reflection_Multiplicity_Real(Vec3{{0.5f, 0.5f, 0}}, pm3m, true), 12);
 }
 
-// With Friedel's law, or for a group centric at the origin, the multiplicity is the number of
-// reflections equivalent under the Laue group, and the list of equivalents is that set.
-TEST(Multiplicity, CountsTheLaueOrbit) {
-    for (int number : {1, 2, 4, 14, 19, 62, 88, 141, 148, 163, 167, 176, 194, 205, 225, 230}) {
-        const SpaceGroup_Record g = Standard_Group(number);
+// The images h R under the rotations of every operator of the record.
+std::set<Hkl> Images(const Hkl& h, const SpaceGroup_Record& g) {
+    std::set<Hkl> images;
+    for (int i = 1; i <= g.Multiplicity; ++i)
+        images.insert(reflection_test::Times(h, g.Operators(i).Rotation));
+    return images;
+}
+
+SpaceGroup_Record Tabulated(const char* symbol) {
+    SpaceGroup_Record g;
+    Set_SpaceGroup(symbol, g);
+    EXPECT_FALSE(Symmetry_Error) << symbol;
+    return g;
+}
+
+// With Friedel's law the multiplicity is the number of reflections equivalent under the Laue
+// group; without it the number of distinct images under the group's rotations, whatever the
+// origin. The list of equivalents is that set.
+TEST(Multiplicity, CountsTheOrbit) {
+    std::vector<std::pair<std::string, SpaceGroup_Record>> groups;
+    for (int number : {1, 2, 4, 14, 19, 62, 88, 141, 148, 163, 167, 176, 194, 205, 225, 230})
+        groups.emplace_back(std::to_string(number), Standard_Group(number));
+    groups.emplace_back("P 21/c, centre off the origin", Shifted_P21c());
+    for (const char* symbol :
+         {"F d d d:1", "F d d d", "P n n n:1", "I 41/a:1", "F d -3 m:1", "R -3 c:R"})
+        groups.emplace_back(symbol, Tabulated(symbol));
+    for (const auto& [name, g] : groups) {
         for (int h = -3; h <= 3; ++h)
             for (int k = -3; k <= 3; ++k)
                 for (int l = -3; l <= 3; ++l) {
                     if (h == 0 && k == 0 && l == 0) continue;
-                    const std::set<Hkl> orbit = Laue_Orbit({h, k, l}, g);
-                    const int want = static_cast<int>(orbit.size());
-                    EXPECT_EQ(Calc_Reflection_Multiplicity(V(h, k, l), g, true), want) << number;
-                    if (g.Centring == 2) {
-                        EXPECT_EQ(Calc_Reflection_Multiplicity(V(h, k, l), g, false), want);
-                    }
                     for (bool friedel : {true, false}) {
-                        if (!friedel && g.Centring != 2) continue;
+                        const std::set<Hkl> orbit =
+                            friedel ? Laue_Orbit({h, k, l}, g) : Images({h, k, l}, g);
+                        const int want = static_cast<int>(orbit.size());
+                        ASSERT_EQ(Calc_Reflection_Multiplicity(V(h, k, l), g, friedel), want)
+                            << name << " " << h << " " << k << " " << l << " " << friedel;
+                        EXPECT_EQ(Calc_Reflection_Multiplicity_Real(
+                                      Vec3{{float(h), float(k), float(l)}}, g, friedel),
+                                  want)
+                            << name;
                         int n = 0;
                         Array<int, 2> list;
                         Get_Equivalent_Reflections(V(h, k, l), g, friedel, n, list);
-                        ASSERT_EQ(n, want) << number << " " << h << k << l;
+                        ASSERT_EQ(n, want) << name << " " << h << " " << k << " " << l;
                         std::set<Hkl> listed;
                         for (int j = 1; j <= n; ++j)
                             listed.insert({list(1, j), list(2, j), list(3, j)});
-                        EXPECT_EQ(listed, orbit) << number;
-                        EXPECT_TRUE(Are_Equivalent_Reflections(
-                            V(h, k, l), V(list(1, n), list(2, n), list(3, n)), g, true));
+                        EXPECT_EQ(listed, orbit) << name;
+                        for (const Hkl& x : orbit)
+                            EXPECT_TRUE(Are_Equivalent_Reflections(V(h, k, l), V(x[0], x[1], x[2]),
+                                                                   g, friedel))
+                                << name;
                     }
                 }
+    }
+}
+
+// F d d d in its two origin choices: (1, 1, 1) has eight images under the rotations of mmm.
+TEST(Multiplicity, SameForBothOriginChoices) {
+    for (const char* symbol : {"F d d d:1", "F d d d"}) {
+        const SpaceGroup_Record g = Tabulated(symbol);
+        EXPECT_EQ(Calc_Reflection_Multiplicity(V(1, 1, 1), g, false), 8) << symbol;
+        EXPECT_EQ(Calc_Reflection_Multiplicity(V(1, 1, 1), g, true), 8) << symbol;
     }
 }
 

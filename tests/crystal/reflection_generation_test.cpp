@@ -13,6 +13,7 @@
 #include "crystal/reflection_asu.h"
 #include "crystal/reflection_equivalence.h"
 #include "reflection_test_support.h"
+#include "symmetry/symmetry_construct.h"
 
 namespace quarnel {
 namespace {
@@ -88,33 +89,68 @@ TEST(TestGroups, BuiltRecordsMatchTheTextbook) {
 
 // The unique reflections, each times its multiplicity, account for every reflection of the
 // sphere that is not absent: their sets of equivalents are disjoint and cover the sphere.
-TEST(UniqueGeneration, AccountsForTheWholeSphere) {
-    const float smax = 0.7f;
-    for (const Case& c : Cases()) {
-        const SpaceGroup_Record g = Standard_Group(c.number);
-        const std::set<Hkl> present = Present_In_Shell(c.cell, g, 0.0f, smax);
-        for (bool friedel : {true, false}) {
-            if (!friedel && g.Centring != 2) continue;
-            Array<Reflection_Short_Record, 1> list(20000);
-            int n = 0;
-            Gen_Unique_Hkl(c.cell, g, friedel, smax, 0.0f, n, list);
-            ASSERT_FALSE(Reflections_Error) << Reflections_Error_Text;
-            ASSERT_GT(n, 0) << c.name;
-            std::set<Hkl> covered;
-            long total = 0;
-            for (int i = 1; i <= n; ++i) {
-                const Hkl h = Key(list(i).Hkl);
-                const std::set<Hkl> orbit = reflection_test::Laue_Orbit(h, g);
-                EXPECT_EQ(list(i).Mult, static_cast<int>(orbit.size())) << c.name;
-                EXPECT_EQ(Key(Get_Asu_Member(list(i).Hkl, g)), h) << c.name;
-                EXPECT_EQ(list(i).Sinthl, Calc_Sinthl(list(i).Hkl, c.cell));
-                for (const Hkl& x : orbit) EXPECT_TRUE(covered.insert(x).second) << c.name;
-                total += list(i).Mult;
-            }
-            EXPECT_EQ(covered, present) << c.name;
-            EXPECT_EQ(total, static_cast<long>(present.size())) << c.name;
+void Expect_Sphere_Accounted_For(const std::string& name, const Cell_Type& cell,
+                                 const SpaceGroup_Record& g, float smax) {
+    const std::set<Hkl> present = Present_In_Shell(cell, g, 0.0f, smax);
+    for (bool friedel : {true, false}) {
+        if (!friedel && g.Centring == 1) continue;
+        Array<Reflection_Short_Record, 1> list(20000);
+        int n = 0;
+        Gen_Unique_Hkl(cell, g, friedel, smax, 0.0f, n, list);
+        ASSERT_FALSE(Reflections_Error) << Reflections_Error_Text;
+        ASSERT_GT(n, 0) << name;
+        std::set<Hkl> covered;
+        long total = 0;
+        for (int i = 1; i <= n; ++i) {
+            const Hkl h = Key(list(i).Hkl);
+            const std::set<Hkl> orbit = reflection_test::Laue_Orbit(h, g);
+            EXPECT_EQ(list(i).Mult, static_cast<int>(orbit.size())) << name;
+            EXPECT_EQ(Key(Get_Asu_Member(list(i).Hkl, g)), h) << name;
+            EXPECT_EQ(list(i).Sinthl, Calc_Sinthl(list(i).Hkl, cell));
+            for (const Hkl& x : orbit)
+                EXPECT_TRUE(covered.insert(x).second)
+                    << name << ": " << x[0] << " " << x[1] << " " << x[2] << " twice";
+            total += list(i).Mult;
         }
+        EXPECT_EQ(covered, present) << name;
+        EXPECT_EQ(total, static_cast<long>(present.size())) << name;
     }
+}
+
+TEST(UniqueGeneration, AccountsForTheWholeSphere) {
+    for (const Case& c : Cases())
+        Expect_Sphere_Accounted_For(c.name, c.cell, Standard_Group(c.number), 0.7f);
+}
+
+// Groups given on rhombohedral axes: every such row of the table, in a cell whose reflections of
+// one shell mix all classes.
+TEST(UniqueGeneration, AccountsForTheWholeSphereOnRhombohedralAxes) {
+    const Cell_Type cell = Make_Cell(6.1f, 6.1f, 6.1f, 71.5f, 71.5f, 71.5f);
+    int rows = 0;
+    for (const char* symbol :
+         {"R 3:R", "R -3:R", "R 3 2:R", "R 3 m:R", "R 3 c:R", "R -3 m:R", "R -3 c:R"}) {
+        SpaceGroup_Record g;
+        Set_SpaceGroup(symbol, g);
+        ASSERT_FALSE(Symmetry_Error) << symbol << Symmetry_Error_Text;
+        ASSERT_EQ(g.Lattice_Type, "P") << symbol;
+        Expect_Sphere_Accounted_For(symbol, cell, g, 0.5f);
+        ++rows;
+    }
+    EXPECT_EQ(rows, 7);
+
+    // The pair and the class of the report that found the fault.
+    SpaceGroup_Record g;
+    Set_SpaceGroup("R -3 m:R", g);
+    Array<Reflection_Short_Record, 1> list(2000);
+    int n = 0;
+    Gen_Unique_Hkl(cell, g, true, 0.0f, 0.5f, n, list);
+    std::set<Hkl> got;
+    for (int i = 1; i <= n; ++i) got.insert(Key(list(i).Hkl));
+    EXPECT_FALSE(got.count({0, 2, 1}) && got.count({0, 1, 2}));
+    int minus_one_one_zero = 0;
+    for (const Hkl& h : got)
+        minus_one_one_zero += reflection_test::Laue_Orbit(h, g).count({-1, 1, 0});
+    EXPECT_EQ(minus_one_one_zero, 1);
 }
 
 TEST(AllReflections, EveryPresentReflectionOnce) {

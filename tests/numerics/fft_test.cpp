@@ -120,9 +120,9 @@ TEST(Radix2, SmallCasesAndModeText) {
 }
 
 TEST(MixedRadix, MatchesDirectTransformForAwkwardLengths) {
-    for (int n :
-         {2,  3,  4,  5,  6,  7,  8,   9,   11,  12,  16,  18,  24,  25,  27,   32,   36,   45,
-          48, 49, 60, 64, 72, 97, 100, 120, 121, 128, 210, 243, 360, 512, 1000, 2048, 2187, 2310}) {
+    for (int n : {2,   3,   4,   5,   6,   7,   8,   9,    11,   12,   16,   18,   24,  25,
+                  27,  32,  36,  45,  48,  49,  60,  64,   67,   72,   97,   100,  120, 121,
+                  128, 194, 210, 243, 360, 393, 512, 1000, 1009, 1028, 2048, 2187, 2310}) {
         const Array<cf, 1> x = random_line(n, 100u + n);
         Array<cf, 1> y = x;
         int status = -1;
@@ -134,6 +134,32 @@ TEST(MixedRadix, MatchesDirectTransformForAwkwardLengths) {
         // Inverse after forward returns the data.
         FFT_Mixed_Radix(y, Array<int, 1>{n}, std::nullopt, true);
         EXPECT_LT(relative_error(y, to_double(x)), 5e-6 * std::log2(n) + 1e-6 * std::sqrt(n)) << n;
+    }
+}
+
+// A dimension of prime length between others: each line along it transformed, in either
+// direction, as the direct transform gives it.
+TEST(MixedRadix, LargePrimeLengthAmongOtherDimensions) {
+    const int n1 = 3, n2 = 101, n3 = 2;
+    std::mt19937 gen(17);
+    std::uniform_real_distribution<float> u(-1, 1);
+    Array<cf, 3> a(n1, n2, n3);
+    for (cf& z : a) z = cf(u(gen), u(gen));
+    for (bool inverse : {false, true}) {
+        Array<cf, 3> b = a;
+        FFT_Mixed_Radix(b, Array<int, 1>{n1, n2, n3}, Array<int, 1>{2}, inverse);
+        for (int i = 1; i <= n1; ++i)
+            for (int k = 1; k <= n3; ++k) {
+                std::vector<cd> x;
+                Array<cf, 1> got(n2);
+                for (int j = 1; j <= n2; ++j) {
+                    x.emplace_back(a(i, j, k).real(), a(i, j, k).imag());
+                    got(j) = b(i, j, k);
+                }
+                std::vector<cd> want = direct_dft(x, inverse ? +1 : -1);
+                for (cd& z : want) z /= std::sqrt(static_cast<double>(n2));
+                EXPECT_LT(relative_error(got, want), 2e-6) << i << " " << k << " " << inverse;
+            }
     }
 }
 

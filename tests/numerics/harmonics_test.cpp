@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "numerics/runtime_units.h"
+#include "support/scratch_files.h"
 
 using namespace quarnel;
 
@@ -311,8 +312,7 @@ TEST(Harmonics, UnknownCubicGroupAndListing) {
     EXPECT_FALSE(Harmonics_Error);
     EXPECT_TRUE(Harmonics_Error_Text.empty());
 
-    const std::string path =
-        (std::filesystem::temp_directory_path() / "harmonics_pikout_test.txt").string();
+    const std::string path = test_support::Scratch_Path("harmonics_pikout_test.txt").string();
     const int unit = 41;
     ASSERT_EQ(runtime::Open_Unit(unit, path, {runtime::File_Status::Replace}), runtime::IO_OK);
     pikout_lj_cubic("m3m", pairs, count, unit);

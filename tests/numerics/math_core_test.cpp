@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <complex>
+#include <cstdlib>
 #include <numbers>
 
 namespace {
@@ -21,10 +22,15 @@ class MathCore : public ::testing::Test {
     void TearDown() override { Reset_Math_Tolerance(); }
 };
 
-TEST_F(MathCore, StateStartsClearAndToleranceIsSetAndReset) {
-    EXPECT_FALSE(Math_Error);
-    EXPECT_TRUE(Math_Error_Text.empty());
-    EXPECT_EQ(Math_Tolerance, 1.0e-5f);
+// The module's state as a program finds it, seen in a process of its own: within this one,
+// tests that ran before may have left an error behind.
+TEST_F(MathCore, StateStartsClear) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(Math_Error || !Math_Error_Text.empty() || Math_Tolerance != 1.0e-5f),
+                ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(MathCore, ErrorIsClearedAndToleranceIsSetAndReset) {
     Math_Error = true;
     Math_Error_Text = " NSTACK too small in SORT";
     Clear_Math_Error();

@@ -325,3 +325,31 @@ TEST(Diagonalize_HERM, DimensionError) {
               " Diagonalize_HERM: Error in dimension of input matrix: A(m,m) with m < n");
     EXPECT_EQ(e(1), 0.0f);
 }
+
+// Contiguous work storage takes the column-ordered reduction; it must give the same bits as the
+// row-ordered form that any other matrix type takes, with and without the transformation, for
+// orders with and without a tail after the blocks of eight columns.
+TEST(Householder_Tridiag, WorkStorageGivesTheSameBitsAsTheGeneralForm) {
+    for (int n : {1, 2, 9, 16, 45}) {
+        for (bool with_q : {false, true}) {
+            const Array<float, 2> a = Random_Lower(n, 300u + n);
+            Array<float, 2> general = a, work = a;
+            Array<float, 1> d1(n), e1(n), d2(n), e2(n);
+            auto block = quarnel::detail::Block_Of(work);
+            if (with_q) {
+                quarnel::Householder_Tridiag_Vectors(general, n, d1, e1);
+                quarnel::Householder_Tridiag_Vectors(block, n, d2, e2);
+            } else {
+                quarnel::Householder_Tridiag(general, n, d1, e1);
+                quarnel::Householder_Tridiag(block, n, d2, e2);
+            }
+            for (int i = 1; i <= n; ++i) {
+                EXPECT_EQ(d1(i), d2(i)) << n << " " << i;
+                EXPECT_EQ(e1(i), e2(i)) << n << " " << i;
+            }
+            if (!with_q) continue;
+            for (int j = 1; j <= n; ++j)
+                for (int i = 1; i <= n; ++i) ASSERT_EQ(general(i, j), work(i, j)) << n;
+        }
+    }
+}

@@ -388,3 +388,37 @@ TEST(Invert_Matrix_Gauss_Jordan, SingularMatrixIsReportedWithoutInfinities) {
     quarnel::Invert_Matrix_Gauss_Jordan(a, 4);
     EXPECT_TRUE(quarnel::Math_Error);
 }
+
+namespace {
+
+// A matrix type of its own, which takes the column-by-column elimination of the general form.
+struct Plain_Matrix {
+    Array<float, 2>* a;
+    int rows() const { return a->rows(); }
+    int cols() const { return a->cols(); }
+    float& operator()(int i, int j) const { return (*a)(i, j); }
+};
+
+}  // namespace
+
+// Arrays counted from 1 are factored by panels; factors, interchanges and inverse must be the
+// same bits as the general form gives, across several panels and with rows interchanged.
+TEST(LU_Decompose_Pivot, PanelsGiveTheSameBitsAsTheGeneralForm) {
+    for (int n : {31, 33, 100}) {
+        const Array<float, 2> a = Random_Matrix(n, 500u + n);
+        Array<float, 2> blocked = a, general = a;
+        Array<int, 1> p1(n), p2(n);
+        float s1 = 0.0f, s2 = 0.0f;
+        bool singular1 = true, singular2 = true;
+        quarnel::LU_Decompose_Pivot(blocked, s1, singular1, &p1);
+        Plain_Matrix plain{&general};
+        quarnel::LU_Decompose_Pivot(plain, s2, singular2, &p2);
+        ASSERT_FALSE(singular1);
+        ASSERT_FALSE(singular2);
+        EXPECT_EQ(s1, s2);
+        for (int j = 1; j <= n; ++j) {
+            EXPECT_EQ(p1(j), p2(j)) << n;
+            for (int i = 1; i <= n; ++i) ASSERT_EQ(blocked(i, j), general(i, j)) << n;
+        }
+    }
+}

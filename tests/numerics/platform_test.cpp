@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "numerics/runtime_units.h"
+#include "support/scratch_files.h"
 
 using namespace quarnel;
 
@@ -32,7 +33,7 @@ TEST(Platform, TimestampLayouts) {
     Write_Timestamp(t, std::nullopt, &stamp, 20);
     EXPECT_EQ(stamp, "#   Date: 05/03/2026");
 
-    std::string path = (std::filesystem::temp_directory_path() / "marlinde_stamp.txt").string();
+    std::string path = test_support::Scratch_Path("stamp.txt").string();
     ASSERT_EQ(runtime::Open_Unit(40, path, {.status = runtime::File_Status::Replace}), 0);
     Write_Timestamp(t, 40, nullptr, 0);
     runtime::Rewind_Unit(40);

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "support/sample_moments.h"
-
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -14,6 +12,8 @@
 #include <vector>
 
 #include "numerics/runtime_units.h"
+#include "support/sample_moments.h"
+#include "support/scratch_files.h"
 
 using namespace quarnel;
 
@@ -326,7 +326,7 @@ TEST(RandomOrder, PermutationsAreUniform) {
 
 namespace {
 std::string temp_file(const std::string& name, const std::string& text) {
-    const std::string path = (std::filesystem::temp_directory_path() / name).string();
+    const std::string path = test_support::Scratch_Path(name).string();
     std::ofstream(path) << text;
     return path;
 }

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <string>
 
+#include "support/scratch_files.h"
+
 namespace rt = quarnel::runtime;
 namespace fs = std::filesystem;
 
@@ -14,10 +16,9 @@ namespace {
 class Units : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir =
-            fs::temp_directory_path() /
-            ("marlinde_units_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = quarnel::test_support::Scratch_Path(
+            std::string("units_") +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dir);
     }
     void TearDown() override {
@@ -217,7 +218,7 @@ TEST_F(Units, OperationsOnClosedUnitsFailCleanly) {
 
 TEST_F(Units, StreamBytesWithoutFraming) {
     std::string p = path("s.bin");
-    rt::Open_Spec stream{.form = rt::File_Form::Unformatted, .access = rt::File_Access::Stream};
+    rt::Open_Options stream{.form = rt::File_Form::Unformatted, .access = rt::File_Access::Stream};
     ASSERT_EQ(rt::Open_Unit(13, p, stream), rt::IO_OK);
     const char head[4] = {'M', 'A', 'P', '1'};
     float values[2] = {1.5f, -2.0f};

@@ -4,7 +4,10 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
+#include <vector>
 
+#include "numerics/math_core.h"
 #include "numerics/strings_core.h"
 
 using namespace quarnel;
@@ -66,6 +69,48 @@ TEST(StringsFormat, Fractions) {
     EXPECT_EQ(t, "(1/2,1");
 }
 
+// The fraction chosen is the first pair (p, q) in the order numerators outermost, 1 to the
+// largest term, denominators 2 to the largest term, whose quotient matches within the general
+// tolerance; checked against that search over values near and between fractions, and with a
+// tolerance so wide that many pairs match.
+TEST(StringsFormat, FractionsAreTheFirstMatchingPair) {
+    auto first_pair = [](float x, int max_term) -> std::string {
+        const float ax = std::fabs(x);
+        for (int p = 1; p <= max_term; ++p)
+            for (int q = 2; q <= max_term; ++q)
+                if (Is_Negligible(static_cast<float>(p) / static_cast<float>(q) - ax))
+                    return (x > 0.0f ? "+" : "-") + std::to_string(p) + "/" + std::to_string(q);
+        return "";
+    };
+    std::mt19937 gen(77);
+    std::uniform_real_distribution<float> u(-30.0f, 30.0f);
+    std::vector<float> values;
+    for (int q = 1; q <= 30; ++q)
+        for (int p = -40; p <= 40; ++p)
+            for (float d : {0.0f, 4.0e-6f, -9.0e-6f, 1.2e-5f, 3.0e-4f})
+                values.push_back(static_cast<float>(p) / static_cast<float>(q) + d);
+    for (int i = 0; i < 2000; ++i) values.push_back(u(gen));
+    for (float tolerance : {1.0e-5f, 1.0e-3f, 0.1f}) {
+        Set_Math_Tolerance(tolerance);
+        for (float x : values) {
+            if (Is_Integral(x)) continue;
+            std::string one, two;
+            Format_Fraction_1Digit(x, one);
+            Format_Fraction_2Digit(x, two);
+            const std::string want_one = first_pair(x, 9), want_two = first_pair(x, 24);
+            if (!want_one.empty()) {
+                EXPECT_EQ(one, want_one) << x << " " << tolerance;
+            }
+            if (want_two.empty()) {
+                EXPECT_EQ(two.find('/'), std::string::npos) << x;
+            } else {
+                EXPECT_EQ(two, want_two) << x << " " << tolerance;
+            }
+        }
+    }
+    Reset_Math_Tolerance();
+}
+
 TEST(StringsFormat, ValueWithSigma) {
     struct Case {
         float value, sigma;
@@ -121,7 +166,9 @@ TEST(StringsFormat, ColumnsOfANumericFormat) {
         EXPECT_EQ(n, c.n) << c.format;
         EXPECT_FALSE(Strings_Error);
     }
-    for (const char* bad : {"(a10)", "(f8.3,a4)", "()", ""}) {
+    // Column counts beyond the integer range describe no record.
+    for (const char* bad : {"(a10)", "(f8.3,a4)", "()", "", "(2*55555f2)",
+                            "(99999f9999,99999f9999,99999f9999)", "(2000000000x,2000000000x)"}) {
         Clear_Strings_Error();
         int n = -1;
         NumCol_from_NumFmt(bad, n);

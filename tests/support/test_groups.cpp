@@ -10,6 +10,7 @@
 #include "numerics/algebra3d.h"
 #include "numerics/math_predicates.h"
 #include "numerics/strings_core.h"
+#include "support/group_builder.h"
 #include "symmetry/symmetry_algebra.h"
 #include "symmetry/symmetry_lattice.h"
 #include "symmetry/symmetry_texts.h"
@@ -18,16 +19,6 @@
 namespace quarnel::test_groups {
 
 namespace {
-
-bool Is_Identity(const IMat3& r) {
-    return r == IMat3::identity();
-}
-
-bool Is_Inversion(const IMat3& r) {
-    IMat3 minus;
-    for (int i = 1; i <= 3; ++i) minus(i, i) = -1;
-    return r == minus;
-}
 
 using DMat = Mat<double, 3>;
 
@@ -61,22 +52,18 @@ DMat Inverse(const DMat& a) {
 
 bool Contains(const std::vector<Sym_Operator_Record>& set, const Sym_Operator_Record& op,
               std::string_view letter) {
-    for (const Sym_Operator_Record& s : set)
-        if (Operators_Equal_Mod_Lattice(s, op, letter)) return true;
-    return false;
+    return group_builder::Contains(set, op, letter);
 }
 
 Sym_Operator_Record Op(std::string_view text) {
-    Sym_Operator_Record op;
-    Parse_Operator_Text(text, 1, op.Rotation, &op.Translation);
-    EXPECT_FALSE(Symmetry_Error) << text;
+    bool ok = false;
+    const Sym_Operator_Record op = group_builder::Op(text, &ok);
+    EXPECT_TRUE(ok) << text;
     return op;
 }
 
 std::string Text(const Sym_Operator_Record& op) {
-    std::string s;
-    Format_Operator_Text(op.Rotation, op.Translation, s);
-    return s;
+    return group_builder::Text(op);
 }
 
 Sym_Operator_Record From_Reference(const tables_test::Op& r) {
@@ -89,95 +76,19 @@ Sym_Operator_Record From_Reference(const tables_test::Op& r) {
 }
 
 std::vector<Sym_Operator_Record> Closure(const std::vector<Sym_Operator_Record>& generators) {
-    std::vector<Sym_Operator_Record> group = {Op("x,y,z")};
-    for (std::size_t next = 0; next < group.size() && group.size() <= 192; ++next)
-        for (const Sym_Operator_Record& g : generators) {
-            const Sym_Operator_Record p = Compose_Operators(g, group[next]);
-            if (!Contains(group, p, "P")) group.push_back(p);
-        }
-    return group;
+    return group_builder::Closure(generators);
 }
 
 SpaceGroup_Record Group_From_Operators(const std::vector<Sym_Operator_Record>& ops,
                                        std::string_view name) {
-    Array<Vec3, 1> centrings(static_cast<int>(ops.size()));
-    int n_centring = 0;
-    for (const Sym_Operator_Record& op : ops)
-        if (Is_Identity(op.Rotation) && !Is_Integral_Vector(op.Translation))
-            centrings(++n_centring) = Reduce_To_Unit_Cell(op.Translation);
-    std::string letter;
-    Lattice_Letter_From_Centring(n_centring, centrings, letter);
-    Make_Centring_Vectors(letter, n_centring, &centrings);
-    EXPECT_FALSE(Symmetry_Error) << name;
-    letter = Lattice_Letter;
-
-    SpaceGroup_Record g;
-    g.HM_Symbol = name;
-    g.Lattice_Type = letter;
-    g.Num_Lattice_Points = Lattice_Point_Count;
-    g.Centring_Vectors.resize(Lattice_Point_Count);
-    for (int L = 1; L <= Lattice_Point_Count; ++L) g.Centring_Vectors(L) = Lattice_Translations(L);
-
-    g.Centring = 1;
-    for (const Sym_Operator_Record& op : ops) {
-        if (!Is_Inversion(op.Rotation)) continue;
-        if (Test_Lattice_Vector(op.Translation, letter)) {
-            g.Centring = 2;
-            g.Centre_Position = Vec3{};
-            break;
-        }
-        if (g.Centring == 1) {
-            g.Centring = 0;
-            for (int i = 1; i <= 3; ++i) g.Centre_Position(i) = op.Translation(i) / 2.0f;
-        }
-    }
-
-    // One operator per coset of the centring translations and, in a centrosymmetric group, of
-    // the centre: the proper rotations stand for their inversion images.
-    std::vector<Sym_Operator_Record> reduced;
-    for (const Sym_Operator_Record& op : ops) {
-        if (g.Centring != 1 && Determinant_3x3(op.Rotation) < 0) continue;
-        if (!Contains(reduced, op, letter)) reduced.push_back(op);
-    }
-    std::vector<Sym_Operator_Record> all = reduced;
-    if (g.Centring != 1)
-        for (const Sym_Operator_Record& op : reduced) {
-            Sym_Operator_Record image;
-            for (int j = 1; j <= 3; ++j)
-                for (int i = 1; i <= 3; ++i) image.Rotation(i, j) = -op.Rotation(i, j);
-            for (int i = 1; i <= 3; ++i)
-                image.Translation(i) = 2.0f * g.Centre_Position(i) - op.Translation(i);
-            image.Translation = Reduce_To_Unit_Cell(image.Translation);
-            all.push_back(image);
-        }
-    const std::size_t block = all.size();
-    for (int L = 2; L <= g.Num_Lattice_Points; ++L)
-        for (std::size_t j = 0; j < block; ++j) {
-            Sym_Operator_Record copy = all[j];
-            for (int i = 1; i <= 3; ++i) copy.Translation(i) += g.Centring_Vectors(L)(i);
-            copy.Translation = Reduce_To_Unit_Cell(copy.Translation);
-            all.push_back(copy);
-        }
-
-    g.Num_Reduced_Ops = static_cast<int>(reduced.size());
-    g.Multiplicity = static_cast<int>(all.size());
-    g.Operators.resize(g.Multiplicity);
-    g.Operator_Texts.resize(g.Multiplicity);
-    for (int k = 1; k <= g.Multiplicity; ++k) {
-        g.Operators(k) = all[k - 1];
-        g.Operator_Texts(k) = Text(all[k - 1]);
-    }
-    EXPECT_EQ(all.size(), ops.size()) << name;
+    std::string problem;
+    SpaceGroup_Record g = group_builder::Group_From_Operators(ops, name, 0, "", &problem);
+    EXPECT_TRUE(problem.empty()) << name << ": " << problem;
     return g;
 }
 
 std::vector<std::string> Tabulated_Generator_Texts(int number) {
-    std::string row;
-    Lookup_IT_Generators(std::to_string(number), row);
-    std::vector<std::string> texts;
-    for (std::istringstream s(row); std::getline(s, row, ';');)
-        if (!Remove_Blanks(row).empty()) texts.push_back(row);
-    return texts;
+    return group_builder::Tabulated_Generator_Texts(number);
 }
 
 std::vector<Sym_Operator_Record> Tabulated_Generators(int number) {
@@ -188,9 +99,11 @@ std::vector<Sym_Operator_Record> Tabulated_Generators(int number) {
 }
 
 SpaceGroup_Record Tabulated_Group(int number) {
-    const std::vector<Sym_Operator_Record> generators = Tabulated_Generators(number);
-    EXPECT_FALSE(Tables_Error) << number;
-    return Group_From_Operators(Closure(generators), "group " + std::to_string(number));
+    std::string problem;
+    SpaceGroup_Record g = group_builder::Tabulated_Group(number, "", &problem);
+    EXPECT_TRUE(problem.empty()) << number << ": " << problem;
+    g.Number = 0;
+    return g;
 }
 
 std::vector<Sym_Operator_Record> Transformed_Operators(const SpaceGroup_Record& group,

@@ -235,8 +235,10 @@ TEST_F(Table_Rows, EveryGroupSatisfiesTheGroupAxiomsAndItsCounts) {
         if (g.Multiplicity != order * points || g.Num_Lattice_Points != points)
             problems.push_back(e.HM_Symbol + ": order " + std::to_string(g.Multiplicity));
         const bool centric = Hall_Is_Centric(e.Hall_Symbol);
+        // The centre is at the origin exactly when the group holds -x,-y,-z itself.
+        const bool at_origin = ops.count(tables_test::Parse_Triplet("-x,-y,-z").value()) == 1;
         if ((g.Centring != 1) != centric || hall_test::Has_Inversion(ops) != centric ||
-            (g.Centring == 2) != (e.Hall_Symbol[0] == '-'))
+            (g.Centring == 2) != at_origin)
             problems.push_back(e.HM_Symbol + ": centrosymmetry");
     }
     EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
@@ -583,6 +585,46 @@ TEST(Set_SpaceGroup, FixedOperatorsKeepTheirListAndFindTheirLattice) {
 // ---------------------------------------------------------------------------------------------
 // Bad input: the module's error state, the record without operators.
 
+// Origin choice 1 of these groups puts the inversion at the origin plus a centring vector, so
+// the centre is at the origin.
+TEST(Set_SpaceGroup, CentreAtTheOriginModuloTheCentring) {
+    for (const char* symbol : {"B M M B:1", "C C M B:1"}) {
+        const SpaceGroup_Record g = Build(symbol);
+        ASSERT_FALSE(Symmetry_Error) << symbol << Symmetry_Error_Text;
+        EXPECT_EQ(g.Centring, 2) << symbol;
+        EXPECT_EQ(g.Centre_Text, "Centric (-1 at origin)") << symbol;
+        EXPECT_TRUE(g.Centre_Position == Vec3{}) << symbol;
+        bool plain_inversion = false;
+        for (int i = 1; i <= g.Multiplicity; ++i)
+            plain_inversion = plain_inversion || g.Operator_Texts(i) == "-x,-y,-z";
+        EXPECT_TRUE(plain_inversion) << symbol;
+    }
+}
+
+// A character the reader refuses after a tabulated symbol, in columns beyond those the table
+// search looks at: the reader's message stands and nothing of the group of an earlier call, its
+// lattice least of all, makes its way into the record.
+TEST(Set_SpaceGroup, RefusedSymbolLeavesTheRecordEmpty) {
+    for (std::optional<std::string_view> mode :
+         {std::optional<std::string_view>("HMS"), std::optional<std::string_view>()}) {
+        const SpaceGroup_Record f = Build("F m -3 m");
+        ASSERT_FALSE(Symmetry_Error) << Symmetry_Error_Text;
+        ASSERT_EQ(f.Num_Lattice_Points, 4);
+        const SpaceGroup_Record g = Build("P 21/c      @", mode);
+        EXPECT_TRUE(Symmetry_Error);
+        EXPECT_NE(Symmetry_Error_Text.find('@'), std::string::npos) << Symmetry_Error_Text;
+        EXPECT_EQ(g.Number, 0);
+        EXPECT_EQ(g.HM_Symbol, "");
+        EXPECT_EQ(g.Lattice_Type, "");
+        EXPECT_EQ(g.Num_Lattice_Points, 0);
+        EXPECT_FALSE(g.Centring_Vectors.allocated());
+        EXPECT_EQ(g.Num_Reduced_Ops, 0);
+        EXPECT_EQ(g.Multiplicity, 0);
+        EXPECT_FALSE(g.Operators.allocated());
+        EXPECT_EQ(g.Wyckoff_Info.Num_Sites, 0);
+    }
+}
+
 TEST(Set_SpaceGroup, BadInputIsReportedThroughTheErrorState) {
     struct Case {
         const char* symbol;
@@ -641,6 +683,7 @@ TEST(Set_SpaceGroup, BadOperatorTextsAndGeneratorsAreReported) {
     }
     SpaceGroup_Record g;
     Set_SpaceGroup("x", g, nullptr, std::nullopt, "GEN");
+    EXPECT_EQ(g.Num_Lattice_Points, 0);
     EXPECT_EQ(Symmetry_Error_Text, " Generators should be provided in GEN calling Set_SpaceGroup");
     Set_SpaceGroup("P", g, nullptr, std::nullopt, "FIX");
     EXPECT_EQ(Symmetry_Error_Text, " Generators should be provided if FIX option is Used");
@@ -670,7 +713,8 @@ TEST(SetSpaceGroupGen, InversionFormedByTheGeneratorsThemselves) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.generators[0] + " / " + c.generators[1]);
         quarnel::Array<std::string, 1> gen(static_cast<int>(c.generators.size()));
-        for (int k = 1; k <= gen.size(); ++k) gen(k) = c.generators[static_cast<std::size_t>(k - 1)];
+        for (int k = 1; k <= gen.size(); ++k)
+            gen(k) = c.generators[static_cast<std::size_t>(k - 1)];
         quarnel::SpaceGroup_Record g;
         quarnel::Set_SpaceGroup(" ", g, &gen, gen.size(), "GEN");
         ASSERT_FALSE(quarnel::Symmetry_Error) << quarnel::Symmetry_Error_Text;

@@ -138,6 +138,11 @@ TEST(BuildGroupFromGenerators, CentringAndCentreOfC2) {
     EXPECT_FLOAT_EQ(off_origin.Centre(1), 0.25f);
     EXPECT_FLOAT_EQ(off_origin.Centre(2), 0.0f);
     EXPECT_FLOAT_EQ(off_origin.Centre(3), 0.0f);
+    // An inversion translated by the centring vector is the inversion at the origin.
+    const Built centred = Build({"x+1/2,y+1/2,z", "-x,y,-z", "-x+1/2,-y+1/2,-z"});
+    Expect_Group_Of_Generators(centred);
+    EXPECT_EQ(centred.Centric, 2);
+    EXPECT_TRUE(centred.Centre == Vec3{});
 }
 
 TEST(BuildGroupFromGenerators, RedundantGenerators) {
@@ -426,6 +431,53 @@ TEST(CompleteCentringVectors, ClosureOfASupercellLattice) {
         points.insert(hall_test::From_Matrix(IMat3::identity(), v).value());
     EXPECT_EQ(points.size(), 8u);
     EXPECT_TRUE(hall_test::Is_Closed(points));
+}
+
+// Whether every sum of two vectors of the list, and every vector, lies in the list modulo whole
+// cells (the origin counting as in it).
+bool Closed_Under_Sums(const std::vector<Vec3>& v) {
+    auto in_list = [&](Vec3 w) {
+        for (int i = 1; i <= 3; ++i) {
+            w(i) -= std::floor(w(i));
+            if (w(i) > 0.9994f) w(i) = 0.0f;
+        }
+        if (std::abs(w(1)) + std::abs(w(2)) + std::abs(w(3)) < 0.0006f) return true;
+        for (const Vec3& x : v)
+            if (std::abs(w(1) - x(1)) + std::abs(w(2) - x(2)) + std::abs(w(3) - x(3)) < 0.0006f)
+                return true;
+        return false;
+    };
+    for (const Vec3& a : v)
+        for (const Vec3& b : v) {
+            Vec3 s;
+            for (int i = 1; i <= 3; ++i) s(i) = a(i) + b(i);
+            if (!in_list(s)) return false;
+        }
+    return true;
+}
+
+// Vectors whose multiples fill most of the room: the lattice is found in full, and the same
+// however the generating vectors are split up.
+TEST(CompleteCentringVectors, LatticesThatFillTheRoom) {
+    Clear_Symmetry_Error();
+    const Completed line = Complete({Vec3{{0.0f, 2.0f / 378.0f, 0.0f}}});
+    EXPECT_FALSE(Symmetry_Error) << Symmetry_Error_Text;
+    EXPECT_EQ(line.Letter, "Z");
+    ASSERT_EQ(line.N, 188);
+    EXPECT_TRUE(Near(line.Vectors[0], Vec3{{0.0f, 1.0f / 189.0f, 0.0f}}));
+    EXPECT_TRUE(Closed_Under_Sums(line.Vectors));
+
+    const Completed box =
+        Complete({Vec3{{1.0f / 6.0f, 0.0f, 0.0f}}, Vec3{{0.0f, 1.0f / 4.0f, 0.0f}},
+                  Vec3{{0.0f, 0.0f, 1.0f / 8.0f}}});
+    EXPECT_FALSE(Symmetry_Error) << Symmetry_Error_Text;
+    ASSERT_EQ(box.N, 6 * 4 * 8 - 1);
+    EXPECT_TRUE(Closed_Under_Sums(box.Vectors));
+    const Completed skew =
+        Complete({Vec3{{1.0f / 6.0f, 1.0f / 4.0f, 1.0f / 8.0f}}, Vec3{{0.5f, 0.0f, 0.0f}}});
+    EXPECT_FALSE(Symmetry_Error) << Symmetry_Error_Text;
+    EXPECT_TRUE(Closed_Under_Sums(skew.Vectors));
+    EXPECT_EQ(skew.N, 47);
 }
 
 TEST(CompleteCentringVectors, ClosureBeyondTheRoomStops) {

@@ -99,7 +99,6 @@ TEST_F(HallTable, EveryTabulatedSymbolGivesAClosedGroupOfTheRightOrder) {
         EXPECT_EQ(r.Bravais, bravais);
         EXPECT_EQ(r.N_Ops * (centric ? 2 : 1), order);
         EXPECT_EQ(r.Centric != 1, centric);
-        EXPECT_EQ(r.Centric == 2, e.Hall_Symbol[0] == '-');
 
         std::set<std::array<int, 9>> rotations;
         for (int k = 1; k <= r.N_Ops; ++k) {
@@ -117,6 +116,11 @@ TEST_F(HallTable, EveryTabulatedSymbolGivesAClosedGroupOfTheRightOrder) {
         EXPECT_EQ(g.size(),
                   static_cast<std::size_t>(order) * hall_test::Centring_24(letter).size());
         EXPECT_EQ(hall_test::Has_Inversion(g), centric);
+        // The centre is at the origin exactly when the whole group holds -x,-y,-z itself.
+        EXPECT_EQ(r.Centric == 2, g.count(Op_Of("-x,-y,-z")) == 1);
+        if (e.Hall_Symbol[0] == '-') {
+            EXPECT_EQ(r.Centric, 2);
+        }
     }
 }
 
@@ -169,6 +173,22 @@ TEST(HallSymbols, CentreOffTheOriginIsHalfTheTranslationOfTheInversion) {
     for (int i = 1; i <= 3; ++i) EXPECT_FLOAT_EQ(r.Centre(i), 0.25f);
     const Hall_Result origin = Read("-P 2ab 2bc");
     EXPECT_TRUE(origin.Centre == Vec3{});
+}
+
+// An inversion whose translation is a centring vector is the inversion at the origin combined
+// with that centring.
+TEST(HallSymbols, InversionTranslatedByACentringVectorIsAtTheOrigin) {
+    for (const char* symbol : {"B 2ab 2c -1ac", "C 2bc 2n -1ab", "I 2 2 -1n", "F 2 2 -1bc"}) {
+        const Hall_Result r = Read(symbol);
+        ASSERT_FALSE(r.Error) << symbol << r.Message;
+        EXPECT_EQ(r.Centric, 2) << symbol;
+        EXPECT_TRUE(r.Centre == Vec3{}) << symbol;
+    }
+    // A translation that is no lattice vector keeps the centre where it is.
+    const Hall_Result shifted = Read("C 2 2 -1bc");
+    EXPECT_EQ(shifted.Centric, 0);
+    EXPECT_FLOAT_EQ(shifted.Centre(2), 0.25f);
+    EXPECT_FLOAT_EQ(shifted.Centre(3), 0.25f);
 }
 
 TEST(HallSymbols, ScrewsAxesAndOriginShiftsInTwelfths) {

@@ -544,6 +544,19 @@ TEST(ReadHMSymbol, ClearsTheFirst24Entries) {
     }
 }
 
+// An R lattice with an orthorhombic symbol is no group: the rules give their four operators
+// without moving the origin, which only face- and body-centred lattices need.
+TEST(ReadHMSymbol, RhombohedralLatticeWithAnOrthorhombicSymbol) {
+    for (const char* symbol : {"R m m", "R m m m", "R c c a", "R 2 2 2"}) {
+        const HM_Result r = Read(symbol);
+        ASSERT_FALSE(Symmetry_Error) << symbol << Symmetry_Error_Text;
+        EXPECT_EQ(r.System_Number, 3) << symbol;
+        EXPECT_EQ(r.IBRAVL, 6) << symbol;
+        EXPECT_EQ(r.N_Ops, 4) << symbol;
+        EXPECT_TRUE(r.twelfths) << symbol;
+    }
+}
+
 // Arbitrary texts end in an error or in a list of the allowed sizes, never in a crash.
 TEST(ReadHMSymbol, ArbitraryTextsNeverBreakTheReader) {
     const std::string alphabet = "PABCFIR123456abcdmn/-: 7xQ";

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "numerics/runtime_units.h"
+#include "support/scratch_files.h"
+#include "symmetry/symmetry_construct.h"
 
 namespace quarnel {
 namespace {
@@ -90,6 +92,17 @@ TEST(SpaceGroupRecord, ClearedStateOfBothRecords) {
     EXPECT_FALSE(g.Operator_Texts.allocated());
     EXPECT_EQ(g.Wyckoff_Info, Wyckoff_Record{});
     EXPECT_EQ(g.Asym_Unit, (Mat<float, 3, 2>{}));
+    // Every field, the texts outside the block among them, as a new record holds it.
+    EXPECT_EQ(Encode_SpaceGroup_Block(g), Encode_SpaceGroup_Block(SpaceGroup_Record{}));
+    for (const std::string* text : {&g.Gen_Hall_Symbol, &g.Setting_Type, &g.Lattice_Symbol,
+                                    &g.Bravais_Lattice, &g.Centre_Text})
+        EXPECT_TRUE(text->empty()) << *text;
+    // A complete group with its Wyckoff positions, reset.
+    Set_SpaceGroup("F d -3 m:1", g);
+    ASSERT_GT(g.Wyckoff_Info.Num_Sites, 0);
+    Reset_SpaceGroup(g);
+    EXPECT_EQ(g.Wyckoff_Info, Wyckoff_Record{});
+    EXPECT_EQ(Encode_SpaceGroup_Block(g), Encode_SpaceGroup_Block(SpaceGroup_Record{}));
 
     NonConv_SpaceGroup_Record n;
     n.Num_Lattice_Points = 4;
@@ -181,21 +194,21 @@ TEST(SpaceGroupBlock, HexagonalReadFromTheLowestBit) {
 }
 
 TEST(SpaceGroupBlock, WrittenAndReadBackThroughAUnit) {
-    const std::filesystem::path path =
-        std::filesystem::temp_directory_path() / "quarnel_spg_block_test.bin";
+    const std::filesystem::path path = test_support::Scratch_Path("spg_block_test.bin");
     const int unit = runtime::First_Free_Unit();
-    runtime::Open_Spec spec;
-    spec.status = runtime::File_Status::Replace;
-    spec.form = runtime::File_Form::Unformatted;
-    spec.access = runtime::File_Access::Stream;
-    ASSERT_EQ(runtime::Open_Unit(unit, path.string(), spec), runtime::IO_OK);
+    runtime::Open_Options options;
+    options.status = runtime::File_Status::Replace;
+    options.form = runtime::File_Form::Unformatted;
+    options.access = runtime::File_Access::Stream;
+    ASSERT_EQ(runtime::Open_Unit(unit, path.string(), options), runtime::IO_OK);
     const SpaceGroup_Record g = Sample_Record();
     Write_SpaceGroup_Record(g, unit);
     Write_SpaceGroup_Record(SpaceGroup_Record{}, unit);
     // The blocks follow each other with no framing.
     runtime::Flush_Unit(unit);
-    EXPECT_EQ(std::filesystem::file_size(path),
-              Encode_SpaceGroup_Block(g).size() + Encode_SpaceGroup_Block(SpaceGroup_Record{}).size());
+    EXPECT_EQ(
+        std::filesystem::file_size(path),
+        Encode_SpaceGroup_Block(g).size() + Encode_SpaceGroup_Block(SpaceGroup_Record{}).size());
     ASSERT_EQ(runtime::Rewind_Unit(unit), runtime::IO_OK);
 
     SpaceGroup_Record back = Sample_Record();

@@ -25,9 +25,9 @@ Lines Written(Writer write) {
     const std::string path = ::testing::TempDir() + "/symmetry_report_" +
                              ::testing::UnitTest::GetInstance()->current_test_info()->name() +
                              ".txt";
-    runtime::Open_Spec spec;
-    spec.status = runtime::File_Status::Replace;
-    EXPECT_EQ(runtime::Open_Unit(Unit, path, spec), 0);
+    runtime::Open_Options options;
+    options.status = runtime::File_Status::Replace;
+    EXPECT_EQ(runtime::Open_Unit(Unit, path, options), 0);
     write();
     runtime::Close_Unit(Unit);
     Lines lines;

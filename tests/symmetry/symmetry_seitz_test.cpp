@@ -37,9 +37,16 @@ IVec3 Times(const IMat3& r, const IVec3& v) {
 }
 
 // Sets the reference lists for the duration of a test.
+// The reference lists a test reads, whatever group was built last; the earlier choice comes
+// back at the end of the scope.
 struct Axes {
-    explicit Axes(bool hexagonal) { Last_Group_Hexagonal = hexagonal; }
-    ~Axes() { Last_Group_Hexagonal = false; }
+    explicit Axes(bool hexagonal) : earlier(Last_Group_Hexagonal) {
+        Last_Group_Hexagonal = hexagonal;
+    }
+    ~Axes() { Last_Group_Hexagonal = earlier; }
+    Axes(const Axes&) = delete;
+    Axes& operator=(const Axes&) = delete;
+    const bool earlier;
 };
 
 // What a short symbol such as "-3x-yz-1", "m-xy" or "4z" says of an operator.
@@ -124,6 +131,7 @@ void Check_Short_Symbols(bool hexagonal, int count) {
 }
 
 TEST(SeitzSymbol, NamesTheRotationOfEachReferenceOperator) {
+    const Axes cubic(false);
     Check_Short_Symbols(false, 48);
     Check_Short_Symbols(true, 24);
 
@@ -142,6 +150,7 @@ TEST(SeitzSymbol, NamesTheRotationOfEachReferenceOperator) {
 }
 
 TEST(SeitzSymbol, TranslationAndTimeReversal) {
+    const Axes cubic(false);
     std::string text;
     Get_Ref_Seitz_Symbol(26, false, Vec3{{0, -0.25f, 1.0f / 3}}, text);  // x,y,-z
     EXPECT_EQ(text, "(mz|0,-1/4,1/3)");
@@ -198,6 +207,7 @@ TEST(SeitzText, RoundTripOverAllReferences) {
 }
 
 TEST(SeitzText, FixedColumns) {
+    const Axes cubic(false);
     std::string text;
     Get_Ref_Seitz_Text(1, Vec3{{0.5f, 0, -0.25f}}, text);
     EXPECT_EQ(text, "{ x, y, z| 1/2  0 -1/4}");
@@ -212,6 +222,7 @@ TEST(SeitzText, FixedColumns) {
 }
 
 TEST(SeitzSymbols, ReferenceNumberOutsideTheList) {
+    const Axes cubic(false);
     std::string text = "old";
     for (int k : {0, 49, -3}) {
         Get_Ref_Seitz_Text(k, Vec3{}, text);

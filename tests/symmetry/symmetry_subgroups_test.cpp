@@ -10,7 +10,9 @@
 #include "numerics/fixed_text.h"
 #include "settings_group_check.h"
 #include "symmetry/symmetry_construct.h"
+#include "symmetry/symmetry_lattice.h"
 #include "symmetry/symmetry_record.h"
+#include "symmetry/symmetry_reference.h"
 
 namespace quarnel {
 namespace {
@@ -174,6 +176,24 @@ TEST(Subgroups, IncompleteGroupIsRefused) {
     EXPECT_TRUE(Symmetry_Error);
     EXPECT_EQ(n, 0);
     EXPECT_EQ(subgroups(1).Multiplicity, 0);
+}
+
+// The subgroups are built one after the other; afterwards the current lattice and the axes of
+// the reference lists are what they were before the call (here those of a hexagonal group built
+// last), so that nothing the caller does next changes.
+TEST(Subgroups, LeaveTheGroupStateOfTheCaller) {
+    for (const char* symbol : {"F m -3 m", "I 41/a m d", "P 1 21/c 1"}) {
+        const SpaceGroup_Record g = Built(symbol);
+        const SpaceGroup_Record last = Built("P 6/m m m");
+        ASSERT_TRUE(Last_Group_Hexagonal);
+        Array<SpaceGroup_Record, 1> subgroups(400);
+        int n = 0;
+        Enumerate_Subgroups(g, subgroups, n);
+        ASSERT_GT(n, 1) << symbol;
+        EXPECT_TRUE(Last_Group_Hexagonal) << symbol;
+        EXPECT_EQ(Lattice_Letter, "P") << symbol;
+        EXPECT_EQ(Lattice_Point_Count, 1) << symbol;
+    }
 }
 
 }  // namespace

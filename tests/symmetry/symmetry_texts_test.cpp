@@ -56,6 +56,24 @@ TEST(ParseOperatorText, ReadsTripletsInTheirUsualForms) {
     EXPECT_EQ(p.r, Rows({{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}));
 }
 
+// Numbers of any length: the fraction is the quotient of the digits as written, and a number
+// beyond the single-precision range is refused.
+TEST(ParseOperatorText, LongNumbers) {
+    Parsed p = Parse("x,y,z+1/4444444444");
+    EXPECT_FALSE(Symmetry_Error) << Symmetry_Error_Text;
+    EXPECT_FLOAT_EQ(p.t(3), static_cast<float>(1.0 / 4444444444.0));
+    p = Parse("x,y+22222222222/44444444444,z");
+    EXPECT_FALSE(Symmetry_Error) << Symmetry_Error_Text;
+    EXPECT_FLOAT_EQ(p.t(2), 0.5f);
+    p = Parse("x+1/" + std::string(400, '7') + ",y,z");
+    EXPECT_FALSE(Symmetry_Error) << Symmetry_Error_Text;
+    EXPECT_EQ(p.t(1), 0.0f);
+    const std::string huge = "x+" + std::string(60, '9') + ",y,z";
+    Parse(huge);
+    EXPECT_TRUE(Symmetry_Error);
+    EXPECT_EQ(Symmetry_Error_Text, " The above operator is wrong: " + huge);
+}
+
 TEST(ParseOperatorText, StartsAfterALabel) {
     const Parsed p = Parse("SYMM x,-y,z", 6);
     EXPECT_FALSE(Symmetry_Error);

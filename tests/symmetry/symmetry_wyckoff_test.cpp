@@ -1,4 +1,3 @@
-#include "numerics/fixed_text.h"
 #include "symmetry/symmetry_wyckoff.h"
 
 #include <gtest/gtest.h>
@@ -11,9 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "numerics/fixed_text.h"
 #include "numerics/math_core.h"
 #include "numerics/math_predicates.h"
 #include "numerics/runtime_units.h"
+#include "support/scratch_files.h"
 #include "support/test_groups.h"
 #include "symmetry/symmetry_lattice.h"
 #include "symmetry/symmetry_orbits.h"
@@ -29,8 +30,7 @@ const Vec3 Generic{{0.1123f, 0.2457f, 0.3791f}};
 
 // The lines that Print_Special_Positions writes, read back from a file.
 std::vector<std::string> Listing(const Wyckoff_Record& w, std::optional<bool> sort) {
-    const std::string path =
-        (std::filesystem::temp_directory_path() / "quarnel_special_positions.txt").string();
+    const std::string path = test_support::Scratch_Path("special_positions.txt").string();
     constexpr int unit = 41;
     EXPECT_EQ(runtime::Open_Unit(unit, path, {.status = runtime::File_Status::Replace}),
               runtime::IO_OK);

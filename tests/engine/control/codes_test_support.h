@@ -76,10 +76,10 @@ class Message_Capture {
     Message_Capture()
         : path_(std::filesystem::temp_directory_path() /
                 ("marlinde_messages_" + std::to_string(::getpid()) + ".txt")) {
-        quarnel::runtime::Open_Spec spec;
-        spec.status = quarnel::runtime::File_Status::Replace;
+        quarnel::runtime::Open_Options how;
+        how.status = quarnel::runtime::File_Status::Replace;
         unit_ = quarnel::runtime::First_Free_Unit();
-        quarnel::runtime::Open_Unit(unit_, path_.string(), spec);
+        quarnel::runtime::Open_Unit(unit_, path_.string(), how);
         engine::Message_Unit = unit_;
     }
     ~Message_Capture() {

@@ -128,9 +128,9 @@ TEST(Displacement_Constraints, ListingLines) {
     const std::filesystem::path path = std::filesystem::temp_directory_path() /
                                        ("marlinde_betas_" + std::to_string(::getpid()) + ".inf");
     const int unit = rt::First_Free_Unit();
-    rt::Open_Spec spec;
-    spec.status = rt::File_Status::Replace;
-    ASSERT_EQ(rt::Open_Unit(unit, path.string(), spec), rt::IO_OK);
+    rt::Open_Options how;
+    how.status = rt::File_Status::Replace;
+    ASSERT_EQ(rt::Open_Unit(unit, path.string(), how), rt::IO_OK);
     const Stabiliser four = Site_Of({"x,y,z", "-y,x,z", "-x,-y,z", "y,-x,z"});
     int highest = 10;
     Six betas{{1.1f, 2.2f, 3.3f, 0.4f, 0.5f, 0.6f}};

@@ -91,9 +91,9 @@ TEST_F(Mode_Records, BoundLineIsOptional) {
 // With the debug listing on, every line taken is echoed once, a line given back included.
 TEST_F(Mode_Records, DebugListingEchoesEachLineOnce) {
     const std::string echo = Write_File("debug_ZID.lst", "");
-    rt::Open_Spec spec;
-    spec.status = rt::File_Status::Replace;
-    ASSERT_EQ(rt::Open_Unit(111, echo, spec), 0);
+    rt::Open_Options how;
+    how.status = rt::File_Status::Replace;
+    ASSERT_EQ(rt::Open_Unit(111, echo, how), 0);
     Run_Controls.Debug_Listing = true;
     Run_Controls.Debug_Unit = 111;
     Feed(Mode_Phase(1, "A_MODES 1 1", "", 1));

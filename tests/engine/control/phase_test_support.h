@@ -39,9 +39,9 @@ class Phase_Fixture : public ::testing::Test {
         engine::Dimensions.MaxREFLX = 20000;
         quarnel::Reset_FindFMT();
         quarnel::FindFMT_Error_Code = 0;
-        rt::Open_Spec spec;
-        spec.status = rt::File_Status::Replace;
-        ASSERT_EQ(rt::Open_Unit(Message_Test_Unit, (dir_ / "messages.txt").string(), spec), 0);
+        rt::Open_Options how;
+        how.status = rt::File_Status::Replace;
+        ASSERT_EQ(rt::Open_Unit(Message_Test_Unit, (dir_ / "messages.txt").string(), how), 0);
         engine::Message_Unit = Message_Test_Unit;
     }
 
@@ -64,10 +64,10 @@ class Phase_Fixture : public ::testing::Test {
     void Feed(std::string_view text) {
         const std::string path = Write_File("fragment.zid", text);
         rt::Close_Unit(1);
-        rt::Open_Spec spec;
-        spec.status = rt::File_Status::Old;
-        spec.action = rt::File_Action::Read;
-        ASSERT_EQ(rt::Open_Unit(1, path, spec), 0);
+        rt::Open_Options how;
+        how.status = rt::File_Status::Old;
+        how.action = rt::File_Action::Read;
+        ASSERT_EQ(rt::Open_Unit(1, path, how), 0);
     }
 
     // The next line of the control file after the readers are done (blank at its end).

@@ -781,7 +781,7 @@ TEST(Read_ZID_File, GarnetJobReadsItsData) {
     zid_test::Message_Capture messages;
     engine::Read_ZID_File();
     Expect_Read();
-    quarnel::runtime::Open_Spec scratch;
+    quarnel::runtime::Open_Options scratch;
     scratch.status = quarnel::runtime::File_Status::Scratch;
     quarnel::runtime::Open_Unit(7, "", scratch);
     engine::Reset_Pattern_Reader();

@@ -42,10 +42,10 @@ class Control_File {
                    "MaxOVERL  =   100     ! overlaps\n");
         Write_File("job.zid", text);
         engine::Run_File_Names(0) = "job";
-        rt::Open_Spec spec;
-        spec.status = rt::File_Status::Old;
-        spec.action = rt::File_Action::Read;
-        rt::Open_Unit(1, "job.zid", spec);
+        rt::Open_Options how;
+        how.status = rt::File_Status::Old;
+        how.action = rt::File_Action::Read;
+        rt::Open_Unit(1, "job.zid", how);
     }
     ~Control_File() {
         rt::Close_All_Units();
@@ -72,9 +72,9 @@ class Message_Capture {
   public:
     Message_Capture() : saved_(engine::Message_Unit) {
         unit_ = rt::First_Free_Unit();
-        rt::Open_Spec spec;
-        spec.status = rt::File_Status::Scratch;
-        rt::Open_Unit(unit_, "", spec);
+        rt::Open_Options how;
+        how.status = rt::File_Status::Scratch;
+        rt::Open_Unit(unit_, "", how);
         engine::Message_Unit = unit_;
     }
     ~Message_Capture() {

@@ -21,9 +21,9 @@ class Unit_Capture {
   public:
     explicit Unit_Capture(int unit) : unit_(unit) {
         rt::Close_Unit(unit_);
-        rt::Open_Spec spec;
-        spec.status = rt::File_Status::Scratch;
-        rt::Open_Unit(unit_, "", spec);
+        rt::Open_Options how;
+        how.status = rt::File_Status::Scratch;
+        rt::Open_Unit(unit_, "", how);
     }
     ~Unit_Capture() { rt::Close_Unit(unit_); }
     Unit_Capture(const Unit_Capture&) = delete;
@@ -36,9 +36,9 @@ class Unit_Capture {
         std::string line;
         while (rt::Read_Line(unit_, line) == rt::IO_OK) out.push_back(line);
         rt::Close_Unit(unit_);
-        rt::Open_Spec spec;
-        spec.status = rt::File_Status::Scratch;
-        rt::Open_Unit(unit_, "", spec);
+        rt::Open_Options how;
+        how.status = rt::File_Status::Scratch;
+        rt::Open_Unit(unit_, "", how);
         return out;
     }
 
@@ -60,7 +60,6 @@ class Job_Test : public ::testing::Test {
         engine::Reset_Job_Defaults();
     }
     void SetUp() override {
-        saved_unit_ = engine::Message_Unit;
         engine::Message_Unit = Message_Scratch_Unit;
         Allocate(200, 1000);
     }
@@ -73,7 +72,9 @@ class Job_Test : public ::testing::Test {
     Unit_Capture messages{Message_Scratch_Unit};
 
   private:
-    int saved_unit_ = 6;
+    // Taken when the test is made: a test may set up its job again, and the unit must still
+    // go back to the one before the test.
+    int saved_unit_ = engine::Message_Unit;
 };
 
 }  // namespace data_test

@@ -56,7 +56,7 @@ class End_Of_Run : public ::testing::Test {
         Allocate_Refinement_Arrays();
         quarnel::FindFMT_Error_Code = 0;
         Sequential_Mode = 0;
-        rt::Open_Spec spec;
+        rt::Open_Options spec;
         spec.status = rt::File_Status::Replace;
         ASSERT_EQ(rt::Open_Unit(Message_Test_Unit, (dir_ / "messages.txt").string(), spec), 0);
         ASSERT_EQ(rt::Open_Unit(Listing_Unit, (dir_ / "job.out").string(), spec), 0);

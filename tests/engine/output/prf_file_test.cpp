@@ -121,7 +121,7 @@ class Prf_File : public ::testing::Test {
     }
 
     void Open_Prf() {
-        rt::Open_Spec spec;
+        rt::Open_Options spec;
         spec.status = rt::File_Status::Replace;
         spec.action = rt::File_Action::Write;
         ASSERT_EQ(rt::Open_Unit(PRF_Unit, (dir_ / "garnet.prf").string(), spec), 0);
@@ -194,7 +194,7 @@ TEST_F(Prf_File, PropagationVectorsCloseTheFile) {
 // The driver completes the calculated profile with the background before it writes the file:
 // the observed and calculated columns are the engine's Y and YC + BK.
 TEST_F(Prf_File, DriverWritesTheTotalCalculatedProfile) {
-    rt::Open_Spec spec;
+    rt::Open_Options spec;
     spec.status = rt::File_Status::Replace;
     ASSERT_EQ(rt::Open_Unit(7, (dir_ / "garnet.out").string(), spec), 0);
     Final_Output(NPHT);

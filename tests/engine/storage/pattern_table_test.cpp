@@ -88,7 +88,12 @@ void Expect_Run_Files(const Index_Map& source) {
 
 class Pattern_Table : public ::testing::Test {
   protected:
-    void TearDown() override { Deallocate_Refinement_Arrays(); }
+    // The pattern operations count by their own figures, which the release of the arrays does
+    // not take back: the total goes back to where a job starts.
+    void TearDown() override {
+        Deallocate_Refinement_Arrays();
+        Array_Memory_Total = Fixed_Array_Memory;
+    }
 };
 
 TEST_F(Pattern_Table, CopyPutsTheSourceAfterTheLastPattern) {

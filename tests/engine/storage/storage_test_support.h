@@ -19,7 +19,7 @@ class Message_Capture {
   public:
     Message_Capture() : saved_(engine::Message_Unit) {
         unit_ = rt::First_Free_Unit();
-        rt::Open_Spec spec;
+        rt::Open_Options spec;
         spec.status = rt::File_Status::Scratch;
         rt::Open_Unit(unit_, "", spec);
         engine::Message_Unit = unit_;

@@ -117,8 +117,12 @@ TEST_F(Flipping_Ratio, DerivativesEqualDifferences) {
             return (up - down) / (2 * step);
         };
         EXPECT_NEAR(d[1], phase_difference(1, 1e-2f), 1e-3 * std::abs(d[1]) + 1e-5) << model;
-        if (model == 1) EXPECT_NEAR(d[2], phase_difference(13, 0.1f), 1e-3 * std::abs(d[2]) + 1e-5);
-        if (model == 4) EXPECT_NEAR(d[3], phase_difference(16, 0.1f), 1e-3 * std::abs(d[3]) + 1e-5);
+        if (model == 1) {
+            EXPECT_NEAR(d[2], phase_difference(13, 0.1f), 1e-3 * std::abs(d[2]) + 1e-5);
+        }
+        if (model == 4) {
+            EXPECT_NEAR(d[3], phase_difference(16, 0.1f), 1e-3 * std::abs(d[3]) + 1e-5);
+        }
         const auto value = [&] { return double(R(h)); };
         EXPECT_NEAR(d[4], Slot_Difference(mpol_, 19, 1e-2f, value), 1e-3 * std::abs(d[4]) + 1e-5)
             << model;

@@ -136,9 +136,9 @@ TEST_F(Magnetic_Files, MagneticStructureFactorFileOfPatternOne) {
 
 TEST_F(Magnetic_Files, FourierCoefficientsInCellComponents) {
     const fs::path out = dir_ / "listing.out";
-    rt::Open_Spec spec;
-    spec.status = rt::File_Status::Replace;
-    ASSERT_EQ(rt::Open_Unit(7, out.string(), spec), 0);
+    rt::Open_Options how;
+    how.status = rt::File_Status::Replace;
+    ASSERT_EQ(rt::Open_Unit(7, out.string(), how), 0);
     const int iat = Add_Atom(1, "Mn1", "MMN3", V(0, 0, 0), 0, 1, 1);
     const float slots[7] = {3.0f, 90.0f, 90.0f, 1.0f, 0.0f, 0.0f, 1.25f};
     for (int k = 0; k < 7; ++k) Atom_Arrays.xl(iat, 6 + k) = slots[k];

@@ -28,9 +28,9 @@ class Species_Tables : public Structure_Job {
         path_ = (std::filesystem::temp_directory_path() /
                  ("species_" + std::to_string(::getpid()) + ".out"))
                     .string();
-        rt::Open_Spec spec;
-        spec.status = rt::File_Status::Replace;
-        ASSERT_EQ(rt::Open_Unit(7, path_, spec), 0);
+        rt::Open_Options how;
+        how.status = rt::File_Status::Replace;
+        ASSERT_EQ(rt::Open_Unit(7, path_, how), 0);
     }
     void TearDown() override {
         rt::Close_Unit(7);

@@ -1,0 +1,57 @@
+#include "numerics/error_state.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "numerics/math_core.h"
+#include "numerics/strings_core.h"
+
+namespace quarnel {
+namespace {
+
+TEST(ErrorState, SetCutsTheMessageAndClearEmptiesIt) {
+    Error_State s;
+    s.Set(std::string(200, 'x') + "   ");
+    EXPECT_TRUE(s.Flag);
+    EXPECT_EQ(s.Text, std::string(150, 'x'));
+    s.Set(" short message   ");
+    EXPECT_EQ(s.Text, " short message");
+    s.Clear();
+    EXPECT_FALSE(s.Flag);
+    EXPECT_TRUE(s.Text.empty());
+}
+
+// The module's names are the two parts of its error state.
+TEST(ErrorState, ModuleNamesAreTheStateItself) {
+    const Scoped_Restore keep(Math_Error_State);
+    Set_Math_Error(" failure");
+    EXPECT_TRUE(Math_Error_State.Flag);
+    EXPECT_EQ(&Math_Error, &Math_Error_State.Flag);
+    EXPECT_EQ(&Math_Error_Text, &Math_Error_State.Text);
+    Math_Error = false;
+    EXPECT_FALSE(Math_Error_State.Flag);
+    Clear_Math_Error();
+    EXPECT_TRUE(Math_Error_State.Text.empty());
+}
+
+TEST(ScopedRestore, PutsBackEveryVariableAtTheEndOfTheScope) {
+    Strings_Error_State.Set(" before");
+    int count = 3;
+    std::string name = "old";
+    {
+        const Scoped_Restore keep(Strings_Error_State, count, name);
+        Clear_Strings_Error();
+        count = 7;
+        name = "new";
+        Set_Strings_Error(" inside");
+    }
+    EXPECT_TRUE(Strings_Error);
+    EXPECT_EQ(Strings_Error_Text, " before");
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(name, "old");
+    Clear_Strings_Error();
+}
+
+}  // namespace
+}  // namespace quarnel
