@@ -107,10 +107,27 @@ struct Engine_Phase_Flags : Fixed_Block, Phase_Flags_General {
         this, "Disp_Op_Rotation", {Per_Phase, NMAGM, N_EQ}, Step_Phase_Table};
     Member<float, 3> Disp_Op_Phase{
         this, "Disp_Op_Phase", {Per_Phase, NMAGM, N_EQ}, Step_Phase_Table};
+    // Propagation vectors (component, vector): values, codewords and parameter numbers.
+    Member<float, 3> Kvec_Values{this, "Kvec_Values", {Per_Phase, 3, N_EQ}, Step_Phase_Table};
+    Member<float, 3> Kvec_Codes{this, "Kvec_Codes", {Per_Phase, 3, N_EQ}, Step_Phase_Table};
+    Member<std::int32_t, 3> Kvec_Numbers{
+        this, "Kvec_Numbers", {Per_Phase, 3, N_EQ}, Step_Phase_Table};
     // Basis vectors (component, basis function, representation, operator); the representations of
     // all phases are numbered in one sequence.
     Member<float, 4> Basis_Real{this, "Basis_Real", {3, NBASIS, NIREPS, N_EQ}, Step_Phase_Table};
     Member<float, 4> Basis_Imag{this, "Basis_Imag", {3, NBASIS, NIREPS, N_EQ}, Step_Phase_Table};
+
+    // Set by the run set-up: the normalisation of the site occupations, the varied parameters
+    // found in the atoms, and the copies of the cell's orthogonalisation matrices (the last one
+    // the transpose of Orth_Cr_cel).
+    Member<float, 1> Occ_Norm{this, "Occ_Norm", {Per_Phase}, Step_Work};
+    Member<std::int32_t, 1> Phase_Atom_Param_Count{
+        this, "Phase_Atom_Param_Count", {Per_Phase}, Step_Work};
+    Member<float, 3> Phase_Cr_Orth{this, "Phase_Cr_Orth", {Per_Phase, 3, 3}, Step_Work};
+    Member<float, 3> Phase_Orth_Cr{this, "Phase_Orth_Cr", {Per_Phase, 3, 3}, Step_Work};
+    Member<float, 3> Phase_Orth_Cr_T{this, "Phase_Orth_Cr_T", {Per_Phase, 3, 3}, Step_Work};
+    // The limits of a, b, c, alpha, beta, gamma given for the search (lower, upper of each).
+    Member<float, 2> Cell_Limit_Table{this, "Cell_Limit_Table", {Per_Phase, 12}, Step_Work};
 
     // Bond-valence record and other per-phase values.
     Member<std::int32_t, 1> N_Domains{this, "N_Domains", {Per_Phase}, Step_Phase_Pattern};
