@@ -17,6 +17,7 @@
 #include "engine/storage/job_defaults.h"
 #include "numerics/findfmt.h"
 #include "numerics/fixed_text.h"
+#include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
 #include "stand_ins.h"
 #include "support/console_files.h"
@@ -52,6 +53,10 @@ class Setup_Job : public ::testing::Test {
         using namespace engine;
         rt::Close_All_Units();
         Deallocate_Refinement_Arrays();
+        // Members that a job reset keeps would carry over from the test before.
+        for (Fixed_Block* block : Fixed_Blocks())
+            for (Fixed_Member* member : block->members())
+                if (member->step() == Reset_Step::Kept) member->reset();
         Reset_Job_Defaults();
         Dimensions = {patterns, max_point, 400, 60, 100};
         Allocate_Refinement_Arrays();
