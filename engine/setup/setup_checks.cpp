@@ -2,6 +2,7 @@
 // capacity of the point arrays, the reflection sources of profile-matching phases, and the
 // calculation mode of every pattern.
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <string_view>
@@ -53,6 +54,9 @@ void hole_check() {
             }
         }
     }
+    for (int f = 1; f <= nph; ++f)
+        for (int k = 1; k <= std::min(Phase_Flags.Nvk(f), N_EQ); ++k)
+            for (int c = 1; c <= 3; ++c) mark(Phase_Flags.Kvec_Numbers(f, c, k));
     bool hole = false;
     for (int n = 1; n <= npar; ++n) {
         if (found[n]) continue;

@@ -57,6 +57,7 @@ class Setup_Job : public ::testing::Test {
         for (Fixed_Block* block : Fixed_Blocks())
             for (Fixed_Member* member : block->members())
                 if (member->step() == Reset_Step::Kept) member->reset();
+        static_cast<Run_Controls_Kept&>(Run_Controls) = {};
         Reset_Job_Defaults();
         Dimensions = {patterns, max_point, 400, 60, 100};
         Allocate_Refinement_Arrays();
