@@ -12,6 +12,22 @@
 
 namespace engine {
 
+// One magnetic-domain set of the MAGDOM lines: per domain its magnetic operator and
+// translation, and two refinable populations (1 the domain population, 2 the chiral one) with
+// their codewords and parameter numbers (held as reals).
+struct Mag_Domain_Set_Record {
+    std::int32_t Domain_Count = 0;
+    bool Chirality = false;
+    bool Twin = false;
+    bool Translation = false;
+    quarnel::Vec<quarnel::IMat3, Max_Mag_Domains> Operators;
+    quarnel::Vec<quarnel::Vec3, Max_Mag_Domains> Translations;
+    quarnel::Mat<float, 2, Max_Mag_Domains> Populations;
+    quarnel::Mat<float, 2, Max_Mag_Domains> Population_Numbers;
+    quarnel::Mat<float, 2, Max_Mag_Domains> Population_Codes;
+    friend bool operator==(const Mag_Domain_Set_Record&, const Mag_Domain_Set_Record&) = default;
+};
+
 // Reset by Reset_General_Values.
 struct Phase_Flags_General {
     std::int32_t Nph = 1;  // phases in use, 0 to NPHT
@@ -185,6 +201,9 @@ struct Engine_Phase_Flags : Fixed_Block, Phase_Flags_General {
     Member<bool, 1> Mag_Merge{this, "Mag_Merge", {Per_Phase}, Not_Reset};
     // 1 to 3, 0 for none
     Member<std::int32_t, 1> Mag_Domain_Set{this, "Mag_Domain_Set", {Per_Phase}, Not_Reset};
+    // the sets of the job, filled in phase order
+    Member<Mag_Domain_Set_Record, 1> Mag_Domain_Sets{
+        this, "Mag_Domain_Sets", {Max_Mag_Domain_Sets}, Not_Reset};
     Member<std::int32_t, 1> N_Centring{this, "N_Centring", {Per_Phase}, Not_Reset};
     // translation, sign
     Member<float, 3> Centring_Vectors{

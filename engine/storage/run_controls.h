@@ -92,6 +92,10 @@ struct Run_Controls_Kept {
     bool Single_Pattern_Form = true;
     bool Opt_Flag = false;
     bool Aut_Flag = false;
+    // The code cells hold multipliers and the parameter-number tables the numbers.
+    bool Codes_Decoded = false;
+    // Highest refinable-parameter number in use; new numbers are allotted above it.
+    std::int32_t Highest_Param_Number = 0;
     bool Debug_Listing = false;
     std::int32_t Debug_Unit = 0;
     // Global optimisation values that a control file without such records leaves as they were.

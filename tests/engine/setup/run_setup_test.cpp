@@ -365,7 +365,8 @@ TEST_F(Run_Setup, MonteCarloWithoutParametersStopsBeforeTheRunSummaryHeader) {
 
 TEST_F(Run_Setup, CodesFailingTheSecondDecodingEndTheSetUpEarly) {
     Silicon_Job();
-    Stand_Ins.failing_decode = 2;
+    // A code beyond the parameter limit fails both decodings; only the second one counts.
+    Global_Params.Global_Param_Codes(20, 1) = 10001.0f;
     Set_Up_Run();
     EXPECT_EQ(quarnel::FindFMT_Error_Code, 100);
     EXPECT_EQ(Messages().back(), " => W A R N I N G : error after modifying codes!");

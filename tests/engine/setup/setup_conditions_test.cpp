@@ -234,13 +234,15 @@ TEST_F(Conditions, WeightingSchemesOfProfilesAndIntegratedData) {
         Pattern_Block.Int_Flag(1) = c.integrated;
         const Lines lines = Pattern_Lines();
         EXPECT_EQ(lines[7], c.line);
-        if (c.iwg == 3)
+        if (c.iwg == 3) {
             EXPECT_EQ(lines.back(),
                       "    WGHT                               0.2000   0.0000   0.0000   0.0000   "
                       "0.0000   0.3333");
+        }
         // Integrated data get neither asymmetry, background nor profile lines.
-        if (c.integrated)
+        if (c.integrated) {
             EXPECT_EQ(Find_Line(lines, " => Background refined by polynomial function"), -1);
+        }
     }
 }
 

@@ -2,28 +2,12 @@
 
 #include <string>
 
-#include "engine/control/codes.h"
 #include "engine/setup/setup_services.h"
 #include "engine/storage/data_model.h"
-#include "numerics/findfmt.h"
 
 namespace engine {
 
 using setup_test::Stand_Ins;
-
-void Decode_Codewords() {
-    ++Stand_Ins.decode_calls;
-    if (Stand_Ins.decode_calls == Stand_Ins.failing_decode) {
-        quarnel::FindFMT_Error_Code = 100;
-        quarnel::FindFMT_Messages.nlines = 2;
-        quarnel::FindFMT_Messages.lines(1) = "Error in a code: stand-in";
-        quarnel::FindFMT_Messages.lines(2) = "of the test";
-    }
-}
-
-void Copy_Atom_Codes() {}
-
-void Flag_Phases_Without_Codes() {}
 
 void Init_Axial_Asym_Tables() {
     ++Stand_Ins.axial_calls;

@@ -1,5 +1,5 @@
 // Stand-ins for the routines of other engine folders that the run set-up calls before those
-// folders provide them (the decoding of the codewords, reflection generation and reading, the
+// folders provide them (reflection generation and reading, the
 // scattering tables, the parameter names, the axial-divergence tables, the form-factor models,
 // the cylinder absorption). Each records its calls; the reflection stand-ins append the
 // reflections the test gives them.
@@ -19,9 +19,6 @@ struct Stand_In_Reflection {
 };
 
 struct Stand_In_Record {
-    int decode_calls = 0;
-    // The decoding call that fails (FindFMT_Error_Code 100), 0 for none.
-    int failing_decode = 0;
     int generate_calls = 0;
     int read_calls = 0;
     int axial_calls = 0;

@@ -39,6 +39,11 @@ T Coded(long k) {
         g.HM_Symbol = "G" + std::to_string(k);
         g.Operator_Texts = quarnel::Array<std::string, 1>{"x,y,z", std::to_string(k)};
         return g;
+    } else if constexpr (std::is_same_v<T, engine::Mag_Domain_Set_Record>) {
+        engine::Mag_Domain_Set_Record d;
+        d.Domain_Count = static_cast<std::int32_t>(k);
+        d.Population_Codes(1, 1) = static_cast<float>(k);
+        return d;
     } else {
         static_assert(std::is_same_v<T, quarnel::Cell_Type>);
         quarnel::Cell_Type c;
@@ -83,6 +88,9 @@ void Hash_Value(std::uint64_t& h, const T& v) {
     } else if constexpr (std::is_same_v<T, quarnel::SpaceGroup_Record>) {
         Hash_Value(h, v.Number);
         Hash_Value(h, v.HM_Symbol);
+    } else if constexpr (std::is_same_v<T, engine::Mag_Domain_Set_Record>) {
+        Hash_Value(h, v.Domain_Count);
+        for (float c : v.Population_Codes.m) Hash_Value(h, c);
     } else {
         Hash_Value(h, v.Volume);
         Hash_Value(h, v.Cartesian_Letter);
@@ -135,8 +143,8 @@ const Element_Ops& Ops_Of() {
 template <class... T>
 struct Types {};
 
-using Member_Types =
-    Types<std::int32_t, float, bool, std::string, quarnel::SpaceGroup_Record, quarnel::Cell_Type>;
+using Member_Types = Types<std::int32_t, float, bool, std::string, quarnel::SpaceGroup_Record,
+                           quarnel::Cell_Type, engine::Mag_Domain_Set_Record>;
 using Run_Array_Types = Types<std::int32_t, float, bool, std::string, std::int8_t,
                               std::complex<float>, engine::WGHT_Record>;
 
