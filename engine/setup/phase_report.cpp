@@ -5,6 +5,7 @@
 
 #include "engine/setup/phase_report.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -16,6 +17,7 @@
 #include "numerics/fixed_text.h"
 #include "numerics/math_core.h"
 #include "numerics/runtime_format.h"
+#include "numerics/runtime_units.h"
 #include "scattering/scattering_tables_elements.h"
 #include "symmetry/symmetry_report.h"
 
@@ -180,6 +182,77 @@ void profile_matching_lines(int f, int p) {
     if (irf == 3) List(" => Reflection list & partial structure factors read from file");
 }
 
+// The populations of domain d with their codes, then the rows of its matrix (with the rows of
+// its translation where the set has one).
+void domain_lines(int u, const Mag_Domain_Set_Record& set, int d, bool translation) {
+    if (set.Chirality)
+        Line_F(u, "(a,i2,2(a,2f12.4))", "      Matrix of Magnetic Domain #:", d,
+               " -> Populations: ", set.Populations(1, d), set.Populations(2, d), "  Codes:",
+               set.Population_Codes(1, d), set.Population_Codes(2, d));
+    else
+        Line_F(u, "(a,i2,2(a,f12.4))", "      Matrix of Magnetic Domain #:", d,
+               " -> Population: ", set.Populations(1, d), "  Code:", set.Population_Codes(1, d));
+    const auto& m = set.Operators(d);
+    for (int i = 1; i <= 3; ++i) {
+        if (translation)
+            Line_F(u, "(a,3i4,f8.4)", std::string(20, ' '), m(i, 1), m(i, 2), m(i, 3),
+                   set.Translations(d)(i));
+        else
+            Line_F(u, "(a,3i4)", std::string(20, ' '), m(i, 1), m(i, 2), m(i, 3));
+    }
+}
+
+const Mag_Domain_Set_Record* domain_set(int f) {
+    const int set = Phase_Flags.Mag_Domain_Set(f);
+    if (set < 1 || set > Max_Mag_Domain_Sets) return nullptr;
+    return &Phase_Flags.Mag_Domain_Sets(set);
+}
+
+void magnetic_domains(int f) {
+    const Mag_Domain_Set_Record* set = domain_set(f);
+    if (!set) return;
+    List_And_Sum_F("(a,i2)", " => Magnetic Domains read for phase:", f);
+    if (set->Chirality) List("    Chirality domains are included for this phase");
+    for (int d = 1; d <= std::min(set->Domain_Count, Max_Mag_Domains); ++d)
+        domain_lines(Listing, *set, d, false);
+}
+
+// The file that the first cycle fills with the contributions of each domain.
+void domain_contribution_file(int f) {
+    const Mag_Domain_Set_Record* set = domain_set(f);
+    if (!set) return;
+    constexpr int u = 30;
+    const std::string name = std::string(quarnel::Trimmed(Run_File_Names(0))) + "_mdom.hkl";
+    if (rt::Open_Unit(u, name, {rt::File_Status::Replace, rt::File_Action::ReadWrite}) !=
+        rt::IO_OK)
+        Show_Stop_Warning(" => Error opening file: " + name + " Unit:30", 1);
+    Line_F(u, "(a,i2)",
+           " => Contributions to the square of Magnetic interaction vector of Magnetic Domains "
+           "for phase:",
+           f);
+    Line(u, " => Calculations displayed only for the first cycle");
+    std::string heading =
+        "  = h      k      l      F2mag                  F2-for each domain                    =";
+    if (set->Chirality) {
+        Line(u, "  => Chirality domains are included for this phase");
+        heading =
+            "  = h      k      l      F2mag      F2-for each domain + F2-for each chirality domain "
+            "=";
+    }
+    const int count = std::min(set->Domain_Count, Max_Mag_Domains);
+    for (int d = 1; d <= count; ++d) domain_lines(u, *set, d, set->Translation);
+    const std::string rule = "  " + std::string(85, '=');
+    Line(u, "   ");
+    Line(u, rule);
+    Line(u, heading);
+    Line(u, rule);
+    std::string labels(31, ' ');
+    for (int d = 1; d <= count; ++d) labels += rt::Format_Text("(a,i2)", "      D:", d);
+    if (set->Chirality)
+        for (int d = 1; d <= count; ++d) labels += rt::Format_Text("(a,i2)", "     Ch:", d);
+    Line(u, quarnel::Trimmed(labels));
+}
+
 void phase_in_pattern(int f, int p) {
     const auto& pb = Pattern_Block;
     List_And_Sum_F("(a,i3)", " =>-------> Pattern#", p);
@@ -188,6 +261,8 @@ void phase_in_pattern(int f, int p) {
         Describe_Phase_Data_Kind(pb.Jtyp(f, p));
     }
     model_lines(f, p);
+    magnetic_domains(f);
+    if (pb.Hkl(p) == 10) domain_contribution_file(f);
     if (!pb.Int_Flag(p)) profile_matching_lines(f, p);
     const int npr = pb.Phase_Npr(f, p);
     if (npr != pb.Npr(p) && std::abs(pb.Irf(f, p)) != 4 && Run_Controls.Cry != 4)

@@ -54,9 +54,16 @@ void hole_check() {
             }
         }
     }
-    for (int f = 1; f <= nph; ++f)
+    for (int f = 1; f <= nph; ++f) {
         for (int k = 1; k <= std::min(Phase_Flags.Nvk(f), N_EQ); ++k)
             for (int c = 1; c <= 3; ++c) mark(Phase_Flags.Kvec_Numbers(f, c, k));
+        const int set = Phase_Flags.Mag_Domain_Set(f);
+        if (set < 1 || set > Max_Mag_Domain_Sets) continue;
+        const auto& domains = Phase_Flags.Mag_Domain_Sets(set);
+        for (int d = 1; d <= std::min(domains.Domain_Count, Max_Mag_Domains); ++d)
+            for (int item = 1; item <= 2; ++item)
+                mark(static_cast<int>(domains.Population_Numbers(item, d)));
+    }
     bool hole = false;
     for (int n = 1; n <= npar; ++n) {
         if (found[n]) continue;
