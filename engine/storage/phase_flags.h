@@ -142,6 +142,9 @@ struct Engine_Phase_Flags : Fixed_Block, Phase_Flags_General {
     Member<float, 3> Phase_Cr_Orth{this, "Phase_Cr_Orth", {Per_Phase, 3, 3}, Step_Work};
     Member<float, 3> Phase_Orth_Cr{this, "Phase_Orth_Cr", {Per_Phase, 3, 3}, Step_Work};
     Member<float, 3> Phase_Orth_Cr_T{this, "Phase_Orth_Cr_T", {Per_Phase, 3, 3}, Step_Work};
+    // 1 when propagation vector k of the phase is equivalent to its opposite, else 0.
+    Member<std::int32_t, 2> K_Equiv_Minus_K{
+        this, "K_Equiv_Minus_K", {Per_Phase, N_EQ}, Step_Work};
     // The limits of a, b, c, alpha, beta, gamma given for the search (lower, upper of each).
     Member<float, 2> Cell_Limit_Table{this, "Cell_Limit_Table", {Per_Phase, 12}, Step_Work};
 
