@@ -55,8 +55,12 @@ function(engine_tests folder)
     string(REPLACE "/" "_" name ${folder})
     set(target test_engine_${name})
     add_executable(${target} ${sources})
-    target_link_libraries(${target} PRIVATE ${ET_LIBS} marlinde_engine marlinde_run_io_console
-                                            GTest::gtest GTest::gtest_main)
+    # The engine and its layer use each other: the linker rescans the pair until neither
+    # leaves a symbol open, whichever engine object a later library makes it take.
+    target_link_libraries(
+        ${target} PRIVATE ${ET_LIBS}
+                          "$<LINK_GROUP:RESCAN,marlinde_engine,marlinde_run_io_console>"
+                          GTest::gtest GTest::gtest_main)
     target_compile_definitions(${target} PRIVATE TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
                                                  EXAMPLES_DIR="${CMAKE_SOURCE_DIR}/examples")
     target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests)

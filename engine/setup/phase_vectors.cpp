@@ -26,14 +26,14 @@ void Report_Propagation_Vectors(int f) {
     for (int k = 1; k <= nvk; ++k) {
         const quarnel::Vec3 v{
             {pf.Kvec_Values(f, 1, k), pf.Kvec_Values(f, 2, k), pf.Kvec_Values(f, 3, k)}};
-        pf.K_Equiv_Minus_K(f, k) = quarnel::Test_K_Minus_K(v, lattice) ? 1 : 0;
+        pf.K_Minus_K_Flag(f, k) = quarnel::Test_K_Minus_K(v, lattice) ? 1 : 0;
     }
     if (quarnel::Trimmed(pf.Nvk_Sign(f)) == "N") {
         List_F("(/,a,i3)", " => Number of propagation vectors [K] = ", nvk);
     } else {
         // The second half holds the opposites: those equal to their vector are not used.
         for (int j = nvk / 2 + 1; j <= nvk; ++j)
-            if (pf.K_Equiv_Minus_K(f, j) == 1) used[j] = 0;
+            if (pf.K_Minus_K_Flag(f, j) == 1) used[j] = 0;
         List_F("(/,a,/)", " => The list of [K] vectors has been augmented with [-K]");
         List_F("(/,a,i3,a)", " => Number of propagation vectors [K]+[-K] = ", nvk,
                " -> The effective number may be lower if some Ks are equivalent to -K");

@@ -9,9 +9,15 @@
 
 namespace engine {
 
-struct Engine_Atom_Arrays : Fixed_Block {
+// Reset by Reset_Parameters_And_Texts: the counts of the job's scatterer tables below.
+struct Atom_Arrays_Counts {
+    std::int32_t SASH_Records = 0;        // SASH scatterers of the job, records 1.. of SASH_*
+    std::int32_t Density_Model_Count = 0; // spin-density model records 1.. of Density_Model_*
+};
+
+struct Engine_Atom_Arrays : Fixed_Block, Atom_Arrays_Counts {
     Engine_Atom_Arrays() : Fixed_Block("Engine_Atom_Arrays") {}
-    void reset_scalars(Reset_Step) override {}
+    void reset_scalars(Reset_Step step) override;
 
     // 0 isotropic, 2 anisotropic, 4 or 5 form-factor object
     Member<std::int32_t, 1> N_t{this, "N_t", {Per_Atom}, Step_Phase_Table};
@@ -35,6 +41,51 @@ struct Engine_Atom_Arrays : Fixed_Block {
     Member<std::string, 1> Atom_Type{this, "Atom_Type", {Per_Atom}, Step_Texts};
     // 80 characters, from "#" on
     Member<std::string, 1> Atom_Comment{this, "Atom_Comment", {Per_Atom}, Step_Texts};
+
+    // Magnetic and modulated atoms: the magnetic matrix set (or representation) of the atom and
+    // its propagation vector (0 for all; negative: also the opposite vector).
+    Member<std::int32_t, 1> Mag{this, "Mag", {Per_Atom}, Step_Phase_Table};
+    Member<std::int32_t, 1> Vek{this, "Vek", {Per_Atom}, Step_Phase_Table};
+    // displacement waves of an atom of a phase of kind 15, 0 to Max_Atom_Waves
+    Member<std::int32_t, 1> Nki{this, "Nki", {Per_Atom}, Step_Phase_Table};
+    // per wave: its displacement-matrix set and its propagation vector
+    Member<std::int32_t, 2> Dep{this, "Dep", {Per_Atom, Max_Atom_Waves}, Step_Phase_Table};
+    Member<std::int32_t, 2> Dvek{this, "Dvek", {Per_Atom, Max_Atom_Waves}, Step_Phase_Table};
+
+    // Chemical species of every atom in every pattern, given by the scattering-table set-up:
+    // j names species j of the pattern, -j an object (or special key) whose chemical part, or
+    // whose refinable magnetic form factor, species j carries, 0 none.
+    Member<std::int32_t, 2> Atom_Species{this, "Atom_Species", {Per_Atom, NPATT}, Step_Phase_Table};
+    Member<std::int32_t, 2> Atom_Mag_Species{
+        this, "Atom_Mag_Species", {Per_Atom, NPATT}, Step_Phase_Table};
+
+    // Spin-density models: the record number of an atom whose Typ is "MULT", "DIPO", "QUAD",
+    // "HXAP" or "DISP" (records numbered in reading order), 0 for other atoms.
+    Member<std::int32_t, 1> Density_Model_Number{
+        this, "Density_Model_Number", {Per_Atom}, Step_Phase_Table};
+    // The records: -1 when the local frame is given by atoms (Density_Model_Frame_Text), 0 by
+    // angle and axis; the six exponents; the rotation angle (degrees) and axis; the rotation from
+    // the crystal's Cartesian frame to the local frame, stored by columns.
+    Member<std::int32_t, 1> Density_Model_Frame_Flag{
+        this, "Density_Model_Frame_Flag", {NATS}, Step_Phase_Table};
+    // 80 characters
+    Member<std::string, 1> Density_Model_Frame_Text{
+        this, "Density_Model_Frame_Text", {NATS}, Step_Texts};
+    Member<std::int32_t, 2> Density_Model_Exponents{
+        this, "Density_Model_Exponents", {6, NATS}, Step_Phase_Table};
+    Member<float, 1> Density_Model_Angle{this, "Density_Model_Angle", {NATS}, Step_Phase_Table};
+    Member<float, 2> Density_Model_Axis{this, "Density_Model_Axis", {3, NATS}, Step_Phase_Table};
+    Member<float, 3> Local_Frame_Matrix{this, "Local_Frame_Matrix", {3, 3, NATS}, Step_Phase_Table};
+
+    // Symmetry-adapted spherical-harmonic (SASH) records, chosen by an atom's Spc: type ("ylmp"
+    // or "klj", 4 characters), number of terms (1 to 12), the terms (l, m, p) or (l, j), and the
+    // rotation from the crystal's Cartesian frame to the scatterer's local axes (by columns).
+    // 4 characters
+    Member<std::string, 1> SASH_Type{this, "SASH_Type", {Max_SASH_Records}, Step_Texts};
+    Member<std::int32_t, 1> SASH_Count{this, "SASH_Count", {Max_SASH_Records}, Step_Phase_Table};
+    Member<std::int32_t, 3> SASH_Terms{
+        this, "SASH_Terms", {3, Max_SASH_Terms, Max_SASH_Records}, Step_Phase_Table};
+    Member<float, 3> SASH_Matrix{this, "SASH_Matrix", {3, 3, Max_SASH_Records}, Step_Phase_Table};
 };
 
 // Defined in atom_arrays.cpp: one definition keeps the constructor of the block out of the

@@ -10,3 +10,4 @@
 #include "engine/storage/phase_pattern_params.h"
 #include "engine/storage/run_arrays.h"
 #include "engine/storage/run_controls.h"
+#include "engine/storage/soft_constraints.h"

@@ -38,6 +38,17 @@ constexpr int Max_Bkg_Profiles = 10;      // additional background profiles of a
 constexpr int Max_Mag_Domain_Sets = 3;    // magnetic-domain sets of a job
 constexpr int Max_Mag_Domains = 24;       // domains of a magnetic-domain set
 constexpr int Max_Intensity_Sets = 24;    // intensity files of a single-crystal or Laue pattern
+constexpr int Max_Atom_Waves = 6;         // displacement waves of an atom of a modulated phase
+constexpr int Max_SASH_Records = 100;     // symmetry-adapted spherical-harmonic records
+constexpr int Max_SASH_Terms = 12;        // terms of one such record
+constexpr int Max_Special_Reflections = 200;  // special reflections of a phase in a pattern
+
+// Limits of the phase-block records.
+// hkl conditions of the peak-shift and the size model
+constexpr int Max_Shift_Conditions = 10;
+constexpr int Max_Size_Conditions = 9;
+// special reflections the table holds at least, for each phase and pattern
+constexpr int Min_Special_Reflections = 200;
 
 static_assert(NPATT >= 1 && NPATT <= 80, "the pattern limit lies between 1 and 80");
 

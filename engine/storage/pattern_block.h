@@ -161,6 +161,15 @@ struct Engine_Pattern_Block : Fixed_Block {
         this, "Scatt_Extra_Pairs", {2, N_FORM - 1, Per_Pattern}, Step_Phase_Pattern};
     // 4 characters
     Member<std::string, 2> Scatt_Name{this, "Scatt_Name", {N_SPE, Per_Pattern}, Step_Texts};
+    // Species table of the pattern beyond the user-supplied species (which take species 1 to
+    // |Nsc|): Scatt_Name is the key of each species, Scatt_Table_Y its coefficients (or the
+    // values of a user table, Scatt_Table_X their abscissae and Scatt_Table_Count their number),
+    // Scatt_Value1 and Scatt_Value2 f' (or the Fermi length) and f''.
+    Member<std::int32_t, 1> Species_Count{this, "Species_Count", {Per_Pattern}, Step_Phase_Table};
+    // row of the <j0> table each species came from (the last pattern treated wins)
+    Member<std::int32_t, 1> Species_Mag_Row{this, "Species_Mag_Row", {N_SPE}, Step_Phase_Table};
+    // |iPow| < 2 with |Irf| = 4: |F(h)|^2 instead of the Friedel average (integrated data)
+    Member<std::int32_t, 2> iPow{this, "iPow", {Per_Phase, Per_Pattern}, Step_Phase_Pattern};
     Member<float, 2> Pattern_Aux_147{
         this, "Pattern_Aux_147", {N_FORM, Per_Pattern}, Step_Phase_Pattern};
     Member<float, 2> Pattern_Aux_148{
@@ -215,8 +224,9 @@ struct Engine_Pattern_Block : Fixed_Block {
         this, "Pattern_Aux_136", {Per_Phase, Per_Pattern}, Step_Phase_Pattern};
     Member<float, 2> Pattern_Aux_137{
         this, "Pattern_Aux_137", {Per_Phase, Per_Pattern}, Step_Phase_Pattern};
-    Member<float, 3> Pattern_Aux_138{
-        this, "Pattern_Aux_138", {Per_Phase, 6, Per_Pattern}, Step_Phase_Pattern};
+    // the cell a, b, c (angstrom), alpha, beta, gamma (degrees) of the phase in the pattern
+    Member<float, 3> Phase_Pattern_Cell{
+        this, "Phase_Pattern_Cell", {Per_Phase, 6, Per_Pattern}, Step_Phase_Pattern};
     // the volume triple: cell volume, its variance, the variance of the scale factor
     Member<float, 3> Phase_Volume{
         this, "Phase_Volume", {3, Per_Phase, Per_Pattern}, Step_Phase_Pattern};
@@ -357,6 +367,33 @@ struct Engine_Pattern_Block : Fixed_Block {
     // The Num_Sets intensity files of a single-crystal or Laue pattern, 80 characters each.
     Member<std::string, 2> Intensity_File_Names{
         this, "Intensity_File_Names", {Max_Intensity_Sets, Per_Pattern}, Not_Reset};
+
+    // The Friedel mode of the phase in the pattern (below 2 in absolute value with Irf 4 or -4:
+    // the structure factors are not Friedel-averaged).
+    Member<std::int32_t, 2> Friedel_Mode{
+        this, "Friedel_Mode", {Per_Phase, Per_Pattern}, Step_Phase_Pattern};
+
+    // Background of the pattern as the profile paths see it: given by points (Bkg_Point_Count of
+    // them at Bkg_Pos), or by a function that is active.
+    Member<bool, 1> Bkg_By_Points{this, "Bkg_By_Points", {Per_Pattern}, Step_Pattern};
+    Member<std::int32_t, 1> Bkg_Point_Count{this, "Bkg_Point_Count", {Per_Pattern}, Step_Pattern};
+    Member<bool, 1> Bkg_Function_Active{this, "Bkg_Function_Active", {Per_Pattern}, Step_Pattern};
+
+    // h, k, l and the propagation-vector index of each special reflection of a phase.
+    Member<std::int32_t, 4> Special_Reflection_Table{
+        this,
+        "Special_Reflection_Table",
+        {4, Max_Special_Reflections, Per_Phase, Per_Pattern},
+        Step_Phase_Pattern};
+
+    // Intensity correction of the pattern, set by the run set-up: the table of (position,
+    // factor) pairs of a pattern whose Cor is 1, or the polynomial c1 + c2 t + ... of Cor.
+    Member<std::int32_t, 1> Corr_Table_Points{
+        this, "Corr_Table_Points", {Per_Pattern}, Step_Pattern};
+    Member<float, 3> Corr_Table{this, "Corr_Table", {2, NPRC, Per_Pattern}, Step_Pattern};
+    Member<bool, 1> Corr_Poly_Flag{this, "Corr_Poly_Flag", {Per_Pattern}, Step_Pattern};
+    Member<std::int32_t, 1> Corr_Poly_Count{this, "Corr_Poly_Count", {Per_Pattern}, Step_Pattern};
+    Member<float, 2> Corr_Poly_Coeffs{this, "Corr_Poly_Coeffs", {NPRC, Per_Pattern}, Step_Pattern};
 };
 
 // Defined in pattern_block.cpp: one definition keeps the constructor of the block out of the

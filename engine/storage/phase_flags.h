@@ -107,6 +107,42 @@ struct Engine_Phase_Flags : Fixed_Block, Phase_Flags_General {
     Member<std::int32_t, 2> Basis_Coeff_Kind{
         this, "Basis_Coeff_Kind", {Per_Phase, NBASIS}, Step_Phase_Table};
 
+    // Profile-record models of the phase (the peak-shift, size and strain records).
+    // the shift axis, the platelet/needle vector and the microstrain axial vector: three
+    // components and, fourth, the squared reciprocal length of the vector in the phase's cell
+    Member<float, 2> Shift_Axis{this, "Shift_Axis", {Per_Phase, 4}, Step_Phase_Table};
+    Member<float, 2> Platelet_Vector{this, "Platelet_Vector", {Per_Phase, 4}, Step_Phase_Table};
+    Member<float, 2> Strain_Axial_Vector{
+        this, "Strain_Axial_Vector", {Per_Phase, 4}, Step_Phase_Table};
+    // n1 to n5 of each shift condition (n1.h + n2.k + n3.l = n4.n + n5)
+    Member<std::int32_t, 3> Shift_Conditions{
+        this, "Shift_Conditions", {Per_Phase, 5, Max_Shift_Conditions}, Step_Phase_Table};
+    // the three integers and five reals of each size condition
+    Member<std::int32_t, 3> Size_Condition_Indices{
+        this, "Size_Condition_Indices", {Per_Phase, 3, Max_Size_Conditions}, Step_Phase_Table};
+    Member<float, 3> Size_Condition_Values{
+        this, "Size_Condition_Values", {Per_Phase, 5, Max_Size_Conditions}, Step_Phase_Table};
+    // size conditions whose first three reals are all zero
+    Member<std::int32_t, 1> Size_Zero_Hkl_Count{
+        this, "Size_Zero_Hkl_Count", {Per_Phase}, Step_Phase_Table};
+    // the phase has chiral fractions (record "! Chiral fraction + code")
+    Member<bool, 1> Chirality_Flag{this, "Chirality_Flag", {Per_Phase}, Step_Phase_Table};
+
+    // 1 when an atom of the phase with a non-zero Mag has vector k as its Vek (vector 1 standing
+    // for Vek = 0); the _Extra flag for the further moment records of kind 15 atoms
+    Member<std::int32_t, 2> K_Magnetic_Flag{
+        this, "K_Magnetic_Flag", {Per_Phase, N_EQ}, Step_Phase_Table};
+    Member<std::int32_t, 2> K_Magnetic_Flag_Extra{
+        this, "K_Magnetic_Flag_Extra", {Per_Phase, N_EQ}, Step_Phase_Table};
+
+    // Symmetry modes of a phase of kind 6: polarisation vectors (rows of the mode table) and
+    // amplitudes (phase-pattern slots 97 + j of pattern 1).
+    Member<std::int32_t, 1> N_Vector_Modes{this, "N_Vector_Modes", {Per_Phase}, Step_Phase_Table};
+    Member<std::int32_t, 1> N_Amplitudes{this, "N_Amplitudes", {Per_Phase}, Step_Phase_Table};
+    // 1 refined, 0 fixed, -1 as the amplitude's codeword says
+    Member<std::int32_t, 2> Amplitude_Flags{
+        this, "Amplitude_Flags", {Per_Phase, NATS}, Step_Phase_Table};
+
     // Symmetry of the phase, one entry per operator.
     // signed reference rotation
     Member<std::int32_t, 2> Phase_Op_Rotation{
@@ -142,11 +178,21 @@ struct Engine_Phase_Flags : Fixed_Block, Phase_Flags_General {
     Member<float, 3> Phase_Cr_Orth{this, "Phase_Cr_Orth", {Per_Phase, 3, 3}, Step_Work};
     Member<float, 3> Phase_Orth_Cr{this, "Phase_Orth_Cr", {Per_Phase, 3, 3}, Step_Work};
     Member<float, 3> Phase_Orth_Cr_T{this, "Phase_Orth_Cr_T", {Per_Phase, 3, 3}, Step_Work};
-    // 1 when propagation vector k of the phase is equivalent to its opposite, else 0.
-    Member<std::int32_t, 2> K_Equiv_Minus_K{
-        this, "K_Equiv_Minus_K", {Per_Phase, N_EQ}, Step_Work};
     // The limits of a, b, c, alpha, beta, gamma given for the search (lower, upper of each).
     Member<float, 2> Cell_Limit_Table{this, "Cell_Limit_Table", {Per_Phase, 12}, Step_Work};
+    // 1 when the vector is equivalent to its opposite (run set-up)
+    Member<std::int32_t, 2> K_Minus_K_Flag{
+        this, "K_Minus_K_Flag", {Per_Phase, N_EQ}, Step_Phase_Table};
+    // atoms whose Typ is one of the special form-factor keys
+    Member<std::int32_t, 1> Object_Atom_Count{
+        this, "Object_Atom_Count", {Per_Phase}, Step_Phase_Table};
+
+    // Cleared at the start of every least-squares cycle and before every annealing trial; set by
+    // the first structure-factor call of the phase, which prepares the phase once.
+    Member<std::int32_t, 1> Phase_Prepared_Flag{
+        this, "Phase_Prepared_Flag", {Per_Phase}, Step_Work};
+    Member<std::int32_t, 1> Modes_Prepared_Flag{
+        this, "Modes_Prepared_Flag", {Per_Phase}, Step_Work};
 
     // Bond-valence record and other per-phase values.
     Member<std::int32_t, 1> N_Domains{this, "N_Domains", {Per_Phase}, Step_Phase_Pattern};
@@ -180,6 +226,8 @@ struct Engine_Phase_Flags : Fixed_Block, Phase_Flags_General {
     // 256 characters
     Member<std::string, 2> Phase_Symmetry_Lines{
         this, "Phase_Symmetry_Lines", {Per_Phase, Max_Symmetry_Lines}, Step_Texts};
+    // 80 characters, the cell record of pattern 1 from its "#" on
+    Member<std::string, 1> Cell_Info_Text{this, "Cell_Info_Text", {Per_Phase}, Step_Texts};
     // 14 characters
     Member<std::string, 2> Phase_Param_Names{
         this, "Phase_Param_Names", {Per_Phase, MPAR}, Step_Texts};
@@ -211,10 +259,41 @@ struct Engine_Phase_Flags : Fixed_Block, Phase_Flags_General {
     // translation, sign
     Member<float, 3> Centring_Vectors{
         this, "Centring_Vectors", {Per_Phase, 4, Max_Centring_Vectors}, Not_Reset};
+    // The preferred-orientation average runs over the operator count alone (set by the reader
+    // for some phases whose group it builds from operators given in the control file).
+    Member<bool, 1> PO_Own_Operators{this, "PO_Own_Operators", {Per_Phase}, Step_Phase_Table};
+    // 1: the reflections of the magnetic phase are generated from the lattice conditions only
+    Member<std::int32_t, 1> Mag_Symmetry_Below{
+        this, "Mag_Symmetry_Below", {Per_Phase}, Step_Phase_Table};
+    // Structure-factor set-up of the phase: the operators used, the centric code (1 acentric),
+    // the integer factor applied to F^2 and the real factor of the stored structure-factor parts.
+    Member<std::int32_t, 1> SF_Operator_Count{
+        this, "SF_Operator_Count", {Per_Phase}, Step_Phase_Table};
+    Member<std::int32_t, 1> Centric_Code{this, "Centric_Code", {Per_Phase}, Step_Phase_Table, 1};
+    Member<std::int32_t, 1> SF_Mult_Factor{
+        this, "SF_Mult_Factor", {Per_Phase}, Step_Phase_Table, 1};
+    Member<float, 1> SF_Part_Factor{this, "SF_Part_Factor", {Per_Phase}, Step_Phase_Table, 1.0f};
+    // slot before the five parameters of the phase's first special reflection
+    Member<std::int32_t, 1> Special_Ref_Slot_Base{
+        this, "Special_Ref_Slot_Base", {Per_Phase}, Step_Phase_Table};
 };
 
 // Defined in phase_flags.cpp: one definition keeps the constructor of the block out of the
 // translation units that use it.
 extern Engine_Phase_Flags Phase_Flags;
+
+// One polarisation vector of a symmetry mode: mode number, atom label (6 characters),
+// irreducible representation (12 characters), coefficient and fractional components.
+struct Symmetry_Mode_Record {
+    std::int32_t Nm = 0;
+    std::string Atm;
+    std::string Irrep;
+    float Coeff = 0.0f;
+    quarnel::Vec3 V{};
+};
+
+// The polarisation vectors (row, phase), allocated by the reader when it reads phase 1 with the
+// row count of phase 1 and kept for the job.
+inline quarnel::Array<Symmetry_Mode_Record, 2> Mode_Table;
 
 }  // namespace engine

@@ -12,6 +12,7 @@ Engine_Parameter_Arrays Parameter_Arrays;
 Engine_Overlap_Arrays Overlap_Arrays;
 Engine_Reflection_Arrays Reflection_Arrays;
 Engine_Point_Arrays Point_Arrays;
+Engine_Mode_Arrays Mode_Arrays;
 
 namespace {
 

@@ -300,6 +300,11 @@ struct Engine_Reflection_Arrays : Run_Array_Group {
     Run_Array<float, 2> CORR{44, "CORR", {R, N}, Word, S5};
     Run_Array<float, 3> REFS{45, "REFS", {R, 6, N}, Word, S5};
     Run_Array<std::complex<float>, 2> Mhv{46, "Mhv", {3, R}, {4, 8}, S5};
+    // Special reflections (h, k, l and the propagation-vector index; reflection, phase, pattern),
+    // allocated by the profile-record reader when the first pattern block with special
+    // reflections is read, for at least Min_Special_Reflections reflections.
+    Run_Array<std::int32_t, 4> Special_Reflections{
+        0, "Special_Reflections", {4, Min_Special_Reflections, NPHT, N}, Word, S5};
 };
 
 struct Engine_Point_Arrays : Run_Array_Group {
@@ -320,11 +325,25 @@ struct Engine_Point_Arrays : Run_Array_Group {
     Run_Array<float, 3> Bkg_Profiles{0, "Bkg_Profiles", {P, Max_Bkg_Profiles, N}, Word, S5};
 };
 
+// The table of polarisation vectors of the symmetry modes, (record, phase) in parallel arrays:
+// the mode's number, the atom's label (6 characters), the irreducible representation (12
+// characters), the coefficient and the vector (component, record, phase). Allocated by the
+// atom-record reader of the first mode phase of a job, with that phase's number of vector
+// records and one column per phase.
+struct Engine_Mode_Arrays : Run_Array_Group {
+    Run_Array<std::int32_t, 2> Mode_Nm{0, "Mode_Nm", {1, NPHT}, Word, S5};
+    Run_Array<std::string, 2> Mode_Atm{0, "Mode_Atm", {1, NPHT}, {6, 6}, S5};
+    Run_Array<std::string, 2> Mode_Irrep{0, "Mode_Irrep", {1, NPHT}, {12, 12}, S5};
+    Run_Array<float, 2> Mode_Coeff{0, "Mode_Coeff", {1, NPHT}, Word, S5};
+    Run_Array<float, 3> Mode_V{0, "Mode_V", {3, 1, NPHT}, Word, S5};
+};
+
 // Defined in run_arrays.cpp.
 extern Engine_Parameter_Arrays Parameter_Arrays;
 extern Engine_Overlap_Arrays Overlap_Arrays;
 extern Engine_Reflection_Arrays Reflection_Arrays;
 extern Engine_Point_Arrays Point_Arrays;
+extern Engine_Mode_Arrays Mode_Arrays;
 
 // Allocates the 53 arrays of the table in table order with the present Engine_Dimensions and
 // adds their counted sizes to Array_Memory_Total; a failure ends the run through

@@ -36,6 +36,8 @@ struct Run_Controls_General {
     std::int32_t ISwap = 0;
     std::int32_t Current_Cycle = 0;
     std::int32_t Divergence_Test = 0;  // the reader sets it to 1 after the reset
+    // some phase is described by symmetry modes
+    bool Symmetry_Mode_Switch = false;
 };
 
 // Reset by Reset_Pattern_Defaults.
@@ -72,6 +74,8 @@ struct Run_Controls_Parameters {
 struct Run_Controls_Work {
     quarnel::Vec<float, 6> Work_Cell{};  // the reader's current cell a, b, c, alpha, beta, gamma
     quarnel::Mat<float, 3> Work_Metric{};
+    // kappa0 .. kappa9 of the time-of-flight cylinder absorption, set by Set_Cylinder_Absorption
+    quarnel::Vec<float, 10> Cylinder_Abs_Coeffs{};
 };
 
 // A global linear restraint: Value = sum of Coeff(k) p(Param(k)), within Sigma.

@@ -260,8 +260,8 @@ TEST_F(Propagation_Vectors, AugmentedListMarksTheSecondHalfEqualToItsOpposite) {
                      " => Vector [K]:   2  0.5000  0.0000  0.0000 -> Not used (eq. to a previous "
                      "k-vector)",
                      "          Code:   2    0.00    0.00    0.00"}));
-    EXPECT_EQ(Phase_Flags.K_Equiv_Minus_K(1, 1), 0);
-    EXPECT_EQ(Phase_Flags.K_Equiv_Minus_K(1, 2), 1);
+    EXPECT_EQ(Phase_Flags.K_Minus_K_Flag(1, 1), 0);
+    EXPECT_EQ(Phase_Flags.K_Minus_K_Flag(1, 2), 1);
 }
 
 TEST_F(Propagation_Vectors, PlainListMarksNothing) {
@@ -271,7 +271,7 @@ TEST_F(Propagation_Vectors, PlainListMarksNothing) {
     EXPECT_EQ(Lines(listing.begin(), listing.begin() + 2),
               (Lines{"", " => Number of propagation vectors [K] =   3"}));
     EXPECT_EQ(listing[4], " => Vector [K]:   2  0.5000  0.0000  0.0000");
-    EXPECT_EQ(Phase_Flags.K_Equiv_Minus_K(1, 3), 0);
+    EXPECT_EQ(Phase_Flags.K_Minus_K_Flag(1, 3), 0);
     // A single vector of an augmented list is its own second half.
     Prepare(1);
     Fill();

@@ -35,6 +35,10 @@ const std::map<std::string, double> Whole_Member_Defaults = {
     {"Pattern_Data_Factor", 1.0},
     {"Max_Amplitude", 2.0},
     {"Max_dst", 2.5},
+    // The structure-factor set-up of a phase: acentric, factors 1.
+    {"Centric_Code", 1},
+    {"SF_Mult_Factor", 1},
+    {"SF_Part_Factor", 1.0},
     // The two per-pattern tables of 150 reals of the integrated-intensity code.
     {"Pattern_Aux_70", 1.0},
     {"Pattern_Aux_71", 1.0},

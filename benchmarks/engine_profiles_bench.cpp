@@ -1,0 +1,156 @@
+// Timings of the peak kernels and of the fast structure factor.
+//
+// The kernels on a whole pattern: 10^4 points from 5 to 125 degrees 2theta and
+// 2000 reflections spread as a powder's are (their number growing as sin^3 theta), each with
+// Caglioti and Lorentzian widths combined by Thompson-Cox-Hastings. Every point takes the value
+// and the five derivatives of each reflection within 8 FWHM, walking the points in order as the
+// refinement cycle does; below 40 degrees with the axial-divergence asymmetry (S = 0.02,
+// D = 0.03), above it the symmetric pseudo-Voigt.
+//
+// The structure factor: 1000 reflections of a phase of 20 atoms (half of them anisotropic) with
+// 48 operators, with and without the derivatives by every atom's coordinates, displacement and
+// occupancy.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "engine/profiles/fast_structure_factor.h"
+#include "engine/profiles/profile_axial_asym.h"
+#include "engine/profiles/profile_kernels.h"
+#include "engine/storage/data_model.h"
+#include "engine/storage/job_defaults.h"
+#include "symmetry/symmetry_construct.h"
+
+using namespace engine;
+
+namespace {
+
+struct Reflection {
+    float x0, H, eta;
+};
+
+struct Pattern {
+    std::vector<float> x;
+    std::vector<Reflection> refl;
+    std::vector<int> first, last;  // covering reflections of each point
+};
+
+Pattern make_pattern(int points, int reflections) {
+    Pattern p;
+    const float lo = 5.0f, hi = 125.0f, wdt = 8.0f;
+    for (int i = 0; i < points; ++i) p.x.push_back(lo + (hi - lo) * i / (points - 1));
+    const double s_lo = std::sin(lo * M_PI / 360.0), s_hi = std::sin(hi * M_PI / 360.0);
+    for (int j = 0; j < reflections; ++j) {
+        const double u = (j + 0.5) / reflections;
+        const double s =
+            std::cbrt(s_lo * s_lo * s_lo + u * (s_hi * s_hi * s_hi - s_lo * s_lo * s_lo));
+        const double th = std::asin(s);
+        const float t = static_cast<float>(std::tan(th)), c = static_cast<float>(std::cos(th));
+        const float hg = std::sqrt(0.01f * t * t - 0.005f * t + 0.005f);
+        const float hl = 0.02f * t + 0.01f / c;
+        Reflection r{static_cast<float>(2.0 * th * 180.0 / M_PI), 0.0f, 0.0f};
+        Calc_TCH_Width_Eta(hg, hl, r.H, r.eta);
+        p.refl.push_back(r);
+    }
+    for (float x : p.x) {
+        int f = -1, l = -2;
+        for (int j = 0; j < reflections; ++j) {
+            if (std::fabs(x - p.refl[j].x0) <= wdt * p.refl[j].H) {
+                if (f < 0) f = j;
+                l = j;
+            }
+        }
+        p.first.push_back(f);
+        p.last.push_back(l);
+    }
+    return p;
+}
+
+void BM_Pattern_PV_Asymmetric(benchmark::State& state) {
+    Init_Axial_Asym_Tables();
+    const Pattern p = make_pattern(10000, static_cast<int>(state.range(0)));
+    const float asy_lim = 40.0f, wdt2 = 64.0f;
+    long evaluations = 0;
+    for (auto _ : state) {
+        float sum = 0.0f;
+        evaluations = 0;
+        for (std::size_t i = 0; i < p.x.size(); ++i) {
+            const float x = p.x[i];
+            for (int j = p.first[i]; j <= p.last[i]; ++j) {
+                const Reflection& r = p.refl[j];
+                const float d = (x - r.x0) / r.H;
+                if (d * d > wdt2) continue;
+                float dx0, dH, deta, da1, da2, P;
+                Calc_Axial_Asym_Profile(r.eta, r.H, 0.02f, 0.03f, x, r.x0, dx0, dH, deta, da1, da2,
+                                        P, r.x0 <= asy_lim, false);
+                sum += P + dx0 + dH + deta + da1 + da2;
+                ++evaluations;
+            }
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.counters["evaluations"] = static_cast<double>(evaluations);
+}
+BENCHMARK(BM_Pattern_PV_Asymmetric)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+struct SF_Reflection {
+    float h, k, l, s2;
+};
+
+std::vector<SF_Reflection> sf_job(bool derivatives) {
+    Dimensions = {1, 100, 1000, 200, 64};
+    Deallocate_Refinement_Arrays();
+    Allocate_Refinement_Arrays();
+    Reset_Job_Defaults();
+    quarnel::Set_SpaceGroup("P m -3 m", Phase_Flags.Phase_SpaceGroup(1));
+    Phase_Flags.SF_Mult_Factor(1) = 1;
+    Phase_Flags.SF_Part_Factor(1) = 1.0f;
+    const float coeff[11] = {5.0f, 2.0f, 2.0f, 10.0f, 1.0f, 0.5f, 0.5f, 30.0f, 0.3f, 0.0f, 11.0f};
+    for (int c = 1; c <= 11; ++c) Pattern_Block.Scatt_Table_Y(c, 1, 1) = coeff[c - 1];
+    Run_Controls.Num_Refined_Params = derivatives ? 100 : 0;
+    for (int a = 1; a <= 20; ++a) {
+        for (int c = 1; c <= 3; ++c) Atom_Arrays.xl(a, c) = std::fmod(0.137f * a * c + 0.05f, 1.0f);
+        Atom_Arrays.xl(a, 4) = 0.5f;
+        Atom_Arrays.xl(a, 5) = 1.0f;
+        Atom_Arrays.N_t(a) = a % 2 == 0 ? 2 : 0;
+        for (int q = 13; q <= 15; ++q) Atom_Arrays.xl(a, q) = 0.004f;
+        Atom_Arrays.Atom_Species(a, 1) = 1;
+        for (int slot = 1; slot <= 5; ++slot) {
+            Atom_Arrays.xl_Number(a, slot) = derivatives ? 5 * (a - 1) + slot : 0;
+            Atom_Arrays.xl_Code(a, slot) = 1.0f;
+        }
+    }
+    std::vector<SF_Reflection> refl;
+    const float a = 12.0f;
+    for (int h = 0; refl.size() < 1000; ++h) {
+        for (int k = 0; k <= h && refl.size() < 1000; ++k) {
+            for (int l = 0; l <= k && refl.size() < 1000; ++l) {
+                if (h + k + l == 0) continue;
+                refl.push_back(
+                    {float(h), float(k), float(l), (h * h + k * k + l * l) / (4 * a * a)});
+            }
+        }
+    }
+    return refl;
+}
+
+void BM_Fast_Structure_Factor(benchmark::State& state) {
+    const bool derivatives = state.range(0) != 0;
+    const std::vector<SF_Reflection> refl = sf_job(derivatives);
+    for (auto _ : state) {
+        float sum = 0.0f;
+        for (std::size_t j = 0; j < refl.size(); ++j) {
+            float F2;
+            const SF_Reflection& r = refl[j];
+            Calc_Crystal_SF_Fast(1, static_cast<int>(j) + 1, 1, 48, 20, 0, 1, r.h, r.k, r.l, r.s2,
+                                 F2);
+            sum += F2;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(BM_Fast_Structure_Factor)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace

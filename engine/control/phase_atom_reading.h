@@ -1,0 +1,47 @@
+#pragma once
+// Pieces of the atom records that the nuclear, magnetic, mixed, multi-vector and rigid-body atom
+// readers share: the warnings on implausible values, the anisotropic record, the form-factor
+// groups, the SASH and local-frame records. Atoms are numbered in the job's single numbering.
+
+#include <string_view>
+
+namespace engine::phase_reading {
+
+// Atoms of the phases before phase n (Nat(1) + ... + Nat(n - 1)).
+int Atoms_Before(int n);
+
+// The atom's comment: the text of the line just read from its first "#" on, when there is one.
+void Store_Atom_Comment(int atom);
+
+// Writes " Warning!!, ..." + the 6-character label + suffix through Write_Message.
+void Write_Atom_Warning(std::string_view prefix, int atom, std::string_view suffix);
+
+// The warnings on x, y, z (above 1.2 in magnitude), Biso (below -1) and Occ (below 0). The
+// layered form skips the coordinate test in a phase with a LAYER command; the mixed form of
+// kind 10 phases always tests the coordinates and spells its text differently.
+enum class Sanity_Form { Layered, Mixed };
+void Warn_Atom_Values(int n, int atom, Sanity_Form form);
+
+// One warning for each beta of slots first..last whose magnitude exceeds 0.5.
+void Warn_Betas(int atom, int first, int last);
+
+// The six betas (slots 13-18) with their warnings, then their codewords from a line of the given
+// mask (its first six numbers).
+bool Read_Anisotropic_Record(int atom, std::string_view codes_mask = "ffffff");
+
+// `groups` pairs of seven values and seven codewords, into slots 19-25, 26-32, ...
+bool Read_Form_Factor_Groups(int atom, int groups);
+
+// The SASH scatterer of an atom of type "SASH": its record becomes the atom's Spc.
+bool Read_SASH_Records(int atom);
+
+// The local frame of a form-factor object: its record becomes the atom's Spc.
+bool Read_Local_Frame_Record(int atom);
+
+// Checks that a propagation-vector number of an atom lies within the table of vectors.
+bool Check_Vector_Number(int n, int atom, int vek);
+
+// Marks propagation vector vek (1 when vek is 0) of phase n in the given flag table.
+void Mark_Magnetic_Vector(int n, int vek, bool extra = false);
+
+}  // namespace engine::phase_reading

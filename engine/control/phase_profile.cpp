@@ -1,0 +1,253 @@
+#include <array>
+#include <cmath>
+#include <span>
+#include <string>
+
+#include "engine/control/phase_profile_reading.h"
+#include "engine/control/phase_reading.h"
+#include "engine/control/phase_records.h"
+#include "engine/io/run_io.h"
+#include "engine/storage/data_model.h"
+#include "numerics/fixed_text.h"
+#include "numerics/runtime_format.h"
+#include "numerics/runtime_units.h"
+
+namespace engine {
+
+using namespace phase_reading;
+
+namespace {
+
+namespace rt = quarnel::runtime;
+
+// The unit on which a phase's reflection file is opened to check its cell.
+constexpr int Cell_Check_Unit = 15;
+
+// One phase in one pattern: short names for the slots of its parameters.
+struct Phase_Pattern {
+    int n;
+    int p;
+    float& V(int slot) const { return Phase_Pattern_Params.Phase_Param_Values(n, slot, p); }
+    float& C(int slot) const { return Phase_Pattern_Params.Phase_Param_Codes(n, slot, p); }
+    bool Values(std::string_view mask, std::initializer_list<int> slots) const {
+        return Read_Phase_Slots(mask, Table::Values, n, p, slots);
+    }
+    bool Codes(std::string_view mask, std::initializer_list<int> slots) const {
+        return Read_Phase_Slots(mask, Table::Codes, n, p, slots);
+    }
+    // A values line and a codewords line with the same mask for consecutive slots.
+    bool Pair(std::string_view mask, int first, int count) const {
+        return Read_Phase_Slot_Range(mask, Table::Values, n, p, first, count) &&
+               Read_Phase_Slot_Range(mask, Table::Codes, n, p, first, count);
+    }
+    bool Pair(std::string_view mask, std::initializer_list<int> slots) const {
+        return Values(mask, slots) && Codes(mask, slots);
+    }
+};
+
+// A values line of reals followed by one integer: the reals go to the slots, the integer out.
+bool Values_And_Integer(const Phase_Pattern& pp, std::string_view mask,
+                        std::initializer_list<int> slots, std::int32_t& integer) {
+    std::array<float, Max_Reals_Per_Line> v{};
+    int k = 0;
+    if (!Read_Record(mask, std::span<float>(v.data(), slots.size()), k)) return false;
+    int i = 0;
+    for (int slot : slots) pp.V(slot) = v[i++];
+    integer = k;
+    return true;
+}
+
+bool Scale_Record(const Phase_Pattern& pp, bool scale_form) {
+    const int n = pp.n;
+    const int npr = Pattern_Block.Phase_Npr(n, pp.p);
+    if (scale_form) {
+        Phase_Flags.Strain_Model(n) = 0;
+        if (Phase_Flags.N_Domains(n) != 0) {
+            if (!pp.Values("ffffff", {1, 2, 3, 4, 5, 12})) return false;
+        } else if (!Values_And_Integer(pp, "ffffffi", {1, 2, 3, 4, 5, 12},
+                                       Pattern_Block.Num_ScaleFact(n, pp.p))) {
+            return false;
+        }
+        return pp.Codes("ffffff", {1, 2, 3, 4, 5, 12});
+    }
+    if (!Values_And_Integer(pp, "ffffffi", {1, 17, 2, 18, 19, 20}, Phase_Flags.Strain_Model(n)))
+        return false;
+    auto clear_shape_codes = [&] {
+        for (int slot = 17; slot <= 20; ++slot) pp.C(slot) = 0.0f;
+    };
+    if (npr < 4 || npr == 7) {
+        clear_shape_codes();
+        pp.V(17) = 0.0f;
+    } else if (npr == 5) {
+        pp.V(17) = std::max(pp.V(17), 1.0e-5f);
+    }
+    if (!pp.Codes("ffffff", {1, 17, 2, 18, 19, 20})) return false;
+    if (npr < 4) clear_shape_codes();
+    return true;
+}
+
+bool Further_Scale_Factors(const Phase_Pattern& pp) {
+    const int scales = Pattern_Block.Num_ScaleFact(pp.n, pp.p);
+    const int domains = Phase_Flags.N_Domains(pp.n);
+    const bool integrated = std::abs(Pattern_Block.Irf(pp.n, pp.p)) == 4;
+    if ((scales > 6 || (domains > 6 && integrated)) && !pp.Pair("ffffff", 20, 6)) return false;
+    if ((scales > 12 || domains > 12) && !pp.Pair("ffffff", 26, 6)) return false;
+    if ((scales > 18 || domains > 18) && !pp.Pair("ffffff", {32, 33, 34, 36, 37, 38})) return false;
+    return true;
+}
+
+bool Half_Width_Record(const Phase_Pattern& pp, bool scale_form) {
+    const int n = pp.n;
+    if (scale_form) {
+        Phase_Flags.Size_Model(n) = 0;
+        if (!Values_And_Integer(pp, "fffffffi", {13, 14, 15, 16, 17, 18, 19},
+                                Phase_Flags.Ext_Model(n)) ||
+            !pp.Codes("fffffff", {13, 14, 15, 16, 17, 18, 19}))
+            return false;
+        if (std::abs(pp.C(13)) > 0.001f && Phase_Flags.Ext_Model(n) == 0)
+            Phase_Flags.Ext_Model(n) = 1;
+        return true;
+    }
+    const std::initializer_list<int> slots = {3, 4, 5, 15, 16, 34, 51};
+    if (!Values_And_Integer(pp, "fffffffi", slots, Phase_Flags.Size_Model(n))) return false;
+    float sum = 0.0f;
+    for (int slot : slots) sum += std::abs(pp.V(slot));
+    if (sum < 1.0e-6f && Pattern_Block.Res(pp.p) == 0) {
+        Set_Error(100,
+                  " Zero half-width parameters for phase" + rt::Format_Text("(i2)", n) +
+                      " and NO resolution-file provided! ",
+                  " Please provide a resolution file (Res/=0) or give appropriate values for "
+                  "U,V,W,X,Y ..");
+        return false;
+    }
+    return pp.Codes("fffffff", slots);
+}
+
+// The cell of a phase without atoms may be taken from the "CELL:" line of its reflection file
+// when the two differ by more than 4 in all.
+void Check_Cell_Against_File(const Phase_Pattern& pp) {
+    const std::string name(quarnel::Trimmed(Pattern_Block.Phase_Hkl_File(pp.n, pp.p)));
+    if (name.empty()) return;
+    rt::Open_Spec spec;
+    spec.status = rt::File_Status::Old;
+    spec.action = rt::File_Action::Read;
+    if (rt::Open_Unit(Cell_Check_Unit, name, spec) != rt::IO_OK) {
+        Show_Stop_Warning(" => Error opening the file " + name + " when checking cell parameters",
+                          1);
+        return;
+    }
+    std::string line;
+    const bool two_lines = rt::Read_Line(Cell_Check_Unit, line) == rt::IO_OK &&
+                           rt::Read_Line(Cell_Check_Unit, line) == rt::IO_OK;
+    rt::Close_Unit(Cell_Check_Unit);
+    if (!two_lines) return;
+    const std::size_t at = line.find("CELL:");
+    if (at == std::string::npos) return;
+    std::array<float, 6> cell{};
+    std::span<float> values(cell);
+    if (rt::Read_List(std::string_view(line).substr(at + 5), values) != 0) return;
+    float difference = 0.0f;
+    for (int k = 0; k < 6; ++k) difference += std::abs(cell[k] - pp.V(6 + k));
+    if (difference > 4.0f)
+        for (int k = 0; k < 6; ++k) pp.V(6 + k) = cell[k];
+}
+
+bool Cell_Record(const Phase_Pattern& pp) {
+    if (!Read_Phase_Slot_Range("ffffff", Table::Values, pp.n, pp.p, 6, 6)) return false;
+    if (pp.p == 1) {
+        const std::size_t hash = Line.find('#');
+        if (hash != std::string::npos)
+            quarnel::Set_Text(Phase_Flags.Cell_Info_Text(pp.n), std::string_view(Line).substr(hash),
+                              80);
+    }
+    if (std::abs(Phase_Flags.Jbt(pp.n)) == 3) Check_Cell_Against_File(pp);
+    return Read_Phase_Slot_Range("ffffff", Table::Codes, pp.n, pp.p, 6, 6);
+}
+
+bool Orientation_And_Asymmetry(const Phase_Pattern& pp) {
+    const int npr = Pattern_Block.Phase_Npr(pp.n, pp.p);
+    if (npr != 7) return pp.Pair("ffffff", {12, 13, 14, 35, 36, 37});
+    if (!pp.Pair("ffffffff", {12, 13, 14, 35, 36, 37, 41, 42})) return false;
+    if (Pattern_Block.Uni(pp.p) == 1)
+        for (int slot : {14, 35, 36, 37, 41, 42}) pp.V(slot) = pp.C(slot) = 0.0f;
+    return true;
+}
+
+bool Preferred_Orientation(const Phase_Pattern& pp) {
+    const int nor = Pattern_Block.Nor(pp.p);
+    if (nor == 1) {
+        if (pp.V(12) < 1.0e-5f) pp.V(12) = 1.0f;
+        return true;
+    }
+    if (nor != 2 && nor != 3) return true;
+    int axes = 0, steps = 0;
+    if (!Read_Record("ii", axes, steps)) return false;
+    if (steps == 0 && nor == 3) steps = 20;
+    Pattern_Block.naxes(pp.n, pp.p) = axes;
+    Pattern_Block.N_Int_steps(pp.n, pp.p) = steps;
+    if (axes > 5) {
+        Set_Error(-2, "  Maximum 5 preferred orientation directions");
+        return false;
+    }
+    for (int d = 1; d <= axes; ++d) {
+        std::array<float, 7> v{};
+        if (!Read_Reals("fffffff", v)) return false;
+        for (int i = 1; i <= 3; ++i) Pattern_Block.Pref_Directions(pp.n, i, d, pp.p) = v[i - 1];
+        const int md = 85 + 2 * (d - 1);
+        pp.V(md) = v[3] < 1.0e-5f ? 1.0f : v[3];
+        pp.C(md) = v[4];
+        pp.V(md + 1) = v[5];
+        pp.C(md + 1) = v[6];
+    }
+    if (axes >= 1) pp.C(86 + 2 * (axes - 1)) = 0.0f;
+    return true;
+}
+
+bool Read_Pattern_Block(int n, int p) {
+    const Phase_Pattern pp{n, p};
+    const int irf = Pattern_Block.Irf(n, p);
+    const int npr = Pattern_Block.Phase_Npr(n, p);
+    const bool tof = Pattern_Block.Uni(p) == 1;
+    const bool scale_form = std::abs(irf) == 4 || Run_Controls.Cry == 4;
+    if (!Scale_Record(pp, scale_form) || !Further_Scale_Factors(pp)) return false;
+    if (std::abs(Phase_Flags.Jbt(n)) == 2 && tof) pp.V(17) = pp.C(17) = 0.0f;
+    if (!Half_Width_Record(pp, scale_form)) return false;
+    if (std::abs(irf) != 4 && (npr == 11 || tof) && !pp.Pair("fffff", 46, 5)) return false;
+    if (!Cell_Record(pp)) return false;
+    if (scale_form) {
+        for (int slot = 6; slot <= 11; ++slot) pp.C(slot) = 0.0f;
+        if (!pp.Pair("fffff", 35, 5)) return false;
+    } else {
+        if (!Orientation_And_Asymmetry(pp)) return false;
+        if (tof && npr == 10 &&
+            !(Read_Phase_Slot_Range("ffffff", Table::Values, n, p, 60, 4) &&
+              Read_Phase_Slot_Range("ffffff", Table::Codes, n, p, 60, 4)))
+            return false;
+        if (Pattern_Block.Ph_Shift(n, p) != 0 && !pp.Pair("fff", 95, 3)) return false;
+        if (!Preferred_Orientation(pp)) return false;
+    }
+    if (Pattern_Block.Ratio_Negative(p) != 0 && !pp.Pair("fff", 43, 3)) return false;
+    if (npr == 4 || npr > 7) {
+        // Values and codewords side by side.
+        std::array<float, 4> v{};
+        if (!Read_Reals("ffff", v)) return false;
+        pp.V(41) = v[0];
+        pp.C(41) = v[1];
+        pp.V(42) = v[2];
+        pp.C(42) = v[3];
+    }
+    return true;
+}
+
+}  // namespace
+
+void Read_Profile_Records(int n) {
+    for (int p = 1; p <= Dimensions.Number_of_Patterns; ++p) {
+        if (Pattern_Block.Phase_Contribution(n, p) == 0) continue;
+        if (!Read_Pattern_Block(n, p) || !Read_Model_Records(n, p) || !Close_Pattern_Block(n, p))
+            return;
+    }
+    Read_Propagation_Vectors(n);
+}
+
+}  // namespace engine

@@ -1,0 +1,137 @@
+#include "engine/control/phase_reading.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "engine/storage/data_model.h"
+#include "numerics/fixed_text.h"
+#include "numerics/runtime_units.h"
+
+namespace engine::phase_reading {
+
+namespace {
+
+using quarnel::FindFMT_Error_Code;
+using quarnel::FindFMT_Messages;
+
+// The control file's line buffer; the format buffer has room for the longest masks (101 fields).
+constexpr int Line_Length = 512;
+constexpr int Format_Length = 2048;
+
+std::optional<int> Echo_Unit() {
+    if (Run_Controls.Debug_Listing && Run_Controls.Debug_Unit >= 1) return Run_Controls.Debug_Unit;
+    return std::nullopt;
+}
+
+void Set_Message_Line(int k, std::string_view text) {
+    quarnel::Set_Text(FindFMT_Messages.lines(k), text, quarnel::FindFMT_Message_Length);
+}
+
+std::string Line_Number_Text() {
+    return quarnel::runtime::Format_Text("(i6)", quarnel::FindFMT_Line_Number);
+}
+
+}  // namespace
+
+void Set_Error(int code, std::string_view line1, std::string_view line2) {
+    FindFMT_Error_Code = code;
+    FindFMT_Messages.nlines = line2.empty() ? 1 : 2;
+    Set_Message_Line(1, line1);
+    if (!line2.empty()) Set_Message_Line(2, line2);
+}
+
+void Add_Message_Line(std::string_view text) {
+    const int k = std::min(FindFMT_Messages.nlines + 1, 5);
+    FindFMT_Messages.nlines = k;
+    Set_Message_Line(k, text);
+}
+
+bool Next_Line(std::string_view mask) {
+    quarnel::FindFMT(ZID_Unit, Line, mask, Format, Echo_Unit(), Line_Length, Format_Length);
+    return !Failed();
+}
+
+bool Parse_Line_Again(std::string_view mask) {
+    // FindFMT counts every call as a line; parsing the buffer again reads no new line.
+    quarnel::FindFMT(0, Line, mask, Format, std::nullopt, Line_Length, Format_Length);
+    quarnel::Add_FindFMT_Lines(-1);
+    return !Failed();
+}
+
+bool Read_Line_Items_Impl(std::span<const quarnel::runtime::detail::In_Item> items) {
+    if (quarnel::runtime::detail::read_text(Line, Format, items) == 0) return true;
+    FindFMT_Error_Code = 100;
+    FindFMT_Messages.nlines = 0;
+    Add_Message_Line(" Error converting a value of the line:");
+    Add_Message_Line(" '" + std::string(quarnel::Trimmed(Line)) + "'");
+    Add_Message_Line(" => Please check your input file at line: " + Line_Number_Text() + " !");
+    return false;
+}
+
+bool Read_Reals(std::string_view mask, std::span<float> out) {
+    std::array<float, Max_Reals_Per_Line> buffer{};
+    std::span<float> all(buffer.data(), std::min<std::size_t>(mask.size(), buffer.size()));
+    if (!Next_Line(mask) || !Read_Line_Items(all)) return false;
+    std::copy_n(buffer.begin(), std::min(out.size(), all.size()), out.begin());
+    return true;
+}
+
+namespace {
+
+float& Phase_Cell(Table t, int phase, int slot, int pattern) {
+    return t == Table::Values ? Phase_Pattern_Params.Phase_Param_Values(phase, slot, pattern)
+                              : Phase_Pattern_Params.Phase_Param_Codes(phase, slot, pattern);
+}
+
+float& Atom_Cell(Table t, int atom, int slot) {
+    return t == Table::Values ? Atom_Arrays.xl(atom, slot) : Atom_Arrays.xl_Code(atom, slot);
+}
+
+}  // namespace
+
+bool Read_Phase_Slots(std::string_view mask, Table t, int phase, int pattern,
+                      std::initializer_list<int> slots) {
+    std::array<float, Max_Reals_Per_Line> v{};
+    if (!Read_Reals(mask, std::span<float>(v.data(), slots.size()))) return false;
+    int k = 0;
+    for (int slot : slots) Phase_Cell(t, phase, slot, pattern) = v[k++];
+    return true;
+}
+
+bool Read_Phase_Slot_Range(std::string_view mask, Table t, int phase, int pattern, int first,
+                           int count) {
+    std::array<float, Max_Reals_Per_Line> v{};
+    if (!Read_Reals(mask, std::span<float>(v.data(), count))) return false;
+    for (int k = 0; k < count; ++k) Phase_Cell(t, phase, first + k, pattern) = v[k];
+    return true;
+}
+
+bool Read_Atom_Slots(std::string_view mask, Table t, int atom, std::initializer_list<int> slots) {
+    std::array<float, Max_Reals_Per_Line> v{};
+    if (!Read_Reals(mask, std::span<float>(v.data(), slots.size()))) return false;
+    int k = 0;
+    for (int slot : slots) Atom_Cell(t, atom, slot) = v[k++];
+    return true;
+}
+
+bool Read_Atom_Slot_Range(std::string_view mask, Table t, int atom, int first, int count) {
+    std::array<float, Max_Reals_Per_Line> v{};
+    if (!Read_Reals(mask, std::span<float>(v.data(), count))) return false;
+    for (int k = 0; k < count; ++k) Atom_Cell(t, atom, first + k) = v[k];
+    return true;
+}
+
+bool Read_Plain_Line(std::string& line) {
+    if (quarnel::runtime::Read_Line(ZID_Unit, line) != quarnel::runtime::IO_OK) return false;
+    quarnel::Add_FindFMT_Lines(1);
+    if (const auto echo = Echo_Unit()) quarnel::runtime::Write_Line(*echo, quarnel::Trimmed(line));
+    return true;
+}
+
+void Give_Back_Line() {
+    quarnel::runtime::Backspace_Unit(ZID_Unit);
+    if (const auto echo = Echo_Unit()) quarnel::runtime::Backspace_Unit(*echo);
+    quarnel::Add_FindFMT_Lines(-1);
+}
+
+}  // namespace engine::phase_reading

@@ -1,0 +1,179 @@
+#include <array>
+#include <cmath>
+#include <span>
+#include <string>
+
+#include "engine/control/phase_atom_reading.h"
+#include "engine/control/phase_reading.h"
+#include "engine/control/phase_records.h"
+#include "engine/storage/data_model.h"
+#include "numerics/algebra3d.h"
+#include "numerics/fixed_text.h"
+
+namespace engine {
+
+using namespace phase_reading;
+
+namespace {
+
+// DEG and KIND of a rigid-body atom live in the moment fields of the atom tables.
+std::int32_t& Deg(int iat) {
+    return Atom_Arrays.Vek(iat);
+}
+std::int32_t& Kind(int iat) {
+    return Atom_Arrays.Mag(iat);
+}
+
+// The coordinate kind that a conversion request ends in (0 spherical, 1 Cartesian, 2
+// cylindrical); other negative codes ask for nothing and stay as they are.
+int Final_Kind(int kind) {
+    switch (kind) {
+        case -1:
+        case -21:
+            return 1;
+        case -2:
+        case -12:
+            return 2;
+        case -10:
+        case -20:
+            return 0;
+        default:
+            return kind;
+    }
+}
+
+// Converts slots 9-11 of the atom as its negative KIND asks, angles in degrees when DEG > 0.
+void Convert_Coordinates(int iat) {
+    const int kind = Kind(iat);
+    const std::string_view unit = Deg(iat) > 0 ? "D" : "R";
+    float& c1 = Atom_Arrays.xl(iat, 9);
+    float& c2 = Atom_Arrays.xl(iat, 10);
+    float& c3 = Atom_Arrays.xl(iat, 11);
+    quarnel::Vec3 x{{c1, c2, c3}};
+    switch (kind) {
+        case -1:
+            quarnel::Spheric_To_Cart_Coord(c1, c2, c3, x, unit);
+            break;
+        case -2:
+            quarnel::Spheric_To_Cart_Coord(c1, c2, c3, x, unit);
+            quarnel::Cart_To_Cylindric_Coord(quarnel::Vec3(x), x(1), x(2), x(3), unit);
+            break;
+        case -10:
+            quarnel::Cart_To_Spheric_Coord(quarnel::Vec3(x), x(1), x(2), x(3), unit);
+            break;
+        case -12:
+            quarnel::Cart_To_Cylindric_Coord(quarnel::Vec3(x), x(1), x(2), x(3), unit);
+            break;
+        case -20:
+            quarnel::Cylindric_To_Cart_Coord(c1, c2, c3, x, unit);
+            quarnel::Cart_To_Spheric_Coord(quarnel::Vec3(x), x(1), x(2), x(3), unit);
+            break;
+        case -21:
+            quarnel::Cylindric_To_Cart_Coord(c1, c2, c3, x, unit);
+            break;
+        default:
+            return;
+    }
+    c1 = x(1);
+    c2 = x(2);
+    c3 = x(3);
+}
+
+// Angles given in radians (DEG < 0) become degrees: THETA, PHI and CHI of an origin, and the
+// angular coordinates among slots 9-11 of the atom's kind.
+void Radians_To_Degrees(int iat, bool origin) {
+    constexpr float to_degrees = 57.29578f;
+    if (origin)
+        for (int slot : {7, 8, 15}) Atom_Arrays.xl(iat, slot) *= to_degrees;
+    switch (Kind(iat)) {
+        case 0:
+        case 3:
+        case -10:
+        case -20:
+            Atom_Arrays.xl(iat, 10) *= to_degrees;
+            Atom_Arrays.xl(iat, 11) *= to_degrees;
+            break;
+        case 2:
+        case -2:
+        case -12:
+            Atom_Arrays.xl(iat, 10) *= to_degrees;
+            break;
+        default:
+            break;
+    }
+}
+
+bool Read_Plain_Atom_Tail(int iat) {
+    Atom_Arrays.N_t(iat) = static_cast<std::int32_t>(std::lround(Atom_Arrays.xl(iat, 6)));
+    if (!Read_Atom_Slot_Range("ffffff", Table::Codes, iat, 1, 5)) return false;
+    const int nt = Atom_Arrays.N_t(iat);
+    if (nt == 2) return Read_Anisotropic_Record(iat);
+    if (std::abs(nt) == 4 || std::abs(nt) == 5) {
+        if (!Read_Form_Factor_Groups(iat, 2)) return false;
+        if (Atom_Arrays.Atom_Type(iat) == "SASH" && !Read_SASH_Records(iat)) return false;
+        if (nt == 5) return Read_Anisotropic_Record(iat);
+    }
+    return true;
+}
+
+bool Read_Origin_Tail(int iat) {
+    std::array<float, 8> v{};
+    std::array<int, 2> deg_kind{};
+    if (!Read_Atom_Slot_Range("ffffffff", Table::Codes, iat, 1, 8) ||
+        !Read_Record("ffffffffii", std::span<float>(v), std::span<int>(deg_kind)))
+        return false;
+    for (int k = 0; k < 8; ++k) Atom_Arrays.xl(iat, 9 + k) = v[k];
+    Deg(iat) = deg_kind[0];
+    Kind(iat) = deg_kind[1];
+    return Read_Atom_Slot_Range("fffffff", Table::Codes, iat, 9, 7);
+}
+
+bool Read_Member_Tail(int iat) {
+    return Read_Atom_Slot_Range("ffffffff", Table::Codes, iat, 1, 5) &&
+           Read_Atom_Slot_Range("ffffffff", Table::Values, iat, 9, 3) &&
+           Read_Atom_Slot_Range("fffffff", Table::Codes, iat, 9, 3);
+}
+
+}  // namespace
+
+void Read_Rigid_Body_Atom_Records(int n, int count, int first_atom) {
+    int origin = 0;
+    for (int i = 1; i <= count; ++i) {
+        const int iat = first_atom + i;
+        Atom_Arrays.N_t(iat) = 0;
+        std::string label, type;
+        std::array<float, 8> v{};
+        int spc = 0;
+        if (!Read_Record("64ffffffffi", label, type, std::span<float>(v), spc)) return;
+        quarnel::Set_Text(Atom_Arrays.Atom_Label(iat), label, 6);
+        quarnel::Set_Text(Atom_Arrays.Atom_Type(iat), type, 4);
+        for (int k = 0; k < 8; ++k) Atom_Arrays.xl(iat, k + 1) = v[k];
+        Atom_Arrays.Spc(iat) = spc;
+        Store_Atom_Comment(iat);
+        const bool plain = Is_Zero_Code_Text(label);
+        const bool is_origin = !plain && Is_Index_One(label);
+        if (plain) {
+            Deg(iat) = 0;
+            Kind(iat) = 0;
+            if (!Read_Plain_Atom_Tail(iat)) return;
+        } else if (is_origin) {
+            if (!Read_Origin_Tail(iat)) return;
+            origin = iat;
+        } else {
+            // A member before any origin belongs to no group: its coordinates stay as given.
+            Deg(iat) = origin > 0 ? Deg(origin) : 0;
+            Kind(iat) = origin > 0 ? Kind(origin) : 0;
+            if (!Read_Member_Tail(iat)) return;
+        }
+        Warn_Atom_Values(n, iat, Sanity_Form::Layered);
+        if (Kind(iat) < 0) Convert_Coordinates(iat);
+        if (Deg(iat) < 0) Radians_To_Degrees(iat, is_origin);
+    }
+    for (int i = 1; i <= count; ++i) {
+        const int iat = first_atom + i;
+        Deg(iat) = std::abs(Deg(iat));
+        Kind(iat) = Final_Kind(Kind(iat));
+    }
+}
+
+}  // namespace engine

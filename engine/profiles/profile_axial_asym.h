@@ -1,0 +1,115 @@
+// Axial-divergence asymmetry of constant-wavelength peaks: a pseudo-Voigt convoluted with the
+// axial-divergence weight function of Finger, Cox and Jephcoat, by Gauss-Legendre quadrature over
+// the angles the divergence spreads a reflection into, with the derivatives of the profile with
+// respect to the peak position, the width, the mixing and the two asymmetry arguments.
+//
+// Angles are degrees of 2theta, widths FWHM in degrees, all single precision but for the
+// degree-to-radian conversions and the cosine of the quadrature angles. The module keeps the
+// geometries of the last reflections it was called for, so the calls for the points of one
+// reflection share one set-up, also when the points take several overlapping reflections in
+// turn; that makes the profile function non-reentrant.
+#pragma once
+
+#include <array>
+
+#include "numerics/array.h"
+
+namespace engine {
+
+inline constexpr int Axial_Order_Count = 14;
+inline constexpr int Axial_Table_Size = 1883;
+inline constexpr int Axial_Max_Order = 1000;
+// The quadrature angles are summed this many at a time; the angle arrays are padded to a
+// multiple of it.
+inline constexpr int Axial_Lanes = 8;
+
+inline constexpr quarnel::Vec<int, Axial_Order_Count> Axial_Orders{
+    {6, 10, 20, 40, 60, 80, 100, 150, 200, 300, 400, 600, 800, 1000}};
+inline constexpr quarnel::Vec<int, Axial_Order_Count> Axial_Order_Start{
+    {0, 3, 8, 18, 38, 68, 108, 158, 233, 333, 483, 683, 983, 1383}};
+
+// The positive abscissas of each Gauss-Legendre rule on [-1, 1] in ascending order, and their
+// weights: order i at positions Axial_Order_Start(i) + 1 .. Axial_Order_Start(i) + N(i) / 2.
+struct Axial_Asym_Table_Block {
+    quarnel::Vec<float, Axial_Table_Size> Abscissas{};
+    quarnel::Vec<float, Axial_Table_Size> Weights{};
+};
+inline Axial_Asym_Table_Block Axial_Asym_Tables;
+inline bool Axial_Tables_Ready = false;
+
+// The geometry of one reflection's set-up. Beside the values that define it, the quadrature angles
+// and their weights are kept: they depend on the geometry alone, so the calls for the points of one
+// reflection only evaluate the pseudo-Voigt at each angle. The derivatives by the peak position
+// and the two asymmetry ratios are those of the quadrature sum itself: each angle carries the
+// derivatives of its weight and of its own position by x0, S and D.
+struct Axial_Asym_State_Block {
+    float X0 = 0.0f, Asym1 = 0.0f, Asym2 = 0.0f;
+    float S = 0.0f, D = 0.0f, A_Plus = 0.0f;
+    float Cos_Peak = 0.0f;
+    float Einfl_Deg = 0.0f, Emin_Deg = 0.0f;
+    int Order = 0, Half_Order = 0, Table_Start = 0;
+    // False until the first set-up.
+    bool Valid = false;
+    // Set when D = 0: nothing asymmetric to integrate, the profile is the symmetric one.
+    bool Symmetric = false;
+    // The convention the arguments were read in (combined also when asym2 < 1.0e-6).
+    bool Combined = false;
+    // Per quadrature angle (both signs of each abscissa, N in all): the angle's distance from the
+    // peak in degrees (x - angle is formed as (x - x0) - distance, which keeps its digits), the
+    // weight w g, the derivatives of w g by x0, S and D, and w g times the derivatives of the
+    // angle by x0, S and D; and the sums over the angles of the weights and their derivatives.
+    // Node_Count includes the padding of zero weights up to a multiple of Axial_Lanes.
+    int Node_Count = 0;
+    float Weight_Sum = 0.0f;
+    std::array<float, 3> Weight_Sum_Deriv{};
+    std::array<float, Axial_Max_Order> Node_Offset{};
+    std::array<float, Axial_Max_Order> Node_Weight{};
+    std::array<std::array<float, Axial_Max_Order>, 3> Node_Weight_Deriv{};
+    std::array<std::array<float, Axial_Max_Order>, 3> Node_Shift{};
+};
+
+// The saved geometries: a call whose peak position and asymmetry arguments (and convention)
+// match a saved one within 1.0e-6 uses it; otherwise the oldest slot is set up afresh. Results do
+// not depend on the cache, only the cost does; the slots let the overlapping reflections of a
+// point keep their set-ups while the cycle walks the points.
+inline constexpr int Axial_Geometry_Slots = 16;
+struct Axial_Asym_Cache_Block {
+    std::array<Axial_Asym_State_Block, Axial_Geometry_Slots> Slot{};
+    int Current = 0;  // the slot of the last call
+    int Next = 0;     // the slot to set up next
+};
+inline Axial_Asym_Cache_Block Axial_Asym_Cache;
+
+// The geometry of the last call.
+inline const Axial_Asym_State_Block& Axial_Asym_State() {
+    return Axial_Asym_Cache.Slot[Axial_Asym_Cache.Current];
+}
+
+// Fills both tables and sets Axial_Tables_Ready.
+void Init_Axial_Asym_Tables();
+
+// The profile at the point x of a peak at x0, normalised to unit area in degrees, and its
+// derivatives. With use_asym false it is the symmetric pseudo-Voigt and both asymmetry
+// derivatives are 0. In the plain convention asym1 is S and asym2 D; in the combined one (or
+// when asym2 < 1.0e-6) they are S + D and D - S. The tables must have been filled.
+void Calc_Axial_Asym_Profile(float eta, float H, float asym1, float asym2, float x, float x0,
+                             float& dP_dx0, float& dP_dH, float& dP_deta, float& dP_dasym1,
+                             float& dP_dasym2, float& P, bool use_asym, bool combined);
+
+// The unit-area Gaussian, Lorentzian and pseudo-Voigt of FWHM H centred at `centre`, with their
+// derivatives by the centre and by H (and the pseudo-Voigt's by eta, L - G). The Gaussian is 0
+// beyond six FWHM, and where it is below exp(-50) of its height (beyond 4.25 FWHM); the
+// Lorentzian is never cut.
+void Calc_Gaussian_Derivs(float x, float centre, float H, float& G, float& dG_dcentre,
+                          float& dG_dH);
+void Calc_Lorentzian_Derivs(float x, float centre, float H, float& L, float& dL_dcentre,
+                            float& dL_dH);
+void Calc_PV_Derivs(float x, float centre, float eta, float H, float& V, float& dV_dcentre,
+                    float& dV_dH, float& dV_deta);
+
+// The closed-form integrals of the weight function: D at the angle phi for the peak angle
+// `peak`, E at phi (both in radians).
+float Calc_Axial_D_Integral(float phi, float peak);
+float Calc_Axial_E_Integral(float phi);
+
+}  // namespace engine

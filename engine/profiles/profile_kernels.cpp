@@ -1,0 +1,137 @@
+#include "engine/profiles/profile_kernels.h"
+
+#include <cfloat>
+#include <cmath>
+
+namespace engine {
+
+namespace {
+
+using namespace pv_constants;
+
+float tch_sum(float HG, float HL) {
+    const float g2 = HG * HG;
+    const float l2 = HL * HL;
+    return g2 * g2 * HG + 2.69269f * g2 * g2 * HL + 2.42843f * g2 * HG * l2 +
+           4.47163f * g2 * l2 * HL + 0.07842f * HG * l2 * l2 + l2 * l2 * HL;
+}
+
+// Fifth root of the sum S of the two widths. Widths near the 1.0e-10 that negative widths are
+// fixed to make S underflow in single precision (and very large ones overflow); the same root
+// is then taken of the sum of the widths scaled by the larger one, which the formula allows
+// because S is homogeneous of degree 5.
+float tch_root(float HG, float HL, float S) {
+    if ((S >= FLT_MIN && S <= FLT_MAX) || !(S >= 0.0f)) return std::pow(S, 0.2f);
+    const float m = std::fmax(HG, HL);
+    if (!(m > 0.0f)) return 0.0f;
+    return m * std::pow(tch_sum(HG / m, HL / m), 0.2f);
+}
+
+float tch_eta(float q) {
+    const float eta = 1.36603f * q - 0.47719f * q * q + 0.11116f * q * q * q;
+    return eta < 1.0e-6f ? 1.0e-6f : eta;
+}
+
+float tch_deta_dq(float q) {
+    return 1.36603f - 0.95438f * q + 0.33348f * q * q;
+}
+
+float tch_ratio(float HL, float H) {
+    return H > 0.0f ? HL / H : 0.0f;
+}
+
+void tch_width_derivs(float HG, float HL, float H, float& dH_dHG, float& dH_dHL) {
+    const float H4 = H * H * H * H;
+    float g = HG, l = HL, f;
+    if (H4 >= FLT_MIN) {
+        f = 0.2f / H4;
+    } else if (H > 0.0f) {
+        // As in the fifth root: the widths scaled by H keep 0.2 / H^4 out of overflow.
+        g = HG / H, l = HL / H, f = 0.2f;
+    } else {
+        dH_dHG = dH_dHL = 0.0f;
+        return;
+    }
+    const float g2 = g * g, l2 = l * l;
+    dH_dHG = f * (5.0f * g2 * g2 + 10.77076f * g2 * g * l + 7.28529f * g2 * l2 +
+                  8.94326f * g * l2 * l + 0.07842f * l2 * l2);
+    dH_dHL = f * (2.69269f * g2 * g2 + 4.85686f * g2 * g * l + 13.41489f * g2 * l2 +
+                  0.31368f * g * l2 * l + 5.0f * l2 * l2);
+}
+
+}  // namespace
+
+void Calc_TCH_Width_Eta(float HG, float HL, float& H, float& eta) {
+    H = tch_root(HG, HL, tch_sum(HG, HL));
+    eta = tch_eta(tch_ratio(HL, H));
+}
+
+void Calc_TCH_Width_Eta_Deriv(float HG, float HL, float H, float& dH_dHG, float& dH_dHL,
+                              float& deta_dHG, float& deta_dHL) {
+    tch_width_derivs(HG, HL, H, dH_dHG, dH_dHL);
+    if (!(H > 0.0f)) {
+        deta_dHG = deta_dHL = 0.0f;
+        return;
+    }
+    const float q = HL / H;
+    const float deta_dq = tch_deta_dq(q);
+    deta_dHL = (1.0f - q * dH_dHL) * deta_dq / H;
+    deta_dHG = -deta_dq * q * dH_dHG / H;
+}
+
+void Calc_TCH_Mode(int mode, float HG, float HL, float& H, float& q, float* eta, float* dH_dHG,
+                   float* dH_dHL, float* deta_dq) {
+    switch (mode) {
+        case 0: {
+            const float S = tch_sum(HG, HL);
+            H = tch_root(HG, HL, std::fabs(S));
+            q = tch_ratio(HL, H);
+            if (eta) *eta = tch_eta(q);
+            break;
+        }
+        case 1:
+            if (dH_dHG && dH_dHL) tch_width_derivs(HG, HL, H, *dH_dHG, *dH_dHL);
+            break;
+        case 2:
+            if (deta_dq) *deta_dq = tch_deta_dq(q);
+            break;
+        default:
+            break;
+    }
+}
+
+float Calc_PV_Shape(float eta, float x) {
+    return (1.0f - eta) * Gauss_Height * std::exp(-Four_Ln2 * x) +
+           eta * Lorentz_Height / (1.0f + 4.0f * x);
+}
+
+float Calc_PV_Shape_Deriv(float eta, float x) {
+    const float d = 1.0f + 4.0f * x;
+    return 2.546479f * eta / (d * d) + (1.0f - eta) * 2.6046731f * std::exp(-Four_Ln2 * x);
+}
+
+float Calc_PV_Eta_Deriv(float x) {
+    return Lorentz_Height / (1.0f + 4.0f * x) - Gauss_Height * std::exp(-Four_Ln2 * x);
+}
+
+float Calc_PV_Eta_Deriv_Raw(float x) {
+    return 1.0f / (1.0f + 4.0f * x) - std::exp(-Four_Ln2 * x);
+}
+
+void Calc_PV_To_Voigt_Widths(float H, float eta, float& HG, float& HL) {
+    constexpr float pi = 3.1415927f;
+    const float phi = 2.0f * (eta / pi + (1.0f - eta) / Sqrt_Pi_Over_Ln2);
+    const float beta = H / phi;
+    if (phi < Lorentz_Height) {
+        HG = 2.0f * beta / Sqrt_Pi_Over_Ln2;
+        HL = 0.0f;
+        return;
+    }
+    HG =
+        beta *
+        (0.642f + 1.4187f * std::sqrt(phi - Lorentz_Height) - 2.2043f * phi + 1.8706f * phi * phi) *
+        2.0f / Sqrt_Pi_Over_Ln2;
+    HL = beta * (2.0207f - 0.4803f * phi - 1.7756f * phi * phi) * Lorentz_Height;
+}
+
+}  // namespace engine

@@ -1,0 +1,48 @@
+// Pseudo-Voigt and Thompson-Cox-Hastings kernels: the total width and Lorentzian fraction of a
+// pseudo-Voigt from its Gaussian and Lorentzian widths, the normalised shape of unit FWHM and its
+// derivatives, and the widths of the equivalent Voigt function.
+//
+// Widths are full widths at half maximum in the unit of the scattering variable, single
+// precision; the shape is taken at x = (delta / H)^2. The kernels keep no state and report
+// nothing; they run for every reflection at every point, so they stay branch-light and allocate
+// nothing.
+#pragma once
+
+namespace engine {
+
+namespace pv_constants {
+inline constexpr float Four_Ln2 = 2.7725887f;
+// Heights of the unit-FWHM Gaussian and Lorentzian.
+inline constexpr float Gauss_Height = 0.93943727f;
+inline constexpr float Lorentz_Height = 0.63661975f;
+inline constexpr float Sqrt_Pi_Over_Ln2 = 2.1289341f;
+}  // namespace pv_constants
+
+// H from HG and HL by the Thompson-Cox-Hastings fifth-power sum, and eta = f(HL / H) with its
+// floor of 1.0e-6.
+void Calc_TCH_Width_Eta(float HG, float HL, float& H, float& eta);
+
+// dH/dHG, dH/dHL, deta/dHG, deta/dHL at the given H.
+void Calc_TCH_Width_Eta_Deriv(float HG, float HL, float H, float& dH_dHG, float& dH_dHL,
+                              float& deta_dHG, float& deta_dHL);
+
+// The pieces of the combination for callers that need them at different times:
+// mode 0 sets H and q = HL / H (and eta when asked); mode 1 sets dH/dHG and dH/dHL (both asked)
+// at the H passed in; mode 2 sets deta/dq at the q passed in; other modes do nothing.
+void Calc_TCH_Mode(int mode, float HG, float HL, float& H, float& q, float* eta = nullptr,
+                   float* dH_dHG = nullptr, float* dH_dHL = nullptr, float* deta_dq = nullptr);
+
+// Normalised pseudo-Voigt of unit FWHM at x = (delta / H)^2 (divide by H for unit area).
+float Calc_PV_Shape(float eta, float x);
+// Minus the derivative of Calc_PV_Shape with respect to x.
+float Calc_PV_Shape_Deriv(float eta, float x);
+// Derivative of Calc_PV_Shape with respect to eta.
+float Calc_PV_Eta_Deriv(float x);
+// Derivative with respect to eta of the shape normalised to unit height.
+float Calc_PV_Eta_Deriv_Raw(float x);
+
+// Gaussian and Lorentzian FWHM of the Voigt function equivalent to the pseudo-Voigt (H, eta),
+// by the integral-breadth formulas of De Keijser.
+void Calc_PV_To_Voigt_Widths(float H, float eta, float& HG, float& HL);
+
+}  // namespace engine

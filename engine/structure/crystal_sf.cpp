@@ -1,0 +1,612 @@
+#include "engine/structure/crystal_sf.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <iterator>
+#include <vector>
+
+#include "engine/storage/data_model.h"
+#include "engine/structure/object_form_factors.h"
+#include "engine/structure/operator_sums.h"
+#include "engine/structure/sash_form_factor.h"
+#include "engine/structure/structure_common.h"
+#include "numerics/fixed_text.h"
+
+namespace engine {
+
+using quarnel::Vec3;
+using sf::Add_Deriv;
+using sf::Multiplier_Sign;
+using sf::Two_Pi;
+
+namespace {
+
+constexpr float Pi = 3.14159265f;
+constexpr int First_Object_Slot = 19;
+constexpr int Last_Object_Slot = 64;
+constexpr int First_Amplitude_Slot = 97;
+
+// The four operator sums of an atom, in this order.
+enum Sum { Cr = 0, Ci = 1, Sr = 2, Si = 3 };
+
+// What one atom leaves for the derivatives: its four sums and their derivatives by the
+// positions, the betas and (objects only) slots 19 to 64, and its weights f Occ Tiso and
+// f'' Occ Tiso, also per unit occupancy.
+struct Atom_Work {
+    float X[4] = {};
+    float dpos[4][3] = {};
+    float dbeta[4][6] = {};
+    float F1 = 0.0f, F2 = 0.0f, F1u = 0.0f, F2u = 0.0f;
+    int object = -1;
+
+    // Clears the sums, and the derivative sums that the call forms.
+    void clear(bool derivs, bool betas) {
+        std::fill(std::begin(X), std::end(X), 0.0f);
+        if (derivs) std::fill(&dpos[0][0], &dpos[0][0] + 12, 0.0f);
+        if (betas) std::fill(&dbeta[0][0], &dbeta[0][0] + 24, 0.0f);
+        object = -1;
+    }
+};
+
+using Object_Work = std::array<std::array<float, 4>, Last_Object_Slot + 1>;
+
+// Routine-level working storage; it grows to the largest phase and is then reused.
+std::vector<Atom_Work> atom_work;
+std::vector<Object_Work> object_work;
+sf::Operator_Lanes phase_lanes;
+sf::Operator_Lanes atom_lanes;
+
+// Symmetry-mode state of the phases of kind 6: mode positions of every atom and, per atom, the
+// derivatives of its positions by the refined amplitudes.
+struct Mode_Derivative {
+    int m = 0;
+    int u = 0;
+    float v = 0.0f;
+};
+quarnel::Array<float, 2> mode_positions{NATS, 3};
+std::array<std::vector<Mode_Derivative>, NATS + 1> mode_derivatives;
+
+constexpr float Beta_Factor[6] = {1.0f, 1.0f, 1.0f, 2.0f, 2.0f, 2.0f};
+
+// The scattering factors of the pattern's species for one reflection, each evaluated once.
+class Species_Factors {
+  public:
+    Species_Factors(int ipat, int iph, float s2) : ipat_(ipat), iph_(iph), s2_(s2) {}
+    void get(int sp, float& f, float& fpp) {
+        if (sp < 1 || sp > N_SPE) {
+            sf::Nuclear_Scattering_Factor(ipat_, iph_, sp, s2_, f, fpp);
+            return;
+        }
+        if (!known_[sp]) {
+            sf::Nuclear_Scattering_Factor(ipat_, iph_, sp, s2_, f_[sp], fpp_[sp]);
+            known_[sp] = true;
+        }
+        f = f_[sp];
+        fpp = fpp_[sp];
+    }
+
+  private:
+    int ipat_, iph_;
+    float s2_;
+    std::array<bool, N_SPE + 1> known_{};
+    std::array<float, N_SPE + 1> f_{}, fpp_{};
+};
+
+// The operators an atom uses: its In..Fin range (identity first) or the phase's lanes.
+const sf::Operator_Lanes& Atom_Lanes(int iph, int iat, const Vec3& h) {
+    const int in = Atom_Arrays.In(iat), fin = Atom_Arrays.Fin(iat);
+    if (in == 0 || fin == 0) return phase_lanes;
+    sf::Fill_Operator_Lanes(iph, h, in, fin, true, atom_lanes);
+    return atom_lanes;
+}
+
+bool Any_Refined(int iat, int first, int last) {
+    for (int k = first; k <= last; ++k) {
+        if (Atom_Arrays.xl_Number(iat, k) != 0) return true;
+    }
+    return false;
+}
+
+// The plain atoms of a call (no object: G = 1, so Ci = Si = 0), gathered in blocks of lanes:
+// atoms without betas, and atoms with betas or beta derivatives.
+struct Plain_Atoms {
+    sf::Atom_Block iso, aniso;
+    std::array<int, sf::Max_Padded_Atoms> iso_atom{}, aniso_atom{};
+    bool beta_derivs = false;
+    void clear() {
+        iso.clear();
+        aniso.clear();
+        beta_derivs = false;
+    }
+};
+Plain_Atoms plain;
+sf::Atom_Block single;
+sf::Block_Sums block_sums;
+
+bool Any_Beta(const float beta[6]) {
+    return beta[0] != 0.0f || beta[1] != 0.0f || beta[2] != 0.0f || beta[3] != 0.0f ||
+           beta[4] != 0.0f || beta[5] != 0.0f;
+}
+
+// Work entry of the atom in lane `lane` from the block's sums.
+inline void Take_Sums(const sf::Block_Sums& s, int lane, const sf::Sum_Kinds& kinds, Atom_Work& w) {
+    w.X[Cr] = s.C[lane];
+    if (kinds.acentric) w.X[Sr] = s.S[lane];
+    if (kinds.derivs) {
+        for (int m = 0; m < 3; ++m) {
+            w.dpos[Cr][m] = -Two_Pi * s.Sh[m][lane];
+            if (kinds.acentric) w.dpos[Sr][m] = Two_Pi * s.Ch[m][lane];
+        }
+    }
+    if (kinds.derivs && kinds.beta_derivs) {
+        for (int u = 0; u < 6; ++u) {
+            w.dbeta[Cr][u] = -Beta_Factor[u] * s.Chh[u][lane];
+            if (kinds.acentric) w.dbeta[Sr][u] = -Beta_Factor[u] * s.Shh[u][lane];
+        }
+    }
+}
+
+void Run_Block(const sf::Operator_Lanes& lanes, sf::Atom_Block& block,
+               const std::array<int, sf::Max_Padded_Atoms>& atom_of, const sf::Sum_Kinds& kinds) {
+    if (block.count == 0) return;
+    const int count = block.count;
+    sf::Block_Operator_Sums(lanes, block, kinds, block_sums);
+    for (int lane = 0; lane < count; ++lane) {
+        Take_Sums(block_sums, lane, kinds, atom_work[atom_of[lane]]);
+    }
+}
+
+// The sums of the gathered plain atoms over the phase's operators.
+void Finish_Plain_Atoms(bool acentric, bool derivs) {
+    sf::Sum_Kinds kinds;
+    kinds.acentric = acentric;
+    kinds.derivs = derivs;
+    Run_Block(phase_lanes, plain.iso, plain.iso_atom, kinds);
+    kinds.aniso = true;
+    kinds.beta_derivs = plain.beta_derivs;
+    Run_Block(phase_lanes, plain.aniso, plain.aniso_atom, kinds);
+}
+
+// The sums of plain atom j at once when it has an operator range of its own, else gathered.
+inline void Plain_Atom_Sums(int iph, int iat, int j, const Vec3& h, const float r[3],
+                            const float beta[6], bool acentric, bool derivs, bool beta_derivs) {
+    const bool aniso = Any_Beta(beta) || beta_derivs;
+    const int in = Atom_Arrays.In(iat), fin = Atom_Arrays.Fin(iat);
+    if (in != 0 && fin != 0) {
+        sf::Fill_Operator_Lanes(iph, h, in, fin, true, atom_lanes);
+        single.clear();
+        single.add(r, beta);
+        sf::Sum_Kinds kinds{acentric, aniso, derivs, beta_derivs};
+        std::array<int, sf::Max_Padded_Atoms> atom_of{};
+        atom_of[0] = j - 1;
+        Run_Block(atom_lanes, single, atom_of, kinds);
+        return;
+    }
+    if (aniso) {
+        plain.aniso_atom[plain.aniso.add(r, beta)] = j - 1;
+        plain.beta_derivs = plain.beta_derivs || beta_derivs;
+    } else {
+        plain.iso_atom[plain.iso.add(r, beta)] = j - 1;
+    }
+}
+
+// Sums of an object atom, operator by operator with its form factor G at each h'.
+void Object_Atom_Sums(int ipat, int iph, int sp, int iat, float s2, bool simple,
+                      const sf::Operator_Lanes& lanes, const float r[3], const float beta[6],
+                      bool acentric, bool derivs, bool slot_derivs, Atom_Work& w, Object_Work* ow,
+                      float* last_gi, Slot_Derivs* last_dgi) {
+    static Slot_Derivs dGr, dGi;
+    const bool sash = !simple && Atom_Arrays.Atom_Type(iat) == "SASH";
+    for (int k = 0; k < lanes.count; ++k) {
+        const Vec3 hp{{lanes.h1[k], lanes.h2[k], lanes.h3[k]}};
+        const float hv[3] = {hp(1), hp(2), hp(3)};
+        const float t = hv[0] * r[0] + hv[1] * r[1] + hv[2] * r[2] + lanes.tau[k];
+        float s, c;
+        sf::Sin_Cos_Cycles(t, s, c);
+        if (!acentric) s = 0.0f;
+        const float p[6] = {hv[0] * hv[0], hv[1] * hv[1], hv[2] * hv[2],
+                            hv[0] * hv[1], hv[0] * hv[2], hv[1] * hv[2]};
+        float arg = 0.0f;
+        for (int u = 0; u < 6; ++u) arg += Beta_Factor[u] * beta[u] * p[u];
+        const float T = std::exp(-arg);
+        float gr, gi;
+        Slot_Derivs* pr = slot_derivs ? &dGr : nullptr;
+        Slot_Derivs* pi = slot_derivs ? &dGi : nullptr;
+        if (sash) {
+            Calc_SASH_Form_Factor(ipat, iph, sp, iat, s2, hp, gr, gi, pr, pi);
+        } else {
+            Set_Object_Form_Factors(ipat, iph, sp, iat, s2, hp, gr, gi, pr, pi);
+        }
+        if (simple) {
+            // The imaginary amplitude is the atom's anomalous term, not part of G.
+            if (last_gi) *last_gi = gi;
+            if (last_dgi && pi) *last_dgi = dGi;
+            gi = 0.0f;
+        }
+        const float G[2] = {gr, gi};
+        for (int part = 0; part < 2; ++part) {
+            const float tc = T * G[part] * c, ts = T * G[part] * s;
+            const int C = part == 0 ? Cr : Ci;
+            const int S = part == 0 ? Sr : Si;
+            w.X[C] += tc;
+            w.X[S] += ts;
+            if (!derivs) continue;
+            for (int m = 0; m < 3; ++m) {
+                w.dpos[C][m] -= Two_Pi * ts * hv[m];
+                w.dpos[S][m] += Two_Pi * tc * hv[m];
+            }
+            for (int u = 0; u < 6; ++u) {
+                w.dbeta[C][u] -= Beta_Factor[u] * tc * p[u];
+                w.dbeta[S][u] -= Beta_Factor[u] * ts * p[u];
+            }
+        }
+        if (!slot_derivs || !ow) continue;
+        for (int slot = First_Object_Slot; slot <= Last_Object_Slot; ++slot) {
+            if (std::abs(gr) > 1.0e-6f) {
+                (*ow)[slot][Cr] += T * dGr[slot] * c;
+                (*ow)[slot][Sr] += T * dGr[slot] * s;
+            }
+            if (!simple && std::abs(gi) > 1.0e-6f) {
+                (*ow)[slot][Ci] += T * dGi[slot] * c;
+                (*ow)[slot][Si] += T * dGi[slot] * s;
+            }
+        }
+    }
+}
+
+// Derivative weights of the four sums: d(result)/d(sum X) = 2 n2 (w[X]) for an atom of
+// weights F1, F2.
+struct Weights {
+    bool friedel = true;
+    float a = 0, b = 0, c = 0, d = 0, e = 0, g = 0, p = 0, q = 0, A = 0, B = 0;
+
+    void of(float F1, float F2, float w[4]) const {
+        if (friedel) {
+            const float am = a - b, gp = g + p, cd = c + d, qe = q - e;
+            w[Cr] = am * F1 + cd * F2;
+            w[Ci] = cd * F1 - am * F2;
+            w[Sr] = gp * F2 + qe * F1;
+            w[Si] = gp * F1 - qe * F2;
+        } else {
+            w[Cr] = A * F1 + B * F2;
+            w[Ci] = B * F1 - A * F2;
+            w[Sr] = B * F1 - A * F2;
+            w[Si] = -(A * F1 + B * F2);
+        }
+    }
+};
+
+float Dot4(const float w[4], const float x[4]) {
+    return w[0] * x[0] + w[1] * x[1] + w[2] * x[2] + w[3] * x[3];
+}
+
+// FHASEN of a reflection from its structure factor A + iB.
+float Phase_Angle(float A, float B) {
+    const float q2 = A * A + B * B;
+    float x = q2 >= 1.0e-5f ? B / std::sqrt(q2) : 0.0f;
+    x = std::clamp(x, -1.0f, 1.0f);
+    const float phi0 = q2 >= 1.0e-6f ? std::asin(x) : 0.0f;
+    float phi = A < 0.0f ? Pi - phi0 : phi0;
+    if (phi < 0.0f) phi += 2.0f * Pi;
+    return phi;
+}
+
+bool Reflection_In_Arrays(int iref, int ipat) {
+    const auto& a = Reflection_Arrays.ASFA;
+    return iref >= 1 && iref <= a.extent(1) && ipat >= 1 && ipat <= a.extent(2);
+}
+
+// Builds the mode positions and their amplitude derivatives for the atoms of phase iph.
+void Prepare_Modes(int iph, int Nat, int offset) {
+    const int na = std::clamp(Phase_Flags.N_Amplitudes(iph), 0, MPAR - First_Amplitude_Slot);
+    const int nv = Phase_Flags.N_Vector_Modes(iph);
+    const bool table = Mode_Table.allocated() && iph <= Mode_Table.extent(2);
+    const int rows = table ? std::min(nv, Mode_Table.extent(1)) : 0;
+    const auto& values = Phase_Pattern_Params.Phase_Param_Values;
+    const auto& numbers = Phase_Pattern_Params.Phase_Param_Numbers;
+    for (int j = 1; j <= Nat; ++j) {
+        const int iat = offset + j;
+        mode_derivatives[iat].clear();
+        for (int m = 1; m <= 3; ++m) {
+            float pos = Atom_Arrays.xl(iat, m);
+            for (int v = 1; v <= rows; ++v) {
+                const Symmetry_Mode_Record& mode = Mode_Table(v, iph);
+                if (mode.Nm < 1 || mode.Nm > na) continue;
+                if (!quarnel::Same_Text(mode.Atm, Atom_Arrays.Atom_Label(iat))) continue;
+                const float dv = mode.V(m) * mode.Coeff;
+                pos += values(iph, First_Amplitude_Slot + mode.Nm, 1) * dv;
+                if (numbers(iph, First_Amplitude_Slot + mode.Nm, 1) != 0) {
+                    mode_derivatives[iat].push_back({m, mode.Nm, dv});
+                }
+            }
+            mode_positions(iat, m) = pos;
+        }
+    }
+    Phase_Flags.Modes_Prepared_Flag(iph) = 1;
+}
+
+// The nuclear structure factor of Parts kind 0 and 6 (modes: positions from the mode table).
+void Nuclear_SF(int ipat, int iref, int iph, int Nsym, int Nat, int offset, int Cen, const Vec3& h,
+                float s2, float& result, bool modes) {
+    const int n2 = Phase_Flags.Lattice_Factor_Sq(iph);
+    const float n =
+        Phase_Flags.Lattice_Factor(iph) != 0.0f ? Phase_Flags.Lattice_Factor(iph) : 1.0f;
+    const bool derivs = sf::Derivatives_Wanted(iph);
+    const bool acentric = Cen == 1;
+    if (modes && Phase_Flags.Modes_Prepared_Flag(iph) == 0) Prepare_Modes(iph, Nat, offset);
+    sf::Fill_Operator_Lanes(iph, h, 1, Nsym, false, phase_lanes);
+    if (static_cast<int>(atom_work.size()) < Nat) atom_work.resize(Nat);
+    plain.clear();
+
+    float a = 0, b = 0, c = 0, d = 0, e = 0, g = 0, p = 0, q = 0;
+    int objects = 0;
+    Species_Factors factors(ipat, iph, s2);
+    const sf::Atom_Slots slots;
+    // exp(-Biso s2) of every atom at once: the exponentials run side by side.
+    static std::vector<float> tiso_of;
+    const int padded = ((Nat + sf::Op_Lanes - 1) / sf::Op_Lanes) * sf::Op_Lanes;
+    if (static_cast<int>(tiso_of.size()) < padded) tiso_of.resize(padded);
+    for (int j = 0; j < padded; ++j)
+        tiso_of[j] = j < Nat ? -slots.value(offset + j + 1, 4) * s2 : 0.0f;
+    for (int b0 = 0; b0 < padded; b0 += sf::Op_Lanes) {
+        float* t = tiso_of.data() + b0;
+        for (int k = 0; k < sf::Op_Lanes; ++k) t[k] = sf::Exp_Neg(t[k]);
+    }
+    for (int j = 1; j <= Nat; ++j) {
+        const int iat = offset + j;
+        Atom_Work& w = atom_work[j - 1];
+        const sf::Atom_View P(slots, iat);
+        const float r[3] = {modes ? mode_positions(iat, 1) : P[1],
+                            modes ? mode_positions(iat, 2) : P[2],
+                            modes ? mode_positions(iat, 3) : P[3]};
+        const float occ = P[5];
+        const float beta[6] = {P[13], P[14], P[15], P[16], P[17], P[18]};
+        const float tiso = tiso_of[j - 1];
+        const int sp = Atom_Arrays.Atom_Species(iat, ipat);
+        float f, fpp;
+        factors.get(sp, f, fpp);
+        const bool extra_slots = derivs && Atom_Arrays.N_t(iat) > 1;
+        const bool beta_derivs = extra_slots && Any_Refined(iat, 13, 18);
+        w.clear(derivs, derivs && (extra_slots || sp < 0));
+        if (sp < 0) {
+            const sf::Operator_Lanes& lanes = Atom_Lanes(iph, iat, h);
+            const bool slot_derivs =
+                extra_slots && Any_Refined(iat, First_Object_Slot, Last_Object_Slot);
+            Object_Work* ow = nullptr;
+            if (slot_derivs) {
+                if (static_cast<int>(object_work.size()) <= objects)
+                    object_work.resize(objects + 1);
+                ow = &object_work[objects];
+                for (auto& row : *ow) row.fill(0.0f);
+                w.object = objects++;
+            }
+            Object_Atom_Sums(ipat, iph, sp, iat, s2, false, lanes, r, beta, acentric, derivs,
+                             slot_derivs, w, ow, nullptr, nullptr);
+        } else {
+            Plain_Atom_Sums(iph, iat, j, h, r, beta, acentric, derivs, beta_derivs);
+        }
+        w.F1u = f * tiso;
+        w.F2u = fpp * tiso;
+        w.F1 = w.F1u * occ;
+        w.F2 = w.F2u * occ;
+    }
+    Finish_Plain_Atoms(acentric, derivs);
+    for (int j = 1; j <= Nat; ++j) {
+        const Atom_Work& w = atom_work[j - 1];
+        a += w.X[Cr] * w.F1;
+        b += w.X[Ci] * w.F2;
+        c += w.X[Cr] * w.F2;
+        d += w.X[Ci] * w.F1;
+        if (acentric) {
+            e += w.X[Si] * w.F2;
+            g += w.X[Si] * w.F1;
+            p += w.X[Sr] * w.F2;
+            q += w.X[Sr] * w.F1;
+        }
+    }
+    float A = a - b - g - p;
+    float B = c + d - e + q;
+    const int irf = Pattern_Block.Irf(iph, ipat);
+    const bool stored = Reflection_In_Arrays(iref, ipat);
+    if (irf == 3 || irf == -4) {
+        if (stored) {
+            const float fa = Reflection_Arrays.ASFA(iref, ipat) / n;
+            const float fb = Reflection_Arrays.BSFA(iref, ipat) / n;
+            A += fa;
+            a += fa;
+            B += fb;
+            c += fb;
+        }
+    } else if (stored) {
+        Reflection_Arrays.ASFA(iref, ipat) = n * A;
+        Reflection_Arrays.BSFA(iref, ipat) = n * B;
+    }
+    const bool friedel = !(std::abs(irf) == 4 && std::abs(Pattern_Block.iPow(iph, ipat)) < 2);
+    const float I =
+        friedel ? (a - b) * (a - b) + (g + p) * (g + p) + (c + d) * (c + d) + (q - e) * (q - e)
+                : A * A + B * B;
+    result = static_cast<float>(n2) * I;
+    if (stored && (Pattern_Block.Fou(ipat) != 0 || Run_Controls.Rpa == -1)) {
+        Reflection_Arrays.FHASEN(iref, ipat) = Phase_Angle(A, B);
+    }
+    if (!derivs) return;
+
+    const Weights W{friedel, a, b, c, d, e, g, p, q, A, B};
+    const float scale = 2.0f * static_cast<float>(n2);
+    for (int j = 1; j <= Nat; ++j) {
+        const int iat = offset + j;
+        const Atom_Work& at = atom_work[j - 1];
+        const sf::Atom_View P(slots, iat);
+        float w[4], wu[4];
+        W.of(at.F1, at.F2, w);
+        W.of(at.F1u, at.F2u, wu);
+        const auto put = [&](int slot, float D) {
+            const int np = P.number(slot);
+            if (np != 0) Add_Deriv(np, P.sign(slot) * D);
+        };
+        for (int m = 1; m <= 3; ++m) {
+            float dx[4];
+            for (int X = 0; X < 4; ++X) dx[X] = at.dpos[X][m - 1];
+            const float D = scale * Dot4(w, dx);
+            if (P.number(m) != 0 || !modes) {
+                put(m, D);
+                continue;
+            }
+            for (const Mode_Derivative& md : mode_derivatives[iat]) {
+                if (md.m != m) continue;
+                const int slot = First_Amplitude_Slot + md.u;
+                const int np = Phase_Pattern_Params.Phase_Param_Numbers(iph, slot, 1);
+                const float sgn =
+                    Phase_Pattern_Params.Phase_Param_Codes(iph, slot, 1) < 0.0f ? -1.0f : 1.0f;
+                if (np != 0) Add_Deriv(np, sgn * md.v * D);
+            }
+        }
+        put(4, -s2 * scale * Dot4(w, at.X));
+        put(5, scale * Dot4(wu, at.X));
+        if (Atom_Arrays.N_t(iat) <= 1) continue;
+        for (int u = 0; u < 6; ++u) {
+            float db[4];
+            for (int X = 0; X < 4; ++X) db[X] = at.dbeta[X][u];
+            put(13 + u, scale * Dot4(w, db));
+        }
+        if (at.object < 0) continue;
+        const Object_Work& ow = object_work[at.object];
+        for (int slot = First_Object_Slot; slot <= Last_Object_Slot; ++slot) {
+            put(slot, scale * Dot4(w, ow[slot].data()));
+        }
+    }
+}
+
+}  // namespace
+
+void Calc_Crystal_SF(int ipat, int iref, int iph, int Nsym, int Nat, int offset, int Cen,
+                     const Vec3& h, float s2, float& result) {
+    Nuclear_SF(ipat, iref, iph, Nsym, Nat, offset, Cen, h, s2, result, false);
+}
+
+void Calc_SF_Jbt6(int ipat, int iref, int iph, int Nsym, int Nat, int offset, int Cen,
+                  const Vec3& h, float s2, float& result) {
+    Nuclear_SF(ipat, iref, iph, Nsym, Nat, offset, Cen, h, s2, result, true);
+}
+
+void Calc_Crystal_SF_Simple(int ipat, int iref, int iph, int Nsym, int Nat, int offset, int Cen,
+                            const Vec3& h, float s2, float& result) {
+    const bool derivs = Run_Controls.Num_Refined_Params != 0 && std::abs(Run_Controls.Cry) < 2;
+    const bool acentric = Cen == 1;
+    sf::Fill_Operator_Lanes(iph, h, 1, Nsym, false, phase_lanes);
+    if (static_cast<int>(atom_work.size()) < Nat) atom_work.resize(Nat);
+    plain.clear();
+    // Per atom: its object slot derivatives and those of its anomalous term.
+    static std::vector<Slot_Derivs> dF2;
+    if (static_cast<int>(dF2.size()) < Nat) dF2.resize(Nat);
+
+    float a = 0, c = 0, p = 0, q = 0;
+    int objects = 0;
+    Species_Factors factors(ipat, iph, s2);
+    for (int j = 1; j <= Nat; ++j) {
+        const int iat = offset + j;
+        Atom_Work& w = atom_work[j - 1];
+        w.clear(derivs, derivs);
+        dF2[j - 1].fill(0.0f);
+        const float r[3] = {Atom_Arrays.xl(iat, 1), Atom_Arrays.xl(iat, 2), Atom_Arrays.xl(iat, 3)};
+        const float beta[6] = {Atom_Arrays.xl(iat, 13), Atom_Arrays.xl(iat, 14),
+                               Atom_Arrays.xl(iat, 15), Atom_Arrays.xl(iat, 16),
+                               Atom_Arrays.xl(iat, 17), Atom_Arrays.xl(iat, 18)};
+        const float tiso = std::exp(-Atom_Arrays.xl(iat, 4) * s2);
+        const float occ = Atom_Arrays.xl(iat, 5);
+        const int sp = Atom_Arrays.Atom_Species(iat, ipat);
+        float f, fpp;
+        factors.get(sp, f, fpp);
+        const bool extra_slots = derivs && Atom_Arrays.N_t(iat) > 1;
+        if (sp < 0) {
+            const sf::Operator_Lanes& lanes = Atom_Lanes(iph, iat, h);
+            const bool slot_derivs =
+                extra_slots && Any_Refined(iat, First_Object_Slot, Last_Object_Slot);
+            Object_Work* ow = nullptr;
+            if (slot_derivs) {
+                if (static_cast<int>(object_work.size()) <= objects)
+                    object_work.resize(objects + 1);
+                ow = &object_work[objects];
+                for (auto& row : *ow) row.fill(0.0f);
+                w.object = objects++;
+            }
+            fpp = 0.0f;
+            Object_Atom_Sums(ipat, iph, sp, iat, s2, true, lanes, r, beta, acentric, derivs,
+                             slot_derivs, w, ow, &fpp, slot_derivs ? &dF2[j - 1] : nullptr);
+        } else {
+            Plain_Atom_Sums(iph, iat, j, h, r, beta, acentric, derivs,
+                            extra_slots && Any_Refined(iat, 13, 18));
+        }
+        w.F1u = f * tiso;
+        w.F2u = fpp * tiso;
+        w.F1 = w.F1u * occ;
+        w.F2 = w.F2u * occ;
+    }
+    Finish_Plain_Atoms(acentric, derivs);
+    for (int j = 1; j <= Nat; ++j) {
+        const Atom_Work& w = atom_work[j - 1];
+        a += w.X[Cr] * w.F1;
+        c += w.X[Cr] * w.F2;
+        if (acentric) {
+            q += w.X[Sr] * w.F1;
+            p += w.X[Sr] * w.F2;
+        }
+    }
+    const int irf = Pattern_Block.Irf(iph, ipat);
+    const bool stored = Reflection_In_Arrays(iref, ipat);
+    if (irf == 3) {
+        if (stored) {
+            a += Reflection_Arrays.ASFA(iref, ipat);
+            q += Reflection_Arrays.BSFA(iref, ipat);
+        }
+    }
+    const float A = a - p, B = c + q;
+    if (irf != 3 && stored) {
+        Reflection_Arrays.ASFA(iref, ipat) = A;
+        Reflection_Arrays.BSFA(iref, ipat) = B;
+    }
+    const bool friedel = !(std::abs(irf) == 4 && std::abs(Pattern_Block.iPow(iph, ipat)) < 2);
+    result = friedel ? a * a + p * p + c * c + q * q : A * A + B * B;
+    if (stored && (Pattern_Block.Fou(ipat) != 0 || Run_Controls.Rpa == -1)) {
+        Reflection_Arrays.FHASEN(iref, ipat) = Phase_Angle(a, q);
+    }
+    if (!derivs) return;
+    // d(result)/d(C) and d(result)/d(S) of an atom with weights F1, F2; and by F2 itself.
+    const auto weights = [&](float F1, float F2, float& wc, float& ws) {
+        if (friedel) {
+            wc = 2.0f * (a * F1 + c * F2);
+            ws = 2.0f * (p * F2 + q * F1);
+        } else {
+            wc = 2.0f * (A * F1 + B * F2);
+            ws = 2.0f * (B * F1 - A * F2);
+        }
+    };
+    for (int j = 1; j <= Nat; ++j) {
+        const int iat = offset + j;
+        const Atom_Work& at = atom_work[j - 1];
+        float wc, ws, wcu, wsu;
+        weights(at.F1, at.F2, wc, ws);
+        weights(at.F1u, at.F2u, wcu, wsu);
+        const auto put = [&](int slot, float D) {
+            const int np = Atom_Arrays.xl_Number(iat, slot);
+            if (np != 0) Add_Deriv(np, Multiplier_Sign(iat, slot) * D);
+        };
+        const float C = at.X[Cr], S = at.X[Sr];
+        for (int m = 1; m <= 3; ++m) put(m, wc * at.dpos[Cr][m - 1] + ws * at.dpos[Sr][m - 1]);
+        put(4, -s2 * (wc * C + ws * S));
+        put(5, wcu * C + wsu * S);
+        if (Atom_Arrays.N_t(iat) <= 1) continue;
+        for (int u = 0; u < 6; ++u) put(13 + u, wc * at.dbeta[Cr][u] + ws * at.dbeta[Sr][u]);
+        if (at.object < 0) continue;
+        // F2 = Occ Tiso Gi of the last operator: its derivative enters c and p.
+        const float occ_tiso = Atom_Arrays.xl(iat, 5) * std::exp(-Atom_Arrays.xl(iat, 4) * s2);
+        const float w2 = friedel ? 2.0f * (c * C + p * S) : 2.0f * (B * C - A * S);
+        const Object_Work& ow = object_work[at.object];
+        for (int slot = First_Object_Slot; slot <= Last_Object_Slot; ++slot) {
+            put(slot, wc * ow[slot][Cr] + ws * ow[slot][Sr] + w2 * occ_tiso * dF2[j - 1][slot]);
+        }
+    }
+}
+
+}  // namespace engine

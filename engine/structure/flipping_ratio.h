@@ -1,0 +1,37 @@
+#pragma once
+// Flipping ratios of polarised-neutron single-crystal data: for one reflection of a phase of
+// kind 10 whose data in the pattern are flipping ratios, the nuclear structure factor F_N (from
+// the atoms' nuclear scattering lengths, or given with the data), the magnetic structure factor
+// F_M of the "MPOL" and spin-density atoms times the reflection's magnetic scale, and R = I+ / I-
+// with the phase's extinction correction; with derivatives by the magnetic scale, the extinction
+// parameters and the form-factor parameters.
+
+#include <array>
+
+#include "engine/storage/engine_limits.h"
+#include "numerics/array.h"
+
+namespace engine {
+
+// Values read with the flipping-ratio data: the polarisation degrees of the two flipper states
+// (each taken as 1 below 1.0e-5) and whether the nuclear structure factors are given with the
+// reflections (REFS columns 5 and 6).
+inline float Flip_Polarisation_Plus = 1.0f;
+inline float Flip_Polarisation_Minus = 1.0f;
+inline bool Flip_Nuclear_Given = false;
+// The cluster code of each phase in each pattern: |code| < 2 for single-crystal reflections,
+// otherwise no extinction is applied.
+inline quarnel::Array<int, 2> Flip_Cluster_Code{NPHT, NPATT};
+
+void Calc_Flip_Ratio_SF(int ipat, int iref, int iph, int nops, int Nat, int offset, int cen,
+                        const quarnel::Vec3& hkl, float s2, float& R);
+
+// The extinction factors y+, y-, y0 of the spin-up, spin-down and non-interfering magnetic
+// intensities; dy+, dy-, dy0 by the extinction parameters (phase slots 13-18); dyF the
+// derivatives of y+, y-, y0 by F_M' and F_M'' in pairs.
+void Calc_Flip_Extinction(int ipat, int iref, int iph, const quarnel::Vec3& hkl, float s2,
+                          float FNr, float FNi, float FMr, float FMi, float& yp, float& ym,
+                          float& y0, std::array<float, 6>& dyp, std::array<float, 6>& dym,
+                          std::array<float, 6>& dy0, std::array<float, 6>& dyF);
+
+}  // namespace engine

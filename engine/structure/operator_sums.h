@@ -1,0 +1,63 @@
+#pragma once
+// The inner loop of the nuclear structure factors: for a block of atoms, the sums over the
+// operators of T cos(phi) and T sin(phi), phi = 2 pi (h'.r + h.t), T the anisotropic factor, and
+// the sums that their derivatives by the positions and the six betas need. The atoms run in
+// lanes (eight side by side) and the operators one after the other, so each lane sums its own
+// atom's terms in operator order.
+
+#include "engine/structure/structure_common.h"
+
+namespace engine::sf {
+
+// Atoms of a phase, padded to whole blocks of lanes.
+constexpr int Max_Padded_Atoms = ((NATS + Op_Lanes - 1) / Op_Lanes) * Op_Lanes;
+
+// Positions and betas of the atoms of one call, in lanes; weight 1 for an atom, 0 for padding.
+struct Atom_Block {
+    int count = 0;
+    alignas(32) float x[Max_Padded_Atoms];
+    alignas(32) float y[Max_Padded_Atoms];
+    alignas(32) float z[Max_Padded_Atoms];
+    alignas(32) float w[Max_Padded_Atoms];
+    alignas(32) float beta[6][Max_Padded_Atoms];
+    void clear() { count = 0; }
+    // Appends an atom; returns its lane.
+    int add(const float r[3], const float b[6]) {
+        const int lane = count++;
+        x[lane] = r[0];
+        y[lane] = r[1];
+        z[lane] = r[2];
+        w[lane] = 1.0f;
+        for (int u = 0; u < 6; ++u) beta[u][lane] = b[u];
+        return lane;
+    }
+    // Fills the padding lanes of the last block with weightless atoms.
+    int padded();
+};
+
+// The sums of each atom of a block, by lane; h'_m the rotated indices, the index products of
+// the betas in the order (1,1), (2,2), (3,3), (1,2), (1,3), (2,3).
+struct Block_Sums {
+    alignas(32) float C[Max_Padded_Atoms];       // sum T cos(phi)
+    alignas(32) float S[Max_Padded_Atoms];       // sum T sin(phi)
+    alignas(32) float Sh[3][Max_Padded_Atoms];   // sum T sin(phi) h'_m
+    alignas(32) float Ch[3][Max_Padded_Atoms];   // sum T cos(phi) h'_m
+    alignas(32) float Chh[6][Max_Padded_Atoms];  // sum T cos(phi) h'_u h'_v
+    alignas(32) float Shh[6][Max_Padded_Atoms];  // sum T sin(phi) h'_u h'_v
+};
+
+// What the sums are formed for: sine sums (acentric phases), the anisotropic factor, the
+// position derivative sums and the beta derivative sums. The sums a variant does not form are
+// left unset.
+struct Sum_Kinds {
+    bool acentric = true;
+    bool aniso = false;
+    bool derivs = false;
+    bool beta_derivs = false;
+};
+
+// The sums of every atom of `atoms` over the operators of `ops` (its first `count` entries).
+void Block_Operator_Sums(const Operator_Lanes& ops, Atom_Block& atoms, const Sum_Kinds& kinds,
+                         Block_Sums& out);
+
+}  // namespace engine::sf

@@ -1,0 +1,166 @@
+#include "engine/structure/structure_common.h"
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "engine/structure/user_scattering.h"
+
+namespace engine::sf {
+
+float Magnetic_Atom_Form_Factor(int ipat, int n, float s2) {
+    const int sp = std::abs(n);
+    if (!Species_In_Table(sp)) return 0.0f;
+    const int nsc = Pattern_Block.Nsc(ipat);
+    if (nsc < 0 && sp <= -nsc) {
+        float f = 1.0f;
+        Interpolate_Scatt_Factor(ipat, 2000.0f * std::sqrt(s2), sp, f);
+        return f;
+    }
+    return Seven_Coefficient_Value(sp, ipat, s2);
+}
+
+void Nuclear_Scattering_Factor(int ipat, int iph, int sp, float s2, float& f, float& fpp) {
+    f = 1.0f;
+    fpp = 0.0f;
+    if (sp <= 0 || !Species_In_Table(sp)) return;
+    const float dfp = Pattern_Block.Scatt_Value1(sp, ipat);
+    fpp = Pattern_Block.Scatt_Value2(sp, ipat);
+    const int nsc = Pattern_Block.Nsc(ipat);
+    if (nsc < 0 && sp <= -nsc && Pattern_Block.Scatt_Table_Count(sp, ipat) >= 1) {
+        float t = 1.0f;
+        Interpolate_Scatt_Factor(ipat, 2000.0f * std::sqrt(s2), sp, t);
+        f = t + dfp;
+        return;
+    }
+    f = Gaussian_Form_Factor(sp, ipat, s2) + dfp;
+    if (std::abs(Pattern_Block.Jtyp(iph, ipat)) == 4)
+        f = Mott_Bethe(Species_Value(11, sp, ipat), f, s2);
+}
+
+int Operators_In_Record(int iph) {
+    return Phase_Flags.Phase_SpaceGroup(iph).Operators.size();
+}
+
+namespace {
+
+// The parts of an operator list that do not depend on the reflection: the rotations and
+// translations as reals (lanes of padded operators), and the permutation form. Kept for the last
+// few lists in use, each with a copy of the operators it was made from to tell when the phase's
+// record has changed.
+struct Operator_Set {
+    int iph = 0, first = 0, last = 0;
+    bool identity_first = false;
+    std::vector<quarnel::Sym_Operator_Record> source;
+    int count = 0, padded = 0;
+    alignas(32) float R[9][Max_Padded_Ops];
+    alignas(32) float T[3][Max_Padded_Ops];
+    alignas(32) float w[Max_Padded_Ops];
+    bool permutations = false;
+    int index[3][Max_Padded_Ops];
+    float sign[3][Max_Padded_Ops];
+};
+
+constexpr int Kept_Sets = 4;
+std::array<Operator_Set, Kept_Sets> kept_sets;
+int next_set = 0;
+
+bool Same_Source(const Operator_Set& set, const quarnel::Sym_Operator_Record* ops, int n) {
+    return static_cast<int>(set.source.size()) == n &&
+           (n == 0 ||
+            std::memcmp(set.source.data(), ops, n * sizeof(quarnel::Sym_Operator_Record)) == 0);
+}
+
+void Build_Set(Operator_Set& set, int iph, const quarnel::Sym_Operator_Record* ops, int first,
+               int last, bool identity_first) {
+    const int start = std::max(first, 1);
+    const int n = std::max(0, last - start + 1);
+    set.iph = iph;
+    set.first = first;
+    set.last = last;
+    set.identity_first = identity_first;
+    set.source.assign(ops, ops + n);
+    set.count = n;
+    set.padded = ((n + Op_Lanes - 1) / Op_Lanes) * Op_Lanes;
+    int valid = 1;
+    for (int k = 0; k < set.padded; ++k) {
+        const bool real = k < n;
+        const bool identity = real && identity_first && start + k == first;
+        const int* r = real ? ops[k].Rotation.m.data() : nullptr;
+        for (int e = 0; e < 9; ++e) {
+            const int v = !real ? 0 : identity ? (e % 4 == 0) : r[e];
+            set.R[e][k] = static_cast<float>(v);
+        }
+        for (int i = 0; i < 3; ++i) {
+            set.T[i][k] = real && !identity ? ops[k].Translation.v[i] : 0.0f;
+        }
+        set.w[k] = real ? 1.0f : 0.0f;
+        if (!real) continue;
+        for (int m = 0; m < 3; ++m) {
+            // Column m of the rotation: exactly one entry of +1 or -1.
+            const int c0 = static_cast<int>(set.R[3 * m][k]);
+            const int c1 = static_cast<int>(set.R[3 * m + 1][k]);
+            const int c2 = static_cast<int>(set.R[3 * m + 2][k]);
+            valid &= (c0 * c0 + c1 * c1 + c2 * c2 == 1) & (std::abs(c0 + c1 + c2) == 1);
+            set.index[m][k] = (c1 != 0) + 2 * (c2 != 0);
+            set.sign[m][k] = static_cast<float>(c0 + c1 + c2);
+        }
+    }
+    set.permutations = valid != 0;
+}
+
+const Operator_Set& Find_Set(int iph, int first, int last, bool identity_first) {
+    const auto& ops = Phase_Flags.Phase_SpaceGroup(iph).Operators;
+    last = std::min({last, ops.size(), std::max(first, 1) + N_EQ - 1});
+    const int start = std::max(first, 1);
+    const int n = std::max(0, last - start + 1);
+    const quarnel::Sym_Operator_Record* src = n > 0 ? ops.data() + (start - 1) : nullptr;
+    for (const Operator_Set& set : kept_sets) {
+        if (set.iph == iph && set.first == first && set.last == last &&
+            set.identity_first == identity_first && Same_Source(set, src, n)) {
+            return set;
+        }
+    }
+    Operator_Set& set = kept_sets[next_set];
+    next_set = (next_set + 1) % Kept_Sets;
+    Build_Set(set, iph, src, first, last, identity_first);
+    return set;
+}
+
+}  // namespace
+
+SF_CLONES void Fill_Operator_Lanes(int iph, const quarnel::Vec3& h, int first, int last,
+                                   bool identity_first, Operator_Lanes& lanes) {
+    const Operator_Set& set = Find_Set(iph, first, last, identity_first);
+    const float h1 = h.v[0], h2 = h.v[1], h3 = h.v[2];
+    lanes.h[0] = h1;
+    lanes.h[1] = h2;
+    lanes.h[2] = h3;
+    lanes.count = set.count;
+    lanes.padded = set.padded;
+    // h'_m = sum_i h_i R(i, m); R(i, m) is element 3 (m - 1) + i - 1 of the columns.
+    for (int b = 0; b < set.padded; b += Op_Lanes) {
+        for (int j = 0; j < Op_Lanes; ++j) {
+            const int k = b + j;
+            lanes.h1[k] = h1 * set.R[0][k] + h2 * set.R[1][k] + h3 * set.R[2][k];
+            lanes.h2[k] = h1 * set.R[3][k] + h2 * set.R[4][k] + h3 * set.R[5][k];
+            lanes.h3[k] = h1 * set.R[6][k] + h2 * set.R[7][k] + h3 * set.R[8][k];
+            lanes.tau[k] = h1 * set.T[0][k] + h2 * set.T[1][k] + h3 * set.T[2][k];
+            lanes.w[k] = set.w[k];
+        }
+    }
+    lanes.permutations = set.permutations;
+    if (!set.permutations) return;
+    for (int m = 0; m < 3; ++m) {
+        std::memcpy(lanes.index[m], set.index[m], set.count * sizeof(int));
+        std::memcpy(lanes.sign[m], set.sign[m], set.count * sizeof(float));
+    }
+    for (int b = 0; b < set.padded; b += Op_Lanes) {
+        for (int j = 0; j < Op_Lanes; ++j) {
+            Sin_Cos_Cycles(lanes.tau[b + j], lanes.sin_tau[b + j], lanes.cos_tau[b + j]);
+        }
+    }
+}
+
+}  // namespace engine::sf

@@ -1,0 +1,214 @@
+#pragma once
+// What the structure-factor routines share: the derivative condition, the scattering factors
+// of the pattern's species, the bookkeeping of derivatives, the operators of a phase and the
+// single-precision exponential, sine and cosine of the inner loops.
+//
+// The inner loops run over the operators of a phase in blocks of Op_Lanes lanes with one
+// accumulator per lane, so that the compiler can run the lanes side by side without changing
+// the order of any floating-point sum; exp, sin and cos are polynomial forms it can vectorise
+// (accurate to a few units in the last place of single precision).
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+
+#include "engine/storage/data_model.h"
+
+// On x86-64 the inner loops are also built for AVX2 with FMA, the variant chosen at run time.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && \
+    !defined(__SANITIZE_ADDRESS__)
+#define SF_CLONES __attribute__((target_clones("arch=x86-64-v3", "default")))
+#else
+#define SF_CLONES
+#endif
+
+namespace engine::sf {
+
+constexpr float Two_Pi = 6.2831855f;
+constexpr float Deg_To_Rad = 0.017453292f;
+constexpr int Op_Lanes = 8;
+// Operators of a phase, padded to whole blocks of lanes.
+constexpr int Max_Padded_Ops = ((N_EQ + Op_Lanes - 1) / Op_Lanes) * Op_Lanes;
+
+// Derivatives are formed when parameters are refined, the job is no global search and the
+// phase has refined atom parameters.
+inline bool Derivatives_Wanted(int iph) {
+    return Run_Controls.Num_Refined_Params != 0 && std::abs(Run_Controls.Cry) < 2 &&
+           Phase_Flags.Phase_Structure_Fixed(iph) == 0;
+}
+
+// DERIV(np) += v for a parameter number within the derivative vector.
+inline void Add_Deriv(int np, float v) {
+    auto& d = Parameter_Arrays.DERIV;
+    if (np >= 1 && np <= d.extent(1)) d(np) += v;
+}
+
+// The 64 slots of the atoms in place: values, multipliers and parameter numbers, addressed
+// from the tables' first elements (the atom fastest, so a slot of all atoms is contiguous).
+class Atom_Slots {
+  public:
+    Atom_Slots()
+        : v_(&Atom_Arrays.xl(1, 1)),
+          code_(&Atom_Arrays.xl_Code(1, 1)),
+          number_(&Atom_Arrays.xl_Number(1, 1)),
+          stride_(&Atom_Arrays.xl(1, 2) - &Atom_Arrays.xl(1, 1)) {}
+    float value(int iat, int slot) const { return v_[at(iat, slot)]; }
+    float code(int iat, int slot) const { return code_[at(iat, slot)]; }
+    int number(int iat, int slot) const { return number_[at(iat, slot)]; }
+    // The sign that the slot's multiplier gives its derivative in the nuclear routines.
+    float sign(int iat, int slot) const { return code(iat, slot) < 0.0f ? -1.0f : 1.0f; }
+
+  private:
+    std::ptrdiff_t at(int iat, int slot) const { return (iat - 1) + (slot - 1) * stride_; }
+    const float* v_;
+    const float* code_;
+    const std::int32_t* number_;
+    std::ptrdiff_t stride_;
+};
+
+// The slots of one atom.
+class Atom_View {
+  public:
+    explicit Atom_View(int iat) : Atom_View(Atom_Slots(), iat) {}
+    Atom_View(const Atom_Slots& slots, int iat) : slots_(slots), iat_(iat) {}
+    float operator[](int slot) const { return slots_.value(iat_, slot); }
+    float code(int slot) const { return slots_.code(iat_, slot); }
+    int number(int slot) const { return slots_.number(iat_, slot); }
+    float sign(int slot) const { return slots_.sign(iat_, slot); }
+
+  private:
+    Atom_Slots slots_;
+    int iat_;
+};
+
+// The sign that a slot's multiplier gives its derivative in the nuclear routines.
+inline float Multiplier_Sign(int iat, int slot) {
+    return Atom_Arrays.xl_Code(iat, slot) < 0.0f ? -1.0f : 1.0f;
+}
+
+inline bool Species_In_Table(int sp) {
+    return sp >= 1 && sp <= N_SPE;
+}
+
+// Value k of species sp of pattern ipat.
+inline float Species_Value(int k, int sp, int ipat) {
+    return Pattern_Block.Scatt_Table_Y(k, sp, ipat);
+}
+
+// c + a1 exp(-b1 s2) + ... + a4 exp(-b4 s2) of an X-ray species (its f' not included).
+inline float Gaussian_Form_Factor(int sp, int ipat, float s2) {
+    const auto& y = Pattern_Block.Scatt_Table_Y;
+    return y(9, sp, ipat) + y(1, sp, ipat) * std::exp(-y(2, sp, ipat) * s2) +
+           y(3, sp, ipat) * std::exp(-y(4, sp, ipat) * s2) +
+           y(5, sp, ipat) * std::exp(-y(6, sp, ipat) * s2) +
+           y(7, sp, ipat) * std::exp(-y(8, sp, ipat) * s2);
+}
+
+// A exp(-a s2) + B exp(-b s2) + C exp(-c s2) + D from values first..first+6 of a species.
+inline float Seven_Coefficient_Value(int sp, int ipat, float s2, int first = 1) {
+    const auto& y = Pattern_Block.Scatt_Table_Y;
+    return y(first, sp, ipat) * std::exp(-y(first + 1, sp, ipat) * s2) +
+           y(first + 2, sp, ipat) * std::exp(-y(first + 3, sp, ipat) * s2) +
+           y(first + 4, sp, ipat) * std::exp(-y(first + 5, sp, ipat) * s2) + y(first + 6, sp, ipat);
+}
+
+// The Mott-Bethe electron factor of a species of atomic number z from its X-ray factor fx. The
+// reflection lists give s2 > 0; a zero s2 is taken as 1.0e-12 rather than divided by.
+inline float Mott_Bethe(float z, float fx, float s2) {
+    return (z - fx) * 0.023934f / std::max(s2, 1.0e-12f);
+}
+
+// The atoms of the phases before iph.
+inline int Atom_Offset(int iph) {
+    int offset = 0;
+    for (int p = 1; p < iph; ++p) offset += Phase_Flags.Nat(p);
+    return offset;
+}
+
+// The nuclear (X-ray, neutron or electron) scattering factor f and the anomalous part f'' of
+// species sp in pattern ipat for phase iph: f = 1, f'' = 0 for sp <= 0 (no species, or an
+// object whose form factor carries the scattering); the user table at 2000 s (plus f') when the
+// pattern's Nsc is negative and sp <= |Nsc| has points; else the Gaussian coefficients plus f',
+// turned into the Mott-Bethe electron factor when |Jtyp| is 4.
+void Nuclear_Scattering_Factor(int ipat, int iph, int sp, float s2, float& f, float& fpp);
+
+// Magnetic form factor of an atom whose magnetic species is n (negative for the refinable
+// kinds) in pattern ipat: the user table at x = 2000 sqrt(s2) when the pattern's Nsc is negative
+// and |n| <= |Nsc|, else the seven <j0> coefficients. 0 for an atom without species.
+float Magnetic_Atom_Form_Factor(int ipat, int n, float s2);
+
+// ---------------------------------------------------------------------------------------------
+// Single-precision elementary functions for the vectorised loops.
+
+// Rounds to the nearest integer value, for |x| < 2^22.
+[[gnu::always_inline]] inline float Round_Nearest(float x) {
+    constexpr float magic = 12582912.0f;  // 1.5 * 2^23
+    return (x + magic) - magic;
+}
+
+// sin(2 pi t) and cos(2 pi t) of an argument in cycles.
+[[gnu::always_inline]] inline void Sin_Cos_Cycles(float t, float& s, float& c) {
+    const float q = Round_Nearest(4.0f * t);
+    const float x = (t - 0.25f * q) * Two_Pi;  // in [-pi/4, pi/4]
+    const float x2 = x * x;
+    const float sx =
+        x * (1.0f + x2 * (-1.6666667e-1f +
+                          x2 * (8.3333333e-3f + x2 * (-1.9841270e-4f + x2 * 2.7557319e-6f))));
+    const float cx =
+        1.0f + x2 * (-0.5f + x2 * (4.1666668e-2f + x2 * (-1.3888889e-3f + x2 * 2.4801587e-5f)));
+    const int qi = static_cast<int>(q);
+    const float swap = static_cast<float>(qi & 1);
+    const float sign_s = 1.0f - static_cast<float>(qi & 2);
+    const float sign_c = 1.0f - static_cast<float>((qi + 1) & 2);
+    s = sign_s * (sx + swap * (cx - sx));
+    c = sign_c * (cx + swap * (sx - cx));
+}
+
+// exp(x), accurate for |x| < 2.9e6: 0 below about -87.3, infinity above about 88.7.
+[[gnu::always_inline]] inline float Exp_Neg(float x) {
+    const float k = Round_Nearest(x * 1.44269504f);
+    const float r = (x - k * 0.693145752f) - k * 1.42860677e-6f;
+    const float p =
+        1.0f + r * (1.0f + r * (0.5f + r * (1.6666667e-1f +
+                                            r * (4.1666668e-2f +
+                                                 r * (8.3333338e-3f +
+                                                      r * (1.3888889e-3f + r * 1.9841270e-4f))))));
+    // The exponent field saturates: 0 gives the value 0, 255 infinity.
+    const std::int32_t e = std::min(std::max(static_cast<std::int32_t>(k) + 127, 0), 255);
+    return p * std::bit_cast<float>(e * (1 << 23));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Operators of a phase for one reflection.
+
+// The rotated indices h' = h R, the translation phases h.t (in cycles) and a lane weight (1 for
+// an operator, 0 for the padding), in lanes of the operators in use.
+struct Operator_Lanes {
+    int count = 0;   // operators in use
+    int padded = 0;  // count rounded up to whole blocks of lanes
+    alignas(32) float h1[Max_Padded_Ops];
+    alignas(32) float h2[Max_Padded_Ops];
+    alignas(32) float h3[Max_Padded_Ops];
+    alignas(32) float tau[Max_Padded_Ops];
+    alignas(32) float w[Max_Padded_Ops];
+    // When every rotation is a signed permutation (all but the hexagonal settings), h'_m is
+    // sign[m][k] h_(index[m][k]) and exp(2 pi i h'.r) factorises into exp(2 pi i h_i r_m): the
+    // indices (0-based), the signs and cos and sin of 2 pi h.t of each operator.
+    bool permutations = false;
+    float h[3] = {0.0f, 0.0f, 0.0f};  // the indices before rotation
+    int index[3][Max_Padded_Ops];
+    float sign[3][Max_Padded_Ops];
+    alignas(32) float cos_tau[Max_Padded_Ops];
+    alignas(32) float sin_tau[Max_Padded_Ops];
+};
+
+// Fills the lanes with the operators `first` .. `last` of the phase's space-group record,
+// operator `first` replaced by the identity when `identity_first` is set (0 translation).
+void Fill_Operator_Lanes(int iph, const quarnel::Vec3& h, int first, int last, bool identity_first,
+                         Operator_Lanes& lanes);
+
+// The number of operators the phase's record holds.
+int Operators_In_Record(int iph);
+
+}  // namespace engine::sf
