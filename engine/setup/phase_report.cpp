@@ -328,6 +328,7 @@ void Write_Phase_Section(int f) {
     Report_Cell_Content(f);
     List_Phase_Pattern_Parameters(f);
     Report_Propagation_Vectors(f);
+    List_Soft_Constraints(f);
     Set_Up_Phase_Scattering(f);
 }
 

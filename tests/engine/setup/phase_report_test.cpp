@@ -283,3 +283,94 @@ TEST_F(Propagation_Vectors, PlainListMarksNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+class Soft_Constraint_Listing : public Setup_Job {
+  protected:
+    static void Distance(int i, const char* a, const char* b, int code, quarnel::Vec3 t) {
+        auto& sc = Soft_Constraints;
+        sc.Dist_Atom_Names(1, i, 1) = a;
+        sc.Dist_Atom_Names(1, i, 2) = b;
+        sc.Dist_ITnum(1, i) = code;
+        for (int k = 1; k <= 3; ++k) sc.Dist_Translation(1, i, k) = t(k);
+        sc.Dist_Value(1, i) = 1.95f;
+        sc.Dist_Sigma(1, i) = 0.01f;
+    }
+};
+
+TEST_F(Soft_Constraint_Listing, OperatorLinesTakeTheEntryOfTheirFamily) {
+    const struct {
+        int code;
+        std::string line;
+    } cases[] = {
+        {1, "     ( 1)     ( x, y, z) + {  0.5000  0.5000  0.0000}"},
+        {-2, "     (26)     ( x, y,-z) + {  0.5000  0.5000  0.0000}"},
+        {26, "     ( 2) (  -y, x-y, z) + {  0.5000  0.5000  0.0000}"},
+        {-26, "     (14) (   y,-x+y,-z) + {  0.5000  0.5000  0.0000}"},
+        {0, "     ( 0)                + {  0.5000  0.5000  0.0000}"},
+        {40, "     (40)                + {  0.5000  0.5000  0.0000}"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        Prepare(1);
+        Phase_Flags.Dis(1) = 1;
+        Distance(1, "Fe1", "O2", c.code, {{0.5f, 0.5f, 0.0f}});
+        List_Soft_Constraints(1);
+        EXPECT_EQ(Listing().at(6), c.line);
+    }
+}
+
+TEST_F(Soft_Constraint_Listing, DistancesAnglesAndMomentsInTheListingAndTheSummary) {
+    auto& pf = Phase_Flags;
+    auto& sc = Soft_Constraints;
+    pf.Dis(1) = 1;
+    pf.Ang(1) = 1;
+    pf.Soft_Moment_Count(1) = 1;
+    Distance(1, "Fe1", "O2", 1, {{0.0f, 0.0f, 1.0f}});
+    sc.Angle_Atom_Names(1, 1, 1) = "O1";
+    sc.Angle_Atom_Names(1, 1, 2) = "Fe1";
+    sc.Angle_Atom_Names(1, 1, 3) = "O2";
+    sc.Angle_ITnum(1, 1, 1) = 2;
+    sc.Angle_ITnum(1, 1, 2) = 27;
+    sc.Angle_Translation(1, 1, 1, 2) = -1.0f;
+    sc.Angle_Value(1, 1) = 109.5f;
+    sc.Angle_Sigma(1, 1) = 0.5f;
+    sc.Moment_Id(1, 1) = "Fe";
+    sc.Moment_Value(1, 1) = 4.5f;
+    sc.Moment_Sigma(1, 1) = 0.05f;
+    List_Soft_Constraints(1);
+    const std::string distance =
+        "    Distance between Fe1  and O2   is   1.95000 with standard error:   0.01000";
+    const std::string angle =
+        "    Angle between atoms O1  , Fe1  and O2   is 109.50000 with standard error:   0.50000";
+    const std::string moment = "    Moment of Fe is    4.500 with standard error:  0.05000";
+    const std::string heading = "    ITnum  Rotation part       Associated Translation";
+    EXPECT_EQ(Listing(),
+              (Lines{"",
+                     " => Constraints on distances for phase  1",
+                     "",
+                     distance,
+                     " -> The following operation will be applied to the second atom:",
+                     heading,
+                     "     ( 1)     ( x, y, z) + {  0.0000  0.0000  1.0000}",
+                     "",
+                     " => Constraints on angles for phase  1",
+                     "",
+                     angle,
+                     " -> The following operation will be applied to the second and third atoms:",
+                     heading,
+                     "     ( 2)     (-x,-y, z) + {  0.0000  0.0000  0.0000}",
+                     "     ( 3) (-x+y,-x  , z) + { -1.0000  0.0000  0.0000}",
+                     "",
+                     " => Constraints on magnetic moments for phase  1",
+                     "",
+                     moment,
+                     ""}));
+    const std::string details = "    (See output file *.OUT for symmetry details)";
+    EXPECT_EQ(Summary(), (Lines{" => Constraints on distances for phase  1", distance, details,
+                                " => Constraints on angles for phase  1", angle, details,
+                                " => Constraints on magnetic moments for phase  1", moment, ""}));
+}
+
+}  // namespace
