@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "crystal/cell_core.h"
+#include "engine/setup/phase_report.h"
 #include "engine/setup/phase_steps.h"
 #include "setup_job.h"
 #include "symmetry/symmetry_construct.h"
@@ -133,6 +135,57 @@ TEST_F(Site_Symmetry, GeneralAndSpecialPositionsAgreeWithTheLibrary) {
     const std::string codes = "     Codes for atom coordinates  (Automatic Constraints):";
     EXPECT_EQ(sym[origin + 3].substr(0, codes.size()), codes);
     EXPECT_EQ(sym[origin + 8], orbit_line("O", 1, "  0.00000  0.00000  0.00000", 1));
+}
+
+}  // namespace
+
+namespace {
+
+class Cell_Limits : public Setup_Job {
+  protected:
+    // Phase 1 of pattern 1 with the cell a, b, c, 90, 90, gamma and limit record 1 on
+    // parameter `number`, carried by cell slot `slot`.
+    static void Limit(int slot, int number, float low, float high, float gamma = 90.0f) {
+        const float cell[6] = {5.0f, 6.0f, 7.0f, 90.0f, 90.0f, gamma};
+        Pattern_Block.Pattern_Flags(1) = 1;
+        Phase_Flags.Nph = 1;
+        for (int k = 1; k <= 6; ++k) Pattern_Block.Saved_Cell(1, k, 1) = cell[k - 1];
+        Phase_Pattern_Params.Phase_Param_Numbers(1, slot, 1) = number;
+        Run_Controls.Nre = 1;
+        Parameter_Arrays.ILI(1) = number;
+        Parameter_Arrays.VLIM1(number) = low;
+        Parameter_Arrays.VLIM2(number) = high;
+    }
+};
+
+TEST_F(Cell_Limits, LengthLimitsBecomeReciprocalTermsInTheirOrder) {
+    Limit(6, 1, 5.0f, 5.2f);
+    ASSERT_TRUE(Convert_Cell_Limits());
+    EXPECT_NEAR(Parameter_Arrays.VLIM1(1), 1.0 / (5.2 * 5.2), 1e-7);
+    EXPECT_NEAR(Parameter_Arrays.VLIM2(1), 1.0 / (5.0 * 5.0), 1e-7);
+    EXPECT_FLOAT_EQ(Phase_Flags.Cell_Limit_Table(1, 1), 5.0f);
+    EXPECT_FLOAT_EQ(Phase_Flags.Cell_Limit_Table(1, 2), 5.2f);
+    EXPECT_FLOAT_EQ(Phase_Flags.Cell_Limit_Table(1, 3), 6.0f);
+}
+
+TEST_F(Cell_Limits, AngleLimitOfSlotElevenIsTwiceTheReciprocalTermOneTwo) {
+    // Slots 9, 10, 11 hold 2 G*23, 2 G*13, 2 G*12 (the working metric of the profile takes them
+    // as the elements (2,3), (1,3), (1,2)); with alpha = beta = 90 degrees,
+    // G*12 = -cos(gamma) / (a b sin^2(gamma)).
+    Limit(11, 4, 100.0f, 110.0f, 105.0f);
+    ASSERT_TRUE(Convert_Cell_Limits());
+    const auto term = [](double gamma) {
+        const double g = gamma * 3.141592653589793 / 180.0;
+        return 2.0 * -std::cos(g) / (5.0 * 6.0 * std::sin(g) * std::sin(g));
+    };
+    EXPECT_NEAR(Parameter_Arrays.VLIM1(4), term(100.0), 1e-6);
+    EXPECT_NEAR(Parameter_Arrays.VLIM2(4), term(110.0), 1e-6);
+    // A limit on a parameter that no cell slot carries converts nothing.
+    Prepare(1);
+    Limit(6, 1, 5.0f, 5.2f);
+    Phase_Pattern_Params.Phase_Param_Numbers(1, 6, 1) = 2;
+    EXPECT_FALSE(Convert_Cell_Limits());
+    EXPECT_FLOAT_EQ(Parameter_Arrays.VLIM1(1), 5.0f);
 }
 
 }  // namespace
