@@ -6,12 +6,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <set>
 #include <tuple>
 #include <vector>
 
+#include "engine/control/zid_reader.h"
 #include "engine/setup/run_setup.h"
 #include "setup_job.h"
+#include "support/console_files.h"
 
 // The cylinder absorption of time-of-flight data is not part of the engine yet; these jobs do not
 // reach it.
@@ -152,6 +155,36 @@ TEST_F(Real_Modules, GarnetGetsTheReflectionsOfItsSpaceGroupAndItsScatteringLeng
     EXPECT_EQ(species.size(), 4u);
     EXPECT_EQ(Atom_Arrays.Atom_Species(2, 1), Atom_Arrays.Atom_Species(5, 1));
     EXPECT_EQ(Atom_Arrays.Atom_Species(3, 1), Atom_Arrays.Atom_Species(4, 1));
+}
+
+// The garnet job as its control file gives it (garnet.zid, the control-file reader's garnet
+// fixture), read by the engine's reader and set up.
+TEST_F(Real_Modules, GarnetControlFileReachesTheEndOfThePreliminaryCalculations) {
+    namespace fs = std::filesystem;
+    fs::copy_file(fs::path(TEST_DATA_DIR) / "garnet.zid", "job.zid");
+    fs::copy_file(fs::path(EXAMPLES_DIR) / "garnet" / "garnet.raw", "garnet.raw");
+    console_test::Write_File("marlinde.dim",
+                             "MaxPOINT  =  3000\nMaxREFLX  =  1000\nMaxPARAM  =   300\n"
+                             "MaxOVERL  =   100\n");
+    Run_File_Names(0) = "job";
+    rt::Open_Spec spec;
+    spec.status = rt::File_Status::Old;
+    spec.action = rt::File_Action::Read;
+    ASSERT_EQ(rt::Open_Unit(1, "job.zid", spec), rt::IO_OK);
+    Read_ZID_File();
+    ASSERT_EQ(Stop_Message([] { Set_Up_Run(); }), "");
+    EXPECT_EQ(Messages().back(), " => End of preliminary calculations !");
+    EXPECT_EQ(Pattern_Block.NPTS(1), 2679);
+    const auto reflections = Phase_Reflections();
+    ASSERT_FALSE(reflections.empty());
+    for (const auto& [r, m] : reflections) {
+        const Hkl f = Representative(r);
+        EXPECT_TRUE(Ia3d(std::get<0>(f), std::get<1>(f), std::get<2>(f)));
+        EXPECT_EQ(m, Cubic_Multiplicity(f));
+    }
+    const auto listing = Listing();
+    EXPECT_GE(Find_Line(listing, " => Phase  No. 1"), 0);
+    EXPECT_GE(Find_Line(listing, " => Data read from GSAS file for pattern:  1"), 0);
 }
 
 }  // namespace
