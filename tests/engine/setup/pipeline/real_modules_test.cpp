@@ -187,4 +187,17 @@ TEST_F(Real_Modules, GarnetControlFileReachesTheEndOfThePreliminaryCalculations)
     EXPECT_GE(Find_Line(listing, " => Data read from GSAS file for pattern:  1"), 0);
 }
 
+TEST_F(Real_Modules, UnknownScatteringSpeciesStopsTheRunWithItsName) {
+    Silicon_Job();
+    Atom_Arrays.Atom_Type(1) = "Qq";
+    const std::string stop = Stop_Message([] { Set_Up_Run(); });
+    EXPECT_EQ(stop, " Some scattering coefficients NOT FOUND");
+    bool named = false;
+    for (const std::string& line : Listing())
+        named = named || line.find("NOT FOUND for * QQ") != std::string::npos ||
+                line.find("NOT FOUND for * Qq") != std::string::npos;
+    EXPECT_TRUE(named);
+    EXPECT_NE(Messages().back(), " => End of preliminary calculations !");
+}
+
 }  // namespace
