@@ -21,6 +21,10 @@ class Atom_Listing : public Setup_Job {
   protected:
     void SetUp() override {
         Setup_Job::SetUp();
+        Fill();
+    }
+    // One atom in a phase of P -1.
+    static void Fill() {
         Phase_Flags.Nph = 1;
         Phase_Flags.Nat(1) = 1;
         quarnel::Set_SpaceGroup("P -1", Phase_Flags.Phase_SpaceGroup(1));
@@ -76,7 +80,7 @@ TEST_F(Atom_Listing, HeadingAndRowLabelOfEachMagneticDescription) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.jbt * 100 + c.isy * 10 + c.hel);
         Prepare(1);
-        SetUp();
+        Fill();
         Phase_Flags.Jbt(1) = c.jbt;
         Phase_Flags.Isy(1) = c.isy;
         Phase_Flags.Hel(1) = c.hel;

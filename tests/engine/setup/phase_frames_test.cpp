@@ -23,6 +23,11 @@ class Local_Frames : public Setup_Job {
   protected:
     void SetUp() override {
         Setup_Job::SetUp();
+        Fill();
+    }
+    // Ni1 and the three oxygen atoms that define its frame.
+    void Fill() {
+        next_ = 1;
         Phase_Flags.Nph = 1;
         Phase_Flags.Nat(1) = 4;
         quarnel::Setup_Cell_Metrics(quarnel::Vec3{{4.0f, 5.0f, 6.0f}},
@@ -114,8 +119,7 @@ TEST_F(Local_Frames, LinesThatDefineNoFrameGiveTheUnitMatrixAndTheWarning) {
     for (const char* line : lines) {
         SCOPED_TRACE(line);
         Prepare(1);
-        next_ = 1;
-        SetUp();
+        Fill();
         Atom_Arrays.Density_Model_Frame_Flag(1) = -1;
         Atom_Arrays.Density_Model_Frame_Text(1) = line;
         Set_Up_Local_Frames(1);
