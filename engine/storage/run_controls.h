@@ -71,13 +71,12 @@ struct Run_Controls_Phase_Pattern {
 // Reset by Reset_Parameters_And_Texts.
 struct Run_Controls_Parameters {
     bool Soft_Constraints_Present = false;
-    // points (at most NPR) and shapes (at most INPR) of the numerical peak shapes
-    std::int32_t Shape_Points = 0;
-    std::int32_t Shape_Count = 0;
 };
 
 // Reset by Reset_Run_Work_Values.
 struct Run_Controls_Work {
+    std::int32_t Shape_Points = 0;  // points of the numerical peak shapes, at most NPR
+    std::int32_t Shape_Count = 0;   // numerical peak shapes, at most INPR
     quarnel::Vec<float, 6> Work_Cell{};  // the reader's current cell a, b, c, alpha, beta, gamma
     quarnel::Mat<float, 3> Work_Metric{};
     // kappa0 .. kappa9 of the time-of-flight cylinder absorption, set by Set_Cylinder_Absorption
