@@ -259,6 +259,37 @@ struct Engine_Pattern_Block : Fixed_Block {
     // Run values: calculation mode, sample temperature and the agreement-factor block.
     Member<std::int32_t, 1> Calculation_Mode{this, "Calculation_Mode", {Per_Pattern}, Step_Work};
     Member<float, 1> Sample_Temperature{this, "Sample_Temperature", {Per_Pattern}, Step_Work};
+    // Set by the run set-up for the refinement.
+    // 1 for an X-ray pattern
+    Member<std::int32_t, 1> Xray_Flag{this, "Xray_Flag", {Per_Pattern}, Step_Work};
+    // 1 when the points were generated from the range (no observed data)
+    Member<std::int32_t, 1> Generated_Points_Flag{
+        this, "Generated_Points_Flag", {Per_Pattern}, Step_Work};
+    // column 1 to 5 of the anomalous-dispersion table, 0 for neutron patterns
+    Member<std::int32_t, 1> Disp_Wavelength_Index{
+        this, "Disp_Wavelength_Index", {Per_Pattern}, Step_Work};
+    // The intensity corrections of the .cor file: Cor 1 a table of abscissae and factors; Cor 2
+    // the kind and model of a correction function, its coefficients in Cor_Table_Y and their
+    // standard deviations in Cor_Table_X.
+    Member<std::int32_t, 1> Cor_Count{this, "Cor_Count", {Per_Pattern}, Step_Work};
+    Member<std::int32_t, 1> Cor_Kind{this, "Cor_Kind", {Per_Pattern}, Step_Work};
+    Member<std::int32_t, 1> Cor_Model{this, "Cor_Model", {Per_Pattern}, Step_Work};
+    Member<float, 2> Cor_Table_X{this, "Cor_Table_X", {NPRC, Per_Pattern}, Step_Work};
+    Member<float, 2> Cor_Table_Y{this, "Cor_Table_Y", {NPRC, Per_Pattern}, Step_Work};
+    // the instrumental widths U, V, W of both wavelengths and X, Y of the phase set up last
+    Member<float, 2> Work_U{this, "Work_U", {2, Per_Pattern}, Step_Work};
+    Member<float, 2> Work_V{this, "Work_V", {2, Per_Pattern}, Step_Work};
+    Member<float, 2> Work_W{this, "Work_W", {2, Per_Pattern}, Step_Work};
+    Member<float, 1> Work_X{this, "Work_X", {Per_Pattern}, Step_Work};
+    Member<float, 1> Work_Y{this, "Work_Y", {Per_Pattern}, Step_Work};
+    // points of the histogram file of the incident spectrum
+    Member<std::int32_t, 1> Histogram_Points{this, "Histogram_Points", {Per_Pattern}, Step_Work};
+    // integrated-intensity observations of the phase in the pattern
+    Member<std::int32_t, 2> Int_Obs_Count{
+        this, "Int_Obs_Count", {Per_Phase, Per_Pattern}, Step_Work};
+    // the background points of the pattern were given in the control file
+    Member<bool, 1> Background_Points_Flag{
+        this, "Background_Points_Flag", {Per_Pattern}, Step_Pattern};
     // Set once per run before the cycles (Set_Background_Flags): the profile is evaluated at every
     // point, also where no reflection contributes; the background is read from a file.
     Member<bool, 1> Profile_All_Points{this, "Profile_All_Points", {Per_Pattern}, Step_Work};

@@ -134,6 +134,9 @@ struct Engine_Phase_Flags : Fixed_Block, Phase_Flags_General {
     // size conditions whose first three reals are all zero
     Member<std::int32_t, 1> Size_Zero_Hkl_Count{
         this, "Size_Zero_Hkl_Count", {Per_Phase}, Step_Phase_Table};
+    // shift conditions whose n1, n2 and n3 are all zero, counted when the run set-up lists them
+    Member<std::int32_t, 1> Shift_Zero_Conditions{
+        this, "Shift_Zero_Conditions", {Per_Phase}, Step_Phase_Table};
     // the phase has chiral fractions (record "! Chiral fraction + code")
     Member<bool, 1> Chirality_Flag{this, "Chirality_Flag", {Per_Phase}, Step_Phase_Table};
 
@@ -178,6 +181,17 @@ struct Engine_Phase_Flags : Fixed_Block, Phase_Flags_General {
     Member<float, 4> Basis_Real{this, "Basis_Real", {3, NBASIS, NIREPS, N_EQ}, Step_Phase_Table};
     Member<float, 4> Basis_Imag{this, "Basis_Imag", {3, NBASIS, NIREPS, N_EQ}, Step_Phase_Table};
 
+    // Set by the run set-up: the normalisation of the site occupations, the varied parameters
+    // found in the atoms, and the copies of the cell's orthogonalisation matrices (the last one
+    // the transpose of Orth_Cr_cel).
+    Member<float, 1> Occ_Norm{this, "Occ_Norm", {Per_Phase}, Step_Work};
+    Member<std::int32_t, 1> Phase_Atom_Param_Count{
+        this, "Phase_Atom_Param_Count", {Per_Phase}, Step_Work};
+    Member<float, 3> Phase_Cr_Orth{this, "Phase_Cr_Orth", {Per_Phase, 3, 3}, Step_Work};
+    Member<float, 3> Phase_Orth_Cr{this, "Phase_Orth_Cr", {Per_Phase, 3, 3}, Step_Work};
+    Member<float, 3> Phase_Orth_Cr_T{this, "Phase_Orth_Cr_T", {Per_Phase, 3, 3}, Step_Work};
+    // The limits of a, b, c, alpha, beta, gamma given for the search (lower, upper of each).
+    Member<float, 2> Cell_Limit_Table{this, "Cell_Limit_Table", {Per_Phase, 12}, Step_Work};
     // 1 when the vector is equivalent to its opposite (run set-up)
     Member<std::int32_t, 2> K_Minus_K_Flag{
         this, "K_Minus_K_Flag", {Per_Phase, N_EQ}, Step_Phase_Table};

@@ -25,6 +25,8 @@ struct Run_Controls_General {
     std::int32_t Sho = 0;
     std::int32_t Cry = 0;  // |Cry| 3 simulated annealing, 2 Monte Carlo, else least squares
     std::int32_t Irf4_Present = 0;
+    // 0 once a phase is profile-matched with a fixed scale (the cycles read it)
+    std::int32_t Profile_Matching_Flag = 1;
     std::int32_t Nre = 0;  // parameters with limits
     // Counts of the global optimisation.
     std::int32_t NCyclM = 0;
