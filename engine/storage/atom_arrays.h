@@ -25,6 +25,10 @@ struct Engine_Atom_Arrays : Fixed_Block, Atom_Arrays_Counts {
     Member<std::int32_t, 1> Fin{this, "Fin", {Per_Atom}, Step_Phase_Table};
     // species
     Member<std::int32_t, 1> Spc{this, "Spc", {Per_Atom}, Step_Phase_Pattern};
+    // Set by the run set-up: the multiplicity of the atom's site and the covalent radius of its
+    // element.
+    Member<std::int32_t, 1> Site_Mult{this, "Site_Mult", {Per_Atom}, Step_Work};
+    Member<float, 1> Covalent_Radius{this, "Covalent_Radius", {Per_Atom}, Step_Work};
     // values: 1-3 x, y, z; 4 Biso; 5 Occ; 13-18 betas
     Member<float, 2> xl{this, "xl", {Per_Atom, NAT_P}, Step_Texts};
     // codewords (multipliers once decoded)

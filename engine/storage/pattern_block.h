@@ -257,6 +257,37 @@ struct Engine_Pattern_Block : Fixed_Block {
     // Run values: calculation mode, sample temperature and the agreement-factor block.
     Member<std::int32_t, 1> Calculation_Mode{this, "Calculation_Mode", {Per_Pattern}, Step_Work};
     Member<float, 1> Sample_Temperature{this, "Sample_Temperature", {Per_Pattern}, Step_Work};
+    // Set by the run set-up for the refinement.
+    // 1 for an X-ray pattern
+    Member<std::int32_t, 1> Xray_Flag{this, "Xray_Flag", {Per_Pattern}, Step_Work};
+    // 1 when the points were generated from the range (no observed data)
+    Member<std::int32_t, 1> Generated_Points_Flag{
+        this, "Generated_Points_Flag", {Per_Pattern}, Step_Work};
+    // column 1 to 5 of the anomalous-dispersion table, 0 for neutron patterns
+    Member<std::int32_t, 1> Disp_Wavelength_Index{
+        this, "Disp_Wavelength_Index", {Per_Pattern}, Step_Work};
+    // The intensity corrections of the .cor file: Cor 1 a table of abscissae and factors; Cor 2
+    // the kind and model of a correction function, its coefficients in Cor_Table_Y and their
+    // standard deviations in Cor_Table_X.
+    Member<std::int32_t, 1> Cor_Count{this, "Cor_Count", {Per_Pattern}, Step_Work};
+    Member<std::int32_t, 1> Cor_Kind{this, "Cor_Kind", {Per_Pattern}, Step_Work};
+    Member<std::int32_t, 1> Cor_Model{this, "Cor_Model", {Per_Pattern}, Step_Work};
+    Member<float, 2> Cor_Table_X{this, "Cor_Table_X", {NPRC, Per_Pattern}, Step_Work};
+    Member<float, 2> Cor_Table_Y{this, "Cor_Table_Y", {NPRC, Per_Pattern}, Step_Work};
+    // the instrumental widths U, V, W of both wavelengths and X, Y of the phase set up last
+    Member<float, 2> Work_U{this, "Work_U", {2, Per_Pattern}, Step_Work};
+    Member<float, 2> Work_V{this, "Work_V", {2, Per_Pattern}, Step_Work};
+    Member<float, 2> Work_W{this, "Work_W", {2, Per_Pattern}, Step_Work};
+    Member<float, 1> Work_X{this, "Work_X", {Per_Pattern}, Step_Work};
+    Member<float, 1> Work_Y{this, "Work_Y", {Per_Pattern}, Step_Work};
+    // points of the histogram file of the incident spectrum
+    Member<std::int32_t, 1> Histogram_Points{this, "Histogram_Points", {Per_Pattern}, Step_Work};
+    // integrated-intensity observations of the phase in the pattern
+    Member<std::int32_t, 2> Int_Obs_Count{
+        this, "Int_Obs_Count", {Per_Phase, Per_Pattern}, Step_Work};
+    // the background points of the pattern were given in the control file
+    Member<bool, 1> Background_Points_Flag{
+        this, "Background_Points_Flag", {Per_Pattern}, Step_Pattern};
     Member<std::int32_t, 1> Pattern_Aux_89{this, "Pattern_Aux_89", {Per_Pattern}, Step_Work};
     Member<std::int32_t, 1> Pattern_Aux_90{this, "Pattern_Aux_90", {Per_Pattern}, Step_Work};
     Member<std::int32_t, 1> Pattern_Aux_91{this, "Pattern_Aux_91", {Per_Pattern}, Step_Work};
@@ -360,6 +391,9 @@ struct Engine_Pattern_Block : Fixed_Block {
     Member<bool, 1> Corr_Poly_Flag{this, "Corr_Poly_Flag", {Per_Pattern}, Step_Pattern};
     Member<std::int32_t, 1> Corr_Poly_Count{this, "Corr_Poly_Count", {Per_Pattern}, Step_Pattern};
     Member<float, 2> Corr_Poly_Coeffs{this, "Corr_Poly_Coeffs", {NPRC, Per_Pattern}, Step_Pattern};
+    // The Num_Sets intensity files of a single-crystal or Laue pattern, 80 characters each.
+    Member<std::string, 2> Intensity_File_Names{
+        this, "Intensity_File_Names", {Max_Intensity_Sets, Per_Pattern}, Not_Reset};
 };
 
 // Defined in pattern_block.cpp: one definition keeps the constructor of the block out of the

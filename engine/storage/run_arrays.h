@@ -316,6 +316,10 @@ struct Engine_Point_Arrays : Run_Array_Group {
     Run_Array<float, 2> BK{51, "BK", {P, N}, Word, S5};
     Run_Array<std::int32_t, 2> KR{52, "KR", {P, N}, Word, S5};
     Run_Array<std::int32_t, 2> IWW{53, "IWW", {P, N}, Word, S5};
+    // The incident spectrum of Laue patterns given as a histogram file (point, pattern): wavelength
+    // and flux, allocated by the run set-up with the line count of the first such file.
+    Run_Array<float, 2> Histogram_Lambda{0, "Histogram_Lambda", {P, N}, Word, S5};
+    Run_Array<float, 2> Histogram_Flux{0, "Histogram_Flux", {P, N}, Word, S5};
     // Additional background profiles (point, profile, pattern), allocated by the run set-up for
     // the patterns that have them; the allocation table does not hold it.
     Run_Array<float, 3> Bkg_Profiles{0, "Bkg_Profiles", {P, Max_Bkg_Profiles, N}, Word, S5};

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/storage/engine_limits.h"
 #include "engine/storage/fixed_block.h"
 #include "numerics/array.h"
 
@@ -24,6 +25,8 @@ struct Run_Controls_General {
     std::int32_t Sho = 0;
     std::int32_t Cry = 0;  // |Cry| 3 simulated annealing, 2 Monte Carlo, else least squares
     std::int32_t Irf4_Present = 0;
+    // 0 once a phase is profile-matched with a fixed scale (the cycles read it)
+    std::int32_t Profile_Matching_Flag = 1;
     std::int32_t Nre = 0;  // parameters with limits
     // Counts of the global optimisation.
     std::int32_t NCyclM = 0;
@@ -62,6 +65,9 @@ struct Run_Controls_Phase_Pattern {
 // Reset by Reset_Parameters_And_Texts.
 struct Run_Controls_Parameters {
     bool Soft_Constraints_Present = false;
+    // points (at most NPR) and shapes (at most INPR) of the numerical peak shapes
+    std::int32_t Shape_Points = 0;
+    std::int32_t Shape_Count = 0;
 };
 
 // Reset by Reset_Run_Work_Values.
@@ -70,6 +76,17 @@ struct Run_Controls_Work {
     quarnel::Mat<float, 3> Work_Metric{};
     // kappa0 .. kappa9 of the time-of-flight cylinder absorption, set by Set_Cylinder_Absorption
     quarnel::Vec<float, 10> Cylinder_Abs_Coeffs{};
+};
+
+// A global linear restraint: Value = sum of Coeff(k) p(Param(k)), within Sigma.
+struct Linear_Restraint {
+    std::string Identifier;    // 8 characters
+    std::int32_t N_Terms = 0;  // 0 to 10
+    float Value = 0.0f;
+    float Sigma = 0.0f;
+    quarnel::Vec<float, 10> Coeff{};
+    quarnel::Vec<std::int32_t, 10> Param{};
+    float Calculated = 0.0f;  // written behind the record by the control-file writer
 };
 
 // Never reset: the reader sets them itself, or they carry over from the previous job.
@@ -95,6 +112,7 @@ struct Run_Controls_Kept {
     std::int32_t InitConf = 0;
     std::int32_t NAlgor = 0;
     quarnel::Vec<std::int32_t, 8> Annealing_Seeds{};
+    quarnel::Vec<Linear_Restraint, N_LINC> Linear_Restraints;
 };
 
 struct Engine_Run_Controls : Fixed_Block,
@@ -110,6 +128,14 @@ struct Engine_Run_Controls : Fixed_Block,
 
     // The largest observed intensity of each pattern, set by the pattern reader.
     Member<float, 1> YMAX{this, "YMAX", {Per_Pattern}, Step_Work};
+
+    // The numerical peak shapes of the run (profile function 8), read by the run set-up: one
+    // value of each shape, the abscissa of each point and the two values of each shape at each
+    // point; Shape_Points and Shape_Count give the extents in use.
+    Member<float, 1> Shape_Values{this, "Shape_Values", {INPR}, Step_Work};
+    Member<float, 1> Shape_Abscissa{this, "Shape_Abscissa", {NPR}, Step_Work};
+    Member<float, 2> Shape_Table_1{this, "Shape_Table_1", {NPR, INPR}, Step_Work};
+    Member<float, 2> Shape_Table_2{this, "Shape_Table_2", {NPR, INPR}, Step_Work};
 };
 
 // Defined in run_controls.cpp: one definition keeps the constructor of the block out of the

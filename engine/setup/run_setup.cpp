@@ -1,0 +1,101 @@
+#include "engine/setup/run_setup.h"
+
+#include <cstdlib>
+
+#include "engine/control/codes.h"
+#include "engine/io/run_io.h"
+#include "engine/setup/phase_report.h"
+#include "engine/setup/setup_listing.h"
+#include "engine/setup/setup_steps.h"
+#include "engine/storage/data_model.h"
+#include "numerics/findfmt.h"
+#include "numerics/runtime_units.h"
+#include "scattering/scattering_tables_dispersion.h"
+#include "scattering/scattering_tables_elements.h"
+#include "scattering/scattering_tables_magnetic.h"
+#include "scattering/scattering_tables_xray.h"
+
+namespace engine {
+
+namespace rt = quarnel::runtime;
+using namespace setup_io;
+
+namespace {
+
+int npatt() {
+    return Dimensions.Number_of_Patterns;
+}
+
+bool any_calculated_pattern() {
+    for (int p = 1; p <= npatt(); ++p)
+        if (std::abs(Pattern_Block.Job(p)) >= 2) return true;
+    return false;
+}
+
+void load_tables() {
+    quarnel::Load_Element_Table();
+    quarnel::Load_Dispersion_Table();
+    quarnel::Load_Xray_Factor_Table();
+    quarnel::Load_Magnetic_Factor_Tables();
+}
+
+void free_tables() {
+    quarnel::Free_Element_Table();
+    quarnel::Free_Dispersion_Table();
+    quarnel::Free_Magnetic_Factor_Tables();
+    quarnel::Free_Xray_Factor_Table();
+}
+
+void pattern_conditions() {
+    Write_Data_File_Lines();
+    Write_Title_Line();
+    for (int p = 1; p <= npatt(); ++p) Write_Pattern_Conditions(p);
+    if (Run_Controls.Cry == 2) Report_Search_Count();
+    if (Run_Controls.NLI > 0) Write_Linear_Restraints();
+    if (Run_Controls.Cry == 3) Report_Search_Count();
+}
+
+void pattern_data() {
+    const auto& pb = Pattern_Block;
+    for (int p = 1; p <= npatt(); ++p)
+        if (!pb.Int_Flag(p) || pb.Uni(p) == 10) Write_Pattern_Data_Section(p);
+    for (int p = 1; p <= npatt(); ++p)
+        if (!pb.Int_Flag(p)) Read_Background_Profiles(p);
+    for (int p = 1; p <= npatt(); ++p)
+        if (!pb.Int_Flag(p)) Set_Up_Background(p);
+    Set_Dispersion_Wavelength_Index();
+}
+
+}  // namespace
+
+void Set_Up_Run() {
+    auto& rc = Run_Controls;
+    Reset_Condition_State();
+    load_tables();
+    Decode_Codewords();
+    Copy_Atom_Codes();
+
+    pattern_conditions();
+    Open_Side_Files();
+    Write_Side_File_Headers();
+    Write_Run_Options();
+    pattern_data();
+    for (int f = 1; f <= Phase_Flags.Nph; ++f) Write_Phase_Section(f);
+    for (int p = 1; p <= NPATT; ++p)
+        if (Pattern_Block.Uni(p) == 10) Stop_Without_Integrated_Data();
+
+    Decode_Codewords();
+    if (quarnel::FindFMT_Error_Code > 0) {
+        Write_Message(" => W A R N I N G : error after modifying codes! ");
+        return;
+    }
+    Flag_Phases_Without_Codes();
+    Report_Limits_And_Names();
+    if (any_calculated_pattern()) return;
+    Check_Normal_Matrix_And_Counts();
+    if (rc.Sym == 1) rt::Close_Unit(Symmetry_File);
+    free_tables();
+    Select_Calculation_Modes();
+}
+
+}  // namespace engine

@@ -1,0 +1,216 @@
+// The reflections of each phase in each pattern, generated or read by the phase's reflection
+// source, the initial reflection list, and the scattering set-up of the phase in the patterns
+// it contributes to.
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "engine/io/run_io.h"
+#include "engine/setup/setup_listing.h"
+#include "engine/setup/setup_services.h"
+#include "engine/setup/setup_steps.h"
+#include "engine/storage/data_model.h"
+#include "numerics/fixed_text.h"
+#include "numerics/runtime_format.h"
+
+namespace engine {
+
+namespace rt = quarnel::runtime;
+using namespace setup_io;
+
+void Stop_Without_Integrated_Data() {
+    Show_Stop_Warning(
+        " Integrated intensities, Laue and single-crystal data cannot be used by this engine ", 1);
+    throw Run_Stop(" Integrated intensities cannot be used ");
+}
+
+void Obtain_Phase_Reflections(int f, int p) {
+    const auto& pb = Pattern_Block;
+    if (Run_Controls.Cry == 4) Stop_Without_Integrated_Data();
+    const int irf = pb.Irf(f, p);
+    const bool refined = pb.Pattern_Flags(p) == 1;
+    if (irf == 0 || irf == -1) {
+        if (!refined) return;
+        Write_Message_Num(" => Generating reflections for pattern: ", p, 0.0f, 1);
+        Write_Message_Num("                          Phase number: ", f, 0.0f, 1);
+        Generate_Reflections(p, Dimensions.MaxREFLX, f);
+    } else if (std::abs(irf) == 3 || std::abs(irf) == 2 || irf == 1) {
+        if (!refined) return;
+        Write_Message_Num(" => Reading reflections for pattern: ", p, 0.0f, 1);
+        Write_Message_Num("                       Phase number: ", f, 0.0f, 1);
+        Read_Reflection_File(p, Dimensions.MaxREFLX, f);
+    } else if (std::abs(irf) == 4) {
+        Stop_Without_Integrated_Data();
+    } else {
+        Show_Stop_Warning(" Illegal IRF value ", 1);
+    }
+}
+
+namespace {
+
+// The reflections of phase f in pattern p: numbers first..last of the pattern's list.
+void phase_reflection_range(int f, int p, int& first, int& last) {
+    last = 0;
+    for (int g = 1; g <= f; ++g) last += Pattern_Block.Phase_Refl_Count(g, p);
+    first = last - Pattern_Block.Phase_Refl_Count(f, p) + 1;
+}
+
+}  // namespace
+
+void List_Initial_Reflections(int f, int p) {
+    const auto& pb = Pattern_Block;
+    if (pb.Ls1(p) != 1) return;
+    int first = 0, last = 0;
+    phase_reflection_range(f, p, first, last);
+    if (last < first) return;
+    const bool tch = pb.Phase_Npr(f, p) == 7;
+    const bool vectors = Phase_Flags.Nvk(f) != 0;
+    std::string_view header, row;
+    if (!tch && !vectors) {
+        header =
+            "1No.  Code    H   K   L   Mult       Hw     2theta/TOF       L-factor    d-spacing    "
+            "  "
+            "TOF_alpha      TOF_Beta";
+        row = "(1x,2i4,3x,3i4,i6,2f12.3,4f14.4)";
+    } else if (!tch) {
+        header =
+            "(1No.  Code    H   K   L  IVK    Mult      Hw      2theta/TOF       L-factor    "
+            "d-spacing      TOF_alpha      TOF_Beta";
+        row = "(1x,2i4,3x,3i4,i6,i5,2f12.3,4f14.4)";
+    } else if (!vectors) {
+        header =
+            "1No.  Code    H   K   L   Mult      Hw    2theta/TOF       L-factor       HWL       "
+            "HWG     ETA ";
+        row = "(1x,2i4,3x,3i4,i6,2f12.3,f14.4,3f8.3)";
+    } else {
+        header =
+            "1No.  Code    H   K   L  IVK    Mult     Hw     2theta/TOF       L-factor       HwL   "
+            "    HwG     ETA ";
+        row = "(1x,2i4,3x,3i4,i5,i6,2f12.3,f14.4,3f8.3)";
+    }
+    const auto& ra = Reflection_Arrays;
+    for (int j = first; j <= last; ++j) {
+        if ((j - 1) % 60 == 0) List_F("(a,/)", header);
+        const std::uint32_t word = static_cast<std::uint32_t>(std::abs(ra.IREFS(j, p)));
+        const int code = static_cast<int>((word >> 24) & 7u);
+        const int h = static_cast<int>((word >> 16) & 0xFFu) - 128;
+        const int k = static_cast<int>((word >> 8) & 0xFFu) - 128;
+        const int l = static_cast<int>(word & 0xFFu) - 128;
+        const float r1 = ra.REFS(j, 1, p), r2 = ra.REFS(j, 2, p), r3 = ra.REFS(j, 3, p);
+        const float r4 = ra.REFS(j, 4, p), r5 = ra.REFS(j, 5, p), r6 = ra.REFS(j, 6, p);
+        if (vectors)
+            List_F(row, j, code, h, k, l, ra.IHKL(j, p), ra.MLT(j, p), r1, r2, r3, r4, r5, r6);
+        else
+            List_F(row, j, code, h, k, l, ra.MLT(j, p), r1, r2, r3, r4, r5, r6);
+    }
+}
+
+namespace {
+
+float phase_value(int f, int slot, int p) {
+    return Phase_Pattern_Params.Phase_Param_Values(f, slot, p);
+}
+
+void working_widths(int f, int p) {
+    auto& pb = Pattern_Block;
+    const int second = pb.Ratio_Negative(p) == 1 ? 43 : 3;
+    pb.Work_U(1, p) = phase_value(f, 3, p);
+    pb.Work_V(1, p) = phase_value(f, 4, p);
+    pb.Work_W(1, p) = phase_value(f, 5, p);
+    pb.Work_U(2, p) = phase_value(f, second, p);
+    pb.Work_V(2, p) = phase_value(f, second + 1, p);
+    pb.Work_W(2, p) = phase_value(f, second + 2, p);
+    if (pb.Phase_Npr(f, p) == 7) {
+        pb.Work_X(p) = phase_value(f, 15, p);
+        pb.Work_Y(p) = phase_value(f, 16, p);
+    }
+    auto& g = Run_Controls.Work_Metric;
+    g = {};
+    g(1, 1) = phase_value(f, 6, p);
+    g(2, 2) = phase_value(f, 7, p);
+    g(3, 3) = phase_value(f, 8, p);
+    g(2, 3) = phase_value(f, 9, p);
+    g(1, 3) = phase_value(f, 10, p);
+    g(1, 2) = phase_value(f, 11, p);
+}
+
+// The plot range within the data range, excluded ends taken off.
+void plot_range(int p) {
+    auto& pb = Pattern_Block;
+    float lo = pb.Thmin(p), hi = pb.Thmax(p);
+    const int nex = std::min(pb.Nex(p), IEXCL);
+    if (nex >= 1) {
+        if (pb.Excl_Low(1, p) <= pb.Thmin(p) && pb.Excl_High(1, p) > pb.Thmin(p))
+            lo = pb.Excl_High(1, p);
+        if (pb.Excl_Low(nex, p) < pb.Thmax(p) && pb.Excl_High(nex, p) >= pb.Thmax(p))
+            hi = pb.Excl_Low(nex, p);
+    }
+    if (0.01f * pb.Thmax(p) > pb.Plot_End(p) - pb.Plot_Start(p)) {
+        pb.Plot_Start(p) = lo;
+        pb.Plot_End(p) = hi;
+    }
+    if (pb.Plot_Start(p) <= 0.0f || pb.Plot_Start(p) < lo) pb.Plot_Start(p) = lo;
+    if (pb.Plot_End(p) <= 0.0f || pb.Plot_End(p) > hi) pb.Plot_End(p) = hi;
+}
+
+bool is_model_type(std::string_view type, bool with_mpol) {
+    const std::string_view t = type.substr(0, 4);
+    return t == "MULT" || t == "DIPO" || t == "QUAD" || t == "HXAP" || t == "DISP" ||
+           (with_mpol && t == "MPOL");
+}
+
+void initial_form_factors(int f, int p) {
+    int offset = 0;
+    for (int g = 1; g < f; ++g) offset += Phase_Flags.Nat(g);
+    const auto& aa = Atom_Arrays;
+    for (int i = offset + 1; i <= offset + Phase_Flags.Nat(f); ++i) {
+        const std::string_view type = aa.Atom_Type(i);
+        if (!is_model_type(type, true)) continue;
+        List_F("(/,4a)",
+               " => Initial magnetic form-factor for atom: ", quarnel::Padded(aa.Atom_Label(i), 6),
+               "  ", quarnel::Padded(type, 4));
+        List_F("(a,/)",
+               "    100 values starting at sinTheta/Lambda=0.01 and ending at sinTheta/Lambda=1.00 "
+               "(step=0.01): ");
+        float values[100];
+        for (int k = 1; k <= 100; ++k) {
+            const float s = 0.01f * static_cast<float>(k);
+            float value = 0.0f, second = 0.0f;
+            if (type.substr(0, 4) == "MPOL")
+                Calc_Magnetic_Form_Factor(p, -Atom_Magnetic_Species(i, p), i, s * s, value, second);
+            else
+                Calc_Spin_Density_Model(p, i, s * s, 1, value, second);
+            values[k - 1] = value;
+        }
+        List_F("(10f12.5)", values);
+    }
+}
+
+}  // namespace
+
+void Set_Up_Phase_Scattering(int f) {
+    const auto& pb = Pattern_Block;
+    const int jbt = std::abs(Phase_Flags.Jbt(f));
+    for (int p = 1; p <= Dimensions.Number_of_Patterns; ++p) {
+        if (pb.Phase_Contribution(f, p) == 0) continue;
+        working_widths(f, p);
+        Obtain_Phase_Reflections(f, p);
+        List_Initial_Reflections(f, p);
+        plot_range(p);
+        const int anode = std::min(pb.Disp_Wavelength_Index(p), 5);
+        if (jbt != 3 && !(jbt == 2 && Phase_Flags.Nat(f) == 0))
+            Load_Scatt_Tables(p, f, Phase_Flags.Nat(f), std::abs(pb.Nsc(p)), anode,
+                              std::abs(pb.Jtyp(f, p)));
+        initial_form_factors(f, p);
+        int first = 0, last = 0;
+        phase_reflection_range(f, p, first, last);
+        auto& refs = Reflection_Arrays.REFS;
+        for (int j = first; j <= last; ++j)
+            refs(j, 3, p) *= static_cast<float>(Reflection_Arrays.MLT(j, p));
+    }
+}
+
+}  // namespace engine
