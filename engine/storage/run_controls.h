@@ -72,6 +72,8 @@ struct Run_Controls_Parameters {
 
 // Reset by Reset_Run_Work_Values.
 struct Run_Controls_Work {
+    std::int32_t Shape_Points = 0;  // points of the numerical peak shapes, at most NPR
+    std::int32_t Shape_Count = 0;   // numerical peak shapes, at most INPR
     quarnel::Vec<float, 6> Work_Cell{};  // the reader's current cell a, b, c, alpha, beta, gamma
     quarnel::Mat<float, 3> Work_Metric{};
     // kappa0 .. kappa9 of the time-of-flight cylinder absorption, set by Set_Cylinder_Absorption
