@@ -35,6 +35,7 @@ constexpr int Max_Command_Lines = 20;     // COMMANDS lines of a phase
 constexpr int Max_Symmetry_Lines = 7680;  // stored symmetry lines of a phase
 constexpr int Max_Centring_Vectors = 48;  // centring (anti)translations of a phase
 constexpr int Max_Bkg_Profiles = 10;      // additional background profiles of a pattern
+constexpr int Max_Intensity_Sets = 24;    // intensity files of a single-crystal or Laue pattern
 constexpr int Max_Mag_Domain_Sets = 3;    // magnetic-domain sets of a job
 constexpr int Max_Mag_Domains = 24;       // domains of a magnetic-domain set
 constexpr int Max_Atom_Waves = 6;         // displacement waves of an atom of a modulated phase

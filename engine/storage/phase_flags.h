@@ -103,6 +103,8 @@ struct Engine_Phase_Flags : Fixed_Block, Phase_Flags_General {
     Member<bool, 1> Eff_Moment{this, "Eff_Moment", {Per_Phase}, Step_Phase_Table};
     Member<float, 1> Max_Amplitude{this, "Max_Amplitude", {Per_Phase}, Step_Phase_Table, 2.0f};
     Member<bool, 1> Max_Amplitude_Given{this, "Max_Amplitude_Given", {Per_Phase}, Step_Phase_Table};
+    // the operators were given as a complete list in the symmetry block
+    Member<bool, 1> User_Operators{this, "User_Operators", {Per_Phase}, Step_Phase_Table};
     // 0 real, 1 imaginary coefficient
     Member<std::int32_t, 2> Basis_Coeff_Kind{
         this, "Basis_Coeff_Kind", {Per_Phase, NBASIS}, Step_Phase_Table};
@@ -212,6 +214,10 @@ struct Engine_Phase_Flags : Fixed_Block, Phase_Flags_General {
         this, "Cation_Names", {Per_Phase, N_SPE}, Step_Phase_Pattern};
     // 4 characters
     Member<std::string, 2> Anion_Names{this, "Anion_Names", {Per_Phase, N_SPE}, Step_Phase_Pattern};
+    // Single-crystal calculation record "! Lambda   itypd    ipow    Polarp    Polarm  UB_mat".
+    Member<float, 1> SX_Lambda{this, "SX_Lambda", {Per_Phase}, Step_Phase_Pattern};
+    Member<std::int32_t, 1> itypd{this, "itypd", {Per_Phase}, Step_Phase_Pattern};
+    Member<std::int32_t, 1> ipow{this, "ipow", {Per_Phase}, Step_Phase_Pattern};
 
     // Texts of the phase.
     // 164 characters
@@ -276,6 +282,8 @@ struct Engine_Phase_Flags : Fixed_Block, Phase_Flags_General {
     // slot before the five parameters of the phase's first special reflection
     Member<std::int32_t, 1> Special_Ref_Slot_Base{
         this, "Special_Ref_Slot_Base", {Per_Phase}, Step_Phase_Table};
+    // UB matrix of the single-crystal record, row by row (UB_Matrix(n, i, j): row i, column j)
+    Member<float, 3> UB_Matrix{this, "UB_Matrix", {Per_Phase, 3, 3}, Not_Reset};
 };
 
 // Defined in phase_flags.cpp: one definition keeps the constructor of the block out of the

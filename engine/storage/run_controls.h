@@ -38,6 +38,9 @@ struct Run_Controls_General {
     std::int32_t Divergence_Test = 0;  // the reader sets it to 1 after the reset
     // some phase is described by symmetry modes
     bool Symmetry_Mode_Switch = false;
+    // Polarisation of a single-crystal calculation (Cry = 4).
+    float Polarp = 0.0f;
+    float Polarm = 0.0f;
 };
 
 // Reset by Reset_Pattern_Defaults.
@@ -55,6 +58,9 @@ struct Run_Controls_Pattern {
 struct Run_Controls_Phase_Table {
     std::int32_t Var_Real_Imag = 0;  // the field Var-Real/Imag of the annealing records
     quarnel::Vec<std::int32_t, 12> Real_Imag_Switch_Coeffs{};
+    // Irreducible representations of the phases read so far in basis-function mode, at most
+    // NIREPS.
+    std::int32_t Total_Ireps = 0;
 };
 
 // Reset by Reset_Phase_Pattern_Defaults.
@@ -72,8 +78,6 @@ struct Run_Controls_Parameters {
 
 // Reset by Reset_Run_Work_Values.
 struct Run_Controls_Work {
-    std::int32_t Shape_Points = 0;  // points of the numerical peak shapes, at most NPR
-    std::int32_t Shape_Count = 0;   // numerical peak shapes, at most INPR
     quarnel::Vec<float, 6> Work_Cell{};  // the reader's current cell a, b, c, alpha, beta, gamma
     quarnel::Mat<float, 3> Work_Metric{};
     // kappa0 .. kappa9 of the time-of-flight cylinder absorption, set by Set_Cylinder_Absorption
@@ -88,6 +92,18 @@ struct Linear_Restraint {
     float Sigma = 0.0f;
     quarnel::Vec<float, 10> Coeff{};
     quarnel::Vec<std::int32_t, 10> Param{};
+    float Calculated = 0.0f;  // written behind the record by the control-file writer
+};
+
+// The CONTENT command of a phase: chemical symbols with their numbers in the cell.
+struct Cell_Content_Table {
+    std::int32_t N_Entries = 0;               // 0 to N_SPE
+    quarnel::Vec<std::string, N_SPE> Symbol;  // 2 characters
+    quarnel::Vec<std::int32_t, N_SPE> Count{};
+    quarnel::Vec<std::int32_t, N_SPE> Z{};  // atomic number
+};
+
+   quarnel::Vec<std::int32_t, 10> Param{};
     float Calculated = 0.0f;  // written behind the record by the control-file writer
 };
 
@@ -114,6 +130,8 @@ struct Run_Controls_Kept {
     std::int32_t InitConf = 0;
     std::int32_t NAlgor = 0;
     quarnel::Vec<std::int32_t, 8> Annealing_Seeds{};
+    // The last CONTENT command read in the job.
+    Cell_Content_Table Cell_Content;
     quarnel::Vec<Linear_Restraint, N_LINC> Linear_Restraints;
 };
 

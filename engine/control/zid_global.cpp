@@ -1,0 +1,268 @@
+// Read_Global_Params_And_Phases: the number of refined parameters, the global
+// parameters of every profile pattern (zero shift, time-of-flight values,
+// microabsorption, background profiles and coefficients), the phase loop and
+// the records after the phases.
+
+#include <array>
+#include <cmath>
+#include <initializer_list>
+#include <string>
+
+#include "engine/control/phase_records.h"
+#include "engine/control/zid_lines.h"
+#include "engine/control/zid_reader.h"
+#include "engine/control/zid_sections.h"
+#include "engine/storage/data_model.h"
+#include "numerics/findfmt.h"
+#include "numerics/fixed_text.h"
+#include "numerics/math_core.h"
+
+namespace engine {
+
+using namespace zid;
+
+namespace {
+
+int npatt() {
+    return Dimensions.Number_of_Patterns;
+}
+
+float& value(int slot, int t) {
+    return Global_Params.Global_Param_Values(slot, t);
+}
+float& code(int slot, int t) {
+    return Global_Params.Global_Param_Codes(slot, t);
+}
+
+// Keywords of slots first..last: every one on the VARY line first, then on the
+// FIX line.
+void vary_then_fix(int t, std::initializer_list<std::string_view> keywords, int first, int last) {
+    for (std::string_view k : keywords) Vary_Global_Slots(t, k, first, last);
+    for (std::string_view k : keywords) Fix_Global_Slots(t, k, first, last);
+}
+
+constexpr int Profile_Slot0 = 290;  // background profile k has slot 290 + k
+constexpr int Background_Coefficients = 24;
+
+bool read_zero_record(int t) {
+    auto& pb = Pattern_Block;
+    if (!Read_Record("ffffffffi", value(1, t), code(1, t), value(2, t), code(2, t), value(3, t),
+                     code(3, t), value(9, t), code(9, t), pb.MORE(t)))
+        return false;
+    vary_then_fix(t, {"zero"}, 1, 1);
+    vary_then_fix(t, {"sycos", "dtt1"}, 2, 2);
+    vary_then_fix(t, {"sysin", "dtt2"}, 3, 3);
+    return true;
+}
+
+bool read_time_of_flight_values(int t) {
+    auto& pb = Pattern_Block;
+    pb.Dtt1_Total(t) = value(2, t) + pb.Irf_Dtt1(t);
+    pb.Dtt2_Total(t) = value(3, t) + pb.Irf_Dtt2(t);
+    const int res = pb.Res(t);
+    float v = value(9, t);
+    if (res == 1 || res == 5 || res == 6) {
+        v = pb.Irf_TwoTheta(t);
+        value(9, t) = v;
+    }
+    if (v > 2.0f) {
+        pb.TwoTheta_Bank(t) = v;
+        value(9, t) = 2.0f * quarnel::Sin_Deg(v / 2.0f);
+    } else {
+        pb.TwoTheta_Bank(t) = 2.0f * quarnel::Arcsin_Deg(v / 2.0f);
+    }
+    code(9, t) = 0.0f;
+    if (pb.Uni(t) == 2 && res == 0 && pb.Dtt1_Total(t) <= 1.0e-6f && value(9, t) >= 0.001f) {
+        pb.Dtt1_Total(t) = 12.398419f / value(9, t);
+        value(2, t) = pb.Dtt1_Total(t);
+    }
+    if (pb.Npr(t) != 10) return true;
+    if (!Read_Record("fffff", value(4, t), value(5, t), value(6, t), value(7, t), value(8, t)) ||
+        !Read_Record("fffff", code(4, t), code(5, t), code(6, t), code(7, t), code(8, t)))
+        return false;
+    const std::array<std::string_view, 5> keywords = {"Zt", "dtt1t", "dtt2t", "xcross", "width"};
+    for (int k = 0; k < 5; ++k) vary_then_fix(t, {keywords[k]}, 4 + k, 4 + k);
+    pb.Dtt1t_Total(t) = value(5, t) + pb.Irf_Dtt1t(t);
+    pb.Dtt2t_Total(t) = value(6, t) + pb.Irf_Dtt2t(t);
+    return true;
+}
+
+bool read_microabsorption(int t) {
+    if (!Read_Record("ffffff", value(10, t), code(10, t), value(11, t), code(11, t), value(12, t),
+                     code(12, t)))
+        return false;
+    const std::array<std::string_view, 3> keywords = {"P0", "Cp", "Tau"};
+    for (int k = 0; k < 3; ++k) Vary_Global_Slots(t, keywords[k], 10 + k, 10 + k);
+    Fix_Global_Slots(t, "Microabs", 10, 12);
+    for (int k = 0; k < 3; ++k) Fix_Global_Slots(t, keywords[k], 10 + k, 10 + k);
+    return true;
+}
+
+bool read_background_profiles(int t) {
+    auto& pb = Pattern_Block;
+    std::int32_t n = 0;
+    std::array<float, Max_Bkg_Profiles> v{};
+    if (!Read_Record("iffffffffff", n, v)) return false;
+    if (n > Max_Bkg_Profiles) {
+        Set_Error(" Too many profiles contributing to background of pattern# " + I_Field(t, 3));
+        return false;
+    }
+    pb.Bkg_Profile_Count(t) = n;
+    for (int k = 1; k <= n; ++k) value(Profile_Slot0 + k, t) = v[k - 1];
+    std::array<float, Max_Bkg_Profiles> c{};
+    if (!Read_Record("ffffffffff", c)) return false;
+    for (int k = 1; k <= n; ++k) code(Profile_Slot0 + k, t) = c[k - 1];
+    vary_then_fix(t, {"add_back"}, Profile_Slot0 + 1, Profile_Slot0 + n);
+
+    std::string line;
+    if (Read_Own_Line(line) != Line_Status::Ok) return true;
+    Echo_Line(line);
+    if (!Contains(line, "Codes")) {
+        Give_Back_Line(true);
+        return true;
+    }
+    std::array<std::string, Max_Bkg_Profiles> names;
+    if (!Read_Record("9999999999", names[0], names[1], names[2], names[3], names[4], names[5],
+                     names[6], names[7], names[8], names[9]))
+        return false;
+    for (int k = 1; k <= n; ++k)
+        pb.Bkg_Profile_File_Codes(k, t) = quarnel::Fixed_Text(names[k - 1], 9);
+    return true;
+}
+
+// Six consecutive slots from `first`: a values line and a codes line.
+bool read_group(int t, int first) {
+    return Read_Record("ffffff", value(first, t), value(first + 1, t), value(first + 2, t),
+                       value(first + 3, t), value(first + 4, t), value(first + 5, t)) &&
+           Read_Record("ffffff", code(first, t), code(first + 1, t), code(first + 2, t),
+                       code(first + 3, t), code(first + 4, t), code(first + 5, t));
+}
+
+// An optional group is absent when the next line is a comment, which stays
+// consumed.
+bool read_optional_group(int t, int first) {
+    std::string line;
+    if (Read_Own_Line(line) != Line_Status::Ok) return true;
+    Echo_Line(line);
+    if (!line.empty() && line[0] == '!') return true;
+    Give_Back_Line(true);
+    return read_group(t, first);
+}
+
+bool read_background_coefficients(int t) {
+    auto& pb = Pattern_Block;
+    const int given = pb.Nba_Sign(t) < 0 ? -pb.Nba(t) : pb.Nba(t);
+    switch (given) {
+        case 0:
+            if (!read_group(t, 14)) return false;
+            break;
+        case 1: {
+            const std::array<float, 4> start = {1.0f, 0.0f, 0.0f, 0.0f};
+            for (int k = 0; k < 4; ++k) {
+                value(14 + k, t) = start[k];
+                code(14 + k, t) = 0.0f;
+            }
+            if (!Read_Record("ffff", value(14, t), value(15, t), value(16, t), value(17, t)) ||
+                !Read_Record("ffff", code(14, t), code(15, t), code(16, t), code(17, t)))
+                return false;
+            if (value(14, t) < 1.0e-10f) value(14, t) = 1.0f;
+            break;
+        }
+        case -1:
+            if (!read_group(t, 14) || !read_group(t, 26)) return false;
+            if (!Read_Record("ffffff", value(32, t), value(33, t), value(34, t), value(35, t),
+                             value(36, t), value(37, t)))
+                return false;
+            for (int s = 32; s <= 37; ++s)
+                if (value(s, t) < 1.0e-5f) value(s, t) = 1.0f;
+            if (!Read_Record("ffffff", code(32, t), code(33, t), code(34, t), code(35, t),
+                             code(36, t), code(37, t)))
+                return false;
+            break;
+        case -2:
+            if (!Read_Record("f", pb.Fourier_Filtering_Window(t))) return false;
+            break;
+        case -3:
+            if (!read_group(t, 14) || !read_group(t, 20)) return false;
+            break;
+        case -4:
+            if (!read_group(t, 14) || !read_group(t, 20) || !read_optional_group(t, 26))
+                return false;
+            break;
+        case -5:
+            if (!read_group(t, 14) || !read_group(t, 20) || !read_optional_group(t, 26) ||
+                !read_optional_group(t, 32))
+                return false;
+            break;
+        default:
+            return true;
+    }
+    if (given == 1 || given == -2) return true;
+    // "back_" n frees or fixes the first n coefficients; the model has no more
+    // than 24.
+    int n = 0;
+    if (pb.Vary_Flag(t) && Keyword_Count(pb.Vary_Line(t), "back_", n) && n > 0)
+        Vary_Global_Slots(t, "back_", 14, 13 + std::min(n, Background_Coefficients));
+    if (pb.Fix_Flag(t) && Keyword_Count(pb.Fix_Line(t), "back_", n) && n > 0)
+        Fix_Global_Slots(t, "back_", 14, 13 + std::min(n, Background_Coefficients));
+    return true;
+}
+
+bool read_pattern_globals(int t) {
+    auto& pb = Pattern_Block;
+    if (!read_zero_record(t)) return false;
+    if ((pb.Uni(t) == 1 || pb.Uni(t) == 2) && !read_time_of_flight_values(t)) return false;
+    const int more = pb.MORE(t);
+    if ((more == 1 || more == 3) && !read_microabsorption(t)) return false;
+    for (int k = 1; k <= Max_Bkg_Profiles; ++k) pb.Bkg_Profile_File_Codes(k, t).clear();
+    if ((more == 2 || more == 3) && !read_background_profiles(t)) return false;
+    return read_background_coefficients(t);
+}
+
+bool read_phase(int n) {
+    auto& pf = Phase_Flags;
+    pf.Phase_Species_Count(n) = 0;
+    int nat = 0;
+    Read_Phase_Head(n, nat);
+    if (quarnel::FindFMT_Error_Code != 0) return false;
+    const int jbt = std::abs(pf.Jbt(n));
+    if (!(jbt == 3 || (jbt == 2 && nat == 0))) {
+        Read_Atom_Records(n, nat);
+        if (quarnel::FindFMT_Error_Code != 0) return false;
+    }
+    Read_Profile_Records(n);
+    if (quarnel::FindFMT_Error_Code != 0) return false;
+    Read_Soft_Constraints(n);
+    return quarnel::FindFMT_Error_Code == 0;
+}
+
+bool read_all() {
+    auto& rc = Run_Controls;
+    auto& pb = Pattern_Block;
+    if (!Read_Record("i", rc.Num_Refined_Params)) return false;
+    for (int t = 1; t <= npatt(); ++t) {
+        const int job = std::abs(pb.Job(t));
+        if (job > 1 && job != 4) rc.Num_Refined_Params = 0;
+    }
+    if (rc.Cry == 4) {
+        rc.Num_Refined_Params = 0;
+        rc.Nre = 0;
+    } else if (rc.Cry == 0) {
+        for (int t = 1; t <= npatt(); ++t)
+            if (!pb.Int_Flag(t) && !read_pattern_globals(t)) return false;
+    }
+    rc.Soft_Constraints_Present = false;
+    pb.Phase_Refl_Count.fill(0);
+    rc.Irf4_Present = 0;
+    for (int n = 1; n <= Phase_Flags.Nph; ++n)
+        if (!read_phase(n)) return false;
+    return Read_Records_After_Phases();
+}
+
+}  // namespace
+
+void Read_Global_Params_And_Phases() {
+    read_all();
+}
+
+}  // namespace engine

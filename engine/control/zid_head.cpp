@@ -1,0 +1,392 @@
+// Head and pattern records of the control file: title, head comments, the multi-pattern header,
+// the global flags and job records, WGHT lines, data and resolution file names and the output
+// flags.
+
+#include <array>
+#include <cmath>
+#include <span>
+#include <string>
+
+#include "engine/control/zid_lines.h"
+#include "engine/control/zid_sections.h"
+#include "engine/io/run_io.h"
+#include "engine/storage/data_model.h"
+#include "numerics/fixed_text.h"
+#include "numerics/runtime_format.h"
+#include "numerics/runtime_units.h"
+#include "numerics/strings_core.h"
+
+namespace engine::zid {
+
+namespace rt = quarnel::runtime;
+
+namespace {
+
+constexpr std::string_view Chi2_Comment = "! Current global Chi2 (Bragg contrib.) = ";
+constexpr std::size_t Title_Length = 150;
+
+int npatt() {
+    return Dimensions.Number_of_Patterns;
+}
+
+std::string_view from_column(std::string_view line, std::size_t column) {
+    return column <= line.size() ? line.substr(column - 1) : std::string_view{};
+}
+
+bool open_debug_listing() {
+    rt::Open_Spec spec;
+    spec.status = rt::File_Status::Replace;
+    spec.action = rt::File_Action::ReadWrite;
+    return rt::Open_Unit(Debug_Listing_Unit, "debug_ZID.lst", spec) == rt::IO_OK;
+}
+
+// The NPATT line: the count from columns 6 to 15, the pattern flags from column 15 on.
+bool read_npatt_line(std::string_view line) {
+    int n = 0;
+    if (rt::Read_List(line.substr(5, std::min<std::size_t>(10, line.size() - 5)), n) != rt::IO_OK) {
+        Set_Error(" Error reading the number of patterns on the NPATT line",
+                  Line_Number_Line(quarnel::FindFMT_Line_Number));
+        return false;
+    }
+    if (n < 1 || n > NPATT) {
+        Set_Error("             Number of patterns:" + I_Field(n, 4),
+                  "     Maximum number of patterns:" + I_Field(NPATT, 4),
+                  n < 1 ? " Wrong number of patterns " : " Too many patterns ");
+        return false;
+    }
+    Dimensions.Number_of_Patterns = n;
+    std::span<std::int32_t> flags(Pattern_Block.Pattern_Flags.data(), static_cast<std::size_t>(n));
+    if (rt::Read_List(from_column(line, 15), flags) != rt::IO_OK)
+        for (std::int32_t& f : flags) f = 1;
+    return true;
+}
+
+// The W_PAT line, which follows the NPATT line without comment lines between them.
+bool read_w_pat_line() {
+    std::string line;
+    const Line_Status status = Read_Own_Line(line);
+    if (status != Line_Status::Ok) {
+        Report_Own_Line_Failure(status, "the W_PAT line");
+        return false;
+    }
+    std::span<float> weights(Pattern_Block.W_PAT.data(), static_cast<std::size_t>(npatt()));
+    if (rt::Read_List(from_column(line, 6), weights) != rt::IO_OK)
+        for (float& w : weights) w = 1.0f;
+    return true;
+}
+
+// The single-pattern form takes its data file from the front end or from the user.
+void ask_data_file() {
+    std::string& job = Run_File_Names(0);
+    Write_Message("==> Give the name of data file (yy for yy.dat)  ");
+    Write_Message("                           (yy.uxd, or yy.acq)  ");
+    Write_Message("                 (<cr> =" + std::string(quarnel::Trimmed(job)) + "): ");
+    std::string answer;
+    Read_Answer(answer, Run_File_Name_Length);
+    const std::string_view given = quarnel::Trimmed(Left_Adjusted(answer));
+    if (given.empty()) {
+        Run_File_Names(1) = job;
+        Data_File_Extensions(1).clear();
+        return;
+    }
+    Split_Data_File_Name(given, Run_File_Names(1), Data_File_Extensions(1));
+}
+
+}  // namespace
+
+void Split_Data_File_Name(std::string_view text, std::string& name, std::string& extension) {
+    text = quarnel::Trimmed(text);
+    const std::size_t last_separator = text.find_last_of("/\\");
+    const std::size_t component = last_separator == std::string_view::npos ? 0 : last_separator + 1;
+    const std::size_t dot = text.rfind('.');
+    if (dot == std::string_view::npos || dot < component) {
+        name = std::string(text);
+        extension.clear();
+        return;
+    }
+    name = std::string(text.substr(0, dot));
+    quarnel::Set_Text(extension, text.substr(dot), Data_File_Extension_Length);
+}
+
+bool Read_Title_And_Head() {
+    auto& rc = Run_Controls;
+    std::string line;
+    if (Read_Own_Line(line) != Line_Status::Ok) {
+        quarnel::FindFMT_Error_Code = -2;
+        quarnel::FindFMT_Messages.nlines = 1;
+        quarnel::FindFMT_Messages.lines(1) = "  Error reading the *.ZID at the first line";
+        return false;
+    }
+    quarnel::Set_Text(rc.Job_Title, line, Title_Length);
+    rc.Debug_Listing = false;
+    rc.Debug_Unit = 0;
+    if (Contains(quarnel::Lower_Case(rc.Job_Title), "print_zid") && open_debug_listing()) {
+        rc.Debug_Listing = true;
+        rc.Debug_Unit = Debug_Listing_Unit;
+        Echo_Line(rc.Job_Title);
+    }
+
+    // Head comments, then the line that tells the two forms apart.
+    for (;;) {
+        const Line_Status status = Read_Own_Line(line);
+        if (status != Line_Status::Ok) {
+            Report_Own_Line_Failure(status, "the head of the file");
+            return false;
+        }
+        line.erase(0, line.size() - Left_Adjusted(line).size());
+        Echo_Line(line);
+        if (line.empty() || line[0] != '!') break;
+        if (Contains(line, Chi2_Comment)) {
+            float chi2 = 0.0f;
+            if (rt::Read_List(from_column(line, Chi2_Comment.size() + 1), chi2) == rt::IO_OK)
+                rc.Previous_Chi2 = chi2;
+        }
+    }
+    const std::string_view key = std::string_view(line).substr(0, 5);
+    if (key == "NPATT" || key == "npatt") {
+        rc.Single_Pattern_Form = false;
+        return read_npatt_line(line) && read_w_pat_line();
+    }
+    Give_Back_Line(true);
+    if (quarnel::Trimmed(Run_File_Names(1)).empty()) ask_data_file();
+    return true;
+}
+
+bool Read_Job_Records() {
+    auto& rc = Run_Controls;
+    auto& pb = Pattern_Block;
+    auto set_job_ilo_flag = [&](int t) {
+        pb.Job_Ilo_Flag(t) = pb.Job(t) == 1 || pb.Job(t) == 3 || pb.Ilo(t) == 3 || pb.Ilo(t) == -2;
+    };
+    std::int32_t opt = 0, aut = 0, nph = 0;
+    if (rc.Single_Pattern_Form) {
+        std::array<std::int32_t, 19> f{};
+        if (!Read_Record("iiiiiiiiiiiiiiiiiii", f)) return false;
+        pb.Job(1) = f[0];
+        pb.Npr(1) = f[1];
+        nph = f[2];
+        pb.Nba(1) = f[3];
+        pb.Nex(1) = f[4];
+        pb.Nsc(1) = f[5];
+        pb.Nor(1) = f[6];
+        rc.Dum = f[7];
+        pb.Iwg(1) = f[8];
+        pb.Ilo(1) = f[9];
+        rc.Ias = f[10];
+        pb.Res(1) = f[11];
+        pb.Ste(1) = f[12];
+        rc.Nre = f[13];
+        rc.Cry = f[14];
+        pb.Uni(1) = f[15];
+        pb.Cor(1) = f[16];
+        opt = f[17];
+        aut = f[18];
+        set_job_ilo_flag(1);
+        if (pb.Uni(1) == 10 && rc.Cry == 0) rc.Cry = 1;
+    } else {
+        if (!Read_Record("iiiiiii", nph, rc.Dum, rc.Ias, rc.Nre, rc.Cry, opt, aut)) return false;
+    }
+    rc.Opt_Flag = opt == 1;
+    rc.Aut_Flag = aut == 1;
+    if (nph < 0 || nph > NPHT) {
+        Set_Error("            Number of phases:" + I_Field(nph, 4),
+                  "    Maximum number of phases:" + I_Field(NPHT, 4),
+                  nph < 0 ? " Wrong number of phases " : " Too many phases ");
+        return false;
+    }
+    Phase_Flags.Nph = nph;
+    if (!rc.Single_Pattern_Form) {
+        for (int t = 1; t <= npatt(); ++t) {
+            std::array<std::int32_t, 14> f{};
+            if (!Read_Record("iiiiiiiiiiiiii", f)) return false;
+            pb.Job(t) = f[0];
+            pb.Npr(t) = f[1];
+            pb.Nba(t) = f[2];
+            pb.Nex(t) = f[3];
+            pb.Nsc(t) = f[4];
+            pb.Nor(t) = f[5];
+            pb.Iwg(t) = f[6];
+            pb.Ilo(t) = f[7];
+            pb.Res(t) = f[8];
+            pb.Ste(t) = f[9];
+            pb.Uni(t) = f[10];
+            pb.Cor(t) = f[11];
+            pb.Anm(t) = f[12];
+            pb.Int_Flag(t) = f[13] != 0;
+            set_job_ilo_flag(t);
+        }
+    }
+    for (int t = 1; t <= npatt(); ++t) {
+        if (std::abs(pb.Nsc(t)) > N_SPE) {
+            Set_Error("    Number of additional scattering factors:" + I_Field(pb.Nsc(t), 4) +
+                          "  -> Pattern#" + I_Field(t, 3),
+                      "   Maximum number of additional scattering factors:" + I_Field(N_SPE, 4),
+                      " Too many scattering factor entries ");
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Read_WGHT_Lines() {
+    const bool single = Run_Controls.Single_Pattern_Form;
+    for (int t = 1; t <= npatt(); ++t) {
+        if (Pattern_Block.Iwg(t) != 3) continue;
+        WGHT_Record& w = Point_Arrays.WGHT(t);
+        std::string line;
+        // Comment lines stand before a pattern's WGHT lines; any other line ends them.
+        Line_Status status = Read_Own_Line_Skipping(line, Line_Length, false, false);
+        for (;;) {
+            if (status != Line_Status::Ok) {
+                Report_Own_Line_Failure(status, "the WGHT lines of pattern#" + I_Field(t, 3));
+                return false;
+            }
+            const std::string_view key = std::string_view(line).substr(0, 4);
+            if (key != "WGHT" && key != "Wght" && key != "wght") {
+                Give_Back_Line(false);
+                break;
+            }
+            quarnel::Vec<float, 6> c{};
+            std::string word;
+            if (rt::Read_List(from_column(line, 5), c, word) == rt::IO_OK) {
+                w.Coefficients = c;
+                if (quarnel::Fixed_Text(word, 6) == "refine") w.Refine = true;
+            } else {
+                w.Coefficients = {{single ? 0.1f : 0.2f, 0.0f, 0.0f, 0.0f, 0.0f, 0.33333334f}};
+                w.Refine = false;
+            }
+            status = Read_Own_Line(line);
+        }
+    }
+    return true;
+}
+
+bool Read_Data_File_Names() {
+    if (Run_Controls.Single_Pattern_Form) return true;
+    const bool from_sequence = Sequential_Mode == 1 && !Multi_Pattern_Sequence;
+    for (int t = 1; t <= npatt(); ++t) {
+        std::string line;
+        const Line_Status status = Read_Own_Line_Skipping(line, Line_Length, true, false);
+        if (status != Line_Status::Ok) {
+            Report_Own_Line_Failure(status, "the data file name of pattern#" + I_Field(t, 3));
+            return false;
+        }
+        std::string& name = Run_File_Names(t);
+        std::string& extension = Data_File_Extensions(t);
+        if (from_sequence) {
+            name = Run_File_Names(1);
+            extension = Data_File_Extensions(1);
+        } else {
+            Split_Data_File_Name(line, name, extension);
+            if (extension.empty()) {
+                extension = ".dat";
+                if (!rt::File_Exists(std::string(quarnel::Trimmed(name)) + ".dat"))
+                    extension = ".int";
+            }
+        }
+        const std::string file =
+            std::string(quarnel::Trimmed(name)) + std::string(quarnel::Trimmed(extension));
+        if (!rt::File_Exists(file)) {
+            Set_Error(" The data file: " + file + " does not exist! -> Pattern#" + I_Field(t, 3));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Read_Resolution_File_Names() {
+    for (int t = 1; t <= npatt(); ++t) {
+        if (Pattern_Block.Res(t) == 0) continue;
+        std::string line;
+        if (Read_Own_Line_Skipping(line, Line_Length, true, false) != Line_Status::Ok) {
+            Set_Error(" Error reading the name of resolution file of pattern " + I_Field(t, 3));
+            return false;
+        }
+        std::string& name = Resolution_File_Names(t);
+        name = std::string(quarnel::Trimmed(line));
+        if (!rt::File_Exists(name)) {
+            Set_Error(" The IRF file: " + name + " does not exist! -> Pattern#" + I_Field(t, 3));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Read_Output_Flags() {
+    auto& rc = Run_Controls;
+    auto& pb = Pattern_Block;
+    if (rc.Single_Pattern_Form) {
+        std::array<std::int32_t, 17> f{};
+        if (!Read_Record("iiiiiiiiiiiiiiiii", f)) return false;
+        pb.Ipr(1) = f[0];
+        pb.Ppl(1) = f[1];
+        pb.Ioc(1) = f[2];
+        rc.Mat = f[3];
+        rc.Zid = f[4];
+        pb.Ls1(1) = f[5];
+        pb.Ls2(1) = f[6];
+        pb.Ls3(1) = f[7];
+        rc.NLI = f[8];
+        pb.Prf(1) = f[9];
+        pb.Ins(1) = f[10];
+        rc.Rpa = f[11];
+        rc.Sym = f[12];
+        pb.Hkl(1) = f[13];
+        pb.Fou(1) = f[14];
+        rc.Sho = f[15];
+        pb.Ana(1) = f[16];
+    } else if (!Read_Record("iiiiii", rc.Mat, rc.Zid, rc.NLI, rc.Rpa, rc.Sym, rc.Sho)) {
+        return false;
+    }
+    for (int t = 1; t <= npatt(); ++t) {
+        if (!rc.Single_Pattern_Form &&
+            !Read_Record("iiiiiiiiiii", pb.Ipr(t), pb.Ppl(t), pb.Ioc(t), pb.Ls1(t), pb.Ls2(t),
+                         pb.Ls3(t), pb.Prf(t), pb.Ins(t), pb.Hkl(t), pb.Fou(t), pb.Ana(t)))
+            return false;
+        if (pb.Res(t) != 0 && pb.Ioc(t) == 0) pb.Ioc(t) = 1;
+        if (pb.Ipr(t) == -2) {
+            std::string line;
+            if (Read_Own_Line_Skipping(line, Line_Length, true, false) != Line_Status::Ok) {
+                Set_Error(" Error reading the name of *.spr file of pattern " + I_Field(t, 3));
+                return false;
+            }
+            pb.Spr_File_Name(t) = std::string(quarnel::Trimmed(line));
+        } else if (pb.Ipr(t) == -1) {
+            pb.Spr_File_Name(t) = Run_File_Names(0);
+        }
+    }
+    return true;
+}
+
+void Apply_Cry_And_Sequential_Rules() {
+    auto& rc = Run_Controls;
+    auto& pb = Pattern_Block;
+    if (std::abs(rc.Cry) >= 2) {
+        for (int t = 1; t <= NPATT; ++t) {
+            pb.Ppl(t) = pb.Ls1(t) = pb.Ls3(t) = pb.Hkl(t) = pb.Ana(t) = 0;
+            pb.Ioc(t) = 1;
+        }
+        rc.Mat = rc.Sho = 0;
+    }
+    if (rc.Cry == 4) {
+        Phase_Flags.Nph = 1;
+        std::int32_t& job = pb.Job(1);
+        if (job == 0)
+            job = 2;
+        else if (job == 1)
+            job = 3;
+        else if (job == 4)
+            job = -4;
+    }
+    if (Sequential_Mode == 1) {
+        if (rc.Rpa == -1 || rc.Rpa == 0) rc.Rpa = -2;
+        rc.Sym = rc.Mat = 0;
+        rc.Zid = rc.Sho = 1;
+        for (int t = 1; t <= NPATT; ++t) {
+            pb.Ipr(t) = pb.Ppl(t) = pb.Ls1(t) = pb.Ls3(t) = pb.Hkl(t) = pb.Fou(t) = pb.Ana(t) = 0;
+            pb.Ioc(t) = 1;
+        }
+    }
+}
+
+}  // namespace engine::zid

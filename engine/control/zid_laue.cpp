@@ -1,0 +1,213 @@
+// Read_SXtal_Laue_Block: a pattern of integrated intensities from sets of single crystals or
+// Laue photographs (Uni 10): its models, intensity files, VARY and FIX lines, and the
+// coefficients of the incident spectrum, the absorption and the detector efficiency.
+
+#include <array>
+#include <cmath>
+#include <string>
+
+#include "engine/control/zid_lines.h"
+#include "engine/control/zid_reader.h"
+#include "engine/control/zid_sections.h"
+#include "engine/storage/data_model.h"
+#include "numerics/fixed_text.h"
+#include "numerics/runtime_units.h"
+
+namespace engine {
+
+namespace rt = quarnel::runtime;
+using namespace zid;
+
+namespace {
+
+constexpr int Name_Length = 80;
+constexpr int Flux_Slot0 = 40;        // histogram point or spectrum coefficient k: slot 40 + k
+constexpr int Max_Flux_Points = 260;  // slots 41 to 300
+constexpr int Max_Flux_Coefficients = 60;
+constexpr int Efficiency_Free_Slots = 11;
+constexpr int Absorption_Coefficients = 12;
+
+float& value(int slot, int t) {
+    return Global_Params.Global_Param_Values(slot, t);
+}
+float& code(int slot, int t) {
+    return Global_Params.Global_Param_Codes(slot, t);
+}
+
+bool read_slots(int t, int first, int count, bool codes) {
+    std::array<float, 6> v{};
+    std::span<float> used(v.data(), static_cast<std::size_t>(count));
+    if (!Read_Record(count == 4 ? "ffff" : "ffffff", used)) return false;
+    for (int k = 0; k < count; ++k) (codes ? code(first + k, t) : value(first + k, t)) = v[k];
+    return true;
+}
+
+// Lines left-adjusted, skipping those that then begin with "!" or "#"; every line counted.
+Line_Status read_name_line(std::string& line, bool echo) {
+    for (;;) {
+        const Line_Status status = Read_Own_Line(line, Name_Length);
+        if (status != Line_Status::Ok) return status;
+        line.erase(0, line.size() - Left_Adjusted(line).size());
+        if (!line.empty() && (line[0] == '!' || line[0] == '#')) continue;
+        if (echo) Echo_Line(line);
+        return Line_Status::Ok;
+    }
+}
+
+bool check_counts(int t) {
+    const auto& pb = Pattern_Block;
+    if (pb.Num_Sets(t) < 1 || pb.Num_Sets(t) > Max_Intensity_Sets) {
+        Set_Error(
+            "  Number of intensity files (SXtal_Sets or Laue_Sets):" + I_Field(pb.Num_Sets(t), 5) +
+                " -> Pattern#" + I_Field(t, 3),
+            "  The number of intensity files runs from 1 to" + I_Field(Max_Intensity_Sets, 3));
+        return false;
+    }
+    if (pb.Inc_Spect(t) < 0 || pb.Inc_Spect(t) > Max_Flux_Points) {
+        Set_Error("  Incident spectrum (Inc_Spect.):" + I_Field(pb.Inc_Spect(t), 6) +
+                      " -> Pattern#" + I_Field(t, 3),
+                  "  Maximum number of histogram points of the incident spectrum:" +
+                      I_Field(Max_Flux_Points, 4));
+        return false;
+    }
+    return true;
+}
+
+bool read_intensity_files(int t) {
+    auto& pb = Pattern_Block;
+    for (int k = 1; k <= pb.Num_Sets(t); ++k) {
+        std::string line;
+        if (read_name_line(line, true) != Line_Status::Ok) {
+            Set_Error(" Error reading the names of Laue reflections files of pattern " +
+                      I_Field(t, 3));
+            return false;
+        }
+        pb.Intensity_File_Names(k, t) = quarnel::Fixed_Text(line, Name_Length);
+        const std::string name(quarnel::Trimmed(line));
+        if (!rt::File_Exists(name)) {
+            Set_Error(" The LAUE reflection file: " + name + " does not exist! -> Pattern#" +
+                      I_Field(t, 3));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool read_histogram_file_name(int t) {
+    std::string line;
+    for (;;) {
+        if (read_name_line(line, true) != Line_Status::Ok) {
+            Set_Error(" Error reading the name of Flux vs. wavelength histogram file of pattern " +
+                      I_Field(t, 3));
+            return false;
+        }
+        const std::size_t at = line.find("W_HISTOGRAM");
+        if (at == std::string::npos) continue;
+        const std::string name(
+            quarnel::Trimmed(Left_Adjusted(std::string_view(line).substr(at + 11))));
+        Pattern_Block.Flux_Histogram_File(t) = name;
+        if (!rt::File_Exists(name)) {
+            Set_Error(" The F(L) histogram file: " + name + " does not exist! -> Pattern#" +
+                      I_Field(t, 3));
+            return false;
+        }
+        return true;
+    }
+}
+
+bool read_incident_spectrum(int t) {
+    auto& pb = Pattern_Block;
+    const int kind = pb.Inc_Spect(t);
+    if (kind == 1) {
+        if (!Read_Record("fff", pb.Lambda_min(t), pb.Lambda_max(t), pb.Lambda_norm(t)))
+            return false;
+        for (int g = 0; g < 10; ++g)
+            if (!read_slots(t, Flux_Slot0 + 1 + 6 * g, 6, false)) return false;
+    } else if (kind == 2) {
+        if (!read_histogram_file_name(t)) return false;
+    } else if (kind >= 3) {
+        for (int k = 1; k <= kind; ++k)
+            if (!Read_Record("fff", pb.Bkg_Pos(k, t), value(Flux_Slot0 + k, t),
+                             code(Flux_Slot0 + k, t)))
+                return false;
+        pb.Lambda_min(t) = pb.Bkg_Pos(1, t);
+        pb.Lambda_max(t) = pb.Bkg_Pos(kind, t);
+    }
+    return true;
+}
+
+bool read_absorption(int t) {
+    const int model = Pattern_Block.Abs_Model(t);
+    if (model == 1) {
+        if (!read_slots(t, 13, 4, false) || !read_slots(t, 13, 4, true)) return false;
+        for (int first : {17, 23, 29, 35})
+            if (!read_slots(t, first, 6, false)) return false;
+    } else if (model == 2) {
+        if (!read_slots(t, 13, 6, false) || !read_slots(t, 13, 6, true)) return false;
+    }
+    return true;
+}
+
+void set_free(int t, int first, int last, bool whatever_held) {
+    for (int s = first; s <= last; ++s) {
+        float& c = code(s, t);
+        if (whatever_held || std::abs(c) < 0.001f) c = 1.0f;
+    }
+}
+
+void set_fixed(int t, int first, int last) {
+    for (int s = first; s <= last; ++s) code(s, t) = 0.0f;
+}
+
+// The keywords' counts reach only the slots of their own coefficients: eff_ at most 11,
+// flux_ at most 260 and abs_ at most 12 coefficients.
+void apply_keywords(int t) {
+    auto& pb = Pattern_Block;
+    int n = 0;
+    if (pb.Vary_Flag(t)) {
+        const std::string& line = pb.Vary_Line(t);
+        if (Keyword_Count(line, "eff_", n))
+            set_free(t, 1, std::min(n, Efficiency_Free_Slots), false);
+        if (Keyword_Count(line, "flux_", n))
+            set_free(t, Flux_Slot0 + 1, Flux_Slot0 + std::min(n, Max_Flux_Points), false);
+        if (Keyword_Count(line, "abs_", n) && n > 0) {
+            n = std::min(n, Absorption_Coefficients);
+            set_free(t, 17, 16 + n, true);
+            set_free(t, 29, 28 + n, true);
+        }
+        if (Contains(line, "multiphase")) pb.Multiphase_Flag(t) = true;
+    }
+    if (pb.Fix_Flag(t)) {
+        const std::string& line = pb.Fix_Line(t);
+        if (Keyword_Count(line, "flux_", n) && n >= 1 && n <= Max_Flux_Points)
+            set_fixed(t, Flux_Slot0 + n, NGL);
+        if (Keyword_Count(line, "abs_", n) && n >= 1 && n <= Absorption_Coefficients) {
+            set_fixed(t, 16 + n, 28);
+            set_fixed(t, 28 + n, 40);
+        }
+    }
+}
+
+bool read_block(int t) {
+    auto& pb = Pattern_Block;
+    if (!Read_Record("iiiifff", pb.Num_Sets(t), pb.Inc_Spect(t), pb.Abs_Model(t), pb.Det_Eff(t),
+                     pb.Thmin(t), pb.Thmax(t), pb.Delta_SinT_Lamb(t)))
+        return false;
+    if (pb.Delta_SinT_Lamb(t) <= 1.0e-6f) pb.Delta_SinT_Lamb(t) = 0.01f;
+    if (!check_counts(t) || !read_intensity_files(t)) return false;
+    Read_Vary_Fix_Lines(t);
+    pb.Lambda_min(t) = pb.Lambda_max(t) = 0.0f;
+    if (!read_incident_spectrum(t) || !read_absorption(t)) return false;
+    if (pb.Det_Eff(t) == 1 && (!read_slots(t, 1, 6, false) || !read_slots(t, 7, 6, false)))
+        return false;
+    apply_keywords(t);
+    return true;
+}
+
+}  // namespace
+
+void Read_SXtal_Laue_Block(int t) {
+    read_block(t);
+}
+
+}  // namespace engine

@@ -1,0 +1,121 @@
+#include "engine/control/zid_lines.h"
+
+#include <algorithm>
+
+#include "engine/storage/run_controls.h"
+#include "numerics/fixed_text.h"
+#include "numerics/runtime_units.h"
+
+namespace engine::zid {
+
+namespace rt = quarnel::runtime;
+
+namespace {
+
+// Status of the last own line that failed, for the code of its report.
+int last_read_status = rt::IO_OK;
+
+void put_line(int k, std::string_view text) {
+    quarnel::FindFMT_Messages.lines(k) =
+        quarnel::Fixed_Text(text, static_cast<std::size_t>(quarnel::FindFMT_Message_Length));
+}
+
+}  // namespace
+
+bool Next_Record(std::string_view mask) {
+    const int echo = Run_Controls.Debug_Listing ? Run_Controls.Debug_Unit : 0;
+    quarnel::FindFMT(Control_Unit, Record_Line, mask, Record_Format, echo);
+    return quarnel::FindFMT_Error_Code == 0;
+}
+
+void Set_Error(std::string_view line1) {
+    quarnel::FindFMT_Error_Code = 100;
+    quarnel::FindFMT_Messages.nlines = 1;
+    put_line(1, line1);
+}
+
+void Set_Error(std::string_view line1, std::string_view line2) {
+    Set_Error(line1);
+    quarnel::FindFMT_Messages.nlines = 2;
+    put_line(2, line2);
+}
+
+void Set_Error(std::string_view line1, std::string_view line2, std::string_view line3) {
+    Set_Error(line1, line2);
+    quarnel::FindFMT_Messages.nlines = 3;
+    put_line(3, line3);
+}
+
+void Append_Error(std::string_view line) {
+    quarnel::FindFMT_Error_Code = 100;
+    const int k = std::clamp(quarnel::FindFMT_Messages.nlines + 1, 1, 5);
+    quarnel::FindFMT_Messages.nlines = k;
+    put_line(k, line);
+}
+
+void Report_Undecodable_Record() {
+    quarnel::FindFMT_Error_Code = 2;
+    quarnel::FindFMT_Messages.nlines = 3;
+    put_line(1, " " + std::string(quarnel::FindFMT_Error_Text(2)));
+    put_line(2, " '" + std::string(quarnel::Trimmed(Record_Line)) + "'");
+    put_line(3, Line_Number_Line(quarnel::FindFMT_Line_Number));
+}
+
+Line_Status Read_Own_Line(std::string& line, int length) {
+    const int status = rt::Read_Line(Control_Unit, line);
+    if (status != rt::IO_OK) {
+        last_read_status = status;
+        return status == rt::IO_End ? Line_Status::End : Line_Status::Error;
+    }
+    if (static_cast<int>(line.size()) > length) line.resize(static_cast<std::size_t>(length));
+    quarnel::Add_FindFMT_Lines(1);
+    return Line_Status::Ok;
+}
+
+Line_Status Read_Own_Line_Skipping(std::string& line, int length, bool adjust, bool echo) {
+    for (;;) {
+        const Line_Status status = Read_Own_Line(line, length);
+        if (status != Line_Status::Ok) return status;
+        if (adjust) line.erase(0, line.size() - Left_Adjusted(line).size());
+        if (echo) Echo_Line(line);
+        if (line.empty() || line[0] != '!') return Line_Status::Ok;
+    }
+}
+
+void Give_Back_Line(bool echoed) {
+    rt::Backspace_Unit(Control_Unit);
+    quarnel::Add_FindFMT_Lines(-1);
+    if (echoed && Run_Controls.Debug_Listing) rt::Backspace_Unit(Run_Controls.Debug_Unit);
+}
+
+void Report_Own_Line_Failure(Line_Status status, std::string_view what) {
+    const bool end = status == Line_Status::End;
+    quarnel::FindFMT_Error_Code = end ? -1 : -100 - last_read_status;
+    quarnel::FindFMT_Messages.nlines = 2;
+    put_line(1, std::string(end ? " End of file while reading " : " Read error while reading ") +
+                    std::string(what));
+    put_line(2, Line_Number_Line(quarnel::FindFMT_Line_Number + 1));
+}
+
+std::string Line_Number_Line(int line_number) {
+    return " => Please check your input file at line: " + I_Field(line_number, 6) + " !";
+}
+
+void Echo_Line(std::string_view line) {
+    if (Run_Controls.Debug_Listing) rt::Write_Line(Run_Controls.Debug_Unit, quarnel::Trimmed(line));
+}
+
+std::string_view Left_Adjusted(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    return first == std::string_view::npos ? std::string_view{} : text.substr(first);
+}
+
+bool Contains(std::string_view text, std::string_view keyword) {
+    return text.find(keyword) != std::string_view::npos;
+}
+
+std::string I_Field(long value, int width) {
+    return rt::Format_Text("(i" + std::to_string(width) + ")", value);
+}
+
+}  // namespace engine::zid

@@ -1,0 +1,87 @@
+#pragma once
+// Line handling shared by the readers of the control file: records read through FindFMT and
+// decoded with the format it builds, lines the readers take themselves (with the comment lines
+// they skip), lines given back to the file, and the error lines the readers leave in
+// FindFMT_Messages.
+//
+// The line count FindFMT_Line_Number always equals the number of lines taken from the control
+// file: FindFMT counts its own lines, the readers count theirs as they read them, and a line
+// given back is uncounted until it is read again.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "numerics/findfmt.h"
+#include "numerics/runtime_format.h"
+
+namespace engine::zid {
+
+constexpr int Control_Unit = 1;
+constexpr int Debug_Listing_Unit = 111;
+constexpr int Hkl_Check_Unit = 15;
+constexpr int Line_Length = 512;
+
+// The last record line FindFMT returned and the format it built for it.
+inline std::string Record_Line;
+inline std::string Record_Format;
+
+// FindFMT on the control file with the reader's echo unit. False when it failed.
+bool Next_Record(std::string_view mask);
+
+// The reader's own error: code 100 and the given lines from line 1 of FindFMT_Messages.
+void Set_Error(std::string_view line1);
+void Set_Error(std::string_view line1, std::string_view line2);
+void Set_Error(std::string_view line1, std::string_view line2, std::string_view line3);
+// Code 100 and one line appended after the lines already in FindFMT_Messages.
+void Append_Error(std::string_view line);
+
+// A record line that FindFMT accepted but its format cannot read (an integer beyond the
+// 32-bit range, say): code 2 with the line, as FindFMT reports a data string it cannot read.
+void Report_Undecodable_Record();
+
+// Reads the next record through FindFMT with the mask, then its fields into the items. False
+// when either failed; FindFMT_Error_Code and FindFMT_Messages then hold the report.
+template <class... Items>
+bool Read_Record(std::string_view mask, Items&&... items) {
+    if (!Next_Record(mask)) return false;
+    if (quarnel::runtime::Read_Formatted(Record_Line, Record_Format, items...) !=
+        quarnel::runtime::IO_OK) {
+        Report_Undecodable_Record();
+        return false;
+    }
+    return true;
+}
+
+// Where a line that a reader takes itself came from.
+enum class Line_Status { Ok, End, Error };
+
+// Reads one line of the control file, counted, cut to `length` characters. At the end of the
+// file or on a read error nothing is counted.
+Line_Status Read_Own_Line(std::string& line, int length = Line_Length);
+// Reads lines until one does not begin with "!" in column 1 (after left adjustment when
+// `adjust`); every line read is counted, and echoed to the debug listing when `echo`.
+Line_Status Read_Own_Line_Skipping(std::string& line, int length, bool adjust, bool echo);
+
+// Gives the line just read back to the file: the unit steps back one record and the count
+// goes down by one; the debug listing steps back too when the line had been echoed to it.
+void Give_Back_Line(bool echoed);
+
+// The error of a line a reader takes itself that could not be read: the code FindFMT gives at
+// the end of a file or on a read error, and the lines naming what was being read.
+void Report_Own_Line_Failure(Line_Status status, std::string_view what);
+
+// " => Please check your input file at line: " and the number, as FindFMT ends its reports.
+std::string Line_Number_Line(int line_number);
+
+// Writes the line to the debug listing when it is on.
+void Echo_Line(std::string_view line);
+
+// The text without its leading blanks.
+std::string_view Left_Adjusted(std::string_view text);
+// Whether the text contains the keyword (exact letter case).
+bool Contains(std::string_view text, std::string_view keyword);
+// Integer in a right-adjusted field of `width` columns ("(iW)").
+std::string I_Field(long value, int width);
+
+}  // namespace engine::zid
