@@ -49,7 +49,6 @@ constexpr int Max_Shift_Conditions = 10;
 constexpr int Max_Size_Conditions = 9;
 // special reflections the table holds at least, for each phase and pattern
 constexpr int Min_Special_Reflections = 200;
-constexpr int Max_Intensity_Sets = 24;    // intensity files of a single-crystal or Laue pattern
 
 static_assert(NPATT >= 1 && NPATT <= 80, "the pattern limit lies between 1 and 80");
 

@@ -82,6 +82,21 @@ struct Run_Controls_Work {
     quarnel::Mat<float, 3> Work_Metric{};
     // kappa0 .. kappa9 of the time-of-flight cylinder absorption, set by Set_Cylinder_Absorption
     quarnel::Vec<float, 10> Cylinder_Abs_Coeffs{};
+    // Results of the least-squares cycle: the global chi-square with Bragg contributions, the
+    // sum of the pattern weights times their weighted squared residuals, the condition estimate
+    // of the last inversion and the weighted sum of the linear restraints.
+    float Global_Chi2 = 0.0f;
+    float Weighted_SumSq_Total = 0.0f;
+    float Condition_Number = 0.0f;
+    float Linear_Restraint_Sum = 0.0f;
+    // Set by the run set-up: false when a phase is refined in profile matching with a fixed
+    // scale (the refinement then stops on a settled chi-square, not on the shifts).
+    bool Shift_Test_On = true;
+    // Set by the control-file reader: a phase contributes integrated intensities to a pattern
+    // (or Cry is 4); a phase has twin domains; a phase has distance, angle or moment restraints.
+    bool Integrated_Data_Present = false;
+    bool Twin_Domains_Present = false;
+    bool Geometric_Restraints_Present = false;
 };
 
 // A global linear restraint: Value = sum of Coeff(k) p(Param(k)), within Sigma.
@@ -101,10 +116,6 @@ struct Cell_Content_Table {
     quarnel::Vec<std::string, N_SPE> Symbol;  // 2 characters
     quarnel::Vec<std::int32_t, N_SPE> Count{};
     quarnel::Vec<std::int32_t, N_SPE> Z{};  // atomic number
-};
-
-   quarnel::Vec<std::int32_t, 10> Param{};
-    float Calculated = 0.0f;  // written behind the record by the control-file writer
 };
 
 // Never reset: the reader sets them itself, or they carry over from the previous job.

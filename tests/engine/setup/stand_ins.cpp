@@ -57,11 +57,6 @@ void Check_Scatt_Coeffs(int j, int ipat) {
     Stand_Ins.check_calls.push_back(std::to_string(j) + " " + std::to_string(ipat));
 }
 
-void Get_Param_Name(int npar) {
-    for (int n = 1; n <= npar && n <= static_cast<int>(Stand_Ins.names.size()); ++n)
-        Parameter_Arrays.NAMPAR(n) = Stand_Ins.names[n - 1];
-}
-
 void Calc_Magnetic_Form_Factor(int, int, int, float, float& value, float& second) {
     value = Stand_Ins.form_factor;
     second = 0.0f;
