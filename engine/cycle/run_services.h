@@ -1,0 +1,54 @@
+#pragma once
+// Routines of other engine folders that the run sequence and the cycle loop call and whose
+// headers are not yet part of the tree. Each declaration is the interface its owner gives; when
+// that header arrives, it replaces the line here.
+
+namespace engine {
+
+// engine/cycle (contributing reflections): KR(1 .. npoints, pat), with the overlap and
+// plausibility stops.
+void Set_Contributing_Reflections(int pat, int npoints);
+
+// engine/cycle (profile sums): peak parameters of one reflection and the profile at one point,
+// by kind of data. The flags are raised by a negative squared width; the point may be advanced.
+void Calc_CW_Peak_Params(int refl, int pat, bool& gauss_flag, bool& lorentz_flag);
+void Calc_CW_Profile(int& point, int pat, float x);
+void Calc_Peaks_PV_Mode(int refl, int pat, bool& gauss_flag, bool& lorentz_flag);
+void Calc_Profile_PV_Mode(int& point, int pat, float x);
+void Calc_TOF_Peak_Params(int refl, int pat, bool& gauss_flag, bool& lorentz_flag);
+void Calc_TOF_Profile(int& point, int pat, float x);
+void Calc_Energy_Peak_Params(int refl, int pat, bool& gauss_flag, bool& lorentz_flag);
+void Calc_Energy_Profile(int& point, int pat, float x);
+
+// engine/intensities (integrated data): intensities of a pattern with their normal-equation
+// terms, and the phase's agreement factors with its chi-square.
+void Calc_Integrated_Sets(int pat, int nref);
+void Calc_Integrated_Sets_Twin(int pat, int nref);
+void Calc_Integrated_Intensities(int pat, int nref);
+void Calc_Integrated_Intensities_Twin(int pat, int nref);
+void Simulate_Flipping_Ratios(int pat);
+void Simulate_Sxtal_Intensities(int pat);
+// The integrated chi-square of phase ph in pattern pat after the call.
+float RFactors_Integrated(int pat, int ph, int option, int cycle);
+float RFactors_Integrated_Sets(int pat, int ph, int option, int cycle);
+
+// engine/output: the end-of-run output (final listings, the rewritten control file, the result
+// files).
+void Final_Output(int phase_table_size, int option);
+
+// engine/setup's callees that have no definition yet.
+int Atom_Magnetic_Species(int atom, int pattern);
+void Set_Cylinder_Absorption(float muR);
+
+}  // namespace engine
+
+#include <string>
+
+namespace engine {
+
+// engine/intensities (extinction of integrated intensities): raised when a correction was fixed
+// to 1.0, with the last such warning.
+inline bool Extinction_Warning = false;
+inline std::string Extinction_Warning_Text;  // 120 characters
+
+}  // namespace engine
