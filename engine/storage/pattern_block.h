@@ -379,6 +379,9 @@ struct Engine_Pattern_Block : Fixed_Block {
     // 80 characters
     Member<std::string, 1> Flux_Histogram_File{
         this, "Flux_Histogram_File", {Per_Pattern}, Not_Reset};
+    // The Num_Sets intensity files of a single-crystal or Laue pattern, 80 characters each.
+    Member<std::string, 2> Intensity_File_Names{
+        this, "Intensity_File_Names", {Max_Intensity_Sets, Per_Pattern}, Not_Reset};
 
     // The Friedel mode of the phase in the pattern (below 2 in absolute value with Irf 4 or -4:
     // the structure factors are not Friedel-averaged).
@@ -406,9 +409,6 @@ struct Engine_Pattern_Block : Fixed_Block {
     Member<bool, 1> Corr_Poly_Flag{this, "Corr_Poly_Flag", {Per_Pattern}, Step_Pattern};
     Member<std::int32_t, 1> Corr_Poly_Count{this, "Corr_Poly_Count", {Per_Pattern}, Step_Pattern};
     Member<float, 2> Corr_Poly_Coeffs{this, "Corr_Poly_Coeffs", {NPRC, Per_Pattern}, Step_Pattern};
-    // The Num_Sets intensity files of a single-crystal or Laue pattern, 80 characters each.
-    Member<std::string, 2> Intensity_File_Names{
-        this, "Intensity_File_Names", {Max_Intensity_Sets, Per_Pattern}, Not_Reset};
 };
 
 // Defined in pattern_block.cpp: one definition keeps the constructor of the block out of the

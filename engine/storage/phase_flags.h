@@ -265,6 +265,8 @@ struct Engine_Phase_Flags : Fixed_Block, Phase_Flags_General {
     // translation, sign
     Member<float, 3> Centring_Vectors{
         this, "Centring_Vectors", {Per_Phase, 4, Max_Centring_Vectors}, Not_Reset};
+    // UB matrix of the single-crystal record, row by row (UB_Matrix(n, i, j): row i, column j)
+    Member<float, 3> UB_Matrix{this, "UB_Matrix", {Per_Phase, 3, 3}, Not_Reset};
     // The preferred-orientation average runs over the operator count alone (set by the reader
     // for some phases whose group it builds from operators given in the control file).
     Member<bool, 1> PO_Own_Operators{this, "PO_Own_Operators", {Per_Phase}, Step_Phase_Table};
@@ -282,8 +284,6 @@ struct Engine_Phase_Flags : Fixed_Block, Phase_Flags_General {
     // slot before the five parameters of the phase's first special reflection
     Member<std::int32_t, 1> Special_Ref_Slot_Base{
         this, "Special_Ref_Slot_Base", {Per_Phase}, Step_Phase_Table};
-    // UB matrix of the single-crystal record, row by row (UB_Matrix(n, i, j): row i, column j)
-    Member<float, 3> UB_Matrix{this, "UB_Matrix", {Per_Phase, 3, 3}, Not_Reset};
 };
 
 // Defined in phase_flags.cpp: one definition keeps the constructor of the block out of the

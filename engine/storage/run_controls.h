@@ -36,11 +36,11 @@ struct Run_Controls_General {
     std::int32_t ISwap = 0;
     std::int32_t Current_Cycle = 0;
     std::int32_t Divergence_Test = 0;  // the reader sets it to 1 after the reset
-    // some phase is described by symmetry modes
-    bool Symmetry_Mode_Switch = false;
     // Polarisation of a single-crystal calculation (Cry = 4).
     float Polarp = 0.0f;
     float Polarm = 0.0f;
+    // some phase is described by symmetry modes
+    bool Symmetry_Mode_Switch = false;
 };
 
 // Reset by Reset_Pattern_Defaults.

@@ -1,0 +1,180 @@
+// Control files that break off or carry what no record can hold: every one ends with a non-zero
+// code and message lines that name what failed, and reading it again in the same process works.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/control/zid_reader.h"
+#include "engine/storage/data_model.h"
+#include "numerics/findfmt.h"
+#include "zid_test_support.h"
+
+namespace {
+
+using zid_test::Reader_Messages;
+
+std::string Fixture(const std::string& name) {
+    std::ifstream in(std::string(TEST_DATA_DIR) + "/zid/" + name, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string Edited(std::string text, const std::string& from, const std::string& to) {
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
+// The first `lines` lines of the text.
+std::string Head(const std::string& text, int lines) {
+    std::size_t at = 0;
+    for (int k = 0; k < lines && at != std::string::npos; ++k) {
+        at = text.find('\n', at);
+        if (at != std::string::npos) ++at;
+    }
+    return at == std::string::npos ? text : text.substr(0, at);
+}
+
+void Read_Garnet_Job(const std::string& text) {
+    zid_test::Control_File file(text);
+    file.Add("garnet.raw", "");
+    zid_test::Message_Capture messages;
+    engine::Read_ZID_File(std::nullopt);
+}
+
+TEST(Read_ZID_File_Bad_Input, AFileCutAfterAnyRecordStopsAtTheEndOfTheFile) {
+    const std::string garnet = Fixture("garnet.zid");
+    // Cuts after the title, the head comments, NPATT, the global flags, the job record, the
+    // file names, the output flags, the instrument, cycle and range records, the refined-
+    // parameter count, the zero record, the background values, the phase name, its flags,
+    // its contributions, its space group, amid its atoms and amid its profile records.
+    for (int lines : {1, 3, 6, 9, 11, 13, 17, 19, 21, 23, 25, 28, 30, 35, 38, 41, 46, 53, 63, 69}) {
+        Read_Garnet_Job(Head(garnet, lines));
+        EXPECT_NE(quarnel::FindFMT_Error_Code, 0) << "cut after line " << lines;
+        const auto messages = Reader_Messages();
+        ASSERT_FALSE(messages.empty()) << "cut after line " << lines;
+        EXPECT_FALSE(messages[0].find_first_not_of(' ') == std::string::npos) << lines;
+    }
+    // Only the plot record may be missing.
+    for (int lines : {72, 73}) {
+        Read_Garnet_Job(Head(garnet, lines));
+        EXPECT_EQ(quarnel::FindFMT_Error_Code, 0) << "cut after line " << lines;
+        EXPECT_EQ(engine::Run_Controls.Plot_Pattern, 1);
+        EXPECT_EQ(engine::Pattern_Block.Plot_End(1), 157.9f);
+    }
+    // The whole file still reads afterwards.
+    Read_Garnet_Job(garnet);
+    EXPECT_EQ(quarnel::FindFMT_Error_Code, 0);
+    EXPECT_EQ(engine::Phase_Flags.Nat(1), 6);
+}
+
+TEST(Read_ZID_File_Bad_Input, LinesBeyondFiveHundredTwelveCharacters) {
+    const std::string garnet = Fixture("garnet.zid");
+    const std::string at_line_21 = " => Please check your input file at line:     21 !";
+    struct Case {
+        std::string text;
+        int code;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        // A record whose last field lies beyond column 512 would lose it.
+        {Edited(garnet, "  20  0.10  1.00  1.00  1.00  1.00",
+                "  20  0.10  1.00  1.00  1.00" + std::string(500, ' ') + "1.00"),
+         100,
+         {" Line longer than 512 characters: the text after column 512 would be lost",
+          " '20  0.10  1.00  1.00  1.00 ...'", at_line_21}},
+        // Leading blanks push the whole record out.
+        {Edited(garnet, "  20  0.10", std::string(520, ' ') + "  20  0.10"),
+         100,
+         {" Line longer than 512 characters: the text after column 512 would be lost",
+          " '20  0.10  1.00  1.00  1.00  1.00 ...'", at_line_21}},
+        // Blanks after the record, long comment lines and a long title lose nothing.
+        {Edited(garnet, "  20  0.10  1.00  1.00  1.00  1.00",
+                "  20  0.10  1.00  1.00  1.00  1.00" + std::string(600, ' ')),
+         0,
+         {}},
+        {Edited(garnet, "!NCY  Eps", "!NCY" + std::string(900, '-') + " Eps"), 0, {}},
+        {Edited(garnet, "# 24c", "# 24c" + std::string(900, ' ') + "x"),
+         100,
+         {" Line longer than 512 characters: the text after column 512 would be lost",
+          " 'Y1     Y       0.12500  0.00000  0.25000  0.7896   0.25000 ...'",
+          " => Please check your input file at line:     48 !"}},
+        {std::string(700, 'T') + garnet.substr(garnet.find('\n')), 0, {}},
+    };
+    for (const Case& c : cases) {
+        Read_Garnet_Job(c.text);
+        EXPECT_EQ(quarnel::FindFMT_Error_Code, c.code);
+        EXPECT_EQ(Reader_Messages(), c.lines);
+    }
+}
+
+TEST(Read_ZID_File_Bad_Input, CountsOutsideTheirTables) {
+    const std::string garnet = Fixture("garnet.zid");
+    const std::string job = "   1   7   0   0   0   0   0   0   0   0   0   0   0   0";
+    const std::string flags = "   6   0   0   0   0   0   0      0.0000   0   0";
+    struct Case {
+        std::string text;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {Edited(garnet, "NPATT   1", "NPATT   0"),
+         {"             Number of patterns:   0", "     Maximum number of patterns:  80",
+          " Wrong number of patterns"}},
+        {Edited(garnet, "NPATT   1", "NPATT  -3"),
+         {"             Number of patterns:  -3", "     Maximum number of patterns:  80",
+          " Wrong number of patterns"}},
+        {Edited(garnet, "NPATT   1", "NPATT   99999999999"),
+         {"             Number of patterns:****", "     Maximum number of patterns:  80",
+          " Too many patterns"}},
+        {Edited(garnet, "   1   0   0   0   0   0   0\n", "  -3   0   0   0   0   0   0\n"),
+         {"            Number of phases:  -3", "    Maximum number of phases:  16",
+          " Wrong number of phases"}},
+        {Edited(garnet, job, "   1   7 -9999999   0   0   0   0   0   0   0   0   0   0   0"),
+         {"         Number of backg. points/pattern:****",
+          " Maximum Number of backg. points/pattern: 277", " Too many background points"}},
+        {Edited(garnet, job, "   1   7   0   0 -17   0   0   0   0   0   0   0   0   0"),
+         {"    Number of additional scattering factors: -17  -> Pattern#  1",
+          "   Maximum number of additional scattering factors:  16",
+          " Too many scattering factor entries"}},
+        {Edited(garnet, flags, "  -6   0   0   0   0   0   0      0.0000   0   0"),
+         {"  Number of atoms of phase  1:   -6, atoms of the phases before:    0",
+          "  Maximum number of atoms of all phases:  830", " Wrong number of atoms"}},
+        {Edited(garnet, flags, "9999   0   0   0   0   0   0      0.0000   0   0"),
+         {"  Number of atoms of phase  1: 9999, atoms of the phases before:    0",
+          "  Maximum number of atoms of all phases:  830", " Too many atoms"}},
+    };
+    for (const Case& c : cases) {
+        Read_Garnet_Job(c.text);
+        EXPECT_EQ(quarnel::FindFMT_Error_Code, 100) << c.lines.back();
+        EXPECT_EQ(Reader_Messages(), c.lines);
+    }
+}
+
+TEST(Read_ZID_File_Bad_Input, ControlCharactersAndLineEnds) {
+    const std::string garnet = Fixture("garnet.zid");
+    std::string crlf;
+    for (char c : garnet) {
+        if (c == '\n') crlf += '\r';
+        crlf += c;
+    }
+    // CR LF line ends, a tab between fields, a NUL and bytes above 127 in the phase name.
+    crlf = Edited(crlf, "  20  0.10  1.00", "  20\t0.10\t1.00");
+    crlf =
+        Edited(crlf, "Y3(Fe,Al)5O12 garnet\r\n!", std::string("Y3(Fe,Al)5O12\0\xff\xfe\r\n!", 19));
+    Read_Garnet_Job(crlf);
+    ASSERT_EQ(quarnel::FindFMT_Error_Code, 0) << Reader_Messages()[0];
+    EXPECT_EQ(engine::Run_Controls.NCY, 20);
+    EXPECT_EQ(engine::Run_Controls.Eps, 0.1f);
+    EXPECT_EQ(engine::Phase_Flags.Nat(1), 6);
+    EXPECT_EQ(engine::Atom_Arrays.Atom_Label(6), "O6");
+    EXPECT_EQ(engine::Pattern_Block.Plot_End(1), 157.9f);
+}
+
+}  // namespace
