@@ -179,10 +179,6 @@ MARLINDE_INTERIM void Final_Output(int, int) {
         "left as it was");
 }
 
-MARLINDE_INTERIM int Atom_Magnetic_Species(int atom, int pattern) {
-    return Atom_Arrays.Atom_Mag_Species(atom, pattern);
-}
-
 MARLINDE_INTERIM void Set_Cylinder_Absorption(float) {
     not_available("The cylinder absorption of time-of-flight data");
 }

@@ -36,8 +36,8 @@ float RFactors_Integrated_Sets(int pat, int ph, int option, int cycle);
 // files).
 void Final_Output(int phase_table_size, int option);
 
-// engine/setup's callees that have no definition yet.
-int Atom_Magnetic_Species(int atom, int pattern);
+// engine/intensities: the coefficients of the absorption correction of a time-of-flight
+// cylinder (declared for the run set-up in engine/setup/setup_services.h).
 void Set_Cylinder_Absorption(float muR);
 
 }  // namespace engine

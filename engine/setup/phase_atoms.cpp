@@ -1,9 +1,11 @@
 // The initial parameters of the atoms of a phase, by model kind: crystal phases, rigid bodies
 // (with their angles turned into radians), and the site multiplicity of every atom.
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/control/phase_records.h"
 #include "engine/setup/phase_steps.h"
@@ -63,6 +65,35 @@ void value_row(std::string_view format, std::string_view label, int atom, int fi
     List(line);
 }
 
+// The symmetry-adapted spherical harmonics of an atom of type "SASH": kind, count, the matrix
+// to its local axes and the indices of its terms.
+void sash_block(int atom) {
+    const auto& aa = Atom_Arrays;
+    if (quarnel::Trimmed(aa.Atom_Type(atom)) != "SASH") return;
+    const int r = aa.Spc(atom);
+    if (r < 1 || r > Max_SASH_Records) return;
+    const std::string kind = quarnel::Padded(aa.SASH_Type(r), 4);
+    const int n = std::clamp(aa.SASH_Count(r), 0, Max_SASH_Terms);
+    List_F("(2x,a,a,a,i3)", "Symmetry Adapted Spherical Harmonics: ", kind,
+           "   Number of coefficients: ", aa.SASH_Count(r));
+    List_F("(2x,a)", "Transformation matrix to local cartesian axes: ");
+    for (int i = 1; i <= 3; ++i)
+        List_F("(15x,3f10.4)", aa.SASH_Matrix(i, 1, r), aa.SASH_Matrix(i, 2, r),
+               aa.SASH_Matrix(i, 3, r));
+    const bool ylmp = quarnel::Trimmed(kind) == "ylmp";
+    if (!ylmp && quarnel::Trimmed(kind) != "klj") return;
+    std::string line = ylmp ? "  Indices of ylmp (l,m,p): " : "  Indices of Klj (l,j): ";
+    for (int t = 1; t <= n; ++t) {
+        if (ylmp)
+            line += rt::Format_Text("(3i3)", aa.SASH_Terms(1, t, r), aa.SASH_Terms(2, t, r),
+                                    aa.SASH_Terms(3, t, r));
+        else
+            line += rt::Format_Text("(2i3)", aa.SASH_Terms(1, t, r), aa.SASH_Terms(2, t, r));
+        line += "  ";
+    }
+    List(quarnel::Trimmed(line));
+}
+
 void crystal_atoms(int f) {
     const auto& aa = Atom_Arrays;
     List_F("(/,a,/,a,/,a)", " => Initial parameters ==>",
@@ -85,6 +116,7 @@ void crystal_atoms(int f) {
             value_row("(f10.5)", "Codes: ", i, 19, 7, true);
             value_row("(f10.5)", "Formf: ", i, 26, 7, false);
             value_row("(f10.5)", "Codes: ", i, 26, 7, true);
+            sash_block(i);
         }
     }
 }
@@ -164,6 +196,225 @@ void rigid_body_atoms(int f) {
     }
 }
 
+// The heading of the atoms of a magnetic phase, by its kind and moment description.
+void magnetic_heading(int f) {
+    const auto& pf = Phase_Flags;
+    const int jbt = pf.Jbt(f);
+    const char* first = " => Initial parameters ==>";
+    const char* second;
+    const char* third;
+    if (std::abs(jbt) == 5) {
+        second =
+            " Atom   Ntyp   R-Mag          x         y         z         B      occ.       Mom     "
+            "Theta     Phase  ";
+        third =
+            "                            THETA       PHI       P11       P13       P14       P15   "
+            "    P12";
+    } else if (jbt == -1 && pf.Hel(f) == 2) {
+        second =
+            " Atom    Ntyp   R-Mag          x         y         z         B      occ.       Mr     "
+            "   Mi        Chi";
+        third =
+            "                            Phi       Theta    unused       b11       b22      b33    "
+            "Mag-Phase";
+    } else if (jbt == -1) {
+        second =
+            " Atom    Ntyp   R-Mag          x         y         z         B      occ.      Momr    "
+            " Phir     Thetr";
+        third =
+            "                             Moi       Phi       Thi       b11       b22      b33    "
+            "Magnetic Phase";
+    } else if (pf.Isy(f) == -2) {
+        first = " => Initial parameters (Ci-> Coefficients of basis vectors) ==>";
+        second =
+            " Atom    Ntyp   R-Mag          x         y         z         B      occ.       C1     "
+            "   C2        C3 ";
+        third =
+            "                              C4        C5        C6        C7        C8       C9     "
+            "MagPhase";
+    } else {
+        second =
+            " Atom    Ntyp   R-Mag          x         y         z         B      occ.      Mxr     "
+            "  Myr       Mzr";
+        third =
+            "                             Mxi       Myi       Mzi       b11       b22      b33    "
+            "Magnetic Phase";
+    }
+    List_F("(/,a,/,a,/,a)", first, second, third);
+}
+
+// The four rows of every atom of a magnetic phase; an atom with a magnetic set marks its
+// propagation vector as magnetic.
+void magnetic_atoms(int f) {
+    auto& pf = Phase_Flags;
+    const auto& aa = Atom_Arrays;
+    magnetic_heading(f);
+    const char* label = " Imm-> ";
+    if (std::abs(pf.Jbt(f)) == 5)
+        label = "P9-15->";
+    else if (pf.Isy(f) == -2 || pf.Hel(f) == 2)
+        label = "       ";
+    // Slots 9, 10, 11, 13, 14, 15 and 12: the second line of the heading.
+    constexpr int second[7] = {9, 10, 11, 13, 14, 15, 12};
+    const int offset = Atom_Offset(f);
+    for (int i = offset + 1; i <= offset + pf.Nat(f); ++i) {
+        const auto p = slots<8>(i, 1, false);
+        List_F("(1x,a,1x,a,3x,i4,2x,i2,1x,8f10.5)", label6(i), type4(i), aa.Mag(i), aa.Vek(i), p[0],
+               p[1], p[2], p[3], p[4], p[5], p[6], p[7]);
+        value_row("(f10.2)", "Codes: ", i, 1, 8, true);
+        for (const bool codes : {false, true}) {
+            std::string line = rt::Format_Text("(17x,a)", codes ? "Codes: " : label);
+            for (const int s : second)
+                line += rt::Format_Text("(f10.5)", codes ? aa.xl_Code(i, s) : aa.xl(i, s));
+            List(line);
+        }
+        // A vector 0 (a phase without propagation vectors) has no flag to set.
+        const int k = std::abs(aa.Vek(i));
+        if (aa.Mag(i) != 0 && k >= 1 && k <= N_EQ) pf.K_Magnetic_Flag(f, k) = 1;
+    }
+}
+
+void form_factor_groups(int atom, int groups) {
+    for (int g = 0; g < groups; ++g) {
+        value_row("(f10.5)", "Formf: ", atom, 19 + 7 * g, 7, false);
+        value_row("(f10.5)", "Codes: ", atom, 19 + 7 * g, 7, true);
+    }
+}
+
+void moment_rows(int atom) {
+    std::string line = rt::Format_Text("(16x,a)", "Mag Par ");
+    for (int s = 6; s <= 12; ++s) line += rt::Format_Text("(f10.5)", Atom_Arrays.xl(atom, s));
+    List(line);
+    value_row("(f10.2)", "Codes: ", atom, 6, 7, true);
+}
+
+void beta_rows(int atom) {
+    value_row("(f10.5)", "Betas: ", atom, 13, 6, false);
+    value_row("(f10.2)", "Codes: ", atom, 13, 6, true);
+}
+
+// The spin-density model of an atom of a crystal and magnetic phase: the model, the names of
+// its coefficients in their order, its radial functions and the definition of its local axes.
+void density_model(int atom) {
+    const auto& aa = Atom_Arrays;
+    const std::string type = quarnel::Fixed_Text(aa.Atom_Type(atom), 4);
+    struct Model {
+        const char* code;
+        const char* heading;
+        const char* count;
+        std::vector<const char*> names;
+    };
+    static const Model models[] = {
+        {"MULT",
+         " Scattering density approximated by multipolar development ",
+         " List of 32 coefficients read:",
+         {"     A(00+), Zed(s1), B(00+), Zed(s2), A(11+), A(11-), A(10+)",
+          "     Zed(1),  A(22+), A(22-),  A(21+), A(21-), A(20+), Zed(2)",
+          "     A(33+),  A(33-), A(32+),  A(32-), A(31+), A(31-), A(30-)",
+          "     Zed(3),  A(44+), A(44-),  A(43+), A(43-), A(42+), A(42-)",
+          "     A(41+),  A(41-), A(40+),  Zed(4)"}},
+        {"DIPO",
+         " Scattering density from a p-orbital (l=1) ",
+         " List of 6+1 coefficients read:",
+         {"     Occ, A(11+), A(11-), Phi(11-), A(10+), Phi(10+), Zeff"}},
+        {"QUAD",
+         " Scattering density from a d-orbital (l=2) ",
+         " List of 10+1 coefficients read:",
+         {"          Occ, A(22+),   A(22-), Phi(22-), A(21+), Phi(21+), A(21-)",
+          "     Phi(21-), A(20+), Phi(20+), Zeff"}},
+        {"HXAP",
+         " Scattering density from a f-orbital (l=3) ",
+         " List of 14+1 coefficients read:",
+         {"     Occ,      A(33+),   A(33-), Phi(33-),   A(32+), Phi(32+),   A(32-)",
+          "     Phi(32-), A(31+), Phi(31+),   A(31-), Phi(31-),   A(30+), Phi(30+)", "     Zeff"}},
+        {"DISP",
+         " Scattering density from a hybrid sp-orbital ",
+         " List of 8+1 coefficients read:",
+         {"          Occ,  A(11+),   A(11-), Phi(11-),   A(10+), Phi(10+),   A(00+)",
+          "     Phi(00+), Zeff(p),  Zeff(s)"}},
+    };
+    const Model* model = nullptr;
+    for (const Model& m : models)
+        if (type == m.code) model = &m;
+    if (!model) return;
+    const auto two = [](std::string_view text) { List(std::string("  ") + std::string(text)); };
+    two(model->heading);
+    two(model->count);
+    for (const char* names : model->names) two(names);
+    const int m = aa.Density_Model_Number(atom);
+    const bool known = m >= 1 && m <= NATS;
+    const auto exponent = [&](int k) { return known ? aa.Density_Model_Exponents(k, m) : 0; };
+    if (type == "MULT")
+        List_F("(2x,a,6i3)", " Exponents of Slater Functions (ns1,ns2,n1,n2,n3,n4):", exponent(1),
+               exponent(2), exponent(3), exponent(4), exponent(5), exponent(6));
+    else if (type == "DISP")
+        List_F("(2x,a,2i3)", " Radial Model (np, ns):", exponent(1), exponent(2));
+    else
+        List_F("(2x,a,i3)", " Radial Model (n):", exponent(1));
+    if (!known) return;
+    if (aa.Density_Model_Frame_Flag(m) != 0) {
+        two(" Local cartesian axes obtained from the following info: ");
+        two(" -> V1 V2  Atoms 1->4 : " +
+            std::string(quarnel::Trimmed(aa.Density_Model_Frame_Text(m))));
+    } else {
+        two(" Rotation to local cartesian axes: ");
+        List_F("(2x,15x,a,f8.4,a,3f8.4)", " -> Angle: ", aa.Density_Model_Angle(m),
+               "    -> Axis: ", aa.Density_Model_Axis(1, m), aa.Density_Model_Axis(2, m),
+               aa.Density_Model_Axis(3, m));
+    }
+}
+
+// The atoms of a phase carrying nuclear and magnetic parameters together (kinds 10 and 15).
+void combined_atoms(int f) {
+    const auto& pf = Phase_Flags;
+    const auto& aa = Atom_Arrays;
+    const bool modulated = std::abs(pf.Jbt(f)) == 15;
+    List_F("(/,a,/,a)", " => Initial parameters ==>",
+           modulated ? " Atom    Ntyp  Imag  Ikv      x         y         z         B         "
+                       "occ.     Icod   Mult "
+                     : " Atom    Ntyp  Imag  Ikv      x         y         z         B         "
+                       "occ.     Icod  Spc  Mult");
+    const int offset = Atom_Offset(f);
+    for (int i = offset + 1; i <= offset + pf.Nat(f); ++i) {
+        const int m = site_multiplicity(i, f);
+        if (Run_Controls.Sym == 1) Write_Site_Symmetry(i, f);
+        const auto p = slots<5>(i, 1, false);
+        const int nt = aa.N_t(i);
+        if (!modulated) {
+            List_F("(1x,a,1x,a,3x,i4,2x,i2,1x,5f10.5,i8,2i5)", label6(i), type4(i), aa.Mag(i),
+                   aa.Vek(i), p[0], p[1], p[2], p[3], p[4], nt, aa.Spc(i), m);
+            value_row("(f10.2)", "Codes: ", i, 1, 5, true);
+            const int groups = quarnel::Fixed_Text(aa.Atom_Type(i), 4) == "MULT" ? 5 : 2;
+            if (nt == 1 || nt == 3) moment_rows(i);
+            if (nt == 2 || nt == 3 || nt == 5) beta_rows(i);
+            if (nt == 4 || nt == 5) {
+                form_factor_groups(i, groups);
+                sash_block(i);
+            }
+            density_model(i);
+            continue;
+        }
+        List_F("(1x,a,1x,a,3x,i4,2x,i2,1x,5f10.5,2i4,i5)", label6(i), type4(i), aa.Mag(i),
+               aa.Vek(i), p[0], p[1], p[2], p[3], p[4], nt, aa.Nki(i), m);
+        value_row("(f10.2)", "Codes: ", i, 1, 5, true);
+        if (nt == 4)
+            form_factor_groups(i, 2);
+        else if (nt == 2)
+            beta_rows(i);
+        else if (nt != 0)
+            moment_rows(i);
+        const int waves = std::clamp(aa.Nki(i), 0, Max_Atom_Waves);
+        for (int k = 1; k <= waves; ++k) {
+            std::string line = rt::Format_Text("(17x,a)", "depla: ");
+            for (int s = 19 + 7 * (k - 1); s <= 25 + 7 * (k - 1); ++s)
+                line += rt::Format_Text("(f10.5)", aa.xl(i, s));
+            line += rt::Format_Text("(2i4)", aa.Dep(i, k), aa.Dvek(i, k));
+            List(line);
+            value_row("(f10.2)", "Codes: ", i, 19 + 7 * (k - 1), 7, true);
+        }
+    }
+}
+
 }  // namespace
 
 void List_Initial_Atoms(int f) {
@@ -174,6 +425,10 @@ void List_Initial_Atoms(int f) {
         rigid_body_atoms(f);
     else if (jbt == 0 || a == 2 || a == 6 || pf.Isy(f) == 2)
         crystal_atoms(f);
+    else if (a == 10 || a == 15)
+        combined_atoms(f);
+    else
+        magnetic_atoms(f);
 }
 
 }  // namespace engine

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "crystal/cell_conversions.h"
 #include "crystal/cell_files.h"
 #include "engine/io/run_io.h"
 #include "engine/setup/phase_report.h"
@@ -444,6 +445,7 @@ void phase_in_pattern(int f, int p, bool first) {
            quarnel::Padded(Phase_Flags.Phase_SpaceGroup(f).Laue_Class, 5));
     if (first) {
         quarnel::Print_Cell_Metrics(Phase_Flags.Phase_Cell(f), Listing);
+        Set_Up_Local_Frames(f);
     }
     auto& pf = Phase_Flags;
     const auto& cell = pf.Phase_Cell(f);
@@ -557,6 +559,33 @@ void Set_Local_Axes_Matrix(int offset, int f, std::string_view line, quarnel::Ma
            "matrix");
     List_F("(a,/)", "     The input line is:" + std::string(quarnel::Trimmed(line)) +
                         " -> The rotation matrix is fixed to be the unit matrix");
+}
+
+void Set_Up_Local_Frames(int f) {
+    auto& aa = Atom_Arrays;
+    const auto& cell = Phase_Flags.Phase_Cell(f);
+    const int offset = Atom_Offset(f);
+    for (int i = offset + 1; i <= offset + Phase_Flags.Nat(f); ++i) {
+        const std::string type = quarnel::Fixed_Text(aa.Atom_Type(i), 4);
+        if (type != "MULT" && type != "DIPO" && type != "QUAD" && type != "HXAP" && type != "DISP")
+            continue;
+        const int m = aa.Density_Model_Number(i);
+        if (m < 1 || m > NATS) continue;
+        quarnel::Mat3 R{};
+        if (aa.Density_Model_Frame_Flag(m) != 0) {
+            Set_Local_Axes_Matrix(offset, f, aa.Density_Model_Frame_Text(m), R);
+        } else {
+            const quarnel::Vec3 axis{{aa.Density_Model_Axis(1, m), aa.Density_Model_Axis(2, m),
+                                      aa.Density_Model_Axis(3, m)}};
+            R = quarnel::Calc_Axis_Rotation_Matrix(axis, -aa.Density_Model_Angle(m), cell);
+        }
+        for (int r = 1; r <= 3; ++r)
+            for (int c = 1; c <= 3; ++c) aa.Local_Frame_Matrix(r, c, m) = R(r, c);
+        List_F("(/,4a)", " => Rotation matrix to local cartesian axis for atom: ",
+               quarnel::Padded(aa.Atom_Label(i), 6), "  ", quarnel::Padded(aa.Atom_Type(i), 4));
+        List_F("(3(3f12.4,/))", R(1, 1), R(1, 2), R(1, 3), R(2, 1), R(2, 2), R(2, 3), R(3, 1),
+               R(3, 2), R(3, 3));
+    }
 }
 
 }  // namespace engine

@@ -327,6 +327,8 @@ void Write_Phase_Section(int f) {
     if (std::abs(pf.Jdi(f)) == 2) List_Multiple_Cell_Matrix(f);
     Report_Cell_Content(f);
     List_Phase_Pattern_Parameters(f);
+    Report_Propagation_Vectors(f);
+    List_Soft_Constraints(f);
     Set_Up_Phase_Scattering(f);
 }
 

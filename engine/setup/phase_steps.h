@@ -56,6 +56,9 @@ void List_Soft_Constraints(int f);
 // four atoms of phase f (atoms offset + 1 .. offset + Nat); the unit matrix, with a warning,
 // when the line defines no frame.
 void Set_Local_Axes_Matrix(int offset, int f, std::string_view line, quarnel::Mat3& R);
+// The rotation to the local Cartesian axes of every density-model atom of phase f, from the
+// atoms of its frame line or from its angle and axis, into Local_Frame_Matrix, with its listing.
+void Set_Up_Local_Frames(int f);
 
 // The normalised occupations of the atoms (occupancy over m/M, then over Occ_Norm), entry per
 // atom of the single numbering.

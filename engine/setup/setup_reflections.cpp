@@ -175,14 +175,18 @@ void initial_form_factors(int f, int p) {
         List_F("(a,/)",
                "    100 values starting at sinTheta/Lambda=0.01 and ending at sinTheta/Lambda=1.00 "
                "(step=0.01): ");
+        // A density model is not spherical: its values are listed for scattering along the
+        // local z axis of the atom.
+        const quarnel::Vec3 local_z{{0.0f, 0.0f, 1.0f}};
+        const bool mpol = type.substr(0, 4) == "MPOL";
         float values[100];
         for (int k = 1; k <= 100; ++k) {
             const float s = 0.01f * static_cast<float>(k);
             float value = 0.0f, second = 0.0f;
-            if (type.substr(0, 4) == "MPOL")
-                Calc_Magnetic_Form_Factor(p, -Atom_Magnetic_Species(i, p), i, s * s, value, second);
+            if (mpol)
+                Calc_Magnetic_Form_Factor(p, -aa.Atom_Mag_Species(i, p), i, s * s, value, second);
             else
-                Calc_Spin_Density_Model(p, i, s * s, 1, value, second);
+                Calc_Spin_Density_Model(p, i, s * s, local_z, value, second);
             values[k - 1] = value;
         }
         List_F("(10f12.5)", values);

@@ -171,6 +171,17 @@ struct Engine_Phase_Flags : Fixed_Block, Phase_Flags_General {
     Member<float, 4> Basis_Real{this, "Basis_Real", {3, NBASIS, NIREPS, N_EQ}, Step_Phase_Table};
     Member<float, 4> Basis_Imag{this, "Basis_Imag", {3, NBASIS, NIREPS, N_EQ}, Step_Phase_Table};
 
+    // Set by the run set-up: the normalisation of the site occupations, the varied parameters
+    // found in the atoms, and the copies of the cell's orthogonalisation matrices (the last one
+    // the transpose of Orth_Cr_cel).
+    Member<float, 1> Occ_Norm{this, "Occ_Norm", {Per_Phase}, Step_Work};
+    Member<std::int32_t, 1> Phase_Atom_Param_Count{
+        this, "Phase_Atom_Param_Count", {Per_Phase}, Step_Work};
+    Member<float, 3> Phase_Cr_Orth{this, "Phase_Cr_Orth", {Per_Phase, 3, 3}, Step_Work};
+    Member<float, 3> Phase_Orth_Cr{this, "Phase_Orth_Cr", {Per_Phase, 3, 3}, Step_Work};
+    Member<float, 3> Phase_Orth_Cr_T{this, "Phase_Orth_Cr_T", {Per_Phase, 3, 3}, Step_Work};
+    // The limits of a, b, c, alpha, beta, gamma given for the search (lower, upper of each).
+    Member<float, 2> Cell_Limit_Table{this, "Cell_Limit_Table", {Per_Phase, 12}, Step_Work};
     // 1 when the vector is equivalent to its opposite (run set-up)
     Member<std::int32_t, 2> K_Minus_K_Flag{
         this, "K_Minus_K_Flag", {Per_Phase, N_EQ}, Step_Phase_Table};
@@ -184,17 +195,6 @@ struct Engine_Phase_Flags : Fixed_Block, Phase_Flags_General {
         this, "Phase_Prepared_Flag", {Per_Phase}, Step_Work};
     Member<std::int32_t, 1> Modes_Prepared_Flag{
         this, "Modes_Prepared_Flag", {Per_Phase}, Step_Work};
-    // Set by the run set-up: the normalisation of the site occupations, the varied parameters
-    // found in the atoms, and the copies of the cell's orthogonalisation matrices (the last one
-    // the transpose of Orth_Cr_cel).
-    Member<float, 1> Occ_Norm{this, "Occ_Norm", {Per_Phase}, Step_Work};
-    Member<std::int32_t, 1> Phase_Atom_Param_Count{
-        this, "Phase_Atom_Param_Count", {Per_Phase}, Step_Work};
-    Member<float, 3> Phase_Cr_Orth{this, "Phase_Cr_Orth", {Per_Phase, 3, 3}, Step_Work};
-    Member<float, 3> Phase_Orth_Cr{this, "Phase_Orth_Cr", {Per_Phase, 3, 3}, Step_Work};
-    Member<float, 3> Phase_Orth_Cr_T{this, "Phase_Orth_Cr_T", {Per_Phase, 3, 3}, Step_Work};
-    // The limits of a, b, c, alpha, beta, gamma given for the search (lower, upper of each).
-    Member<float, 2> Cell_Limit_Table{this, "Cell_Limit_Table", {Per_Phase, 12}, Step_Work};
 
     // Bond-valence record and other per-phase values.
     Member<std::int32_t, 1> N_Domains{this, "N_Domains", {Per_Phase}, Step_Phase_Pattern};

@@ -90,4 +90,64 @@ void Silicon_Job() {
     Parameter_Arrays.VALX(3) = -16.0f;
 }
 
+// The garnet job of the examples: constant-wavelength neutrons read from its GSAS file.
+void Garnet_Job() {
+    using namespace engine;
+    auto& rc = Run_Controls;
+    rc.Job_Title = "Y3(Fe,Al)5O12 garnet, D1A";
+    rc.Cry = 0;
+    rc.Opt_Flag = true;
+    auto& pb = Pattern_Block;
+    const fs::path data = fs::path(EXAMPLES_DIR) / "garnet" / "garnet.raw";
+    Run_File_Names(1) = (data.parent_path() / data.stem()).string();
+    Data_File_Extensions(1) = data.extension().string();
+    pb.W_PAT(1) = 1.0f;
+    pb.Pattern_Flags(1) = 1;
+    pb.Job(1) = 1;
+    pb.Job_Ilo_Flag(1) = true;
+    pb.Npr(1) = 7;
+    pb.Ins(1) = 12;
+    pb.Ioc(1) = 0;
+    pb.Lambda(1, 1) = 1.909f;
+    pb.Lambda(2, 1) = 1.909f;
+    pb.Lambda_Weights(2, 1) = 0.0f;
+    auto& pf = Phase_Flags;
+    pf.Nph = 1;
+    pf.Phase_Name(1) = "Garnet";
+    pf.Nat(1) = 6;
+    pf.Space_Group_Symbol(1) = "I a -3 d";
+    quarnel::Set_SpaceGroup("I a -3 d", pf.Phase_SpaceGroup(1));
+    pf.Nsym(1) = pf.Phase_SpaceGroup(1).Num_Reduced_Ops;
+    quarnel::Setup_Cell_Metrics(quarnel::Vec3{{12.19f, 12.19f, 12.19f}},
+                                quarnel::Vec3{{90.0f, 90.0f, 90.0f}}, pf.Phase_Cell(1));
+    struct Atom {
+        const char* label;
+        const char* type;
+        float x, y, z, occupancy;
+    };
+    // Occupancies m/M, shared between iron and aluminium on the two cation sites.
+    const Atom atoms[] = {{"Y1", "Y", 0.125f, 0.0f, 0.25f, 24.0f / 96.0f},
+                          {"Fe2", "Fe", 0.0f, 0.0f, 0.0f, 0.5f * 16.0f / 96.0f},
+                          {"Al3", "Al", 0.0f, 0.0f, 0.0f, 0.5f * 16.0f / 96.0f},
+                          {"Al4", "Al", 0.375f, 0.0f, 0.25f, 0.5f * 24.0f / 96.0f},
+                          {"Fe5", "Fe", 0.375f, 0.0f, 0.25f, 0.5f * 24.0f / 96.0f},
+                          {"O6", "O", -0.03f, 0.05f, 0.15f, 1.0f}};
+    for (int i = 1; i <= 6; ++i) {
+        const Atom& a = atoms[i - 1];
+        Atom_Arrays.Atom_Label(i) = a.label;
+        Atom_Arrays.Atom_Type(i) = a.type;
+        Atom_Arrays.xl(i, 1) = a.x;
+        Atom_Arrays.xl(i, 2) = a.y;
+        Atom_Arrays.xl(i, 3) = a.z;
+        Atom_Arrays.xl(i, 4) = 0.79f;
+        Atom_Arrays.xl(i, 5) = a.occupancy;
+    }
+    pb.Phase_Contribution(1, 1) = 1;
+    pb.Phase_Npr(1, 1) = 7;
+    pb.Jtyp(1, 1) = 1;
+    for (int k = 1; k <= 3; ++k) pb.Saved_Cell(1, k, 1) = 12.19f;
+    for (int k = 4; k <= 6; ++k) pb.Saved_Cell(1, k, 1) = 90.0f;
+    Global_Params.Global_Param_Values(14, 1) = 400.0f;
+}
+
 }  // namespace setup_test

@@ -27,7 +27,7 @@ namespace setup_test {
 namespace fs = std::filesystem;
 namespace rt = quarnel::runtime;
 
-inline const fs::path Files = fs::path(TEST_DATA_DIR) / "files";
+inline const fs::path Files = fs::path(SETUP_TEST_FILES);
 
 class Setup_Job : public ::testing::Test {
   protected:
@@ -118,5 +118,9 @@ inline int Find_Line(const std::vector<std::string>& lines, std::string_view lin
 // Fills the job with silicon (F d -3 m, a = 5.4309) on one constant-wavelength X-ray pattern
 // read from files/si.dat (free format), as the control-file reader leaves it.
 void Silicon_Job();
+
+// Fills the job with the garnet Y3(Fe,Al)5O12 (I a -3 d, a = 12.19) on the constant-wavelength
+// neutron pattern of the examples (GSAS file), as the control-file reader leaves it.
+void Garnet_Job();
 
 }  // namespace setup_test

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -192,18 +193,27 @@ TEST_F(Phase_Scattering, LorentzFactorsTakeTheMultiplicityAfterTheList) {
 TEST_F(Phase_Scattering, ProfileMatchingOfVariableScaleLoadsNoTablesButListsModelAtoms) {
     Phase_Flags.Jbt(1) = 3;
     Atom_Arrays.Atom_Label(2) = "Ni1";
-    Atom_Arrays.Atom_Type(2) = "QUAD";
+    Atom_Arrays.Atom_Type(2) = "MPOL";
+    // Magnetic species 1 (stored negated) with <j0> = 0.5 exp(-2 s^2) + 0.5, and the weight of
+    // <j0> 2: the form factor is 0.269542 (exp(-2 s^2) + 1).
+    Atom_Arrays.Atom_Mag_Species(2, 1) = -1;
+    Pattern_Block.Scatt_Table_Y(1, 1, 1) = 0.5f;
+    Pattern_Block.Scatt_Table_Y(2, 1, 1) = 2.0f;
+    Pattern_Block.Scatt_Table_Y(7, 1, 1) = 0.5f;
+    Atom_Arrays.xl(2, 19) = 2.0f;
     Set_Up_Phase_Scattering(1);
     EXPECT_EQ(Stand_Ins.scattering_calls, Lines{});
     const Lines listing = Listing();
     ASSERT_EQ(listing.size(), 4u + 10u);
-    EXPECT_EQ(listing[1], " => Initial magnetic form-factor for atom: Ni1     QUAD");
+    EXPECT_EQ(listing[1], " => Initial magnetic form-factor for atom: Ni1     MPOL");
     EXPECT_EQ(listing[2],
               "    100 values starting at sinTheta/Lambda=0.01 and ending at "
               "sinTheta/Lambda=1.00 (step=0.01): ");
-    // The stand-in model gives 0.5 s^2.
-    EXPECT_EQ(listing[13].substr(108), rt::Format_Text("(f12.5)", 0.5f * 1.0f));
-    EXPECT_EQ(listing[4].substr(0, 12), rt::Format_Text("(f12.5)", 0.5f * 0.01f * 0.01f));
+    EXPECT_EQ(listing[3], "");
+    const auto value = [](double s) { return 0.269542 * (std::exp(-2.0 * s * s) + 1.0); };
+    EXPECT_EQ(listing[4].substr(0, 24), "     0.53903     0.53887");
+    EXPECT_NEAR(std::stod(listing[4].substr(0, 12)), value(0.01), 1e-5);
+    EXPECT_NEAR(std::stod(listing[13].substr(108)), value(1.0), 1e-5);
 }
 
 }  // namespace

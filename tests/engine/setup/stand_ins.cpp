@@ -57,20 +57,6 @@ void Check_Scatt_Coeffs(int j, int ipat) {
     Stand_Ins.check_calls.push_back(std::to_string(j) + " " + std::to_string(ipat));
 }
 
-void Calc_Magnetic_Form_Factor(int, int, int, float, float& value, float& second) {
-    value = Stand_Ins.form_factor;
-    second = 0.0f;
-}
-
-void Calc_Spin_Density_Model(int, int, float s2, int, float& value, float& second) {
-    value = Stand_Ins.form_factor * s2;
-    second = 0.0f;
-}
-
-int Atom_Magnetic_Species(int atom, int) {
-    return atom;
-}
-
 void Set_Cylinder_Absorption(float muR) {
     Stand_Ins.cylinder_calls.push_back(muR);
 }

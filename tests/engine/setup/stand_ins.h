@@ -1,7 +1,6 @@
 // Stand-ins for the routines of other engine folders that the run set-up calls before those
 // folders provide them (reflection generation and reading, the
-// scattering tables, the parameter names, the axial-divergence tables, the form-factor models,
-// the cylinder absorption). Each records its calls; the reflection stand-ins append the
+// scattering tables, the parameter names, the axial-divergence tables, the cylinder absorption). Each records its calls; the reflection stand-ins append the
 // reflections the test gives them.
 #pragma once
 
@@ -29,8 +28,6 @@ struct Stand_In_Record {
     std::vector<std::vector<Stand_In_Reflection>> reflections;
     // The names Get_Param_Name gives, NAMPAR(n) = names[n - 1].
     std::vector<std::string> names;
-    // The value of the form-factor models at every s.
-    float form_factor = 0.5f;
 };
 
 inline Stand_In_Record Stand_Ins;
