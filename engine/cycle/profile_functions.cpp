@@ -16,7 +16,7 @@ namespace engine {
 namespace {
 
 constexpr float Four_Ln2 = 2.7725887f;
-constexpr float Gauss_Height = 0.93943727f;   // 2 sqrt(ln2/pi)
+constexpr float Gauss_Height = 0.93943727f;    // 2 sqrt(ln2/pi)
 constexpr float Lorentz_Height = 0.63661975f;  // 2/pi
 constexpr int Listing = 7;
 
@@ -34,10 +34,22 @@ std::array<float, PVII_Nodes> ratio_table() {
     std::array<float, PVII_Nodes> r{};
     for (int k = 0; k < PVII_Nodes; ++k) {
         const double m = 0.6 + 0.02 * k;
-        r[k] = static_cast<float>(std::round(std::tgamma(m) / std::tgamma(m - 0.5) * 1.0e6) /
-                                  1.0e6);
+        r[k] =
+            static_cast<float>(std::round(std::tgamma(m) / std::tgamma(m - 0.5) * 1.0e6) / 1.0e6);
     }
     return r;
+}
+
+// psi(x) for x > 0: the recurrence up to 6, then the asymptotic series.
+double Digamma(double x) {
+    double psi = 0.0;
+    while (x < 6.0) {
+        psi -= 1.0 / x;
+        x += 1.0;
+    }
+    const double r = 1.0 / (x * x);
+    return psi + std::log(x) - 0.5 / x -
+           r * (1.0 / 12.0 - r * (1.0 / 120.0 - r * (1.0 / 252.0 - r / 240.0)));
 }
 
 float pv(float eta, float x) {
@@ -99,29 +111,13 @@ void Get_PearsonVII_Norm(int n) {
         Show_Stop_Warning(" Pearson VII M-value unacceptable!", 1);
         return;
     }
-    const auto& R_table = PVII_Ratio_Table();
-    // m = f + n with 0.6 <= f < 1.6: R and dR/dm interpolated at f, then carried up to m by
-    // Gamma(g + 1)/Gamma(g + 1/2) = Gamma(g)/Gamma(g - 1/2) g/(g - 1/2). Exponents so large that
-    // the shape is a Gaussian take the ratio from the Gamma function itself.
-    float R, dR;
-    if (m < 1000.0f) {
-        const int steps = static_cast<int>(m - 0.6f);
-        const float f = m - static_cast<float>(steps);
-        const int k = std::clamp(static_cast<int>((f - 0.6f) / 0.02f + 1.0001f), 1, PVII_Nodes - 1);
-        const float d = f - (0.6f + 0.02f * static_cast<float>(k - 1));
-        R = R_table[k - 1] + (R_table[k] - R_table[k - 1]) * d / 0.02f;
-        dR = Ratio_Deriv[k - 1] + (Ratio_Deriv[k] - Ratio_Deriv[k - 1]) * d / 0.02f;
-        for (int o = 0; o < steps; ++o) {
-            const float g = f + static_cast<float>(o);
-            dR = dR * g / (g - 0.5f) - 0.5f * R / ((g - 0.5f) * (g - 0.5f));
-            R = R * g / (g - 0.5f);
-        }
-    } else {
-        const double md = m;
-        R = static_cast<float>(std::exp(std::lgamma(md) - std::lgamma(md - 0.5)));
-        // psi(m) - psi(m - 1/2) to O(m^-3).
-        dR = R * static_cast<float>(0.5 / md + 0.125 / (md * md));
-    }
+    // R = Gamma(m)/Gamma(m - 1/2) and dR/dm = R (psi(m) - psi(m - 1/2)) from the functions
+    // themselves: they agree with the tables at the nodes, and the derivative is then that of
+    // the value between the nodes too (the tables' linear interpolation, carried up by the
+    // recurrence, has a slope that differs from the tabulated derivative by up to a third).
+    const double md = m;
+    const float R = static_cast<float>(std::exp(std::lgamma(md) - std::lgamma(md - 0.5)));
+    const float dR = R * static_cast<float>(Digamma(md) - Digamma(md - 0.5));
     const float u = std::pow(2.0f, 1.0f / m);
     const float ww = std::sqrt(u - 1.0f);
     w.PVII_K2(p, n) = u * Four_Ln2 / m;

@@ -70,8 +70,9 @@ void Calc_Asym_Functions(float z, float& Fa, float& Fb);
 // m = Shape_Cur there. An exponent below 0.6 stops the run.
 void Get_PearsonVII_Norm(int n);
 
-// R(m) = Gamma(m)/Gamma(m - 1/2) at the nodes m = 0.60, 0.62, ..., 1.62, and its tabulated
-// derivative.
+// R(m) = Gamma(m)/Gamma(m - 1/2) at the nodes m = 0.60, 0.62, ..., 1.62 (six decimals), and
+// the published table of its derivative. Get_PearsonVII_Norm takes R and dR/dm from the Gamma
+// and digamma functions, which agree with both tables at the nodes.
 inline constexpr int PVII_Nodes = 52;
 const std::array<float, PVII_Nodes>& PVII_Ratio_Table();
 const std::array<float, PVII_Nodes>& PVII_Ratio_Deriv_Table();
