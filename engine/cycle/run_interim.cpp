@@ -173,12 +173,6 @@ MARLINDE_INTERIM float RFactors_Integrated_Sets(int, int, int, int) {
     not_available("The refinement of integrated intensities");
 }
 
-MARLINDE_INTERIM void Final_Output(int, int) {
-    Write_Message(
-        " => The end-of-run output is not available in this build: the control file is "
-        "left as it was");
-}
-
 MARLINDE_INTERIM void Set_Cylinder_Absorption(float) {
     not_available("The cylinder absorption of time-of-flight data");
 }

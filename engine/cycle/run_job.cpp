@@ -7,6 +7,7 @@
 #include "engine/cycle/run_cycles.h"
 #include "engine/cycle/run_services.h"
 #include "engine/io/run_io.h"
+#include "engine/output/final_output.h"
 #include "engine/setup/run_setup.h"
 #include "engine/storage/data_model.h"
 #include "numerics/findfmt.h"
@@ -87,7 +88,8 @@ void Run_Job(int mode, std::optional<int> reader_flag) {
         default:
             Run_Refinement_Cycles(abnormal_end, Run_Controls.Num_Refined_Params);
     }
-    if (abnormal_end == 0) Final_Output(16, 16);
+    Run_Controls.Cycles_Ended_Abnormally = abnormal_end != 0;
+    if (abnormal_end == 0) Final_Output(NPHT);
     if (Extinction_Warning) Write_Message(Extinction_Warning_Text);
 
     Write_Cpu_Time(2);

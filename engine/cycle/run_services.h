@@ -32,10 +32,6 @@ void Simulate_Sxtal_Intensities(int pat);
 float RFactors_Integrated(int pat, int ph, int option, int cycle);
 float RFactors_Integrated_Sets(int pat, int ph, int option, int cycle);
 
-// engine/output: the end-of-run output (final listings, the rewritten control file, the result
-// files).
-void Final_Output(int phase_table_size, int option);
-
 // engine/intensities: the coefficients of the absorption correction of a time-of-flight
 // cylinder (declared for the run set-up in engine/setup/setup_services.h).
 void Set_Cylinder_Absorption(float muR);

@@ -97,6 +97,9 @@ struct Run_Controls_Work {
     bool Integrated_Data_Present = false;
     bool Twin_Domains_Present = false;
     bool Geometric_Restraints_Present = false;
+    // The least-squares cycles stopped on divergence or a singular matrix: the run ends without
+    // any end-of-run file, and the control file stays as it was.
+    bool Cycles_Ended_Abnormally = false;
 };
 
 // A global linear restraint: Value = sum of Coeff(k) p(Param(k)), within Sigma.
