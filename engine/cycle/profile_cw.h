@@ -98,6 +98,10 @@ struct CW_Slot_Terms {
 // changes.
 CW_Slot_Terms& CW_Slot(int s);
 
+// The coefficients of slot s (DERSTO's row) held contiguously for the point loop: `refined`
+// values from index 0 (parameter 1). Resized only when MaxOVERL or the count grows.
+float* CW_Slot_Coeffs(int s, int refined);
+
 }  // namespace profile
 
 }  // namespace engine

@@ -21,6 +21,17 @@ namespace profile {
 
 namespace {
 std::vector<CW_Slot_Terms> Slots;
+std::vector<float> Coeffs;
+int Coeff_Stride = 0;
+}  // namespace
+
+float* CW_Slot_Coeffs(int s, int refined) {
+    const int slots = std::max(Dimensions.MaxOVERL, 1) + 1;
+    if (refined > Coeff_Stride || Coeffs.size() != static_cast<std::size_t>(slots * Coeff_Stride)) {
+        Coeff_Stride = std::max(refined, Coeff_Stride);
+        Coeffs.assign(static_cast<std::size_t>(slots * Coeff_Stride), 0.0f);
+    }
+    return Coeffs.data() + static_cast<std::size_t>(std::clamp(s, 0, slots - 1) * Coeff_Stride);
 }
 
 CW_Slot_Terms& CW_Slot(int s) {
@@ -453,7 +464,8 @@ void Calc_CW_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_lorentz) 
         add.add(num(36), -I / ov.TANN2(slot), Sens::Asym_A);
         add.add(num(37), -I / ov.TANN2(slot), Sens::Asym_B);
     }
-    for (int q = 1; q <= nref; ++q) ov.DERSTO(slot, q) = deriv(q);
+    float* kept = CW_Slot_Coeffs(slot, nref);
+    for (int q = 1; q <= nref; ++q) ov.DERSTO(slot, q) = kept[q - 1] = deriv(q);
 }
 
 }  // namespace engine

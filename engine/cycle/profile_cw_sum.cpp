@@ -9,6 +9,7 @@
 #include "engine/io/run_io.h"
 #include "engine/profiles/fast_profile_nuclear.h"
 #include "engine/profiles/profile_kernels.h"
+#include "engine/profiles/vector_math.h"
 #include "engine/storage/data_model.h"
 
 namespace engine {
@@ -31,8 +32,10 @@ struct Asymmetry {
 
 Asymmetry asymmetry(const CW_Slot_Terms& st, float z, int pat) {
     Asymmetry r;
-    Calc_Asym_Functions(z, r.Fa, r.Fb);
-    const float e = std::exp(-z * z);
+    // Fa and Fb as Calc_Asym_Functions gives them, with the one exponential their slopes share.
+    const float e = vector_math::exp_minus(z * z, 87.0f);
+    r.Fa = 2.0f * z * e;
+    r.Fb = r.Fa * (4.0f * z * z - 3.0f);
     const float dFa = 2.0f * e * (1.0f - 2.0f * z * z);
     const float dFb = dFa * (4.0f * z * z - 3.0f) + r.Fa * 8.0f * z;
     const int p = st.phase;
@@ -104,8 +107,9 @@ float prepare_peak(const CW_Slot_Terms& st, int pat, float delta) {
     return u * u;
 }
 
+// eta_slope: d PV / d eta at xh for code 5.
 Shape_Derivatives shape_derivatives(const CW_Slot_Terms& st, int pat, float delta, float xh,
-                                    float omega) {
+                                    float omega, float eta_slope) {
     const Engine_Current_Peak& c = Current_Peak;
     Shape_Derivatives e;
     const float L = c.DLog, H = st.H;
@@ -169,7 +173,7 @@ Shape_Derivatives shape_derivatives(const CW_Slot_Terms& st, int pat, float delt
             e.eT = 2.0f * delta * L / (H * H);
             e.eH = (2.0f * xh * L - 1.0f) / H;
             if (st.code == 5 && omega > 0.0f) {
-                e.eEta = Calc_PV_Eta_Deriv(xh) / (H * omega);
+                e.eEta = eta_slope / (H * omega);
             } else if (st.code == 6) {
                 const float b = 1.0f + st.pvii[4] * xh;
                 e.eEta = st.pvii[6] - std::log(b) + st.pvii[2] * xh / b;
@@ -224,6 +228,14 @@ void sensitivities(const CW_Slot_Terms& st, const Shape_Derivatives& e, const As
     at(Sens::Bragg_Half) = 0.5f * at(Sens::Bragg_Theta);
 }
 
+// y[0 .. n) += a x[0 .. n), in blocks of eight that the compiler runs side by side.
+inline void add_scaled(float* __restrict y, const float* __restrict x, float a, int n) {
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+        for (int j = 0; j < 8; ++j) y[i + j] += a * x[i + j];
+    for (; i < n; ++i) y[i] += a * x[i];
+}
+
 // The weight of a point by the pattern's scheme, 0 where the variance gives none.
 float point_weight(int point, int pat, float calc) {
     auto& pa = Point_Arrays;
@@ -261,10 +273,10 @@ float point_weight(int point, int pat, float calc) {
 void Calc_CW_Profile(int point, int pat, float x) {
     auto& pa = Point_Arrays;
     const auto& pb = Pattern_Block;
-    const auto& ov = Overlap_Arrays;
     auto& deriv = Parameter_Arrays.DERIV;
     const int nref = Refined_Count();
-    std::fill(deriv.data(), deriv.data() + nref, 0.0f);
+    float* D = deriv.data();  // DERIV(n) is D[n - 1]
+    std::fill(D, D + nref, 0.0f);
     Current_Peak.TT_Point = x;
     const bool refining = std::abs(pb.Job(pat)) <= 1 && nref > 0;
     const int maxr = Dimensions.MaxREFLX;
@@ -284,23 +296,37 @@ void Calc_CW_Profile(int point, int pat, float x) {
         if (xh > wdt2) continue;
         Asymmetry as;
         if (st.asym) as = asymmetry(st, delta / st.H, pat);
-        const float omega = Calc_Profile_Function(pat, st.code, xh, st.T);
+        float omega, eta_slope = 0.0f;
+        if (st.code == 5) {
+            // The pseudo-Voigt, its log-derivative and its slope by eta from one exponential.
+            const float E = vector_math::exp_minus(pv_constants::Four_Ln2 * xh, 87.0f);
+            const float Lz = 1.0f / (1.0f + 4.0f * xh), eta = st.eta;
+            const float F = (1.0f - eta) * pv_constants::Gauss_Height * E +
+                            eta * pv_constants::Lorentz_Height * Lz;
+            omega = F / st.H;
+            Current_Peak.DLog =
+                F > 0.0f ? (eta * 2.546479f * Lz * Lz + (1.0f - eta) * 2.6046731f * E) / F : 0.0f;
+            eta_slope = pv_constants::Lorentz_Height * Lz - pv_constants::Gauss_Height * E;
+        } else {
+            omega = Calc_Profile_Function(pat, st.code, xh, st.T);
+        }
         const float q = omega * as.a * st.q_factor;
         total += q * st.I;
         if (!refining) continue;
         if ((st.code == 7 || st.code == 12) && !(omega * as.a > 1.0e-10f)) continue;
 
-        Shape_Derivatives e = shape_derivatives(st, pat, delta, xh, omega);
+        Shape_Derivatives e = shape_derivatives(st, pat, delta, xh, omega, eta_slope);
         if (st.asym && !as.held) {
             const float k = as.dA_dz / (as.a * st.H);
             e.eT += k;
             e.eH += k * delta / st.H;
         }
         sensitivities(st, e, as, f);
-        for (int n = 1; n <= nref; ++n) deriv(n) += ov.DERSTO(slot, n) * q;
+        const float* coeff = CW_Slot_Coeffs(slot, nref);
+        add_scaled(D, coeff, q, nref);
         for (int k = 0; k < st.entries; ++k) {
             const Sens_Entry& en = st.entry[static_cast<std::size_t>(k)];
-            deriv(en.number) += q * en.coeff * (f[static_cast<std::size_t>(en.sens)] - 1.0f);
+            D[en.number - 1] += q * en.coeff * (f[static_cast<std::size_t>(en.sens)] - 1.0f);
         }
     }
 
@@ -311,13 +337,14 @@ void Calc_CW_Profile(int point, int pat, float x) {
     const float w = point_weight(point, pat, total + b);
     if (w == 0.0f) return;
     const float residual = pa.Y(point, pat) - total - b;
-    auto& vx = Parameter_Arrays.VX;
     auto& rjac = Parameter_Arrays.RJAC;
-    for (int a = 1; a <= nref; ++a) {
-        const float wa = w * deriv(a);
-        if (wa == 0.0f) continue;
-        vx(a) += wa * residual;
-        for (int c = a; c <= nref; ++c) rjac(a, c) += wa * deriv(c);
+    float* vx = Parameter_Arrays.VX.data();
+    // Column by column, so that the upper triangle is walked along its contiguous rows.
+    for (int c = 1; c <= nref; ++c) {
+        const float wc = w * D[c - 1];
+        if (wc == 0.0f) continue;
+        vx[c - 1] += wc * residual;
+        add_scaled(&rjac(1, c), D, wc, c);
     }
 }
 

@@ -203,7 +203,9 @@ TEST_F(Peak_CW, PointAddsItsWeightedShareToTheNormalEquations) {
         double var = 30.0;
         if (iwg == 1) var = calc / 4.0 * 2.0;
         if (iwg == 2) var = 30.0 + std::pow(0.2 * (pa.Y(i, 1) + 2.0 * calc) / 3.0, 2);
-        if (iwg == 1) EXPECT_NEAR(pa.VAR(i, 1), var, 1e-4 * var);
+        if (iwg == 1) {
+            EXPECT_NEAR(pa.VAR(i, 1), var, 1e-4 * var);
+        }
         const double r = pa.Y(i, 1) - calc;
         for (int a = 1; a <= 3; ++a) {
             EXPECT_NEAR(P.VX(a), r * P.DERIV(a) / var, 1e-4 * std::fabs(r * P.DERIV(a) / var));

@@ -100,7 +100,9 @@ TEST_F(Overlap, ExcludedRegionsWinOverWindowsAndThePointLoopSkipsThem) {
     int excluded = 0;
     for (int i = 1; i <= Points; ++i) {
         const float x = Point_Arrays.TXV(i, 1);
-        if (x > 29.04f && x < 30.96f) EXPECT_EQ(Point_Arrays.KR(i, 1), maxr) << "point " << i;
+        if (x > 29.04f && x < 30.96f) {
+            EXPECT_EQ(Point_Arrays.KR(i, 1), maxr) << "point " << i;
+        }
         if (Point_Arrays.KR(i, 1) == maxr) {
             EXPECT_TRUE(x > 28.96f && x < 31.04f) << "point " << i;
             ++excluded;
@@ -112,7 +114,9 @@ TEST_F(Overlap, ExcludedRegionsWinOverWindowsAndThePointLoopSkipsThem) {
     int fg = 0, fl = 0;
     Run_CW_Pattern_Step(1, fg, fl);
     for (int i = 1; i <= Points; ++i)
-        if (Point_Arrays.KR(i, 1) == maxr) EXPECT_EQ(Point_Arrays.YC(i, 1), 0.0f);
+        if (Point_Arrays.KR(i, 1) == maxr) {
+            EXPECT_EQ(Point_Arrays.YC(i, 1), 0.0f);
+        }
     EXPECT_EQ(pb.Contributing_Points(1), Points - excluded);
 }
 
