@@ -7,6 +7,8 @@
 #include "engine/cycle/background_cycle.h"
 #include "engine/cycle/lsq_restraints.h"
 #include "engine/cycle/lsq_solver.h"
+#include "engine/cycle/profile_cw.h"
+#include "engine/cycle/profile_overlap.h"
 #include "engine/cycle/run_services.h"
 #include "engine/intensities/reliability_factors.h"
 #include "engine/io/run_io.h"
@@ -27,41 +29,27 @@ bool refined(int p) {
     return Pattern_Block.Pattern_Flags(p) != 0;
 }
 
-// The pair of routines that calculates a profile pattern, by its kind of data and, for constant
-// wavelength, by its calculation mode; none for a pattern that is not profile-calculated.
-struct Profile_Routines {
-    void (*peaks)(int, int, bool&, bool&) = nullptr;
-    void (*profile)(int&, int, float) = nullptr;
-};
-
+// The routines of the fast nuclear path take their flags as logicals.
+void fast_peaks(int refl, int n, int& gauss, int& lorentz) {
+    bool g = gauss != 0, l = lorentz != 0;
+    Calc_Peaks_CM_Nuclear(refl, n, g, l);
+    if (g) gauss = -1;
+    if (l) lorentz = -1;
+}
 void fast_profile(int& point, int n, float x) {
     Calc_Profile_CM_Nuclear(point, n, x);
 }
-
-Profile_Routines routines_of(int p) {
-    const auto& pb = Pattern_Block;
-    switch (pb.Uni(p)) {
-        case 1:
-            return {Calc_TOF_Peak_Params, Calc_TOF_Profile};
-        case 2:
-            return {Calc_Energy_Peak_Params, Calc_Energy_Profile};
-        case 0: {
-            const int mode = pb.Calculation_Mode(p);
-            if (mode == 1 || mode == 5) return {Calc_Peaks_CM_Nuclear, fast_profile};
-            if (mode >= 10) return {Calc_Peaks_PV_Mode, Calc_Profile_PV_Mode};
-            return {Calc_CW_Peak_Params, Calc_CW_Profile};
-        }
-        default:
-            return {};
-    }
+void cw_profile(int& point, int n, float x) {
+    Calc_CW_Profile(point, n, x);
 }
 
 // The point loop of one profile pattern; the peak parameters of each reflection are computed
 // once, when the first point it contributes to is reached.
-void calculate_pattern(int p, bool& gauss_flag, bool& lorentz_flag) {
+void calculate_pattern(int p, int& gauss_flag, int& lorentz_flag) {
     auto& pb = Pattern_Block;
     const auto& pa = Point_Arrays;
-    const Profile_Routines r = routines_of(p);
+    const Profile_Routines r =
+        Profile_Routine_Choice != nullptr ? Profile_Routine_Choice(p) : Profile_Routines_Of(p);
     if (r.peaks == nullptr) return;
     const int maxr = Dimensions.MaxREFLX;
     const int npts = std::min(pb.NPTS(p), pa.KR.extent(1));
@@ -87,18 +75,18 @@ void calculate_pattern(int p, bool& gauss_flag, bool& lorentz_flag) {
     }
 }
 
-void width_warnings(int p, bool& gauss_flag, bool& lorentz_flag, bool& negative_widths) {
-    negative_widths = gauss_flag || lorentz_flag;
-    if (gauss_flag)
+void width_warnings(int p, int& gauss_flag, int& lorentz_flag, bool& negative_widths) {
+    negative_widths = gauss_flag != 0 || lorentz_flag != 0;
+    if (gauss_flag != 0)
         Write_Message_Num(" W A R N I N G: negative GAUSSIAN FWHM somewhere in pattern:", p, 0.0f,
                           1);
     if (gauss_flag) Write_Message(" The program continue ... but check FWHM parameters next run!");
-    if (lorentz_flag) {
+    if (lorentz_flag != 0) {
         Write_Message_Num(" W A R N I N G: negative LORENTZIAN FWHM somewhere in pattern:", p, 0.0f,
                           1);
         Write_Message(" The program continue ... but check FWHM parameters next run!");
     }
-    gauss_flag = lorentz_flag = false;
+    gauss_flag = lorentz_flag = 0;
 }
 
 void integrated_step(int n) {
@@ -141,6 +129,24 @@ void dump_matrix(int n, const char* head, int cycle) {
 }
 
 }  // namespace
+
+Profile_Routines Profile_Routines_Of(int p) {
+    const auto& pb = Pattern_Block;
+    switch (pb.Uni(p)) {
+        case 1:
+            return {Calc_TOF_Peak_Params, Calc_TOF_Profile};
+        case 2:
+            return {Calc_Energy_Peak_Params, Calc_Energy_Profile};
+        case 0: {
+            const int mode = pb.Calculation_Mode(p);
+            if (mode == 1 || mode == 5) return {fast_peaks, fast_profile};
+            if (mode >= 10) return {Calc_Peaks_PV_Mode, Calc_Profile_PV_Mode};
+            return {Calc_CW_Peak_Params, cw_profile};
+        }
+        default:
+            return {};
+    }
+}
 
 float Calc_Global_Chi2(int cycle, int n, bool compute_sums) {
     auto& rc = Run_Controls;
@@ -270,6 +276,38 @@ bool Test_Convergence(int cycle, int n, Cycle_Memory& memory) {
     return true;
 }
 
+void Calculate_Profile_Patterns(int cycle, int n, bool& negative_widths) {
+    const auto& rc = Run_Controls;
+    auto& pb = Pattern_Block;
+    auto& pa = Parameter_Arrays;
+    const int patterns = Dimensions.Number_of_Patterns;
+    const int c = cycle;
+    for (int j = 1; j <= n; ++j) {
+        pa.VX(j) = 0.0f;
+        for (int i = 1; i <= n; ++i) pa.RJAC(i, j) = 0.0f;
+    }
+
+    if (rc.Cry == 0) {
+        for (int p = 1; p <= patterns; ++p)
+            if (refined(p) && !pb.Int_Flag(p) && (rc.Ias == 1 || c == 1))
+                Set_Contributing_Reflections(p, pb.NPTS(p));
+        for (int p = 1; p <= patterns; ++p) {
+            if (!refined(p) || pb.Int_Flag(p)) continue;
+            pb.Contributing_Points(p) = pb.Bragg_Points(p) = 0;
+            pb.First_Refl_At_Point(p) = pb.Last_Refl_At_Point(p) = 0;
+            if (pb.Profile_All_Points(p)) Calc_Cycle_Background(p);
+        }
+        Write_Message(" Calculation of Yi for all points + Normal Matrix & Vector...");
+        for (int p = 1; p <= patterns; ++p) {
+            if (!refined(p) || pb.Int_Flag(p)) continue;
+            Write_Message_Num(" Calculation for pattern:", p, 0.0f, 1);
+            int gauss = 0, lorentz = 0;
+            calculate_pattern(p, gauss, lorentz);
+            width_warnings(p, gauss, lorentz, negative_widths);
+        }
+    }
+}
+
 void Run_Refinement_Cycles(int& abnormal_end, int n) {
     auto& rc = Run_Controls;
     auto& pb = Pattern_Block;
@@ -301,30 +339,7 @@ void Run_Refinement_Cycles(int& abnormal_end, int n) {
         Write_Message(head);
         for (int p = 1; p <= patterns; ++p)
             if (refined(p)) Write_Message(lines[p]);
-        for (int j = 1; j <= n; ++j) {
-            pa.VX(j) = 0.0f;
-            for (int i = 1; i <= n; ++i) pa.RJAC(i, j) = 0.0f;
-        }
-
-        if (rc.Cry == 0) {
-            for (int p = 1; p <= patterns; ++p)
-                if (refined(p) && !pb.Int_Flag(p) && (rc.Ias == 1 || c == 1))
-                    Set_Contributing_Reflections(p, pb.NPTS(p));
-            for (int p = 1; p <= patterns; ++p) {
-                if (!refined(p) || pb.Int_Flag(p)) continue;
-                pb.Contributing_Points(p) = pb.Bragg_Points(p) = 0;
-                pb.First_Refl_At_Point(p) = pb.Last_Refl_At_Point(p) = 0;
-                if (pb.Profile_All_Points(p)) Calc_Cycle_Background(p);
-            }
-            Write_Message(" Calculation of Yi for all points + Normal Matrix & Vector...");
-            for (int p = 1; p <= patterns; ++p) {
-                if (!refined(p) || pb.Int_Flag(p)) continue;
-                Write_Message_Num(" Calculation for pattern:", p, 0.0f, 1);
-                bool gauss = false, lorentz = false;
-                calculate_pattern(p, gauss, lorentz);
-                width_warnings(p, gauss, lorentz, negative_widths);
-            }
-        }
+        Calculate_Profile_Patterns(c, n, negative_widths);
         if (rc.Integrated_Data_Present) integrated_step(n);
         if (simulation) break;
 

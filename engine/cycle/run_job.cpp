@@ -42,6 +42,34 @@ std::string date_line(const char* head) {
 
 }  // namespace
 
+// The structure-factor factors of each crystal phase from its space group, where nothing has set
+// them: the operators summed (the reduced set; with a centre off the origin its inversion
+// partners too), the centric code, and the factors that carry the centring and the centre at the
+// origin into the stored parts (m) and into F^2 (m^2).
+void Set_Phase_SF_Factors() {
+    auto& pf = Phase_Flags;
+    for (int p = 1; p <= std::min(pf.Nph, NPHT); ++p) {
+        if (pf.SF_Operator_Count(p) != 0) continue;
+        const auto& g = pf.Phase_SpaceGroup(p);
+        if (g.Num_Reduced_Ops < 1) continue;
+        const bool centre_at_origin = g.Centring == 2, centre_off_origin = g.Centring == 0;
+        pf.SF_Operator_Count(p) = centre_off_origin ? 2 * g.Num_Reduced_Ops : g.Num_Reduced_Ops;
+        pf.Centric_Code(p) = centre_at_origin ? 2 : 1;
+        const int m = std::max(g.Num_Lattice_Points, 1) * (centre_at_origin ? 2 : 1);
+        pf.SF_Part_Factor(p) = static_cast<float>(m);
+        pf.SF_Mult_Factor(p) = m * m;
+    }
+}
+
+// A pattern whose background coefficients carry refined parameters has its background refined,
+// whatever the model; the profile sums form the background derivatives only then.
+void Set_Background_Refined_Flags() {
+    auto& pb = Pattern_Block;
+    for (int n = 1; n <= Dimensions.Number_of_Patterns; ++n)
+        for (int s = 14; s <= NGL && !pb.Background_Refined(n); ++s)
+            if (Global_Params.Global_Param_Numbers(s, n) != 0) pb.Background_Refined(n) = true;
+}
+
 void Run_Job(int mode, std::optional<int> reader_flag) {
     Write_Cpu_Time(1);
     Open_Run_File(mode == 1 ? -1 : 1, 1, 0);
@@ -73,10 +101,12 @@ void Run_Job(int mode, std::optional<int> reader_flag) {
     if (quarnel::FindFMT_Error_Code != 0) stop_with_reader_messages(" Error reading the ZID file:");
     if (Dimensions.Number_of_Patterns > 1) Open_Run_File(1000, 0, 0);
 
+    Set_Phase_SF_Factors();
     Set_Up_Run();
     stop_on_engine_error();
     if (quarnel::FindFMT_Error_Code > 0)
         stop_with_reader_messages(" Error during treating the content of the ZID file:");
+    Set_Background_Refined_Flags();
 
     int abnormal_end = 0;
     switch (std::abs(Run_Controls.Cry)) {

@@ -5,19 +5,14 @@
 
 namespace engine {
 
-// engine/cycle (contributing reflections): KR(1 .. npoints, pat), with the overlap and
-// plausibility stops.
-void Set_Contributing_Reflections(int pat, int npoints);
-
-// engine/cycle (profile sums): peak parameters of one reflection and the profile at one point,
-// by kind of data. The flags are raised by a negative squared width; the point may be advanced.
-void Calc_CW_Peak_Params(int refl, int pat, bool& gauss_flag, bool& lorentz_flag);
-void Calc_CW_Profile(int& point, int pat, float x);
-void Calc_Peaks_PV_Mode(int refl, int pat, bool& gauss_flag, bool& lorentz_flag);
+// engine/cycle (profile sums of the other kinds of data): the peak parameters of one reflection
+// and the profile at one point. The flags are set to -1 by a negative squared width; the point
+// may be advanced.
+void Calc_Peaks_PV_Mode(int refl, int pat, int& gauss_flag, int& lorentz_flag);
 void Calc_Profile_PV_Mode(int& point, int pat, float x);
-void Calc_TOF_Peak_Params(int refl, int pat, bool& gauss_flag, bool& lorentz_flag);
+void Calc_TOF_Peak_Params(int refl, int pat, int& gauss_flag, int& lorentz_flag);
 void Calc_TOF_Profile(int& point, int pat, float x);
-void Calc_Energy_Peak_Params(int refl, int pat, bool& gauss_flag, bool& lorentz_flag);
+void Calc_Energy_Peak_Params(int refl, int pat, int& gauss_flag, int& lorentz_flag);
 void Calc_Energy_Profile(int& point, int pat, float x);
 
 // engine/intensities (integrated data): intensities of a pattern with their normal-equation
@@ -31,6 +26,14 @@ void Simulate_Sxtal_Intensities(int pat);
 // The integrated chi-square of phase ph in pattern pat after the call.
 float RFactors_Integrated(int pat, int ph, int option, int cycle);
 float RFactors_Integrated_Sets(int pat, int ph, int option, int cycle);
+
+// What the run sequence completes between the reader and the cycles while no part sets it: the
+// structure-factor factors of each crystal phase from its space group (the operators summed, the
+// centric code, the factors of the stored parts and of F^2), where they are still unset; and the
+// background-refined flag of every pattern whose background coefficients carry refined
+// parameters.
+void Set_Phase_SF_Factors();
+void Set_Background_Refined_Flags();
 
 // engine/intensities: the coefficients of the absorption correction of a time-of-flight
 // cylinder (declared for the run set-up in engine/setup/setup_services.h).

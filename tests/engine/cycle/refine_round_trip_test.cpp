@@ -1,7 +1,6 @@
 // The least-squares cycles on a pattern of three Gaussian peaks over a flat background: the
 // cycle loop, the solution, the cycle report's updates and the reliability factors, with a
-// profile of the test's own (a constant-wavelength pattern of the general calculation mode,
-// whose routines and contributing reflections the test provides). Simulated from known
+// profile model of the test's own chosen through the cycle loop's hook. Simulated from known
 // parameters, perturbed and refined back; singular matrices; the resets and the values the
 // later outputs see.
 
@@ -61,21 +60,21 @@ float Model_At(const Model_Values& m, float x, float d[4]) {
 
 }  // namespace
 
-// The test's own profile routines, in place of the engine's interim ones.
-namespace engine {
+namespace {
 
-void Set_Contributing_Reflections(int n, int npoints) {
-    for (int i = 1; i <= npoints; ++i) Point_Arrays.KR(i, n) = 3 * Dimensions.MaxREFLX + 1;
+// The test's own profile routines, chosen through the cycle loop's hook.
+void Model_Peaks(int refl, int n, int&, int&) {
+    // The flat background under every point, once per cycle.
+    if (refl == 1)
+        for (int i = 1; i <= Pattern_Block.NPTS(n); ++i)
+            Point_Arrays.BK(i, n) = Global_Params.Global_Param_Values(14, n);
 }
 
-void Calc_CW_Peak_Params(int, int, bool&, bool&) {}
-
-void Calc_CW_Profile(int& point, int n, float x) {
+void Model_Profile(int& point, int n, float x) {
     float d[4];
     const Model_Values m = Current();
     const float y = Model_At(m, x, d);
     auto& pa = Point_Arrays;
-    pa.BK(point, n) = m.bck;
     pa.YC(point, n) = y - m.bck;
     const int numbers[4] = {Phase_Pattern_Params.Phase_Param_Numbers(1, 1, n),
                             Phase_Pattern_Params.Phase_Param_Numbers(1, 5, n),
@@ -92,7 +91,11 @@ void Calc_CW_Profile(int& point, int n, float x) {
     }
 }
 
-}  // namespace engine
+Profile_Routines Model_Routines(int) {
+    return {Model_Peaks, Model_Profile};
+}
+
+}  // namespace
 
 namespace {
 
@@ -102,6 +105,7 @@ class Refine : public cycle_test::Cycle_Job {
   protected:
     void SetUp() override {
         Cycle_Job::SetUp();
+        Profile_Routine_Choice = Model_Routines;
         auto& pb = Pattern_Block;
         auto& rc = Run_Controls;
         rc.Cry = 0;
@@ -120,7 +124,7 @@ class Refine : public cycle_test::Cycle_Job {
         pb.Step(1) = 0.05f;
         pb.NPTS(1) = 601;
         pb.Thmax(1) = 40.0f;
-        pb.Wdt(1) = 8.0f;
+        pb.Wdt(1) = 40.0f;  // every reflection reaches every point
         pb.Phase_Contribution(1, 1) = 1;
         pb.Phase_Npr(1, 1) = 5;
         pb.Phase_Refl_Count(1, 1) = 3;
@@ -173,6 +177,10 @@ class Refine : public cycle_test::Cycle_Job {
         Global_Params.Global_Param_Values(14, 1) = m.bck;
     }
     static void Perturb() { Set({1200.0f, 0.12f, 0.04f, 90.0f}); }
+    void TearDown() override {
+        Profile_Routine_Choice = nullptr;
+        Cycle_Job::TearDown();
+    }
 };
 
 TEST_F(Refine, NoiselessPatternIsRefinedBackToItsParameters) {
