@@ -62,6 +62,6 @@ void Set_Up_Local_Frames(int f);
 
 // The normalised occupations of the atoms (occupancy over m/M, then over Occ_Norm), entry per
 // atom of the single numbering.
-inline quarnel::Array<float, 1> Normalised_Occupations{NATS};
+inline quarnel::Array<float, 1> Normalised_Occupations(NATS);
 
 }  // namespace engine
