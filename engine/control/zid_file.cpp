@@ -39,13 +39,16 @@ struct Debug_Listing_Closer {
 
 // Every line is read cut to its first 512 characters. A data line with text beyond them would
 // lose that text without a word, so the file is refused before anything is read; blanks there,
-// comment lines and the title (which keeps its first 150 characters anyway) are harmless.
+// comment lines, the title (which keeps its first 150 characters anyway) and the lines after
+// the plot record are harmless.
 bool check_line_lengths() {
     const std::string name = rt::Unit_File_Name(Control_Unit);
     if (name.empty()) return true;
     std::ifstream in(name, std::ios::binary);
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {
+        // What follows the plot record is never read.
+        if (Contains(line, "Pattern to plot")) break;
         if (number == 1 || static_cast<int>(line.size()) <= Line_Length) continue;
         if (line.back() == '\r') line.pop_back();
         const std::string_view text = Left_Adjusted(line);

@@ -107,6 +107,7 @@ TEST(Read_ZID_File_Bad_Input, LinesBeyondFiveHundredTwelveCharacters) {
           " 'Y1     Y       0.12500  0.00000  0.25000  0.7896   0.25000 ...'",
           " => Please check your input file at line:     48 !"}},
         {std::string(700, 'T') + garnet.substr(garnet.find('\n')), 0, {}},
+        {garnet + "notes after the plot record " + std::string(600, '.') + "\n", 0, {}},
     };
     for (const Case& c : cases) {
         Read_Garnet_Job(c.text);
