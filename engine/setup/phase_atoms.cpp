@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/control/phase_records.h"
+#include "engine/io/run_io.h"
 #include "engine/setup/phase_steps.h"
 #include "engine/setup/setup_listing.h"
 #include "engine/storage/data_model.h"
@@ -415,6 +416,49 @@ void combined_atoms(int f) {
     }
 }
 
+// The polarisation vectors of the symmetry modes of a phase and the amplitudes of its modes; a
+// vector whose atom is not one of the phase's takes no part in the structure and is reported.
+void symmetry_modes(int f) {
+    const auto& pf = Phase_Flags;
+    const auto& aa = Atom_Arrays;
+    const int vectors = std::max(pf.N_Vector_Modes(f), 0);
+    List_F("(/,a)", " ==>  Polarisation Vectors of Symmetry Modes for each atom ");
+    List_F("(a,i4)", "      Number of vector modes: ", vectors);
+    List_F("(/,a)",
+           " NumMode    Atom_Label    Mode_label              Vx        Vy        Vz       Coeff");
+    const bool table = Mode_Table.allocated() && f <= Mode_Table.extent(2);
+    const int rows = table ? std::min(vectors, Mode_Table.extent(1)) : 0;
+    for (int v = 1; v <= rows; ++v) {
+        const Symmetry_Mode_Record& m = Mode_Table(v, f);
+        List_F("(i8,2(8x,a),2x,3f10.6,f12.6)", m.Nm, quarnel::Padded(m.Atm, 6),
+               quarnel::Padded(m.Irrep, 12), m.V(1), m.V(2), m.V(3), m.Coeff);
+    }
+    const int offset = Atom_Offset(f);
+    for (int v = 1; v <= rows; ++v) {
+        const Symmetry_Mode_Record& m = Mode_Table(v, f);
+        const std::string label = quarnel::Padded(m.Atm, 6);
+        bool found = false;
+        for (int i = offset + 1; i <= offset + pf.Nat(f) && !found; ++i)
+            found = quarnel::Padded(aa.Atom_Label(i), 6) == label;
+        if (found) continue;
+        List_F("(/,a)",
+               "  W A R N I N G! The following polarisation vector contribution not applied ");
+        List_F("(i8,2(8x,a),2x,3f10.6)", m.Nm, label, quarnel::Padded(m.Irrep, 12), m.V(1), m.V(2),
+               m.V(3));
+        List("  The atom label " + label + " is not in the asymmetric unit! ");
+        Write_Message("  W A R N I N G! The atom label " + label +
+                      " is not in the asymmetric unit! ");
+    }
+    const int modes = std::clamp(pf.N_Amplitudes(f), 0, MPAR - 97);
+    List_F("(/,a)", " ==>   Amplitudes of Symmetry Modes  ");
+    List_F("(a,i4)", "       Number of independent modes: ", modes);
+    List_F("(/,a)", "   Amplitude_Name         Amplitude_value      Refinement_code     ");
+    const auto& pp = Phase_Pattern_Params;
+    for (int i = 1; i <= modes; ++i)
+        List_F("(6x,a,3x,f14.6,10x,f10.4)", quarnel::Padded(pf.Phase_Param_Names(f, 97 + i), 14),
+               pp.Phase_Param_Values(f, 97 + i, 1), pp.Phase_Param_Codes(f, 97 + i, 1));
+}
+
 }  // namespace
 
 void List_Initial_Atoms(int f) {
@@ -429,6 +473,7 @@ void List_Initial_Atoms(int f) {
         combined_atoms(f);
     else
         magnetic_atoms(f);
+    if (a == 6) symmetry_modes(f);
 }
 
 }  // namespace engine

@@ -441,6 +441,8 @@ void phase_in_pattern(int f, int p, bool first) {
         Set_Cylinder_Absorption(0.5f * Global_Params.Global_Param_Values(9, p));
     parameter_lines(pp);
     List_Profile_Codewords(f, p);
+    if (Phase_Flags.Str(f) <= 1) List_Size_Strain_Models(f, p);
+    Report_Peak_Shift_Model(f, p);
     List_F("(/,a,a)", " => Cell constraints according to Laue symmetry: ",
            quarnel::Padded(Phase_Flags.Phase_SpaceGroup(f).Laue_Class, 5));
     if (first) {

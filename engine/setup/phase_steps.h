@@ -48,6 +48,16 @@ void List_Multiple_Cell_Matrix(int f);
 void List_Phase_Pattern_Parameters(int f);
 // The codewords of the profile, scale and microstructure parameters of phase f in pattern p.
 void List_Profile_Codewords(int f, int p);
+// The description of a size-broadening model and of a strain model (nothing for a number
+// without a model).
+void Describe_Size_Model(int m);
+void Describe_Strain_Model(int s);
+// The size and strain models of phase f in pattern p: description, axes, hkl conditions and
+// harmonic coefficients.
+void List_Size_Strain_Models(int f, int p);
+// The hkl-dependent peak-shift model of phase f in pattern p, with its parameters, axis and
+// conditions; counts the conditions with n1 = n2 = n3 = 0 into Shift_Zero_Conditions.
+void Report_Peak_Shift_Model(int f, int p);
 // The propagation vectors of phase f, with their equivalence to their opposites.
 void Report_Propagation_Vectors(int f);
 // The soft distance, angle and moment constraints of phase f.

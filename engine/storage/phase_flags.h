@@ -134,6 +134,9 @@ struct Engine_Phase_Flags : Fixed_Block, Phase_Flags_General {
     // size conditions whose first three reals are all zero
     Member<std::int32_t, 1> Size_Zero_Hkl_Count{
         this, "Size_Zero_Hkl_Count", {Per_Phase}, Step_Phase_Table};
+    // shift conditions whose n1, n2 and n3 are all zero, counted when the run set-up lists them
+    Member<std::int32_t, 1> Shift_Zero_Conditions{
+        this, "Shift_Zero_Conditions", {Per_Phase}, Step_Phase_Table};
     // the phase has chiral fractions (record "! Chiral fraction + code")
     Member<bool, 1> Chirality_Flag{this, "Chirality_Flag", {Per_Phase}, Step_Phase_Table};
 

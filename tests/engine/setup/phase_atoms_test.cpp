@@ -236,3 +236,48 @@ TEST_F(Atom_Listing, SashAtomOfACrystalPhaseListsItsKljTerms) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Atom_Listing, SymmetryModesListVectorsAmplitudesAndVectorsOfUnknownAtoms) {
+    Phase_Flags.Jbt(1) = -6;
+    Phase_Flags.N_Vector_Modes(1) = 2;
+    Phase_Flags.N_Amplitudes(1) = 1;
+    Atom(1, "O1", "O");
+    Mode_Table.resize(2, 1);
+    Mode_Table(1, 1) = {1, "O1", "GM4+", 1.0f, {{0.1f, 0.0f, 0.0f}}};
+    Mode_Table(2, 1) = {1, "o1", "GM4+", -0.5f, {{0.0f, 0.2f, 0.0f}}};
+    Phase_Flags.Phase_Param_Names(1, 98) = "A1_GM4+";
+    Phase_Pattern_Params.Phase_Param_Values(1, 98, 1) = 0.25f;
+    Phase_Pattern_Params.Phase_Param_Codes(1, 98, 1) = 101.0f;
+    List_Initial_Atoms(1);
+    Mode_Table.release();
+    const Lines listing = Listing();
+    const int start =
+        Find_Line(listing, " ==>  Polarisation Vectors of Symmetry Modes for each atom ");
+    ASSERT_GE(start, 0);
+    const std::string gap(8, ' ');
+    EXPECT_EQ(
+        Lines(listing.begin() + start, listing.end()),
+        (Lines{" ==>  Polarisation Vectors of Symmetry Modes for each atom ",
+               "      Number of vector modes:    2", "",
+               " NumMode    Atom_Label    Mode_label              Vx        Vy        Vz    "
+               "   Coeff",
+               "       1" + gap + "O1    " + gap +
+                   "GM4+            0.100000  0.000000  0.000000"
+                   "    1.000000",
+               "       1" + gap + "o1    " + gap +
+                   "GM4+            0.000000  0.200000  0.000000"
+                   "   -0.500000",
+               "", "  W A R N I N G! The following polarisation vector contribution not applied ",
+               "       1" + gap + "o1    " + gap + "GM4+            0.000000  0.200000  0.000000",
+               "  The atom label o1     is not in the asymmetric unit! ", "",
+               " ==>   Amplitudes of Symmetry Modes  ", "       Number of independent modes:    1",
+               "", "   Amplitude_Name         Amplitude_value      Refinement_code     ",
+               "      A1_GM4+                0.250000            101.0000"}));
+    EXPECT_NE(Messages().back().find(
+                  "W A R N I N G! The atom label o1     is not in the asymmetric unit!"),
+              std::string::npos);
+}
+
+}  // namespace
