@@ -91,6 +91,9 @@ struct CW_Slot_Terms {
     float I = 0.0f;         // FF CORR
     float q_factor = 0.0f;  // REFS(3) Scale: the contribution is Omega a q_factor I
     int entries = 0;
+    // Each entry's number is its own (no other entry and no other term shares it): the point
+    // loop may then take every parameter's class from CW_Slot_Classes in one pass.
+    bool dense = false;
     std::array<Sens_Entry, Max_Sens_Entries> entry{};
 };
 
@@ -101,6 +104,8 @@ CW_Slot_Terms& CW_Slot(int s);
 // The coefficients of slot s (DERSTO's row) held contiguously for the point loop: `refined`
 // values from index 0 (parameter 1). Resized only when MaxOVERL or the count grows.
 float* CW_Slot_Coeffs(int s, int refined);
+// The sensitivity class of each of those coefficients (Sens::Unit where no entry names it).
+std::uint8_t* CW_Slot_Classes(int s, int refined);
 
 }  // namespace profile
 

@@ -22,16 +22,28 @@ namespace profile {
 namespace {
 std::vector<CW_Slot_Terms> Slots;
 std::vector<float> Coeffs;
+std::vector<std::uint8_t> Classes;
 int Coeff_Stride = 0;
-}  // namespace
 
-float* CW_Slot_Coeffs(int s, int refined) {
+std::size_t coeff_row(int s, int refined) {
     const int slots = std::max(Dimensions.MaxOVERL, 1) + 1;
     if (refined > Coeff_Stride || Coeffs.size() != static_cast<std::size_t>(slots * Coeff_Stride)) {
         Coeff_Stride = std::max(refined, Coeff_Stride);
         Coeffs.assign(static_cast<std::size_t>(slots * Coeff_Stride), 0.0f);
+        Classes.assign(Coeffs.size(), static_cast<std::uint8_t>(Sens::Unit));
     }
-    return Coeffs.data() + static_cast<std::size_t>(std::clamp(s, 0, slots - 1) * Coeff_Stride);
+    return static_cast<std::size_t>(std::clamp(s, 0, slots - 1) * Coeff_Stride);
+}
+}  // namespace
+
+float* CW_Slot_Coeffs(int s, int refined) {
+    const std::size_t row = coeff_row(s, refined);
+    return Coeffs.data() + row;
+}
+
+std::uint8_t* CW_Slot_Classes(int s, int refined) {
+    const std::size_t row = coeff_row(s, refined);
+    return Classes.data() + row;
 }
 
 CW_Slot_Terms& CW_Slot(int s) {
@@ -465,7 +477,19 @@ void Calc_CW_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_lorentz) 
         add.add(num(37), -I / ov.TANN2(slot), Sens::Asym_B);
     }
     float* kept = CW_Slot_Coeffs(slot, nref);
-    for (int q = 1; q <= nref; ++q) ov.DERSTO(slot, q) = kept[q - 1] = deriv(q);
+    std::uint8_t* cls = CW_Slot_Classes(slot, nref);
+    for (int q = 1; q <= nref; ++q) {
+        ov.DERSTO(slot, q) = kept[q - 1] = deriv(q);
+        cls[q - 1] = static_cast<std::uint8_t>(Sens::Unit);
+    }
+    st.dense = true;
+    for (int k = 0; k < st.entries; ++k) {
+        const Sens_Entry& e = st.entry[static_cast<std::size_t>(k)];
+        std::uint8_t& c = cls[e.number - 1];
+        if (c != static_cast<std::uint8_t>(Sens::Unit) || kept[e.number - 1] != e.coeff)
+            st.dense = false;
+        c = static_cast<std::uint8_t>(e.sens);
+    }
 }
 
 }  // namespace engine

@@ -236,6 +236,20 @@ inline void add_scaled(float* __restrict y, const float* __restrict x, float a, 
     for (; i < n; ++i) y[i] += a * x[i];
 }
 
+// y[n] += a x[n] f[c[n]] for n in [0, count): the factors gathered eight at a time, so that the
+// products run side by side.
+inline void add_by_class(float* __restrict y, const float* __restrict x,
+                         const std::uint8_t* __restrict c, const float* __restrict f, float a,
+                         int count) {
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        float g[8];
+        for (int j = 0; j < 8; ++j) g[j] = f[c[i + j]];
+        for (int j = 0; j < 8; ++j) y[i + j] += a * x[i + j] * g[j];
+    }
+    for (; i < count; ++i) y[i] += a * x[i] * f[c[i]];
+}
+
 // The weight of a point by the pattern's scheme, 0 where the variance gives none.
 float point_weight(int point, int pat, float calc) {
     auto& pa = Point_Arrays;
@@ -285,13 +299,21 @@ void Calc_CW_Profile(int point, int pat, float x) {
     const float wdt2 = pb.Wdt(pat) * pb.Wdt(pat);
     float total = 0.0f;
     Sens_Table f{};
+    // The slots' rows, looked up once for the point.
+    const CW_Slot_Terms* slots = &CW_Slot(0);
+    const float* coeffs = CW_Slot_Coeffs(0, nref);
+    const std::uint8_t* classes = CW_Slot_Classes(0, nref);
+    const std::ptrdiff_t stride = Dimensions.MaxOVERL >= 1 ? CW_Slot_Coeffs(1, nref) - coeffs : 0;
     for (int r = std::max(first, 1); first > 0 && r <= last; ++r) {
         const int slot = Overlap_Slot(r);
-        const CW_Slot_Terms& st = CW_Slot(slot);
+        const CW_Slot_Terms& st = slots[slot];
         if (st.refl != r || st.pat != pat) continue;
         if (st.code == 9 || st.code == 10 || st.code == 13)
             Show_Stop_Warning(" Illegal profile function request", 1);
         const float delta = x - st.T;
+        // Beyond its window on either side (the high-angle half of code 11 may be wider).
+        const float reach = st.code == 11 ? std::max(st.H, st.H_Right) : st.H;
+        if (delta * delta > wdt2 * reach * reach) continue;
         const float xh = prepare_peak(st, pat, delta);
         if (xh > wdt2) continue;
         Asymmetry as;
@@ -322,11 +344,16 @@ void Calc_CW_Profile(int point, int pat, float x) {
             e.eH += k * delta / st.H;
         }
         sensitivities(st, e, as, f);
-        const float* coeff = CW_Slot_Coeffs(slot, nref);
-        add_scaled(D, coeff, q, nref);
-        for (int k = 0; k < st.entries; ++k) {
-            const Sens_Entry& en = st.entry[static_cast<std::size_t>(k)];
-            D[en.number - 1] += q * en.coeff * (f[static_cast<std::size_t>(en.sens)] - 1.0f);
+        const float* coeff = coeffs + static_cast<std::ptrdiff_t>(slot) * stride;
+        if (st.dense) {
+            const std::uint8_t* cls = classes + static_cast<std::ptrdiff_t>(slot) * stride;
+            add_by_class(D, coeff, cls, f.data(), q, nref);
+        } else {
+            add_scaled(D, coeff, q, nref);
+            for (int k = 0; k < st.entries; ++k) {
+                const Sens_Entry& en = st.entry[static_cast<std::size_t>(k)];
+                D[en.number - 1] += q * en.coeff * (f[static_cast<std::size_t>(en.sens)] - 1.0f);
+            }
         }
     }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -174,8 +175,11 @@ class Profile_CW : public cycle_test::Cycle_Job {
 
     // Every parameter's derivative against the central difference of the pattern; the worst
     // point, relative to the largest derivative of that parameter, within `tol`.
-    void Check(int code, const std::vector<Param>& params, double tol) {
+    // `models` gives the phase its broadening and shift models after the pattern is made.
+    void Check(int code, const std::vector<Param>& params, double tol,
+               const std::function<void()>& models = {}) {
         Make_Pattern(code);
+        if (models) models();
         Refine(params);
         Prepare_Cycle();
         const auto analytic = Derivatives(static_cast<int>(params.size()));

@@ -71,6 +71,35 @@ TEST_F(Profile_CW, DerivativesOfEveryProfileCodeAgreeWithCentralDifferences) {
     }
 }
 
+// The anisotropic models reach the profile through their coefficients: a quartic strain of
+// the cubic Laue class, a quadratic size term and a polynomial shift.
+TEST_F(Profile_CW, DerivativesOfTheAnisotropicModelsAgreeWithCentralDifferences) {
+    // Steps that move the peaks by far more than the rounding of a position near 40 degrees; what
+    // remains of that rounding, and the square root of the strain term in code 7, need 5e-3.
+    const Param Strain1{"Strain_18", false, 18, 2.0e-3f}, Strain2{"Strain_19", false, 19, 2.0e-3f};
+    const Param Size1{"Size_51", false, 51, 5.0e-4f}, Size4{"Size_54", false, 54, 5.0e-4f};
+    const Param Shift1{"Shift_64", false, 64, 5.0e-3f}, Shift2{"Shift_65", false, 65, 5.0e-3f};
+    const auto models = [] {
+        auto& pf = Phase_Flags;
+        auto& v = Phase_Pattern_Params.Phase_Param_Values;
+        pf.Str(1) = 1;
+        pf.Strain_Model(1) = 14;
+        pf.Laue(1) = 14;
+        v(1, 18, 1) = 0.01f, v(1, 19, 1) = 0.004f;
+        pf.Size_Model(1) = 30;
+        v(1, 51, 1) = 0.002f, v(1, 52, 1) = 0.002f, v(1, 53, 1) = 0.002f, v(1, 54, 1) = 0.001f;
+        pf.ModS(1) = 101;
+        v(1, 64, 1) = 0.01f, v(1, 65, 1) = -0.005f;
+    };
+    for (int code : {5, 7, 11}) {
+        SCOPED_TRACE("profile code " + std::to_string(code));
+        Prepare(1, 700, 40, 60, 64);
+        std::vector<Param> params = {Strain1, Strain2, Shift1, Shift2, Cell_A, X};
+        if (code == 7) params.insert(params.end(), {Size1, Size4, LorStr});
+        Check(code, params, 5.0e-3, models);
+    }
+}
+
 }  // namespace
 
 namespace {
@@ -224,6 +253,44 @@ TEST_F(Peak_CW, PointAddsItsWeightedShareToTheNormalEquations) {
     Calc_CW_Profile(i, 1, pa.TXV(i, 1));
     EXPECT_EQ(P.VX(1), 0.0f);
     EXPECT_EQ(P.RJAC(1, 1), 0.0f);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace engine;
+
+TEST_F(Peak_CW, NegativeLorentzianWidthIsFixedWithItsMessage) {
+    Make_Pattern(7);
+    Phase_Pattern_Params.Phase_Param_Values(1, 16, 1) = -5.0f;  // Y
+    int fg = 0, fl = 0;
+    Calc_CW_Peak_Params(2, 1, fg, fl);
+    EXPECT_EQ(fg, 0);
+    EXPECT_EQ(fl, -1);
+    EXPECT_EQ(Reflection_Arrays.HALFL(2, 1), 1.0e-10f);
+    // The total width is then the Gaussian one.
+    EXPECT_NEAR(Reflection_Arrays.REFS(2, 1, 1), Reflection_Arrays.HALFG(2, 1), 1e-6);
+    const std::string l = Listing().back();
+    EXPECT_EQ(l.rfind(" => Lorentzian FWHM < 0 at 2theta: ", 0), 0u) << l;
+    EXPECT_NE(l.find(" -> Fixing to HL=1.0e-10"), std::string::npos);
+}
+
+// The fast nuclear path of calculation modes 1 and 5 computes the same pseudo-Voigt pattern.
+TEST_F(Peak_CW, FastNuclearModeGivesTheSamePattern) {
+    Make_Pattern(5);
+    auto& v = Phase_Pattern_Params.Phase_Param_Values;
+    for (int s : {33, 95, 96, 97}) v(1, s, 1) = 0.0f;
+    Prepare_Cycle();
+    const auto ours = Pattern();
+    Pattern_Block.Calculation_Mode(1) = 1;
+    const auto fast = Pattern();
+    double largest = 0.0, worst = 0.0;
+    for (int i = 1; i <= profile_test::Points; ++i) {
+        largest = std::max(largest, std::fabs(ours[i]));
+        worst = std::max(worst, std::fabs(ours[i] - fast[i]));
+    }
+    EXPECT_LT(worst, 1e-4 * largest);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -148,6 +149,47 @@ TEST_F(Overlap, ChecksThatStopTheRun) {
     EXPECT_EQ(Stop_Message(), " Preferred orientation usage invalid !!");
     Phase_Pattern_Params.Phase_Param_Values(1, 12, 1) = 0.5f;
     EXPECT_EQ(Stop_Message(), "");
+}
+
+}  // namespace
+
+namespace {
+
+using namespace engine;
+
+TEST_F(Overlap, ReflectionAndPointListings) {
+    Make(4.0f);
+    Pattern_Block.Ls3(1) = 1;
+    Pattern_Block.Ls2(1) = 1;
+    Set_Contributing_Reflections(1, profile_test::Points);
+    const auto lines = Listing();
+    ASSERT_GE(lines.size(), 5u + 3u + profile_test::Points);
+    EXPECT_EQ(lines[0], " No.  Code    H   K   L  Phase      Hw           2THETA/TOF   ");
+    // Reflection 3 is 1 1 1 of phase 1 and the first wavelength.
+    std::istringstream r(lines[3]);
+    int no, code, h, k, l, phase;
+    float hw, tt;
+    r >> no >> code >> h >> k >> l >> phase >> hw >> tt;
+    EXPECT_EQ(no, 3);
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(h * 100 + k * 10 + l, 111);
+    EXPECT_EQ(phase, 1);
+    EXPECT_NEAR(tt, Reflection_Arrays.REFS(3, 2, 1), 1e-3);
+    EXPECT_EQ(lines[6].rfind(" Pattern from ", 0), 0u) << lines[6];
+    EXPECT_NE(lines[6].find(" in steps of "), std::string::npos);
+    EXPECT_NE(lines[6].find("  2theta  "), std::string::npos);
+    EXPECT_EQ(lines[7],
+              "     2theta         Ytotal         Backg         Ynet      Variance  K11  K21");
+    // Each point: abscissa, observed, background, their difference, variance, first, last.
+    std::istringstream p(lines[8]);
+    float x, y, b, net, var;
+    int first, last;
+    p >> x >> y >> b >> net >> var >> first >> last;
+    EXPECT_NEAR(x, Point_Arrays.TXV(1, 1), 1e-3);
+    EXPECT_NEAR(net, y - b, 2e-3);
+    const int kr = Point_Arrays.KR(1, 1), maxr = Dimensions.MaxREFLX;
+    EXPECT_EQ(first, kr % maxr);
+    EXPECT_EQ(last, kr / maxr);
 }
 
 }  // namespace
