@@ -112,7 +112,8 @@ void write_limits(Zid_Text& out) {
     out.line("! Limits for selected parameters (+ steps & BoundCond for SA):");
     for (int g = 1; g <= entries; ++g) {
         const int k = pa.ILI(g);
-        if (pa.VX(g) > 0.01f) pa.DVX(g) = -std::max(pa.DVX(g), 0.001f);
+        // A step already made negative by an earlier writing keeps its size.
+        if (pa.VX(g) > 0.01f) pa.DVX(g) = -std::max(std::abs(pa.DVX(g)), 0.001f);
         out.put("(i4,3f12.4,i4,2x,a)", k, limit_of(pa.VLIM1, k), limit_of(pa.VLIM2, k), pa.DVX(g),
                 pa.JPOUT(g), name_of(k));
     }

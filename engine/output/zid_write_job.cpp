@@ -2,6 +2,7 @@
 // flags; each pattern's instrument record; the cycle, range, background-point and
 // scattering-factor records; and the global parameters of each powder pattern.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -214,7 +215,8 @@ void write_incident_spectrum(Zid_Text& out, int p) {
     out.line("!");
     out.line("! Histogram coefficients for interpolating the incident spectrum ");
     out.line("!    Wavelength         Flux             Code");
-    for (int i = 1; i <= kind; ++i)
+    // The fluxes take the sixty spectrum slots 41 to 100.
+    for (int i = 1; i <= std::min({kind, 60, IBACP}); ++i)
         out.put("(2f15.5,f15.2)", pb.Bkg_Pos(i, p), gv(40 + i, p), gc(40 + i, p));
 }
 

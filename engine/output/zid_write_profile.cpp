@@ -774,7 +774,9 @@ void write_special_reflections(Zid_Text& out, int n, int p) {
     int before = 0;
     for (int m = 1; m < n; ++m) before += pb.Nsp_Ref(m, p);
     const int base = Phase_Flags.Last_Phase_Slot(n) + 5 * before;
-    for (int j = 1; j <= std::min(count, table.extent(2)); ++j) {
+    // Reflections whose slots would lie beyond the phase's slots are not in the job.
+    const int fitting = std::max(0, (MPAR - base) / 5);
+    for (int j = 1; j <= std::min({count, table.extent(2), fitting}); ++j) {
         std::vector<float> v;
         for (int m = 1; m <= 5; ++m) {
             v.push_back(sv(n, base + 5 * (j - 1) + m, p));

@@ -134,7 +134,10 @@ std::string Build_ZID_Text() {
 void Write_ZID_File() {
     const std::string text = Build_ZID_Text();
     const std::string target = ZID_Target_File();
-    const std::string backup = Run_Controls.Zid == 1 ? job_code() + ".bak" : target + ".bak";
+    // The control file is kept as code + ".bak"; any other file (a ".new", or a control file the
+    // run read under another name) as its own name + ".bak".
+    const std::string backup =
+        target == job_code() + ".zid" ? job_code() + ".bak" : target + ".bak";
     put_on_disk(text, target, backup);
 }
 

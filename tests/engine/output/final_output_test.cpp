@@ -252,4 +252,30 @@ TEST_F(End_Of_Run, AnnealingHeadingOfTheFinalList) {
     EXPECT_EQ(Listing(), expected);
 }
 
+// A parameter whose diagonal term vanished has no correlation: nothing is listed for it, and
+// nothing is divided by zero.
+TEST_F(End_Of_Run, AVanishedDiagonalTermListsNoCorrelation) {
+    Four_Parameters();
+    Run_Controls.Mat = 1;
+    Parameter_Arrays.RJAC(2, 2) = 0.0f;
+    Write_Correlation_Listing();
+    const std::vector<std::string> listing = Listing();
+    ASSERT_EQ(listing.size(), 3u);
+    EXPECT_EQ(listing[2], " => Parameters with Correlation greater that 50% ==>");
+}
+
+// A control file that cannot be written is reported, and the run goes on with the old file.
+TEST_F(End_Of_Run, AControlFileThatCannotBeWrittenIsReported) {
+    Chi2(10.0f, 5.0f);
+    Run_Controls.Zid = 1;
+    fs::create_directories(dir_ / "job.zid.part");
+    Write_Control_File(true);
+    EXPECT_EQ(File_Text(dir_ / "job.zid"), "the control file\n");
+    const std::vector<std::string> messages = Messages();
+    ASSERT_GE(messages.size(), 2u);
+    EXPECT_EQ(messages[0], " => The control file could not be written:");
+    EXPECT_EQ(messages[1], " => Error opening file: " + (dir_ / "job.zid").string());
+    EXPECT_EQ(quarnel::FindFMT_Error_Code, 0);
+}
+
 }  // namespace

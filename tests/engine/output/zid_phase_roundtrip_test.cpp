@@ -106,4 +106,29 @@ TEST_F(Phase_Roundtrip, GarnetAtomLinesFollowTheRecordLayout) {
     EXPECT_EQ(lines.back(), "Fe5  O6     1    0.00000    0.00000    0.00000    2.00000    0.02000");
 }
 
+// The run set-up keeps the angles of a rigid body in radians; the file gives them in degrees,
+// converted once however often the job is written.
+TEST_F(Phase_Roundtrip, RigidBodyAnglesInRadiansAreWrittenInDegrees) {
+    Phase_Flags.Nph = 1;
+    Phase_Flags.Nat(1) = 2;
+    Phase_Flags.Jbt(1) = 4;
+    Feed(
+        "Fe1 FE 0 0 0 1 1 0 90.0 45.0 1\n0 0 0 0 0 0 0 0\n"
+        "1.0 90.0 180.0 0.1 0.2 0.3 30.0 0 1 0\n0 0 0 21 0 0 0\n"
+        "Fe2 FE 0 0 0 1 1 0 0 0 1\n0 0 0 0 0 0 0 0\n"
+        "2.0 45.0 60.0 0 0 0 0 0\n31 0 0 0 0 0 0\n");
+    Read_Atom_Records(1, 2);
+    ASSERT_EQ(quarnel::FindFMT_Error_Code, 0) << Error_Text();
+    const std::string in_degrees = Written_Phase_Block();
+    constexpr double To_Radians = 3.14159265358979323846 / 180.0;
+    for (const auto& [atom, slot] :
+         {std::pair{1, 7}, {1, 8}, {1, 15}, {1, 10}, {1, 11}, {2, 10}, {2, 11}})
+        Atom_Arrays.xl(atom, slot) = static_cast<float>(Atom_Arrays.xl(atom, slot) * To_Radians);
+    Phase_Flags.Rigid_Angles_In_Radians(1) = true;
+    EXPECT_EQ(Written_Phase_Block(), in_degrees);
+    EXPECT_FALSE(Phase_Flags.Rigid_Angles_In_Radians(1));
+    EXPECT_EQ(Written_Phase_Block(), in_degrees);
+    EXPECT_NE(in_degrees.find("   90.000   45.000"), std::string::npos) << in_degrees;
+}
+
 }  // namespace

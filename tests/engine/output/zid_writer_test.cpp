@@ -305,4 +305,103 @@ TEST_F(Zid_Writer, MultiPatternJobRecords) {
     EXPECT_EQ(pb.Irf(1, 2), 0);
 }
 
+// The annealing records show Accept with the sign it was read with; the engine keeps working
+// with its magnitude, so that a second writing shows the same.
+TEST_F(Zid_Writer, AnnealingRecordsKeepTheSignOfAccept) {
+    auto& rc = Run_Controls;
+    rc.Cry = 3;
+    rc.T_ini = 0.5f;
+    rc.Anneal = 0.9f;
+    rc.Accept = 0.25f;
+    rc.Accept_Negative = true;
+    rc.NumTemps = 100;
+    rc.NumThCyc = 5;
+    rc.InitConf = 1;
+    rc.NCyclM = 200;
+    rc.Nsolu = 1;
+    rc.Num_Ref = 300;
+    rc.Nscalef = 0;
+    rc.NAlgor = 2;
+    const std::string text = Build_ZID_Text();
+    const std::vector<std::string> lines = Lines(text);
+    const auto at = std::find(lines.begin(), lines.end(),
+                              "!  T_ini    Anneal   Accept  NumTemps NumThCyc InitConf");
+    ASSERT_NE(at, lines.end());
+    ASSERT_GE(lines.end() - at, 6);
+    EXPECT_EQ(at[1], "  0.50000   0.9000 -0.25000      100        5        1");
+    EXPECT_EQ(at[2], "! NCyclM   Nsolu Num_Ref Nscalef  NAlgor");
+    EXPECT_EQ(at[3], "     200       1     300       0       2");
+    EXPECT_EQ(at[4], "! ISwap     Var-Real/Imag");
+    EXPECT_EQ(at[5], "       0       0");
+    EXPECT_FLOAT_EQ(rc.Accept, 0.25f);
+    EXPECT_EQ(Build_ZID_Text(), text);
+}
+
+// A data file whose name has no number after its last "_" stays as it is, with a message.
+TEST_F(Zid_Writer, ASequentialNameWithoutNumberStays) {
+    Dimensions.Number_of_Patterns = 1;
+    Run_Controls.Job_Title = "Series";
+    Run_File_Names(1) = "../runs_a/scan";
+    Sequential_Mode = 1;
+    Multi_Pattern_Sequence = true;
+    const std::vector<std::string> lines = Lines(Build_ZID_Text());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "../runs_a/scan.dat"), lines.end());
+    EXPECT_EQ(Run_File_Names(1), "../runs_a/scan");
+}
+
+// A run that read its control file from code + ".new" rewrites that file (kept as
+// code.new.bak); the ".zid" file and its backup stay as they are.
+TEST_F(Zid_Writer, ZidOneRewritesTheFileTheRunRead) {
+    const std::string code = Code("garnet");
+    std::ofstream(code + ".zid") << "the zid file\n";
+    std::ofstream(code + ".bak") << "an older backup\n";
+    std::ofstream(code + ".new") << "the file read\n";
+    rt::Open_Spec spec;
+    spec.status = rt::File_Status::Old;
+    spec.action = rt::File_Action::Read;
+    ASSERT_EQ(rt::Open_Unit(1, code + ".new", spec), 0);
+    Write_ZID_File();
+    ASSERT_EQ(quarnel::FindFMT_Error_Code, 0) << Error_Lines()[0];
+    EXPECT_EQ(File_Text(code + ".new"), Build_ZID_Text());
+    EXPECT_EQ(File_Text(code + ".new.bak"), "the file read\n");
+    EXPECT_EQ(File_Text(code + ".zid"), "the zid file\n");
+    EXPECT_EQ(File_Text(code + ".bak"), "an older backup\n");
+}
+
+// The limits of an annealing job: an entry marked by VX takes a negative step of at least
+// 0.001, and keeps it when the job is written again.
+TEST_F(Zid_Writer, AnnealingLimitsTakeNegativeSteps) {
+    auto& rc = Run_Controls;
+    rc.Cry = 3;
+    rc.Nre = 3;
+    Dimensions.MaxPOINT = Dimensions.MaxREFLX = Dimensions.MaxOVERL = 10;
+    Dimensions.MaxPARAM = 20;
+    Allocate_Refinement_Arrays();
+    auto& pa = Parameter_Arrays;
+    const float steps[] = {0.2f, 0.0005f, 0.3f}, marks[] = {0.5f, 0.5f, 0.0f};
+    for (int g = 1; g <= 3; ++g) {
+        pa.ILI(g) = g + 1;
+        pa.VLIM1(g + 1) = 0.1f * g;
+        pa.VLIM2(g + 1) = 0.9f;
+        pa.DVX(g) = steps[g - 1];
+        pa.VX(g) = marks[g - 1];
+        pa.JPOUT(g) = g - 1;
+        pa.NAMPAR(g + 1) = "Par" + std::to_string(g);
+    }
+    const std::vector<std::string> expected = {
+        "! Limits for selected parameters (+ steps & BoundCond for SA):",
+        "   2      0.1000      0.9000     -0.2000   0  Par1                ",
+        "   3      0.2000      0.9000     -0.0010   1  Par2                ",
+        "   4      0.3000      0.9000      0.3000   2  Par3                ",
+    };
+    for (int writing = 1; writing <= 2; ++writing) {
+        const std::vector<std::string> lines = Lines(Build_ZID_Text());
+        const auto at = std::find(lines.begin(), lines.end(), expected[0]);
+        ASSERT_NE(at, lines.end());
+        ASSERT_GE(lines.end() - at, 4);
+        EXPECT_EQ(std::vector<std::string>(at, at + 4), expected) << "writing " << writing;
+    }
+    Deallocate_Refinement_Arrays();
+}
+
 }  // namespace
