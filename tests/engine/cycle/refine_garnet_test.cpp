@@ -48,3 +48,39 @@ TEST(Refine_Garnet, ExampleConvergesBelowThePublishedRwp) {
 }
 
 }  // namespace
+
+namespace {
+
+// A refined parameter that no calculation reaches (a strain parameter without a strain model)
+// makes the matrix singular: the run ends as a failure, and the control file is left as it was.
+TEST(Refine_Garnet, SingularMatrixEndsTheRunAsAFailureAndKeepsTheControlFile) {
+    console_test::Console_Capture console;
+    console_test::Scratch_Directory scratch;
+    const fs::path job = fs::path(EXAMPLES_DIR) / "garnet";
+    std::string text = console_test::Read_File(job / "garnet.zid");
+    const std::string counts = "      23    !Number of refined parameters";
+    const std::string scale_codes = "   101.00000     0.000     0.000     0.000";
+    ASSERT_NE(text.find(counts), std::string::npos);
+    ASSERT_NE(text.find(scale_codes), std::string::npos);
+    text.replace(text.find(counts), counts.size(), "      24    !Number of refined parameters");
+    text.replace(text.find(scale_codes), scale_codes.size(),
+                 "   101.00000     0.000     0.000   241.000");
+    console_test::Write_File("garnet.zid", text);
+    fs::copy_file(job / "garnet.raw", "garnet.raw");
+    Run_File_Names(0) = "garnet";
+    Engine_Error = false;
+    std::string stop;
+    try {
+        Run_Job(0);
+    } catch (const Run_Stop& s) {
+        stop = s.what();
+    }
+    EXPECT_NE(stop.find("ended abnormally"), std::string::npos);
+    const std::string shown = console.text();
+    EXPECT_NE(shown.find(" ==> Singular matrix!!, problem with Strain1_ph1_pat1 no.:      24"),
+              std::string::npos);
+    EXPECT_EQ(console_test::Read_File("garnet.zid"), text);
+    EXPECT_FALSE(fs::exists("garnet.bak"));
+}
+
+}  // namespace
