@@ -81,9 +81,21 @@ struct Run_Controls_Work {
     quarnel::Mat<float, 3> Work_Metric{};
     // kappa0 .. kappa9 of the time-of-flight cylinder absorption, set by Set_Cylinder_Absorption
     quarnel::Vec<float, 10> Cylinder_Abs_Coeffs{};
-    // The global user-weighted Chi2 of the Bragg contribution of the last cycle (0 before any
-    // cycle); the control-file writer records it for the next run.
+    // Results of the least-squares cycle: the global chi-square with Bragg contributions, the
+    // sum of the pattern weights times their weighted squared residuals, the condition estimate
+    // of the last inversion and the weighted sum of the linear restraints.
     float Global_Chi2 = 0.0f;
+    float Weighted_SumSq_Total = 0.0f;
+    float Condition_Number = 0.0f;
+    float Linear_Restraint_Sum = 0.0f;
+    // Set by the run set-up: false when a phase is refined in profile matching with a fixed
+    // scale (the refinement then stops on a settled chi-square, not on the shifts).
+    bool Shift_Test_On = true;
+    // Set by the control-file reader: a phase contributes integrated intensities to a pattern
+    // (or Cry is 4); a phase has twin domains; a phase has distance, angle or moment restraints.
+    bool Integrated_Data_Present = false;
+    bool Twin_Domains_Present = false;
+    bool Geometric_Restraints_Present = false;
     // The least-squares cycles stopped on divergence or a singular matrix: the run ends without
     // any end-of-run file, and the control file stays as it was.
     bool Cycles_Ended_Abnormally = false;

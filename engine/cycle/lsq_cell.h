@@ -1,0 +1,23 @@
+#pragma once
+// The direct cell of a phase and its standard deviations from the six refined coefficients of
+// its reciprocal metric (1/d^2 = A h^2 + B k^2 + C l^2 + D kl + E hl + F hk, slots 6 to 11),
+// with the covariance of the coefficients taken from the inverted normal matrix.
+
+#include "numerics/array.h"
+
+namespace engine {
+
+// On return m(1..6, 1..6) holds on its diagonal the standard deviations of a, b, c, alpha,
+// beta, gamma (angstrom, degrees) and off it the covariances of the coefficients; v the cell.
+void Get_Param_Covariance(int ipat, quarnel::Mat<float, 6, 6>& m, quarnel::Vec<float, 6>& v,
+                          int iph);
+
+// The same conversion from a covariance matrix m of A..F and the coefficients v given by the
+// caller, every variance multiplied by r before its square root.
+void Convert_Metric_Covariance(quarnel::Mat<float, 6, 6>& m, quarnel::Vec<float, 6>& v, float r);
+
+// sqrt(max(0, g' m g) r) from the upper triangle of m.
+float Sigma_From_Gradient(const quarnel::Mat<float, 6, 6>& m, const quarnel::Vec<float, 6>& g,
+                          float r);
+
+}  // namespace engine

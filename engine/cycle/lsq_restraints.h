@@ -1,0 +1,43 @@
+#pragma once
+// Restraints in the normal equations: general linear restraints on refined parameters and, per
+// phase, interatomic distance and bond-angle restraints. Each adds w (o - c) dc/dp to VX and
+// w dc/dp dc/dq to the upper triangle of RJAC, with w = chi2 / sigma^2 (the restraints follow
+// the fit's current level of agreement).
+
+#include <array>
+
+#include "engine/storage/engine_limits.h"
+#include "numerics/array.h"
+
+namespace engine {
+
+// Adds the linear restraints of the job; sets Linear_Restraint_Sum and each restraint's
+// calculated value.
+void Apply_Linear_Restraints(float chi2);
+
+// Adds the distance and angle restraints of every phase.
+void Apply_Distance_Angle_Restraints(float chi2);
+
+// A restraint's value and its derivatives by the coordinates of its atoms (atom-major: x, y, z
+// of the first atom, then of the second, then of the third).
+struct Restraint_Value {
+    float value = 0.0f;
+    std::array<float, 9> d{};
+};
+
+// The distance of restraint k of phase ph and the angle (degrees) of its angle restraint k,
+// from the atoms' current coordinates.
+Restraint_Value Calc_Restraint_Distance(int ph, int k);
+Restraint_Value Calc_Restraint_Angle(int ph, int k);
+
+// What the cycle report lists: per phase and restraint the calculated value, and per phase and
+// kind (1 distances, 2 angles) the count used, the mean weighted square and the rms deviation.
+struct Restraint_Statistics {
+    int count = 0;
+    float mean_weighted_square = 0.0f, rms = 0.0f;
+};
+inline quarnel::Array<float, 2> Restraint_Distances{NPHT, NCONST};
+inline quarnel::Array<float, 2> Restraint_Angles{NPHT, NCONST};
+inline std::array<std::array<Restraint_Statistics, 3>, NPHT + 1> Restraint_Stats{};
+
+}  // namespace engine

@@ -1,0 +1,41 @@
+#pragma once
+// The numerical steps of a least-squares cycle that need nothing of the job but the normal
+// equations: the symmetrised matrix and its diagonal test, the Gauss-Jordan solution with its
+// inverse and condition estimate, the damping of oscillating shifts and the shift test of
+// convergence. The cycle loop (run_cycles) strings them together with the messages and stops.
+
+#include "numerics/array.h"
+
+namespace engine {
+
+// Copies the upper triangle of a(1..n, 1..n) into its lower one.
+void Symmetrise_Normal_Matrix(quarnel::Array<float, 2>& a, int n);
+
+// The first i in 1..n whose diagonal a(i, i) is below 1.0e-30 (zero and negative values
+// included), or 0 when there is none.
+int First_Singular_Diagonal(const quarnel::Array<float, 2>& a, int n);
+
+// Solves a x = b in double precision on a copy, with row equilibration and partial pivoting
+// (Gauss-Jordan). On success a holds the inverse, b the solution and `condition` the estimate
+// (largest absolute row sum of a times that of the inverse's columns); n = 1 gives the
+// reciprocal and 1, n < 1 nothing and 0. A pivot below 1.0e-37 leaves a and b as they were and
+// returns the pivot's column.
+int Invert_Normal_Matrix(quarnel::Array<float, 2>& a, quarnel::Array<float, 1>& b, int n,
+                         float& condition);
+
+// Halves every shift vx(j) whose sign differs from that of the previous accepted shift unless
+// it is below 0.75 of it in size; an accepted shift becomes the new previous one. Zero counts as
+// positive.
+void Damp_Oscillating_Shifts(quarnel::Array<float, 1>& vx, quarnel::Array<float, 1>& previous,
+                             int n);
+
+// The largest |vx(j) / max(eps sqrt|a(j, j)|, 1.0e-7)| over j = 1..n with its signed ratio and
+// the first j that reaches it (0 when n < 1); the refinement has converged when it is at most 1.
+struct Shift_Ratio {
+    int parameter = 0;
+    float ratio = 0.0f;
+};
+Shift_Ratio Largest_Shift_Ratio(const quarnel::Array<float, 2>& a,
+                                const quarnel::Array<float, 1>& vx, int n, float eps);
+
+}  // namespace engine

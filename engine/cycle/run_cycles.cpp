@@ -1,0 +1,382 @@
+#include "engine/cycle/run_cycles.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "engine/cycle/background_cycle.h"
+#include "engine/cycle/lsq_restraints.h"
+#include "engine/cycle/lsq_solver.h"
+#include "engine/cycle/profile_cw.h"
+#include "engine/cycle/profile_overlap.h"
+#include "engine/cycle/run_services.h"
+#include "engine/intensities/reliability_factors.h"
+#include "engine/io/run_io.h"
+#include "engine/profiles/fast_profile_nuclear.h"
+#include "engine/reports/cycle_report.h"
+#include "engine/storage/data_model.h"
+#include "numerics/fixed_text.h"
+#include "numerics/runtime_format.h"
+#include "numerics/runtime_units.h"
+
+namespace engine {
+
+namespace rt = quarnel::runtime;
+
+namespace {
+
+bool refined(int p) {
+    return Pattern_Block.Pattern_Flags(p) != 0;
+}
+
+// The routines of the fast nuclear path take their flags as logicals.
+void fast_peaks(int refl, int n, int& gauss, int& lorentz) {
+    bool g = gauss != 0, l = lorentz != 0;
+    Calc_Peaks_CM_Nuclear(refl, n, g, l);
+    if (g) gauss = -1;
+    if (l) lorentz = -1;
+}
+void fast_profile(int& point, int n, float x) {
+    Calc_Profile_CM_Nuclear(point, n, x);
+}
+void cw_profile(int& point, int n, float x) {
+    Calc_CW_Profile(point, n, x);
+}
+
+// The point loop of one profile pattern; the peak parameters of each reflection are computed
+// once, when the first point it contributes to is reached.
+void calculate_pattern(int p, int& gauss_flag, int& lorentz_flag) {
+    auto& pb = Pattern_Block;
+    const auto& pa = Point_Arrays;
+    const Profile_Routines r =
+        Profile_Routine_Choice != nullptr ? Profile_Routine_Choice(p) : Profile_Routines_Of(p);
+    if (r.peaks == nullptr) return;
+    const int maxr = Dimensions.MaxREFLX;
+    const int npts = std::min(pb.NPTS(p), pa.KR.extent(1));
+    const bool all_points = pb.Profile_All_Points(p);
+    int next = 1;
+    for (int i = 1; i <= npts; ++i) {
+        const int kr = pa.KR(i, p);
+        if (kr == maxr) continue;
+        const int first = kr % maxr, last = (kr / maxr) % maxr;
+        pb.First_Refl_At_Point(p) = first;
+        pb.Last_Refl_At_Point(p) = last;
+        ++pb.Contributing_Points(p);
+        if (first != 0 && last != 0) {
+            ++pb.Bragg_Points(p);
+            if (last >= next) {
+                for (int j = next; j <= last; ++j) r.peaks(j, p, gauss_flag, lorentz_flag);
+                next = std::max(next, pb.Last_Refl_At_Point(p) + 1);
+            }
+            r.profile(i, p, pa.TXV(i, p));
+        } else if (all_points) {
+            r.profile(i, p, pa.TXV(i, p));
+        }
+    }
+}
+
+void width_warnings(int p, int& gauss_flag, int& lorentz_flag, bool& negative_widths) {
+    negative_widths = gauss_flag != 0 || lorentz_flag != 0;
+    if (gauss_flag != 0)
+        Write_Message_Num(" W A R N I N G: negative GAUSSIAN FWHM somewhere in pattern:", p, 0.0f,
+                          1);
+    if (gauss_flag) Write_Message(" The program continue ... but check FWHM parameters next run!");
+    if (lorentz_flag != 0) {
+        Write_Message_Num(" W A R N I N G: negative LORENTZIAN FWHM somewhere in pattern:", p, 0.0f,
+                          1);
+        Write_Message(" The program continue ... but check FWHM parameters next run!");
+    }
+    gauss_flag = lorentz_flag = 0;
+}
+
+void integrated_step(int n) {
+    const auto& rc = Run_Controls;
+    const auto& pb = Pattern_Block;
+    for (int p = 1; p <= Dimensions.Number_of_Patterns; ++p) {
+        if (!refined(p)) continue;
+        if (rc.Cry == 4) {
+            if (pb.Int_Flag(p) && pb.Irf(1, p) == 2) {
+                Write_Message(" Simulation of flipping ratios");
+                Simulate_Flipping_Ratios(p);
+            } else {
+                Write_Message(" Simulation of single crystal intensities");
+                Simulate_Sxtal_Intensities(p);
+            }
+            continue;
+        }
+        if (rc.Single_Pattern_Form)
+            Write_Message(
+                " Calculation of Integrated intensities/Flipping ratios + Normal Matrix & "
+                "vector...");
+        const bool twin = rc.Twin_Domains_Present;
+        if (pb.Uni(p) == 10)
+            twin ? Calc_Integrated_Sets_Twin(p, n) : Calc_Integrated_Sets(p, n);
+        else
+            twin ? Calc_Integrated_Intensities_Twin(p, n) : Calc_Integrated_Intensities(p, n);
+    }
+}
+
+void dump_matrix(int n, const char* head, int cycle) {
+    const auto& pa = Parameter_Arrays;
+    const std::string row = "(" + std::to_string(std::max(n, 1)) + "g10.3,g14.3)";
+    rt::Write_Formatted(7, "(/,a,i5,/)", head, cycle);
+    for (int i = 1; i <= n; ++i) {
+        std::vector<float> values(static_cast<std::size_t>(n) + 1);
+        for (int j = 1; j <= n; ++j) values[j - 1] = pa.RJAC(i, j);
+        values[n] = pa.VX(i);
+        rt::Write_Formatted(7, row, values);
+    }
+}
+
+}  // namespace
+
+Profile_Routines Profile_Routines_Of(int p) {
+    const auto& pb = Pattern_Block;
+    switch (pb.Uni(p)) {
+        case 1:
+            return {Calc_TOF_Peak_Params, Calc_TOF_Profile};
+        case 2:
+            return {Calc_Energy_Peak_Params, Calc_Energy_Profile};
+        case 0: {
+            const int mode = pb.Calculation_Mode(p);
+            if (mode == 1 || mode == 5) return {fast_peaks, fast_profile};
+            if (mode >= 10) return {Calc_Peaks_PV_Mode, Calc_Profile_PV_Mode};
+            return {Calc_CW_Peak_Params, cw_profile};
+        }
+        default:
+            return {};
+    }
+}
+
+float Calc_Global_Chi2(int cycle, int n, bool compute_sums) {
+    auto& rc = Run_Controls;
+    const auto& pb = Pattern_Block;
+    const int patterns = std::max(Dimensions.Number_of_Patterns, 1);
+    rc.Weighted_SumSq_Total = 0.0f;
+    float chi2 = 0.0f;
+    for (int p = 1; p <= Dimensions.Number_of_Patterns; ++p) {
+        if (!refined(p)) continue;
+        const float w = pb.W_PAT(p);
+        if (pb.Int_Flag(p) || rc.Cry != 0) {
+            if (!compute_sums) continue;
+            for (int ph = 1; ph <= Phase_Flags.Nph; ++ph) {
+                if (pb.Phase_Contribution(ph, p) != 1) continue;
+                const float c = pb.Uni(p) == 10 ? RFactors_Integrated_Sets(p, ph, 2, cycle)
+                                                : RFactors_Integrated(p, ph, 2, cycle);
+                if (std::abs(pb.Phase_Npr(ph, p)) == 4) chi2 += w * c;
+            }
+            continue;
+        }
+        if (compute_sums) Calc_Scor_Factor(p, cycle, 0);
+        const float sum = Pattern_Reliability[p].All.Residual;
+        rc.Weighted_SumSq_Total += w * sum;
+        // A pattern with no more Bragg points than its share of the parameters counts with a
+        // denominator of one.
+        const int dof = std::max(pb.Bragg_Points(p) - n / patterns, 1);
+        chi2 += w * sum / static_cast<float>(dof);
+    }
+    rc.Global_Chi2 = chi2;
+    return chi2;
+}
+
+bool Solve_Cycle(int cycle, int n, Cycle_Memory& memory, int& abnormal_end) {
+    auto& rc = Run_Controls;
+    auto& pa = Parameter_Arrays;
+    const float chi2 = Calc_Global_Chi2(cycle, n, true);
+    if (cycle == 1) {
+        if (rc.Previous_Chi2 < 1.0e-4f) rc.Previous_Chi2 = chi2;
+        memory.first_chi2 = chi2;
+    } else if (chi2 > 5000.0f * memory.first_chi2) {
+        rt::Write_Formatted(7, "(a,i3,/,a,/,a)", " ==> Strong DIVERGENCE!!, at cycle no.:", cycle,
+                            "  -> Please, fix some parameters in order to determine the origin of "
+                            "divergence",
+                            "  -> Check wrong box constraints, 0-initial values, etc");
+        rt::Write_Formatted(7, "(a,g14.3)", " => Chi2_Previous: ", memory.first_chi2);
+        rt::Write_Formatted(7, "(a,g14.3)", " => Chi2__Current: ", chi2);
+        Write_Message_Num("==> Strong DIVERGENCE!!, at cycle no.:", cycle, 0.0f, 1);
+        Write_Message(
+            "==> Please, fix some parameters in order to determine the origin of divergence");
+        Write_Message("==> Check wrong box constraints, 0-initial values, etc");
+        Show_Stop_Warning(" Unrecoverable divergence!! ", 0);
+        Write_Message(" WARNING: Abnormal end, final calculations and writing...");
+        abnormal_end = 1;
+        return false;
+    }
+    if (rc.Geometric_Restraints_Present) Apply_Distance_Angle_Restraints(rc.Global_Chi2);
+    if (rc.Mat == 3)
+        dump_matrix(
+            n,
+            " => LSQ matrix and vector before applying restraints and inversion at cycle:", cycle);
+    if (rc.NLI >= 1) Apply_Linear_Restraints(rc.Global_Chi2);
+    if (rc.Mat == 2) {
+        rt::Write_Formatted(7, "(/,a,i5,/)",
+                            " => Diagonal of LSQ matrix before inversion at cycle:", cycle);
+        std::string line;
+        for (int i = 1; i <= n; ++i) {
+            line += rt::Format_Text("(i3,a,g9.2)", i, ":", pa.RJAC(i, i));
+            if (i % 8 == 0 || i == n) {
+                rt::Write_Formatted(7, "(a)", line);
+                line.clear();
+            }
+        }
+    }
+    if (rc.Mat == 3) dump_matrix(n, " => LSQ matrix and vector before inversion at cycle:", cycle);
+    if (n < 1) return true;
+
+    Symmetrise_Normal_Matrix(pa.RJAC, n);
+    if (const int bad = First_Singular_Diagonal(pa.RJAC, n); bad != 0) {
+        const std::string name{quarnel::Trimmed(pa.NAMPAR(bad))};
+        rt::Write_Formatted(7, "(a,i5,a,a)",
+                            " ==> Singular matrix!!, problem with parameter no.:", bad, " ->",
+                            name);
+        Write_Message_Num(" ==> Singular matrix!!, problem with " + name + " no.:", bad, 0.0f, 1);
+        Show_Stop_Warning(" Singular Matrix!! ", 0);
+        abnormal_end = 1;
+        return false;
+    }
+    float condition = 0.0f;
+    if (Invert_Normal_Matrix(pa.RJAC, pa.VX, n, condition) != 0) {
+        rt::Write_Formatted(7, "(a)", " ==> Singular matrix!!, fix some parameters!");
+        Write_Message(" Singular matrix!!, fix some parameters!");
+        Show_Stop_Warning(" Singular Matrix!! ", 1);
+    }
+    rc.Condition_Number = condition;
+    if (chi2 >= 1.0f)
+        for (int j = 1; j <= n; ++j)
+            for (int i = 1; i <= n; ++i) pa.RJAC(i, j) *= chi2;
+    Damp_Oscillating_Shifts(pa.VX, memory.previous_shifts, n);
+    return true;
+}
+
+bool Test_Convergence(int cycle, int n, Cycle_Memory& memory) {
+    const auto& rc = Run_Controls;
+    const float chi2 = rc.Global_Chi2;
+    if (rc.Shift_Test_On) {
+        if (rc.Dum == 2) {
+            if (memory.reference_chi2 - chi2 > 0.0f) {
+                memory.reference_chi2 = chi2;
+            } else {
+                Write_Message_Num(" STOP at cycle", cycle, 0.0f, 1);
+                Write_Message(" because of divergence");
+                Show_Stop_Warning(" STOP because of divergence", 1);
+            }
+        }
+        const Shift_Ratio r =
+            Largest_Shift_Ratio(Parameter_Arrays.RJAC, Parameter_Arrays.VX, n, rc.Eps);
+        if (std::fabs(r.ratio) <= 1.0f) return true;
+        Write_Message(" Conv. not yet reached -> [Max] Shift(" +
+                      std::string{quarnel::Trimmed(Parameter_Arrays.NAMPAR(r.parameter))} +
+                      ")/(eps*Sigma)=" + rt::Format_Text("(f8.2)", r.ratio) + " abs> 1");
+        return false;
+    }
+    if (std::fabs(memory.reference_chi2 - chi2) > 0.001f) {
+        memory.reference_chi2 = chi2;
+        return false;
+    }
+    return true;
+}
+
+void Calculate_Profile_Patterns(int cycle, int n, bool& negative_widths) {
+    const auto& rc = Run_Controls;
+    auto& pb = Pattern_Block;
+    auto& pa = Parameter_Arrays;
+    const int patterns = Dimensions.Number_of_Patterns;
+    const int c = cycle;
+    for (int j = 1; j <= n; ++j) {
+        pa.VX(j) = 0.0f;
+        for (int i = 1; i <= n; ++i) pa.RJAC(i, j) = 0.0f;
+    }
+
+    if (rc.Cry == 0) {
+        for (int p = 1; p <= patterns; ++p)
+            if (refined(p) && !pb.Int_Flag(p) && (rc.Ias == 1 || c == 1))
+                Set_Contributing_Reflections(p, pb.NPTS(p));
+        for (int p = 1; p <= patterns; ++p) {
+            if (!refined(p) || pb.Int_Flag(p)) continue;
+            pb.Contributing_Points(p) = pb.Bragg_Points(p) = 0;
+            pb.First_Refl_At_Point(p) = pb.Last_Refl_At_Point(p) = 0;
+            if (pb.Profile_All_Points(p)) Calc_Cycle_Background(p);
+        }
+        Write_Message(" Calculation of Yi for all points + Normal Matrix & Vector...");
+        for (int p = 1; p <= patterns; ++p) {
+            if (!refined(p) || pb.Int_Flag(p)) continue;
+            Write_Message_Num(" Calculation for pattern:", p, 0.0f, 1);
+            int gauss = 0, lorentz = 0;
+            calculate_pattern(p, gauss, lorentz);
+            width_warnings(p, gauss, lorentz, negative_widths);
+        }
+    }
+}
+
+void Run_Refinement_Cycles(int& abnormal_end, int n) {
+    auto& rc = Run_Controls;
+    auto& pb = Pattern_Block;
+    auto& pa = Parameter_Arrays;
+    const int patterns = Dimensions.Number_of_Patterns;
+    n = std::clamp(n, 0, std::min(pa.VX.size(), pa.RJAC.extent(1)));
+
+    std::string head = " Control file *.zid: " + Run_File_Names(0);
+    std::array<std::string, NPATT + 1> lines;
+    for (int p = 1; p <= patterns; ++p) {
+        if (!refined(p)) continue;
+        lines[p] = rt::Format_Text("(a,i3,2x,a)", " Pattern: ", p, Run_File_Names(p));
+        Set_Background_Flags(p);
+    }
+    Cycle_Memory memory;
+    memory.previous_shifts = quarnel::Array<float, 1>(std::max(n, 1));
+    bool negative_widths = false;
+    const bool simulation = std::abs(pb.Job(1)) >= 2 && pb.Job(1) != 4;
+
+    for (int c = 1; c <= rc.NCY; ++c) {
+        for (int ph = 1; ph <= NPHT; ++ph) {
+            Phase_Flags.Phase_Prepared_Flag(ph) = 0;
+            Phase_Flags.Modes_Prepared_Flag(ph) = 0;
+        }
+        rc.Current_Cycle = c;
+        Write_Message("   ");
+        Write_Message_Num(" ===================>>> CYCLE:", c, 0.0f, 1);
+        Write_Message("   ");
+        Write_Message(head);
+        for (int p = 1; p <= patterns; ++p)
+            if (refined(p)) Write_Message(lines[p]);
+        Calculate_Profile_Patterns(c, n, negative_widths);
+        if (rc.Integrated_Data_Present) integrated_step(n);
+        if (simulation) break;
+
+        if (n >= 1) Write_Message(" Solving L.S. equations...");
+        if (!Solve_Cycle(c, n, memory, abnormal_end)) return;
+        Write_Message_Num(" Writing results for cycle", c, 0.0f, 1);
+        Write_Cycle_Report(c, 0);
+
+        const int ls2 = pb.Ls2(1);
+        if (ls2 == 4 || ls2 == -4) Refresh_Live_Plot(rc.Current_Cycle);
+        if (ls2 == -4) Check_Run_Request(rc.Current_Cycle);
+        if (rc.Current_Cycle > rc.NCY) {
+            Write_Message_Num(" Termination forced by user at cycle", c, 0.0f, 1);
+            Write_Message(" The program proceeds with final calculations");
+            break;
+        }
+        if (Test_Convergence(c, n, memory)) {
+            for (int j = 1; j <= n; ++j) pa.VX(j) = 0.0f;
+            rc.Current_Cycle = rc.NCY;
+            if (rc.Cry == 0) Calc_Global_Chi2(c, n, false);
+            Write_Cycle_Report(c, Cycle_End_Code);
+            break;
+        }
+    }
+
+    const int ls2 = pb.Ls2(1);
+    if ((ls2 == 4 || ls2 == -4) && simulation && rc.Cry != 4) {
+        for (int i = 1; i <= pb.NPTS(1); ++i)
+            Point_Arrays.Y(i, 1) = Point_Arrays.YC(i, 1) + Point_Arrays.BK(i, 1);
+        Refresh_Live_Plot(1);
+    }
+    if (negative_widths) {
+        Write_Message(" Negative GAUSSIAN and/or LORENTZIAN FWHM detected ...");
+        Write_Message(" Check the FWHM in the list of reflections given in the OUT file ...");
+        Write_Message(" Restart, eventually, with new values of half-width parameters ...");
+    }
+    Write_Message(" Normal end, final calculations and writing...");
+}
+
+}  // namespace engine

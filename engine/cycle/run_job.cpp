@@ -1,0 +1,139 @@
+#include "engine/cycle/run_job.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "engine/control/zid_reader.h"
+#include "engine/cycle/run_cycles.h"
+#include "engine/cycle/run_services.h"
+#include "engine/io/run_io.h"
+#include "engine/output/final_output.h"
+#include "engine/setup/run_setup.h"
+#include "engine/storage/data_model.h"
+#include "numerics/findfmt.h"
+#include "numerics/fixed_text.h"
+#include "numerics/runtime_format.h"
+#include "numerics/runtime_units.h"
+
+namespace engine {
+
+namespace rt = quarnel::runtime;
+
+namespace {
+
+void stop_on_engine_error() {
+    if (Engine_Error) Show_Stop_Warning(Engine_Error_Text, 1);
+}
+
+// The reader's message lines, then the stop.
+void stop_with_reader_messages(const char* head) {
+    Write_Message(head);
+    const auto& m = quarnel::FindFMT_Messages;
+    for (int i = 1; i <= std::clamp(m.nlines, 0, 5); ++i) Write_Message(m.lines(i));
+    Show_Stop_Warning(" Program interrupted", 1);
+}
+
+// " => START Date:dd/mm/yyyy  Time => hh:mm:ss.sss" from the clock's last reading.
+std::string date_line(const char* head) {
+    const auto& v = Date_Time_Values;
+    return rt::Format_Text("(a,i2.2,a,i2.2,a,i4.4,a,i2.2,a,i2.2,a,i2.2,a,i3.3)", head, v[2], "/",
+                           v[1], "/", v[0], "  Time => ", v[4], ":", v[5], ":", v[6], ".", v[7]);
+}
+
+}  // namespace
+
+// The structure-factor factors of each crystal phase from its space group, where nothing has set
+// them: the operators summed (the reduced set; with a centre off the origin its inversion
+// partners too), the centric code, and the factors that carry the centring and the centre at the
+// origin into the stored parts (m) and into F^2 (m^2).
+void Set_Phase_SF_Factors() {
+    auto& pf = Phase_Flags;
+    for (int p = 1; p <= std::min(pf.Nph, NPHT); ++p) {
+        if (pf.SF_Operator_Count(p) != 0) continue;
+        const auto& g = pf.Phase_SpaceGroup(p);
+        if (g.Num_Reduced_Ops < 1) continue;
+        const bool centre_at_origin = g.Centring == 2, centre_off_origin = g.Centring == 0;
+        pf.SF_Operator_Count(p) = centre_off_origin ? 2 * g.Num_Reduced_Ops : g.Num_Reduced_Ops;
+        pf.Centric_Code(p) = centre_at_origin ? 2 : 1;
+        const int m = std::max(g.Num_Lattice_Points, 1) * (centre_at_origin ? 2 : 1);
+        pf.SF_Part_Factor(p) = static_cast<float>(m);
+        pf.SF_Mult_Factor(p) = m * m;
+    }
+}
+
+// A pattern whose background coefficients carry refined parameters has its background refined,
+// whatever the model; the profile sums form the background derivatives only then.
+void Set_Background_Refined_Flags() {
+    auto& pb = Pattern_Block;
+    for (int n = 1; n <= Dimensions.Number_of_Patterns; ++n)
+        for (int s = 14; s <= NGL && !pb.Background_Refined(n); ++s)
+            if (Global_Params.Global_Param_Numbers(s, n) != 0) pb.Background_Refined(n) = true;
+}
+
+void Run_Job(int mode, std::optional<int> reader_flag) {
+    Write_Cpu_Time(1);
+    Open_Run_File(mode == 1 ? -1 : 1, 1, 0);
+    stop_on_engine_error();
+    Open_Run_File(2, 1, 0);
+    stop_on_engine_error();
+
+    const std::string frame = "        " + std::string(58, '*');
+    for (int unit : {7, 8}) {
+        rt::Write_Formatted(unit, "(/,/,a66,/,a66,/,a66,/,a66,/,a66,/,a,/,/)", frame,
+                            "        ** PROGRAM Marlinde.2k (Version 5.60 - Jan2015-ZRN QMT) **",
+                            frame,
+                            "                       M U L T I -- P A T T E R N                 ",
+                            "            Rietveld, Profile Matching & Integrated Intensity     ",
+                            "                 Refinement of X-ray and/or Neutron Data");
+    }
+    std::string date, time;
+    Get_Date_Time(date, time);
+    for (int unit : {7, 8}) rt::Write_Formatted(unit, "(a70,/)", Date_Time_Text);
+    Write_Message(" ");
+    Write_Message(date_line(" => START Date:"));
+    const std::string code{quarnel::Trimmed(Run_File_Names(0))};
+    for (int unit : {7, 8}) rt::Write_Formatted(unit, "(a,a)", " => ZID file code: ", code);
+
+    Write_Message(" => Reading control file *.ZID ...");
+    quarnel::FindFMT_Error_Code = 0;
+    Read_ZID_File(reader_flag);
+    stop_on_engine_error();
+    if (quarnel::FindFMT_Error_Code != 0) stop_with_reader_messages(" Error reading the ZID file:");
+    if (Dimensions.Number_of_Patterns > 1) Open_Run_File(1000, 0, 0);
+
+    Set_Phase_SF_Factors();
+    Set_Up_Run();
+    stop_on_engine_error();
+    if (quarnel::FindFMT_Error_Code > 0)
+        stop_with_reader_messages(" Error during treating the content of the ZID file:");
+    Set_Background_Refined_Flags();
+
+    int abnormal_end = 0;
+    switch (std::abs(Run_Controls.Cry)) {
+        case 3:
+        case 2:
+            Show_Stop_Warning(" The global optimisation of this job is not available in this build",
+                              1);
+            break;
+        default:
+            Run_Refinement_Cycles(abnormal_end, Run_Controls.Num_Refined_Params);
+    }
+    Run_Controls.Cycles_Ended_Abnormally = abnormal_end != 0;
+    if (abnormal_end == 0) Final_Output(NPHT);
+    if (Extinction_Warning) Write_Message(Extinction_Warning_Text);
+
+    Write_Cpu_Time(2);
+    Get_Date_Time(date, time);
+    for (int unit : {7, 8})
+        rt::Write_Formatted(unit, "(/,a,a70)", " => Run finished at: ", Date_Time_Text);
+    Write_Message(" ");
+    Write_Message(date_line(" => END   Date:"));
+    rt::Close_Unit(7);
+    rt::Close_Unit(8);
+    // A refinement that gave up has no results: the run ends as a failure, its control file
+    // untouched.
+    if (abnormal_end != 0)
+        Show_Stop_Warning(" The refinement ended abnormally: no results were written", 1);
+}
+
+}  // namespace engine

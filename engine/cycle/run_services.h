@@ -1,0 +1,53 @@
+#pragma once
+// Routines of other engine folders that the run sequence and the cycle loop call and whose
+// headers are not yet part of the tree. Each declaration is the interface its owner gives; when
+// that header arrives, it replaces the line here.
+
+namespace engine {
+
+// engine/cycle (profile sums of the other kinds of data): the peak parameters of one reflection
+// and the profile at one point. The flags are set to -1 by a negative squared width; the point
+// may be advanced.
+void Calc_Peaks_PV_Mode(int refl, int pat, int& gauss_flag, int& lorentz_flag);
+void Calc_Profile_PV_Mode(int& point, int pat, float x);
+void Calc_TOF_Peak_Params(int refl, int pat, int& gauss_flag, int& lorentz_flag);
+void Calc_TOF_Profile(int& point, int pat, float x);
+void Calc_Energy_Peak_Params(int refl, int pat, int& gauss_flag, int& lorentz_flag);
+void Calc_Energy_Profile(int& point, int pat, float x);
+
+// engine/intensities (integrated data): intensities of a pattern with their normal-equation
+// terms, and the phase's agreement factors with its chi-square.
+void Calc_Integrated_Sets(int pat, int nref);
+void Calc_Integrated_Sets_Twin(int pat, int nref);
+void Calc_Integrated_Intensities(int pat, int nref);
+void Calc_Integrated_Intensities_Twin(int pat, int nref);
+void Simulate_Flipping_Ratios(int pat);
+void Simulate_Sxtal_Intensities(int pat);
+// The integrated chi-square of phase ph in pattern pat after the call.
+float RFactors_Integrated(int pat, int ph, int option, int cycle);
+float RFactors_Integrated_Sets(int pat, int ph, int option, int cycle);
+
+// What the run sequence completes between the reader and the cycles while no part sets it: the
+// structure-factor factors of each crystal phase from its space group (the operators summed, the
+// centric code, the factors of the stored parts and of F^2), where they are still unset; and the
+// background-refined flag of every pattern whose background coefficients carry refined
+// parameters.
+void Set_Phase_SF_Factors();
+void Set_Background_Refined_Flags();
+
+// engine/intensities: the coefficients of the absorption correction of a time-of-flight
+// cylinder (declared for the run set-up in engine/setup/setup_services.h).
+void Set_Cylinder_Absorption(float muR);
+
+}  // namespace engine
+
+#include <string>
+
+namespace engine {
+
+// engine/intensities (extinction of integrated intensities): raised when a correction was fixed
+// to 1.0, with the last such warning.
+inline bool Extinction_Warning = false;
+inline std::string Extinction_Warning_Text;  // 120 characters
+
+}  // namespace engine

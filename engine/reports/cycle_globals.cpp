@@ -1,0 +1,243 @@
+// The pattern section of the cycle report: the shifts of a pattern's global parameters (zero
+// point, wavelength, microabsorption, background, scattering-variable constants), their lines in
+// the listing, the summary and the parameter file, and the pattern's reliability factors.
+
+#include <cmath>
+
+#include "engine/intensities/reliability_factors.h"
+#include "engine/io/run_io.h"
+#include "engine/profiles/resolution_file.h"
+#include "engine/reports/cycle_report.h"
+#include "engine/storage/data_model.h"
+#include "numerics/runtime_format.h"
+
+namespace engine {
+
+namespace rt = quarnel::runtime;
+
+namespace {
+
+struct Globals_View {
+    int p;
+    float value(int s) const { return Global_Params.Global_Param_Values(s, p); }
+    float shift(int s) const { return Cycle_Report.Slot_Shift[s]; }
+    float sigma(int s) const { return Cycle_Report.Slot_Sigma[s]; }
+    bool refined(int s) const { return Global_Params.Global_Param_Numbers(s, p) != 0; }
+};
+
+// Triples (listing) or pairs (summary) of slots first..last, one slot a line after `head`.
+void slot_lines(int unit, bool triple, const Globals_View& g, std::string_view head,
+                std::string_view row, int first, int last) {
+    if (!head.empty()) rt::Write_Formatted(unit, "(a)", head);
+    for (int s = first; s <= last; ++s) {
+        if (triple)
+            rt::Write_Formatted(unit, row, g.value(s), g.shift(s), g.sigma(s));
+        else
+            rt::Write_Formatted(unit, row, g.value(s), g.sigma(s));
+    }
+}
+
+void background_blocks(const Globals_View& g, bool out, bool final) {
+    const auto& pb = Pattern_Block;
+    const int p = g.p;
+    const int nba = pb.Nba(p) * (pb.Nba_Sign(p) < 0 ? -1 : 1);
+    if (pb.Background_Points_Flag(p) || pb.Bkg_By_Points(p)) {
+        const int count = std::clamp(pb.Nba(p), 0, NGL - 13);
+        const char* head = " => Background Parameters (linear interpolation)  ==>";
+        if (out) slot_lines(7, true, g, head, "(5x,3g15.6)", 14, 13 + count);
+        if (final) slot_lines(8, false, g, head, "(29x,2g15.6)", 14, 13 + count);
+    }
+    struct Model {
+        int nba;
+        const char* out_head;
+        const char* sum_head;
+        int last;
+    };
+    static constexpr Model models[] = {
+        {0, " => Background Polynomial Parameters ==>", " => Background Polynomial Parameters ==>",
+         19},
+        {-1, " => Background Polynomial Parameters ==>", " => Background Polynomial Parameters ==>",
+         19},
+        {-3, " => Background Polynomial Parameters ==>", " => Background Polynomial Parameters ==>",
+         25},
+        {-4, " =>  Cosine Fourier Background Parameters ==>",
+         " => Cosine Fourier Background Parameters ==>", 31},
+        {-5, " =>  Chebychev Polynomials Background Parameters ==>",
+         " => Chebychev Polynomials Background Parameters ==>", 37},
+    };
+    for (const Model& m : models) {
+        if (m.nba != nba) continue;
+        if (out) slot_lines(7, true, g, m.out_head, "(5x,3g12.5)", 14, m.last);
+        if (final) {
+            slot_lines(8, false, g, m.sum_head, "(29x,2g12.5)", 14, m.last);
+            rt::Write_Formatted(8, "(a)", " ");
+        }
+        if (final && Run_Controls.Rpa > 0) {
+            float values[6], sigmas[6];
+            for (int block = 0; block < (m.last >= 25 && nba != -3 ? 2 : 1); ++block) {
+                for (int i = 0; i < 6; ++i) {
+                    values[i] = g.value(14 + 6 * block + i);
+                    sigmas[i] = g.sigma(14 + 6 * block + i);
+                }
+                rt::Write_Formatted(2, "(a,6g12.4)", "BACK ", values);
+                rt::Write_Formatted(2, "(a,6g12.4)", "SIGM ", sigmas);
+            }
+        }
+    }
+    if (nba == -1) {
+        if (out) {
+            rt::Write_Formatted(7, "(/,a,/,/,a,/)", " => Background Debye-Parameters ==>",
+                                "     Bc       DBc       SBc           d       Dd        Sd");
+            for (int i = 0; i <= 5; ++i)
+                rt::Write_Formatted(7, "(3f10.4,2x,3f10.4)", g.value(26 + i), g.shift(26 + i),
+                                    g.sigma(26 + i), g.value(32 + i), g.shift(32 + i),
+                                    g.sigma(32 + i));
+        }
+        if (final) {
+            rt::Write_Formatted(8, "(/,a,/,/,a,/)", " => Background Debye-Parameters ==>",
+                                "      Bc        SBc            d       Sd");
+            for (int i = 0; i <= 5; ++i)
+                rt::Write_Formatted(8, "(2f10.4,2x,2f10.4)", g.value(26 + i), g.sigma(26 + i),
+                                    g.value(32 + i), g.sigma(32 + i));
+            rt::Write_Formatted(8, "(a)", " ");
+        }
+    }
+}
+
+}  // namespace
+
+void Report_Pattern_Globals(int p, int cycle) {
+    auto& st = Cycle_Report;
+    auto& gp = Global_Params;
+    auto& pb = Pattern_Block;
+    const auto& rc = Run_Controls;
+    const Globals_View g{p};
+    static std::array<char, NGL + 1> stored;
+    stored.fill(0);
+    for (int s = 1; s <= NGL; ++s) {
+        const Slot_Update up =
+            Update_Refined_Slot(gp.Global_Param_Values(s, p), gp.Global_Param_Codes(s, p),
+                                gp.Global_Param_Numbers(s, p), rc.R_gl);
+        st.Slot_Shift[s] = up.shift;
+        st.Slot_Sigma[s] = up.sigma;
+        stored[s] = up.stored;
+    }
+    const bool out = st.OUT, final = st.FINAL;
+    if (out) rt::Write_Formatted(7, "(/,a,i3,/)", " ==> GLOBAL PARAMETERS FOR PATTERN#", p);
+    if (final) rt::Write_Formatted(8, "(/,a,i3,/)", " ==> GLOBAL PARAMETERS FOR PATTERN#", p);
+    const int uni = pb.Uni(p);
+    if (uni == 10) return;
+
+    if (g.refined(9) && g.value(9) > 0.0f) pb.Lambda(1, p) = pb.Lambda(2, p) = g.value(9);
+    if (g.refined(13) && g.value(13) > 0.0f) pb.Lambda_Weights(2, p) = g.value(13);
+    if (out) {
+        rt::Write_Formatted(7, "(/,' => Zero-point: ',3f10.4)", g.value(1), g.shift(1), g.sigma(1));
+        if (g.refined(9))
+            rt::Write_Formatted(7, "(a,3f10.6)", " => Refined wavelength: ", g.value(9), g.shift(9),
+                                g.sigma(9));
+        if (g.refined(13))
+            rt::Write_Formatted(7, "(a,3f10.6)", " => Refined ratio(Lamba2/Lambda1): ", g.value(13),
+                                g.shift(13), g.sigma(13));
+    }
+    const int more = pb.MORE(p);
+    if (more == 1 || more == 3) {
+        auto reset = [&](int s) {
+            gp.Global_Param_Values(s, p) -= st.Slot_Shift[s];
+            gp.Global_Param_Codes(s, p) *= 0.5f;
+            Follow_Reset(gp.Global_Param_Numbers(s, p), stored[s], g.value(s));
+        };
+        if (g.value(10) > 1.0f) {
+            reset(10);
+            Write_Message(" Warning! Microabsorption parameter P0 > 1, fixed to previous value !");
+            rt::Write_Formatted(7, "(/,a,/,a)", " ----> Warning! Microabsorption parameter P0 >1 !",
+                                "       Program is fixing P0 to previous value (s.d. unreliable)");
+        }
+        for (int s = 10; s <= 12; ++s) {
+            if (g.value(s) >= 0.0f) continue;
+            reset(s);
+            Write_Message(" Warning! Some microabsorption parameter < 0");
+            Write_Message(" Program is fixing such parameters to previous values! ");
+            rt::Write_Formatted(
+                7, "(/,a,/,a)", " ----> Warning! Some microabsorption parameter is negative!",
+                "    Program is fixing such parameters to previous values (s.d. unreliables)");
+            break;
+        }
+        if (out) {
+            rt::Write_Formatted(7, "(/,a)", " => Microabsorption parameters ==> ");
+            for (int s = 10; s <= 12; ++s)
+                rt::Write_Formatted(7, "(1x,3f12.5)", g.value(s), g.shift(s), g.sigma(s));
+            rt::Write_Formatted(7, "(a)", "");
+        }
+    }
+    if (final) {
+        rt::Write_Formatted(8, "(/,' => Zero-point: ',2f10.4)", g.value(1), g.sigma(1));
+        if (g.refined(9))
+            rt::Write_Formatted(8, "(a,2f10.6)", " => Refined wavelength: ", g.value(9),
+                                g.sigma(9));
+        if (g.refined(13))
+            rt::Write_Formatted(8, "(a,2f10.6)", " => Refined ratio(Lamba2/Lambda1): ", g.value(13),
+                                g.sigma(13));
+        if (more == 1 || more == 3) {
+            rt::Write_Formatted(8, "(/,a)", " => Microabsorption parameters ==> ");
+            for (int s = 10; s <= 12; ++s)
+                rt::Write_Formatted(8, "(29x,2f12.5)", g.value(s), g.sigma(s));
+            rt::Write_Formatted(8, "(a)", "");
+        }
+        if (rc.Rpa > 0) {
+            rt::Write_Formatted(2, "(a,2f10.5)", "ZERO ", g.value(1), g.sigma(1));
+            if (g.refined(9)) rt::Write_Formatted(2, "(a,2f10.5)", "LAMB ", g.value(9), g.sigma(9));
+            if (more == 1 || more == 3)
+                rt::Write_Formatted(2, "(a,6f10.5)", "MICR ", g.value(10), g.sigma(10), g.value(11),
+                                    g.sigma(11), g.value(12), g.sigma(12));
+        }
+    }
+    background_blocks(g, out, final);
+    if (more == 2 || more == 3) {
+        const int profiles = std::clamp(pb.Bkg_Profile_Count(p), 0, 10);
+        const char* head =
+            " => Additional background coefficients (linear combination of user-given profiles)";
+        if (out) slot_lines(7, true, g, head, "(5x,3f15.6)", 291, 290 + profiles);
+        if (final) slot_lines(8, false, g, head, "(29x,2f15.6)", 291, 290 + profiles);
+    }
+    if (uni == 0) {
+        const char* cos_text = pb.Job_Ilo_Flag(p) ? " => Cos(2theta)-shift parameter : "
+                                                  : " => Cos( theta)-shift parameter : ";
+        if (out) {
+            rt::Write_Formatted(7, "(/,a,3f8.4)", cos_text, g.value(2), g.shift(2), g.sigma(2));
+            rt::Write_Formatted(7, "(a,3f8.4)", " => Sin(2theta)-shift parameter : ", g.value(3),
+                                g.shift(3), g.sigma(3));
+        }
+        if (final) {
+            rt::Write_Formatted(8, "(a,2f8.4)", cos_text, g.value(2), g.sigma(2));
+            rt::Write_Formatted(8, "(a,2f8.4)", " => Sin(2theta)-shift parameter : ", g.value(3),
+                                g.sigma(3));
+        }
+    } else if (uni == 1 || uni == 2) {
+        const bool tof = uni == 1;
+        const char* t1 = tof ? " => T.O.F.- dtt1 (    TOFo=dtt1*dsp    ):"
+                             : " => Energy-StE1 (       Eo=StE1*s       ):";
+        const char* t2 = tof ? " => T.O.F.- dtt2 (TOF=TOFo+dtt2*dsp*dsp):"
+                             : " => Energy-StE2 (E(Kev)=Eo(Kev)+StE2*s^2):";
+        if (out) {
+            rt::Write_Formatted(7, tof ? "(/,a,3f10.2)" : "(/,a,3f12.5)", t1, g.value(2),
+                                g.shift(2), g.sigma(2));
+            rt::Write_Formatted(7, tof ? "(a,3f10.2)" : "(a,3f12.5)", t2, g.value(3), g.shift(3),
+                                g.sigma(3));
+        }
+        if (final) {
+            rt::Write_Formatted(8, tof ? "(/,a,2f10.2)" : "(/,a,2f12.5)", t1, g.value(2),
+                                g.sigma(2));
+            rt::Write_Formatted(8, tof ? "(a,2f10.2)" : "(a,2f12.5)", t2, g.value(3), g.sigma(3));
+        }
+        const auto& ir = Instrument_Resolution;
+        pb.Dtt1_Total(p) = g.value(2) + ir.Dtt1_i(p);
+        pb.Dtt2_Total(p) = g.value(3) + ir.Dtt2_i(p);
+        if (tof && pb.Phase_Npr(1, p) == 10) {
+            pb.Dtt1t_Total(p) = g.value(5) + ir.Dtt1t_i(p);
+            pb.Dtt2t_Total(p) = g.value(6) + ir.Dtt2t_i(p);
+        }
+    }
+    Write_Reliability_Factors(p, out, final, cycle, st.Pattern_Method_Tags);
+}
+
+}  // namespace engine

@@ -1,0 +1,214 @@
+// The solution of the normal equations against an independent double-precision solve, the
+// diagonal and pivot tests of singular matrices, the damping of oscillating shifts and the shift
+// test of convergence.
+
+#include "engine/cycle/lsq_solver.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+namespace {
+
+using quarnel::Array;
+
+// Cholesky solve of a symmetric positive definite system, in double precision.
+std::vector<double> Cholesky_Solve(const Array<float, 2>& a, const Array<float, 1>& b, int n) {
+    std::vector<double> L(static_cast<std::size_t>(n * n), 0.0), x(n);
+    auto l = [&](int i, int j) -> double& { return L[static_cast<std::size_t>(i * n + j)]; };
+    for (int j = 0; j < n; ++j) {
+        double d = a(j + 1, j + 1);
+        for (int k = 0; k < j; ++k) d -= l(j, k) * l(j, k);
+        l(j, j) = std::sqrt(d);
+        for (int i = j + 1; i < n; ++i) {
+            double s = a(i + 1, j + 1);
+            for (int k = 0; k < j; ++k) s -= l(i, k) * l(j, k);
+            l(i, j) = s / l(j, j);
+        }
+    }
+    for (int i = 0; i < n; ++i) {
+        double s = b(i + 1);
+        for (int k = 0; k < i; ++k) s -= l(i, k) * x[k];
+        x[i] = s / l(i, i);
+    }
+    for (int i = n - 1; i >= 0; --i) {
+        double s = x[i];
+        for (int k = i + 1; k < n; ++k) s -= l(k, i) * x[k];
+        x[i] = s / l(i, i);
+    }
+    return x;
+}
+
+// J^T J of a random J with columns of very different scales, as the parameters of a refinement
+// have (scale factors, coordinates, widths).
+void Random_Normal_Matrix(int n, unsigned seed, Array<float, 2>& a, Array<float, 1>& b) {
+    std::mt19937 gen(seed);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    const int rows = 3 * n;
+    std::vector<double> J(static_cast<std::size_t>(rows * n));
+    for (int j = 0; j < n; ++j) {
+        const double scale = std::pow(10.0, 3.0 * u(gen));
+        for (int i = 0; i < rows; ++i) J[static_cast<std::size_t>(i * n + j)] = u(gen) * scale;
+    }
+    a = Array<float, 2>(n, n);
+    b = Array<float, 1>(n);
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < n; ++j) {
+            double s = 0.0;
+            for (int k = 0; k < rows; ++k)
+                s +=
+                    J[static_cast<std::size_t>(k * n + i)] * J[static_cast<std::size_t>(k * n + j)];
+            a(i + 1, j + 1) = static_cast<float>(s);
+        }
+        b(i + 1) = static_cast<float>(u(gen) * std::sqrt(a(i + 1, i + 1)));
+    }
+    // Exactly symmetric in single precision, as the cycle's copy of the upper triangle makes it.
+    engine::Symmetrise_Normal_Matrix(a, n);
+}
+
+struct Solve_Case {
+    int n;
+    unsigned seed;
+};
+
+class Solver_Random : public ::testing::TestWithParam<Solve_Case> {};
+
+TEST_P(Solver_Random, SolutionAndInverseAgreeWithAnIndependentSolve) {
+    const auto [n, seed] = GetParam();
+    Array<float, 2> a, a0;
+    Array<float, 1> b, b0;
+    Random_Normal_Matrix(n, seed, a, b);
+    a0 = a;
+    b0 = b;
+    const std::vector<double> x = Cholesky_Solve(a0, b0, n);
+    float condition = 0.0f;
+    ASSERT_EQ(engine::Invert_Normal_Matrix(a, b, n, condition), 0);
+    EXPECT_GT(condition, 1.0f);
+    for (int i = 1; i <= n; ++i) {
+        // The diagonal scaling of the parameters leaves the relative error of each shift small.
+        EXPECT_NEAR(b(i), x[i - 1], 1.0e-4 * std::fabs(x[i - 1]) + 1.0e-6) << "parameter " << i;
+    }
+    // The inverse: the scaled product a0 inv(a0) is the identity.
+    for (int i = 1; i <= n; ++i)
+        for (int j = 1; j <= n; ++j) {
+            double s = 0.0;
+            for (int k = 1; k <= n; ++k) s += double(a0(i, k)) * a(k, j);
+            const double scale = std::sqrt(double(a0(i, i)) / a0(j, j));
+            EXPECT_NEAR(s / scale, i == j ? 1.0 : 0.0, 2.0e-4) << i << "," << j;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, Solver_Random,
+                         ::testing::Values(Solve_Case{2, 1}, Solve_Case{5, 2}, Solve_Case{20, 3},
+                                           Solve_Case{80, 4}));
+
+TEST(Solver, IllConditionedHilbertMatrixIsSolvedInDoublePrecision) {
+    // The Hilbert matrix of order 6 (condition about 1.5e7) with the right-hand side of x = 1.
+    const int n = 6;
+    Array<float, 2> a(n, n);
+    Array<float, 1> b(n);
+    for (int i = 1; i <= n; ++i) {
+        for (int j = 1; j <= n; ++j) a(i, j) = 1.0f / static_cast<float>(i + j - 1);
+    }
+    for (int i = 1; i <= n; ++i) {
+        double s = 0.0;
+        for (int j = 1; j <= n; ++j) s += a(i, j);
+        b(i) = static_cast<float>(s);
+    }
+    const std::vector<double> x = Cholesky_Solve(a, b, n);
+    float condition = 0.0f;
+    ASSERT_EQ(engine::Invert_Normal_Matrix(a, b, n, condition), 0);
+    for (int i = 1; i <= n; ++i) EXPECT_NEAR(b(i), x[i - 1], 1.0e-5 * std::fabs(x[i - 1]));
+    EXPECT_GT(condition, 1.0e6f);
+}
+
+TEST(Solver, OneParameterIsItsReciprocal) {
+    Array<float, 2> a(1, 1);
+    Array<float, 1> b(1);
+    a(1, 1) = 4.0f;
+    b(1) = 2.0f;
+    float condition = 0.0f;
+    ASSERT_EQ(engine::Invert_Normal_Matrix(a, b, 1, condition), 0);
+    EXPECT_FLOAT_EQ(a(1, 1), 0.25f);
+    EXPECT_FLOAT_EQ(b(1), 0.5f);
+    EXPECT_FLOAT_EQ(condition, 1.0f);
+    EXPECT_EQ(engine::Invert_Normal_Matrix(a, b, 0, condition), 0);
+    EXPECT_FLOAT_EQ(condition, 0.0f);
+}
+
+TEST(Solver, DependentParametersGiveATinyPivotAndLeaveTheSystemAlone) {
+    // Parameters 2 and 3 have the same derivatives everywhere: the matrix is singular although
+    // its diagonal is not.
+    const int n = 3;
+    Array<float, 2> a(n, n);
+    Array<float, 1> b(n);
+    const float m[3][3] = {{4, 1, 1}, {1, 2, 2}, {1, 2, 2}};
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) a(i + 1, j + 1) = m[i][j];
+    b(1) = 1, b(2) = 2, b(3) = 3;
+    EXPECT_EQ(engine::First_Singular_Diagonal(a, n), 0);
+    float condition = 0.0f;
+    EXPECT_EQ(engine::Invert_Normal_Matrix(a, b, n, condition), 3);
+    EXPECT_FLOAT_EQ(a(2, 3), 2.0f);
+    EXPECT_FLOAT_EQ(b(3), 3.0f);
+}
+
+TEST(Solver, TheFirstDiagonalBelowTheFloorNamesTheParameter) {
+    Array<float, 2> a(4, 4);
+    a(1, 1) = 1.0f;
+    a(2, 2) = 1.0e-31f;
+    a(3, 3) = -1.0f;
+    a(4, 4) = 0.0f;
+    EXPECT_EQ(engine::First_Singular_Diagonal(a, 4), 2);
+    a(2, 2) = 1.0e-30f;
+    EXPECT_EQ(engine::First_Singular_Diagonal(a, 4), 3);
+}
+
+struct Damping_Case {
+    float previous, shift;
+    float applied, previous_after;
+};
+
+TEST(Solver, OscillatingShiftsAreHalved) {
+    const Damping_Case cases[] = {
+        {1.0f, 2.0f, 2.0f, 2.0f},       // same sign: applied in full
+        {1.0f, -0.75f, -0.375f, 1.0f},  // flips at exactly 0.75 of the previous: halved
+        {1.0f, -0.7f, -0.7f, -0.7f},    // flips at a smaller size: applied
+        {0.0f, -1.0f, -0.5f, 0.0f},     // a zero previous shift counts as positive
+        {-1.0f, 0.0f, 0.0f, 0.0f},      // a zero shift is positive and smaller: applied
+        {-2.0f, 1.6f, 0.8f, -2.0f},     // flips at 0.8: halved
+    };
+    for (const Damping_Case& c : cases) {
+        Array<float, 1> vx(1), previous(1);
+        vx(1) = c.shift;
+        previous(1) = c.previous;
+        engine::Damp_Oscillating_Shifts(vx, previous, 1);
+        EXPECT_FLOAT_EQ(vx(1), c.applied) << c.previous << " -> " << c.shift;
+        EXPECT_FLOAT_EQ(previous(1), c.previous_after) << c.previous << " -> " << c.shift;
+    }
+}
+
+TEST(Solver, ConvergenceRatioIsTheShiftOverEpsTimesSigma) {
+    Array<float, 2> a(3, 3);
+    Array<float, 1> vx(3);
+    a(1, 1) = 4.0f, a(2, 2) = 0.01f, a(3, 3) = -0.01f;  // a negative variance counts by its size
+    vx(1) = 0.1f, vx(2) = -0.03f, vx(3) = 0.03f;
+    // eps 0.1: sigmas 2, 0.1, 0.1 -> ratios 0.5, -3, 3; the first largest wins.
+    engine::Shift_Ratio r = engine::Largest_Shift_Ratio(a, vx, 3, 0.1f);
+    EXPECT_EQ(r.parameter, 2);
+    EXPECT_NEAR(r.ratio, -3.0f, 1.0e-5f);
+    vx(2) = 0.001f, vx(3) = 0.0f;
+    r = engine::Largest_Shift_Ratio(a, vx, 3, 0.1f);
+    EXPECT_EQ(r.parameter, 1);
+    EXPECT_LE(std::fabs(r.ratio), 1.0f);
+    // eps 0: every ratio takes the floor 1e-7, so only zero shifts converge.
+    r = engine::Largest_Shift_Ratio(a, vx, 3, 0.0f);
+    EXPECT_NEAR(r.ratio, 0.1f / 1.0e-7f, 1.0f);
+    for (int j = 1; j <= 3; ++j) vx(j) = 0.0f;
+    EXPECT_FLOAT_EQ(engine::Largest_Shift_Ratio(a, vx, 3, 0.0f).ratio, 0.0f);
+    EXPECT_EQ(engine::Largest_Shift_Ratio(a, vx, 0, 0.1f).parameter, 0);
+}
+
+}  // namespace

@@ -1,0 +1,295 @@
+// The least-squares cycles on a pattern of three Gaussian peaks over a flat background: the
+// cycle loop, the solution, the cycle report's updates and the reliability factors, with a
+// profile model of the test's own chosen through the cycle loop's hook. Simulated from known
+// parameters, perturbed and refined back; singular matrices; the resets and the values the
+// later outputs see.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+
+#include "cycle_test_job.h"
+#include "engine/cycle/run_cycles.h"
+#include "engine/cycle/run_services.h"
+#include "engine/intensities/reliability_factors.h"
+#include "engine/reports/cycle_report.h"
+#include "engine/storage/data_model.h"
+
+namespace {
+
+using namespace engine;
+
+// The model: y(x) = scale sum_k I_k G(x - P_k - zero; H) + background, G the unit-area Gaussian
+// of FWHM H = sqrt(W). Scale is phase slot 1, W phase slot 5, the zero global slot 1 and the
+// background global slot 14.
+constexpr float Positions[3] = {15.0f, 22.0f, 30.0f};
+constexpr float Intensities[3] = {10.0f, 6.0f, 3.0f};
+constexpr float Gauss_Norm = 0.93943727f, Four_Ln2 = 2.7725887f;
+
+struct Model_Values {
+    float scale, W, zero, bck;
+};
+
+Model_Values Current() {
+    const auto& pp = Phase_Pattern_Params;
+    const auto& gp = Global_Params;
+    return {pp.Phase_Param_Values(1, 1, 1), pp.Phase_Param_Values(1, 5, 1),
+            gp.Global_Param_Values(1, 1), gp.Global_Param_Values(14, 1)};
+}
+
+// The model at x with its derivatives by (scale, W, zero, bck).
+float Model_At(const Model_Values& m, float x, float d[4]) {
+    const float H = std::sqrt(m.W);
+    float y = 0.0f;
+    d[0] = d[1] = d[2] = 0.0f;
+    d[3] = 1.0f;
+    for (int k = 0; k < 3; ++k) {
+        const float delta = x - Positions[k] - m.zero;
+        const float g = Gauss_Norm * std::exp(-Four_Ln2 * delta * delta / m.W) / H;
+        const float t = m.scale * Intensities[k] * g;
+        y += t;
+        d[0] += Intensities[k] * g;
+        // d/dW of exp(-c d^2/W)/sqrt(W)
+        d[1] += t * (Four_Ln2 * delta * delta / (m.W * m.W) - 0.5f / m.W);
+        d[2] += t * 2.0f * Four_Ln2 * delta / m.W;
+    }
+    return y + m.bck;
+}
+
+}  // namespace
+
+namespace {
+
+// The test's own profile routines, chosen through the cycle loop's hook.
+void Model_Peaks(int refl, int n, int&, int&) {
+    // The flat background under every point, once per cycle.
+    if (refl == 1)
+        for (int i = 1; i <= Pattern_Block.NPTS(n); ++i)
+            Point_Arrays.BK(i, n) = Global_Params.Global_Param_Values(14, n);
+}
+
+void Model_Profile(int& point, int n, float x) {
+    float d[4];
+    const Model_Values m = Current();
+    const float y = Model_At(m, x, d);
+    auto& pa = Point_Arrays;
+    pa.YC(point, n) = y - m.bck;
+    const int numbers[4] = {Phase_Pattern_Params.Phase_Param_Numbers(1, 1, n),
+                            Phase_Pattern_Params.Phase_Param_Numbers(1, 5, n),
+                            Global_Params.Global_Param_Numbers(1, n),
+                            Global_Params.Global_Param_Numbers(14, n)};
+    const float w = Pattern_Block.W_PAT(n) / pa.VAR(point, n);
+    const float e = pa.Y(point, n) - y;
+    auto& par = Parameter_Arrays;
+    for (int a = 0; a < 4; ++a) {
+        if (numbers[a] == 0) continue;
+        par.VX(numbers[a]) += w * e * d[a];
+        for (int b = 0; b < 4; ++b)
+            if (numbers[b] >= numbers[a]) par.RJAC(numbers[a], numbers[b]) += w * d[a] * d[b];
+    }
+}
+
+Profile_Routines Model_Routines(int) {
+    return {Model_Peaks, Model_Profile};
+}
+
+}  // namespace
+
+namespace {
+
+const Model_Values Truth{1000.0f, 0.09f, 0.01f, 100.0f};
+
+class Refine : public cycle_test::Cycle_Job {
+  protected:
+    void SetUp() override {
+        Cycle_Job::SetUp();
+        Profile_Routine_Choice = Model_Routines;
+        auto& pb = Pattern_Block;
+        auto& rc = Run_Controls;
+        rc.Cry = 0;
+        rc.NCY = 30;
+        rc.Eps = 0.1f;
+        rc.R_at = rc.R_pr = rc.R_gl = 1.0f;
+        pb.Pattern_Flags(1) = 1;
+        pb.W_PAT(1) = 1.0f;
+        pb.Job(1) = 1;
+        pb.Uni(1) = 0;
+        pb.Calculation_Mode(1) = 0;
+        pb.Nba(1) = 7;  // an analytic model that needs no point outside the peaks
+        pb.Nba_Sign(1) = -1;
+        pb.Constant_Step(1) = 1;
+        pb.Thmin(1) = 10.0f;
+        pb.Step(1) = 0.05f;
+        pb.NPTS(1) = 601;
+        pb.Thmax(1) = 40.0f;
+        pb.Wdt(1) = 40.0f;  // every reflection reaches every point
+        pb.Phase_Contribution(1, 1) = 1;
+        pb.Phase_Npr(1, 1) = 5;
+        pb.Phase_Refl_Count(1, 1) = 3;
+        Phase_Flags.Nph = 1;
+        Phase_Flags.Nat(1) = 0;
+        Phase_Flags.Phase_Name(1) = "Peaks";
+        cycle_test::Set_Phase_Cell(1, 1, 10.0f, 10.0f, 10.0f, 90.0f, 90.0f, 90.0f);
+        Run_File_Names(0) = "peaks";
+        Run_File_Names(1) = "peaks";
+        auto& r = Reflection_Arrays;
+        for (int k = 1; k <= 3; ++k) {
+            r.IREFS(k, 1) = 134217728 + (128 + k) * 65536 + 128 * 256 + 128;
+            r.REFS(k, 1, 1) = std::sqrt(Truth.W);
+            r.REFS(k, 2, 1) = Positions[k - 1];
+            r.REFS(k, 3, 1) = 1.0f;
+            r.FF(k, 1) = Intensities[k - 1];
+            r.CORR(k, 1) = 1.0f;
+        }
+        Number(1, 1, true, "Scale");
+        Number(5, 2, true, "W-Peaks");
+        Number(1, 3, false, "Zero");
+        Number(14, 4, false, "Bck_0");
+        rc.Num_Refined_Params = 4;
+        Set(Truth);
+        float d[4];
+        for (int i = 1; i <= pb.NPTS(1); ++i) {
+            const float x = pb.Thmin(1) + (i - 1) * pb.Step(1);
+            Point_Arrays.TXV(i, 1) = x;
+            Point_Arrays.Y(i, 1) = Model_At(Truth, x, d);
+            Point_Arrays.VAR(i, 1) = Point_Arrays.Y(i, 1);
+        }
+        Run_Controls.YMAX(1) = 2.0e4f;
+    }
+
+    // Gives slot s of the phase (or of the pattern's global parameters) the refined number n.
+    static void Number(int s, int n, bool phase_slot, const char* name) {
+        if (phase_slot) {
+            Phase_Pattern_Params.Phase_Param_Numbers(1, s, 1) = n;
+            Phase_Pattern_Params.Phase_Param_Codes(1, s, 1) = 1.0f;
+        } else {
+            Global_Params.Global_Param_Numbers(s, 1) = n;
+            Global_Params.Global_Param_Codes(s, 1) = 1.0f;
+        }
+        Parameter_Arrays.NAMPAR(n) = name;
+    }
+    static void Set(const Model_Values& m) {
+        Phase_Pattern_Params.Phase_Param_Values(1, 1, 1) = m.scale;
+        Phase_Pattern_Params.Phase_Param_Values(1, 5, 1) = m.W;
+        Global_Params.Global_Param_Values(1, 1) = m.zero;
+        Global_Params.Global_Param_Values(14, 1) = m.bck;
+    }
+    static void Perturb() { Set({1200.0f, 0.12f, 0.04f, 90.0f}); }
+    void TearDown() override {
+        Profile_Routine_Choice = nullptr;
+        Cycle_Job::TearDown();
+    }
+};
+
+TEST_F(Refine, NoiselessPatternIsRefinedBackToItsParameters) {
+    // Shifts below a hundredth of their standard deviations end it.
+    Run_Controls.Eps = 0.01f;
+    Perturb();
+    int abnormal = 0;
+    Run_Refinement_Cycles(abnormal, 4);
+    EXPECT_EQ(abnormal, 0);
+    const Model_Values m = Current();
+    EXPECT_NEAR(m.scale, Truth.scale, 1.0e-4f * Truth.scale);
+    EXPECT_NEAR(m.W, Truth.W, 1.0e-4f * Truth.W);
+    EXPECT_NEAR(m.zero, Truth.zero, 1.0e-4f);
+    EXPECT_NEAR(m.bck, Truth.bck, 1.0e-4f * Truth.bck);
+    // The last report is the final one; the values the outputs read are the parameters.
+    EXPECT_NEAR(Parameter_Arrays.VALX(1), m.scale, 1.0e-3f);
+    EXPECT_NEAR(Parameter_Arrays.VALX(4), m.bck, 1.0e-4f);
+    EXPECT_LT(Run_Controls.Current_Cycle, 31);
+    const auto listing = Listing();
+    EXPECT_NE(
+        std::find(listing.begin(), listing.end(), " =>  Convergence reached at this CYCLE !!!!"),
+        listing.end());
+    // A perfect fit shares every observed count as calculated.
+    EXPECT_LT(Pattern_Block.Phase_R_Bragg(1, 1), 0.01f);
+    EXPECT_LT(Pattern_Reliability[1].All.Rwp, 0.01f);  // per cent: the rounding of the data
+}
+
+TEST_F(Refine, PoissonNoiseIsFittedWithinItsStandardDeviations) {
+    std::mt19937 gen(20261219);
+    for (int i = 1; i <= Pattern_Block.NPTS(1); ++i) {
+        std::poisson_distribution<int> counts(Point_Arrays.Y(i, 1));
+        Point_Arrays.Y(i, 1) = static_cast<float>(counts(gen));
+        Point_Arrays.VAR(i, 1) = std::max(Point_Arrays.Y(i, 1), 1.0f);
+    }
+    Perturb();
+    int abnormal = 0;
+    Run_Refinement_Cycles(abnormal, 4);
+    ASSERT_EQ(abnormal, 0);
+    const Model_Values m = Current();
+    const auto& pa = Parameter_Arrays;
+    EXPECT_NEAR(m.scale, Truth.scale, 3.0f * pa.SVALX(1));
+    EXPECT_NEAR(m.W, Truth.W, 3.0f * pa.SVALX(2));
+    EXPECT_NEAR(m.zero, Truth.zero, 3.0f * pa.SVALX(3));
+    EXPECT_NEAR(m.bck, Truth.bck, 3.0f * pa.SVALX(4));
+    // 601 points, 4 parameters: the reduced chi-square of a right model lies near 1 (its
+    // standard deviation is sqrt(2/597), about 0.06).
+    EXPECT_NEAR(Run_Controls.Global_Chi2, 1.0f, 0.2f);
+    EXPECT_NEAR(Pattern_Block.Pattern_Chi2(1), 1.0f, 0.2f);
+}
+
+TEST_F(Refine, ParameterWithoutDerivativeEndsTheCyclesNamingIt) {
+    Number(2, 5, true, "Bover");  // the overall B has no derivative in this model
+    Run_Controls.Num_Refined_Params = 5;
+    int abnormal = 0;
+    Run_Refinement_Cycles(abnormal, 5);
+    EXPECT_EQ(abnormal, 1);
+    const auto listing = Listing();
+    EXPECT_NE(std::find(listing.begin(), listing.end(),
+                        " ==> Singular matrix!!, problem with parameter no.:    5 ->Bover"),
+              listing.end());
+    EXPECT_NE(Console().find(" ==> Singular matrix!!, problem with Bover no.:"), std::string::npos);
+    // Nothing was applied.
+    EXPECT_FLOAT_EQ(Current().scale, Truth.scale);
+}
+
+TEST_F(Refine, NoCyclesLeaveTheParametersAlone) {
+    Run_Controls.NCY = 0;
+    Perturb();
+    int abnormal = 0;
+    Run_Refinement_Cycles(abnormal, 4);
+    EXPECT_EQ(abnormal, 0);
+    EXPECT_FLOAT_EQ(Current().scale, 1200.0f);
+    EXPECT_NE(Console().find(" Normal end, final calculations and writing..."), std::string::npos);
+}
+
+// The cycle report applies VX as it is left: a negative scale is reset, its multiplier halved,
+// and the value the later outputs read is the reset one.
+TEST_F(Refine, ResetValueIsTheOneTheOutputsSee) {
+    auto& pa = Parameter_Arrays;
+    for (int j = 1; j <= 4; ++j) pa.RJAC(j, j) = 1.0f;
+    pa.VX(1) = -2.0f * Truth.scale;
+    Run_Controls.Global_Chi2 = 1.0f;
+    Write_Cycle_Report(1, 0);
+    EXPECT_FLOAT_EQ(Phase_Pattern_Params.Phase_Param_Values(1, 1, 1), 1.0e-10f);
+    EXPECT_FLOAT_EQ(Phase_Pattern_Params.Phase_Param_Codes(1, 1, 1), 0.5f);
+    EXPECT_FLOAT_EQ(pa.VALX(1), 1.0e-10f);
+    EXPECT_FLOAT_EQ(pa.DVX(1), -2.0f * Truth.scale);
+}
+
+// Limits on one parameter do not switch off the resets of the others.
+TEST_F(Refine, ResetsStayOnForParametersWithoutLimits) {
+    auto& pa = Parameter_Arrays;
+    Pattern_Block.Phase_Npr(1, 1) = 7;
+    Number(15, 5, true, "X-Peaks");
+    Run_Controls.Num_Refined_Params = 5;
+    Run_Controls.Nre = 1;
+    pa.NUMPAR(4) = 1;
+    pa.VLIM1(4) = 0.0f;
+    pa.VLIM2(4) = 1000.0f;
+    for (int j = 1; j <= 5; ++j) pa.RJAC(j, j) = 1.0f;
+    pa.VX(5) = -0.5f;
+    Write_Cycle_Report(1, 0);
+    EXPECT_FLOAT_EQ(Phase_Pattern_Params.Phase_Param_Values(1, 15, 1), 0.0001f);
+    EXPECT_FLOAT_EQ(Phase_Pattern_Params.Phase_Param_Codes(1, 15, 1), 0.5f);
+    EXPECT_FLOAT_EQ(pa.VALX(5), 0.0001f);
+    const auto listing = Listing();
+    EXPECT_NE(std::find(listing.begin(), listing.end(),
+                        " WARNING, parameter X < 0, fixed to 0.0001: Multiplier divided by 2"),
+              listing.end());
+}
+
+}  // namespace
