@@ -61,6 +61,12 @@ class Report_Test : public ::testing::Test {
         engine::Reset_Job_Defaults();
         engine::Run_Controls.Num_Refined_Params = 40;
         stored.assign(41, 0);
+        // The reset keeps these members of the phase table; each test starts without them.
+        for (int k = 1; k <= engine::NPHT; ++k) {
+            engine::Phase_Flags.Mag_Domain_Set(k) = 0;
+            engine::Phase_Flags.Phase_Out_Of_Refinement(k) = false;
+            engine::Phase_Flags.Ang(k) = 0;
+        }
     }
     void TearDown() override {
         engine::Deallocate_Refinement_Arrays();
