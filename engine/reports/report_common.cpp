@@ -14,6 +14,10 @@ bool refined_number(int n) {
 
 }  // namespace
 
+bool Report_Refined(int n) {
+    return refined_number(n);
+}
+
 float Report_Sigma(int n, float m) {
     if (!refined_number(n)) return 0.0f;
     const float d = Parameter_Arrays.RJAC(n, n);

@@ -12,6 +12,9 @@ struct Report_Update {
     float sigma = 0.0f;
 };
 
+// Whether n is one of the refined parameters (1 to their number, within the normal matrix).
+bool Report_Refined(int n);
+
 // Standard deviation of parameter n times |m| from the diagonal of the inverted normal matrix.
 // A negative diagonal (an inverse that is not positive definite) gives a negative standard
 // deviation, so the listing shows that the figure cannot be trusted. Parameters outside 1 to the
