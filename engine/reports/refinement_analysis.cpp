@@ -203,27 +203,25 @@ void Write_Refinement_Analysis(int v, int nph, int npar, const Phase_Values& pha
     auto nat_of = [&](int k) { return std::clamp(pf.Nat(k), 0, NATS - atoms_before[k]); };
     auto nvk_of = [&](int k) { return std::clamp(pf.Nvk(k), 0, N_EQ); };
     if (nph > 0) {
-        for (int W = 1; W <= npar; ++W) {
-            int& c = cls[W];
-            for (int s = 1; s <= NGL && c == 0; ++s)
-                if (gp.Global_Param_Numbers(s, v) == W) c = 1, ++n_glob;
-            for (int k = 1; k <= nph && c == 0; ++k) {
-                for (int s = 1; s <= MPAR && c == 0; ++s) {
-                    if (pp.Phase_Param_Numbers(k, s, v) != W) continue;
-                    if (s == 12 || s == 13) {
-                        c = 4, ++n_int, ++nintdp[k];
-                        po_flag = true;
-                    } else {
-                        c = 2, ++n_prof, ++nprofp[k];
-                    }
-                }
-                for (int j = 1; j <= nvk_of(k) && c == 0; ++j)
-                    for (int comp = 1; comp <= 3 && c == 0; ++comp)
-                        if (pf.Kvec_Numbers(k, comp, j) == W) c = 3, ++n_prof, ++nprofp[k];
-                for (int a = 1; a <= nat_of(k) && c == 0; ++a)
-                    for (int s = 1; s <= NAT_P && c == 0; ++s)
-                        if (at.xl_Number(atoms_before[k] + a, s) == W) c = 4, ++n_int, ++nintdp[k];
-            }
+        // One pass over the slots in the order of the rules: the first slot that carries a
+        // parameter decides its class.
+        auto classify = [&](int W, int kind, int k) {
+            if (W < 1 || W > npar || cls[W] != 0) return;
+            cls[W] = kind == 5 ? 4 : kind;
+            if (kind == 1) ++n_glob;
+            if (kind == 2 || kind == 3) ++n_prof, ++nprofp[k];
+            if (kind == 4 || kind == 5) ++n_int, ++nintdp[k];
+            if (kind == 5) po_flag = true;
+        };
+        for (int s = 1; s <= NGL; ++s) classify(gp.Global_Param_Numbers(s, v), 1, 0);
+        for (int k = 1; k <= nph; ++k) {
+            for (int s = 1; s <= MPAR; ++s)
+                classify(pp.Phase_Param_Numbers(k, s, v), s == 12 || s == 13 ? 5 : 2, k);
+            for (int j = 1; j <= nvk_of(k); ++j)
+                for (int comp = 1; comp <= 3; ++comp) classify(pf.Kvec_Numbers(k, comp, j), 3, k);
+            for (int a = 1; a <= nat_of(k); ++a)
+                for (int s = 1; s <= NAT_P; ++s)
+                    classify(at.xl_Number(atoms_before[k] + a, s), 4, k);
         }
         auto count = [&](int n, int kind) {
             if (n < 1 || n > npar) return;
