@@ -298,6 +298,9 @@ void Write_Atom_Model_Blocks(const Atom_Block_Context& c) {
     const auto& pf = Phase_Flags;
     const int u = c.phase;
     if (!atom_table(u) || pf.Nat(u) <= 0) return;
+    if (!c.stored || !c.out_of_limits || c.slot_shift.size() <= NAT_P ||
+        c.slot_sigma.size() <= NAT_P)
+        return;
     const int level = pf.Phase_Atom_Class(u);
     if (std::abs(pf.Jbt(u)) == 15 && pf.DepMat(u) != 0) displacement_sets(c);
     if (level == 1 || level == 3 || level == 4 || c.beta_mark) betas_or_rigid_body(c);

@@ -17,7 +17,8 @@ struct Atom_Block_Context {
     bool out = false, final = false;
     std::vector<char>* stored = nullptr;  // by parameter number, index 0 unused
     int* out_of_limits = nullptr;
-    // The report's work arrays: shift and printed deviation of each slot of the atom.
+    // The report's work arrays: shift and printed deviation of each slot of the atom (index =
+    // slot, at least 65 entries).
     std::span<float> slot_shift, slot_sigma;
     std::array<float, 3> coord_factors{1.0f, 1.0f, 1.0f};
     bool beta_mark = false;  // the magnetic phase has an atom with N_t = 3

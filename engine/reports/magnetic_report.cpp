@@ -204,7 +204,8 @@ Mode_Link find_mode_link(int e) {
             return o;
         }();
         const auto& at = Atom_Arrays;
-        const int rows = Mode_Table.allocated() ? Mode_Table.extent(1) : 0;
+        const int rows =
+            Mode_Table.allocated() && i <= Mode_Table.extent(2) ? Mode_Table.extent(1) : 0;
         const int nrow = std::min(pf.N_Vector_Modes(i), rows);
         for (int a = before + 1; a <= before + pf.Nat(i); ++a) {
             std::array<float, 3> pos{at.xl(a, 1), at.xl(a, 2), at.xl(a, 3)};
