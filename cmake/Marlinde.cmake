@@ -67,3 +67,23 @@ function(engine_tests folder)
     gtest_discover_tests(${target} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
                          DISCOVERY_TIMEOUT 60)
 endfunction()
+
+# windowed_tests(<dir> LIBS <target>...)
+# One GoogleTest executable for the tests of a windowed program or of the windowing kit. They
+# run on Qt's offscreen platform (no display needed). Under the sanitizers, leak reports from
+# inside Qt's own libraries are suppressed (tests/support/winkit_test_main.cpp); ours are not.
+function(windowed_tests dir)
+    cmake_parse_arguments(WT "" "" "LIBS;SOURCES" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    list(APPEND sources ${WT_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/winkit_test_main.cpp)
+    string(REPLACE "/" "_" name ${dir})
+    set(target test_${name})
+    add_executable(${target} ${sources})
+    target_link_libraries(${target} PRIVATE ${WT_LIBS} GTest::gtest)
+    target_compile_definitions(${target} PRIVATE TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
+                                                 EXAMPLES_DIR="${CMAKE_SOURCE_DIR}/examples"
+                                                 TEST_OUTPUT_DIR="${CMAKE_CURRENT_BINARY_DIR}")
+    target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+    gtest_discover_tests(${target} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+                         DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+endfunction()

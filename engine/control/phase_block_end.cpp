@@ -44,49 +44,24 @@ bool Is_Moment_Phase(int jbt) {
     return a == 1 || a == 5 || a == 10 || a == 15;
 }
 
-// The table of special reflections holds at least this phase's reflections in every pattern
-// of the job and every phase; a table from an earlier block or job that is too small is grown
-// with its content kept.
-bool Make_Special_Reflection_Room(int count) {
-    auto& table = Reflection_Arrays.Special_Reflections;
-    const int phases = std::max(Phase_Flags.Nph, 1);
-    const int patterns = std::max(Dimensions.Number_of_Patterns, 1);
-    if (table.is_allocated() && count <= table.extent(2) && phases <= table.extent(3) &&
-        patterns <= table.extent(4))
-        return true;
-    const int rows =
-        std::max({count, Min_Special_Reflections, table.is_allocated() ? table.extent(2) : 0});
-    const int old_phases = table.is_allocated() ? table.extent(3) : 0;
-    const int old_patterns = table.is_allocated() ? table.extent(4) : 0;
-    quarnel::Array<std::int32_t, 4> old;
-    if (table.is_allocated()) {
-        old = table;
-        Array_Memory_Total -= table.counted_bytes();
-        table.release();
-    }
-    if (!table.allocate(
-            {4, rows, std::max(phases, old_phases), std::max(patterns, old_patterns)})) {
-        Set_Error(100, " Allocation problem: no room for the table of special reflections");
-        return false;
-    }
-    table.fill(0);
-    for (int p = 1; p <= old_patterns; ++p)
-        for (int ph = 1; ph <= old_phases; ++ph)
-            for (int j = 1; j <= old.extent(2); ++j)
-                for (int i = 1; i <= 4; ++i) table(i, j, ph, p) = old(i, j, ph, p);
-    Array_Memory_Total += table.counted_bytes();
-    return true;
-}
-
 }  // namespace
 
 void Read_Special_Reflections(int n, int p) {
     const int count = Pattern_Block.Nsp_Ref(n, p);
     if (count <= 0) return;
-    if (!Make_Special_Reflection_Room(count)) return;
+    if (count > Max_Special_Reflections) {
+        Set_Error(-2, " Too many special reflections for phase" + rt::Format_Text("(i3)", n) +
+                          " in pattern" + rt::Format_Text("(i3)", p) + ":" +
+                          rt::Format_Text("(i6)", count) +
+                          ", maximum:" + rt::Format_Text("(i4)", Max_Special_Reflections));
+        return;
+    }
     int before = 0;
     for (int q = 1; q < n; ++q) before += std::max(Pattern_Block.Nsp_Ref(q, p), 0);
-    const int s = Phase_Flags.Last_Phase_Slot(n) + 5 * before;
+    // The reflection generation finds the parameters of reflection j of this phase at
+    // base + 5 (reflections of the earlier phases) + 5 (j - 1) + 1 .. 5.
+    const int base = Phase_Flags.Last_Phase_Slot(n);
+    const int s = base + 5 * before;
     if (s + 5 * count > MPAR) {
         Set_Error(-2, " Too many special reflections for phase" + rt::Format_Text("(i3)", n) +
                           " in pattern" + rt::Format_Text("(i3)", p) +
@@ -95,7 +70,8 @@ void Read_Special_Reflections(int n, int p) {
                           ", maximum:" + rt::Format_Text("(i5)", MPAR));
         return;
     }
-    auto& table = Reflection_Arrays.Special_Reflections;
+    Phase_Flags.Special_Ref_Slot_Base(n) = base;
+    auto& table = Pattern_Block.Special_Reflection_Table;
     for (int j = 1; j <= count; ++j) {
         std::array<int, 4> hklk{};
         std::array<float, 10> v{};

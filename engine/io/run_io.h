@@ -87,7 +87,7 @@ void Get_Date_Time(std::string& date, std::string& time);
 void Get_Int_Format(int n, std::string& format, int* digits = nullptr);
 
 // ---------------------------------------------------------------------------------------------
-// The run's files (Open_Run_File; the tables and Report_Open_Error are shared)
+// The run's files (shared: Open_Run_File, its tables and Report_Open_Error)
 
 constexpr int Max_File_Patterns = 80;
 constexpr std::size_t Run_File_Name_Length = 512;

@@ -47,8 +47,6 @@ constexpr int Max_Special_Reflections = 200;  // special reflections of a phase 
 // hkl conditions of the peak-shift and the size model
 constexpr int Max_Shift_Conditions = 10;
 constexpr int Max_Size_Conditions = 9;
-// special reflections the table holds at least, for each phase and pattern
-constexpr int Min_Special_Reflections = 200;
 
 static_assert(NPATT >= 1 && NPATT <= 80, "the pattern limit lies between 1 and 80");
 

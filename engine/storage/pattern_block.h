@@ -78,6 +78,8 @@ struct Engine_Pattern_Block : Fixed_Block {
     // integrated intensities instead of a profile
     Member<bool, 1> Int_Flag{this, "Int_Flag", {Per_Pattern}, Step_Pattern};
     Member<bool, 1> Background_Refined{this, "Background_Refined", {Per_Pattern}, Step_Pattern};
+    // the background is interpolated linearly between its points in every cycle
+    Member<bool, 1> Bkg_Interpolated{this, "Bkg_Interpolated", {Per_Pattern}, Step_Pattern};
     // Job 1 or 3, or Ilo 3 or -2
     Member<bool, 1> Job_Ilo_Flag{this, "Job_Ilo_Flag", {Per_Pattern}, Step_Pattern};
     Member<bool, 1> Multiphase_Flag{this, "Multiphase_Flag", {Per_Pattern}, Step_Pattern};
@@ -257,6 +259,19 @@ struct Engine_Pattern_Block : Fixed_Block {
     // Run values: calculation mode, sample temperature and the agreement-factor block.
     Member<std::int32_t, 1> Calculation_Mode{this, "Calculation_Mode", {Per_Pattern}, Step_Work};
     Member<float, 1> Sample_Temperature{this, "Sample_Temperature", {Per_Pattern}, Step_Work};
+    // Set once per run before the cycles (Set_Background_Flags): the profile is evaluated at every
+    // point, also where no reflection contributes; the background is read from a file.
+    Member<bool, 1> Profile_All_Points{this, "Profile_All_Points", {Per_Pattern}, Step_Work};
+    Member<bool, 1> Bkg_From_File{this, "Bkg_From_File", {Per_Pattern}, Step_Work};
+    // The cycle's point counters of the pattern: points with a reflection range, points where
+    // reflections contribute, and the first and last contributing reflection of the last point.
+    Member<std::int32_t, 1> Contributing_Points{
+        this, "Contributing_Points", {Per_Pattern}, Step_Work};
+    Member<std::int32_t, 1> Bragg_Points{this, "Bragg_Points", {Per_Pattern}, Step_Work};
+    Member<std::int32_t, 1> First_Refl_At_Point{
+        this, "First_Refl_At_Point", {Per_Pattern}, Step_Work};
+    Member<std::int32_t, 1> Last_Refl_At_Point{
+        this, "Last_Refl_At_Point", {Per_Pattern}, Step_Work};
     Member<std::int32_t, 1> Pattern_Aux_89{this, "Pattern_Aux_89", {Per_Pattern}, Step_Work};
     Member<std::int32_t, 1> Pattern_Aux_90{this, "Pattern_Aux_90", {Per_Pattern}, Step_Work};
     Member<std::int32_t, 1> Pattern_Aux_91{this, "Pattern_Aux_91", {Per_Pattern}, Step_Work};

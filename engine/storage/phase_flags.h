@@ -98,6 +98,13 @@ struct Engine_Phase_Flags : Fixed_Block, Phase_Flags_General {
     // 1, 2, 3 for LAYER_A, LAYER_B, LAYER_C
     Member<std::int32_t, 1> Layer_Kind{this, "Layer_Kind", {Per_Phase}, Step_Phase_Table};
     Member<std::int32_t, 1> Layer_Order{this, "Layer_Order", {Per_Phase}, Step_Phase_Table};
+    // What turns the stored coordinate along the layer axis back into the control file's: the
+    // cell length along it once the run set-up has made the coordinates fractional, else 1.
+    Member<float, 1> Layer_Factor{this, "Layer_Factor", {Per_Phase}, Step_Phase_Table, 1.0f};
+    // The run set-up has turned the rigid-body angles of the phase into radians; the
+    // control-file writer turns them back into degrees and clears it.
+    Member<bool, 1> Rigid_Angles_In_Radians{
+        this, "Rigid_Angles_In_Radians", {Per_Phase}, Step_Phase_Table};
     Member<std::int32_t, 1> Phase_Structure_Fixed{
         this, "Phase_Structure_Fixed", {Per_Phase}, Step_Phase_Table};
     Member<bool, 1> Eff_Moment{this, "Eff_Moment", {Per_Phase}, Step_Phase_Table};

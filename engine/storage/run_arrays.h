@@ -300,11 +300,6 @@ struct Engine_Reflection_Arrays : Run_Array_Group {
     Run_Array<float, 2> CORR{44, "CORR", {R, N}, Word, S5};
     Run_Array<float, 3> REFS{45, "REFS", {R, 6, N}, Word, S5};
     Run_Array<std::complex<float>, 2> Mhv{46, "Mhv", {3, R}, {4, 8}, S5};
-    // Special reflections (h, k, l and the propagation-vector index; reflection, phase, pattern),
-    // allocated by the profile-record reader when the first pattern block with special
-    // reflections is read, for at least Min_Special_Reflections reflections.
-    Run_Array<std::int32_t, 4> Special_Reflections{
-        0, "Special_Reflections", {4, Min_Special_Reflections, NPHT, N}, Word, S5};
 };
 
 struct Engine_Point_Arrays : Run_Array_Group {

@@ -73,10 +73,18 @@ struct Run_Controls_Parameters {
 
 // Reset by Reset_Run_Work_Values.
 struct Run_Controls_Work {
+    std::int32_t Shape_Points = 0;  // points of the numerical peak shapes, at most NPR
+    std::int32_t Shape_Count = 0;   // numerical peak shapes, at most INPR
     quarnel::Vec<float, 6> Work_Cell{};  // the reader's current cell a, b, c, alpha, beta, gamma
     quarnel::Mat<float, 3> Work_Metric{};
     // kappa0 .. kappa9 of the time-of-flight cylinder absorption, set by Set_Cylinder_Absorption
     quarnel::Vec<float, 10> Cylinder_Abs_Coeffs{};
+    // The global user-weighted Chi2 of the Bragg contribution of the last cycle (0 before any
+    // cycle); the control-file writer records it for the next run.
+    float Global_Chi2 = 0.0f;
+    // The least-squares cycles stopped on divergence or a singular matrix: the run ends without
+    // any end-of-run file, and the control file stays as it was.
+    bool Cycles_Ended_Abnormally = false;
 };
 
 // The CONTENT command of a phase: chemical symbols with their numbers in the cell.
@@ -139,6 +147,14 @@ struct Engine_Run_Controls : Fixed_Block,
 
     // The largest observed intensity of each pattern, set by the pattern reader.
     Member<float, 1> YMAX{this, "YMAX", {Per_Pattern}, Step_Work};
+
+    // The numerical peak shapes of the run (profile function 8), read by the run set-up: one
+    // value of each shape, the abscissa of each point and the two values of each shape at each
+    // point; Shape_Points and Shape_Count give the extents in use.
+    Member<float, 1> Shape_Values{this, "Shape_Values", {INPR}, Step_Work};
+    Member<float, 1> Shape_Abscissa{this, "Shape_Abscissa", {NPR}, Step_Work};
+    Member<float, 2> Shape_Table_1{this, "Shape_Table_1", {NPR, INPR}, Step_Work};
+    Member<float, 2> Shape_Table_2{this, "Shape_Table_2", {NPR, INPR}, Step_Work};
 };
 
 // Defined in run_controls.cpp: one definition keeps the constructor of the block out of the

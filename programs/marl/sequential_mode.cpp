@@ -9,9 +9,8 @@
 #include "console_main.h"
 #include "engine/cycle/run_job.h"
 #include "engine/io/run_io.h"
-#include "engine/storage/engine_dimensions.h"
+#include "engine/io/sequential_files.h"
 #include "engine/storage/pattern_block.h"
-#include "engine/storage/phase_flags.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
@@ -231,16 +230,6 @@ void keep_previous(const fs::path& file) {
     if (fs::is_regular_file(file, ec)) fs::rename(file, fs::path(file.string() + ".bak"), ec);
 }
 
-// Copies a result file to its name in the series when it exists. The names go to the file
-// system as they are: no shell ever sees them.
-void copy_result(const std::string& source, const std::string& target) {
-    std::error_code ec;
-    if (!fs::is_regular_file(source, ec)) return;
-    if (fs::exists(target, ec) && fs::equivalent(source, target, ec)) return;
-    keep_previous(target);
-    fs::copy_file(source, target, fs::copy_options::overwrite_existing, ec);
-}
-
 // The starting control file as it was before the series; each run rewrites the control file.
 void keep_starting_control_file(const std::string& job) {
     const std::string control = job + ".zid";
@@ -252,31 +241,14 @@ void keep_starting_control_file(const std::string& job) {
         log(" => The starting control file is kept as: " + saved);
 }
 
-// The number of a file as its name carries it: in its own digits, or zero-padded to `width`
-// (a number too long for the width keeps its own digits).
-std::string number_text(int n, int width) {
-    if (width > 0) {
-        const std::string padded =
-            rt::Format_Text("(i" + std::to_string(width) + "." + std::to_string(width) + ")", n);
-        if (padded.find('*') == std::string::npos) return padded;
-    }
-    std::string format;
-    engine::Get_Int_Format(n, format);
-    return rt::Format_Text(format, "", n);
-}
-
 // The width of zero-padded numbers that names an existing file of number m: 0 for natural
 // numbering, -1 when no numbering fits.
 int choose_number_width(int m, const std::string& extension) {
     const std::string base = trimmed(Data_Code_Base);
-    if (rt::File_Exists(base + number_text(m, 0) + extension) || engine::Multi_Pattern_Sequence)
+    if (rt::File_Exists(base + engine::Sequential_Number_Text(m, 0) + extension) ||
+        engine::Multi_Pattern_Sequence)
         return 0;
-    std::string format;
-    int digits = 0;
-    engine::Get_Int_Format(m, format, &digits);
-    for (int width = 8; digits < 8 && width > digits; --width)
-        if (rt::File_Exists(base + number_text(m, width) + extension)) return width;
-    return -1;
+    return engine::Padded_Number_Width(base, m, extension);
 }
 
 std::string chi2_text() {
@@ -294,49 +266,13 @@ void write_progress_line(const std::string& data_file) {
     screen(trimmed(line + chi2_text()));
 }
 
-void copy_results(const std::string& job, const std::string& data) {
-    const int patterns =
-        std::clamp(engine::Dimensions.Number_of_Patterns, 1, engine::Max_File_Patterns);
-    const int phases = std::clamp(engine::Phase_Flags.Nph, 0, engine::NPHT);
-    const bool multi = engine::Multi_Pattern_Sequence;
-    auto data_of = [](int i) { return trimmed(engine::Run_File_Names(i)); };
-    if (Save_PRF_Files) {
-        if (!multi)
-            copy_result(job + ".prf", data + ".prf");
-        else
-            for (int i = 1; i <= patterns; ++i)
-                copy_result(job + "_" + std::to_string(i) + ".prf", data_of(i) + ".prf");
-    }
-    if (Save_HKL_Files) {
-        for (int i = 1; i <= (multi ? patterns : 1); ++i)
-            for (int p = 1; p <= phases; ++p) {
-                const std::string ph = std::to_string(p);
-                const std::string source =
-                    multi ? job + ph + "_" + std::to_string(i) + ".hkl" : job + ph + ".hkl";
-                copy_result(source, (multi ? data_of(i) : data) + "_" + ph + ".hkl");
-            }
-    }
-    for (int p = 1; p <= phases; ++p) {
-        const std::string ph = std::to_string(p);
-        if (Save_Microstructure_Files) {
-            copy_result(job + ph + ".mic", data + "_" + ph + ".mic");
-            copy_result(job + "_strain_" + ph + ".str", data + "_strain_" + ph + ".str");
-            copy_result(job + "_size_" + ph + ".siz", data + "_size_" + ph + ".siz");
-        }
-    }
-    if (Save_DIS_Files)
-        for (int p = 1; p <= phases; ++p)
-            copy_result(job + "_" + std::to_string(p) + ".dis",
-                        data + "_" + std::to_string(p) + ".dis");
-}
-
 void run_series(const Series& series, const std::string& job, int width) {
     const int step = series.last >= series.first ? 1 : -1;
     const std::int64_t count = std::abs(static_cast<std::int64_t>(series.last) - series.first) + 1;
     const std::string base = trimmed(Data_Code_Base);
     for (std::int64_t k = 0; k < count; ++k) {
         const int n = static_cast<int>(series.first + k * step);
-        const std::string data = base + number_text(n, width);
+        const std::string data = base + engine::Sequential_Number_Text(n, width);
         quarnel::Set_Text(engine::Run_File_Names(1), data, engine::Run_File_Name_Length);
         if (!engine::Multi_Pattern_Sequence && !rt::File_Exists(data + series.extension)) continue;
         quarnel::Set_Text(engine::Data_File_Extensions(1), series.extension,
@@ -347,7 +283,8 @@ void run_series(const Series& series, const std::string& job, int width) {
         std::error_code ec;
         fs::remove(job + ".out", ec);
         fs::remove(job + ".sum", ec);
-        copy_results(job, data);
+        engine::Copy_Sequential_Results(
+            job, data, {Save_PRF_Files, Save_HKL_Files, Save_Microstructure_Files, Save_DIS_Files});
         log(std::string(80, '-'));
     }
 }

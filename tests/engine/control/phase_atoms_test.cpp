@@ -240,6 +240,64 @@ const std::vector<Atom_Case> Cases = {
              EXPECT_EQ(Atom_Arrays.Mag(a), 0) << "KIND";
          }
      }},
+    {"LocalFramesByAngleAndAxis", 10, 0, 2,
+     "Cu1 DIPO 0 0 0 0 0 0.5 1 4 9\n0 0 0 0 0\n"
+     "1 1 1 1 1 1 1\n0 0 0 0 0 0 0\n2 2 2 2 2 2 2\n0 0 0 0 0 0 0\n"
+     "4 4 2 2 2 2\n30.0 1 1 0\n"
+     "Cu2 QUAD 0 0 0.5 0.5 0.5 0.5 1 4 9\n0 0 0 0 0\n"
+     "3 3 3 3 3 3 3\n0 0 0 0 0 0 0\n4 4 4 4 4 4 4\n0 0 0 0 0 0 0\n"
+     "2 2 0 0 0 0\n45 0 0 0\n",
+     [] {
+         EXPECT_EQ(Atom_Arrays.Density_Model_Count, 2);
+         for (int a = 1; a <= 2; ++a) {
+             EXPECT_EQ(Atom_Arrays.Spc(a), a);
+             EXPECT_EQ(Atom_Arrays.Density_Model_Number(a), a);
+             EXPECT_EQ(Atom_Arrays.Density_Model_Frame_Flag(a), 0);
+         }
+         EXPECT_EQ(Atom_Arrays.Density_Model_Exponents(1, 1), 4);
+         EXPECT_EQ(Atom_Arrays.Density_Model_Exponents(6, 1), 2);
+         EXPECT_EQ(Atom_Arrays.Density_Model_Exponents(1, 2), 2);
+         EXPECT_FLOAT_EQ(Atom_Arrays.Density_Model_Angle(1), 30.0f);
+         EXPECT_FLOAT_EQ(Atom_Arrays.Density_Model_Axis(1, 1), 1.0f);
+         EXPECT_FLOAT_EQ(Atom_Arrays.Density_Model_Axis(2, 1), 1.0f);
+         EXPECT_FLOAT_EQ(Atom_Arrays.Density_Model_Axis(3, 1), 0.0f);
+         // A zero axis becomes the z axis.
+         EXPECT_FLOAT_EQ(Atom_Arrays.Density_Model_Angle(2), 45.0f);
+         EXPECT_FLOAT_EQ(Atom_Arrays.Density_Model_Axis(1, 2), 0.0f);
+         EXPECT_FLOAT_EQ(Atom_Arrays.Density_Model_Axis(3, 2), 1.0f);
+         Expect_Slots(2, 19, {3, 3, 3, 3, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4});
+         Expect_Slots(2, 33, {0, 0, 0, 0, 0, 0, 0});
+     }},
+    {"RigidBodyCylindricalAnglesInRadiansAndAPlainFormFactorAtom", 4, 0, 3,
+     "O  O  0.1 0.2 0.3 0.5 1.0 4 0 0 1\n11 0 0 0 0 0\n"
+     "1 2 3 4 5 6 7\n0 0 0 0 0 0 0\n8 9 10 11 12 13 14\n0 0 0 0 0 0 21\n"
+     "C1 C  0 0 0 1 1 0 0.5 0.25 1\n0 0 0 0 0 0 0 0\n"
+     "1.0 0.5 2.0 0 0 0 0.1 0 -1 2\n0 0 0 0 0 0 0\n"
+     "C2 C  0 0 0 1 1 0 0 0 1\n0 0 0 0 0 0 0 0\n1.5 1.0 3.0 0 0 0 0 0\n0 0 0 0 0 0 0\n",
+     [] {
+         EXPECT_EQ(Atom_Arrays.N_t(1), 4);
+         EXPECT_FLOAT_EQ(C(1, 1), 11.0f);
+         Expect_Slots(1, 19, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14});
+         EXPECT_FLOAT_EQ(C(1, 32), 21.0f);
+         EXPECT_EQ(Atom_Arrays.Vek(1), 0);
+         EXPECT_EQ(Atom_Arrays.Mag(1), 0);
+         // Radians to degrees: THETA, PHI and CHI of the origin; of the cylindrical
+         // coordinates (rho, phi, z) only phi.
+         const double deg = 180.0 / M_PI;
+         EXPECT_NEAR(X(2, 7), 0.5 * deg, 1e-4);
+         EXPECT_NEAR(X(2, 8), 0.25 * deg, 1e-4);
+         EXPECT_NEAR(X(2, 15), 0.1 * deg, 1e-4);
+         Expect_Slots(2, 9, {1.0f});
+         EXPECT_NEAR(X(2, 10), 0.5 * deg, 1e-4);
+         Expect_Slots(2, 11, {2.0f});
+         Expect_Slots(3, 9, {1.5f});
+         EXPECT_NEAR(X(3, 10), deg, 1e-4);
+         Expect_Slots(3, 11, {3.0f});
+         for (int a = 2; a <= 3; ++a) {
+             EXPECT_EQ(Atom_Arrays.Vek(a), 1) << "DEG of atom " << a;
+             EXPECT_EQ(Atom_Arrays.Mag(a), 2) << "KIND of atom " << a;
+         }
+     }},
 };
 
 class Atom_Reading : public Phase_Fixture, public ::testing::WithParamInterface<Atom_Case> {};

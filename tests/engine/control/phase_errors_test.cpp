@@ -62,6 +62,13 @@ const std::vector<Broken> Cases = {
      "Fe1 FE 0 0 0 0 1 0 0 2.0 0\n",
      3,
      {}},
+    {"IntegerBeyondItsRange",
+     Reader::Atoms,
+     [] { Phase_Flags.Nat(1) = 1; },
+     "Fe1 FE 0 0 0 0 1 99999999999 0 0 0\n",
+     100,
+     {" Error converting a value of the line:", " 'Fe1 FE 0 0 0 0 1 99999999999 0 0 0'",
+      Last_Line_Of(1)}},
     {"MissingAtomRecord",
      Reader::Atoms,
      [] { Phase_Flags.Nat(1) = 2; },
@@ -188,13 +195,22 @@ const std::vector<Broken> Cases = {
      Block,
      -2,
      {" Too many further parameters for phase  1, maximum: 1703"}},
+    {"TooManySpecialReflections",
+     Reader::Profile,
+     [] { Pattern_Block.Nsp_Ref(1, 1) = 201; },
+     Block,
+     -2,
+     {" Too many special reflections for phase  1 in pattern  1:   201, maximum: 200"}},
     {"SpecialReflectionsBeyondTheSlots",
      Reader::Profile,
-     [] { Pattern_Block.Nsp_Ref(1, 1) = 341; },
+     [] {
+         Pattern_Block.Nsp_Ref(1, 1) = 200;
+         Phase_Flags.Last_Phase_Slot(1) = 900;
+     },
      Block,
      -2,
      {" Too many special reflections for phase  1 in pattern  1: their parameters end at "
-      "slot  1802, maximum: 1800"}},
+      "slot  1900, maximum: 1800"}},
     {"TooManyPropagationVectors",
      Reader::Profile,
      [] {

@@ -153,6 +153,25 @@ TEST_F(Mode_Records, TheFirstModePhaseSizesTheTable) {
                   "N_vector_modes(Phase-n)"}));
 }
 
+// A polarisation vector whose field cannot be converted keeps the fields before it, and the
+// next vector is read as usual.
+TEST_F(Mode_Records, AnUnconvertibleFieldEndsItsVectorOnly) {
+    Feed(
+        "Ti1 TI 0 0 0 0.5 1 0 0 0 0\n0 0 0 0 0\nV_MODES 3\n"
+        " 7 Ti1 GM4- 0.1 0.2 0.3 0.5\n 99999999999 O1 GM5+ 0.4 0.5 0.6 0.7\n"
+        " 3 O1 GM5+ 0.4 0.5 0.6 0.7\nA_MODES 1 1\nA1 0.1 11\nNEXT RECORD\n");
+    Phase_Flags.N_Vector_Modes(1) = 0;
+    Read_Atom_Records(1, 1);
+    ASSERT_EQ(quarnel::FindFMT_Error_Code, 0) << Error_Lines().front();
+    const auto& m = Mode_Arrays;
+    EXPECT_EQ(m.Mode_Nm(1, 1), 7);
+    EXPECT_EQ(m.Mode_Nm(3, 1), 3);
+    EXPECT_EQ(m.Mode_Irrep(3, 1), "GM5+");
+    EXPECT_FLOAT_EQ(m.Mode_Coeff(3, 1), 0.7f);
+    EXPECT_EQ(Phase_Flags.N_Amplitudes(1), 1);
+    EXPECT_EQ(Next_Control_Line(), "NEXT RECORD");
+}
+
 // Soft constraints: phase 2 of a job whose phase 1 has 12 atoms.
 class Soft_Constraint_Records : public Phase_Fixture {
   protected:

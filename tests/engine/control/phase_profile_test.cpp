@@ -252,6 +252,68 @@ TEST_F(Profile_Records, TimeOfFlightRecords) {
     EXPECT_FLOAT_EQ(C(42), 81.0f);
 }
 
+// A T-C-H block (Npr 7): time of flight adds the second half-width record and clears the
+// asymmetry and axial-divergence slots; an energy-dispersive pattern reads and keeps them as a
+// constant-wavelength pattern does.
+TEST_F(Profile_Records, TchBlockByKindOfPattern) {
+    for (const int uni : {1, 2}) {
+        SCOPED_TRACE(uni);
+        TearDown();
+        SetUp();
+        Pattern_Block.Uni(1) = uni;
+        std::string t = " 1 0 0 0 0 0 0\n 0 0 0 0 0 0\n 1 2 3 0 0 0 0 0\n 0 0 0 0 0 0 0\n";
+        if (uni == 1) t += " -1 -2 -3 -4 -5\n 0 0 0 0 0\n";
+        t += " 5 5 5 90 90 90\n 0 0 0 0 0 0\n";
+        t += " 0.9 0.8 0.1 0.2 0.3 0.4 0.5 0.6\n 11 21 31 41 51 61 71 81\nNEXT RECORD\n";
+        Read(t);
+        ASSERT_EQ(quarnel::FindFMT_Error_Code, 0) << Error_Lines().front();
+        EXPECT_FLOAT_EQ(V(12), 0.9f);
+        EXPECT_FLOAT_EQ(V(13), 0.8f);
+        EXPECT_FLOAT_EQ(C(13), 21.0f);
+        const int slots[] = {14, 35, 36, 37, 41, 42};
+        for (int k = 0; k < 6; ++k) {
+            EXPECT_FLOAT_EQ(V(slots[k]), uni == 1 ? 0.0f : 0.1f * (k + 1)) << slots[k];
+            EXPECT_FLOAT_EQ(C(slots[k]), uni == 1 ? 0.0f : 10.0f * (k + 3) + 1.0f) << slots[k];
+        }
+        EXPECT_FLOAT_EQ(V(46), uni == 1 ? -1.0f : 0.0f);
+        EXPECT_EQ(Next_Control_Line(), "NEXT RECORD");
+    }
+}
+
+// With the March-Dollase function of Nor 1, a first preferred-orientation value of zero means no
+// texture: 1.
+TEST_F(Profile_Records, MarchDollaseOfZeroBecomesOne) {
+    Pattern_Block.Nor(1) = 1;
+    Read(Block_Head("5 5 5 90 90 90"));
+    ASSERT_EQ(quarnel::FindFMT_Error_Code, 0);
+    EXPECT_FLOAT_EQ(V(12), 1.0f);
+    Pattern_Block.Nor(1) = 0;
+    Read(Block_Head("5 5 5 90 90 90"));
+    EXPECT_FLOAT_EQ(V(12), 0.0f);
+}
+
+// Domain fractions of integrated intensities: the scale record has no count, and more than six
+// domains bring the record of slots 20-25.
+TEST_F(Profile_Records, DomainFractionsOfIntegratedIntensities) {
+    Pattern_Block.Irf(1, 1) = -4;
+    Phase_Flags.N_Domains(1) = 7;
+    Pattern_Block.Num_ScaleFact(1, 1) = 0;
+    std::string t = " 1 2 3 4 5 6\n 11 0 0 0 0 61\n 7 8 9 10 11 12\n 71 0 0 0 0 0\n";
+    t += " 0.1 0.2 0.3 0.4 0.5 0.6 0.7 2\n 0 0 0 0 0 0 0\n";
+    t += " 5 5 5 90 90 90\n 0 0 0 0 0 0\n 0.01 0.02 0.03 0.04 0.05\n 0 0 0 0 0\nNEXT RECORD\n";
+    Read(t);
+    ASSERT_EQ(quarnel::FindFMT_Error_Code, 0) << Error_Lines().front();
+    EXPECT_EQ(Pattern_Block.Num_ScaleFact(1, 1), 0);
+    EXPECT_FLOAT_EQ(V(12), 6.0f);
+    EXPECT_FLOAT_EQ(C(12), 61.0f);
+    EXPECT_FLOAT_EQ(V(20), 7.0f);
+    EXPECT_FLOAT_EQ(C(20), 71.0f);
+    EXPECT_FLOAT_EQ(V(25), 12.0f);
+    EXPECT_EQ(Phase_Flags.Ext_Model(1), 2);
+    EXPECT_FLOAT_EQ(V(35), 0.01f);
+    EXPECT_EQ(Next_Control_Line(), "NEXT RECORD");
+}
+
 // The model records that follow the asymmetry: a head with the given models, then the lines.
 struct Model_Case {
     const char* name;
@@ -400,7 +462,203 @@ INSTANTIATE_TEST_SUITE_P(
                    4,
                    2,
                    " Tdep 0.5 11\n Tfac 1.5 0\n",
-                   {{98, 0.5f}, {99, 1.5f}}}),
+                   {{98, 0.5f}, {99, 1.5f}}},
+        Model_Case{"MonoclinicShiftsUniqueAxisC",
+                   1,
+                   5,
+                   0,
+                   0,
+                   7,
+                   0,
+                   0,
+                   " 0 0 0 -102\n 0 0 0\n 1 2 3 4\n 0 0 0 0\n 5 6 7 8 9\n 0 0 0 0 0\n 10 11 12 "
+                   "13\n 0 0 0 0\n",
+                   {{64, 1.0f},
+                    {67, 4.0f},
+                    {68, 0.0f},
+                    {70, 5.0f},
+                    {74, 9.0f},
+                    {75, 10.0f},
+                    {78, 13.0f},
+                    {79, 0.0f}}},
+        Model_Case{"OrthorhombicShifts",
+                   1,
+                   5,
+                   0,
+                   0,
+                   7,
+                   0,
+                   0,
+                   " 0 0 0 103\n 0 0 0\n 1 2 3\n 0 0 0\n 4 5 6 7 8 9\n 0 0 0 0 0 0\n",
+                   {{64, 1.0f}, {66, 3.0f}, {67, 0.0f}, {70, 4.0f}, {75, 9.0f}, {76, 0.0f}}},
+        Model_Case{"TetragonalShifts",
+                   1,
+                   5,
+                   0,
+                   0,
+                   7,
+                   0,
+                   0,
+                   " 0 0 0 104\n 0 0 0\n 1 2\n 0 0\n 3 4 5 6\n 0 0 0 0\n",
+                   {{64, 1.0f}, {65, 2.0f}, {66, 0.0f}, {70, 3.0f}, {73, 6.0f}, {74, 0.0f}}},
+        Model_Case{"RhombohedralShifts",
+                   1,
+                   5,
+                   0,
+                   0,
+                   7,
+                   0,
+                   0,
+                   " 0 0 0 107\n 0 0 0\n 1 2\n 0 0\n 3 4 5 6\n 0 0 0 0\n",
+                   {{64, 1.0f}, {65, 2.0f}, {70, 3.0f}, {73, 6.0f}, {74, 0.0f}}},
+        Model_Case{"HexagonalShifts",
+                   1,
+                   5,
+                   0,
+                   0,
+                   7,
+                   0,
+                   0,
+                   " 0 0 0 112\n 0 0 0\n 1 2\n 0 0\n 3 4 5\n 0 0 0\n",
+                   {{64, 1.0f}, {65, 2.0f}, {70, 3.0f}, {72, 5.0f}, {73, 0.0f}}},
+        Model_Case{"CubicShifts",
+                   1,
+                   5,
+                   0,
+                   0,
+                   7,
+                   0,
+                   0,
+                   " 0 0 0 113\n 0 0 0\n 1\n 0\n 2 3\n 0 0\n",
+                   {{64, 1.0f}, {65, 0.0f}, {70, 2.0f}, {71, 3.0f}, {72, 0.0f}}},
+        Model_Case{"SizeModelWithThreeFurtherCoefficients",
+                   0,
+                   0,
+                   0,
+                   -21,
+                   7,
+                   0,
+                   0,
+                   " 1 2 3 4 5 6\n 0 0 0 0 0 0\n 7 8 9\n 0 0 0\n",
+                   {{51, 1.0f}, {56, 6.0f}, {57, 7.0f}, {59, 9.0f}}},
+        Model_Case{"SizeModelWithSixCoefficients",
+                   0,
+                   0,
+                   0,
+                   17,
+                   7,
+                   0,
+                   0,
+                   " 1 2 3 4 5 6\n 0 0 0 0 0 0\n",
+                   {{51, 1.0f}, {56, 6.0f}, {57, 0.0f}}},
+        Model_Case{"QuadraticFormSizeBeforeTheStrain",
+                   0,
+                   1,
+                   0,
+                   30,
+                   7,
+                   0,
+                   0,
+                   " 1 2 3 4 5 6\n 0 0 0 0 0 0\n 7 8 9 10 11 12\n 0 0 0 0 0 0\n 13 14 15 16 17 "
+                   "18\n 0 0 0 0 0 0\n",
+                   {{51, 1.0f}, {56, 6.0f}, {21, 7.0f}, {26, 12.0f}, {27, 13.0f}, {32, 18.0f}}},
+        Model_Case{"StrainModelTwo",
+                   0,
+                   1,
+                   2,
+                   0,
+                   7,
+                   0,
+                   0,
+                   " 1 2 3 4 5\n 0 0 0 0 0\n 6 7 8 9\n 0 0 0 0\n 0.001 0\n",
+                   {{18, 1.0f}, {22, 5.0f}, {23, 6.0f}, {26, 9.0f}, {27, 0.0f}, {33, 0.001f}}},
+        Model_Case{"StrainModelFiveInTwoRecords",
+                   0,
+                   4,
+                   5,
+                   0,
+                   7,
+                   0,
+                   0,
+                   " 1 2 3 4\n 0 0 0 0\n 5 6 7 8\n 0 0 0 0\n 0.001 0\n",
+                   {{18, 1.0f}, {21, 4.0f}, {22, 5.0f}, {25, 8.0f}, {33, 0.001f}}},
+        Model_Case{"StrainModelFiveInOneRecord",
+                   0,
+                   1,
+                   5,
+                   0,
+                   7,
+                   0,
+                   0,
+                   " 1 2 3 4\n 0 0 0 0\n 0.001 0\n",
+                   {{18, 1.0f}, {21, 4.0f}, {22, 0.0f}, {33, 0.001f}}},
+        Model_Case{"StrainModelNineInTwoRecords",
+                   0,
+                   4,
+                   9,
+                   0,
+                   7,
+                   0,
+                   0,
+                   " 1 2 3 4\n 0 0 0 0\n 5 6 7 8\n 0 0 0 0\n 0.001 0\n",
+                   {{18, 1.0f}, {21, 4.0f}, {22, 5.0f}, {25, 8.0f}, {33, 0.001f}}},
+        Model_Case{"StrainModelNineInOneRecord",
+                   0,
+                   1,
+                   9,
+                   0,
+                   7,
+                   0,
+                   0,
+                   " 1 2 3\n 0 0 0\n 0.001 0\n",
+                   {{18, 1.0f}, {20, 3.0f}, {21, 0.0f}, {33, 0.001f}}},
+        Model_Case{"StrainModelThirteen",
+                   0,
+                   1,
+                   13,
+                   0,
+                   7,
+                   0,
+                   0,
+                   " 1 2 3 4 5\n 0 0 0 0 0\n 0.001 0\n",
+                   {{18, 1.0f}, {22, 5.0f}, {23, 0.0f}, {33, 0.001f}}},
+        Model_Case{"StrainModelWithoutRecords",
+                   0,
+                   1,
+                   20,
+                   0,
+                   7,
+                   0,
+                   0,
+                   " 0.001 0\n",
+                   {{18, 0.0f}, {33, 0.001f}}},
+        Model_Case{"SizeAndTwelveStrainParameters",
+                   0,
+                   3,
+                   0,
+                   0,
+                   7,
+                   0,
+                   0,
+                   " 1 2 3 4 5 6\n 0 0 0 0 0 0\n 7 8 9 10 11 12\n 0 0 0 0 0 0\n 13 14 15 16 17 "
+                   "18\n 0 0 0 0 0 0\n",
+                   {{51, 1.0f},
+                    {56, 6.0f},
+                    {21, 7.0f},
+                    {26, 12.0f},
+                    {27, 13.0f},
+                    {32, 18.0f},
+                    {33, 0.0f}}},
+        Model_Case{"TwelveStrainParametersWithoutSize",
+                   0,
+                   -1,
+                   0,
+                   0,
+                   7,
+                   0,
+                   0,
+                   " 1 2 3 4 5 6\n 0 0 0 0 0 0\n 7 8 9 10 11 12\n 0 0 0 0 0 0\n",
+                   {{21, 1.0f}, {32, 12.0f}, {51, 0.0f}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Profile_Records, ModelDetails) {
@@ -418,6 +676,18 @@ TEST_F(Profile_Records, ModelDetails) {
     EXPECT_NEAR(Phase_Flags.Platelet_Vector(1, 4), 2.0 / 16.0, 1e-7);
     EXPECT_NEAR(Phase_Flags.Strain_Axial_Vector(1, 4), 4.0 / 16.0, 1e-7);
     EXPECT_EQ(Phase_Flags.Size_Zero_Hkl_Count(1), 0);
+    // The shift axis of a cosine or sine shift model: (1 1 1) in a cubic cell of 4 is 3/16.
+    TearDown();
+    SetUp();
+    Phase_Flags.Laue(1) = 14;
+    Phase_Flags.Sol(1) = 1;
+    Phase_Flags.Str(1) = 5;
+    Read(Block_Head("4 4 4 90 90 90") + " 0.1 0 0 -1\n 0 0 0\n 1 1 1\nNEXT RECORD\n");
+    ASSERT_EQ(quarnel::FindFMT_Error_Code, 0);
+    EXPECT_EQ(Phase_Flags.ModS(1), -1);
+    for (int i = 1; i <= 3; ++i) EXPECT_FLOAT_EQ(Phase_Flags.Shift_Axis(1, i), 1.0f);
+    EXPECT_NEAR(Phase_Flags.Shift_Axis(1, 4), 3.0 / 16.0, 1e-7);
+    EXPECT_EQ(Next_Control_Line(), "NEXT RECORD");
     // Size conditions whose first three reals are zero are counted.
     TearDown();
     SetUp();
@@ -447,9 +717,7 @@ TEST_F(Profile_Records, SpecialReflectionsOfTwoPhases) {
          " 2 2 0 1  1 0 2 0 3 0 4 0 5 21\n 0 0 4 1  6 0 7 0 8 0 9 0 10 0\n");
     Read_Profile_Records(2);
     ASSERT_EQ(quarnel::FindFMT_Error_Code, 0) << Error_Lines().front();
-    const auto& table = Reflection_Arrays.Special_Reflections;
-    ASSERT_TRUE(table.is_allocated());
-    EXPECT_EQ(table.extent(2), 200);
+    const auto& table = Pattern_Block.Special_Reflection_Table;
     EXPECT_EQ(table(3, 3, 1, 1), 3);
     EXPECT_EQ(table(1, 1, 2, 1), 2);
     EXPECT_EQ(table(4, 2, 2, 1), 1);
@@ -461,6 +729,9 @@ TEST_F(Profile_Records, SpecialReflectionsOfTwoPhases) {
     EXPECT_FLOAT_EQ(C(97 + 15 + 5, 1, 2), 21.0f);
     EXPECT_FLOAT_EQ(V(97 + 15 + 10, 1, 2), 10.0f);
     EXPECT_FLOAT_EQ(V(98, 1, 2), 0.0f);
+    // The reflection generation counts from each phase's base past the earlier phases' slots.
+    EXPECT_EQ(Phase_Flags.Special_Ref_Slot_Base(1), 97);
+    EXPECT_EQ(Phase_Flags.Special_Ref_Slot_Base(2), 97);
 }
 
 TEST_F(Profile_Records, ALetterInASpecialReflectionStopsTheReading) {

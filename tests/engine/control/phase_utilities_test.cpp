@@ -101,6 +101,36 @@ TEST_F(Spr_File, MissingFileIsAnError) {
                                  " Error reading the profile intensity file: " + name + ".spr"});
 }
 
+// A point line that cannot be read is reported and leaves its point empty; the reading goes on.
+TEST_F(Spr_File, AnUnreadablePointLineIsReported) {
+    const std::string path = Write_File(
+        "bad.spr",
+        "!\n     2    20     2theta\n!\n!\n"
+        "     1    10     1     1     100.000      25.000      98.000      10.000      20.000\n"
+        "                              0.5000\n"
+        "     2    11     1     1     2o0.000      36.000     190.000      11.000      20.020\n"
+        "                              0.7500\n");
+    Run_Controls.Num_Ref = 0;
+    Read_Spr_File(path);
+    ASSERT_EQ(quarnel::FindFMT_Error_Code, 0);
+    EXPECT_EQ(Spr_Profile_Data.X_Unit, "2theta");
+    ASSERT_EQ(Spr_Profile_Data.Npoi, 2);
+    ASSERT_EQ(Spr_Profile_Data.Points.size(), 2u);
+    EXPECT_FLOAT_EQ(Spr_Profile_Data.Points[1].Yobs, 0.0f);
+    EXPECT_EQ(Spr_Profile_Data.Points[1].Contrib, std::vector<float>{0.75f});
+    EXPECT_FLOAT_EQ(Spr_Profile_Data.Sum_Yobs, 100.0f);
+    EXPECT_EQ(Messages(), std::vector<std::string>{" =>  Warning!!, unreadable point line 2 in "
+                                                   "the profile intensity file: " +
+                                                   path});
+    // A header without its counts is an error.
+    const std::string headless = Write_File("headless.spr", "!\n no counts here\n");
+    Read_Spr_File(headless);
+    EXPECT_EQ(quarnel::FindFMT_Error_Code, 100);
+    EXPECT_EQ(Error_Lines(),
+              std::vector<std::string>{" Error reading the header of the profile intensity file: " +
+                                       headless});
+}
+
 TEST_F(Spr_File, ATruncatedFileKeepsThePointsItHolds) {
     std::string text = Fixture_Text();
     text.resize(text.find("     3    12"));

@@ -535,6 +535,24 @@ TEST_F(Param_Names, ListOfEveryName) {
     Run_Controls.Cry = 1;
     Build_Param_Name_List(count);
     EXPECT_EQ(count, 5 + 18 + 19);
+    // A moment atom names 12 slots, a form-factor object 32, and an N_t of no listed kind as
+    // many as the atom before it; atoms of a rigid-body phase 15 without form factors.
+    Phase_Flags.Jbt(1) = 10;
+    Phase_Flags.Nat(1) = 3;
+    Atom_Arrays.Atom_Label(3) = "Cu";
+    Atom_Arrays.N_t(1) = 1;
+    Atom_Arrays.N_t(2) = 5;
+    Atom_Arrays.N_t(3) = 9;
+    Build_Param_Name_List(count);
+    EXPECT_EQ(count, 12 + 32 + 32 + 19);
+    EXPECT_EQ(Param_Name_List[11], "Mphas_Fe1_ph1");
+    EXPECT_EQ(Param_Name_List[12 + 31], "FF14_O1_ph1");
+    EXPECT_EQ(Param_Name_List[12 + 32 + 31], "FF14_Cu_ph1");
+    Phase_Flags.Jbt(1) = 4;
+    for (int a = 1; a <= 3; ++a) Atom_Arrays.N_t(a) = 0;
+    Build_Param_Name_List(count);
+    EXPECT_EQ(count, 3 * 15 + 19);
+    EXPECT_EQ(Param_Name_List[14], "ChRGB_Fe1_ph1");
 }
 
 }  // namespace

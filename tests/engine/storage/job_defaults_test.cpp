@@ -34,6 +34,7 @@ const std::map<std::string, double> Whole_Member_Defaults = {
     {"Wdt", 8},
     {"Pattern_Data_Factor", 1.0},
     {"Max_Amplitude", 2.0},
+    {"Layer_Factor", 1.0},
     {"Max_dst", 2.5},
     // The structure-factor set-up of a phase: acentric, factors 1.
     {"Centric_Code", 1},

@@ -1,5 +1,6 @@
-// The console variant of Open_Run_File: every file of a run, by option code, on the option's
-// unit, named after the job code, the pattern's data file, the pattern suffix and the phase.
+// Open_Run_File: every file of a run, by option code, on the option's unit, named after the job
+// code, the pattern's data file, the pattern suffix and the phase. Both front ends open files
+// the same way, so it is part of the engine's shared layer.
 
 #include <initializer_list>
 #include <string>

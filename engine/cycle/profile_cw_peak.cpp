@@ -1,0 +1,495 @@
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "engine/cycle/broadening_models.h"
+#include "engine/cycle/profile_common.h"
+#include "engine/cycle/profile_cw.h"
+#include "engine/cycle/profile_functions.h"
+#include "engine/data/reflections_corrections.h"
+#include "engine/profiles/profile_kernels.h"
+#include "engine/storage/data_model.h"
+#include "engine/structure/crystal_sf.h"
+#include "engine/structure/magnetic_basis_sf.h"
+#include "engine/structure/magnetic_sf.h"
+#include "engine/structure/modulated_sf.h"
+#include "numerics/runtime_format.h"
+
+namespace engine {
+
+namespace profile {
+
+namespace {
+std::vector<CW_Slot_Terms> Slots;
+std::vector<float> Coeffs;
+std::vector<std::uint8_t> Classes;
+int Coeff_Stride = 0;
+
+std::size_t coeff_row(int s, int refined) {
+    const int slots = std::max(Dimensions.MaxOVERL, 1) + 1;
+    if (refined > Coeff_Stride || Coeffs.size() != static_cast<std::size_t>(slots * Coeff_Stride)) {
+        Coeff_Stride = std::max(refined, Coeff_Stride);
+        Coeffs.assign(static_cast<std::size_t>(slots * Coeff_Stride), 0.0f);
+        Classes.assign(Coeffs.size(), static_cast<std::uint8_t>(Sens::Unit));
+    }
+    return static_cast<std::size_t>(std::clamp(s, 0, slots - 1) * Coeff_Stride);
+}
+}  // namespace
+
+float* CW_Slot_Coeffs(int s, int refined) {
+    const std::size_t row = coeff_row(s, refined);
+    return Coeffs.data() + row;
+}
+
+std::uint8_t* CW_Slot_Classes(int s, int refined) {
+    const std::size_t row = coeff_row(s, refined);
+    return Classes.data() + row;
+}
+
+CW_Slot_Terms& CW_Slot(int s) {
+    const std::size_t need = static_cast<std::size_t>(std::max(Dimensions.MaxOVERL, 1)) + 1;
+    if (Slots.size() != need) Slots.assign(need, {});
+    return Slots[static_cast<std::size_t>(std::clamp(s, 0, static_cast<int>(need) - 1))];
+}
+
+}  // namespace profile
+
+namespace {
+
+using namespace profile;
+
+constexpr float Deg = 57.29578f;    // degrees from radians
+constexpr float Deg2 = 114.59155f;  // degrees 2theta from theta in radians
+constexpr float Rad = 0.017453292f;
+constexpr int Listing = 7;
+constexpr int Deriv_Entries = 21;
+
+// Adds the coefficient of a refined parameter to DERIV and keeps it with its sensitivity class
+// for the profile sum.
+struct Coefficients {
+    CW_Slot_Terms& st;
+    int refined;
+    void add(int number, float coeff, Sens sens) const {
+        if (number <= 0 || number > refined) return;
+        Parameter_Arrays.DERIV(number) += coeff;
+        if (sens != Sens::Unit && st.entries < Max_Sens_Entries)
+            st.entry[static_cast<std::size_t>(st.entries++)] = {number, sens, coeff};
+    }
+};
+
+void fixed_width_line(const char* what, float position, int phase, const char* fix) {
+    quarnel::runtime::Write_Formatted(Listing, "(a,f10.4,a,i3,a)", what, position,
+                                      " for phase no. ", phase, fix);
+}
+
+// The magnetic value of a reflection of phase p by the phase's kind of magnetic model.
+float magnetic_value(int pat, int refl, int p, int nsym, int nat, int offset, int cen,
+                     const quarnel::Vec3& x, float s2) {
+    float v = 0.0f;
+    if (Phase_Flags.Hel(p) == 2)
+        Calc_Magnetic_SF_Helix(pat, refl, p, nsym, nat, offset, cen, x, s2, v);
+    else if (Phase_Flags.Isy(p) == -2)
+        Calc_Magnetic_SF_Basis(pat, refl, p, nsym, nat, offset, cen, x, s2, v);
+    else
+        Calc_Magnetic_SF(pat, refl, p, nsym, nat, offset, cen, x, s2, v);
+    return v;
+}
+
+// Keeps the magnetic part of a mixed reflection in its row of BK.
+void keep_magnetic_part(int pat, int refl, float v) {
+    auto& bk = Point_Arrays.BK;
+    const int row = Dimensions.MaxPOINT - Dimensions.MaxREFLX + refl;
+    if (row >= 1 && row <= bk.extent(1) && pat <= bk.extent(2)) bk(row, pat) = v;
+}
+
+// The structure-factor value of the reflection by the phase kind; kinds without a routine of
+// their own (rigid groups among them, which this engine does not build yet) give 0.
+float structure_value(int pat, int refl, int p, const Reflection_Code& c, int ivk,
+                      const quarnel::Vec3& x, float s2) {
+    const auto& pf = Phase_Flags;
+    const int nsym = pf.SF_Operator_Count(p), nat = pf.Nat(p), cen = pf.Centric_Code(p);
+    const int offset = Atom_Offset(p);
+    const int jbt = pf.Jbt(p);
+    float v = 0.0f;
+    switch (jbt) {
+        case 0:
+            Calc_Crystal_SF(pat, refl, p, nsym, nat, offset, cen, x, s2, v);
+            return v;
+        case 1:
+        case -1:
+            return magnetic_value(pat, refl, p, nsym, nat, offset, cen, x, s2);
+        case 2:
+        case -2:
+        case 3:
+        case -3:
+            return Reflection_Arrays.FF(refl, pat);
+        case 5:
+        case -5:
+            Calc_SF_Jbt5(pat, refl, p, nsym, nat, offset, cen, quarnel::IVec3{{c.h, c.k, c.l}}, x,
+                         s2, v);
+            return v;
+        case 6:
+        case -6:
+            Calc_SF_Jbt6(pat, refl, p, nsym, nat, offset, cen, x, s2, v);
+            return v;
+        case 10:
+        case -10: {
+            if (ivk != 0) return magnetic_value(pat, refl, p, nsym, nat, offset, cen, x, s2);
+            Calc_Crystal_SF(pat, refl, p, nsym, nat, offset, cen, x, s2, v);
+            if (pf.MagMat(p) >= 1 && pf.Nvk(p) == 0) {
+                float m = 0.0f;
+                if (pf.Isy(p) == -2)
+                    Calc_Magnetic_SF_Basis(pat, refl, p, nsym, nat, offset, cen, x, s2, m);
+                else
+                    Calc_Magnetic_SF(pat, refl, p, nsym, nat, offset, cen, x, s2, m);
+                keep_magnetic_part(pat, refl, m);
+                v += m;
+            }
+            return v;
+        }
+        case 15:
+        case -15: {
+            Calc_SF_Jbt15(pat, refl, p, nsym, nat, offset, cen, x, s2, v);
+            const int k = std::clamp(ivk, 1, N_EQ);
+            if (pf.K_Magnetic_Flag(p, k) == 1 && pf.MagMat(p) >= 1) {
+                float m = 0.0f;
+                Calc_Magnetic_SF(pat, refl, p, nsym, nat, offset, cen, x, s2, m);
+                keep_magnetic_part(pat, refl, m);
+                v += m;
+            }
+            return v;
+        }
+        default:
+            return 0.0f;
+    }
+}
+
+}  // namespace
+
+void Calc_CW_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_lorentz) {
+    auto& ra = Reflection_Arrays;
+    auto& ov = Overlap_Arrays;
+    const auto& pb = Pattern_Block;
+    auto& deriv = Parameter_Arrays.DERIV;
+    const int nref = Refined_Count();
+    std::fill(deriv.data(), deriv.data() + deriv.size(), 0.0f);
+    const int slot = Overlap_Slot(refl);
+    CW_Slot_Terms& st = CW_Slot(slot);
+    // Until the reflection is complete its slot holds no reflection: the profile sum must not
+    // take the terms of the reflection that had the slot before.
+    st.refl = 0;
+    st.entries = 0;
+
+    const Reflection_Code c = Decode_Reflection(ra.IREFS(refl, pat));
+    const int p = c.phase;
+    if (p < 1 || p > NPHT || pb.Phase_Contribution(p, pat) == 0) return;
+    const int t = c.wave == 2 ? 2 : 1;
+    const auto v = [&](int s) { return Phase_Value(p, s, pat); };
+    const auto num = [&](int s) { return Phase_Number(p, s, pat); };
+
+    quarnel::Mat3 G{};
+    G(1, 1) = v(6), G(2, 2) = v(7), G(3, 3) = v(8);
+    G(1, 2) = v(11), G(1, 3) = v(10), G(2, 3) = v(9);
+    const int ws = t == 2 && pb.Ratio_Negative(pat) == 1 ? 43 : 3;
+    const float U = v(ws), V = v(ws + 1), W = v(ws + 2);
+    // D-HG^2, D-HL, Shift, Del_U/sig1, Del_Y/gam2 of a special reflection.
+    float sp[5] = {};
+    int spn[5] = {};
+    if (ra.SPEC_REF(refl, pat)) {
+        const int s0 = ra.ICOD(refl, pat);
+        const int slots = Phase_Pattern_Params.Phase_Param_Values.extent(2);
+        if (s0 >= 1 && s0 + 4 <= slots)
+            for (int i = 0; i < 5; ++i) sp[i] = v(s0 + i), spn[i] = num(s0 + i);
+    }
+
+    const int ivk = std::clamp(ra.IHKL(refl, pat), 0, N_EQ);
+    quarnel::Vec3 x{{float(c.h), float(c.k), float(c.l)}};
+    if (ivk > 0)
+        for (int m = 1; m <= 3; ++m) x(m) += Phase_Flags.Kvec_Values(p, m, ivk);
+    const float s = G(1, 1) * x(1) * x(1) + G(2, 2) * x(2) * x(2) + G(3, 3) * x(3) * x(3) +
+                    G(2, 3) * x(2) * x(3) + G(1, 3) * x(1) * x(3) + G(1, 2) * x(1) * x(2);
+    const float lambda = pb.Lambda(t, pat);
+    const float sin2 = s * lambda * lambda / 4.0f;
+    // Beyond the wavelength's reach, or at 2theta = 180 where tan theta has no value.
+    if (!(sin2 > 0.0f) || !(sin2 < 1.0f)) return;
+
+    const float cos2 = 1.0f - sin2, cos_t = std::sqrt(cos2);
+    const float tan2 = sin2 / cos2, tan_t = std::sqrt(tan2), sin_t = std::sqrt(sin2);
+    ov.TANN(slot) = tan_t;
+    const float two_theta = 2.0f * std::atan(tan_t);
+    const float sin_2t = std::sin(two_theta), cos_2t = std::cos(two_theta);
+    ov.TANN2(slot) = std::tan(two_theta);
+    const float d = 1.0f / std::sqrt(s);
+
+    float layer = 0.0f;
+    const int axis = Phase_Flags.Layer_Kind(p);
+    if (axis >= 1 && axis <= 3) {
+        const int o1 = axis == 1 ? 2 : 1, o2 = axis == 3 ? 2 : 3;
+        if (std::lround(x(o1)) != 0 || std::lround(x(o2)) != 0) {
+            const float pm = Phase_Flags.Phase_Cell(p).Rec_Lengths(axis);
+            layer = Deg2 * lambda * (x(axis) * pm * pm * d) / cos_t;
+        }
+    }
+
+    float dS[Deriv_Entries], dZ[Deriv_Entries], dD[Deriv_Entries];
+    const float S = STRAIN(pat, refl, x, p, s, G, dS);
+    const float Z = Calc_Size_Broadening(pat, refl, t, x, p, s, G, dZ);
+    const float delta = Calc_Aniso_Shift(pat, refl, t, x, p, tan_t, s, G, dD);
+
+    const int code = pb.Phase_Npr(p, pat);
+    const float xi = v(33);
+    const float root_S = std::sqrt(std::fabs(S));
+    float Up = U + S, Xp = 0.0f, Yp = 0.0f;
+    if (code == 7) {
+        ov.HSS(slot) = root_S;
+        Up = U + sp[3] + S * (1.0f - xi) * (1.0f - xi);
+        Xp = v(15) + xi * root_S;
+        Yp = v(16) + Z + sp[4];
+    }
+
+    const float P = two_theta * Deg + sp[2] + delta;
+    ra.REFS(refl, 2, pat) = P;
+    ra.REFS(refl, 4, pat) = d;
+    const bool asym = pb.AsyLim(pat) >= P;
+    const bool cos2_flag = pb.Job_Ilo_Flag(pat);
+    const float c_shift = cos2_flag ? cos_2t : cos_t;
+    const float shifted = P + Global_Value(2, pat) * c_shift + Global_Value(3, pat) * sin_2t;
+    const bool low_side_SL = code == 11 && shifted <= 90.0f;
+    const bool high_side_DL = code == 11 && shifted > 90.0f;
+
+    float HG2 =
+        W + ra.GGI(refl, pat) + sp[0] + v(34) / cos2 + layer * layer + (V + Up * tan_t) * tan_t;
+    if (low_side_SL) HG2 += v(41) / tan2;
+    if (HG2 >= 0.0f) {
+        ra.HALFG(refl, pat) = std::sqrt(HG2);
+    } else {
+        fixed_width_line(" => Square of FWHM(G) < 0 at 2theta: ", P, p, " -> Fixing to HG=1.0e-10");
+        flag_gauss = -1;
+        ra.HALFG(refl, pat) = 1.0e-10f;
+    }
+    const float HG = ra.HALFG(refl, pat);
+    float H = HG;
+    st.dH_dHG = 1.0f, st.dH_dHL = 0.0f, st.deta_dHG = 0.0f, st.deta_dHL = 0.0f;
+    if (code == 7) {
+        float HL = sp[1] + ra.CCI(refl, pat) + Xp * tan_t + Yp / cos_t;
+        if (HL < 0.0f) {
+            fixed_width_line(" => Lorentzian FWHM < 0 at 2theta: ", P, p,
+                             " -> Fixing to HL=1.0e-10");
+            flag_lorentz = -1;
+            HL = 1.0e-10f;
+        }
+        ra.HALFL(refl, pat) = HL;
+        float eta = 0.0f;
+        Calc_TCH_Width_Eta(HG, HL, H, eta);
+        ra.GAM(refl, pat) = eta;
+        Calc_TCH_Width_Eta_Deriv(HG, HL, H, st.dH_dHG, st.dH_dHL, st.deta_dHG, st.deta_dHL);
+    }
+    if (code == 11) {
+        float R = v(34) / cos2 + tan_t * ((S + v(46)) * tan_t + v(47)) + v(48);
+        if (high_side_DL) R += v(42) / tan2;
+        ra.HALFL(refl, pat) = R >= 0.0f ? std::sqrt(R) : 1.0e-10f;
+    }
+    ra.REFS(refl, 1, pat) = H;
+
+    float value = structure_value(pat, refl, p, c, ivk, x, s / 4.0f);
+    ra.FF(refl, pat) = value;
+    Calc_PO_Correction_CW(pat, refl, t, p, s, s / 4.0f, x, G, sin_t, value, nref > 0 ? 1 : 0);
+    const float I = value;
+
+    // What the points of the reflection's window share.
+    const float sy_sin = Global_Value(3, pat) + v(97), sy_cos = Global_Value(2, pat) + v(96);
+    const float Pr = P * Rad;
+    const float c_T = cos2_flag ? std::cos(Pr) : std::cos(Pr / 2.0f);
+    const float dc_T = cos2_flag ? -std::sin(Pr) * Rad : -std::sin(Pr / 2.0f) * Rad / 2.0f;
+    st.pat = pat;
+    st.phase = p;
+    st.code = code;
+    st.asym = asym;
+    st.P = P;
+    st.T = P + Global_Value(1, pat) + v(95) + sy_sin * std::sin(Pr) + sy_cos * c_T;
+    st.dT_dP = 1.0f + sy_sin * std::cos(Pr) * Rad + sy_cos * dc_T;
+    st.H = H;
+    st.HG = HG;
+    st.H_Right = ra.HALFL(refl, pat);
+    st.tan_t = tan_t;
+    st.tan_2t = ov.TANN2(slot);
+    st.sqrt_S = root_S;
+    st.lor_str = xi;
+    st.eta = st.eta_right = st.deta_dP = st.deta_right_dP = st.deta_dH = 0.0f;
+    st.W1 = st.W2 = st.Sep = st.SL = st.DL = 0.0f;
+    switch (code) {
+        case 4:
+            st.eta = v(17);
+            st.W1 = v(15);
+            st.W2 = v(16) + v(42) * tan_t;
+            st.Sep = v(41) * Deg * tan_t;
+            break;
+        case 5:
+        case 11:
+        case 12:
+            st.eta = v(17) + v(15) * P + xi * H;
+            st.deta_dP = v(15);
+            st.deta_dH = xi;
+            if (code == 11) {
+                st.eta_right = v(49) + v(50) * P;
+                st.deta_right_dP = v(50);
+            }
+            break;
+        case 6: {
+            st.eta = v(17) + 100.0f * v(15) / P + 10000.0f * v(16) / (P * P);
+            st.deta_dP = -100.0f * v(15) / (P * P) - 20000.0f * v(16) / (P * P * P);
+            Current_Peak.Refl_Phase = p;
+            Shape_Work.Shape_Cur(p, pat) = st.eta;
+            Get_PearsonVII_Norm(pat);
+            const auto& w = Shape_Work;
+            st.pvii = {w.PVII_W(p, pat), w.PVII_K1(p, pat), w.PVII_K2(p, pat),  w.PVII_A(p, pat),
+                       w.PVII_B(p, pat), w.PVII_C(p, pat),  w.PVII_DlnC(p, pat)};
+            break;
+        }
+        case 7:
+            st.eta = ra.GAM(refl, pat);
+            break;
+        default:
+            break;
+    }
+    if (code == 7 || code == 12) {
+        st.SL = ra.SL_I(refl, pat) + v(41);
+        st.DL = ra.DL_I(refl, pat) + v(42);
+    }
+    // The widths' change with the Bragg angle, per degree of P.
+    const float sec2 = 1.0f + tan2, dtheta = 1.0f / (2.0f * Deg);
+    st.dHG2_dP = ((2.0f * Up * tan_t + V) * sec2 + 2.0f * v(34) * tan_t / cos2 +
+                  2.0f * layer * layer * tan_t -
+                  (low_side_SL ? 2.0f * v(41) * sec2 / (tan2 * tan_t) : 0.0f)) *
+                 dtheta;
+    st.dHL_dP = code == 7 ? (Xp * sec2 + Yp * tan_t / cos_t) * dtheta : 0.0f;
+    st.dHR2_dP = code == 11
+                     ? ((2.0f * (S + v(46)) * tan_t + v(47)) * sec2 + 2.0f * v(34) * tan_t / cos2 -
+                        (high_side_DL ? 2.0f * v(42) * sec2 / (tan2 * tan_t) : 0.0f)) *
+                           dtheta
+                     : 0.0f;
+    st.I = I;
+    st.q_factor = ra.REFS(refl, 3, pat) * v(1);
+    st.refl = refl;
+    if (nref == 0) return;
+
+    const Coefficients add{st, nref};
+    if (v(1) != 0.0f) add.add(num(1), I / v(1), Sens::Unit);
+    if (Phase_Flags.ModS(p) != 0)
+        for (int e = 0; e < Deriv_Entries; ++e) {
+            const int s_e = Shift_Derivative_Slot(p, e);
+            if (s_e > 0 && dD[e] != 0.0f) add.add(num(s_e), I * dD[e], Sens::Bragg);
+        }
+    const float Gp = Deg2 * I * (lambda * lambda / 4.0f) / (sin_t * cos_t);
+    const float mono[6] = {x(1) * x(1), x(2) * x(2), x(3) * x(3),
+                           x(2) * x(3), x(1) * x(3), x(1) * x(2)};
+    for (int m = 0; m < 6; ++m) add.add(num(6 + m), Gp * mono[m], Sens::Bragg_Half);
+    if (ivk > 0) {
+        const float ds[3] = {2.0f * G(1, 1) * x(1) + G(1, 2) * x(2) + G(1, 3) * x(3),
+                             G(2, 3) * x(3) + 2.0f * G(2, 2) * x(2) + G(1, 2) * x(1),
+                             2.0f * G(3, 3) * x(3) + G(2, 3) * x(2) + G(1, 3) * x(1)};
+        for (int m = 1; m <= 3; ++m) {
+            const float sign = Phase_Flags.Kvec_Codes(p, m, ivk) < 0.0f ? -1.0f : 1.0f;
+            add.add(Phase_Flags.Kvec_Numbers(p, m, ivk), sign * Gp * ds[m - 1], Sens::Bragg_Half);
+        }
+    }
+    add.add(num(ws), I * tan2, Sens::Width_Sq);
+    add.add(num(ws + 1), I * tan_t, Sens::Width_Sq);
+    add.add(num(ws + 2), I, Sens::Width_Sq);
+    const Sens both = code == 11 ? Sens::Width_Sq_Both : Sens::Width_Sq;
+    if (code == 11) {
+        add.add(num(46), I * tan2, Sens::Width_Sq_Right);
+        add.add(num(47), I * tan_t, Sens::Width_Sq_Right);
+        add.add(num(48), I, Sens::Width_Sq_Right);
+    }
+    add.add(num(34), I / cos2, both);
+    for (int i = 0; i < 15; ++i) {
+        if (code == 7)
+            add.add(num(18 + i), 0.5f * I * tan_t * dS[i], Sens::Strain_TCH);
+        else
+            add.add(num(18 + i), I * tan2 * dS[i], both);
+    }
+    const bool eta_by_H = code == 5 || code == 11 || code == 12;
+    if (code == 7)
+        add.add(num(33), I * tan_t * root_S, Sens::LorStr_TCH);
+    else
+        add.add(num(33), I * H, eta_by_H ? Sens::Mixing : Sens::None);
+    switch (code) {
+        case 7:
+            add.add(num(15), I, Sens::Lorentz_Tan);
+            add.add(num(16), I / cos_t, Sens::Lorentz);
+            break;
+        case 4:
+            add.add(num(15), I, Sens::Triple_W1);
+            add.add(num(16), I, Sens::Triple_W2);
+            break;
+        case 5:
+        case 11:
+        case 12:
+            add.add(num(15), I * P, Sens::Mixing);
+            break;
+        case 6:
+            add.add(num(15), 100.0f * I / P, Sens::Mixing);
+            add.add(num(16), 10000.0f * I / (P * P), Sens::Mixing);
+            break;
+        default:
+            break;
+    }
+    const int str = Phase_Flags.Str(p);
+    if (code == 7 && (Phase_Flags.Size_Model(p) != 0 || str == 2 || str == 3))
+        for (int i = 0; i < 9; ++i) add.add(num(51 + i), I / cos_t * dZ[i], Sens::Lorentz);
+    if (code == 4 || code == 5 || code == 6 || code == 11 || code == 12)
+        add.add(num(17), I, Sens::Mixing);
+    if (code == 11) {
+        add.add(num(49), I, Sens::Mixing_Right);
+        add.add(num(50), I * P, Sens::Mixing_Right);
+    }
+    if (code == 4) {
+        add.add(num(41), I, Sens::Axial_S);
+        add.add(num(42), I, Sens::Axial_D);
+    } else if (code == 11) {
+        if (low_side_SL) add.add(num(41), I / tan2, Sens::Width_Sq);
+        if (high_side_DL) add.add(num(42), I / tan2, Sens::Width_Sq_Right);
+    } else if ((code == 7 || code == 12) && asym) {
+        add.add(num(41), I, Sens::Axial_S);
+        add.add(num(42), I, Sens::Axial_D);
+    }
+    add.add(spn[0], I, Sens::Width_Sq);
+    add.add(spn[1], I, code == 7 ? Sens::Lorentz : Sens::None);
+    add.add(spn[2], I, Sens::Bragg);
+    add.add(spn[3], I * tan2, code == 7 ? Sens::Width_Sq : Sens::None);
+    add.add(spn[4], I / cos_t, code == 7 ? Sens::Lorentz : Sens::None);
+    add.add(Global_Number(1, pat), I, Sens::Position);
+    // The displacement terms as the peak position takes them, at P.
+    const float sin_P = std::sin(Pr);
+    add.add(Global_Number(2, pat), I * c_T, Sens::Position);
+    add.add(Global_Number(3, pat), I * sin_P, Sens::Position);
+    add.add(Global_Number(9, pat), Deg2 * I * tan_t / pb.Lambda(1, pat), Sens::Bragg_Theta);
+    if (pb.Ph_Shift(p, pat) != 0) {
+        add.add(num(95), I, Sens::Position);
+        add.add(num(96), I * c_T, Sens::Position);
+        add.add(num(97), I * sin_P, Sens::Position);
+    }
+    if (asym) {
+        add.add(num(14), -I / tan_t, Sens::Asym_A);
+        add.add(num(35), -I / tan_t, Sens::Asym_B);
+        add.add(num(36), -I / ov.TANN2(slot), Sens::Asym_A);
+        add.add(num(37), -I / ov.TANN2(slot), Sens::Asym_B);
+    }
+    float* kept = CW_Slot_Coeffs(slot, nref);
+    std::uint8_t* cls = CW_Slot_Classes(slot, nref);
+    for (int q = 1; q <= nref; ++q) {
+        ov.DERSTO(slot, q) = kept[q - 1] = deriv(q);
+        cls[q - 1] = static_cast<std::uint8_t>(Sens::Unit);
+    }
+    st.dense = true;
+    for (int k = 0; k < st.entries; ++k) {
+        const Sens_Entry& e = st.entry[static_cast<std::size_t>(k)];
+        std::uint8_t& c = cls[e.number - 1];
+        if (c != static_cast<std::uint8_t>(Sens::Unit) || kept[e.number - 1] != e.coeff)
+            st.dense = false;
+        c = static_cast<std::uint8_t>(e.sens);
+    }
+}
+
+}  // namespace engine

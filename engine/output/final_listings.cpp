@@ -1,0 +1,127 @@
+// The control-file decision and the final least-squares listings of a run.
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/io/run_io.h"
+#include "engine/output/final_output.h"
+#include "engine/output/zid_writer.h"
+#include "engine/storage/data_model.h"
+#include "numerics/findfmt.h"
+#include "numerics/fixed_text.h"
+#include "numerics/runtime_format.h"
+
+namespace engine {
+
+namespace rt = quarnel::runtime;
+
+namespace {
+
+constexpr int Listing_Unit = 7;
+
+int refined_count() {
+    const auto& pa = Parameter_Arrays;
+    const int n = Run_Controls.Num_Refined_Params;
+    if (!pa.VALX.is_allocated() || n < 1) return 0;
+    return std::min(n, pa.NAMPAR.extent(1));
+}
+
+std::string name_of(int i) {
+    return quarnel::Padded(Parameter_Arrays.NAMPAR(i), 20);
+}
+
+}  // namespace
+
+bool Save_Beside_Control_File(bool refined) {
+    const auto& rc = Run_Controls;
+    const float factor = 1.2f;
+    return std::abs(rc.Cry) < 2 && refined && rc.Zid != 2 &&
+           !(factor * rc.Previous_Chi2 > rc.Global_Chi2) && Sequential_Mode == 0;
+}
+
+void Write_Control_File(bool refined) {
+    auto& rc = Run_Controls;
+    if (rc.Zid == 0) return;
+    const bool beside = Save_Beside_Control_File(refined);
+    if (beside) rc.Zid = 2;
+    quarnel::FindFMT_Error_Code = 0;
+    Write_ZID_File();
+    if (quarnel::FindFMT_Error_Code != 0) {
+        const auto& m = quarnel::FindFMT_Messages;
+        Write_Message(" => The control file could not be written:");
+        for (int k = 1; k <= std::min(m.nlines, 5); ++k) Write_Message(m.lines(k));
+        quarnel::FindFMT_Error_Code = 0;
+        return;
+    }
+    if (beside) {
+        Write_Message(" W A R N I N G! ");
+        Write_Message(
+            " Current parameters not saved to the current ZID file: final(Chi2) > "
+            "1.2*initial(Chi2) ");
+        Write_Message(" Current parameters are saved in a file of extension NEW ");
+    }
+}
+
+void Write_Inverse_Matrix_Listing() {
+    const int nref = refined_count();
+    if (nref <= 1 || Run_Controls.Mat != 3) return;
+    const auto& pa = Parameter_Arrays;
+    const std::string row_format = "(i4," + rt::Format_Text("(i3)", nref) + "g11.3,g14.3)";
+    rt::Write_Formatted(Listing_Unit, "(/,a,/)",
+                        " ==> Inverse of the LSQ matrix and final list of shifts:");
+    std::vector<std::int32_t> columns(nref);
+    for (int i = 1; i <= nref; ++i) columns[i - 1] = i;
+    rt::Write_Formatted(Listing_Unit, "(4x,50i11)", columns);
+    std::vector<float> row(nref);
+    for (int i = 1; i <= nref; ++i) {
+        for (int j = 1; j <= nref; ++j) row[j - 1] = pa.RJAC(i, j);
+        rt::Write_Formatted(Listing_Unit, row_format, i, row, pa.VX(i));
+    }
+}
+
+void Write_Correlation_Listing() {
+    const int nref = refined_count();
+    if (nref <= 1 || Run_Controls.Mat == 0) return;
+    const auto& pa = Parameter_Arrays;
+    rt::Write_Formatted(Listing_Unit, "(/,/,a)",
+                        " => Parameters with Correlation greater that 50% ==>");
+    for (int i = 1; i < nref; ++i)
+        for (int j = i + 1; j <= nref; ++j) {
+            const double p = static_cast<double>(pa.RJAC(j, j)) * pa.RJAC(i, i);
+            // A parameter whose diagonal term vanished has no correlation to list.
+            if (p == 0.0) continue;
+            const double s = p < 0.0 ? -1.0 : 1.0;
+            const double c = 100.0 * pa.RJAC(i, j) * s / std::sqrt(std::abs(p));
+            if (!std::isfinite(c)) continue;
+            const long rounded = std::lround(c);
+            if (rounded <= 50) continue;
+            rt::Write_Formatted(
+                Listing_Unit, "(a,a,a,a,i4,a)", " -> Correlation of parameter: ", name_of(i),
+                "      with: ", name_of(j) + "  -> ", static_cast<std::int32_t>(rounded), "%");
+        }
+}
+
+void Write_Final_Parameter_List() {
+    if (Run_Controls.Cry == 3) {
+        const std::string line(87, '-');
+        rt::Write_Formatted(Listing_Unit, "(/,5x,a)", line);
+        rt::Write_Formatted(Listing_Unit, "(5x,a)",
+                            " SYMBOLIC NAMES AND AVERAGE VALUES AND SIGMA OF PARAMETERS USED IN "
+                            "SIMULATED ANNEALING:");
+        rt::Write_Formatted(Listing_Unit, "(5x,a,/)", line);
+    } else {
+        const std::string line(65, '-');
+        rt::Write_Formatted(Listing_Unit, "(/,5x,a)", line);
+        rt::Write_Formatted(Listing_Unit, "(5x,a)",
+                            " SYMBOLIC NAMES AND FINAL VALUES AND SIGMA OF REFINED PARAMETERS:");
+        rt::Write_Formatted(Listing_Unit, "(5x,a,/)", line);
+    }
+    const auto& pa = Parameter_Arrays;
+    for (int i = 1; i <= refined_count(); ++i)
+        rt::Write_Formatted(Listing_Unit, "(5x,a,i4,a,a,e18.8,a,e18.8,a)", " ->  Parameter number ",
+                            i, " : ", name_of(i), pa.VALX(i), "( +/-", pa.SVALX(i), " )");
+}
+
+}  // namespace engine

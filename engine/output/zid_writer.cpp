@@ -1,0 +1,144 @@
+// The frame of the control-file writer: the target file, the head lines and the order of the
+// record groups; the groups themselves are in zid_write_*.cpp.
+
+#include "engine/output/zid_writer.h"
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "engine/control/codes.h"
+#include "engine/io/run_io.h"
+#include "engine/output/zid_write_steps.h"
+#include "engine/storage/data_model.h"
+#include "numerics/findfmt.h"
+#include "numerics/fixed_text.h"
+#include "numerics/runtime_format.h"
+#include "numerics/runtime_units.h"
+
+namespace engine {
+
+namespace rt = quarnel::runtime;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int Listing_Unit = 7;
+constexpr int Writer_Error_Code = 100;
+
+std::string job_code() {
+    return std::string(quarnel::Trimmed(Run_File_Names(0)));
+}
+
+void set_error(const std::string& first, const std::string& second = {}) {
+    auto& m = quarnel::FindFMT_Messages;
+    quarnel::FindFMT_Error_Code = Writer_Error_Code;
+    m.nlines = second.empty() ? 1 : 2;
+    m.lines(1) = quarnel::Fixed_Text(first, quarnel::FindFMT_Message_Length);
+    if (!second.empty()) m.lines(2) = quarnel::Fixed_Text(second, quarnel::FindFMT_Message_Length);
+}
+
+void write_head_lines(zid_out::Zid_Text& out, bool one_pattern) {
+    const auto& rc = Run_Controls;
+    out.trimmed(rc.Job_Title);
+    if (rc.Global_Chi2 > 0.0f)
+        out.put("(a,e14.4)", "! Current global Chi2 (Bragg contrib.) = ", rc.Global_Chi2);
+    if (one_pattern)
+        out.put("(a,a,a,a)", "! Files => DAT-file: ",
+                std::string(quarnel::Trimmed(Run_File_Names(1))) +
+                    std::string(quarnel::Trimmed(Data_File_Extensions(1))),
+                ",  ZID-file: ", job_code());
+}
+
+// Puts the text on disk under `target` through a temporary file beside it, keeping a file
+// already there as `backup` first. False, with the error state set, when anything fails; every
+// file that stood before is then as it was.
+bool put_on_disk(const std::string& text, const std::string& target, const std::string& backup) {
+    const std::string part = target + ".part";
+    const int unit = rt::First_Free_Unit();
+    rt::Open_Spec spec;
+    spec.status = rt::File_Status::Replace;
+    spec.action = rt::File_Action::Write;
+    if (unit < 0 || rt::Open_Unit(unit, part, spec) != rt::IO_OK) {
+        set_error("Error opening file: " + target, rt::IO_Message);
+        return false;
+    }
+    const int written = rt::Write_Text(unit, text);
+    const int closed = rt::Close_Unit(unit);
+    std::error_code ec;
+    if (written != rt::IO_OK || closed != rt::IO_OK) {
+        set_error("Error writing file: " + target, rt::IO_Message);
+        fs::remove(part, ec);
+        return false;
+    }
+    bool kept = false;
+    if (fs::exists(target, ec)) {
+        fs::copy_file(target, backup, fs::copy_options::overwrite_existing, ec);
+        if (ec) {
+            set_error("Error keeping a copy of " + target + " as " + backup, ec.message());
+            fs::remove(part, ec);
+            return false;
+        }
+        kept = true;
+    }
+    fs::rename(part, target, ec);
+    if (ec) {
+        set_error("Error writing file: " + target, ec.message());
+        fs::remove(part, ec);
+        return false;
+    }
+    if (kept && rt::Unit_Is_Open(Listing_Unit))
+        rt::Write_Line(Listing_Unit, " => The previous " + target + " is kept as: " + backup);
+    return true;
+}
+
+}  // namespace
+
+std::string ZID_Target_File() {
+    if (Run_Controls.Zid == 1) {
+        const std::string read = rt::Unit_File_Name(1);
+        return read.empty() ? job_code() + ".zid" : read;
+    }
+    return job_code() + ".new";
+}
+
+std::string Build_ZID_Text() {
+    using namespace zid_out;
+    auto& rc = Run_Controls;
+    if (Dimensions.Number_of_Patterns == 1 && rc.Job_Title.compare(0, 4, "COMM") != 0)
+        rc.Single_Pattern_Form = false;
+    Writer_State state;
+    state.one_pattern = Dimensions.Number_of_Patterns == 1 && rc.Single_Pattern_Form;
+
+    Zid_Text out;
+    write_head_lines(out, state.one_pattern);
+    if (rc.Codes_Decoded) Copy_Atom_Codes();
+    Prepare_Job_Values();
+
+    Write_Job_Records(out, state);
+    Write_Instrument_Records(out);
+    Write_Cycle_And_Background_Records(out, state);
+    Write_Pattern_Global_Records(out);
+    for (int n = 1; n <= Phase_Flags.Nph; ++n) {
+        Write_Phase_Header(out, state, n);
+        Write_Symmetry_Records(out, n);
+        Write_Atom_Records(out, state, n);
+        Write_Phase_Pattern_Records(out, n);
+        Write_Phase_Closing_Records(out, n);
+    }
+    Write_Limit_And_Search_Records(out);
+    Write_Final_Records(out);
+    return out.text();
+}
+
+void Write_ZID_File() {
+    const std::string text = Build_ZID_Text();
+    const std::string target = ZID_Target_File();
+    // The control file is kept as code + ".bak"; any other file (a ".new", or a control file the
+    // run read under another name) as its own name + ".bak".
+    const std::string backup =
+        target == job_code() + ".zid" ? job_code() + ".bak" : target + ".bak";
+    put_on_disk(text, target, backup);
+}
+
+}  // namespace engine

@@ -1,0 +1,734 @@
+#include "winkit.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFont>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPolygonF>
+#include <QProcess>
+#include <QPushButton>
+#include <QScreen>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QStringList>
+#include <QTextCursor>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+
+namespace winkit {
+
+namespace {
+
+QString q(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::string_view without_trailing_blanks(std::string_view text) {
+    const auto end = text.find_last_not_of(' ');
+    return end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
+}
+
+QColor colour_of(int c) {
+    return QColor(c & 255, (c >> 8) & 255, (c >> 16) & 255);
+}
+
+// The application, when this kit created it (a program may also bring its own); it goes at
+// Shut_Down, before the program's static objects.
+QApplication* application = nullptr;
+int application_argc = 1;
+char application_name[] = "marlinde";
+char* application_argv[] = {application_name, nullptr};
+
+struct Text_Window {
+    std::unique_ptr<QWidget> window;
+    QPlainTextEdit* text = nullptr;
+};
+std::map<int, Text_Window> text_windows;
+int next_text_window = 1;
+
+Message_Box_Responder box_responder;
+File_Dialog_Responder dialog_responder;
+Form_Dialog_Responder form_responder;
+int last_box_result = Result_Yes_Or_OK;
+
+class Drawing_Pane : public QWidget {
+  public:
+    explicit Drawing_Pane(QWidget* parent) : QWidget(parent) {
+        setMinimumSize(200, 150);
+        setAutoFillBackground(false);
+    }
+    Main_Window_Handlers* handlers = nullptr;
+    QImage picture;
+    std::optional<std::array<double, 4>> outline;
+    bool tracking = false;
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), Qt::white);
+        if (!picture.isNull()) painter.drawImage(0, 0, picture);
+        if (outline) {
+            painter.setPen(QPen(Qt::red));
+            const auto& c = *outline;
+            const QPointF a(c[0] * width(), (1.0 - c[1]) * height());
+            const QPointF b(c[2] * width(), (1.0 - c[3]) * height());
+            painter.drawRect(QRectF(a, b).normalized());
+        }
+    }
+    void mousePressEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton)
+            send(Pane_Event::Left_Press, event->position());
+        else if (event->button() == Qt::RightButton)
+            send(Pane_Event::Right_Press, event->position());
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (tracking && event->button() == Qt::LeftButton)
+            send(Pane_Event::Left_Release, event->position());
+    }
+    void mouseMoveEvent(QMouseEvent* event) override {
+        if (tracking) send(Pane_Event::Mouse_Move, event->position());
+    }
+    void resizeEvent(QResizeEvent*) override {
+        if (handlers && handlers->pane) handlers->pane(Pane_Event::Resized, 0.0, 0.0);
+    }
+
+  private:
+    void send(Pane_Event kind, QPointF at) {
+        if (!handlers || !handlers->pane) return;
+        const double w = std::max(1, width()), h = std::max(1, height());
+        handlers->pane(kind, at.x() / w, 1.0 - at.y() / h);
+    }
+};
+
+class Main_Window : public QMainWindow {
+  public:
+    Main_Window_Handlers handlers;
+    QPlainTextEdit* text = nullptr;
+    Drawing_Pane* drawing = nullptr;
+    std::map<int, QAction*> actions;
+    bool closing = false;
+
+  protected:
+    void closeEvent(QCloseEvent* event) override {
+        if (closing || !handlers.close_request) {
+            event->accept();
+            return;
+        }
+        // The program decides, once this event is done: its exit closes the window through
+        // Close_Main_Window.
+        event->ignore();
+        QMetaObject::invokeMethod(
+            qApp, [request = handlers.close_request] { request(); }, Qt::QueuedConnection);
+    }
+};
+
+Main_Window* main_window = nullptr;
+
+QAction* add_action(QWidget* owner, const Menu_Item& item) {
+    QAction* action = owner->addAction(q(item.text));
+    action->setCheckable(item.checkable);
+    if (!item.status.empty()) action->setStatusTip(q(item.status));
+    const int id = item.id;
+    QObject::connect(action, &QAction::triggered, [id] {
+        if (main_window && main_window->handlers.command) main_window->handlers.command(id);
+    });
+    main_window->actions[id] = action;
+    return action;
+}
+
+void add_items(QMenu* menu, const std::vector<Menu_Item>& items) {
+    for (const auto& item : items) {
+        if (!item.items.empty())
+            add_items(menu->addMenu(q(item.text)), item.items);
+        else
+            add_action(menu, item);
+    }
+}
+
+// "Name|*.a;*.b|Other|*.c|" becomes "Name (*.a *.b);;Other (*.c)".
+QString qt_filter(std::string_view filter) {
+    QStringList parts = q(filter).split('|');
+    QStringList out;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts[i + 1];
+        patterns.replace(';', ' ');
+        out << parts[i] + " (" + patterns.simplified() + ")";
+    }
+    return out.join(";;");
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+void Initialise(int argc, char** argv) {
+    if (QApplication::instance()) return;
+    if (argc > 0 && argv) {
+        static int kept_argc;
+        kept_argc = argc;
+        application = new QApplication(kept_argc, argv);
+    } else {
+        application = new QApplication(application_argc, application_argv);
+    }
+}
+
+void Shut_Down() {
+    Close_Main_Window();
+    text_windows.clear();
+    if (QApplication::instance())
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    delete application;
+    application = nullptr;
+}
+
+bool Initialised() {
+    return QApplication::instance() != nullptr;
+}
+
+int Run_Event_Loop() {
+    return QApplication::exec();
+}
+
+void Quit_Event_Loop() {
+    if (QApplication::instance()) QCoreApplication::quit();
+}
+
+void Process_Paint_Events() {
+    if (QApplication::instance())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+Screen_Size Primary_Screen_Size() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return {1024, 768};
+    const QRect r = screen->geometry();
+    return {r.width(), r.height()};
+}
+
+// ---------------------------------------------------------------------------------------------
+
+int WMessageBox(int buttons, int icon, int default_button, std::string_view text,
+                std::string_view title) {
+    Message_Box box{buttons, icon, default_button, std::string(without_trailing_blanks(text)),
+                    std::string(without_trailing_blanks(title))};
+    if (box_responder) {
+        last_box_result = box_responder(box);
+        return last_box_result;
+    }
+    QMessageBox dialog(main_window);
+    dialog.setText(q(box.text));
+    dialog.setWindowTitle(q(box.title));
+    dialog.setIcon(icon == Icon_Stop          ? QMessageBox::Critical
+                   : icon == Icon_Question    ? QMessageBox::Question
+                   : icon == Icon_Exclamation ? QMessageBox::Warning
+                                              : QMessageBox::Information);
+    if (buttons == Buttons_Yes_No) {
+        dialog.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        dialog.setDefaultButton(default_button == 2 ? QMessageBox::No : QMessageBox::Yes);
+    } else {
+        dialog.setStandardButtons(QMessageBox::Ok);
+    }
+    last_box_result = dialog.exec() == QMessageBox::No ? Result_No : Result_Yes_Or_OK;
+    return last_box_result;
+}
+
+int Last_Box_Result() {
+    return last_box_result;
+}
+
+void Set_Message_Box_Responder(Message_Box_Responder responder) {
+    box_responder = std::move(responder);
+}
+
+std::optional<std::string> Open_File_Dialog(const File_Dialog& dialog) {
+    if (dialog_responder) return dialog_responder(dialog);
+    const QString chosen = QFileDialog::getOpenFileName(
+        main_window, q(without_trailing_blanks(dialog.title)),
+        q(without_trailing_blanks(dialog.initial)), qt_filter(dialog.filter));
+    if (chosen.isEmpty()) return std::nullopt;
+    return QDir::toNativeSeparators(chosen).toStdString();
+}
+
+void Set_File_Dialog_Responder(File_Dialog_Responder responder) {
+    dialog_responder = std::move(responder);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+Dialog_Field* Find_Field(Form_Dialog& dialog, int id) {
+    for (auto& field : dialog.fields)
+        if (field.id == id) return &field;
+    return nullptr;
+}
+
+void Set_Form_Dialog_Responder(Form_Dialog_Responder responder) {
+    form_responder = std::move(responder);
+}
+
+bool Show_Form_Dialog(Form_Dialog& dialog) {
+    if (form_responder) return form_responder(dialog);
+    QDialog window(main_window);
+    window.setWindowTitle(q(dialog.title));
+    auto* layout = new QVBoxLayout(&window);
+    QFormLayout* form = nullptr;
+    std::map<int, QLineEdit*> edits;
+    std::map<int, QSpinBox*> spins;
+    std::map<int, QCheckBox*> checks;
+    for (auto& field : dialog.fields) {
+        switch (field.kind) {
+            case Field_Kind::Group: {
+                auto* group = new QGroupBox(q(field.text), &window);
+                form = new QFormLayout(group);
+                layout->addWidget(group);
+                break;
+            }
+            case Field_Kind::Edit: {
+                auto* edit = new QLineEdit(q(field.value), &window);
+                edits[field.id] = edit;
+                if (form)
+                    form->addRow(q(field.text), edit);
+                else
+                    layout->addWidget(edit);
+                break;
+            }
+            case Field_Kind::Integer: {
+                auto* spin = new QSpinBox(&window);
+                spin->setRange(field.minimum, field.maximum);
+                spin->setValue(field.number);
+                spins[field.id] = spin;
+                if (form)
+                    form->addRow(q(field.text), spin);
+                else
+                    layout->addWidget(spin);
+                break;
+            }
+            case Field_Kind::Check: {
+                auto* check = new QCheckBox(q(field.text), &window);
+                check->setChecked(field.checked);
+                checks[field.id] = check;
+                if (form)
+                    form->addRow(check);
+                else
+                    layout->addWidget(check);
+                break;
+            }
+            case Field_Kind::Browse: {
+                auto* button = new QPushButton(q(field.text), &window);
+                const File_Dialog browse = field.browse;
+                const int target = field.browse_target;
+                const auto result = field.browse_result;
+                QObject::connect(button, &QPushButton::clicked, [&edits, browse, target, result] {
+                    const auto chosen = Open_File_Dialog(browse);
+                    const auto it = edits.find(target);
+                    if (chosen && it != edits.end())
+                        it->second->setText(q(result ? result(*chosen) : *chosen));
+                });
+                if (form)
+                    form->addRow(button);
+                else
+                    layout->addWidget(button);
+                break;
+            }
+        }
+    }
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &window);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &window, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &window, &QDialog::reject);
+    layout->addWidget(buttons);
+    if (window.exec() != QDialog::Accepted) return false;
+    for (auto& field : dialog.fields) {
+        if (auto it = edits.find(field.id); it != edits.end())
+            field.value = it->second->text().toStdString();
+        if (auto it = spins.find(field.id); it != spins.end()) field.number = it->second->value();
+        if (auto it = checks.find(field.id); it != checks.end())
+            field.checked = it->second->isChecked();
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void Open_Main_Window(int width, int height, std::string_view title,
+                      const std::vector<Menu_Item>& menu, Main_Window_Handlers handlers) {
+    Close_Main_Window();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    main_window = new Main_Window;
+    main_window->setAttribute(Qt::WA_DeleteOnClose, false);
+    main_window->handlers = std::move(handlers);
+    main_window->setWindowTitle(q(title));
+    for (const auto& item : menu) {
+        if (!item.items.empty())
+            add_items(main_window->menuBar()->addMenu(q(item.text)), item.items);
+        else
+            add_action(main_window->menuBar(), item);
+    }
+    main_window->statusBar();
+    auto* splitter = new QSplitter(Qt::Horizontal, main_window);
+    main_window->text = new QPlainTextEdit(splitter);
+    main_window->text->setReadOnly(true);
+    main_window->text->setLineWrapMode(QPlainTextEdit::NoWrap);
+    QFont fixed("Monospace");
+    fixed.setStyleHint(QFont::TypeWriter);
+    main_window->text->setFont(fixed);
+    main_window->drawing = new Drawing_Pane(splitter);
+    main_window->drawing->handlers = &main_window->handlers;
+    splitter->addWidget(main_window->text);
+    splitter->addWidget(main_window->drawing);
+    // The messages take a third of the width, the drawing the rest.
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 2);
+    splitter->setSizes({width / 3, width - width / 3});
+    main_window->setCentralWidget(splitter);
+    main_window->resize(width, height);
+    main_window->show();
+}
+
+bool Main_Window_Open() {
+    return main_window != nullptr;
+}
+
+void Close_Main_Window() {
+    if (!main_window) return;
+    main_window->closing = true;
+    main_window->close();
+    // A menu command may be closing the window from inside its own signal: the window goes
+    // once that is over.
+    main_window->deleteLater();
+    main_window = nullptr;
+}
+
+void Set_Menu_Check(int id, bool checked) {
+    if (!main_window) return;
+    const auto it = main_window->actions.find(id);
+    if (it != main_window->actions.end()) it->second->setChecked(checked);
+}
+
+bool Menu_Checked(int id) {
+    if (!main_window) return false;
+    const auto it = main_window->actions.find(id);
+    return it != main_window->actions.end() && it->second->isChecked();
+}
+
+void Trigger_Menu_Command(int id) {
+    if (!main_window) return;
+    const auto it = main_window->actions.find(id);
+    if (it != main_window->actions.end()) {
+        it->second->trigger();
+    } else if (main_window->handlers.command) {
+        main_window->handlers.command(id);
+    }
+}
+
+void Append_Pane_Text(std::string_view text) {
+    if (!main_window) return;
+    QTextCursor cursor(main_window->text->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(q(text));
+    main_window->text->ensureCursorVisible();
+}
+
+std::size_t Pane_Text_Length() {
+    if (!main_window) return 0;
+    return static_cast<std::size_t>(main_window->text->document()->characterCount() - 1);
+}
+
+std::string Pane_Text() {
+    if (!main_window) return {};
+    return main_window->text->toPlainText().toStdString();
+}
+
+Pane_Size Drawing_Pane_Size() {
+    if (!main_window) return {};
+    return {main_window->drawing->width(), main_window->drawing->height()};
+}
+
+void Clear_Drawing_Pane() {
+    if (!main_window) return;
+    main_window->drawing->picture = QImage();
+    main_window->drawing->update();
+}
+
+void Put_Drawing_Pane_Image(const QImage& image) {
+    if (!main_window) return;
+    main_window->drawing->picture = image;
+    main_window->drawing->update();
+}
+
+const QImage& Drawing_Pane_Image() {
+    static const QImage none;
+    return main_window ? main_window->drawing->picture : none;
+}
+
+void Set_Outline_Rectangle(std::optional<std::array<double, 4>> corners) {
+    if (!main_window) return;
+    main_window->drawing->outline = corners;
+    main_window->drawing->update();
+}
+
+void Enable_Pane_Tracking(bool on) {
+    if (!main_window) return;
+    main_window->drawing->tracking = on;
+    main_window->drawing->setMouseTracking(on);
+}
+
+bool Save_Main_Window_Picture(const std::string& path) {
+    if (!main_window) return false;
+    return main_window->grab().save(q(path));
+}
+
+// ---------------------------------------------------------------------------------------------
+
+int Open_Text_Window(std::string_view title, int width, int height, bool editor, bool read_only) {
+    Text_Window w;
+    // A window of its own: it outlives a main window that is closed before it.
+    w.window = std::make_unique<QWidget>(nullptr, Qt::Window);
+    w.window->setWindowTitle(q(title));
+    w.window->resize(std::max(100, width), std::max(100, height));
+    if (editor) {
+        auto* layout = new QVBoxLayout(w.window.get());
+        w.text = new QPlainTextEdit(w.window.get());
+        w.text->setReadOnly(read_only);
+        QFont fixed("Monospace");
+        fixed.setStyleHint(QFont::TypeWriter);
+        w.text->setFont(fixed);
+        layout->addWidget(w.text);
+    }
+    w.window->show();
+    const int handle = next_text_window++;
+    text_windows[handle] = std::move(w);
+    return handle;
+}
+
+bool Text_Window_Open(int handle) {
+    const auto it = text_windows.find(handle);
+    return it != text_windows.end() && it->second.window->isVisible();
+}
+
+void Append_Text_Window(int handle, std::string_view text) {
+    const auto it = text_windows.find(handle);
+    if (it == text_windows.end() || !it->second.text) return;
+    QTextCursor cursor(it->second.text->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(q(text));
+}
+
+std::string Text_Window_Text(int handle) {
+    const auto it = text_windows.find(handle);
+    if (it == text_windows.end() || !it->second.text) return {};
+    return it->second.text->toPlainText().toStdString();
+}
+
+void Close_Text_Window(int handle) {
+    text_windows.erase(handle);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+struct Plot_Canvas::Impl {
+    QImage image;
+    double ax1 = 0, ay1 = 0, ax2 = 1, ay2 = 1;
+    double xmin = 0, xmax = 1, ymin = 0, ymax = 1;
+    QPolygonF points;
+
+    double span(double lo, double hi) const { return hi != lo ? hi - lo : 1.0; }
+    QPointF map(double x, double y) const {
+        const double w = image.width(), h = image.height();
+        const double fx = ax1 + (x - xmin) / span(xmin, xmax) * (ax2 - ax1);
+        const double fy = ay1 + (y - ymin) / span(ymin, ymax) * (ay2 - ay1);
+        return {fx * w, (1.0 - fy) * h};
+    }
+    QRectF area() const {
+        const double w = image.width(), h = image.height();
+        return QRectF(QPointF(ax1 * w, (1.0 - ay2) * h), QPointF(ax2 * w, (1.0 - ay1) * h));
+    }
+};
+
+Plot_Canvas::Plot_Canvas(int width, int height) : impl_(new Impl) {
+    impl_->image = QImage(std::max(1, width), std::max(1, height), QImage::Format_RGB32);
+    Clear();
+}
+
+Plot_Canvas::~Plot_Canvas() {
+    delete impl_;
+}
+
+void Plot_Canvas::Clear() {
+    impl_->image.fill(Qt::white);
+}
+
+void Plot_Canvas::Set_Plot_Area(double x1, double y1, double x2, double y2) {
+    impl_->ax1 = x1;
+    impl_->ay1 = y1;
+    impl_->ax2 = x2;
+    impl_->ay2 = y2;
+}
+
+void Plot_Canvas::Set_Plot_Units(double xmin, double xmax, double ymin, double ymax) {
+    impl_->xmin = xmin;
+    impl_->xmax = xmax;
+    impl_->ymin = ymin;
+    impl_->ymax = ymax;
+}
+
+void Plot_Canvas::Markers(const float* x, const float* y, int n, int colour) {
+    QPainter painter(&impl_->image);
+    painter.setClipRect(impl_->area());
+    painter.setPen(QPen(colour_of(colour), 1.0));
+    for (int i = 0; i < n; ++i) {
+        const QPointF p = impl_->map(x[i], y[i]);
+        painter.drawLine(QPointF(p.x() - 2, p.y()), QPointF(p.x() + 2, p.y()));
+        painter.drawLine(QPointF(p.x(), p.y() - 2), QPointF(p.x(), p.y() + 2));
+    }
+}
+
+void Plot_Canvas::Polyline(const float* x, const float* y, int n, int colour) {
+    if (n < 1) return;
+    impl_->points.resize(n);
+    for (int i = 0; i < n; ++i) impl_->points[i] = impl_->map(x[i], y[i]);
+    QPainter painter(&impl_->image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setClipRect(impl_->area());
+    painter.setPen(QPen(colour_of(colour), 1.2));
+    painter.drawPolyline(impl_->points);
+}
+
+void Plot_Canvas::Line(double x1, double y1, double x2, double y2, int colour) {
+    QPainter painter(&impl_->image);
+    painter.setClipRect(impl_->area());
+    painter.setPen(QPen(colour_of(colour), 1.0));
+    painter.drawLine(impl_->map(x1, y1), impl_->map(x2, y2));
+}
+
+void Plot_Canvas::Fill_Rectangle(double x1, double y1, double x2, double y2, int colour) {
+    QPainter painter(&impl_->image);
+    painter.setClipRect(impl_->area());
+    painter.fillRect(QRectF(impl_->map(x1, y1), impl_->map(x2, y2)).normalized(),
+                     colour_of(colour));
+}
+
+namespace {
+
+// A tick step of 1, 2 or 5 times a power of ten giving about six intervals.
+double tick_step(double lo, double hi) {
+    const double range = std::abs(hi - lo);
+    if (!(range > 0) || !std::isfinite(range)) return 0;
+    const double raw = range / 6.0;
+    const double power = std::pow(10.0, std::floor(std::log10(raw)));
+    const double m = raw / power;
+    return (m < 1.5 ? 1.0 : m < 3.5 ? 2.0 : m < 7.5 ? 5.0 : 10.0) * power;
+}
+
+}  // namespace
+
+void Plot_Canvas::Axes(double text_height, int colour) {
+    QPainter painter(&impl_->image);
+    painter.setPen(QPen(colour_of(colour), 1.0));
+    const QRectF area = impl_->area();
+    painter.drawRect(area);
+    QFont font = painter.font();
+    font.setPixelSize(std::max(8, static_cast<int>(text_height * impl_->image.height() * 0.5)));
+    painter.setFont(font);
+    const double tick = 0.012 * impl_->image.height();
+    const double lo_x = std::min(impl_->xmin, impl_->xmax),
+                 hi_x = std::max(impl_->xmin, impl_->xmax);
+    const double lo_y = std::min(impl_->ymin, impl_->ymax),
+                 hi_y = std::max(impl_->ymin, impl_->ymax);
+    if (const double step = tick_step(lo_x, hi_x); step > 0) {
+        for (double v = std::ceil(lo_x / step) * step; v <= hi_x + 1e-9 * step; v += step) {
+            const double px = impl_->map(v, impl_->ymin).x();
+            painter.drawLine(QPointF(px, area.bottom()), QPointF(px, area.bottom() - tick));
+            painter.drawLine(QPointF(px, area.top()), QPointF(px, area.top() + tick));
+            const QString label = QString::number(std::abs(v) < 1e-9 * step ? 0.0 : v, 'g', 6);
+            painter.drawText(QRectF(px - 60, area.bottom() + 2, 120, font.pixelSize() * 1.5),
+                             Qt::AlignHCenter | Qt::AlignTop, label);
+        }
+    }
+    if (const double step = tick_step(lo_y, hi_y); step > 0) {
+        for (double v = std::ceil(lo_y / step) * step; v <= hi_y + 1e-9 * step; v += step) {
+            const double py = impl_->map(impl_->xmin, v).y();
+            painter.drawLine(QPointF(area.left(), py), QPointF(area.left() + tick, py));
+            painter.drawLine(QPointF(area.right(), py), QPointF(area.right() - tick, py));
+            const QString label = QString::number(std::abs(v) < 1e-9 * step ? 0.0 : v, 'g', 6);
+            painter.drawText(
+                QRectF(0, py - font.pixelSize(), area.left() - 4, font.pixelSize() * 2),
+                Qt::AlignRight | Qt::AlignVCenter, label);
+        }
+    }
+}
+
+void Plot_Canvas::Axis_Titles(std::string_view x_title, std::string_view y_title) {
+    QPainter painter(&impl_->image);
+    painter.setPen(Qt::black);
+    const QRectF area = impl_->area();
+    const double h = impl_->image.height();
+    if (!x_title.empty())
+        painter.drawText(QRectF(area.left(), area.bottom() + 0.05 * h, area.width(), 0.06 * h),
+                         Qt::AlignHCenter | Qt::AlignTop, q(x_title));
+    if (!y_title.empty()) {
+        painter.save();
+        painter.translate(0.02 * impl_->image.width(), area.center().y());
+        painter.rotate(-90);
+        painter.drawText(QRectF(-area.height() / 2, -0.02 * h, area.height(), 0.05 * h),
+                         Qt::AlignCenter, q(y_title));
+        painter.restore();
+    }
+}
+
+void Plot_Canvas::Title(std::string_view title) {
+    QPainter painter(&impl_->image);
+    painter.setPen(Qt::black);
+    const QRectF area = impl_->area();
+    painter.drawText(QRectF(0, 0, impl_->image.width(), area.top() - 2),
+                     Qt::AlignHCenter | Qt::AlignBottom, q(title));
+}
+
+void Plot_Canvas::Pixel_To_Plot(double px, double py, double& x, double& y) const {
+    Units_To_Plot(px / impl_->image.width(), 1.0 - py / impl_->image.height(), x, y);
+}
+
+void Plot_Canvas::Units_To_Plot(double ux, double uy, double& x, double& y) const {
+    const Impl& m = *impl_;
+    x = m.xmin + (ux - m.ax1) / (m.ax2 - m.ax1) * (m.xmax - m.xmin);
+    y = m.ymin + (uy - m.ay1) / (m.ay2 - m.ay1) * (m.ymax - m.ymin);
+}
+
+const QImage& Plot_Canvas::Image() const {
+    return impl_->image;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+int Start_Process(const std::string& program, const std::vector<std::string>& arguments,
+                  Process_Mode mode) {
+    QStringList args;
+    for (const auto& a : arguments) args << q(a);
+    if (mode == Process_Mode::Shown_No_Wait)
+        return QProcess::startDetached(q(program), args) ? 0 : -1;
+    QProcess process;
+    process.start(q(program), args);
+    if (!process.waitForStarted(-1)) return -1;
+    process.waitForFinished(-1);
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+}  // namespace winkit

@@ -1,0 +1,228 @@
+#pragma once
+// The windowing kit of the suite's windowed programs: the few window, dialog, drawing and
+// process services they use, mapped onto Qt 6 Widgets. Programs call this layer, never Qt.
+//
+// Modal boxes and file dialogs can be answered by a responder instead of the user, so that a
+// program runs unattended (the tests install one; with none, the kit shows the real dialog).
+
+#include <array>
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QImage;
+
+namespace winkit {
+
+// ---------------------------------------------------------------------------------------------
+// Start and event loop
+
+// Creates the application once, before any window; later calls do nothing.
+void Initialise(int argc, char** argv);
+bool Initialised();
+// Closes every window and ends the application, before the program's end.
+void Shut_Down();
+// Runs the event loop until the main window is closed; returns the loop's exit code.
+int Run_Event_Loop();
+// Ends the event loop.
+void Quit_Event_Loop();
+// Lets pending paint and timer events through while a long computation runs; user input
+// waits, so that no command starts inside a running one.
+void Process_Paint_Events();
+
+struct Screen_Size {
+    int width = 0, height = 0;
+};
+Screen_Size Primary_Screen_Size();
+
+// ---------------------------------------------------------------------------------------------
+// Message boxes
+
+enum Button_Set { Buttons_OK = 0, Buttons_Yes_No = 3 };
+enum Box_Icon { Icon_Stop = 1, Icon_Question = 2, Icon_Exclamation = 3, Icon_Information = 4 };
+enum Box_Result { Result_Yes_Or_OK = 1, Result_No = 2 };
+
+struct Message_Box {
+    int buttons = Buttons_OK;
+    int icon = Icon_Information;
+    int default_button = 1;
+    std::string text;
+    std::string title;
+};
+
+// A modal box with the text without trailing blanks; returns the button pressed.
+int WMessageBox(int buttons, int icon, int default_button, std::string_view text,
+                std::string_view title);
+// The button pressed in the last box.
+int Last_Box_Result();
+
+using Message_Box_Responder = std::function<int(const Message_Box&)>;
+// With a responder, boxes are not shown: the responder sees each and returns the button.
+void Set_Message_Box_Responder(Message_Box_Responder responder);
+
+// ---------------------------------------------------------------------------------------------
+// File dialogs
+
+struct File_Dialog {
+    std::string filter;   // "Name|*.a;*.b|", as the kit's callers write it
+    std::string initial;  // initial file name or directory
+    std::string title;
+};
+
+// The file chosen, or nothing when the dialog was cancelled.
+std::optional<std::string> Open_File_Dialog(const File_Dialog& dialog);
+
+using File_Dialog_Responder = std::function<std::optional<std::string>(const File_Dialog&)>;
+void Set_File_Dialog_Responder(File_Dialog_Responder responder);
+
+// ---------------------------------------------------------------------------------------------
+// Dialogs with fields: a modal form of labelled fields and the OK and Cancel buttons
+
+enum class Field_Kind { Group, Edit, Integer, Check, Browse };
+
+struct Dialog_Field {
+    int id = 0;
+    Field_Kind kind = Field_Kind::Edit;
+    std::string text;   // the label, the group's title or the button's text
+    std::string value;  // Edit: the text
+    int number = 0;     // Integer: the value, within minimum and maximum
+    int minimum = 0, maximum = 2147483647;
+    bool checked = false;   // Check
+    File_Dialog browse;     // Browse: the file dialog the button opens
+    int browse_target = 0;  // Browse: the Edit field that receives the chosen path
+    // Browse: the chosen path as the target field takes it (the whole path when not given).
+    std::function<std::string(const std::string&)> browse_result;
+};
+
+struct Form_Dialog {
+    std::string title;
+    std::vector<Dialog_Field> fields;
+};
+
+// Shows the dialog until OK or Cancel; true for OK, with the fields holding what was entered.
+bool Show_Form_Dialog(Form_Dialog& dialog);
+Dialog_Field* Find_Field(Form_Dialog& dialog, int id);
+
+using Form_Dialog_Responder = std::function<bool(Form_Dialog&)>;
+void Set_Form_Dialog_Responder(Form_Dialog_Responder responder);
+
+// ---------------------------------------------------------------------------------------------
+// The main window: a menu bar, and a window split into a text pane and a drawing pane
+
+struct Menu_Item {
+    int id = 0;  // command identifier; 0 for a popup that holds items
+    std::string text;
+    std::string status;  // status-line text, may be blank
+    bool checkable = false;
+    std::vector<Menu_Item> items;  // the items of a popup
+};
+
+// Events of the drawing pane, in drawing units: 0 to 1 from left to right and bottom to top.
+// The pane repaints itself from its picture when it is exposed.
+enum class Pane_Event { Left_Press, Right_Press, Left_Release, Mouse_Move, Resized };
+
+struct Main_Window_Handlers {
+    std::function<void(int)> command;                      // a menu command
+    std::function<void(Pane_Event, double, double)> pane;  // an event of the drawing pane
+    std::function<void()> close_request;                   // the user closes the window
+};
+
+void Open_Main_Window(int width, int height, std::string_view title,
+                      const std::vector<Menu_Item>& menu, Main_Window_Handlers handlers);
+bool Main_Window_Open();
+void Close_Main_Window();
+void Set_Menu_Check(int id, bool checked);
+bool Menu_Checked(int id);
+// Runs a menu command as if the user had chosen it.
+void Trigger_Menu_Command(int id);
+
+// The text pane: text is only ever appended.
+void Append_Pane_Text(std::string_view text);
+std::size_t Pane_Text_Length();
+std::string Pane_Text();
+
+// The drawing pane: its size in pixels, the picture it shows, and an outline rectangle drawn
+// over that picture (the rubber band of a zoom), in drawing units.
+struct Pane_Size {
+    int width = 0, height = 0;
+};
+Pane_Size Drawing_Pane_Size();
+void Clear_Drawing_Pane();
+void Put_Drawing_Pane_Image(const QImage& image);
+const QImage& Drawing_Pane_Image();
+void Set_Outline_Rectangle(std::optional<std::array<double, 4>> corners);
+// Switches delivery of mouse-release and mouse-move events of the drawing pane on or off.
+void Enable_Pane_Tracking(bool on);
+// The whole main window as a picture (the screenshot a user would take).
+bool Save_Main_Window_Picture(const std::string& path);
+
+// ---------------------------------------------------------------------------------------------
+// Child text windows: a window of its own holding a text view, or empty
+
+// Opens a child window of the main window (a window of its own when there is none) and returns
+// its handle; with `editor` it holds a text view, read-only when `read_only` is set.
+int Open_Text_Window(std::string_view title, int width, int height, bool editor, bool read_only);
+// Whether the window is still open (the user may close it by its own close box).
+bool Text_Window_Open(int handle);
+// Inserts the text after the last character of the window's text view.
+void Append_Text_Window(int handle, std::string_view text);
+std::string Text_Window_Text(int handle);
+void Close_Text_Window(int handle);
+
+// ---------------------------------------------------------------------------------------------
+// 2-D drawing with QPainter into an off-screen picture
+
+// Colours are red + 256 green + 65536 blue.
+constexpr int Colour_Black = 0;
+constexpr int Colour_Red = 255;
+constexpr int Colour_Green = 32768;
+constexpr int Colour_Blue = 16711680;
+constexpr int Colour_White = 16777215;
+
+class Plot_Canvas {
+  public:
+    Plot_Canvas(int width, int height);
+    ~Plot_Canvas();
+    Plot_Canvas(const Plot_Canvas&) = delete;
+    Plot_Canvas& operator=(const Plot_Canvas&) = delete;
+
+    void Clear();
+    // The plot area as fractions of the picture, from the bottom left corner.
+    void Set_Plot_Area(double x1, double y1, double x2, double y2);
+    // Data units at the edges of the plot area.
+    void Set_Plot_Units(double xmin, double xmax, double ymin, double ymax);
+    // Points as small crosses, and a line through points; x and y hold n values each.
+    void Markers(const float* x, const float* y, int n, int colour);
+    void Polyline(const float* x, const float* y, int n, int colour);
+    void Line(double x1, double y1, double x2, double y2, int colour);
+    void Fill_Rectangle(double x1, double y1, double x2, double y2, int colour);
+    // Frame, ticks and numbers on both axes (the x axis at the bottom of the plot area);
+    // text height as a fraction of the picture.
+    void Axes(double text_height, int colour);
+    void Axis_Titles(std::string_view x_title, std::string_view y_title);
+    void Title(std::string_view title);
+    // Pane pixels to data units.
+    void Pixel_To_Plot(double px, double py, double& x, double& y) const;
+    // Drawing units (0 to 1, bottom to top) to data units.
+    void Units_To_Plot(double ux, double uy, double& x, double& y) const;
+
+    const QImage& Image() const;
+
+  private:
+    struct Impl;
+    Impl* impl_;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Processes, without a shell: the program and its arguments reach the system as they are.
+
+enum class Process_Mode { Shown_No_Wait = 0, Shown_Wait = 1, Hidden_Wait = 2 };
+// Returns the exit code when waited for, 0 when started without waiting, -1 when the program
+// could not be started.
+int Start_Process(const std::string& program, const std::vector<std::string>& arguments,
+                  Process_Mode mode);
+
+}  // namespace winkit

@@ -1,0 +1,229 @@
+#include "run_start.h"
+
+#include <array>
+#include <filesystem>
+#include <string>
+
+#include "engine/cycle/run_job.h"
+#include "engine/io/run_io.h"
+#include "engine/storage/run_controls.h"
+#include "live_plot.h"
+#include "message_layer.h"
+#include "numerics/fixed_text.h"
+#include "numerics/runtime_format.h"
+#include "numerics/runtime_units.h"
+#include "run_request.h"
+#include "run_state.h"
+#include "sequential_window.h"
+#include "winkit/winkit.h"
+
+namespace wmarl {
+
+namespace fs = std::filesystem;
+namespace rt = quarnel::runtime;
+using engine::Write_Message;
+
+namespace {
+
+constexpr int Control_Unit = 73;
+
+bool file_exists(const std::string& name) {
+    std::error_code ec;
+    return fs::is_regular_file(name, ec);
+}
+
+// x.new is copied over x.zid once the user agrees; the previous x.zid is kept as x.bak.
+// Returns false when the user declines or the copy fails.
+bool replace_control_file(const std::string& from, const std::string& to) {
+    const std::string code = to.substr(0, to.rfind('.'));
+    if (file_exists(to)) {
+        const int answer = winkit::WMessageBox(
+            winkit::Buttons_Yes_No, winkit::Icon_Question, 1,
+            "The control file " + to + " will be replaced by a copy of " + from +
+                ". Its present content is kept in " + code + ".bak. Go on?",
+            "Replace the control file");
+        if (answer != winkit::Result_Yes_Or_OK) return false;
+        std::error_code ec;
+        fs::copy_file(to, code + ".bak", fs::copy_options::overwrite_existing, ec);
+        if (ec) {
+            Show_Error_Box("! The control file " + to + " cannot be kept as " + code +
+                           ".bak: it is left unchanged !");
+            return false;
+        }
+    }
+    std::error_code ec;
+    fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
+    if (ec) {
+        Show_Error_Box("! Error copying " + from + " to " + to + " !");
+        return false;
+    }
+    return true;
+}
+
+// The head of the control file: the multi-pattern form and the Job value of the first pattern.
+void scan_control_file(const std::string& name) {
+    engine::Multi_Pattern_Sequence = false;
+    Job_Value.reset();
+    if (rt::Open_Unit(Control_Unit, name, {rt::File_Status::Old, rt::File_Action::Read}) !=
+        rt::IO_OK) {
+        Show_Error_Box("! error opening the " + name + " file !");
+        return;
+    }
+    const std::string reading_error = "! Error reading the " + name + " file !";
+    std::string line;
+    if (rt::Read_Line(Control_Unit, line) != rt::IO_OK) Show_Error_Box(reading_error);
+    for (;;) {
+        if (rt::Read_Line(Control_Unit, line) != rt::IO_OK) {
+            Show_Error_Box(reading_error);
+            break;
+        }
+        const std::string head = line.substr(0, 5);
+        if (head == "NPATT") engine::Multi_Pattern_Sequence = true;
+        if ((!line.empty() && line[0] == '!') || head == "NPATT" || head == "W_PAT") continue;
+        int job = 0;
+        if (rt::Read_List(line, job) == rt::IO_OK)
+            Job_Value = job;
+        else
+            Show_Error_Box(reading_error);
+        break;
+    }
+    rt::Close_Unit(Control_Unit);
+}
+
+bool calculated_pattern() {
+    return Job_Value && (*Job_Value == 2 || *Job_Value == 3 || *Job_Value == -3);
+}
+
+void write_banner() {
+    const std::string stars = "  " + std::string(58, '*');
+    Write_Message(" ");
+    Write_Message(stars);
+    Write_Message("  ** PROGRAM Marlinde.2k (Version 5.60 - Jan2015-ZRN QMT) **");
+    Write_Message(stars);
+    Write_Message("                  M U L T I -- P A T T E R N                ");
+    Write_Message("       Rietveld, Profile Matching & Integrated Intensity");
+    Write_Message("           Refinement of X-ray and/or Neutron Data");
+    Write_Message(OS_Tag == "WIND" ? "              (Multi_Pattern: Windows-version)"
+                  : engine::Operating_System_Tag == "MAC"
+                      ? "              (Multi_Pattern:  MAC OS-version)"
+                      : "              (Multi_Pattern:  Linux-version)");
+    Write_Message(" ");
+}
+
+}  // namespace
+
+bool Discover_Data_File() {
+    const std::string code = Job_Code();
+    static const std::array<std::pair<const char*, const char*>, 8> candidates = {{
+        {".dat", ".dat"},
+        {".uxd", ".uxd"},
+        {".int", ".int"},
+        {"1.int", ".int"},
+        {".udf", ".udf"},
+        {".csv", ".csv"},
+        {".xrdml", ".xrdml"},
+        {".xys", ".xys"},
+    }};
+    for (const auto& [tried, stored] : candidates) {
+        if (file_exists(code + tried)) {
+            Set_Data_File_Name(code);
+            Set_Data_File_Ext(stored);
+            return false;
+        }
+    }
+    const auto chosen = winkit::Open_File_Dialog(
+        {"Data files|*.dat; *.xys; *.uxd; *.int; *.acq; *.udf; *.csv; *.xrdml|", Data_File_Name(),
+         "Select data file"});
+    if (!chosen) return true;
+    std::string name, directory;
+    Split_Path(*chosen, name, directory);
+    Work_Directory = quarnel::Fixed_Text(directory, Directory_Length);
+    const auto dot = name.rfind('.');
+    if (dot != std::string::npos) {
+        Set_Data_File_Ext(name.substr(dot));
+        name = name.substr(0, dot);
+    }
+    // The data file may lie in another directory than the control file: the engine opens it
+    // by the whole name.
+    Set_Data_File_Name(directory + name);
+    return false;
+}
+
+bool Select_ZID_File() {
+    engine::Sequential_Mode = 0;
+    Set_Data_File_Name("");
+    const auto chosen = winkit::Open_File_Dialog(
+        {"ZID files|*.zid;*.new|", Work_Directory, "Select input ZID file"});
+    if (!chosen) return true;
+    std::string name, directory;
+    Split_Path(*chosen, name, directory);
+    Work_Directory = quarnel::Fixed_Text(directory, Directory_Length);
+    std::error_code ec;
+    if (!directory.empty()) fs::current_path(directory, ec);
+    if (ec) {
+        Show_Error_Box("! The directory " + directory + " cannot be entered !");
+        return true;
+    }
+    const auto dot = name.rfind('.');
+    if (dot != std::string::npos) {
+        const std::string ext = name.substr(dot + 1);
+        if (ext.find("new") != std::string::npos || ext.find("NEW") != std::string::npos) {
+            const std::string zid = name.substr(0, dot + 1) + "zid";
+            if (!replace_control_file(name, zid)) return true;
+            name = zid;
+        }
+    }
+    scan_control_file(name);
+    Set_Job_Code(
+        name.substr(0, name.rfind('.') == std::string::npos ? name.size() : name.rfind('.')));
+    if (calculated_pattern() || engine::Multi_Pattern_Sequence) {
+        Set_Data_File_Name(Job_Code());
+        Set_Data_File_Ext("");
+        return false;
+    }
+    if (Discover_Data_File()) {
+        Set_Data_File_Name("");
+        Set_Data_File_Ext("");
+        return true;
+    }
+    return false;
+}
+
+bool Run_One_Job(std::optional<int> reader_flag, std::string* message) {
+    // Each job names its files afresh: the per-pattern suffixes of a multi-pattern job are
+    // switched on again by the run when it needs them.
+    engine::File_Suffix_Mode = false;
+    engine::File_Suffix.clear();
+    Reset_Run_Request_Report();
+    try {
+        engine::Run_Job(0, reader_flag);
+        return true;
+    } catch (const engine::Run_Stop& stop) {
+        if (message) *message = stop.what();
+    } catch (const std::exception& failure) {
+        // Anything else that ends a run (memory that cannot be had) ends it here too.
+        Close_Run_Units();
+        Show_Error_Box(std::string("! The run ended: ") + failure.what() + " !");
+        if (message) *message = failure.what();
+    }
+    return false;
+}
+
+void Start_Run() {
+    winkit::Clear_Drawing_Pane();
+    if (engine::Sequential_Mode == 1) {
+        if (Sequential_Command.find("multi_pattern") != std::string::npos)
+            engine::Multi_Pattern_Sequence = true;
+        Run_Sequential_Mode(Sequential_Command);
+    } else if (Job_Code().empty()) {
+        Show_Error_Box("! No control file has been loaded: choose one with Load !");
+        return;
+    } else {
+        write_banner();
+        engine::Sequential_File_Number = 0;
+        Run_One_Job(1);
+    }
+    Plot_Redraw_Pending = true;
+}
+
+}  // namespace wmarl

@@ -1,0 +1,26 @@
+#pragma once
+// Control-file selection and run start of the windowed engine: the Load command's choice of a
+// control file (a ".new" file replaces the ".zid" of its name, after asking), the scan of its
+// head, the discovery of the first pattern's data file, and the start of a normal run or a
+// sequential series.
+
+#include <optional>
+#include <string>
+
+namespace wmarl {
+
+// The Job value of the control file's first data line, when it could be read.
+inline std::optional<int> Job_Value;
+
+// Returns true when the user cancelled the control-file or the data-file dialog.
+bool Select_ZID_File();
+// Tries the usual data files of the job code, else asks; true when the dialog was cancelled.
+bool Discover_Data_File();
+// Runs the current mode's work; returns when the run or the series has ended. A run that
+// stops (engine::Run_Stop) ends there: its files are closed and the window stays usable.
+void Start_Run();
+// One run of the engine on the current job, as normal runs and every step of a series do:
+// false when the run stopped, with the stop's message in `message`.
+bool Run_One_Job(std::optional<int> reader_flag, std::string* message = nullptr);
+
+}  // namespace wmarl

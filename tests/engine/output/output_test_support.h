@@ -1,0 +1,61 @@
+// Helpers of the end-of-run tests: the data model compared member by member with a snapshot,
+// and the lines of a text.
+#pragma once
+
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/storage/member_probe.h"
+
+namespace output_test {
+
+// Reals go through the control file with the decimals of their records: a real read, written
+// and read again keeps its value within the tolerance of the engine's reals, 1.0e-5 (relative
+// for large values).
+inline bool Same_Real(float a, float b) {
+    return std::abs(a - b) <= 1.0e-5f * std::max(1.0f, std::max(std::abs(a), std::abs(b)));
+}
+
+// The fixed members and run-time arrays whose elements or extents differ from the snapshot:
+// each with the storage position of its first differing element.
+inline std::vector<std::string> Members_Not_Same(const storage_test::Snapshot& before) {
+    std::vector<std::string> differ;
+    auto compare = [&](const storage_test::View& now, const storage_test::Saved& then,
+                       const storage_test::Element_Ops* reals) {
+        if (now.count != then.count || now.ext != then.ext) {
+            differ.emplace_back(std::string(now.name) + " (extents)");
+            return;
+        }
+        if (now.ops->same_range(now.data, then.at(0), now.count)) return;
+        for (long i = 0; i < now.count; ++i) {
+            const bool same = now.ops == reals ? Same_Real(*static_cast<const float*>(now.at(i)),
+                                                           *static_cast<const float*>(then.at(i)))
+                                               : now.ops->same(now.at(i), then.at(i));
+            if (!same) {
+                differ.emplace_back(std::string(now.name) + " at " + std::to_string(i));
+                return;
+            }
+        }
+    };
+    // The element operations of every real member are those of the atom table's values.
+    const storage_test::Element_Ops* reals = storage_test::View_Of(engine::Atom_Arrays.xl).ops;
+    std::size_t k = 0;
+    for (engine::Fixed_Block* block : engine::Fixed_Blocks())
+        for (engine::Fixed_Member* m : block->members())
+            compare(storage_test::View_Of(*m), before.members[k++], reals);
+    k = 0;
+    for (engine::Run_Array_Base* a : engine::Run_Arrays())
+        compare(storage_test::View_Of(*a), before.arrays[k++], reals);
+    return differ;
+}
+
+inline std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+}  // namespace output_test

@@ -1,0 +1,28 @@
+// The main program of the windowed tests: the kit's application on Qt's offscreen platform,
+// so that no display is needed, then the tests.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "winkit/winkit.h"
+
+// Allocations that Qt's own libraries keep until the process ends (font database, platform
+// plugin, caches) are no leaks of ours. Only Qt's libraries are named, with fontconfig, which
+// Qt's font database calls and we never do (its frames hide the Qt frames above them from the
+// fast unwinder): our leaks still count.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libQt6Core.so\n"
+           "leak:libQt6Gui.so\n"
+           "leak:libQt6Widgets.so\n"
+           "leak:libqoffscreen.so\n"
+           "leak:libfontconfig.so\n";
+}
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    ::testing::InitGoogleTest(&argc, argv);
+    winkit::Initialise(argc, argv);
+    const int status = RUN_ALL_TESTS();
+    winkit::Shut_Down();
+    return status;
+}

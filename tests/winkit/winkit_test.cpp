@@ -1,0 +1,91 @@
+// The windowing kit: the mapping of data units onto the picture, boxes and dialogs answered
+// by a responder, text windows, and processes started without a shell.
+
+#include "winkit/winkit.h"
+
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QImage>
+#include <array>
+
+namespace {
+
+QRgb rgb_of(int colour) {
+    return QColor(colour & 255, (colour >> 8) & 255, (colour >> 16) & 255).rgb();
+}
+
+TEST(Plot_Canvas, DataUnitsMapOntoThePlotArea) {
+    // 200 x 100 pixels; the plot area from 0.25 to 0.75 of the picture in both directions.
+    winkit::Plot_Canvas canvas(200, 100);
+    canvas.Set_Plot_Area(0.25, 0.25, 0.75, 0.75);
+    canvas.Set_Plot_Units(0.0, 10.0, -5.0, 5.0);
+    // A vertical line at x = 5 (pixel 100) from y = -5 to 5 (rows 75 down to 25).
+    canvas.Line(5.0, -5.0, 5.0, 5.0, winkit::Colour_Green);
+    const QImage& image = canvas.Image();
+    EXPECT_EQ(image.pixel(100, 50), rgb_of(winkit::Colour_Green));
+    EXPECT_EQ(image.pixel(100, 30), rgb_of(winkit::Colour_Green));
+    EXPECT_EQ(image.pixel(110, 50), rgb_of(winkit::Colour_White));
+    // Nothing is drawn outside the plot area.
+    canvas.Line(-100.0, 0.0, 100.0, 0.0, winkit::Colour_Blue);
+    EXPECT_EQ(image.pixel(120, 50), rgb_of(winkit::Colour_Blue));
+    EXPECT_EQ(image.pixel(20, 50), rgb_of(winkit::Colour_White));
+
+    double x, y;
+    canvas.Pixel_To_Plot(150.0, 25.0, x, y);
+    EXPECT_DOUBLE_EQ(x, 10.0);
+    EXPECT_DOUBLE_EQ(y, 5.0);
+    canvas.Units_To_Plot(0.5, 0.25, x, y);
+    EXPECT_DOUBLE_EQ(x, 5.0);
+    EXPECT_DOUBLE_EQ(y, -5.0);
+}
+
+TEST(Plot_Canvas, ColoursAreRedPlusGreenAndBlueSteps) {
+    winkit::Plot_Canvas canvas(50, 50);
+    canvas.Set_Plot_Area(0.0, 0.0, 1.0, 1.0);
+    canvas.Set_Plot_Units(0.0, 1.0, 0.0, 1.0);
+    canvas.Fill_Rectangle(0.0, 0.0, 1.0, 1.0, 255 + 256 * 128 + 65536 * 64);
+    EXPECT_EQ(canvas.Image().pixel(25, 25), QColor(255, 128, 64).rgb());
+}
+
+TEST(Message_Boxes, AResponderAnswersInsteadOfTheUser) {
+    std::vector<winkit::Message_Box> seen;
+    winkit::Set_Message_Box_Responder([&seen](const winkit::Message_Box& box) {
+        seen.push_back(box);
+        return winkit::Result_No;
+    });
+    EXPECT_EQ(winkit::WMessageBox(winkit::Buttons_Yes_No, winkit::Icon_Question, 1, "Replace?   ",
+                                  "Title  "),
+              winkit::Result_No);
+    EXPECT_EQ(winkit::Last_Box_Result(), winkit::Result_No);
+    winkit::Set_Message_Box_Responder(nullptr);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].text, "Replace?");
+    EXPECT_EQ(seen[0].title, "Title");
+    EXPECT_EQ(seen[0].icon, winkit::Icon_Question);
+}
+
+TEST(Text_Windows, TextIsAppendedAfterTheLastCharacter) {
+    const int w = winkit::Open_Text_Window("Info Window", 300, 200, true, true);
+    EXPECT_TRUE(winkit::Text_Window_Open(w));
+    winkit::Append_Text_Window(w, "one\n");
+    winkit::Append_Text_Window(w, "two\n");
+    EXPECT_EQ(winkit::Text_Window_Text(w), "one\ntwo\n");
+    winkit::Close_Text_Window(w);
+    EXPECT_FALSE(winkit::Text_Window_Open(w));
+}
+
+TEST(Processes, ArgumentsReachTheProgramAsTheyAre) {
+    // test(1) compares its two texts: equal only when no shell split or expanded them.
+    const std::string text = "a b; echo $HOME > x | y";
+    EXPECT_EQ(winkit::Start_Process("test", {text, "=", text}, winkit::Process_Mode::Hidden_Wait),
+              0);
+    EXPECT_EQ(winkit::Start_Process("test", {text, "=", "a"}, winkit::Process_Mode::Hidden_Wait),
+              1);
+    EXPECT_EQ(winkit::Start_Process("no-such-program-here", {}, winkit::Process_Mode::Shown_Wait),
+              -1);
+    EXPECT_EQ(
+        winkit::Start_Process("no-such-program-here", {}, winkit::Process_Mode::Shown_No_Wait), -1);
+}
+
+}  // namespace

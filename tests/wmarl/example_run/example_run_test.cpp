@@ -1,0 +1,93 @@
+// The windowed engine runs the garnet job (the control-file reader's whole-job fixture and the
+// example's measured pattern) with the engine's run sequence: the live plot is drawn once per
+// cycle with its curves, and a screenshot of the window is kept in the build tree
+// (wmarl_example_run.png).
+
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QImage>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "engine/io/run_io.h"
+#include "engine/storage/data_model.h"
+#include "live_plot.h"
+#include "main_program.h"
+#include "run_state.h"
+#include "winkit/winkit.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The control file with the live plot asked for (Ls2 = 4) and five cycles.
+std::string with_live_plot(const fs::path& control) {
+    std::ifstream in(control);
+    std::ostringstream out;
+    std::string line;
+    bool plot_record = false, cycles_record = false;
+    while (std::getline(in, line)) {
+        if (plot_record) {
+            std::istringstream fields(line);
+            int v[11] = {};
+            for (int& x : v) fields >> x;
+            v[4] = 4;
+            for (int x : v) out << ' ' << x;
+            out << '\n';
+        } else if (cycles_record) {
+            out << "   5" << line.substr(line.find_first_not_of(' ') + 2) << '\n';
+        } else {
+            out << line << '\n';
+        }
+        plot_record = line.rfind("!Ipr Ppl Ioc Ls1 Ls2", 0) == 0;
+        cycles_record = line.rfind("!NCY", 0) == 0;
+    }
+    return out.str();
+}
+
+int pixels_of(int colour) {
+    const QImage& image = winkit::Drawing_Pane_Image();
+    const QRgb wanted = QColor(colour & 255, (colour >> 8) & 255, (colour >> 16) & 255).rgb();
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) n += image.pixel(x, y) == wanted;
+    return n;
+}
+
+TEST(Example_Run, TheLivePlotIsRedrawnOncePerCycle) {
+    const fs::path dir = fs::path(TEST_OUTPUT_DIR) / "scratch_example_run";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::copy_file(fs::path(EXAMPLES_DIR) / "garnet" / "garnet.raw", dir / "garnet.raw");
+    std::ofstream(dir / "garnet.zid") << with_live_plot(
+        fs::path(EXAMPLES_DIR) / ".." / "tests" / "engine" / "control" / "zid" / "garnet.zid");
+    const fs::path previous = fs::current_path();
+    fs::current_path(dir);
+    setenv("HOME", dir.c_str(), 1);
+    std::vector<std::string> boxes;
+    winkit::Set_Message_Box_Responder([&boxes](const winkit::Message_Box& box) {
+        boxes.push_back(box.text);
+        return 1;
+    });
+
+    const int before = wmarl::Plot_Drawings;
+    wmarl::Start_Up({"garnet.zid"});
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    const int cycles = engine::Run_Controls.Current_Cycle;
+    EXPECT_GT(cycles, 0);
+    EXPECT_EQ(engine::Pattern_Block.Ls2(1), 4);
+    EXPECT_EQ(wmarl::Plot_Drawings - before, cycles);
+    for (int colour :
+         {winkit::Colour_Red, winkit::Colour_Black, winkit::Colour_Blue, winkit::Colour_Green})
+        EXPECT_GT(pixels_of(colour), 20) << colour;
+    EXPECT_TRUE(
+        winkit::Save_Main_Window_Picture(std::string(TEST_OUTPUT_DIR) + "/wmarl_example_run.png"));
+    winkit::Close_Main_Window();
+    winkit::Set_Message_Box_Responder(nullptr);
+    fs::current_path(previous);
+}
+
+}  // namespace

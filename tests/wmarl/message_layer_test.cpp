@@ -1,0 +1,119 @@
+// The windowed message layer: lines on the message pane and on the sequential log, stop
+// boxes that end the run (not the program), the run clock, the answer that is never asked.
+
+#include "message_layer.h"
+
+#include <regex>
+
+#include "window_test_support.h"
+
+namespace wmarl_test {
+
+namespace rt = quarnel::runtime;
+
+using Message_Layer = Window_Test;
+
+TEST_F(Message_Layer, PaneLinesTakeThePrefixUnlessTheTextBringsOne) {
+    open_window();
+    engine::Write_Message(" ");
+    engine::Write_Message(" => Reading control file *.ZID ...");
+    engine::Write_Message(" Error during treating the content of the ZID file:");
+    engine::Write_Message_Num(" Number of processed files: ", 12, 0.0f, 1);
+    engine::Write_Message_Num(" Value: ", 0, 1234.5678f, 2);
+    engine::Write_Message_Num(" Value: ", 0, 0.000123f, 2);
+    engine::Write_Message_Num(" Both: ", 3, 2.5f, 3);
+    EXPECT_EQ(pane_lines(), (std::vector<std::string>{
+                                "",
+                                " => Reading control file *.ZID ...",
+                                " => Error during treating the content of the ZID file:",
+                                " => Number of processed files:      12",
+                                " => Value:   1235.",
+                                " => Value:  0.1230E-03",
+                                " => Both:       3and    2.500",
+                            }));
+}
+
+TEST_F(Message_Layer, LogLinesKeepTwoBlanksForABlankText) {
+    ASSERT_EQ(rt::Open_Unit(engine::Log_File_Unit, "x.log",
+                            {rt::File_Status::Replace, rt::File_Action::Write}),
+              rt::IO_OK);
+    engine::Message_Unit = engine::Log_File_Unit;
+    engine::Write_Message("");
+    engine::Write_Message("== kept");
+    engine::Write_Message(" Reading");
+    engine::Write_Message_Num(" n:", 7, 0.0f, 1);
+    rt::Close_Unit(engine::Log_File_Unit);
+    engine::Message_Unit = 6;
+    EXPECT_EQ(read("x.log"), "  \n== kept\n => Reading\n => n:       7\n");
+}
+
+TEST_F(Message_Layer, AStopBoxEndsTheRunAndClosesItsFiles) {
+    open_window();
+    ASSERT_EQ(rt::Open_Unit(7, "x.out", {rt::File_Status::Replace, rt::File_Action::Write}),
+              rt::IO_OK);
+    engine::Show_Stop_Warning(" Singular Matrix!! ", 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, " Singular Matrix!!");
+    EXPECT_EQ(boxes[0].title, "Stop/Warning Box");
+    EXPECT_EQ(boxes[0].buttons, winkit::Buttons_OK);
+    EXPECT_EQ(boxes[0].icon, winkit::Icon_Stop);
+    EXPECT_TRUE(rt::Unit_Is_Open(7));
+    try {
+        engine::Show_Stop_Warning(" => Error opening file: x.sym Unit: 3", 1);
+        FAIL() << "a stop flag must end the run";
+    } catch (const engine::Run_Stop& stop) {
+        EXPECT_STREQ(stop.what(), " => Error opening file: x.sym Unit: 3");
+    }
+    EXPECT_FALSE(rt::Unit_Is_Open(7));
+    EXPECT_TRUE(winkit::Main_Window_Open());
+}
+
+TEST_F(Message_Layer, TheRunClockReportsSecondsAndMinutesInItsColumns) {
+    open_window();
+    ASSERT_EQ(rt::Open_Unit(7, "x.out", {rt::File_Status::Replace, rt::File_Action::Write}),
+              rt::IO_OK);
+    ASSERT_EQ(rt::Open_Unit(8, "x.sum", {rt::File_Status::Replace, rt::File_Action::Write}),
+              rt::IO_OK);
+    engine::Write_Cpu_Time(1);
+    engine::Run_Clock_Start -= std::chrono::milliseconds(125500);
+    engine::Write_Cpu_Time(2);
+    rt::Close_Unit(7);
+    rt::Close_Unit(8);
+    // The moment the report itself takes may add a millisecond.
+    const std::regex seconds(R"(              CPU Time:   125\.50[0-9] seconds)");
+    const std::regex minutes(R"(                            2\.092 minutes)");
+    for (const char* file : {"x.out", "x.sum"}) {
+        const auto lines = lines_of(read(file));
+        ASSERT_EQ(lines.size(), 4u) << file;
+        EXPECT_EQ(lines[0], "");
+        EXPECT_EQ(lines[1], " ");
+        EXPECT_TRUE(std::regex_match(lines[2], seconds)) << lines[2];
+        EXPECT_TRUE(std::regex_match(lines[3], minutes)) << lines[3];
+    }
+    const auto pane = pane_lines();
+    ASSERT_EQ(pane.size(), 4u);
+    EXPECT_EQ(pane[0], "");
+    EXPECT_EQ(pane[1], "");
+    EXPECT_TRUE(std::regex_match(pane[2].substr(3), seconds)) << pane[2];
+    EXPECT_EQ(pane[2].substr(0, 3), " =>");
+    EXPECT_TRUE(std::regex_match(pane[3].substr(3), minutes)) << pane[3];
+}
+
+TEST_F(Message_Layer, TheAnswerIsAlwaysBlank) {
+    std::string answer = "old";
+    engine::Read_Answer(answer, 512);
+    EXPECT_EQ(answer, "");
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(Message_Layer, ErrorBoxTitles) {
+    wmarl::Show_Error_Box("! error !   ");
+    wmarl::Show_Error_Box("text", std::string(100, 't'));
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text, "! error !");
+    EXPECT_EQ(boxes[0].title, "Error Message");
+    EXPECT_EQ(boxes[0].icon, winkit::Icon_Exclamation);
+    EXPECT_EQ(boxes[1].title, std::string(80, 't'));
+}
+
+}  // namespace wmarl_test

@@ -1,0 +1,25 @@
+// A stand-in for the engine's run sequence, for the tests of the windowed front end.
+//
+// It goes through the steps of a run that the window sees, through the engine's layer: the run
+// clock, the control file, the listing and summary, the data file, a pattern with reflections
+// in the run's arrays, the cycles with their live-plot refreshes and request checks, a profile
+// file and the reduced chi-square. Its control file is a title line and key lines of its own:
+//   cycles <n>   ls2 <n>   phases <n>   patterns <n>   temperature <T>   fail <text>
+// A data file holds "chi2 <value>" and may hold "fail <text>" (the run then stops on it).
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace stand_in {
+
+inline int Runs = 0;
+// The cycles of the last run, and the data file (name and extension) of every run in order.
+inline int Cycles_Run = 0;
+inline std::vector<std::string> Data_Files;
+// The control file's content as the last run read it.
+inline std::vector<std::string> Control_Lines;
+
+void Reset();
+
+}  // namespace stand_in
