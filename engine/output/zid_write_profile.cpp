@@ -763,8 +763,8 @@ void write_strain_table(Zid_Text& out, int n, int p, int model, bool harmonic) {
 void write_special_reflections(Zid_Text& out, int n, int p) {
     const auto& pb = Pattern_Block;
     const int count = pb.Nsp_Ref(n, p);
-    const auto& table = Reflection_Arrays.Special_Reflections;
-    if (count == 0 || !table.is_allocated()) return;
+    const auto& table = pb.Special_Reflection_Table;
+    if (count == 0) return;
     const std::string format =
         pb.Uni(p) == 1 ? "(3i4,i5,2f12.3,4(f12.5,f12.3))" : "(3i4,i5,g13.5,f12.3,4(f12.5,f12.3))";
     out.line("! Special reflections: ");
@@ -776,7 +776,7 @@ void write_special_reflections(Zid_Text& out, int n, int p) {
     const int base = Phase_Flags.Last_Phase_Slot(n) + 5 * before;
     // Reflections whose slots would lie beyond the phase's slots are not in the job.
     const int fitting = std::max(0, (MPAR - base) / 5);
-    for (int j = 1; j <= std::min({count, table.extent(2), fitting}); ++j) {
+    for (int j = 1; j <= std::min({count, Max_Special_Reflections, fitting}); ++j) {
         std::vector<float> v;
         for (int m = 1; m <= 5; ++m) {
             v.push_back(sv(n, base + 5 * (j - 1) + m, p));
