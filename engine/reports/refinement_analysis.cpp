@@ -175,7 +175,7 @@ void Write_Refinement_Analysis(int v, int nph, int npar, const Phase_Values& pha
     double S = 0.0, U[4] = {0, 0, 0, 0};
     for (int m = 1; m <= npts; ++m) {
         const int kr = pa.KR(m, v);
-        if (!(fig.All_Points || kr != 0) || kr == maxr) continue;
+        if (!(pb.Profile_All_Points(v) || kr != 0) || kr == maxr) continue;
         bool excluded = false;
         for (int e = 1; e <= nex && !excluded; ++e) excluded = excl[e][0] <= m && m <= excl[e][1];
         if (excluded) continue;

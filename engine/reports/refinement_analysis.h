@@ -15,8 +15,8 @@ namespace engine {
 // The agreement figures of the pattern that the cycle and the agreement-factor routines leave:
 // observed Rp and cRp (percent) with their denominators (the sum of the observed intensities,
 // and that sum less the background), the reduced chi-square, the number of points with a Bragg
-// contribution and the chi-square sum over them, Berar's SCOR, whether every point of the
-// pattern is calculated, and the margin factor that widens the excluded regions around a peak.
+// contribution and the chi-square sum over them, Berar's SCOR, and the margin factor that
+// widens the excluded regions around a peak.
 struct Analysis_Figures {
     float Rp = 0.0f, cRp = 0.0f;
     float Rp_Denominator = 0.0f, cRp_Denominator = 0.0f;
@@ -24,7 +24,6 @@ struct Analysis_Figures {
     int Bragg_Points = 0;
     float Chi2_Bragg = 0.0f;
     float Scor = 0.0f;
-    bool All_Points = false;
     float Exclusion_Margin = 1.0f;
 };
 
