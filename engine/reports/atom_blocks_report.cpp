@@ -1,0 +1,310 @@
+#include "engine/reports/atom_blocks_report.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "engine/io/run_io.h"
+#include "engine/reports/report_common.h"
+#include "engine/storage/data_model.h"
+#include "numerics/runtime_format.h"
+
+namespace engine {
+
+namespace rt = quarnel::runtime;
+
+namespace {
+
+constexpr float Deg = 57.29577951308232f;
+
+std::string label6(int atom) {
+    std::string l = Atom_Arrays.Atom_Label(atom);
+    l.resize(6, ' ');
+    return l;
+}
+
+// The common update of slot s of atom i, into the context's work arrays.
+void update_slot(const Atom_Block_Context& c, int i, int s, float relax) {
+    auto& at = Atom_Arrays;
+    const Report_Update u = Update_Report_Value(at.xl(i, s), at.xl_Code(i, s), at.xl_Number(i, s),
+                                                relax, *c.stored, *c.out_of_limits);
+    c.slot_shift[s] = u.shift;
+    c.slot_sigma[s] = u.sigma;
+}
+
+bool atom_table(int phase) {
+    const int jbt = std::abs(Phase_Flags.Jbt(phase));
+    return jbt != 2 && jbt != 3;
+}
+
+void displacement_sets(const Atom_Block_Context& c) {
+    auto& at = Atom_Arrays;
+    const int u = c.phase;
+    if (c.out)
+        rt::Write_Formatted(7, "(/,/,a,/,/,a)",
+                            " => Atomic Displacement parameters, shifts, and standard deviations",
+                            " Atom      Dx     dDx    sDx     Dy     dDy    sDy     Dz     dDz    "
+                            "sDz         DPhas  dDPhas sDPhas");
+    if (c.final)
+        rt::Write_Formatted(8, "(/,a,/,/,a,/)", " ==> Atomic Displacement parameters:",
+                            "  Name     Dx    sDx    Dy    sDy    Dz    sDz    sD     DPhas   "
+                            "sDPhas");
+    auto V = [&](int i, int s) { return at.xl(i, s); };
+    auto D = [&](int s) { return c.slot_shift[s]; };
+    auto S = [&](int s) { return c.slot_sigma[s]; };
+    auto P = [&](int s) { return static_cast<int>(c.slot_sigma[s] * 100000.0f); };
+    for (int i = c.offset + 1; i <= c.offset + Phase_Flags.Nat(u) && i <= NATS; ++i) {
+        const int sets = std::clamp(at.Nki(i), 0, (NAT_P - 18) / 7);
+        for (int j = 1; j <= sets; ++j)
+            for (int s = 19 + 7 * (j - 1); s <= 25 + 7 * (j - 1); ++s) {
+                update_slot(c, i, s, Run_Controls.R_at);
+                if (c.slot_sigma[s] >= 1.0f) c.slot_sigma[s] = 0.999999f;
+            }
+        const std::string label = label6(i);
+        for (int j = 1; j <= std::max(sets, 1); ++j) {
+            const int b = 19 + 7 * (j - 1);
+            if (c.out) {
+                if (j == 1)
+                    rt::Write_Formatted(7, "(1x,a,2x,3(3f8.5,1x))", label, V(i, b), D(b), S(b),
+                                        V(i, b + 1), D(b + 1), S(b + 1), V(i, b + 2), D(b + 2),
+                                        S(b + 2));
+                else
+                    rt::Write_Formatted(7, "(a,3(3f8.5,1x))", "         ", V(i, b), D(b), S(b),
+                                        V(i, b + 1), D(b + 1), S(b + 1), V(i, b + 2), D(b + 2),
+                                        S(b + 2));
+                float t[12];
+                for (int k = 0; k < 4; ++k)
+                    t[3 * k] = V(i, b + 3 + k), t[3 * k + 1] = D(b + 3 + k),
+                          t[3 * k + 2] = S(b + 3 + k);
+                rt::Write_Formatted(7, j == 1 ? "(1x,a,2x,4(3f8.5,1x),a)" : "(a,4(3f8.5,1x),a)",
+                                    j == 1 ? "    " : "         ", t,
+                                    "  <-- imaginary component+phase");
+            }
+            if (c.final) {
+                rt::Write_Formatted(8, "(1x,a,2x,3(f8.5,'(',i4,') '))", label, V(i, b), P(b),
+                                    V(i, b + 1), P(b + 1), V(i, b + 2), P(b + 2));
+                rt::Write_Formatted(8, "(1x,a,2x,4(f8.5,'(',i4,') '),a)",
+                                    j == 1 ? "      " : "    ", V(i, b + 3), P(b + 3), V(i, b + 4),
+                                    P(b + 4), V(i, b + 5), P(b + 5), V(i, b + 6), P(b + 6),
+                                    " <-- imaginary components");
+            }
+        }
+    }
+}
+
+void betas_or_rigid_body(const Atom_Block_Context& c) {
+    auto& at = Atom_Arrays;
+    const int u = c.phase;
+    const bool rigid = std::abs(Phase_Flags.Jbt(u)) == 4;
+    bool any_refined = false;
+    for (int k = 1; k <= Dimensions.Number_of_Patterns; ++k)
+        any_refined |= Pattern_Block.Pattern_Flags(k) != 0;
+    if (any_refined) {
+        if (rigid) {
+            if (c.out)
+                rt::Write_Formatted(7, "(/,2a,/,2a,/,a,/)", " Atom        r9       dr9       sr9",
+                                    "     the10      dt10      st10     phi11      dP11      sP11",
+                                    "           Xo12      dX12      sX12      Yo13      dY13      "
+                                    "sY13",
+                                    "      Zo14      dZ14      sZ14",
+                                    "          Chi15      dC15      sC15");
+            if (c.final)
+                rt::Write_Formatted(
+                    8, "(/,a,/,/,a,/,a,/)",
+                    " =>  Rigid Body parameters (internal coordinates, Xo,Yo,Zo and CHI_RGB):",
+                    " Name     r9     the10     phi11      Xo12      Yo13      Zo14     Chi15",
+                    "         sr9      sr10      sp11      sX12      sY13      sZ14      sC15");
+        } else {
+            if (c.out)
+                rt::Write_Formatted(
+                    7, "(/,2a,/,2a)", " Atom         B11      DB11      SB11       B22      DB22",
+                    "      SB22       B33      DB33      SB33", "              B12      DB12      ",
+                    "SB12       B13      DB13      SB13       B23      DB23      SB23");
+            if (c.final)
+                rt::Write_Formatted(8, "(/,a,/,/,a,/,a,/)", " =>   Anisotropic Betas*1E04",
+                                    " Name        B11     B22     B33     B12     B13     B23  ",
+                                    "            sB11    sB22    sB33    sB12    sB13    sB23  ");
+        }
+    }
+    const int first = rigid ? 9 : 13, last = rigid ? 15 : 18;
+    const float fx = c.coord_factors[0], fy = c.coord_factors[1], fz = c.coord_factors[2];
+    for (int i = c.offset + 1; i <= c.offset + Phase_Flags.Nat(u) && i <= NATS; ++i) {
+        for (int s = first; s <= last; ++s) update_slot(c, i, s, Run_Controls.R_an);
+        const std::string label = label6(i);
+        auto V = [&](int s) { return at.xl(i, s); };
+        auto D = [&](int s) { return c.slot_shift[s]; };
+        auto S = [&](int s) { return c.slot_sigma[s]; };
+        if (!rigid) {
+            if (c.out) {
+                float t[18];
+                for (int k = 0; k < 6; ++k)
+                    t[3 * k] = V(13 + k), t[3 * k + 1] = D(13 + k), t[3 * k + 2] = S(13 + k);
+                rt::Write_Formatted(7, "(1x,a,9f10.6,/,7x,9f10.6)", label, t);
+            }
+            if (c.final) {
+                std::array<float, 6> b{}, sb{};
+                for (int k = 0; k < 6; ++k)
+                    b[k] = V(13 + k) * 10000.0f, sb[k] = S(13 + k) * 10000.0f;
+                rt::Write_Formatted(8, "(1x,a,1x,6f8.1,/,8x,6f8.1)", label, b, sb);
+                Analyse_U_Tensor(u, b);
+            }
+            continue;
+        }
+        const int deg = at.Vek(i), kind = at.Mag(i);
+        // Which of slots 9-11 are angles: spherical (0, 3) theta and phi, cylindrical (2) phi.
+        const bool angle10 = kind == 0 || kind == 3 || kind == 2;
+        const bool angle11 = kind == 0 || kind == 3;
+        const float f[8] = {0, 1, angle10 ? Deg : 1.0f, angle11 ? Deg : 1.0f, fx, fy, fz, Deg};
+        if (deg < 1) {
+            if (c.out) {
+                float t[21];
+                for (int k = 0; k < 7; ++k)
+                    t[3 * k] = V(9 + k), t[3 * k + 1] = D(9 + k), t[3 * k + 2] = S(9 + k);
+                rt::Write_Formatted(7, "(1x,a,9f10.6,/,7x,9f10.6,/,7x,9f10.6,/,7x,9f10.6)", label,
+                                    t);
+            }
+            if (c.final)
+                rt::Write_Formatted(8, "(1x,a,6(1x,f9.5),/,7x,8(1x,f9.5))", label, V(9), V(10),
+                                    V(11), V(12) * fx, V(13) * fy, V(14) * fz, V(15), S(9), S(10),
+                                    S(11), S(12) * fx, S(13) * fy, S(14) * fz, S(15));
+            continue;
+        }
+        if (c.out) {
+            float t[21];
+            for (int k = 0; k < 7; ++k) {
+                const float m = f[k + 1];
+                t[3 * k] = V(9 + k) * m, t[3 * k + 1] = D(9 + k) * m, t[3 * k + 2] = S(9 + k) * m;
+            }
+            rt::Write_Formatted(
+                7, "(1x,a,3f10.6,6f10.3,/,7x,9f10.6,/,7x,3f10.3,6f10.6,/,7x,9f10.6)", label, t);
+        }
+        if (c.final) {
+            float t[14];
+            for (int k = 0; k < 7; ++k)
+                t[2 * k] = V(9 + k) * f[k + 1], t[2 * k + 1] = S(9 + k) * f[k + 1];
+            rt::Write_Formatted(8, "(1x,a,2(1x,f9.5),4(1x,f9.3),/,7x,6(1x,f9.5),2(1x,f9.3))", label,
+                                t);
+        }
+    }
+}
+
+void form_factors(const Atom_Block_Context& c) {
+    auto& at = Atom_Arrays;
+    const int u = c.phase;
+    if (c.out) {
+        rt::Write_Formatted(7, "(/,1x,a,a,/)", "=>", "Form-Factor Parameters and ADPs:");
+        rt::Write_Formatted(7, "(/,1x,a)",
+                            "Atom      f1,3..     df1,3..     sf1,3..      f2,4..     df2,4..     "
+                            "sf2,4..");
+        rt::Write_Formatted(7, "(/,1x,a,/)",
+                            "Atom      beta11    dbeta11    sbeta11   .... beta23    dbeta23      "
+                            "sbeta23");
+    }
+    if (c.final) {
+        rt::Write_Formatted(8, "(/,1x,a,a,/)", "=>", "Form-Factor Parameters and ADPs:");
+        for (const char* h :
+             {"Atom        f1        f2        f3        f4        f5        f6        f7",
+              "           sf1       sf2       sf3       sf4       sf5       sf6       sf7",
+              "            f8        f9       f10       f11       f12       f13       f14",
+              "           sf8       sf9      sf10      sf11      sf12      sf13      sf14",
+              "         bet11     bet22     bet33     bet12     bet13     bet23",
+              "        sbet11    sbet22    sbet33    sbet12    sbet13    sbet23"})
+            rt::Write_Formatted(8, "(a)", h);
+    }
+    const bool rigid = Phase_Flags.Jbt(u) == 4;
+    for (int i = c.offset + 1; i <= c.offset + Phase_Flags.Nat(u) && i <= NATS; ++i) {
+        if (rigid && at.N_t(i) < 4) continue;
+        for (int s = 13; s <= NAT_P; ++s) {
+            const int n = at.xl_Number(i, s);
+            const float m = at.xl_Code(i, s);
+            c.slot_shift[s] = c.slot_sigma[s] = 0.0f;
+            if (!Report_Refined(n)) continue;
+            Report_Update up{Run_Controls.R_an * m * Parameter_Arrays.VX(n), Report_Sigma(n, m)};
+            if (std::fabs(up.shift) > 10.0f) {
+                // A shift out of all proportion is refused: the parameter keeps its value.
+                up = {};
+                Write_Message(" Warning! A form-factor parameter is undergoing a crazy variation!");
+                Write_Message(" Program is fixing such parameter to its previous value! ");
+                rt::Write_Formatted(
+                    7, "(/,a,/,a)",
+                    " ----> Warning! Some form-factor parameter is undergoing a crazy variation!",
+                    "       Program is fixing such parameter to its previous value (s.d. "
+                    "unreliable)");
+            }
+            if (Run_Controls.Nre != 0)
+                Apply_Limited_Shift(at.xl(i, s), up.shift, m, n, *c.out_of_limits);
+            else
+                at.xl(i, s) += up.shift;
+            Store_Report_Value(n, m, at.xl(i, s), up, *c.stored);
+            c.slot_shift[s] = up.shift;
+            c.slot_sigma[s] = up.sigma;
+        }
+        const std::string label = label6(i);
+        auto V = [&](int s) { return at.xl(i, s); };
+        auto D = [&](int s) { return c.slot_shift[s]; };
+        auto S = [&](int s) { return c.slot_sigma[s]; };
+        auto triples = [&](int a, int b) {
+            std::vector<float> t;
+            for (int s = a; s <= b; ++s) t.insert(t.end(), {V(s), D(s), S(s)});
+            return t;
+        };
+        auto values = [&](int a, int b, bool sigma) {
+            std::vector<float> t;
+            for (int s = a; s <= b; ++s) t.push_back(sigma ? S(s) : V(s));
+            return t;
+        };
+        if (c.out) rt::Write_Formatted(7, "(1x,a,6f12.6,/,6(7x,6f12.6,/))", label, triples(13, 32));
+        if (c.final)
+            rt::Write_Formatted(8, "(1x,a,7(1x,f9.5),/,3(7x,7(1x,f9.5),/))", label,
+                                values(19, 25, false), values(19, 25, true), values(26, 32, false),
+                                values(26, 32, true));
+        const std::string typ = at.Atom_Type(i);
+        if (typ == "MULT") {
+            if (c.out) rt::Write_Formatted(7, "(9(5x,6f12.6,/))", triples(33, 50));
+            if (c.final)
+                rt::Write_Formatted(8, "(4(5x,7(1x,f9.5),/),2(5x,4(1x,f9.5),/))",
+                                    values(33, 39, false), values(33, 39, true),
+                                    values(40, 46, false), values(40, 46, true),
+                                    values(47, 50, false), values(47, 50, true));
+        }
+        if (at.N_t(i) == 5) {
+            if (c.out)
+                rt::Write_Formatted(7, "(1x,a,6f12.6,/,6(7x,6f12.6,/))", label, triples(13, 18));
+            if (c.final)
+                rt::Write_Formatted(8, "(1x,a,6(1x,f9.5),/,3(5x,6(1x,f9.5),/))", label,
+                                    values(13, 18, false), values(13, 18, true));
+        }
+        float M = 0.0f, sM = 0.0f;
+        bool moment = true;
+        if (typ == "DIPO" || typ == "DISP" || typ == "HXAP" || typ == "QUAD")
+            M = V(19), sM = S(19);
+        else if (typ == "MULT")
+            M = V(19) + V(21), sM = S(19) + S(21);
+        else
+            moment = false;
+        if (!moment) continue;
+        for (int unit : {7, 8}) {
+            if ((unit == 7 && !c.out) || (unit == 8 && !c.final)) continue;
+            rt::Write_Formatted(unit, "(8x,a,f10.4,a,f10.4,a,/)", "Magnetic Moment: ", M, " (+/- ",
+                                sM, ") Bohr magnetons");
+        }
+    }
+}
+
+}  // namespace
+
+void Write_Atom_Model_Blocks(const Atom_Block_Context& c) {
+    const auto& pf = Phase_Flags;
+    const int u = c.phase;
+    if (!atom_table(u) || pf.Nat(u) <= 0) return;
+    if (!c.stored || !c.out_of_limits || c.slot_shift.size() <= NAT_P ||
+        c.slot_sigma.size() <= NAT_P)
+        return;
+    const int level = pf.Phase_Atom_Class(u);
+    if (std::abs(pf.Jbt(u)) == 15 && pf.DepMat(u) != 0) displacement_sets(c);
+    if (level == 1 || level == 3 || level == 4 || c.beta_mark) betas_or_rigid_body(c);
+    if (level == 3 || level == 4) form_factors(c);
+}
+
+}  // namespace engine

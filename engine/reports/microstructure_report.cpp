@@ -1,0 +1,322 @@
+// The later blocks of the profile report of a phase in a pattern: overall scale factors and
+// extinction of integrated intensities, second-wavelength halfwidths and further shape or
+// absorption parameters, then phase-dependent and additional shifts, additional strain, size,
+// the strain families, the Lorentzian strain mixing, generalized size and the special
+// reflections chosen by the user.
+
+#include "engine/reports/microstructure_report.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "engine/storage/data_model.h"
+#include "numerics/runtime_format.h"
+
+namespace engine {
+
+namespace rt = quarnel::runtime;
+
+float Profile_Context::V(int s) const {
+    return s >= 1 && s <= MPAR ? Phase_Pattern_Params.Phase_Param_Values(phase, s, pattern) : 0.0f;
+}
+float Profile_Context::D(int s) const {
+    return s >= 1 && static_cast<std::size_t>(s) < results->shift.size() ? results->shift[s] : 0.0f;
+}
+float Profile_Context::S(int s) const {
+    return s >= 1 && static_cast<std::size_t>(s) < results->sigma.size() ? results->sigma[s] : 0.0f;
+}
+bool Profile_Context::rpa() const {
+    return final && Run_Controls.Rpa > 0;
+}
+
+namespace {
+
+constexpr int Scale_Groups[4][6] = {{1, 2, 3, 4, 5, 12},
+                                    {20, 21, 22, 23, 24, 25},
+                                    {26, 27, 28, 29, 30, 31},
+                                    {32, 33, 34, 36, 37, 38}};
+const char* const Scale_Headers[4] = {" => Scale factors ( 1: 6): ", " => Scale factors ( 7:12): ",
+                                      " => Scale factors (13:18): ", " => Scale factors (19:24): "};
+
+// The header and rows of five blanks and a triple (listing) or a pair (summary) of each slot,
+// as the layout (/,a,/,n(a,3f16.6,/)) writes them: an empty line before and after.
+void write_slot_rows(const Profile_Context& c, bool summary, const char* header, const int* slots,
+                     int count) {
+    const int unit = summary ? 8 : 7;
+    rt::Write_Formatted(unit, "(/,a)", header);
+    for (int k = 0; k < count; ++k) {
+        const int s = slots[k];
+        if (summary)
+            rt::Write_Formatted(unit, "(a,2f16.6)", "     ", c.V(s), c.S(s));
+        else
+            rt::Write_Formatted(unit, "(a,3f16.6)", "     ", c.V(s), c.D(s), c.S(s));
+    }
+    rt::Write_Formatted(unit, "(a)", "");
+}
+
+}  // namespace
+
+void Write_Scale_Factor_Lines(const Profile_Context& c, bool summary, bool with_scales) {
+    if (with_scales) {
+        const int count = Pattern_Block.Num_ScaleFact(c.phase, c.pattern);
+        for (int g = 0; g < 4; ++g) {
+            if (g > 0 && count <= 6 * g) break;
+            write_slot_rows(c, summary, Scale_Headers[g], Scale_Groups[g], 6);
+        }
+    }
+    static constexpr int extinction[7] = {13, 14, 15, 16, 17, 18, 19};
+    write_slot_rows(
+        c, summary,
+        summary ? " => Extinction parameters: " : " => Extinction Parameters: ", extinction, 7);
+}
+
+void Write_Shape_Lines(const Profile_Context& c, bool summary) {
+    const auto& pb = Pattern_Block;
+    const int npr = pb.Phase_Npr(c.phase, c.pattern);
+    const int uni = pb.Uni(c.pattern);
+    if (!summary) {
+        if (pb.Ratio_Negative(c.pattern) == 1)
+            rt::Write_Formatted(7, "(a,3(/,5x,3f8.5))", " => U,V,W for Lambda(2): ", c.V(43),
+                                c.D(43), c.S(43), c.V(44), c.D(44), c.S(44), c.V(45), c.D(45),
+                                c.S(45));
+        if (npr == 4 || npr >= 7) {
+            const char* header = uni == 1   ? " => Absorption parameters: "
+                                 : npr == 7 ? " => Further shape parameters (S_L and D_L): "
+                                            : " => Further shape parameters : ";
+            rt::Write_Formatted(7, "(a,2(/,5x,3f10.6))", header, c.V(41), c.D(41), c.S(41), c.V(42),
+                                c.D(42), c.S(42));
+        }
+        return;
+    }
+    if (pb.Ratio_Negative(c.pattern) == 1)
+        rt::Write_Formatted(8, "(a,/,3(27x,2f10.5,/),/)", " => U,V,W for Lambda(2)  : ", c.V(43),
+                            c.S(43), c.V(44), c.S(44), c.V(45), c.S(45));
+    if (npr == 4 || npr >= 7)
+        rt::Write_Formatted(
+            8, "(/,a,/,2(27x,2f10.5,/),/)",
+            uni == 1 ? " => Absorption parameters: " : " => Add. shape parameters: ", c.V(41),
+            c.S(41), c.V(42), c.S(42));
+}
+
+void Write_Microstructure_Lines(const Profile_Context& c) {
+    const auto& pb = Pattern_Block;
+    const auto& pf = Phase_Flags;
+    const int ph = c.phase, n = c.pattern;
+    const int npr = pb.Phase_Npr(ph, n);
+    const int str = pf.Str(ph);
+    const int strain_model = pf.Strain_Model(ph);
+    auto both = [&](auto&& write) {
+        if (c.listing) write(7, false);
+        if (c.final) write(8, true);
+    };
+
+    // C: phase-dependent shifts.
+    if (pb.Ph_Shift(ph, n) != 0)
+        both([&](int unit, bool summary) {
+            rt::Write_Formatted(unit, "(/,/,a)", " =>  Phase-dependent shift parameters ");
+            const char* labels[3] = {"       Zero_Ph: ", "      SyCos_Ph: ", "      SySin_Ph: "};
+            for (int k = 0; k < 3; ++k) {
+                const int s = 95 + k;
+                if (summary)
+                    rt::Write_Formatted(unit, "(a,2f14.6)", labels[k], c.V(s), c.S(s));
+                else
+                    rt::Write_Formatted(unit, "(a,3f14.6)", labels[k], c.V(s), c.D(s), c.S(s));
+            }
+        });
+
+    // D: multi-axial preferred orientation.
+    if (pb.Nor(n) == 2 || pb.Nor(n) == 3) Check_Multiaxial_Orientation(c);
+
+    // E: additional shifts.
+    if (pf.Sol(ph) != 0) {
+        const int mods = pf.ModS(ph);
+        auto conditions = [&](int unit, bool summary) {
+            for (int i = 1; i <= std::min(-mods, Max_Shift_Conditions); ++i) {
+                const int s = 63 + i;
+                int q[5];
+                for (int j = 0; j < 5; ++j) q[j] = pf.Shift_Conditions(ph, j + 1, i);
+                if (summary)
+                    rt::Write_Formatted(unit, "(3x,5(i3,a),2f12.5)", q[0], "H + ", q[1], "K + ",
+                                        q[2], "L = ", q[3], "n +/- ", q[4],
+                                        "   Shift-param:", c.V(s), c.S(s));
+                else
+                    rt::Write_Formatted(unit, "(3x,5(i3,a),3f12.5)", q[0], "H + ", q[1], "K + ",
+                                        q[2], "L = ", q[3], "n +/- ", q[4],
+                                        "   Shift-param:", c.V(s), c.D(s), c.S(s));
+            }
+        };
+        if (c.listing) {
+            rt::Write_Formatted(7, "(/,/,a,/)", " => Additional Shift Parameters");
+            if (mods == 1 || mods == 2) {
+                rt::Write_Formatted(
+                    7, "(a)",
+                    "    Shift1   delta   Sigma   Shift2   delta   Sigma   Shift3   "
+                    "delta   Sigma ");
+                rt::Write_Formatted(7, "(1x,5(3f8.4,1x))", c.V(38), c.D(38), c.S(38), c.V(39),
+                                    c.D(39), c.S(39), c.V(40), c.D(40), c.S(40));
+            } else if (mods >= -10 && mods <= -2) {
+                conditions(7, false);
+            } else if ((mods >= 101 && mods <= 114) || mods == -102) {
+                Write_Laue_Shift_Lines(c, mods);
+            }
+            rt::Write_Formatted(7, "(/,/)");
+        }
+        if (c.final) {
+            rt::Write_Formatted(8, "(/,a,/)", " => Additional Shift Parameters");
+            if (mods == 1 || mods == 2) {
+                rt::Write_Formatted(8, "(22x,a)", " Shift1    Shift2    Shift3");
+                rt::Write_Formatted(8, "(22x,3f10.5,/,22x,3f10.5)", c.V(38), c.V(39), c.V(40),
+                                    c.S(38), c.S(39), c.S(40));
+            } else if (mods >= -10 && mods <= -2) {
+                conditions(8, true);
+            }
+        }
+    }
+
+    // F: additional strain.
+    if (strain_model > 8 && str == 0) {
+        if (c.listing) {
+            rt::Write_Formatted(7, "(/,/,a,/,/)", " => Additional strain parameters:");
+            rt::Write_Formatted(7, "(1x,5(3f8.2,1x))", c.V(21), c.D(21), c.S(21), c.V(22), c.D(22),
+                                c.S(22), c.V(23), c.D(23), c.S(23), c.V(24), c.D(24), c.S(24),
+                                c.V(25), c.D(25), c.S(25));
+            rt::Write_Formatted(7, "(/,/)");
+        }
+        if (c.final) {
+            rt::Write_Formatted(8, "(/,a,/)", " => Additional strain parameters ==>");
+            rt::Write_Formatted(8, "(5f10.5,/,5f10.5)", c.V(21), c.V(22), c.V(23), c.V(24), c.V(25),
+                                c.S(21), c.S(22), c.S(23), c.S(24), c.S(25));
+        }
+    }
+
+    // G: size.
+    const int z = pf.Size_Model(ph);
+    if (z >= -9 && z <= -2) {
+        both([&](int unit, bool summary) {
+            rt::Write_Formatted(unit, "(/,a)", " => Size-broadening parameters + hkl-conditions:");
+            for (int i = 1; i <= std::min(-z, Max_Size_Conditions); ++i) {
+                const int s = 50 + i;
+                float q[5];
+                for (int j = 0; j < 5; ++j) q[j] = pf.Size_Condition_Values(ph, j + 1, i);
+                if (summary)
+                    rt::Write_Formatted(unit, "(3x,5(f6.2,a),2f12.5)", q[0], " H + ", q[1], " K + ",
+                                        q[2], " L = ", q[3], " n +/- ", q[4],
+                                        "   Size-param:", c.V(s), c.S(s));
+                else
+                    rt::Write_Formatted(unit, "(3x,5(f6.2,a),3f12.5)", q[0], " H + ", q[1], " K + ",
+                                        q[2], " L = ", q[3], " n +/- ", q[4],
+                                        "   Size-param:", c.V(s), c.D(s), c.S(s));
+            }
+        });
+    } else if (z >= 15) {
+        // The quadratic form's fourth to sixth coefficients multiply kl, hl and hk, in that order.
+        const char* header =
+            z == 30 ? " => Quadratic form coefficients (size): h2  k2  l2  2kl  2hl  2hk"
+                    : " => Spherical Harmonics coeff.(size):";
+        both([&](int unit, bool summary) {
+            rt::Write_Formatted(unit, "(/,a)", header);
+            float t[27];
+            int q = 0;
+            for (int s = 51; s <= 59; ++s) {
+                t[q++] = c.V(s);
+                if (!summary) t[q++] = c.D(s);
+                t[q++] = c.S(s);
+            }
+            if (summary)
+                rt::Write_Formatted(unit, "(3(/,3(1x,2f11.5)))", std::span<const float>(t, 18));
+            else
+                rt::Write_Formatted(unit, "(3(/,3(1x,3f14.6)))", std::span<const float>(t, 27));
+        });
+    }
+
+    // H: the strain family.
+    auto five_rows = [&](int first, const char* lfmt, const char* sfmt, bool records) {
+        for (int base : {first, first + 5}) {
+            if (c.listing) {
+                float t[15];
+                for (int k = 0; k < 5; ++k)
+                    t[3 * k] = c.V(base + k), t[3 * k + 1] = c.D(base + k),
+                          t[3 * k + 2] = c.S(base + k);
+                rt::Write_Formatted(7, lfmt, t);
+                if (base == first) rt::Write_Formatted(7, "(/,/)");
+            }
+        }
+        if (!c.final) return;
+        for (int base : {first, first + 5}) {
+            float v[5], s[5];
+            for (int k = 0; k < 5; ++k) v[k] = c.V(base + k), s[k] = c.S(base + k);
+            rt::Write_Formatted(8, sfmt, v, s);
+            if (records && c.rpa())
+                rt::Write_Formatted(2, "(a,5f10.5,/,a,5f10.5)", "GSTR ", v, "SIGM ", s);
+        }
+        rt::Write_Formatted(8, "(a)", " ");
+    };
+    if ((str == 1 || str == 3) && strain_model == 0) {
+        if (c.listing) rt::Write_Formatted(7, "(/,/,a,/,/)", " => Generalized strain parameters:");
+        if (c.final) rt::Write_Formatted(8, "(/,a,/)", " => Generalized strain parameters ==>");
+        five_rows(18, "(1x,5(3f8.2,1x))", "(5f10.5,/,5f10.5)", true);
+    } else if (str == 1 || str == 3) {
+        Write_Laue_Strain_Lines(c, strain_model);
+    } else if (str == 4) {
+        if (c.listing)
+            rt::Write_Formatted(7, "(/,/,a,/,/)", " => Spherical harmonics strain parameters:");
+        if (c.final)
+            rt::Write_Formatted(8, "(/,a,/)", " => Spherical harmonics strain parameters ==>");
+        five_rows(18, "(1x,5(3f12.6,1x))", "(5f12.6,/,5f12.6)", false);
+    }
+
+    // I: Lorentzian anisotropic-strain mixing.
+    if (strain_model != 0 && npr >= 7)
+        both([&](int unit, bool summary) {
+            rt::Write_Formatted(unit, "(/,a)",
+                                " =>   Lorentzian-Anisotropic-Strain Mixing Parameter");
+            if (summary)
+                rt::Write_Formatted(unit, "(5x,2f12.6)", c.V(33), c.S(33));
+            else
+                rt::Write_Formatted(unit, "(5x,3f12.6)", c.V(33), c.D(33), c.S(33));
+        });
+
+    // J: generalized size.
+    if (str == 2 || str == 3) {
+        if (c.listing) {
+            rt::Write_Formatted(7, "(/,/,a,/,/)", " => Generalized size parameters ==>");
+            float t[18];
+            for (int k = 0; k < 6; ++k)
+                t[3 * k] = c.V(51 + k), t[3 * k + 1] = c.D(51 + k), t[3 * k + 2] = c.S(51 + k);
+            rt::Write_Formatted(7, "(2x,9f12.4,/,2x,9f12.4)", t);
+        }
+        if (c.final) {
+            rt::Write_Formatted(8, "(/,a,/)", " => Generalized size parameters ==>");
+            float v[6], s[6];
+            for (int k = 0; k < 6; ++k) v[k] = c.V(51 + k), s[k] = c.S(51 + k);
+            rt::Write_Formatted(8, "(6f12.6,/,6f12.6)", v, s);
+            rt::Write_Formatted(8, "(a)", " ");
+        }
+    }
+
+    // K: special reflections.
+    const int nsp = std::clamp(pb.Nsp_Ref(ph, n), 0, Max_Special_Reflections);
+    if (nsp != 0 && c.listing) {
+        rt::Write_Formatted(7, "(/,/,a,/,a,a)",
+                            " => Parameters of special reflections selected by the user:",
+                            "   h   k   l  nvk      D-HG^2      Sigma       D-HL       Sigma       "
+                            "Shift       Sigma",
+                            "     Del_U/sig1    Sigma     Del_Y/gam2    Sigma");
+        const char* row = pb.Uni(n) == 1 ? "(3i4,i5,2f12.3,8f12.5)" : "(3i4,i5,10f12.5)";
+        int o = 0;
+        for (int k = 1; k < ph; ++k) o += std::max(pb.Nsp_Ref(k, n), 0);
+        const int b0 = pf.Special_Ref_Slot_Base(ph);
+        for (int k = 1; k <= nsp; ++k) {
+            const int b = b0 + 5 * (o + k - 1);
+            float t[10];
+            for (int j = 0; j < 5; ++j) t[2 * j] = c.V(b + 1 + j), t[2 * j + 1] = c.S(b + 1 + j);
+            const auto& sr = pb.Special_Reflection_Table;
+            rt::Write_Formatted(7, row, sr(1, k, ph, n), sr(2, k, ph, n), sr(3, k, ph, n),
+                                sr(4, k, ph, n), t);
+        }
+    }
+}
+
+}  // namespace engine

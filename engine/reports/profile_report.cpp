@@ -1,0 +1,329 @@
+#include "engine/reports/profile_report.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "engine/reports/microstructure_report.h"
+#include "engine/storage/data_model.h"
+#include "numerics/runtime_format.h"
+
+namespace engine {
+
+namespace rt = quarnel::runtime;
+
+namespace {
+
+std::string padded(std::string text, std::size_t n) {
+    text.resize(n, ' ');
+    return text;
+}
+
+// Domain fractions of an integrated-intensity phase: the slots of the first 23 fractions, the
+// last one derived so that they add up to 1, its deviation from those of the others.
+constexpr int Fraction_Slots[23] = {2,  3,  4,  5,  12, 20, 21, 22, 23, 24, 25, 26,
+                                    27, 28, 29, 30, 31, 32, 33, 34, 36, 37, 38};
+struct Fractions {
+    int n = 0;
+    std::array<float, 25> f{}, d{};
+};
+Fractions domain_fractions(const Profile_Context& c) {
+    Fractions r;
+    r.n = std::clamp(Phase_Flags.N_Domains(c.phase), 0, 24);
+    for (int i = 1; i <= std::min(r.n, 23); ++i)
+        r.f[i] = c.V(Fraction_Slots[i - 1]), r.d[i] = c.S(Fraction_Slots[i - 1]);
+    if (r.n >= 1) {
+        float sum = 0.0f, var = 0.0f;
+        for (int i = 1; i < r.n; ++i) sum += r.f[i], var += r.d[i] * r.d[i];
+        r.f[r.n] = 1.0f - sum;
+        r.d[r.n] = std::sqrt(var);
+    }
+    return r;
+}
+
+void write_amplitudes(const Profile_Context& c) {
+    const auto& pf = Phase_Flags;
+    const int jbt = std::abs(pf.Jbt(c.phase));
+    const char* lh[2] = {nullptr, nullptr};
+    const char* sh[2] = {nullptr, nullptr};
+    if (jbt == 4) {
+        lh[0] = " => TLS parameters ==>";
+        lh[1] = "     Name            Value         Shift         Sigma";
+        sh[0] = " => TLS parameters  ==>";
+        sh[1] = "        Name               Value         Sigma";
+    } else if (jbt == 6) {
+        lh[0] = " => Amplitudes of symmetry modes ==>";
+        lh[1] = "        Name             Value         Shift         Sigma";
+        sh[0] = " => Amplitudes of symmetry modes  ==>";
+        sh[1] = "          Name            Value         Sigma";
+    }
+    if (lh[0] && c.listing) rt::Write_Formatted(7, "(/,/,a,/,a)", lh[0], lh[1]);
+    if (sh[0] && c.final) rt::Write_Formatted(8, "(/,a,/,a)", sh[0], sh[1]);
+    const int furth = std::clamp(pf.Furth(c.phase), 0, MPAR - 97);
+    for (int i = 1; i <= furth; ++i) {
+        const int s = 97 + i;
+        const std::string name = padded(pf.Phase_Param_Names(c.phase, s), 14);
+        if (c.listing) rt::Write_Formatted(7, "(4x,a,3f14.6)", name, c.V(s), c.D(s), c.S(s));
+        if (!c.final) continue;
+        const float v = std::fabs(c.V(s)), sd = c.S(s);
+        const float ratio = v > 1.0e-4f && v < 0.07f && sd > 1.0e-4f ? 2.0f * sd / v : 0.0f;
+        rt::Write_Formatted(8, "(5x,a,2f14.6,a)", name, c.V(s), sd,
+                            ratio > 1.0f ? " => Amplitude candidate to be nullified" : "");
+        if (c.rpa()) rt::Write_Formatted(2, "(a,2f14.6)", name, c.V(s), sd);
+    }
+    if (c.final) rt::Write_Formatted(8, "(/,a)", " ");
+}
+
+// The listing's profile block: one run-time layout joined from the lines that apply.
+void write_listing_block(const Profile_Context& c, const std::array<float, 7>& cell,
+                         const std::array<float, 7>& cell_sigma) {
+    const auto& pb = Pattern_Block;
+    const bool tof = pb.Uni(c.pattern) == 1;
+    const int str = Phase_Flags.Str(c.phase);
+    const bool integrated = std::abs(pb.Irf(c.phase, c.pattern)) == 4;
+    if (str == 0 && integrated) return;
+    std::string fmt;
+    if (tof)
+        fmt = "(/' => Overall scale factor: ',3F16.9/' => T.O.F. extinct. parameter : ',3F12.6/";
+    else if (str == 0)
+        fmt =
+            "(/' => Overall scale factor: ',3F16.9/' => Eta(p-Voigt) or m(Pearson VII): ',3F10.6/";
+    else
+        fmt =
+            "(/' => Overall scale factor: ',3F16.9/' => Eta(p-Voigt) or m(Pearson VII): ',3F12.6/";
+    fmt += "' => Overall tem. factor: ',3f12.6/";
+    fmt += tof ? "' => T.O.F. FWHM: sig2,sig1,sig0: ',/,3(5X,3F12.6,/),"
+               : "' => Halfwidth parameters: ',/,3(5X,3F12.6,/),";
+    fmt += "' => Cell parameters: ',/,6(4x,3F12.6,/),";
+    fmt += "' => Preferred orientation: ',/,2(5X,3F12.6,/),";
+    fmt += tof ? "' => T.O.F. shape a0,b0,a1,b1/kappa: ',/,4(5X,3F12.6,/),"
+               : "' => Asymmetry parameters: ',/,4(5X,3F12.6,/),";
+    fmt += tof ? "' => Xtof and Ytof parameters: ',/,2(5X,3F12.6,/),"
+               : "' => X and Y parameters: ',/,2(5X,3F12.6,/),";
+    if (str == 0)
+        fmt += tof ? "' => Strain parameters s2,s1,s0: ',/,3(5X,3F12.6,/),"
+                   : "' => Strain parameters: ',/,3(5x,3F12.6,/),";
+    fmt += tof ? "' => Size   parameters z1,z0: ',2(/5X,3F12.6) )"
+               : "' => Size   parameters (G,L): ',2(/5x,3F12.6) )";
+    std::vector<float> items;
+    auto triple = [&](int s) { items.insert(items.end(), {c.V(s), c.D(s), c.S(s)}); };
+    for (int s : {1, 17, 2, 3, 4, 5}) triple(s);
+    for (int i = 1; i <= 6; ++i) items.insert(items.end(), {cell[i], c.D(5 + i), cell_sigma[i]});
+    for (int s : {12, 13, 14, 35, 36, 37, 15, 16}) triple(s);
+    if (str == 0)
+        for (int s : {18, 19, 20}) triple(s);
+    for (int s : {34, 51}) triple(s);
+    rt::Write_Formatted(7, fmt, items);
+    if (str != 0) return;
+    items.clear();
+    if (pb.Phase_Npr(c.phase, c.pattern) == 11) {
+        for (int s = 46; s <= 50; ++s) triple(s);
+        rt::Write_Formatted(7, "(' => SPLIT PV PARAMS. (UR,VR,WR,ET0R,XR): ',5(/5X,3F12.6))",
+                            items);
+    }
+    if (tof) {
+        items.clear();
+        for (int s = 46; s <= 49; ++s) triple(s);
+        rt::Write_Formatted(7,
+                            "(/' => T.O.F. FWHM: GAM2,GAM1,GAM0: ',/,3(5X,3F12.6,/),' => STRAIN "
+                            "PARAMETER  LSTR : ',/,(5X,3F12.6,/) )",
+                            items);
+    }
+}
+
+void write_summary_block(const Profile_Context& c) {
+    const auto& pb = Pattern_Block;
+    const bool tof = pb.Uni(c.pattern) == 1;
+    const int str = Phase_Flags.Str(c.phase);
+    std::string fmt =
+        tof ? "(' => Overall scale factor : ',2F16.9/,' => T.O.F. extinction    : ',2F10.5/,"
+            : "(' => overall scale factor : ',2F16.9/,' => Eta(p-v) or m(p-vii) : ',2F10.5/,";
+    fmt += "' => Overall tem. factor  : ',2F10.5/,";
+    fmt += tof ? "' => T.O.F. FWHM sig-2,1,0: ',2F10.5/2(27X,2F10.5,/),"
+               : "' => Halfwidth parameters : ',2F10.5/2(27X,2F10.5,/),";
+    fmt += "' => Preferred orientation: ',2F10.5/27X,2F10.5/,";
+    fmt += tof ? "' => T.O.F.   a0,b0,a1,b1 : ',2F10.5/3(27X,2F10.5,/),"
+               : "' => Asymmetry parameters : ',2F10.5/3(27X,2F10.5,/),";
+    fmt += tof ? "' => Xtof and ytof params : ',2F10.5/27X,2F10.5/,"
+               : "' => X and y parameters   : ',2F10.5/27X,2F10.5/,";
+    if (str == 0)
+        fmt += tof ? "' => Strain par. s2,s1,s0 : ',2F10.5/2(27X,2F10.5/),"
+                   : "' => Strain parameters    : ',2F10.5/2(27X,2F10.5,/),";
+    fmt += tof ? "' => Size parameters z1,z0: ',2F10.5/27X,2F10.5)"
+               : "' => Size parameters (G,L): ',2F10.5/27X,2F10.5)";
+    std::vector<float> items;
+    auto pair = [&](int s) { items.insert(items.end(), {c.V(s), c.S(s)}); };
+    for (int s : {1, 17, 2, 3, 4, 5, 12, 13, 14, 35, 36, 37, 15, 16}) pair(s);
+    if (str == 0)
+        for (int s : {18, 19, 20}) pair(s);
+    for (int s : {34, 51}) pair(s);
+    rt::Write_Formatted(8, fmt, items);
+    if (str == 0) {
+        if (pb.Phase_Npr(c.phase, c.pattern) == 11) {
+            items.clear();
+            for (int s = 46; s <= 50; ++s) pair(s);
+            rt::Write_Formatted(
+                8, "(' => Split PV parameters (Ur,Vr,Wr,ETAr0,Xr): ',5(/27X,2F10.5) )", items);
+        }
+        if (tof) {
+            items.clear();
+            for (int s = 46; s <= 49; ++s) pair(s);
+            rt::Write_Formatted(8,
+                                "(/' => T.O.F. FWHM gam-2,1,0: ',2F10.5/2(27X,2F10.5/),' => Strain "
+                                "parameter LSTR: ',2F10.5 )",
+                                items);
+        }
+    }
+    if (!c.rpa()) return;
+    // Without strain parameters the values of SCAL to XYPA are written: the record ends with
+    // the bare keyword of the strain line.
+    items.clear();
+    for (int s : {1, 17, 2, 3, 4, 5, 12, 13, 14, 35, 36, 37, 15, 16}) pair(s);
+    if (str == 0)
+        for (int s : {18, 19, 20, 34, 51}) pair(s);
+    rt::Write_Formatted(2,
+                        "('SCAL ',2F14.9/, 'SHAP ',2F9.5/,'BOVE ',2F9.4/, 'HUVW ',6F9.4/, 'PREF "
+                        "',4F9.4/, 'ASYM ',8F9.4/,'XYPA ',4F9.4/, 'STRA ',6F9.4/,'SIZE ',4F9.4)",
+                        items);
+}
+
+}  // namespace
+
+void Write_Profile_Lines(int pattern, int phase, bool listing, bool final,
+                         const Profile_Slot_Results& results) {
+    const Profile_Context c{pattern, phase, listing, final, &results};
+    const auto& pb = Pattern_Block;
+    const auto& pf = Phase_Flags;
+    const int irf = pb.Irf(phase, pattern);
+    const bool integrated = std::abs(irf) == 4;
+    const int jbt = std::abs(pf.Jbt(phase));
+    const int nvk = std::clamp(pf.Nvk(phase), 0, N_EQ);
+
+    if (pattern == 1 && pf.Furth(phase) > 0) write_amplitudes(c);
+
+    const char* header = irf == 4 ? " ==> SCALE, EXTINCTION, CELL PARAMETERS FOR PATTERN#"
+                                  : " ==> PROFILE PARAMETERS FOR PATTERN#";
+    if (listing) rt::Write_Formatted(7, "(/,a,i3)", header, pattern);
+    if (final) rt::Write_Formatted(8, "(/,a,i3)", header, pattern);
+
+    std::array<float, 7> cell{}, cell_sigma{};
+    const auto& rec = pf.Phase_Cell(phase);
+    for (int i = 1; i <= 6; ++i) cell[i] = pb.Phase_Pattern_Cell(phase, i, pattern);
+    for (int i = 1; i <= 3; ++i)
+        cell_sigma[i] = rec.Lengths_Std(i), cell_sigma[3 + i] = rec.Angles_Std(i);
+    auto k_shift = [&](int v, int comp, bool sigma) {
+        const auto& a = sigma ? results.kvec_sigma : results.kvec_shift;
+        const std::size_t i = static_cast<std::size_t>(3 * (v - 1) + comp - 1);
+        return i < a.size() ? a[i] : 0.0f;
+    };
+    auto k_text = [&](int v, bool summary) {
+        std::string t = jbt == 5 ? " "
+                        : pf.K_Minus_K_Flag(phase, v) == 1
+                            ? (summary ? " K equivalent to -K " : " -> K equivalent to -K ")
+                            : (summary ? "K non-equivalent to -K (1/2 * Fourier_C)"
+                                       : " -> K non-equivalent to -K (1/2 * Fourier_C)");
+        return padded(t, 50);
+    };
+
+    if (listing) {
+        write_listing_block(c, cell, cell_sigma);
+        if (integrated) {
+            const Fractions fr = domain_fractions(c);
+            if (fr.n != 0) {
+                rt::Write_Formatted(7, "(/,a,3f16.6,/)", " => Scale factor : ", c.V(1), c.D(1),
+                                    c.S(1));
+                static constexpr int groups[4][6] = {{2, 3, 4, 5, 12, 0},
+                                                     {20, 21, 22, 23, 24, 25},
+                                                     {26, 27, 28, 29, 30, 31},
+                                                     {32, 33, 34, 36, 37, 38}};
+                static const char* const headers[4] = {
+                    " => Domain Fractions ( 1: 5): ", " => Domain Fractions ( 6:11): ",
+                    " => Domain Fractions (12:17): ", " => Domain Fractions (18:23): "};
+                for (int g = 0; g < 4; ++g) {
+                    if (g > 0 && fr.n <= 6 * g) break;
+                    rt::Write_Formatted(7, "(/,a)", headers[g]);
+                    for (int k = 0; k < (g == 0 ? 5 : 6); ++k) {
+                        const int s = groups[g][k];
+                        rt::Write_Formatted(7, "(a,3f16.6)", "     ", c.V(s), c.D(s), c.S(s));
+                    }
+                    rt::Write_Formatted(7, "(a)", "");
+                }
+                rt::Write_Formatted(7, "(a,i2,a,2f16.6,/)", " => Domain Fraction  ( ", fr.n,
+                                    "): ", fr.f[fr.n], fr.d[fr.n]);
+                Write_Scale_Factor_Lines(c, false, false);
+            } else {
+                Write_Scale_Factor_Lines(c, false, true);
+            }
+            if (pb.Uni(pattern) != 10) {
+                rt::Write_Formatted(7, "(/,a)", " => Lambda/2 param: ");
+                rt::Write_Formatted(7, "(a,3f16.6)", "      ", c.V(35), c.D(35), c.S(35));
+            }
+        } else {
+            Write_Shape_Lines(c, false);
+        }
+        bool head = false;
+        for (int v = 1; v <= nvk; ++v) {
+            if (v > nvk / 2 && pf.K_Minus_K_Flag(phase, v) == 1) continue;
+            if (!head)
+                rt::Write_Formatted(7, "(/,35x,a)",
+                                    "Kx     dKx     sKx       Ky     dKy     sKy       Kz     dKz  "
+                                    "   sKz");
+            head = true;
+            float t[9];
+            for (int comp = 1; comp <= 3; ++comp) {
+                t[3 * comp - 3] = pf.Kvec_Values(phase, comp, v);
+                t[3 * comp - 2] = k_shift(v, comp, false);
+                t[3 * comp - 1] = k_shift(v, comp, true);
+            }
+            rt::Write_Formatted(7, "(a,i3,a,3(3f8.4,1x),a)", " => Propagation Vector", v,
+                                " [K]=", t, k_text(v, false));
+        }
+    }
+
+    if (final && !integrated) {
+        rt::Write_Formatted(8, "(/,a)", " => Cell parameters      :");
+        for (int i = 1; i <= 6; ++i) rt::Write_Formatted(8, "(27x,2f10.5)", cell[i], cell_sigma[i]);
+        rt::Write_Formatted(8, "(a)", " ");
+        if (c.rpa()) {
+            rt::Write_Formatted(2, "(a,6f10.5)", "CELL ", std::span<const float>(&cell[1], 6));
+            rt::Write_Formatted(2, "(a,6f10.5)", "SIGM ",
+                                std::span<const float>(&cell_sigma[1], 6));
+            rt::Write_Formatted(2, "(a,i5)", "NNVK ", pf.Nvk(phase));
+        }
+        if (nvk != 0) {
+            rt::Write_Formatted(8, "(/,a,/)", " => Propagation vectors [K]:");
+            for (int v = 1; v <= nvk; ++v) {
+                float k[3], s[3];
+                for (int comp = 1; comp <= 3; ++comp)
+                    k[comp - 1] = pf.Kvec_Values(phase, comp, v),
+                             s[comp - 1] = k_shift(v, comp, true);
+                rt::Write_Formatted(8, "(i5,3f10.5,' ->',a,/,5x,3f10.5)", v, k, k_text(v, true), s);
+                if (c.rpa())
+                    rt::Write_Formatted(2, "(a,i2,3f10.5,/,a,3f10.5)", "VECK", v, k, "SIGM ", s);
+            }
+            rt::Write_Formatted(8, "(a)", " ");
+        }
+        write_summary_block(c);
+    }
+    if (final && integrated) {
+        rt::Write_Formatted(8, "(/,a,/,/)", " ==> OVERALL PARAMETERS:");
+        const Fractions fr = domain_fractions(c);
+        if (fr.n != 0) {
+            rt::Write_Formatted(8, "(/,a,2f16.6,/)", " => Scale factor           : ", c.V(1),
+                                c.S(1));
+            for (int i = 1; i <= fr.n; ++i)
+                rt::Write_Formatted(8, "(a,i2,a,2f16.6)", " => Domain fraction ( ", i,
+                                    "):  ", fr.f[i], fr.d[i]);
+            Write_Scale_Factor_Lines(c, true, false);
+        } else {
+            Write_Scale_Factor_Lines(c, true, true);
+        }
+    }
+    if (final && !integrated) Write_Shape_Lines(c, true);
+
+    Write_Microstructure_Lines(c);
+}
+
+}  // namespace engine

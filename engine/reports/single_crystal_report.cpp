@@ -1,0 +1,102 @@
+#include "engine/reports/single_crystal_report.h"
+
+#include <algorithm>
+#include <array>
+
+#include "engine/storage/data_model.h"
+#include "numerics/runtime_format.h"
+
+namespace engine {
+
+namespace rt = quarnel::runtime;
+
+void Write_Single_Crystal_Globals(int p, bool out, bool final, std::span<const float> shift,
+                                  std::span<const float> sigma,
+                                  std::span<const float> wavelengths) {
+    const auto& pb = Pattern_Block;
+    auto V = [&](int s) { return Global_Params.Global_Param_Values(s, p); };
+    auto D = [&](int s) { return static_cast<std::size_t>(s) < shift.size() ? shift[s] : 0.0f; };
+    auto S = [&](int s) { return static_cast<std::size_t>(s) < sigma.size() ? sigma[s] : 0.0f; };
+    auto W = [&](int k) {
+        return k >= 1 && static_cast<std::size_t>(k) <= wavelengths.size() ? wavelengths[k - 1]
+                                                                           : 0.0f;
+    };
+    const int spect = pb.Inc_Spect(p), absm = pb.Abs_Model(p), det = pb.Det_Eff(p);
+    if (spect == 0 && absm == 0 && det == 0) {
+        const char* t =
+            " => Information about Monochromatic multiphasic single crystals: NO GLOBAL PARAMETERS";
+        if (out) rt::Write_Formatted(7, "(a)", t);
+        if (final) rt::Write_Formatted(8, "(a)", t);
+    } else {
+        if (out) rt::Write_Formatted(7, "(a,/)", " => Global parameters of Laue pattern");
+        if (final) rt::Write_Formatted(8, "(a,/)", " => Global parameters of Laue pattern");
+    }
+    if (!out) return;
+
+    // Incident spectrum: the slots from 41 on.
+    if (spect == 1) {
+        const char* h =
+            " => Chebychev coefficients for modelling the incident spectrum (up to 60 values) ";
+        std::vector<float> t, u;
+        for (int s = 41; s <= 100; ++s)
+            t.insert(t.end(), {V(s), D(s), S(s)}), u.insert(u.end(), {V(s), S(s)});
+        rt::Write_Formatted(7, "(a)", h);
+        rt::Write_Formatted(7, "((1x,3f12.5,/))", t);
+        if (final) {
+            rt::Write_Formatted(8, "(a)", h);
+            rt::Write_Formatted(8, "((1x,2f12.5,/))", u);
+        }
+    } else if (spect != 0 && spect != 2) {
+        const char* h = " =>  Histogram coefficients for interpolating the incident spectrum ";
+        const int n = std::min(spect, NGL - 40);
+        rt::Write_Formatted(7, "(a)", h);
+        rt::Write_Formatted(7, "(a)", "    Wavelength       Flux          Shift          Sigma ");
+        for (int k = 1; k <= n; ++k)
+            rt::Write_Formatted(7, "(4f15.5)", W(k), V(40 + k), D(40 + k), S(40 + k));
+        if (final) {
+            rt::Write_Formatted(8, "(a)", h);
+            std::vector<float> t;
+            for (int k = 1; k <= n; ++k) t.insert(t.end(), {W(k), V(40 + k), S(40 + k)});
+            if (!t.empty()) rt::Write_Formatted(8, "(3f15.5,/)", t);
+        }
+    }
+
+    auto three_lines = [&](int first, int count, bool leading_blank) {
+        std::array<float, 6> v{}, d{}, s{};
+        for (int k = 0; k < count; ++k)
+            v[k] = V(first + k), d[k] = D(first + k), s[k] = S(first + k);
+        rt::Write_Formatted(7, leading_blank ? "(/,a,6f12.5)" : "(a,6f12.5)", " Values: ", v);
+        rt::Write_Formatted(7, "(a,6f12.5)", " Shifts: ", d);
+        rt::Write_Formatted(7, "(a,6f12.5)", " Sigmas: ", s);
+    };
+    if (absm == 1) {
+        rt::Write_Formatted(7, "(a)", " => Coefficients for modelling the absorption correction");
+        rt::Write_Formatted(7, "(a)", " ->  A, B, C, D coefficients (exponential) ");
+        rt::Write_Formatted(7, "(4f12.5)", V(13), V(14), V(15), V(16));
+        rt::Write_Formatted(7, "(a)",
+                            " -> Absorption Chebychev coefficients for horizontal variable ");
+        three_lines(17, 6, true);
+        three_lines(23, 6, true);
+        rt::Write_Formatted(7, "(a)",
+                            " -> Absorption Chebychev coefficients for vertical variable ");
+        three_lines(29, 6, true);
+        three_lines(35, 6, true);
+        rt::Write_Formatted(7, "(a)", " ");
+    } else if (absm == 2) {
+        rt::Write_Formatted(7, "(a)", " ");
+        rt::Write_Formatted(7, "(a)",
+                            " -> Absorption Coefficients for pseudo-spherical correction ");
+        three_lines(13, 6, false);
+    }
+    if (det == 1) {
+        rt::Write_Formatted(7, "(a)", " ");
+        rt::Write_Formatted(7, "(a)", " -> Detector Efficiency correction coefficients ");
+        if (pb.Job(p) == 0 || pb.Job(p) == 2)
+            rt::Write_Formatted(7, "(a)",
+                                "    The First coefficient is the synchrotron polarisation: rho ");
+        three_lines(1, 6, true);
+        three_lines(7, 6, true);
+    }
+}
+
+}  // namespace engine
