@@ -39,7 +39,7 @@ class Unit_Capture {
   private:
     void open() {
         rt::Close_Unit(unit_);
-        rt::Open_Spec spec;
+        rt::Open_Options spec;
         spec.status = rt::File_Status::Scratch;
         rt::Open_Unit(unit_, "", spec);
     }
