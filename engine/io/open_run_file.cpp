@@ -51,20 +51,20 @@ void set_suffix(int pattern) {
         File_Suffix = pattern > 0 ? "_" + std::to_string(pattern).substr(0, 3) : "_";
 }
 
-bool try_open(int unit, const std::string& name, const rt::Open_Options& spec) {
+bool try_open(int unit, const std::string& name, const rt::Open_Options& how) {
     Current_File_Name = name;
     Current_File_Unit = unit;
-    return rt::Open_Unit(unit, name, spec) == rt::IO_OK;
+    return rt::Open_Unit(unit, name, how) == rt::IO_OK;
 }
 
-bool try_names(int unit, std::initializer_list<std::string> names, const rt::Open_Options& spec) {
+bool try_names(int unit, std::initializer_list<std::string> names, const rt::Open_Options& how) {
     for (const auto& name : names)
-        if (try_open(unit, name, spec)) return true;
+        if (try_open(unit, name, how)) return true;
     return false;
 }
 
-void open_or_report(int unit, const std::string& name, const rt::Open_Options& spec) {
-    if (!try_open(unit, name, spec)) Report_Open_Error(unit);
+void open_or_report(int unit, const std::string& name, const rt::Open_Options& how) {
+    if (!try_open(unit, name, how)) Report_Open_Error(unit);
 }
 
 // Files that collect records run after run: appended to when present, created otherwise.

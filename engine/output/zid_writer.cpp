@@ -56,10 +56,10 @@ void write_head_lines(zid_out::Zid_Text& out, bool one_pattern) {
 bool put_on_disk(const std::string& text, const std::string& target, const std::string& backup) {
     const std::string part = target + ".part";
     const int unit = rt::First_Free_Unit();
-    rt::Open_Options spec;
-    spec.status = rt::File_Status::Replace;
-    spec.action = rt::File_Action::Write;
-    if (unit < 0 || rt::Open_Unit(unit, part, spec) != rt::IO_OK) {
+    rt::Open_Options how;
+    how.status = rt::File_Status::Replace;
+    how.action = rt::File_Action::Write;
+    if (unit < 0 || rt::Open_Unit(unit, part, how) != rt::IO_OK) {
         set_error("Error opening file: " + target, rt::IO_Message);
         return false;
     }

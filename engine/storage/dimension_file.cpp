@@ -99,10 +99,10 @@ void Read_Dimension_File() {
         Adopt_Standard_Dimensions();
         return;
     }
-    rt::Open_Options spec;
-    spec.status = rt::File_Status::Old;
-    spec.action = rt::File_Action::Read;
-    if (rt::Open_Unit(Dimension_Unit, path, spec) != rt::IO_OK) {
+    rt::Open_Options how;
+    how.status = rt::File_Status::Old;
+    how.action = rt::File_Action::Read;
+    if (rt::Open_Unit(Dimension_Unit, path, how) != rt::IO_OK) {
         Write_Message("=>       WARNING: error opening file marlinde.dim");
         Write_Message("                  Standard dimensions are adopted");
         rt::Close_Unit(Dimension_Unit);

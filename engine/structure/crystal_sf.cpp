@@ -326,7 +326,7 @@ void Prepare_Modes(int iph, int Nat, int offset) {
     Phase_Flags.Modes_Prepared_Flag(iph) = 1;
 }
 
-// The nuclear structure factor of Parts kind 0 and 6 (modes: positions from the mode table).
+// The nuclear structure factor of phases of kind 0 and 6 (modes: positions from the mode table).
 void Nuclear_SF(int ipat, int iref, int iph, int Nsym, int Nat, int offset, int Cen, const Vec3& h,
                 float s2, float& result, bool modes) {
     const int n2 = Phase_Flags.Lattice_Factor_Sq(iph);

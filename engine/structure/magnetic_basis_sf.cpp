@@ -244,7 +244,7 @@ struct Helix_Atom {
 };
 std::vector<Helix_Atom> helix_atoms;
 
-// 0.5 p (A + iB)(R - i sigma I); only its real part 0.5 p A R for a centric phase.
+// Half of p (A + iB)(R - i sigma I); only its real part, half of p A R, for a centric phase.
 CVec3 Helix_Term(float p, float sigma, bool acentric, const RMat3& A, const RMat3& B,
                  const RVec3& R, const RVec3& I) {
     const RVec3 AR = mag::Mat_Vec(A, R), BR = mag::Mat_Vec(B, R);

@@ -56,10 +56,10 @@ class End_Of_Run : public ::testing::Test {
         Allocate_Refinement_Arrays();
         quarnel::FindFMT_Error_Code = 0;
         Sequential_Mode = 0;
-        rt::Open_Options spec;
-        spec.status = rt::File_Status::Replace;
-        ASSERT_EQ(rt::Open_Unit(Message_Test_Unit, (dir_ / "messages.txt").string(), spec), 0);
-        ASSERT_EQ(rt::Open_Unit(Listing_Unit, (dir_ / "job.out").string(), spec), 0);
+        rt::Open_Options how;
+        how.status = rt::File_Status::Replace;
+        ASSERT_EQ(rt::Open_Unit(Message_Test_Unit, (dir_ / "messages.txt").string(), how), 0);
+        ASSERT_EQ(rt::Open_Unit(Listing_Unit, (dir_ / "job.out").string(), how), 0);
         Message_Unit = Message_Test_Unit;
         Run_File_Names(0) = (dir_ / "job").string();
         Run_Controls.Job_Title = "A job";

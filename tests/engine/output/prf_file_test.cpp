@@ -121,10 +121,10 @@ class Prf_File : public ::testing::Test {
     }
 
     void Open_Prf() {
-        rt::Open_Options spec;
-        spec.status = rt::File_Status::Replace;
-        spec.action = rt::File_Action::Write;
-        ASSERT_EQ(rt::Open_Unit(PRF_Unit, (dir_ / "garnet.prf").string(), spec), 0);
+        rt::Open_Options how;
+        how.status = rt::File_Status::Replace;
+        how.action = rt::File_Action::Write;
+        ASSERT_EQ(rt::Open_Unit(PRF_Unit, (dir_ / "garnet.prf").string(), how), 0);
     }
 
     fs::path dir_;
@@ -194,9 +194,9 @@ TEST_F(Prf_File, PropagationVectorsCloseTheFile) {
 // The driver completes the calculated profile with the background before it writes the file:
 // the observed and calculated columns are the engine's Y and YC + BK.
 TEST_F(Prf_File, DriverWritesTheTotalCalculatedProfile) {
-    rt::Open_Options spec;
-    spec.status = rt::File_Status::Replace;
-    ASSERT_EQ(rt::Open_Unit(7, (dir_ / "garnet.out").string(), spec), 0);
+    rt::Open_Options how;
+    how.status = rt::File_Status::Replace;
+    ASSERT_EQ(rt::Open_Unit(7, (dir_ / "garnet.out").string(), how), 0);
     Final_Output(NPHT);
     ASSERT_TRUE(fs::exists(dir_ / "garnet.prf"));
     const std::vector<std::string> lines = Lines(File_Text(dir_ / "garnet.prf"));

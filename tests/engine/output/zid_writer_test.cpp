@@ -49,9 +49,9 @@ class Zid_Writer : public ::testing::Test {
         Reset_Job_Defaults();
         quarnel::FindFMT_Error_Code = 0;
         quarnel::FindFMT_Messages.nlines = 0;
-        rt::Open_Options spec;
-        spec.status = rt::File_Status::Replace;
-        ASSERT_EQ(rt::Open_Unit(Message_Test_Unit, (dir_ / "messages.txt").string(), spec), 0);
+        rt::Open_Options how;
+        how.status = rt::File_Status::Replace;
+        ASSERT_EQ(rt::Open_Unit(Message_Test_Unit, (dir_ / "messages.txt").string(), how), 0);
         Message_Unit = Message_Test_Unit;
         Sequential_Mode = 0;
         Multi_Pattern_Sequence = false;
@@ -361,10 +361,10 @@ TEST_F(Zid_Writer, ZidOneRewritesTheFileTheRunRead) {
     std::ofstream(code + ".zid") << "the zid file\n";
     std::ofstream(code + ".bak") << "an older backup\n";
     std::ofstream(code + ".new") << "the file read\n";
-    rt::Open_Options spec;
-    spec.status = rt::File_Status::Old;
-    spec.action = rt::File_Action::Read;
-    ASSERT_EQ(rt::Open_Unit(1, code + ".new", spec), 0);
+    rt::Open_Options how;
+    how.status = rt::File_Status::Old;
+    how.action = rt::File_Action::Read;
+    ASSERT_EQ(rt::Open_Unit(1, code + ".new", how), 0);
     Write_ZID_File();
     ASSERT_EQ(quarnel::FindFMT_Error_Code, 0) << Error_Lines()[0];
     EXPECT_EQ(File_Text(code + ".new"), Build_ZID_Text());

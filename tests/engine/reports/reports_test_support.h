@@ -39,9 +39,9 @@ class Unit_Capture {
   private:
     void open() {
         rt::Close_Unit(unit_);
-        rt::Open_Options spec;
-        spec.status = rt::File_Status::Scratch;
-        rt::Open_Unit(unit_, "", spec);
+        rt::Open_Options how;
+        how.status = rt::File_Status::Scratch;
+        rt::Open_Unit(unit_, "", how);
     }
     int unit_;
 };

@@ -19,9 +19,9 @@ class Message_Capture {
   public:
     Message_Capture() : saved_(engine::Message_Unit) {
         unit_ = rt::First_Free_Unit();
-        rt::Open_Options spec;
-        spec.status = rt::File_Status::Scratch;
-        rt::Open_Unit(unit_, "", spec);
+        rt::Open_Options how;
+        how.status = rt::File_Status::Scratch;
+        rt::Open_Unit(unit_, "", how);
         engine::Message_Unit = unit_;
     }
     ~Message_Capture() {

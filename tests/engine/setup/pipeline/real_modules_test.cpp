@@ -167,10 +167,10 @@ TEST_F(Real_Modules, GarnetControlFileReachesTheEndOfThePreliminaryCalculations)
                              "MaxPOINT  =  3000\nMaxREFLX  =  1000\nMaxPARAM  =   300\n"
                              "MaxOVERL  =   100\n");
     Run_File_Names(0) = "job";
-    rt::Open_Options spec;
-    spec.status = rt::File_Status::Old;
-    spec.action = rt::File_Action::Read;
-    ASSERT_EQ(rt::Open_Unit(1, "job.zid", spec), rt::IO_OK);
+    rt::Open_Options how;
+    how.status = rt::File_Status::Old;
+    how.action = rt::File_Action::Read;
+    ASSERT_EQ(rt::Open_Unit(1, "job.zid", how), rt::IO_OK);
     Read_ZID_File();
     ASSERT_EQ(Stop_Message([] { Set_Up_Run(); }), "");
     EXPECT_EQ(Messages().back(), " => End of preliminary calculations !");
