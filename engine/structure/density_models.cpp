@@ -467,17 +467,9 @@ void Calc_Spin_Density_Grid(int ipat, int iph, int nops, int Nat, int offset, in
         const float beta[6] = {P[13], P[14], P[15], P[16], P[17], P[18]};
         for (int g = 1; g <= nops; ++g) {
             const quarnel::Sym_Operator_Record& op = ops(g);
-            float hp[3];
-            for (int m = 1; m <= 3; ++m)
-                hp[m - 1] = hkl(1) * op.Rotation(1, m) + hkl(2) * op.Rotation(2, m) +
-                            hkl(3) * op.Rotation(3, m);
-            const double phase =
-                2.0 * Pi *
-                (hp[0] * P[1] + hp[1] * P[2] + hp[2] * P[3] + hkl(1) * op.Translation(1) +
-                 hkl(2) * op.Translation(2) + hkl(3) * op.Translation(3));
-            const float D = std::exp(-(beta[0] * hp[0] * hp[0] + beta[1] * hp[1] * hp[1] +
-                                       beta[2] * hp[2] * hp[2] + 2 * beta[3] * hp[0] * hp[1] +
-                                       2 * beta[4] * hp[0] * hp[2] + 2 * beta[5] * hp[1] * hp[2]));
+            const sf::Atom_Image image = sf::Image_Of_Atom(hkl, op, P, beta);
+            const double phase = image.phase;
+            const float D = image.temperature;
             if (sp < 0 && density) {
                 // y = Cr_Orth R Orth_Cr L u: the local frame first, then the operator.
                 Vec3 Lu{}, a{}, b{}, y{};

@@ -175,17 +175,10 @@ void Calc_Flip_Ratio_SF(int ipat, int iref, int iph, int nops, int Nat, int offs
         std::array<Complex, 65> dSm{};
         for (int g = 1; g <= nops; ++g) {
             const quarnel::Sym_Operator_Record& op = ops(g);
-            float hp[3];
-            for (int m = 1; m <= 3; ++m)
-                hp[m - 1] = hkl(1) * op.Rotation(1, m) + hkl(2) * op.Rotation(2, m) +
-                            hkl(3) * op.Rotation(3, m);
-            const double phase =
-                2 * Pi *
-                (hp[0] * P[1] + hp[1] * P[2] + hp[2] * P[3] + hkl(1) * op.Translation(1) +
-                 hkl(2) * op.Translation(2) + hkl(3) * op.Translation(3));
-            const double D = std::exp(-(beta[0] * hp[0] * hp[0] + beta[1] * hp[1] * hp[1] +
-                                        beta[2] * hp[2] * hp[2] + 2 * beta[3] * hp[0] * hp[1] +
-                                        2 * beta[4] * hp[0] * hp[2] + 2 * beta[5] * hp[1] * hp[2]));
+            const sf::Atom_Image image = sf::Image_Of_Atom(hkl, op, P, beta);
+            const float* hp = image.hp;
+            const double phase = image.phase;
+            const double D = image.temperature;
             const Complex e = cen == 1 ? std::polar(1.0, phase) : Complex(std::cos(phase), 0.0);
             if (!Flip_Nuclear_Given) {
                 float gr = 1.0f, gi = 0.0f;
