@@ -1,8 +1,10 @@
 #include "engine/reports/cycle_report.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/cycle/background_fourier.h"
 #include "engine/cycle/rfactors_bragg.h"
 #include "engine/intensities/reliability_factors.h"
 #include "engine/io/run_io.h"
@@ -238,6 +240,14 @@ void Write_Cycle_Report(int cycle, int status) {
     Write_Message_Num(" => Global user-weigthed Chi2 (Bragg contrib.): ", 0, rc.Global_Chi2, 2);
     if (!(rc.Opt_Flag && !st.Last_Phase_Profile_Matching))
         Calc_Bragg_R_Factors(st.OUT ? 1 : 0, cycle);
+    if (rc.Cry == 0)
+        for (int p = 1; p <= patterns; ++p) {
+            const bool fourier = pb.Nba(p) == 2 && pb.Nba_Sign(p) == -1;
+            if (pb.Pattern_Flags(p) == 0 || pb.Int_Flag(p) || !fourier) continue;
+            const long long window = std::llround(pb.Fourier_Filtering_Window(p));
+            const long long size = 4 * (window + pb.NPTS(p));
+            Calc_Fourier_Background(p, static_cast<int>(std::clamp(size, 0LL, 1LL << 30)));
+        }
 }
 
 }  // namespace engine
