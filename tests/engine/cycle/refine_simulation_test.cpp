@@ -1,0 +1,204 @@
+// The round trip through the program's own simulation mode: a laboratory X-ray pattern of NaCl
+// (Thompson-Cox-Hastings peaks with axial divergence, K-alpha doublet, polynomial background)
+// simulated by a run with the simulation job value, written as an X, Y, sigma data file (as it
+// stands, or with seeded Poisson noise), refined by a second run from perturbed values, and
+// recovered.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/cycle/run_job.h"
+#include "engine/intensities/reliability_factors.h"
+#include "engine/io/run_io.h"
+#include "engine/storage/data_model.h"
+#include "support/console_files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace engine;
+
+// The refined quantities, in the order their codes number them.
+enum Item { Zero, Bck0, Bck1, Scale, U, W, X, Y, Cell, B_Na, B_Cl, Items };
+
+struct Model {
+    double v[Items];
+};
+
+constexpr Model Truth = {{0.1, 120.0, -30.0, 0.004, 0.004, 0.003, 0.02, 0.03, 5.6402, 1.2, 0.9}};
+
+std::string F(double x, const char* format = "%10.6f") {
+    char b[32];
+    std::snprintf(b, sizeof b, format, x);
+    return b;
+}
+
+// The job: Job 2 simulates the pattern from the model; Job 0 refines the model against nacl.dat
+// with every item of the model refined.
+std::string Control_File(int job, const Model& m, double eps = 0.001) {
+    const bool refine = job == 0;
+    const auto c = [&](Item i) { return F(refine ? 10.0 * (i + 1) + 1.0 : 0.0, "%9.2f"); };
+    const Model& v = m;
+    std::string s;
+    s += "Sodium chloride, laboratory X-rays\n";
+    s += "NPATT   1     1\nW_PAT   1.0000\n";
+    s += "!Nph Dum Ias Nre Cry Opt Aut\n   1   0   1   0   0   0   0\n";
+    s += "!Job Npr Nba Nex Nsc Nor Iwg Ilo Res Ste Uni Cor Anm Int\n";
+    s += "   " + std::to_string(job) + "   7   0   0   0   0   0   0   0   0   0   0   0   0\n";
+    s += "!File names of data(patterns) files\nnacl.dat\n";
+    s += "!Mat Zid NLI Rpa Sym Sho\n   0   0   0   0   0   0\n";
+    s += "!Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana\n   0   0   1   0   0   0   0  10   0   0   "
+         "0\n";
+    s +=
+        "! Lambda1  Lambda2    Ratio    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  2nd-muR\n";
+    s += " 1.540560 1.544390  0.50000   70.000 12.0000  0.8000  0.0000   50.00    0.0000  0.0000\n";
+    s += "!NCY  Eps  R_at  R_an  R_pr  R_gl\n  50" + F(eps, "%7.3f") + "  1.00  1.00  1.00  1.00\n";
+    s += "!     Thmin       Step       Thmax    PSD    Sent0\n";
+    s += "    20.0000     0.0200   120.0000   0.000   0.000\n!\n";
+    s += "  " + std::to_string(refine ? int(Items) : 0) + "    !Number of refined parameters\n!\n";
+    s += "!  Zero    Code    SyCos    Code   SySin    Code  Lambda     Code MORE\n";
+    s += F(v.v[Zero]) + c(Zero) + "  0.0000    0.00  0.0000    0.00 0.000000    0.00   0\n";
+    s += "!   Background coefficients/codes\n";
+    s += F(v.v[Bck0]) + F(v.v[Bck1]) + "  10.0000   0.0000   0.0000   0.0000\n";
+    s += c(Bck0) + c(Bck1) + "     0.00     0.00     0.00     0.00\n";
+    s += "!-------------------------------------------------------------------------------\n";
+    s += "NaCl\n!Nat Dis Ang Jbt Isy Str Furth        ATZ     Nvk More\n";
+    s += "   2   0   0   0   0   0   0      0.0000   0   0\n";
+    s += "!Contributions (0/1) of this phase to the  1 patterns\n 1\n";
+    s += "!Irf Npr Jtyp  Nsp_Ref Ph_Shift\n   0   7   0   0   0\n";
+    s += "! Pr1    Pr2    Pr3   Brind.   Rmua   Rmub   Rmuc\n";
+    s += "  0.000  0.000  1.000  1.000  0.000  0.000  0.000\n";
+    s += "F m -3 m                 <--Space group symbol\n";
+    s += "!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes\n";
+    // Occupancies: multiplicity 4 of the general 192.
+    s += "Na     NA      0.00000  0.00000  0.00000" + F(v.v[B_Na]) +
+         "   0.0208333   0   0   0    0\n";
+    s += "                  0.00     0.00     0.00" + c(B_Na) + "     0.00\n";
+    s += "Cl     CL      0.50000  0.50000  0.50000" + F(v.v[B_Cl]) +
+         "   0.0208333   0   0   0    0\n";
+    s += "                  0.00     0.00     0.00" + c(B_Cl) + "     0.00\n";
+    s += "!  Scale        Shape1      Bov      Str1      Str2      Str3   Strain-Model\n";
+    s += F(v.v[Scale], "%12.8f") + "   0.0000   0.0000   0.0000   0.0000   0.0000       0\n";
+    s += c(Scale) + "     0.000     0.000     0.000     0.000     0.000\n";
+    s +=
+        "!       U         V          W           X          Y        GauSiz   LorSiz Size-Model\n";
+    s += F(v.v[U]) + " -0.002000" + F(v.v[W]) + F(v.v[X]) + F(v.v[Y]) +
+         "  0.000000  0.000000    0\n";
+    s += c(U) + "    0.000" + c(W) + c(X) + c(Y) + "    0.000    0.000\n";
+    s += "!     a          b         c        alpha      beta       gamma\n";
+    s += F(v.v[Cell]) + F(v.v[Cell]) + F(v.v[Cell]) + "  90.000000  90.000000  90.000000\n";
+    s += c(Cell) + c(Cell) + c(Cell) + "    0.00000   0.00000   0.00000\n";
+    s += "!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4      S_L      D_L\n";
+    s += "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.02000  0.01500\n";
+    s += "     0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00\n";
+    s += "!  2Th1/TOF1    2Th2/TOF2  Pattern to plot\n   20.000       120.000       1\n";
+    return s;
+}
+
+Model Refined() {
+    const auto& g = Global_Params.Global_Param_Values;
+    const auto& p = Phase_Pattern_Params.Phase_Param_Values;
+    const auto& x = Atom_Arrays.xl;
+    return {{g(1, 1), g(14, 1), g(15, 1), p(1, 1, 1), p(1, 3, 1), p(1, 5, 1), p(1, 15, 1),
+             p(1, 16, 1), Pattern_Block.Saved_Cell(1, 1, 1), x(1, 4), x(2, 4)}};
+}
+
+const char* const Names[Items] = {"Zero", "Bck_0", "Bck_1", "Scale", "U",    "W",
+                                  "X",    "Y",     "a",     "B(Na)", "B(Cl)"};
+
+// The pattern of the simulation run from the true model, as points (2theta, counts).
+std::vector<std::pair<double, double>> Simulate() {
+    // The reader wants the data file to exist even when the job only simulates it.
+    console_test::Write_File("nacl.dat", "");
+    console_test::Write_File("sim.zid", Control_File(2, Truth));
+    Run_File_Names(0) = "sim";
+    Engine_Error = false;
+    Run_Job(0);
+    std::vector<std::pair<double, double>> p;
+    for (int i = 1; i <= Pattern_Block.NPTS(1); ++i)
+        p.emplace_back(Point_Arrays.TXV(i, 1), Point_Arrays.Y(i, 1));
+    return p;
+}
+
+// The points as an X, Y, sigma file, the abscissae to the last digit of the simulation's own;
+// sigma is the square root of the expected counts (`expected`, the noiseless pattern), so that
+// the weights carry no bias of the noise.
+void Write_Data(const std::vector<std::pair<double, double>>& points,
+                const std::vector<std::pair<double, double>>& expected) {
+    std::string data = "XYDATA\n! NaCl simulated\n!\n!\n!\n!\n";
+    for (std::size_t i = 0; i < points.size(); ++i)
+        data += F(points[i].first, "%14.8f") + F(points[i].second, "%16.6f") +
+                F(std::sqrt(expected[i].second), "%14.6f") + "\n";
+    console_test::Write_File("nacl.dat", data);
+}
+
+// Refines from every item 3 % off, the zero by 0.01 degrees and the cell by 2e-5. The cell
+// stays close because the reflections' fixed intensity factor (Lorentz-polarisation and
+// multiplicity) is formed once, at the starting positions: a cell 2e-4 off leaves an error of
+// some 1e-4 in that factor at high angles, which the Biso and the scale then take up.
+Model Refine_From_Perturbed(console_test::Console_Capture& console, double eps) {
+    Model start = Truth;
+    for (int i = 0; i < Items; ++i) start.v[i] *= i % 2 == 0 ? 1.03 : 0.97;
+    start.v[Zero] = Truth.v[Zero] - 0.01;
+    start.v[Cell] = Truth.v[Cell] * 1.00002;
+    console_test::Write_File("fit.zid", Control_File(0, start, eps));
+    Run_File_Names(0) = "fit";
+    Engine_Error = false;
+    Run_Job(0);
+    EXPECT_NE(console.text().find("Convergence reached at this CYCLE"), std::string::npos);
+    return Refined();
+}
+
+// Noiseless: every item back to 1e-4 of its value; the Biso, which share the fall-off of the
+// intensities with the scale, to 2e-4, the limit that the single-precision profile leaves them
+// (a hundredth of their standard deviation at these counts).
+TEST(Refine_Simulation, NoiselessPatternOfTheSimulationModeIsRefinedBack) {
+    console_test::Console_Capture console;
+    console_test::Scratch_Directory scratch;
+    std::vector<std::pair<double, double>> points;
+    ASSERT_NO_THROW(points = Simulate());
+    ASSERT_EQ(points.size(), 5001u);
+    double largest = 0.0;
+    for (const auto& p : points) largest = std::max(largest, p.second);
+    ASSERT_GT(largest, 5000.0);
+    ASSERT_LT(largest, 50000.0);
+    Write_Data(points, points);
+    Model got{};
+    ASSERT_NO_THROW(got = Refine_From_Perturbed(console, 0.001));
+    for (int i = 0; i < Items; ++i) {
+        const double tol = i == B_Na || i == B_Cl ? 2e-4 : 1e-4;
+        EXPECT_NEAR(got.v[i], Truth.v[i], tol * std::fabs(Truth.v[i])) << Names[i];
+    }
+    EXPECT_LT(Pattern_Reliability[1].All.Rwp, 0.01f);
+}
+
+// With seeded Poisson noise on the counts: every item within three of its standard
+// deviations, and a reduced chi-square near 1.
+TEST(Refine_Simulation, PoissonNoisyPatternIsRefinedWithinItsStandardDeviations) {
+    console_test::Console_Capture console;
+    console_test::Scratch_Directory scratch;
+    std::vector<std::pair<double, double>> points;
+    ASSERT_NO_THROW(points = Simulate());
+    std::mt19937 g(20261219);
+    std::vector<std::pair<double, double>> noisy = points;
+    for (auto& p : noisy) p.second = std::poisson_distribution<int>(p.second)(g);
+    Write_Data(noisy, points);
+    Model got{};
+    ASSERT_NO_THROW(got = Refine_From_Perturbed(console, 0.01));
+    for (int i = 0; i < Items; ++i) {
+        const double sigma = Parameter_Arrays.SVALX(i + 1);
+        ASSERT_GT(sigma, 0.0) << Names[i];
+        EXPECT_NEAR(got.v[i], Truth.v[i], 3.0 * sigma) << Names[i];
+    }
+    EXPECT_NEAR(Pattern_Block.Pattern_Chi2(1), 1.0, 0.1);
+}
+
+}  // namespace
