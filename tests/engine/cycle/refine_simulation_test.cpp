@@ -41,18 +41,31 @@ std::string F(double x, const char* format = "%10.6f") {
     return b;
 }
 
-// The job: Job 2 simulates the pattern from the model; Job 0 refines the model against nacl.dat
-// with every item of the model refined.
-std::string Control_File(int job, const Model& m, double eps = 0.001) {
+// How a refinement job differs from the simulation: the items it refines (all by default) and,
+// with a window, the Fourier-filtered background in place of the polynomial.
+struct Refinement {
+    unsigned items = (1u << Items) - 1;
+    double eps = 0.001;
+    double fourier_window = 0.0;
+};
+
+// The job: Job 2 simulates the pattern from the model; Job 0 refines the model against nacl.dat.
+std::string Control_File(int job, const Model& m, const Refinement& r = {}) {
     const bool refine = job == 0;
-    const auto c = [&](Item i) { return F(refine ? 10.0 * (i + 1) + 1.0 : 0.0, "%9.2f"); };
+    const bool fourier = refine && r.fourier_window > 0.0;
+    int numbers[Items] = {}, count = 0;
+    for (int i = 0; i < Items; ++i)
+        if (refine && (r.items >> i & 1u) && !(fourier && (i == Bck0 || i == Bck1)))
+            numbers[i] = ++count;
+    const auto c = [&](Item i) { return F(numbers[i] ? 10.0 * numbers[i] + 1.0 : 0.0, "%9.2f"); };
     const Model& v = m;
     std::string s;
     s += "Sodium chloride, laboratory X-rays\n";
     s += "NPATT   1     1\nW_PAT   1.0000\n";
     s += "!Nph Dum Ias Nre Cry Opt Aut\n   1   0   1   0   0   0   0\n";
     s += "!Job Npr Nba Nex Nsc Nor Iwg Ilo Res Ste Uni Cor Anm Int\n";
-    s += "   " + std::to_string(job) + "   7   0   0   0   0   0   0   0   0   0   0   0   0\n";
+    s += "   " + std::to_string(job) + "   7" + (fourier ? "  -2" : "   0") +
+         "   0   0   0   0   0   0   0   0   0   0   0\n";
     s += "!File names of data(patterns) files\nnacl.dat\n";
     s += "!Mat Zid NLI Rpa Sym Sho\n   0   0   0   0   0   0\n";
     s += "!Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana\n   0   0   1   0   0   0   0  10   0   0   "
@@ -60,15 +73,20 @@ std::string Control_File(int job, const Model& m, double eps = 0.001) {
     s +=
         "! Lambda1  Lambda2    Ratio    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  2nd-muR\n";
     s += " 1.540560 1.544390  0.50000   70.000 12.0000  0.8000  0.0000   50.00    0.0000  0.0000\n";
-    s += "!NCY  Eps  R_at  R_an  R_pr  R_gl\n  50" + F(eps, "%7.3f") + "  1.00  1.00  1.00  1.00\n";
+    s += "!NCY  Eps  R_at  R_an  R_pr  R_gl\n  50" + F(r.eps, "%7.3f") +
+         "  1.00  1.00  1.00  1.00\n";
     s += "!     Thmin       Step       Thmax    PSD    Sent0\n";
     s += "    20.0000     0.0200   120.0000   0.000   0.000\n!\n";
-    s += "  " + std::to_string(refine ? int(Items) : 0) + "    !Number of refined parameters\n!\n";
+    s += "  " + std::to_string(count) + "    !Number of refined parameters\n!\n";
     s += "!  Zero    Code    SyCos    Code   SySin    Code  Lambda     Code MORE\n";
     s += F(v.v[Zero]) + c(Zero) + "  0.0000    0.00  0.0000    0.00 0.000000    0.00   0\n";
-    s += "!   Background coefficients/codes\n";
-    s += F(v.v[Bck0]) + F(v.v[Bck1]) + "  10.0000   0.0000   0.0000   0.0000\n";
-    s += c(Bck0) + c(Bck1) + "     0.00     0.00     0.00     0.00\n";
+    if (fourier) {
+        s += "!   Window for Fourier filtering\n" + F(r.fourier_window, "%10.2f") + "\n";
+    } else {
+        s += "!   Background coefficients/codes\n";
+        s += F(v.v[Bck0]) + F(v.v[Bck1]) + "  10.0000   0.0000   0.0000   0.0000\n";
+        s += c(Bck0) + c(Bck1) + "     0.00     0.00     0.00     0.00\n";
+    }
     s += "!-------------------------------------------------------------------------------\n";
     s += "NaCl\n!Nat Dis Ang Jbt Isy Str Furth        ATZ     Nvk More\n";
     s += "   2   0   0   0   0   0   0      0.0000   0   0\n";
@@ -144,12 +162,12 @@ void Write_Data(const std::vector<std::pair<double, double>>& points,
 // stays close because the reflections' fixed intensity factor (Lorentz-polarisation and
 // multiplicity) is formed once, at the starting positions: a cell 2e-4 off leaves an error of
 // some 1e-4 in that factor at high angles, which the Biso and the scale then take up.
-Model Refine_From_Perturbed(console_test::Console_Capture& console, double eps) {
+Model Refine_From_Perturbed(console_test::Console_Capture& console, const Refinement& r) {
     Model start = Truth;
     for (int i = 0; i < Items; ++i) start.v[i] *= i % 2 == 0 ? 1.03 : 0.97;
     start.v[Zero] = Truth.v[Zero] - 0.01;
     start.v[Cell] = Truth.v[Cell] * 1.00002;
-    console_test::Write_File("fit.zid", Control_File(0, start, eps));
+    console_test::Write_File("fit.zid", Control_File(0, start, r));
     Run_File_Names(0) = "fit";
     Engine_Error = false;
     Run_Job(0);
@@ -172,7 +190,7 @@ TEST(Refine_Simulation, NoiselessPatternOfTheSimulationModeIsRefinedBack) {
     ASSERT_LT(largest, 50000.0);
     Write_Data(points, points);
     Model got{};
-    ASSERT_NO_THROW(got = Refine_From_Perturbed(console, 0.001));
+    ASSERT_NO_THROW(got = Refine_From_Perturbed(console, {}));
     for (int i = 0; i < Items; ++i) {
         const double tol = i == B_Na || i == B_Cl ? 2e-4 : 1e-4;
         EXPECT_NEAR(got.v[i], Truth.v[i], tol * std::fabs(Truth.v[i])) << Names[i];
@@ -192,13 +210,43 @@ TEST(Refine_Simulation, PoissonNoisyPatternIsRefinedWithinItsStandardDeviations)
     for (auto& p : noisy) p.second = std::poisson_distribution<int>(p.second)(g);
     Write_Data(noisy, points);
     Model got{};
-    ASSERT_NO_THROW(got = Refine_From_Perturbed(console, 0.01));
+    ASSERT_NO_THROW(got = Refine_From_Perturbed(console, {.eps = 0.01}));
     for (int i = 0; i < Items; ++i) {
         const double sigma = Parameter_Arrays.SVALX(i + 1);
         ASSERT_GT(sigma, 0.0) << Names[i];
         EXPECT_NEAR(got.v[i], Truth.v[i], 3.0 * sigma) << Names[i];
     }
     EXPECT_NEAR(Pattern_Block.Pattern_Chi2(1), 1.0, 0.1);
+}
+
+// The Fourier-filtered background through the whole run: the refinement starts from a flat
+// background file 30 % below the simulated polynomial, the cycle reports adjust it, and it comes
+// out on the simulated one, with the structure refined beside it.
+TEST(Refine_Simulation, FourierFilteredBackgroundFollowsTheSimulatedOne) {
+    console_test::Console_Capture console;
+    console_test::Scratch_Directory scratch;
+    std::vector<std::pair<double, double>> points;
+    ASSERT_NO_THROW(points = Simulate());
+    Write_Data(points, points);
+    std::string flat = "Flat starting background\n";
+    for (const auto& p : points) flat += F(p.first, "%14.8f") + "   70.0\n";
+    console_test::Write_File("fit.bac", flat);
+    const unsigned items = 1u << Zero | 1u << Scale | 1u << Cell | 1u << B_Na | 1u << B_Cl;
+    Model got{};
+    ASSERT_NO_THROW(got = Refine_From_Perturbed(console, {items, 0.01, 200.0}));
+    EXPECT_NEAR(got.v[Scale], Truth.v[Scale], 0.01 * Truth.v[Scale]);
+    EXPECT_NEAR(got.v[Cell], Truth.v[Cell], 1e-5 * Truth.v[Cell]);
+    EXPECT_NEAR(got.v[B_Na], Truth.v[B_Na], 0.05);
+    EXPECT_NEAR(got.v[B_Cl], Truth.v[B_Cl], 0.05);
+    // Within 2 % from 35 to 105 degrees, away from the ends that the filter's padding pulls down.
+    const auto polynomial = [](double x) {
+        const double t = x / 70.0 - 1.0;
+        return Truth.v[Bck0] + Truth.v[Bck1] * t + 10.0 * t * t;
+    };
+    for (int i = 751; i <= 4251; ++i) {
+        const double x = Point_Arrays.TXV(i, 1);
+        EXPECT_NEAR(Point_Arrays.BK(i, 1), polynomial(x), 0.02 * polynomial(x)) << x;
+    }
 }
 
 }  // namespace
