@@ -69,6 +69,37 @@ inline int Atom_Offset(int phase) {
     return offset;
 }
 
+// What the peak-parameter routines of the three kinds of data take alike from a reflection: its
+// decoded code and phase, the propagation vector of a satellite (0 for a main reflection), the
+// phase's reciprocal metric in the pattern (quadratic-form layout), the real indices, 1/d^2 and
+// the values and numbers of its special parameter group (zeros without one).
+struct Reflection_Setup {
+    Reflection_Code c;
+    int phase = 0;
+    int ivk = 0;
+    quarnel::Mat3 G{};
+    quarnel::Vec3 x{};
+    float s = 0.0f;  // 1/d^2
+    float sp[5] = {};
+    int spn[5] = {};
+};
+
+// Fills r for reflection refl of pattern pat; false when its phase has no part in the pattern.
+bool Setup_Reflection(int refl, int pat, Reflection_Setup& r);
+
+// The monomials of the real indices that multiply the cell coefficients A .. F in 1/d^2, and the
+// derivatives of 1/d^2 by the three components of the propagation vector.
+struct Metric_Terms {
+    float mono[6];
+    float dk[3];
+};
+Metric_Terms Reflection_Metric_Terms(const Reflection_Setup& r);
+
+// The structure-factor value of the reflection by its phase's kind (the routines add their
+// derivatives to DERIV); s2 = 1/(4 d^2). Kinds without a routine give 0, profile matching keeps
+// FF.
+float Reflection_Structure_Value(int pat, int refl, const Reflection_Setup& r, float s2);
+
 // The abscissae of pattern n's first `count` points, as the bracket search reads a vector.
 struct Abscissa_Column {
     int n = 1, count = 0;
