@@ -43,9 +43,7 @@ std::uint8_t* CW_Slot_Classes(int s, int refined) {
 }
 
 CW_Slot_Terms& CW_Slot(int s) {
-    const std::size_t need = static_cast<std::size_t>(std::max(Dimensions.MaxOVERL, 1)) + 1;
-    if (Slots.size() != need) Slots.assign(need, {});
-    return Slots[static_cast<std::size_t>(std::clamp(s, 0, static_cast<int>(need) - 1))];
+    return Slot_Entry(Slots, s);
 }
 
 }  // namespace profile
@@ -72,11 +70,6 @@ struct Coefficients {
             st.entry[static_cast<std::size_t>(st.entries++)] = {number, sens, coeff};
     }
 };
-
-void fixed_width_line(const char* what, float position, int phase, const char* fix) {
-    quarnel::runtime::Write_Formatted(Listing, "(a,f10.4,a,i3,a)", what, position,
-                                      " for phase no. ", phase, fix);
-}
 
 }  // namespace
 
@@ -165,7 +158,8 @@ void Calc_CW_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_lorentz) 
     if (HG2 >= 0.0f) {
         ra.HALFG(refl, pat) = std::sqrt(HG2);
     } else {
-        fixed_width_line(" => Square of FWHM(G) < 0 at 2theta: ", P, p, " -> Fixing to HG=1.0e-10");
+        Write_Fixed_Width_Line(" => Square of FWHM(G) < 0 at 2theta: ", P, p,
+                               " -> Fixing to HG=1.0e-10");
         flag_gauss = -1;
         ra.HALFG(refl, pat) = 1.0e-10f;
     }
@@ -175,8 +169,8 @@ void Calc_CW_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_lorentz) 
     if (code == 7) {
         float HL = sp[1] + ra.CCI(refl, pat) + Xp * tan_t + Yp / cos_t;
         if (HL < 0.0f) {
-            fixed_width_line(" => Lorentzian FWHM < 0 at 2theta: ", P, p,
-                             " -> Fixing to HL=1.0e-10");
+            Write_Fixed_Width_Line(" => Lorentzian FWHM < 0 at 2theta: ", P, p,
+                                   " -> Fixing to HL=1.0e-10");
             flag_lorentz = -1;
             HL = 1.0e-10f;
         }

@@ -21,9 +21,7 @@ std::vector<Energy_Slot_Terms> Slots;
 }  // namespace
 
 Energy_Slot_Terms& Energy_Slot(int s) {
-    const std::size_t need = static_cast<std::size_t>(std::max(Dimensions.MaxOVERL, 1)) + 1;
-    if (Slots.size() != need) Slots.assign(need, {});
-    return Slots[static_cast<std::size_t>(std::clamp(s, 0, static_cast<int>(need) - 1))];
+    return Slot_Entry(Slots, s);
 }
 
 }  // namespace profile
@@ -32,24 +30,9 @@ namespace {
 
 using namespace profile;
 
-constexpr int Listing = 7;
 constexpr int Deriv_Entries = 21;
 
-struct Coefficients {
-    Energy_Slot_Terms& st;
-    int refined;
-    void add(int number, float coeff, Energy_Sens sens) const {
-        if (number <= 0 || number > refined) return;
-        Parameter_Arrays.DERIV(number) += coeff;
-        if (st.entries < Max_Energy_Entries)
-            st.entry[static_cast<std::size_t>(st.entries++)] = {number, sens, coeff};
-    }
-};
-
-void fixed_width_line(const char* what, float position, int phase, const char* fix) {
-    quarnel::runtime::Write_Formatted(Listing, "(a,f10.4,a,i3,a)", what, position,
-                                      " for phase no. ", phase, fix);
-}
+using Coefficients = Class_Coefficients<Energy_Slot_Terms, Energy_Sens>;
 
 bool handled_code(int code) {
     return (code >= 0 && code <= 3) || code == 5 || code == 7;
@@ -100,7 +83,8 @@ void Calc_Energy_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_loren
     if (!st.hg_fixed) {
         ra.HALFG(refl, pat) = std::sqrt(HG2);
     } else {
-        fixed_width_line(" => Square of FWHM(G) < 0 at 2theta: ", P, p, " -> Fixing to HG=1.0e-10");
+        Write_Fixed_Width_Line(" => Square of FWHM(G) < 0 at 2theta: ", P, p,
+                               " -> Fixing to HG=1.0e-10");
         flag_gauss = -1;
         ra.HALFG(refl, pat) = 1.0e-10f;
     }
@@ -113,8 +97,8 @@ void Calc_Energy_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_loren
         ov.HSS(slot) = root_S;
         float HL = (v(15) + xi * root_S) * E0 + v(16) + Z + ra.CCI(refl, pat);
         if (HL < 0.0f) {
-            fixed_width_line(" => Lorentzian FWHM < 0 at Energy: ", P, p,
-                             " -> Fixing to HL=1.0e-10");
+            Write_Fixed_Width_Line(" => Lorentzian FWHM < 0 at Energy: ", P, p,
+                                   " -> Fixing to HL=1.0e-10");
             flag_lorentz = -1;
             HL = 1.0e-10f;
             st.hl_fixed = true;

@@ -94,11 +94,7 @@ void Calc_Energy_Profile(int& point, int pat, float x) {
             if (st.code == 5) eEta = Calc_PV_Eta_Deriv(u) / (H * omega);
         }
         energy_factors(st, eT, eH, eEta, f);
-        Add_Scaled(D, CW_Slot_Coeffs(slot, nref), q, nref);
-        for (int k = 0; k < st.entries; ++k) {
-            const Energy_Entry& en = st.entry[static_cast<std::size_t>(k)];
-            D[en.number - 1] += q * en.coeff * (f[static_cast<std::size_t>(en.sens)] - 1.0f);
-        }
+        Add_Classed_Share(D, CW_Slot_Coeffs(slot, nref), q, nref, st, f);
     }
     if (refining) Add_Background_Derivatives(point, pat, x, nref);
     pa.YC(point, pat) = total;

@@ -6,6 +6,7 @@
 #include "engine/structure/magnetic_basis_sf.h"
 #include "engine/structure/magnetic_sf.h"
 #include "engine/structure/modulated_sf.h"
+#include "numerics/runtime_format.h"
 
 namespace engine::profile {
 
@@ -32,6 +33,11 @@ void keep_magnetic_part(int pat, int refl, float v) {
 }
 
 }  // namespace
+
+void Write_Fixed_Width_Line(const char* what, float position, int phase, const char* fix) {
+    quarnel::runtime::Write_Formatted(7, "(a,f10.4,a,i3,a)", what, position, " for phase no. ",
+                                      phase, fix);
+}
 
 bool Setup_Reflection(int refl, int pat, Reflection_Setup& r) {
     const auto& ra = Reflection_Arrays;

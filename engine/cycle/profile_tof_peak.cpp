@@ -23,9 +23,7 @@ std::vector<TOF_Slot_Terms> Slots;
 }  // namespace
 
 TOF_Slot_Terms& TOF_Slot(int s) {
-    const std::size_t need = static_cast<std::size_t>(std::max(Dimensions.MaxOVERL, 1)) + 1;
-    if (Slots.size() != need) Slots.assign(need, {});
-    return Slots[static_cast<std::size_t>(std::clamp(s, 0, static_cast<int>(need) - 1))];
+    return Slot_Entry(Slots, s);
 }
 
 }  // namespace profile
@@ -39,18 +37,7 @@ constexpr float Fwhm_Per_Sigma = 2.35482f;  // sqrt(8 ln 2)
 constexpr int Listing = 7;
 constexpr int Deriv_Entries = 21;
 
-// Adds the coefficient of a refined parameter to DERIV and keeps it with its class for the
-// profile sum.
-struct Coefficients {
-    TOF_Slot_Terms& st;
-    int refined;
-    void add(int number, float coeff, TOF_Sens sens) const {
-        if (number <= 0 || number > refined) return;
-        Parameter_Arrays.DERIV(number) += coeff;
-        if (st.entries < Max_TOF_Entries)
-            st.entry[static_cast<std::size_t>(st.entries++)] = {number, sens, coeff};
-    }
-};
+using Coefficients = Class_Coefficients<TOF_Slot_Terms, TOF_Sens>;
 
 void fixed_width_line(const char* what, float value, int phase, float position, const char* fix) {
     quarnel::runtime::Write_Formatted(Listing, "(a,g12.4,a,i3,a,f12.3,a)", what, value,

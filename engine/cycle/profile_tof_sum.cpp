@@ -108,11 +108,7 @@ void Calc_TOF_Profile(int& point, int pat, float x) {
         total += q * st.I;
         if (!refining || !(e.omega > 1.0e-10f)) continue;
         tof_factors(st, e, f);
-        Add_Scaled(D, CW_Slot_Coeffs(slot, nref), q, nref);
-        for (int k = 0; k < st.entries; ++k) {
-            const TOF_Entry& en = st.entry[static_cast<std::size_t>(k)];
-            D[en.number - 1] += q * en.coeff * (f[static_cast<std::size_t>(en.sens)] - 1.0f);
-        }
+        Add_Classed_Share(D, CW_Slot_Coeffs(slot, nref), q, nref, st, f);
     }
     if (refining) Add_Background_Derivatives(point, pat, x, nref);
     pa.YC(point, pat) = total;

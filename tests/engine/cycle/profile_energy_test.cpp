@@ -100,6 +100,8 @@ const Param Bck11{"Bck_11", true, 25, 1000.0f};
 const Param Shape1{"Shape1", false, 17, 0.005f}, X{"X", false, 15, 2.0e-4f};
 const Param Y{"Y", false, 16, 0.002f};
 
+// Bck_9 .. Bck_11 are the polynomial's 1/x, 1/x^2 and 1/x^3 terms: their derivatives are those
+// terms, as the background curve has them.
 std::vector<Param> common() {
     return {Scale, Cell_A, U, V, W, GSize, Zero, Dtt1_, Dtt2_, Bck0, Bck1, Bck9, Bck10, Bck11};
 }

@@ -155,6 +155,8 @@ const Param Xcross{"Xcross", true, 7, 0.002f}, Wcross{"Wcross", true, 8, 0.1f};
 const Param Alpha0_13{"Alpha0", false, 14, 0.02f}, Alpha1_13{"Alpha1", false, 36, 0.01f};
 const Param Beta0_13{"Beta0", false, 35, 0.1f}, Kappa{"Kappa", false, 37, 0.2f};
 
+// Bck_9 .. Bck_11 are the polynomial's 1/x, 1/x^2 and 1/x^3 terms: their derivatives are those
+// terms, as the background curve has them.
 std::vector<Param> common() {
     return {Scale, Cell_A, Sig2,  Sig1,  Sig0, Z1,   Gam2, Gam1,  Gam0,
             LStr,  Zero,   Dtt1_, Dtt2_, Bck0, Bck1, Bck9, Bck10, Bck11};
@@ -432,6 +434,27 @@ TEST_F(Peak_TOF, ContributingRangesEqualABruteForceScanOfTheWindows) {
         EXPECT_EQ(Point_Arrays.KR(i, 1), last * maxr + first) << "point " << i;
     }
     EXPECT_TRUE(widened);
+}
+
+// Points in an excluded region get a calculated intensity of 0, whatever they held.
+TEST_F(Peak_TOF, ExcludedPointsGetNoCalculatedIntensity) {
+    auto& pb = Pattern_Block;
+    pb.Nex(1) = 1;
+    pb.Excl_Low(1, 1) = 4100.0f;
+    pb.Excl_High(1, 1) = 4300.0f;
+    Prepare_Cycle();
+    for (int i = 1; i <= Points; ++i) Point_Arrays.YC(i, 1) = std::nanf("");
+    int fg = 0, fl = 0;
+    Calc_Cycle_Background(1);
+    Run_TOF_Pattern_Step(1, fg, fl);
+    int excluded = 0;
+    for (int i = 1; i <= Points; ++i) {
+        ASSERT_TRUE(std::isfinite(Point_Arrays.YC(i, 1))) << "point " << i;
+        if (Point_Arrays.KR(i, 1) != Dimensions.MaxREFLX) continue;
+        ++excluded;
+        EXPECT_EQ(Point_Arrays.YC(i, 1), 0.0f);
+    }
+    EXPECT_GT(excluded, 15);
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/cycle/background_cycle.h"
+#include "engine/cycle/profile_tof.h"
 #include "engine/cycle/run_job.h"
 #include "engine/io/run_io.h"
 #include "engine/storage/data_model.h"
@@ -80,6 +82,81 @@ TEST(Refine_TOF, NoiselessPatternIsRefinedBackToItsModel) {
     EXPECT_NEAR(Atom_Arrays.xl(1, 4), 0.4f, 1.0e-4f * 0.4f);  // Biso
     EXPECT_NEAR(global(14), 150.0f, 1.0e-4f * 150.0f);        // Bck_0
     EXPECT_NEAR(global(15), 40.0f, 1.0e-4f * 40.0f);          // Bck_1
+}
+
+}  // namespace
+
+namespace {
+
+// The job's points with the peak parameters of each reflection when a point first reaches it,
+// as the cycle takes them: the calculated pattern (background included) and, when asked, DERIV
+// of every refined parameter at every point.
+std::vector<double> Pattern_Of_Job(std::vector<std::vector<double>>* derivs) {
+    auto& pb = Pattern_Block;
+    const int maxr = Dimensions.MaxREFLX, n = pb.NPTS(1);
+    const int refined = Run_Controls.Num_Refined_Params;
+    std::vector<double> y(static_cast<std::size_t>(n) + 1, 0.0);
+    if (derivs) derivs->assign(refined + 1, y);
+    Calc_Cycle_Background(1);
+    int fg = 0, fl = 0, next = 1;
+    for (int i = 1; i <= n; ++i) {
+        const int kr = Point_Arrays.KR(i, 1);
+        pb.First_Refl_At_Point(1) = kr % maxr;
+        pb.Last_Refl_At_Point(1) = (kr / maxr) % maxr;
+        for (; pb.First_Refl_At_Point(1) != 0 && next <= pb.Last_Refl_At_Point(1); ++next)
+            Calc_TOF_Peak_Params(next, 1, fg, fl);
+        int point = i;
+        Calc_TOF_Profile(point, 1, Point_Arrays.TXV(i, 1));
+        y[static_cast<std::size_t>(i)] = Point_Arrays.YC(i, 1) + Get_Point_Background(i, 1);
+        if (derivs)
+            for (int k = 1; k <= refined; ++k)
+                (*derivs)[static_cast<std::size_t>(k)][static_cast<std::size_t>(i)] =
+                    Parameter_Arrays.DERIV(k);
+    }
+    return y;
+}
+
+// The atom's displacement parameter reaches the pattern through the structure factor and the
+// time-of-flight corrections: its derivative, and the scale's, against central differences of
+// the job's own pattern.
+TEST(Refine_TOF, AtomAndScaleDerivativesOfTheJobAgreeWithCentralDifferences) {
+    console_test::Console_Capture console;
+    console_test::Scratch_Directory scratch;
+    std::string job = console_test::Read_File(Job_Dir / "nickel.zid");
+    const std::string cycles = "  60  0.001";
+    ASSERT_NE(job.find(cycles), std::string::npos);
+    job.replace(job.find(cycles), cycles.size(), "   1  0.001");
+    console_test::Write_File("nickel.zid", job);
+    Write_Data(std::vector<double>(1001, 1000.0));
+    ASSERT_NO_THROW(Run_Code("nickel"));
+    // Refined parameters 1 (Scale) and 7 (Biso of Ni1).
+    ASSERT_EQ(Phase_Pattern_Params.Phase_Param_Numbers(1, 1, 1), 1);
+    ASSERT_EQ(Atom_Arrays.xl_Number(1, 4), 7);
+    std::vector<std::vector<double>> analytic;
+    Pattern_Of_Job(&analytic);
+    struct Case {
+        int number;
+        float* value;
+        float step;
+    };
+    for (const Case& c : {Case{1, &Phase_Pattern_Params.Phase_Param_Values(1, 1, 1), 0.1f},
+                          Case{7, &Atom_Arrays.xl(1, 4), 0.01f}}) {
+        const float v0 = *c.value;
+        *c.value = v0 + c.step;
+        const auto up = Pattern_Of_Job(nullptr);
+        *c.value = v0 - c.step;
+        const auto down = Pattern_Of_Job(nullptr);
+        *c.value = v0;
+        double worst = 0.0, largest = 0.0;
+        for (std::size_t i = 1; i < up.size(); ++i) {
+            const double fd = (up[i] - down[i]) / (2.0 * c.step);
+            largest = std::max(largest, std::fabs(fd));
+            worst =
+                std::max(worst, std::fabs(fd - analytic[static_cast<std::size_t>(c.number)][i]));
+        }
+        EXPECT_GT(largest, 0.0);
+        EXPECT_LE(worst, 1.0e-3 * largest) << "parameter " << c.number;
+    }
 }
 
 }  // namespace
