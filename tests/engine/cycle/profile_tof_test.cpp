@@ -101,6 +101,8 @@ class Profile_TOF : public profile_test::Profile_CW {
                 set(14, 5.0f), set(36, 3.0f);  // Alpha0 Alpha1
                 set(35, 40.0f);                // Beta0
                 set(37, 30.0f);                // Kappa
+                // Per-reflection parts of the constants, which their coefficients leave out.
+                for (int j = 1; j <= 5; ++j) ra.ALFI(j, 1) = 0.01f, ra.BETI(j, 1) = 0.004f;
                 break;
             default:
                 break;
