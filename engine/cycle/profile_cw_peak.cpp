@@ -55,7 +55,6 @@ using namespace profile;
 constexpr float Deg = 57.29578f;    // degrees from radians
 constexpr float Deg2 = 114.59155f;  // degrees 2theta from theta in radians
 constexpr float Rad = 0.017453292f;
-constexpr int Listing = 7;
 constexpr int Deriv_Entries = 21;
 
 // Adds the coefficient of a refined parameter to DERIV and keeps it with its sensitivity class

@@ -144,7 +144,6 @@ const Param Dtt2_{"Dtt2", true, 3, 0.1f};
 const Param Bck0{"Bck_0", true, 14, 1.0f}, Bck1{"Bck_1", true, 15, 1.0f};
 const Param Bck9{"Bck_9", true, 23, 1.0e3f}, Bck10{"Bck_10", true, 24, 1.0e6f};
 const Param Bck11{"Bck_11", true, 25, 1.0e9f};
-const Param LorStr{"LorStr", false, 33, 0.01f};
 const Param Alpha0_9{"Alpha0", false, 14, 2.0e-4f}, Alpha1_9{"Alpha1", false, 36, 2.0e-4f};
 const Param Beta0_9{"Beta0", false, 35, 1.0e-4f}, Beta1_9{"Beta1", false, 37, 1.0e-4f};
 const Param Alpha0_10{"Alpha0", false, 14, 0.05f}, Alpha1_10{"Alpha1", false, 36, 0.02f};
