@@ -42,4 +42,11 @@ void Read_Generator_Text(std::string_view Text, bool& Ok, std::string* Type_Text
 void Format_Position_Text(const Mat3& Matrix, const Vec3& Translation, std::string& Text,
                           std::size_t Length = Point_Text_Length);
 
+namespace detail {
+// The text (at most six characters, leading blanks kept) that the operator and position writers
+// give a translation or a non-unit coefficient, from a cache by the value's bits and the general
+// tolerance; valid until the next call.
+std::string_view Fraction_Text_Of(float value);
+}  // namespace detail
+
 }  // namespace quarnel
