@@ -262,9 +262,9 @@ std::string_view detail::Fraction_Text_Of(float value) {
 }
 
 void Parse_Operator_Text(std::string_view Text, int Start, IMat3& Rotation, Vec3* Translation,
-                         std::optional<bool> Check_Det) {
+                         bool Check_Det) {
     Clear_Symmetry_Error();
-    const bool check_det = Check_Det.value_or(true);
+    const bool check_det = Check_Det;
     Rotation = IMat3{};
     if (Translation) *Translation = Vec3{};
     const std::string_view s = Trimmed(Text);

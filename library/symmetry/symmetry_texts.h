@@ -23,8 +23,14 @@ namespace quarnel {
 // translation hold what was read before it: a character outside the notation, a missing or
 // blank component, or (with Check_Det true, the default) a singular rotation. A component with
 // two constants, or a fraction without a denominator, counts as a wrong operator.
+// The check is a plain flag: an optional flag passed by value reaches the routine with an
+// undefined payload when absent, on which code that picks the value without a branch depends.
 void Parse_Operator_Text(std::string_view Text, int Start, IMat3& Rotation,
-                         Vec3* Translation = nullptr, std::optional<bool> Check_Det = std::nullopt);
+                         Vec3* Translation = nullptr, bool Check_Det = true);
+inline void Parse_Operator_Text(std::string_view Text, int Start, IMat3& Rotation,
+                                Vec3* Translation, std::optional<bool> Check_Det) {
+    Parse_Operator_Text(Text, Start, Rotation, Translation, Check_Det.value_or(true));
+}
 
 // The operator as text, such as -x,y+1/2,-z or x-y,x,z+1/6: translations above 0.0002 written
 // as fractions (not reduced into the cell), cut at Length characters.
