@@ -283,13 +283,28 @@ void LU_Invert_Factored(const Work_Block<float>& w, int n, const int* pivot, flo
     for (int r = 1; r <= n; ++r) *At(inv, n, r, r) = 1.0f;
     auto LU = [&](int i, int j) { return lu[static_cast<std::ptrdiff_t>(j - 1) * ld + (i - 1)]; };
 
+    // The rows of a block are worked on as rows, copied out of the columns: the operations that go
+    // down a column in the textbook order then run along rows, over all columns at once, each
+    // element still taking its products in the same order.
+    thread_local std::vector<float> rows;
+    rows.resize(static_cast<std::size_t>(Block) * static_cast<std::size_t>(n));
+    auto T = [&](int r, int i0) { return rows.data() + static_cast<std::ptrdiff_t>(r - i0) * n; };
+    auto copy_out = [&](int i0, int i1, int columns) {
+        for (int c = 1; c <= columns; ++c)
+            for (int r = i0; r <= i1; ++r) T(r, i0)[c - 1] = *At(inv, n, r, c);
+    };
+    auto copy_in = [&](int i0, int i1, int columns) {
+        for (int c = 1; c <= columns; ++c)
+            for (int r = i0; r <= i1; ++r) *At(inv, n, r, c) = T(r, i0)[c - 1];
+    };
+
     for (int i0 = 1; i0 <= n; i0 += Block) {
         const int i1 = std::min(i0 + Block - 1, n);
-        for (int c = 1; c <= i1; ++c)
-            for (int r = std::max(i0, c); r <= i1; ++r) {
-                const float y = *At(inv, n, r, c);
-                for (int q = r + 1; q <= i1; ++q) *At(inv, n, q, c) -= LU(q, r) * y;
-            }
+        // Row q takes the products of the rows r = i0 .. q - 1 in the columns c <= r.
+        copy_out(i0, i1, i1);
+        for (int r = i0; r <= i1; ++r)
+            for (int q = r + 1; q <= i1; ++q) Subtract_Multiple(T(q, i0), T(r, i0), LU(q, r), r);
+        copy_in(i0, i1, i1);
         if (i1 < n)
             Gemm_Subtract(n - i1, i1, i1 - i0 + 1,
                           lu + static_cast<std::ptrdiff_t>(i0 - 1) * ld + i1, ld, At(inv, n, i0, 1),
@@ -297,13 +312,16 @@ void LU_Invert_Factored(const Work_Block<float>& w, int n, const int* pivot, flo
     }
     for (int i1 = n; i1 >= 1; i1 -= Block) {
         const int i0 = std::max(i1 - Block + 1, 1);
-        for (int c = 1; c <= n; ++c)
-            for (int r = i1; r >= i0; --r) {
-                float& x = *At(inv, n, r, c);
-                x /= LU(r, r);
-                const float y = x;
-                for (int q = i0; q < r; ++q) *At(inv, n, q, c) -= LU(q, r) * y;
-            }
+        // Row r divided by its pivot once the rows below it are taken, then taken from the rows
+        // above.
+        copy_out(i0, i1, n);
+        for (int r = i1; r >= i0; --r) {
+            float* __restrict x = T(r, i0);
+            const float u = LU(r, r);
+            for (int c = 0; c < n; ++c) x[c] /= u;
+            for (int q = i0; q < r; ++q) Subtract_Multiple(T(q, i0), x, LU(q, r), n);
+        }
+        copy_in(i0, i1, n);
         if (i0 > 1)
             Gemm_Subtract(i0 - 1, n, i1 - i0 + 1, lu + static_cast<std::ptrdiff_t>(i0 - 1) * ld, ld,
                           At(inv, n, i0, 1), n, At(inv, n, 1, 1), n);
