@@ -422,8 +422,17 @@ bool Route_GEN(const Array<std::string, 1>* Gen, std::optional<int> NGen, Reduce
 }
 
 void Read_Hall(std::string_view text, Reduced_List& list) {
-    Read_Hall_Symbol(list.System_Number, list.Centric_Code, list.IBRAVL, list.N, list.Rotations,
-                     list.Translations, list.Bravais_Symbol, list.Centre, list.N_Generators, text);
+    // The reader clears the lists it is given over their whole length: it gets lists of the
+    // length of its table, and its operators are copied into the longer one.
+    thread_local Rotation_List rotations(Max_Table_Operators);
+    thread_local Translation_List translations(Max_Table_Operators);
+    Read_Hall_Symbol(list.System_Number, list.Centric_Code, list.IBRAVL, list.N, rotations,
+                     translations, list.Bravais_Symbol, list.Centre, list.N_Generators, text);
+    const int n = std::clamp(list.N, 0, std::min(rotations.extent(), list.Rotations.extent()));
+    for (int k = 1; k <= n; ++k) {
+        list.Rotations(k) = rotations(k);
+        list.Translations(k) = translations(k);
+    }
 }
 
 bool Route_HAL(const Request& q, Reduced_List& list, SpaceGroup_Record& Spg) {
