@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/io/run_io.h"
+#include "engine/output/prf_columns.h"
 #include "engine/output/prf_file.h"
 #include "engine/storage/data_model.h"
 #include "engine/structure/magnetic_files.h"
@@ -90,13 +91,15 @@ int vectors_of_job() {
 
 void write_profile_file(int p, const Pattern_Extremes& e) {
     const int prf = Pattern_Block.Prf(p);
-    // Codes 4 to 7 (plot-file pairs, Grace project), 2 (IGOR waves) and 3 (columns) have their
-    // own writers; the block layout is code 1, and other codes leave the file empty.
+    // Codes 4 to 7 (plot-file pairs, Grace project) and 2 (IGOR waves) have their own
+    // writers; other codes without a writer leave the file empty.
     if (prf >= 4 && prf <= 7) return;
     open_or_stop(11, p, 1);
     if (prf == 1)
         Write_PRF_Blocks(p, vectors_of_job(), reflections_of(p),
                          Global_Params.Global_Param_Values(1, p), e.imax);
+    if (prf == 3 || prf == -3)
+        Write_PRF_Columns(p, reflections_of(p), vectors_of_job(), e.bmin, e.imax);
     rt::Close_Unit(PRF_Unit);
 }
 

@@ -1,5 +1,5 @@
-// The calculated-pattern file in block layout: a small refined job checked line by line against
-// the layout, and the columns the driver writes against the engine's arrays.
+// The calculated-pattern file in block and column layout: a small refined job checked line by
+// line against the layouts, and the columns the driver writes against the engine's arrays.
 
 #include "engine/output/prf_file.h"
 
@@ -14,6 +14,7 @@
 
 #include "engine/io/run_io.h"
 #include "engine/output/final_output.h"
+#include "engine/output/prf_columns.h"
 #include "engine/storage/data_model.h"
 #include "engine/storage/job_defaults.h"
 #include "numerics/runtime_format.h"
@@ -107,6 +108,7 @@ class Prf_File : public ::testing::Test {
         const float yc[] = {9.5f, 19.0f, 31.0f, 90.0f, 44.0f, 12.0f, 6.5f, 8.0f, 9.0f};
         auto& pa = Point_Arrays;
         for (int i = 1; i <= 9; ++i) {
+            pa.TXV(i, 1) = 10.0f + 0.05f * static_cast<float>(i - 1);
             pa.Y(i, 1) = y[i - 1];
             pa.YC(i, 1) = yc[i - 1];
             pa.BK(i, 1) = 1.0f;
@@ -219,3 +221,152 @@ TEST_F(Prf_File, DriverWritesTheTotalCalculatedProfile) {
 }
 
 }  // namespace
+
+namespace {
+
+// The column layout of the small job with its phase shifts and an excluded region whose limits
+// are points 3 and 4. Positions: 2theta + Zero + Zero_ph + (SyCos + SyCos_ph) cos(theta)
+// + (SySin + SySin_ph) sin(2theta), worked out by hand.
+class Prf_Columns : public Prf_File {
+  protected:
+    void SetUp() override {
+        Prf_File::SetUp();
+        auto& pb = Pattern_Block;
+        pb.Excl_Low(1, 1) = Point_Arrays.TXV(3, 1);
+        pb.Excl_High(1, 1) = Point_Arrays.TXV(4, 1);
+        auto& v = Phase_Pattern_Params.Phase_Param_Values;
+        v(1, 95, 1) = 0.01f;
+        v(1, 96, 1) = 0.002f;
+        v(1, 97, 1) = 0.0f;
+    }
+
+    std::vector<std::string> Written(int prf, int nref, float imax) {
+        Pattern_Block.Prf(1) = prf;
+        Open_Prf();
+        Write_PRF_Columns(1, nref, 0, 1.0f, imax);
+        rt::Close_Unit(PRF_Unit);
+        return Lines(File_Text(dir_ / "garnet.prf"));
+    }
+
+    // Points 1 to 9: abscissa, Y, YC, Y - YC - Imax/4 (0 - Imax/4 in the excluded region) and
+    // BK - Bmin/4, for Imax 99.99 and Bmin 1.
+    static std::vector<std::string> Point_Lines() {
+        return {
+            "     10.0000\t 10.5000\t  9.5000\t-23.9975\t  0.7500",
+            "     10.0500\t 20.2500\t 19.0000\t-23.7475\t  0.7500",
+            "     10.1000\t 30.1250\t 31.0000\t-24.9975\t  0.7500",
+            "     10.1500\t 99.9900\t 90.0000\t-24.9975\t  0.7500",
+            "     10.2000\t 45.0000\t 44.0000\t-23.9975\t  0.7500",
+            "     10.2500\t 12.3456\t 12.0000\t-24.6519\t  0.7500",
+            "     10.3000\t  7.0000\t  6.5000\t-24.4975\t  0.7500",
+            "     10.3500\t  8.5000\t  8.0000\t-24.4975\t  0.7500",
+            "     10.4000\t  9.7500\t  9.0000\t-24.2475\t  0.7500",
+        };
+    }
+};
+
+const char* const Title_Line =
+    " garnet    CELL:   12.19000  12.19000  12.19000   90.0000   90.0000   90.0000   SPGR: "
+    "I a -3 d";
+const char* const Shift_Line =
+    "  1      9     1.54010     1.54010     0.01230     0.00100    -0.00200    0";
+
+TEST_F(Prf_Columns, ReflectionsShareThePointLinesInTheMinusThreeForm) {
+    const std::vector<std::string> points = Point_Lines();
+    std::vector<std::string> expected = {
+        Title_Line,
+        Shift_Line,
+        "    3    0    1",
+        "      10.10000      10.15000",
+        " 2Theta\tYobs\tYcal\tYobs-Ycal\tBackg\tBragg\tPosr\t(hkl)\tK",
+        points[0] + "\t     17.8747\t       0\t(  2  1  1)\t  0  1",
+        points[1] + "\t     20.6445\t       0\t(  2  2  0)\t  0  1",
+        points[2] + "\t     29.2942\t       0\t(  4  0  0)\t  0  2",
+    };
+    expected.insert(expected.end(), points.begin() + 3, points.end());
+    EXPECT_EQ(Written(-3, 3, 99.99f), expected);
+    EXPECT_EQ(Pattern_Block.Prf(1), -3);
+}
+
+TEST_F(Prf_Columns, ReflectionsFollowThePointsInTheThreeForm) {
+    const std::vector<std::string> points = Point_Lines();
+    std::vector<std::string> expected = {
+        Title_Line,
+        Shift_Line,
+        "     3     0     1",
+        "      10.10000      10.15000",
+        " 2Theta\tYobs\tYcal\tYobs-Ycal\tBackg\tPosr\t(hkl)\tK",
+    };
+    expected.insert(expected.end(), points.begin(), points.end());
+    const std::string empty = "\t        \t        \t        \t        \t";
+    for (const std::string& r : {"     17.8747" + empty + "       0\t(  2  1  1)\t  0  1",
+                                 "     20.6445" + empty + "       0\t(  2  2  0)\t  0  1",
+                                 "     29.2942" + empty + "       0\t(  4  0  0)\t  0  2"})
+        expected.push_back(r);
+    EXPECT_EQ(Written(3, 3, 99.99f), expected);
+}
+
+// A -3 pattern whose phases hold more reflections than it has points takes the 3 form for the
+// rest of the run; codes without a column form write nothing.
+TEST_F(Prf_Columns, MoreReflectionsThanPointsTakeTheThreeForm) {
+    Pattern_Block.Phase_Refl_Count(1, 1) = 10;
+    const std::vector<std::string> lines = Written(-3, 3, 99.99f);
+    ASSERT_EQ(lines.size(), 5u + 9u + 3u);
+    EXPECT_EQ(lines[2], "    10     0     1");
+    EXPECT_EQ(lines[4], " 2Theta\tYobs\tYcal\tYobs-Ycal\tBackg\tPosr\t(hkl)\tK");
+    EXPECT_EQ(Pattern_Block.Prf(1), 3);
+    EXPECT_TRUE(Written(1, 3, 99.99f).empty());
+}
+
+// Large intensities are scaled by powers of ten until the largest is below 1,000,000: the scale
+// s, the tick step t = 0.0625 M and the decimals follow M = s Imax. Reflection 3 belongs to
+// phase 10 here (a negative code): its tick row is 9 steps below phase 1, with its own indices.
+TEST_F(Prf_Columns, LargeIntensitiesAreScaledAndTicksStepByPhase) {
+    struct Case {
+        float imax;
+        std::string observed;  // Y(1) = 10.5 scaled, F8.d
+        std::string tick;      // -9 t
+    };
+    Reflection_Arrays.IREFS(3, 1) = -Code(1, -2, 3, 1, 2);
+    for (const Case& c : {Case{99.0f, " 10.5000", "     -54"}, Case{5.0e6f, "      1.", " -281250"},
+                          Case{2.0e7f, "      0.", " -112500"}}) {
+        const std::vector<std::string> lines = Written(3, 3, c.imax);
+        ASSERT_EQ(lines.size(), 17u) << c.imax;
+        EXPECT_EQ(lines[5].substr(12, 9), "\t" + c.observed) << c.imax;
+        EXPECT_EQ(lines[16].substr(12 + 37, 8), c.tick) << c.imax;
+        EXPECT_EQ(lines[16].substr(12 + 45), "\t(  1 -2  3)\t  0  1") << c.imax;
+    }
+}
+
+// Through the driver: the observed, calculated, difference and background columns are the
+// engine's Y, YC + BK, Y - YC - Imax/4 and BK - Bmin/4.
+TEST_F(Prf_Columns, DriverWritesTheEngineArrays) {
+    Pattern_Block.Prf(1) = -3;
+    for (int i = 1; i <= 9; ++i) Point_Arrays.BK(i, 1) = 1.0f + 0.5f * static_cast<float>(i);
+    rt::Open_Options how;
+    how.status = rt::File_Status::Replace;
+    ASSERT_EQ(rt::Open_Unit(7, (dir_ / "garnet.out").string(), how), 0);
+    Final_Output(NPHT);
+    const std::vector<std::string> lines = Lines(File_Text(dir_ / "garnet.prf"));
+    ASSERT_EQ(lines.size(), 5u + 9u);
+    float imax = 0.0f;
+    for (int i = 1; i <= 9; ++i)
+        imax = std::max({imax, Point_Arrays.Y(i, 1), Point_Arrays.YC(i, 1)});
+    const float bmin = Point_Arrays.BK(1, 1);
+    for (int i = 1; i <= 9; ++i) {
+        std::istringstream line(lines[4 + i]);
+        float x, o, c, d, b;
+        line >> x >> o >> c >> d >> b;
+        const auto& pa = Point_Arrays;
+        EXPECT_NEAR(x, pa.TXV(i, 1), 5.0e-5f) << i;
+        EXPECT_NEAR(o, pa.Y(i, 1), 5.0e-3f) << i;
+        EXPECT_NEAR(c, pa.YC(i, 1), 5.0e-3f) << i;
+        const float delta =
+            pa.TXV(i, 1) >= 10.099f && pa.TXV(i, 1) <= 10.151f ? 0.0f : pa.Y(i, 1) - pa.YC(i, 1);
+        EXPECT_NEAR(d, delta - 0.25f * imax, 5.0e-3f) << i;
+        EXPECT_NEAR(b, pa.BK(i, 1) - 0.25f * bmin, 5.0e-3f) << i;
+    }
+}
+
+}  // namespace
+
