@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/io/run_io.h"
+#include "engine/output/point_listing.h"
 #include "engine/output/prf_columns.h"
 #include "engine/output/prf_file.h"
 #include "engine/storage/data_model.h"
@@ -128,7 +129,9 @@ void Final_Output(int Phase_Table_Size) {
     for (int p = 1; p <= npatt(); ++p) {
         if (!in_use(p)) continue;
         if (rc.Cry != 0) break;
+        if (Sequential_Mode != 0 && Save_Calc_File) Write_Calc_XYData(p, extremes[p].imax);
         if (pb.Prf(p) != 0 && is_profile(p)) write_profile_file(p, extremes[p]);
+        if (pb.Ipr(p) == 1) Write_Point_Blocks(p);
         for (int n = 1; n <= pf.Nph; ++n) {
             const int irf = pb.Irf(n, p);
             if (pf.Isy(n) != 0 && irf < 1 && irf != -4)
