@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/io/run_io.h"
+#include "engine/output/igor_waves.h"
 #include "engine/output/point_listing.h"
 #include "engine/output/prf_columns.h"
 #include "engine/output/prf_file.h"
@@ -92,10 +93,11 @@ int vectors_of_job() {
 
 void write_profile_file(int p, const Pattern_Extremes& e) {
     const int prf = Pattern_Block.Prf(p);
-    // Codes 4 to 7 (plot-file pairs, Grace project) and 2 (IGOR waves) have their own
-    // writers; other codes without a writer leave the file empty.
+    // Codes 4 to 7 (plot-file pairs, Grace project) open files of their own; other codes
+    // without a writer leave the file empty.
     if (prf >= 4 && prf <= 7) return;
     open_or_stop(11, p, 1);
+    if (prf == 2) Write_Igor_Waves(p, reflections_of(p), Phase_Flags.Nph, Pattern_Block.NPTS(p));
     if (prf == 1)
         Write_PRF_Blocks(p, vectors_of_job(), reflections_of(p),
                          Global_Params.Global_Param_Values(1, p), e.imax);

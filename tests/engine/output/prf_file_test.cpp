@@ -8,12 +8,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/io/run_io.h"
 #include "engine/output/final_output.h"
+#include "engine/output/igor_waves.h"
 #include "engine/output/prf_columns.h"
 #include "engine/storage/data_model.h"
 #include "engine/storage/job_defaults.h"
@@ -370,3 +372,115 @@ TEST_F(Prf_Columns, DriverWritesTheEngineArrays) {
 
 }  // namespace
 
+namespace {
+
+// The IGOR file of the small job: Pmax 99.99 gives the unit u = 3 and q = 0, the largest
+// difference 9.99 the offset -(9.99 + u + q) = -12; ticks at the positions plus the zero.
+TEST_F(Prf_File, IgorWavesOfASmallJob) {
+    Phase_Flags.Phase_Name(1) = "Garnet";
+    Pattern_Block.Pattern_Chi2(1) = 1.5f;
+    Open_Prf();
+    Write_Igor_Waves(1, 3, 1, 9);
+    EXPECT_FALSE(rt::Unit_Is_Open(PRF_Unit));
+    const std::vector<std::string> lines = Lines(File_Text(dir_ / "garnet.prf"));
+    const std::string code = (dir_ / "garnet").string();
+    std::vector<std::string> expected = {
+        "IGOR",
+        "WAVES     TwoTheta,       Iobs,   Icalc,  Diff",
+        "BEGIN",
+        "      10.000       10.50        9.50        1.00",
+        "      10.050       20.25       19.00        1.25",
+        "      10.100       30.12       31.00       -0.88",
+        "      10.150       99.99       90.00        9.99",
+        "      10.200       45.00       44.00        1.00",
+        "      10.250       12.35       12.00        0.35",
+        "      10.300        7.00        6.50        0.50",
+        "      10.350        8.50        8.00        0.50",
+        "      10.400        9.75        9.00        0.75",
+        "END",
+        "WAVES     Phase1, tik1",
+        "BEGIN",
+        "      17.862         -3",
+        "      20.632         -3",
+        "      29.282         -3",
+        "END",
+        "WAVES Excrg1, excl1",
+        "BEGIN",
+        "      150.00         -3",
+        "      150.00         -3",
+        "END",
+        "X Silent 1",
+        "X DefaultFont Times",
+        "X Display Iobs, Icalc, Diff vs TwoTheta",
+        "X Modify mode(Iobs)=2, rgb(Iobs)=(0,0,0), rgb(Diff)=(3800,44400,4000)",
+        "X SetAxis bottom    10.00,   150.00",
+        "X Modify lsize(Iobs)=2",
+        "X Modify offset(Diff)={0,    -12}",
+        "X Modify wbRGB=(48483,64909,65535), gbRGB=(64612,65535,49415)",
+        "X Modify mirror(left)=2, mirror(bottom)=2",
+        "X Modify gfSize=12",
+        "X Append excl1 vs Excrg1",
+        "X Modify mode(excl1)=7, hbFill(excl1)=4",
+        "X Modify rgb(excl1)=(6421,62320,64794)",
+        "X Append tik1 vs Phase1",
+        "X Modify mode(tik1)=1",
+        "",  // the legend box, below
+        "X Label left \"\\Z14Intensity\"",
+        "X Label bottom \"\\Z142-Theta (in degrees)\"",
+        "X TileWindows/O=1/C",
+        "X ShowInfo",
+        "X | Title of data set:  garnet",
+        "",  // the date of the run, below
+        "X Beep",
+        "X Beep",
+    };
+    ASSERT_EQ(lines.size(), expected.size());
+    const std::size_t box = 39, date = 45;
+    const std::string stamp = "[0-3][0-9]/[01][0-9]/[0-9]{4}/? ?[0-2][0-9]:[0-5][0-9]:[0-9.]{4}";
+    const std::regex legend("X TextBox /F=2/S=3/A=RT \"Files: " + code +
+                            "\\\\rDate of fit: \\\\Z09 " +
+                            "[0-3][0-9]/[01][0-9]/[0-9]{4}/ [0-2][0-9]:[0-5][0-9]:[0-9.]{4}" +
+                            "\\\\Z12\\\\rGarnet\\\\rChi2 =    1.50\"");
+    EXPECT_TRUE(std::regex_match(lines[box], legend)) << lines[box];
+    const std::regex run_date(
+        "X \\| Date of run: [0-3][0-9]/[01][0-9]/[0-9]{4} / "
+        "[0-2][0-9]:[0-5][0-9]:[0-9.]{4}");
+    EXPECT_TRUE(std::regex_match(lines[date], run_date)) << lines[date];
+    (void)stamp;
+    for (std::size_t k = 0; k < lines.size(); ++k)
+        if (k != box && k != date) EXPECT_EQ(lines[k], expected[k]) << k;
+}
+
+// A calculated pattern: no difference wave, levels from the calculated profile alone; a second
+// phase gets its tick row one step (u + q) lower, and the legend box has no Chi2.
+TEST_F(Prf_File, IgorWavesOfACalculatedPatternWithTwoPhases) {
+    Pattern_Block.Job(1) = -2;
+    Pattern_Block.Nex(1) = 0;
+    Phase_Flags.Nph = 2;
+    Phase_Flags.Phase_Name(1) = "Garnet";
+    Phase_Flags.Phase_Name(2) = std::string(35, 'x');
+    Point_Arrays.YC(4, 1) = 1200.0f;  // u = 40, q = 10
+    Reflection_Arrays.IREFS(3, 1) = Code(4, 0, 0, 1, 2);
+    Open_Prf();
+    Write_Igor_Waves(1, 3, 2, 9);
+    const std::vector<std::string> lines = Lines(File_Text(dir_ / "garnet.prf"));
+    ASSERT_GE(lines.size(), 30u);
+    EXPECT_EQ(lines[1], "WAVES     TOF,       Icalc");
+    EXPECT_EQ(lines[3], "      10.000        9.50");
+    EXPECT_EQ(lines[13], "WAVES     Phase1, tik1");
+    EXPECT_EQ(lines[15], "      17.862        -40");
+    EXPECT_EQ(lines[18], "WAVES     Phase2, tik2");
+    EXPECT_EQ(lines[20], "      29.282        -40");
+    EXPECT_EQ(lines[24], "X Display Icalc vs TOF");
+    const auto offset = std::find(lines.begin(), lines.end(), "X Modify offset(tik2)={0,   -50}");
+    ASSERT_NE(offset, lines.end());
+    const std::string& legend = *(offset + 1);
+    EXPECT_NE(legend.find("\"File:" + (dir_ / "garnet").string() + "   \\rPattern calculation: "),
+              std::string::npos)
+        << legend;
+    EXPECT_NE(legend.find("\\Z12\\rGarnet\\r" + std::string(30, 'x') + "\""), std::string::npos)
+        << legend;
+    EXPECT_EQ(*(offset + 3), "X Label bottom \"\\Z14 TOF(in micro-seconds)\"");
+}
+
+}  // namespace
