@@ -9,6 +9,7 @@
 
 #include "engine/io/run_io.h"
 #include "engine/output/igor_waves.h"
+#include "engine/output/plot_pairs.h"
 #include "engine/output/point_listing.h"
 #include "engine/output/prf_columns.h"
 #include "engine/output/prf_file.h"
@@ -95,6 +96,9 @@ void write_profile_file(int p, const Pattern_Extremes& e) {
     const int prf = Pattern_Block.Prf(p);
     // Codes 4 to 7 (plot-file pairs, Grace project) open files of their own; other codes
     // without a writer leave the file empty.
+    if (prf == 4) Write_Plot_Pair_A(p, reflections_of(p), e.bmin, e.imax);
+    if (prf == 5) Write_Plot_Pair_B(p, reflections_of(p), e.bmin, e.imax);
+    if (prf == 6) Write_Plot_Pair_C(p, reflections_of(p), e.bmin, e.imax);
     if (prf >= 4 && prf <= 7) return;
     open_or_stop(11, p, 1);
     if (prf == 2) Write_Igor_Waves(p, reflections_of(p), Phase_Flags.Nph, Pattern_Block.NPTS(p));

@@ -16,6 +16,7 @@
 #include "engine/io/run_io.h"
 #include "engine/output/final_output.h"
 #include "engine/output/igor_waves.h"
+#include "engine/output/plot_pairs.h"
 #include "engine/output/prf_columns.h"
 #include "engine/storage/data_model.h"
 #include "engine/storage/job_defaults.h"
@@ -481,6 +482,111 @@ TEST_F(Prf_File, IgorWavesOfACalculatedPatternWithTwoPhases) {
     EXPECT_NE(legend.find("\\Z12\\rGarnet\\r" + std::string(30, 'x') + "\""), std::string::npos)
         << legend;
     EXPECT_EQ(*(offset + 3), "X Label bottom \"\\Z14 TOF(in micro-seconds)\"");
+}
+
+}  // namespace
+
+namespace {
+
+// The plot-file pairs of the small job with its excluded region on points 3 and 4 and the
+// third reflection in phase 3. Positions: 2theta + Zero + SyCos cos(theta) + SySin sin(2theta).
+class Plot_Pairs : public Prf_File {
+  protected:
+    void SetUp() override {
+        Prf_File::SetUp();
+        auto& pb = Pattern_Block;
+        pb.Excl_Low(1, 1) = Point_Arrays.TXV(3, 1);
+        pb.Excl_High(1, 1) = Point_Arrays.TXV(4, 1);
+        pb.Constant_Step(1) = 1;
+        Reflection_Arrays.IREFS(3, 1) = Code(4, 0, 0, 2, 3);
+        Reflection_Arrays.IHKL(2, 1) = 1;
+    }
+    std::vector<std::string> Profile() { return Lines(File_Text(dir_ / "garnet.pl1")); }
+    std::vector<std::string> Ticks() { return Lines(File_Text(dir_ / "garnet.pl2")); }
+};
+
+// B: whole numbers, the difference and background lowered by Imax/4 and Bmin/4; a point on the
+// upper limit of an excluded region keeps its difference.
+TEST_F(Plot_Pairs, WholeNumbersOfCodeFive) {
+    Write_Plot_Pair_B(1, 3, 1.0f, 99.99f);
+    const std::vector<std::string> profile = Profile();
+    ASSERT_EQ(profile.size(), 9u);
+    EXPECT_EQ(profile[0], "       10.0000       10        9      -23        1");
+    EXPECT_EQ(profile[2], "       10.1000       30       31      -24        1");
+    EXPECT_EQ(profile[3], "       10.1500       99       90      -15        1");
+    const std::vector<std::string> expected = {
+        "       17.8627       0 (  2  1  1)   0",
+        "       20.6326       0 (  2  2  0)   1",
+        "       29.2823     -12 (  4  0  0)   0",
+    };
+    EXPECT_EQ(Ticks(), expected);
+}
+
+// C: the same in reals; the upper limit belongs to the excluded region.
+TEST_F(Plot_Pairs, RealsOfCodeSix) {
+    Write_Plot_Pair_C(1, 3, 1.0f, 99.99f);
+    const std::vector<std::string> profile = Profile();
+    ASSERT_EQ(profile.size(), 9u);
+    EXPECT_EQ(profile[0], "       10.0000       10.5000        9.5000      -23.9975        0.7500");
+    EXPECT_EQ(profile[3], "       10.1500       99.9900       90.0000      -24.9975        0.7500");
+    const std::vector<std::string> ticks = Ticks();
+    ASSERT_EQ(ticks.size(), 3u);
+    EXPECT_EQ(ticks[2], "       29.2823     -12 (  4  0  0)   0");
+}
+
+// A: the excluded points become zero in the engine's profile, the curve is closed at zero at the
+// region's borders, and the reflections carry the level 10 - phase; nothing at all is written
+// when the largest intensity does not exceed the smallest background.
+TEST_F(Plot_Pairs, FreeFormatOfCodeFour) {
+    Write_Plot_Pair_A(1, 3, 1.0f, 1.0f);
+    EXPECT_FALSE(fs::exists(dir_ / "garnet.pl1"));
+    EXPECT_FALSE(fs::exists(dir_ / "garnet.pl2"));
+    Write_Plot_Pair_A(1, 3, 1.0f, 99.99f);
+    for (int i : {3, 4}) {
+        EXPECT_EQ(Point_Arrays.Y(i, 1), 0.0f) << i;
+        EXPECT_EQ(Point_Arrays.YC(i, 1), 0.0f) << i;
+    }
+    EXPECT_EQ(Point_Arrays.Y(5, 1), 45.0f);
+    std::vector<std::vector<float>> rows;
+    for (const std::string& line : Profile()) {
+        std::istringstream in(line);
+        std::vector<float> row;
+        for (float v; in >> v;) row.push_back(v);
+        rows.push_back(row);
+    }
+    // The lower border 10.1 - 0.05 follows the points whose tenths are those of 10.05; the upper
+    // border 10.15 + 0.05 the points whose tenths are those of 10.15.
+    ASSERT_EQ(rows.size(), 9u + 4u);
+    const std::vector<float> point3 = {10.1f, 0.0f, 0.0f, 0.0f};
+    EXPECT_EQ(rows[4], point3);
+    for (int k : {1, 3}) {
+        ASSERT_EQ(rows[k].size(), 4u);
+        EXPECT_NEAR(rows[k][0], 10.05f, 1.0e-5f);
+        EXPECT_EQ(rows[k][1], 0.0f);
+    }
+    for (int k : {5, 7}) {
+        ASSERT_EQ(rows[k].size(), 4u);
+        EXPECT_NEAR(rows[k][0], 10.2f, 1.0e-5f);
+    }
+    const std::vector<float> point1 = {10.0f, 10.5f, 9.5f, 1.0f};
+    EXPECT_EQ(rows[0], point1);
+    const std::vector<std::string> ticks = Ticks();
+    ASSERT_EQ(ticks.size(), 3u);
+    std::istringstream third(ticks[2]);
+    float position, level, height;
+    third >> position >> level >> height;
+    EXPECT_NEAR(position, 29.2823f, 1.0e-4f);
+    EXPECT_EQ(level, 7.0f);
+    EXPECT_FLOAT_EQ(height, 0.8f);
+}
+
+// Several patterns name the pair with the pattern number.
+TEST_F(Plot_Pairs, PatternNumberInTheNamesOfAMultiPatternJob) {
+    Dimensions.Number_of_Patterns = 2;
+    Write_Plot_Pair_C(1, 3, 1.0f, 99.99f);
+    EXPECT_TRUE(fs::exists(dir_ / "garnet_1.pl1"));
+    EXPECT_TRUE(fs::exists(dir_ / "garnet_1.pl2"));
+    Dimensions.Number_of_Patterns = 1;
 }
 
 }  // namespace
