@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/io/run_io.h"
+#include "engine/output/grace_project.h"
 #include "engine/output/igor_waves.h"
 #include "engine/output/plot_pairs.h"
 #include "engine/output/point_listing.h"
@@ -99,6 +100,7 @@ void write_profile_file(int p, const Pattern_Extremes& e) {
     if (prf == 4) Write_Plot_Pair_A(p, reflections_of(p), e.bmin, e.imax);
     if (prf == 5) Write_Plot_Pair_B(p, reflections_of(p), e.bmin, e.imax);
     if (prf == 6) Write_Plot_Pair_C(p, reflections_of(p), e.bmin, e.imax);
+    if (prf == 7) Write_Grace_Project(p, reflections_of(p), e.imax, Pattern_Block.NPTS(p));
     if (prf >= 4 && prf <= 7) return;
     open_or_stop(11, p, 1);
     if (prf == 2) Write_Igor_Waves(p, reflections_of(p), Phase_Flags.Nph, Pattern_Block.NPTS(p));

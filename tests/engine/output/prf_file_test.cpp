@@ -15,6 +15,7 @@
 
 #include "engine/io/run_io.h"
 #include "engine/output/final_output.h"
+#include "engine/output/grace_project.h"
 #include "engine/output/igor_waves.h"
 #include "engine/output/plot_pairs.h"
 #include "engine/output/prf_columns.h"
@@ -586,6 +587,91 @@ TEST_F(Plot_Pairs, PatternNumberInTheNamesOfAMultiPatternJob) {
     Write_Plot_Pair_C(1, 3, 1.0f, 99.99f);
     EXPECT_TRUE(fs::exists(dir_ / "garnet_1.pl1"));
     EXPECT_TRUE(fs::exists(dir_ / "garnet_1.pl2"));
+    Dimensions.Number_of_Patterns = 1;
+}
+
+}  // namespace
+
+namespace {
+
+// The Grace project of the small job: 448 lines of settings, then the three profile sets and the
+// ticks at 2theta + Zero + SyCos cos(theta) + SySin sin(2theta) of the stored single-precision
+// positions. Point 3 lies on an excluded region's limits: it is left out of the sets, and its
+// difference counts for the lowest value as -Imax/4.
+TEST_F(Prf_File, GraceProjectOfASmallJob) {
+    Pattern_Block.Excl_Low(1, 1) = Pattern_Block.Excl_High(1, 1) = Point_Arrays.TXV(3, 1);
+    Write_Grace_Project(1, 3, 99.99f, 9);
+    const std::vector<std::string> lines = Lines(File_Text(dir_ / "garnet.agr"));
+    ASSERT_EQ(lines.size(), 448u + 3u * (2u + 8u) + 2u + 3u);
+    EXPECT_EQ(lines[0], "# Grace project file");
+    EXPECT_EQ(lines[6], "@link page off ");
+    EXPECT_EQ(lines[7], "@map font 0 to \"Times-Roman\", \"Times-Roman\"  ");
+    EXPECT_EQ(lines[36], "@map color 15 to (0, 139, 0), \"green4\"");
+    EXPECT_EQ(lines[37], "@reference date 0      ");
+    const std::regex stamp(
+        "@timestamp def  \"    Date: [0-3][0-9]/[01][0-9]/[0-9]{4}  Time: "
+        "[0-2][0-9]:[0-5][0-9]:[0-5][0-9][.][0-9]{3}\" ");
+    EXPECT_TRUE(std::regex_match(lines[56], stamp)) << lines[56];
+    EXPECT_EQ(lines[64], "@r1 off");
+    EXPECT_EQ(lines[69], "@r1 color 1 ");
+    EXPECT_EQ(lines[101], "@g0 fixedpoint prec 6, 6             ");
+    EXPECT_EQ(lines[102], "@with g0");
+    const std::vector<std::string> world = {
+        "@    world xmin       10.00000", "@    world xmax       10.40000",
+        "@    world ymin         -25.00", "@    world ymax          99.99"};
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 103, lines.begin() + 107), world);
+    EXPECT_EQ(lines[113], "@    title \"  garnet \" ");
+    EXPECT_EQ(lines[125], "@    xaxis  on");
+    EXPECT_EQ(lines[132], "@    xaxis  label \"2Theta (degrees)\"");
+    EXPECT_EQ(lines[140], "@    xaxis  tick major      10");
+    EXPECT_EQ(lines[175], "@    xaxis  tick spec type none");
+    EXPECT_EQ(lines[176 + 7], "@    yaxis  label \"Intensity (a. u.)\"");
+    EXPECT_EQ(lines[176 + 15], "@    yaxis  tick major     100");
+    EXPECT_EQ(lines[227], "@    altxaxis  off");
+    EXPECT_EQ(lines[252], "@    s0 hidden false");
+    EXPECT_EQ(lines[252 + 49 + 1], "@    s1 type xy ");
+    EXPECT_EQ(lines[252 + 3 * 49 + 10], "@    s3 symbol char 124");
+    EXPECT_EQ(lines[447], "@    s3 legend  \"Bragg Pos.\"");
+    const std::vector<std::string> observed = {
+        "@target G0.S0", "@type xy", "    10.00000     10.5000", "    10.05000     20.2500",
+        "    10.15000     99.9900"};
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 448, lines.begin() + 453), observed);
+    EXPECT_EQ(lines[458], "@target G0.S1");
+    EXPECT_EQ(lines[470], "    10.00000    -23.9975");
+    const std::vector<std::string> ticks = {"@target G0.S3", "@type xy", "    17.86268         0",
+                                            "    20.63258         0", "    29.28229         0"};
+    EXPECT_EQ(std::vector<std::string>(lines.end() - 5, lines.end()), ticks);
+}
+
+// The y spacing doubles while ten or more major ticks would span Imax - Dmin; a time-of-flight
+// pattern starts its x spacing at 500 and doubles it the same way.
+TEST_F(Prf_File, GraceTickSpacings) {
+    struct Case {
+        int uni;
+        float imax, lowest_y, first_x, last_x;
+        std::string x_major, y_major;
+    };
+    for (const Case& c : {Case{0, 5000.0f, -1500.0f, 10.0f, 10.4f, "      10", "    1000"},
+                          Case{0, 5000.0f, -4000.0f, 10.0f, 10.4f, "      10", "    1000"},
+                          Case{0, 5000.0f, -4500.0f, 10.0f, 10.4f, "      10", "    2000"},
+                          Case{1, 5000.0f, -1500.0f, 1000.0f, 20000.0f, "    4000", "    1000"}}) {
+        Pattern_Block.Uni(1) = c.uni;
+        Pattern_Block.Nex(1) = 0;
+        // Dmin is point 1's Y - YC - Imax/4.
+        for (int i = 1; i <= 9; ++i) {
+            Point_Arrays.Y(i, 1) = Point_Arrays.YC(i, 1) = 0.0f;
+            Point_Arrays.TXV(i, 1) = c.first_x + (c.last_x - c.first_x) * (i - 1) / 8.0f;
+        }
+        Point_Arrays.YC(1, 1) = -(c.lowest_y + 0.25f * c.imax);
+        Write_Grace_Project(1, 3, c.imax, 9);
+        const std::vector<std::string> lines = Lines(File_Text(dir_ / "garnet.agr"));
+        ASSERT_GT(lines.size(), 191u);
+        EXPECT_EQ(lines[140], "@    xaxis  tick major" + c.x_major) << c.lowest_y;
+        EXPECT_EQ(lines[191], "@    yaxis  tick major" + c.y_major) << c.lowest_y;
+    }
+    Dimensions.Number_of_Patterns = 2;
+    Write_Grace_Project(1, 3, 100.0f, 9);
+    EXPECT_TRUE(fs::exists(dir_ / "garnet_1.agr"));
     Dimensions.Number_of_Patterns = 1;
 }
 
