@@ -144,6 +144,45 @@ TEST_F(Cycle_Report_Sections, NegativeVarianceGivesANegativeDeviation) {
     EXPECT_NE(out[table + 4].find(" 0.51000 0.01000-0.02000 "), std::string::npos);
 }
 
+std::string trimmed(std::string s) {
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+// A rigid-body atom with angles in degrees: the angle rows under its atom row, and the phase's
+// conditions in the parameter file.
+TEST_F(Cycle_Report_Sections, RigidBodyAtomListsItsOrientationAngles) {
+    auto& pf = Phase_Flags;
+    pf.Jbt(1) = 4;
+    pf.Phase_Atom_Class(1) = 0;
+    pf.Dis(1) = 0;
+    pf.Str(1) = 1;
+    pf.Furth(1) = 2;
+    Run_Controls.Rpa = 1;
+    Atom_Arrays.Vek(1) = 1;            // DEG: angles in degrees
+    Slot(7, 0.5f, 2, 0.01f, 1.0e-6f);  // Thet 0.51 rad after the shift, s.d. 0.001 rad
+    Slot(8, 1.0f);
+    Write_Cycle_Report(3, 0);
+    const Lines out = listing.lines();
+    const auto table = index_of(out, " => New parameters, shifts, and standard deviations");
+    ASSERT_GT(table, 0);
+    EXPECT_EQ(trimmed(out[table + 3]), "          Thet7     dP7     sT7     Phi8     dP8     sP8");
+    const auto row = std::find_if(out.begin() + table, out.end(),
+                                  [](const std::string& l) { return l.rfind(" Fe1 ", 0) == 0; }) -
+                     out.begin();
+    ASSERT_LT(row + 1, static_cast<std::ptrdiff_t>(out.size()));
+    EXPECT_EQ(trimmed(out[row + 1]), "           29.221   0.573   0.057   57.296   0.000   0.000");
+    const Lines sum = summary.lines();
+    const auto head = index_of(sum, "            Thet7   sT7    Phi8   sP8");
+    ASSERT_GT(head, 0);
+    EXPECT_EQ(
+        sum[head - 1],
+        "  Name      x1      sx1     y2    sy2      z3    sz3     b4  sb4    o5   so5   Mult");
+    EXPECT_EQ(trimmed(sum[head + 2]), "          29.221(  57)   57.296(   0)");
+    const Lines records = rpa.lines();
+    EXPECT_NE(index_of(records, "COND    4   0   1   2"), -1);
+}
+
 TEST(Cycle_Report_Garnet, ListingAndSummaryHoldTheProfileLinesAndTheAnalysis) {
     console_test::Console_Capture console;
     console_test::Scratch_Directory scratch;
