@@ -14,6 +14,7 @@
 #include "engine/output/point_listing.h"
 #include "engine/output/prf_columns.h"
 #include "engine/output/prf_file.h"
+#include "engine/reports/refinement_analysis.h"
 #include "engine/storage/data_model.h"
 #include "engine/structure/magnetic_files.h"
 #include "numerics/runtime_format.h"
@@ -130,6 +131,7 @@ void Final_Output(int Phase_Table_Size) {
         Write_Correlation_Listing();
     }
 
+    Prepare_Refinement_Analyses();
     std::vector<Pattern_Extremes> extremes(npatt() + 1);
     for (int p = 1; p <= npatt(); ++p)
         if (in_use(p)) extremes[p] = complete_profile(p);
@@ -146,6 +148,8 @@ void Final_Output(int Phase_Table_Size) {
                 Write_Magnetic_SF_File(p, reflections_of(p), n);
         }
     }
+
+    Write_Refinement_Analyses();
 
     Write_Final_Parameter_List();
     if (rc.Rpa > 0) rt::Write_Line(Rpa_Unit, std::string(80, '-'));
