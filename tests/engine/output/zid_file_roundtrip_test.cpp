@@ -118,27 +118,27 @@ INSTANTIATE_TEST_SUITE_P(Examples, Example_Roundtrip,
 TEST_F(File_Roundtrip_Layout, LimitedCellParametersAreWrittenAsDirectCellLimits) {
     zid_test::Message_Capture messages;
     std::string text = Text_Of(std::string(EXAMPLES_DIR) + "/fap/fap.zid");
-    const std::string flags = "!Nph Dum Ias Nre Cry Opt Aut\n   1   0   0   0";
+    const std::string flags = "!Nph Dum Ias Nre Cry Opt Aut\n   1   0   1   0";
     const std::string plot = "!  2Th1/TOF1";
     ASSERT_NE(text.find(flags), std::string::npos);
     ASSERT_NE(text.find(plot), std::string::npos);
-    text.replace(text.find(flags), flags.size(), "!Nph Dum Ias Nre Cry Opt Aut\n   1   0   0   2");
+    text.replace(text.find(flags), flags.size(), "!Nph Dum Ias Nre Cry Opt Aut\n   1   0   1   2");
     text.insert(text.find(plot),
                 "! Limits for selected parameters :\n"
-                "  14      9.3000      9.4000      0.0000   0  Cell_A\n"
-                "  15      6.8000      6.9000      0.0000   0  Cell_C\n");
+                "  33      9.3000      9.4000      0.0000   0  Cell_A\n"
+                "  34      6.8000      6.9000      0.0000   0  Cell_C\n");
     ASSERT_EQ(Read_Job(text), "");
     const storage_test::Snapshot read = storage_test::Take_Snapshot();
     Decode_Codewords();
     ASSERT_TRUE(Convert_Cell_Limits());
-    EXPECT_NEAR(Parameter_Arrays.VLIM2(14), 4.0 / (3.0 * 9.3 * 9.3), 1e-7);
+    EXPECT_NEAR(Parameter_Arrays.VLIM2(33), 4.0 / (3.0 * 9.3 * 9.3), 1e-7);
     const std::string written = Build_ZID_Text();
     const std::vector<std::string> lines = output_test::Lines(written);
     const auto at = std::find(lines.begin(), lines.end(), "! Limits for selected parameters :");
     ASSERT_NE(at, lines.end());
     ASSERT_GE(lines.end() - at, 3);
-    EXPECT_EQ(at[1].substr(0, 46), "  14      9.3000      9.4000      0.0000   0  ");
-    EXPECT_EQ(at[2].substr(0, 46), "  15      6.8000      6.9000      0.0000   0  ");
+    EXPECT_EQ(at[1].substr(0, 46), "  33      9.3000      9.4000      0.0000   0  ");
+    EXPECT_EQ(at[2].substr(0, 46), "  34      6.8000      6.9000      0.0000   0  ");
     ASSERT_EQ(Read_Job(written), "") << written;
     EXPECT_EQ(Members_Not_Same(read), std::vector<std::string>{}) << written;
 }
