@@ -3,10 +3,12 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/cycle/lsq_restraints.h"
 #include "engine/cycle/rfactors_bragg.h"
 #include "engine/intensities/reliability_factors.h"
 #include "engine/io/run_io.h"
 #include "engine/reports/limits_shift.h"
+#include "engine/reports/magnetic_report.h"
 #include "engine/storage/data_model.h"
 #include "numerics/runtime_format.h"
 
@@ -137,6 +139,14 @@ void report_phase(int u, int offset) {
         }
     }
     if (atom_table && pf.Nat(u) > 0) report_atoms(u, offset, slots);
+    if (magnetic) {
+        const auto& moments = Restraint_Stats[static_cast<std::size_t>(u)][3];
+        const Magnetic_Restraint_Fit fit{moments.count, moments.mean_weighted_square, moments.rms,
+                                         Run_Controls.Global_Chi2,
+                                         Run_Controls.Weighted_SumSq_Total};
+        Write_Magnetic_Report(pf.Nat(u), u, offset, st.Out_Of_Limits, pf.Jbt(u) < 0 ? 1 : 0, st.OUT,
+                              st.FINAL, st.Stored_Param_Flags, fit);
+    }
     for (int k = 1; k <= Dimensions.Number_of_Patterns; ++k)
         if (pb.Pattern_Flags(k) != 0 && pb.Phase_Contribution(u, k) == 1)
             Update_Profile_Params(k, u);
