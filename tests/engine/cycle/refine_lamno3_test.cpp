@@ -22,14 +22,14 @@ using namespace engine;
 // The shipped job in the current (scratch) directory with its text edited by `edit`. The
 // example converges in 11 cycles; a cap keeps a broken build from running 50.
 template <class Edit>
-void Prepare_Job(Edit edit) {
+void Prepare_Job(Edit edit, const std::string& cycles = "  15") {
     const fs::path job = fs::path(EXAMPLES_DIR) / "lamno3";
     std::string text = console_test::Read_File(job / "lamno3.zid");
     const auto replace = [&text](const std::string& from, const std::string& to) {
         ASSERT_NE(text.find(from), std::string::npos) << from;
         text.replace(text.find(from), from.size(), to);
     };
-    replace("  50  0.10  1.00", "  15  0.10  1.00");
+    replace("  50  0.10  1.00", cycles + "  0.10  1.00");
     edit(replace);
     console_test::Write_File("lamno3.zid", text);
     fs::copy_file(job / "LaMnO3_50k.gsas", "LaMnO3_50k.gsas");
@@ -69,15 +69,19 @@ TEST(Refine_LaMnO3, ExampleConvergesBelowThePublishedRwpWithThePublishedMoment) 
 }
 
 // A moment restraint of the magnetic phase, read from the control file, pulls the moment of the
-// matching atoms (type MMN3, code "MM") to its value when its sigma is small.
+// matching atoms (type MMN3, code "MM") to its value when its sigma is small: a few cycles
+// bring it there from the starting moment of 1 muB.
 TEST(Refine_LaMnO3, MomentRestraintOfTheControlFileHoldsTheMoment) {
     console_test::Console_Capture console;
     console_test::Scratch_Directory scratch;
-    Prepare_Job([](auto& replace) {
-        replace("   1   0   0   1  -1   0   0      0.0000   0   0",
-                "   1   0   1   1  -1   0   0      0.0000   0   0");
-        replace("!  2Th1/TOF1", "! Soft moment constraints:\nMM    4.000   0.002\n!  2Th1/TOF1");
-    });
+    Prepare_Job(
+        [](auto& replace) {
+            replace("   1   0   0   1  -1   0   0      0.0000   0   0",
+                    "   1   0   1   1  -1   0   0      0.0000   0   0");
+            replace("!  2Th1/TOF1",
+                    "! Soft moment constraints:\nMM    4.000   0.002\n!  2Th1/TOF1");
+        },
+        "   4");
     ASSERT_NO_THROW(Run_Job(0));
     EXPECT_NEAR(Atom_Arrays.xl(5, 6), 4.0f, 0.01f);
     EXPECT_NE(console_test::Read_File("lamno3.out").find(" => Restraints(mag):"),
