@@ -5,7 +5,7 @@ namespace engine::sf {
 int Atom_Block::padded() {
     const int n = ((count + Op_Lanes - 1) / Op_Lanes) * Op_Lanes;
     for (int lane = count; lane < n; ++lane) {
-        x[lane] = y[lane] = z[lane] = w[lane] = 0.0f;
+        x[lane] = y[lane] = z[lane] = 0.0f;
         for (int u = 0; u < 6; ++u) beta[u][lane] = 0.0f;
     }
     return n;
@@ -21,28 +21,30 @@ template <bool Perm, bool Acentric, bool Aniso, bool Derivs, bool Beta_Derivs>
         float c_sum[N] = {}, s_sum[N] = {};
         float sh[3][N] = {}, ch[3][N] = {};
         float chh[6][N] = {}, shh[6][N] = {};
-        // Signed permutations: the factors exp(2 pi i h_i r_m) of the block's atoms.
-        float er[3][3][N], ei[3][3][N];
+        // Signed permutations: the factors exp(2 pi i h_i r_m) of the block's atoms, their
+        // imaginary parts also negated (the factors of -h_i).
+        float er[3][3][N], ei[2][3][3][N];
         if constexpr (Perm) {
             for (int i = 0; i < 3; ++i) {
                 for (int j = 0; j < N; ++j) {
                     const int a = a0 + j;
-                    Sin_Cos_Cycles(ops.h[i] * A.x[a], ei[i][0][j], er[i][0][j]);
-                    Sin_Cos_Cycles(ops.h[i] * A.y[a], ei[i][1][j], er[i][1][j]);
-                    Sin_Cos_Cycles(ops.h[i] * A.z[a], ei[i][2][j], er[i][2][j]);
+                    Sin_Cos_Cycles(ops.h[i] * A.x[a], ei[0][i][0][j], er[i][0][j]);
+                    Sin_Cos_Cycles(ops.h[i] * A.y[a], ei[0][i][1][j], er[i][1][j]);
+                    Sin_Cos_Cycles(ops.h[i] * A.z[a], ei[0][i][2][j], er[i][2][j]);
+                    for (int m = 0; m < 3; ++m) ei[1][i][m][j] = -ei[0][i][m][j];
                 }
             }
         }
         for (int k = 0; k < ops.count; ++k) {
             const float h1 = ops.h1[k], h2 = ops.h2[k], h3 = ops.h3[k], tau = ops.tau[k];
-            const float* e1r = er[Perm ? ops.index[0][k] : 0][0];
-            const float* e1i = ei[Perm ? ops.index[0][k] : 0][0];
-            const float* e2r = er[Perm ? ops.index[1][k] : 0][1];
-            const float* e2i = ei[Perm ? ops.index[1][k] : 0][1];
-            const float* e3r = er[Perm ? ops.index[2][k] : 0][2];
-            const float* e3i = ei[Perm ? ops.index[2][k] : 0][2];
-            const float s1 = Perm ? ops.sign[0][k] : 0.0f, s2 = Perm ? ops.sign[1][k] : 0.0f;
-            const float s3 = Perm ? ops.sign[2][k] : 0.0f;
+            const int i1 = Perm ? ops.index[0][k] : 0, i2 = Perm ? ops.index[1][k] : 0;
+            const int i3 = Perm ? ops.index[2][k] : 0;
+            const float* e1r = er[i1][0];
+            const float* e1i = ei[Perm && ops.sign[0][k] < 0.0f][i1][0];
+            const float* e2r = er[i2][1];
+            const float* e2i = ei[Perm && ops.sign[1][k] < 0.0f][i2][1];
+            const float* e3r = er[i3][2];
+            const float* e3i = ei[Perm && ops.sign[2][k] < 0.0f][i3][2];
             const float ct = Perm ? ops.cos_tau[k] : 0.0f, st = Perm ? ops.sin_tau[k] : 0.0f;
             const float p[6] = {h1 * h1,        h2 * h2,        h3 * h3,
                                 2.0f * h1 * h2, 2.0f * h1 * h3, 2.0f * h2 * h3};
@@ -51,20 +53,20 @@ template <bool Perm, bool Acentric, bool Aniso, bool Derivs, bool Beta_Derivs>
                 const int a = a0 + j;
                 float s, c;
                 if constexpr (Perm) {
-                    const float ar = e1r[j], ai = s1 * e1i[j];
-                    const float br = e2r[j], bi = s2 * e2i[j];
+                    const float ar = e1r[j], ai = e1i[j];
+                    const float br = e2r[j], bi = e2i[j];
                     const float zr = ar * br - ai * bi, zi = ar * bi + ai * br;
-                    const float cr = e3r[j], ci = s3 * e3i[j];
+                    const float cr = e3r[j], ci = e3i[j];
                     const float ur = zr * cr - zi * ci, ui = zr * ci + zi * cr;
                     c = ur * ct - ui * st;
                     s = ur * st + ui * ct;
                 } else {
                     Sin_Cos_Cycles(h1 * A.x[a] + h2 * A.y[a] + h3 * A.z[a] + tau, s, c);
                 }
-                float T = A.w[a];
+                // Padding lanes are summed like atoms at the origin; no one reads their sums.
+                float T = 1.0f;
                 if constexpr (Aniso) {
-                    T *=
-                        Exp_Neg(-(A.beta[0][a] * p[0] + A.beta[1][a] * p[1] + A.beta[2][a] * p[2] +
+                    T = Exp_Neg(-(A.beta[0][a] * p[0] + A.beta[1][a] * p[1] + A.beta[2][a] * p[2] +
                                   A.beta[3][a] * p[3] + A.beta[4][a] * p[4] + A.beta[5][a] * p[5]));
                 }
                 const float tc = T * c;

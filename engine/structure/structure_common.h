@@ -44,6 +44,21 @@ inline void Add_Deriv(int np, float v) {
     if (np >= 1 && np <= d.extent(1)) d(np) += v;
 }
 
+// DERIV(np) += v as Add_Deriv, with the vector's place and length taken once for many additions.
+class Deriv_Adder {
+  public:
+    Deriv_Adder()
+        : d_(&Parameter_Arrays.DERIV(1) - 1),
+          n_(static_cast<unsigned>(Parameter_Arrays.DERIV.extent(1))) {}
+    void operator()(int np, float v) const {
+        if (static_cast<unsigned>(np) - 1u < n_) d_[np] += v;
+    }
+
+  private:
+    float* d_;
+    unsigned n_;
+};
+
 // The 64 slots of the atoms in place: values, multipliers and parameter numbers, addressed
 // from the tables' first elements (the atom fastest, so a slot of all atoms is contiguous).
 class Atom_Slots {
