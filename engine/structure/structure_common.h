@@ -236,8 +236,12 @@ struct Operator_Lanes {
     alignas(32) float w[Max_Padded_Ops];
     // When every rotation is a signed permutation (all but the hexagonal settings), h'_m is
     // sign[m][k] h_(index[m][k]) and exp(2 pi i h'.r) factorises into exp(2 pi i h_i r_m): the
-    // indices (0-based), the signs and cos and sin of 2 pi h.t of each operator.
+    // indices (0-based) and the signs of each operator. cos and sin of 2 pi h.t of every
+    // operator.
     bool permutations = false;
+    // The first `pairs` pairs of operators are (R, t), (-R, t'): h'.r of the second is minus that
+    // of the first, and the anisotropic factor is the same.
+    int pairs = 0;
     float h[3] = {0.0f, 0.0f, 0.0f};  // the indices before rotation
     int index[3][Max_Padded_Ops];
     float sign[3][Max_Padded_Ops];
