@@ -176,19 +176,26 @@ void Finish_Plain_Atoms(bool acentric, bool derivs, bool take) {
 
 // The sums of plain atom j at once when it has an operator range of its own (returns false),
 // else gathered in a block (returns true, with the lane's weights).
-inline bool Plain_Atom_Sums(int iph, int iat, int j, const Vec3& h, const float r[3],
-                            const float beta[6], bool acentric, bool derivs, bool beta_derivs,
-                            const float (&F)[4]) {
+[[gnu::noinline]] void Ranged_Atom_Sums(int iph, int j, const Vec3& h, int in, int fin,
+                                        const float r[3], const float beta[6], bool aniso,
+                                        bool acentric, bool derivs, bool beta_derivs) {
+    sf::Fill_Operator_Lanes(iph, h, in, fin, true, atom_lanes);
+    single.clear();
+    single.add(r, beta);
+    atom_work[j - 1].clear(derivs, derivs);
+    const sf::Sum_Kinds kinds{acentric, aniso, derivs, beta_derivs};
+    sf::Block_Operator_Sums(atom_lanes, single, kinds, block_sums);
+    Take_Sums(block_sums, 0, kinds, atom_work[j - 1]);
+}
+
+[[gnu::always_inline]] inline bool Plain_Atom_Sums(int iph, int iat, int j, const Vec3& h,
+                                                   const float r[3], const float beta[6],
+                                                   bool acentric, bool derivs, bool beta_derivs,
+                                                   const float (&F)[4]) {
     const bool aniso = Any_Beta(beta) || beta_derivs;
     const int in = Atom_Arrays.In(iat), fin = Atom_Arrays.Fin(iat);
     if (in != 0 && fin != 0) {
-        sf::Fill_Operator_Lanes(iph, h, in, fin, true, atom_lanes);
-        single.clear();
-        single.add(r, beta);
-        atom_work[j - 1].clear(derivs, derivs);
-        const sf::Sum_Kinds kinds{acentric, aniso, derivs, beta_derivs};
-        sf::Block_Operator_Sums(atom_lanes, single, kinds, block_sums);
-        Take_Sums(block_sums, 0, kinds, atom_work[j - 1]);
+        Ranged_Atom_Sums(iph, j, h, in, fin, r, beta, aniso, acentric, derivs, beta_derivs);
         return false;
     }
     Plain_Block& block = aniso ? plain.aniso : plain.iso;
@@ -392,18 +399,26 @@ void Plain_Block_Derivs(const Plain_Block& block, const Weights& W, bool acentri
         }
     }
     sf::Deriv_Adder add;
-    const int first = modes ? 4 : 1;
+    if (modes) {
+        for (int l = 0; l < count; ++l) {
+            const int iat = offset + block.atom[l] + 1;
+            const float Dpos[3] = {D[0][l], D[1][l], D[2][l]};
+            Put_Position_Derivs(iph, iat, modes, sf::Atom_View(slots, iat), Dpos);
+        }
+    }
+    // Slot by slot: the numbers and multipliers of a slot lie side by side for the atoms.
+    for (int slot = modes ? 4 : 1; slot <= 5; ++slot) {
+        for (int l = 0; l < count; ++l) {
+            const int iat = offset + block.atom[l] + 1;
+            add(slots.number(iat, slot), slots.sign(iat, slot) * D[slot - 1][l]);
+        }
+    }
+    if (!betas) return;
     for (int l = 0; l < count; ++l) {
         const int iat = offset + block.atom[l] + 1;
-        const sf::Atom_View P(slots, iat);
-        if (modes) {
-            const float Dpos[3] = {D[0][l], D[1][l], D[2][l]};
-            Put_Position_Derivs(iph, iat, modes, P, Dpos);
-        }
-        for (int slot = first; slot <= 5; ++slot)
-            add(P.number(slot), P.sign(slot) * D[slot - 1][l]);
-        if (!betas || Atom_Arrays.N_t(iat) <= 1) continue;
-        for (int slot = 13; slot <= 18; ++slot) add(P.number(slot), P.sign(slot) * D[slot - 1][l]);
+        if (Atom_Arrays.N_t(iat) <= 1) continue;
+        for (int slot = 13; slot <= 18; ++slot)
+            add(slots.number(iat, slot), slots.sign(iat, slot) * D[slot - 1][l]);
     }
 }
 
