@@ -29,18 +29,6 @@ MARLINDE_INTERIM void Calc_Peaks_PV_Mode(int, int, int&, int&) {
 MARLINDE_INTERIM void Calc_Profile_PV_Mode(int&, int, float) {
     not_available("The pseudo-Voigt profile calculation mode");
 }
-MARLINDE_INTERIM void Calc_TOF_Peak_Params(int, int, int&, int&) {
-    not_available("The time-of-flight profile calculation");
-}
-MARLINDE_INTERIM void Calc_TOF_Profile(int&, int, float) {
-    not_available("The time-of-flight profile calculation");
-}
-MARLINDE_INTERIM void Calc_Energy_Peak_Params(int, int, int&, int&) {
-    not_available("The energy-dispersive profile calculation");
-}
-MARLINDE_INTERIM void Calc_Energy_Profile(int&, int, float) {
-    not_available("The energy-dispersive profile calculation");
-}
 MARLINDE_INTERIM void Calc_Integrated_Sets(int, int) {
     not_available("The refinement of integrated intensities");
 }
