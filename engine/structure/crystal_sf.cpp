@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <iterator>
 #include <vector>
 
@@ -193,7 +194,7 @@ void Finish_Plain_Atoms(bool acentric, bool derivs, bool take) {
                                                    bool acentric, bool derivs, bool beta_derivs,
                                                    const float (&F)[4]) {
     const bool aniso = Any_Beta(beta) || beta_derivs;
-    const int in = Atom_Arrays.In(iat), fin = Atom_Arrays.Fin(iat);
+    const int in = (&Atom_Arrays.In(1))[iat - 1], fin = (&Atom_Arrays.Fin(1))[iat - 1];
     if (in != 0 && fin != 0) {
         Ranged_Atom_Sums(iph, j, h, in, fin, r, beta, aniso, acentric, derivs, beta_derivs);
         return false;
@@ -380,9 +381,13 @@ void Plain_Block_Derivs(const Plain_Block& block, const Weights& W, bool acentri
     static float D[18][sf::Max_Padded_Atoms];
     const bool betas = block.beta_derivs;
     const float sa = acentric ? 1.0f : 0.0f;
+    const auto weights = [&](int l, float& wc, float& ws) {
+        wc = k1 * block.F1[l] + k2 * block.F2[l];
+        ws = sa * (k3 * block.F1[l] + k4 * block.F2[l]);
+    };
     for (int l = 0; l < count; ++l) {
-        const float wc = k1 * block.F1[l] + k2 * block.F2[l];
-        const float ws = sa * (k3 * block.F1[l] + k4 * block.F2[l]);
+        float wc, ws;
+        weights(l, wc, ws);
         const float wcu = k1 * block.F1u[l] + k2 * block.F2u[l];
         const float wsu = sa * (k3 * block.F1u[l] + k4 * block.F2u[l]);
         const float C = S.C[l], Sn = acentric ? S.S[l] : 0.0f;
@@ -392,7 +397,10 @@ void Plain_Block_Derivs(const Plain_Block& block, const Weights& W, bool acentri
         }
         D[3][l] = -s2 * scale * (wc * C + ws * Sn);
         D[4][l] = scale * (wcu * C + wsu * Sn);
-        if (!betas) continue;
+    }
+    for (int l = 0; betas && l < count; ++l) {
+        float wc, ws;
+        weights(l, wc, ws);
         for (int u = 0; u < 6; ++u) {
             const float dS = acentric ? -Beta_Factor[u] * S.Shh[u][l] : 0.0f;
             D[12 + u][l] = scale * (wc * (-Beta_Factor[u] * S.Chh[u][l]) + ws * dS);
@@ -414,9 +422,10 @@ void Plain_Block_Derivs(const Plain_Block& block, const Weights& W, bool acentri
         }
     }
     if (!betas) return;
+    const std::int32_t* type = &Atom_Arrays.N_t(1) - 1;
     for (int l = 0; l < count; ++l) {
         const int iat = offset + block.atom[l] + 1;
-        if (Atom_Arrays.N_t(iat) <= 1) continue;
+        if (type[iat] <= 1) continue;
         for (int slot = 13; slot <= 18; ++slot)
             add(slots.number(iat, slot), slots.sign(iat, slot) * D[slot - 1][l]);
     }
@@ -450,6 +459,9 @@ void Nuclear_SF(int ipat, int iref, int iph, int Nsym, int Nat, int offset, int 
         float* t = tiso_of.data() + b0;
         for (int k = 0; k < sf::Op_Lanes; ++k) t[k] = sf::Exp_Neg(t[k]);
     }
+    // The atoms' types and species in the pattern, side by side.
+    const std::int32_t* type = &Atom_Arrays.N_t(1) - 1;
+    const std::int32_t* species = &Atom_Arrays.Atom_Species(1, ipat) - 1;
     for (int j = 1; j <= Nat; ++j) {
         const int iat = offset + j;
         const sf::Atom_View P(slots, iat);
@@ -459,10 +471,10 @@ void Nuclear_SF(int ipat, int iref, int iph, int Nsym, int Nat, int offset, int 
         const float occ = P[5];
         const float beta[6] = {P[13], P[14], P[15], P[16], P[17], P[18]};
         const float tiso = tiso_of[j - 1];
-        const int sp = Atom_Arrays.Atom_Species(iat, ipat);
+        const int sp = species[iat];
         float f, fpp;
         factors.get(sp, f, fpp);
-        const bool extra_slots = derivs && Atom_Arrays.N_t(iat) > 1;
+        const bool extra_slots = derivs && type[iat] > 1;
         const bool beta_derivs = extra_slots && Any_Refined(iat, 13, 18);
         const float F1u = f * tiso, F2u = fpp * tiso;
         const float F[4] = {F1u * occ, F2u * occ, F1u, F2u};
