@@ -15,12 +15,21 @@ namespace {
 
 constexpr int N = Op_Lanes;
 
-// The sums of one block of lanes.
+// The sums of one block of lanes; a variant clears those it forms.
 struct Lane_Sums {
-    float c[N] = {}, s[N] = {};
-    float sh[3][N] = {}, ch[3][N] = {};
-    float chh[6][N] = {}, shh[6][N] = {};
+    float c[N], s[N];
+    float sh[3][N], ch[3][N];
+    float chh[6][N], shh[6][N];
 };
+
+template <bool Derivs, bool Beta_Derivs>
+[[gnu::always_inline]] inline void Clear_Sums(Lane_Sums& L) {
+    for (int j = 0; j < N; ++j) {
+        L.c[j] = L.s[j] = 0.0f;
+        for (int m = 0; m < 3 && Derivs; ++m) L.sh[m][j] = L.ch[m][j] = 0.0f;
+        for (int u = 0; u < 6 && Beta_Derivs; ++u) L.chh[u][j] = L.shh[u][j] = 0.0f;
+    }
+}
 
 // The factors exp(2 pi i h_i r_m) of the block's atoms (signed permutations), their imaginary
 // parts also negated (the factors of -h_i).
@@ -126,6 +135,7 @@ template <bool Perm, bool Acentric, bool Aniso, bool Derivs, bool Beta_Derivs>
                                              int padded, Block_Sums& out) {
     for (int a0 = 0; a0 < padded; a0 += N) {
         Lane_Sums L;
+        Clear_Sums<Derivs, Beta_Derivs>(L);
         Lane_Factors E;
         if constexpr (Perm) {
             for (int i = 0; i < 3; ++i) {
