@@ -132,6 +132,9 @@ TEST(Refine_TOF, AtomAndScaleDerivativesOfTheJobAgreeWithCentralDifferences) {
     // Refined parameters 1 (Scale) and 7 (Biso of Ni1).
     ASSERT_EQ(Phase_Pattern_Params.Phase_Param_Numbers(1, 1, 1), 1);
     ASSERT_EQ(Atom_Arrays.xl_Number(1, 4), 7);
+    // The cycle against flat data drives the scale towards zero, where the peaks drown in the
+    // rounding of the background: compare the derivatives at a scale that makes peaks.
+    Phase_Pattern_Params.Phase_Param_Values(1, 1, 1) = 40.0f;
     std::vector<std::vector<double>> analytic;
     Pattern_Of_Job(&analytic);
     struct Case {
