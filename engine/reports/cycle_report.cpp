@@ -227,8 +227,9 @@ void report_phase(int u, int offset) {
     }
     report_restraints(u);
     if (plan.magnetic) {
-        // Nothing in the cycle evaluates moment restraints yet: their fit has no terms.
-        const Magnetic_Restraint_Fit fit{0, 0.0f, 0.0f, Run_Controls.Global_Chi2,
+        const auto& moments = Restraint_Stats[static_cast<std::size_t>(u)][3];
+        const Magnetic_Restraint_Fit fit{moments.count, moments.mean_weighted_square, moments.rms,
+                                         Run_Controls.Global_Chi2,
                                          Run_Controls.Weighted_SumSq_Total};
         Write_Magnetic_Report(pf.Nat(u), u, offset, st.Out_Of_Limits, plan.spherical ? 1 : 0,
                               st.OUT, st.FINAL, st.Stored_Param_Flags, fit);
