@@ -6,6 +6,7 @@
 #include "engine/cycle/profile_common.h"
 #include "engine/cycle/profile_cw.h"
 #include "engine/cycle/profile_functions.h"
+#include "engine/cycle/run_services.h"
 #include "engine/io/run_io.h"
 #include "engine/profiles/fast_profile_nuclear.h"
 #include "engine/profiles/profile_kernels.h"
@@ -382,6 +383,7 @@ void Run_CW_Pattern_Step(int pat, int& flag_gauss, int& flag_lorentz) {
     const int points = std::clamp(pb.NPTS(pat), 0, pa.KR.extent(1));
     const int mode = pb.Calculation_Mode(pat);
     const bool fast = mode == 1 || mode == 5;
+    const bool pv_mode = mode >= 10;
     bool hg_fixed = false, hl_fixed = false;
     pb.Contributing_Points(pat) = 0;
     pb.Bragg_Points(pat) = 0;
@@ -403,6 +405,8 @@ void Run_CW_Pattern_Step(int pat, int& flag_gauss, int& flag_lorentz) {
             for (int r = next; r <= last; ++r) {
                 if (fast)
                     Calc_Peaks_CM_Nuclear(r, pat, hg_fixed, hl_fixed);
+                else if (pv_mode)
+                    Calc_Peaks_PV_Mode(r, pat, flag_gauss, flag_lorentz);
                 else
                     Calc_CW_Peak_Params(r, pat, flag_gauss, flag_lorentz);
             }
@@ -413,6 +417,8 @@ void Run_CW_Pattern_Step(int pat, int& flag_gauss, int& flag_lorentz) {
         }
         if (fast)
             Calc_Profile_CM_Nuclear(i, pat, x);
+        else if (pv_mode)
+            Calc_Profile_PV_Mode(i, pat, x);
         else
             Calc_CW_Profile(i, pat, x);
     }

@@ -151,7 +151,7 @@ TEST_F(FastNuclearPath, DerivativesAgreeWithFiniteDifferences) {
     phase_param("U", 3, 1e-3);
     phase_param("V", 4, 1e-3);
     phase_param("W", 5, 1e-3);
-    phase_param("X", 15, 1e-3);
+    phase_param("X", 15, 4e-3);
     phase_param("Y", 16, 1e-3);
     phase_param("Asym1", 14, 1e-3);
     phase_param("Asym2", 35, 1e-3);
@@ -203,6 +203,45 @@ TEST_F(FastNuclearPath, DerivativesAgreeWithFiniteDifferences) {
                 test::Check_Derivative_Table(rows, asym ? 2.0e-3 : 1.0e-3);
             }
         }
+    }
+}
+
+// Parameters that share a number each keep their own factor: the three metric coefficients of
+// the cubic cell refined as one parameter give the derivative of a common change of all three.
+TEST_F(FastNuclearPath, SharedNumberTakesTheSumOfItsTerms) {
+    auto& v = Phase_Pattern_Params.Phase_Param_Values;
+    auto& num = Phase_Pattern_Params.Phase_Param_Numbers;
+    for (int m = 6; m <= 8; ++m) num(1, m, 1) = 1;
+    num(1, 3, 1) = 2;  // U beside them
+    Run_Controls.Num_Refined_Params = 2;
+    for (int npr : {5, 7}) {
+        Pattern_Block.Phase_Npr(1, 1) = npr;
+        v(1, 17, 1) = 0.4f;
+        Walk();
+        const float tt = Reflection_Arrays.REFS(2, 2, 1), H = Reflection_Arrays.REFS(2, 1, 1);
+        std::vector<test::Derivative_Row> rows;
+        for (float offset : {-1.3f, 0.6f}) {
+            Probe = static_cast<int>(std::lround((tt + offset * H - 20.0f) / 0.05f)) + 1;
+            Walk();
+            const int probe = Probe;
+            const float analytic = probe_deriv[1];
+            Probe = 0;
+            rows.push_back(
+                {"pf " + std::to_string(npr) + " cubic cell at " + std::to_string(offset) + " H",
+                 v(1, 6, 1), 1e-5,
+                 [this, probe, &v](double x) {
+                     const float saved = v(1, 6, 1);
+                     for (int m = 6; m <= 8; ++m) v(1, m, 1) = static_cast<float>(x);
+                     Walk();
+                     for (int m = 6; m <= 8; ++m) v(1, m, 1) = saved;
+                     return double(Point_Arrays.YC(probe, 1));
+                 },
+                 analytic, 0.05, 4});
+        }
+        // The cell's factor leaves out that the widths follow the Bragg angle, and the peak
+        // positions round to 4e-6 degrees: 5e-3 (a factor applied once per sharing coefficient
+        // is off by far more).
+        test::Check_Derivative_Table(rows, 5.0e-3);
     }
 }
 
