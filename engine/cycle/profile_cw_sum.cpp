@@ -5,6 +5,7 @@
 #include "engine/cycle/background_derivs.h"
 #include "engine/cycle/profile_common.h"
 #include "engine/cycle/profile_cw.h"
+#include "engine/cycle/profile_fast_derivs.h"
 #include "engine/cycle/profile_functions.h"
 #include "engine/cycle/run_services.h"
 #include "engine/io/run_io.h"
@@ -422,6 +423,7 @@ void Run_CW_Pattern_Step(int pat, int& flag_gauss, int& flag_lorentz) {
         else
             Calc_CW_Profile(i, pat, x);
     }
+    fast_path::Flush_Normal_Equations();
     if (hg_fixed) flag_gauss = -1;
     if (hl_fixed) flag_lorentz = -1;
 }

@@ -2,21 +2,32 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "engine/cycle/profile_common.h"
 #include "engine/profiles/profile_kernels.h"
 #include "engine/profiles/profile_work_block.h"
+#include "engine/profiles/vector_lanes.h"
 #include "engine/profiles/vector_math.h"
 #include "engine/storage/data_model.h"
 
 namespace engine {
 
-namespace fast_profile {
+namespace fast_path {
 
 namespace {
 
 std::vector<Slot_Terms> Slots;
+std::vector<Slot_Entries> Entries;
+
+// The columns of the point being summed and their factors.
+struct Column {
+    const float* row;
+    float q;
+};
+std::vector<Column> Columns;
+int Column_Count = 0;
 
 // The blocks of eight below are what GCC and Clang run side by side at -O2; on x86-64 a clone for
 // AVX2 is chosen at load time where the processor has it (both do the same operations in the
@@ -39,15 +50,75 @@ void add_scaled(float* __restrict y, const float* __restrict x, float a, int n) 
     for (; i < n; ++i) y[i] += a * x[i];
 }
 
-// Over the upper triangle, column by column (each column's rows lie together): with sparse
-// derivatives only the rows and columns of the non-zero ones.
+// The points held back for RJAC: their weighted derivatives and their derivatives, Held_Points
+// rows of `stride` values each.
+constexpr int Held_Points = 8;
+struct Held_Block {
+    int count = 0, refined = 0, stride = 0;
+    std::vector<float> wd, d;
+};
+Held_Block Held;
+
+// RJAC(r, c) += sum over the held points of wd(c) d(r), r <= c, eight rows at a time: each
+// element of the triangle is loaded and stored once for all the points.
 MARLINDE_VECTOR_CLONES
-void add_upper(float* __restrict rjac, std::ptrdiff_t ld, const float* __restrict d, float w,
-               int n) {
+void add_held(float* __restrict rjac, std::ptrdiff_t ld, const Held_Block& h) {
+    using namespace vector_lanes;
+    const int n = h.refined, points = h.count;
+    const float* wd = h.wd.data();
+    const float* d = h.d.data();
+    const std::ptrdiff_t s = h.stride;
     for (int c = 0; c < n; ++c) {
-        const float wc = w * d[c];
-        if (wc == 0.0f) continue;
-        add_scaled(rjac + c * ld, d, wc, c + 1);
+        float w[Held_Points];
+        bool any = false;
+        for (int p = 0; p < Held_Points; ++p) {
+            w[p] = p < points ? wd[p * s + c] : 0.0f;
+            any = any || w[p] != 0.0f;
+        }
+        if (!any) continue;
+        float* col = rjac + c * ld;
+        int r = 0;
+        for (; r + 8 <= c + 1; r += 8) {
+            Float8 a{};
+            for (int p = 0; p < points; ++p) a += w[p] * load(d + p * s + r);
+            store(col + r, load(col + r) + a);
+        }
+        for (; r <= c; ++r) {
+            float a = 0.0f;
+            for (int p = 0; p < points; ++p) a += w[p] * d[p * s + r];
+            col[r] += a;
+        }
+    }
+}
+
+MARLINDE_VECTOR_CLONES
+void sum_columns(float* __restrict y, const Column* __restrict c, int count, int n) {
+    using namespace vector_lanes;
+    int k0 = 0;
+    for (; k0 + 32 <= n; k0 += 32) {
+        Float8 a0{}, a1 = {}, a2 = {}, a3 = {};
+        for (int j = 0; j < count; ++j) {
+            const float* x = c[j].row + k0;
+            const float q = c[j].q;
+            a0 += q * load(x);
+            a1 += q * load(x + 8);
+            a2 += q * load(x + 16);
+            a3 += q * load(x + 24);
+        }
+        store(y + k0, load(y + k0) + a0);
+        store(y + k0 + 8, load(y + k0 + 8) + a1);
+        store(y + k0 + 16, load(y + k0 + 16) + a2);
+        store(y + k0 + 24, load(y + k0 + 24) + a3);
+    }
+    for (; k0 + 8 <= n; k0 += 8) {
+        Float8 a{};
+        for (int j = 0; j < count; ++j) a += c[j].q * load(c[j].row + k0);
+        store(y + k0, load(y + k0) + a);
+    }
+    for (; k0 < n; ++k0) {
+        float a = 0.0f;
+        for (int j = 0; j < count; ++j) a += c[j].q * c[j].row[k0];
+        y[k0] += a;
     }
 }
 
@@ -57,42 +128,55 @@ void Add_Scaled(float* y, const float* x, float a, int n) {
     add_scaled(y, x, a, n);
 }
 
+void Flush_Normal_Equations() {
+    Held_Block& h = Held;
+    if (h.count == 0) return;
+    auto& rjac = Parameter_Arrays.RJAC;
+    if (h.refined <= rjac.extent(1) && h.refined <= rjac.extent(2))
+        add_held(rjac.data(), rjac.extent(1), h);
+    h.count = 0;
+}
+
 void Add_Normal_Equations(float w, float e, int refined) {
     auto& pa = Parameter_Arrays;
     if (refined <= 0) return;
+    Held_Block& h = Held;
+    if (h.count > 0 && h.refined != refined) Flush_Normal_Equations();
+    if (h.stride < refined) {
+        Flush_Normal_Equations();
+        h.stride = (refined + 7) / 8 * 8;
+        h.wd.assign(static_cast<std::size_t>(h.stride) * Held_Points, 0.0f);
+        h.d.assign(h.wd.size(), 0.0f);
+    }
+    h.refined = refined;
     const float* d = pa.DERIV.data();
     float* vx = pa.VX.data();
-    float* rjac = pa.RJAC.data();
-    const std::ptrdiff_t ld = pa.RJAC.extent(1);
-    // The columns of the non-zero derivatives; the list keeps its room from point to point.
-    static std::vector<int> nonzero;
-    if (static_cast<int>(nonzero.size()) < refined)
-        nonzero.resize(static_cast<std::size_t>(refined));
-    int count = 0;
+    float* wd = h.wd.data() + h.count * h.stride;
+    float* dd = h.d.data() + h.count * h.stride;
     for (int k = 0; k < refined; ++k) {
-        if (d[k] == 0.0f) continue;
-        vx[k] += e * (w * d[k]);
-        nonzero[static_cast<std::size_t>(count++)] = k;
+        wd[k] = w * d[k];
+        dd[k] = d[k];
+        vx[k] += e * wd[k];
     }
-    if (count * 2 > refined) {
-        add_upper(rjac, ld, d, w, refined);
-        return;
-    }
-    for (int b = 0; b < count; ++b) {
-        const int c = nonzero[static_cast<std::size_t>(b)];
-        const float wc = w * d[c];
-        float* col = rjac + c * ld;
-        for (int a = 0; a <= b; ++a) {
-            const int r = nonzero[static_cast<std::size_t>(a)];
-            col[r] += wc * d[r];
-        }
-    }
+    if (++h.count == Held_Points) Flush_Normal_Equations();
 }
 
-Slot_Terms& Fast_Slot(int s) {
+Slot_Terms& Resize_Fast_Slots(int s) {
     const std::size_t need = static_cast<std::size_t>(std::max(Dimensions.MaxOVERL, 1)) + 1;
-    if (Slots.size() != need) Slots.assign(need, {});
+    if (Slots.size() != need) {
+        Slots.assign(need, {});
+        Entries.assign(need, {});
+        Columns.assign(need, {});
+        Column_Count = 0;
+    }
+    Fast_Slot_Data = Slots.data();
+    Fast_Entry_Data = Entries.data();
+    Fast_Slot_Count = static_cast<int>(need);
     return Slots[static_cast<std::size_t>(std::clamp(s, 0, static_cast<int>(need) - 1))];
+}
+
+void Begin_Point() {
+    Column_Count = 0;
 }
 
 Slot_Terms& Begin_Slot(int slot) {
@@ -107,8 +191,9 @@ Slot_Terms& Begin_Slot(int slot) {
 void Add_Slot_Term(Slot_Terms& st, int number, float coeff, Term term, int refined) {
     if (number <= 0 || number > refined) return;
     Parameter_Arrays.DERIV(number) += coeff;
-    if (term != Term::Unit && st.entries < Max_Term_Entries)
-        st.entry[static_cast<std::size_t>(st.entries++)] = {number - 1, term, coeff};
+    if (term == Term::Unit || st.entries >= Max_Term_Entries) return;
+    Slot_Entries& e = Fast_Entry_Data[&st - Fast_Slot_Data];
+    e.entry[static_cast<std::size_t>(st.entries++)] = {number - 1, term, coeff};
 }
 
 void Store_Slot_Terms(int slot, int refined) {
@@ -135,20 +220,28 @@ Asym_Factor Calc_Asym_Factor(const Slot_Terms& st, float z) {
 
 void Add_Slot_Derivatives(int slot, float q, const Term_Factors& f, int refined) {
     const Slot_Terms& st = Fast_Slot(slot);
+    const Slot_Entries& entries = Fast_Entry_Data[slot];
     float* D = Parameter_Arrays.DERIV.data();
-    const float* row = &Overlap_Arrays.DERSTO(1, slot);
-    add_scaled(D, row, q, refined);
     for (int k = 0; k < st.entries; ++k) {
-        const Term_Entry& e = st.entry[static_cast<std::size_t>(k)];
-        D[e.index] += q * e.coeff * (f[static_cast<std::size_t>(e.term)] - 1.0f);
+        const Term_Entry& e = entries.entry[static_cast<std::size_t>(k)];
+        if (e.index < refined)
+            D[e.index] += q * e.coeff * (f[static_cast<std::size_t>(e.term)] - 1.0f);
     }
+    if (static_cast<std::size_t>(Column_Count) >= Columns.size()) return;  // no slot of the ring
+    Columns[static_cast<std::size_t>(Column_Count++)] = {&Overlap_Arrays.DERSTO(1, slot), q};
 }
 
-}  // namespace fast_profile
+void Add_Point_Columns(int refined) {
+    if (Column_Count > 0)
+        sum_columns(Parameter_Arrays.DERIV.data(), Columns.data(), Column_Count, refined);
+    Column_Count = 0;
+}
+
+}  // namespace fast_path
 
 namespace {
 
-using namespace fast_profile;
+using namespace fast_path;
 
 // The relative derivatives of a reflection's contribution at the point: by its width, its
 // position, its mixing and the two axial-divergence arguments.
@@ -216,17 +309,7 @@ void Assign_Profile_Param_Derivs(int /*pat*/, int /*refl*/, int slot, float c, f
                                  const Asym_Factor& as) {
     if (!(P * as.A > 1.0e-10f)) return;
     const Slot_Terms& st = Fast_Slot(slot);
-    Relative r;
-    if (st.npr == 5) {
-        const float H = st.H, delta = Profile_Work.Delta;
-        const float x2 = (delta / H) * (delta / H);
-        const float ratio = Profile_Work.PV_Deriv_Ratio;
-        r.H = (2.0f * ratio * x2 - 1.0f) / H;
-        r.x0 = ratio * 2.0f * delta / (H * H);
-        r.eta = Calc_PV_Eta_Deriv(x2) / P;
-    } else {
-        r = axial_relative(P);
-    }
+    Relative r = axial_relative(P);
     add_asymmetry(st, as, r);
     const float width = st.HG > 0.0f ? r.H / (2.0f * st.HG) : 0.0f;
     Term_Factors f{};

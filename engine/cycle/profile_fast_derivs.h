@@ -15,7 +15,7 @@
 
 namespace engine {
 
-namespace fast_profile {
+namespace fast_path {
 
 // The sensitivity classes of the profile parameters.
 enum class Term : std::uint8_t {
@@ -67,11 +67,28 @@ struct Slot_Terms {
     // the peak alone).
     float dT_dP = 1.0f, dHG2_dP = 0.0f, dHL_dP = 0.0f, db_a_dP = 0.0f, db_b_dP = 0.0f;
     int entries = 0;
+};
+
+// The entries of a slot, apart from the values every point reads first.
+struct Slot_Entries {
     std::array<Term_Entry, Max_Term_Entries> entry{};
 };
 
-// Slot s (1 .. MaxOVERL); resized only when MaxOVERL changes.
-Slot_Terms& Fast_Slot(int s);
+// The slots 0 .. MaxOVERL, resized only when MaxOVERL changes.
+Slot_Terms& Resize_Fast_Slots(int s);
+inline Slot_Terms* Fast_Slot_Data = nullptr;
+inline Slot_Entries* Fast_Entry_Data = nullptr;
+inline int Fast_Slot_Count = 0;
+
+// Slot s (1 .. MaxOVERL).
+inline Slot_Terms& Fast_Slot(int s) {
+    return s >= 0 && s < Fast_Slot_Count ? Fast_Slot_Data[s] : Resize_Fast_Slots(s);
+}
+
+// The overlap slot of reflection r, (r mod MaxOVERL) + 1, and the slot of reflection r + 1.
+inline int Next_Slot(int slot) {
+    return slot >= Fast_Slot_Count - 1 ? 1 : slot + 1;
+}
 
 // Clears DERIV, empties slot `slot` and returns it, for the peak routine of reflection refl.
 Slot_Terms& Begin_Slot(int slot);
@@ -92,30 +109,42 @@ struct Asym_Factor {
 Asym_Factor Calc_Asym_Factor(const Slot_Terms& st, float z);
 
 // The share of a reflection in the point's derivatives: DERIV(n) += DERSTO(n, slot) q f(n), with
-// f by the class of each entry and 1 for every other parameter.
+// f by the class of each entry and 1 for every other parameter. The entries go to DERIV at once;
+// the columns of the point's reflections are summed into DERIV together by Add_Point_Columns,
+// which every point that took reflections calls before it reads DERIV.
 using Term_Factors = std::array<float, static_cast<std::size_t>(Term::Count)>;
 void Add_Slot_Derivatives(int slot, float q, const Term_Factors& f, int refined);
 
+// Forgets the columns of the last point; at the start of every point.
+void Begin_Point();
+// DERIV(1 .. refined) += the sum of q DERSTO(., slot) over the columns Add_Slot_Derivatives
+// received since Begin_Point.
+void Add_Point_Columns(int refined);
+
 // The point's share of the normal equations with weight w and residual e, from DERIV(1 ..
-// refined): VX(k) += w e DERIV(k) and, over the upper triangle, RJAC(k, m) += w DERIV(k) DERIV(m).
+// refined): VX(k) += w e DERIV(k) at once and, over the upper triangle, RJAC(k, m) += w DERIV(k)
+// DERIV(m), which is held back for a few points and added for them together.
 void Add_Normal_Equations(float w, float e, int refined);
+// Adds the points held back to RJAC. The point loops call it when a pattern's points are done,
+// before anything reads RJAC.
+void Flush_Normal_Equations();
 
 // y[0 .. n) += a x[0 .. n).
 void Add_Scaled(float* y, const float* x, float a, int n);
 
-}  // namespace fast_profile
+}  // namespace fast_path
 
 // The point's derivatives of one reflection for the Thompson-Cox-Hastings peaks of the fast paths
 // (profile function 7): the width chain through HG and HL, the axial-divergence outputs of the
 // work block, the asymmetry factor. c is the reflection's term at the point (its contribution over
 // FF CORR), P the axial profile value. Nothing is added when P A <= 1.0e-10.
 void Calc_Peak_Width_Derivs(int pat, int refl, int slot, float c, float P,
-                            const fast_profile::Asym_Factor& as);
+                            const fast_path::Asym_Factor& as);
 
-// The same for the pseudo-Voigt peaks of the fast nuclear path: profile function 5 with the
-// pseudo-Voigt ratio of the work block (P the unit-width shape value), profile function 12 with
-// the axial-divergence outputs (P the axial profile value).
+// The same for the pseudo-Voigt peaks of profile function 12 on the fast nuclear path, with the
+// axial-divergence outputs of the work block (P the axial profile value): the mixing and the
+// Gaussian width as the pseudo-Voigt takes them.
 void Assign_Profile_Param_Derivs(int pat, int refl, int slot, float c, float P,
-                                 const fast_profile::Asym_Factor& as);
+                                 const fast_path::Asym_Factor& as);
 
 }  // namespace engine

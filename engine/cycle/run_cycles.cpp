@@ -8,6 +8,7 @@
 #include "engine/cycle/lsq_restraints.h"
 #include "engine/cycle/lsq_solver.h"
 #include "engine/cycle/profile_cw.h"
+#include "engine/cycle/profile_fast_derivs.h"
 #include "engine/cycle/profile_overlap.h"
 #include "engine/cycle/run_services.h"
 #include "engine/intensities/reliability_factors.h"
@@ -73,6 +74,7 @@ void calculate_pattern(int p, int& gauss_flag, int& lorentz_flag) {
             r.profile(i, p, pa.TXV(i, p));
         }
     }
+    fast_path::Flush_Normal_Equations();
 }
 
 void width_warnings(int p, int& gauss_flag, int& lorentz_flag, bool& negative_widths) {

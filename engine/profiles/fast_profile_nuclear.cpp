@@ -11,6 +11,7 @@
 #include "engine/profiles/profile_axial_asym.h"
 #include "engine/profiles/profile_kernels.h"
 #include "engine/profiles/profile_work_block.h"
+#include "engine/profiles/vector_lanes.h"
 #include "engine/profiles/vector_math.h"
 #include "engine/storage/data_model.h"
 #include "numerics/runtime_format.h"
@@ -19,7 +20,7 @@ namespace engine {
 
 namespace {
 
-using namespace fast_profile;
+using namespace fast_path;
 
 constexpr float Deg2 = 114.59155f;  // 2theta in degrees from theta in radians
 constexpr float Deg = 57.29578f;
@@ -279,12 +280,88 @@ void background_derivatives(int point, int n, float x) {
 
 }  // namespace
 
+namespace {
+
+// The pseudo-Voigt reflections of a point (profile function 5), gathered so that their shapes,
+// asymmetry factors and sensitivities are formed Lanes at a time: the inputs of each, then what
+// the point takes of it.
+constexpr int Lanes = 8;
+struct PV_Batch {
+    int count = 0;
+    std::vector<int> slot;
+    std::vector<float> delta, inv_H, eta, b_a, b_b, q, inv_2HG;  // inputs
+    std::vector<float> t, width, mixing, position, fa, fb, ok;   // outputs
+    void reserve(std::size_t n) {
+        n = (n + Lanes) / Lanes * Lanes;
+        if (slot.size() >= n) return;
+        slot.resize(n);
+        for (auto* v : {&delta, &inv_H, &eta, &b_a, &b_b, &q, &inv_2HG, &t, &width, &mixing,
+                        &position, &fa, &fb, &ok})
+            v->assign(n, 0.0f);
+    }
+};
+PV_Batch Batch;
+
+// Eight reflections of the batch from i: each one's term at the point (its contribution over
+// FF CORR) and the relative derivatives of that term by a squared width, the mixing and the peak
+// position, and the two Berar-Baldinozzi sensitivities. ok is 1 where the point lies in the
+// reflection's window and the term is above 1e-10 of the peak.
+[[gnu::always_inline]] inline void pv_lanes(PV_Batch& b, int i, float wdt2) {
+    using namespace vector_lanes;
+    const Float8 inv_H = load(&b.inv_H[i]), eta = load(&b.eta[i]);
+    const Float8 b_a = load(&b.b_a[i]), b_b = load(&b.b_b[i]);
+    const Float8 z = load(&b.delta[i]) * inv_H, x2 = z * z;
+    const Float8 E = exp_minus(pv_constants::Four_Ln2 * x2, 87.0f);
+    const Float8 L = 1.0f / (1.0f + 4.0f * x2);
+    const Float8 P =
+        (1.0f - eta) * pv_constants::Gauss_Height * E + eta * pv_constants::Lorentz_Height * L;
+    // The asymmetry factor A = 1 - (b_a Fa + b_b Fb), held at 1e-4 (then fixed) where it is not
+    // positive; outside the asymmetry range both coefficients are 0.
+    const Float8 e = exp_minus(x2, 87.0f);
+    const Float8 Fa = 2.0f * z * e, Fb = Fa * (4.0f * x2 - 3.0f);
+    const Float8 dFa = 2.0f * e * (1.0f - 2.0f * x2);
+    const Float8 dFb = dFa * (4.0f * x2 - 3.0f) + 8.0f * z * Fa;
+    const Float8 A0 = 1.0f - (b_a * Fa + b_b * Fb);
+    const Int8 moving = A0 > 0.0f;
+    const Float8 A = select(moving, A0, splat(1.0e-4f));
+    const Float8 inv_A = 1.0f / A;
+    const Float8 zero{};
+    const Float8 k = select(moving, (b_a * dFa + b_b * dFb) * inv_H * inv_A, zero);
+    const Int8 positive = P > 0.0f;
+    const Float8 inv_P = 1.0f / select(positive, P, splat(1.0f));
+    const Float8 ratio =
+        select(positive, (eta * 2.546479f * L * L + (1.0f - eta) * 2.6046731f * E) * inv_P, zero);
+    const Float8 LH = (2.0f * ratio * x2 - 1.0f) * inv_H + k * z;
+    store(&b.width[i], LH * load(&b.inv_2HG[i]));
+    store(&b.position[i], 2.0f * ratio * z * inv_H + k);
+    store(&b.mixing[i],
+          (pv_constants::Lorentz_Height * L - pv_constants::Gauss_Height * E) * inv_P);
+    store(&b.fa[i], select(moving, Fa * inv_A, zero));
+    store(&b.fb[i], select(moving, Fb * inv_A, zero));
+    const Float8 t = A * load(&b.q[i]) * P * inv_H;
+    store(&b.t[i], t);
+    const Int8 ok = (x2 <= wdt2) & (P * A > 1.0e-10f);
+    store(&b.ok[i], select(ok, splat(1.0f), zero));
+}
+
+#if defined(__x86_64__) && defined(__has_attribute)
+#if __has_attribute(target_clones)
+__attribute__((target_clones("avx2", "default")))
+#endif
+#endif
+void pv_batch(PV_Batch& b, float wdt2) {
+    for (int i = 0; i < b.count; i += Lanes) pv_lanes(b, i, wdt2);
+}
+
+}  // namespace
+
 void Calc_Profile_CM_Nuclear(int point, int n, float x) {
     auto& pa = Point_Arrays;
     const auto& pb = Pattern_Block;
     const int nref = refined_count();
     float* D = Parameter_Arrays.DERIV.data();
     std::fill(D, D + nref, 0.0f);
+    Begin_Point();
     Profile_Work.Point = x;
     const bool refining = std::abs(pb.Job(n)) < 2 && nref > 0;
     float total = 0.0f;
@@ -298,15 +375,28 @@ void Calc_Profile_CM_Nuclear(int point, int n, float x) {
         if (first == 0 || last == 0) last = -1;
     }
     const float wdt2 = pb.Wdt(n) * pb.Wdt(n);
-    for (int j = std::max(first, 1); j <= std::min(last, maxr); ++j) {
-        const int slot = slot_of(j);
-        const Slot_Terms& st = Fast_Slot(slot);
+    const int j0 = std::max(first, 1);
+    int slot = slot_of(j0);
+    Fast_Slot(slot);
+    PV_Batch& b = Batch;
+    b.reserve(static_cast<std::size_t>(Fast_Slot_Count));
+    b.count = 0;
+    for (int j = j0; j <= std::min(last, maxr); ++j, slot = Next_Slot(slot)) {
+        const Slot_Terms& st = Fast_Slot_Data[slot];
         // A reflection its routine did not complete in this cycle holds no slot.
         if (st.refl != j || st.pat != n) continue;
         const int p = st.phase;
         const float H = st.H;
         if (!(H > 0.0f)) continue;
         const float delta = x - st.T;
+        if (st.npr == 5) {
+            const int i = b.count++;
+            b.slot[static_cast<std::size_t>(i)] = slot;
+            b.delta[i] = delta, b.inv_H[i] = 1.0f / H, b.eta[i] = st.eta;
+            b.b_a[i] = st.b_a, b.b_b[i] = st.b_b;
+            b.q[i] = st.q_factor, b.inv_2HG[i] = 0.5f / st.HG;
+            continue;
+        }
         const float z = delta / H;
         Profile_Work.Phase = p;
         Profile_Work.FWHM = H;
@@ -316,36 +406,49 @@ void Calc_Profile_CM_Nuclear(int point, int n, float x) {
         Profile_Work.Peak_Position = st.T;
         Profile_Work.Eta_In_Use(p, n) = st.eta;
         if (z * z > wdt2) continue;
+        if (st.npr != 7 && st.npr != 12) Show_Stop_Warning(" Illegal profile function request", 1);
         const Asym_Factor as = st.inside ? Calc_Asym_Factor(st, z) : Asym_Factor{};
-
-        float Phi = 0.0f, P = 0.0f;
-        if (st.npr == 5) {
-            // The shape, and -dP/dx over P, from one exponential.
-            const float x2 = z * z, eta = st.eta;
-            const float E = vector_math::exp_minus(pv_constants::Four_Ln2 * x2, 87.0f);
-            const float L = 1.0f / (1.0f + 4.0f * x2);
-            P = (1.0f - eta) * pv_constants::Gauss_Height * E +
-                eta * pv_constants::Lorentz_Height * L;
-            Phi = P / H;
-            Profile_Work.PV_Deriv_Ratio =
-                P > 0.0f ? (eta * 2.546479f * L * L + (1.0f - eta) * 2.6046731f * E) / P : 0.0f;
-        } else if (st.npr == 7 || st.npr == 12) {
-            auto& w = Profile_Work;
-            Calc_Axial_Asym_Profile(st.eta, H, st.a1, st.a2, x, st.T, w.dP_dx0, w.dP_dH, w.dP_deta,
-                                    w.dP_dasym1, w.dP_dasym2, P, st.inside, false);
-            Phi = P;
-            w.Use_Asym = st.inside;
-            w.Combined = false;
-        } else {
-            Show_Stop_Warning(" Illegal profile function request", 1);
-        }
-        const float t = as.A * st.q_factor * Phi;
+        auto& w = Profile_Work;
+        float P = 0.0f;
+        Calc_Axial_Asym_Profile(st.eta, H, st.a1, st.a2, x, st.T, w.dP_dx0, w.dP_dH, w.dP_deta,
+                                w.dP_dasym1, w.dP_dasym2, P, st.inside, false);
+        w.Use_Asym = st.inside;
+        w.Combined = false;
+        const float t = as.A * st.q_factor * P;
         total += st.I * t;
         if (!refining) continue;
         if (st.npr == 7)
             Calc_Peak_Width_Derivs(n, j, slot, t, P, as);
         else
             Assign_Profile_Param_Derivs(n, j, slot, t, P, as);
+    }
+
+    // The pseudo-Voigt reflections: every parameter takes its stored term times the reflection's
+    // term, the width, mixing, position and asymmetry parameters times their factor on top.
+    if (b.count > 0) {
+        for (int i = b.count; i % Lanes != 0; ++i) {
+            b.delta[i] = 0.0f, b.inv_H[i] = 1.0f, b.eta[i] = 0.0f, b.b_a[i] = b.b_b[i] = 0.0f;
+            b.q[i] = 0.0f, b.inv_2HG[i] = 0.0f;
+        }
+        pv_batch(b, wdt2);
+        Term_Factors f{};
+        const auto at = [&f](Term t) -> float& { return f[static_cast<std::size_t>(t)]; };
+        at(Term::Unit) = 1.0f;
+        for (int i = 0; i < b.count; ++i) {
+            if (b.ok[i] == 0.0f) continue;
+            const int s = b.slot[static_cast<std::size_t>(i)];
+            const Slot_Terms& st = Fast_Slot_Data[s];
+            Profile_Work.Eta_In_Use(st.phase, n) = st.eta;
+            total += st.I * b.t[i];
+            if (!refining) continue;
+            at(Term::Width) = b.width[i];
+            at(Term::Mixing) = b.mixing[i];
+            at(Term::Position) = at(Term::Bragg) = at(Term::Bragg_Theta) = b.position[i];
+            at(Term::Cell) = 0.5f * b.position[i];
+            at(Term::Asym_A) = b.fa[i];
+            at(Term::Asym_B) = b.fb[i];
+            Add_Slot_Derivatives(s, b.t[i], f, nref);
+        }
     }
     Finish_Fast_Point(point, n, x, total, refining);
 }
@@ -354,7 +457,10 @@ void Finish_Fast_Point(int point, int n, float x, float total, bool refining) {
     auto& pa = Point_Arrays;
     const auto& pb = Pattern_Block;
     const int nref = refined_count();
-    if (refining) background_derivatives(point, n, x);
+    if (refining) {
+        Add_Point_Columns(nref);
+        background_derivatives(point, n, x);
+    }
     pa.YC(point, n) = total;
     if (!refining) return;
     const float background = pa.BK(point, n);

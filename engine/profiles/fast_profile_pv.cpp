@@ -28,7 +28,7 @@ namespace engine {
 
 namespace {
 
-using namespace fast_profile;
+using namespace fast_path;
 using profile::Phase_Number;
 using profile::Phase_Value;
 
@@ -311,6 +311,7 @@ void Calc_Profile_PV_Mode(int& point, int pat, float x) {
     const int nref = profile::Refined_Count();
     float* D = Parameter_Arrays.DERIV.data();
     std::fill(D, D + nref, 0.0f);
+    Begin_Point();
     Profile_Work.Point = x;
     const bool refining = std::abs(pb.Job(pat)) < 2 && nref > 0;
     float total = 0.0f;
@@ -324,9 +325,11 @@ void Calc_Profile_PV_Mode(int& point, int pat, float x) {
     }
     const float wdt2 = pb.Wdt(pat) * pb.Wdt(pat);
     auto& w = Profile_Work;
-    for (int j = std::max(first, 1); j <= std::min(last, maxr); ++j) {
-        const int slot = profile::Overlap_Slot(j);
-        const Slot_Terms& st = Fast_Slot(slot);
+    const int j0 = std::max(first, 1);
+    int slot = profile::Overlap_Slot(j0);
+    Fast_Slot(slot);
+    for (int j = j0; j <= std::min(last, maxr); ++j, slot = Next_Slot(slot)) {
+        const Slot_Terms& st = Fast_Slot_Data[slot];
         if (st.refl != j || st.pat != pat) continue;
         const float H = st.H;
         if (!(H > 0.0f)) continue;
