@@ -20,14 +20,8 @@ namespace {
 
 std::vector<Slot_Terms> Slots;
 std::vector<Slot_Entries> Entries;
-
-// The columns of the point being summed and their factors.
-struct Column {
-    const float* row;
-    float q;
-};
-std::vector<Column> Columns;
-int Column_Count = 0;
+std::vector<Point_Column> Point_Columns;
+std::vector<float> Point_Spread_Sums;
 
 // The blocks of eight below are what GCC and Clang run side by side at -O2; on x86-64 a clone for
 // AVX2 is chosen at load time where the processor has it (both do the same operations in the
@@ -60,45 +54,47 @@ struct Held_Block {
 Held_Block Held;
 
 // RJAC(r, c) += sum over the held points of wd(c) d(r), r <= c, eight rows at a time: each
-// element of the triangle is loaded and stored once for all the points.
+// element of the triangle is loaded and stored once for all the points (the rows of points not
+// held are 0).
 MARLINDE_VECTOR_CLONES
 void add_held(float* __restrict rjac, std::ptrdiff_t ld, const Held_Block& h) {
     using namespace vector_lanes;
-    const int n = h.refined, points = h.count;
-    const float* wd = h.wd.data();
-    const float* d = h.d.data();
+    static_assert(Held_Points == 8);
+    const int n = h.refined;
     const std::ptrdiff_t s = h.stride;
+    const float* wd = h.wd.data();
+    const float* d0 = h.d.data();
+    const float *d1 = d0 + s, *d2 = d1 + s, *d3 = d2 + s, *d4 = d3 + s, *d5 = d4 + s, *d6 = d5 + s,
+                *d7 = d6 + s;
     for (int c = 0; c < n; ++c) {
-        float w[Held_Points];
-        bool any = false;
-        for (int p = 0; p < Held_Points; ++p) {
-            w[p] = p < points ? wd[p * s + c] : 0.0f;
-            any = any || w[p] != 0.0f;
-        }
-        if (!any) continue;
+        const float w0 = wd[c], w1 = wd[s + c], w2 = wd[2 * s + c], w3 = wd[3 * s + c],
+                    w4 = wd[4 * s + c], w5 = wd[5 * s + c], w6 = wd[6 * s + c], w7 = wd[7 * s + c];
+        if (w0 == 0.0f && w1 == 0.0f && w2 == 0.0f && w3 == 0.0f && w4 == 0.0f && w5 == 0.0f &&
+            w6 == 0.0f && w7 == 0.0f)
+            continue;
         float* col = rjac + c * ld;
         int r = 0;
         for (; r + 8 <= c + 1; r += 8) {
-            Float8 a{};
-            for (int p = 0; p < points; ++p) a += w[p] * load(d + p * s + r);
+            const Float8 a =
+                ((w0 * load(d0 + r) + w1 * load(d1 + r)) +
+                 (w2 * load(d2 + r) + w3 * load(d3 + r))) +
+                ((w4 * load(d4 + r) + w5 * load(d5 + r)) + (w6 * load(d6 + r) + w7 * load(d7 + r)));
             store(col + r, load(col + r) + a);
         }
-        for (; r <= c; ++r) {
-            float a = 0.0f;
-            for (int p = 0; p < points; ++p) a += w[p] * d[p * s + r];
-            col[r] += a;
-        }
+        for (; r <= c; ++r)
+            col[r] += ((w0 * d0[r] + w1 * d1[r]) + (w2 * d2[r] + w3 * d3[r])) +
+                      ((w4 * d4[r] + w5 * d5[r]) + (w6 * d6[r] + w7 * d7[r]));
     }
 }
 
 MARLINDE_VECTOR_CLONES
-void sum_columns(float* __restrict y, const Column* __restrict c, int count, int n) {
+void sum_columns(float* __restrict y, const Point_Column* __restrict c, int count, int n) {
     using namespace vector_lanes;
     int k0 = 0;
     for (; k0 + 32 <= n; k0 += 32) {
         Float8 a0{}, a1 = {}, a2 = {}, a3 = {};
         for (int j = 0; j < count; ++j) {
-            const float* x = c[j].row + k0;
+            const float* x = c[j].column + k0;
             const float q = c[j].q;
             a0 += q * load(x);
             a1 += q * load(x + 8);
@@ -112,14 +108,29 @@ void sum_columns(float* __restrict y, const Column* __restrict c, int count, int
     }
     for (; k0 + 8 <= n; k0 += 8) {
         Float8 a{};
-        for (int j = 0; j < count; ++j) a += c[j].q * load(c[j].row + k0);
+        for (int j = 0; j < count; ++j) a += c[j].q * load(c[j].column + k0);
         store(y + k0, load(y + k0) + a);
     }
     for (; k0 < n; ++k0) {
         float a = 0.0f;
-        for (int j = 0; j < count; ++j) a += c[j].q * c[j].row[k0];
+        for (int j = 0; j < count; ++j) a += c[j].q * c[j].column[k0];
         y[k0] += a;
     }
+}
+
+// y[0 .. n) += the sum of the Point_Spread rows, which are cleared (the rows are `stride` long,
+// a multiple of eight).
+MARLINDE_VECTOR_CLONES
+void merge_spread(float* __restrict y, float* __restrict spread, int stride, int n) {
+    using namespace vector_lanes;
+    static_assert(Point_Spread == 4);
+    float *s0 = spread, *s1 = s0 + stride, *s2 = s1 + stride, *s3 = s2 + stride;
+    int k = 0;
+    for (; k + 8 <= n; k += 8) {
+        store(y + k, load(y + k) + ((load(s0 + k) + load(s1 + k)) + (load(s2 + k) + load(s3 + k))));
+    }
+    for (; k < n; ++k) y[k] += (s0[k] + s1[k]) + (s2[k] + s3[k]);
+    std::fill(spread, spread + Point_Spread * stride, 0.0f);
 }
 
 }  // namespace
@@ -131,6 +142,9 @@ void Add_Scaled(float* y, const float* x, float a, int n) {
 void Flush_Normal_Equations() {
     Held_Block& h = Held;
     if (h.count == 0) return;
+    // The rows of the points not held take no part.
+    std::fill(h.wd.begin() + h.count * h.stride, h.wd.end(), 0.0f);
+    std::fill(h.d.begin() + h.count * h.stride, h.d.end(), 0.0f);
     auto& rjac = Parameter_Arrays.RJAC;
     if (h.refined <= rjac.extent(1) && h.refined <= rjac.extent(2))
         add_held(rjac.data(), rjac.extent(1), h);
@@ -166,8 +180,6 @@ Slot_Terms& Resize_Fast_Slots(int s) {
     if (Slots.size() != need) {
         Slots.assign(need, {});
         Entries.assign(need, {});
-        Columns.assign(need, {});
-        Column_Count = 0;
     }
     Fast_Slot_Data = Slots.data();
     Fast_Entry_Data = Entries.data();
@@ -175,8 +187,21 @@ Slot_Terms& Resize_Fast_Slots(int s) {
     return Slots[static_cast<std::size_t>(std::clamp(s, 0, static_cast<int>(need) - 1))];
 }
 
-void Begin_Point() {
-    Column_Count = 0;
+void Begin_Point(int refined) {
+    Fast_Slot(0);
+    const std::size_t slots = static_cast<std::size_t>(Fast_Slot_Count);
+    if (Point_Columns.size() != slots) Point_Columns.assign(slots, {});
+    const int stride = (std::max(refined, 1) + 7) / 8 * 8;
+    if (stride > Point.stride) {
+        Point_Spread_Sums.assign(static_cast<std::size_t>(stride) * Point_Spread, 0.0f);
+        Point.stride = stride;
+    }
+    Point.column = Point_Columns.data();
+    Point.capacity = static_cast<int>(slots);
+    Point.spread = Point_Spread_Sums.data();
+    Point.columns = 0;
+    if (Point.entries) std::fill(Point_Spread_Sums.begin(), Point_Spread_Sums.end(), 0.0f);
+    Point.entries = false;
 }
 
 Slot_Terms& Begin_Slot(int slot) {
@@ -218,23 +243,13 @@ Asym_Factor Calc_Asym_Factor(const Slot_Terms& st, float z) {
     return a;
 }
 
-void Add_Slot_Derivatives(int slot, float q, const Term_Factors& f, int refined) {
-    const Slot_Terms& st = Fast_Slot(slot);
-    const Slot_Entries& entries = Fast_Entry_Data[slot];
-    float* D = Parameter_Arrays.DERIV.data();
-    for (int k = 0; k < st.entries; ++k) {
-        const Term_Entry& e = entries.entry[static_cast<std::size_t>(k)];
-        if (e.index < refined)
-            D[e.index] += q * e.coeff * (f[static_cast<std::size_t>(e.term)] - 1.0f);
-    }
-    if (static_cast<std::size_t>(Column_Count) >= Columns.size()) return;  // no slot of the ring
-    Columns[static_cast<std::size_t>(Column_Count++)] = {&Overlap_Arrays.DERSTO(1, slot), q};
-}
-
 void Add_Point_Columns(int refined) {
-    if (Column_Count > 0)
-        sum_columns(Parameter_Arrays.DERIV.data(), Columns.data(), Column_Count, refined);
-    Column_Count = 0;
+    float* D = Parameter_Arrays.DERIV.data();
+    if (Point.columns > 0) sum_columns(D, Point.column, Point.columns, refined);
+    Point.columns = 0;
+    if (!Point.entries) return;
+    merge_spread(D, Point.spread, Point.stride, refined);
+    Point.entries = false;
 }
 
 }  // namespace fast_path

@@ -13,6 +13,8 @@
 #include <array>
 #include <cstdint>
 
+#include "engine/storage/data_model.h"
+
 namespace engine {
 
 namespace fast_path {
@@ -53,7 +55,8 @@ struct Slot_Terms {
     bool combined = false;  // the axial-divergence arguments in the combined convention
     float T = 0.0f;         // corrected peak position
     float H = 0.0f, HG = 0.0f, eta = 0.0f;
-    float a1 = 0.0f, a2 = 0.0f;  // the axial-divergence arguments
+    float inv_H = 0.0f, inv_2HG = 0.0f;  // 1 / H and 1 / (2 HG)
+    float a1 = 0.0f, a2 = 0.0f;          // the axial-divergence arguments
     // The Berar-Baldinozzi sum is b_a Fa + b_b Fb: Asym1 / tan theta + Asym3 / tan 2theta, and
     // Asym2 / tan theta + Asym4 / tan 2theta.
     float b_a = 0.0f, b_b = 0.0f;
@@ -109,16 +112,46 @@ struct Asym_Factor {
 Asym_Factor Calc_Asym_Factor(const Slot_Terms& st, float z);
 
 // The share of a reflection in the point's derivatives: DERIV(n) += DERSTO(n, slot) q f(n), with
-// f by the class of each entry and 1 for every other parameter. The entries go to DERIV at once;
-// the columns of the point's reflections are summed into DERIV together by Add_Point_Columns,
-// which every point that took reflections calls before it reads DERIV.
+// f by the class of each entry and 1 for every other parameter. The point's reflections are
+// gathered and summed into DERIV together by Add_Point_Columns, which every point that took
+// reflections calls before it reads DERIV.
 using Term_Factors = std::array<float, static_cast<std::size_t>(Term::Count)>;
-void Add_Slot_Derivatives(int slot, float q, const Term_Factors& f, int refined);
 
-// Forgets the columns of the last point; at the start of every point.
-void Begin_Point();
+// The point being summed: the columns of its reflections with their terms, and the entries'
+// shares, spread over Point_Spread vectors in turn so that successive reflections adding to the
+// same parameter do not wait for each other.
+inline constexpr int Point_Spread = 4;
+struct Point_Column {
+    const float* column;
+    float q;
+};
+struct Point_Sums {
+    int columns = 0, capacity = 0, stride = 0;
+    bool entries = false;
+    Point_Column* column = nullptr;
+    float* spread = nullptr;  // Point_Spread rows of `stride`
+};
+inline Point_Sums Point;
+
+// Makes room for `refined` parameters and the ring's slots; forgets the last point's columns.
+void Begin_Point(int refined);
+
+inline void Add_Slot_Derivatives(int slot, float q, const Term_Factors& f, int refined) {
+    const Slot_Terms& st = Fast_Slot_Data[slot];
+    const Slot_Entries& entries = Fast_Entry_Data[slot];
+    float* spread = Point.spread + (Point.columns % Point_Spread) * Point.stride;
+    for (int k = 0; k < st.entries; ++k) {
+        const Term_Entry& e = entries.entry[static_cast<std::size_t>(k)];
+        if (e.index < refined)
+            spread[e.index] += q * e.coeff * (f[static_cast<std::size_t>(e.term)] - 1.0f);
+    }
+    Point.entries = Point.entries || st.entries > 0;
+    if (Point.columns >= Point.capacity) return;  // more reflections than the ring has slots
+    Point.column[Point.columns++] = {&Overlap_Arrays.DERSTO(1, slot), q};
+}
+
 // DERIV(1 .. refined) += the sum of q DERSTO(., slot) over the columns Add_Slot_Derivatives
-// received since Begin_Point.
+// received since Begin_Point, and the entries' shares.
 void Add_Point_Columns(int refined);
 
 // The point's share of the normal equations with weight w and residual e, from DERIV(1 ..

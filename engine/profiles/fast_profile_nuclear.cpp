@@ -162,6 +162,8 @@ void Calc_Peaks_CM_Nuclear(int ir, int n, bool& hg_fixed, bool& hl_fixed) {
     st.T = corrected_position(tt, n);
     st.H = H;
     st.HG = HG;
+    st.inv_H = H > 0.0f ? 1.0f / H : 0.0f;
+    st.inv_2HG = HG > 0.0f ? 0.5f / HG : 0.0f;
     st.eta = npr == 7 ? r.GAM(ir, n) : pv(p, 17, n) + X * tt;
     st.a1 = r.SL_I(ir, n) + pv(p, 41, n);
     st.a2 = r.DL_I(ir, n) + pv(p, 42, n);
@@ -361,7 +363,7 @@ void Calc_Profile_CM_Nuclear(int point, int n, float x) {
     const int nref = refined_count();
     float* D = Parameter_Arrays.DERIV.data();
     std::fill(D, D + nref, 0.0f);
-    Begin_Point();
+    Begin_Point(nref);
     Profile_Work.Point = x;
     const bool refining = std::abs(pb.Job(n)) < 2 && nref > 0;
     float total = 0.0f;
@@ -392,9 +394,9 @@ void Calc_Profile_CM_Nuclear(int point, int n, float x) {
         if (st.npr == 5) {
             const int i = b.count++;
             b.slot[static_cast<std::size_t>(i)] = slot;
-            b.delta[i] = delta, b.inv_H[i] = 1.0f / H, b.eta[i] = st.eta;
+            b.delta[i] = delta, b.inv_H[i] = st.inv_H, b.eta[i] = st.eta;
             b.b_a[i] = st.b_a, b.b_b[i] = st.b_b;
-            b.q[i] = st.q_factor, b.inv_2HG[i] = 0.5f / st.HG;
+            b.q[i] = st.q_factor, b.inv_2HG[i] = st.inv_2HG;
             continue;
         }
         const float z = delta / H;
@@ -434,11 +436,12 @@ void Calc_Profile_CM_Nuclear(int point, int n, float x) {
         Term_Factors f{};
         const auto at = [&f](Term t) -> float& { return f[static_cast<std::size_t>(t)]; };
         at(Term::Unit) = 1.0f;
+        int in_use = 0;  // the last reflection that took part: its mixing is the one in use
         for (int i = 0; i < b.count; ++i) {
             if (b.ok[i] == 0.0f) continue;
             const int s = b.slot[static_cast<std::size_t>(i)];
             const Slot_Terms& st = Fast_Slot_Data[s];
-            Profile_Work.Eta_In_Use(st.phase, n) = st.eta;
+            in_use = s;
             total += st.I * b.t[i];
             if (!refining) continue;
             at(Term::Width) = b.width[i];
@@ -448,6 +451,10 @@ void Calc_Profile_CM_Nuclear(int point, int n, float x) {
             at(Term::Asym_A) = b.fa[i];
             at(Term::Asym_B) = b.fb[i];
             Add_Slot_Derivatives(s, b.t[i], f, nref);
+        }
+        if (in_use > 0) {
+            const Slot_Terms& st = Fast_Slot_Data[in_use];
+            Profile_Work.Eta_In_Use(st.phase, n) = st.eta;
         }
     }
     Finish_Fast_Point(point, n, x, total, refining);

@@ -227,6 +227,8 @@ void Calc_Peaks_PV_Mode(int refl, int pat, int& gauss_flag, int& lorentz_flag) {
     st.dT_dP = 1.0f + sy_sin * std::cos(Pr) * Rad + sy_cos * dc_T;
     st.H = H;
     st.HG = HG;
+    st.inv_H = H > 0.0f ? 1.0f / H : 0.0f;
+    st.inv_2HG = HG > 0.0f ? 0.5f / HG : 0.0f;
     st.eta = eta;
     st.a1 = ra.SL_I(refl, pat) + v(41);
     st.a2 = ra.DL_I(refl, pat) + v(42);
@@ -311,7 +313,7 @@ void Calc_Profile_PV_Mode(int& point, int pat, float x) {
     const int nref = profile::Refined_Count();
     float* D = Parameter_Arrays.DERIV.data();
     std::fill(D, D + nref, 0.0f);
-    Begin_Point();
+    Begin_Point(nref);
     Profile_Work.Point = x;
     const bool refining = std::abs(pb.Job(pat)) < 2 && nref > 0;
     float total = 0.0f;
