@@ -366,15 +366,7 @@ void Calc_CW_Profile(int point, int pat, float x) {
     const float w = point_weight(point, pat, total + b);
     if (w == 0.0f) return;
     const float residual = pa.Y(point, pat) - total - b;
-    auto& rjac = Parameter_Arrays.RJAC;
-    float* vx = Parameter_Arrays.VX.data();
-    // Column by column, so that the upper triangle is walked along its contiguous rows.
-    for (int c = 1; c <= nref; ++c) {
-        const float wc = w * D[c - 1];
-        if (wc == 0.0f) continue;
-        vx[c - 1] += wc * residual;
-        add_scaled(&rjac(1, c), D, wc, c);
-    }
+    fast_path::Add_Normal_Equations(w, residual, nref);
 }
 
 void Run_CW_Pattern_Step(int pat, int& flag_gauss, int& flag_lorentz) {
@@ -386,6 +378,7 @@ void Run_CW_Pattern_Step(int pat, int& flag_gauss, int& flag_lorentz) {
     const bool fast = mode == 1 || mode == 5;
     const bool pv_mode = mode >= 10;
     bool hg_fixed = false, hl_fixed = false;
+    const fast_path::Normal_Equations_Hold hold;
     pb.Contributing_Points(pat) = 0;
     pb.Bragg_Points(pat) = 0;
     int next = 1;
@@ -423,7 +416,6 @@ void Run_CW_Pattern_Step(int pat, int& flag_gauss, int& flag_lorentz) {
         else
             Calc_CW_Profile(i, pat, x);
     }
-    fast_path::Flush_Normal_Equations();
     if (hg_fixed) flag_gauss = -1;
     if (hl_fixed) flag_lorentz = -1;
 }

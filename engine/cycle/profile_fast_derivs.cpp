@@ -52,6 +52,7 @@ struct Held_Block {
     std::vector<float> wd, d;
 };
 Held_Block Held;
+int Hold_Depth = 0;
 
 // RJAC(r, c) += sum over the held points of wd(c) d(r), r <= c, eight rows at a time: each
 // element of the triangle is loaded and stored once for all the points (the rows of points not
@@ -172,7 +173,15 @@ void Add_Normal_Equations(float w, float e, int refined) {
         dd[k] = d[k];
         vx[k] += e * wd[k];
     }
-    if (++h.count == Held_Points) Flush_Normal_Equations();
+    if (++h.count == Held_Points || Hold_Depth == 0) Flush_Normal_Equations();
+}
+
+Normal_Equations_Hold::Normal_Equations_Hold() {
+    ++Hold_Depth;
+}
+
+Normal_Equations_Hold::~Normal_Equations_Hold() {
+    if (--Hold_Depth == 0) Flush_Normal_Equations();
 }
 
 Slot_Terms& Resize_Fast_Slots(int s) {

@@ -155,12 +155,22 @@ inline void Add_Slot_Derivatives(int slot, float q, const Term_Factors& f, int r
 void Add_Point_Columns(int refined);
 
 // The point's share of the normal equations with weight w and residual e, from DERIV(1 ..
-// refined): VX(k) += w e DERIV(k) at once and, over the upper triangle, RJAC(k, m) += w DERIV(k)
-// DERIV(m), which is held back for a few points and added for them together.
+// refined): VX(k) += w e DERIV(k) and, over the upper triangle, RJAC(k, m) += w DERIV(k)
+// DERIV(m). While a Normal_Equations_Hold lives, the RJAC share is held back for a few points and
+// added for them together; otherwise it is added at once.
 void Add_Normal_Equations(float w, float e, int refined);
-// Adds the points held back to RJAC. The point loops call it when a pattern's points are done,
-// before anything reads RJAC.
+// Adds the points held back to RJAC.
 void Flush_Normal_Equations();
+
+// The point loop of a pattern holds the RJAC shares back while it runs; the last hold to end
+// (also by a stop of the run) adds what is held.
+class Normal_Equations_Hold {
+  public:
+    Normal_Equations_Hold();
+    ~Normal_Equations_Hold();
+    Normal_Equations_Hold(const Normal_Equations_Hold&) = delete;
+    Normal_Equations_Hold& operator=(const Normal_Equations_Hold&) = delete;
+};
 
 // y[0 .. n) += a x[0 .. n).
 void Add_Scaled(float* y, const float* x, float a, int n);

@@ -55,6 +55,7 @@ void calculate_pattern(int p, int& gauss_flag, int& lorentz_flag) {
     const int maxr = Dimensions.MaxREFLX;
     const int npts = std::min(pb.NPTS(p), pa.KR.extent(1));
     const bool all_points = pb.Profile_All_Points(p);
+    const fast_path::Normal_Equations_Hold hold;
     int next = 1;
     for (int i = 1; i <= npts; ++i) {
         const int kr = pa.KR(i, p);
@@ -74,7 +75,6 @@ void calculate_pattern(int p, int& gauss_flag, int& lorentz_flag) {
             r.profile(i, p, pa.TXV(i, p));
         }
     }
-    fast_path::Flush_Normal_Equations();
 }
 
 void width_warnings(int p, int& gauss_flag, int& lorentz_flag, bool& negative_widths) {

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/cycle/profile_fast_derivs.h"
 #include "engine/data/data_test_support.h"
 #include "engine/profiles/derivative_table.h"
 #include "engine/profiles/profile_axial_asym.h"
@@ -93,7 +92,6 @@ class FastNuclearPath : public data_test::Job_Test {
             for (int j = prepared + 1; j <= last; ++j) Calc_Peaks_CM_Nuclear(j, 1, hg, hl);
             prepared = std::max(prepared, last);
             Calc_Profile_CM_Nuclear(i, 1, X(i));
-            if (i == Points) fast_path::Flush_Normal_Equations();
             if (i == Probe) {
                 probe_deriv.assign(Run_Controls.Num_Refined_Params + 1, 0.0f);
                 for (int k = 1; k <= Run_Controls.Num_Refined_Params; ++k)
