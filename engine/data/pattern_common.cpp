@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "engine/io/run_io.h"
+#include "engine/storage/data_model.h"
 #include "engine/storage/engine_dimensions.h"
 #include "numerics/runtime_units.h"
 
@@ -22,6 +23,20 @@ int Read_Data_Line(std::string& line) {
     last_read_gave_line = status == rt::IO_OK;
     if (last_read_gave_line) ++Data_Line_Number;
     return status;
+}
+
+void Next_Data_Line(std::string& line) {
+    if (Read_Data_Line(line) != rt::IO_OK) Stop_Bad_Intensity_File();
+}
+
+void Read_Heading_With_Temperature(int n, std::string& line) {
+    List(" -> Heading of input data:");
+    List("");
+    Next_Data_Line(line);
+    if (line.find("TSAMP") == std::string::npos) return;
+    float t = 0.0f;
+    if (rt::Read_List(Text_After(line, "TSAMP"), t) != rt::IO_OK) Stop_Bad_Intensity_File();
+    Pattern_Block.Sample_Temperature(n) = t;
 }
 
 void Backspace_Data_Line() {

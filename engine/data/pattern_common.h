@@ -30,6 +30,11 @@ inline int Data_Line_Number = 0;
 int Read_Data_Line(std::string& line);
 // Steps the data unit back over the line just read.
 void Backspace_Data_Line();
+// Next line of the data unit, or the bad-intensity-file stop when there is none.
+void Next_Data_Line(std::string& line);
+// The heading of the scan formats: lists the heading title, reads the first heading line into
+// `line` and takes the sample temperature of pattern n from it when it carries "TSAMP".
+void Read_Heading_With_Temperature(int n, std::string& line);
 
 // One line on the listing (unit 7) and on the summary (unit 8).
 void List(std::string_view text);

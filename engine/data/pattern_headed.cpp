@@ -17,10 +17,6 @@ namespace rt = quarnel::runtime;
 
 namespace {
 
-void next_line(std::string& line) {
-    if (Read_Data_Line(line) != rt::IO_OK) Stop_Bad_Intensity_File();
-}
-
 void list_heading_line(std::string_view line) {
     List("   -> " + std::string(quarnel::Trimmed(Cut(line, 132))));
 }
@@ -33,7 +29,7 @@ void read_tsamp_or_stop(int n, std::string_view line) {
 }
 
 void read_range(std::string& line, float& thmin, float& step, float& thmax) {
-    next_line(line);
+    Next_Data_Line(line);
     if (rt::Read_List(line, thmin, step, thmax) != rt::IO_OK) Stop_Bad_Intensity_File();
 }
 
@@ -55,11 +51,11 @@ void Read_Monitor_Data(int n) {
     List(" -> Heading of input data:");
     List("");
     for (int k = 1; k <= 3; ++k) {
-        next_line(line);
+        Next_Data_Line(line);
         list_heading_line(line);
     }
     for (;;) {
-        next_line(line);
+        Next_Data_Line(line);
         const std::string_view adjusted = Left_Adjusted(line);
         if (adjusted.empty() || adjusted[0] != '!') break;
         list_heading_line(adjusted);
@@ -111,7 +107,7 @@ void Read_Triplet_Data(int n) {
     auto& pb = Pattern_Block;
     auto& pa = Point_Arrays;
     std::string line;
-    next_line(line);
+    Next_Data_Line(line);
     std::int32_t npts = 0;
     float tsamp = 0.0f;
     if (!Field_Int(line, 1, 5, npts) || !Field_Real(line, 7, 5, 0, tsamp))
@@ -144,9 +140,9 @@ void Read_Sigma_Block_Data(int n) {
     std::string line1, line2, line;
     List(" -> Heading of input data:");
     List("");
-    next_line(line1);
+    Next_Data_Line(line1);
     read_tsamp_or_stop(n, line1);
-    next_line(line2);
+    Next_Data_Line(line2);
     list_heading_line(line1);
     list_heading_line(line2);
     List("");

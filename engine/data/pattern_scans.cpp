@@ -19,10 +19,6 @@ namespace rt = quarnel::runtime;
 
 namespace {
 
-void next_line(std::string& line) {
-    if (Read_Data_Line(line) != rt::IO_OK) Stop_Bad_Intensity_File();
-}
-
 // Counter dead time of the synchrotron scans, seconds.
 constexpr float Dead_Time = 2.4621e-06f;
 
@@ -60,10 +56,10 @@ void Read_Sigma_Line_Data(int n) {
     pb.Thmax(n) = thmax;
     for (int first = 1; first <= npts; first += 10) {
         const int count = std::min(10, npts - first + 1);
-        next_line(line);
+        Next_Data_Line(line);
         for (int j = 0; j < count; ++j)
             if (!Field_Real(line, 8 * j + 1, 8, 0, pa.Y(first + j, n))) Stop_Bad_Intensity_File();
-        next_line(line);
+        Next_Data_Line(line);
         for (int j = 0; j < count; ++j)
             if (!Field_Real(line, 8 * j + 1, 8, 1, pa.VAR(first + j, n))) Stop_Bad_Intensity_File();
     }
@@ -90,11 +86,11 @@ void Read_Synchrotron_Scan_Data(int n) {
     auto& pb = Pattern_Block;
     auto& pa = Point_Arrays;
     std::string line;
-    next_line(line);
+    Next_Data_Line(line);
     const std::string date_code(quarnel::Trimmed(Cut(line, 5)));
     List(std::string(quarnel::Trimmed(line.size() > 5 ? std::string_view(line).substr(5, 56)
                                                       : std::string_view{})));
-    next_line(line);
+    Next_Data_Line(line);
     std::int32_t scans = 0;
     float m0_ref = 0.0f;
     if (!Field_Int(line, 1, 8, scans) || !Field_Real(line, 9, 8, 0, m0_ref))
@@ -109,7 +105,7 @@ void Read_Synchrotron_Scan_Data(int n) {
     int npts = 0;
     double ratio = 0.0;
     for (int s = 1; s <= scans; ++s) {
-        next_line(line);
+        Next_Data_Line(line);
         float h[6] = {};
         for (int k = 0; k < 6; ++k)
             if (!Field_Real(line, 8 * k + 1, 8, 0, h[k])) Stop_Bad_Intensity_File();
@@ -122,12 +118,12 @@ void Read_Synchrotron_Scan_Data(int n) {
         // A later scan begins at the last point of the one before: its first line is passed
         // over and m - 1 points join the pattern.
         if (s > 1) {
-            next_line(line);
+            Next_Data_Line(line);
             m -= 1;
         }
         Check_Point_Count(npts + m);
         for (int i = 1; i <= m; ++i) {
-            next_line(line);
+            Next_Data_Line(line);
             const Scan_Point p = read_scan_point(line, aug86);
             const int j = npts + i;
             const float r = p.counts / t;
@@ -152,20 +148,13 @@ void Read_Variable_Time_Data(int n) {
     auto& pb = Pattern_Block;
     auto& pa = Point_Arrays;
     std::string line;
-    List(" -> Heading of input data:");
-    List("");
-    next_line(line);
-    if (line.find("TSAMP") != std::string::npos) {
-        float t = 0.0f;
-        if (rt::Read_List(Text_After(line, "TSAMP"), t) != rt::IO_OK) Stop_Bad_Intensity_File();
-        pb.Sample_Temperature(n) = t;
-    }
+    Read_Heading_With_Temperature(n, line);
     List("   -> " + std::string(quarnel::Trimmed(Cut(line, 132))));
     for (int k = 2; k <= 4; ++k) {
-        next_line(line);
+        Next_Data_Line(line);
         List("   -> " + std::string(quarnel::Trimmed(Cut(line, 132))));
     }
-    next_line(line);
+    Next_Data_Line(line);
     float thmin = 0.0f, step = 0.0f, thmax = 0.0f;
     if (rt::Read_List(line, thmin, step, thmax) != rt::IO_OK) Stop_Bad_Intensity_File();
     const int npts = Range_Point_Count(thmin, step, thmax, 1.5f);

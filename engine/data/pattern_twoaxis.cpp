@@ -17,10 +17,6 @@ namespace rt = quarnel::runtime;
 
 namespace {
 
-void next_line(std::string& line) {
-    if (Read_Data_Line(line) != rt::IO_OK) Stop_Bad_Intensity_File();
-}
-
 // Reads `count` (counters, counts) pairs of `counts_width` columns each, ten a record.
 void read_counter_pairs(int n, int first, int count, int counts_width) {
     auto& pa = Point_Arrays;
@@ -54,7 +50,7 @@ void counter_point_rules(int n, float factor, bool below_one_is_one) {
 void Read_Counter_Pairs_Data(int n) {
     auto& pb = Pattern_Block;
     std::string line;
-    next_line(line);
+    Next_Data_Line(line);
     float thmin = 0.0f, step = 0.0f, thmax = 0.0f;
     if (rt::Read_List(line, thmin, step, thmax) != rt::IO_OK) Stop_Bad_Intensity_File();
     const int npts = Range_Point_Count(thmin, step, thmax, 1.5f);
@@ -73,11 +69,11 @@ void Read_Dated_Cells_Data(int n) {
     auto& pa = Point_Arrays;
     std::string date, title1, title2, title3, line;
     List("  -> Parameters from *.dat file:");
-    next_line(date);
+    Next_Data_Line(date);
     List("");
     List("=> Date of experiment: " + quarnel::Padded(quarnel::Trimmed(Cut(date, 80)), 80));
-    next_line(title1);
-    next_line(line);
+    Next_Data_Line(title1);
+    Next_Data_Line(line);
     std::int32_t io = 0, numor = 0;
     if (rt::Read_List(line, io, numor) != rt::IO_OK) Stop_Bad_Intensity_File();
     pb.NUMOR(n) = numor;
@@ -86,8 +82,8 @@ void Read_Dated_Cells_Data(int n) {
     Write_DATT_Record(n);
     Summary(
         rt::Format_Text("(a,i6,f8.2)", " -> Numor & Tsample: ", numor, pb.Sample_Temperature(n)));
-    next_line(title2);
-    next_line(title3);
+    Next_Data_Line(title2);
+    Next_Data_Line(title3);
     List(rt::Format_Text("(a,i7,a,a)", " => Numor: ", numor,
                          " Title of experiment: ", quarnel::Trimmed(Cut(title1, 80))));
     List("           " + std::string(quarnel::Trimmed(Cut(title2, 80))));
@@ -95,12 +91,12 @@ void Read_Dated_Cells_Data(int n) {
 
     Check_Point_Count(400);
     float theta0 = 0.0f;
-    next_line(line);
+    Next_Data_Line(line);
     if (!Field_Real(line, 1, 7, 3, theta0)) Stop_Bad_Intensity_File();
     for (int j = 1; j <= 10; ++j)
         if (!Field_Real(line, 8 + 6 * (j - 1), 6, 0, pa.Y(j, n))) Stop_Bad_Intensity_File();
     for (int k = 1; k <= 39; ++k) {
-        next_line(line);
+        Next_Data_Line(line);
         // Each later line has the layout of the first: its first count stands in the F7.3 field.
         if (!Field_Real(line, 1, 7, 3, pa.Y(10 * k + 1, n))) Stop_Bad_Intensity_File();
         for (int j = 2; j <= 10; ++j)
@@ -123,25 +119,25 @@ void Read_Numor_Data(int n) {
     auto& pb = Pattern_Block;
     std::string line;
     List("  -> Parameters from *.dat file:");
-    next_line(line);
+    Next_Data_Line(line);
     std::int32_t nset = 0;
     if (!Field_Int(line, 1, 5, nset)) Stop_Bad_Intensity_File();
     List_Formatted("(a,i5)", "     Nset:", nset);
 
-    next_line(line);
+    Next_Data_Line(line);
     const std::string_view l2 = line;
     const std::string a18(quarnel::Trimmed(l2.size() > 1 ? l2.substr(1, 18) : ""));
     const std::string a10(quarnel::Trimmed(l2.size() > 19 ? l2.substr(19, 10) : ""));
     const std::string title(quarnel::Trimmed(l2.size() > 29 ? l2.substr(29, 72) : ""));
     List(rt::Format_Text("(a18,1x,a10,1x,a)", a18, a10, title));
 
-    next_line(line);
+    Next_Data_Line(line);
     std::int32_t first = 0, numor = 0;
     if (rt::Read_List(line, first, numor) != rt::IO_OK) Stop_Bad_Intensity_File();
     pb.NUMOR(n) = numor;
     List(rt::Format_Text("(3i8)", first, numor));
 
-    next_line(line);
+    Next_Data_Line(line);
     float v[13] = {};
     bool ok = Field_Real(line, 1, 13, 0, v[1]) && Field_Real(line, 14, 9, 0, v[2]);
     for (int k = 3; k <= 12 && ok; ++k) ok = Field_Real(line, 24 + 9 * (k - 3), 8, 3, v[k]);
@@ -152,7 +148,7 @@ void Read_Numor_Data(int n) {
     pb.Step(n) = v[9];
     pb.Sample_Temperature(n) = v[12];
 
-    next_line(line);
+    Next_Data_Line(line);
     std::int32_t npts = 0;
     if (!Field_Int(line, 1, 4, npts)) Stop_Bad_Intensity_File();
     const std::string text(
@@ -175,7 +171,7 @@ void Read_Numor_Data(int n) {
     Check_Point_Count(10 * nlines);
     Check_Point_Count(npts);
     read_counter_pairs(n, 1, 10 * nlines, 8);
-    next_line(line);
+    Next_Data_Line(line);
     std::int32_t bank = 0;
     if (!Field_Int(line, 1, 10, bank)) Stop_Bad_Intensity_File();
     DATA_BANK = bank;
@@ -186,27 +182,20 @@ void Read_Summed_Detector_Data(int n) {
     auto& pb = Pattern_Block;
     auto& pa = Point_Arrays;
     std::string line;
-    List(" -> Heading of input data:");
-    List("");
-    next_line(line);
-    if (line.find("TSAMP") != std::string::npos) {
-        float t = 0.0f;
-        if (rt::Read_List(Text_After(line, "TSAMP"), t) != rt::IO_OK) Stop_Bad_Intensity_File();
-        pb.Sample_Temperature(n) = t;
-    }
+    Read_Heading_With_Temperature(n, line);
     List("   ->   Title: " + std::string(quarnel::Trimmed(Cut(line, 132))));
     List("");
-    next_line(line);
+    Next_Data_Line(line);
     float step = 0.0f, thmin = 0.0f;
     if (!Field_Real(line, 17, 8, 3, step)) Stop_Bad_Intensity_File();
     List_Formatted("(a,f6.3)", "   ->    Step: ", step);
-    next_line(line);
+    Next_Data_Line(line);
     if (!Field_Real(line, 1, 8, 3, thmin)) Stop_Bad_Intensity_File();
     List_Formatted("(a,f8.3)", "   ->   Thmin: ", thmin);
     pb.Step(n) = step;
     pb.Thmin(n) = thmin;
 
-    next_line(line);
+    Next_Data_Line(line);
     float m1 = 0.0f, m2 = 0.0f;
     if (!Field_Real(line, 1, 8, 0, m1) || !Field_Real(line, 9, 8, 0, m2)) Stop_Bad_Intensity_File();
     if (m2 >= 1.0f) {
