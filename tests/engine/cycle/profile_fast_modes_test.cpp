@@ -190,3 +190,46 @@ TEST_F(PV_Mode, SpecialReflectionMovesAndBroadensAlone) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace engine;
+
+// The point loop holds the normal-matrix shares back and adds eight points at a time: the
+// matrix and vector are those of the points added one by one.
+TEST_F(PV_Mode, HeldNormalEquationsEqualThoseAddedPointByPoint) {
+    Make_Job();
+    Refine({Scale, U, W, Zero, X, Y, S_L, Bck0, Bck1});
+    Prepare_Cycle();
+    const int n = Run_Controls.Num_Refined_Params;
+    auto& P = Parameter_Arrays;
+    const auto clear = [&] {
+        for (int a = 1; a <= n; ++a) {
+            P.VX(a) = 0.0f;
+            for (int b = 1; b <= n; ++b) P.RJAC(a, b) = 0.0f;
+        }
+    };
+    clear();
+    Pattern_In(11);  // the point loop, holding
+    std::vector<double> held_vx(n + 1), held_rjac((n + 1) * (n + 1));
+    for (int a = 1; a <= n; ++a) {
+        held_vx[a] = P.VX(a);
+        for (int b = 1; b <= n; ++b) held_rjac[a * (n + 1) + b] = P.RJAC(a, b);
+    }
+    clear();
+    Fast_Derivatives(n);  // the same points, each added at once
+    for (int a = 1; a <= n; ++a) {
+        EXPECT_NEAR(P.VX(a), held_vx[a], 1.0e-4 * std::fabs(held_vx[a]) + 1.0e-6) << a;
+        for (int b = 1; b <= n; ++b) {
+            const double h = held_rjac[a * (n + 1) + b];
+            if (b < a) {
+                EXPECT_EQ(P.RJAC(a, b), 0.0f);  // the upper triangle only
+                EXPECT_EQ(h, 0.0);
+            } else {
+                EXPECT_NEAR(P.RJAC(a, b), h, 1.0e-4 * std::fabs(h) + 1.0e-6) << a << " " << b;
+            }
+        }
+    }
+}
+
+}  // namespace
