@@ -219,6 +219,7 @@ Slot_Terms& Begin_Slot(int slot) {
     Slot_Terms& st = Fast_Slot(slot);
     st.refl = 0;
     st.entries = 0;
+    st.list = 0;
     return st;
 }
 
@@ -230,9 +231,48 @@ void Add_Slot_Term(Slot_Terms& st, int number, float coeff, Term term, int refin
     e.entry[static_cast<std::size_t>(st.entries++)] = {number - 1, term, coeff};
 }
 
+namespace {
+
+// The distinct entry lists of the reflections so far (their parameters and classes).
+constexpr int Max_Entry_Lists = 64;
+std::vector<std::vector<Term_Entry>> Entry_Lists;
+int Last_List = 0;
+
+bool same_list(const std::vector<Term_Entry>& list, const Term_Entry* e, int count) {
+    if (static_cast<int>(list.size()) != count) return false;
+    for (int k = 0; k < count; ++k)
+        if (list[static_cast<std::size_t>(k)].index != e[k].index ||
+            list[static_cast<std::size_t>(k)].term != e[k].term)
+            return false;
+    return true;
+}
+
+// The number of the slot's list; 0 when the table of lists is full.
+int list_number(const Slot_Terms& st, const Slot_Entries& en) {
+    const Term_Entry* e = en.entry.data();
+    const int count = st.entries;
+    if (Last_List > 0 && same_list(Entry_Lists[static_cast<std::size_t>(Last_List - 1)], e, count))
+        return Last_List;
+    for (std::size_t i = 0; i < Entry_Lists.size(); ++i)
+        if (same_list(Entry_Lists[i], e, count)) return Last_List = static_cast<int>(i) + 1;
+    if (static_cast<int>(Entry_Lists.size()) >= Max_Entry_Lists) return 0;
+    Entry_Lists.emplace_back(e, e + count);
+    return Last_List = static_cast<int>(Entry_Lists.size());
+}
+
+}  // namespace
+
 void Store_Slot_Terms(int slot, int refined) {
     const float* d = Parameter_Arrays.DERIV.data();
     std::copy(d, d + refined, &Overlap_Arrays.DERSTO(1, slot));
+    Slot_Terms& st = Fast_Slot_Data[slot];
+    st.list = list_number(st, Fast_Entry_Data[slot]);
+}
+
+Entry_List Slot_Entry_List(int list) {
+    if (list < 1 || list > static_cast<int>(Entry_Lists.size())) return {};
+    const auto& l = Entry_Lists[static_cast<std::size_t>(list - 1)];
+    return {static_cast<int>(l.size()), l.data()};
 }
 
 Asym_Factor Calc_Asym_Factor(const Slot_Terms& st, float z) {

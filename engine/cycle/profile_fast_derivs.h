@@ -70,6 +70,9 @@ struct Slot_Terms {
     // the peak alone).
     float dT_dP = 1.0f, dHG2_dP = 0.0f, dHL_dP = 0.0f, db_a_dP = 0.0f, db_b_dP = 0.0f;
     int entries = 0;
+    // The number of the slot's list of (parameter, class) entries among the lists met so far
+    // (0: none): reflections with the same list take their entries' shares together.
+    int list = 0;
 };
 
 // The entries of a slot, apart from the values every point reads first.
@@ -100,8 +103,15 @@ Slot_Terms& Begin_Slot(int slot);
 // keeps it with its class.
 void Add_Slot_Term(Slot_Terms& st, int number, float coeff, Term term, int refined);
 
-// Copies DERIV(1 .. refined) into the slot's column of DERSTO.
+// Copies DERIV(1 .. refined) into the slot's column of DERSTO and numbers the slot's list.
 void Store_Slot_Terms(int slot, int refined);
+
+// The entries of list number `list` (1, 2, ...): their count and first entry.
+struct Entry_List {
+    int count = 0;
+    const Term_Entry* entry = nullptr;
+};
+Entry_List Slot_Entry_List(int list);
 
 // The Berar-Baldinozzi factor of a reflection at a point: A with Fa, Fb and the derivative of
 // the bracketed sum by z = Delta / H; held at 1.0e-4 (and then fixed) when 1 - sum <= 0.
@@ -136,7 +146,8 @@ inline Point_Sums Point;
 // Makes room for `refined` parameters and the ring's slots; forgets the last point's columns.
 void Begin_Point(int refined);
 
-inline void Add_Slot_Derivatives(int slot, float q, const Term_Factors& f, int refined) {
+// The entries' shares of one reflection (Add_Slot_Derivatives without its column).
+inline void Add_Slot_Entries(int slot, float q, const Term_Factors& f, int refined) {
     const Slot_Terms& st = Fast_Slot_Data[slot];
     const Slot_Entries& entries = Fast_Entry_Data[slot];
     float* spread = Point.spread + (Point.columns % Point_Spread) * Point.stride;
@@ -146,8 +157,17 @@ inline void Add_Slot_Derivatives(int slot, float q, const Term_Factors& f, int r
             spread[e.index] += q * e.coeff * (f[static_cast<std::size_t>(e.term)] - 1.0f);
     }
     Point.entries = Point.entries || st.entries > 0;
+}
+
+// The column of one reflection (Add_Slot_Derivatives without its entries).
+inline void Add_Slot_Column(int slot, float q) {
     if (Point.columns >= Point.capacity) return;  // more reflections than the ring has slots
     Point.column[Point.columns++] = {&Overlap_Arrays.DERSTO(1, slot), q};
+}
+
+inline void Add_Slot_Derivatives(int slot, float q, const Term_Factors& f, int refined) {
+    Add_Slot_Entries(slot, q, f, refined);
+    Add_Slot_Column(slot, q);
 }
 
 // DERIV(1 .. refined) += the sum of q DERSTO(., slot) over the columns Add_Slot_Derivatives

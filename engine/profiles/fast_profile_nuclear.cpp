@@ -290,13 +290,14 @@ namespace {
 constexpr int Lanes = 8;
 struct PV_Batch {
     int count = 0;
-    std::vector<int> slot;
+    std::vector<int> slot, live;
     std::vector<float> delta, inv_H, eta, b_a, b_b, q, inv_2HG;  // inputs
     std::vector<float> t, width, mixing, position, fa, fb, ok;   // outputs
     void reserve(std::size_t n) {
         n = (n + Lanes) / Lanes * Lanes;
         if (slot.size() >= n) return;
         slot.resize(n);
+        live.resize(n);
         for (auto* v : {&delta, &inv_H, &eta, &b_a, &b_b, &q, &inv_2HG, &t, &width, &mixing,
                         &position, &fa, &fb, &ok})
             v->assign(n, 0.0f);
@@ -353,6 +354,71 @@ __attribute__((target_clones("avx2", "default")))
 #endif
 void pv_batch(PV_Batch& b, float wdt2) {
     for (int i = 0; i < b.count; i += Lanes) pv_lanes(b, i, wdt2);
+}
+
+// The sensitivities of class `term` over the batch (scaled by `scale`); none for the classes
+// that do not act on these peaks (the Thompson-Cox-Hastings and axial ones), 1 for Unit.
+struct Batch_Factor {
+    const float* f = nullptr;
+    float scale = 0.0f, constant = 0.0f;
+};
+Batch_Factor batch_factor(const PV_Batch& b, Term term) {
+    switch (term) {
+        case Term::Unit:
+            return {nullptr, 0.0f, 1.0f};
+        case Term::Width:
+            return {b.width.data(), 1.0f};
+        case Term::Mixing:
+            return {b.mixing.data(), 1.0f};
+        case Term::Position:
+        case Term::Bragg:
+        case Term::Bragg_Theta:
+            return {b.position.data(), 1.0f};
+        case Term::Cell:
+            return {b.position.data(), 0.5f};
+        case Term::Asym_A:
+            return {b.fa.data(), 1.0f};
+        case Term::Asym_B:
+            return {b.fb.data(), 1.0f};
+        default:
+            return {};
+    }
+}
+
+// The derivatives of the batch's reflections live[0 .. count): every parameter takes its stored
+// term times the reflection's term, the width, mixing, position and asymmetry parameters times
+// their factor on top. Reflections that share one entry list take each entry's share in one sum
+// over them.
+void add_batch_derivatives(const PV_Batch& b, const int* live, int count, int list, int refined) {
+    float* D = Parameter_Arrays.DERIV.data();
+    const Entry_List entries = Slot_Entry_List(list);
+    if (list > 0) {
+        for (int k = 0; k < entries.count; ++k) {
+            const Term_Entry& e = entries.entry[k];
+            if (e.index >= refined || e.term == Term::Unit) continue;
+            const Batch_Factor g = batch_factor(b, e.term);
+            float sum = 0.0f;
+            for (int m = 0; m < count; ++m) {
+                const int i = live[m];
+                const float f = g.f ? g.scale * g.f[i] : g.constant;
+                const Slot_Entries& own = Fast_Entry_Data[b.slot[static_cast<std::size_t>(i)]];
+                sum += b.t[i] * own.entry[static_cast<std::size_t>(k)].coeff * (f - 1.0f);
+            }
+            D[e.index] += sum;
+        }
+    } else {
+        Term_Factors f{};
+        for (int m = 0; m < count; ++m) {
+            const int i = live[m];
+            for (int t = 0; t < static_cast<int>(Term::Count); ++t) {
+                const Batch_Factor g = batch_factor(b, static_cast<Term>(t));
+                f[static_cast<std::size_t>(t)] = g.f ? g.scale * g.f[i] : g.constant;
+            }
+            Add_Slot_Entries(b.slot[static_cast<std::size_t>(i)], b.t[i], f, refined);
+        }
+    }
+    for (int m = 0; m < count; ++m)
+        Add_Slot_Column(b.slot[static_cast<std::size_t>(live[m])], b.t[live[m]]);
 }
 
 }  // namespace
@@ -433,29 +499,23 @@ void Calc_Profile_CM_Nuclear(int point, int n, float x) {
             b.q[i] = 0.0f, b.inv_2HG[i] = 0.0f;
         }
         pv_batch(b, wdt2);
-        Term_Factors f{};
-        const auto at = [&f](Term t) -> float& { return f[static_cast<std::size_t>(t)]; };
-        at(Term::Unit) = 1.0f;
         int in_use = 0;  // the last reflection that took part: its mixing is the one in use
+        int list = -1;   // the entry list all of them share, 0 when they do not share one
+        int count = 0;
         for (int i = 0; i < b.count; ++i) {
             if (b.ok[i] == 0.0f) continue;
             const int s = b.slot[static_cast<std::size_t>(i)];
             const Slot_Terms& st = Fast_Slot_Data[s];
             in_use = s;
             total += st.I * b.t[i];
-            if (!refining) continue;
-            at(Term::Width) = b.width[i];
-            at(Term::Mixing) = b.mixing[i];
-            at(Term::Position) = at(Term::Bragg) = at(Term::Bragg_Theta) = b.position[i];
-            at(Term::Cell) = 0.5f * b.position[i];
-            at(Term::Asym_A) = b.fa[i];
-            at(Term::Asym_B) = b.fb[i];
-            Add_Slot_Derivatives(s, b.t[i], f, nref);
+            b.live[static_cast<std::size_t>(count++)] = i;
+            list = list < 0 || list == st.list ? st.list : 0;
         }
         if (in_use > 0) {
             const Slot_Terms& st = Fast_Slot_Data[in_use];
             Profile_Work.Eta_In_Use(st.phase, n) = st.eta;
         }
+        if (refining) add_batch_derivatives(b, b.live.data(), count, list, nref);
     }
     Finish_Fast_Point(point, n, x, total, refining);
 }
