@@ -234,9 +234,16 @@ void Add_Slot_Term(Slot_Terms& st, int number, float coeff, Term term, int refin
 namespace {
 
 // The distinct entry lists of the reflections so far (their parameters and classes).
+// When the table is full it starts again under a new generation, which the numbers carry: a
+// slot numbered in an earlier generation finds no list.
 constexpr int Max_Entry_Lists = 64;
 std::vector<std::vector<Term_Entry>> Entry_Lists;
-int Last_List = 0;
+int Last_List = 0;  // index + 1 in the table, 0 for none
+int Generation = 0;
+
+int number_of(int index) {
+    return Generation * Max_Entry_Lists + index + 1;
+}
 
 bool same_list(const std::vector<Term_Entry>& list, const Term_Entry* e, int count) {
     if (static_cast<int>(list.size()) != count) return false;
@@ -247,17 +254,24 @@ bool same_list(const std::vector<Term_Entry>& list, const Term_Entry* e, int cou
     return true;
 }
 
-// The number of the slot's list; 0 when the table of lists is full.
+// The number of the slot's list.
 int list_number(const Slot_Terms& st, const Slot_Entries& en) {
     const Term_Entry* e = en.entry.data();
     const int count = st.entries;
     if (Last_List > 0 && same_list(Entry_Lists[static_cast<std::size_t>(Last_List - 1)], e, count))
-        return Last_List;
-    for (std::size_t i = 0; i < Entry_Lists.size(); ++i)
-        if (same_list(Entry_Lists[i], e, count)) return Last_List = static_cast<int>(i) + 1;
-    if (static_cast<int>(Entry_Lists.size()) >= Max_Entry_Lists) return 0;
+        return number_of(Last_List - 1);
+    for (std::size_t i = 0; i < Entry_Lists.size(); ++i) {
+        if (!same_list(Entry_Lists[i], e, count)) continue;
+        Last_List = static_cast<int>(i) + 1;
+        return number_of(Last_List - 1);
+    }
+    if (static_cast<int>(Entry_Lists.size()) >= Max_Entry_Lists) {
+        Entry_Lists.clear();
+        ++Generation;
+    }
     Entry_Lists.emplace_back(e, e + count);
-    return Last_List = static_cast<int>(Entry_Lists.size());
+    Last_List = static_cast<int>(Entry_Lists.size());
+    return number_of(Last_List - 1);
 }
 
 }  // namespace
@@ -270,8 +284,11 @@ void Store_Slot_Terms(int slot, int refined) {
 }
 
 Entry_List Slot_Entry_List(int list) {
-    if (list < 1 || list > static_cast<int>(Entry_Lists.size())) return {};
-    const auto& l = Entry_Lists[static_cast<std::size_t>(list - 1)];
+    const int index = (list - 1) % Max_Entry_Lists;
+    if (list < 1 || (list - 1) / Max_Entry_Lists != Generation ||
+        index >= static_cast<int>(Entry_Lists.size()))
+        return {-1, nullptr};
+    const auto& l = Entry_Lists[static_cast<std::size_t>(index)];
     return {static_cast<int>(l.size()), l.data()};
 }
 

@@ -106,7 +106,8 @@ void Add_Slot_Term(Slot_Terms& st, int number, float coeff, Term term, int refin
 // Copies DERIV(1 .. refined) into the slot's column of DERSTO and numbers the slot's list.
 void Store_Slot_Terms(int slot, int refined);
 
-// The entries of list number `list` (1, 2, ...): their count and first entry.
+// The entries of list number `list`: their count and first entry; a count of -1 when the number
+// is not that of a list in use.
 struct Entry_List {
     int count = 0;
     const Term_Entry* entry = nullptr;

@@ -392,7 +392,7 @@ Batch_Factor batch_factor(const PV_Batch& b, Term term) {
 void add_batch_derivatives(const PV_Batch& b, const int* live, int count, int list, int refined) {
     float* D = Parameter_Arrays.DERIV.data();
     const Entry_List entries = Slot_Entry_List(list);
-    if (list > 0) {
+    if (list > 0 && entries.count >= 0) {
         for (int k = 0; k < entries.count; ++k) {
             const Term_Entry& e = entries.entry[k];
             if (e.index >= refined || e.term == Term::Unit) continue;

@@ -245,6 +245,46 @@ TEST_F(FastNuclearPath, SharedNumberTakesTheSumOfItsTerms) {
     }
 }
 
+// A point between a peak inside the asymmetry range and one beyond it: the two reflections have
+// different profile parameters, each with its own factors.
+TEST_F(FastNuclearPath, ReflectionsWithDifferentParametersAtOnePoint) {
+    auto& v = Phase_Pattern_Params.Phase_Param_Values;
+    auto& num = Phase_Pattern_Params.Phase_Param_Numbers;
+    Pattern_Block.Phase_Npr(1, 1) = 5;
+    v(1, 17, 1) = 0.4f;
+    v(1, 14, 1) = 0.04f, v(1, 35, 1) = 0.01f;
+    const int slots[] = {3, 5, 14, 35, 17};  // U, W, Asym1, Asym2, Shape1
+    for (int k = 0; k < 5; ++k) num(1, slots[k], 1) = k + 1;
+    Run_Controls.Num_Refined_Params = 5;
+    Pattern_Block.Wdt(1) = 20.0f;
+    Walk();
+    // Halfway between (200) and (210), both within their windows.
+    const float x = (Reflection_Arrays.REFS(3, 2, 1) + Reflection_Arrays.REFS(4, 2, 1)) / 2.0f;
+    Pattern_Block.AsyLim(1) = x;
+    Probe = static_cast<int>(std::lround((x - 20.0f) / 0.05f)) + 1;
+    Walk();
+    const int maxr = Dimensions.MaxREFLX, kr = Point_Arrays.KR(Probe, 1);
+    ASSERT_EQ(kr % maxr, 3);
+    ASSERT_EQ(kr / maxr, 4);
+    const int probe = Probe;
+    const std::vector<float> analytic = probe_deriv;
+    Probe = 0;
+    std::vector<test::Derivative_Row> rows;
+    for (int k = 0; k < 5; ++k) {
+        float* value = &v(1, slots[k], 1);
+        rows.push_back({"parameter " + std::to_string(k + 1), *value, 1e-3,
+                        [this, value, probe](double t) {
+                            const float saved = *value;
+                            *value = static_cast<float>(t);
+                            Walk();
+                            *value = saved;
+                            return double(Point_Arrays.YC(probe, 1));
+                        },
+                        analytic[k + 1], 0.05, 4});
+    }
+    test::Check_Derivative_Table(rows, 2.0e-3);
+}
+
 TEST_F(FastNuclearPath, NormalEquationsNegativeWidthsAndEmptyPoints) {
     auto& num = Phase_Pattern_Params.Phase_Param_Numbers;
     num(1, 1, 1) = 1;
