@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <vector>
 
 #include "engine/cycle/profile_common.h"
@@ -23,9 +22,8 @@ std::vector<Slot_Entries> Entries;
 std::vector<Point_Column> Point_Columns;
 std::vector<float> Point_Spread_Sums;
 
-// The blocks of eight below are what GCC and Clang run side by side at -O2; on x86-64 a clone for
-// AVX2 is chosen at load time where the processor has it (both do the same operations in the
-// same order).
+// The kernels below work in eight lanes; on x86-64 a clone for AVX2 is chosen at load time where
+// the processor has it (both do the same operations in the same order).
 #if defined(__x86_64__) && defined(__has_attribute)
 #if __has_attribute(target_clones)
 #define MARLINDE_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
@@ -34,15 +32,6 @@ std::vector<float> Point_Spread_Sums;
 #ifndef MARLINDE_VECTOR_CLONES
 #define MARLINDE_VECTOR_CLONES
 #endif
-
-// y[0 .. n) += a x[0 .. n).
-MARLINDE_VECTOR_CLONES
-void add_scaled(float* __restrict y, const float* __restrict x, float a, int n) {
-    int i = 0;
-    for (; i + 8 <= n; i += 8)
-        for (int j = 0; j < 8; ++j) y[i + j] += a * x[i + j];
-    for (; i < n; ++i) y[i] += a * x[i];
-}
 
 // The points held back for RJAC: their weighted derivatives and their derivatives, Held_Points
 // rows of `stride` values each.
@@ -135,10 +124,6 @@ void merge_spread(float* __restrict y, float* __restrict spread, int stride, int
 }
 
 }  // namespace
-
-void Add_Scaled(float* y, const float* x, float a, int n) {
-    add_scaled(y, x, a, n);
-}
 
 void Flush_Normal_Equations() {
     Held_Block& h = Held;

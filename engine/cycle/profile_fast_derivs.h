@@ -193,9 +193,6 @@ class Normal_Equations_Hold {
     Normal_Equations_Hold& operator=(const Normal_Equations_Hold&) = delete;
 };
 
-// y[0 .. n) += a x[0 .. n).
-void Add_Scaled(float* y, const float* x, float a, int n);
-
 }  // namespace fast_path
 
 // The point's derivatives of one reflection for the Thompson-Cox-Hastings peaks of the fast paths
