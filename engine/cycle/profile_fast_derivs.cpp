@@ -1,7 +1,6 @@
 #include "engine/cycle/profile_fast_derivs.h"
 
 #include <algorithm>
-#include <cmath>
 #include <vector>
 
 #include "engine/cycle/profile_common.h"

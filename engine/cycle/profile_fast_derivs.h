@@ -10,6 +10,7 @@
 // (parameter, class, its own term), so that parameters sharing a number each keep their own
 // sensitivity, and the point loop visits only them beyond one pass over the column.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -86,14 +87,16 @@ inline Slot_Terms* Fast_Slot_Data = nullptr;
 inline Slot_Entries* Fast_Entry_Data = nullptr;
 inline int Fast_Slot_Count = 0;
 
-// Slot s (1 .. MaxOVERL).
+// Slot s (1 .. MaxOVERL); the slots follow MaxOVERL when it changes.
 inline Slot_Terms& Fast_Slot(int s) {
-    return s >= 0 && s < Fast_Slot_Count ? Fast_Slot_Data[s] : Resize_Fast_Slots(s);
+    return s >= 0 && s < Fast_Slot_Count && Fast_Slot_Count == std::max(Dimensions.MaxOVERL, 1) + 1
+               ? Fast_Slot_Data[s]
+               : Resize_Fast_Slots(s);
 }
 
 // The overlap slot of reflection r, (r mod MaxOVERL) + 1, and the slot of reflection r + 1.
 inline int Next_Slot(int slot) {
-    return slot >= Fast_Slot_Count - 1 ? 1 : slot + 1;
+    return slot >= std::max(Dimensions.MaxOVERL, 1) ? 1 : slot + 1;
 }
 
 // Clears DERIV, empties slot `slot` and returns it, for the peak routine of reflection refl.

@@ -285,6 +285,18 @@ TEST_F(FastNuclearPath, ReflectionsWithDifferentParametersAtOnePoint) {
     test::Check_Derivative_Table(rows, 2.0e-3);
 }
 
+// A ring of three slots for the four reflections: the slots wrap around between the reflections
+// of a point, and the pattern is the one of a ring of sixteen.
+TEST_F(FastNuclearPath, SmallerRingGivesTheSamePattern) {
+    Pattern_Block.Wdt(1) = 20.0f;
+    Walk();
+    std::vector<float> wide(Points + 1);
+    for (int i = 1; i <= Points; ++i) wide[i] = Point_Arrays.YC(i, 1);
+    Dimensions.MaxOVERL = 3;
+    Walk();
+    for (int i = 1; i <= Points; ++i) ASSERT_EQ(Point_Arrays.YC(i, 1), wide[i]) << i;
+}
+
 TEST_F(FastNuclearPath, NormalEquationsNegativeWidthsAndEmptyPoints) {
     auto& num = Phase_Pattern_Params.Phase_Param_Numbers;
     num(1, 1, 1) = 1;
