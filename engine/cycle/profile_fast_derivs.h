@@ -52,17 +52,21 @@ inline constexpr int Max_Term_Entries = 112;
 struct Slot_Terms {
     int refl = 0, pat = 0;  // the reflection they belong to; 0 while the slot holds none
     int phase = 0, npr = 0;
+    int entries = 0;
+    // The number of the slot's list of (parameter, class) entries among the lists met so far
+    // (0: none): reflections with the same list take their entries' shares together.
+    int list = 0;
     bool inside = false;    // inside the asymmetry range
     bool combined = false;  // the axial-divergence arguments in the combined convention
     float T = 0.0f;         // corrected peak position
     float H = 0.0f, HG = 0.0f, eta = 0.0f;
     float inv_H = 0.0f, inv_2HG = 0.0f;  // 1 / H and 1 / (2 HG)
+    float I = 0.0f;                      // FF CORR
+    float q_factor = 0.0f;               // REFS(3) Scale
     float a1 = 0.0f, a2 = 0.0f;          // the axial-divergence arguments
     // The Berar-Baldinozzi sum is b_a Fa + b_b Fb: Asym1 / tan theta + Asym3 / tan 2theta, and
     // Asym2 / tan theta + Asym4 / tan 2theta.
     float b_a = 0.0f, b_b = 0.0f;
-    float I = 0.0f;         // FF CORR
-    float q_factor = 0.0f;  // REFS(3) Scale
     float tan_t = 0.0f, sqrt_S = 0.0f, xi = 0.0f;
     float dH_dHG = 1.0f, dH_dHL = 0.0f, deta_dHG = 0.0f, deta_dHL = 0.0f;
     // By the position P before the zero and displacement terms (per degree): the corrected
@@ -70,10 +74,6 @@ struct Slot_Terms {
     // nuclear path leaves the Bragg angle's terms at 0 (its cell and wavelength parameters move
     // the peak alone).
     float dT_dP = 1.0f, dHG2_dP = 0.0f, dHL_dP = 0.0f, db_a_dP = 0.0f, db_b_dP = 0.0f;
-    int entries = 0;
-    // The number of the slot's list of (parameter, class) entries among the lists met so far
-    // (0: none): reflections with the same list take their entries' shares together.
-    int list = 0;
 };
 
 // The entries of a slot, apart from the values every point reads first.
