@@ -96,8 +96,11 @@ int Invert_Normal_Matrix(quarnel::Array<float, 2>& a, quarnel::Array<float, 1>& 
 void Damp_Oscillating_Shifts(quarnel::Array<float, 1>& vx, quarnel::Array<float, 1>& previous,
                              int n) {
     for (int j = 1; j <= n; ++j) {
+        // A previous shift of zero (the first cycle, or a parameter that has not moved) has no
+        // direction to oscillate about: counting it as positive would halve every falling
+        // parameter's shift in every cycle, for as long as its shifts stay negative.
         const bool same_sign = (vx(j) >= 0.0f) == (previous(j) >= 0.0f);
-        if (same_sign || std::fabs(vx(j)) < 0.75f * std::fabs(previous(j)))
+        if (same_sign || previous(j) == 0.0f || std::fabs(vx(j)) < 0.75f * std::fabs(previous(j)))
             previous(j) = vx(j);
         else
             vx(j) *= 0.5f;

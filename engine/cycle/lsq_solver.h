@@ -24,8 +24,8 @@ int Invert_Normal_Matrix(quarnel::Array<float, 2>& a, quarnel::Array<float, 1>& 
                          float& condition);
 
 // Halves every shift vx(j) whose sign differs from that of the previous accepted shift unless
-// it is below 0.75 of it in size; an accepted shift becomes the new previous one. Zero counts as
-// positive.
+// it is below 0.75 of it in size; an accepted shift becomes the new previous one. A zero shift
+// counts as positive; a zero previous shift damps nothing.
 void Damp_Oscillating_Shifts(quarnel::Array<float, 1>& vx, quarnel::Array<float, 1>& previous,
                              int n);
 

@@ -9,10 +9,6 @@
 #include "engine/data/reflections_corrections.h"
 #include "engine/profiles/profile_kernels.h"
 #include "engine/storage/data_model.h"
-#include "engine/structure/crystal_sf.h"
-#include "engine/structure/magnetic_basis_sf.h"
-#include "engine/structure/magnetic_sf.h"
-#include "engine/structure/modulated_sf.h"
 #include "numerics/runtime_format.h"
 
 namespace engine {
@@ -47,9 +43,7 @@ std::uint8_t* CW_Slot_Classes(int s, int refined) {
 }
 
 CW_Slot_Terms& CW_Slot(int s) {
-    const std::size_t need = static_cast<std::size_t>(std::max(Dimensions.MaxOVERL, 1)) + 1;
-    if (Slots.size() != need) Slots.assign(need, {});
-    return Slots[static_cast<std::size_t>(std::clamp(s, 0, static_cast<int>(need) - 1))];
+    return Slot_Entry(Slots, s);
 }
 
 }  // namespace profile
@@ -61,7 +55,6 @@ using namespace profile;
 constexpr float Deg = 57.29578f;    // degrees from radians
 constexpr float Deg2 = 114.59155f;  // degrees 2theta from theta in radians
 constexpr float Rad = 0.017453292f;
-constexpr int Listing = 7;
 constexpr int Deriv_Entries = 21;
 
 // Adds the coefficient of a refined parameter to DERIV and keeps it with its sensitivity class
@@ -76,93 +69,6 @@ struct Coefficients {
             st.entry[static_cast<std::size_t>(st.entries++)] = {number, sens, coeff};
     }
 };
-
-void fixed_width_line(const char* what, float position, int phase, const char* fix) {
-    quarnel::runtime::Write_Formatted(Listing, "(a,f10.4,a,i3,a)", what, position,
-                                      " for phase no. ", phase, fix);
-}
-
-// The magnetic value of a reflection of phase p by the phase's kind of magnetic model.
-float magnetic_value(int pat, int refl, int p, int nsym, int nat, int offset, int cen,
-                     const quarnel::Vec3& x, float s2) {
-    float v = 0.0f;
-    if (Phase_Flags.Hel(p) == 2)
-        Calc_Magnetic_SF_Helix(pat, refl, p, nsym, nat, offset, cen, x, s2, v);
-    else if (Phase_Flags.Isy(p) == -2)
-        Calc_Magnetic_SF_Basis(pat, refl, p, nsym, nat, offset, cen, x, s2, v);
-    else
-        Calc_Magnetic_SF(pat, refl, p, nsym, nat, offset, cen, x, s2, v);
-    return v;
-}
-
-// Keeps the magnetic part of a mixed reflection in its row of BK.
-void keep_magnetic_part(int pat, int refl, float v) {
-    auto& bk = Point_Arrays.BK;
-    const int row = Dimensions.MaxPOINT - Dimensions.MaxREFLX + refl;
-    if (row >= 1 && row <= bk.extent(1) && pat <= bk.extent(2)) bk(row, pat) = v;
-}
-
-// The structure-factor value of the reflection by the phase kind; kinds without a routine of
-// their own (rigid groups among them, which this engine does not build yet) give 0.
-float structure_value(int pat, int refl, int p, const Reflection_Code& c, int ivk,
-                      const quarnel::Vec3& x, float s2) {
-    const auto& pf = Phase_Flags;
-    const int nsym = pf.SF_Operator_Count(p), nat = pf.Nat(p), cen = pf.Centric_Code(p);
-    const int offset = Atom_Offset(p);
-    const int jbt = pf.Jbt(p);
-    float v = 0.0f;
-    switch (jbt) {
-        case 0:
-            Calc_Crystal_SF(pat, refl, p, nsym, nat, offset, cen, x, s2, v);
-            return v;
-        case 1:
-        case -1:
-            return magnetic_value(pat, refl, p, nsym, nat, offset, cen, x, s2);
-        case 2:
-        case -2:
-        case 3:
-        case -3:
-            return Reflection_Arrays.FF(refl, pat);
-        case 5:
-        case -5:
-            Calc_SF_Jbt5(pat, refl, p, nsym, nat, offset, cen, quarnel::IVec3{{c.h, c.k, c.l}}, x,
-                         s2, v);
-            return v;
-        case 6:
-        case -6:
-            Calc_SF_Jbt6(pat, refl, p, nsym, nat, offset, cen, x, s2, v);
-            return v;
-        case 10:
-        case -10: {
-            if (ivk != 0) return magnetic_value(pat, refl, p, nsym, nat, offset, cen, x, s2);
-            Calc_Crystal_SF(pat, refl, p, nsym, nat, offset, cen, x, s2, v);
-            if (pf.MagMat(p) >= 1 && pf.Nvk(p) == 0) {
-                float m = 0.0f;
-                if (pf.Isy(p) == -2)
-                    Calc_Magnetic_SF_Basis(pat, refl, p, nsym, nat, offset, cen, x, s2, m);
-                else
-                    Calc_Magnetic_SF(pat, refl, p, nsym, nat, offset, cen, x, s2, m);
-                keep_magnetic_part(pat, refl, m);
-                v += m;
-            }
-            return v;
-        }
-        case 15:
-        case -15: {
-            Calc_SF_Jbt15(pat, refl, p, nsym, nat, offset, cen, x, s2, v);
-            const int k = std::clamp(ivk, 1, N_EQ);
-            if (pf.K_Magnetic_Flag(p, k) == 1 && pf.MagMat(p) >= 1) {
-                float m = 0.0f;
-                Calc_Magnetic_SF(pat, refl, p, nsym, nat, offset, cen, x, s2, m);
-                keep_magnetic_part(pat, refl, m);
-                v += m;
-            }
-            return v;
-        }
-        default:
-            return 0.0f;
-    }
-}
 
 }  // namespace
 
@@ -180,34 +86,22 @@ void Calc_CW_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_lorentz) 
     st.refl = 0;
     st.entries = 0;
 
-    const Reflection_Code c = Decode_Reflection(ra.IREFS(refl, pat));
-    const int p = c.phase;
-    if (p < 1 || p > NPHT || pb.Phase_Contribution(p, pat) == 0) return;
+    Reflection_Setup r;
+    if (!Setup_Reflection(refl, pat, r)) return;
+    const Reflection_Code& c = r.c;
+    const int p = r.phase;
     const int t = c.wave == 2 ? 2 : 1;
     const auto v = [&](int s) { return Phase_Value(p, s, pat); };
     const auto num = [&](int s) { return Phase_Number(p, s, pat); };
-
-    quarnel::Mat3 G{};
-    G(1, 1) = v(6), G(2, 2) = v(7), G(3, 3) = v(8);
-    G(1, 2) = v(11), G(1, 3) = v(10), G(2, 3) = v(9);
+    const quarnel::Mat3& G = r.G;
     const int ws = t == 2 && pb.Ratio_Negative(pat) == 1 ? 43 : 3;
     const float U = v(ws), V = v(ws + 1), W = v(ws + 2);
     // D-HG^2, D-HL, Shift, Del_U/sig1, Del_Y/gam2 of a special reflection.
-    float sp[5] = {};
-    int spn[5] = {};
-    if (ra.SPEC_REF(refl, pat)) {
-        const int s0 = ra.ICOD(refl, pat);
-        const int slots = Phase_Pattern_Params.Phase_Param_Values.extent(2);
-        if (s0 >= 1 && s0 + 4 <= slots)
-            for (int i = 0; i < 5; ++i) sp[i] = v(s0 + i), spn[i] = num(s0 + i);
-    }
-
-    const int ivk = std::clamp(ra.IHKL(refl, pat), 0, N_EQ);
-    quarnel::Vec3 x{{float(c.h), float(c.k), float(c.l)}};
-    if (ivk > 0)
-        for (int m = 1; m <= 3; ++m) x(m) += Phase_Flags.Kvec_Values(p, m, ivk);
-    const float s = G(1, 1) * x(1) * x(1) + G(2, 2) * x(2) * x(2) + G(3, 3) * x(3) * x(3) +
-                    G(2, 3) * x(2) * x(3) + G(1, 3) * x(1) * x(3) + G(1, 2) * x(1) * x(2);
+    const float* sp = r.sp;
+    const int* spn = r.spn;
+    const int ivk = r.ivk;
+    const quarnel::Vec3& x = r.x;
+    const float s = r.s;
     const float lambda = pb.Lambda(t, pat);
     const float sin2 = s * lambda * lambda / 4.0f;
     // Beyond the wavelength's reach, or at 2theta = 180 where tan theta has no value.
@@ -263,7 +157,8 @@ void Calc_CW_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_lorentz) 
     if (HG2 >= 0.0f) {
         ra.HALFG(refl, pat) = std::sqrt(HG2);
     } else {
-        fixed_width_line(" => Square of FWHM(G) < 0 at 2theta: ", P, p, " -> Fixing to HG=1.0e-10");
+        Write_Fixed_Width_Line(" => Square of FWHM(G) < 0 at 2theta: ", P, p,
+                               " -> Fixing to HG=1.0e-10");
         flag_gauss = -1;
         ra.HALFG(refl, pat) = 1.0e-10f;
     }
@@ -273,8 +168,8 @@ void Calc_CW_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_lorentz) 
     if (code == 7) {
         float HL = sp[1] + ra.CCI(refl, pat) + Xp * tan_t + Yp / cos_t;
         if (HL < 0.0f) {
-            fixed_width_line(" => Lorentzian FWHM < 0 at 2theta: ", P, p,
-                             " -> Fixing to HL=1.0e-10");
+            Write_Fixed_Width_Line(" => Lorentzian FWHM < 0 at 2theta: ", P, p,
+                                   " -> Fixing to HL=1.0e-10");
             flag_lorentz = -1;
             HL = 1.0e-10f;
         }
@@ -291,7 +186,7 @@ void Calc_CW_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_lorentz) 
     }
     ra.REFS(refl, 1, pat) = H;
 
-    float value = structure_value(pat, refl, p, c, ivk, x, s / 4.0f);
+    float value = Reflection_Structure_Value(pat, refl, r, s / 4.0f);
     ra.FF(refl, pat) = value;
     Calc_PO_Correction_CW(pat, refl, t, p, s, s / 4.0f, x, G, sin_t, value, nref > 0 ? 1 : 0);
     const float I = value;
@@ -381,16 +276,13 @@ void Calc_CW_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_lorentz) 
             if (s_e > 0 && dD[e] != 0.0f) add.add(num(s_e), I * dD[e], Sens::Bragg);
         }
     const float Gp = Deg2 * I * (lambda * lambda / 4.0f) / (sin_t * cos_t);
-    const float mono[6] = {x(1) * x(1), x(2) * x(2), x(3) * x(3),
-                           x(2) * x(3), x(1) * x(3), x(1) * x(2)};
-    for (int m = 0; m < 6; ++m) add.add(num(6 + m), Gp * mono[m], Sens::Bragg_Half);
+    const Metric_Terms mt = Reflection_Metric_Terms(r);
+    for (int m = 0; m < 6; ++m) add.add(num(6 + m), Gp * mt.mono[m], Sens::Bragg_Half);
     if (ivk > 0) {
-        const float ds[3] = {2.0f * G(1, 1) * x(1) + G(1, 2) * x(2) + G(1, 3) * x(3),
-                             G(2, 3) * x(3) + 2.0f * G(2, 2) * x(2) + G(1, 2) * x(1),
-                             2.0f * G(3, 3) * x(3) + G(2, 3) * x(2) + G(1, 3) * x(1)};
         for (int m = 1; m <= 3; ++m) {
             const float sign = Phase_Flags.Kvec_Codes(p, m, ivk) < 0.0f ? -1.0f : 1.0f;
-            add.add(Phase_Flags.Kvec_Numbers(p, m, ivk), sign * Gp * ds[m - 1], Sens::Bragg_Half);
+            add.add(Phase_Flags.Kvec_Numbers(p, m, ivk), sign * Gp * mt.dk[m - 1],
+                    Sens::Bragg_Half);
         }
     }
     add.add(num(ws), I * tan2, Sens::Width_Sq);

@@ -5,9 +5,9 @@
 #include "engine/cycle/background_derivs.h"
 #include "engine/cycle/profile_common.h"
 #include "engine/cycle/profile_cw.h"
-#include "engine/cycle/profile_fast_derivs.h"
 #include "engine/cycle/profile_functions.h"
-#include "engine/cycle/run_services.h"
+#include "engine/cycle/profile_point.h"
+#include "engine/cycle/run_cycles.h"
 #include "engine/io/run_io.h"
 #include "engine/profiles/fast_profile_nuclear.h"
 #include "engine/profiles/profile_kernels.h"
@@ -231,14 +231,6 @@ void sensitivities(const CW_Slot_Terms& st, const Shape_Derivatives& e, const As
     at(Sens::Bragg_Half) = 0.5f * at(Sens::Bragg_Theta);
 }
 
-// y[0 .. n) += a x[0 .. n), in blocks of eight that the compiler runs side by side.
-inline void add_scaled(float* __restrict y, const float* __restrict x, float a, int n) {
-    int i = 0;
-    for (; i + 8 <= n; i += 8)
-        for (int j = 0; j < 8; ++j) y[i + j] += a * x[i + j];
-    for (; i < n; ++i) y[i] += a * x[i];
-}
-
 // y[n] += a x[n] f[c[n]] for n in [0, count): the factors gathered eight at a time, so that the
 // products run side by side.
 inline void add_by_class(float* __restrict y, const float* __restrict x,
@@ -254,38 +246,6 @@ inline void add_by_class(float* __restrict y, const float* __restrict x,
         store(y + i, load(y + i) + a * load(x + i) * g);
     }
     for (; i < count; ++i) y[i] += a * x[i] * f[c[i]];
-}
-
-// The weight of a point by the pattern's scheme, 0 where the variance gives none.
-float point_weight(int point, int pat, float calc) {
-    auto& pa = Point_Arrays;
-    const auto& pb = Pattern_Block;
-    const float y = pa.Y(point, pat);
-    float denominator = pa.VAR(point, pat);
-    switch (pb.Iwg(pat)) {
-        case 1: {
-            const int counters = std::max(std::abs(pa.IWW(point, pat)), 1);
-            pa.VAR(point, pat) = std::fabs(calc / static_cast<float>(counters)) * pb.VAR_RATIO(pat);
-            denominator = pa.VAR(point, pat);
-            break;
-        }
-        case 2: {
-            const float u = 0.2f * (y + 2.0f * calc) / 3.0f;
-            denominator += u * u;
-            break;
-        }
-        case 3: {
-            const auto& k = pa.WGHT(pat).Coefficients;
-            const float f = k(6), a = k(1), b = k(2), c = k(3);
-            const float u = f * y + (1.0f - f) * calc;
-            denominator += (a * u) * (a * u) + b * u + c;
-            break;
-        }
-        default:
-            break;
-    }
-    if (!(denominator > 0.0f) || !std::isfinite(denominator)) return 0.0f;
-    return pb.W_PAT(pat) / denominator;
 }
 
 }  // namespace
@@ -357,7 +317,7 @@ void Calc_CW_Profile(int point, int pat, float x) {
             const std::uint8_t* cls = classes + static_cast<std::ptrdiff_t>(slot) * stride;
             add_by_class(D, coeff, cls, f.data(), q, nref);
         } else {
-            add_scaled(D, coeff, q, nref);
+            Add_Scaled(D, coeff, q, nref);
             for (int k = 0; k < st.entries; ++k) {
                 const Sens_Entry& en = st.entry[static_cast<std::size_t>(k)];
                 D[en.number - 1] += q * en.coeff * (f[static_cast<std::size_t>(en.sens)] - 1.0f);
@@ -367,63 +327,23 @@ void Calc_CW_Profile(int point, int pat, float x) {
 
     if (refining) Add_Background_Derivatives(point, pat, x, nref);
     pa.YC(point, pat) = total;
-    if (!refining) return;
-    const float b = Get_Point_Background(point, pat);
-    const float w = point_weight(point, pat, total + b);
-    if (w == 0.0f) return;
-    const float residual = pa.Y(point, pat) - total - b;
-    fast_path::Add_Normal_Equations(w, residual, nref);
+    if (refining) Add_Point_To_Normal_Equations(point, pat, D, nref, total);
 }
 
+namespace {
+
+void cw_profile(int& point, int pat, float x) {
+    Calc_CW_Profile(point, pat, x);
+}
+
+}  // namespace
+
 void Run_CW_Pattern_Step(int pat, int& flag_gauss, int& flag_lorentz) {
-    auto& pb = Pattern_Block;
-    auto& pa = Point_Arrays;
-    const int maxr = Dimensions.MaxREFLX;
-    const int points = std::clamp(pb.NPTS(pat), 0, pa.KR.extent(1));
-    const int mode = pb.Calculation_Mode(pat);
-    const bool fast = mode == 1 || mode == 5;
-    const bool pv_mode = mode >= 10;
-    bool hg_fixed = false, hl_fixed = false;
-    const fast_path::Normal_Equations_Hold hold;
-    pb.Contributing_Points(pat) = 0;
-    pb.Bragg_Points(pat) = 0;
-    int next = 1;
-    for (int i = 1; i <= points; ++i) {
-        const int kr = pa.KR(i, pat);
-        if (kr == maxr) {
-            // An excluded point: no calculated intensity.
-            pa.YC(i, pat) = 0.0f;
-            continue;
-        }
-        pb.First_Refl_At_Point(pat) = kr % maxr;
-        pb.Last_Refl_At_Point(pat) = (kr / maxr) % maxr;
-        ++pb.Contributing_Points(pat);
-        const float x = pa.TXV(i, pat);
-        if (pb.First_Refl_At_Point(pat) != 0 && pb.Last_Refl_At_Point(pat) != 0) {
-            ++pb.Bragg_Points(pat);
-            const int last = pb.Last_Refl_At_Point(pat);
-            for (int r = next; r <= last; ++r) {
-                if (fast)
-                    Calc_Peaks_CM_Nuclear(r, pat, hg_fixed, hl_fixed);
-                else if (pv_mode)
-                    Calc_Peaks_PV_Mode(r, pat, flag_gauss, flag_lorentz);
-                else
-                    Calc_CW_Peak_Params(r, pat, flag_gauss, flag_lorentz);
-            }
-            next = std::max(next, pb.Last_Refl_At_Point(pat) + 1);
-        } else if (!pb.Profile_All_Points(pat)) {
-            pa.YC(i, pat) = 0.0f;
-            continue;
-        }
-        if (fast)
-            Calc_Profile_CM_Nuclear(i, pat, x);
-        else if (pv_mode)
-            Calc_Profile_PV_Mode(i, pat, x);
-        else
-            Calc_CW_Profile(i, pat, x);
-    }
-    if (hg_fixed) flag_gauss = -1;
-    if (hl_fixed) flag_lorentz = -1;
+    const int mode = Pattern_Block.Calculation_Mode(pat);
+    const Profile_Routines r = mode == 1 || mode == 5 || mode >= 10
+                                   ? Profile_Routines_Of(pat)
+                                   : Profile_Routines{Calc_CW_Peak_Params, cw_profile};
+    Run_Pattern_Points(pat, r.peaks, r.profile, flag_gauss, flag_lorentz);
 }
 
 }  // namespace engine

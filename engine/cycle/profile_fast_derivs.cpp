@@ -136,7 +136,7 @@ void Flush_Normal_Equations() {
     h.count = 0;
 }
 
-void Add_Normal_Equations(float w, float e, int refined) {
+void Add_Normal_Equations(const float* d, float w, float e, int refined) {
     auto& pa = Parameter_Arrays;
     if (refined <= 0) return;
     Held_Block& h = Held;
@@ -148,7 +148,6 @@ void Add_Normal_Equations(float w, float e, int refined) {
         h.d.assign(h.wd.size(), 0.0f);
     }
     h.refined = refined;
-    const float* d = pa.DERIV.data();
     float* vx = pa.VX.data();
     float* wd = h.wd.data() + h.count * h.stride;
     float* dd = h.d.data() + h.count * h.stride;

@@ -178,11 +178,11 @@ inline void Add_Slot_Derivatives(int slot, float q, const Term_Factors& f, int r
 // received since Begin_Point, and the entries' shares.
 void Add_Point_Columns(int refined);
 
-// The point's share of the normal equations with weight w and residual e, from DERIV(1 ..
-// refined): VX(k) += w e DERIV(k) and, over the upper triangle, RJAC(k, m) += w DERIV(k)
-// DERIV(m). While a Normal_Equations_Hold lives, the RJAC share is held back for a few points and
-// added for them together; otherwise it is added at once.
-void Add_Normal_Equations(float w, float e, int refined);
+// The point's share of the normal equations with weight w and residual e, from its derivatives
+// d[0 .. refined): VX(k) += w e d(k) and, over the upper triangle, RJAC(k, m) += w d(k) d(m).
+// While a Normal_Equations_Hold lives, the RJAC share is held back for a few points and added for
+// them together; otherwise it is added at once.
+void Add_Normal_Equations(const float* d, float w, float e, int refined);
 // Adds the points held back to RJAC.
 void Flush_Normal_Equations();
 

@@ -8,8 +8,10 @@
 #include "engine/cycle/lsq_restraints.h"
 #include "engine/cycle/lsq_solver.h"
 #include "engine/cycle/profile_cw.h"
-#include "engine/cycle/profile_fast_derivs.h"
+#include "engine/cycle/profile_energy.h"
 #include "engine/cycle/profile_overlap.h"
+#include "engine/cycle/profile_point.h"
+#include "engine/cycle/profile_tof.h"
 #include "engine/cycle/run_services.h"
 #include "engine/intensities/reliability_factors.h"
 #include "engine/io/run_io.h"
@@ -47,34 +49,10 @@ void cw_profile(int& point, int n, float x) {
 // The point loop of one profile pattern; the peak parameters of each reflection are computed
 // once, when the first point it contributes to is reached.
 void calculate_pattern(int p, int& gauss_flag, int& lorentz_flag) {
-    auto& pb = Pattern_Block;
-    const auto& pa = Point_Arrays;
     const Profile_Routines r =
         Profile_Routine_Choice != nullptr ? Profile_Routine_Choice(p) : Profile_Routines_Of(p);
-    if (r.peaks == nullptr) return;
-    const int maxr = Dimensions.MaxREFLX;
-    const int npts = std::min(pb.NPTS(p), pa.KR.extent(1));
-    const bool all_points = pb.Profile_All_Points(p);
-    const fast_path::Normal_Equations_Hold hold;
-    int next = 1;
-    for (int i = 1; i <= npts; ++i) {
-        const int kr = pa.KR(i, p);
-        if (kr == maxr) continue;
-        const int first = kr % maxr, last = (kr / maxr) % maxr;
-        pb.First_Refl_At_Point(p) = first;
-        pb.Last_Refl_At_Point(p) = last;
-        ++pb.Contributing_Points(p);
-        if (first != 0 && last != 0) {
-            ++pb.Bragg_Points(p);
-            if (last >= next) {
-                for (int j = next; j <= last; ++j) r.peaks(j, p, gauss_flag, lorentz_flag);
-                next = std::max(next, pb.Last_Refl_At_Point(p) + 1);
-            }
-            r.profile(i, p, pa.TXV(i, p));
-        } else if (all_points) {
-            r.profile(i, p, pa.TXV(i, p));
-        }
-    }
+    if (r.peaks == nullptr || r.profile == nullptr) return;
+    Run_Pattern_Points(p, r.peaks, r.profile, gauss_flag, lorentz_flag);
 }
 
 void width_warnings(int p, int& gauss_flag, int& lorentz_flag, bool& negative_widths) {

@@ -23,18 +23,6 @@ namespace {
 
 }  // namespace
 
-MARLINDE_INTERIM void Calc_TOF_Peak_Params(int, int, int&, int&) {
-    not_available("The time-of-flight profile calculation");
-}
-MARLINDE_INTERIM void Calc_TOF_Profile(int&, int, float) {
-    not_available("The time-of-flight profile calculation");
-}
-MARLINDE_INTERIM void Calc_Energy_Peak_Params(int, int, int&, int&) {
-    not_available("The energy-dispersive profile calculation");
-}
-MARLINDE_INTERIM void Calc_Energy_Profile(int&, int, float) {
-    not_available("The energy-dispersive profile calculation");
-}
 MARLINDE_INTERIM void Calc_Integrated_Sets(int, int) {
     not_available("The refinement of integrated intensities");
 }

@@ -10,10 +10,6 @@ namespace engine {
 // may be advanced.
 void Calc_Peaks_PV_Mode(int refl, int pat, int& gauss_flag, int& lorentz_flag);
 void Calc_Profile_PV_Mode(int& point, int pat, float x);
-void Calc_TOF_Peak_Params(int refl, int pat, int& gauss_flag, int& lorentz_flag);
-void Calc_TOF_Profile(int& point, int pat, float x);
-void Calc_Energy_Peak_Params(int refl, int pat, int& gauss_flag, int& lorentz_flag);
-void Calc_Energy_Profile(int& point, int pat, float x);
 
 // engine/intensities (integrated data): intensities of a pattern with their normal-equation
 // terms, and the phase's agreement factors with its chi-square.

@@ -538,7 +538,7 @@ void Finish_Fast_Point(int point, int n, float x, float total, bool refining) {
     }
     const float var = pa.VAR(point, n);
     if (!(var > 0.0f)) return;  // a point without variance has no weight
-    Add_Normal_Equations(pb.W_PAT(n) / var, e, nref);
+    Add_Normal_Equations(Parameter_Arrays.DERIV.data(), pb.W_PAT(n) / var, e, nref);
 }
 
 }  // namespace engine

@@ -69,71 +69,101 @@ template <class V>
 template <class V>
 constexpr int Lanes_Of = sizeof(V) / sizeof(float);
 
-// C(2L x 4) -= A(2L x k) B(k x 4), L the lanes of V: the block of C held in registers while the
-// k products are taken, p = 0 first, so that every element of C goes through the same
-// subtractions in the same order as k rank-one updates.
+// Columns of the tile of C that the product keeps in registers; its rows are two vectors.
+constexpr int Tile_Columns = 6;
+
+// C(2L x 6) -= A(2L x k) B(k x 6), L the lanes of V, from panels packed by Pack_A and Pack_B:
+// the tile of C is held in registers while the k products are taken, p = 0 first, so that
+// every element of C goes through the same subtractions in the same order as k rank-one
+// updates.
 template <class V>
-[[gnu::always_inline]] inline void Gemm_Tile(int k, const float* __restrict a, int lda,
-                                             const float* __restrict b, int ldb,
-                                             float* __restrict c, int ldc) {
+[[gnu::always_inline]] inline void Gemm_Tile(int k, const float* __restrict a,
+                                             const float* __restrict b, float* __restrict c,
+                                             int ldc) {
     constexpr int L = Lanes_Of<V>;
-    float* c0 = c;
-    float* c1 = c + ldc;
-    float* c2 = c1 + ldc;
-    float* c3 = c2 + ldc;
-    V l0, h0, l1, h1, l2, h2, l3, h3;
-    Load(l0, c0), Load(h0, c0 + L), Load(l1, c1), Load(h1, c1 + L);
-    Load(l2, c2), Load(h2, c2 + L), Load(l3, c3), Load(h3, c3 + L);
-    const float* b1 = b + ldb;
-    const float* b2 = b1 + ldb;
-    const float* b3 = b2 + ldb;
-    for (int p = 0; p < k; ++p) {
-        const float* ap = a + static_cast<std::ptrdiff_t>(p) * lda;
-        V a0, a1;
-        Load(a0, ap), Load(a1, ap + L);
-        V x = V{} + b[p];
-        l0 -= a0 * x;
-        h0 -= a1 * x;
-        x = V{} + b1[p];
-        l1 -= a0 * x;
-        h1 -= a1 * x;
-        x = V{} + b2[p];
-        l2 -= a0 * x;
-        h2 -= a1 * x;
-        x = V{} + b3[p];
-        l3 -= a0 * x;
-        h3 -= a1 * x;
+    V lo[Tile_Columns], hi[Tile_Columns];
+    for (int q = 0; q < Tile_Columns; ++q) {
+        Load(lo[q], c + static_cast<std::ptrdiff_t>(q) * ldc);
+        Load(hi[q], c + static_cast<std::ptrdiff_t>(q) * ldc + L);
     }
-    Store(c0, l0), Store(c0 + L, h0), Store(c1, l1), Store(c1 + L, h1);
-    Store(c2, l2), Store(c2 + L, h2), Store(c3, l3), Store(c3 + L, h3);
+    for (int p = 0; p < k; ++p) {
+        V a0, a1;
+        Load(a0, a + 2 * L * p);
+        Load(a1, a + 2 * L * p + L);
+        const float* bp = b + Tile_Columns * p;
+        // The scalar of B is spread over the lanes by the product itself.
+        for (int q = 0; q < Tile_Columns; ++q) {
+            lo[q] -= a0 * bp[q];
+            hi[q] -= a1 * bp[q];
+        }
+    }
+    for (int q = 0; q < Tile_Columns; ++q) {
+        Store(c + static_cast<std::ptrdiff_t>(q) * ldc, lo[q]);
+        Store(c + static_cast<std::ptrdiff_t>(q) * ldc + L, hi[q]);
+    }
 }
 
-[[gnu::always_inline]] inline void Gemm_Edge(int m, int n, int k, const float* a, int lda,
-                                             const float* b, int ldb, float* c, int ldc) {
-    for (int q = 0; q < n; ++q)
+// The rows of A in strips of mr, each strip row p after row p - 1 (mr values), the rows past
+// m zero; and the columns of B in strips of Tile_Columns, likewise.
+void Pack_A(int m, int k, const float* a, int lda, int mr, float* out) {
+    for (int i = 0; i < m; i += mr) {
+        const int rows = std::min(mr, m - i);
         for (int p = 0; p < k; ++p) {
-            const float bq = b[p + static_cast<std::ptrdiff_t>(q) * ldb];
-            const float* ap = a + static_cast<std::ptrdiff_t>(p) * lda;
-            float* cq = c + static_cast<std::ptrdiff_t>(q) * ldc;
-            for (int r = 0; r < m; ++r) cq[r] -= ap[r] * bq;
+            const float* src = a + static_cast<std::ptrdiff_t>(p) * lda + i;
+            int r = 0;
+            for (; r < rows; ++r) out[r] = src[r];
+            for (; r < mr; ++r) out[r] = 0.0f;
+            out += mr;
         }
+    }
+}
+
+void Pack_B(int n, int k, const float* b, int ldb, float* out) {
+    for (int j = 0; j < n; j += Tile_Columns) {
+        const int cols = std::min(Tile_Columns, n - j);
+        for (int p = 0; p < k; ++p) {
+            int q = 0;
+            for (; q < cols; ++q) out[q] = b[p + static_cast<std::ptrdiff_t>(j + q) * ldb];
+            for (; q < Tile_Columns; ++q) out[q] = 0.0f;
+            out += Tile_Columns;
+        }
+    }
 }
 
 template <class V>
 [[gnu::always_inline]] inline void Gemm_Tiles(int m, int n, int k, const float* a, int lda,
                                               const float* b, int ldb, float* c, int ldc) {
-    constexpr int MR = 2 * Lanes_Of<V>, NR = 4;
-    const int m_tiles = m / MR * MR, n_tiles = n / NR * NR;
-    for (int j = 0; j < n_tiles; j += NR) {
-        const float* bj = b + static_cast<std::ptrdiff_t>(j) * ldb;
+    constexpr int MR = 2 * Lanes_Of<V>, NR = Tile_Columns;
+    // Packed panels, kept between calls: the factorisations call this once per block.
+    thread_local std::vector<float> packed_a, packed_b;
+    const std::size_t size_a = static_cast<std::size_t>((m + MR - 1) / MR) * MR * k;
+    const std::size_t size_b = static_cast<std::size_t>((n + NR - 1) / NR) * NR * k;
+    if (packed_a.size() < size_a) packed_a.resize(size_a);
+    if (packed_b.size() < size_b) packed_b.resize(size_b);
+    Pack_A(m, k, a, lda, MR, packed_a.data());
+    Pack_B(n, k, b, ldb, packed_b.data());
+    for (int j = 0; j < n; j += NR) {
+        const int cols = std::min(NR, n - j);
+        const float* bj = packed_b.data() + static_cast<std::ptrdiff_t>(j / NR) * NR * k;
         float* cj = c + static_cast<std::ptrdiff_t>(j) * ldc;
-        for (int i = 0; i < m_tiles; i += MR) Gemm_Tile<V>(k, a + i, lda, bj, ldb, cj + i, ldc);
-        if (m_tiles < m)
-            Gemm_Edge(m - m_tiles, NR, k, a + m_tiles, lda, bj, ldb, cj + m_tiles, ldc);
+        for (int i = 0; i < m; i += MR) {
+            const int rows = std::min(MR, m - i);
+            const float* ai = packed_a.data() + static_cast<std::ptrdiff_t>(i / MR) * MR * k;
+            if (rows == MR && cols == NR) {
+                Gemm_Tile<V>(k, ai, bj, cj + i, ldc);
+                continue;
+            }
+            // A tile at the edge works on a copy; the padded rows and columns are dropped.
+            float t[MR * NR] = {};
+            for (int q = 0; q < cols; ++q)
+                for (int r = 0; r < rows; ++r)
+                    t[q * MR + r] = cj[static_cast<std::ptrdiff_t>(q) * ldc + i + r];
+            Gemm_Tile<V>(k, ai, bj, t, MR);
+            for (int q = 0; q < cols; ++q)
+                for (int r = 0; r < rows; ++r)
+                    cj[static_cast<std::ptrdiff_t>(q) * ldc + i + r] = t[q * MR + r];
+        }
     }
-    if (n_tiles < n)
-        Gemm_Edge(m, n - n_tiles, k, a, lda, b + static_cast<std::ptrdiff_t>(n_tiles) * ldb, ldb,
-                  c + static_cast<std::ptrdiff_t>(n_tiles) * ldc, ldc);
 }
 
 void Gemm_Baseline(int m, int n, int k, const float* a, int lda, const float* b, int ldb, float* c,
@@ -152,6 +182,7 @@ void Gemm_Baseline(int m, int n, int k, const float* a, int lda, const float* b,
 // element of C takes its products in the order p = 0 to k - 1.
 void Gemm_Subtract(int m, int n, int k, const float* a, int lda, const float* b, int ldb, float* c,
                    int ldc) {
+    if (m <= 0 || n <= 0 || k <= 0) return;
 #if defined(__x86_64__)
     static const bool avx2 = __builtin_cpu_supports("avx2");
     if (avx2) return Gemm_Avx2(m, n, k, a, lda, b, ldb, c, ldc);
@@ -252,13 +283,28 @@ void LU_Invert_Factored(const Work_Block<float>& w, int n, const int* pivot, flo
     for (int r = 1; r <= n; ++r) *At(inv, n, r, r) = 1.0f;
     auto LU = [&](int i, int j) { return lu[static_cast<std::ptrdiff_t>(j - 1) * ld + (i - 1)]; };
 
+    // The rows of a block are worked on as rows, copied out of the columns: the operations that go
+    // down a column in the textbook order then run along rows, over all columns at once, each
+    // element still taking its products in the same order.
+    thread_local std::vector<float> rows;
+    rows.resize(static_cast<std::size_t>(Block) * static_cast<std::size_t>(n));
+    auto T = [&](int r, int i0) { return rows.data() + static_cast<std::ptrdiff_t>(r - i0) * n; };
+    auto copy_out = [&](int i0, int i1, int columns) {
+        for (int c = 1; c <= columns; ++c)
+            for (int r = i0; r <= i1; ++r) T(r, i0)[c - 1] = *At(inv, n, r, c);
+    };
+    auto copy_in = [&](int i0, int i1, int columns) {
+        for (int c = 1; c <= columns; ++c)
+            for (int r = i0; r <= i1; ++r) *At(inv, n, r, c) = T(r, i0)[c - 1];
+    };
+
     for (int i0 = 1; i0 <= n; i0 += Block) {
         const int i1 = std::min(i0 + Block - 1, n);
-        for (int c = 1; c <= i1; ++c)
-            for (int r = std::max(i0, c); r <= i1; ++r) {
-                const float y = *At(inv, n, r, c);
-                for (int q = r + 1; q <= i1; ++q) *At(inv, n, q, c) -= LU(q, r) * y;
-            }
+        // Row q takes the products of the rows r = i0 .. q - 1 in the columns c <= r.
+        copy_out(i0, i1, i1);
+        for (int r = i0; r <= i1; ++r)
+            for (int q = r + 1; q <= i1; ++q) Subtract_Multiple(T(q, i0), T(r, i0), LU(q, r), r);
+        copy_in(i0, i1, i1);
         if (i1 < n)
             Gemm_Subtract(n - i1, i1, i1 - i0 + 1,
                           lu + static_cast<std::ptrdiff_t>(i0 - 1) * ld + i1, ld, At(inv, n, i0, 1),
@@ -266,13 +312,16 @@ void LU_Invert_Factored(const Work_Block<float>& w, int n, const int* pivot, flo
     }
     for (int i1 = n; i1 >= 1; i1 -= Block) {
         const int i0 = std::max(i1 - Block + 1, 1);
-        for (int c = 1; c <= n; ++c)
-            for (int r = i1; r >= i0; --r) {
-                float& x = *At(inv, n, r, c);
-                x /= LU(r, r);
-                const float y = x;
-                for (int q = i0; q < r; ++q) *At(inv, n, q, c) -= LU(q, r) * y;
-            }
+        // Row r divided by its pivot once the rows below it are taken, then taken from the rows
+        // above.
+        copy_out(i0, i1, n);
+        for (int r = i1; r >= i0; --r) {
+            float* __restrict x = T(r, i0);
+            const float u = LU(r, r);
+            for (int c = 0; c < n; ++c) x[c] /= u;
+            for (int q = i0; q < r; ++q) Subtract_Multiple(T(q, i0), x, LU(q, r), n);
+        }
+        copy_in(i0, i1, n);
         if (i0 > 1)
             Gemm_Subtract(i0 - 1, n, i1 - i0 + 1, lu + static_cast<std::ptrdiff_t>(i0 - 1) * ld, ld,
                           At(inv, n, i0, 1), n, At(inv, n, 1, 1), n);

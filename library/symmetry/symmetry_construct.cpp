@@ -1,17 +1,20 @@
 #include "symmetry/symmetry_construct.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <span>
 #include <unordered_map>
 #include <vector>
 
 #include "numerics/fixed_text.h"
+#include "numerics/math_core.h"
 #include "numerics/math_predicates.h"
 #include "numerics/runtime_format.h"
 #include "numerics/strings_core.h"
@@ -53,6 +56,16 @@ struct Reduced_List {
     Translation_List Translations = Translation_List(Max_Given_Operators);
     std::string Bravais_Symbol;
     Vec3 Centre;
+    // The cleared state of the counts and codes; the operator entries are the readers' to fill.
+    void Reset() {
+        System_Number = 0;
+        Centric_Code = 1;
+        IBRAVL = 0;
+        N = 0;
+        N_Generators = 0;
+        Bravais_Symbol.clear();
+        Centre = Vec3{};
+    }
 };
 
 enum class Route { FIX, GEN, HAL, HMS, ITC, None };
@@ -409,8 +422,17 @@ bool Route_GEN(const Array<std::string, 1>* Gen, std::optional<int> NGen, Reduce
 }
 
 void Read_Hall(std::string_view text, Reduced_List& list) {
-    Read_Hall_Symbol(list.System_Number, list.Centric_Code, list.IBRAVL, list.N, list.Rotations,
-                     list.Translations, list.Bravais_Symbol, list.Centre, list.N_Generators, text);
+    // The reader clears the lists it is given over their whole length: it gets lists of the
+    // length of its table, and its operators are copied into the longer one.
+    thread_local Rotation_List rotations(Max_Table_Operators);
+    thread_local Translation_List translations(Max_Table_Operators);
+    Read_Hall_Symbol(list.System_Number, list.Centric_Code, list.IBRAVL, list.N, rotations,
+                     translations, list.Bravais_Symbol, list.Centre, list.N_Generators, text);
+    const int n = std::clamp(list.N, 0, std::min(rotations.extent(), list.Rotations.extent()));
+    for (int k = 1; k <= n; ++k) {
+        list.Rotations(k) = rotations(k);
+        list.Translations(k) = translations(k);
+    }
 }
 
 bool Route_HAL(const Request& q, Reduced_List& list, SpaceGroup_Record& Spg) {
@@ -598,8 +620,8 @@ class Stored_Points {
 
 // The orbit texts of one representative position under the operators of the first lattice
 // point, an image counted once whatever centring translation relates it to a stored one.
-void Fill_Site(const SpaceGroup_Record& Spg, std::string_view representative,
-               Wyckoff_Site_Record& site) {
+void Fill_Site_By_Texts(const SpaceGroup_Record& Spg, std::string_view representative,
+                        Wyckoff_Site_Record& site) {
     const std::size_t first = representative.find_first_not_of(' ');
     site.Num_Points = 1;
     site.Point_Texts(1) = Fixed_Text(representative.substr(first), Point_Text_Length);
@@ -642,18 +664,327 @@ void Fill_Site(const SpaceGroup_Record& Spg, std::string_view representative,
     site.Multiplicity = site.Num_Points * Spg.Num_Lattice_Points;
 }
 
-void Fill_Wyckoff(SpaceGroup_Record& Spg) {
-    const int row = Find_Wyckoff_Row(Spg.HM_Symbol.substr(0, HM_Symbol_Length));
-    if (row == 0) return;
-    const Wyckoff_Table_Entry& e = Wyckoff_Table(row);
+// What decides the text of an image of a representative position: its integer coefficients
+// and, per row, the text of its translation, or nothing where the row has terms and the
+// translation is zero within the writers' tolerance. Two images have the same text exactly when
+// their keys agree, as long as no text reaches the width at which it is cut.
+constexpr std::size_t Fraction_Text_Width = 6;  // the writers' longest translation text
+
+struct Image_Key {
+    // Words 0 and 1: the nine coefficients, a byte each, column by column; words 2 to 4: the
+    // rows' translation codes (0 for none, else the text's bytes behind a 1).
+    std::uint64_t w[5];
+    friend bool operator==(const Image_Key&, const Image_Key&) = default;
+};
+
+constexpr float Image_Text_Tolerance = 0.0002f;
+
+// The text without its blanks, which the writer removes, in the bytes of one word.
+std::uint64_t Packed_Text(std::string_view s) {
+    std::uint64_t code = 1;  // never 0, the code of an omitted translation
+    int k = 0;
+    for (char c : s)
+        if (c != ' ')
+            code |= static_cast<std::uint64_t>(static_cast<unsigned char>(c)) << (8 * ++k);
+    return code;
+}
+
+// The packed text of a translation with the length the writer gives it before it removes the
+// blanks, kept by the bits of the value and of the general tolerance, which decide the text.
+struct Translation_Code {
+    std::uint64_t code;
+    std::size_t length;
+};
+
+Translation_Code Code_Of(float value) {
+    struct Entry {
+        std::uint32_t value = 0, tolerance = 0;
+        bool used = false;
+        Translation_Code code{};
+    };
+    thread_local std::array<Entry, 256> kept;
+    std::uint32_t v = 0, t = 0;
+    std::memcpy(&v, &value, sizeof v);
+    std::memcpy(&t, &Math_Tolerance, sizeof t);
+    Entry& e = kept[((v ^ (v >> 15) ^ t) * 2654435761u) >> 24];
+    if (e.used && e.value == v && e.tolerance == t) return e.code;
+    const std::string_view text = detail::Fraction_Text_Of(value);
+    e.code = Translation_Code{text.size() > 7 ? 0 : Packed_Text(text), text.size()};
+    e.value = v;
+    e.tolerance = t;
+    e.used = true;
+    return e.code;
+}
+
+// The coefficient words of an integral image matrix; false when the coefficients or the length
+// of the text they give, with the longest translations, could reach the width at which a
+// position text is cut (then keys may not tell texts apart).
+bool Coefficient_Words(const int* m, std::uint64_t& w0, std::uint64_t& w1) {
+    std::uint64_t words[2] = {0, 0};
+    std::size_t length = 4 + 3 * Fraction_Text_Width;  // ", " twice, and the translations
+    for (int b = 0; b < 9; ++b) {
+        const int a = m[b];
+        if (a == 0) continue;
+        if (a < -100 || a > 100) return false;
+        words[b / 8] |= static_cast<std::uint64_t>(static_cast<std::uint8_t>(a)) << (8 * (b % 8));
+        length += a == 1 || a == -1 ? 2 : 8;
+    }
+    w0 = words[0];
+    w1 = words[1];
+    return length <= Point_Text_Length;
+}
+
+// The translation codes of an image with coefficients m and translation t.
+void Translation_Words(const int* m, const Vec3& t, Image_Key& key) {
+    for (int i = 0; i < 3; ++i) {
+        const bool started = m[i] != 0 || m[i + 3] != 0 || m[i + 6] != 0;
+        key.w[2 + i] = started && std::abs(t.v[static_cast<std::size_t>(i)]) <= Image_Text_Tolerance
+                           ? 0
+                           : Code_Of(t.v[static_cast<std::size_t>(i)]).code;
+    }
+}
+
+// The orbit texts of one representative position under the operators of the first lattice
+// point, an image counted once whatever centring translation relates it to a stored one. The
+// images are compared by their keys, and only those kept are written; a site whose images the
+// keys cannot tell apart, or whose representative is not written as the writer would write it,
+// is compared by its texts.
+void Fill_Site(const SpaceGroup_Record& Spg, std::string_view representative,
+               Wyckoff_Site_Record& site) {
+    const std::size_t first = representative.find_first_not_of(' ');
+    IMat3 R0;
+    Vec3 t0;
+    Parse_Operator_Text(representative, 1, R0, &t0, false);
+    // A representative position is a singular map; its reading never counts as a failure.
+    Symmetry_Error = false;
+    const std::string point_1 = Fixed_Text(representative.substr(first), Point_Text_Length);
+
+    // The kept images: keys, coefficients and translations; filled as they are kept.
+    Image_Key keys[Max_Site_Points];
+    int kept_m[Max_Site_Points][9];
+    Vec3 kept_t[Max_Site_Points];
+    {
+        Mat3 m0;
+        for (int k = 0; k < 9; ++k) m0.m[k] = static_cast<float>(R0.m[k]);
+        const Vec3 u0 = Reduce_To_Unit_Cell(t0);
+        std::string text;
+        Format_Position_Text(m0, u0, text, Point_Text_Length);
+        if (text != point_1 || !Coefficient_Words(R0.m.data(), keys[0].w[0], keys[0].w[1]))
+            return Fill_Site_By_Texts(Spg, representative, site);
+        Translation_Words(R0.m.data(), u0, keys[0]);
+    }
+
+    const int per_lattice_point = Spg.Multiplicity / std::max(Spg.Num_Lattice_Points, 1);
+    int n = 1;
+    int same[Max_Site_Points];  // the kept images with the coefficients of the current one
+    for (int j = 2; j <= per_lattice_point && n < Max_Site_Points; ++j) {
+        const Sym_Operator_Record& op = Spg.Operators(j);
+        int* m = kept_m[n];
+        Vec3& t = kept_t[n];
+        for (int i = 1; i <= 3; ++i) {
+            for (int c = 1; c <= 3; ++c) {
+                int s = 0;
+                for (int k = 1; k <= 3; ++k) s += op.Rotation(i, k) * R0(k, c);
+                m[(c - 1) * 3 + (i - 1)] = s;
+            }
+            float s = op.Translation(i);
+            for (int k = 1; k <= 3; ++k) s += static_cast<float>(op.Rotation(i, k)) * t0(k);
+            t(i) = s;
+        }
+        t = Reduce_To_Unit_Cell(t);
+        Image_Key& key = keys[n];
+        if (!Coefficient_Words(m, key.w[0], key.w[1]))
+            return Fill_Site_By_Texts(Spg, representative, site);
+        int n_same = 0;
+        for (int p = 0; p < n; ++p)
+            if (keys[p].w[0] == key.w[0] && keys[p].w[1] == key.w[1]) same[n_same++] = p;
+        Translation_Words(m, t, key);
+        // Texts differ where coefficients do: only the images with the same ones are compared.
+        bool seen = false;
+        for (int q = 0; q < n_same && !seen; ++q) seen = keys[same[q]] == key;
+        for (int L = 2; L <= Spg.Num_Lattice_Points && n_same > 0 && !seen; ++L) {
+            Vec3 u;
+            for (int i = 1; i <= 3; ++i) u(i) = t(i) + Spg.Centring_Vectors(L)(i);
+            Image_Key shifted = key;
+            Translation_Words(m, Reduce_To_Unit_Cell(u), shifted);
+            for (int q = 0; q < n_same && !seen; ++q) seen = keys[same[q]] == shifted;
+        }
+        if (!seen) ++n;
+    }
+    site.Num_Points = n;
+    site.Point_Texts(1) = point_1;
+    for (int p = 1; p < n; ++p) {
+        Mat3 mf;
+        for (int k = 0; k < 9; ++k)
+            mf.m[static_cast<std::size_t>(k)] = static_cast<float>(kept_m[p][k]);
+        Format_Position_Text(mf, kept_t[p], site.Point_Texts(p + 1), Point_Text_Length);
+    }
+    site.Multiplicity = site.Num_Points * Spg.Num_Lattice_Points;
+}
+
+// The texts of a group depend on nothing but its operators, its lattice, the rows of the
+// built-in tables and the general tolerance, and programs build the same few groups again and
+// again (every phase of every data set of a sequential run). The texts written last are kept
+// by what they were written from, and taken again only where all of it agrees bit for bit.
+std::uint64_t Hash_Bytes(const void* data, std::size_t size, std::uint64_t h) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    std::size_t k = 0;
+    for (; k + 8 <= size; k += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p + k, sizeof w);
+        h = (h ^ w) * 0x100000001b3ULL;
+        h ^= h >> 29;
+    }
+    for (; k < size; ++k) h = (h ^ p[k]) * 0x100000001b3ULL;
+    return h;
+}
+
+std::uint32_t Tolerance_Bits() {
+    std::uint32_t t = 0;
+    std::memcpy(&t, &Math_Tolerance, sizeof t);
+    return t;
+}
+
+// The operators and lattice vectors that texts were written from, compared by their bits.
+struct Text_Source {
+    std::vector<Sym_Operator_Record> Operators;
+    std::vector<Vec3> Centring;
+    std::uint32_t Tolerance = 0;
+
+    void Assign(const SpaceGroup_Record& Spg, int n_operators) {
+        Operators.assign(Spg.Operators.data(), Spg.Operators.data() + n_operators);
+        Centring.assign(Spg.Centring_Vectors.data(),
+                        Spg.Centring_Vectors.data() + Spg.Num_Lattice_Points);
+        Tolerance = Tolerance_Bits();
+    }
+    bool Same(const SpaceGroup_Record& Spg, int n_operators) const {
+        return static_cast<int>(Operators.size()) == n_operators &&
+               static_cast<int>(Centring.size()) == Spg.Num_Lattice_Points &&
+               Tolerance == Tolerance_Bits() &&
+               std::memcmp(Operators.data(), Spg.Operators.data(),
+                           sizeof(Sym_Operator_Record) * Operators.size()) == 0 &&
+               std::memcmp(Centring.data(), Spg.Centring_Vectors.data(),
+                           sizeof(Vec3) * Centring.size()) == 0;
+    }
+    static std::uint64_t Hash(const SpaceGroup_Record& Spg, int n_operators, std::uint64_t h) {
+        h = Hash_Bytes(Spg.Operators.data(), sizeof(Sym_Operator_Record) * n_operators, h);
+        h = Hash_Bytes(Spg.Centring_Vectors.data(), sizeof(Vec3) * Spg.Num_Lattice_Points, h);
+        return h ^ Tolerance_Bits();
+    }
+};
+
+static_assert(sizeof(Sym_Operator_Record) == 48 && sizeof(Vec3) == 12,
+              "operator records compared by their bytes have no padding");
+
+// At most this many groups' texts are kept; all are dropped when it is reached.
+constexpr std::size_t Kept_Groups = 2048;
+
+template <class Value>
+class Kept_Texts {
+  public:
+    // The value kept for the key, or null.
+    Value* Find(std::uint64_t key) {
+        const auto it = index_.find(key);
+        return it == index_.end() ? nullptr : &it->second;
+    }
+    Value& Insert(std::uint64_t key) {
+        if (index_.size() >= Kept_Groups) index_.clear();
+        return index_[key];
+    }
+
+  private:
+    std::unordered_map<std::uint64_t, Value> index_;
+};
+
+struct Kept_Operator_Texts {
+    Text_Source Source;
+    std::vector<std::string> Texts;
+};
+
+void Write_Operator_Texts(SpaceGroup_Record& Spg) {
+    thread_local Kept_Texts<Kept_Operator_Texts> kept;
+    const int m = Spg.Multiplicity;
+    const std::uint64_t key = Text_Source::Hash(Spg, m, 0xcbf29ce484222325ULL);
+    if (const Kept_Operator_Texts* k = kept.Find(key); k && k->Source.Same(Spg, m)) {
+        for (int i = 1; i <= m; ++i)
+            Spg.Operator_Texts(i) = k->Texts[static_cast<std::size_t>(i - 1)];
+        return;
+    }
+    for (int i = 1; i <= m; ++i)
+        Format_Operator_Text(Spg.Operators(i).Rotation, Spg.Operators(i).Translation,
+                             Spg.Operator_Texts(i));
+    Kept_Operator_Texts& k = kept.Insert(key);
+    k.Source.Assign(Spg, m);
+    k.Texts.assign(Spg.Operator_Texts.data(), Spg.Operator_Texts.data() + m);
+}
+
+struct Kept_Wyckoff {
+    Text_Source Source;
+    int Multiplicity = 0;
+    Wyckoff_Table_Entry Row;  // the table row as it was
+    int Num_Sites = 0;
+    std::vector<std::int32_t> Counts;  // multiplicity and number of points, site by site
+    std::vector<std::string> Texts;    // the points of all sites in turn
+    bool Read_Representative = false;  // and so left its error text
+    std::string Error_Text;
+};
+
+void Fill_Wyckoff_Sites(SpaceGroup_Record& Spg, const Wyckoff_Table_Entry& e) {
     Spg.Wyckoff_Info.Num_Sites = std::min(e.Num_Orbits, Max_Wyckoff_Sites);
     for (int k = 1; k <= Spg.Wyckoff_Info.Num_Sites; ++k) {
         Wyckoff_Site_Record& site = Spg.Wyckoff_Info.Sites(k);
-        site.Point_Texts = {};
+        // The record was reset at the start, so its point texts are blank already.
         site.Num_Points = 0;
         if (Trimmed(e.Representatives(k)).empty()) continue;
         Fill_Site(Spg, e.Representatives(k), site);
     }
+}
+
+void Fill_Wyckoff(SpaceGroup_Record& Spg) {
+    const int row = Find_Wyckoff_Row(Spg.HM_Symbol.substr(0, HM_Symbol_Length));
+    if (row == 0) return;
+    const Wyckoff_Table_Entry& e = Wyckoff_Table(row);
+    const int per_lattice_point = Spg.Multiplicity / std::max(Spg.Num_Lattice_Points, 1);
+    const int n = std::clamp(per_lattice_point, 0, Spg.Multiplicity);
+
+    thread_local Kept_Texts<Kept_Wyckoff> kept;
+    std::uint64_t key = Text_Source::Hash(Spg, n, 0x84222325cbf29ce4ULL);
+    key = Hash_Bytes(&row, sizeof row, key);
+    key = Hash_Bytes(&Spg.Multiplicity, sizeof Spg.Multiplicity, key);
+    if (const Kept_Wyckoff* k = kept.Find(key);
+        k && k->Multiplicity == Spg.Multiplicity && k->Source.Same(Spg, n) && k->Row == e) {
+        Spg.Wyckoff_Info.Num_Sites = k->Num_Sites;
+        std::size_t text = 0;
+        for (int s = 1; s <= k->Num_Sites; ++s) {
+            Wyckoff_Site_Record& to = Spg.Wyckoff_Info.Sites(s);
+            to.Multiplicity = k->Counts[static_cast<std::size_t>(2 * s - 2)];
+            to.Num_Points = k->Counts[static_cast<std::size_t>(2 * s - 1)];
+            for (int p = 1; p <= to.Num_Points; ++p) to.Point_Texts(p) = k->Texts[text++];
+        }
+        if (k->Read_Representative) {
+            Symmetry_Error = false;
+            Symmetry_Error_Text = k->Error_Text;
+        }
+        return;
+    }
+    Fill_Wyckoff_Sites(Spg, e);
+    Kept_Wyckoff& k = kept.Insert(key);
+    k.Source.Assign(Spg, n);
+    k.Multiplicity = Spg.Multiplicity;
+    k.Row = e;
+    k.Num_Sites = Spg.Wyckoff_Info.Num_Sites;
+    k.Counts.clear();
+    k.Texts.clear();
+    for (int s = 1; s <= k.Num_Sites; ++s) {
+        const Wyckoff_Site_Record& site = Spg.Wyckoff_Info.Sites(s);
+        k.Counts.push_back(site.Multiplicity);
+        k.Counts.push_back(site.Num_Points);
+        for (int p = 1; p <= site.Num_Points; ++p) k.Texts.push_back(site.Point_Texts(p));
+    }
+    k.Read_Representative = false;
+    for (int s = 1; s <= Spg.Wyckoff_Info.Num_Sites; ++s)
+        if (!Trimmed(e.Representatives(s)).empty()) k.Read_Representative = true;
+    k.Error_Text = Symmetry_Error_Text;
 }
 
 void Complete(const Reduced_List& list, const Request& q, SpaceGroup_Record& Spg) {
@@ -667,9 +998,7 @@ void Complete(const Reduced_List& list, const Request& q, SpaceGroup_Record& Spg
     Spg.Operators.resize(Spg.Multiplicity);
     Spg.Operator_Texts.resize(Spg.Multiplicity);
     Expand_Operators(list, q.Mode, Spg);
-    for (int i = 1; i <= Spg.Multiplicity; ++i)
-        Format_Operator_Text(Spg.Operators(i).Rotation, Spg.Operators(i).Translation,
-                             Spg.Operator_Texts(i));
+    Write_Operator_Texts(Spg);
     if (q.Entry <= 0) Derive_Laue_And_Point_Group(Spg, Spg.Laue_Class, Spg.Point_Group);
     if (Spg.Centring == 0) {
         const int inversion = q.Mode == Route::FIX ? q.Inversion : n + 1;
@@ -710,7 +1039,18 @@ void Set_SpaceGroup(std::string_view Symbol_Text, SpaceGroup_Record& Spg,
     else if (!Choose_Mode(q, Gen != nullptr, Force_Hall.has_value()))
         return Clear_Failed_Record(Spg);
 
-    Reduced_List list;
+    // The lists of earlier calls are reused: a fresh one would be most of the cost of a small
+    // group. A call made while another is under way (the Hall-symbol derivation builds groups)
+    // takes a list of its own.
+    thread_local std::vector<std::unique_ptr<Reduced_List>> lists;
+    thread_local std::size_t depth = 0;
+    if (lists.size() <= depth) lists.push_back(std::make_unique<Reduced_List>());
+    struct Depth_Guard {
+        std::size_t& d;
+        ~Depth_Guard() { --d; }
+    } guard{++depth};
+    Reduced_List& list = *lists[depth - 1];
+    list.Reset();
     bool read = false;
     switch (q.Mode) {
         case Route::FIX:

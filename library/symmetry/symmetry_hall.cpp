@@ -168,13 +168,48 @@ IVec3 Lattice_Reduce(IVec3 t, char letter, std::span<const IVec3> z, bool& subtr
     return t;
 }
 
+// The nine rotation elements of a Seitz matrix in seven bits each, for a quick test of two
+// rotations: equal keys are equal rotations; No_Key where an element does not fit.
+constexpr std::uint64_t No_Key = ~std::uint64_t{0};
+
+std::uint64_t Rotation_Key(const Seitz_Matrix& s) {
+    std::uint64_t key = 0;
+    for (int j = 1; j <= 3; ++j)
+        for (int i = 1; i <= 3; ++i) {
+            const int x = s(i, j);
+            if (x < -63 || x > 63) return No_Key;
+            key = key << 7 | static_cast<std::uint64_t>(x + 64);
+        }
+    return key;
+}
+
+// The keys of the entries of a table, kept up to date as entries are appended.
+struct Table_Keys {
+    std::uint64_t key[Max_Table_Operators + 2] = {};
+    int n = 0;
+    void Update(const Operator_Table& table) {
+        for (; n < table.N_Entries && n < Max_Table_Operators + 1; ++n)
+            key[n + 1] = Rotation_Key(table.Entries(n + 1));
+    }
+    // Whether entry e may have the rotation of key k: always when either has no key.
+    bool May_Match(int e, std::uint64_t k) const {
+        return e > n || k == No_Key || key[e] == No_Key || key[e] == k;
+    }
+};
+
 // Whether r equals an entry modulo the lattice: same rotation, translations differing by a
 // lattice vector (which includes exact equality).
 bool Is_Duplicate(const Seitz_Matrix& r, const Operator_Table& table, char letter,
-                  std::span<const IVec3> z) {
+                  std::span<const IVec3> z, Table_Keys* keys = nullptr) {
     const IVec3 tr = Seitz_Translation(r);
+    std::uint64_t k = No_Key;
+    if (keys != nullptr) {
+        keys->Update(table);
+        k = Rotation_Key(r);
+    }
     for (int e = 1; e <= table.N_Entries; ++e) {
         const Seitz_Matrix& s = table.Entries(e);
+        if (keys != nullptr && !keys->May_Match(e, k)) continue;
         if (!Same_Rotation(r, s)) continue;
         if (hall_detail::Is_Lattice_Vector_12(Mod_Twelve(Minus(tr, Seitz_Translation(s))), letter,
                                               z))
@@ -237,13 +272,13 @@ bool Enter_Powers(Operator_Table& table, char letter, std::span<const IVec3> z) 
 
 // One product entered unless it is a duplicate; false when the table is full.
 bool Enter_Product(Operator_Table& table, int i, int k, char letter, std::span<const IVec3> z,
-                   bool& appended) {
+                   bool& appended, Table_Keys& keys) {
     Seitz_Matrix r;
     if (!Seitz_Product(table.Entries(i), table.Entries(k), r)) return false;
     bool subtracted = false;
     bool skip = false;
     Set_Translation(r, Lattice_Reduce(Seitz_Translation(r), letter, z, subtracted, skip));
-    if (Is_Duplicate(r, table, letter, z)) return true;
+    if (Is_Duplicate(r, table, letter, z, &keys)) return true;
     appended = true;
     return Append(table, r);
 }
@@ -255,6 +290,7 @@ bool Enter_Product(Operator_Table& table, int i, int k, char letter, std::span<c
 // duplicate of an entry that is still there. So each pass forms only the pairs with an entry
 // appended since, which leaves the table and its order as the full passes would.
 bool Enter_Products(Operator_Table& table, char letter, std::span<const IVec3> z) {
+    Table_Keys keys;
     int formed_upper = 0;  // the pairs i <= k of the first formed_upper entries are formed
     int formed_lower = 0;  // the pairs i > k of the first formed_lower entries are formed
     for (;;) {
@@ -264,13 +300,13 @@ bool Enter_Products(Operator_Table& table, char letter, std::span<const IVec3> z
             const int n = table.N_Entries;
             for (int i = 1; i <= n; ++i)
                 for (int k = i <= formed_upper ? formed_upper + 1 : i; k <= n; ++k)
-                    if (!Enter_Product(table, i, k, letter, z, appended)) return false;
+                    if (!Enter_Product(table, i, k, letter, z, appended, keys)) return false;
             formed_upper = n;
         } while (appended);
         const int n = table.N_Entries;
         for (int i = formed_lower + 1 > 2 ? formed_lower + 1 : 2; i <= n; ++i)
             for (int k = 1; k < i; ++k)
-                if (!Enter_Product(table, i, k, letter, z, appended)) return false;
+                if (!Enter_Product(table, i, k, letter, z, appended, keys)) return false;
         formed_lower = n;
         if (!appended) return true;
     }

@@ -40,12 +40,14 @@ void Reset_SpaceGroup(SpaceGroup_Record& Spg) {
     Spg.Operators.release();
     Spg.Operator_Texts.release();
     Spg.Wyckoff_Info.Num_Sites = 0;
+    // Most texts of the sites are blank already; only the others are written.
     for (Wyckoff_Site_Record& site : Spg.Wyckoff_Info.Sites) {
         site.Multiplicity = 0;
         site.Site_Symbol.clear();
         site.Num_Points = 0;
         site.Origin_Text.clear();
-        for (std::string& point : site.Point_Texts) point.clear();
+        for (std::string& point : site.Point_Texts)
+            if (!point.empty()) point.clear();
     }
     Spg.Asym_Unit = Mat<float, 3, 2>{};
 }

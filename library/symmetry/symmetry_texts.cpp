@@ -1,5 +1,6 @@
 #include "symmetry/symmetry_texts.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -140,49 +141,54 @@ bool Read_Component(std::string_view s, std::size_t& pos, int i, IMat3& rotation
     return true;
 }
 
-// Appends an integer in three columns, "***" when it does not fit.
-void Append_Three_Columns(std::string& w, int n) {
-    char buffer[16];
-    const int length = std::snprintf(buffer, sizeof buffer, "%3d", n);
-    if (length > 3)
-        w.append("***");
-    else
-        w.append(buffer, static_cast<std::size_t>(length));
-}
-
-// Appends component i of the operator to out: the coordinate terms (+x, -y, +2z) and the
-// translation, the blanks of the integer fields removed and a leading "+" dropped. The terms
-// are built in a work text of at most 21 characters, within the 25 the component is cut at.
-void Append_Operator_Component(const IMat3& rotation, const Vec3& translation, int i,
-                               std::string& out) {
-    thread_local std::string w;
-    w.clear();
+// Writes component i of the operator at out and returns its length: the coordinate terms (+x,
+// -y, +2z) and the translation, the blanks of the integer fields removed and a leading "+"
+// dropped. The terms are built in a work text of at most 21 characters, within the 25 the
+// component is cut at.
+std::size_t Write_Operator_Component(const IMat3& rotation, const Vec3& translation, int i,
+                                     char* out) {
+    char w[40];
+    std::size_t n = 0;
     for (int j = 1; j <= 3; ++j) {
         const int r = rotation(i, j);
         if (r == 1) {
-            w += '+';
+            w[n++] = '+';
         } else if (r == -1) {
-            w += '-';
+            w[n++] = '-';
         } else if (r != 0) {
-            if (r > 0) w += '+';
-            Append_Three_Columns(w, r);
+            if (r > 0) w[n++] = '+';
+            char buffer[16];
+            const int length = std::snprintf(buffer, sizeof buffer, "%3d", r);
+            if (length > 3) {
+                std::memcpy(w + n, "***", 3);
+            } else {
+                std::memcpy(w + n, buffer, 3);
+            }
+            n += 3;
         } else {
             continue;
         }
-        w += Coordinate_Names[j - 1];
+        w[n++] = Coordinate_Names[j - 1];
     }
-    if (std::abs(translation(i)) > Text_Tolerance) w += Fraction_Text(translation(i));
-    if (w.size() > Component_Width) w.resize(Component_Width);
+    if (std::abs(translation(i)) > Text_Tolerance) {
+        const std::string& f = Fraction_Text(translation(i));
+        std::memcpy(w + n, f.data(), f.size());
+        n += f.size();
+    }
+    if (n > Component_Width) n = Component_Width;
+    std::size_t m = 0;
     bool first = true;
-    for (char c : w) {
+    for (std::size_t k = 0; k < n; ++k) {
+        const char c = w[k];
         if (c == ' ') continue;
         if (first && c == '+') {
             first = false;
             continue;
         }
         first = false;
-        out += c;
+        out[m++] = c;
     }
+    return m;
 }
 
 bool Holds_Coordinate(std::string_view s) {
@@ -251,10 +257,14 @@ int Nearest_Int(float x) {
 
 }  // namespace
 
+std::string_view detail::Fraction_Text_Of(float value) {
+    return Fraction_Text(value);
+}
+
 void Parse_Operator_Text(std::string_view Text, int Start, IMat3& Rotation, Vec3* Translation,
-                         std::optional<bool> Check_Det) {
+                         bool Check_Det) {
     Clear_Symmetry_Error();
-    const bool check_det = Check_Det.value_or(true);
+    const bool check_det = Check_Det;
     Rotation = IMat3{};
     if (Translation) *Translation = Vec3{};
     const std::string_view s = Trimmed(Text);
@@ -274,13 +284,13 @@ void Parse_Operator_Text(std::string_view Text, int Start, IMat3& Rotation, Vec3
 
 void Format_Operator_Text(const IMat3& Rotation, const Vec3& Translation, std::string& Text,
                           std::size_t Length) {
-    Text.clear();
-    Append_Operator_Component(Rotation, Translation, 1, Text);
-    Text += ',';
-    Append_Operator_Component(Rotation, Translation, 2, Text);
-    Text += ',';
-    Append_Operator_Component(Rotation, Translation, 3, Text);
-    if (Text.size() > Length) Text.resize(Length);
+    char buffer[3 * Component_Width + 2];
+    std::size_t n = Write_Operator_Component(Rotation, Translation, 1, buffer);
+    buffer[n++] = ',';
+    n += Write_Operator_Component(Rotation, Translation, 2, buffer + n);
+    buffer[n++] = ',';
+    n += Write_Operator_Component(Rotation, Translation, 3, buffer + n);
+    Text.assign(buffer, std::min(n, Length));
 }
 
 void Read_Generator_Text(std::string_view Text, bool& Ok, std::string* Type_Text) {

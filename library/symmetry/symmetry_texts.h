@@ -23,8 +23,14 @@ namespace quarnel {
 // translation hold what was read before it: a character outside the notation, a missing or
 // blank component, or (with Check_Det true, the default) a singular rotation. A component with
 // two constants, or a fraction without a denominator, counts as a wrong operator.
+// The check is a plain flag: an optional flag passed by value reaches the routine with an
+// undefined payload when absent, on which code that picks the value without a branch depends.
 void Parse_Operator_Text(std::string_view Text, int Start, IMat3& Rotation,
-                         Vec3* Translation = nullptr, std::optional<bool> Check_Det = std::nullopt);
+                         Vec3* Translation = nullptr, bool Check_Det = true);
+inline void Parse_Operator_Text(std::string_view Text, int Start, IMat3& Rotation,
+                                Vec3* Translation, std::optional<bool> Check_Det) {
+    Parse_Operator_Text(Text, Start, Rotation, Translation, Check_Det.value_or(true));
+}
 
 // The operator as text, such as -x,y+1/2,-z or x-y,x,z+1/6: translations above 0.0002 written
 // as fractions (not reduced into the cell), cut at Length characters.
@@ -41,5 +47,12 @@ void Read_Generator_Text(std::string_view Text, bool& Ok, std::string* Type_Text
 // 2x/3,y,z; cut at Length characters (40 for positions, 50 for operators).
 void Format_Position_Text(const Mat3& Matrix, const Vec3& Translation, std::string& Text,
                           std::size_t Length = Point_Text_Length);
+
+namespace detail {
+// The text (at most six characters, leading blanks kept) that the operator and position writers
+// give a translation or a non-unit coefficient, from a cache by the value's bits and the general
+// tolerance; valid until the next call.
+std::string_view Fraction_Text_Of(float value);
+}  // namespace detail
 
 }  // namespace quarnel

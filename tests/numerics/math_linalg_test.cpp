@@ -203,7 +203,8 @@ TEST(Matrix_Determinant, ComplexIsTheSquaredModulus) {
 }
 
 TEST(Invert_Matrix_LU, ProductWithTheMatrixIsTheIdentity) {
-    for (int n : {1, 2, 5, 40, 120}) {
+    // Orders on either side of the tiles and panels of the block products.
+    for (int n : {1, 2, 5, 17, 33, 40, 70, 120, 161}) {
         const Array<float, 2> a = Random_Matrix(n, 100u + n, n > 5 ? 0.5f * n : 0.0f);
         Array<float, 2> inverse(n, n);
         Array<int, 1> perm(n);

@@ -16,12 +16,16 @@
 
 #include "hall_group_check.h"
 #include "numerics/fixed_text.h"
+#include "numerics/math_core.h"
+#include "numerics/math_predicates.h"
 #include "numerics/strings_core.h"
 #include "symmetry/symmetry_hallderive.h"
 #include "symmetry/symmetry_lattice.h"
 #include "symmetry/symmetry_record.h"
 #include "symmetry/symmetry_reference.h"
+#include "symmetry/symmetry_texts.h"
 #include "tables/spacegroup_tables.h"
+#include "tables/wyckoff_table.h"
 
 namespace quarnel {
 namespace {
@@ -409,6 +413,62 @@ TEST(Set_SpaceGroup, HermannMauguinSymbolFillsTheRecord) {
     EXPECT_EQ(a.Point_Texts(1), "0,0,0");
     EXPECT_EQ(a.Point_Texts(2), "0,1/2,1/2");
     EXPECT_EQ(g.Wyckoff_Info.Sites(4).Point_Texts(2), "1/2,1/2,0");
+}
+
+// A group built again, after others, is the same record byte for byte; texts written for a
+// group are not taken again once the table row or the general tolerance they came from changed.
+TEST(Set_SpaceGroup, RepeatedBuildsFollowTheTableAndTheTolerance) {
+    const SpaceGroup_Record first = Build("F d -3 m:1");
+    ASSERT_FALSE(Symmetry_Error) << Symmetry_Error_Text;
+    Build("P 21/c");
+    Build("P 63/m m c");
+    const SpaceGroup_Record again = Build("F d -3 m:1");
+    EXPECT_EQ(Encode_SpaceGroup_Block(again), Encode_SpaceGroup_Block(first));
+    for (int s = 1; s <= first.Wyckoff_Info.Num_Sites; ++s)
+        EXPECT_EQ(again.Wyckoff_Info.Sites(s).Multiplicity,
+                  first.Wyckoff_Info.Sites(s).Multiplicity);
+
+    // A row of the Wyckoff table edited by a program gives the edited positions: here the
+    // general position, whose points are the images of x,y,z by the operators of one lattice
+    // point, each written as a position.
+    const int row = Find_Wyckoff_Row(Upper_Case(first.HM_Symbol));
+    ASSERT_GT(row, 0);
+    struct Guard {
+        ~Guard() {
+            Reset_Math_Tolerance();
+            Load_Wyckoff_Table();
+        }
+    } guard;
+    Wyckoff_Table(row).Representatives(2) = "x,y,z";
+    // Under a coarse tolerance 1/4 is written 1/3: the texts are those the writers give now.
+    for (const float tolerance : {1.0e-5f, 0.2f}) {
+        Set_Math_Tolerance(tolerance);
+        const SpaceGroup_Record g = Build("F d -3 m:1");
+        ASSERT_FALSE(Symmetry_Error) << Symmetry_Error_Text;
+        int changed = 0;
+        std::set<std::string> general;
+        for (int i = 1; i <= g.Multiplicity; ++i) {
+            const Sym_Operator_Record& op = g.Operators(i);
+            std::string text;
+            Format_Operator_Text(op.Rotation, op.Translation, text);
+            EXPECT_EQ(g.Operator_Texts(i), text);
+            changed += text != first.Operator_Texts(i);
+            if (i <= g.Multiplicity / g.Num_Lattice_Points) {
+                Mat3 m;
+                for (int k = 0; k < 9; ++k) m.m[k] = static_cast<float>(op.Rotation.m[k]);
+                Format_Position_Text(m, Reduce_To_Unit_Cell(op.Translation), text);
+                general.insert(text);
+            }
+        }
+        EXPECT_EQ(changed > 0, tolerance > 0.1f);
+        const Wyckoff_Site_Record& site = g.Wyckoff_Info.Sites(2);
+        EXPECT_EQ(site.Multiplicity, 192);
+        ASSERT_EQ(site.Num_Points, 48);
+        std::set<std::string> points;
+        for (int p = 1; p <= site.Num_Points; ++p) points.insert(site.Point_Texts(p));
+        EXPECT_EQ(points, general);
+        EXPECT_NE(first.Wyckoff_Info.Sites(2).Point_Texts(1), "x,y,z");
+    }
 }
 
 TEST(Set_SpaceGroup, SettingsTheSymbolReaderCannotBuildGoThroughTheHallSymbol) {

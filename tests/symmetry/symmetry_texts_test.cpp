@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "numerics/strings_core.h"
@@ -88,6 +89,26 @@ TEST(ParseOperatorText, DeterminantCheckIsOptional) {
     Parse("2x,x,1/4");
     EXPECT_TRUE(Symmetry_Error);
     EXPECT_EQ(Symmetry_Error_Text, " The above operator is wrong: 2x,x,1/4");
+}
+
+// The check left out, given as absent or given outright: the same reading, and without a
+// translation to fill. Under valgrind, the absent check once read an undefined flag.
+TEST(ParseOperatorText, CheckLeftOutIsTheDeterminantCheck) {
+    for (const std::string text : {"-y,x-y,z", "2x,x,1/4"}) {
+        IMat3 plain, absent, given;
+        Parse_Operator_Text(text, 0, plain);
+        const bool plain_error = Symmetry_Error;
+        Parse_Operator_Text(text, 0, absent, nullptr, std::nullopt);
+        EXPECT_EQ(Symmetry_Error, plain_error);
+        Parse_Operator_Text(text, 0, given, nullptr, std::optional<bool>(true));
+        EXPECT_EQ(Symmetry_Error, plain_error);
+        EXPECT_EQ(plain, absent);
+        EXPECT_EQ(plain, given);
+        EXPECT_EQ(plain_error, text == "2x,x,1/4");
+    }
+    IMat3 r;
+    Parse_Operator_Text("-y,x-y,z", 0, r);
+    EXPECT_EQ(r, Rows({{0, -1, 0}, {1, -1, 0}, {0, 0, 1}}));
 }
 
 TEST(ParseOperatorText, BadTextsSetTheErrorState) {

@@ -176,9 +176,10 @@ TEST(Solver, OscillatingShiftsAreHalved) {
         {1.0f, 2.0f, 2.0f, 2.0f},       // same sign: applied in full
         {1.0f, -0.75f, -0.375f, 1.0f},  // flips at exactly 0.75 of the previous: halved
         {1.0f, -0.7f, -0.7f, -0.7f},    // flips at a smaller size: applied
-        {0.0f, -1.0f, -0.5f, 0.0f},     // a zero previous shift counts as positive
-        {-1.0f, 0.0f, 0.0f, 0.0f},      // a zero shift is positive and smaller: applied
-        {-2.0f, 1.6f, 0.8f, -2.0f},     // flips at 0.8: halved
+        {0.0f, -1.0f, -1.0f, -1.0f},    // no previous shift: nothing to oscillate about
+        {0.0f, 1.0f, 1.0f, 1.0f},
+        {-1.0f, 0.0f, 0.0f, 0.0f},   // a zero shift is positive and smaller: applied
+        {-2.0f, 1.6f, 0.8f, -2.0f},  // flips at 0.8: halved
     };
     for (const Damping_Case& c : cases) {
         Array<float, 1> vx(1), previous(1);

@@ -134,15 +134,23 @@ class Profile_CW : public cycle_test::Cycle_Job {
         Run_Controls.Num_Refined_Params = k;
     }
 
-    float& Value(const Param& p) {
+    virtual float& Value(const Param& p) {
         return p.global ? Global_Params.Global_Param_Values(p.slot, 1)
                         : Phase_Pattern_Params.Phase_Param_Values(1, p.slot, 1);
     }
 
+    // The pattern of profile code `code` and the routines of its kind of data: those of a
+    // constant-wavelength pattern here, another kind's in a derived fixture.
+    virtual void Make(int code) { Make_Pattern(code); }
+    virtual void Peak(int r, int& fg, int& fl) { Calc_CW_Peak_Params(r, 1, fg, fl); }
+    virtual void Point(int i, float x) { Calc_CW_Profile(i, 1, x); }
+    virtual void Step(int& fg, int& fl) { Run_CW_Pattern_Step(1, fg, fl); }
+    int reflections_ = 5;
+
     // The peak parameters of every reflection, then the windows of each point.
     void Prepare_Cycle() {
         int fg = 0, fl = 0;
-        for (int r = 1; r <= 5; ++r) Calc_CW_Peak_Params(r, 1, fg, fl);
+        for (int r = 1; r <= reflections_; ++r) Peak(r, fg, fl);
         Set_Contributing_Reflections(1, Points);
     }
 
@@ -150,7 +158,7 @@ class Profile_CW : public cycle_test::Cycle_Job {
     std::vector<double> Pattern() {
         int fg = 0, fl = 0;
         Calc_Cycle_Background(1);
-        Run_CW_Pattern_Step(1, fg, fl);
+        Step(fg, fl);
         std::vector<double> y(Points + 1, 0.0);
         for (int i = 1; i <= Points; ++i) y[i] = Point_Arrays.YC(i, 1) + Get_Point_Background(i, 1);
         return y;
@@ -160,14 +168,14 @@ class Profile_CW : public cycle_test::Cycle_Job {
     std::vector<std::vector<double>> Derivatives(int n) {
         int fg = 0, fl = 0;
         Calc_Cycle_Background(1);
-        for (int r = 1; r <= 5; ++r) Calc_CW_Peak_Params(r, 1, fg, fl);
+        for (int r = 1; r <= reflections_; ++r) Peak(r, fg, fl);
         std::vector<std::vector<double>> d(n + 1, std::vector<double>(Points + 1, 0.0));
         const int maxr = Dimensions.MaxREFLX;
         for (int i = 1; i <= Points; ++i) {
             const int kr = Point_Arrays.KR(i, 1);
             Pattern_Block.First_Refl_At_Point(1) = kr % maxr;
             Pattern_Block.Last_Refl_At_Point(1) = (kr / maxr) % maxr;
-            Calc_CW_Profile(i, 1, Point_Arrays.TXV(i, 1));
+            Point(i, Point_Arrays.TXV(i, 1));
             for (int k = 1; k <= n; ++k) d[k][i] = Parameter_Arrays.DERIV(k);
         }
         return d;
@@ -178,7 +186,7 @@ class Profile_CW : public cycle_test::Cycle_Job {
     // `models` gives the phase its broadening and shift models after the pattern is made.
     void Check(int code, const std::vector<Param>& params, double tol,
                const std::function<void()>& models = {}) {
-        Make_Pattern(code);
+        Make(code);
         if (models) models();
         Refine(params);
         Prepare_Cycle();

@@ -1,0 +1,85 @@
+#include "engine/cycle/profile_point.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "engine/cycle/background_cycle.h"
+#include "engine/cycle/profile_fast_derivs.h"
+#include "engine/storage/data_model.h"
+
+namespace engine {
+
+float Point_Weight(int point, int pat, float calc) {
+    auto& pa = Point_Arrays;
+    const auto& pb = Pattern_Block;
+    const float y = pa.Y(point, pat);
+    float denominator = pa.VAR(point, pat);
+    switch (pb.Iwg(pat)) {
+        case 1: {
+            const int counters = std::max(std::abs(pa.IWW(point, pat)), 1);
+            pa.VAR(point, pat) = std::fabs(calc / static_cast<float>(counters)) * pb.VAR_RATIO(pat);
+            denominator = pa.VAR(point, pat);
+            break;
+        }
+        case 2: {
+            const float u = 0.2f * (y + 2.0f * calc) / 3.0f;
+            denominator += u * u;
+            break;
+        }
+        case 3: {
+            const auto& k = pa.WGHT(pat).Coefficients;
+            const float f = k(6), a = k(1), b = k(2), c = k(3);
+            const float u = f * y + (1.0f - f) * calc;
+            denominator += (a * u) * (a * u) + b * u + c;
+            break;
+        }
+        default:
+            break;
+    }
+    if (!(denominator > 0.0f) || !std::isfinite(denominator)) return 0.0f;
+    return pb.W_PAT(pat) / denominator;
+}
+
+void Add_Point_To_Normal_Equations(int point, int pat, const float* D, int refined, float bragg) {
+    const float b = Get_Point_Background(point, pat);
+    const float w = Point_Weight(point, pat, bragg + b);
+    if (w == 0.0f) return;
+    const float residual = Point_Arrays.Y(point, pat) - bragg - b;
+    fast_path::Add_Normal_Equations(D, w, residual, refined);
+}
+
+void Run_Pattern_Points(int pat, Peak_Routine peaks, Point_Routine profile, int& flag_gauss,
+                        int& flag_lorentz) {
+    auto& pb = Pattern_Block;
+    auto& pa = Point_Arrays;
+    const int maxr = Dimensions.MaxREFLX;
+    const int points = std::clamp(pb.NPTS(pat), 0, pa.KR.extent(1));
+    pb.Contributing_Points(pat) = 0;
+    pb.Bragg_Points(pat) = 0;
+    const fast_path::Normal_Equations_Hold hold;
+    int next = 1;
+    for (int i = 1; i <= points; ++i) {
+        const int kr = pa.KR(i, pat);
+        if (kr == maxr) {
+            pa.YC(i, pat) = 0.0f;
+            continue;
+        }
+        pb.First_Refl_At_Point(pat) = kr % maxr;
+        pb.Last_Refl_At_Point(pat) = (kr / maxr) % maxr;
+        ++pb.Contributing_Points(pat);
+        if (pb.First_Refl_At_Point(pat) != 0 && pb.Last_Refl_At_Point(pat) != 0) {
+            ++pb.Bragg_Points(pat);
+            const int last = pb.Last_Refl_At_Point(pat);
+            for (int r = next; r <= last; ++r) peaks(r, pat, flag_gauss, flag_lorentz);
+            next = std::max(next, last + 1);
+        } else if (!pb.Profile_All_Points(pat)) {
+            pa.YC(i, pat) = 0.0f;
+            continue;
+        }
+        int point = i;
+        profile(point, pat, pa.TXV(i, pat));
+    }
+}
+
+}  // namespace engine
