@@ -18,10 +18,6 @@
 #include "engine/profiles/profile_kernels.h"
 #include "engine/profiles/profile_work_block.h"
 #include "engine/storage/data_model.h"
-#include "engine/structure/crystal_sf.h"
-#include "engine/structure/magnetic_basis_sf.h"
-#include "engine/structure/magnetic_sf.h"
-#include "engine/structure/modulated_sf.h"
 #include "numerics/runtime_format.h"
 
 namespace engine {
@@ -43,89 +39,6 @@ void fixed_width_line(const char* what, float two_theta, int phase, const char* 
                                       " for phase no. ", phase, fix);
 }
 
-float magnetic_value(int pat, int refl, int p, int nsym, int nat, int offset, int cen,
-                     const quarnel::Vec3& x, float s2) {
-    float v = 0.0f;
-    if (Phase_Flags.Hel(p) == 2)
-        Calc_Magnetic_SF_Helix(pat, refl, p, nsym, nat, offset, cen, x, s2, v);
-    else if (Phase_Flags.Isy(p) == -2)
-        Calc_Magnetic_SF_Basis(pat, refl, p, nsym, nat, offset, cen, x, s2, v);
-    else
-        Calc_Magnetic_SF(pat, refl, p, nsym, nat, offset, cen, x, s2, v);
-    return v;
-}
-
-// The magnetic part of a reflection of a phase that combines nuclear and magnetic scattering,
-// kept for the reports.
-void keep_magnetic_part(int pat, int refl, float v) {
-    auto& bk = Point_Arrays.BK;
-    const int row = Dimensions.MaxPOINT - Dimensions.MaxREFLX + refl;
-    if (row >= 1 && row <= bk.extent(1) && pat <= bk.extent(2)) bk(row, pat) = v;
-}
-
-// The squared structure factor of the reflection by the phase kind, as the general path forms
-// it; kinds without a routine of their own (rigid groups among them) give 0.
-float structure_value(int pat, int refl, int p, int ivk, const quarnel::Vec3& x, float s2) {
-    const auto& pf = Phase_Flags;
-    const int nsym = pf.SF_Operator_Count(p), nat = pf.Nat(p), cen = pf.Centric_Code(p);
-    const int offset = profile::Atom_Offset(p);
-    float v = 0.0f;
-    switch (pf.Jbt(p)) {
-        case 0:
-            Calc_Crystal_SF(pat, refl, p, nsym, nat, offset, cen, x, s2, v);
-            return v;
-        case 1:
-        case -1:
-            return magnetic_value(pat, refl, p, nsym, nat, offset, cen, x, s2);
-        case 2:
-        case -2:
-        case 3:
-        case -3:
-            return Reflection_Arrays.FF(refl, pat);
-        case 5:
-        case -5: {
-            const profile::Reflection_Code c =
-                profile::Decode_Reflection(Reflection_Arrays.IREFS(refl, pat));
-            Calc_SF_Jbt5(pat, refl, p, nsym, nat, offset, cen, quarnel::IVec3{{c.h, c.k, c.l}}, x,
-                         s2, v);
-            return v;
-        }
-        case 6:
-        case -6:
-            Calc_SF_Jbt6(pat, refl, p, nsym, nat, offset, cen, x, s2, v);
-            return v;
-        case 10:
-        case -10: {
-            if (ivk != 0) return magnetic_value(pat, refl, p, nsym, nat, offset, cen, x, s2);
-            Calc_Crystal_SF(pat, refl, p, nsym, nat, offset, cen, x, s2, v);
-            if (pf.MagMat(p) >= 1 && pf.Nvk(p) == 0) {
-                float m = 0.0f;
-                if (pf.Isy(p) == -2)
-                    Calc_Magnetic_SF_Basis(pat, refl, p, nsym, nat, offset, cen, x, s2, m);
-                else
-                    Calc_Magnetic_SF(pat, refl, p, nsym, nat, offset, cen, x, s2, m);
-                keep_magnetic_part(pat, refl, m);
-                v += m;
-            }
-            return v;
-        }
-        case 15:
-        case -15: {
-            Calc_SF_Jbt15(pat, refl, p, nsym, nat, offset, cen, x, s2, v);
-            const int k = std::clamp(ivk, 1, N_EQ);
-            if (pf.K_Magnetic_Flag(p, k) == 1 && pf.MagMat(p) >= 1) {
-                float m = 0.0f;
-                Calc_Magnetic_SF(pat, refl, p, nsym, nat, offset, cen, x, s2, m);
-                keep_magnetic_part(pat, refl, m);
-                v += m;
-            }
-            return v;
-        }
-        default:
-            return 0.0f;
-    }
-}
-
 }  // namespace
 
 void Calc_Peaks_PV_Mode(int refl, int pat, int& gauss_flag, int& lorentz_flag) {
@@ -134,32 +47,21 @@ void Calc_Peaks_PV_Mode(int refl, int pat, int& gauss_flag, int& lorentz_flag) {
     const auto& pb = Pattern_Block;
     const int slot = profile::Overlap_Slot(refl);
     Slot_Terms& st = Begin_Slot(slot);
-    const profile::Reflection_Code c = profile::Decode_Reflection(ra.IREFS(refl, pat));
-    const int p = c.phase;
-    if (p < 1 || p > NPHT || pb.Phase_Contribution(p, pat) == 0) return;
-    const int t = c.wave == 2 ? 2 : 1;
+    profile::Reflection_Setup rs;
+    if (!profile::Setup_Reflection(refl, pat, rs)) return;
+    const int p = rs.phase;
+    const int t = rs.c.wave == 2 ? 2 : 1;
     const auto v = [&](int s) { return Phase_Value(p, s, pat); };
     const auto num = [&](int s) { return Phase_Number(p, s, pat); };
     const int ws = t == 2 && pb.Ratio_Negative(pat) == 1 ? 43 : 3;
     const float U = v(ws), V = v(ws + 1), W = v(ws + 2), IG = v(34);
     // An addition to W, to the Lorentzian width, a shift, an addition to U and one to Y.
-    float sp[5] = {};
-    int spn[5] = {};
-    if (ra.SPEC_REF(refl, pat)) {
-        const int s0 = ra.ICOD(refl, pat);
-        if (s0 >= 1 && s0 + 4 <= Phase_Pattern_Params.Phase_Param_Values.extent(2))
-            for (int i = 0; i < 5; ++i) sp[i] = v(s0 + i), spn[i] = num(s0 + i);
-    }
-
-    const int ivk = std::clamp(ra.IHKL(refl, pat), 0, N_EQ);
-    quarnel::Vec3 x{{float(c.h), float(c.k), float(c.l)}};
-    if (ivk > 0)
-        for (int m = 1; m <= 3; ++m) x(m) += Phase_Flags.Kvec_Values(p, m, ivk);
-    quarnel::Mat3 G{};
-    G(1, 1) = v(6), G(2, 2) = v(7), G(3, 3) = v(8);
-    G(1, 2) = v(11), G(1, 3) = v(10), G(2, 3) = v(9);
-    const float s = G(1, 1) * x(1) * x(1) + G(2, 2) * x(2) * x(2) + G(3, 3) * x(3) * x(3) +
-                    G(2, 3) * x(2) * x(3) + G(1, 3) * x(1) * x(3) + G(1, 2) * x(1) * x(2);
+    const float* sp = rs.sp;
+    const int* spn = rs.spn;
+    const int ivk = rs.ivk;
+    const quarnel::Vec3& x = rs.x;
+    const quarnel::Mat3& G = rs.G;
+    const float s = rs.s;
     const float lambda = pb.Lambda(t, pat);
     const float sin2 = lambda * lambda / 4.0f * s;
     // Beyond the wavelength's reach, or at 2theta = 180 where tan theta has no value.
@@ -207,7 +109,7 @@ void Calc_Peaks_PV_Mode(int refl, int pat, int& gauss_flag, int& lorentz_flag) {
     ra.REFS(refl, 1, pat) = H;
     Calc_TCH_Width_Eta_Deriv(HG, HL, H, st.dH_dHG, st.dH_dHL, st.deta_dHG, st.deta_dHL);
 
-    float F2 = structure_value(pat, refl, p, ivk, x, s / 4.0f);
+    float F2 = profile::Reflection_Structure_Value(pat, refl, rs, s / 4.0f);
     ra.FF(refl, pat) = F2;
     const int nref = profile::Refined_Count();
     Calc_PO_Correction_CW(pat, refl, t, p, s, s / 4.0f, x, G, sin_t, F2, nref > 0 ? 1 : 0);
@@ -262,16 +164,12 @@ void Calc_Peaks_PV_Mode(int refl, int pat, int& gauss_flag, int& lorentz_flag) {
             if (s_e > 0 && dD[e] != 0.0f) add(num(s_e), F2 * dD[e], Term::Bragg);
         }
     const float cm = lambda * lambda / 4.0f * Deg2 * F2 / (sin_t * cos_t);
-    const float mono[6] = {x(1) * x(1), x(2) * x(2), x(3) * x(3),
-                           x(2) * x(3), x(1) * x(3), x(1) * x(2)};
-    for (int m = 0; m < 6; ++m) add(num(6 + m), mono[m] * cm, Term::Cell);
+    const profile::Metric_Terms mt = profile::Reflection_Metric_Terms(rs);
+    for (int m = 0; m < 6; ++m) add(num(6 + m), mt.mono[m] * cm, Term::Cell);
     if (ivk > 0) {
-        const float ds[3] = {2.0f * G(1, 1) * x(1) + G(1, 2) * x(2) + G(1, 3) * x(3),
-                             G(2, 3) * x(3) + 2.0f * G(2, 2) * x(2) + G(1, 2) * x(1),
-                             2.0f * G(3, 3) * x(3) + G(2, 3) * x(2) + G(1, 3) * x(1)};
         for (int m = 1; m <= 3; ++m) {
             const float sign = Phase_Flags.Kvec_Codes(p, m, ivk) < 0.0f ? -1.0f : 1.0f;
-            add(Phase_Flags.Kvec_Numbers(p, m, ivk), sign * cm * ds[m - 1], Term::Cell);
+            add(Phase_Flags.Kvec_Numbers(p, m, ivk), sign * cm * mt.dk[m - 1], Term::Cell);
         }
     }
     add(num(ws), F2 * tan2, Term::Width);
