@@ -64,7 +64,7 @@ Terms& Slot_Entry(std::vector<Terms>& table, int s) {
 // The number of refined parameters, within the derivative arrays.
 inline int Refined_Count() {
     return std::clamp(Run_Controls.Num_Refined_Params, 0,
-                      std::min(Parameter_Arrays.DERIV.size(), Overlap_Arrays.DERSTO.extent(2)));
+                      std::min(Parameter_Arrays.DERIV.size(), Overlap_Arrays.DERSTO.extent(1)));
 }
 
 // Adds t to DERIV at parameter `number`; a parameter that is not refined (number 0) or lies

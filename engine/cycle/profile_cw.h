@@ -28,7 +28,8 @@ void Calc_CW_Profile(int point, int pat, float x);
 
 // The point loop of pattern pat in one cycle: every point in increasing order, the peak
 // parameters of each reflection when a point first reaches it, then the point. The calculation
-// mode chooses the routines (modes 1 and 5 the fast nuclear path).
+// mode chooses the routines (modes 1 and 5 the fast nuclear path, 10 and above the fast
+// pseudo-Voigt path).
 void Run_CW_Pattern_Step(int pat, int& flag_gauss, int& flag_lorentz);
 
 namespace profile {

@@ -371,7 +371,7 @@ void Calc_CW_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_lorentz) 
     float* kept = CW_Slot_Coeffs(slot, nref);
     std::uint8_t* cls = CW_Slot_Classes(slot, nref);
     for (int q = 1; q <= nref; ++q) {
-        ov.DERSTO(slot, q) = kept[q - 1] = deriv(q);
+        ov.DERSTO(q, slot) = kept[q - 1] = deriv(q);
         cls[q - 1] = static_cast<std::uint8_t>(Sens::Unit);
     }
     st.dense = true;

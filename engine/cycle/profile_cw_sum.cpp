@@ -11,6 +11,7 @@
 #include "engine/io/run_io.h"
 #include "engine/profiles/fast_profile_nuclear.h"
 #include "engine/profiles/profile_kernels.h"
+#include "engine/profiles/vector_lanes.h"
 #include "engine/profiles/vector_math.h"
 #include "engine/storage/data_model.h"
 
@@ -235,11 +236,14 @@ void sensitivities(const CW_Slot_Terms& st, const Shape_Derivatives& e, const As
 inline void add_by_class(float* __restrict y, const float* __restrict x,
                          const std::uint8_t* __restrict c, const float* __restrict f, float a,
                          int count) {
+    using namespace vector_lanes;
     int i = 0;
+    // The factors are put together in registers: through memory, eight small stores read back
+    // as one vector would wait for each other.
     for (; i + 8 <= count; i += 8) {
-        float g[8];
-        for (int j = 0; j < 8; ++j) g[j] = f[c[i + j]];
-        for (int j = 0; j < 8; ++j) y[i + j] += a * x[i + j] * g[j];
+        const Float8 g = {f[c[i]],     f[c[i + 1]], f[c[i + 2]], f[c[i + 3]],
+                          f[c[i + 4]], f[c[i + 5]], f[c[i + 6]], f[c[i + 7]]};
+        store(y + i, load(y + i) + a * load(x + i) * g);
     }
     for (; i < count; ++i) y[i] += a * x[i] * f[c[i]];
 }
@@ -266,8 +270,10 @@ void Calc_CW_Profile(int point, int pat, float x) {
     const float* coeffs = CW_Slot_Coeffs(0, nref);
     const std::uint8_t* classes = CW_Slot_Classes(0, nref);
     const std::ptrdiff_t stride = Dimensions.MaxOVERL >= 1 ? CW_Slot_Coeffs(1, nref) - coeffs : 0;
-    for (int r = std::max(first, 1); first > 0 && r <= last; ++r) {
-        const int slot = Overlap_Slot(r);
+    // The slot of the next reflection is counted on (the ring's slots run 1 .. MaxOVERL).
+    const int r0 = std::max(first, 1), ring = std::max(Dimensions.MaxOVERL, 1);
+    int slot = Overlap_Slot(r0);
+    for (int r = r0; first > 0 && r <= last; ++r, slot = slot == ring ? 1 : slot + 1) {
         const CW_Slot_Terms& st = slots[slot];
         if (st.refl != r || st.pat != pat) continue;
         if (st.code == 9 || st.code == 10 || st.code == 13)
@@ -334,7 +340,7 @@ void cw_profile(int& point, int pat, float x) {
 
 void Run_CW_Pattern_Step(int pat, int& flag_gauss, int& flag_lorentz) {
     const int mode = Pattern_Block.Calculation_Mode(pat);
-    const Profile_Routines r = mode == 1 || mode == 5
+    const Profile_Routines r = mode == 1 || mode == 5 || mode >= 10
                                    ? Profile_Routines_Of(pat)
                                    : Profile_Routines{Calc_CW_Peak_Params, cw_profile};
     Run_Pattern_Points(pat, r.peaks, r.profile, flag_gauss, flag_lorentz);

@@ -183,7 +183,7 @@ void Calc_Energy_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_loren
     }
 
     float* kept = CW_Slot_Coeffs(slot, nref);
-    for (int q = 1; q <= nref; ++q) ov.DERSTO(slot, q) = kept[q - 1] = deriv(q);
+    for (int q = 1; q <= nref; ++q) ov.DERSTO(q, slot) = kept[q - 1] = deriv(q);
 }
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "engine/cycle/background_cycle.h"
+#include "engine/cycle/profile_fast_derivs.h"
 #include "engine/storage/data_model.h"
 
 namespace engine {
@@ -45,15 +46,7 @@ void Add_Point_To_Normal_Equations(int point, int pat, const float* D, int refin
     const float w = Point_Weight(point, pat, bragg + b);
     if (w == 0.0f) return;
     const float residual = Point_Arrays.Y(point, pat) - bragg - b;
-    auto& rjac = Parameter_Arrays.RJAC;
-    float* vx = Parameter_Arrays.VX.data();
-    // Column by column, so that the upper triangle is walked along its contiguous rows.
-    for (int c = 1; c <= refined; ++c) {
-        const float wc = w * D[c - 1];
-        if (wc == 0.0f) continue;
-        vx[c - 1] += wc * residual;
-        Add_Scaled(&rjac(1, c), D, wc, c);
-    }
+    fast_path::Add_Normal_Equations(D, w, residual, refined);
 }
 
 void Run_Pattern_Points(int pat, Peak_Routine peaks, Point_Routine profile, int& flag_gauss,
@@ -64,6 +57,7 @@ void Run_Pattern_Points(int pat, Peak_Routine peaks, Point_Routine profile, int&
     const int points = std::clamp(pb.NPTS(pat), 0, pa.KR.extent(1));
     pb.Contributing_Points(pat) = 0;
     pb.Bragg_Points(pat) = 0;
+    const fast_path::Normal_Equations_Hold hold;
     int next = 1;
     for (int i = 1; i <= points; ++i) {
         const int kr = pa.KR(i, pat);

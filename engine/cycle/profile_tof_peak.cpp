@@ -361,7 +361,7 @@ void Calc_TOF_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_lorentz)
     for (int i = 0; i < 9; ++i) add.add(num(51 + i), I * d2 * dZ[i], S_::Gamma);
 
     float* kept = CW_Slot_Coeffs(slot, nref);
-    for (int q = 1; q <= nref; ++q) ov.DERSTO(slot, q) = kept[q - 1] = deriv(q);
+    for (int q = 1; q <= nref; ++q) ov.DERSTO(q, slot) = kept[q - 1] = deriv(q);
 }
 
 }  // namespace engine

@@ -23,12 +23,6 @@ namespace {
 
 }  // namespace
 
-MARLINDE_INTERIM void Calc_Peaks_PV_Mode(int, int, int&, int&) {
-    not_available("The pseudo-Voigt profile calculation mode");
-}
-MARLINDE_INTERIM void Calc_Profile_PV_Mode(int&, int, float) {
-    not_available("The pseudo-Voigt profile calculation mode");
-}
 MARLINDE_INTERIM void Calc_Integrated_Sets(int, int) {
     not_available("The refinement of integrated intensities");
 }

@@ -16,4 +16,9 @@ void Calc_Peaks_CM_Nuclear(int ir, int n, bool& hg_fixed, bool& hl_fixed);
 // from the calculated profile), VX and RJAC.
 void Calc_Profile_CM_Nuclear(int point, int n, float x);
 
+// The end of a point of the fast paths, once its Bragg sum `total` and (when refining) the
+// reflections' share of DERIV are formed: the background derivatives, YC, and the point's share
+// of the normal equations.
+void Finish_Fast_Point(int point, int n, float x, float total, bool refining);
+
 }  // namespace engine

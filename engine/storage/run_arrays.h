@@ -271,7 +271,9 @@ struct Engine_Overlap_Arrays : Run_Array_Group {
     Run_Array<float, 1> TANN{16, "TANN", {O}, Word, Reset_Step::Kept};
     Run_Array<float, 1> TANN2{17, "TANN2", {O}, Word, Reset_Step::Kept};
     Run_Array<float, 1> HSS{18, "HSS", {O}, Word, Reset_Step::Kept};
-    Run_Array<float, 2> DERSTO{19, "DERSTO", {O, Q}, Word, Reset_Step::Kept};
+    // Parameter first: the terms of one slot's reflection lie together, as the point loops read
+    // them (a slot's row of the table is the column DERSTO(., slot)).
+    Run_Array<float, 2> DERSTO{19, "DERSTO", {Q, O}, Word, Reset_Step::Kept};
 };
 
 struct Engine_Reflection_Arrays : Run_Array_Group {

@@ -328,8 +328,8 @@ TEST_F(Peak_TOF, PeakParametersOfBackToBackExponentials) {
     Refine({Zero, Dtt2_});
     Calc_TOF_Peak_Params(2, 1, fg, fl);
     const double I = ra.FF(2, 1) * ra.CORR(2, 1);
-    EXPECT_NEAR(Overlap_Arrays.DERSTO(profile::Overlap_Slot(2), 1), -I, 1e-3 * I);
-    EXPECT_NEAR(Overlap_Arrays.DERSTO(profile::Overlap_Slot(2), 2), -I * d * d, 1e-3 * I * d * d);
+    EXPECT_NEAR(Overlap_Arrays.DERSTO(1, profile::Overlap_Slot(2)), -I, 1e-3 * I);
+    EXPECT_NEAR(Overlap_Arrays.DERSTO(2, profile::Overlap_Slot(2)), -I * d * d, 1e-3 * I * d * d);
 }
 
 // With no crossover width the weight n is 1/2 for every reflection: the position is the mean of

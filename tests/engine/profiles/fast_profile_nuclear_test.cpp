@@ -151,7 +151,7 @@ TEST_F(FastNuclearPath, DerivativesAgreeWithFiniteDifferences) {
     phase_param("U", 3, 1e-3);
     phase_param("V", 4, 1e-3);
     phase_param("W", 5, 1e-3);
-    phase_param("X", 15, 1e-3);
+    phase_param("X", 15, 4e-3);
     phase_param("Y", 16, 1e-3);
     phase_param("Asym1", 14, 1e-3);
     phase_param("Asym2", 35, 1e-3);
@@ -204,6 +204,97 @@ TEST_F(FastNuclearPath, DerivativesAgreeWithFiniteDifferences) {
             }
         }
     }
+}
+
+// Parameters that share a number each keep their own factor: the three metric coefficients of
+// the cubic cell refined as one parameter give the derivative of a common change of all three.
+TEST_F(FastNuclearPath, SharedNumberTakesTheSumOfItsTerms) {
+    auto& v = Phase_Pattern_Params.Phase_Param_Values;
+    auto& num = Phase_Pattern_Params.Phase_Param_Numbers;
+    for (int m = 6; m <= 8; ++m) num(1, m, 1) = 1;
+    num(1, 3, 1) = 2;  // U beside them
+    Run_Controls.Num_Refined_Params = 2;
+    for (int npr : {5, 7}) {
+        Pattern_Block.Phase_Npr(1, 1) = npr;
+        v(1, 17, 1) = 0.4f;
+        Walk();
+        const float tt = Reflection_Arrays.REFS(2, 2, 1), H = Reflection_Arrays.REFS(2, 1, 1);
+        std::vector<test::Derivative_Row> rows;
+        for (float offset : {-1.3f, 0.6f}) {
+            Probe = static_cast<int>(std::lround((tt + offset * H - 20.0f) / 0.05f)) + 1;
+            Walk();
+            const int probe = Probe;
+            const float analytic = probe_deriv[1];
+            Probe = 0;
+            rows.push_back(
+                {"pf " + std::to_string(npr) + " cubic cell at " + std::to_string(offset) + " H",
+                 v(1, 6, 1), 1e-5,
+                 [this, probe, &v](double x) {
+                     const float saved = v(1, 6, 1);
+                     for (int m = 6; m <= 8; ++m) v(1, m, 1) = static_cast<float>(x);
+                     Walk();
+                     for (int m = 6; m <= 8; ++m) v(1, m, 1) = saved;
+                     return double(Point_Arrays.YC(probe, 1));
+                 },
+                 analytic, 0.05, 4});
+        }
+        // The cell's factor leaves out that the widths follow the Bragg angle, and the peak
+        // positions round to 4e-6 degrees: 5e-3 (a factor applied once per sharing coefficient
+        // is off by far more).
+        test::Check_Derivative_Table(rows, 5.0e-3);
+    }
+}
+
+// A point between a peak inside the asymmetry range and one beyond it: the two reflections have
+// different profile parameters, each with its own factors.
+TEST_F(FastNuclearPath, ReflectionsWithDifferentParametersAtOnePoint) {
+    auto& v = Phase_Pattern_Params.Phase_Param_Values;
+    auto& num = Phase_Pattern_Params.Phase_Param_Numbers;
+    Pattern_Block.Phase_Npr(1, 1) = 5;
+    v(1, 17, 1) = 0.4f;
+    v(1, 14, 1) = 0.04f, v(1, 35, 1) = 0.01f;
+    const int slots[] = {3, 5, 14, 35, 17};  // U, W, Asym1, Asym2, Shape1
+    for (int k = 0; k < 5; ++k) num(1, slots[k], 1) = k + 1;
+    Run_Controls.Num_Refined_Params = 5;
+    Pattern_Block.Wdt(1) = 20.0f;
+    Walk();
+    // Halfway between (200) and (210), both within their windows.
+    const float x = (Reflection_Arrays.REFS(3, 2, 1) + Reflection_Arrays.REFS(4, 2, 1)) / 2.0f;
+    Pattern_Block.AsyLim(1) = x;
+    Probe = static_cast<int>(std::lround((x - 20.0f) / 0.05f)) + 1;
+    Walk();
+    const int maxr = Dimensions.MaxREFLX, kr = Point_Arrays.KR(Probe, 1);
+    ASSERT_EQ(kr % maxr, 3);
+    ASSERT_EQ(kr / maxr, 4);
+    const int probe = Probe;
+    const std::vector<float> analytic = probe_deriv;
+    Probe = 0;
+    std::vector<test::Derivative_Row> rows;
+    for (int k = 0; k < 5; ++k) {
+        float* value = &v(1, slots[k], 1);
+        rows.push_back({"parameter " + std::to_string(k + 1), *value, 1e-3,
+                        [this, value, probe](double t) {
+                            const float saved = *value;
+                            *value = static_cast<float>(t);
+                            Walk();
+                            *value = saved;
+                            return double(Point_Arrays.YC(probe, 1));
+                        },
+                        analytic[k + 1], 0.05, 4});
+    }
+    test::Check_Derivative_Table(rows, 2.0e-3);
+}
+
+// A ring of three slots for the four reflections: the slots wrap around between the reflections
+// of a point, and the pattern is the one of a ring of sixteen.
+TEST_F(FastNuclearPath, SmallerRingGivesTheSamePattern) {
+    Pattern_Block.Wdt(1) = 20.0f;
+    Walk();
+    std::vector<float> wide(Points + 1);
+    for (int i = 1; i <= Points; ++i) wide[i] = Point_Arrays.YC(i, 1);
+    Dimensions.MaxOVERL = 3;
+    Walk();
+    for (int i = 1; i <= Points; ++i) ASSERT_EQ(Point_Arrays.YC(i, 1), wide[i]) << i;
 }
 
 TEST_F(FastNuclearPath, NormalEquationsNegativeWidthsAndEmptyPoints) {

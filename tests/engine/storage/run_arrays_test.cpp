@@ -80,7 +80,7 @@ TEST_F(Run_Arrays_Test, StandardDimensionsAndOnePatternCountAsTheTableSays) {
     EXPECT_EQ(Parameter_Arrays.VALX.lbound(1), 0);
     EXPECT_EQ(Parameter_Arrays.VALX.ubound(1), 500);
     EXPECT_EQ(Parameter_Arrays.RJAC.extent(2), 500);
-    EXPECT_EQ(Overlap_Arrays.DERSTO.extent(1), 2024);
+    EXPECT_EQ(Overlap_Arrays.DERSTO.extent(2), 2024);
     EXPECT_EQ(Parameter_Arrays.SOLUC.extent(2), 10);
     const WGHT_Record& w = Point_Arrays.WGHT(1);
     EXPECT_FALSE(w.Refine);

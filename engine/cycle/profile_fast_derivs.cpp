@@ -1,0 +1,385 @@
+#include "engine/cycle/profile_fast_derivs.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/cycle/profile_common.h"
+#include "engine/profiles/profile_kernels.h"
+#include "engine/profiles/profile_work_block.h"
+#include "engine/profiles/vector_lanes.h"
+#include "engine/profiles/vector_math.h"
+#include "engine/storage/data_model.h"
+
+namespace engine {
+
+namespace fast_path {
+
+namespace {
+
+std::vector<Slot_Terms> Slots;
+std::vector<Slot_Entries> Entries;
+std::vector<Point_Column> Point_Columns;
+std::vector<float> Point_Spread_Sums;
+
+// The kernels below work in eight lanes; on x86-64 a clone for AVX2 is chosen at load time where
+// the processor has it (both do the same operations in the same order).
+#if defined(__x86_64__) && defined(__has_attribute)
+#if __has_attribute(target_clones)
+#define MARLINDE_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#endif
+#endif
+#ifndef MARLINDE_VECTOR_CLONES
+#define MARLINDE_VECTOR_CLONES
+#endif
+
+// The points held back for RJAC: their weighted derivatives and their derivatives, Held_Points
+// rows of `stride` values each.
+constexpr int Held_Points = 8;
+struct Held_Block {
+    int count = 0, refined = 0, stride = 0;
+    std::vector<float> wd, d;
+};
+Held_Block Held;
+int Hold_Depth = 0;
+
+// RJAC(r, c) += sum over the held points of wd(c) d(r), r <= c, eight rows at a time: each
+// element of the triangle is loaded and stored once for all the points (the rows of points not
+// held are 0).
+MARLINDE_VECTOR_CLONES
+void add_held(float* __restrict rjac, std::ptrdiff_t ld, const Held_Block& h) {
+    using namespace vector_lanes;
+    static_assert(Held_Points == 8);
+    const int n = h.refined;
+    const std::ptrdiff_t s = h.stride;
+    const float* wd = h.wd.data();
+    const float* d0 = h.d.data();
+    const float *d1 = d0 + s, *d2 = d1 + s, *d3 = d2 + s, *d4 = d3 + s, *d5 = d4 + s, *d6 = d5 + s,
+                *d7 = d6 + s;
+    for (int c = 0; c < n; ++c) {
+        const float w0 = wd[c], w1 = wd[s + c], w2 = wd[2 * s + c], w3 = wd[3 * s + c],
+                    w4 = wd[4 * s + c], w5 = wd[5 * s + c], w6 = wd[6 * s + c], w7 = wd[7 * s + c];
+        if (w0 == 0.0f && w1 == 0.0f && w2 == 0.0f && w3 == 0.0f && w4 == 0.0f && w5 == 0.0f &&
+            w6 == 0.0f && w7 == 0.0f)
+            continue;
+        float* col = rjac + c * ld;
+        int r = 0;
+        for (; r + 8 <= c + 1; r += 8) {
+            const Float8 a =
+                ((w0 * load(d0 + r) + w1 * load(d1 + r)) +
+                 (w2 * load(d2 + r) + w3 * load(d3 + r))) +
+                ((w4 * load(d4 + r) + w5 * load(d5 + r)) + (w6 * load(d6 + r) + w7 * load(d7 + r)));
+            store(col + r, load(col + r) + a);
+        }
+        for (; r <= c; ++r)
+            col[r] += ((w0 * d0[r] + w1 * d1[r]) + (w2 * d2[r] + w3 * d3[r])) +
+                      ((w4 * d4[r] + w5 * d5[r]) + (w6 * d6[r] + w7 * d7[r]));
+    }
+}
+
+MARLINDE_VECTOR_CLONES
+void sum_columns(float* __restrict y, const Point_Column* __restrict c, int count, int n) {
+    using namespace vector_lanes;
+    int k0 = 0;
+    for (; k0 + 32 <= n; k0 += 32) {
+        Float8 a0{}, a1 = {}, a2 = {}, a3 = {};
+        for (int j = 0; j < count; ++j) {
+            const float* x = c[j].column + k0;
+            const float q = c[j].q;
+            a0 += q * load(x);
+            a1 += q * load(x + 8);
+            a2 += q * load(x + 16);
+            a3 += q * load(x + 24);
+        }
+        store(y + k0, load(y + k0) + a0);
+        store(y + k0 + 8, load(y + k0 + 8) + a1);
+        store(y + k0 + 16, load(y + k0 + 16) + a2);
+        store(y + k0 + 24, load(y + k0 + 24) + a3);
+    }
+    for (; k0 + 8 <= n; k0 += 8) {
+        Float8 a{};
+        for (int j = 0; j < count; ++j) a += c[j].q * load(c[j].column + k0);
+        store(y + k0, load(y + k0) + a);
+    }
+    for (; k0 < n; ++k0) {
+        float a = 0.0f;
+        for (int j = 0; j < count; ++j) a += c[j].q * c[j].column[k0];
+        y[k0] += a;
+    }
+}
+
+// y[0 .. n) += the sum of the Point_Spread rows, which are cleared (the rows are `stride` long,
+// a multiple of eight).
+MARLINDE_VECTOR_CLONES
+void merge_spread(float* __restrict y, float* __restrict spread, int stride, int n) {
+    using namespace vector_lanes;
+    static_assert(Point_Spread == 4);
+    float *s0 = spread, *s1 = s0 + stride, *s2 = s1 + stride, *s3 = s2 + stride;
+    int k = 0;
+    for (; k + 8 <= n; k += 8) {
+        store(y + k, load(y + k) + ((load(s0 + k) + load(s1 + k)) + (load(s2 + k) + load(s3 + k))));
+    }
+    for (; k < n; ++k) y[k] += (s0[k] + s1[k]) + (s2[k] + s3[k]);
+    std::fill(spread, spread + Point_Spread * stride, 0.0f);
+}
+
+}  // namespace
+
+void Flush_Normal_Equations() {
+    Held_Block& h = Held;
+    if (h.count == 0) return;
+    // The rows of the points not held take no part.
+    std::fill(h.wd.begin() + h.count * h.stride, h.wd.end(), 0.0f);
+    std::fill(h.d.begin() + h.count * h.stride, h.d.end(), 0.0f);
+    auto& rjac = Parameter_Arrays.RJAC;
+    if (h.refined <= rjac.extent(1) && h.refined <= rjac.extent(2))
+        add_held(rjac.data(), rjac.extent(1), h);
+    h.count = 0;
+}
+
+void Add_Normal_Equations(const float* d, float w, float e, int refined) {
+    auto& pa = Parameter_Arrays;
+    if (refined <= 0) return;
+    Held_Block& h = Held;
+    if (h.count > 0 && h.refined != refined) Flush_Normal_Equations();
+    if (h.stride < refined) {
+        Flush_Normal_Equations();
+        h.stride = (refined + 7) / 8 * 8;
+        h.wd.assign(static_cast<std::size_t>(h.stride) * Held_Points, 0.0f);
+        h.d.assign(h.wd.size(), 0.0f);
+    }
+    h.refined = refined;
+    float* vx = pa.VX.data();
+    float* wd = h.wd.data() + h.count * h.stride;
+    float* dd = h.d.data() + h.count * h.stride;
+    for (int k = 0; k < refined; ++k) {
+        wd[k] = w * d[k];
+        dd[k] = d[k];
+        vx[k] += e * wd[k];
+    }
+    if (++h.count == Held_Points || Hold_Depth == 0) Flush_Normal_Equations();
+}
+
+Normal_Equations_Hold::Normal_Equations_Hold() {
+    ++Hold_Depth;
+}
+
+Normal_Equations_Hold::~Normal_Equations_Hold() {
+    if (--Hold_Depth == 0) Flush_Normal_Equations();
+}
+
+Slot_Terms& Resize_Fast_Slots(int s) {
+    const std::size_t need = static_cast<std::size_t>(std::max(Dimensions.MaxOVERL, 1)) + 1;
+    if (Slots.size() != need) {
+        Slots.assign(need, {});
+        Entries.assign(need, {});
+    }
+    Fast_Slot_Data = Slots.data();
+    Fast_Entry_Data = Entries.data();
+    Fast_Slot_Count = static_cast<int>(need);
+    return Slots[static_cast<std::size_t>(std::clamp(s, 0, static_cast<int>(need) - 1))];
+}
+
+void Begin_Point(int refined) {
+    Fast_Slot(0);
+    const std::size_t slots = static_cast<std::size_t>(Fast_Slot_Count);
+    if (Point_Columns.size() != slots) Point_Columns.assign(slots, {});
+    const int stride = (std::max(refined, 1) + 7) / 8 * 8;
+    if (stride > Point.stride) {
+        Point_Spread_Sums.assign(static_cast<std::size_t>(stride) * Point_Spread, 0.0f);
+        Point.stride = stride;
+    }
+    Point.column = Point_Columns.data();
+    Point.capacity = static_cast<int>(slots);
+    Point.spread = Point_Spread_Sums.data();
+    Point.columns = 0;
+    if (Point.entries) std::fill(Point_Spread_Sums.begin(), Point_Spread_Sums.end(), 0.0f);
+    Point.entries = false;
+}
+
+Slot_Terms& Begin_Slot(int slot) {
+    auto& deriv = Parameter_Arrays.DERIV;
+    std::fill(deriv.data(), deriv.data() + deriv.size(), 0.0f);
+    Slot_Terms& st = Fast_Slot(slot);
+    st.refl = 0;
+    st.entries = 0;
+    st.list = 0;
+    return st;
+}
+
+void Add_Slot_Term(Slot_Terms& st, int number, float coeff, Term term, int refined) {
+    if (number <= 0 || number > refined) return;
+    Parameter_Arrays.DERIV(number) += coeff;
+    if (term == Term::Unit || st.entries >= Max_Term_Entries) return;
+    Slot_Entries& e = Fast_Entry_Data[&st - Fast_Slot_Data];
+    e.entry[static_cast<std::size_t>(st.entries++)] = {number - 1, term, coeff};
+}
+
+namespace {
+
+// The distinct entry lists of the reflections so far (their parameters and classes).
+// When the table is full it starts again under a new generation, which the numbers carry: a
+// slot numbered in an earlier generation finds no list.
+constexpr int Max_Entry_Lists = 64;
+std::vector<std::vector<Term_Entry>> Entry_Lists;
+int Last_List = 0;  // index + 1 in the table, 0 for none
+int Generation = 0;
+
+int number_of(int index) {
+    return Generation * Max_Entry_Lists + index + 1;
+}
+
+bool same_list(const std::vector<Term_Entry>& list, const Term_Entry* e, int count) {
+    if (static_cast<int>(list.size()) != count) return false;
+    for (int k = 0; k < count; ++k)
+        if (list[static_cast<std::size_t>(k)].index != e[k].index ||
+            list[static_cast<std::size_t>(k)].term != e[k].term)
+            return false;
+    return true;
+}
+
+// The number of the slot's list.
+int list_number(const Slot_Terms& st, const Slot_Entries& en) {
+    const Term_Entry* e = en.entry.data();
+    const int count = st.entries;
+    if (Last_List > 0 && same_list(Entry_Lists[static_cast<std::size_t>(Last_List - 1)], e, count))
+        return number_of(Last_List - 1);
+    for (std::size_t i = 0; i < Entry_Lists.size(); ++i) {
+        if (!same_list(Entry_Lists[i], e, count)) continue;
+        Last_List = static_cast<int>(i) + 1;
+        return number_of(Last_List - 1);
+    }
+    if (static_cast<int>(Entry_Lists.size()) >= Max_Entry_Lists) {
+        Entry_Lists.clear();
+        ++Generation;
+    }
+    Entry_Lists.emplace_back(e, e + count);
+    Last_List = static_cast<int>(Entry_Lists.size());
+    return number_of(Last_List - 1);
+}
+
+}  // namespace
+
+void Store_Slot_Terms(int slot, int refined) {
+    const float* d = Parameter_Arrays.DERIV.data();
+    std::copy(d, d + refined, &Overlap_Arrays.DERSTO(1, slot));
+    Slot_Terms& st = Fast_Slot_Data[slot];
+    st.list = list_number(st, Fast_Entry_Data[slot]);
+}
+
+Entry_List Slot_Entry_List(int list) {
+    const int index = (list - 1) % Max_Entry_Lists;
+    if (list < 1 || (list - 1) / Max_Entry_Lists != Generation ||
+        index >= static_cast<int>(Entry_Lists.size()))
+        return {-1, nullptr};
+    const auto& l = Entry_Lists[static_cast<std::size_t>(index)];
+    return {static_cast<int>(l.size()), l.data()};
+}
+
+Asym_Factor Calc_Asym_Factor(const Slot_Terms& st, float z) {
+    Asym_Factor a;
+    const float e = vector_math::exp_minus(z * z, 87.0f);
+    a.Fa = 2.0f * z * e;
+    a.Fb = a.Fa * (4.0f * z * z - 3.0f);
+    const float dFa = 2.0f * e * (1.0f - 2.0f * z * z);
+    const float dFb = dFa * (4.0f * z * z - 3.0f) + a.Fa * 8.0f * z;
+    a.A = 1.0f - (st.b_a * a.Fa + st.b_b * a.Fb);
+    a.dsum_dz = st.b_a * dFa + st.b_b * dFb;
+    if (!(a.A > 0.0f)) {
+        a.A = 1.0e-4f;
+        a.held = true;
+        a.dsum_dz = 0.0f;
+    }
+    return a;
+}
+
+void Add_Point_Columns(int refined) {
+    float* D = Parameter_Arrays.DERIV.data();
+    if (Point.columns > 0) sum_columns(D, Point.column, Point.columns, refined);
+    Point.columns = 0;
+    if (!Point.entries) return;
+    merge_spread(D, Point.spread, Point.stride, refined);
+    Point.entries = false;
+}
+
+}  // namespace fast_path
+
+namespace {
+
+using namespace fast_path;
+
+// The relative derivatives of a reflection's contribution at the point: by its width, its
+// position, its mixing and the two axial-divergence arguments.
+struct Relative {
+    float H = 0.0f, x0 = 0.0f, eta = 0.0f, S = 0.0f, D = 0.0f;
+};
+
+// The Berar-Baldinozzi factor's own share, through z = Delta / H.
+void add_asymmetry(const Slot_Terms& st, const Asym_Factor& as, Relative& r) {
+    if (!st.inside || as.held) return;
+    const float k = as.dsum_dz / (as.A * st.H);
+    r.x0 += k;
+    r.H += k * Profile_Work.Delta / st.H;
+}
+
+Relative axial_relative(float P) {
+    const auto& w = Profile_Work;
+    return {w.dP_dH / P, w.dP_dx0 / P, w.dP_deta / P, w.dP_dasym1 / P, w.dP_dasym2 / P};
+}
+
+// Every class but those of the widths; theta is the relative derivative through the widths'
+// dependence on the Bragg angle, per degree of P.
+void common_factors(const Slot_Terms& st, const Relative& r, const Asym_Factor& as, float theta,
+                    Term_Factors& f) {
+    const auto at = [&f](Term t) -> float& { return f[static_cast<std::size_t>(t)]; };
+    const bool moving = st.inside && !as.held;
+    at(Term::Unit) = 1.0f;
+    at(Term::Position) = r.x0;
+    at(Term::Bragg) = r.x0 * st.dT_dP;
+    if (moving) theta -= (st.db_a_dP * as.Fa + st.db_b_dP * as.Fb) / as.A;
+    at(Term::Bragg_Theta) = at(Term::Bragg) + theta;
+    at(Term::Cell) = 0.5f * at(Term::Bragg_Theta);
+    at(Term::Asym_A) = moving ? as.Fa / as.A : 0.0f;
+    at(Term::Asym_B) = moving ? as.Fb / as.A : 0.0f;
+    at(Term::Axial_S) = r.S;
+    at(Term::Axial_D) = r.D;
+    at(Term::Mixing) = r.eta;
+}
+
+}  // namespace
+
+void Calc_Peak_Width_Derivs(int /*pat*/, int /*refl*/, int slot, float c, float P,
+                            const Asym_Factor& as) {
+    if (!(P * as.A > 1.0e-10f)) return;
+    const Slot_Terms& st = Fast_Slot(slot);
+    Relative r = axial_relative(P);
+    add_asymmetry(st, as, r);
+    // The mixing follows the widths: eta(HL / H).
+    const float g = st.HG > 0.0f ? (r.H * st.dH_dHG + r.eta * st.deta_dHG) / st.HG : 0.0f;
+    const float l = r.H * st.dH_dHL + r.eta * st.deta_dHL;
+    Term_Factors f{};
+    common_factors(st, r, as, 0.5f * g * st.dHG2_dP + l * st.dHL_dP, f);
+    const auto at = [&f](Term t) -> float& { return f[static_cast<std::size_t>(t)]; };
+    const float xi = st.xi;
+    at(Term::Width) = 0.5f * g;
+    at(Term::Lorentz) = l;
+    at(Term::Lorentz_Tan) = l * st.tan_t;
+    at(Term::Strain) =
+        (st.sqrt_S > 0.0f ? xi * l / st.sqrt_S : 0.0f) + (1.0f - xi) * (1.0f - xi) * st.tan_t * g;
+    at(Term::LorStr) = l + (xi - 1.0f) * st.sqrt_S * st.tan_t * g;
+    Add_Slot_Derivatives(slot, c, f, profile::Refined_Count());
+}
+
+void Assign_Profile_Param_Derivs(int /*pat*/, int /*refl*/, int slot, float c, float P,
+                                 const Asym_Factor& as) {
+    if (!(P * as.A > 1.0e-10f)) return;
+    const Slot_Terms& st = Fast_Slot(slot);
+    Relative r = axial_relative(P);
+    add_asymmetry(st, as, r);
+    const float width = st.HG > 0.0f ? r.H / (2.0f * st.HG) : 0.0f;
+    Term_Factors f{};
+    common_factors(st, r, as, width * st.dHG2_dP, f);
+    f[static_cast<std::size_t>(Term::Width)] = width;
+    Add_Slot_Derivatives(slot, c, f, profile::Refined_Count());
+}
+
+}  // namespace engine

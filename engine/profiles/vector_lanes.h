@@ -1,0 +1,61 @@
+#pragma once
+// Eight single-precision lanes in one value, for the inner loops of the fast profile paths that
+// the compiler would not run side by side on its own at -O2: GCC and Clang keep a Float8 in one
+// AVX register (two SSE registers in a build without AVX) and apply arithmetic lane by lane.
+// Selections and cuts work on the lanes' bit patterns, as in vector_math.h.
+
+#include <cstdint>
+#include <cstring>
+
+// GCC notes that passing these values changes the calling convention between AVX and non-AVX
+// code; they never cross a function boundary that is not inlined.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
+namespace engine::vector_lanes {
+
+typedef float Float8 __attribute__((vector_size(32)));
+typedef std::int32_t Int8 __attribute__((vector_size(32)));
+
+[[gnu::always_inline]] inline Float8 load(const float* p) {
+    Float8 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+[[gnu::always_inline]] inline void store(float* p, Float8 v) {
+    std::memcpy(p, &v, sizeof v);
+}
+[[gnu::always_inline]] inline Float8 splat(float x) {
+    return Float8{} + x;
+}
+[[gnu::always_inline]] inline Int8 bits(Float8 v) {
+    Int8 i;
+    std::memcpy(&i, &v, sizeof i);
+    return i;
+}
+[[gnu::always_inline]] inline Float8 floats(Int8 i) {
+    Float8 v;
+    std::memcpy(&v, &i, sizeof v);
+    return v;
+}
+// mask ? a : b, lane by lane, for masks of all ones or all zeros.
+[[gnu::always_inline]] inline Float8 select(Int8 mask, Float8 a, Float8 b) {
+    return floats((mask & bits(a)) | (~mask & bits(b)));
+}
+
+// exp(-q) for 0 <= q, 0 beyond cut (at most 87): exp_minus of vector_math.h, lane by lane.
+[[gnu::always_inline]] inline Float8 exp_minus(Float8 q, float cut) {
+    const Int8 inside = bits(q) <= bits(splat(cut));
+    const Float8 x = -select(inside, q, splat(cut));
+    const Float8 n = (x * 1.44269504f + 12582912.0f) - 12582912.0f;
+    const Float8 r = (x - n * 0.693359375f) + n * 2.12194440e-4f;
+    const Float8 p =
+        1.0f +
+        r * (1.0f + r * (0.5f + r * (0.16666667f + r * (0.041666668f +
+                                                        r * (0.0083333338f + r * 0.0013888889f)))));
+    const Int8 e = (__builtin_convertvector(n, Int8) + 127) << 23;
+    return floats(bits(p * floats(e)) & inside);
+}
+
+}  // namespace engine::vector_lanes
