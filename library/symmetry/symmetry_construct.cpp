@@ -882,6 +882,7 @@ constexpr std::size_t Kept_Groups = 2048;
 template <class Value>
 class Kept_Texts {
   public:
+    void Clear() { index_.clear(); }
     // The value kept for the key, or null.
     Value* Find(std::uint64_t key) {
         const auto it = index_.find(key);
@@ -901,8 +902,10 @@ struct Kept_Operator_Texts {
     std::vector<std::string> Texts;
 };
 
+thread_local Kept_Texts<Kept_Operator_Texts> Kept_Operators;
+
 void Write_Operator_Texts(SpaceGroup_Record& Spg) {
-    thread_local Kept_Texts<Kept_Operator_Texts> kept;
+    Kept_Texts<Kept_Operator_Texts>& kept = Kept_Operators;
     const int m = Spg.Multiplicity;
     const std::uint64_t key = Text_Source::Hash(Spg, m, 0xcbf29ce484222325ULL);
     if (const Kept_Operator_Texts* k = kept.Find(key); k && k->Source.Same(Spg, m)) {
@@ -929,6 +932,8 @@ struct Kept_Wyckoff {
     std::string Error_Text;
 };
 
+thread_local Kept_Texts<Kept_Wyckoff> Kept_Sites;
+
 void Fill_Wyckoff_Sites(SpaceGroup_Record& Spg, const Wyckoff_Table_Entry& e) {
     Spg.Wyckoff_Info.Num_Sites = std::min(e.Num_Orbits, Max_Wyckoff_Sites);
     for (int k = 1; k <= Spg.Wyckoff_Info.Num_Sites; ++k) {
@@ -947,7 +952,7 @@ void Fill_Wyckoff(SpaceGroup_Record& Spg) {
     const int per_lattice_point = Spg.Multiplicity / std::max(Spg.Num_Lattice_Points, 1);
     const int n = std::clamp(per_lattice_point, 0, Spg.Multiplicity);
 
-    thread_local Kept_Texts<Kept_Wyckoff> kept;
+    Kept_Texts<Kept_Wyckoff>& kept = Kept_Sites;
     std::uint64_t key = Text_Source::Hash(Spg, n, 0x84222325cbf29ce4ULL);
     key = Hash_Bytes(&row, sizeof row, key);
     key = Hash_Bytes(&Spg.Multiplicity, sizeof Spg.Multiplicity, key);
@@ -1020,6 +1025,11 @@ void Clear_Failed_Record(SpaceGroup_Record& Spg) {
 }
 
 }  // namespace
+
+void detail::Drop_Kept_Group_Texts() {
+    Kept_Operators.Clear();
+    Kept_Sites.Clear();
+}
 
 void Set_SpaceGroup(std::string_view Symbol_Text, SpaceGroup_Record& Spg,
                     const Array<std::string, 1>* Gen, std::optional<int> NGen,
