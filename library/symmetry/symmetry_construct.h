@@ -45,8 +45,8 @@ void Set_SpaceGroup(std::string_view Symbol_Text, SpaceGroup_Record& Spg,
                     std::optional<std::string_view> Force_Hall = std::nullopt);
 
 namespace detail {
-// Drops the texts kept from the groups built so far on this thread, so that the next build of
-// each group costs what a program's first build of it costs.
+// Drops what the builder keeps between calls on this thread (the texts of translations), so
+// that the next build of each group costs what a program's first build of it costs.
 void Drop_Kept_Group_Texts();
 }  // namespace detail
 
