@@ -1,10 +1,13 @@
 #include "engine/cycle/lsq_restraints.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
 #include "engine/io/run_io.h"
 #include "engine/storage/data_model.h"
+#include "numerics/fixed_text.h"
 #include "numerics/math_core.h"
 #include "symmetry/symmetry_reference.h"
 
@@ -83,6 +86,54 @@ int gather(const int* atoms, int natoms, const std::array<float, 9>& d, int* num
             ++terms;
         }
     return terms;
+}
+
+bool carries_moment(int iat) {
+    const int n_type = Atom_Arrays.N_t(iat);
+    return n_type != 0 && n_type != 2;
+}
+
+// A moment restraint applies to the atoms whose chemical type begins with its two characters.
+bool moment_code_matches(const std::string& code, const std::string& type) {
+    return quarnel::Padded(type, 2).compare(0, 2, quarnel::Padded(code, 2), 0, 2) == 0;
+}
+
+void apply_moment_restraints(int ph, int offset, float chi2) {
+    const auto& sc = Soft_Constraints;
+    const auto& at = Atom_Arrays;
+    const int count = std::clamp(Phase_Flags.Soft_Moment_Count(ph), 0, NCONST);
+    double sw = 0.0, s2 = 0.0;
+    int used = 0;
+    for (int j = 1; j <= Phase_Flags.Nat(ph) && count > 0; ++j) {
+        const int iat = offset + j;
+        if (iat < 1 || iat > NATS) break;
+        if (!carries_moment(iat)) continue;
+        for (int k = 1; k <= count; ++k) {
+            if (!moment_code_matches(sc.Moment_Id(ph, k), at.Atom_Type(iat))) continue;
+            const Restraint_Value v = Calc_Restraint_Moment(ph, iat);
+            const float sig = sc.Moment_Sigma(ph, k);
+            const float w = sig != 0.0f ? chi2 / (sig * sig) : 0.0f;
+            const float dev = sc.Moment_Value(ph, k) - v.value;
+            int numbers[3];
+            float g[3];
+            int terms = 0;
+            for (int c = 0; c < 3; ++c) {
+                const int num = at.xl_Number(iat, 6 + c);
+                if (num == 0) continue;
+                numbers[terms] = num;
+                g[terms] = v.d[c] * at.xl_Code(iat, 6 + c);
+                ++terms;
+            }
+            add_observation(w, dev, numbers, g, terms);
+            sw += w * dev * dev;
+            s2 += dev * dev;
+            ++used;
+        }
+    }
+    Restraint_Statistics& st = Restraint_Stats[ph][3];
+    st.count = used;
+    st.mean_weighted_square = used > 0 ? static_cast<float>(sw / used) : 0.0f;
+    st.rms = used > 0 ? static_cast<float>(std::sqrt(s2 / used)) : 0.0f;
 }
 
 }  // namespace
@@ -191,9 +242,29 @@ Restraint_Value Calc_Restraint_Angle(int ph, int k) {
     return r;
 }
 
+Restraint_Value Calc_Restraint_Moment(int ph, int iat) {
+    const auto& at = Atom_Arrays;
+    Restraint_Value r;
+    const int jbt = Phase_Flags.Jbt(ph);
+    if (jbt != 1 && jbt != 10 && jbt != 15) {
+        r.value = at.xl(iat, 6);
+        r.d[0] = 1.0f;
+        return r;
+    }
+    const Metric m = metric_of(ph);
+    const quarnel::Vec3 M{{at.xl(iat, 6), at.xl(iat, 7), at.xl(iat, 8)}};
+    const quarnel::Vec3 gm = metric_times(m, M);
+    r.value = std::sqrt(std::max(M(1) * gm(1) + M(2) * gm(2) + M(3) * gm(3), 0.0f));
+    // A zero moment has no direction to move along: the restraint only counts in that cycle.
+    if (r.value == 0.0f) return r;
+    for (int c = 0; c < 3; ++c) r.d[c] = gm(c + 1) / r.value;
+    return r;
+}
+
 void Apply_Distance_Angle_Restraints(float chi2) {
     const auto& pf = Phase_Flags;
     const auto& sc = Soft_Constraints;
+    int offset = 0;
     for (int ph = 1; ph <= pf.Nph; ++ph) {
         for (int kind = 1; kind <= 2; ++kind) {
             const int count = std::clamp(kind == 1 ? pf.Dis(ph) : pf.Ang(ph), 0, NCONST);
@@ -235,6 +306,8 @@ void Apply_Distance_Angle_Restraints(float chi2) {
             st.mean_weighted_square = used > 0 ? static_cast<float>(sw / used) : 0.0f;
             st.rms = used > 0 ? static_cast<float>(std::sqrt(s2 / used)) : 0.0f;
         }
+        apply_moment_restraints(ph, offset, chi2);
+        offset += pf.Nat(ph);
     }
 }
 

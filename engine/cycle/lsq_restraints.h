@@ -1,8 +1,8 @@
 #pragma once
 // Restraints in the normal equations: general linear restraints on refined parameters and, per
-// phase, interatomic distance and bond-angle restraints. Each adds w (o - c) dc/dp to VX and
-// w dc/dp dc/dq to the upper triangle of RJAC, with w = chi2 / sigma^2 (the restraints follow
-// the fit's current level of agreement).
+// phase, interatomic distance, bond-angle and magnetic-moment restraints. Each adds w (o - c) dc/dp
+// to VX and w dc/dp dc/dq to the upper triangle of RJAC, with w = chi2 / sigma^2 (the restraints
+// follow the fit's current level of agreement).
 
 #include <array>
 
@@ -15,7 +15,7 @@ namespace engine {
 // calculated value.
 void Apply_Linear_Restraints(float chi2);
 
-// Adds the distance and angle restraints of every phase.
+// Adds the distance, angle and moment restraints of every phase.
 void Apply_Distance_Angle_Restraints(float chi2);
 
 // A restraint's value and its derivatives by the coordinates of its atoms (atom-major: x, y, z
@@ -30,14 +30,20 @@ struct Restraint_Value {
 Restraint_Value Calc_Restraint_Distance(int ph, int k);
 Restraint_Value Calc_Restraint_Angle(int ph, int k);
 
+// The moment magnitude of atom iat of phase ph and its derivatives by slots 6, 7, 8 (in d[0..2]):
+// for Jbt 1, 10 and 15 the length of the real moment (components along the cell axes) in the
+// phase's metric; for the other kinds slot 6 itself, the modulus.
+Restraint_Value Calc_Restraint_Moment(int ph, int iat);
+
 // What the cycle report lists: per phase and restraint the calculated value, and per phase and
-// kind (1 distances, 2 angles) the count used, the mean weighted square and the rms deviation.
+// kind (1 distances, 2 angles, 3 moments) the count used, the mean weighted square and the rms
+// deviation.
 struct Restraint_Statistics {
     int count = 0;
     float mean_weighted_square = 0.0f, rms = 0.0f;
 };
 inline quarnel::Array<float, 2> Restraint_Distances{NPHT, NCONST};
 inline quarnel::Array<float, 2> Restraint_Angles{NPHT, NCONST};
-inline std::array<std::array<Restraint_Statistics, 3>, NPHT + 1> Restraint_Stats{};
+inline std::array<std::array<Restraint_Statistics, 4>, NPHT + 1> Restraint_Stats{};
 
 }  // namespace engine

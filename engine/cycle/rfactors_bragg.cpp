@@ -131,6 +131,8 @@ void Calc_Bragg_R_Factors(int listing, int /*option*/) {
             const float RB = static_cast<float>(100.0 * SB / std::max(1.0, SI));
             const float RF = static_cast<float>(100.0 * SR / std::max(1.0, SF));
             Pattern_Block.Phase_R_Bragg(ph, n) = RB;
+            Pattern_Block.Phase_RF(ph, n) = RF;
+            Pattern_Block.Phase_Sum_Iobs(ph, n) = static_cast<float>(SI);
             const int jbt = std::abs(Phase_Flags.Jbt(ph));
             if (to_listing) rt::Write_Formatted(7, "(a,i3)", " => Phase:", ph);
             Write_Message_Num(" => Phase:", ph, 0.0f, 1);

@@ -182,7 +182,7 @@ bool Solve_Cycle(int cycle, int n, Cycle_Memory& memory, int& abnormal_end) {
         abnormal_end = 1;
         return false;
     }
-    if (rc.Geometric_Restraints_Present) Apply_Distance_Angle_Restraints(rc.Global_Chi2);
+    if (rc.Soft_Constraints_Present) Apply_Distance_Angle_Restraints(rc.Global_Chi2);
     if (rc.Mat == 3)
         dump_matrix(
             n,

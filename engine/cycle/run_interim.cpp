@@ -54,8 +54,4 @@ MARLINDE_INTERIM float RFactors_Integrated_Sets(int, int, int, int) {
     not_available("The refinement of integrated intensities");
 }
 
-MARLINDE_INTERIM void Set_Cylinder_Absorption(float) {
-    not_available("The cylinder absorption of time-of-flight data");
-}
-
 }  // namespace engine

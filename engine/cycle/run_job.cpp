@@ -50,6 +50,16 @@ void Set_Phase_SF_Factors() {
     auto& pf = Phase_Flags;
     for (int p = 1; p <= std::min(pf.Nph, NPHT); ++p) {
         if (pf.SF_Operator_Count(p) != 0) continue;
+        if (pf.Isy(p) != 0 && pf.Nsym(p) >= 1) {
+            // Operators given in the control file: the sum runs over the block's operators with
+            // its own centric code, since the moment matrices belong to the operators by their
+            // place in the block. The group built from them may count the centre among them.
+            pf.SF_Operator_Count(p) = pf.Nsym(p);
+            pf.Centric_Code(p) = pf.Cen(p) >= 2 ? 2 : 1;
+            pf.SF_Part_Factor(p) = pf.Lattice_Factor(p) != 0.0f ? pf.Lattice_Factor(p) : 1.0f;
+            pf.SF_Mult_Factor(p) = std::max(pf.Lattice_Factor_Sq(p), 1);
+            continue;
+        }
         const auto& g = pf.Phase_SpaceGroup(p);
         if (g.Num_Reduced_Ops < 1) continue;
         const bool centre_at_origin = g.Centring == 2, centre_off_origin = g.Centring == 0;

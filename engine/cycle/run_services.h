@@ -31,10 +31,6 @@ float RFactors_Integrated_Sets(int pat, int ph, int option, int cycle);
 void Set_Phase_SF_Factors();
 void Set_Background_Refined_Flags();
 
-// engine/intensities: the coefficients of the absorption correction of a time-of-flight
-// cylinder (declared for the run set-up in engine/setup/setup_services.h).
-void Set_Cylinder_Absorption(float muR);
-
 }  // namespace engine
 
 #include <string>

@@ -8,6 +8,7 @@
 #include <array>
 #include <chrono>
 #include <cstddef>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -61,6 +62,10 @@ void Write_Cpu_Time(int mode);
 void Refresh_Live_Plot(int mode);
 // The windowed build may set the cycle counter to finish a refinement early.
 void Check_Run_Request(int& request);
+// Seeds the run time's uniform generator (shared): when seed[0] is 0 (or no seed is given)
+// from the clock, a new sequence at every call; otherwise from seed[0] and seed[1] (0 when
+// absent), so that equal seeds give equal sequences.
+void Set_Random_Seed(std::span<const int> seed);
 
 // Start of the run, set by Write_Cpu_Time mode 1. A steady clock: neither midnight, a month's
 // end nor a change of the system time bends the reported time.

@@ -8,7 +8,13 @@
 #include <vector>
 
 #include "engine/io/run_io.h"
+#include "engine/output/grace_project.h"
+#include "engine/output/igor_waves.h"
+#include "engine/output/plot_pairs.h"
+#include "engine/output/point_listing.h"
+#include "engine/output/prf_columns.h"
 #include "engine/output/prf_file.h"
+#include "engine/reports/refinement_analysis.h"
 #include "engine/storage/data_model.h"
 #include "engine/structure/magnetic_files.h"
 #include "numerics/runtime_format.h"
@@ -90,13 +96,20 @@ int vectors_of_job() {
 
 void write_profile_file(int p, const Pattern_Extremes& e) {
     const int prf = Pattern_Block.Prf(p);
-    // Codes 4 to 7 (plot-file pairs, Grace project), 2 (IGOR waves) and 3 (columns) have their
-    // own writers; the block layout is code 1, and other codes leave the file empty.
+    // Codes 4 to 7 (plot-file pairs, Grace project) open files of their own; other codes
+    // without a writer leave the file empty.
+    if (prf == 4) Write_Plot_Pair_A(p, reflections_of(p), e.bmin, e.imax);
+    if (prf == 5) Write_Plot_Pair_B(p, reflections_of(p), e.bmin, e.imax);
+    if (prf == 6) Write_Plot_Pair_C(p, reflections_of(p), e.bmin, e.imax);
+    if (prf == 7) Write_Grace_Project(p, reflections_of(p), e.imax, Pattern_Block.NPTS(p));
     if (prf >= 4 && prf <= 7) return;
     open_or_stop(11, p, 1);
+    if (prf == 2) Write_Igor_Waves(p, reflections_of(p), Phase_Flags.Nph, Pattern_Block.NPTS(p));
     if (prf == 1)
         Write_PRF_Blocks(p, vectors_of_job(), reflections_of(p),
                          Global_Params.Global_Param_Values(1, p), e.imax);
+    if (prf == 3 || prf == -3)
+        Write_PRF_Columns(p, reflections_of(p), vectors_of_job(), e.bmin, e.imax);
     rt::Close_Unit(PRF_Unit);
 }
 
@@ -118,6 +131,7 @@ void Final_Output(int Phase_Table_Size) {
         Write_Correlation_Listing();
     }
 
+    Prepare_Refinement_Analyses();
     std::vector<Pattern_Extremes> extremes(npatt() + 1);
     for (int p = 1; p <= npatt(); ++p)
         if (in_use(p)) extremes[p] = complete_profile(p);
@@ -125,13 +139,17 @@ void Final_Output(int Phase_Table_Size) {
     for (int p = 1; p <= npatt(); ++p) {
         if (!in_use(p)) continue;
         if (rc.Cry != 0) break;
+        if (Sequential_Mode != 0 && Save_Calc_File) Write_Calc_XYData(p, extremes[p].imax);
         if (pb.Prf(p) != 0 && is_profile(p)) write_profile_file(p, extremes[p]);
+        if (pb.Ipr(p) == 1) Write_Point_Blocks(p);
         for (int n = 1; n <= pf.Nph; ++n) {
             const int irf = pb.Irf(n, p);
             if (pf.Isy(n) != 0 && irf < 1 && irf != -4)
                 Write_Magnetic_SF_File(p, reflections_of(p), n);
         }
     }
+
+    Write_Refinement_Analyses();
 
     Write_Final_Parameter_List();
     if (rc.Rpa > 0) rt::Write_Line(Rpa_Unit, std::string(80, '-'));

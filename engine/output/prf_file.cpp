@@ -30,7 +30,9 @@ std::string intensity_format(float imax) {
     return "(8(F7." + std::to_string(d) + ",1X))";
 }
 
-std::string title_line() {
+}  // namespace
+
+std::string PRF_Title_Line() {
     const auto& pf = Phase_Flags;
     std::string cell;
     if (pf.Nph >= 1) {
@@ -43,6 +45,16 @@ std::string title_line() {
     return std::string(quarnel::Trimmed(title.substr(0, 146))) + "  " +
            std::string(quarnel::Trimmed(cell));
 }
+
+std::array<float, 3> PRF_Shift_Values(int n) {
+    const auto& g = Global_Params;
+    if (Pattern_Block.Uni(n) == 1 || Pattern_Block.Uni(n) == 2)
+        return {g.Global_Param_Values(1, n) + Instrument_Resolution.Zero_i(n),
+                Pattern_Block.Dtt1_Total(n), Pattern_Block.Dtt2_Total(n)};
+    return {g.Global_Param_Values(1, n), g.Global_Param_Values(2, n), g.Global_Param_Values(3, n)};
+}
+
+namespace {
 
 // Column n of a per-pattern array, elements 1 to count.
 template <class T>
@@ -62,18 +74,11 @@ void Write_PRF_Blocks(int n, int nvk_total, int nref, float zero, float imax) {
     const auto& pf = Phase_Flags;
     const int u = PRF_Unit;
     const int points = pb.NPTS(n);
-    rt::Write_Formatted(u, "(A)", title_line());
+    rt::Write_Formatted(u, "(A)", PRF_Title_Line());
     rt::Write_Formatted(u, "(A,F9.4)", "3111   1.0000", zero);
     rt::Write_Formatted(u, "(2F8.3,F8.5,2I8)", pb.Thmax(n), pb.Thmin(n), pb.Step(n), 8, pb.Uni(n));
-    const auto& g = Global_Params;
-    std::array<float, 3> shifts{g.Global_Param_Values(1, n), g.Global_Param_Values(2, n),
-                                g.Global_Param_Values(3, n)};
-    if (pb.Uni(n) == 1 || pb.Uni(n) == 2) {
-        const auto& r = Instrument_Resolution;
-        shifts = {g.Global_Param_Values(1, n) + r.Zero_i(n), pb.Dtt1_Total(n), pb.Dtt2_Total(n)};
-    }
     rt::Write_Formatted(u, "(I3,I7,5F10.5)", pf.Nph, points, pb.Lambda(1, n), pb.Lambda(2, n),
-                        shifts);
+                        PRF_Shift_Values(n));
     const int nph = std::clamp(pf.Nph, 0, NPHT);
     for (int first = 1; first <= std::max(nph, 1); first += 8) {
         const int last = std::min(nph, first + 7);

@@ -95,11 +95,37 @@ std::string name_of(int k) {
     return quarnel::Padded(names(k), 20);
 }
 
+// The set-up turned the limits of cell parameters into limits of the reciprocal-metric terms
+// that the refinement varies; the file gets the direct-cell limits back from the phases' stored
+// table. Where cell parameters share a number (b and gamma follow a in a hexagonal cell), the
+// first of them names the limits.
+void refresh_cell_limits(int entries) {
+    auto& pa = Parameter_Arrays;
+    const auto& pf = Phase_Flags;
+    for (int p = 1; p <= Dimensions.Number_of_Patterns; ++p) {
+        if (Pattern_Block.Pattern_Flags(p) == 0) continue;
+        for (int f = 1; f <= pf.Nph; ++f) {
+            if (!pf.Cell_Limit_Stored(f)) continue;
+            for (int g = 1; g <= entries; ++g) {
+                const int k = pa.ILI(g);
+                if (k < 1 || k > pa.VLIM1.extent(1) || k > pa.VLIM2.extent(1)) continue;
+                for (int s = 6; s <= 11; ++s) {
+                    if (Phase_Pattern_Params.Phase_Param_Numbers(f, s, p) != k) continue;
+                    pa.VLIM1(k) = pf.Cell_Limit_Table(f, 2 * (s - 6) + 1);
+                    pa.VLIM2(k) = pf.Cell_Limit_Table(f, 2 * (s - 6) + 2);
+                    break;
+                }
+            }
+        }
+    }
+}
+
 void write_limits(Zid_Text& out) {
     auto& rc = Run_Controls;
     auto& pa = Parameter_Arrays;
     if (rc.Nre == 0 || !pa.ILI.is_allocated()) return;
     const int entries = std::min(rc.Nre, pa.ILI.extent(1));
+    if (pa.VLIM1.is_allocated() && pa.VLIM2.is_allocated()) refresh_cell_limits(entries);
     if (rc.Cry >= -2 && rc.Cry <= 2) {
         out.line("! Limits for selected parameters :");
         for (int g = 1; g <= entries; ++g) {

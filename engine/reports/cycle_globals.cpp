@@ -3,11 +3,13 @@
 // the listing, the summary and the parameter file, and the pattern's reliability factors.
 
 #include <cmath>
+#include <span>
 
 #include "engine/intensities/reliability_factors.h"
 #include "engine/io/run_io.h"
 #include "engine/profiles/resolution_file.h"
 #include "engine/reports/cycle_report.h"
+#include "engine/reports/single_crystal_report.h"
 #include "engine/storage/data_model.h"
 #include "numerics/runtime_format.h"
 
@@ -126,7 +128,13 @@ void Report_Pattern_Globals(int p, int cycle) {
     if (out) rt::Write_Formatted(7, "(/,a,i3,/)", " ==> GLOBAL PARAMETERS FOR PATTERN#", p);
     if (final) rt::Write_Formatted(8, "(/,a,i3,/)", " ==> GLOBAL PARAMETERS FOR PATTERN#", p);
     const int uni = pb.Uni(p);
-    if (uni == 10) return;
+    if (uni == 10) {
+        // The histogram points of the incident spectrum hold their wavelengths in Bkg_Pos.
+        const std::span<const float> wavelengths(&pb.Bkg_Pos(1, p),
+                                                 static_cast<std::size_t>(pb.Bkg_Pos.extent(1)));
+        Write_Single_Crystal_Globals(p, out, final, st.Slot_Shift, st.Slot_Sigma, wavelengths);
+        return;
+    }
 
     if (g.refined(9) && g.value(9) > 0.0f) pb.Lambda(1, p) = pb.Lambda(2, p) = g.value(9);
     if (g.refined(13) && g.value(13) > 0.0f) pb.Lambda_Weights(2, p) = g.value(13);

@@ -2,14 +2,17 @@
 // with the resets of unphysical widths and shapes, the scale, extinction, absorption and
 // orientation resets, the propagation vectors and the cell rebuilt from the refined metric.
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
-#include <vector>
+#include <span>
 
 #include "engine/cycle/lsq_cell.h"
 #include "engine/io/run_io.h"
 #include "engine/reports/cycle_report.h"
 #include "engine/reports/limits_shift.h"
+#include "engine/reports/profile_report.h"
+#include "engine/reports/report_common.h"
 #include "engine/storage/data_model.h"
 #include "numerics/math_core.h"
 #include "numerics/runtime_format.h"
@@ -33,18 +36,20 @@ struct Slot_Reset {
     const char* text;
 };
 
+// Which slots made the store of their parameter, for the resets that follow it.
+std::array<char, MPAR + 1> Slot_Stored{};
+
 }  // namespace
 
-void Update_Profile_Params(int n, int phase) {
+void Update_Profile_Slots(int n, int phase) {
     auto& pp = Phase_Pattern_Params;
     auto& st = Cycle_Report;
     const auto& pb = Pattern_Block;
     const auto& rc = Run_Controls;
     const int npr = pb.Phase_Npr(phase, n);
     const int uni = pb.Uni(n);
-    // Which slots made the store of their parameter, for the resets that follow it.
-    static std::vector<char> stored;
-    stored.assign(MPAR + 1, 0);
+    auto& stored = Slot_Stored;
+    stored.fill(0);
 
     // Step A.
     for (int s = 1; s <= MPAR; ++s) {
@@ -58,7 +63,7 @@ void Update_Profile_Params(int n, int phase) {
         // The store comes after the reset: its entry is the value in use.
         const float before = value;
         Slot_Update up;
-        up.sigma = std::fabs(std::sqrt(std::fabs(Parameter_Arrays.RJAC(num, num))) * mult);
+        up.sigma = Report_Sigma(num, mult);
         up.shift = rc.R_pr * mult * Parameter_Arrays.VX(num);
         const bool limited = rc.Nre != 0 && num <= rc.Num_Refined_Params;
         if (limited)
@@ -112,9 +117,10 @@ void Update_Profile_Params(int n, int phase) {
         st.Slot_Sigma[s] = up.sigma;
     }
 
-    // Step B: symmetry-mode amplitudes within the phase's bound.
+    // Step B, visited by the amplitudes of the first pattern only: symmetry-mode amplitudes
+    // within the phase's bound.
     const auto& pf = Phase_Flags;
-    if (pf.Max_Amplitude_Given(phase)) {
+    if (n == 1 && pf.Max_Amplitude_Given(phase)) {
         const float bound = pf.Max_Amplitude(phase);
         for (int i = 1; i <= pf.Furth(phase) && 97 + i <= MPAR; ++i) {
             float& value = pp.Phase_Param_Values(phase, 97 + i, n);
@@ -122,6 +128,16 @@ void Update_Profile_Params(int n, int phase) {
             Follow_Reset(pp.Phase_Param_Numbers(phase, 97 + i, n), stored[97 + i], value);
         }
     }
+}
+
+void Finish_Profile_Update(int n, int phase) {
+    auto& pp = Phase_Pattern_Params;
+    auto& st = Cycle_Report;
+    const auto& pb = Pattern_Block;
+    const auto& rc = Run_Controls;
+    const auto& pf = Phase_Flags;
+    const int uni = pb.Uni(n);
+    const auto& stored = Slot_Stored;
 
     // Step C.
     auto reset_slot = [&](int s, float value, std::string_view listing) {
@@ -188,14 +204,23 @@ void Update_Profile_Params(int n, int phase) {
         }
     }
 
-    // Step D: propagation vectors, when they are refined in this pattern.
+    // Step D: propagation vectors, when they are refined in this pattern. Their standard
+    // deviation is that of the parameter itself, whatever the multiplier.
     auto& pfm = Phase_Flags;
     for (int k = 1; k <= std::min(pfm.Nvk(phase), N_EQ); ++k)
         for (int c = 1; c <= 3; ++c) {
+            const std::size_t i = static_cast<std::size_t>(3 * (k - 1) + c - 1);
+            st.Kvec_Shift[i] = st.Kvec_Sigma[i] = 0.0f;
             const int num = pfm.Kvec_Numbers(phase, c, k);
-            if (num <= 0 || num > rc.Num_Refined_Params) continue;
+            if (!Report_Refined(num)) continue;
             const float m = pfm.Kvec_Codes(phase, c, k);
-            Update_Refined_Slot(pfm.Kvec_Values(phase, c, k), m, num, rc.R_pr);
+            const Report_Update up =
+                Shift_Report_Value(pfm.Kvec_Values(phase, c, k), m, num, rc.R_pr, st.Out_Of_Limits);
+            const Report_Update recorded{up.shift, Report_Sigma(num, 1.0f)};
+            Store_Report_Value(num, m, pfm.Kvec_Values(phase, c, k), recorded,
+                               st.Stored_Param_Flags);
+            st.Kvec_Shift[i] = recorded.shift;
+            st.Kvec_Sigma[i] = recorded.sigma;
         }
 
     // Step E: the cell from the refined metric.
@@ -246,6 +271,23 @@ void Update_Profile_Params(int n, int phase) {
             pfw.Phase_Orth_Cr(phase, i, j) = rec.Orth_Cr_cel(i, j);
             pfw.Phase_Orth_Cr_T(phase, i, j) = rec.Orth_Cr_cel(j, i);
         }
+}
+
+}  // namespace engine
+
+namespace engine {
+
+void Write_Profile_Report(int pattern, int phase) {
+    auto& st = Cycle_Report;
+    const int nvk = std::clamp(Phase_Flags.Nvk(phase), 0, N_EQ);
+    const Profile_Slot_Results results{
+        st.Slot_Shift, st.Slot_Sigma,
+        std::span<const float>(st.Kvec_Shift.data(), static_cast<std::size_t>(3 * nvk)),
+        std::span<const float>(st.Kvec_Sigma.data(), static_cast<std::size_t>(3 * nvk))};
+    Update_Profile_Slots(pattern, phase);
+    Write_Profile_Head(pattern, phase, st.OUT, st.FINAL, results);
+    Finish_Profile_Update(pattern, phase);
+    Write_Profile_Body(pattern, phase, st.OUT, st.FINAL, results);
 }
 
 }  // namespace engine

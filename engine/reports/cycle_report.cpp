@@ -1,12 +1,19 @@
 #include "engine/reports/cycle_report.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/cycle/lsq_restraints.h"
 #include "engine/cycle/rfactors_bragg.h"
 #include "engine/intensities/reliability_factors.h"
 #include "engine/io/run_io.h"
+#include "engine/reports/atom_blocks_report.h"
 #include "engine/reports/limits_shift.h"
+#include "engine/reports/magnetic_report.h"
+#include "engine/reports/report_common.h"
+#include "engine/reports/restraints_report.h"
 #include "engine/storage/data_model.h"
 #include "numerics/runtime_format.h"
 
@@ -16,24 +23,14 @@ namespace rt = quarnel::runtime;
 
 Slot_Update Update_Refined_Slot(float& value, float multiplier, int n, float relaxation) {
     Slot_Update u;
-    if (n == 0) return u;
-    auto& pa = Parameter_Arrays;
-    const int nfit = Run_Controls.Num_Refined_Params;
-    if (n < 0 || n > nfit) return u;
-    u.sigma = std::fabs(std::sqrt(std::fabs(pa.RJAC(n, n))) * multiplier);
-    u.shift = relaxation * multiplier * pa.VX(n);
-    if (Run_Controls.Nre != 0)
-        Apply_Limited_Shift(value, u.shift, multiplier, n, Cycle_Report.Out_Of_Limits);
-    else
-        value += u.shift;
+    if (!Report_Refined(n)) return u;
+    const Report_Update r =
+        Shift_Report_Value(value, multiplier, n, relaxation, Cycle_Report.Out_Of_Limits);
+    u.shift = r.shift;
+    u.sigma = r.sigma;
     auto& flags = Cycle_Report.Stored_Param_Flags;
-    if (multiplier > 0.0f && !flags[n]) {
-        flags[n] = 1;
-        pa.VALX(n) = value;
-        pa.SVALX(n) = u.sigma;
-        pa.DVX(n) = u.shift;
-        u.stored = true;
-    }
+    u.stored = multiplier > 0.0f && static_cast<std::size_t>(n) < flags.size() && !flags[n];
+    Store_Report_Value(n, multiplier, value, r, flags);
     return u;
 }
 
@@ -43,17 +40,49 @@ void Follow_Reset(int n, bool stored, float value) {
 
 namespace {
 
-// The atoms of phase u: slots 1 to `slots` updated, their rows in the listing and the summary.
-void report_atoms(int u, int offset, int slots) {
+constexpr float Rad_To_Deg = 57.29577951308232f;
+
+// How the cycle report treats a phase: its kind of atoms and the print factors of its
+// coordinates.
+struct Phase_Plan {
+    bool magnetic = false;
+    bool atom_table = false;
+    bool rigid_body = false;  // |Jbt| 4: orientation angles in slots 7 and 8
+    bool spherical = false;
+    bool beta_mark = false;  // a magnetic phase with an atom of N_t 3 lists its betas
+    bool any_refined = false;
+    int slots = 5;
+    std::array<float, 3> factors{1.0f, 1.0f, 1.0f};
+};
+
+Phase_Plan plan_phase(int u, int offset) {
+    const auto& pf = Phase_Flags;
+    Phase_Plan p;
+    const int jbt = std::abs(pf.Jbt(u));
+    p.magnetic = jbt == 1 || jbt == 5;
+    if (jbt == 10 || jbt == 15) p.magnetic = pf.MagMat(u) != 0;
+    p.atom_table = jbt != 2 && jbt != 3;
+    p.rigid_body = jbt == 4;
+    p.spherical = pf.Jbt(u) < 0 && p.magnetic;
+    for (int k = 1; k <= Dimensions.Number_of_Patterns; ++k)
+        p.any_refined |= Pattern_Block.Pattern_Flags(k) != 0;
+    p.slots = !p.magnetic && p.any_refined ? 8 : 5;
+    const int layer = pf.Layer_Kind(u);
+    if (layer >= 1 && layer <= 3) p.factors[layer - 1] = pf.Phase_Cell(u).Lengths(layer);
+    if (p.magnetic)
+        for (int i = offset + 1; i <= offset + pf.Nat(u) && i <= NATS; ++i)
+            p.beta_mark |= Atom_Arrays.N_t(i) == 3;
+    return p;
+}
+
+// The atoms of phase u: slots 1 to the plan's count updated, their rows in the listing, the
+// summary and the parameter file.
+void report_atoms(int u, int offset, const Phase_Plan& plan) {
     auto& at = Atom_Arrays;
     auto& st = Cycle_Report;
-    const auto& pf = Phase_Flags;
-    const auto& cell = pf.Phase_Cell(u);
-    float factor[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    const int layer = pf.Layer_Kind(u);
-    if (layer >= 1 && layer <= 3) factor[layer] = cell.Lengths(layer);
-    for (int i = offset + 1; i <= offset + pf.Nat(u); ++i) {
-        for (int s = 1; s <= slots; ++s) {
+    const auto& f = plan.factors;
+    for (int i = offset + 1; i <= offset + Phase_Flags.Nat(u) && i <= NATS; ++i) {
+        for (int s = 1; s <= plan.slots; ++s) {
             const Slot_Update up = Update_Refined_Slot(at.xl(i, s), at.xl_Code(i, s),
                                                        at.xl_Number(i, s), Run_Controls.R_at);
             st.Slot_Shift[s] = up.shift;
@@ -67,79 +96,146 @@ void report_atoms(int u, int offset, int slots) {
                                 st.Slot_Sigma[3], st.Slot_Sigma[4], st.Slot_Sigma[5]);
         }
         const std::string label = rt::Format_Text("(a4)", at.Atom_Label(i));
+        auto factor = [&](int s) { return s <= 3 ? f[s - 1] : 1.0f; };
+        // Thet and Phi of a rigid-body atom in degrees when its DEG asks for them.
+        const float angle = at.Vek(i) >= 1 ? Rad_To_Deg : 1.0f;
         if (st.OUT) {
             float row[15];
             for (int s = 1; s <= 5; ++s) {
-                const float f = s <= 3 ? factor[s] : 1.0f;
-                row[3 * (s - 1)] = at.xl(i, s) * f;
-                row[3 * (s - 1) + 1] = st.Slot_Shift[s] * f;
-                row[3 * (s - 1) + 2] = st.Slot_Sigma[s] * f;
+                row[3 * (s - 1)] = at.xl(i, s) * factor(s);
+                row[3 * (s - 1) + 1] = st.Slot_Shift[s] * factor(s);
+                row[3 * (s - 1) + 2] = st.Slot_Sigma[s] * factor(s);
             }
             rt::Write_Formatted(7, "(1x,a,2x,5(3f8.5,1x))", label, row);
+            if (plan.rigid_body && plan.any_refined)
+                rt::Write_Formatted(
+                    7, at.Vek(i) >= 1 ? "(1x,8x,2(3f8.3,1x))" : "(1x,8x,2(3f8.5,1x))",
+                    at.xl(i, 7) * angle, st.Slot_Shift[7] * angle, st.Slot_Sigma[7] * angle,
+                    at.xl(i, 8) * angle, st.Slot_Shift[8] * angle, st.Slot_Sigma[8] * angle);
         }
         if (st.FINAL) {
             auto sd = [&](int s, float scale) {
-                const float f = s <= 3 ? factor[s] : 1.0f;
-                return static_cast<int>(st.Slot_Sigma[s] * scale * f);
+                return static_cast<int>(st.Slot_Sigma[s] * scale * factor(s));
             };
             rt::Write_Formatted(8, "(1x,a,1x,3(f8.5,'(',i4,') '),2(f6.3,'(',i3,') '),i4)", label,
-                                at.xl(i, 1) * factor[1], sd(1, 100000.0f), at.xl(i, 2) * factor[2],
-                                sd(2, 100000.0f), at.xl(i, 3) * factor[3], sd(3, 100000.0f),
-                                at.xl(i, 4), sd(4, 1000.0f), at.xl(i, 5), sd(5, 1000.0f),
-                                at.Site_Mult(i));
+                                at.xl(i, 1) * f[0], sd(1, 100000.0f), at.xl(i, 2) * f[1],
+                                sd(2, 100000.0f), at.xl(i, 3) * f[2], sd(3, 100000.0f), at.xl(i, 4),
+                                sd(4, 1000.0f), at.xl(i, 5), sd(5, 1000.0f), at.Site_Mult(i));
+            if (plan.rigid_body) {
+                const float scale = at.Vek(i) >= 1 ? 57295.77951308232f : 100000.0f;
+                rt::Write_Formatted(
+                    8, at.Vek(i) >= 1 ? "(a,2(f8.3,a,i4,a))" : "(a,2(f8.5,a,i4,a))", "        ",
+                    at.xl(i, 7) * angle, "(", static_cast<int>(st.Slot_Sigma[7] * scale), ") ",
+                    at.xl(i, 8) * angle, "(", static_cast<int>(st.Slot_Sigma[8] * scale), ") ");
+            }
         }
     }
+}
+
+void phase_banners(int u, const Phase_Plan& plan) {
+    const auto& st = Cycle_Report;
+    const auto& pf = Phase_Flags;
+    const auto& pb = Pattern_Block;
+    const bool table = plan.atom_table && pf.Nat(u) > 0;
+    if (st.OUT) {
+        rt::Write_Formatted(7, "(' ',87('-'),/,a,i2,a,a70,/,' ',87('-'))", " => Phase ", u,
+                            " Name: ", pf.Phase_Name(u));
+        if (table && plan.rigid_body)
+            rt::Write_Formatted(
+                7, "(a,/,/,2a,/,3a,/)", " => New parameters, shifts, and standard deviations",
+                " Atom        x1     dx1     sx1       y2     dy2     sy2       ",
+                "z3     dz3     sz3       b4     db4     sb4     o5     do5     so5",
+                "          Thet7     dP7     sT7     Phi8     dP8     sP8");
+        else if (table)
+            rt::Write_Formatted(
+                7, "(a,/,/,3a,/)", " => New parameters, shifts, and standard deviations",
+                " Atom        x       dx      sx       y       dy      sy       ",
+                "z       dz      sz       B       dB      sB", "      occ.    docc.   socc.");
+    }
+    if (!st.FINAL) return;
+    const std::string dashes(78, '-');
+    rt::Write_Formatted(8, "(/,a,/,a,i2,1x,a40,a20,/,a,/)", dashes, " => Phase No. ", u,
+                        pf.Phase_Name(u), pf.Space_Group_Symbol(u), dashes);
+    for (int k = 1; k <= Dimensions.Number_of_Patterns; ++k) {
+        if (pb.Pattern_Flags(k) == 0 || pb.Phase_Contribution(u, k) != 1) continue;
+        const bool two = std::fabs(pb.Lambda(1, k) - pb.Lambda(2, k)) > 1.0e-6f;
+        rt::Write_Formatted(8, "(a,i3,a,i6,a,/)", " =>  No. of reflections for pattern#: ", k, ":",
+                            pb.Phase_Refl_Count(u, k), two ? "/2" : "  ");
+    }
+    if (Run_Controls.Rpa > 0) {
+        rt::Write_Formatted(2, "(a,i1,1x,a30)", "PHAS", u % 10, pf.Phase_Name(u));
+        rt::Write_Formatted(2, "(a,a20)", "SPGR ", pf.Space_Group_Symbol(u));
+        rt::Write_Formatted(2, "(a,i4)", "NATM ", pf.Nat(u));
+        rt::Write_Formatted(2, "(a,4i4)", "COND ", pf.Jbt(u), pf.Phase_Atom_Class(u), pf.Str(u),
+                            pf.Furth(u));
+    }
+    if (table && plan.rigid_body) {
+        rt::Write_Formatted(8, "(/,a,/)", "   ==> ATOM PARAMETERS (Rigid Body description) :");
+        rt::Write_Formatted(8, "(a)",
+                            "  Name      x1      sx1     y2    sy2      z3    sz3     b4  sb4    "
+                            "o5   so5   Mult");
+        rt::Write_Formatted(8, "(a)", "            Thet7   sT7    Phi8   sP8");
+    } else if (table) {
+        rt::Write_Formatted(8, "(/,a,/)", " ==> ATOM PARAMETERS:");
+        rt::Write_Formatted(8, "(a)",
+                            "  Name      x     sx       y     sy       z      sz      B   sB   "
+                            "occ. socc.  Mult");
+    }
+}
+
+// The soft distance and angle restraints of phase u, as the cycle's evaluation left them.
+void report_restraints(int u) {
+    const auto& pf = Phase_Flags;
+    if (pf.Dis(u) == 0 && pf.Ang(u) == 0) return;
+    static std::array<float, NCONST> distances{}, angles{};
+    for (int r = 1; r <= NCONST; ++r) {
+        distances[r - 1] = Restraint_Distances(u, r);
+        angles[r - 1] = Restraint_Angles(u, r);
+    }
+    auto fit = [&](int kind) {
+        const Restraint_Statistics& s = Restraint_Stats[u][kind];
+        return Restraint_Fit_Values{s.count, s.mean_weighted_square, s.rms};
+    };
+    const auto& rc = Run_Controls;
+    Write_Restraint_Report(u, Cycle_Report.OUT, Cycle_Report.FINAL, distances, angles, fit(1),
+                           fit(2), rc.Global_Chi2, rc.Weighted_SumSq_Total);
 }
 
 void report_phase(int u, int offset) {
     auto& st = Cycle_Report;
     const auto& pf = Phase_Flags;
     const auto& pb = Pattern_Block;
-    const int jbt = std::abs(pf.Jbt(u));
-    bool magnetic = jbt == 1 || jbt == 5;
-    if (jbt == 10 || jbt == 15) magnetic = pf.MagMat(u) != 0;
-    const bool atom_table = jbt != 2 && jbt != 3;
-    bool any_refined = false;
-    for (int k = 1; k <= Dimensions.Number_of_Patterns; ++k)
-        any_refined |= pb.Pattern_Flags(k) != 0;
-    const int slots = !magnetic && any_refined ? 8 : 5;
-    st.Last_Phase_Profile_Matching = !atom_table;
+    const Phase_Plan plan = plan_phase(u, offset);
+    st.Last_Phase_Profile_Matching = !plan.atom_table;
 
-    if (st.OUT) {
-        rt::Write_Formatted(7, "(' ',87('-'),/,a,i2,a,a70,/,' ',87('-'))", " => Phase ", u,
-                            " Name: ", pf.Phase_Name(u));
-        if (atom_table && pf.Nat(u) > 0)
-            rt::Write_Formatted(
-                7, "(a,/,/,3a,/)", " => New parameters, shifts, and standard deviations",
-                " Atom        x       dx      sx       y       dy      sy       ",
-                "z       dz      sz       B       dB      sB", "      occ.    docc.   socc.");
+    phase_banners(u, plan);
+    if (plan.atom_table && pf.Nat(u) > 0) {
+        report_atoms(u, offset, plan);
+        Atom_Block_Context blocks;
+        blocks.phase = u;
+        blocks.offset = offset;
+        blocks.out = st.OUT;
+        blocks.final = st.FINAL;
+        blocks.stored = &st.Stored_Param_Flags;
+        blocks.out_of_limits = &st.Out_Of_Limits;
+        blocks.slot_shift = st.Slot_Shift;
+        blocks.slot_sigma = st.Slot_Sigma;
+        blocks.coord_factors = plan.factors;
+        blocks.beta_mark = plan.beta_mark;
+        Write_Atom_Model_Blocks(blocks);
     }
-    if (st.FINAL) {
-        const std::string dashes(78, '-');
-        rt::Write_Formatted(8, "(/,a,/,a,i2,1x,a40,a20,/,a,/)", dashes, " => Phase No. ", u,
-                            pf.Phase_Name(u), pf.Space_Group_Symbol(u), dashes);
-        for (int k = 1; k <= Dimensions.Number_of_Patterns; ++k) {
-            if (pb.Pattern_Flags(k) == 0 || pb.Phase_Contribution(u, k) != 1) continue;
-            const bool two = std::fabs(pb.Lambda(1, k) - pb.Lambda(2, k)) > 1.0e-6f;
-            rt::Write_Formatted(8, "(a,i3,a,i6,a,/)", " =>  No. of reflections for pattern#: ", k,
-                                ":", pb.Phase_Refl_Count(u, k), two ? "/2" : "  ");
-        }
-        if (Run_Controls.Rpa > 0) {
-            rt::Write_Formatted(2, "(a,i1,1x,a30)", "PHAS", u % 10, pf.Phase_Name(u));
-            rt::Write_Formatted(2, "(a,a20)", "SPGR ", pf.Space_Group_Symbol(u));
-            rt::Write_Formatted(2, "(a,i4)", "NATM ", pf.Nat(u));
-        }
-        if (atom_table && pf.Nat(u) > 0) {
-            rt::Write_Formatted(8, "(/,a,/)", " ==> ATOM PARAMETERS:");
-            rt::Write_Formatted(8, "(a)",
-                                "  Name      x     sx       y     sy       z      sz      B   sB   "
-                                "occ. socc.  Mult");
-        }
+    report_restraints(u);
+    if (plan.magnetic) {
+        const auto& moments = Restraint_Stats[static_cast<std::size_t>(u)][3];
+        const Magnetic_Restraint_Fit fit{moments.count, moments.mean_weighted_square, moments.rms,
+                                         Run_Controls.Global_Chi2,
+                                         Run_Controls.Weighted_SumSq_Total};
+        Write_Magnetic_Report(pf.Nat(u), u, offset, st.Out_Of_Limits, plan.spherical ? 1 : 0,
+                              st.OUT, st.FINAL, st.Stored_Param_Flags, fit);
     }
-    if (atom_table && pf.Nat(u) > 0) report_atoms(u, offset, slots);
     for (int k = 1; k <= Dimensions.Number_of_Patterns; ++k)
         if (pb.Pattern_Flags(k) != 0 && pb.Phase_Contribution(u, k) == 1)
-            Update_Profile_Params(k, u);
+            Write_Profile_Report(k, u);
 }
 
 void report_linear_restraints() {

@@ -28,6 +28,9 @@ struct Cycle_Report_State {
     std::array<std::string, NPATT + 1> Pattern_Method_Tags;
     // Shift and printed standard deviation of each slot of the item being reported.
     std::array<float, MPAR + 1> Slot_Shift{}, Slot_Sigma{};
+    // The same of each propagation-vector component of the phase in the pattern being reported
+    // (component c of vector v at 3 (v - 1) + c - 1).
+    std::array<float, 3 * N_EQ> Kvec_Shift{}, Kvec_Sigma{};
     // The report's profile-matching phase was the last one of the phase loop.
     bool Last_Phase_Profile_Matching = false;
 };
@@ -47,10 +50,19 @@ Slot_Update Update_Refined_Slot(float& value, float multiplier, int n, float rel
 // made the store, so that the later reports and the end-of-run outputs see the value in use.
 void Follow_Reset(int n, bool stored, float value);
 
-// The profile parameters of phase `phase` in pattern `pattern`: the slot update with its
-// resets, the scale, extinction, absorption and orientation resets, the propagation vectors and
-// the cell rebuilt from the refined metric.
-void Update_Profile_Params(int pattern, int phase);
+// The profile parameters of phase `phase` in pattern `pattern`, updated and listed with the
+// report's OUT and FINAL: the slot update with its resets, the amplitudes and the pattern
+// header, the scale, extinction, absorption and orientation resets, the propagation vectors,
+// the cell rebuilt from the refined metric, then the profile lines.
+void Write_Profile_Report(int pattern, int phase);
+
+// The two halves of the update. The slots: shift, standard deviation and the resets of
+// unphysical widths and shapes, with the bound of the amplitudes in pattern 1.
+void Update_Profile_Slots(int pattern, int phase);
+// After the pattern header: the scale, extinction, absorption and orientation resets, the
+// propagation vectors (into Kvec_Shift and Kvec_Sigma) and the cell from the refined metric
+// (its shifts into Slot_Shift 6-11).
+void Finish_Profile_Update(int pattern, int phase);
 
 // The global parameters of pattern p with their listing lines and its reliability factors.
 void Report_Pattern_Globals(int p, int cycle);

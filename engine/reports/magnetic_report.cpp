@@ -493,7 +493,7 @@ void Write_Magnetic_Report(int nat, int phase, int offset, int& out_of_limits, i
         }
     }
 
-    if (pf.Mom(phase) != 0) {
+    if (pf.Soft_Moment_Count(phase) != 0) {
         const float SM = static_cast<float>(fit.n) * fit.chi2 * fit.mean_weighted_square;
         const float ratio = fit.S2 != 0.0f ? SM / fit.S2 : 0.0f;
         for (int unit : {7, 8}) {

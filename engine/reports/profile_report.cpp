@@ -191,8 +191,25 @@ void write_summary_block(const Profile_Context& c) {
 
 }  // namespace
 
+void Write_Profile_Head(int pattern, int phase, bool listing, bool final,
+                        const Profile_Slot_Results& results) {
+    const Profile_Context c{pattern, phase, listing, final, &results};
+    const int irf = Pattern_Block.Irf(phase, pattern);
+    if (pattern == 1 && Phase_Flags.Furth(phase) > 0) write_amplitudes(c);
+    const char* header = irf == 4 ? " ==> SCALE, EXTINCTION, CELL PARAMETERS FOR PATTERN#"
+                                  : " ==> PROFILE PARAMETERS FOR PATTERN#";
+    if (listing) rt::Write_Formatted(7, "(/,a,i3)", header, pattern);
+    if (final) rt::Write_Formatted(8, "(/,a,i3)", header, pattern);
+}
+
 void Write_Profile_Lines(int pattern, int phase, bool listing, bool final,
                          const Profile_Slot_Results& results) {
+    Write_Profile_Head(pattern, phase, listing, final, results);
+    Write_Profile_Body(pattern, phase, listing, final, results);
+}
+
+void Write_Profile_Body(int pattern, int phase, bool listing, bool final,
+                        const Profile_Slot_Results& results) {
     const Profile_Context c{pattern, phase, listing, final, &results};
     const auto& pb = Pattern_Block;
     const auto& pf = Phase_Flags;
@@ -200,13 +217,6 @@ void Write_Profile_Lines(int pattern, int phase, bool listing, bool final,
     const bool integrated = std::abs(irf) == 4;
     const int jbt = std::abs(pf.Jbt(phase));
     const int nvk = std::clamp(pf.Nvk(phase), 0, N_EQ);
-
-    if (pattern == 1 && pf.Furth(phase) > 0) write_amplitudes(c);
-
-    const char* header = irf == 4 ? " ==> SCALE, EXTINCTION, CELL PARAMETERS FOR PATTERN#"
-                                  : " ==> PROFILE PARAMETERS FOR PATTERN#";
-    if (listing) rt::Write_Formatted(7, "(/,a,i3)", header, pattern);
-    if (final) rt::Write_Formatted(8, "(/,a,i3)", header, pattern);
 
     std::array<float, 7> cell{}, cell_sigma{};
     const auto& rec = pf.Phase_Cell(phase);

@@ -27,4 +27,12 @@ struct Profile_Slot_Results {
 void Write_Profile_Lines(int pattern, int phase, bool listing, bool final,
                          const Profile_Slot_Results& results);
 
+// The two parts of those lines, between which the cycle report applies the resets that write
+// their warnings after the header: the amplitudes of the phase (pattern 1) and the pattern
+// header; then everything after it.
+void Write_Profile_Head(int pattern, int phase, bool listing, bool final,
+                        const Profile_Slot_Results& results);
+void Write_Profile_Body(int pattern, int phase, bool listing, bool final,
+                        const Profile_Slot_Results& results);
+
 }  // namespace engine

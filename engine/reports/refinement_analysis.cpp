@@ -1,16 +1,16 @@
 #include "engine/reports/refinement_analysis.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <cstdint>
 #include <cstdlib>
 
+#include "engine/cycle/rfactors_bragg.h"
+#include "engine/intensities/reliability_factors.h"
+#include "engine/io/run_io.h"
 #include "engine/profiles/resolution_file.h"
 #include "engine/storage/data_model.h"
 #include "numerics/math_core.h"
 #include "numerics/math_predicates.h"
-#include "numerics/random_core.h"
 #include "numerics/random_discrete.h"
 #include "numerics/runtime_format.h"
 
@@ -21,15 +21,6 @@ namespace rt = quarnel::runtime;
 namespace {
 
 constexpr double Levels[3] = {1.0, 0.5, 0.25};
-
-void seed_generator(const std::array<int, 2>& seed) {
-    rt::Uniform_Seed s{seed[0], seed[1]};
-    if (seed[0] == 0) {
-        const auto t = std::chrono::system_clock::now().time_since_epoch().count();
-        s = {static_cast<std::int32_t>(t & 0x7fffffff), static_cast<std::int32_t>(t >> 31)};
-    }
-    rt::Put_Uniform_Seed(s);
-}
 
 struct Abscissa {
     int v;
@@ -89,6 +80,61 @@ float ratio_or_zero(float a, float b) {
 }
 
 }  // namespace
+
+Analysis_Figures Pattern_Analysis_Figures(int p) {
+    Analysis_Figures f;
+    if (p < 1 || p > NPATT) return f;
+    const Pattern_Reliability_Record& r = Pattern_Reliability[p];
+    f.Rp = r.All.Rp;
+    f.cRp = r.All.Rp_Conv;
+    f.Rp_Denominator = r.All.SumYobs;
+    f.cRp_Denominator = r.All.SumYnet;
+    f.Chi2_Reduced = r.All.Chi2;
+    f.Bragg_Points = r.Bragg.N;
+    f.Chi2_Bragg = r.Bragg.Residual;
+    f.Scor = r.Scor;
+    f.Exclusion_Margin = 1.0f;
+    return f;
+}
+
+namespace {
+
+bool analysed(int p) {
+    const auto& pb = Pattern_Block;
+    return !pb.Int_Flag(p) && std::abs(pb.Job(p)) < 2 && pb.Ana(p) != 0;
+}
+
+bool run_analysed() {
+    const auto& rc = Run_Controls;
+    if (rc.Cry != 0 || rc.Num_Refined_Params == 0) return false;
+    for (int p = 1; p <= Dimensions.Number_of_Patterns; ++p)
+        if (analysed(p)) return true;
+    return false;
+}
+
+}  // namespace
+
+void Prepare_Refinement_Analyses() {
+    if (Run_Controls.Opt_Flag && run_analysed()) Calc_Bragg_R_Factors(0, 0);
+}
+
+void Write_Refinement_Analyses() {
+    if (!run_analysed()) return;
+    const auto& pb = Pattern_Block;
+    const int nph = std::clamp(Phase_Flags.Nph, 0, NPHT);
+    for (int p = 1; p <= Dimensions.Number_of_Patterns; ++p) {
+        if (!analysed(p)) continue;
+        // The chi-square of the phases' integrated intensities has no source yet: it stays 0.
+        Phase_Values chi2{}, bragg{}, rf{}, sum_iobs{};
+        for (int k = 1; k <= nph; ++k) {
+            bragg[k - 1] = pb.Phase_R_Bragg(k, p);
+            rf[k - 1] = pb.Phase_RF(k, p);
+            sum_iobs[k - 1] = pb.Phase_Sum_Iobs(k, p);
+        }
+        Write_Refinement_Analysis(p, Phase_Flags.Nph, Run_Controls.Num_Refined_Params, chi2, bragg,
+                                  rf, sum_iobs, Pattern_Analysis_Figures(p));
+    }
+}
 
 std::vector<int> Refinement_Verdict(float chi2r, float bragg_r, float eclectic, int distinct,
                                     bool orientation_job1) {
@@ -167,7 +213,7 @@ void Write_Refinement_Analysis(int v, int nph, int npar, const Phase_Values& pha
     }
 
     // 2, 3. Expected Rp and the residuals of four regions.
-    seed_generator(seed);
+    Set_Random_Seed(seed);
     const int q = npts / 4;
     std::vector<std::array<int, 2>> excl(static_cast<std::size_t>(nex) + 1);
     for (int e = 1; e <= nex; ++e)

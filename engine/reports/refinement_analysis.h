@@ -27,6 +27,12 @@ struct Analysis_Figures {
     float Exclusion_Margin = 1.0f;
 };
 
+// The figures of pattern p as the agreement-factor routines of the last cycle left them: Rp
+// and cRp of all points, the reduced chi-square, the Bragg points with their sum of weighted
+// squared residuals and Scor; the excluded regions are widened by Wdt alone, as the Bragg
+// R-factors widen them.
+Analysis_Figures Pattern_Analysis_Figures(int p);
+
 // Per-phase arrays of the caller, phase k at index k - 1.
 using Phase_Values = std::array<float, NPHT>;
 
@@ -38,6 +44,13 @@ void Write_Refinement_Analysis(int v, int nph, int npar, const Phase_Values& pha
                                const Phase_Values& phase_bragg_r, const Phase_Values& phase_rf,
                                Phase_Values& intensity, const Analysis_Figures& figures,
                                const std::array<int, 2>& seed = {0, 0});
+
+// The end of a run (Final_Output). Before the background joins the calculated profiles: the
+// phases' Bragg and RF factors and observed sums by pattern, computed once more when the cycles
+// skipped them (Opt) and the run will be analysed. Then the analysis of every profile pattern
+// (whatever its flag) with |Job| < 2 and Ana set, in a job with Cry 0 and refined parameters.
+void Prepare_Refinement_Analyses();
+void Write_Refinement_Analyses();
 
 // The verdict rows (1 to 12 for V1 to V12) that the indicators ask for, in order: reduced
 // chi-square, weighted average Bragg R, eclectic ratio, the number of parameters correlated

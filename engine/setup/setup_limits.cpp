@@ -35,6 +35,17 @@ int cell_number(int f, int slot, int p) {
     return Phase_Pattern_Params.Phase_Param_Numbers(f, slot, p);
 }
 
+// Whether cell slot s (6 to 11) of phase f in pattern p is cell parameter n. Equal axes share a
+// number and take the same limits; the gamma term of a hexagonal cell follows a's number only
+// because its metric term equals a's, so a's limits are no angles.
+bool is_cell_parameter(int f, int s, int p, int n) {
+    if (n == 0 || cell_number(f, s, p) != n) return false;
+    if (s >= 9)
+        for (int length = 6; length <= 8; ++length)
+            if (cell_number(f, length, p) == n) return false;
+    return true;
+}
+
 // The reciprocal-metric term that cell slot s (6 to 11) refines: G*11, G*22, G*33 and, as the
 // cell slots hold them, 2 G*23, 2 G*13, 2 G*12.
 float metric_term(const quarnel::Cell_Type& cell, int slot) {
@@ -182,7 +193,7 @@ bool Convert_Cell_Limits() {
             for (int k = 1; k <= Run_Controls.Nre; ++k)
                 for (int s = 6; s <= 11; ++s) {
                     const int n = pa.ILI(k);
-                    if (n == 0 || n != cell_number(f, s, p) || !parameter_index(n)) continue;
+                    if (!is_cell_parameter(f, s, p, n) || !parameter_index(n)) continue;
                     limited = true;
                     low[s - 6] = pa.VLIM1(n);
                     high[s - 6] = pa.VLIM2(n);
@@ -208,16 +219,19 @@ bool Convert_Cell_Limits() {
             for (int k = 1; k <= Run_Controls.Nre; ++k)
                 for (int s = 6; s <= 11; ++s) {
                     const int n = pa.ILI(k);
-                    if (n == 0 || n != cell_number(f, s, p) || !parameter_index(n)) continue;
-                    // A larger cell has the smaller reciprocal terms.
+                    if (!is_cell_parameter(f, s, p, n) || !parameter_index(n)) continue;
+                    // A larger cell has the smaller reciprocal terms. The first slot of a shared
+                    // number names the term the refinement varies.
                     const float a = metric_term(high_cell, s), b = metric_term(low_cell, s);
                     pa.VLIM1(n) = std::min(a, b);
                     pa.VLIM2(n) = std::max(a, b);
+                    break;
                 }
             for (int k = 0; k < 6; ++k) {
                 pf.Cell_Limit_Table(f, 2 * k + 1) = low[k];
                 pf.Cell_Limit_Table(f, 2 * k + 2) = high[k];
             }
+            pf.Cell_Limit_Stored(f) = true;
         }
     }
     return converted;

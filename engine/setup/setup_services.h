@@ -15,7 +15,7 @@
 namespace engine {
 
 // engine/intensities: the coefficients of the absorption correction of a time-of-flight
-// cylinder of the given muR.
-void Set_Cylinder_Absorption(float muR);
+// cylinder, given sin(theta) of the bank.
+void Set_Cylinder_Absorption(float sin_theta);
 
 }  // namespace engine

@@ -201,6 +201,11 @@ struct Engine_Pattern_Block : Fixed_Block {
     Member<float, 2> Dlim{this, "Dlim", {Per_Phase, Per_Pattern}, Step_Phase_Pattern};
     Member<float, 2> Phase_R_Bragg{
         this, "Phase_R_Bragg", {Per_Phase, Per_Pattern}, Step_Phase_Pattern};
+    // The RF-factor (%) and the sum of the observed integrated intensities of the phase in the
+    // pattern, from the same calculation as Phase_R_Bragg.
+    Member<float, 2> Phase_RF{this, "Phase_RF", {Per_Phase, Per_Pattern}, Step_Phase_Pattern};
+    Member<float, 2> Phase_Sum_Iobs{
+        this, "Phase_Sum_Iobs", {Per_Phase, Per_Pattern}, Step_Phase_Pattern};
     // Pr1, Pr2, Pr3 are (:, 1:3, 1, :)
     Member<float, 4> Pref_Directions{
         this, "Pref_Directions", {Per_Phase, 4, 5, Per_Pattern}, Step_Phase_Pattern};

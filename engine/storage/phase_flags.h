@@ -192,6 +192,8 @@ struct Engine_Phase_Flags : Fixed_Block, Phase_Flags_General {
     Member<float, 3> Phase_Orth_Cr_T{this, "Phase_Orth_Cr_T", {Per_Phase, 3, 3}, Step_Work};
     // The limits of a, b, c, alpha, beta, gamma given for the search (lower, upper of each).
     Member<float, 2> Cell_Limit_Table{this, "Cell_Limit_Table", {Per_Phase, 12}, Step_Work};
+    // the set-up stored the phase's entry of Cell_Limit_Table (its limits became metric limits)
+    Member<bool, 1> Cell_Limit_Stored{this, "Cell_Limit_Stored", {Per_Phase}, Step_Work};
     // 1 when the vector is equivalent to its opposite (run set-up)
     Member<std::int32_t, 2> K_Minus_K_Flag{
         this, "K_Minus_K_Flag", {Per_Phase, N_EQ}, Step_Phase_Table};

@@ -92,10 +92,10 @@ struct Run_Controls_Work {
     // scale (the refinement then stops on a settled chi-square, not on the shifts).
     bool Shift_Test_On = true;
     // Set by the control-file reader: a phase contributes integrated intensities to a pattern
-    // (or Cry is 4); a phase has twin domains; a phase has distance, angle or moment restraints.
+    // (or Cry is 4); a phase has twin domains. (That a phase has distance, angle or moment
+    // restraints is Soft_Constraints_Present.)
     bool Integrated_Data_Present = false;
     bool Twin_Domains_Present = false;
-    bool Geometric_Restraints_Present = false;
     // The least-squares cycles stopped on divergence or a singular matrix: the run ends without
     // any end-of-run file, and the control file stays as it was.
     bool Cycles_Ended_Abnormally = false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <iterator>
 #include <vector>
 
@@ -109,20 +110,33 @@ bool Any_Refined(int iat, int first, int last) {
 }
 
 // The plain atoms of a call (no object: G = 1, so Ci = Si = 0), gathered in blocks of lanes:
-// atoms without betas, and atoms with betas or beta derivatives.
-struct Plain_Atoms {
-    sf::Atom_Block iso, aniso;
-    std::array<int, sf::Max_Padded_Atoms> iso_atom{}, aniso_atom{};
+// atoms without betas, and atoms with betas or beta derivatives. Each lane keeps its atom (0-based
+// in the phase), its weights f Occ Tiso and f'' Occ Tiso (also per unit occupancy) and, once
+// summed, its operator sums.
+struct Plain_Block {
+    sf::Atom_Block atoms;
+    sf::Block_Sums sums;
+    std::array<int, sf::Max_Padded_Atoms> atom{};
+    alignas(32) float F1[sf::Max_Padded_Atoms];
+    alignas(32) float F2[sf::Max_Padded_Atoms];
+    alignas(32) float F1u[sf::Max_Padded_Atoms];
+    alignas(32) float F2u[sf::Max_Padded_Atoms];
     bool beta_derivs = false;
+    int count() const { return atoms.count; }
+};
+struct Plain_Atoms {
+    Plain_Block iso, aniso;
     void clear() {
-        iso.clear();
-        aniso.clear();
-        beta_derivs = false;
+        iso.atoms.clear();
+        aniso.atoms.clear();
+        iso.beta_derivs = aniso.beta_derivs = false;
     }
 };
 Plain_Atoms plain;
 sf::Atom_Block single;
 sf::Block_Sums block_sums;
+// The atoms of a call that are not gathered in the plain blocks (objects, own operator ranges).
+std::vector<int> own_atoms;
 
 bool Any_Beta(const float beta[6]) {
     return beta[0] != 0.0f || beta[1] != 0.0f || beta[2] != 0.0f || beta[3] != 0.0f ||
@@ -147,48 +161,53 @@ inline void Take_Sums(const sf::Block_Sums& s, int lane, const sf::Sum_Kinds& ki
     }
 }
 
-void Run_Block(const sf::Operator_Lanes& lanes, sf::Atom_Block& block,
-               const std::array<int, sf::Max_Padded_Atoms>& atom_of, const sf::Sum_Kinds& kinds) {
-    if (block.count == 0) return;
-    const int count = block.count;
-    sf::Block_Operator_Sums(lanes, block, kinds, block_sums);
-    for (int lane = 0; lane < count; ++lane) {
-        Take_Sums(block_sums, lane, kinds, atom_work[atom_of[lane]]);
+// The sums of the gathered plain atoms over the phase's operators; with `take`, copied into the
+// atoms' work entries.
+void Finish_Plain_Atoms(bool acentric, bool derivs, bool take) {
+    for (Plain_Block* block : {&plain.iso, &plain.aniso}) {
+        if (block->count() == 0) continue;
+        const sf::Sum_Kinds kinds{acentric, block == &plain.aniso, derivs, block->beta_derivs};
+        sf::Block_Operator_Sums(phase_lanes, block->atoms, kinds, block->sums);
+        if (!take) continue;
+        for (int lane = 0; lane < block->count(); ++lane) {
+            Take_Sums(block->sums, lane, kinds, atom_work[block->atom[lane]]);
+        }
     }
 }
 
-// The sums of the gathered plain atoms over the phase's operators.
-void Finish_Plain_Atoms(bool acentric, bool derivs) {
-    sf::Sum_Kinds kinds;
-    kinds.acentric = acentric;
-    kinds.derivs = derivs;
-    Run_Block(phase_lanes, plain.iso, plain.iso_atom, kinds);
-    kinds.aniso = true;
-    kinds.beta_derivs = plain.beta_derivs;
-    Run_Block(phase_lanes, plain.aniso, plain.aniso_atom, kinds);
+// The sums of plain atom j at once when it has an operator range of its own (returns false),
+// else gathered in a block (returns true, with the lane's weights).
+[[gnu::noinline]] void Ranged_Atom_Sums(int iph, int j, const Vec3& h, int in, int fin,
+                                        const float r[3], const float beta[6], bool aniso,
+                                        bool acentric, bool derivs, bool beta_derivs) {
+    sf::Fill_Operator_Lanes(iph, h, in, fin, true, atom_lanes);
+    single.clear();
+    single.add(r, beta);
+    atom_work[j - 1].clear(derivs, derivs);
+    const sf::Sum_Kinds kinds{acentric, aniso, derivs, beta_derivs};
+    sf::Block_Operator_Sums(atom_lanes, single, kinds, block_sums);
+    Take_Sums(block_sums, 0, kinds, atom_work[j - 1]);
 }
 
-// The sums of plain atom j at once when it has an operator range of its own, else gathered.
-inline void Plain_Atom_Sums(int iph, int iat, int j, const Vec3& h, const float r[3],
-                            const float beta[6], bool acentric, bool derivs, bool beta_derivs) {
+[[gnu::always_inline]] inline bool Plain_Atom_Sums(int iph, int iat, int j, const Vec3& h,
+                                                   const float r[3], const float beta[6],
+                                                   bool acentric, bool derivs, bool beta_derivs,
+                                                   const float (&F)[4]) {
     const bool aniso = Any_Beta(beta) || beta_derivs;
-    const int in = Atom_Arrays.In(iat), fin = Atom_Arrays.Fin(iat);
+    const int in = (&Atom_Arrays.In(1))[iat - 1], fin = (&Atom_Arrays.Fin(1))[iat - 1];
     if (in != 0 && fin != 0) {
-        sf::Fill_Operator_Lanes(iph, h, in, fin, true, atom_lanes);
-        single.clear();
-        single.add(r, beta);
-        sf::Sum_Kinds kinds{acentric, aniso, derivs, beta_derivs};
-        std::array<int, sf::Max_Padded_Atoms> atom_of{};
-        atom_of[0] = j - 1;
-        Run_Block(atom_lanes, single, atom_of, kinds);
-        return;
+        Ranged_Atom_Sums(iph, j, h, in, fin, r, beta, aniso, acentric, derivs, beta_derivs);
+        return false;
     }
-    if (aniso) {
-        plain.aniso_atom[plain.aniso.add(r, beta)] = j - 1;
-        plain.beta_derivs = plain.beta_derivs || beta_derivs;
-    } else {
-        plain.iso_atom[plain.iso.add(r, beta)] = j - 1;
-    }
+    Plain_Block& block = aniso ? plain.aniso : plain.iso;
+    const int lane = block.atoms.add(r, beta);
+    block.atom[lane] = j - 1;
+    block.F1[lane] = F[0];
+    block.F2[lane] = F[1];
+    block.F1u[lane] = F[2];
+    block.F2u[lane] = F[3];
+    block.beta_derivs = block.beta_derivs || beta_derivs;
+    return true;
 }
 
 // Sums of an object atom, operator by operator with its form factor G at each h'.
@@ -326,6 +345,92 @@ void Prepare_Modes(int iph, int Nat, int offset) {
     Phase_Flags.Modes_Prepared_Flag(iph) = 1;
 }
 
+// The derivatives D of the position slots 1-3 of atom iat; a position without a parameter of its
+// own in a phase of kind 6 passes its derivative on to the mode amplitudes that move it.
+void Put_Position_Derivs(int iph, int iat, bool modes, const sf::Atom_View& P,
+                         const float (&D)[3]) {
+    for (int m = 1; m <= 3; ++m) {
+        const int np = P.number(m);
+        if (np != 0 || !modes) {
+            if (np != 0) Add_Deriv(np, P.sign(m) * D[m - 1]);
+            continue;
+        }
+        for (const Mode_Derivative& md : mode_derivatives[iat]) {
+            if (md.m != m) continue;
+            const int slot = First_Amplitude_Slot + md.u;
+            const int na = Phase_Pattern_Params.Phase_Param_Numbers(iph, slot, 1);
+            const float sgn =
+                Phase_Pattern_Params.Phase_Param_Codes(iph, slot, 1) < 0.0f ? -1.0f : 1.0f;
+            if (na != 0) Add_Deriv(na, sgn * md.v * D[m - 1]);
+        }
+    }
+}
+
+// The derivatives of the plain atoms of a block from their lanes: for each lane the weights of
+// its cosine and sine sums (d(result)/dC, d(result)/dS per unit scale), then the slots' terms,
+// formed side by side and added to DERIV atom by atom.
+void Plain_Block_Derivs(const Plain_Block& block, const Weights& W, bool acentric, float scale,
+                        float s2, int iph, int offset, bool modes, const sf::Atom_Slots& slots) {
+    const int count = block.count();
+    if (count == 0) return;
+    const sf::Block_Sums& S = block.sums;
+    // A friedel pair of weights (wc, ws) of F1, F2: from Weights::of with Ci = Si = 0.
+    const float am = W.a - W.b, gp = W.g + W.p, cd = W.c + W.d, qe = W.q - W.e;
+    const float k1 = W.friedel ? am : W.A, k2 = W.friedel ? cd : W.B;
+    const float k3 = W.friedel ? qe : W.B, k4 = W.friedel ? gp : -W.A;
+    static float D[18][sf::Max_Padded_Atoms];
+    const bool betas = block.beta_derivs;
+    const float sa = acentric ? 1.0f : 0.0f;
+    const auto weights = [&](int l, float& wc, float& ws) {
+        wc = k1 * block.F1[l] + k2 * block.F2[l];
+        ws = sa * (k3 * block.F1[l] + k4 * block.F2[l]);
+    };
+    for (int l = 0; l < count; ++l) {
+        float wc, ws;
+        weights(l, wc, ws);
+        const float wcu = k1 * block.F1u[l] + k2 * block.F2u[l];
+        const float wsu = sa * (k3 * block.F1u[l] + k4 * block.F2u[l]);
+        const float C = S.C[l], Sn = acentric ? S.S[l] : 0.0f;
+        for (int m = 0; m < 3; ++m) {
+            const float dS = acentric ? Two_Pi * S.Ch[m][l] : 0.0f;
+            D[m][l] = scale * (wc * (-Two_Pi * S.Sh[m][l]) + ws * dS);
+        }
+        D[3][l] = -s2 * scale * (wc * C + ws * Sn);
+        D[4][l] = scale * (wcu * C + wsu * Sn);
+    }
+    for (int l = 0; betas && l < count; ++l) {
+        float wc, ws;
+        weights(l, wc, ws);
+        for (int u = 0; u < 6; ++u) {
+            const float dS = acentric ? -Beta_Factor[u] * S.Shh[u][l] : 0.0f;
+            D[12 + u][l] = scale * (wc * (-Beta_Factor[u] * S.Chh[u][l]) + ws * dS);
+        }
+    }
+    sf::Deriv_Adder add;
+    if (modes) {
+        for (int l = 0; l < count; ++l) {
+            const int iat = offset + block.atom[l] + 1;
+            const float Dpos[3] = {D[0][l], D[1][l], D[2][l]};
+            Put_Position_Derivs(iph, iat, modes, sf::Atom_View(slots, iat), Dpos);
+        }
+    }
+    // Slot by slot: the numbers and multipliers of a slot lie side by side for the atoms.
+    for (int slot = modes ? 4 : 1; slot <= 5; ++slot) {
+        for (int l = 0; l < count; ++l) {
+            const int iat = offset + block.atom[l] + 1;
+            add(slots.number(iat, slot), slots.sign(iat, slot) * D[slot - 1][l]);
+        }
+    }
+    if (!betas) return;
+    const std::int32_t* type = &Atom_Arrays.N_t(1) - 1;
+    for (int l = 0; l < count; ++l) {
+        const int iat = offset + block.atom[l] + 1;
+        if (type[iat] <= 1) continue;
+        for (int slot = 13; slot <= 18; ++slot)
+            add(slots.number(iat, slot), slots.sign(iat, slot) * D[slot - 1][l]);
+    }
+}
+
 // The nuclear structure factor of phases of kind 0 and 6 (modes: positions from the mode table).
 void Nuclear_SF(int ipat, int iref, int iph, int Nsym, int Nat, int offset, int Cen, const Vec3& h,
                 float s2, float& result, bool modes) {
@@ -338,6 +443,7 @@ void Nuclear_SF(int ipat, int iref, int iph, int Nsym, int Nat, int offset, int 
     sf::Fill_Operator_Lanes(iph, h, 1, Nsym, false, phase_lanes);
     if (static_cast<int>(atom_work.size()) < Nat) atom_work.resize(Nat);
     plain.clear();
+    own_atoms.clear();
 
     float a = 0, b = 0, c = 0, d = 0, e = 0, g = 0, p = 0, q = 0;
     int objects = 0;
@@ -353,9 +459,11 @@ void Nuclear_SF(int ipat, int iref, int iph, int Nsym, int Nat, int offset, int 
         float* t = tiso_of.data() + b0;
         for (int k = 0; k < sf::Op_Lanes; ++k) t[k] = sf::Exp_Neg(t[k]);
     }
+    // The atoms' types and species in the pattern, side by side.
+    const std::int32_t* type = &Atom_Arrays.N_t(1) - 1;
+    const std::int32_t* species = &Atom_Arrays.Atom_Species(1, ipat) - 1;
     for (int j = 1; j <= Nat; ++j) {
         const int iat = offset + j;
-        Atom_Work& w = atom_work[j - 1];
         const sf::Atom_View P(slots, iat);
         const float r[3] = {modes ? mode_positions(iat, 1) : P[1],
                             modes ? mode_positions(iat, 2) : P[2],
@@ -363,13 +471,16 @@ void Nuclear_SF(int ipat, int iref, int iph, int Nsym, int Nat, int offset, int 
         const float occ = P[5];
         const float beta[6] = {P[13], P[14], P[15], P[16], P[17], P[18]};
         const float tiso = tiso_of[j - 1];
-        const int sp = Atom_Arrays.Atom_Species(iat, ipat);
+        const int sp = species[iat];
         float f, fpp;
         factors.get(sp, f, fpp);
-        const bool extra_slots = derivs && Atom_Arrays.N_t(iat) > 1;
+        const bool extra_slots = derivs && type[iat] > 1;
         const bool beta_derivs = extra_slots && Any_Refined(iat, 13, 18);
-        w.clear(derivs, derivs && (extra_slots || sp < 0));
+        const float F1u = f * tiso, F2u = fpp * tiso;
+        const float F[4] = {F1u * occ, F2u * occ, F1u, F2u};
+        Atom_Work& w = atom_work[j - 1];
         if (sp < 0) {
+            w.clear(derivs, derivs);
             const sf::Operator_Lanes& lanes = Atom_Lanes(iph, iat, h);
             const bool slot_derivs =
                 extra_slots && Any_Refined(iat, First_Object_Slot, Last_Object_Slot);
@@ -384,16 +495,30 @@ void Nuclear_SF(int ipat, int iref, int iph, int Nsym, int Nat, int offset, int 
             Object_Atom_Sums(ipat, iph, sp, iat, s2, false, lanes, r, beta, acentric, derivs,
                              slot_derivs, w, ow, nullptr, nullptr);
         } else {
-            Plain_Atom_Sums(iph, iat, j, h, r, beta, acentric, derivs, beta_derivs);
+            if (Plain_Atom_Sums(iph, iat, j, h, r, beta, acentric, derivs, beta_derivs, F))
+                continue;
+            w.object = -1;
         }
-        w.F1u = f * tiso;
-        w.F2u = fpp * tiso;
-        w.F1 = w.F1u * occ;
-        w.F2 = w.F2u * occ;
+        w.F1 = F[0];
+        w.F2 = F[1];
+        w.F1u = F[2];
+        w.F2u = F[3];
+        own_atoms.push_back(j - 1);
     }
-    Finish_Plain_Atoms(acentric, derivs);
-    for (int j = 1; j <= Nat; ++j) {
-        const Atom_Work& w = atom_work[j - 1];
+    Finish_Plain_Atoms(acentric, derivs, false);
+    for (const Plain_Block* block : {&plain.iso, &plain.aniso}) {
+        const sf::Block_Sums& S = block->sums;
+        for (int l = 0; l < block->count(); ++l) {
+            a += S.C[l] * block->F1[l];
+            c += S.C[l] * block->F2[l];
+            if (acentric) {
+                p += S.S[l] * block->F2[l];
+                q += S.S[l] * block->F1[l];
+            }
+        }
+    }
+    for (const int j : own_atoms) {
+        const Atom_Work& w = atom_work[j];
         a += w.X[Cr] * w.F1;
         b += w.X[Ci] * w.F2;
         c += w.X[Cr] * w.F2;
@@ -434,9 +559,12 @@ void Nuclear_SF(int ipat, int iref, int iph, int Nsym, int Nat, int offset, int 
 
     const Weights W{friedel, a, b, c, d, e, g, p, q, A, B};
     const float scale = 2.0f * static_cast<float>(n2);
-    for (int j = 1; j <= Nat; ++j) {
-        const int iat = offset + j;
-        const Atom_Work& at = atom_work[j - 1];
+    for (const Plain_Block* block : {&plain.iso, &plain.aniso}) {
+        Plain_Block_Derivs(*block, W, acentric, scale, s2, iph, offset, modes, slots);
+    }
+    for (const int j0 : own_atoms) {
+        const int iat = offset + j0 + 1;
+        const Atom_Work& at = atom_work[j0];
         const sf::Atom_View P(slots, iat);
         float w[4], wu[4];
         W.of(at.F1, at.F2, w);
@@ -445,23 +573,13 @@ void Nuclear_SF(int ipat, int iref, int iph, int Nsym, int Nat, int offset, int 
             const int np = P.number(slot);
             if (np != 0) Add_Deriv(np, P.sign(slot) * D);
         };
+        float Dpos[3];
         for (int m = 1; m <= 3; ++m) {
             float dx[4];
             for (int X = 0; X < 4; ++X) dx[X] = at.dpos[X][m - 1];
-            const float D = scale * Dot4(w, dx);
-            if (P.number(m) != 0 || !modes) {
-                put(m, D);
-                continue;
-            }
-            for (const Mode_Derivative& md : mode_derivatives[iat]) {
-                if (md.m != m) continue;
-                const int slot = First_Amplitude_Slot + md.u;
-                const int np = Phase_Pattern_Params.Phase_Param_Numbers(iph, slot, 1);
-                const float sgn =
-                    Phase_Pattern_Params.Phase_Param_Codes(iph, slot, 1) < 0.0f ? -1.0f : 1.0f;
-                if (np != 0) Add_Deriv(np, sgn * md.v * D);
-            }
+            Dpos[m - 1] = scale * Dot4(w, dx);
         }
+        Put_Position_Derivs(iph, iat, modes, P, Dpos);
         put(4, -s2 * scale * Dot4(w, at.X));
         put(5, scale * Dot4(wu, at.X));
         if (Atom_Arrays.N_t(iat) <= 1) continue;
@@ -535,15 +653,16 @@ void Calc_Crystal_SF_Simple(int ipat, int iref, int iph, int Nsym, int Nat, int 
             Object_Atom_Sums(ipat, iph, sp, iat, s2, true, lanes, r, beta, acentric, derivs,
                              slot_derivs, w, ow, &fpp, slot_derivs ? &dF2[j - 1] : nullptr);
         } else {
+            const float F[4] = {f * tiso * occ, fpp * tiso * occ, f * tiso, fpp * tiso};
             Plain_Atom_Sums(iph, iat, j, h, r, beta, acentric, derivs,
-                            extra_slots && Any_Refined(iat, 13, 18));
+                            extra_slots && Any_Refined(iat, 13, 18), F);
         }
         w.F1u = f * tiso;
         w.F2u = fpp * tiso;
         w.F1 = w.F1u * occ;
         w.F2 = w.F2u * occ;
     }
-    Finish_Plain_Atoms(acentric, derivs);
+    Finish_Plain_Atoms(acentric, derivs, true);
     for (int j = 1; j <= Nat; ++j) {
         const Atom_Work& w = atom_work[j - 1];
         a += w.X[Cr] * w.F1;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "crystal/reflection_records.h"
+#include "engine/intensities/sxtal_extinction.h"
 #include "engine/storage/data_model.h"
 #include "engine/structure/density_models.h"
 #include "engine/structure/object_form_factors.h"
@@ -69,8 +70,7 @@ void Calc_Flip_Extinction(int ipat, int iref, int iph, const Vec3& hkl, float s2
     dyF.fill(0.0f);
     yp = ym = y0 = 1.0f;
     const int model = Phase_Flags.Ext_Model(iph);
-    const int cluster =
-        iph >= 1 && iph <= NPHT && ipat >= 1 && ipat <= NPATT ? Flip_Cluster_Code(iph, ipat) : 0;
+    const int cluster = Pattern_Block.iPow(iph, ipat);
     if (std::lround(std::abs(hkl(1)) + std::abs(hkl(2)) + std::abs(hkl(3))) == 0 ||
         std::abs(cluster) >= 2 || model < 1 || model > 4) {
         return;
@@ -124,9 +124,27 @@ void Calc_Flip_Extinction(int ipat, int iref, int iph, const Vec3& hkl, float s2
                 dyF[2 * n + 1] = dy_dI * dI[n][1];
             }
         }
+    } else {
+        // The Becker-Coppens mosaic models, Gaussian (2) and Lorentzian (3).
+        const auto& refs = Reflection_Arrays.REFS;
+        if (iref < 1 || iref > refs.extent(1)) return;
+        const double sl2 = double(s2) * lambda * lambda;
+        const double sin2t = 2.0 * std::sqrt(std::max(sl2 * (1.0 - sl2), 0.0));
+        if (!(sin2t > 0.0)) return;
+        const float rec[4] = {refs(iref, 1, ipat), static_cast<float>(lambda / sin2t),
+                              refs(iref, 2, ipat), refs(iref, 3, ipat)};
+        const auto& numbers = Phase_Pattern_Params.Phase_Param_Numbers;
+        const bool mosaic_derivs = numbers(iph, 13, ipat) != 0 || numbers(iph, 14, ipat) != 0;
+        for (int n = 0; n < 3; ++n) {
+            float dy_dI = 0.0f;
+            Calc_Extinction_Factor(I[n], rec, v(iph, 13, ipat), v(iph, 14, ipat),
+                                   model == 2 ? 1 : 2, *y[n],
+                                   mosaic_derivs ? &(*dy[n])[0] : nullptr,
+                                   mosaic_derivs ? &(*dy[n])[1] : nullptr, &dy_dI);
+            dyF[2 * n] = dy_dI * dI[n][0];
+            dyF[2 * n + 1] = dy_dI * dI[n][1];
+        }
     }
-    // The mosaic models 2 and 3 need the extinction factor of the integrated-intensity code; they
-    // leave the factors 1 until it is there.
 }
 
 void Calc_Flip_Ratio_SF(int ipat, int iref, int iph, int nops, int Nat, int offset, int cen,

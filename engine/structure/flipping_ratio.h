@@ -19,16 +19,14 @@ namespace engine {
 inline float Flip_Polarisation_Plus = 1.0f;
 inline float Flip_Polarisation_Minus = 1.0f;
 inline bool Flip_Nuclear_Given = false;
-// The cluster code of each phase in each pattern: |code| < 2 for single-crystal reflections,
-// otherwise no extinction is applied.
-inline quarnel::Array<int, 2> Flip_Cluster_Code{NPHT, NPATT};
 
 void Calc_Flip_Ratio_SF(int ipat, int iref, int iph, int nops, int Nat, int offset, int cen,
                         const quarnel::Vec3& hkl, float s2, float& R);
 
 // The extinction factors y+, y-, y0 of the spin-up, spin-down and non-interfering magnetic
 // intensities; dy+, dy-, dy0 by the extinction parameters (phase slots 13-18); dyF the
-// derivatives of y+, y-, y0 by F_M' and F_M'' in pairs.
+// derivatives of y+, y-, y0 by F_M' and F_M'' in pairs. No extinction for reflection 0 0 0 or
+// for the powder peak clusters of the phase in the pattern (|iPow| of 2 or more).
 void Calc_Flip_Extinction(int ipat, int iref, int iph, const quarnel::Vec3& hkl, float s2,
                           float FNr, float FNi, float FMr, float FMi, float& yp, float& ym,
                           float& y0, std::array<float, 6>& dyp, std::array<float, 6>& dym,

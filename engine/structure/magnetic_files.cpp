@@ -24,6 +24,7 @@ Reflection_Code Decode_Reflection_Code(int code) {
     r.h = static_cast<int>((c / 65536) % 256) - 128;
     r.k = static_cast<int>((c / 256) % 256) - 128;
     r.l = static_cast<int>(c % 256) - 128;
+    r.wavelength = static_cast<int>((c / (1 << 24)) % 8);
     const int p = code / (1 << 27);
     r.phase = code >= 0 ? p : 8 - p;
     return r;

@@ -7,10 +7,11 @@
 
 namespace engine {
 
-// The reflection code's indices and phase.
+// The reflection code's indices, phase and wavelength number (1 or 2).
 struct Reflection_Code {
     int h = 0, k = 0, l = 0;
     int phase = 0;
+    int wavelength = 0;
 };
 Reflection_Code Decode_Reflection_Code(int code);
 

@@ -12,13 +12,13 @@ namespace engine::sf {
 // Atoms of a phase, padded to whole blocks of lanes.
 constexpr int Max_Padded_Atoms = ((NATS + Op_Lanes - 1) / Op_Lanes) * Op_Lanes;
 
-// Positions and betas of the atoms of one call, in lanes; weight 1 for an atom, 0 for padding.
+// Positions and betas of the atoms of one call, in lanes; the padding lanes of the last block
+// hold atoms at the origin, whose sums are formed but never read.
 struct Atom_Block {
     int count = 0;
     alignas(32) float x[Max_Padded_Atoms];
     alignas(32) float y[Max_Padded_Atoms];
     alignas(32) float z[Max_Padded_Atoms];
-    alignas(32) float w[Max_Padded_Atoms];
     alignas(32) float beta[6][Max_Padded_Atoms];
     void clear() { count = 0; }
     // Appends an atom; returns its lane.
@@ -27,11 +27,10 @@ struct Atom_Block {
         x[lane] = r[0];
         y[lane] = r[1];
         z[lane] = r[2];
-        w[lane] = 1.0f;
         for (int u = 0; u < 6; ++u) beta[u][lane] = b[u];
         return lane;
     }
-    // Fills the padding lanes of the last block with weightless atoms.
+    // Fills the padding lanes of the last block.
     int padded();
 };
 

@@ -60,6 +60,7 @@ struct Operator_Set {
     bool permutations = false;
     int index[3][Max_Padded_Ops];
     float sign[3][Max_Padded_Ops];
+    int pairs = 0;
 };
 
 constexpr int Kept_Sets = 4;
@@ -70,6 +71,45 @@ bool Same_Source(const Operator_Set& set, const quarnel::Sym_Operator_Record* op
     return static_cast<int>(set.source.size()) == n &&
            (n == 0 ||
             std::memcmp(set.source.data(), ops, n * sizeof(quarnel::Sym_Operator_Record)) == 0);
+}
+
+// Puts each operator whose rotation is minus that of an earlier one right after it: the first
+// `pairs` pairs of the list are (R, t), (-R, t'). The order of the source list is kept otherwise.
+void Pair_Inverse_Operators(Operator_Set& set) {
+    const int n = set.count;
+    std::array<int, Max_Padded_Ops> order{}, partner{};
+    partner.fill(-1);
+    int pairs = 0;
+    for (int k = 0; k < n; ++k) {
+        if (partner[k] >= 0) continue;
+        for (int k2 = k + 1; k2 < n; ++k2) {
+            if (partner[k2] >= 0) continue;
+            bool opposite = true;
+            for (int e = 0; e < 9 && opposite; ++e) opposite = set.R[e][k2] == -set.R[e][k];
+            if (!opposite) continue;
+            partner[k] = k2;
+            partner[k2] = k;
+            order[2 * pairs] = k;
+            order[2 * pairs + 1] = k2;
+            ++pairs;
+            break;
+        }
+    }
+    int next = 2 * pairs;
+    for (int k = 0; k < n; ++k)
+        if (partner[k] < 0) order[next++] = k;
+    const Operator_Set old = set;
+    for (int k = 0; k < n; ++k) {
+        const int from = order[k];
+        for (int e = 0; e < 9; ++e) set.R[e][k] = old.R[e][from];
+        for (int i = 0; i < 3; ++i) set.T[i][k] = old.T[i][from];
+        set.w[k] = old.w[from];
+        for (int m = 0; m < 3; ++m) {
+            set.index[m][k] = old.index[m][from];
+            set.sign[m][k] = old.sign[m][from];
+        }
+    }
+    set.pairs = pairs;
 }
 
 void Build_Set(Operator_Set& set, int iph, const quarnel::Sym_Operator_Record* ops, int first,
@@ -108,6 +148,7 @@ void Build_Set(Operator_Set& set, int iph, const quarnel::Sym_Operator_Record* o
         }
     }
     set.permutations = valid != 0;
+    Pair_Inverse_Operators(set);
 }
 
 const Operator_Set& Find_Set(int iph, int first, int last, bool identity_first) {
@@ -151,10 +192,12 @@ SF_CLONES void Fill_Operator_Lanes(int iph, const quarnel::Vec3& h, int first, i
         }
     }
     lanes.permutations = set.permutations;
-    if (!set.permutations) return;
-    for (int m = 0; m < 3; ++m) {
-        std::memcpy(lanes.index[m], set.index[m], set.count * sizeof(int));
-        std::memcpy(lanes.sign[m], set.sign[m], set.count * sizeof(float));
+    lanes.pairs = set.pairs;
+    if (set.permutations) {
+        for (int m = 0; m < 3; ++m) {
+            std::memcpy(lanes.index[m], set.index[m], set.count * sizeof(int));
+            std::memcpy(lanes.sign[m], set.sign[m], set.count * sizeof(float));
+        }
     }
     for (int b = 0; b < set.padded; b += Op_Lanes) {
         for (int j = 0; j < Op_Lanes; ++j) {

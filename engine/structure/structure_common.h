@@ -44,6 +44,21 @@ inline void Add_Deriv(int np, float v) {
     if (np >= 1 && np <= d.extent(1)) d(np) += v;
 }
 
+// DERIV(np) += v as Add_Deriv, with the vector's place and length taken once for many additions.
+class Deriv_Adder {
+  public:
+    Deriv_Adder()
+        : d_(&Parameter_Arrays.DERIV(1) - 1),
+          n_(static_cast<unsigned>(Parameter_Arrays.DERIV.extent(1))) {}
+    void operator()(int np, float v) const {
+        if (static_cast<unsigned>(np) - 1u < n_) d_[np] += v;
+    }
+
+  private:
+    float* d_;
+    unsigned n_;
+};
+
 // The 64 slots of the atoms in place: values, multipliers and parameter numbers, addressed
 // from the tables' first elements (the atom fastest, so a slot of all atoms is contiguous).
 class Atom_Slots {
@@ -221,8 +236,12 @@ struct Operator_Lanes {
     alignas(32) float w[Max_Padded_Ops];
     // When every rotation is a signed permutation (all but the hexagonal settings), h'_m is
     // sign[m][k] h_(index[m][k]) and exp(2 pi i h'.r) factorises into exp(2 pi i h_i r_m): the
-    // indices (0-based), the signs and cos and sin of 2 pi h.t of each operator.
+    // indices (0-based) and the signs of each operator. cos and sin of 2 pi h.t of every
+    // operator.
     bool permutations = false;
+    // The first `pairs` pairs of operators are (R, t), (-R, t'): h'.r of the second is minus that
+    // of the first, and the anisotropic factor is the same.
+    int pairs = 0;
     float h[3] = {0.0f, 0.0f, 0.0f};  // the indices before rotation
     int index[3][Max_Padded_Ops];
     float sign[3][Max_Padded_Ops];

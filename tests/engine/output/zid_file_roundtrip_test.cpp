@@ -3,15 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "engine/control/codes.h"
 #include "engine/control/zid_reader.h"
 #include "engine/control/zid_test_support.h"
 #include "engine/io/run_io.h"
 #include "engine/output/zid_writer.h"
+#include "engine/setup/phase_report.h"
 #include "engine/storage/data_model.h"
 #include "numerics/findfmt.h"
 #include "output_test_support.h"
@@ -21,16 +24,21 @@ namespace {
 using namespace engine;
 using output_test::Members_Not_Same;
 
-std::string Fixture(const std::string& name) {
-    std::ifstream in(std::string(TEST_DATA_DIR) + "/../control/zid/" + name, std::ios::binary);
+std::string Text_Of(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
 }
 
+std::string Fixture(const std::string& name) {
+    return Text_Of(std::string(TEST_DATA_DIR) + "/../control/zid/" + name);
+}
+
 std::string Read_Job(const std::string& text) {
     zid_test::Control_File file(text);
-    for (const char* name : {"cw.xy", "tof.dat", "garnet.raw", "nacl.dat"}) file.Add(name, "");
+    for (const char* name : {"cw.xy", "tof.dat", "garnet.raw", "nacl.dat", "FAP.XRA"})
+        file.Add(name, "");
     Run_File_Names(1) = "nacl";
     Data_File_Extensions(1) = ".dat";
     Read_ZID_File();
@@ -80,6 +88,59 @@ TEST_F(File_Roundtrip_Layout, OnePatternLayoutOfACommTitle) {
     ASSERT_EQ(Read_Job(written), "") << written;
     EXPECT_EQ(Members_Not_Same(read), std::vector<std::string>{}) << written;
     EXPECT_EQ(Build_ZID_Text(), written);
+}
+
+// The example jobs, among them a hexagonal cell whose a and c are refined and whose gamma is
+// fixed at 120 degrees (its metric term follows a's code inside the engine).
+class Example_Roundtrip : public File_Roundtrip_Layout,
+                          public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(Example_Roundtrip, WrittenAndReadAgainIsTheSameJob) {
+    zid_test::Message_Capture messages;
+    ASSERT_EQ(Read_Job(Text_Of(std::string(EXAMPLES_DIR) + "/" + GetParam())), "");
+    const storage_test::Snapshot read = storage_test::Take_Snapshot();
+    const std::string written = Build_ZID_Text();
+    ASSERT_EQ(Read_Job(written), "") << written;
+    EXPECT_EQ(Members_Not_Same(read), std::vector<std::string>{}) << written;
+    EXPECT_EQ(Build_ZID_Text(), written);
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, Example_Roundtrip,
+                         ::testing::Values("fap/fap.zid", "garnet/garnet.zid"),
+                         [](const auto& info) {
+                             std::string n = info.param;
+                             return n.substr(0, n.find('/'));
+                         });
+
+// The set-up turns the limits of cell parameters into limits of the reciprocal-metric terms the
+// cycles vary; the file written after the run has the direct-cell limits again, a's limits for
+// the number that b and the hexagonal gamma share with a, and reads back as the job first read.
+TEST_F(File_Roundtrip_Layout, LimitedCellParametersAreWrittenAsDirectCellLimits) {
+    zid_test::Message_Capture messages;
+    std::string text = Text_Of(std::string(EXAMPLES_DIR) + "/fap/fap.zid");
+    const std::string flags = "!Nph Dum Ias Nre Cry Opt Aut\n   1   0   0   0";
+    const std::string plot = "!  2Th1/TOF1";
+    ASSERT_NE(text.find(flags), std::string::npos);
+    ASSERT_NE(text.find(plot), std::string::npos);
+    text.replace(text.find(flags), flags.size(), "!Nph Dum Ias Nre Cry Opt Aut\n   1   0   0   2");
+    text.insert(text.find(plot),
+                "! Limits for selected parameters :\n"
+                "  14      9.3000      9.4000      0.0000   0  Cell_A\n"
+                "  15      6.8000      6.9000      0.0000   0  Cell_C\n");
+    ASSERT_EQ(Read_Job(text), "");
+    const storage_test::Snapshot read = storage_test::Take_Snapshot();
+    Decode_Codewords();
+    ASSERT_TRUE(Convert_Cell_Limits());
+    EXPECT_NEAR(Parameter_Arrays.VLIM2(14), 4.0 / (3.0 * 9.3 * 9.3), 1e-7);
+    const std::string written = Build_ZID_Text();
+    const std::vector<std::string> lines = output_test::Lines(written);
+    const auto at = std::find(lines.begin(), lines.end(), "! Limits for selected parameters :");
+    ASSERT_NE(at, lines.end());
+    ASSERT_GE(lines.end() - at, 3);
+    EXPECT_EQ(at[1].substr(0, 46), "  14      9.3000      9.4000      0.0000   0  ");
+    EXPECT_EQ(at[2].substr(0, 46), "  15      6.8000      6.9000      0.0000   0  ");
+    ASSERT_EQ(Read_Job(written), "") << written;
+    EXPECT_EQ(Members_Not_Same(read), std::vector<std::string>{}) << written;
 }
 
 }  // namespace

@@ -45,17 +45,21 @@ TEST_F(Atom_Blocks_Report, AnisotropicBetas) {
     Slot(13, 0.005f, 1, 0.0001f, 1.0e-8f);
     context.out = context.final = true;
     Write_Atom_Model_Blocks(context);
+    // The analysis of the displacement tensor follows the final rows (its own test has it).
+    Lines out = listing.lines();
+    ASSERT_GT(out.size(), 6u);
+    EXPECT_EQ(out[6], "    U-Eigen Value (A**2) ----      Eigen vector(Orth. syst.)");
+    out.resize(5);
     EXPECT_EQ(
-        listing.lines(),
-        (Lines{"",
-               " Atom         B11      DB11      SB11       B22      DB22      SB22       B33 "
-               "     DB33      SB33",
-               "              B12      DB12      SB12       B13      DB13      SB13       B23 "
-               "     DB23      SB23",
-               " Fe1     0.005100  0.000100  0.000100  0.006000  0.000000  0.000000  0.007000 "
-               " 0.000000  0.000000",
-               "         0.000100  0.000000  0.000000 -0.000200  0.000000  0.000000  0.000300 "
-               " 0.000000  0.000000"}));
+        out, (Lines{"",
+                    " Atom         B11      DB11      SB11       B22      DB22      SB22       B33 "
+                    "     DB33      SB33",
+                    "              B12      DB12      SB12       B13      DB13      SB13       B23 "
+                    "     DB23      SB23",
+                    " Fe1     0.005100  0.000100  0.000100  0.006000  0.000000  0.000000  0.007000 "
+                    " 0.000000  0.000000",
+                    "         0.000100  0.000000  0.000000 -0.000200  0.000000  0.000000  0.000300 "
+                    " 0.000000  0.000000"}));
     EXPECT_EQ(summary.lines(),
               (Lines{"", " =>   Anisotropic Betas*1E04", "",
                      " Name        B11     B22     B33     B12     B13     B23  ",
@@ -100,8 +104,13 @@ TEST_F(Atom_Blocks_Report, SpinDensityMomentAndACrazyShift) {
     Slot(21, 0.3f, 2, 0.0f, 0.0004f);
     context.final = true;  // no listing of the cycle: the warnings go to it all the same
     Write_Atom_Model_Blocks(context);
+    // After the analysis of the betas' tensor (the summary is written, so the analysis is).
+    Lines out = listing.lines();
+    ASSERT_GE(out.size(), 3u);
+    EXPECT_EQ(out[1], "    U-Eigen Value (A**2) ----      Eigen vector(Orth. syst.)");
+    out.erase(out.begin(), out.end() - 3);
     EXPECT_EQ(
-        listing.lines(),
+        out,
         (Lines{"", " ----> Warning! Some form-factor parameter is undergoing a crazy variation!",
                "       Program is fixing such parameter to its previous value (s.d. "
                "unreliable)"}));

@@ -161,7 +161,7 @@ TEST_F(Magnetic_Report, HelixInModulusAndAnglesForm) {
 
 TEST_F(Magnetic_Report, DomainsRenormaliseAndRestraintsSumUp) {
     Phase_Flags.Jbt(1) = 1;
-    Phase_Flags.Mom(1) = 1;
+    Phase_Flags.Soft_Moment_Count(1) = 1;  // the phase has a moment restraint
     Phase_Flags.Mag_Domain_Set(1) = 1;
     auto& dom = Phase_Flags.Mag_Domain_Sets(1);
     dom.Domain_Count = 2;

@@ -188,4 +188,20 @@ TEST_F(Cell_Limits, AngleLimitOfSlotElevenIsTwiceTheReciprocalTermOneTwo) {
     EXPECT_FLOAT_EQ(Parameter_Arrays.VLIM1(1), 5.0f);
 }
 
+// A hexagonal cell ties b and gamma to a's number (gamma's metric term 2 G*12 equals G*11): the
+// limits of a are lengths, G*11 = 4 / (3 a^2), and gamma stays at 120 degrees.
+TEST_F(Cell_Limits, HexagonalGammaSharingTheNumberOfAIsNoAngleLimit) {
+    Limit(6, 1, 9.3f, 9.4f, 120.0f);
+    for (int slot : {7, 11}) Phase_Pattern_Params.Phase_Param_Numbers(1, slot, 1) = 1;
+    for (int k : {1, 2}) Pattern_Block.Saved_Cell(1, k, 1) = 9.37f;
+    ASSERT_TRUE(Convert_Cell_Limits());
+    EXPECT_NEAR(Parameter_Arrays.VLIM1(1), 4.0 / (3.0 * 9.4 * 9.4), 1e-7);
+    EXPECT_NEAR(Parameter_Arrays.VLIM2(1), 4.0 / (3.0 * 9.3 * 9.3), 1e-7);
+    const float table[12] = {9.3f,  9.4f,  9.3f,  9.4f,  7.0f,   7.0f,
+                             90.0f, 90.0f, 90.0f, 90.0f, 120.0f, 120.0f};
+    for (int k = 1; k <= 12; ++k)
+        EXPECT_FLOAT_EQ(Phase_Flags.Cell_Limit_Table(1, k), table[k - 1]) << k;
+    EXPECT_TRUE(Phase_Flags.Cell_Limit_Stored(1));
+}
+
 }  // namespace

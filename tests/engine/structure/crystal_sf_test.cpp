@@ -210,6 +210,50 @@ TEST_P(Crystal_SF_Direct, EqualsTheDirectSummationOverTheP1Expansion) {
 
 INSTANTIATE_TEST_SUITE_P(LowAndHighSymmetry, Crystal_SF_Direct, ::testing::Values(0, 1));
 
+// Centric groups summed as acentric over every operator: each operator meets its inverse, whose
+// phase factor is the conjugate of its own. Hexagonal and trigonal rotations are no signed
+// permutations; cubic ones are.
+TEST_F(Crystal_SF, OperatorsAndTheirInversesEqualTheDirectSum) {
+    const float a[4] = {6.9f, 5.0f, 3.0f, 1.1f}, b[4] = {2.2f, 12.0f, 0.3f, 40.0f};
+    Set_Xray_Species(1, "mn", a, b, 1.1f, -0.5f, 2.8f, 25.0f);
+    Pattern_Block.Jtyp(1, 1) = 0;
+    struct Group {
+        const char* symbol;
+        Vec3 cell, angles;
+    };
+    const Group groups[] = {{"P 63/m m c", V(3.2f, 3.2f, 5.2f), V(90, 90, 120)},
+                            {"R -3 m", V(4.9f, 4.9f, 13.9f), V(90, 90, 120)},
+                            {"P a -3", V(5.4f, 5.4f, 5.4f), V(90, 90, 90)}};
+    for (const Group& grp : groups) {
+        Phase_Flags.Nat(1) = 0;
+        Set_Phase(1, grp.symbol, grp.cell, grp.angles);
+        Sum_Every_Operator(1);
+        const int at = Add_Atom(1, "Mn1", "Mn", V(0.1123f, 0.2457f, 0.3791f), 0.5f, 1.0f, 1);
+        Atom_Arrays.N_t(at) = 2;
+        const float beta[6] = {0.004f, 0.003f, 0.002f, 0.001f, -0.0005f, 0.0008f};
+        for (int k = 0; k < 6; ++k) Atom_Arrays.xl(at, 13 + k) = beta[k];
+        const auto f_of = [](int) {
+            return std::complex<double>(Pattern_Block.Scatt_Value1(1, 1),
+                                        Pattern_Block.Scatt_Value2(1, 1));
+        };
+        // Reflections that the R centring allows: -h + k + l = 3n.
+        for (const Vec3& h : {V(1, 0, 1), V(2, -1, 3), V(1, 2, 2), V(3, 1, 2)}) {
+            const float s2 = S2_Of(1, h);
+            const auto f_at = [&](int iat) {
+                const auto& y = Pattern_Block.Scatt_Table_Y;
+                double f = y(9, 1, 1) + Pattern_Block.Scatt_Value1(1, 1);
+                for (int i = 0; i < 4; ++i)
+                    f += y(2 * i + 1, 1, 1) * std::exp(-double(y(2 * i + 2, 1, 1)) * s2);
+                return std::complex<double>(f, f_of(iat).imag());
+            };
+            const std::complex<double> Fp = Direct_Sum(1, h, s2, f_at);
+            const std::complex<double> Fm = Direct_Sum(1, V(-h(1), -h(2), -h(3)), s2, f_at);
+            const double friedel = 0.5 * (std::norm(Fp) + std::norm(Fm));
+            EXPECT_NEAR(Result(1, h), friedel, 1e-5 * friedel + 1e-4) << grp.symbol;
+        }
+    }
+}
+
 // In and Fin: Fin - In + 1 passes, the identity first, then In + 1 .. Fin. Confirmed by the
 // direct sum over the orbit of an atom that operator In fixes: the identity stands for operator
 // In, so the range In..Fin covers the orbit once (the identity followed by all of In..Fin would

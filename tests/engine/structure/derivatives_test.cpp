@@ -131,6 +131,28 @@ std::vector<Case> Cases() {
         Pattern_Block.iPow(1, 1) = 1;
     };
 
+    // Every operator with its inverse, signed permutations or not.
+    for (const char* group : {"P 63/m m c", "P a -3"}) {
+        cases.push_back(
+            {std::string("nuclear, operators with their inverses, ") + group,
+             [group] {
+                 Xray_Species();
+                 const bool hexagonal = group[2] == '6';
+                 Set_Phase(1, group, V(5.4f, 5.4f, 5.9f), V(90, 90, hexagonal ? 120.0f : 90.0f));
+                 Sum_Every_Operator(1);
+                 const int a = Add_Atom(1, "Fe", "Fe", V(0.11f, 0.23f, 0.37f), 0.5f, 1.0f, 1);
+                 Add_Atom(1, "O", "O", V(0.43f, 0.07f, 0.81f), 0.8f, 0.9f, 2);
+                 Betas(a, 1.0f);
+             },
+             [hn] { return Nuclear(hn); },
+             {},
+             false});
+        Append(cases.back().slots, Slots(1, {1, 2, 3}, 2e-3f));
+        Append(cases.back().slots, Slots(1, {4, 5}, 1e-2f));
+        Append(cases.back().slots, Slots(1, {13, 14, 15, 16, 17, 18}, 1e-3f));
+        Append(cases.back().slots, Slots(2, {1, 2, 3}, 2e-3f));
+    }
+
     cases.push_back({"nuclear centric with an operator range and a fixed part",
                      [] {
                          Xray_Species();

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <complex>
 
@@ -85,27 +86,74 @@ TEST_F(Flipping_Ratio, NoMagneticScatteringGivesOne) {
     EXPECT_EQ(Reflection_Arrays.GGI(1, 1), 2.0f);
 }
 
+// The mosaic models take each intensity's Becker-Coppens factor, with L = lambda / sin(2 theta)
+// and the constants x0, A, B of the reflection.
+TEST_F(Flipping_Ratio, MosaicModelsTakeTheBeckerCoppensFactors) {
+    Reflection_Arrays.REFS(1, 1, 1) = 0.3f;
+    Reflection_Arrays.REFS(1, 2, 1) = 0.3f;
+    Reflection_Arrays.REFS(1, 3, 1) = 0.6f;
+    Reflection_Arrays.GAM(1, 1) = 0.8f;
+    Phase_Pattern_Params.Phase_Param_Values(1, 13, 1) = 0.85f;
+    Phase_Pattern_Params.Phase_Param_Values(1, 14, 1) = 0.9f;
+    const Vec3 h = V(1, 2, 1);
+    const double s2 = S2_Of(1, h), lambda = 0.84, sin_t = std::sqrt(s2) * lambda;
+    const double L = lambda / (2.0 * sin_t * std::sqrt(1.0 - sin_t * sin_t));
+    const double FNr = 1.2, FNi = 0.3, FMr = 0.5, FMi = -0.2, q2 = 0.8;
+    const double FN2 = FNr * FNr + FNi * FNi, FM2 = FMr * FMr + FMi * FMi;
+    const double X = FNr * FMr + FNi * FMi;
+    const double I[3] = {FN2 + q2 * (FM2 + 2 * X), FN2 + q2 * (FM2 - 2 * X), q2 * (1 - q2) * FM2};
+    for (int model : {2, 3}) {
+        Phase_Flags.Ext_Model(1) = model;
+        float y[3];
+        std::array<float, 6> dyp, dym, dy0, dyF;
+        Calc_Flip_Extinction(1, 1, 1, h, static_cast<float>(s2), FNr, FNi, FMr, FMi, y[0], y[1],
+                             y[2], dyp, dym, dy0, dyF);
+        for (int n = 0; n < 3; ++n) {
+            const double a = 1.5 * 0.85 / L;
+            const double phi = model == 2 ? 1.0 / std::sqrt(1.0 + a * a / (2.0 * 0.81))
+                                          : 1.0 / (1.0 + a / (1.5 * 0.9));
+            const double x = a * phi * 0.3 * I[n] / 1.5;
+            EXPECT_NEAR(y[n], 1.0 / std::sqrt(1.0 + 2.0 * x + 0.3 * x * x / (1.0 + 0.6 * x)), 1e-6)
+                << model << " " << n;
+        }
+        // A powder cluster has no extinction.
+        Pattern_Block.iPow(1, 1) = 2;
+        Calc_Flip_Extinction(1, 1, 1, h, static_cast<float>(s2), FNr, FNi, FMr, FMi, y[0], y[1],
+                             y[2], dyp, dym, dy0, dyF);
+        EXPECT_EQ(y[0], 1.0f);
+        Pattern_Block.iPow(1, 1) = 0;
+    }
+}
+
 TEST_F(Flipping_Ratio, DerivativesEqualDifferences) {
-    for (int model : {0, 1, 4}) {
+    // The constants of the mosaic models: x0, A, B.
+    Reflection_Arrays.REFS(1, 1, 1) = 0.3f;
+    Reflection_Arrays.REFS(1, 2, 1) = 0.3f;
+    Reflection_Arrays.REFS(1, 3, 1) = 0.6f;
+    for (int model : {0, 1, 2, 3, 4}) {
         Phase_Flags.Ext_Model(1) = model;
         Flip_Polarisation_Plus = 0.95f;
         Flip_Polarisation_Minus = 0.9f;
         Reflection_Arrays.GAM(1, 1) = 0.8f;
         for (int i = 13; i <= 18; ++i)
             Phase_Pattern_Params.Phase_Param_Values(1, i, 1) = 0.2f + 0.05f * i;
-        // Parameters: the scale (1), extinction 13 and 16 (2, 3), the weights W0, W2 (4, 5).
+        // A narrow mosaic, where the factors depend on g.
+        if (model == 2 || model == 3) Phase_Pattern_Params.Phase_Param_Values(1, 14, 1) = 0.3f;
+        // Parameters: the scale (1), extinction 13, 16 and 14 (2, 3, 6), the weights W0, W2
+        // (4, 5).
         Phase_Pattern_Params.Phase_Param_Numbers(1, 1, 1) = 1;
         Phase_Pattern_Params.Phase_Param_Numbers(1, 13, 1) = 2;
         Phase_Pattern_Params.Phase_Param_Numbers(1, 16, 1) = 3;
+        Phase_Pattern_Params.Phase_Param_Numbers(1, 14, 1) = 6;
         Atom_Arrays.xl_Number(mpol_, 19) = 4;
         Atom_Arrays.xl_Number(mpol_, 20) = 5;
-        Run_Controls.Num_Refined_Params = 5;
+        Run_Controls.Num_Refined_Params = 6;
         Pattern_Block.Job(1) = 0;
         const Vec3 h = V(1, 2, 1);
         Parameter_Arrays.DERIV.fill(0.0f);
         R(h);
-        float d[6];
-        for (int k = 1; k <= 5; ++k) d[k] = Parameter_Arrays.DERIV(k);
+        float d[7];
+        for (int k = 1; k <= 6; ++k) d[k] = Parameter_Arrays.DERIV(k);
         const auto phase_difference = [&](int slot, float step) {
             float& v = Phase_Pattern_Params.Phase_Param_Values(1, slot, 1);
             const float keep = v;
@@ -122,6 +170,13 @@ TEST_F(Flipping_Ratio, DerivativesEqualDifferences) {
         }
         if (model == 4) {
             EXPECT_NEAR(d[3], phase_difference(16, 0.1f), 1e-3 * std::abs(d[3]) + 1e-5);
+        }
+        if (model == 2 || model == 3) {
+            // R is single precision (about 1e-6 at R = 9): the steps keep its rounding small.
+            EXPECT_NEAR(d[2], phase_difference(13, 0.04f), 1e-3 * std::abs(d[2]) + 3e-5) << model;
+            EXPECT_NEAR(d[6], phase_difference(14, 0.01f), 1e-3 * std::abs(d[6]) + 3e-5) << model;
+            EXPECT_NE(d[2], 0.0f);
+            EXPECT_NE(d[6], 0.0f);
         }
         const auto value = [&] { return double(R(h)); };
         EXPECT_NEAR(d[4], Slot_Difference(mpol_, 19, 1e-2f, value), 1e-3 * std::abs(d[4]) + 1e-5)

@@ -28,6 +28,15 @@ void Set_Phase(int iph, std::string_view symbol, const Vec3& lengths, const Vec3
     if (Phase_Flags.Nph < iph) Phase_Flags.Nph = iph;
 }
 
+void Sum_Every_Operator(int iph) {
+    const quarnel::SpaceGroup_Record& g = engine::Phase_Flags.Phase_SpaceGroup(iph);
+    const int L = g.Num_Lattice_Points;
+    engine::Phase_Flags.Nsym(iph) = g.Multiplicity / L;
+    engine::Phase_Flags.Cen(iph) = 1;
+    engine::Phase_Flags.Lattice_Factor(iph) = static_cast<float>(L);
+    engine::Phase_Flags.Lattice_Factor_Sq(iph) = L * L;
+}
+
 int Add_Atom(int iph, std::string_view label, std::string_view typ, const Vec3& r, float biso,
              float occ, int species) {
     int iat = 0;

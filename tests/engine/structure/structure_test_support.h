@@ -49,6 +49,11 @@ class Structure_Job : public ::testing::Test {
 void Set_Phase(int iph, std::string_view symbol, const Vec3& lengths, const Vec3& angles,
                int jbt = 0);
 
+// Phase iph summed as acentric over the whole operator list of a cell's lattice point (a centric
+// group then has every operator and its inverse, n = lattice points), as for a centre off the
+// origin.
+void Sum_Every_Operator(int iph);
+
 // Appends an atom to the last phase (atoms of phase iph follow those of the earlier phases);
 // returns its number. The species is that of pattern 1.
 int Add_Atom(int iph, std::string_view label, std::string_view typ, const Vec3& r, float biso,

@@ -16,14 +16,6 @@
 #include "setup_job.h"
 #include "support/console_files.h"
 
-// The cylinder absorption of time-of-flight data is not part of the engine yet; these jobs do not
-// reach it.
-namespace engine {
-void Set_Cylinder_Absorption(float) {
-    ADD_FAILURE() << "no cylinder absorption in a constant-wavelength job";
-}
-}  // namespace engine
-
 namespace {
 
 using namespace engine;
