@@ -696,17 +696,20 @@ struct Translation_Code {
     std::size_t length;
 };
 
+struct Translation_Code_Entry {
+    std::uint32_t value = 0, tolerance = 0;
+    bool used = false;
+    Translation_Code code{};
+};
+
+thread_local std::array<Translation_Code_Entry, 256> Kept_Translation_Codes;
+
 Translation_Code Code_Of(float value) {
-    struct Entry {
-        std::uint32_t value = 0, tolerance = 0;
-        bool used = false;
-        Translation_Code code{};
-    };
-    thread_local std::array<Entry, 256> kept;
+    std::array<Translation_Code_Entry, 256>& kept = Kept_Translation_Codes;
     std::uint32_t v = 0, t = 0;
     std::memcpy(&v, &value, sizeof v);
     std::memcpy(&t, &Math_Tolerance, sizeof t);
-    Entry& e = kept[((v ^ (v >> 15) ^ t) * 2654435761u) >> 24];
+    Translation_Code_Entry& e = kept[((v ^ (v >> 15) ^ t) * 2654435761u) >> 24];
     if (e.used && e.value == v && e.tolerance == t) return e.code;
     const std::string_view text = detail::Fraction_Text_Of(value);
     e.code = Translation_Code{text.size() > 7 ? 0 : Packed_Text(text), text.size()};
@@ -822,114 +825,16 @@ void Fill_Site(const SpaceGroup_Record& Spg, std::string_view representative,
     site.Multiplicity = site.Num_Points * Spg.Num_Lattice_Points;
 }
 
-// The texts of a group depend on nothing but its operators, its lattice, the rows of the
-// built-in tables and the general tolerance, and programs build the same few groups again and
-// again (every phase of every data set of a sequential run). The texts written last are kept
-// by what they were written from, and taken again only where all of it agrees bit for bit.
-std::uint64_t Hash_Bytes(const void* data, std::size_t size, std::uint64_t h) {
-    const auto* p = static_cast<const unsigned char*>(data);
-    std::size_t k = 0;
-    for (; k + 8 <= size; k += 8) {
-        std::uint64_t w;
-        std::memcpy(&w, p + k, sizeof w);
-        h = (h ^ w) * 0x100000001b3ULL;
-        h ^= h >> 29;
-    }
-    for (; k < size; ++k) h = (h ^ p[k]) * 0x100000001b3ULL;
-    return h;
-}
-
-std::uint32_t Tolerance_Bits() {
-    std::uint32_t t = 0;
-    std::memcpy(&t, &Math_Tolerance, sizeof t);
-    return t;
-}
-
-// The operators and lattice vectors that texts were written from, compared by their bits.
-struct Text_Source {
-    std::vector<Sym_Operator_Record> Operators;
-    std::vector<Vec3> Centring;
-    std::uint32_t Tolerance = 0;
-
-    void Assign(const SpaceGroup_Record& Spg, int n_operators) {
-        Operators.assign(Spg.Operators.data(), Spg.Operators.data() + n_operators);
-        Centring.assign(Spg.Centring_Vectors.data(),
-                        Spg.Centring_Vectors.data() + Spg.Num_Lattice_Points);
-        Tolerance = Tolerance_Bits();
-    }
-    bool Same(const SpaceGroup_Record& Spg, int n_operators) const {
-        return static_cast<int>(Operators.size()) == n_operators &&
-               static_cast<int>(Centring.size()) == Spg.Num_Lattice_Points &&
-               Tolerance == Tolerance_Bits() &&
-               std::memcmp(Operators.data(), Spg.Operators.data(),
-                           sizeof(Sym_Operator_Record) * Operators.size()) == 0 &&
-               std::memcmp(Centring.data(), Spg.Centring_Vectors.data(),
-                           sizeof(Vec3) * Centring.size()) == 0;
-    }
-    static std::uint64_t Hash(const SpaceGroup_Record& Spg, int n_operators, std::uint64_t h) {
-        h = Hash_Bytes(Spg.Operators.data(), sizeof(Sym_Operator_Record) * n_operators, h);
-        h = Hash_Bytes(Spg.Centring_Vectors.data(), sizeof(Vec3) * Spg.Num_Lattice_Points, h);
-        return h ^ Tolerance_Bits();
-    }
-};
-
-static_assert(sizeof(Sym_Operator_Record) == 48 && sizeof(Vec3) == 12,
-              "operator records compared by their bytes have no padding");
-
-// At most this many groups' texts are kept; all are dropped when it is reached.
-constexpr std::size_t Kept_Groups = 2048;
-
-template <class Value>
-class Kept_Texts {
-  public:
-    // The value kept for the key, or null.
-    Value* Find(std::uint64_t key) {
-        const auto it = index_.find(key);
-        return it == index_.end() ? nullptr : &it->second;
-    }
-    Value& Insert(std::uint64_t key) {
-        if (index_.size() >= Kept_Groups) index_.clear();
-        return index_[key];
-    }
-
-  private:
-    std::unordered_map<std::uint64_t, Value> index_;
-};
-
-struct Kept_Operator_Texts {
-    Text_Source Source;
-    std::vector<std::string> Texts;
-};
-
 void Write_Operator_Texts(SpaceGroup_Record& Spg) {
-    thread_local Kept_Texts<Kept_Operator_Texts> kept;
-    const int m = Spg.Multiplicity;
-    const std::uint64_t key = Text_Source::Hash(Spg, m, 0xcbf29ce484222325ULL);
-    if (const Kept_Operator_Texts* k = kept.Find(key); k && k->Source.Same(Spg, m)) {
-        for (int i = 1; i <= m; ++i)
-            Spg.Operator_Texts(i) = k->Texts[static_cast<std::size_t>(i - 1)];
-        return;
-    }
-    for (int i = 1; i <= m; ++i)
+    for (int i = 1; i <= Spg.Multiplicity; ++i)
         Format_Operator_Text(Spg.Operators(i).Rotation, Spg.Operators(i).Translation,
                              Spg.Operator_Texts(i));
-    Kept_Operator_Texts& k = kept.Insert(key);
-    k.Source.Assign(Spg, m);
-    k.Texts.assign(Spg.Operator_Texts.data(), Spg.Operator_Texts.data() + m);
 }
 
-struct Kept_Wyckoff {
-    Text_Source Source;
-    int Multiplicity = 0;
-    Wyckoff_Table_Entry Row;  // the table row as it was
-    int Num_Sites = 0;
-    std::vector<std::int32_t> Counts;  // multiplicity and number of points, site by site
-    std::vector<std::string> Texts;    // the points of all sites in turn
-    bool Read_Representative = false;  // and so left its error text
-    std::string Error_Text;
-};
-
-void Fill_Wyckoff_Sites(SpaceGroup_Record& Spg, const Wyckoff_Table_Entry& e) {
+void Fill_Wyckoff(SpaceGroup_Record& Spg) {
+    const int row = Find_Wyckoff_Row(Spg.HM_Symbol.substr(0, HM_Symbol_Length));
+    if (row == 0) return;
+    const Wyckoff_Table_Entry& e = Wyckoff_Table(row);
     Spg.Wyckoff_Info.Num_Sites = std::min(e.Num_Orbits, Max_Wyckoff_Sites);
     for (int k = 1; k <= Spg.Wyckoff_Info.Num_Sites; ++k) {
         Wyckoff_Site_Record& site = Spg.Wyckoff_Info.Sites(k);
@@ -938,53 +843,6 @@ void Fill_Wyckoff_Sites(SpaceGroup_Record& Spg, const Wyckoff_Table_Entry& e) {
         if (Trimmed(e.Representatives(k)).empty()) continue;
         Fill_Site(Spg, e.Representatives(k), site);
     }
-}
-
-void Fill_Wyckoff(SpaceGroup_Record& Spg) {
-    const int row = Find_Wyckoff_Row(Spg.HM_Symbol.substr(0, HM_Symbol_Length));
-    if (row == 0) return;
-    const Wyckoff_Table_Entry& e = Wyckoff_Table(row);
-    const int per_lattice_point = Spg.Multiplicity / std::max(Spg.Num_Lattice_Points, 1);
-    const int n = std::clamp(per_lattice_point, 0, Spg.Multiplicity);
-
-    thread_local Kept_Texts<Kept_Wyckoff> kept;
-    std::uint64_t key = Text_Source::Hash(Spg, n, 0x84222325cbf29ce4ULL);
-    key = Hash_Bytes(&row, sizeof row, key);
-    key = Hash_Bytes(&Spg.Multiplicity, sizeof Spg.Multiplicity, key);
-    if (const Kept_Wyckoff* k = kept.Find(key);
-        k && k->Multiplicity == Spg.Multiplicity && k->Source.Same(Spg, n) && k->Row == e) {
-        Spg.Wyckoff_Info.Num_Sites = k->Num_Sites;
-        std::size_t text = 0;
-        for (int s = 1; s <= k->Num_Sites; ++s) {
-            Wyckoff_Site_Record& to = Spg.Wyckoff_Info.Sites(s);
-            to.Multiplicity = k->Counts[static_cast<std::size_t>(2 * s - 2)];
-            to.Num_Points = k->Counts[static_cast<std::size_t>(2 * s - 1)];
-            for (int p = 1; p <= to.Num_Points; ++p) to.Point_Texts(p) = k->Texts[text++];
-        }
-        if (k->Read_Representative) {
-            Symmetry_Error = false;
-            Symmetry_Error_Text = k->Error_Text;
-        }
-        return;
-    }
-    Fill_Wyckoff_Sites(Spg, e);
-    Kept_Wyckoff& k = kept.Insert(key);
-    k.Source.Assign(Spg, n);
-    k.Multiplicity = Spg.Multiplicity;
-    k.Row = e;
-    k.Num_Sites = Spg.Wyckoff_Info.Num_Sites;
-    k.Counts.clear();
-    k.Texts.clear();
-    for (int s = 1; s <= k.Num_Sites; ++s) {
-        const Wyckoff_Site_Record& site = Spg.Wyckoff_Info.Sites(s);
-        k.Counts.push_back(site.Multiplicity);
-        k.Counts.push_back(site.Num_Points);
-        for (int p = 1; p <= site.Num_Points; ++p) k.Texts.push_back(site.Point_Texts(p));
-    }
-    k.Read_Representative = false;
-    for (int s = 1; s <= Spg.Wyckoff_Info.Num_Sites; ++s)
-        if (!Trimmed(e.Representatives(s)).empty()) k.Read_Representative = true;
-    k.Error_Text = Symmetry_Error_Text;
 }
 
 void Complete(const Reduced_List& list, const Request& q, SpaceGroup_Record& Spg) {
@@ -1020,6 +878,10 @@ void Clear_Failed_Record(SpaceGroup_Record& Spg) {
 }
 
 }  // namespace
+
+void detail::Drop_Kept_Group_Texts() {
+    Kept_Translation_Codes = {};
+}
 
 void Set_SpaceGroup(std::string_view Symbol_Text, SpaceGroup_Record& Spg,
                     const Array<std::string, 1>* Gen, std::optional<int> NGen,

@@ -44,6 +44,12 @@ void Set_SpaceGroup(std::string_view Symbol_Text, SpaceGroup_Record& Spg,
                     std::optional<std::string_view> Mode = std::nullopt,
                     std::optional<std::string_view> Force_Hall = std::nullopt);
 
+namespace detail {
+// Drops what the builder keeps between calls on this thread (the texts of translations), so
+// that the next build of each group costs what a program's first build of it costs.
+void Drop_Kept_Group_Texts();
+}  // namespace detail
+
 // What Set_SpaceGroup changes besides its record and the error state, kept for a scope: the
 // current lattice and Last_Group_Hexagonal. A routine that builds groups of its own on the way
 // (subgroups, a table row to compare with) keeps them, so that its call changes no later result

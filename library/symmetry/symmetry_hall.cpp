@@ -81,16 +81,20 @@ bool Opposite_Rotation(const Seitz_Matrix& a, const Seitz_Matrix& b) {
 bool Seitz_Product(const Seitz_Matrix& a, const Seitz_Matrix& b, Seitz_Matrix& p) {
     // Row 4 of both is (0, 0, 0, 1): the rotation is the 3 x 3 product and the translation
     // R_a t_b + t_a.
+    // All elements first and one range test after, which the compiler can keep free of
+    // branches; a product out of range is discarded by every caller.
+    bool in_range = true;
     for (int i = 1; i <= 3; ++i) {
         const std::int64_t a1 = a(i, 1), a2 = a(i, 2), a3 = a(i, 3);
         for (int j = 1; j <= 3; ++j) {
             const std::int64_t sum = a1 * b(1, j) + a2 * b(2, j) + a3 * b(3, j);
-            if (sum > Max_Rotation_Element || sum < -Max_Rotation_Element) return false;
+            in_range &= sum <= Max_Rotation_Element && sum >= -Max_Rotation_Element;
             p(i, j) = static_cast<int>(sum);
         }
         const std::int64_t t = a1 * b(1, 4) + a2 * b(2, 4) + a3 * b(3, 4) + a(i, 4);
         p(i, 4) = static_cast<int>(((t % 12) + 12) % 12);
     }
+    if (!in_range) return false;
     p(4, 1) = p(4, 2) = p(4, 3) = 0;
     p(4, 4) = 1;
     return true;
@@ -187,9 +191,12 @@ std::uint64_t Rotation_Key(const Seitz_Matrix& s) {
 struct Table_Keys {
     std::uint64_t key[Max_Table_Operators + 2] = {};
     int n = 0;
+    bool all_keyed = true;  // no entry so far is without a key
     void Update(const Operator_Table& table) {
-        for (; n < table.N_Entries && n < Max_Table_Operators + 1; ++n)
+        for (; n < table.N_Entries && n < Max_Table_Operators + 1; ++n) {
             key[n + 1] = Rotation_Key(table.Entries(n + 1));
+            all_keyed &= key[n + 1] != No_Key;
+        }
     }
     // Whether entry e may have the rotation of key k: always when either has no key.
     bool May_Match(int e, std::uint64_t k) const {
@@ -206,6 +213,16 @@ bool Is_Duplicate(const Seitz_Matrix& r, const Operator_Table& table, char lette
     if (keys != nullptr) {
         keys->Update(table);
         k = Rotation_Key(r);
+        // Equal keys are equal rotations: where every rotation has one, the keys alone pick
+        // the entries whose translations are compared.
+        if (k != No_Key && keys->all_keyed && keys->n == table.N_Entries) {
+            for (int e = 1; e <= table.N_Entries; ++e)
+                if (keys->key[e] == k &&
+                    hall_detail::Is_Lattice_Vector_12(
+                        Mod_Twelve(Minus(tr, Seitz_Translation(table.Entries(e)))), letter, z))
+                    return true;
+            return false;
+        }
     }
     for (int e = 1; e <= table.N_Entries; ++e) {
         const Seitz_Matrix& s = table.Entries(e);
@@ -270,11 +287,29 @@ bool Enter_Powers(Operator_Table& table, char letter, std::span<const IVec3> z) 
     return true;
 }
 
+// Seitz_Product of two entries whose rotations have keys: their elements are at most 63 in
+// magnitude, so the rotation of the product is in range and fits an int as it is formed.
+void Keyed_Seitz_Product(const Seitz_Matrix& a, const Seitz_Matrix& b, Seitz_Matrix& p) {
+    for (int i = 1; i <= 3; ++i) {
+        const int a1 = a(i, 1), a2 = a(i, 2), a3 = a(i, 3);
+        for (int j = 1; j <= 3; ++j) p(i, j) = a1 * b(1, j) + a2 * b(2, j) + a3 * b(3, j);
+        const std::int64_t t = std::int64_t{a1} * b(1, 4) + std::int64_t{a2} * b(2, 4) +
+                               std::int64_t{a3} * b(3, 4) + a(i, 4);
+        p(i, 4) = static_cast<int>(((t % 12) + 12) % 12);
+    }
+    p(4, 1) = p(4, 2) = p(4, 3) = 0;
+    p(4, 4) = 1;
+}
+
 // One product entered unless it is a duplicate; false when the table is full.
 bool Enter_Product(Operator_Table& table, int i, int k, char letter, std::span<const IVec3> z,
                    bool& appended, Table_Keys& keys) {
     Seitz_Matrix r;
-    if (!Seitz_Product(table.Entries(i), table.Entries(k), r)) return false;
+    keys.Update(table);
+    if (keys.all_keyed)
+        Keyed_Seitz_Product(table.Entries(i), table.Entries(k), r);
+    else if (!Seitz_Product(table.Entries(i), table.Entries(k), r))
+        return false;
     bool subtracted = false;
     bool skip = false;
     Set_Translation(r, Lattice_Reduce(Seitz_Translation(r), letter, z, subtracted, skip));

@@ -40,14 +40,21 @@ void Reset_SpaceGroup(SpaceGroup_Record& Spg) {
     Spg.Operators.release();
     Spg.Operator_Texts.release();
     Spg.Wyckoff_Info.Num_Sites = 0;
-    // Most texts of the sites are blank already; only the others are written.
+    // The library's writers fill a site's texts in order and count them, so the texts in use
+    // are the counted ones and those a program wrote on past the count, up to the first blank:
+    // scanning all 1248 texts of every record cost a sixth of a group's construction. A count
+    // out of range is no count, and then the whole site is cleared.
     for (Wyckoff_Site_Record& site : Spg.Wyckoff_Info.Sites) {
+        const bool counted = site.Num_Points >= 0 && site.Num_Points <= Max_Site_Points;
+        for (int p = 1; p <= Max_Site_Points; ++p) {
+            std::string& point = site.Point_Texts(p);
+            if (point.empty() && counted && p > site.Num_Points) break;
+            point.clear();
+        }
         site.Multiplicity = 0;
         site.Site_Symbol.clear();
         site.Num_Points = 0;
         site.Origin_Text.clear();
-        for (std::string& point : site.Point_Texts)
-            if (!point.empty()) point.clear();
     }
     Spg.Asym_Unit = Mat<float, 3, 2>{};
 }

@@ -151,6 +151,8 @@ struct NonConv_SpaceGroup_Record {
 // Whole-record operations.
 
 // Frees the record's arrays and gives every field its cleared value. Every builder starts so.
+// A site's point texts are in use up to its Num_Points and on to the first blank one after it;
+// those past that are taken as blank.
 void Reset_SpaceGroup(SpaceGroup_Record& Spg);
 void Reset_SpaceGroup(NonConv_SpaceGroup_Record& SpgN);
 

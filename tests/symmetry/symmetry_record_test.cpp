@@ -103,6 +103,16 @@ TEST(SpaceGroupRecord, ClearedStateOfBothRecords) {
     Reset_SpaceGroup(g);
     EXPECT_EQ(g.Wyckoff_Info, Wyckoff_Record{});
     EXPECT_EQ(Encode_SpaceGroup_Block(g), Encode_SpaceGroup_Block(SpaceGroup_Record{}));
+    // Texts written on past a site's count, and texts under a count out of range (as a damaged
+    // block leaves them), are cleared too.
+    for (const int count : {0, 3, -1, Max_Site_Points + 1}) {
+        Wyckoff_Site_Record& site = g.Wyckoff_Info.Sites(Max_Wyckoff_Sites);
+        site.Num_Points = count;
+        for (int p = 1; p <= 5; ++p) site.Point_Texts(p) = "x,y,z";
+        site.Point_Texts(Max_Site_Points) = count < 0 || count > Max_Site_Points ? "0,0,0" : "";
+        Reset_SpaceGroup(g);
+        EXPECT_EQ(g.Wyckoff_Info, Wyckoff_Record{}) << count;
+    }
 
     NonConv_SpaceGroup_Record n;
     n.Num_Lattice_Points = 4;
