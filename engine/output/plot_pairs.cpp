@@ -70,7 +70,7 @@ int points_of(int n) {
     return std::clamp(Pattern_Block.NPTS(n), 0, pa.TXV.is_allocated() ? pa.TXV.extent(1) : 0);
 }
 
-int reflections_of(int n, int nref) {
+int reflections_of(int nref) {
     const auto& ra = Reflection_Arrays;
     return std::clamp(nref, 0, ra.REFS.is_allocated() ? ra.REFS.extent(1) : 0);
 }
@@ -113,7 +113,7 @@ void Write_Plot_Pair_A(int n, int nref, float bmin, float imax) {
     auto& pa = Point_Arrays;
     const auto& ra = Reflection_Arrays;
     const int points = points_of(n), nex = excluded_of(n);
-    nref = reflections_of(n, nref);
+    nref = reflections_of(nref);
     struct Txv_View {
         const Run_Array<float, 2>& a;
         int n, count;
@@ -170,7 +170,7 @@ void Write_Plot_Pair_B(int n, int nref, float bmin, float imax) {
     const auto& pb = Pattern_Block;
     const auto& pa = Point_Arrays;
     const int points = points_of(n), nex = excluded_of(n);
-    nref = reflections_of(n, nref);
+    nref = reflections_of(nref);
     const int a = whole(0.25f * bmin), b = whole(0.25f * imax), t = whole(0.0625f * imax);
     const Plot_Pair files(n);
     if (!files.ok()) return;
@@ -192,7 +192,7 @@ void Write_Plot_Pair_C(int n, int nref, float bmin, float imax) {
     const auto& pb = Pattern_Block;
     const auto& pa = Point_Arrays;
     const int points = points_of(n), nex = excluded_of(n);
-    nref = reflections_of(n, nref);
+    nref = reflections_of(nref);
     const float a = 0.25f * bmin, b = 0.25f * imax, t = 0.0625f * imax;
     const Plot_Pair files(n);
     if (!files.ok()) return;

@@ -449,8 +449,11 @@ TEST_F(Prf_File, IgorWavesOfASmallJob) {
         "[0-2][0-9]:[0-5][0-9]:[0-9.]{4}");
     EXPECT_TRUE(std::regex_match(lines[date], run_date)) << lines[date];
     (void)stamp;
-    for (std::size_t k = 0; k < lines.size(); ++k)
-        if (k != box && k != date) EXPECT_EQ(lines[k], expected[k]) << k;
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        if (k != box && k != date) {
+            EXPECT_EQ(lines[k], expected[k]) << k;
+        }
+    }
 }
 
 // A calculated pattern: no difference wave, levels from the calculated profile alone; a second
