@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "engine/cycle/profile_common.h"
+#include "engine/cycle/run_services.h"
 #include "engine/storage/data_model.h"
 #include "engine/structure/crystal_sf.h"
 #include "engine/structure/magnetic_basis_sf.h"
@@ -94,6 +95,9 @@ float Reflection_Structure_Value(int pat, int refl, const Reflection_Setup& r, f
         case 3:
         case -3:
             return Reflection_Arrays.FF(refl, pat);
+        case 4:
+            Apply_Rigid_Groups(pat, refl, p, nsym, nat, offset, cen, x, s2, v);
+            return v;
         case 5:
         case -5:
             Calc_SF_Jbt5(pat, refl, p, nsym, nat, offset, cen,

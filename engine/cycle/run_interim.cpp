@@ -23,6 +23,10 @@ namespace {
 
 }  // namespace
 
+MARLINDE_INTERIM void Apply_Rigid_Groups(int, int, int, int, int, int, int, const quarnel::Vec3&,
+                                         float, float&) {
+    not_available("The structure factor of rigid groups");
+}
 MARLINDE_INTERIM void Calc_Integrated_Sets(int, int) {
     not_available("The refinement of integrated intensities");
 }

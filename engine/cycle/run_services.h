@@ -3,6 +3,8 @@
 // headers are not yet part of the tree. Each declaration is the interface its owner gives; when
 // that header arrives, it replaces the line here.
 
+#include "numerics/array.h"
+
 namespace engine {
 
 // engine/cycle (profile sums of the other kinds of data): the peak parameters of one reflection
@@ -22,6 +24,10 @@ void Simulate_Sxtal_Intensities(int pat);
 // The integrated chi-square of phase ph in pattern pat after the call.
 float RFactors_Integrated(int pat, int ph, int option, int cycle);
 float RFactors_Integrated_Sets(int pat, int ph, int option, int cycle);
+// The structure factor of a phase of rigid groups (kind 4), with the arguments of
+// Calc_Crystal_SF.
+void Apply_Rigid_Groups(int ipat, int iref, int iph, int Nsym, int Nat, int offset, int Cen,
+                        const quarnel::Vec3& h, float s2, float& result);
 
 // What the run sequence completes between the reader and the cycles while no part sets it: the
 // structure-factor factors of each crystal phase from its space group (the operators summed, the

@@ -173,6 +173,23 @@ TEST_F(Peak_CW, TimeOfFlightShapesInAConstantWavelengthPatternStopTheRun) {
     }
 }
 
+// Rigid groups have no structure factor in this build: a phase of that kind must stop the run,
+// not contribute nothing.
+TEST_F(Peak_CW, APhaseOfRigidGroupsStopsTheRun) {
+    Make_Pattern(5);
+    Prepare_Cycle();
+    Phase_Flags.Jbt(1) = 4;
+    int fg = 0, fl = 0;
+    try {
+        Run_CW_Pattern_Step(1, fg, fl);
+        ADD_FAILURE() << "a phase of rigid groups did not stop the run";
+    } catch (const Run_Stop& stop) {
+        EXPECT_STREQ(stop.what(),
+                     " The structure factor of rigid groups is not available in this build of the "
+                     "engine");
+    }
+}
+
 TEST_F(Peak_CW, LayerBroadeningOnlyOffTheLayerAxis) {
     Make_Pattern(5);
     auto& ra = Reflection_Arrays;
