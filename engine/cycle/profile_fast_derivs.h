@@ -150,6 +150,23 @@ inline Point_Sums Point;
 // Makes room for `refined` parameters and the ring's slots; forgets the last point's columns.
 void Begin_Point(int refined);
 
+// The first and last reflection whose windows reach point `point` of pattern `pat`, unpacked
+// from its KR code; `last` is -1 where none does or the point is excluded.
+struct Point_Reflections {
+    int first = 0, last = -1;
+};
+inline Point_Reflections Reflections_At_Point(int point, int pat) {
+    const int maxr = Dimensions.MaxREFLX;
+    const int kr = Point_Arrays.KR(point, pat);
+    Point_Reflections r;
+    if (kr != maxr && maxr > 0) {
+        r.first = kr % maxr;
+        r.last = (kr / maxr) % maxr;
+        if (r.first == 0 || r.last == 0) r.last = -1;
+    }
+    return r;
+}
+
 // The entries' shares of one reflection (Add_Slot_Derivatives without its column).
 inline void Add_Slot_Entries(int slot, float q, const Term_Factors& f, int refined) {
     const Slot_Terms& st = Fast_Slot_Data[slot];

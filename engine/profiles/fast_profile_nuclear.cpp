@@ -424,7 +424,6 @@ void add_batch_derivatives(const PV_Batch& b, const int* live, int count, int li
 }  // namespace
 
 void Calc_Profile_CM_Nuclear(int point, int n, float x) {
-    auto& pa = Point_Arrays;
     const auto& pb = Pattern_Block;
     const int nref = refined_count();
     float* D = Parameter_Arrays.DERIV.data();
@@ -435,13 +434,7 @@ void Calc_Profile_CM_Nuclear(int point, int n, float x) {
     float total = 0.0f;
 
     const int maxr = Dimensions.MaxREFLX;
-    const int kr = pa.KR(point, n);
-    int first = 0, last = -1;
-    if (kr != maxr && maxr > 0) {
-        first = kr % maxr;
-        last = (kr / maxr) % maxr;
-        if (first == 0 || last == 0) last = -1;
-    }
+    const auto [first, last] = Reflections_At_Point(point, n);
     const float wdt2 = pb.Wdt(n) * pb.Wdt(n);
     const int j0 = std::max(first, 1);
     int slot = slot_of(j0);

@@ -206,7 +206,6 @@ void Calc_Peaks_PV_Mode(int refl, int pat, int& gauss_flag, int& lorentz_flag) {
 }
 
 void Calc_Profile_PV_Mode(int& point, int pat, float x) {
-    auto& pa = Point_Arrays;
     const auto& pb = Pattern_Block;
     const int nref = profile::Refined_Count();
     float* D = Parameter_Arrays.DERIV.data();
@@ -216,13 +215,7 @@ void Calc_Profile_PV_Mode(int& point, int pat, float x) {
     const bool refining = std::abs(pb.Job(pat)) < 2 && nref > 0;
     float total = 0.0f;
     const int maxr = Dimensions.MaxREFLX;
-    const int kr = pa.KR(point, pat);
-    int first = 0, last = -1;
-    if (kr != maxr && maxr > 0) {
-        first = kr % maxr;
-        last = (kr / maxr) % maxr;
-        if (first == 0 || last == 0) last = -1;
-    }
+    const auto [first, last] = Reflections_At_Point(point, pat);
     const float wdt2 = pb.Wdt(pat) * pb.Wdt(pat);
     auto& w = Profile_Work;
     const int j0 = std::max(first, 1);
