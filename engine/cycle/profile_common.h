@@ -61,6 +61,18 @@ Terms& Slot_Entry(std::vector<Terms>& table, int s) {
     return table[static_cast<std::size_t>(std::clamp(s, 0, static_cast<int>(need) - 1))];
 }
 
+// Opens a reflection's slot for its peak parameters: DERIV is cleared, and until the reflection
+// is complete the slot holds no reflection, so that no point takes the terms of the reflection
+// that had the slot before.
+template <class Terms>
+Terms& Open_Peak_Slot(Terms& st) {
+    auto& deriv = Parameter_Arrays.DERIV;
+    std::fill(deriv.data(), deriv.data() + deriv.size(), 0.0f);
+    st.refl = 0;
+    st.entries = 0;
+    return st;
+}
+
 // The number of refined parameters, within the derivative arrays.
 inline int Refined_Count() {
     return std::clamp(Run_Controls.Num_Refined_Params, 0,

@@ -78,13 +78,8 @@ void Calc_CW_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_lorentz) 
     const auto& pb = Pattern_Block;
     auto& deriv = Parameter_Arrays.DERIV;
     const int nref = Refined_Count();
-    std::fill(deriv.data(), deriv.data() + deriv.size(), 0.0f);
     const int slot = Overlap_Slot(refl);
-    CW_Slot_Terms& st = CW_Slot(slot);
-    // Until the reflection is complete its slot holds no reflection: the profile sum must not
-    // take the terms of the reflection that had the slot before.
-    st.refl = 0;
-    st.entries = 0;
+    CW_Slot_Terms& st = Open_Peak_Slot(CW_Slot(slot));
 
     Reflection_Setup r;
     if (!Setup_Reflection(refl, pat, r)) return;

@@ -46,11 +46,8 @@ void Calc_Energy_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_loren
     const auto& pb = Pattern_Block;
     auto& deriv = Parameter_Arrays.DERIV;
     const int nref = Refined_Count();
-    std::fill(deriv.data(), deriv.data() + deriv.size(), 0.0f);
     const int slot = Overlap_Slot(refl);
-    Energy_Slot_Terms& st = Energy_Slot(slot);
-    st.refl = 0;
-    st.entries = 0;
+    Energy_Slot_Terms& st = Open_Peak_Slot(Energy_Slot(slot));
 
     Reflection_Setup r;
     if (!Setup_Reflection(refl, pat, r)) return;

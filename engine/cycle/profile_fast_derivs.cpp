@@ -197,11 +197,7 @@ void Begin_Point(int refined) {
 }
 
 Slot_Terms& Begin_Slot(int slot) {
-    auto& deriv = Parameter_Arrays.DERIV;
-    std::fill(deriv.data(), deriv.data() + deriv.size(), 0.0f);
-    Slot_Terms& st = Fast_Slot(slot);
-    st.refl = 0;
-    st.entries = 0;
+    Slot_Terms& st = profile::Open_Peak_Slot(Fast_Slot(slot));
     st.list = 0;
     return st;
 }

@@ -92,12 +92,8 @@ void Calc_TOF_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_lorentz)
     const auto& res = Instrument_Resolution;
     auto& deriv = Parameter_Arrays.DERIV;
     const int nref = Refined_Count();
-    std::fill(deriv.data(), deriv.data() + deriv.size(), 0.0f);
     const int slot = Overlap_Slot(refl);
-    TOF_Slot_Terms& st = TOF_Slot(slot);
-    // Until the reflection is complete its slot holds no reflection.
-    st.refl = 0;
-    st.entries = 0;
+    TOF_Slot_Terms& st = Open_Peak_Slot(TOF_Slot(slot));
 
     Reflection_Setup r;
     if (!Setup_Reflection(refl, pat, r)) return;
