@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "numerics/algebra3d.h"
 #include "numerics/fixed_text.h"
 #include "numerics/math_core.h"
 #include "numerics/math_predicates.h"
@@ -840,6 +841,7 @@ constexpr int Max_Eighths_Lattice_Points = 4;
 struct Site_Operators {
     int n = 0;
     bool Eighths = false;
+    bool Distinct_Rotations = false;  // no two operators share a rotation
     int n_lattice = 0;
     int c8[Max_Eighths_Lattice_Points][3];
     Site_Operator op[Max_Site_Operators];
@@ -874,6 +876,11 @@ void Prepare_Site_Operators(const SpaceGroup_Record& Spg, Site_Operators& ops) {
             eighths = eighths && In_Eighths(o.Translation(i), s.t8[i - 1]);
         }
     }
+    ops.Distinct_Rotations = true;
+    for (int j = 1; j < ops.n && ops.Distinct_Rotations; ++j)
+        for (int k = 0; k < j; ++k)
+            if (std::memcmp(ops.op[j].r, ops.op[k].r, sizeof ops.op[j].r) == 0)
+                ops.Distinct_Rotations = false;
     ops.n_lattice = Spg.Num_Lattice_Points;
     for (int L = 1; L <= Spg.Num_Lattice_Points && eighths; ++L)
         for (int i = 1; i <= 3; ++i)
@@ -923,6 +930,9 @@ bool Fill_Site_In_Eighths(const Site_Operators& ops, const IMat3& R0, const Vec3
     }
     for (int i = 0; i < 3; ++i)
         if (!In_Eighths(t0.v[static_cast<std::size_t>(i)], t08[i])) return false;
+    // Under an invertible R0 images of different rotations have different coefficients: all
+    // of them are kept.
+    const bool all_kept = ops.Distinct_Rotations && Determinant_3x3(R0) != 0;
     Grid_Image kept[Max_Site_Points];
     std::uint64_t keys[Max_Site_Points];
     char text[Point_Text_Length + 8];
@@ -951,6 +961,10 @@ bool Fill_Site_In_Eighths(const Site_Operators& ops, const IMat3& R0, const Vec3
         }
         if (!r0_zero && !Keyed_Coefficients(g.m)) return false;
         Eighths_Codes(u, g);
+        if (all_kept) {
+            ++n;
+            continue;
+        }
         const std::uint64_t key = Image_Key(g);
         bool seen = false, same_coefficients = false;
         for (int p = 0; p < n; ++p) {
@@ -1054,8 +1068,29 @@ void Write_Operator_Texts(SpaceGroup_Record& Spg) {
                              Spg.Operator_Texts(i));
 }
 
+// Find_Wyckoff_Row through an index of the first row of each symbol, built when first asked
+// and again when the table's size changes: a search of the table's 273 rows costs a good part
+// of a small group's construction.
+int Find_Wyckoff_Row_Indexed(std::string_view hm_symbol) {
+    static std::unordered_map<std::string, int> rows;
+    static int built_for = -1;
+    if (Trimmed(hm_symbol).empty() || !Wyckoff_Table.allocated()) return 0;
+    if (built_for != Wyckoff_Table.size()) {
+        rows.clear();
+        for (int k = Wyckoff_Table.lbound(); k <= Wyckoff_Table.ubound(); ++k)
+            rows.emplace(Wyckoff_Table(k).HM_Symbol, k);
+        built_for = Wyckoff_Table.size();
+    }
+    const std::string key(Trimmed(hm_symbol.substr(0, Wyckoff_Symbol_Length)));
+    const auto it = rows.find(key);
+    if (it == rows.end()) return 0;
+    // A table changed in place since is searched as Find_Wyckoff_Row searches it.
+    if (Wyckoff_Table(it->second).HM_Symbol != key) return Find_Wyckoff_Row(hm_symbol);
+    return it->second;
+}
+
 void Fill_Wyckoff(SpaceGroup_Record& Spg) {
-    const int row = Find_Wyckoff_Row(Spg.HM_Symbol.substr(0, HM_Symbol_Length));
+    const int row = Find_Wyckoff_Row_Indexed(Spg.HM_Symbol.substr(0, HM_Symbol_Length));
     if (row == 0) return;
     const Wyckoff_Table_Entry& e = Wyckoff_Table(row);
     Spg.Wyckoff_Info.Num_Sites = std::min(e.Num_Orbits, Max_Wyckoff_Sites);

@@ -191,6 +191,41 @@ std::size_t Write_Operator_Component(const IMat3& rotation, const Vec3& translat
     return m;
 }
 
+// The text of an operator whose rotation elements are 0, 1 and -1, as the components above
+// write it, with its length in n: no term is then cut and no integer field written; false
+// for any other rotation.
+bool Write_Unit_Operator(const IMat3& rotation, const Vec3& translation, char* out,
+                         std::size_t& n) {
+    for (int x : rotation.m)
+        if (x < -1 || x > 1) return false;
+    n = 0;
+    for (int i = 1; i <= 3; ++i) {
+        bool first = true;
+        for (int j = 1; j <= 3; ++j) {
+            const int r = rotation(i, j);
+            if (r == 0) continue;
+            if (r < 0)
+                out[n++] = '-';
+            else if (!first)
+                out[n++] = '+';
+            out[n++] = Coordinate_Names[j - 1];
+            first = false;
+        }
+        if (std::abs(translation(i)) > Text_Tolerance) {
+            for (char c : Fraction_Text(translation(i))) {
+                if (c == ' ' || (first && c == '+')) {
+                    first = first && c == ' ';
+                    continue;
+                }
+                first = false;
+                out[n++] = c;
+            }
+        }
+        if (i < 3) out[n++] = ',';
+    }
+    return true;
+}
+
 bool Holds_Coordinate(std::string_view s) {
     return s.find_first_of("xyz") != std::string::npos;
 }
@@ -285,7 +320,12 @@ void Parse_Operator_Text(std::string_view Text, int Start, IMat3& Rotation, Vec3
 void Format_Operator_Text(const IMat3& Rotation, const Vec3& Translation, std::string& Text,
                           std::size_t Length) {
     char buffer[3 * Component_Width + 2];
-    std::size_t n = Write_Operator_Component(Rotation, Translation, 1, buffer);
+    std::size_t n = 0;
+    if (Write_Unit_Operator(Rotation, Translation, buffer, n)) {
+        Text.assign(buffer, std::min(n, Length));
+        return;
+    }
+    n = Write_Operator_Component(Rotation, Translation, 1, buffer);
     buffer[n++] = ',';
     n += Write_Operator_Component(Rotation, Translation, 2, buffer + n);
     buffer[n++] = ',';
