@@ -834,6 +834,9 @@ struct Site_Operator {
     float f[9];
     float t[3];
     int t8[3];
+    // Whether each row i holds one element, 1 or -1, in column Source_Row[i].
+    bool Signed_Permutation;
+    int Source_Row[3];
 };
 
 constexpr int Max_Eighths_Lattice_Points = 4;
@@ -874,6 +877,18 @@ void Prepare_Site_Operators(const SpaceGroup_Record& Spg, Site_Operators& ops) {
             }
             s.t[i - 1] = o.Translation(i);
             eighths = eighths && In_Eighths(o.Translation(i), s.t8[i - 1]);
+        }
+        s.Signed_Permutation = true;
+        for (int i = 0; i < 3; ++i) {
+            int count = 0;
+            for (int k = 0; k < 3; ++k) {
+                const int x = s.r[3 * i + k];
+                if (x == 0) continue;
+                ++count;
+                s.Source_Row[i] = k;
+                s.Signed_Permutation &= x == 1 || x == -1;
+            }
+            s.Signed_Permutation &= count == 1;
         }
     }
     ops.Distinct_Rotations = true;
@@ -923,68 +938,96 @@ bool Fill_Site_In_Eighths(const Site_Operators& ops, const IMat3& R0, const Vec3
                           Wyckoff_Site_Record& site) {
     if (!ops.Eighths || !f.eighths_distinct) return false;
     int r0[9], t08[3];
-    bool r0_zero = true;
-    for (int b = 0; b < 9; ++b) {
-        r0[b] = R0.m[static_cast<std::size_t>(b)];
-        r0_zero &= r0[b] == 0;
-    }
+    for (int b = 0; b < 9; ++b) r0[b] = R0.m[static_cast<std::size_t>(b)];
     for (int i = 0; i < 3; ++i)
         if (!In_Eighths(t0.v[static_cast<std::size_t>(i)], t08[i])) return false;
+    // The coefficients of an image under a signed permutation are those of R0, rows permuted
+    // and signs changed: one test holds for all of them, and their key is put together from
+    // the keys of R0's rows.
+    if (!Keyed_Coefficients(r0)) return false;
+    std::uint64_t row_key[3][3][2];  // row i of the image, row k of R0, negated or not
+    for (int i = 0; i < 3; ++i)
+        for (int k = 0; k < 3; ++k)
+            for (int negated = 0; negated < 2; ++negated) {
+                std::uint64_t key = 0;
+                for (int c = 0; c < 3; ++c) {
+                    const int a = negated ? -r0[3 * c + k] : r0[3 * c + k];
+                    key |= static_cast<std::uint64_t>(static_cast<unsigned>(a) & 15u)
+                           << (4 * (3 * c + i));
+                }
+                row_key[i][k][negated] = key;
+            }
+    auto codes_key = [](const int* u) {
+        std::uint64_t key = 0;
+        for (int i = 0; i < 3; ++i) key |= static_cast<std::uint64_t>(u[i] & 7) << (36 + 3 * i);
+        return key;
+    };
     // Under an invertible R0 images of different rotations have different coefficients: all
     // of them are kept.
     const bool all_kept = ops.Distinct_Rotations && Determinant_3x3(R0) != 0;
-    Grid_Image kept[Max_Site_Points];
+    int kept_op[Max_Site_Points];
+    int kept_u[Max_Site_Points][3];
     std::uint64_t keys[Max_Site_Points];
     char text[Point_Text_Length + 8];
-    {
-        Grid_Image& g = kept[0];
-        std::memcpy(g.m, r0, sizeof r0);
-        if (!Keyed_Coefficients(g.m)) return false;
-        Eighths_Codes(t08, g);
-        if (std::string_view(text, Write_Grid_Position(g, f, text)) != point_1) return false;
-        keys[0] = Image_Key(g);
-    }
+    Grid_Image g;
+    std::memcpy(g.m, r0, sizeof r0);
+    Eighths_Codes(t08, g);
+    if (std::string_view(text, Write_Grid_Position(g, f, text)) != point_1) return false;
+    keys[0] = Image_Key(g) & Coefficient_Mask;
+    keys[0] |= codes_key(t08);
     int n = 1;
     for (int j = 2; j <= ops.n && n < Max_Site_Points; ++j) {
         const Site_Operator& op = ops.op[j - 1];
-        Grid_Image& g = kept[n];
-        int u[3];
-        for (int i = 0; i < 3; ++i) {
-            const int* r = op.r + 3 * i;
-            if (r0_zero) {
-                g.m[i] = g.m[i + 3] = g.m[i + 6] = 0;
-            } else {
+        int* u = kept_u[n];
+        std::uint64_t coefficients = 0;
+        if (op.Signed_Permutation) {
+            for (int i = 0; i < 3; ++i) {
+                const int k = op.Source_Row[i];
+                const bool negated = op.r[3 * i + k] < 0;
+                coefficients |= row_key[i][k][negated];
+                u[i] = op.t8[i] + (negated ? -t08[k] : t08[k]);
+            }
+        } else {
+            for (int i = 0; i < 3; ++i) {
+                const int* r = op.r + 3 * i;
                 for (int c = 0; c < 3; ++c)
                     g.m[3 * c + i] = r[0] * r0[3 * c] + r[1] * r0[3 * c + 1] + r[2] * r0[3 * c + 2];
+                u[i] = op.t8[i] + r[0] * t08[0] + r[1] * t08[1] + r[2] * t08[2];
             }
-            u[i] = op.t8[i] + r[0] * t08[0] + r[1] * t08[1] + r[2] * t08[2];
+            if (!Keyed_Coefficients(g.m)) return false;
+            coefficients = Image_Key(g) & Coefficient_Mask;
         }
-        if (!r0_zero && !Keyed_Coefficients(g.m)) return false;
-        Eighths_Codes(u, g);
+        kept_op[n] = j;
         if (all_kept) {
             ++n;
             continue;
         }
-        const std::uint64_t key = Image_Key(g);
+        const std::uint64_t key = coefficients | codes_key(u);
         bool seen = false, same_coefficients = false;
         for (int p = 0; p < n; ++p) {
             seen |= keys[p] == key;
             same_coefficients |= ((keys[p] ^ key) & Coefficient_Mask) == 0;
         }
         for (int L = 1; L < ops.n_lattice && same_coefficients && !seen; ++L) {
-            Grid_Image shifted = g;
             int v[3];
             for (int i = 0; i < 3; ++i) v[i] = u[i] + ops.c8[L][i];
-            Eighths_Codes(v, shifted);
-            const std::uint64_t shifted_key = Image_Key(shifted);
+            const std::uint64_t shifted_key = coefficients | codes_key(v);
             for (int p = 0; p < n; ++p) seen |= keys[p] == shifted_key;
         }
         if (!seen) keys[n++] = key;
     }
     site.Num_Points = n;
     site.Point_Texts(1).assign(point_1);
-    for (int p = 1; p < n; ++p)
-        site.Point_Texts(p + 1).assign(text, Write_Grid_Position(kept[p], f, text));
+    for (int p = 1; p < n; ++p) {
+        const Site_Operator& op = ops.op[kept_op[p] - 1];
+        for (int i = 0; i < 3; ++i) {
+            const int* r = op.r + 3 * i;
+            for (int c = 0; c < 3; ++c)
+                g.m[3 * c + i] = r[0] * r0[3 * c] + r[1] * r0[3 * c + 1] + r[2] * r0[3 * c + 2];
+        }
+        Eighths_Codes(kept_u[p], g);
+        site.Point_Texts(p + 1).assign(text, Write_Grid_Position(g, f, text));
+    }
     site.Multiplicity = site.Num_Points * ops.n_lattice;
     return true;
 }
