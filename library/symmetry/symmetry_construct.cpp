@@ -189,8 +189,9 @@ void Choose_Given_Mode(std::string_view mode_text, Request& q) {
 // The table entry and mode found from the text itself; false when the text is a number out of
 // range.
 bool Choose_Mode(Request& q, bool has_gen, bool force_hall) {
-    Array<float, 1> reals(Work_Symbol_Length);
-    Array<int, 1> integers(Work_Symbol_Length);
+    // Kept between calls: GETNUM clears them, and two arrays per group cost their allocation.
+    thread_local Array<float, 1> reals(Work_Symbol_Length);
+    thread_local Array<int, 1> integers(Work_Symbol_Length);
     int count = 0;
     GETNUM(q.S, reals, integers, count);
     if (count == 1) {
@@ -891,11 +892,23 @@ void Prepare_Site_Operators(const SpaceGroup_Record& Spg, Site_Operators& ops) {
             s.Signed_Permutation &= count == 1;
         }
     }
-    ops.Distinct_Rotations = true;
+    // Rotations compared by their elements packed in a word (Signed_Permutation or not, the
+    // elements of a space group's rotations fit two bits each).
+    std::uint64_t rotation_key[Max_Site_Operators];
+    bool keyed = true;
+    for (int j = 0; j < ops.n; ++j) {
+        std::uint64_t key = 0;
+        for (int b = 0; b < 9; ++b) {
+            const int x = ops.op[j].r[b];
+            keyed &= x >= -1 && x <= 1;
+            key |= static_cast<std::uint64_t>(x + 1) << (2 * b);
+        }
+        rotation_key[j] = key;
+    }
+    ops.Distinct_Rotations = keyed;
     for (int j = 1; j < ops.n && ops.Distinct_Rotations; ++j)
         for (int k = 0; k < j; ++k)
-            if (std::memcmp(ops.op[j].r, ops.op[k].r, sizeof ops.op[j].r) == 0)
-                ops.Distinct_Rotations = false;
+            if (rotation_key[j] == rotation_key[k]) ops.Distinct_Rotations = false;
     ops.n_lattice = Spg.Num_Lattice_Points;
     for (int L = 1; L <= Spg.Num_Lattice_Points && eighths; ++L)
         for (int i = 1; i <= 3; ++i)
@@ -945,18 +958,17 @@ bool Fill_Site_In_Eighths(const Site_Operators& ops, const IMat3& R0, const Vec3
     // and signs changed: one test holds for all of them, and their key is put together from
     // the keys of R0's rows.
     if (!Keyed_Coefficients(r0)) return false;
-    std::uint64_t row_key[3][3][2];  // row i of the image, row k of R0, negated or not
-    for (int i = 0; i < 3; ++i)
-        for (int k = 0; k < 3; ++k)
-            for (int negated = 0; negated < 2; ++negated) {
-                std::uint64_t key = 0;
-                for (int c = 0; c < 3; ++c) {
-                    const int a = negated ? -r0[3 * c + k] : r0[3 * c + k];
-                    key |= static_cast<std::uint64_t>(static_cast<unsigned>(a) & 15u)
-                           << (4 * (3 * c + i));
-                }
-                row_key[i][k][negated] = key;
+    // Row k of R0, negated or not, in the nibbles of row 0 of a key; row i is 4 i bits up.
+    std::uint64_t row_key[3][2];
+    for (int k = 0; k < 3; ++k)
+        for (int negated = 0; negated < 2; ++negated) {
+            std::uint64_t key = 0;
+            for (int c = 0; c < 3; ++c) {
+                const int a = negated ? -r0[3 * c + k] : r0[3 * c + k];
+                key |= static_cast<std::uint64_t>(static_cast<unsigned>(a) & 15u) << (12 * c);
             }
+            row_key[k][negated] = key;
+        }
     auto codes_key = [](const int* u) {
         std::uint64_t key = 0;
         for (int i = 0; i < 3; ++i) key |= static_cast<std::uint64_t>(u[i] & 7) << (36 + 3 * i);
@@ -984,7 +996,7 @@ bool Fill_Site_In_Eighths(const Site_Operators& ops, const IMat3& R0, const Vec3
             for (int i = 0; i < 3; ++i) {
                 const int k = op.Source_Row[i];
                 const bool negated = op.r[3 * i + k] < 0;
-                coefficients |= row_key[i][k][negated];
+                coefficients |= row_key[k][negated] << (4 * i);
                 u[i] = op.t8[i] + (negated ? -t08[k] : t08[k]);
             }
         } else {

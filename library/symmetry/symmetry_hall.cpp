@@ -379,8 +379,8 @@ class Keyed_Table {
             const int a1 = a.r[3 * r], a2 = a.r[3 * r + 1], a3 = a.r[3 * r + 2];
             for (int c = 0; c < 3; ++c)
                 p.r[3 * r + c] = a1 * b.r[c] + a2 * b.r[3 + c] + a3 * b.r[6 + c];
-            const int t = a1 * b.t[0] + a2 * b.t[1] + a3 * b.t[2] + a.t[r];
-            p.t(r + 1) = ((t % 12) + 12) % 12;
+            const int t = (a1 * b.t[0] + a2 * b.t[1] + a3 * b.t[2] + a.t[r]) % 12;
+            p.t(r + 1) = t < 0 ? t + 12 : t;
         }
         p.key = Key_Of(p.r);
         if (p.key == No_Key) return false;
@@ -415,16 +415,17 @@ class Keyed_Table {
         int t[3];
         std::uint64_t key;
     };
+    // The key of Rotation_Key: the elements column by column, one range test for all.
     static std::uint64_t Key_Of(const int* r) {
         std::uint64_t key = 0;
-        // The key of Rotation_Key: the elements column by column.
+        unsigned out_of_range = 0;
         for (int c = 0; c < 3; ++c)
             for (int row = 0; row < 3; ++row) {
-                const int x = r[3 * row + c];
-                if (x < -63 || x > 63) return No_Key;
-                key = key << 7 | static_cast<std::uint64_t>(x + 64);
+                const unsigned x = static_cast<unsigned>(r[3 * row + c] + 64);
+                out_of_range |= x - 1u > 126u;  // elements -63 to 63 give 1 to 127
+                key = key << 7 | x;
             }
-        return key;
+        return out_of_range != 0 ? No_Key : key;
     }
     static std::size_t Bucket(std::uint64_t key) {
         return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> 58);
