@@ -362,6 +362,7 @@ struct Entry_Product {
 
 class Keyed_Table {
   public:
+    using Product_Type = Entry_Product;
     bool Start(const Operator_Table& table) {
         n_ = 0;
         head_.fill(-1);
@@ -453,14 +454,114 @@ class Keyed_Table {
     std::array<Seitz_Matrix, Max_Table_Operators> matrices_{};
 };
 
-Keyed_Closure Enter_Products_Keyed(Operator_Table& table, char letter, std::span<const IVec3> z) {
-    Keyed_Table t;
+// The closure of Keyed_Table for a table whose rotations are all signed permutations, as those
+// of every group but the trigonal and hexagonal ones are: a rotation is a permutation of the
+// coordinates with their signs, its products take a few look-ups and its number indexes the
+// entries of that rotation directly. Products of signed permutations are signed permutations.
+struct Permutation_Product {
+    int p[3];  // row i of the rotation is s[i] times unit row p[i]
+    int s[3];
+    IVec3 t;
+    int number;
+};
+
+class Permutation_Table {
+  public:
+    using Product_Type = Permutation_Product;
+    bool Start(const Operator_Table& table) {
+        n_ = 0;
+        head_.fill(-1);
+        for (int e = 1; e <= table.N_Entries; ++e) {
+            const Seitz_Matrix& m = table.Entries(e);
+            Permutation_Product p;
+            for (int i = 0; i < 3; ++i) {
+                int count = 0;
+                for (int j = 0; j < 3; ++j) {
+                    const int x = m(i + 1, j + 1);
+                    if (x == 0) continue;
+                    if (x != 1 && x != -1) return false;
+                    ++count;
+                    p.p[i] = j;
+                    p.s[i] = x;
+                }
+                if (count != 1) return false;
+                p.t(i + 1) = m(i + 1, 4);
+            }
+            // A signed permutation has one element in each column too.
+            if (p.p[0] == p.p[1] || p.p[0] == p.p[2] || p.p[1] == p.p[2]) return false;
+            p.number = Number_Of(p);
+            if (!Add(p)) return false;
+        }
+        return true;
+    }
+    int Size() const { return n_; }
+    bool Product(int i, int k, char letter, std::span<const IVec3> z,
+                 Permutation_Product& c) const {
+        const Permutation_Product& a = entries_[static_cast<std::size_t>(i)];
+        const Permutation_Product& b = entries_[static_cast<std::size_t>(k)];
+        for (int r = 0; r < 3; ++r) {
+            const int q = a.p[r];
+            c.p[r] = b.p[q];
+            c.s[r] = a.s[r] * b.s[q];
+            int t = a.s[r] * b.t(q + 1) + a.t(r + 1);  // -11 to 22
+            t = t < 0 ? t + 12 : t >= 12 ? t - 12 : t;
+            c.t(r + 1) = t;
+        }
+        c.number = Number_Of(c);
+        bool subtracted = false;
+        bool skip = false;
+        c.t = Lattice_Reduce(c.t, letter, z, subtracted, skip);
+        return true;
+    }
+    bool Is_Duplicate(const Permutation_Product& c, char letter, std::span<const IVec3> z) const {
+        for (int e = head_[static_cast<std::size_t>(c.number)]; e >= 0;
+             e = next_[static_cast<std::size_t>(e)]) {
+            const IVec3& te = entries_[static_cast<std::size_t>(e)].t;
+            const IVec3 d{{c.t(1) - te(1), c.t(2) - te(2), c.t(3) - te(3)}};
+            if (hall_detail::Is_Lattice_Vector_12(Mod_Twelve(d), letter, z)) return true;
+        }
+        return false;
+    }
+    bool Add(const Permutation_Product& c) {
+        if (n_ >= Max_Table_Operators) return false;
+        entries_[static_cast<std::size_t>(n_)] = c;
+        next_[static_cast<std::size_t>(n_)] = head_[static_cast<std::size_t>(c.number)];
+        head_[static_cast<std::size_t>(c.number)] = n_;
+        ++n_;
+        return true;
+    }
+    Seitz_Matrix Matrix(int e) const {
+        const Permutation_Product& c = entries_[static_cast<std::size_t>(e)];
+        Seitz_Matrix m;
+        for (int r = 0; r < 3; ++r) {
+            m(r + 1, c.p[r] + 1) = c.s[r];
+            m(r + 1, 4) = c.t(r + 1);
+        }
+        m(4, 4) = 1;
+        return m;
+    }
+
+  private:
+    // Rows 1 and 2 fix the permutation; the signs give three bits.
+    static int Number_Of(const Permutation_Product& c) {
+        return ((3 * c.p[0] + c.p[1]) << 3) | (c.s[0] < 0 ? 4 : 0) | (c.s[1] < 0 ? 2 : 0) |
+               (c.s[2] < 0 ? 1 : 0);
+    }
+    int n_ = 0;
+    std::array<int, 72> head_{};
+    std::array<int, Max_Table_Operators> next_{};
+    std::array<Permutation_Product, Max_Table_Operators> entries_{};
+};
+
+template <class Table>
+Keyed_Closure Close_Products(Operator_Table& table, char letter, std::span<const IVec3> z) {
+    Table t;
     if (!t.Start(table)) return Keyed_Closure::Unkeyed;
     bool full = false;
     // One product entered unless it is a duplicate; false when the table is full or the
     // product has no key (full tells which).
     auto enter = [&](int i, int k, bool& appended) {
-        Entry_Product p;
+        typename Table::Product_Type p;
         if (!t.Product(i - 1, k - 1, letter, z, p)) return false;
         if (t.Is_Duplicate(p, letter, z)) return true;
         appended = true;
@@ -629,13 +730,15 @@ Table_Completion Complete_Operator_Table(Operator_Table& Table, char Lattice_Let
                                          bool Powers_Step, std::span<const IVec3> Z_Centring) {
     if (Powers_Step && !Enter_Powers(Table, Lattice_Letter, Z_Centring))
         return Table_Completion::Full_In_Powers;
-    switch (Enter_Products_Keyed(Table, Lattice_Letter, Z_Centring)) {
-        case Keyed_Closure::Complete:
-            return Table_Completion::Complete;
-        case Keyed_Closure::Full:
-            return Table_Completion::Full_In_Products;
-        case Keyed_Closure::Unkeyed:
-            break;
+    for (auto close : {&Close_Products<Permutation_Table>, &Close_Products<Keyed_Table>}) {
+        switch (close(Table, Lattice_Letter, Z_Centring)) {
+            case Keyed_Closure::Complete:
+                return Table_Completion::Complete;
+            case Keyed_Closure::Full:
+                return Table_Completion::Full_In_Products;
+            case Keyed_Closure::Unkeyed:
+                break;
+        }
     }
     if (!Enter_Products(Table, Lattice_Letter, Z_Centring))
         return Table_Completion::Full_In_Products;
