@@ -794,17 +794,27 @@ std::size_t Write_Grid_Position(const Grid_Image& g, const Grid_Fragments& f, ch
     constexpr char letters[3] = {'x', 'y', 'z'};
     std::size_t n = 0;
     for (int i = 0; i < 3; ++i) {
+        const int a0 = g.m[i], a1 = g.m[i + 3], a2 = g.m[i + 6];
         bool started = false;
-        for (int j = 0; j < 3; ++j) {
-            const int a = g.m[3 * j + i];
-            if (a == 0) continue;
-            if (a < 0)
-                out[n++] = '-';
-            else if (started)
-                out[n++] = '+';
-            if (a > 1 || a < -1) out[n++] = static_cast<char>('0' + std::abs(a));
-            out[n++] = letters[j];
-            started = true;
+        if (a0 >= -1 && a0 <= 1 && a1 >= -1 && a1 <= 1 && a2 >= -1 && a2 <= 1) {
+            // Unit coefficients: the terms as the operator writer gives them, from its table.
+            const detail::Unit_Terms& terms =
+                detail::Unit_Terms_Table[static_cast<std::size_t>(9 * a0 + 3 * a1 + a2 + 13)];
+            std::memcpy(out + n, terms.text, sizeof terms.text);
+            n += terms.length;
+            started = terms.length > 0;
+        } else {
+            for (int j = 0; j < 3; ++j) {
+                const int a = g.m[3 * j + i];
+                if (a == 0) continue;
+                if (a < 0)
+                    out[n++] = '-';
+                else if (started)
+                    out[n++] = '+';
+                if (a > 1 || a < -1) out[n++] = static_cast<char>('0' + std::abs(a));
+                out[n++] = letters[j];
+                started = true;
+            }
         }
         const int k = g.code[i];
         if (!started || k != 0) {

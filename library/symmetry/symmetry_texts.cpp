@@ -191,34 +191,6 @@ std::size_t Write_Operator_Component(const IMat3& rotation, const Vec3& translat
     return m;
 }
 
-// The terms of a component whose coefficients are 0, 1 and -1, by the code 9 (a + 1) +
-// 3 (b + 1) + (c + 1) of its coefficients a, b, c: "x", "-x+y", "" for none.
-struct Unit_Terms {
-    char text[7];
-    std::uint8_t length;
-};
-
-constexpr std::array<Unit_Terms, 27> Make_Unit_Terms() {
-    std::array<Unit_Terms, 27> terms{};
-    for (int code = 0; code < 27; ++code) {
-        const int r[3] = {code / 9 - 1, code / 3 % 3 - 1, code % 3 - 1};
-        Unit_Terms& t = terms[static_cast<std::size_t>(code)];
-        std::uint8_t n = 0;
-        for (int j = 0; j < 3; ++j) {
-            if (r[j] == 0) continue;
-            if (r[j] < 0)
-                t.text[n++] = '-';
-            else if (n > 0)
-                t.text[n++] = '+';
-            t.text[n++] = Coordinate_Names[j];
-        }
-        t.length = n;
-    }
-    return terms;
-}
-
-constexpr std::array<Unit_Terms, 27> Unit_Terms_Table = Make_Unit_Terms();
-
 // The text of an operator whose rotation elements are 0, 1 and -1, as the components above
 // write it, with its length in n: no term is then cut and no integer field written; false
 // for any other rotation. A fraction text holds no blanks.
@@ -229,7 +201,7 @@ bool Write_Unit_Operator(const IMat3& rotation, const Vec3& translation, char* o
     n = 0;
     for (int i = 1; i <= 3; ++i) {
         const int code = 9 * (rotation(i, 1) + 1) + 3 * (rotation(i, 2) + 1) + rotation(i, 3) + 1;
-        const Unit_Terms& terms = Unit_Terms_Table[static_cast<std::size_t>(code)];
+        const detail::Unit_Terms& terms = detail::Unit_Terms_Table[static_cast<std::size_t>(code)];
         std::memcpy(out + n, terms.text, sizeof terms.text);
         n += terms.length;
         if (std::abs(translation(i)) > Text_Tolerance) {
