@@ -484,7 +484,8 @@ class Permutation_Table {
                     p.p[i] = j;
                     p.s[i] = x;
                 }
-                if (count != 1) return false;
+                // Products reduce their translations by one period at most.
+                if (count != 1 || m(i + 1, 4) < 0 || m(i + 1, 4) > 11) return false;
                 p.t(i + 1) = m(i + 1, 4);
             }
             // A signed permutation has one element in each column too.
@@ -508,15 +509,23 @@ class Permutation_Table {
             c.t(r + 1) = t;
         }
         c.number = Number_Of(c);
-        bool subtracted = false;
-        bool skip = false;
-        c.t = Lattice_Reduce(c.t, letter, z, subtracted, skip);
+        // A primitive lattice reduces nothing.
+        if (letter != 'P') {
+            bool subtracted = false;
+            bool skip = false;
+            c.t = Lattice_Reduce(c.t, letter, z, subtracted, skip);
+        }
         return true;
     }
     bool Is_Duplicate(const Permutation_Product& c, char letter, std::span<const IVec3> z) const {
         for (int e = head_[static_cast<std::size_t>(c.number)]; e >= 0;
              e = next_[static_cast<std::size_t>(e)]) {
             const IVec3& te = entries_[static_cast<std::size_t>(e)].t;
+            // Translations are in 0 to 11: on a primitive lattice they must be equal.
+            if (letter == 'P') {
+                if (c.t == te) return true;
+                continue;
+            }
             const IVec3 d{{c.t(1) - te(1), c.t(2) - te(2), c.t(3) - te(3)}};
             if (hall_detail::Is_Lattice_Vector_12(Mod_Twelve(d), letter, z)) return true;
         }
