@@ -17,8 +17,8 @@
 // appended by value.
 extern "C" {
 void sgetrf_(const int* m, const int* n, float* a, const int* lda, int* ipiv, int* info);
-void sgetri_(const int* n, float* a, const int* lda, const int* ipiv, float* work,
-             const int* lwork, int* info);
+void sgetri_(const int* n, float* a, const int* lda, const int* ipiv, float* work, const int* lwork,
+             int* info);
 void ssyev_(const char* jobz, const char* uplo, const int* n, float* a, const int* lda, float* w,
             float* work, const int* lwork, int* info, std::size_t jobz_length,
             std::size_t uplo_length);
@@ -82,10 +82,14 @@ void Reference_ssyev(benchmark::State& state, char jobz) {
     if (info != 0) state.SkipWithError("ssyev did not converge");
 }
 
-void BM_Reference_ssyev_Values(benchmark::State& state) { Reference_ssyev(state, 'N'); }
+void BM_Reference_ssyev_Values(benchmark::State& state) {
+    Reference_ssyev(state, 'N');
+}
 BENCHMARK(BM_Reference_ssyev_Values)->Arg(200)->Arg(300)->Arg(500)->Unit(benchmark::kMillisecond);
 
-void BM_Reference_ssyev_Vectors(benchmark::State& state) { Reference_ssyev(state, 'V'); }
+void BM_Reference_ssyev_Vectors(benchmark::State& state) {
+    Reference_ssyev(state, 'V');
+}
 BENCHMARK(BM_Reference_ssyev_Vectors)->Arg(200)->Arg(300)->Arg(500)->Unit(benchmark::kMillisecond);
 
 }  // namespace
