@@ -133,6 +133,18 @@ void Householder_Accumulate(M& a, int n, D& d, E& e) {
     }
 }
 
+// Householder_Accumulate on contiguous work storage, d from its first element.
+void Householder_Accumulate_Block(const Work_Block<float>& a, int n, float* d);
+
+template <class D, class E>
+void Householder_Accumulate(Work_Block<float>& a, int n, D& d, E& e) {
+    std::vector<float> dv(static_cast<std::size_t>(n));
+    for (int i = 1; i <= n; ++i) dv[static_cast<std::size_t>(i - 1)] = d(i);
+    Householder_Accumulate_Block(a, n, dv.data());
+    for (int i = 1; i <= n; ++i) d(i) = dv[static_cast<std::size_t>(i - 1)];
+    e(1) = 0.0f;
+}
+
 // Rotates columns i and i+1 of z: z(k, i+1) = s z(k, i) + c z(k, i+1),
 // z(k, i) = c z(k, i) - s z(k, i+1) for k = 1..n.
 void Rotate_Pair(float* zi, float* zi1, float s, float c, int n);
