@@ -322,10 +322,9 @@ void Accumulate_Baseline(const Work_Block<float>& w, int n, float* d) {
 
 void Householder_Reduce_Block(const Work_Block<float>& w, int n, float* d, float* e, bool with_q) {
 #if defined(__x86_64__)
-    static const bool avx512 = __builtin_cpu_supports("avx512f");
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx512) return Reduce_Avx512(w, n, d, e, with_q);
-    if (avx2) return Reduce_Avx2(w, n, d, e, with_q);
+    const Vector_Path path = Vector_Path_In_Use();
+    if (path == Vector_Path::Avx512) return Reduce_Avx512(w, n, d, e, with_q);
+    if (path == Vector_Path::Avx2) return Reduce_Avx2(w, n, d, e, with_q);
 #endif
     Reduce_Baseline(w, n, d, e, with_q);
 }
@@ -333,10 +332,9 @@ void Householder_Reduce_Block(const Work_Block<float>& w, int n, float* d, float
 void Householder_Accumulate_Block(const Work_Block<float>& w, int n, float* d) {
     if (n == 0) return;
 #if defined(__x86_64__)
-    static const bool avx512 = __builtin_cpu_supports("avx512f");
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx512) return Accumulate_Avx512(w, n, d);
-    if (avx2) return Accumulate_Avx2(w, n, d);
+    const Vector_Path path = Vector_Path_In_Use();
+    if (path == Vector_Path::Avx512) return Accumulate_Avx512(w, n, d);
+    if (path == Vector_Path::Avx2) return Accumulate_Avx2(w, n, d);
 #endif
     Accumulate_Baseline(w, n, d);
 }

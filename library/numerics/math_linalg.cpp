@@ -45,6 +45,20 @@ LINALG_CLONES void Add_Multiple(float* __restrict x, const float* __restrict y, 
     for (int i = 0; i < count; ++i) x[i] += m * y[i];
 }
 
+Vector_Path Widest_Vector_Path() {
+#if defined(__x86_64__)
+    static const Vector_Path widest = [] {
+        if (__builtin_cpu_supports("avx512f")) return Vector_Path::Avx512;
+        if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"))
+            return Vector_Path::Avx2;
+        return Vector_Path::Baseline;
+    }();
+    return widest;
+#else
+    return Vector_Path::Baseline;
+#endif
+}
+
 Work_Block<float> Scratch_Block(int slot, int n) {
     // Grown, never shrunk: the engine inverts a normal matrix of the same order every cycle.
     thread_local std::vector<float> store[2];
@@ -256,26 +270,15 @@ void Gemm_Tiles(int m, int n, int k, const float* a, int lda, const float* b, in
     }
 }
 
-enum class Tile_Kind { Baseline, Avx2, Avx512 };
-
-Tile_Kind Best_Tile() {
-#if defined(__x86_64__)
-    if (__builtin_cpu_supports("avx512f")) return Tile_Kind::Avx512;
-    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) return Tile_Kind::Avx2;
-#endif
-    return Tile_Kind::Baseline;
-}
-
 template <bool transposed>
 void Gemm_Dispatch(int m, int n, int k, const float* a, int lda, const float* b, int ldb, float* c,
                    int ldc) {
     if (m <= 0 || n <= 0 || k <= 0) return;
-    static const Tile_Kind kind = Best_Tile();
-    switch (kind) {
+    switch (Vector_Path_In_Use()) {
 #if defined(__x86_64__)
-        case Tile_Kind::Avx512:
+        case Vector_Path::Avx512:
             return Gemm_Tiles<Tile_Avx512, transposed>(m, n, k, a, lda, b, ldb, c, ldc);
-        case Tile_Kind::Avx2:
+        case Vector_Path::Avx2:
             return Gemm_Tiles<Tile_Avx2, transposed>(m, n, k, a, lda, b, ldb, c, ldc);
 #endif
         default:

@@ -396,3 +396,25 @@ TEST(Diagonalize_SYMM, RepeatedEigenvaluesOverSeveralPanels) {
     quarnel::Diagonalize_SYMM(a, n, values_only);
     for (int k = 1; k <= n; ++k) EXPECT_NEAR(values_only(k), values[k - 1], 1.0e-4) << k;
 }
+
+// Every instruction-set path of the reduction and the accumulation that the processor has gives
+// eigenpairs of a random matrix over several panels.
+TEST(Diagonalize_SYMM, EveryVectorPathGivesTheEigenpairs) {
+    using quarnel::detail::Vector_Path;
+    const int widest = static_cast<int>(quarnel::detail::Widest_Vector_Path());
+    const int n = 75;
+    Array<float, 2> full;
+    const Array<float, 2> a = Random_Lower(n, 41u, &full);
+    for (int path = 0; path <= widest; ++path) {
+        quarnel::detail::Vector_Path_Limit = static_cast<Vector_Path>(path);
+        Array<float, 1> e(n), values_only(n);
+        Array<float, 2> r(n, n);
+        quarnel::Diagonalize_SYMM(a, n, e, &r);
+        quarnel::Diagonalize_SYMM(a, n, values_only);
+        quarnel::detail::Vector_Path_Limit = Vector_Path::Avx512;
+        ASSERT_FALSE(quarnel::Math_Error) << path;
+        Expect_Descending(e, n);
+        Expect_Eigen_Pairs(full, e, r, n, 2.0e-5 * n);
+        for (int k = 1; k <= n; ++k) EXPECT_NEAR(values_only(k), e(k), 1.0e-4) << path;
+    }
+}

@@ -456,3 +456,52 @@ TEST(LU_Decompose_Pivot, ZeroPivotInALaterPanel) {
             worst = std::max(worst, std::abs(static_cast<double>(blocked(i, j)) - general(i, j)));
     EXPECT_LT(worst, 1.0e-4);
 }
+
+namespace {
+
+// Runs body once for each instruction-set path of the block products the processor has, and
+// restores the widest.
+template <class Body>
+void For_Each_Vector_Path(Body body) {
+    using quarnel::detail::Vector_Path;
+    const int widest = static_cast<int>(quarnel::detail::Widest_Vector_Path());
+    for (int path = 0; path <= widest; ++path) {
+        quarnel::detail::Vector_Path_Limit = static_cast<Vector_Path>(path);
+        body(path);
+    }
+    quarnel::detail::Vector_Path_Limit = Vector_Path::Avx512;
+}
+
+}  // namespace
+
+// Every path (the x86-64 baseline, AVX2 with FMA, AVX-512, as far as the processor has them)
+// gives the interchanges of the general form, its factors to rounding, and an inverse.
+TEST(Invert_Matrix_LU, EveryVectorPathInverts) {
+    For_Each_Vector_Path([](int path) {
+        for (int n : {70, 161}) {
+            const Array<float, 2> a = Random_Matrix(n, 700u + n);
+            Array<float, 2> blocked = a, general = a;
+            Array<int, 1> p1(n), p2(n);
+            float s1 = 0.0f, s2 = 0.0f;
+            bool singular1 = true, singular2 = true;
+            quarnel::LU_Decompose_Pivot(blocked, s1, singular1, &p1);
+            Plain_Matrix plain{&general};
+            quarnel::LU_Decompose_Pivot(plain, s2, singular2, &p2);
+            ASSERT_FALSE(singular1);
+            double worst = 0.0;
+            for (int j = 1; j <= n; ++j) {
+                ASSERT_EQ(p1(j), p2(j)) << path << " " << n;
+                for (int i = 1; i <= n; ++i)
+                    worst = std::max(worst,
+                                     std::abs(static_cast<double>(blocked(i, j)) - general(i, j)));
+            }
+            EXPECT_LT(worst, 1.0e-4) << path << " " << n;
+            const Array<float, 2> b = Random_Matrix(n, 100u + n, 0.5f * n);
+            Array<float, 2> inverse(n, n);
+            bool singular = true;
+            quarnel::Invert_Matrix_LU(b, inverse, singular);
+            ASSERT_FALSE(singular);
+            EXPECT_LT(Distance_From_Identity(b, inverse), 1.0e-5) << path << " " << n;
+        }
+    });
+}
