@@ -339,8 +339,21 @@ void Householder_Accumulate_Block(const Work_Block<float>& w, int n, float* d) {
     Accumulate_Baseline(w, n, d);
 }
 
-void Rotate_Pair(float* __restrict zi, float* __restrict zi1, float s, float c, int n) {
-    // Blocks of eight on columns that never overlap let the compiler vectorise at -O2.
+// The rotations of the eigenvectors are also built for AVX2 and AVX-512 and chosen at load
+// time; each element takes the same operations in every clone.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && \
+    !defined(__SANITIZE_ADDRESS__) && defined(__has_attribute)
+#if __has_attribute(target_clones)
+#define EIGEN_CLONES __attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
+#endif
+#endif
+#ifndef EIGEN_CLONES
+#define EIGEN_CLONES
+#endif
+
+EIGEN_CLONES void Rotate_Pair(float* __restrict zi, float* __restrict zi1, float s, float c,
+                              int n) {
+    // Blocks of eight on columns that never overlap let the compiler vectorise.
     auto rotate = [=](int k) {
         const float t = zi1[k];
         zi1[k] = s * zi[k] + c * t;
