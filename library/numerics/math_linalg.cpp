@@ -93,6 +93,8 @@ namespace {
 // Columns of a panel of the blocked LU, and rows of a block of the triangular solves of the
 // inverse: the depth of their block products.
 constexpr int Block = 64;
+// Rows of the substitutions within a block; the rest of the block takes a block product.
+constexpr int Sub = 16;
 
 // The block product C -= A B runs on tiles of C held in registers: the rows of A and the columns
 // of B are packed in strips of the tile's height and width, and a tile takes the k products of
@@ -311,11 +313,16 @@ inline float* At(float* a, int ld, int i, int j) {
 LINALG_CLONES void Update_Trailing(float* a, int ld, int n, int j0, int j1, int first) {
     if (first > n) return;
     const int cols = n - first + 1;
-    for (int k = first; k <= n; ++k)
-        for (int r = j0; r <= j1; ++r) {
-            const float u = *At(a, ld, r, k);
-            if (j1 > r) Axpy_Minus(At(a, ld, r + 1, k), At(a, ld, r + 1, r), u, j1 - r);
-        }
+    // By blocks of Sub rows: the substitution within a block, a block product below it.
+    for (int s0 = j0; s0 <= j1; s0 += Sub) {
+        const int s1 = std::min(s0 + Sub - 1, j1);
+        for (int k = first; k <= n; ++k)
+            for (int r = s0; r < s1; ++r)
+                Axpy_Minus(At(a, ld, r + 1, k), At(a, ld, r + 1, r), *At(a, ld, r, k), s1 - r);
+        if (s1 < j1)
+            Gemm_Subtract(j1 - s1, cols, s1 - s0 + 1, At(a, ld, s1 + 1, s0), ld,
+                          At(a, ld, s0, first), ld, At(a, ld, s1 + 1, first), ld);
+    }
     if (j1 < n)
         Gemm_Subtract(n - j1, cols, j1 - j0 + 1, At(a, ld, j1 + 1, j0), ld, At(a, ld, j0, first),
                       ld, At(a, ld, j1 + 1, first), ld);
@@ -442,11 +449,20 @@ LINALG_CLONES void LU_Invert_Factored(const Work_Block<float>& w, int n, const i
         // Row r divided by its pivot once the rows below it are taken, then taken from the rows
         // above.
         copy_out(i0, i1, n);
-        for (int r = i1; r >= i0; --r) {
-            float* __restrict x = T(r, i0);
-            const float u = LU(r, r);
-            for (int c = 0; c < n; ++c) x[c] /= u;
-            for (int q = i0; q < r; ++q) Axpy_Minus(T(q, i0), x, LU(q, r), n);
+        // By blocks of Sub rows from the last: the substitution within a block, then a block
+        // product for the rows above it.
+        for (int s1 = i1; s1 >= i0; s1 -= Sub) {
+            const int s0 = std::max(s1 - Sub + 1, i0);
+            for (int r = s1; r >= s0; --r) {
+                float* __restrict x = T(r, i0);
+                const float u = LU(r, r);
+                for (int c = 0; c < n; ++c) x[c] /= u;
+                for (int q = s0; q < r; ++q) Axpy_Minus(T(q, i0), x, LU(q, r), n);
+            }
+            if (s0 > i0)
+                Gemm_Subtract_Transposed(n, s0 - i0, s1 - s0 + 1, T(s0, i0), n,
+                                         lu + static_cast<std::ptrdiff_t>(s0 - 1) * ld + (i0 - 1),
+                                         ld, T(i0, i0), n);
         }
         copy_in(i0, i1, n);
         if (i0 > 1)
