@@ -83,7 +83,8 @@ void Householder_Reduce(M& a, int n, D& d, E& e) {
 }
 
 // Householder_Reduce on contiguous work storage, d and e from their first element: the same
-// operations on every element in the same order, taken down the columns.
+// transformations to rounding, by panels of rows (see the source). With with_q, a is left as
+// Householder_Reduce leaves it for Householder_Accumulate: u in row i, u / h in column i.
 void Householder_Reduce_Block(const Work_Block<float>& a, int n, float* d, float* e, bool with_q);
 
 template <bool with_q, class D, class E>

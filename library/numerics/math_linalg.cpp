@@ -410,7 +410,7 @@ LINALG_CLONES void LU_Invert_Factored(const Work_Block<float>& w, int n, const i
                                       float* inv, int* column) {
     // P A = L U, so A^-1 = U^-1 L^-1 P: M = U^-1 L^-1 by L Y = I (Y lower triangular: a block
     // of rows takes the products of the columns up to its end only) and U M = Y, block row by
-    // block row, all columns together; column row[r] of the inverse is column r of M.
+    // block row, all columns together; column column[r - 1] of the inverse is column r of M.
     const float* lu = w.p;
     const int ld = w.ld;
     std::fill(inv, inv + static_cast<std::ptrdiff_t>(n) * n, 0.0f);
@@ -418,8 +418,7 @@ LINALG_CLONES void LU_Invert_Factored(const Work_Block<float>& w, int n, const i
     auto LU = [&](int i, int j) { return lu[static_cast<std::ptrdiff_t>(j - 1) * ld + (i - 1)]; };
 
     // The rows of a block are worked on as rows, copied out of the columns: the operations that go
-    // down a column in the textbook order then run along rows, over all columns at once, each
-    // element still taking its products in the same order.
+    // down a column in the textbook order then run along rows, over all columns at once.
     thread_local std::vector<float> rows;
     rows.resize(static_cast<std::size_t>(Block) * static_cast<std::size_t>(n));
     auto T = [&](int r, int i0) { return rows.data() + static_cast<std::ptrdiff_t>(r - i0) * n; };

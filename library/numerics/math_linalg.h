@@ -113,9 +113,10 @@ void LU_Factor(M& a, int n, float& sign, bool& singular, Record record) {
 }
 
 // LU_Factor on contiguous work storage, by panels of columns whose updates of the later
-// columns are taken as one block product; every element goes through the same operations in
-// the same order as in the column-by-column elimination. pivot receives the rows exchanged at
-// steps 1 to steps.
+// columns are taken as one block product (with fused products where the processor has them):
+// the same scaled pivot search on columns equal to rounding, so the factors of the
+// column-by-column elimination to rounding and its pivots but where two candidates are equal
+// to rounding. pivot receives the rows exchanged at steps 1 to steps.
 void LU_Factor_Blocked(const Work_Block<float>& w, int n, float& sign, bool& singular, int* pivot,
                        int& steps);
 
