@@ -4,6 +4,8 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/cycle/background_cycle.h"
+#include "engine/cycle/background_derivs.h"
 #include "engine/cycle/profile_fast_derivs.h"
 #include "engine/data/reflections_corrections.h"
 #include "engine/io/run_io.h"
@@ -23,7 +25,6 @@ namespace {
 using namespace fast_path;
 
 constexpr float Deg2 = 114.59155f;  // 2theta in degrees from theta in radians
-constexpr float Deg = 57.29578f;
 constexpr int Listing = 7;
 
 struct Code {
@@ -213,74 +214,6 @@ void Calc_Peaks_CM_Nuclear(int ir, int n, bool& hg_fixed, bool& hl_fixed) {
     }
     Store_Slot_Terms(slot, nref);
 }
-
-namespace {
-
-void add_term(int number, float term) {
-    if (number > 0 && number <= Parameter_Arrays.DERIV.size())
-        Parameter_Arrays.DERIV(number) += term;
-}
-
-// The background derivatives of the point at abscissa x.
-struct Background_Search {
-    int pattern = 0, last_point = 0, k = 1;
-};
-Background_Search Bkg_Search;
-
-void background_derivatives(int point, int n, float x) {
-    const auto& pb = Pattern_Block;
-    if (!pb.Background_Refined(n)) return;
-    if (pb.Bkg_By_Points(n)) {
-        const int count = std::clamp(pb.Bkg_Point_Count(n), 0, IBACP + 1);
-        if (count < 2) return;
-        // The interval of the last point, searched on from there while the points go up.
-        if (Bkg_Search.pattern != n || point < Bkg_Search.last_point) Bkg_Search = {n, point, 1};
-        Bkg_Search.last_point = point;
-        int& k = Bkg_Search.k;
-        while (k < count - 1 && x > pb.Bkg_Pos(k + 1, n)) ++k;
-        const float lo = pb.Bkg_Pos(k, n), hi = pb.Bkg_Pos(k + 1, n);
-        const float t = hi != lo ? std::clamp((x - lo) / (hi - lo), 0.0f, 1.0f) : 0.0f;
-        add_term(gnum(13 + k, n), 1.0f - t);
-        add_term(gnum(14 + k, n), t);
-        return;
-    }
-    add_term(gnum(14, n), 1.0f);
-    const int nba = pb.Nba(n);
-    const bool function = pb.Bkg_Function_Active(n);
-    if (function && nba == 4) {
-        const float f = pb.Uni(n) == 1 ? 180.0f / pb.Thmax(n) : 1.0f;
-        for (int m = 1; m <= 17; ++m) add_term(gnum(14 + m, n), std::cos(m * f * x / Deg));
-        return;
-    }
-    if (function && nba == 5) {
-        const float lo = pb.Thmin(n), hi = pb.Thmax(n);
-        const float t = std::clamp(2.0f * (x - (lo + hi) / 2.0f) / (hi - lo), -1.0f, 1.0f);
-        const float a = std::acos(t);
-        for (int m = 1; m <= 23; ++m) add_term(gnum(14 + m, n), std::cos(m * a));
-        return;
-    }
-    const float u = x / pb.Bkpos(n) - 1.0f;
-    float power = 1.0f;
-    for (int m = 1; m <= 8; ++m) {
-        power *= u;
-        add_term(gnum(14 + m, n), power);
-    }
-    add_term(gnum(23, n), 1.0f / x);
-    add_term(gnum(24, n), 1.0f / (x * x));
-    add_term(gnum(25, n), 1.0f / (x * x * x));
-    if (function && nba == 1) {
-        const float Q = 12.566371f * std::sin(x / 114.59156f) / pb.Lambda(1, n);
-        for (int m = 1; m <= 6; ++m) {
-            const float rk = gv(31 + m, n), Ak = gv(25 + m, n);
-            const float qr = Q * rk;
-            if (qr == 0.0f) continue;
-            add_term(gnum(25 + m, n), std::sin(qr) / qr);
-            add_term(gnum(31 + m, n), Ak * (std::cos(qr) - std::sin(qr) / qr) / rk);
-        }
-    }
-}
-
-}  // namespace
 
 namespace {
 
@@ -519,11 +452,11 @@ void Finish_Fast_Point(int point, int n, float x, float total, bool refining) {
     const int nref = refined_count();
     if (refining) {
         Add_Point_Columns(nref);
-        background_derivatives(point, n, x);
+        if (pb.Background_Refined(n)) Add_Background_Derivatives(point, n, x, nref);
     }
     pa.YC(point, n) = total;
     if (!refining) return;
-    const float background = pa.BK(point, n);
+    const float background = Get_Point_Background(point, n);
     const float e = pa.Y(point, n) - total - background;
     if (pb.Iwg(n) == 1) {
         const int counters = std::max(pa.IWW(point, n), 1);
