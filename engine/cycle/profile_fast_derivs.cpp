@@ -44,9 +44,10 @@ int Hold_Depth = 0;
 
 // RJAC(r, c) += sum over the held points of wd(c) d(r), r <= c, eight rows at a time: each
 // element of the triangle is loaded and stored once for all the points (the rows of points not
-// held are 0).
+// held are 0). The last rows of a column, short of eight, are formed as eight and only those on
+// or above the diagonal stored, where the eight lie within the matrix (`size` elements).
 MARLINDE_VECTOR_CLONES
-void add_held(float* __restrict rjac, std::ptrdiff_t ld, const Held_Block& h) {
+void add_held(float* __restrict rjac, std::ptrdiff_t ld, std::ptrdiff_t size, const Held_Block& h) {
     using namespace vector_lanes;
     static_assert(Held_Points == 8);
     const int n = h.refined;
@@ -55,6 +56,7 @@ void add_held(float* __restrict rjac, std::ptrdiff_t ld, const Held_Block& h) {
     const float* d0 = h.d.data();
     const float *d1 = d0 + s, *d2 = d1 + s, *d3 = d2 + s, *d4 = d3 + s, *d5 = d4 + s, *d6 = d5 + s,
                 *d7 = d6 + s;
+    const Int8 iota = {0, 1, 2, 3, 4, 5, 6, 7};
     for (int c = 0; c < n; ++c) {
         const float w0 = wd[c], w1 = wd[s + c], w2 = wd[2 * s + c], w3 = wd[3 * s + c],
                     w4 = wd[4 * s + c], w5 = wd[5 * s + c], w6 = wd[6 * s + c], w7 = wd[7 * s + c];
@@ -62,13 +64,19 @@ void add_held(float* __restrict rjac, std::ptrdiff_t ld, const Held_Block& h) {
             w6 == 0.0f && w7 == 0.0f)
             continue;
         float* col = rjac + c * ld;
+        const auto rows = [&](int r) {
+            return ((w0 * load(d0 + r) + w1 * load(d1 + r)) +
+                    (w2 * load(d2 + r) + w3 * load(d3 + r))) +
+                   ((w4 * load(d4 + r) + w5 * load(d5 + r)) +
+                    (w6 * load(d6 + r) + w7 * load(d7 + r)));
+        };
         int r = 0;
-        for (; r + 8 <= c + 1; r += 8) {
-            const Float8 a =
-                ((w0 * load(d0 + r) + w1 * load(d1 + r)) +
-                 (w2 * load(d2 + r) + w3 * load(d3 + r))) +
-                ((w4 * load(d4 + r) + w5 * load(d5 + r)) + (w6 * load(d6 + r) + w7 * load(d7 + r)));
-            store(col + r, load(col + r) + a);
+        for (; r + 8 <= c + 1; r += 8) store(col + r, load(col + r) + rows(r));
+        if (r > c) continue;
+        if (c * ld + r + 8 <= size) {
+            const Float8 old = load(col + r);
+            store(col + r, select((iota + r) <= c, old + rows(r), old));
+            continue;
         }
         for (; r <= c; ++r)
             col[r] += ((w0 * d0[r] + w1 * d1[r]) + (w2 * d2[r] + w3 * d3[r])) +
@@ -76,30 +84,30 @@ void add_held(float* __restrict rjac, std::ptrdiff_t ld, const Held_Block& h) {
     }
 }
 
+// y[0 .. n) += the sum over the columns of q times the column, V vectors of each column at a time
+// so that the V sums do not wait for each other; each element sums the columns in their order.
+template <int V>
+[[gnu::always_inline]] inline void sum_column_block(float* __restrict y,
+                                                    const Point_Column* __restrict c, int count,
+                                                    int k0) {
+    using namespace vector_lanes;
+    Float8 a[V] = {};
+    for (int j = 0; j < count; ++j) {
+        const float* x = c[j].column + k0;
+        const float q = c[j].q;
+#pragma GCC unroll 16
+        for (int v = 0; v < V; ++v) a[v] += q * load(x + 8 * v);
+    }
+#pragma GCC unroll 16
+    for (int v = 0; v < V; ++v) store(y + k0 + 8 * v, load(y + k0 + 8 * v) + a[v]);
+}
+
 MARLINDE_VECTOR_CLONES
 void sum_columns(float* __restrict y, const Point_Column* __restrict c, int count, int n) {
-    using namespace vector_lanes;
     int k0 = 0;
-    for (; k0 + 32 <= n; k0 += 32) {
-        Float8 a0{}, a1 = {}, a2 = {}, a3 = {};
-        for (int j = 0; j < count; ++j) {
-            const float* x = c[j].column + k0;
-            const float q = c[j].q;
-            a0 += q * load(x);
-            a1 += q * load(x + 8);
-            a2 += q * load(x + 16);
-            a3 += q * load(x + 24);
-        }
-        store(y + k0, load(y + k0) + a0);
-        store(y + k0 + 8, load(y + k0 + 8) + a1);
-        store(y + k0 + 16, load(y + k0 + 16) + a2);
-        store(y + k0 + 24, load(y + k0 + 24) + a3);
-    }
-    for (; k0 + 8 <= n; k0 += 8) {
-        Float8 a{};
-        for (int j = 0; j < count; ++j) a += c[j].q * load(c[j].column + k0);
-        store(y + k0, load(y + k0) + a);
-    }
+    for (; k0 + 80 <= n; k0 += 80) sum_column_block<10>(y, c, count, k0);
+    for (; k0 + 32 <= n; k0 += 32) sum_column_block<4>(y, c, count, k0);
+    for (; k0 + 8 <= n; k0 += 8) sum_column_block<1>(y, c, count, k0);
     for (; k0 < n; ++k0) {
         float a = 0.0f;
         for (int j = 0; j < count; ++j) a += c[j].q * c[j].column[k0];
@@ -132,7 +140,7 @@ void Flush_Normal_Equations() {
     std::fill(h.d.begin() + h.count * h.stride, h.d.end(), 0.0f);
     auto& rjac = Parameter_Arrays.RJAC;
     if (h.refined <= rjac.extent(1) && h.refined <= rjac.extent(2))
-        add_held(rjac.data(), rjac.extent(1), h);
+        add_held(rjac.data(), rjac.extent(1), rjac.size(), h);
     h.count = 0;
 }
 

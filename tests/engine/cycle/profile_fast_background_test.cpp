@@ -1,7 +1,8 @@
 // The background of the fast nuclear path (calculation mode 1): the value it subtracts and the
 // derivatives it forms are those of the general constant-wavelength path on the same job, for a
 // background read from a file and scaled, user-given background profiles, background points and
-// a Chebyshev series; and they agree with central differences of the pattern.
+// a Chebyshev series; and they agree with central differences of the pattern. Every point sums
+// fifteen reflections of two wavelengths.
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,16 @@ class Fast_Background : public profile_test::Profile_CW {
         for (int s : {33, 95, 96, 97}) v(1, s, 1) = 0.0f;
         Pattern_Block.Ph_Shift(1, 1) = 0;
         Pattern_Block.Background_Refined(1) = true;
+        // The five reflections again for the second wavelength and once more with other
+        // intensities, so that every point sums fifteen, beyond one block of lanes.
+        auto& ra = Reflection_Arrays;
+        for (int j = 6; j <= 15; ++j) {
+            const int code = ra.IREFS(j <= 10 ? j - 5 : j - 10, 1);
+            ra.IREFS(j, 1) = j <= 10 ? code + (1 << 24) : code;
+            ra.REFS(j, 3, 1) = 1.0f + 0.05f * j;
+            ra.FF(j, 1) = 50.0f * j;
+        }
+        Pattern_Block.Phase_Refl_Count(1, 1) = reflections_ = 15;
     }
     void TearDown() override {
         Point_Arrays.Bkg_Profiles.release();
@@ -54,7 +65,7 @@ class Fast_Background : public profile_test::Profile_CW {
         Cycle_Background();
         int fg = 0, fl = 0;
         bool hg = false, hl = false;
-        for (int r = 1; r <= 5; ++r)
+        for (int r = 1; r <= reflections_; ++r)
             mode == 1 ? Calc_Peaks_CM_Nuclear(r, 1, hg, hl) : Calc_CW_Peak_Params(r, 1, fg, fl);
         std::vector<std::vector<double>> d(n + 1, std::vector<double>(Points + 1, 0.0));
         const int maxr = Dimensions.MaxREFLX;
