@@ -102,6 +102,37 @@ template <int V>
     for (int v = 0; v < V; ++v) store(y + k0 + 8 * v, load(y + k0 + 8 * v) + a[v]);
 }
 
+// The same for `count` columns `ld` apart from `col` with their own q.
+template <int V>
+[[gnu::always_inline]] inline void sum_strided_block(float* __restrict y, const float* col,
+                                                     std::ptrdiff_t ld, const float* __restrict q,
+                                                     int count, int k0) {
+    using namespace vector_lanes;
+    Float8 a[V] = {};
+    for (int j = 0; j < count; ++j) {
+        const float* x = col + j * ld + k0;
+        const float qj = q[j];
+#pragma GCC unroll 16
+        for (int v = 0; v < V; ++v) a[v] += qj * load(x + 8 * v);
+    }
+#pragma GCC unroll 16
+    for (int v = 0; v < V; ++v) store(y + k0 + 8 * v, load(y + k0 + 8 * v) + a[v]);
+}
+
+MARLINDE_VECTOR_CLONES
+void sum_strided(float* __restrict y, const float* col, std::ptrdiff_t ld,
+                 const float* __restrict q, int count, int n) {
+    int k0 = 0;
+    for (; k0 + 80 <= n; k0 += 80) sum_strided_block<10>(y, col, ld, q, count, k0);
+    for (; k0 + 32 <= n; k0 += 32) sum_strided_block<4>(y, col, ld, q, count, k0);
+    for (; k0 + 8 <= n; k0 += 8) sum_strided_block<1>(y, col, ld, q, count, k0);
+    for (; k0 < n; ++k0) {
+        float a = 0.0f;
+        for (int j = 0; j < count; ++j) a += q[j] * col[j * ld + k0];
+        y[k0] += a;
+    }
+}
+
 MARLINDE_VECTOR_CLONES
 void sum_columns(float* __restrict y, const Point_Column* __restrict c, int count, int n) {
     int k0 = 0;
@@ -159,7 +190,15 @@ void Add_Normal_Equations(const float* d, float w, float e, int refined) {
     float* vx = pa.VX.data();
     float* wd = h.wd.data() + h.count * h.stride;
     float* dd = h.d.data() + h.count * h.stride;
-    for (int k = 0; k < refined; ++k) {
+    using namespace vector_lanes;
+    int k = 0;
+    for (; k + 8 <= refined; k += 8) {
+        const Float8 dk = load(d + k), wk = w * dk;
+        store(wd + k, wk);
+        store(dd + k, dk);
+        store(vx + k, load(vx + k) + e * wk);
+    }
+    for (; k < refined; ++k) {
         wd[k] = w * d[k];
         dd[k] = d[k];
         vx[k] += e * wd[k];
@@ -294,6 +333,18 @@ Asym_Factor Calc_Asym_Factor(const Slot_Terms& st, float z) {
         a.dsum_dz = 0.0f;
     }
     return a;
+}
+
+void Add_Ring_Columns(int slot, const float* q, int count, int refined) {
+    auto& ds = Overlap_Arrays.DERSTO;
+    const int ring = std::max(Dimensions.MaxOVERL, 1);
+    if (count <= 0 || slot < 1 || slot > ring || count > ring || ring > ds.extent(2)) return;
+    float* D = Parameter_Arrays.DERIV.data();
+    const std::ptrdiff_t ld = ds.extent(1);
+    const int before_wrap = std::min(count, ring - slot + 1);
+    sum_strided(D, &ds(1, slot), ld, q, before_wrap, refined);
+    if (count > before_wrap)
+        sum_strided(D, &ds(1, 1), ld, q + before_wrap, count - before_wrap, refined);
 }
 
 void Add_Point_Columns(int refined) {

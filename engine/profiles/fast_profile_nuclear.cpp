@@ -156,9 +156,11 @@ void set_lanes(int slot, const Slot_Terms& st) {
 
 // The sum of a point's pseudo-Voigt contributions and the places (from the first) of the first
 // and the last reflection that took part, -1 for none.
+// `taking` counts them; `shared` is true when all of them carry the entry list of the first place.
 struct PV_Point {
     float total = 0.0f;
-    int first = -1, last = -1;
+    int first = -1, last = -1, taking = 0;
+    bool shared = true;
 };
 
 // The m places from `place` on, the first holding reflection key0 (keys go up by 128 from
@@ -179,10 +181,13 @@ pv_point(PV_Lanes& r, int place, int m, std::int32_t key0, float x, float wdt2) 
     const Float8 zero{}, one = splat(1.0f);
     Float8 sum{};
     Int8 first = iota + m + 8, last = iota - m - 8;  // beyond every place: none yet
+    Int8 taking{}, mixed{};
+    const std::int32_t list0 = r.list[static_cast<std::size_t>(place)];
     for (int i = 0; i < m; i += Lanes) {
         const int p = place + i;
-        Int8 keys, inside;
+        Int8 keys, inside, lists;
         std::memcpy(&keys, &r.key[static_cast<std::size_t>(p)], sizeof keys);
+        std::memcpy(&lists, &r.list[static_cast<std::size_t>(p)], sizeof lists);
         std::memcpy(&inside, &r.inside[static_cast<std::size_t>(p)], sizeof inside);
         const Int8 lane = iota + i;
         const Int8 ours = (keys == (key0 + 128 * lane)) & (lane < m);
@@ -230,6 +235,8 @@ pv_point(PV_Lanes& r, int place, int m, std::int32_t key0, float x, float wdt2) 
         const Int8 earliest = ok & (lane < first);
         first = (earliest & lane) | (~earliest & first);
         last = (ok & lane) | (~ok & last);
+        taking -= ok;
+        mixed |= ok & (lists != list0);
     }
     PV_Point out;
     out.total = ((sum[0] + sum[1]) + (sum[2] + sum[3])) + ((sum[4] + sum[5]) + (sum[6] + sum[7]));
@@ -239,6 +246,10 @@ pv_point(PV_Lanes& r, int place, int m, std::int32_t key0, float x, float wdt2) 
         out.last = std::max(out.last, static_cast<int>(last[l]));
     }
     out.first = out.last >= 0 ? lo : -1;
+    for (int l = 0; l < Lanes; ++l) {
+        out.taking += taking[l];
+        out.shared = out.shared && mixed[l] == 0;
+    }
     return out;
 }
 
@@ -293,7 +304,8 @@ float entry_share(const float* t, const float* coeff, const float* f, float scal
 // width, mixing, position and asymmetry parameters times their factor on top. When all that take
 // part share one entry list in lanes, each entry's share is one sum over them; otherwise each
 // reflection adds its own.
-void add_pv_derivatives(PV_Lanes& r, int place, int m, int first, int refined) {
+void add_pv_derivatives(PV_Lanes& r, int place, int m, const PV_Point& pv, int refined) {
+    const int first = pv.first;
     if (first < 0) return;
     float* D = Parameter_Arrays.DERIV.data();
     const int ring = r.ring;
@@ -303,7 +315,12 @@ void add_pv_derivatives(PV_Lanes& r, int place, int m, int first, int refined) {
     const std::int32_t* lists = r.list.data() + place;
     const std::int32_t list = lists[first];
     bool shared = true;
-    if (Point.columns + m <= Point.capacity) {
+    if (pv.taking == pv.last - first + 1) {
+        // All from the first to the last that take part: their columns follow each other.
+        Add_Ring_Columns((place + first) % ring + 1, t + first, pv.taking, refined);
+        if (!pv.shared)
+            for (int i = first; i <= pv.last; ++i) shared = shared && lists[i] == list;
+    } else if (Point.columns + m <= Point.capacity) {
         // The columns of those that take part, without a branch per reflection.
         auto& ds = Overlap_Arrays.DERSTO;
         const float* base = &ds(1, 1);
@@ -534,7 +551,7 @@ void Calc_Profile_CM_Nuclear(int point, int n, float x) {
         const auto place = static_cast<std::size_t>(slot0 - 1 + pv.last);
         Profile_Work.Eta_In_Use(Fast_Slot_Data[place % ring + 1].phase, n) = r.eta[place];
     }
-    if (refining) add_pv_derivatives(r, slot0 - 1, m, pv.first, nref);
+    if (refining) add_pv_derivatives(r, slot0 - 1, m, pv, nref);
 
     // The Thompson-Cox-Hastings and axial-divergence reflections one by one.
     if (other_profiles(n)) {
