@@ -163,6 +163,12 @@ struct PV_Point {
     bool shared = true;
 };
 
+// x where the mask is set, 0 elsewhere.
+[[gnu::always_inline]] inline vector_lanes::Float8 keep(vector_lanes::Int8 mask,
+                                                        vector_lanes::Float8 x) {
+    return vector_lanes::floats(mask & vector_lanes::bits(x));
+}
+
 // The m places from `place` on, the first holding reflection key0 (keys go up by 128 from
 // there), at a point of abscissa x: each reflection's term at the point (its contribution over
 // FF CORR) and the relative derivatives of that term by a squared width, the mixing and the peak
@@ -213,25 +219,24 @@ pv_point(PV_Lanes& r, int place, int m, std::int32_t key0, float x, float wdt2) 
             moving = inside & (A0 > 0.0f);
             A = select(inside, select(moving, A0, splat(1.0e-4f)), one);
             inv_A = 1.0f / A;
-            k = select(moving, (b_a * dFa + b_b * dFb) * inv_H * inv_A, zero);
+            k = keep(moving, (b_a * dFa + b_b * dFb) * inv_H * inv_A);
         }
         const Int8 positive = P > 0.0f;
         const Float8 inv_P = 1.0f / select(positive, P, one);
-        const Float8 ratio = select(
-            positive, (eta * 2.546479f * L * L + (1.0f - eta) * 2.6046731f * E) * inv_P, zero);
+        const Float8 ratio =
+            keep(positive, (eta * 2.546479f * L * L + (1.0f - eta) * 2.6046731f * E) * inv_P);
         const Float8 LH = (2.0f * ratio * x2 - 1.0f) * inv_H + k * z;
         const Int8 ok = ours & (x2 <= wdt2) & (P * A > 1.0e-10f);
-        const Float8 t = select(ok, A * load(&r.q[p]) * P * inv_H, zero);
+        const Float8 t = keep(ok, A * load(&r.q[p]) * P * inv_H);
         store(&r.t[i], t);
-        store(&r.width[i], select(ok, LH * load(&r.inv_2HG[p]), zero));
-        store(&r.position[i], select(ok, 2.0f * ratio * z * inv_H + k, zero));
+        store(&r.width[i], keep(ok, LH * load(&r.inv_2HG[p])));
+        store(&r.position[i], keep(ok, 2.0f * ratio * z * inv_H + k));
         store(
             &r.mixing[i],
-            select(ok, (pv_constants::Lorentz_Height * L - pv_constants::Gauss_Height * E) * inv_P,
-                   zero));
-        store(&r.fa[i], select(ok & moving, Fa * inv_A, zero));
-        store(&r.fb[i], select(ok & moving, Fb * inv_A, zero));
-        sum += select(ok, load(&r.I[p]), zero) * t;
+            keep(ok, (pv_constants::Lorentz_Height * L - pv_constants::Gauss_Height * E) * inv_P));
+        store(&r.fa[i], keep(ok & moving, Fa * inv_A));
+        store(&r.fb[i], keep(ok & moving, Fb * inv_A));
+        sum += keep(ok, load(&r.I[p])) * t;
         const Int8 earliest = ok & (lane < first);
         first = (earliest & lane) | (~earliest & first);
         last = (ok & lane) | (~ok & last);
