@@ -21,11 +21,12 @@ std::vector<Slot_Entries> Entries;
 std::vector<Point_Column> Point_Columns;
 std::vector<float> Point_Spread_Sums;
 
-// The kernels below work in eight lanes; on x86-64 a clone for AVX2 is chosen at load time where
-// the processor has it (both do the same operations in the same order).
+// The kernels below work in eight lanes; on x86-64 a clone for AVX2 with FMA is chosen at load
+// time where the processor has it, as for the structure factors (the fused products round once,
+// so the two clones agree to rounding, not bit for bit).
 #if defined(__x86_64__) && defined(__has_attribute)
 #if __has_attribute(target_clones)
-#define MARLINDE_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#define MARLINDE_VECTOR_CLONES __attribute__((target_clones("arch=x86-64-v3", "default")))
 #endif
 #endif
 #ifndef MARLINDE_VECTOR_CLONES
