@@ -1,5 +1,6 @@
-// The background of the fast nuclear path (calculation mode 1): the value it subtracts and the
-// derivatives it forms are those of the general constant-wavelength path on the same job, for a
+// The background of the fast paths (calculation mode 1, the nuclear path with pseudo-Voigt peaks,
+// and 11, the pseudo-Voigt path with Thompson-Cox-Hastings peaks): the value they subtract and the
+// derivatives they form are those of the general constant-wavelength path on the same job, for a
 // background read from a file and scaled, user-given background profiles, background points and
 // a Chebyshev series; and they agree with central differences of the pattern. Every point sums
 // fifteen reflections of two wavelengths.
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 
 #include "engine/cycle/run_services.h"
 #include "engine/profiles/fast_profile_nuclear.h"
@@ -20,12 +22,13 @@ using profile_test::Points;
 
 class Fast_Background : public profile_test::Profile_CW {
   protected:
-    // The pseudo-Voigt pattern without the terms the fast path does not have (the phase's own
-    // zero and displacement, the strain mixing).
-    void Make_Job() {
-        Make_Pattern(5);
+    // The pattern of profile function 5 (mode 1) or 7 (mode 11) without the terms the fast paths
+    // do not have (the phase's own zero and displacement; the strain mixing on the nuclear path).
+    void Make_Job(int mode) {
+        Make_Pattern(mode == 1 ? 5 : 7);
         auto& v = Phase_Pattern_Params.Phase_Param_Values;
-        for (int s : {33, 95, 96, 97}) v(1, s, 1) = 0.0f;
+        for (int s : {95, 96, 97}) v(1, s, 1) = 0.0f;
+        if (mode == 1) v(1, 33, 1) = 0.0f;
         Pattern_Block.Ph_Shift(1, 1) = 0;
         Pattern_Block.Background_Refined(1) = true;
         // The five reflections again for the second wavelength and once more with other
@@ -57,16 +60,21 @@ class Fast_Background : public profile_test::Profile_CW {
         for (int i = 1; i <= Points; ++i) y[i] = Point_Arrays.YC(i, 1) + Get_Point_Background(i, 1);
         return y;
     }
-    // DERIV(k) at every point by the routines of mode 0 (general) or 1 (fast nuclear), and the
-    // residuals the point's normal equations were formed with (Y - YC - background), from VX of
-    // a parameter whose derivative is 1 at every point.
+    // DERIV(k) at every point by the routines of mode 0 (general), 1 (fast nuclear) or 11 (fast
+    // pseudo-Voigt).
     std::vector<std::vector<double>> Derivatives_In(int mode, int n) {
         Pattern_Block.Calculation_Mode(1) = mode;
         Cycle_Background();
         int fg = 0, fl = 0;
         bool hg = false, hl = false;
-        for (int r = 1; r <= reflections_; ++r)
-            mode == 1 ? Calc_Peaks_CM_Nuclear(r, 1, hg, hl) : Calc_CW_Peak_Params(r, 1, fg, fl);
+        for (int r = 1; r <= reflections_; ++r) {
+            if (mode == 1)
+                Calc_Peaks_CM_Nuclear(r, 1, hg, hl);
+            else if (mode == 11)
+                Calc_Peaks_PV_Mode(r, 1, fg, fl);
+            else
+                Calc_CW_Peak_Params(r, 1, fg, fl);
+        }
         std::vector<std::vector<double>> d(n + 1, std::vector<double>(Points + 1, 0.0));
         const int maxr = Dimensions.MaxREFLX;
         for (int i = 1; i <= Points; ++i) {
@@ -74,7 +82,13 @@ class Fast_Background : public profile_test::Profile_CW {
             Pattern_Block.First_Refl_At_Point(1) = kr % maxr;
             Pattern_Block.Last_Refl_At_Point(1) = (kr / maxr) % maxr;
             const float x = Point_Arrays.TXV(i, 1);
-            mode == 1 ? Calc_Profile_CM_Nuclear(i, 1, x) : Calc_CW_Profile(i, 1, x);
+            int point = i;
+            if (mode == 1)
+                Calc_Profile_CM_Nuclear(i, 1, x);
+            else if (mode == 11)
+                Calc_Profile_PV_Mode(point, 1, x);
+            else
+                Calc_CW_Profile(point, 1, x);
             for (int k = 1; k <= n; ++k) d[k][i] = Parameter_Arrays.DERIV(k);
         }
         return d;
@@ -166,52 +180,53 @@ const Background_Case Cases[] = {
     {"chebyshev", chebyshev, {Scale, W, Bck(0, 0.1f), Bck(1, 0.1f), Bck(3, 0.1f)}},
 };
 
-// Mode 1 against mode 0 on the same job, then mode 1's derivatives against central differences
-// of its own pattern.
+// Each fast mode against mode 0 on the same job, then its derivatives against central
+// differences of its own pattern.
 TEST_F(Fast_Background, AgreesWithTheGeneralPathAndCentralDifferences) {
-    for (const Background_Case& c : Cases) {
-        SCOPED_TRACE(c.name);
-        Point_Arrays.Bkg_Profiles.release();
-        Prepare(1, 700, 40, 60, 64);
-        Make_Job();
-        c.set_up();
-        Refine(c.params);
-        Prepare_Cycle();
-        const auto general = Pattern_In(0);
-        const auto fast = Pattern_In(1);
-        EXPECT_LT(Relative(fast, general), 1.0e-4);
-        const int n = static_cast<int>(c.params.size());
-        const auto d_general = Derivatives_In(0, n);
-        const auto d_fast = Derivatives_In(1, n);
-        for (int k = 1; k <= n; ++k)
-            EXPECT_LE(Relative(d_fast[k], d_general[k]), 2.0e-4) << c.params[k - 1].name;
+    for (const int mode : {1, 11})
+        for (const Background_Case& c : Cases) {
+            SCOPED_TRACE(std::string(c.name) + " in mode " + std::to_string(mode));
+            Point_Arrays.Bkg_Profiles.release();
+            Prepare(1, 700, 40, 60, 64);
+            Make_Job(mode);
+            c.set_up();
+            Refine(c.params);
+            Prepare_Cycle();
+            const auto general = Pattern_In(0);
+            const auto fast = Pattern_In(mode);
+            EXPECT_LT(Relative(fast, general), 1.0e-4);
+            const int n = static_cast<int>(c.params.size());
+            const auto d_general = Derivatives_In(0, n);
+            const auto d_fast = Derivatives_In(mode, n);
+            for (int k = 1; k <= n; ++k)
+                EXPECT_LE(Relative(d_fast[k], d_general[k]), 2.0e-4) << c.params[k - 1].name;
 
-        for (int k = 1; k <= n; ++k) {
-            const Param& p = c.params[k - 1];
-            float& v = Value(p);
-            const float v0 = v;
-            v = v0 + p.step;
-            const auto up = Pattern_In(1);
-            v = v0 - p.step;
-            const auto down = Pattern_In(1);
-            v = v0;
-            const double h =
-                (static_cast<double>(v0) + p.step) - (static_cast<double>(v0) - p.step);
-            std::vector<double> fd(Points + 1, 0.0);
-            for (int i = 1; i <= Points; ++i) fd[i] = (up[i] - down[i]) / h;
-            EXPECT_GT(*std::max_element(fd.begin() + 1, fd.end()) -
-                          *std::min_element(fd.begin() + 1, fd.end()) + std::fabs(fd[1]),
-                      0.0)
-                << p.name << " acts on nothing";
-            EXPECT_LE(Relative(d_fast[k], fd), 5.0e-3) << p.name;
+            for (int k = 1; k <= n; ++k) {
+                const Param& p = c.params[k - 1];
+                float& v = Value(p);
+                const float v0 = v;
+                v = v0 + p.step;
+                const auto up = Pattern_In(mode);
+                v = v0 - p.step;
+                const auto down = Pattern_In(mode);
+                v = v0;
+                const double h =
+                    (static_cast<double>(v0) + p.step) - (static_cast<double>(v0) - p.step);
+                std::vector<double> fd(Points + 1, 0.0);
+                for (int i = 1; i <= Points; ++i) fd[i] = (up[i] - down[i]) / h;
+                EXPECT_GT(*std::max_element(fd.begin() + 1, fd.end()) -
+                              *std::min_element(fd.begin() + 1, fd.end()) + std::fabs(fd[1]),
+                          0.0)
+                    << p.name << " acts on nothing";
+                EXPECT_LE(Relative(d_fast[k], fd), 5.0e-3) << p.name;
+            }
         }
-    }
 }
 
 // The normal equations of the fast path take the residual against the scaled file background:
 // VX of the offset Bck_1 (derivative 1 at every point) is the weighted sum of Y - YC - B.
 TEST_F(Fast_Background, ResidualIsTakenAgainstTheScaledFileBackground) {
-    Make_Job();
+    Make_Job(1);
     file_background();
     Refine({Bck(1, 0.1f)});
     Prepare_Cycle();
