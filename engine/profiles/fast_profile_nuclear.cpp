@@ -163,6 +163,39 @@ struct PV_Point {
     bool shared = true;
 };
 
+// The factors a point's entries ask of pv_point.
+constexpr unsigned Need_Width = 1, Need_Position = 2, Need_Mixing = 4, Need_Asymmetry = 8,
+                   Need_All = 15;
+
+// The factors of the entries of list `list`; all where the list is not one in use.
+unsigned needs_of(int list) {
+    const Entry_List entries = Slot_Entry_List(list);
+    unsigned needs = list > 0 && entries.count >= 0 ? 0u : Need_All;
+    for (int k = 0; k < std::max(entries.count, 0); ++k) {
+        switch (entries.entry[k].term) {
+            case Term::Width:
+                needs |= Need_Width;
+                break;
+            case Term::Position:
+            case Term::Bragg:
+            case Term::Bragg_Theta:
+            case Term::Cell:
+                needs |= Need_Position;
+                break;
+            case Term::Mixing:
+                needs |= Need_Mixing;
+                break;
+            case Term::Asym_A:
+            case Term::Asym_B:
+                needs |= Need_Asymmetry;
+                break;
+            default:
+                break;
+        }
+    }
+    return needs;
+}
+
 // x where the mask is set, 0 elsewhere.
 [[gnu::always_inline]] inline vector_lanes::Float8 keep(vector_lanes::Int8 mask,
                                                         vector_lanes::Float8 x) {
@@ -181,7 +214,7 @@ __attribute__((target_clones("arch=x86-64-v3", "default")))
 #endif
 #endif
 PV_Point
-pv_point(PV_Lanes& r, int place, int m, std::int32_t key0, float x, float wdt2) {
+pv_point(PV_Lanes& r, int place, int m, std::int32_t key0, float x, float wdt2, unsigned needs) {
     using namespace vector_lanes;
     const Int8 iota = {0, 1, 2, 3, 4, 5, 6, 7};
     const Float8 zero{}, one = splat(1.0f);
@@ -223,19 +256,24 @@ pv_point(PV_Lanes& r, int place, int m, std::int32_t key0, float x, float wdt2) 
         }
         const Int8 positive = P > 0.0f;
         const Float8 inv_P = 1.0f / select(positive, P, one);
-        const Float8 ratio =
-            keep(positive, (eta * 2.546479f * L * L + (1.0f - eta) * 2.6046731f * E) * inv_P);
-        const Float8 LH = (2.0f * ratio * x2 - 1.0f) * inv_H + k * z;
         const Int8 ok = ours & (x2 <= wdt2) & (P * A > 1.0e-10f);
         const Float8 t = keep(ok, A * load(&r.q[p]) * P * inv_H);
         store(&r.t[i], t);
-        store(&r.width[i], keep(ok, LH * load(&r.inv_2HG[p])));
-        store(&r.position[i], keep(ok, 2.0f * ratio * z * inv_H + k));
-        store(
-            &r.mixing[i],
-            keep(ok, (pv_constants::Lorentz_Height * L - pv_constants::Gauss_Height * E) * inv_P));
-        store(&r.fa[i], keep(ok & moving, Fa * inv_A));
-        store(&r.fb[i], keep(ok & moving, Fb * inv_A));
+        if (needs & (Need_Width | Need_Position)) {
+            const Float8 ratio =
+                keep(positive, (eta * 2.546479f * L * L + (1.0f - eta) * 2.6046731f * E) * inv_P);
+            const Float8 LH = (2.0f * ratio * x2 - 1.0f) * inv_H + k * z;
+            store(&r.width[i], keep(ok, LH * load(&r.inv_2HG[p])));
+            store(&r.position[i], keep(ok, 2.0f * ratio * z * inv_H + k));
+        }
+        if (needs & Need_Mixing)
+            store(&r.mixing[i],
+                  keep(ok, (pv_constants::Lorentz_Height * L - pv_constants::Gauss_Height * E) *
+                               inv_P));
+        if (needs & Need_Asymmetry) {
+            store(&r.fa[i], keep(ok & moving, Fa * inv_A));
+            store(&r.fb[i], keep(ok & moving, Fb * inv_A));
+        }
         sum += keep(ok, load(&r.I[p])) * t;
         const Int8 earliest = ok & (lane < first);
         first = (earliest & lane) | (~earliest & first);
@@ -550,7 +588,12 @@ void Calc_Profile_CM_Nuclear(int point, int n, float x) {
     // The pseudo-Voigt reflections: every parameter takes its stored term times the reflection's
     // term, the width, mixing, position and asymmetry parameters times their factor on top.
     PV_Lanes& r = ring_lanes();
-    const PV_Point pv = pv_point(r, slot0 - 1, m, lane_key(j0, n), x, wdt2);
+    // The factors the entries of the first place's list ask for; all of them where the
+    // reflections carry other lists.
+    const unsigned needs = refining ? needs_of(r.list[static_cast<std::size_t>(slot0 - 1)]) : 0u;
+    PV_Point pv = pv_point(r, slot0 - 1, m, lane_key(j0, n), x, wdt2, needs);
+    if (refining && !pv.shared && needs != Need_All)
+        pv = pv_point(r, slot0 - 1, m, lane_key(j0, n), x, wdt2, Need_All);
     total += pv.total;
     if (pv.last >= 0) {
         const auto place = static_cast<std::size_t>(slot0 - 1 + pv.last);
