@@ -154,9 +154,9 @@ void set_lanes(int slot, const Slot_Terms& st) {
     }
 }
 
-// The sum of a point's pseudo-Voigt contributions and the places (from the first) of the first
-// and the last reflection that took part, -1 for none.
-// `taking` counts them; `shared` is true when all of them carry the entry list of the first place.
+// The sum of a point's pseudo-Voigt contributions, the places (from the first) of the first and
+// the last reflection that took part (-1 for none), how many took part, and whether all of them
+// carry the entry list of the first place.
 struct PV_Point {
     float total = 0.0f;
     int first = -1, last = -1, taking = 0;
