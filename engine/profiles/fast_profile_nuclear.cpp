@@ -122,6 +122,11 @@ PV_Lanes& ring_lanes() {
     return r;
 }
 
+// The slot of place p (0 .. 2 ring - 1).
+int slot_at(const PV_Lanes& r, int p) {
+    return (p >= r.ring ? p - r.ring : p) + 1;
+}
+
 // The key of reflection ir of pattern n (patterns below 128).
 std::int32_t lane_key(int ir, int n) {
     return static_cast<std::int32_t>(ir) * 128 + n;
@@ -360,7 +365,7 @@ void add_pv_derivatives(PV_Lanes& r, int place, int m, const PV_Point& pv, int r
     bool shared = true;
     if (pv.taking == pv.last - first + 1) {
         // All from the first to the last that take part: their columns follow each other.
-        Add_Ring_Columns((place + first) % ring + 1, t + first, pv.taking, refined);
+        Add_Ring_Columns(slot_at(r, place + first), t + first, pv.taking, refined);
         if (!pv.shared)
             for (int i = first; i <= pv.last; ++i) shared = shared && lists[i] == list;
     } else if (Point.columns + m <= Point.capacity) {
@@ -369,7 +374,7 @@ void add_pv_derivatives(PV_Lanes& r, int place, int m, const PV_Point& pv, int r
         const float* base = &ds(1, 1);
         const std::ptrdiff_t ld = ds.extent(1);
         const float* end = base + ring * ld;
-        const float* col = base + ((place + first) % ring) * ld;
+        const float* col = base + (slot_at(r, place + first) - 1) * ld;
         Point_Column* out = Point.column + Point.columns;
         int c = 0;
         for (int i = first; i < m; ++i) {
@@ -385,7 +390,7 @@ void add_pv_derivatives(PV_Lanes& r, int place, int m, const PV_Point& pv, int r
         for (int i = first; i < m; ++i) {
             if (t[i] == 0.0f) continue;
             shared = shared && lists[i] == list;
-            Add_Slot_Column((place + i) % ring + 1, t[i]);
+            Add_Slot_Column(slot_at(r, place + i), t[i]);
         }
     }
     const Entry_List entries = Slot_Entry_List(list);
@@ -406,7 +411,7 @@ void add_pv_derivatives(PV_Lanes& r, int place, int m, const PV_Point& pv, int r
             const Lane_Factor g = lane_factor(r, static_cast<Term>(c));
             f[static_cast<std::size_t>(c)] = g.f ? g.scale * g.f[i] : g.constant;
         }
-        Add_Slot_Entries((place + i) % ring + 1, t[i], f, refined);
+        Add_Slot_Entries(slot_at(r, place + i), t[i], f, refined);
     }
 }
 
@@ -597,7 +602,8 @@ void Calc_Profile_CM_Nuclear(int point, int n, float x) {
     total += pv.total;
     if (pv.last >= 0) {
         const auto place = static_cast<std::size_t>(slot0 - 1 + pv.last);
-        Profile_Work.Eta_In_Use(Fast_Slot_Data[place % ring + 1].phase, n) = r.eta[place];
+        Profile_Work.Eta_In_Use(Fast_Slot_Data[slot_at(r, static_cast<int>(place))].phase, n) =
+            r.eta[place];
     }
     if (refining) add_pv_derivatives(r, slot0 - 1, m, pv, nref);
 
