@@ -1,7 +1,10 @@
 #include "engine/profiles/profile_kernels.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
+
+#include "engine/profiles/vector_lanes.h"
 
 namespace engine {
 
@@ -59,7 +62,116 @@ void tch_width_derivs(float HG, float HL, float H, float& dH_dHG, float& dH_dHL)
                   0.31368f * g * l2 * l + 5.0f * l2 * l2);
 }
 
+// Profile function 5 with its asymmetry factor, lane by lane; the exponentials in base 2
+// (exp(-4 ln 2 x) = 2^-(4 x), exp(-x) = 2^-(x log2 e)), cut where they leave the normal range.
+using namespace vector_lanes;
+
+template <class F>
+struct PV_Asym_Lanes {
+    F value, width, position, mixing, fa, fb;
+};
+
+template <class F>
+[[gnu::always_inline]] inline PV_Asym_Lanes<F> pv_asym_lanes(F delta, F inv_H, F eta, F b_a,
+                                                             F b_b) {
+    using I = typename Lanes<F>::Int;
+    const F one = splat_lanes<F>(1.0f), zero{};
+    const F z = delta * inv_H, x2 = z * z;
+    const F E = exp2_minus(4.0f * x2, 125.0f);
+    const F L = one / (one + 4.0f * x2);
+    const F P = (one - eta) * Gauss_Height * E + eta * Lorentz_Height * L;
+    const F e = exp2_minus(1.44269504f * x2, 125.0f);
+    const F Fa = 2.0f * z * e, Fb = Fa * (4.0f * x2 - 3.0f);
+    const F dFa = 2.0f * e * (one - 2.0f * x2);
+    const F dFb = dFa * (4.0f * x2 - 3.0f) + 8.0f * z * Fa;
+    const F A0 = one - (b_a * Fa + b_b * Fb);
+    const I moving = A0 > 0.0f;
+    const F A = select(moving, A0, splat_lanes<F>(1.0e-4f));
+    const F inv_A = one / A;
+    // d ln A by the peak position (z falls as it rises).
+    const F k = select(moving, (b_a * dFa + b_b * dFb) * inv_H * inv_A, zero);
+    const I positive = P > 0.0f;
+    const F inv_P = one / select(positive, P, one);
+    const F ratio = (eta * 2.546479f * L * L + (one - eta) * 2.6046731f * E) * inv_P;
+    return {A * P * inv_H,
+            select(positive, (2.0f * ratio * x2 - one) * inv_H + k * z, zero),
+            select(positive, 2.0f * ratio * z * inv_H + k, zero),
+            select(positive, (Lorentz_Height * L - Gauss_Height * E) * inv_P, zero),
+            select(moving, Fa * inv_A, zero),
+            select(moving, Fb * inv_A, zero)};
+}
+
+template <class F>
+[[gnu::always_inline]] inline void pv_asym_block(int count, const PV_Asym_Peaks& p, int from) {
+    constexpr int Lc = Lanes<F>::Count;
+    for (int i = from; i < from + count; i += Lc) {
+        const PV_Asym_Lanes<F> r = pv_asym_lanes<F>(
+            load_lanes<F>(p.Delta + i), load_lanes<F>(p.Inv_H + i), load_lanes<F>(p.Eta + i),
+            load_lanes<F>(p.Asym_A + i), load_lanes<F>(p.Asym_B + i));
+        store_lanes(p.Value + i, r.value);
+        store_lanes(p.Width + i, r.width);
+        store_lanes(p.Position + i, r.position);
+        store_lanes(p.Mixing + i, r.mixing);
+        store_lanes(p.Asym_Fa + i, r.fa);
+        store_lanes(p.Asym_Fb + i, r.fb);
+    }
+}
+
+using PV_Asym_Kernel = void (*)(int, const PV_Asym_Peaks&, int);
+
+// Sixteen lanes where the processor has AVX-512, eight elsewhere; the AVX variants contract
+// products and sums, so results may differ between processors in the last place.
+constexpr int PV_Block = 16;
+void pv_asym_plain(int count, const PV_Asym_Peaks& p, int from) {
+    pv_asym_block<Float8>(count, p, from);
+}
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+__attribute__((target("arch=x86-64-v4"))) void pv_asym_v4(int count, const PV_Asym_Peaks& p,
+                                                          int from) {
+    pv_asym_block<Float16>(count, p, from);
+}
+__attribute__((target("arch=x86-64-v3"))) void pv_asym_v3(int count, const PV_Asym_Peaks& p,
+                                                          int from) {
+    pv_asym_block<Float8>(count, p, from);
+}
+#endif
+
+PV_Asym_Kernel choose_pv_asym() {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("x86-64-v4")) return pv_asym_v4;
+    if (__builtin_cpu_supports("x86-64-v3")) return pv_asym_v3;
+#endif
+    return pv_asym_plain;
+}
+
 }  // namespace
+
+void Calc_PV_Asym_Profiles(const PV_Asym_Peaks& peaks) {
+    static const PV_Asym_Kernel kernel = choose_pv_asym();
+    const int n = peaks.Count;
+    if (n <= 0) return;
+    const int full = n / PV_Block * PV_Block;
+    kernel(full, peaks, 0);
+    if (full == n) return;
+    // The last peaks through a padded block.
+    alignas(64) float in[5][PV_Block], out[6][PV_Block];
+    const int m = n - full;
+    const float* src[5] = {peaks.Delta, peaks.Inv_H, peaks.Eta, peaks.Asym_A, peaks.Asym_B};
+    for (int k = 0; k < 5; ++k) {
+        for (int l = 0; l < PV_Block; ++l) {
+            in[k][l] = l < m ? src[k][full + l] : (k == 1 ? 1.0f : 0.0f);
+        }
+    }
+    PV_Asym_Peaks pad;
+    pad.Delta = in[0], pad.Inv_H = in[1], pad.Eta = in[2], pad.Asym_A = in[3], pad.Asym_B = in[4];
+    pad.Value = out[0], pad.Width = out[1], pad.Position = out[2], pad.Mixing = out[3];
+    pad.Asym_Fa = out[4], pad.Asym_Fb = out[5];
+    kernel(PV_Block, pad, 0);
+    float* dst[6] = {peaks.Value,  peaks.Width,   peaks.Position,
+                     peaks.Mixing, peaks.Asym_Fa, peaks.Asym_Fb};
+    for (int k = 0; k < 6; ++k) std::copy(out[k], out[k] + m, dst[k] + full);
+}
 
 void Calc_TCH_Width_Eta(float HG, float HL, float& H, float& eta) {
     H = tch_root(HG, HL, tch_sum(HG, HL));

@@ -41,6 +41,30 @@ float Calc_PV_Eta_Deriv(float x);
 // Derivative with respect to eta of the shape normalised to unit height.
 float Calc_PV_Eta_Deriv_Raw(float x);
 
+// The pseudo-Voigt peaks of profile function 5 at one point, with the asymmetry factor of the
+// fast nuclear path: A = 1 - (b_a Fa + b_b Fb), Fa = 2 z exp(-z^2), Fb = Fa (4 z^2 - 3) at
+// z = Delta / H, held at 1.0e-4 where it is not positive; b_a = Asym1 / tan theta + Asym3 /
+// tan 2theta and b_b = Asym2 / tan theta + Asym4 / tan 2theta inside the asymmetry range, 0
+// beyond it. Per peak: Value = A Calc_PV_Shape(eta, z^2) / H, the relative derivatives of Value
+// by H and by the peak position, of the shape by eta, and Fa / A and Fb / A (0 where A is held).
+// The peaks are taken side by side in vector lanes; a peak whose shape is not positive has
+// relative derivatives of 0.
+struct PV_Asym_Peaks {
+    int Count = 0;
+    const float* Delta = nullptr;
+    const float* Inv_H = nullptr;
+    const float* Eta = nullptr;
+    const float* Asym_A = nullptr;
+    const float* Asym_B = nullptr;
+    float* Value = nullptr;
+    float* Width = nullptr;
+    float* Position = nullptr;
+    float* Mixing = nullptr;
+    float* Asym_Fa = nullptr;
+    float* Asym_Fb = nullptr;
+};
+void Calc_PV_Asym_Profiles(const PV_Asym_Peaks& peaks);
+
 // Gaussian and Lorentzian FWHM of the Voigt function equivalent to the pseudo-Voigt (H, eta),
 // by the integral-breadth formulas of De Keijser.
 void Calc_PV_To_Voigt_Widths(float H, float eta, float& HG, float& HL);
