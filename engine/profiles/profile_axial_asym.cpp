@@ -289,16 +289,11 @@ template <class F>
         aM0 += load_lanes<F>(m0 + i) * X;
         aM1 += load_lanes<F>(m1 + i) * X;
     }
-    auto total = [](F a) {
-        float s = 0.0f;
-        for (int l = 0; l < L; ++l) s += a[l];
-        return s;
-    };
-    out = {total(aE),
-           total(aR),
-           total(aQ),
-           {total(aW0), total(aW1), total(aW2)},
-           {total(aM0), total(aM1)}};
+    out = {sum_lanes(aE),
+           sum_lanes(aR),
+           sum_lanes(aQ),
+           {sum_lanes(aW0), sum_lanes(aW1), sum_lanes(aW2)},
+           {sum_lanes(aM0), sum_lanes(aM1)}};
 }
 
 using Symmetric_Kernel = void (*)(int, float, const float*, const float*, const float*, float*,

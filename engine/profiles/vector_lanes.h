@@ -105,6 +105,25 @@ template <class F>
     return floats((mask & bits(a)) | (~mask & bits(b)));
 }
 
+// The sum of the lanes, by halves: a tree of additions, whose depth grows only with the logarithm
+// of the lanes.
+typedef float Float4 __attribute__((vector_size(16)));
+[[gnu::always_inline]] inline float sum_lanes(Float4 v) {
+    return (v[0] + v[2]) + (v[1] + v[3]);
+}
+[[gnu::always_inline]] inline float sum_lanes(Float8 v) {
+    Float4 lo, hi;
+    std::memcpy(&lo, &v, sizeof lo);
+    std::memcpy(&hi, reinterpret_cast<const char*>(&v) + sizeof lo, sizeof hi);
+    return sum_lanes(lo + hi);
+}
+[[gnu::always_inline]] inline float sum_lanes(Float16 v) {
+    Float8 lo, hi;
+    std::memcpy(&lo, &v, sizeof lo);
+    std::memcpy(&hi, reinterpret_cast<const char*>(&v) + sizeof lo, sizeof hi);
+    return sum_lanes(lo + hi);
+}
+
 // 2^-y for 0 <= y, 0 beyond cut (at most 125), to a relative 2e-7: y = n + f with n the nearest
 // integer, 2^-f by its series to f^6 (|f ln 2| <= 0.35), 2^-n put into the exponent bits. In
 // base 2 the reduction is exact, which spares the two-part ln 2 of exp_minus.
