@@ -113,7 +113,7 @@ void BM_Pattern_PV_Asymmetric_Batch(benchmark::State& state) {
     Init_Axial_Asym_Tables();
     const Pattern p = make_pattern(10000, static_cast<int>(state.range(0)));
     const float asy_lim = 40.0f, wdt2 = 64.0f;
-    const std::size_t most = p.refl.size();
+    const std::size_t most = Batch_Room(static_cast<int>(p.refl.size()));
     std::vector<float> eta(most), H(most), a1(most, 0.02f), a2(most, 0.03f), x0(most);
     std::unique_ptr<bool[]> use(new bool[most]);
     std::vector<float> P(most), dx0(most), dH(most), deta(most), da1(most), da2(most);
@@ -162,7 +162,7 @@ void BM_Pattern_PV_Fast_Nuclear(benchmark::State& state) {
         coef_a.push_back(inside ? asym1 / t1 + asym3 / t2 : 0.0f);
         coef_b.push_back(inside ? asym2 / t1 + asym4 / t2 : 0.0f);
     }
-    const std::size_t most = p.refl.size();
+    const std::size_t most = PV_Batch_Room(static_cast<int>(p.refl.size()));
     std::vector<float> delta(most), inv_H(most), eta(most), b_a(most), b_b(most);
     std::vector<float> value(most), width(most), position(most), mixing(most), fa(most), fb(most);
     PV_Asym_Peaks peaks;

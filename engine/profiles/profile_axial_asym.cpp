@@ -217,16 +217,19 @@ template <class F>
             select(ok, inv_H * (Lorentz_Height * rho - Gauss_Height * E), zero)};
 }
 
-// Count peaks (a multiple of the lanes) at the point x.
+// Count peaks at the point x, the last block of lanes whole; its spare lanes take a peak of unit
+// width at the point.
 template <class F>
 [[gnu::always_inline]] inline void symmetric_block(int count, float x, const float* x0,
                                                    const float* H, const float* eta, float* V,
                                                    float* dV_dc, float* dV_dH, float* L_minus_G) {
     constexpr int L = Lanes<F>::Count;
-    const F X = splat_lanes<F>(x);
+    const F X = splat_lanes<F>(x), zero{}, one = splat_lanes<F>(1.0f);
     for (int i = 0; i < count; i += L) {
+        const typename Lanes<F>::Int real = lanes_below<F>(count - i);
         const Symmetric_Lanes<F> r = symmetric_lanes<F>(
-            X - load_lanes<F>(x0 + i), load_lanes<F>(H + i), load_lanes<F>(eta + i));
+            select(real, X - load_lanes<F>(x0 + i), zero), select(real, load_lanes<F>(H + i), one),
+            select(real, load_lanes<F>(eta + i), zero));
         store_lanes(V + i, r.V);
         store_lanes(dV_dc + i, r.dV_dc);
         store_lanes(dV_dH + i, r.dV_dH);
@@ -355,18 +358,19 @@ const Axial_Asym_State_Block& geometry(float x0, float asym1, float asym2, bool 
     auto& cache = Axial_Asym_Cache;
     // The convention is part of the geometry: the same arguments read in the other convention
     // give another peak.
-    auto same = [&](const Axial_Asym_State_Block& g) {
+    auto same = [&](const Axial_Geometry_Key& g) {
         return g.Valid && std::fabs(x0 - g.X0) <= 1.0e-6f &&
                std::fabs(asym1 - g.Asym1) <= 1.0e-6f && std::fabs(asym2 - g.Asym2) <= 1.0e-6f &&
                g.Combined == comb;
     };
-    if (!same(cache.Slot[cache.Current])) {
+    if (!same(cache.Key[cache.Current])) {
         int k = 0;
-        while (k < Axial_Geometry_Slots && !same(cache.Slot[k])) ++k;
+        while (k < Axial_Geometry_Slots && !same(cache.Key[k])) ++k;
         if (k == Axial_Geometry_Slots) {
             k = cache.Next;
             cache.Next = (k + 1) % Axial_Geometry_Slots;
             setup_geometry(cache.Slot[k], x0, asym1, asym2, comb);
+            cache.Key[k] = {x0, asym1, asym2, comb, true};
         }
         cache.Current = k;
     }
@@ -483,29 +487,8 @@ void Calc_Axial_Asym_Profile(float eta, float H, float asym1, float asym2, float
 void Calc_Axial_Asym_Profiles(float x, const Axial_Asym_Peaks& peaks) {
     const int n = peaks.Count;
     if (n <= 0) return;
-    // The symmetric form of every peak, the full lanes straight from the caller's arrays and the
-    // rest through a padded block.
-    const int full = n / Axial_Lanes * Axial_Lanes;
-    const Kernels& k = active();
-    k.symmetric(full, x, peaks.X0, peaks.H, peaks.Eta, peaks.P, peaks.dP_dx0, peaks.dP_dH,
-                peaks.dP_deta);
-    if (full < n) {
-        alignas(64) float x0[Axial_Lanes], h[Axial_Lanes], e[Axial_Lanes];
-        alignas(64) float V[Axial_Lanes], dc[Axial_Lanes], dh[Axial_Lanes], lg[Axial_Lanes];
-        const int m = n - full;
-        for (int l = 0; l < Axial_Lanes; ++l) {
-            x0[l] = l < m ? peaks.X0[full + l] : x;
-            h[l] = l < m ? peaks.H[full + l] : 1.0f;
-            e[l] = l < m ? peaks.Eta[full + l] : 0.0f;
-        }
-        k.symmetric(Axial_Lanes, x, x0, h, e, V, dc, dh, lg);
-        for (int l = 0; l < m; ++l) {
-            peaks.P[full + l] = V[l];
-            peaks.dP_dx0[full + l] = dc[l];
-            peaks.dP_dH[full + l] = dh[l];
-            peaks.dP_deta[full + l] = lg[l];
-        }
-    }
+    active().symmetric(n, x, peaks.X0, peaks.H, peaks.Eta, peaks.P, peaks.dP_dx0, peaks.dP_dH,
+                       peaks.dP_deta);
     for (int i = 0; i < n; ++i) {
         peaks.dP_dasym1[i] = peaks.dP_dasym2[i] = 0.0f;
         if (!peaks.Use_Asym[i] || !(peaks.H[i] > 0.0f)) continue;

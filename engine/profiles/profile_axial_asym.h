@@ -75,8 +75,14 @@ struct Axial_Asym_State_Block {
 // not depend on the cache, only the cost does; the slots let the overlapping reflections of a
 // point keep their set-ups while the cycle walks the points.
 inline constexpr int Axial_Geometry_Slots = 16;
+struct Axial_Geometry_Key {
+    float X0 = 0.0f, Asym1 = 0.0f, Asym2 = 0.0f;
+    bool Combined = false, Valid = false;
+};
 struct Axial_Asym_Cache_Block {
     std::array<Axial_Asym_State_Block, Axial_Geometry_Slots> Slot{};
+    // The keys of the slots side by side, for the search (the slots are large).
+    std::array<Axial_Geometry_Key, Axial_Geometry_Slots> Key{};
     int Current = 0;  // the slot of the last call
     int Next = 0;     // the slot to set up next
 };
@@ -102,7 +108,13 @@ void Calc_Axial_Asym_Profile(float eta, float H, float asym1, float asym2, float
 // flags (use_asym and combined as above; Combined may be null for the plain convention
 // throughout): the results of Calc_Axial_Asym_Profile for each, bit for bit, in the output
 // arrays. The symmetric evaluations are made side by side, which makes a batch much cheaper
-// than a call per peak; the geometries are those of the single call and share its cache.
+// than a call per peak; the geometries are those of the single call and share its cache. The
+// arrays have room for Batch_Room(Count) entries: the last block of lanes is taken whole, its
+// spare lanes read (and made harmless) and their outputs overwritten.
+inline constexpr int Batch_Lanes = Axial_Lanes;
+inline constexpr int Batch_Room(int count) {
+    return (count + Batch_Lanes - 1) / Batch_Lanes * Batch_Lanes;
+}
 struct Axial_Asym_Peaks {
     int Count = 0;
     const float* Eta = nullptr;

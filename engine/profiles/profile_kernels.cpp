@@ -102,12 +102,18 @@ template <class F>
 }
 
 template <class F>
-[[gnu::always_inline]] inline void pv_asym_block(int count, const PV_Asym_Peaks& p, int from) {
+[[gnu::always_inline]] inline void pv_asym_block(const PV_Asym_Peaks& p) {
     constexpr int Lc = Lanes<F>::Count;
-    for (int i = from; i < from + count; i += Lc) {
-        const PV_Asym_Lanes<F> r = pv_asym_lanes<F>(
-            load_lanes<F>(p.Delta + i), load_lanes<F>(p.Inv_H + i), load_lanes<F>(p.Eta + i),
-            load_lanes<F>(p.Asym_A + i), load_lanes<F>(p.Asym_B + i));
+    for (int i = 0; i < p.Count; i += Lc) {
+        // Spare lanes of the last block: a peak at its centre, without asymmetry.
+        const typename Lanes<F>::Int real = lanes_below<F>(p.Count - i);
+        const F zero{}, one = splat_lanes<F>(1.0f);
+        const PV_Asym_Lanes<F> r =
+            pv_asym_lanes<F>(select(real, load_lanes<F>(p.Delta + i), zero),
+                             select(real, load_lanes<F>(p.Inv_H + i), one),
+                             select(real, load_lanes<F>(p.Eta + i), zero),
+                             select(real, load_lanes<F>(p.Asym_A + i), zero),
+                             select(real, load_lanes<F>(p.Asym_B + i), zero));
         store_lanes(p.Value + i, r.value);
         store_lanes(p.Width + i, r.width);
         store_lanes(p.Position + i, r.position);
@@ -117,22 +123,20 @@ template <class F>
     }
 }
 
-using PV_Asym_Kernel = void (*)(int, const PV_Asym_Peaks&, int);
+using PV_Asym_Kernel = void (*)(const PV_Asym_Peaks&);
 
 // Sixteen lanes where the processor has AVX-512, eight elsewhere; the AVX variants contract
 // products and sums, so results may differ between processors in the last place.
-constexpr int PV_Block = 16;
-void pv_asym_plain(int count, const PV_Asym_Peaks& p, int from) {
-    pv_asym_block<Float8>(count, p, from);
+static_assert(PV_Batch_Lanes % 8 == 0 && PV_Batch_Lanes % 16 == 0);
+void pv_asym_plain(const PV_Asym_Peaks& p) {
+    pv_asym_block<Float8>(p);
 }
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-__attribute__((target("arch=x86-64-v4"))) void pv_asym_v4(int count, const PV_Asym_Peaks& p,
-                                                          int from) {
-    pv_asym_block<Float16>(count, p, from);
+__attribute__((target("arch=x86-64-v4"))) void pv_asym_v4(const PV_Asym_Peaks& p) {
+    pv_asym_block<Float16>(p);
 }
-__attribute__((target("arch=x86-64-v3"))) void pv_asym_v3(int count, const PV_Asym_Peaks& p,
-                                                          int from) {
-    pv_asym_block<Float8>(count, p, from);
+__attribute__((target("arch=x86-64-v3"))) void pv_asym_v3(const PV_Asym_Peaks& p) {
+    pv_asym_block<Float8>(p);
 }
 #endif
 
@@ -149,28 +153,7 @@ PV_Asym_Kernel choose_pv_asym() {
 
 void Calc_PV_Asym_Profiles(const PV_Asym_Peaks& peaks) {
     static const PV_Asym_Kernel kernel = choose_pv_asym();
-    const int n = peaks.Count;
-    if (n <= 0) return;
-    const int full = n / PV_Block * PV_Block;
-    kernel(full, peaks, 0);
-    if (full == n) return;
-    // The last peaks through a padded block.
-    alignas(64) float in[5][PV_Block], out[6][PV_Block];
-    const int m = n - full;
-    const float* src[5] = {peaks.Delta, peaks.Inv_H, peaks.Eta, peaks.Asym_A, peaks.Asym_B};
-    for (int k = 0; k < 5; ++k) {
-        for (int l = 0; l < PV_Block; ++l) {
-            in[k][l] = l < m ? src[k][full + l] : (k == 1 ? 1.0f : 0.0f);
-        }
-    }
-    PV_Asym_Peaks pad;
-    pad.Delta = in[0], pad.Inv_H = in[1], pad.Eta = in[2], pad.Asym_A = in[3], pad.Asym_B = in[4];
-    pad.Value = out[0], pad.Width = out[1], pad.Position = out[2], pad.Mixing = out[3];
-    pad.Asym_Fa = out[4], pad.Asym_Fb = out[5];
-    kernel(PV_Block, pad, 0);
-    float* dst[6] = {peaks.Value,  peaks.Width,   peaks.Position,
-                     peaks.Mixing, peaks.Asym_Fa, peaks.Asym_Fb};
-    for (int k = 0; k < 6; ++k) std::copy(out[k], out[k] + m, dst[k] + full);
+    if (peaks.Count > 0) kernel(peaks);
 }
 
 void Calc_TCH_Width_Eta(float HG, float HL, float& H, float& eta) {

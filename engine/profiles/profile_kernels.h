@@ -48,7 +48,13 @@ float Calc_PV_Eta_Deriv_Raw(float x);
 // beyond it. Per peak: Value = A Calc_PV_Shape(eta, z^2) / H, the relative derivatives of Value
 // by H and by the peak position, of the shape by eta, and Fa / A and Fb / A (0 where A is held).
 // The peaks are taken side by side in vector lanes; a peak whose shape is not positive has
-// relative derivatives of 0.
+// relative derivatives of 0. The arrays have room for PV_Batch_Room(Count) entries: the last
+// block of lanes is taken whole, its spare lanes read (and made harmless) and their outputs
+// overwritten.
+inline constexpr int PV_Batch_Lanes = 16;
+inline constexpr int PV_Batch_Room(int count) {
+    return (count + PV_Batch_Lanes - 1) / PV_Batch_Lanes * PV_Batch_Lanes;
+}
 struct PV_Asym_Peaks {
     int Count = 0;
     const float* Delta = nullptr;

@@ -105,6 +105,14 @@ template <class F>
     return floats((mask & bits(a)) | (~mask & bits(b)));
 }
 
+// All ones in the lanes below n, zeros above.
+template <class F>
+[[gnu::always_inline]] inline typename Lanes<F>::Int lanes_below(int n) {
+    typename Lanes<F>::Int index;
+    for (int l = 0; l < Lanes<F>::Count; ++l) index[l] = l;
+    return index < n;
+}
+
 // The sum of the lanes, by halves: a tree of additions, whose depth grows only with the logarithm
 // of the lanes.
 typedef float Float4 __attribute__((vector_size(16)));

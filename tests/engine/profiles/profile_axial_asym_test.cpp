@@ -270,7 +270,9 @@ namespace {
 // block of lanes and a partial one.
 TEST_F(AxialAsymmetry, BatchGivesTheResultsOfSingleCalls) {
     constexpr int n = 37;
-    std::vector<float> eta(n), H(n), a1(n), a2(n), x0(n);
+    // Room for the whole last block of lanes, whose spare entries hold what they like.
+    constexpr int room = Batch_Room(n);
+    std::vector<float> eta(room, -7.0f), H(room, -1.0f), a1(room), a2(room), x0(room, 1.0e30f);
     std::unique_ptr<bool[]> use(new bool[n]), comb(new bool[n]);
     const float x = 20.0f;
     for (int i = 0; i < n; ++i) {
@@ -282,7 +284,7 @@ TEST_F(AxialAsymmetry, BatchGivesTheResultsOfSingleCalls) {
         use[i] = i % 3 != 0;
         comb[i] = i % 5 == 1;
     }
-    std::vector<float> P(n), dx0(n), dH(n), deta(n), da1(n), da2(n);
+    std::vector<float> P(room), dx0(room), dH(room), deta(room), da1(room), da2(room);
     Axial_Asym_Peaks peaks;
     peaks.Count = n;
     peaks.Eta = eta.data(), peaks.H = H.data(), peaks.Asym1 = a1.data(), peaks.Asym2 = a2.data();

@@ -206,8 +206,11 @@ double pv5_value(double delta, double H, double eta, double b_a, double b_b) {
 // differences, Fa / A and Fb / A, and the factor held at 1e-4.
 TEST(PseudoVoigtKernels, AsymmetricProfileFunctionFiveInBatches) {
     constexpr int n = 21;
-    std::vector<float> delta(n), inv_H(n), eta(n), b_a(n), b_b(n);
-    std::vector<float> value(n), width(n), position(n), mixing(n), fa(n), fb(n);
+    // Room for the whole last block of lanes, whose spare entries hold what they like.
+    constexpr int room = PV_Batch_Room(n);
+    std::vector<float> delta(room, 1.0e30f), inv_H(room, 0.0f), eta(room, -3.0f);
+    std::vector<float> b_a(room, 1.0e30f), b_b(room, -1.0e30f);
+    std::vector<float> value(room), width(room), position(room), mixing(room), fa(room), fb(room);
     for (int i = 0; i < n; ++i) {
         const float H = 0.08f + 0.01f * static_cast<float>(i % 7);
         delta[i] = H * (-2.5f + 0.25f * static_cast<float>(i));
