@@ -15,8 +15,8 @@
 //   Shape1 + X 2theta, width HG), with the Asym1 to Asym4 factor below 40 degrees: value,
 //   relative derivatives by width, position and mixing and the two asymmetry sensitivities of
 //   each reflection of a point through Calc_PV_Asym_Profiles.
-// Each point's reflections are gathered by the window test as a caller would (with the inverse
-// widths it keeps), and the outputs are summed so that none is left out.
+// The batches take each point's range of covering reflections straight from per-reflection
+// arrays, the kernels applying the window, and the outputs are summed so that none is left out.
 //
 // The structure factor: 1000 reflections of a phase of 20 atoms (half of them anisotropic) with
 // 48 operators, with and without the derivatives by every atom's coordinates, displacement and
@@ -109,88 +109,91 @@ void BM_Pattern_PV_Asymmetric(benchmark::State& state) {
 }
 BENCHMARK(BM_Pattern_PV_Asymmetric)->Arg(2000)->Unit(benchmark::kMillisecond);
 
+// The batches read the reflections' own arrays from the first that covers the point, with room
+// behind the last for a whole block of lanes, and leave the window to the kernels.
 void BM_Pattern_PV_Asymmetric_Batch(benchmark::State& state) {
     Init_Axial_Asym_Tables();
     const Pattern p = make_pattern(10000, static_cast<int>(state.range(0)));
-    const float asy_lim = 40.0f, wdt2 = 64.0f;
-    const std::size_t most = Batch_Room(static_cast<int>(p.refl.size()));
-    std::vector<float> eta(most), H(most), a1(most, 0.02f), a2(most, 0.03f), x0(most);
-    std::unique_ptr<bool[]> use(new bool[most]);
-    std::vector<float> P(most), dx0(most), dH(most), deta(most), da1(most), da2(most);
+    const float asy_lim = 40.0f;
+    const std::size_t room = p.refl.size() + Batch_Lanes;
+    std::vector<float> eta(room), H(room, 1.0f), a1(room, 0.02f), a2(room, 0.03f), x0(room);
+    std::unique_ptr<bool[]> use(new bool[room]());
+    for (std::size_t j = 0; j < p.refl.size(); ++j) {
+        eta[j] = p.refl[j].eta, H[j] = p.refl[j].H, x0[j] = p.refl[j].x0;
+        use[j] = x0[j] <= asy_lim;
+    }
+    std::vector<float> P(room), dx0(room), dH(room), deta(room), da1(room), da2(room);
     Axial_Asym_Peaks peaks;
-    peaks.Eta = eta.data(), peaks.H = H.data(), peaks.Asym1 = a1.data(), peaks.Asym2 = a2.data();
-    peaks.X0 = x0.data(), peaks.Use_Asym = use.get();
+    peaks.Window2 = 64.0f;
     peaks.P = P.data(), peaks.dP_dx0 = dx0.data(), peaks.dP_dH = dH.data();
     peaks.dP_deta = deta.data(), peaks.dP_dasym1 = da1.data(), peaks.dP_dasym2 = da2.data();
-    long evaluations = 0;
     for (auto _ : state) {
-        float sum = 0.0f;
-        evaluations = 0;
+        float sum[8] = {};
         for (std::size_t i = 0; i < p.x.size(); ++i) {
-            const float x = p.x[i];
-            int n = 0;
-            for (int j = p.first[i]; j <= p.last[i]; ++j) {
-                const Reflection& r = p.refl[j];
-                const float d = (x - r.x0) * r.inv_H;
-                if (d * d > wdt2) continue;
-                eta[n] = r.eta, H[n] = r.H, x0[n] = r.x0, use[n] = r.x0 <= asy_lim;
-                ++n;
-            }
-            peaks.Count = n;
-            Calc_Axial_Asym_Profiles(x, peaks);
-            for (int k = 0; k < n; ++k) sum += P[k] + dx0[k] + dH[k] + deta[k] + da1[k] + da2[k];
-            evaluations += n;
+            const int j = p.first[i];
+            if (j < 0) continue;
+            peaks.Count = p.last[i] - j + 1;
+            peaks.Eta = &eta[j], peaks.H = &H[j], peaks.Asym1 = &a1[j], peaks.Asym2 = &a2[j];
+            peaks.X0 = &x0[j], peaks.Use_Asym = &use[j];
+            Calc_Axial_Asym_Profiles(p.x[i], peaks);
+            for (int k = 0; k < peaks.Count; ++k)
+                sum[k % 8] += P[k] + dx0[k] + dH[k] + deta[k] + da1[k] + da2[k];
         }
         benchmark::DoNotOptimize(sum);
     }
-    state.counters["evaluations"] = static_cast<double>(evaluations);
 }
 BENCHMARK(BM_Pattern_PV_Asymmetric_Batch)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 void BM_Pattern_PV_Fast_Nuclear(benchmark::State& state) {
     const Pattern p = make_pattern(10000, static_cast<int>(state.range(0)));
-    const float asy_lim = 40.0f, wdt2 = 64.0f;
+    const float asy_lim = 40.0f;
     const float asym1 = 0.02f, asym2 = 0.005f, asym3 = 0.01f, asym4 = -0.003f;
-    // What the path keeps per reflection: 1 / HG and the asymmetry coefficients.
-    std::vector<float> inv_HG, coef_a, coef_b;
-    for (const Reflection& r : p.refl) {
+    // What the path keeps per reflection: the position, 1 / HG, the mixing and the asymmetry
+    // coefficients.
+    const std::size_t room = p.refl.size() + PV_Batch_Lanes;
+    std::vector<float> x0(room), inv_H(room, 1.0f), eta(room), b_a(room), b_b(room);
+    for (std::size_t j = 0; j < p.refl.size(); ++j) {
+        const Reflection& r = p.refl[j];
         const double th = r.x0 * M_PI / 360.0;
         const bool inside = r.x0 <= asy_lim;
         const float t1 = static_cast<float>(std::tan(th)),
                     t2 = static_cast<float>(std::tan(2 * th));
-        inv_HG.push_back(1.0f / r.HG);
-        coef_a.push_back(inside ? asym1 / t1 + asym3 / t2 : 0.0f);
-        coef_b.push_back(inside ? asym2 / t1 + asym4 / t2 : 0.0f);
+        x0[j] = r.x0, inv_H[j] = 1.0f / r.HG, eta[j] = r.eta5;
+        b_a[j] = inside ? asym1 / t1 + asym3 / t2 : 0.0f;
+        b_b[j] = inside ? asym2 / t1 + asym4 / t2 : 0.0f;
     }
-    const std::size_t most = PV_Batch_Room(static_cast<int>(p.refl.size()));
-    std::vector<float> delta(most), inv_H(most), eta(most), b_a(most), b_b(most);
-    std::vector<float> value(most), width(most), position(most), mixing(most), fa(most), fb(most);
+    // The reflections within 8 HG of each point.
+    std::vector<int> first(p.x.size(), -1), last(p.x.size(), -2);
+    for (std::size_t i = 0; i < p.x.size(); ++i) {
+        for (int j = p.first[i]; j >= 0 && j <= p.last[i]; ++j) {
+            const float z = (p.x[i] - x0[j]) * inv_H[j];
+            if (z * z > 64.0f) continue;
+            if (first[i] < 0) first[i] = j;
+            last[i] = j;
+        }
+    }
+    std::vector<float> value(room), width(room), position(room), mixing(room), fa(room), fb(room);
     PV_Asym_Peaks peaks;
-    peaks.Delta = delta.data(), peaks.Inv_H = inv_H.data(), peaks.Eta = eta.data();
-    peaks.Asym_A = b_a.data(), peaks.Asym_B = b_b.data();
+    peaks.Window2 = 64.0f;
     peaks.Value = value.data(), peaks.Width = width.data(), peaks.Position = position.data();
     peaks.Mixing = mixing.data(), peaks.Asym_Fa = fa.data(), peaks.Asym_Fb = fb.data();
     long evaluations = 0;
     for (auto _ : state) {
-        float sum = 0.0f;
+        float sum[8] = {};
         evaluations = 0;
         for (std::size_t i = 0; i < p.x.size(); ++i) {
-            const float x = p.x[i];
-            int n = 0;
-            for (int j = p.first[i]; j <= p.last[i]; ++j) {
-                const Reflection& r = p.refl[j];
-                const float d = x - r.x0, z = d * inv_HG[j];
-                if (z * z > wdt2) continue;
-                delta[n] = d, inv_H[n] = inv_HG[j], eta[n] = r.eta5;
-                b_a[n] = coef_a[j], b_b[n] = coef_b[j];
-                ++n;
-            }
-            peaks.Count = n;
+            const int j = first[i];
+            if (j < 0) continue;
+            peaks.Count = last[i] - j + 1;
+            peaks.X = p.x[i];
+            peaks.X0 = &x0[j], peaks.Inv_H = &inv_H[j], peaks.Eta = &eta[j];
+            peaks.Asym_A = &b_a[j], peaks.Asym_B = &b_b[j];
             Calc_PV_Asym_Profiles(peaks);
-            for (int k = 0; k < n; ++k) {
-                sum += value[k] * (1.0f + width[k] + position[k] + mixing[k] + fa[k] + fb[k]);
+            for (int k = 0; k < peaks.Count; ++k) {
+                sum[k % 8] +=
+                    value[k] * (1.0f + width[k] + position[k] + mixing[k] + fa[k] + fb[k]);
             }
-            evaluations += n;
+            evaluations += peaks.Count;
         }
         benchmark::DoNotOptimize(sum);
     }

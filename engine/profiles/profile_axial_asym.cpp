@@ -200,7 +200,7 @@ template <class F>
 [[gnu::always_inline]] inline Symmetric_Lanes<F> symmetric_lanes(F d, F H, F eta) {
     using I = typename Lanes<F>::Int;
     const F one = splat_lanes<F>(1.0f), zero{};
-    const I ok = H > 0.0f;
+    const I ok = positive_lanes(H);
     const F h = select(ok, H, one);
     const F inv_H = one / h;
     const F h2 = h * h;
@@ -304,13 +304,15 @@ using Symmetric_Kernel = void (*)(int, float, const float*, const float*, const 
 using Single_Kernel = Symmetric_Value (*)(float, float, float);
 using Node_Kernel = void (*)(const Axial_Asym_State_Block&, float, float, float, Node_Sums&);
 
-// Each instruction set's variants of the three kernels. The single peak takes eight lanes, whose
-// divisions are quicker than those of sixteen; lane for lane the results are the same.
+// Each instruction set's variants of the three kernels. The quadrature takes sixteen lanes where
+// the processor has them; the symmetric forms take eight (the divisions of eight are quicker,
+// and GCC builds the comparisons of sixteen lanes into vectors of integers lane by lane in
+// scalar code). Lane for lane the results are the same.
 #define MARLINDE_AXIAL_KERNELS(ATTR, NAME, F)                                              \
     ATTR void symmetric_##NAME(int count, float x, const float* x0, const float* H,        \
                                const float* eta, float* V, float* dV_dc, float* dV_dH,     \
                                float* L_minus_G) {                                         \
-        symmetric_block<F>(count, x, x0, H, eta, V, dV_dc, dV_dH, L_minus_G);              \
+        symmetric_block<Float8>(count, x, x0, H, eta, V, dV_dc, dV_dH, L_minus_G);         \
     }                                                                                      \
     ATTR Symmetric_Value single_##NAME(float d, float H, float eta) {                      \
         return symmetric_single<Float8>(d, H, eta);                                        \
@@ -491,6 +493,13 @@ void Calc_Axial_Asym_Profiles(float x, const Axial_Asym_Peaks& peaks) {
                        peaks.dP_deta);
     for (int i = 0; i < n; ++i) {
         peaks.dP_dasym1[i] = peaks.dP_dasym2[i] = 0.0f;
+        if (peaks.Window2 > 0.0f) {
+            const float d = x - peaks.X0[i];
+            if (d * d > peaks.Window2 * (peaks.H[i] * peaks.H[i])) {
+                peaks.P[i] = peaks.dP_dx0[i] = peaks.dP_dH[i] = peaks.dP_deta[i] = 0.0f;
+                continue;
+            }
+        }
         if (!peaks.Use_Asym[i] || !(peaks.H[i] > 0.0f)) continue;
         const bool comb = (peaks.Combined && peaks.Combined[i]) || peaks.Asym2[i] < 1.0e-6f;
         const Axial_Asym_State_Block& st =

@@ -110,13 +110,16 @@ void Calc_Axial_Asym_Profile(float eta, float H, float asym1, float asym2, float
 // arrays. The symmetric evaluations are made side by side, which makes a batch much cheaper
 // than a call per peak; the geometries are those of the single call and share its cache. The
 // arrays have room for Batch_Room(Count) entries: the last block of lanes is taken whole, its
-// spare lanes read (and made harmless) and their outputs overwritten.
+// spare lanes read (and made harmless) and their outputs overwritten. With Window2 > 0 a peak
+// with (x - x0)^2 > Window2 H^2 has all six outputs 0 and costs no quadrature; so a caller may
+// point the inputs into its arrays of reflections at the first that covers the point.
 inline constexpr int Batch_Lanes = Axial_Lanes;
 inline constexpr int Batch_Room(int count) {
     return (count + Batch_Lanes - 1) / Batch_Lanes * Batch_Lanes;
 }
 struct Axial_Asym_Peaks {
     int Count = 0;
+    float Window2 = 0.0f;
     const float* Eta = nullptr;
     const float* H = nullptr;
     const float* Asym1 = nullptr;

@@ -85,12 +85,12 @@ template <class F>
     const F dFa = 2.0f * e * (one - 2.0f * x2);
     const F dFb = dFa * (4.0f * x2 - 3.0f) + 8.0f * z * Fa;
     const F A0 = one - (b_a * Fa + b_b * Fb);
-    const I moving = A0 > 0.0f;
+    const I moving = positive_lanes(A0);
     const F A = select(moving, A0, splat_lanes<F>(1.0e-4f));
     const F inv_A = one / A;
     // d ln A by the peak position (z falls as it rises).
     const F k = select(moving, (b_a * dFa + b_b * dFb) * inv_H * inv_A, zero);
-    const I positive = P > 0.0f;
+    const I positive = positive_lanes(P);
     const F inv_P = one / select(positive, P, one);
     const F ratio = (eta * 2.546479f * L * L + (one - eta) * 2.6046731f * E) * inv_P;
     return {A * P * inv_H,
@@ -104,36 +104,41 @@ template <class F>
 template <class F>
 [[gnu::always_inline]] inline void pv_asym_block(const PV_Asym_Peaks& p) {
     constexpr int Lc = Lanes<F>::Count;
+    using I = typename Lanes<F>::Int;
+    const F zero{}, one = splat_lanes<F>(1.0f), X = splat_lanes<F>(p.X);
+    const float window = p.Window2 > 0.0f ? p.Window2 : 3.0e38f;
     for (int i = 0; i < p.Count; i += Lc) {
-        // Spare lanes of the last block: a peak at its centre, without asymmetry.
-        const typename Lanes<F>::Int real = lanes_below<F>(p.Count - i);
-        const F zero{}, one = splat_lanes<F>(1.0f);
+        // Spare lanes of the last block: a peak at the point, without asymmetry.
+        const I real = lanes_below<F>(p.Count - i);
+        const F delta = select(real, X - load_lanes<F>(p.X0 + i), zero);
+        const F inv_H = select(real, load_lanes<F>(p.Inv_H + i), one);
         const PV_Asym_Lanes<F> r =
-            pv_asym_lanes<F>(select(real, load_lanes<F>(p.Delta + i), zero),
-                             select(real, load_lanes<F>(p.Inv_H + i), one),
-                             select(real, load_lanes<F>(p.Eta + i), zero),
+            pv_asym_lanes<F>(delta, inv_H, select(real, load_lanes<F>(p.Eta + i), zero),
                              select(real, load_lanes<F>(p.Asym_A + i), zero),
                              select(real, load_lanes<F>(p.Asym_B + i), zero));
-        store_lanes(p.Value + i, r.value);
-        store_lanes(p.Width + i, r.width);
-        store_lanes(p.Position + i, r.position);
-        store_lanes(p.Mixing + i, r.mixing);
-        store_lanes(p.Asym_Fa + i, r.fa);
-        store_lanes(p.Asym_Fb + i, r.fb);
+        const F z = delta * inv_H;
+        const I inside = lanes_at_most(z * z, splat_lanes<F>(window));
+        store_lanes(p.Value + i, select(inside, r.value, zero));
+        store_lanes(p.Width + i, select(inside, r.width, zero));
+        store_lanes(p.Position + i, select(inside, r.position, zero));
+        store_lanes(p.Mixing + i, select(inside, r.mixing, zero));
+        store_lanes(p.Asym_Fa + i, select(inside, r.fa, zero));
+        store_lanes(p.Asym_Fb + i, select(inside, r.fb, zero));
     }
 }
 
 using PV_Asym_Kernel = void (*)(const PV_Asym_Peaks&);
 
-// Sixteen lanes where the processor has AVX-512, eight elsewhere; the AVX variants contract
-// products and sums, so results may differ between processors in the last place.
+// Eight lanes (GCC builds the comparisons of sixteen into vectors of integers lane by lane in
+// scalar code), in AVX-512, AVX2 and plain variants; the AVX variants contract products and
+// sums, so results may differ between processors in the last place.
 static_assert(PV_Batch_Lanes % 8 == 0 && PV_Batch_Lanes % 16 == 0);
 void pv_asym_plain(const PV_Asym_Peaks& p) {
     pv_asym_block<Float8>(p);
 }
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 __attribute__((target("arch=x86-64-v4"))) void pv_asym_v4(const PV_Asym_Peaks& p) {
-    pv_asym_block<Float16>(p);
+    pv_asym_block<Float8>(p);
 }
 __attribute__((target("arch=x86-64-v3"))) void pv_asym_v3(const PV_Asym_Peaks& p) {
     pv_asym_block<Float8>(p);

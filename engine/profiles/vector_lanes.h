@@ -106,11 +106,26 @@ template <class F>
 }
 
 // All ones in the lanes below n, zeros above.
+// Lanes whose value is above 0 (not NaN), and lanes of non-negative x not above the non-negative
+// limit: compared as bit patterns, since GCC compares sixteen floats lane by lane in scalar code
+// when it is to make a vector of integers of the result.
+template <class F>
+[[gnu::always_inline]] inline typename Lanes<F>::Int positive_lanes(F x) {
+    const typename Lanes<F>::Int b = bits(x), zero{};
+    return (b > zero) & (b <= zero + 0x7F800000);
+}
+template <class F>
+[[gnu::always_inline]] inline typename Lanes<F>::Int lanes_at_most(F x, F limit) {
+    return bits(x) <= bits(limit);
+}
+
+inline constexpr std::int32_t Lane_Index[16] = {0, 1, 2,  3,  4,  5,  6,  7,
+                                                8, 9, 10, 11, 12, 13, 14, 15};
 template <class F>
 [[gnu::always_inline]] inline typename Lanes<F>::Int lanes_below(int n) {
     typename Lanes<F>::Int index;
-    for (int l = 0; l < Lanes<F>::Count; ++l) index[l] = l;
-    return index < n;
+    std::memcpy(&index, Lane_Index, sizeof index);
+    return index < (typename Lanes<F>::Int{} + n);
 }
 
 // The sum of the lanes, by halves: a tree of additions, whose depth grows only with the logarithm

@@ -267,7 +267,7 @@ namespace {
 
 // A batch of peaks at one point gives each the results of its own call, bit for bit: peaks
 // inside and beyond the asymmetry range, in both conventions, one without width, more than one
-// block of lanes and a partial one.
+// block of lanes and a partial one; with a window, nothing for the peaks beyond it.
 TEST_F(AxialAsymmetry, BatchGivesTheResultsOfSingleCalls) {
     constexpr int n = 37;
     // Room for the whole last block of lanes, whose spare entries hold what they like.
@@ -291,6 +291,25 @@ TEST_F(AxialAsymmetry, BatchGivesTheResultsOfSingleCalls) {
     peaks.X0 = x0.data(), peaks.Use_Asym = use.get(), peaks.Combined = comb.get();
     peaks.P = P.data(), peaks.dP_dx0 = dx0.data(), peaks.dP_dH = dH.data();
     peaks.dP_deta = deta.data(), peaks.dP_dasym1 = da1.data(), peaks.dP_dasym2 = da2.data();
+    Calc_Axial_Asym_Profiles(x, peaks);
+    // Within a window of 5 widths the same peaks, and nothing beyond it.
+    std::vector<float> windowed(room);
+    Axial_Asym_Peaks cut = peaks;
+    cut.Window2 = 25.0f, cut.P = windowed.data();
+    Calc_Axial_Asym_Profiles(x, cut);
+    int beyond = 0;
+    for (int i = 0; i < n; ++i) {
+        const double d = x - x0[i];
+        if (d * d > 25.0 * H[i] * H[i]) {
+            ++beyond;
+            EXPECT_EQ(windowed[i], 0.0f) << i;
+            EXPECT_EQ(da1[i], 0.0f) << i;
+        } else {
+            EXPECT_EQ(windowed[i], P[i]) << i;
+        }
+    }
+    EXPECT_GT(beyond, 3);
+    EXPECT_LT(beyond, n - 10);
     Calc_Axial_Asym_Profiles(x, peaks);
     for (int i = 0; i < n; ++i) {
         const Profile p = profile(eta[i], H[i], a1[i], a2[i], x, x0[i], use[i], comb[i]);
