@@ -217,23 +217,27 @@ template <class F>
             select(ok, inv_H * (Lorentz_Height * rho - Gauss_Height * E), zero)};
 }
 
-// Count peaks at the point x, the last block of lanes whole; its spare lanes take a peak of unit
-// width at the point.
+// The peaks of a batch at the point x, the last block of lanes whole (its spare lanes take a peak
+// of unit width at the point), with no asymmetry derivatives and nothing beyond the window.
 template <class F>
-[[gnu::always_inline]] inline void symmetric_block(int count, float x, const float* x0,
-                                                   const float* H, const float* eta, float* V,
-                                                   float* dV_dc, float* dV_dH, float* L_minus_G) {
+[[gnu::always_inline]] inline void symmetric_block(float x, const Axial_Asym_Peaks& p) {
     constexpr int L = Lanes<F>::Count;
+    using I = typename Lanes<F>::Int;
     const F X = splat_lanes<F>(x), zero{}, one = splat_lanes<F>(1.0f);
-    for (int i = 0; i < count; i += L) {
-        const typename Lanes<F>::Int real = lanes_below<F>(count - i);
-        const Symmetric_Lanes<F> r = symmetric_lanes<F>(
-            select(real, X - load_lanes<F>(x0 + i), zero), select(real, load_lanes<F>(H + i), one),
-            select(real, load_lanes<F>(eta + i), zero));
-        store_lanes(V + i, r.V);
-        store_lanes(dV_dc + i, r.dV_dc);
-        store_lanes(dV_dH + i, r.dV_dH);
-        store_lanes(L_minus_G + i, r.L_minus_G);
+    const F window = splat_lanes<F>(p.Window2 > 0.0f ? p.Window2 : 3.0e38f);
+    for (int i = 0; i < p.Count; i += L) {
+        const I real = lanes_below<F>(p.Count - i);
+        const F d = select(real, X - load_lanes<F>(p.X0 + i), zero);
+        const F h = select(real, load_lanes<F>(p.H + i), one);
+        const Symmetric_Lanes<F> r =
+            symmetric_lanes<F>(d, h, select(real, load_lanes<F>(p.Eta + i), zero));
+        const I inside = lanes_at_most(d * d, window * (h * h));
+        store_lanes(p.P + i, select(inside, r.V, zero));
+        store_lanes(p.dP_dx0 + i, select(inside, r.dV_dc, zero));
+        store_lanes(p.dP_dH + i, select(inside, r.dV_dH, zero));
+        store_lanes(p.dP_deta + i, select(inside, r.L_minus_G, zero));
+        store_lanes(p.dP_dasym1 + i, zero);
+        store_lanes(p.dP_dasym2 + i, zero);
     }
 }
 
@@ -299,8 +303,7 @@ template <class F>
            {sum_lanes(aM0), sum_lanes(aM1)}};
 }
 
-using Symmetric_Kernel = void (*)(int, float, const float*, const float*, const float*, float*,
-                                  float*, float*, float*);
+using Symmetric_Kernel = void (*)(float, const Axial_Asym_Peaks&);
 using Single_Kernel = Symmetric_Value (*)(float, float, float);
 using Node_Kernel = void (*)(const Axial_Asym_State_Block&, float, float, float, Node_Sums&);
 
@@ -309,10 +312,8 @@ using Node_Kernel = void (*)(const Axial_Asym_State_Block&, float, float, float,
 // and GCC builds the comparisons of sixteen lanes into vectors of integers lane by lane in
 // scalar code). Lane for lane the results are the same.
 #define MARLINDE_AXIAL_KERNELS(ATTR, NAME, F)                                              \
-    ATTR void symmetric_##NAME(int count, float x, const float* x0, const float* H,        \
-                               const float* eta, float* V, float* dV_dc, float* dV_dH,     \
-                               float* L_minus_G) {                                         \
-        symmetric_block<Float8>(count, x, x0, H, eta, V, dV_dc, dV_dH, L_minus_G);         \
+    ATTR void symmetric_##NAME(float x, const Axial_Asym_Peaks& p) {                       \
+        symmetric_block<Float8>(x, p);                                                     \
     }                                                                                      \
     ATTR Symmetric_Value single_##NAME(float d, float H, float eta) {                      \
         return symmetric_single<Float8>(d, H, eta);                                        \
@@ -489,16 +490,12 @@ void Calc_Axial_Asym_Profile(float eta, float H, float asym1, float asym2, float
 void Calc_Axial_Asym_Profiles(float x, const Axial_Asym_Peaks& peaks) {
     const int n = peaks.Count;
     if (n <= 0) return;
-    active().symmetric(n, x, peaks.X0, peaks.H, peaks.Eta, peaks.P, peaks.dP_dx0, peaks.dP_dH,
-                       peaks.dP_deta);
+    active().symmetric(x, peaks);
     for (int i = 0; i < n; ++i) {
-        peaks.dP_dasym1[i] = peaks.dP_dasym2[i] = 0.0f;
+        if (!peaks.Use_Asym[i]) continue;
         if (peaks.Window2 > 0.0f) {
             const float d = x - peaks.X0[i];
-            if (d * d > peaks.Window2 * (peaks.H[i] * peaks.H[i])) {
-                peaks.P[i] = peaks.dP_dx0[i] = peaks.dP_dH[i] = peaks.dP_deta[i] = 0.0f;
-                continue;
-            }
+            if (d * d > peaks.Window2 * (peaks.H[i] * peaks.H[i])) continue;
         }
         if (!peaks.Use_Asym[i] || !(peaks.H[i] > 0.0f)) continue;
         const bool comb = (peaks.Combined && peaks.Combined[i]) || peaks.Asym2[i] < 1.0e-6f;
