@@ -7,7 +7,7 @@
 // - BM_Pattern_PV_Asymmetric: a call of Calc_Axial_Asym_Profile per point and reflection (value
 //   and five derivatives), widths combined by Thompson-Cox-Hastings; below 40 degrees with the
 //   axial-divergence asymmetry (S = 0.02, D = 0.03: 114 reflections, some 11 000 evaluations of
-//   6 to 1000 quadrature angles, 1.9 million angles in all), above it the symmetric pseudo-Voigt.
+//   100 to 1000 quadrature angles, 1.9 million angles in all), above it the symmetric pseudo-Voigt.
 //   The geometry of each asymmetric reflection is set up once per pass, as in a cycle.
 // - BM_Pattern_PV_Asymmetric_Batch: the same evaluations, the reflections of each point handed
 //   over together to Calc_Axial_Asym_Profiles.
