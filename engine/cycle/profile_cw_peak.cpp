@@ -19,16 +19,60 @@ namespace {
 std::vector<CW_Slot_Terms> Slots;
 std::vector<float> Coeffs;
 std::vector<std::uint8_t> Classes;
-int Coeff_Stride = 0;
+// The same coefficients by parameter: Columns[k * Column_Row + s] is that of parameter k + 1 in
+// slot s, each row with eight slots of zeros beyond the last, so that eight slots from any slot
+// can be read at once; and per slot the parameters whose coefficient is not 0, Mask_Words words
+// of bits.
+std::vector<float> Columns;
+std::vector<std::uint64_t> Masks;
+int Coeff_Stride = 0, Slot_Count = 0, Column_Row = 0, Mask_Words = 0;
+std::uint64_t Layouts = 0;
 
 std::size_t coeff_row(int s, int refined) {
     const int slots = std::max(Dimensions.MaxOVERL, 1) + 1;
-    if (refined > Coeff_Stride || Coeffs.size() != static_cast<std::size_t>(slots * Coeff_Stride)) {
+    if (refined > Coeff_Stride || slots != Slot_Count) {
         Coeff_Stride = std::max(refined, Coeff_Stride);
-        Coeffs.assign(static_cast<std::size_t>(slots * Coeff_Stride), 0.0f);
+        Slot_Count = slots;
+        Column_Row = slots + 8;
+        Mask_Words = (Coeff_Stride + 63) / 64;
+        Coeffs.assign(static_cast<std::size_t>(slots) * Coeff_Stride, 0.0f);
         Classes.assign(Coeffs.size(), static_cast<std::uint8_t>(Sens::Unit));
+        Columns.assign(static_cast<std::size_t>(Column_Row) * Coeff_Stride, 0.0f);
+        Masks.assign(static_cast<std::size_t>(slots) * Mask_Words, 0);
     }
-    return static_cast<std::size_t>(std::clamp(s, 0, slots - 1) * Coeff_Stride);
+    return static_cast<std::size_t>(std::clamp(s, 0, slots - 1)) * Coeff_Stride;
+}
+
+// Empties slot s's coefficients in the parameter-major copy and its mask.
+void clear_columns(int s, int refined) {
+    coeff_row(s, refined);
+    float* c = Columns.data() + std::clamp(s, 0, Slot_Count - 1);
+    for (int k = 0; k < Coeff_Stride; ++k) c[static_cast<std::ptrdiff_t>(k) * Column_Row] = 0.0f;
+    std::uint64_t* m = Masks.data() + static_cast<std::ptrdiff_t>(s) * Mask_Words;
+    std::fill(m, m + Mask_Words, 0);
+}
+
+// Keeps slot s's row (kept[0 .. refined)) by parameter too, with its mask, and gives the slot
+// the layout of the previous reflection's slot when both take every parameter by the same
+// class, else a layout of its own.
+void keep_columns(int s, int refined, CW_Slot_Terms& st) {
+    const float* kept = Coeffs.data() + coeff_row(s, refined);
+    float* c = Columns.data() + s;
+    std::uint64_t* m = Masks.data() + static_cast<std::ptrdiff_t>(s) * Mask_Words;
+    for (int k = 0; k < refined; ++k) {
+        c[static_cast<std::ptrdiff_t>(k) * Column_Row] = kept[k];
+        if (kept[k] != 0.0f) m[k / 64] |= std::uint64_t{1} << (k % 64);
+    }
+    st.refined = refined;
+    const int prev = st.refl > 1 ? Overlap_Slot(st.refl - 1) : -1;
+    const CW_Slot_Terms* p = prev >= 0 ? &Slots[static_cast<std::size_t>(prev)] : nullptr;
+    const std::uint8_t* own = Classes.data() + coeff_row(s, refined);
+    if (p && p != &st && p->refl == st.refl - 1 && p->pat == st.pat && p->dense && st.dense &&
+        p->refined == refined &&
+        std::equal(own, own + refined, Classes.data() + coeff_row(prev, refined)))
+        st.layout = p->layout;
+    else
+        st.layout = ++Layouts;
 }
 }  // namespace
 
@@ -40,6 +84,11 @@ float* CW_Slot_Coeffs(int s, int refined) {
 std::uint8_t* CW_Slot_Classes(int s, int refined) {
     const std::size_t row = coeff_row(s, refined);
     return Classes.data() + row;
+}
+
+CW_Coefficient_Columns CW_Slot_Columns(int refined) {
+    coeff_row(0, refined);
+    return {Columns.data(), Column_Row, Masks.data(), Mask_Words};
 }
 
 CW_Slot_Terms& CW_Slot(int s) {
@@ -80,6 +129,8 @@ void Calc_CW_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_lorentz) 
     const int nref = Refined_Count();
     const int slot = Overlap_Slot(refl);
     CW_Slot_Terms& st = Open_Peak_Slot(CW_Slot(slot));
+    clear_columns(slot, nref);
+    st.layout = 0;
 
     Reflection_Setup r;
     if (!Setup_Reflection(refl, pat, r)) return;
@@ -205,6 +256,15 @@ void Calc_CW_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_lorentz) 
     st.tan_2t = ov.TANN2(slot);
     st.sqrt_S = root_S;
     st.lor_str = xi;
+    {
+        const float a1 = v(14), a2 = v(35), a3 = v(36), a4 = v(37);
+        const float t1 = tan_t, t2 = st.tan_2t;
+        st.b_a = a1 / t1 + a3 / t2;
+        st.b_b = a2 / t1 + a4 / t2;
+        const float k1 = (1.0f + t1 * t1) / (t1 * t1), k2 = 2.0f * (1.0f + t2 * t2) / (t2 * t2);
+        st.c_a = -(a1 * k1 + a3 * k2);
+        st.c_b = -(a2 * k1 + a4 * k2);
+    }
     st.eta = st.eta_right = st.deta_dP = st.deta_right_dP = st.deta_dH = 0.0f;
     st.W1 = st.W2 = st.Sep = st.SL = st.DL = 0.0f;
     switch (code) {
@@ -377,6 +437,7 @@ void Calc_CW_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_lorentz) 
             st.dense = false;
         c = static_cast<std::uint8_t>(e.sens);
     }
+    keep_columns(slot, nref, st);
 }
 
 }  // namespace engine
