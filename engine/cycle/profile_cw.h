@@ -101,12 +101,17 @@ struct CW_Slot_Terms {
     int refined = 0;
     // The Berar-Baldinozzi sum A = b_a Fa + b_b Fb, and its derivative by theta c_a Fa + c_b Fb.
     float b_a = 0.0f, b_b = 0.0f, c_a = 0.0f, c_b = 0.0f;
+};
+
+// The entries of a slot (the first `entries` of them), apart from the values every point reads.
+struct CW_Slot_Entries {
     std::array<Sens_Entry, Max_Sens_Entries> entry{};
 };
 
-// Slot s (1 .. MaxOVERL) of the cycle's per-reflection terms; resized only when MaxOVERL
-// changes.
+// Slot s (1 .. MaxOVERL) of the cycle's per-reflection terms, and its entries; resized only when
+// MaxOVERL changes.
 CW_Slot_Terms& CW_Slot(int s);
+CW_Slot_Entries& CW_Entries(int s);
 
 // The coefficients of slot s (DERSTO's row) held contiguously for the point loop: `refined`
 // values from index 0 (parameter 1). Resized only when MaxOVERL or the count grows.

@@ -17,6 +17,7 @@ namespace profile {
 
 namespace {
 std::vector<CW_Slot_Terms> Slots;
+std::vector<CW_Slot_Entries> Entries;
 std::vector<float> Coeffs;
 std::vector<std::uint8_t> Classes;
 // The same coefficients by parameter: Columns[k * Column_Row + s] is that of parameter k + 1 in
@@ -95,6 +96,10 @@ CW_Slot_Terms& CW_Slot(int s) {
     return Slot_Entry(Slots, s);
 }
 
+CW_Slot_Entries& CW_Entries(int s) {
+    return Slot_Entry(Entries, s);
+}
+
 }  // namespace profile
 
 namespace {
@@ -110,12 +115,13 @@ constexpr int Deriv_Entries = 21;
 // for the profile sum.
 struct Coefficients {
     CW_Slot_Terms& st;
+    CW_Slot_Entries& entries;
     int refined;
     void add(int number, float coeff, Sens sens) const {
         if (number <= 0 || number > refined) return;
         Parameter_Arrays.DERIV(number) += coeff;
         if (sens != Sens::Unit && st.entries < Max_Sens_Entries)
-            st.entry[static_cast<std::size_t>(st.entries++)] = {number, sens, coeff};
+            entries.entry[static_cast<std::size_t>(st.entries++)] = {number, sens, coeff};
     }
 };
 
@@ -323,7 +329,8 @@ void Calc_CW_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_lorentz) 
     st.refl = refl;
     if (nref == 0) return;
 
-    const Coefficients add{st, nref};
+    CW_Slot_Entries& entries = CW_Entries(slot);
+    const Coefficients add{st, entries, nref};
     if (v(1) != 0.0f) add.add(num(1), I / v(1), Sens::Unit);
     if (Phase_Flags.ModS(p) != 0)
         for (int e = 0; e < Deriv_Entries; ++e) {
@@ -431,7 +438,7 @@ void Calc_CW_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_lorentz) 
     }
     st.dense = true;
     for (int k = 0; k < st.entries; ++k) {
-        const Sens_Entry& e = st.entry[static_cast<std::size_t>(k)];
+        const Sens_Entry& e = entries.entry[static_cast<std::size_t>(k)];
         std::uint8_t& c = cls[e.number - 1];
         if (c != static_cast<std::uint8_t>(Sens::Unit) || kept[e.number - 1] != e.coeff)
             st.dense = false;

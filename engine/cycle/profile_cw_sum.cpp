@@ -309,7 +309,8 @@ float pseudo_voigt_lanes(const float* in, int stride, int count, float wdt2, boo
     Float8 total{};
     for (int j = 0; j < count; j += 8) {
         const Float8 delta = field(L_Delta, j), H = field(L_H, j), eta = field(L_Eta, j);
-        const Float8 u = delta / H, xh = u * u;
+        const Float8 inv_H = one / H;
+        const Float8 u = delta * inv_H, xh = u * u;
         // Inside the window on both counts (as the scalar profile tests it).
         const Int8 inside =
             (field(L_Valid, j) > zero) & (delta * delta <= wdt2 * (H * H)) & (xh <= splat(wdt2));
@@ -318,32 +319,31 @@ float pseudo_voigt_lanes(const float* in, int stride, int count, float wdt2, boo
         const Float8 F = (one - eta) * pc::Gauss_Height * E + eta * pc::Lorentz_Height * Lz;
         // The Berar-Baldinozzi factor a = 1 - A, held at 1e-4 (and then fixed) when not positive.
         const Int8 asym = field(L_Asym, j) > zero;
-        const Float8 z2 = u * u;
-        const Float8 e2 = exp_minus(z2, 87.0f);
+        const Float8 e2 = exp_minus(xh, 87.0f);
         const Float8 Fa = select(asym, 2.0f * u * e2, zero);
-        const Float8 Fb = Fa * (4.0f * z2 - 3.0f);
-        const Float8 dFa = 2.0f * e2 * (one - 2.0f * z2);
-        const Float8 dFb = dFa * (4.0f * z2 - 3.0f) + Fa * 8.0f * u;
+        const Float8 Fb = Fa * (4.0f * xh - 3.0f);
+        const Float8 dFa = 2.0f * e2 * (one - 2.0f * xh);
+        const Float8 dFb = dFa * (4.0f * xh - 3.0f) + Fa * 8.0f * u;
         const Float8 ba = field(L_Ba, j), bb = field(L_Bb, j);
         const Float8 a_raw = one - (ba * Fa + bb * Fb);
         const Int8 free = asym & (a_raw > zero);
         const Float8 a = select(free, a_raw, select(asym, splat(1.0e-4f), one));
-        const Float8 q = select(inside, F / H * a * field(L_QF, j), zero);
+        const Float8 q = select(inside, F * inv_H * a * field(L_QF, j), zero);
         total += q * field(L_I, j);
         if (!refining) continue;
         const Int8 positive = F > zero;
-        const Float8 L =
-            select(positive, (eta * 2.546479f * Lz * Lz + (one - eta) * 2.6046731f * E) / F, zero);
-        const Float8 eEta =
-            select(positive, (pc::Lorentz_Height * Lz - pc::Gauss_Height * E) / F, zero);
+        const Float8 inv_F = select(positive, one / F, zero);
+        const Float8 L = (eta * 2.546479f * Lz * Lz + (one - eta) * 2.6046731f * E) * inv_F;
+        const Float8 eEta = (pc::Lorentz_Height * Lz - pc::Gauss_Height * E) * inv_F;
+        const Float8 inv_a = one / a;
         const Float8 dA_dz = select(free, ba * dFa + bb * dFb, zero);
-        const Float8 k = dA_dz / (a * H);
-        const Float8 eT = 2.0f * delta * L / (H * H) + k;
-        const Float8 eH = (2.0f * xh * L - one) / H + k * delta / H;
+        const Float8 k = dA_dz * inv_a * inv_H;
+        const Float8 eT = 2.0f * u * L * inv_H + k;
+        const Float8 eH = (2.0f * xh * L - one) * inv_H + k * u;
         const Float8 dlna_dP =
-            select(free, -(field(L_Ca, j) * Fa + field(L_Cb, j) * Fb) / a / (2.0f * Deg), zero);
+            select(free, -(field(L_Ca, j) * Fa + field(L_Cb, j) * Fb) * inv_a * (0.5f / Deg), zero);
         const Float8 bragg = eT * field(L_dT_dP, j) + eEta * field(L_deta_dP, j);
-        const Float8 width = (eH + eEta * field(L_deta_dH, j)) / (2.0f * H);
+        const Float8 width = (eH + eEta * field(L_deta_dH, j)) * (0.5f * inv_H);
         const Float8 theta = bragg + dlna_dP + width * field(L_dHG2_dP, j);
         const auto put = [&](Sens c, Float8 v) {
             store(G + static_cast<std::ptrdiff_t>(c) * gs + j, v);
@@ -354,8 +354,8 @@ float pseudo_voigt_lanes(const float* in, int stride, int count, float wdt2, boo
         put(Sens::Position, q * eT);
         put(Sens::Bragg, q * bragg);
         put(Sens::Mixing, q * eEta);
-        put(Sens::Asym_A, q * select(free, Fa / a, zero));
-        put(Sens::Asym_B, q * select(free, Fb / a, zero));
+        put(Sens::Asym_A, q * select(free, Fa * inv_a, zero));
+        put(Sens::Asym_B, q * select(free, Fb * inv_a, zero));
         put(Sens::Width_Sq, q * width);
         put(Sens::Width_Sq_Both, q * width);
         put(Sens::Bragg_Theta, q * theta);
@@ -449,7 +449,8 @@ void Calc_CW_Profile(int point, int pat, float x) {
     std::uint64_t layout = 0;
     bool shared = true;
     const int s0 = Overlap_Slot(r0);
-    const auto slot_of = [s0, ring](int j) { return (s0 - 1 + j) % ring + 1; };
+    // The slot of the point's j-th reflection (j < ring).
+    const auto slot_of = [s0, ring](int j) { return s0 + j > ring ? s0 + j - ring : s0 + j; };
     const auto lane = [in, gs](Lane_Input k, int j) -> float& {
         return in[static_cast<std::ptrdiff_t>(k) * gs + j];
     };
@@ -564,7 +565,7 @@ void Calc_CW_Profile(int point, int pat, float x) {
                     const float q = g[static_cast<int>(Sens::Unit) * gs];
                     Add_Scaled(D, coeff, q, nref);
                     for (int k = 0; k < st.entries; ++k) {
-                        const Sens_Entry& en = st.entry[static_cast<std::size_t>(k)];
+                        const Sens_Entry& en = CW_Entries(s).entry[static_cast<std::size_t>(k)];
                         D[en.number - 1] += en.coeff * (g[static_cast<int>(en.sens) * gs] - q);
                     }
                 }
