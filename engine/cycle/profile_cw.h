@@ -121,8 +121,8 @@ std::uint8_t* CW_Slot_Classes(int s, int refined);
 
 // The constant-wavelength coefficients by parameter: data[k * row + s] is that of parameter
 // k + 1 in slot s (0 in a slot whose reflection left none, and in the eight places beyond the
-// last slot); the bits of mask[s * words ..] mark the parameters whose coefficient in slot s is
-// not 0.
+// last slot); the bits of mask[s * words ..] mark the parameters whose coefficient is not 0 in
+// slot s or in any slot of the same layout that the reflections before it filled in turn.
 struct CW_Coefficient_Columns {
     const float* data = nullptr;
     int row = 0;

@@ -55,7 +55,9 @@ void clear_columns(int s, int refined) {
 
 // Keeps slot s's row (kept[0 .. refined)) by parameter too, with its mask, and gives the slot
 // the layout of the previous reflection's slot when both take every parameter by the same
-// class, else a layout of its own.
+// class, else a layout of its own. The mask of a slot that takes the previous one's layout
+// takes in that slot's mask too, so that the last of consecutive reflections of one layout
+// marks every parameter any of them reaches.
 void keep_columns(int s, int refined, CW_Slot_Terms& st) {
     const float* kept = Coeffs.data() + coeff_row(s, refined);
     float* c = Columns.data() + s;
@@ -70,10 +72,14 @@ void keep_columns(int s, int refined, CW_Slot_Terms& st) {
     const std::uint8_t* own = Classes.data() + coeff_row(s, refined);
     if (p && p != &st && p->refl == st.refl - 1 && p->pat == st.pat && p->dense && st.dense &&
         p->refined == refined &&
-        std::equal(own, own + refined, Classes.data() + coeff_row(prev, refined)))
+        std::equal(own, own + refined, Classes.data() + coeff_row(prev, refined))) {
         st.layout = p->layout;
-    else
+        // The mask covers the layout's reflections up to this one.
+        const std::uint64_t* before = Masks.data() + static_cast<std::ptrdiff_t>(prev) * Mask_Words;
+        for (int w = 0; w < Mask_Words; ++w) m[w] |= before[w];
+    } else {
         st.layout = ++Layouts;
+    }
 }
 }  // namespace
 

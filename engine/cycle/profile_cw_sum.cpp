@@ -253,7 +253,6 @@ struct Point_Factors {
     std::vector<float> G;
     std::vector<float> in;  // the lanes' inputs, Lane_Input by Lane_Input
     std::vector<int> took, generic;
-    std::vector<std::uint64_t> mask;
     int stride = 0;
     void fit(int reflections) {
         if (reflections <= stride && stride > 0) return;
@@ -348,8 +347,12 @@ float pseudo_voigt_lanes(const float* in, int stride, int count, float wdt2, boo
         const auto put = [&](Sens c, Float8 v) {
             store(G + static_cast<std::ptrdiff_t>(c) * gs + j, v);
         };
-        for (int c = 0; c < static_cast<int>(Sens::Count); ++c)
-            store(G + static_cast<std::ptrdiff_t>(c) * gs + j, zero);
+        // The classes the pseudo-Voigt has not (ten more follow, 21 in all).
+        static_assert(static_cast<int>(Sens::Count) == 21);
+        for (Sens c : {Sens::Width_Sq_Right, Sens::Lorentz, Sens::Lorentz_Tan, Sens::Strain_TCH,
+                       Sens::LorStr_TCH, Sens::Mixing_Right, Sens::Axial_S, Sens::Axial_D,
+                       Sens::Triple_W1, Sens::Triple_W2, Sens::None})
+            put(c, zero);
         put(Sens::Unit, q);
         put(Sens::Position, q * eT);
         put(Sens::Bragg, q * bragg);
@@ -538,15 +541,10 @@ void Calc_CW_Profile(int point, int pat, float x) {
     if (refining && took > 0) {
         const CW_Coefficient_Columns cc = CW_Slot_Columns(nref);
         if (shared) {
-            // The parameters that the reflections' coefficients reach.
-            pf.mask.assign(static_cast<std::size_t>(cc.words), 0);
-            std::uint64_t* mask = pf.mask.data();
-            for (int t = 0; t < took; ++t) {
-                const int j = pf.took[static_cast<std::size_t>(t)];
-                const std::uint64_t* m =
-                    cc.mask + static_cast<std::ptrdiff_t>(slot_of(j)) * cc.words;
-                for (int w = 0; w < cc.words; ++w) mask[w] |= m[w];
-            }
+            // The parameters that the reflections' coefficients reach, by the mask of the
+            // last of them.
+            const std::uint64_t* mask =
+                cc.mask + static_cast<std::ptrdiff_t>(slot_of(pf.took[took - 1])) * cc.words;
             const int n1 = std::min(count, ring - s0 + 1);
             const std::uint8_t* cls =
                 classes + static_cast<std::ptrdiff_t>(slot_of(pf.took[0])) * stride;
