@@ -28,6 +28,10 @@ std::vector<float> Columns;
 std::vector<std::uint64_t> Masks;
 int Coeff_Stride = 0, Slot_Count = 0, Column_Row = 0, Mask_Words = 0;
 std::uint64_t Layouts = 0;
+// The reflection and pattern of the last peak parameters completed (0: none since the last
+// began): a reflection takes the layout of the one before only when it follows it directly, so
+// that a layout's reflections were computed one after the other, in order.
+int Done_Refl = 0, Done_Pat = 0;
 
 std::size_t coeff_row(int s, int refined) {
     const int slots = std::max(Dimensions.MaxOVERL, 1) + 1;
@@ -58,7 +62,7 @@ void clear_columns(int s, int refined) {
 // class, else a layout of its own. The mask of a slot that takes the previous one's layout
 // takes in that slot's mask too, so that the last of consecutive reflections of one layout
 // marks every parameter any of them reaches.
-void keep_columns(int s, int refined, CW_Slot_Terms& st) {
+void keep_columns(int s, int refined, CW_Slot_Terms& st, bool follows) {
     const float* kept = Coeffs.data() + coeff_row(s, refined);
     float* c = Columns.data() + s;
     std::uint64_t* m = Masks.data() + static_cast<std::ptrdiff_t>(s) * Mask_Words;
@@ -70,8 +74,8 @@ void keep_columns(int s, int refined, CW_Slot_Terms& st) {
     const int prev = st.refl > 1 ? Overlap_Slot(st.refl - 1) : -1;
     const CW_Slot_Terms* p = prev >= 0 ? &Slots[static_cast<std::size_t>(prev)] : nullptr;
     const std::uint8_t* own = Classes.data() + coeff_row(s, refined);
-    if (p && p != &st && p->refl == st.refl - 1 && p->pat == st.pat && p->dense && st.dense &&
-        p->refined == refined &&
+    if (follows && p && p != &st && p->refl == st.refl - 1 && p->pat == st.pat && p->dense &&
+        st.dense && p->refined == refined &&
         std::equal(own, own + refined, Classes.data() + coeff_row(prev, refined))) {
         st.layout = p->layout;
         // The mask covers the layout's reflections up to this one.
@@ -140,6 +144,8 @@ void Calc_CW_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_lorentz) 
     auto& deriv = Parameter_Arrays.DERIV;
     const int nref = Refined_Count();
     const int slot = Overlap_Slot(refl);
+    const bool follows = Done_Refl == refl - 1 && Done_Pat == pat;
+    Done_Refl = 0;
     CW_Slot_Terms& st = Open_Peak_Slot(CW_Slot(slot));
     clear_columns(slot, nref);
     st.layout = 0;
@@ -450,7 +456,9 @@ void Calc_CW_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_lorentz) 
             st.dense = false;
         c = static_cast<std::uint8_t>(e.sens);
     }
-    keep_columns(slot, nref, st);
+    keep_columns(slot, nref, st, follows);
+    Done_Refl = refl;
+    Done_Pat = pat;
 }
 
 }  // namespace engine

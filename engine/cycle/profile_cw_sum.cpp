@@ -252,7 +252,7 @@ enum Lane_Input {
 struct Point_Factors {
     std::vector<float> G;
     std::vector<float> in;  // the lanes' inputs, Lane_Input by Lane_Input
-    std::vector<int> took, generic;
+    std::vector<int> took, generic, slot;
     int stride = 0;
     void fit(int reflections) {
         if (reflections <= stride && stride > 0) return;
@@ -261,6 +261,7 @@ struct Point_Factors {
         in.assign(static_cast<std::size_t>(stride) * static_cast<std::size_t>(L_Count), 0.0f);
         took.assign(static_cast<std::size_t>(stride), 0);
         generic.assign(static_cast<std::size_t>(stride), 0);
+        slot.assign(static_cast<std::size_t>(stride), 0);
     }
 };
 Point_Factors Factors;
@@ -452,14 +453,14 @@ void Calc_CW_Profile(int point, int pat, float x) {
     std::uint64_t layout = 0;
     bool shared = true;
     const int s0 = Overlap_Slot(r0);
-    // The slot of the point's j-th reflection (j < ring).
-    const auto slot_of = [s0, ring](int j) { return s0 + j > ring ? s0 + j - ring : s0 + j; };
+    const auto slot_of = [&pf](int j) { return pf.slot[static_cast<std::size_t>(j)]; };
     const auto lane = [in, gs](Lane_Input k, int j) -> float& {
         return in[static_cast<std::ptrdiff_t>(k) * gs + j];
     };
     int slot = s0;
     for (int j = 0; j < padded; ++j, slot = slot == ring ? 1 : slot + 1) {
         const CW_Slot_Terms& st = slots[slot];
+        pf.slot[static_cast<std::size_t>(j)] = slot;
         const bool valid = j < count && st.refl == r0 + j && st.pat == pat;
         const bool pv = valid && st.code == 5;
         lane(L_Valid, j) = pv ? 1.0f : 0.0f;
@@ -540,7 +541,8 @@ void Calc_CW_Profile(int point, int pat, float x) {
 
     if (refining && took > 0) {
         const CW_Coefficient_Columns cc = CW_Slot_Columns(nref);
-        if (shared) {
+        // A point that more reflections reach than the ring has slots takes them one by one.
+        if (shared && count <= ring) {
             // The parameters that the reflections' coefficients reach, by the mask of the
             // last of them.
             const std::uint64_t* mask =
