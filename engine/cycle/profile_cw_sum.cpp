@@ -464,20 +464,22 @@ void Calc_CW_Profile(int point, int pat, float x) {
         const bool valid = j < count && st.refl == r0 + j && st.pat == pat;
         const bool pv = valid && st.code == 5;
         lane(L_Valid, j) = pv ? 1.0f : 0.0f;
-        lane(L_Delta, j) = pv ? x - st.T : 0.0f;
-        lane(L_H, j) = pv ? st.H : 1.0f;
-        lane(L_Eta, j) = pv ? st.eta : 0.0f;
-        lane(L_QF, j) = pv ? st.q_factor : 0.0f;
-        lane(L_I, j) = pv ? st.I : 0.0f;
-        lane(L_Asym, j) = pv && st.asym ? 1.0f : 0.0f;
-        lane(L_Ba, j) = pv ? st.b_a : 0.0f;
-        lane(L_Bb, j) = pv ? st.b_b : 0.0f;
-        lane(L_Ca, j) = pv ? st.c_a : 0.0f;
-        lane(L_Cb, j) = pv ? st.c_b : 0.0f;
-        lane(L_dT_dP, j) = pv ? st.dT_dP : 0.0f;
-        lane(L_deta_dP, j) = pv ? st.deta_dP : 0.0f;
-        lane(L_deta_dH, j) = pv ? st.deta_dH : 0.0f;
-        lane(L_dHG2_dP, j) = pv ? st.dHG2_dP : 0.0f;
+        if (pv) {
+            lane(L_Delta, j) = x - st.T;
+            lane(L_H, j) = st.H;
+            lane(L_Eta, j) = st.eta;
+            lane(L_QF, j) = st.q_factor;
+            lane(L_I, j) = st.I;
+            lane(L_Asym, j) = st.asym ? 1.0f : 0.0f;
+            lane(L_Ba, j) = st.b_a;
+            lane(L_Bb, j) = st.b_b;
+            lane(L_Ca, j) = st.c_a;
+            lane(L_Cb, j) = st.c_b;
+            lane(L_dT_dP, j) = st.dT_dP;
+            lane(L_deta_dP, j) = st.deta_dP;
+            lane(L_deta_dH, j) = st.deta_dH;
+            lane(L_dHG2_dP, j) = st.dHG2_dP;
+        }
         if (!valid) continue;
         if (st.code == 9 || st.code == 10 || st.code == 13)
             Show_Stop_Warning(" Illegal profile function request", 1);
@@ -490,6 +492,13 @@ void Calc_CW_Profile(int point, int pat, float x) {
         shared = shared && st.layout != 0 && st.layout == layout;
     }
     if (lanes > 0) {
+        // The other lanes take values that give finite terms (and nothing, as they are not
+        // valid).
+        for (int j = 0; j < padded; ++j) {
+            if (lane(L_Valid, j) != 0.0f) continue;
+            for (int k = 0; k < L_Count; ++k) lane(static_cast<Lane_Input>(k), j) = 0.0f;
+            lane(L_H, j) = 1.0f;
+        }
         total += pseudo_voigt_lanes(in, gs, padded, wdt2, refining, G, gs);
     } else if (refining) {
         // The reflections that the other codes do not take, and the places up to `padded`.
