@@ -11,6 +11,7 @@
 #include "engine/structure/object_form_factors.h"
 #include "engine/structure/operator_sums.h"
 #include "engine/structure/sash_form_factor.h"
+#include "engine/structure/sf_vector.h"
 #include "engine/structure/structure_common.h"
 #include "numerics/fixed_text.h"
 
@@ -377,6 +378,86 @@ struct Plain_Lanes {
 };
 Plain_Lanes plain_lanes;
 
+// Rows 1 to 5 (and 13 to 18 in the blocks with beta derivatives) of the slots' derivatives of
+// every lane, from the weights (k1 F1 + k2 F2, k3 F1 + k4 F2) of its cosine and sine sums.
+SF_CLONES void Derivative_Rows(const Plain_Lanes& P, float k1, float k2, float k3, float k4,
+                               bool acentric, float scale, float s2,
+                               float (&D)[18][sf::Max_Padded_Atoms]) {
+    using namespace sf::vec;
+    const sf::Phase_Lanes& L = P.lanes;
+    const sf::Block_Sums& S = L.sums;
+    const F8 zero{};
+    for (int l0 = 0; l0 < L.padded; l0 += sf::Op_Lanes) {
+        const F8 F1 = load(P.F1 + l0), F2 = load(P.F2 + l0);
+        const F8 F1u = load(P.F1u + l0), F2u = load(P.F2u + l0);
+        const F8 wc = k1 * F1 + k2 * F2;
+        const F8 ws = acentric ? k3 * F1 + k4 * F2 : zero;
+        const F8 wcu = k1 * F1u + k2 * F2u;
+        const F8 wsu = acentric ? k3 * F1u + k4 * F2u : zero;
+        const F8 C = load(S.C + l0), Sn = acentric ? load(S.S + l0) : zero;
+        for (int m = 0; m < 3; ++m) {
+            const F8 dS = acentric ? Two_Pi * load(S.Ch[m] + l0) : zero;
+            store(D[m] + l0, scale * (wc * (-Two_Pi * load(S.Sh[m] + l0)) + ws * dS));
+        }
+        store(D[3] + l0, -s2 * scale * (wc * C + ws * Sn));
+        store(D[4] + l0, scale * (wcu * C + wsu * Sn));
+        // The beta sums are formed in the blocks of atoms with refined betas.
+        if (!L.beta_derivs[l0 / sf::Op_Lanes]) continue;
+        for (int u = 0; u < 6; ++u) {
+            const F8 dS = acentric ? -Beta_Factor[u] * load(S.Shh[u] + l0) : zero;
+            store(D[12 + u] + l0, scale * (wc * (-Beta_Factor[u] * load(S.Chh[u] + l0)) + ws * dS));
+        }
+    }
+}
+
+// The weights of the lanes: exp(-Biso s2) side by side, the species' factors each once; 0 for
+// the padding lanes and the atoms summed on their own.
+SF_CLONES void Lane_Weights(Plain_Lanes& P, const std::int32_t* species, const float* biso,
+                            const float* occ, float s2, Species_Factors& factors) {
+    using namespace sf::vec;
+    const sf::Phase_Lanes& L = P.lanes;
+    const int n = L.count();
+    for (int l0 = 0; l0 < L.padded; l0 += sf::Op_Lanes) {
+        alignas(32) float b[sf::Op_Lanes], o[sf::Op_Lanes], f[sf::Op_Lanes], fpp[sf::Op_Lanes];
+        for (int j = 0; j < sf::Op_Lanes; ++j) {
+            const int l = l0 + j;
+            const bool plain = l < n && !L.own[l];
+            f[j] = fpp[j] = 0.0f;
+            if (plain) factors.get(species[l], f[j], fpp[j]);
+            b[j] = l < n ? biso[l] : 0.0f;
+            o[j] = plain ? occ[l] : 0.0f;
+        }
+        const F8 tiso = exp_neg(-load(b) * s2);
+        const F8 F1u = load(f) * tiso, F2u = load(fpp) * tiso;
+        store(P.F1u + l0, F1u);
+        store(P.F2u + l0, F2u);
+        store(P.F1 + l0, F1u * load(o));
+        store(P.F2 + l0, F2u * load(o));
+    }
+}
+
+// The totals a, c (and p, q of acentric phases) of the lanes.
+SF_CLONES void Lane_Totals(const Plain_Lanes& P, bool acentric, float& a, float& c, float& p,
+                           float& q) {
+    using namespace sf::vec;
+    const sf::Block_Sums& S = P.lanes.sums;
+    F8 va{}, vc{}, vp{}, vq{};
+    for (int l0 = 0; l0 < P.lanes.padded; l0 += sf::Op_Lanes) {
+        const F8 C = load(S.C + l0), F1 = load(P.F1 + l0), F2 = load(P.F2 + l0);
+        va += C * F1;
+        vc += C * F2;
+        if (acentric) {
+            const F8 Sn = load(S.S + l0);
+            vp += Sn * F2;
+            vq += Sn * F1;
+        }
+    }
+    a = sum(va);
+    c = sum(vc);
+    p = sum(vp);
+    q = sum(vq);
+}
+
 // The derivatives of the plain atoms from their lanes: for each lane the weights of its cosine
 // and sine sums (d(result)/dC, d(result)/dS per unit scale), then the slots' terms, formed side
 // by side and added to DERIV slot by slot.
@@ -385,42 +466,12 @@ void Plain_Lane_Derivs(const Plain_Lanes& P, const Weights& W, bool acentric, fl
     const sf::Phase_Lanes& L = P.lanes;
     const int count = L.count();
     if (count == 0) return;
-    const sf::Block_Sums& S = L.sums;
     // A friedel pair of weights (wc, ws) of F1, F2: from Weights::of with Ci = Si = 0.
     const float am = W.a - W.b, gp = W.g + W.p, cd = W.c + W.d, qe = W.q - W.e;
     const float k1 = W.friedel ? am : W.A, k2 = W.friedel ? cd : W.B;
     const float k3 = W.friedel ? qe : W.B, k4 = W.friedel ? gp : -W.A;
     alignas(32) static float D[18][sf::Max_Padded_Atoms];
-    const float sa = acentric ? 1.0f : 0.0f;
-    const auto weights = [&](int l, float& wc, float& ws) {
-        wc = k1 * P.F1[l] + k2 * P.F2[l];
-        ws = sa * (k3 * P.F1[l] + k4 * P.F2[l]);
-    };
-    for (int l = 0; l < count; ++l) {
-        float wc, ws;
-        weights(l, wc, ws);
-        const float wcu = k1 * P.F1u[l] + k2 * P.F2u[l];
-        const float wsu = sa * (k3 * P.F1u[l] + k4 * P.F2u[l]);
-        const float C = S.C[l], Sn = acentric ? S.S[l] : 0.0f;
-        for (int m = 0; m < 3; ++m) {
-            const float dS = acentric ? Two_Pi * S.Ch[m][l] : 0.0f;
-            D[m][l] = scale * (wc * (-Two_Pi * S.Sh[m][l]) + ws * dS);
-        }
-        D[3][l] = -s2 * scale * (wc * C + ws * Sn);
-        D[4][l] = scale * (wcu * C + wsu * Sn);
-    }
-    // The beta sums are formed in the blocks of atoms with refined betas.
-    for (int b0 = 0; L.any_beta_derivs && b0 < count; b0 += sf::Op_Lanes) {
-        if (!L.beta_derivs[b0 / sf::Op_Lanes]) continue;
-        for (int l = b0; l < std::min(count, b0 + sf::Op_Lanes); ++l) {
-            float wc, ws;
-            weights(l, wc, ws);
-            for (int u = 0; u < 6; ++u) {
-                const float dS = acentric ? -Beta_Factor[u] * S.Shh[u][l] : 0.0f;
-                D[12 + u][l] = scale * (wc * (-Beta_Factor[u] * S.Chh[u][l]) + ws * dS);
-            }
-        }
-    }
+    Derivative_Rows(P, k1, k2, k3, k4, acentric, scale, s2, D);
     sf::Deriv_Adder add;
     const int first = L.offset + 1;
     const std::int32_t* own = L.own;
@@ -490,7 +541,7 @@ void Nuclear_SF(int ipat, int iref, int iph, int Nsym, int Nat, int offset, int 
     Plain_Lanes& P = plain_lanes;
     sf::Phase_Lanes& L = P.lanes;
     const bool mp = modes && offset >= 0 && offset < NATS;
-    sf::Load_Phase_Lanes(offset, Nat, ipat, derivs, true,
+    sf::Load_Phase_Lanes(offset, Nat, ipat, derivs, true, false,
                          mp ? &mode_positions(offset + 1, 1) : nullptr,
                          mp ? &mode_positions(offset + 1, 2) : nullptr,
                          mp ? &mode_positions(offset + 1, 3) : nullptr, L);
@@ -505,25 +556,10 @@ void Nuclear_SF(int ipat, int iref, int iph, int Nsym, int Nat, int offset, int 
     const int first = offset + 1;
     const std::int32_t* species = &Atom_Arrays.Atom_Species(first, ipat);
     // The weights of the lanes: exp(-Biso s2) side by side, the species' factors each once.
-    const int padded = L.padded;
     Species_Factors factors(ipat, iph, s2);
     const float* biso = &Atom_Arrays.xl(first, 4);
     const float* occ = &Atom_Arrays.xl(first, 5);
-    for (int l = 0; l < padded; ++l) P.F1u[l] = l < Nat ? -biso[l] * s2 : 0.0f;
-    for (int b0 = 0; b0 < padded; b0 += sf::Op_Lanes) {
-        float* t = P.F1u + b0;
-        for (int k = 0; k < sf::Op_Lanes; ++k) t[k] = sf::Exp_Neg(t[k]);
-    }
-    for (int l = 0; l < padded; ++l) {
-        float f = 0.0f, fpp = 0.0f;
-        const bool plain = l < Nat && !L.own[l];
-        if (plain) factors.get(species[l], f, fpp);
-        const float tiso = P.F1u[l], o = plain ? occ[l] : 0.0f;
-        P.F1u[l] = f * tiso;
-        P.F2u[l] = fpp * tiso;
-        P.F1[l] = P.F1u[l] * o;
-        P.F2[l] = P.F2u[l] * o;
-    }
+    Lane_Weights(P, species, biso, occ, s2, factors);
     if (L.any_own) {
         for (int l = 0; l < Nat; ++l) {
             if (!L.own[l]) continue;
@@ -544,15 +580,7 @@ void Nuclear_SF(int ipat, int iref, int iph, int Nsym, int Nat, int offset, int 
         }
     }
     sf::Phase_Lane_Sums(phase_lanes, L, acentric, derivs);
-    const sf::Block_Sums& S = L.sums;
-    for (int l = 0; l < Nat; ++l) {
-        a += S.C[l] * P.F1[l];
-        c += S.C[l] * P.F2[l];
-        if (acentric) {
-            p += S.S[l] * P.F2[l];
-            q += S.S[l] * P.F1[l];
-        }
-    }
+    Lane_Totals(P, acentric, a, c, p, q);
     for (const int j : own_atoms) {
         const Atom_Work& w = atom_work[j];
         a += w.X[Cr] * w.F1;

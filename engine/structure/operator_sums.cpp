@@ -46,11 +46,14 @@ template <bool Perm, bool Acentric, bool Aniso, bool Derivs, bool Beta_Derivs>
                                               int a0, Block_Sums& out) {
     const F8 x = load(A.x + a0), y = load(A.y + a0), z = load(A.z + a0);
     F8 beta[6];
+#pragma GCC unroll 8
     for (int u = 0; u < 6 && Aniso; ++u) beta[u] = load(A.beta[u] + a0);
     alignas(32) float E[Perm ? Factor_Rows * Op_Lanes : 1];
     if constexpr (Perm) {
         const F8 r[3] = {x, y, z};
+#pragma GCC unroll 8
         for (int i = 0; i < 3; ++i) {
+#pragma GCC unroll 8
             for (int m = 0; m < 3; ++m) {
                 F8 sn, cs;
                 sin_cos_cycles(ops.h[i] * r[m], sn, cs);
@@ -72,6 +75,7 @@ template <bool Perm, bool Acentric, bool Aniso, bool Derivs, bool Beta_Derivs>
         if constexpr (Acentric) s += sp;
         if constexpr (Derivs) {
             const float hk[3] = {ops.h1[k], ops.h2[k], ops.h3[k]};
+#pragma GCC unroll 8
             for (int m = 0; m < 3; ++m) {
                 sh[m] += sm * hk[m];
                 if constexpr (Acentric) ch[m] += cm * hk[m];
@@ -80,6 +84,7 @@ template <bool Perm, bool Acentric, bool Aniso, bool Derivs, bool Beta_Derivs>
                 // The index products without the factor 2 of the cross terms.
                 const float q[6] = {hk[0] * hk[0], hk[1] * hk[1], hk[2] * hk[2],
                                     hk[0] * hk[1], hk[0] * hk[2], hk[1] * hk[2]};
+#pragma GCC unroll 8
                 for (int u = 0; u < 6; ++u) {
                     chh[u] += cp * q[u];
                     if constexpr (Acentric) shh[u] += sp * q[u];
@@ -123,11 +128,13 @@ template <bool Perm, bool Acentric, bool Aniso, bool Derivs, bool Beta_Derivs>
     store(out.C + a0, c);
     if constexpr (Acentric) store(out.S + a0, s);
     if constexpr (Derivs) {
+#pragma GCC unroll 8
         for (int m = 0; m < 3; ++m) {
             store(out.Sh[m] + a0, sh[m]);
             if constexpr (Acentric) store(out.Ch[m] + a0, ch[m]);
         }
         if constexpr (Beta_Derivs) {
+#pragma GCC unroll 8
             for (int u = 0; u < 6; ++u) {
                 store(out.Chh[u] + a0, chh[u]);
                 if constexpr (Acentric) store(out.Shh[u] + a0, shh[u]);
@@ -186,54 +193,110 @@ void Block_Operator_Sums(const Operator_Lanes& ops, Atom_Block& atoms, const Sum
     if (first_lane < end) Variant(kinds)(ops, atoms, first_lane, end, out);
 }
 
-void Load_Phase_Lanes(int offset, int n, int ipat, bool derivs, bool own_ranges, const float* x,
-                      const float* y, const float* z, Phase_Lanes& lanes) {
+namespace {
+
+// Lanes l0 .. l0 + 7 of a row; `room` values of the row can be read. The lanes beyond the atoms
+// are cleared by the caller.
+template <class V, class T>
+[[gnu::always_inline]] inline V Row_Lanes(const T* row, int l0, int room) {
+    V v;
+    if (l0 + Op_Lanes <= room) {
+        std::memcpy(&v, row + l0, sizeof v);
+    } else {
+        T t[Op_Lanes] = {};
+        for (int j = 0; j < Op_Lanes && l0 + j < room; ++j) t[j] = row[l0 + j];
+        std::memcpy(&v, t, sizeof v);
+    }
+    return v;
+}
+
+[[gnu::always_inline]] inline bool Any_Lane(vec::I8 mask) {
+    std::int32_t any = 0;
+    for (int j = 0; j < Op_Lanes; ++j) any |= mask[j];
+    return any != 0;
+}
+
+SF_CLONES void Load_Lanes(int offset, int n, int ipat, bool derivs, bool own_ranges,
+                          bool betas_by_type, const float* const (&row)[3], Phase_Lanes& lanes) {
+    using namespace vec;
+    Atom_Block& A = lanes.atoms;
+    const int first = offset + 1;
+    // The rows are per atom: NATS values from the first atom of the array.
+    const int room = NATS - offset;
+    const float* beta_row[6];
+    const std::int32_t* number[6];
+    for (int u = 0; u < 6; ++u) {
+        beta_row[u] = &Atom_Arrays.xl(first, 13 + u);
+        number[u] = &Atom_Arrays.xl_Number(first, 13 + u);
+    }
+    const std::int32_t* type = &Atom_Arrays.N_t(first);
+    const std::int32_t* species = &Atom_Arrays.Atom_Species(first, ipat);
+    const std::int32_t* in = &Atom_Arrays.In(first);
+    const std::int32_t* fin = &Atom_Arrays.Fin(first);
+    const I8 iota = {0, 1, 2, 3, 4, 5, 6, 7};
+    const I8 none{};
+    bool any_aniso = false, any_beta_derivs = false, any_own = false;
+    for (int l0 = 0; l0 < lanes.padded; l0 += Op_Lanes) {
+        // Lanes of atoms: all ones; padding lanes: all zeros.
+        const I8 live = iota < (n - l0);
+        const auto real = [&](const float* r) {
+            return floats(bits(Row_Lanes<F8>(r, l0, room)) & live);
+        };
+        const auto integer = [&](const std::int32_t* r) {
+            return Row_Lanes<I8>(r, l0, room) & live;
+        };
+        store(A.x + l0, real(row[0]));
+        store(A.y + l0, real(row[1]));
+        store(A.z + l0, real(row[2]));
+        const I8 aniso_type = integer(type) > 1;
+        // Some beta not 0; betas refined in an atom of anisotropic type.
+        I8 betas = none, refined = none;
+#pragma GCC unroll 8
+        for (int u = 0; u < 6; ++u) {
+            F8 v = real(beta_row[u]);
+            if (betas_by_type) v = floats(bits(v) & aniso_type);
+            store(A.beta[u] + l0, v);
+            betas |= v != 0.0f;
+        }
+        if (derivs) {
+#pragma GCC unroll 8
+            for (int u = 0; u < 6; ++u) refined |= integer(number[u]) != 0;
+            refined &= aniso_type;
+        }
+        I8 own = none;
+        if (own_ranges) {
+            own = ((integer(species) < 0) | ((integer(in) != 0) & (integer(fin) != 0))) & live;
+        }
+        const I8 own01 = own & 1;
+        std::memcpy(lanes.own + l0, &own01, sizeof own01);
+        const bool aniso = Any_Lane(betas | refined), beta_derivs = Any_Lane(refined);
+        lanes.aniso[l0 / Op_Lanes] = aniso;
+        lanes.beta_derivs[l0 / Op_Lanes] = beta_derivs;
+        any_aniso |= aniso;
+        any_beta_derivs |= beta_derivs;
+        any_own |= Any_Lane(own);
+    }
+    lanes.any_aniso = any_aniso;
+    lanes.any_beta_derivs = any_beta_derivs;
+    lanes.any_own = any_own;
+}
+
+}  // namespace
+
+void Load_Phase_Lanes(int offset, int n, int ipat, bool derivs, bool own_ranges, bool betas_by_type,
+                      const float* x, const float* y, const float* z, Phase_Lanes& lanes) {
     offset = std::clamp(offset, 0, NATS);
     n = std::clamp(n, 0, NATS - offset);
-    Atom_Block& A = lanes.atoms;
-    A.count = n;
+    lanes.atoms.count = n;
     lanes.offset = offset;
-    const int padded = A.padded();
-    lanes.padded = padded;
-    if (n == 0) return;
-    const std::size_t bytes = n * sizeof(float);
-    const float* row[3] = {x ? x : &Atom_Arrays.xl(offset + 1, 1),
-                           y ? y : &Atom_Arrays.xl(offset + 1, 2),
-                           z ? z : &Atom_Arrays.xl(offset + 1, 3)};
-    std::memcpy(A.x, row[0], bytes);
-    std::memcpy(A.y, row[1], bytes);
-    std::memcpy(A.z, row[2], bytes);
-    for (int u = 0; u < 6; ++u) std::memcpy(A.beta[u], &Atom_Arrays.xl(offset + 1, 13 + u), bytes);
-    const std::int32_t* type = &Atom_Arrays.N_t(offset + 1);
-    const std::int32_t* species = &Atom_Arrays.Atom_Species(offset + 1, ipat);
-    const std::int32_t* in = &Atom_Arrays.In(offset + 1);
-    const std::int32_t* fin = &Atom_Arrays.Fin(offset + 1);
-    const std::int32_t* number[6];
-    for (int u = 0; u < 6; ++u) number[u] = &Atom_Arrays.xl_Number(offset + 1, 13 + u);
+    lanes.padded = ((n + Op_Lanes - 1) / Op_Lanes) * Op_Lanes;
     lanes.any_aniso = lanes.any_beta_derivs = lanes.any_own = false;
-    for (int b0 = 0; b0 < padded; b0 += Op_Lanes) {
-        bool aniso = false, beta_derivs = false;
-        const int end = std::min(b0 + Op_Lanes, n);
-        for (int l = b0; l < end; ++l) {
-            bool betas = false;
-            for (int u = 0; u < 6; ++u) betas |= A.beta[u][l] != 0.0f;
-            bool refined = false;
-            if (derivs && type[l] > 1) {
-                for (int u = 0; u < 6; ++u) refined |= number[u][l] != 0;
-            }
-            aniso |= betas | refined;
-            beta_derivs |= refined;
-        }
-        lanes.aniso[b0 / Op_Lanes] = aniso;
-        lanes.beta_derivs[b0 / Op_Lanes] = beta_derivs;
-        lanes.any_aniso |= aniso;
-        lanes.any_beta_derivs |= beta_derivs;
-    }
-    for (int l = 0; l < padded; ++l) {
-        const bool own = l < n && own_ranges && (species[l] < 0 || (in[l] != 0 && fin[l] != 0));
-        lanes.own[l] = own;
-        lanes.any_own |= own;
-    }
+    if (n == 0) return;
+    const int first = offset + 1;
+    const float* const row[3] = {x ? x : &Atom_Arrays.xl(first, 1),
+                                 y ? y : &Atom_Arrays.xl(first, 2),
+                                 z ? z : &Atom_Arrays.xl(first, 3)};
+    Load_Lanes(offset, n, ipat, derivs, own_ranges, betas_by_type, row, lanes);
 }
 
 void Phase_Lane_Sums(const Operator_Lanes& ops, Phase_Lanes& lanes, bool acentric, bool derivs) {

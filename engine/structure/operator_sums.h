@@ -84,9 +84,10 @@ struct Phase_Lanes {
 
 // Fills `lanes` with atoms offset + 1 .. offset + n, their positions from the rows x, y, z when
 // given (else their slots 1 to 3). Derivative sums are planned when `derivs` is set; with
-// `own_ranges`, atoms of species < 0 or with both In and Fin set are marked as summed elsewhere.
-void Load_Phase_Lanes(int offset, int n, int ipat, bool derivs, bool own_ranges, const float* x,
-                      const float* y, const float* z, Phase_Lanes& lanes);
+// `own_ranges`, atoms of species < 0 or with both In and Fin set are marked as summed elsewhere;
+// with `betas_by_type`, only atoms of anisotropic type (N_t > 1) have an anisotropic factor.
+void Load_Phase_Lanes(int offset, int n, int ipat, bool derivs, bool own_ranges, bool betas_by_type,
+                      const float* x, const float* y, const float* z, Phase_Lanes& lanes);
 
 // The sums of every lane of `lanes` over the operators of `ops`, each block with the sums it needs.
 void Phase_Lane_Sums(const Operator_Lanes& ops, Phase_Lanes& lanes, bool acentric, bool derivs);
