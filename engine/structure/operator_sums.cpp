@@ -25,10 +25,10 @@ template <bool Perm>
 [[gnu::always_inline]] inline void Atom_Factors(const Operator_Lanes& ops, int k, const float* E,
                                                 F8 x, F8 y, F8 z, F8& ur, F8& ui) {
     if constexpr (Perm) {
-        const std::int32_t* rows = ops.factor_rows[k];
-        const F8 ar = load(E + 8 * rows[0]), ai = load(E + 8 * rows[1]);
-        const F8 br = load(E + 8 * rows[2]), bi = load(E + 8 * rows[3]);
-        const F8 cr = load(E + 8 * rows[4]), ci = load(E + 8 * rows[5]);
+        const std::uint32_t* rows = ops.factor_rows[k];
+        const F8 ar = load(E + rows[0]), ai = load(E + rows[1]);
+        const F8 br = load(E + rows[2]), bi = load(E + rows[3]);
+        const F8 cr = load(E + rows[4]), ci = load(E + rows[5]);
         const F8 zr = ar * br - ai * bi, zi = ar * bi + ai * br;
         ur = zr * cr - zi * ci;
         ui = zr * ci + zi * cr;
@@ -111,11 +111,9 @@ template <bool Perm, bool Acentric, bool Aniso, bool Derivs, bool Beta_Derivs>
         F8 ur, ui;
         Atom_Factors<Perm>(ops, k, E, x, y, z, ur, ui);
         temperature(k, ur, ui);
-        const float ct = ops.cos_tau[k], st = ops.sin_tau[k];
-        const float ct2 = ops.cos_tau[k + 1], st2 = ops.sin_tau[k + 1];
-        const F8 tc = ur * ct - ui * st, ts = ur * st + ui * ct;
-        const F8 tc2 = ur * ct2 + ui * st2, ts2 = ur * st2 - ui * ct2;
-        add(k, tc + tc2, ts + ts2, tc - tc2, ts - ts2);
+        const float pc = ops.pair_c[k], ps = ops.pair_s[k];
+        const float pss = ops.pair_sum_s[k], pdc = ops.pair_dif_c[k];
+        add(k, ur * pc + ui * ps, ur * pss + ui * pdc, ur * pdc - ui * pss, ui * pc - ur * ps);
     }
     for (int k = paired; k < ops.count; ++k) {
         F8 ur, ui;

@@ -60,7 +60,7 @@ struct Operator_Set {
     bool permutations = false;
     int index[3][Max_Padded_Ops];
     float sign[3][Max_Padded_Ops];
-    std::int32_t factor_rows[Max_Padded_Ops][6];
+    std::uint32_t factor_rows[Max_Padded_Ops][6];
     int pairs = 0;
 };
 
@@ -151,8 +151,8 @@ void Build_Set(Operator_Set& set, int iph, const quarnel::Sym_Operator_Record* o
     for (int k = 0; k < n; ++k) {
         for (int m = 0; m < 3; ++m) {
             const int row = 3 * set.index[m][k] + m;
-            set.factor_rows[k][2 * m] = row;
-            set.factor_rows[k][2 * m + 1] = (set.sign[m][k] < 0.0f ? 18 : 9) + row;
+            set.factor_rows[k][2 * m] = Op_Lanes * row;
+            set.factor_rows[k][2 * m + 1] = Op_Lanes * ((set.sign[m][k] < 0.0f ? 18 : 9) + row);
         }
     }
 }
@@ -199,6 +199,14 @@ SF_CLONES void Fill_Operator_Lanes(int iph, const quarnel::Vec3& h, int first, i
         sin_cos_cycles(tau, s, c);
         store(lanes.sin_tau + k, s);
         store(lanes.cos_tau + k, c);
+    }
+    for (int k = 0; k < 2 * set.pairs; k += 2) {
+        const float c = lanes.cos_tau[k], sn = lanes.sin_tau[k];
+        const float c2 = lanes.cos_tau[k + 1], s2 = lanes.sin_tau[k + 1];
+        lanes.pair_c[k] = c + c2;
+        lanes.pair_s[k] = s2 - sn;
+        lanes.pair_sum_s[k] = sn + s2;
+        lanes.pair_dif_c[k] = c - c2;
     }
     lanes.permutations = set.permutations;
     lanes.pairs = set.pairs;

@@ -246,10 +246,20 @@ struct Operator_Lanes {
     // of the first, and the anisotropic factor is the same.
     int pairs = 0;
     float h[3] = {0.0f, 0.0f, 0.0f};  // the indices before rotation
-    std::int32_t factor_rows[Max_Padded_Ops][6];
+    // The places (row times Op_Lanes) in the table of factors of a block of atoms.
+    std::uint32_t factor_rows[Max_Padded_Ops][6];
     // cos and sin of 2 pi h.t of every operator.
     alignas(32) float cos_tau[Max_Padded_Ops];
     alignas(32) float sin_tau[Max_Padded_Ops];
+    // For the pair k, k + 1 (at k): with c, s and c2, s2 the cosines and sines of its two
+    // translations, c + c2, s2 - s, s + s2 and c - c2. A factor u of the first operator gives
+    // u exp(2 pi i h.t) + conj(u) exp(2 pi i h.t2) = ur (c + c2) + ui (s2 - s)
+    // + i (ur (s + s2) + ui (c - c2)), and the difference of the two ur (c - c2) - ui (s + s2)
+    // + i (ui (c + c2) - ur (s2 - s)).
+    alignas(32) float pair_c[Max_Padded_Ops];
+    alignas(32) float pair_s[Max_Padded_Ops];
+    alignas(32) float pair_sum_s[Max_Padded_Ops];
+    alignas(32) float pair_dif_c[Max_Padded_Ops];
 };
 
 // Fills the lanes with the operators `first` .. `last` of the phase's space-group record,
