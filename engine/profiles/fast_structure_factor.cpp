@@ -36,30 +36,33 @@ SF_CLONES void Weights(int n, int offset, float s2, bool electrons) {
     const std::int32_t* species = &Atom_Arrays.Atom_Species(first, n);
     const float* biso = &Atom_Arrays.xl(first, 4);
     const float* occ = &Atom_Arrays.xl(first, 5);
-    float f_of[N_SPE + 1];
-    bool f_known[N_SPE + 1] = {};
+    // f and f'' by species; entry 0, an atom without a scattering species, scatters nothing here.
+    float f_of[N_SPE + 1], f2_of[N_SPE + 1];
+    bool known[N_SPE + 1] = {};
+    f_of[0] = f2_of[0] = 0.0f;
+    known[0] = true;
+    const auto entry = [](int sp) { return sp >= 1 && sp <= N_SPE ? sp : 0; };
+    for (int i = 0; i < natoms; ++i) {
+        const int sp = entry(species[i]);
+        if (known[sp]) continue;
+        const auto& d = pb.Scatt_Table_Y;
+        float fs = pb.Scatt_Value1(sp, n) + d(9, sp, n);
+        for (int g = 0; g < 4; ++g) fs += d(1 + 2 * g, sp, n) * std::exp(-d(2 + 2 * g, sp, n) * s2);
+        if (electrons) fs = sf::Mott_Bethe(d(11, sp, n), fs, s2);
+        f_of[sp] = fs;
+        f2_of[sp] = pb.Scatt_Value2(sp, n);
+        known[sp] = true;
+    }
     for (int l0 = 0; l0 < L.padded; l0 += sf::Op_Lanes) {
         alignas(32) float b[sf::Op_Lanes], o[sf::Op_Lanes], f[sf::Op_Lanes], f2[sf::Op_Lanes];
         for (int j = 0; j < sf::Op_Lanes; ++j) {
             const int i = l0 + j;
-            b[j] = o[j] = f[j] = f2[j] = 0.0f;
-            if (i >= natoms) continue;
-            b[j] = biso[i];
-            o[j] = occ[i];
-            const int sp = species[i];
-            // An atom without a scattering species scatters nothing here.
-            if (sp < 1 || sp > N_SPE) continue;
-            if (!f_known[sp]) {
-                const auto& d = pb.Scatt_Table_Y;
-                float fs = pb.Scatt_Value1(sp, n) + d(9, sp, n);
-                for (int g = 0; g < 4; ++g)
-                    fs += d(1 + 2 * g, sp, n) * std::exp(-d(2 + 2 * g, sp, n) * s2);
-                if (electrons) fs = sf::Mott_Bethe(d(11, sp, n), fs, s2);
-                f_of[sp] = fs;
-                f_known[sp] = true;
-            }
+            const bool atom = i < natoms;
+            const int sp = atom ? entry(species[i]) : 0;
+            b[j] = atom ? biso[i] : 0.0f;
+            o[j] = atom ? occ[i] : 0.0f;
             f[j] = f_of[sp];
-            f2[j] = pb.Scatt_Value2(sp, n);
+            f2[j] = f2_of[sp];
         }
         const F8 T = exp_neg(-load(b) * s2);
         const F8 Tf = T * load(f), Tf2 = T * load(f2);

@@ -417,14 +417,28 @@ SF_CLONES void Lane_Weights(Plain_Lanes& P, const std::int32_t* species, const f
     using namespace sf::vec;
     const sf::Phase_Lanes& L = P.lanes;
     const int n = L.count();
+    // The factors by species, entry 0 for an atom without a species of the table (f = 1).
+    float f_of[N_SPE + 1], fpp_of[N_SPE + 1];
+    bool known[N_SPE + 1] = {};
+    factors.get(0, f_of[0], fpp_of[0]);
+    known[0] = true;
+    const auto entry = [](int sp) { return sp >= 1 && sp <= N_SPE ? sp : 0; };
+    for (int l = 0; l < n; ++l) {
+        const int e = entry(species[l]);
+        if (!known[e]) {
+            factors.get(e, f_of[e], fpp_of[e]);
+            known[e] = true;
+        }
+    }
     for (int l0 = 0; l0 < L.padded; l0 += sf::Op_Lanes) {
         alignas(32) float b[sf::Op_Lanes], o[sf::Op_Lanes], f[sf::Op_Lanes], fpp[sf::Op_Lanes];
         for (int j = 0; j < sf::Op_Lanes; ++j) {
             const int l = l0 + j;
-            const bool plain = l < n && !L.own[l];
-            f[j] = fpp[j] = 0.0f;
-            if (plain) factors.get(species[l], f[j], fpp[j]);
-            b[j] = l < n ? biso[l] : 0.0f;
+            const bool atom = l < n, plain = atom && !L.own[l];
+            const int e = atom ? entry(species[l]) : 0;
+            f[j] = plain ? f_of[e] : 0.0f;
+            fpp[j] = plain ? fpp_of[e] : 0.0f;
+            b[j] = atom ? biso[l] : 0.0f;
             o[j] = plain ? occ[l] : 0.0f;
         }
         const F8 tiso = exp_neg(-load(b) * s2);
