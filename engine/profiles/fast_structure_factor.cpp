@@ -56,8 +56,8 @@ SF_CLONES void Weights(int n, int offset, float s2, bool electrons) {
     for (int l0 = 0; l0 < L.padded; l0 += sf::Op_Lanes) {
         alignas(32) float b[sf::Op_Lanes], o[sf::Op_Lanes], f[sf::Op_Lanes], f2[sf::Op_Lanes];
         for (int j = 0; j < sf::Op_Lanes; ++j) {
-            const int i = l0 + j;
-            const bool atom = i < natoms;
+            const bool atom = l0 + j < natoms;
+            const int i = atom ? L.atom(l0 + j) : 0;
             const int sp = atom ? entry(species[i]) : 0;
             b[j] = atom ? biso[i] : 0.0f;
             o[j] = atom ? occ[i] : 0.0f;
@@ -146,6 +146,7 @@ void Calc_Crystal_SF_Fast(int n, int ir, int phase, int nops, int natoms, int of
     sf::Phase_Lanes& L = fast.lanes;
     // Every atom is summed here over the operators; only atoms of anisotropic type have betas.
     sf::Load_Phase_Lanes(offset, natoms, n, derivs, false, true, nullptr, nullptr, nullptr, L);
+    sf::Sort_Iso_First(L, derivs);
     offset = L.offset;
     natoms = L.count();
     Weights(n, offset, s2, electrons);
@@ -184,24 +185,27 @@ void Calc_Crystal_SF_Fast(int n, int ir, int phase, int nops, int natoms, int of
     const sf::Deriv_Adder add;
     const float Mf = static_cast<float>(M);
     const int first = offset + 1;
+    // Lane l holds atom first + L.atom(l).
     const auto slot_row = [&](int slot) {
         const std::int32_t* number = &Atom_Arrays.xl_Number(first, slot);
         const float* code = &Atom_Arrays.xl_Code(first, slot);
-        for (int i = 0; i < natoms; ++i) {
+        for (int l = 0; l < natoms; ++l) {
+            const int i = L.atom(l);
             if (number[i] == 0) continue;
-            add(number[i], (code[i] < 0.0f ? -Mf : Mf) * fast.D[slot - 1][i]);
+            add(number[i], (code[i] < 0.0f ? -Mf : Mf) * fast.D[slot - 1][l]);
         }
     };
     for (int slot = 1; slot <= 5; ++slot) slot_row(slot);
     if (!L.any_beta_derivs) return;
     const std::int32_t* type = &Atom_Arrays.N_t(first);
-    for (int i = 0; i < natoms; ++i) {
-        if (type[i] <= 1 || !L.beta_derivs[i / sf::Op_Lanes]) continue;
+    for (int l = 0; l < natoms; ++l) {
+        const int i = L.atom(l);
+        if (type[i] <= 1 || !L.beta_derivs[l / sf::Op_Lanes]) continue;
         for (int slot = 13; slot <= 18; ++slot) {
             const int number = Atom_Arrays.xl_Number(first + i, slot);
             if (number == 0) continue;
             const float sign = Atom_Arrays.xl_Code(first + i, slot) < 0.0f ? -Mf : Mf;
-            add(number, sign * fast.D[slot - 1][i]);
+            add(number, sign * fast.D[slot - 1][l]);
         }
     }
 }

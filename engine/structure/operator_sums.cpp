@@ -289,12 +289,63 @@ void Load_Phase_Lanes(int offset, int n, int ipat, bool derivs, bool own_ranges,
     lanes.offset = offset;
     lanes.padded = ((n + Op_Lanes - 1) / Op_Lanes) * Op_Lanes;
     lanes.any_aniso = lanes.any_beta_derivs = lanes.any_own = false;
+    lanes.permuted = false;
     if (n == 0) return;
     const int first = offset + 1;
     const float* const row[3] = {x ? x : &Atom_Arrays.xl(first, 1),
                                  y ? y : &Atom_Arrays.xl(first, 2),
                                  z ? z : &Atom_Arrays.xl(first, 3)};
     Load_Lanes(offset, n, ipat, derivs, own_ranges, betas_by_type, row, lanes);
+}
+
+void Sort_Iso_First(Phase_Lanes& lanes, bool derivs) {
+    if (!lanes.any_aniso || lanes.any_own || lanes.permuted) return;
+    Atom_Block& A = lanes.atoms;
+    const int n = A.count;
+    const int first = lanes.offset + 1;
+    const std::int32_t* type = &Atom_Arrays.N_t(first);
+    std::uint8_t aniso[Max_Padded_Atoms], refined[Max_Padded_Atoms];
+    int iso = 0;
+    for (int l = 0; l < n; ++l) {
+        bool betas = false, r = false;
+        for (int u = 0; u < 6; ++u) betas |= A.beta[u][l] != 0.0f;
+        if (derivs && type[l] > 1) {
+            for (int u = 0; u < 6; ++u) r |= Atom_Arrays.xl_Number(first + l, 13 + u) != 0;
+        }
+        aniso[l] = betas || r;
+        refined[l] = r;
+        iso += !aniso[l];
+    }
+    const int blocks = lanes.padded / Op_Lanes;
+    int aniso_blocks = 0;
+    for (int b = 0; b < blocks; ++b) aniso_blocks += lanes.aniso[b];
+    if (iso == 0 || blocks - iso / Op_Lanes >= aniso_blocks) return;
+    int next = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int l = 0; l < n; ++l) {
+            if (aniso[l] == pass) lanes.atom_of[next++] = l;
+        }
+    }
+    const auto permute = [&](float* row) {
+        float keep[Max_Padded_Atoms];
+        std::memcpy(keep, row, n * sizeof(float));
+        for (int l = 0; l < n; ++l) row[l] = keep[lanes.atom_of[l]];
+    };
+    permute(A.x);
+    permute(A.y);
+    permute(A.z);
+    for (int u = 0; u < 6; ++u) permute(A.beta[u]);
+    for (int l = n; l < lanes.padded; ++l) lanes.atom_of[l] = 0;
+    for (int b = 0; b < blocks; ++b) {
+        bool a = false, r = false;
+        for (int l = b * Op_Lanes; l < std::min(n, (b + 1) * Op_Lanes); ++l) {
+            a |= aniso[lanes.atom_of[l]] != 0;
+            r |= refined[lanes.atom_of[l]] != 0;
+        }
+        lanes.aniso[b] = a;
+        lanes.beta_derivs[b] = r;
+    }
+    lanes.permuted = true;
 }
 
 void Phase_Lane_Sums(const Operator_Lanes& ops, Phase_Lanes& lanes, bool acentric, bool derivs) {

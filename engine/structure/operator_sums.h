@@ -79,7 +79,11 @@ struct Phase_Lanes {
     std::uint8_t aniso[Max_Padded_Atoms / Op_Lanes];
     std::uint8_t beta_derivs[Max_Padded_Atoms / Op_Lanes];
     alignas(32) std::int32_t own[Max_Padded_Atoms];  // 1 for a lane summed elsewhere
+    // After Sort_Iso_First: the atom (0-based after the offset) of each lane.
+    bool permuted = false;
+    std::int32_t atom_of[Max_Padded_Atoms];
     int count() const { return atoms.count; }
+    int atom(int lane) const { return permuted ? atom_of[lane] : lane; }
 };
 
 // Fills `lanes` with atoms offset + 1 .. offset + n, their positions from the rows x, y, z when
@@ -88,6 +92,10 @@ struct Phase_Lanes {
 // with `betas_by_type`, only atoms of anisotropic type (N_t > 1) have an anisotropic factor.
 void Load_Phase_Lanes(int offset, int n, int ipat, bool derivs, bool own_ranges, bool betas_by_type,
                       const float* x, const float* y, const float* z, Phase_Lanes& lanes);
+
+// Puts the atoms without an anisotropic factor in the first lanes when that leaves fewer blocks
+// that need it (lanes without atoms summed elsewhere only).
+void Sort_Iso_First(Phase_Lanes& lanes, bool derivs);
 
 // The sums of every lane of `lanes` over the operators of `ops`, each block with the sums it needs.
 void Phase_Lane_Sums(const Operator_Lanes& ops, Phase_Lanes& lanes, bool acentric, bool derivs);
