@@ -21,15 +21,15 @@ namespace {
 using namespace vec;
 
 // exp(2 pi i h'.r) of the block's atoms for operator k.
-template <bool Perm>
+template <class V, bool Perm>
 [[gnu::always_inline]] inline void Atom_Factors(const Operator_Lanes& ops, int k, const float* E,
-                                                F8 x, F8 y, F8 z, F8& ur, F8& ui) {
+                                                V x, V y, V z, V& ur, V& ui) {
     if constexpr (Perm) {
         const std::uint32_t* rows = ops.factor_rows[k];
-        const F8 ar = load(E + rows[0]), ai = load(E + rows[1]);
-        const F8 br = load(E + rows[2]), bi = load(E + rows[3]);
-        const F8 cr = load(E + rows[4]), ci = load(E + rows[5]);
-        const F8 zr = ar * br - ai * bi, zi = ar * bi + ai * br;
+        const V ar = load<V>(E + rows[0]), ai = load<V>(E + rows[1]);
+        const V br = load<V>(E + rows[2]), bi = load<V>(E + rows[3]);
+        const V cr = load<V>(E + rows[4]), ci = load<V>(E + rows[5]);
+        const V zr = ar * br - ai * bi, zi = ar * bi + ai * br;
         ur = zr * cr - zi * ci;
         ui = zr * ci + zi * cr;
     } else {
@@ -40,22 +40,23 @@ template <bool Perm>
 // The sums of the block of atoms at a0 over the operators: the operators run one after the
 // other (pairs of opposite rotations together), each lane sums its own atom's terms, and the
 // sums stay in registers until the block is done. Padding lanes are summed like atoms at the
-// origin; no one reads their sums.
-template <bool Perm, bool Acentric, bool Aniso, bool Derivs, bool Beta_Derivs>
+// origin; no one reads their sums. With four lanes (V = F4), the block's other four lanes of the
+// sums are set to 0.
+template <class V, bool Perm, bool Acentric, bool Aniso, bool Derivs, bool Beta_Derivs>
 [[gnu::always_inline]] inline void Block_Body(const Operator_Lanes& ops, const Atom_Block& A,
                                               int a0, Block_Sums& out) {
-    const F8 x = load(A.x + a0), y = load(A.y + a0), z = load(A.z + a0);
-    F8 beta[6];
+    const V x = load<V>(A.x + a0), y = load<V>(A.y + a0), z = load<V>(A.z + a0);
+    V beta[6];
 #pragma GCC unroll 8
-    for (int u = 0; u < 6 && Aniso; ++u) beta[u] = load(A.beta[u] + a0);
+    for (int u = 0; u < 6 && Aniso; ++u) beta[u] = load<V>(A.beta[u] + a0);
     alignas(32) float E[Perm ? Factor_Rows * Op_Lanes : 1];
     if constexpr (Perm) {
-        const F8 r[3] = {x, y, z};
+        const V r[3] = {x, y, z};
 #pragma GCC unroll 8
         for (int i = 0; i < 3; ++i) {
 #pragma GCC unroll 8
             for (int m = 0; m < 3; ++m) {
-                F8 sn, cs;
+                V sn, cs;
                 sin_cos_cycles(ops.h[i] * r[m], sn, cs);
                 const int row = 3 * i + m;
                 store(E + 8 * row, cs);
@@ -64,13 +65,13 @@ template <bool Perm, bool Acentric, bool Aniso, bool Derivs, bool Beta_Derivs>
             }
         }
     }
-    const F8 zero{};
-    F8 c = zero, s = zero;
-    F8 sh[3] = {zero, zero, zero}, ch[3] = {zero, zero, zero};
-    F8 chh[6] = {zero, zero, zero, zero, zero, zero}, shh[6] = {zero, zero, zero, zero, zero, zero};
+    const V zero{};
+    V c = zero, s = zero;
+    V sh[3] = {zero, zero, zero}, ch[3] = {zero, zero, zero};
+    V chh[6] = {zero, zero, zero, zero, zero, zero}, shh[6] = {zero, zero, zero, zero, zero, zero};
     // Adds the terms of one operator or pair: cp, sp of the sums and of even functions of h'
     // (the anisotropic factor, the index products), cm, sm of the odd ones (the position sums).
-    const auto add = [&](int k, F8 cp, F8 sp, F8 cm, F8 sm) {
+    const auto add = [&](int k, V cp, V sp, V cm, V sm) {
         c += cp;
         if constexpr (Acentric) s += sp;
         if constexpr (Derivs) {
@@ -92,13 +93,13 @@ template <bool Perm, bool Acentric, bool Aniso, bool Derivs, bool Beta_Derivs>
             }
         }
     };
-    const auto temperature = [&](int k, F8& ur, F8& ui) {
+    const auto temperature = [&](int k, V& ur, V& ui) {
         if constexpr (Aniso) {
             const float h1 = ops.h1[k], h2 = ops.h2[k], h3 = ops.h3[k];
-            const F8 q = beta[0] * (h1 * h1) + beta[1] * (h2 * h2) + beta[2] * (h3 * h3) +
-                         beta[3] * (2.0f * h1 * h2) + beta[4] * (2.0f * h1 * h3) +
-                         beta[5] * (2.0f * h2 * h3);
-            const F8 T = exp_neg(-q);
+            const V q = beta[0] * (h1 * h1) + beta[1] * (h2 * h2) + beta[2] * (h3 * h3) +
+                        beta[3] * (2.0f * h1 * h2) + beta[4] * (2.0f * h1 * h3) +
+                        beta[5] * (2.0f * h2 * h3);
+            const V T = exp_neg(-q);
             ur *= T;
             ui *= T;
         }
@@ -108,49 +109,65 @@ template <bool Perm, bool Acentric, bool Aniso, bool Derivs, bool Beta_Derivs>
     // h' the opposite.
     const int paired = 2 * ops.pairs;
     for (int k = 0; k < paired; k += 2) {
-        F8 ur, ui;
-        Atom_Factors<Perm>(ops, k, E, x, y, z, ur, ui);
+        V ur, ui;
+        Atom_Factors<V, Perm>(ops, k, E, x, y, z, ur, ui);
         temperature(k, ur, ui);
         const float pc = ops.pair_c[k], ps = ops.pair_s[k];
         const float pss = ops.pair_sum_s[k], pdc = ops.pair_dif_c[k];
         add(k, ur * pc + ui * ps, ur * pss + ui * pdc, ur * pdc - ui * pss, ui * pc - ur * ps);
     }
     for (int k = paired; k < ops.count; ++k) {
-        F8 ur, ui;
-        Atom_Factors<Perm>(ops, k, E, x, y, z, ur, ui);
+        V ur, ui;
+        Atom_Factors<V, Perm>(ops, k, E, x, y, z, ur, ui);
         temperature(k, ur, ui);
         const float ct = ops.cos_tau[k], st = ops.sin_tau[k];
-        const F8 tc = ur * ct - ui * st, ts = ur * st + ui * ct;
+        const V tc = ur * ct - ui * st, ts = ur * st + ui * ct;
         add(k, tc, ts, tc, ts);
     }
-    store(out.C + a0, c);
-    if constexpr (Acentric) store(out.S + a0, s);
+    // Every row the variant forms, its lanes beyond V set to 0.
+    const auto put = [&](float* row, V v) {
+        store(row + a0, v);
+        if constexpr (sizeof(V) < sizeof(F8)) store(row + a0 + 4, zero);
+    };
+    put(out.C, c);
+    if constexpr (Acentric) put(out.S, s);
     if constexpr (Derivs) {
 #pragma GCC unroll 8
         for (int m = 0; m < 3; ++m) {
-            store(out.Sh[m] + a0, sh[m]);
-            if constexpr (Acentric) store(out.Ch[m] + a0, ch[m]);
+            put(out.Sh[m], sh[m]);
+            if constexpr (Acentric) put(out.Ch[m], ch[m]);
         }
         if constexpr (Beta_Derivs) {
 #pragma GCC unroll 8
             for (int u = 0; u < 6; ++u) {
-                store(out.Chh[u] + a0, chh[u]);
-                if constexpr (Acentric) store(out.Shh[u] + a0, shh[u]);
+                put(out.Chh[u], chh[u]);
+                if constexpr (Acentric) put(out.Shh[u], shh[u]);
             }
         }
     }
 }
 
-using Sums_Function = void (*)(const Operator_Lanes&, const Atom_Block&, int, int, Block_Sums&);
+using Sums_Function = void (*)(const Operator_Lanes&, const Atom_Block&, int, int, bool,
+                               Block_Sums&);
 
+// Blocks first .. end - 1 (by Op_Lanes); with `half_last`, the last one in four lanes.
 #define SF_SUMS_VARIANT(name, acentric, aniso, derivs, beta)                                    \
     SF_CLONES void name(const Operator_Lanes& ops, const Atom_Block& atoms, int first, int end, \
-                        Block_Sums& out) {                                                      \
+                        bool half_last, Block_Sums& out) {                                      \
         for (int a0 = first; a0 < end; a0 += Op_Lanes) {                                        \
+            const bool half = half_last && a0 + Op_Lanes >= end;                                \
             if (ops.permutations) {                                                             \
-                Block_Body<true, acentric, aniso, derivs, beta>(ops, atoms, a0, out);           \
+                if (half) {                                                                     \
+                    Block_Body<F4, true, acentric, aniso, derivs, beta>(ops, atoms, a0, out);   \
+                } else {                                                                        \
+                    Block_Body<F8, true, acentric, aniso, derivs, beta>(ops, atoms, a0, out);   \
+                }                                                                               \
             } else {                                                                            \
-                Block_Body<false, acentric, aniso, derivs, beta>(ops, atoms, a0, out);          \
+                if (half) {                                                                     \
+                    Block_Body<F4, false, acentric, aniso, derivs, beta>(ops, atoms, a0, out);  \
+                } else {                                                                        \
+                    Block_Body<F8, false, acentric, aniso, derivs, beta>(ops, atoms, a0, out);  \
+                }                                                                               \
             }                                                                                   \
         }                                                                                       \
     }
@@ -188,7 +205,9 @@ void Block_Operator_Sums(const Operator_Lanes& ops, Atom_Block& atoms, const Sum
                          Block_Sums& out, int first_lane, int last_lane) {
     const int padded = atoms.padded();
     const int end = std::min(padded, ((last_lane + Op_Lanes - 1) / Op_Lanes) * Op_Lanes);
-    if (first_lane < end) Variant(kinds)(ops, atoms, first_lane, end, out);
+    // A last block of at most four atoms is summed in four lanes.
+    const bool half = std::min(atoms.count, last_lane) - (end - Op_Lanes) <= Op_Lanes / 2;
+    if (first_lane < end) Variant(kinds)(ops, atoms, first_lane, end, half, out);
 }
 
 namespace {
@@ -357,7 +376,9 @@ void Phase_Lane_Sums(const Operator_Lanes& ops, Phase_Lanes& lanes, bool acentri
                lanes.beta_derivs[e] == lanes.beta_derivs[b])
             ++e;
         const Sum_Kinds kinds{acentric, lanes.aniso[b] != 0, derivs, lanes.beta_derivs[b] != 0};
-        Variant(kinds)(ops, lanes.atoms, b * Op_Lanes, e * Op_Lanes, lanes.sums);
+        // A last block of at most four atoms is summed in four lanes.
+        const bool half = e == blocks && lanes.count() - (e - 1) * Op_Lanes <= Op_Lanes / 2;
+        Variant(kinds)(ops, lanes.atoms, b * Op_Lanes, e * Op_Lanes, half, lanes.sums);
         b = e;
     }
 }
