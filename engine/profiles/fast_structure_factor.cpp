@@ -146,7 +146,7 @@ void Calc_Crystal_SF_Fast(int n, int ir, int phase, int nops, int natoms, int of
     sf::Phase_Lanes& L = fast.lanes;
     // Every atom is summed here over the operators; only atoms of anisotropic type have betas.
     sf::Load_Phase_Lanes(offset, natoms, n, derivs, false, true, nullptr, nullptr, nullptr, L);
-    sf::Sort_Iso_First(L, derivs);
+    sf::Sort_Iso_First(L);
     offset = L.offset;
     natoms = L.count();
     Weights(n, offset, s2, electrons);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #include "engine/structure/sf_vector.h"
 
@@ -284,8 +285,10 @@ SF_CLONES void Load_Lanes(int offset, int n, int ipat, bool derivs, bool own_ran
         if (own_ranges) {
             own = ((integer(species) < 0) | ((integer(in) != 0) & (integer(fin) != 0))) & live;
         }
-        const I8 own01 = own & 1;
+        const I8 own01 = own & 1, aniso01 = (betas | refined) & 1, refined01 = refined & 1;
         std::memcpy(lanes.own + l0, &own01, sizeof own01);
+        std::memcpy(lanes.lane_aniso + l0, &aniso01, sizeof aniso01);
+        std::memcpy(lanes.lane_beta_derivs + l0, &refined01, sizeof refined01);
         const bool aniso = Any_Lane(betas | refined), beta_derivs = Any_Lane(refined);
         lanes.aniso[l0 / Op_Lanes] = aniso;
         lanes.beta_derivs[l0 / Op_Lanes] = beta_derivs;
@@ -317,24 +320,12 @@ void Load_Phase_Lanes(int offset, int n, int ipat, bool derivs, bool own_ranges,
     Load_Lanes(offset, n, ipat, derivs, own_ranges, betas_by_type, row, lanes);
 }
 
-void Sort_Iso_First(Phase_Lanes& lanes, bool derivs) {
+void Sort_Iso_First(Phase_Lanes& lanes) {
     if (!lanes.any_aniso || lanes.any_own || lanes.permuted) return;
     Atom_Block& A = lanes.atoms;
     const int n = A.count;
-    const int first = lanes.offset + 1;
-    const std::int32_t* type = &Atom_Arrays.N_t(first);
-    std::uint8_t aniso[Max_Padded_Atoms], refined[Max_Padded_Atoms];
     int iso = 0;
-    for (int l = 0; l < n; ++l) {
-        bool betas = false, r = false;
-        for (int u = 0; u < 6; ++u) betas |= A.beta[u][l] != 0.0f;
-        if (derivs && type[l] > 1) {
-            for (int u = 0; u < 6; ++u) r |= Atom_Arrays.xl_Number(first + l, 13 + u) != 0;
-        }
-        aniso[l] = betas || r;
-        refined[l] = r;
-        iso += !aniso[l];
-    }
+    for (int l = 0; l < n; ++l) iso += lanes.lane_aniso[l] == 0;
     const int blocks = lanes.padded / Op_Lanes;
     int aniso_blocks = 0;
     for (int b = 0; b < blocks; ++b) aniso_blocks += lanes.aniso[b];
@@ -342,27 +333,29 @@ void Sort_Iso_First(Phase_Lanes& lanes, bool derivs) {
     int next = 0;
     for (int pass = 0; pass < 2; ++pass) {
         for (int l = 0; l < n; ++l) {
-            if (aniso[l] == pass) lanes.atom_of[next++] = l;
+            if (lanes.lane_aniso[l] == pass) lanes.atom_of[next++] = l;
         }
     }
-    const auto permute = [&](float* row) {
-        float keep[Max_Padded_Atoms];
-        std::memcpy(keep, row, n * sizeof(float));
+    const auto permute = [&](auto* row) {
+        std::remove_reference_t<decltype(row[0])> keep[Max_Padded_Atoms];
+        std::memcpy(keep, row, n * sizeof(row[0]));
         for (int l = 0; l < n; ++l) row[l] = keep[lanes.atom_of[l]];
     };
     permute(A.x);
     permute(A.y);
     permute(A.z);
     for (int u = 0; u < 6; ++u) permute(A.beta[u]);
+    permute(lanes.lane_aniso);
+    permute(lanes.lane_beta_derivs);
     for (int l = n; l < lanes.padded; ++l) lanes.atom_of[l] = 0;
     for (int b = 0; b < blocks; ++b) {
-        bool a = false, r = false;
+        std::int32_t a = 0, r = 0;
         for (int l = b * Op_Lanes; l < std::min(n, (b + 1) * Op_Lanes); ++l) {
-            a |= aniso[lanes.atom_of[l]] != 0;
-            r |= refined[lanes.atom_of[l]] != 0;
+            a |= lanes.lane_aniso[l];
+            r |= lanes.lane_beta_derivs[l];
         }
-        lanes.aniso[b] = a;
-        lanes.beta_derivs[b] = r;
+        lanes.aniso[b] = a != 0;
+        lanes.beta_derivs[b] = r != 0;
     }
     lanes.permuted = true;
 }

@@ -79,6 +79,9 @@ struct Phase_Lanes {
     std::uint8_t aniso[Max_Padded_Atoms / Op_Lanes];
     std::uint8_t beta_derivs[Max_Padded_Atoms / Op_Lanes];
     alignas(32) std::int32_t own[Max_Padded_Atoms];  // 1 for a lane summed elsewhere
+    // 1 for a lane with an anisotropic factor; 1 for a lane with beta derivatives.
+    alignas(32) std::int32_t lane_aniso[Max_Padded_Atoms];
+    alignas(32) std::int32_t lane_beta_derivs[Max_Padded_Atoms];
     // After Sort_Iso_First: the atom (0-based after the offset) of each lane.
     bool permuted = false;
     std::int32_t atom_of[Max_Padded_Atoms];
@@ -95,7 +98,7 @@ void Load_Phase_Lanes(int offset, int n, int ipat, bool derivs, bool own_ranges,
 
 // Puts the atoms without an anisotropic factor in the first lanes when that leaves fewer blocks
 // that need it (lanes without atoms summed elsewhere only).
-void Sort_Iso_First(Phase_Lanes& lanes, bool derivs);
+void Sort_Iso_First(Phase_Lanes& lanes);
 
 // The sums of every lane of `lanes` over the operators of `ops`, each block with the sums it needs.
 void Phase_Lane_Sums(const Operator_Lanes& ops, Phase_Lanes& lanes, bool acentric, bool derivs);
