@@ -2,8 +2,7 @@
 // 500, the sizes of the normal matrices of a refinement.
 #include <benchmark/benchmark.h>
 
-#include <random>
-
+#include "math_linalg_matrices.h"
 #include "numerics/array.h"
 #include "numerics/math_eigen.h"
 #include "numerics/math_linalg.h"
@@ -12,18 +11,7 @@ namespace {
 
 using quarnel::Array;
 
-// A random matrix with entries in [-1, 1]; symmetric when asked.
-Array<float, 2> Random_Matrix(int n, bool symmetric) {
-    std::mt19937 gen(2024u);
-    std::uniform_real_distribution<float> u(-1.0f, 1.0f);
-    Array<float, 2> a(n, n);
-    for (int j = 1; j <= n; ++j)
-        for (int i = 1; i <= n; ++i) a(i, j) = u(gen);
-    if (symmetric)
-        for (int j = 1; j <= n; ++j)
-            for (int i = 1; i < j; ++i) a(i, j) = a(j, i);
-    return a;
-}
+using marlinde_bench::Random_Matrix;
 
 void BM_Invert_Matrix_LU(benchmark::State& state) {
     const int Order = static_cast<int>(state.range(0));

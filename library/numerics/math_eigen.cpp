@@ -4,6 +4,7 @@
 #include <cmath>
 #include <complex>
 #include <cstddef>
+#include <cstring>
 #include <vector>
 
 namespace quarnel::detail {
@@ -38,93 +39,282 @@ double Norm(const Complex_Vector& z) {
 
 namespace {
 
-[[gnu::always_inline]] inline void Reduce_Columns(const Work_Block<float>& w, int n, float* d,
-                                                  float* e, bool with_q) {
-    // The lower triangle is read by rows in the textbook form, a stride of the leading dimension
-    // between elements. Here row i, the Householder vector, is copied out, and the product of
-    // the symmetric block with it and the rank-two update run down the columns: the sums over
-    // k <= j of each element j are taken column by column and continued down column j, and the
-    // update of each element uses the same terms, so every result is bit for bit the same.
-    auto a = [&w](int i, int j) -> float& { return w(i, j); };
-    std::vector<float> u(static_cast<std::size_t>(n)), g(static_cast<std::size_t>(n));
-    for (int i = n; i >= 2; --i) {
-        const int l = i - 1;
-        float h = 0.0f;
-        float scale = 0.0f;
-        if (l > 1)
-            for (int k = 1; k <= l; ++k) scale += std::abs(a(i, k));
-        if (l == 1 || scale <= Eigen_Tiny) {
-            e[i - 1] = a(i, l);
-        } else {
-            for (int k = 1; k <= l; ++k) {
-                a(i, k) /= scale;
-                h += a(i, k) * a(i, k);
-            }
-            const float f = a(i, l);
-            const float gi = f >= 0.0f ? -std::sqrt(h) : std::sqrt(h);
-            e[i - 1] = scale * gi;
-            h -= f * gi;
-            a(i, l) = f - gi;
-            float* __restrict uv = u.data();
-            float* __restrict gv = g.data();
-            float* __restrict ev = e;
-            for (int k = 1; k <= l; ++k) uv[k - 1] = a(i, k);
-            if (with_q)
-                for (int j = 1; j <= l; ++j) a(j, i) = uv[j - 1] / h;
-            std::fill(gv, gv + l, 0.0f);
-            for (int k = 1; k <= l; ++k) {
-                const float uk = uv[k - 1];
-                const float* __restrict column = &a(1, k);
-                for (int j = k; j <= l; ++j) gv[j - 1] += column[j - 1] * uk;
-            }
-            // Each sum continues down its own column in the order of k; eight columns at a time
-            // give eight independent sums once the triangle at the head of the block is done.
-            int j0 = 1;
-            for (; j0 + 7 <= l; j0 += 8) {
-                float s[8];
-                const float* column[8];
-                for (int b = 0; b < 8; ++b) {
-                    column[b] = &a(1, j0 + b);
-                    s[b] = gv[j0 + b - 1];
-                    for (int k = j0 + b + 1; k <= j0 + 7; ++k) s[b] += column[b][k - 1] * uv[k - 1];
-                }
-                for (int k = j0 + 8; k <= l; ++k) {
-                    const float uk = uv[k - 1];
-                    for (int b = 0; b < 8; ++b) s[b] += column[b][k - 1] * uk;
-                }
-                for (int b = 0; b < 8; ++b) ev[j0 + b - 1] = s[b] / h;
-            }
-            for (int j = j0; j <= l; ++j) {
-                float s = gv[j - 1];
-                const float* __restrict column = &a(1, j);
-                for (int k = j + 1; k <= l; ++k) s += column[k - 1] * uv[k - 1];
-                ev[j - 1] = s / h;
-            }
-            float ff = 0.0f;
-            for (int j = 1; j <= l; ++j) ff += ev[j - 1] * uv[j - 1];
-            const float hh = ff / (h + h);
-            for (int j = 1; j <= l; ++j) ev[j - 1] = ev[j - 1] - hh * uv[j - 1];
-            for (int k = 1; k <= l; ++k) {
-                const float ek = ev[k - 1], uk = uv[k - 1];
-                float* __restrict column = &a(1, k);
-                for (int j = k; j <= l; ++j)
-                    column[j - 1] = column[j - 1] - uv[j - 1] * ek - ev[j - 1] * uk;
-            }
+// Rows of one panel of the blocked reduction: their transformations are gathered and applied
+// to the rest of the matrix as one symmetric rank-2k update.
+constexpr int Reduce_Panel = 32;
+
+// y(0..l-1) = S u for the symmetric S of order l held in the upper triangle (on and above the
+// diagonal) of the columns of a: two columns at a time, each read once for its share of both
+// the column sums (y) and the row sums (its own dot product).
+template <class V>
+[[gnu::always_inline]] inline void Symmetric_Product(const float* a, int ld, int l,
+                                                     const float* __restrict u,
+                                                     float* __restrict y) {
+    constexpr int L = sizeof(V) / sizeof(float);
+    std::fill(y, y + l, 0.0f);
+    auto sum_lanes = [](const V& v) {
+        float s = 0.0f;
+        for (int q = 0; q < L; ++q) s += v[q];
+        return s;
+    };
+    int k = 0;
+    for (; k + 1 < l; k += 2) {
+        const float* __restrict c0 = a + static_cast<std::ptrdiff_t>(k) * ld;
+        const float* __restrict c1 = c0 + ld;
+        const float u0 = u[k], u1 = u[k + 1];
+        V s0 = {}, s1 = {};
+        int j = 0;
+        for (; j + L <= k; j += L) {
+            V x0, x1, uj, yj;
+            std::memcpy(&x0, c0 + j, sizeof(V));
+            std::memcpy(&x1, c1 + j, sizeof(V));
+            std::memcpy(&uj, u + j, sizeof(V));
+            std::memcpy(&yj, y + j, sizeof(V));
+            yj += x0 * u0 + x1 * u1;
+            s0 += x0 * uj;
+            s1 += x1 * uj;
+            std::memcpy(y + j, &yj, sizeof(V));
         }
-        d[i - 1] = h;
+        float t0 = sum_lanes(s0), t1 = sum_lanes(s1);
+        for (; j < k; ++j) {
+            y[j] += c0[j] * u0 + c1[j] * u1;
+            t0 += c0[j] * u[j];
+            t1 += c1[j] * u[j];
+        }
+        // The corner: a(k, k), a(k, k + 1) and a(k + 1, k + 1).
+        y[k] += t0 + c0[k] * u0 + c1[k] * u1;
+        y[k + 1] += t1 + c1[k] * u0 + c1[k + 1] * u1;
+    }
+    if (k < l) {
+        const float* __restrict c0 = a + static_cast<std::ptrdiff_t>(k) * ld;
+        const float u0 = u[k];
+        float t0 = 0.0f;
+        for (int j = 0; j < k; ++j) {
+            y[j] += c0[j] * u0;
+            t0 += c0[j] * u[j];
+        }
+        y[k] += t0 + c0[k] * u0;
     }
 }
 
+template <class V>
+[[gnu::always_inline]] inline float Dot(const float* __restrict x, const float* __restrict y,
+                                        int count) {
+    constexpr int L = sizeof(V) / sizeof(float);
+    V s = {};
+    int j = 0;
+    for (; j + L <= count; j += L) {
+        V a, b;
+        std::memcpy(&a, x + j, sizeof(V));
+        std::memcpy(&b, y + j, sizeof(V));
+        s += a * b;
+    }
+    float t = 0.0f;
+    for (int q = 0; q < L; ++q) t += s[q];
+    for (; j < count; ++j) t += x[j] * y[j];
+    return t;
+}
+
+// The Householder tridiagonalisation of the published method (last row first, each row scaled),
+// by panels of rows as LAPACK's blocked reduction takes them. The lower triangle is first
+// mirrored into the upper, whose columns then hold the rows of the method, so that every vector
+// is contiguous. Within a panel the matrix is not updated: the row about to be reduced takes the
+// updates of the panel's earlier steps, and its product with the matrix is corrected by them;
+// at the end of the panel the rest takes them all at once, A - V W^T - W V^T, with V the
+// Householder vectors (left in the columns of the panel) and W their vectors q = p - K u.
+template <class V>
+[[gnu::always_inline]] inline void Reduce_Panels(const Work_Block<float>& w, int n, float* d,
+                                                 float* e, bool with_q) {
+    float* a = w.p;
+    const int ld = w.ld;
+    auto col = [a, ld](int j) { return a + static_cast<std::ptrdiff_t>(j - 1) * ld; };
+    for (int j = 2; j <= n; ++j)
+        for (int i = 1; i < j; ++i) col(j)[i - 1] = col(i)[j - 1];
+
+    const std::size_t rows = static_cast<std::size_t>(std::max(n, 1));
+    thread_local std::vector<float> panel_w, y;
+    panel_w.assign(rows * Reduce_Panel, 0.0f);
+    y.resize(rows);
+    float t1[Reduce_Panel], t2[Reduce_Panel];
+    for (int i_hi = n; i_hi >= 2; i_hi -= Reduce_Panel) {
+        const int i_lo = std::max(i_hi - Reduce_Panel + 1, 2);
+        // Column i - i_lo of W belongs to the step of row i, as column i of a holds its V.
+        auto wcol = [&](int i) {
+            return panel_w.data() + static_cast<std::size_t>(i - i_lo) * rows;
+        };
+        for (int i = i_hi; i >= i_lo; --i) {
+            float* __restrict x = col(i);
+            for (int c = i_hi; c > i; --c) {
+                const float* __restrict vc = col(c);
+                const float* __restrict wc = wcol(c);
+                const float wi = wc[i - 1], vi = vc[i - 1];
+                for (int r = 0; r < i; ++r) x[r] -= vc[r] * wi + wc[r] * vi;
+            }
+            const int l = i - 1;
+            float* __restrict wt = wcol(i);
+            float h = 0.0f;
+            float scale = 0.0f;
+            if (l > 1)
+                for (int k = 0; k < l; ++k) scale += std::abs(x[k]);
+            if (l == 1 || scale <= Eigen_Tiny) {
+                e[i - 1] = x[l - 1];
+                std::fill(wt, wt + l, 0.0f);
+                d[i - 1] = h;
+                continue;
+            }
+            for (int k = 0; k < l; ++k) {
+                x[k] /= scale;
+                h += x[k] * x[k];
+            }
+            const float f = x[l - 1];
+            const float g = f >= 0.0f ? -std::sqrt(h) : std::sqrt(h);
+            e[i - 1] = scale * g;
+            h -= f * g;
+            x[l - 1] = f - g;
+            // u / h goes to row i, the strict lower triangle being free; the vectors are put in
+            // their places at the end.
+            if (with_q)
+                for (int k = 1; k <= l; ++k) col(k)[i - 1] = x[k - 1] / h;
+            float* __restrict p = y.data();
+            Symmetric_Product<V>(a, ld, l, x, p);
+            const int steps = i_hi - i;
+            for (int c = 0; c < steps; ++c) {
+                t1[c] = Dot<V>(wcol(i_hi - c), x, l);
+                t2[c] = Dot<V>(col(i_hi - c), x, l);
+            }
+            for (int c = 0; c < steps; ++c) {
+                const float* __restrict vc = col(i_hi - c);
+                const float* __restrict wc = wcol(i_hi - c);
+                const float s1 = t1[c], s2 = t2[c];
+                for (int r = 0; r < l; ++r) p[r] -= vc[r] * s1 + wc[r] * s2;
+            }
+            for (int r = 0; r < l; ++r) p[r] /= h;
+            const float hh = Dot<V>(p, x, l) / (h + h);
+            for (int r = 0; r < l; ++r) wt[r] = p[r] - hh * x[r];
+            d[i - 1] = h;
+        }
+        // The rest, rows and columns 1..i_lo - 1, on and above the diagonal, by blocks of
+        // columns.
+        const int m = i_lo - 1, k = i_hi - i_lo + 1;
+        constexpr int Columns = 64;
+        for (int c0 = 1; c0 <= m; c0 += Columns) {
+            const int c1 = std::min(c0 + Columns - 1, m);
+            Gemm_Subtract_Transposed(c1, c1 - c0 + 1, k, col(i_lo), ld, wcol(i_lo) + (c0 - 1),
+                                     static_cast<int>(rows), col(c0), ld);
+            Gemm_Subtract_Transposed(c1, c1 - c0 + 1, k, wcol(i_lo), static_cast<int>(rows),
+                                     col(i_lo) + (c0 - 1), ld, col(c0), ld);
+        }
+    }
+    // Row i holds u / h and column i above the diagonal u; the accumulation of Q takes them the
+    // other way round.
+    if (with_q)
+        for (int j = 2; j <= n; ++j)
+            for (int i = 1; i < j; ++i) std::swap(col(j)[i - 1], col(i)[j - 1]);
+}
+
+// Q from the Householder vectors as the published accumulation builds it, row i holding u and
+// column i u / h: for i = 1..n the leading block Q of order i - 1 becomes Q - (u / h)(u^T Q),
+// column by column (the sum of column j and its update depend on column j alone), four
+// columns at a time; then row and column i become those of the identity.
+template <class V>
+[[gnu::always_inline]] inline void Accumulate_Columns(const Work_Block<float>& w, int n, float* d) {
+    constexpr int L = sizeof(V) / sizeof(float);
+    float* a = w.p;
+    const int ld = w.ld;
+    auto col = [a, ld](int j) { return a + static_cast<std::ptrdiff_t>(j - 1) * ld; };
+    thread_local std::vector<float> row;
+    row.resize(static_cast<std::size_t>(std::max(n, 1)));
+    d[0] = 0.0f;
+    for (int i = 1; i <= n; ++i) {
+        const int l = i - 1;
+        if (std::abs(d[i - 1]) > Eigen_Tiny) {
+            float* __restrict u = row.data();
+            for (int k = 1; k <= l; ++k) u[k - 1] = col(k)[i - 1];
+            const float* __restrict wv = col(i);
+            int j = 1;
+            for (; j + 3 <= l; j += 4) {
+                float* __restrict q0 = col(j);
+                float* __restrict q1 = col(j + 1);
+                float* __restrict q2 = col(j + 2);
+                float* __restrict q3 = col(j + 3);
+                V s0 = {}, s1 = {}, s2 = {}, s3 = {};
+                int k = 0;
+                for (; k + L <= l; k += L) {
+                    V uk, x0, x1, x2, x3;
+                    std::memcpy(&uk, u + k, sizeof(V));
+                    std::memcpy(&x0, q0 + k, sizeof(V));
+                    std::memcpy(&x1, q1 + k, sizeof(V));
+                    std::memcpy(&x2, q2 + k, sizeof(V));
+                    std::memcpy(&x3, q3 + k, sizeof(V));
+                    s0 += uk * x0;
+                    s1 += uk * x1;
+                    s2 += uk * x2;
+                    s3 += uk * x3;
+                }
+                float g0 = 0.0f, g1 = 0.0f, g2 = 0.0f, g3 = 0.0f;
+                for (int q = 0; q < L; ++q) {
+                    g0 += s0[q];
+                    g1 += s1[q];
+                    g2 += s2[q];
+                    g3 += s3[q];
+                }
+                for (; k < l; ++k) {
+                    g0 += u[k] * q0[k];
+                    g1 += u[k] * q1[k];
+                    g2 += u[k] * q2[k];
+                    g3 += u[k] * q3[k];
+                }
+                for (k = 0; k < l; ++k) {
+                    q0[k] -= g0 * wv[k];
+                    q1[k] -= g1 * wv[k];
+                    q2[k] -= g2 * wv[k];
+                    q3[k] -= g3 * wv[k];
+                }
+            }
+            for (; j <= l; ++j) {
+                float* __restrict q0 = col(j);
+                const float g0 = Dot<V>(u, q0, l);
+                for (int k = 0; k < l; ++k) q0[k] -= g0 * wv[k];
+            }
+        }
+        d[i - 1] = col(i)[i - 1];
+        col(i)[i - 1] = 1.0f;
+        for (int k = 1; k <= l; ++k) {
+            col(k)[i - 1] = 0.0f;
+            col(i)[k - 1] = 0.0f;
+        }
+    }
+}
+
+using Lanes4 = float __attribute__((vector_size(16)));
+using Lanes8 = float __attribute__((vector_size(32)));
+using Lanes16 = float __attribute__((vector_size(64)));
+
 void Reduce_Baseline(const Work_Block<float>& w, int n, float* d, float* e, bool with_q) {
-    Reduce_Columns(w, n, d, e, with_q);
+    Reduce_Panels<Lanes4>(w, n, d, e, with_q);
+}
+
+void Accumulate_Baseline(const Work_Block<float>& w, int n, float* d) {
+    Accumulate_Columns<Lanes4>(w, n, d);
 }
 
 #if defined(__x86_64__)
-// Eight lanes where the processor has them; no contraction into fused products either way, so
-// both give the same results.
 [[gnu::target("avx2")]] void Reduce_Avx2(const Work_Block<float>& w, int n, float* d, float* e,
                                          bool with_q) {
-    Reduce_Columns(w, n, d, e, with_q);
+    Reduce_Panels<Lanes8>(w, n, d, e, with_q);
+}
+
+[[gnu::target("avx512f")]] void Reduce_Avx512(const Work_Block<float>& w, int n, float* d, float* e,
+                                              bool with_q) {
+    Reduce_Panels<Lanes16>(w, n, d, e, with_q);
+}
+
+[[gnu::target("avx2")]] void Accumulate_Avx2(const Work_Block<float>& w, int n, float* d) {
+    Accumulate_Columns<Lanes8>(w, n, d);
+}
+
+[[gnu::target("avx512f")]] void Accumulate_Avx512(const Work_Block<float>& w, int n, float* d) {
+    Accumulate_Columns<Lanes16>(w, n, d);
 }
 #endif
 
@@ -132,14 +322,38 @@ void Reduce_Baseline(const Work_Block<float>& w, int n, float* d, float* e, bool
 
 void Householder_Reduce_Block(const Work_Block<float>& w, int n, float* d, float* e, bool with_q) {
 #if defined(__x86_64__)
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2) return Reduce_Avx2(w, n, d, e, with_q);
+    const Vector_Path path = Vector_Path_In_Use();
+    if (path == Vector_Path::Avx512) return Reduce_Avx512(w, n, d, e, with_q);
+    if (path == Vector_Path::Avx2) return Reduce_Avx2(w, n, d, e, with_q);
 #endif
     Reduce_Baseline(w, n, d, e, with_q);
 }
 
-void Rotate_Pair(float* __restrict zi, float* __restrict zi1, float s, float c, int n) {
-    // Blocks of eight on columns that never overlap let the compiler vectorise at -O2.
+void Householder_Accumulate_Block(const Work_Block<float>& w, int n, float* d) {
+    if (n == 0) return;
+#if defined(__x86_64__)
+    const Vector_Path path = Vector_Path_In_Use();
+    if (path == Vector_Path::Avx512) return Accumulate_Avx512(w, n, d);
+    if (path == Vector_Path::Avx2) return Accumulate_Avx2(w, n, d);
+#endif
+    Accumulate_Baseline(w, n, d);
+}
+
+// The rotations of the eigenvectors are also built for AVX2 and AVX-512 and chosen at load
+// time; each element takes the same operations in every clone.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && \
+    !defined(__SANITIZE_ADDRESS__) && defined(__has_attribute)
+#if __has_attribute(target_clones)
+#define EIGEN_CLONES __attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
+#endif
+#endif
+#ifndef EIGEN_CLONES
+#define EIGEN_CLONES
+#endif
+
+EIGEN_CLONES void Rotate_Pair(float* __restrict zi, float* __restrict zi1, float s, float c,
+                              int n) {
+    // Blocks of eight on columns that never overlap let the compiler vectorise.
     auto rotate = [=](int k) {
         const float t = zi1[k];
         zi1[k] = s * zi[k] + c * t;

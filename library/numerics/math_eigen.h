@@ -83,7 +83,8 @@ void Householder_Reduce(M& a, int n, D& d, E& e) {
 }
 
 // Householder_Reduce on contiguous work storage, d and e from their first element: the same
-// operations on every element in the same order, taken down the columns.
+// transformations to rounding, by panels of rows (see the source). With with_q, a is left as
+// Householder_Reduce leaves it for Householder_Accumulate: u in row i, u / h in column i.
 void Householder_Reduce_Block(const Work_Block<float>& a, int n, float* d, float* e, bool with_q);
 
 template <bool with_q, class D, class E>
@@ -131,6 +132,18 @@ void Householder_Accumulate(M& a, int n, D& d, E& e) {
             a(k, i) = 0.0f;
         }
     }
+}
+
+// Householder_Accumulate on contiguous work storage, d from its first element.
+void Householder_Accumulate_Block(const Work_Block<float>& a, int n, float* d);
+
+template <class D, class E>
+void Householder_Accumulate(Work_Block<float>& a, int n, D& d, E& e) {
+    std::vector<float> dv(static_cast<std::size_t>(n));
+    for (int i = 1; i <= n; ++i) dv[static_cast<std::size_t>(i - 1)] = d(i);
+    Householder_Accumulate_Block(a, n, dv.data());
+    for (int i = 1; i <= n; ++i) d(i) = dv[static_cast<std::size_t>(i - 1)];
+    e(1) = 0.0f;
 }
 
 // Rotates columns i and i+1 of z: z(k, i+1) = s z(k, i) + c z(k, i+1),

@@ -8,6 +8,7 @@
 // is never cleared here, so callers that test it clear it before the call.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstddef>
@@ -112,9 +113,10 @@ void LU_Factor(M& a, int n, float& sign, bool& singular, Record record) {
 }
 
 // LU_Factor on contiguous work storage, by panels of columns whose updates of the later
-// columns are taken as one block product; every element goes through the same operations in
-// the same order as in the column-by-column elimination. pivot receives the rows exchanged at
-// steps 1 to steps.
+// columns are taken as one block product (with fused products where the processor has them):
+// the same scaled pivot search on columns equal to rounding, so the factors of the
+// column-by-column elimination to rounding and its pivots but where two candidates are equal
+// to rounding. pivot receives the rows exchanged at steps 1 to steps.
 void LU_Factor_Blocked(const Work_Block<float>& w, int n, float& sign, bool& singular, int* pivot,
                        int& steps);
 
@@ -126,15 +128,37 @@ void LU_Factor(const Work_Block<float>& a, int n, float& sign, bool& singular, R
     for (int j = 1; j <= steps; ++j) record(j, pivot[static_cast<std::size_t>(j - 1)]);
 }
 
+// The instruction sets of the block products and of the reductions of math_eigen: the widest
+// the processor has, or a narrower one set by Vector_Path_Limit (tests try each path with it).
+enum class Vector_Path { Baseline = 0, Avx2 = 1, Avx512 = 2 };
+Vector_Path Widest_Vector_Path();
+inline Vector_Path Vector_Path_Limit = Vector_Path::Avx512;
+inline Vector_Path Vector_Path_In_Use() {
+    return std::min(Widest_Vector_Path(), Vector_Path_Limit);
+}
+
+// C(m x n) -= A(m x k) B(k x n), all stored by columns with the given leading dimensions; the
+// block product of the factorisations, on tiles held in registers. The _Transposed form takes B
+// by its transpose bt (n x k).
+void Gemm_Subtract(int m, int n, int k, const float* a, int lda, const float* b, int ldb, float* c,
+                   int ldc);
+void Gemm_Subtract_Transposed(int m, int n, int k, const float* a, int lda, const float* bt,
+                              int ldbt, float* c, int ldc);
+
 // sign x (signs of the diagonal) x exp(sum of ln |u(i,i)|) of a complete factorisation.
 float Factored_Determinant(const Work_Block<float>& w, int n, float sign);
 
 // Factors the n x n work matrix w and returns its determinant (0 when singular).
 float Work_Determinant(const Work_Block<float>& w, int n);
 
-// Inverse of the factored matrix w (pivot list pivot) into the column-major n x n buffer inv,
-// by forward and back substitution on the columns of the identity.
-void LU_Invert_Factored(const Work_Block<float>& w, int n, const int* pivot, float* inv);
+// U^-1 L^-1 of the factored matrix w (pivot list pivot) into the column-major n x n buffer inv;
+// column c of inv is column column[c - 1] of the inverse.
+void LU_Invert_Factored(const Work_Block<float>& w, int n, const int* pivot, float* inv,
+                        int* column);
+
+// Work storage of n x n reals (leading dimension max(n, 1)) kept by the thread between calls;
+// two slots, for two matrices at once.
+Work_Block<float> Scratch_Block(int slot, int n);
 
 }  // namespace detail
 
@@ -212,27 +236,28 @@ void Invert_Matrix_LU(const M& a, N& inverse, bool& singular, P* permutation = n
             "order");
         return;
     }
-    Array<float, 2> w(n, n);
+    const detail::Work_Block<float> block = detail::Scratch_Block(0, n);
     for (int j = 1; j <= n; ++j)
-        for (int i = 1; i <= n; ++i) w(i, j) = a(i, j);
-    Array<int, 1> pivot(n);
+        for (int i = 1; i <= n; ++i) block(i, j) = a(i, j);
+    std::vector<int> pivot(static_cast<std::size_t>(n) + 1), column(pivot.size());
     float sign = 1.0f;
-    const detail::Work_Block<float> block = detail::Block_Of(w);
-    detail::LU_Factor(block, n, sign, singular, [&pivot](int j, int p) { pivot(j) = p; });
+    detail::LU_Factor(block, n, sign, singular, [&pivot](int j, int p) { pivot[j - 1] = p; });
     if (permutation != nullptr)
-        for (int j = 1; j <= n; ++j) (*permutation)(j) = pivot(j);
+        for (int j = 1; j <= n; ++j) (*permutation)(j) = pivot[j - 1];
 
     if (!singular && std::abs(detail::Factored_Determinant(block, n, sign)) <= 1.0e-36f)
         singular = true;
     if (singular) {
         for (int j = 1; j <= n; ++j)
-            for (int i = 1; i <= n; ++i) inverse(i, j) = w(i, j);
+            for (int i = 1; i <= n; ++i) inverse(i, j) = block(i, j);
         return;
     }
-    Array<float, 2> inv(n, n);
-    detail::LU_Invert_Factored(block, n, pivot.data(), inv.data());
-    for (int j = 1; j <= n; ++j)
-        for (int i = 1; i <= n; ++i) inverse(i, j) = inv(i, j);
+    const detail::Work_Block<float> inv = detail::Scratch_Block(1, n);
+    detail::LU_Invert_Factored(block, n, pivot.data(), inv.p, column.data());
+    for (int c = 1; c <= n; ++c) {
+        const int j = column[c - 1];
+        for (int i = 1; i <= n; ++i) inverse(i, j) = inv(i, c);
+    }
 }
 
 // Solves A x = b in place of b from the factors and pivot list left by LU_Decompose_Pivot.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <functional>
 #include <limits>
 #include <numbers>
 #include <random>
@@ -93,7 +94,7 @@ void Expect_Eigen_Pairs(const Array<T, 2>& a, const Array<float, 1>& e, const Ar
 }  // namespace
 
 TEST(Diagonalize_SYMM, RandomSymmetricMatrices) {
-    for (int n : {2, 3, 8, 60}) {
+    for (int n : {2, 3, 8, 31, 33, 60, 97}) {
         Array<float, 2> full;
         const Array<float, 2> a = Random_Lower(n, 3u + n, &full);
         Array<float, 1> e(n), values_only(n);
@@ -326,11 +327,11 @@ TEST(Diagonalize_HERM, DimensionError) {
     EXPECT_EQ(e(1), 0.0f);
 }
 
-// Contiguous work storage takes the column-ordered reduction; it must give the same bits as the
-// row-ordered form that any other matrix type takes, with and without the transformation, for
-// orders with and without a tail after the blocks of eight columns.
-TEST(Householder_Tridiag, WorkStorageGivesTheSameBitsAsTheGeneralForm) {
-    for (int n : {1, 2, 9, 16, 45}) {
+// Contiguous work storage takes the reduction by panels of rows; it must give the tridiagonal
+// form and the transformation of the row-by-row form that any other matrix type takes, to
+// rounding, for orders below one panel (of 32 rows), at its edges and over several panels.
+TEST(Householder_Tridiag, WorkStorageAgreesWithTheGeneralForm) {
+    for (int n : {1, 2, 9, 31, 32, 33, 45, 70, 100}) {
         for (bool with_q : {false, true}) {
             const Array<float, 2> a = Random_Lower(n, 300u + n);
             Array<float, 2> general = a, work = a;
@@ -343,13 +344,77 @@ TEST(Householder_Tridiag, WorkStorageGivesTheSameBitsAsTheGeneralForm) {
                 quarnel::Householder_Tridiag(general, n, d1, e1);
                 quarnel::Householder_Tridiag(block, n, d2, e2);
             }
+            // The entries of the tridiagonal form are of the order of sqrt(n).
+            const double tol = 2.0e-5 * std::sqrt(static_cast<double>(n));
+            EXPECT_EQ(e2(1), 0.0f);
             for (int i = 1; i <= n; ++i) {
-                EXPECT_EQ(d1(i), d2(i)) << n << " " << i;
-                EXPECT_EQ(e1(i), e2(i)) << n << " " << i;
+                EXPECT_NEAR(d1(i), d2(i), tol) << n << " " << i;
+                EXPECT_NEAR(e1(i), e2(i), tol) << n << " " << i;
             }
             if (!with_q) continue;
             for (int j = 1; j <= n; ++j)
-                for (int i = 1; i <= n; ++i) ASSERT_EQ(general(i, j), work(i, j)) << n;
+                for (int i = 1; i <= n; ++i) ASSERT_NEAR(general(i, j), work(i, j), tol) << n;
         }
+    }
+}
+
+// Repeated eigenvalues over several panels: Q diag(values) Q^T with each value taken five times
+// (zero among them), for a random orthogonal Q of order 83 (Gram-Schmidt in double precision).
+TEST(Diagonalize_SYMM, RepeatedEigenvaluesOverSeveralPanels) {
+    const int n = 83;
+    std::mt19937 gen(17u);
+    std::normal_distribution<double> g;
+    std::vector<std::vector<double>> q(n, std::vector<double>(n));
+    for (int j = 0; j < n; ++j) {
+        for (auto& x : q[j]) x = g(gen);
+        for (int p = 0; p < j; ++p) {
+            double o = 0.0;
+            for (int k = 0; k < n; ++k) o += q[p][k] * q[j][k];
+            for (int k = 0; k < n; ++k) q[j][k] -= o * q[p][k];
+        }
+        double s = 0.0;
+        for (double x : q[j]) s += x * x;
+        for (double& x : q[j]) x /= std::sqrt(s);
+    }
+    std::vector<double> values(n);
+    for (int k = 0; k < n; ++k) values[k] = static_cast<double>(k / 5) - 4.0;
+    Array<float, 2> a(n, n);
+    for (int j = 1; j <= n; ++j)
+        for (int i = 1; i <= n; ++i) {
+            double s = 0.0;
+            for (int k = 0; k < n; ++k) s += q[k][i - 1] * values[k] * q[k][j - 1];
+            a(i, j) = static_cast<float>(s);
+        }
+    Array<float, 1> e(n), values_only(n);
+    Array<float, 2> r(n, n);
+    quarnel::Diagonalize_SYMM(a, n, e, &r);
+    ASSERT_FALSE(quarnel::Math_Error);
+    std::sort(values.begin(), values.end(), std::greater<>());
+    for (int k = 1; k <= n; ++k) EXPECT_NEAR(e(k), values[k - 1], 1.0e-4) << k;
+    // Within each five-fold eigenspace the vectors must still be orthonormal.
+    Expect_Eigen_Pairs(a, e, r, n, 2.0e-4);
+    quarnel::Diagonalize_SYMM(a, n, values_only);
+    for (int k = 1; k <= n; ++k) EXPECT_NEAR(values_only(k), values[k - 1], 1.0e-4) << k;
+}
+
+// Every instruction-set path of the reduction and the accumulation that the processor has gives
+// eigenpairs of a random matrix over several panels.
+TEST(Diagonalize_SYMM, EveryVectorPathGivesTheEigenpairs) {
+    using quarnel::detail::Vector_Path;
+    const int widest = static_cast<int>(quarnel::detail::Widest_Vector_Path());
+    const int n = 75;
+    Array<float, 2> full;
+    const Array<float, 2> a = Random_Lower(n, 41u, &full);
+    for (int path = 0; path <= widest; ++path) {
+        quarnel::detail::Vector_Path_Limit = static_cast<Vector_Path>(path);
+        Array<float, 1> e(n), values_only(n);
+        Array<float, 2> r(n, n);
+        quarnel::Diagonalize_SYMM(a, n, e, &r);
+        quarnel::Diagonalize_SYMM(a, n, values_only);
+        quarnel::detail::Vector_Path_Limit = Vector_Path::Avx512;
+        ASSERT_FALSE(quarnel::Math_Error) << path;
+        Expect_Descending(e, n);
+        Expect_Eigen_Pairs(full, e, r, n, 2.0e-5 * n);
+        for (int k = 1; k <= n; ++k) EXPECT_NEAR(values_only(k), e(k), 1.0e-4) << path;
     }
 }

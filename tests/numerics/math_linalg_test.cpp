@@ -402,10 +402,11 @@ struct Plain_Matrix {
 
 }  // namespace
 
-// Arrays counted from 1 are factored by panels; factors, interchanges and inverse must be the
-// same bits as the general form gives, across several panels and with rows interchanged.
-TEST(LU_Decompose_Pivot, PanelsGiveTheSameBitsAsTheGeneralForm) {
-    for (int n : {31, 33, 100}) {
+// Arrays counted from 1 are factored by panels whose block products may take fused products:
+// interchanges and sign must be those of the general form, the factors the same to rounding,
+// across several panels (of 64 columns), below one panel and with rows interchanged.
+TEST(LU_Decompose_Pivot, PanelsAgreeWithTheGeneralForm) {
+    for (int n : {1, 31, 63, 64, 65, 100, 130, 200}) {
         const Array<float, 2> a = Random_Matrix(n, 500u + n);
         Array<float, 2> blocked = a, general = a;
         Array<int, 1> p1(n), p2(n);
@@ -417,9 +418,90 @@ TEST(LU_Decompose_Pivot, PanelsGiveTheSameBitsAsTheGeneralForm) {
         ASSERT_FALSE(singular1);
         ASSERT_FALSE(singular2);
         EXPECT_EQ(s1, s2);
+        double worst = 0.0;
         for (int j = 1; j <= n; ++j) {
-            EXPECT_EQ(p1(j), p2(j)) << n;
-            for (int i = 1; i <= n; ++i) ASSERT_EQ(blocked(i, j), general(i, j)) << n;
+            ASSERT_EQ(p1(j), p2(j)) << n << " step " << j;
+            for (int i = 1; i <= n; ++i)
+                worst =
+                    std::max(worst, std::abs(static_cast<double>(blocked(i, j)) - general(i, j)));
         }
+        // Entries of a random matrix of order n grow to about sqrt(n) in U.
+        EXPECT_LT(worst, 2.0e-5 * std::sqrt(static_cast<double>(n)) + 1.0e-6) << n;
     }
+}
+
+// A pivot that vanishes in a later panel: a zero column stays exactly zero under the
+// elimination, so step 70 (the sixth of the second panel) meets a zero pivot. The interchanges
+// up to that step reach every column, the columns after the panel have the steps before it, and
+// nothing after it is done, as in the column-by-column elimination.
+TEST(LU_Decompose_Pivot, ZeroPivotInALaterPanel) {
+    const int n = 150;
+    Array<float, 2> a = Random_Matrix(n, 901u);
+    for (int i = 1; i <= n; ++i) a(i, 70) = 0.0f;
+    Array<float, 2> blocked = a, general = a;
+    Array<int, 1> p1(n), p2(n);
+    float s1 = 0.0f, s2 = 0.0f;
+    bool singular1 = false, singular2 = false;
+    quarnel::LU_Decompose_Pivot(blocked, s1, singular1, &p1);
+    Plain_Matrix plain{&general};
+    quarnel::LU_Decompose_Pivot(plain, s2, singular2, &p2);
+    ASSERT_TRUE(singular1);
+    ASSERT_TRUE(singular2);
+    EXPECT_EQ(s1, s2);
+    for (int j = 1; j <= 70; ++j) EXPECT_EQ(p1(j), p2(j)) << j;
+    EXPECT_EQ(blocked(70, 70), 1.0e-20f);
+    double worst = 0.0;
+    for (int j = 1; j <= n; ++j)
+        for (int i = 1; i <= n; ++i)
+            worst = std::max(worst, std::abs(static_cast<double>(blocked(i, j)) - general(i, j)));
+    EXPECT_LT(worst, 1.0e-4);
+}
+
+namespace {
+
+// Runs body once for each instruction-set path of the block products the processor has, and
+// restores the widest.
+template <class Body>
+void For_Each_Vector_Path(Body body) {
+    using quarnel::detail::Vector_Path;
+    const int widest = static_cast<int>(quarnel::detail::Widest_Vector_Path());
+    for (int path = 0; path <= widest; ++path) {
+        quarnel::detail::Vector_Path_Limit = static_cast<Vector_Path>(path);
+        body(path);
+    }
+    quarnel::detail::Vector_Path_Limit = Vector_Path::Avx512;
+}
+
+}  // namespace
+
+// Every path (the x86-64 baseline, AVX2 with FMA, AVX-512, as far as the processor has them)
+// gives the interchanges of the general form, its factors to rounding, and an inverse.
+TEST(Invert_Matrix_LU, EveryVectorPathInverts) {
+    For_Each_Vector_Path([](int path) {
+        for (int n : {70, 161}) {
+            const Array<float, 2> a = Random_Matrix(n, 700u + n);
+            Array<float, 2> blocked = a, general = a;
+            Array<int, 1> p1(n), p2(n);
+            float s1 = 0.0f, s2 = 0.0f;
+            bool singular1 = true, singular2 = true;
+            quarnel::LU_Decompose_Pivot(blocked, s1, singular1, &p1);
+            Plain_Matrix plain{&general};
+            quarnel::LU_Decompose_Pivot(plain, s2, singular2, &p2);
+            ASSERT_FALSE(singular1);
+            double worst = 0.0;
+            for (int j = 1; j <= n; ++j) {
+                ASSERT_EQ(p1(j), p2(j)) << path << " " << n;
+                for (int i = 1; i <= n; ++i)
+                    worst = std::max(worst,
+                                     std::abs(static_cast<double>(blocked(i, j)) - general(i, j)));
+            }
+            EXPECT_LT(worst, 1.0e-4) << path << " " << n;
+            const Array<float, 2> b = Random_Matrix(n, 100u + n, 0.5f * n);
+            Array<float, 2> inverse(n, n);
+            bool singular = true;
+            quarnel::Invert_Matrix_LU(b, inverse, singular);
+            ASSERT_FALSE(singular);
+            EXPECT_LT(Distance_From_Identity(b, inverse), 1.0e-5) << path << " " << n;
+        }
+    });
 }
