@@ -242,6 +242,9 @@ TEST_F(FastStructureFactor, CentricElectronsStoredPartsAndPhases) {
     Pattern_Block.Jtyp(1, 1) = 4;
     Pattern_Block.Scatt_Table_Y(11, 1, 1) = static_cast<float>(f0(1, 0.1));
     EXPECT_NEAR(Fast(1, 2, 3, 0.1), 0.0, 1.0e-6);
+    // A zero scattering vector is no division by zero.
+    Pattern_Block.Scatt_Table_Y(11, 1, 1) = 11.0f;
+    EXPECT_TRUE(std::isfinite(Fast(0, 0, 0, 0.0)));
 }
 
 TEST_F(FastStructureFactor, DerivativesAgreeWithFiniteDifferences) {
