@@ -347,10 +347,10 @@ TEST_F(Crystal_SF, AtomsOfSeveralBlocksAtTheEndOfTheAtomTable) {
         int iat, slot;
         float step;
     };
-    const Refined refined[] = {{first, 1, 1e-3f},      {first + 2, 15, 1e-3f},
-                               {first + 9, 2, 1e-3f},  {first + 9, 5, 1e-2f},
-                               {first + 12, 4, 1e-2f}, {first + 16, 13, 1e-3f},
-                               {first + 19, 3, 1e-3f}, {first + 19, 4, 1e-2f}};
+    const Refined refined[] = {{first, 1, 1e-3f},      {first + 2, 15, 2e-3f},
+                               {first + 9, 2, 1e-3f},  {first + 9, 5, 2e-2f},
+                               {first + 12, 4, 5e-2f}, {first + 16, 13, 2e-3f},
+                               {first + 19, 3, 1e-3f}, {first + 19, 4, 5e-2f}};
     int np = 0;
     for (const Refined& r : refined) {
         Atom_Arrays.xl_Number(r.iat, r.slot) = ++np;
@@ -359,7 +359,7 @@ TEST_F(Crystal_SF, AtomsOfSeveralBlocksAtTheEndOfTheAtomTable) {
     Run_Controls.Num_Refined_Params = np;
     for (const Vec3& h : {hs[0], hs[2]}) {
         Parameter_Arrays.DERIV.fill(0.0f);
-        Result(1, h, 2);
+        const double I = Result(1, h, 2);
         std::vector<float> got(np);
         for (int k = 1; k <= np; ++k) got[k - 1] = Parameter_Arrays.DERIV(k);
         for (int k = 1; k <= np; ++k) {
@@ -367,7 +367,8 @@ TEST_F(Crystal_SF, AtomsOfSeveralBlocksAtTheEndOfTheAtomTable) {
             const double sign = Atom_Arrays.xl_Code(r.iat, r.slot) < 0.0f ? -1.0 : 1.0;
             const double fd = sign * Slot_Difference(r.iat, r.slot, r.step,
                                                      [&] { return double(Result(1, h, 2)); });
-            EXPECT_NEAR(got[k - 1], fd, 1e-3 * std::abs(fd) + 1e-3)
+            // The difference of single-precision results carries their rounding over the step.
+            EXPECT_NEAR(got[k - 1], fd, 1e-3 * std::abs(fd) + 4e-6 * I / r.step)
                 << "atom " << r.iat << " slot " << r.slot;
         }
     }
