@@ -21,11 +21,12 @@ std::vector<Slot_Entries> Entries;
 std::vector<Point_Column> Point_Columns;
 std::vector<float> Point_Spread_Sums;
 
-// The kernels below work in eight lanes; on x86-64 a clone for AVX2 is chosen at load time where
-// the processor has it (both do the same operations in the same order).
+// The kernels below work in eight lanes; on x86-64 a clone for AVX2 with FMA is chosen at load
+// time where the processor has it, as for the structure factors (the fused products round once,
+// so the two clones agree to rounding, not bit for bit).
 #if defined(__x86_64__) && defined(__has_attribute)
 #if __has_attribute(target_clones)
-#define MARLINDE_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#define MARLINDE_VECTOR_CLONES __attribute__((target_clones("arch=x86-64-v3", "default")))
 #endif
 #endif
 #ifndef MARLINDE_VECTOR_CLONES
@@ -44,9 +45,10 @@ int Hold_Depth = 0;
 
 // RJAC(r, c) += sum over the held points of wd(c) d(r), r <= c, eight rows at a time: each
 // element of the triangle is loaded and stored once for all the points (the rows of points not
-// held are 0).
+// held are 0). The last rows of a column, short of eight, are formed as eight and only those on
+// or above the diagonal stored, where the eight lie within the matrix (`size` elements).
 MARLINDE_VECTOR_CLONES
-void add_held(float* __restrict rjac, std::ptrdiff_t ld, const Held_Block& h) {
+void add_held(float* __restrict rjac, std::ptrdiff_t ld, std::ptrdiff_t size, const Held_Block& h) {
     using namespace vector_lanes;
     static_assert(Held_Points == 8);
     const int n = h.refined;
@@ -55,6 +57,7 @@ void add_held(float* __restrict rjac, std::ptrdiff_t ld, const Held_Block& h) {
     const float* d0 = h.d.data();
     const float *d1 = d0 + s, *d2 = d1 + s, *d3 = d2 + s, *d4 = d3 + s, *d5 = d4 + s, *d6 = d5 + s,
                 *d7 = d6 + s;
+    const Int8 iota = {0, 1, 2, 3, 4, 5, 6, 7};
     for (int c = 0; c < n; ++c) {
         const float w0 = wd[c], w1 = wd[s + c], w2 = wd[2 * s + c], w3 = wd[3 * s + c],
                     w4 = wd[4 * s + c], w5 = wd[5 * s + c], w6 = wd[6 * s + c], w7 = wd[7 * s + c];
@@ -62,13 +65,19 @@ void add_held(float* __restrict rjac, std::ptrdiff_t ld, const Held_Block& h) {
             w6 == 0.0f && w7 == 0.0f)
             continue;
         float* col = rjac + c * ld;
+        const auto rows = [&](int r) {
+            return ((w0 * load(d0 + r) + w1 * load(d1 + r)) +
+                    (w2 * load(d2 + r) + w3 * load(d3 + r))) +
+                   ((w4 * load(d4 + r) + w5 * load(d5 + r)) +
+                    (w6 * load(d6 + r) + w7 * load(d7 + r)));
+        };
         int r = 0;
-        for (; r + 8 <= c + 1; r += 8) {
-            const Float8 a =
-                ((w0 * load(d0 + r) + w1 * load(d1 + r)) +
-                 (w2 * load(d2 + r) + w3 * load(d3 + r))) +
-                ((w4 * load(d4 + r) + w5 * load(d5 + r)) + (w6 * load(d6 + r) + w7 * load(d7 + r)));
-            store(col + r, load(col + r) + a);
+        for (; r + 8 <= c + 1; r += 8) store(col + r, load(col + r) + rows(r));
+        if (r > c) continue;
+        if (c * ld + r + 8 <= size) {
+            const Float8 old = load(col + r);
+            store(col + r, select((iota + r) <= c, old + rows(r), old));
+            continue;
         }
         for (; r <= c; ++r)
             col[r] += ((w0 * d0[r] + w1 * d1[r]) + (w2 * d2[r] + w3 * d3[r])) +
@@ -76,30 +85,61 @@ void add_held(float* __restrict rjac, std::ptrdiff_t ld, const Held_Block& h) {
     }
 }
 
+// y[0 .. n) += the sum over the columns of q times the column, V vectors of each column at a time
+// so that the V sums do not wait for each other; each element sums the columns in their order.
+template <int V>
+[[gnu::always_inline]] inline void sum_column_block(float* __restrict y,
+                                                    const Point_Column* __restrict c, int count,
+                                                    int k0) {
+    using namespace vector_lanes;
+    Float8 a[V] = {};
+    for (int j = 0; j < count; ++j) {
+        const float* x = c[j].column + k0;
+        const float q = c[j].q;
+#pragma GCC unroll 16
+        for (int v = 0; v < V; ++v) a[v] += q * load(x + 8 * v);
+    }
+#pragma GCC unroll 16
+    for (int v = 0; v < V; ++v) store(y + k0 + 8 * v, load(y + k0 + 8 * v) + a[v]);
+}
+
+// The same for `count` columns `ld` apart from `col` with their own q.
+template <int V>
+[[gnu::always_inline]] inline void sum_strided_block(float* __restrict y, const float* col,
+                                                     std::ptrdiff_t ld, const float* __restrict q,
+                                                     int count, int k0) {
+    using namespace vector_lanes;
+    Float8 a[V] = {};
+    for (int j = 0; j < count; ++j) {
+        const float* x = col + j * ld + k0;
+        const float qj = q[j];
+#pragma GCC unroll 16
+        for (int v = 0; v < V; ++v) a[v] += qj * load(x + 8 * v);
+    }
+#pragma GCC unroll 16
+    for (int v = 0; v < V; ++v) store(y + k0 + 8 * v, load(y + k0 + 8 * v) + a[v]);
+}
+
+MARLINDE_VECTOR_CLONES
+void sum_strided(float* __restrict y, const float* col, std::ptrdiff_t ld,
+                 const float* __restrict q, int count, int n) {
+    int k0 = 0;
+    for (; k0 + 80 <= n; k0 += 80) sum_strided_block<10>(y, col, ld, q, count, k0);
+    for (; k0 + 32 <= n; k0 += 32) sum_strided_block<4>(y, col, ld, q, count, k0);
+    for (; k0 + 8 <= n; k0 += 8) sum_strided_block<1>(y, col, ld, q, count, k0);
+    for (; k0 < n; ++k0) {
+        float a = 0.0f;
+        for (int j = 0; j < count; ++j) a += q[j] * col[j * ld + k0];
+        y[k0] += a;
+    }
+}
+
 MARLINDE_VECTOR_CLONES
 void sum_columns(float* __restrict y, const Point_Column* __restrict c, int count, int n) {
-    using namespace vector_lanes;
     int k0 = 0;
-    for (; k0 + 32 <= n; k0 += 32) {
-        Float8 a0{}, a1 = {}, a2 = {}, a3 = {};
-        for (int j = 0; j < count; ++j) {
-            const float* x = c[j].column + k0;
-            const float q = c[j].q;
-            a0 += q * load(x);
-            a1 += q * load(x + 8);
-            a2 += q * load(x + 16);
-            a3 += q * load(x + 24);
-        }
-        store(y + k0, load(y + k0) + a0);
-        store(y + k0 + 8, load(y + k0 + 8) + a1);
-        store(y + k0 + 16, load(y + k0 + 16) + a2);
-        store(y + k0 + 24, load(y + k0 + 24) + a3);
-    }
-    for (; k0 + 8 <= n; k0 += 8) {
-        Float8 a{};
-        for (int j = 0; j < count; ++j) a += c[j].q * load(c[j].column + k0);
-        store(y + k0, load(y + k0) + a);
-    }
+    for (; k0 + 80 <= n; k0 += 80) sum_column_block<10>(y, c, count, k0);
+    for (; k0 + 32 <= n; k0 += 32) sum_column_block<4>(y, c, count, k0);
+    for (; k0 + 8 <= n; k0 += 8) sum_column_block<1>(y, c, count, k0);
     for (; k0 < n; ++k0) {
         float a = 0.0f;
         for (int j = 0; j < count; ++j) a += c[j].q * c[j].column[k0];
@@ -132,7 +172,7 @@ void Flush_Normal_Equations() {
     std::fill(h.d.begin() + h.count * h.stride, h.d.end(), 0.0f);
     auto& rjac = Parameter_Arrays.RJAC;
     if (h.refined <= rjac.extent(1) && h.refined <= rjac.extent(2))
-        add_held(rjac.data(), rjac.extent(1), h);
+        add_held(rjac.data(), rjac.extent(1), rjac.size(), h);
     h.count = 0;
 }
 
@@ -151,7 +191,15 @@ void Add_Normal_Equations(const float* d, float w, float e, int refined) {
     float* vx = pa.VX.data();
     float* wd = h.wd.data() + h.count * h.stride;
     float* dd = h.d.data() + h.count * h.stride;
-    for (int k = 0; k < refined; ++k) {
+    using namespace vector_lanes;
+    int k = 0;
+    for (; k + 8 <= refined; k += 8) {
+        const Float8 dk = load(d + k), wk = w * dk;
+        store(wd + k, wk);
+        store(dd + k, dk);
+        store(vx + k, load(vx + k) + e * wk);
+    }
+    for (; k < refined; ++k) {
         wd[k] = w * d[k];
         dd[k] = d[k];
         vx[k] += e * wd[k];
@@ -286,6 +334,18 @@ Asym_Factor Calc_Asym_Factor(const Slot_Terms& st, float z) {
         a.dsum_dz = 0.0f;
     }
     return a;
+}
+
+void Add_Ring_Columns(int slot, const float* q, int count, int refined) {
+    auto& ds = Overlap_Arrays.DERSTO;
+    const int ring = std::max(Dimensions.MaxOVERL, 1);
+    if (count <= 0 || slot < 1 || slot > ring || count > ring || ring > ds.extent(2)) return;
+    float* D = Parameter_Arrays.DERIV.data();
+    const std::ptrdiff_t ld = ds.extent(1);
+    const int before_wrap = std::min(count, ring - slot + 1);
+    sum_strided(D, &ds(1, slot), ld, q, before_wrap, refined);
+    if (count > before_wrap)
+        sum_strided(D, &ds(1, 1), ld, q + before_wrap, count - before_wrap, refined);
 }
 
 void Add_Point_Columns(int refined) {

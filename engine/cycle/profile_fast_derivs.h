@@ -191,6 +191,11 @@ inline void Add_Slot_Derivatives(int slot, float q, const Term_Factors& f, int r
     Add_Slot_Column(slot, q);
 }
 
+// DERIV(1 .. refined) += the sum of q[i] DERSTO(., s_i) over the `count` slots s_i that follow each
+// other in the ring from `slot` on, at once (the point's other columns wait for
+// Add_Point_Columns).
+void Add_Ring_Columns(int slot, const float* q, int count, int refined);
+
 // DERIV(1 .. refined) += the sum of q DERSTO(., slot) over the columns Add_Slot_Derivatives
 // received since Begin_Point, and the entries' shares.
 void Add_Point_Columns(int refined);

@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
+#include "engine/cycle/background_cycle.h"
+#include "engine/cycle/background_derivs.h"
 #include "engine/cycle/profile_fast_derivs.h"
 #include "engine/data/reflections_corrections.h"
 #include "engine/io/run_io.h"
@@ -23,7 +27,6 @@ namespace {
 using namespace fast_path;
 
 constexpr float Deg2 = 114.59155f;  // 2theta in degrees from theta in radians
-constexpr float Deg = 57.29578f;
 constexpr int Listing = 7;
 
 struct Code {
@@ -78,12 +81,349 @@ float corrected_position(float tt, int n) {
 
 }  // namespace
 
+namespace {
+
+// The pseudo-Voigt reflections (profile function 5) of the ring as lanes: what a point reads of
+// each, at slot - 1 and again at slot - 1 + MaxOVERL, so that the reflections of any point lie
+// side by side from the first one's place on and a point forms their shapes, asymmetry factors
+// and sensitivities Lanes at a time without gathering them. A place whose key is not that of the
+// reflection the point asks for (not prepared in this cycle, another profile function, a slot
+// taken since) takes no part.
+constexpr int Lanes = 8;
+// The entries of a reflection kept in lanes; a reflection with more takes its entries' shares
+// one by one.
+constexpr int Lane_Entries = 24;
+
+struct PV_Lanes {
+    int ring = 0;    // MaxOVERL they are laid out for
+    int stride = 0;  // 2 ring + Lanes
+    std::vector<std::int32_t> key, list, inside;
+    std::vector<float> T, inv_H, eta, b_a, b_b, q, inv_2HG, I;
+    std::vector<float> coeff;  // Lane_Entries rows of `stride`
+    // What a point takes of its reflections, in the order of the reflections from its first.
+    std::vector<float> t, width, mixing, position, fa, fb;
+};
+PV_Lanes Ring;
+
+PV_Lanes& ring_lanes() {
+    PV_Lanes& r = Ring;
+    const int ring = std::max(Dimensions.MaxOVERL, 1);
+    if (r.ring == ring) return r;
+    r.ring = ring;
+    r.stride = 2 * ring + Lanes;
+    const auto n = static_cast<std::size_t>(r.stride);
+    r.key.assign(n, 0);
+    r.list.assign(n, 0);
+    r.inside.assign(n, 0);
+    for (auto* v : {&r.T, &r.inv_H, &r.eta, &r.b_a, &r.b_b, &r.q, &r.inv_2HG, &r.I, &r.t, &r.width,
+                    &r.mixing, &r.position, &r.fa, &r.fb})
+        v->assign(n, 0.0f);
+    r.coeff.assign(n * Lane_Entries, 0.0f);
+    return r;
+}
+
+// The slot of place p (0 .. 2 ring - 1).
+int slot_at(const PV_Lanes& r, int p) {
+    return (p >= r.ring ? p - r.ring : p) + 1;
+}
+
+// The key of reflection ir of pattern n (patterns below 128).
+std::int32_t lane_key(int ir, int n) {
+    return static_cast<std::int32_t>(ir) * 128 + n;
+}
+
+void clear_lanes(int slot) {
+    PV_Lanes& r = ring_lanes();
+    r.key[static_cast<std::size_t>(slot - 1)] = 0;
+    r.key[static_cast<std::size_t>(slot - 1 + r.ring)] = 0;
+}
+
+// A pseudo-Voigt reflection prepared in slot `slot` (with its entries numbered when refining).
+void set_lanes(int slot, const Slot_Terms& st) {
+    PV_Lanes& r = ring_lanes();
+    const Slot_Entries& own = Fast_Entry_Data[slot];
+    const Entry_List entries = Slot_Entry_List(st.list);
+    const bool in_lanes = st.list > 0 && entries.count >= 0 && entries.count <= Lane_Entries;
+    for (const int place : {slot - 1, slot - 1 + r.ring}) {
+        const auto i = static_cast<std::size_t>(place);
+        r.key[i] = lane_key(st.refl, st.pat);
+        r.list[i] = in_lanes ? st.list : 0;
+        r.inside[i] = st.inside ? -1 : 0;
+        r.T[i] = st.T, r.inv_H[i] = st.inv_H, r.eta[i] = st.eta;
+        r.b_a[i] = st.b_a, r.b_b[i] = st.b_b;
+        r.q[i] = st.q_factor, r.inv_2HG[i] = st.inv_2HG, r.I[i] = st.I;
+        if (!in_lanes) continue;
+        for (int k = 0; k < entries.count; ++k)
+            r.coeff[static_cast<std::size_t>(k * r.stride) + i] =
+                own.entry[static_cast<std::size_t>(k)].coeff;
+    }
+}
+
+// The sum of a point's pseudo-Voigt contributions, the places (from the first) of the first and
+// the last reflection that took part (-1 for none), how many took part, and whether all of them
+// carry the entry list of the first place.
+struct PV_Point {
+    float total = 0.0f;
+    int first = -1, last = -1, taking = 0;
+    bool shared = true;
+};
+
+// The factors a point's entries ask of pv_point.
+constexpr unsigned Need_Width = 1, Need_Position = 2, Need_Mixing = 4, Need_Asymmetry = 8,
+                   Need_All = 15;
+
+// The factors of the entries of list `list`; all where the list is not one in use.
+unsigned needs_of(int list) {
+    const Entry_List entries = Slot_Entry_List(list);
+    unsigned needs = list > 0 && entries.count >= 0 ? 0u : Need_All;
+    for (int k = 0; k < std::max(entries.count, 0); ++k) {
+        switch (entries.entry[k].term) {
+            case Term::Width:
+                needs |= Need_Width;
+                break;
+            case Term::Position:
+            case Term::Bragg:
+            case Term::Bragg_Theta:
+            case Term::Cell:
+                needs |= Need_Position;
+                break;
+            case Term::Mixing:
+                needs |= Need_Mixing;
+                break;
+            case Term::Asym_A:
+            case Term::Asym_B:
+                needs |= Need_Asymmetry;
+                break;
+            default:
+                break;
+        }
+    }
+    return needs;
+}
+
+// x where the mask is set, 0 elsewhere.
+[[gnu::always_inline]] inline vector_lanes::Float8 keep(vector_lanes::Int8 mask,
+                                                        vector_lanes::Float8 x) {
+    return vector_lanes::floats(mask & vector_lanes::bits(x));
+}
+
+// The m places from `place` on, the first holding reflection key0 (keys go up by 128 from
+// there), at a point of abscissa x: each reflection's term at the point (its contribution over
+// FF CORR) and the relative derivatives of that term by a squared width, the mixing and the peak
+// position, and the two Berar-Baldinozzi sensitivities, 0 where the reflection takes no part (the
+// point beyond its window, its term at or below 1e-10 of the peak). Returns the sum of the
+// contributions and which took part.
+#if defined(__x86_64__) && defined(__has_attribute)
+#if __has_attribute(target_clones)
+__attribute__((target_clones("arch=x86-64-v3", "default")))
+#endif
+#endif
+PV_Point
+pv_point(PV_Lanes& r, int place, int m, std::int32_t key0, float x, float wdt2, unsigned needs) {
+    using namespace vector_lanes;
+    const Int8 iota = {0, 1, 2, 3, 4, 5, 6, 7};
+    const Float8 zero{}, one = splat(1.0f);
+    Float8 sum{};
+    Int8 first = iota + m + 8, last = iota - m - 8;  // beyond every place: none yet
+    Int8 taking{}, mixed{};
+    const std::int32_t list0 = r.list[static_cast<std::size_t>(place)];
+    for (int i = 0; i < m; i += Lanes) {
+        const int p = place + i;
+        Int8 keys, inside, lists;
+        std::memcpy(&keys, &r.key[static_cast<std::size_t>(p)], sizeof keys);
+        std::memcpy(&lists, &r.list[static_cast<std::size_t>(p)], sizeof lists);
+        std::memcpy(&inside, &r.inside[static_cast<std::size_t>(p)], sizeof inside);
+        const Int8 lane = iota + i;
+        const Int8 ours = (keys == (key0 + 128 * lane)) & (lane < m);
+        const Float8 inv_H = load(&r.inv_H[p]), eta = load(&r.eta[p]);
+        const Float8 z = (x - load(&r.T[p])) * inv_H, x2 = z * z;
+        const Float8 E = exp_minus(pv_constants::Four_Ln2 * x2, 87.0f);
+        const Float8 L = 1.0f / (1.0f + 4.0f * x2);
+        const Float8 P =
+            (1.0f - eta) * pv_constants::Gauss_Height * E + eta * pv_constants::Lorentz_Height * L;
+        // The asymmetry factor A = 1 - (b_a Fa + b_b Fb), held at 1e-4 (then fixed) where it is
+        // not positive; outside the asymmetry range it is 1 and moves nothing.
+        Float8 A = one, inv_A = one, k = zero, Fa = zero, Fb = zero;
+        Int8 moving = inside;
+        std::uint64_t any[4];
+        std::memcpy(any, &inside, sizeof any);
+        if ((any[0] | any[1] | any[2] | any[3]) != 0) {
+            const Float8 b_a = load(&r.b_a[p]), b_b = load(&r.b_b[p]);
+            const Float8 e = exp_minus(x2, 87.0f);
+            Fa = 2.0f * z * e, Fb = Fa * (4.0f * x2 - 3.0f);
+            const Float8 dFa = 2.0f * e * (1.0f - 2.0f * x2);
+            const Float8 dFb = dFa * (4.0f * x2 - 3.0f) + 8.0f * z * Fa;
+            const Float8 A0 = 1.0f - (b_a * Fa + b_b * Fb);
+            moving = inside & (A0 > 0.0f);
+            A = select(inside, select(moving, A0, splat(1.0e-4f)), one);
+            inv_A = 1.0f / A;
+            k = keep(moving, (b_a * dFa + b_b * dFb) * inv_H * inv_A);
+        }
+        const Int8 positive = P > 0.0f;
+        const Float8 inv_P = 1.0f / select(positive, P, one);
+        const Int8 ok = ours & (x2 <= wdt2) & (P * A > 1.0e-10f);
+        const Float8 t = keep(ok, A * load(&r.q[p]) * P * inv_H);
+        store(&r.t[i], t);
+        if (needs & (Need_Width | Need_Position)) {
+            const Float8 ratio =
+                keep(positive, (eta * 2.546479f * L * L + (1.0f - eta) * 2.6046731f * E) * inv_P);
+            const Float8 LH = (2.0f * ratio * x2 - 1.0f) * inv_H + k * z;
+            store(&r.width[i], keep(ok, LH * load(&r.inv_2HG[p])));
+            store(&r.position[i], keep(ok, 2.0f * ratio * z * inv_H + k));
+        }
+        if (needs & Need_Mixing)
+            store(&r.mixing[i],
+                  keep(ok, (pv_constants::Lorentz_Height * L - pv_constants::Gauss_Height * E) *
+                               inv_P));
+        if (needs & Need_Asymmetry) {
+            store(&r.fa[i], keep(ok & moving, Fa * inv_A));
+            store(&r.fb[i], keep(ok & moving, Fb * inv_A));
+        }
+        sum += keep(ok, load(&r.I[p])) * t;
+        const Int8 earliest = ok & (lane < first);
+        first = (earliest & lane) | (~earliest & first);
+        last = (ok & lane) | (~ok & last);
+        taking -= ok;
+        mixed |= ok & (lists != list0);
+    }
+    PV_Point out;
+    out.total = ((sum[0] + sum[1]) + (sum[2] + sum[3])) + ((sum[4] + sum[5]) + (sum[6] + sum[7]));
+    int lo = m;
+    for (int l = 0; l < Lanes; ++l) {
+        lo = std::min(lo, static_cast<int>(first[l]));
+        out.last = std::max(out.last, static_cast<int>(last[l]));
+    }
+    out.first = out.last >= 0 ? lo : -1;
+    for (int l = 0; l < Lanes; ++l) {
+        out.taking += taking[l];
+        out.shared = out.shared && mixed[l] == 0;
+    }
+    return out;
+}
+
+// The sensitivities of class `term` over the point's reflections (scaled by `scale`); none for
+// the classes that do not act on these peaks (the Thompson-Cox-Hastings and axial ones), 1 for
+// Unit.
+struct Lane_Factor {
+    const float* f = nullptr;
+    float scale = 0.0f, constant = 0.0f;
+};
+Lane_Factor lane_factor(const PV_Lanes& r, Term term) {
+    switch (term) {
+        case Term::Unit:
+            return {nullptr, 0.0f, 1.0f};
+        case Term::Width:
+            return {r.width.data(), 1.0f};
+        case Term::Mixing:
+            return {r.mixing.data(), 1.0f};
+        case Term::Position:
+        case Term::Bragg:
+        case Term::Bragg_Theta:
+            return {r.position.data(), 1.0f};
+        case Term::Cell:
+            return {r.position.data(), 0.5f};
+        case Term::Asym_A:
+            return {r.fa.data(), 1.0f};
+        case Term::Asym_B:
+            return {r.fb.data(), 1.0f};
+        default:
+            return {};
+    }
+}
+
+// The sum over the point's m reflections of t coeff (scale f - 1), f 0 where no row is given.
+#if defined(__x86_64__) && defined(__has_attribute)
+#if __has_attribute(target_clones)
+__attribute__((target_clones("arch=x86-64-v3", "default")))
+#endif
+#endif
+float entry_share(const float* t, const float* coeff, const float* f, float scale, int m) {
+    using namespace vector_lanes;
+    Float8 sum{};
+    for (int i = 0; i < m; i += Lanes) {
+        const Float8 g = f ? scale * load(f + i) : Float8{};
+        sum += load(t + i) * load(coeff + i) * (g - 1.0f);
+    }
+    return ((sum[0] + sum[1]) + (sum[2] + sum[3])) + ((sum[4] + sum[5]) + (sum[6] + sum[7]));
+}
+
+// The derivatives of the point's m pseudo-Voigt reflections from `place` on, of which those from
+// `first` on take part: every parameter takes its stored term times the reflection's term, the
+// width, mixing, position and asymmetry parameters times their factor on top. When all that take
+// part share one entry list in lanes, each entry's share is one sum over them; otherwise each
+// reflection adds its own.
+void add_pv_derivatives(PV_Lanes& r, int place, int m, const PV_Point& pv, int refined) {
+    const int first = pv.first;
+    if (first < 0) return;
+    float* D = Parameter_Arrays.DERIV.data();
+    const int ring = r.ring;
+    const float* t = r.t.data();
+    // The t of the places beyond m are 0 for the sums in lanes.
+    for (int i = m; i % Lanes != 0; ++i) r.t[static_cast<std::size_t>(i)] = 0.0f;
+    const std::int32_t* lists = r.list.data() + place;
+    const std::int32_t list = lists[first];
+    bool shared = true;
+    if (pv.taking == pv.last - first + 1) {
+        // All from the first to the last that take part: their columns follow each other.
+        Add_Ring_Columns(slot_at(r, place + first), t + first, pv.taking, refined);
+        if (!pv.shared)
+            for (int i = first; i <= pv.last; ++i) shared = shared && lists[i] == list;
+    } else if (Point.columns + m <= Point.capacity) {
+        // The columns of those that take part, without a branch per reflection.
+        auto& ds = Overlap_Arrays.DERSTO;
+        const float* base = &ds(1, 1);
+        const std::ptrdiff_t ld = ds.extent(1);
+        const float* end = base + ring * ld;
+        const float* col = base + (slot_at(r, place + first) - 1) * ld;
+        Point_Column* out = Point.column + Point.columns;
+        int c = 0;
+        for (int i = first; i < m; ++i) {
+            const bool on = t[i] != 0.0f;
+            out[c] = {col, t[i]};
+            c += on ? 1 : 0;
+            shared = shared && (!on || lists[i] == list);
+            col += ld;
+            if (col == end) col = base;
+        }
+        Point.columns += c;
+    } else {
+        for (int i = first; i < m; ++i) {
+            if (t[i] == 0.0f) continue;
+            shared = shared && lists[i] == list;
+            Add_Slot_Column(slot_at(r, place + i), t[i]);
+        }
+    }
+    const Entry_List entries = Slot_Entry_List(list);
+    if (shared && list > 0 && entries.count >= 0) {
+        for (int k = 0; k < entries.count; ++k) {
+            const Term_Entry& e = entries.entry[k];
+            if (e.index >= refined || e.term == Term::Unit) continue;
+            const Lane_Factor g = lane_factor(r, e.term);
+            const float* coeff = &r.coeff[static_cast<std::size_t>(k * r.stride + place)];
+            D[e.index] += entry_share(t, coeff, g.f, g.scale, m);
+        }
+        return;
+    }
+    Term_Factors f{};
+    for (int i = first; i < m; ++i) {
+        if (t[i] == 0.0f) continue;
+        for (int c = 0; c < static_cast<int>(Term::Count); ++c) {
+            const Lane_Factor g = lane_factor(r, static_cast<Term>(c));
+            f[static_cast<std::size_t>(c)] = g.f ? g.scale * g.f[i] : g.constant;
+        }
+        Add_Slot_Entries(slot_at(r, place + i), t[i], f, refined);
+    }
+}
+
+}  // namespace
+
 void Calc_Peaks_CM_Nuclear(int ir, int n, bool& hg_fixed, bool& hl_fixed) {
     auto& r = Reflection_Arrays;
     auto& ov = Overlap_Arrays;
     const auto& pb = Pattern_Block;
     const int slot = slot_of(ir);
     Slot_Terms& st = Begin_Slot(slot);
+    clear_lanes(slot);
     const Code c = decode(r.IREFS(ir, n));
     const int p = c.phase;
     if (p < 1 || p > NPHT || pb.Phase_Contribution(p, n) == 0) return;
@@ -177,248 +517,52 @@ void Calc_Peaks_CM_Nuclear(int ir, int n, bool& hg_fixed, bool& hl_fixed) {
     st.dT_dP = 1.0f;
     st.dHG2_dP = st.dHL_dP = st.db_a_dP = st.db_b_dP = 0.0f;
     st.refl = ir;
-    if (nref == 0) return;
-
-    // Derivative terms: those of the widths are of HG^2 (and of HL), the sensitivities at the
-    // points supply the rest.
-    const auto add = [&](int number, float coeff, Term term) {
-        Add_Slot_Term(st, number, coeff, term, nref);
-    };
-    add(pnum(p, 1, n), F2 / pv(p, 1, n), Term::Unit);
-    const float cm = lam * lam / 4.0f * Deg2 * F2 / (sin_t * cos_t);
-    for (int m = 0; m < 6; ++m) add(pnum(p, 6 + m, n), mono[m] * cm, Term::Cell);
-    const float gt[3] = {tan_t * tan_t, tan_t, 1.0f};
-    for (int i = 0; i < 3; ++i) add(pnum(p, ws + i, n), F2 * gt[i], Term::Width);
-    add(pnum(p, 34, n), F2 / (cos_t * cos_t), Term::Width);
-    if (npr == 7) {
-        add(pnum(p, 15, n), F2, Term::Lorentz_Tan);
-        add(pnum(p, 16, n), F2 / cos_t, Term::Lorentz);
-    } else {
-        add(pnum(p, 17, n), F2, Term::Mixing);
-        add(pnum(p, 15, n), F2 * tt, Term::Mixing);
+    if (nref > 0) {
+        // Derivative terms: those of the widths are of HG^2 (and of HL), the sensitivities at the
+        // points supply the rest.
+        const auto add = [&](int number, float coeff, Term term) {
+            Add_Slot_Term(st, number, coeff, term, nref);
+        };
+        add(pnum(p, 1, n), F2 / pv(p, 1, n), Term::Unit);
+        const float cm = lam * lam / 4.0f * Deg2 * F2 / (sin_t * cos_t);
+        for (int m = 0; m < 6; ++m) add(pnum(p, 6 + m, n), mono[m] * cm, Term::Cell);
+        const float gt[3] = {tan_t * tan_t, tan_t, 1.0f};
+        for (int i = 0; i < 3; ++i) add(pnum(p, ws + i, n), F2 * gt[i], Term::Width);
+        add(pnum(p, 34, n), F2 / (cos_t * cos_t), Term::Width);
+        if (npr == 7) {
+            add(pnum(p, 15, n), F2, Term::Lorentz_Tan);
+            add(pnum(p, 16, n), F2 / cos_t, Term::Lorentz);
+        } else {
+            add(pnum(p, 17, n), F2, Term::Mixing);
+            add(pnum(p, 15, n), F2 * tt, Term::Mixing);
+        }
+        if (inside) {
+            add(pnum(p, 41, n), F2, Term::Axial_S);
+            add(pnum(p, 42, n), F2, Term::Axial_D);
+        }
+        add(gnum(1, n), F2, Term::Position);
+        add(gnum(2, n), F2 * (pb.Job_Ilo_Flag(n) ? std::cos(2.0f * theta) : cos_t), Term::Position);
+        add(gnum(3, n), F2 * std::sin(2.0f * theta), Term::Position);
+        add(gnum(9, n), F2 * Deg2 * tan_t / pb.Lambda(1, n), Term::Position);
+        if (inside) {
+            add(pnum(p, 14, n), -F2 / tan_t, Term::Asym_A);
+            add(pnum(p, 35, n), -F2 / tan_t, Term::Asym_B);
+            add(pnum(p, 36, n), -F2 / ov.TANN2(slot), Term::Asym_A);
+            add(pnum(p, 37, n), -F2 / ov.TANN2(slot), Term::Asym_B);
+        }
+        Store_Slot_Terms(slot, nref);
     }
-    if (inside) {
-        add(pnum(p, 41, n), F2, Term::Axial_S);
-        add(pnum(p, 42, n), F2, Term::Axial_D);
-    }
-    add(gnum(1, n), F2, Term::Position);
-    add(gnum(2, n), F2 * (pb.Job_Ilo_Flag(n) ? std::cos(2.0f * theta) : cos_t), Term::Position);
-    add(gnum(3, n), F2 * std::sin(2.0f * theta), Term::Position);
-    add(gnum(9, n), F2 * Deg2 * tan_t / pb.Lambda(1, n), Term::Position);
-    if (inside) {
-        add(pnum(p, 14, n), -F2 / tan_t, Term::Asym_A);
-        add(pnum(p, 35, n), -F2 / tan_t, Term::Asym_B);
-        add(pnum(p, 36, n), -F2 / ov.TANN2(slot), Term::Asym_A);
-        add(pnum(p, 37, n), -F2 / ov.TANN2(slot), Term::Asym_B);
-    }
-    Store_Slot_Terms(slot, nref);
+    if (npr == 5 && H > 0.0f) set_lanes(slot, st);
 }
 
 namespace {
 
-void add_term(int number, float term) {
-    if (number > 0 && number <= Parameter_Arrays.DERIV.size())
-        Parameter_Arrays.DERIV(number) += term;
-}
-
-// The background derivatives of the point at abscissa x.
-struct Background_Search {
-    int pattern = 0, last_point = 0, k = 1;
-};
-Background_Search Bkg_Search;
-
-void background_derivatives(int point, int n, float x) {
+// True when a phase of pattern n with another profile function than 5 takes part in it.
+bool other_profiles(int n) {
     const auto& pb = Pattern_Block;
-    if (!pb.Background_Refined(n)) return;
-    if (pb.Bkg_By_Points(n)) {
-        const int count = std::clamp(pb.Bkg_Point_Count(n), 0, IBACP + 1);
-        if (count < 2) return;
-        // The interval of the last point, searched on from there while the points go up.
-        if (Bkg_Search.pattern != n || point < Bkg_Search.last_point) Bkg_Search = {n, point, 1};
-        Bkg_Search.last_point = point;
-        int& k = Bkg_Search.k;
-        while (k < count - 1 && x > pb.Bkg_Pos(k + 1, n)) ++k;
-        const float lo = pb.Bkg_Pos(k, n), hi = pb.Bkg_Pos(k + 1, n);
-        const float t = hi != lo ? std::clamp((x - lo) / (hi - lo), 0.0f, 1.0f) : 0.0f;
-        add_term(gnum(13 + k, n), 1.0f - t);
-        add_term(gnum(14 + k, n), t);
-        return;
-    }
-    add_term(gnum(14, n), 1.0f);
-    const int nba = pb.Nba(n);
-    const bool function = pb.Bkg_Function_Active(n);
-    if (function && nba == 4) {
-        const float f = pb.Uni(n) == 1 ? 180.0f / pb.Thmax(n) : 1.0f;
-        for (int m = 1; m <= 17; ++m) add_term(gnum(14 + m, n), std::cos(m * f * x / Deg));
-        return;
-    }
-    if (function && nba == 5) {
-        const float lo = pb.Thmin(n), hi = pb.Thmax(n);
-        const float t = std::clamp(2.0f * (x - (lo + hi) / 2.0f) / (hi - lo), -1.0f, 1.0f);
-        const float a = std::acos(t);
-        for (int m = 1; m <= 23; ++m) add_term(gnum(14 + m, n), std::cos(m * a));
-        return;
-    }
-    const float u = x / pb.Bkpos(n) - 1.0f;
-    float power = 1.0f;
-    for (int m = 1; m <= 8; ++m) {
-        power *= u;
-        add_term(gnum(14 + m, n), power);
-    }
-    add_term(gnum(23, n), 1.0f / x);
-    add_term(gnum(24, n), 1.0f / (x * x));
-    add_term(gnum(25, n), 1.0f / (x * x * x));
-    if (function && nba == 1) {
-        const float Q = 12.566371f * std::sin(x / 114.59156f) / pb.Lambda(1, n);
-        for (int m = 1; m <= 6; ++m) {
-            const float rk = gv(31 + m, n), Ak = gv(25 + m, n);
-            const float qr = Q * rk;
-            if (qr == 0.0f) continue;
-            add_term(gnum(25 + m, n), std::sin(qr) / qr);
-            add_term(gnum(31 + m, n), Ak * (std::cos(qr) - std::sin(qr) / qr) / rk);
-        }
-    }
-}
-
-}  // namespace
-
-namespace {
-
-// The pseudo-Voigt reflections of a point (profile function 5), gathered so that their shapes,
-// asymmetry factors and sensitivities are formed Lanes at a time: the inputs of each, then what
-// the point takes of it.
-constexpr int Lanes = 8;
-struct PV_Batch {
-    int count = 0;
-    std::vector<int> slot, live;
-    std::vector<float> delta, inv_H, eta, b_a, b_b, q, inv_2HG;  // inputs
-    std::vector<float> t, width, mixing, position, fa, fb, ok;   // outputs
-    void reserve(std::size_t n) {
-        n = (n + Lanes) / Lanes * Lanes;
-        if (slot.size() >= n) return;
-        slot.resize(n);
-        live.resize(n);
-        for (auto* v : {&delta, &inv_H, &eta, &b_a, &b_b, &q, &inv_2HG, &t, &width, &mixing,
-                        &position, &fa, &fb, &ok})
-            v->assign(n, 0.0f);
-    }
-};
-PV_Batch Batch;
-
-// Eight reflections of the batch from i: each one's term at the point (its contribution over
-// FF CORR) and the relative derivatives of that term by a squared width, the mixing and the peak
-// position, and the two Berar-Baldinozzi sensitivities. ok is 1 where the point lies in the
-// reflection's window and the term is above 1e-10 of the peak.
-[[gnu::always_inline]] inline void pv_lanes(PV_Batch& b, int i, float wdt2) {
-    using namespace vector_lanes;
-    const Float8 inv_H = load(&b.inv_H[i]), eta = load(&b.eta[i]);
-    const Float8 b_a = load(&b.b_a[i]), b_b = load(&b.b_b[i]);
-    const Float8 z = load(&b.delta[i]) * inv_H, x2 = z * z;
-    const Float8 E = exp_minus(pv_constants::Four_Ln2 * x2, 87.0f);
-    const Float8 L = 1.0f / (1.0f + 4.0f * x2);
-    const Float8 P =
-        (1.0f - eta) * pv_constants::Gauss_Height * E + eta * pv_constants::Lorentz_Height * L;
-    // The asymmetry factor A = 1 - (b_a Fa + b_b Fb), held at 1e-4 (then fixed) where it is not
-    // positive; outside the asymmetry range both coefficients are 0.
-    const Float8 e = exp_minus(x2, 87.0f);
-    const Float8 Fa = 2.0f * z * e, Fb = Fa * (4.0f * x2 - 3.0f);
-    const Float8 dFa = 2.0f * e * (1.0f - 2.0f * x2);
-    const Float8 dFb = dFa * (4.0f * x2 - 3.0f) + 8.0f * z * Fa;
-    const Float8 A0 = 1.0f - (b_a * Fa + b_b * Fb);
-    const Int8 moving = A0 > 0.0f;
-    const Float8 A = select(moving, A0, splat(1.0e-4f));
-    const Float8 inv_A = 1.0f / A;
-    const Float8 zero{};
-    const Float8 k = select(moving, (b_a * dFa + b_b * dFb) * inv_H * inv_A, zero);
-    const Int8 positive = P > 0.0f;
-    const Float8 inv_P = 1.0f / select(positive, P, splat(1.0f));
-    const Float8 ratio =
-        select(positive, (eta * 2.546479f * L * L + (1.0f - eta) * 2.6046731f * E) * inv_P, zero);
-    const Float8 LH = (2.0f * ratio * x2 - 1.0f) * inv_H + k * z;
-    store(&b.width[i], LH * load(&b.inv_2HG[i]));
-    store(&b.position[i], 2.0f * ratio * z * inv_H + k);
-    store(&b.mixing[i],
-          (pv_constants::Lorentz_Height * L - pv_constants::Gauss_Height * E) * inv_P);
-    store(&b.fa[i], select(moving, Fa * inv_A, zero));
-    store(&b.fb[i], select(moving, Fb * inv_A, zero));
-    const Float8 t = A * load(&b.q[i]) * P * inv_H;
-    store(&b.t[i], t);
-    const Int8 ok = (x2 <= wdt2) & (P * A > 1.0e-10f);
-    store(&b.ok[i], select(ok, splat(1.0f), zero));
-}
-
-#if defined(__x86_64__) && defined(__has_attribute)
-#if __has_attribute(target_clones)
-__attribute__((target_clones("avx2", "default")))
-#endif
-#endif
-void pv_batch(PV_Batch& b, float wdt2) {
-    for (int i = 0; i < b.count; i += Lanes) pv_lanes(b, i, wdt2);
-}
-
-// The sensitivities of class `term` over the batch (scaled by `scale`); none for the classes
-// that do not act on these peaks (the Thompson-Cox-Hastings and axial ones), 1 for Unit.
-struct Batch_Factor {
-    const float* f = nullptr;
-    float scale = 0.0f, constant = 0.0f;
-};
-Batch_Factor batch_factor(const PV_Batch& b, Term term) {
-    switch (term) {
-        case Term::Unit:
-            return {nullptr, 0.0f, 1.0f};
-        case Term::Width:
-            return {b.width.data(), 1.0f};
-        case Term::Mixing:
-            return {b.mixing.data(), 1.0f};
-        case Term::Position:
-        case Term::Bragg:
-        case Term::Bragg_Theta:
-            return {b.position.data(), 1.0f};
-        case Term::Cell:
-            return {b.position.data(), 0.5f};
-        case Term::Asym_A:
-            return {b.fa.data(), 1.0f};
-        case Term::Asym_B:
-            return {b.fb.data(), 1.0f};
-        default:
-            return {};
-    }
-}
-
-// The derivatives of the batch's reflections live[0 .. count): every parameter takes its stored
-// term times the reflection's term, the width, mixing, position and asymmetry parameters times
-// their factor on top. Reflections that share one entry list take each entry's share in one sum
-// over them.
-void add_batch_derivatives(const PV_Batch& b, const int* live, int count, int list, int refined) {
-    float* D = Parameter_Arrays.DERIV.data();
-    const Entry_List entries = Slot_Entry_List(list);
-    if (list > 0 && entries.count >= 0) {
-        for (int k = 0; k < entries.count; ++k) {
-            const Term_Entry& e = entries.entry[k];
-            if (e.index >= refined || e.term == Term::Unit) continue;
-            const Batch_Factor g = batch_factor(b, e.term);
-            float sum = 0.0f;
-            for (int m = 0; m < count; ++m) {
-                const int i = live[m];
-                const float f = g.f ? g.scale * g.f[i] : g.constant;
-                const Slot_Entries& own = Fast_Entry_Data[b.slot[static_cast<std::size_t>(i)]];
-                sum += b.t[i] * own.entry[static_cast<std::size_t>(k)].coeff * (f - 1.0f);
-            }
-            D[e.index] += sum;
-        }
-    } else {
-        Term_Factors f{};
-        for (int m = 0; m < count; ++m) {
-            const int i = live[m];
-            for (int t = 0; t < static_cast<int>(Term::Count); ++t) {
-                const Batch_Factor g = batch_factor(b, static_cast<Term>(t));
-                f[static_cast<std::size_t>(t)] = g.f ? g.scale * g.f[i] : g.constant;
-            }
-            Add_Slot_Entries(b.slot[static_cast<std::size_t>(i)], b.t[i], f, refined);
-        }
-    }
-    for (int m = 0; m < count; ++m)
-        Add_Slot_Column(b.slot[static_cast<std::size_t>(live[m])], b.t[live[m]]);
+    for (int p = 1; p <= std::min(Phase_Flags.Nph, NPHT); ++p)
+        if (pb.Phase_Contribution(p, n) != 0 && pb.Phase_Npr(p, n) != 5) return true;
+    return false;
 }
 
 }  // namespace
@@ -433,82 +577,73 @@ void Calc_Profile_CM_Nuclear(int point, int n, float x) {
     const bool refining = std::abs(pb.Job(n)) < 2 && nref > 0;
     float total = 0.0f;
 
-    const int maxr = Dimensions.MaxREFLX;
     const auto [first, last] = Reflections_At_Point(point, n);
     const float wdt2 = pb.Wdt(n) * pb.Wdt(n);
-    const int j0 = std::max(first, 1);
-    int slot = slot_of(j0);
-    Fast_Slot(slot);
-    PV_Batch& b = Batch;
-    b.reserve(static_cast<std::size_t>(Fast_Slot_Count));
-    b.count = 0;
-    for (int j = j0; j <= std::min(last, maxr); ++j, slot = Next_Slot(slot)) {
-        const Slot_Terms& st = Fast_Slot_Data[slot];
-        // A reflection its routine did not complete in this cycle holds no slot.
-        if (st.refl != j || st.pat != n) continue;
-        const int p = st.phase;
-        const float H = st.H;
-        if (!(H > 0.0f)) continue;
-        const float delta = x - st.T;
-        if (st.npr == 5) {
-            const int i = b.count++;
-            b.slot[static_cast<std::size_t>(i)] = slot;
-            b.delta[i] = delta, b.inv_H[i] = st.inv_H, b.eta[i] = st.eta;
-            b.b_a[i] = st.b_a, b.b_b[i] = st.b_b;
-            b.q[i] = st.q_factor, b.inv_2HG[i] = st.inv_2HG;
-            continue;
-        }
-        const float z = delta / H;
-        Profile_Work.Phase = p;
-        Profile_Work.FWHM = H;
-        Profile_Work.Delta = delta;
-        Profile_Work.Asym1 = st.a1;
-        Profile_Work.Asym2 = st.a2;
-        Profile_Work.Peak_Position = st.T;
-        Profile_Work.Eta_In_Use(p, n) = st.eta;
-        if (z * z > wdt2) continue;
-        if (st.npr != 7 && st.npr != 12) Show_Stop_Warning(" Illegal profile function request", 1);
-        const Asym_Factor as = st.inside ? Calc_Asym_Factor(st, z) : Asym_Factor{};
-        auto& w = Profile_Work;
-        float P = 0.0f;
-        Calc_Axial_Asym_Profile(st.eta, H, st.a1, st.a2, x, st.T, w.dP_dx0, w.dP_dH, w.dP_deta,
-                                w.dP_dasym1, w.dP_dasym2, P, st.inside, false);
-        w.Use_Asym = st.inside;
-        w.Combined = false;
-        const float t = as.A * st.q_factor * P;
-        total += st.I * t;
-        if (!refining) continue;
-        if (st.npr == 7)
-            Calc_Peak_Width_Derivs(n, j, slot, t, P, as);
-        else
-            Assign_Profile_Param_Derivs(n, j, slot, t, P, as);
+    // Of more reflections than the ring has slots only the last ones still hold theirs.
+    const int ring = std::max(Dimensions.MaxOVERL, 1);
+    const int j0 = std::max({first, 1, last - ring + 1});
+    if (last < j0) {
+        Finish_Fast_Point(point, n, x, total, refining);
+        return;
     }
+    const int slot0 = slot_of(j0);
+    const int m = last - j0 + 1;
+    Fast_Slot(slot0);
 
     // The pseudo-Voigt reflections: every parameter takes its stored term times the reflection's
     // term, the width, mixing, position and asymmetry parameters times their factor on top.
-    if (b.count > 0) {
-        for (int i = b.count; i % Lanes != 0; ++i) {
-            b.delta[i] = 0.0f, b.inv_H[i] = 1.0f, b.eta[i] = 0.0f, b.b_a[i] = b.b_b[i] = 0.0f;
-            b.q[i] = 0.0f, b.inv_2HG[i] = 0.0f;
+    PV_Lanes& r = ring_lanes();
+    // The factors the entries of the first place's list ask for; all of them where the
+    // reflections carry other lists.
+    const unsigned needs = refining ? needs_of(r.list[static_cast<std::size_t>(slot0 - 1)]) : 0u;
+    PV_Point pv = pv_point(r, slot0 - 1, m, lane_key(j0, n), x, wdt2, needs);
+    if (refining && !pv.shared && needs != Need_All)
+        pv = pv_point(r, slot0 - 1, m, lane_key(j0, n), x, wdt2, Need_All);
+    total += pv.total;
+    if (pv.last >= 0) {
+        const auto place = static_cast<std::size_t>(slot0 - 1 + pv.last);
+        Profile_Work.Eta_In_Use(Fast_Slot_Data[slot_at(r, static_cast<int>(place))].phase, n) =
+            r.eta[place];
+    }
+    if (refining) add_pv_derivatives(r, slot0 - 1, m, pv, nref);
+
+    // The Thompson-Cox-Hastings and axial-divergence reflections one by one.
+    if (other_profiles(n)) {
+        int slot = slot0;
+        for (int j = j0; j <= last; ++j, slot = Next_Slot(slot)) {
+            const Slot_Terms& st = Fast_Slot_Data[slot];
+            // A reflection its routine did not complete in this cycle holds no slot.
+            if (st.refl != j || st.pat != n || st.npr == 5) continue;
+            const int p = st.phase;
+            const float H = st.H;
+            if (!(H > 0.0f)) continue;
+            const float delta = x - st.T;
+            const float z = delta / H;
+            Profile_Work.Phase = p;
+            Profile_Work.FWHM = H;
+            Profile_Work.Delta = delta;
+            Profile_Work.Asym1 = st.a1;
+            Profile_Work.Asym2 = st.a2;
+            Profile_Work.Peak_Position = st.T;
+            Profile_Work.Eta_In_Use(p, n) = st.eta;
+            if (z * z > wdt2) continue;
+            if (st.npr != 7 && st.npr != 12)
+                Show_Stop_Warning(" Illegal profile function request", 1);
+            const Asym_Factor as = st.inside ? Calc_Asym_Factor(st, z) : Asym_Factor{};
+            auto& w = Profile_Work;
+            float P = 0.0f;
+            Calc_Axial_Asym_Profile(st.eta, H, st.a1, st.a2, x, st.T, w.dP_dx0, w.dP_dH, w.dP_deta,
+                                    w.dP_dasym1, w.dP_dasym2, P, st.inside, false);
+            w.Use_Asym = st.inside;
+            w.Combined = false;
+            const float t = as.A * st.q_factor * P;
+            total += st.I * t;
+            if (!refining) continue;
+            if (st.npr == 7)
+                Calc_Peak_Width_Derivs(n, j, slot, t, P, as);
+            else
+                Assign_Profile_Param_Derivs(n, j, slot, t, P, as);
         }
-        pv_batch(b, wdt2);
-        int in_use = 0;  // the last reflection that took part: its mixing is the one in use
-        int list = -1;   // the entry list all of them share, 0 when they do not share one
-        int count = 0;
-        for (int i = 0; i < b.count; ++i) {
-            if (b.ok[i] == 0.0f) continue;
-            const int s = b.slot[static_cast<std::size_t>(i)];
-            const Slot_Terms& st = Fast_Slot_Data[s];
-            in_use = s;
-            total += st.I * b.t[i];
-            b.live[static_cast<std::size_t>(count++)] = i;
-            list = list < 0 || list == st.list ? st.list : 0;
-        }
-        if (in_use > 0) {
-            const Slot_Terms& st = Fast_Slot_Data[in_use];
-            Profile_Work.Eta_In_Use(st.phase, n) = st.eta;
-        }
-        if (refining) add_batch_derivatives(b, b.live.data(), count, list, nref);
     }
     Finish_Fast_Point(point, n, x, total, refining);
 }
@@ -519,11 +654,11 @@ void Finish_Fast_Point(int point, int n, float x, float total, bool refining) {
     const int nref = refined_count();
     if (refining) {
         Add_Point_Columns(nref);
-        background_derivatives(point, n, x);
+        if (pb.Background_Refined(n)) Add_Background_Derivatives(point, n, x, nref);
     }
     pa.YC(point, n) = total;
     if (!refining) return;
-    const float background = pa.BK(point, n);
+    const float background = Get_Point_Background(point, n);
     const float e = pa.Y(point, n) - total - background;
     if (pb.Iwg(n) == 1) {
         const int counters = std::max(pa.IWW(point, n), 1);

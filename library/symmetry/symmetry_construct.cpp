@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "numerics/algebra3d.h"
 #include "numerics/fixed_text.h"
 #include "numerics/math_core.h"
 #include "numerics/math_predicates.h"
@@ -188,8 +189,9 @@ void Choose_Given_Mode(std::string_view mode_text, Request& q) {
 // The table entry and mode found from the text itself; false when the text is a number out of
 // range.
 bool Choose_Mode(Request& q, bool has_gen, bool force_hall) {
-    Array<float, 1> reals(Work_Symbol_Length);
-    Array<int, 1> integers(Work_Symbol_Length);
+    // Kept between calls: GETNUM clears them, and two arrays per group cost their allocation.
+    thread_local Array<float, 1> reals(Work_Symbol_Length);
+    thread_local Array<int, 1> integers(Work_Symbol_Length);
     int count = 0;
     GETNUM(q.S, reals, integers, count);
     if (count == 1) {
@@ -664,164 +666,464 @@ void Fill_Site_By_Texts(const SpaceGroup_Record& Spg, std::string_view represent
     site.Multiplicity = site.Num_Points * Spg.Num_Lattice_Points;
 }
 
-// What decides the text of an image of a representative position: its integer coefficients
-// and, per row, the text of its translation, or nothing where the row has terms and the
-// translation is zero within the writers' tolerance. Two images have the same text exactly when
-// their keys agree, as long as no text reaches the width at which it is cut.
-constexpr std::size_t Fraction_Text_Width = 6;  // the writers' longest translation text
+// ---------------------------------------------------------------------------------------------
+// Texts by translation codes.
+//
+// The translations of a tabulated group and of its representative positions are multiples of a
+// 24th of the cell. A translation within the slack of k/24 (k from 1 to 23), or exactly 0, has
+// code k: the writers' fraction search finds k/24 in its lowest terms for it and for no other
+// code as long as the tolerance lies within Max_Grid_Tolerance (other fractions of denominators
+// up to 24 are at least 1/576 away) and the slack well within the tolerance. Images then
+// compare by integer keys, and texts are put together from the fragments of the codes. A value
+// off the grid sends the work to the general writers, which decide by the texts themselves.
 
-struct Image_Key {
-    // Words 0 and 1: the nine coefficients, a byte each, column by column; words 2 to 4: the
-    // rows' translation codes (0 for none, else the text's bytes behind a 1).
-    std::uint64_t w[5];
-    friend bool operator==(const Image_Key&, const Image_Key&) = default;
+constexpr int Grid = 24;
+constexpr std::size_t Fraction_Text_Width = 6;   // the writers' longest translation text
+constexpr float Image_Text_Tolerance = 0.0002f;  // below it a started row omits its translation
+constexpr float Max_Grid_Tolerance = 1.0e-3f;
+constexpr int Off_Grid = -1;
+constexpr int Max_Site_Operators = 48;  // operators of one lattice point of a space group
+
+struct Grid_Fragments {
+    std::uint32_t tolerance = 0;
+    bool filled = false;
+    float slack = 0.0f;             // within the tolerance; 0 when codes cannot be used
+    bool eighths_distinct = false;  // the texts of the eighths tell them apart
+    std::array<std::array<char, 8>, Grid> text{};
+    std::array<std::uint8_t, Grid> length{};
 };
 
-constexpr float Image_Text_Tolerance = 0.0002f;
+thread_local Grid_Fragments Kept_Fragments;
 
-// The text without its blanks, which the writer removes, in the bytes of one word.
-std::uint64_t Packed_Text(std::string_view s) {
-    std::uint64_t code = 1;  // never 0, the code of an omitted translation
-    int k = 0;
-    for (char c : s)
-        if (c != ' ')
-            code |= static_cast<std::uint64_t>(static_cast<unsigned char>(c)) << (8 * ++k);
-    return code;
-}
-
-// The packed text of a translation with the length the writer gives it before it removes the
-// blanks, kept by the bits of the value and of the general tolerance, which decide the text.
-struct Translation_Code {
-    std::uint64_t code;
-    std::size_t length;
-};
-
-struct Translation_Code_Entry {
-    std::uint32_t value = 0, tolerance = 0;
-    bool used = false;
-    Translation_Code code{};
-};
-
-thread_local std::array<Translation_Code_Entry, 256> Kept_Translation_Codes;
-
-Translation_Code Code_Of(float value) {
-    std::array<Translation_Code_Entry, 256>& kept = Kept_Translation_Codes;
-    std::uint32_t v = 0, t = 0;
-    std::memcpy(&v, &value, sizeof v);
+// The fragments for the current tolerance.
+const Grid_Fragments& Fragments() {
+    Grid_Fragments& f = Kept_Fragments;
+    std::uint32_t t = 0;
     std::memcpy(&t, &Math_Tolerance, sizeof t);
-    Translation_Code_Entry& e = kept[((v ^ (v >> 15) ^ t) * 2654435761u) >> 24];
-    if (e.used && e.value == v && e.tolerance == t) return e.code;
-    const std::string_view text = detail::Fraction_Text_Of(value);
-    e.code = Translation_Code{text.size() > 7 ? 0 : Packed_Text(text), text.size()};
-    e.value = v;
-    e.tolerance = t;
-    e.used = true;
-    return e.code;
+    if (f.filled && f.tolerance == t) return f;
+    f.tolerance = t;
+    f.filled = true;
+    f.slack =
+        Math_Tolerance <= Max_Grid_Tolerance ? std::min(4.0e-6f, 0.4f * Math_Tolerance) : 0.0f;
+    for (int k = 0; k < Grid; ++k) {
+        const std::string_view s =
+            detail::Fraction_Text_Of(static_cast<float>(k) / static_cast<float>(Grid));
+        // A fraction text of a code has at most six characters; longer ones are off the grid.
+        if (s.size() > 6 || s.find(' ') != std::string_view::npos) f.slack = 0.0f;
+        const std::size_t n = std::min<std::size_t>(s.size(), 7);
+        std::memcpy(f.text[static_cast<std::size_t>(k)].data(), s.data(), n);
+        f.length[static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(n);
+    }
+    // The eighths are exact in single precision, so their texts are the writers' for any
+    // tolerance; keys stand for texts as long as the texts differ and fit.
+    f.eighths_distinct = true;
+    for (int k = 0; k < Grid; k += 3) {
+        const std::string_view a(f.text[static_cast<std::size_t>(k)].data(),
+                                 f.length[static_cast<std::size_t>(k)]);
+        if (a.size() > Fraction_Text_Width || a.find(' ') != std::string_view::npos)
+            f.eighths_distinct = false;
+        for (int l = 0; l < k; l += 3)
+            if (a == std::string_view(f.text[static_cast<std::size_t>(l)].data(),
+                                      f.length[static_cast<std::size_t>(l)]))
+                f.eighths_distinct = false;
+    }
+    return f;
 }
 
-// The coefficient words of an integral image matrix; false when the coefficients or the length
-// of the text they give, with the longest translations, could reach the width at which a
-// position text is cut (then keys may not tell texts apart).
-bool Coefficient_Words(const int* m, std::uint64_t& w0, std::uint64_t& w1) {
-    std::uint64_t words[2] = {0, 0};
+// The code of a translation reduced into the cell, or Off_Grid.
+int Grid_Code(float t, float slack) {
+    if (t == 0.0f) return 0;
+    const float s = t * static_cast<float>(Grid);
+    // Codes 1 to 23 only; the test also refuses values that are not numbers.
+    if (!(s > 0.5f && s < Grid - 0.5f)) return Off_Grid;
+    const int k = static_cast<int>(s + 0.5f);
+    return std::abs(s - static_cast<float>(k)) <= static_cast<float>(Grid) * slack ? k : Off_Grid;
+}
+
+// An image of a representative position: coefficients (column by column) and the codes of its
+// reduced translation, 0 for a translation that the text leaves out.
+struct Grid_Image {
+    int m[9];
+    int code[3];
+};
+
+bool Row_Started(const int* m, int i) {
+    return m[i] != 0 || m[i + 3] != 0 || m[i + 6] != 0;
+}
+
+// The codes of the reduced translation t of an image; false when one is off the grid.
+bool Image_Codes(const Vec3& t, float slack, Grid_Image& g) {
+    for (int i = 0; i < 3; ++i) {
+        const float x = t.v[static_cast<std::size_t>(i)];
+        if (Row_Started(g.m, i) && std::abs(x) <= Image_Text_Tolerance) {
+            g.code[i] = 0;
+            continue;
+        }
+        g.code[i] = Grid_Code(x, slack);
+        if (g.code[i] == Off_Grid) return false;
+    }
+    return true;
+}
+
+// The coefficients in four bits each and the codes in five: equal keys, equal texts.
+std::uint64_t Image_Key(const Grid_Image& g) {
+    std::uint64_t key = 0;
+    for (int b = 0; b < 9; ++b)
+        key |= static_cast<std::uint64_t>(static_cast<unsigned>(g.m[b]) & 15u) << (4 * b);
+    for (int i = 0; i < 3; ++i) key |= static_cast<std::uint64_t>(g.code[i]) << (36 + 5 * i);
+    return key;
+}
+
+constexpr std::uint64_t Coefficient_Mask = (std::uint64_t{1} << 36) - 1;
+
+// Whether the coefficients fit the key and their text, with the longest translations, stays
+// within the width at which a position text is cut.
+bool Keyed_Coefficients(const int* m) {
     std::size_t length = 4 + 3 * Fraction_Text_Width;  // ", " twice, and the translations
     for (int b = 0; b < 9; ++b) {
         const int a = m[b];
         if (a == 0) continue;
-        if (a < -100 || a > 100) return false;
-        words[b / 8] |= static_cast<std::uint64_t>(static_cast<std::uint8_t>(a)) << (8 * (b % 8));
-        length += a == 1 || a == -1 ? 2 : 8;
+        if (a < -7 || a > 7) return false;
+        length += a == 1 || a == -1 ? 2 : 3;
     }
-    w0 = words[0];
-    w1 = words[1];
     return length <= Point_Text_Length;
 }
 
-// The translation codes of an image with coefficients m and translation t.
-void Translation_Words(const int* m, const Vec3& t, Image_Key& key) {
+// The position text of an image as Format_Position_Text writes it, without blanks; its length.
+std::size_t Write_Grid_Position(const Grid_Image& g, const Grid_Fragments& f, char* out) {
+    constexpr char letters[3] = {'x', 'y', 'z'};
+    std::size_t n = 0;
     for (int i = 0; i < 3; ++i) {
-        const bool started = m[i] != 0 || m[i + 3] != 0 || m[i + 6] != 0;
-        key.w[2 + i] = started && std::abs(t.v[static_cast<std::size_t>(i)]) <= Image_Text_Tolerance
-                           ? 0
-                           : Code_Of(t.v[static_cast<std::size_t>(i)]).code;
+        const int a0 = g.m[i], a1 = g.m[i + 3], a2 = g.m[i + 6];
+        bool started = false;
+        if (a0 >= -1 && a0 <= 1 && a1 >= -1 && a1 <= 1 && a2 >= -1 && a2 <= 1) {
+            // Unit coefficients: the terms as the operator writer gives them, from its table.
+            const detail::Unit_Terms& terms =
+                detail::Unit_Terms_Table[static_cast<std::size_t>(9 * a0 + 3 * a1 + a2 + 13)];
+            std::memcpy(out + n, terms.text, sizeof terms.text);
+            n += terms.length;
+            started = terms.length > 0;
+        } else {
+            for (int j = 0; j < 3; ++j) {
+                const int a = g.m[3 * j + i];
+                if (a == 0) continue;
+                if (a < 0)
+                    out[n++] = '-';
+                else if (started)
+                    out[n++] = '+';
+                if (a > 1 || a < -1) out[n++] = static_cast<char>('0' + std::abs(a));
+                out[n++] = letters[j];
+                started = true;
+            }
+        }
+        const int k = g.code[i];
+        if (!started || k != 0) {
+            const char* s = f.text[static_cast<std::size_t>(k)].data();
+            std::size_t length = f.length[static_cast<std::size_t>(k)];
+            if (!started && length > 0 && s[0] == '+') ++s, --length;
+            std::memcpy(out + n, s, length);
+            n += length;
+        }
+        if (i < 2) out[n++] = ',';
     }
+    return n;
+}
+
+// x reduced into the cell as Reduce_To_Unit_Cell reduces it; the truncation of a value within
+// the integer range is the conversion to an integer, which needs no call.
+inline float Into_Unit_Cell(float x) {
+    const float shifted = x + 10.0f;
+    if (!(std::abs(shifted) < 2.0e9f)) return shifted - std::trunc(shifted);
+    return shifted - static_cast<float>(static_cast<int>(shifted));
+}
+
+// The operators of the first lattice point as the site fill uses them: rotations by rows, also
+// in single precision, and translations, also in eighths of the cell where all of them and
+// the centring vectors are such multiples (Eighths true).
+struct Site_Operator {
+    int r[9];
+    float f[9];
+    float t[3];
+    int t8[3];
+    // Whether each row i holds one element, 1 or -1, in column Source_Row[i].
+    bool Signed_Permutation;
+    int Source_Row[3];
+};
+
+constexpr int Max_Eighths_Lattice_Points = 4;
+
+struct Site_Operators {
+    int n = 0;
+    bool Eighths = false;
+    bool Distinct_Rotations = false;  // no two operators share a rotation
+    int n_lattice = 0;
+    int c8[Max_Eighths_Lattice_Points][3];
+    Site_Operator op[Max_Site_Operators];
+};
+
+// x as a whole number of eighths, below 2 in magnitude; false for any other value. Sums and
+// products by small integers of such values are exact in single precision, and so is their
+// reduction into the cell: what the general fill computes is then their exact value.
+bool In_Eighths(float x, int& k) {
+    const float s = x * 8.0f;
+    if (!(std::abs(s) < 16.0f)) return false;
+    k = static_cast<int>(s);
+    return static_cast<float>(k) == s;
+}
+
+void Prepare_Site_Operators(const SpaceGroup_Record& Spg, Site_Operators& ops) {
+    ops.n = Spg.Multiplicity / std::max(Spg.Num_Lattice_Points, 1);
+    if (ops.n > Max_Site_Operators) return;
+    bool eighths = Spg.Num_Lattice_Points >= 1 &&
+                   Spg.Num_Lattice_Points <= Max_Eighths_Lattice_Points &&
+                   Spg.Centring_Vectors.extent() >= Spg.Num_Lattice_Points;
+    for (int j = 1; j <= ops.n; ++j) {
+        const Sym_Operator_Record& o = Spg.Operators(j);
+        Site_Operator& s = ops.op[j - 1];
+        for (int i = 1; i <= 3; ++i) {
+            for (int k = 1; k <= 3; ++k) {
+                s.r[3 * (i - 1) + (k - 1)] = o.Rotation(i, k);
+                s.f[3 * (i - 1) + (k - 1)] = static_cast<float>(o.Rotation(i, k));
+                eighths &= o.Rotation(i, k) >= -1 && o.Rotation(i, k) <= 1;
+            }
+            s.t[i - 1] = o.Translation(i);
+            eighths = eighths && In_Eighths(o.Translation(i), s.t8[i - 1]);
+        }
+        s.Signed_Permutation = true;
+        for (int i = 0; i < 3; ++i) {
+            int count = 0;
+            for (int k = 0; k < 3; ++k) {
+                const int x = s.r[3 * i + k];
+                if (x == 0) continue;
+                ++count;
+                s.Source_Row[i] = k;
+                s.Signed_Permutation &= x == 1 || x == -1;
+            }
+            s.Signed_Permutation &= count == 1;
+        }
+    }
+    // Rotations compared by their elements packed in a word (Signed_Permutation or not, the
+    // elements of a space group's rotations fit two bits each).
+    std::uint64_t rotation_key[Max_Site_Operators];
+    bool keyed = true;
+    for (int j = 0; j < ops.n; ++j) {
+        std::uint64_t key = 0;
+        for (int b = 0; b < 9; ++b) {
+            const int x = ops.op[j].r[b];
+            keyed &= x >= -1 && x <= 1;
+            key |= static_cast<std::uint64_t>(x + 1) << (2 * b);
+        }
+        rotation_key[j] = key;
+    }
+    ops.Distinct_Rotations = keyed;
+    for (int j = 1; j < ops.n && ops.Distinct_Rotations; ++j)
+        for (int k = 0; k < j; ++k)
+            if (rotation_key[j] == rotation_key[k]) ops.Distinct_Rotations = false;
+    ops.n_lattice = Spg.Num_Lattice_Points;
+    for (int L = 1; L <= Spg.Num_Lattice_Points && eighths; ++L)
+        for (int i = 1; i <= 3; ++i)
+            eighths = eighths && In_Eighths(Spg.Centring_Vectors(L)(i), ops.c8[L - 1][i - 1]);
+    ops.Eighths = eighths;
+}
+
+// The image of (R0, t0) under an operator, translation reduced, as the general fill forms it.
+// R0 is held by columns, as the image's coefficients are.
+void Form_Image(const Site_Operator& op, const int* R0, bool R0_zero, const Vec3& t0, int* m,
+                Vec3& t) {
+    for (int i = 0; i < 3; ++i) {
+        const int* r = op.r + 3 * i;
+        if (R0_zero) {
+            m[i] = m[i + 3] = m[i + 6] = 0;
+        } else {
+            for (int c = 0; c < 3; ++c)
+                m[3 * c + i] = r[0] * R0[3 * c] + r[1] * R0[3 * c + 1] + r[2] * R0[3 * c + 2];
+        }
+        const float* f = op.f + 3 * i;
+        float s = op.t[i];
+        s += f[0] * t0.v[0];
+        s += f[1] * t0.v[1];
+        s += f[2] * t0.v[2];
+        t.v[static_cast<std::size_t>(i)] = Into_Unit_Cell(s);
+    }
+}
+
+// The codes of an image in eighths into its image: 0 for a translation a started row leaves
+// out, else the code in 24ths of the fragments.
+void Eighths_Codes(const int* u, Grid_Image& g) {
+    for (int i = 0; i < 3; ++i) g.code[i] = 3 * (u[i] & 7);
+}
+
+// Fill_Site for a group and representative whose translations are all in eighths: the images
+// are formed in integers, with the exact values the general fill computes in single precision.
+// False, with the site untouched, when the representative or the fragments do not allow it.
+bool Fill_Site_In_Eighths(const Site_Operators& ops, const IMat3& R0, const Vec3& t0,
+                          std::string_view point_1, const Grid_Fragments& f,
+                          Wyckoff_Site_Record& site) {
+    if (!ops.Eighths || !f.eighths_distinct) return false;
+    int r0[9], t08[3];
+    for (int b = 0; b < 9; ++b) r0[b] = R0.m[static_cast<std::size_t>(b)];
+    for (int i = 0; i < 3; ++i)
+        if (!In_Eighths(t0.v[static_cast<std::size_t>(i)], t08[i])) return false;
+    // The coefficients of an image under a signed permutation are those of R0, rows permuted
+    // and signs changed: one test holds for all of them, and their key is put together from
+    // the keys of R0's rows.
+    if (!Keyed_Coefficients(r0)) return false;
+    // Row k of R0, negated or not, in the nibbles of row 0 of a key; row i is 4 i bits up.
+    std::uint64_t row_key[3][2];
+    for (int k = 0; k < 3; ++k)
+        for (int negated = 0; negated < 2; ++negated) {
+            std::uint64_t key = 0;
+            for (int c = 0; c < 3; ++c) {
+                const int a = negated ? -r0[3 * c + k] : r0[3 * c + k];
+                key |= static_cast<std::uint64_t>(static_cast<unsigned>(a) & 15u) << (12 * c);
+            }
+            row_key[k][negated] = key;
+        }
+    auto codes_key = [](const int* u) {
+        std::uint64_t key = 0;
+        for (int i = 0; i < 3; ++i) key |= static_cast<std::uint64_t>(u[i] & 7) << (36 + 3 * i);
+        return key;
+    };
+    // Under an invertible R0 images of different rotations have different coefficients: all
+    // of them are kept.
+    const bool all_kept = ops.Distinct_Rotations && Determinant_3x3(R0) != 0;
+    int kept_op[Max_Site_Points];
+    int kept_u[Max_Site_Points][3];
+    std::uint64_t keys[Max_Site_Points];
+    char text[Point_Text_Length + 8];
+    Grid_Image g;
+    std::memcpy(g.m, r0, sizeof r0);
+    Eighths_Codes(t08, g);
+    if (std::string_view(text, Write_Grid_Position(g, f, text)) != point_1) return false;
+    keys[0] = Image_Key(g) & Coefficient_Mask;
+    keys[0] |= codes_key(t08);
+    int n = 1;
+    for (int j = 2; j <= ops.n && n < Max_Site_Points; ++j) {
+        const Site_Operator& op = ops.op[j - 1];
+        int* u = kept_u[n];
+        std::uint64_t coefficients = 0;
+        if (op.Signed_Permutation) {
+            for (int i = 0; i < 3; ++i) {
+                const int k = op.Source_Row[i];
+                const bool negated = op.r[3 * i + k] < 0;
+                coefficients |= row_key[k][negated] << (4 * i);
+                u[i] = op.t8[i] + (negated ? -t08[k] : t08[k]);
+            }
+        } else {
+            for (int i = 0; i < 3; ++i) {
+                const int* r = op.r + 3 * i;
+                for (int c = 0; c < 3; ++c)
+                    g.m[3 * c + i] = r[0] * r0[3 * c] + r[1] * r0[3 * c + 1] + r[2] * r0[3 * c + 2];
+                u[i] = op.t8[i] + r[0] * t08[0] + r[1] * t08[1] + r[2] * t08[2];
+            }
+            if (!Keyed_Coefficients(g.m)) return false;
+            coefficients = Image_Key(g) & Coefficient_Mask;
+        }
+        kept_op[n] = j;
+        if (all_kept) {
+            ++n;
+            continue;
+        }
+        const std::uint64_t key = coefficients | codes_key(u);
+        bool seen = false, same_coefficients = false;
+        for (int p = 0; p < n; ++p) {
+            seen |= keys[p] == key;
+            same_coefficients |= ((keys[p] ^ key) & Coefficient_Mask) == 0;
+        }
+        for (int L = 1; L < ops.n_lattice && same_coefficients && !seen; ++L) {
+            int v[3];
+            for (int i = 0; i < 3; ++i) v[i] = u[i] + ops.c8[L][i];
+            const std::uint64_t shifted_key = coefficients | codes_key(v);
+            for (int p = 0; p < n; ++p) seen |= keys[p] == shifted_key;
+        }
+        if (!seen) keys[n++] = key;
+    }
+    site.Num_Points = n;
+    site.Point_Texts(1).assign(point_1);
+    for (int p = 1; p < n; ++p) {
+        const Site_Operator& op = ops.op[kept_op[p] - 1];
+        for (int i = 0; i < 3; ++i) {
+            const int* r = op.r + 3 * i;
+            for (int c = 0; c < 3; ++c)
+                g.m[3 * c + i] = r[0] * r0[3 * c] + r[1] * r0[3 * c + 1] + r[2] * r0[3 * c + 2];
+        }
+        Eighths_Codes(kept_u[p], g);
+        site.Point_Texts(p + 1).assign(text, Write_Grid_Position(g, f, text));
+    }
+    site.Multiplicity = site.Num_Points * ops.n_lattice;
+    return true;
 }
 
 // The orbit texts of one representative position under the operators of the first lattice
 // point, an image counted once whatever centring translation relates it to a stored one. The
-// images are compared by their keys, and only those kept are written; a site whose images the
-// keys cannot tell apart, or whose representative is not written as the writer would write it,
-// is compared by its texts.
-void Fill_Site(const SpaceGroup_Record& Spg, std::string_view representative,
-               Wyckoff_Site_Record& site) {
+// images compare by their keys and only those kept are written; a site with a translation off
+// the grid, coefficients the keys cannot hold, or a representative not written as the writer
+// would write it, is compared by its texts.
+void Fill_Site(const SpaceGroup_Record& Spg, const Site_Operators& ops,
+               std::string_view representative, Wyckoff_Site_Record& site) {
+    const Grid_Fragments& f = Fragments();
+    if (ops.n > Max_Site_Operators) return Fill_Site_By_Texts(Spg, representative, site);
     const std::size_t first = representative.find_first_not_of(' ');
     IMat3 R0;
     Vec3 t0;
     Parse_Operator_Text(representative, 1, R0, &t0, false);
     // A representative position is a singular map; its reading never counts as a failure.
     Symmetry_Error = false;
-    const std::string point_1 = Fixed_Text(representative.substr(first), Point_Text_Length);
+    const std::string_view point_1 = Trimmed(
+        representative.substr(first, std::min(representative.size() - first, Point_Text_Length)));
+    if (Fill_Site_In_Eighths(ops, R0, t0, point_1, f, site)) return;
+    if (f.slack <= 0.0f) return Fill_Site_By_Texts(Spg, representative, site);
 
-    // The kept images: keys, coefficients and translations; filled as they are kept.
-    Image_Key keys[Max_Site_Points];
-    int kept_m[Max_Site_Points][9];
-    Vec3 kept_t[Max_Site_Points];
+    Grid_Image kept[Max_Site_Points];
+    std::uint64_t keys[Max_Site_Points];
+    char text[Point_Text_Length + 8];
+    int r0[9];
+    bool r0_zero = true;
+    for (int b = 0; b < 9; ++b) {
+        r0[b] = R0.m[static_cast<std::size_t>(b)];
+        r0_zero &= r0[b] == 0;
+    }
     {
-        Mat3 m0;
-        for (int k = 0; k < 9; ++k) m0.m[k] = static_cast<float>(R0.m[k]);
-        const Vec3 u0 = Reduce_To_Unit_Cell(t0);
-        std::string text;
-        Format_Position_Text(m0, u0, text, Point_Text_Length);
-        if (text != point_1 || !Coefficient_Words(R0.m.data(), keys[0].w[0], keys[0].w[1]))
+        Grid_Image& g = kept[0];
+        std::memcpy(g.m, r0, sizeof r0);
+        if (!Keyed_Coefficients(g.m) || !Image_Codes(Reduce_To_Unit_Cell(t0), f.slack, g))
             return Fill_Site_By_Texts(Spg, representative, site);
-        Translation_Words(R0.m.data(), u0, keys[0]);
+        const std::size_t n = Write_Grid_Position(g, f, text);
+        if (std::string_view(text, n) != point_1)
+            return Fill_Site_By_Texts(Spg, representative, site);
+        keys[0] = Image_Key(g);
     }
 
-    const int per_lattice_point = Spg.Multiplicity / std::max(Spg.Num_Lattice_Points, 1);
     int n = 1;
-    int same[Max_Site_Points];  // the kept images with the coefficients of the current one
-    for (int j = 2; j <= per_lattice_point && n < Max_Site_Points; ++j) {
-        const Sym_Operator_Record& op = Spg.Operators(j);
-        int* m = kept_m[n];
-        Vec3& t = kept_t[n];
-        for (int i = 1; i <= 3; ++i) {
-            for (int c = 1; c <= 3; ++c) {
-                int s = 0;
-                for (int k = 1; k <= 3; ++k) s += op.Rotation(i, k) * R0(k, c);
-                m[(c - 1) * 3 + (i - 1)] = s;
-            }
-            float s = op.Translation(i);
-            for (int k = 1; k <= 3; ++k) s += static_cast<float>(op.Rotation(i, k)) * t0(k);
-            t(i) = s;
-        }
-        t = Reduce_To_Unit_Cell(t);
-        Image_Key& key = keys[n];
-        if (!Coefficient_Words(m, key.w[0], key.w[1]))
+    for (int j = 2; j <= ops.n && n < Max_Site_Points; ++j) {
+        Grid_Image& g = kept[n];
+        Vec3 t;
+        Form_Image(ops.op[j - 1], r0, r0_zero, t0, g.m, t);
+        if ((!r0_zero && !Keyed_Coefficients(g.m)) || !Image_Codes(t, f.slack, g))
             return Fill_Site_By_Texts(Spg, representative, site);
-        int n_same = 0;
-        for (int p = 0; p < n; ++p)
-            if (keys[p].w[0] == key.w[0] && keys[p].w[1] == key.w[1]) same[n_same++] = p;
-        Translation_Words(m, t, key);
-        // Texts differ where coefficients do: only the images with the same ones are compared.
-        bool seen = false;
-        for (int q = 0; q < n_same && !seen; ++q) seen = keys[same[q]] == key;
-        for (int L = 2; L <= Spg.Num_Lattice_Points && n_same > 0 && !seen; ++L) {
-            Vec3 u;
-            for (int i = 1; i <= 3; ++i) u(i) = t(i) + Spg.Centring_Vectors(L)(i);
-            Image_Key shifted = key;
-            Translation_Words(m, Reduce_To_Unit_Cell(u), shifted);
-            for (int q = 0; q < n_same && !seen; ++q) seen = keys[same[q]] == shifted;
+        const std::uint64_t key = Image_Key(g);
+        bool seen = false, same_coefficients = false;
+        for (int p = 0; p < n; ++p) {
+            seen |= keys[p] == key;
+            same_coefficients |= ((keys[p] ^ key) & Coefficient_Mask) == 0;
         }
-        if (!seen) ++n;
+        // Texts differ where coefficients do: centring translations matter only for images
+        // with the coefficients of a kept one.
+        for (int L = 2; L <= Spg.Num_Lattice_Points && same_coefficients && !seen; ++L) {
+            Vec3 u;
+            for (int i = 1; i <= 3; ++i) u(i) = Into_Unit_Cell(t(i) + Spg.Centring_Vectors(L)(i));
+            Grid_Image shifted = g;
+            if (!Image_Codes(u, f.slack, shifted))
+                return Fill_Site_By_Texts(Spg, representative, site);
+            const std::uint64_t shifted_key = Image_Key(shifted);
+            for (int p = 0; p < n; ++p) seen |= keys[p] == shifted_key;
+        }
+        if (!seen) keys[n++] = key;
     }
     site.Num_Points = n;
-    site.Point_Texts(1) = point_1;
-    for (int p = 1; p < n; ++p) {
-        Mat3 mf;
-        for (int k = 0; k < 9; ++k)
-            mf.m[static_cast<std::size_t>(k)] = static_cast<float>(kept_m[p][k]);
-        Format_Position_Text(mf, kept_t[p], site.Point_Texts(p + 1), Point_Text_Length);
-    }
+    site.Point_Texts(1).assign(point_1);
+    for (int p = 1; p < n; ++p)
+        site.Point_Texts(p + 1).assign(text, Write_Grid_Position(kept[p], f, text));
     site.Multiplicity = site.Num_Points * Spg.Num_Lattice_Points;
 }
 
@@ -831,17 +1133,40 @@ void Write_Operator_Texts(SpaceGroup_Record& Spg) {
                              Spg.Operator_Texts(i));
 }
 
+// Find_Wyckoff_Row through an index of the first row of each symbol, built when first asked
+// and again when the table's size changes: a search of the table's 273 rows costs a good part
+// of a small group's construction.
+int Find_Wyckoff_Row_Indexed(std::string_view hm_symbol) {
+    static std::unordered_map<std::string, int> rows;
+    static int built_for = -1;
+    if (Trimmed(hm_symbol).empty() || !Wyckoff_Table.allocated()) return 0;
+    if (built_for != Wyckoff_Table.size()) {
+        rows.clear();
+        for (int k = Wyckoff_Table.lbound(); k <= Wyckoff_Table.ubound(); ++k)
+            rows.emplace(Wyckoff_Table(k).HM_Symbol, k);
+        built_for = Wyckoff_Table.size();
+    }
+    const std::string key(Trimmed(hm_symbol.substr(0, Wyckoff_Symbol_Length)));
+    const auto it = rows.find(key);
+    if (it == rows.end()) return 0;
+    // A table changed in place since is searched as Find_Wyckoff_Row searches it.
+    if (Wyckoff_Table(it->second).HM_Symbol != key) return Find_Wyckoff_Row(hm_symbol);
+    return it->second;
+}
+
 void Fill_Wyckoff(SpaceGroup_Record& Spg) {
-    const int row = Find_Wyckoff_Row(Spg.HM_Symbol.substr(0, HM_Symbol_Length));
+    const int row = Find_Wyckoff_Row_Indexed(Spg.HM_Symbol.substr(0, HM_Symbol_Length));
     if (row == 0) return;
     const Wyckoff_Table_Entry& e = Wyckoff_Table(row);
     Spg.Wyckoff_Info.Num_Sites = std::min(e.Num_Orbits, Max_Wyckoff_Sites);
+    Site_Operators ops;
+    Prepare_Site_Operators(Spg, ops);
     for (int k = 1; k <= Spg.Wyckoff_Info.Num_Sites; ++k) {
         Wyckoff_Site_Record& site = Spg.Wyckoff_Info.Sites(k);
         // The record was reset at the start, so its point texts are blank already.
         site.Num_Points = 0;
         if (Trimmed(e.Representatives(k)).empty()) continue;
-        Fill_Site(Spg, e.Representatives(k), site);
+        Fill_Site(Spg, ops, e.Representatives(k), site);
     }
 }
 
@@ -880,7 +1205,7 @@ void Clear_Failed_Record(SpaceGroup_Record& Spg) {
 }  // namespace
 
 void detail::Drop_Kept_Group_Texts() {
-    Kept_Translation_Codes = {};
+    Kept_Fragments = {};
 }
 
 void Set_SpaceGroup(std::string_view Symbol_Text, SpaceGroup_Record& Spg,

@@ -1,5 +1,6 @@
 #include "symmetry/symmetry_hall.h"
 
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -347,6 +348,272 @@ bool Enter_Products(Operator_Table& table, char letter, std::span<const IVec3> z
     }
 }
 
+// Enter_Products for a table whose rotations all have keys, with the entries of a rotation
+// found through a small hash of the keys instead of a scan of the table: the same products in
+// the same order, so the same table. Unkeyed, with the table untouched, as soon as a product
+// has a rotation without a key; the general closure then starts over.
+enum class Keyed_Closure { Complete, Full, Unkeyed };
+
+struct Entry_Product {
+    int r[9];  // by rows
+    IVec3 t;
+    std::uint64_t key;
+};
+
+class Keyed_Table {
+  public:
+    using Product_Type = Entry_Product;
+    bool Start(const Operator_Table& table) {
+        n_ = 0;
+        head_.fill(-1);
+        for (int e = 1; e <= table.N_Entries; ++e)
+            if (!Add(table.Entries(e))) return false;
+        return true;
+    }
+    int Size() const { return n_; }
+    // The product of entries i and k (from 0), its translation reduced by the lattice; false
+    // when its rotation has no key.
+    bool Product(int i, int k, char letter, std::span<const IVec3> z, Entry_Product& p) const {
+        const Compact& a = entries_[static_cast<std::size_t>(i)];
+        const Compact& b = entries_[static_cast<std::size_t>(k)];
+        for (int r = 0; r < 3; ++r) {
+            const int a1 = a.r[3 * r], a2 = a.r[3 * r + 1], a3 = a.r[3 * r + 2];
+            for (int c = 0; c < 3; ++c)
+                p.r[3 * r + c] = a1 * b.r[c] + a2 * b.r[3 + c] + a3 * b.r[6 + c];
+            const int t = (a1 * b.t[0] + a2 * b.t[1] + a3 * b.t[2] + a.t[r]) % 12;
+            p.t(r + 1) = t < 0 ? t + 12 : t;
+        }
+        p.key = Key_Of(p.r);
+        if (p.key == No_Key) return false;
+        bool subtracted = false;
+        bool skip = false;
+        p.t = Lattice_Reduce(p.t, letter, z, subtracted, skip);
+        return true;
+    }
+    bool Is_Duplicate(const Entry_Product& p, char letter, std::span<const IVec3> z) const {
+        for (int e = head_[Bucket(p.key)]; e >= 0; e = next_[static_cast<std::size_t>(e)]) {
+            const Compact& c = entries_[static_cast<std::size_t>(e)];
+            if (c.key != p.key) continue;
+            const IVec3 d{{p.t(1) - c.t[0], p.t(2) - c.t[1], p.t(3) - c.t[2]}};
+            if (hall_detail::Is_Lattice_Vector_12(Mod_Twelve(d), letter, z)) return true;
+        }
+        return false;
+    }
+    bool Add(const Entry_Product& p) {
+        Seitz_Matrix s;
+        for (int r = 1; r <= 3; ++r) {
+            for (int c = 1; c <= 3; ++c) s(r, c) = p.r[3 * (r - 1) + (c - 1)];
+            s(r, 4) = p.t(r);
+        }
+        s(4, 4) = 1;
+        return Add(s);
+    }
+    const Seitz_Matrix& Matrix(int e) const { return matrices_[static_cast<std::size_t>(e)]; }
+
+  private:
+    struct Compact {
+        int r[9];  // by rows
+        int t[3];
+        std::uint64_t key;
+    };
+    // The key of Rotation_Key: the elements column by column, one range test for all.
+    static std::uint64_t Key_Of(const int* r) {
+        std::uint64_t key = 0;
+        unsigned out_of_range = 0;
+        for (int c = 0; c < 3; ++c)
+            for (int row = 0; row < 3; ++row) {
+                const unsigned x = static_cast<unsigned>(r[3 * row + c] + 64);
+                out_of_range |= x - 1u > 126u;  // elements -63 to 63 give 1 to 127
+                key = key << 7 | x;
+            }
+        return out_of_range != 0 ? No_Key : key;
+    }
+    static std::size_t Bucket(std::uint64_t key) {
+        return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> 58);
+    }
+    bool Add(const Seitz_Matrix& s) {
+        const std::uint64_t key = Rotation_Key(s);
+        if (key == No_Key || n_ >= Max_Table_Operators) return false;
+        Compact& c = entries_[static_cast<std::size_t>(n_)];
+        for (int r = 1; r <= 3; ++r) {
+            for (int col = 1; col <= 3; ++col) c.r[3 * (r - 1) + (col - 1)] = s(r, col);
+            c.t[r - 1] = s(r, 4);
+        }
+        c.key = key;
+        matrices_[static_cast<std::size_t>(n_)] = s;
+        const std::size_t b = Bucket(key);
+        next_[static_cast<std::size_t>(n_)] = head_[b];
+        head_[b] = n_;
+        ++n_;
+        return true;
+    }
+    int n_ = 0;
+    std::array<int, 64> head_{};
+    std::array<int, Max_Table_Operators> next_{};
+    std::array<Compact, Max_Table_Operators> entries_{};
+    std::array<Seitz_Matrix, Max_Table_Operators> matrices_{};
+};
+
+// The closure of Keyed_Table for a table whose rotations are all signed permutations, as those
+// of every group but the trigonal and hexagonal ones are: a rotation is a permutation of the
+// coordinates with their signs, its products take a few look-ups and its number indexes the
+// entries of that rotation directly. Products of signed permutations are signed permutations.
+struct Permutation_Product {
+    int p[3];  // row i of the rotation is s[i] times unit row p[i]
+    int s[3];
+    IVec3 t;
+    int number;
+};
+
+class Permutation_Table {
+  public:
+    using Product_Type = Permutation_Product;
+    bool Start(const Operator_Table& table) {
+        n_ = 0;
+        head_.fill(-1);
+        for (int e = 1; e <= table.N_Entries; ++e) {
+            const Seitz_Matrix& m = table.Entries(e);
+            Permutation_Product p;
+            for (int i = 0; i < 3; ++i) {
+                int count = 0;
+                for (int j = 0; j < 3; ++j) {
+                    const int x = m(i + 1, j + 1);
+                    if (x == 0) continue;
+                    if (x != 1 && x != -1) return false;
+                    ++count;
+                    p.p[i] = j;
+                    p.s[i] = x;
+                }
+                // Products reduce their translations by one period at most.
+                if (count != 1 || m(i + 1, 4) < 0 || m(i + 1, 4) > 11) return false;
+                p.t(i + 1) = m(i + 1, 4);
+            }
+            // A signed permutation has one element in each column too.
+            if (p.p[0] == p.p[1] || p.p[0] == p.p[2] || p.p[1] == p.p[2]) return false;
+            p.number = Number_Of(p);
+            if (!Add(p)) return false;
+        }
+        return true;
+    }
+    int Size() const { return n_; }
+    bool Product(int i, int k, char letter, std::span<const IVec3> z,
+                 Permutation_Product& c) const {
+        const Permutation_Product& a = entries_[static_cast<std::size_t>(i)];
+        const Permutation_Product& b = entries_[static_cast<std::size_t>(k)];
+        for (int r = 0; r < 3; ++r) {
+            const int q = a.p[r];
+            c.p[r] = b.p[q];
+            c.s[r] = a.s[r] * b.s[q];
+            int t = a.s[r] * b.t(q + 1) + a.t(r + 1);  // -11 to 22
+            t = t < 0 ? t + 12 : t >= 12 ? t - 12 : t;
+            c.t(r + 1) = t;
+        }
+        c.number = Number_Of(c);
+        // A primitive lattice reduces nothing.
+        if (letter != 'P') {
+            bool subtracted = false;
+            bool skip = false;
+            c.t = Lattice_Reduce(c.t, letter, z, subtracted, skip);
+        }
+        return true;
+    }
+    bool Is_Duplicate(const Permutation_Product& c, char letter, std::span<const IVec3> z) const {
+        for (int e = head_[static_cast<std::size_t>(c.number)]; e >= 0;
+             e = next_[static_cast<std::size_t>(e)]) {
+            const IVec3& te = entries_[static_cast<std::size_t>(e)].t;
+            // Translations are in 0 to 11: on a primitive lattice they must be equal.
+            if (letter == 'P') {
+                if (c.t == te) return true;
+                continue;
+            }
+            const IVec3 d{{c.t(1) - te(1), c.t(2) - te(2), c.t(3) - te(3)}};
+            if (hall_detail::Is_Lattice_Vector_12(Mod_Twelve(d), letter, z)) return true;
+        }
+        return false;
+    }
+    bool Add(const Permutation_Product& c) {
+        if (n_ >= Max_Table_Operators) return false;
+        entries_[static_cast<std::size_t>(n_)] = c;
+        next_[static_cast<std::size_t>(n_)] = head_[static_cast<std::size_t>(c.number)];
+        head_[static_cast<std::size_t>(c.number)] = n_;
+        ++n_;
+        return true;
+    }
+    Seitz_Matrix Matrix(int e) const {
+        const Permutation_Product& c = entries_[static_cast<std::size_t>(e)];
+        Seitz_Matrix m;
+        for (int r = 0; r < 3; ++r) {
+            m(r + 1, c.p[r] + 1) = c.s[r];
+            m(r + 1, 4) = c.t(r + 1);
+        }
+        m(4, 4) = 1;
+        return m;
+    }
+
+  private:
+    // Rows 1 and 2 fix the permutation; the signs give three bits.
+    static int Number_Of(const Permutation_Product& c) {
+        return ((3 * c.p[0] + c.p[1]) << 3) | (c.s[0] < 0 ? 4 : 0) | (c.s[1] < 0 ? 2 : 0) |
+               (c.s[2] < 0 ? 1 : 0);
+    }
+    int n_ = 0;
+    std::array<int, 72> head_{};
+    std::array<int, Max_Table_Operators> next_{};
+    std::array<Permutation_Product, Max_Table_Operators> entries_{};
+};
+
+template <class Table>
+Keyed_Closure Close_Products(Operator_Table& table, char letter, std::span<const IVec3> z) {
+    Table t;
+    if (!t.Start(table)) return Keyed_Closure::Unkeyed;
+    bool full = false;
+    // One product entered unless it is a duplicate; false when the table is full or the
+    // product has no key (full tells which).
+    auto enter = [&](int i, int k, bool& appended) {
+        typename Table::Product_Type p;
+        if (!t.Product(i - 1, k - 1, letter, z, p)) return false;
+        if (t.Is_Duplicate(p, letter, z)) return true;
+        appended = true;
+        if (t.Size() >= Max_Table_Operators) {
+            full = true;
+            return false;
+        }
+        return t.Add(p);
+    };
+    int formed_upper = 0;
+    int formed_lower = 0;
+    Keyed_Closure result = Keyed_Closure::Complete;
+    for (bool done = false; !done;) {
+        bool appended = false;
+        bool stopped = false;
+        do {
+            appended = false;
+            const int n = t.Size();
+            for (int i = 1; i <= n && !stopped; ++i)
+                for (int k = i <= formed_upper ? formed_upper + 1 : i; k <= n && !stopped; ++k)
+                    stopped = !enter(i, k, appended);
+            formed_upper = n;
+        } while (appended && !stopped);
+        if (!stopped) {
+            const int n = t.Size();
+            for (int i = formed_lower + 1 > 2 ? formed_lower + 1 : 2; i <= n && !stopped; ++i)
+                for (int k = 1; k < i && !stopped; ++k) stopped = !enter(i, k, appended);
+            formed_lower = n;
+        }
+        if (stopped) {
+            result = full ? Keyed_Closure::Full : Keyed_Closure::Unkeyed;
+            done = true;
+        } else {
+            done = !appended;
+        }
+    }
+    if (result == Keyed_Closure::Unkeyed) return result;
+    // A full table keeps what was appended before, as the general closure leaves it.
+    for (int e = table.N_Entries + 1; e <= t.Size(); ++e) table.Entries(e) = t.Matrix(e - 1);
+    table.N_Entries = t.Size();
+    return result;
+}
+
 // The centring vectors of a lattice letter in twelfths, origin not included.
 std::vector<IVec3> Centring_12(char letter, std::span<const IVec3> z) {
     switch (letter) {
@@ -472,6 +739,16 @@ Table_Completion Complete_Operator_Table(Operator_Table& Table, char Lattice_Let
                                          bool Powers_Step, std::span<const IVec3> Z_Centring) {
     if (Powers_Step && !Enter_Powers(Table, Lattice_Letter, Z_Centring))
         return Table_Completion::Full_In_Powers;
+    for (auto close : {&Close_Products<Permutation_Table>, &Close_Products<Keyed_Table>}) {
+        switch (close(Table, Lattice_Letter, Z_Centring)) {
+            case Keyed_Closure::Complete:
+                return Table_Completion::Complete;
+            case Keyed_Closure::Full:
+                return Table_Completion::Full_In_Products;
+            case Keyed_Closure::Unkeyed:
+                break;
+        }
+    }
     if (!Enter_Products(Table, Lattice_Letter, Z_Centring))
         return Table_Completion::Full_In_Products;
     return Table_Completion::Complete;

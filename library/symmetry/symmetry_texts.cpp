@@ -191,6 +191,30 @@ std::size_t Write_Operator_Component(const IMat3& rotation, const Vec3& translat
     return m;
 }
 
+// The text of an operator whose rotation elements are 0, 1 and -1, as the components above
+// write it, with its length in n: no term is then cut and no integer field written; false
+// for any other rotation. A fraction text holds no blanks.
+bool Write_Unit_Operator(const IMat3& rotation, const Vec3& translation, char* out,
+                         std::size_t& n) {
+    for (int x : rotation.m)
+        if (x < -1 || x > 1) return false;
+    n = 0;
+    for (int i = 1; i <= 3; ++i) {
+        const int code = 9 * (rotation(i, 1) + 1) + 3 * (rotation(i, 2) + 1) + rotation(i, 3) + 1;
+        const detail::Unit_Terms& terms = detail::Unit_Terms_Table[static_cast<std::size_t>(code)];
+        std::memcpy(out + n, terms.text, sizeof terms.text);
+        n += terms.length;
+        if (std::abs(translation(i)) > Text_Tolerance) {
+            const std::string& f = Fraction_Text(translation(i));
+            const std::size_t skip = terms.length == 0 && !f.empty() && f[0] == '+' ? 1 : 0;
+            std::memcpy(out + n, f.data() + skip, f.size() - skip);
+            n += f.size() - skip;
+        }
+        if (i < 3) out[n++] = ',';
+    }
+    return true;
+}
+
 bool Holds_Coordinate(std::string_view s) {
     return s.find_first_of("xyz") != std::string::npos;
 }
@@ -285,7 +309,12 @@ void Parse_Operator_Text(std::string_view Text, int Start, IMat3& Rotation, Vec3
 void Format_Operator_Text(const IMat3& Rotation, const Vec3& Translation, std::string& Text,
                           std::size_t Length) {
     char buffer[3 * Component_Width + 2];
-    std::size_t n = Write_Operator_Component(Rotation, Translation, 1, buffer);
+    std::size_t n = 0;
+    if (Write_Unit_Operator(Rotation, Translation, buffer, n)) {
+        Text.assign(buffer, std::min(n, Length));
+        return;
+    }
+    n = Write_Operator_Component(Rotation, Translation, 1, buffer);
     buffer[n++] = ',';
     n += Write_Operator_Component(Rotation, Translation, 2, buffer + n);
     buffer[n++] = ',';

@@ -6,7 +6,9 @@
 // coordinate j (x, y, z) in it and Translation(i) its constant term.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,6 +51,36 @@ void Format_Position_Text(const Mat3& Matrix, const Vec3& Translation, std::stri
                           std::size_t Length = Point_Text_Length);
 
 namespace detail {
+// The terms of a row of coefficients 0, 1 and -1 as the operator and position writers write
+// them ("x", "-x+y", "" for none), by the code 9 (a + 1) + 3 (b + 1) + (c + 1) of the
+// coefficients a, b, c of x, y, z.
+struct Unit_Terms {
+    char text[7];
+    std::uint8_t length;
+};
+
+constexpr std::array<Unit_Terms, 27> Make_Unit_Terms() {
+    constexpr char names[3] = {'x', 'y', 'z'};
+    std::array<Unit_Terms, 27> terms{};
+    for (int code = 0; code < 27; ++code) {
+        const int r[3] = {code / 9 - 1, code / 3 % 3 - 1, code % 3 - 1};
+        Unit_Terms& t = terms[static_cast<std::size_t>(code)];
+        std::uint8_t n = 0;
+        for (int j = 0; j < 3; ++j) {
+            if (r[j] == 0) continue;
+            if (r[j] < 0)
+                t.text[n++] = '-';
+            else if (n > 0)
+                t.text[n++] = '+';
+            t.text[n++] = names[j];
+        }
+        t.length = n;
+    }
+    return terms;
+}
+
+inline constexpr std::array<Unit_Terms, 27> Unit_Terms_Table = Make_Unit_Terms();
+
 // The text (at most six characters, leading blanks kept) that the operator and position writers
 // give a translation or a non-unit coefficient, from a cache by the value's bits and the general
 // tolerance; valid until the next call.

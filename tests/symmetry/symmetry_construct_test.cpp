@@ -471,6 +471,37 @@ TEST(Set_SpaceGroup, RepeatedBuildsFollowTheTableAndTheTolerance) {
     }
 }
 
+// The orbits of groups with translations in thirds and sixths are compared by the codes of
+// their translations under fine tolerances and by their texts under coarser ones, where the
+// fraction texts are still the same: both give the same positions.
+TEST(Set_SpaceGroup, WyckoffPositionsAgreeWhetherComparedByCodesOrByTexts) {
+    struct Guard {
+        ~Guard() { Reset_Math_Tolerance(); }
+    } guard;
+    Load_SpaceGroup_Table();
+    int compared = 0;
+    for (int row = 1; row <= SpaceGroup_Table_Rows; ++row) {
+        const std::string hm = SpaceGroup_Table(row).HM_Symbol;
+        Set_Math_Tolerance(1.0e-5f);
+        const SpaceGroup_Record by_codes = Build(hm);
+        if (!by_codes.Hexagonal && by_codes.Lattice_Type != "R") continue;
+        // Above 1/1000 no code stands for a text; below 1/552 fractions of denominators up
+        // to 24 are told apart as under the fine tolerance.
+        Set_Math_Tolerance(1.5e-3f);
+        const SpaceGroup_Record by_texts = Build(hm);
+        ASSERT_EQ(by_texts.Wyckoff_Info.Num_Sites, by_codes.Wyckoff_Info.Num_Sites) << hm;
+        for (int s = 1; s <= by_codes.Wyckoff_Info.Num_Sites; ++s) {
+            const Wyckoff_Site_Record& a = by_codes.Wyckoff_Info.Sites(s);
+            const Wyckoff_Site_Record& b = by_texts.Wyckoff_Info.Sites(s);
+            ASSERT_EQ(a.Num_Points, b.Num_Points) << hm << " site " << s;
+            for (int p = 1; p <= a.Num_Points; ++p)
+                EXPECT_EQ(a.Point_Texts(p), b.Point_Texts(p)) << hm << " site " << s;
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 200);
+}
+
 TEST(Set_SpaceGroup, SettingsTheSymbolReaderCannotBuildGoThroughTheHallSymbol) {
     for (const char* symbol : {"C 4 2 21", "P n m 21", "B a m b", "F -4 d 2"}) {
         const SpaceGroup_Record g = Build(symbol);
