@@ -23,6 +23,19 @@ std::vector<Slot_Terms> Slots;
 std::vector<Slot_Entries> Entries;
 std::vector<Point_Column> Point_Columns;
 std::vector<float> Point_Spread_Sums;
+std::vector<float> Column_Store;
+
+// Sizes the column ring for the slots and `refined` parameters; the columns are 0 after a change.
+void size_columns(int refined) {
+    const int slots = std::max(Dimensions.MaxOVERL, 1);
+    const std::ptrdiff_t ld = (std::max(refined, 1) + 15) / 16 * 16;
+    if (Columns.base != nullptr && Columns.ld == ld && Columns.slots == slots) return;
+    constexpr std::size_t align = 16;  // floats in 64 bytes
+    Column_Store.assign(static_cast<std::size_t>(slots * ld) + align, 0.0f);
+    const auto at = reinterpret_cast<std::uintptr_t>(Column_Store.data());
+    const std::size_t skip = (align - (at / sizeof(float)) % align) % align;
+    Columns = {Column_Store.data() + skip, ld, slots};
+}
 
 // The kernels below work in eight lanes; on x86-64 a clone for AVX2 with FMA is chosen at load
 // time where the processor has it, as for the structure factors (the fused products round once,
@@ -360,6 +373,7 @@ Slot_Terms& Resize_Fast_Slots(int s) {
 
 void Begin_Point(int refined) {
     Fast_Slot(0);
+    size_columns(refined);
     const std::size_t slots = static_cast<std::size_t>(Fast_Slot_Count);
     if (Point_Columns.size() != slots) Point_Columns.assign(slots, {});
     const int stride = (std::max(refined, 1) + 7) / 8 * 8;
@@ -437,6 +451,9 @@ int list_number(const Slot_Terms& st, const Slot_Entries& en) {
 void Store_Slot_Terms(int slot, int refined) {
     const float* d = Parameter_Arrays.DERIV.data();
     std::copy(d, d + refined, &Overlap_Arrays.DERSTO(1, slot));
+    size_columns(refined);
+    if (slot >= 1 && slot <= Columns.slots)
+        std::copy(d, d + refined, Columns.base + (slot - 1) * Columns.ld);
     Slot_Terms& st = Fast_Slot_Data[slot];
     st.list = list_number(st, Fast_Entry_Data[slot]);
 }
@@ -468,15 +485,14 @@ Asym_Factor Calc_Asym_Factor(const Slot_Terms& st, float z) {
 }
 
 void Add_Ring_Columns(int slot, const float* q, int count, int refined) {
-    auto& ds = Overlap_Arrays.DERSTO;
-    const int ring = std::max(Dimensions.MaxOVERL, 1);
-    if (count <= 0 || slot < 1 || slot > ring || count > ring || ring > ds.extent(2)) return;
+    const int ring = Columns.slots;
+    if (count <= 0 || slot < 1 || slot > ring || count > ring || refined > Columns.ld) return;
     float* D = Parameter_Arrays.DERIV.data();
-    const std::ptrdiff_t ld = ds.extent(1);
+    const std::ptrdiff_t ld = Columns.ld;
     const int before_wrap = std::min(count, ring - slot + 1);
-    sum_strided(D, &ds(1, slot), ld, q, before_wrap, refined);
+    sum_strided(D, Slot_Column(slot), ld, q, before_wrap, refined);
     if (count > before_wrap)
-        sum_strided(D, &ds(1, 1), ld, q + before_wrap, count - before_wrap, refined);
+        sum_strided(D, Slot_Column(1), ld, q + before_wrap, count - before_wrap, refined);
 }
 
 void Add_Point_Columns(int refined) {

@@ -370,9 +370,8 @@ void add_pv_derivatives(PV_Lanes& r, int place, int m, const PV_Point& pv, int r
             for (int i = first; i <= pv.last; ++i) shared = shared && lists[i] == list;
     } else if (Point.columns + m <= Point.capacity) {
         // The columns of those that take part, without a branch per reflection.
-        auto& ds = Overlap_Arrays.DERSTO;
-        const float* base = &ds(1, 1);
-        const std::ptrdiff_t ld = ds.extent(1);
+        const float* base = Slot_Column(1);
+        const std::ptrdiff_t ld = Columns.ld;
         const float* end = base + ring * ld;
         const float* col = base + (slot_at(r, place + first) - 1) * ld;
         Point_Column* out = Point.column + Point.columns;
