@@ -1,11 +1,22 @@
 // Timings of the peak kernels and of the fast structure factor.
 //
-// The kernels on a whole pattern: 10^4 points from 5 to 125 degrees 2theta and
-// 2000 reflections spread as a powder's are (their number growing as sin^3 theta), each with
-// Caglioti and Lorentzian widths combined by Thompson-Cox-Hastings. Every point takes the value
-// and the five derivatives of each reflection within 8 FWHM, walking the points in order as the
-// refinement cycle does; below 40 degrees with the axial-divergence asymmetry (S = 0.02,
-// D = 0.03), above it the symmetric pseudo-Voigt.
+// The kernels on a whole pattern: 10^4 points from 5 to 125 degrees 2theta and 2000 reflections
+// spread as a powder's are (their number growing as sin^3 theta), each with Caglioti and
+// Lorentzian widths, walking the points in order as the refinement cycle does; every point takes
+// each reflection within 8 FWHM (some 332 000 evaluations in all). Three cases:
+// - BM_Pattern_PV_Asymmetric: a call of Calc_Axial_Asym_Profile per point and reflection (value
+//   and five derivatives), widths combined by Thompson-Cox-Hastings; below 40 degrees with the
+//   axial-divergence asymmetry (S = 0.02, D = 0.03: 114 reflections, some 11 000 evaluations of
+//   100 to 1000 quadrature angles, 1.9 million angles in all), above it the symmetric pseudo-Voigt.
+//   The geometry of each asymmetric reflection is set up once per pass, as in a cycle.
+// - BM_Pattern_PV_Asymmetric_Batch: the same evaluations, the reflections of each point handed
+//   over together to Calc_Axial_Asym_Profiles.
+// - BM_Pattern_PV_Fast_Nuclear: the shape of the fast nuclear path (profile function 5, mixing
+//   Shape1 + X 2theta, width HG), with the Asym1 to Asym4 factor below 40 degrees: value,
+//   relative derivatives by width, position and mixing and the two asymmetry sensitivities of
+//   each reflection of a point through Calc_PV_Asym_Profiles.
+// The batches take each point's range of covering reflections straight from per-reflection
+// arrays, the kernels applying the window, and the outputs are summed so that none is left out.
 //
 // The structure factor: 1000 reflections of a phase of 20 atoms (half of them anisotropic) with
 // 48 operators, with and without the derivatives by every atom's coordinates, displacement and
@@ -14,6 +25,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "engine/profiles/fast_structure_factor.h"
@@ -28,7 +40,7 @@ using namespace engine;
 namespace {
 
 struct Reflection {
-    float x0, H, eta;
+    float x0, H, eta, inv_H, HG, eta5;
 };
 
 struct Pattern {
@@ -50,8 +62,10 @@ Pattern make_pattern(int points, int reflections) {
         const float t = static_cast<float>(std::tan(th)), c = static_cast<float>(std::cos(th));
         const float hg = std::sqrt(0.01f * t * t - 0.005f * t + 0.005f);
         const float hl = 0.02f * t + 0.01f / c;
-        Reflection r{static_cast<float>(2.0 * th * 180.0 / M_PI), 0.0f, 0.0f};
+        Reflection r{static_cast<float>(2.0 * th * 180.0 / M_PI), 0.0f, 0.0f, 0.0f, hg, 0.0f};
         Calc_TCH_Width_Eta(hg, hl, r.H, r.eta);
+        r.inv_H = 1.0f / r.H;
+        r.eta5 = 0.3f + 0.002f * r.x0;
         p.refl.push_back(r);
     }
     for (float x : p.x) {
@@ -94,6 +108,98 @@ void BM_Pattern_PV_Asymmetric(benchmark::State& state) {
     state.counters["evaluations"] = static_cast<double>(evaluations);
 }
 BENCHMARK(BM_Pattern_PV_Asymmetric)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+// The batches read the reflections' own arrays from the first that covers the point, with room
+// behind the last for a whole block of lanes, and leave the window to the kernels.
+void BM_Pattern_PV_Asymmetric_Batch(benchmark::State& state) {
+    Init_Axial_Asym_Tables();
+    const Pattern p = make_pattern(10000, static_cast<int>(state.range(0)));
+    const float asy_lim = 40.0f;
+    const std::size_t room = p.refl.size() + Batch_Lanes;
+    std::vector<float> eta(room), H(room, 1.0f), a1(room, 0.02f), a2(room, 0.03f), x0(room);
+    std::unique_ptr<bool[]> use(new bool[room]());
+    for (std::size_t j = 0; j < p.refl.size(); ++j) {
+        eta[j] = p.refl[j].eta, H[j] = p.refl[j].H, x0[j] = p.refl[j].x0;
+        use[j] = x0[j] <= asy_lim;
+    }
+    std::vector<float> P(room), dx0(room), dH(room), deta(room), da1(room), da2(room);
+    Axial_Asym_Peaks peaks;
+    peaks.Window2 = 64.0f;
+    peaks.P = P.data(), peaks.dP_dx0 = dx0.data(), peaks.dP_dH = dH.data();
+    peaks.dP_deta = deta.data(), peaks.dP_dasym1 = da1.data(), peaks.dP_dasym2 = da2.data();
+    for (auto _ : state) {
+        float sum[8] = {};
+        for (std::size_t i = 0; i < p.x.size(); ++i) {
+            const int j = p.first[i];
+            if (j < 0) continue;
+            peaks.Count = p.last[i] - j + 1;
+            peaks.Eta = &eta[j], peaks.H = &H[j], peaks.Asym1 = &a1[j], peaks.Asym2 = &a2[j];
+            peaks.X0 = &x0[j], peaks.Use_Asym = &use[j];
+            Calc_Axial_Asym_Profiles(p.x[i], peaks);
+            for (int k = 0; k < peaks.Count; ++k)
+                sum[k % 8] += P[k] + dx0[k] + dH[k] + deta[k] + da1[k] + da2[k];
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(BM_Pattern_PV_Asymmetric_Batch)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+void BM_Pattern_PV_Fast_Nuclear(benchmark::State& state) {
+    const Pattern p = make_pattern(10000, static_cast<int>(state.range(0)));
+    const float asy_lim = 40.0f;
+    const float asym1 = 0.02f, asym2 = 0.005f, asym3 = 0.01f, asym4 = -0.003f;
+    // What the path keeps per reflection: the position, 1 / HG, the mixing and the asymmetry
+    // coefficients.
+    const std::size_t room = p.refl.size() + PV_Batch_Lanes;
+    std::vector<float> x0(room), inv_H(room, 1.0f), eta(room), b_a(room), b_b(room);
+    for (std::size_t j = 0; j < p.refl.size(); ++j) {
+        const Reflection& r = p.refl[j];
+        const double th = r.x0 * M_PI / 360.0;
+        const bool inside = r.x0 <= asy_lim;
+        const float t1 = static_cast<float>(std::tan(th)),
+                    t2 = static_cast<float>(std::tan(2 * th));
+        x0[j] = r.x0, inv_H[j] = 1.0f / r.HG, eta[j] = r.eta5;
+        b_a[j] = inside ? asym1 / t1 + asym3 / t2 : 0.0f;
+        b_b[j] = inside ? asym2 / t1 + asym4 / t2 : 0.0f;
+    }
+    // The reflections within 8 HG of each point.
+    std::vector<int> first(p.x.size(), -1), last(p.x.size(), -2);
+    for (std::size_t i = 0; i < p.x.size(); ++i) {
+        for (int j = p.first[i]; j >= 0 && j <= p.last[i]; ++j) {
+            const float z = (p.x[i] - x0[j]) * inv_H[j];
+            if (z * z > 64.0f) continue;
+            if (first[i] < 0) first[i] = j;
+            last[i] = j;
+        }
+    }
+    std::vector<float> value(room), width(room), position(room), mixing(room), fa(room), fb(room);
+    PV_Asym_Peaks peaks;
+    peaks.Window2 = 64.0f;
+    peaks.Value = value.data(), peaks.Width = width.data(), peaks.Position = position.data();
+    peaks.Mixing = mixing.data(), peaks.Asym_Fa = fa.data(), peaks.Asym_Fb = fb.data();
+    long evaluations = 0;
+    for (auto _ : state) {
+        float sum[8] = {};
+        evaluations = 0;
+        for (std::size_t i = 0; i < p.x.size(); ++i) {
+            const int j = first[i];
+            if (j < 0) continue;
+            peaks.Count = last[i] - j + 1;
+            peaks.X = p.x[i];
+            peaks.X0 = &x0[j], peaks.Inv_H = &inv_H[j], peaks.Eta = &eta[j];
+            peaks.Asym_A = &b_a[j], peaks.Asym_B = &b_b[j];
+            Calc_PV_Asym_Profiles(peaks);
+            for (int k = 0; k < peaks.Count; ++k) {
+                sum[k % 8] +=
+                    value[k] * (1.0f + width[k] + position[k] + mixing[k] + fa[k] + fb[k]);
+            }
+            evaluations += peaks.Count;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.counters["evaluations"] = static_cast<double>(evaluations);
+}
+BENCHMARK(BM_Pattern_PV_Fast_Nuclear)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 struct SF_Reflection {
     float h, k, l, s2;

@@ -12,6 +12,7 @@
 #include "engine/control/zid_lines.h"
 #include "engine/control/zid_reader.h"
 #include "engine/control/zid_sections.h"
+#include "engine/profiles/resolution_file.h"
 #include "engine/storage/data_model.h"
 #include "numerics/findfmt.h"
 #include "numerics/fixed_text.h"
@@ -55,14 +56,18 @@ bool read_zero_record(int t) {
     return true;
 }
 
+// The instrument's values are those the resolution file, read before the global records, left
+// in the pattern's resolution record (zero without a file); the cycle report forms the totals
+// from the same record.
 bool read_time_of_flight_values(int t) {
     auto& pb = Pattern_Block;
-    pb.Dtt1_Total(t) = value(2, t) + pb.Irf_Dtt1(t);
-    pb.Dtt2_Total(t) = value(3, t) + pb.Irf_Dtt2(t);
+    const auto& ir = Instrument_Resolution;
+    pb.Dtt1_Total(t) = value(2, t) + ir.Dtt1_i(t);
+    pb.Dtt2_Total(t) = value(3, t) + ir.Dtt2_i(t);
     const int res = pb.Res(t);
     float v = value(9, t);
     if (res == 1 || res == 5 || res == 6) {
-        v = pb.Irf_TwoTheta(t);
+        v = ir.TwoThetaBank(t);
         value(9, t) = v;
     }
     if (v > 2.0f) {
@@ -82,8 +87,8 @@ bool read_time_of_flight_values(int t) {
         return false;
     const std::array<std::string_view, 5> keywords = {"Zt", "dtt1t", "dtt2t", "xcross", "width"};
     for (int k = 0; k < 5; ++k) vary_then_fix(t, {keywords[k]}, 4 + k, 4 + k);
-    pb.Dtt1t_Total(t) = value(5, t) + pb.Irf_Dtt1t(t);
-    pb.Dtt2t_Total(t) = value(6, t) + pb.Irf_Dtt2t(t);
+    pb.Dtt1t_Total(t) = value(5, t) + ir.Dtt1t_i(t);
+    pb.Dtt2t_Total(t) = value(6, t) + ir.Dtt2t_i(t);
     return true;
 }
 

@@ -23,7 +23,8 @@ float multiplier(int n, float g, float s2) {
         case 1:
             return -0.01f * g * Pattern_Block.Dtt1_Total(n) / s2;
         case 2:
-            return 0.5f * Global_Params.Global_Param_Values(2, n) / g * 0.01f;
+            // The whole conversion constant, with the resolution file's part.
+            return 0.5f * Pattern_Block.Dtt1_Total(n) / g * 0.01f;
         default:
             return 0.0f;
     }

@@ -20,15 +20,15 @@ namespace {
 using namespace broadening;
 
 // Q of the pattern's kind of data: 360/(1000 pi^2) lambda for 2theta in degrees, 2/(1000 pi)
-// times the conversion constant for time of flight and energy.
+// times the conversion constant for time of flight and energy (the whole constant, with the
+// resolution file's part, as the peak position takes it).
 float unit_factor(int n, int j) {
     switch (Pattern_Block.Uni(n)) {
         case 0:
             return 0.036475625f * Pattern_Block.Lambda(j == 2 ? 2 : 1, n);
         case 1:
-            return 0.00063661975f * Pattern_Block.Dtt1_Total(n);
         case 2:
-            return 0.00063661975f * Global_Params.Global_Param_Values(2, n);
+            return 0.00063661975f * Pattern_Block.Dtt1_Total(n);
         default:
             return 0.0f;
     }

@@ -95,18 +95,41 @@ struct CW_Slot_Terms {
     // Each entry's number is its own (no other entry and no other term shares it): the point
     // loop may then take every parameter's class from CW_Slot_Classes in one pass.
     bool dense = false;
+    // Reflections whose slots share a layout number are dense and take every parameter by the
+    // same class (0: none), with `refined` parameters.
+    std::uint64_t layout = 0;
+    int refined = 0;
+    // The Berar-Baldinozzi sum A = b_a Fa + b_b Fb, and its derivative by theta c_a Fa + c_b Fb.
+    float b_a = 0.0f, b_b = 0.0f, c_a = 0.0f, c_b = 0.0f;
+};
+
+// The entries of a slot (the first `entries` of them), apart from the values every point reads.
+struct CW_Slot_Entries {
     std::array<Sens_Entry, Max_Sens_Entries> entry{};
 };
 
-// Slot s (1 .. MaxOVERL) of the cycle's per-reflection terms; resized only when MaxOVERL
-// changes.
+// Slot s (1 .. MaxOVERL) of the cycle's per-reflection terms, and its entries; resized only when
+// MaxOVERL changes.
 CW_Slot_Terms& CW_Slot(int s);
+CW_Slot_Entries& CW_Entries(int s);
 
 // The coefficients of slot s (DERSTO's row) held contiguously for the point loop: `refined`
 // values from index 0 (parameter 1). Resized only when MaxOVERL or the count grows.
 float* CW_Slot_Coeffs(int s, int refined);
 // The sensitivity class of each of those coefficients (Sens::Unit where no entry names it).
 std::uint8_t* CW_Slot_Classes(int s, int refined);
+
+// The constant-wavelength coefficients by parameter: data[k * row + s] is that of parameter
+// k + 1 in slot s (0 in a slot whose reflection left none, and in the eight places beyond the
+// last slot); the bits of mask[s * words ..] mark the parameters whose coefficient is not 0 in
+// slot s or in any slot of the same layout that the reflections before it filled in turn.
+struct CW_Coefficient_Columns {
+    const float* data = nullptr;
+    int row = 0;
+    const std::uint64_t* mask = nullptr;
+    int words = 0;
+};
+CW_Coefficient_Columns CW_Slot_Columns(int refined);
 
 }  // namespace profile
 

@@ -17,18 +17,73 @@ namespace profile {
 
 namespace {
 std::vector<CW_Slot_Terms> Slots;
+std::vector<CW_Slot_Entries> Entries;
 std::vector<float> Coeffs;
 std::vector<std::uint8_t> Classes;
-int Coeff_Stride = 0;
+// The same coefficients by parameter: Columns[k * Column_Row + s] is that of parameter k + 1 in
+// slot s, each row with eight slots of zeros beyond the last, so that eight slots from any slot
+// can be read at once; and per slot the parameters whose coefficient is not 0, Mask_Words words
+// of bits.
+std::vector<float> Columns;
+std::vector<std::uint64_t> Masks;
+int Coeff_Stride = 0, Slot_Count = 0, Column_Row = 0, Mask_Words = 0;
+std::uint64_t Layouts = 0;
+// The reflection and pattern of the last peak parameters completed (0: none since the last
+// began): a reflection takes the layout of the one before only when it follows it directly, so
+// that a layout's reflections were computed one after the other, in order.
+int Done_Refl = 0, Done_Pat = 0;
 
 std::size_t coeff_row(int s, int refined) {
     const int slots = std::max(Dimensions.MaxOVERL, 1) + 1;
-    if (refined > Coeff_Stride || Coeffs.size() != static_cast<std::size_t>(slots * Coeff_Stride)) {
+    if (refined > Coeff_Stride || slots != Slot_Count) {
         Coeff_Stride = std::max(refined, Coeff_Stride);
-        Coeffs.assign(static_cast<std::size_t>(slots * Coeff_Stride), 0.0f);
+        Slot_Count = slots;
+        Column_Row = slots + 8;
+        Mask_Words = (Coeff_Stride + 63) / 64;
+        Coeffs.assign(static_cast<std::size_t>(slots) * Coeff_Stride, 0.0f);
         Classes.assign(Coeffs.size(), static_cast<std::uint8_t>(Sens::Unit));
+        Columns.assign(static_cast<std::size_t>(Column_Row) * Coeff_Stride, 0.0f);
+        Masks.assign(static_cast<std::size_t>(slots) * Mask_Words, 0);
     }
-    return static_cast<std::size_t>(std::clamp(s, 0, slots - 1) * Coeff_Stride);
+    return static_cast<std::size_t>(std::clamp(s, 0, slots - 1)) * Coeff_Stride;
+}
+
+// Empties slot s's coefficients in the parameter-major copy and its mask.
+void clear_columns(int s, int refined) {
+    coeff_row(s, refined);
+    float* c = Columns.data() + std::clamp(s, 0, Slot_Count - 1);
+    for (int k = 0; k < Coeff_Stride; ++k) c[static_cast<std::ptrdiff_t>(k) * Column_Row] = 0.0f;
+    std::uint64_t* m = Masks.data() + static_cast<std::ptrdiff_t>(s) * Mask_Words;
+    std::fill(m, m + Mask_Words, 0);
+}
+
+// Keeps slot s's row (kept[0 .. refined)) by parameter too, with its mask, and gives the slot
+// the layout of the previous reflection's slot when both take every parameter by the same
+// class, else a layout of its own. The mask of a slot that takes the previous one's layout
+// takes in that slot's mask too, so that the last of consecutive reflections of one layout
+// marks every parameter any of them reaches.
+void keep_columns(int s, int refined, CW_Slot_Terms& st, bool follows) {
+    const float* kept = Coeffs.data() + coeff_row(s, refined);
+    float* c = Columns.data() + s;
+    std::uint64_t* m = Masks.data() + static_cast<std::ptrdiff_t>(s) * Mask_Words;
+    for (int k = 0; k < refined; ++k) {
+        c[static_cast<std::ptrdiff_t>(k) * Column_Row] = kept[k];
+        if (kept[k] != 0.0f) m[k / 64] |= std::uint64_t{1} << (k % 64);
+    }
+    st.refined = refined;
+    const int prev = st.refl > 1 ? Overlap_Slot(st.refl - 1) : -1;
+    const CW_Slot_Terms* p = prev >= 0 ? &Slots[static_cast<std::size_t>(prev)] : nullptr;
+    const std::uint8_t* own = Classes.data() + coeff_row(s, refined);
+    if (follows && p && p != &st && p->refl == st.refl - 1 && p->pat == st.pat && p->dense &&
+        st.dense && p->refined == refined &&
+        std::equal(own, own + refined, Classes.data() + coeff_row(prev, refined))) {
+        st.layout = p->layout;
+        // The mask covers the layout's reflections up to this one.
+        const std::uint64_t* before = Masks.data() + static_cast<std::ptrdiff_t>(prev) * Mask_Words;
+        for (int w = 0; w < Mask_Words; ++w) m[w] |= before[w];
+    } else {
+        st.layout = ++Layouts;
+    }
 }
 }  // namespace
 
@@ -42,8 +97,17 @@ std::uint8_t* CW_Slot_Classes(int s, int refined) {
     return Classes.data() + row;
 }
 
+CW_Coefficient_Columns CW_Slot_Columns(int refined) {
+    coeff_row(0, refined);
+    return {Columns.data(), Column_Row, Masks.data(), Mask_Words};
+}
+
 CW_Slot_Terms& CW_Slot(int s) {
     return Slot_Entry(Slots, s);
+}
+
+CW_Slot_Entries& CW_Entries(int s) {
+    return Slot_Entry(Entries, s);
 }
 
 }  // namespace profile
@@ -61,12 +125,13 @@ constexpr int Deriv_Entries = 21;
 // for the profile sum.
 struct Coefficients {
     CW_Slot_Terms& st;
+    CW_Slot_Entries& entries;
     int refined;
     void add(int number, float coeff, Sens sens) const {
         if (number <= 0 || number > refined) return;
         Parameter_Arrays.DERIV(number) += coeff;
         if (sens != Sens::Unit && st.entries < Max_Sens_Entries)
-            st.entry[static_cast<std::size_t>(st.entries++)] = {number, sens, coeff};
+            entries.entry[static_cast<std::size_t>(st.entries++)] = {number, sens, coeff};
     }
 };
 
@@ -79,7 +144,11 @@ void Calc_CW_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_lorentz) 
     auto& deriv = Parameter_Arrays.DERIV;
     const int nref = Refined_Count();
     const int slot = Overlap_Slot(refl);
+    const bool follows = Done_Refl == refl - 1 && Done_Pat == pat;
+    Done_Refl = 0;
     CW_Slot_Terms& st = Open_Peak_Slot(CW_Slot(slot));
+    clear_columns(slot, nref);
+    st.layout = 0;
 
     Reflection_Setup r;
     if (!Setup_Reflection(refl, pat, r)) return;
@@ -205,6 +274,15 @@ void Calc_CW_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_lorentz) 
     st.tan_2t = ov.TANN2(slot);
     st.sqrt_S = root_S;
     st.lor_str = xi;
+    {
+        const float a1 = v(14), a2 = v(35), a3 = v(36), a4 = v(37);
+        const float t1 = tan_t, t2 = st.tan_2t;
+        st.b_a = a1 / t1 + a3 / t2;
+        st.b_b = a2 / t1 + a4 / t2;
+        const float k1 = (1.0f + t1 * t1) / (t1 * t1), k2 = 2.0f * (1.0f + t2 * t2) / (t2 * t2);
+        st.c_a = -(a1 * k1 + a3 * k2);
+        st.c_b = -(a2 * k1 + a4 * k2);
+    }
     st.eta = st.eta_right = st.deta_dP = st.deta_right_dP = st.deta_dH = 0.0f;
     st.W1 = st.W2 = st.Sep = st.SL = st.DL = 0.0f;
     switch (code) {
@@ -263,7 +341,8 @@ void Calc_CW_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_lorentz) 
     st.refl = refl;
     if (nref == 0) return;
 
-    const Coefficients add{st, nref};
+    CW_Slot_Entries& entries = CW_Entries(slot);
+    const Coefficients add{st, entries, nref};
     if (v(1) != 0.0f) add.add(num(1), I / v(1), Sens::Unit);
     if (Phase_Flags.ModS(p) != 0)
         for (int e = 0; e < Deriv_Entries; ++e) {
@@ -371,12 +450,15 @@ void Calc_CW_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_lorentz) 
     }
     st.dense = true;
     for (int k = 0; k < st.entries; ++k) {
-        const Sens_Entry& e = st.entry[static_cast<std::size_t>(k)];
+        const Sens_Entry& e = entries.entry[static_cast<std::size_t>(k)];
         std::uint8_t& c = cls[e.number - 1];
         if (c != static_cast<std::uint8_t>(Sens::Unit) || kept[e.number - 1] != e.coeff)
             st.dense = false;
         c = static_cast<std::uint8_t>(e.sens);
     }
+    keep_columns(slot, nref, st, follows);
+    Done_Refl = refl;
+    Done_Pat = pat;
 }
 
 }  // namespace engine

@@ -1,5 +1,8 @@
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "engine/cycle/background_cycle.h"
 #include "engine/cycle/background_derivs.h"
@@ -33,7 +36,7 @@ struct Asymmetry {
     bool held = false;
 };
 
-Asymmetry asymmetry(const CW_Slot_Terms& st, float z, int pat) {
+Asymmetry asymmetry(const CW_Slot_Terms& st, float z) {
     Asymmetry r;
     // Fa and Fb as Calc_Asym_Functions gives them, with the one exponential their slopes share.
     const float e = vector_math::exp_minus(z * z, 87.0f);
@@ -41,11 +44,8 @@ Asymmetry asymmetry(const CW_Slot_Terms& st, float z, int pat) {
     r.Fb = r.Fa * (4.0f * z * z - 3.0f);
     const float dFa = 2.0f * e * (1.0f - 2.0f * z * z);
     const float dFb = dFa * (4.0f * z * z - 3.0f) + r.Fa * 8.0f * z;
-    const int p = st.phase;
-    const float a1 = Phase_Value(p, 14, pat), a2 = Phase_Value(p, 35, pat);
-    const float a3 = Phase_Value(p, 36, pat), a4 = Phase_Value(p, 37, pat);
-    const float A = (a1 * r.Fa + a2 * r.Fb) / st.tan_t + (a3 * r.Fa + a4 * r.Fb) / st.tan_2t;
-    r.dA_dz = (a1 * dFa + a2 * dFb) / st.tan_t + (a3 * dFa + a4 * dFb) / st.tan_2t;
+    const float A = st.b_a * r.Fa + st.b_b * r.Fb;
+    r.dA_dz = st.b_a * dFa + st.b_b * dFb;
     r.a = 1.0f - A;
     if (!(r.a > 0.0f)) {
         r.a = 1.0e-4f;
@@ -53,10 +53,7 @@ Asymmetry asymmetry(const CW_Slot_Terms& st, float z, int pat) {
         r.dA_dz = 0.0f;
         return r;
     }
-    const float t = st.tan_t, t2 = st.tan_2t;
-    const float dA_dtheta = -(a1 * r.Fa + a2 * r.Fb) * (1.0f + t * t) / (t * t) -
-                            (a3 * r.Fa + a4 * r.Fb) * 2.0f * (1.0f + t2 * t2) / (t2 * t2);
-    r.dlna_dP = -dA_dtheta / r.a / (2.0f * Deg);
+    r.dlna_dP = -(st.c_a * r.Fa + st.c_b * r.Fb) / r.a / (2.0f * Deg);
     return r;
 }
 
@@ -110,9 +107,9 @@ float prepare_peak(const CW_Slot_Terms& st, int pat, float delta) {
     return u * u;
 }
 
-// eta_slope: d PV / d eta at xh for code 5.
+// Codes other than 5, which pseudo_voigt serves.
 Shape_Derivatives shape_derivatives(const CW_Slot_Terms& st, int pat, float delta, float xh,
-                                    float omega, float eta_slope) {
+                                    float omega) {
     const Engine_Current_Peak& c = Current_Peak;
     Shape_Derivatives e;
     const float L = c.DLog, H = st.H;
@@ -175,9 +172,7 @@ Shape_Derivatives shape_derivatives(const CW_Slot_Terms& st, int pat, float delt
         default:
             e.eT = 2.0f * delta * L / (H * H);
             e.eH = (2.0f * xh * L - 1.0f) / H;
-            if (st.code == 5 && omega > 0.0f) {
-                e.eEta = eta_slope / (H * omega);
-            } else if (st.code == 6) {
+            if (st.code == 6) {
                 const float b = 1.0f + st.pvii[4] * xh;
                 e.eEta = st.pvii[6] - std::log(b) + st.pvii[2] * xh / b;
             }
@@ -231,21 +226,195 @@ void sensitivities(const CW_Slot_Terms& st, const Shape_Derivatives& e, const As
     at(Sens::Bragg_Half) = 0.5f * at(Sens::Bragg_Theta);
 }
 
-// y[n] += a x[n] f[c[n]] for n in [0, count): the factors gathered eight at a time, so that the
-// products run side by side.
-inline void add_by_class(float* __restrict y, const float* __restrict x,
-                         const std::uint8_t* __restrict c, const float* __restrict f, float a,
-                         int count) {
+// The inputs of the pseudo-Voigt lanes, by reflection.
+enum Lane_Input {
+    L_Delta,
+    L_H,
+    L_Eta,
+    L_QF,
+    L_I,
+    L_Asym,
+    L_Ba,
+    L_Bb,
+    L_Ca,
+    L_Cb,
+    L_dT_dP,
+    L_deta_dP,
+    L_deta_dH,
+    L_dHG2_dP,
+    L_Valid,
+    L_Count
+};
+
+// What the point's reflections leave for its derivatives: G[c * stride + j] = q f(c) of its
+// j-th reflection from the first (0 for one that does not reach the point), and the positions
+// j of those that do.
+struct Point_Factors {
+    std::vector<float> G;
+    std::vector<float> in;  // the lanes' inputs, Lane_Input by Lane_Input
+    std::vector<int> took, generic, slot;
+    int stride = 0;
+    void fit(int reflections) {
+        if (reflections <= stride && stride > 0) return;
+        stride = (std::max(reflections, 1) + 7) / 8 * 8;
+        G.assign(static_cast<std::size_t>(stride) * static_cast<std::size_t>(Sens::Count), 0.0f);
+        in.assign(static_cast<std::size_t>(stride) * static_cast<std::size_t>(L_Count), 0.0f);
+        took.assign(static_cast<std::size_t>(stride), 0);
+        generic.assign(static_cast<std::size_t>(stride), 0);
+        slot.assign(static_cast<std::size_t>(stride), 0);
+    }
+};
+Point_Factors Factors;
+
+inline void store_factors(float* g, int stride, float q, const Sens_Table& f) {
+    for (std::size_t c = 0; c < f.size(); ++c)
+        g[static_cast<std::ptrdiff_t>(c) * stride] = q * f[c];
+}
+
+// The kernels below work in eight lanes; on x86-64 a clone for AVX2 is chosen at load time where
+// the processor has it (both do the same operations in the same order).
+#if defined(__x86_64__) && defined(__has_attribute)
+#if __has_attribute(target_clones)
+#define MARLINDE_CW_CLONES __attribute__((target_clones("avx2", "default")))
+#endif
+#endif
+#ifndef MARLINDE_CW_CLONES
+#define MARLINDE_CW_CLONES
+#endif
+
+inline float dot(const float* __restrict a, const float* __restrict b, int n) {
     using namespace vector_lanes;
+    Float8 s{};
+    int i = 0;
+    for (; i + 8 <= n; i += 8) s += load(a + i) * load(b + i);
+    float t = ((s[0] + s[1]) + (s[2] + s[3])) + ((s[4] + s[5]) + (s[6] + s[7]));
+    for (; i < n; ++i) t += a[i] * b[i];
+    return t;
+}
+
+// The pseudo-Voigt reflections (code 5) of a point, eight at a time: what each lane j takes
+// from its reflection's slot, and what it gives (q f of every class into G, and q I into the
+// point's Bragg sum). Lanes of other reflections have `valid` 0 and give 0.
+
+MARLINDE_CW_CLONES
+float pseudo_voigt_lanes(const float* in, int stride, int count, float wdt2, bool refining,
+                         float* G, int gs) {
+    using namespace vector_lanes;
+    using vector_lanes::exp_minus;
+    namespace pc = pv_constants;
+    const auto field = [&](Lane_Input k, int j) {
+        return load(in + static_cast<std::ptrdiff_t>(k) * stride + j);
+    };
+    const Float8 zero{}, one = splat(1.0f);
+    Float8 total{};
+    for (int j = 0; j < count; j += 8) {
+        const Float8 delta = field(L_Delta, j), H = field(L_H, j), eta = field(L_Eta, j);
+        const Float8 inv_H = one / H;
+        const Float8 u = delta * inv_H, xh = u * u;
+        // Inside the window on both counts (as the scalar profile tests it).
+        const Int8 inside =
+            (field(L_Valid, j) > zero) & (delta * delta <= wdt2 * (H * H)) & (xh <= splat(wdt2));
+        const Float8 E = exp_minus(pc::Four_Ln2 * xh, 87.0f);
+        const Float8 Lz = one / (one + 4.0f * xh);
+        const Float8 F = (one - eta) * pc::Gauss_Height * E + eta * pc::Lorentz_Height * Lz;
+        // The Berar-Baldinozzi factor a = 1 - A, held at 1e-4 (and then fixed) when not positive.
+        const Int8 asym = field(L_Asym, j) > zero;
+        const Float8 e2 = exp_minus(xh, 87.0f);
+        const Float8 Fa = select(asym, 2.0f * u * e2, zero);
+        const Float8 Fb = Fa * (4.0f * xh - 3.0f);
+        const Float8 dFa = 2.0f * e2 * (one - 2.0f * xh);
+        const Float8 dFb = dFa * (4.0f * xh - 3.0f) + Fa * 8.0f * u;
+        const Float8 ba = field(L_Ba, j), bb = field(L_Bb, j);
+        const Float8 a_raw = one - (ba * Fa + bb * Fb);
+        const Int8 free = asym & (a_raw > zero);
+        const Float8 a = select(free, a_raw, select(asym, splat(1.0e-4f), one));
+        const Float8 q = select(inside, F * inv_H * a * field(L_QF, j), zero);
+        total += q * field(L_I, j);
+        if (!refining) continue;
+        const Int8 positive = F > zero;
+        const Float8 inv_F = select(positive, one / F, zero);
+        const Float8 L = (eta * 2.546479f * Lz * Lz + (one - eta) * 2.6046731f * E) * inv_F;
+        const Float8 eEta = (pc::Lorentz_Height * Lz - pc::Gauss_Height * E) * inv_F;
+        const Float8 inv_a = one / a;
+        const Float8 dA_dz = select(free, ba * dFa + bb * dFb, zero);
+        const Float8 k = dA_dz * inv_a * inv_H;
+        const Float8 eT = 2.0f * u * L * inv_H + k;
+        const Float8 eH = (2.0f * xh * L - one) * inv_H + k * u;
+        const Float8 dlna_dP =
+            select(free, -(field(L_Ca, j) * Fa + field(L_Cb, j) * Fb) * inv_a * (0.5f / Deg), zero);
+        const Float8 bragg = eT * field(L_dT_dP, j) + eEta * field(L_deta_dP, j);
+        const Float8 width = (eH + eEta * field(L_deta_dH, j)) * (0.5f * inv_H);
+        const Float8 theta = bragg + dlna_dP + width * field(L_dHG2_dP, j);
+        const auto put = [&](Sens c, Float8 v) {
+            store(G + static_cast<std::ptrdiff_t>(c) * gs + j, v);
+        };
+        // The classes the pseudo-Voigt has not (ten more follow, 21 in all).
+        static_assert(static_cast<int>(Sens::Count) == 21);
+        for (Sens c : {Sens::Width_Sq_Right, Sens::Lorentz, Sens::Lorentz_Tan, Sens::Strain_TCH,
+                       Sens::LorStr_TCH, Sens::Mixing_Right, Sens::Axial_S, Sens::Axial_D,
+                       Sens::Triple_W1, Sens::Triple_W2, Sens::None})
+            put(c, zero);
+        put(Sens::Unit, q);
+        put(Sens::Position, q * eT);
+        put(Sens::Bragg, q * bragg);
+        put(Sens::Mixing, q * eEta);
+        put(Sens::Asym_A, q * select(free, Fa * inv_a, zero));
+        put(Sens::Asym_B, q * select(free, Fb * inv_a, zero));
+        put(Sens::Width_Sq, q * width);
+        put(Sens::Width_Sq_Both, q * width);
+        put(Sens::Bragg_Theta, q * theta);
+        put(Sens::Bragg_Half, q * (0.5f * theta));
+    }
+    return ((total[0] + total[1]) + (total[2] + total[3])) +
+           ((total[4] + total[5]) + (total[6] + total[7]));
+}
+
+// The point's reflections all in one layout (classes cls): D(k) += the sum over them of the
+// coefficient of k times its class's factor, over the parameters that any of them reaches
+// (mask). The reflections' slots run from s0 for n1 of them, then from slot 1 for n2; G holds
+// zeros from n1 + n2 to `padded`, the next multiple of eight.
+MARLINDE_CW_CLONES
+void add_by_layout(float* __restrict D, const CW_Coefficient_Columns& cc,
+                   const std::uint8_t* __restrict cls, const std::uint64_t* mask, int refined,
+                   const float* G, int stride, int s0, int n1, int n2, int padded) {
+    using namespace vector_lanes;
+    for (int w = 0; w < cc.words; ++w) {
+        for (std::uint64_t bits = mask[w]; bits != 0; bits &= bits - 1) {
+            const int k = w * 64 + std::countr_zero(bits);
+            if (k >= refined) return;
+            const float* col = cc.data + static_cast<std::ptrdiff_t>(k) * cc.row;
+            const float* g = G + static_cast<std::ptrdiff_t>(cls[k]) * stride;
+            float t;
+            if (n2 == 0) {
+                // The row's zeros beyond the last slot and G's beyond the reflections let the
+                // sum run in whole blocks.
+                Float8 s{};
+                for (int j = 0; j < padded; j += 8) s += load(col + s0 + j) * load(g + j);
+                t = ((s[0] + s[1]) + (s[2] + s[3])) + ((s[4] + s[5]) + (s[6] + s[7]));
+            } else {
+                t = dot(col + s0, g, n1) + dot(col + 1, g + n1, n2);
+            }
+            D[k] += t;
+        }
+    }
+}
+
+// y[n] += x[n] g[c[n] stride] for n in [0, count): the factors gathered eight at a time, so that
+// the products run side by side.
+MARLINDE_CW_CLONES
+void add_by_class(float* __restrict y, const float* __restrict x, const std::uint8_t* __restrict c,
+                  const float* __restrict g, int stride, int count) {
+    using namespace vector_lanes;
+    const auto f = [&](int i) { return g[static_cast<std::ptrdiff_t>(c[i]) * stride]; };
     int i = 0;
     // The factors are put together in registers: through memory, eight small stores read back
     // as one vector would wait for each other.
     for (; i + 8 <= count; i += 8) {
-        const Float8 g = {f[c[i]],     f[c[i + 1]], f[c[i + 2]], f[c[i + 3]],
-                          f[c[i + 4]], f[c[i + 5]], f[c[i + 6]], f[c[i + 7]]};
-        store(y + i, load(y + i) + a * load(x + i) * g);
+        const Float8 v = {f(i),     f(i + 1), f(i + 2), f(i + 3),
+                          f(i + 4), f(i + 5), f(i + 6), f(i + 7)};
+        store(y + i, load(y + i) + load(x + i) * v);
     }
-    for (; i < count; ++i) y[i] += a * x[i] * f[c[i]];
+    for (; i < count; ++i) y[i] += x[i] * f(i);
 }
 
 }  // namespace
@@ -272,55 +441,143 @@ void Calc_CW_Profile(int point, int pat, float x) {
     const std::ptrdiff_t stride = Dimensions.MaxOVERL >= 1 ? CW_Slot_Coeffs(1, nref) - coeffs : 0;
     // The slot of the next reflection is counted on (the ring's slots run 1 .. MaxOVERL).
     const int r0 = std::max(first, 1), ring = std::max(Dimensions.MaxOVERL, 1);
-    int slot = Overlap_Slot(r0);
-    for (int r = r0; first > 0 && r <= last; ++r, slot = slot == ring ? 1 : slot + 1) {
+    const int count = first > 0 ? std::max(last - r0 + 1, 0) : 0;
+    Point_Factors& pf = Factors;
+    pf.fit(count);
+    float* G = pf.G.data();
+    float* in = pf.in.data();
+    const int gs = pf.stride;
+    const int padded = (count + 7) / 8 * 8;
+    int took = 0, generic = 0, lanes = 0;
+    // Whether every reflection of the point shares the first one's layout.
+    std::uint64_t layout = 0;
+    bool shared = true;
+    const int s0 = Overlap_Slot(r0);
+    const auto slot_of = [&pf](int j) { return pf.slot[static_cast<std::size_t>(j)]; };
+    const auto lane = [in, gs](Lane_Input k, int j) -> float& {
+        return in[static_cast<std::ptrdiff_t>(k) * gs + j];
+    };
+    int slot = s0;
+    for (int j = 0; j < padded; ++j, slot = slot == ring ? 1 : slot + 1) {
         const CW_Slot_Terms& st = slots[slot];
-        if (st.refl != r || st.pat != pat) continue;
+        pf.slot[static_cast<std::size_t>(j)] = slot;
+        const bool valid = j < count && st.refl == r0 + j && st.pat == pat;
+        const bool pv = valid && st.code == 5;
+        lane(L_Valid, j) = pv ? 1.0f : 0.0f;
+        if (pv) {
+            lane(L_Delta, j) = x - st.T;
+            lane(L_H, j) = st.H;
+            lane(L_Eta, j) = st.eta;
+            lane(L_QF, j) = st.q_factor;
+            lane(L_I, j) = st.I;
+            lane(L_Asym, j) = st.asym ? 1.0f : 0.0f;
+            lane(L_Ba, j) = st.b_a;
+            lane(L_Bb, j) = st.b_b;
+            lane(L_Ca, j) = st.c_a;
+            lane(L_Cb, j) = st.c_b;
+            lane(L_dT_dP, j) = st.dT_dP;
+            lane(L_deta_dP, j) = st.deta_dP;
+            lane(L_deta_dH, j) = st.deta_dH;
+            lane(L_dHG2_dP, j) = st.dHG2_dP;
+        }
+        if (!valid) continue;
         if (st.code == 9 || st.code == 10 || st.code == 13)
             Show_Stop_Warning(" Illegal profile function request", 1);
+        if (pv)
+            ++lanes;
+        else
+            pf.generic[static_cast<std::size_t>(generic++)] = j;
+        pf.took[static_cast<std::size_t>(took++)] = j;
+        if (took == 1) layout = st.layout;
+        shared = shared && st.layout != 0 && st.layout == layout;
+    }
+    if (lanes > 0) {
+        // The other lanes take values that give finite terms (and nothing, as they are not
+        // valid).
+        for (int j = 0; j < padded; ++j) {
+            if (lane(L_Valid, j) != 0.0f) continue;
+            for (int k = 0; k < L_Count; ++k) lane(static_cast<Lane_Input>(k), j) = 0.0f;
+            lane(L_H, j) = 1.0f;
+        }
+        total += pseudo_voigt_lanes(in, gs, padded, wdt2, refining, G, gs);
+    } else if (refining) {
+        // The reflections that the other codes do not take, and the places up to `padded`.
+        for (int j = 0, t = 0; j < padded; ++j) {
+            if (t < generic && pf.generic[static_cast<std::size_t>(t)] == j) {
+                ++t;
+                continue;
+            }
+            for (int c = 0; c < static_cast<int>(Sens::Count); ++c) G[c * gs + j] = 0.0f;
+        }
+    }
+    // The other profile codes one by one.
+    for (int t = 0; t < generic; ++t) {
+        const int j = pf.generic[static_cast<std::size_t>(t)];
+        const CW_Slot_Terms& st = slots[slot_of(j)];
+        float* g = G + j;
+        bool derivatives = false;
+        float q = 0.0f;
         const float delta = x - st.T;
         // Beyond its window on either side (the high-angle half of code 11 may be wider).
         const float reach = st.code == 11 ? std::max(st.H, st.H_Right) : st.H;
-        if (delta * delta > wdt2 * reach * reach) continue;
-        const float xh = prepare_peak(st, pat, delta);
-        if (xh > wdt2) continue;
-        Asymmetry as;
-        if (st.asym) as = asymmetry(st, delta / st.H, pat);
-        float omega, eta_slope = 0.0f;
-        if (st.code == 5) {
-            // The pseudo-Voigt, its log-derivative and its slope by eta from one exponential.
-            const float E = vector_math::exp_minus(pv_constants::Four_Ln2 * xh, 87.0f);
-            const float Lz = 1.0f / (1.0f + 4.0f * xh), eta = st.eta;
-            const float F = (1.0f - eta) * pv_constants::Gauss_Height * E +
-                            eta * pv_constants::Lorentz_Height * Lz;
-            omega = F / st.H;
-            Current_Peak.DLog =
-                F > 0.0f ? (eta * 2.546479f * Lz * Lz + (1.0f - eta) * 2.6046731f * E) / F : 0.0f;
-            eta_slope = pv_constants::Lorentz_Height * Lz - pv_constants::Gauss_Height * E;
-        } else {
-            omega = Calc_Profile_Function(pat, st.code, xh, st.T);
+        if (delta * delta <= wdt2 * reach * reach) {
+            const float xh = prepare_peak(st, pat, delta);
+            if (xh <= wdt2) {
+                Asymmetry as;
+                if (st.asym) as = asymmetry(st, delta / st.H);
+                const float omega = Calc_Profile_Function(pat, st.code, xh, st.T);
+                q = omega * as.a * st.q_factor;
+                total += q * st.I;
+                derivatives =
+                    refining && !((st.code == 7 || st.code == 12) && !(omega * as.a > 1.0e-10f));
+                if (derivatives) {
+                    Shape_Derivatives e = shape_derivatives(st, pat, delta, xh, omega);
+                    if (st.asym && !as.held) {
+                        const float k = as.dA_dz / (as.a * st.H);
+                        e.eT += k;
+                        e.eH += k * delta / st.H;
+                    }
+                    sensitivities(st, e, as, f);
+                }
+            }
         }
-        const float q = omega * as.a * st.q_factor;
-        total += q * st.I;
         if (!refining) continue;
-        if ((st.code == 7 || st.code == 12) && !(omega * as.a > 1.0e-10f)) continue;
+        if (derivatives)
+            store_factors(g, gs, q, f);
+        else
+            for (int c = 0; c < static_cast<int>(Sens::Count); ++c) g[c * gs] = 0.0f;
+    }
 
-        Shape_Derivatives e = shape_derivatives(st, pat, delta, xh, omega, eta_slope);
-        if (st.asym && !as.held) {
-            const float k = as.dA_dz / (as.a * st.H);
-            e.eT += k;
-            e.eH += k * delta / st.H;
-        }
-        sensitivities(st, e, as, f);
-        const float* coeff = coeffs + static_cast<std::ptrdiff_t>(slot) * stride;
-        if (st.dense) {
-            const std::uint8_t* cls = classes + static_cast<std::ptrdiff_t>(slot) * stride;
-            add_by_class(D, coeff, cls, f.data(), q, nref);
+    if (refining && took > 0) {
+        const CW_Coefficient_Columns cc = CW_Slot_Columns(nref);
+        // A point that more reflections reach than the ring has slots takes them one by one.
+        if (shared && count <= ring) {
+            // The parameters that the reflections' coefficients reach, by the mask of the
+            // last of them.
+            const std::uint64_t* mask =
+                cc.mask + static_cast<std::ptrdiff_t>(slot_of(pf.took[took - 1])) * cc.words;
+            const int n1 = std::min(count, ring - s0 + 1);
+            const std::uint8_t* cls =
+                classes + static_cast<std::ptrdiff_t>(slot_of(pf.took[0])) * stride;
+            add_by_layout(D, cc, cls, mask, nref, G, gs, s0, n1, count - n1, padded);
         } else {
-            Add_Scaled(D, coeff, q, nref);
-            for (int k = 0; k < st.entries; ++k) {
-                const Sens_Entry& en = st.entry[static_cast<std::size_t>(k)];
-                D[en.number - 1] += q * en.coeff * (f[static_cast<std::size_t>(en.sens)] - 1.0f);
+            for (int t = 0; t < took; ++t) {
+                const int j = pf.took[static_cast<std::size_t>(t)];
+                const int s = slot_of(j);
+                const CW_Slot_Terms& st = slots[s];
+                const float* coeff = coeffs + static_cast<std::ptrdiff_t>(s) * stride;
+                const float* g = G + j;
+                if (st.dense) {
+                    const std::uint8_t* cls = classes + static_cast<std::ptrdiff_t>(s) * stride;
+                    add_by_class(D, coeff, cls, g, gs, nref);
+                } else {
+                    const float q = g[static_cast<int>(Sens::Unit) * gs];
+                    Add_Scaled(D, coeff, q, nref);
+                    for (int k = 0; k < st.entries; ++k) {
+                        const Sens_Entry& en = CW_Entries(s).entry[static_cast<std::size_t>(k)];
+                        D[en.number - 1] += en.coeff * (g[static_cast<int>(en.sens) * gs] - q);
+                    }
+                }
             }
         }
     }

@@ -153,8 +153,11 @@ void Set_Contributing_Reflections(int pat, int npoints) {
                 (Global_Value(3, pat) + Phase_Value(p, 97, pat)) * std::sin(P * Rad) +
                 (Global_Value(2, pat) + Phase_Value(p, 96, pat)) * std::cos(P * Rad / 2.0f);
         } else if (uni == 1) {
-            z = Global_Value(1, pat) + Instrument_Resolution.Zero_i(pat) +
-                pb.Dtt2_Total(pat) * d * d;
+            // The position of code 10 holds its own zeros and conversion terms: the window is
+            // centred on the peak itself.
+            if (code != 10)
+                z = Global_Value(1, pat) + Instrument_Resolution.Zero_i(pat) +
+                    pb.Dtt2_Total(pat) * d * d;
             if (code != 7) {
                 const float alpha = ra.REFS(j, 5, pat), beta = ra.REFS(j, 6, pat);
                 if (alpha > 0.0f) wl = wdt * (H + 1.3862944f / alpha);

@@ -128,7 +128,7 @@ Profile_Routines Profile_Routines_Of(int p) {
     }
 }
 
-float Calc_Global_Chi2(int cycle, int n, bool compute_sums) {
+float Calc_Global_Chi2(int cycle, int n, bool compute_sums, int end_code) {
     auto& rc = Run_Controls;
     const auto& pb = Pattern_Block;
     const int patterns = std::max(Dimensions.Number_of_Patterns, 1);
@@ -147,7 +147,7 @@ float Calc_Global_Chi2(int cycle, int n, bool compute_sums) {
             }
             continue;
         }
-        if (compute_sums) Calc_Scor_Factor(p, cycle, 0);
+        Calc_Scor_Factor(p, cycle, end_code);
         const float sum = Pattern_Reliability[p].All.Residual;
         rc.Weighted_SumSq_Total += w * sum;
         // A pattern with no more Bragg points than its share of the parameters counts with a
@@ -339,7 +339,7 @@ void Run_Refinement_Cycles(int& abnormal_end, int n) {
         if (Test_Convergence(c, n, memory)) {
             for (int j = 1; j <= n; ++j) pa.VX(j) = 0.0f;
             rc.Current_Cycle = rc.NCY;
-            if (rc.Cry == 0) Calc_Global_Chi2(c, n, false);
+            if (rc.Cry == 0) Calc_Global_Chi2(c, n, false, Cycle_End_Code);
             Write_Cycle_Report(c, Cycle_End_Code);
             break;
         }

@@ -41,8 +41,10 @@ struct Cycle_Memory {
 bool Solve_Cycle(int cycle, int n, Cycle_Memory& memory, int& abnormal_end);
 
 // The global chi-square of the cycle from the patterns' sums (Global_Chi2 and
-// Weighted_SumSq_Total); `compute_sums` false reuses the sums the cycle left.
-float Calc_Global_Chi2(int cycle, int n, bool compute_sums);
+// Weighted_SumSq_Total). The profile patterns' sums are formed from the cycle's points, with
+// Scor on the final pass (end_code Cycle_End_Code); `compute_sums` false reuses the integrated
+// sums the cycle left.
+float Calc_Global_Chi2(int cycle, int n, bool compute_sums, int end_code = 0);
 
 // After the cycle report: true when the refinement has converged (the shift test, or with it
 // off a settled chi-square). A Dum = 2 divergence stops the run.

@@ -1,8 +1,9 @@
 #include "engine/profiles/profile_axial_asym.h"
 
+#include <algorithm>
 #include <cmath>
 
-#include "engine/profiles/vector_math.h"
+#include "engine/profiles/vector_lanes.h"
 
 namespace engine {
 
@@ -37,70 +38,16 @@ void gauss_legendre_root(int n, int k, double& root, double& weight) {
 // The Gaussian part is 0 beyond six FWHM, and already where it has fallen below exp(-50) of its
 // height (beyond 4.25 FWHM, so inside the six): there it is far below what single precision can
 // add to the peak, and its values would run into denormal arithmetic, which costs a hundred
-// normal operations.
-constexpr float Gauss_Flush = 50.0f;
+// normal operations. The shapes are taken in the unit v = 2 Delta / H, in which the Gaussian is
+// 2^-(v^2) and the Lorentzian 1 / (1 + v^2); the cut is v^2 = 50 / ln 2.
+constexpr float Gauss_Cut = 72.134752f;
 
-// exp(-z2), 0 beyond Gauss_Flush.
-inline float gauss_exp(float z2) {
-    return vector_math::exp_minus(z2, Gauss_Flush);
-}
-
-// The pseudo-Voigt of one width and mixing, with the constants of its terms.
-struct PV_Coeffs {
-    float eta, mix, H, H2, inv_H, gauss_c, gauss_dc, lor_c, lor_dc;
-};
-
-inline PV_Coeffs pv_coeffs(float eta, float H) {
-    const float inv_H = 1.0f / H;
-    return {eta,
-            1.0f - eta,
-            H,
-            H * H,
-            inv_H,
-            0.93943727f * inv_H,
-            5.545178f * inv_H * inv_H,
-            0.63661975f * H,
-            5.092958f * H};
-}
-
-// Value and derivatives of the pseudo-Voigt at Delta = point - centre: V, dV/dcentre, dV/dH,
-// and L - G.
-struct PV_Terms {
-    float V, dV_dcentre, dV_dH, L_minus_G;
-};
-
-inline PV_Terms pv_at(float d, const PV_Coeffs& c) {
-    const float u = d * c.inv_H;
-    const float z2 = 2.7725887f * u * u;  // (2 sqrt(ln 2) Delta / H)^2
-    const float G = c.gauss_c * gauss_exp(z2);
-    const float dG_dc = c.gauss_dc * d * G;
-    const float dG_dH = (2.0f * z2 - 1.0f) * G * c.inv_H;
-    const float d2 = d * d;
-    const float r = 1.0f / (c.H2 + 4.0f * d2);
-    const float r2 = r * r;
-    const float L = c.lor_c * r;
-    const float dL_dc = c.lor_dc * d * r2;
-    const float dL_dH = 0.63661975f * (4.0f * d2 - c.H2) * r2;
-    return {c.mix * G + c.eta * L, c.mix * dG_dc + c.eta * dL_dc, c.mix * dG_dH + c.eta * dL_dH,
-            L - G};
-}
-
-// One point of one reflection: the same terms with the library's exponential, which is quicker
-// than the series for a single value.
-inline PV_Terms pv_terms(float delta, float eta, float H) {
-    const PV_Coeffs c = pv_coeffs(eta, H);
-    const float u = delta * c.inv_H;
-    const float z2 = 2.7725887f * u * u;
-    const float G = z2 <= Gauss_Flush ? c.gauss_c * std::exp(-z2) : 0.0f;
-    const float dG_dc = c.gauss_dc * delta * G;
-    const float dG_dH = (2.0f * z2 - 1.0f) * G * c.inv_H;
-    const float d2 = delta * delta;
-    const float r = 1.0f / (c.H2 + 4.0f * d2);
-    const float r2 = r * r;
-    const float L = c.lor_c * r;
-    return {c.mix * G + c.eta * L, c.mix * dG_dc + c.eta * c.lor_dc * delta * r2,
-            c.mix * dG_dH + c.eta * 0.63661975f * (4.0f * d2 - c.H2) * r2, L - G};
-}
+// Heights of the unit-FWHM Gaussian and Lorentzian, and the slopes of both by the centre in the
+// unit v (8 ln 2 and 16 / pi times their heights, halved).
+constexpr float Gauss_Height = 0.93943727f;
+constexpr float Lorentz_Height = 0.63661975f;
+constexpr float Gauss_Slope = 0.93943727f * 5.545178f * 0.5f;
+constexpr float Lorentz_Slope = 5.092958f * 0.5f;
 
 float d_integral(float phi, float r0, float s0) {
     if (std::fabs(phi - r0) < 1.0e-5f) return Half_Pi;
@@ -234,42 +181,231 @@ void setup_geometry(Axial_Asym_State_Block& st, float x0, float asym1, float asy
     for (int k = 0; k < 3; ++k) st.Weight_Sum_Deriv[k] = static_cast<float>(dswg[k]);
 }
 
-// The sums over the quadrature angles at the point dx = x - x0: of w g times the pseudo-Voigt and
-// its derivatives, and of the weight and position derivatives of each angle times the
-// pseudo-Voigt and its slope. The angles are taken Axial_Lanes at a time, each lane with its own
-// partial sums, so that the compiler runs the lanes side by side (the angle arrays are padded with
-// zero weights); on x86-64 a clone for AVX2 is chosen at load time where the processor has it.
-// Both clones do the same single-precision operations in the same order.
-enum { SV, SX, SH, SE, SW0, SW1, SW2, SM0, SM1, SM2, Node_Sums };
+// The kernels run in lanes of a vector type, the lanes independent of one another; on x86-64 they
+// are built for AVX-512 (sixteen lanes), for AVX2 (eight) and for the plain instruction set, and
+// the best the processor has is chosen once. The AVX variants contract products and sums into
+// fused operations, so results may differ between processors in the last place; on one
+// processor the single call and the batch run the same code and agree bit for bit.
+using namespace vector_lanes;
 
-#if defined(__x86_64__) && defined(__has_attribute)
-#if __has_attribute(target_clones)
-__attribute__((target_clones("avx2", "default")))
-#endif
-#endif
-void sum_nodes(const Axial_Asym_State_Block& st, float dx, const PV_Coeffs& c,
-               float (&sum)[Node_Sums]) {
-    float acc[Node_Sums][Axial_Lanes] = {};
-    for (int i0 = 0; i0 < st.Node_Count; i0 += Axial_Lanes) {
-        for (int l = 0; l < Axial_Lanes; ++l) {
-            const int i = i0 + l;
-            const PV_Terms t = pv_at(dx - st.Node_Offset[i], c);
-            const float w = st.Node_Weight[i];
-            acc[SV][l] += w * t.V;
-            acc[SX][l] += w * t.dV_dcentre;
-            acc[SH][l] += w * t.dV_dH;
-            acc[SE][l] += w * t.L_minus_G;
-            acc[SW0][l] += st.Node_Weight_Deriv[0][i] * t.V;
-            acc[SW1][l] += st.Node_Weight_Deriv[1][i] * t.V;
-            acc[SW2][l] += st.Node_Weight_Deriv[2][i] * t.V;
-            acc[SM0][l] += st.Node_Shift[0][i] * t.dV_dcentre;
-            acc[SM1][l] += st.Node_Shift[1][i] * t.dV_dcentre;
-            acc[SM2][l] += st.Node_Shift[2][i] * t.dV_dcentre;
-        }
+// The pseudo-Voigt, its derivatives by the centre and by H and L - G, of the peaks at the
+// distances d from their centres, lane by lane. A peak without width has no profile: all four
+// are 0. The two divisions do not wait for each other.
+template <class F>
+struct Symmetric_Lanes {
+    F V, dV_dc, dV_dH, L_minus_G;
+};
+
+template <class F>
+[[gnu::always_inline]] inline Symmetric_Lanes<F> symmetric_lanes(F d, F H, F eta) {
+    using I = typename Lanes<F>::Int;
+    const F one = splat_lanes<F>(1.0f), zero{};
+    const I ok = positive_lanes(H);
+    const F h = select(ok, H, one);
+    const F inv_H = one / h;
+    const F h2 = h * h;
+    const F rho = h2 / (h2 + 4.0f * (d * d));
+    const F v = 2.0f * d * inv_H;
+    const F E = exp2_minus(v * v, Gauss_Cut);
+    const F mix = one - eta;
+    const F Vu = mix * Gauss_Height * E + eta * Lorentz_Height * rho;
+    const F X = v * (mix * Gauss_Slope * E + eta * Lorentz_Slope * (rho * rho));
+    const F inv_H2 = inv_H * inv_H;
+    // V is homogeneous, V(Delta, H) = f(Delta / H) / H, so dV/dH = -(V - Delta dV/dcentre) / H.
+    return {select(ok, inv_H * Vu, zero), select(ok, inv_H2 * X, zero),
+            select(ok, inv_H2 * (0.5f * v * X - Vu), zero),
+            select(ok, inv_H * (Lorentz_Height * rho - Gauss_Height * E), zero)};
+}
+
+// The peaks of a batch at the point x, the last block of lanes whole (its spare lanes take a peak
+// of unit width at the point), with no asymmetry derivatives and nothing beyond the window.
+template <class F>
+[[gnu::always_inline]] inline void symmetric_block(float x, const Axial_Asym_Peaks& p) {
+    constexpr int L = Lanes<F>::Count;
+    using I = typename Lanes<F>::Int;
+    const F X = splat_lanes<F>(x), zero{}, one = splat_lanes<F>(1.0f);
+    const F window = splat_lanes<F>(p.Window2 > 0.0f ? p.Window2 : 3.0e38f);
+    for (int i = 0; i < p.Count; i += L) {
+        const I real = lanes_below<F>(p.Count - i);
+        const F d = select(real, X - load_lanes<F>(p.X0 + i), zero);
+        const F h = select(real, load_lanes<F>(p.H + i), one);
+        const Symmetric_Lanes<F> r =
+            symmetric_lanes<F>(d, h, select(real, load_lanes<F>(p.Eta + i), zero));
+        const I inside = lanes_at_most(d * d, window * (h * h));
+        store_lanes(p.P + i, select(inside, r.V, zero));
+        store_lanes(p.dP_dx0 + i, select(inside, r.dV_dc, zero));
+        store_lanes(p.dP_dH + i, select(inside, r.dV_dH, zero));
+        store_lanes(p.dP_deta + i, select(inside, r.L_minus_G, zero));
+        store_lanes(p.dP_dasym1 + i, zero);
+        store_lanes(p.dP_dasym2 + i, zero);
     }
-    for (int k = 0; k < Node_Sums; ++k) {
-        sum[k] = 0.0f;
-        for (int l = 0; l < Axial_Lanes; ++l) sum[k] += acc[k][l];
+}
+
+// One peak, in registers: every lane the same.
+struct Symmetric_Value {
+    float V, dV_dc, dV_dH, L_minus_G;
+};
+template <class F>
+[[gnu::always_inline]] inline Symmetric_Value symmetric_single(float d, float H, float eta) {
+    const Symmetric_Lanes<F> r =
+        symmetric_lanes<F>(splat_lanes<F>(d), splat_lanes<F>(H), splat_lanes<F>(eta));
+    return {r.V[0], r.dV_dc[0], r.dV_dH[0], r.L_minus_G[0]};
+}
+
+// The sums over the quadrature angles at the point dx = x - x0 for the width H and mixing eta,
+// in the unit v of each angle: of w g times the Gaussian and the Lorentzian, of w g times v times
+// the slope and v^2 times the slope, of the weight derivatives of each angle times the profile
+// and of its position derivatives times the slope. Each lane keeps partial sums of its own (the
+// angle arrays are padded with zero weights); the derivatives by S and D move the angles alike.
+struct Node_Sums {
+    float E, R, Q, W[3], M[2];
+};
+
+template <class F>
+[[gnu::always_inline]] inline void node_lanes(const Axial_Asym_State_Block& st, float dx, float H,
+                                              float eta, Node_Sums& out) {
+    constexpr int L = Lanes<F>::Count;
+    const F one = splat_lanes<F>(1.0f);
+    const F DX = splat_lanes<F>(dx), C = splat_lanes<F>(2.0f / H);
+    const F gA = splat_lanes<F>((1.0f - eta) * Gauss_Height),
+            lB = splat_lanes<F>(eta * Lorentz_Height);
+    const F gC = splat_lanes<F>((1.0f - eta) * Gauss_Slope),
+            lD = splat_lanes<F>(eta * Lorentz_Slope);
+    F aE{}, aR{}, aQ{}, aW0{}, aW1{}, aW2{}, aM0{}, aM1{};
+    const float* off = st.Node_Offset.data();
+    const float* w = st.Node_Weight.data();
+    const float* w0 = st.Node_Weight_Deriv[0].data();
+    const float* w1 = st.Node_Weight_Deriv[1].data();
+    const float* w2 = st.Node_Weight_Deriv[2].data();
+    const float* m0 = st.Node_Shift[0].data();
+    const float* m1 = st.Node_Shift[1].data();
+    for (int i = 0; i < st.Node_Count; i += L) {
+        const F v = (DX - load_lanes<F>(off + i)) * C;
+        const F y = v * v;
+        const F E = exp2_minus(y, Gauss_Cut);
+        const F rho = one / (one + y);
+        const F Vu = gA * E + lB * rho;
+        const F X = v * (gC * E + lD * (rho * rho));
+        const F wg = load_lanes<F>(w + i);
+        aE += wg * E;
+        aR += wg * rho;
+        aQ += wg * (v * X);
+        aW0 += load_lanes<F>(w0 + i) * Vu;
+        aW1 += load_lanes<F>(w1 + i) * Vu;
+        aW2 += load_lanes<F>(w2 + i) * Vu;
+        aM0 += load_lanes<F>(m0 + i) * X;
+        aM1 += load_lanes<F>(m1 + i) * X;
+    }
+    out = {sum_lanes(aE),
+           sum_lanes(aR),
+           sum_lanes(aQ),
+           {sum_lanes(aW0), sum_lanes(aW1), sum_lanes(aW2)},
+           {sum_lanes(aM0), sum_lanes(aM1)}};
+}
+
+using Symmetric_Kernel = void (*)(float, const Axial_Asym_Peaks&);
+using Single_Kernel = Symmetric_Value (*)(float, float, float);
+using Node_Kernel = void (*)(const Axial_Asym_State_Block&, float, float, float, Node_Sums&);
+
+// Each instruction set's variants of the three kernels. The quadrature takes sixteen lanes where
+// the processor has them; the symmetric forms take eight (the divisions of eight are quicker,
+// and GCC builds the comparisons of sixteen lanes into vectors of integers lane by lane in
+// scalar code). Lane for lane the results are the same.
+#define MARLINDE_AXIAL_KERNELS(ATTR, NAME, F)                                              \
+    ATTR void symmetric_##NAME(float x, const Axial_Asym_Peaks& p) {                       \
+        symmetric_block<Float8>(x, p);                                                     \
+    }                                                                                      \
+    ATTR Symmetric_Value single_##NAME(float d, float H, float eta) {                      \
+        return symmetric_single<Float8>(d, H, eta);                                        \
+    }                                                                                      \
+    ATTR void nodes_##NAME(const Axial_Asym_State_Block& st, float dx, float H, float eta, \
+                           Node_Sums& out) {                                               \
+        node_lanes<F>(st, dx, H, eta, out);                                                \
+    }
+
+MARLINDE_AXIAL_KERNELS(, plain, Float8)
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define MARLINDE_AXIAL_X86 1
+MARLINDE_AXIAL_KERNELS(__attribute__((target("arch=x86-64-v4"))), v4, Float16)
+MARLINDE_AXIAL_KERNELS(__attribute__((target("arch=x86-64-v3"))), v3, Float8)
+#endif
+#undef MARLINDE_AXIAL_KERNELS
+
+struct Kernels {
+    Symmetric_Kernel symmetric;
+    Single_Kernel single;
+    Node_Kernel nodes;
+};
+
+Kernels choose_kernels() {
+#ifdef MARLINDE_AXIAL_X86
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("x86-64-v4")) return {symmetric_v4, single_v4, nodes_v4};
+    if (__builtin_cpu_supports("x86-64-v3")) return {symmetric_v3, single_v3, nodes_v3};
+#endif
+    return {symmetric_plain, single_plain, nodes_plain};
+}
+
+// Chosen at the first use, so that callers from other static initialisers find them too.
+const Kernels& active() {
+    static const Kernels k = choose_kernels();
+    return k;
+}
+
+Symmetric_Value symmetric_one(float delta, float eta, float H) {
+    return active().single(delta, H, eta);
+}
+
+// The saved geometry for the peak at x0 with these arguments, set up afresh when none matches.
+const Axial_Asym_State_Block& geometry(float x0, float asym1, float asym2, bool comb) {
+    auto& cache = Axial_Asym_Cache;
+    // The convention is part of the geometry: the same arguments read in the other convention
+    // give another peak.
+    auto same = [&](const Axial_Geometry_Key& g) {
+        return g.Valid && std::fabs(x0 - g.X0) <= 1.0e-6f &&
+               std::fabs(asym1 - g.Asym1) <= 1.0e-6f && std::fabs(asym2 - g.Asym2) <= 1.0e-6f &&
+               g.Combined == comb;
+    };
+    if (!same(cache.Key[cache.Current])) {
+        int k = 0;
+        while (k < Axial_Geometry_Slots && !same(cache.Key[k])) ++k;
+        if (k == Axial_Geometry_Slots) {
+            k = cache.Next;
+            cache.Next = (k + 1) % Axial_Geometry_Slots;
+            setup_geometry(cache.Slot[k], x0, asym1, asym2, comb);
+            cache.Key[k] = {x0, asym1, asym2, comb, true};
+        }
+        cache.Current = k;
+    }
+    return cache.Slot[cache.Current];
+}
+
+// The asymmetric profile of a peak with an asymmetric geometry.
+void asymmetric(const Axial_Asym_State_Block& st, float eta, float H, float x, float x0, bool comb,
+                float& dP_dx0, float& dP_dH, float& dP_deta, float& dP_dasym1, float& dP_dasym2,
+                float& P) {
+    Node_Sums s;
+    active().nodes(st, x - x0, H, eta, s);
+    const float inv_H = 1.0f / H, inv_H2 = inv_H * inv_H;
+    const float gA = (1.0f - eta) * Gauss_Height, lB = eta * Lorentz_Height;
+    const float swg = std::fabs(st.Weight_Sum) <= 1.0e-6f ? 1.0f : st.Weight_Sum;
+    const float Vu = gA * s.E + lB * s.R;
+    P = inv_H * Vu / swg;
+    dP_dH = inv_H2 * (0.5f * s.Q - Vu) / swg;
+    dP_deta = inv_H * (Lorentz_Height * s.R - Gauss_Height * s.E) / swg;
+    // d(sum w g V / sum w g) by x0, S and D; an angle moves alike under S and D.
+    float dP[3];
+    for (int k = 0; k < 3; ++k) {
+        const float moved = inv_H2 * s.M[k == 0 ? 0 : 1];
+        dP[k] = (inv_H * s.W[k] + moved - P * st.Weight_Sum_Deriv[k]) / swg;
+    }
+    dP_dx0 = dP[0];
+    if (comb) {
+        dP_dasym1 = (dP[1] + dP[2]) / 2.0f;
+        dP_dasym2 = (dP[2] - dP[1]) / 2.0f;
+    } else {
+        dP_dasym1 = dP[1];
+        dP_dasym2 = dP[2];
     }
 }
 
@@ -293,9 +429,9 @@ void Init_Axial_Asym_Tables() {
 
 void Calc_Gaussian_Derivs(float x, float centre, float H, float& G, float& dG_dcentre,
                           float& dG_dH) {
-    const PV_Terms t = pv_terms(x - centre, 0.0f, H);
+    const Symmetric_Value t = symmetric_one(x - centre, 0.0f, H);
     G = t.V;
-    dG_dcentre = t.dV_dcentre;
+    dG_dcentre = t.dV_dc;
     dG_dH = t.dV_dH;
 }
 
@@ -311,9 +447,9 @@ void Calc_Lorentzian_Derivs(float x, float centre, float H, float& L, float& dL_
 
 void Calc_PV_Derivs(float x, float centre, float eta, float H, float& V, float& dV_dcentre,
                     float& dV_dH, float& dV_deta) {
-    const PV_Terms t = pv_terms(x - centre, eta, H);
+    const Symmetric_Value t = symmetric_one(x - centre, eta, H);
     V = t.V;
-    dV_dcentre = t.dV_dcentre;
+    dV_dcentre = t.dV_dc;
     dV_dH = t.dV_dH;
     dV_deta = t.L_minus_G;
 }
@@ -337,54 +473,38 @@ void Calc_Axial_Asym_Profile(float eta, float H, float asym1, float asym2, float
         return;
     }
     const bool comb = combined || asym2 < 1.0e-6f;
-    auto& cache = Axial_Asym_Cache;
     if (use_asym) {
-        // The convention is part of the geometry: the same arguments read in the other
-        // convention give another peak.
-        auto same = [&](const Axial_Asym_State_Block& g) {
-            return g.Valid && std::fabs(x0 - g.X0) <= 1.0e-6f &&
-                   std::fabs(asym1 - g.Asym1) <= 1.0e-6f && std::fabs(asym2 - g.Asym2) <= 1.0e-6f &&
-                   g.Combined == comb;
-        };
-        if (!same(cache.Slot[cache.Current])) {
-            int k = 0;
-            while (k < Axial_Geometry_Slots && !same(cache.Slot[k])) ++k;
-            if (k == Axial_Geometry_Slots) {
-                k = cache.Next;
-                cache.Next = (k + 1) % Axial_Geometry_Slots;
-                setup_geometry(cache.Slot[k], x0, asym1, asym2, comb);
-            }
-            cache.Current = k;
+        const Axial_Asym_State_Block& st = geometry(x0, asym1, asym2, comb);
+        if (!st.Symmetric) {
+            asymmetric(st, eta, H, x, x0, comb, dP_dx0, dP_dH, dP_deta, dP_dasym1, dP_dasym2, P);
+            return;
         }
     }
-    const Axial_Asym_State_Block& st = cache.Slot[cache.Current];
-    if (!use_asym || st.Symmetric) {
-        const PV_Terms t = pv_terms(x - x0, eta, H);
-        P = t.V;
-        dP_dx0 = t.dV_dcentre;
-        dP_dH = t.dV_dH;
-        dP_deta = t.L_minus_G;
-        return;
-    }
+    const Symmetric_Value t = symmetric_one(x - x0, eta, H);
+    P = t.V;
+    dP_dx0 = t.dV_dc;
+    dP_dH = t.dV_dH;
+    dP_deta = t.L_minus_G;
+}
 
-    float sum[Node_Sums];
-    sum_nodes(st, x - x0, pv_coeffs(eta, H), sum);
-    const float swg = std::fabs(st.Weight_Sum) <= 1.0e-6f ? 1.0f : st.Weight_Sum;
-    P = sum[SV] / swg;
-    dP_dH = sum[SH] / swg;
-    dP_deta = sum[SE] / swg;
-    // d(sum w g V / sum w g) by x0, S and D.
-    float dP[3];
-    for (int k = 0; k < 3; ++k) {
-        dP[k] = (sum[SW0 + k] + sum[SM0 + k] - P * st.Weight_Sum_Deriv[k]) / swg;
-    }
-    dP_dx0 = dP[0];
-    if (comb) {
-        dP_dasym1 = (dP[1] + dP[2]) / 2.0f;
-        dP_dasym2 = (dP[2] - dP[1]) / 2.0f;
-    } else {
-        dP_dasym1 = dP[1];
-        dP_dasym2 = dP[2];
+void Calc_Axial_Asym_Profiles(float x, const Axial_Asym_Peaks& peaks) {
+    const int n = peaks.Count;
+    if (n <= 0) return;
+    active().symmetric(x, peaks);
+    for (int i = 0; i < n; ++i) {
+        if (!peaks.Use_Asym[i]) continue;
+        if (peaks.Window2 > 0.0f) {
+            const float d = x - peaks.X0[i];
+            if (d * d > peaks.Window2 * (peaks.H[i] * peaks.H[i])) continue;
+        }
+        if (!peaks.Use_Asym[i] || !(peaks.H[i] > 0.0f)) continue;
+        const bool comb = (peaks.Combined && peaks.Combined[i]) || peaks.Asym2[i] < 1.0e-6f;
+        const Axial_Asym_State_Block& st =
+            geometry(peaks.X0[i], peaks.Asym1[i], peaks.Asym2[i], comb);
+        if (st.Symmetric) continue;
+        asymmetric(st, peaks.Eta[i], peaks.H[i], x, peaks.X0[i], comb, peaks.dP_dx0[i],
+                   peaks.dP_dH[i], peaks.dP_deta[i], peaks.dP_dasym1[i], peaks.dP_dasym2[i],
+                   peaks.P[i]);
     }
 }
 

@@ -20,8 +20,10 @@ inline constexpr int Axial_Order_Count = 14;
 inline constexpr int Axial_Table_Size = 1883;
 inline constexpr int Axial_Max_Order = 1000;
 // The quadrature angles are summed this many at a time; the angle arrays are padded to a
-// multiple of it.
-inline constexpr int Axial_Lanes = 8;
+// multiple of it, and hold Axial_Node_Capacity angles.
+inline constexpr int Axial_Lanes = 16;
+inline constexpr int Axial_Node_Capacity =
+    (Axial_Max_Order + Axial_Lanes - 1) / Axial_Lanes * Axial_Lanes;
 
 inline constexpr quarnel::Vec<int, Axial_Order_Count> Axial_Orders{
     {6, 10, 20, 40, 60, 80, 100, 150, 200, 300, 400, 600, 800, 1000}};
@@ -62,10 +64,10 @@ struct Axial_Asym_State_Block {
     int Node_Count = 0;
     float Weight_Sum = 0.0f;
     std::array<float, 3> Weight_Sum_Deriv{};
-    std::array<float, Axial_Max_Order> Node_Offset{};
-    std::array<float, Axial_Max_Order> Node_Weight{};
-    std::array<std::array<float, Axial_Max_Order>, 3> Node_Weight_Deriv{};
-    std::array<std::array<float, Axial_Max_Order>, 3> Node_Shift{};
+    std::array<float, Axial_Node_Capacity> Node_Offset{};
+    std::array<float, Axial_Node_Capacity> Node_Weight{};
+    std::array<std::array<float, Axial_Node_Capacity>, 3> Node_Weight_Deriv{};
+    std::array<std::array<float, Axial_Node_Capacity>, 3> Node_Shift{};
 };
 
 // The saved geometries: a call whose peak position and asymmetry arguments (and convention)
@@ -73,8 +75,14 @@ struct Axial_Asym_State_Block {
 // not depend on the cache, only the cost does; the slots let the overlapping reflections of a
 // point keep their set-ups while the cycle walks the points.
 inline constexpr int Axial_Geometry_Slots = 16;
+struct Axial_Geometry_Key {
+    float X0 = 0.0f, Asym1 = 0.0f, Asym2 = 0.0f;
+    bool Combined = false, Valid = false;
+};
 struct Axial_Asym_Cache_Block {
     std::array<Axial_Asym_State_Block, Axial_Geometry_Slots> Slot{};
+    // The keys of the slots side by side, for the search (the slots are large).
+    std::array<Axial_Geometry_Key, Axial_Geometry_Slots> Key{};
     int Current = 0;  // the slot of the last call
     int Next = 0;     // the slot to set up next
 };
@@ -95,6 +103,38 @@ void Init_Axial_Asym_Tables();
 void Calc_Axial_Asym_Profile(float eta, float H, float asym1, float asym2, float x, float x0,
                              float& dP_dx0, float& dP_dH, float& dP_deta, float& dP_dasym1,
                              float& dP_dasym2, float& P, bool use_asym, bool combined);
+
+// Several peaks at one point, each with its own mixing, width, asymmetry arguments, position and
+// flags (use_asym and combined as above; Combined may be null for the plain convention
+// throughout): the results of Calc_Axial_Asym_Profile for each, bit for bit, in the output
+// arrays. The symmetric evaluations are made side by side, which makes a batch much cheaper
+// than a call per peak; the geometries are those of the single call and share its cache. The
+// arrays have room for Batch_Room(Count) entries: the last block of lanes is taken whole, its
+// spare lanes read (and made harmless) and their outputs overwritten. With Window2 > 0 a peak
+// with (x - x0)^2 > Window2 H^2 has all six outputs 0 and costs no quadrature; so a caller may
+// point the inputs into its arrays of reflections at the first that covers the point.
+inline constexpr int Batch_Lanes = Axial_Lanes;
+inline constexpr int Batch_Room(int count) {
+    return (count + Batch_Lanes - 1) / Batch_Lanes * Batch_Lanes;
+}
+struct Axial_Asym_Peaks {
+    int Count = 0;
+    float Window2 = 0.0f;
+    const float* Eta = nullptr;
+    const float* H = nullptr;
+    const float* Asym1 = nullptr;
+    const float* Asym2 = nullptr;
+    const float* X0 = nullptr;
+    const bool* Use_Asym = nullptr;
+    const bool* Combined = nullptr;
+    float* P = nullptr;
+    float* dP_dx0 = nullptr;
+    float* dP_dH = nullptr;
+    float* dP_deta = nullptr;
+    float* dP_dasym1 = nullptr;
+    float* dP_dasym2 = nullptr;
+};
+void Calc_Axial_Asym_Profiles(float x, const Axial_Asym_Peaks& peaks);
 
 // The unit-area Gaussian, Lorentzian and pseudo-Voigt of FWHM H centred at `centre`, with their
 // derivatives by the centre and by H (and the pseudo-Voigt's by eta, L - G). The Gaussian is 0

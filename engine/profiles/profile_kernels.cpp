@@ -1,7 +1,10 @@
 #include "engine/profiles/profile_kernels.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
+
+#include "engine/profiles/vector_lanes.h"
 
 namespace engine {
 
@@ -59,7 +62,104 @@ void tch_width_derivs(float HG, float HL, float H, float& dH_dHG, float& dH_dHL)
                   0.31368f * g * l2 * l + 5.0f * l2 * l2);
 }
 
+// Profile function 5 with its asymmetry factor, lane by lane; the exponentials in base 2
+// (exp(-4 ln 2 x) = 2^-(4 x), exp(-x) = 2^-(x log2 e)), cut where they leave the normal range.
+using namespace vector_lanes;
+
+template <class F>
+struct PV_Asym_Lanes {
+    F value, width, position, mixing, fa, fb;
+};
+
+template <class F>
+[[gnu::always_inline]] inline PV_Asym_Lanes<F> pv_asym_lanes(F delta, F inv_H, F eta, F b_a,
+                                                             F b_b) {
+    using I = typename Lanes<F>::Int;
+    const F one = splat_lanes<F>(1.0f), zero{};
+    const F z = delta * inv_H, x2 = z * z;
+    const F E = exp2_minus(4.0f * x2, 125.0f);
+    const F L = one / (one + 4.0f * x2);
+    const F P = (one - eta) * Gauss_Height * E + eta * Lorentz_Height * L;
+    const F e = exp2_minus(1.44269504f * x2, 125.0f);
+    const F Fa = 2.0f * z * e, Fb = Fa * (4.0f * x2 - 3.0f);
+    const F dFa = 2.0f * e * (one - 2.0f * x2);
+    const F dFb = dFa * (4.0f * x2 - 3.0f) + 8.0f * z * Fa;
+    const F A0 = one - (b_a * Fa + b_b * Fb);
+    const I moving = positive_lanes(A0);
+    const F A = select(moving, A0, splat_lanes<F>(1.0e-4f));
+    const F inv_A = one / A;
+    // d ln A by the peak position (z falls as it rises).
+    const F k = select(moving, (b_a * dFa + b_b * dFb) * inv_H * inv_A, zero);
+    const I positive = positive_lanes(P);
+    const F inv_P = one / select(positive, P, one);
+    const F ratio = (eta * 2.546479f * L * L + (one - eta) * 2.6046731f * E) * inv_P;
+    return {A * P * inv_H,
+            select(positive, (2.0f * ratio * x2 - one) * inv_H + k * z, zero),
+            select(positive, 2.0f * ratio * z * inv_H + k, zero),
+            select(positive, (Lorentz_Height * L - Gauss_Height * E) * inv_P, zero),
+            select(moving, Fa * inv_A, zero),
+            select(moving, Fb * inv_A, zero)};
+}
+
+template <class F>
+[[gnu::always_inline]] inline void pv_asym_block(const PV_Asym_Peaks& p) {
+    constexpr int Lc = Lanes<F>::Count;
+    using I = typename Lanes<F>::Int;
+    const F zero{}, one = splat_lanes<F>(1.0f), X = splat_lanes<F>(p.X);
+    const float window = p.Window2 > 0.0f ? p.Window2 : 3.0e38f;
+    for (int i = 0; i < p.Count; i += Lc) {
+        // Spare lanes of the last block: a peak at the point, without asymmetry.
+        const I real = lanes_below<F>(p.Count - i);
+        const F delta = select(real, X - load_lanes<F>(p.X0 + i), zero);
+        const F inv_H = select(real, load_lanes<F>(p.Inv_H + i), one);
+        const PV_Asym_Lanes<F> r =
+            pv_asym_lanes<F>(delta, inv_H, select(real, load_lanes<F>(p.Eta + i), zero),
+                             select(real, load_lanes<F>(p.Asym_A + i), zero),
+                             select(real, load_lanes<F>(p.Asym_B + i), zero));
+        const F z = delta * inv_H;
+        const I inside = lanes_at_most(z * z, splat_lanes<F>(window));
+        store_lanes(p.Value + i, select(inside, r.value, zero));
+        store_lanes(p.Width + i, select(inside, r.width, zero));
+        store_lanes(p.Position + i, select(inside, r.position, zero));
+        store_lanes(p.Mixing + i, select(inside, r.mixing, zero));
+        store_lanes(p.Asym_Fa + i, select(inside, r.fa, zero));
+        store_lanes(p.Asym_Fb + i, select(inside, r.fb, zero));
+    }
+}
+
+using PV_Asym_Kernel = void (*)(const PV_Asym_Peaks&);
+
+// Eight lanes (GCC builds the comparisons of sixteen into vectors of integers lane by lane in
+// scalar code), in AVX-512, AVX2 and plain variants; the AVX variants contract products and
+// sums, so results may differ between processors in the last place.
+static_assert(PV_Batch_Lanes % 8 == 0 && PV_Batch_Lanes % 16 == 0);
+void pv_asym_plain(const PV_Asym_Peaks& p) {
+    pv_asym_block<Float8>(p);
+}
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+__attribute__((target("arch=x86-64-v4"))) void pv_asym_v4(const PV_Asym_Peaks& p) {
+    pv_asym_block<Float8>(p);
+}
+__attribute__((target("arch=x86-64-v3"))) void pv_asym_v3(const PV_Asym_Peaks& p) {
+    pv_asym_block<Float8>(p);
+}
+#endif
+
+PV_Asym_Kernel choose_pv_asym() {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("x86-64-v4")) return pv_asym_v4;
+    if (__builtin_cpu_supports("x86-64-v3")) return pv_asym_v3;
+#endif
+    return pv_asym_plain;
+}
+
 }  // namespace
+
+void Calc_PV_Asym_Profiles(const PV_Asym_Peaks& peaks) {
+    static const PV_Asym_Kernel kernel = choose_pv_asym();
+    if (peaks.Count > 0) kernel(peaks);
+}
 
 void Calc_TCH_Width_Eta(float HG, float HL, float& H, float& eta) {
     H = tch_root(HG, HL, tch_sum(HG, HL));

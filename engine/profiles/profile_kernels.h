@@ -41,6 +41,41 @@ float Calc_PV_Eta_Deriv(float x);
 // Derivative with respect to eta of the shape normalised to unit height.
 float Calc_PV_Eta_Deriv_Raw(float x);
 
+// The pseudo-Voigt peaks of profile function 5 at the point X, with the asymmetry factor of the
+// fast nuclear path: A = 1 - (b_a Fa + b_b Fb), Fa = 2 z exp(-z^2), Fb = Fa (4 z^2 - 3) at
+// z = (X - X0) / H, held at 1.0e-4 where it is not positive; b_a = Asym1 / tan theta + Asym3 /
+// tan 2theta and b_b = Asym2 / tan theta + Asym4 / tan 2theta inside the asymmetry range, 0
+// beyond it. Per peak: Value = A Calc_PV_Shape(eta, z^2) / H, the relative derivatives of Value
+// by H and by the peak position, of the shape by eta, and Fa / A and Fb / A (0 where A is held).
+// A peak whose shape is not positive has relative derivatives of 0, and with Window2 > 0 a peak
+// with z^2 > Window2 has all six 0. The inputs are per peak, so a caller may point them into its
+// arrays of reflections at the first that covers the point.
+//
+// The peaks are taken side by side in vector lanes. The arrays have room for
+// PV_Batch_Room(Count) entries: the last block of lanes is taken whole, its spare lanes read
+// (and made harmless) and their outputs overwritten.
+inline constexpr int PV_Batch_Lanes = 16;
+inline constexpr int PV_Batch_Room(int count) {
+    return (count + PV_Batch_Lanes - 1) / PV_Batch_Lanes * PV_Batch_Lanes;
+}
+struct PV_Asym_Peaks {
+    int Count = 0;
+    float X = 0.0f;
+    float Window2 = 0.0f;
+    const float* X0 = nullptr;
+    const float* Inv_H = nullptr;
+    const float* Eta = nullptr;
+    const float* Asym_A = nullptr;
+    const float* Asym_B = nullptr;
+    float* Value = nullptr;
+    float* Width = nullptr;
+    float* Position = nullptr;
+    float* Mixing = nullptr;
+    float* Asym_Fa = nullptr;
+    float* Asym_Fb = nullptr;
+};
+void Calc_PV_Asym_Profiles(const PV_Asym_Peaks& peaks);
+
 // Gaussian and Lorentzian FWHM of the Voigt function equivalent to the pseudo-Voigt (H, eta),
 // by the integral-breadth formulas of De Keijser.
 void Calc_PV_To_Voigt_Widths(float H, float eta, float& HG, float& HL);

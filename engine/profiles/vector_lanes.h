@@ -58,4 +58,113 @@ typedef std::int32_t Int8 __attribute__((vector_size(32)));
     return floats(bits(p * floats(e)) & inside);
 }
 
+// Sixteen lanes, one AVX-512 register, and the same operations on both widths for kernels
+// written once for either: Lanes<F>::Count, load_lanes<F>, splat_lanes<F>, and bits, floats and
+// select by overload.
+typedef float Float16 __attribute__((vector_size(64)));
+typedef std::int32_t Int16 __attribute__((vector_size(64)));
+
+template <class F>
+struct Lanes;
+template <>
+struct Lanes<Float8> {
+    using Int = Int8;
+    static constexpr int Count = 8;
+};
+template <>
+struct Lanes<Float16> {
+    using Int = Int16;
+    static constexpr int Count = 16;
+};
+
+template <class F>
+[[gnu::always_inline]] inline F load_lanes(const float* p) {
+    F v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+template <class F>
+[[gnu::always_inline]] inline void store_lanes(float* p, F v) {
+    std::memcpy(p, &v, sizeof v);
+}
+template <class F>
+[[gnu::always_inline]] inline F splat_lanes(float x) {
+    return F{} + x;
+}
+[[gnu::always_inline]] inline Int16 bits(Float16 v) {
+    Int16 i;
+    std::memcpy(&i, &v, sizeof i);
+    return i;
+}
+[[gnu::always_inline]] inline Float16 floats(Int16 i) {
+    Float16 v;
+    std::memcpy(&v, &i, sizeof v);
+    return v;
+}
+[[gnu::always_inline]] inline Float16 select(Int16 mask, Float16 a, Float16 b) {
+    return floats((mask & bits(a)) | (~mask & bits(b)));
+}
+
+// All ones in the lanes below n, zeros above.
+// Lanes whose value is above 0 (not NaN), and lanes of non-negative x not above the non-negative
+// limit: compared as bit patterns, since GCC compares sixteen floats lane by lane in scalar code
+// when it is to make a vector of integers of the result.
+template <class F>
+[[gnu::always_inline]] inline typename Lanes<F>::Int positive_lanes(F x) {
+    const typename Lanes<F>::Int b = bits(x), zero{};
+    return (b > zero) & (b <= zero + 0x7F800000);
+}
+template <class F>
+[[gnu::always_inline]] inline typename Lanes<F>::Int lanes_at_most(F x, F limit) {
+    return bits(x) <= bits(limit);
+}
+
+inline constexpr std::int32_t Lane_Index[16] = {0, 1, 2,  3,  4,  5,  6,  7,
+                                                8, 9, 10, 11, 12, 13, 14, 15};
+template <class F>
+[[gnu::always_inline]] inline typename Lanes<F>::Int lanes_below(int n) {
+    typename Lanes<F>::Int index;
+    std::memcpy(&index, Lane_Index, sizeof index);
+    return index < (typename Lanes<F>::Int{} + n);
+}
+
+// The sum of the lanes, by halves: a tree of additions, whose depth grows only with the logarithm
+// of the lanes.
+typedef float Float4 __attribute__((vector_size(16)));
+[[gnu::always_inline]] inline float sum_lanes(Float4 v) {
+    return (v[0] + v[2]) + (v[1] + v[3]);
+}
+[[gnu::always_inline]] inline float sum_lanes(Float8 v) {
+    Float4 lo, hi;
+    std::memcpy(&lo, &v, sizeof lo);
+    std::memcpy(&hi, reinterpret_cast<const char*>(&v) + sizeof lo, sizeof hi);
+    return sum_lanes(lo + hi);
+}
+[[gnu::always_inline]] inline float sum_lanes(Float16 v) {
+    Float8 lo, hi;
+    std::memcpy(&lo, &v, sizeof lo);
+    std::memcpy(&hi, reinterpret_cast<const char*>(&v) + sizeof lo, sizeof hi);
+    return sum_lanes(lo + hi);
+}
+
+// 2^-y for 0 <= y, 0 beyond cut (at most 125), to a relative 2e-7: y = n + f with n the nearest
+// integer, 2^-f by its series to f^6 (|f ln 2| <= 0.35), 2^-n put into the exponent bits. In
+// base 2 the reduction is exact, which spares the two-part ln 2 of exp_minus.
+template <class F>
+[[gnu::always_inline]] inline F exp2_minus(F y, float cut) {
+    using I = typename Lanes<F>::Int;
+    const F c = splat_lanes<F>(cut);
+    const I inside = bits(y) <= bits(c);
+    const F m = select(inside, y, c) + 12582912.0f;  // 1.5 2^23: n in the low mantissa bits
+    const I n = bits(m) - 0x4B400000;
+    const F f = select(inside, y, c) - (m - 12582912.0f);
+    const F p =
+        1.0f + f * (-0.69314718f +
+                    f * (0.24022651f +
+                         f * (-0.055504109f +
+                              f * (0.0096181291f + f * (-0.0013333558f + f * 1.5403530e-4f)))));
+    const I e = (127 - n) << 23;
+    return floats(bits(p * floats(e)) & inside);
+}
+
 }  // namespace engine::vector_lanes

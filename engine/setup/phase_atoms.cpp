@@ -259,6 +259,8 @@ void magnetic_atoms(int f) {
     constexpr int second[7] = {9, 10, 11, 13, 14, 15, 12};
     const int offset = Atom_Offset(f);
     for (int i = offset + 1; i <= offset + pf.Nat(f); ++i) {
+        // The rows show no multiplicity, but the summary's atom table does.
+        site_multiplicity(i, f);
         const auto p = slots<8>(i, 1, false);
         List_F("(1x,a,1x,a,3x,i4,2x,i2,1x,8f10.5)", label6(i), type4(i), aa.Mag(i), aa.Vek(i), p[0],
                p[1], p[2], p[3], p[4], p[5], p[6], p[7]);

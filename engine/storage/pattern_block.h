@@ -121,18 +121,13 @@ struct Engine_Pattern_Block : Fixed_Block {
     Member<float, 1> Pattern_Aux_57{this, "Pattern_Aux_57", {Per_Pattern}, Step_Pattern};
     Member<float, 1> Pattern_Aux_58{this, "Pattern_Aux_58", {Per_Pattern}, Step_Pattern};
 
-    // Time-of-flight constants and the values a resolution file gave.
+    // Time-of-flight constants (the resolution file's own are in Instrument_Resolution).
     // 2theta of the detector bank (degrees)
     Member<float, 1> TwoTheta_Bank{this, "TwoTheta_Bank", {Per_Pattern}, Step_Pattern};
     Member<float, 1> Dtt1_Total{this, "Dtt1_Total", {Per_Pattern}, Step_Pattern};
     Member<float, 1> Dtt2_Total{this, "Dtt2_Total", {Per_Pattern}, Step_Pattern};
     Member<float, 1> Dtt1t_Total{this, "Dtt1t_Total", {Per_Pattern}, Step_Pattern};
     Member<float, 1> Dtt2t_Total{this, "Dtt2t_Total", {Per_Pattern}, Step_Pattern};
-    Member<float, 1> Irf_TwoTheta{this, "Irf_TwoTheta", {Per_Pattern}, Step_Pattern};
-    Member<float, 1> Irf_Dtt1{this, "Irf_Dtt1", {Per_Pattern}, Step_Pattern};
-    Member<float, 1> Irf_Dtt2{this, "Irf_Dtt2", {Per_Pattern}, Step_Pattern};
-    Member<float, 1> Irf_Dtt1t{this, "Irf_Dtt1t", {Per_Pattern}, Step_Pattern};
-    Member<float, 1> Irf_Dtt2t{this, "Irf_Dtt2t", {Per_Pattern}, Step_Pattern};
 
     // Wavelengths: Lambda(1:2, n) are Lambda1 and Lambda2, Lambda_Weights(1:2, n) are 1.0 and
     // |Ratio|; pattern 1 has its own defaults (Reset_Pattern_Defaults).

@@ -479,6 +479,26 @@ TEST(Read_ZID_File, ResolutionFileValuesWinOverTheRecord) {
     EXPECT_EQ(pb.Thmax(1), 130.0f);
 }
 
+// The conversion constants and the bank angle of a time-of-flight pattern come from its
+// resolution file (read before the zero record), added to the record's shifts.
+TEST(Read_ZID_File, TimeOfFlightResolutionFileGivesConversionAndBank) {
+    std::string text = Edited(Fixture("multi_cw_tof.zid"),
+                              "  -1   9   0   0   0   0   0   0   0   0   1   0   0   0\n",
+                              "  -1   9   0   0   0   0   0   0   5   0   1   0   0   0\n");
+    text = Edited(text, "cw.xy\ntof\n", "cw.xy\ntof\n! resolution file of pattern 2\ntof.irf\n");
+    text = Edited(text, "   -3.500    0.00  6500.000    0.00    -1.500    0.00   145.000",
+                  "   -3.500    0.00     5.000    0.00    -1.500    0.00   145.000");
+    Job job(text);
+    job.file().Add("tof.irf", "Backscattering bank\nTWOTH 90.0\nD2TOF 7000.0 -2.0\n");
+    job.Read();
+    Expect_Read();
+    const auto& pb = Pattern_Block;
+    EXPECT_EQ(pb.Dtt1_Total(2), 7005.0f);
+    EXPECT_EQ(pb.Dtt2_Total(2), -3.5f);
+    EXPECT_EQ(pb.TwoTheta_Bank(2), 90.0f);
+    EXPECT_NEAR(Value(9, 2), std::sqrt(2.0), 1e-5);
+}
+
 TEST(Read_ZID_File, CycleRecordMinimums) {
     Job job(Edited(Fixture("minimal_cw.zid"), "  15  0.20  0.80", "   0  0.0005  0.80"));
     job.Read();

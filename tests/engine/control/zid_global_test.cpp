@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/control/zid_reader.h"
+#include "engine/profiles/resolution_file.h"
 #include "engine/storage/data_model.h"
 #include "numerics/findfmt.h"
 #include "zid_test_support.h"
@@ -95,8 +96,8 @@ TEST(Global_Params, BankAngleOfTimeOfFlightAndEnergyPatterns) {
                           Polynomial);
         Globals_Job(c.uni, 0, 9);
         Pattern_Block.Res(1) = c.res;
-        Pattern_Block.Irf_TwoTheta(1) = c.irf_angle;
-        Pattern_Block.Irf_Dtt1(1) = 5.0f;
+        engine::Instrument_Resolution.TwoThetaBank(1) = c.irf_angle;
+        engine::Instrument_Resolution.Dtt1_i(1) = 5.0f;
         Global_Params.Global_Param_Codes(9, 1) = 3.0f;
         engine::Read_Global_Params_And_Phases();
         ASSERT_EQ(quarnel::FindFMT_Error_Code, 0) << Reader_Messages()[0];
@@ -126,7 +127,7 @@ TEST(Global_Params, TimeOfFlightExtensionAndKeywordsFoundInsideOthers) {
         "1.0 2.0 3.0 4.0 5.0\n0 0 0 0 51.0\n" +
         Polynomial);
     Globals_Job(1, 0, 10);
-    Pattern_Block.Irf_Dtt1t(1) = 0.5f;
+    engine::Instrument_Resolution.Dtt1t_i(1) = 0.5f;
     Keywords("VARY dtt1t Zt", "FIX width");
     engine::Read_Global_Params_And_Phases();
     ASSERT_EQ(quarnel::FindFMT_Error_Code, 0) << Reader_Messages()[0];

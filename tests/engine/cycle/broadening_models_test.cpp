@@ -532,4 +532,24 @@ TEST_F(Broadening, ShiftEdgeCases) {
     EXPECT_EQ(Shift({{1, 1, 1}}, 0.3f), 0.0f);
 }
 
+// Energy-dispersive data: the size term and the shift scale with the pattern's conversion
+// constant, the control file's Dtt1 plus the resolution file's, as the peak position does; the
+// refined Dtt1 alone is only the correction to the instrument's.
+TEST_F(Broadening, EnergyModelsScaleWithTheWholeConversionConstant) {
+    Use_Cell(Mono);
+    Pattern_Block.Uni(1) = 2;
+    Pattern_Block.Dtt1_Total(1) = 71.1f;
+    Global_Params.Global_Param_Values(2, 1) = 1.1f;
+    const Vec3 h{{2, 1, 1}};
+    Phase_Flags.Size_Model(1) = 25;
+    set_slot(51, 2.0f);
+    EXPECT_NEAR(Size(h), 0.00063661975f * 71.1f * 2.0f, 1e-6f);
+    // ModS 103 with only its first coefficient: 0.5 Dtt1 / (1/d) 0.01 times 0.3 h^2.
+    Phase_Flags.Size_Model(1) = 0;
+    Phase_Flags.ModS(1) = 103;
+    set_slot(64, 0.3f);
+    const float s = std::sqrt(s2_of(h));
+    EXPECT_NEAR(Shift(h, s), 0.005f * 71.1f / s * 0.3f * 4.0f, 1e-5f);
+}
+
 }  // namespace

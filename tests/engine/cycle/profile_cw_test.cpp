@@ -71,6 +71,40 @@ TEST_F(Profile_CW, DerivativesOfEveryProfileCodeAgreeWithCentralDifferences) {
     }
 }
 
+// Twelve pseudo-Voigt reflections reach every point (more than one block of eight): with the
+// asymmetry on all of them they share one layout of classes, which the point sums parameter by
+// parameter; with the asymmetry limit between them they do not, and the point takes them one by
+// one. Both against central differences.
+TEST_F(Profile_CW, DerivativesOfManyOverlappingReflectionsAgreeWithCentralDifferences) {
+    const int hkl[12][3] = {{2, 0, 0}, {2, 1, 0}, {2, 1, 1}, {2, 2, 0}, {3, 0, 0}, {3, 1, 0},
+                            {3, 1, 1}, {2, 2, 2}, {3, 2, 0}, {3, 2, 1}, {4, 0, 0}, {4, 1, 0}};
+    // The peaks are narrower than the table's: steps that keep the differences' curvature small.
+    std::vector<Param> narrow = with(common(), {Shape1, X, LorStr});
+    for (Param& p : narrow)
+        if (p.slot == 6 && !p.global)
+            p.step = 1.0e-6f;
+        else if ((p.slot == 3 && p.global) || (p.slot == 97 && !p.global))
+            p.step = 3.0e-3f;
+    for (const float limit : {90.0f, 33.0f}) {
+        SCOPED_TRACE("asymmetry limit " + std::to_string(limit));
+        Prepare(1, 700, 40, 60, 64);
+        reflections_ = 12;
+        const auto many = [&] {
+            cycle_test::Set_Phase_Cell(1, 1, 9.0f, 9.0f, 9.0f, 90.0f, 90.0f, 90.0f);
+            for (int j = 1; j <= 12; ++j) {
+                const int* m = hkl[j - 1];
+                Reflection_Arrays.IREFS(j, 1) = Pack_Reflection_Code(m[0], m[1], m[2], 1, 1);
+                Reflection_Arrays.REFS(j, 3, 1) = 1.0f + 0.05f * j;
+                Reflection_Arrays.FF(j, 1) = 150.0f + 40.0f * j;
+            }
+            Pattern_Block.Phase_Refl_Count(1, 1) = 12;
+            Pattern_Block.AsyLim(1) = limit;
+        };
+        Check(5, narrow, 2.0e-3, many);
+        reflections_ = 5;
+    }
+}
+
 // The anisotropic models reach the profile through their coefficients: a quartic strain of
 // the cubic Laue class, a quadratic size term and a polynomial shift.
 TEST_F(Profile_CW, DerivativesOfTheAnisotropicModelsAgreeWithCentralDifferences) {

@@ -407,34 +407,43 @@ TEST_F(Peak_TOF, PointWithoutVarianceAddsNothingToTheEquations) {
 }
 
 // The windows of the contributing reflections: H plus ln 4 over the rise (low side) and over
-// the decay (high side) constant, Wdt times, about the position with Zero and Dtt2 d^2.
+// the decay (high side) constant, Wdt times, about the peak position of the profile sum: with
+// Zero and Dtt2 d^2, except for code 10, whose position holds its own zeros.
 TEST_F(Peak_TOF, ContributingRangesEqualABruteForceScanOfTheWindows) {
-    Pattern_Block.Wdt(1) = 3.0f;
-    Peaks();
-    Set_Contributing_Reflections(1, Points);
-    const auto& ra = Reflection_Arrays;
-    const int maxr = Dimensions.MaxREFLX;
-    bool widened = false;
-    for (int i = 1; i <= Points; ++i) {
-        const float x = Point_Arrays.TXV(i, 1);
-        int first = 0, last = 0;
-        for (int j = 1; j <= 5; ++j) {
-            const float d = ra.REFS(j, 4, 1), H = ra.REFS(j, 1, 1);
-            const float T = 4.0f + ra.REFS(j, 2, 1) + Dtt2 * d * d;
-            const float lo = T - 3.0f * (H + 1.3862944f / ra.REFS(j, 5, 1)) - T_Step / 2.0f;
-            const float hi = T + 3.0f * (H + 1.3862944f / ra.REFS(j, 6, 1)) + T_Step / 2.0f;
-            if (x >= lo && x < hi) {
-                if (first == 0) first = j;
-                last = j;
+    for (const int code : {9, 10}) {
+        SCOPED_TRACE("profile code " + std::to_string(code));
+        Prepare(1, 700, 40, 60, 64);
+        Make(code);
+        // A zero of some points, so that a window off its peak shows.
+        const float zero = Global_Params.Global_Param_Values(1, 1) = 40.0f;
+        Pattern_Block.Wdt(1) = 3.0f;
+        Peaks();
+        Set_Contributing_Reflections(1, Points);
+        const auto& ra = Reflection_Arrays;
+        const int maxr = Dimensions.MaxREFLX;
+        bool widened = false;
+        for (int i = 1; i <= Points; ++i) {
+            const float x = Point_Arrays.TXV(i, 1);
+            int first = 0, last = 0;
+            for (int j = 1; j <= 5; ++j) {
+                const float d = ra.REFS(j, 4, 1), H = ra.REFS(j, 1, 1);
+                const float P = ra.REFS(j, 2, 1);
+                const float T = code == 10 ? P : zero + P + Dtt2 * d * d;
+                const float lo = T - 3.0f * (H + 1.3862944f / ra.REFS(j, 5, 1)) - T_Step / 2.0f;
+                const float hi = T + 3.0f * (H + 1.3862944f / ra.REFS(j, 6, 1)) + T_Step / 2.0f;
+                if (x >= lo && x < hi) {
+                    if (first == 0) first = j;
+                    last = j;
+                }
             }
+            if (!widened && first > 0) {
+                widened = true;
+                first = 1;
+            }
+            EXPECT_EQ(Point_Arrays.KR(i, 1), last * maxr + first) << "point " << i;
         }
-        if (!widened && first > 0) {
-            widened = true;
-            first = 1;
-        }
-        EXPECT_EQ(Point_Arrays.KR(i, 1), last * maxr + first) << "point " << i;
+        EXPECT_TRUE(widened);
     }
-    EXPECT_TRUE(widened);
 }
 
 // Points in an excluded region get a calculated intensity of 0, whatever they held.

@@ -209,6 +209,7 @@ TEST(Refine_Simulation, PoissonNoisyPatternIsRefinedWithinItsStandardDeviations)
     std::vector<std::pair<double, double>> noisy = points;
     for (auto& p : noisy) p.second = std::poisson_distribution<int>(p.second)(g);
     Write_Data(noisy, points);
+    Pattern_Reliability[1].Scor = 0.0f;
     Model got{};
     ASSERT_NO_THROW(got = Refine_From_Perturbed(console, {.eps = 0.01}));
     for (int i = 0; i < Items; ++i) {
@@ -217,6 +218,9 @@ TEST(Refine_Simulation, PoissonNoisyPatternIsRefinedWithinItsStandardDeviations)
         EXPECT_NEAR(got.v[i], Truth.v[i], 3.0 * sigma) << Names[i];
     }
     EXPECT_NEAR(Pattern_Block.Pattern_Chi2(1), 1.0, 0.1);
+    // The run converged before its last cycle: the final pass still gives Berar's factor, near 1
+    // for residuals of counting noise alone.
+    EXPECT_NEAR(Pattern_Reliability[1].Scor, 1.0, 0.3);
 }
 
 // The Fourier-filtered background through the whole run: the refinement starts from a flat

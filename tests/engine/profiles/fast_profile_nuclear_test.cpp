@@ -148,7 +148,7 @@ TEST_F(FastNuclearPath, DerivativesAgreeWithFiniteDifferences) {
         params.push_back({name, &gval(slot, 1), step});
     };
     phase_param("Scale", 1, 1e-3);
-    phase_param("U", 3, 1e-3);
+    phase_param("U", 3, 4e-3);
     phase_param("V", 4, 1e-3);
     phase_param("W", 5, 1e-3);
     phase_param("X", 15, 4e-3);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -256,6 +257,71 @@ TEST_F(AxialAsymmetry, DerivativesAgreeWithFiniteDifferences) {
     }
     test::Check_Derivative_Table(smooth);
     test::Check_Derivative_Table(kinked, 6.0e-3);
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+// A batch of peaks at one point gives each the results of its own call, bit for bit: peaks
+// inside and beyond the asymmetry range, in both conventions, one without width, more than one
+// block of lanes and a partial one; with a window, nothing for the peaks beyond it.
+TEST_F(AxialAsymmetry, BatchGivesTheResultsOfSingleCalls) {
+    constexpr int n = 37;
+    // Room for the whole last block of lanes, whose spare entries hold what they like.
+    constexpr int room = Batch_Room(n);
+    std::vector<float> eta(room, -7.0f), H(room, -1.0f), a1(room), a2(room), x0(room, 1.0e30f);
+    std::unique_ptr<bool[]> use(new bool[n]), comb(new bool[n]);
+    const float x = 20.0f;
+    for (int i = 0; i < n; ++i) {
+        eta[i] = 0.05f + 0.9f * static_cast<float>(i) / n;
+        H[i] = i == 7 ? 0.0f : 0.05f + 0.004f * static_cast<float>(i);
+        a1[i] = 0.01f + 0.001f * static_cast<float>(i % 5);
+        a2[i] = i % 4 == 0 ? 0.0f : 0.02f;
+        x0[i] = x + 0.03f * static_cast<float>(i - n / 2);
+        use[i] = i % 3 != 0;
+        comb[i] = i % 5 == 1;
+    }
+    std::vector<float> P(room), dx0(room), dH(room), deta(room), da1(room), da2(room);
+    Axial_Asym_Peaks peaks;
+    peaks.Count = n;
+    peaks.Eta = eta.data(), peaks.H = H.data(), peaks.Asym1 = a1.data(), peaks.Asym2 = a2.data();
+    peaks.X0 = x0.data(), peaks.Use_Asym = use.get(), peaks.Combined = comb.get();
+    peaks.P = P.data(), peaks.dP_dx0 = dx0.data(), peaks.dP_dH = dH.data();
+    peaks.dP_deta = deta.data(), peaks.dP_dasym1 = da1.data(), peaks.dP_dasym2 = da2.data();
+    Calc_Axial_Asym_Profiles(x, peaks);
+    // Within a window of 5 widths the same peaks, and nothing beyond it.
+    std::vector<float> windowed(room);
+    Axial_Asym_Peaks cut = peaks;
+    cut.Window2 = 25.0f, cut.P = windowed.data();
+    Calc_Axial_Asym_Profiles(x, cut);
+    int beyond = 0;
+    for (int i = 0; i < n; ++i) {
+        const double d = x - x0[i];
+        if (d * d > 25.0 * H[i] * H[i]) {
+            ++beyond;
+            EXPECT_EQ(windowed[i], 0.0f) << i;
+            EXPECT_EQ(da1[i], 0.0f) << i;
+        } else {
+            EXPECT_EQ(windowed[i], P[i]) << i;
+        }
+    }
+    EXPECT_GT(beyond, 3);
+    EXPECT_LT(beyond, n - 10);
+    Calc_Axial_Asym_Profiles(x, peaks);
+    for (int i = 0; i < n; ++i) {
+        const Profile p = profile(eta[i], H[i], a1[i], a2[i], x, x0[i], use[i], comb[i]);
+        EXPECT_EQ(P[i], p.P) << i;
+        EXPECT_EQ(dx0[i], p.dx0) << i;
+        EXPECT_EQ(dH[i], p.dH) << i;
+        EXPECT_EQ(deta[i], p.deta) << i;
+        EXPECT_EQ(da1[i], p.da1) << i;
+        EXPECT_EQ(da2[i], p.da2) << i;
+    }
+    EXPECT_EQ(P[7], 0.0f);
+    EXPECT_NE(da1[1], 0.0f);  // an asymmetric peak took part
 }
 
 }  // namespace

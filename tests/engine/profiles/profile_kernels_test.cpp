@@ -187,3 +187,83 @@ TEST(PseudoVoigtKernels, DerivativesAgreeWithFiniteDifferences) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+// Profile function 5 with its asymmetry factor, in double precision from the definitions.
+double pv5_value(double delta, double H, double eta, double b_a, double b_b) {
+    const double z = delta / H, x2 = z * z;
+    const double P = (1 - eta) * 0.93943727 * std::exp(-4.0 * std::log(2.0) * x2) +
+                     eta * (2.0 / Pi) / (1.0 + 4.0 * x2);
+    const double Fa = 2.0 * z * std::exp(-x2), Fb = Fa * (4.0 * x2 - 3.0);
+    const double A = 1.0 - (b_a * Fa + b_b * Fb);
+    return (A > 0 ? A : 1.0e-4) * P / H;
+}
+
+// A batch of peaks (more than one block of lanes, and a partial one) against the definitions:
+// the value, the relative derivatives by H, the peak position and eta against central
+// differences, Fa / A and Fb / A, the factor held at 1e-4, and nothing beyond the window.
+TEST(PseudoVoigtKernels, AsymmetricProfileFunctionFiveInBatches) {
+    constexpr int n = 21;
+    // Room for the whole last block of lanes, whose spare entries hold what they like.
+    constexpr int room = PV_Batch_Room(n);
+    std::vector<float> delta(n), x0(room, 1.0e30f), inv_H(room, 0.0f), eta(room, -3.0f);
+    std::vector<float> b_a(room, 1.0e30f), b_b(room, -1.0e30f);
+    std::vector<float> value(room), width(room), position(room), mixing(room), fa(room), fb(room);
+    for (int i = 0; i < n; ++i) {
+        const float H = 0.08f + 0.01f * static_cast<float>(i % 7);
+        delta[i] = H * (-2.5f + 0.25f * static_cast<float>(i));
+        x0[i] = -delta[i];
+        inv_H[i] = 1.0f / H;
+        eta[i] = 0.1f + 0.04f * static_cast<float>(i);
+        b_a[i] = i % 3 == 0 ? 0.0f : 0.05f;
+        b_b[i] = i % 3 == 0 ? 0.0f : -0.02f;
+    }
+    b_a[4] = -5.0f;  // an asymmetry factor that would fall below 0 at z = -1.5
+    PV_Asym_Peaks p;
+    p.Count = n;
+    // At the point 0, with the window |z| <= 2.1.
+    p.X = 0.0f, p.Window2 = 2.1f * 2.1f;
+    p.X0 = x0.data(), p.Inv_H = inv_H.data(), p.Eta = eta.data();
+    p.Asym_A = b_a.data(), p.Asym_B = b_b.data();
+    p.Value = value.data(), p.Width = width.data(), p.Position = position.data();
+    p.Mixing = mixing.data(), p.Asym_Fa = fa.data(), p.Asym_Fb = fb.data();
+    Calc_PV_Asym_Profiles(p);
+    std::vector<test::Derivative_Row> rows;
+    for (int i = 0; i < n; ++i) {
+        const double H = 1.0 / inv_H[i], d = delta[i], e = eta[i], ba = b_a[i], bb = b_b[i];
+        if (std::fabs(d / H) > 2.1) {
+            for (const float out : {value[i], width[i], position[i], mixing[i], fa[i], fb[i]})
+                EXPECT_EQ(out, 0.0f) << i;
+            continue;
+        }
+        const double V = pv5_value(d, H, e, ba, bb);
+        EXPECT_NEAR(value[i], V, 2.0e-6 * V) << i;
+        const double z = d / H, F1 = 2.0 * z * std::exp(-z * z), F2 = F1 * (4.0 * z * z - 3.0);
+        const double A = 1.0 - (ba * F1 + bb * F2);
+        if (A > 0) {
+            EXPECT_NEAR(fa[i], F1 / A, 1.0e-5) << i;
+            EXPECT_NEAR(fb[i], F2 / A, 1.0e-5) << i;
+        } else {
+            EXPECT_EQ(fa[i], 0.0f);
+            EXPECT_EQ(fb[i], 0.0f);
+        }
+        const std::string at = " peak " + std::to_string(i);
+        // Relative derivatives: d ln Value, scaled by the derivative's size in its own unit.
+        rows.push_back({"width" + at, H, 1.0e-4 * H,
+                        [=](double h) { return std::log(pv5_value(d, h, e, ba, bb)); }, width[i],
+                        0.05 / H});
+        rows.push_back({"position" + at, 0.0, 1.0e-4 * H,
+                        [=](double s) { return std::log(pv5_value(d - s, H, e, ba, bb)); },
+                        position[i], 0.05 / H});
+        rows.push_back({"mixing" + at, e, 1.0e-4,
+                        [=](double m) { return std::log(pv5_value(d, H, m, 0.0, 0.0)); }, mixing[i],
+                        0.05});
+    }
+    EXPECT_EQ(fa[4], 0.0f);  // held
+    test::Check_Derivative_Table(rows);
+}
+
+}  // namespace
+}  // namespace engine

@@ -67,6 +67,22 @@ TEST_F(Atom_Listing, MagneticRowsUnderTheHeadingOfTheMomentDescription) {
     EXPECT_EQ(Phase_Flags.K_Magnetic_Flag(1, 1), 1);
 }
 
+// The summary's atom table prints each atom's site multiplicity, magnetic phases included: in
+// P -1 a point off the centres of inversion has two images, a centre one.
+TEST_F(Atom_Listing, MagneticAtomsGetTheirSiteMultiplicity) {
+    Phase_Flags.Jbt(1) = 1;
+    Phase_Flags.Nat(1) = 2;
+    Atom(1, "Fe1", "MFE3");
+    Atom(2, "Fe2", "MFE3");
+    auto& aa = Atom_Arrays;
+    aa.xl(1, 1) = 0.125f, aa.xl(1, 3) = 0.25f;
+    aa.xl(2, 1) = 0.5f, aa.xl(2, 3) = 0.5f;
+    aa.xl(1, 5) = aa.xl(2, 5) = 1.0f;
+    List_Initial_Atoms(1);
+    EXPECT_EQ(aa.Site_Mult(1), 2);
+    EXPECT_EQ(aa.Site_Mult(2), 1);
+}
+
 TEST_F(Atom_Listing, HeadingAndRowLabelOfEachMagneticDescription) {
     const struct {
         int jbt, isy, hel;
