@@ -1,6 +1,9 @@
 #include "engine/cycle/profile_fast_derivs.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "engine/cycle/profile_common.h"
@@ -20,6 +23,19 @@ std::vector<Slot_Terms> Slots;
 std::vector<Slot_Entries> Entries;
 std::vector<Point_Column> Point_Columns;
 std::vector<float> Point_Spread_Sums;
+std::vector<float> Column_Store;
+
+// Sizes the column ring for the slots and `refined` parameters; the columns are 0 after a change.
+void size_columns(int refined) {
+    const int slots = std::max(Dimensions.MaxOVERL, 1);
+    const std::ptrdiff_t ld = (std::max(refined, 1) + 15) / 16 * 16;
+    if (Columns.base != nullptr && Columns.ld == ld && Columns.slots == slots) return;
+    constexpr std::size_t align = 16;  // floats in 64 bytes
+    Column_Store.assign(static_cast<std::size_t>(slots * ld) + align, 0.0f);
+    const auto at = reinterpret_cast<std::uintptr_t>(Column_Store.data());
+    const std::size_t skip = (align - (at / sizeof(float)) % align) % align;
+    Columns = {Column_Store.data() + skip, ld, slots};
+}
 
 // The kernels below work in eight lanes; on x86-64 a clone for AVX2 with FMA is chosen at load
 // time where the processor has it, as for the structure factors (the fused products round once,
@@ -33,9 +49,49 @@ std::vector<float> Point_Spread_Sums;
 #define MARLINDE_VECTOR_CLONES
 #endif
 
+// The kernels that carry most of a cycle (the column sums of a point and the normal matrix) have
+// a form in sixteen lanes besides, taken where the processor has AVX-512: each element sums the
+// same products in the same order in either form.
+#if defined(__x86_64__) && defined(__has_attribute)
+#if __has_attribute(target)
+#define MARLINDE_WIDE_LANES __attribute__((target("arch=x86-64-v4")))
+#endif
+#endif
+
+typedef float Float16 __attribute__((vector_size(64)));
+typedef std::int32_t Int16 __attribute__((vector_size(64)));
+
+template <class F>
+constexpr int Lanes = static_cast<int>(sizeof(F) / sizeof(float));
+
+template <class F>
+[[gnu::always_inline]] inline F load_lanes(const float* p) {
+    F v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+template <class F>
+[[gnu::always_inline]] inline void store_lanes(float* p, F v) {
+    std::memcpy(p, &v, sizeof v);
+}
+
+bool wide_lanes() {
+#ifdef MARLINDE_WIDE_LANES
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
+           __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512dq");
+#else
+    return false;
+#endif
+}
+const bool Wide = wide_lanes();
+
 // The points held back for RJAC: their weighted derivatives and their derivatives, Held_Points
-// rows of `stride` values each.
-constexpr int Held_Points = 8;
+// rows of `stride` values each. They are added in groups of Held_Group, as many as are held: the
+// triangle comes into the first-level cache once for all of them (the point loop between two
+// flushes pushes it out).
+constexpr int Held_Group = 8;
+constexpr int Held_Points = 4 * Held_Group;
 struct Held_Block {
     int count = 0, refined = 0, stride = 0;
     std::vector<float> wd, d;
@@ -43,90 +99,132 @@ struct Held_Block {
 Held_Block Held;
 int Hold_Depth = 0;
 
-// RJAC(r, c) += sum over the held points of wd(c) d(r), r <= c, eight rows at a time: each
-// element of the triangle is loaded and stored once for all the points (the rows of points not
-// held are 0). The last rows of a column, short of eight, are formed as eight and only those on
-// or above the diagonal stored, where the eight lie within the matrix (`size` elements).
-MARLINDE_VECTOR_CLONES
-void add_held(float* __restrict rjac, std::ptrdiff_t ld, std::ptrdiff_t size, const Held_Block& h) {
-    using namespace vector_lanes;
-    static_assert(Held_Points == 8);
+// RJAC(r, c) += sum over the held points of wd(c) d(r), r <= c, a block of rows (as many as F
+// has lanes) at a time: the derivatives of a group of eight points for the block stay in
+// registers while it runs along its columns, so that each product takes one load (its weighted
+// derivative) and each element of the triangle is loaded and stored once for the group (the rows
+// of points not held are 0). The groups follow each other on the same block of rows, so that its
+// columns stay in the first-level cache. The columns that cross the diagonal are formed in full
+// and only the rows on or above it stored, where the block lies within the matrix (`size`
+// elements).
+template <class F>
+[[gnu::always_inline]] inline void add_held_lanes(float* __restrict rjac, std::ptrdiff_t ld,
+                                                  std::ptrdiff_t size, const Held_Block& h) {
+    static_assert(Held_Group == 8);
+    constexpr int L = Lanes<F>;
+    using I = std::conditional_t<L == 8, vector_lanes::Int8, Int16>;
     const int n = h.refined;
     const std::ptrdiff_t s = h.stride;
-    const float* wd = h.wd.data();
-    const float* d0 = h.d.data();
-    const float *d1 = d0 + s, *d2 = d1 + s, *d3 = d2 + s, *d4 = d3 + s, *d5 = d4 + s, *d6 = d5 + s,
-                *d7 = d6 + s;
-    const Int8 iota = {0, 1, 2, 3, 4, 5, 6, 7};
-    for (int c = 0; c < n; ++c) {
-        const float w0 = wd[c], w1 = wd[s + c], w2 = wd[2 * s + c], w3 = wd[3 * s + c],
-                    w4 = wd[4 * s + c], w5 = wd[5 * s + c], w6 = wd[6 * s + c], w7 = wd[7 * s + c];
-        if (w0 == 0.0f && w1 == 0.0f && w2 == 0.0f && w3 == 0.0f && w4 == 0.0f && w5 == 0.0f &&
-            w6 == 0.0f && w7 == 0.0f)
-            continue;
-        float* col = rjac + c * ld;
-        const auto rows = [&](int r) {
-            return ((w0 * load(d0 + r) + w1 * load(d1 + r)) +
-                    (w2 * load(d2 + r) + w3 * load(d3 + r))) +
-                   ((w4 * load(d4 + r) + w5 * load(d5 + r)) +
-                    (w6 * load(d6 + r) + w7 * load(d7 + r)));
-        };
-        int r = 0;
-        for (; r + 8 <= c + 1; r += 8) store(col + r, load(col + r) + rows(r));
-        if (r > c) continue;
-        if (c * ld + r + 8 <= size) {
-            const Float8 old = load(col + r);
-            store(col + r, select((iota + r) <= c, old + rows(r), old));
-            continue;
+    const int groups = (h.count + Held_Group - 1) / Held_Group;
+    I iota{};
+    for (int k = 0; k < L; ++k) iota[k] = k;
+    for (int r = 0; r < n; r += L) {
+        const int crossing = std::min(r + L - 1, n);
+        for (int g = 0; g < groups; ++g) {
+            const std::ptrdiff_t first = g * Held_Group * s;
+            const float* __restrict w0 = h.wd.data() + first;
+            const float* __restrict w1 = w0 + s, * __restrict w2 = w1 + s, * __restrict w3 = w2 + s, * __restrict w4 = w3 + s, * __restrict w5 = w4 + s, * __restrict w6 = w5 + s, * __restrict w7 = w6 + s;
+            const float* d = h.d.data() + first + r;
+            const F d0 = load_lanes<F>(d), d1 = load_lanes<F>(d + s), d2 = load_lanes<F>(d + 2 * s),
+                    d3 = load_lanes<F>(d + 3 * s), d4 = load_lanes<F>(d + 4 * s),
+                    d5 = load_lanes<F>(d + 5 * s), d6 = load_lanes<F>(d + 6 * s),
+                    d7 = load_lanes<F>(d + 7 * s);
+            int c = r;
+            for (; c < crossing; ++c) {
+                float* col = rjac + c * ld + r;
+                const F add = ((w0[c] * d0 + w1[c] * d1) + (w2[c] * d2 + w3[c] * d3)) +
+                              ((w4[c] * d4 + w5[c] * d5) + (w6[c] * d6 + w7[c] * d7));
+                if (c * ld + r + L <= size) {
+                    const F old = load_lanes<F>(col);
+                    I keep, put;
+                    const F sum = old + add;
+                    std::memcpy(&keep, &old, sizeof keep);
+                    std::memcpy(&put, &sum, sizeof put);
+                    const I mask = (iota + r) <= c;
+                    const I bits = (mask & put) | (~mask & keep);
+                    F out;
+                    std::memcpy(&out, &bits, sizeof out);
+                    store_lanes(col, out);
+                    continue;
+                }
+                for (int k = 0; k <= c - r; ++k) col[k] += add[k];
+            }
+            for (; c < n; ++c) {
+                float* col = rjac + c * ld + r;
+                store_lanes(col, load_lanes<F>(col) +
+                                     (((w0[c] * d0 + w1[c] * d1) + (w2[c] * d2 + w3[c] * d3)) +
+                                      ((w4[c] * d4 + w5[c] * d5) + (w6[c] * d6 + w7[c] * d7))));
+            }
         }
-        for (; r <= c; ++r)
-            col[r] += ((w0 * d0[r] + w1 * d1[r]) + (w2 * d2[r] + w3 * d3[r])) +
-                      ((w4 * d4[r] + w5 * d5[r]) + (w6 * d6[r] + w7 * d7[r]));
     }
+}
+
+MARLINDE_VECTOR_CLONES
+void add_held_8(float* __restrict rjac, std::ptrdiff_t ld, std::ptrdiff_t size,
+                const Held_Block& h) {
+    add_held_lanes<vector_lanes::Float8>(rjac, ld, size, h);
+}
+
+#ifdef MARLINDE_WIDE_LANES
+MARLINDE_WIDE_LANES
+void add_held_16(float* __restrict rjac, std::ptrdiff_t ld, std::ptrdiff_t size,
+                 const Held_Block& h) {
+    add_held_lanes<Float16>(rjac, ld, size, h);
+}
+#endif
+
+void add_held(float* rjac, std::ptrdiff_t ld, std::ptrdiff_t size, const Held_Block& h) {
+#ifdef MARLINDE_WIDE_LANES
+    if (Wide) return add_held_16(rjac, ld, size, h);
+#endif
+    add_held_8(rjac, ld, size, h);
 }
 
 // y[0 .. n) += the sum over the columns of q times the column, V vectors of each column at a time
 // so that the V sums do not wait for each other; each element sums the columns in their order.
-template <int V>
+template <class F, int V>
 [[gnu::always_inline]] inline void sum_column_block(float* __restrict y,
                                                     const Point_Column* __restrict c, int count,
                                                     int k0) {
-    using namespace vector_lanes;
-    Float8 a[V] = {};
+    constexpr int L = Lanes<F>;
+    F a[V] = {};
     for (int j = 0; j < count; ++j) {
         const float* x = c[j].column + k0;
         const float q = c[j].q;
 #pragma GCC unroll 16
-        for (int v = 0; v < V; ++v) a[v] += q * load(x + 8 * v);
+        for (int v = 0; v < V; ++v) a[v] += q * load_lanes<F>(x + L * v);
     }
 #pragma GCC unroll 16
-    for (int v = 0; v < V; ++v) store(y + k0 + 8 * v, load(y + k0 + 8 * v) + a[v]);
+    for (int v = 0; v < V; ++v) store_lanes(y + k0 + L * v, load_lanes<F>(y + k0 + L * v) + a[v]);
 }
 
 // The same for `count` columns `ld` apart from `col` with their own q.
-template <int V>
+template <class F, int V>
 [[gnu::always_inline]] inline void sum_strided_block(float* __restrict y, const float* col,
                                                      std::ptrdiff_t ld, const float* __restrict q,
                                                      int count, int k0) {
-    using namespace vector_lanes;
-    Float8 a[V] = {};
+    constexpr int L = Lanes<F>;
+    F a[V] = {};
     for (int j = 0; j < count; ++j) {
         const float* x = col + j * ld + k0;
         const float qj = q[j];
 #pragma GCC unroll 16
-        for (int v = 0; v < V; ++v) a[v] += qj * load(x + 8 * v);
+        for (int v = 0; v < V; ++v) a[v] += qj * load_lanes<F>(x + L * v);
     }
 #pragma GCC unroll 16
-    for (int v = 0; v < V; ++v) store(y + k0 + 8 * v, load(y + k0 + 8 * v) + a[v]);
+    for (int v = 0; v < V; ++v) store_lanes(y + k0 + L * v, load_lanes<F>(y + k0 + L * v) + a[v]);
 }
 
-MARLINDE_VECTOR_CLONES
-void sum_strided(float* __restrict y, const float* col, std::ptrdiff_t ld,
-                 const float* __restrict q, int count, int n) {
+template <class F>
+[[gnu::always_inline]] inline void sum_strided_lanes(float* __restrict y, const float* col,
+                                                     std::ptrdiff_t ld, const float* __restrict q,
+                                                     int count, int n) {
+    using vector_lanes::Float8;
+    constexpr int L = Lanes<F>;
     int k0 = 0;
-    for (; k0 + 80 <= n; k0 += 80) sum_strided_block<10>(y, col, ld, q, count, k0);
-    for (; k0 + 32 <= n; k0 += 32) sum_strided_block<4>(y, col, ld, q, count, k0);
-    for (; k0 + 8 <= n; k0 += 8) sum_strided_block<1>(y, col, ld, q, count, k0);
+    for (; k0 + 80 <= n; k0 += 80) sum_strided_block<F, 80 / L>(y, col, ld, q, count, k0);
+    for (; k0 + 32 <= n; k0 += 32) sum_strided_block<F, 32 / L>(y, col, ld, q, count, k0);
+    for (; k0 + 8 <= n; k0 += 8) sum_strided_block<Float8, 1>(y, col, ld, q, count, k0);
     for (; k0 < n; ++k0) {
         float a = 0.0f;
         for (int j = 0; j < count; ++j) a += q[j] * col[j * ld + k0];
@@ -134,17 +232,59 @@ void sum_strided(float* __restrict y, const float* col, std::ptrdiff_t ld,
     }
 }
 
-MARLINDE_VECTOR_CLONES
-void sum_columns(float* __restrict y, const Point_Column* __restrict c, int count, int n) {
+template <class F>
+[[gnu::always_inline]] inline void sum_columns_lanes(float* __restrict y,
+                                                     const Point_Column* __restrict c, int count,
+                                                     int n) {
+    using vector_lanes::Float8;
+    constexpr int L = Lanes<F>;
     int k0 = 0;
-    for (; k0 + 80 <= n; k0 += 80) sum_column_block<10>(y, c, count, k0);
-    for (; k0 + 32 <= n; k0 += 32) sum_column_block<4>(y, c, count, k0);
-    for (; k0 + 8 <= n; k0 += 8) sum_column_block<1>(y, c, count, k0);
+    for (; k0 + 80 <= n; k0 += 80) sum_column_block<F, 80 / L>(y, c, count, k0);
+    for (; k0 + 32 <= n; k0 += 32) sum_column_block<F, 32 / L>(y, c, count, k0);
+    for (; k0 + 8 <= n; k0 += 8) sum_column_block<Float8, 1>(y, c, count, k0);
     for (; k0 < n; ++k0) {
         float a = 0.0f;
         for (int j = 0; j < count; ++j) a += c[j].q * c[j].column[k0];
         y[k0] += a;
     }
+}
+
+MARLINDE_VECTOR_CLONES
+void sum_strided_8(float* __restrict y, const float* col, std::ptrdiff_t ld,
+                   const float* __restrict q, int count, int n) {
+    sum_strided_lanes<vector_lanes::Float8>(y, col, ld, q, count, n);
+}
+
+MARLINDE_VECTOR_CLONES
+void sum_columns_8(float* __restrict y, const Point_Column* __restrict c, int count, int n) {
+    sum_columns_lanes<vector_lanes::Float8>(y, c, count, n);
+}
+
+#ifdef MARLINDE_WIDE_LANES
+MARLINDE_WIDE_LANES
+void sum_strided_16(float* __restrict y, const float* col, std::ptrdiff_t ld,
+                    const float* __restrict q, int count, int n) {
+    sum_strided_lanes<Float16>(y, col, ld, q, count, n);
+}
+
+MARLINDE_WIDE_LANES
+void sum_columns_16(float* __restrict y, const Point_Column* __restrict c, int count, int n) {
+    sum_columns_lanes<Float16>(y, c, count, n);
+}
+#endif
+
+void sum_strided(float* y, const float* col, std::ptrdiff_t ld, const float* q, int count, int n) {
+#ifdef MARLINDE_WIDE_LANES
+    if (Wide) return sum_strided_16(y, col, ld, q, count, n);
+#endif
+    sum_strided_8(y, col, ld, q, count, n);
+}
+
+void sum_columns(float* y, const Point_Column* c, int count, int n) {
+#ifdef MARLINDE_WIDE_LANES
+    if (Wide) return sum_columns_16(y, c, count, n);
+#endif
+    sum_columns_8(y, c, count, n);
 }
 
 // y[0 .. n) += the sum of the Point_Spread rows, which are cleared (the rows are `stride` long,
@@ -167,9 +307,13 @@ void merge_spread(float* __restrict y, float* __restrict spread, int stride, int
 void Flush_Normal_Equations() {
     Held_Block& h = Held;
     if (h.count == 0) return;
-    // The rows of the points not held take no part.
-    std::fill(h.wd.begin() + h.count * h.stride, h.wd.end(), 0.0f);
-    std::fill(h.d.begin() + h.count * h.stride, h.d.end(), 0.0f);
+    // The rows of the last group's points not held take no part.
+    const std::ptrdiff_t held = static_cast<std::ptrdiff_t>(h.count) * h.stride;
+    const std::ptrdiff_t group =
+        static_cast<std::ptrdiff_t>((h.count + Held_Group - 1) / Held_Group) * Held_Group *
+        h.stride;
+    std::fill(h.wd.begin() + held, h.wd.begin() + group, 0.0f);
+    std::fill(h.d.begin() + held, h.d.begin() + group, 0.0f);
     auto& rjac = Parameter_Arrays.RJAC;
     if (h.refined <= rjac.extent(1) && h.refined <= rjac.extent(2))
         add_held(rjac.data(), rjac.extent(1), rjac.size(), h);
@@ -183,7 +327,7 @@ void Add_Normal_Equations(const float* d, float w, float e, int refined) {
     if (h.count > 0 && h.refined != refined) Flush_Normal_Equations();
     if (h.stride < refined) {
         Flush_Normal_Equations();
-        h.stride = (refined + 7) / 8 * 8;
+        h.stride = (refined + 15) / 16 * 16;  // whole blocks of rows in either form
         h.wd.assign(static_cast<std::size_t>(h.stride) * Held_Points, 0.0f);
         h.d.assign(h.wd.size(), 0.0f);
     }
@@ -229,6 +373,7 @@ Slot_Terms& Resize_Fast_Slots(int s) {
 
 void Begin_Point(int refined) {
     Fast_Slot(0);
+    size_columns(refined);
     const std::size_t slots = static_cast<std::size_t>(Fast_Slot_Count);
     if (Point_Columns.size() != slots) Point_Columns.assign(slots, {});
     const int stride = (std::max(refined, 1) + 7) / 8 * 8;
@@ -306,6 +451,9 @@ int list_number(const Slot_Terms& st, const Slot_Entries& en) {
 void Store_Slot_Terms(int slot, int refined) {
     const float* d = Parameter_Arrays.DERIV.data();
     std::copy(d, d + refined, &Overlap_Arrays.DERSTO(1, slot));
+    size_columns(refined);
+    if (slot >= 1 && slot <= Columns.slots)
+        std::copy(d, d + refined, Columns.base + (slot - 1) * Columns.ld);
     Slot_Terms& st = Fast_Slot_Data[slot];
     st.list = list_number(st, Fast_Entry_Data[slot]);
 }
@@ -337,15 +485,14 @@ Asym_Factor Calc_Asym_Factor(const Slot_Terms& st, float z) {
 }
 
 void Add_Ring_Columns(int slot, const float* q, int count, int refined) {
-    auto& ds = Overlap_Arrays.DERSTO;
-    const int ring = std::max(Dimensions.MaxOVERL, 1);
-    if (count <= 0 || slot < 1 || slot > ring || count > ring || ring > ds.extent(2)) return;
+    const int ring = Columns.slots;
+    if (count <= 0 || slot < 1 || slot > ring || count > ring || refined > Columns.ld) return;
     float* D = Parameter_Arrays.DERIV.data();
-    const std::ptrdiff_t ld = ds.extent(1);
+    const std::ptrdiff_t ld = Columns.ld;
     const int before_wrap = std::min(count, ring - slot + 1);
-    sum_strided(D, &ds(1, slot), ld, q, before_wrap, refined);
+    sum_strided(D, Slot_Column(slot), ld, q, before_wrap, refined);
     if (count > before_wrap)
-        sum_strided(D, &ds(1, 1), ld, q + before_wrap, count - before_wrap, refined);
+        sum_strided(D, Slot_Column(1), ld, q + before_wrap, count - before_wrap, refined);
 }
 
 void Add_Point_Columns(int refined) {

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/storage/data_model.h"
@@ -81,6 +82,20 @@ struct Slot_Entries {
     std::array<Term_Entry, Max_Term_Entries> entry{};
 };
 
+// The slots' columns of DERSTO again, for the point sums: one after the other from slot 1 on,
+// `ld` apart (the refined parameters rounded up to sixteen), each on a 64-byte boundary, so that
+// the sums read whole cache lines and a window's columns lie together.
+struct Column_Ring {
+    float* base = nullptr;  // slot 1
+    std::ptrdiff_t ld = 0;
+    int slots = 0;
+};
+inline Column_Ring Columns;
+
+inline const float* Slot_Column(int slot) {
+    return Columns.base + (slot - 1) * Columns.ld;
+}
+
 // The slots 0 .. MaxOVERL, resized only when MaxOVERL changes.
 Slot_Terms& Resize_Fast_Slots(int s);
 inline Slot_Terms* Fast_Slot_Data = nullptr;
@@ -106,7 +121,8 @@ Slot_Terms& Begin_Slot(int slot);
 // keeps it with its class.
 void Add_Slot_Term(Slot_Terms& st, int number, float coeff, Term term, int refined);
 
-// Copies DERIV(1 .. refined) into the slot's column of DERSTO and numbers the slot's list.
+// Copies DERIV(1 .. refined) into the slot's column of DERSTO and of the column ring, and numbers
+// the slot's list.
 void Store_Slot_Terms(int slot, int refined);
 
 // The entries of list number `list`: their count and first entry; a count of -1 when the number
@@ -147,7 +163,8 @@ struct Point_Sums {
 };
 inline Point_Sums Point;
 
-// Makes room for `refined` parameters and the ring's slots; forgets the last point's columns.
+// Makes room for `refined` parameters and the ring's slots (the column ring too); forgets the last
+// point's columns.
 void Begin_Point(int refined);
 
 // The first and last reflection whose windows reach point `point` of pattern `pat`, unpacked
@@ -183,7 +200,7 @@ inline void Add_Slot_Entries(int slot, float q, const Term_Factors& f, int refin
 // The column of one reflection (Add_Slot_Derivatives without its entries).
 inline void Add_Slot_Column(int slot, float q) {
     if (Point.columns >= Point.capacity) return;  // more reflections than the ring has slots
-    Point.column[Point.columns++] = {&Overlap_Arrays.DERSTO(1, slot), q};
+    Point.column[Point.columns++] = {Slot_Column(slot), q};
 }
 
 inline void Add_Slot_Derivatives(int slot, float q, const Term_Factors& f, int refined) {

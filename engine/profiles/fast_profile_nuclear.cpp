@@ -215,7 +215,7 @@ unsigned needs_of(int list) {
 // contributions and which took part.
 #if defined(__x86_64__) && defined(__has_attribute)
 #if __has_attribute(target_clones)
-__attribute__((target_clones("arch=x86-64-v3", "default")))
+__attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
 #endif
 #endif
 PV_Point
@@ -334,7 +334,7 @@ Lane_Factor lane_factor(const PV_Lanes& r, Term term) {
 // The sum over the point's m reflections of t coeff (scale f - 1), f 0 where no row is given.
 #if defined(__x86_64__) && defined(__has_attribute)
 #if __has_attribute(target_clones)
-__attribute__((target_clones("arch=x86-64-v3", "default")))
+__attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
 #endif
 #endif
 float entry_share(const float* t, const float* coeff, const float* f, float scale, int m) {
@@ -370,9 +370,8 @@ void add_pv_derivatives(PV_Lanes& r, int place, int m, const PV_Point& pv, int r
             for (int i = first; i <= pv.last; ++i) shared = shared && lists[i] == list;
     } else if (Point.columns + m <= Point.capacity) {
         // The columns of those that take part, without a branch per reflection.
-        auto& ds = Overlap_Arrays.DERSTO;
-        const float* base = &ds(1, 1);
-        const std::ptrdiff_t ld = ds.extent(1);
+        const float* base = Slot_Column(1);
+        const std::ptrdiff_t ld = Columns.ld;
         const float* end = base + ring * ld;
         const float* col = base + (slot_at(r, place + first) - 1) * ld;
         Point_Column* out = Point.column + Point.columns;
