@@ -43,7 +43,7 @@ void background_blocks(const Globals_View& g, bool out, bool final) {
     const auto& pb = Pattern_Block;
     const int p = g.p;
     const int nba = pb.Nba(p) * (pb.Nba_Sign(p) < 0 ? -1 : 1);
-    if (pb.Background_Points_Flag(p) || pb.Bkg_By_Points(p)) {
+    if (pb.Background_Points_Flag(p)) {
         const int count = std::clamp(pb.Nba(p), 0, NGL - 13);
         const char* head = " => Background Parameters (linear interpolation)  ==>";
         if (out) slot_lines(7, true, g, head, "(5x,3g15.6)", 14, 13 + count);

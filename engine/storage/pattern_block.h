@@ -388,12 +388,6 @@ struct Engine_Pattern_Block : Fixed_Block {
     Member<std::int32_t, 2> Friedel_Mode{
         this, "Friedel_Mode", {Per_Phase, Per_Pattern}, Step_Phase_Pattern};
 
-    // Background of the pattern as the profile paths see it: given by points (Bkg_Point_Count of
-    // them at Bkg_Pos), or by a function that is active.
-    Member<bool, 1> Bkg_By_Points{this, "Bkg_By_Points", {Per_Pattern}, Step_Pattern};
-    Member<std::int32_t, 1> Bkg_Point_Count{this, "Bkg_Point_Count", {Per_Pattern}, Step_Pattern};
-    Member<bool, 1> Bkg_Function_Active{this, "Bkg_Function_Active", {Per_Pattern}, Step_Pattern};
-
     // h, k, l and the propagation-vector index of each special reflection of a phase.
     Member<std::int32_t, 4> Special_Reflection_Table{
         this,
