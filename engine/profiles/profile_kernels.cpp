@@ -170,7 +170,9 @@ PV_V4 __m512 reciprocal_16(__m512 d) {
     return _mm512_fmadd_ps(r, _mm512_fnmadd_ps(d, r, _mm512_set1_ps(1.0f)), r);
 }
 
-__attribute__((target("arch=x86-64-v4"))) void pv_asym_v4(const PV_Asym_Peaks& p) {
+__attribute__((target("arch=x86-64-v4"))) void pv_asym_v4(const PV_Asym_Peaks& peaks) {
+    // A copy, which the stores cannot change: the pointers and the count stay in registers.
+    const PV_Asym_Peaks p = peaks;
     const __m512 one = _mm512_set1_ps(1.0f), zero = _mm512_setzero_ps();
     const __m512 X = _mm512_set1_ps(p.X), cut = _mm512_set1_ps(125.0f);
     const __m512 window = _mm512_set1_ps(p.Window2 > 0.0f ? p.Window2 : 3.0e38f);
@@ -182,10 +184,9 @@ __attribute__((target("arch=x86-64-v4"))) void pv_asym_v4(const PV_Asym_Peaks& p
         const __m512 inv_H = _mm512_mask_loadu_ps(one, real, p.Inv_H + i);
         const __m512 z = _mm512_mul_ps(delta, inv_H), x2 = _mm512_mul_ps(z, z);
         const __mmask16 inside = _mm512_mask_cmp_ps_mask(real, x2, window, _CMP_LE_OQ);
-        float* const out[6] = {p.Value + i,  p.Width + i,   p.Position + i,
-                               p.Mixing + i, p.Asym_Fa + i, p.Asym_Fb + i};
         if (inside == 0) {
-            for (float* o : out) _mm512_storeu_ps(o, zero);
+            for (float* o : {p.Value, p.Width, p.Position, p.Mixing, p.Asym_Fa, p.Asym_Fb})
+                _mm512_storeu_ps(o + i, zero);
             continue;
         }
         const __m512 eta = _mm512_maskz_loadu_ps(real, p.Eta + i);
@@ -225,21 +226,21 @@ __attribute__((target("arch=x86-64-v4"))) void pv_asym_v4(const PV_Asym_Peaks& p
                                           _mm512_mul_ps(gauss, _mm512_set1_ps(2.6046731f))),
                           inv_P);
         const __m512 two_ratio = _mm512_add_ps(ratio, ratio);
-        _mm512_storeu_ps(out[0], _mm512_maskz_mul_ps(inside, _mm512_mul_ps(A, P), inv_H));
-        _mm512_storeu_ps(out[1],
+        _mm512_storeu_ps(p.Value + i, _mm512_maskz_mul_ps(inside, _mm512_mul_ps(A, P), inv_H));
+        _mm512_storeu_ps(p.Width + i,
                          _mm512_maskz_fmadd_ps(positive, _mm512_fmsub_ps(two_ratio, x2, one), inv_H,
                                                _mm512_mul_ps(k, z)));
-        _mm512_storeu_ps(out[2],
+        _mm512_storeu_ps(p.Position + i,
                          _mm512_maskz_fmadd_ps(positive, _mm512_mul_ps(two_ratio, z), inv_H, k));
         _mm512_storeu_ps(
-            out[3],
+            p.Mixing + i,
             _mm512_maskz_mul_ps(positive,
                                 _mm512_fmsub_ps(L, _mm512_set1_ps(Lorentz_Height),
                                                 _mm512_mul_ps(E, _mm512_set1_ps(Gauss_Height))),
                                 inv_P));
         const __mmask16 held = moving & inside;
-        _mm512_storeu_ps(out[4], _mm512_maskz_mul_ps(held, Fa, inv_A));
-        _mm512_storeu_ps(out[5], _mm512_maskz_mul_ps(held, Fb, inv_A));
+        _mm512_storeu_ps(p.Asym_Fa + i, _mm512_maskz_mul_ps(held, Fa, inv_A));
+        _mm512_storeu_ps(p.Asym_Fb + i, _mm512_maskz_mul_ps(held, Fb, inv_A));
     }
 }
 #undef PV_V4
