@@ -386,10 +386,18 @@ void add_by_layout(float* __restrict D, const CW_Coefficient_Columns& cc,
             const float* g = G + static_cast<std::ptrdiff_t>(cls[k]) * stride;
             float t;
             if (n2 == 0) {
-                // The row's zeros beyond the last slot and G's beyond the reflections let the
-                // sum run in whole blocks.
+                // The sum runs in whole blocks: G holds zeros beyond the reflections and the
+                // row zeros beyond the ring's last slot. The slots between the point's last
+                // reflection and the end of its block belong to other reflections; they are
+                // masked out, so that nothing of theirs (not even a non-finite value) reaches
+                // this point.
                 Float8 s{};
-                for (int j = 0; j < padded; j += 8) s += load(col + s0 + j) * load(g + j);
+                const int whole = n1 / 8 * 8;
+                for (int j = 0; j < whole; j += 8) s += load(col + s0 + j) * load(g + j);
+                if (whole < padded)
+                    s += select(lanes_below<Float8>(n1 - whole), load(col + s0 + whole),
+                                Float8{}) *
+                         load(g + whole);
                 t = ((s[0] + s[1]) + (s[2] + s[3])) + ((s[4] + s[5]) + (s[6] + s[7]));
             } else {
                 t = dot(col + s0, g, n1) + dot(col + 1, g + n1, n2);

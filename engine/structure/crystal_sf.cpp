@@ -11,6 +11,7 @@
 #include "engine/structure/object_form_factors.h"
 #include "engine/structure/operator_sums.h"
 #include "engine/structure/sash_form_factor.h"
+#include "engine/structure/sf_vector.h"
 #include "engine/structure/structure_common.h"
 #include "numerics/fixed_text.h"
 
@@ -366,69 +367,179 @@ void Put_Position_Derivs(int iph, int iat, bool modes, const sf::Atom_View& P,
     }
 }
 
-// The derivatives of the plain atoms of a block from their lanes: for each lane the weights of
-// its cosine and sine sums (d(result)/dC, d(result)/dS per unit scale), then the slots' terms,
-// formed side by side and added to DERIV atom by atom.
-void Plain_Block_Derivs(const Plain_Block& block, const Weights& W, bool acentric, float scale,
-                        float s2, int iph, int offset, bool modes, const sf::Atom_Slots& slots) {
-    const int count = block.count();
+// The atoms of a Nuclear_SF call in lanes, with each lane's weights f Occ Tiso and f'' Occ Tiso,
+// also per unit occupancy (0 in the padding lanes and the lanes of atoms summed on their own).
+struct Plain_Lanes {
+    sf::Phase_Lanes lanes;
+    alignas(32) float F1[sf::Max_Padded_Atoms];
+    alignas(32) float F2[sf::Max_Padded_Atoms];
+    alignas(32) float F1u[sf::Max_Padded_Atoms];
+    alignas(32) float F2u[sf::Max_Padded_Atoms];
+};
+Plain_Lanes plain_lanes;
+
+// Rows 1 to 5 (and 13 to 18 in the blocks with beta derivatives) of the slots' derivatives of
+// every lane, from the weights (k1 F1 + k2 F2, k3 F1 + k4 F2) of its cosine and sine sums.
+SF_CLONES void Derivative_Rows(const Plain_Lanes& P, float k1, float k2, float k3, float k4,
+                               bool acentric, float scale, float s2,
+                               float (&D)[18][sf::Max_Padded_Atoms]) {
+    using namespace sf::vec;
+    const sf::Phase_Lanes& L = P.lanes;
+    const sf::Block_Sums& S = L.sums;
+    const F8 zero{};
+    for (int l0 = 0; l0 < L.padded; l0 += sf::Op_Lanes) {
+        const F8 F1 = load(P.F1 + l0), F2 = load(P.F2 + l0);
+        const F8 F1u = load(P.F1u + l0), F2u = load(P.F2u + l0);
+        const F8 wc = k1 * F1 + k2 * F2;
+        const F8 ws = acentric ? k3 * F1 + k4 * F2 : zero;
+        const F8 wcu = k1 * F1u + k2 * F2u;
+        const F8 wsu = acentric ? k3 * F1u + k4 * F2u : zero;
+        const F8 C = load(S.C + l0), Sn = acentric ? load(S.S + l0) : zero;
+        for (int m = 0; m < 3; ++m) {
+            const F8 dS = acentric ? Two_Pi * load(S.Ch[m] + l0) : zero;
+            store(D[m] + l0, scale * (wc * (-Two_Pi * load(S.Sh[m] + l0)) + ws * dS));
+        }
+        store(D[3] + l0, -s2 * scale * (wc * C + ws * Sn));
+        store(D[4] + l0, scale * (wcu * C + wsu * Sn));
+        // The beta sums are formed in the blocks of atoms with refined betas.
+        if (!L.beta_derivs[l0 / sf::Op_Lanes]) continue;
+        for (int u = 0; u < 6; ++u) {
+            const F8 dS = acentric ? -Beta_Factor[u] * load(S.Shh[u] + l0) : zero;
+            store(D[12 + u] + l0, scale * (wc * (-Beta_Factor[u] * load(S.Chh[u] + l0)) + ws * dS));
+        }
+    }
+}
+
+// The weights of the lanes: exp(-Biso s2) side by side, the species' factors each once; 0 for
+// the padding lanes and the atoms summed on their own.
+SF_CLONES void Lane_Weights(Plain_Lanes& P, const std::int32_t* species, const float* biso,
+                            const float* occ, float s2, Species_Factors& factors) {
+    using namespace sf::vec;
+    const sf::Phase_Lanes& L = P.lanes;
+    const int n = L.count();
+    // The factors by species, entry 0 for an atom without a species of the table (f = 1).
+    float f_of[N_SPE + 1], fpp_of[N_SPE + 1];
+    bool known[N_SPE + 1] = {};
+    factors.get(0, f_of[0], fpp_of[0]);
+    known[0] = true;
+    const auto entry = [](int sp) { return sp >= 1 && sp <= N_SPE ? sp : 0; };
+    for (int l = 0; l < n; ++l) {
+        const int e = entry(species[l]);
+        if (!known[e]) {
+            factors.get(e, f_of[e], fpp_of[e]);
+            known[e] = true;
+        }
+    }
+    for (int l0 = 0; l0 < L.padded; l0 += sf::Op_Lanes) {
+        alignas(32) float b[sf::Op_Lanes], o[sf::Op_Lanes], f[sf::Op_Lanes], fpp[sf::Op_Lanes];
+        for (int j = 0; j < sf::Op_Lanes; ++j) {
+            const int l = l0 + j;
+            const bool atom = l < n, plain = atom && !L.own[l];
+            const int e = atom ? entry(species[l]) : 0;
+            f[j] = plain ? f_of[e] : 0.0f;
+            fpp[j] = plain ? fpp_of[e] : 0.0f;
+            b[j] = atom ? biso[l] : 0.0f;
+            o[j] = plain ? occ[l] : 0.0f;
+        }
+        const F8 tiso = exp_neg(-load(b) * s2);
+        const F8 F1u = load(f) * tiso, F2u = load(fpp) * tiso;
+        store(P.F1u + l0, F1u);
+        store(P.F2u + l0, F2u);
+        store(P.F1 + l0, F1u * load(o));
+        store(P.F2 + l0, F2u * load(o));
+    }
+}
+
+// The totals a, c (and p, q of acentric phases) of the lanes.
+SF_CLONES void Lane_Totals(const Plain_Lanes& P, bool acentric, float& a, float& c, float& p,
+                           float& q) {
+    using namespace sf::vec;
+    const sf::Block_Sums& S = P.lanes.sums;
+    F8 va{}, vc{}, vp{}, vq{};
+    for (int l0 = 0; l0 < P.lanes.padded; l0 += sf::Op_Lanes) {
+        const F8 C = load(S.C + l0), F1 = load(P.F1 + l0), F2 = load(P.F2 + l0);
+        va += C * F1;
+        vc += C * F2;
+        if (acentric) {
+            const F8 Sn = load(S.S + l0);
+            vp += Sn * F2;
+            vq += Sn * F1;
+        }
+    }
+    a = sum(va);
+    c = sum(vc);
+    p = sum(vp);
+    q = sum(vq);
+}
+
+// The derivatives of the plain atoms from their lanes: for each lane the weights of its cosine
+// and sine sums (d(result)/dC, d(result)/dS per unit scale), then the slots' terms, formed side
+// by side and added to DERIV slot by slot.
+void Plain_Lane_Derivs(const Plain_Lanes& P, const Weights& W, bool acentric, float scale, float s2,
+                       int iph, bool modes, const sf::Atom_Slots& slots) {
+    const sf::Phase_Lanes& L = P.lanes;
+    const int count = L.count();
     if (count == 0) return;
-    const sf::Block_Sums& S = block.sums;
     // A friedel pair of weights (wc, ws) of F1, F2: from Weights::of with Ci = Si = 0.
     const float am = W.a - W.b, gp = W.g + W.p, cd = W.c + W.d, qe = W.q - W.e;
     const float k1 = W.friedel ? am : W.A, k2 = W.friedel ? cd : W.B;
     const float k3 = W.friedel ? qe : W.B, k4 = W.friedel ? gp : -W.A;
-    static float D[18][sf::Max_Padded_Atoms];
-    const bool betas = block.beta_derivs;
-    const float sa = acentric ? 1.0f : 0.0f;
-    const auto weights = [&](int l, float& wc, float& ws) {
-        wc = k1 * block.F1[l] + k2 * block.F2[l];
-        ws = sa * (k3 * block.F1[l] + k4 * block.F2[l]);
-    };
-    for (int l = 0; l < count; ++l) {
-        float wc, ws;
-        weights(l, wc, ws);
-        const float wcu = k1 * block.F1u[l] + k2 * block.F2u[l];
-        const float wsu = sa * (k3 * block.F1u[l] + k4 * block.F2u[l]);
-        const float C = S.C[l], Sn = acentric ? S.S[l] : 0.0f;
-        for (int m = 0; m < 3; ++m) {
-            const float dS = acentric ? Two_Pi * S.Ch[m][l] : 0.0f;
-            D[m][l] = scale * (wc * (-Two_Pi * S.Sh[m][l]) + ws * dS);
-        }
-        D[3][l] = -s2 * scale * (wc * C + ws * Sn);
-        D[4][l] = scale * (wcu * C + wsu * Sn);
-    }
-    for (int l = 0; betas && l < count; ++l) {
-        float wc, ws;
-        weights(l, wc, ws);
-        for (int u = 0; u < 6; ++u) {
-            const float dS = acentric ? -Beta_Factor[u] * S.Shh[u][l] : 0.0f;
-            D[12 + u][l] = scale * (wc * (-Beta_Factor[u] * S.Chh[u][l]) + ws * dS);
-        }
-    }
+    alignas(32) static float D[18][sf::Max_Padded_Atoms];
+    Derivative_Rows(P, k1, k2, k3, k4, acentric, scale, s2, D);
     sf::Deriv_Adder add;
+    const int first = L.offset + 1;
+    const std::int32_t* own = L.own;
     if (modes) {
         for (int l = 0; l < count; ++l) {
-            const int iat = offset + block.atom[l] + 1;
+            if (own[l]) continue;
             const float Dpos[3] = {D[0][l], D[1][l], D[2][l]};
-            Put_Position_Derivs(iph, iat, modes, sf::Atom_View(slots, iat), Dpos);
+            Put_Position_Derivs(iph, first + l, modes, sf::Atom_View(slots, first + l), Dpos);
         }
     }
     // Slot by slot: the numbers and multipliers of a slot lie side by side for the atoms.
     for (int slot = modes ? 4 : 1; slot <= 5; ++slot) {
+        const std::int32_t* number = &Atom_Arrays.xl_Number(first, slot);
+        const float* code = &Atom_Arrays.xl_Code(first, slot);
         for (int l = 0; l < count; ++l) {
-            const int iat = offset + block.atom[l] + 1;
-            add(slots.number(iat, slot), slots.sign(iat, slot) * D[slot - 1][l]);
+            if (number[l] == 0 || own[l]) continue;
+            add(number[l], code[l] < 0.0f ? -D[slot - 1][l] : D[slot - 1][l]);
         }
     }
-    if (!betas) return;
-    const std::int32_t* type = &Atom_Arrays.N_t(1) - 1;
+    if (!L.any_beta_derivs) return;
+    const std::int32_t* type = &Atom_Arrays.N_t(first);
     for (int l = 0; l < count; ++l) {
-        const int iat = offset + block.atom[l] + 1;
-        if (type[iat] <= 1) continue;
+        if (type[l] <= 1 || own[l] || !L.beta_derivs[l / sf::Op_Lanes]) continue;
         for (int slot = 13; slot <= 18; ++slot)
-            add(slots.number(iat, slot), slots.sign(iat, slot) * D[slot - 1][l]);
+            add(slots.number(first + l, slot), slots.sign(first + l, slot) * D[slot - 1][l]);
     }
+}
+
+// The sums of an atom that is summed on its own: an object over its operators with its form
+// factor, or a plain atom over an operator range of its own.
+void Own_Atom_Sums(int ipat, int iph, int iat, int j, const Vec3& h, float s2, const float r[3],
+                   const float beta[6], bool acentric, bool derivs, int& objects) {
+    const int sp = Atom_Arrays.Atom_Species(iat, ipat);
+    const bool extra_slots = derivs && Atom_Arrays.N_t(iat) > 1;
+    Atom_Work& w = atom_work[j - 1];
+    if (sp >= 0) {
+        const bool beta_derivs = extra_slots && Any_Refined(iat, 13, 18);
+        Ranged_Atom_Sums(iph, j, h, Atom_Arrays.In(iat), Atom_Arrays.Fin(iat), r, beta,
+                         Any_Beta(beta) || beta_derivs, acentric, derivs, beta_derivs);
+        w.object = -1;
+        return;
+    }
+    w.clear(derivs, derivs);
+    const sf::Operator_Lanes& lanes = Atom_Lanes(iph, iat, h);
+    const bool slot_derivs = extra_slots && Any_Refined(iat, First_Object_Slot, Last_Object_Slot);
+    Object_Work* ow = nullptr;
+    if (slot_derivs) {
+        if (static_cast<int>(object_work.size()) <= objects) object_work.resize(objects + 1);
+        ow = &object_work[objects];
+        for (auto& row : *ow) row.fill(0.0f);
+        w.object = objects++;
+    }
+    Object_Atom_Sums(ipat, iph, sp, iat, s2, false, lanes, r, beta, acentric, derivs, slot_derivs,
+                     w, ow, nullptr, nullptr);
 }
 
 // The nuclear structure factor of phases of kind 0 and 6 (modes: positions from the mode table).
@@ -441,82 +552,49 @@ void Nuclear_SF(int ipat, int iref, int iph, int Nsym, int Nat, int offset, int 
     const bool acentric = Cen == 1;
     if (modes && Phase_Flags.Modes_Prepared_Flag(iph) == 0) Prepare_Modes(iph, Nat, offset);
     sf::Fill_Operator_Lanes(iph, h, 1, Nsym, false, phase_lanes);
+    Plain_Lanes& P = plain_lanes;
+    sf::Phase_Lanes& L = P.lanes;
+    const bool mp = modes && offset >= 0 && offset < NATS;
+    sf::Load_Phase_Lanes(offset, Nat, ipat, derivs, true, false,
+                         mp ? &mode_positions(offset + 1, 1) : nullptr,
+                         mp ? &mode_positions(offset + 1, 2) : nullptr,
+                         mp ? &mode_positions(offset + 1, 3) : nullptr, L);
+    Nat = L.count();
+    offset = L.offset;
     if (static_cast<int>(atom_work.size()) < Nat) atom_work.resize(Nat);
-    plain.clear();
     own_atoms.clear();
 
     float a = 0, b = 0, c = 0, d = 0, e = 0, g = 0, p = 0, q = 0;
     int objects = 0;
-    Species_Factors factors(ipat, iph, s2);
     const sf::Atom_Slots slots;
-    // exp(-Biso s2) of every atom at once: the exponentials run side by side.
-    static std::vector<float> tiso_of;
-    const int padded = ((Nat + sf::Op_Lanes - 1) / sf::Op_Lanes) * sf::Op_Lanes;
-    if (static_cast<int>(tiso_of.size()) < padded) tiso_of.resize(padded);
-    for (int j = 0; j < padded; ++j)
-        tiso_of[j] = j < Nat ? -slots.value(offset + j + 1, 4) * s2 : 0.0f;
-    for (int b0 = 0; b0 < padded; b0 += sf::Op_Lanes) {
-        float* t = tiso_of.data() + b0;
-        for (int k = 0; k < sf::Op_Lanes; ++k) t[k] = sf::Exp_Neg(t[k]);
-    }
-    // The atoms' types and species in the pattern, side by side.
-    const std::int32_t* type = &Atom_Arrays.N_t(1) - 1;
-    const std::int32_t* species = &Atom_Arrays.Atom_Species(1, ipat) - 1;
-    for (int j = 1; j <= Nat; ++j) {
-        const int iat = offset + j;
-        const sf::Atom_View P(slots, iat);
-        const float r[3] = {modes ? mode_positions(iat, 1) : P[1],
-                            modes ? mode_positions(iat, 2) : P[2],
-                            modes ? mode_positions(iat, 3) : P[3]};
-        const float occ = P[5];
-        const float beta[6] = {P[13], P[14], P[15], P[16], P[17], P[18]};
-        const float tiso = tiso_of[j - 1];
-        const int sp = species[iat];
-        float f, fpp;
-        factors.get(sp, f, fpp);
-        const bool extra_slots = derivs && type[iat] > 1;
-        const bool beta_derivs = extra_slots && Any_Refined(iat, 13, 18);
-        const float F1u = f * tiso, F2u = fpp * tiso;
-        const float F[4] = {F1u * occ, F2u * occ, F1u, F2u};
-        Atom_Work& w = atom_work[j - 1];
-        if (sp < 0) {
-            w.clear(derivs, derivs);
-            const sf::Operator_Lanes& lanes = Atom_Lanes(iph, iat, h);
-            const bool slot_derivs =
-                extra_slots && Any_Refined(iat, First_Object_Slot, Last_Object_Slot);
-            Object_Work* ow = nullptr;
-            if (slot_derivs) {
-                if (static_cast<int>(object_work.size()) <= objects)
-                    object_work.resize(objects + 1);
-                ow = &object_work[objects];
-                for (auto& row : *ow) row.fill(0.0f);
-                w.object = objects++;
-            }
-            Object_Atom_Sums(ipat, iph, sp, iat, s2, false, lanes, r, beta, acentric, derivs,
-                             slot_derivs, w, ow, nullptr, nullptr);
-        } else {
-            if (Plain_Atom_Sums(iph, iat, j, h, r, beta, acentric, derivs, beta_derivs, F))
-                continue;
-            w.object = -1;
-        }
-        w.F1 = F[0];
-        w.F2 = F[1];
-        w.F1u = F[2];
-        w.F2u = F[3];
-        own_atoms.push_back(j - 1);
-    }
-    Finish_Plain_Atoms(acentric, derivs, false);
-    for (const Plain_Block* block : {&plain.iso, &plain.aniso}) {
-        const sf::Block_Sums& S = block->sums;
-        for (int l = 0; l < block->count(); ++l) {
-            a += S.C[l] * block->F1[l];
-            c += S.C[l] * block->F2[l];
-            if (acentric) {
-                p += S.S[l] * block->F2[l];
-                q += S.S[l] * block->F1[l];
-            }
+    const int first = offset + 1;
+    const std::int32_t* species = &Atom_Arrays.Atom_Species(first, ipat);
+    // The weights of the lanes: exp(-Biso s2) side by side, the species' factors each once.
+    Species_Factors factors(ipat, iph, s2);
+    const float* biso = &Atom_Arrays.xl(first, 4);
+    const float* occ = &Atom_Arrays.xl(first, 5);
+    Lane_Weights(P, species, biso, occ, s2, factors);
+    if (L.any_own) {
+        for (int l = 0; l < Nat; ++l) {
+            if (!L.own[l]) continue;
+            const int iat = first + l;
+            const float r[3] = {L.atoms.x[l], L.atoms.y[l], L.atoms.z[l]};
+            float beta[6];
+            for (int u = 0; u < 6; ++u) beta[u] = L.atoms.beta[u][l];
+            Own_Atom_Sums(ipat, iph, iat, l + 1, h, s2, r, beta, acentric, derivs, objects);
+            float f, fpp;
+            factors.get(species[l], f, fpp);
+            const float tiso = sf::Exp_Neg(-biso[l] * s2);
+            Atom_Work& w = atom_work[l];
+            w.F1u = f * tiso;
+            w.F2u = fpp * tiso;
+            w.F1 = w.F1u * occ[l];
+            w.F2 = w.F2u * occ[l];
+            own_atoms.push_back(l);
         }
     }
+    sf::Phase_Lane_Sums(phase_lanes, L, acentric, derivs);
+    Lane_Totals(P, acentric, a, c, p, q);
     for (const int j : own_atoms) {
         const Atom_Work& w = atom_work[j];
         a += w.X[Cr] * w.F1;
@@ -559,9 +637,7 @@ void Nuclear_SF(int ipat, int iref, int iph, int Nsym, int Nat, int offset, int 
 
     const Weights W{friedel, a, b, c, d, e, g, p, q, A, B};
     const float scale = 2.0f * static_cast<float>(n2);
-    for (const Plain_Block* block : {&plain.iso, &plain.aniso}) {
-        Plain_Block_Derivs(*block, W, acentric, scale, s2, iph, offset, modes, slots);
-    }
+    Plain_Lane_Derivs(plain_lanes, W, acentric, scale, s2, iph, modes, slots);
     for (const int j0 : own_atoms) {
         const int iat = offset + j0 + 1;
         const Atom_Work& at = atom_work[j0];

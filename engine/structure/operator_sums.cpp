@@ -1,5 +1,11 @@
 #include "engine/structure/operator_sums.h"
 
+#include <algorithm>
+#include <cstring>
+#include <type_traits>
+
+#include "engine/structure/sf_vector.h"
+
 namespace engine::sf {
 
 int Atom_Block::padded() {
@@ -13,175 +19,158 @@ int Atom_Block::padded() {
 
 namespace {
 
-constexpr int N = Op_Lanes;
+using namespace vec;
 
-// The sums of one block of lanes; a variant clears those it forms.
-struct Lane_Sums {
-    float c[N], s[N];
-    float sh[3][N], ch[3][N];
-    float chh[6][N], shh[6][N];
-};
-
-template <bool Derivs, bool Beta_Derivs>
-[[gnu::always_inline]] inline void Clear_Sums(Lane_Sums& L) {
-    for (int j = 0; j < N; ++j) {
-        L.c[j] = L.s[j] = 0.0f;
-        for (int m = 0; m < 3 && Derivs; ++m) L.sh[m][j] = L.ch[m][j] = 0.0f;
-        for (int u = 0; u < 6 && Beta_Derivs; ++u) L.chh[u][j] = L.shh[u][j] = 0.0f;
+// exp(2 pi i h'.r) of the block's atoms for operator k.
+template <class V, bool Perm>
+[[gnu::always_inline]] inline void Atom_Factors(const Operator_Lanes& ops, int k, const float* E,
+                                                V x, V y, V z, V& ur, V& ui) {
+    if constexpr (Perm) {
+        const std::uint32_t* rows = ops.factor_rows[k];
+        const V ar = load<V>(E + rows[0]), ai = load<V>(E + rows[1]);
+        const V br = load<V>(E + rows[2]), bi = load<V>(E + rows[3]);
+        const V cr = load<V>(E + rows[4]), ci = load<V>(E + rows[5]);
+        const V zr = ar * br - ai * bi, zi = ar * bi + ai * br;
+        ur = zr * cr - zi * ci;
+        ui = zr * ci + zi * cr;
+    } else {
+        sin_cos_cycles(ops.h1[k] * x + ops.h2[k] * y + ops.h3[k] * z, ui, ur);
     }
 }
 
-// The factors exp(2 pi i h_i r_m) of the block's atoms (signed permutations), their imaginary
-// parts also negated (the factors of -h_i).
-struct Lane_Factors {
-    float er[3][3][N], ei[2][3][3][N];
-};
-
-// Adds the terms of lane j: tc, ts of T cos(phi), T sin(phi) for the position sums, tcp, tsp for
-// the sums themselves and those of even functions of h' (the index products).
-template <bool Acentric, bool Derivs, bool Beta_Derivs>
-[[gnu::always_inline]] inline void Add_Terms(Lane_Sums& L, int j, float tc, float ts, float tcp,
-                                             float tsp, float h1, float h2, float h3,
-                                             const float (&p)[6], float q3, float q4, float q5) {
-    L.c[j] += tcp;
-    if constexpr (Acentric) L.s[j] += tsp;
-    if constexpr (Derivs) {
-        L.sh[0][j] += ts * h1;
-        L.sh[1][j] += ts * h2;
-        L.sh[2][j] += ts * h3;
-        if constexpr (Acentric) {
-            L.ch[0][j] += tc * h1;
-            L.ch[1][j] += tc * h2;
-            L.ch[2][j] += tc * h3;
-        }
-    }
-    if constexpr (Beta_Derivs) {
-        // The index products without the factor 2 of the cross terms.
-        L.chh[0][j] += tcp * p[0];
-        L.chh[1][j] += tcp * p[1];
-        L.chh[2][j] += tcp * p[2];
-        L.chh[3][j] += tcp * q3;
-        L.chh[4][j] += tcp * q4;
-        L.chh[5][j] += tcp * q5;
-        if constexpr (Acentric) {
-            L.shh[0][j] += tsp * p[0];
-            L.shh[1][j] += tsp * p[1];
-            L.shh[2][j] += tsp * p[2];
-            L.shh[3][j] += tsp * q3;
-            L.shh[4][j] += tsp * q4;
-            L.shh[5][j] += tsp * q5;
-        }
-    }
-}
-
-// Operators first .. last - 1 (by step) for the block at a0. With Pair, each operator k goes
-// with k + 1, (R, t) with (-R, t'): the second's factor exp(2 pi i h'.r) is the conjugate of the
-// first's, its anisotropic factor the same and its h' the opposite.
-template <bool Perm, bool Acentric, bool Aniso, bool Derivs, bool Beta_Derivs, bool Pair>
-[[gnu::always_inline]] inline void Operator_Terms(const Operator_Lanes& ops, const Atom_Block& A,
-                                                  int a0, const Lane_Factors& E, Lane_Sums& L,
-                                                  int first, int last) {
-    for (int k = first; k < last; k += Pair ? 2 : 1) {
-        const float h1 = ops.h1[k], h2 = ops.h2[k], h3 = ops.h3[k];
-        const int i1 = Perm ? ops.index[0][k] : 0, i2 = Perm ? ops.index[1][k] : 0;
-        const int i3 = Perm ? ops.index[2][k] : 0;
-        const float* e1r = E.er[i1][0];
-        const float* e1i = E.ei[Perm && ops.sign[0][k] < 0.0f][i1][0];
-        const float* e2r = E.er[i2][1];
-        const float* e2i = E.ei[Perm && ops.sign[1][k] < 0.0f][i2][1];
-        const float* e3r = E.er[i3][2];
-        const float* e3i = E.ei[Perm && ops.sign[2][k] < 0.0f][i3][2];
-        const float ct = ops.cos_tau[k], st = ops.sin_tau[k];
-        const float ct2 = Pair ? ops.cos_tau[k + 1] : 0.0f;
-        const float st2 = Pair ? ops.sin_tau[k + 1] : 0.0f;
-        const float p[6] = {h1 * h1,        h2 * h2,        h3 * h3,
-                            2.0f * h1 * h2, 2.0f * h1 * h3, 2.0f * h2 * h3};
-        const float q3 = h1 * h2, q4 = h1 * h3, q5 = h2 * h3;
-        for (int j = 0; j < N; ++j) {
-            const int a = a0 + j;
-            // u = exp(2 pi i h'.r)
-            float ur, ui;
-            if constexpr (Perm) {
-                const float ar = e1r[j], ai = e1i[j];
-                const float br = e2r[j], bi = e2i[j];
-                const float zr = ar * br - ai * bi, zi = ar * bi + ai * br;
-                const float cr = e3r[j], ci = e3i[j];
-                ur = zr * cr - zi * ci;
-                ui = zr * ci + zi * cr;
-            } else {
-                Sin_Cos_Cycles(h1 * A.x[a] + h2 * A.y[a] + h3 * A.z[a], ui, ur);
-            }
-            // Padding lanes are summed like atoms at the origin; no one reads their sums.
-            float T = 1.0f;
-            if constexpr (Aniso) {
-                T = Exp_Neg(-(A.beta[0][a] * p[0] + A.beta[1][a] * p[1] + A.beta[2][a] * p[2] +
-                              A.beta[3][a] * p[3] + A.beta[4][a] * p[4] + A.beta[5][a] * p[5]));
-            }
-            const float tc = T * (ur * ct - ui * st), ts = T * (ur * st + ui * ct);
-            if constexpr (Pair) {
-                const float tc2 = T * (ur * ct2 + ui * st2), ts2 = T * (ur * st2 - ui * ct2);
-                Add_Terms<Acentric, Derivs, Beta_Derivs>(L, j, tc - tc2, ts - ts2, tc + tc2,
-                                                         ts + ts2, h1, h2, h3, p, q3, q4, q5);
-            } else {
-                Add_Terms<Acentric, Derivs, Beta_Derivs>(L, j, tc, ts, tc, ts, h1, h2, h3, p, q3,
-                                                         q4, q5);
+// The sums of the block of atoms at a0 over the operators: the operators run one after the
+// other (pairs of opposite rotations together), each lane sums its own atom's terms, and the
+// sums stay in registers until the block is done. Padding lanes are summed like atoms at the
+// origin; no one reads their sums. With four lanes (V = F4), the block's other four lanes of the
+// sums are set to 0.
+template <class V, bool Perm, bool Acentric, bool Aniso, bool Derivs, bool Beta_Derivs>
+[[gnu::always_inline]] inline void Block_Body(const Operator_Lanes& ops, const Atom_Block& A,
+                                              int a0, Block_Sums& out) {
+    const V x = load<V>(A.x + a0), y = load<V>(A.y + a0), z = load<V>(A.z + a0);
+    V beta[6];
+#pragma GCC unroll 8
+    for (int u = 0; u < 6 && Aniso; ++u) beta[u] = load<V>(A.beta[u] + a0);
+    alignas(32) float E[Perm ? Factor_Rows * Op_Lanes : 1];
+    if constexpr (Perm) {
+        const V r[3] = {x, y, z};
+#pragma GCC unroll 8
+        for (int i = 0; i < 3; ++i) {
+#pragma GCC unroll 8
+            for (int m = 0; m < 3; ++m) {
+                V sn, cs;
+                sin_cos_cycles(ops.h[i] * r[m], sn, cs);
+                const int row = 3 * i + m;
+                store(E + 8 * row, cs);
+                store(E + 8 * (9 + row), sn);
+                store(E + 8 * (18 + row), -sn);
             }
         }
     }
-}
-
-template <bool Perm, bool Acentric, bool Aniso, bool Derivs, bool Beta_Derivs>
-[[gnu::always_inline]] inline void Sums_Body(const Operator_Lanes& ops, const Atom_Block& A,
-                                             int padded, Block_Sums& out) {
-    for (int a0 = 0; a0 < padded; a0 += N) {
-        Lane_Sums L;
-        Clear_Sums<Derivs, Beta_Derivs>(L);
-        Lane_Factors E;
-        if constexpr (Perm) {
-            for (int i = 0; i < 3; ++i) {
-                for (int j = 0; j < N; ++j) {
-                    const int a = a0 + j;
-                    Sin_Cos_Cycles(ops.h[i] * A.x[a], E.ei[0][i][0][j], E.er[i][0][j]);
-                    Sin_Cos_Cycles(ops.h[i] * A.y[a], E.ei[0][i][1][j], E.er[i][1][j]);
-                    Sin_Cos_Cycles(ops.h[i] * A.z[a], E.ei[0][i][2][j], E.er[i][2][j]);
-                    for (int m = 0; m < 3; ++m) E.ei[1][i][m][j] = -E.ei[0][i][m][j];
-                }
-            }
-        }
-        Operator_Terms<Perm, Acentric, Aniso, Derivs, Beta_Derivs, true>(ops, A, a0, E, L, 0,
-                                                                         2 * ops.pairs);
-        Operator_Terms<Perm, Acentric, Aniso, Derivs, Beta_Derivs, false>(ops, A, a0, E, L,
-                                                                          2 * ops.pairs, ops.count);
-        for (int j = 0; j < N; ++j) {
-            const int a = a0 + j;
-            out.C[a] = L.c[j];
-            if constexpr (Acentric) out.S[a] = L.s[j];
-            if constexpr (Derivs) {
-                for (int m = 0; m < 3; ++m) {
-                    out.Sh[m][a] = L.sh[m][j];
-                    if constexpr (Acentric) out.Ch[m][a] = L.ch[m][j];
-                }
+    const V zero{};
+    V c = zero, s = zero;
+    V sh[3] = {zero, zero, zero}, ch[3] = {zero, zero, zero};
+    V chh[6] = {zero, zero, zero, zero, zero, zero}, shh[6] = {zero, zero, zero, zero, zero, zero};
+    // Adds the terms of one operator or pair: cp, sp of the sums and of even functions of h'
+    // (the anisotropic factor, the index products), cm, sm of the odd ones (the position sums).
+    const auto add = [&](int k, V cp, V sp, V cm, V sm) {
+        c += cp;
+        if constexpr (Acentric) s += sp;
+        if constexpr (Derivs) {
+            const float hk[3] = {ops.h1[k], ops.h2[k], ops.h3[k]};
+#pragma GCC unroll 8
+            for (int m = 0; m < 3; ++m) {
+                sh[m] += sm * hk[m];
+                if constexpr (Acentric) ch[m] += cm * hk[m];
             }
             if constexpr (Beta_Derivs) {
+                // The index products without the factor 2 of the cross terms.
+                const float q[6] = {hk[0] * hk[0], hk[1] * hk[1], hk[2] * hk[2],
+                                    hk[0] * hk[1], hk[0] * hk[2], hk[1] * hk[2]};
+#pragma GCC unroll 8
                 for (int u = 0; u < 6; ++u) {
-                    out.Chh[u][a] = L.chh[u][j];
-                    if constexpr (Acentric) out.Shh[u][a] = L.shh[u][j];
+                    chh[u] += cp * q[u];
+                    if constexpr (Acentric) shh[u] += sp * q[u];
                 }
+            }
+        }
+    };
+    const auto temperature = [&](int k, V& ur, V& ui) {
+        if constexpr (Aniso) {
+            const float h1 = ops.h1[k], h2 = ops.h2[k], h3 = ops.h3[k];
+            const V q = beta[0] * (h1 * h1) + beta[1] * (h2 * h2) + beta[2] * (h3 * h3) +
+                        beta[3] * (2.0f * h1 * h2) + beta[4] * (2.0f * h1 * h3) +
+                        beta[5] * (2.0f * h2 * h3);
+            const V T = exp_neg(-q);
+            ur *= T;
+            ui *= T;
+        }
+    };
+    // With each operator k of a pair goes k + 1, (R, t) with (-R, t'): the second's factor
+    // exp(2 pi i h'.r) is the conjugate of the first's, its anisotropic factor the same and its
+    // h' the opposite.
+    const int paired = 2 * ops.pairs;
+    for (int k = 0; k < paired; k += 2) {
+        V ur, ui;
+        Atom_Factors<V, Perm>(ops, k, E, x, y, z, ur, ui);
+        temperature(k, ur, ui);
+        const float pc = ops.pair_c[k], ps = ops.pair_s[k];
+        const float pss = ops.pair_sum_s[k], pdc = ops.pair_dif_c[k];
+        add(k, ur * pc + ui * ps, ur * pss + ui * pdc, ur * pdc - ui * pss, ui * pc - ur * ps);
+    }
+    for (int k = paired; k < ops.count; ++k) {
+        V ur, ui;
+        Atom_Factors<V, Perm>(ops, k, E, x, y, z, ur, ui);
+        temperature(k, ur, ui);
+        const float ct = ops.cos_tau[k], st = ops.sin_tau[k];
+        const V tc = ur * ct - ui * st, ts = ur * st + ui * ct;
+        add(k, tc, ts, tc, ts);
+    }
+    // Every row the variant forms, its lanes beyond V set to 0.
+    const auto put = [&](float* row, V v) {
+        store(row + a0, v);
+        if constexpr (sizeof(V) < sizeof(F8)) store(row + a0 + 4, zero);
+    };
+    put(out.C, c);
+    if constexpr (Acentric) put(out.S, s);
+    if constexpr (Derivs) {
+#pragma GCC unroll 8
+        for (int m = 0; m < 3; ++m) {
+            put(out.Sh[m], sh[m]);
+            if constexpr (Acentric) put(out.Ch[m], ch[m]);
+        }
+        if constexpr (Beta_Derivs) {
+#pragma GCC unroll 8
+            for (int u = 0; u < 6; ++u) {
+                put(out.Chh[u], chh[u]);
+                if constexpr (Acentric) put(out.Shh[u], shh[u]);
             }
         }
     }
 }
 
-using Sums_Function = void (*)(const Operator_Lanes&, const Atom_Block&, int, Block_Sums&);
+using Sums_Function = void (*)(const Operator_Lanes&, const Atom_Block&, int, int, bool,
+                               Block_Sums&);
 
-#define SF_SUMS_VARIANT(name, acentric, aniso, derivs, beta)                            \
-    SF_CLONES void name(const Operator_Lanes& ops, const Atom_Block& atoms, int padded, \
-                        Block_Sums& out) {                                              \
-        if (ops.permutations) {                                                         \
-            Sums_Body<true, acentric, aniso, derivs, beta>(ops, atoms, padded, out);    \
-        } else {                                                                        \
-            Sums_Body<false, acentric, aniso, derivs, beta>(ops, atoms, padded, out);   \
-        }                                                                               \
+// Blocks first .. end - 1 (by Op_Lanes); with `half_last`, the last one in four lanes.
+#define SF_SUMS_VARIANT(name, acentric, aniso, derivs, beta)                                    \
+    SF_CLONES void name(const Operator_Lanes& ops, const Atom_Block& atoms, int first, int end, \
+                        bool half_last, Block_Sums& out) {                                      \
+        for (int a0 = first; a0 < end; a0 += Op_Lanes) {                                        \
+            const bool half = half_last && a0 + Op_Lanes >= end;                                \
+            if (ops.permutations) {                                                             \
+                if (half) {                                                                     \
+                    Block_Body<F4, true, acentric, aniso, derivs, beta>(ops, atoms, a0, out);   \
+                } else {                                                                        \
+                    Block_Body<F8, true, acentric, aniso, derivs, beta>(ops, atoms, a0, out);   \
+                }                                                                               \
+            } else {                                                                            \
+                if (half) {                                                                     \
+                    Block_Body<F4, false, acentric, aniso, derivs, beta>(ops, atoms, a0, out);  \
+                } else {                                                                        \
+                    Block_Body<F8, false, acentric, aniso, derivs, beta>(ops, atoms, a0, out);  \
+                }                                                                               \
+            }                                                                                   \
+        }                                                                                       \
     }
 
 SF_SUMS_VARIANT(Sums_c, false, false, false, false)
@@ -197,21 +186,194 @@ SF_SUMS_VARIANT(Sums_aadb, true, true, true, true)
 
 #undef SF_SUMS_VARIANT
 
+Sums_Function Variant(const Sum_Kinds& kinds) {
+    const bool d = kinds.derivs;
+    // The beta derivatives need the index products also when every beta is 0.
+    const bool b = d && kinds.beta_derivs;
+    if (kinds.acentric)
+        return b ? Sums_aadb : kinds.aniso ? (d ? Sums_aad : Sums_aa) : (d ? Sums_ad : Sums_a);
+    return b ? Sums_cadb : kinds.aniso ? (d ? Sums_cad : Sums_ca) : (d ? Sums_cd : Sums_c);
+}
+
 }  // namespace
 
 void Block_Operator_Sums(const Operator_Lanes& ops, Atom_Block& atoms, const Sum_Kinds& kinds,
                          Block_Sums& out) {
+    Block_Operator_Sums(ops, atoms, kinds, out, 0, atoms.count);
+}
+
+void Block_Operator_Sums(const Operator_Lanes& ops, Atom_Block& atoms, const Sum_Kinds& kinds,
+                         Block_Sums& out, int first_lane, int last_lane) {
     const int padded = atoms.padded();
-    const bool d = kinds.derivs;
-    // The beta derivatives need the index products also when every beta is 0.
-    const bool b = d && kinds.beta_derivs;
-    Sums_Function f;
-    if (kinds.acentric) {
-        f = b ? Sums_aadb : kinds.aniso ? (d ? Sums_aad : Sums_aa) : (d ? Sums_ad : Sums_a);
+    const int end = std::min(padded, ((last_lane + Op_Lanes - 1) / Op_Lanes) * Op_Lanes);
+    // A last block of at most four atoms is summed in four lanes.
+    const bool half = std::min(atoms.count, last_lane) - (end - Op_Lanes) <= Op_Lanes / 2;
+    if (first_lane < end) Variant(kinds)(ops, atoms, first_lane, end, half, out);
+}
+
+namespace {
+
+// Lanes l0 .. l0 + 7 of a row; `room` values of the row can be read. The lanes beyond the atoms
+// are cleared by the caller.
+template <class V, class T>
+[[gnu::always_inline]] inline V Row_Lanes(const T* row, int l0, int room) {
+    V v;
+    if (l0 + Op_Lanes <= room) {
+        std::memcpy(&v, row + l0, sizeof v);
     } else {
-        f = b ? Sums_cadb : kinds.aniso ? (d ? Sums_cad : Sums_ca) : (d ? Sums_cd : Sums_c);
+        T t[Op_Lanes] = {};
+        for (int j = 0; j < Op_Lanes && l0 + j < room; ++j) t[j] = row[l0 + j];
+        std::memcpy(&v, t, sizeof v);
     }
-    f(ops, atoms, padded, out);
+    return v;
+}
+
+[[gnu::always_inline]] inline bool Any_Lane(vec::I8 mask) {
+    std::int32_t any = 0;
+    for (int j = 0; j < Op_Lanes; ++j) any |= mask[j];
+    return any != 0;
+}
+
+SF_CLONES void Load_Lanes(int offset, int n, int ipat, bool derivs, bool own_ranges,
+                          bool betas_by_type, const float* const (&row)[3], Phase_Lanes& lanes) {
+    using namespace vec;
+    Atom_Block& A = lanes.atoms;
+    const int first = offset + 1;
+    // The rows are per atom: NATS values from the first atom of the array.
+    const int room = NATS - offset;
+    const float* beta_row[6];
+    const std::int32_t* number[6];
+    for (int u = 0; u < 6; ++u) {
+        beta_row[u] = &Atom_Arrays.xl(first, 13 + u);
+        number[u] = &Atom_Arrays.xl_Number(first, 13 + u);
+    }
+    const std::int32_t* type = &Atom_Arrays.N_t(first);
+    const std::int32_t* species = &Atom_Arrays.Atom_Species(first, ipat);
+    const std::int32_t* in = &Atom_Arrays.In(first);
+    const std::int32_t* fin = &Atom_Arrays.Fin(first);
+    const I8 iota = {0, 1, 2, 3, 4, 5, 6, 7};
+    const I8 none{};
+    bool any_aniso = false, any_beta_derivs = false, any_own = false;
+    for (int l0 = 0; l0 < lanes.padded; l0 += Op_Lanes) {
+        // Lanes of atoms: all ones; padding lanes: all zeros.
+        const I8 live = iota < (n - l0);
+        const auto real = [&](const float* r) {
+            return floats(bits(Row_Lanes<F8>(r, l0, room)) & live);
+        };
+        const auto integer = [&](const std::int32_t* r) {
+            return Row_Lanes<I8>(r, l0, room) & live;
+        };
+        store(A.x + l0, real(row[0]));
+        store(A.y + l0, real(row[1]));
+        store(A.z + l0, real(row[2]));
+        const I8 aniso_type = integer(type) > 1;
+        // Some beta not 0; betas refined in an atom of anisotropic type.
+        I8 betas = none, refined = none;
+#pragma GCC unroll 8
+        for (int u = 0; u < 6; ++u) {
+            F8 v = real(beta_row[u]);
+            if (betas_by_type) v = floats(bits(v) & aniso_type);
+            store(A.beta[u] + l0, v);
+            betas |= v != 0.0f;
+        }
+        if (derivs) {
+#pragma GCC unroll 8
+            for (int u = 0; u < 6; ++u) refined |= integer(number[u]) != 0;
+            refined &= aniso_type;
+        }
+        I8 own = none;
+        if (own_ranges) {
+            own = ((integer(species) < 0) | ((integer(in) != 0) & (integer(fin) != 0))) & live;
+        }
+        const I8 own01 = own & 1, aniso01 = (betas | refined) & 1, refined01 = refined & 1;
+        std::memcpy(lanes.own + l0, &own01, sizeof own01);
+        std::memcpy(lanes.lane_aniso + l0, &aniso01, sizeof aniso01);
+        std::memcpy(lanes.lane_beta_derivs + l0, &refined01, sizeof refined01);
+        const bool aniso = Any_Lane(betas | refined), beta_derivs = Any_Lane(refined);
+        lanes.aniso[l0 / Op_Lanes] = aniso;
+        lanes.beta_derivs[l0 / Op_Lanes] = beta_derivs;
+        any_aniso |= aniso;
+        any_beta_derivs |= beta_derivs;
+        any_own |= Any_Lane(own);
+    }
+    lanes.any_aniso = any_aniso;
+    lanes.any_beta_derivs = any_beta_derivs;
+    lanes.any_own = any_own;
+}
+
+}  // namespace
+
+void Load_Phase_Lanes(int offset, int n, int ipat, bool derivs, bool own_ranges, bool betas_by_type,
+                      const float* x, const float* y, const float* z, Phase_Lanes& lanes) {
+    offset = std::clamp(offset, 0, NATS);
+    n = std::clamp(n, 0, NATS - offset);
+    lanes.atoms.count = n;
+    lanes.offset = offset;
+    lanes.padded = ((n + Op_Lanes - 1) / Op_Lanes) * Op_Lanes;
+    lanes.any_aniso = lanes.any_beta_derivs = lanes.any_own = false;
+    lanes.permuted = false;
+    if (n == 0) return;
+    const int first = offset + 1;
+    const float* const row[3] = {x ? x : &Atom_Arrays.xl(first, 1),
+                                 y ? y : &Atom_Arrays.xl(first, 2),
+                                 z ? z : &Atom_Arrays.xl(first, 3)};
+    Load_Lanes(offset, n, ipat, derivs, own_ranges, betas_by_type, row, lanes);
+}
+
+void Sort_Iso_First(Phase_Lanes& lanes) {
+    if (!lanes.any_aniso || lanes.any_own || lanes.permuted) return;
+    Atom_Block& A = lanes.atoms;
+    const int n = A.count;
+    int iso = 0;
+    for (int l = 0; l < n; ++l) iso += lanes.lane_aniso[l] == 0;
+    const int blocks = lanes.padded / Op_Lanes;
+    int aniso_blocks = 0;
+    for (int b = 0; b < blocks; ++b) aniso_blocks += lanes.aniso[b];
+    if (iso == 0 || blocks - iso / Op_Lanes >= aniso_blocks) return;
+    int next = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int l = 0; l < n; ++l) {
+            if (lanes.lane_aniso[l] == pass) lanes.atom_of[next++] = l;
+        }
+    }
+    const auto permute = [&](auto* row) {
+        std::remove_reference_t<decltype(row[0])> keep[Max_Padded_Atoms];
+        std::memcpy(keep, row, n * sizeof(row[0]));
+        for (int l = 0; l < n; ++l) row[l] = keep[lanes.atom_of[l]];
+    };
+    permute(A.x);
+    permute(A.y);
+    permute(A.z);
+    for (int u = 0; u < 6; ++u) permute(A.beta[u]);
+    permute(lanes.lane_aniso);
+    permute(lanes.lane_beta_derivs);
+    for (int l = n; l < lanes.padded; ++l) lanes.atom_of[l] = 0;
+    for (int b = 0; b < blocks; ++b) {
+        std::int32_t a = 0, r = 0;
+        for (int l = b * Op_Lanes; l < std::min(n, (b + 1) * Op_Lanes); ++l) {
+            a |= lanes.lane_aniso[l];
+            r |= lanes.lane_beta_derivs[l];
+        }
+        lanes.aniso[b] = a != 0;
+        lanes.beta_derivs[b] = r != 0;
+    }
+    lanes.permuted = true;
+}
+
+void Phase_Lane_Sums(const Operator_Lanes& ops, Phase_Lanes& lanes, bool acentric, bool derivs) {
+    // Runs of blocks that need the same sums, each in one call.
+    const int blocks = lanes.padded / Op_Lanes;
+    for (int b = 0; b < blocks;) {
+        int e = b + 1;
+        while (e < blocks && lanes.aniso[e] == lanes.aniso[b] &&
+               lanes.beta_derivs[e] == lanes.beta_derivs[b])
+            ++e;
+        const Sum_Kinds kinds{acentric, lanes.aniso[b] != 0, derivs, lanes.beta_derivs[b] != 0};
+        // A last block of at most four atoms is summed in four lanes.
+        const bool half = e == blocks && lanes.count() - (e - 1) * Op_Lanes <= Op_Lanes / 2;
+        Variant(kinds)(ops, lanes.atoms, b * Op_Lanes, e * Op_Lanes, half, lanes.sums);
+        b = e;
+    }
 }
 
 }  // namespace engine::sf

@@ -59,4 +59,48 @@ struct Sum_Kinds {
 void Block_Operator_Sums(const Operator_Lanes& ops, Atom_Block& atoms, const Sum_Kinds& kinds,
                          Block_Sums& out);
 
+// The sums of the atoms in lanes first_lane .. last_lane - 1 (first_lane a multiple of
+// Op_Lanes; the last block padded).
+void Block_Operator_Sums(const Operator_Lanes& ops, Atom_Block& atoms, const Sum_Kinds& kinds,
+                         Block_Sums& out, int first_lane, int last_lane);
+
+// The atoms offset + 1 .. offset + n of one call, atom j in lane j - 1, with what each block of
+// lanes needs: the anisotropic factor (some atom has betas, or beta derivatives) and the beta
+// derivative sums (some atom of anisotropic type has refined betas), and which lanes hold atoms
+// that are summed elsewhere (objects, atoms with an operator range of their own).
+struct Phase_Lanes {
+    Atom_Block atoms;
+    Block_Sums sums;
+    int offset = 0;
+    int padded = 0;
+    bool any_aniso = false;
+    bool any_beta_derivs = false;
+    bool any_own = false;
+    std::uint8_t aniso[Max_Padded_Atoms / Op_Lanes];
+    std::uint8_t beta_derivs[Max_Padded_Atoms / Op_Lanes];
+    alignas(32) std::int32_t own[Max_Padded_Atoms];  // 1 for a lane summed elsewhere
+    // 1 for a lane with an anisotropic factor; 1 for a lane with beta derivatives.
+    alignas(32) std::int32_t lane_aniso[Max_Padded_Atoms];
+    alignas(32) std::int32_t lane_beta_derivs[Max_Padded_Atoms];
+    // After Sort_Iso_First: the atom (0-based after the offset) of each lane.
+    bool permuted = false;
+    std::int32_t atom_of[Max_Padded_Atoms];
+    int count() const { return atoms.count; }
+    int atom(int lane) const { return permuted ? atom_of[lane] : lane; }
+};
+
+// Fills `lanes` with atoms offset + 1 .. offset + n, their positions from the rows x, y, z when
+// given (else their slots 1 to 3). Derivative sums are planned when `derivs` is set; with
+// `own_ranges`, atoms of species < 0 or with both In and Fin set are marked as summed elsewhere;
+// with `betas_by_type`, only atoms of anisotropic type (N_t > 1) have an anisotropic factor.
+void Load_Phase_Lanes(int offset, int n, int ipat, bool derivs, bool own_ranges, bool betas_by_type,
+                      const float* x, const float* y, const float* z, Phase_Lanes& lanes);
+
+// Puts the atoms without an anisotropic factor in the first lanes when that leaves fewer blocks
+// that need it (lanes without atoms summed elsewhere only).
+void Sort_Iso_First(Phase_Lanes& lanes);
+
+// The sums of every lane of `lanes` over the operators of `ops`, each block with the sums it needs.
+void Phase_Lane_Sums(const Operator_Lanes& ops, Phase_Lanes& lanes, bool acentric, bool derivs);
+
 }  // namespace engine::sf

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/structure/sf_vector.h"
 #include "engine/structure/user_scattering.h"
 
 namespace engine::sf {
@@ -56,10 +57,10 @@ struct Operator_Set {
     int count = 0, padded = 0;
     alignas(32) float R[9][Max_Padded_Ops];
     alignas(32) float T[3][Max_Padded_Ops];
-    alignas(32) float w[Max_Padded_Ops];
     bool permutations = false;
     int index[3][Max_Padded_Ops];
     float sign[3][Max_Padded_Ops];
+    std::uint32_t factor_rows[Max_Padded_Ops][6];
     int pairs = 0;
 };
 
@@ -103,7 +104,6 @@ void Pair_Inverse_Operators(Operator_Set& set) {
         const int from = order[k];
         for (int e = 0; e < 9; ++e) set.R[e][k] = old.R[e][from];
         for (int i = 0; i < 3; ++i) set.T[i][k] = old.T[i][from];
-        set.w[k] = old.w[from];
         for (int m = 0; m < 3; ++m) {
             set.index[m][k] = old.index[m][from];
             set.sign[m][k] = old.sign[m][from];
@@ -135,7 +135,6 @@ void Build_Set(Operator_Set& set, int iph, const quarnel::Sym_Operator_Record* o
         for (int i = 0; i < 3; ++i) {
             set.T[i][k] = real && !identity ? ops[k].Translation.v[i] : 0.0f;
         }
-        set.w[k] = real ? 1.0f : 0.0f;
         if (!real) continue;
         for (int m = 0; m < 3; ++m) {
             // Column m of the rotation: exactly one entry of +1 or -1.
@@ -149,6 +148,13 @@ void Build_Set(Operator_Set& set, int iph, const quarnel::Sym_Operator_Record* o
     }
     set.permutations = valid != 0;
     Pair_Inverse_Operators(set);
+    for (int k = 0; k < n; ++k) {
+        for (int m = 0; m < 3; ++m) {
+            const int row = 3 * set.index[m][k] + m;
+            set.factor_rows[k][2 * m] = Op_Lanes * row;
+            set.factor_rows[k][2 * m + 1] = Op_Lanes * ((set.sign[m][k] < 0.0f ? 18 : 9) + row);
+        }
+    }
 }
 
 const Operator_Set& Find_Set(int iph, int first, int last, bool identity_first) {
@@ -173,6 +179,7 @@ const Operator_Set& Find_Set(int iph, int first, int last, bool identity_first) 
 
 SF_CLONES void Fill_Operator_Lanes(int iph, const quarnel::Vec3& h, int first, int last,
                                    bool identity_first, Operator_Lanes& lanes) {
+    using namespace vec;
     const Operator_Set& set = Find_Set(iph, first, last, identity_first);
     const float h1 = h.v[0], h2 = h.v[1], h3 = h.v[2];
     lanes.h[0] = h1;
@@ -181,28 +188,30 @@ SF_CLONES void Fill_Operator_Lanes(int iph, const quarnel::Vec3& h, int first, i
     lanes.count = set.count;
     lanes.padded = set.padded;
     // h'_m = sum_i h_i R(i, m); R(i, m) is element 3 (m - 1) + i - 1 of the columns.
-    for (int b = 0; b < set.padded; b += Op_Lanes) {
-        for (int j = 0; j < Op_Lanes; ++j) {
-            const int k = b + j;
-            lanes.h1[k] = h1 * set.R[0][k] + h2 * set.R[1][k] + h3 * set.R[2][k];
-            lanes.h2[k] = h1 * set.R[3][k] + h2 * set.R[4][k] + h3 * set.R[5][k];
-            lanes.h3[k] = h1 * set.R[6][k] + h2 * set.R[7][k] + h3 * set.R[8][k];
-            lanes.tau[k] = h1 * set.T[0][k] + h2 * set.T[1][k] + h3 * set.T[2][k];
-            lanes.w[k] = set.w[k];
-        }
+    for (int k = 0; k < set.padded; k += Op_Lanes) {
+        const auto row = [&](const float(&r)[Max_Padded_Ops]) { return load(r + k); };
+        store(lanes.h1 + k, h1 * row(set.R[0]) + h2 * row(set.R[1]) + h3 * row(set.R[2]));
+        store(lanes.h2 + k, h1 * row(set.R[3]) + h2 * row(set.R[4]) + h3 * row(set.R[5]));
+        store(lanes.h3 + k, h1 * row(set.R[6]) + h2 * row(set.R[7]) + h3 * row(set.R[8]));
+        const F8 tau = h1 * row(set.T[0]) + h2 * row(set.T[1]) + h3 * row(set.T[2]);
+        store(lanes.tau + k, tau);
+        F8 s, c;
+        sin_cos_cycles(tau, s, c);
+        store(lanes.sin_tau + k, s);
+        store(lanes.cos_tau + k, c);
+    }
+    for (int k = 0; k < 2 * set.pairs; k += 2) {
+        const float c = lanes.cos_tau[k], sn = lanes.sin_tau[k];
+        const float c2 = lanes.cos_tau[k + 1], s2 = lanes.sin_tau[k + 1];
+        lanes.pair_c[k] = c + c2;
+        lanes.pair_s[k] = s2 - sn;
+        lanes.pair_sum_s[k] = sn + s2;
+        lanes.pair_dif_c[k] = c - c2;
     }
     lanes.permutations = set.permutations;
     lanes.pairs = set.pairs;
     if (set.permutations) {
-        for (int m = 0; m < 3; ++m) {
-            std::memcpy(lanes.index[m], set.index[m], set.count * sizeof(int));
-            std::memcpy(lanes.sign[m], set.sign[m], set.count * sizeof(float));
-        }
-    }
-    for (int b = 0; b < set.padded; b += Op_Lanes) {
-        for (int j = 0; j < Op_Lanes; ++j) {
-            Sin_Cos_Cycles(lanes.tau[b + j], lanes.sin_tau[b + j], lanes.cos_tau[b + j]);
-        }
+        std::memcpy(lanes.factor_rows, set.factor_rows, set.count * sizeof set.factor_rows[0]);
     }
 }
 

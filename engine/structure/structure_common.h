@@ -15,10 +15,11 @@
 
 #include "engine/storage/data_model.h"
 
-// On x86-64 the inner loops are also built for AVX2 with FMA, the variant chosen at run time.
+// On x86-64 the inner loops are also built for AVX2 with FMA and for AVX-512 (whose 32 vector
+// registers hold the derivative sums of a block of atoms), the variant chosen at run time.
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && \
     !defined(__SANITIZE_ADDRESS__)
-#define SF_CLONES __attribute__((target_clones("arch=x86-64-v3", "default")))
+#define SF_CLONES __attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
 #else
 #define SF_CLONES
 #endif
@@ -224,8 +225,12 @@ float Magnetic_Atom_Form_Factor(int ipat, int n, float s2);
 // ---------------------------------------------------------------------------------------------
 // Operators of a phase for one reflection.
 
-// The rotated indices h' = h R, the translation phases h.t (in cycles) and a lane weight (1 for
-// an operator, 0 for the padding), in lanes of the operators in use.
+// Rows of the table of factors exp(2 pi i h_i r_m) of a block of atoms: the real parts, the
+// imaginary parts and the imaginary parts negated (the factors of -h_i), row 3 i + m of each.
+constexpr int Factor_Rows = 27;
+
+// The rotated indices h' = h R and the translation phases h.t (in cycles), in lanes of the
+// operators in use.
 struct Operator_Lanes {
     int count = 0;   // operators in use
     int padded = 0;  // count rounded up to whole blocks of lanes
@@ -233,20 +238,28 @@ struct Operator_Lanes {
     alignas(32) float h2[Max_Padded_Ops];
     alignas(32) float h3[Max_Padded_Ops];
     alignas(32) float tau[Max_Padded_Ops];
-    alignas(32) float w[Max_Padded_Ops];
     // When every rotation is a signed permutation (all but the hexagonal settings), h'_m is
-    // sign[m][k] h_(index[m][k]) and exp(2 pi i h'.r) factorises into exp(2 pi i h_i r_m): the
-    // indices (0-based) and the signs of each operator. cos and sin of 2 pi h.t of every
-    // operator.
+    // +-h_i for one i and exp(2 pi i h'.r) is the product over m of exp(+-2 pi i h_i r_m): for
+    // each operator the rows of the real and imaginary parts of its three factors.
     bool permutations = false;
     // The first `pairs` pairs of operators are (R, t), (-R, t'): h'.r of the second is minus that
     // of the first, and the anisotropic factor is the same.
     int pairs = 0;
     float h[3] = {0.0f, 0.0f, 0.0f};  // the indices before rotation
-    int index[3][Max_Padded_Ops];
-    float sign[3][Max_Padded_Ops];
+    // The places (row times Op_Lanes) in the table of factors of a block of atoms.
+    std::uint32_t factor_rows[Max_Padded_Ops][6];
+    // cos and sin of 2 pi h.t of every operator.
     alignas(32) float cos_tau[Max_Padded_Ops];
     alignas(32) float sin_tau[Max_Padded_Ops];
+    // For the pair k, k + 1 (at k): with c, s and c2, s2 the cosines and sines of its two
+    // translations, c + c2, s2 - s, s + s2 and c - c2. A factor u of the first operator gives
+    // u exp(2 pi i h.t) + conj(u) exp(2 pi i h.t2) = ur (c + c2) + ui (s2 - s)
+    // + i (ur (s + s2) + ui (c - c2)), and the difference of the two ur (c - c2) - ui (s + s2)
+    // + i (ui (c + c2) - ur (s2 - s)).
+    alignas(32) float pair_c[Max_Padded_Ops];
+    alignas(32) float pair_s[Max_Padded_Ops];
+    alignas(32) float pair_sum_s[Max_Padded_Ops];
+    alignas(32) float pair_dif_c[Max_Padded_Ops];
 };
 
 // Fills the lanes with the operators `first` .. `last` of the phase's space-group record,

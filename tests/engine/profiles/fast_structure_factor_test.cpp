@@ -174,6 +174,56 @@ TEST_F(FastStructureFactor, AgreesWithTheDirectSumOverTheExpansion) {
     }
 }
 
+// Nineteen atoms over three blocks of the routine's lanes, anisotropic ones among isotropic ones:
+// the direct sum, and the derivative by the last atom's position and the betas of one in the
+// middle against central differences.
+TEST_F(FastStructureFactor, AtomsOverSeveralBlocks) {
+    Pattern_Block.Scatt_Value2(2, 1) = 1.1f;
+    std::vector<Atom> atoms;
+    for (int j = 1; j <= 19; ++j) {
+        Atom at{std::fmod(0.137 * j, 1.0),
+                std::fmod(0.291 * j + 0.05, 1.0),
+                std::fmod(0.0713 * j * j, 1.0),
+                0.3 + 0.05 * j,
+                1.0 - 0.02 * j,
+                1 + j % 2};
+        if (j % 3 == 0) at.beta = {0.004, 0.006, 0.003, 0.001, -0.0005, 0.0008};
+        atoms.push_back(at);
+    }
+    Phase("P 21 21 21", atoms);
+    const double s2 = 0.05;
+    for (const auto& hv : std::vector<std::array<int, 3>>{{1, 2, 3}, {2, 0, 1}, {3, 1, 4}}) {
+        const cplx Fp = Direct(hv[0], hv[1], hv[2], s2);
+        const cplx Fm = Direct(-hv[0], -hv[1], -hv[2], s2);
+        const double avg = 0.5 * (std::norm(Fp) + std::norm(Fm));
+        EXPECT_NEAR(Fast(hv[0], hv[1], hv[2], s2), avg, 2.0e-4 * (avg + 1.0));
+    }
+    Run_Controls.Num_Refined_Params = 3;
+    const std::pair<int, int> params[] = {{19, 1}, {9, 13}, {9, 16}};
+    for (int k = 1; k <= 3; ++k) {
+        Atom_Arrays.xl_Number(params[k - 1].first, params[k - 1].second) = k;
+        Atom_Arrays.xl_Code(params[k - 1].first, params[k - 1].second) = 1.0f;
+    }
+    for (int k = 1; k <= 3; ++k) Parameter_Arrays.DERIV(k) = 0.0f;
+    Fast(3, 1, 4, s2);
+    std::vector<test::Derivative_Row> rows;
+    for (int k = 1; k <= 3; ++k) {
+        float& p = Atom_Arrays.xl(params[k - 1].first, params[k - 1].second);
+        rows.push_back({"atom " + std::to_string(params[k - 1].first) + " slot " +
+                            std::to_string(params[k - 1].second),
+                        p, 5.0e-4,
+                        [this, &p, s2](double v) {
+                            const float saved = p;
+                            p = static_cast<float>(v);
+                            const double f = Fast(3, 1, 4, s2);
+                            p = saved;
+                            return f;
+                        },
+                        Parameter_Arrays.DERIV(k), 1.0});
+    }
+    test::Check_Derivative_Table(rows);
+}
+
 TEST_F(FastStructureFactor, CentricElectronsStoredPartsAndPhases) {
     Phase("P -1", {{0.1, 0.2, 0.3, 0.5, 1.0, 1}});
     // A centric phase has no sine part: BSFA stays 0 and F is real.
@@ -192,6 +242,9 @@ TEST_F(FastStructureFactor, CentricElectronsStoredPartsAndPhases) {
     Pattern_Block.Jtyp(1, 1) = 4;
     Pattern_Block.Scatt_Table_Y(11, 1, 1) = static_cast<float>(f0(1, 0.1));
     EXPECT_NEAR(Fast(1, 2, 3, 0.1), 0.0, 1.0e-6);
+    // A zero scattering vector is no division by zero.
+    Pattern_Block.Scatt_Table_Y(11, 1, 1) = 11.0f;
+    EXPECT_TRUE(std::isfinite(Fast(0, 0, 0, 0.0)));
 }
 
 TEST_F(FastStructureFactor, DerivativesAgreeWithFiniteDifferences) {

@@ -291,6 +291,89 @@ TEST_F(Crystal_SF, OperatorRangeSumsTheOrbitThatIndexesIt) {
     EXPECT_NEAR(Result(1, V(1, 2, 0)), direct(V(1, 2, 0)), 1e-5 * 16);
 }
 
+// Twenty atoms of a second phase, the last of the atom table, over three blocks of the routine's
+// lanes (the last one partly filled): atoms with and without betas side by side, against the
+// direct summation; an atom given the whole operator range as its own range gives the same
+// result; and the derivatives of atoms in every block against central differences.
+TEST_F(Crystal_SF, AtomsOfSeveralBlocksAtTheEndOfTheAtomTable) {
+    const float a[4] = {6.9f, 5.0f, 3.0f, 1.1f}, b[4] = {2.2f, 12.0f, 0.3f, 40.0f};
+    const float a2[4] = {3.0f, 2.3f, 1.6f, 0.9f}, b2[4] = {13.0f, 5.7f, 0.3f, 51.0f};
+    Set_Xray_Species(1, "mn", a, b, 1.1f, -0.5f, 2.8f, 25.0f);
+    Set_Xray_Species(2, "o", a2, b2, 0.2f, 0.05f, 0.03f, 8.0f);
+    Pattern_Block.Jtyp(1, 1) = 0;
+    Pattern_Block.Jtyp(2, 1) = 0;
+    constexpr int Atoms = 20;
+    Phase_Flags.Nph = 2;
+    Set_Phase(1, "P 1", V(3, 3, 3), V(90, 90, 90));
+    Phase_Flags.Nat(1) = NATS - Atoms;
+    Set_Phase(2, "P 21 21 21", V(5.1f, 7.3f, 9.7f), V(90, 90, 90));
+    const float beta[6] = {0.004f, 0.002f, 0.001f, 0.0005f, -0.0003f, 0.0002f};
+    for (int j = 1; j <= Atoms; ++j) {
+        const Vec3 r = V(std::fmod(0.137f * j, 1.0f), std::fmod(0.291f * j + 0.05f, 1.0f),
+                         std::fmod(0.0713f * j * j, 1.0f));
+        const int iat = Add_Atom(2, "A", "A", r, 0.2f + 0.03f * j, 1.0f - 0.02f * j, 1 + j % 2);
+        if (j % 7 == 3) {
+            Atom_Arrays.N_t(iat) = 2;
+            for (int k = 0; k < 6; ++k) Atom_Arrays.xl(iat, 13 + k) = beta[k] * (1 + 0.1f * j);
+        }
+    }
+    ASSERT_EQ(Phase_Flags.Nat(1) + Phase_Flags.Nat(2), NATS);
+    const auto f_of = [](double s2) {
+        return [s2](int iat) {
+            const int sp = Atom_Arrays.Atom_Species(iat, 1);
+            const auto& y = Pattern_Block.Scatt_Table_Y;
+            double f = y(9, sp, 1) + Pattern_Block.Scatt_Value1(sp, 1);
+            for (int i = 0; i < 4; ++i)
+                f += y(2 * i + 1, sp, 1) * std::exp(-double(y(2 * i + 2, sp, 1)) * s2);
+            return std::complex<double>(f, Pattern_Block.Scatt_Value2(sp, 1));
+        };
+    };
+    const Vec3 hs[] = {V(1, 2, 3), V(2, 0, 1), V(3, 1, 4), V(0, 4, 2), V(1, 1, 1)};
+    for (const Vec3& h : hs) {
+        const float s2 = S2_Of(2, h);
+        const double Fp = std::norm(Direct_Sum(2, h, s2, f_of(s2)));
+        const double Fm = std::norm(Direct_Sum(2, V(-h(1), -h(2), -h(3)), s2, f_of(s2)));
+        const double friedel = 0.5 * (Fp + Fm);
+        EXPECT_NEAR(Result(1, h, 2), friedel, 1e-5 * friedel) << h(1) << h(2) << h(3);
+    }
+    const int first = NATS - Atoms + 1;
+    const float plain = Result(1, hs[0], 2);
+    Atom_Arrays.In(first + 9) = 1;
+    Atom_Arrays.Fin(first + 9) = Phase_Flags.Nsym(2);
+    EXPECT_NEAR(Result(1, hs[0], 2), plain, 1e-6 * plain);
+
+    // Slots of atoms in the first, second and last block: positions, Biso, Occ and betas.
+    struct Refined {
+        int iat, slot;
+        float step;
+    };
+    const Refined refined[] = {{first, 1, 1e-3f},      {first + 2, 15, 2e-3f},
+                               {first + 9, 2, 1e-3f},  {first + 9, 5, 2e-2f},
+                               {first + 12, 4, 5e-2f}, {first + 16, 13, 2e-3f},
+                               {first + 19, 3, 1e-3f}, {first + 19, 4, 5e-2f}};
+    int np = 0;
+    for (const Refined& r : refined) {
+        Atom_Arrays.xl_Number(r.iat, r.slot) = ++np;
+        Atom_Arrays.xl_Code(r.iat, r.slot) = np % 3 == 0 ? -1.0f : 1.0f;
+    }
+    Run_Controls.Num_Refined_Params = np;
+    for (const Vec3& h : {hs[0], hs[2]}) {
+        Parameter_Arrays.DERIV.fill(0.0f);
+        const double I = Result(1, h, 2);
+        std::vector<float> got(np);
+        for (int k = 1; k <= np; ++k) got[k - 1] = Parameter_Arrays.DERIV(k);
+        for (int k = 1; k <= np; ++k) {
+            const Refined& r = refined[k - 1];
+            const double sign = Atom_Arrays.xl_Code(r.iat, r.slot) < 0.0f ? -1.0 : 1.0;
+            const double fd = sign * Slot_Difference(r.iat, r.slot, r.step,
+                                                     [&] { return double(Result(1, h, 2)); });
+            // The difference of single-precision results carries their rounding over the step.
+            EXPECT_NEAR(got[k - 1], fd, 1e-3 * std::abs(fd) + 4e-6 * I / r.step)
+                << "atom " << r.iat << " slot " << r.slot;
+        }
+    }
+}
+
 TEST_F(Crystal_SF, FixedContributionIsAddedAndKept) {
     Set_Neutron_Species(1, "A", 1.0f);
     Set_Phase(1, "P 1", V(3, 4, 5), V(90, 90, 90));
