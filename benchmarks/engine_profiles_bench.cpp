@@ -179,7 +179,7 @@ void BM_Pattern_PV_Fast_Nuclear(benchmark::State& state) {
     peaks.Mixing = mixing.data(), peaks.Asym_Fa = fa.data(), peaks.Asym_Fb = fb.data();
     long evaluations = 0;
     for (auto _ : state) {
-        float sum[8] = {};
+        float sum[PV_Batch_Lanes] = {};
         evaluations = 0;
         for (std::size_t i = 0; i < p.x.size(); ++i) {
             const int j = first[i];
@@ -189,9 +189,14 @@ void BM_Pattern_PV_Fast_Nuclear(benchmark::State& state) {
             peaks.X0 = &x0[j], peaks.Inv_H = &inv_H[j], peaks.Eta = &eta[j];
             peaks.Asym_A = &b_a[j], peaks.Asym_B = &b_b[j];
             Calc_PV_Asym_Profiles(peaks);
-            for (int k = 0; k < peaks.Count; ++k) {
-                sum[k % 8] +=
-                    value[k] * (1.0f + width[k] + position[k] + mixing[k] + fa[k] + fb[k]);
+            // Whole blocks of lanes, whose spare entries the kernel sets to 0.
+            const int blocks = PV_Batch_Room(peaks.Count);
+            for (int k = 0; k < blocks; k += PV_Batch_Lanes) {
+                for (int l = 0; l < PV_Batch_Lanes; ++l) {
+                    const int m = k + l;
+                    sum[l] +=
+                        value[m] * (1.0f + width[m] + position[m] + mixing[m] + fa[m] + fb[m]);
+                }
             }
             evaluations += peaks.Count;
         }

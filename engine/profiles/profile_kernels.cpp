@@ -6,6 +6,10 @@
 
 #include "engine/profiles/vector_lanes.h"
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
+
 namespace engine {
 
 namespace {
@@ -108,7 +112,8 @@ template <class F>
     const F zero{}, one = splat_lanes<F>(1.0f), X = splat_lanes<F>(p.X);
     const float window = p.Window2 > 0.0f ? p.Window2 : 3.0e38f;
     for (int i = 0; i < p.Count; i += Lc) {
-        // Spare lanes of the last block: a peak at the point, without asymmetry.
+        // Spare lanes of the last block: a peak at the point, without asymmetry, whose outputs
+        // are set to 0.
         const I real = lanes_below<F>(p.Count - i);
         const F delta = select(real, X - load_lanes<F>(p.X0 + i), zero);
         const F inv_H = select(real, load_lanes<F>(p.Inv_H + i), one);
@@ -117,7 +122,7 @@ template <class F>
                              select(real, load_lanes<F>(p.Asym_A + i), zero),
                              select(real, load_lanes<F>(p.Asym_B + i), zero));
         const F z = delta * inv_H;
-        const I inside = lanes_at_most(z * z, splat_lanes<F>(window));
+        const I inside = lanes_at_most(z * z, splat_lanes<F>(window)) & real;
         store_lanes(p.Value + i, select(inside, r.value, zero));
         store_lanes(p.Width + i, select(inside, r.width, zero));
         store_lanes(p.Position + i, select(inside, r.position, zero));
@@ -129,17 +134,116 @@ template <class F>
 
 using PV_Asym_Kernel = void (*)(const PV_Asym_Peaks&);
 
-// Eight lanes (GCC builds the comparisons of sixteen into vectors of integers lane by lane in
-// scalar code), in AVX-512, AVX2 and plain variants; the AVX variants contract products and
-// sums, so results may differ between processors in the last place.
+// Eight lanes in the AVX2 and plain variants (GCC builds the comparisons of sixteen generic
+// lanes into vectors of integers lane by lane in scalar code); the AVX variants contract
+// products and sums, so results may differ between processors in the last place.
 static_assert(PV_Batch_Lanes % 8 == 0 && PV_Batch_Lanes % 16 == 0);
 void pv_asym_plain(const PV_Asym_Peaks& p) {
     pv_asym_block<Float8>(p);
 }
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-__attribute__((target("arch=x86-64-v4"))) void pv_asym_v4(const PV_Asym_Peaks& p) {
-    pv_asym_block<Float8>(p);
+#define PV_V4 __attribute__((target("arch=x86-64-v4"), always_inline)) inline
+
+// AVX-512 in sixteen lanes with the comparisons kept in mask registers. 2^-y as in
+// exp2_minus, the power of two applied by scalef (one rounding, as the product has).
+PV_V4 __m512 exp2_minus_16(__m512 y, __m512 cut) {
+    const __mmask16 inside = _mm512_cmp_ps_mask(y, cut, _CMP_LE_OQ);
+    const __m512 big = _mm512_set1_ps(12582912.0f);
+    const __m512 yc = _mm512_mask_blend_ps(inside, cut, y);
+    const __m512 n = _mm512_sub_ps(_mm512_add_ps(yc, big), big);
+    const __m512 f = _mm512_sub_ps(yc, n);
+    __m512 q = _mm512_set1_ps(1.5403530e-4f);
+    q = _mm512_fmadd_ps(q, f, _mm512_set1_ps(-0.0013333558f));
+    q = _mm512_fmadd_ps(q, f, _mm512_set1_ps(0.0096181291f));
+    q = _mm512_fmadd_ps(q, f, _mm512_set1_ps(-0.055504109f));
+    q = _mm512_fmadd_ps(q, f, _mm512_set1_ps(0.24022651f));
+    q = _mm512_fmadd_ps(q, f, _mm512_set1_ps(-0.69314718f));
+    q = _mm512_fmadd_ps(q, f, _mm512_set1_ps(1.0f));
+    return _mm512_maskz_scalef_ps(inside, q, _mm512_sub_ps(_mm512_setzero_ps(), n));
 }
+
+// 1 / d to about one unit in the last place: the 14-bit reciprocal and one Newton step, which
+// costs a fraction of a division.
+PV_V4 __m512 reciprocal_16(__m512 d) {
+    // (The unmasked forms of these intrinsics trip GCC's uninitialised-value warning.)
+    const __m512 r = _mm512_maskz_rcp14_ps(0xFFFF, d);
+    return _mm512_fmadd_ps(r, _mm512_fnmadd_ps(d, r, _mm512_set1_ps(1.0f)), r);
+}
+
+__attribute__((target("arch=x86-64-v4"))) void pv_asym_v4(const PV_Asym_Peaks& peaks) {
+    // A copy, which the stores cannot change: the pointers and the count stay in registers.
+    const PV_Asym_Peaks p = peaks;
+    const __m512 one = _mm512_set1_ps(1.0f), zero = _mm512_setzero_ps();
+    const __m512 X = _mm512_set1_ps(p.X), cut = _mm512_set1_ps(125.0f);
+    const __m512 window = _mm512_set1_ps(p.Window2 > 0.0f ? p.Window2 : 3.0e38f);
+    for (int i = 0; i < p.Count; i += 16) {
+        const int left = p.Count - i;
+        // Spare lanes of the last block are left out and their outputs set to 0.
+        const __mmask16 real = left >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << left) - 1u);
+        const __m512 delta = _mm512_maskz_sub_ps(real, X, _mm512_maskz_loadu_ps(real, p.X0 + i));
+        const __m512 inv_H = _mm512_mask_loadu_ps(one, real, p.Inv_H + i);
+        const __m512 z = _mm512_mul_ps(delta, inv_H), x2 = _mm512_mul_ps(z, z);
+        const __mmask16 inside = _mm512_mask_cmp_ps_mask(real, x2, window, _CMP_LE_OQ);
+        if (inside == 0) {
+            for (float* o : {p.Value, p.Width, p.Position, p.Mixing, p.Asym_Fa, p.Asym_Fb})
+                _mm512_storeu_ps(o + i, zero);
+            continue;
+        }
+        const __m512 eta = _mm512_maskz_loadu_ps(real, p.Eta + i);
+        const __m512 b_a = _mm512_maskz_loadu_ps(real, p.Asym_A + i);
+        const __m512 b_b = _mm512_maskz_loadu_ps(real, p.Asym_B + i);
+        const __m512 E = exp2_minus_16(_mm512_mul_ps(_mm512_set1_ps(4.0f), x2), cut);
+        const __m512 L = reciprocal_16(_mm512_fmadd_ps(_mm512_set1_ps(4.0f), x2, one));
+        const __m512 gauss = _mm512_mul_ps(_mm512_sub_ps(one, eta), E);
+        const __m512 lorentz = _mm512_mul_ps(eta, L);
+        const __m512 P = _mm512_fmadd_ps(gauss, _mm512_set1_ps(Gauss_Height),
+                                         _mm512_mul_ps(lorentz, _mm512_set1_ps(Lorentz_Height)));
+        const __m512 e = exp2_minus_16(_mm512_mul_ps(_mm512_set1_ps(1.44269504f), x2), cut);
+        const __m512 Fa = _mm512_mul_ps(_mm512_add_ps(z, z), e);
+        const __m512 w = _mm512_fmsub_ps(_mm512_set1_ps(4.0f), x2, _mm512_set1_ps(3.0f));
+        const __m512 Fb = _mm512_mul_ps(Fa, w);
+        __m512 A = one, inv_A = one, k = zero;
+        __mmask16 moving = 0xFFFF;
+        // Blocks without asymmetry (all peaks beyond its range) have A = 1 throughout.
+        if (_mm512_test_epi32_mask(_mm512_castps_si512(_mm512_or_ps(b_a, b_b)),
+                                   _mm512_set1_epi32(0x7FFFFFFF)) != 0) {
+            const __m512 dFa =
+                _mm512_mul_ps(_mm512_add_ps(e, e), _mm512_fnmadd_ps(_mm512_set1_ps(2.0f), x2, one));
+            const __m512 dFb =
+                _mm512_fmadd_ps(dFa, w, _mm512_mul_ps(_mm512_mul_ps(_mm512_set1_ps(8.0f), z), Fa));
+            const __m512 A0 = _mm512_sub_ps(one, _mm512_fmadd_ps(b_a, Fa, _mm512_mul_ps(b_b, Fb)));
+            moving = _mm512_cmp_ps_mask(A0, zero, _CMP_GT_OQ);
+            A = _mm512_mask_blend_ps(moving, _mm512_set1_ps(1.0e-4f), A0);
+            inv_A = reciprocal_16(A);
+            k = _mm512_maskz_mul_ps(
+                moving, _mm512_mul_ps(_mm512_fmadd_ps(b_a, dFa, _mm512_mul_ps(b_b, dFb)), inv_H),
+                inv_A);
+        }
+        const __mmask16 positive = _mm512_cmp_ps_mask(P, zero, _CMP_GT_OQ) & inside;
+        const __m512 inv_P = reciprocal_16(_mm512_mask_blend_ps(positive, one, P));
+        const __m512 ratio =
+            _mm512_mul_ps(_mm512_fmadd_ps(_mm512_mul_ps(lorentz, _mm512_set1_ps(2.546479f)), L,
+                                          _mm512_mul_ps(gauss, _mm512_set1_ps(2.6046731f))),
+                          inv_P);
+        const __m512 two_ratio = _mm512_add_ps(ratio, ratio);
+        _mm512_storeu_ps(p.Value + i, _mm512_maskz_mul_ps(inside, _mm512_mul_ps(A, P), inv_H));
+        _mm512_storeu_ps(p.Width + i,
+                         _mm512_maskz_fmadd_ps(positive, _mm512_fmsub_ps(two_ratio, x2, one), inv_H,
+                                               _mm512_mul_ps(k, z)));
+        _mm512_storeu_ps(p.Position + i,
+                         _mm512_maskz_fmadd_ps(positive, _mm512_mul_ps(two_ratio, z), inv_H, k));
+        _mm512_storeu_ps(
+            p.Mixing + i,
+            _mm512_maskz_mul_ps(positive,
+                                _mm512_fmsub_ps(L, _mm512_set1_ps(Lorentz_Height),
+                                                _mm512_mul_ps(E, _mm512_set1_ps(Gauss_Height))),
+                                inv_P));
+        const __mmask16 held = moving & inside;
+        _mm512_storeu_ps(p.Asym_Fa + i, _mm512_maskz_mul_ps(held, Fa, inv_A));
+        _mm512_storeu_ps(p.Asym_Fb + i, _mm512_maskz_mul_ps(held, Fb, inv_A));
+    }
+}
+#undef PV_V4
 __attribute__((target("arch=x86-64-v3"))) void pv_asym_v3(const PV_Asym_Peaks& p) {
     pv_asym_block<Float8>(p);
 }

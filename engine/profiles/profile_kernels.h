@@ -53,7 +53,7 @@ float Calc_PV_Eta_Deriv_Raw(float x);
 //
 // The peaks are taken side by side in vector lanes. The arrays have room for
 // PV_Batch_Room(Count) entries: the last block of lanes is taken whole, its spare lanes read
-// (and made harmless) and their outputs overwritten.
+// (and made harmless) and their outputs set to 0, so a caller may sum whole blocks.
 inline constexpr int PV_Batch_Lanes = 16;
 inline constexpr int PV_Batch_Room(int count) {
     return (count + PV_Batch_Lanes - 1) / PV_Batch_Lanes * PV_Batch_Lanes;

@@ -203,7 +203,8 @@ double pv5_value(double delta, double H, double eta, double b_a, double b_b) {
 
 // A batch of peaks (more than one block of lanes, and a partial one) against the definitions:
 // the value, the relative derivatives by H, the peak position and eta against central
-// differences, Fa / A and Fb / A, the factor held at 1e-4, and nothing beyond the window.
+// differences, Fa / A and Fb / A, the factor held at 1e-4, and nothing beyond the window or in
+// the spare lanes.
 TEST(PseudoVoigtKernels, AsymmetricProfileFunctionFiveInBatches) {
     constexpr int n = 21;
     // Room for the whole last block of lanes, whose spare entries hold what they like.
@@ -217,8 +218,10 @@ TEST(PseudoVoigtKernels, AsymmetricProfileFunctionFiveInBatches) {
         x0[i] = -delta[i];
         inv_H[i] = 1.0f / H;
         eta[i] = 0.1f + 0.04f * static_cast<float>(i);
-        b_a[i] = i % 3 == 0 ? 0.0f : 0.05f;
-        b_b[i] = i % 3 == 0 ? 0.0f : -0.02f;
+        // The last block of lanes (from 16) without asymmetry, as beyond its range.
+        const bool symmetric = i % 3 == 0 || i >= 16;
+        b_a[i] = symmetric ? 0.0f : 0.05f;
+        b_b[i] = symmetric ? 0.0f : -0.02f;
     }
     b_a[4] = -5.0f;  // an asymmetry factor that would fall below 0 at z = -1.5
     PV_Asym_Peaks p;
@@ -262,6 +265,12 @@ TEST(PseudoVoigtKernels, AsymmetricProfileFunctionFiveInBatches) {
                         0.05});
     }
     EXPECT_EQ(fa[4], 0.0f);  // held
+    // The spare lanes of the last block hold 0 whatever their inputs, so sums over whole blocks
+    // are sums over the peaks.
+    for (int i = n; i < room; ++i) {
+        for (const float out : {value[i], width[i], position[i], mixing[i], fa[i], fb[i]})
+            EXPECT_EQ(out, 0.0f) << i;
+    }
     test::Check_Derivative_Table(rows);
 }
 
