@@ -2,6 +2,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "engine/cycle/background_cycle.h"
@@ -226,42 +227,19 @@ void sensitivities(const CW_Slot_Terms& st, const Shape_Derivatives& e, const As
     at(Sens::Bragg_Half) = 0.5f * at(Sens::Bragg_Theta);
 }
 
-// The inputs of the pseudo-Voigt lanes, by reflection.
-enum Lane_Input {
-    L_Delta,
-    L_H,
-    L_Eta,
-    L_QF,
-    L_I,
-    L_Asym,
-    L_Ba,
-    L_Bb,
-    L_Ca,
-    L_Cb,
-    L_dT_dP,
-    L_deta_dP,
-    L_deta_dH,
-    L_dHG2_dP,
-    L_Valid,
-    L_Count
-};
-
 // What the point's reflections leave for its derivatives: G[c * stride + j] = q f(c) of its
 // j-th reflection from the first (0 for one that does not reach the point), and the positions
 // j of those that do.
 struct Point_Factors {
     std::vector<float> G;
-    std::vector<float> in;  // the lanes' inputs, Lane_Input by Lane_Input
-    std::vector<int> took, generic, slot;
+    std::vector<int> took, generic;
     int stride = 0;
     void fit(int reflections) {
         if (reflections <= stride && stride > 0) return;
         stride = (std::max(reflections, 1) + 7) / 8 * 8;
         G.assign(static_cast<std::size_t>(stride) * static_cast<std::size_t>(Sens::Count), 0.0f);
-        in.assign(static_cast<std::size_t>(stride) * static_cast<std::size_t>(L_Count), 0.0f);
         took.assign(static_cast<std::size_t>(stride), 0);
         generic.assign(static_cast<std::size_t>(stride), 0);
-        slot.assign(static_cast<std::size_t>(stride), 0);
     }
 };
 Point_Factors Factors;
@@ -292,44 +270,58 @@ inline float dot(const float* __restrict a, const float* __restrict b, int n) {
     return t;
 }
 
-// The pseudo-Voigt reflections (code 5) of a point, eight at a time: what each lane j takes
-// from its reflection's slot, and what it gives (q f of every class into G, and q I into the
-// point's Bragg sum). Lanes of other reflections have `valid` 0 and give 0.
+// The pseudo-Voigt reflections (code 5) of a point at x, eight at a time: the `count`
+// reflections from r0 on, whose values lie in the lane ring from `place` on, and what each gives
+// (q f of every class into G, and q I into the point's Bragg sum). Lanes that hold no
+// pseudo-Voigt reflection of the point give 0, whatever their places hold.
+
+inline vector_lanes::Int8 load_ints(const std::int32_t* p) {
+    vector_lanes::Int8 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
 
 MARLINDE_CW_CLONES
-float pseudo_voigt_lanes(const float* in, int stride, int count, float wdt2, bool refining,
-                         float* G, int gs) {
+float pseudo_voigt_lanes(const CW_Lane_Ring& lr, int place, int r0, int pat, int count, float x,
+                         float wdt2, bool refining, float* G, int gs) {
     using namespace vector_lanes;
     using vector_lanes::exp_minus;
     namespace pc = pv_constants;
-    const auto field = [&](Lane_Input k, int j) {
-        return load(in + static_cast<std::ptrdiff_t>(k) * stride + j);
-    };
     const Float8 zero{}, one = splat(1.0f);
+    const float* in = lr.field + place;
+    const std::int32_t* key = lr.pv_refl + place;
+    const std::int32_t* key_pat = lr.pat + place;
+    const Int8 index = load_ints(Lane_Index);
     Float8 total{};
     for (int j = 0; j < count; j += 8) {
-        const Float8 delta = field(L_Delta, j), H = field(L_H, j), eta = field(L_Eta, j);
+        const Int8 valid = (load_ints(key + j) == index + (r0 + j)) &
+                           (load_ints(key_pat + j) == pat) & lanes_below<Float8>(count - j);
+        const auto field = [&](CW_Lane_Field k) {
+            return select(valid, load(in + k * lr.ld + j), zero);
+        };
+        const Float8 delta = select(valid, x - load(in + Lane_T * lr.ld + j), zero);
+        const Float8 H = select(valid, load(in + Lane_H * lr.ld + j), one);
+        const Float8 eta = field(Lane_Eta);
         const Float8 inv_H = one / H;
         const Float8 u = delta * inv_H, xh = u * u;
         // Inside the window on both counts (as the scalar profile tests it).
-        const Int8 inside =
-            (field(L_Valid, j) > zero) & (delta * delta <= wdt2 * (H * H)) & (xh <= splat(wdt2));
+        const Int8 inside = valid & (delta * delta <= wdt2 * (H * H)) & (xh <= splat(wdt2));
         const Float8 E = exp_minus(pc::Four_Ln2 * xh, 87.0f);
         const Float8 Lz = one / (one + 4.0f * xh);
         const Float8 F = (one - eta) * pc::Gauss_Height * E + eta * pc::Lorentz_Height * Lz;
         // The Berar-Baldinozzi factor a = 1 - A, held at 1e-4 (and then fixed) when not positive.
-        const Int8 asym = field(L_Asym, j) > zero;
+        const Int8 asym = field(Lane_Asym) > zero;
         const Float8 e2 = exp_minus(xh, 87.0f);
         const Float8 Fa = select(asym, 2.0f * u * e2, zero);
         const Float8 Fb = Fa * (4.0f * xh - 3.0f);
         const Float8 dFa = 2.0f * e2 * (one - 2.0f * xh);
         const Float8 dFb = dFa * (4.0f * xh - 3.0f) + Fa * 8.0f * u;
-        const Float8 ba = field(L_Ba, j), bb = field(L_Bb, j);
+        const Float8 ba = field(Lane_Ba), bb = field(Lane_Bb);
         const Float8 a_raw = one - (ba * Fa + bb * Fb);
         const Int8 free = asym & (a_raw > zero);
         const Float8 a = select(free, a_raw, select(asym, splat(1.0e-4f), one));
-        const Float8 q = select(inside, F * inv_H * a * field(L_QF, j), zero);
-        total += q * field(L_I, j);
+        const Float8 q = select(inside, F * inv_H * a * field(Lane_QF), zero);
+        total += q * field(Lane_I);
         if (!refining) continue;
         const Int8 positive = F > zero;
         const Float8 inv_F = select(positive, one / F, zero);
@@ -341,10 +333,10 @@ float pseudo_voigt_lanes(const float* in, int stride, int count, float wdt2, boo
         const Float8 eT = 2.0f * u * L * inv_H + k;
         const Float8 eH = (2.0f * xh * L - one) * inv_H + k * u;
         const Float8 dlna_dP =
-            select(free, -(field(L_Ca, j) * Fa + field(L_Cb, j) * Fb) * inv_a * (0.5f / Deg), zero);
-        const Float8 bragg = eT * field(L_dT_dP, j) + eEta * field(L_deta_dP, j);
-        const Float8 width = (eH + eEta * field(L_deta_dH, j)) * (0.5f * inv_H);
-        const Float8 theta = bragg + dlna_dP + width * field(L_dHG2_dP, j);
+            select(free, -(field(Lane_Ca) * Fa + field(Lane_Cb) * Fb) * inv_a * (0.5f / Deg), zero);
+        const Float8 bragg = eT * field(Lane_dT_dP) + eEta * field(Lane_deta_dP);
+        const Float8 width = (eH + eEta * field(Lane_deta_dH)) * (0.5f * inv_H);
+        const Float8 theta = bragg + dlna_dP + width * field(Lane_dHG2_dP);
         const auto put = [&](Sens c, Float8 v) {
             store(G + static_cast<std::ptrdiff_t>(c) * gs + j, v);
         };
@@ -395,8 +387,7 @@ void add_by_layout(float* __restrict D, const CW_Coefficient_Columns& cc,
                 const int whole = n1 / 8 * 8;
                 for (int j = 0; j < whole; j += 8) s += load(col + s0 + j) * load(g + j);
                 if (whole < padded)
-                    s += select(lanes_below<Float8>(n1 - whole), load(col + s0 + whole),
-                                Float8{}) *
+                    s += select(lanes_below<Float8>(n1 - whole), load(col + s0 + whole), Float8{}) *
                          load(g + whole);
                 t = ((s[0] + s[1]) + (s[2] + s[3])) + ((s[4] + s[5]) + (s[6] + s[7]));
             } else {
@@ -447,67 +438,41 @@ void Calc_CW_Profile(int point, int pat, float x) {
     const float* coeffs = CW_Slot_Coeffs(0, nref);
     const std::uint8_t* classes = CW_Slot_Classes(0, nref);
     const std::ptrdiff_t stride = Dimensions.MaxOVERL >= 1 ? CW_Slot_Coeffs(1, nref) - coeffs : 0;
-    // The slot of the next reflection is counted on (the ring's slots run 1 .. MaxOVERL).
-    const int r0 = std::max(first, 1), ring = std::max(Dimensions.MaxOVERL, 1);
-    const int count = first > 0 ? std::max(last - r0 + 1, 0) : 0;
+    const CW_Lane_Ring lr = CW_Lanes();
+    const int ring = lr.ring;
+    int r0 = std::max(first, 1);
+    int count = first > 0 ? std::max(last - r0 + 1, 0) : 0;
+    // Of more reflections than the ring has slots, the slots hold the last ones only.
+    if (count > ring) r0 += count - ring, count = ring;
     Point_Factors& pf = Factors;
     pf.fit(count);
     float* G = pf.G.data();
-    float* in = pf.in.data();
     const int gs = pf.stride;
     const int padded = (count + 7) / 8 * 8;
     int took = 0, generic = 0, lanes = 0;
     // Whether every reflection of the point shares the first one's layout.
     std::uint64_t layout = 0;
     bool shared = true;
-    const int s0 = Overlap_Slot(r0);
-    const auto slot_of = [&pf](int j) { return pf.slot[static_cast<std::size_t>(j)]; };
-    const auto lane = [in, gs](Lane_Input k, int j) -> float& {
-        return in[static_cast<std::ptrdiff_t>(k) * gs + j];
-    };
-    int slot = s0;
-    for (int j = 0; j < padded; ++j, slot = slot == ring ? 1 : slot + 1) {
-        const CW_Slot_Terms& st = slots[slot];
-        pf.slot[static_cast<std::size_t>(j)] = slot;
-        const bool valid = j < count && st.refl == r0 + j && st.pat == pat;
-        const bool pv = valid && st.code == 5;
-        lane(L_Valid, j) = pv ? 1.0f : 0.0f;
-        if (pv) {
-            lane(L_Delta, j) = x - st.T;
-            lane(L_H, j) = st.H;
-            lane(L_Eta, j) = st.eta;
-            lane(L_QF, j) = st.q_factor;
-            lane(L_I, j) = st.I;
-            lane(L_Asym, j) = st.asym ? 1.0f : 0.0f;
-            lane(L_Ba, j) = st.b_a;
-            lane(L_Bb, j) = st.b_b;
-            lane(L_Ca, j) = st.c_a;
-            lane(L_Cb, j) = st.c_b;
-            lane(L_dT_dP, j) = st.dT_dP;
-            lane(L_deta_dP, j) = st.deta_dP;
-            lane(L_deta_dH, j) = st.deta_dH;
-            lane(L_dHG2_dP, j) = st.dHG2_dP;
-        }
-        if (!valid) continue;
-        if (st.code == 9 || st.code == 10 || st.code == 13)
+    // The slot of the next reflection is counted on (the ring's slots run 1 .. MaxOVERL), its
+    // place in the lane ring too.
+    const int s0 = Overlap_Slot(r0), place = s0 - 1;
+    const auto slot_of = [s0, ring](int j) { return s0 + j > ring ? s0 + j - ring : s0 + j; };
+    for (int j = 0; j < count; ++j) {
+        const std::size_t at = static_cast<std::size_t>(place + j);
+        if (lr.refl[at] != r0 + j || lr.pat[at] != pat) continue;
+        const int code = lr.code[at];
+        if (code == 9 || code == 10 || code == 13)
             Show_Stop_Warning(" Illegal profile function request", 1);
-        if (pv)
+        if (code == 5)
             ++lanes;
         else
             pf.generic[static_cast<std::size_t>(generic++)] = j;
         pf.took[static_cast<std::size_t>(took++)] = j;
-        if (took == 1) layout = st.layout;
-        shared = shared && st.layout != 0 && st.layout == layout;
+        if (took == 1) layout = lr.layout[at];
+        shared = shared && lr.layout[at] != 0 && lr.layout[at] == layout;
     }
     if (lanes > 0) {
-        // The other lanes take values that give finite terms (and nothing, as they are not
-        // valid).
-        for (int j = 0; j < padded; ++j) {
-            if (lane(L_Valid, j) != 0.0f) continue;
-            for (int k = 0; k < L_Count; ++k) lane(static_cast<Lane_Input>(k), j) = 0.0f;
-            lane(L_H, j) = 1.0f;
-        }
-        total += pseudo_voigt_lanes(in, gs, padded, wdt2, refining, G, gs);
+        total += pseudo_voigt_lanes(lr, place, r0, pat, count, x, wdt2, refining, G, gs);
     } else if (refining) {
         // The reflections that the other codes do not take, and the places up to `padded`.
         for (int j = 0, t = 0; j < padded; ++j) {
@@ -558,8 +523,7 @@ void Calc_CW_Profile(int point, int pat, float x) {
 
     if (refining && took > 0) {
         const CW_Coefficient_Columns cc = CW_Slot_Columns(nref);
-        // A point that more reflections reach than the ring has slots takes them one by one.
-        if (shared && count <= ring) {
+        if (shared) {
             // The parameters that the reflections' coefficients reach, by the mask of the
             // last of them.
             const std::uint64_t* mask =
