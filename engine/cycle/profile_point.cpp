@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "engine/cycle/background_cycle.h"
+#include "engine/cycle/background_derivs.h"
 #include "engine/cycle/profile_fast_derivs.h"
 #include "engine/storage/data_model.h"
 
@@ -58,6 +59,7 @@ void Run_Pattern_Points(int pat, Peak_Routine peaks, Point_Routine profile, int&
     pb.Contributing_Points(pat) = 0;
     pb.Bragg_Points(pat) = 0;
     const fast_path::Normal_Equations_Hold hold;
+    const Background_Derivatives_Hold background;
     int next = 1;
     for (int i = 1; i <= points; ++i) {
         const int kr = pa.KR(i, pat);
