@@ -361,6 +361,26 @@ float pseudo_voigt_lanes(const CW_Lane_Ring& lr, int place, int r0, int pat, int
            ((total[4] + total[5]) + (total[6] + total[7]));
 }
 
+// Whether all `count` reflections from r0 on, whose places in the lane ring run from `place`,
+// are held there, are pseudo-Voigt reflections and share the first one's layout (not 0): the
+// common point, which takes them all in lanes.
+MARLINDE_CW_CLONES
+bool uniform_reflections(const CW_Lane_Ring& lr, int place, int r0, int pat, int count) {
+    using namespace vector_lanes;
+    const std::uint64_t* layout = lr.layout + place;
+    if (layout[0] == 0) return false;
+    const Int8 index = load_ints(Lane_Index);
+    Int8 wrong{};
+    for (int j = 0; j < count; j += 8)
+        wrong |= ((load_ints(lr.pv_refl + place + j) != index + (r0 + j)) |
+                  (load_ints(lr.pat + place + j) != pat)) &
+                 lanes_below<Float8>(count - j);
+    bool differ = false;
+    for (int j = 1; j < count; ++j) differ |= layout[j] != layout[0];
+    const Int8 none{};
+    return !differ && __builtin_memcmp(&wrong, &none, sizeof wrong) == 0;
+}
+
 // The point's reflections all in one layout (classes cls): D(k) += the sum over them of the
 // coefficient of k times its class's factor, over the parameters that any of them reaches
 // (mask). The reflections' slots run from s0 for n1 of them, then from slot 1 for n2; G holds
@@ -457,19 +477,27 @@ void Calc_CW_Profile(int point, int pat, float x) {
     // place in the lane ring too.
     const int s0 = Overlap_Slot(r0), place = s0 - 1;
     const auto slot_of = [s0, ring](int j) { return s0 + j > ring ? s0 + j - ring : s0 + j; };
-    for (int j = 0; j < count; ++j) {
-        const std::size_t at = static_cast<std::size_t>(place + j);
-        if (lr.refl[at] != r0 + j || lr.pat[at] != pat) continue;
-        const int code = lr.code[at];
-        if (code == 9 || code == 10 || code == 13)
-            Show_Stop_Warning(" Illegal profile function request", 1);
-        if (code == 5)
-            ++lanes;
-        else
-            pf.generic[static_cast<std::size_t>(generic++)] = j;
-        pf.took[static_cast<std::size_t>(took++)] = j;
-        if (took == 1) layout = lr.layout[at];
-        shared = shared && lr.layout[at] != 0 && lr.layout[at] == layout;
+    // The first and last reflection taken.
+    int first_took = 0, last_took = 0;
+    if (count > 0 && uniform_reflections(lr, place, r0, pat, count)) {
+        took = lanes = count;
+        last_took = count - 1;
+    } else {
+        for (int j = 0; j < count; ++j) {
+            const std::size_t at = static_cast<std::size_t>(place + j);
+            if (lr.refl[at] != r0 + j || lr.pat[at] != pat) continue;
+            const int code = lr.code[at];
+            if (code == 9 || code == 10 || code == 13)
+                Show_Stop_Warning(" Illegal profile function request", 1);
+            if (code == 5)
+                ++lanes;
+            else
+                pf.generic[static_cast<std::size_t>(generic++)] = j;
+            pf.took[static_cast<std::size_t>(took++)] = j;
+            if (took == 1) layout = lr.layout[at], first_took = j;
+            last_took = j;
+            shared = shared && lr.layout[at] != 0 && lr.layout[at] == layout;
+        }
     }
     if (lanes > 0) {
         total += pseudo_voigt_lanes(lr, place, r0, pat, count, x, wdt2, refining, G, gs);
@@ -527,10 +555,10 @@ void Calc_CW_Profile(int point, int pat, float x) {
             // The parameters that the reflections' coefficients reach, by the mask of the
             // last of them.
             const std::uint64_t* mask =
-                cc.mask + static_cast<std::ptrdiff_t>(slot_of(pf.took[took - 1])) * cc.words;
+                cc.mask + static_cast<std::ptrdiff_t>(slot_of(last_took)) * cc.words;
             const int n1 = std::min(count, ring - s0 + 1);
             const std::uint8_t* cls =
-                classes + static_cast<std::ptrdiff_t>(slot_of(pf.took[0])) * stride;
+                classes + static_cast<std::ptrdiff_t>(slot_of(first_took)) * stride;
             add_by_layout(D, cc, cls, mask, nref, G, gs, s0, n1, count - n1, padded);
         } else {
             for (int t = 0; t < took; ++t) {
