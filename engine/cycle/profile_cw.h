@@ -124,11 +124,15 @@ std::uint8_t* CW_Slot_Classes(int s, int refined);
 // k + 1 in slot s (0 in a slot whose reflection left none, and in the eight places beyond the
 // last slot); the bits of mask[s * words ..] mark the parameters whose coefficient is not 0 in
 // slot s or in any slot of the same layout that the reflections before it filled in turn.
+// The rows of CW_Slot_Coeffs and CW_Slot_Classes come with them: slot s's from s * stride on.
 struct CW_Coefficient_Columns {
     const float* data = nullptr;
     int row = 0;
     const std::uint64_t* mask = nullptr;
     int words = 0;
+    const float* coeffs = nullptr;
+    const std::uint8_t* classes = nullptr;
+    std::ptrdiff_t stride = 0;
 };
 CW_Coefficient_Columns CW_Slot_Columns(int refined);
 

@@ -99,7 +99,8 @@ std::uint8_t* CW_Slot_Classes(int s, int refined) {
 
 CW_Coefficient_Columns CW_Slot_Columns(int refined) {
     coeff_row(0, refined);
-    return {Columns.data(), Column_Row, Masks.data(), Mask_Words};
+    return {Columns.data(), Column_Row,     Masks.data(), Mask_Words,
+            Coeffs.data(),  Classes.data(), Coeff_Stride};
 }
 
 CW_Slot_Terms& CW_Slot(int s) {

@@ -375,10 +375,18 @@ bool uniform_reflections(const CW_Lane_Ring& lr, int place, int r0, int pat, int
         wrong |= ((load_ints(lr.pv_refl + place + j) != index + (r0 + j)) |
                   (load_ints(lr.pat + place + j) != pat)) &
                  lanes_below<Float8>(count - j);
-    bool differ = false;
-    for (int j = 1; j < count; ++j) differ |= layout[j] != layout[0];
+    typedef std::int64_t Long4 __attribute__((vector_size(32)));
+    const Long4 first = Long4{} + static_cast<std::int64_t>(layout[0]);
+    Long4 differ{};
+    for (int j = 0; j < count; j += 4) {
+        Long4 v;
+        std::memcpy(&v, layout + j, sizeof v);
+        const Long4 at = Long4{0, 1, 2, 3} + j;
+        differ |= (v != first) & (at < count);
+    }
     const Int8 none{};
-    return !differ && __builtin_memcmp(&wrong, &none, sizeof wrong) == 0;
+    return __builtin_memcmp(&wrong, &none, sizeof wrong) == 0 &&
+           __builtin_memcmp(&differ, &none, sizeof differ) == 0;
 }
 
 // The point's reflections all in one layout (classes cls): D(k) += the sum over them of the
@@ -454,10 +462,10 @@ void Calc_CW_Profile(int point, int pat, float x) {
     float total = 0.0f;
     Sens_Table f{};
     // The slots' rows, looked up once for the point.
-    const CW_Slot_Terms* slots = &CW_Slot(0);
-    const float* coeffs = CW_Slot_Coeffs(0, nref);
-    const std::uint8_t* classes = CW_Slot_Classes(0, nref);
-    const std::ptrdiff_t stride = Dimensions.MaxOVERL >= 1 ? CW_Slot_Coeffs(1, nref) - coeffs : 0;
+    const CW_Coefficient_Columns cc = CW_Slot_Columns(nref);
+    const float* coeffs = cc.coeffs;
+    const std::uint8_t* classes = cc.classes;
+    const std::ptrdiff_t stride = cc.stride;
     const CW_Lane_Ring lr = CW_Lanes();
     const int ring = lr.ring;
     int r0 = std::max(first, 1);
@@ -512,6 +520,7 @@ void Calc_CW_Profile(int point, int pat, float x) {
         }
     }
     // The other profile codes one by one.
+    const CW_Slot_Terms* slots = took > lanes || !shared ? &CW_Slot(0) : nullptr;
     for (int t = 0; t < generic; ++t) {
         const int j = pf.generic[static_cast<std::size_t>(t)];
         const CW_Slot_Terms& st = slots[slot_of(j)];
@@ -550,7 +559,6 @@ void Calc_CW_Profile(int point, int pat, float x) {
     }
 
     if (refining && took > 0) {
-        const CW_Coefficient_Columns cc = CW_Slot_Columns(nref);
         if (shared) {
             // The parameters that the reflections' coefficients reach, by the mask of the
             // last of them.
