@@ -291,7 +291,7 @@ float pseudo_voigt_lanes(const CW_Lane_Ring& lr, int place, int r0, int pat, int
     const float* in = lr.field + place;
     const std::int32_t* key = lr.pv_refl + place;
     const std::int32_t* key_pat = lr.pat + place;
-    const Int8 index = load_ints(Lane_Index);
+    const Int8 index = load_ints(Lane_Index), none{};
     Float8 total{};
     for (int j = 0; j < count; j += 8) {
         const Int8 valid = (load_ints(key + j) == index + (r0 + j)) &
@@ -310,16 +310,23 @@ float pseudo_voigt_lanes(const CW_Lane_Ring& lr, int place, int r0, int pat, int
         const Float8 Lz = one / (one + 4.0f * xh);
         const Float8 F = (one - eta) * pc::Gauss_Height * E + eta * pc::Lorentz_Height * Lz;
         // The Berar-Baldinozzi factor a = 1 - A, held at 1e-4 (and then fixed) when not positive.
+        // A block without it (the points beyond the asymmetry limit) takes a = 1 and the
+        // asymmetry's terms 0, as the lanes without it do.
         const Int8 asym = field(Lane_Asym) > zero;
-        const Float8 e2 = exp_minus(xh, 87.0f);
-        const Float8 Fa = select(asym, 2.0f * u * e2, zero);
-        const Float8 Fb = Fa * (4.0f * xh - 3.0f);
-        const Float8 dFa = 2.0f * e2 * (one - 2.0f * xh);
-        const Float8 dFb = dFa * (4.0f * xh - 3.0f) + Fa * 8.0f * u;
-        const Float8 ba = field(Lane_Ba), bb = field(Lane_Bb);
-        const Float8 a_raw = one - (ba * Fa + bb * Fb);
-        const Int8 free = asym & (a_raw > zero);
-        const Float8 a = select(free, a_raw, select(asym, splat(1.0e-4f), one));
+        const bool skew = __builtin_memcmp(&asym, &none, sizeof asym) != 0;
+        Float8 Fa = zero, Fb = zero, dFa = zero, dFb = zero, ba = zero, bb = zero, a = one;
+        Int8 free{};
+        if (skew) {
+            const Float8 e2 = exp_minus(xh, 87.0f);
+            Fa = select(asym, 2.0f * u * e2, zero);
+            Fb = Fa * (4.0f * xh - 3.0f);
+            dFa = 2.0f * e2 * (one - 2.0f * xh);
+            dFb = dFa * (4.0f * xh - 3.0f) + Fa * 8.0f * u;
+            ba = field(Lane_Ba), bb = field(Lane_Bb);
+            const Float8 a_raw = one - (ba * Fa + bb * Fb);
+            free = asym & (a_raw > zero);
+            a = select(free, a_raw, select(asym, splat(1.0e-4f), one));
+        }
         const Float8 q = select(inside, F * inv_H * a * field(Lane_QF), zero);
         total += q * field(Lane_I);
         if (!refining) continue;
@@ -327,13 +334,16 @@ float pseudo_voigt_lanes(const CW_Lane_Ring& lr, int place, int r0, int pat, int
         const Float8 inv_F = select(positive, one / F, zero);
         const Float8 L = (eta * 2.546479f * Lz * Lz + (one - eta) * 2.6046731f * E) * inv_F;
         const Float8 eEta = (pc::Lorentz_Height * Lz - pc::Gauss_Height * E) * inv_F;
-        const Float8 inv_a = one / a;
-        const Float8 dA_dz = select(free, ba * dFa + bb * dFb, zero);
+        Float8 inv_a = one, dA_dz = zero, dlna_dP = zero;
+        if (skew) {
+            inv_a = one / a;
+            dA_dz = select(free, ba * dFa + bb * dFb, zero);
+            dlna_dP = select(
+                free, -(field(Lane_Ca) * Fa + field(Lane_Cb) * Fb) * inv_a * (0.5f / Deg), zero);
+        }
         const Float8 k = dA_dz * inv_a * inv_H;
         const Float8 eT = 2.0f * u * L * inv_H + k;
         const Float8 eH = (2.0f * xh * L - one) * inv_H + k * u;
-        const Float8 dlna_dP =
-            select(free, -(field(Lane_Ca) * Fa + field(Lane_Cb) * Fb) * inv_a * (0.5f / Deg), zero);
         const Float8 bragg = eT * field(Lane_dT_dP) + eEta * field(Lane_deta_dP);
         const Float8 width = (eH + eEta * field(Lane_deta_dH)) * (0.5f * inv_H);
         const Float8 theta = bragg + dlna_dP + width * field(Lane_dHG2_dP);
