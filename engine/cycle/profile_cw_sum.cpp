@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "engine/cycle/background_cycle.h"
@@ -14,6 +15,7 @@
 #include "engine/cycle/run_cycles.h"
 #include "engine/io/run_io.h"
 #include "engine/profiles/fast_profile_nuclear.h"
+#include "engine/profiles/profile_axial_asym.h"
 #include "engine/profiles/profile_kernels.h"
 #include "engine/profiles/vector_lanes.h"
 #include "engine/profiles/vector_math.h"
@@ -230,9 +232,27 @@ void sensitivities(const CW_Slot_Terms& st, const Shape_Derivatives& e, const As
 // What the point's reflections leave for its derivatives: G[c * stride + j] = q f(c) of its
 // j-th reflection from the first (0 for one that does not reach the point), and the positions
 // j of those that do.
+// The axial-divergence peaks (codes 7 and 12) of the point inside their windows, evaluated
+// together: their inputs and outputs by peak, and the reflection (its place among the generic
+// ones) of each; `batch[t]` is the peak of generic reflection t, -1 for none.
+struct Axial_Peaks {
+    std::vector<float> eta, H, a1, a2, x0, P, dx0, dH, deta, da1, da2;
+    std::unique_ptr<bool[]> use_asym, combined;
+    std::vector<int> batch;
+    void fit(int reflections) {
+        const auto room = static_cast<std::size_t>(Batch_Room(reflections));
+        for (auto* v : {&eta, &H, &a1, &a2, &x0, &P, &dx0, &dH, &deta, &da1, &da2})
+            v->assign(room, 0.0f);
+        use_asym = std::make_unique<bool[]>(room);
+        combined = std::make_unique<bool[]>(room);
+        batch.assign(static_cast<std::size_t>(reflections), -1);
+    }
+};
+
 struct Point_Factors {
     std::vector<float> G;
     std::vector<int> took, generic;
+    Axial_Peaks axial;
     int stride = 0;
     void fit(int reflections) {
         if (reflections <= stride && stride > 0) return;
@@ -240,8 +260,74 @@ struct Point_Factors {
         G.assign(static_cast<std::size_t>(stride) * static_cast<std::size_t>(Sens::Count), 0.0f);
         took.assign(static_cast<std::size_t>(stride), 0);
         generic.assign(static_cast<std::size_t>(stride), 0);
+        axial.fit(stride);
     }
 };
+
+// Inside the window on both counts, with (Delta / H)^2 for the peak's half.
+inline bool in_window(const CW_Slot_Terms& st, float delta, float wdt2) {
+    const float reach = st.code == 11 ? std::max(st.H, st.H_Right) : st.H;
+    if (!(delta * delta <= wdt2 * reach * reach)) return false;
+    const float u = delta / (st.code == 11 && delta > 0.0f ? st.H_Right : st.H);
+    return u * u <= wdt2;
+}
+
+// Evaluates the axial-divergence peaks among the point's generic reflections (at x) that lie
+// inside their windows in one batch, where there are several, and notes for each generic
+// reflection its place in the batch.
+// The reflection at j from the first lies in slot s0 + j of the ring.
+void batch_axial_peaks(Point_Factors& pf, const CW_Slot_Terms* slots, int generic, float x,
+                       float wdt2, int s0, int ring) {
+    Axial_Peaks& a = pf.axial;
+    const auto slot_of = [s0, ring](int j) { return s0 + j > ring ? s0 + j - ring : s0 + j; };
+    int n = 0;
+    for (int t = 0; t < generic; ++t) {
+        a.batch[static_cast<std::size_t>(t)] = -1;
+        const CW_Slot_Terms& st = slots[slot_of(pf.generic[static_cast<std::size_t>(t)])];
+        if ((st.code == 7 || st.code == 12) && in_window(st, x - st.T, wdt2)) ++n;
+    }
+    if (n < 2) return;
+    if (!Axial_Tables_Ready) Init_Axial_Asym_Tables();
+    const bool combined = Current_Peak.Axial_Mode != 0;
+    n = 0;
+    for (int t = 0; t < generic; ++t) {
+        const CW_Slot_Terms& st = slots[slot_of(pf.generic[static_cast<std::size_t>(t)])];
+        if (!(st.code == 7 || st.code == 12) || !in_window(st, x - st.T, wdt2)) continue;
+        const auto i = static_cast<std::size_t>(n);
+        a.eta[i] = st.eta, a.H[i] = st.H, a.a1[i] = st.SL, a.a2[i] = st.DL, a.x0[i] = st.T;
+        a.use_asym[i] = st.asym;
+        a.combined[i] = combined;
+        a.batch[static_cast<std::size_t>(t)] = n++;
+    }
+    // The spare lanes of the last block are read: they hold harmless values.
+    for (int i = n; i < Batch_Room(n); ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        a.eta[k] = 0.0f, a.H[k] = 1.0f, a.a1[k] = a.a2[k] = 0.0f, a.x0[k] = x;
+        a.use_asym[k] = a.combined[k] = false;
+    }
+    Axial_Asym_Peaks peaks;
+    peaks.Count = n;
+    peaks.Eta = a.eta.data(), peaks.H = a.H.data(), peaks.Asym1 = a.a1.data();
+    peaks.Asym2 = a.a2.data(), peaks.X0 = a.x0.data();
+    peaks.Use_Asym = a.use_asym.get(), peaks.Combined = a.combined.get();
+    peaks.P = a.P.data(), peaks.dP_dx0 = a.dx0.data(), peaks.dP_dH = a.dH.data();
+    peaks.dP_deta = a.deta.data(), peaks.dP_dasym1 = a.da1.data(), peaks.dP_dasym2 = a.da2.data();
+    Calc_Axial_Asym_Profiles(x, peaks);
+}
+
+// The shape of generic reflection t at the point: from the batch where it was evaluated there
+// (as Calc_Profile_Function leaves it), else by Calc_Profile_Function.
+float profile_value(const Point_Factors& pf, int t, const CW_Slot_Terms& st, int pat, float xh) {
+    const int b = pf.axial.batch[static_cast<std::size_t>(t)];
+    if (b < 0) return Calc_Profile_Function(pat, st.code, xh, st.T);
+    const Axial_Peaks& a = pf.axial;
+    const auto i = static_cast<std::size_t>(b);
+    Engine_Current_Peak& c = Current_Peak;
+    c.DLog = 0.0f;
+    c.Axial_Der1 = a.dx0[i], c.Axial_Der2 = a.dH[i], c.Axial_Der3 = a.deta[i];
+    c.Axial_Der4 = a.da1[i], c.Axial_Der5 = a.da2[i];
+    return a.P[i];
+}
 Point_Factors Factors;
 
 inline void store_factors(float* g, int stride, float q, const Sens_Table& f) {
@@ -531,6 +617,7 @@ void Calc_CW_Profile(int point, int pat, float x) {
     }
     // The other profile codes one by one.
     const CW_Slot_Terms* slots = took > lanes || !shared ? &CW_Slot(0) : nullptr;
+    if (generic > 1) batch_axial_peaks(pf, slots, generic, x, wdt2, s0, ring);
     for (int t = 0; t < generic; ++t) {
         const int j = pf.generic[static_cast<std::size_t>(t)];
         const CW_Slot_Terms& st = slots[slot_of(j)];
@@ -545,7 +632,8 @@ void Calc_CW_Profile(int point, int pat, float x) {
             if (xh <= wdt2) {
                 Asymmetry as;
                 if (st.asym) as = asymmetry(st, delta / st.H);
-                const float omega = Calc_Profile_Function(pat, st.code, xh, st.T);
+                const float omega = generic > 1 ? profile_value(pf, t, st, pat, xh)
+                                                : Calc_Profile_Function(pat, st.code, xh, st.T);
                 q = omega * as.a * st.q_factor;
                 total += q * st.I;
                 derivatives =
