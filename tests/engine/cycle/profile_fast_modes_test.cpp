@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <functional>
+#include <string>
 
 #include "profile_cw_fixture.h"
 
@@ -186,6 +189,48 @@ TEST_F(PV_Mode, HeldNormalEquationsEqualThoseAddedPointByPoint) {
                 EXPECT_NEAR(P.RJAC(a, b), h, 1.0e-4 * std::fabs(h) + 1.0e-6) << a << " " << b;
             }
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace engine;
+
+// A negative squared Gaussian width or Lorentzian width is fixed at 1.0e-10 with its line in the
+// listing (the position in f8.3, the phase in i4), the flag goes to the caller, and the pattern
+// stays finite.
+TEST_F(PV_Mode, NegativeWidthsAreFixedWithTheirLines) {
+    struct Case {
+        int slot;
+        const char* what;
+        const char* fix;
+        bool gaussian;
+    };
+    const Case cases[] = {
+        {5, " => Square of FWHM(G) < 0 at 2theta: ", " -> Fixing to HG=1.0e-10", true},
+        {16, " => Lorentzian FWHM < 0 at 2theta: ", " -> Fixing to HL=1.0e-10", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Prepare(1, 700, 40, 60, 64);
+        Make_Job();
+        Phase_Pattern_Params.Phase_Param_Values(1, c.slot, 1) = -5.0f;
+        int fg = 0, fl = 0;
+        Calc_Peaks_PV_Mode(2, 1, fg, fl);
+        EXPECT_EQ(fg, c.gaussian ? -1 : 0);
+        EXPECT_EQ(fl, c.gaussian ? 0 : -1);
+        EXPECT_EQ(c.gaussian ? Reflection_Arrays.HALFG(2, 1) : Reflection_Arrays.HALFL(2, 1),
+                  1.0e-10f);
+        // 1 1 0 of the cubic cell a = 4.2 at 1.5406 A.
+        const double two_theta =
+            2.0 * std::asin(1.5406 / (2.0 * 4.2 / std::sqrt(2.0))) * 180.0 / M_PI;
+        char position[16];
+        std::snprintf(position, sizeof position, "%8.3f", two_theta);
+        EXPECT_EQ(Listing().back(), std::string(c.what) + position + " for phase no.    1" + c.fix);
+        Prepare_Cycle();
+        for (const double y : Pattern_In(11)) EXPECT_TRUE(std::isfinite(y));
     }
 }
 
