@@ -1,9 +1,9 @@
 // The pseudo-Voigt calculation modes with phases whose intensities come from their atoms: a
 // magnetic phase, the satellites of a propagation vector, a phase of nuclear and magnetic atoms
-// (kind 10) and a commensurately modulated phase with a magnetic vector (kind 15). The fast mode's
-// pattern and derivatives against the general path on the same job and against central
-// differences of its own pattern; the structure factors its reflections take against closed
-// forms; and the calculation mode, and so the routines, that each kind of job gets.
+// (kind 10) and a commensurately modulated phase (kind 15). The fast mode's pattern and
+// derivatives against the general path on the same job and against central differences of its
+// own pattern; the structure factors its reflections take against closed forms; and the
+// calculation mode, and so the routines, that each kind of job gets.
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,6 @@
 #include "engine/cycle/profile_common.h"
 #include "engine/cycle/run_cycles.h"
 #include "engine/setup/setup_steps.h"
-#include "engine/structure/crystal_sf.h"
 #include "engine/structure/magnetic_sf.h"
 #include "engine/structure/modulated_sf.h"
 #include "profile_cw_fixture.h"
@@ -26,7 +25,6 @@ namespace {
 
 using namespace engine;
 using profile_test::Param;
-using profile_test::Points;
 using quarnel::Vec3;
 
 // <j0> of Mn3+ (A, a, B, b, C, c, D).
@@ -258,9 +256,10 @@ TEST_F(PV_Phases, MagneticPhaseTakesItsMagneticStructureFactor) {
     }
 }
 
-// The satellites of k = (0, 0, 1/2) of a magnetic phase: their magnetic values and derivatives,
-// the vector's components refined.
-TEST_F(PV_Phases, SatellitesOfAMagneticPhaseAgreeWithTheGeneralPath) {
+// The satellites of k = (0, 0, 1/2) of a magnetic phase: their magnetic values at the real
+// indices, half the moments' amplitude scattering into the satellite of k (the other half into
+// that of -k), and their derivatives, the vector's components refined.
+TEST_F(PV_Phases, SatellitesOfAMagneticPhaseTakeTheMagneticValueAtTheirRealIndices) {
     Make_Phase(1);
     Set_Vector(1, V(0.0f, 0.0f, 0.5f));
     Add_Atom(Mn1);
@@ -269,6 +268,11 @@ TEST_F(PV_Phases, SatellitesOfAMagneticPhaseAgreeWithTheGeneralPath) {
     Compare(with(Profile_Params,
                  {Position_Only(K_Component("k_z", 1, 3, 1.0e-4f)), Atom_Slot("Rx_1", 1, 6, 0.01f),
                   Atom_Slot("Ry_2", 2, 7, 0.01f), Atom_Slot("z_2", 2, 3, 0.002f)}));
+    Pattern_In(10);
+    for (int j = 1; j <= reflections_; ++j) {
+        const double expected = 0.25 * Magnetic_Closed_Form(Indices(j));
+        EXPECT_NEAR(Reflection_Arrays.FF(j, 1), expected, 1.0e-4 * expected) << j;
+    }
 }
 
 // Satellites of fixed intensities (profile matching) lie at the positions of their real indices,
