@@ -241,14 +241,17 @@ std::vector<Param> with(std::vector<Param> v, std::initializer_list<Param> more)
 const Atom Mn1{V(0.0f, 0.0f, 0.0f), 0.3f, 1.0f, 0.0f, V(0.4f, 0.7f, 2.5f)};
 const Atom Mn2{V(0.48f, 0.53f, 0.46f), 0.4f, 0.9f, 0.0f, V(-1.2f, 0.5f, -1.8f)};
 
+// A magnetic phase: every reflection takes the magnetic value of its moments; the overall
+// temperature factor corrects the intensity, and with it the atoms' derivatives.
 TEST_F(PV_Phases, MagneticPhaseTakesItsMagneticStructureFactor) {
     Make_Phase(1);
     Add_Atom(Mn1);
     Add_Atom(Mn2);
-    Compare(
-        with(Profile_Params, {Atom_Slot("Rx_1", 1, 6, 0.01f), Atom_Slot("Rz_1", 1, 8, 0.01f),
-                              Atom_Slot("Ry_2", 2, 7, 0.01f), Atom_Slot("x_2", 2, 1, 0.002f),
-                              Atom_Slot("Biso_1", 1, 4, 0.01f), Atom_Slot("Occ_2", 2, 5, 0.01f)}));
+    Phase_Pattern_Params.Phase_Param_Values(1, 2, 1) = 0.6f;
+    Compare(with(Profile_Params, {Atom_Slot("Rx_1", 1, 6, 0.01f), Atom_Slot("Rz_1", 1, 8, 0.01f),
+                                  Atom_Slot("Ry_2", 2, 7, 0.01f), Atom_Slot("x_2", 2, 1, 0.002f),
+                                  Atom_Slot("Biso_1", 1, 4, 0.01f), Atom_Slot("Occ_2", 2, 5, 0.01f),
+                                  Param{"Bover", false, 2, 0.01f}}));
     Pattern_In(10);
     for (int j = 1; j <= reflections_; ++j) {
         const double expected = Magnetic_Closed_Form(Indices(j));
