@@ -409,10 +409,10 @@ TEST_F(PV_Modulated, SatellitesTakeTheModulatedNuclearValue) {
 }
 
 // With vector 2 flagged magnetic its satellites add the magnetic value of the atom on it, which
-// BK keeps, and which follows the atom's moment. It does not yet: the routine of kind 15 marks
-// the phase's moments prepared for the cycle before the magnetic routine would prepare them, so
-// the magnetic part takes moments of no cycle of this job.
-TEST_F(PV_Modulated, DISABLED_MagneticVectorAddsTheMagneticValueOfItsAtoms) {
+// BK keeps, and which follows the atom's moment. The routine of kind 15 runs first at every
+// reflection and must not mark the moments prepared before the magnetic routine prepares them
+// (that left the moments of no cycle of this job in the magnetic part).
+TEST_F(PV_Modulated, MagneticVectorAddsTheMagneticValueOfItsAtoms) {
     Make_Modulated(true);
     Compare(with(Profile_Params, {Atom_Slot("Rx_w1", 1, 19, 0.005f), Atom_Slot("Rx_2", 2, 6, 0.01f),
                                   Atom_Slot("Ry_2", 2, 7, 0.01f)}));
