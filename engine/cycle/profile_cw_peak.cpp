@@ -33,18 +33,21 @@ std::uint64_t Layouts = 0;
 // that a layout's reflections were computed one after the other, in order.
 int Done_Refl = 0, Done_Pat = 0;
 
-std::size_t coeff_row(int s, int refined) {
+[[gnu::noinline]] void size_coeffs(int slots, int refined) {
+    Coeff_Stride = std::max(refined, Coeff_Stride);
+    Slot_Count = slots;
+    Column_Row = slots + 8;
+    Mask_Words = (Coeff_Stride + 63) / 64;
+    Coeffs.assign(static_cast<std::size_t>(slots) * Coeff_Stride, 0.0f);
+    Classes.assign(Coeffs.size(), static_cast<std::uint8_t>(Sens::Unit));
+    Columns.assign(static_cast<std::size_t>(Column_Row) * Coeff_Stride, 0.0f);
+    Masks.assign(static_cast<std::size_t>(slots) * Mask_Words, 0);
+}
+
+inline std::size_t coeff_row(int s, int refined) {
     const int slots = std::max(Dimensions.MaxOVERL, 1) + 1;
-    if (refined > Coeff_Stride || slots != Slot_Count) {
-        Coeff_Stride = std::max(refined, Coeff_Stride);
-        Slot_Count = slots;
-        Column_Row = slots + 8;
-        Mask_Words = (Coeff_Stride + 63) / 64;
-        Coeffs.assign(static_cast<std::size_t>(slots) * Coeff_Stride, 0.0f);
-        Classes.assign(Coeffs.size(), static_cast<std::uint8_t>(Sens::Unit));
-        Columns.assign(static_cast<std::size_t>(Column_Row) * Coeff_Stride, 0.0f);
-        Masks.assign(static_cast<std::size_t>(slots) * Mask_Words, 0);
-    }
+    if (refined > Coeff_Stride || slots != Slot_Count) [[unlikely]]
+        size_coeffs(slots, refined);
     return static_cast<std::size_t>(std::clamp(s, 0, slots - 1)) * Coeff_Stride;
 }
 
