@@ -50,63 +50,197 @@ void interpolated(int i, int n, float x, int refined) {
     add_bck(std::min(w.k, nba) - 1, t, n, refined);
 }
 
-void analytic(int n, float x, int refined) {
+// The background terms of a pattern that are refined (term k is Bck_k, index its parameter
+// number minus one), in the order the model's terms are added, and what the model takes from
+// the pattern alone.
+struct Refined_Term {
+    int k = 0, index = 0;
+};
+enum class Model { None, Interpolated, Polynomial, Cosine, Chebyshev };
+struct Plan {
+    bool valid = false;
+    int n = 0, refined = 0;
+    Model model = Model::None;
+    float origin = 0.0f;     // Bkpos
+    float frequency = 0.0f;  // of the cosine series
+    int powers = 0;          // the highest power of the polynomial refined
+    bool inverse = false;    // any of its terms in 1/x
+    bool debye = false;      // any Debye term refined
+    float debye_A[6] = {}, debye_r[6] = {};
+    float file_scale = 0.0f;
+    int terms = 0, file_terms = 0, profile_terms = 0;
+    std::array<Refined_Term, 24> term{};
+    std::array<Refined_Term, 4> file{};
+    std::array<Refined_Term, Max_Bkg_Profiles> profile{};
+};
+Plan Current;
+int Hold_Depth = 0;
+
+template <std::size_t N>
+void keep(std::array<Refined_Term, N>& list, int& count, int k, int n, int refined) {
+    const int number = profile::Global_Number(14 + k, n);
+    if (number > 0 && number <= refined && count < static_cast<int>(N))
+        list[static_cast<std::size_t>(count++)] = {k, number - 1};
+}
+
+void make_plan(Plan& p, int n, int refined) {
     const auto& pb = Pattern_Block;
-    const int nba = pb.Nba(n);
-    const bool is_analytic = pb.Nba_Sign(n) == -1;
-    add_bck(0, 1.0f, n, refined);
-    if (is_analytic && nba == 4) {
-        const float w = Cosine_Frequency(n);
-        for (int j = 1; j <= 17; ++j)
-            add_bck(j, std::cos(static_cast<float>(j) * w * x * Deg_To_Rad), n, refined);
-        return;
+    p = Plan{};
+    p.valid = true;
+    p.n = n;
+    p.refined = refined;
+    if (pb.Profile_All_Points(n)) {
+        const int nba = pb.Nba(n);
+        const bool is_analytic = pb.Nba_Sign(n) == -1;
+        if (pb.Bkg_Interpolated(n)) {
+            p.model = Model::Interpolated;
+        } else if (is_analytic && nba == 4) {
+            p.model = Model::Cosine;
+            p.frequency = Cosine_Frequency(n);
+            for (int j = 0; j <= 17; ++j) keep(p.term, p.terms, j, n, refined);
+        } else if (is_analytic && nba == 5) {
+            p.model = Model::Chebyshev;
+            for (int k = 0; k <= 23; ++k) keep(p.term, p.terms, k, n, refined);
+        } else {
+            p.model = Model::Polynomial;
+            p.origin = pb.Bkpos(n);
+            for (int k = 0; k <= 11; ++k) keep(p.term, p.terms, k, n, refined);
+            if (is_analytic && nba == 1)
+                for (int k = 0; k <= 5; ++k) {
+                    p.debye_A[k] = profile::Global_Value(26 + k, n);
+                    p.debye_r[k] = profile::Global_Value(32 + k, n);
+                    keep(p.term, p.terms, 12 + k, n, refined);
+                    keep(p.term, p.terms, 18 + k, n, refined);
+                }
+            for (int t = 0; t < p.terms; ++t) {
+                const int k = p.term[static_cast<std::size_t>(t)].k;
+                if (k >= 1 && k <= 8) p.powers = std::max(p.powers, k);
+                p.inverse = p.inverse || (k >= 9 && k <= 11);
+                p.debye = p.debye || k >= 12;
+            }
+        }
     }
-    if (is_analytic && nba == 5) {
-        const float t = std::acos(Chebyshev_Argument(n, x));
-        for (int k = 1; k <= 23; ++k) add_bck(k, std::cos(static_cast<float>(k) * t), n, refined);
-        return;
+    if (pb.Bkg_From_File(n)) {
+        p.file_scale = profile::Global_Value(14, n);
+        for (int k = 0; k <= 3; ++k) keep(p.file, p.file_terms, k, n, refined);
     }
-    const Polynomial_Terms p = Polynomial_Background_Terms(n, x);
-    for (int k = 1; k <= 11; ++k) add_bck(k, p.term[k], n, refined);
-    if (!(is_analytic && nba == 1)) return;
-    const float Q = Debye_Q(n, x);
-    if (!(Q > 0.0f)) return;
-    for (int k = 0; k <= 5; ++k) {
-        const float A = profile::Global_Value(26 + k, n);
-        const float r = profile::Global_Value(32 + k, n);
-        const float y = Q * r;
-        add_bck(12 + k, Sinc(y), n, refined);
+    if (pb.MORE(n) == 2 || pb.MORE(n) == 3) {
+        const auto& prof = Point_Arrays.Bkg_Profiles;
+        const int profiles = std::clamp(pb.Bkg_Profile_Count(n), 0, Max_Bkg_Profiles);
+        if (prof.allocated() && n <= prof.extent(3))
+            for (int j = 1; j <= profiles; ++j)
+                keep(p.profile, p.profile_terms, 276 + j, n, refined);
+    }
+}
+
+const Plan& plan_of(int n, int refined) {
+    if (Hold_Depth == 0 || !Current.valid || Current.n != n || Current.refined != refined)
+        make_plan(Current, n, refined);
+    return Current;
+}
+
+// The terms of Polynomial_Background_Terms that are refined, formed as it forms them, and the
+// Debye terms.
+void polynomial(const Plan& p, float x, float* D) {
+    float term[12] = {1.0f};
+    const float xc = std::max(x, 0.1f);
+    if (p.powers > 0) {
+        const float t = p.origin != 0.0f ? xc / p.origin - 1.0f : 0.0f;
+        float power = 1.0f;
+        for (int k = 1; k <= p.powers; ++k) term[k] = power *= t;
+    }
+    if (p.inverse) {
+        const float inv = 1.0f / xc;
+        term[9] = inv;
+        term[10] = inv * inv;
+        term[11] = inv * inv * inv;
+    }
+    const float Q = p.debye ? Debye_Q(p.n, x) : 0.0f;
+    for (int t = 0; t < p.terms; ++t) {
+        const Refined_Term& e = p.term[static_cast<std::size_t>(t)];
+        if (e.k <= 11) {
+            D[e.index] += term[e.k];
+            continue;
+        }
+        // The Debye terms come last; they add nothing where Q is not positive.
+        if (!(Q > 0.0f)) break;
+        const int k = (e.k - 12) % 6;
+        const float y = Q * p.debye_r[k];
+        if (e.k < 18) {
+            D[e.index] += Sinc(y);
+            continue;
+        }
         // d sinc(Q r)/dr = Q (y cos y - sin y)/y^2, 0 at y = 0.
         const float ds =
             std::fabs(y) > 1.0e-4f ? (y * std::cos(y) - std::sin(y)) / (y * y) : -y / 3.0f;
-        add_bck(18 + k, A * Q * ds, n, refined);
+        D[e.index] += p.debye_A[k] * Q * ds;
+    }
+}
+
+void analytic(const Plan& p, float x, float* D) {
+    switch (p.model) {
+        case Model::Polynomial:
+            polynomial(p, x, D);
+            return;
+        case Model::Cosine:
+            for (int t = 0; t < p.terms; ++t) {
+                const Refined_Term& e = p.term[static_cast<std::size_t>(t)];
+                D[e.index] +=
+                    e.k == 0 ? 1.0f
+                             : std::cos(static_cast<float>(e.k) * p.frequency * x * Deg_To_Rad);
+            }
+            return;
+        case Model::Chebyshev: {
+            const bool angle = p.terms > 0 && p.term[static_cast<std::size_t>(p.terms - 1)].k > 0;
+            const float a = angle ? std::acos(Chebyshev_Argument(p.n, x)) : 0.0f;
+            for (int t = 0; t < p.terms; ++t) {
+                const Refined_Term& e = p.term[static_cast<std::size_t>(t)];
+                D[e.index] += e.k == 0 ? 1.0f : std::cos(static_cast<float>(e.k) * a);
+            }
+            return;
+        }
+        default:
+            return;
     }
 }
 
 }  // namespace
 
+Background_Derivatives_Hold::Background_Derivatives_Hold() {
+    ++Hold_Depth;
+}
+
+Background_Derivatives_Hold::~Background_Derivatives_Hold() {
+    if (--Hold_Depth == 0) Current.valid = false;
+}
+
 void Add_Background_Derivatives(int i, int n, float x, int refined) {
-    const auto& pb = Pattern_Block;
+    refined = std::min(refined, Parameter_Arrays.DERIV.size());
     if (refined <= 0) return;
-    if (pb.Profile_All_Points(n)) {
-        if (pb.Bkg_Interpolated(n))
-            interpolated(i, n, x, refined);
-        else
-            analytic(n, x, refined);
-    }
-    if (pb.Bkg_From_File(n)) {
+    const Plan& p = plan_of(n, refined);
+    float* D = Parameter_Arrays.DERIV.data();
+    if (p.model == Model::Interpolated)
+        interpolated(i, n, x, refined);
+    else
+        analytic(p, x, D);
+    if (p.file_terms > 0) {
         const File_Background_Place f = File_Background_At(i, n);
-        const float scale = profile::Global_Value(14, n);
-        add_bck(0, f.value, n, refined);
-        add_bck(1, 1.0f, n, refined);
-        add_bck(2, scale * f.slope * x, n, refined);
-        add_bck(3, scale * f.slope, n, refined);
+        for (int t = 0; t < p.file_terms; ++t) {
+            const Refined_Term& e = p.file[static_cast<std::size_t>(t)];
+            const float v = e.k == 0   ? f.value
+                            : e.k == 1 ? 1.0f
+                            : e.k == 2 ? p.file_scale * f.slope * x
+                                       : p.file_scale * f.slope;
+            D[e.index] += v;
+        }
     }
-    if (pb.MORE(n) == 2 || pb.MORE(n) == 3) {
+    if (p.profile_terms > 0) {
         const auto& prof = Point_Arrays.Bkg_Profiles;
-        const int profiles = std::clamp(pb.Bkg_Profile_Count(n), 0, Max_Bkg_Profiles);
         if (prof.allocated() && n <= prof.extent(3) && i <= prof.extent(1))
-            for (int j = 1; j <= profiles; ++j) add_bck(276 + j, prof(i, j, n), n, refined);
+            for (int t = 0; t < p.profile_terms; ++t) {
+                const Refined_Term& e = p.profile[static_cast<std::size_t>(t)];
+                D[e.index] += prof(i, e.k - 276, n);
+            }
     }
 }
 

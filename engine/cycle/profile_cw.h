@@ -10,6 +10,7 @@
 // it by the point's contribution over I and by the sensitivity of the peak to that quantity.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -123,13 +124,55 @@ std::uint8_t* CW_Slot_Classes(int s, int refined);
 // k + 1 in slot s (0 in a slot whose reflection left none, and in the eight places beyond the
 // last slot); the bits of mask[s * words ..] mark the parameters whose coefficient is not 0 in
 // slot s or in any slot of the same layout that the reflections before it filled in turn.
+// The rows of CW_Slot_Coeffs and CW_Slot_Classes come with them: slot s's from s * stride on.
 struct CW_Coefficient_Columns {
     const float* data = nullptr;
     int row = 0;
     const std::uint64_t* mask = nullptr;
     int words = 0;
+    const float* coeffs = nullptr;
+    const std::uint8_t* classes = nullptr;
+    std::ptrdiff_t stride = 0;
 };
 CW_Coefficient_Columns CW_Slot_Columns(int refined);
+
+// What the point sum reads of every slot, laid out by field so that a point reads its
+// reflections side by side: slot s at place s - 1 and again at s - 1 + ring, so that the slots of
+// a point's reflections (consecutive in the ring, wrapping at its end) lie at consecutive places
+// from that of the first, with room for a whole block of lanes beyond. A place holds the values
+// of CW_Slot(s) as the peak routine last completed or opened it: `refl` is 0 while the slot holds
+// no complete reflection, `pv_refl` the same for a pseudo-Voigt reflection (code 5) alone.
+enum CW_Lane_Field {
+    Lane_T,
+    Lane_H,
+    Lane_Eta,
+    Lane_QF,
+    Lane_I,
+    Lane_Asym,
+    Lane_Ba,
+    Lane_Bb,
+    Lane_Ca,
+    Lane_Cb,
+    Lane_dT_dP,
+    Lane_deta_dP,
+    Lane_deta_dH,
+    Lane_dHG2_dP,
+    Lane_Fields
+};
+struct CW_Lane_Ring {
+    const float* field = nullptr;  // field[f * ld + place]
+    std::ptrdiff_t ld = 0;
+    const std::int32_t* refl = nullptr;
+    const std::int32_t* pv_refl = nullptr;
+    const std::int32_t* pat = nullptr;
+    const std::int32_t* code = nullptr;
+    const std::uint64_t* layout = nullptr;
+    int ring = 0;
+};
+// The places, sized for MaxOVERL (all empty after a change of it).
+CW_Lane_Ring CW_Lanes();
+// Copies CW_Slot(s) into its places.
+void Keep_CW_Lanes(int s);
 
 }  // namespace profile
 

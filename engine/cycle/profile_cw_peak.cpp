@@ -33,18 +33,21 @@ std::uint64_t Layouts = 0;
 // that a layout's reflections were computed one after the other, in order.
 int Done_Refl = 0, Done_Pat = 0;
 
-std::size_t coeff_row(int s, int refined) {
+[[gnu::noinline]] void size_coeffs(int slots, int refined) {
+    Coeff_Stride = std::max(refined, Coeff_Stride);
+    Slot_Count = slots;
+    Column_Row = slots + 8;
+    Mask_Words = (Coeff_Stride + 63) / 64;
+    Coeffs.assign(static_cast<std::size_t>(slots) * Coeff_Stride, 0.0f);
+    Classes.assign(Coeffs.size(), static_cast<std::uint8_t>(Sens::Unit));
+    Columns.assign(static_cast<std::size_t>(Column_Row) * Coeff_Stride, 0.0f);
+    Masks.assign(static_cast<std::size_t>(slots) * Mask_Words, 0);
+}
+
+inline std::size_t coeff_row(int s, int refined) {
     const int slots = std::max(Dimensions.MaxOVERL, 1) + 1;
-    if (refined > Coeff_Stride || slots != Slot_Count) {
-        Coeff_Stride = std::max(refined, Coeff_Stride);
-        Slot_Count = slots;
-        Column_Row = slots + 8;
-        Mask_Words = (Coeff_Stride + 63) / 64;
-        Coeffs.assign(static_cast<std::size_t>(slots) * Coeff_Stride, 0.0f);
-        Classes.assign(Coeffs.size(), static_cast<std::uint8_t>(Sens::Unit));
-        Columns.assign(static_cast<std::size_t>(Column_Row) * Coeff_Stride, 0.0f);
-        Masks.assign(static_cast<std::size_t>(slots) * Mask_Words, 0);
-    }
+    if (refined > Coeff_Stride || slots != Slot_Count) [[unlikely]]
+        size_coeffs(slots, refined);
     return static_cast<std::size_t>(std::clamp(s, 0, slots - 1)) * Coeff_Stride;
 }
 
@@ -99,11 +102,73 @@ std::uint8_t* CW_Slot_Classes(int s, int refined) {
 
 CW_Coefficient_Columns CW_Slot_Columns(int refined) {
     coeff_row(0, refined);
-    return {Columns.data(), Column_Row, Masks.data(), Mask_Words};
+    return {Columns.data(), Column_Row,     Masks.data(), Mask_Words,
+            Coeffs.data(),  Classes.data(), Coeff_Stride};
 }
 
 CW_Slot_Terms& CW_Slot(int s) {
     return Slot_Entry(Slots, s);
+}
+
+namespace {
+
+std::vector<float> Lane_Values;
+std::vector<std::int32_t> Lane_Refl, Lane_PV_Refl, Lane_Pat;
+std::vector<std::int32_t> Lane_Code;
+std::vector<std::uint64_t> Lane_Layout;
+int Lane_Ring = 0;
+std::ptrdiff_t Lane_Ld = 0;
+
+void size_lanes() {
+    const int ring = std::max(Dimensions.MaxOVERL, 1);
+    if (ring == Lane_Ring) return;
+    Lane_Ring = ring;
+    Lane_Ld = 2 * static_cast<std::ptrdiff_t>(ring) + 16;
+    const auto places = static_cast<std::size_t>(Lane_Ld);
+    Lane_Values.assign(places * Lane_Fields, 0.0f);
+    Lane_Refl.assign(places, 0);
+    Lane_PV_Refl.assign(places, 0);
+    Lane_Pat.assign(places, 0);
+    Lane_Code.assign(places, 0);
+    Lane_Layout.assign(places, 0);
+}
+
+}  // namespace
+
+CW_Lane_Ring CW_Lanes() {
+    size_lanes();
+    return {Lane_Values.data(), Lane_Ld,          Lane_Refl.data(),   Lane_PV_Refl.data(),
+            Lane_Pat.data(),    Lane_Code.data(), Lane_Layout.data(), Lane_Ring};
+}
+
+void Keep_CW_Lanes(int s) {
+    size_lanes();
+    if (s < 1 || s > Lane_Ring) return;
+    const CW_Slot_Terms& st = CW_Slot(s);
+    for (const std::ptrdiff_t place : {std::ptrdiff_t{s - 1}, std::ptrdiff_t{s - 1} + Lane_Ring}) {
+        float* f = Lane_Values.data() + place;
+        const auto put = [f](CW_Lane_Field k, float v) { f[k * Lane_Ld] = v; };
+        put(Lane_T, st.T);
+        put(Lane_H, st.H);
+        put(Lane_Eta, st.eta);
+        put(Lane_QF, st.q_factor);
+        put(Lane_I, st.I);
+        put(Lane_Asym, st.asym ? 1.0f : 0.0f);
+        put(Lane_Ba, st.b_a);
+        put(Lane_Bb, st.b_b);
+        put(Lane_Ca, st.c_a);
+        put(Lane_Cb, st.c_b);
+        put(Lane_dT_dP, st.dT_dP);
+        put(Lane_deta_dP, st.deta_dP);
+        put(Lane_deta_dH, st.deta_dH);
+        put(Lane_dHG2_dP, st.dHG2_dP);
+        const auto i = static_cast<std::size_t>(place);
+        Lane_Refl[i] = st.refl;
+        Lane_PV_Refl[i] = st.code == 5 ? st.refl : 0;
+        Lane_Pat[i] = st.pat;
+        Lane_Code[i] = st.code;
+        Lane_Layout[i] = st.layout;
+    }
 }
 
 CW_Slot_Entries& CW_Entries(int s) {
@@ -149,6 +214,7 @@ void Calc_CW_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_lorentz) 
     CW_Slot_Terms& st = Open_Peak_Slot(CW_Slot(slot));
     clear_columns(slot, nref);
     st.layout = 0;
+    Keep_CW_Lanes(slot);
 
     Reflection_Setup r;
     if (!Setup_Reflection(refl, pat, r)) return;
@@ -339,7 +405,10 @@ void Calc_CW_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_lorentz) 
     st.I = I;
     st.q_factor = ra.REFS(refl, 3, pat) * v(1);
     st.refl = refl;
-    if (nref == 0) return;
+    if (nref == 0) {
+        Keep_CW_Lanes(slot);
+        return;
+    }
 
     CW_Slot_Entries& entries = CW_Entries(slot);
     const Coefficients add{st, entries, nref};
@@ -457,6 +526,7 @@ void Calc_CW_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_lorentz) 
         c = static_cast<std::uint8_t>(e.sens);
     }
     keep_columns(slot, nref, st, follows);
+    Keep_CW_Lanes(slot);
     Done_Refl = refl;
     Done_Pat = pat;
 }

@@ -2,6 +2,8 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 #include "engine/cycle/background_cycle.h"
@@ -13,6 +15,7 @@
 #include "engine/cycle/run_cycles.h"
 #include "engine/io/run_io.h"
 #include "engine/profiles/fast_profile_nuclear.h"
+#include "engine/profiles/profile_axial_asym.h"
 #include "engine/profiles/profile_kernels.h"
 #include "engine/profiles/vector_lanes.h"
 #include "engine/profiles/vector_math.h"
@@ -226,44 +229,105 @@ void sensitivities(const CW_Slot_Terms& st, const Shape_Derivatives& e, const As
     at(Sens::Bragg_Half) = 0.5f * at(Sens::Bragg_Theta);
 }
 
-// The inputs of the pseudo-Voigt lanes, by reflection.
-enum Lane_Input {
-    L_Delta,
-    L_H,
-    L_Eta,
-    L_QF,
-    L_I,
-    L_Asym,
-    L_Ba,
-    L_Bb,
-    L_Ca,
-    L_Cb,
-    L_dT_dP,
-    L_deta_dP,
-    L_deta_dH,
-    L_dHG2_dP,
-    L_Valid,
-    L_Count
-};
-
 // What the point's reflections leave for its derivatives: G[c * stride + j] = q f(c) of its
 // j-th reflection from the first (0 for one that does not reach the point), and the positions
 // j of those that do.
+// The axial-divergence peaks (codes 7 and 12) of the point inside their windows, evaluated
+// together: their inputs and outputs by peak, and the reflection (its place among the generic
+// ones) of each; `batch[t]` is the peak of generic reflection t, -1 for none.
+struct Axial_Peaks {
+    std::vector<float> eta, H, a1, a2, x0, P, dx0, dH, deta, da1, da2;
+    std::unique_ptr<bool[]> use_asym, combined;
+    std::vector<int> batch;
+    void fit(int reflections) {
+        const auto room = static_cast<std::size_t>(Batch_Room(reflections));
+        for (auto* v : {&eta, &H, &a1, &a2, &x0, &P, &dx0, &dH, &deta, &da1, &da2})
+            v->assign(room, 0.0f);
+        use_asym = std::make_unique<bool[]>(room);
+        combined = std::make_unique<bool[]>(room);
+        batch.assign(static_cast<std::size_t>(reflections), -1);
+    }
+};
+
 struct Point_Factors {
     std::vector<float> G;
-    std::vector<float> in;  // the lanes' inputs, Lane_Input by Lane_Input
-    std::vector<int> took, generic, slot;
+    std::vector<int> took, generic;
+    Axial_Peaks axial;
     int stride = 0;
     void fit(int reflections) {
         if (reflections <= stride && stride > 0) return;
         stride = (std::max(reflections, 1) + 7) / 8 * 8;
         G.assign(static_cast<std::size_t>(stride) * static_cast<std::size_t>(Sens::Count), 0.0f);
-        in.assign(static_cast<std::size_t>(stride) * static_cast<std::size_t>(L_Count), 0.0f);
         took.assign(static_cast<std::size_t>(stride), 0);
         generic.assign(static_cast<std::size_t>(stride), 0);
-        slot.assign(static_cast<std::size_t>(stride), 0);
+        axial.fit(stride);
     }
 };
+
+// Inside the window on both counts, with (Delta / H)^2 for the peak's half.
+inline bool in_window(const CW_Slot_Terms& st, float delta, float wdt2) {
+    const float reach = st.code == 11 ? std::max(st.H, st.H_Right) : st.H;
+    if (!(delta * delta <= wdt2 * reach * reach)) return false;
+    const float u = delta / (st.code == 11 && delta > 0.0f ? st.H_Right : st.H);
+    return u * u <= wdt2;
+}
+
+// Evaluates the axial-divergence peaks among the point's generic reflections (at x) that lie
+// inside their windows in one batch, where there are several, and notes for each generic
+// reflection its place in the batch.
+// The reflection at j from the first lies in slot s0 + j of the ring.
+void batch_axial_peaks(Point_Factors& pf, const CW_Slot_Terms* slots, int generic, float x,
+                       float wdt2, int s0, int ring) {
+    Axial_Peaks& a = pf.axial;
+    const auto slot_of = [s0, ring](int j) { return s0 + j > ring ? s0 + j - ring : s0 + j; };
+    int n = 0;
+    for (int t = 0; t < generic; ++t) {
+        a.batch[static_cast<std::size_t>(t)] = -1;
+        const CW_Slot_Terms& st = slots[slot_of(pf.generic[static_cast<std::size_t>(t)])];
+        if ((st.code == 7 || st.code == 12) && in_window(st, x - st.T, wdt2)) ++n;
+    }
+    if (n < 2) return;
+    if (!Axial_Tables_Ready) Init_Axial_Asym_Tables();
+    const bool combined = Current_Peak.Axial_Mode != 0;
+    n = 0;
+    for (int t = 0; t < generic; ++t) {
+        const CW_Slot_Terms& st = slots[slot_of(pf.generic[static_cast<std::size_t>(t)])];
+        if (!(st.code == 7 || st.code == 12) || !in_window(st, x - st.T, wdt2)) continue;
+        const auto i = static_cast<std::size_t>(n);
+        a.eta[i] = st.eta, a.H[i] = st.H, a.a1[i] = st.SL, a.a2[i] = st.DL, a.x0[i] = st.T;
+        a.use_asym[i] = st.asym;
+        a.combined[i] = combined;
+        a.batch[static_cast<std::size_t>(t)] = n++;
+    }
+    // The spare lanes of the last block are read: they hold harmless values.
+    for (int i = n; i < Batch_Room(n); ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        a.eta[k] = 0.0f, a.H[k] = 1.0f, a.a1[k] = a.a2[k] = 0.0f, a.x0[k] = x;
+        a.use_asym[k] = a.combined[k] = false;
+    }
+    Axial_Asym_Peaks peaks;
+    peaks.Count = n;
+    peaks.Eta = a.eta.data(), peaks.H = a.H.data(), peaks.Asym1 = a.a1.data();
+    peaks.Asym2 = a.a2.data(), peaks.X0 = a.x0.data();
+    peaks.Use_Asym = a.use_asym.get(), peaks.Combined = a.combined.get();
+    peaks.P = a.P.data(), peaks.dP_dx0 = a.dx0.data(), peaks.dP_dH = a.dH.data();
+    peaks.dP_deta = a.deta.data(), peaks.dP_dasym1 = a.da1.data(), peaks.dP_dasym2 = a.da2.data();
+    Calc_Axial_Asym_Profiles(x, peaks);
+}
+
+// The shape of generic reflection t at the point: from the batch where it was evaluated there
+// (as Calc_Profile_Function leaves it), else by Calc_Profile_Function.
+float profile_value(const Point_Factors& pf, int t, const CW_Slot_Terms& st, int pat, float xh) {
+    const int b = pf.axial.batch[static_cast<std::size_t>(t)];
+    if (b < 0) return Calc_Profile_Function(pat, st.code, xh, st.T);
+    const Axial_Peaks& a = pf.axial;
+    const auto i = static_cast<std::size_t>(b);
+    Engine_Current_Peak& c = Current_Peak;
+    c.DLog = 0.0f;
+    c.Axial_Der1 = a.dx0[i], c.Axial_Der2 = a.dH[i], c.Axial_Der3 = a.deta[i];
+    c.Axial_Der4 = a.da1[i], c.Axial_Der5 = a.da2[i];
+    return a.P[i];
+}
 Point_Factors Factors;
 
 inline void store_factors(float* g, int stride, float q, const Sens_Table& f) {
@@ -292,59 +356,83 @@ inline float dot(const float* __restrict a, const float* __restrict b, int n) {
     return t;
 }
 
-// The pseudo-Voigt reflections (code 5) of a point, eight at a time: what each lane j takes
-// from its reflection's slot, and what it gives (q f of every class into G, and q I into the
-// point's Bragg sum). Lanes of other reflections have `valid` 0 and give 0.
+// The pseudo-Voigt reflections (code 5) of a point at x, eight at a time: the `count`
+// reflections from r0 on, whose values lie in the lane ring from `place` on, and what each gives
+// (q f of every class into G, and q I into the point's Bragg sum). Lanes that hold no
+// pseudo-Voigt reflection of the point give 0, whatever their places hold.
+
+inline vector_lanes::Int8 load_ints(const std::int32_t* p) {
+    vector_lanes::Int8 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
 
 MARLINDE_CW_CLONES
-float pseudo_voigt_lanes(const float* in, int stride, int count, float wdt2, bool refining,
-                         float* G, int gs) {
+float pseudo_voigt_lanes(const CW_Lane_Ring& lr, int place, int r0, int pat, int count, float x,
+                         float wdt2, bool refining, float* G, int gs) {
     using namespace vector_lanes;
     using vector_lanes::exp_minus;
     namespace pc = pv_constants;
-    const auto field = [&](Lane_Input k, int j) {
-        return load(in + static_cast<std::ptrdiff_t>(k) * stride + j);
-    };
     const Float8 zero{}, one = splat(1.0f);
+    const float* in = lr.field + place;
+    const std::int32_t* key = lr.pv_refl + place;
+    const std::int32_t* key_pat = lr.pat + place;
+    const Int8 index = load_ints(Lane_Index), none{};
     Float8 total{};
     for (int j = 0; j < count; j += 8) {
-        const Float8 delta = field(L_Delta, j), H = field(L_H, j), eta = field(L_Eta, j);
+        const Int8 valid = (load_ints(key + j) == index + (r0 + j)) &
+                           (load_ints(key_pat + j) == pat) & lanes_below<Float8>(count - j);
+        const auto field = [&](CW_Lane_Field k) {
+            return select(valid, load(in + k * lr.ld + j), zero);
+        };
+        const Float8 delta = select(valid, x - load(in + Lane_T * lr.ld + j), zero);
+        const Float8 H = select(valid, load(in + Lane_H * lr.ld + j), one);
+        const Float8 eta = field(Lane_Eta);
         const Float8 inv_H = one / H;
         const Float8 u = delta * inv_H, xh = u * u;
         // Inside the window on both counts (as the scalar profile tests it).
-        const Int8 inside =
-            (field(L_Valid, j) > zero) & (delta * delta <= wdt2 * (H * H)) & (xh <= splat(wdt2));
+        const Int8 inside = valid & (delta * delta <= wdt2 * (H * H)) & (xh <= splat(wdt2));
         const Float8 E = exp_minus(pc::Four_Ln2 * xh, 87.0f);
         const Float8 Lz = one / (one + 4.0f * xh);
         const Float8 F = (one - eta) * pc::Gauss_Height * E + eta * pc::Lorentz_Height * Lz;
         // The Berar-Baldinozzi factor a = 1 - A, held at 1e-4 (and then fixed) when not positive.
-        const Int8 asym = field(L_Asym, j) > zero;
-        const Float8 e2 = exp_minus(xh, 87.0f);
-        const Float8 Fa = select(asym, 2.0f * u * e2, zero);
-        const Float8 Fb = Fa * (4.0f * xh - 3.0f);
-        const Float8 dFa = 2.0f * e2 * (one - 2.0f * xh);
-        const Float8 dFb = dFa * (4.0f * xh - 3.0f) + Fa * 8.0f * u;
-        const Float8 ba = field(L_Ba, j), bb = field(L_Bb, j);
-        const Float8 a_raw = one - (ba * Fa + bb * Fb);
-        const Int8 free = asym & (a_raw > zero);
-        const Float8 a = select(free, a_raw, select(asym, splat(1.0e-4f), one));
-        const Float8 q = select(inside, F * inv_H * a * field(L_QF, j), zero);
-        total += q * field(L_I, j);
+        // A block without it (the points beyond the asymmetry limit) takes a = 1 and the
+        // asymmetry's terms 0, as the lanes without it do.
+        const Int8 asym = field(Lane_Asym) > zero;
+        const bool skew = __builtin_memcmp(&asym, &none, sizeof asym) != 0;
+        Float8 Fa = zero, Fb = zero, dFa = zero, dFb = zero, ba = zero, bb = zero, a = one;
+        Int8 free{};
+        if (skew) {
+            const Float8 e2 = exp_minus(xh, 87.0f);
+            Fa = select(asym, 2.0f * u * e2, zero);
+            Fb = Fa * (4.0f * xh - 3.0f);
+            dFa = 2.0f * e2 * (one - 2.0f * xh);
+            dFb = dFa * (4.0f * xh - 3.0f) + Fa * 8.0f * u;
+            ba = field(Lane_Ba), bb = field(Lane_Bb);
+            const Float8 a_raw = one - (ba * Fa + bb * Fb);
+            free = asym & (a_raw > zero);
+            a = select(free, a_raw, select(asym, splat(1.0e-4f), one));
+        }
+        const Float8 q = select(inside, F * inv_H * a * field(Lane_QF), zero);
+        total += q * field(Lane_I);
         if (!refining) continue;
         const Int8 positive = F > zero;
         const Float8 inv_F = select(positive, one / F, zero);
         const Float8 L = (eta * 2.546479f * Lz * Lz + (one - eta) * 2.6046731f * E) * inv_F;
         const Float8 eEta = (pc::Lorentz_Height * Lz - pc::Gauss_Height * E) * inv_F;
-        const Float8 inv_a = one / a;
-        const Float8 dA_dz = select(free, ba * dFa + bb * dFb, zero);
+        Float8 inv_a = one, dA_dz = zero, dlna_dP = zero;
+        if (skew) {
+            inv_a = one / a;
+            dA_dz = select(free, ba * dFa + bb * dFb, zero);
+            dlna_dP = select(
+                free, -(field(Lane_Ca) * Fa + field(Lane_Cb) * Fb) * inv_a * (0.5f / Deg), zero);
+        }
         const Float8 k = dA_dz * inv_a * inv_H;
         const Float8 eT = 2.0f * u * L * inv_H + k;
         const Float8 eH = (2.0f * xh * L - one) * inv_H + k * u;
-        const Float8 dlna_dP =
-            select(free, -(field(L_Ca, j) * Fa + field(L_Cb, j) * Fb) * inv_a * (0.5f / Deg), zero);
-        const Float8 bragg = eT * field(L_dT_dP, j) + eEta * field(L_deta_dP, j);
-        const Float8 width = (eH + eEta * field(L_deta_dH, j)) * (0.5f * inv_H);
-        const Float8 theta = bragg + dlna_dP + width * field(L_dHG2_dP, j);
+        const Float8 bragg = eT * field(Lane_dT_dP) + eEta * field(Lane_deta_dP);
+        const Float8 width = (eH + eEta * field(Lane_deta_dH)) * (0.5f * inv_H);
+        const Float8 theta = bragg + dlna_dP + width * field(Lane_dHG2_dP);
         const auto put = [&](Sens c, Float8 v) {
             store(G + static_cast<std::ptrdiff_t>(c) * gs + j, v);
         };
@@ -367,6 +455,34 @@ float pseudo_voigt_lanes(const float* in, int stride, int count, float wdt2, boo
     }
     return ((total[0] + total[1]) + (total[2] + total[3])) +
            ((total[4] + total[5]) + (total[6] + total[7]));
+}
+
+// Whether all `count` reflections from r0 on, whose places in the lane ring run from `place`,
+// are held there, are pseudo-Voigt reflections and share the first one's layout (not 0): the
+// common point, which takes them all in lanes.
+MARLINDE_CW_CLONES
+bool uniform_reflections(const CW_Lane_Ring& lr, int place, int r0, int pat, int count) {
+    using namespace vector_lanes;
+    const std::uint64_t* layout = lr.layout + place;
+    if (layout[0] == 0) return false;
+    const Int8 index = load_ints(Lane_Index);
+    Int8 wrong{};
+    for (int j = 0; j < count; j += 8)
+        wrong |= ((load_ints(lr.pv_refl + place + j) != index + (r0 + j)) |
+                  (load_ints(lr.pat + place + j) != pat)) &
+                 lanes_below<Float8>(count - j);
+    typedef std::int64_t Long4 __attribute__((vector_size(32)));
+    const Long4 first = Long4{} + static_cast<std::int64_t>(layout[0]);
+    Long4 differ{};
+    for (int j = 0; j < count; j += 4) {
+        Long4 v;
+        std::memcpy(&v, layout + j, sizeof v);
+        const Long4 at = Long4{0, 1, 2, 3} + j;
+        differ |= (v != first) & (at < count);
+    }
+    const Int8 none{};
+    return __builtin_memcmp(&wrong, &none, sizeof wrong) == 0 &&
+           __builtin_memcmp(&differ, &none, sizeof differ) == 0;
 }
 
 // The point's reflections all in one layout (classes cls): D(k) += the sum over them of the
@@ -395,8 +511,7 @@ void add_by_layout(float* __restrict D, const CW_Coefficient_Columns& cc,
                 const int whole = n1 / 8 * 8;
                 for (int j = 0; j < whole; j += 8) s += load(col + s0 + j) * load(g + j);
                 if (whole < padded)
-                    s += select(lanes_below<Float8>(n1 - whole), load(col + s0 + whole),
-                                Float8{}) *
+                    s += select(lanes_below<Float8>(n1 - whole), load(col + s0 + whole), Float8{}) *
                          load(g + whole);
                 t = ((s[0] + s[1]) + (s[2] + s[3])) + ((s[4] + s[5]) + (s[6] + s[7]));
             } else {
@@ -443,71 +558,53 @@ void Calc_CW_Profile(int point, int pat, float x) {
     float total = 0.0f;
     Sens_Table f{};
     // The slots' rows, looked up once for the point.
-    const CW_Slot_Terms* slots = &CW_Slot(0);
-    const float* coeffs = CW_Slot_Coeffs(0, nref);
-    const std::uint8_t* classes = CW_Slot_Classes(0, nref);
-    const std::ptrdiff_t stride = Dimensions.MaxOVERL >= 1 ? CW_Slot_Coeffs(1, nref) - coeffs : 0;
-    // The slot of the next reflection is counted on (the ring's slots run 1 .. MaxOVERL).
-    const int r0 = std::max(first, 1), ring = std::max(Dimensions.MaxOVERL, 1);
-    const int count = first > 0 ? std::max(last - r0 + 1, 0) : 0;
+    const CW_Coefficient_Columns cc = CW_Slot_Columns(nref);
+    const float* coeffs = cc.coeffs;
+    const std::uint8_t* classes = cc.classes;
+    const std::ptrdiff_t stride = cc.stride;
+    const CW_Lane_Ring lr = CW_Lanes();
+    const int ring = lr.ring;
+    int r0 = std::max(first, 1);
+    int count = first > 0 ? std::max(last - r0 + 1, 0) : 0;
+    // Of more reflections than the ring has slots, the slots hold the last ones only.
+    if (count > ring) r0 += count - ring, count = ring;
     Point_Factors& pf = Factors;
     pf.fit(count);
     float* G = pf.G.data();
-    float* in = pf.in.data();
     const int gs = pf.stride;
     const int padded = (count + 7) / 8 * 8;
     int took = 0, generic = 0, lanes = 0;
     // Whether every reflection of the point shares the first one's layout.
     std::uint64_t layout = 0;
     bool shared = true;
-    const int s0 = Overlap_Slot(r0);
-    const auto slot_of = [&pf](int j) { return pf.slot[static_cast<std::size_t>(j)]; };
-    const auto lane = [in, gs](Lane_Input k, int j) -> float& {
-        return in[static_cast<std::ptrdiff_t>(k) * gs + j];
-    };
-    int slot = s0;
-    for (int j = 0; j < padded; ++j, slot = slot == ring ? 1 : slot + 1) {
-        const CW_Slot_Terms& st = slots[slot];
-        pf.slot[static_cast<std::size_t>(j)] = slot;
-        const bool valid = j < count && st.refl == r0 + j && st.pat == pat;
-        const bool pv = valid && st.code == 5;
-        lane(L_Valid, j) = pv ? 1.0f : 0.0f;
-        if (pv) {
-            lane(L_Delta, j) = x - st.T;
-            lane(L_H, j) = st.H;
-            lane(L_Eta, j) = st.eta;
-            lane(L_QF, j) = st.q_factor;
-            lane(L_I, j) = st.I;
-            lane(L_Asym, j) = st.asym ? 1.0f : 0.0f;
-            lane(L_Ba, j) = st.b_a;
-            lane(L_Bb, j) = st.b_b;
-            lane(L_Ca, j) = st.c_a;
-            lane(L_Cb, j) = st.c_b;
-            lane(L_dT_dP, j) = st.dT_dP;
-            lane(L_deta_dP, j) = st.deta_dP;
-            lane(L_deta_dH, j) = st.deta_dH;
-            lane(L_dHG2_dP, j) = st.dHG2_dP;
+    // The slot of the next reflection is counted on (the ring's slots run 1 .. MaxOVERL), its
+    // place in the lane ring too.
+    const int s0 = Overlap_Slot(r0), place = s0 - 1;
+    const auto slot_of = [s0, ring](int j) { return s0 + j > ring ? s0 + j - ring : s0 + j; };
+    // The first and last reflection taken.
+    int first_took = 0, last_took = 0;
+    if (count > 0 && uniform_reflections(lr, place, r0, pat, count)) {
+        took = lanes = count;
+        last_took = count - 1;
+    } else {
+        for (int j = 0; j < count; ++j) {
+            const std::size_t at = static_cast<std::size_t>(place + j);
+            if (lr.refl[at] != r0 + j || lr.pat[at] != pat) continue;
+            const int code = lr.code[at];
+            if (code == 9 || code == 10 || code == 13)
+                Show_Stop_Warning(" Illegal profile function request", 1);
+            if (code == 5)
+                ++lanes;
+            else
+                pf.generic[static_cast<std::size_t>(generic++)] = j;
+            pf.took[static_cast<std::size_t>(took++)] = j;
+            if (took == 1) layout = lr.layout[at], first_took = j;
+            last_took = j;
+            shared = shared && lr.layout[at] != 0 && lr.layout[at] == layout;
         }
-        if (!valid) continue;
-        if (st.code == 9 || st.code == 10 || st.code == 13)
-            Show_Stop_Warning(" Illegal profile function request", 1);
-        if (pv)
-            ++lanes;
-        else
-            pf.generic[static_cast<std::size_t>(generic++)] = j;
-        pf.took[static_cast<std::size_t>(took++)] = j;
-        if (took == 1) layout = st.layout;
-        shared = shared && st.layout != 0 && st.layout == layout;
     }
     if (lanes > 0) {
-        // The other lanes take values that give finite terms (and nothing, as they are not
-        // valid).
-        for (int j = 0; j < padded; ++j) {
-            if (lane(L_Valid, j) != 0.0f) continue;
-            for (int k = 0; k < L_Count; ++k) lane(static_cast<Lane_Input>(k), j) = 0.0f;
-            lane(L_H, j) = 1.0f;
-        }
-        total += pseudo_voigt_lanes(in, gs, padded, wdt2, refining, G, gs);
+        total += pseudo_voigt_lanes(lr, place, r0, pat, count, x, wdt2, refining, G, gs);
     } else if (refining) {
         // The reflections that the other codes do not take, and the places up to `padded`.
         for (int j = 0, t = 0; j < padded; ++j) {
@@ -519,6 +616,8 @@ void Calc_CW_Profile(int point, int pat, float x) {
         }
     }
     // The other profile codes one by one.
+    const CW_Slot_Terms* slots = took > lanes || !shared ? &CW_Slot(0) : nullptr;
+    if (generic > 1) batch_axial_peaks(pf, slots, generic, x, wdt2, s0, ring);
     for (int t = 0; t < generic; ++t) {
         const int j = pf.generic[static_cast<std::size_t>(t)];
         const CW_Slot_Terms& st = slots[slot_of(j)];
@@ -533,7 +632,8 @@ void Calc_CW_Profile(int point, int pat, float x) {
             if (xh <= wdt2) {
                 Asymmetry as;
                 if (st.asym) as = asymmetry(st, delta / st.H);
-                const float omega = Calc_Profile_Function(pat, st.code, xh, st.T);
+                const float omega = generic > 1 ? profile_value(pf, t, st, pat, xh)
+                                                : Calc_Profile_Function(pat, st.code, xh, st.T);
                 q = omega * as.a * st.q_factor;
                 total += q * st.I;
                 derivatives =
@@ -557,16 +657,14 @@ void Calc_CW_Profile(int point, int pat, float x) {
     }
 
     if (refining && took > 0) {
-        const CW_Coefficient_Columns cc = CW_Slot_Columns(nref);
-        // A point that more reflections reach than the ring has slots takes them one by one.
-        if (shared && count <= ring) {
+        if (shared) {
             // The parameters that the reflections' coefficients reach, by the mask of the
             // last of them.
             const std::uint64_t* mask =
-                cc.mask + static_cast<std::ptrdiff_t>(slot_of(pf.took[took - 1])) * cc.words;
+                cc.mask + static_cast<std::ptrdiff_t>(slot_of(last_took)) * cc.words;
             const int n1 = std::min(count, ring - s0 + 1);
             const std::uint8_t* cls =
-                classes + static_cast<std::ptrdiff_t>(slot_of(pf.took[0])) * stride;
+                classes + static_cast<std::ptrdiff_t>(slot_of(first_took)) * stride;
             add_by_layout(D, cc, cls, mask, nref, G, gs, s0, n1, count - n1, padded);
         } else {
             for (int t = 0; t < took; ++t) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "engine/cycle/background_cycle.h"
+#include "engine/cycle/background_derivs.h"
 #include "engine/cycle/profile_fast_derivs.h"
 #include "engine/storage/data_model.h"
 
@@ -58,6 +59,7 @@ void Run_Pattern_Points(int pat, Peak_Routine peaks, Point_Routine profile, int&
     pb.Contributing_Points(pat) = 0;
     pb.Bragg_Points(pat) = 0;
     const fast_path::Normal_Equations_Hold hold;
+    const Background_Derivatives_Hold background;
     int next = 1;
     for (int i = 1; i <= points; ++i) {
         const int kr = pa.KR(i, pat);
@@ -65,8 +67,12 @@ void Run_Pattern_Points(int pat, Peak_Routine peaks, Point_Routine profile, int&
             pa.YC(i, pat) = 0.0f;
             continue;
         }
-        pb.First_Refl_At_Point(pat) = kr % maxr;
-        pb.Last_Refl_At_Point(pat) = (kr / maxr) % maxr;
+        // One division where the quotient lies within MaxREFLX, as it does but for codes the
+        // overlap step did not write.
+        const int q = kr / maxr;
+        pb.First_Refl_At_Point(pat) = kr - q * maxr;
+        pb.Last_Refl_At_Point(pat) =
+            static_cast<unsigned>(q) < static_cast<unsigned>(maxr) ? q : q % maxr;
         ++pb.Contributing_Points(pat);
         if (pb.First_Refl_At_Point(pat) != 0 && pb.Last_Refl_At_Point(pat) != 0) {
             ++pb.Bragg_Points(pat);

@@ -189,6 +189,63 @@ TEST_F(Background, DerivativesOfEveryModelAgreeWithCentralDifferences) {
     }
 }
 
+// The point loop holds the background's plan: only the refined terms are formed, each taking
+// its own number (two terms may share one), and a later hold sees the values and numbers of its
+// own cycle. DERIV against the difference quotient of the cycle's background, at points in
+// increasing order under each hold.
+TEST_F(Background, AHoldFormsTheRefinedTermsOfItsOwnCycle) {
+    struct Case {
+        const char* name;
+        int nba, sign;
+        std::vector<int> terms;  // Bck_k refined, numbered 1, 2, ... with the last two sharing
+    };
+    const Case cases[] = {
+        {"polynomial", 0, 1, {3, 10, 0, 6}},
+        {"Chebyshev", 5, -1, {2, 17, 9}},
+        {"cosine", 4, -1, {5, 1, 13}},
+        {"Debye", 1, -1, {20, 2, 14, 11, 15}},
+    };
+    for (const Case& c : cases) {
+        Reset_Job_Defaults();
+        Pattern(60, 10.0f, 1.5f);
+        Pattern_Block.Bkpos(1) = 50.0f;
+        Model(c.nba, c.sign);
+        for (int k = 0; k < 24; ++k) bck(k) = 2.0f / (1.0f + k) * (k % 2 ? -0.5f : 1.0f);
+        for (int k = 0; k < 6; ++k) bck(18 + k) = 0.1f + 0.05f * k;
+        const int count = static_cast<int>(c.terms.size()) - 1;
+        for (int t = 0; t <= count; ++t)
+            Global_Params.Global_Param_Numbers(14 + c.terms[static_cast<std::size_t>(t)], 1) =
+                std::min(t + 1, count);
+        Run_Controls.Num_Refined_Params = count;
+        for (const float r_scale : {1.0f, 1.6f}) {
+            SCOPED_TRACE(std::string(c.name) + ", distances by " + std::to_string(r_scale));
+            for (int k = 0; k < 6; ++k) bck(18 + k) = (0.1f + 0.05f * k) * r_scale;
+            const Background_Derivatives_Hold hold;
+            for (int i : {1, 7, 30, 60}) {
+                for (int n = 1; n <= count; ++n) Parameter_Arrays.DERIV(n) = 0.0f;
+                Add_Background_Derivatives(i, 1, Point_Arrays.TXV(i, 1), count);
+                std::vector<double> numeric(static_cast<std::size_t>(count) + 1, 0.0);
+                for (int t = 0; t <= count; ++t) {
+                    float& v = bck(c.terms[static_cast<std::size_t>(t)]);
+                    const float x = v, h = std::max(std::fabs(x) * 2.0e-2f, 1.0e-3f);
+                    v = x + h;
+                    const double up = Cycle_Value(i);
+                    v = x - h;
+                    const double down = Cycle_Value(i);
+                    v = x;
+                    numeric[static_cast<std::size_t>(std::min(t + 1, count))] +=
+                        (up - down) / (2.0 * h);
+                }
+                for (int n = 1; n <= count; ++n) {
+                    const double d = numeric[static_cast<std::size_t>(n)];
+                    EXPECT_NEAR(Parameter_Arrays.DERIV(n), d, 2e-3 * std::max(1.0, std::fabs(d)))
+                        << "point " << i << ", parameter " << n;
+                }
+            }
+        }
+    }
+}
+
 TEST_F(Background, InterpolatedBackgroundAndItsDerivatives) {
     Pattern(41, 10.0f, 0.5f);
     Model(4, 1);
