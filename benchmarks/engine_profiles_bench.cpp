@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -172,10 +173,11 @@ void BM_Pattern_PV_Fast_Nuclear(benchmark::State& state) {
     const Pattern p = make_pattern(10000, static_cast<int>(state.range(0)));
     const float asy_lim = 40.0f;
     const float asym1 = 0.02f, asym2 = 0.005f, asym3 = 0.01f, asym4 = -0.003f;
-    // What the path keeps per reflection: the position, 1 / HG, the mixing and the asymmetry
-    // coefficients.
+    // What the path keeps per reflection: the position, 1 / HG, the mixing, the asymmetry
+    // coefficients and whether it lies within the asymmetry range.
     const std::size_t room = p.refl.size() + PV_Batch_Lanes;
     std::vector<float> x0(room), inv_H(room, 1.0f), eta(room), b_a(room), b_b(room);
+    std::vector<std::int32_t> in_range(room, 0);
     for (std::size_t j = 0; j < p.refl.size(); ++j) {
         const Reflection& r = p.refl[j];
         const double th = r.x0 * M_PI / 360.0;
@@ -185,6 +187,7 @@ void BM_Pattern_PV_Fast_Nuclear(benchmark::State& state) {
         x0[j] = r.x0, inv_H[j] = 1.0f / r.HG, eta[j] = r.eta5;
         b_a[j] = inside ? asym1 / t1 + asym3 / t2 : 0.0f;
         b_b[j] = inside ? asym2 / t1 + asym4 / t2 : 0.0f;
+        in_range[j] = inside ? 1 : 0;
     }
     // The reflections within 8 HG of each point.
     std::vector<int> first(p.x.size(), -1), last(p.x.size(), -2);
@@ -218,7 +221,7 @@ void BM_Pattern_PV_Fast_Nuclear(benchmark::State& state) {
             peaks.Count = last[i] - j + 1;
             peaks.X = p.x[i];
             peaks.X0 = &x0[j], peaks.Inv_H = &inv_H[j], peaks.Eta = &eta[j];
-            peaks.Asym_A = &b_a[j], peaks.Asym_B = &b_b[j];
+            peaks.Asym_A = &b_a[j], peaks.Asym_B = &b_b[j], peaks.In_Asym_Range = &in_range[j];
             Calc_PV_Asym_Profiles(peaks);
             add_pv_outputs(peaks, sum);
             evaluations += peaks.Count;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 
 #include "engine/profiles/vector_lanes.h"
 
@@ -123,12 +124,18 @@ template <class F>
                              select(real, load_lanes<F>(p.Asym_B + i), zero));
         const F z = delta * inv_H;
         const I inside = lanes_at_most(z * z, splat_lanes<F>(window)) & real;
+        I ranged = inside;
+        if (p.In_Asym_Range) {
+            I flags;
+            std::memcpy(&flags, p.In_Asym_Range + i, sizeof flags);
+            ranged &= flags != I{};
+        }
         store_lanes(p.Value + i, select(inside, r.value, zero));
         store_lanes(p.Width + i, select(inside, r.width, zero));
         store_lanes(p.Position + i, select(inside, r.position, zero));
         store_lanes(p.Mixing + i, select(inside, r.mixing, zero));
-        store_lanes(p.Asym_Fa + i, select(inside, r.fa, zero));
-        store_lanes(p.Asym_Fb + i, select(inside, r.fb, zero));
+        store_lanes(p.Asym_Fa + i, select(ranged, r.fa, zero));
+        store_lanes(p.Asym_Fb + i, select(ranged, r.fb, zero));
     }
 }
 
@@ -193,10 +200,11 @@ __attribute__((target("arch=x86-64-v4"))) void pv_asym_v4(const PV_Asym_Peaks& p
     const __m512 window = _mm512_set1_ps(p.Window2 > 0.0f ? p.Window2 : 3.0e38f);
     for (int i = 0; i < p.Count; i += 16) {
         const int left = p.Count - i;
-        // Spare lanes of the last block are left out and their outputs set to 0.
+        // Spare lanes of the last block are left out and their outputs set to 0; they read 0
+        // for every input, which keeps them finite (z = 0).
         const __mmask16 real = left >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << left) - 1u);
-        const __m512 delta = _mm512_maskz_sub_ps(real, X, _mm512_maskz_loadu_ps(real, p.X0 + i));
-        const __m512 inv_H = _mm512_mask_loadu_ps(one, real, p.Inv_H + i);
+        const __m512 delta = _mm512_sub_ps(X, _mm512_maskz_loadu_ps(real, p.X0 + i));
+        const __m512 inv_H = _mm512_maskz_loadu_ps(real, p.Inv_H + i);
         const __m512 z = _mm512_mul_ps(delta, inv_H), x2 = _mm512_mul_ps(z, z);
         const __mmask16 inside = _mm512_mask_cmp_ps_mask(real, x2, window, _CMP_LE_OQ);
         if (inside == 0) {
@@ -227,9 +235,6 @@ __attribute__((target("arch=x86-64-v4"))) void pv_asym_v4(const PV_Asym_Peaks& p
                           inv_P);
         const __m512 z8 = _mm512_mul_ps(_mm512_set1_ps(8.0f), z);
         const __m512 slope = _mm512_mul_ps(quarter, _mm512_mul_ps(z8, inv_H));
-        const __m512 e = exp2_16(_mm512_mul_ps(_mm512_set1_ps(-1.44269504f), x2), cut);
-        const __m512 Fa = _mm512_mul_ps(_mm512_add_ps(z, z), e);
-        const __m512 w = _mm512_fmsub_ps(_mm512_set1_ps(4.0f), x2, _mm512_set1_ps(3.0f));
         _mm512_storeu_ps(
             p.Mixing + i,
             _mm512_maskz_mul_ps(positive,
@@ -239,31 +244,51 @@ __attribute__((target("arch=x86-64-v4"))) void pv_asym_v4(const PV_Asym_Peaks& p
         // The relative derivative by the width follows from that by the position:
         // d ln V / dH = (z d ln V / dX0) - 1 / H, the asymmetry's share included.
         __m512 position;
-        if (_mm512_test_epi32_mask(_mm512_castps_si512(_mm512_or_ps(b_a, b_b)),
-                                   _mm512_set1_epi32(0x7FFFFFFF)) != 0) {
-            const __m512 Fb = _mm512_mul_ps(Fa, w);
-            const __m512 dFa =
-                _mm512_mul_ps(_mm512_add_ps(e, e), _mm512_fnmadd_ps(_mm512_set1_ps(2.0f), x2, one));
-            const __m512 dFb = _mm512_fmadd_ps(dFa, w, _mm512_mul_ps(z8, Fa));
-            const __m512 A0 = _mm512_sub_ps(one, _mm512_fmadd_ps(b_a, Fa, _mm512_mul_ps(b_b, Fb)));
-            const __mmask16 moving = _mm512_cmp_ps_mask(A0, zero, _CMP_GT_OQ);
-            const __m512 A = _mm512_mask_blend_ps(moving, _mm512_set1_ps(1.0e-4f), A0);
-            const __m512 inv_A = reciprocal_16(0xFFFF, A);
-            // d ln A by the peak position (z falls as it rises).
-            const __m512 k = _mm512_maskz_mul_ps(
-                moving, _mm512_mul_ps(_mm512_fmadd_ps(b_a, dFa, _mm512_mul_ps(b_b, dFb)), inv_H),
-                inv_A);
-            _mm512_storeu_ps(p.Value + i, _mm512_maskz_mul_ps(inside, _mm512_mul_ps(A, P), inv_H));
-            position = _mm512_maskz_add_ps(positive, slope, k);
-            const __mmask16 held = moving & inside;
-            _mm512_storeu_ps(p.Asym_Fa + i, _mm512_maskz_mul_ps(held, Fa, inv_A));
-            _mm512_storeu_ps(p.Asym_Fb + i, _mm512_maskz_mul_ps(held, Fb, inv_A));
-        } else {
-            // No asymmetry in the block (all its peaks beyond the range): A = 1 throughout.
+        __mmask16 ranged = inside;
+        if (p.In_Asym_Range) {
+            const __m512i flags = _mm512_maskz_loadu_epi32(real, p.In_Asym_Range + i);
+            ranged = _mm512_mask_test_epi32_mask(inside, flags, flags);
+        }
+        if (ranged == 0) {
+            // All peaks of the block beyond the asymmetry range: A = 1 and no sensitivities.
             _mm512_storeu_ps(p.Value + i, _mm512_maskz_mul_ps(inside, P, inv_H));
             position = _mm512_maskz_mov_ps(positive, slope);
-            _mm512_storeu_ps(p.Asym_Fa + i, _mm512_maskz_mov_ps(inside, Fa));
-            _mm512_storeu_ps(p.Asym_Fb + i, _mm512_maskz_mul_ps(inside, Fa, w));
+            _mm512_storeu_ps(p.Asym_Fa + i, zero);
+            _mm512_storeu_ps(p.Asym_Fb + i, zero);
+        } else {
+            // 2 exp(-x), the factor 2 of Fa and its derivative taken into the series.
+            const __m512 e2 = exp2_16<1>(_mm512_mul_ps(_mm512_set1_ps(-1.44269504f), x2), cut);
+            const __m512 Fa = _mm512_mul_ps(z, e2);
+            const __m512 w = _mm512_fmsub_ps(_mm512_set1_ps(4.0f), x2, _mm512_set1_ps(3.0f));
+            const __m512 Fb = _mm512_mul_ps(Fa, w);
+            if (_mm512_test_epi32_mask(_mm512_castps_si512(_mm512_or_ps(b_a, b_b)),
+                                       _mm512_set1_epi32(0x7FFFFFFF)) != 0) {
+                const __m512 dFa =
+                    _mm512_mul_ps(e2, _mm512_fnmadd_ps(_mm512_set1_ps(2.0f), x2, one));
+                const __m512 dFb = _mm512_fmadd_ps(dFa, w, _mm512_mul_ps(z8, Fa));
+                const __m512 A0 =
+                    _mm512_sub_ps(one, _mm512_fmadd_ps(b_a, Fa, _mm512_mul_ps(b_b, Fb)));
+                const __mmask16 moving = _mm512_cmp_ps_mask(A0, zero, _CMP_GT_OQ);
+                const __m512 A = _mm512_mask_blend_ps(moving, _mm512_set1_ps(1.0e-4f), A0);
+                const __m512 inv_A = reciprocal_16(0xFFFF, A);
+                // d ln A by the peak position (z falls as it rises).
+                const __m512 k = _mm512_maskz_mul_ps(
+                    moving,
+                    _mm512_mul_ps(_mm512_fmadd_ps(b_a, dFa, _mm512_mul_ps(b_b, dFb)), inv_H),
+                    inv_A);
+                _mm512_storeu_ps(p.Value + i,
+                                 _mm512_maskz_mul_ps(inside, _mm512_mul_ps(A, P), inv_H));
+                position = _mm512_maskz_add_ps(positive, slope, k);
+                const __mmask16 held = moving & ranged;
+                _mm512_storeu_ps(p.Asym_Fa + i, _mm512_maskz_mul_ps(held, Fa, inv_A));
+                _mm512_storeu_ps(p.Asym_Fb + i, _mm512_maskz_mul_ps(held, Fb, inv_A));
+            } else {
+                // No asymmetry in the block: A = 1 throughout.
+                _mm512_storeu_ps(p.Value + i, _mm512_maskz_mul_ps(inside, P, inv_H));
+                position = _mm512_maskz_mov_ps(positive, slope);
+                _mm512_storeu_ps(p.Asym_Fa + i, _mm512_maskz_mov_ps(ranged, Fa));
+                _mm512_storeu_ps(p.Asym_Fb + i, _mm512_maskz_mov_ps(ranged, Fb));
+            }
         }
         _mm512_storeu_ps(p.Position + i, position);
         _mm512_storeu_ps(p.Width + i, _mm512_maskz_fmsub_ps(positive, z, position, inv_H));
