@@ -16,7 +16,9 @@
 //   relative derivatives by width, position and mixing and the two asymmetry sensitivities of
 //   each reflection of a point through Calc_PV_Asym_Profiles.
 // The batches take each point's range of covering reflections straight from per-reflection
-// arrays, the kernels applying the window, and the outputs are summed so that none is left out.
+// arrays, the kernels applying the window, and the outputs are summed so that none is left out
+// (those of the fast nuclear shape on 64-byte boundaries and read in vector code built for the
+// processor, as the fast paths keep and read theirs).
 //
 // The structure factor: 1000 reflections of a phase of 20 atoms (half of them anisotropic) with
 // 48 operators, with and without the derivatives by every atom's coordinates, displacement and
@@ -25,6 +27,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -144,14 +147,37 @@ void BM_Pattern_PV_Asymmetric_Batch(benchmark::State& state) {
 }
 BENCHMARK(BM_Pattern_PV_Asymmetric_Batch)->Arg(2000)->Unit(benchmark::kMillisecond);
 
+// What a caller does with a point's peaks: reads all six outputs of whole blocks of lanes (the
+// kernel sets the spare lanes' to 0), in vector code built for the processor, as the point sums
+// of the fast paths carry AVX-512 and AVX2 clones beside the default.
+#if defined(__x86_64__) && defined(__has_attribute)
+#if __has_attribute(target_clones)
+__attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
+#endif
+#endif
+void add_pv_outputs(const PV_Asym_Peaks& peaks, float* sum) {
+    float acc[PV_Batch_Lanes];
+    for (int l = 0; l < PV_Batch_Lanes; ++l) acc[l] = sum[l];
+    const int room = PV_Batch_Room(peaks.Count);
+    for (int k = 0; k < room; k += PV_Batch_Lanes) {
+        for (int l = 0; l < PV_Batch_Lanes; ++l) {
+            const int m = k + l;
+            acc[l] += peaks.Value[m] * (1.0f + peaks.Width[m] + peaks.Position[m] +
+                                        peaks.Mixing[m] + peaks.Asym_Fa[m] + peaks.Asym_Fb[m]);
+        }
+    }
+    for (int l = 0; l < PV_Batch_Lanes; ++l) sum[l] = acc[l];
+}
+
 void BM_Pattern_PV_Fast_Nuclear(benchmark::State& state) {
     const Pattern p = make_pattern(10000, static_cast<int>(state.range(0)));
     const float asy_lim = 40.0f;
     const float asym1 = 0.02f, asym2 = 0.005f, asym3 = 0.01f, asym4 = -0.003f;
-    // What the path keeps per reflection: the position, 1 / HG, the mixing and the asymmetry
-    // coefficients.
+    // What the path keeps per reflection: the position, 1 / HG, the mixing, the asymmetry
+    // coefficients and whether it lies within the asymmetry range.
     const std::size_t room = p.refl.size() + PV_Batch_Lanes;
     std::vector<float> x0(room), inv_H(room, 1.0f), eta(room), b_a(room), b_b(room);
+    std::vector<std::int32_t> in_range(room, 0);
     for (std::size_t j = 0; j < p.refl.size(); ++j) {
         const Reflection& r = p.refl[j];
         const double th = r.x0 * M_PI / 360.0;
@@ -161,6 +187,7 @@ void BM_Pattern_PV_Fast_Nuclear(benchmark::State& state) {
         x0[j] = r.x0, inv_H[j] = 1.0f / r.HG, eta[j] = r.eta5;
         b_a[j] = inside ? asym1 / t1 + asym3 / t2 : 0.0f;
         b_b[j] = inside ? asym2 / t1 + asym4 / t2 : 0.0f;
+        in_range[j] = inside ? 1 : 0;
     }
     // The reflections within 8 HG of each point.
     std::vector<int> first(p.x.size(), -1), last(p.x.size(), -2);
@@ -172,11 +199,18 @@ void BM_Pattern_PV_Fast_Nuclear(benchmark::State& state) {
             last[i] = j;
         }
     }
-    std::vector<float> value(room), width(room), position(room), mixing(room), fa(room), fb(room);
+    // The outputs on 64-byte boundaries, as a caller keeps them: each block's store, and the
+    // reads that follow it, then touch one cache line.
+    const std::size_t lanes = static_cast<std::size_t>(PV_Batch_Room(static_cast<int>(room)));
+    std::vector<float> outputs(6 * lanes + PV_Batch_Lanes);
+    void* start = outputs.data();
+    std::size_t space = outputs.size() * sizeof(float);
+    float* out = static_cast<float*>(std::align(64, 6 * lanes * sizeof(float), start, space));
     PV_Asym_Peaks peaks;
     peaks.Window2 = 64.0f;
-    peaks.Value = value.data(), peaks.Width = width.data(), peaks.Position = position.data();
-    peaks.Mixing = mixing.data(), peaks.Asym_Fa = fa.data(), peaks.Asym_Fb = fb.data();
+    peaks.Value = out, peaks.Width = out + lanes, peaks.Position = out + 2 * lanes;
+    peaks.Mixing = out + 3 * lanes, peaks.Asym_Fa = out + 4 * lanes,
+    peaks.Asym_Fb = out + 5 * lanes;
     long evaluations = 0;
     for (auto _ : state) {
         float sum[PV_Batch_Lanes] = {};
@@ -187,17 +221,9 @@ void BM_Pattern_PV_Fast_Nuclear(benchmark::State& state) {
             peaks.Count = last[i] - j + 1;
             peaks.X = p.x[i];
             peaks.X0 = &x0[j], peaks.Inv_H = &inv_H[j], peaks.Eta = &eta[j];
-            peaks.Asym_A = &b_a[j], peaks.Asym_B = &b_b[j];
+            peaks.Asym_A = &b_a[j], peaks.Asym_B = &b_b[j], peaks.In_Asym_Range = &in_range[j];
             Calc_PV_Asym_Profiles(peaks);
-            // Whole blocks of lanes, whose spare entries the kernel sets to 0.
-            const int blocks = PV_Batch_Room(peaks.Count);
-            for (int k = 0; k < blocks; k += PV_Batch_Lanes) {
-                for (int l = 0; l < PV_Batch_Lanes; ++l) {
-                    const int m = k + l;
-                    sum[l] +=
-                        value[m] * (1.0f + width[m] + position[m] + mixing[m] + fa[m] + fb[m]);
-                }
-            }
+            add_pv_outputs(peaks, sum);
             evaluations += peaks.Count;
         }
         benchmark::DoNotOptimize(sum);

@@ -127,26 +127,35 @@ void setup_geometry(Axial_Asym_State_Block& st, float x0, float asym1, float asy
     const double sign_c0 = c0 < 0.0 ? -1.0 : 1.0;
     const double dc0_dx0 = -s0 * Deg_To_Rad;
     double swg = 0.0, dswg[3] = {0.0, 0.0, 0.0};
+    // The two angles of an abscissa lie at mid -+ half xi: their sines and cosines follow from
+    // those of mid and of half xi, one sine and cosine per abscissa.
+    const double sin_mid = std::sin(mid * Deg_To_Rad), cos_mid = std::cos(mid * Deg_To_Rad);
     int n = 0;
     for (int j = 1; j <= st.Half_Order; ++j) {
         const double xi = Axial_Asym_Tables.Abscissas(st.Table_Start + j);
         const double w = Axial_Asym_Tables.Weights(st.Table_Start + j);
-        for (const double xs : {xi, -xi}) {
+        const double sin_h = std::sin(half * xi * Deg_To_Rad),
+                     cos_h = std::cos(half * xi * Deg_To_Rad);
+        for (const double side : {1.0, -1.0}) {
+            const double xs = side * xi;
             const double delta = mid + half * xs;
             const double shift_x0 = (1.0 + xs) / 2.0 + (1.0 - xs) / 2.0 * demin_dx0;
             const double shift_ap = (1.0 - xs) / 2.0 * demin_dap;
-            double cd = std::cos(delta * Deg_To_Rad);
+            double cd = cos_mid * cos_h - side * (sin_mid * sin_h);
             if (std::fabs(cd) < 1.0e-15) cd = 1.0e-15;
-            const double rc = std::fabs(1.0 / cd);
-            const double drc_dcd = -(cd < 0.0 ? -1.0 : 1.0) / (cd * cd);
-            const double dcd_ddelta = -std::sin(delta * Deg_To_Rad) * Deg_To_Rad;
+            // One division for 1 / cos delta and one for 1 / sqrt(diff) serve all the quotients.
+            const double inv_cd = 1.0 / cd;
+            const double rc = std::fabs(inv_cd);
+            const double drc_dcd = -(cd < 0.0 ? -1.0 : 1.0) * (inv_cd * inv_cd);
+            const double dcd_ddelta = -(sin_mid * cos_h + side * (cos_mid * sin_h)) * Deg_To_Rad;
             const double diff = cd * cd - c0 * c0;
             double f = 0.0, df_dcd = 0.0, df_dc0 = 0.0;
             if (diff > 0.0) {
-                const double root = std::sqrt(diff);
-                f = std::fabs(c0) / root;
-                df_dcd = -f * cd / diff;
-                df_dc0 = sign_c0 * cd * cd / (diff * root);
+                const double inv_root = 1.0 / std::sqrt(diff);
+                const double inv_diff = inv_root * inv_root;
+                f = std::fabs(c0) * inv_root;
+                df_dcd = -f * cd * inv_diff;
+                df_dc0 = sign_c0 * cd * cd * inv_diff * inv_root;
             }
             double g, dg_df, dg_drc, dg_dap, dg_dm;
             if (std::fabs(delta - emin_deg) > reach) {

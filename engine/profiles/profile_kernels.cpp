@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 
 #include "engine/profiles/vector_lanes.h"
 
@@ -123,12 +124,18 @@ template <class F>
                              select(real, load_lanes<F>(p.Asym_B + i), zero));
         const F z = delta * inv_H;
         const I inside = lanes_at_most(z * z, splat_lanes<F>(window)) & real;
+        I ranged = inside;
+        if (p.In_Asym_Range) {
+            I flags;
+            std::memcpy(&flags, p.In_Asym_Range + i, sizeof flags);
+            ranged &= flags != I{};
+        }
         store_lanes(p.Value + i, select(inside, r.value, zero));
         store_lanes(p.Width + i, select(inside, r.width, zero));
         store_lanes(p.Position + i, select(inside, r.position, zero));
         store_lanes(p.Mixing + i, select(inside, r.mixing, zero));
-        store_lanes(p.Asym_Fa + i, select(inside, r.fa, zero));
-        store_lanes(p.Asym_Fb + i, select(inside, r.fb, zero));
+        store_lanes(p.Asym_Fa + i, select(ranged, r.fa, zero));
+        store_lanes(p.Asym_Fb + i, select(ranged, r.fb, zero));
     }
 }
 
@@ -144,103 +151,147 @@ void pv_asym_plain(const PV_Asym_Peaks& p) {
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define PV_V4 __attribute__((target("arch=x86-64-v4"), always_inline)) inline
 
-// AVX-512 in sixteen lanes with the comparisons kept in mask registers. 2^-y as in
-// exp2_minus, the power of two applied by scalef (one rounding, as the product has).
-PV_V4 __m512 exp2_minus_16(__m512 y, __m512 cut) {
-    const __mmask16 inside = _mm512_cmp_ps_mask(y, cut, _CMP_LE_OQ);
+// AVX-512 in sixteen lanes with the comparisons kept in mask registers.
+
+// 2^(y + Scale) for -cut <= y <= 0, 0 below -cut: exp2_minus at -y with the signs turned over
+// (rounding to the nearest integer is symmetric, so the reduction and every step of the series
+// are the same bit for bit), the series scaled by 2^Scale (exactly, as powers of two are) and
+// the power of two applied by scalef (one rounding, as the product has). Lanes below the cut
+// need no clamp: the zero masking of scalef drops them.
+template <int Scale = 0>
+PV_V4 __m512 exp2_16(__m512 y, __m512 cut) {
+    constexpr float s = static_cast<float>(1 << Scale);
+    const __mmask16 inside = _mm512_cmp_ps_mask(y, cut, _CMP_GE_OQ);
     const __m512 big = _mm512_set1_ps(12582912.0f);
-    const __m512 yc = _mm512_mask_blend_ps(inside, cut, y);
-    const __m512 n = _mm512_sub_ps(_mm512_add_ps(yc, big), big);
-    const __m512 f = _mm512_sub_ps(yc, n);
-    __m512 q = _mm512_set1_ps(1.5403530e-4f);
-    q = _mm512_fmadd_ps(q, f, _mm512_set1_ps(-0.0013333558f));
-    q = _mm512_fmadd_ps(q, f, _mm512_set1_ps(0.0096181291f));
-    q = _mm512_fmadd_ps(q, f, _mm512_set1_ps(-0.055504109f));
-    q = _mm512_fmadd_ps(q, f, _mm512_set1_ps(0.24022651f));
-    q = _mm512_fmadd_ps(q, f, _mm512_set1_ps(-0.69314718f));
-    q = _mm512_fmadd_ps(q, f, _mm512_set1_ps(1.0f));
-    return _mm512_maskz_scalef_ps(inside, q, _mm512_sub_ps(_mm512_setzero_ps(), n));
+    const __m512 n = _mm512_sub_ps(_mm512_add_ps(y, big), big);
+    const __m512 f = _mm512_sub_ps(y, n);
+    __m512 q = _mm512_set1_ps(s * 1.5403530e-4f);
+    q = _mm512_fmadd_ps(q, f, _mm512_set1_ps(s * 0.0013333558f));
+    q = _mm512_fmadd_ps(q, f, _mm512_set1_ps(s * 0.0096181291f));
+    q = _mm512_fmadd_ps(q, f, _mm512_set1_ps(s * 0.055504109f));
+    q = _mm512_fmadd_ps(q, f, _mm512_set1_ps(s * 0.24022651f));
+    q = _mm512_fmadd_ps(q, f, _mm512_set1_ps(s * 0.69314718f));
+    q = _mm512_fmadd_ps(q, f, _mm512_set1_ps(s));
+    return _mm512_maskz_scalef_ps(inside, q, n);
 }
 
 // 1 / d to about one unit in the last place: the 14-bit reciprocal and one Newton step, which
-// costs a fraction of a division.
-PV_V4 __m512 reciprocal_16(__m512 d) {
-    // (The unmasked forms of these intrinsics trip GCC's uninitialised-value warning.)
-    const __m512 r = _mm512_maskz_rcp14_ps(0xFFFF, d);
+// costs a fraction of a division; 0 in the lanes left out.
+PV_V4 __m512 reciprocal_16(__mmask16 lanes, __m512 d) {
+    const __m512 r = _mm512_maskz_rcp14_ps(lanes, d);
     return _mm512_fmadd_ps(r, _mm512_fnmadd_ps(d, r, _mm512_set1_ps(1.0f)), r);
+}
+
+PV_V4 void store_zero_16(const PV_Asym_Peaks& p, int i) {
+    const __m512 zero = _mm512_setzero_ps();
+    _mm512_storeu_ps(p.Value + i, zero);
+    _mm512_storeu_ps(p.Width + i, zero);
+    _mm512_storeu_ps(p.Position + i, zero);
+    _mm512_storeu_ps(p.Mixing + i, zero);
+    _mm512_storeu_ps(p.Asym_Fa + i, zero);
+    _mm512_storeu_ps(p.Asym_Fb + i, zero);
 }
 
 __attribute__((target("arch=x86-64-v4"))) void pv_asym_v4(const PV_Asym_Peaks& peaks) {
     // A copy, which the stores cannot change: the pointers and the count stay in registers.
     const PV_Asym_Peaks p = peaks;
     const __m512 one = _mm512_set1_ps(1.0f), zero = _mm512_setzero_ps();
-    const __m512 X = _mm512_set1_ps(p.X), cut = _mm512_set1_ps(125.0f);
+    const __m512 X = _mm512_set1_ps(p.X), cut = _mm512_set1_ps(-125.0f);
     const __m512 window = _mm512_set1_ps(p.Window2 > 0.0f ? p.Window2 : 3.0e38f);
     for (int i = 0; i < p.Count; i += 16) {
         const int left = p.Count - i;
-        // Spare lanes of the last block are left out and their outputs set to 0.
+        // Spare lanes of the last block are left out and their outputs set to 0; they read 0
+        // for every input, which keeps them finite (z = 0).
         const __mmask16 real = left >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << left) - 1u);
-        const __m512 delta = _mm512_maskz_sub_ps(real, X, _mm512_maskz_loadu_ps(real, p.X0 + i));
-        const __m512 inv_H = _mm512_mask_loadu_ps(one, real, p.Inv_H + i);
+        const __m512 delta = _mm512_sub_ps(X, _mm512_maskz_loadu_ps(real, p.X0 + i));
+        const __m512 inv_H = _mm512_maskz_loadu_ps(real, p.Inv_H + i);
         const __m512 z = _mm512_mul_ps(delta, inv_H), x2 = _mm512_mul_ps(z, z);
         const __mmask16 inside = _mm512_mask_cmp_ps_mask(real, x2, window, _CMP_LE_OQ);
         if (inside == 0) {
-            for (float* o : {p.Value, p.Width, p.Position, p.Mixing, p.Asym_Fa, p.Asym_Fb})
-                _mm512_storeu_ps(o + i, zero);
+            store_zero_16(p, i);
             continue;
         }
         const __m512 eta = _mm512_maskz_loadu_ps(real, p.Eta + i);
         const __m512 b_a = _mm512_maskz_loadu_ps(real, p.Asym_A + i);
         const __m512 b_b = _mm512_maskz_loadu_ps(real, p.Asym_B + i);
-        const __m512 E = exp2_minus_16(_mm512_mul_ps(_mm512_set1_ps(4.0f), x2), cut);
-        const __m512 L = reciprocal_16(_mm512_fmadd_ps(_mm512_set1_ps(4.0f), x2, one));
-        const __m512 gauss = _mm512_mul_ps(_mm512_sub_ps(one, eta), E);
-        const __m512 lorentz = _mm512_mul_ps(eta, L);
-        const __m512 P = _mm512_fmadd_ps(gauss, _mm512_set1_ps(Gauss_Height),
-                                         _mm512_mul_ps(lorentz, _mm512_set1_ps(Lorentz_Height)));
-        const __m512 e = exp2_minus_16(_mm512_mul_ps(_mm512_set1_ps(1.44269504f), x2), cut);
-        const __m512 Fa = _mm512_mul_ps(_mm512_add_ps(z, z), e);
-        const __m512 w = _mm512_fmsub_ps(_mm512_set1_ps(4.0f), x2, _mm512_set1_ps(3.0f));
-        const __m512 Fb = _mm512_mul_ps(Fa, w);
-        __m512 A = one, inv_A = one, k = zero;
-        __mmask16 moving = 0xFFFF;
-        // Blocks without asymmetry (all peaks beyond its range) have A = 1 throughout.
-        if (_mm512_test_epi32_mask(_mm512_castps_si512(_mm512_or_ps(b_a, b_b)),
-                                   _mm512_set1_epi32(0x7FFFFFFF)) != 0) {
-            const __m512 dFa =
-                _mm512_mul_ps(_mm512_add_ps(e, e), _mm512_fnmadd_ps(_mm512_set1_ps(2.0f), x2, one));
-            const __m512 dFb =
-                _mm512_fmadd_ps(dFa, w, _mm512_mul_ps(_mm512_mul_ps(_mm512_set1_ps(8.0f), z), Fa));
-            const __m512 A0 = _mm512_sub_ps(one, _mm512_fmadd_ps(b_a, Fa, _mm512_mul_ps(b_b, Fb)));
-            moving = _mm512_cmp_ps_mask(A0, zero, _CMP_GT_OQ);
-            A = _mm512_mask_blend_ps(moving, _mm512_set1_ps(1.0e-4f), A0);
-            inv_A = reciprocal_16(A);
-            k = _mm512_maskz_mul_ps(
-                moving, _mm512_mul_ps(_mm512_fmadd_ps(b_a, dFa, _mm512_mul_ps(b_b, dFb)), inv_H),
-                inv_A);
-        }
-        const __mmask16 positive = _mm512_cmp_ps_mask(P, zero, _CMP_GT_OQ) & inside;
-        const __m512 inv_P = reciprocal_16(_mm512_mask_blend_ps(positive, one, P));
-        const __m512 ratio =
-            _mm512_mul_ps(_mm512_fmadd_ps(_mm512_mul_ps(lorentz, _mm512_set1_ps(2.546479f)), L,
-                                          _mm512_mul_ps(gauss, _mm512_set1_ps(2.6046731f))),
+        // The Gaussian scaled by 2^24: near the cut its products with the mixing and the
+        // heights would fall below the normal range, which the processor handles by a slow
+        // assist. Where they stay normal the shape comes out the same bit for bit.
+        constexpr float Unscale = 1.0f / 16777216.0f;
+        const __m512 E24 = exp2_16<24>(_mm512_mul_ps(_mm512_set1_ps(-4.0f), x2), cut);
+        const __m512 L = reciprocal_16(0xFFFF, _mm512_fmadd_ps(_mm512_set1_ps(4.0f), x2, one));
+        // The two terms of the shape; the Lorentzian's denominator serves again in the
+        // derivatives (d/dx of 1 / (1 + 4 x) is -4 L^2).
+        const __m512 gauss24 = _mm512_mul_ps(_mm512_sub_ps(one, eta), E24);
+        const __m512 lorentz = _mm512_mul_ps(_mm512_mul_ps(eta, L), _mm512_set1_ps(Lorentz_Height));
+        const __m512 P = _mm512_fmadd_ps(gauss24, _mm512_set1_ps(Gauss_Height * Unscale), lorentz);
+        const __mmask16 positive = _mm512_mask_cmp_ps_mask(inside, P, zero, _CMP_GT_OQ);
+        const __m512 inv_P = reciprocal_16(positive, P);
+        // A quarter of -d ln P / dx at x = z^2, and from it the relative derivative by the
+        // position without the asymmetry, 2 (-d ln P / dx) z / H.
+        const __m512 quarter =
+            _mm512_mul_ps(_mm512_fmadd_ps(gauss24, _mm512_set1_ps(0.65116828f * Unscale),
+                                          _mm512_mul_ps(lorentz, L)),
                           inv_P);
-        const __m512 two_ratio = _mm512_add_ps(ratio, ratio);
-        _mm512_storeu_ps(p.Value + i, _mm512_maskz_mul_ps(inside, _mm512_mul_ps(A, P), inv_H));
-        _mm512_storeu_ps(p.Width + i,
-                         _mm512_maskz_fmadd_ps(positive, _mm512_fmsub_ps(two_ratio, x2, one), inv_H,
-                                               _mm512_mul_ps(k, z)));
-        _mm512_storeu_ps(p.Position + i,
-                         _mm512_maskz_fmadd_ps(positive, _mm512_mul_ps(two_ratio, z), inv_H, k));
+        const __m512 z8 = _mm512_mul_ps(_mm512_set1_ps(8.0f), z);
+        const __m512 slope = _mm512_mul_ps(quarter, _mm512_mul_ps(z8, inv_H));
         _mm512_storeu_ps(
             p.Mixing + i,
             _mm512_maskz_mul_ps(positive,
-                                _mm512_fmsub_ps(L, _mm512_set1_ps(Lorentz_Height),
-                                                _mm512_mul_ps(E, _mm512_set1_ps(Gauss_Height))),
+                                _mm512_fnmadd_ps(E24, _mm512_set1_ps(Gauss_Height * Unscale),
+                                                 _mm512_mul_ps(L, _mm512_set1_ps(Lorentz_Height))),
                                 inv_P));
-        const __mmask16 held = moving & inside;
-        _mm512_storeu_ps(p.Asym_Fa + i, _mm512_maskz_mul_ps(held, Fa, inv_A));
-        _mm512_storeu_ps(p.Asym_Fb + i, _mm512_maskz_mul_ps(held, Fb, inv_A));
+        // The relative derivative by the width follows from that by the position:
+        // d ln V / dH = (z d ln V / dX0) - 1 / H, the asymmetry's share included.
+        __m512 position;
+        __mmask16 ranged = inside;
+        if (p.In_Asym_Range) {
+            const __m512i flags = _mm512_maskz_loadu_epi32(real, p.In_Asym_Range + i);
+            ranged = _mm512_mask_test_epi32_mask(inside, flags, flags);
+        }
+        if (ranged == 0) {
+            // All peaks of the block beyond the asymmetry range: A = 1 and no sensitivities.
+            _mm512_storeu_ps(p.Value + i, _mm512_maskz_mul_ps(inside, P, inv_H));
+            position = _mm512_maskz_mov_ps(positive, slope);
+            _mm512_storeu_ps(p.Asym_Fa + i, zero);
+            _mm512_storeu_ps(p.Asym_Fb + i, zero);
+        } else {
+            // 2 exp(-x), the factor 2 of Fa and its derivative taken into the series.
+            const __m512 e2 = exp2_16<1>(_mm512_mul_ps(_mm512_set1_ps(-1.44269504f), x2), cut);
+            const __m512 Fa = _mm512_mul_ps(z, e2);
+            const __m512 w = _mm512_fmsub_ps(_mm512_set1_ps(4.0f), x2, _mm512_set1_ps(3.0f));
+            const __m512 Fb = _mm512_mul_ps(Fa, w);
+            if (_mm512_test_epi32_mask(_mm512_castps_si512(_mm512_or_ps(b_a, b_b)),
+                                       _mm512_set1_epi32(0x7FFFFFFF)) != 0) {
+                const __m512 dFa =
+                    _mm512_mul_ps(e2, _mm512_fnmadd_ps(_mm512_set1_ps(2.0f), x2, one));
+                const __m512 dFb = _mm512_fmadd_ps(dFa, w, _mm512_mul_ps(z8, Fa));
+                const __m512 A0 =
+                    _mm512_sub_ps(one, _mm512_fmadd_ps(b_a, Fa, _mm512_mul_ps(b_b, Fb)));
+                const __mmask16 moving = _mm512_cmp_ps_mask(A0, zero, _CMP_GT_OQ);
+                const __m512 A = _mm512_mask_blend_ps(moving, _mm512_set1_ps(1.0e-4f), A0);
+                const __m512 inv_A = reciprocal_16(0xFFFF, A);
+                // d ln A by the peak position (z falls as it rises).
+                const __m512 k = _mm512_maskz_mul_ps(
+                    moving,
+                    _mm512_mul_ps(_mm512_fmadd_ps(b_a, dFa, _mm512_mul_ps(b_b, dFb)), inv_H),
+                    inv_A);
+                _mm512_storeu_ps(p.Value + i,
+                                 _mm512_maskz_mul_ps(inside, _mm512_mul_ps(A, P), inv_H));
+                position = _mm512_maskz_add_ps(positive, slope, k);
+                const __mmask16 held = moving & ranged;
+                _mm512_storeu_ps(p.Asym_Fa + i, _mm512_maskz_mul_ps(held, Fa, inv_A));
+                _mm512_storeu_ps(p.Asym_Fb + i, _mm512_maskz_mul_ps(held, Fb, inv_A));
+            } else {
+                // No asymmetry in the block: A = 1 throughout.
+                _mm512_storeu_ps(p.Value + i, _mm512_maskz_mul_ps(inside, P, inv_H));
+                position = _mm512_maskz_mov_ps(positive, slope);
+                _mm512_storeu_ps(p.Asym_Fa + i, _mm512_maskz_mov_ps(ranged, Fa));
+                _mm512_storeu_ps(p.Asym_Fb + i, _mm512_maskz_mov_ps(ranged, Fb));
+            }
+        }
+        _mm512_storeu_ps(p.Position + i, position);
+        _mm512_storeu_ps(p.Width + i, _mm512_maskz_fmsub_ps(positive, z, position, inv_H));
     }
 }
 #undef PV_V4

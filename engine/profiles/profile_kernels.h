@@ -8,6 +8,8 @@
 // nothing.
 #pragma once
 
+#include <cstdint>
+
 namespace engine {
 
 namespace pv_constants {
@@ -51,6 +53,11 @@ float Calc_PV_Eta_Deriv_Raw(float x);
 // with z^2 > Window2 has all six 0. The inputs are per peak, so a caller may point them into its
 // arrays of reflections at the first that covers the point.
 //
+// In_Asym_Range, where given, marks the peaks inside the asymmetry range (not 0); beyond it b_a
+// and b_b are 0 and so are Fa / A and Fb / A, which the asymmetry parameters do not reach there.
+// Without it every peak counts as inside. Blocks of lanes wholly beyond the range spare the
+// asymmetry's terms.
+//
 // The peaks are taken side by side in vector lanes. The arrays have room for
 // PV_Batch_Room(Count) entries: the last block of lanes is taken whole, its spare lanes read
 // (and made harmless) and their outputs set to 0, so a caller may sum whole blocks.
@@ -67,6 +74,7 @@ struct PV_Asym_Peaks {
     const float* Eta = nullptr;
     const float* Asym_A = nullptr;
     const float* Asym_B = nullptr;
+    const std::int32_t* In_Asym_Range = nullptr;
     float* Value = nullptr;
     float* Width = nullptr;
     float* Position = nullptr;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -272,6 +273,56 @@ TEST(PseudoVoigtKernels, AsymmetricProfileFunctionFiveInBatches) {
             EXPECT_EQ(out, 0.0f) << i;
     }
     test::Check_Derivative_Table(rows);
+}
+
+// Peaks marked beyond the asymmetry range have no asymmetry sensitivities and otherwise the same
+// outputs as without the marks: a block wholly beyond the range, one that mixes both (with and
+// without coefficients inside) and a partial block inside the range with no coefficients.
+TEST(PseudoVoigtKernels, PeaksBeyondTheAsymmetryRangeHaveNoAsymmetrySensitivities) {
+    constexpr int n = 40;
+    constexpr int room = PV_Batch_Room(n);
+    std::vector<float> x0(room, 0.0f), inv_H(room, 0.0f), eta(room, 0.0f), b_a(room, 0.0f),
+        b_b(room, 0.0f);
+    std::vector<std::int32_t> range(room, 7);  // spare entries hold what they like
+    for (int i = 0; i < n; ++i) {
+        const float H = 0.05f + 0.002f * static_cast<float>(i);
+        x0[i] = H * (-3.9f + 0.2f * static_cast<float>(i));
+        inv_H[i] = 1.0f / H;
+        eta[i] = 0.2f + 0.01f * static_cast<float>(i);
+        const bool inside = i >= 16 && (i < 32 ? i % 2 == 0 : true);
+        range[i] = inside ? -1 : 0;
+        if (inside && i < 32 && i % 4 == 0) b_a[i] = 0.03f, b_b[i] = -0.01f;
+    }
+    struct Outputs {
+        std::vector<float> v[6];
+    };
+    const auto run = [&](const std::int32_t* flags) {
+        Outputs o;
+        for (auto& v : o.v) v.assign(room, -1.0f);
+        PV_Asym_Peaks p;
+        p.Count = n, p.X = 0.0f, p.Window2 = 16.0f;
+        p.X0 = x0.data(), p.Inv_H = inv_H.data(), p.Eta = eta.data();
+        p.Asym_A = b_a.data(), p.Asym_B = b_b.data(), p.In_Asym_Range = flags;
+        p.Value = o.v[0].data(), p.Width = o.v[1].data(), p.Position = o.v[2].data();
+        p.Mixing = o.v[3].data(), p.Asym_Fa = o.v[4].data(), p.Asym_Fb = o.v[5].data();
+        Calc_PV_Asym_Profiles(p);
+        return o;
+    };
+    const Outputs all = run(nullptr), marked = run(range.data());
+    for (int i = 0; i < room; ++i) {
+        for (int k = 0; k < 4; ++k) EXPECT_EQ(marked.v[k][i], all.v[k][i]) << k << " peak " << i;
+        const bool inside = i < n && range[i] != 0;
+        EXPECT_EQ(marked.v[4][i], inside ? all.v[4][i] : 0.0f) << i;
+        EXPECT_EQ(marked.v[5][i], inside ? all.v[5][i] : 0.0f) << i;
+        if (i >= n) {
+            for (const auto& v : marked.v) EXPECT_EQ(v[i], 0.0f) << i;
+        } else if (inside && b_a[i] == 0.0f) {
+            // Without coefficients: Fa = 2 z exp(-z^2), Fb = Fa (4 z^2 - 3), A = 1.
+            const double z = -x0[i] * inv_H[i], Fa = 2.0 * z * std::exp(-z * z);
+            EXPECT_NEAR(marked.v[4][i], Fa, 1.0e-6) << i;
+            EXPECT_NEAR(marked.v[5][i], Fa * (4.0 * z * z - 3.0), 1.0e-5) << i;
+        }
+    }
 }
 
 }  // namespace
