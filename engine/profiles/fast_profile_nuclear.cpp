@@ -194,21 +194,26 @@ pv_terms(PV_Lanes& r, int place, int m, std::int32_t key0, bool refining) {
     Float8 sum{};
     Int8 first = iota + m + 8, last = iota - m - 8;  // beyond every place: none yet
     Int8 taking{}, mixed{};
-    const std::int32_t list0 = r.list[static_cast<std::size_t>(place)];
+    const auto at = static_cast<std::size_t>(place);
+    const std::int32_t list0 = r.list[at];
+    // The stores reach none of the inputs: the pointers stay in registers.
+    const std::int32_t *const key = r.key.data() + at, *const list = r.list.data() + at;
+    const float *const inv_H = r.inv_H.data() + at, *const q = r.q.data() + at;
+    const float *const inv_2HG = r.inv_2HG.data() + at, *const I = r.I.data() + at;
+    float *const terms = r.t.data(), *const width = r.width.data();
     for (int i = 0; i < m; i += Lanes) {
-        const int p = place + i;
         Int8 keys, lists;
-        std::memcpy(&keys, &r.key[static_cast<std::size_t>(p)], sizeof keys);
-        std::memcpy(&lists, &r.list[static_cast<std::size_t>(p)], sizeof lists);
+        std::memcpy(&keys, key + i, sizeof keys);
+        std::memcpy(&lists, list + i, sizeof lists);
         const Int8 lane = iota + i;
         const Int8 ours = (keys == (key0 + 128 * lane)) & (lane < m);
         // The value is A P / H: P A above 1e-10 is the value above 1e-10 / H.
-        const Float8 value = load(&r.t[i]);
-        const Int8 ok = ours & (value > 1.0e-10f * load(&r.inv_H[p]));
-        const Float8 t = keep(ok, value * load(&r.q[p]));
-        store(&r.t[i], t);
-        if (refining) store(&r.width[i], keep(ok, load(&r.width[i]) * load(&r.inv_2HG[p])));
-        sum += keep(ok, load(&r.I[p])) * t;
+        const Float8 value = load(terms + i);
+        const Int8 ok = ours & (value > 1.0e-10f * load(inv_H + i));
+        const Float8 t = keep(ok, value * load(q + i));
+        store(terms + i, t);
+        if (refining) store(width + i, keep(ok, load(width + i) * load(inv_2HG + i)));
+        sum += keep(ok, load(I + i)) * t;
         const Int8 earliest = ok & (lane < first);
         first = (earliest & lane) | (~earliest & first);
         last = (ok & lane) | (~ok & last);
