@@ -84,31 +84,40 @@ template <class V, bool Perm, bool Acentric, bool Aniso, bool Derivs, bool Beta_
             }
             if constexpr (Beta_Derivs) {
                 // The index products without the factor 2 of the cross terms.
-                const float q[6] = {hk[0] * hk[0], hk[1] * hk[1], hk[2] * hk[2],
-                                    hk[0] * hk[1], hk[0] * hk[2], hk[1] * hk[2]};
 #pragma GCC unroll 8
                 for (int u = 0; u < 6; ++u) {
-                    chh[u] += cp * q[u];
-                    if constexpr (Acentric) shh[u] += sp * q[u];
+                    const float q = ops.prod[u][k];
+                    chh[u] += cp * q;
+                    if constexpr (Acentric) shh[u] += sp * q;
                 }
             }
-        }
-    };
-    const auto temperature = [&](int k, V& ur, V& ui) {
-        if constexpr (Aniso) {
-            const float h1 = ops.h1[k], h2 = ops.h2[k], h3 = ops.h3[k];
-            const V q = beta[0] * (h1 * h1) + beta[1] * (h2 * h2) + beta[2] * (h3 * h3) +
-                        beta[3] * (2.0f * h1 * h2) + beta[4] * (2.0f * h1 * h3) +
-                        beta[5] * (2.0f * h2 * h3);
-            const V T = exp_neg(-q);
-            ur *= T;
-            ui *= T;
         }
     };
     // With each operator k of a pair goes k + 1, (R, t) with (-R, t'): the second's factor
     // exp(2 pi i h'.r) is the conjugate of the first's, its anisotropic factor the same and its
     // h' the opposite.
     const int paired = 2 * ops.pairs;
+    // The anisotropic factors of every operator first, in a loop of their own: each is a long
+    // chain of dependent operations (the quadratic form, the exponential) but independent of the
+    // others, so there they overlap, where in the loop of the sums they would stall it.
+    alignas(32) float T_of[Aniso ? Max_Padded_Ops * Op_Lanes : 1];
+    if constexpr (Aniso) {
+        const auto factor = [&](int k) {
+            const V q = beta[0] * ops.quad[0][k] + beta[1] * ops.quad[1][k] +
+                        beta[2] * ops.quad[2][k] + beta[3] * ops.quad[3][k] +
+                        beta[4] * ops.quad[4][k] + beta[5] * ops.quad[5][k];
+            store(T_of + Op_Lanes * k, exp_neg(-q));
+        };
+        for (int k = 0; k < paired; k += 2) factor(k);
+        for (int k = paired; k < ops.count; ++k) factor(k);
+    }
+    const auto temperature = [&](int k, V& ur, V& ui) {
+        if constexpr (Aniso) {
+            const V T = load<V>(T_of + Op_Lanes * k);
+            ur *= T;
+            ui *= T;
+        }
+    };
     for (int k = 0; k < paired; k += 2) {
         V ur, ui;
         Atom_Factors<V, Perm>(ops, k, E, x, y, z, ur, ui);
