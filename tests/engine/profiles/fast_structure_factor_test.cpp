@@ -304,5 +304,54 @@ TEST_F(FastStructureFactor, DerivativesAgreeWithFiniteDifferences) {
     }
 }
 
+// The atoms' species, kinds, parameter numbers and multipliers changed between two calls: each
+// call sees the atoms as they are then.
+TEST_F(FastStructureFactor, FollowsChangesOfTheAtomsBetweenCalls) {
+    Pattern_Block.Scatt_Value2(2, 1) = 1.1f;
+    const std::vector<double> beta{0.004, 0.006, 0.003, 0.001, -0.0005, 0.0008};
+    Phase("P 21 21 21",
+          {{0.123, 0.271, 0.388, 0.7, 1.0, 1}, {0.412, 0.09, 0.655, 1.1, 0.8, 2, beta}});
+    const double s2 = 0.05;
+    const auto agrees = [&](const char* what) {
+        const cplx Fp = Direct(1, 2, 3, s2), Fm = Direct(-1, -2, -3, s2);
+        const double avg = 0.5 * (std::norm(Fp) + std::norm(Fm));
+        EXPECT_NEAR(Fast(1, 2, 3, s2), avg, 2.0e-4 * (avg + 1.0)) << what;
+    };
+    agrees("as set");
+    atoms_[0].species = 2;
+    Atom_Arrays.Atom_Species(1, 1) = 2;
+    agrees("other species");
+    atoms_[0].beta = beta;
+    Atom_Arrays.N_t(1) = 2;
+    for (int q = 0; q < 6; ++q) Atom_Arrays.xl(1, 13 + q) = static_cast<float>(beta[q]);
+    agrees("anisotropic");
+    // An atom of isotropic type has no anisotropic factor, whatever its betas.
+    atoms_[1].beta.clear();
+    Atom_Arrays.N_t(2) = 0;
+    agrees("isotropic again");
+
+    Run_Controls.Num_Refined_Params = 2;
+    const auto derivs = [&](float& d1, float& d2) {
+        Parameter_Arrays.DERIV(1) = Parameter_Arrays.DERIV(2) = 0.0f;
+        Fast(1, 2, 3, s2);
+        d1 = Parameter_Arrays.DERIV(1);
+        d2 = Parameter_Arrays.DERIV(2);
+    };
+    float d1, d2;
+    Atom_Arrays.xl_Number(1, 1) = 1;
+    Atom_Arrays.xl_Code(1, 1) = 1.0f;
+    derivs(d1, d2);
+    const float d = d1;
+    EXPECT_NE(d, 0.0f);
+    EXPECT_EQ(d2, 0.0f);
+    Atom_Arrays.xl_Code(1, 1) = -1.0f;
+    derivs(d1, d2);
+    EXPECT_EQ(d1, -d);
+    Atom_Arrays.xl_Number(1, 1) = 2;
+    derivs(d1, d2);
+    EXPECT_EQ(d1, 0.0f);
+    EXPECT_EQ(d2, -d);
+}
+
 }  // namespace
 }  // namespace engine
