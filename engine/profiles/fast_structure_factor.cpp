@@ -51,7 +51,9 @@ struct Lanes_Key {
     bool valid = false;
     int offset = 0, natoms = 0, pattern = 0;
     bool derivs = false;
-    alignas(32) std::int32_t rows[Kept_Rows][NATS];
+    // Row r of the natoms atoms at r * natoms, side by side: the copy is read through in order
+    // (whole blocks of eight words).
+    alignas(32) std::int32_t rows[Kept_Rows * NATS + 8];
 };
 Lanes_Key kept;
 
@@ -69,24 +71,30 @@ void Key_Rows(int offset, const std::int32_t* (&rows)[Kept_Rows]) {
     rows[34] = nullptr;  // the species, of the pattern
 }
 
-// Whether every row agrees with the kept one over the first n words.
-SF_CLONES bool Rows_Agree(const std::int32_t* const (&rows)[Kept_Rows], int n) {
+// Whether every row agrees with the kept one over the first n words; `room` words of each row
+// can be read.
+SF_CLONES bool Rows_Agree(const std::int32_t* const (&rows)[Kept_Rows], int n, int room) {
+    const I8 iota = {0, 1, 2, 3, 4, 5, 6, 7};
     I8 diff{};
-    int tail = 0;
     for (int r = 0; r < Kept_Rows; ++r) {
         const std::int32_t* a = rows[r];
-        const std::int32_t* b = kept.rows[r];
-        int i = 0;
-        for (; i + 8 <= n; i += 8) {
+        const std::int32_t* b = kept.rows + r * n;
+        for (int i = 0; i < n; i += 8) {
             I8 x, y;
-            std::memcpy(&x, a + i, sizeof x);
+            if (i + 8 <= room) {
+                std::memcpy(&x, a + i, sizeof x);
+            } else {
+                std::int32_t t[8] = {};
+                for (int j = 0; j < room - i; ++j) t[j] = a[i + j];
+                std::memcpy(&x, t, sizeof x);
+            }
             std::memcpy(&y, b + i, sizeof y);
-            diff |= x ^ y;
+            diff |= (x ^ y) & (iota < n - i);
         }
-        for (; i < n; ++i) tail |= a[i] ^ b[i];
     }
-    for (int j = 0; j < 8; ++j) tail |= diff[j];
-    return tail == 0;
+    std::int32_t any = 0;
+    for (int j = 0; j < 8; ++j) any |= diff[j];
+    return any == 0;
 }
 
 // Loads the lanes of the atoms of a call and lists their derivative terms, unless the atoms are
@@ -105,7 +113,7 @@ void Make_Lanes(int n, int offset, int natoms, bool derivs) {
     Key_Rows(offset, rows);
     rows[34] = &Atom_Arrays.Atom_Species(offset + 1, n);
     if (kept.valid && kept.offset == offset && kept.natoms == natoms && kept.pattern == n &&
-        kept.derivs == derivs && Rows_Agree(rows, natoms)) {
+        kept.derivs == derivs && Rows_Agree(rows, natoms, NATS - offset)) {
         return;
     }
     kept.valid = false;
@@ -155,7 +163,7 @@ void Make_Lanes(int n, int offset, int natoms, bool derivs) {
     }
     fast.terms = t;
     for (int r = 0; r < Kept_Rows; ++r)
-        std::memcpy(kept.rows[r], rows[r], natoms * sizeof(std::int32_t));
+        std::memcpy(kept.rows + r * natoms, rows[r], natoms * sizeof(std::int32_t));
     kept.offset = offset;
     kept.natoms = natoms;
     kept.pattern = n;
