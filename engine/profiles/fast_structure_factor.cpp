@@ -206,27 +206,6 @@ SF_CLONES void Weights(int n, float s2, bool electrons) {
     }
 }
 
-// The totals A', A'', B', B'' of the lanes.
-SF_CLONES void Totals(bool acentric, float& A1, float& A2, float& B1, float& B2) {
-    const sf::Phase_Lanes& L = fast.lanes;
-    const sf::Block_Sums& S = L.sums;
-    F8 a1{}, a2{}, b1{}, b2{};
-    for (int l0 = 0; l0 < L.padded; l0 += sf::Op_Lanes) {
-        const F8 C = load(S.C + l0), w = load(fast.w + l0), w2 = load(fast.w2 + l0);
-        a1 += w * C;
-        a2 += w2 * C;
-        if (acentric) {
-            const F8 Sn = load(S.S + l0);
-            b1 += w * Sn;
-            b2 += w2 * Sn;
-        }
-    }
-    A1 = sum(a1);
-    A2 = sum(a2);
-    B1 = sum(b1);
-    B2 = sum(b2);
-}
-
 // The slots' derivatives of F^2 (without M) of every lane. A change dA', dA'', dB', dB'' of the
 // totals changes F^2 by 2 (A' dA' + A'' dA'' + B' dB' + B'' dB'') and, without Friedel averaging,
 // by 2 (dB' A'' + B' dA'' - dB'' A' - B'' dA') more; an atom's own sums change them by w, w'' times
@@ -281,8 +260,9 @@ void Calc_Crystal_SF_Fast(int n, int ir, int phase, int nops, int natoms, int of
     natoms = L.count();
     Weights(n, s2, electrons);
     sf::Phase_Lane_Sums(ops, L, acentric, derivs);
-    float A1, A2, B1, B2;  // A', A'', B', B''
-    Totals(acentric, A1, A2, B1, B2);
+    // A', A'', B', B'': the cosine and sine sums weighted by occ T f and occ T f''.
+    const sf::Weighted_Sums t = sf::Weighted_Lane_Sums(L.sums, L.padded, fast.w, fast.w2, acentric);
+    float A1 = t.C1, A2 = t.C2, B1 = t.S1, B2 = t.S2;
 
     const float ms = Phase_Flags.SF_Part_Factor(phase);
     const int irf = pb.Irf(phase, n);
