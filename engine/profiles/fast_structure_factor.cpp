@@ -18,33 +18,19 @@ using namespace sf::vec;
 
 constexpr float Two_Pi = 6.2831853f;
 
-// The atoms of a call in lanes (atom i in lane i, or as Sort_Iso_First puts them), with each
-// lane's weights occ T f, occ T f'' and T f, T f'' (the derivatives by the occupancy), 0 in the
-// padding lanes.
-struct Fast_Lanes {
-    sf::Phase_Lanes lanes;
+// The weights of the lanes of a call, occ T f, occ T f'' and T f, T f'' (the derivatives by the
+// occupancy), 0 in the padding lanes, and the slots' derivatives of F^2.
+struct Fast_Work {
     alignas(32) float w[sf::Max_Padded_Atoms], w2[sf::Max_Padded_Atoms];
     alignas(32) float Tf[sf::Max_Padded_Atoms], Tf2[sf::Max_Padded_Atoms];
-    alignas(32) float D[18][sf::Max_Padded_Atoms];  // the slots' derivatives of F^2
-    // Biso, occupancy and species entry of each lane (0 in the padding lanes), and the species
-    // entries that occur.
-    alignas(32) float biso[sf::Max_Padded_Atoms], occ[sf::Max_Padded_Atoms];
-    std::int32_t species[sf::Max_Padded_Atoms];
-    int species_count = 0;
-    std::int32_t species_present[N_SPE + 1];
-    // The derivative terms, in the order they are added to DERIV: the parameter number, the
-    // sign of the multiplier and the place of the term in D.
-    int terms = 0;
-    std::int32_t term_number[18 * NATS];
-    float term_sign[18 * NATS];
-    std::int32_t term_place[18 * NATS];
+    alignas(32) float D[18][sf::Max_Padded_Atoms];
 };
-Fast_Lanes fast;
+Fast_Work fast;
 sf::Operator_Lanes ops;
 
-// The rows of the atom arrays the lanes and the derivative terms are made from, as they were
-// when they were made; a call whose rows agree with them finds its lanes made. Within a cycle
-// every reflection of a phase sees the same atoms.
+// The rows of the atom arrays that lanes and derivative terms are made from, as they were when
+// they were made; a call whose rows agree with them finds its lanes made. Within a cycle every
+// reflection of a phase sees the same atoms.
 constexpr int Value_Slots[11] = {1, 2, 3, 4, 5, 13, 14, 15, 16, 17, 18};
 constexpr int Kept_Rows = 3 * 11 + 2;
 struct Lanes_Key {
@@ -55,7 +41,29 @@ struct Lanes_Key {
     // (whole blocks of eight words).
     alignas(32) std::int32_t rows[Kept_Rows * NATS + 8];
 };
-Lanes_Key kept;
+
+// The atoms of a call in lanes (atom i in lane i, or as Sort_Iso_First puts them), with what the
+// weights and the derivatives need of them.
+struct Kept_Lanes {
+    Lanes_Key key;
+    sf::Phase_Lanes lanes;
+    // Biso, occupancy and species entry of each lane (0 in the padding lanes), and the species
+    // entries that occur.
+    alignas(32) float biso[sf::Max_Padded_Atoms], occ[sf::Max_Padded_Atoms];
+    std::int32_t species[sf::Max_Padded_Atoms];
+    int species_count = 0;
+    std::int32_t species_present[N_SPE + 1];
+    // The derivative terms, in the order they are added to DERIV: the parameter number, the
+    // sign of the multiplier and the place of the term in D (at most 11 slots of each atom).
+    int terms = 0;
+    std::int32_t term_number[11 * NATS];
+    float term_sign[11 * NATS];
+    std::int32_t term_place[11 * NATS];
+};
+// The lanes of the last phases in use: a pattern's reflections come phase after phase in turn.
+constexpr int Kept_Sets = 4;
+Kept_Lanes kept_sets[Kept_Sets];
+int next_kept = 0;
 
 // The rows from atom offset + 1 on, as 32-bit words.
 void Key_Rows(int offset, const std::int32_t* (&rows)[Kept_Rows]) {
@@ -73,7 +81,8 @@ void Key_Rows(int offset, const std::int32_t* (&rows)[Kept_Rows]) {
 
 // Whether every row agrees with the kept one over the first n words; `room` words of each row
 // can be read.
-SF_CLONES bool Rows_Agree(const std::int32_t* const (&rows)[Kept_Rows], int n, int room) {
+SF_CLONES bool Rows_Agree(const Lanes_Key& kept, const std::int32_t* const (&rows)[Kept_Rows],
+                          int n, int room) {
     const I8 iota = {0, 1, 2, 3, 4, 5, 6, 7};
     I8 diff{};
     for (int r = 0; r < Kept_Rows; ++r) {
@@ -97,26 +106,33 @@ SF_CLONES bool Rows_Agree(const std::int32_t* const (&rows)[Kept_Rows], int n, i
     return any == 0;
 }
 
-// Loads the lanes of the atoms of a call and lists their derivative terms, unless the atoms are
-// those of the lanes already made.
-void Make_Lanes(int n, int offset, int natoms, bool derivs) {
+// The lanes of the atoms of a call and their derivative terms: those kept, when the atoms are
+// those they were made from, else made anew in place of the oldest.
+Kept_Lanes& Make_Lanes(int n, int offset, int natoms, bool derivs) {
     offset = std::clamp(offset, 0, NATS);
     natoms = std::clamp(natoms, 0, NATS - offset);
-    sf::Phase_Lanes& L = fast.lanes;
     if (natoms == 0) {
-        sf::Load_Phase_Lanes(offset, 0, n, derivs, false, true, nullptr, nullptr, nullptr, L);
-        fast.species_count = fast.terms = 0;
-        kept.valid = false;
-        return;
+        Kept_Lanes& K = kept_sets[next_kept];
+        K.key.valid = false;
+        sf::Load_Phase_Lanes(offset, 0, n, derivs, false, true, nullptr, nullptr, nullptr, K.lanes);
+        K.species_count = K.terms = 0;
+        return K;
     }
     const std::int32_t* rows[Kept_Rows];
     Key_Rows(offset, rows);
     rows[34] = &Atom_Arrays.Atom_Species(offset + 1, n);
-    if (kept.valid && kept.offset == offset && kept.natoms == natoms && kept.pattern == n &&
-        kept.derivs == derivs && Rows_Agree(rows, natoms, NATS - offset)) {
-        return;
+    for (Kept_Lanes& K : kept_sets) {
+        const Lanes_Key& k = K.key;
+        if (k.valid && k.offset == offset && k.natoms == natoms && k.pattern == n &&
+            k.derivs == derivs && Rows_Agree(k, rows, natoms, NATS - offset)) {
+            return K;
+        }
     }
+    Kept_Lanes& K = kept_sets[next_kept];
+    next_kept = (next_kept + 1) % Kept_Sets;
+    Lanes_Key& kept = K.key;
     kept.valid = false;
+    sf::Phase_Lanes& L = K.lanes;
     // Every atom is summed here over the operators; only atoms of anisotropic type have betas.
     sf::Load_Phase_Lanes(offset, natoms, n, derivs, false, true, nullptr, nullptr, nullptr, L);
     sf::Sort_Iso_First(L);
@@ -126,24 +142,24 @@ void Make_Lanes(int n, int offset, int natoms, bool derivs) {
     const float* biso = &Atom_Arrays.xl(first, 4);
     const float* occ = &Atom_Arrays.xl(first, 5);
     bool seen[N_SPE + 1] = {};
-    fast.species_count = 0;
+    K.species_count = 0;
     for (int l = 0; l < L.padded; ++l) {
         const bool atom = l < count;
         const int i = atom ? L.atom(l) : 0;
         const int sp = atom && species[i] >= 1 && species[i] <= N_SPE ? species[i] : 0;
-        fast.biso[l] = atom ? biso[i] : 0.0f;
-        fast.occ[l] = atom ? occ[i] : 0.0f;
-        fast.species[l] = sp;
-        if (!seen[sp]) fast.species_present[fast.species_count++] = sp;
+        K.biso[l] = atom ? biso[i] : 0.0f;
+        K.occ[l] = atom ? occ[i] : 0.0f;
+        K.species[l] = sp;
+        if (!seen[sp]) K.species_present[K.species_count++] = sp;
         seen[sp] = true;
     }
     // The terms of slots 1 to 5 slot by slot, then those of the betas atom by atom.
     int t = 0;
     const auto term = [&](int number, float code, int slot, int l) {
         if (number == 0) return;
-        fast.term_number[t] = number;
-        fast.term_sign[t] = code < 0.0f ? -1.0f : 1.0f;
-        fast.term_place[t] = (slot - 1) * sf::Max_Padded_Atoms + l;
+        K.term_number[t] = number;
+        K.term_sign[t] = code < 0.0f ? -1.0f : 1.0f;
+        K.term_place[t] = (slot - 1) * sf::Max_Padded_Atoms + l;
         ++t;
     };
     if (derivs) {
@@ -161,7 +177,7 @@ void Make_Lanes(int n, int offset, int natoms, bool derivs) {
                      slot, l);
         }
     }
-    fast.terms = t;
+    K.terms = t;
     for (int r = 0; r < Kept_Rows; ++r)
         std::memcpy(kept.rows + r * natoms, rows[r], natoms * sizeof(std::int32_t));
     kept.offset = offset;
@@ -169,16 +185,17 @@ void Make_Lanes(int n, int offset, int natoms, bool derivs) {
     kept.pattern = n;
     kept.derivs = derivs;
     kept.valid = true;
+    return K;
 }
 
 // The weights of the lanes: exp(-Biso s2) side by side, f of each species formed once.
-SF_CLONES void Weights(int n, float s2, bool electrons) {
+SF_CLONES void Weights(const Kept_Lanes& K, int n, float s2, bool electrons) {
     const auto& pb = Pattern_Block;
-    const sf::Phase_Lanes& L = fast.lanes;
+    const sf::Phase_Lanes& L = K.lanes;
     // f and f'' by species; entry 0, an atom without a scattering species, scatters nothing here.
     float f_of[N_SPE + 1], f2_of[N_SPE + 1];
-    for (int e = 0; e < fast.species_count; ++e) {
-        const int sp = fast.species_present[e];
+    for (int e = 0; e < K.species_count; ++e) {
+        const int sp = K.species_present[e];
         if (sp == 0) {
             f_of[0] = f2_of[0] = 0.0f;
             continue;
@@ -193,12 +210,12 @@ SF_CLONES void Weights(int n, float s2, bool electrons) {
     for (int l0 = 0; l0 < L.padded; l0 += sf::Op_Lanes) {
         alignas(32) float f[sf::Op_Lanes], f2[sf::Op_Lanes];
         for (int j = 0; j < sf::Op_Lanes; ++j) {
-            f[j] = f_of[fast.species[l0 + j]];
-            f2[j] = f2_of[fast.species[l0 + j]];
+            f[j] = f_of[K.species[l0 + j]];
+            f2[j] = f2_of[K.species[l0 + j]];
         }
-        const F8 T = exp_neg(-load(fast.biso + l0) * s2);
+        const F8 T = exp_neg(-load(K.biso + l0) * s2);
         const F8 Tf = T * load(f), Tf2 = T * load(f2);
-        const F8 o = load(fast.occ + l0);
+        const F8 o = load(K.occ + l0);
         store(fast.Tf + l0, Tf);
         store(fast.Tf2 + l0, Tf2);
         store(fast.w + l0, o * Tf);
@@ -210,9 +227,8 @@ SF_CLONES void Weights(int n, float s2, bool electrons) {
 // totals changes F^2 by 2 (A' dA' + A'' dA'' + B' dB' + B'' dB'') and, without Friedel averaging,
 // by 2 (dB' A'' + B' dA'' - dB'' A' - B'' dA') more; an atom's own sums change them by w, w'' times
 // the change of its cosine and sine sums.
-SF_CLONES void Derivative_Rows(bool acentric, bool friedel, float s2, float A1, float A2, float B1,
-                               float B2) {
-    const sf::Phase_Lanes& L = fast.lanes;
+SF_CLONES void Derivative_Rows(const sf::Phase_Lanes& L, bool acentric, bool friedel, float s2,
+                               float A1, float A2, float B1, float B2) {
     const sf::Block_Sums& S = L.sums;
     const float nf = friedel ? 0.0f : 1.0f;
     const F8 zero{};
@@ -255,10 +271,10 @@ void Calc_Crystal_SF_Fast(int n, int ir, int phase, int nops, int natoms, int of
     const bool electrons = std::abs(pb.Jtyp(phase, n)) == 4;
 
     sf::Fill_Operator_Lanes(phase, quarnel::Vec3{{h, k, l}}, 1, nops, false, ops);
-    Make_Lanes(n, offset, natoms, derivs);
-    sf::Phase_Lanes& L = fast.lanes;
+    Kept_Lanes& K = Make_Lanes(n, offset, natoms, derivs);
+    sf::Phase_Lanes& L = K.lanes;
     natoms = L.count();
-    Weights(n, s2, electrons);
+    Weights(K, n, s2, electrons);
     sf::Phase_Lane_Sums(ops, L, acentric, derivs);
     // A', A'', B', B'': the cosine and sine sums weighted by occ T f and occ T f''.
     const sf::Weighted_Sums t = sf::Weighted_Lane_Sums(L.sums, L.padded, fast.w, fast.w2, acentric);
@@ -291,12 +307,12 @@ void Calc_Crystal_SF_Fast(int n, int ir, int phase, int nops, int natoms, int of
     F2 = F * M;
     if (!derivs || natoms == 0) return;
 
-    Derivative_Rows(acentric, friedel, s2, A1, A2, B1, B2);
+    Derivative_Rows(L, acentric, friedel, s2, A1, A2, B1, B2);
     const sf::Deriv_Adder add;
     const float Mf = static_cast<float>(M);
     const float* D = &fast.D[0][0];
-    for (int t = 0; t < fast.terms; ++t)
-        add(fast.term_number[t], fast.term_sign[t] * Mf * D[fast.term_place[t]]);
+    for (int t = 0; t < K.terms; ++t)
+        add(K.term_number[t], K.term_sign[t] * Mf * D[K.term_place[t]]);
 }
 
 }  // namespace engine

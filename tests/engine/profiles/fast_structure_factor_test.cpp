@@ -304,8 +304,8 @@ TEST_F(FastStructureFactor, DerivativesAgreeWithFiniteDifferences) {
     }
 }
 
-// The atoms' species, kinds, parameter numbers and multipliers changed between two calls: each
-// call sees the atoms as they are then.
+// The atoms' species, kinds, count, parameter numbers and multipliers changed between two calls:
+// each call sees the atoms as they are then.
 TEST_F(FastStructureFactor, FollowsChangesOfTheAtomsBetweenCalls) {
     Pattern_Block.Scatt_Value2(2, 1) = 1.1f;
     const std::vector<double> beta{0.004, 0.006, 0.003, 0.001, -0.0005, 0.0008};
@@ -329,6 +329,15 @@ TEST_F(FastStructureFactor, FollowsChangesOfTheAtomsBetweenCalls) {
     atoms_[1].beta.clear();
     Atom_Arrays.N_t(2) = 0;
     agrees("isotropic again");
+    // Two sets of atoms in turn, as the reflections of two phases come: the first atom alone,
+    // and both.
+    const std::vector<Atom> both = atoms_;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (std::size_t count : {1, 2}) {
+            atoms_.assign(both.begin(), both.begin() + count);
+            agrees(count == 1 ? "the first atom" : "both atoms");
+        }
+    }
 
     Run_Controls.Num_Refined_Params = 2;
     const auto derivs = [&](float& d1, float& d2) {
