@@ -80,26 +80,32 @@ void Key_Rows(int offset, const std::int32_t* (&rows)[Kept_Rows]) {
 }
 
 // Whether every row agrees with the kept one over the first n words; `room` words of each row
-// can be read.
+// can be read. The rows are read in whole blocks of eight words, the words beyond n masked.
 SF_CLONES bool Rows_Agree(const Lanes_Key& kept, const std::int32_t* const (&rows)[Kept_Rows],
                           int n, int room) {
+    const int blocks = (n + 7) / 8;
+    if (room < 8 * blocks) {
+        for (int r = 0; r < Kept_Rows; ++r) {
+            if (std::memcmp(rows[r], kept.rows + r * n, n * sizeof(std::int32_t)) != 0)
+                return false;
+        }
+        return true;
+    }
     const I8 iota = {0, 1, 2, 3, 4, 5, 6, 7};
+    const I8 last = iota < n - 8 * (blocks - 1);
     I8 diff{};
     for (int r = 0; r < Kept_Rows; ++r) {
         const std::int32_t* a = rows[r];
         const std::int32_t* b = kept.rows + r * n;
-        for (int i = 0; i < n; i += 8) {
-            I8 x, y;
-            if (i + 8 <= room) {
-                std::memcpy(&x, a + i, sizeof x);
-            } else {
-                std::int32_t t[8] = {};
-                for (int j = 0; j < room - i; ++j) t[j] = a[i + j];
-                std::memcpy(&x, t, sizeof x);
-            }
+        I8 x, y;
+        for (int i = 0; i < 8 * (blocks - 1); i += 8) {
+            std::memcpy(&x, a + i, sizeof x);
             std::memcpy(&y, b + i, sizeof y);
-            diff |= (x ^ y) & (iota < n - i);
+            diff |= x ^ y;
         }
+        std::memcpy(&x, a + 8 * (blocks - 1), sizeof x);
+        std::memcpy(&y, b + 8 * (blocks - 1), sizeof y);
+        diff |= (x ^ y) & last;
     }
     std::int32_t any = 0;
     for (int j = 0; j < 8; ++j) any |= diff[j];

@@ -362,5 +362,30 @@ TEST_F(FastStructureFactor, FollowsChangesOfTheAtomsBetweenCalls) {
     EXPECT_EQ(d2, -d);
 }
 
+// The last atoms of the arrays: the lanes read no word beyond them, and the next call with the
+// same atoms finds the same value.
+TEST_F(FastStructureFactor, AtomsAtTheEndOfTheArrays) {
+    const std::vector<Atom> atoms{{0.123, 0.271, 0.388, 0.7, 1.0, 1},
+                                  {0.412, 0.09, 0.655, 1.1, 0.8, 2, {0.004, 0.006, 0.003, 0, 0, 0}},
+                                  {0.7, 0.3, 0.1, 0.4, 0.5, 1}};
+    Phase("P 21 21 21", atoms);
+    const int offset = NATS - 3;
+    for (int i = 0; i < 3; ++i) {
+        const int a = offset + 1 + i;
+        for (int slot : {1, 2, 3, 4, 5, 13, 14, 15, 16, 17, 18})
+            Atom_Arrays.xl(a, slot) = Atom_Arrays.xl(1 + i, slot);
+        Atom_Arrays.N_t(a) = Atom_Arrays.N_t(1 + i);
+        Atom_Arrays.Atom_Species(a, 1) = Atom_Arrays.Atom_Species(1 + i, 1);
+    }
+    const cplx Fp = Direct(1, 2, 3, 0.05), Fm = Direct(-1, -2, -3, 0.05);
+    const double avg = 0.5 * (std::norm(Fp) + std::norm(Fm));
+    for (int call = 0; call < 2; ++call) {
+        float F2 = 0.0f;
+        Calc_Crystal_SF_Fast(1, 1, 1, Phase_Flags.SF_Operator_Count(1), 3, offset,
+                             Phase_Flags.Centric_Code(1), 1.0f, 2.0f, 3.0f, 0.05f, F2);
+        EXPECT_NEAR(F2, avg, 2.0e-4 * (avg + 1.0)) << "call " << call;
+    }
+}
+
 }  // namespace
 }  // namespace engine
