@@ -83,10 +83,10 @@ template <class V, bool Perm, bool Acentric, bool Aniso, bool Derivs, bool Beta_
                 if constexpr (Acentric) ch[m] += cm * hk[m];
             }
             if constexpr (Beta_Derivs) {
-                // The index products without the factor 2 of the cross terms.
+                // The index products without the factor 2 of the cross terms (halving is exact).
 #pragma GCC unroll 8
                 for (int u = 0; u < 6; ++u) {
-                    const float q = ops.prod[u][k];
+                    const float q = u < 3 ? ops.quad[u][k] : 0.5f * ops.quad[u][k];
                     chh[u] += cp * q;
                     if constexpr (Acentric) shh[u] += sp * q;
                 }

@@ -202,12 +202,6 @@ SF_CLONES void Fill_Operator_Lanes(int iph, const quarnel::Vec3& h, int first, i
         store(lanes.quad[3] + k, 2.0f * r1 * r2);
         store(lanes.quad[4] + k, 2.0f * r1 * r3);
         store(lanes.quad[5] + k, 2.0f * r2 * r3);
-        store(lanes.prod[0] + k, r1 * r1);
-        store(lanes.prod[1] + k, r2 * r2);
-        store(lanes.prod[2] + k, r3 * r3);
-        store(lanes.prod[3] + k, r1 * r2);
-        store(lanes.prod[4] + k, r1 * r3);
-        store(lanes.prod[5] + k, r2 * r3);
         const F8 tau = h1 * row(set.T[0]) + h2 * row(set.T[1]) + h3 * row(set.T[2]);
         store(lanes.tau + k, tau);
         F8 s, c;
