@@ -126,7 +126,11 @@ void Calc_SF_Jbt15(int ipat, int iref, int iph, int Nsym, int Nat, int offset, i
     const int ncells = M[0] * M[1] * M[2];
     if (Phase_Flags.Phase_Prepared_Flag(iph) == 0) {
         mag::Reduce_Magnetic_Phases(Nat, offset, 12);
-        Phase_Flags.Phase_Prepared_Flag(iph) = 1;
+        // A phase with magnetic atoms leaves the flag to its magnetic structure factor, which
+        // also turns the moments into their working form for the cycle: claiming it here would
+        // leave the moments of an earlier phase or cycle in place. The reduction is idempotent,
+        // so repeating it until then changes nothing.
+        if (Phase_Flags.MagMat(iph) < 1) Phase_Flags.Phase_Prepared_Flag(iph) = 1;
     }
     const bool derivs = Run_Controls.Num_Refined_Params != 0 && std::abs(Run_Controls.Cry) < 2;
     const int cen = Cen == 2 ? 2 : 1;

@@ -1,10 +1,13 @@
 // The constant-wavelength pattern of the profile tests: one phase in profile matching, five
 // reflections of a cubic cell, a polynomial background, and the harness that numbers refined
-// parameters, runs the cycle's point loop and compares derivatives with central differences.
+// parameters, runs the cycle's point loop by the routines of a calculation mode (the general
+// path, the fast nuclear path or the fast pseudo-Voigt path), reads back DERIV at every point
+// and compares derivatives with central differences.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -14,7 +17,9 @@
 #include "engine/cycle/background_cycle.h"
 #include "engine/cycle/profile_cw.h"
 #include "engine/cycle/profile_overlap.h"
+#include "engine/cycle/run_services.h"
 #include "engine/data/reflections_peak.h"
+#include "engine/profiles/fast_profile_nuclear.h"
 #include "engine/storage/data_model.h"
 
 namespace profile_test {
@@ -23,14 +28,17 @@ using namespace engine;
 
 constexpr int Points = 500;
 
-// A parameter of the harness: a phase slot (phase 1) or a global slot of pattern 1, with the
-// step of its central difference.
+// A parameter of the harness: a phase slot (phase 1), a global slot of pattern 1, a slot of an
+// atom or a component of a propagation vector of phase 1, with the step of its central
+// difference.
 struct Param {
     const char* name;
     bool global;
     int slot;
     float step;
     double tol = 0.0;  // 0: the table's
+    int atom = 0;      // > 0: slot `slot` of this atom, with codeword 1
+    int kvec = 0;      // > 0: component `slot` of this propagation vector, with codeword 1
 };
 
 class Profile_CW : public cycle_test::Cycle_Job {
@@ -121,30 +129,74 @@ class Profile_CW : public cycle_test::Cycle_Job {
         }
     }
 
+    // The pattern of profile function `code` without the terms the fast paths do not have (the
+    // phase's own zero and displacement terms; the strain mixing on the nuclear path of function
+    // 5), its background refined.
+    void Make_Fast_Pattern(int code) {
+        Make_Pattern(code);
+        auto& v = Phase_Pattern_Params.Phase_Param_Values;
+        for (int s : {95, 96, 97}) v(1, s, 1) = 0.0f;
+        if (code == 5) v(1, 33, 1) = 0.0f;
+        Pattern_Block.Ph_Shift(1, 1) = 0;
+        Pattern_Block.Background_Refined(1) = true;
+    }
+
     // Numbers the parameters 1 .. n in the order given.
     void Refine(const std::vector<Param>& params) {
         int k = 0;
         for (const Param& p : params) {
             ++k;
-            if (p.global)
+            if (p.atom > 0) {
+                Atom_Arrays.xl_Number(p.atom, p.slot) = k;
+                Atom_Arrays.xl_Code(p.atom, p.slot) = 1.0f;
+            } else if (p.kvec > 0) {
+                Phase_Flags.Kvec_Numbers(1, p.slot, p.kvec) = k;
+                Phase_Flags.Kvec_Codes(1, p.slot, p.kvec) = 1.0f;
+            } else if (p.global) {
                 Global_Params.Global_Param_Numbers(p.slot, 1) = k;
-            else
+            } else {
                 Phase_Pattern_Params.Phase_Param_Numbers(1, p.slot, 1) = k;
+            }
         }
         Run_Controls.Num_Refined_Params = k;
     }
 
     virtual float& Value(const Param& p) {
+        if (p.atom > 0) return Atom_Arrays.xl(p.atom, p.slot);
+        if (p.kvec > 0) return Phase_Flags.Kvec_Values(1, p.slot, p.kvec);
         return p.global ? Global_Params.Global_Param_Values(p.slot, 1)
                         : Phase_Pattern_Params.Phase_Param_Values(1, p.slot, 1);
     }
 
     // The pattern of profile code `code` and the routines of its kind of data: those of a
-    // constant-wavelength pattern here, another kind's in a derived fixture.
+    // constant-wavelength pattern here, by the pattern's calculation mode (1 and 5 the fast
+    // nuclear path, 10 and above the fast pseudo-Voigt path, the general path otherwise), another
+    // kind's in a derived fixture.
     virtual void Make(int code) { Make_Pattern(code); }
-    virtual void Peak(int r, int& fg, int& fl) { Calc_CW_Peak_Params(r, 1, fg, fl); }
-    virtual void Point(int i, float x) { Calc_CW_Profile(i, 1, x); }
+    virtual void Peak(int r, int& fg, int& fl) {
+        const int mode = Pattern_Block.Calculation_Mode(1);
+        if (mode == 1 || mode == 5) {
+            bool hg = false, hl = false;
+            Calc_Peaks_CM_Nuclear(r, 1, hg, hl);
+        } else if (mode >= 10) {
+            Calc_Peaks_PV_Mode(r, 1, fg, fl);
+        } else {
+            Calc_CW_Peak_Params(r, 1, fg, fl);
+        }
+    }
+    virtual void Point(int i, float x) {
+        const int mode = Pattern_Block.Calculation_Mode(1);
+        if (mode == 1 || mode == 5)
+            Calc_Profile_CM_Nuclear(i, 1, x);
+        else if (mode >= 10)
+            Calc_Profile_PV_Mode(i, 1, x);
+        else
+            Calc_CW_Profile(i, 1, x);
+    }
     virtual void Step(int& fg, int& fl) { Run_CW_Pattern_Step(1, fg, fl); }
+    // What the cycle does before it walks the points: the background of every point here; a
+    // derived fixture adds what its phases need afresh in every cycle.
+    virtual void Begin_Cycle() { Calc_Cycle_Background(1); }
     int reflections_ = 5;
 
     // The peak parameters of every reflection, then the windows of each point.
@@ -157,17 +209,22 @@ class Profile_CW : public cycle_test::Cycle_Job {
     // The calculated pattern with its background, by the cycle's point loop.
     std::vector<double> Pattern() {
         int fg = 0, fl = 0;
-        Calc_Cycle_Background(1);
+        Begin_Cycle();
         Step(fg, fl);
         std::vector<double> y(Points + 1, 0.0);
         for (int i = 1; i <= Points; ++i) y[i] = Point_Arrays.YC(i, 1) + Get_Point_Background(i, 1);
         return y;
     }
+    // The same in calculation mode `mode`.
+    std::vector<double> Pattern_In(int mode) {
+        Pattern_Block.Calculation_Mode(1) = mode;
+        return Pattern();
+    }
 
-    // DERIV(k) at every point, by the same loop.
+    // DERIV(k) at every point, by the peak and point routines of the pattern's calculation mode.
     std::vector<std::vector<double>> Derivatives(int n) {
         int fg = 0, fl = 0;
-        Calc_Cycle_Background(1);
+        Begin_Cycle();
         for (int r = 1; r <= reflections_; ++r) Peak(r, fg, fl);
         std::vector<std::vector<double>> d(n + 1, std::vector<double>(Points + 1, 0.0));
         const int maxr = Dimensions.MaxREFLX;
@@ -179,6 +236,40 @@ class Profile_CW : public cycle_test::Cycle_Job {
             for (int k = 1; k <= n; ++k) d[k][i] = Parameter_Arrays.DERIV(k);
         }
         return d;
+    }
+    std::vector<std::vector<double>> Derivatives_In(int mode, int n) {
+        Pattern_Block.Calculation_Mode(1) = mode;
+        return Derivatives(n);
+    }
+
+    // The central difference of the pattern by p, at every point (the pattern as Pattern()
+    // computes it in the pattern's calculation mode).
+    std::vector<double> Central_Difference(const Param& p) {
+        float& v = Value(p);
+        const float v0 = v;
+        v = v0 + p.step;
+        const auto up = Pattern();
+        v = v0 - p.step;
+        const auto down = Pattern();
+        v = v0;
+        const double h = (static_cast<double>(v0) + p.step) - (static_cast<double>(v0) - p.step);
+        std::vector<double> fd(Points + 1, 0.0);
+        for (int i = 1; i <= Points; ++i) fd[i] = (up[i] - down[i]) / h;
+        return fd;
+    }
+
+    // The largest |b| over the points.
+    static double Largest(const std::vector<double>& b) {
+        double largest = 0.0;
+        for (int i = 1; i <= Points; ++i) largest = std::max(largest, std::fabs(b[i]));
+        return largest;
+    }
+    // The worst difference of a from b over the points, relative to the largest |b|.
+    static double Relative(const std::vector<double>& a, const std::vector<double>& b) {
+        double worst = 0.0;
+        for (int i = 1; i <= Points; ++i) worst = std::max(worst, std::fabs(a[i] - b[i]));
+        const double largest = Largest(b);
+        return largest > 0.0 ? worst / largest : (worst > 0.0 ? 1.0 : 0.0);
     }
 
     // Every parameter's derivative against the central difference of the pattern; the worst
@@ -193,21 +284,11 @@ class Profile_CW : public cycle_test::Cycle_Job {
         const auto analytic = Derivatives(static_cast<int>(params.size()));
         for (std::size_t k = 0; k < params.size(); ++k) {
             const Param& p = params[k];
-            float& v = Value(p);
-            const float v0 = v;
-            v = v0 + p.step;
-            const auto up = Pattern();
-            v = v0 - p.step;
-            const auto down = Pattern();
-            v = v0;
-            const double h =
-                (static_cast<double>(v0) + p.step) - (static_cast<double>(v0) - p.step);
-            double worst = 0.0, largest = 0.0;
-            for (int i = 1; i <= Points; ++i) {
-                const double fd = (up[i] - down[i]) / h;
-                largest = std::max(largest, std::fabs(fd));
-                worst = std::max(worst, std::fabs(fd - analytic[k + 1][i]));
-            }
+            const auto fd = Central_Difference(p);
+            double worst = 0.0;
+            for (int i = 1; i <= Points; ++i)
+                worst = std::max(worst, std::fabs(fd[i] - analytic[k + 1][i]));
+            const double largest = Largest(fd);
             EXPECT_GT(largest, 0.0) << "code " << code << " " << p.name << " acts on nothing";
             EXPECT_LE(worst, (p.tol > 0.0 ? p.tol : tol) * largest + 1e-6)
                 << "code " << code << " " << p.name << ": worst " << worst << " of " << largest;

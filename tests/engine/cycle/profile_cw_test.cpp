@@ -329,19 +329,11 @@ TEST_F(Peak_CW, NegativeLorentzianWidthIsFixedWithItsMessage) {
 
 // The fast nuclear path of calculation modes 1 and 5 computes the same pseudo-Voigt pattern.
 TEST_F(Peak_CW, FastNuclearModeGivesTheSamePattern) {
-    Make_Pattern(5);
-    auto& v = Phase_Pattern_Params.Phase_Param_Values;
-    for (int s : {33, 95, 96, 97}) v(1, s, 1) = 0.0f;
+    Make_Fast_Pattern(5);
     Prepare_Cycle();
-    const auto ours = Pattern();
-    Pattern_Block.Calculation_Mode(1) = 1;
-    const auto fast = Pattern();
-    double largest = 0.0, worst = 0.0;
-    for (int i = 1; i <= profile_test::Points; ++i) {
-        largest = std::max(largest, std::fabs(ours[i]));
-        worst = std::max(worst, std::fabs(ours[i] - fast[i]));
-    }
-    EXPECT_LT(worst, 1e-4 * largest);
+    const auto ours = Pattern_In(0);
+    const auto fast = Pattern_In(1);
+    EXPECT_LT(Relative(fast, ours), 1e-4);
 }
 
 }  // namespace

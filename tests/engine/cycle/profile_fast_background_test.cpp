@@ -10,8 +10,6 @@
 #include <algorithm>
 #include <string>
 
-#include "engine/cycle/run_services.h"
-#include "engine/profiles/fast_profile_nuclear.h"
 #include "profile_cw_fixture.h"
 
 namespace {
@@ -22,15 +20,9 @@ using profile_test::Points;
 
 class Fast_Background : public profile_test::Profile_CW {
   protected:
-    // The pattern of profile function 5 (mode 1) or 7 (mode 11) without the terms the fast paths
-    // do not have (the phase's own zero and displacement; the strain mixing on the nuclear path).
+    // The pattern of profile function 5 (mode 1) or 7 (mode 11) as the fast paths take it.
     void Make_Job(int mode) {
-        Make_Pattern(mode == 1 ? 5 : 7);
-        auto& v = Phase_Pattern_Params.Phase_Param_Values;
-        for (int s : {95, 96, 97}) v(1, s, 1) = 0.0f;
-        if (mode == 1) v(1, 33, 1) = 0.0f;
-        Pattern_Block.Ph_Shift(1, 1) = 0;
-        Pattern_Block.Background_Refined(1) = true;
+        Make_Fast_Pattern(mode == 1 ? 5 : 7);
         // The five reflections again for the second wavelength and once more with other
         // intensities, so that every point sums fifteen, beyond one block of lanes.
         auto& ra = Reflection_Arrays;
@@ -48,58 +40,8 @@ class Fast_Background : public profile_test::Profile_CW {
     }
     // The background of a file is what BK holds: the cycle recomputes BK only for the models
     // evaluated at every point.
-    void Cycle_Background() {
+    void Begin_Cycle() override {
         if (Pattern_Block.Profile_All_Points(1)) Calc_Cycle_Background(1);
-    }
-    std::vector<double> Pattern_In(int mode) {
-        Pattern_Block.Calculation_Mode(1) = mode;
-        int fg = 0, fl = 0;
-        Cycle_Background();
-        Run_CW_Pattern_Step(1, fg, fl);
-        std::vector<double> y(Points + 1, 0.0);
-        for (int i = 1; i <= Points; ++i) y[i] = Point_Arrays.YC(i, 1) + Get_Point_Background(i, 1);
-        return y;
-    }
-    // DERIV(k) at every point by the routines of mode 0 (general), 1 (fast nuclear) or 11 (fast
-    // pseudo-Voigt).
-    std::vector<std::vector<double>> Derivatives_In(int mode, int n) {
-        Pattern_Block.Calculation_Mode(1) = mode;
-        Cycle_Background();
-        int fg = 0, fl = 0;
-        bool hg = false, hl = false;
-        for (int r = 1; r <= reflections_; ++r) {
-            if (mode == 1)
-                Calc_Peaks_CM_Nuclear(r, 1, hg, hl);
-            else if (mode == 11)
-                Calc_Peaks_PV_Mode(r, 1, fg, fl);
-            else
-                Calc_CW_Peak_Params(r, 1, fg, fl);
-        }
-        std::vector<std::vector<double>> d(n + 1, std::vector<double>(Points + 1, 0.0));
-        const int maxr = Dimensions.MaxREFLX;
-        for (int i = 1; i <= Points; ++i) {
-            const int kr = Point_Arrays.KR(i, 1);
-            Pattern_Block.First_Refl_At_Point(1) = kr % maxr;
-            Pattern_Block.Last_Refl_At_Point(1) = (kr / maxr) % maxr;
-            const float x = Point_Arrays.TXV(i, 1);
-            int point = i;
-            if (mode == 1)
-                Calc_Profile_CM_Nuclear(i, 1, x);
-            else if (mode == 11)
-                Calc_Profile_PV_Mode(point, 1, x);
-            else
-                Calc_CW_Profile(point, 1, x);
-            for (int k = 1; k <= n; ++k) d[k][i] = Parameter_Arrays.DERIV(k);
-        }
-        return d;
-    }
-    static double Relative(const std::vector<double>& a, const std::vector<double>& b) {
-        double worst = 0.0, largest = 0.0;
-        for (int i = 1; i <= Points; ++i) {
-            largest = std::max(largest, std::fabs(b[i]));
-            worst = std::max(worst, std::fabs(a[i] - b[i]));
-        }
-        return largest > 0.0 ? worst / largest : (worst > 0.0 ? 1.0 : 0.0);
     }
 };
 
@@ -201,23 +143,11 @@ TEST_F(Fast_Background, AgreesWithTheGeneralPathAndCentralDifferences) {
             for (int k = 1; k <= n; ++k)
                 EXPECT_LE(Relative(d_fast[k], d_general[k]), 2.0e-4) << c.params[k - 1].name;
 
+            // The differences of the fast mode's own pattern.
             for (int k = 1; k <= n; ++k) {
                 const Param& p = c.params[k - 1];
-                float& v = Value(p);
-                const float v0 = v;
-                v = v0 + p.step;
-                const auto up = Pattern_In(mode);
-                v = v0 - p.step;
-                const auto down = Pattern_In(mode);
-                v = v0;
-                const double h =
-                    (static_cast<double>(v0) + p.step) - (static_cast<double>(v0) - p.step);
-                std::vector<double> fd(Points + 1, 0.0);
-                for (int i = 1; i <= Points; ++i) fd[i] = (up[i] - down[i]) / h;
-                EXPECT_GT(*std::max_element(fd.begin() + 1, fd.end()) -
-                              *std::min_element(fd.begin() + 1, fd.end()) + std::fabs(fd[1]),
-                          0.0)
-                    << p.name << " acts on nothing";
+                const auto fd = Central_Difference(p);
+                EXPECT_GT(Largest(fd), 0.0) << p.name << " acts on nothing";
                 EXPECT_LE(Relative(d_fast[k], fd), 5.0e-3) << p.name;
             }
         }

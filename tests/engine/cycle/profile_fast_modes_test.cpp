@@ -4,53 +4,24 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <string>
 
-#include "engine/cycle/run_services.h"
 #include "profile_cw_fixture.h"
 
 namespace {
 
 using namespace engine;
 using profile_test::Param;
-using profile_test::Points;
 
 class PV_Mode : public profile_test::Profile_CW {
   protected:
-    // The pattern of code 7 without the phase's own zero and displacement terms, which the
-    // pseudo-Voigt modes do not have.
+    // The pattern of code 7 as the pseudo-Voigt modes take it, with the phase's models.
     void Make_Job(const std::function<void()>& models = {}) {
-        Make_Pattern(7);
-        auto& v = Phase_Pattern_Params.Phase_Param_Values;
-        for (int s : {95, 96, 97}) v(1, s, 1) = 0.0f;
-        Pattern_Block.Ph_Shift(1, 1) = 0;
-        Pattern_Block.Background_Refined(1) = true;
+        Make_Fast_Pattern(7);
         if (models) models();
-    }
-    std::vector<double> Pattern_In(int mode) {
-        Pattern_Block.Calculation_Mode(1) = mode;
-        return Pattern();
-    }
-    // DERIV(k) at every point by the pseudo-Voigt mode's own routines.
-    std::vector<std::vector<double>> Fast_Derivatives(int n) {
-        int fg = 0, fl = 0;
-        Calc_Cycle_Background(1);
-        for (int r = 1; r <= 5; ++r) Calc_Peaks_PV_Mode(r, 1, fg, fl);
-        std::vector<std::vector<double>> d(n + 1, std::vector<double>(Points + 1, 0.0));
-        for (int i = 1; i <= Points; ++i) {
-            Calc_Profile_PV_Mode(i, 1, Point_Arrays.TXV(i, 1));
-            for (int k = 1; k <= n; ++k) d[k][i] = Parameter_Arrays.DERIV(k);
-        }
-        return d;
-    }
-    // The worst difference of a from b over the points, relative to the largest |b|.
-    static double Relative(const std::vector<double>& a, const std::vector<double>& b) {
-        double worst = 0.0, largest = 0.0;
-        for (int i = 1; i <= Points; ++i) {
-            largest = std::max(largest, std::fabs(b[i]));
-            worst = std::max(worst, std::fabs(a[i] - b[i]));
-        }
-        return largest > 0.0 ? worst / largest : (worst > 0.0 ? 1.0 : 0.0);
     }
 };
 
@@ -103,8 +74,8 @@ TEST_F(PV_Mode, AgreesWithTheGeneralPath) {
         const auto fast = Pattern_In(11);
         EXPECT_LT(Relative(fast, general), 1.0e-4);
         const int n = static_cast<int>(params.size());
-        const auto d_general = Derivatives(n);
-        const auto d_fast = Fast_Derivatives(n);
+        const auto d_general = Derivatives_In(0, n);
+        const auto d_fast = Derivatives_In(11, n);
         for (int k = 1; k <= n; ++k)
             EXPECT_LE(Relative(d_fast[k], d_general[k]), 2.0e-4) << params[k - 1].name;
     }
@@ -119,22 +90,11 @@ TEST_F(PV_Mode, DerivativesAgreeWithCentralDifferences) {
     Refine(params);
     Prepare_Cycle();
     const int n = static_cast<int>(params.size());
-    const auto analytic = Fast_Derivatives(n);
+    const auto analytic = Derivatives_In(11, n);
     for (int k = 1; k <= n; ++k) {
         const Param& p = params[k - 1];
-        float& v = Value(p);
-        const float v0 = v;
-        v = v0 + p.step;
-        const auto up = Pattern_In(11);
-        v = v0 - p.step;
-        const auto down = Pattern_In(11);
-        v = v0;
-        const double h = (static_cast<double>(v0) + p.step) - (static_cast<double>(v0) - p.step);
-        std::vector<double> fd(Points + 1, 0.0);
-        for (int i = 1; i <= Points; ++i) fd[i] = (up[i] - down[i]) / h;
-        EXPECT_GT(*std::max_element(fd.begin(), fd.end()) - *std::min_element(fd.begin(), fd.end()),
-                  0.0)
-            << p.name << " acts on nothing";
+        const auto fd = Central_Difference(p);
+        EXPECT_GT(Largest(fd), 0.0) << p.name << " acts on nothing";
         EXPECT_LE(Relative(analytic[k], fd), p.tol > 0.0 ? p.tol : 5.0e-3) << p.name;
     }
 }
@@ -217,7 +177,7 @@ TEST_F(PV_Mode, HeldNormalEquationsEqualThoseAddedPointByPoint) {
         for (int b = 1; b <= n; ++b) held_rjac[a * (n + 1) + b] = P.RJAC(a, b);
     }
     clear();
-    Fast_Derivatives(n);  // the same points, each added at once
+    Derivatives_In(11, n);  // the same points, each added at once
     for (int a = 1; a <= n; ++a) {
         EXPECT_NEAR(P.VX(a), held_vx[a], 1.0e-4 * std::fabs(held_vx[a]) + 1.0e-6) << a;
         for (int b = 1; b <= n; ++b) {
@@ -229,6 +189,48 @@ TEST_F(PV_Mode, HeldNormalEquationsEqualThoseAddedPointByPoint) {
                 EXPECT_NEAR(P.RJAC(a, b), h, 1.0e-4 * std::fabs(h) + 1.0e-6) << a << " " << b;
             }
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace engine;
+
+// A negative squared Gaussian width or Lorentzian width is fixed at 1.0e-10 with its line in the
+// listing (the position in f8.3, the phase in i4), the flag goes to the caller, and the pattern
+// stays finite.
+TEST_F(PV_Mode, NegativeWidthsAreFixedWithTheirLines) {
+    struct Case {
+        int slot;
+        const char* what;
+        const char* fix;
+        bool gaussian;
+    };
+    const Case cases[] = {
+        {5, " => Square of FWHM(G) < 0 at 2theta: ", " -> Fixing to HG=1.0e-10", true},
+        {16, " => Lorentzian FWHM < 0 at 2theta: ", " -> Fixing to HL=1.0e-10", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Prepare(1, 700, 40, 60, 64);
+        Make_Job();
+        Phase_Pattern_Params.Phase_Param_Values(1, c.slot, 1) = -5.0f;
+        int fg = 0, fl = 0;
+        Calc_Peaks_PV_Mode(2, 1, fg, fl);
+        EXPECT_EQ(fg, c.gaussian ? -1 : 0);
+        EXPECT_EQ(fl, c.gaussian ? 0 : -1);
+        EXPECT_EQ(c.gaussian ? Reflection_Arrays.HALFG(2, 1) : Reflection_Arrays.HALFL(2, 1),
+                  1.0e-10f);
+        // 1 1 0 of the cubic cell a = 4.2 at 1.5406 A.
+        const double two_theta =
+            2.0 * std::asin(1.5406 / (2.0 * 4.2 / std::sqrt(2.0))) * 180.0 / M_PI;
+        char position[16];
+        std::snprintf(position, sizeof position, "%8.3f", two_theta);
+        EXPECT_EQ(Listing().back(), std::string(c.what) + position + " for phase no.    1" + c.fix);
+        Prepare_Cycle();
+        for (const double y : Pattern_In(11)) EXPECT_TRUE(std::isfinite(y));
     }
 }
 
