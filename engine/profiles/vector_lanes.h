@@ -44,7 +44,6 @@ using lanes::sum_lanes;
     return floats(bits(p * floats(e)) & inside);
 }
 
-// All ones in the lanes below n, zeros above.
 // Lanes whose value is above 0 (not NaN), and lanes of non-negative x not above the non-negative
 // limit: compared as bit patterns, since GCC compares sixteen floats lane by lane in scalar code
 // when it is to make a vector of integers of the result.
@@ -58,6 +57,7 @@ template <class F>
     return bits(x) <= bits(limit);
 }
 
+// All ones in the lanes below n, zeros above.
 inline constexpr std::int32_t Lane_Index[16] = {0, 1, 2,  3,  4,  5,  6,  7,
                                                 8, 9, 10, 11, 12, 13, 14, 15};
 template <class F>
