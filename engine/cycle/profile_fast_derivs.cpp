@@ -58,22 +58,13 @@ void size_columns(int refined) {
 #endif
 #endif
 
-typedef float Float16 __attribute__((vector_size(64)));
-typedef std::int32_t Int16 __attribute__((vector_size(64)));
+using vector_lanes::Float16;
+using vector_lanes::Int16;
+using vector_lanes::load_lanes;
+using vector_lanes::store_lanes;
 
 template <class F>
-constexpr int Lanes = static_cast<int>(sizeof(F) / sizeof(float));
-
-template <class F>
-[[gnu::always_inline]] inline F load_lanes(const float* p) {
-    F v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-template <class F>
-[[gnu::always_inline]] inline void store_lanes(float* p, F v) {
-    std::memcpy(p, &v, sizeof v);
-}
+constexpr int Lanes = vector_lanes::Lanes<F>::Count;
 
 bool wide_lanes() {
 #ifdef MARLINDE_WIDE_LANES

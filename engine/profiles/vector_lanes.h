@@ -7,42 +7,28 @@
 #include <cstdint>
 #include <cstring>
 
-// GCC notes that passing these values changes the calling convention between AVX and non-AVX
-// code; they never cross a function boundary that is not inlined.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wpsabi"
-#endif
+#include "engine/structure/lane_vectors.h"
 
 namespace engine::vector_lanes {
 
-typedef float Float8 __attribute__((vector_size(32)));
-typedef std::int32_t Int8 __attribute__((vector_size(32)));
-
-[[gnu::always_inline]] inline Float8 load(const float* p) {
-    Float8 v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-[[gnu::always_inline]] inline void store(float* p, Float8 v) {
-    std::memcpy(p, &v, sizeof v);
-}
-[[gnu::always_inline]] inline Float8 splat(float x) {
-    return Float8{} + x;
-}
-[[gnu::always_inline]] inline Int8 bits(Float8 v) {
-    Int8 i;
-    std::memcpy(&i, &v, sizeof i);
-    return i;
-}
-[[gnu::always_inline]] inline Float8 floats(Int8 i) {
-    Float8 v;
-    std::memcpy(&v, &i, sizeof v);
-    return v;
-}
-// mask ? a : b, lane by lane, for masks of all ones or all zeros.
-[[gnu::always_inline]] inline Float8 select(Int8 mask, Float8 a, Float8 b) {
-    return floats((mask & bits(a)) | (~mask & bits(b)));
-}
+// The lanes and their loads, stores, bit casts, selections and sums are those of
+// lane_vectors.h, shared with the structure-factor lanes.
+using lanes::bits;
+using lanes::Float16;
+using lanes::Float4;
+using lanes::Float8;
+using lanes::floats;
+using lanes::Int16;
+using lanes::Int8;
+using lanes::Lanes;
+using lanes::load;
+using lanes::load_lanes;
+using lanes::select;
+using lanes::splat;
+using lanes::splat_lanes;
+using lanes::store;
+using lanes::store_lanes;
+using lanes::sum_lanes;
 
 // exp(-q) for 0 <= q, 0 beyond cut (at most 87): exp_minus of vector_math.h, lane by lane.
 [[gnu::always_inline]] inline Float8 exp_minus(Float8 q, float cut) {
@@ -58,54 +44,6 @@ typedef std::int32_t Int8 __attribute__((vector_size(32)));
     return floats(bits(p * floats(e)) & inside);
 }
 
-// Sixteen lanes, one AVX-512 register, and the same operations on both widths for kernels
-// written once for either: Lanes<F>::Count, load_lanes<F>, splat_lanes<F>, and bits, floats and
-// select by overload.
-typedef float Float16 __attribute__((vector_size(64)));
-typedef std::int32_t Int16 __attribute__((vector_size(64)));
-
-template <class F>
-struct Lanes;
-template <>
-struct Lanes<Float8> {
-    using Int = Int8;
-    static constexpr int Count = 8;
-};
-template <>
-struct Lanes<Float16> {
-    using Int = Int16;
-    static constexpr int Count = 16;
-};
-
-template <class F>
-[[gnu::always_inline]] inline F load_lanes(const float* p) {
-    F v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-template <class F>
-[[gnu::always_inline]] inline void store_lanes(float* p, F v) {
-    std::memcpy(p, &v, sizeof v);
-}
-template <class F>
-[[gnu::always_inline]] inline F splat_lanes(float x) {
-    return F{} + x;
-}
-[[gnu::always_inline]] inline Int16 bits(Float16 v) {
-    Int16 i;
-    std::memcpy(&i, &v, sizeof i);
-    return i;
-}
-[[gnu::always_inline]] inline Float16 floats(Int16 i) {
-    Float16 v;
-    std::memcpy(&v, &i, sizeof v);
-    return v;
-}
-[[gnu::always_inline]] inline Float16 select(Int16 mask, Float16 a, Float16 b) {
-    return floats((mask & bits(a)) | (~mask & bits(b)));
-}
-
-// All ones in the lanes below n, zeros above.
 // Lanes whose value is above 0 (not NaN), and lanes of non-negative x not above the non-negative
 // limit: compared as bit patterns, since GCC compares sixteen floats lane by lane in scalar code
 // when it is to make a vector of integers of the result.
@@ -119,6 +57,7 @@ template <class F>
     return bits(x) <= bits(limit);
 }
 
+// All ones in the lanes below n, zeros above.
 inline constexpr std::int32_t Lane_Index[16] = {0, 1, 2,  3,  4,  5,  6,  7,
                                                 8, 9, 10, 11, 12, 13, 14, 15};
 template <class F>
@@ -126,25 +65,6 @@ template <class F>
     typename Lanes<F>::Int index;
     std::memcpy(&index, Lane_Index, sizeof index);
     return index < (typename Lanes<F>::Int{} + n);
-}
-
-// The sum of the lanes, by halves: a tree of additions, whose depth grows only with the logarithm
-// of the lanes.
-typedef float Float4 __attribute__((vector_size(16)));
-[[gnu::always_inline]] inline float sum_lanes(Float4 v) {
-    return (v[0] + v[2]) + (v[1] + v[3]);
-}
-[[gnu::always_inline]] inline float sum_lanes(Float8 v) {
-    Float4 lo, hi;
-    std::memcpy(&lo, &v, sizeof lo);
-    std::memcpy(&hi, reinterpret_cast<const char*>(&v) + sizeof lo, sizeof hi);
-    return sum_lanes(lo + hi);
-}
-[[gnu::always_inline]] inline float sum_lanes(Float16 v) {
-    Float8 lo, hi;
-    std::memcpy(&lo, &v, sizeof lo);
-    std::memcpy(&hi, reinterpret_cast<const char*>(&v) + sizeof lo, sizeof hi);
-    return sum_lanes(lo + hi);
 }
 
 // 2^-y for 0 <= y, 0 beyond cut (at most 125), to a relative 2e-7: y = n + f with n the nearest

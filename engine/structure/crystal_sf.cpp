@@ -450,28 +450,6 @@ SF_CLONES void Lane_Weights(Plain_Lanes& P, const std::int32_t* species, const f
     }
 }
 
-// The totals a, c (and p, q of acentric phases) of the lanes.
-SF_CLONES void Lane_Totals(const Plain_Lanes& P, bool acentric, float& a, float& c, float& p,
-                           float& q) {
-    using namespace sf::vec;
-    const sf::Block_Sums& S = P.lanes.sums;
-    F8 va{}, vc{}, vp{}, vq{};
-    for (int l0 = 0; l0 < P.lanes.padded; l0 += sf::Op_Lanes) {
-        const F8 C = load(S.C + l0), F1 = load(P.F1 + l0), F2 = load(P.F2 + l0);
-        va += C * F1;
-        vc += C * F2;
-        if (acentric) {
-            const F8 Sn = load(S.S + l0);
-            vp += Sn * F2;
-            vq += Sn * F1;
-        }
-    }
-    a = sum(va);
-    c = sum(vc);
-    p = sum(vp);
-    q = sum(vq);
-}
-
 // The derivatives of the plain atoms from their lanes: for each lane the weights of its cosine
 // and sine sums (d(result)/dC, d(result)/dS per unit scale), then the slots' terms, formed side
 // by side and added to DERIV slot by slot.
@@ -594,7 +572,12 @@ void Nuclear_SF(int ipat, int iref, int iph, int Nsym, int Nat, int offset, int 
         }
     }
     sf::Phase_Lane_Sums(phase_lanes, L, acentric, derivs);
-    Lane_Totals(P, acentric, a, c, p, q);
+    // The totals a = sum C F1, c = sum C F2 (and p = sum S F2, q = sum S F1 of acentric phases).
+    const sf::Weighted_Sums t = sf::Weighted_Lane_Sums(L.sums, L.padded, P.F1, P.F2, acentric);
+    a = t.C1;
+    c = t.C2;
+    p = t.S2;
+    q = t.S1;
     for (const int j : own_atoms) {
         const Atom_Work& w = atom_work[j];
         a += w.X[Cr] * w.F1;

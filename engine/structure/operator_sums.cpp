@@ -27,9 +27,9 @@ template <class V, bool Perm>
                                                 V x, V y, V z, V& ur, V& ui) {
     if constexpr (Perm) {
         const std::uint32_t* rows = ops.factor_rows[k];
-        const V ar = load<V>(E + rows[0]), ai = load<V>(E + rows[1]);
-        const V br = load<V>(E + rows[2]), bi = load<V>(E + rows[3]);
-        const V cr = load<V>(E + rows[4]), ci = load<V>(E + rows[5]);
+        const V ar = load_lanes<V>(E + rows[0]), ai = load_lanes<V>(E + rows[1]);
+        const V br = load_lanes<V>(E + rows[2]), bi = load_lanes<V>(E + rows[3]);
+        const V cr = load_lanes<V>(E + rows[4]), ci = load_lanes<V>(E + rows[5]);
         const V zr = ar * br - ai * bi, zi = ar * bi + ai * br;
         ur = zr * cr - zi * ci;
         ui = zr * ci + zi * cr;
@@ -46,10 +46,10 @@ template <class V, bool Perm>
 template <class V, bool Perm, bool Acentric, bool Aniso, bool Derivs, bool Beta_Derivs>
 [[gnu::always_inline]] inline void Block_Body(const Operator_Lanes& ops, const Atom_Block& A,
                                               int a0, Block_Sums& out) {
-    const V x = load<V>(A.x + a0), y = load<V>(A.y + a0), z = load<V>(A.z + a0);
+    const V x = load_lanes<V>(A.x + a0), y = load_lanes<V>(A.y + a0), z = load_lanes<V>(A.z + a0);
     V beta[6];
 #pragma GCC unroll 8
-    for (int u = 0; u < 6 && Aniso; ++u) beta[u] = load<V>(A.beta[u] + a0);
+    for (int u = 0; u < 6 && Aniso; ++u) beta[u] = load_lanes<V>(A.beta[u] + a0);
     alignas(32) float E[Perm ? Factor_Rows * Op_Lanes : 1];
     if constexpr (Perm) {
         const V r[3] = {x, y, z};
@@ -83,32 +83,41 @@ template <class V, bool Perm, bool Acentric, bool Aniso, bool Derivs, bool Beta_
                 if constexpr (Acentric) ch[m] += cm * hk[m];
             }
             if constexpr (Beta_Derivs) {
-                // The index products without the factor 2 of the cross terms.
-                const float q[6] = {hk[0] * hk[0], hk[1] * hk[1], hk[2] * hk[2],
-                                    hk[0] * hk[1], hk[0] * hk[2], hk[1] * hk[2]};
+                // The index products without the factor 2 of the cross terms (halving is exact).
 #pragma GCC unroll 8
                 for (int u = 0; u < 6; ++u) {
-                    chh[u] += cp * q[u];
-                    if constexpr (Acentric) shh[u] += sp * q[u];
+                    const float q = u < 3 ? ops.quad[u][k] : 0.5f * ops.quad[u][k];
+                    chh[u] += cp * q;
+                    if constexpr (Acentric) shh[u] += sp * q;
                 }
             }
-        }
-    };
-    const auto temperature = [&](int k, V& ur, V& ui) {
-        if constexpr (Aniso) {
-            const float h1 = ops.h1[k], h2 = ops.h2[k], h3 = ops.h3[k];
-            const V q = beta[0] * (h1 * h1) + beta[1] * (h2 * h2) + beta[2] * (h3 * h3) +
-                        beta[3] * (2.0f * h1 * h2) + beta[4] * (2.0f * h1 * h3) +
-                        beta[5] * (2.0f * h2 * h3);
-            const V T = exp_neg(-q);
-            ur *= T;
-            ui *= T;
         }
     };
     // With each operator k of a pair goes k + 1, (R, t) with (-R, t'): the second's factor
     // exp(2 pi i h'.r) is the conjugate of the first's, its anisotropic factor the same and its
     // h' the opposite.
     const int paired = 2 * ops.pairs;
+    // The anisotropic factors of every operator first, in a loop of their own: each is a long
+    // chain of dependent operations (the quadratic form, the exponential) but independent of the
+    // others, so there they overlap, where in the loop of the sums they would stall it.
+    alignas(32) float T_of[Aniso ? Max_Padded_Ops * Op_Lanes : 1];
+    if constexpr (Aniso) {
+        const auto factor = [&](int k) {
+            const V q = beta[0] * ops.quad[0][k] + beta[1] * ops.quad[1][k] +
+                        beta[2] * ops.quad[2][k] + beta[3] * ops.quad[3][k] +
+                        beta[4] * ops.quad[4][k] + beta[5] * ops.quad[5][k];
+            store(T_of + Op_Lanes * k, exp_neg(-q));
+        };
+        for (int k = 0; k < paired; k += 2) factor(k);
+        for (int k = paired; k < ops.count; ++k) factor(k);
+    }
+    const auto temperature = [&](int k, V& ur, V& ui) {
+        if constexpr (Aniso) {
+            const V T = load_lanes<V>(T_of + Op_Lanes * k);
+            ur *= T;
+            ui *= T;
+        }
+    };
     for (int k = 0; k < paired; k += 2) {
         V ur, ui;
         Atom_Factors<V, Perm>(ops, k, E, x, y, z, ur, ui);
@@ -374,6 +383,24 @@ void Phase_Lane_Sums(const Operator_Lanes& ops, Phase_Lanes& lanes, bool acentri
         Variant(kinds)(ops, lanes.atoms, b * Op_Lanes, e * Op_Lanes, half, lanes.sums);
         b = e;
     }
+}
+
+SF_CLONES Weighted_Sums Weighted_Lane_Sums(const Block_Sums& sums, int padded, const float* w1,
+                                           const float* w2, bool acentric) {
+    using namespace vec;
+    F8 c1{}, c2{}, s1{}, s2{};
+    for (int l0 = 0; l0 < padded; l0 += Op_Lanes) {
+        const F8 C = load(sums.C + l0), a = load(w1 + l0), b = load(w2 + l0);
+        c1 += C * a;
+        c2 += C * b;
+        if (acentric) {
+            const F8 S = load(sums.S + l0);
+            s1 += S * a;
+            s2 += S * b;
+        }
+    }
+    return {sum_lanes_in_order(c1), sum_lanes_in_order(c2), sum_lanes_in_order(s1),
+            sum_lanes_in_order(s2)};
 }
 
 }  // namespace engine::sf

@@ -103,4 +103,13 @@ void Sort_Iso_First(Phase_Lanes& lanes);
 // The sums of every lane of `lanes` over the operators of `ops`, each block with the sums it needs.
 void Phase_Lane_Sums(const Operator_Lanes& ops, Phase_Lanes& lanes, bool acentric, bool derivs);
 
+// The sums over the lanes 0 .. padded - 1 of the cosine and sine sums weighted by the rows w1
+// and w2: C1 = sum C w1, C2 = sum C w2 and, for acentric phases, S1 = sum S w1, S2 = sum S w2
+// (else 0). The lanes are added block by block, side by side, then in order.
+struct Weighted_Sums {
+    float C1 = 0.0f, C2 = 0.0f, S1 = 0.0f, S2 = 0.0f;
+};
+Weighted_Sums Weighted_Lane_Sums(const Block_Sums& sums, int padded, const float* w1,
+                                 const float* w2, bool acentric);
+
 }  // namespace engine::sf

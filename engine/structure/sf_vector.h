@@ -5,71 +5,30 @@
 // structure_common.h, lane by lane.
 
 #include <cstdint>
-#include <cstring>
 
+#include "engine/structure/lane_vectors.h"
 #include "engine/structure/structure_common.h"
-
-// GCC notes that passing these values changes the calling convention between AVX and non-AVX
-// code; they never cross a function boundary that is not inlined.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wpsabi"
-#endif
 
 namespace engine::sf::vec {
 
 static_assert(Op_Lanes == 8, "the lanes of the structure-factor loops are eight floats");
 
-typedef float F8 __attribute__((vector_size(32)));
-typedef std::int32_t I8 __attribute__((vector_size(32)));
-// Four lanes, for a last block of at most four atoms.
-typedef float F4 __attribute__((vector_size(16)));
-typedef std::int32_t I4 __attribute__((vector_size(16)));
-
+// Eight lanes, and four for a last block of at most four atoms, with the loads, stores and bit
+// casts of lane_vectors.h. Lanes are summed in order (sum_lanes_in_order), as the loops over the
+// atoms they replace added them.
+using F8 = lanes::Float8;
+using I8 = lanes::Int8;
+using F4 = lanes::Float4;
+using I4 = lanes::Int4;
 template <class V>
-struct Lanes_Of;
-template <>
-struct Lanes_Of<F8> {
-    using Int = I8;
-};
-template <>
-struct Lanes_Of<F4> {
-    using Int = I4;
-};
-
-template <class V = F8>
-[[gnu::always_inline]] inline V load(const float* p) {
-    V v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-template <class V>
-[[gnu::always_inline]] inline void store(float* p, V v) {
-    std::memcpy(p, &v, sizeof v);
-}
-[[gnu::always_inline]] inline F8 splat(float x) {
-    return F8{} + x;
-}
-template <class V>
-[[gnu::always_inline]] inline typename Lanes_Of<V>::Int bits(V v) {
-    typename Lanes_Of<V>::Int i;
-    std::memcpy(&i, &v, sizeof i);
-    return i;
-}
-[[gnu::always_inline]] inline F8 floats(I8 i) {
-    F8 v;
-    std::memcpy(&v, &i, sizeof v);
-    return v;
-}
-[[gnu::always_inline]] inline F4 floats(I4 i) {
-    F4 v;
-    std::memcpy(&v, &i, sizeof v);
-    return v;
-}
-[[gnu::always_inline]] inline float sum(F8 v) {
-    float s = 0.0f;
-    for (int j = 0; j < 8; ++j) s += v[j];
-    return s;
-}
+using Lanes_Of = lanes::Lanes<V>;
+using lanes::bits;
+using lanes::floats;
+using lanes::load;
+using lanes::load_lanes;
+using lanes::splat;
+using lanes::store;
+using lanes::sum_lanes_in_order;
 
 // Round_Nearest of every lane.
 template <class V>

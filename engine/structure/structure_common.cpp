@@ -190,9 +190,18 @@ SF_CLONES void Fill_Operator_Lanes(int iph, const quarnel::Vec3& h, int first, i
     // h'_m = sum_i h_i R(i, m); R(i, m) is element 3 (m - 1) + i - 1 of the columns.
     for (int k = 0; k < set.padded; k += Op_Lanes) {
         const auto row = [&](const float(&r)[Max_Padded_Ops]) { return load(r + k); };
-        store(lanes.h1 + k, h1 * row(set.R[0]) + h2 * row(set.R[1]) + h3 * row(set.R[2]));
-        store(lanes.h2 + k, h1 * row(set.R[3]) + h2 * row(set.R[4]) + h3 * row(set.R[5]));
-        store(lanes.h3 + k, h1 * row(set.R[6]) + h2 * row(set.R[7]) + h3 * row(set.R[8]));
+        const F8 r1 = h1 * row(set.R[0]) + h2 * row(set.R[1]) + h3 * row(set.R[2]);
+        const F8 r2 = h1 * row(set.R[3]) + h2 * row(set.R[4]) + h3 * row(set.R[5]);
+        const F8 r3 = h1 * row(set.R[6]) + h2 * row(set.R[7]) + h3 * row(set.R[8]);
+        store(lanes.h1 + k, r1);
+        store(lanes.h2 + k, r2);
+        store(lanes.h3 + k, r3);
+        store(lanes.quad[0] + k, r1 * r1);
+        store(lanes.quad[1] + k, r2 * r2);
+        store(lanes.quad[2] + k, r3 * r3);
+        store(lanes.quad[3] + k, 2.0f * r1 * r2);
+        store(lanes.quad[4] + k, 2.0f * r1 * r3);
+        store(lanes.quad[5] + k, 2.0f * r2 * r3);
         const F8 tau = h1 * row(set.T[0]) + h2 * row(set.T[1]) + h3 * row(set.T[2]);
         store(lanes.tau + k, tau);
         F8 s, c;

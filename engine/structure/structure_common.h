@@ -238,6 +238,9 @@ struct Operator_Lanes {
     alignas(32) float h2[Max_Padded_Ops];
     alignas(32) float h3[Max_Padded_Ops];
     alignas(32) float tau[Max_Padded_Ops];
+    // The products of the rotated indices in the order of the betas, (1,1), (2,2), (3,3), (1,2),
+    // (1,3), (2,3), the cross terms doubled: the coefficients of the quadratic form h'.beta.h'.
+    alignas(32) float quad[6][Max_Padded_Ops];
     // When every rotation is a signed permutation (all but the hexagonal settings), h'_m is
     // +-h_i for one i and exp(2 pi i h'.r) is the product over m of exp(+-2 pi i h_i r_m): for
     // each operator the rows of the real and imaginary parts of its three factors.

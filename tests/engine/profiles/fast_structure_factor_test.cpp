@@ -304,5 +304,88 @@ TEST_F(FastStructureFactor, DerivativesAgreeWithFiniteDifferences) {
     }
 }
 
+// The atoms' species, kinds, count, parameter numbers and multipliers changed between two calls:
+// each call sees the atoms as they are then.
+TEST_F(FastStructureFactor, FollowsChangesOfTheAtomsBetweenCalls) {
+    Pattern_Block.Scatt_Value2(2, 1) = 1.1f;
+    const std::vector<double> beta{0.004, 0.006, 0.003, 0.001, -0.0005, 0.0008};
+    Phase("P 21 21 21",
+          {{0.123, 0.271, 0.388, 0.7, 1.0, 1}, {0.412, 0.09, 0.655, 1.1, 0.8, 2, beta}});
+    const double s2 = 0.05;
+    const auto agrees = [&](const char* what) {
+        const cplx Fp = Direct(1, 2, 3, s2), Fm = Direct(-1, -2, -3, s2);
+        const double avg = 0.5 * (std::norm(Fp) + std::norm(Fm));
+        EXPECT_NEAR(Fast(1, 2, 3, s2), avg, 2.0e-4 * (avg + 1.0)) << what;
+    };
+    agrees("as set");
+    atoms_[0].species = 2;
+    Atom_Arrays.Atom_Species(1, 1) = 2;
+    agrees("other species");
+    atoms_[0].beta = beta;
+    Atom_Arrays.N_t(1) = 2;
+    for (int q = 0; q < 6; ++q) Atom_Arrays.xl(1, 13 + q) = static_cast<float>(beta[q]);
+    agrees("anisotropic");
+    // An atom of isotropic type has no anisotropic factor, whatever its betas.
+    atoms_[1].beta.clear();
+    Atom_Arrays.N_t(2) = 0;
+    agrees("isotropic again");
+    // Two sets of atoms in turn, as the reflections of two phases come: the first atom alone,
+    // and both.
+    const std::vector<Atom> both = atoms_;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (std::size_t count : {1, 2}) {
+            atoms_.assign(both.begin(), both.begin() + count);
+            agrees(count == 1 ? "the first atom" : "both atoms");
+        }
+    }
+
+    Run_Controls.Num_Refined_Params = 2;
+    const auto derivs = [&](float& d1, float& d2) {
+        Parameter_Arrays.DERIV(1) = Parameter_Arrays.DERIV(2) = 0.0f;
+        Fast(1, 2, 3, s2);
+        d1 = Parameter_Arrays.DERIV(1);
+        d2 = Parameter_Arrays.DERIV(2);
+    };
+    float d1, d2;
+    Atom_Arrays.xl_Number(1, 1) = 1;
+    Atom_Arrays.xl_Code(1, 1) = 1.0f;
+    derivs(d1, d2);
+    const float d = d1;
+    EXPECT_NE(d, 0.0f);
+    EXPECT_EQ(d2, 0.0f);
+    Atom_Arrays.xl_Code(1, 1) = -1.0f;
+    derivs(d1, d2);
+    EXPECT_EQ(d1, -d);
+    Atom_Arrays.xl_Number(1, 1) = 2;
+    derivs(d1, d2);
+    EXPECT_EQ(d1, 0.0f);
+    EXPECT_EQ(d2, -d);
+}
+
+// The last atoms of the arrays: the lanes read no word beyond them, and the next call with the
+// same atoms finds the same value.
+TEST_F(FastStructureFactor, AtomsAtTheEndOfTheArrays) {
+    const std::vector<Atom> atoms{{0.123, 0.271, 0.388, 0.7, 1.0, 1},
+                                  {0.412, 0.09, 0.655, 1.1, 0.8, 2, {0.004, 0.006, 0.003, 0, 0, 0}},
+                                  {0.7, 0.3, 0.1, 0.4, 0.5, 1}};
+    Phase("P 21 21 21", atoms);
+    const int offset = NATS - 3;
+    for (int i = 0; i < 3; ++i) {
+        const int a = offset + 1 + i;
+        for (int slot : {1, 2, 3, 4, 5, 13, 14, 15, 16, 17, 18})
+            Atom_Arrays.xl(a, slot) = Atom_Arrays.xl(1 + i, slot);
+        Atom_Arrays.N_t(a) = Atom_Arrays.N_t(1 + i);
+        Atom_Arrays.Atom_Species(a, 1) = Atom_Arrays.Atom_Species(1 + i, 1);
+    }
+    const cplx Fp = Direct(1, 2, 3, 0.05), Fm = Direct(-1, -2, -3, 0.05);
+    const double avg = 0.5 * (std::norm(Fp) + std::norm(Fm));
+    for (int call = 0; call < 2; ++call) {
+        float F2 = 0.0f;
+        Calc_Crystal_SF_Fast(1, 1, 1, Phase_Flags.SF_Operator_Count(1), 3, offset,
+                             Phase_Flags.Centric_Code(1), 1.0f, 2.0f, 3.0f, 0.05f, F2);
+        EXPECT_NEAR(F2, avg, 2.0e-4 * (avg + 1.0)) << "call " << call;
+    }
+}
+
 }  // namespace
 }  // namespace engine
