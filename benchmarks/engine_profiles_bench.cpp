@@ -14,11 +14,12 @@
 // - BM_Pattern_PV_Fast_Nuclear: the shape of the fast nuclear path (profile function 5, mixing
 //   Shape1 + X 2theta, width HG), with the Asym1 to Asym4 factor below 40 degrees: value,
 //   relative derivatives by width, position and mixing and the two asymmetry sensitivities of
-//   each reflection of a point through Calc_PV_Asym_Profiles.
+//   each reflection of a point through Calc_PV_Asym_Profiles, the kernel the fast nuclear path
+//   calls at every point (its own share, the key match, the cut and the sums, is not timed here).
 // The batches take each point's range of covering reflections straight from per-reflection
 // arrays, the kernels applying the window, and the outputs are summed so that none is left out
 // (those of the fast nuclear shape on 64-byte boundaries and read in vector code built for the
-// processor, as the fast paths keep and read theirs).
+// processor, as the fast paths read theirs).
 //
 // The structure factor: 1000 reflections of a phase of 20 atoms (half of them anisotropic) with
 // 48 operators, with and without the derivatives by every atom's coordinates, displacement and

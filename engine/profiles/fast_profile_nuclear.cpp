@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "engine/cycle/background_cycle.h"
@@ -85,10 +86,10 @@ namespace {
 
 // The pseudo-Voigt reflections (profile function 5) of the ring as lanes: what a point reads of
 // each, at slot - 1 and again at slot - 1 + MaxOVERL, so that the reflections of any point lie
-// side by side from the first one's place on and a point forms their shapes, asymmetry factors
-// and sensitivities Lanes at a time without gathering them. A place whose key is not that of the
-// reflection the point asks for (not prepared in this cycle, another profile function, a slot
-// taken since) takes no part.
+// side by side from the first one's place on: a point hands them to Calc_PV_Asym_Profiles for
+// their shapes, asymmetry factors and sensitivities without gathering them, and sums its terms
+// Lanes at a time. A place whose key is not that of the reflection the point asks for (not
+// prepared in this cycle, another profile function, a slot taken since) takes no part.
 constexpr int Lanes = 8;
 // The entries of a reflection kept in lanes; a reflection with more takes its entries' shares
 // one by one.
@@ -96,7 +97,7 @@ constexpr int Lane_Entries = 24;
 
 struct PV_Lanes {
     int ring = 0;    // MaxOVERL they are laid out for
-    int stride = 0;  // 2 ring + Lanes
+    int stride = 0;  // 2 ring + PV_Batch_Lanes
     std::vector<std::int32_t> key, list, inside;
     std::vector<float> T, inv_H, eta, b_a, b_b, q, inv_2HG, I;
     std::vector<float> coeff;  // Lane_Entries rows of `stride`
@@ -110,7 +111,9 @@ PV_Lanes& ring_lanes() {
     const int ring = std::max(Dimensions.MaxOVERL, 1);
     if (r.ring == ring) return r;
     r.ring = ring;
-    r.stride = 2 * ring + Lanes;
+    // The kernel takes whole blocks of PV_Batch_Lanes from any place below 2 ring - 1 on and
+    // writes whole blocks of the point's outputs from 0.
+    r.stride = 2 * ring + PV_Batch_Lanes;
     const auto n = static_cast<std::size_t>(r.stride);
     r.key.assign(n, 0);
     r.list.assign(n, 0);
@@ -168,118 +171,49 @@ struct PV_Point {
     bool shared = true;
 };
 
-// The factors a point's entries ask of pv_point.
-constexpr unsigned Need_Width = 1, Need_Position = 2, Need_Mixing = 4, Need_Asymmetry = 8,
-                   Need_All = 15;
-
-// The factors of the entries of list `list`; all where the list is not one in use.
-unsigned needs_of(int list) {
-    const Entry_List entries = Slot_Entry_List(list);
-    unsigned needs = list > 0 && entries.count >= 0 ? 0u : Need_All;
-    for (int k = 0; k < std::max(entries.count, 0); ++k) {
-        switch (entries.entry[k].term) {
-            case Term::Width:
-                needs |= Need_Width;
-                break;
-            case Term::Position:
-            case Term::Bragg:
-            case Term::Bragg_Theta:
-            case Term::Cell:
-                needs |= Need_Position;
-                break;
-            case Term::Mixing:
-                needs |= Need_Mixing;
-                break;
-            case Term::Asym_A:
-            case Term::Asym_B:
-                needs |= Need_Asymmetry;
-                break;
-            default:
-                break;
-        }
-    }
-    return needs;
-}
-
 // x where the mask is set, 0 elsewhere.
 [[gnu::always_inline]] inline vector_lanes::Float8 keep(vector_lanes::Int8 mask,
                                                         vector_lanes::Float8 x) {
     return vector_lanes::floats(mask & vector_lanes::bits(x));
 }
 
-// The m places from `place` on, the first holding reflection key0 (keys go up by 128 from
-// there), at a point of abscissa x: each reflection's term at the point (its contribution over
-// FF CORR) and the relative derivatives of that term by a squared width, the mixing and the peak
-// position, and the two Berar-Baldinozzi sensitivities, 0 where the reflection takes no part (the
-// point beyond its window, its term at or below 1e-10 of the peak). Returns the sum of the
-// contributions and which took part.
+// What the path adds to the kernel's outputs for the m places from `place` on, the first holding
+// reflection key0 (keys go up by 128 from there): the places that hold the reflections asked for
+// and whose term is above 1e-10 of the peak take part, each term (the contribution over FF CORR)
+// is the kernel's value times q, and the relative derivative by the width becomes one by the
+// squared Gaussian width. The kernel's other outputs are read only where the term is not 0.
 #if defined(__x86_64__) && defined(__has_attribute)
 #if __has_attribute(target_clones)
 __attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
 #endif
 #endif
 PV_Point
-pv_point(PV_Lanes& r, int place, int m, std::int32_t key0, float x, float wdt2, unsigned needs) {
+pv_terms(PV_Lanes& r, int place, int m, std::int32_t key0, bool refining) {
     using namespace vector_lanes;
     const Int8 iota = {0, 1, 2, 3, 4, 5, 6, 7};
-    const Float8 zero{}, one = splat(1.0f);
     Float8 sum{};
     Int8 first = iota + m + 8, last = iota - m - 8;  // beyond every place: none yet
     Int8 taking{}, mixed{};
-    const std::int32_t list0 = r.list[static_cast<std::size_t>(place)];
+    const auto at = static_cast<std::size_t>(place);
+    const std::int32_t list0 = r.list[at];
+    // The stores reach none of the inputs: the pointers stay in registers.
+    const std::int32_t *const key = r.key.data() + at, *const list = r.list.data() + at;
+    const float *const inv_H = r.inv_H.data() + at, *const q = r.q.data() + at;
+    const float *const inv_2HG = r.inv_2HG.data() + at, *const I = r.I.data() + at;
+    float *const terms = r.t.data(), *const width = r.width.data();
     for (int i = 0; i < m; i += Lanes) {
-        const int p = place + i;
-        Int8 keys, inside, lists;
-        std::memcpy(&keys, &r.key[static_cast<std::size_t>(p)], sizeof keys);
-        std::memcpy(&lists, &r.list[static_cast<std::size_t>(p)], sizeof lists);
-        std::memcpy(&inside, &r.inside[static_cast<std::size_t>(p)], sizeof inside);
+        Int8 keys, lists;
+        std::memcpy(&keys, key + i, sizeof keys);
+        std::memcpy(&lists, list + i, sizeof lists);
         const Int8 lane = iota + i;
         const Int8 ours = (keys == (key0 + 128 * lane)) & (lane < m);
-        const Float8 inv_H = load(&r.inv_H[p]), eta = load(&r.eta[p]);
-        const Float8 z = (x - load(&r.T[p])) * inv_H, x2 = z * z;
-        const Float8 E = exp_minus(pv_constants::Four_Ln2 * x2, 87.0f);
-        const Float8 L = 1.0f / (1.0f + 4.0f * x2);
-        const Float8 P =
-            (1.0f - eta) * pv_constants::Gauss_Height * E + eta * pv_constants::Lorentz_Height * L;
-        // The asymmetry factor A = 1 - (b_a Fa + b_b Fb), held at 1e-4 (then fixed) where it is
-        // not positive; outside the asymmetry range it is 1 and moves nothing.
-        Float8 A = one, inv_A = one, k = zero, Fa = zero, Fb = zero;
-        Int8 moving = inside;
-        std::uint64_t any[4];
-        std::memcpy(any, &inside, sizeof any);
-        if ((any[0] | any[1] | any[2] | any[3]) != 0) {
-            const Float8 b_a = load(&r.b_a[p]), b_b = load(&r.b_b[p]);
-            const Float8 e = exp_minus(x2, 87.0f);
-            Fa = 2.0f * z * e, Fb = Fa * (4.0f * x2 - 3.0f);
-            const Float8 dFa = 2.0f * e * (1.0f - 2.0f * x2);
-            const Float8 dFb = dFa * (4.0f * x2 - 3.0f) + 8.0f * z * Fa;
-            const Float8 A0 = 1.0f - (b_a * Fa + b_b * Fb);
-            moving = inside & (A0 > 0.0f);
-            A = select(inside, select(moving, A0, splat(1.0e-4f)), one);
-            inv_A = 1.0f / A;
-            k = keep(moving, (b_a * dFa + b_b * dFb) * inv_H * inv_A);
-        }
-        const Int8 positive = P > 0.0f;
-        const Float8 inv_P = 1.0f / select(positive, P, one);
-        const Int8 ok = ours & (x2 <= wdt2) & (P * A > 1.0e-10f);
-        const Float8 t = keep(ok, A * load(&r.q[p]) * P * inv_H);
-        store(&r.t[i], t);
-        if (needs & (Need_Width | Need_Position)) {
-            const Float8 ratio =
-                keep(positive, (eta * 2.546479f * L * L + (1.0f - eta) * 2.6046731f * E) * inv_P);
-            const Float8 LH = (2.0f * ratio * x2 - 1.0f) * inv_H + k * z;
-            store(&r.width[i], keep(ok, LH * load(&r.inv_2HG[p])));
-            store(&r.position[i], keep(ok, 2.0f * ratio * z * inv_H + k));
-        }
-        if (needs & Need_Mixing)
-            store(&r.mixing[i],
-                  keep(ok, (pv_constants::Lorentz_Height * L - pv_constants::Gauss_Height * E) *
-                               inv_P));
-        if (needs & Need_Asymmetry) {
-            store(&r.fa[i], keep(ok & moving, Fa * inv_A));
-            store(&r.fb[i], keep(ok & moving, Fb * inv_A));
-        }
-        sum += keep(ok, load(&r.I[p])) * t;
+        // The value is A P / H: P A above 1e-10 is the value above 1e-10 / H.
+        const Float8 value = load(terms + i);
+        const Int8 ok = ours & (value > 1.0e-10f * load(inv_H + i));
+        const Float8 t = keep(ok, value * load(q + i));
+        store(terms + i, t);
+        if (refining) store(width + i, keep(ok, load(width + i) * load(inv_2HG + i)));
+        sum += keep(ok, load(I + i)) * t;
         const Int8 earliest = ok & (lane < first);
         first = (earliest & lane) | (~earliest & first);
         last = (ok & lane) | (~ok & last);
@@ -299,6 +233,35 @@ pv_point(PV_Lanes& r, int place, int m, std::int32_t key0, float x, float wdt2, 
         out.shared = out.shared && mixed[l] == 0;
     }
     return out;
+}
+
+// The m places from `place` on at a point of abscissa x: each reflection's term at the point and
+// the relative derivatives of that term by a squared width, the mixing and the peak position, and
+// the two Berar-Baldinozzi sensitivities, 0 where the reflection takes no part (the point beyond
+// its window, its term at or below 1e-10 of the peak). Returns the sum of the contributions and
+// which took part.
+PV_Point pv_point(PV_Lanes& r, int place, int m, std::int32_t key0, float x, float wdt2,
+                  bool refining) {
+    const auto at = static_cast<std::size_t>(place);
+    PV_Asym_Peaks peaks;
+    peaks.Count = m;
+    peaks.X = x;
+    // The kernel reads a window of 0 as none; a window of 0 keeps only a point on the peak.
+    peaks.Window2 = wdt2 > 0.0f ? wdt2 : std::numeric_limits<float>::denorm_min();
+    peaks.X0 = r.T.data() + at;
+    peaks.Inv_H = r.inv_H.data() + at;
+    peaks.Eta = r.eta.data() + at;
+    peaks.Asym_A = r.b_a.data() + at;
+    peaks.Asym_B = r.b_b.data() + at;
+    peaks.In_Asym_Range = r.inside.data() + at;
+    peaks.Value = r.t.data();
+    peaks.Width = r.width.data();
+    peaks.Position = r.position.data();
+    peaks.Mixing = r.mixing.data();
+    peaks.Asym_Fa = r.fa.data();
+    peaks.Asym_Fb = r.fb.data();
+    Calc_PV_Asym_Profiles(peaks);
+    return pv_terms(r, place, m, key0, refining);
 }
 
 // The sensitivities of class `term` over the point's reflections (scaled by `scale`); none for
@@ -592,12 +555,7 @@ void Calc_Profile_CM_Nuclear(int point, int n, float x) {
     // The pseudo-Voigt reflections: every parameter takes its stored term times the reflection's
     // term, the width, mixing, position and asymmetry parameters times their factor on top.
     PV_Lanes& r = ring_lanes();
-    // The factors the entries of the first place's list ask for; all of them where the
-    // reflections carry other lists.
-    const unsigned needs = refining ? needs_of(r.list[static_cast<std::size_t>(slot0 - 1)]) : 0u;
-    PV_Point pv = pv_point(r, slot0 - 1, m, lane_key(j0, n), x, wdt2, needs);
-    if (refining && !pv.shared && needs != Need_All)
-        pv = pv_point(r, slot0 - 1, m, lane_key(j0, n), x, wdt2, Need_All);
+    const PV_Point pv = pv_point(r, slot0 - 1, m, lane_key(j0, n), x, wdt2, refining);
     total += pv.total;
     if (pv.last >= 0) {
         const auto place = static_cast<std::size_t>(slot0 - 1 + pv.last);
