@@ -137,6 +137,12 @@ template <class F>
         store_lanes(p.Asym_Fa + i, select(ranged, r.fa, zero));
         store_lanes(p.Asym_Fb + i, select(ranged, r.fb, zero));
     }
+    // Callers sum whole blocks of PV_Batch_Lanes, wider than these lanes: the blocks of narrower
+    // lanes that lie wholly beyond the last peak hold 0 too.
+    for (int i = (p.Count + Lc - 1) / Lc * Lc; i < PV_Batch_Room(p.Count); i += Lc) {
+        for (float* out : {p.Value, p.Width, p.Position, p.Mixing, p.Asym_Fa, p.Asym_Fb})
+            store_lanes(out + i, zero);
+    }
 }
 
 using PV_Asym_Kernel = void (*)(const PV_Asym_Peaks&);
@@ -300,20 +306,36 @@ __attribute__((target("arch=x86-64-v3"))) void pv_asym_v3(const PV_Asym_Peaks& p
 }
 #endif
 
-PV_Asym_Kernel choose_pv_asym() {
+PV_Batch_Path widest_pv_batch_path() {
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
     __builtin_cpu_init();
-    if (__builtin_cpu_supports("x86-64-v4")) return pv_asym_v4;
-    if (__builtin_cpu_supports("x86-64-v3")) return pv_asym_v3;
+    if (__builtin_cpu_supports("x86-64-v4")) return PV_Batch_Path::Avx512;
+    if (__builtin_cpu_supports("x86-64-v3")) return PV_Batch_Path::Avx2;
+#endif
+    return PV_Batch_Path::Plain;
+}
+
+// The three kernels by path; a path the processor lacks is never asked for.
+PV_Asym_Kernel pv_asym_kernel(PV_Batch_Path path) {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    if (path == PV_Batch_Path::Avx512) return pv_asym_v4;
+    if (path == PV_Batch_Path::Avx2) return pv_asym_v3;
+#else
+    (void)path;
 #endif
     return pv_asym_plain;
 }
 
 }  // namespace
 
+PV_Batch_Path Widest_PV_Batch_Path() {
+    static const PV_Batch_Path widest = widest_pv_batch_path();
+    return widest;
+}
+
 void Calc_PV_Asym_Profiles(const PV_Asym_Peaks& peaks) {
-    static const PV_Asym_Kernel kernel = choose_pv_asym();
-    if (peaks.Count > 0) kernel(peaks);
+    static const PV_Batch_Path widest = Widest_PV_Batch_Path();
+    if (peaks.Count > 0) pv_asym_kernel(std::min(widest, PV_Batch_Path_Limit))(peaks);
 }
 
 void Calc_TCH_Width_Eta(float HG, float HL, float& H, float& eta) {

@@ -206,7 +206,20 @@ double pv5_value(double delta, double H, double eta, double b_a, double b_b) {
 // the value, the relative derivatives by H, the peak position and eta against central
 // differences, Fa / A and Fb / A, the factor held at 1e-4, and nothing beyond the window or in
 // the spare lanes.
-TEST(PseudoVoigtKernels, AsymmetricProfileFunctionFiveInBatches) {
+// Runs `check` through every instruction-set path of the batch kernel the processor has, so
+// that the narrower paths (taken on other processors) are held to the same truths.
+template <class Check>
+void on_every_path(Check check) {
+    const int widest = static_cast<int>(Widest_PV_Batch_Path());
+    for (int path = 0; path <= widest; ++path) {
+        SCOPED_TRACE("kernel path " + std::to_string(path));
+        PV_Batch_Path_Limit = static_cast<PV_Batch_Path>(path);
+        check();
+        PV_Batch_Path_Limit = PV_Batch_Path::Avx512;
+    }
+}
+
+void check_batches() {
     constexpr int n = 21;
     // Room for the whole last block of lanes, whose spare entries hold what they like.
     constexpr int room = PV_Batch_Room(n);
@@ -278,7 +291,7 @@ TEST(PseudoVoigtKernels, AsymmetricProfileFunctionFiveInBatches) {
 // Peaks marked beyond the asymmetry range have no asymmetry sensitivities and otherwise the same
 // outputs as without the marks: a block wholly beyond the range, one that mixes both (with and
 // without coefficients inside) and a partial block inside the range with no coefficients.
-TEST(PseudoVoigtKernels, PeaksBeyondTheAsymmetryRangeHaveNoAsymmetrySensitivities) {
+void check_range_marks() {
     constexpr int n = 40;
     constexpr int room = PV_Batch_Room(n);
     std::vector<float> x0(room, 0.0f), inv_H(room, 0.0f), eta(room, 0.0f), b_a(room, 0.0f),
@@ -323,6 +336,14 @@ TEST(PseudoVoigtKernels, PeaksBeyondTheAsymmetryRangeHaveNoAsymmetrySensitivitie
             EXPECT_NEAR(marked.v[5][i], Fa * (4.0 * z * z - 3.0), 1.0e-5) << i;
         }
     }
+}
+
+TEST(PseudoVoigtKernels, AsymmetricProfileFunctionFiveInBatches) {
+    on_every_path(check_batches);
+}
+
+TEST(PseudoVoigtKernels, PeaksBeyondTheAsymmetryRangeHaveNoAsymmetrySensitivities) {
+    on_every_path(check_range_marks);
 }
 
 }  // namespace
