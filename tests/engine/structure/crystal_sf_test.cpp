@@ -26,6 +26,17 @@ float Result(int iref, const Vec3& h, int iph = 1) {
     return r;
 }
 
+// The X-ray factor of an atom's species at s2 from its table in double precision: the four
+// Gaussians, the constant and the anomalous terms.
+std::complex<double> Xray_Factor(int iat, double s2) {
+    const int sp = Atom_Arrays.Atom_Species(iat, 1);
+    const auto& y = Pattern_Block.Scatt_Table_Y;
+    double f = y(9, sp, 1) + Pattern_Block.Scatt_Value1(sp, 1);
+    for (int i = 0; i < 4; ++i)
+        f += y(2 * i + 1, sp, 1) * std::exp(-double(y(2 * i + 2, sp, 1)) * s2);
+    return std::complex<double>(f, Pattern_Block.Scatt_Value2(sp, 1));
+}
+
 // The centred phase (reduced operators, n = 8) sees only the reflections of its lattice; with
 // every operator of the cell (centring included, n = 1) the mixed ones vanish.
 TEST_F(Crystal_SF, FaceCentredCubicAndRockSaltGiveTheirClosedForms) {
@@ -180,12 +191,7 @@ TEST_P(Crystal_SF_Direct, EqualsTheDirectSummationOverTheP1Expansion) {
         // For X-rays f(s) is the species' full factor, and the direct sum takes it per atom.
         const auto f_of = [&](int iat) {
             if (!low) return factor(iat);
-            const int sp = Atom_Arrays.Atom_Species(iat, 1);
-            const auto& y = Pattern_Block.Scatt_Table_Y;
-            double f = y(9, sp, 1) + Pattern_Block.Scatt_Value1(sp, 1);
-            for (int i = 0; i < 4; ++i)
-                f += y(2 * i + 1, sp, 1) * std::exp(-double(y(2 * i + 2, sp, 1)) * s2);
-            return std::complex<double>(f, Pattern_Block.Scatt_Value2(sp, 1));
+            return Xray_Factor(iat, s2);
         };
         const std::complex<double> Fp = Direct_Sum(1, h, s2, f_of);
         const Vec3 mh = V(-h(1), -h(2), -h(3));
@@ -318,16 +324,7 @@ TEST_F(Crystal_SF, AtomsOfSeveralBlocksAtTheEndOfTheAtomTable) {
         }
     }
     ASSERT_EQ(Phase_Flags.Nat(1) + Phase_Flags.Nat(2), NATS);
-    const auto f_of = [](double s2) {
-        return [s2](int iat) {
-            const int sp = Atom_Arrays.Atom_Species(iat, 1);
-            const auto& y = Pattern_Block.Scatt_Table_Y;
-            double f = y(9, sp, 1) + Pattern_Block.Scatt_Value1(sp, 1);
-            for (int i = 0; i < 4; ++i)
-                f += y(2 * i + 1, sp, 1) * std::exp(-double(y(2 * i + 2, sp, 1)) * s2);
-            return std::complex<double>(f, Pattern_Block.Scatt_Value2(sp, 1));
-        };
-    };
+    const auto f_of = [](double s2) { return [s2](int iat) { return Xray_Factor(iat, s2); }; };
     const Vec3 hs[] = {V(1, 2, 3), V(2, 0, 1), V(3, 1, 4), V(0, 4, 2), V(1, 1, 1)};
     for (const Vec3& h : hs) {
         const float s2 = S2_Of(2, h);
