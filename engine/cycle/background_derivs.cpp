@@ -61,7 +61,6 @@ struct Plan {
     bool valid = false;
     int n = 0, refined = 0;
     Model model = Model::None;
-    float origin = 0.0f;     // Bkpos
     float frequency = 0.0f;  // of the cosine series
     int powers = 0;          // the highest power of the polynomial refined
     bool inverse = false;    // any of its terms in 1/x
@@ -103,7 +102,6 @@ void make_plan(Plan& p, int n, int refined) {
             for (int k = 0; k <= 23; ++k) keep(p.term, p.terms, k, n, refined);
         } else {
             p.model = Model::Polynomial;
-            p.origin = pb.Bkpos(n);
             for (int k = 0; k <= 11; ++k) keep(p.term, p.terms, k, n, refined);
             if (is_analytic && nba == 1)
                 for (int k = 0; k <= 5; ++k) {
@@ -139,22 +137,12 @@ const Plan& plan_of(int n, int refined) {
     return Current;
 }
 
-// The terms of Polynomial_Background_Terms that are refined, formed as it forms them, and the
-// Debye terms.
+// The refined terms of Polynomial_Background_Terms (only the powers and inverses some refined
+// term needs are formed), and the Debye terms.
 void polynomial(const Plan& p, float x, float* D) {
-    float term[12] = {1.0f};
-    const float xc = std::max(x, 0.1f);
-    if (p.powers > 0) {
-        const float t = p.origin != 0.0f ? xc / p.origin - 1.0f : 0.0f;
-        float power = 1.0f;
-        for (int k = 1; k <= p.powers; ++k) term[k] = power *= t;
-    }
-    if (p.inverse) {
-        const float inv = 1.0f / xc;
-        term[9] = inv;
-        term[10] = inv * inv;
-        term[11] = inv * inv * inv;
-    }
+    Polynomial_Terms terms = Polynomial_Background_Terms(p.n, x, p.powers, p.inverse);
+    float* const term = terms.term;
+    term[0] = 1.0f;
     const float Q = p.debye ? Debye_Q(p.n, x) : 0.0f;
     for (int t = 0; t < p.terms; ++t) {
         const Refined_Term& e = p.term[static_cast<std::size_t>(t)];

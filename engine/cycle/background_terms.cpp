@@ -24,14 +24,15 @@ float Cosine_Frequency(int n) {
     return Pattern_Block.Uni(n) == 1 && top != 0.0f ? 180.0f / top : 1.0f;
 }
 
-Polynomial_Terms Polynomial_Background_Terms(int n, float x) {
+Polynomial_Terms Polynomial_Background_Terms(int n, float x, int powers, bool inverse) {
     Polynomial_Terms p;
     x = std::max(x, 0.1f);
     const float origin = Pattern_Block.Bkpos(n);
     // Without an origin the powers have no value; the inverse terms still do.
     const float t = origin != 0.0f ? x / origin - 1.0f : 0.0f;
     float power = 1.0f;
-    for (int k = 1; k <= 8; ++k) p.term[k] = power *= t;
+    for (int k = 1; k <= std::min(powers, 8); ++k) p.term[k] = power *= t;
+    if (!inverse) return p;
     const float inv = 1.0f / x;
     p.term[9] = inv;
     p.term[10] = inv * inv;

@@ -22,7 +22,9 @@ float Cosine_Frequency(int n);
 struct Polynomial_Terms {
     float term[12] = {};  // term[1] .. term[11]
 };
-Polynomial_Terms Polynomial_Background_Terms(int n, float x);
+// Only the powers up to `powers` and, with `inverse`, the inverse terms are formed (the others
+// stay 0), for callers that need the refined terms alone.
+Polynomial_Terms Polynomial_Background_Terms(int n, float x, int powers = 8, bool inverse = true);
 
 // The points of an interpolated background of pattern n that take the height of the first
 // background point (those up to it), 0 when it lies before the pattern.
