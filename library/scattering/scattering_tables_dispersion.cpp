@@ -1,5 +1,6 @@
 #include "scattering/scattering_tables_dispersion.h"
 
+#include <cmath>
 #include <cstddef>
 
 #include "numerics/fixed_text.h"
@@ -40,6 +41,20 @@ int Find_Dispersion_Row(std::string_view symbol) {
     for (int n = 1; n <= Dispersion_Table.ubound(); ++n)
         if (Same_Text(Dispersion_Table(n).Symbol, key)) return n;
     return 0;
+}
+
+int Nearest_Dispersion_Column(float lambda) {
+    float best = 1000.0f;
+    int column = 0;
+    for (int k = 1; k <= Dispersion_Columns; ++k) {
+        const float distance =
+            std::fabs(lambda - Anode_Wavelengths[static_cast<std::size_t>(k - 1)].K_Alpha1);
+        if (distance < best) {
+            best = distance;
+            column = k;
+        }
+    }
+    return column;
 }
 
 }  // namespace quarnel

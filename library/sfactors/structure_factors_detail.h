@@ -1,0 +1,55 @@
+// Pieces shared by the sources of the structure-factor module.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "crystal/atom_records.h"
+#include "numerics/array.h"
+#include "symmetry/symmetry_record.h"
+
+namespace quarnel::sf_detail {
+
+// Below this (sin theta / lambda)^2 the Mott-Bethe quotient takes its limit.
+constexpr float Smallest_S2 = 1.0e-12f;
+
+// A table set-up's reading of a radiation or mode text: leading blanks off, the first three
+// characters in capitals; "XRA" when there is none.
+std::string Table_Mode(std::optional<std::string_view> mode);
+std::string_view Trim_Trailing(std::string_view text);
+std::string Padded(std::string_view text, std::size_t length);
+
+int Num_Ops(const SpaceGroup_Record& group);
+// 2 for a centre of symmetry at the origin, times the lattice points when there are several.
+float Centring_Factor(const SpaceGroup_Record& group);
+
+// Each atom's row of the X-ray table (0 when its scattering symbol is in none), the distinct rows
+// in order of first occurrence with their first atoms, and the lower-cased symbol of the last
+// atom without a row.
+struct Species_Search {
+    std::vector<int> Row;  // by atom number; entry 0 unused
+    std::vector<int> Distinct;
+    std::vector<int> First_Atom;
+    std::string Missing;
+};
+// Reads the X-ray table, which the caller has loaded.
+Species_Search Search_Xray_Species(const Atom_List_Record& atoms);
+
+// f' and f'' of each atom's element at the tube line nearest to lambda.
+void Set_Dispersion(const Atom_List_Record& atoms, float lambda, Array<float, 1>& fp,
+                    Array<float, 1>& fpp);
+
+// 0.023934 ((Z - c) - fp - sum a exp(-b s2)) / s2, the electron form factor; a and b point to
+// four values each.
+float Mott_Bethe(float z, const float* a, const float* b, float c, float fp, float s2);
+
+void Write_Xray_Heading(int unit);
+void Write_Missed_Lambda(int unit);
+void Write_Species_Count(int unit, int n);
+void Write_Xray_Coefficients(int unit, const Atom_List_Record& atoms, const Species_Search& found,
+                             const Array<float, 1>& fp, const Array<float, 1>& fpp);
+void Write_Electron_Listing(int unit, const Atom_List_Record& atoms, const Species_Search& found);
+
+}  // namespace quarnel::sf_detail
