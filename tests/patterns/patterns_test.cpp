@@ -1,0 +1,478 @@
+// The diffraction-pattern module: readers on files we write from the layouts and on the real
+// GSAS files of the examples, the writers read back, and the tools against closed forms.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "patterns/diffraction_patterns.h"
+#include "support/scratch_files.h"
+
+namespace quarnel {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A scratch file holding the text, removed at the end of the test.
+class Scratch_File {
+  public:
+    // The file keeps its own name (readers choose by its extension) in a folder of the process.
+    Scratch_File(std::string_view name, const std::string& text)
+        : path_(test_support::Scratch_Path("patterns") / std::string(name)) {
+        fs::create_directories(path_.parent_path());
+        std::ofstream(path_, std::ios::binary) << text;
+    }
+    ~Scratch_File() { fs::remove(path_); }
+    std::string path() const { return path_.string(); }
+
+  private:
+    fs::path path_;
+};
+
+Diffraction_Pattern Read(const std::string& text, std::string_view mode,
+                         std::string_view name = "pattern.dat") {
+    Scratch_File file(name, text);
+    Diffraction_Pattern p;
+    Read_Pattern_File(file.path(), p, mode);
+    return p;
+}
+
+double Total(const Diffraction_Pattern& p) {
+    double s = 0;
+    for (int i = 1; i <= p.npts; ++i) s += p.y(i);
+    return s;
+}
+
+TEST(Pattern_Record, AllocationAndReleaseByMode) {
+    Diffraction_Pattern p;
+    Allocate_Pattern_Arrays(p, 0);
+    EXPECT_TRUE(DiffPattern_Error);
+    EXPECT_EQ(DiffPattern_Error_Text, " Attempt to allocate Diffraction_Pattern with 0-dimension");
+    EXPECT_FALSE(p.y.allocated());
+    Clear_DiffPattern_Error();
+    Allocate_Pattern_Arrays(p, 4);
+    ASSERT_FALSE(DiffPattern_Error);
+    for (int i = 1; i <= 4; ++i) EXPECT_EQ(p.istat(i), 1);
+    EXPECT_EQ(p.nd.size(), 4);
+    Release_Pattern_Arrays(p, "dat");  // matches nothing
+    EXPECT_TRUE(p.sigma.allocated());
+    Release_Pattern_Arrays(p, "graph   ");
+    EXPECT_FALSE(p.ycalc_given || p.ycalc_allocated || p.bgr_given || p.bgr_allocated);
+    EXPECT_TRUE(p.sigma.allocated() && p.istat.allocated());
+    Release_Pattern_Arrays(p, "data");
+    EXPECT_FALSE(p.sigma.allocated() || p.istat.allocated() || p.istat_allocated);
+    EXPECT_TRUE(p.x.allocated() && p.y.allocated() && p.nd.allocated());
+}
+
+// The real GSAS files of the examples, as a user names them, against the summaries made from
+// the files themselves.
+TEST(Pattern_Files, RealGsasFilesReadCompletely) {
+    struct Case {
+        std::string file, mode;
+        int npts;
+        float first, last;
+        double total, counter_total;  // sums of I and of I times its counter number
+        bool esd;
+    } cases[] = {
+        {"garnet/garnet.raw", "GSAS", 2679, 24.0f, 157.9f, 623436, 3747416, false},
+        {"fap/FAP.XRA", "gsas", 5753, 15.0f, 130.04f, 1827364, 1827364, false},
+        {"lamno3/LaMnO3_50k.gsas", "GSAS", 3296, 3.0f, 167.75f, 1410261, 0, true},
+    };
+    for (const Case& c : cases) {
+        Diffraction_Pattern p;
+        Read_Pattern_File(std::string(EXAMPLES_DIR) + "/" + c.file, p, c.mode);
+        ASSERT_FALSE(DiffPattern_Error) << c.file << ": " << DiffPattern_Error_Text;
+        EXPECT_EQ(p.npts, c.npts) << c.file;
+        EXPECT_NEAR(p.x(1), c.first, 1e-4) << c.file;
+        EXPECT_NEAR(p.x(p.npts), c.last, 2e-3) << c.file;
+        EXPECT_NEAR(p.xmax, c.last, 2e-3) << c.file;
+        EXPECT_DOUBLE_EQ(Total(p), c.total) << c.file;
+        EXPECT_EQ(p.data_kind, "constant_wavelength");
+        EXPECT_EQ(p.instrument.substr(0, 7), " 12  - ");
+        EXPECT_EQ(p.file_path.back(), '/');
+        // Variances: I over its counter number for STD files, so that I^2 / variance sums to
+        // the counts times counters; the squares of the given deviations (11 to 101) for ESD.
+        if (c.esd) {
+            for (int i = 1; i <= p.npts; ++i) {
+                EXPECT_GE(p.sigma(i), 11.0f * 11.0f - 1.0f);
+                EXPECT_LE(p.sigma(i), 101.0f * 101.0f + 1.0f);
+            }
+        } else {
+            double weighted = 0;
+            for (int i = 1; i <= p.npts; ++i)
+                if (p.y(i) > 0) weighted += double(p.y(i)) * p.y(i) / p.sigma(i);
+            EXPECT_NEAR(weighted, c.counter_total, 1e-6 * c.counter_total) << c.file;
+        }
+    }
+}
+
+TEST(Pattern_Files, GsasBanksLayoutsAndFailures) {
+    // Two banks of time-of-flight STD data; the second is read for GSASTOF2.
+    std::string tof = "Two banks\n";
+    tof += "BANK 1 20 2 CONST 1000 5 0 0 STD\n";
+    for (int l = 0; l < 2; ++l)
+        tof += std::string(80, ' ').replace(0, 80,
+                                            "     100     100     100     100     100     100     "
+                                            "100     100     100     100") +
+               "\n";
+    tof += "BANK 2 20 2 CONST 2000 10 0 0 STD\n";
+    for (int l = 0; l < 2; ++l)
+        tof += "     200     200     200     200     200     200     200     200     200     200\n";
+    Diffraction_Pattern p = Read(tof, "GSASTOF2");
+    ASSERT_FALSE(DiffPattern_Error) << DiffPattern_Error_Text;
+    EXPECT_EQ(p.xmin, 2000.0f);
+    EXPECT_EQ(p.step, 10.0f);
+    EXPECT_EQ(p.y(20), 200.0f);
+    EXPECT_EQ(p.data_kind, "neutrons_tof");
+    EXPECT_EQ(p.scat_var, "TOF");
+    EXPECT_EQ(p.instrument, " 12  - GSASTOF2");
+    p = Read(tof, "GSASTOF");
+    EXPECT_EQ(p.xmin, 1000.0f);
+    // The same coefficients at constant wavelength are centidegrees.
+    p = Read(tof, "GSAS");
+    EXPECT_FLOAT_EQ(p.xmin, 10.0f);
+    EXPECT_FLOAT_EQ(p.step, 0.05f);
+    // A counter field of 0 counts as one counter; 2 halves the variance; short data keep zeros.
+    p = Read("t\nBANK 1 12 2 CONST 1000 5 0 0\n 0   100 2   100\n", "GSAS");
+    ASSERT_FALSE(DiffPattern_Error);
+    EXPECT_EQ(p.sigma(1), 100.0f);
+    EXPECT_EQ(p.sigma(2), 50.0f);
+    EXPECT_EQ(p.y(3), 0.0f);
+    // ALT data of RALF bins: four points give three, scaled by 1000 over the bin width / 32.
+    std::string alt = "t\nBANK 1 4 1 RALF 3200 320 0 0 ALT\n";
+    for (int pos : {3200, 3520, 3840, 4480}) {
+        char triple[32];
+        std::snprintf(triple, sizeof triple, "%8d%7.1f%5.1f", pos, 100.0, 10.0);
+        alt += triple;
+    }
+    p = Read(alt + "\n", "GSASTOF");
+    ASSERT_FALSE(DiffPattern_Error) << DiffPattern_Error_Text;
+    EXPECT_EQ(p.npts, 3);
+    EXPECT_FLOAT_EQ(p.y(1), 100.0f * 1000.0f / 10.0f);
+    EXPECT_FLOAT_EQ(p.y(3), 100.0f * 1000.0f / 20.0f);
+    EXPECT_FLOAT_EQ(p.sigma(3), (10.0f * 1000.0f / 20.0f) * (10.0f * 1000.0f / 20.0f));
+    struct Bad {
+        std::string text, mode, message;
+    } bad[] = {
+        {"t\nno bank here\n", "GSAS", " => Error in the input GSAS-file: BANK not found!"},
+        {tof, "GSASTOF3", " Error in Intensity file, BANK number:  3 not found!"},
+        {"t\nBANK 1 0 0 CONST 1 1 0 0\n", "GSAS",
+         " Error in Intensity file, check your instr parameter!"},
+        {"t\nBANK 1 5 1 RALF 1 1 0 0 ESD\n1\n", "GSAS",
+         " => Only BINTYP=CONST is allowed for ESD data"},
+        {"t\nBANK 1 5 1 CONST 1 1 0 0 FXYE\n1\n", "GSAS",
+         " => GSAS data of type FXYE cannot be read (STD, ESD or ALT)"},
+    };
+    for (const Bad& b : bad) {
+        Read(b.text, b.mode);
+        EXPECT_TRUE(DiffPattern_Error) << b.message;
+        EXPECT_EQ(DiffPattern_Error_Text, b.message);
+    }
+}
+
+std::string Counts(int n, int per_line, float value = 10.0f) {
+    std::ostringstream s;
+    for (int i = 1; i <= n; ++i) s << value + static_cast<float>(i) << (i % per_line ? " " : "\n");
+    s << "\n";
+    return s.str();
+}
+
+TEST(Pattern_Files, FreeFormat) {
+    Diffraction_Pattern p = Read("10.0 0.05 20.0 Sample A\n" + Counts(201, 7), "");
+    ASSERT_FALSE(DiffPattern_Error) << DiffPattern_Error_Text;
+    EXPECT_EQ(p.npts, 201);
+    EXPECT_EQ(p.title, "Sample A");
+    EXPECT_EQ(p.xmax, 20.0f);
+    EXPECT_EQ(p.sigma(7), p.y(7));
+    EXPECT_EQ(p.instrument, "  0  - Free format");
+    EXPECT_EQ(p.scat_var, "2theta");
+    EXPECT_EQ(p.legend_x, "2theta(degrees)");
+    // Comment keys, seven text lines, TOF by the range, a negative intensity's variance.
+    std::string text = "! TITLE Run 5\n! TSAMP 4.5\n";
+    for (int k = 0; k < 7; ++k) text += "some text line\n";
+    p = Read(text + "1000 100 2000\n" + Counts(11, 11, -20.0f), "");
+    ASSERT_FALSE(DiffPattern_Error) << DiffPattern_Error_Text;
+    EXPECT_EQ(p.title, " Run 5");
+    EXPECT_EQ(p.tsample, 4.5f);
+    EXPECT_EQ(p.scat_var, "TOF");
+    EXPECT_EQ(p.legend_x, "TOF(micro-seconds)");
+    EXPECT_EQ(p.y(1), -19.0f);
+    EXPECT_EQ(p.sigma(1), 19.0f);
+    struct Bad {
+        std::string text, message;
+    } bad[] = {
+        {"10 0 20\n1 2 3\n", " Error in Intensity file, Step value was zero!"},
+        {"10 1e-7 20\n1 2 3\n", " Error in Intensity file, Step value was zero!"},
+        {"10 0.1 10.9\n" + Counts(10, 10),
+         " Error in Intensity file, Problems reading 2Theta_ini, Step, 2Theta_end !"},
+        {text + "x\n10 0.1 11\n" + Counts(11, 5),
+         " Error on Intensity file, Number of Comment lines was exceeded ( > 7) !"},
+        {"10 0.1 11\n" + Counts(10, 5),
+         " Error in Intensity file, Number of intensities values is wrong!!"},
+        {"10 0.1 11\n1 2 3 4 5 six 7 8 9 10 11\n",
+         " Error in Intensity file, Number of intensities values is wrong!!"},
+        {"! only comments\n", " End of file *.dat"},
+    };
+    for (const Bad& b : bad) {
+        Read(b.text, "");
+        EXPECT_EQ(DiffPattern_Error_Text, b.message) << b.text.substr(0, 20);
+    }
+    // Eleven points are accepted.
+    p = Read("10 0.1 11\n" + Counts(11, 5), "");
+    EXPECT_FALSE(DiffPattern_Error) << DiffPattern_Error_Text;
+    // A name with directories in either separator style.
+    Scratch_File file("sub/dir.x/name.dat", "10 0.1 11\n" + Counts(11, 5));
+    Read_Pattern_File(file.path(), p);
+    EXPECT_EQ(p.file_name, fs::path(file.path()).filename().string());
+    EXPECT_EQ(p.file_path, fs::path(file.path()).parent_path().string() + "/");
+}
+
+TEST(Pattern_Files, XYSigmaRoundTripAndResampling) {
+    Diffraction_Pattern p;
+    Allocate_Pattern_Arrays(p, 51);
+    p.title = "round trip";
+    p.scat_var = "2theta";
+    p.constant_step = true;
+    p.step = 0.02f;
+    p.xmin = 10.0f;
+    for (int i = 1; i <= 51; ++i) {
+        p.x(i) = 10.0f + 0.02f * static_cast<float>(i - 1);
+        p.y(i) = 100.0f + static_cast<float>(i * i);
+        p.sigma(i) = p.y(i);
+    }
+    p.xmax = p.x(51);
+    const auto path = test_support::Scratch_Path("xys_written.xy");
+    Write_XYSigma_Pattern(path.string(), p);
+    ASSERT_FALSE(DiffPattern_Error);
+    Diffraction_Pattern q;
+    Read_Pattern_File(path.string(), q, "xysigma");
+    ASSERT_FALSE(DiffPattern_Error) << DiffPattern_Error_Text;
+    EXPECT_EQ(q.instrument, " 10  - xysigma");
+    EXPECT_EQ(q.npts, 51);
+    EXPECT_TRUE(q.constant_step);
+    EXPECT_NEAR(q.step, 0.02f, 1e-6f);
+    for (int i = 1; i <= 51; i += 10) {
+        EXPECT_NEAR(q.x(i), p.x(i), 1e-5f);
+        EXPECT_NEAR(q.y(i), p.y(i), 1e-5f * p.y(i));
+        EXPECT_NEAR(q.sigma(i), p.sigma(i), 1e-4f * p.sigma(i));  // sigma^2 from 5 decimals
+    }
+    std::ifstream in(path);
+    std::string line;
+    for (int k = 0; k < 6; ++k) std::getline(in, line);
+    EXPECT_EQ(line,
+              "INTER   1.0000  1.0000  2 0.02000 <- internal multipliers for X, Y-Sigma, Interpol, "
+              "StepIn");
+    fs::remove(path);
+    // Code 1 resamples a straight line exactly; zero sigmas give |y|.
+    std::string text = "XYDATA\nTITLE lines\nCOND: x\nFILE: x\nTEMP 12.5\nINTER 1.0 1.0 1 0.04\n";
+    for (int i = 0; i < 41; ++i) {
+        char row[64];
+        std::snprintf(row, sizeof row, "%8.3f %10.3f 0.0\n", 10.0 + 0.02 * i, 50.0 + 2.0 * i);
+        text += row;
+    }
+    q = Read(text, "XYSIGMA");
+    ASSERT_FALSE(DiffPattern_Error) << DiffPattern_Error_Text;
+    EXPECT_EQ(q.npts, 21);
+    EXPECT_FLOAT_EQ(q.step, 0.04f);
+    EXPECT_EQ(q.tsample, 12.5f);
+    for (int i = 1; i <= q.npts; ++i) {
+        EXPECT_NEAR(q.y(i), 50.0f + 4.0f * static_cast<float>(i - 1), 1e-3f);
+        EXPECT_NEAR(q.sigma(i), q.y(i), 1e-3f);
+    }
+}
+
+TEST(Pattern_Files, SocabimUxd) {
+    const std::string head = "_START=10.0\n_STEPSIZE=0.02\n_STEPTIME=2.0\n";
+    Diffraction_Pattern p = Read(
+        head + "_STEPCOUNT=6\n_2THETACOUNTS\n  10.00  50\n  10.02  60\n  10.04  70\n", "SOCABIM");
+    ASSERT_FALSE(DiffPattern_Error) << DiffPattern_Error_Text;
+    EXPECT_EQ(p.npts, 3);
+    EXPECT_FLOAT_EQ(p.x(3), 10.04f);
+    EXPECT_EQ(p.sigma(1), 50.0f);
+    p = Read(head + "_CPS\n50 60 70 80 90\n100 110 120 130 140\n", "SOCABIM");
+    ASSERT_FALSE(DiffPattern_Error) << DiffPattern_Error_Text;
+    EXPECT_EQ(p.npts, 10);
+    EXPECT_EQ(p.sigma(1), 25.0f);  // a rate of 50 over 2 s
+    EXPECT_EQ(p.y.size(), 7501);   // sized for a grid reaching 160 degrees
+    p = Read(head + "_COUNTS\n1\t2;3\n4\t5;6\n", "SOCABIM");
+    EXPECT_EQ(p.npts, 1);  // TAB separates: "2;3" does not read, the data end there
+    p = Read(head + "_COUNTS\n1;2\n3;4\n", "SOCABIM");
+    EXPECT_EQ(p.npts, 4);
+    EXPECT_EQ(p.y(4), 4.0f);
+    struct Bad {
+        std::string text, message;
+    } bad[] = {
+        {"_start=10\n_counts\n1\n",
+         " Error on Socabim UXD Intensity file, check your mode parameter!"},
+        {"_START=10\n_STEPCOUNT=5\n_COUNTS\n",
+         " Error on Socabim UXD Intensity file, check your instr parameter!"},
+        {"_START=10\n_COUNTS\n1\n", " Error in Intensity file, Number of points negative or zero!"},
+        {"_START=10\n_STEPSIZE=0,015592\n_COUNTS\n1\n",
+         " Error on Socabim UXD Intensity file: line 2, _STEPSIZE does not read as a number: "
+         "0,015592"},
+        {"_START=10\n_STEPSIZE=0.1\n_STEPCOUNT=2\n_COUNTS\n1 2 3\n",
+         " Error on Socabim UXD Intensity file: more intensities than the 2 points declared, line "
+         "5"},
+    };
+    for (const Bad& b : bad) {
+        Read(b.text, "SOCABIM");
+        EXPECT_EQ(DiffPattern_Error_Text, b.message);
+    }
+}
+
+TEST(Pattern_Files, PanalyticalExports) {
+    std::string csv =
+        "Title 1,my scan\nK-Alpha1 wavelength,1.5406\nData angle range,10.0,10.1\n"
+        "Scan step size,0.05\nNo. of points,5\n[Scan points]\nAngle,Intensity\n"
+        "10.00,100\n10.05,-50\n10.10 70\n";
+    Diffraction_Pattern p = Read(csv, "PANALYTICAL", "scan.csv");
+    ASSERT_FALSE(DiffPattern_Error) << DiffPattern_Error_Text;
+    EXPECT_EQ(p.npts, 3);
+    EXPECT_FALSE(p.constant_step);
+    EXPECT_FLOAT_EQ(p.wavelengths(1), 1.5406f);
+    EXPECT_EQ(p.sigma(2), 50.0f);
+    EXPECT_FLOAT_EQ(p.x(3), 10.1f);
+    EXPECT_EQ(p.instrument, " 13  - PANALYTICAL");
+    // UDF: trunc((xmax - xmin) / step + 1.2) points, eight a line in F8.0 fields.
+    std::string udf =
+        "title line\nDataAngleRange,    5.0000,    5.2000,/\nScanStepSize,    0.0200,/\nRawScan\n";
+    udf += "     100,     101,     102,     103,     104,     105,     106,     107,\n";
+    udf += "     108,     109,     110\n";
+    p = Read(udf, "PANALYTICAL", "scan.udf");
+    ASSERT_FALSE(DiffPattern_Error) << DiffPattern_Error_Text;
+    EXPECT_EQ(p.npts, 11);
+    EXPECT_EQ(p.y(11), 110.0f);
+    EXPECT_FLOAT_EQ(p.x(11), 5.2f);
+    // JCAMP: three implied decimals in a field without a point.
+    std::string jcp =
+        "title\n## FIRSTX= 10.0\n## LASTX= 10.18\n## DELTAX= 0.02\n## NPOINTS= 7\n"
+        "## XYDATA= X++<Y..Y>\n"
+        "   10.000      12345    12345.0        1.0        2.0        3.0\n"
+        "   10.100        4.0        5.0        6.0        7.0        8.0\n## END=\n";
+    p = Read(jcp, "PANALYTICAL", "scan.jcp");
+    ASSERT_FALSE(DiffPattern_Error) << DiffPattern_Error_Text;
+    EXPECT_EQ(p.npts, 7);
+    EXPECT_FLOAT_EQ(p.y(1), 12.345f);
+    EXPECT_FLOAT_EQ(p.y(2), 12345.0f);
+    EXPECT_FLOAT_EQ(p.x(7), 10.12f);
+    EXPECT_FLOAT_EQ(p.xmax, 10.18f);
+    Read("title\n## NPOINTS= 7\n## END=\n", "PANALYTICAL", "scan.jcp");
+    EXPECT_TRUE(DiffPattern_Error);
+    std::string xrdml =
+        "<xrdMeasurements>\n<kAlpha1 unit=\"Angstrom\">1.5405980</kAlpha1>\n"
+        "<kAlpha2 unit=\"Angstrom\">1.5444260</kAlpha2>\n<kBeta "
+        "unit=\"Angstrom\">1.3922500</kBeta>\n"
+        "<ratioKAlpha2KAlpha1>0.5000</ratioKAlpha2KAlpha1>\n"
+        "<positions axis=\"Omega\" "
+        "unit=\"deg\">\n<startPosition>1.0</startPosition>\n</positions>\n"
+        "<positions axis=\"2Theta\" unit=\"deg\">\n<startPosition>10.0</startPosition>\n"
+        "<endPosition>10.08</endPosition>\n</positions>\n"
+        "<intensities unit=\"counts\">5 6 7 8 9</intensities>\n";
+    p = Read(xrdml, "PANALYTICAL", "scan.xrdml");
+    ASSERT_FALSE(DiffPattern_Error) << DiffPattern_Error_Text;
+    EXPECT_EQ(p.npts, 5);
+    EXPECT_FLOAT_EQ(p.xmin, 10.0f);
+    EXPECT_NEAR(p.step, 0.02f, 1e-6f);  // (10.08 - 10.0) / 4 in single precision
+    EXPECT_FLOAT_EQ(p.wavelengths(4), 1.39225f);
+    EXPECT_EQ(p.y(5), 9.0f);
+    Read(xrdml, "PANALYTICAL", "scan.xy");
+    EXPECT_TRUE(DiffPattern_Error);  // no reader for the extension: said, not a silent empty read
+}
+
+TEST(Pattern_Writers, FreeAndMonitorLayouts) {
+    Diffraction_Pattern p;
+    Allocate_Pattern_Arrays(p, 25);
+    p.title = "written";
+    p.xmin = 10.0f, p.step = 0.5f, p.xmax = 22.0f;
+    for (int i = 1; i <= 25; ++i) p.y(i) = static_cast<float>(i), p.sigma(i) = 4.0f;
+    p.y(1) = 12.5f, p.y(2) = -12.5f;
+    p.ymax = 25.0f;
+    const auto path = test_support::Scratch_Path("free_written.dat");
+    Write_Free_Pattern(path.string(), p);
+    std::vector<std::string> lines;
+    {
+        std::ifstream in(path);
+        for (std::string l; std::getline(in, l);) lines.push_back(l);
+    }
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "      10.000000       0.500000      22.000000  written");
+    EXPECT_EQ(lines[1].substr(0, 16), "      13     -13");
+    EXPECT_EQ(lines[3], "      21      22      23      24      25");
+    p.ymax = 1.5e9f;
+    Write_Monitor_Pattern(path.string(), p, true);
+    EXPECT_TRUE(DiffPattern_Error);
+    lines.clear();
+    {
+        std::ifstream in(path);
+        for (std::string l; std::getline(in, l);) lines.push_back(l);
+    }
+    fs::remove(path);
+    ASSERT_EQ(lines.size(), 6u + 4u + 4u);
+    EXPECT_EQ(lines[3].substr(0, 10), "!  Warning");
+    EXPECT_EQ(lines[4], "    25      0.000     0.000    1               0.0               0.0");
+    EXPECT_EQ(lines[10].substr(0, 14), "          2.00");  // sqrt of a variance of 4
+}
+
+TEST(Pattern_Tools, BackgroundsPeakWidthStrippingAndNoisyPoints) {
+    Diffraction_Pattern p;
+    Allocate_Pattern_Arrays(p, 31);
+    p.constant_step = true, p.xmin = 0.0f, p.step = 1.0f, p.xmax = 30.0f;
+    for (int i = 1; i <= 31; ++i) p.x(i) = static_cast<float>(i - 1), p.bgr(i) = -1.0f;
+    Array<float, 1> v(3), pos(3);
+    pos(1) = 10, v(1) = 100, pos(2) = 20, v(2) = 200;
+    Fill_Background_Linear(p, v, pos, 2);
+    EXPECT_EQ(p.bgr(1), 100.0f);
+    EXPECT_EQ(p.bgr(11), 100.0f);
+    EXPECT_FLOAT_EQ(p.bgr(16), 150.0f);
+    EXPECT_EQ(p.bgr(30), 200.0f);
+    EXPECT_EQ(p.bgr(31), -1.0f);  // the point at xmax has no position above it
+    Array<float, 1> c(2);
+    c(1) = 50, c(2) = 10;
+    Fill_Background_Polynomial(p, 20.0f, c, 2);
+    EXPECT_FLOAT_EQ(p.bgr(21), 50.0f);
+    // A sampled Gaussian: the width within one step of 2 sqrt(2 ln 2) sigma; a triangle exactly.
+    Diffraction_Pattern g;
+    Allocate_Pattern_Arrays(g, 201);
+    const float s = 0.3f;
+    for (int i = 1; i <= 201; ++i) {
+        g.x(i) = 9.0f + 0.01f * static_cast<float>(i - 1);
+        g.y(i) = 10.0f + 100.0f * std::exp(-0.5f * std::pow((g.x(i) - 10.0f) / s, 2.0f));
+    }
+    EXPECT_NEAR(Get_Peak_FWHM(g, 10.0f, 110.0f, 10.0f, 1.0f), 2.3548f * s, 0.01f);
+    for (int i = 1; i <= 201; ++i)
+        g.y(i) = std::max(0.0f, 100.0f - 250.0f * std::fabs(g.x(i) - 10.0f));
+    EXPECT_NEAR(Get_Peak_FWHM(g, 10.0f, 100.0f, 0.0f), 0.4f, 1e-4f);
+    Diffraction_Pattern empty;
+    EXPECT_EQ(Get_Peak_FWHM(empty, 1.0f, 1.0f, 0.0f), -1.0f);
+    EXPECT_TRUE(DiffPattern_Error);
+    // Stripping keeps a flat pattern and never exceeds the data.
+    Diffraction_Pattern f;
+    Allocate_Pattern_Arrays(f, 100);
+    for (int i = 1; i <= 100; ++i)
+        f.x(i) = static_cast<float>(i), f.y(i) = 50.0f + (i == 50 ? 400.0f : 0.0f);
+    f.xmin = 1, f.xmax = 100;
+    Estimate_Background_Stripping(f, 20, 3);
+    ASSERT_FALSE(DiffPattern_Error) << DiffPattern_Error_Text;
+    for (int i = 1; i <= 100; ++i) EXPECT_LE(f.bgr(i), f.y(i));
+    EXPECT_FLOAT_EQ(f.bgr(10), 50.0f);
+    EXPECT_LT(f.bgr(50), 60.0f);
+    // One spike on a noisy flat background is one noisy point, replaced by its neighbours' mean.
+    for (int i = 1; i <= 100; ++i) f.y(i) = 100.0f + static_cast<float>((i * 7) % 5);
+    f.y(40) = 400.0f;
+    int count = 0;
+    Find_Noisy_Points(f, count, true);
+    EXPECT_EQ(count, 1);
+    EXPECT_FLOAT_EQ(f.y(40), 0.5f * (f.y(39) + f.y(41)));
+    std::ifstream report("NoisyPoints.inf");
+    std::string line, last;
+    while (std::getline(report, line)) last = line;
+    EXPECT_EQ(last, " => Only one noisy point was found for this Pattern!");
+    fs::remove("NoisyPoints.inf");
+}
+
+}  // namespace
+}  // namespace quarnel
