@@ -92,6 +92,26 @@ void Read_CSV_Pattern(int unit, Diffraction_Pattern& pattern);
 void Read_UDF_Pattern(int unit, Diffraction_Pattern& pattern);
 void Read_JCAMP_Pattern(int unit, Diffraction_Pattern& pattern);
 void Read_XRDML_Pattern(int unit, Diffraction_Pattern& pattern);
+void Read_M3T_Pattern(int unit, Diffraction_Pattern& pattern);
+void Read_B73_Pattern(int unit, Diffraction_Pattern& pattern);
+void Read_DMC_Pattern(int unit, Diffraction_Pattern& pattern);
+void Read_NLS_Pattern(int unit, Diffraction_Pattern& pattern);
+void Read_Pattern_K7R(int unit, Diffraction_Pattern& pattern);
+void Read_Pattern_K7R_Old(int unit, Diffraction_Pattern& pattern);
+void Read_Time_Variable_Pattern(int unit, Diffraction_Pattern& pattern);
+
+// Files of several patterns: mode "ISIS" reads every bank of a multi-bank time-of-flight file
+// into patterns(1..n) (n in: room, out: banks read); without a mode only the names are set;
+// "XYSIGMA" and "GSAS" read nothing.
+void Read_Multiple_Patterns(std::string_view file_name, std::span<Diffraction_Pattern> patterns,
+                            int& n, std::optional<std::string_view> mode = {});
+void Read_Multibank_Patterns(int unit, std::span<Diffraction_Pattern> patterns, int& n);
+
+// The active patterns interpolated onto one grid covering them all, scaled to a common height
+// (norm, or the largest ymax) and averaged point by point.
+void Average_Patterns_On_Grid(std::span<const Diffraction_Pattern> patterns, int n,
+                              std::span<const bool> active, Diffraction_Pattern& result,
+                              std::optional<float> norm = {});
 
 // Writers: each creates or replaces the named file.
 void Write_Free_Pattern(std::string_view file_name, const Diffraction_Pattern& pattern);

@@ -30,7 +30,8 @@ bool Read_Whole_Number(std::string_view text, float& value) {
     return true;
 }
 
-bool Read_Fixed_Field(std::string_view line, std::size_t start, std::size_t width, float& value) {
+bool Read_Fixed_Field(std::string_view line, std::size_t start, std::size_t width, float& value,
+                      int implied) {
     // A field beyond the end of the line reads as blank, that is 0.
     const std::string_view field =
         start < line.size() ? line.substr(start, std::min(width, line.size() - start)) : "";
@@ -38,7 +39,36 @@ bool Read_Fixed_Field(std::string_view line, std::size_t start, std::size_t widt
         value = 0.0f;
         return true;
     }
-    return Read_Whole_Number(field, value);
+    if (!Read_Whole_Number(field, value)) return false;
+    // Digits without a decimal point or an exponent carry the field's implied decimals.
+    if (implied > 0 && field.find_first_of(".eEdD") == std::string_view::npos)
+        value /= std::pow(10.0f, static_cast<float>(implied));
+    return true;
+}
+
+int Read_Groups(int unit, int groups, int per_line, std::span<const std::size_t> widths,
+                std::span<float*> columns, bool* bad_field) {
+    std::string line;
+    int got = 0;
+    if (bad_field) *bad_field = false;
+    while (got < groups) {
+        if (runtime::Read_Line(unit, line) != runtime::IO_OK) return got;
+        std::size_t pos = 0;
+        for (int g = 0; g < per_line && got < groups; ++g) {
+            for (std::size_t f = 0; f < widths.size(); ++f) {
+                float v = 0.0f;
+                if (!Read_Fixed_Field(line, pos, widths[f], v)) {
+                    runtime::Backspace_Unit(unit);
+                    if (bad_field) *bad_field = true;
+                    return got;
+                }
+                columns[f][got] = v;
+                pos += widths[f];
+            }
+            ++got;
+        }
+    }
+    return got;
 }
 
 }  // namespace patterns_detail
@@ -70,33 +100,6 @@ Bank_Line Read_Bank_Line(std::string_view line) {
     if (count >= 9)
         b.type = std::string(word(9).substr(0, std::min<std::size_t>(word(9).size(), 8)));
     return b;
-}
-
-// The data records: `per_line` groups of fields of the given widths a line, filled into the
-// columns in order. Returns the number of whole groups read before the data ended.
-int Read_Groups(int unit, int groups, int per_line, std::span<const std::size_t> widths,
-                std::span<float*> columns) {
-    std::string line;
-    int got = 0;
-    while (got < groups) {
-        if (runtime::Read_Line(unit, line) != runtime::IO_OK) return got;
-        std::size_t pos = 0;
-        for (int g = 0; g < per_line && got < groups; ++g) {
-            for (std::size_t f = 0; f < widths.size(); ++f) {
-                float v = 0.0f;
-                if (!pd::Read_Fixed_Field(line, pos, widths[f], v)) {
-                    // A field that does not read ends the data; the line is read again by
-                    // whatever follows.
-                    runtime::Backspace_Unit(unit);
-                    return got;
-                }
-                columns[f][got] = v;
-                pos += widths[f];
-            }
-            ++got;
-        }
-    }
-    return got;
 }
 
 }  // namespace
@@ -167,12 +170,12 @@ void Read_GSAS_Pattern(int unit, Diffraction_Pattern& pattern,
         if (tof) {
             const std::size_t w[] = {8};
             float* cols[] = {pattern.y.data()};
-            Read_Groups(unit, n, 10, w, cols);
+            pd::Read_Groups(unit, n, 10, w, cols);
             std::fill(counts.begin(), counts.end(), 1.0f);
         } else {
             const std::size_t w[] = {2, 6};
             float* cols[] = {counts.data(), pattern.y.data()};
-            Read_Groups(unit, n, 10, w, cols);
+            pd::Read_Groups(unit, n, 10, w, cols);
         }
         fill_x();
         for (int i = 1; i <= n; ++i) {
@@ -191,7 +194,7 @@ void Read_GSAS_Pattern(int unit, Diffraction_Pattern& pattern,
         pattern.xmax = pattern.xmin + pattern.step * static_cast<float>(n - 1);
         const std::size_t w[] = {8, 8};
         float* cols[] = {pattern.y.data(), pattern.sigma.data()};
-        Read_Groups(unit, n, 5, w, cols);
+        pd::Read_Groups(unit, n, 5, w, cols);
         for (int i = 1; i <= n; ++i) pattern.sigma(i) *= pattern.sigma(i);
         fill_x();
     } else if (type == "ALT") {
@@ -201,7 +204,7 @@ void Read_GSAS_Pattern(int unit, Diffraction_Pattern& pattern,
         }
         const std::size_t w[] = {8, 7, 5};
         float* cols[] = {pattern.x.data(), pattern.y.data(), pattern.sigma.data()};
-        Read_Groups(unit, n, 4, w, cols);
+        pd::Read_Groups(unit, n, 4, w, cols);
         for (int i = 1; i <= n; ++i) pattern.x(i) /= 32.0f;
         if (bintyp == "RALF") {
             pattern.constant_step = false;

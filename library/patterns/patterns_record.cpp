@@ -245,13 +245,31 @@ void Read_Pattern_File(std::string_view file_name, Diffraction_Pattern& pattern,
             case Reader::GSAS_TOF:
                 Read_GSAS_Pattern(unit, pattern, tof_text);
                 break;
+            case Reader::M3T:
+                Read_M3T_Pattern(unit, pattern);
+                break;
+            case Reader::NLS:
+                Read_NLS_Pattern(unit, pattern);
+                break;
+            case Reader::B73:
+                Read_B73_Pattern(unit, pattern);
+                break;
+            case Reader::K7R:
+                Read_Pattern_K7R(unit, pattern);
+                break;
+            case Reader::K7R_Old:
+                Read_Pattern_K7R_Old(unit, pattern);
+                break;
+            case Reader::DMC:
+                Read_DMC_Pattern(unit, pattern);
+                break;
+            case Reader::Time_Variable:
+                Read_Time_Variable_Pattern(unit, pattern);
+                break;
             case Reader::Panalytical:
                 Write_Labels(pattern, *row, passed);
                 Read_Panalytical(unit, pattern, file_name);
                 break;
-            default:
-                DiffPattern_Error_State.Set(" Reading patterns of the " + mode +
-                                            " format is not available in this version");
         }
         if (row->Kind != Reader::Panalytical) Write_Labels(pattern, *row, passed);
     }

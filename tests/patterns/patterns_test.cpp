@@ -476,3 +476,177 @@ TEST(Pattern_Tools, BackgroundsPeakWidthStrippingAndNoisyPoints) {
 
 }  // namespace
 }  // namespace quarnel
+
+namespace quarnel {
+namespace {
+
+std::string Fixed(std::initializer_list<std::pair<int, float>> pairs, int count_width,
+                  int value_width, int decimals = 0) {
+    std::string line;
+    char buf[32];
+    for (const auto& [c, v] : pairs) {
+        std::snprintf(buf, sizeof buf, "%*d%*.*f", count_width, c, value_width, decimals,
+                      double(v));
+        line += buf;
+    }
+    return line + "\n";
+}
+
+std::string Ten_Values(float first, int width = 8, int decimals = 1) {
+    std::string line;
+    char buf[32];
+    for (int k = 0; k < 10; ++k) {
+        std::snprintf(buf, sizeof buf, "%*.*f", width, decimals,
+                      double(first + static_cast<float>(k)));
+        line += buf;
+    }
+    return line + "\n";
+}
+
+TEST(Pattern_Files, InstrumentLayouts) {
+    // M3T: counters 0 and 4 give |y| and y / 4; a file ending right after its data fails.
+    char header[160];
+    std::snprintf(header, sizeof header, "%13.0f%10s%8.3f%45s%9.3f%9.3f%9.3f%9.3f\n", 5000.0, "",
+                  20.0, "", 0.1, 300.0, 0.0, 295.5);
+    std::string m3t = "x\ntitle one\ntitle two\n" + std::string(header) + "  12\n" +
+                      Fixed({{0, -50},
+                             {4, 400},
+                             {1, 10},
+                             {1, 10},
+                             {1, 10},
+                             {1, 10},
+                             {1, 10},
+                             {1, 10},
+                             {1, 10},
+                             {1, 10}},
+                            2, 8) +
+                      Fixed({{1, 5}, {1, 6}}, 2, 8);
+    Diffraction_Pattern p = Read(m3t + "end\n", "M3T");
+    ASSERT_FALSE(DiffPattern_Error) << DiffPattern_Error_Text;
+    EXPECT_EQ(p.title, "title one title two");
+    EXPECT_EQ(p.sigma(1), 50.0f);
+    EXPECT_EQ(p.sigma(2), 100.0f);
+    EXPECT_FLOAT_EQ(p.xmax, 21.1f);
+    EXPECT_FLOAT_EQ(p.tsample, 295.5f);
+    EXPECT_EQ(p.monitor, 5000.0f);
+    EXPECT_EQ(p.instrument, "  3  - M3T");
+    Read(m3t, "X52");
+    EXPECT_EQ(DiffPattern_Error_Text, " Error in Intensity file, check your instr parameter!");
+    // B73: the variance is the intensity times the monitor ratio when both monitors exceed 1.
+    std::string b73 =
+        "B73 title\nl2\nl3\n  ! comment\n3 10.0 12.0 0 2000 1000\n10 0.5 11\n100 200 300\n";
+    p = Read(b73, "B73");
+    ASSERT_FALSE(DiffPattern_Error) << DiffPattern_Error_Text;
+    EXPECT_EQ(p.sigma(2), 400.0f);
+    EXPECT_EQ(p.xmax, 11.0f);
+    p = Read("t\nl2\nl3\n3 0 0 1 1 1000\n10 0.5 11\n100 200 300\n0.0005 0.002 3\n", "B73");
+    EXPECT_EQ(p.sigma(1), 1.0f);
+    EXPECT_FLOAT_EQ(p.sigma(2), 4e-6f);
+    // DMC: 20 points accepted, 19 refused; without sigmas the variance is |y|.
+    std::string dmc = "DMC title\nline 2\n10 0.5 19.5\n" + Ten_Values(-5.0f) + Ten_Values(100.0f);
+    p = Read(dmc, "DMC");
+    ASSERT_FALSE(DiffPattern_Error) << DiffPattern_Error_Text;
+    EXPECT_EQ(p.npts, 20);
+    EXPECT_FLOAT_EQ(p.sigma(1), 5.0f);
+    p = Read(dmc + Ten_Values(1.0f) + Ten_Values(2.0f), "HRPT");
+    EXPECT_FLOAT_EQ(p.sigma(11), 4.0f);
+    Read(dmc + Ten_Values(1.0f), "DMC");
+    EXPECT_EQ(DiffPattern_Error_Text,
+              " Error in Intensity file (sigmas), check your instr parameter!");
+    Read("t\nl\n10 0.5 19.0\n" + Ten_Values(1.0f), "DMC");
+    EXPECT_EQ(DiffPattern_Error_Text, " Number of points too low! check your instr parameter!");
+    // NLS: 5, 0.01, 6.00 gives 101 points from 11 blocks; a sigma of 0 stays at point 1 only.
+    std::string nls = "! comment\n5 0.01 6.00\n";
+    for (int b = 0; b < 11; ++b) nls += Ten_Values(100.0f) + Ten_Values(b == 0 ? 0.0f : 2.0f);
+    p = Read(nls, "NLS");
+    ASSERT_FALSE(DiffPattern_Error) << DiffPattern_Error_Text;
+    EXPECT_EQ(p.npts, 101);
+    EXPECT_EQ(p.title, "! comment");
+    EXPECT_EQ(p.sigma(1), 0.0f);  // a deviation of 0 at point 1 stays
+    EXPECT_EQ(p.sigma(2), 1.0f);  // at point 2 it is below 1e-5 and becomes 1
+    EXPECT_EQ(p.sigma(3), 4.0f);
+    // K7R: the end marker on data line 5 leaves 30 points; a marker on line 2 leaves none.
+    std::string k7r =
+        "K7R title\n" + std::string(16, ' ') + "   0.100\n  10.000\n    1000     500\n";
+    for (int l = 0; l < 4; ++l)
+        k7r += Fixed(
+            {{2, 100}, {1, 50}, {0, 20}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}}, 2,
+            6);
+    p = Read(k7r + Fixed({{1, -1000}}, 2, 6), "K7R");
+    ASSERT_FALSE(DiffPattern_Error) << DiffPattern_Error_Text;
+    EXPECT_EQ(p.npts, 30);
+    EXPECT_FLOAT_EQ(p.xmax, 12.9f);
+    EXPECT_FLOAT_EQ(p.sigma(1), 100.0f);  // 100 x (1000 / 500) / 2 counters
+    EXPECT_FLOAT_EQ(p.sigma(3), 40.0f);   // 0 counters count as 1
+    std::string early = "K7R title\n" + std::string(16, ' ') +
+                        "   0.100\n  10.000\n    1000     500\n" + Fixed({{1, 5}}, 2, 6) +
+                        Fixed({{1, -1000}}, 2, 6);
+    Read(early, "K7R");
+    EXPECT_TRUE(DiffPattern_Error);
+    p = Read(
+        "10 0.1 11.0\n" +
+            Fixed({{1, 1}, {1, 2}, {1, 3}, {1, 4}, {1, 5}, {1, 6}, {1, 7}, {1, 8}, {1, 9}, {1, 10}},
+                  2, 6) +
+            Fixed({{3, 33}}, 2, 6),
+        "K7ROLD");
+    ASSERT_FALSE(DiffPattern_Error) << DiffPattern_Error_Text;
+    EXPECT_EQ(p.npts, 11);
+    EXPECT_EQ(p.title, " No title: data format -> old K7R");
+    EXPECT_FLOAT_EQ(p.sigma(11), 11.0f);
+    // Variable counting times: 1 s and 3 s with 100 and 300 counts both become 200 at 2 s.
+    p = Read("title\n2\n3\n4\n10.0 0.05 10.05\n    1.       100    3.       300\n", "TIMEVARIABLE");
+    ASSERT_FALSE(DiffPattern_Error) << DiffPattern_Error_Text;
+    EXPECT_EQ(p.npts, 2);
+    EXPECT_FLOAT_EQ(p.y(1), 200.0f);
+    EXPECT_FLOAT_EQ(p.y(2), 200.0f);
+    EXPECT_FLOAT_EQ(p.sigma(2), 200.0f);
+    Read("title\n2\n3\n4\n10.0 0.05 10.05\n    0.       100    3.       300\n", "TIMEVARIABLE");
+    EXPECT_EQ(DiffPattern_Error_Text,
+              " Zero time in *.DAT");  // texts are kept without trailing blanks
+}
+
+TEST(Pattern_Files, MultiBankFilesAndAverages) {
+    std::string isis = "three banks\nfac_y 1.0\n";
+    for (int b = 1; b <= 3; ++b) {
+        isis += "BANK " + std::to_string(b) + "\n";
+        for (int i = 0; i < 4; ++i)
+            isis += std::to_string(1000 * b + 10 * i) + " " + std::to_string(100 + i) + " 2.0\n";
+    }
+    Scratch_File file("banks.dat", isis);
+    std::vector<Diffraction_Pattern> list(7);
+    int n = 7;
+    Read_Multiple_Patterns(file.path(), list, n, "isis");
+    ASSERT_FALSE(DiffPattern_Error) << DiffPattern_Error_Text;
+    EXPECT_EQ(n, 3);
+    EXPECT_EQ(list[2].npts, 4);
+    EXPECT_EQ(list[2].xmin, 3000.0f);
+    EXPECT_EQ(list[2].step, 10.0f);
+    EXPECT_EQ(list[1].title, "three banks");
+    EXPECT_EQ(list[0].sigma(1), 4.0f);
+    EXPECT_EQ(list[6].scat_var, "TOF");
+    n = 2;
+    Read_Multiple_Patterns(file.path(), list, n, "ISIS");
+    EXPECT_EQ(DiffPattern_Error_Text, " Error in Intensity file, wrong number of patterns !");
+    // Two identical patterns average to themselves with nd 2 and half the variance.
+    Diffraction_Pattern a;
+    Allocate_Pattern_Arrays(a, 11);
+    for (int i = 1; i <= 11; ++i)
+        a.x(i) = 10.0f + 0.1f * static_cast<float>(i - 1), a.y(i) = 50.0f + static_cast<float>(i),
+        a.sigma(i) = 8.0f;
+    a.xmin = 10.0f, a.xmax = a.x(11), a.step = 0.1f, a.ymax = a.y(11);
+    const std::vector<Diffraction_Pattern> two = {a, a};
+    const bool both[] = {true, true};
+    Diffraction_Pattern avg;
+    Average_Patterns_On_Grid(two, 2, both, avg);
+    ASSERT_FALSE(DiffPattern_Error) << DiffPattern_Error_Text;
+    ASSERT_EQ(avg.npts, 11);
+    for (int i = 1; i <= 11; ++i) {
+        EXPECT_NEAR(avg.y(i), a.y(i), 1e-3f);
+        EXPECT_EQ(avg.nd(i), 2);
+        EXPECT_FLOAT_EQ(avg.sigma(i), 4.0f);
+    }
+    EXPECT_EQ(avg.monitor, a.ymax);
+}
+
+}  // namespace
+}  // namespace quarnel
