@@ -202,7 +202,9 @@ void Read_XRDML_Pattern(int unit, Diffraction_Pattern& pattern) {
     Clear_DiffPattern_Error();
     pd::Zero_Header_Numbers(pattern);
     constexpr std::string_view fail = " Error reading a profile XRDML-DATA file: end of file";
-    constexpr std::size_t buffer = 256000;
+    // The intensities of a scan stand on one line, however long: a line is never cut, since a
+    // cut line would lose points without a word.
+    constexpr std::size_t buffer = std::string::npos;
     std::string line;
     auto value_of = [&](std::string_view open, std::string_view close, float& v) {
         const std::size_t a = line.find(open);

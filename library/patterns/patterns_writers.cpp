@@ -140,15 +140,19 @@ void Write_XYSigma_Pattern(std::string_view file_name, const Diffraction_Pattern
     status =
         Worst(status, Write_Formatted(unit, "(a,a10,a)", "!     ", Padded(pattern.scat_var, 10),
                                       "        Y          Sigma "));
-    for (int i = 1; i <= pattern.npts && status <= 0; ++i) {
+    // The points in one write: the format runs on, a point a line.
+    std::vector<float> rows;
+    rows.reserve(3 * static_cast<std::size_t>(std::max(pattern.npts, 0)));
+    for (int i = 1; i <= pattern.npts; ++i) {
         if (excluded) {
             if (i <= excluded->ubound() && (*excluded)(i)) continue;
         } else if (xmin_written && pattern.x(i) < *xmin_written) {
             continue;
         }
-        status = Write_Formatted(unit, "(3f14.5)", pattern.x(i), pattern.y(i),
-                                 std::sqrt(std::max(pattern.sigma(i), 0.0f)));
+        rows.insert(rows.end(),
+                    {pattern.x(i), pattern.y(i), std::sqrt(std::max(pattern.sigma(i), 0.0f))});
     }
+    if (!rows.empty() && status <= 0) status = Write_Formatted(unit, "(3f14.5)", rows);
     Close_Written(unit, file_name, status);
 }
 

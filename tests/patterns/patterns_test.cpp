@@ -650,3 +650,105 @@ TEST(Pattern_Files, MultiBankFilesAndAverages) {
 
 }  // namespace
 }  // namespace quarnel
+
+#include "numerics/runtime_system.h"
+
+namespace quarnel {
+namespace {
+
+// The points xylib's converter reads from a file: the rows of its output whose two values are
+// both numbers.
+std::vector<std::pair<double, double>> Xyconv_Points(const std::string& type,
+                                                     const std::string& input) {
+    const std::string output = input + ".xy";
+    const int status = runtime::Start_Process({"xyconv", "-t", type, input, output},
+                                              runtime::Start_Mode::Hidden_Wait);
+    std::vector<std::pair<double, double>> points;
+    if (status != 0) return points;
+    std::ifstream in(output);
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream row(line);
+        double x = 0, y = 0;
+        if (row >> x >> y && std::isfinite(x) && std::isfinite(y)) points.emplace_back(x, y);
+    }
+    fs::remove(output);
+    return points;
+}
+
+TEST(Pattern_Files, LaboratoryFilesReadAsXylibReadsThem) {
+    if (!fs::exists("/usr/bin/xyconv"))
+        GTEST_SKIP() << "xylib's xyconv (Debian libxy-bin) is not installed";
+    struct Case {
+        std::string name, xylib_type, mode, text;
+    };
+    std::string uxd =
+        "; Diffrac-AT export\r\n_FILEVERSION=1\r\n_SAMPLE='test'\r\n_WL1=1.540600\r\n"
+        "_DRIVE='COUPLED'\r\n_STEPTIME=1.000000\r\n_STEPSIZE=0.020000\r\n_START=10.000000\r\n"
+        "_2THETA=10.000000\r\n_STEPCOUNT=9\r\n_COUNTS\r\n";
+    uxd +=
+        "          50          60          70          80\r\n          90         100         110"
+        "         120\r\n         130\r\n";
+    std::string udf =
+        "SampleIdent,test ,/\nLabdaAlpha1,    1.54060,/\nDataAngleRange,    5.0000,    "
+        "5.2000,/\nScanStepSize,    0.0200,/\nScanType,CONTINUOUS,/\nRawScan\n"
+        "     100,     101,     102,     103,     104,     105,     106,     107,\n"
+        "     108,     109,     110/\n";
+    std::string csv =
+        "Header,\nFile name,scan.csv\nTitle 1,test scan\nK-Alpha1 wavelength,1.54060\n"
+        "K-Alpha2 wavelength,1.54443\nRatio K-Alpha2/K-Alpha1,0.50000\n"
+        "Data angle range,10.0000,10.0800\nScan step size,0.0200\nNo. of points,5\n"
+        "[Scan points]\nAngle,Intensity\n"
+        "10.0000,100.00\n10.0200,110.00\n10.0400,120.00\n10.0600,130.00\n10.0800,140.00\n";
+    const std::string xrdml =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<xrdMeasurements xmlns=\"http://www.xrdml.com/XRDMeasurement/1.0\" status=\"Completed\">\n"
+        "\t<xrdMeasurement measurementType=\"Scan\" status=\"Completed\">\n"
+        "\t\t<usedWavelength intended=\"K-Alpha 1\">\n"
+        "\t\t\t<kAlpha1 unit=\"Angstrom\">1.5405980</kAlpha1>\n"
+        "\t\t\t<kAlpha2 unit=\"Angstrom\">1.5444260</kAlpha2>\n"
+        "\t\t\t<kBeta unit=\"Angstrom\">1.3922500</kBeta>\n"
+        "\t\t\t<ratioKAlpha2KAlpha1>0.5000</ratioKAlpha2KAlpha1>\n"
+        "\t\t</usedWavelength>\n"
+        "\t\t<scan appendNumber=\"0\" mode=\"Continuous\" scanAxis=\"Gonio\" "
+        "status=\"Completed\">\n"
+        "\t\t\t<dataPoints>\n"
+        "\t\t\t\t<positions axis=\"2Theta\" unit=\"deg\">\n"
+        "\t\t\t\t\t<startPosition>10.0100</startPosition>\n"
+        "\t\t\t\t\t<endPosition>10.0900</endPosition>\n"
+        "\t\t\t\t</positions>\n"
+        "\t\t\t\t<positions axis=\"Omega\" unit=\"deg\">\n"
+        "\t\t\t\t\t<startPosition>5.0050</startPosition>\n"
+        "\t\t\t\t\t<endPosition>5.0450</endPosition>\n"
+        "\t\t\t\t</positions>\n"
+        "\t\t\t\t<commonCountingTime unit=\"seconds\">1.00</commonCountingTime>\n"
+        "\t\t\t\t<intensities unit=\"counts\">1 2 3 4 5</intensities>\n"
+        "\t\t\t</dataPoints>\n"
+        "\t\t</scan>\n"
+        "\t</xrdMeasurement>\n"
+        "</xrdMeasurements>\n";
+    const Case cases[] = {
+        {"scan.uxd", "uxd", "SOCABIM", uxd},
+        {"scan.udf", "philips_udf", "PANALYTICAL", udf},
+        {"scan.csv", "csv", "PANALYTICAL", csv},
+        {"scan.xrdml", "xrdml", "PANALYTICAL", xrdml},
+    };
+    for (const Case& c : cases) {
+        Scratch_File file(c.name, c.text);
+        const auto expected = Xyconv_Points(c.xylib_type, file.path());
+        ASSERT_FALSE(expected.empty()) << c.name;
+        Diffraction_Pattern p;
+        Read_Pattern_File(file.path(), p, c.mode);
+        ASSERT_FALSE(DiffPattern_Error) << c.name << ": " << DiffPattern_Error_Text;
+        ASSERT_EQ(p.npts, static_cast<int>(expected.size())) << c.name;
+        for (int i = 1; i <= p.npts; ++i) {
+            EXPECT_NEAR(p.x(i), expected[std::size_t(i - 1)].first, 1e-4)
+                << c.name << " point " << i;
+            EXPECT_NEAR(p.y(i), expected[std::size_t(i - 1)].second, 1e-4)
+                << c.name << " point " << i;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace quarnel
