@@ -1,0 +1,333 @@
+// Readers of the neutron and X-ray instrument layouts: M3T and X52, B73, DMC and HRPT, NLS, the
+// K7R formats with and without title, and scans of variable counting time.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "numerics/fixed_text.h"
+#include "numerics/runtime_format.h"
+#include "numerics/runtime_units.h"
+#include "patterns/diffraction_patterns.h"
+#include "patterns/patterns_detail.h"
+
+namespace quarnel {
+
+namespace pd = patterns_detail;
+
+namespace {
+
+constexpr std::string_view Instr_Error = " Error in Intensity file, check your instr parameter!";
+constexpr std::string_view Instr_Error_2 = " Error in  Intensity file, check your instr parameter!";
+constexpr std::string_view Points_Error =
+    " Error in Intensity file, Number of points negative or zero!";
+
+bool Line(int unit, std::string& line, std::size_t length = 180) {
+    if (runtime::Read_Line(unit, line) != runtime::IO_OK) return false;
+    if (line.size() > length) line.resize(length);
+    return true;
+}
+
+void Grid(Diffraction_Pattern& p) {
+    for (int i = 1; i <= p.npts; ++i) p.x(i) = p.xmin + static_cast<float>(i - 1) * p.step;
+}
+
+// Pairs of a counter number and an intensity, `per_line` a line; the variance is |y| over the
+// counters (at least 1), times `factor`.
+bool Read_Counter_Pairs(int unit, Diffraction_Pattern& p, int n, std::size_t count_width,
+                        std::size_t value_width, float factor, bool require_all) {
+    std::vector<float> counts(static_cast<std::size_t>(n));
+    const std::size_t widths[] = {count_width, value_width};
+    float* cols[] = {counts.data(), p.y.data()};
+    bool bad = false;
+    const int got = pd::Read_Groups(unit, n, 10, widths, cols, &bad);
+    if (bad || (require_all && got < n)) return false;
+    for (int i = 1; i <= n; ++i) {
+        const float c = counts[static_cast<std::size_t>(i - 1)] <= 0.0f
+                            ? 1.0f
+                            : counts[static_cast<std::size_t>(i - 1)];
+        p.sigma(i) = std::fabs(p.y(i)) * factor / c;
+    }
+    return true;
+}
+
+}  // namespace
+
+void Read_M3T_Pattern(int unit, Diffraction_Pattern& pattern) {
+    Clear_DiffPattern_Error();
+    std::string l1, l2, l3, line;
+    if (!Line(unit, l1) || !Line(unit, l2) || !Line(unit, l3))
+        return DiffPattern_Error_State.Set(Instr_Error_2);
+    Set_Text(pattern.title, std::string(Trimmed(l2)) + " " + std::string(Trimmed(l3)),
+             Pattern_Title_Length);
+    float unused = 0.0f;
+    if (!Line(unit, line) || !pd::Read_Fixed_Field(line, 0, 13, pattern.monitor) ||
+        !pd::Read_Fixed_Field(line, 23, 8, pattern.xmin, 3) ||
+        !pd::Read_Fixed_Field(line, 76, 9, pattern.step, 3) ||
+        !pd::Read_Fixed_Field(line, 85, 9, pattern.tsetting, 3) ||
+        !pd::Read_Fixed_Field(line, 94, 9, unused, 3) ||
+        !pd::Read_Fixed_Field(line, 103, 9, pattern.tsample, 3))
+        return DiffPattern_Error_State.Set(Instr_Error);
+    float n = 0.0f;
+    if (!Line(unit, line) || !pd::Read_Fixed_Field(line, 0, 4, n))
+        return DiffPattern_Error_State.Set(Instr_Error);
+    if (n <= 0.0f) return DiffPattern_Error_State.Set(Points_Error);
+    Allocate_Pattern_Arrays(pattern, static_cast<int>(n));
+    if (DiffPattern_Error) return;
+    if (!Read_Counter_Pairs(unit, pattern, pattern.npts, 2, 8, 1.0f, true))
+        return DiffPattern_Error_State.Set(Instr_Error_2);
+    pattern.xmax = pattern.xmin + static_cast<float>(pattern.npts - 1) * pattern.step;
+    if (!Line(unit, line)) return DiffPattern_Error_State.Set(Instr_Error);
+    Grid(pattern);
+    pd::Set_Extremes(pattern);
+}
+
+void Read_B73_Pattern(int unit, Diffraction_Pattern& pattern) {
+    Clear_DiffPattern_Error();
+    constexpr std::string_view error = " Error in Intensity file, check your instr parameter! ";
+    std::string line;
+    if (!Line(unit, line)) return DiffPattern_Error_State.Set(error);
+    Set_Text(pattern.title, line, Pattern_Title_Length);
+    if (!Line(unit, line) || !Line(unit, line)) return DiffPattern_Error_State.Set(error);
+    do {
+        if (!Line(unit, line))
+            return DiffPattern_Error_State.Set(
+                " Error in Intensity file: the file ends before "
+                "the header line of the points");
+        const std::size_t first = line.find_first_not_of(' ');
+        line = first == std::string::npos ? std::string() : line.substr(first);
+    } while (line.starts_with("!"));
+    int n = 0, sigma_flag = 0;
+    float m1 = 0.0f, m2 = 0.0f;
+    if (runtime::Read_List(line, n, pattern.tsample, pattern.tsetting, sigma_flag, m1, m2) !=
+        runtime::IO_OK)
+        return DiffPattern_Error_State.Set(error);
+    pattern.monitor = m1;
+    if (n < 1) return DiffPattern_Error_State.Set(Points_Error);
+    Allocate_Pattern_Arrays(pattern, n);
+    if (DiffPattern_Error) return;
+    Array<float, 1> limits(3);
+    if (!pd::Read_Free_Values(unit, limits, 3) || !pd::Read_Free_Values(unit, pattern.y, n))
+        return DiffPattern_Error_State.Set(error);
+    pattern.xmin = limits(1), pattern.step = limits(2), pattern.xmax = limits(3);
+    if (sigma_flag != 0) {
+        if (!pd::Read_Free_Values(unit, pattern.sigma, n))
+            return DiffPattern_Error_State.Set(error);
+        for (int i = 1; i <= n; ++i) {
+            const float v = pattern.sigma(i) * pattern.sigma(i);
+            pattern.sigma(i) = v < 1.0e-6f ? 1.0f : v;
+        }
+    } else {
+        const float f = m1 > 1.0f && m2 > 1.0f ? m1 / m2 : 1.0f;
+        // The variance of a count cannot be negative, also for a background-subtracted file.
+        for (int i = 1; i <= n; ++i) pattern.sigma(i) = f * std::fabs(pattern.y(i));
+    }
+    Grid(pattern);
+    pd::Set_Extremes(pattern);
+}
+
+void Read_DMC_Pattern(int unit, Diffraction_Pattern& pattern) {
+    Clear_DiffPattern_Error();
+    std::string line;
+    if (!Line(unit, line))
+        return DiffPattern_Error_State.Set(
+            " Error in Intensity file (first line), check your instr parameter!");
+    Set_Text(pattern.title, line, Pattern_Title_Length);
+    pd::Zero_Header_Numbers(pattern);
+    if (!Line(unit, line))
+        return DiffPattern_Error_State.Set(
+            " Error in Intensity file (second line), check your instr parameter!");
+    Array<float, 1> range(3);
+    if (!pd::Read_Free_Values(unit, range, 3) || range(2) == 0.0f)
+        return DiffPattern_Error_State.Set(
+            " Error reading 2theta_min,step,2theta_max (third line), check your instr parameter!");
+    pattern.xmin = range(1), pattern.step = range(2), pattern.xmax = range(3);
+    const int n = static_cast<int>((pattern.xmax - pattern.xmin) / pattern.step + 1.005f);
+    if (n < 20)
+        return DiffPattern_Error_State.Set(
+            " Number of points too low! check your instr parameter!");
+    Allocate_Pattern_Arrays(pattern, n);
+    if (DiffPattern_Error) return;
+    const std::size_t width[] = {8};
+    float* y[] = {pattern.y.data()};
+    bool bad = false;
+    pd::Read_Groups(unit, n, 10, width, y, &bad);
+    if (bad)
+        return DiffPattern_Error_State.Set(
+            " Error in Intensity file (intensities), check your instr parameter!");
+    float* s[] = {pattern.sigma.data()};
+    const int probe = std::min(n, 10);
+    bool probe_bad = false;
+    const int probed = pd::Read_Groups(unit, probe, 10, width, s, &probe_bad);
+    if (probed < probe || probe_bad) {
+        // The variance of a count is the count; |y| keeps it a number for negative values.
+        for (int i = 1; i <= n; ++i) pattern.sigma(i) = std::sqrt(std::fabs(pattern.y(i)));
+    } else {
+        runtime::Backspace_Unit(unit);
+        if (pd::Read_Groups(unit, n, 10, width, s, &bad) < n || bad)
+            return DiffPattern_Error_State.Set(
+                " Error in Intensity file (sigmas), check your instr parameter!");
+    }
+    for (int i = 1; i <= n; ++i) pattern.sigma(i) *= pattern.sigma(i);
+    Grid(pattern);
+    pd::Set_Extremes(pattern);
+}
+
+void Read_NLS_Pattern(int unit, Diffraction_Pattern& pattern) {
+    Clear_DiffPattern_Error();
+    pd::Zero_Header_Numbers(pattern);
+    std::string line;
+    bool first = true;
+    do {
+        if (!Line(unit, line, 132))
+            return DiffPattern_Error_State.Set(
+                " Error in Intensity file: the file ends before the "
+                "line of the 2theta range");
+        const std::size_t b = line.find_first_not_of(' ');
+        line = b == std::string::npos ? std::string() : line.substr(b);
+        if (first) Set_Text(pattern.title, line, Pattern_Title_Length);
+        first = false;
+    } while (line.starts_with("!"));
+    if (runtime::Read_List(line, pattern.xmin, pattern.step, pattern.xmax) != runtime::IO_OK ||
+        pattern.step == 0.0f)
+        return DiffPattern_Error_State.Set(Instr_Error_2);
+    const int n = static_cast<int>((pattern.xmax - pattern.xmin) / pattern.step + 1.5f);
+    if (n <= 0) return DiffPattern_Error_State.Set(Points_Error);
+    Allocate_Pattern_Arrays(pattern, n);
+    if (DiffPattern_Error) return;
+    for (int block = 0; block < n / 10 + 1; ++block) {
+        for (int kind = 0; kind < 2; ++kind) {
+            if (!Line(unit, line, 132))
+                return DiffPattern_Error_State.Set(
+                    kind == 0 ? " Error in (NLS) Intensity file, check your instr parameter!1"
+                              : " Error in (NLS) Intensity file, check your instr parameter!2");
+            for (int k = 0; k < 10; ++k) {
+                float v = 0.0f;
+                if (!pd::Read_Fixed_Field(line, static_cast<std::size_t>(8 * k), 8, v))
+                    return DiffPattern_Error_State.Set(
+                        kind == 0 ? " Error in (NLS) Intensity file, check your instr parameter!1"
+                                  : " Error in (NLS) Intensity file, check your instr parameter!2");
+                const int i = 10 * block + k + 1;
+                if (i > n) continue;
+                (kind == 0 ? pattern.y(i) : pattern.sigma(i)) = v;
+            }
+        }
+    }
+    for (int i = 1; i <= n; ++i) {
+        float s = pattern.sigma(i);
+        if (i > 1 && s < 1.0e-5f) s = 1.0f;
+        pattern.sigma(i) = s * s;
+    }
+    Grid(pattern);
+    pd::Set_Extremes(pattern);
+}
+
+void Read_Pattern_K7R(int unit, Diffraction_Pattern& pattern) {
+    Clear_DiffPattern_Error();
+    std::string line;
+    if (!Line(unit, line)) return DiffPattern_Error_State.Set(Instr_Error);
+    Set_Text(pattern.title, line, Pattern_Title_Length);
+    pd::Zero_Header_Numbers(pattern);
+    float m1 = 0.0f, m2 = 0.0f;
+    if (!Line(unit, line) || !pd::Read_Fixed_Field(line, 16, 8, pattern.step, 3) ||
+        !Line(unit, line) || !pd::Read_Fixed_Field(line, 0, 8, pattern.xmin, 3) ||
+        !Line(unit, line) || !pd::Read_Fixed_Field(line, 0, 8, m1) ||
+        !pd::Read_Fixed_Field(line, 8, 8, m2))
+        return DiffPattern_Error_State.Set(Instr_Error);
+    pattern.monitor = m1;
+    const float f = m2 < 1.0f ? 1.0f : m1 / m2;
+    const int lines = pattern.step != 0.0f ? pd::Nint(18.0f / pattern.step) : 0;
+    if (lines <= 0) return DiffPattern_Error_State.Set(Points_Error);
+    Allocate_Pattern_Arrays(pattern, 10 * lines);
+    if (DiffPattern_Error) return;
+    std::vector<float> counts(static_cast<std::size_t>(10 * lines));
+    int stored = 0;
+    int marker_line = 0;
+    for (int l = 1; l <= lines; ++l) {
+        if (!Line(unit, line)) break;
+        for (int k = 0; k < 10; ++k) {
+            float c = 0.0f, v = 0.0f;
+            if (!pd::Read_Fixed_Field(line, static_cast<std::size_t>(8 * k), 2, c) ||
+                !pd::Read_Fixed_Field(line, static_cast<std::size_t>(8 * k + 2), 6, v))
+                return DiffPattern_Error_State.Set(Instr_Error);
+            counts[static_cast<std::size_t>(stored + k)] = c;
+            pattern.y(stored + k + 1) = v;
+        }
+        if (std::fabs(pattern.y(stored + 1) + 1000.0f) < 0.001f) {
+            marker_line = l;
+            break;
+        }
+        stored += 10;
+    }
+    const int n = stored - 10;
+    if (n < 1)
+        return DiffPattern_Error_State.Set(
+            " Error in Intensity file: the end marker -1000 stands on data line " +
+            std::to_string(marker_line) + ", no point is left");
+    pattern.npts = n;
+    pattern.xmax = pattern.xmin + static_cast<float>(n - 1) * pattern.step;
+    for (int j = 1; j <= n; ++j) {
+        const float c = counts[static_cast<std::size_t>(j - 1)] <= 0.0f
+                            ? 1.0f
+                            : counts[static_cast<std::size_t>(j - 1)];
+        pattern.sigma(j) = std::fabs(pattern.y(j)) * f / c;
+    }
+    Grid(pattern);
+    pd::Set_Extremes(pattern);
+}
+
+void Read_Pattern_K7R_Old(int unit, Diffraction_Pattern& pattern) {
+    Clear_DiffPattern_Error();
+    Array<float, 1> range(3);
+    if (!pd::Read_Free_Values(unit, range, 3) || range(2) == 0.0f)
+        return DiffPattern_Error_State.Set(Instr_Error);
+    pattern.xmin = range(1), pattern.step = range(2), pattern.xmax = range(3);
+    pattern.title = " No title: data format -> old K7R";
+    pd::Zero_Header_Numbers(pattern);
+    const int n = static_cast<int>((pattern.xmax - pattern.xmin) / pattern.step + 1.5f);
+    if (n <= 0) return DiffPattern_Error_State.Set(Points_Error);
+    Allocate_Pattern_Arrays(pattern, n);
+    if (DiffPattern_Error) return;
+    if (!Read_Counter_Pairs(unit, pattern, n, 2, 6, 1.0f, true))
+        return DiffPattern_Error_State.Set(Instr_Error);
+    Grid(pattern);
+    pd::Set_Extremes(pattern);
+}
+
+void Read_Time_Variable_Pattern(int unit, Diffraction_Pattern& pattern) {
+    Clear_DiffPattern_Error();
+    pd::Zero_Header_Numbers(pattern);
+    std::string line;
+    if (!Line(unit, line)) return DiffPattern_Error_State.Set(Instr_Error_2);
+    Set_Text(pattern.title, line, Pattern_Title_Length);
+    for (int k = 0; k < 3; ++k)
+        if (!Line(unit, line)) return DiffPattern_Error_State.Set(Instr_Error_2);
+    Array<float, 1> grid(3);
+    if (!pd::Read_Free_Values(unit, grid, 3) || grid(2) == 0.0f)
+        return DiffPattern_Error_State.Set(Instr_Error_2);
+    pattern.xmin = grid(1), pattern.step = grid(2), pattern.xmax = grid(3);
+    const int n = static_cast<int>((pattern.xmax - pattern.xmin) / pattern.step + 1.5f);
+    if (n < 1) return DiffPattern_Error_State.Set(Instr_Error_2);
+    Allocate_Pattern_Arrays(pattern, n);
+    if (DiffPattern_Error) return;
+    std::vector<float> times(static_cast<std::size_t>(n));
+    const std::size_t widths[] = {6, 10};
+    float* cols[] = {times.data(), pattern.y.data()};
+    bool bad = false;
+    if (pd::Read_Groups(unit, n, 5, widths, cols, &bad) < n || bad)
+        return DiffPattern_Error_State.Set(Instr_Error_2);
+    double total = 0.0;
+    for (int i = 1; i <= n; ++i) {
+        const float t = times[static_cast<std::size_t>(i - 1)];
+        if (t < 1.0e-6f) return DiffPattern_Error_State.Set(" Zero time in *.DAT ");
+        total += t;
+    }
+    const float mean = static_cast<float>(total / n);
+    for (int i = 1; i <= n; ++i) {
+        pattern.y(i) = pattern.y(i) * mean / times[static_cast<std::size_t>(i - 1)];
+        pattern.sigma(i) = std::fabs(pattern.y(i));
+    }
+    Grid(pattern);
+    pd::Set_Extremes(pattern);
+}
+
+}  // namespace quarnel

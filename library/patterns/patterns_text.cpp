@@ -1,0 +1,354 @@
+// Readers of the text layouts without an instrument: the free format (a start, step, end line
+// and the intensities) and the XYSIGMA format (points of x, y, sigma and a calculated value).
+#include <charconv>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "numerics/array.h"
+#include "numerics/findfmt.h"
+#include "numerics/fixed_text.h"
+#include "numerics/math_splines.h"
+#include "numerics/runtime_format.h"
+#include "numerics/runtime_units.h"
+#include "numerics/strings_core.h"
+#include "numerics/strings_words.h"
+#include "patterns/diffraction_patterns.h"
+#include "patterns/patterns_detail.h"
+
+namespace quarnel {
+
+namespace pd = patterns_detail;
+
+namespace patterns_detail {
+
+bool Read_Free_Values(int unit, Array<float, 1>& values, int n) {
+    int got = 0;
+    std::string line;
+    while (got < n) {
+        if (runtime::Read_Line(unit, line) != runtime::IO_OK) return false;
+        const char* p = line.data();
+        const char* end = p + line.size();
+        while (got < n) {
+            while (p < end && (*p == ' ' || *p == ',' || *p == '\t')) ++p;
+            if (p == end) break;
+            const char* word_end = p;
+            while (word_end < end && *word_end != ' ' && *word_end != ',' && *word_end != '\t')
+                ++word_end;
+            float v = 0.0f;
+            const char* start = *p == '+' ? p + 1 : p;
+            const auto [stop, ec] = std::from_chars(start, word_end, v);
+            if (ec != std::errc() || stop != word_end) {
+                // Forms from_chars does not take (an exponent letter D, say) go through the
+                // list-directed reader.
+                if (!Read_Number(std::string_view(p, static_cast<std::size_t>(word_end - p)), v))
+                    return false;
+            }
+            if (!std::isfinite(v)) return false;
+            values(++got) = v;
+            p = word_end;
+        }
+    }
+    return true;
+}
+
+}  // namespace patterns_detail
+
+namespace {
+
+// The keys of a comment line of the free format.
+void Apply_Free_Keys(std::string_view line, Diffraction_Pattern& pattern, bool& title_set) {
+    auto after = [&](std::string_view key, std::size_t& pos) {
+        pos = line.find(key);
+        return pos != std::string_view::npos;
+    };
+    std::size_t pos = 0;
+    auto rest_of = [&](std::string_view key) {
+        std::string_view rest = line.substr(pos + key.size());
+        while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+        return rest;
+    };
+    if (after("Legend_X", pos))
+        Set_Text(pattern.legend_x, rest_of("Legend_X"), Pattern_Legend_Length);
+    if (after("Legend_Y", pos))
+        Set_Text(pattern.legend_y, rest_of("Legend_Y"), Pattern_Legend_Length);
+    if (after("Scattering variable:", pos))
+        Set_Text(pattern.scat_var, rest_of("Scattering variable:"), Pattern_Kind_Length);
+    if (after("TSAMP", pos)) {
+        float t = 0.0f;
+        pattern.tsample = pd::Read_Number(line.substr(pos + 5), t) ? t : 0.0f;
+    }
+    if (after("TITLE", pos)) {
+        Set_Text(pattern.title, line.substr(pos + 5), Pattern_Title_Length);
+        title_set = true;
+    }
+}
+
+std::string Left_Justified(std::string line, std::size_t length) {
+    line = line.substr(0, std::min(line.size(), length));
+    const std::size_t first = line.find_first_not_of(' ');
+    return first == std::string::npos ? std::string() : line.substr(first);
+}
+
+}  // namespace
+
+void Read_Free_Pattern(int unit, Diffraction_Pattern& pattern) {
+    Clear_DiffPattern_Error();
+    pattern.scat_var = "2theta";
+    pd::Zero_Header_Numbers(pattern);
+    pattern.xmin = pattern.xmax = pattern.step = 0.0f;
+    bool title_set = false;
+    int others = 0;
+    std::string raw;
+    Array<std::string, 1> words(10);
+    Array<float, 1> reals(3);
+    Array<int, 1> integers(3);
+    for (;;) {
+        if (runtime::Read_Line(unit, raw) != runtime::IO_OK) {
+            DiffPattern_Error_State.Set(" End of file *.dat");
+            return;
+        }
+        const std::string line = Left_Justified(raw, 180);
+        if (!line.empty() && (line[0] == '!' || line[0] == '#')) {
+            Apply_Free_Keys(line, pattern, title_set);
+            continue;
+        }
+        if (line.starts_with("BANK")) {
+            int bank = 0, n = 0;
+            float start = 0.0f, step = 0.0f;
+            runtime::Read_List(pd::Columns(line, 5, 41), bank, n);
+            runtime::Read_List(pd::Columns(line, 47, 90), start, step);
+            pattern.npts = n;
+            pattern.xmin = start;
+            pattern.step = step;
+            pattern.xmax = start + static_cast<float>(n - 1) * step;
+            break;
+        }
+        int count = 0;
+        Split_Into_Words(line, words, count);
+        bool header = false;
+        if (count >= 3) {
+            int found = 0;
+            const std::string three = words(1) + " " + words(2) + " " + words(3);
+            const bool saved = Strings_Error;
+            GETNUM(three, reals, integers, found);
+            header = found == 3 && !Strings_Error;
+            Strings_Error = saved;
+        }
+        if (header) {
+            pattern.xmin = reals(1);
+            pattern.step = reals(2);
+            pattern.xmax = reals(3);
+            if (pattern.step <= 1.0e-6f) {
+                DiffPattern_Error_State.Set(" Error in Intensity file, Step value was zero!");
+                return;
+            }
+            pattern.npts = pd::Nint((pattern.xmax - pattern.xmin) / pattern.step + 1.0f);
+            const std::size_t third = line.find(words(3));
+            const std::size_t from = third + words(3).size() + 1;
+            if (from < line.size()) {
+                const std::string_view rest = Trimmed(pd::Columns(line, from + 1, 180));
+                if (!rest.empty()) Set_Text(pattern.title, rest, Pattern_Title_Length);
+            }
+            break;
+        }
+        std::size_t pos = line.find("TSAMP");
+        if (pos != std::string::npos) {
+            float t = 0.0f;
+            pattern.tsample = pd::Read_Number(std::string_view(line).substr(pos + 5), t) ? t : 0.0f;
+        }
+        if (!title_set) {
+            Set_Text(pattern.title, line, Pattern_Title_Length);
+            title_set = true;
+        }
+        if (++others == 8) {
+            DiffPattern_Error_State.Set(
+                " Error on Intensity file, Number of Comment lines was exceeded ( > 7) !");
+            return;
+        }
+    }
+    if (pattern.npts <= 10 || pattern.xmin > pattern.xmax || pattern.step > pattern.xmax) {
+        DiffPattern_Error_State.Set(
+            " Error in Intensity file, Problems reading 2Theta_ini, Step, 2Theta_end !");
+        return;
+    }
+    Allocate_Pattern_Arrays(pattern);
+    if (DiffPattern_Error) return;
+    if (!pd::Read_Free_Values(unit, pattern.y, pattern.npts)) {
+        DiffPattern_Error_State.Set(
+            " Error in Intensity file, Number of intensities values is wrong!!");
+        return;
+    }
+    for (int i = 1; i <= pattern.npts; ++i) {
+        // Counts give their own variance; a negative intensity (a background-subtracted file)
+        // still has a positive one.
+        pattern.sigma(i) = std::fabs(pattern.y(i));
+        pattern.x(i) = pattern.xmin + static_cast<float>(i - 1) * pattern.step;
+    }
+    pd::Set_Extremes(pattern);
+    if (pattern.scat_var == "2theta" && pattern.xmax > 180.0f) pattern.scat_var = "TOF";
+}
+
+// ---------------------------------------------------------------------------------------------
+// XYSIGMA.
+
+namespace {
+
+void Apply_XY_Keys(std::string_view line, Diffraction_Pattern& pattern) {
+    struct Key {
+        std::string_view Word;
+        std::string* Field;
+        std::size_t Length;
+    } keys[] = {{"TITLE", &pattern.title, Pattern_Title_Length},
+                {"Scattering variable:", &pattern.scat_var, Pattern_Kind_Length},
+                {"Legend_X", &pattern.legend_x, Pattern_Legend_Length},
+                {"Legend_Y", &pattern.legend_y, Pattern_Legend_Length}};
+    for (const Key& k : keys) {
+        const std::size_t pos = line.find(k.Word);
+        if (pos == std::string_view::npos) continue;
+        std::string_view rest = line.substr(pos + k.Word.size());
+        while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+        Set_Text(*k.Field, rest, k.Length);
+    }
+}
+
+}  // namespace
+
+void Read_XYSigma_Pattern(int unit, Diffraction_Pattern& pattern) {
+    Clear_DiffPattern_Error();
+    float x_mult = 1.0f, ys_mult = 1.0f, inter_step = 0.0f;
+    int inter_code = 0;
+    pd::Zero_Header_Numbers(pattern);
+    pattern.scat_var.clear();
+    std::string line;
+    int lines = 0;
+    while (runtime::Read_Line(unit, line) == runtime::IO_OK) ++lines;
+    if (lines < 1) {
+        DiffPattern_Error_State.Set(" Error in Intensity file, Number of points negative or zero!");
+        return;
+    }
+    runtime::Rewind_Unit(unit);
+    auto header_error = [] {
+        DiffPattern_Error_State.Set(" Error reading a profile DATA file of XYSigma format");
+    };
+    if (runtime::Read_Line(unit, line) != runtime::IO_OK) return header_error();
+    Set_Text(pattern.title, line.substr(0, std::min<std::size_t>(line.size(), 180)),
+             Pattern_Title_Length);
+    if (line.starts_with("XYDATA")) {
+        for (int k = 2; k <= 6; ++k) {
+            if (runtime::Read_Line(unit, line) != runtime::IO_OK) return header_error();
+            line = line.substr(0, std::min<std::size_t>(line.size(), 180));
+            Apply_XY_Keys(line, pattern);
+            if (line.starts_with("INTER")) {
+                runtime::Backspace_Unit(unit);
+                Reset_FindFMT(k - 1);
+                std::string fmt, got;
+                FindFMT(unit, got, "5ffif", fmt);
+                if (FindFMT_Error_Code != 0) {
+                    DiffPattern_Error_State.Set(" Error reading");
+                    return;
+                }
+                std::string key;
+                runtime::Read_Formatted(got, fmt, runtime::Sized_Text(key, 5), x_mult, ys_mult,
+                                        inter_code, inter_step);
+                if (x_mult <= 0.0f) x_mult = 1.0f;
+                if (ys_mult <= 0.0f) ys_mult = 1.0f;
+            } else if (line.starts_with("TEMP")) {
+                float t = 0.0f;
+                const bool ok = pd::Read_Number(pd::Columns(line, 5, 80), t);
+                pattern.tsample = pattern.tsetting = ok ? t : 0.0f;
+            }
+        }
+    } else {
+        for (;;) {
+            if (runtime::Read_Line(unit, line) != runtime::IO_OK) return header_error();
+            const std::size_t first = line.find_first_not_of(' ');
+            const std::string_view text = first == std::string::npos
+                                              ? std::string_view()
+                                              : std::string_view(line).substr(first);
+            Apply_XY_Keys(text, pattern);
+            if (!text.empty() && (text[0] == '!' || text[0] == '#')) continue;
+            float a = 0.0f, b = 0.0f;
+            if (Trimmed(text).empty() || runtime::Read_List(text, a, b) != runtime::IO_OK) continue;
+            runtime::Backspace_Unit(unit);
+            break;
+        }
+        Reset_FindFMT(1);
+    }
+    if (inter_code == 1 || inter_code == 2)
+        pattern.constant_step = true;
+    else if (inter_code == 0)
+        pattern.constant_step = false;
+    else
+        pattern.constant_step = true;
+    Allocate_Pattern_Arrays(pattern, lines);
+    if (DiffPattern_Error) return;
+    int n = 0;
+    double variance_sum = 0.0;
+    std::string data, fmt;
+    while (n < lines) {
+        FindFMT(unit, data, "ffff", fmt);
+        if (FindFMT_Error_Code == -1) break;
+        if (FindFMT_Error_Code != 0) {
+            DiffPattern_Error_State.Set(" Error reading X,Y, Sigma Ycalc in profile DATA file");
+            return;
+        }
+        float x = 0.0f, y = 0.0f, s = 0.0f, yc = 0.0f;
+        if (runtime::Read_Formatted(data, fmt, x, y, s, yc) > 0) {
+            DiffPattern_Error_State.Set(" Error in Intensity file, check your instr parameter!");
+            return;
+        }
+        if (n >= 10 && std::fabs(x) < 1.0e-6f && y < 1.0e-6f && s < 1.0e-6f) break;
+        ++n;
+        pattern.x(n) = x * x_mult;
+        pattern.y(n) = y * ys_mult;
+        pattern.ycalc(n) = yc * ys_mult;
+        const float v = (ys_mult * s) * (ys_mult * s);
+        variance_sum += v;
+        pattern.sigma(n) = v < 1.0e-6f ? 1.0f : v;
+    }
+    pattern.npts = n;
+    if (n < 1) {
+        DiffPattern_Error_State.Set(" Error in Intensity file, Number of points negative or zero!");
+        return;
+    }
+    pattern.xmin = pattern.x(1);
+    pattern.xmax = pattern.x(n);
+    if (variance_sum < 1.0e-6)
+        for (int i = 1; i <= n; ++i) pattern.sigma(i) = std::fabs(pattern.y(i));
+    // The mean step; a single point has none.
+    const float mean_step =
+        n > 1 ? (pattern.x(n) - pattern.x(1)) / static_cast<float>(n - 1) : 0.0f;
+    pattern.step = mean_step;
+    if (inter_code == 0 || inter_code == 2 || n < 2) {
+        pd::Set_Extremes(pattern);
+        return;
+    }
+    int grid = inter_step > 0.0f
+                   ? static_cast<int>((pattern.x(n) - pattern.x(1)) / inter_step + 1.05f)
+                   : lines + 1;
+    if (grid > lines || grid < 2) {
+        grid = n;
+    } else {
+        pattern.step = inter_step;
+    }
+    Array<float, 1> xs(n), ys(n), vs(n), d2y(n), d2v(n);
+    for (int i = 1; i <= n; ++i)
+        xs(i) = pattern.x(i), ys(i) = pattern.y(i), vs(i) = pattern.sigma(i);
+    Setup_Cubic_Spline(xs, ys, n, 9.9e32f, 9.9e32f, d2y);
+    Setup_Cubic_Spline(xs, vs, n, 9.9e32f, 9.9e32f, d2v);
+    for (int i = 1; i <= grid; ++i) {
+        const float g = xs(1) + static_cast<float>(i - 1) * pattern.step;
+        float yv = 0.0f, vv = 0.0f;
+        Eval_Cubic_Spline(xs, ys, d2y, n, g, yv);
+        Eval_Cubic_Spline(xs, vs, d2v, n, g, vv);
+        pattern.y(i) = yv;
+        pattern.sigma(i) = std::fabs(vv);
+        pattern.x(i) = g;
+    }
+    pattern.npts = grid;
+    pattern.xmax = pattern.xmin + static_cast<float>(grid - 1) * pattern.step;
+    pd::Set_Extremes(pattern);
+}
+
+}  // namespace quarnel
