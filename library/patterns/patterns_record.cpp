@@ -266,6 +266,8 @@ void Read_Pattern_File(std::string_view file_name, Diffraction_Pattern& pattern,
             case Reader::Time_Variable:
                 Read_Time_Variable_Pattern(unit, pattern);
                 break;
+            case Reader::Free:
+                break;
             case Reader::Panalytical:
                 Write_Labels(pattern, *row, passed);
                 Read_Panalytical(unit, pattern, file_name);
