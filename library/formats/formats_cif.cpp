@@ -189,7 +189,7 @@ int Walk_Loop_Rows(const Array<std::string, 1>& lines, int row, int last, int mi
 
 void Get_CIF_Atoms(const Array<std::string, 1>& lines, int& first, int last, int& count,
                    Atom_List_Record& atoms) {
-    Free_Atom_List(atoms);
+    formats_detail::Reset_Atom_List(atoms);
     count = 0;
     last = std::min(last, lines.ubound());
     first = std::max(first, lines.lbound());
@@ -313,7 +313,7 @@ void Get_CIF_Atoms(const Array<std::string, 1>& lines, int& first, int last, int
 void Get_CIF_Structure(const Array<std::string, 1>& lines, int n, Cell_Type& cell,
                        SpaceGroup_Record& group, Atom_List_Record& atoms,
                        std::optional<std::string_view> frame, std::optional<int> block) {
-    Free_Atom_List(atoms);
+    formats_detail::Reset_Atom_List(atoms);
     Reset_SpaceGroup(group);
     n = std::min(n, lines.ubound());
     if (n < 1) {

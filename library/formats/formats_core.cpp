@@ -90,6 +90,11 @@ Array<std::string, 1> Copy_Lines(const Array<std::string, 1>& source, int count,
     return lines;
 }
 
+void Reset_Atom_List(Atom_List_Record& atoms) {
+    Free_Atom_List(atoms);
+    atoms.Atom_Count = 0;
+}
+
 bool Is_Title_Line(std::string_view line) {
     return Begins_With_No_Case(line, "TITL");
 }

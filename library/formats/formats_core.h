@@ -54,6 +54,8 @@ std::string Chemical_Symbol_Of(std::string_view word, std::string_view not_lette
 bool Quoted_Part(std::string_view text, std::string& part);
 // Lines lo..hi of the source (cut to the width) as a new array numbered from 1.
 Array<std::string, 1> Copy_Lines(const Array<std::string, 1>& source, int count, int width);
+// Releases the atoms and sets the count to 0.
+void Reset_Atom_List(Atom_List_Record& atoms);
 // A title line (TITLE, TITL), whose words are never taken for a keyword.
 bool Is_Title_Line(std::string_view line);
 // The array with every title line of first..last and every line outside that range blanked

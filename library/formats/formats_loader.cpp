@@ -15,7 +15,7 @@ void Load_Crystal_Structure(std::string_view file_name, Cell_Type& cell, SpaceGr
                             std::optional<int> phase, Job_Description* job,
                             File_Lines* file_lines, std::optional<std::string_view> frame) {
     if (job) Reset_Job_Description(*job);
-    Free_Atom_List(atoms);
+    formats_detail::Reset_Atom_List(atoms);
     Reset_SpaceGroup(group);
     Clear_Format_Error();
 

@@ -359,7 +359,7 @@ void Get_QKF_Structure(const Array<std::string, 1>& lines, int n, Cell_Type& cel
                        std::optional<std::string_view> frame, std::optional<int> phase,
                        Job_Description* job) {
     if (job) Reset_Job_Description(*job);
-    Free_Atom_List(atoms);
+    formats_detail::Reset_Atom_List(atoms);
     Reset_SpaceGroup(group);
     n = std::min(n, lines.size());
     const Array<std::string, 1>& work = lines;

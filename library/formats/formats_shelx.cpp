@@ -165,7 +165,7 @@ void Get_SHELX_Title(const Array<std::string, 1>& lines, int& start, int end, st
 void Get_SHELX_Atoms(const Array<std::string, 1>& lines, int start, int end, int n_free,
                      const Array<float, 1>& free_variables, const Array<std::string, 1>& species,
                      const Cell_Type& cell, Atom_List_Record& atoms) {
-    Free_Atom_List(atoms);
+    formats_detail::Reset_Atom_List(atoms);
     start = std::max(start, lines.lbound());
     end = std::min(end, lines.ubound());
     std::vector<Atom_Record> read;
@@ -261,7 +261,7 @@ void Get_SHELX_Atoms(const Array<std::string, 1>& lines, int start, int end, int
 void Get_SHELX_Structure(const Array<std::string, 1>& lines, int n, Cell_Type& cell,
                          SpaceGroup_Record& group, Atom_List_Record& atoms,
                          std::optional<std::string_view> frame) {
-    Free_Atom_List(atoms);
+    formats_detail::Reset_Atom_List(atoms);
     Reset_SpaceGroup(group);
     n = std::min(n, lines.ubound());
     int start = 1;

@@ -92,7 +92,7 @@ std::string Before_Comment(const std::string& text) {
 void Get_ZID_Structure(const Array<std::string, 1>& lines, int n, Cell_Type& cell,
                        SpaceGroup_Record& group, Atom_List_Record& atoms,
                        std::optional<std::string_view> frame, std::optional<int> phase) {
-    Free_Atom_List(atoms);
+    formats_detail::Reset_Atom_List(atoms);
     Reset_SpaceGroup(group);
     n = std::min(n, lines.ubound());
     const int n_phases = ZID_Phase_Count(lines, n);
