@@ -192,11 +192,12 @@ void Get_SHELX_Atoms(const Array<std::string, 1>& lines, int start, int end, int
             GETNUM(lines(j + 1), continuation.reals, continuation.integers, continuation.count);
             if (Strings_Error || continuation.count != 4) continue;
         }
-        const int k = static_cast<int>(v(2));
-        if (k < 1 || k > species.size() || Trimmed(species(k)).empty()) {
+        const bool in_list = v(2) >= 1.0f && v(2) < static_cast<float>(species.size() + 1);
+        const int k = in_list ? static_cast<int>(v(2)) : 0;
+        if (!in_list || Trimmed(species(k)).empty()) {
             Set_Format_Error(" => Atom " + std::string(Trimmed(words(1))) + " on line " +
-                             std::to_string(j) + " names species " + std::to_string(k) +
-                             ", which is not in the SFAC list");
+                             std::to_string(j) + " names species " +
+                             std::string(Trimmed(words(2))) + ", which is not in the SFAC list");
             return;
         }
         Atom_Record atom;
