@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <unordered_map>
+#include <vector>
 
 #include "numerics/fixed_text.h"
 #include "numerics/strings_core.h"
@@ -50,8 +52,7 @@ void Read_Symbol_Item(const Array<std::string, 1>& lines, int start, int last,
         Find_Keyword_Text(lines, line, last, name, value);
         Set_Text(value, value, width);
         // The value may stand alone on the next line; only when the item itself was found.
-        if (value.empty() && (line != before || Contains_No_Case(lines(line), name)) &&
-            line < last)
+        if (value.empty() && (line != before || Contains_No_Case(lines(line), name)) && line < last)
             Set_Text(value, Left_Adjusted(lines(line + 1)), width);
         return value;
     };
@@ -91,8 +92,8 @@ std::string Rewrite_Setting_Suffix(std::string text, std::size_t width) {
 // Rule O: quoted operator texts after the item and on the following lines, up to a blank line.
 // Returns the number of texts found; texts beyond the room of the table are not stored.
 int Collect_Operators(const Array<std::string, 1>& lines, int& start, int last,
-                      std::string_view name1, std::string_view name2,
-                      Array<std::string, 1>& texts, std::size_t width, bool& ended_by_blank) {
+                      std::string_view name1, std::string_view name2, Array<std::string, 1>& texts,
+                      std::size_t width, bool& ended_by_blank) {
     last = std::min(last, lines.ubound());
     int count = 0;
     auto add = [&](std::string_view text) {
@@ -179,8 +180,8 @@ int Walk_Loop_Rows(const Array<std::string, 1>& lines, int row, int last, int mi
         pending.clear();
     }
     if (!Trimmed(pending).empty()) {
-        Set_Format_Error(" => Incomplete row at the end of the " + std::string(what) +
-                         ", line " + std::to_string(std::min(i, last)));
+        Set_Format_Error(" => Incomplete row at the end of the " + std::string(what) + ", line " +
+                         std::to_string(std::min(i, last)));
     }
     return i;
 }
@@ -199,10 +200,10 @@ void Get_CIF_Atoms(const Array<std::string, 1>& lines, int& first, int last, int
             break;
         }
     enum { Label, Type, X, Y, Z, Occ, Uiso, Biso, N_Named };
-    Loop_Column columns[N_Named] = {
-        {"_atom_site_label"},       {"_atom_site_type_symbol"},    {"_atom_site_fract_x"},
-        {"_atom_site_fract_y"},     {"_atom_site_fract_z"},        {"_atom_site_occupancy"},
-        {"_atom_site_U_iso_or_equiv"}, {"_atom_site_B_iso_or_equiv"}};
+    Loop_Column columns[N_Named] = {{"_atom_site_label"},          {"_atom_site_type_symbol"},
+                                    {"_atom_site_fract_x"},        {"_atom_site_fract_y"},
+                                    {"_atom_site_fract_z"},        {"_atom_site_occupancy"},
+                                    {"_atom_site_U_iso_or_equiv"}, {"_atom_site_B_iso_or_equiv"}};
     const int row = Read_Loop_Header(lines, first, last, {"_atom_site_", "_oxford_atom_site_"},
                                      columns, N_Named);
     if (columns[X].column == 0 || columns[Y].column == 0 || columns[Z].column == 0) {
@@ -217,6 +218,7 @@ void Get_CIF_Atoms(const Array<std::string, 1>& lines, int& first, int last, int
             widest = std::max(widest, c.column);
         }
     std::vector<Atom_Record> read;
+    read.reserve(static_cast<std::size_t>(std::max(0, last - row + 1)));
     auto take = [&](const Array<std::string, 1>& words, int n, int line) {
         if (widest > n) {
             Set_Format_Error(" => The atom loop has a column beyond the " +
@@ -224,11 +226,13 @@ void Get_CIF_Atoms(const Array<std::string, 1>& lines, int& first, int last, int
                              std::to_string(line));
             return false;
         }
-        auto word = [&](int k) -> std::string { return columns[k].column ? words(columns[k].column) : ""; };
+        auto word = [&](int k) -> std::string {
+            return columns[k].column ? words(columns[k].column) : "";
+        };
         Atom_Record atom;
         Init_Atom_Site(atom);
-        Set_Text(atom.Label, columns[Label].column ? word(Label)
-                                                   : "Atom" + std::to_string(read.size() + 1),
+        Set_Text(atom.Label,
+                 columns[Label].column ? word(Label) : "Atom" + std::to_string(read.size() + 1),
                  Atom_Label_Length);
         const std::string type = columns[Type].column ? word(Type) : word(Label);
         atom.Chem_Symbol = formats_detail::Chemical_Symbol_Of(type, "1234567890+-");
@@ -273,26 +277,28 @@ void Get_CIF_Atoms(const Array<std::string, 1>& lines, int& first, int last, int
                             {"_atom_site_aniso_U_12"},  {"_atom_site_aniso_U_13"},
                             {"_atom_site_aniso_U_23"}};
     if (found) {
-        const int aniso_row =
-            Read_Loop_Header(lines, start, last, {"_atom_site_aniso"}, aniso, 7);
+        const int aniso_row = Read_Loop_Header(lines, start, last, {"_atom_site_aniso"}, aniso, 7);
         const bool complete = std::all_of(std::begin(aniso), std::end(aniso),
                                           [](const Loop_Column& c) { return c.column > 0; });
         if (complete) {
             int widest_aniso = 0;
             for (const Loop_Column& c : aniso) widest_aniso = std::max(widest_aniso, c.column);
+            // The first atom of each label, by the whole label: a prefix would give one atom
+            // another's tensor.
+            std::unordered_map<std::string, std::size_t> by_label;
+            for (std::size_t a = 0; a < read.size(); ++a) by_label.emplace(read[a].Label, a);
             auto take_aniso = [&](const Array<std::string, 1>& words, int n, int line) {
                 if (widest_aniso > n) {
                     Set_Format_Error(" => The aniso loop has a column beyond the " +
-                                     std::to_string(CIF_Max_Row_Words) +
-                                     " words of a row, line " + std::to_string(line));
+                                     std::to_string(CIF_Max_Row_Words) + " words of a row, line " +
+                                     std::to_string(line));
                     return false;
                 }
                 first = line;
-                // The whole label: a prefix would give one atom another's tensor.
-                auto it = std::find_if(read.begin(), read.end(), [&](const Atom_Record& a) {
-                    return a.Label == Fixed_Text(words(aniso[0].column), Atom_Label_Length);
-                });
-                if (it == read.end()) return true;
+                const auto found_label =
+                    by_label.find(Fixed_Text(words(aniso[0].column), Atom_Label_Length));
+                if (found_label == by_label.end()) return true;
+                Atom_Record* it = &read[found_label->second];
                 for (int k = 1; k <= 6; ++k)
                     Read_Sigma_Word(words(aniso[k].column), it->Aniso(k), it->Aniso_Std(k));
                 it->Thermal_Type = "aniso";
@@ -350,11 +356,10 @@ void Get_CIF_Structure(const Array<std::string, 1>& lines, int n, Cell_Type& cel
     int start = first;
     Get_CIF_Cell(lines, start, last, values, &sigmas);
     if (Format_Error) return;
-    Setup_Cell_Metrics(Vec3{{values(1), values(2), values(3)}},
-                       Vec3{{values(4), values(5), values(6)}}, cell,
-                       frame ? *frame : std::string_view("A"),
-                       Vec3{{sigmas(1), sigmas(2), sigmas(3)}},
-                       Vec3{{sigmas(4), sigmas(5), sigmas(6)}});
+    Setup_Cell_Metrics(
+        Vec3{{values(1), values(2), values(3)}}, Vec3{{values(4), values(5), values(6)}}, cell,
+        frame ? *frame : std::string_view("A"), Vec3{{sigmas(1), sigmas(2), sigmas(3)}},
+        Vec3{{sigmas(4), sigmas(5), sigmas(6)}});
 
     start = first;
     int count = 0;
@@ -375,9 +380,9 @@ void Get_CIF_Structure(const Array<std::string, 1>& lines, int n, Cell_Type& cel
         Array<std::string, 1> texts(CIF_Max_Operators);
         start = first;
         bool ended = false;
-        const int found = Collect_Operators(lines, start, last, "_symmetry_equiv_pos_as_xyz",
-                                            "_space_group_symop_operation_xyz", texts,
-                                            Operator_Width, ended);
+        const int found =
+            Collect_Operators(lines, start, last, "_symmetry_equiv_pos_as_xyz",
+                              "_space_group_symop_operation_xyz", texts, Operator_Width, ended);
         if (found == 0) {
             Set_Format_Error(" => No Space Group/No Symmetry information in this file ");
             return;
@@ -409,9 +414,9 @@ void Get_CIF_Cell(const Array<std::string, 1>& lines, int& first, int last, Vec6
     const Vec6 defaults{{1.0f, 1.0f, 1.0f, 90.0f, 90.0f, 90.0f}};
     cell = defaults;
     if (std_cell) std_cell->v.fill(0.0f);
-    static constexpr const char* names[6] = {"_cell_length_a",    "_cell_length_b",
-                                             "_cell_length_c",    "_cell_angle_alpha",
-                                             "_cell_angle_beta",  "_cell_angle_gamma"};
+    static constexpr const char* names[6] = {"_cell_length_a",   "_cell_length_b",
+                                             "_cell_length_c",   "_cell_angle_alpha",
+                                             "_cell_angle_beta", "_cell_angle_gamma"};
     const int entry = first;
     Array<float, 1> values(4), sigmas(4);
     Scoped_Restore keep(Strings_Error_State);
@@ -427,8 +432,7 @@ void Get_CIF_Cell(const Array<std::string, 1>& lines, int& first, int last, Vec6
     }
 }
 
-void Get_CIF_ChemName(const Array<std::string, 1>& lines, int& first, int last,
-                      std::string& name) {
+void Get_CIF_ChemName(const Array<std::string, 1>& lines, int& first, int last, std::string& name) {
     Find_Keyword_Text_Values(lines, first, last, "_chemical_name_common", name);
     if (Trimmed(name).empty())
         Find_Keyword_Text_Values(lines, first, last, "_chemical_name_systematic", name);
@@ -515,8 +519,7 @@ void Get_CIF_Wave(const Array<std::string, 1>& lines, int& first, int last, floa
     Array<int, 1> integers(4);
     int count = 0;
     Scoped_Restore keep(Strings_Error_State);
-    Find_Keyword_Values(lines, first, last, "_diffrn_radiation_wavelength", reals, integers,
-                        count);
+    Find_Keyword_Values(lines, first, last, "_diffrn_radiation_wavelength", reals, integers, count);
     if (count == 1 && !Strings_Error) wavelength = reals(1);
 }
 
@@ -524,9 +527,9 @@ void Get_CIF_Symops(const Array<std::string, 1>& lines, int& first, int last, in
                     Array<std::string, 1>& operators, std::size_t width) {
     operators.fill(std::string());
     bool ended = false;
-    const int found = Collect_Operators(lines, first, last, "_symmetry_equiv_pos_as_xyz",
-                                        "_space_group_symop_operation_xyz", operators, width,
-                                        ended);
+    const int found =
+        Collect_Operators(lines, first, last, "_symmetry_equiv_pos_as_xyz",
+                          "_space_group_symop_operation_xyz", operators, width, ended);
     count = std::min(found, operators.size());
 }
 

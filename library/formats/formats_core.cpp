@@ -99,8 +99,7 @@ bool Is_Title_Line(std::string_view line) {
     return Begins_With_No_Case(line, "TITL");
 }
 
-Array<std::string, 1> Without_Title_Lines(const Array<std::string, 1>& lines, int first,
-                                          int last) {
+Array<std::string, 1> Without_Title_Lines(const Array<std::string, 1>& lines, int first, int last) {
     Array<std::string, 1> copy(std::array<Bounds, 1>{Bounds{lines.lbound(), lines.ubound()}});
     const int lo = std::max(first, lines.lbound());
     const int hi = std::min(last, lines.ubound());

@@ -60,8 +60,7 @@ void Reset_Atom_List(Atom_List_Record& atoms);
 bool Is_Title_Line(std::string_view line);
 // The array with every title line of first..last and every line outside that range blanked
 // (numbered as the source), so that keyword searches never take a title for an item.
-Array<std::string, 1> Without_Title_Lines(const Array<std::string, 1>& lines, int first,
-                                          int last);
+Array<std::string, 1> Without_Title_Lines(const Array<std::string, 1>& lines, int first, int last);
 // The general multiplicity as a real and the site fraction m/M of a position.
 float Site_Fraction(const Vec3& position, const SpaceGroup_Record& group, int& multiplicity);
 // Replaces U ("u_ij") or B ("b_ij") anisotropic values by betas; the type becomes "beta".

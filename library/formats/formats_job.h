@@ -16,12 +16,12 @@ struct Job_Description {
     int Num_Phases = 0;
     int Num_Patterns = 0;
     int Num_Cmd = 0;
-    Array<std::string, 1> Pat_Type;    // 16 characters
-    Array<std::string, 1> Phas_Nam;    // 128 characters
-    Array<std::string, 1> Cmd;         // 128 characters
-    Array<Range_Pair, 1> Range_Stl;    // sin(theta)/lambda
-    Array<Range_Pair, 1> Range_Q;      // 4 pi sin(theta)/lambda
-    Array<Range_Pair, 1> Range_D;      // d-spacing
+    Array<std::string, 1> Pat_Type;  // 16 characters
+    Array<std::string, 1> Phas_Nam;  // 128 characters
+    Array<std::string, 1> Cmd;       // 128 characters
+    Array<Range_Pair, 1> Range_Stl;  // sin(theta)/lambda
+    Array<Range_Pair, 1> Range_Q;    // 4 pi sin(theta)/lambda
+    Array<Range_Pair, 1> Range_D;    // d-spacing
     Array<Range_Pair, 1> Range_2theta;
     Array<Range_Pair, 1> Range_Energy;
     Array<Range_Pair, 1> Range_Tof;

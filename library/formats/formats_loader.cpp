@@ -12,8 +12,8 @@ namespace quarnel {
 
 void Load_Crystal_Structure(std::string_view file_name, Cell_Type& cell, SpaceGroup_Record& group,
                             Atom_List_Record& atoms, std::optional<std::string_view> mode,
-                            std::optional<int> phase, Job_Description* job,
-                            File_Lines* file_lines, std::optional<std::string_view> frame) {
+                            std::optional<int> phase, Job_Description* job, File_Lines* file_lines,
+                            std::optional<std::string_view> frame) {
     if (job) Reset_Job_Description(*job);
     formats_detail::Reset_Atom_List(atoms);
     Reset_SpaceGroup(group);
@@ -21,10 +21,9 @@ void Load_Crystal_Structure(std::string_view file_name, Cell_Type& cell, SpaceGr
 
     Array<std::string, 1> work;
     if (file_lines && file_lines->Number_Of_Lines > 0 && file_lines->Lines.size() > 0) {
-        work = formats_detail::Copy_Lines(file_lines->Lines,
-                                          std::min(file_lines->Number_Of_Lines,
-                                                   file_lines->Lines.size()),
-                                          Reader_Line_Width);
+        work = formats_detail::Copy_Lines(
+            file_lines->Lines, std::min(file_lines->Number_Of_Lines, file_lines->Lines.size()),
+            Reader_Line_Width);
     } else {
         File_Lines read;
         Load_File_Lines(file_name, read);

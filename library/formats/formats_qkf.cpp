@@ -318,8 +318,8 @@ void Get_QKF_Atom_Positions(const Array<std::string, 1>& lines, int first, int l
     list.Atom_Count = count;
 }
 
-void Get_QKF_Cell_Record(const Array<std::string, 1>& lines, int first, int last,
-                         Cell_Type& cell, std::optional<std::string_view> frame) {
+void Get_QKF_Cell_Record(const Array<std::string, 1>& lines, int first, int last, Cell_Type& cell,
+                         std::optional<std::string_view> frame) {
     Clear_Format_Error();
     Sigma_Numbers numbers;
     Search_Sigma(Range_Search(lines, first, last), "cell", numbers);
@@ -331,15 +331,16 @@ void Get_QKF_Cell_Record(const Array<std::string, 1>& lines, int first, int last
     const Vec3 angles{{numbers.values(4), numbers.values(5), numbers.values(6)}};
     const Vec3 std_lengths{{numbers.sigmas(1), numbers.sigmas(2), numbers.sigmas(3)}};
     const Vec3 std_angles{{numbers.sigmas(4), numbers.sigmas(5), numbers.sigmas(6)}};
-    Setup_Cell_Metrics(lengths, angles, cell, frame ? *frame : std::string_view("A"),
-                       std_lengths, std_angles);
+    Setup_Cell_Metrics(lengths, angles, cell, frame ? *frame : std::string_view("A"), std_lengths,
+                       std_angles);
 }
 
 namespace {
 
 // Texts of the block's lines that begin with the keyword, from the given character on.
 int Collect_Symmetry_Lines(const Array<std::string, 1>& lines, int first, int last,
-                           std::string_view keyword, std::size_t from, Array<std::string, 1>& texts) {
+                           std::string_view keyword, std::size_t from,
+                           Array<std::string, 1>& texts) {
     int count = 0;
     for (int i = first; i <= last; ++i) {
         const std::string line = Lower_Case(Left_Adjusted(lines(i)));

@@ -57,8 +57,8 @@ void Get_QKF_Atom_Positions(const Array<std::string, 1>& lines, int first, int l
                             Atom_Position_List_Record& list);
 
 // The cell with standard deviations, set up in the given Cartesian frame ("A" when absent).
-void Get_QKF_Cell_Record(const Array<std::string, 1>& lines, int first, int last,
-                         Cell_Type& cell, std::optional<std::string_view> frame = std::nullopt);
+void Get_QKF_Cell_Record(const Array<std::string, 1>& lines, int first, int last, Cell_Type& cell,
+                         std::optional<std::string_view> frame = std::nullopt);
 // Cell, space group and atoms of one phase block (phase 1 when absent), and the job.
 void Get_QKF_Structure(const Array<std::string, 1>& lines, int n, Cell_Type& cell,
                        SpaceGroup_Record& group, Atom_List_Record& atoms,

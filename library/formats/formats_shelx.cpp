@@ -22,15 +22,14 @@ constexpr float Eight_Pi2 = 78.95683f;
 
 // Instruction names of SHELX files; atom names never take these.
 constexpr std::string_view Instructions[] = {
-    "TITL", "CELL", "ZERR", "LATT", "SYMM", "SFAC", "DISP", "UNIT", "LAUE", "REM", "MORE",
-    "TIME", "END", "HKLF", "OMIT", "SHEL", "BASF", "TWIN", "EXTI", "SWAT", "HOPE", "MERG",
-    "SPEC", "RESI", "MOVE", "ANIS", "AFIX", "HFIX", "FRAG", "FEND", "EXYZ", "EADP", "EQIV",
-    "CONN", "PART", "BIND", "FREE", "DFIX", "DANG", "BUMP", "SAME", "SADI", "CHIV", "FLAT",
-    "DELU", "SIMU", "DEFS", "ISOR", "NCSY", "SUMP", "L.S.", "CGLS", "BLOC", "DAMP", "STIR",
-    "WGHT", "FVAR", "BOND", "CONF", "MPLA", "RTAB", "HTAB", "LIST", "ACTA", "SIZE", "TEMP",
-    "WPDB", "FMAP", "GRID", "PLAN", "MOLE", "ANSC", "ANSR", "NEUT", "TWST", "XNPD", "RIGU",
-    "PRIG", "WIGL", "BEDE", "LONE", "ABIN", "SYMN", "FLAP", "DELO", "SPIN", "NOTR", "ZERO",
-    "EGEN", "STEP"};
+    "TITL", "CELL", "ZERR", "LATT", "SYMM", "SFAC", "DISP", "UNIT", "LAUE", "REM",  "MORE", "TIME",
+    "END",  "HKLF", "OMIT", "SHEL", "BASF", "TWIN", "EXTI", "SWAT", "HOPE", "MERG", "SPEC", "RESI",
+    "MOVE", "ANIS", "AFIX", "HFIX", "FRAG", "FEND", "EXYZ", "EADP", "EQIV", "CONN", "PART", "BIND",
+    "FREE", "DFIX", "DANG", "BUMP", "SAME", "SADI", "CHIV", "FLAT", "DELU", "SIMU", "DEFS", "ISOR",
+    "NCSY", "SUMP", "L.S.", "CGLS", "BLOC", "DAMP", "STIR", "WGHT", "FVAR", "BOND", "CONF", "MPLA",
+    "RTAB", "HTAB", "LIST", "ACTA", "SIZE", "TEMP", "WPDB", "FMAP", "GRID", "PLAN", "MOLE", "ANSC",
+    "ANSR", "NEUT", "TWST", "XNPD", "RIGU", "PRIG", "WIGL", "BEDE", "LONE", "ABIN", "SYMN", "FLAP",
+    "DELO", "SPIN", "NOTR", "ZERO", "EGEN", "STEP"};
 
 bool Is_Instruction(std::string_view word) {
     const std::string key = Upper_Case(Fixed_Text(word, 4));
@@ -61,8 +60,8 @@ void Search_Numbers(const Array<std::string, 1>& lines, int& start, int end,
                         numbers.count);
 }
 
-void Search_Text(const Array<std::string, 1>& lines, int& start, int end,
-                 std::string_view keyword, std::string& text) {
+void Search_Text(const Array<std::string, 1>& lines, int& start, int end, std::string_view keyword,
+                 std::string& text) {
     const Array<std::string, 1> search = formats_detail::Without_Title_Lines(lines, start, end);
     Find_Keyword_Text_Values(search, start, end, keyword, text);
 }
@@ -183,7 +182,8 @@ void Get_SHELX_Atoms(const Array<std::string, 1>& lines, int start, int end, int
         const int numeric_last = n == 5 ? 5 : n == 6 ? 6 : n <= 8 ? 7 : 8;
         Vec<float, 9> v{};
         bool numbers_ok = true;
-        for (int k = 2; k <= numeric_last && numbers_ok; ++k) numbers_ok = One_Number(words(k), v(k));
+        for (int k = 2; k <= numeric_last && numbers_ok; ++k)
+            numbers_ok = One_Number(words(k), v(k));
         if (!numbers_ok) continue;
         Numbers continuation(6);
         if (n == 9) {
@@ -238,8 +238,8 @@ void Get_SHELX_Atoms(const Array<std::string, 1>& lines, int start, int end, int
                     const float lo = 10.0f * static_cast<float>(k);
                     if (std::fabs(o) > lo && std::fabs(o) < lo + 10.0f) {
                         const float p = std::fabs(o) - lo;
-                        atom.Occ = o > 0.0f ? p * free_variables(k)
-                                            : p * (1.0f - free_variables(k));
+                        atom.Occ =
+                            o > 0.0f ? p * free_variables(k) : p * (1.0f - free_variables(k));
                         break;
                     }
                 }
@@ -268,11 +268,10 @@ void Get_SHELX_Structure(const Array<std::string, 1>& lines, int n, Cell_Type& c
     int start = 1;
     Vec6 values, sigmas;
     Get_SHELX_Cell(lines, start, n, values, &sigmas);
-    Setup_Cell_Metrics(Vec3{{values(1), values(2), values(3)}},
-                       Vec3{{values(4), values(5), values(6)}}, cell,
-                       frame ? *frame : std::string_view("A"),
-                       Vec3{{sigmas(1), sigmas(2), sigmas(3)}},
-                       Vec3{{sigmas(4), sigmas(5), sigmas(6)}});
+    Setup_Cell_Metrics(
+        Vec3{{values(1), values(2), values(3)}}, Vec3{{values(4), values(5), values(6)}}, cell,
+        frame ? *frame : std::string_view("A"), Vec3{{sigmas(1), sigmas(2), sigmas(3)}},
+        Vec3{{sigmas(4), sigmas(5), sigmas(6)}});
 
     int latt = 1;
     Get_SHELX_Latt(lines, start, n, latt);
@@ -289,20 +288,29 @@ void Get_SHELX_Structure(const Array<std::string, 1>& lines, int n, Cell_Type& c
     }
     if (latt > 0) append("-X,-Y,-Z");
     switch (std::abs(latt)) {
-    case 2: append("X+1/2,Y+1/2,Z+1/2"); break;
-    case 3:
-        append("X+2/3,Y+1/3,Z+1/3");
-        append("X+1/3,Y+2/3,Z+2/3");
-        break;
-    case 4:
-        append("X,Y+1/2,Z+1/2");
-        append("X+1/2,Y,Z+1/2");
-        append("X+1/2,Y+1/2,Z");
-        break;
-    case 5: append("X,Y+1/2,Z+1/2"); break;
-    case 6: append("X+1/2,Y,Z+1/2"); break;
-    case 7: append("X+1/2,Y+1/2,Z"); break;
-    default: break;
+        case 2:
+            append("X+1/2,Y+1/2,Z+1/2");
+            break;
+        case 3:
+            append("X+2/3,Y+1/3,Z+1/3");
+            append("X+1/3,Y+2/3,Z+2/3");
+            break;
+        case 4:
+            append("X,Y+1/2,Z+1/2");
+            append("X+1/2,Y,Z+1/2");
+            append("X+1/2,Y+1/2,Z");
+            break;
+        case 5:
+            append("X,Y+1/2,Z+1/2");
+            break;
+        case 6:
+            append("X+1/2,Y,Z+1/2");
+            break;
+        case 7:
+            append("X+1/2,Y+1/2,Z");
+            break;
+        default:
+            break;
     }
     // A primitive acentric lattice without SYMM lines is P1: the identity is its generator.
     if (count == 0) append("X,Y,Z");

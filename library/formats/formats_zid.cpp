@@ -144,7 +144,8 @@ void Get_ZID_Structure(const Array<std::string, 1>& lines, int n, Cell_Type& cel
     for (int i = first; i <= last; ++i) {
         if (!Is_Data_Line(lines(i)) || !Contains(lines(i), "<--Space")) continue;
         const std::string& line = lines(i);
-        const std::string symbol = Fixed_Text(Left_Adjusted(line.substr(0, line.find("<--Space"))), 20);
+        const std::string symbol =
+            Fixed_Text(Left_Adjusted(line.substr(0, line.find("<--Space"))), 20);
         if (symbol.empty()) {
             Set_Format_Error(" => Problems reading Space group on ZID file ");
             return;

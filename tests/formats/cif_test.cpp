@@ -234,12 +234,11 @@ TEST(CIF_Structure, Failures) {
           "_atom_site_label", "_atom_site_fract_x", "_atom_site_fract_y", "_atom_site_fract_z",
           "Fe1 0 0 0"},
          " => No Space Group/No Symmetry information in this file"},
-        {{"_symmetry_space_group_name_H-M 'P 1'", "loop_", "_atom_site_label",
-          "_atom_site_fract_x", "_atom_site_fract_y", "_atom_site_fract_z", "Fe1 0 0",
-          "_journal_year 2026"},
+        {{"_symmetry_space_group_name_H-M 'P 1'", "loop_", "_atom_site_label", "_atom_site_fract_x",
+          "_atom_site_fract_y", "_atom_site_fract_z", "Fe1 0 0", "_journal_year 2026"},
          " => Incomplete row at the end of the atom loop, line 11"},
-        {{"_symmetry_space_group_name_H-M 'P 1'", "loop_", "_atom_site_label",
-          "_atom_site_fract_x", "_atom_site_fract_y", "_atom_site_fract_z", "\"Fe1 0 0 0"},
+        {{"_symmetry_space_group_name_H-M 'P 1'", "loop_", "_atom_site_label", "_atom_site_fract_x",
+          "_atom_site_fract_y", "_atom_site_fract_z", "\"Fe1 0 0 0"},
          " => Unbalanced quotes in the atom loop at line 10"},
     };
     for (const Case& c : cases) {

@@ -32,11 +32,10 @@ TEST(Job_Description, Defaults_Without_Job_Lines) {
 }
 
 TEST(Job_Description, Pattern_Kinds_Phases_And_Commands) {
-    const auto lines = Lines_Of({"title a job in lower case", "PHASE_1 First Phase",
-                                 "Phase_2 second", "phase_3 third",
-                                 "PATT_1 NEUT_TOF 5000 0 1000 20000 0",
-                                 "PATT_2 XRAY_2THE 1.5406 1.5444 0.5 10 150",
-                                 "CMDL_1 Run It Now"});
+    const auto lines =
+        Lines_Of({"title a job in lower case", "PHASE_1 First Phase", "Phase_2 second",
+                  "phase_3 third", "PATT_1 NEUT_TOF 5000 0 1000 20000 0",
+                  "PATT_2 XRAY_2THE 1.5406 1.5444 0.5 10 150", "CMDL_1 Run It Now"});
     Job_Description job;
     Get_Job_Description(lines, 1, lines.size(), job);
     EXPECT_EQ(job.Title, "A JOB IN LOWER CASE");
@@ -75,8 +74,8 @@ TEST(Job_Description, Edge_Ranges_And_Unreadable_Pattern) {
     EXPECT_EQ(job.Pat_Type(1), "ELECTRONS");
     EXPECT_FLOAT_EQ(job.Range_Stl(1)(2), 0.0f);
 
-    Get_Job_Description(Lines_Of({"PHASE_1 a", "PATT_1 XRAY_2THE 1.54 x 0 10 20", "CMDL go"}), 1,
-                        3, job);
+    Get_Job_Description(Lines_Of({"PHASE_1 a", "PATT_1 XRAY_2THE 1.54 x 0 10 20", "CMDL go"}), 1, 3,
+                        job);
     EXPECT_NE(FindFMT_Error_Code, 0);
     EXPECT_EQ(job.Num_Cmd, 1);
     EXPECT_EQ(job.Cmd(1), "");

@@ -17,8 +17,7 @@ TEST(Structure_Loader, The_Mode_Chooses_The_Reader) {
     Scratch_File qkf("loader_mode.cif",
                      Text_Of({"cell 5.0 5.0 5.0 90 90 90", "spgr P m -3 m", "atom Q1 Fe 0 0 0"}));
     std::ifstream zid_in(formats_test::Data_File("engine_two_phases.zid"));
-    Scratch_File zid("loader_mode.cif2",
-                     std::string(std::istreambuf_iterator<char>(zid_in), {}));
+    Scratch_File zid("loader_mode.cif2", std::string(std::istreambuf_iterator<char>(zid_in), {}));
     const std::string cif = formats_test::Data_File("two_blocks.cif");
     const std::string ins = formats_test::Data_File("sample.ins");
     struct Case {
@@ -26,12 +25,18 @@ TEST(Structure_Loader, The_Mode_Chooses_The_Reader) {
         std::string file;
         const char* first_label;
     };
-    const Case cases[] = {{"CIF", cif, "Fe10"},         {"cif", cif, "Fe10"},
-                          {"cIf", cif, "Fe10"},         {"CIFFY", cif, "Fe10"},
-                          {"SHX", ins, "O1"},           {"shx", ins, "O1"},
-                          {"zid", zid.Name(), "Y1"},    {"ZId", zid.Name(), "Y1"},
-                          {"QKF", qkf.Name(), "Q1"},    {"xyz", qkf.Name(), "Q1"},
-                          {std::nullopt, qkf.Name(), "Q1"}, {"ci", qkf.Name(), "Q1"}};
+    const Case cases[] = {{"CIF", cif, "Fe10"},
+                          {"cif", cif, "Fe10"},
+                          {"cIf", cif, "Fe10"},
+                          {"CIFFY", cif, "Fe10"},
+                          {"SHX", ins, "O1"},
+                          {"shx", ins, "O1"},
+                          {"zid", zid.Name(), "Y1"},
+                          {"ZId", zid.Name(), "Y1"},
+                          {"QKF", qkf.Name(), "Q1"},
+                          {"xyz", qkf.Name(), "Q1"},
+                          {std::nullopt, qkf.Name(), "Q1"},
+                          {"ci", qkf.Name(), "Q1"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode ? std::string(*c.mode) : "no mode");
         Cell_Type cell;

@@ -31,7 +31,8 @@ TEST(QKF_Atom_Line, Fields_Charges_And_Failures) {
         const char* error;
     };
     const Case cases[] = {
-        {"ATOM Fe1 Fe3+ 0.125 0.125 0.125 0.35(2) 1.0", "Fe1", "Fe", "Fe3+", 3, 0.35f, 0.02f, 1.0f, ""},
+        {"ATOM Fe1 Fe3+ 0.125 0.125 0.125 0.35(2) 1.0", "Fe1", "Fe", "Fe3+", 3, 0.35f, 0.02f, 1.0f,
+         ""},
         {"atom O1 o2- 0.1 0.2 0.3", "O1", "O", "o2-", -2, 0, 0, 0, ""},
         {"Atom Fe2 Fe+3 0.1 0.2 0.3 0.5 0.5", "Fe2", "Fe", "Fe+3", 3, 0.5f, 0, 0.5f, ""},
         {"Atom Na1 Na+ 0.1 0.2 0.3", "Na1", "Na", "Na+", 0, 0, 0, 0, ""},
@@ -110,9 +111,9 @@ TEST(QKF_Items, Wave_Range_Spacegroup_And_Transform) {
 }
 
 TEST(QKF_Atoms, Anisotropic_Lines_And_Dropped_Atoms) {
-    const auto lines = Lines_Of({"  ATOM C1 C 0.1 0.2 0.3", "     u_ij 0.01 0.02 0.03 0.001 0.002 0.003",
-                                 "ATOM C2 C 0.4 0.5 0.6", "U_IJ 0.01 0.02 0.03 0.001 0.002",
-                                 "ATOM C3 C 0.7 0.8 0.9"});
+    const auto lines = Lines_Of(
+        {"  ATOM C1 C 0.1 0.2 0.3", "     u_ij 0.01 0.02 0.03 0.001 0.002 0.003",
+         "ATOM C2 C 0.4 0.5 0.6", "U_IJ 0.01 0.02 0.03 0.001 0.002", "ATOM C3 C 0.7 0.8 0.9"});
     Atom_List_Record atoms;
     Allocate_Atom_List(3, atoms);
     Get_QKF_Atoms(lines, 1, 5, atoms);
@@ -198,7 +199,8 @@ TEST(QKF_Structure, Phase_Blocks_Occupancies_And_Betas) {
     ASSERT_EQ(group.Multiplicity, 24);
     for (int k = 1; k <= 24; ++k) {
         bool found = false;
-        for (int j = 1; j <= 24 && !found; ++j) found = group.Operators(k) == from_symbol.Operators(j);
+        for (int j = 1; j <= 24 && !found; ++j)
+            found = group.Operators(k) == from_symbol.Operators(j);
         EXPECT_TRUE(found) << k;
     }
     ASSERT_EQ(atoms.Atom_Count, 2);
@@ -213,8 +215,9 @@ TEST(QKF_Structure, Phase_Blocks_Occupancies_And_Betas) {
 
 TEST(QKF_Structure, Symmetry_Lines_Missing_Symbol_And_Failing_Atoms) {
     // The title holds "cell": it is not taken for the cell line.
-    const auto symm = Lines_Of({"TITLE a cell study", "cell 6 7 8 90 97 90", "symm x,y,z", "symm -x,y+1/2,-z+1/2",
-                                "symm -x,-y,-z", "symm x,-y+1/2,z+1/2", "atom Cu1 Cu 0 0 0"});
+    const auto symm =
+        Lines_Of({"TITLE a cell study", "cell 6 7 8 90 97 90", "symm x,y,z", "symm -x,y+1/2,-z+1/2",
+                  "symm -x,-y,-z", "symm x,-y+1/2,z+1/2", "atom Cu1 Cu 0 0 0"});
     Cell_Type cell;
     SpaceGroup_Record group;
     Atom_List_Record atoms;

@@ -36,9 +36,9 @@ TEST(SHELX_Atoms, Free_Variables_Fixed_Values_And_Riding) {
         const char* sof;
         float occ;
     };
-    const Case cases[] = {{"21.0", 0.3f},  {"-21.0", 0.7f}, {"20.5", 0.15f}, {"10.5", 0.5f},
-                          {"11.0", 1.0f},  {"0.75", 0.75f}, {"31.0", 31.0f}, {"20.0", 20.0f},
-                          {"-15.0", -15.0f}};
+    const Case cases[] = {{"21.0", 0.3f},  {"-21.0", 0.7f}, {"20.5", 0.15f},
+                          {"10.5", 0.5f},  {"11.0", 1.0f},  {"0.75", 0.75f},
+                          {"31.0", 31.0f}, {"20.0", 20.0f}, {"-15.0", -15.0f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sof);
         Read r(With_Head({"FVAR 1.0 0.3", std::string("C1 1 0.1 0.2 0.3 ") + c.sof + " 0.02"}));
@@ -52,7 +52,7 @@ TEST(SHELX_Atoms, Free_Variables_Fixed_Values_And_Riding) {
     ASSERT_EQ(r.atoms.Atom_Count, 7);
     EXPECT_FLOAT_EQ(r.atoms.Atoms(1).Position(1), 0.25f);
     EXPECT_FLOAT_EQ(r.atoms.Atoms(1).Position(2), -10.25f);
-    EXPECT_NEAR(r.atoms.Atoms(3).Uequiv, 0.06, 1e-6);  // rides on C2, not on C1
+    EXPECT_NEAR(r.atoms.Atoms(3).Uequiv, 0.06, 1e-6);   // rides on C2, not on C1
     EXPECT_NEAR(r.atoms.Atoms(4).Uequiv, 0.048, 1e-6);  // H atoms are passed over
     EXPECT_NEAR(r.atoms.Atoms(4).Biso, 0.048 * Eight_Pi2, 1e-5);
     EXPECT_FLOAT_EQ(r.atoms.Atoms(5).Uequiv, -0.3f);
@@ -99,10 +99,9 @@ TEST(SHELX_Structure, Lattice_Codes_Give_Their_Groups) {
         int order;
         int centring;  // 0 centric away from the origin, 1 acentric, 2 centric at the origin
     };
-    const Case cases[] = {{"", 2, 2},         {"LATT 1", 2, 2},  {"LATT -1", 1, 1},
-                          {"LATT 2", 4, 2},   {"LATT -7", 2, 1}, {"LATT 4", 8, 2},
-                          {"LATT 5", 4, 2},   {"LATT 9", 2, 2},  {"LATT -3", 3, 1},
-                          {"LATT 1 2", 2, 2}};
+    const Case cases[] = {{"", 2, 2},        {"LATT 1", 2, 2},  {"LATT -1", 1, 1}, {"LATT 2", 4, 2},
+                          {"LATT -7", 2, 1}, {"LATT 4", 8, 2},  {"LATT 5", 4, 2},  {"LATT 9", 2, 2},
+                          {"LATT -3", 3, 1}, {"LATT 1 2", 2, 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.latt);
         Read r({"TITL a title with cell and latt in it", "CELL 0.71073 5.0 5.0 7.0 90 90 120",

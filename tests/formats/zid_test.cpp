@@ -93,9 +93,13 @@ TEST(ZID_Structure, Phases_Counts_And_The_Four_Failures) {
         {"0 5 2 0", {good, Phase("Phase two", "5 0 0 0", "P m m m", "4 5 6 90 90 90")}, 2, ""},
         {"0 5 2", {good}, 1, " No Phase information was found in this ZID file. Please, check it!"},
         {"0 5 2 0", {good}, 1, " Locating Phases failed in this ZID. Please, check it!"},
-        {"0 5 1 0", {Phase("P", "1", "P 21/n", "5.1 6.2 7.3 90 95")}, 1,
+        {"0 5 1 0",
+         {Phase("P", "1", "P 21/n", "5.1 6.2 7.3 90 95")},
+         1,
          " => Problems reading Cell Parameters on ZID file"},
-        {"0 5 1 0", {Phase("P", "1", "", "5.1 6.2 7.3 90 95 90")}, 1,
+        {"0 5 1 0",
+         {Phase("P", "1", "", "5.1 6.2 7.3 90 95 90")},
+         1,
          " => Problems reading Space group on ZID file"},
     };
     for (const Case& c : cases) {
