@@ -36,6 +36,8 @@ TEST(CIF_Items, Cell_Symbols_Wave_Z_Formula_And_Title) {
         {{"data_x", "_space_group_name_H-M_alt 'F d -3 m S'"}, "F d -3 m"},
         {{"_SYMMETRY_SPACE_GROUP_NAME_H-M '?'"}, "?"},
         {{"_symmetry_space_group_name_H-M ?"}, ""},
+        // Without the item, the line after the block's first line is not taken for its value.
+        {{"data_x", "_audit_creation_method 'by hand'"}, ""},
         {{"_symmetry_space_group_name_H-M 'P 21/c 1 1 1 1 1 1 1'"}, ""},
     };
     for (const Symbol_Case& c : symbols) {
