@@ -121,6 +121,21 @@ int Collect_Operators(const Array<std::string, 1>& lines, int& start, int last,
     return count;
 }
 
+// The value of an item that must be one plain number (no uncertainty); false leaves the
+// outputs as they were.
+bool Single_Number(const Array<std::string, 1>& lines, int& first, int last, std::string_view name,
+                   float& real, int& integer) {
+    Array<float, 1> reals(4);
+    Array<int, 1> integers(4);
+    int count = 0;
+    Scoped_Restore keep(Strings_Error_State);
+    Find_Keyword_Values(lines, first, last, name, reals, integers, count);
+    if (count != 1 || Strings_Error) return false;
+    real = reals(1);
+    integer = integers(1);
+    return true;
+}
+
 struct Loop_Column {
     const char* name;
     int column = 0;
@@ -326,31 +341,16 @@ void Get_CIF_Structure(const Array<std::string, 1>& lines, int n, Cell_Type& cel
         Set_Format_Error(" Error reading atoms");
         return;
     }
-    Vec<int, CIF_Max_Blocks + 1> table;
-    table.v.fill(n);
-    table(1) = 1;
+    formats_detail::Block_Table table(n);
     int first_block = 0;
     for (int i = 1; i <= n && first_block == 0; ++i) {
         const std::string line = Lower_Case(Left_Adjusted(lines(i)));
         if (line.starts_with("data_") && !line.starts_with("data_global")) first_block = i;
     }
-    if (first_block > 0) {
-        int count = 0;
-        for (int i = first_block; i <= n; ++i) {
-            if (!Lower_Case(Left_Adjusted(lines(i))).starts_with("data_")) continue;
-            if (++count > CIF_Max_Blocks) {
-                Set_Format_Error(" => Too many phases in this file ");
-                return;
-            }
-            table(count) = i;
-        }
-    }
-    const int k = block.value_or(1);
+    for (int i = first_block; first_block > 0 && i <= n; ++i)
+        if (Lower_Case(Left_Adjusted(lines(i))).starts_with("data_") && !table.Add(i)) return;
     int first = n, last = n;
-    if (k >= 1 && k <= CIF_Max_Blocks) {
-        first = table(k);
-        last = k < CIF_Max_Blocks ? table(k + 1) : n;
-    }
+    table.Range(block.value_or(1), n, first, last);
 
     Vec6 values, sigmas;
     int start = first;
@@ -515,12 +515,8 @@ void Get_CIF_HM(const Array<std::string, 1>& lines, int& first, int last, std::s
 
 void Get_CIF_Wave(const Array<std::string, 1>& lines, int& first, int last, float& wavelength) {
     wavelength = 0.71073f;
-    Array<float, 1> reals(4);
-    Array<int, 1> integers(4);
-    int count = 0;
-    Scoped_Restore keep(Strings_Error_State);
-    Find_Keyword_Values(lines, first, last, "_diffrn_radiation_wavelength", reals, integers, count);
-    if (count == 1 && !Strings_Error) wavelength = reals(1);
+    int integer = 0;
+    Single_Number(lines, first, last, "_diffrn_radiation_wavelength", wavelength, integer);
 }
 
 void Get_CIF_Symops(const Array<std::string, 1>& lines, int& first, int last, int& count,
@@ -549,12 +545,8 @@ void Get_CIF_Title(const Array<std::string, 1>& lines, int& first, int last, std
 
 void Get_CIF_Z(const Array<std::string, 1>& lines, int& first, int last, int& z) {
     z = 0;
-    Array<float, 1> reals(4);
-    Array<int, 1> integers(4);
-    int count = 0;
-    Scoped_Restore keep(Strings_Error_State);
-    Find_Keyword_Values(lines, first, last, "_cell_formula_units_Z", reals, integers, count);
-    if (count == 1 && !Strings_Error) z = integers(1);
+    float real = 0.0f;
+    Single_Number(lines, first, last, "_cell_formula_units_Z", real, z);
 }
 
 }  // namespace quarnel

@@ -19,7 +19,6 @@
 
 namespace quarnel {
 
-constexpr int CIF_Max_Blocks = 20;
 constexpr int CIF_Max_Operators = 192;
 constexpr int CIF_Max_Row_Words = 15;
 

@@ -41,6 +41,27 @@ void Load_File_Lines(std::string_view file_name, File_Lines& lines) {
 
 namespace formats_detail {
 
+Block_Table::Block_Table(int n) {
+    Starts.v.fill(n);
+    Starts(1) = 1;
+}
+
+bool Block_Table::Add(int line) {
+    if (++Count > Max_Blocks) {
+        Set_Format_Error(" => Too many phases in this file ");
+        return false;
+    }
+    Starts(Count) = line;
+    return true;
+}
+
+void Block_Table::Range(int k, int n, int& first, int& last) const {
+    first = last = n;
+    if (k < 1 || k > Max_Blocks) return;
+    first = Starts(k);
+    last = k < Max_Blocks ? Starts(k + 1) : n;
+}
+
 std::string Left_Adjusted(std::string_view text) {
     std::size_t k = 0;
     while (k < text.size() && text[k] == ' ') ++k;

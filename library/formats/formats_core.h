@@ -42,6 +42,19 @@ void Load_File_Lines(std::string_view file_name, File_Lines& lines);
 
 namespace formats_detail {
 
+// Line ranges of the blocks (data blocks, phase blocks) of lines 1..n: block k runs from its
+// first line to the first line of block k + 1, both included, or to line n.
+struct Block_Table {
+    static constexpr int Max_Blocks = 20;
+    Vec<int, Max_Blocks + 1> Starts;
+    int Count = 0;
+    explicit Block_Table(int n);
+    // Records the next block; beyond 20 blocks, false with " => Too many phases in this file ".
+    bool Add(int line);
+    // A block number outside 1..20 gives the last line alone.
+    void Range(int k, int n, int& first, int& last) const;
+};
+
 // The text with its leading blanks removed (and no trailing blanks).
 std::string Left_Adjusted(std::string_view text);
 // True when the left-adjusted text begins with the prefix, compared without regard to case.

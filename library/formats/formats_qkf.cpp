@@ -365,26 +365,11 @@ void Get_QKF_Structure(const Array<std::string, 1>& lines, int n, Cell_Type& cel
     n = std::min(n, lines.size());
     const Array<std::string, 1>& work = lines;
 
-    // Block k runs from entry k to entry k+1, both included.
-    Vec<int, QKF_Max_Phases + 1> starts;
-    starts.v.fill(n);
-    starts(1) = 1;
-    int blocks = 0;
-    for (int i = 1; i <= n; ++i) {
-        if (!Begins_With_No_Case(work(i), "phase_")) continue;
-        ++blocks;
-        if (blocks > QKF_Max_Phases) {
-            Set_Format_Error(" => Too many phases in this file ");
-            return;
-        }
-        starts(blocks) = i;
-    }
-    const int p = phase.value_or(1);
+    formats_detail::Block_Table table(n);
+    for (int i = 1; i <= n; ++i)
+        if (Begins_With_No_Case(work(i), "phase_") && !table.Add(i)) return;
     int first = n, last = n;
-    if (p >= 1 && p <= QKF_Max_Phases) {
-        first = starts(p);
-        last = p < QKF_Max_Phases ? starts(p + 1) : n;
-    }
+    table.Range(phase.value_or(1), n, first, last);
     if (job) Get_Job_Description(work, first, last, *job);
 
     Get_QKF_Cell_Record(work, first, last, cell, frame);

@@ -29,7 +29,6 @@ struct Atom_Position_List_Record {
     Array<float, 2> Positions;  // (3, n): x, y, z of atom n in column n
 };
 
-constexpr int QKF_Max_Phases = 20;
 constexpr int QKF_Max_Symmetry_Lines = 192;
 
 // a, b, c, alpha, beta, gamma from one "CELL" line; the line is left holding the numbers.
