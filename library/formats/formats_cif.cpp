@@ -52,7 +52,9 @@ void Read_Symbol_Item(const Array<std::string, 1>& lines, int start, int last,
         Find_Keyword_Text(lines, line, last, name, value);
         Set_Text(value, value, width);
         // The value may stand alone on the next line; only when the item itself was found.
-        if (value.empty() && (line != before || Contains_No_Case(lines(line), name)) && line < last)
+        const bool found = line >= lines.lbound() && line <= last &&
+                           (line != before || Contains_No_Case(lines(line), name));
+        if (value.empty() && found && line < last)
             Set_Text(value, Left_Adjusted(lines(line + 1)), width);
         return value;
     };
