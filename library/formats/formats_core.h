@@ -65,7 +65,7 @@ std::string Chemical_Symbol_Of(std::string_view word, std::string_view not_lette
 // The text strictly between the first and the last apostrophe (or, failing two apostrophes,
 // double quote) at different positions; false when there is no such pair.
 bool Quoted_Part(std::string_view text, std::string& part);
-// Lines lo..hi of the source (cut to the width) as a new array numbered from 1.
+// The first `count` lines of the source, each cut to the width, as a new array from 1.
 Array<std::string, 1> Copy_Lines(const Array<std::string, 1>& source, int count, int width);
 // Releases the atoms and sets the count to 0.
 void Reset_Atom_List(Atom_List_Record& atoms);
@@ -74,7 +74,8 @@ bool Is_Title_Line(std::string_view line);
 // The array with every title line of first..last and every line outside that range blanked
 // (numbered as the source), so that keyword searches never take a title for an item.
 Array<std::string, 1> Without_Title_Lines(const Array<std::string, 1>& lines, int first, int last);
-// The general multiplicity as a real and the site fraction m/M of a position.
+// The site multiplicity m of a position (out) and its fraction m/M of the general multiplicity
+// M, formed in reals; 0 for a group without operators.
 float Site_Fraction(const Vec3& position, const SpaceGroup_Record& group, int& multiplicity);
 // Replaces U ("u_ij") or B ("b_ij") anisotropic values by betas; the type becomes "beta".
 void Convert_Aniso_To_Beta(Atom_Record& atom, const Cell_Type& cell);
