@@ -1,0 +1,162 @@
+#include "formats/formats_core.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "crystal/cell_conversions.h"
+#include "numerics/fixed_text.h"
+#include "numerics/strings_core.h"
+#include "numerics/strings_files.h"
+#include "symmetry/symmetry_construct.h"
+#include "symmetry/symmetry_orbits.h"
+
+namespace quarnel {
+
+void Clear_Format_Error() {
+    Format_Error_State.Clear();
+}
+
+void Set_Format_Error(std::string_view message) {
+    Format_Error_State.Set(message);
+}
+
+void Load_File_Lines(std::string_view file_name, File_Lines& lines) {
+    lines.Number_Of_Lines = 0;
+    lines.Lines.release();
+    const std::string name(Trimmed(file_name));
+    int count = 0;
+    Count_File_Lines(name, count);
+    if (count <= 0) {
+        Set_Format_Error("The file " + name + " contains nothing");
+        return;
+    }
+    Array<std::string, 1> read(count);
+    // The strings module's state belongs to the caller: a failure here is ours to report.
+    Scoped_Restore keep(Strings_Error_State);
+    Read_File_Lines(name, count, read);
+    for (int i = 1; i <= count; ++i) Set_Text(read(i), read(i), File_Line_Width);
+    lines.Lines = std::move(read);
+    lines.Number_Of_Lines = count;
+}
+
+namespace formats_detail {
+
+Block_Table::Block_Table(int n) {
+    Starts.v.fill(n);
+    Starts(1) = 1;
+}
+
+bool Block_Table::Add(int line) {
+    if (++Count > Max_Blocks) {
+        Set_Format_Error(" => Too many phases in this file ");
+        return false;
+    }
+    Starts(Count) = line;
+    return true;
+}
+
+void Block_Table::Range(int k, int n, int& first, int& last) const {
+    first = last = n;
+    if (k < 1 || k > Max_Blocks) return;
+    first = Starts(k);
+    last = k < Max_Blocks ? Starts(k + 1) : n;
+}
+
+std::string Left_Adjusted(std::string_view text) {
+    std::size_t k = 0;
+    while (k < text.size() && text[k] == ' ') ++k;
+    return std::string(Trimmed(text.substr(k)));
+}
+
+bool Begins_With_No_Case(std::string_view text, std::string_view prefix) {
+    std::size_t k = 0;
+    while (k < text.size() && text[k] == ' ') ++k;
+    text.remove_prefix(k);
+    if (text.size() < prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(text[i])) !=
+            std::tolower(static_cast<unsigned char>(prefix[i])))
+            return false;
+    return true;
+}
+
+std::string Chemical_Symbol_Of(std::string_view word, std::string_view not_letters) {
+    std::string symbol;
+    if (word.empty()) return symbol;
+    symbol += static_cast<char>(std::toupper(static_cast<unsigned char>(word[0])));
+    if (word.size() < 2 || word[1] == ' ' || not_letters.find(word[1]) != std::string_view::npos)
+        return symbol;
+    symbol += static_cast<char>(std::tolower(static_cast<unsigned char>(word[1])));
+    return symbol;
+}
+
+bool Quoted_Part(std::string_view text, std::string& part) {
+    for (char quote : {'\'', '"'}) {
+        const auto first = text.find(quote);
+        const auto last = text.rfind(quote);
+        if (first != std::string_view::npos && last != first) {
+            part = std::string(text.substr(first + 1, last - first - 1));
+            return true;
+        }
+    }
+    part.clear();
+    return false;
+}
+
+Array<std::string, 1> Copy_Lines(const Array<std::string, 1>& source, int count, int width) {
+    count = std::clamp(count, 0, source.size());
+    Array<std::string, 1> lines(count);
+    for (int i = 1; i <= count; ++i)
+        Set_Text(lines(i), source(source.lbound() + i - 1), static_cast<std::size_t>(width));
+    return lines;
+}
+
+void Reset_Atom_List(Atom_List_Record& atoms) {
+    Free_Atom_List(atoms);
+    atoms.Atom_Count = 0;
+}
+
+bool Is_Title_Line(std::string_view line) {
+    return Begins_With_No_Case(line, "TITL");
+}
+
+Array<std::string, 1> Without_Title_Lines(const Array<std::string, 1>& lines, int first, int last) {
+    Array<std::string, 1> copy(std::array<Bounds, 1>{Bounds{lines.lbound(), lines.ubound()}});
+    const int lo = std::max(first, lines.lbound());
+    const int hi = std::min(last, lines.ubound());
+    for (int i = lo; i <= hi; ++i)
+        if (!Is_Title_Line(lines(i))) copy(i) = lines(i);
+    return copy;
+}
+
+float Site_Fraction(const Vec3& position, const SpaceGroup_Record& group, int& multiplicity) {
+    multiplicity = Calc_Site_Multiplicity(position, group);
+    if (group.Multiplicity <= 0) return 0.0f;
+    return static_cast<float>(multiplicity) / static_cast<float>(group.Multiplicity);
+}
+
+void Convert_Aniso_To_Beta(Atom_Record& atom, const Cell_Type& cell) {
+    if (atom.Aniso_Type == "u_ij")
+        atom.Aniso = Convert_U_To_Beta(atom.Aniso, cell);
+    else if (atom.Aniso_Type == "b_ij")
+        atom.Aniso = Convert_B_To_Beta(atom.Aniso, cell);
+    atom.Aniso_Type = "beta";
+}
+
+bool Build_Group_Checked(std::string_view symbol, SpaceGroup_Record& group,
+                         const Array<std::string, 1>* texts, int count, std::string_view mode) {
+    if (texts)
+        Set_SpaceGroup(symbol, group, texts, count, mode);
+    else
+        Set_SpaceGroup(symbol, group);
+    if (!Symmetry_Error && group.Multiplicity > 0) return true;
+    std::string what = Trimmed(symbol).empty() ? std::string("given by its operators")
+                                               : "\"" + std::string(Trimmed(symbol)) + "\"";
+    Set_Format_Error(" => The space group " + what + " could not be built: " +
+                     std::string(Trimmed(Left_Adjusted(Symmetry_Error_Text))));
+    return false;
+}
+
+}  // namespace formats_detail
+
+}  // namespace quarnel

@@ -1,0 +1,90 @@
+// Structure files held in memory as lines, and the error state of the structure-file module.
+//
+// Every reader of the module works on an array of lines numbered from 1 (Array<std::string, 1>,
+// each line held without trailing blanks and cut to the width the holder gives it) and reports
+// its failures through Format_Error and Format_Error_Text.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "crystal/atom_records.h"
+#include "crystal/cell_core.h"
+#include "numerics/array.h"
+#include "numerics/error_state.h"
+#include "symmetry/symmetry_record.h"
+
+namespace quarnel {
+
+// Error state of the structure-file module.
+inline Error_State Format_Error_State;
+inline bool& Format_Error = Format_Error_State.Flag;
+inline std::string& Format_Error_Text = Format_Error_State.Text;  // up to 150 characters
+
+void Clear_Format_Error();
+// Raises the module's error: the flag and the message, cut at 150 characters.
+void Set_Format_Error(std::string_view message);
+
+// Width of the lines of a File_Lines record, and of the work lines every reader receives from
+// the structure loader.
+constexpr int File_Line_Width = 256;
+constexpr int Reader_Line_Width = 132;
+
+// A text file in memory: Lines(1..Number_Of_Lines), each cut to File_Line_Width characters.
+struct File_Lines {
+    int Number_Of_Lines = 0;
+    Array<std::string, 1> Lines;
+};
+
+// Reads the whole file into the record (reset first). A missing or empty file gives
+// "The file <name> contains nothing" and an empty record; the error state is not cleared.
+void Load_File_Lines(std::string_view file_name, File_Lines& lines);
+
+namespace formats_detail {
+
+// Line ranges of the blocks (data blocks, phase blocks) of lines 1..n: block k runs from its
+// first line to the first line of block k + 1, both included, or to line n.
+struct Block_Table {
+    static constexpr int Max_Blocks = 20;
+    Vec<int, Max_Blocks + 1> Starts;
+    int Count = 0;
+    explicit Block_Table(int n);
+    // Records the next block; beyond 20 blocks, false with " => Too many phases in this file ".
+    bool Add(int line);
+    // A block number outside 1..20 gives the last line alone.
+    void Range(int k, int n, int& first, int& last) const;
+};
+
+// The text with its leading blanks removed (and no trailing blanks).
+std::string Left_Adjusted(std::string_view text);
+// True when the left-adjusted text begins with the prefix, compared without regard to case.
+bool Begins_With_No_Case(std::string_view text, std::string_view prefix);
+// Chemical symbol of a species or label word: its first letter in upper case, followed by the
+// second in lower case unless the second is blank or one of the characters given.
+std::string Chemical_Symbol_Of(std::string_view word, std::string_view not_letters);
+// The text strictly between the first and the last apostrophe (or, failing two apostrophes,
+// double quote) at different positions; false when there is no such pair.
+bool Quoted_Part(std::string_view text, std::string& part);
+// The first `count` lines of the source, each cut to the width, as a new array from 1.
+Array<std::string, 1> Copy_Lines(const Array<std::string, 1>& source, int count, int width);
+// Releases the atoms and sets the count to 0.
+void Reset_Atom_List(Atom_List_Record& atoms);
+// A title line (TITLE, TITL), whose words are never taken for a keyword.
+bool Is_Title_Line(std::string_view line);
+// The array with every title line of first..last and every line outside that range blanked
+// (numbered as the source), so that keyword searches never take a title for an item.
+Array<std::string, 1> Without_Title_Lines(const Array<std::string, 1>& lines, int first, int last);
+// The site multiplicity m of a position (out) and its fraction m/M of the general multiplicity
+// M, formed in reals; 0 for a group without operators.
+float Site_Fraction(const Vec3& position, const SpaceGroup_Record& group, int& multiplicity);
+// Replaces U ("u_ij") or B ("b_ij") anisotropic values by betas; the type becomes "beta".
+void Convert_Aniso_To_Beta(Atom_Record& atom, const Cell_Type& cell);
+// Builds the group and reports a failure of the symmetry module, or a group without
+// operators, as a module error naming the symbol; true when the group can be used.
+bool Build_Group_Checked(std::string_view symbol, SpaceGroup_Record& group,
+                         const Array<std::string, 1>* texts = nullptr, int count = 0,
+                         std::string_view mode = {});
+
+}  // namespace formats_detail
+
+}  // namespace quarnel

@@ -1,0 +1,50 @@
+#include "formats/formats_loader.h"
+
+#include "formats/formats_cif.h"
+#include "formats/formats_qkf.h"
+#include "formats/formats_shelx.h"
+#include "formats/formats_zid.h"
+#include "numerics/fixed_text.h"
+#include "numerics/strings_core.h"
+#include "numerics/strings_files.h"
+
+namespace quarnel {
+
+void Load_Crystal_Structure(std::string_view file_name, Cell_Type& cell, SpaceGroup_Record& group,
+                            Atom_List_Record& atoms, std::optional<std::string_view> mode,
+                            std::optional<int> phase, Job_Description* job, File_Lines* file_lines,
+                            std::optional<std::string_view> frame) {
+    if (job) Reset_Job_Description(*job);
+    formats_detail::Reset_Atom_List(atoms);
+    Reset_SpaceGroup(group);
+    Clear_Format_Error();
+
+    Array<std::string, 1> work;
+    if (file_lines && file_lines->Number_Of_Lines > 0 && file_lines->Lines.size() > 0) {
+        work = formats_detail::Copy_Lines(
+            file_lines->Lines, std::min(file_lines->Number_Of_Lines, file_lines->Lines.size()),
+            Reader_Line_Width);
+    } else {
+        File_Lines read;
+        Load_File_Lines(file_name, read);
+        if (Format_Error) return;
+        work = formats_detail::Copy_Lines(read.Lines, read.Number_Of_Lines, Reader_Line_Width);
+        if (file_lines) {
+            file_lines->Number_Of_Lines = work.size();
+            file_lines->Lines = work;
+        }
+    }
+    const int n = work.size();
+
+    const std::string code = Lower_Case(Fixed_Text(mode.value_or(""), 3));
+    if (code == "cif")
+        Get_CIF_Structure(work, n, cell, group, atoms, frame, phase);
+    else if (code == "zid")
+        Get_ZID_Structure(work, n, cell, group, atoms, frame, phase);
+    else if (code == "shx")
+        Get_SHELX_Structure(work, n, cell, group, atoms, frame);
+    else
+        Get_QKF_Structure(work, n, cell, group, atoms, frame, phase, job);
+}
+
+}  // namespace quarnel

@@ -1,0 +1,418 @@
+#include "formats/formats_qkf.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+#include "crystal/cell_conversions.h"
+#include "numerics/fixed_text.h"
+#include "numerics/strings_core.h"
+#include "numerics/strings_expr.h"
+#include "numerics/strings_files.h"
+#include "numerics/strings_words.h"
+#include "symmetry/symmetry_record.h"
+
+namespace quarnel {
+
+using formats_detail::Begins_With_No_Case;
+using formats_detail::Left_Adjusted;
+
+namespace {
+
+// The line keyword of a line: its first four characters after leading blanks, in upper case.
+std::string Line_Keyword(std::string_view line) {
+    return Upper_Case(Fixed_Text(Left_Adjusted(line), 4));
+}
+
+struct Sigma_Numbers {
+    Array<float, 1> values{Array<float, 1>(12)};
+    Array<float, 1> sigmas{Array<float, 1>(12)};
+    int count = 0;
+};
+
+// Charge written in a species such as Fe3+, O2- or Fe+3 (positions of a 5-character species).
+float Charge_From_Species(std::string_view species) {
+    auto at = [&](std::size_t pos) { return pos <= species.size() ? species[pos - 1] : ' '; };
+    auto digit = [&](std::size_t pos) -> int {
+        const char c = at(pos);
+        return std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : 0;
+    };
+    for (char sign : {'+', '-'}) {
+        const auto p = species.find(sign);
+        if (p == std::string_view::npos) continue;
+        const std::size_t pos = p + 1;
+        int value = 0;
+        if (pos == 2)
+            value = digit(3);
+        else if (pos == 3)
+            value = std::isdigit(static_cast<unsigned char>(at(2))) ? digit(2) : digit(4);
+        else if (pos == 4)
+            value = digit(3);
+        return sign == '+' ? static_cast<float>(value) : -static_cast<float>(value);
+    }
+    return 0.0f;
+}
+
+}  // namespace
+
+namespace {
+
+// Keyword search over the range with the title lines blanked.
+struct Range_Search {
+    Array<std::string, 1> lines;
+    int first;
+    int last;
+
+    Range_Search(const Array<std::string, 1>& source, int first_line, int last_line)
+        : lines(formats_detail::Without_Title_Lines(source, first_line, last_line)),
+          first(first_line),
+          last(last_line) {}
+};
+
+void Search_Sigma(const Range_Search& range, std::string_view keyword, Sigma_Numbers& numbers) {
+    int start = range.first;
+    Find_Keyword_Values_Sigma(range.lines, start, range.last, keyword, numbers.values,
+                              numbers.sigmas, numbers.count);
+}
+
+void Search_Values(const Range_Search& range, std::string_view keyword, int capacity,
+                   Array<float, 1>& reals, int& count, std::string* text = nullptr) {
+    reals.resize(capacity);
+    Array<int, 1> integers(capacity);
+    int start = range.first;
+    Find_Keyword_Values(range.lines, start, range.last, keyword, reals, integers, count,
+                        std::nullopt, text);
+}
+
+void Search_Text(const Range_Search& range, std::string_view keyword, std::string& text,
+                 std::size_t width) {
+    int start = range.first;
+    Find_Keyword_Text_Values(range.lines, start, range.last, keyword, text);
+    Set_Text(text, text, width);
+}
+
+}  // namespace
+
+void Get_Cell_Line(std::string& line, Vec6& cell) {
+    Clear_Format_Error();
+    std::string word;
+    Cut_First_Word(line, nullptr, &word);
+    if (Upper_Case(Fixed_Text(word, 4)) != "CELL") {
+        Set_Format_Error(" Error reading the CELL keyword");
+        return;
+    }
+    Array<float, 1> reals(10);
+    Array<int, 1> integers(10);
+    int count = 0;
+    GETNUM(line, reals, integers, count);
+    if (count != 6) {
+        Set_Format_Error(" Error reading the Cell Parameters");
+        return;
+    }
+    for (int i = 1; i <= 6; ++i) cell(i) = reals(i);
+}
+
+void Get_QKF_Cell(const Array<std::string, 1>& lines, int first, int last, Vec6& cell) {
+    Clear_Format_Error();
+    Array<float, 1> reals;
+    int count = 0;
+    Search_Values(Range_Search(lines, first, last), "cell", 10, reals, count);
+    if (count != 6) {
+        Set_Format_Error(" Bad Cell Parameters...");
+        return;
+    }
+    for (int i = 1; i <= 6; ++i) cell(i) = reals(i);
+}
+
+void Get_QKF_Wave(const Array<std::string, 1>& lines, int first, int last, float& lambda1,
+                  float& lambda2, float& ratio) {
+    Clear_Format_Error();
+    lambda1 = 1.54056f;
+    lambda2 = lambda1;
+    ratio = 0.0f;
+    Array<float, 1> reals;
+    int count = 0;
+    Search_Values(Range_Search(lines, first, last), "wave", 3, reals, count);
+    if (count >= 1) lambda1 = reals(1);
+    lambda2 = count >= 2 ? reals(2) : lambda1;
+    if (count == 2) ratio = 0.5f;
+    if (count >= 3) ratio = reals(3);
+}
+
+void Get_QKF_Range(const Array<std::string, 1>& lines, int first, int last, float& minimum,
+                   float& maximum) {
+    Clear_Format_Error();
+    minimum = 0.0f;
+    maximum = 1.0f;
+    Array<float, 1> reals;
+    int count = 0;
+    Search_Values(Range_Search(lines, first, last), "rngsl", 2, reals, count);
+    if (count == 1) maximum = reals(1);
+    if (count >= 2) {
+        minimum = reals(1);
+        maximum = reals(2);
+    }
+}
+
+void Get_QKF_Spacegroup(const Array<std::string, 1>& lines, int first, int last,
+                        std::string& symbol, std::optional<bool> subgroup) {
+    Clear_Format_Error();
+    const Range_Search range(lines, first, last);
+    Search_Text(range, subgroup ? "subg" : "spgr", symbol, 80);
+    if (symbol.empty()) Search_Text(range, "spaceg", symbol, 80);
+    if (symbol.empty()) Set_Format_Error(" Problems reading the Space Group symbol/number");
+}
+
+void Get_QKF_Transform(const Array<std::string, 1>& lines, int first, int last, Mat3& matrix,
+                       Vec3& origin) {
+    Clear_Format_Error();
+    const Range_Search range(lines, first, last);
+    Array<float, 1> reals(12);
+    Array<int, 1> integers(12);
+    int count = 0;
+    int start = range.first;
+    std::string text;
+    Find_Keyword_Values(range.lines, start, range.last, "trans", reals, integers, count, '#',
+                        &text);
+    const bool numbers_ok = count == 12 && !Strings_Error;
+    if (numbers_ok) {
+        for (int i = 1; i <= 3; ++i)
+            for (int j = 1; j <= 3; ++j) matrix(i, j) = reals(3 * (i - 1) + j);
+        for (int i = 1; i <= 3; ++i) origin(i) = reals(9 + i);
+        return;
+    }
+    // The text form keeps the case of the file.
+    start = range.first;
+    Find_Keyword_Text(range.lines, start, range.last, "trans", text, '#');
+    Set_Text(text, text, 80);
+    if (text.empty()) {
+        Set_Format_Error(" Bad matrix/origin setting...");
+        return;
+    }
+    Parse_Setting_Transformation(text, matrix, origin);
+    if (Strings_Error)
+        Set_Format_Error(" Bad matrix/origin setting in string: " + text + " -> " +
+                         std::string(Trimmed(Strings_Error_Text)));
+}
+
+void Get_Atom_Line(std::string& line, Atom_Record& atom) {
+    Clear_Format_Error();
+    Init_Atom_Site(atom);
+    if (const auto hash = line.find('#'); hash != std::string::npos)
+        Set_Text(atom.Info, std::string_view(line).substr(hash + 1), Atom_Info_Length);
+    std::string word;
+    Cut_First_Word(line, nullptr, &word);
+    if (Upper_Case(Fixed_Text(word, 4)) != "ATOM") {
+        Set_Format_Error(" Error reading the ATOM keyword");
+        return;
+    }
+    Cut_First_Word(line, nullptr, &word);
+    Set_Text(atom.Label, word, 5);
+    Cut_First_Word(line, nullptr, &word);
+    const std::string species = Fixed_Text(word, 5);
+    atom.Chem_Symbol = formats_detail::Chemical_Symbol_Of(species, "0123456789+-");
+    Set_Text(atom.Scatt_Symbol, species, Scatt_Symbol_Length);
+
+    Sigma_Numbers numbers;
+    Get_Numbers_With_Sigma(Fixed_Text(line, Reader_Line_Width), numbers.values, numbers.sigmas,
+                           numbers.count);
+    const int n = std::min(numbers.count, 10);
+    if (n == 0) {
+        Set_Format_Error("Error reading parameters of atom:" + atom.Label);
+        return;
+    }
+    if (n < 3) {
+        Set_Format_Error("Error reading Coordinates of atom:" + atom.Label);
+        return;
+    }
+    for (int i = 1; i <= 3; ++i) {
+        atom.Position(i) = numbers.values(i);
+        atom.Position_Std(i) = numbers.sigmas(i);
+    }
+    if (n >= 4) {
+        atom.Biso = numbers.values(4);
+        atom.Biso_Std = numbers.sigmas(4);
+    }
+    if (n >= 5) {
+        atom.Occ = numbers.values(5);
+        atom.Occ_Std = numbers.sigmas(5);
+    }
+    if (n >= 6) atom.Moment = numbers.values(6);
+    if (n >= 7) atom.Charge = numbers.values(7);
+    if (std::fabs(atom.Charge) < 0.00001f) atom.Charge = Charge_From_Species(species);
+}
+
+void Get_Aniso_Line(std::string_view line, Atom_Record& atom, std::string_view u_type) {
+    Clear_Format_Error();
+    Set_Text(atom.Aniso_Type, u_type, Aniso_Type_Length);
+    std::string rest(line);
+    Cut_First_Word(rest);
+    Sigma_Numbers numbers;
+    Get_Numbers_With_Sigma(rest, numbers.values, numbers.sigmas, numbers.count);
+    if (numbers.count != 6) {
+        Set_Format_Error("  Error reading the anisotropic thermal parameters of atom:" +
+                         atom.Label);
+        return;
+    }
+    for (int i = 1; i <= 6; ++i) {
+        atom.Aniso(i) = numbers.values(i);
+        atom.Aniso_Std(i) = numbers.sigmas(i);
+    }
+    atom.Thermal_Type = "aniso";
+}
+
+namespace {
+
+// Walks the ATOM lines of the range; `store` receives each atom read without error.
+template <class Store>
+void Walk_Atom_Lines(const Array<std::string, 1>& lines, int first, int last, bool aniso,
+                     Store store) {
+    first = std::max(first, lines.lbound());
+    last = std::min(last, lines.ubound());
+    for (int i = first; i <= last; ++i) {
+        if (Line_Keyword(lines(i)) != "ATOM") continue;
+        std::string line = Left_Adjusted(lines(i));
+        Atom_Record atom;
+        Get_Atom_Line(line, atom);
+        if (Format_Error) continue;
+        if (aniso && i < lines.ubound()) {
+            const std::string next = Line_Keyword(lines(i + 1));
+            const char* type = next == "U_IJ"   ? "u_ij"
+                               : next == "B_IJ" ? "b_ij"
+                               : next == "BETA" ? "beta"
+                                                : nullptr;
+            if (type) {
+                Get_Aniso_Line(Left_Adjusted(lines(i + 1)), atom, type);
+                if (Format_Error) continue;
+            }
+        }
+        store(atom);
+    }
+}
+
+}  // namespace
+
+void Get_QKF_Atoms(const Array<std::string, 1>& lines, int first, int last,
+                   Atom_List_Record& atoms) {
+    int count = 0;
+    Walk_Atom_Lines(lines, first, last, true, [&](const Atom_Record& atom) {
+        if (count >= atoms.Atoms.size()) return;
+        atoms.Atoms(atoms.Atoms.lbound() + count) = atom;
+        ++count;
+    });
+    atoms.Atom_Count = count;
+}
+
+void Get_QKF_Atom_Positions(const Array<std::string, 1>& lines, int first, int last,
+                            Atom_Position_List_Record& list) {
+    int count = 0;
+    Walk_Atom_Lines(lines, first, last, false, [&](const Atom_Record& atom) {
+        if (count >= list.Labels.size() || count >= list.Tags.size() ||
+            count >= list.Positions.cols())
+            return;
+        ++count;
+        Set_Text(list.Labels(count), atom.Label, 12);
+        list.Tags(count) = 0;
+        for (int k = 1; k <= 3; ++k) list.Positions(k, count) = atom.Position(k);
+    });
+    list.Atom_Count = count;
+}
+
+void Get_QKF_Cell_Record(const Array<std::string, 1>& lines, int first, int last, Cell_Type& cell,
+                         std::optional<std::string_view> frame) {
+    Clear_Format_Error();
+    Sigma_Numbers numbers;
+    Search_Sigma(Range_Search(lines, first, last), "cell", numbers);
+    if (numbers.count != 6) {
+        Set_Format_Error(" Bad Cell Parameters...");
+        return;
+    }
+    const Vec3 lengths{{numbers.values(1), numbers.values(2), numbers.values(3)}};
+    const Vec3 angles{{numbers.values(4), numbers.values(5), numbers.values(6)}};
+    const Vec3 std_lengths{{numbers.sigmas(1), numbers.sigmas(2), numbers.sigmas(3)}};
+    const Vec3 std_angles{{numbers.sigmas(4), numbers.sigmas(5), numbers.sigmas(6)}};
+    Setup_Cell_Metrics(lengths, angles, cell, frame ? *frame : std::string_view("A"), std_lengths,
+                       std_angles);
+}
+
+namespace {
+
+// Texts of the block's lines that begin with the keyword, from the given character on.
+int Collect_Symmetry_Lines(const Array<std::string, 1>& lines, int first, int last,
+                           std::string_view keyword, std::size_t from,
+                           Array<std::string, 1>& texts) {
+    int count = 0;
+    for (int i = first; i <= last; ++i) {
+        const std::string line = Lower_Case(Left_Adjusted(lines(i)));
+        if (!line.starts_with(keyword)) continue;
+        ++count;
+        if (count > texts.size()) continue;
+        texts(count) = line.size() >= from ? Fixed_Text(Left_Adjusted(line.substr(from - 1)), 40)
+                                           : std::string();
+    }
+    return count;
+}
+
+}  // namespace
+
+void Get_QKF_Structure(const Array<std::string, 1>& lines, int n, Cell_Type& cell,
+                       SpaceGroup_Record& group, Atom_List_Record& atoms,
+                       std::optional<std::string_view> frame, std::optional<int> phase,
+                       Job_Description* job) {
+    if (job) Reset_Job_Description(*job);
+    formats_detail::Reset_Atom_List(atoms);
+    Reset_SpaceGroup(group);
+    n = std::min(n, lines.size());
+    const Array<std::string, 1>& work = lines;
+
+    formats_detail::Block_Table table(n);
+    for (int i = 1; i <= n; ++i)
+        if (Begins_With_No_Case(work(i), "phase_") && !table.Add(i)) return;
+    int first = n, last = n;
+    table.Range(phase.value_or(1), n, first, last);
+    if (job) Get_Job_Description(work, first, last, *job);
+
+    Get_QKF_Cell_Record(work, first, last, cell, frame);
+    if (Format_Error) return;
+
+    Clear_Format_Error();
+    const Range_Search range(work, first, last);
+    std::string symbol;
+    Search_Text(range, "spgr", symbol, 20);
+    if (symbol.empty()) Search_Text(range, "spaceg", symbol, 20);
+    if (symbol.empty()) {
+        Set_Format_Error(" Problems reading the Space Group symbol/number");
+        Array<std::string, 1> texts(QKF_Max_Symmetry_Lines);
+        int count = Collect_Symmetry_Lines(work, first, last, "gen", 5, texts);
+        const char* mode = "gen";
+        if (count == 0) {
+            count = Collect_Symmetry_Lines(work, first, last, "symm", 6, texts);
+            mode = "fix";
+        }
+        if (count == 0) return;
+        if (count > QKF_Max_Symmetry_Lines) {
+            Set_Format_Error(" => Too many gen or symm lines in this phase (at most 192)");
+            return;
+        }
+        Clear_Format_Error();
+        if (!formats_detail::Build_Group_Checked(" ", group, &texts, count, mode)) return;
+    } else if (!formats_detail::Build_Group_Checked(symbol, group)) {
+        return;
+    }
+
+    int atom_lines = 0;
+    for (int i = first; i <= last; ++i)
+        if (Begins_With_No_Case(work(i), "atom")) ++atom_lines;
+    if (atom_lines == 0) return;
+    Allocate_Atom_List(atom_lines, atoms);
+    Get_QKF_Atoms(work, first, last, atoms);
+    if (Format_Error) return;
+    for (int k = 1; k <= atoms.Atom_Count; ++k) {
+        Atom_Record& atom = atoms.Atoms(k);
+        const float fraction = formats_detail::Site_Fraction(atom.Position, group, atom.Mult);
+        if (atom.Occ < 0.00001f) atom.Occ = fraction;
+        if (atom.Thermal_Type == "aniso") formats_detail::Convert_Aniso_To_Beta(atom, cell);
+    }
+}
+
+}  // namespace quarnel

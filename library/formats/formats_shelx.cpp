@@ -1,0 +1,358 @@
+#include "formats/formats_shelx.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cmath>
+#include <vector>
+
+#include "crystal/cell_conversions.h"
+#include "numerics/fixed_text.h"
+#include "numerics/strings_core.h"
+#include "numerics/strings_files.h"
+#include "numerics/strings_words.h"
+
+namespace quarnel {
+
+using formats_detail::Left_Adjusted;
+
+namespace {
+
+constexpr float Eight_Pi2 = 78.95683f;
+
+// Instruction names of SHELX files; atom names never take these.
+constexpr std::string_view Instructions[] = {
+    "TITL", "CELL", "ZERR", "LATT", "SYMM", "SFAC", "DISP", "UNIT", "LAUE", "REM",  "MORE", "TIME",
+    "END",  "HKLF", "OMIT", "SHEL", "BASF", "TWIN", "EXTI", "SWAT", "HOPE", "MERG", "SPEC", "RESI",
+    "MOVE", "ANIS", "AFIX", "HFIX", "FRAG", "FEND", "EXYZ", "EADP", "EQIV", "CONN", "PART", "BIND",
+    "FREE", "DFIX", "DANG", "BUMP", "SAME", "SADI", "CHIV", "FLAT", "DELU", "SIMU", "DEFS", "ISOR",
+    "NCSY", "SUMP", "L.S.", "CGLS", "BLOC", "DAMP", "STIR", "WGHT", "FVAR", "BOND", "CONF", "MPLA",
+    "RTAB", "HTAB", "LIST", "ACTA", "SIZE", "TEMP", "WPDB", "FMAP", "GRID", "PLAN", "MOLE", "ANSC",
+    "ANSR", "NEUT", "TWST", "XNPD", "RIGU", "PRIG", "WIGL", "BEDE", "LONE", "ABIN", "SYMN", "FLAP",
+    "DELO", "SPIN", "NOTR", "ZERO", "EGEN", "STEP"};
+
+bool Is_Instruction(std::string_view word) {
+    const std::string key = Upper_Case(Fixed_Text(word, 4));
+    return std::any_of(std::begin(Instructions), std::end(Instructions),
+                       [&](std::string_view name) { return Trimmed(name) == key; });
+}
+
+// A residual density peak of a result file: Q followed by digits.
+bool Is_Peak_Label(std::string_view word) {
+    if (word.size() < 2 || (word[0] != 'Q' && word[0] != 'q')) return false;
+    return std::all_of(word.begin() + 1, word.end(),
+                       [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+}
+
+struct Numbers {
+    Array<float, 1> reals;
+    Array<int, 1> integers;
+    int count = 0;
+    explicit Numbers(int n) : reals(n), integers(n) {}
+};
+
+// A keyword search over the lines without their title lines.
+void Search_Numbers(const Array<std::string, 1>& lines, int& start, int end,
+                    std::string_view keyword, Numbers& numbers) {
+    const Array<std::string, 1> search = formats_detail::Without_Title_Lines(lines, start, end);
+    Scoped_Restore keep(Strings_Error_State);
+    Find_Keyword_Values(search, start, end, keyword, numbers.reals, numbers.integers,
+                        numbers.count);
+}
+
+void Search_Text(const Array<std::string, 1>& lines, int& start, int end, std::string_view keyword,
+                 std::string& text) {
+    const Array<std::string, 1> search = formats_detail::Without_Title_Lines(lines, start, end);
+    Find_Keyword_Text_Values(search, start, end, keyword, text);
+}
+
+// Exactly one number in the word.
+bool One_Number(std::string_view word, float& value) {
+    Numbers numbers(2);
+    Scoped_Restore keep(Strings_Error_State);
+    GETNUM(word, numbers.reals, numbers.integers, numbers.count);
+    if (Strings_Error || numbers.count != 1) return false;
+    value = numbers.reals(1);
+    return true;
+}
+
+}  // namespace
+
+void Get_SHELX_Cell(const Array<std::string, 1>& lines, int& start, int end, Vec6& cell,
+                    Vec6* std_cell, float* wavelength, int* z) {
+    cell.v.fill(0.0f);
+    if (std_cell) std_cell->v.fill(0.0f);
+    if (wavelength) *wavelength = 0.0f;
+    if (z) *z = 0;
+    Numbers numbers(10);
+    Search_Numbers(lines, start, end, "CELL", numbers);
+    if (numbers.count == 7) {
+        if (wavelength) *wavelength = numbers.reals(1);
+        for (int i = 1; i <= 6; ++i) cell(i) = numbers.reals(i + 1);
+    }
+    Search_Numbers(lines, start, end, "ZERR", numbers);
+    if (numbers.count == 7) {
+        if (z) *z = numbers.integers(1);
+        if (std_cell)
+            for (int i = 1; i <= 6; ++i) (*std_cell)(i) = numbers.reals(i + 1);
+    }
+}
+
+void Get_SHELX_Content(const Array<std::string, 1>& lines, int& start, int end, int& count,
+                       Array<std::string, 1>& species, Array<float, 1>* contents) {
+    count = 0;
+    species.fill(std::string());
+    if (contents) contents->fill(0.0f);
+    std::string text;
+    Search_Text(lines, start, end, "SFAC", text);
+    if (!Trimmed(text).empty()) {
+        Scoped_Restore keep(Strings_Error_State);
+        Split_Into_Words(text, species, count);
+        count = std::min(count, species.size());
+    }
+    if (!contents) return;
+    Numbers numbers(15);
+    Search_Numbers(lines, start, end, "UNIT", numbers);
+    for (int i = 1; i <= std::min({numbers.count, 15, contents->size()}); ++i)
+        (*contents)(i) = numbers.reals(i);
+}
+
+void Get_SHELX_Fvar(const Array<std::string, 1>& lines, int& start, int end, int& count,
+                    Array<float, 1>& free_variables) {
+    count = 1;
+    free_variables.fill(1.0f);
+    Numbers numbers(15);
+    Search_Numbers(lines, start, end, "FVAR", numbers);
+    if (numbers.count < 1) return;
+    count = std::min({numbers.count, 15, free_variables.size()});
+    free_variables.fill(0.0f);
+    for (int i = 1; i <= count; ++i) free_variables(i) = numbers.reals(i);
+}
+
+void Get_SHELX_Latt(const Array<std::string, 1>& lines, int& start, int end, int& latt) {
+    latt = 1;
+    Numbers numbers(4);
+    Search_Numbers(lines, start, end, "LATT", numbers);
+    if (numbers.count == 1) latt = numbers.integers(1);
+}
+
+void Get_SHELX_Symm(const Array<std::string, 1>& lines, int& start, int end, int& count,
+                    Array<std::string, 1>& operators) {
+    count = 0;
+    operators.fill(std::string());
+    int line = start;
+    int last_found = 0;
+    const int hi = std::min(end, lines.ubound());
+    while (line <= hi) {
+        std::string text;
+        int at = line;
+        Search_Text(lines, at, hi, "SYMM", text);
+        if (Trimmed(text).empty()) break;
+        ++count;
+        if (count <= operators.size()) Set_Text(operators(count), text, 80);
+        last_found = at;
+        line = at + 1;
+    }
+    count = std::min(count, operators.size());
+    start = last_found > 0 ? last_found + 1 : 1;
+}
+
+void Get_SHELX_Title(const Array<std::string, 1>& lines, int& start, int end, std::string& title) {
+    Find_Keyword_Text_Values(lines, start, end, "TITL", title);
+}
+
+void Get_SHELX_Atoms(const Array<std::string, 1>& lines, int start, int end, int n_free,
+                     const Array<float, 1>& free_variables, const Array<std::string, 1>& species,
+                     const Cell_Type& cell, Atom_List_Record& atoms) {
+    formats_detail::Reset_Atom_List(atoms);
+    start = std::max(start, lines.lbound());
+    end = std::min(end, lines.ubound());
+    std::vector<Atom_Record> read;
+    Array<std::string, 1> words(15);
+    for (int j = start; j <= end; ++j) {
+        const std::string line = Fixed_Text(lines(j), 80);
+        if (Trimmed(line).empty()) continue;
+        int n = 0;
+        {
+            Scoped_Restore keep(Strings_Error_State);
+            Split_Into_Words(line, words, n);
+        }
+        if (n < 5 || n > 9) continue;
+        if (Is_Instruction(words(1)) || Is_Peak_Label(Trimmed(words(1)))) continue;
+        const int numeric_last = n == 5 ? 5 : n == 6 ? 6 : n <= 8 ? 7 : 8;
+        Vec<float, 9> v{};
+        bool numbers_ok = true;
+        for (int k = 2; k <= numeric_last && numbers_ok; ++k)
+            numbers_ok = One_Number(words(k), v(k));
+        if (!numbers_ok) continue;
+        Numbers continuation(6);
+        if (n == 9) {
+            if (j >= end) continue;
+            Scoped_Restore keep(Strings_Error_State);
+            GETNUM(lines(j + 1), continuation.reals, continuation.integers, continuation.count);
+            if (Strings_Error || continuation.count != 4) continue;
+        }
+        const bool in_list = v(2) >= 1.0f && v(2) < static_cast<float>(species.size() + 1);
+        const int k = in_list ? static_cast<int>(v(2)) : 0;
+        if (!in_list || Trimmed(species(k)).empty()) {
+            Set_Format_Error(" => Atom " + std::string(Trimmed(words(1))) + " on line " +
+                             std::to_string(j) + " names species " +
+                             std::string(Trimmed(words(2))) + ", which is not in the SFAC list");
+            return;
+        }
+        Atom_Record atom;
+        Init_Atom_Site(atom);
+        Set_Text(atom.Label, words(1), 4);
+        const std::string name(Trimmed(species(k)));
+        atom.Chem_Symbol = Upper_Case(name.substr(0, 1)) + Lower_Case(name.substr(1, 1));
+        for (int c = 1; c <= 3; ++c) atom.Position(c) = v(c + 2);
+        atom.Aniso_Type = "u_ij";
+        atom.Occ = n >= 6 ? v(6) : 1.0f;
+        atom.Thermal_Type = "isotr";
+        atom.Uequiv = n >= 7 ? v(7) : 0.05f;
+        if (n == 9) {
+            atom.Uequiv = 0.0f;
+            atom.Thermal_Type = "aniso";
+            atom.Aniso(1) = v(7);
+            atom.Aniso(2) = v(8);
+            atom.Aniso(3) = continuation.reals(1);
+            atom.Aniso(6) = continuation.reals(2);
+            atom.Aniso(5) = continuation.reals(3);
+            atom.Aniso(4) = continuation.reals(4);
+        }
+        read.push_back(atom);
+    }
+
+    const int n_atoms = static_cast<int>(read.size());
+    if (n_atoms > 0) Allocate_Atom_List(n_atoms, atoms);
+    for (int a = 1; a <= n_atoms; ++a) {
+        Atom_Record& atom = atoms.Atoms(a) = read[a - 1];
+        for (int c = 1; c <= 3; ++c)
+            if (atom.Position(c) >= 10.0f) atom.Position(c) -= 10.0f;
+        const float o = atom.Occ;
+        if (std::fabs(o) > 10.0f) {
+            if (o > 10.0f && o < 20.0f) {
+                atom.Occ = o - 10.0f;
+            } else {
+                for (int k = 2; k <= std::min(n_free, free_variables.size()); ++k) {
+                    const float lo = 10.0f * static_cast<float>(k);
+                    if (std::fabs(o) > lo && std::fabs(o) < lo + 10.0f) {
+                        const float p = std::fabs(o) - lo;
+                        atom.Occ =
+                            o > 0.0f ? p * free_variables(k) : p * (1.0f - free_variables(k));
+                        break;
+                    }
+                }
+            }
+        }
+        if (atom.Thermal_Type == "aniso") {
+            atom.Uequiv = Calc_Ueq(cell, atom.Aniso);
+            atom.Biso = Eight_Pi2 * atom.Uequiv;
+        } else if (atom.Uequiv >= -5.0f && atom.Uequiv <= -0.5f) {
+            for (int b = a - 1; b >= 1; --b) {
+                if (atoms.Atoms(b).Chem_Symbol == "H") continue;
+                atom.Uequiv = -atom.Uequiv * atoms.Atoms(b).Uequiv;
+                atom.Biso = Eight_Pi2 * atom.Uequiv;
+                break;
+            }
+        }
+    }
+}
+
+void Get_SHELX_Structure(const Array<std::string, 1>& lines, int n, Cell_Type& cell,
+                         SpaceGroup_Record& group, Atom_List_Record& atoms,
+                         std::optional<std::string_view> frame) {
+    formats_detail::Reset_Atom_List(atoms);
+    Reset_SpaceGroup(group);
+    n = std::min(n, lines.ubound());
+    int start = 1;
+    Vec6 values, sigmas;
+    Get_SHELX_Cell(lines, start, n, values, &sigmas);
+    Setup_Cell_Metrics(
+        Vec3{{values(1), values(2), values(3)}}, Vec3{{values(4), values(5), values(6)}}, cell,
+        frame ? *frame : std::string_view("A"), Vec3{{sigmas(1), sigmas(2), sigmas(3)}},
+        Vec3{{sigmas(4), sigmas(5), sigmas(6)}});
+
+    int latt = 1;
+    Get_SHELX_Latt(lines, start, n, latt);
+    Array<std::string, 1> texts(SHELX_Max_Operators + 4);
+    int count = 0;
+    int symm_start = start;
+    Get_SHELX_Symm(lines, symm_start, n, count, texts);
+    start = symm_start;
+    for (int i = 1; i <= count; ++i) Set_Text(texts(i), texts(i), 60);
+    auto append = [&](std::string_view text) { texts(++count) = std::string(text); };
+    if (count > SHELX_Max_Operators - 4) {
+        Set_Format_Error(" => Too many SYMM instructions (at most 188) in this file");
+        return;
+    }
+    if (latt > 0) append("-X,-Y,-Z");
+    switch (std::abs(latt)) {
+        case 2:
+            append("X+1/2,Y+1/2,Z+1/2");
+            break;
+        case 3:
+            append("X+2/3,Y+1/3,Z+1/3");
+            append("X+1/3,Y+2/3,Z+2/3");
+            break;
+        case 4:
+            append("X,Y+1/2,Z+1/2");
+            append("X+1/2,Y,Z+1/2");
+            append("X+1/2,Y+1/2,Z");
+            break;
+        case 5:
+            append("X,Y+1/2,Z+1/2");
+            break;
+        case 6:
+            append("X+1/2,Y,Z+1/2");
+            break;
+        case 7:
+            append("X+1/2,Y+1/2,Z");
+            break;
+        default:
+            break;
+    }
+    // A primitive acentric lattice without SYMM lines is P1: the identity is its generator.
+    if (count == 0) append("X,Y,Z");
+    if (!formats_detail::Build_Group_Checked(" ", group, &texts, count, "gen")) return;
+
+    Array<std::string, 1> species(SHELX_Max_Species);
+    int n_species = 0;
+    {
+        std::string text;
+        Search_Text(lines, start, n, "SFAC", text);
+        if (!Trimmed(text).empty()) {
+            Scoped_Restore keep(Strings_Error_State);
+            Split_Into_Words(text, species, n_species);
+        }
+        for (int i = 1; i <= SHELX_Max_Species; ++i) Set_Text(species(i), species(i), 2);
+    }
+    Array<float, 1> free_variables(SHELX_Max_Free_Variables);
+    int n_free = 1;
+    {
+        free_variables.fill(1.0f);
+        Numbers numbers(SHELX_Max_Free_Variables);
+        Search_Numbers(lines, start, n, "FVAR", numbers);
+        if (numbers.count >= 1) {
+            n_free = std::min(numbers.count, SHELX_Max_Free_Variables);
+            free_variables.fill(0.0f);
+            for (int i = 1; i <= n_free; ++i) free_variables(i) = numbers.reals(i);
+        }
+    }
+    Get_SHELX_Atoms(lines, start, n, n_free, free_variables, species, cell, atoms);
+    if (Format_Error) return;
+    for (int a = 1; a <= atoms.Atom_Count; ++a) {
+        Atom_Record& atom = atoms.Atoms(a);
+        formats_detail::Site_Fraction(atom.Position, group, atom.Mult);
+        if (atom.Thermal_Type == "aniso") {
+            atom.Uequiv = Calc_Ueq(cell, atom.Aniso);
+            atom.Biso = Eight_Pi2 * atom.Uequiv;
+            if (atom.Aniso_Type == "u_ij" || atom.Aniso_Type == "b_ij")
+                formats_detail::Convert_Aniso_To_Beta(atom, cell);
+        } else {
+            atom.Biso = Eight_Pi2 * atom.Uequiv;
+        }
+    }
+}
+
+}  // namespace quarnel

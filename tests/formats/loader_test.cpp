@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "formats/formats_loader.h"
+#include "formats_test_support.h"
+
+using namespace quarnel;
+using formats_test::Scratch_File;
+using formats_test::Text_Of;
+
+namespace {
+
+TEST(Structure_Loader, The_Mode_Chooses_The_Reader) {
+    Scratch_File qkf("loader_mode.cif",
+                     Text_Of({"cell 5.0 5.0 5.0 90 90 90", "spgr P m -3 m", "atom Q1 Fe 0 0 0"}));
+    std::ifstream zid_in(formats_test::Data_File("engine_two_phases.zid"));
+    Scratch_File zid("loader_mode.cif2", std::string(std::istreambuf_iterator<char>(zid_in), {}));
+    const std::string cif = formats_test::Data_File("two_blocks.cif");
+    const std::string ins = formats_test::Data_File("sample.ins");
+    struct Case {
+        std::optional<std::string_view> mode;
+        std::string file;
+        const char* first_label;
+    };
+    const Case cases[] = {{"CIF", cif, "Fe10"},
+                          {"cif", cif, "Fe10"},
+                          {"cIf", cif, "Fe10"},
+                          {"CIFFY", cif, "Fe10"},
+                          {"SHX", ins, "O1"},
+                          {"shx", ins, "O1"},
+                          {"zid", zid.Name(), "Y1"},
+                          {"ZId", zid.Name(), "Y1"},
+                          {"QKF", qkf.Name(), "Q1"},
+                          {"xyz", qkf.Name(), "Q1"},
+                          {std::nullopt, qkf.Name(), "Q1"},
+                          {"ci", qkf.Name(), "Q1"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode ? std::string(*c.mode) : "no mode");
+        Cell_Type cell;
+        SpaceGroup_Record group;
+        Atom_List_Record atoms;
+        Load_Crystal_Structure(c.file, cell, group, atoms, c.mode);
+        ASSERT_FALSE(Format_Error) << Format_Error_Text;
+        ASSERT_GE(atoms.Atom_Count, 1);
+        EXPECT_EQ(atoms.Atoms(1).Label, c.first_label);
+    }
+}
+
+TEST(Structure_Loader, File_Lines_Long_Lines_And_The_Error_State) {
+    // A 200-character line: the readers see its first 132 characters, so the number in
+    // columns 133 on is not part of the cell line.
+    std::string cell_line = "cell 5 5 5 90 90 90";
+    cell_line.resize(132, ' ');
+    cell_line += "91";
+    cell_line.resize(200, 'x');
+    Job_Description job;
+    File_Lines lines;
+    Cell_Type cell;
+    SpaceGroup_Record group;
+    Atom_List_Record atoms;
+    {
+        Scratch_File file("loader_long.qkf",
+                          Text_Of({"phase_1 one", cell_line, "spgr P 1", "atom A1 C 0.1 0.2 0.3",
+                                   "phase_2 two", "cell 4 4 4 90 90 90", "spgr P -1",
+                                   "atom B1 C 0.0 0.0 0.0", "atom B2 C 0.1 0.2 0.3"}));
+        Load_Crystal_Structure(file.Name(), cell, group, atoms, "QKF", 1, &job, &lines);
+        ASSERT_FALSE(Format_Error) << Format_Error_Text;
+    }
+    EXPECT_FLOAT_EQ(cell.Angles(3), 90.0f);
+    ASSERT_EQ(lines.Number_Of_Lines, 9);
+    EXPECT_EQ(lines.Lines(2), std::string(Trimmed(cell_line.substr(0, 132))));
+    EXPECT_EQ(job.Num_Phases, 2);  // phase 1 runs to the next phase_ line, which it names too
+
+    // The file is gone: the second phase comes from the lines.
+    Load_Crystal_Structure("gone", cell, group, atoms, std::nullopt, 2, &job, &lines);
+    ASSERT_FALSE(Format_Error) << Format_Error_Text;
+    EXPECT_FLOAT_EQ(cell.Lengths(1), 4.0f);
+    EXPECT_EQ(group.Multiplicity, 2);
+    ASSERT_EQ(atoms.Atom_Count, 2);
+    EXPECT_FLOAT_EQ(atoms.Atoms(1).Occ, 0.5f);
+    EXPECT_EQ(job.Phas_Nam(1), "two");
+
+    // A failed call leaves the outputs reset; the next call clears the error.
+    const std::string missing = test_support::Scratch_Path("loader_missing").string();
+    Load_Crystal_Structure(missing + "   ", cell, group, atoms, "cif", std::nullopt, &job);
+    EXPECT_TRUE(Format_Error);
+    EXPECT_EQ(Format_Error_Text, "The file " + missing + " contains nothing");
+    EXPECT_EQ(atoms.Atom_Count, 0);
+    EXPECT_EQ(group.Multiplicity, 0);
+    EXPECT_EQ(job.Num_Phases, 0);
+    Load_Crystal_Structure("gone", cell, group, atoms, std::nullopt, 1, nullptr, &lines);
+    EXPECT_FALSE(Format_Error) << Format_Error_Text;
+    EXPECT_EQ(atoms.Atom_Count, 1);
+}
+
+TEST(File_Lines, Loading_Cuts_At_256_And_Keeps_The_Error) {
+    Scratch_File file("file_lines.txt", Text_Of({"one", std::string(300, 'a'), "three"}));
+    File_Lines lines;
+    Set_Format_Error("earlier failure");
+    Load_File_Lines(file.Name(), lines);
+    EXPECT_EQ(Format_Error_Text, "earlier failure");
+    ASSERT_EQ(lines.Number_Of_Lines, 3);
+    EXPECT_EQ(lines.Lines(2), std::string(256, 'a'));
+    EXPECT_EQ(lines.Lines(3), "three");
+    Clear_Format_Error();
+    EXPECT_FALSE(Format_Error);
+    EXPECT_EQ(Format_Error_Text, "");
+
+    Scratch_File empty("file_lines_empty.txt", "");
+    Load_File_Lines(empty.Name(), lines);
+    EXPECT_EQ(Format_Error_Text, "The file " + empty.Name() + " contains nothing");
+    EXPECT_EQ(lines.Number_Of_Lines, 0);
+}
+
+}  // namespace

@@ -1,0 +1,263 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "formats/formats_qkf.h"
+#include "formats_test_support.h"
+#include "symmetry/symmetry_construct.h"
+
+using namespace quarnel;
+using formats_test::Lines_Of;
+
+namespace {
+
+constexpr double Pi = 3.14159265358979;
+
+// The reciprocal lengths of a monoclinic (unique axis b) cell, by hand.
+void Monoclinic_Reciprocal(double a, double b, double c, double beta, double r[3]) {
+    const double s = std::sin(beta * Pi / 180.0);
+    r[0] = 1.0 / (a * s);
+    r[1] = 1.0 / b;
+    r[2] = 1.0 / (c * s);
+}
+
+TEST(QKF_Atom_Line, Fields_Charges_And_Failures) {
+    struct Case {
+        const char* line;
+        const char* label;
+        const char* chem;
+        const char* scatt;
+        float charge, biso, biso_std, occ;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"ATOM Fe1 Fe3+ 0.125 0.125 0.125 0.35(2) 1.0", "Fe1", "Fe", "Fe3+", 3, 0.35f, 0.02f, 1.0f,
+         ""},
+        {"atom O1 o2- 0.1 0.2 0.3", "O1", "O", "o2-", -2, 0, 0, 0, ""},
+        {"Atom Fe2 Fe+3 0.1 0.2 0.3 0.5 0.5", "Fe2", "Fe", "Fe+3", 3, 0.5f, 0, 0.5f, ""},
+        {"Atom Na1 Na+ 0.1 0.2 0.3", "Na1", "Na", "Na+", 0, 0, 0, 0, ""},
+        {"Atom Ca12345 Ca 0.1 0.2 0.3 0.4 1.0 0 1.5", "Ca123", "Ca", "Ca", 1.5f, 0.4f, 0, 1.0f, ""},
+        {"ATOM Fe1 Fe3+ 0.125 0.125", "Fe1", "Fe", "Fe3+", 0, 0, 0, 0,
+         "Error reading Coordinates of atom:Fe1"},
+        {"ATOM O5 O#a note", "O5", "O", "O#a", 0, 0, 0, 0, "Error reading parameters of atom:O5"},
+        {"ATOX O5 O 0.1 0.2 0.3", "", "", "", 0, 0, 0, 0, " Error reading the ATOM keyword"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::string line = c.line;
+        Atom_Record atom;
+        Get_Atom_Line(line, atom);
+        EXPECT_EQ(Format_Error, *c.error != '\0');
+        EXPECT_EQ(Format_Error_Text, c.error);
+        if (Format_Error) continue;
+        EXPECT_EQ(atom.Label, c.label);
+        EXPECT_EQ(atom.Chem_Symbol, c.chem);
+        EXPECT_EQ(atom.Scatt_Symbol, c.scatt);
+        EXPECT_FLOAT_EQ(atom.Charge, c.charge);
+        EXPECT_FLOAT_EQ(atom.Biso, c.biso);
+        EXPECT_NEAR(atom.Biso_Std, c.biso_std, 1e-7);
+        EXPECT_FLOAT_EQ(atom.Occ, c.occ);
+    }
+    std::string noted = "ATOM O5 O 0.1 0.2 0.3 # a note";
+    Atom_Record atom;
+    Get_Atom_Line(noted, atom);
+    EXPECT_FALSE(Format_Error);
+    EXPECT_EQ(atom.Info, " a note");
+    EXPECT_FLOAT_EQ(atom.Position(2), 0.2f);
+}
+
+TEST(QKF_Items, Wave_Range_Spacegroup_And_Transform) {
+    float l1, l2, ratio, lo, hi;
+    Get_QKF_Wave(Lines_Of({"title wave test", "wave 1.5406 1.5444"}), 1, 2, l1, l2, ratio);
+    EXPECT_FLOAT_EQ(l1, 1.5406f);
+    EXPECT_FLOAT_EQ(l2, 1.5444f);
+    EXPECT_FLOAT_EQ(ratio, 0.5f);
+    Get_QKF_Wave(Lines_Of({"! wave 1.0"}), 1, 1, l1, l2, ratio);
+    EXPECT_FLOAT_EQ(l1, 1.54056f);
+    EXPECT_FLOAT_EQ(l2, 1.54056f);
+    EXPECT_FLOAT_EQ(ratio, 0.0f);
+    Get_QKF_Range(Lines_Of({"rngsl 0.7"}), 1, 1, lo, hi);
+    EXPECT_FLOAT_EQ(lo, 0.0f);
+    EXPECT_FLOAT_EQ(hi, 0.7f);
+
+    std::string symbol;
+    Get_QKF_Spacegroup(Lines_Of({"spaceg P 21/c"}), 1, 1, symbol);
+    EXPECT_FALSE(Format_Error);
+    EXPECT_EQ(symbol, "P 21/c");
+    Get_QKF_Spacegroup(Lines_Of({"cell 1 2 3 90 90 90"}), 1, 1, symbol);
+    EXPECT_EQ(Format_Error_Text, " Problems reading the Space Group symbol/number");
+
+    Mat3 m;
+    Vec3 o;
+    const double want[3][3] = {{0, 1, 0}, {1, 0, 0}, {0, 0, -1}};
+    for (const char* line : {"trans 0 1 0 1 0 0 0 0 -1 0.5 0 0", "Trans b,a,-c;1/2,0,0"}) {
+        SCOPED_TRACE(line);
+        Get_QKF_Transform(Lines_Of({line}), 1, 1, m, o);
+        ASSERT_FALSE(Format_Error) << Format_Error_Text;
+        for (int i = 1; i <= 3; ++i)
+            for (int j = 1; j <= 3; ++j) EXPECT_NEAR(m(i, j), want[i - 1][j - 1], 1e-6);
+        EXPECT_NEAR(o(1), 0.5, 1e-6);
+        EXPECT_NEAR(o(2), 0.0, 1e-6);
+    }
+    Get_QKF_Transform(Lines_Of({"cell 1 1 1 90 90 90"}), 1, 1, m, o);
+    EXPECT_EQ(Format_Error_Text, " Bad matrix/origin setting...");
+
+    Vec6 cell{};
+    Get_QKF_Cell(Lines_Of({"! cell 9 9 9 90 90 90", "Cell 5 6 7 90 91 92"}), 1, 2, cell);
+    EXPECT_FLOAT_EQ(cell(1), 5.0f);
+    EXPECT_FLOAT_EQ(cell(6), 92.0f);
+    Get_QKF_Cell(Lines_Of({"cell 5 6 7 90 91"}), 1, 1, cell);
+    EXPECT_EQ(Format_Error_Text, " Bad Cell Parameters...");
+}
+
+TEST(QKF_Atoms, Anisotropic_Lines_And_Dropped_Atoms) {
+    const auto lines = Lines_Of(
+        {"  ATOM C1 C 0.1 0.2 0.3", "     u_ij 0.01 0.02 0.03 0.001 0.002 0.003",
+         "ATOM C2 C 0.4 0.5 0.6", "U_IJ 0.01 0.02 0.03 0.001 0.002", "ATOM C3 C 0.7 0.8 0.9"});
+    Atom_List_Record atoms;
+    Allocate_Atom_List(3, atoms);
+    Get_QKF_Atoms(lines, 1, 5, atoms);
+    ASSERT_EQ(atoms.Atom_Count, 2);
+    EXPECT_EQ(atoms.Atoms(1).Label, "C1");
+    EXPECT_EQ(atoms.Atoms(1).Aniso_Type, "u_ij");
+    EXPECT_EQ(atoms.Atoms(1).Thermal_Type, "aniso");
+    EXPECT_FLOAT_EQ(atoms.Atoms(1).Aniso(6), 0.003f);
+    EXPECT_EQ(atoms.Atoms(2).Label, "C3");
+    EXPECT_EQ(atoms.Atoms(2).Thermal_Type, "isotr");
+
+    Atom_Position_List_Record list;
+    list.Labels.resize(3);
+    list.Tags.resize(3);
+    list.Positions.resize(3, 3);
+    Get_QKF_Atom_Positions(lines, 1, 5, list);
+    ASSERT_EQ(list.Atom_Count, 3);
+    EXPECT_EQ(list.Labels(2), "C2");
+    EXPECT_FLOAT_EQ(list.Positions(3, 3), 0.9f);
+}
+
+// Block 1 is monoclinic with every kind of anisotropic line; block 2 has its group from
+// generators. A spgr line before the first block belongs to no phase.
+const std::vector<std::string> Two_Blocks = {
+    "TITLE cell study of two phases",
+    "spgr P m -3",
+    "Phase_1 oblique",
+    "Cell 7.1234(3) 9.8765(4) 5.4321(2) 90 104.567(8) 90",
+    "Spgr P 21/c",
+    "Atom Fe1 Fe3+ 0.12345(6) 0.23456(7) 0.34567(8) 0.35(2) 1.0",
+    "U_ij 0.0110 0.0130 0.0125 0.0010 0.0030 -0.0005",
+    "atom O1 O2- 0.5 0 0.5 0.8",
+    "Atom O2 O2- 0.4 0.1 0.2 0.6 0.5",
+    "  B_ij 1.0 1.2 0.9 0.1 0.2 -0.1",
+    "Atom S1 S 0.25 0.25 0.25 0.5 1.0",
+    "BETA 0.002 0.003 0.004 0.0001 0.0002 0.0003",
+    "phase_2 cubic",
+    "cell 5.4307 5.4307 5.4307 90 90 90",
+    "gen -x,-y,z",
+    "gen -x,y,-z",
+    "gen z,x,y",
+    "gen -x,-y,-z",
+    "symm x,y,z",
+    "atom Si1 Si 0 0 0 0.4",
+    "atom Si2 Si 0.25 0.3 0.35 0.4 1.0",
+};
+
+TEST(QKF_Structure, Phase_Blocks_Occupancies_And_Betas) {
+    const auto lines = Lines_Of(Two_Blocks);
+    Cell_Type cell;
+    SpaceGroup_Record group;
+    Atom_List_Record atoms;
+    Get_QKF_Structure(lines, lines.size(), cell, group, atoms, std::nullopt, 1);
+    ASSERT_FALSE(Format_Error) << Format_Error_Text;
+    EXPECT_FLOAT_EQ(cell.Lengths(2), 9.8765f);
+    EXPECT_NEAR(cell.Angles_Std(2), 0.008f, 1e-7);
+    EXPECT_EQ(group.Multiplicity, 4);
+    ASSERT_EQ(atoms.Atom_Count, 4);
+    double r[3];
+    Monoclinic_Reciprocal(7.1234, 9.8765, 5.4321, 104.567, r);
+    const double u[6] = {0.0110, 0.0130, 0.0125, 0.0010, 0.0030, -0.0005};
+    const int ij[6][2] = {{0, 0}, {1, 1}, {2, 2}, {0, 1}, {0, 2}, {1, 2}};
+    const Atom_Record& fe = atoms.Atoms(1);
+    EXPECT_EQ(fe.Aniso_Type, "beta");
+    for (int k = 0; k < 6; ++k)
+        EXPECT_NEAR(fe.Aniso(k + 1), 2 * Pi * Pi * u[k] * r[ij[k][0]] * r[ij[k][1]], 1e-7);
+    EXPECT_NEAR(fe.Aniso_Std(1), 0.0, 1e-12);
+    // O1 on a centre of symmetry, no occupancy: m/M = 2/4.
+    EXPECT_EQ(atoms.Atoms(2).Mult, 2);
+    EXPECT_FLOAT_EQ(atoms.Atoms(2).Occ, 0.5f);
+    const Atom_Record& o2 = atoms.Atoms(3);
+    const double b[6] = {1.0, 1.2, 0.9, 0.1, 0.2, -0.1};
+    for (int k = 0; k < 6; ++k)
+        EXPECT_NEAR(o2.Aniso(k + 1), 0.25 * b[k] * r[ij[k][0]] * r[ij[k][1]], 1e-7);
+    EXPECT_FLOAT_EQ(o2.Occ, 0.5f);
+    EXPECT_FLOAT_EQ(atoms.Atoms(4).Aniso(3), 0.004f);
+    EXPECT_EQ(atoms.Atoms(4).Aniso_Type, "beta");
+
+    Get_QKF_Structure(lines, lines.size(), cell, group, atoms, std::nullopt, 2);
+    ASSERT_FALSE(Format_Error) << Format_Error_Text;
+    SpaceGroup_Record from_symbol;
+    Set_SpaceGroup("P m -3", from_symbol);
+    ASSERT_EQ(group.Multiplicity, 24);
+    for (int k = 1; k <= 24; ++k) {
+        bool found = false;
+        for (int j = 1; j <= 24 && !found; ++j)
+            found = group.Operators(k) == from_symbol.Operators(j);
+        EXPECT_TRUE(found) << k;
+    }
+    ASSERT_EQ(atoms.Atom_Count, 2);
+    EXPECT_EQ(atoms.Atoms(1).Mult, 1);
+    EXPECT_NEAR(atoms.Atoms(1).Occ, 1.0 / 24.0, 1e-7);
+    EXPECT_FLOAT_EQ(atoms.Atoms(2).Occ, 1.0f);
+
+    Get_QKF_Structure(lines, lines.size(), cell, group, atoms, std::nullopt, 3);
+    EXPECT_EQ(Format_Error_Text, " Bad Cell Parameters...");
+    EXPECT_EQ(atoms.Atom_Count, 0);
+}
+
+TEST(QKF_Structure, Symmetry_Lines_Missing_Symbol_And_Failing_Atoms) {
+    // The title holds "cell": it is not taken for the cell line.
+    const auto symm =
+        Lines_Of({"TITLE a cell study", "cell 6 7 8 90 97 90", "symm x,y,z", "symm -x,y+1/2,-z+1/2",
+                  "symm -x,-y,-z", "symm x,-y+1/2,z+1/2", "atom Cu1 Cu 0 0 0"});
+    Cell_Type cell;
+    SpaceGroup_Record group;
+    Atom_List_Record atoms;
+    Get_QKF_Structure(symm, symm.size(), cell, group, atoms);
+    ASSERT_FALSE(Format_Error) << Format_Error_Text;
+    EXPECT_EQ(group.Multiplicity, 4);
+    EXPECT_FLOAT_EQ(atoms.Atoms(1).Occ, 0.5f);
+
+    Get_QKF_Structure(Lines_Of({"cell 6 7 8 90 97 90", "atom Cu1 Cu 0 0 0"}), 2, cell, group,
+                      atoms);
+    EXPECT_EQ(Format_Error_Text, " Problems reading the Space Group symbol/number");
+    EXPECT_EQ(atoms.Atom_Count, 0);
+
+    Get_QKF_Structure(Lines_Of({"cell 6 7 8 90 97 90", "spgr P 21/c", "atom Cu1 Cu 0 0 0",
+                                "atom Cl1 Cl 0.1 0.2"}),
+                      4, cell, group, atoms);
+    EXPECT_EQ(Format_Error_Text, "Error reading Coordinates of atom:Cl1");
+    ASSERT_EQ(atoms.Atom_Count, 1);
+    EXPECT_EQ(atoms.Atoms(1).Mult, 0);
+
+    // A symbol the builder cannot read is reported, and no occupancy is divided by zero.
+    Get_QKF_Structure(Lines_Of({"cell 6 7 8 90 97 90", "spgr Q 9 9 9", "atom Cu1 Cu 0 0 0"}), 3,
+                      cell, group, atoms);
+    EXPECT_TRUE(Format_Error);
+    EXPECT_NE(Format_Error_Text.find("Q 9 9 9"), std::string::npos) << Format_Error_Text;
+    EXPECT_EQ(atoms.Atom_Count, 0);
+}
+
+TEST(QKF_Structure, More_Blocks_Than_The_Table_Holds) {
+    std::vector<std::string> texts;
+    for (int k = 1; k <= 21; ++k) {
+        texts.push_back("phase_" + std::to_string(k));
+        texts.push_back("cell 5 5 5 90 90 90");
+    }
+    Cell_Type cell;
+    SpaceGroup_Record group;
+    Atom_List_Record atoms;
+    const auto lines = Lines_Of(texts);
+    Get_QKF_Structure(lines, lines.size(), cell, group, atoms, std::nullopt, 1);
+    EXPECT_EQ(Format_Error_Text, " => Too many phases in this file");
+}
+
+}  // namespace

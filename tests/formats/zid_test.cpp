@@ -1,0 +1,217 @@
+#include <gtest/gtest.h>
+
+#include "formats/formats_loader.h"
+#include "formats/formats_zid.h"
+#include "formats_test_support.h"
+
+using namespace quarnel;
+using formats_test::Data_File;
+using formats_test::Lines_Of;
+
+namespace {
+
+// data/engine_two_phases.zid is the control file that the engine (marl) wrote after one cycle
+// of a two-phase job made for these tests: the garnet phase of examples/garnet and a corundum
+// phase with one anisotropic atom, on the garnet pattern.
+TEST(ZID_Structure, Both_Phases_Of_An_Engine_Written_File) {
+    Cell_Type cell;
+    SpaceGroup_Record group;
+    Atom_List_Record atoms;
+    File_Lines lines;
+    Load_Crystal_Structure(Data_File("engine_two_phases.zid"), cell, group, atoms, "zid",
+                           std::nullopt, nullptr, &lines);
+    ASSERT_FALSE(Format_Error) << Format_Error_Text;
+    EXPECT_NEAR(cell.Lengths(1), 12.189837, 1e-4);
+    EXPECT_EQ(cell.Cartesian_Letter, "C");
+    EXPECT_EQ(group.Multiplicity, 96);
+    ASSERT_EQ(atoms.Atom_Count, 6);
+    const char* labels[6] = {"Y1", "Fe2", "Al3", "Al4", "Fe5", "O6"};
+    const char* symbols[6] = {"Y", "Fe", "Al", "Al", "Fe", "O"};
+    const int mult[6] = {24, 16, 16, 24, 24, 96};  // 24c, 16a, 16a, 24d, 24d, 96h
+    for (int k = 1; k <= 6; ++k) {
+        EXPECT_EQ(atoms.Atoms(k).Label, labels[k - 1]);
+        EXPECT_EQ(atoms.Atoms(k).Chem_Symbol, symbols[k - 1]);
+        EXPECT_EQ(atoms.Atoms(k).Mult, mult[k - 1]);
+        EXPECT_EQ(atoms.Atoms(k).Thermal_Type, "isotr");
+    }
+    EXPECT_FLOAT_EQ(atoms.Atoms(3).Occ, 0.08312f);
+    EXPECT_FLOAT_EQ(atoms.Atoms(6).Position(2), 0.05006f);
+    EXPECT_FLOAT_EQ(atoms.Atoms(6).Biso, 0.79293f);
+
+    Load_Crystal_Structure("no such file.zid", cell, group, atoms, "ZID", 2, nullptr, &lines);
+    ASSERT_FALSE(Format_Error) << Format_Error_Text;
+    EXPECT_NEAR(cell.Lengths(3), 12.991, 1e-4);
+    EXPECT_NEAR(cell.Angles(3), 120.0, 1e-4);
+    EXPECT_EQ(group.Multiplicity, 36);
+    ASSERT_EQ(atoms.Atom_Count, 2);
+    const Atom_Record& al = atoms.Atoms(1);
+    EXPECT_EQ(al.Mult, 12);
+    EXPECT_EQ(al.Thermal_Type, "aniso");
+    EXPECT_EQ(al.Aniso_Type, "beta");
+    const float betas[6] = {0.00210f, 0.00210f, 0.00030f, 0.00105f, 0.0f, 0.0f};
+    for (int k = 1; k <= 6; ++k) EXPECT_FLOAT_EQ(al.Aniso(k), betas[k - 1]);
+    EXPECT_EQ(atoms.Atoms(2).Label, "O2");
+    EXPECT_EQ(atoms.Atoms(2).Mult, 18);
+    EXPECT_FLOAT_EQ(atoms.Atoms(2).Position(1), 0.30640f);
+}
+
+// A single-pattern control file of the given phase blocks; `job` is the job record.
+std::vector<std::string> Control_File(const std::string& job,
+                                      const std::vector<std::vector<std::string>>& phases) {
+    std::vector<std::string> texts = {"A test job", "! NPATT 1 in a comment", "!Job Npr Nph Nba",
+                                      job};
+    for (std::size_t k = 0; k < phases.size(); ++k) {
+        texts.push_back("!  Data for PHASE number:   " + std::to_string(k + 1));
+        texts.push_back("!------");
+        texts.insert(texts.end(), phases[k].begin(), phases[k].end());
+    }
+    return texts;
+}
+
+std::vector<std::string> Phase(const std::string& name, const std::string& nat,
+                               const std::string& symbol, const std::string& cell) {
+    return {name,
+            "!Nat Dis Ang Jbt",
+            nat,
+            symbol + "          <--Space group symbol",
+            "!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes",
+            "Fe1    FE+3    0.1 0.2 0.3 0.5 1.0 0 0 0 0 # a note",
+            "     0.00 0.00 0.00 0.00 0.00",
+            "!     a          b         c        alpha      beta       gamma      #Cell Info",
+            cell};
+}
+
+TEST(ZID_Structure, Phases_Counts_And_The_Four_Failures) {
+    struct Case {
+        std::string job;
+        std::vector<std::vector<std::string>> phases;
+        int phase;
+        const char* error;
+    };
+    const auto good = Phase("Phase one", "1 0 0 0", "P 21/n", "5.1 6.2 7.3 90 95 90");
+    const Case cases[] = {
+        {"0 5 2 0", {good, Phase("Phase two", "5 0 0 0", "P m m m", "4 5 6 90 90 90")}, 2, ""},
+        {"0 5 2", {good}, 1, " No Phase information was found in this ZID file. Please, check it!"},
+        {"0 5 2 0", {good}, 1, " Locating Phases failed in this ZID. Please, check it!"},
+        {"0 5 1 0",
+         {Phase("P", "1", "P 21/n", "5.1 6.2 7.3 90 95")},
+         1,
+         " => Problems reading Cell Parameters on ZID file"},
+        {"0 5 1 0",
+         {Phase("P", "1", "", "5.1 6.2 7.3 90 95 90")},
+         1,
+         " => Problems reading Space group on ZID file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        const auto lines = Lines_Of(Control_File(c.job, c.phases));
+        Cell_Type cell;
+        SpaceGroup_Record group;
+        Atom_List_Record atoms;
+        Clear_Format_Error();
+        Get_ZID_Structure(lines, lines.size(), cell, group, atoms, std::nullopt, c.phase);
+        EXPECT_EQ(Format_Error_Text, c.error);
+        if (*c.error) continue;
+        // Phase 2 announces 5 atoms and lists one: the others keep their initial values.
+        EXPECT_FLOAT_EQ(cell.Lengths(3), 6.0f);
+        ASSERT_EQ(atoms.Atom_Count, 5);
+        EXPECT_EQ(atoms.Atoms(1).Label, "Fe1");
+        EXPECT_EQ(atoms.Atoms(1).Chem_Symbol, "Fe");
+        EXPECT_FLOAT_EQ(atoms.Atoms(1).Biso, 0.5f);
+        EXPECT_FLOAT_EQ(atoms.Atoms(1).Occ, 1.0f);
+        EXPECT_EQ(atoms.Atoms(1).Mult, 8);
+        EXPECT_EQ(atoms.Atoms(2).Label, "");
+    }
+}
+
+TEST(ZID_Structure, Markers_Are_Case_Sensitive_And_Headers_Optional) {
+    auto phase = Phase("Phase one", "1 0 0 0", "P 21/n", "5.1 6.2 7.3 90 95 90");
+    phase[7] = "!     a     b    c     ALPHA      beta       GAMMA";
+    const auto lines = Lines_Of(Control_File("0 5 1 0", {phase}));
+    Cell_Type cell;
+    Setup_Cell_Metrics(Vec3{{3, 3, 3}}, Vec3{{90, 90, 90}}, cell);
+    SpaceGroup_Record group;
+    Atom_List_Record atoms;
+    Clear_Format_Error();
+    Get_ZID_Structure(lines, lines.size(), cell, group, atoms);
+    EXPECT_FALSE(Format_Error) << Format_Error_Text;
+    EXPECT_FLOAT_EQ(cell.Lengths(1), 3.0f);
+    EXPECT_EQ(atoms.Atom_Count, 1);
+
+    phase.erase(phase.begin() + 1, phase.begin() + 3);  // no "!Nat" header
+    const auto no_nat = Lines_Of(Control_File("0 5 1 0", {phase}));
+    Get_ZID_Structure(no_nat, no_nat.size(), cell, group, atoms);
+    EXPECT_FALSE(Format_Error);
+    EXPECT_EQ(atoms.Atom_Count, 0);
+}
+
+TEST(Phase_Splitters, Line_Ranges_Of_Blocks_And_Phases) {
+    std::string cif;
+    for (int i = 1; i <= 120; ++i) {
+        if (i == 1)
+            cif += "data_global\n";
+        else if (i == 20)
+            cif += "  data_phase1\n";
+        else if (i == 75)
+            cif += "data_phase2\n";
+        else if (i == 30)
+            cif += "# data_commented\n";
+        else if (i == 40)
+            cif += "_x data_inside\n";
+        else if (i == 50)
+            cif += "DATA_capital\n";
+        else
+            cif += "_item " + std::to_string(i) + "\n";
+    }
+    formats_test::Scratch_File file("split.Cifs", cif);
+    int count = 0;
+    Array<std::string, 1> names(4);
+    Array<int, 2> ranges(2, 4);
+    Split_Phases_File(file.Name(), count, names, ranges);
+    ASSERT_FALSE(Format_Error) << Format_Error_Text;
+    ASSERT_EQ(count, 2);
+    EXPECT_EQ(names(1), "phase1");
+    EXPECT_EQ(names(2), "phase2");
+    EXPECT_EQ(ranges(1, 1), 20);
+    EXPECT_EQ(ranges(2, 1), 74);
+    EXPECT_EQ(ranges(1, 2), 75);
+    EXPECT_EQ(ranges(2, 2), 120);
+
+    Split_Phases_File(Data_File("engine_two_phases.zid"), count, names, ranges);
+    ASSERT_FALSE(Format_Error) << Format_Error_Text;
+    ASSERT_EQ(count, 2);
+    EXPECT_EQ(names(1), "Y3(Fe,Al)5O12 garnet");
+    EXPECT_EQ(names(2), "Corundum test phase");
+    EXPECT_EQ(ranges(1, 1), 37);
+    EXPECT_EQ(ranges(2, 1), 77);
+    EXPECT_EQ(ranges(1, 2), 78);
+    EXPECT_EQ(ranges(2, 2), 112);
+    EXPECT_EQ(ranges(1, 3), 1);
+    EXPECT_EQ(ranges(2, 3), 112);
+
+    struct Failure {
+        std::string name;
+        std::string error;
+    };
+    formats_test::Scratch_File empty("split_empty.cif", "");
+    const Failure failures[] = {
+        {"x.txt", "Extension for this file not valid!"},
+        {"noextension", "No extension was found in the name of the file!"},
+        {empty.Name(), "No lines were readen for " + empty.Name() + " !!"},
+    };
+    for (const Failure& f : failures) {
+        Split_Phases_File(f.name, count, names, ranges);
+        EXPECT_TRUE(Format_Error);
+        EXPECT_EQ(Format_Error_Text, f.error);
+        EXPECT_EQ(count, 0);
+    }
+    std::string wide = "t\n0 5 2 0\n";
+    for (int k = 1; k <= 2; ++k)
+        wide += "!" + std::string(80, ' ') + "Data for PHASE " + std::to_string(k) + "\nname\n";
+    formats_test::Scratch_File beyond("split_wide.zid", wide);
+    Split_ZID_Phases(beyond.Name(), count, names, ranges);
+    EXPECT_EQ(Format_Error_Text, " Locating Phases failed in this ZID. Please, check it!");
+    EXPECT_EQ(count, 2);
+}
+
+}  // namespace
