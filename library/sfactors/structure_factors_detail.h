@@ -1,6 +1,7 @@
 // Pieces shared by the sources of the structure-factor module.
 #pragma once
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,6 +45,15 @@ void Set_Dispersion(const Atom_List_Record& atoms, float lambda, Array<float, 1>
 // 0.023934 ((Z - c) - fp - sum a exp(-b s2)) / s2, the electron form factor; a and b point to
 // four values each.
 float Mott_Bethe(float z, const float* a, const float* b, float c, float fp, float s2);
+
+// A table routine called on its own finds its tables at the sizes of this list: tables of another
+// list are replaced by zeros of the right sizes.
+void Fit_Table(Array<float, 1>& table, int n);
+template <class T>
+void Fit_Table(Array<T, 2>& table, int rows, int cols) {
+    if (table.rows() != rows || table.cols() != cols || !table.allocated())
+        table.resize(std::max(rows, 0), std::max(cols, 0));
+}
 
 void Write_Xray_Heading(int unit);
 void Write_Missed_Lambda(int unit);

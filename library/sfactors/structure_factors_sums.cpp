@@ -119,12 +119,15 @@ void Sum_By_Radiation(Sum_Radiation radiation, Reflection_List_Record& reflectio
 }  // namespace
 
 void Calc_TH_Table(const Reflection_List_Record& reflections, const Atom_List_Record& atoms) {
+    sd::Fit_Table(TH, std::max(atoms.Atom_Count, 0), std::max(reflections.Count, 0));
     for (int i = 1; i <= std::max(atoms.Atom_Count, 0); ++i)
         Fill_TH_Column(reflections, atoms.Atoms(i), i);
 }
 
 void Calc_Aj_Bj_Tables(const Reflection_List_Record& reflections, const Atom_List_Record& atoms,
                        const SpaceGroup_Record& group) {
+    sd::Fit_Table(Aj, std::max(atoms.Atom_Count, 0), std::max(reflections.Count, 0));
+    sd::Fit_Table(Bj, std::max(atoms.Atom_Count, 0), std::max(reflections.Count, 0));
     Aj.fill(0.0f);
     Bj.fill(0.0f);
     for (int i = 1; i <= std::max(atoms.Atom_Count, 0); ++i)

@@ -166,6 +166,14 @@ float Mott_Bethe(float z, const float* a, const float* b, float c, float fp, flo
 
 namespace sd = sf_detail;
 
+namespace sf_detail {
+
+void Fit_Table(Array<float, 1>& table, int n) {
+    if (table.size() != n || !table.allocated()) table.resize(std::max(n, 0));
+}
+
+}  // namespace sf_detail
+
 namespace {
 
 // Releases, reallocates and zeroes a table; false, with the module's error, when the memory
@@ -184,6 +192,9 @@ bool Allocate_Table(Array<T, sizeof...(I)>& table, std::string_view message, I..
     }
     return true;
 }
+
+// A filler called on its own finds its tables at the sizes of this list: tables of another list
+// are replaced by zeros of the right sizes.
 
 void Scale(Array<float, 2>& table, float factor) {
     for (float& v : table) v *= factor;
@@ -254,6 +265,9 @@ void Fill_SF_Tables(const Reflection_List_Record& reflections, const Atom_List_R
 void Fill_AF0_Xrays(const Reflection_List_Record& reflections, const Atom_List_Record& atoms,
                     std::optional<float> lambda, std::optional<int> unit) {
     StructureFactor_Error = false;
+    sd::Fit_Table(AF0, std::max(atoms.Atom_Count, 0), std::max(reflections.Count, 0));
+    sd::Fit_Table(AFP, std::max(atoms.Atom_Count, 0));
+    sd::Fit_Table(AFPP, std::max(atoms.Atom_Count, 0));
     Load_Xray_Factor_Table();
     const sd::Species_Search found = sd::Search_Xray_Species(atoms);
     if (unit) sd::Write_Xray_Heading(*unit);
@@ -296,6 +310,8 @@ void Fill_AF0_Xrays(const Reflection_List_Record& reflections, const Atom_List_R
 void Fill_AF0_Electrons(const Reflection_List_Record& reflections, const Atom_List_Record& atoms,
                         std::optional<int> unit) {
     StructureFactor_Error = false;
+    sd::Fit_Table(AF0, std::max(atoms.Atom_Count, 0), std::max(reflections.Count, 0));
+    sd::Fit_Table(AFP, std::max(atoms.Atom_Count, 0));
     Load_Xray_Factor_Table();
     const sd::Species_Search found = sd::Search_Xray_Species(atoms);
     if (!found.Missing.empty()) {
@@ -318,6 +334,7 @@ void Fill_AF0_Electrons(const Reflection_List_Record& reflections, const Atom_Li
 
 void Fill_AFP_Neutrons(const Atom_List_Record& atoms, std::optional<int> unit) {
     StructureFactor_Error = false;
+    sd::Fit_Table(AFP, std::max(atoms.Atom_Count, 0));
     Load_Element_Table();
     std::vector<std::string> symbols;
     std::vector<float> lengths;
@@ -360,6 +377,8 @@ void Fill_AFP_Neutrons(const Atom_List_Record& atoms, std::optional<int> unit) {
 void Calc_HR_HTR_Tables(const Reflection_List_Record& reflections, const SpaceGroup_Record& group) {
     const int nops = sd::Num_Ops(group);
     if (nops < 1) return;
+    sd::Fit_Table(HR, nops, std::max(reflections.Count, 0));
+    sd::Fit_Table(HTR, nops, std::max(reflections.Count, 0));
     for (int r = 1; r <= std::max(reflections.Count, 0); ++r) {
         const IVec3& h = reflections.Reflections(r).Hkl;
         for (int j = 1; j <= nops; ++j) {
