@@ -29,6 +29,7 @@
 
 #include "crystal/atom_records.h"
 #include "crystal/reflection_records.h"
+#include "formats/formats_core.h"
 #include "numerics/array.h"
 #include "numerics/error_state.h"
 #include "scattering/scattering_tables_xray.h"
@@ -146,6 +147,9 @@ void Allocate_Scattering_Species(int n, Scattering_Species_Record& record);
 void Read_Additional_Scattering_Factors(std::span<const std::string> lines,
                                         Scattering_Species_Record& record, bool& ok,
                                         std::string& message);
+// The same over the lines of a file held in memory.
+void Read_Additional_Scattering_Factors(const File_Lines& lines, Scattering_Species_Record& record,
+                                        bool& ok, std::string& message);
 
 float Calc_Form_Factor(float s, const Vec<float, 4>& a, const Vec<float, 4>& b, float c);
 

@@ -122,6 +122,14 @@ void Read_Additional_Scattering_Factors(std::span<const std::string> lines,
     }
 }
 
+void Read_Additional_Scattering_Factors(const File_Lines& lines, Scattering_Species_Record& record,
+                                        bool& ok, std::string& message) {
+    const std::size_t n = static_cast<std::size_t>(
+        std::clamp(lines.Number_Of_Lines, 0, lines.Lines.size()));
+    Read_Additional_Scattering_Factors(std::span<const std::string>(lines.Lines.data(), n), record,
+                                       ok, message);
+}
+
 float Calc_Form_Factor(float s, const Vec<float, 4>& a, const Vec<float, 4>& b, float c) {
     float f = c;
     for (int m = 1; m <= 4; ++m) f += a(m) * std::exp(-b(m) * s * s);
