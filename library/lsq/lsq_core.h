@@ -59,6 +59,7 @@ inline Array<float, 2> Correl_Matrix;
 inline Array<std::string, 1> Free_Param_Names(LM_Max_Params);
 inline Array<float, 1> LM_Param_Values(LM_Max_Params);
 inline Array<float, 1> LM_Param_Shifts(LM_Max_Params);
+inline std::string LM_Diag_Format = "(100g10.3)";  // the matrix dumps of LM_Fwd_Diff
 inline int LM_Free_Count = 0;
 inline int LM_Obs_Count = 0;
 

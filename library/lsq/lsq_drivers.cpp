@@ -237,13 +237,13 @@ void LM_Fwd_Diff(const LM_Model_Fwd& model, int m, LM_Conditions& c, LM_State_Ve
             std::vector<float> row(static_cast<std::size_t>(n));
             for (int i = 1; i <= n; ++i) {
                 for (int j = 1; j <= n; ++j) row[static_cast<std::size_t>(j - 1)] = fjac(i, j);
-                Write_Formatted(*lun, "(100g10.3)", row);
+                Write_Formatted(*lun, LM_Diag_Format, row);
             }
             Write_Formatted(*lun, "(/,a,i5,a,/)",
                             "  Diagonal of the calculated Curvature matrix for ", n,
                             " free parameters");
             for (int i = 1; i <= n; ++i) row[static_cast<std::size_t>(i - 1)] = Curv_Matrix(i, i);
-            Write_Formatted(*lun, "(100g10.3)", row);
+            Write_Formatted(*lun, LM_Diag_Format, row);
             const auto [lo, hi] = std::minmax_element(Correl_Matrix.data(),
                                                       Correl_Matrix.data() + Correl_Matrix.size());
             Write_Formatted(*lun, "(a,g14.4)", "  Maxvalue of Correl before inversion: ", *hi);
@@ -256,11 +256,11 @@ void LM_Fwd_Diff(const LM_Model_Fwd& model, int m, LM_Conditions& c, LM_State_Ve
                             "  Diagonal of the Inverse Correlation matrix for ", n,
                             " free parameters");
             for (int i = 1; i <= n; ++i) row[static_cast<std::size_t>(i - 1)] = Correl_Matrix(i, i);
-            Write_Formatted(*lun, "(100g10.3)", row);
+            Write_Formatted(*lun, LM_Diag_Format, row);
             Write_Formatted(*lun, "(/,a,i5,a,/)", "  Variances for ", n, " free parameters");
             for (int i = 1; i <= n; ++i)
                 row[static_cast<std::size_t>(i - 1)] = Correl_Matrix(i, i) / Curv_Matrix(i, i);
-            Write_Formatted(*lun, "(100g10.3)", row);
+            Write_Formatted(*lun, LM_Diag_Format, row);
         }
         for (int k = 1; k <= n; ++k) {
             if (!singular)

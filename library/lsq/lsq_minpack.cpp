@@ -41,9 +41,12 @@ LSQ_CLONES float Dot(const float* __restrict a, const float* __restrict b, int c
     return part[0] + tail;
 }
 
-// y += s x
+// y += s x, in whole blocks of sixteen where it can (the form the compiler runs in lanes).
 LSQ_CLONES void Axpy(float* __restrict y, const float* __restrict x, float s, int count) {
-    for (int i = 0; i < count; ++i) y[i] += s * x[i];
+    int i = 0;
+    for (; i + Lanes <= count; i += Lanes)
+        for (int l = 0; l < Lanes; ++l) y[i + l] += s * x[i + l];
+    for (; i < count; ++i) y[i] += s * x[i];
 }
 
 // A stretch of contiguous values as a vector for Calc_Euclidean_Length.
@@ -109,6 +112,7 @@ void Minimise(const Fcn& fcn, const Jac& jac, int m, int n, Array<float, 1>& x,
     int iter = 1;
     for (;;) {
         iflag = 2;
+        counts.factored = false;  // fjac is overwritten from here until Qrfac has run
         nfev += jac(x, fvec, fjac, iflag);
         ++njev;
         if (iflag < 0) return finish();
