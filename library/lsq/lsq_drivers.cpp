@@ -107,39 +107,48 @@ void Copy_Residuals(const Array<float, 1>& fvec, int m, Array<float, 1>* residua
     for (int i = 1; i <= m; ++i) (*residuals)(i) = fvec(i);
 }
 
-// Input checks shared by the state-vector drivers; false (with chi2 and infout set) when the
-// fit cannot start.
-bool Accept_Input(int m, const LM_Conditions& c, const LM_State_Vector& vs, float& chi2,
-                  std::string& infout) {
+// The free parameters of a state-vector fit, with what the write-back needs of the start.
+struct Selection {
+    Array<float, 1> x, x0, value0;
+};
+
+// The start shared by the state-vector drivers: the error state cleared, the input checked
+// (chi2 and infout set when the fit cannot start) and the free parameters selected.
+std::optional<Selection> Begin_Fit(int m, LM_Conditions& c, const LM_State_Vector& vs, float& chi2,
+                                   std::string& infout) {
+    LSQ_Error_State.Clear();
+    c.reached = false;
     chi2 = LM_Big_Chi2;
-    infout.clear();
     infout = lsq_detail::Improper_Input_Message(c.nfree, m, c.tol);
-    if (!infout.empty()) return false;
+    if (!infout.empty()) return std::nullopt;
     infout = lsq_detail::State_Vector_Fault(vs, c.nfree);
-    if (infout.empty()) return true;
-    LSQ_Error_State.Set(infout);
-    return false;
+    if (!infout.empty()) {
+        LSQ_Error_State.Set(infout);
+        return std::nullopt;
+    }
+    Ensure_LM_Stores();
+    Selection s;
+    s.x = lsq_detail::Select_Free_Params(vs, c.nfree);
+    s.x0 = s.x;
+    s.value0 = vs.value;
+    return s;
 }
 
 }  // namespace
 
 void LM_Der(const LM_Model_Der& model, int m, LM_Conditions& c, LM_State_Vector& vs, float& chi2,
             bool /*flag*/, std::string& infout, Array<float, 1>* residuals) {
-    LSQ_Error_State.Clear();
-    c.reached = false;
-    if (!Accept_Input(m, c, vs, chi2, infout)) return;
+    std::optional<Selection> start = Begin_Fit(m, c, vs, chi2, infout);
+    if (!start) return;
     const int n = c.nfree;
-    Ensure_LM_Stores();
-    Array<float, 1> x = lsq_detail::Select_Free_Params(vs, n);
-    const Array<float, 1> x0 = x;
-    const Array<float, 1> value0 = vs.value;
+    Array<float, 1>& x = start->x;
 
     Analytic_Result r = Run_Analytic(model, m, n, x, c.ncyc, c, chi2);
     if (r.stopped_by_guard && r.info == 0) {  // stopped at the starting point
         infout = LSQ_Error_Text;
         return;
     }
-    lsq_detail::Write_Back_Free_Params(vs, x, x0, value0, r.sd);
+    lsq_detail::Write_Back_Free_Params(vs, x, start->x0, start->value0, r.sd);
     Analytic_Message(r, c.tol, c.ncyc, c.reached, infout);
     Copy_Residuals(r.fvec, m, residuals);
 }
@@ -183,14 +192,10 @@ void LM_Fwd_Diff(const LM_Model_Fwd& model, int m, LM_Conditions& c, LM_State_Ve
                  float& chi2, std::string& infout, Array<float, 1>* residuals,
                  std::optional<int> lun) {
     using runtime::Write_Formatted;
-    LSQ_Error_State.Clear();
-    c.reached = false;
-    if (!Accept_Input(m, c, vs, chi2, infout)) return;
+    std::optional<Selection> start = Begin_Fit(m, c, vs, chi2, infout);
+    if (!start) return;
     const int n = c.nfree;
-    Ensure_LM_Stores();
-    Array<float, 1> x = lsq_detail::Select_Free_Params(vs, n);
-    const Array<float, 1> x0 = x;
-    const Array<float, 1> value0 = vs.value;
+    Array<float, 1>& x = start->x;
 
     Array<float, 1> fvec(m);
     int iflag = 1;
@@ -275,7 +280,7 @@ void LM_Fwd_Diff(const LM_Model_Fwd& model, int m, LM_Conditions& c, LM_State_Ve
                 " => Singular Matrix at the end of LM_Der for calculating std deviations ... "
                 "provided sigmas are dubious!");
     }
-    lsq_detail::Write_Back_Free_Params(vs, x, x0, value0, sd);
+    lsq_detail::Write_Back_Free_Params(vs, x, start->x0, start->value0, sd);
     if (stopped_by_guard) {
         infout = LSQ_Error_Text;
     } else if (!lsq_detail::Outcome_Message(info, chi0, c.tol, maxfev, 4, c.reached, infout)) {

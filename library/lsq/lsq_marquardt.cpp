@@ -241,7 +241,7 @@ struct Fit_Lines {
     void add(const std::string& line, bool to_console = true) {
         if (infout != nullptr) {
             if (static_cast<int>(infout->size()) <= count) infout->resize(count + 1);
-            (*infout)[static_cast<std::size_t>(count)] = line;
+            (*infout)[static_cast<std::size_t>(count)] = Trimmed(line);
             ++count;
         } else if (to_console) {
             runtime::Write_Line(runtime::Console_Output_Unit, Trimmed(line));
@@ -306,6 +306,49 @@ constexpr std::string_view Converged_Text =
 constexpr std::string_view Converged_Failed_Step_Text =
     " => Convergence reached! : Chi2(old)-Chi2(new) < 0.00001 * Chi2(old)";
 
+// The percent limit on the changes of one cycle: current(k, j) is the new value of the k-th
+// free parameter (model parameter j), hold(k, j, v) puts it back to v.
+template <class Current, class Hold>
+void Apply_Limit(const LM_Conditions& c, const LM_State_Vector& vs, int lun, Current current,
+                 Hold hold) {
+    bool held = false;
+    const float limit = c.percent / 100.0f;
+    int k = 0;
+    for (int j = 1; j <= vs.npar; ++j) {
+        if (vs.code(j) == 0) continue;
+        ++k;
+        const float v = vs.value(j);
+        if (!(std::abs(v) > 1.0e-7f && std::abs(current(k, j) - v) / std::abs(v) > limit)) continue;
+        held = true;
+        hold(k, j, v);
+        lsq_detail::Mark_Held_Back(k);
+    }
+    if (held) Write_Limit_Message(lun, c.percent);
+}
+
+// The converged and failed ends of a fit; `not_converged` writes the lines of a failure that
+// is no convergence.
+template <class Not_Converged>
+void Finish_Fit(Fit_Lines& lines, int lun, bool failed, int ifail, float chi2, float chi2old,
+                LM_Conditions& c, Not_Converged not_converged) {
+    if (c.reached && !failed) {
+        lines.add(std::string(Converged_Text));
+        Write_Formatted(lun, "(/,a,/)", Converged_Text);
+        return;
+    }
+    if (!failed) return;
+    lines.add(Format_Text("(a,i3,a)", " => IFAIL /= 0 : ", ifail,
+                          " " + std::string(Trimmed(LSQ_Error_Text))),
+              ifail != 1);
+    if (ifail == 1 && std::abs(chi2 - chi2old) * 100.0f / chi2 <= 0.001f) {
+        c.reached = true;
+        lines.add(std::string(Converged_Failed_Step_Text));
+        Write_Formatted(lun, "(/,a,/)", Converged_Failed_Step_Text);
+        return;
+    }
+    not_converged();
+}
+
 }  // namespace
 
 void Marquardt_Fit(const Marquardt_Model& model, const Array<float, 1>& x, const Array<float, 1>& y,
@@ -360,50 +403,27 @@ void Marquardt_Fit(const Marquardt_Model& model, const Array<float, 1>& x, const
             LM_Param_Shifts(j) = Marquardt_Free_Values(k) - vs.value(j);
         }
         if (c.constr) {
-            bool held = false;
-            const float limit = c.percent / 100.0f;
-            k = 0;
-            for (int j = 1; j <= vs.npar; ++j) {
-                if (vs.code(j) == 0) continue;
-                ++k;
-                const float v = vs.value(j);
-                if (!(std::abs(v) > 1.0e-7f &&
-                      std::abs(Marquardt_Free_Values(k) - v) / std::abs(v) > limit))
-                    continue;
-                held = true;
-                Marquardt_Free_Values(k) = v;
-                lsq_detail::Mark_Held_Back(k);
-                Marquardt_Free_Sigmas(k) = 0.0f;
-                LM_Param_Values(j) = v;
-                LM_Param_Shifts(j) = 0.0f;
-            }
-            if (held) Write_Limit_Message(lun, c.percent);
+            Apply_Limit(
+                c, vs, lun, [](int k, int) -> float& { return Marquardt_Free_Values(k); },
+                [](int k, int j, float v) {
+                    Marquardt_Free_Values(k) = v;
+                    Marquardt_Free_Sigmas(k) = 0.0f;
+                    LM_Param_Values(j) = v;
+                    LM_Param_Shifts(j) = 0.0f;
+                });
         }
         Write_Cycle_Line(lines, cycle, chi2, lambda, ntrials);
         if (c.ncyc <= 50) Write_Marquardt_Cycle(cycle, lun, chi2, vs);
         for (int j = 1; j <= vs.npar; ++j) vs.value(j) = LM_Param_Values(j);
     }
 
-    if (c.reached && !failed) {
-        lines.add(std::string(Converged_Text));
-        Write_Formatted(lun, "(/,a,/)", Converged_Text);
-    } else if (failed) {
-        lines.add(Format_Text("(a,i3,a)", " => IFAIL /= 0 : ", ifail,
-                              " " + std::string(Trimmed(LSQ_Error_Text))),
-                  ifail != 1);
-        if (ifail == 1 && std::abs(chi2 - chi2old) * 100.0f / chi2 <= 0.001f) {
-            c.reached = true;
-            lines.add(std::string(Converged_Failed_Step_Text));
-            Write_Formatted(lun, "(/,a,/)", Converged_Failed_Step_Text);
-        } else {
-            lines.add(
-                " => Marquardt convergence not reached (F-lambda increased too much, see output "
-                "file).");
-            Write_Not_Converged_Advice(
-                lun, " => Marquardt convergence not reached (F-lambda increased too much).",
-                c.nfree);
-        }
-    }
+    Finish_Fit(lines, lun, failed, ifail, chi2, chi2old, c, [&] {
+        lines.add(
+            " => Marquardt convergence not reached (F-lambda increased too much, see output "
+            "file).");
+        Write_Not_Converged_Advice(
+            lun, " => Marquardt convergence not reached (F-lambda increased too much).", c.nfree);
+    });
 
     if (c.reached) {
         lambda = 0.0f;
@@ -460,53 +480,30 @@ void Marquardt_Fit_State(const Marquardt_Model_State& model, Marquardt_Data& dat
         chi2old = chi2;
         c.reached = false;
         if (c.constr) {
-            bool held = false;
-            const float limit = c.percent / 100.0f;
-            int k = 0;
-            for (int j = 1; j <= vs.npar; ++j) {
-                if (vs.code(j) == 0) continue;
-                ++k;
-                const float v = vs.value(j);
-                if (!(std::abs(v) > 1.0e-7f &&
-                      std::abs(LM_Param_Values(j) - v) / std::abs(v) > limit))
-                    continue;
-                held = true;
-                LM_Param_Values(j) = v;
-                LM_Param_Shifts(j) = 0.0f;
-                lsq_detail::Mark_Held_Back(k);
-            }
-            if (held) Write_Limit_Message(lun, c.percent);
+            Apply_Limit(
+                c, vs, lun, [](int, int j) -> float& { return LM_Param_Values(j); },
+                [](int, int j, float v) {
+                    LM_Param_Values(j) = v;
+                    LM_Param_Shifts(j) = 0.0f;
+                });
         }
         Write_Cycle_Line(lines, cycle, chi2, lambda, ntrials);
         if (c.ncyc <= 50) Write_Marquardt_Cycle(cycle, lun, chi2, vs);
         for (int j = 1; j <= vs.npar; ++j) vs.value(j) = LM_Param_Values(j);
     }
 
-    if (c.reached && !failed) {
-        lines.add(std::string(Converged_Text));
-        Write_Formatted(lun, "(/,a,/)", Converged_Text);
-    } else if (failed) {
-        lines.add(Format_Text("(a,i3,a)", " => IFAIL /= 0 : ", ifail,
-                              " " + std::string(Trimmed(LSQ_Error_Text))),
-                  ifail != 1);
-        if (ifail == 1 && std::abs(chi2 - chi2old) * 100.0f / chi2 <= 0.001f) {
-            c.reached = true;
-            lines.add(std::string(Converged_Failed_Step_Text));
-            Write_Formatted(lun, "(/,a,/)", Converged_Failed_Step_Text);
-        } else {
-            for (int i = 1; i <= nobs; ++i) model(i, data.x(i), data.ycalc(i), vs, false);
-            float sum = 0.0f;
-            for (int i = 1; i <= nobs; ++i)
-                sum += data.w(i) * (data.y(i) - data.ycalc(i)) * (data.y(i) - data.ycalc(i));
-            chi2 = sum / static_cast<float>(nobs - c.nfree);
-            const std::string line = Format_Text(
-                "(a,i5,2(a,f14.6),a,i3)",
-                " => Marquardt convergence not reached! Cycle No.:", cycle, "  Last Chi2 =", chi2,
-                "  Marquardt-Lambda: ", lambda, "  Ntrials: ", ntrials);
-            lines.add(line);
-            Write_Not_Converged_Advice(lun, std::string(Trimmed(line)), c.nfree);
-        }
-    }
+    Finish_Fit(lines, lun, failed, ifail, chi2, chi2old, c, [&] {
+        for (int i = 1; i <= nobs; ++i) model(i, data.x(i), data.ycalc(i), vs, false);
+        float sum = 0.0f;
+        for (int i = 1; i <= nobs; ++i)
+            sum += data.w(i) * (data.y(i) - data.ycalc(i)) * (data.y(i) - data.ycalc(i));
+        chi2 = sum / static_cast<float>(nobs - c.nfree);
+        const std::string line = Format_Text(
+            "(a,i5,2(a,f14.6),a,i3)", " => Marquardt convergence not reached! Cycle No.:", cycle,
+            "  Last Chi2 =", chi2, "  Marquardt-Lambda: ", lambda, "  Ntrials: ", ntrials);
+        lines.add(line);
+        Write_Not_Converged_Advice(lun, std::string(Trimmed(line)), c.nfree);
+    });
 
     if (c.reached) {
         lambda = 0.0f;

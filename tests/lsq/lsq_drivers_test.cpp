@@ -218,6 +218,14 @@ struct Scale_Problem {
                            y[static_cast<std::size_t>(i - 1)];
         };
     }
+    // One fit of the four observations by either state-vector driver.
+    void Fit(bool forward, LM_Conditions& c, LM_State_Vector& vs, float& chi2,
+             std::string& infout) const {
+        if (forward)
+            LM_Fwd_Diff(Fwd(), 4, c, vs, chi2, infout);
+        else
+            LM_Der(Der(), 4, c, vs, chi2, true, infout);
+    }
 };
 
 TEST(Drivers, Compressed_Mode_Moves_Tied_Parameters_By_Their_Multipliers) {
@@ -241,10 +249,7 @@ TEST(Drivers, Compressed_Mode_Moves_Tied_Parameters_By_Their_Multipliers) {
         LM_Conditions c = Conditions(1);
         float chi2 = 0;
         std::string infout;
-        if (forward)
-            LM_Fwd_Diff(p.Fwd(), 4, c, vs, chi2, infout);
-        else
-            LM_Der(p.Der(), 4, c, vs, chi2, true, infout);
+        p.Fit(forward, c, vs, chi2, infout);
         SCOPED_TRACE(forward ? "forward" : "analytic");
         EXPECT_TRUE(c.reached) << infout;
         const double shift = p.x - 1.0;
@@ -326,10 +331,7 @@ TEST(Drivers, State_Vectors_That_Break_The_Code_Rules_Are_Refused) {
             LM_Conditions c = Conditions(k.nfree);
             float chi2 = 0;
             std::string infout;
-            if (forward)
-                LM_Fwd_Diff(p.Fwd(), 4, c, vs, chi2, infout);
-            else
-                LM_Der(p.Der(), 4, c, vs, chi2, true, infout);
+            p.Fit(forward, c, vs, chi2, infout);
             EXPECT_EQ(infout, k.fault);
             EXPECT_TRUE(LSQ_Error);
             EXPECT_EQ(LSQ_Error_Text, k.fault);
@@ -532,10 +534,7 @@ TEST(Drivers, Every_Fit_Clears_An_Old_Failure) {
         LM_Conditions c = Conditions(1);
         float chi2 = 0;
         std::string infout;
-        if (forward)
-            LM_Fwd_Diff(p.Fwd(), 4, c, vs, chi2, infout);
-        else
-            LM_Der(p.Der(), 4, c, vs, chi2, true, infout);
+        p.Fit(forward, c, vs, chi2, infout);
         EXPECT_TRUE(c.reached);
         EXPECT_FALSE(LSQ_Error);
         EXPECT_EQ(LSQ_Error_Text, "");

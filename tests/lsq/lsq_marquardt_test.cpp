@@ -345,6 +345,63 @@ TEST(Marquardt_Fit, Cycle_Listing_Up_To_50_Cycles_And_No_Cycles_At_0) {
     }
 }
 
+TEST(Marquardt_Fit, A_Lambda_That_Runs_Away_Ends_With_The_Advice_And_The_Diagonal) {
+    // Every trial of this model is far off, so the first cycle fails with ifail 1.
+    const Marquardt_Model refusing = [](int, float, float& yv, const Array<float, 1>& a,
+                                        Array<float, 1>* der) {
+        yv = a(1) + (der == nullptr ? 1000.0f : 0.0f);
+        if (der != nullptr) (*der)(1) = 1.0f;
+    };
+    const Marquardt_Model_State refusing_state = [](int, float, float& yv, LM_State_Vector& v,
+                                                    bool want) {
+        yv = v.value(1) + (want ? 0.0f : 1000.0f);
+        if (want) v.derivative(1) = 1.0f;
+    };
+    const int nobs = 20;
+    for (const bool state : {false, true}) {
+        SCOPED_TRACE(state ? "state form" : "array form");
+        Marquardt_Data data{nobs, Array<float, 1>(nobs), Array<float, 1>(nobs),
+                            Array<float, 1>(nobs), Array<float, 1>(nobs)};
+        for (int i = 1; i <= nobs; ++i) {
+            data.x(i) = static_cast<float>(i);
+            data.y(i) = 3.0f;
+            data.w(i) = 1.0f;
+        }
+        LM_State_Vector vs = lsq_test::Plain_Vector({2.0f});
+        LM_Conditions c;
+        c.ncyc = 10;
+        float chi2 = 0;
+        std::vector<std::string> info;
+        const std::vector<std::string> listing = Listing("runaway", [&](int unit) {
+            if (state)
+                Marquardt_Fit_State(refusing_state, data, c, vs, unit, chi2, &info);
+            else
+                Marquardt_Fit(refusing, data.x, data.y, data.w, data.ycalc, nobs, c, vs, unit, chi2,
+                              &info);
+        });
+        EXPECT_FALSE(c.reached);
+        EXPECT_EQ(vs.value(1), 2.0f);
+        ASSERT_EQ(info.size(), 2u);
+        EXPECT_EQ(info[0], " => IFAIL /= 0 :   1");
+        if (state) {
+            // chi2 of the model without derivatives at the state vector, 2 + 1000 against 3.
+            EXPECT_NEAR(chi2, 999.0 * 999.0 * 20.0 / 19.0, 0.5);
+            EXPECT_EQ(info[1].substr(0, 54),
+                      " => Marquardt convergence not reached! Cycle No.:    1");
+        } else {
+            EXPECT_EQ(info[1],
+                      " => Marquardt convergence not reached (F-lambda increased too much, see "
+                      "output file).");
+            EXPECT_TRUE(lsq_test::Contains_Line(
+                listing, " => Marquardt convergence not reached (F-lambda increased too much)."));
+        }
+        EXPECT_TRUE(lsq_test::Contains_Line(
+            listing, "    of anomalous behaviour and try to start from new parameters"));
+        EXPECT_TRUE(lsq_test::Contains_Line(
+            listing, std::string(21, ' ') + "    p1  (  1,  1)       20.000000"));
+    }
+}
+
 TEST(Marquardt_Fit, Percent_Limit_Holds_Back_Large_Changes) {
     Peak q;
     LM_State_Vector vs = lsq_test::Plain_Vector(Peak::Start());

@@ -98,30 +98,46 @@ bool Exempt(const std::string& name, int start, bool forward) {
     return forward && start == 1 && (name == "MGH10" || name == "Rat43");
 }
 
-class Nist_Test : public ::testing::TestWithParam<std::string> {};
-
-TEST_P(Nist_Test, Analytic_Driver_Reaches_Certified_Values) {
-    const Nist_Problem p = lsq_test::Read_Nist_Problem(Nist_Dir, GetParam());
-    ASSERT_FALSE(p.y.empty());
+// One run of a driver from a starting point, judged against the certified values.
+Run_Result Run_Driver(const Nist_Problem& p, int start, bool forward) {
     const int n = static_cast<int>(p.certified.size()), m = static_cast<int>(p.y.size());
-    for (int start = 1; start <= 2; ++start) {
-        LM_State_Vector vs = Start_Vector(start == 1 ? p.start1 : p.start2);
-        LM_Conditions c;
-        c.nfree = n;
-        c.tol = 1.0e-6f;
-        c.ncyc = 200 * (n + 1);
+    LM_State_Vector vs = Start_Vector(start == 1 ? p.start1 : p.start2);
+    LM_Conditions c;
+    c.nfree = n;
+    c.tol = 1.0e-6f;
+    // Each forward-difference Jacobian costs n evaluations; MGH10 needs more than the
+    // default 200 (n + 1) of them in single precision.
+    c.ncyc = forward ? 1000 * (n + 1) : 200 * (n + 1);
+    float chi2 = 0.0f;
+    std::string infout;
+    if (forward) {
+        const LM_Model_Fwd model = [&p](int, int nn, Array<float, 1>& x, Array<float, 1>& fvec,
+                                        int& iflag) {
+            if (iflag != 0) Evaluate(p, x, nn, &fvec, nullptr);
+        };
+        LM_Fwd_Diff(model, m, c, vs, chi2, infout);
+    } else {
         const LM_Model_Der model = [&p](int, int nn, Array<float, 1>& x, Array<float, 1>& fvec,
                                         Array<float, 2>& fjac, int& iflag) {
             if (iflag == 1) Evaluate(p, x, nn, &fvec, nullptr);
             if (iflag == 2) Evaluate(p, x, nn, nullptr, &fjac);
         };
-        float chi2 = 0.0f;
-        std::string infout;
         LM_Der(model, m, c, vs, chi2, true, infout);
-        const Run_Result r = Judge(p, vs, chi2, infout);
-        Print_Row("der", p, start, r);
+    }
+    const Run_Result r = Judge(p, vs, chi2, infout);
+    Print_Row(forward ? "fwd" : "der", p, start, r);
+    return r;
+}
+
+class Nist_Test : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(Nist_Test, Analytic_Driver_Reaches_Certified_Values) {
+    const Nist_Problem p = lsq_test::Read_Nist_Problem(Nist_Dir, GetParam());
+    ASSERT_FALSE(p.y.empty());
+    for (int start = 1; start <= 2; ++start) {
+        const Run_Result r = Run_Driver(p, start, false);
         if (Exempt(p.name, start, false)) continue;
-        SCOPED_TRACE(p.name + " start " + std::to_string(start) + ": " + infout);
+        SCOPED_TRACE(p.name + " start " + std::to_string(start) + ": " + r.infout);
         EXPECT_GE(Min_Of(r.lre_param), 2.5);
         if (p.name == "Lanczos1") continue;
         EXPECT_GE(Min_Of(r.lre_sd), 2.0);
@@ -134,26 +150,10 @@ TEST_P(Nist_Test, Analytic_Driver_Reaches_Certified_Values) {
 
 TEST_P(Nist_Test, Forward_Difference_Driver_Reaches_Certified_Values) {
     const Nist_Problem p = lsq_test::Read_Nist_Problem(Nist_Dir, GetParam());
-    const int n = static_cast<int>(p.certified.size()), m = static_cast<int>(p.y.size());
     for (int start = 1; start <= 2; ++start) {
-        LM_State_Vector vs = Start_Vector(start == 1 ? p.start1 : p.start2);
-        LM_Conditions c;
-        c.nfree = n;
-        c.tol = 1.0e-6f;
-        // Each forward-difference Jacobian costs n evaluations; MGH10 needs more than the
-        // default 200 (n + 1) of them in single precision.
-        c.ncyc = 1000 * (n + 1);
-        const LM_Model_Fwd model = [&p](int, int nn, Array<float, 1>& x, Array<float, 1>& fvec,
-                                        int& iflag) {
-            if (iflag != 0) Evaluate(p, x, nn, &fvec, nullptr);
-        };
-        float chi2 = 0.0f;
-        std::string infout;
-        LM_Fwd_Diff(model, m, c, vs, chi2, infout);
-        const Run_Result r = Judge(p, vs, chi2, infout);
-        Print_Row("fwd", p, start, r);
+        const Run_Result r = Run_Driver(p, start, true);
         if (Exempt(p.name, start, true)) continue;
-        SCOPED_TRACE(p.name + " start " + std::to_string(start) + ": " + infout);
+        SCOPED_TRACE(p.name + " start " + std::to_string(start) + ": " + r.infout);
         EXPECT_GE(Min_Of(r.lre_param), 2.5);
         if (p.name == "Lanczos1") continue;
         EXPECT_GE(r.lre_rss, 3.0);
