@@ -121,10 +121,11 @@ void BM_LM_Der_One_Peak(benchmark::State& state) {
     const Peak_Problem problem(500, 1);
     double model = 0;
     int jacobians = 0;
-    for (auto _ : state) benchmark::DoNotOptimize(problem.Fit(model, jacobians));
+    // The time of the LM_Der call alone, without setting up the state vector.
+    for (auto _ : state) state.SetIterationTime(problem.Fit(model, jacobians));
     state.counters["outer_iterations_per_fit"] =
         static_cast<double>(jacobians) / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_LM_Der_One_Peak)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LM_Der_One_Peak)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
