@@ -526,6 +526,31 @@ TEST(LM_Der, A_Singular_Final_Matrix_Is_Always_Said) {
     EXPECT_NE(total, 5.0f);
 }
 
+TEST(LM_Fwd_Diff, A_Singular_Final_Matrix_Gives_Dubious_Deviations) {
+    // Twelve parameters entering only as their sum (singular to single precision even with
+    // 1.0001 on the diagonal) and a thirteenth without influence.
+    const LM_Model_Fwd sum = [](int m, int n, Array<float, 1>& x, Array<float, 1>& f, int&) {
+        float s = 0;
+        for (int k = 1; k < n; ++k) s += x(k);
+        for (int i = 1; i <= m; ++i)
+            f(i) = (s - 6.0f) * static_cast<float>(i) + 0.1f * static_cast<float>(i % 3);
+    };
+    LM_State_Vector vs = Plain_Vector(std::vector<float>(13, 0.25f));
+    LM_Conditions c = Conditions(13, 2000);
+    float chi2 = 0;
+    std::string infout;
+    LM_Fwd_Diff(sum, 15, c, vs, chi2, infout);
+    EXPECT_TRUE(LSQ_Error);
+    EXPECT_EQ(LSQ_Error_Text,
+              " => Singular Matrix at the end of LM_Der for calculating std deviations ... "
+              "provided sigmas are dubious!");
+    EXPECT_EQ(vs.sigma(13), 99999.9f);
+    for (int k = 1; k <= 12; ++k) {
+        EXPECT_GT(vs.sigma(k), 0.0f);
+        EXPECT_LT(vs.sigma(k), 99999.9f);
+    }
+}
+
 TEST(Drivers, Every_Fit_Clears_An_Old_Failure) {
     const Scale_Problem p;
     for (const bool forward : {false, true}) {

@@ -402,6 +402,36 @@ TEST(Marquardt_Fit, A_Lambda_That_Runs_Away_Ends_With_The_Advice_And_The_Diagona
     }
 }
 
+TEST(Write_Marquardt_Cycle, Lists_Every_Free_Parameter) {
+    LM_State_Vector vs = lsq_test::Plain_Vector({2.5f, 7.0f, -1.25f});
+    vs.code(2) = 0;
+    vs.sigma(1) = 0.5f;
+    vs.sigma(3) = 0.0f;
+    Free_Param_Names(1) = "height";
+    Free_Param_Names(2) = std::string(30, 'w');
+    LM_Param_Shifts(1) = 0.25f;
+    LM_Param_Values(1) = 2.75f;
+    LM_Param_Shifts(3) = -0.5f;
+    LM_Param_Values(3) = -1.75f;
+    const std::vector<std::string> lines =
+        Listing("cycle", [&](int unit) { Write_Marquardt_Cycle(7, unit, 1.5f, vs); });
+    const std::vector<std::string> expected{
+        "",
+        "",
+        " => Cycle No.:    7  Chi2 =      1.500000",
+        "",
+        "",
+        "              Name-Par       No.      Old-Value          Change        New-Value         "
+        "Sigma        Change/Sigma",
+        "",
+        std::string(18, ' ') +
+            " height     1         2.500000        0.250000        2.750000"
+            "        0.500000        0.500000",
+        " " + std::string(24, 'w') + "     3        -1.250000       -0.500000       -1.750000" +
+            "        0.000000        0.000000"};
+    EXPECT_EQ(lines, expected);
+}
+
 TEST(Marquardt_Fit, Percent_Limit_Holds_Back_Large_Changes) {
     Peak q;
     LM_State_Vector vs = lsq_test::Plain_Vector(Peak::Start());
