@@ -10,59 +10,16 @@
 #include <vector>
 
 #include "lsq/lsq_drivers.h"
+#include "lsq_peaks.h"
 
 namespace {
 
 using quarnel::Array;
 using Clock = std::chrono::steady_clock;
 
-// Observations of `peaks` Gaussians (height, centre, width) on a constant over m points, with
-// a fixed pseudo-random noise, and a starting point a few percent away from the truth.
-struct Peak_Problem {
-    int m, peaks;
-    std::vector<float> x, y, start;
-
-    Peak_Problem(int points, int npeaks) : m(points), peaks(npeaks) {
-        const int n = 3 * peaks + 1;
-        std::vector<float> truth(static_cast<std::size_t>(n));
-        for (int p = 0; p < peaks; ++p) {
-            truth[3 * p] = 100.0f + 10.0f * static_cast<float>(p % 7);
-            truth[3 * p + 1] = (static_cast<float>(p) + 0.5f) * static_cast<float>(m) / peaks;
-            truth[3 * p + 2] = 0.02f * static_cast<float>(m) / peaks + static_cast<float>(p % 3);
-        }
-        truth[static_cast<std::size_t>(n - 1)] = 10.0f;
-        unsigned state = 2024u;
-        for (int i = 0; i < m; ++i) {
-            x.push_back(static_cast<float>(i));
-            state = state * 1664525u + 1013904223u;
-            const float noise = static_cast<float>(state >> 9) / 8388608.0f - 0.5f;
-            y.push_back(Value(truth.data(), static_cast<float>(i), nullptr) + noise);
-        }
-        start = truth;
-        for (int p = 0; p < peaks; ++p) {
-            start[3 * p] *= 0.95f;
-            start[3 * p + 1] += 0.3f * start[3 * p + 2];
-            start[3 * p + 2] *= 1.08f;
-        }
-        start[static_cast<std::size_t>(n - 1)] = 8.0f;
-    }
-
-    // The model at xv, and its derivatives into der (n of them) when given.
-    float Value(const float* b, float xv, float* der) const {
-        float sum = b[3 * peaks];
-        for (int p = 0; p < peaks; ++p) {
-            const float d = (xv - b[3 * p + 1]) / b[3 * p + 2];
-            const float e = std::exp(-0.5f * d * d);
-            sum += b[3 * p] * e;
-            if (der != nullptr) {
-                der[3 * p] = e;
-                der[3 * p + 1] = b[3 * p] * e * d / b[3 * p + 2];
-                der[3 * p + 2] = b[3 * p] * e * d * d / b[3 * p + 2];
-            }
-        }
-        if (der != nullptr) der[3 * peaks] = 1.0f;
-        return sum;
-    }
+// The benchmark's problem with the module's model routine.
+struct Peak_Problem : lsq_bench::Peak_Data {
+    using Peak_Data::Peak_Data;
 
     quarnel::LM_Model_Der Model(double& model_seconds, int& jacobians) const {
         return
@@ -72,7 +29,7 @@ struct Peak_Problem {
                 std::vector<float> der(static_cast<std::size_t>(n));
                 for (int i = 1; i <= mm; ++i) {
                     const auto k = static_cast<std::size_t>(i - 1);
-                    if (iflag == 1) f(i) = Value(b.data(), x[k], nullptr) - y[k];
+                    if (iflag == 1) f(i) = Value<float>(b.data(), x[k], nullptr) - y[k];
                     if (iflag == 2) {
                         Value(b.data(), x[k], der.data());
                         for (int c = 1; c <= n; ++c) j(i, c) = der[static_cast<std::size_t>(c - 1)];
