@@ -306,6 +306,29 @@ constexpr std::string_view Converged_Text =
 constexpr std::string_view Converged_Failed_Step_Text =
     " => Convergence reached! : Chi2(old)-Chi2(new) < 0.00001 * Chi2(old)";
 
+enum class Verdict { Go_On, Failed, Converged };
+
+// What the fit loop does after a cycle: stop at a failure or at convergence, else go on with
+// this cycle's chi-square as the old one.
+Verdict Judge_Cycle(int ifail, float chi2, float& chi2old, LM_Conditions& c) {
+    if (ifail != 0) return Verdict::Failed;
+    if (Converged(chi2, chi2old, 1.0e-4f)) {
+        c.reached = true;
+        return Verdict::Converged;
+    }
+    chi2old = chi2;
+    c.reached = false;
+    return Verdict::Go_On;
+}
+
+// The cycle line, the cycle listing (up to 50 cycles) and the move of the state vector.
+void End_Cycle(Fit_Lines& lines, int lun, int cycle, float chi2, float lambda, int ntrials,
+               const LM_Conditions& c, LM_State_Vector& vs) {
+    Write_Cycle_Line(lines, cycle, chi2, lambda, ntrials);
+    if (c.ncyc <= 50) Write_Marquardt_Cycle(cycle, lun, chi2, vs);
+    for (int j = 1; j <= vs.npar; ++j) vs.value(j) = LM_Param_Values(j);
+}
+
 // The percent limit on the changes of one cycle: current(k, j) is the new value of the k-th
 // free parameter (model parameter j), hold(k, j, v) puts it back to v.
 template <class Current, class Hold>
@@ -379,16 +402,11 @@ void Marquardt_Fit(const Marquardt_Model& model, const Array<float, 1>& x, const
             if (vs.code(j) != 0) Marquardt_Free_Values(++k) = vs.value(j);
         Marquardt_Cycle(model, x, y, w, nobs, c, Marquardt_Free_Values, Marquardt_Free_Sigmas,
                         lambda, ycalc, chi2, ifail, ntrials);
-        if (ifail != 0) {
-            failed = true;
+        const Verdict verdict = Judge_Cycle(ifail, chi2, chi2old, c);
+        if (verdict != Verdict::Go_On) {
+            failed = verdict == Verdict::Failed;
             break;
         }
-        if (Converged(chi2, chi2old, 1.0e-4f)) {
-            c.reached = true;
-            break;
-        }
-        chi2old = chi2;
-        c.reached = false;
         k = 0;
         for (int j = 1; j <= vs.npar; ++j) {
             if (vs.code(j) == 0) {
@@ -412,9 +430,7 @@ void Marquardt_Fit(const Marquardt_Model& model, const Array<float, 1>& x, const
                     LM_Param_Shifts(j) = 0.0f;
                 });
         }
-        Write_Cycle_Line(lines, cycle, chi2, lambda, ntrials);
-        if (c.ncyc <= 50) Write_Marquardt_Cycle(cycle, lun, chi2, vs);
-        for (int j = 1; j <= vs.npar; ++j) vs.value(j) = LM_Param_Values(j);
+        End_Cycle(lines, lun, cycle, chi2, lambda, ntrials, c, vs);
     }
 
     Finish_Fit(lines, lun, failed, ifail, chi2, chi2old, c, [&] {
@@ -469,16 +485,11 @@ void Marquardt_Fit_State(const Marquardt_Model_State& model, Marquardt_Data& dat
     bool failed = false;
     for (cycle = 1; cycle <= c.ncyc; ++cycle) {
         Marquardt_Cycle_State(model, data, c, vs, lambda, chi2, ifail, ntrials);
-        if (ifail != 0) {
-            failed = true;
+        const Verdict verdict = Judge_Cycle(ifail, chi2, chi2old, c);
+        if (verdict != Verdict::Go_On) {
+            failed = verdict == Verdict::Failed;
             break;
         }
-        if (Converged(chi2, chi2old, 1.0e-4f)) {
-            c.reached = true;
-            break;
-        }
-        chi2old = chi2;
-        c.reached = false;
         if (c.constr) {
             Apply_Limit(
                 c, vs, lun, [](int, int j) -> float& { return LM_Param_Values(j); },
@@ -487,9 +498,7 @@ void Marquardt_Fit_State(const Marquardt_Model_State& model, Marquardt_Data& dat
                     LM_Param_Shifts(j) = 0.0f;
                 });
         }
-        Write_Cycle_Line(lines, cycle, chi2, lambda, ntrials);
-        if (c.ncyc <= 50) Write_Marquardt_Cycle(cycle, lun, chi2, vs);
-        for (int j = 1; j <= vs.npar; ++j) vs.value(j) = LM_Param_Values(j);
+        End_Cycle(lines, lun, cycle, chi2, lambda, ntrials, c, vs);
     }
 
     Finish_Fit(lines, lun, failed, ifail, chi2, chi2old, c, [&] {
