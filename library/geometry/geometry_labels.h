@@ -1,0 +1,36 @@
+// Label texts of the geometry listings and of the restraint and CIF lines.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "numerics/fixed_text.h"
+
+namespace quarnel::detail {
+
+// The first five characters of a label, blank-padded: the label of the plain listings and of
+// the "Too many distances" message.
+inline std::string Label5(std::string_view label) {
+    return Padded(label, 5);
+}
+
+// The 5-character listing label of the listings with standard deviations: the first five characters
+// of the label, one-character labels behind two blanks and labels of two or three characters behind
+// one, padded to 5.
+inline std::string Display_Label(std::string_view label) {
+    const std::string_view head = Trimmed(label.substr(0, 5));
+    const std::size_t n = head.size();
+    const std::string shown = (n == 1 ? "  " : n == 2 || n == 3 ? " " : "") + std::string(head);
+    return Padded(shown, 5);
+}
+
+// The field of a label in a restraint or CIF line: the short text `shown` padded to `width`
+// while the label fits that width, the whole label otherwise, so that no line names an atom
+// by a cut label.
+inline std::string Label_Field(std::string_view shown, std::string_view label, std::size_t width) {
+    if (Trimmed(label).size() > width) return std::string(Trimmed(label));
+    return Padded(shown, width);
+}
+
+}  // namespace quarnel::detail
