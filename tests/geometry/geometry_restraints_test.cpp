@@ -453,12 +453,13 @@ TEST_F(Small_Structure, LongLabelsStayWholeAndTheCifReadsWithGemmi) {
     EXPECT_TRUE(has(cif, "O1long  Ti1   1.500(3)      1_555 ?"));
     EXPECT_TRUE(has(cif, "O1long  Ti1 O1longer 90.00(5)       1_555    1_555 ?"));
 
-    if (runtime::Start_Process({"python3", "-c", "import gemmi"},
-                               runtime::Start_Mode::Hidden_Wait) != 0)
+    // Debian's interpreter, which python3-gemmi installs into, before any other on the path.
+    const std::string python = fs::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
+    if (runtime::Start_Process({python, "-c", "import gemmi"}, runtime::Start_Mode::Hidden_Wait) != 0)
         GTEST_SKIP() << "python3-gemmi is not installed (scripts/test installs it): the CIF block "
                         "was checked by its lines alone";
     const std::string script = std::string(TEST_DATA_DIR) + "/check_geometry_cif.py";
-    EXPECT_EQ(runtime::Start_Process({"python3", script, Path("geometry.cif"), "4", "1"},
+    EXPECT_EQ(runtime::Start_Process({python, script, Path("geometry.cif"), "4", "1"},
                                      runtime::Start_Mode::Hidden_Wait),
               0)
         << "gemmi refused the CIF block or found a label that is no atom site";
