@@ -33,40 +33,83 @@ class Neighbour_Search {
     // The neighbours of central atom i into its slots; false, with the error raised and the
     // atom holding none, when they do not fit.
     bool Run(int i) {
-        Coordination_Record& c = Coordination_Arrays;
-        const int slots = c.Max_Coordination;
         const Vec3 x = atoms_.Atoms(i).Position;
         int count = 0;
-        bool full = false;
-        for (int j = 1; j <= atoms_.Atom_Count && !full; ++j) {
-            kept_.assign(1, x);
-            for (int op = 1; op <= ops_ && !full; ++op) {
-                const Vec3& y = images_[static_cast<std::size_t>((j - 1) * ops_ + op - 1)];
-                full = !detail::Scan_Images(x, y, h_, dmax_, [&](const Vec3& q, const Vec3& t) {
-                    if (detail::Near_Kept(q, kept_)) return true;
-                    const float d = detail::Separation_Length(orth_, q, x);
-                    if (d > dmax_ || d < 0.001f) return true;
-                    if (++count > slots) return false;
-                    kept_.push_back(q);
-                    c.Neighbour_Distance(count, i) = d;
-                    c.Neighbour_Atom(count, i) = j;
-                    c.Neighbour_Operator(count, i) = op;
-                    for (int k = 1; k <= 3; ++k) c.Neighbour_Translation(k, count, i) = t(k);
-                    return true;
-                });
-            }
+        for (int j = 1; j <= atoms_.Atom_Count; ++j)
+            if (!Search_Partner(i, x, j, count)) return Overflow(i);
+        Coordination_Arrays.Neighbour_Count(i) = count;
+        return true;
+    }
+
+    // The neighbours of atom c after atom m alone has moved: its slots of the other atoms are
+    // what a new search would give again, so they stay, and those of m are searched anew in
+    // their place of the order (by neighbour atom).
+    bool Run_Partner(int c, int m) {
+        Coordination_Record& rec = Coordination_Arrays;
+        kept_slots_.clear();
+        for (int k = 1; k <= rec.Neighbour_Count(c); ++k) {
+            if (rec.Neighbour_Atom(k, c) == m) continue;
+            Slot s{rec.Neighbour_Atom(k, c),
+                   rec.Neighbour_Operator(k, c),
+                   rec.Neighbour_Distance(k, c),
+                   {}};
+            for (int l = 1; l <= 3; ++l) s.t(l) = rec.Neighbour_Translation(l, k, c);
+            kept_slots_.push_back(s);
         }
-        if (full) {
-            c.Neighbour_Count(i) = 0;
-            Set_Geometry_Error(" => Too many distances around atom: " +
-                               detail::Label5(atoms_.Atoms(i).Label));
-            return false;
-        }
-        c.Neighbour_Count(i) = count;
+        int count = 0;
+        std::size_t next = 0;
+        for (; next < kept_slots_.size() && kept_slots_[next].atom < m; ++next)
+            if (!Store(c, count, kept_slots_[next])) return Overflow(c);
+        if (!Search_Partner(c, atoms_.Atoms(c).Position, m, count)) return Overflow(c);
+        for (; next < kept_slots_.size(); ++next)
+            if (!Store(c, count, kept_slots_[next])) return Overflow(c);
+        rec.Neighbour_Count(c) = count;
         return true;
     }
 
   private:
+    struct Slot {
+        int atom, op;
+        float d;
+        Vec3 t;
+    };
+
+    // Slot count + 1 of atom i; false when the atom has no slot left.
+    bool Store(int i, int& count, const Slot& s) {
+        Coordination_Record& c = Coordination_Arrays;
+        if (++count > c.Max_Coordination) return false;
+        c.Neighbour_Distance(count, i) = s.d;
+        c.Neighbour_Atom(count, i) = s.atom;
+        c.Neighbour_Operator(count, i) = s.op;
+        for (int k = 1; k <= 3; ++k) c.Neighbour_Translation(k, count, i) = s.t(k);
+        return true;
+    }
+
+    // Appends the images of atom j around x (atom i) to the slots of i; false when full.
+    bool Search_Partner(int i, const Vec3& x, int j, int& count) {
+        kept_.assign(1, x);
+        for (int op = 1; op <= ops_; ++op) {
+            const Vec3& y = images_[static_cast<std::size_t>((j - 1) * ops_ + op - 1)];
+            const bool room =
+                detail::Scan_Images(x, y, h_, dmax_, [&](const Vec3& q, const Vec3& t) {
+                    if (detail::Near_Kept(q, kept_)) return true;
+                    const float d = detail::Separation_Length(orth_, q, x);
+                    if (d > dmax_ || d < 0.001f) return true;
+                    kept_.push_back(q);
+                    return Store(i, count, Slot{j, op, d, t});
+                });
+            if (!room) return false;
+        }
+        return true;
+    }
+
+    bool Overflow(int i) {
+        Coordination_Arrays.Neighbour_Count(i) = 0;
+        Set_Geometry_Error(" => Too many distances around atom: " +
+                           detail::Label5(atoms_.Atoms(i).Label));
+        return false;
+    }
+
     float dmax_;
     Mat3 orth_;
     Vec3 h_;
@@ -74,6 +117,7 @@ class Neighbour_Search {
     const Atom_List_Record& atoms_;
     std::vector<Vec3> images_;
     std::vector<Vec3> kept_;
+    std::vector<Slot> kept_slots_;
 };
 
 // Whether the record and the list fit each other; raises the error when not.
@@ -139,7 +183,7 @@ void Fill_Coordination_Partial(int moved, int /*max_coordination*/, float dmax,
     flagged[moved] = 0;
     for (int k = 1; k <= c.Neighbour_Count(moved); ++k) flagged[c.Neighbour_Atom(k, moved)] = 1;
     for (int a = 1; a <= n; ++a)
-        if (flagged[a] && !search.Run(a)) return;
+        if (flagged[a] && !(a == moved ? search.Run(a) : search.Run_Partner(a, moved))) return;
 }
 
 void Free_Coordination_Arrays() {

@@ -21,17 +21,17 @@ inline Vec3 Plane_Spacings(const Cell_Type& cell) {
 }
 
 // The lattice translations t along one axis that can pass the plane test |y + t - x| h <= dmax,
-// widened by one on each side for rounding (the test itself is made again on every candidate):
-// every translation that can lead to a neighbour, wherever the image y lies. Empty for a dmax
-// that is not positive; never more than a cell can need.
+// the reach widened by a few units of rounding (the test itself is made again on every
+// candidate): every translation that can lead to a neighbour, wherever the image y lies. Empty
+// for a dmax that is not positive; never more than a cell can need.
 inline void Translation_Range(float x, float y, float h, float dmax, int& lo, int& hi) {
     lo = 1;
     hi = 0;
-    const double reach = static_cast<double>(dmax) / h;
+    const double reach = static_cast<double>(dmax) / h * (1.0 + 1.0e-6) + 1.0e-6;
     const double centre = static_cast<double>(x) - y;
     if (!(reach >= 0.0) || !(std::abs(centre) + reach < 1.0e6)) return;
-    lo = static_cast<int>(std::floor(centre - reach)) - 1;
-    hi = static_cast<int>(std::ceil(centre + reach)) + 1;
+    lo = static_cast<int>(std::ceil(centre - reach));
+    hi = static_cast<int>(std::floor(centre + reach));
 }
 
 // Whether q lies within 0.001 (sum of the absolute differences) of a kept image.
@@ -59,7 +59,11 @@ inline float Separation_Length(const Mat3& orth, const Vec3& q, const Vec3& x) {
 template <class Visit>
 bool Scan_Images(const Vec3& x, const Vec3& y, const Vec3& h, float dmax, Visit&& visit) {
     int lo[3], hi[3];
-    for (int k = 0; k < 3; ++k) Translation_Range(x(k + 1), y(k + 1), h(k + 1), dmax, lo[k], hi[k]);
+    Translation_Range(x(1), y(1), h(1), dmax, lo[0], hi[0]);
+    if (lo[0] > hi[0]) return true;
+    Translation_Range(x(2), y(2), h(2), dmax, lo[1], hi[1]);
+    if (lo[1] > hi[1]) return true;
+    Translation_Range(x(3), y(3), h(3), dmax, lo[2], hi[2]);
     for (int ta = lo[0]; ta <= hi[0]; ++ta) {
         const float q1 = y(1) + static_cast<float>(ta);
         if (std::abs(q1 - x(1)) * h(1) > dmax) continue;
