@@ -258,7 +258,9 @@ TEST(Orientation, AlignmentIsAProperRotationOntoTheDirection) {
         EXPECT_GT(dot, 0);
         const float expected = c.angle >= 0 ? c.angle : std::acos(uv / std::sqrt(lu * lv)) / Rad;
         EXPECT_NEAR(angle, expected, 1e-3);
-        if (c.angle == 0) EXPECT_EQ(axis, Vec3{});
+        if (c.angle == 0) {
+            EXPECT_EQ(axis, Vec3{});
+        }
     }
     Mat3 r;
     Vec3 axis;
