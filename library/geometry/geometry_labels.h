@@ -1,4 +1,5 @@
-// Label texts of the geometry listings and of the restraint and CIF lines.
+// Label texts and rules of the geometry listings, and the label fields of the restraint and CIF
+// lines.
 #pragma once
 
 #include <cstddef>
@@ -8,6 +9,10 @@
 #include "numerics/fixed_text.h"
 
 namespace quarnel::detail {
+
+// The rules above and below the distance and the angle headers of the listings.
+inline const std::string Rule_67 = "    " + std::string(67, '-');
+inline const std::string Rule_55 = "   " + std::string(55, '-');
 
 // The first five characters of a label, blank-padded: the label of the plain listings and of
 // the "Too many distances" message.

@@ -26,8 +26,6 @@ using runtime::Write_Line;
 
 namespace {
 
-const std::string Rule_67 = "    " + std::string(67, '-');
-const std::string Rule_55 = "   " + std::string(55, '-');
 constexpr double Max_Set_Elements = 2.0e8;
 
 void Blank_Lines(int unit, int n) {
@@ -81,10 +79,10 @@ int Listing_Operators(const SpaceGroup_Record& group) {
 void Distance_Header(int unit, float dmax, const std::string& label, const Vec3& x,
                      std::string_view columns, int blank_lines_before) {
     Blank_Lines(unit, 2);
-    Write_Line(unit, Rule_67);
+    Write_Line(unit, detail::Rule_67);
     Write_Formatted(unit, "(a,f8.4,a,a,3f8.4)", "    Distances less than", dmax,
                     "  to atom: ", label, x);
-    Write_Line(unit, Rule_67);
+    Write_Line(unit, detail::Rule_67);
     Blank_Lines(unit, blank_lines_before);
     Write_Line(unit, columns);
     Blank_Lines(unit, 2);
@@ -163,9 +161,9 @@ void Print_Distances_Angles(float dmax, float dangl, const Cell_Type& cell,
         if (!(dangl > 0.001f)) continue;
         if (listing) {
             Blank_Lines(lu, 2);
-            Write_Line(lu, Rule_55);
+            Write_Line(lu, detail::Rule_55);
             Write_Formatted(lu, "(a,a,3f8.4)", "   -  Angles around atom: ", li, x);
-            Write_Line(lu, Rule_55);
+            Write_Line(lu, detail::Rule_55);
             Write_Line(lu, "");
         }
         for (int m1 = 1; m1 <= count; ++m1) {

@@ -32,8 +32,6 @@ namespace {
 constexpr double Deg_Per_Rad = 57.29577951308232;
 constexpr std::size_t Kept_Line_Length = 132;
 
-const std::string Rule_67 = "    " + std::string(67, '-');
-const std::string Rule_55 = "   " + std::string(55, '-');
 const std::string Cif_Rule =
     "#=============================================================================#";
 
@@ -422,10 +420,10 @@ void Print_Distances_Restraints(float dmax, float dangl, const Cell_Type& cell,
         const Vec3 x0 = centre.Position, s0 = centre.Position_Std;
         const std::string di = detail::Display_Label(centre.Label);
         if (listing) {
-            Write_Formatted(lu, "(/,/,a)", Rule_67);
+            Write_Formatted(lu, "(/,/,a)", detail::Rule_67);
             Write_Formatted(lu, "(a,f8.4,a,a,3f8.4)", "    Distances less than", dmax,
                             "  to atom: ", di, x0);
-            Write_Formatted(lu, "(a,/,/)", Rule_67);
+            Write_Formatted(lu, "(a,/,/)", detail::Rule_67);
             Write_Formatted(lu, "(/,/,a,/,/)",
                             " Orig. extr. p.equiv.           Distance      x_ext   y_ext   z_ext"
                             "  (tx,ty,tz)     Sym. op.");
@@ -483,9 +481,9 @@ void Print_Distances_Restraints(float dmax, float dangl, const Cell_Type& cell,
         if (!angles) continue;
 
         if (listing) {
-            Write_Formatted(lu, "(/,/,a)", Rule_55);
+            Write_Formatted(lu, "(/,/,a)", detail::Rule_55);
             Write_Formatted(lu, "(a,a,3f8.4)", "   -  Angles around atom: ", di, x0);
-            Write_Formatted(lu, "(a,/)", Rule_55);
+            Write_Formatted(lu, "(a,/)", detail::Rule_55);
         }
         outputs.Before_Angles(i);
         for (int p = 1; p <= count; ++p) {
