@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -145,6 +146,7 @@ class Geometry_Outputs {
             const std::string second = afix(lq, dq, q, lp, dp, p, a_q, s_q);
             if (afix_.empty()) {
                 afix_ = {first, second};
+                afix_heads_ = {first, second};
             } else {
                 Keep_Afix(first);
                 Keep_Afix(second);
@@ -167,7 +169,7 @@ class Geometry_Outputs {
 
   private:
     struct Restraint {
-        std::string label1, label2, printed, line, dfix;
+        std::string line, dfix;
     };
 
     int Itnum(int op) const { return itnum_[static_cast<std::size_t>(op - 1)]; }
@@ -235,11 +237,10 @@ class Geometry_Outputs {
     void Keep_Restraint(const std::string& li, const std::string& lk, const Neighbour& n) {
         const std::string printed = Format_Text("(2f7.4)", n.d, n.s);
         const std::string l1(Trimmed(li)), l2(Trimmed(lk));
-        for (auto r = kept_.rbegin(); r != kept_.rend(); ++r)
-            if (r->printed == printed &&
-                ((r->label1 == l1 && r->label2 == l2) || (r->label1 == l2 && r->label2 == l1)))
-                return;
-        Restraint r{l1, l2, printed, {}, {}};
+        // A repeat has the two labels, in either order, and the printed distance and deviation.
+        const std::string key = std::min(l1, l2) + '\n' + std::max(l1, l2) + '\n' + printed;
+        if (!restraint_keys_.insert(key).second) return;
+        Restraint r;
         r.line = detail::Label_Field(li, li, 4) + "  " + detail::Label_Field(lk, lk, 4) +
                  Format_Text("(i5,3f10.5,5x,a)", Itnum(n.op), n.full, printed);
         r.dfix = std::string(Trimmed(
@@ -248,12 +249,15 @@ class Geometry_Outputs {
         kept_.push_back(std::move(r));
     }
 
+    // A line is a repeat when a kept line begins with its characters up to its first "_" (all
+    // of them when it has none). Kept lines beginning so follow that head in sorted order.
     void Keep_Afix(const std::string& line) {
         const std::size_t under = line.find('_');
-        const std::size_t c = under == std::string::npos ? line.size() : under + 1;
-        const std::string head = Padded(line, c);
-        for (auto f = afix_.rbegin(); f != afix_.rend(); ++f)
-            if (Padded(*f, c) == head) return;
+        const std::string head =
+            line.substr(0, under == std::string::npos ? line.size() : under + 1);
+        const auto next = afix_heads_.lower_bound(head);
+        if (next != afix_heads_.end() && next->compare(0, head.size(), head) == 0) return;
+        afix_heads_.insert(line);
         afix_.push_back(line);
     }
 
@@ -310,7 +314,9 @@ class Geometry_Outputs {
     int cif_unit_ = 0;
     std::vector<int> itnum_;
     std::vector<Restraint> kept_;
+    std::set<std::string> restraint_keys_;
     std::vector<std::string> afix_;
+    std::set<std::string> afix_heads_;
     std::vector<std::string> bonds_;
     std::vector<std::string> angles_;
 };

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <numbers>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -455,7 +456,8 @@ TEST_F(Small_Structure, LongLabelsStayWholeAndTheCifReadsWithGemmi) {
 
     // Debian's interpreter, which python3-gemmi installs into, before any other on the path.
     const std::string python = fs::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
-    if (runtime::Start_Process({python, "-c", "import gemmi"}, runtime::Start_Mode::Hidden_Wait) != 0)
+    if (runtime::Start_Process({python, "-c", "import gemmi"}, runtime::Start_Mode::Hidden_Wait) !=
+        0)
         GTEST_SKIP() << "python3-gemmi is not installed (scripts/test installs it): the CIF block "
                         "was checked by its lines alone";
     const std::string script = std::string(TEST_DATA_DIR) + "/check_geometry_cif.py";
@@ -490,6 +492,87 @@ TEST_F(Small_Structure, UnwritableRestraintsFileIsReported) {
     EXPECT_TRUE(Geometry_Error);
     EXPECT_NE(Geometry_Error_Text.find("missing/dir/file.tpcr"), std::string::npos);
     EXPECT_EQ(Coordination_Arrays.Neighbour_Count(1), 2);
+}
+
+}  // namespace
+
+namespace {
+
+// 100 atoms at random in a P 1 cell of 10 A: more distinct restraints and angle lines than 500,
+// more bonds than 1500 and more CIF angles than 6000, every one of them written.
+TEST_F(Small_Structure, LongListsAreWrittenWhole) {
+    std::mt19937 rng(39);
+    std::uniform_real_distribution<float> u(0.0f, 1.0f);
+    static std::vector<std::string> labels;
+    labels.clear();
+    for (int k = 1; k <= 100; ++k) labels.push_back("A" + std::to_string(k));
+    std::vector<Site> sites;
+    for (int k = 0; k < 100; ++k)
+        sites.push_back({labels[static_cast<std::size_t>(k)].c_str(), u(rng), u(rng), u(rng), 0.001,
+                         0.002, 0.0015});
+    const Atom_List_Record atoms = Make_Atoms(sites);
+    cell_ = Make_Cell({10, 10, 10, 90, 90, 90}, "C", {{0.001f, 0.001f, 0.001f}});
+    group_ = Make_Group("P 1");
+    runtime::Open_Options write;
+    write.status = runtime::File_Status::Replace;
+    write.action = runtime::File_Action::Write;
+    ASSERT_EQ(runtime::Open_Unit(33, Path("many.cif"), write), 0);
+    Print_Distances_Restraints(3.4f, 3.4f, cell_, group_, atoms, std::nullopt, 32, 33,
+                               Path("many.tpcr"));
+    runtime::Close_Unit(33);
+    ASSERT_FALSE(Geometry_Error) << Geometry_Error_Text;
+    // Bonds and angles above 45 degrees at the centre, from the coordination record.
+    const Coordination_Record& c = Coordination_Arrays;
+    int bonds = 0, angles = 0;
+    for (int i = 1; i <= atoms.Atom_Count; ++i) {
+        const auto found = Stored_Neighbours(group_, atoms, i);
+        bonds += static_cast<int>(found.size());
+        const Vec3& x = atoms.Atoms(i).Position;
+        for (std::size_t p = 0; p < found.size(); ++p)
+            for (std::size_t q = p + 1; q < found.size(); ++q) {
+                double dot = 0, lp = 0, lq = 0;
+                for (int k = 0; k < 3; ++k) {
+                    const double a = found[p].pos[k] - x(k + 1), b = found[q].pos[k] - x(k + 1);
+                    dot += a * b;
+                    lp += a * a;
+                    lq += b * b;
+                }
+                angles += std::acos(dot / std::sqrt(lp * lq)) > 45 * Rad;
+            }
+        EXPECT_EQ(c.Neighbour_Count(i), static_cast<int>(found.size()));
+    }
+    ASSERT_GT(bonds, 1500);
+    ASSERT_GT(angles, 6000);
+    const std::vector<std::string> cif = Lines(Path("many.cif"));
+    // The rows of each loop follow its last item name, up to an empty line or the end.
+    auto rows_after = [&](const std::string& last_name) {
+        auto at = std::find(cif.begin(), cif.end(), last_name);
+        int n = 0;
+        if (at != cif.end())
+            for (++at; at != cif.end() && !at->empty(); ++at) ++n;
+        return n;
+    };
+    const int cif_bonds = rows_after("   _geom_bond_publ_flag");
+    const int cif_angles = rows_after("   _geom_angle_publ_flag");
+    EXPECT_EQ(cif_bonds, bonds);
+    EXPECT_EQ(cif_angles, angles);
+    const std::vector<std::string> tpcr = Lines(Path("many.tpcr"));
+    int distances = -1, afix_total = -1, dfix = 0, afix = 0;
+    for (const std::string& l : tpcr) {
+        if (l.rfind("=> Total number of independent distances:", 0) == 0)
+            distances = std::stoi(l.substr(42));
+        if (l.rfind("=> Total number of possible angle restraints:", 0) == 0)
+            afix_total = std::stoi(l.substr(46));
+        dfix += l.rfind("DFIX", 0) == 0;
+        afix += l.rfind("AFIX", 0) == 0;
+    }
+    // Each bond is met from both ends, mostly with the same printed values (rounding may print
+    // the deviation of a few differently from the two ends): about half of them are kept.
+    EXPECT_NEAR(distances, bonds / 2, bonds / 100);
+    EXPECT_GT(distances, 500);
+    EXPECT_EQ(dfix, distances);
+    EXPECT_GT(afix_total, 500);
+    EXPECT_EQ(afix, afix_total);
 }
 
 }  // namespace
