@@ -158,3 +158,25 @@ TEST(P1Distances, PairKeysCentringAndTheNeighbourLimit) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two atoms on one site, both 1.2 A from a third: around the third they form no angle (the
+// triangle has a side of length 0), the other pairs do.
+TEST_F(Listing, CoincidentNeighboursFormNoAngle) {
+    const Cell_Type cell = Make_Cell({4, 5, 6, 90, 90, 90});
+    const Atom_List_Record atoms =
+        Make_Atoms({{"A", 0.1, 0.1, 0.1}, {"B", 0.1, 0.1, 0.1}, {"C", 0.4, 0.1, 0.1}});
+    Print_Distances_Angles(1.5f, 1.5f, cell, Make_Group("P 1"), atoms, 41);
+    EXPECT_FALSE(Geometry_Error);
+    int triangles = 0;
+    for (const std::string& l : Lines()) {
+        EXPECT_EQ(l.find("NaN"), std::string::npos) << l;
+        EXPECT_EQ(l.find("nan"), std::string::npos) << l;
+        triangles += l.find("Atm-1") != std::string::npos;
+    }
+    EXPECT_EQ(Coordination_Arrays.Neighbour_Count(3), 2);
+    EXPECT_EQ(triangles, 0);
+}
+
+}  // namespace

@@ -18,6 +18,7 @@
 #include "crystal/cell_reduction.h"
 #include "geometry/geometry_coordination.h"
 #include "geometry/geometry_core.h"
+#include "geometry/geometry_listing.h"
 #include "geometry_test_support.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_system.h"
@@ -573,6 +574,59 @@ TEST_F(Small_Structure, LongListsAreWrittenWhole) {
     EXPECT_EQ(dfix, distances);
     EXPECT_GT(afix_total, 500);
     EXPECT_EQ(afix, afix_total);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Small_Structure, PlainListingMatchesTheLinesWrittenByHand) {
+    runtime::Open_Options write;
+    write.status = runtime::File_Status::Replace;
+    write.action = runtime::File_Action::Write;
+    ASSERT_EQ(runtime::Open_Unit(34, Path("plain.txt"), write), 0);
+    Print_Distances_Angles(2.0f, 2.0f, cell_, group_, Atoms("Ti1", "O1", "O2"), 34);
+    runtime::Close_Unit(34);
+    EXPECT_FALSE(Geometry_Error);
+    const std::string rule = "    " + std::string(67, '-');
+    const std::string rule55 = "   " + std::string(55, '-');
+    const std::string head =
+        " Orig. extr. p.equiv.           Distance      x_ext   y_ext   z_ext  (tx,ty,tz)     Sym. "
+        "op.";
+    const std::string tail = "  (0,0,0)        x,y,z";
+    auto atom_head = [&](const char* label, const char* x) {
+        return std::vector<std::string>{
+            "",   "",   rule, std::string("    Distances less than  2.0000  to atom: ") + label + x,
+            rule, "",   "",   "",
+            "",   head, "",   ""};
+    };
+    auto angle_head = [&](const char* label, const char* x) {
+        return std::vector<std::string>{
+            "", "", rule55, std::string("   -  Angles around atom: ") + label + x, rule55, ""};
+    };
+    std::vector<std::string> expected = {"",
+                                         " => Symmetry operators combined with inversion centre:",
+                                         std::string(35, ' ') + " => SYMM( 2): -x,-y,-z", ""};
+    auto add = [&](const std::vector<std::string>& lines) {
+        expected.insert(expected.end(), lines.begin(), lines.end());
+    };
+    add(atom_head("Ti1  ", "  0.2500  0.2500  0.2500"));
+    add({"    1   2   1  (Ti1  )-(O1   ):   1.5000     0.2500  0.5000  0.2500" + tail,
+         "    1   3   1  (Ti1  )-(O2   ):   1.5000     0.6250  0.2500  0.2500" + tail});
+    add(angle_head("Ti1  ", "  0.2500  0.2500  0.2500"));
+    add({"", "     Atm-1   Atm-2   Atm-3            d12 =  1.5000  d23 =  1.5000   d13 =  2.1213",
+         "    (O1   )-(Ti1  )-(O2   ):  90.000", "    (Ti1  )-(O2   )-(O1   ):  45.000",
+         "    (Ti1  )-(O1   )-(O2   ):  45.000",
+         "         (O1   ) :  0.2500  0.5000  0.2500  (O2   ) :  0.6250  0.2500  0.2500"});
+    add(atom_head("O1   ", "  0.2500  0.5000  0.2500"));
+    add({"    2   1   1  (O1   )-(Ti1  ):   1.5000     0.2500  0.2500  0.2500" + tail});
+    add(angle_head("O1   ", "  0.2500  0.5000  0.2500"));
+    add(atom_head("O2   ", "  0.6250  0.2500  0.2500"));
+    add({"    3   1   1  (O2   )-(Ti1  ):   1.5000     0.2500  0.2500  0.2500" + tail});
+    add(angle_head("O2   ", "  0.6250  0.2500  0.2500"));
+    const std::vector<std::string> got = Lines(Path("plain.txt"));
+    ASSERT_EQ(got.size(), expected.size());
+    for (std::size_t k = 0; k < got.size(); ++k) EXPECT_EQ(got[k], expected[k]) << "line " << k + 1;
 }
 
 }  // namespace
