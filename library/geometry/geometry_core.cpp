@@ -1,5 +1,6 @@
 #include "geometry/geometry_core.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -104,13 +105,21 @@ float Calc_Dihedral_Angle(const Vec3& p1, const Vec3& p2, const Vec3& p3, const 
     return Calc_Dihedral_Angle(Difference(p2, p1), Difference(p3, p2), Difference(p4, p3));
 }
 
+namespace {
+// The components the two vectors and the metric all have.
+int Common_Length(int nu, int nv, const Array<float, 2>* g) {
+    const int n = std::min(nu, nv);
+    return g ? std::min({n, g->rows(), g->cols()}) : n;
+}
+}  // namespace
+
 float Calc_Vector_Angle(const Array<float, 1>& u, const Array<float, 1>& v,
                         const Array<float, 2>* g) {
-    return Vector_Angle(std::min(u.size(), v.size()), u, v, g);
+    return Vector_Angle(Common_Length(u.size(), v.size(), g), u, v, g);
 }
 
 float Calc_Vector_Angle(const Array<int, 1>& u, const Array<int, 1>& v, const Array<float, 2>* g) {
-    return Vector_Angle(std::min(u.size(), v.size()), u, v, g);
+    return Vector_Angle(Common_Length(u.size(), v.size(), g), u, v, g);
 }
 
 float Calc_Vector_Angle(const Vec3& u, const Vec3& v, const Mat3* g) {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "numerics/fixed_text.h"
+#include "symmetry/symmetry_record.h"
 
 namespace quarnel::detail {
 
@@ -36,6 +37,12 @@ inline std::string Display_Label(std::string_view label) {
 inline std::string Label_Field(std::string_view shown, std::string_view label, std::size_t width) {
     if (Trimmed(label).size() > width) return std::string(Trimmed(label));
     return Padded(shown, width);
+}
+
+// The text of operator k without trailing blanks; blank for a record without that text.
+inline std::string_view Operator_Text(const SpaceGroup_Record& group, int k) {
+    if (k < 1 || k > group.Operator_Texts.size()) return {};
+    return Trimmed(group.Operator_Texts(k));
 }
 
 }  // namespace quarnel::detail

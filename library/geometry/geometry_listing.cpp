@@ -147,7 +147,7 @@ void Print_Distances_Angles(float dmax, float dangl, const Cell_Type& cell,
                             Write_Formatted(lu, "(a,3i4,a,a,a,a,a,f9.4,3x,3f8.4,a,t85,a)", " ", i,
                                             j, k, "  (", li, ")-(", lj, "):", d, q,
                                             Fraction_Field(t, field),
-                                            Trimmed(space_group.Operator_Texts(k)));
+                                            detail::Operator_Text(space_group, k));
                         return true;
                     });
             }

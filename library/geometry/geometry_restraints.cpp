@@ -470,7 +470,7 @@ void Print_Distances_Restraints(float dmax, float dangl, const Cell_Type& cell,
                                         "  (", di, ")-(", dk,
                                         "):", Sized_Text(Value_Sigma(m.d, m.s), 20), x1,
                                         Sized_Text("  " + Padded(fraction, 40), 42),
-                                        Trimmed(space_group.Operator_Texts(j)));
+                                        detail::Operator_Text(space_group, j));
                     }
                     outputs.Bond(i, m);
                     return true;

@@ -165,9 +165,9 @@ TEST(Orientation, FrameOfThreePointsRoundTrips) {
         Calc_Frame_Angles(point(0, 1.3f), point(0.7f, 0.4f), point(0, 0), cell.Cr_Orth_cel, phi,
                           theta, chi, &f, "D");
         Expect_Near(f, f0, 1e-4);
-        EXPECT_NEAR(phi, e.a, 1e-2);
-        EXPECT_NEAR(theta, e.b, 1e-2);
-        EXPECT_NEAR(chi, e.c, 1e-2);
+        EXPECT_NEAR(phi, e.a, 1e-3);
+        EXPECT_NEAR(theta, e.b, 1e-3);
+        EXPECT_NEAR(chi, e.c, 1e-3);
     }
     // Coincident or collinear points: an error, nothing written.
     for (const auto& [p1, p2] :
