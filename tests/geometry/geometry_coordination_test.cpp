@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -13,6 +17,7 @@
 #include "geometry/geometry_listing.h"
 #include "geometry/geometry_restraints.h"
 #include "geometry_test_support.h"
+#include "numerics/runtime_units.h"
 
 namespace {
 
@@ -85,6 +90,99 @@ TEST(CoordinationFill, EveryFillFindsTheBruteForceNeighbours) {
         check("listing", false);
     }
     Free_Coordination_Arrays();
+}
+
+// The same structures expanded to the cell (one point per position modulo the lattice with its
+// centring), searched by P1_dist, and listed with their operators by Print_Distances_Operators.
+TEST(CoordinationFill, P1DistancesAndTheOperatorListingFindTheBruteForceNeighbours) {
+    for (const Structure& s : Structures()) {
+        const Cell_Type cell = Make_Cell(s.cell);
+        const SpaceGroup_Record g = Make_Group(s.group);
+        const Atom_List_Record atoms = Make_Atoms(s.sites);
+        std::vector<Vec3> points;
+        std::vector<int> source, first;
+        for (int j = 1; j <= atoms.Atom_Count; ++j) {
+            first.push_back(static_cast<int>(points.size()) + 1);
+            for (int op = 1; op <= g.Multiplicity; ++op) {
+                Vec3 y = Apply_Operator(g.Operators(op), atoms.Atoms(j).Position);
+                for (float& e : y) e -= std::floor(e);
+                bool seen = false;
+                for (const Vec3& p : points)
+                    for (int c = 1; c <= g.Num_Lattice_Points && !seen; ++c) {
+                        float d = 0;
+                        for (int k = 1; k <= 3; ++k) {
+                            const float v = y(k) - p(k) - g.Centring_Vectors(c)(k);
+                            d += std::abs(v - std::round(v));
+                        }
+                        seen = d < 1e-4f;
+                    }
+                if (seen) continue;
+                points.push_back(y);
+                source.push_back(j);
+            }
+        }
+        P1_Atom_Set_Record set;
+        const int n = static_cast<int>(points.size());
+        Allocate_P1_Atom_Set(n, 1, s.dmax, set);
+        for (int k = 1; k <= n; ++k) {
+            set.P1_Position(k) = points[static_cast<std::size_t>(k - 1)];
+            set.P1_Label(k) = atoms.Atoms(source[static_cast<std::size_t>(k - 1)]).Label;
+        }
+        Clear_Geometry_Error();
+        P1_dist(s.dmax, cell, g, set);
+        ASSERT_FALSE(Geometry_Error) << s.name << ": " << Geometry_Error_Text;
+        for (int i = 1; i <= atoms.Atom_Count; ++i) {
+            const int p = first[static_cast<std::size_t>(i - 1)];
+            std::vector<Found> got;
+            for (int l = 1; l <= set.P1_Neighbour_Count(p); ++l) {
+                const int k = set.P1_Neighbour_Atom(l, p);
+                Found f{source[static_cast<std::size_t>(k - 1)], {}, set.P1_Neighbour_Distance(l, p)};
+                for (int r = 0; r < 3; ++r)
+                    f.pos[r] = set.P1_Position(k)(r + 1) + set.P1_Neighbour_Translation(r + 1, l, p);
+                got.push_back(f);
+            }
+            // The brute force starts from the atom's own position, which is its first point.
+            Expect_Same_Neighbours(got, Brute_Neighbours(s.cell, g, atoms, i, s.dmax),
+                                   std::string(s.name) + " P1 atom " + std::to_string(i));
+        }
+
+        // The operator listing, read back: atom numbers, distances and image positions.
+        const std::string path = (std::filesystem::temp_directory_path() /
+                                  ("geometry_operators_" + std::to_string(::getpid()) + ".txt"))
+                                     .string();
+        runtime::Open_Options write;
+        write.status = runtime::File_Status::Replace;
+        write.action = runtime::File_Action::Write;
+        ASSERT_EQ(runtime::Open_Unit(51, path, write), 0);
+        Print_Distances_Operators(51, s.dmax, cell, g, atoms);
+        runtime::Close_Unit(51);
+        std::vector<std::vector<Found>> listed(static_cast<std::size_t>(atoms.Atom_Count) + 1);
+        std::ifstream in(path);
+        for (std::string line; std::getline(in, line);) {
+            if (line.size() < 89 || line.substr(30, 2) != "):") continue;
+            const int i = std::stoi(line.substr(1, 4));
+            Found f{std::stoi(line.substr(5, 4)), {}, std::stod(line.substr(32, 10))};
+            for (int r = 0; r < 3; ++r) f.pos[r] = std::stod(line.substr(65 + 8 * r, 8));
+            listed[static_cast<std::size_t>(i)].push_back(f);
+        }
+        std::filesystem::remove(path);
+        for (int i = 1; i <= atoms.Atom_Count; ++i) {
+            const auto ref = Brute_Neighbours(s.cell, g, atoms, i, s.dmax);
+            const auto& got = listed[static_cast<std::size_t>(i)];
+            ASSERT_EQ(got.size(), ref.size()) << s.name << " listed atom " << i;
+            for (const Found& f : got) {
+                bool matched = false;
+                for (const Found& r : ref)
+                    matched = matched ||
+                              (r.atom == f.atom && std::abs(r.d - f.d) < 1.5e-4 &&
+                               std::abs(r.pos[0] - f.pos[0]) + std::abs(r.pos[1] - f.pos[1]) +
+                                       std::abs(r.pos[2] - f.pos[2]) <
+                                   3e-4);
+                EXPECT_TRUE(matched) << s.name << " listed atom " << i << " partner " << f.atom
+                                     << " d " << f.d;
+            }
+        }
+    }
 }
 
 TEST(CoordinationFill, KnownShellsOfNaClAndRutile) {
