@@ -69,11 +69,14 @@ std::vector<Vec3> Centring_List(const SpaceGroup_Record& group) {
     return list;
 }
 
-// The operators of the plain listings: the reduced ones, and their products with the
-// inversion for a group centric at the origin.
+// The operators of the plain listings: those of one block of the record, before the copies
+// for the centring translations, which the search adds itself. For a group centric at the
+// origin these are the reduced operators and their products with the inversion; for one centric
+// elsewhere the record's reduced operators leave out the images under the centre, which are
+// needed all the same.
 int Listing_Operators(const SpaceGroup_Record& group) {
-    const int reduced = group.Num_Reduced_Ops;
-    return std::min(group.Centring == 2 ? 2 * reduced : reduced, group.Operators.size());
+    const int block = group.Multiplicity / std::max(group.Num_Lattice_Points, 1);
+    return std::clamp(block, 0, group.Operators.size());
 }
 
 void Distance_Header(int unit, float dmax, const std::string& label, const Vec3& x,

@@ -14,8 +14,8 @@
 
 namespace quarnel {
 
-// Fills Coordination_Arrays (operator numbers among the reduced operators, and with the
-// inversion for a group centric at the origin; translations with the centring vector) and,
+// Fills Coordination_Arrays (operator numbers among the operators of the group's first
+// centring block; translations with the centring vector) and,
 // with a unit above 0, lists the distances and, when dangl > 0.001, the angles around every
 // atom. Clears the geometry error on entry; more neighbours than slots raise " => Too many
 // distances around atom: " with the label and end the call, that atom holding none.
@@ -24,7 +24,8 @@ void Print_Distances_Angles(float dmax, float dangl, const Cell_Type& cell,
                             std::optional<int> unit = std::nullopt);
 
 // Lists on unit the distances from every atom to all images of all atoms within dmax, with
-// the number of the operator that produced each image. Fills nothing, reports nothing.
+// the number of the operator (of the group's first centring block) that produced each image.
+// Fills nothing, reports nothing.
 void Print_Distances_Operators(int unit, float dmax, const Cell_Type& cell,
                                const SpaceGroup_Record& space_group, const Atom_List_Record& atoms);
 

@@ -33,8 +33,8 @@ struct Structure {
 };
 
 // NaCl and rutile (atoms on special positions), a triclinic cell with atoms near the cell
-// faces, whose inverted images lie up to two cells away from the centre, and a monoclinic
-// cell.
+// faces, whose inverted images lie up to two cells away from the centre, a monoclinic cell
+// and an orthorhombic group whose centre of symmetry is away from the origin.
 const std::vector<Structure>& Structures() {
     static const std::vector<Structure> list = {
         {"NaCl",
@@ -57,6 +57,12 @@ const std::vector<Structure>& Structures() {
          "P 21/c",
          {{"M1", 0.12, 0.23, 0.34}, {"X1", 0.31, 0.05, 0.41}, {"X2", 0.97, 0.66, 0.08}},
          3.5f},
+        // The centre of symmetry away from the origin.
+        {"Pnnn origin 1",
+         {6.1, 6.6, 7.4, 90, 90, 90},
+         "P n n n:1",
+         {{"Q1", 0.08, 0.17, 0.29}, {"Q2", 0.41, 0.02, 0.13}},
+         3.6f},
     };
     return list;
 }
