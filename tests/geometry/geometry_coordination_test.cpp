@@ -3,7 +3,6 @@
 #include "geometry/geometry_coordination.h"
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cmath>
@@ -142,9 +141,11 @@ TEST(CoordinationFill, P1DistancesAndTheOperatorListingFindTheBruteForceNeighbou
             std::vector<Found> got;
             for (int l = 1; l <= set.P1_Neighbour_Count(p); ++l) {
                 const int k = set.P1_Neighbour_Atom(l, p);
-                Found f{source[static_cast<std::size_t>(k - 1)], {}, set.P1_Neighbour_Distance(l, p)};
+                Found f{
+                    source[static_cast<std::size_t>(k - 1)], {}, set.P1_Neighbour_Distance(l, p)};
                 for (int r = 0; r < 3; ++r)
-                    f.pos[r] = set.P1_Position(k)(r + 1) + set.P1_Neighbour_Translation(r + 1, l, p);
+                    f.pos[r] =
+                        set.P1_Position(k)(r + 1) + set.P1_Neighbour_Translation(r + 1, l, p);
                 got.push_back(f);
             }
             // The brute force starts from the atom's own position, which is its first point.
@@ -156,10 +157,7 @@ TEST(CoordinationFill, P1DistancesAndTheOperatorListingFindTheBruteForceNeighbou
         const std::string path = (std::filesystem::temp_directory_path() /
                                   ("geometry_operators_" + std::to_string(::getpid()) + ".txt"))
                                      .string();
-        runtime::Open_Options write;
-        write.status = runtime::File_Status::Replace;
-        write.action = runtime::File_Action::Write;
-        ASSERT_EQ(runtime::Open_Unit(51, path, write), 0);
+        ASSERT_EQ(Open_For_Writing(51, path), 0);
         Print_Distances_Operators(51, s.dmax, cell, g, atoms);
         runtime::Close_Unit(51);
         std::vector<std::vector<Found>> listed(static_cast<std::size_t>(atoms.Atom_Count) + 1);
@@ -179,13 +177,13 @@ TEST(CoordinationFill, P1DistancesAndTheOperatorListingFindTheBruteForceNeighbou
             for (const Found& f : got) {
                 bool matched = false;
                 for (const Found& r : ref)
-                    matched = matched ||
-                              (r.atom == f.atom && std::abs(r.d - f.d) < 1.5e-4 &&
-                               std::abs(r.pos[0] - f.pos[0]) + std::abs(r.pos[1] - f.pos[1]) +
-                                       std::abs(r.pos[2] - f.pos[2]) <
-                                   3e-4);
-                EXPECT_TRUE(matched) << s.name << " listed atom " << i << " partner " << f.atom
-                                     << " d " << f.d;
+                    matched =
+                        matched || (r.atom == f.atom && std::abs(r.d - f.d) < 1.5e-4 &&
+                                    std::abs(r.pos[0] - f.pos[0]) + std::abs(r.pos[1] - f.pos[1]) +
+                                            std::abs(r.pos[2] - f.pos[2]) <
+                                        3e-4);
+                EXPECT_TRUE(matched)
+                    << s.name << " listed atom " << i << " partner " << f.atom << " d " << f.d;
             }
         }
     }

@@ -29,10 +29,7 @@ class Listing : public ::testing::Test {
         path_ = (fs::temp_directory_path() /
                  ("geometry_listing_" + std::to_string(::getpid()) + ".txt"))
                     .string();
-        runtime::Open_Options write;
-        write.status = runtime::File_Status::Replace;
-        write.action = runtime::File_Action::Write;
-        ASSERT_EQ(runtime::Open_Unit(41, path_, write), 0);
+        ASSERT_EQ(Open_For_Writing(41, path_), 0);
     }
     void TearDown() override {
         runtime::Close_Unit(41);

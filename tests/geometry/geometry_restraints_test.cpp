@@ -224,11 +224,8 @@ class Small_Structure : public ::testing::Test {
     }
 
     void Run(const Atom_List_Record& atoms, bool cif_header = false) {
-        runtime::Open_Options write;
-        write.status = runtime::File_Status::Replace;
-        write.action = runtime::File_Action::Write;
-        ASSERT_EQ(runtime::Open_Unit(31, Path("listing.txt"), write), 0);
-        ASSERT_EQ(runtime::Open_Unit(33, Path("geometry.cif"), write), 0);
+        ASSERT_EQ(Open_For_Writing(31, Path("listing.txt")), 0);
+        ASSERT_EQ(Open_For_Writing(33, Path("geometry.cif")), 0);
         if (cif_header) {
             for (const char* line :
                  {"data_small", "loop_", "_atom_site_label", "_atom_site_fract_x",
@@ -514,10 +511,7 @@ TEST_F(Small_Structure, LongListsAreWrittenWhole) {
     const Atom_List_Record atoms = Make_Atoms(sites);
     cell_ = Make_Cell({10, 10, 10, 90, 90, 90}, "C", {{0.001f, 0.001f, 0.001f}});
     group_ = Make_Group("P 1");
-    runtime::Open_Options write;
-    write.status = runtime::File_Status::Replace;
-    write.action = runtime::File_Action::Write;
-    ASSERT_EQ(runtime::Open_Unit(33, Path("many.cif"), write), 0);
+    ASSERT_EQ(Open_For_Writing(33, Path("many.cif")), 0);
     Print_Distances_Restraints(3.4f, 3.4f, cell_, group_, atoms, std::nullopt, 32, 33,
                                Path("many.tpcr"));
     runtime::Close_Unit(33);
@@ -581,10 +575,7 @@ TEST_F(Small_Structure, LongListsAreWrittenWhole) {
 namespace {
 
 TEST_F(Small_Structure, PlainListingMatchesTheLinesWrittenByHand) {
-    runtime::Open_Options write;
-    write.status = runtime::File_Status::Replace;
-    write.action = runtime::File_Action::Write;
-    ASSERT_EQ(runtime::Open_Unit(34, Path("plain.txt"), write), 0);
+    ASSERT_EQ(Open_For_Writing(34, Path("plain.txt")), 0);
     Print_Distances_Angles(2.0f, 2.0f, cell_, group_, Atoms("Ti1", "O1", "O2"), 34);
     runtime::Close_Unit(34);
     EXPECT_FALSE(Geometry_Error);

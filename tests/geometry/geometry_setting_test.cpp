@@ -263,10 +263,7 @@ TEST(SettingChange, DebuggingListingTakesAFreeUnit) {
     fs::create_directories(dir);
     const fs::path here = fs::current_path();
     fs::current_path(dir);
-    runtime::Open_Options write;
-    write.status = runtime::File_Status::Replace;
-    write.action = runtime::File_Action::Write;
-    ASSERT_EQ(runtime::Open_Unit(93, "mine.txt", write), 0);
+    ASSERT_EQ(Open_For_Writing(93, "mine.txt"), 0);
     runtime::Write_Line(93, "before");
     Atom_List_Record out;
     Change_Setting_SG(Make_Group("P 1 21/c 1"), P21c_Structure(), Mat3::identity(), {}, out,

@@ -15,6 +15,7 @@
 #include "crystal/atom_records.h"
 #include "crystal/cell_core.h"
 #include "geometry/geometry_coordination.h"
+#include "numerics/runtime_units.h"
 #include "symmetry/symmetry_algebra.h"
 #include "symmetry/symmetry_construct.h"
 #include "symmetry/symmetry_record.h"
@@ -26,6 +27,14 @@ using namespace quarnel;
 struct Params {
     double a, b, c, alpha, beta, gamma;
 };
+
+// Opens the unit on the file for writing, replacing it; the unit's status.
+inline int Open_For_Writing(int unit, const std::string& path) {
+    runtime::Open_Options write;
+    write.status = runtime::File_Status::Replace;
+    write.action = runtime::File_Action::Write;
+    return runtime::Open_Unit(unit, path, write);
+}
 
 inline Cell_Type Make_Cell(const Params& p, const char* letter = "C", Vec3 s_len = {},
                            Vec3 s_ang = {}) {
