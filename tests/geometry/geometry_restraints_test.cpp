@@ -621,3 +621,28 @@ TEST_F(Small_Structure, PlainListingMatchesTheLinesWrittenByHand) {
 }
 
 }  // namespace
+
+namespace {
+
+// No neighbour within dmax: the restraints file has its opening text and totals 0, the CIF
+// block its cell and symmetry part and the banner, but no loop.
+TEST_F(Small_Structure, NoNeighbourGivesEmptyListsAndNoLoops) {
+    ASSERT_EQ(Open_For_Writing(33, Path("none.cif")), 0);
+    Print_Distances_Restraints(1.0f, 1.0f, cell_, group_, Atoms("Ti1", "O1", "O2"), std::nullopt,
+                               32, 33, Path("none.tpcr"));
+    runtime::Close_Unit(33);
+    EXPECT_FALSE(Geometry_Error);
+    const std::vector<std::string> tpcr = Lines(Path("none.tpcr"));
+    for (const char* total : {"=> Total number of independent distances:     0",
+                              "=> Total number of independent distance restraints:     0",
+                              "=> Total number of possible angle restraints:     0"})
+        EXPECT_NE(std::find(tpcr.begin(), tpcr.end(), total), tpcr.end()) << total;
+    for (const std::string& l : tpcr) EXPECT_NE(l.rfind("DFIX", 0), 0u);
+    const std::vector<std::string> cif = Lines(Path("none.cif"));
+    ASSERT_EQ(cif.size(), 16u);
+    EXPECT_EQ(cif.back(),
+              "#=============================================================================#");
+    EXPECT_EQ(std::count(cif.begin(), cif.end(), "loop_"), 1);
+}
+
+}  // namespace
