@@ -5,9 +5,9 @@
 // coordination number, its bond-valence parameter R0, the cut-off distance and the reference.
 // Each parameter is a list with one element per anion the table covers: only "O-2".
 //
-// The table holds the cations whose published values are at hand (Bvel_Table_Rows of the 132
-// of the published set); a cation without a row is a miss for the reader, which then takes
-// user values or stops with its message.
+// The table holds the 132 cations of the published set in its order. Values the set does not
+// give are 0: the average coordination number of all but seven cations, and every value of
+// "RE+3"; a reader refuses a cation whose Morse parameters are 0.
 #pragma once
 
 #include <string>
@@ -31,7 +31,7 @@ struct Bvel_Param_Entry {
     Vec<int, Bvel_Num_Anions> Reference_Index{};  // entry of Bv_Reference_List
 };
 
-constexpr int Bvel_Table_Rows = 7;
+constexpr int Bvel_Table_Rows = 132;
 
 inline Array<Bvel_Param_Entry, 1> Bvel_Table;
 

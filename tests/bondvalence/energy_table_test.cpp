@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -55,9 +57,9 @@ TEST(BvelTableLife, LoadCreatesRewritesAndFreeReleases) {
     Free_Bvel_Table();
 }
 
-TEST_F(BvelTable, PublishedRowsInTheOrderOfTheSet) {
+TEST_F(BvelTable, PrintedRowsKeepTheirValues) {
     const struct {
-        int set_row;
+        int row;
         const char* key;
         float nc, r0, cutoff, d0, rmin, alpha;
         int ref;
@@ -70,20 +72,96 @@ TEST_F(BvelTable, PublishedRowsInTheOrderOfTheSet) {
         {111, "CS+1", 11.79f, 2.25899f, 6.5f, 0.23307f, 3.13121f, 2.386635f, 33},
         {132, "W+6", 5.688f, 1.90641f, 5, 1.84267f, 1.77713f, 2.493766f, 33},
     };
-    ASSERT_EQ(Bvel_Table_Rows, static_cast<int>(std::size(rows)));
-    for (int n = 1; n <= Bvel_Table_Rows; ++n) {
-        const auto& r = rows[n - 1];
-        const Bvel_Param_Entry& e = Bvel_Table(n);
-        EXPECT_EQ(Bvel_Published_Keys[static_cast<std::size_t>(r.set_row - 1)], r.key);
-        EXPECT_EQ(e.Cation_Key, r.key) << n;
-        EXPECT_EQ(e.Av_Coord(1), r.nc) << n;
-        EXPECT_EQ(e.R0(1), r.r0) << n;
-        EXPECT_EQ(e.R_Cutoff(1), r.cutoff) << n;
-        EXPECT_EQ(e.D0(1), r.d0) << n;
-        EXPECT_EQ(e.Rmin(1), r.rmin) << n;
-        EXPECT_EQ(e.Alpha(1), r.alpha) << n;
-        EXPECT_EQ(e.Reference_Index(1), r.ref) << n;
+    ASSERT_EQ(Bvel_Table_Rows, 132);
+    for (const auto& r : rows) {
+        const Bvel_Param_Entry& e = Bvel_Table(r.row);
+        EXPECT_EQ(e.Cation_Key, r.key) << r.row;
+        EXPECT_EQ(e.Av_Coord(1), r.nc) << r.row;
+        EXPECT_EQ(e.R0(1), r.r0) << r.row;
+        EXPECT_EQ(e.R_Cutoff(1), r.cutoff) << r.row;
+        EXPECT_EQ(e.D0(1), r.d0) << r.row;
+        EXPECT_EQ(e.Rmin(1), r.rmin) << r.row;
+        EXPECT_EQ(e.Alpha(1), r.alpha) << r.row;
+        EXPECT_EQ(e.Reference_Index(1), r.ref) << r.row;
     }
+}
+
+// Every row against the published file (a copy beside this test), in the order of the set.
+TEST_F(BvelTable, EveryRowEqualsThePublishedFile) {
+    std::ifstream in(std::string(TEST_DATA_DIR) + "/bvel_oxide.tsv");
+    ASSERT_TRUE(in);
+    std::string line;
+    std::getline(in, line);  // column names
+    int n = 0;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        int row = 0, ref = 0;
+        std::string key;
+        float nc, r0, cutoff, d0, rmin, alpha;
+        fields >> row >> key >> nc >> r0 >> cutoff >> d0 >> rmin >> alpha >> ref;
+        ASSERT_TRUE(fields) << line;
+        ASSERT_EQ(row, ++n);
+        ASSERT_LE(n, Bvel_Table_Rows);
+        const Bvel_Param_Entry& e = Bvel_Table(n);
+        EXPECT_EQ(Bvel_Published_Keys[static_cast<std::size_t>(n - 1)], key);
+        EXPECT_EQ(e.Cation_Key, key);
+        EXPECT_EQ(e.Av_Coord(1), nc) << key;
+        EXPECT_EQ(e.R0(1), r0) << key;
+        EXPECT_EQ(e.R_Cutoff(1), cutoff) << key;
+        EXPECT_EQ(e.D0(1), d0) << key;
+        EXPECT_EQ(e.Rmin(1), rmin) << key;
+        EXPECT_EQ(e.Alpha(1), alpha) << key;
+        EXPECT_EQ(e.Reference_Index(1), ref) << key;
+    }
+    EXPECT_EQ(n, Bvel_Table_Rows);
+}
+
+// The ranges of the set over the rows that have values: RE+3 has none, and the average
+// coordination number is given for seven cations only (0 = no value).
+TEST_F(BvelTable, StatedRangesHoldOverTheTable) {
+    auto extreme = [](auto field, bool lowest) {
+        int at = 0;
+        for (int n = 1; n <= Bvel_Table_Rows; ++n) {
+            const float v = field(Bvel_Table(n));
+            if (v == 0.0f) continue;
+            if (at == 0 || (lowest ? v < field(Bvel_Table(at)) : v > field(Bvel_Table(at)))) at = n;
+        }
+        return std::pair{Bvel_Table(at).Cation_Key, field(Bvel_Table(at))};
+    };
+    const struct {
+        float (*field)(const Bvel_Param_Entry&);
+        const char *low_key, *high_key;
+        float low, high;
+    } ranges[] = {
+        {[](const Bvel_Param_Entry& e) { return e.Av_Coord(1); }, "C+2", "CS+1", 1.0f, 11.79f},
+        {[](const Bvel_Param_Entry& e) { return e.R0(1); }, "H+1", "CS+1", 0.87045f, 2.25899f},
+        {[](const Bvel_Param_Entry& e) { return e.D0(1); }, "CS+1", "N+5", 0.23307f, 6.27677f},
+        {[](const Bvel_Param_Entry& e) { return e.Rmin(1); }, "C+2", "CS+1", 1.03098f, 3.13121f},
+        {[](const Bvel_Param_Entry& e) { return e.Alpha(1); }, "PT+2", "TL+3", 1.74216f, 2.95858f},
+    };
+    for (const auto& r : ranges) {
+        const auto [low_key, low] = extreme(r.field, true);
+        const auto [high_key, high] = extreme(r.field, false);
+        EXPECT_EQ(low_key, r.low_key);
+        EXPECT_EQ(high_key, r.high_key);
+        EXPECT_NEAR(low, r.low, 1e-5);
+        EXPECT_NEAR(high, r.high, 1e-5);
+    }
+    int given = 0, empty = 0;
+    for (int n = 1; n <= Bvel_Table_Rows; ++n) {
+        const Bvel_Param_Entry& e = Bvel_Table(n);
+        const float c = e.R_Cutoff(1);
+        EXPECT_TRUE(c == 4 || c == 4.5f || c == 5 || c == 5.5f || c == 6 || c == 6.5f ||
+                    (c == 0 && e.Cation_Key == "RE+3"))
+            << e.Cation_Key;
+        EXPECT_EQ(e.Reference_Index(1), 33);
+        given += e.Av_Coord(1) != 0;
+        empty += e.D0(1) == 0 && e.Rmin(1) == 0 && e.Alpha(1) == 0 && e.R0(1) == 0;
+    }
+    EXPECT_EQ(given, 7);
+    EXPECT_EQ(empty, 1);
+    EXPECT_EQ(Bvel_Table(70).Cation_Key, "RE+3");
+    EXPECT_EQ(Bvel_Table(70).D0(1), 0.0f);
 }
 
 TEST_F(BvelTable, KeysAreIonKeysAndLookupIgnoresTrailingBlanksOnly) {
@@ -98,8 +176,9 @@ TEST_F(BvelTable, KeysAreIonKeysAndLookupIgnoresTrailingBlanksOnly) {
     const struct {
         const char* key;
         int row;
-    } cases[] = {{"LI+1", 2}, {"LI+1 ", 2}, {"H+1", 1},  {"H+1  ", 1}, {"NH4+1", 4},
-                 {"W+6", 7},  {"NH+1", 0},  {"NH4+", 0}, {"NH4", 0},   {"li+1", 0},
-                 {"LI1+", 0}, {" LI+1", 0}, {"FE+2", 0}, {"NA+1", 0},  {"", 0}};
+    } cases[] = {{"LI+1", 2},  {"LI+1 ", 2}, {"H+1", 1},   {"H+1  ", 1}, {"NH4+1", 9},
+                 {"W+6", 132}, {"MG+2", 11}, {"RE+3", 70}, {"NH+1", 0},  {"NH4+", 0},
+                 {"NH4", 0},   {"li+1", 0},  {"LI1+", 0},  {" LI+1", 0}, {"FE+5", 0},
+                 {"", 0}};
     for (const auto& c : cases) EXPECT_EQ(Find_Bvel_Row(c.key), c.row) << c.key;
 }
