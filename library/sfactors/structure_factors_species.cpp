@@ -71,22 +71,22 @@ void Read_Additional_Scattering_Factors(std::span<const std::string> lines,
         for (int k = 0; k < 3; ++k)
             if (head.starts_with(Additional_Kinds[k].Prefix)) kind = k;
         if (kind < 0) continue;
-        const Additional_Line& spec = Additional_Kinds[kind];
+        const Additional_Line& row = Additional_Kinds[kind];
         const std::size_t blank = line.find(' ');
         Additional_Entry entry;
         entry.Kind = kind;
         int status = -1;
         if (blank != std::string_view::npos) {
             const std::string_view symbol =
-                line.substr(spec.Prefix.size(), blank - spec.Prefix.size());
+                line.substr(row.Prefix.size(), blank - row.Prefix.size());
             entry.Symbol = std::string(symbol.substr(0, std::min<std::size_t>(symbol.size(), 4)));
-            std::span<float> values(entry.Values, static_cast<std::size_t>(spec.Values));
+            std::span<float> values(entry.Values, static_cast<std::size_t>(row.Values));
             status = runtime::Read_List(line.substr(blank), values);
         }
         // A line without a blank has no number field: it is refused as unreadable.
         if (status != 0) {
             ok = false;
-            message = std::string(spec.Message) + std::string(sd::Trim_Trailing(line));
+            message = std::string(row.Message) + std::string(sd::Trim_Trailing(line));
             record = Scattering_Species_Record{};
             return;
         }
