@@ -65,19 +65,25 @@ namespace {
 Array<cf, 1> circular_convolution(const Convolution_Function& f, const Array<float, 1>& f_par,
                                   const Convolution_Function& g, const Array<float, 1>& g_par,
                                   int np, float low, float step) {
-    Array<cf, 1> a(np), b(np);
+    // Both samples are real: one transform of z = a + i b gives both spectra,
+    // A(k) = (Z(k) + conj Z(-k)) / 2 and B(k) = (Z(k) - conj Z(-k)) / (2 i).
+    Array<cf, 1> z(np);
     const int h = np / 2;
     for (int i = 1; i <= np; ++i) {
         const float x = low + static_cast<float>(i - 1) * step;
-        const float fv = f(x, f_par);
-        a(i <= h ? i + h : i - h) = cf(fv, 0.0f);
-        b(i) = cf(g(x, g_par), 0.0f);
+        z(i <= h ? i + h : i - h) += cf(f(x, f_par), 0.0f);
+        z(i) += cf(0.0f, g(x, g_par));
     }
-    FFT_Radix2_InPlace(a);
-    FFT_Radix2_InPlace(b);
-    for (int i = 1; i <= np; ++i) a(i) = mul(a(i), b(i));
-    FFT_Radix2_InPlace(a, "INV");
-    return a;
+    FFT_Radix2_InPlace(z);
+    Array<cf, 1> c(np);
+    for (int k = 0; k < np; ++k) {
+        const cf zk = z.data()[k], zm = std::conj(z.data()[(np - k) % np]);
+        const cf a = 0.5f * (zk + zm), d = zk - zm;
+        const cf b(0.5f * d.imag(), -0.5f * d.real());
+        c.data()[k] = mul(a, b);
+    }
+    FFT_Radix2_InPlace(c, "INV");
+    return c;
 }
 
 }  // namespace
