@@ -1,7 +1,8 @@
 // Timings of the Fourier transforms: one-dimensional lines of 2^16 points by the radix-2 and the
 // mixed-radix routines, lines of awkward lengths (one of them prime) and the density-map
-// transform of 64^3 points. Every iteration transforms a fresh copy of the same data: repeated
-// transforms of their own results would grow without bound or shrink towards subnormal numbers.
+// transform of 64^3 points, and real data on a grid of 1000 x 1000. Every iteration transforms a
+// fresh copy of the same data: repeated transforms of their own results would grow without bound or
+// shrink towards subnormal numbers.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -99,5 +100,23 @@ void BM_FFT_3D_Complex(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * map.size());
 }
 BENCHMARK(BM_FFT_3D_Complex)->Arg(64)->Unit(benchmark::kMillisecond);
+
+// Real data (imaginary parts 0) on a square grid, both dimensions transformed.
+void BM_FFT_2D_Real(benchmark::State& state) {
+    const int l = static_cast<int>(state.range(0));
+    Array<cf, 2> input(l, l);
+    std::mt19937 gen(12345);
+    std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+    for (cf& z : input) z = cf(u(gen), 0.0f);
+    Array<cf, 2> a = input;
+    const Array<int, 1> shape{l, l};
+    for (auto _ : state) {
+        std::copy(input.begin(), input.end(), a.begin());
+        FFT_Mixed_Radix(a, shape);
+        benchmark::DoNotOptimize(a.data());
+    }
+    state.SetItemsProcessed(state.iterations() * a.size());
+}
+BENCHMARK(BM_FFT_2D_Real)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,10 +1,10 @@
 // Reloading the space-group information table, which every space-group construction does first,
 // and the generator lookup by symbol.
-#include "tables/spacegroup_tables.h"
-
 #include <benchmark/benchmark.h>
 
 #include <string>
+
+#include "tables/spacegroup_tables.h"
 
 namespace {
 

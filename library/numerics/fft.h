@@ -1,10 +1,10 @@
 // Fourier transforms of complex single-precision data.
 //
 // Three families with their own sign and scaling conventions:
-// - the radix-2 split-radix transform of one power-of-two line: forward
+// - the radix-2 transform of one power-of-two line: forward
 //   X(k) = sum x(j) exp(-2 pi i j k / n) unscaled, inverse ("INV") scaled by 1/n;
 // - two convolutions of sampled real functions built on it;
-// - the mixed-radix transform (Singleton's method) of arrays of any rank and any lengths,
+// - the mixed-radix transform of arrays of any rank and any lengths,
 //   exp(-2 pi i ...) forward and exp(+2 pi i ...) inverse per transformed dimension, both
 //   scaled by 1/sqrt(M), M the number of points over the transformed dimensions.
 //

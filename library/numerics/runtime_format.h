@@ -330,6 +330,8 @@ int Read_List(std::string_view text, Args&&... items) {
 std::string List_Directed_Text(float x);
 std::string List_Directed_Text(double x);
 std::string List_Directed_Text(long long x);
-inline std::string List_Directed_Text(int x) { return List_Directed_Text(static_cast<long long>(x)); }
+inline std::string List_Directed_Text(int x) {
+    return List_Directed_Text(static_cast<long long>(x));
+}
 
 }  // namespace quarnel::runtime

@@ -7,7 +7,10 @@
 #include <random>
 #include <vector>
 
+#include "support/vector_paths.h"
+
 using namespace quarnel;
+using marlinde_test::For_Each_Vector_Path;
 
 namespace {
 
@@ -119,26 +122,29 @@ TEST(FFT3DMap, SingleStructureFactorGivesAPlaneWave) {
 }
 
 TEST(FFT3DMap, MatchesDirectTransformForMixedExponents) {
-    for (auto [l1, l2, l3] :
-         {std::tuple{8, 8, 8}, {8, 64, 16}, {32, 16, 8}, {128, 8, 8}, {16, 32, 64}}) {
-        const Array<cf, 3> a = random_map(l1, l2, l3, 10u + l1 + l2);
-        const double n = static_cast<double>(a.size());
-        Array<cf, 3> p = a;
-        int error = -1;
-        FFT_3D_Map(p, +1, error);
-        ASSERT_EQ(error, 0);
-        const double scale = std::sqrt(n);  // rms size of the transformed values
-        EXPECT_LT(max_error(p, direct_dft3(a, +1)), 2e-6 * scale * std::log2(n)) << l1 << l2 << l3;
+    For_Each_Vector_Path([] {
+        for (auto [l1, l2, l3] :
+             {std::tuple{8, 8, 8}, {8, 64, 16}, {32, 16, 8}, {128, 8, 8}, {16, 32, 64}}) {
+            const Array<cf, 3> a = random_map(l1, l2, l3, 10u + l1 + l2);
+            const double n = static_cast<double>(a.size());
+            Array<cf, 3> p = a;
+            int error = -1;
+            FFT_3D_Map(p, +1, error);
+            ASSERT_EQ(error, 0);
+            const double scale = std::sqrt(n);  // rms size of the transformed values
+            EXPECT_LT(max_error(p, direct_dft3(a, +1)), 2e-6 * scale * std::log2(n))
+                << l1 << l2 << l3;
 
-        Array<cf, 3> m = a;
-        FFT_3D_Map(m, -1, error);
-        std::vector<cd> want = direct_dft3(a, -1);
-        for (cd& z : want) z /= n;
-        EXPECT_LT(max_error(m, want), 2e-6 / scale * std::log2(n)) << l1 << l2 << l3;
+            Array<cf, 3> m = a;
+            FFT_3D_Map(m, -1, error);
+            std::vector<cd> want = direct_dft3(a, -1);
+            for (cd& z : want) z /= n;
+            EXPECT_LT(max_error(m, want), 2e-6 / scale * std::log2(n)) << l1 << l2 << l3;
 
-        // +1 then -1 returns the map.
-        FFT_3D_Map(p, -1, error);
-        std::vector<cd> orig(a.begin(), a.end());
-        EXPECT_LT(max_error(p, orig), 2e-6 * std::log2(n)) << l1 << l2 << l3;
-    }
+            // +1 then -1 returns the map.
+            FFT_3D_Map(p, -1, error);
+            std::vector<cd> orig(a.begin(), a.end());
+            EXPECT_LT(max_error(p, orig), 2e-6 * std::log2(n)) << l1 << l2 << l3;
+        }
+    });
 }

@@ -7,7 +7,10 @@
 #include <random>
 #include <vector>
 
+#include "support/vector_paths.h"
+
 using namespace quarnel;
+using marlinde_test::For_Each_Vector_Path;
 
 namespace {
 
@@ -57,22 +60,24 @@ double relative_error(const Array<cf, 1>& got, const std::vector<cd>& want) {
 }  // namespace
 
 TEST(Radix2, MatchesDirectTransformAndParseval) {
-    for (int n : {2, 4, 8, 16, 32, 64, 256, 1024, 4096}) {
-        const Array<cf, 1> x = random_line(n, 7u + n);
-        Array<cf, 1> y = x;
-        int status = -1;
-        FFT_Radix2_InPlace(y, std::nullopt, &status);
-        EXPECT_EQ(status, 0);
-        EXPECT_LT(relative_error(y, direct_dft(to_double(x), -1)), 2e-6 * std::log2(n)) << n;
-        double ex = 0.0, ey = 0.0;
-        for (int i = 1; i <= n; ++i) ex += std::norm(x(i)), ey += std::norm(y(i));
-        EXPECT_NEAR(ey / (n * ex), 1.0, 1e-5) << n;
+    For_Each_Vector_Path([] {
+        for (int n : {2, 4, 8, 16, 32, 64, 256, 1024, 4096}) {
+            const Array<cf, 1> x = random_line(n, 7u + n);
+            Array<cf, 1> y = x;
+            int status = -1;
+            FFT_Radix2_InPlace(y, std::nullopt, &status);
+            EXPECT_EQ(status, 0);
+            EXPECT_LT(relative_error(y, direct_dft(to_double(x), -1)), 2e-6 * std::log2(n)) << n;
+            double ex = 0.0, ey = 0.0;
+            for (int i = 1; i <= n; ++i) ex += std::norm(x(i)), ey += std::norm(y(i));
+            EXPECT_NEAR(ey / (n * ex), 1.0, 1e-5) << n;
 
-        // Inverse scales by 1/n and uses the positive exponent.
-        const Array<cf, 1> back = FFT_Radix2(y, "INV");
-        std::vector<cd> want = to_double(x);
-        EXPECT_LT(relative_error(back, want), 2e-6 * std::log2(n)) << n;
-    }
+            // Inverse scales by 1/n and uses the positive exponent.
+            const Array<cf, 1> back = FFT_Radix2(y, "INV");
+            std::vector<cd> want = to_double(x);
+            EXPECT_LT(relative_error(back, want), 2e-6 * std::log2(n)) << n;
+        }
+    });
 }
 
 TEST(Radix2, BadLengthsGiveStatusOneAndLeaveData) {
@@ -120,47 +125,88 @@ TEST(Radix2, SmallCasesAndModeText) {
 }
 
 TEST(MixedRadix, MatchesDirectTransformForAwkwardLengths) {
-    for (int n : {2,   3,   4,   5,   6,   7,   8,   9,    11,   12,   16,   18,   24,  25,
-                  27,  32,  36,  45,  48,  49,  60,  64,   67,   72,   97,   100,  120, 121,
-                  128, 194, 210, 243, 360, 393, 512, 1000, 1009, 1028, 2048, 2187, 2310}) {
-        const Array<cf, 1> x = random_line(n, 100u + n);
-        Array<cf, 1> y = x;
-        int status = -1;
-        FFT_Mixed_Radix(y, Array<int, 1>{n}, std::nullopt, std::nullopt, &status);
-        EXPECT_EQ(status, 0);
-        std::vector<cd> want = direct_dft(to_double(x), -1);
-        for (cd& z : want) z /= std::sqrt(static_cast<double>(n));
-        EXPECT_LT(relative_error(y, want), 5e-6 * std::log2(n) + 1e-6 * std::sqrt(n)) << n;
-        // Inverse after forward returns the data.
-        FFT_Mixed_Radix(y, Array<int, 1>{n}, std::nullopt, true);
-        EXPECT_LT(relative_error(y, to_double(x)), 5e-6 * std::log2(n) + 1e-6 * std::sqrt(n)) << n;
-    }
+    For_Each_Vector_Path([] {
+        for (int n : {2,   3,   4,   5,   6,   7,   8,   9,    11,   12,   16,   18,   24,  25,
+                      27,  32,  36,  45,  48,  49,  60,  64,   67,   72,   97,   100,  120, 121,
+                      128, 194, 210, 243, 360, 393, 512, 1000, 1009, 1028, 2048, 2187, 2310}) {
+            const Array<cf, 1> x = random_line(n, 100u + n);
+            Array<cf, 1> y = x;
+            int status = -1;
+            FFT_Mixed_Radix(y, Array<int, 1>{n}, std::nullopt, std::nullopt, &status);
+            EXPECT_EQ(status, 0);
+            std::vector<cd> want = direct_dft(to_double(x), -1);
+            for (cd& z : want) z /= std::sqrt(static_cast<double>(n));
+            EXPECT_LT(relative_error(y, want), 5e-6 * std::log2(n) + 1e-6 * std::sqrt(n)) << n;
+            // Inverse after forward returns the data.
+            FFT_Mixed_Radix(y, Array<int, 1>{n}, std::nullopt, true);
+            EXPECT_LT(relative_error(y, to_double(x)), 5e-6 * std::log2(n) + 1e-6 * std::sqrt(n))
+                << n;
+        }
+    });
 }
 
 // A dimension of prime length between others: each line along it transformed, in either
 // direction, as the direct transform gives it.
 TEST(MixedRadix, LargePrimeLengthAmongOtherDimensions) {
-    const int n1 = 3, n2 = 101, n3 = 2;
-    std::mt19937 gen(17);
-    std::uniform_real_distribution<float> u(-1, 1);
-    Array<cf, 3> a(n1, n2, n3);
-    for (cf& z : a) z = cf(u(gen), u(gen));
-    for (bool inverse : {false, true}) {
-        Array<cf, 3> b = a;
-        FFT_Mixed_Radix(b, Array<int, 1>{n1, n2, n3}, Array<int, 1>{2}, inverse);
-        for (int i = 1; i <= n1; ++i)
-            for (int k = 1; k <= n3; ++k) {
-                std::vector<cd> x;
-                Array<cf, 1> got(n2);
-                for (int j = 1; j <= n2; ++j) {
-                    x.emplace_back(a(i, j, k).real(), a(i, j, k).imag());
-                    got(j) = b(i, j, k);
+    For_Each_Vector_Path([] {
+        const int n1 = 3, n2 = 101, n3 = 2;
+        std::mt19937 gen(17);
+        std::uniform_real_distribution<float> u(-1, 1);
+        Array<cf, 3> a(n1, n2, n3);
+        for (cf& z : a) z = cf(u(gen), u(gen));
+        for (bool inverse : {false, true}) {
+            Array<cf, 3> b = a;
+            FFT_Mixed_Radix(b, Array<int, 1>{n1, n2, n3}, Array<int, 1>{2}, inverse);
+            for (int i = 1; i <= n1; ++i)
+                for (int k = 1; k <= n3; ++k) {
+                    std::vector<cd> x;
+                    Array<cf, 1> got(n2);
+                    for (int j = 1; j <= n2; ++j) {
+                        x.emplace_back(a(i, j, k).real(), a(i, j, k).imag());
+                        got(j) = b(i, j, k);
+                    }
+                    std::vector<cd> want = direct_dft(x, inverse ? +1 : -1);
+                    for (cd& z : want) z /= std::sqrt(static_cast<double>(n2));
+                    EXPECT_LT(relative_error(got, want), 2e-6) << i << " " << k << " " << inverse;
                 }
-                std::vector<cd> want = direct_dft(x, inverse ? +1 : -1);
-                for (cd& z : want) z /= std::sqrt(static_cast<double>(n2));
-                EXPECT_LT(relative_error(got, want), 2e-6) << i << " " << k << " " << inverse;
+        }
+    });
+}
+
+// Both dimensions of grids whose lines fill the vector lanes in every way: groups left part
+// full, blocks of adjacent lines, fewer lines than lanes along a long dimension (split into a
+// matrix, contiguous or strided) and lines of a prime length above the butterflies.
+TEST(MixedRadix, TwoDimensionalGridsMatchTheSeparableDirectTransform) {
+    For_Each_Vector_Path([] {
+        for (auto [n1, n2] : {std::pair{37, 40}, {64, 12}, {5, 300}, {128, 3}, {67, 9}, {9, 67}}) {
+            std::mt19937 gen(static_cast<unsigned>(n1 * 1000 + n2));
+            std::uniform_real_distribution<float> u(-1, 1);
+            Array<cf, 2> a(n1, n2);
+            for (cf& z : a) z = cf(u(gen), u(gen));
+            for (bool inverse : {false, true}) {
+                // The direct transform along dimension 1, then along dimension 2.
+                std::vector<cd> want(a.begin(), a.end());
+                for (int j = 0; j < n2; ++j) {
+                    std::vector<cd> line(want.begin() + j * n1, want.begin() + (j + 1) * n1);
+                    line = direct_dft(line, inverse ? 1 : -1);
+                    std::copy(line.begin(), line.end(), want.begin() + j * n1);
+                }
+                for (int i = 0; i < n1; ++i) {
+                    std::vector<cd> line;
+                    for (int j = 0; j < n2; ++j) line.push_back(want[i + j * n1]);
+                    line = direct_dft(line, inverse ? 1 : -1);
+                    for (int j = 0; j < n2; ++j) want[i + j * n1] = line[j];
+                }
+                for (cd& z : want) z /= std::sqrt(static_cast<double>(n1) * n2);
+                const Array<cf, 2> b = FFT_2D_Complex(a, std::nullopt, inverse);
+                EXPECT_EQ(FFT_Status, 0);
+                Array<cf, 1> got(n1 * n2);
+                std::copy(b.begin(), b.end(), got.begin());
+                EXPECT_LT(relative_error(got, want), 1e-5)
+                    << n1 << " x " << n2 << " inverse " << inverse;
             }
-    }
+        }
+    });
 }
 
 TEST(MixedRadix, InverseUsesPositiveExponentAndConstantsConcentrate) {
