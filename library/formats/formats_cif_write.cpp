@@ -114,9 +114,11 @@ void Put_Symmetry_And_Cell(Lines& put, const Cell_Type& cell, const SpaceGroup_R
     const char* const angle_names[] = {"_cell_angle_alpha", "_cell_angle_beta",
                                        "_cell_angle_gamma"};
     for (int i = 1; i <= 3; ++i)
-        put(Padded(length_names[i - 1], 37) + Sigma_Text(cell.Lengths(i), cell.Lengths_Std(i)));
+        put(Padded(length_names[i - 1], 37) +
+            formats_detail::Left_Adjusted(Sigma_Text(cell.Lengths(i), cell.Lengths_Std(i))));
     for (int i = 1; i <= 3; ++i)
-        put(Padded(angle_names[i - 1], 37) + Sigma_Text(cell.Angles(i), cell.Angles_Std(i)));
+        put(Padded(angle_names[i - 1], 37) +
+            formats_detail::Left_Adjusted(Sigma_Text(cell.Angles(i), cell.Angles_Std(i))));
     put(Padded("_cell_volume", 31) + Fixed_Field(cell.Volume, 14, 4));
 }
 

@@ -40,6 +40,13 @@ Vec6 U_Of(const Atom_Record& atom, const Cell_Type& cell) {
     return atom.Aniso;
 }
 
+// A number that fills its whole field (an angle of 100 degrees or more in F7.3) is kept apart
+// from the one before it, which it would otherwise run into.
+std::string Number_Field(double value, int w, int d) {
+    std::string f = Fixed_Field(value, w, d);
+    return f.front() == ' ' ? f : ' ' + f;
+}
+
 }  // namespace
 
 void Write_SHELX_Instructions(std::string_view file_name, int mode, std::string_view title,
@@ -47,11 +54,11 @@ void Write_SHELX_Instructions(std::string_view file_name, int mode, std::string_
                               const SpaceGroup_Record& group, const Atom_List_Record& atoms) {
     std::string out = "TITL " + std::string(Trimmed(title)) + '\n';
     out += "CELL " + Fixed_Field(wavelength, 8, 5);
-    for (int i = 1; i <= 3; ++i) out += Fixed_Field(cell.Lengths(i), 9, 4);
-    for (int i = 1; i <= 3; ++i) out += Fixed_Field(cell.Angles(i), 7, 3);
+    for (int i = 1; i <= 3; ++i) out += Number_Field(cell.Lengths(i), 9, 4);
+    for (int i = 1; i <= 3; ++i) out += Number_Field(cell.Angles(i), 7, 3);
     out += "\nZERR " + Int_Field(z, 3) + "     ";
-    for (int i = 1; i <= 3; ++i) out += Fixed_Field(cell.Lengths_Std(i), 8, 4);
-    for (int i = 1; i <= 3; ++i) out += Fixed_Field(cell.Angles_Std(i), 7, 3);
+    for (int i = 1; i <= 3; ++i) out += Number_Field(cell.Lengths_Std(i), 8, 4);
+    for (int i = 1; i <= 3; ++i) out += Number_Field(cell.Angles_Std(i), 7, 3);
     out += '\n';
     if (group.Centring == 0) {
         out += " ERROR: Origin not at -1 \n";

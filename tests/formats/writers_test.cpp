@@ -261,4 +261,306 @@ TEST(QKF_Writer, A_Failing_Write_Is_Reported) {
     EXPECT_NE(Format_Error_Text.find("unit 47"), std::string::npos);
 }
 
+TEST(SHELX_Writer, Mode_2_Reads_Back_With_Every_Atom) {
+    const Structure s = Make_Structure();
+    Scratch_Name file("write_shelx.ins");
+    Write_SHELX_Instructions(file.Name(), 2, "Test  ", 0.71073f, 4, s.cell, s.group, s.atoms);
+    const std::string first = Read_All(file.Name());
+    Write_SHELX_Instructions(file.Name(), 2, "Test  ", 0.71073f, 4, s.cell, s.group, s.atoms);
+    EXPECT_EQ(Read_All(file.Name()), first);
+    const std::vector<std::string> lines = Lines_Of_File(file.Name());
+    ASSERT_GE(lines.size(), 12u);
+    EXPECT_EQ(lines[0], "TITL Test");
+    EXPECT_EQ(lines[1], "CELL  0.71073   7.1234   9.8765   5.4321 90.000 104.567 90.000");
+    EXPECT_EQ(lines[2], "ZERR   4       0.0003  0.0004  0.0002  0.000  0.005  0.000");
+    EXPECT_EQ(lines[3], "LATT  1");
+    EXPECT_EQ(lines[4].substr(0, 5), "SYMM ");
+    EXPECT_EQ(lines[4].size(), 55u);
+    EXPECT_EQ(lines[5], "SFAC Fe O Mn Co");
+    EXPECT_EQ(lines[11].substr(0, 51), "Fe1   1    0.22340    0.18450    0.41560   11.00000");
+    Cell_Type cell;
+    SpaceGroup_Record group;
+    Atom_List_Record atoms;
+    Load_Crystal_Structure(file.Name(), cell, group, atoms, "SHX");
+    ASSERT_FALSE(Format_Error) << Format_Error_Text;
+    Structure rounded = s;  // U are written with five decimals
+    Expect_Same_Structure(rounded, cell, group, atoms, false);
+}
+
+SpaceGroup_Record Group(const char* symbol) {
+    SpaceGroup_Record g;
+    Set_SpaceGroup(symbol, g);
+    return g;
+}
+
+TEST(SHELX_Writer, Lattice_Codes_Blocks_And_A_Centre_Off_The_Origin) {
+    const Structure s = Make_Structure();
+    Scratch_Name file("write_shelx_latt.ins");
+    const struct {
+        const char* symbol;
+        const char* latt;
+    } groups[] = {{"P -1", "LATT  1"}, {"C 1 c 1", "LATT -7"}, {"F 2 2 2", "LATT -4"},
+                  {"A m m m", "LATT  5"}, {"R -3 m", "LATT  3"}};
+    for (const auto& c : groups) {
+        const SpaceGroup_Record g = Group(c.symbol);
+        Write_SHELX_Instructions(file.Name(), 5, "t", 1.5406f, 2, s.cell, g, s.atoms);
+        const std::vector<std::string> lines = Lines_Of_File(file.Name());
+        ASSERT_GE(lines.size(), 4u);
+        EXPECT_EQ(lines[3], c.latt) << c.symbol;
+        // Mode 5: no block between UNIT and HKLF; one SYMM line per reduced operator but the first.
+        const std::size_t n = lines.size();
+        EXPECT_EQ(lines[n - 3], "UNIT ") << c.symbol;
+        EXPECT_EQ(n, 4u + static_cast<std::size_t>(g.Num_Reduced_Ops - 1) + 4u) << c.symbol;
+    }
+    Write_SHELX_Instructions(file.Name(), 0, "t", 1.5406f, 2, s.cell, Group("P -1"), s.atoms);
+    EXPECT_EQ(Lines_Of_File(file.Name())[6], "PATT ");
+    const SpaceGroup_Record off = Group("P n n n:1");
+    ASSERT_EQ(off.Centring, 0);
+    Write_SHELX_Instructions(file.Name(), 2, "t", 1.5406f, 2, s.cell, off, s.atoms);
+    const std::vector<std::string> lines = Lines_Of_File(file.Name());
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[3], " ERROR: Origin not at -1 ");
+}
+
+TEST(CIF_Writer, The_Structural_Form_Reads_Back_With_Its_Rows_As_Written) {
+    const Structure s = Make_Structure();
+    Scratch_Name file("write_form.cif");
+    Write_CIF_Submission_Form(file.Name(), 2, "My title", s.cell, s.group, s.atoms);
+    const std::string first = Read_All(file.Name());
+    Write_CIF_Submission_Form(file.Name(), 2, "My title", s.cell, s.group, s.atoms);
+    EXPECT_EQ(Read_All(file.Name()), first);
+    const std::vector<std::string> lines = Lines_Of_File(file.Name());
+    ASSERT_GE(lines.size(), 20u);
+    EXPECT_EQ(lines[0], std::string(66, '#'));
+    EXPECT_EQ(lines[4], "data_My_title");
+    EXPECT_EQ(lines[9], "# 6. CRYSTAL DATA");
+    EXPECT_EQ(lines[12], "_symmetry_space_group_name_H-M       'P 1 21/c 1'");
+    auto find = [&](std::string_view start) {
+        for (const std::string& line : lines)
+            if (line.starts_with(start)) return line;
+        return std::string();
+    };
+    EXPECT_EQ(find("_cell_length_c"), Padded("_cell_length_c", 37) + "5.43210(20)");
+    EXPECT_EQ(find("_cell_length_a"), Padded("_cell_length_a", 37) + "7.1234(3)");
+    EXPECT_EQ(find("_cell_angle_beta"), Padded("_cell_angle_beta", 37) + "104.567(5)");
+    // Isotropic row: U = B / 8 pi^2 = 0.75(2) / 78.957 = 0.00950(25).
+    EXPECT_EQ(find(" Fe1 "), " Fe1  0.2234(3)  0.18450(20)  0.41560  0.0095(3)  1.00000 Uiso Fe  ");
+    // Anisotropic row: the equivalent U of the monoclinic cell, (U11 + U22 + U33 + 2 U13 cos
+    // beta) / 3 in its reciprocal-length form, not the mean of the diagonal.
+    const double b = 104.567 * Pi / 180.0;
+    const double ueq = (0.012 + 0.015 + 0.020 / 1.0 + 0.0) / 3.0;  // placeholder, set below
+    (void)ueq;
+    const double sb = std::sin(b), cb = std::cos(b);
+    // a* a = c* c = 1 / sin(beta) and b* b = 1 for this cell.
+    const double ueq_mono = (0.012 / (sb * sb) + 0.015 + 0.020 / (sb * sb) +
+                             2 * 0.004 * cb / (sb * sb)) /
+                            3.0;
+    const std::string mn = find(" Mn3 ");
+    std::istringstream words(mn);
+    std::string label, x, y, z, u, occ, type, symbol;
+    words >> label >> x >> y >> z >> u >> occ >> type >> symbol;
+    EXPECT_NEAR(std::stod(u.substr(0, u.find('('))), ueq_mono, 1e-4) << mn;
+    EXPECT_EQ(type, "Uani");
+    EXPECT_EQ(symbol, "Mn");
+    EXPECT_TRUE(find(" Co4 ").ends_with(" 0.500(20) Uani Co  ")) << find(" Co4 ");
+
+    Cell_Type cell;
+    SpaceGroup_Record group;
+    Atom_List_Record atoms;
+    Load_Crystal_Structure(file.Name(), cell, group, atoms, "CIF");
+    ASSERT_FALSE(Format_Error) << Format_Error_Text;
+    Expect_Same_Structure(s, cell, group, atoms, true);
+}
+
+TEST(CIF_Writer, Blank_Titles_Symbols_And_Shared_First_Sites) {
+    Structure s = Make_Structure();
+    s.atoms.Atoms(3).Scatt_Symbol.clear();
+    s.atoms.Atoms(2).Position = s.atoms.Atoms(1).Position;
+    s.atoms.Atoms(1).Occ = s.atoms.Atoms(2).Occ = 0.5f;
+    Scratch_Name file("write_form_edges.cif");
+    Write_CIF_Submission_Form(file.Name(), 3, "   ", s.cell, s.group, s.atoms);
+    const std::vector<std::string> lines = Lines_Of_File(file.Name());
+    EXPECT_EQ(lines[4], "data_?");
+    EXPECT_EQ(lines[9], " ");  // form 3 has no section title
+    bool mn_seen = false;
+    for (const std::string& line : lines) {
+        if (line.find(" U") == std::string::npos) continue;  // rows of the aniso loop
+        if (line.starts_with(" Fe1 ") || line.starts_with(" O2 "))
+            EXPECT_NE(line.find(" 0.50000 "), std::string::npos) << line;
+        if (line.starts_with(" Mn3 ")) {
+            mn_seen = true;
+            EXPECT_TRUE(line.ends_with(" Uani ?   ")) << line;
+        }
+    }
+    EXPECT_TRUE(mn_seen);
+}
+
+TEST(CIF_Writer, The_Profile_Block_Skeleton) {
+    Scratch_Name file("write_profile.cif");
+    std::ofstream(file.Name()) << std::string(5000, 'x');
+    const struct {
+        int number;
+        const char* line;
+    } cases[] = {{0, "_pd_block_id      ?"}, {1, "_pd_block_id         1"},
+                 {1000, "_pd_block_id       ***"}};
+    for (const auto& c : cases) {
+        Write_CIF_Profile_Block(file.Name(), c.number);
+        const std::vector<std::string> lines = Lines_Of_File(file.Name());
+        ASSERT_EQ(lines.size(), 18u);
+        EXPECT_EQ(lines[0], "data_profile");
+        EXPECT_EQ(lines[2], c.line);
+        EXPECT_EQ(lines[6].size(), 47u);
+        EXPECT_EQ(lines[12], "?     ?     ?     ?     ?     ?     ?");
+        EXPECT_EQ(lines[14].size(), 78u);
+        EXPECT_EQ(lines[17], "# !@#$%^&*()_+{}:\"~<>?|\\-=[];'`,./ ");
+    }
+}
+
+float Float_At(const std::string& bytes, std::size_t offset) {
+    float v;
+    std::memcpy(&v, bytes.data() + offset, 4);
+    return v;
+}
+
+std::int32_t Int_At(const std::string& bytes, std::size_t offset) {
+    std::int32_t v;
+    std::memcpy(&v, bytes.data() + offset, 4);
+    return v;
+}
+
+TEST(Grid_Exports, VTS_Layout_Points_And_Values) {
+    const Structure s = Make_Structure();
+    Array<float, 3> map(4, 3, 2);
+    for (int k = 1; k <= 2; ++k)
+        for (int j = 1; j <= 3; ++j)
+            for (int i = 1; i <= 4; ++i) map(i, j, k) = 100.0f * k + 10.0f * j + i;
+    Scratch_Name file("export_grid");
+    Save_Grid_VTS(map, s.cell, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f, file.Name());
+    const std::string bytes = Read_All(file.Name() + ".vts");
+    const std::string head = "<?xml version=\"1.0\"?>\n"
+                             "<VTKFile byte_order=\"LittleEndian\" version=\"0.1\" "
+                             "type=\"StructuredGrid\">\n"
+                             "<StructuredGrid WholeExtent=\"0 3 0 2 0 1\">\n"
+                             "<Piece Extent=\"0 3 0 2 0 1\">\n<Points>\n"
+                             "<DataArray NumberOfComponents=\"3\" offset=\"0\" type=\"Float32\" "
+                             "Name=\"points\" format=\"appended\"/>\n</Points>\n"
+                             "<PointData scalars=\"density\">\n"
+                             "<DataArray NumberOfComponents=\"1\" offset=\"292\" "
+                             "type=\"Float32\" Name=\"density\" format=\"appended\"/>\n"
+                             "</PointData>\n</Piece>\n</StructuredGrid>\n"
+                             "<AppendedData encoding=\"raw\">\n_";
+    ASSERT_EQ(bytes.substr(0, head.size()), head);
+    const std::size_t p = head.size();
+    ASSERT_EQ(bytes.size(), p + 4 + 288 + 4 + 96 + std::string("\n</AppendedData>\n</VTKFile>\n").size());
+    EXPECT_EQ(Int_At(bytes, p), 288);
+    EXPECT_EQ(Int_At(bytes, p + 292), 96);
+    EXPECT_EQ(bytes.substr(p + 392), "\n</AppendedData>\n</VTKFile>\n");
+    // Point (i, j, k) = (3, 2, 1), counted from 0: u = 0.75, v = 2/3, w = 0.5; Cartesian in
+    // the A frame of the monoclinic cell: X = a u + c cos(beta) w, Y = b v, Z = c sin(beta) w.
+    const double b = 104.567 * Pi / 180.0;
+    const std::size_t n = 3 + 4 * (2 + 3 * 1);
+    const double want[3] = {7.1234 * 0.75 + 5.4321 * std::cos(b) * 0.5, 9.8765 * 2.0 / 3.0,
+                            5.4321 * std::sin(b) * 0.5};
+    for (int r = 0; r < 3; ++r)
+        EXPECT_NEAR(Float_At(bytes, p + 4 + 12 * n + 4 * r), want[r], 2e-4) << r;
+    EXPECT_EQ(Float_At(bytes, p + 296 + 4 * n), 100.0f * 2 + 10.0f * 3 + 4);
+    EXPECT_EQ(Float_At(bytes, p + 296), 111.0f);
+}
+
+TEST(Grid_Exports, Grid_Files_Header_Kind_And_Values) {
+    const Structure s = Make_Structure();
+    Array<float, 3> map(2, 3, 1);
+    Array<double, 3> dmap(2, 3, 1);
+    for (int j = 1; j <= 3; ++j)
+        for (int i = 1; i <= 2; ++i) dmap(i, j, 1) = map(i, j, 1) = 1.5f * i + 7.0f * j;
+    Scratch_Name file("export_grid_file");
+    const std::string title(34, 'T');
+    Save_Grid_File(map, s.cell, title, file.Name() + "   ", "p ");
+    Save_Grid_File(dmap, s.cell, std::string(150, 'Z'), file.Name(), "PP");
+    const std::string p = Read_All(file.Name() + ".pgrid");
+    const std::string g = Read_All(file.Name() + ".ggrid");
+    ASSERT_EQ(p.size(), 152u + 6 * 4);
+    ASSERT_EQ(g.size(), 152u + 6 * 8);
+    EXPECT_EQ(p.substr(16, 80), title + std::string(45, ' ') + "\n");
+    EXPECT_EQ(g.substr(16, 80), std::string(79, 'Z') + "\n");
+    const std::int32_t want[] = {3, 0, 0, 0};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(Int_At(p, 4 * i), want[i]);
+    EXPECT_EQ(Int_At(p, 96), 1);
+    EXPECT_EQ(Int_At(g, 96), 0);
+    const std::int32_t rest[] = {0, 1, 3, 2, 3, 1, 6};
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(Int_At(p, 100 + 4 * i), rest[i]);
+    EXPECT_FLOAT_EQ(Float_At(p, 128), 7.1234f);
+    EXPECT_FLOAT_EQ(Float_At(p, 144), 104.567f);
+    EXPECT_EQ(Float_At(p, 152 + 4 * 3), 1.5f * 2 + 7.0f * 2);  // (i, j) = (2, 2)
+    double d;
+    std::memcpy(&d, g.data() + 152 + 8 * 5, 8);
+    EXPECT_EQ(d, 1.5 * 2 + 7.0 * 3);
+}
+
+TEST(Structure_Exports, PDB_Records_And_Positions) {
+    Structure s = Make_Structure();
+    Atom_List_Record atoms;
+    Allocate_Atom_List(2, atoms);
+    atoms.Atoms(1) = s.atoms.Atoms(1);
+    atoms.Atoms(1).Position = Vec3{{1.0f, 0.2f, 0.3f}};  // x = 1 is written at 0
+    atoms.Atoms(2) = s.atoms.Atoms(2);
+    atoms.Atoms(2).Position = Vec3{{0.0f, 0.0f, 0.5f}};  // on an inversion centre: 2 images
+    Scratch_Name file("export_structure");
+    Save_Structure_PDB(s.cell, s.group, atoms, file.Name());
+    const std::vector<std::string> lines = Lines_Of_File(file.Name() + ".pdb");
+    ASSERT_EQ(lines.size(), 8u + 4 + 2);
+    EXPECT_EQ(lines[0], "TITLE     pdb (protein data bank) file generated by QUARNEL");
+    EXPECT_EQ(lines[1], "CRYST1    7.123    9.877    5.432  90.00 104.57  90.00 P 1 21/c 1    4");
+    EXPECT_EQ(lines[4], "ORIGX3      0.000000  0.000000  1.000000        0.00000");
+    // SCALE times the Cartesian position gives back the reduced fractional one.
+    double scale[3][3];
+    for (int n = 0; n < 3; ++n) {
+        ASSERT_EQ(lines[5 + n].substr(0, 10), "SCALE" + std::to_string(n + 1) + "    ");
+        for (int j = 0; j < 3; ++j) scale[n][j] = std::stod(lines[5 + n].substr(10 + 10 * j, 10));
+    }
+    EXPECT_NEAR(scale[0][0], 1.0 / 7.1234, 1e-6);
+    EXPECT_NEAR(scale[1][1], 1.0 / 9.8765, 1e-6);
+    EXPECT_EQ(lines[8].substr(0, 30), "ATOM      1   Fe              ");
+    EXPECT_EQ(lines[13].substr(0, 11), "ATOM      6");
+    EXPECT_EQ(lines[13].substr(54, 24), "  1.00  0.00          O ");
+    double xyz[3];
+    for (int r = 0; r < 3; ++r) xyz[r] = std::stod(lines[8].substr(30 + 8 * r, 8));
+    const double want[3] = {0.0, 0.2, 0.3};
+    for (int n = 0; n < 3; ++n) {
+        double f = 0;
+        for (int j = 0; j < 3; ++j) f += scale[n][j] * xyz[j];
+        EXPECT_NEAR(f, want[n], 2e-4) << n;
+    }
+}
+
+TEST(Exports, An_Unwritable_Place_Sets_The_Error) {
+    const Structure s = Make_Structure();
+    Array<float, 3> map(1, 1, 1);
+    const std::string dir = "/nonexistent_dir_for_marlinde/out";
+    Export_Error = false;
+    Save_Grid_File(map, s.cell, "t", dir, "G");
+    EXPECT_TRUE(Export_Error);
+    EXPECT_EQ(Export_Error_Text, "Error opening the file: " + dir + ".ggrid");
+    Save_Structure_PDB(s.cell, s.group, s.atoms, dir);
+    EXPECT_EQ(Export_Error_Text, "Error opening the file: " + dir + ".pdb");
+    Format_Error = false;
+    Write_CIF_Submission_Form(dir + ".cif", 2, "t", s.cell, s.group, s.atoms);
+    EXPECT_TRUE(Format_Error);
+}
+
+TEST(Exports, A_File_Open_On_A_Unit_Is_Closed_And_Replaced) {
+    Scratch_Name file("write_open.cif");
+    ASSERT_EQ(runtime::Open_Unit(61, file.Name(), {.status = runtime::File_Status::Replace}),
+              runtime::IO_OK);
+    runtime::Write_Line(61, std::string(3000, 'y'));
+    Scratch_Name other("write_other.cif");
+    ASSERT_EQ(runtime::Open_Unit(62, other.Name(), {.status = runtime::File_Status::Replace}),
+              runtime::IO_OK);
+    Write_CIF_Profile_Block(file.Name(), 2);
+    EXPECT_FALSE(runtime::Unit_Is_Open(61));
+    EXPECT_EQ(Lines_Of_File(file.Name()).size(), 18u);
+    EXPECT_TRUE(runtime::Unit_Is_Open(62));
+    runtime::Close_Unit(62);
+}
+
 }  // namespace
