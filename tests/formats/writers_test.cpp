@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -561,6 +562,121 @@ TEST(Exports, A_File_Open_On_A_Unit_Is_Closed_And_Replaced) {
     EXPECT_EQ(Lines_Of_File(file.Name()).size(), 18u);
     EXPECT_TRUE(runtime::Unit_Is_Open(62));
     runtime::Close_Unit(62);
+}
+
+// Files written for the independent readers: data/written_* are what the writers make of the
+// test structure (the test fails when they no longer match, and rewrites them when
+// MARLINDE_REFRESH_FIXTURES is set), data/written_reference.txt what gemmi and numpy read in
+// them (made by data/make_written_reference.py).
+TEST(Independent_Readers, Gemmi_And_Numpy_Read_What_Was_Written) {
+    const Structure s = Make_Structure();
+    Scratch_Name dir("written_fixtures");
+    fs::create_directories(dir.path);
+    const std::string base = (dir.path / "written_").string();
+    for (int form = 0; form <= 2; ++form)
+        Write_CIF_Submission_Form(base + "form" + std::to_string(form) + ".cif", form,
+                                  "Monoclinic test", s.cell, s.group, s.atoms);
+    Save_Structure_PDB(s.cell, s.group, s.atoms, base + "structure");
+    Array<float, 3> map(4, 3, 2);
+    for (int k = 1; k <= 2; ++k)
+        for (int j = 1; j <= 3; ++j)
+            for (int i = 1; i <= 4; ++i) map(i, j, k) = 0.5f * i - 2.0f * j + 7.0f * k;
+    Save_Grid_VTS(map, s.cell, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f, base + "grid");
+    const bool refresh = std::getenv("MARLINDE_REFRESH_FIXTURES") != nullptr;
+    for (const char* name : {"written_form0.cif", "written_form1.cif", "written_form2.cif",
+                             "written_structure.pdb", "written_grid.vts"}) {
+        const std::string made = Read_All((dir.path / name).string());
+        if (refresh) std::ofstream(formats_test::Data_File(name), std::ios::binary) << made;
+        EXPECT_EQ(made, Read_All(formats_test::Data_File(name))) << name;
+        fs::remove(dir.path / name);
+    }
+    fs::remove(dir.path);
+
+    std::ifstream in(formats_test::Data_File("written_reference.txt"));
+    ASSERT_TRUE(in) << "written_reference.txt missing";
+    const double eight_pi2 = 8 * Pi * Pi;
+    int blocks_checked = 0, atoms_checked = 0, pdb_atoms = 0;
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream w(line);
+        std::string key;
+        w >> key;
+        if (key == "blocks") {  // file, number of blocks, name of the structure block
+            std::string file, name;
+            int n = 0;
+            w >> file >> n >> name;
+            EXPECT_EQ(n, file == "written_form2.cif" ? 1 : 2) << file;
+            EXPECT_EQ(name, "Monoclinic_test") << file;
+            ++blocks_checked;
+        } else if (key == "cell" || key == "cryst1") {
+            double v[6];
+            for (double& x : v) w >> x;
+            for (int i = 0; i < 3; ++i) {
+                EXPECT_NEAR(v[i], s.cell.Lengths(i + 1), key == "cell" ? 1e-4 : 1e-3);
+                EXPECT_NEAR(v[i + 3], s.cell.Angles(i + 1), key == "cell" ? 1e-3 : 1e-2);
+            }
+        } else if (key == "symbol" || key == "pdb_symbol") {
+            std::string rest;
+            std::getline(w, rest);
+            EXPECT_EQ(formats_detail::Left_Adjusted(rest), "P 1 21/c 1");
+        } else if (key == "ops") {
+            int n;
+            w >> n;
+            EXPECT_EQ(n, 4);
+        } else if (key == "site") {  // label x y z occupancy u_iso u11 u22 u33 u12 u13 u23
+            std::string label;
+            double v[12];
+            w >> label;
+            for (double& x : v) w >> x;
+            int a = 1;
+            while (a <= 4 && s.atoms.Atoms(a).Label != label) ++a;
+            ASSERT_LE(a, 4) << label;
+            const Atom_Record& atom = s.atoms.Atoms(a);
+            for (int k = 0; k < 3; ++k) EXPECT_NEAR(v[k], atom.Position(k + 1), 1e-4) << label;
+            EXPECT_NEAR(v[3], atom.Occ, 1e-4) << label;
+            if (atom.Thermal_Type == "isotr") {
+                EXPECT_NEAR(v[4], atom.Biso / eight_pi2, 1e-4) << label;
+            } else {
+                for (int k = 0; k < 6; ++k) EXPECT_NEAR(v[5 + k], s.u(k + 1), 1e-5) << label;
+            }
+            ++atoms_checked;
+        } else if (key == "pdb_atom") {  // element, SCALE times the Cartesian position
+            std::string element;
+            double f[3];
+            w >> element >> f[0] >> f[1] >> f[2];
+            // Each must be an image of one of the atoms, reduced into the cell.
+            bool found = false;
+            for (int a = 1; a <= 4 && !found; ++a) {
+                const Vec3& p = s.atoms.Atoms(a).Position;
+                const double images[4][3] = {{p(1), p(2), p(3)},
+                                             {-p(1), p(2) + 0.5, -p(3) + 0.5},
+                                             {-p(1), -p(2), -p(3)},
+                                             {p(1), -p(2) + 0.5, p(3) + 0.5}};
+                for (const auto& q : images) {
+                    double d = 0;
+                    for (int k = 0; k < 3; ++k) d += std::fabs(q[k] - std::floor(q[k]) - f[k]);
+                    if (d < 3e-3 && element == std::string(Trimmed(s.atoms.Atoms(a).Chem_Symbol)))
+                        found = true;
+                }
+            }
+            EXPECT_TRUE(found) << line;
+            ++pdb_atoms;
+        } else if (key == "vts") {  // points bytes, value bytes, then point 17 and value 17
+            long long point_bytes, value_bytes;
+            double x, y, z, value;
+            w >> point_bytes >> value_bytes >> x >> y >> z >> value;
+            EXPECT_EQ(point_bytes, 288);
+            EXPECT_EQ(value_bytes, 96);
+            // Point 17 from 0 is (i, j, k) = (1, 1, 1): u = 0.25, v = 1/3, w = 0.5.
+            const double b = 104.567 * Pi / 180.0;
+            EXPECT_NEAR(x, 7.1234 * 0.25 + 5.4321 * std::cos(b) * 0.5, 1e-4);
+            EXPECT_NEAR(y, 9.8765 / 3.0, 1e-4);
+            EXPECT_NEAR(z, 5.4321 * std::sin(b) * 0.5, 1e-4);
+            EXPECT_EQ(value, 0.5 * 2 - 2.0 * 2 + 7.0 * 2);
+        }
+    }
+    EXPECT_EQ(blocks_checked, 3);
+    EXPECT_EQ(atoms_checked, 4);
+    EXPECT_EQ(pdb_atoms, 16);
 }
 
 }  // namespace
