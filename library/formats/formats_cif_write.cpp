@@ -498,8 +498,8 @@ void Put_Experiment_And_Refinement(Form_Lines& put, int form_code) {
     if (form_code == 0) {
         put.Blank();
         put.Item("_reflns_number_total");
-        put.Item("_reflns_number_gt", {Not_201}, 37, 40);
-        put.Item("_reflns_threshold_expression", {Not_201}, 37, 40);
+        put.Item("_reflns_number_gt", {Not_201}, 37, 41);
+        put.Item("_reflns_threshold_expression", {Not_201}, 37, 41);
     }
     put.Blank();
     for (std::string_view n :

@@ -2,6 +2,7 @@
 // the fixed lines and columns are those of the formats.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -394,6 +395,56 @@ TEST(CIF_Writer, Blank_Titles_Symbols_And_Shared_First_Sites) {
         }
     }
     EXPECT_TRUE(mn_seen);
+    // First two atoms 0.001 apart: two sites, each written as full.
+    s.atoms.Atoms(2).Position(1) += 0.001f;
+    Write_CIF_Submission_Form(file.Name(), 2, "t", s.cell, s.group, s.atoms);
+    for (const std::string& line : Lines_Of_File(file.Name()))
+        if (line.starts_with(" O2 ") && line.find(" U") != std::string::npos)
+            EXPECT_NE(line.find(" 1.00000 "), std::string::npos) << line;
+}
+
+TEST(CIF_Writer, The_Submission_Forms_Around_The_Structure) {
+    const Structure s = Make_Structure();
+    Scratch_Name file("write_forms.cif");
+    auto lines_of = [&](int form) {
+        Write_CIF_Submission_Form(file.Name(), form, "x", s.cell, s.group, s.atoms);
+        return Lines_Of_File(file.Name());
+    };
+    auto has = [](const std::vector<std::string>& lines, std::string_view line) {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    };
+    const std::vector<std::string> f0 = lines_of(0), f1 = lines_of(1), fn = lines_of(-1);
+    EXPECT_EQ(f0[0], std::string(78, '#'));
+    EXPECT_EQ(f0[1], "###    CIF submission form for molecular structure report (Acta Cryst. C)  ###");
+    EXPECT_EQ(f0[4], "#" + std::string(77, '='));
+    EXPECT_EQ(f0[5], "data_global");
+    EXPECT_EQ(f1[1], "data_global");
+    for (const auto* form : {&f0, &f1, &fn}) {
+        const std::vector<std::string>& f = *form;
+        EXPECT_TRUE(has(f, "#" + std::string(78, '=')));  // the one long separator
+        EXPECT_TRUE(has(f, Padded("_journal_year", 37) + "?"));
+        EXPECT_TRUE(has(f, Padded("_chemical_formula_sum", 34) + "?"));
+        EXPECT_TRUE(has(f, Padded("?", 36) + "#<--'Last name, first name' "));
+        EXPECT_TRUE(has(f, Padded("_publ_contact_author_address", 41) +
+                               "# Address of author for correspondence"));
+        EXPECT_TRUE(has(f, "data_x"));
+        EXPECT_TRUE(has(f, "# 10. MOLECULAR GEOMETRY"));
+        EXPECT_EQ(f.back(), "# !@#$%^&*()_+{}:\"~<>?|\\-=[];'`,./ ");
+        EXPECT_TRUE(has(f, " Fe1  0.2234(3)  0.18450(20)  0.41560  0.0095(3)  1.00000 Uiso Fe  "));
+    }
+    EXPECT_TRUE(has(f0, "# 6. CRYSTAL DATA"));
+    EXPECT_TRUE(has(f0, Padded("_exptl_crystal_F_000", 37) + "?"));
+    EXPECT_FALSE(has(f0, Padded("_pd_prep_pressure", 34) + "?"));
+    EXPECT_TRUE(has(f1, "# 6. POWDER SPECIMEN AND CRYSTAL DATA"));
+    EXPECT_TRUE(has(f1, Padded("_pd_char_colour", 34) + "?       # use ICDD colour descriptions"));
+    EXPECT_TRUE(has(f1, Padded("_pd_meas_scan_method", 37) + "?   # options are 'step', 'cont',"));
+    EXPECT_FALSE(has(f1, Padded("_exptl_crystal_F_000", 37) + "?"));
+    EXPECT_TRUE(has(f0, Padded("_reflns_number_gt", 37) + "?  # Not in version 2.0.1"));
+    // A negative code: the global block and sections 5 to 10 without the parts of forms 0 and 1.
+    EXPECT_FALSE(has(fn, "# 6. CRYSTAL DATA"));
+    EXPECT_FALSE(has(fn, Padded("_exptl_crystal_F_000", 37) + "?"));
+    EXPECT_FALSE(has(fn, Padded("_pd_prep_pressure", 34) + "?"));
+    EXPECT_TRUE(has(fn, Padded("_refine_ls_shift/su_max", 37) + "?   # Not in version 2.0.1"));
 }
 
 TEST(CIF_Writer, The_Profile_Block_Skeleton) {
