@@ -1,9 +1,9 @@
 // Writing a 128^3 map (8 MiB of values) as a VTK structured grid and as a binary grid file.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 #include "crystal/cell_core.h"
 #include "formats/formats_export.h"

@@ -32,8 +32,7 @@ class Lines {
     }
     void Save(std::string_view file_name) const {
         std::string failure;
-        if (!formats_detail::Write_Whole_File(file_name, text_, failure))
-            Set_Format_Error(failure);
+        if (!formats_detail::Write_Whole_File(file_name, text_, failure)) Set_Format_Error(failure);
     }
 
   private:
@@ -83,8 +82,8 @@ Site_U Displacement_Of(const Atom_Record& atom, const Cell_Type& cell) {
             d.u_std = atom.Aniso_Std;
         }
         // The mean of U11, U22 and U33 is the equivalent U only in an orthogonal cell.
-        const float s = (std::fabs(d.u_std(1)) + std::fabs(d.u_std(2)) + std::fabs(d.u_std(3))) /
-                        3.0f;
+        const float s =
+            (std::fabs(d.u_std(1)) + std::fabs(d.u_std(2)) + std::fabs(d.u_std(3))) / 3.0f;
         d.iso = Sigma_Text(Calc_Ueq(cell, d.u), s);
         d.adp_type = "Uani";
     } else {
@@ -103,8 +102,7 @@ std::string Scattering_Symbol(const Atom_Record& atom) {
 void Put_Symmetry_And_Cell(Lines& put, const Cell_Type& cell, const SpaceGroup_Record& group) {
     put(Padded("_symmetry_cell_setting", 37) + "?");
     put("_symmetry_space_group_name_H-M       '" + std::string(Trimmed(group.HM_Symbol)) + "'");
-    put("_symmetry_space_group_name_Hall      '" + std::string(Trimmed(group.Hall_Symbol)) +
-        "'");
+    put("_symmetry_space_group_name_Hall      '" + std::string(Trimmed(group.Hall_Symbol)) + "'");
     put.Blank();
     put("loop_");
     put("    _symmetry_equiv_pos_as_xyz   #<--must include 'x,y,z'");
@@ -131,24 +129,22 @@ void Put_Atom_Sites(Lines& put, const Cell_Type& cell, const SpaceGroup_Record& 
     put("# 9. ATOMIC COORDINATES AND DISPLACEMENT PARAMETERS");
     put.Blank();
     put("loop_");
-    for (const char* name : {"_atom_site_label", "_atom_site_fract_x", "_atom_site_fract_y",
-                             "_atom_site_fract_z", "_atom_site_U_iso_or_equiv",
-                             "_atom_site_occupancy"})
+    for (const char* name :
+         {"_atom_site_label", "_atom_site_fract_x", "_atom_site_fract_y", "_atom_site_fract_z",
+          "_atom_site_U_iso_or_equiv", "_atom_site_occupancy"})
         put(std::string("    ") + name);
     put(Padded("    _atom_site_adp_type", 37) + "# Not in version 2.0.1");
     put("    _atom_site_type_symbol");
 
     const int n = std::min(atoms.Atom_Count, atoms.Atoms.size());
     // Occupancies per site relative to the first site, which two coinciding first atoms share.
-    std::vector<float> occ(static_cast<std::size_t>(std::max(n, 0)) + 1),
-        occ_std(occ.size());
+    std::vector<float> occ(static_cast<std::size_t>(std::max(n, 0)) + 1), occ_std(occ.size());
     const float general = static_cast<float>(group.Multiplicity);
     for (int i = 1; i <= n; ++i) {
         const Atom_Record& a = atoms.Atoms(i);
         // Without multiplicities the ratio M/m is unknown: the occupancy stands as given.
-        const float ratio = a.Mult >= 1 && general >= 1.0f
-                                ? general / static_cast<float>(a.Mult)
-                                : 1.0f;
+        const float ratio =
+            a.Mult >= 1 && general >= 1.0f ? general / static_cast<float>(a.Mult) : 1.0f;
         occ[static_cast<std::size_t>(i)] = a.Occ * ratio;
         occ_std[static_cast<std::size_t>(i)] = a.Occ_Std * ratio;
     }
@@ -157,8 +153,7 @@ void Put_Atom_Sites(Lines& put, const Cell_Type& cell, const SpaceGroup_Record& 
         if (n >= 2) {
             const Vec3& p = atoms.Atoms(1).Position;
             const Vec3& q = atoms.Atoms(2).Position;
-            if (std::fabs(p(1) - q(1)) + std::fabs(p(2) - q(2)) + std::fabs(p(3) - q(3)) <
-                0.001f)
+            if (std::fabs(p(1) - q(1)) + std::fabs(p(2) - q(2)) + std::fabs(p(3) - q(3)) < 0.001f)
                 scale += occ[2];
         }
         // A scale that is not positive would turn the uncertainties negative: none is applied.
@@ -176,8 +171,8 @@ void Put_Atom_Sites(Lines& put, const Cell_Type& cell, const SpaceGroup_Record& 
         std::string row = " " + std::string(Trimmed(a.Label));
         for (int k = 1; k <= 3; ++k) row += " " + Sigma_Text(a.Position(k), a.Position_Std(k));
         row += " " + d.iso;
-        row += " " + Sigma_Text(occ[static_cast<std::size_t>(i)],
-                                occ_std[static_cast<std::size_t>(i)]);
+        row += " " +
+               Sigma_Text(occ[static_cast<std::size_t>(i)], occ_std[static_cast<std::size_t>(i)]);
         put(Fixed_Text(row, 132) + " " + d.adp_type + " " + Scattering_Symbol(a));
         if (a.Thermal_Type != "aniso") continue;
         std::string aniso = " " + std::string(Trimmed(a.Label));
@@ -187,10 +182,10 @@ void Put_Atom_Sites(Lines& put, const Cell_Type& cell, const SpaceGroup_Record& 
     if (aniso_rows.empty()) return;
     put.Blank();
     put("loop_");
-    for (const char* name : {"_atom_site_aniso_label", "_atom_site_aniso_U_11",
-                             "_atom_site_aniso_U_22", "_atom_site_aniso_U_33",
-                             "_atom_site_aniso_U_12", "_atom_site_aniso_U_13",
-                             "_atom_site_aniso_U_23"})
+    for (const char* name :
+         {"_atom_site_aniso_label", "_atom_site_aniso_U_11", "_atom_site_aniso_U_22",
+          "_atom_site_aniso_U_33", "_atom_site_aniso_U_12", "_atom_site_aniso_U_13",
+          "_atom_site_aniso_U_23"})
         put("    " + Padded(name, 23));
     put("    _atom_site_aniso_type_symbol");
     for (const std::string& row : aniso_rows) put(row);
@@ -242,7 +237,8 @@ class Form_Lines : public Lines {
               std::string_view row) {
         (*this)("loop_");
         for (std::string_view n : names)
-            (*this)(Trimmed(std::string(indent, ' ') + (width ? Padded(n, width) : std::string(n))));
+            (*this)(
+                Trimmed(std::string(indent, ' ') + (width ? Padded(n, width) : std::string(n))));
         (*this)(row);
     }
 };
@@ -278,8 +274,8 @@ void Put_Global_Block(Form_Lines& put) {
     put(Padded("_publ_contact_author_address", 41) + "# Address of author for correspondence");
     put("; ?");
     put(";");
-    put.Items({"_publ_contact_author_email", "_publ_contact_author_fax",
-               "_publ_contact_author_phone"});
+    put.Items(
+        {"_publ_contact_author_email", "_publ_contact_author_fax", "_publ_contact_author_phone"});
     put.Blank();
     put.Text("_publ_contact_letter");
     put.Blank();
@@ -316,9 +312,9 @@ void Put_Global_Block(Form_Lines& put) {
     put(Padded("_publ_section_exptl_prep", 30) + "# Details of the preparation of the sample(s)");
     put(Padded("; ?", 30) + "# should be given here.");
     put(";");
-    for (std::string_view name : {"_publ_section_exptl_refinement", "_publ_section_references",
-                                  "_publ_section_figure_captions",
-                                  "_publ_section_acknowledgements"})
+    for (std::string_view name :
+         {"_publ_section_exptl_refinement", "_publ_section_references",
+          "_publ_section_figure_captions", "_publ_section_acknowledgements"})
         put.Text(name);
     put.Break();
     put.Separator();
@@ -332,17 +328,15 @@ void Put_Chemical_Data(Form_Lines& put) {
     put("# 5. CHEMICAL DATA");
     put.Blank();
     put.Text("_chemical_name_systematic");
-    put.Shorts({"_chemical_name_common", "_chemical_formula_moiety",
-                "_chemical_formula_structural", "_chemical_formula_analytical",
-                "_chemical_formula_iupac", "_chemical_formula_sum", "_chemical_formula_weight",
-                "_chemical_melting_point"});
-    put.Item("_chemical_compound_source",
-             {"# for minerals and", "# natural products"}, 34, 43);
+    put.Shorts({"_chemical_name_common", "_chemical_formula_moiety", "_chemical_formula_structural",
+                "_chemical_formula_analytical", "_chemical_formula_iupac", "_chemical_formula_sum",
+                "_chemical_formula_weight", "_chemical_melting_point"});
+    put.Item("_chemical_compound_source", {"# for minerals and", "# natural products"}, 34, 43);
     put.Blank();
     put("loop_");
-    for (std::string_view n : {"_atom_type_symbol", "_atom_type_description",
-                               "_atom_type_scat_dispersion_real",
-                               "_atom_type_scat_dispersion_imag", "_atom_type_scat_source"})
+    for (std::string_view n :
+         {"_atom_type_symbol", "_atom_type_description", "_atom_type_scat_dispersion_real",
+          "_atom_type_scat_dispersion_imag", "_atom_type_scat_source"})
         put(Trimmed("    " + Padded(n, 32)));
     put(Padded("    _atom_type_scat_length_neutron", 41) + "# include if applicable");
     put("    ?    ?    ?    ?    ?      ?    ");
@@ -355,9 +349,8 @@ void Put_Specimen(Form_Lines& put, int form_code) {
         put.Items({"_cell_measurement_reflns_used", "_cell_measurement_theta_min",
                    "_cell_measurement_theta_max"});
         put.Blank();
-        put.Items({"_exptl_crystal_description", "_exptl_crystal_colour",
-                   "_exptl_crystal_size_max", "_exptl_crystal_size_mid",
-                   "_exptl_crystal_size_min", "_exptl_crystal_size_rad",
+        put.Items({"_exptl_crystal_description", "_exptl_crystal_colour", "_exptl_crystal_size_max",
+                   "_exptl_crystal_size_mid", "_exptl_crystal_size_min", "_exptl_crystal_size_rad",
                    "_exptl_crystal_density_diffrn", "_exptl_crystal_density_meas",
                    "_exptl_crystal_density_method", "_exptl_crystal_F_000"});
     }
@@ -366,8 +359,8 @@ void Put_Specimen(Form_Lines& put, int form_code) {
                      "# plane contains the incident and diffracted beam."});
         put.Blank();
         put.Item("_pd_spec_size_axial", {"# perpendicular to", "# equatorial plane"}, 34, 43);
-        put.Item("_pd_spec_size_equat", {"# parallel to", "# scattering vector", "# in transmission"},
-                 34, 43);
+        put.Item("_pd_spec_size_equat",
+                 {"# parallel to", "# scattering vector", "# in transmission"}, 34, 43);
         put.Item("_pd_spec_size_thick", {"# parallel to", "# scattering vector", "# in reflection"},
                  34, 43);
         put.Blank();
@@ -425,8 +418,8 @@ void Put_Experiment_And_Refinement(Form_Lines& put, int form_code) {
     put.Item("_diffrn_detector");
     put.Item("_diffrn_detector_type", {"# make or model of detector"});
     if (form_code == 1) {
-        put.Item("_pd_meas_scan_method",
-                 {"# options are 'step', 'cont',", "# 'tof', 'fixed' or", "# 'disp' (= dispersive)"});
+        put.Item("_pd_meas_scan_method", {"# options are 'step', 'cont',", "# 'tof', 'fixed' or",
+                                          "# 'disp' (= dispersive)"});
         put.Text("_pd_meas_special_details", ";  ?");
         put.Blank();
         put.Comment({"# The following four items give details of the measured (not processed)",
@@ -437,17 +430,17 @@ void Put_Experiment_And_Refinement(Form_Lines& put, int form_code) {
         put.Blank();
         put.Comment({"# The following three items are used for time-of-flight measurements only."});
         put.Blank();
-        put.Shorts({"_pd_instr_dist_src/spec", "_pd_instr_dist_spec/detc",
-                    "_pd_meas_2theta_fixed"});
+        put.Shorts(
+            {"_pd_instr_dist_src/spec", "_pd_instr_dist_spec/detc", "_pd_meas_2theta_fixed"});
     }
     if (form_code == 0) {
         put.Blank();
         put.Items({"_diffrn_reflns_number", "_diffrn_reflns_av_R_equivalents",
                    "_diffrn_reflns_av_sigmaI/netI", "_diffrn_reflns_theta_min",
                    "_diffrn_reflns_theta_max"});
-        for (std::string_view n : {"_diffrn_reflns_theta_full",
-                                   "_diffrn_measured_fraction_theta_max",
-                                   "_diffrn_measured_fraction_theta_full"})
+        for (std::string_view n :
+             {"_diffrn_reflns_theta_full", "_diffrn_measured_fraction_theta_max",
+              "_diffrn_measured_fraction_theta_full"})
             put.Item(n, {Not_201});
         put.Items({"_diffrn_reflns_limit_h_min", "_diffrn_reflns_limit_h_max",
                    "_diffrn_reflns_limit_k_min", "_diffrn_reflns_limit_k_max",
@@ -488,7 +481,8 @@ void Put_Experiment_And_Refinement(Form_Lines& put, int form_code) {
                     "_pd_proc_2theta_range_inc", "_pd_proc_wavelength"});
         put.Blank();
         put.Item("_pd_block_diffractogram_id",
-                 {"# The id used for the block containing", "# the powder pattern profile (section 11)."},
+                 {"# The id used for the block containing",
+                  "# the powder pattern profile (section 11)."},
                  34, 38);
         put.Blank();
         put.Comment({"# Give appropriate details in the next two text fields."});
@@ -502,19 +496,34 @@ void Put_Experiment_And_Refinement(Form_Lines& put, int form_code) {
         put.Item("_reflns_threshold_expression", {Not_201}, 37, 41);
     }
     put.Blank();
-    for (std::string_view n :
-         {"_refine_ls_structure_factor_coef", "_refine_ls_matrix_type", "_refine_ls_R_I_factor",
-          "_refine_ls_R_Fsqd_factor", "_refine_ls_R_factor_all", "_refine_ls_R_factor_gt",
-          "_refine_ls_wR_factor_all", "_refine_ls_wR_factor_ref",
-          "_refine_ls_goodness_of_fit_all", "_refine_ls_goodness_of_fit_ref",
-          "_refine_ls_restrained_S_all", "_refine_ls_restrained_S_obs",
-          "_refine_ls_number_reflns", "_refine_ls_number_parameters",
-          "_refine_ls_number_restraints", "_refine_ls_number_constraints",
-          "_refine_ls_hydrogen_treatment", "_refine_ls_weighting_scheme",
-          "_refine_ls_weighting_details", "_refine_ls_shift/su_max", "_refine_ls_shift/su_mean",
-          "_refine_diff_density_max", "_refine_diff_density_min", "_refine_ls_extinction_method",
-          "_refine_ls_extinction_coef", "_refine_ls_abs_structure_details",
-          "_refine_ls_abs_structure_Flack", "_refine_ls_abs_structure_Rogers"}) {
+    for (std::string_view n : {"_refine_ls_structure_factor_coef",
+                               "_refine_ls_matrix_type",
+                               "_refine_ls_R_I_factor",
+                               "_refine_ls_R_Fsqd_factor",
+                               "_refine_ls_R_factor_all",
+                               "_refine_ls_R_factor_gt",
+                               "_refine_ls_wR_factor_all",
+                               "_refine_ls_wR_factor_ref",
+                               "_refine_ls_goodness_of_fit_all",
+                               "_refine_ls_goodness_of_fit_ref",
+                               "_refine_ls_restrained_S_all",
+                               "_refine_ls_restrained_S_obs",
+                               "_refine_ls_number_reflns",
+                               "_refine_ls_number_parameters",
+                               "_refine_ls_number_restraints",
+                               "_refine_ls_number_constraints",
+                               "_refine_ls_hydrogen_treatment",
+                               "_refine_ls_weighting_scheme",
+                               "_refine_ls_weighting_details",
+                               "_refine_ls_shift/su_max",
+                               "_refine_ls_shift/su_mean",
+                               "_refine_diff_density_max",
+                               "_refine_diff_density_min",
+                               "_refine_ls_extinction_method",
+                               "_refine_ls_extinction_coef",
+                               "_refine_ls_abs_structure_details",
+                               "_refine_ls_abs_structure_Flack",
+                               "_refine_ls_abs_structure_Rogers"}) {
         const bool newer = n == "_refine_ls_R_factor_gt" || n == "_refine_ls_wR_factor_ref" ||
                            n == "_refine_ls_goodness_of_fit_ref" ||
                            n == "_refine_ls_shift/su_max" || n == "_refine_ls_shift/su_mean";

@@ -181,8 +181,8 @@ bool Write_Whole_File(std::string_view file_name, std::string_view bytes, std::s
         failure = "Error opening the file: " + name;
         return false;
     }
-    const bool written = bytes.empty() || rt::Write_Stream(unit, bytes.data(), bytes.size()) ==
-                                              rt::IO_OK;
+    const bool written =
+        bytes.empty() || rt::Write_Stream(unit, bytes.data(), bytes.size()) == rt::IO_OK;
     const bool closed = rt::Close_Unit(unit, !written) == rt::IO_OK;
     if (written && closed) return true;
     if (written) {

@@ -89,8 +89,7 @@ void Save_Grid(const Array<T, 3>& map, const Cell_Type& cell, std::string_view t
 }  // namespace
 
 void Save_Grid_VTS(const Array<float, 3>& map, const Cell_Type& cell, float x_min, float x_max,
-                   float y_min, float y_max, float z_min, float z_max,
-                   std::string_view file_name) {
+                   float y_min, float y_max, float z_min, float z_max, std::string_view file_name) {
     const Extents e = Extents_Of(map);
     const long long n = e.N();
     const std::string extent = "0 " + std::to_string(e.na - 1) + " 0 " + std::to_string(e.nb - 1) +
@@ -102,8 +101,9 @@ void Save_Grid_VTS(const Array<float, 3>& map, const Cell_Type& cell, float x_mi
     out += "<StructuredGrid WholeExtent=\"" + extent + "\">\n";
     out += "<Piece Extent=\"" + extent + "\">\n";
     out += "<Points>\n";
-    out += "<DataArray NumberOfComponents=\"3\" offset=\"0\" type=\"Float32\" Name=\"points\" "
-           "format=\"appended\"/>\n";
+    out +=
+        "<DataArray NumberOfComponents=\"3\" offset=\"0\" type=\"Float32\" Name=\"points\" "
+        "format=\"appended\"/>\n";
     out += "</Points>\n";
     out += "<PointData scalars=\"density\">\n";
     out += "<DataArray NumberOfComponents=\"1\" offset=\"" + std::to_string(12 * n + 4) +
@@ -157,8 +157,8 @@ void Save_Structure_PDB(const Cell_Type& cell, const SpaceGroup_Record& group,
         const Atom_Record& atom = atoms.Atoms(a);
         images.assign(1, Reduce_To_Unit_Cell(atom.Position));
         for (int op = 2; op <= group.Multiplicity && op <= group.Operators.size(); ++op) {
-            const Vec3 image = Reduce_To_Unit_Cell(Apply_Operator(group.Operators(op),
-                                                                  images.front()));
+            const Vec3 image =
+                Reduce_To_Unit_Cell(Apply_Operator(group.Operators(op), images.front()));
             const bool known = std::any_of(images.begin(), images.end(), [&](const Vec3& p) {
                 return std::fabs(p(1) - image(1)) + std::fabs(p(2) - image(2)) +
                            std::fabs(p(3) - image(3)) <
@@ -168,8 +168,8 @@ void Save_Structure_PDB(const Cell_Type& cell, const SpaceGroup_Record& group,
         }
         const std::string symbol(Trimmed(atom.Chem_Symbol));
         for (const Vec3& p : images) {
-            out += "ATOM  " + Int_Field(++serial, 5) + Right_Field(symbol, 5) +
-                   std::string(14, ' ');
+            out +=
+                "ATOM  " + Int_Field(++serial, 5) + Right_Field(symbol, 5) + std::string(14, ' ');
             for (int r = 1; r <= 3; ++r) {
                 const float x = cell.Cr_Orth_cel(r, 1) * p(1) + cell.Cr_Orth_cel(r, 2) * p(2) +
                                 cell.Cr_Orth_cel(r, 3) * p(3);

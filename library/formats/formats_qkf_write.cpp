@@ -26,8 +26,8 @@ class Unit_Writer {
         if (failed_) return;
         if (runtime::Write_Line(unit_, line) != runtime::IO_OK) {
             failed_ = true;
-            Set_Format_Error("Error writing the QKF lines on unit " + std::to_string(unit_) +
-                             ": " + runtime::IO_Message);
+            Set_Format_Error("Error writing the QKF lines on unit " + std::to_string(unit_) + ": " +
+                             runtime::IO_Message);
         }
     }
 
@@ -103,8 +103,9 @@ void Write_QKF(int unit, const Cell_Type& cell, const SpaceGroup_Record& group,
     Unit_Writer write(unit);
     if (title) write("TITLE " + std::string(Trimmed(*title)));
     write("!  Automatically generated QKF file (Write_QKF)");
-    write("!         a               b               c            alpha           beta       "
-          "     gamma");
+    write(
+        "!         a               b               c            alpha           beta       "
+        "     gamma");
     std::string line = "Cell ";
     for (int i = 1; i <= 3; ++i) line += Value_Column(cell.Lengths(i), cell.Lengths_Std(i), 16);
     for (int i = 1; i <= 3; ++i) line += Value_Column(cell.Angles(i), cell.Angles_Std(i), 16);

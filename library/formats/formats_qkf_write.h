@@ -18,8 +18,7 @@ namespace quarnel {
 // Header and atom block. A group without a Hermann-Mauguin symbol is written by its operators
 // (SYMM lines) in place of the Spgr line.
 void Write_QKF(int unit, const Cell_Type& cell, const SpaceGroup_Record& group,
-               const Atom_List_Record& atoms,
-               std::optional<std::string_view> title = std::nullopt);
+               const Atom_List_Record& atoms, std::optional<std::string_view> title = std::nullopt);
 
 // The atom block alone ("!  No atoms ..." for an empty list), on the console output when no
 // unit is given. Without a cell the converted comment line after an anisotropic line is left

@@ -21,13 +21,26 @@ constexpr double Eight_Pi_Squared = 78.95683520871486;
 int Lattice_Code(const SpaceGroup_Record& group) {
     int magnitude = 1;
     switch (group.Lattice_Type.empty() ? 'P' : group.Lattice_Type[0]) {
-        case 'I': magnitude = 2; break;
-        case 'R': magnitude = 3; break;
-        case 'F': magnitude = 4; break;
-        case 'A': magnitude = 5; break;
-        case 'B': magnitude = 6; break;
-        case 'C': magnitude = 7; break;
-        default: break;
+        case 'I':
+            magnitude = 2;
+            break;
+        case 'R':
+            magnitude = 3;
+            break;
+        case 'F':
+            magnitude = 4;
+            break;
+        case 'A':
+            magnitude = 5;
+            break;
+        case 'B':
+            magnitude = 6;
+            break;
+        case 'C':
+            magnitude = 7;
+            break;
+        default:
+            break;
     }
     return group.Centring == 1 ? -magnitude : magnitude;
 }

@@ -69,7 +69,8 @@ Vec6 Beta_Of_U(const Vec6& u, const Vec3& a, const Vec3& angles) {
                  cg = std::cos(angles(3) * d);
     const double sa = std::sin(angles(1) * d), sb = std::sin(angles(2) * d),
                  sg = std::sin(angles(3) * d);
-    const double v = a(1) * a(2) * a(3) * std::sqrt(1 - ca * ca - cb * cb - cg * cg + 2 * ca * cb * cg);
+    const double v =
+        a(1) * a(2) * a(3) * std::sqrt(1 - ca * ca - cb * cb - cg * cg + 2 * ca * cb * cg);
     const double r[3] = {a(2) * a(3) * sa / v, a(1) * a(3) * sb / v, a(1) * a(2) * sg / v};
     const int p[6][2] = {{0, 0}, {1, 1}, {2, 2}, {0, 1}, {0, 2}, {1, 2}};
     Vec6 beta;
@@ -177,8 +178,9 @@ TEST(QKF_Writer, A_Written_Structure_Reads_Back_Whole_And_Twice_The_Same) {
     EXPECT_EQ(lines[0], "TITLE Monoclinic test");
     EXPECT_EQ(lines[1], "!  Automatically generated QKF file (Write_QKF)");
     EXPECT_EQ(lines[2].size(), 92u);
-    EXPECT_EQ(lines[3], "Cell  7.1234(3)       9.8765(4)       5.43210(20)     90.00000        "
-                        "104.567(5)      90.00000       ");
+    EXPECT_EQ(lines[3],
+              "Cell  7.1234(3)       9.8765(4)       5.43210(20)     90.00000        "
+              "104.567(5)      90.00000       ");
     EXPECT_EQ(lines[4], "!     Space Group #  14");
     EXPECT_EQ(lines[5], "Spgr  " + std::string("P 1 21/c 1") + std::string(10, ' '));
     EXPECT_EQ(lines[6].substr(0, 13), "!      Atom  ");
@@ -234,7 +236,8 @@ TEST(QKF_Writer, Edge_Texts_And_Groups_Without_A_Symbol_Read_Back) {
     const std::vector<std::string> block = Lines_Of_File(file.Name());
     ASSERT_EQ(block.size(), 9u);  // no atoms, header, 4 atoms, 3 anisotropic lines
     EXPECT_EQ(block[0], "!  No atoms ...");
-    for (const std::string& line : block) EXPECT_NE(line[0] == '!' ? line.substr(1, 4) : "", "U_ij");
+    for (const std::string& line : block)
+        EXPECT_NE(line[0] == '!' ? line.substr(1, 4) : "", "U_ij");
 }
 
 TEST(QKF_Writer, Long_Labels_Widen_The_Label_Column) {
@@ -301,8 +304,11 @@ TEST(SHELX_Writer, Lattice_Codes_Blocks_And_A_Centre_Off_The_Origin) {
     const struct {
         const char* symbol;
         const char* latt;
-    } groups[] = {{"P -1", "LATT  1"}, {"C 1 c 1", "LATT -7"}, {"F 2 2 2", "LATT -4"},
-                  {"A m m m", "LATT  5"}, {"R -3 m", "LATT  3"}};
+    } groups[] = {{"P -1", "LATT  1"},
+                  {"C 1 c 1", "LATT -7"},
+                  {"F 2 2 2", "LATT -4"},
+                  {"A m m m", "LATT  5"},
+                  {"R -3 m", "LATT  3"}};
     for (const auto& c : groups) {
         const SpaceGroup_Record g = Group(c.symbol);
         Write_SHELX_Instructions(file.Name(), 5, "t", 1.5406f, 2, s.cell, g, s.atoms);
@@ -354,9 +360,8 @@ TEST(CIF_Writer, The_Structural_Form_Reads_Back_With_Its_Rows_As_Written) {
     (void)ueq;
     const double sb = std::sin(b), cb = std::cos(b);
     // a* a = c* c = 1 / sin(beta) and b* b = 1 for this cell.
-    const double ueq_mono = (0.012 / (sb * sb) + 0.015 + 0.020 / (sb * sb) +
-                             2 * 0.004 * cb / (sb * sb)) /
-                            3.0;
+    const double ueq_mono =
+        (0.012 / (sb * sb) + 0.015 + 0.020 / (sb * sb) + 2 * 0.004 * cb / (sb * sb)) / 3.0;
     const std::string mn = find(" Mn3 ");
     std::istringstream words(mn);
     std::string label, x, y, z, u, occ, type, symbol;
@@ -415,7 +420,8 @@ TEST(CIF_Writer, The_Submission_Forms_Around_The_Structure) {
     };
     const std::vector<std::string> f0 = lines_of(0), f1 = lines_of(1), fn = lines_of(-1);
     EXPECT_EQ(f0[0], std::string(78, '#'));
-    EXPECT_EQ(f0[1], "###    CIF submission form for molecular structure report (Acta Cryst. C)  ###");
+    EXPECT_EQ(f0[1],
+              "###    CIF submission form for molecular structure report (Acta Cryst. C)  ###");
     EXPECT_EQ(f0[4], "#" + std::string(77, '='));
     EXPECT_EQ(f0[5], "data_global");
     EXPECT_EQ(f1[1], "data_global");
@@ -453,7 +459,8 @@ TEST(CIF_Writer, The_Profile_Block_Skeleton) {
     const struct {
         int number;
         const char* line;
-    } cases[] = {{0, "_pd_block_id      ?"}, {1, "_pd_block_id         1"},
+    } cases[] = {{0, "_pd_block_id      ?"},
+                 {1, "_pd_block_id         1"},
                  {1000, "_pd_block_id       ***"}};
     for (const auto& c : cases) {
         Write_CIF_Profile_Block(file.Name(), c.number);
@@ -489,21 +496,23 @@ TEST(Grid_Exports, VTS_Layout_Points_And_Values) {
     Scratch_Name file("export_grid");
     Save_Grid_VTS(map, s.cell, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f, file.Name());
     const std::string bytes = Read_All(file.Name() + ".vts");
-    const std::string head = "<?xml version=\"1.0\"?>\n"
-                             "<VTKFile byte_order=\"LittleEndian\" version=\"0.1\" "
-                             "type=\"StructuredGrid\">\n"
-                             "<StructuredGrid WholeExtent=\"0 3 0 2 0 1\">\n"
-                             "<Piece Extent=\"0 3 0 2 0 1\">\n<Points>\n"
-                             "<DataArray NumberOfComponents=\"3\" offset=\"0\" type=\"Float32\" "
-                             "Name=\"points\" format=\"appended\"/>\n</Points>\n"
-                             "<PointData scalars=\"density\">\n"
-                             "<DataArray NumberOfComponents=\"1\" offset=\"292\" "
-                             "type=\"Float32\" Name=\"density\" format=\"appended\"/>\n"
-                             "</PointData>\n</Piece>\n</StructuredGrid>\n"
-                             "<AppendedData encoding=\"raw\">\n_";
+    const std::string head =
+        "<?xml version=\"1.0\"?>\n"
+        "<VTKFile byte_order=\"LittleEndian\" version=\"0.1\" "
+        "type=\"StructuredGrid\">\n"
+        "<StructuredGrid WholeExtent=\"0 3 0 2 0 1\">\n"
+        "<Piece Extent=\"0 3 0 2 0 1\">\n<Points>\n"
+        "<DataArray NumberOfComponents=\"3\" offset=\"0\" type=\"Float32\" "
+        "Name=\"points\" format=\"appended\"/>\n</Points>\n"
+        "<PointData scalars=\"density\">\n"
+        "<DataArray NumberOfComponents=\"1\" offset=\"292\" "
+        "type=\"Float32\" Name=\"density\" format=\"appended\"/>\n"
+        "</PointData>\n</Piece>\n</StructuredGrid>\n"
+        "<AppendedData encoding=\"raw\">\n_";
     ASSERT_EQ(bytes.substr(0, head.size()), head);
     const std::size_t p = head.size();
-    ASSERT_EQ(bytes.size(), p + 4 + 288 + 4 + 96 + std::string("\n</AppendedData>\n</VTKFile>\n").size());
+    ASSERT_EQ(bytes.size(),
+              p + 4 + 288 + 4 + 96 + std::string("\n</AppendedData>\n</VTKFile>\n").size());
     EXPECT_EQ(Int_At(bytes, p), 288);
     EXPECT_EQ(Int_At(bytes, p + 292), 96);
     EXPECT_EQ(bytes.substr(p + 392), "\n</AppendedData>\n</VTKFile>\n");
