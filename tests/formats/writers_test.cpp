@@ -137,7 +137,9 @@ void Expect_Same_Structure(const Structure& s, const Cell_Type& cell,
         EXPECT_EQ(got.Chem_Symbol, want.Chem_Symbol);
         for (int k = 1; k <= 3; ++k) {
             EXPECT_NEAR(got.Position(k), want.Position(k), 1e-5);
-            if (with_sigmas) EXPECT_NEAR(got.Position_Std(k), want.Position_Std(k), 1e-6);
+            if (with_sigmas) {
+                EXPECT_NEAR(got.Position_Std(k), want.Position_Std(k), 1e-6);
+            }
         }
         EXPECT_NEAR(got.Occ, want.Occ, 1e-5);
         EXPECT_EQ(got.Thermal_Type, want.Thermal_Type);
@@ -392,8 +394,9 @@ TEST(CIF_Writer, Blank_Titles_Symbols_And_Shared_First_Sites) {
     bool mn_seen = false;
     for (const std::string& line : lines) {
         if (line.find(" U") == std::string::npos) continue;  // rows of the aniso loop
-        if (line.starts_with(" Fe1 ") || line.starts_with(" O2 "))
+        if (line.starts_with(" Fe1 ") || line.starts_with(" O2 ")) {
             EXPECT_NE(line.find(" 0.50000 "), std::string::npos) << line;
+        }
         if (line.starts_with(" Mn3 ")) {
             mn_seen = true;
             EXPECT_TRUE(line.ends_with(" Uani ?   ")) << line;
@@ -404,8 +407,9 @@ TEST(CIF_Writer, Blank_Titles_Symbols_And_Shared_First_Sites) {
     s.atoms.Atoms(2).Position(1) += 0.001f;
     Write_CIF_Submission_Form(file.Name(), 2, "t", s.cell, s.group, s.atoms);
     for (const std::string& line : Lines_Of_File(file.Name()))
-        if (line.starts_with(" O2 ") && line.find(" U") != std::string::npos)
+        if (line.starts_with(" O2 ") && line.find(" U") != std::string::npos) {
             EXPECT_NE(line.find(" 1.00000 "), std::string::npos) << line;
+        }
 }
 
 TEST(CIF_Writer, The_Submission_Forms_Around_The_Structure) {
