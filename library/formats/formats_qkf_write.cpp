@@ -1,6 +1,8 @@
 #include "formats/formats_qkf_write.h"
 
 #include <algorithm>
+#include <cmath>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -51,20 +53,21 @@ std::string Six_Values(const Vec6& values, const Vec6& sigmas) {
     return out;
 }
 
-void Put_Atom_Block(const Atom_List_Record& atoms, Unit_Writer& write, const Cell_Type* cell) {
-    const int count = std::min(atoms.Atom_Count, atoms.Atoms.size());
+void Put_Atom_Block(const Array<Atom_Record, 1>& list, int n, Unit_Writer& write,
+                    const Cell_Type* cell, bool note_empty = true) {
+    const int count = std::min(n, list.size());
     if (count <= 0) {
-        write("!  No atoms ...");
+        if (note_empty) write("!  No atoms ...");
         return;
     }
     int width = 4;
-    for (int i = 1; i <= count; ++i) width = std::max(width, Len_Trim(atoms.Atoms(i).Label));
+    for (int i = 1; i <= count; ++i) width = std::max(width, Len_Trim(list(i).Label));
     width = std::min(width, static_cast<int>(Atom_Label_Length));
     write("!     " + std::string(static_cast<std::size_t>(width - 3), ' ') +
           "Atom  Type     x/a           y/b           z/c           Biso          Occ           "
           "Spin    Charge    Info");
     for (int i = 1; i <= count; ++i) {
-        const Atom_Record& atom = atoms.Atoms(i);
+        const Atom_Record& atom = list(i);
         std::string line = "Atom   " + Right_Field(Trimmed(atom.Label), width + 1) + "  " +
                            Padded(atom.Chem_Symbol, 2) + "   ";
         for (int k = 1; k <= 3; ++k)
@@ -96,11 +99,103 @@ void Put_Atom_Block(const Atom_List_Record& atoms, Unit_Writer& write, const Cel
     }
 }
 
-}  // namespace
+// A refinement code (multiplier) as an integer where it is one, else with four decimals.
+std::string Code_Field(float code) {
+    if (code == std::trunc(code) && std::fabs(code) < 1.0e9f)
+        return Int_Field(static_cast<long long>(code), 10);
+    return Fixed_Field(code, 10, 4);
+}
 
-void Write_QKF(int unit, const Cell_Type& cell, const SpaceGroup_Record& group,
-               const Atom_List_Record& atoms, std::optional<std::string_view> title) {
-    Unit_Writer write(unit);
+std::string Values_Line(std::initializer_list<float> values, bool codes) {
+    std::string line;
+    for (float v : values) line += codes ? Code_Field(v) : Fixed_Field(v, 11, 5);
+    return line;
+}
+
+void Put_Molecule(const Molecule_Record& m, Unit_Writer& write) {
+    write("");
+    write("MOLEX  " + Int_Field(m.N_Atoms, 3) + "  " + std::string(Trimmed(m.Molecule_Name)) +
+          "  " + Padded(m.Coordinates_Type, 1));
+    write(
+        "!    Xc         Yc          Zc        Phi        Theta      Chi     TypeAngles "
+        "TypeThermal");
+    std::string line;
+    for (int i = 1; i <= 3; ++i) line += Fixed_Field(m.Centre(i), 11, 5);
+    for (int i = 1; i <= 3; ++i) line += Fixed_Field(m.Orientation(i), 11, 5);
+    write(line + std::string(6, ' ') + Padded(m.Angle_Type, 1) + std::string(10, ' ') +
+          Padded(m.Thermal_Type, 3));
+    line.clear();
+    for (int i = 1; i <= 3; ++i) line += Code_Field(m.Centre_Mult(i));
+    for (int i = 1; i <= 3; ++i) line += Code_Field(m.Orientation_Mult(i));
+    write(line + "  " + " ! Refinemencodes");
+    // The block reader expects each tensor its thermal type names, with a line of codes;
+    // without them it would take the atom lines for tensors.
+    const std::string thermal = Padded(m.Thermal_Type, 3);
+    const Vec6& t = m.T_Tensor;
+    const Vec6& tm = m.T_Mult;
+    if (thermal[0] == 'T') {
+        write(Values_Line({t(1), t(2), t(3), t(4), t(5), t(6)}, false));
+        write(Values_Line({tm(1), tm(2), tm(3), tm(4), tm(5), tm(6)}, true));
+    }
+    const Vec6& l = m.L_Tensor;
+    const Vec6& lm = m.L_Mult;
+    if (thermal[1] == 'L') {
+        write(Values_Line({l(1), l(2), l(3), l(4), l(5), l(6)}, false));
+        write(Values_Line({lm(1), lm(2), lm(3), lm(4), lm(5), lm(6)}, true));
+    }
+    if (thermal[2] == 'S') {
+        std::string values, codes;
+        for (int i = 1; i <= 3; ++i)
+            for (int j = 1; j <= 3; ++j) {
+                values += Fixed_Field(m.S_Tensor(i, j), 11, 5);
+                codes += Code_Field(m.S_Mult(i, j));
+            }
+        write(values);
+        write(codes);
+    }
+    const char* header =
+        "!Atom   Type      Coor1       Coor2       Coor3   N1  N2  N3      Biso        Occ ";
+    switch (m.Coordinates_Type.empty() ? ' ' : m.Coordinates_Type[0]) {
+        case 'C':
+        case 'c':
+            header =
+                "!Atom   Type        XC          YC          ZC    N1  N2  N3      Biso        "
+                "Occ ";
+            break;
+        case 'F':
+        case 'f':
+            header =
+                "!Atom   Type        X           Y           Z     N1  N2  N3      Biso        "
+                "Occ ";
+            break;
+        case 'S':
+        case 's':
+            header =
+                "!Atom   Type    distance      Theta       Phi     N1  N2  N3      Biso        "
+                "Occ ";
+            break;
+        case 'Z':
+        case 'z':
+            header =
+                "!Atom   Type    distance  Bond-Angle Torsion-Ang  N1  N2  N3      Biso        "
+                "Occ ";
+            break;
+        default:
+            break;
+    }
+    write(header);
+    const int n = std::min({m.N_Atoms, m.Atom_Label.size(), m.Biso.size()});
+    for (int i = 1; i <= n; ++i) {
+        line = Padded(m.Atom_Label(i), Molecule_Atom_Label_Length) + "  " +
+               Padded(m.Atom_Type(i), Molecule_Atom_Type_Length);
+        for (int k = 1; k <= 3; ++k) line += Fixed_Field(m.Atom_Coordinates(k, i), 12, 5);
+        for (int k = 1; k <= 3; ++k) line += Int_Field(m.Atom_Conn(k, i), 4);
+        write(line + Fixed_Field(m.Biso(i), 12, 5) + Fixed_Field(m.Occ(i), 12, 5));
+    }
+}
+
+void Put_Header(Unit_Writer& write, const Cell_Type& cell, const SpaceGroup_Record& group,
+                std::optional<std::string_view> title) {
     if (title) write("TITLE " + std::string(Trimmed(*title)));
     write("!  Automatically generated QKF file (Write_QKF)");
     write(
@@ -119,12 +214,39 @@ void Write_QKF(int unit, const Cell_Type& cell, const SpaceGroup_Record& group,
         for (int i = 1; i <= n; ++i)
             write("SYMM  " + std::string(Trimmed(group.Operator_Texts(i))));
     }
-    Put_Atom_Block(atoms, write, &cell);
+}
+
+}  // namespace
+
+void Write_QKF(int unit, const Molecular_Crystal_Record& crystal,
+               std::optional<std::string_view> title) {
+    Unit_Writer write(unit);
+    Put_Header(write, crystal.Cell, crystal.Space_Group, title);
+    Put_QKF_Molecular_Crystal(crystal, unit);
+}
+
+void Put_QKF_Atoms(const Molecular_Crystal_Record& crystal, int unit) {
+    Unit_Writer write(unit);
+    Put_Atom_Block(crystal.Free_Atoms, crystal.N_Free_Atoms, write, &crystal.Cell);
+}
+
+void Put_QKF_Molecular_Crystal(const Molecular_Crystal_Record& crystal, int unit) {
+    Unit_Writer write(unit);
+    Put_Atom_Block(crystal.Free_Atoms, crystal.N_Free_Atoms, write, &crystal.Cell, false);
+    for (int i = 1; i <= std::min(crystal.N_Molecules, crystal.Molecules.size()); ++i)
+        Put_Molecule(crystal.Molecules(i), write);
+}
+
+void Write_QKF(int unit, const Cell_Type& cell, const SpaceGroup_Record& group,
+               const Atom_List_Record& atoms, std::optional<std::string_view> title) {
+    Unit_Writer write(unit);
+    Put_Header(write, cell, group, title);
+    Put_Atom_Block(atoms.Atoms, atoms.Atom_Count, write, &cell);
 }
 
 void Put_QKF_Atoms(const Atom_List_Record& atoms, int unit, const Cell_Type* cell) {
     Unit_Writer write(unit);
-    Put_Atom_Block(atoms, write, cell);
+    Put_Atom_Block(atoms.Atoms, atoms.Atom_Count, write, cell);
 }
 
 }  // namespace quarnel

@@ -20,6 +20,7 @@
 #include "formats/formats_qkf_write.h"
 #include "formats/formats_shelx_write.h"
 #include "formats_test_support.h"
+#include "molecules/molecule_records.h"
 #include "numerics/runtime_units.h"
 #include "symmetry/symmetry_construct.h"
 
@@ -741,6 +742,62 @@ TEST(Independent_Readers, Gemmi_And_Numpy_Read_What_Was_Written) {
     EXPECT_EQ(blocks_checked, 3);
     EXPECT_EQ(atoms_checked, 4);
     EXPECT_EQ(pdb_atoms, 16);
+}
+
+TEST(QKF_Writer, Molecular_Crystals_As_MOLEX_Blocks) {
+    const Structure s = Make_Structure();
+    Molecular_Crystal_Record crystal;
+    Reset_Molecular_Crystal(crystal, 0, 2);
+    crystal.Cell = s.cell;
+    crystal.Space_Group = s.group;
+    Molecule_Record& water = crystal.Molecules(1);
+    Setup_Molecule(water, 2);
+    water.Molecule_Name = "water";
+    water.Coordinates_Type = "Z";
+    water.Angle_Type = "E";
+    water.Thermal_Type = "T  ";
+    water.Centre = Vec3{{0.25f, -0.125f, 0.5f}};
+    water.Orientation = Vec3{{10.0f, 20.5f, -30.0f}};
+    water.Centre_Mult = Vec3{{1.0f, 0.0f, 0.5f}};
+    water.T_Tensor = Vec6{{0.01f, 0.02f, 0.03f, 0.0f, 0.001f, 0.0f}};
+    water.Atom_Label(1) = "O1";
+    water.Atom_Type(1) = "O";
+    water.Atom_Label(2) = "H1";
+    water.Atom_Type(2) = "H";
+    water.Atom_Coordinates(1, 2) = 0.96f;
+    water.Atom_Conn(1, 2) = 1;
+    water.Biso(1) = 0.5f;
+    water.Biso(2) = 1.5f;
+    water.Occ(1) = water.Occ(2) = 1.0f;
+    crystal.Molecules(2).Coordinates_Type = "x";  // no atoms, a letter not in the table
+    Scratch_Name file("write_molex.qkf");
+    ASSERT_EQ(runtime::Open_Unit(34, file.Name(), {.status = runtime::File_Status::Replace}),
+              runtime::IO_OK);
+    Write_QKF(34, crystal);
+    runtime::Close_Unit(34);
+    const std::vector<std::string> lines = Lines_Of_File(file.Name());
+    ASSERT_EQ(lines.size(), 5u + 10 + 6);
+    EXPECT_TRUE(lines[4].starts_with("Spgr  P 1 21/c 1"));
+    const std::vector<std::string> want = {
+        "",
+        "MOLEX    2  water  Z",
+        "!    Xc         Yc          Zc        Phi        Theta      Chi     TypeAngles "
+        "TypeThermal",
+        "    0.25000   -0.12500    0.50000   10.00000   20.50000  -30.00000      E          T  ",
+        "         1         0    0.5000         0         0         0   ! Refinemencodes",
+        "    0.01000    0.02000    0.03000    0.00000    0.00100    0.00000",
+        "         0         0         0         0         0         0",
+        "!Atom   Type    distance  Bond-Angle Torsion-Ang  N1  N2  N3      Biso        Occ ",
+        "O1                    O        0.00000     0.00000     0.00000   0   0   0     0.50000    "
+        " 1.00000",
+        "H1                    H        0.96000     0.00000     0.00000   1   0   0     1.50000    "
+        " 1.00000",
+        "",
+        "MOLEX    0    x",
+    };
+    for (std::size_t i = 0; i < want.size(); ++i) EXPECT_EQ(lines[5 + i], want[i]) << i;
+    EXPECT_EQ(lines.back(),
+              "!Atom   Type      Coor1       Coor2       Coor3   N1  N2  N3      Biso        Occ ");
 }
 
 }  // namespace
