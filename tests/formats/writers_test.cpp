@@ -117,9 +117,17 @@ Structure Make_Structure() {
     return s;
 }
 
-void Expect_Same_Structure(const Structure& s, const Cell_Type& cell,
-                           const SpaceGroup_Record& group, const Atom_List_Record& atoms,
-                           bool with_sigmas) {
+// The structure the suite's loader reads from the file in the mode given.
+Structure Read_Back(const std::string& file, const char* mode) {
+    Structure back;
+    Load_Crystal_Structure(file, back.cell, back.group, back.atoms, mode);
+    return back;
+}
+
+void Expect_Same_Structure(const Structure& s, const Structure& back, bool with_sigmas) {
+    const Cell_Type& cell = back.cell;
+    const SpaceGroup_Record& group = back.group;
+    const Atom_List_Record& atoms = back.atoms;
     for (int i = 1; i <= 3; ++i) {
         EXPECT_NEAR(cell.Lengths(i), s.cell.Lengths(i), 1e-4);
         EXPECT_NEAR(cell.Angles(i), s.cell.Angles(i), 1e-3);
@@ -167,12 +175,10 @@ TEST(QKF_Writer, A_Written_Structure_Reads_Back_Whole_And_Twice_The_Same) {
     }
     EXPECT_EQ(Read_All(file.Name()), first);
 
-    Cell_Type cell;
-    SpaceGroup_Record group;
-    Atom_List_Record atoms;
-    Load_Crystal_Structure(file.Name(), cell, group, atoms, "QKF");
+    const Structure back = Read_Back(file.Name(), "QKF");
     ASSERT_FALSE(Format_Error) << Format_Error_Text;
-    Expect_Same_Structure(s, cell, group, atoms, true);
+    const Atom_List_Record& atoms = back.atoms;
+    Expect_Same_Structure(s, back, true);
     EXPECT_NEAR(atoms.Atoms(4).Occ_Std, 0.02f, 1e-6);
     EXPECT_NEAR(atoms.Atoms(1).Biso_Std, 0.02f, 1e-6);
 
@@ -213,12 +219,10 @@ TEST(QKF_Writer, Edge_Texts_And_Groups_Without_A_Symbol_Read_Back) {
     runtime::Close_Unit(32);
     const std::vector<std::string> lines = Lines_Of_File(file.Name());
     EXPECT_EQ(lines[0], "TITLE ");
-    Cell_Type cell;
-    SpaceGroup_Record group;
-    Atom_List_Record atoms;
-    Load_Crystal_Structure(file.Name(), cell, group, atoms, "QKF");
+    const Structure back = Read_Back(file.Name(), "QKF");
     ASSERT_FALSE(Format_Error) << Format_Error_Text;
-    EXPECT_EQ(group.Multiplicity, 4);
+    const Atom_List_Record& atoms = back.atoms;
+    EXPECT_EQ(back.group.Multiplicity, 4);
     ASSERT_EQ(atoms.Atom_Count, 4);
     std::string fe_line;
     for (const std::string& line : lines)
@@ -286,13 +290,10 @@ TEST(SHELX_Writer, Mode_2_Reads_Back_With_Every_Atom) {
     EXPECT_EQ(lines[4].size(), 55u);
     EXPECT_EQ(lines[5], "SFAC Fe O Mn Co");
     EXPECT_EQ(lines[11].substr(0, 51), "Fe1   1    0.22340    0.18450    0.41560   11.00000");
-    Cell_Type cell;
-    SpaceGroup_Record group;
-    Atom_List_Record atoms;
-    Load_Crystal_Structure(file.Name(), cell, group, atoms, "SHX");
+    const Structure back = Read_Back(file.Name(), "SHX");
     ASSERT_FALSE(Format_Error) << Format_Error_Text;
     Structure rounded = s;  // U are written with five decimals
-    Expect_Same_Structure(rounded, cell, group, atoms, false);
+    Expect_Same_Structure(rounded, back, false);
 }
 
 SpaceGroup_Record Group(const char* symbol) {
@@ -374,12 +375,9 @@ TEST(CIF_Writer, The_Structural_Form_Reads_Back_With_Its_Rows_As_Written) {
     EXPECT_EQ(symbol, "Mn");
     EXPECT_TRUE(find(" Co4 ").ends_with(" 0.500(20) Uani Co  ")) << find(" Co4 ");
 
-    Cell_Type cell;
-    SpaceGroup_Record group;
-    Atom_List_Record atoms;
-    Load_Crystal_Structure(file.Name(), cell, group, atoms, "CIF");
+    const Structure back = Read_Back(file.Name(), "CIF");
     ASSERT_FALSE(Format_Error) << Format_Error_Text;
-    Expect_Same_Structure(s, cell, group, atoms, true);
+    Expect_Same_Structure(s, back, true);
 }
 
 TEST(CIF_Writer, Blank_Titles_Symbols_And_Shared_First_Sites) {
