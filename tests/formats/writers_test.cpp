@@ -411,6 +411,25 @@ TEST(CIF_Writer, Blank_Titles_Symbols_And_Shared_First_Sites) {
         }
 }
 
+TEST(CIF_Writer, The_Isotropic_Oxygen_Row_Of_The_Layout) {
+    Structure s = Make_Structure();
+    Atom_List_Record one;
+    Allocate_Atom_List(1, one);
+    Atom_Record& o = one.Atoms(1);
+    o.Label = "O1";
+    o.Scatt_Symbol = "O";
+    o.Position = Vec3{{0.1234f, -0.05f, 0.25f}};
+    o.Position_Std = Vec3{{0.0003f, 0.0003f, 0.0f}};
+    o.Biso = static_cast<float>(0.0127 * 8 * Pi * Pi);
+    o.Biso_Std = static_cast<float>(0.0004 * 8 * Pi * Pi);
+    o.Occ = 0.5f;  // on a site of multiplicity 2 of the four general positions
+    o.Mult = 2;
+    Scratch_Name file("write_form_o1.cif");
+    Write_CIF_Submission_Form(file.Name(), 2, "o", s.cell, s.group, one);
+    const std::vector<std::string> lines = Lines_Of_File(file.Name());
+    EXPECT_EQ(lines.back(), " O1  0.1234(3) -0.0500(3)  0.25000  0.0127(4)  1.00000 Uiso O   ");
+}
+
 TEST(CIF_Writer, The_Submission_Forms_Around_The_Structure) {
     const Structure s = Make_Structure();
     Scratch_Name file("write_forms.cif");
