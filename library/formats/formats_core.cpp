@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 
 #include "crystal/cell_conversions.h"
 #include "numerics/fixed_text.h"
+#include "numerics/runtime_format.h"
+#include "numerics/runtime_units.h"
 #include "numerics/strings_core.h"
 #include "numerics/strings_files.h"
 #include "symmetry/symmetry_construct.h"
@@ -155,6 +158,55 @@ bool Build_Group_Checked(std::string_view symbol, SpaceGroup_Record& group,
     Set_Format_Error(" => The space group " + what + " could not be built: " +
                      std::string(Trimmed(Left_Adjusted(Symmetry_Error_Text))));
     return false;
+}
+
+bool Write_Whole_File(std::string_view file_name, std::string_view bytes, std::string& failure) {
+    namespace rt = runtime;
+    const std::string name(Trimmed(file_name));
+    constexpr int Writer_Unit = 61;
+    int unit = rt::Unit_Of_File(name);
+    if (unit >= 0) {
+        rt::Close_Unit(unit);
+    } else {
+        // Unit 61 on some other file belongs to the caller: closing it would lose its data.
+        unit = rt::Unit_Is_Open(Writer_Unit) ? rt::First_Free_Unit() : Writer_Unit;
+    }
+    rt::Open_Options options;
+    options.status = rt::File_Status::Replace;
+    options.action = rt::File_Action::Write;
+    options.position = rt::File_Position::Rewind;
+    options.form = rt::File_Form::Unformatted;
+    options.access = rt::File_Access::Stream;
+    if (unit < 0 || rt::Open_Unit(unit, name, options) != rt::IO_OK) {
+        failure = "Error opening the file: " + name;
+        return false;
+    }
+    const bool written =
+        bytes.empty() || rt::Write_Stream(unit, bytes.data(), bytes.size()) == rt::IO_OK;
+    const bool closed = rt::Close_Unit(unit, !written) == rt::IO_OK;
+    if (written && closed) return true;
+    if (written) {
+        std::error_code ec;
+        std::filesystem::remove(name, ec);
+    }
+    failure = "Error writing the file: " + name;
+    return false;
+}
+
+std::string Int_Field(long long value, int w) {
+    std::string t = std::to_string(value);
+    if (static_cast<int>(t.size()) > w) return std::string(static_cast<std::size_t>(w), '*');
+    return std::string(static_cast<std::size_t>(w) - t.size(), ' ') + t;
+}
+
+std::string Fixed_Field(double value, int w, int d) {
+    return runtime::Format_Text("(f" + std::to_string(w) + "." + std::to_string(d) + ")", value);
+}
+
+std::string Right_Field(std::string_view text, int w) {
+    const std::size_t n = static_cast<std::size_t>(w);
+    if (text.size() >= n) return std::string(text.substr(0, n));
+    return std::string(n - text.size(), ' ') + std::string(text);
 }
 
 }  // namespace formats_detail

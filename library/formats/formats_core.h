@@ -85,6 +85,20 @@ bool Build_Group_Checked(std::string_view symbol, SpaceGroup_Record& group,
                          const Array<std::string, 1>* texts = nullptr, int count = 0,
                          std::string_view mode = {});
 
+// Writes the bytes as the whole content of the named file (trailing blanks of the name
+// dropped). A file already open on a unit of the program is closed and rewritten on that
+// unit; otherwise unit 61 is used, or a free unit when 61 holds another file, which is left
+// open. On failure the text is "Error opening the file: <name>" or "Error writing the file:
+// <name>", no partial file is left behind, and the result is false.
+bool Write_Whole_File(std::string_view file_name, std::string_view bytes, std::string& failure);
+
+// Fixed-column pieces of the writers: an integer right-justified in w columns and a real as
+// Fw.d, each w asterisks when it does not fit.
+std::string Int_Field(long long value, int w);
+std::string Fixed_Field(double value, int w, int d);
+// The text right-justified in w columns, or its first w characters.
+std::string Right_Field(std::string_view text, int w);
+
 }  // namespace formats_detail
 
 }  // namespace quarnel

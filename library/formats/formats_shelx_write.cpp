@@ -1,0 +1,126 @@
+#include "formats/formats_shelx_write.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "crystal/cell_conversions.h"
+#include "formats/formats_core.h"
+#include "numerics/fixed_text.h"
+#include "numerics/strings_core.h"
+
+namespace quarnel {
+
+namespace {
+
+using formats_detail::Fixed_Field;
+using formats_detail::Int_Field;
+
+constexpr double Eight_Pi_Squared = 78.95683520871486;
+
+int Lattice_Code(const SpaceGroup_Record& group) {
+    int magnitude = 1;
+    switch (group.Lattice_Type.empty() ? 'P' : group.Lattice_Type[0]) {
+        case 'I':
+            magnitude = 2;
+            break;
+        case 'R':
+            magnitude = 3;
+            break;
+        case 'F':
+            magnitude = 4;
+            break;
+        case 'A':
+            magnitude = 5;
+            break;
+        case 'B':
+            magnitude = 6;
+            break;
+        case 'C':
+            magnitude = 7;
+            break;
+        default:
+            break;
+    }
+    return group.Centring == 1 ? -magnitude : magnitude;
+}
+
+// The U values of an atom as SHELX takes them: one isotropic U, or U11 .. U23.
+Vec6 U_Of(const Atom_Record& atom, const Cell_Type& cell) {
+    const std::string type = Padded(atom.Aniso_Type, 4);
+    if (type == "beta") return Convert_Beta_To_U(atom.Aniso, cell);
+    if (type == "b_ij") return Convert_B_To_U(atom.Aniso);
+    return atom.Aniso;
+}
+
+// A number that fills its whole field (an angle of 100 degrees or more in F7.3) is kept apart
+// from the one before it, which it would otherwise run into.
+std::string Number_Field(double value, int w, int d) {
+    std::string f = Fixed_Field(value, w, d);
+    return f.front() == ' ' ? f : ' ' + f;
+}
+
+}  // namespace
+
+void Write_SHELX_Instructions(std::string_view file_name, int mode, std::string_view title,
+                              float wavelength, int z, const Cell_Type& cell,
+                              const SpaceGroup_Record& group, const Atom_List_Record& atoms) {
+    std::string out = "TITL " + std::string(Trimmed(title)) + '\n';
+    out += "CELL " + Fixed_Field(wavelength, 8, 5);
+    for (int i = 1; i <= 3; ++i) out += Number_Field(cell.Lengths(i), 9, 4);
+    for (int i = 1; i <= 3; ++i) out += Number_Field(cell.Angles(i), 7, 3);
+    out += "\nZERR " + Int_Field(z, 3) + "     ";
+    for (int i = 1; i <= 3; ++i) out += Number_Field(cell.Lengths_Std(i), 8, 4);
+    for (int i = 1; i <= 3; ++i) out += Number_Field(cell.Angles_Std(i), 7, 3);
+    out += '\n';
+    if (group.Centring == 0) {
+        out += " ERROR: Origin not at -1 \n";
+    } else {
+        out += "LATT " + Int_Field(Lattice_Code(group), 2) + '\n';
+        const int n_ops = std::min(group.Num_Reduced_Ops, group.Operator_Texts.size());
+        for (int i = 2; i <= n_ops; ++i)
+            out += "SYMM " + Padded(Upper_Case(group.Operator_Texts(i)), 50) + '\n';
+        const int n_atoms = std::min(atoms.Atom_Count, atoms.Atoms.size());
+        // Species in the order the atoms first name them; atom lines refer to them by number.
+        std::vector<std::string> species;
+        std::vector<int> number(static_cast<std::size_t>(std::max(n_atoms, 0)) + 1, 0);
+        if (mode == 2) {
+            for (int a = 1; a <= n_atoms; ++a) {
+                std::string s(Trimmed(atoms.Atoms(a).Chem_Symbol));
+                if (s.empty()) s = Fixed_Text(atoms.Atoms(a).Scatt_Symbol, 2);
+                if (s.empty()) s = "C";
+                auto it = std::find(species.begin(), species.end(), s);
+                if (it == species.end()) it = species.insert(species.end(), s);
+                number[static_cast<std::size_t>(a)] = static_cast<int>(it - species.begin()) + 1;
+            }
+        }
+        out += "SFAC ";
+        for (std::size_t i = 0; i < species.size(); ++i) out += (i ? " " : "") + species[i];
+        out += "\nUNIT \n";
+        if (mode == 0) out += "PATT \n";
+        if (mode == 1) out += "TREF \n";
+        if (mode == 2) {
+            out += "L.S. 10\nFVAR 1.0\nWGHT 0.2\nFMAP 2\n";
+            for (int a = 1; a <= n_atoms; ++a) {
+                const Atom_Record& atom = atoms.Atoms(a);
+                out += Padded(atom.Label, 4) + Int_Field(number[static_cast<std::size_t>(a)], 3);
+                for (int i = 1; i <= 3; ++i) out += Fixed_Field(atom.Position(i), 11, 5);
+                out += Fixed_Field(atom.Occ + 10.0f, 11, 5);
+                if (atom.Thermal_Type == "aniso") {
+                    const Vec6 u = U_Of(atom, cell);
+                    out += Fixed_Field(u(1), 11, 5) + Fixed_Field(u(2), 11, 5) + " =\n    " +
+                           Fixed_Field(u(3), 11, 5) + Fixed_Field(u(6), 11, 5) +
+                           Fixed_Field(u(5), 11, 5) + Fixed_Field(u(4), 11, 5);
+                } else {
+                    out += Fixed_Field(atom.Biso / Eight_Pi_Squared, 11, 5);
+                }
+                out += '\n';
+            }
+        }
+        out += "HKLF 4\nEND \n";
+    }
+    std::string failure;
+    if (!formats_detail::Write_Whole_File(file_name, out, failure)) Set_Format_Error(failure);
+}
+
+}  // namespace quarnel
