@@ -43,7 +43,7 @@ struct Numor_Lists_Record {
     std::string head_text_3;  // 80 characters
     Named_Value_List<std::string> header_list;
     Named_Value_List<float> f1_list, f2_list, f3_list, f4_list;
-    Named_Value_List<float> spare_list_1;
+    Named_Value_List<int> spare_list_1;
     Named_Value_List<float> f5_list, f6_list;
     Named_Value_List<int> counts_list;
     Named_Value_List<float> spare_list_2;
