@@ -146,7 +146,8 @@ void Load_Calibration_P6V(const std::string& file_name, Detector_Calibration_Rec
     if (h < 0) return fail_released(c, angles_error);
     for (int l = h + 1, done = 0; l < n_lines && done < 128; ++l) {
         const Numbers n = numbers_of(lines[l]);
-        if (n.count < 1 || n.count > 6 || done + n.count > 128) return fail_released(c, angles_error);
+        if (n.count < 1 || n.count > 6 || done + n.count > 128)
+            return fail_released(c, angles_error);
         for (int k = 1; k <= n.count; ++k) c.Detector_Position(++done) = n.reals(k);
     }
 
@@ -213,7 +214,8 @@ void Load_Calibration_S9(const std::string& file_name, Detector_Calibration_Reco
         if (n.count != 2) return fail_released(c, angles_error);
         c.Detector_Position(++done) = n.reals(2);
     }
-    const char* effic_error = " Problems reading Efficiencies values for Detectors in S9 Instrument";
+    const char* effic_error =
+        " Problems reading Efficiencies values for Detectors in S9 Instrument";
     h = heading(lines, "effic");
     if (h < 0) return fail_released(c, effic_error);
     for (int l = h + 1; l < n_lines; ++l) {
@@ -255,7 +257,8 @@ void Load_Calibration_X52(const std::string& file_name, Detector_Calibration_Rec
     if (digits.empty() || ec != std::errc() || p != digits.data() + digits.size() || count < 0 ||
         count > 10000000) {
         Instrm_Data_Error_State.Set(
-            " Problem reading the number of points of the X52 detector in calibration file: " + name);
+            " Problem reading the number of points of the X52 detector in calibration file: " +
+            name);
         return;
     }
     auto& c = calibration;

@@ -109,8 +109,8 @@ bool copy_text_lines(const Numor_Lines& lines, int first, int t, int limit,
 }
 
 template <class T, class Parse>
-void read_values(const Numor_Lines& lines, int first, int last, int kind, int per_line,
-                 int width, Array<T, 1>& values, int& n_values, Parse parse) {
+void read_values(const Numor_Lines& lines, int first, int last, int kind, int per_line, int width,
+                 Array<T, 1>& values, int& n_values, Parse parse) {
     n_values = 0;
     values.release();
     if (!begin_block(lines, first, kind)) return;
@@ -118,7 +118,8 @@ void read_values(const Numor_Lines& lines, int first, int last, int kind, int pe
     if (!read_count_line(lines, first, c)) return;
     last = std::min(last, lines.size());
     const int n = c[0], t = c[1];
-    if (!copy_text_lines(lines, first, t, lines.size(), " Impossible to read a line for this block!"))
+    if (!copy_text_lines(lines, first, t, lines.size(),
+                         " Impossible to read a line for this block!"))
         return;
     if (n < 1) return;
     values.resize(n);
@@ -127,8 +128,8 @@ void read_values(const Numor_Lines& lines, int first, int last, int kind, int pe
     const int first_data = first + std::max(t, 0) + 2;
     if (last - first_data + 1 < n_lines) {
         Instrm_Data_Error_State.Set(std::string(" The ") + Block_Kind_Letters[kind - 1] +
-                                    " block at line " + std::to_string(first) + " holds fewer than its " +
-                                    std::to_string(n) + " values");
+                                    " block at line " + std::to_string(first) +
+                                    " holds fewer than its " + std::to_string(n) + " values");
         return;
     }
     int pos = 0;
@@ -259,8 +260,7 @@ void Read_Numor_Block_S(const Numor_Lines& lines, int first, int last, int& s1, 
 }
 
 void Read_Numor_Block_F(const Numor_Lines& lines, int first, int last) {
-    read_values(lines, first, last, K_F, 5, 16, Block_Real_Values, N_Block_Real_Values,
-                parse_real);
+    read_values(lines, first, last, K_F, 5, 16, Block_Real_Values, N_Block_Real_Values, parse_real);
 }
 
 void Read_Numor_Block_I(const Numor_Lines& lines, int first, int last) {

@@ -24,9 +24,13 @@ struct Out {
     void integer(const std::string& label, int v) const { line(label + Format_Text("(i6)", v)); }
 };
 
-Out out_of(std::optional<int> unit) { return Out{unit.value_or(runtime::Console_Output_Unit)}; }
+Out out_of(std::optional<int> unit) {
+    return Out{unit.value_or(runtime::Console_Output_Unit)};
+}
 
-std::string trimmed(const std::string& s) { return std::string(Trimmed(s)); }
+std::string trimmed(const std::string& s) {
+    return std::string(Trimmed(s));
+}
 
 // The texts are written full width in the information listings, trimmed in the header ones.
 template <class R>

@@ -62,8 +62,7 @@ std::string user_temp_folder() {
     const std::string dir = Temp_Dir + "zrn_numors_" + std::to_string(getuid());
     mkdir(dir.c_str(), 0700);
     struct stat st {};
-    if (lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid())
-        return {};
+    if (lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid()) return {};
     return dir + Sep;
 }
 
@@ -188,8 +187,8 @@ void Set_Uncompress_Command(const std::string& command) {
 }
 
 std::string Cycle_Folder_Name(int year, int cycle) {
-    const std::string y = year >= 0 && year <= 9999 ? std::to_string(10000 + year).substr(1)
-                                                    : std::string("****");
+    const std::string y =
+        year >= 0 && year <= 9999 ? std::to_string(10000 + year).substr(1) : std::string("****");
     const char c = cycle >= 0 && cycle <= 9 ? static_cast<char>('0' + cycle) : '*';
     return (y + c).substr(2);
 }

@@ -58,8 +58,12 @@ bool block_failed(int first) {
     return true;
 }
 
-int first_of(int kind, int occurrence) { return Block_Position(kind, occurrence, 1); }
-int last_of(int kind, int occurrence) { return Block_Position(kind, occurrence, 2); }
+int first_of(int kind, int occurrence) {
+    return Block_Position(kind, occurrence, 1);
+}
+int last_of(int kind, int occurrence) {
+    return Block_Position(kind, occurrence, 2);
+}
 
 bool read_r(int& numor) {
     int third = 0;
@@ -95,8 +99,12 @@ bool read_values(int kind, int occurrence, int needed, const std::string& file) 
     return true;
 }
 
-float F(int k) { return Block_Real_Values(k); }
-int I(int k) { return Block_Int_Values(k); }
+float F(int k) {
+    return Block_Real_Values(k);
+}
+int I(int k) {
+    return Block_Int_Values(k);
+}
 
 // A matrix of rows x columns that the file cannot hold is refused before it is allocated: every
 // value of a numor takes at least one column of a line.
@@ -108,7 +116,9 @@ void take_aux_ints(Powder_Numor_Record& record) {
     for (int k = 0; k < 7; ++k) record.aux_ints[k] = I(25 + k);
 }
 
-std::string left_int(int n) { return std::to_string(n); }
+std::string left_int(int n) {
+    return std::to_string(n);
+}
 
 }  // namespace
 
@@ -159,8 +169,7 @@ void Load_Powder_Numor(const std::string& file, const std::string& instrument,
 void Read_Powder_Numor_K7R(const std::string& file, Powder_Numor_Record& record) {
     Lines_Guard guard;
     Init_Powder_Numor(record);
-    if (!open_numor(file, " Problems trying to read the Numor for K7R Instrument in file "))
-        return;
+    if (!open_numor(file, " Problems trying to read the Numor for K7R Instrument in file ")) return;
     if (Block_Counts != Layout{1, 2, 1, 1, 2, 0, 0}) {
         Instrm_Data_Error_State.Set("This numor does not correspond with K7R Format");
         return;
@@ -202,10 +211,10 @@ void Read_Powder_Numor_K7R(const std::string& file, Powder_Numor_Record& record)
     // cannot be placed in the record.
     if (record.n_counts != 25 || record.n_angles != 2 || record.n_frames < 0 ||
         !fits_file(29, record.n_frames)) {
-        Instrm_Data_Error_State.Set(
-            "Counts problems in Numor format for K7R Instrument: " + std::to_string(record.n_frames) +
-            " frames of " + std::to_string(record.n_counts) + " counts and " +
-            std::to_string(record.n_angles) + " angles");
+        Instrm_Data_Error_State.Set("Counts problems in Numor format for K7R Instrument: " +
+                                    std::to_string(record.n_frames) + " frames of " +
+                                    std::to_string(record.n_counts) + " counts and " +
+                                    std::to_string(record.n_angles) + " angles");
         return;
     }
     const int nf = record.n_frames;
@@ -222,8 +231,7 @@ void Read_Powder_Numor_K7R(const std::string& file, Powder_Numor_Record& record)
         record.frame_values(2, f) = static_cast<float>(I(base + 1));
         record.frame_values(1, f) = static_cast<float>(I(base + 2)) * 0.001f;
         record.frame_values(3, f) = static_cast<float>(I(base + 3)) * 0.001f;
-        for (int k = 1; k <= 25; ++k)
-            record.counts(k, f) = static_cast<float>(I(base + 4 + k));
+        for (int k = 1; k <= 25; ++k) record.counts(k, f) = static_cast<float>(I(base + 4 + k));
     }
     if (nf > 0) {
         double monitor = 0.0, time = 0.0;
@@ -239,8 +247,7 @@ void Read_Powder_Numor_K7R(const std::string& file, Powder_Numor_Record& record)
 void Read_Powder_Numor_M3T(const std::string& file, Powder_Numor_Record& record) {
     Lines_Guard guard;
     Init_Powder_Numor(record);
-    if (!open_numor(file, " Problems trying to read the Numor for M3T Instrument in file "))
-        return;
+    if (!open_numor(file, " Problems trying to read the Numor for M3T Instrument in file ")) return;
     char layout = ' ';
     if (Block_Counts == Layout{1, 2, 1, 2, 2, 0, 0})
         layout = 'A';
@@ -361,8 +368,7 @@ void Read_Powder_Numor_M3T(const std::string& file, Powder_Numor_Record& record)
 void Read_Powder_Numor_P6V(const std::string& file, Powder_Numor_Record& record) {
     Lines_Guard guard;
     Init_Powder_Numor(record);
-    if (!open_numor(file, " Problems trying to read the Numor for P6V Instrument in file "))
-        return;
+    if (!open_numor(file, " Problems trying to read the Numor for P6V Instrument in file ")) return;
     Locate_Numor_Blocks(Lines, Lines.size());
     std::string text;
     int n_chars = 0;
@@ -443,8 +449,7 @@ void Read_Powder_Numor_P6V(const std::string& file, Powder_Numor_Record& record)
 void Read_Powder_Numor_S9(const std::string& file, Powder_Numor_Record& record) {
     Lines_Guard guard;
     Init_Powder_Numor(record);
-    if (!open_numor(file, " Problems trying to read the Numor for S9 Instrument in file "))
-        return;
+    if (!open_numor(file, " Problems trying to read the Numor for S9 Instrument in file ")) return;
     Locate_Numor_Blocks(Lines, Lines.size());
     std::string text;
     int n_chars = 0;
@@ -520,8 +525,7 @@ std::string between(const std::string& text, std::size_t from, std::size_t to_ex
 void Read_Powder_Numor_X52(const std::string& file, Powder_Numor_Record& record) {
     Lines_Guard guard;
     Init_Powder_Numor(record);
-    if (!open_numor(file, " Problems trying to read the numor for X52 Instrument in file "))
-        return;
+    if (!open_numor(file, " Problems trying to read the numor for X52 Instrument in file ")) return;
     if (Block_Counts != X52_Layout) {
         Instrm_Data_Error_State.Set("This numor: " + std::string(Trimmed(file)) +
                                     " does not correspond with X52 Format");
@@ -552,9 +556,9 @@ void Read_Powder_Numor_X52(const std::string& file, Powder_Numor_Record& record)
             const auto m = text.find("Experimentalist");
             const std::string sample =
                 m == std::string::npos || m < 1 ? std::string() : between(text, k + 20, m - 1);
-            record.title = cut(std::string(Trimmed(sample)) + "--" +
-                                   std::string(Trimmed(record.title)),
-                               Numor_Title_Length);
+            record.title =
+                cut(std::string(Trimmed(sample)) + "--" + std::string(Trimmed(record.title)),
+                    Numor_Title_Length);
         }
         record.title = std::string(Trimmed(record.title));
     }
@@ -605,8 +609,7 @@ void fill_f_list(Named_Value_List<T>& list) {
 void Read_Numor_Lists_X52(const std::string& file, Numor_Lists_Record& record) {
     Lines_Guard guard;
     record = Numor_Lists_Record{};
-    if (!open_numor(file, " Problems trying to read the numor for X52 Instrument in file "))
-        return;
+    if (!open_numor(file, " Problems trying to read the numor for X52 Instrument in file ")) return;
     if (Block_Counts != X52_Layout) {
         Instrm_Data_Error_State.Set("This numor: " + std::string(Trimmed(file)) +
                                     " does not correspond with X52 Format");
@@ -648,7 +651,8 @@ void Read_Numor_Lists_X52(const std::string& file, Numor_Lists_Record& record) {
                     rest = rest.substr(tab + 1);
                 }
                 const auto colon = item.find(':');
-                list.names(k) = colon == std::string::npos ? std::string() : cut(item.substr(0, colon), 40);
+                list.names(k) =
+                    colon == std::string::npos ? std::string() : cut(item.substr(0, colon), 40);
                 list.values(k) =
                     cut(colon == std::string::npos ? item : item.substr(colon + 1), 80);
             }

@@ -2,7 +2,9 @@
 
 namespace quarnel {
 
-void Clear_Instrm_Data_Error() { Instrm_Data_Error_State.Clear(); }
+void Clear_Instrm_Data_Error() {
+    Instrm_Data_Error_State.Clear();
+}
 
 namespace {
 

@@ -72,7 +72,7 @@ struct Sxtal_Numor_Record {
     std::string scan_type;
     std::array<float, 3> hkl_min{};
     std::array<float, 3> hkl_max{};
-    std::array<float, 5> angles{};  // phi, chi, omega, gamma, psi
+    std::array<float, 5> angles{};             // phi, chi, omega, gamma, psi
     std::array<std::array<float, 3>, 3> ub{};  // ub[i][j]: row i + 1, column j + 1
     std::array<float, 3> delta_hkl{};
     float scan_start = 0.0f;

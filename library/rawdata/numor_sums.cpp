@@ -38,7 +38,8 @@ bool check_list(int n, const std::vector<int>& list) {
 }
 
 std::string pattern_title(const Powder_Numor_Record& r) {
-    return Fixed_Text(std::string(Trimmed(r.title)) + ", Instr: " + std::string(Trimmed(r.instrument)) +
+    return Fixed_Text(std::string(Trimmed(r.title)) +
+                          ", Instr: " + std::string(Trimmed(r.instrument)) +
                           ", Header:" + std::string(Trimmed(r.header)),
                       Pattern_Title_Length);
 }
@@ -88,9 +89,9 @@ bool setup_splines(std::vector<Curve>& curves, const Powder_Numor_List& numors) 
         if (n < 2) continue;
         for (int i = 2; i <= n; ++i) {
             if (!(c.x(i) > c.x(i - 1))) {
-                Instrm_Data_Error_State.Set(" The angles of spectrum " + std::to_string(c.spectrum) +
-                                            " of numor " + std::to_string(numors(c.numor).numor) +
-                                            " do not ascend");
+                Instrm_Data_Error_State.Set(
+                    " The angles of spectrum " + std::to_string(c.spectrum) + " of numor " +
+                    std::to_string(numors(c.numor).numor) + " do not ascend");
                 return false;
             }
         }
@@ -141,7 +142,9 @@ void merge_on_grid(const std::vector<Curve>& curves, float xmin, float xmax, flo
     set_y_range(pattern);
 }
 
-std::string numor_label(const Powder_Numor_Record& r) { return std::to_string(r.numor); }
+std::string numor_label(const Powder_Numor_Record& r) {
+    return std::to_string(r.numor);
+}
 
 }  // namespace
 
@@ -174,8 +177,8 @@ void Sum_Active_Numors(const Powder_Numor_List& numors, int n, const Array<bool,
     } else if (key == "S9") {
         Sum_S9_Numors(numors, n, active, pattern, monitor, bank, calibration);
     }
-    const std::string note = " Numors added from " + int7(first.numor) + " to " +
-                             int7(numors(list.back()).numor);
+    const std::string note =
+        " Numors added from " + int7(first.numor) + " to " + int7(numors(list.back()).numor);
     pattern.title = std::string(Trimmed(
         Fixed_Text(std::string(Trimmed(pattern.title)) + " " + note, Pattern_Title_Length)));
 }
@@ -245,8 +248,8 @@ void Add_Powder_Numors(const Powder_Numor_List& numors, int n, const Array<bool,
 
 void Powder_Numor_To_Pattern(const Powder_Numor_Record& numor, Diffraction_Pattern& pattern,
                              std::optional<float> monitor,
-                             const Detector_Calibration_Record* calibration,
-                             bool position_marker, bool order_marker) {
+                             const Detector_Calibration_Record* calibration, bool position_marker,
+                             bool order_marker) {
     pattern = Diffraction_Pattern{};
     const int npts = numor.n_counts;
     if (npts > 0 && (numor.counts.rows() < npts || numor.counts.cols() < 1)) {
@@ -362,16 +365,17 @@ void Sum_K7R_Numors(const Powder_Numor_List& numors, int n, const Array<bool, 1>
             for (int f = 1; f <= r.n_frames; ++f) {
                 const float a = r.frame_values(3, f);
                 if (cal)
-                    c.x(f) = a + cal->Detector_Position(1) + (i > 1 ? cal->Detector_Position(i) : 0.0f);
+                    c.x(f) =
+                        a + cal->Detector_Position(1) + (i > 1 ? cal->Detector_Position(i) : 0.0f);
                 else
                     c.x(f) = a - 6.0f * static_cast<float>(i - 1);
                 if (cal) {
                     const float den = r.frame_values(2, f) * e;
                     if (den == 0.0f) {
-                        Instrm_Data_Error_State.Set(
-                            " Frame " + std::to_string(f) + " of numor " + numor_label(r) +
-                            " has a zero monitor or counter " + std::to_string(i) +
-                            " a zero efficiency");
+                        Instrm_Data_Error_State.Set(" Frame " + std::to_string(f) + " of numor " +
+                                                    numor_label(r) +
+                                                    " has a zero monitor or counter " +
+                                                    std::to_string(i) + " a zero efficiency");
                         return;
                     }
                     c.y(f) = v * r.counts(i, f) / den;

@@ -65,13 +65,11 @@ TEST(RuntimeSystem, ProcessOutputGoesToAFileWithinATimeLimit) {
     EXPECT_EQ(rt::Run_Process_To_File({"true"}, "/no/such/dir/out", 10), -1);
     EXPECT_NE(rt::Process_Message.find("/no/such/dir/out"), std::string::npos);
     // A program that hangs is stopped at the limit.
-    double t0 = std::chrono::duration<double>(
-                    std::chrono::steady_clock::now().time_since_epoch())
-                    .count();
+    double t0 =
+        std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
     EXPECT_EQ(rt::Run_Process_To_File({"sleep", "30"}, out, 0.3), -1);
-    double t1 = std::chrono::duration<double>(
-                    std::chrono::steady_clock::now().time_since_epoch())
-                    .count();
+    double t1 =
+        std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
     EXPECT_LT(t1 - t0, 5.0);
     EXPECT_NE(rt::Process_Message.find("did not end in time"), std::string::npos);
     std::remove(out.c_str());

@@ -30,9 +30,9 @@ std::string numbers(int n, double first, double step) {
 TEST(DetectorCalibration, K7R) {
     Detector_Calibration_Record c;
     const std::string eff = " 1 1 -1 0" + numbers(21, 1.0, 0.0);
-    Load_Detector_Calibration(file_with("k7r", "K7R calibration\n" + numbers(25, 0.0, -6.0) +
-                                                    "\n" + eff + "\n"),
-                              "k7r", c);
+    Load_Detector_Calibration(
+        file_with("k7r", "K7R calibration\n" + numbers(25, 0.0, -6.0) + "\n" + eff + "\n"), "k7r",
+        c);
     ASSERT_FALSE(Instrm_Data_Error) << Instrm_Data_Error_Text;
     EXPECT_TRUE(Calibration_Loaded);
     EXPECT_EQ(c.Instrm_Name, "K7R");
@@ -42,7 +42,8 @@ TEST(DetectorCalibration, K7R) {
     EXPECT_TRUE(c.Cell_Active(1, 4));
     EXPECT_EQ(c.Cell_Efficiency(1, 4), 0.0f);
     Load_Calibration_K7R(file_with("k7r24", "t\n" + numbers(24, 0, 1) + "\n" + eff + "\n"), c);
-    EXPECT_EQ(Instrm_Data_Error_Text, " Problems reading Positions of Detectors for K7R Instrument");
+    EXPECT_EQ(Instrm_Data_Error_Text,
+              " Problems reading Positions of Detectors for K7R Instrument");
     EXPECT_FALSE(Calibration_Loaded);
     Load_Calibration_K7R(file_with("k7r1", "t\n"), c);
     EXPECT_TRUE(Instrm_Data_Error);
@@ -97,7 +98,8 @@ TEST(DetectorCalibration, P6VZonesAndEfficiencies) {
 TEST(DetectorCalibration, S9WithComments) {
     std::ostringstream s;
     s << "# S9 file\nangles\n";
-    for (int b = 1; b <= 9; ++b) s << (b == 4 ? "   # comment\n\n" : "") << b << ' ' << 0.01 * b << '\n';
+    for (int b = 1; b <= 9; ++b)
+        s << (b == 4 ? "   # comment\n\n" : "") << b << ' ' << 0.01 * b << '\n';
     s << "efficiencies\n 3 17 0.95\n\n  # end\n 2 1 -1\n";
     Detector_Calibration_Record c;
     Load_Detector_Calibration(file_with("s9", s.str()), "s9", c);
@@ -130,14 +132,16 @@ TEST(DetectorCalibration, X52CellsAndOrder) {
     EXPECT_EQ(X52_Cell_Order(3), 1);
     EXPECT_EQ(X52_Cell_Order(4), 3);
     std::ostringstream big;
-    big << "positions and efficiencies (1600)\n" << numbers(1600, 0.0, 0.1) << '\n'
+    big << "positions and efficiencies (1600)\n"
+        << numbers(1600, 0.0, 0.1) << '\n'
         << numbers(1600, 1.0, 0.0) << '\n';
     Load_Calibration_X52(file_with("x52big", big.str()), c);
     ASSERT_FALSE(Instrm_Data_Error) << Instrm_Data_Error_Text;
     EXPECT_EQ(c.Num_Detectors, 1600);
     Load_Calibration_X52(file_with("x52np", "no count\n1 2\n"), c);
     EXPECT_EQ(Instrm_Data_Error_Text.substr(0, 60),
-              std::string(" Problem reading the number of points of the X52 detector in calibration file: ")
+              std::string(
+                  " Problem reading the number of points of the X52 detector in calibration file: ")
                   .substr(0, 60));
     Load_Calibration_X52(file_with("x52short", "(3)\n1 2 3\n1 x\n"), c);
     EXPECT_NE(Instrm_Data_Error_Text.find("efficiencies"), std::string::npos);

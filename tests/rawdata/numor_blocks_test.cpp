@@ -64,8 +64,8 @@ TEST(NumorRecords, InitialiserAndListsSizeTheirMatrices) {
 
 TEST(NumorBlocks, CountsAndPositions) {
     // An R mark followed by other text counts; the same letters from column 2 do not.
-    Numor_Lines lines = lines_of({"RRRRRRRRRRxyz", "       1       0", " RRRRRRRRRR",
-                                  "AAAAAAAAAA", "       0       0", "VVVVVVVVVV", "free"});
+    Numor_Lines lines = lines_of({"RRRRRRRRRRxyz", "       1       0", " RRRRRRRRRR", "AAAAAAAAAA",
+                                  "       0       0", "VVVVVVVVVV", "free"});
     Count_Numor_Blocks(lines, lines.size());
     EXPECT_EQ(Block_Counts, (std::array<int, 7>{1, 1, 0, 0, 0, 0, 1}));
     Locate_Numor_Blocks(lines, lines.size());
@@ -119,8 +119,9 @@ TEST(NumorBlocks, ValueBlocksByTheirLineLayout) {
     for (int k = 1; k <= 16; ++k) EXPECT_EQ(Block_Int_Values(k), k);
     EXPECT_EQ(Block_Int_Values(17), -17);
 
-    lines = lines_of({"IIIIIIIIII", "      10       0",
-                      "       1       2       3       4       5       6       7       8       9      10"});
+    lines = lines_of(
+        {"IIIIIIIIII", "      10       0",
+         "       1       2       3       4       5       6       7       8       9      10"});
     Read_Numor_Block_I(lines, 1, lines.size());
     ASSERT_EQ(N_Block_Int_Values, 10);
     EXPECT_EQ(Block_Int_Values(10), 10);

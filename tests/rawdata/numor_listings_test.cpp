@@ -30,7 +30,9 @@ std::vector<std::string> listed(F write) {
 }
 
 // A number right-aligned in a field of w columns.
-std::string field(const std::string& s, std::size_t w) { return std::string(w - s.size(), ' ') + s; }
+std::string field(const std::string& s, std::size_t w) {
+    return std::string(w - s.size(), ' ') + s;
+}
 
 const std::string Dash = " " + std::string(75, '-');
 
@@ -91,7 +93,8 @@ TEST(NumorListings, PowderListingWithCounts) {
     EXPECT_EQ(lines[4], "         HEADER: user   date" + std::string(21, ' '));  // full width
     EXPECT_EQ(lines[17], "    TIME(min): " + field("20.550", 14));
     // The profile: two frames of 25 counts, each on lines of 10, 10 and 5.
-    const auto at = std::find(lines.begin(), lines.end(), "  Profile with all counts in detector: ");
+    const auto at =
+        std::find(lines.begin(), lines.end(), "  Profile with all counts in detector: ");
     ASSERT_NE(at, lines.end());
     EXPECT_EQ(*(at - 2), "  Number of pixels:     25");
     EXPECT_EQ(*(at - 6), "  Calc. angl. type:      4");
@@ -116,10 +119,12 @@ TEST(NumorListings, SxtalHeaderUnitsByScanType) {
     ASSERT_EQ(lines.size(), 26u);
     EXPECT_EQ(lines[4], "         HEADER: ");
     EXPECT_EQ(lines[1], " ---  Information about the NUMOR:      7 of instrument W7");
-    EXPECT_EQ(lines[8], "      HKL(Min.): " + field("1.000", 8) + field("-2.000", 8) + field("0.500", 8));
+    EXPECT_EQ(lines[8],
+              "      HKL(Min.): " + field("1.000", 8) + field("-2.000", 8) + field("0.500", 8));
     EXPECT_EQ(lines[11], "     SCAN_STEP : " + field("0.020", 14) + " r.l.u.");
     EXPECT_EQ(lines[19], "       ORIENTATION MATRIX  UB");
-    EXPECT_EQ(lines[23], "  " + field("0.0000000", 12) + field("-0.2500000", 12) + field("0.0000000", 12));
+    EXPECT_EQ(lines[23],
+              "  " + field("0.0000000", 12) + field("-0.2500000", 12) + field("0.0000000", 12));
     r.scan_type = "omega";
     lines = listed([&](int u) { Write_Sxtal_Numor_Header(r, u, "deg"); });
     EXPECT_EQ(lines[11], "     SCAN_STEP : " + field("0.020", 14) + " deg ");

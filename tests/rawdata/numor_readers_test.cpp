@@ -330,12 +330,14 @@ Numor_Writer x52_numor(int counts, int f_blocks = 6) {
     Numor_Writer w;
     w.R(12345);
     w.A(head_a("X52", "user", "date"));
-    std::string a2 = "Title : Si powder\tLocal contact: me\tSAMPLE             : Si\t"
-                     "Experimentalist: you\t";
+    std::string a2 =
+        "Title : Si powder\tLocal contact: me\tSAMPLE             : Si\t"
+        "Experimentalist: you\t";
     a2.resize(240, ' ');
     w.A(a2);
     w.S();
-    w.F(reals_with(5, {{4, 1.28}}), {"header", "a1              a2              a3              wave"});
+    w.F(reals_with(5, {{4, 1.28}}),
+        {"header", "a1              a2              a3              wave"});
     for (int k = 2; k <= 4; ++k) w.F({1.0 * k});
     w.F(reals_with(52, {{51, 1.0e6}, {52, 600}}));
     w.F(reals_with(5, {{2, 1.5}, {3, 1.6}, {4, 1.7}, {5, 2.5}}));

@@ -94,8 +94,8 @@ TEST(NumorSums, K7RWithCalibration) {
     for (int f = 1; f <= 13; ++f)
         for (int i = 1; i <= 25; ++i) {
             const float x = r.frame_values(3, f) - 0.25f - 6.0f * (i - 1);
-            r.counts(i, f) = (3.0f * x + 40.0f) * r.frame_values(2, f) * cal.Cell_Efficiency(1, i) /
-                             2000.0f;
+            r.counts(i, f) =
+                (3.0f * x + 40.0f) * r.frame_values(2, f) * cal.Cell_Efficiency(1, i) / 2000.0f;
         }
     Diffraction_Pattern p;
     Sum_K7R_Numors(list, 1, all_active(1), p, 2000.0f, &cal);
