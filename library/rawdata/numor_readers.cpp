@@ -116,6 +116,23 @@ void take_aux_ints(Powder_Numor_Record& record) {
     for (int k = 0; k < 7; ++k) record.aux_ints[k] = I(25 + k);
 }
 
+// The start of the readers that know their numors by the name in A block 1 (P6V, S9): the file
+// as lines, its blocks located, A block 1 read into `text` and its name checked.
+bool open_by_name(const std::string& file, const std::string& name, std::string_view refusal,
+                  Powder_Numor_Record& record, std::string& text, int& n_chars) {
+    Init_Powder_Numor(record);
+    if (!open_numor(file,
+                    " Problems trying to read the Numor for " + name + " Instrument in file "))
+        return false;
+    Locate_Numor_Blocks(Lines, Lines.size());
+    if (!read_a(1, n_chars, text, Numor_Line_Length)) return false;
+    if (Upper_Case(cols(text, 1, 4)).find(name) == std::string::npos) {
+        Instrm_Data_Error_State.Set(refusal);
+        return false;
+    }
+    return true;
+}
+
 std::string left_int(int n) {
     return std::to_string(n);
 }
@@ -367,16 +384,11 @@ void Read_Powder_Numor_M3T(const std::string& file, Powder_Numor_Record& record)
 
 void Read_Powder_Numor_P6V(const std::string& file, Powder_Numor_Record& record) {
     Lines_Guard guard;
-    Init_Powder_Numor(record);
-    if (!open_numor(file, " Problems trying to read the Numor for P6V Instrument in file ")) return;
-    Locate_Numor_Blocks(Lines, Lines.size());
     std::string text;
     int n_chars = 0;
-    if (!read_a(1, n_chars, text, Numor_Line_Length)) return;
-    if (Upper_Case(cols(text, 1, 4)).find("P6V") == std::string::npos) {
-        Instrm_Data_Error_State.Set("This numor does not correspond to P6V Format");
+    if (!open_by_name(file, "P6V", "This numor does not correspond to P6V Format", record, text,
+                      n_chars))
         return;
-    }
     if (!read_r(record.numor)) return;
     if (n_chars > 0) {
         record.instrument = cut(cols(text, 1, 4), Numor_Instrument_Length);
@@ -448,16 +460,11 @@ void Read_Powder_Numor_P6V(const std::string& file, Powder_Numor_Record& record)
 
 void Read_Powder_Numor_S9(const std::string& file, Powder_Numor_Record& record) {
     Lines_Guard guard;
-    Init_Powder_Numor(record);
-    if (!open_numor(file, " Problems trying to read the Numor for S9 Instrument in file ")) return;
-    Locate_Numor_Blocks(Lines, Lines.size());
     std::string text;
     int n_chars = 0;
-    if (!read_a(1, n_chars, text, Numor_Line_Length)) return;
-    if (Upper_Case(cols(text, 1, 4)).find("S9") == std::string::npos) {
-        Instrm_Data_Error_State.Set("This numor does not correspond with S9 Format");
+    if (!open_by_name(file, "S9", "This numor does not correspond with S9 Format", record, text,
+                      n_chars))
         return;
-    }
     record.n_frames = 9;
     record.n_counts = 64;
     record.counts.resize(64, 9);

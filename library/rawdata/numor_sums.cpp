@@ -71,11 +71,21 @@ std::string int7(int v) {
 struct Curve {
     int numor = 0;     // index in the list
     int spectrum = 0;  // counter (K7R) or bank (S9)
+    int place = 0;     // S9: the place of the curve's cell angles
     Array<float, 1> x, y, y2;
     float lo = std::numeric_limits<float>::max();
     float hi = -std::numeric_limits<float>::max();
     bool splined = false;
 };
+
+// The smallest and largest angle of all curves, from the starting values given.
+void curve_range(const std::vector<Curve>& curves, float& xmin, float& xmax) {
+    for (const Curve& c : curves)
+        for (int i = 1; i <= c.x.size(); ++i) {
+            xmin = std::min(xmin, c.x(i));
+            xmax = std::max(xmax, c.x(i));
+        }
+}
 
 // Sets up the chord spline of each curve of two or more ascending points; false after setting
 // the error for a curve whose angles do not ascend.
@@ -387,11 +397,7 @@ void Sum_K7R_Numors(const Powder_Numor_List& numors, int n, const Array<bool, 1>
         }
     }
     float xmin = 1.0e10f, xmax = -1.0e-10f;
-    for (const Curve& c : curves)
-        for (int i = 1; i <= c.x.size(); ++i) {
-            xmin = std::min(xmin, c.x(i));
-            xmax = std::max(xmax, c.x(i));
-        }
+    curve_range(curves, xmin, xmax);
     if (!setup_splines(curves, numors)) return;
     const float step = std::abs(first.frame_values(3, 1) - first.frame_values(3, 2));
     if (curves.empty() || !(step > 0.0f)) {
@@ -466,9 +472,9 @@ void Sum_S9_Numors(const Powder_Numor_List& numors, int n, const Array<bool, 1>&
                             (cal ? cal->Detector_Position(b) : 0.0f);
                 if (!cal || cal->Cell_Active(m, b)) usable.push_back(m);
             }
-            // An S9 curve keeps in `numor` the place of its cell angles: numor list[place / 9].
             Curve c;
-            c.numor = static_cast<int>(cell_angles.size());
+            c.numor = k;
+            c.place = static_cast<int>(cell_angles.size());
             c.spectrum = b;
             c.x.resize(static_cast<int>(usable.size()));
             c.y.resize(static_cast<int>(usable.size()));
@@ -484,22 +490,8 @@ void Sum_S9_Numors(const Powder_Numor_List& numors, int n, const Array<bool, 1>&
         }
     }
     float xmin = 1.0e10f, xmax = -1.0e-10f;
-    for (const Curve& c : curves)
-        for (int i = 1; i <= c.x.size(); ++i) {
-            xmin = std::min(xmin, c.x(i));
-            xmax = std::max(xmax, c.x(i));
-        }
-    for (Curve& c : curves) {
-        const int n_usable = c.x.size();
-        for (int i = 1; i <= n_usable; ++i) {
-            c.lo = std::min(c.lo, c.x(i));
-            c.hi = std::max(c.hi, c.x(i));
-        }
-        if (n_usable < 2) continue;
-        c.y2.resize(n_usable);
-        Setup_Cubic_Spline_Chord(c.x, c.y, n_usable, c.y2);
-        c.splined = true;
-    }
+    curve_range(curves, xmin, xmax);
+    if (!setup_splines(curves, numors)) return;
     if (!(xmax > xmin)) {
         Instrm_Data_Error_State.Set(" No cell of the numors takes part in the sum");
         return;
@@ -510,11 +502,10 @@ void Sum_S9_Numors(const Powder_Numor_List& numors, int n, const Array<bool, 1>&
     pattern.count_time = static_cast<float>(time);
     merge_on_grid(curves, xmin, xmax, 0.125f, pattern, [&](const Curve& c, float x) {
         if (bank && *bank != c.spectrum) return -1.0f;
-        const Array<float, 1>& angles = cell_angles[static_cast<std::size_t>(c.numor)];
+        const Array<float, 1>& angles = cell_angles[static_cast<std::size_t>(c.place)];
         const int cell = Find_Bracket_Index(angles, 64, x);
         if (cal && !cal->Cell_Active(cell, c.spectrum)) return -1.0f;
-        const int k = list[static_cast<std::size_t>(c.numor) / 9];
-        float w = v / numors(k).monitor;
+        float w = v / numors(c.numor).monitor;
         if (cal) w /= std::abs(cal->Cell_Efficiency(cell, c.spectrum));
         return w;
     });
