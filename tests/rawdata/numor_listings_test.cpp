@@ -171,4 +171,30 @@ TEST(NumorListings, NamedListsByInstrument) {
     EXPECT_EQ(lines.size(), 9u);
 }
 
+TEST(NumorListings, SxtalListingFrameLines) {
+    Sxtal_Numor_Record r;
+    Init_Sxtal_Numor(r, 5, 3, 2);
+    r.numor = 42;
+    r.instrument = "W7";
+    r.scan_type = "omega";
+    r.coupling_factor = 0.5f;
+    for (int f = 1; f <= 2; ++f) {
+        r.frame_values(1, f) = 1.25f * f;
+        r.frame_values(2, f) = 1000.0f;
+        r.frame_values(3, f) = 10.5f + f;  // total count, rounded half away from zero for f = 1
+        r.frame_values(4, f) = -3.0f;
+        r.frame_values(5, f) = 45.125f;
+        for (int c = 1; c <= 3; ++c) r.counts(c, f) = 2.25f * c;  // sums to 13.5
+    }
+    const auto lines = listed([&](int u) { Write_Sxtal_Numor_Listing(r, u, "deg"); });
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[8], "  COUPLING_FACT: " + field("0.500", 8));
+    EXPECT_EQ(lines[12], "      ANGLE_PHI: " + field("0.000", 14) + " deg ");
+    EXPECT_EQ(lines[lines.size() - 2], field("1.25", 12) + field("1000.00", 12) +
+                                           field("-3.00", 12) + field("45.12", 12) +
+                                           field("12", 8) + field("14", 8));
+    EXPECT_EQ(lines.back(), field("2.50", 12) + field("1000.00", 12) + field("-3.00", 12) +
+                                field("45.12", 12) + field("13", 8) + field("14", 8));
+}
+
 }  // namespace
