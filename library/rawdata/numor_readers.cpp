@@ -117,16 +117,21 @@ void take_aux_ints(Powder_Numor_Record& record) {
 }
 
 // The start of the readers that know their numors by the name in A block 1 (P6V, S9): the file
-// as lines, its blocks located, A block 1 read into `text` and its name checked.
+// as lines, its blocks located, A block 1 read into `text` and its name checked. A numor without
+// the header blocks (at least the counts of `least`) is refused as well: cut short, it would
+// read as a numor without frames.
 bool open_by_name(const std::string& file, const std::string& name, std::string_view refusal,
-                  Powder_Numor_Record& record, std::string& text, int& n_chars) {
+                  const Layout& least, Powder_Numor_Record& record, std::string& text,
+                  int& n_chars) {
     Init_Powder_Numor(record);
     if (!open_numor(file,
                     " Problems trying to read the Numor for " + name + " Instrument in file "))
         return false;
     Locate_Numor_Blocks(Lines, Lines.size());
     if (!read_a(1, n_chars, text, Numor_Line_Length)) return false;
-    if (Upper_Case(cols(text, 1, 4)).find(name) == std::string::npos) {
+    bool complete = true;
+    for (int k = 0; k < N_Block_Kinds; ++k) complete = complete && Block_Counts[k] >= least[k];
+    if (!complete || Upper_Case(cols(text, 1, 4)).find(name) == std::string::npos) {
         Instrm_Data_Error_State.Set(refusal);
         return false;
     }
@@ -386,8 +391,8 @@ void Read_Powder_Numor_P6V(const std::string& file, Powder_Numor_Record& record)
     Lines_Guard guard;
     std::string text;
     int n_chars = 0;
-    if (!open_by_name(file, "P6V", "This numor does not correspond to P6V Format", record, text,
-                      n_chars))
+    if (!open_by_name(file, "P6V", "This numor does not correspond to P6V Format",
+                      Layout{1, 2, 0, 1, 1, 0, 0}, record, text, n_chars))
         return;
     if (!read_r(record.numor)) return;
     if (n_chars > 0) {
@@ -462,8 +467,8 @@ void Read_Powder_Numor_S9(const std::string& file, Powder_Numor_Record& record) 
     Lines_Guard guard;
     std::string text;
     int n_chars = 0;
-    if (!open_by_name(file, "S9", "This numor does not correspond with S9 Format", record, text,
-                      n_chars))
+    if (!open_by_name(file, "S9", "This numor does not correspond with S9 Format",
+                      Layout{1, 2, 0, 2, 0, 0, 0}, record, text, n_chars))
         return;
     record.n_frames = 9;
     record.n_counts = 64;

@@ -392,4 +392,26 @@ TEST(PowderReaders, X52CountsAndNamedLists) {
               "This numor: " + file.string() + " does not correspond with X52 Format");
 }
 
+TEST(PowderReaders, TruncatedNumorsAreErrors) {
+    // Every numor cut after any of its lines is refused, never read with zeros.
+    const std::pair<Numor_Writer, const char*> numors[] = {{k7r_numor(3), "K7R"},
+                                                           {p6v_numor(3, 2), "P6V"},
+                                                           {s9_numor(9, "Title: x Subtitle"), "S9"},
+                                                           {x52_numor(20), "X52"}};
+    const fs::path file = scratch() / "cut";
+    for (const auto& [full, instrument] : numors) {
+        Powder_Numor_Record r;
+        full.write(file);
+        Load_Powder_Numor(file.string(), instrument, r);
+        ASSERT_FALSE(Instrm_Data_Error) << instrument << ": " << Instrm_Data_Error_Text;
+        for (std::size_t n = 1; n < full.lines.size(); ++n) {
+            Numor_Writer cut = full;
+            cut.lines.resize(n);
+            cut.write(file);
+            Load_Powder_Numor(file.string(), instrument, r);
+            EXPECT_TRUE(Instrm_Data_Error) << instrument << " cut after line " << n;
+        }
+    }
+}
+
 }  // namespace
