@@ -112,6 +112,12 @@ bool fits_file(std::int64_t rows, std::int64_t columns) {
     return rows * columns <= 80 * static_cast<std::int64_t>(Lines.size());
 }
 
+// Instrument name and header from the character data of A block 1.
+void take_head(const std::string& text, Powder_Numor_Record& record) {
+    record.instrument = cut(cols(text, 1, 4), Numor_Instrument_Length);
+    record.header = header_of(text);
+}
+
 void take_aux_ints(Powder_Numor_Record& record) {
     for (int k = 0; k < 7; ++k) record.aux_ints[k] = I(25 + k);
 }
@@ -201,10 +207,7 @@ void Read_Powder_Numor_K7R(const std::string& file, Powder_Numor_Record& record)
     std::string text;
     int n_chars = 0;
     if (!read_a(1, n_chars, text, Numor_Line_Length)) return;
-    if (n_chars >= 1) {
-        record.instrument = cut(cols(text, 1, 4), Numor_Instrument_Length);
-        record.header = header_of(text);
-    }
+    if (n_chars >= 1) take_head(text, record);
     if (Upper_Case(record.instrument).find("K7R") == std::string::npos) {
         Instrm_Data_Error_State.Set("This numor does not correspond with K7R Format");
         return;
@@ -289,10 +292,7 @@ void Read_Powder_Numor_M3T(const std::string& file, Powder_Numor_Record& record)
     std::string text;
     int n_chars = 0;
     if (!read_a(1, n_chars, text, Numor_Line_Length)) return;
-    if (n_chars > 0) {
-        record.instrument = cut(cols(text, 1, 4), Numor_Instrument_Length);
-        record.header = header_of(text);
-    }
+    if (n_chars > 0) take_head(text, record);
     if (!read_a(2, n_chars, text, Numor_Line_Length)) return;
     if (n_chars > 0) record.title = cut(text, Numor_Title_Length);
     if (!read_values(K_I, 1, layout == 'A' ? 31 : 8, file)) return;
@@ -395,10 +395,7 @@ void Read_Powder_Numor_P6V(const std::string& file, Powder_Numor_Record& record)
                       Layout{1, 2, 0, 1, 1, 0, 0}, record, text, n_chars))
         return;
     if (!read_r(record.numor)) return;
-    if (n_chars > 0) {
-        record.instrument = cut(cols(text, 1, 4), Numor_Instrument_Length);
-        record.header = header_of(text);
-    }
+    if (n_chars > 0) take_head(text, record);
     if (!read_a(2, n_chars, text, Numor_Line_Length)) return;
     if (n_chars > 0) {
         record.title = cut(cut(cols(text, 1, 60), 60), Numor_Title_Length);
@@ -550,10 +547,7 @@ void Read_Powder_Numor_X52(const std::string& file, Powder_Numor_Record& record)
     std::string text;
     int n_chars = 0;
     if (!read_a(1, n_chars, text, X52_Text_Length)) return;
-    if (n_chars > 0) {
-        record.instrument = cut(cols(text, 1, 4), Numor_Instrument_Length);
-        record.header = header_of(text);
-    }
+    if (n_chars > 0) take_head(text, record);
     if (!read_a(2, n_chars, text, X52_Text_Length)) return;
     if (n_chars > 0) {
         const auto i = text.find("Title :");
