@@ -5,11 +5,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <thread>
 
 extern char** environ;
 
@@ -109,6 +112,59 @@ int Start_Process(const std::vector<std::string>& argv, Start_Mode mode) {
             Process_Message = "Lost track of " + argv[0];
             return -1;
         }
+    }
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    Process_Message = argv[0] + " ended abnormally";
+    return -1;
+}
+
+int Run_Process_To_File(const std::vector<std::string>& argv, const std::string& output_file,
+                        double timeout_seconds) {
+    collect_ended_programs();
+    if (argv.empty() || argv[0].empty()) {
+        Process_Message = "No program to start";
+        return -1;
+    }
+    int fd = open(output_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        Process_Message = "Cannot write " + output_file + ": " + std::strerror(errno);
+        return -1;
+    }
+    std::vector<char*> args;
+    for (const auto& s : argv) args.push_back(const_cast<char*>(s.c_str()));
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fd, STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fd);
+    if (rc != 0) {
+        Process_Message = "Cannot start " + argv[0] + ": " + std::strerror(rc);
+        return -1;
+    }
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::duration<double>(std::max(timeout_seconds, 0.0));
+    int status = 0;
+    auto pause = std::chrono::microseconds(200);
+    for (;;) {
+        pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid) break;
+        if (done < 0 && errno != EINTR) {
+            Process_Message = "Lost track of " + argv[0];
+            return -1;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            kill(pid, SIGKILL);
+            while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
+            Process_Message = argv[0] + " did not end in time";
+            return -1;
+        }
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::microseconds(20000));
     }
     if (WIFEXITED(status)) return WEXITSTATUS(status);
     Process_Message = argv[0] + " ended abnormally";

@@ -45,4 +45,12 @@ enum class Start_Mode { Shown_No_Wait, Shown_Wait, Hidden_Wait };
 int Start_Process(const std::vector<std::string>& argv, Start_Mode mode);
 inline std::string Process_Message;
 
+// Starts a program without a shell and waits for it, its standard output written into the file
+// (created or emptied, readable by the user only; a symbolic link there is refused), its
+// standard error discarded. A program still running after `timeout_seconds` is killed. Returns
+// the program's exit code, or -1 when it could not be started, ended abnormally or ran out of
+// time (the reason is then in `Process_Message`).
+int Run_Process_To_File(const std::vector<std::string>& argv, const std::string& output_file,
+                        double timeout_seconds);
+
 }  // namespace quarnel::runtime

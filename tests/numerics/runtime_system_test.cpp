@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
 
 namespace rt = quarnel::runtime;
 
@@ -41,4 +46,31 @@ TEST(RuntimeSystem, ProcessesStartWithoutAShell) {
     EXPECT_EQ(rt::Start_Process({"/no/such/program"}, rt::Start_Mode::Hidden_Wait), -1);
     EXPECT_FALSE(rt::Process_Message.empty());
     EXPECT_EQ(rt::Start_Process({}, rt::Start_Mode::Shown_Wait), -1);
+}
+
+TEST(RuntimeSystem, ProcessOutputGoesToAFileWithinATimeLimit) {
+    const std::string out = testing::TempDir() + "run_to_file_" + std::to_string(getpid());
+    // Written in place of an older, longer content; the argument with a blank and a ';' arrives
+    // as one word.
+    ASSERT_EQ(rt::Run_Process_To_File({"printf", "%s|", "a b;c", "longer old text"}, out, 10), 0);
+    ASSERT_EQ(rt::Run_Process_To_File({"printf", "%s|", "a b;c"}, out, 10), 0);
+    std::FILE* f = std::fopen(out.c_str(), "r");
+    ASSERT_NE(f, nullptr);
+    char buf[64] = {};
+    std::size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+    std::fclose(f);
+    EXPECT_EQ(std::string(buf, n), "a b;c|");
+    EXPECT_EQ(rt::Run_Process_To_File({"sh", "-c", "exit 4"}, out, 10), 4);
+    EXPECT_EQ(rt::Run_Process_To_File({"/no/such/program"}, out, 10), -1);
+    EXPECT_EQ(rt::Run_Process_To_File({"true"}, "/no/such/dir/out", 10), -1);
+    EXPECT_NE(rt::Process_Message.find("/no/such/dir/out"), std::string::npos);
+    // A program that hangs is stopped at the limit.
+    double t0 =
+        std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    EXPECT_EQ(rt::Run_Process_To_File({"sleep", "30"}, out, 0.3), -1);
+    double t1 =
+        std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    EXPECT_LT(t1 - t0, 5.0);
+    EXPECT_NE(rt::Process_Message.find("did not end in time"), std::string::npos);
+    std::remove(out.c_str());
 }

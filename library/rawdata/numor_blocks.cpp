@@ -1,0 +1,302 @@
+#include "rawdata/numor_blocks.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <string_view>
+#include <vector>
+
+#include "numerics/fixed_text.h"
+#include "rawdata/numor_records.h"
+
+namespace quarnel {
+
+namespace {
+
+constexpr int K_R = 1, K_A = 2, K_S = 3, K_F = 4, K_I = 5, K_J = 6, K_V = 7;
+
+std::string_view field(const std::string& line, int start, int width) {
+    if (start >= static_cast<int>(line.size())) return {};
+    std::string_view f = Trimmed(std::string_view(line).substr(start, width));
+    while (!f.empty() && f.front() == ' ') f.remove_prefix(1);
+    return f;
+}
+
+bool parse_int(std::string_view s, int& value) {
+    value = 0;
+    if (s.empty()) return true;
+    if (s.front() == '+') s.remove_prefix(1);
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+    return ec == std::errc() && p == s.data() + s.size();
+}
+
+// A real field as a fixed-width read with 8 implied decimals: digits without a decimal point
+// are scaled by 1e-8, an exponent (E or D) applies in both cases.
+bool parse_real(std::string_view s, float& value) {
+    value = 0.0f;
+    if (s.empty()) return true;
+    std::string t(s);
+    for (char& c : t)
+        if (c == 'd' || c == 'D') c = 'E';
+    const bool has_point = t.find('.') != std::string::npos;
+    std::string_view v(t);
+    if (v.front() == '+') v.remove_prefix(1);
+    double x = 0.0;
+    auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), x);
+    if (ec != std::errc() || p != v.data() + v.size() || !std::isfinite(x)) return false;
+    if (!has_point) x *= 1.0e-8;
+    if (!std::isfinite(static_cast<float>(x))) return false;
+    value = static_cast<float>(x);
+    return true;
+}
+
+void bad_number(int line, std::string_view text) {
+    Instrm_Data_Error_State.Set(" Invalid number in line " + std::to_string(line) +
+                                " of the numor: '" + std::string(Trimmed(text)) + "'");
+}
+
+bool starts_with_mark(const Numor_Lines& lines, int line, int kind) {
+    return line >= 1 && line <= lines.size() && Numor_Block_Kind(lines(line)) == kind;
+}
+
+// Steps 1 and 2 of every block reader: clears the outputs and the error, checks the mark.
+bool begin_block(const Numor_Lines& lines, int first, int kind) {
+    Instrm_Data_Error = false;
+    N_Block_Text_Lines = 0;
+    Block_Text_Lines.release();
+    if (!starts_with_mark(lines, first, kind)) {
+        Instrm_Data_Error_State.Set(std::string(" A bad Block ") + Block_Kind_Letters[kind - 1] +
+                                    "-Type has been found");
+        return false;
+    }
+    return true;
+}
+
+// The count line's six fields.
+bool read_count_line(const Numor_Lines& lines, int first, std::array<int, 6>& c) {
+    c.fill(0);
+    if (first + 1 > lines.size()) {
+        Instrm_Data_Error_State.Set(" The count line of the block at line " +
+                                    std::to_string(first) + " is missing");
+        return false;
+    }
+    const std::string& line = lines(first + 1);
+    for (int k = 0; k < 6; ++k) {
+        if (!parse_int(field(line, 8 * k, 8), c[k])) {
+            bad_number(first + 1, line.substr(0, std::min<std::size_t>(line.size(), 48)));
+            c.fill(0);
+            return false;
+        }
+    }
+    return true;
+}
+
+// Copies the t text lines; `limit` is the last line they may come from.
+bool copy_text_lines(const Numor_Lines& lines, int first, int t, int limit,
+                     std::string_view message) {
+    if (t <= 0) return true;
+    Block_Text_Lines.resize(t);
+    N_Block_Text_Lines = t;
+    for (int k = 1; k <= t; ++k) {
+        if (first + 1 + k > limit) {
+            Instrm_Data_Error_State.Set(message);
+            return false;
+        }
+        Block_Text_Lines(k) = lines(first + 1 + k);
+    }
+    return true;
+}
+
+template <class T, class Parse>
+void read_values(const Numor_Lines& lines, int first, int last, int kind, int per_line, int width,
+                 Array<T, 1>& values, int& n_values, Parse parse) {
+    n_values = 0;
+    values.release();
+    if (!begin_block(lines, first, kind)) return;
+    std::array<int, 6> c{};
+    if (!read_count_line(lines, first, c)) return;
+    last = std::min(last, lines.size());
+    const int n = c[0], t = c[1];
+    if (!copy_text_lines(lines, first, t, lines.size(),
+                         " Impossible to read a line for this block!"))
+        return;
+    if (n < 1) return;
+    values.resize(n);
+    n_values = n;
+    const int n_lines = (n + per_line - 1) / per_line;
+    const int first_data = first + std::max(t, 0) + 2;
+    if (last - first_data + 1 < n_lines) {
+        Instrm_Data_Error_State.Set(std::string(" The ") + Block_Kind_Letters[kind - 1] +
+                                    " block at line " + std::to_string(first) +
+                                    " holds fewer than its " + std::to_string(n) + " values");
+        return;
+    }
+    int pos = 0;
+    for (int l = 0; l < n_lines; ++l) {
+        const std::string& line = lines(first_data + l);
+        const int count = l + 1 < n_lines ? per_line : n - per_line * (n_lines - 1);
+        for (int j = 0; j < count; ++j) {
+            std::string_view f = field(line, width * j, width);
+            if (!parse(f, values(++pos))) {
+                bad_number(first_data + l, f);
+                return;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+int Numor_Block_Kind(const std::string& line) {
+    if (line.size() < 10) return 0;
+    for (int k = 0; k < N_Block_Kinds; ++k) {
+        if (line.compare(0, 10, std::string(10, Block_Kind_Letters[k])) == 0) return k + 1;
+    }
+    return 0;
+}
+
+int Block_Position(int kind, int occurrence, int end) {
+    if (!Block_Positions.allocated() || kind < 1 || kind > N_Block_Kinds || occurrence < 1 ||
+        occurrence > Block_Positions.extent(2) || end < 1 || end > 2)
+        return 0;
+    return Block_Positions(kind, occurrence, end);
+}
+
+void Count_Numor_Blocks(const Numor_Lines& lines, int n_lines) {
+    Block_Counts.fill(0);
+    n_lines = std::min(n_lines, lines.size());
+    for (int i = 1; i <= n_lines; ++i) {
+        const int k = Numor_Block_Kind(lines(i));
+        if (k > 0) ++Block_Counts[k - 1];
+    }
+}
+
+void Locate_Numor_Blocks(const Numor_Lines& lines, int n_lines) {
+    Block_Positions.release();
+    const int most = *std::max_element(Block_Counts.begin(), Block_Counts.end());
+    if (most <= 0) return;
+    n_lines = std::min(n_lines, lines.size());
+    Block_Positions.resize(N_Block_Kinds, most, 2);
+    for (int g = 1; g <= N_Block_Kinds; ++g) {
+        if (Block_Counts[g - 1] <= 0) continue;
+        int i = 1;
+        for (int l = 1; l <= n_lines; ++l) {
+            const int kind = Numor_Block_Kind(lines(l));
+            if (Block_Positions(g, i, 1) == 0) {
+                if (kind == g) Block_Positions(g, i, 1) = l;
+            } else if (kind > 0) {
+                Block_Positions(g, i, 2) = l - 1;
+                if (i == Block_Counts[g - 1]) break;
+                ++i;
+                if (kind == g) Block_Positions(g, i, 1) = l;
+            }
+        }
+        for (int occ = 1; occ <= most; ++occ) {
+            if (Block_Positions(g, occ, 1) != 0 && Block_Positions(g, occ, 2) == 0) {
+                Block_Positions(g, occ, 2) = n_lines;
+                break;
+            }
+        }
+    }
+}
+
+void Read_Numor_Block_R(const Numor_Lines& lines, int first, int last, int& numor, int& third) {
+    numor = 0;
+    third = 0;
+    if (!begin_block(lines, first, K_R)) return;
+    std::array<int, 6> c{};
+    if (!read_count_line(lines, first, c)) return;
+    numor = c[0];
+    third = c[2];
+    copy_text_lines(lines, first, c[1], std::min(last, lines.size()),
+                    "  Impossible to read a line for this block!");
+}
+
+void Read_Numor_Block_A(const Numor_Lines& lines, int first, int last, int& n_chars,
+                        std::string& text, std::size_t text_length) {
+    n_chars = 0;
+    text.clear();
+    if (!begin_block(lines, first, K_A)) return;
+    std::array<int, 6> c{};
+    if (!read_count_line(lines, first, c)) return;
+    n_chars = c[0];
+    const int t = c[1];
+    const bool texts_ok = copy_text_lines(lines, first, t, std::min(last, lines.size()),
+                                          " Impossible to read a line for this block!");
+    if (n_chars < 1) return;
+    const int n_data = (n_chars + Numor_Line_Length - 1) / Numor_Line_Length;
+    const int first_data = first + std::max(t, 0) + 2;
+    for (int k = 0; k < n_data; ++k) {
+        const int l = first_data + k;
+        if (l > std::min(last, lines.size())) {
+            if (texts_ok)
+                Instrm_Data_Error_State.Set(" The A block at line " + std::to_string(first) +
+                                            " holds fewer than its " + std::to_string(n_chars) +
+                                            " characters");
+            break;
+        }
+        std::string joined(Trimmed(text));
+        joined += Padded(lines(l), Numor_Line_Length);
+        joined += '\n';
+        if (joined.size() > text_length) joined.resize(text_length);
+        text = std::move(joined);
+    }
+}
+
+void Read_Numor_Block_S(const Numor_Lines& lines, int first, int last, int& s1, int& s2, int& s3,
+                        int& s4, int& s6) {
+    s1 = s2 = s3 = s4 = s6 = 0;
+    if (!begin_block(lines, first, K_S)) return;
+    std::array<int, 6> c{};
+    if (!read_count_line(lines, first, c)) return;
+    s1 = c[0];
+    s2 = c[1];
+    s3 = c[2];
+    s4 = c[3];
+    s6 = c[5];
+    copy_text_lines(lines, first, c[4], std::min(last, lines.size()),
+                    " Impossible to read a line for this block!");
+}
+
+void Read_Numor_Block_F(const Numor_Lines& lines, int first, int last) {
+    read_values(lines, first, last, K_F, 5, 16, Block_Real_Values, N_Block_Real_Values, parse_real);
+}
+
+void Read_Numor_Block_I(const Numor_Lines& lines, int first, int last) {
+    read_values(lines, first, last, K_I, 10, 8, Block_Int_Values, N_Block_Int_Values, parse_int);
+}
+
+void Read_Numor_Block_J(const Numor_Lines& lines, int first, int last) {
+    read_values(lines, first, last, K_J, 8, 10, Block_Int_Values, N_Block_Int_Values, parse_int);
+}
+
+void Read_Numor_Block_V(const Numor_Lines& lines, int first, int last) {
+    if (!begin_block(lines, first, K_V)) return;
+    last = std::min(last, lines.size() + 1);
+    const int t = last - first - 1;
+    if (t <= 0) return;
+    Block_Text_Lines.resize(t);
+    N_Block_Text_Lines = t;
+    for (int k = 1; k <= t; ++k) Block_Text_Lines(k) = lines(first + k);
+}
+
+bool Load_Numor_Lines(const std::string& file, Numor_Lines& lines) {
+    lines.release();
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return false;
+    std::vector<std::string> held;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.find('\0') != std::string::npos) return false;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        line.resize(Numor_Line_Length, ' ');
+        held.push_back(std::move(line));
+    }
+    if (held.empty()) return false;
+    lines.resize(static_cast<int>(held.size()));
+    for (int i = 1; i <= lines.size(); ++i) lines(i) = std::move(held[i - 1]);
+    return true;
+}
+
+}  // namespace quarnel

@@ -1,0 +1,62 @@
+// The block format shared by every numor file, and one reader per block kind.
+//
+// A numor is a sequence of 80-character lines made of blocks. A block begins with a mark line
+// whose columns 1 to 10 hold ten equal capital letters naming its kind, in the fixed order
+// R, A, S, F, I, J, V (kinds 1 to 7), and ends on the line before the next mark or on the last
+// line. Block kinds R to J have a count line of 8-column integer fields, then their text lines,
+// then data lines: A 80 characters each, F five reals of 16 columns (8 implied decimals), I ten
+// integers of 8 columns, J eight integers of 10 columns. A V block is free text.
+//
+// The tables and value lists below are single copies, overwritten by every call. Every block
+// reader clears `Instrm_Data_Error` when it starts and sets it when the block cannot be read
+// as its count line says (a bad mark, lines missing, a field that is not a number).
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "numerics/array.h"
+
+namespace quarnel {
+
+using Numor_Lines = Array<std::string, 1>;
+
+constexpr int Numor_Line_Length = 80;
+constexpr int N_Block_Kinds = 7;
+inline constexpr std::array<char, N_Block_Kinds> Block_Kind_Letters = {'R', 'A', 'S', 'F',
+                                                                       'I', 'J', 'V'};
+
+inline std::array<int, N_Block_Kinds> Block_Counts{};
+// (kind, occurrence, end): end 1 the mark line, 2 the block's last line; 0 where there is none.
+inline Array<int, 3> Block_Positions;
+inline Numor_Lines Block_Text_Lines;
+inline int N_Block_Text_Lines = 0;
+inline Array<int, 1> Block_Int_Values;
+inline int N_Block_Int_Values = 0;
+inline Array<float, 1> Block_Real_Values;
+inline int N_Block_Real_Values = 0;
+
+// Kind 1 to 7 of a mark line, 0 for any other line.
+int Numor_Block_Kind(const std::string& line);
+// `Block_Positions` with 0 for an occurrence or kind beyond the table.
+int Block_Position(int kind, int occurrence, int end);
+
+void Count_Numor_Blocks(const Numor_Lines& lines, int n_lines);
+void Locate_Numor_Blocks(const Numor_Lines& lines, int n_lines);
+
+void Read_Numor_Block_R(const Numor_Lines& lines, int first, int last, int& numor, int& third);
+// The character data joined line by line (each followed by a line feed), cut to text_length.
+void Read_Numor_Block_A(const Numor_Lines& lines, int first, int last, int& n_chars,
+                        std::string& text, std::size_t text_length = Numor_Line_Length);
+void Read_Numor_Block_S(const Numor_Lines& lines, int first, int last, int& s1, int& s2, int& s3,
+                        int& s4, int& s6);
+void Read_Numor_Block_F(const Numor_Lines& lines, int first, int last);
+void Read_Numor_Block_I(const Numor_Lines& lines, int first, int last);
+void Read_Numor_Block_J(const Numor_Lines& lines, int first, int last);
+void Read_Numor_Block_V(const Numor_Lines& lines, int first, int last);
+
+// The file as lines of exactly 80 characters (longer lines cut, shorter padded, carriage
+// returns dropped). False when the file cannot be opened, holds no line or holds a zero byte.
+bool Load_Numor_Lines(const std::string& file, Numor_Lines& lines);
+
+}  // namespace quarnel
