@@ -16,7 +16,7 @@ constexpr float Pi = 3.14159265f;
 float Last_Debye_Q = 0.0f;
 
 float bck(int k, int n) {
-    return Global_Params.Global_Param_Values(14 + k, n);
+    return Global_Params.Global_Param_Values(Background_Slot(k), n);
 }
 
 int points_of(int n) {

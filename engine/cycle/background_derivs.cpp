@@ -24,7 +24,7 @@ struct Interpolation_Walk {
 std::array<Interpolation_Walk, NPATT + 1> Walks{};
 
 void add_bck(int k, float t, int n, int refined) {
-    Add_Derivative(profile::Global_Number(14 + k, n), t, refined);
+    Add_Derivative(profile::Global_Number(Background_Slot(k), n), t, refined);
 }
 
 void interpolated(int i, int n, float x, int refined) {
@@ -77,7 +77,7 @@ int Hold_Depth = 0;
 
 template <std::size_t N>
 void keep(std::array<Refined_Term, N>& list, int& count, int k, int n, int refined) {
-    const int number = profile::Global_Number(14 + k, n);
+    const int number = profile::Global_Number(Background_Slot(k), n);
     if (number > 0 && number <= refined && count < static_cast<int>(N))
         list[static_cast<std::size_t>(count++)] = {k, number - 1};
 }
@@ -105,8 +105,8 @@ void make_plan(Plan& p, int n, int refined) {
             for (int k = 0; k <= 11; ++k) keep(p.term, p.terms, k, n, refined);
             if (is_analytic && nba == 1)
                 for (int k = 0; k <= 5; ++k) {
-                    p.debye_A[k] = profile::Global_Value(26 + k, n);
-                    p.debye_r[k] = profile::Global_Value(32 + k, n);
+                    p.debye_A[k] = profile::Global_Value(Background_Slot(12 + k), n);
+                    p.debye_r[k] = profile::Global_Value(Background_Slot(18 + k), n);
                     keep(p.term, p.terms, 12 + k, n, refined);
                     keep(p.term, p.terms, 18 + k, n, refined);
                 }
@@ -119,7 +119,7 @@ void make_plan(Plan& p, int n, int refined) {
         }
     }
     if (pb.Bkg_From_File(n)) {
-        p.file_scale = profile::Global_Value(14, n);
+        p.file_scale = profile::Global_Value(Background_Slot(0), n);
         for (int k = 0; k <= 3; ++k) keep(p.file, p.file_terms, k, n, refined);
     }
     if (pb.MORE(n) == 2 || pb.MORE(n) == 3) {

@@ -59,7 +59,9 @@ File_Background_Place File_Background_At(int i, int n) {
     const auto& pb = Pattern_Block;
     const auto& BK = Point_Arrays.BK;
     const auto& X = Point_Arrays.TXV;
-    const auto bck = [n](int k) { return Global_Params.Global_Param_Values(14 + k, n); };
+    const auto bck = [n](int k) {
+        return Global_Params.Global_Param_Values(Background_Slot(k), n);
+    };
     const int npts = std::clamp(pb.NPTS(n), 1, BK.extent(1));
     if (npts < 2) return {BK(1, n), 0.0f};
     const float x = X(i, n);

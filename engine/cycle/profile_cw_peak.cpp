@@ -261,14 +261,14 @@ void Calc_CW_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_lorentz) 
     const float delta = Calc_Aniso_Shift(pat, refl, t, x, p, tan_t, s, G, dD);
 
     const int code = pb.Phase_Npr(p, pat);
-    const float xi = v(33);
+    const float xi = v(phase_slot::LorStr);
     const float root_S = std::sqrt(std::fabs(S));
     float Up = U + S, Xp = 0.0f, Yp = 0.0f;
     if (code == 7) {
         ov.HSS(slot) = root_S;
         Up = U + sp[3] + S * (1.0f - xi) * (1.0f - xi);
-        Xp = v(15) + xi * root_S;
-        Yp = v(16) + Z + sp[4];
+        Xp = v(phase_slot::X) + xi * root_S;
+        Yp = v(phase_slot::Y) + Z + sp[4];
     }
 
     const float P = two_theta * Deg + sp[2] + delta;
@@ -277,13 +277,14 @@ void Calc_CW_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_lorentz) 
     const bool asym = pb.AsyLim(pat) >= P;
     const bool cos2_flag = pb.Job_Ilo_Flag(pat);
     const float c_shift = cos2_flag ? cos_2t : cos_t;
-    const float shifted = P + Global_Value(2, pat) * c_shift + Global_Value(3, pat) * sin_2t;
+    const float shifted = P + Global_Value(global_slot::SyCos, pat) * c_shift +
+                          Global_Value(global_slot::SySin, pat) * sin_2t;
     const bool low_side_SL = code == 11 && shifted <= 90.0f;
     const bool high_side_DL = code == 11 && shifted > 90.0f;
 
-    float HG2 =
-        W + ra.GGI(refl, pat) + sp[0] + v(34) / cos2 + layer * layer + (V + Up * tan_t) * tan_t;
-    if (low_side_SL) HG2 += v(41) / tan2;
+    float HG2 = W + ra.GGI(refl, pat) + sp[0] + v(phase_slot::GauSiz) / cos2 + layer * layer +
+                (V + Up * tan_t) * tan_t;
+    if (low_side_SL) HG2 += v(phase_slot::S_L) / tan2;
     if (HG2 >= 0.0f) {
         ra.HALFG(refl, pat) = std::sqrt(HG2);
     } else {
@@ -310,8 +311,10 @@ void Calc_CW_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_lorentz) 
         Calc_TCH_Width_Eta_Deriv(HG, HL, H, st.dH_dHG, st.dH_dHL, st.deta_dHG, st.deta_dHL);
     }
     if (code == 11) {
-        float R = v(34) / cos2 + tan_t * ((S + v(46)) * tan_t + v(47)) + v(48);
-        if (high_side_DL) R += v(42) / tan2;
+        float R = v(phase_slot::GauSiz) / cos2 +
+                  tan_t * ((S + v(phase_slot::U_Rght)) * tan_t + v(phase_slot::V_Rght)) +
+                  v(phase_slot::W_Rght);
+        if (high_side_DL) R += v(phase_slot::D_L) / tan2;
         ra.HALFL(refl, pat) = R >= 0.0f ? std::sqrt(R) : 1.0e-10f;
     }
     ra.REFS(refl, 1, pat) = H;
@@ -322,7 +325,8 @@ void Calc_CW_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_lorentz) 
     const float I = value;
 
     // What the points of the reflection's window share.
-    const float sy_sin = Global_Value(3, pat) + v(97), sy_cos = Global_Value(2, pat) + v(96);
+    const float sy_sin = Global_Value(global_slot::SySin, pat) + v(phase_slot::phSySin),
+                sy_cos = Global_Value(global_slot::SyCos, pat) + v(phase_slot::phSyCos);
     const float Pr = P * Rad;
     const float c_T = cos2_flag ? std::cos(Pr) : std::cos(Pr / 2.0f);
     const float dc_T = cos2_flag ? -std::sin(Pr) * Rad : -std::sin(Pr / 2.0f) * Rad / 2.0f;
@@ -331,7 +335,8 @@ void Calc_CW_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_lorentz) 
     st.code = code;
     st.asym = asym;
     st.P = P;
-    st.T = P + Global_Value(1, pat) + v(95) + sy_sin * std::sin(Pr) + sy_cos * c_T;
+    st.T = P + Global_Value(global_slot::Zero, pat) + v(phase_slot::phZero) +
+           sy_sin * std::sin(Pr) + sy_cos * c_T;
     st.dT_dP = 1.0f + sy_sin * std::cos(Pr) * Rad + sy_cos * dc_T;
     st.H = H;
     st.HG = HG;
@@ -341,7 +346,8 @@ void Calc_CW_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_lorentz) 
     st.sqrt_S = root_S;
     st.lor_str = xi;
     {
-        const float a1 = v(14), a2 = v(35), a3 = v(36), a4 = v(37);
+        const float a1 = v(phase_slot::Asy1), a2 = v(phase_slot::Asy2), a3 = v(phase_slot::Asy3),
+                    a4 = v(phase_slot::Asy4);
         const float t1 = tan_t, t2 = st.tan_2t;
         st.b_a = a1 / t1 + a3 / t2;
         st.b_b = a2 / t1 + a4 / t2;
@@ -353,25 +359,27 @@ void Calc_CW_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_lorentz) 
     st.W1 = st.W2 = st.Sep = st.SL = st.DL = 0.0f;
     switch (code) {
         case 4:
-            st.eta = v(17);
-            st.W1 = v(15);
-            st.W2 = v(16) + v(42) * tan_t;
-            st.Sep = v(41) * Deg * tan_t;
+            st.eta = v(phase_slot::Shape1);
+            st.W1 = v(phase_slot::X);
+            st.W2 = v(phase_slot::Y) + v(phase_slot::D_L) * tan_t;
+            st.Sep = v(phase_slot::S_L) * Deg * tan_t;
             break;
         case 5:
         case 11:
         case 12:
-            st.eta = v(17) + v(15) * P + xi * H;
-            st.deta_dP = v(15);
+            st.eta = v(phase_slot::Shape1) + v(phase_slot::X) * P + xi * H;
+            st.deta_dP = v(phase_slot::X);
             st.deta_dH = xi;
             if (code == 11) {
-                st.eta_right = v(49) + v(50) * P;
-                st.deta_right_dP = v(50);
+                st.eta_right = v(phase_slot::EtaRght0) + v(phase_slot::X_Rght) * P;
+                st.deta_right_dP = v(phase_slot::X_Rght);
             }
             break;
         case 6: {
-            st.eta = v(17) + 100.0f * v(15) / P + 10000.0f * v(16) / (P * P);
-            st.deta_dP = -100.0f * v(15) / (P * P) - 20000.0f * v(16) / (P * P * P);
+            st.eta = v(phase_slot::Shape1) + 100.0f * v(phase_slot::X) / P +
+                     10000.0f * v(phase_slot::Y) / (P * P);
+            st.deta_dP =
+                -100.0f * v(phase_slot::X) / (P * P) - 20000.0f * v(phase_slot::Y) / (P * P * P);
             Current_Peak.Refl_Phase = p;
             Shape_Work.Shape_Cur(p, pat) = st.eta;
             Get_PearsonVII_Norm(pat);
@@ -387,23 +395,24 @@ void Calc_CW_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_lorentz) 
             break;
     }
     if (code == 7 || code == 12) {
-        st.SL = ra.SL_I(refl, pat) + v(41);
-        st.DL = ra.DL_I(refl, pat) + v(42);
+        st.SL = ra.SL_I(refl, pat) + v(phase_slot::S_L);
+        st.DL = ra.DL_I(refl, pat) + v(phase_slot::D_L);
     }
     // The widths' change with the Bragg angle, per degree of P.
     const float sec2 = 1.0f + tan2, dtheta = 1.0f / (2.0f * Deg);
-    st.dHG2_dP = ((2.0f * Up * tan_t + V) * sec2 + 2.0f * v(34) * tan_t / cos2 +
+    st.dHG2_dP = ((2.0f * Up * tan_t + V) * sec2 + 2.0f * v(phase_slot::GauSiz) * tan_t / cos2 +
                   2.0f * layer * layer * tan_t -
-                  (low_side_SL ? 2.0f * v(41) * sec2 / (tan2 * tan_t) : 0.0f)) *
+                  (low_side_SL ? 2.0f * v(phase_slot::S_L) * sec2 / (tan2 * tan_t) : 0.0f)) *
                  dtheta;
     st.dHL_dP = code == 7 ? (Xp * sec2 + Yp * tan_t / cos_t) * dtheta : 0.0f;
-    st.dHR2_dP = code == 11
-                     ? ((2.0f * (S + v(46)) * tan_t + v(47)) * sec2 + 2.0f * v(34) * tan_t / cos2 -
-                        (high_side_DL ? 2.0f * v(42) * sec2 / (tan2 * tan_t) : 0.0f)) *
-                           dtheta
-                     : 0.0f;
+    st.dHR2_dP =
+        code == 11 ? ((2.0f * (S + v(phase_slot::U_Rght)) * tan_t + v(phase_slot::V_Rght)) * sec2 +
+                      2.0f * v(phase_slot::GauSiz) * tan_t / cos2 -
+                      (high_side_DL ? 2.0f * v(phase_slot::D_L) * sec2 / (tan2 * tan_t) : 0.0f)) *
+                         dtheta
+                   : 0.0f;
     st.I = I;
-    st.q_factor = ra.REFS(refl, 3, pat) * v(1);
+    st.q_factor = ra.REFS(refl, 3, pat) * v(phase_slot::Scale);
     st.refl = refl;
     if (nref == 0) {
         Keep_CW_Lanes(slot);
@@ -412,7 +421,8 @@ void Calc_CW_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_lorentz) 
 
     CW_Slot_Entries& entries = CW_Entries(slot);
     const Coefficients add{st, entries, nref};
-    if (v(1) != 0.0f) add.add(num(1), I / v(1), Sens::Unit);
+    if (v(phase_slot::Scale) != 0.0f)
+        add.add(num(phase_slot::Scale), I / v(phase_slot::Scale), Sens::Unit);
     if (Phase_Flags.ModS(p) != 0)
         for (int e = 0; e < Deriv_Entries; ++e) {
             const int s_e = Shift_Derivative_Slot(p, e);
@@ -420,7 +430,8 @@ void Calc_CW_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_lorentz) 
         }
     const float Gp = Deg2 * I * (lambda * lambda / 4.0f) / (sin_t * cos_t);
     const Metric_Terms mt = Reflection_Metric_Terms(r);
-    for (int m = 0; m < 6; ++m) add.add(num(6 + m), Gp * mt.mono[m], Sens::Bragg_Half);
+    for (int m = 0; m < 6; ++m)
+        add.add(num(phase_slot::Cell_A + m), Gp * mt.mono[m], Sens::Bragg_Half);
     if (ivk > 0) {
         for (int m = 1; m <= 3; ++m) {
             const float sign = Phase_Flags.Kvec_Codes(p, m, ivk) < 0.0f ? -1.0f : 1.0f;
@@ -433,83 +444,85 @@ void Calc_CW_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_lorentz) 
     add.add(num(ws + 2), I, Sens::Width_Sq);
     const Sens both = code == 11 ? Sens::Width_Sq_Both : Sens::Width_Sq;
     if (code == 11) {
-        add.add(num(46), I * tan2, Sens::Width_Sq_Right);
-        add.add(num(47), I * tan_t, Sens::Width_Sq_Right);
-        add.add(num(48), I, Sens::Width_Sq_Right);
+        add.add(num(phase_slot::U_Rght), I * tan2, Sens::Width_Sq_Right);
+        add.add(num(phase_slot::V_Rght), I * tan_t, Sens::Width_Sq_Right);
+        add.add(num(phase_slot::W_Rght), I, Sens::Width_Sq_Right);
     }
-    add.add(num(34), I / cos2, both);
+    add.add(num(phase_slot::GauSiz), I / cos2, both);
     for (int i = 0; i < 15; ++i) {
         if (code == 7)
-            add.add(num(18 + i), 0.5f * I * tan_t * dS[i], Sens::Strain_TCH);
+            add.add(num(phase_slot::Str1 + i), 0.5f * I * tan_t * dS[i], Sens::Strain_TCH);
         else
-            add.add(num(18 + i), I * tan2 * dS[i], both);
+            add.add(num(phase_slot::Str1 + i), I * tan2 * dS[i], both);
     }
     const bool eta_by_H = code == 5 || code == 11 || code == 12;
     if (code == 7)
-        add.add(num(33), I * tan_t * root_S, Sens::LorStr_TCH);
+        add.add(num(phase_slot::LorStr), I * tan_t * root_S, Sens::LorStr_TCH);
     else
-        add.add(num(33), I * H, eta_by_H ? Sens::Mixing : Sens::None);
+        add.add(num(phase_slot::LorStr), I * H, eta_by_H ? Sens::Mixing : Sens::None);
     switch (code) {
         case 7:
-            add.add(num(15), I, Sens::Lorentz_Tan);
-            add.add(num(16), I / cos_t, Sens::Lorentz);
+            add.add(num(phase_slot::X), I, Sens::Lorentz_Tan);
+            add.add(num(phase_slot::Y), I / cos_t, Sens::Lorentz);
             break;
         case 4:
-            add.add(num(15), I, Sens::Triple_W1);
-            add.add(num(16), I, Sens::Triple_W2);
+            add.add(num(phase_slot::X), I, Sens::Triple_W1);
+            add.add(num(phase_slot::Y), I, Sens::Triple_W2);
             break;
         case 5:
         case 11:
         case 12:
-            add.add(num(15), I * P, Sens::Mixing);
+            add.add(num(phase_slot::X), I * P, Sens::Mixing);
             break;
         case 6:
-            add.add(num(15), 100.0f * I / P, Sens::Mixing);
-            add.add(num(16), 10000.0f * I / (P * P), Sens::Mixing);
+            add.add(num(phase_slot::X), 100.0f * I / P, Sens::Mixing);
+            add.add(num(phase_slot::Y), 10000.0f * I / (P * P), Sens::Mixing);
             break;
         default:
             break;
     }
     const int str = Phase_Flags.Str(p);
     if (code == 7 && (Phase_Flags.Size_Model(p) != 0 || str == 2 || str == 3))
-        for (int i = 0; i < 9; ++i) add.add(num(51 + i), I / cos_t * dZ[i], Sens::Lorentz);
+        for (int i = 0; i < 9; ++i)
+            add.add(num(phase_slot::LorSiz + i), I / cos_t * dZ[i], Sens::Lorentz);
     if (code == 4 || code == 5 || code == 6 || code == 11 || code == 12)
-        add.add(num(17), I, Sens::Mixing);
+        add.add(num(phase_slot::Shape1), I, Sens::Mixing);
     if (code == 11) {
-        add.add(num(49), I, Sens::Mixing_Right);
-        add.add(num(50), I * P, Sens::Mixing_Right);
+        add.add(num(phase_slot::EtaRght0), I, Sens::Mixing_Right);
+        add.add(num(phase_slot::X_Rght), I * P, Sens::Mixing_Right);
     }
     if (code == 4) {
-        add.add(num(41), I, Sens::Axial_S);
-        add.add(num(42), I, Sens::Axial_D);
+        add.add(num(phase_slot::S_L), I, Sens::Axial_S);
+        add.add(num(phase_slot::D_L), I, Sens::Axial_D);
     } else if (code == 11) {
-        if (low_side_SL) add.add(num(41), I / tan2, Sens::Width_Sq);
-        if (high_side_DL) add.add(num(42), I / tan2, Sens::Width_Sq_Right);
+        if (low_side_SL) add.add(num(phase_slot::S_L), I / tan2, Sens::Width_Sq);
+        if (high_side_DL) add.add(num(phase_slot::D_L), I / tan2, Sens::Width_Sq_Right);
     } else if ((code == 7 || code == 12) && asym) {
-        add.add(num(41), I, Sens::Axial_S);
-        add.add(num(42), I, Sens::Axial_D);
+        add.add(num(phase_slot::S_L), I, Sens::Axial_S);
+        add.add(num(phase_slot::D_L), I, Sens::Axial_D);
     }
     add.add(spn[0], I, Sens::Width_Sq);
     add.add(spn[1], I, code == 7 ? Sens::Lorentz : Sens::None);
     add.add(spn[2], I, Sens::Bragg);
     add.add(spn[3], I * tan2, code == 7 ? Sens::Width_Sq : Sens::None);
     add.add(spn[4], I / cos_t, code == 7 ? Sens::Lorentz : Sens::None);
-    add.add(Global_Number(1, pat), I, Sens::Position);
+    add.add(Global_Number(global_slot::Zero, pat), I, Sens::Position);
     // The displacement terms as the peak position takes them, at P.
     const float sin_P = std::sin(Pr);
-    add.add(Global_Number(2, pat), I * c_T, Sens::Position);
-    add.add(Global_Number(3, pat), I * sin_P, Sens::Position);
-    add.add(Global_Number(9, pat), Deg2 * I * tan_t / pb.Lambda(1, pat), Sens::Bragg_Theta);
+    add.add(Global_Number(global_slot::SyCos, pat), I * c_T, Sens::Position);
+    add.add(Global_Number(global_slot::SySin, pat), I * sin_P, Sens::Position);
+    add.add(Global_Number(global_slot::Lambda, pat), Deg2 * I * tan_t / pb.Lambda(1, pat),
+            Sens::Bragg_Theta);
     if (pb.Ph_Shift(p, pat) != 0) {
-        add.add(num(95), I, Sens::Position);
-        add.add(num(96), I * c_T, Sens::Position);
-        add.add(num(97), I * sin_P, Sens::Position);
+        add.add(num(phase_slot::phZero), I, Sens::Position);
+        add.add(num(phase_slot::phSyCos), I * c_T, Sens::Position);
+        add.add(num(phase_slot::phSySin), I * sin_P, Sens::Position);
     }
     if (asym) {
-        add.add(num(14), -I / tan_t, Sens::Asym_A);
-        add.add(num(35), -I / tan_t, Sens::Asym_B);
-        add.add(num(36), -I / ov.TANN2(slot), Sens::Asym_A);
-        add.add(num(37), -I / ov.TANN2(slot), Sens::Asym_B);
+        add.add(num(phase_slot::Asy1), -I / tan_t, Sens::Asym_A);
+        add.add(num(phase_slot::Asy2), -I / tan_t, Sens::Asym_B);
+        add.add(num(phase_slot::Asy3), -I / ov.TANN2(slot), Sens::Asym_A);
+        add.add(num(phase_slot::Asy4), -I / ov.TANN2(slot), Sens::Asym_B);
     }
     float* kept = CW_Slot_Coeffs(slot, nref);
     std::uint8_t* cls = CW_Slot_Classes(slot, nref);

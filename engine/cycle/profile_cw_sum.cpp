@@ -139,9 +139,9 @@ Shape_Derivatives shape_derivatives(const CW_Slot_Terms& st, int pat, float delt
             e.axial_D = m3 * st.tan_t / F;
             // W2 = Y + D_L tan theta and Sep = S_L tan theta (degrees) follow the Bragg angle.
             const float sec2 = (1.0f + st.tan_t * st.tan_t) / (2.0f * Deg);
-            e.theta_extra =
-                (m3 * Phase_Value(st.phase, 42, pat) + m4 * Deg * Phase_Value(st.phase, 41, pat)) *
-                sec2 / F;
+            e.theta_extra = (m3 * Phase_Value(st.phase, phase_slot::D_L, pat) +
+                             m4 * Deg * Phase_Value(st.phase, phase_slot::S_L, pat)) *
+                            sec2 / F;
             break;
         }
         case 7:

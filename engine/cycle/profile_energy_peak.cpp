@@ -72,10 +72,10 @@ void Calc_Energy_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_loren
     ra.REFS(refl, 4, pat) = d;
 
     const bool tch = code == 7;
-    const float xi = v(33), root_S = std::sqrt(std::fabs(S));
-    const float U = v(3), V = v(4), W = v(5);
+    const float xi = v(phase_slot::LorStr), root_S = std::sqrt(std::fabs(S));
+    const float U = v(phase_slot::U), V = v(phase_slot::V), W = v(phase_slot::W);
     const float u = U + (tch ? (1.0f - xi) * (1.0f - xi) : 1.0f) * S;
-    const float HG2 = ra.GGI(refl, pat) + W + v(34) + V * E0 + u * E0 * E0;
+    const float HG2 = ra.GGI(refl, pat) + W + v(phase_slot::GauSiz) + V * E0 + u * E0 * E0;
     st.hg_fixed = !(HG2 >= 0.0f);
     if (!st.hg_fixed) {
         ra.HALFG(refl, pat) = std::sqrt(HG2);
@@ -92,7 +92,7 @@ void Calc_Energy_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_loren
     float eta = 0.0f;
     if (tch) {
         ov.HSS(slot) = root_S;
-        float HL = (v(15) + xi * root_S) * E0 + v(16) + Z + ra.CCI(refl, pat);
+        float HL = (v(phase_slot::X) + xi * root_S) * E0 + v(phase_slot::Y) + Z + ra.CCI(refl, pat);
         if (HL < 0.0f) {
             Write_Fixed_Width_Line(" => Lorentzian FWHM < 0 at Energy: ", P, p,
                                    " -> Fixing to HL=1.0e-10");
@@ -105,7 +105,7 @@ void Calc_Energy_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_loren
         ra.GAM(refl, pat) = eta;
         Calc_TCH_Width_Eta_Deriv(HG, HL, H, st.dH_dHG, st.dH_dHL, st.deta_dHG, st.deta_dHL);
     } else if (code == 5) {
-        eta = v(17) + v(15) * P;
+        eta = v(phase_slot::Shape1) + v(phase_slot::X) * P;
     }
     ra.REFS(refl, 1, pat) = H;
 
@@ -117,61 +117,63 @@ void Calc_Energy_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_loren
     st.pat = pat;
     st.phase = p;
     st.code = code;
-    st.T = Global_Value(1, pat) + P + dtt2 * r.s;
+    st.T = Global_Value(global_slot::Zero, pat) + P + dtt2 * r.s;
     st.H = H;
     st.HG = HG;
     st.eta = eta;
     st.E0 = E0;
     st.sqrt_S = root_S;
     st.lor_str = xi;
-    st.X = v(15);
+    st.X = v(phase_slot::X);
     st.dHG2_dE0 = V + 2.0f * u * E0;
-    st.dHL_dE0 = tch ? v(15) + xi * root_S : 0.0f;
-    st.deta_dE0 = code == 5 ? v(15) : 0.0f;
+    st.dHL_dE0 = tch ? v(phase_slot::X) + xi * root_S : 0.0f;
+    st.deta_dE0 = code == 5 ? v(phase_slot::X) : 0.0f;
     const float dE0_dq = 0.5f * dtt1 * d, dE_dq = dE0_dq + dtt2;
     st.cell_share = dE_dq != 0.0f ? dE0_dq / dE_dq : 0.0f;
     st.I = I;
-    st.q_factor = ra.REFS(refl, 3, pat) * v(1);
+    st.q_factor = ra.REFS(refl, 3, pat) * v(phase_slot::Scale);
     st.refl = refl;
     if (nref == 0) return;
 
     using S_ = Energy_Sens;
     const Coefficients add{st, nref};
-    if (v(1) != 0.0f) Add_Derivative(num(1), I / v(1), nref);
+    if (v(phase_slot::Scale) != 0.0f)
+        Add_Derivative(num(phase_slot::Scale), I / v(phase_slot::Scale), nref);
     if (Phase_Flags.ModS(p) != 0)
         for (int e = 0; e < Deriv_Entries; ++e) {
             const int s_e = Shift_Derivative_Slot(p, e);
             if (s_e > 0 && dD[e] != 0.0f) add.add(num(s_e), I * dD[e], S_::Shift);
         }
-    add.add(num(3), I * E0 * E0, S_::Width_Sq);
-    add.add(num(4), I * E0, S_::Width_Sq);
-    add.add(num(5), I, S_::Width_Sq);
-    add.add(num(34), I, S_::Width_Sq);
+    add.add(num(phase_slot::U), I * E0 * E0, S_::Width_Sq);
+    add.add(num(phase_slot::V), I * E0, S_::Width_Sq);
+    add.add(num(phase_slot::W), I, S_::Width_Sq);
+    add.add(num(phase_slot::GauSiz), I, S_::Width_Sq);
     for (int i = 0; i < 15; ++i) {
         if (tch)
-            add.add(num(18 + i), 0.5f * E0 * I * dS[i], S_::Strain_TCH);
+            add.add(num(phase_slot::Str1 + i), 0.5f * E0 * I * dS[i], S_::Strain_TCH);
         else
-            add.add(num(18 + i), E0 * E0 * I * dS[i], S_::Width_Sq);
+            add.add(num(phase_slot::Str1 + i), E0 * E0 * I * dS[i], S_::Width_Sq);
     }
     if (tch) {
-        add.add(num(33), root_S * E0 * I, S_::LorStr_TCH);
-        add.add(num(15), I, S_::Lorentz_E0);
-        add.add(num(16), I, S_::Lorentz);
+        add.add(num(phase_slot::LorStr), root_S * E0 * I, S_::LorStr_TCH);
+        add.add(num(phase_slot::X), I, S_::Lorentz_E0);
+        add.add(num(phase_slot::Y), I, S_::Lorentz);
         const int str = Phase_Flags.Str(p);
         if (Phase_Flags.Size_Model(p) != 0 || str == 2 || str == 3)
-            for (int i = 0; i < 9; ++i) add.add(num(51 + i), I * dZ[i], S_::Lorentz);
+            for (int i = 0; i < 9; ++i)
+                add.add(num(phase_slot::LorSiz + i), I * dZ[i], S_::Lorentz);
     } else if (code == 5) {
         // eta = eta0 + X E at the reflection's own position.
-        add.add(num(15), P * I, S_::Mixing);
-        add.add(num(17), I, S_::Mixing);
+        add.add(num(phase_slot::X), P * I, S_::Mixing);
+        add.add(num(phase_slot::Shape1), I, S_::Mixing);
     }
-    add.add(Global_Number(1, pat), I, S_::Position);
-    add.add(Global_Number(2, pat), I * s, S_::Dtt1);
-    add.add(Global_Number(3, pat), I * r.s, S_::Position);
+    add.add(Global_Number(global_slot::Zero, pat), I, S_::Position);
+    add.add(Global_Number(global_slot::Dtt1, pat), I * s, S_::Dtt1);
+    add.add(Global_Number(global_slot::Dtt2, pat), I * r.s, S_::Position);
     const float Gc = I * dE_dq;
     const Metric_Terms mt = Reflection_Metric_Terms(r);
     if (r.ivk == 0) {
-        for (int m = 0; m < 6; ++m) add.add(num(6 + m), Gc * mt.mono[m], S_::Cell);
+        for (int m = 0; m < 6; ++m) add.add(num(phase_slot::Cell_A + m), Gc * mt.mono[m], S_::Cell);
     } else {
         for (int m = 1; m <= 3; ++m) {
             const float sign = Phase_Flags.Kvec_Codes(p, m, r.ivk) < 0.0f ? -1.0f : 1.0f;

@@ -239,7 +239,7 @@ float Calc_Profile_Function(int n, int code, float x, float ref) {
         case 13: {
             const auto& t = c.TOF_Shape;
             return Calc_B2B_Exp_PV(c.Delta, t[5], t[0], t[1], t[2], t[3], t[4],
-                                   Global_Params.Global_Param_Values(9, n));
+                                   Global_Params.Global_Param_Values(global_slot::TOF_2Theta, n));
         }
         default:
             Show_Stop_Warning(" Illegal profile function request", 1);

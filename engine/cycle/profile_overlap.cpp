@@ -149,14 +149,16 @@ void Set_Contributing_Reflections(int pat, int npoints) {
         float wr = code == 11 ? wdt * ra.HALFL(j, pat) : wl;
         float z = 0.0f;
         if (uni == 0) {
-            z = Global_Value(1, pat) + Phase_Value(p, 95, pat) +
-                (Global_Value(3, pat) + Phase_Value(p, 97, pat)) * std::sin(P * Rad) +
-                (Global_Value(2, pat) + Phase_Value(p, 96, pat)) * std::cos(P * Rad / 2.0f);
+            z = Global_Value(global_slot::Zero, pat) + Phase_Value(p, phase_slot::phZero, pat) +
+                (Global_Value(global_slot::SySin, pat) + Phase_Value(p, phase_slot::phSySin, pat)) *
+                    std::sin(P * Rad) +
+                (Global_Value(global_slot::SyCos, pat) + Phase_Value(p, phase_slot::phSyCos, pat)) *
+                    std::cos(P * Rad / 2.0f);
         } else if (uni == 1) {
             // The position of code 10 holds its own zeros and conversion terms: the window is
             // centred on the peak itself.
             if (code != 10)
-                z = Global_Value(1, pat) + Instrument_Resolution.Zero_i(pat) +
+                z = Global_Value(global_slot::Zero, pat) + Instrument_Resolution.Zero_i(pat) +
                     pb.Dtt2_Total(pat) * d * d;
             if (code != 7) {
                 const float alpha = ra.REFS(j, 5, pat), beta = ra.REFS(j, 6, pat);
@@ -164,7 +166,8 @@ void Set_Contributing_Reflections(int pat, int npoints) {
                 if (beta > 0.0f) wr = wdt * (H + 1.3862944f / beta);
             }
         } else if (uni == 2) {
-            z = Global_Value(1, pat) + (d != 0.0f ? pb.Dtt2_Total(pat) / (d * d) : 0.0f);
+            z = Global_Value(global_slot::Zero, pat) +
+                (d != 0.0f ? pb.Dtt2_Total(pat) / (d * d) : 0.0f);
         }
         const float low = P - wl + z, high = P + wr + z;
         const int a = std::clamp(point_index(pat, npoints, low), 1, std::max(npoints, 1));
@@ -215,7 +218,7 @@ void Set_Contributing_Reflections(int pat, int npoints) {
 
     const int r = first[static_cast<std::size_t>(first_with)];
     if (uni == 0 && r >= 1 && ra.REFS(r, 2, pat) >= pb.AsyLim(pat) &&
-        Phase_Number(1, 14, pat) > 0) {
+        Phase_Number(1, phase_slot::Asy1, pat) > 0) {
         quarnel::runtime::Write_Formatted(Listing, "(a)",
                                           " => Asymmetry parameters usage invalid !!");
         Write_Message(" Asymmetry parameters usage invalid !! ... Check RLIM or diminish WDT!");
@@ -223,8 +226,9 @@ void Set_Contributing_Reflections(int pat, int npoints) {
         return;
     }
     for (int p = 1; p <= Phase_Flags.Nph; ++p) {
-        if (std::fabs(Phase_Value(p, 12, pat)) <= 1.0e-7f &&
-            std::fabs(Phase_Value(p, 13, pat)) <= 1.0e-7f && Phase_Number(p, 13, pat) > 0) {
+        if (std::fabs(Phase_Value(p, phase_slot::Pref1, pat)) <= 1.0e-7f &&
+            std::fabs(Phase_Value(p, phase_slot::Pref2, pat)) <= 1.0e-7f &&
+            Phase_Number(p, phase_slot::Pref2, pat) > 0) {
             quarnel::runtime::Write_Formatted(Listing, "(a)",
                                               " => Preferred orientation usage invalid !!");
             Write_Message(" Preferred orientation usage invalid !!");

@@ -47,8 +47,10 @@ bool Setup_Reflection(int refl, int pat, Reflection_Setup& r) {
     const int p = r.phase = r.c.phase;
     if (p < 1 || p > NPHT || Pattern_Block.Phase_Contribution(p, pat) == 0) return false;
     const auto v = [&](int s) { return Phase_Value(p, s, pat); };
-    r.G(1, 1) = v(6), r.G(2, 2) = v(7), r.G(3, 3) = v(8);
-    r.G(1, 2) = v(11), r.G(1, 3) = v(10), r.G(2, 3) = v(9);
+    r.G(1, 1) = v(phase_slot::Cell_A), r.G(2, 2) = v(phase_slot::Cell_B),
+           r.G(3, 3) = v(phase_slot::Cell_C);
+    r.G(1, 2) = v(phase_slot::Cell_F), r.G(1, 3) = v(phase_slot::Cell_E),
+           r.G(2, 3) = v(phase_slot::Cell_D);
     if (ra.SPEC_REF(refl, pat)) {
         const int s0 = ra.ICOD(refl, pat);
         const int slots = Phase_Pattern_Params.Phase_Param_Values.extent(2);

@@ -109,7 +109,7 @@ void Calc_TOF_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_lorentz)
     const auto inst = [irf, pat](const Member<float, 1>& m) { return irf ? m(pat) : 0.0f; };
 
     const float s = r.s, d = 1.0f / std::sqrt(s), d2 = d * d;
-    const float bank = Global_Value(9, pat), lambda = bank * d;
+    const float bank = Global_Value(global_slot::TOF_2Theta, pat), lambda = bank * d;
     const float dtt1 = pb.Dtt1_Total(pat), dtt2 = pb.Dtt2_Total(pat);
     const quarnel::Vec3& x = r.x;
 
@@ -146,13 +146,14 @@ void Calc_TOF_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_lorentz)
     const float near_position = delta + ra.SL_I(refl, pat) + sp_shift + dtt1 * d;
     switch (code) {
         case 10: {
-            pos.wc = Global_Value(8, pat) + inst(res.wcross_i);
-            pos.xc = Global_Value(7, pat) + inst(res.xcross_i);
+            pos.wc = Global_Value(global_slot::Wcross, pat) + inst(res.wcross_i);
+            pos.xc = Global_Value(global_slot::Xcross, pat) + inst(res.xcross_i);
             const float u = pos.wc * (pos.xc - 1.0f / d);
             const float n = pos.n = 0.5f * Calc_Erfc(u);
             const float dtt1t = pb.Dtt1t_Total(pat), dtt2t = pb.Dtt2t_Total(pat);
-            pos.Te = Global_Value(1, pat) + inst(res.Zero_i) + dtt1 * d;
-            pos.Tt = Global_Value(4, pat) + inst(res.Zerot_i) + dtt1t * d - dtt2t / d;
+            pos.Te = Global_Value(global_slot::Zero, pat) + inst(res.Zero_i) + dtt1 * d;
+            pos.Tt =
+                Global_Value(global_slot::Ztherm, pat) + inst(res.Zerot_i) + dtt1t * d - dtt2t / d;
             pos.stored = sp_shift + n * pos.Te + (1.0f - n) * pos.Tt;
             pos.P = 0.5f * (pos.Te - pos.Tt) * Calc_Erfc_Deriv(u);
             const float ea = A0 + A1 * d, ta = A0t - A1t / d;
@@ -190,11 +191,13 @@ void Calc_TOF_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_lorentz)
             break;
     }
 
-    const float xi = v(33), lstr = v(49), z1 = v(34);
-    const float sig2 = inst(res.Sig2_i) + v(3), sig1 = inst(res.Sig1_i) + v(4);
-    const float sig0 = inst(res.Sig0_i) + v(5);
-    const float gam2 = inst(res.Gamma2_i) + v(46), gam1 = inst(res.Gamma1_i) + v(47);
-    const float gam0 = inst(res.Gamma0_i) + v(48);
+    const float xi = v(phase_slot::LorStr), lstr = v(phase_slot::LStr), z1 = v(phase_slot::Z1);
+    const float sig2 = inst(res.Sig2_i) + v(phase_slot::Sig_2),
+                sig1 = inst(res.Sig1_i) + v(phase_slot::Sig_1);
+    const float sig0 = inst(res.Sig0_i) + v(phase_slot::Sig_0);
+    const float gam2 = inst(res.Gamma2_i) + v(phase_slot::Gam_2),
+                gam1 = inst(res.Gamma1_i) + v(phase_slot::Gam_1);
+    const float gam0 = inst(res.Gamma0_i) + v(phase_slot::Gam_0);
     const float g3 = r.sp[3], g4 = r.sp[4];
     const float gamma_1 = gam1 + lstr + xi * hss, gamma_2 = gam2 + Z + g4;
     const float gamma = r.sp[1] + gam0 + gamma_1 * d + gamma_2 * d2 + ra.CCI(refl, pat);
@@ -240,8 +243,9 @@ void Calc_TOF_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_lorentz)
     st.pat = pat;
     st.phase = p;
     st.code = code;
-    st.T =
-        code == 10 ? pos.stored : Global_Value(1, pat) + inst(res.Zero_i) + pos.stored + dtt2 * d2;
+    st.T = code == 10
+               ? pos.stored
+               : Global_Value(global_slot::Zero, pat) + inst(res.Zero_i) + pos.stored + dtt2 * d2;
     st.d = d;
     st.sigma2 = ra.HALFG(refl, pat);
     st.gamma = HL;
@@ -249,7 +253,7 @@ void Calc_TOF_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_lorentz)
     st.eta = eta;
     st.alpha = pos.alpha;
     st.beta = pos.beta;
-    st.kappa = inst(res.Beta1_i) + v(37);
+    st.kappa = inst(res.Beta1_i) + v(phase_slot::Beta1);
     st.bank = bank;
     st.lorentz = lorentz;
     float deta_dsigma2 = 0.0f, deta_dH = 0.0f;
@@ -272,54 +276,56 @@ void Calc_TOF_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_lorentz)
     st.n_alpha = per_n * pos.alpha_n;
     st.n_beta = per_n * pos.beta_n;
     st.I = I;
-    st.q_factor = ra.REFS(refl, 3, pat) * v(1);
+    st.q_factor = ra.REFS(refl, 3, pat) * v(phase_slot::Scale);
     st.refl = refl;
     if (nref == 0) return;
 
     const Coefficients add{st, nref};
-    if (v(1) != 0.0f) Add_Derivative(num(1), I / v(1), nref);
+    if (v(phase_slot::Scale) != 0.0f)
+        Add_Derivative(num(phase_slot::Scale), I / v(phase_slot::Scale), nref);
     const float sI = sgn * I;
     const float n = pos.n;
     using S_ = TOF_Sens;
     if (code == 10) {
-        add.add(Global_Number(1, pat), sI * n, S_::Position);
-        add.add(Global_Number(2, pat), sI * n * d, S_::Position);
-        add.add(Global_Number(4, pat), sI * (1.0f - n), S_::Position);
-        add.add(Global_Number(5, pat), sI * (1.0f - n) * d, S_::Position);
-        add.add(Global_Number(6, pat), -sI * (1.0f - n) / d, S_::Position);
-        add.add(Global_Number(7, pat), sI * pos.wc * pos.P, S_::Crossover);
-        add.add(Global_Number(8, pat), sI * (pos.xc - 1.0f / d) * pos.P, S_::Crossover);
+        add.add(Global_Number(global_slot::Zero, pat), sI * n, S_::Position);
+        add.add(Global_Number(global_slot::Dtt1, pat), sI * n * d, S_::Position);
+        add.add(Global_Number(global_slot::Ztherm, pat), sI * (1.0f - n), S_::Position);
+        add.add(Global_Number(global_slot::Dtt1t, pat), sI * (1.0f - n) * d, S_::Position);
+        add.add(Global_Number(global_slot::Dtt2t, pat), -sI * (1.0f - n) / d, S_::Position);
+        add.add(Global_Number(global_slot::Xcross, pat), sI * pos.wc * pos.P, S_::Crossover);
+        add.add(Global_Number(global_slot::Wcross, pat), sI * (pos.xc - 1.0f / d) * pos.P,
+                S_::Crossover);
     } else {
-        add.add(Global_Number(1, pat), sI, S_::Position);
-        add.add(Global_Number(2, pat), sI * d, S_::Position);
-        add.add(Global_Number(3, pat), sI * d2, S_::Position);
+        add.add(Global_Number(global_slot::Zero, pat), sI, S_::Position);
+        add.add(Global_Number(global_slot::Dtt1, pat), sI * d, S_::Position);
+        add.add(Global_Number(global_slot::Dtt2, pat), sI * d2, S_::Position);
     }
     const float a2 = pos.alpha * pos.alpha, b2 = pos.beta * pos.beta;
     switch (code) {
         case 9:
-            add.add(num(14), I, S_::Alpha);
-            add.add(num(36), I / d, S_::Alpha);
-            add.add(num(35), I, S_::Beta);
-            add.add(num(37), I / (d2 * d2), S_::Beta);
+            add.add(num(phase_slot::Alpha0), I, S_::Alpha);
+            add.add(num(phase_slot::Alpha1), I / d, S_::Alpha);
+            add.add(num(phase_slot::Beta0), I, S_::Beta);
+            add.add(num(phase_slot::Beta1), I / (d2 * d2), S_::Beta);
             break;
         case 13: {
             // The constants without their per-reflection parts.
             const float ia2 = inverse_or_zero(pos.ia * pos.ia);
-            add.add(num(14), -I * ia2, S_::Alpha);
-            add.add(num(36), -I * lambda * ia2, S_::Alpha);
-            add.add(num(35), -I * inverse_or_zero(B0 * B0), S_::Beta);
-            add.add(num(37), I, S_::Kappa);
+            add.add(num(phase_slot::Alpha0), -I * ia2, S_::Alpha);
+            add.add(num(phase_slot::Alpha1), -I * lambda * ia2, S_::Alpha);
+            add.add(num(phase_slot::Beta0), -I * inverse_or_zero(B0 * B0), S_::Beta);
+            add.add(num(phase_slot::Beta1), I, S_::Kappa);
             break;
         }
         case 10:
-            add.add(num(14), -I * n * a2, S_::Alpha);
-            add.add(num(36), -I * n * d * a2, S_::Alpha);
-            add.add(num(35), -I * n * b2, S_::Beta);
-            add.add(num(37), -I * n * d * b2, S_::Beta);
-            add.add(num(60), -I * (1.0f - n) * a2, S_::Alpha);
-            add.add(num(62), I * (1.0f - n) * a2 / d, S_::Alpha);
-            add.add(num(61), -I * (1.0f - n) * b2, S_::Beta);
-            add.add(num(63), I * (1.0f - n) * b2 / d, S_::Beta);
+            add.add(num(phase_slot::Alpha0), -I * n * a2, S_::Alpha);
+            add.add(num(phase_slot::Alpha1), -I * n * d * a2, S_::Alpha);
+            add.add(num(phase_slot::Beta0), -I * n * b2, S_::Beta);
+            add.add(num(phase_slot::Beta1), -I * n * d * b2, S_::Beta);
+            add.add(num(phase_slot::Alph0t), -I * (1.0f - n) * a2, S_::Alpha);
+            add.add(num(phase_slot::Alph1t), I * (1.0f - n) * a2 / d, S_::Alpha);
+            add.add(num(phase_slot::Beta0t), -I * (1.0f - n) * b2, S_::Beta);
+            add.add(num(phase_slot::Beta1t), I * (1.0f - n) * b2 / d, S_::Beta);
             break;
         default:
             break;
@@ -338,23 +344,23 @@ void Calc_TOF_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_lorentz)
     // The position through 1/d^2: sgn I dT/d(1/d^2).
     const float Gc = -0.5f * sI * pos.dT_dd * d2 * d;
     const Metric_Terms mt = Reflection_Metric_Terms(r);
-    for (int m = 0; m < 6; ++m) add.add(num(6 + m), Gc * mt.mono[m], S_::Cell);
+    for (int m = 0; m < 6; ++m) add.add(num(phase_slot::Cell_A + m), Gc * mt.mono[m], S_::Cell);
     if (r.ivk > 0)
         for (int m = 1; m <= 3; ++m) {
             const float sign = Phase_Flags.Kvec_Codes(p, m, r.ivk) < 0.0f ? -1.0f : 1.0f;
             add.add(Phase_Flags.Kvec_Numbers(p, m, r.ivk), sign * Gc * mt.dk[m - 1], S_::Cell);
         }
-    add.add(num(3), I * d2 * d2, S_::Sigma2);
-    add.add(num(4), I * d2, S_::Sigma2);
-    add.add(num(5), I, S_::Sigma2);
-    add.add(num(34), I * d2 * d2, S_::Sigma2);
-    for (int i = 0; i < 15; ++i) add.add(num(18 + i), I * d * dS[i], S_::Strain);
-    add.add(num(33), I * d, S_::LorStr);
-    add.add(num(49), I * d, S_::Gamma);
-    add.add(num(46), I * d2, S_::Gamma);
-    add.add(num(47), I * d, S_::Gamma);
-    add.add(num(48), I, S_::Gamma);
-    for (int i = 0; i < 9; ++i) add.add(num(51 + i), I * d2 * dZ[i], S_::Gamma);
+    add.add(num(phase_slot::Sig_2), I * d2 * d2, S_::Sigma2);
+    add.add(num(phase_slot::Sig_1), I * d2, S_::Sigma2);
+    add.add(num(phase_slot::Sig_0), I, S_::Sigma2);
+    add.add(num(phase_slot::Z1), I * d2 * d2, S_::Sigma2);
+    for (int i = 0; i < 15; ++i) add.add(num(phase_slot::Str1 + i), I * d * dS[i], S_::Strain);
+    add.add(num(phase_slot::LorStr), I * d, S_::LorStr);
+    add.add(num(phase_slot::LStr), I * d, S_::Gamma);
+    add.add(num(phase_slot::Gam_2), I * d2, S_::Gamma);
+    add.add(num(phase_slot::Gam_1), I * d, S_::Gamma);
+    add.add(num(phase_slot::Gam_0), I, S_::Gamma);
+    for (int i = 0; i < 9; ++i) add.add(num(phase_slot::Z0 + i), I * d2 * dZ[i], S_::Gamma);
 
     float* kept = CW_Slot_Coeffs(slot, nref);
     for (int q = 1; q <= nref; ++q) ov.DERSTO(q, slot) = kept[q - 1] = deriv(q);

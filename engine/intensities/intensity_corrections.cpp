@@ -63,7 +63,8 @@ float Intensity_Correction(int ipat, float x) {
 }
 
 float Intensity_Correction_Scaled(int ipat, float q, float x) {
-    const float scale = q * q * q * q * Global_Params.Global_Param_Values(9, ipat) / 2.0f;
+    const float scale =
+        q * q * q * q * Global_Params.Global_Param_Values(global_slot::TOF_2Theta, ipat) / 2.0f;
     if (Pattern_Block.Cor(ipat) == 1) return scale * Table_Value(ipat, x);
     return Pattern_Block.Corr_Poly_Flag(ipat) ? scale * Polynomial_Value(ipat, x) : scale;
 }

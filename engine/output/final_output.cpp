@@ -107,7 +107,7 @@ void write_profile_file(int p, const Pattern_Extremes& e) {
     if (prf == 2) Write_Igor_Waves(p, reflections_of(p), Phase_Flags.Nph, Pattern_Block.NPTS(p));
     if (prf == 1)
         Write_PRF_Blocks(p, vectors_of_job(), reflections_of(p),
-                         Global_Params.Global_Param_Values(1, p), e.imax);
+                         Global_Params.Global_Param_Values(global_slot::Zero, p), e.imax);
     if (prf == 3 || prf == -3)
         Write_PRF_Columns(p, reflections_of(p), vectors_of_job(), e.bmin, e.imax);
     rt::Close_Unit(PRF_Unit);

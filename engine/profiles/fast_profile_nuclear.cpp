@@ -77,7 +77,8 @@ void fixed_width_line(const char* what, float two_theta, int phase, const char* 
 float corrected_position(float tt, int n) {
     const float th = tt / Deg2;  // theta in radians
     const float shift_cos = Pattern_Block.Job_Ilo_Flag(n) ? std::cos(2.0f * th) : std::cos(th);
-    return tt + gv(1, n) + gv(3, n) * std::sin(2.0f * th) + gv(2, n) * shift_cos;
+    return tt + gv(global_slot::Zero, n) + gv(global_slot::SySin, n) * std::sin(2.0f * th) +
+           gv(global_slot::SyCos, n) * shift_cos;
 }
 
 }  // namespace
@@ -392,14 +393,15 @@ void Calc_Peaks_CM_Nuclear(int ir, int n, bool& hg_fixed, bool& hl_fixed) {
     const int npr = pb.Phase_Npr(p, n);
     const int ws = width_slot(c.wave, n);
     const float U = pv(p, ws, n), V = pv(p, ws + 1, n), W = pv(p, ws + 2, n);
-    const float IG = pv(p, 34, n), X = pv(p, 15, n), Y = pv(p, 16, n);
+    const float IG = pv(p, phase_slot::GauSiz, n), X = pv(p, phase_slot::X, n),
+                Y = pv(p, phase_slot::Y, n);
     const float lam = pb.Lambda(c.wave, n);
 
     // 1/d^2 = A h^2 + B k^2 + C l^2 + D kl + E hl + F hk.
     const float h = float(c.h), k = float(c.k), l = float(c.l);
     const float mono[6] = {h * h, k * k, l * l, k * l, h * l, h * k};
     float q2 = 0.0f;
-    for (int m = 0; m < 6; ++m) q2 += pv(p, 6 + m, n) * mono[m];
+    for (int m = 0; m < 6; ++m) q2 += pv(p, phase_slot::Cell_A + m, n) * mono[m];
     const float sin2 = lam * lam / 4.0f * q2;
     if (sin2 > 1.0f || !(q2 > 0.0f)) return;
     const float tan_t = std::sqrt(sin2 / (1.0f - sin2));
@@ -450,8 +452,10 @@ void Calc_Peaks_CM_Nuclear(int ir, int n, bool& hg_fixed, bool& hl_fixed) {
     }
     r.FF(ir, n) = F2;
     quarnel::Mat3 GR{};
-    GR(1, 1) = pv(p, 6, n), GR(2, 2) = pv(p, 7, n), GR(3, 3) = pv(p, 8, n);
-    GR(2, 3) = pv(p, 9, n), GR(1, 3) = pv(p, 10, n), GR(1, 2) = pv(p, 11, n);
+    GR(1, 1) = pv(p, phase_slot::Cell_A, n), GR(2, 2) = pv(p, phase_slot::Cell_B, n),
+          GR(3, 3) = pv(p, phase_slot::Cell_C, n);
+    GR(2, 3) = pv(p, phase_slot::Cell_D, n), GR(1, 3) = pv(p, phase_slot::Cell_E, n),
+          GR(1, 2) = pv(p, phase_slot::Cell_F, n);
     const int nref = refined_count();
     Calc_PO_Correction_CW(n, ir, c.wave, p, q2, s2, {{h, k, l}}, GR, sin_t, F2, nref > 0 ? 1 : 0);
 
@@ -466,13 +470,17 @@ void Calc_Peaks_CM_Nuclear(int ir, int n, bool& hg_fixed, bool& hl_fixed) {
     st.HG = HG;
     st.inv_H = H > 0.0f ? 1.0f / H : 0.0f;
     st.inv_2HG = HG > 0.0f ? 0.5f / HG : 0.0f;
-    st.eta = npr == 7 ? r.GAM(ir, n) : pv(p, 17, n) + X * tt;
-    st.a1 = r.SL_I(ir, n) + pv(p, 41, n);
-    st.a2 = r.DL_I(ir, n) + pv(p, 42, n);
-    st.b_a = inside ? pv(p, 14, n) / tan_t + pv(p, 36, n) / ov.TANN2(slot) : 0.0f;
-    st.b_b = inside ? pv(p, 35, n) / tan_t + pv(p, 37, n) / ov.TANN2(slot) : 0.0f;
+    st.eta = npr == 7 ? r.GAM(ir, n) : pv(p, phase_slot::Shape1, n) + X * tt;
+    st.a1 = r.SL_I(ir, n) + pv(p, phase_slot::S_L, n);
+    st.a2 = r.DL_I(ir, n) + pv(p, phase_slot::D_L, n);
+    st.b_a = inside
+                 ? pv(p, phase_slot::Asy1, n) / tan_t + pv(p, phase_slot::Asy3, n) / ov.TANN2(slot)
+                 : 0.0f;
+    st.b_b = inside
+                 ? pv(p, phase_slot::Asy2, n) / tan_t + pv(p, phase_slot::Asy4, n) / ov.TANN2(slot)
+                 : 0.0f;
     st.I = r.FF(ir, n) * r.CORR(ir, n);
-    st.q_factor = r.REFS(ir, 3, n) * pv(p, 1, n);
+    st.q_factor = r.REFS(ir, 3, n) * pv(p, phase_slot::Scale, n);
     st.tan_t = tan_t;
     st.sqrt_S = 0.0f;
     st.xi = 0.0f;
@@ -485,32 +493,34 @@ void Calc_Peaks_CM_Nuclear(int ir, int n, bool& hg_fixed, bool& hl_fixed) {
         const auto add = [&](int number, float coeff, Term term) {
             Add_Slot_Term(st, number, coeff, term, nref);
         };
-        add(pnum(p, 1, n), F2 / pv(p, 1, n), Term::Unit);
+        add(pnum(p, phase_slot::Scale, n), F2 / pv(p, phase_slot::Scale, n), Term::Unit);
         const float cm = lam * lam / 4.0f * Deg2 * F2 / (sin_t * cos_t);
-        for (int m = 0; m < 6; ++m) add(pnum(p, 6 + m, n), mono[m] * cm, Term::Cell);
+        for (int m = 0; m < 6; ++m)
+            add(pnum(p, phase_slot::Cell_A + m, n), mono[m] * cm, Term::Cell);
         const float gt[3] = {tan_t * tan_t, tan_t, 1.0f};
         for (int i = 0; i < 3; ++i) add(pnum(p, ws + i, n), F2 * gt[i], Term::Width);
-        add(pnum(p, 34, n), F2 / (cos_t * cos_t), Term::Width);
+        add(pnum(p, phase_slot::GauSiz, n), F2 / (cos_t * cos_t), Term::Width);
         if (npr == 7) {
-            add(pnum(p, 15, n), F2, Term::Lorentz_Tan);
-            add(pnum(p, 16, n), F2 / cos_t, Term::Lorentz);
+            add(pnum(p, phase_slot::X, n), F2, Term::Lorentz_Tan);
+            add(pnum(p, phase_slot::Y, n), F2 / cos_t, Term::Lorentz);
         } else {
-            add(pnum(p, 17, n), F2, Term::Mixing);
-            add(pnum(p, 15, n), F2 * tt, Term::Mixing);
+            add(pnum(p, phase_slot::Shape1, n), F2, Term::Mixing);
+            add(pnum(p, phase_slot::X, n), F2 * tt, Term::Mixing);
         }
         if (inside) {
-            add(pnum(p, 41, n), F2, Term::Axial_S);
-            add(pnum(p, 42, n), F2, Term::Axial_D);
+            add(pnum(p, phase_slot::S_L, n), F2, Term::Axial_S);
+            add(pnum(p, phase_slot::D_L, n), F2, Term::Axial_D);
         }
-        add(gnum(1, n), F2, Term::Position);
-        add(gnum(2, n), F2 * (pb.Job_Ilo_Flag(n) ? std::cos(2.0f * theta) : cos_t), Term::Position);
-        add(gnum(3, n), F2 * std::sin(2.0f * theta), Term::Position);
-        add(gnum(9, n), F2 * Deg2 * tan_t / pb.Lambda(1, n), Term::Position);
+        add(gnum(global_slot::Zero, n), F2, Term::Position);
+        add(gnum(global_slot::SyCos, n), F2 * (pb.Job_Ilo_Flag(n) ? std::cos(2.0f * theta) : cos_t),
+            Term::Position);
+        add(gnum(global_slot::SySin, n), F2 * std::sin(2.0f * theta), Term::Position);
+        add(gnum(global_slot::Lambda, n), F2 * Deg2 * tan_t / pb.Lambda(1, n), Term::Position);
         if (inside) {
-            add(pnum(p, 14, n), -F2 / tan_t, Term::Asym_A);
-            add(pnum(p, 35, n), -F2 / tan_t, Term::Asym_B);
-            add(pnum(p, 36, n), -F2 / ov.TANN2(slot), Term::Asym_A);
-            add(pnum(p, 37, n), -F2 / ov.TANN2(slot), Term::Asym_B);
+            add(pnum(p, phase_slot::Asy1, n), -F2 / tan_t, Term::Asym_A);
+            add(pnum(p, phase_slot::Asy2, n), -F2 / tan_t, Term::Asym_B);
+            add(pnum(p, phase_slot::Asy3, n), -F2 / ov.TANN2(slot), Term::Asym_A);
+            add(pnum(p, phase_slot::Asy4, n), -F2 / ov.TANN2(slot), Term::Asym_B);
         }
         Store_Slot_Terms(slot, nref);
     }

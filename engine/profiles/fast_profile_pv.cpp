@@ -54,7 +54,7 @@ void Calc_Peaks_PV_Mode(int refl, int pat, int& gauss_flag, int& lorentz_flag) {
     const auto v = [&](int s) { return Phase_Value(p, s, pat); };
     const auto num = [&](int s) { return Phase_Number(p, s, pat); };
     const int ws = t == 2 && pb.Ratio_Negative(pat) == 1 ? 43 : 3;
-    const float U = v(ws), V = v(ws + 1), W = v(ws + 2), IG = v(34);
+    const float U = v(ws), V = v(ws + 1), W = v(ws + 2), IG = v(phase_slot::GauSiz);
     // An addition to W, to the Lorentzian width, a shift, an addition to U and one to Y.
     const float* sp = rs.sp;
     const int* spn = rs.spn;
@@ -84,7 +84,7 @@ void Calc_Peaks_PV_Mode(int refl, int pat, int& gauss_flag, int& lorentz_flag) {
     ra.REFS(refl, 4, pat) = 1.0f / std::sqrt(s);
     const bool inside = P <= pb.AsyLim(pat);
 
-    const float xi = v(33);
+    const float xi = v(phase_slot::LorStr);
     const float Up = U + sp[3] + (1.0f - xi) * (1.0f - xi) * S2;
     const float HG2 = W + ra.GGI(refl, pat) + sp[0] + IG / cos2 + (V + Up * tan_t) * tan_t;
     if (HG2 < 0.0f) {
@@ -94,7 +94,7 @@ void Calc_Peaks_PV_Mode(int refl, int pat, int& gauss_flag, int& lorentz_flag) {
     } else {
         ra.HALFG(refl, pat) = std::sqrt(HG2);
     }
-    const float Xp = xi * root_S + v(15), Yp = sp[4] + Sz + v(16);
+    const float Xp = xi * root_S + v(phase_slot::X), Yp = sp[4] + Sz + v(phase_slot::Y);
     float HL = sp[1] + ra.CCI(refl, pat) + Yp / cos_t + Xp * tan_t;
     if (HL < 0.0f) {
         HL = 1.0e-10f;
@@ -116,8 +116,9 @@ void Calc_Peaks_PV_Mode(int refl, int pat, int& gauss_flag, int& lorentz_flag) {
 
     // What every point of the reflection's window uses.
     const bool cos2_flag = pb.Job_Ilo_Flag(pat);
-    const float zero = profile::Global_Value(1, pat), sy_cos = profile::Global_Value(2, pat),
-                sy_sin = profile::Global_Value(3, pat);
+    const float zero = profile::Global_Value(global_slot::Zero, pat),
+                sy_cos = profile::Global_Value(global_slot::SyCos, pat),
+                sy_sin = profile::Global_Value(global_slot::SySin, pat);
     const float Pr = P * Rad;
     const float c_T = cos2_flag ? std::cos(Pr) : std::cos(Pr / 2.0f);
     const float dc_T = cos2_flag ? -std::sin(Pr) * Rad : -std::sin(Pr / 2.0f) * Rad / 2.0f;
@@ -132,22 +133,22 @@ void Calc_Peaks_PV_Mode(int refl, int pat, int& gauss_flag, int& lorentz_flag) {
     st.inv_H = H > 0.0f ? 1.0f / H : 0.0f;
     st.inv_2HG = HG > 0.0f ? 0.5f / HG : 0.0f;
     st.eta = eta;
-    st.a1 = ra.SL_I(refl, pat) + v(41);
-    st.a2 = ra.DL_I(refl, pat) + v(42);
+    st.a1 = ra.SL_I(refl, pat) + v(phase_slot::S_L);
+    st.a2 = ra.DL_I(refl, pat) + v(phase_slot::D_L);
     st.combined = st.a2 < 1.0e-5f;
     const float tan_2t = ov.TANN2(slot);
-    st.b_a = inside ? v(14) / tan_t + v(36) / tan_2t : 0.0f;
-    st.b_b = inside ? v(35) / tan_t + v(37) / tan_2t : 0.0f;
+    st.b_a = inside ? v(phase_slot::Asy1) / tan_t + v(phase_slot::Asy3) / tan_2t : 0.0f;
+    st.b_b = inside ? v(phase_slot::Asy2) / tan_t + v(phase_slot::Asy4) / tan_2t : 0.0f;
     // d(1 / tan theta) and d(1 / tan 2theta) per degree of P.
     const float dtheta = 1.0f / (2.0f * Deg), sec2 = 1.0f + tan2;
     const float d_cot = -sec2 / tan2 * dtheta;
     const float d_cot2 = -2.0f * (1.0f + tan_2t * tan_2t) / (tan_2t * tan_2t) * dtheta;
-    st.db_a_dP = inside ? v(14) * d_cot + v(36) * d_cot2 : 0.0f;
-    st.db_b_dP = inside ? v(35) * d_cot + v(37) * d_cot2 : 0.0f;
+    st.db_a_dP = inside ? v(phase_slot::Asy1) * d_cot + v(phase_slot::Asy3) * d_cot2 : 0.0f;
+    st.db_b_dP = inside ? v(phase_slot::Asy2) * d_cot + v(phase_slot::Asy4) * d_cot2 : 0.0f;
     st.dHG2_dP = ((2.0f * Up * tan_t + V) * sec2 + 2.0f * IG * tan_t / cos2) * dtheta;
     st.dHL_dP = (Xp * sec2 + Yp * tan_t / cos_t) * dtheta;
     st.I = ra.FF(refl, pat) * ra.CORR(refl, pat);
-    st.q_factor = ra.REFS(refl, 3, pat) * v(1);
+    st.q_factor = ra.REFS(refl, 3, pat) * v(phase_slot::Scale);
     st.tan_t = tan_t;
     st.sqrt_S = root_S;
     st.xi = xi;
@@ -157,7 +158,8 @@ void Calc_Peaks_PV_Mode(int refl, int pat, int& gauss_flag, int& lorentz_flag) {
     const auto add = [&](int number, float coeff, Term term) {
         Add_Slot_Term(st, number, coeff, term, nref);
     };
-    if (v(1) != 0.0f) add(num(1), F2 / v(1), Term::Unit);
+    if (v(phase_slot::Scale) != 0.0f)
+        add(num(phase_slot::Scale), F2 / v(phase_slot::Scale), Term::Unit);
     if (Phase_Flags.ModS(p) != 0)
         for (int e = 0; e < Deriv_Entries; ++e) {
             const int s_e = Shift_Derivative_Slot(p, e);
@@ -165,7 +167,7 @@ void Calc_Peaks_PV_Mode(int refl, int pat, int& gauss_flag, int& lorentz_flag) {
         }
     const float cm = lambda * lambda / 4.0f * Deg2 * F2 / (sin_t * cos_t);
     const profile::Metric_Terms mt = profile::Reflection_Metric_Terms(rs);
-    for (int m = 0; m < 6; ++m) add(num(6 + m), mt.mono[m] * cm, Term::Cell);
+    for (int m = 0; m < 6; ++m) add(num(phase_slot::Cell_A + m), mt.mono[m] * cm, Term::Cell);
     if (ivk > 0) {
         for (int m = 1; m <= 3; ++m) {
             const float sign = Phase_Flags.Kvec_Codes(p, m, ivk) < 0.0f ? -1.0f : 1.0f;
@@ -175,32 +177,35 @@ void Calc_Peaks_PV_Mode(int refl, int pat, int& gauss_flag, int& lorentz_flag) {
     add(num(ws), F2 * tan2, Term::Width);
     add(num(ws + 1), F2 * tan_t, Term::Width);
     add(num(ws + 2), F2, Term::Width);
-    add(num(34), F2 / cos2, Term::Width);
-    for (int i = 0; i < 15; ++i) add(num(18 + i), 0.5f * F2 * tan_t * dS[i], Term::Strain);
-    add(num(33), F2 * tan_t * root_S, Term::LorStr);
-    add(num(15), F2, Term::Lorentz_Tan);
-    add(num(16), F2 / cos_t, Term::Lorentz);
+    add(num(phase_slot::GauSiz), F2 / cos2, Term::Width);
+    for (int i = 0; i < 15; ++i)
+        add(num(phase_slot::Str1 + i), 0.5f * F2 * tan_t * dS[i], Term::Strain);
+    add(num(phase_slot::LorStr), F2 * tan_t * root_S, Term::LorStr);
+    add(num(phase_slot::X), F2, Term::Lorentz_Tan);
+    add(num(phase_slot::Y), F2 / cos_t, Term::Lorentz);
     const int str = Phase_Flags.Str(p);
     if (Phase_Flags.Size_Model(p) != 0 || str == 2 || str == 3)
-        for (int i = 0; i < 9; ++i) add(num(51 + i), F2 / cos_t * dZ[i], Term::Lorentz);
+        for (int i = 0; i < 9; ++i)
+            add(num(phase_slot::LorSiz + i), F2 / cos_t * dZ[i], Term::Lorentz);
     if (inside) {
-        add(num(41), F2, Term::Axial_S);
-        add(num(42), F2, Term::Axial_D);
+        add(num(phase_slot::S_L), F2, Term::Axial_S);
+        add(num(phase_slot::D_L), F2, Term::Axial_D);
     }
     add(spn[0], F2, Term::Width);
     add(spn[1], F2, Term::Lorentz);
     add(spn[2], F2, Term::Bragg);
     add(spn[3], F2 * tan2, Term::Width);
     add(spn[4], F2 / cos_t, Term::Lorentz);
-    add(profile::Global_Number(1, pat), F2, Term::Position);
-    add(profile::Global_Number(2, pat), F2 * c_T, Term::Position);
-    add(profile::Global_Number(3, pat), F2 * std::sin(Pr), Term::Position);
-    add(profile::Global_Number(9, pat), F2 * Deg2 * tan_t / pb.Lambda(1, pat), Term::Bragg_Theta);
+    add(profile::Global_Number(global_slot::Zero, pat), F2, Term::Position);
+    add(profile::Global_Number(global_slot::SyCos, pat), F2 * c_T, Term::Position);
+    add(profile::Global_Number(global_slot::SySin, pat), F2 * std::sin(Pr), Term::Position);
+    add(profile::Global_Number(global_slot::Lambda, pat), F2 * Deg2 * tan_t / pb.Lambda(1, pat),
+        Term::Bragg_Theta);
     if (inside) {
-        add(num(14), -F2 / tan_t, Term::Asym_A);
-        add(num(35), -F2 / tan_t, Term::Asym_B);
-        add(num(36), -F2 / tan_2t, Term::Asym_A);
-        add(num(37), -F2 / tan_2t, Term::Asym_B);
+        add(num(phase_slot::Asy1), -F2 / tan_t, Term::Asym_A);
+        add(num(phase_slot::Asy2), -F2 / tan_t, Term::Asym_B);
+        add(num(phase_slot::Asy3), -F2 / tan_2t, Term::Asym_A);
+        add(num(phase_slot::Asy4), -F2 / tan_2t, Term::Asym_B);
     }
     Store_Slot_Terms(slot, nref);
 }

@@ -217,9 +217,9 @@ void read_constant_wavelength_section(int n) {
                 if (npr != 7) {
                     auto& values_ = Phase_Pattern_Params.Phase_Param_Values;
                     for (int k = 1; k <= Phase_Flags.Nph; ++k) {
-                        values_(k, 17, n) = shape;
-                        values_(k, 15, n) = x;
-                        values_(k, 16, n) = y;
+                        values_(k, phase_slot::Shape1, n) = shape;
+                        values_(k, phase_slot::X, n) = x;
+                        values_(k, phase_slot::Y, n) = y;
                     }
                 }
             }

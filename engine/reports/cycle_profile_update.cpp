@@ -122,10 +122,11 @@ void Update_Profile_Slots(int n, int phase) {
     const auto& pf = Phase_Flags;
     if (n == 1 && pf.Max_Amplitude_Given(phase)) {
         const float bound = pf.Max_Amplitude(phase);
-        for (int i = 1; i <= pf.Furth(phase) && 97 + i <= MPAR; ++i) {
-            float& value = pp.Phase_Param_Values(phase, 97 + i, n);
+        for (int i = 1; i <= pf.Furth(phase) && Amplitude_Slot(i) <= MPAR; ++i) {
+            float& value = pp.Phase_Param_Values(phase, Amplitude_Slot(i), n);
             value = std::min(bound, std::max(-bound, value));
-            Follow_Reset(pp.Phase_Param_Numbers(phase, 97 + i, n), stored[97 + i], value);
+            Follow_Reset(pp.Phase_Param_Numbers(phase, Amplitude_Slot(i), n),
+                         stored[Amplitude_Slot(i)], value);
         }
     }
 }
@@ -148,9 +149,8 @@ void Finish_Profile_Update(int n, int phase) {
     };
     auto v = [&](int s) { return pp.Phase_Param_Values(phase, s, n); };
     if (std::abs(pb.Irf(phase, n)) == 4) {
-        static constexpr int scale_slots[24] = {1,  2,  3,  4,  5,  12, 20, 21, 22, 23, 24, 25,
-                                                26, 27, 28, 29, 30, 31, 32, 33, 34, 36, 37, 38};
-        for (int s : scale_slots) {
+        for (int k = 1; k <= Scale_Factor_Count; ++k) {
+            const int s = Scale_Factor_Slot(k);
             if (v(s) >= 0.0f) continue;
             Write_Message_Num(" WARNING, Negative Scale factor number:",
                               s <= 5    ? s
@@ -163,44 +163,44 @@ void Finish_Profile_Update(int n, int phase) {
                        " WARNING, Scale factor <0, fixed to 1.E-10: Multiplier divided by 2");
         }
     } else {
-        if (v(1) < 0.0f) {
+        if (v(phase_slot::Scale) < 0.0f) {
             Write_Message_Num(" WARNING, Negative Scale factor for phase:", phase, 0.0f, 1);
             Write_Message(
                 " Program is fixing SCALE to 1.E-10 and dividing by 2 the multiplier of shifts");
-            reset_slot(1, 1.0e-10f,
+            reset_slot(phase_slot::Scale, 1.0e-10f,
                        " WARNING, Scale factor <0, fixed to 1.E-10: Multiplier divided by 2");
         }
-        if (uni == 1 && v(17) < 0.0f) {
+        if (uni == 1 && v(phase_slot::ExtTOF) < 0.0f) {
             Write_Message_Num(" WARNING, Negative Extinction for phase:", phase, 0.0f, 1);
             Write_Message(
                 " Program is fixing Extinction to 0.0001 and dividing by 2 the multiplier of "
                 "shifts");
-            reset_slot(17, 0.0001f,
+            reset_slot(phase_slot::ExtTOF, 0.0001f,
                        " WARNING, Extinction <0, fixed to 0.0001: Multiplier divided by 2");
         }
-        if (uni == 1 && pb.Iabscor(n) == 4 && v(41) < 0.0f) {
+        if (uni == 1 && pb.Iabscor(n) == 4 && v(phase_slot::TOF_Abs1) < 0.0f) {
             Write_Message(
                 " WARNING, Absorption parameter < 0, fixed to 0.0001: Multiplier divided by 2");
-            reset_slot(41, 0.0001f,
+            reset_slot(phase_slot::TOF_Abs1, 0.0001f,
                        " WARNING, Absorption <0, fixed to 0.0001: Multiplier divided by 2");
         }
-        if (v(13) < 0.0f) {
+        if (v(phase_slot::Pref2) < 0.0f) {
             const char* t =
                 " WARNING, Pref. Or. parameter < 0, fixed to 0.0: Multiplier divided by 2";
             Write_Message(t);
-            reset_slot(13, 0.0f, t);
+            reset_slot(phase_slot::Pref2, 0.0f, t);
         }
-        if (v(13) > 1.0f) {
+        if (v(phase_slot::Pref2) > 1.0f) {
             const char* t =
                 " WARNING, Fraction Pref. Or. parameter > 1, fixed to 1.0: Multiplier divided by 2";
             Write_Message(t);
-            reset_slot(13, 1.0f, t);
+            reset_slot(phase_slot::Pref2, 1.0f, t);
         }
-        if (pb.Nor(n) == 1 && v(12) < 0.0f) {
+        if (pb.Nor(n) == 1 && v(phase_slot::Pref1) < 0.0f) {
             const char* t =
                 " WARNING, M-D Pref. Or. parameter < 0, fixed to 1.0: Multiplier divided by 2";
             Write_Message(t);
-            reset_slot(12, 1.0f, t);
+            reset_slot(phase_slot::Pref1, 1.0f, t);
         }
     }
 
@@ -240,7 +240,7 @@ void Finish_Profile_Update(int n, int phase) {
     const int laue = pf.Laue(phase);
     const bool hexagonal_axes = laue >= 8 && laue <= 12;
     for (int i = 1; i <= 6; ++i) {
-        const int num = pp.Phase_Param_Numbers(phase, 5 + i, n);
+        const int num = pp.Phase_Param_Numbers(phase, phase_slot::Cell_A - 1 + i, n);
         if (num <= 0 || num > rc.Num_Refined_Params) continue;
         if (hexagonal_axes && i != 1 && i != 3) continue;
         Parameter_Arrays.VALX(num) = cell(i);

@@ -52,7 +52,7 @@ float corrected_position(int v, int r, int k) {
     const auto& pb = Pattern_Block;
     const auto& gp = Global_Params;
     const float p = Reflection_Arrays.REFS(r, 2, v), d = Reflection_Arrays.REFS(r, 4, v);
-    const float zero = gp.Global_Param_Values(1, v);
+    const float zero = gp.Global_Param_Values(global_slot::Zero, v);
     switch (pb.Uni(v)) {
         case 1:
             return p + zero + pb.Dtt2_Total(v) * d * d + Instrument_Resolution.Zero_i(v);
@@ -61,12 +61,12 @@ float corrected_position(int v, int r, int k) {
         default: {
             const auto& pp = Phase_Pattern_Params;
             const bool own = k >= 1 && k <= NPHT;
-            const float zph = own ? pp.Phase_Param_Values(k, 95, v) : 0.0f;
-            const float cph = own ? pp.Phase_Param_Values(k, 96, v) : 0.0f;
-            const float sph = own ? pp.Phase_Param_Values(k, 97, v) : 0.0f;
+            const float zph = own ? pp.Phase_Param_Values(k, phase_slot::phZero, v) : 0.0f;
+            const float cph = own ? pp.Phase_Param_Values(k, phase_slot::phSyCos, v) : 0.0f;
+            const float sph = own ? pp.Phase_Param_Values(k, phase_slot::phSySin, v) : 0.0f;
             const float c = pb.Job_Ilo_Flag(v) ? quarnel::Cos_Deg(p) : quarnel::Cos_Deg(0.5f * p);
-            return p + zero + (gp.Global_Param_Values(2, v) + cph) * c + zph +
-                   (gp.Global_Param_Values(3, v) + sph) * quarnel::Sin_Deg(p);
+            return p + zero + (gp.Global_Param_Values(global_slot::SyCos, v) + cph) * c + zph +
+                   (gp.Global_Param_Values(global_slot::SySin, v) + sph) * quarnel::Sin_Deg(p);
         }
     }
 }

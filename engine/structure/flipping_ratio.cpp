@@ -92,7 +92,7 @@ void Calc_Flip_Extinction(int ipat, int iref, int iph, const Vec3& hkl, float s2
         const double sl2 = double(s2) * lambda * lambda;
         const double sin2t = 2.0 * std::sqrt(std::max(sl2 * (1.0 - sl2), 0.0));
         if (!(sin2t > 0.0)) return;
-        const double x = v(iph, 13, ipat);
+        const double x = v(iph, phase_slot::Ext1, ipat);
         for (int n = 0; n < 3; ++n) {
             const double c = 0.001 * lambda * lambda * lambda * I[n] / sin2t;
             const double yn = 1.0 / std::sqrt(std::max(1.0 + x * c, 1.0e-12));
@@ -112,7 +112,7 @@ void Calc_Flip_Extinction(int ipat, int iref, int iph, const Vec3& hkl, float s2
         const float h = hkl(1), k = hkl(2), l = hkl(3);
         const float prod[6] = {h * h, k * k, l * l, h * k, h * l, k * l};
         float t = 0.0f;
-        for (int i = 0; i < 6; ++i) t += v(iph, 13 + i, ipat) * prod[i];
+        for (int i = 0; i < 6; ++i) t += v(iph, phase_slot::Ext1 + i, ipat) * prod[i];
         for (int n = 0; n < 3; ++n) {
             const float w = I[n] * 0.001f * lambda * lambda * lambda / sin2t * 0.25f / s2;
             const float yn = 1.0f / std::sqrt(std::max(1.0f + t * w, 1.0e-12f));
@@ -134,11 +134,12 @@ void Calc_Flip_Extinction(int ipat, int iref, int iph, const Vec3& hkl, float s2
         const float rec[4] = {refs(iref, 1, ipat), static_cast<float>(lambda / sin2t),
                               refs(iref, 2, ipat), refs(iref, 3, ipat)};
         const auto& numbers = Phase_Pattern_Params.Phase_Param_Numbers;
-        const bool mosaic_derivs = numbers(iph, 13, ipat) != 0 || numbers(iph, 14, ipat) != 0;
+        const bool mosaic_derivs = numbers(iph, phase_slot::Ext1, ipat) != 0 ||
+                                   numbers(iph, phase_slot::Ext1 + 1, ipat) != 0;
         for (int n = 0; n < 3; ++n) {
             float dy_dI = 0.0f;
-            Calc_Extinction_Factor(I[n], rec, v(iph, 13, ipat), v(iph, 14, ipat),
-                                   model == 2 ? 1 : 2, *y[n],
+            Calc_Extinction_Factor(I[n], rec, v(iph, phase_slot::Ext1, ipat),
+                                   v(iph, phase_slot::Ext1 + 1, ipat), model == 2 ? 1 : 2, *y[n],
                                    mosaic_derivs ? &(*dy[n])[0] : nullptr,
                                    mosaic_derivs ? &(*dy[n])[1] : nullptr, &dy_dI);
             dyF[2 * n] = dy_dI * dI[n][0];
@@ -334,7 +335,7 @@ void Calc_Flip_Ratio_SF(int ipat, int iref, int iph, int nops, int Nat, int offs
         const double dR_dym = (dIp_dym - Rv * dIm_dym) / Im;
         const double dR_dy0 = (H - Rv * H) / Im;
         for (int i = 0; i < 6; ++i) {
-            add(numbers(iph, 13 + i, ipat), codes(iph, 13 + i, ipat),
+            add(numbers(iph, phase_slot::Ext1 + i, ipat), codes(iph, phase_slot::Ext1 + i, ipat),
                 dR_dyp * dyp[i] + dR_dym * dym[i] + dR_dy0 * dy0[i]);
         }
     }
