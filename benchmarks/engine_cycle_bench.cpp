@@ -19,16 +19,16 @@
 
 #include "crystal/cell_core.h"
 #include "engine/control/zid_reader.h"
-#include "engine/cycle/background_cycle.h"
 #include "engine/cycle/lsq_solver.h"
 #include "engine/cycle/run_cycles.h"
 #include "engine/cycle/run_services.h"
 #include "engine/data/reflections_peak.h"
 #include "engine/io/run_io.h"
-#include "engine/profiles/fast_profile_nuclear.h"
 #include "engine/setup/run_setup.h"
 #include "engine/storage/data_model.h"
 #include "engine/storage/job_defaults.h"
+#include "engine/sums/background_cycle.h"
+#include "engine/sums/fast_profile_nuclear.h"
 #include "numerics/runtime_units.h"
 #include "symmetry/symmetry_construct.h"
 

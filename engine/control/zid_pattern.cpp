@@ -8,7 +8,7 @@
 #include "engine/control/zid_lines.h"
 #include "engine/control/zid_reader.h"
 #include "engine/control/zid_sections.h"
-#include "engine/profiles/resolution_file.h"
+#include "engine/data/resolution_file.h"
 #include "engine/storage/data_model.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"

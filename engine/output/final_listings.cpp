@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/cycle/final_output.h"
 #include "engine/io/run_io.h"
-#include "engine/output/final_output.h"
 #include "engine/output/zid_writer.h"
 #include "engine/storage/data_model.h"
 #include "numerics/findfmt.h"

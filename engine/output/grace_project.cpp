@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/data/resolution_file.h"
 #include "engine/io/run_io.h"
-#include "engine/profiles/resolution_file.h"
 #include "engine/storage/data_model.h"
 #include "engine/structure/magnetic_files.h"
 #include "numerics/fixed_text.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/data/resolution_file.h"
 #include "engine/output/zid_write_steps.h"
-#include "engine/profiles/resolution_file.h"
 #include "engine/storage/data_model.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/profiles/resolution_file.h"
+#include "engine/data/resolution_file.h"
 #include "engine/profiles/profile_kernels.h"
 #include "engine/storage/data_model.h"
 

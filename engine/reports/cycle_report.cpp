@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "engine/cycle/background_fourier.h"
 #include "engine/cycle/lsq_restraints.h"
 #include "engine/cycle/rfactors_bragg.h"
 #include "engine/intensities/reliability_factors.h"
@@ -16,6 +15,7 @@
 #include "engine/reports/report_common.h"
 #include "engine/reports/restraints_report.h"
 #include "engine/storage/data_model.h"
+#include "engine/sums/background_fourier.h"
 #include "numerics/runtime_format.h"
 
 namespace engine {

@@ -5,9 +5,9 @@
 #include <cstdlib>
 
 #include "engine/cycle/rfactors_bragg.h"
+#include "engine/data/resolution_file.h"
 #include "engine/intensities/reliability_factors.h"
 #include "engine/io/run_io.h"
-#include "engine/profiles/resolution_file.h"
 #include "engine/storage/data_model.h"
 #include "numerics/math_core.h"
 #include "numerics/math_predicates.h"

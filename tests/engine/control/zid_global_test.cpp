@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/control/zid_reader.h"
-#include "engine/profiles/resolution_file.h"
+#include "engine/data/resolution_file.h"
 #include "engine/storage/data_model.h"
 #include "numerics/findfmt.h"
 #include "zid_test_support.h"

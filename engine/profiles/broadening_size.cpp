@@ -8,9 +8,9 @@
 #include <cstdlib>
 
 #include "crystal/cell_conversions.h"
-#include "engine/cycle/broadening_common.h"
-#include "engine/cycle/broadening_harmonics.h"
-#include "engine/cycle/broadening_models.h"
+#include "engine/profiles/broadening_common.h"
+#include "engine/profiles/broadening_harmonics.h"
+#include "engine/profiles/broadening_models.h"
 #include "engine/storage/data_model.h"
 
 namespace engine {

@@ -1,4 +1,4 @@
-#include "engine/structure/flipping_ratio.h"
+#include "engine/intensities/flipping_ratio.h"
 
 #include <cmath>
 #include <complex>

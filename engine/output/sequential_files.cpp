@@ -1,4 +1,4 @@
-#include "engine/io/sequential_files.h"
+#include "engine/output/sequential_files.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "engine/profiles/resolution_file.h"
+#include "engine/data/resolution_file.h"
 
 #include <algorithm>
 #include <array>

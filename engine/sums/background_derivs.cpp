@@ -1,13 +1,13 @@
-#include "engine/cycle/background_derivs.h"
+#include "engine/sums/background_derivs.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 
-#include "engine/cycle/background_cycle.h"
-#include "engine/cycle/background_terms.h"
-#include "engine/cycle/profile_common.h"
 #include "engine/storage/data_model.h"
+#include "engine/sums/background_cycle.h"
+#include "engine/sums/background_terms.h"
+#include "engine/sums/profile_common.h"
 
 namespace engine {
 

@@ -1,10 +1,10 @@
-#include "engine/cycle/background_terms.h"
+#include "engine/sums/background_terms.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "engine/cycle/profile_common.h"
 #include "engine/storage/data_model.h"
+#include "engine/sums/profile_common.h"
 #include "numerics/math_predicates.h"
 
 namespace engine {

@@ -6,20 +6,20 @@
 #include <memory>
 #include <vector>
 
-#include "engine/cycle/background_cycle.h"
-#include "engine/cycle/background_derivs.h"
-#include "engine/cycle/profile_common.h"
-#include "engine/cycle/profile_cw.h"
-#include "engine/cycle/profile_functions.h"
-#include "engine/cycle/profile_point.h"
 #include "engine/cycle/run_cycles.h"
 #include "engine/io/run_io.h"
-#include "engine/profiles/fast_profile_nuclear.h"
 #include "engine/profiles/profile_axial_asym.h"
 #include "engine/profiles/profile_kernels.h"
 #include "engine/profiles/vector_lanes.h"
 #include "engine/profiles/vector_math.h"
 #include "engine/storage/data_model.h"
+#include "engine/sums/background_cycle.h"
+#include "engine/sums/background_derivs.h"
+#include "engine/sums/fast_profile_nuclear.h"
+#include "engine/sums/profile_common.h"
+#include "engine/sums/profile_cw.h"
+#include "engine/sums/profile_functions.h"
+#include "engine/sums/profile_point.h"
 
 namespace engine {
 

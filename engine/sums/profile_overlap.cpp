@@ -1,15 +1,15 @@
-#include "engine/cycle/profile_overlap.h"
+#include "engine/sums/profile_overlap.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-#include "engine/cycle/background_cycle.h"
-#include "engine/cycle/profile_common.h"
 #include "engine/data/reflections_sort.h"
+#include "engine/data/resolution_file.h"
 #include "engine/io/run_io.h"
-#include "engine/profiles/resolution_file.h"
 #include "engine/storage/data_model.h"
+#include "engine/sums/background_cycle.h"
+#include "engine/sums/profile_common.h"
 #include "numerics/math_predicates.h"
 #include "numerics/runtime_format.h"
 

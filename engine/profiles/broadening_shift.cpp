@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "engine/cycle/broadening_common.h"
-#include "engine/cycle/broadening_models.h"
+#include "engine/profiles/broadening_common.h"
+#include "engine/profiles/broadening_models.h"
 #include "engine/storage/data_model.h"
 
 namespace engine {

@@ -6,10 +6,10 @@
 #include <cmath>
 
 #include "crystal/cell_conversions.h"
-#include "engine/cycle/broadening_common.h"
-#include "engine/cycle/broadening_harmonics.h"
-#include "engine/cycle/broadening_models.h"
 #include "engine/io/run_io.h"
+#include "engine/profiles/broadening_common.h"
+#include "engine/profiles/broadening_harmonics.h"
+#include "engine/profiles/broadening_models.h"
 #include "engine/storage/data_model.h"
 
 namespace engine {

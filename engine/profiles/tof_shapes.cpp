@@ -1,4 +1,4 @@
-#include "engine/profiles/profile_tof.h"
+#include "engine/profiles/tof_shapes.h"
 
 #include <cmath>
 

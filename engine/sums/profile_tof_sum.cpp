@@ -2,14 +2,14 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "engine/cycle/background_derivs.h"
-#include "engine/cycle/profile_common.h"
-#include "engine/cycle/profile_cw.h"
-#include "engine/cycle/profile_point.h"
-#include "engine/cycle/profile_tof.h"
 #include "engine/profiles/profile_axial_asym.h"
-#include "engine/profiles/profile_tof.h"
+#include "engine/profiles/tof_shapes.h"
 #include "engine/storage/data_model.h"
+#include "engine/sums/background_derivs.h"
+#include "engine/sums/profile_common.h"
+#include "engine/sums/profile_cw.h"
+#include "engine/sums/profile_point.h"
+#include "engine/sums/profile_tof.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "engine/cycle/profile_fast_derivs.h"
+#include "engine/sums/profile_fast_derivs.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -6,12 +6,12 @@
 #include <type_traits>
 #include <vector>
 
-#include "engine/cycle/profile_common.h"
 #include "engine/profiles/profile_kernels.h"
 #include "engine/profiles/profile_work_block.h"
 #include "engine/profiles/vector_lanes.h"
 #include "engine/profiles/vector_math.h"
 #include "engine/storage/data_model.h"
+#include "engine/sums/profile_common.h"
 
 namespace engine {
 

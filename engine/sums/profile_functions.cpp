@@ -1,4 +1,4 @@
-#include "engine/cycle/profile_functions.h"
+#include "engine/sums/profile_functions.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include "engine/io/run_io.h"
 #include "engine/profiles/profile_axial_asym.h"
 #include "engine/profiles/profile_kernels.h"
-#include "engine/profiles/profile_tof.h"
+#include "engine/profiles/tof_shapes.h"
 #include "engine/storage/data_model.h"
 #include "numerics/math_predicates.h"
 #include "numerics/runtime_format.h"

@@ -2,13 +2,13 @@
 #include <cmath>
 #include <optional>
 
-#include "engine/cycle/broadening_models.h"
-#include "engine/cycle/profile_common.h"
-#include "engine/cycle/profile_cw.h"
-#include "engine/cycle/profile_functions.h"
 #include "engine/data/reflections_corrections.h"
+#include "engine/profiles/broadening_models.h"
 #include "engine/profiles/profile_kernels.h"
 #include "engine/storage/data_model.h"
+#include "engine/sums/profile_common.h"
+#include "engine/sums/profile_cw.h"
+#include "engine/sums/profile_functions.h"
 #include "numerics/runtime_format.h"
 
 namespace engine {

@@ -1,12 +1,12 @@
-#include "engine/cycle/background_fourier.h"
+#include "engine/sums/background_fourier.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-#include "engine/cycle/profile_common.h"
-#include "engine/output/fourier_filter.h"
 #include "engine/storage/data_model.h"
+#include "engine/sums/fourier_filter.h"
+#include "engine/sums/profile_common.h"
 #include "numerics/math_predicates.h"
 
 namespace engine {

@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "engine/cycle/profile_point.h"
 #include "engine/storage/data_model.h"
+#include "engine/sums/profile_point.h"
 
 namespace engine::profile {
 

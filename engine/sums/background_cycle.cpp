@@ -1,10 +1,10 @@
-#include "engine/cycle/background_cycle.h"
+#include "engine/sums/background_cycle.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "engine/cycle/background_terms.h"
 #include "engine/storage/data_model.h"
+#include "engine/sums/background_terms.h"
 
 namespace engine {
 

@@ -2,16 +2,16 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/cycle/broadening_models.h"
-#include "engine/cycle/profile_common.h"
-#include "engine/cycle/profile_cw.h"
-#include "engine/cycle/profile_tof.h"
 #include "engine/data/reflections_corrections.h"
+#include "engine/data/resolution_file.h"
 #include "engine/io/run_io.h"
+#include "engine/profiles/broadening_models.h"
 #include "engine/profiles/profile_kernels.h"
-#include "engine/profiles/profile_tof.h"
-#include "engine/profiles/resolution_file.h"
+#include "engine/profiles/tof_shapes.h"
 #include "engine/storage/data_model.h"
+#include "engine/sums/profile_common.h"
+#include "engine/sums/profile_cw.h"
+#include "engine/sums/profile_tof.h"
 #include "numerics/runtime_format.h"
 
 namespace engine {

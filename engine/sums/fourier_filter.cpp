@@ -1,4 +1,4 @@
-#include "engine/output/fourier_filter.h"
+#include "engine/sums/fourier_filter.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,14 +2,14 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/cycle/broadening_models.h"
-#include "engine/cycle/profile_common.h"
-#include "engine/cycle/profile_cw.h"
-#include "engine/cycle/profile_energy.h"
 #include "engine/data/reflections_corrections.h"
 #include "engine/io/run_io.h"
+#include "engine/profiles/broadening_models.h"
 #include "engine/profiles/profile_kernels.h"
 #include "engine/storage/data_model.h"
+#include "engine/sums/profile_common.h"
+#include "engine/sums/profile_cw.h"
+#include "engine/sums/profile_energy.h"
 #include "numerics/runtime_format.h"
 
 namespace engine {

@@ -8,16 +8,16 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/cycle/broadening_models.h"
-#include "engine/cycle/profile_common.h"
-#include "engine/cycle/profile_fast_derivs.h"
 #include "engine/cycle/run_services.h"
 #include "engine/data/reflections_corrections.h"
-#include "engine/profiles/fast_profile_nuclear.h"
+#include "engine/profiles/broadening_models.h"
 #include "engine/profiles/profile_axial_asym.h"
 #include "engine/profiles/profile_kernels.h"
 #include "engine/profiles/profile_work_block.h"
 #include "engine/storage/data_model.h"
+#include "engine/sums/fast_profile_nuclear.h"
+#include "engine/sums/profile_common.h"
+#include "engine/sums/profile_fast_derivs.h"
 #include "numerics/runtime_format.h"
 
 namespace engine {

@@ -1,6 +1,6 @@
 // The end-of-run driver: the order of the end of a run and the condition of every output.
 
-#include "engine/output/final_output.h"
+#include "engine/cycle/final_output.h"
 
 #include <algorithm>
 #include <cmath>

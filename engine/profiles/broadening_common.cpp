@@ -1,4 +1,4 @@
-#include "engine/cycle/broadening_common.h"
+#include "engine/profiles/broadening_common.h"
 
 #include <algorithm>
 #include <cmath>

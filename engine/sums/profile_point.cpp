@@ -1,13 +1,13 @@
-#include "engine/cycle/profile_point.h"
+#include "engine/sums/profile_point.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
-#include "engine/cycle/background_cycle.h"
-#include "engine/cycle/background_derivs.h"
-#include "engine/cycle/profile_fast_derivs.h"
 #include "engine/storage/data_model.h"
+#include "engine/sums/background_cycle.h"
+#include "engine/sums/background_derivs.h"
+#include "engine/sums/profile_fast_derivs.h"
 
 namespace engine {
 

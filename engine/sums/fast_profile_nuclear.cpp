@@ -1,4 +1,4 @@
-#include "engine/profiles/fast_profile_nuclear.h"
+#include "engine/sums/fast_profile_nuclear.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,18 +7,18 @@
 #include <limits>
 #include <vector>
 
-#include "engine/cycle/background_cycle.h"
-#include "engine/cycle/background_derivs.h"
-#include "engine/cycle/profile_fast_derivs.h"
 #include "engine/data/reflections_corrections.h"
 #include "engine/io/run_io.h"
-#include "engine/profiles/fast_structure_factor.h"
 #include "engine/profiles/profile_axial_asym.h"
 #include "engine/profiles/profile_kernels.h"
 #include "engine/profiles/profile_work_block.h"
 #include "engine/profiles/vector_lanes.h"
 #include "engine/profiles/vector_math.h"
 #include "engine/storage/data_model.h"
+#include "engine/structure/fast_structure_factor.h"
+#include "engine/sums/background_cycle.h"
+#include "engine/sums/background_derivs.h"
+#include "engine/sums/profile_fast_derivs.h"
 #include "numerics/runtime_format.h"
 
 namespace engine {

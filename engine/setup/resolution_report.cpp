@@ -1,10 +1,10 @@
-#include "engine/profiles/resolution_report.h"
+#include "engine/setup/resolution_report.h"
 
 #include <string>
 #include <string_view>
 
+#include "engine/data/resolution_file.h"
 #include "engine/io/run_io.h"
-#include "engine/profiles/resolution_file.h"
 #include "engine/storage/data_model.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
