@@ -66,8 +66,7 @@ Peak_Setup Gather_Peak_Setup(int n, int phase, float density_factor, bool genera
     ps.zero = global_value(global_slot::Zero, n);
     for (int j = 1; j <= 2; ++j) {
         ps.lambda[j - 1] = pb.Lambda(j, n);
-        // The second wavelength has widths of its own only where the pattern says so.
-        const int base = (j == 2 && pb.Ratio_Negative(n) == 1) ? 43 : 3;
+        const int base = Width_Slot(j, n);
         ps.U[j - 1] = phase_value(phase, base, n);
         ps.V[j - 1] = phase_value(phase, base + 1, n);
         ps.W[j - 1] = phase_value(phase, base + 2, n);

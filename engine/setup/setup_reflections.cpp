@@ -116,7 +116,7 @@ float phase_value(int f, int slot, int p) {
 
 void working_widths(int f, int p) {
     auto& pb = Pattern_Block;
-    const int second = pb.Ratio_Negative(p) == 1 ? 43 : 3;
+    const int second = Width_Slot(2, p);
     pb.Work_U(1, p) = phase_value(f, phase_slot::U, p);
     pb.Work_V(1, p) = phase_value(f, phase_slot::V, p);
     pb.Work_W(1, p) = phase_value(f, phase_slot::W, p);

@@ -9,6 +9,7 @@
 
 #include "engine/data/reflections_corrections.h"
 #include "engine/io/run_io.h"
+#include "engine/profiles/cw_widths.h"
 #include "engine/profiles/profile_axial_asym.h"
 #include "engine/profiles/profile_kernels.h"
 #include "engine/profiles/profile_work_block.h"
@@ -60,12 +61,6 @@ int gnum(int slot, int n) {
 
 int refined_count() {
     return std::clamp(Run_Controls.Num_Refined_Params, 0, Parameter_Arrays.DERIV.size());
-}
-
-// The first slot of the Gaussian widths of wavelength w: U-Lam2 .. W-Lam2 where the pattern has
-// widths of its own for the second wavelength.
-int width_slot(int w, int n) {
-    return w == 2 && Pattern_Block.Ratio_Negative(n) == 1 ? 43 : 3;
 }
 
 void fixed_width_line(const char* what, float two_theta, int phase, const char* fix) {
@@ -391,7 +386,7 @@ void Calc_Peaks_CM_Nuclear(int ir, int n, bool& hg_fixed, bool& hl_fixed) {
     const int p = c.phase;
     if (p < 1 || p > NPHT || pb.Phase_Contribution(p, n) == 0) return;
     const int npr = pb.Phase_Npr(p, n);
-    const int ws = width_slot(c.wave, n);
+    const int ws = Width_Slot(c.wave, n);
     const float U = pv(p, ws, n), V = pv(p, ws + 1, n), W = pv(p, ws + 2, n);
     const float IG = pv(p, phase_slot::GauSiz, n), X = pv(p, phase_slot::X, n),
                 Y = pv(p, phase_slot::Y, n);
@@ -415,7 +410,10 @@ void Calc_Peaks_CM_Nuclear(int ir, int n, bool& hg_fixed, bool& hl_fixed) {
     ov.TANN2(slot) = inside ? std::tan(2.0f * theta) : 0.0f;
     const float cos_t = std::cos(theta), sin_t = std::sin(theta);
 
-    const float HG2 = U * tan_t * tan_t + V * tan_t + W + IG / (cos_t * cos_t);
+    const CW_Widths widths = Calc_CW_Widths(
+        {.U = U, .V = V, .W = W, .IG = IG, .X = X, .Y = Y, .cci = r.CCI(ir, n), .tch = npr == 7},
+        tan_t, cos_t * cos_t, cos_t, CW_Width_Order::Fast_Nuclear);
+    const float HG2 = widths.HG2;
     if (HG2 < 0.0f) {
         r.HALFG(ir, n) = 1.0e-10f;
         hg_fixed = true;
@@ -427,7 +425,7 @@ void Calc_Peaks_CM_Nuclear(int ir, int n, bool& hg_fixed, bool& hl_fixed) {
     float H = HG;
     st.dH_dHG = 1.0f, st.dH_dHL = st.deta_dHG = st.deta_dHL = 0.0f;
     if (npr == 7) {
-        float HL = X * tan_t + r.CCI(ir, n) + Y * std::sqrt(tan_t * tan_t + 1.0f);
+        float HL = widths.HL;
         if (HL < 0.0f) {
             HL = 1.0e-10f;
             hl_fixed = true;

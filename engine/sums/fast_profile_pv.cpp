@@ -11,6 +11,7 @@
 #include "engine/cycle/run_services.h"
 #include "engine/data/reflections_corrections.h"
 #include "engine/profiles/broadening_models.h"
+#include "engine/profiles/cw_widths.h"
 #include "engine/profiles/profile_axial_asym.h"
 #include "engine/profiles/profile_kernels.h"
 #include "engine/profiles/profile_work_block.h"
@@ -53,7 +54,7 @@ void Calc_Peaks_PV_Mode(int refl, int pat, int& gauss_flag, int& lorentz_flag) {
     const int t = rs.c.wave == 2 ? 2 : 1;
     const auto v = [&](int s) { return Phase_Value(p, s, pat); };
     const auto num = [&](int s) { return Phase_Number(p, s, pat); };
-    const int ws = t == 2 && pb.Ratio_Negative(pat) == 1 ? 43 : 3;
+    const int ws = Width_Slot(t, pat);
     const float U = v(ws), V = v(ws + 1), W = v(ws + 2), IG = v(phase_slot::GauSiz);
     // An addition to W, to the Lorentzian width, a shift, an addition to U and one to Y.
     const float* sp = rs.sp;
@@ -85,8 +86,24 @@ void Calc_Peaks_PV_Mode(int refl, int pat, int& gauss_flag, int& lorentz_flag) {
     const bool inside = P <= pb.AsyLim(pat);
 
     const float xi = v(phase_slot::LorStr);
-    const float Up = U + sp[3] + (1.0f - xi) * (1.0f - xi) * S2;
-    const float HG2 = W + ra.GGI(refl, pat) + sp[0] + IG / cos2 + (V + Up * tan_t) * tan_t;
+    const CW_Widths widths = Calc_CW_Widths({.U = U,
+                                             .V = V,
+                                             .W = W,
+                                             .IG = IG,
+                                             .X = v(phase_slot::X),
+                                             .Y = v(phase_slot::Y),
+                                             .strain = S2,
+                                             .lor_str = xi,
+                                             .size = Sz,
+                                             .ggi = ra.GGI(refl, pat),
+                                             .cci = ra.CCI(refl, pat),
+                                             .dHG2 = sp[0],
+                                             .dHL = sp[1],
+                                             .dU = sp[3],
+                                             .dY = sp[4],
+                                             .tch = true},
+                                            tan_t, cos2, cos_t);
+    const float HG2 = widths.HG2, Up = widths.Up, Xp = widths.Xp, Yp = widths.Yp;
     if (HG2 < 0.0f) {
         ra.HALFG(refl, pat) = 1.0e-10f;
         gauss_flag = -1;
@@ -94,8 +111,7 @@ void Calc_Peaks_PV_Mode(int refl, int pat, int& gauss_flag, int& lorentz_flag) {
     } else {
         ra.HALFG(refl, pat) = std::sqrt(HG2);
     }
-    const float Xp = xi * root_S + v(phase_slot::X), Yp = sp[4] + Sz + v(phase_slot::Y);
-    float HL = sp[1] + ra.CCI(refl, pat) + Yp / cos_t + Xp * tan_t;
+    float HL = widths.HL;
     if (HL < 0.0f) {
         HL = 1.0e-10f;
         lorentz_flag = -1;

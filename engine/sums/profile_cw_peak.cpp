@@ -4,6 +4,7 @@
 
 #include "engine/data/reflections_corrections.h"
 #include "engine/profiles/broadening_models.h"
+#include "engine/profiles/cw_widths.h"
 #include "engine/profiles/profile_kernels.h"
 #include "engine/storage/data_model.h"
 #include "engine/sums/profile_common.h"
@@ -224,7 +225,7 @@ void Calc_CW_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_lorentz) 
     const auto v = [&](int s) { return Phase_Value(p, s, pat); };
     const auto num = [&](int s) { return Phase_Number(p, s, pat); };
     const quarnel::Mat3& G = r.G;
-    const int ws = t == 2 && pb.Ratio_Negative(pat) == 1 ? 43 : 3;
+    const int ws = Width_Slot(t, pat);
     const float U = v(ws), V = v(ws + 1), W = v(ws + 2);
     // D-HG^2, D-HL, Shift, Del_U/sig1, Del_Y/gam2 of a special reflection.
     const float* sp = r.sp;
@@ -263,13 +264,22 @@ void Calc_CW_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_lorentz) 
     const int code = pb.Phase_Npr(p, pat);
     const float xi = v(phase_slot::LorStr);
     const float root_S = std::sqrt(std::fabs(S));
-    float Up = U + S, Xp = 0.0f, Yp = 0.0f;
+    CW_Width_Terms wt{.U = U,
+                      .V = V,
+                      .W = W,
+                      .IG = v(phase_slot::GauSiz),
+                      .strain = S,
+                      .ggi = ra.GGI(refl, pat),
+                      .layer2 = layer * layer,
+                      .dHG2 = sp[0]};
     if (code == 7) {
         ov.HSS(slot) = root_S;
-        Up = U + sp[3] + S * (1.0f - xi) * (1.0f - xi);
-        Xp = v(phase_slot::X) + xi * root_S;
-        Yp = v(phase_slot::Y) + Z + sp[4];
+        wt.X = v(phase_slot::X), wt.Y = v(phase_slot::Y), wt.lor_str = xi, wt.size = Z;
+        wt.cci = ra.CCI(refl, pat), wt.dHL = sp[1], wt.dU = sp[3], wt.dY = sp[4];
+        wt.tch = true;
     }
+    const CW_Widths widths = Calc_CW_Widths(wt, tan_t, cos2, cos_t);
+    const float Up = widths.Up, Xp = widths.Xp, Yp = widths.Yp;
 
     const float P = two_theta * Deg + sp[2] + delta;
     ra.REFS(refl, 2, pat) = P;
@@ -282,8 +292,7 @@ void Calc_CW_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_lorentz) 
     const bool low_side_SL = code == 11 && shifted <= 90.0f;
     const bool high_side_DL = code == 11 && shifted > 90.0f;
 
-    float HG2 = W + ra.GGI(refl, pat) + sp[0] + v(phase_slot::GauSiz) / cos2 + layer * layer +
-                (V + Up * tan_t) * tan_t;
+    float HG2 = widths.HG2;
     if (low_side_SL) HG2 += v(phase_slot::S_L) / tan2;
     if (HG2 >= 0.0f) {
         ra.HALFG(refl, pat) = std::sqrt(HG2);
@@ -297,7 +306,7 @@ void Calc_CW_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_lorentz) 
     float H = HG;
     st.dH_dHG = 1.0f, st.dH_dHL = 0.0f, st.deta_dHG = 0.0f, st.deta_dHL = 0.0f;
     if (code == 7) {
-        float HL = sp[1] + ra.CCI(refl, pat) + Xp * tan_t + Yp / cos_t;
+        float HL = widths.HL;
         if (HL < 0.0f) {
             Write_Fixed_Width_Line(" => Lorentzian FWHM < 0 at 2theta: ", P, p,
                                    " -> Fixing to HL=1.0e-10");
