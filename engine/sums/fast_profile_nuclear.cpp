@@ -355,10 +355,10 @@ void add_pv_derivatives(PV_Lanes& r, int place, int m, const PV_Point& pv, int r
     if (shared && list > 0 && entries.count >= 0) {
         for (int k = 0; k < entries.count; ++k) {
             const Term_Entry& e = entries.entry[k];
-            if (e.index >= refined || e.term == Term::Unit) continue;
-            const Lane_Factor g = lane_factor(r, e.term);
+            if (e.number > refined || e.sens == Term::Unit) continue;
+            const Lane_Factor g = lane_factor(r, e.sens);
             const float* coeff = &r.coeff[static_cast<std::size_t>(k * r.stride + place)];
-            D[e.index] += entry_share(t, coeff, g.f, g.scale, m);
+            D[e.number - 1] += entry_share(t, coeff, g.f, g.scale, m);
         }
         return;
     }

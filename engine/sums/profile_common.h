@@ -52,15 +52,6 @@ inline int Global_Number(int slot, int n) {
     return Global_Params.Global_Param_Numbers(slot, n);
 }
 
-// Entry s (0 .. MaxOVERL) of a table of per-slot terms, resized (and cleared) only when MaxOVERL
-// changes.
-template <class Terms>
-Terms& Slot_Entry(std::vector<Terms>& table, int s) {
-    const std::size_t need = static_cast<std::size_t>(std::max(Dimensions.MaxOVERL, 1)) + 1;
-    if (table.size() != need) table.assign(need, {});
-    return table[static_cast<std::size_t>(std::clamp(s, 0, static_cast<int>(need) - 1))];
-}
-
 // Opens a reflection's slot for its peak parameters: DERIV is cleared, and until the reflection
 // is complete the slot holds no reflection, so that no point takes the terms of the reflection
 // that had the slot before.
@@ -85,28 +76,14 @@ inline void Add_Derivative(int number, float t, int refined) {
     if (number > 0 && number <= refined) Parameter_Arrays.DERIV(number) += t;
 }
 
-// Adds the coefficient of a refined parameter to DERIV and keeps it with its class in the slot
-// terms st (entries, entry[]) for the profile sum.
-template <class Terms, class Sens>
-struct Class_Coefficients {
-    Terms& st;
-    int refined;
-    void add(int number, float coeff, Sens sens) const {
-        if (number <= 0 || number > refined) return;
-        Parameter_Arrays.DERIV(number) += coeff;
-        if (st.entries < static_cast<int>(st.entry.size()))
-            st.entry[static_cast<std::size_t>(st.entries++)] = {number, sens, coeff};
-    }
-};
-
 // The profile sum's share of one reflection at a point: D += q (coefficients), each classed
 // coefficient taking its class's factor f in place of 1.
-template <class Terms, class Factors>
+template <class Terms, class Entries, class Factors>
 void Add_Classed_Share(float* D, const float* coeffs, float q, int refined, const Terms& st,
-                       const Factors& f) {
+                       const Entries& entries, const Factors& f) {
     Add_Scaled(D, coeffs, q, refined);
     for (int k = 0; k < st.entries; ++k) {
-        const auto& en = st.entry[static_cast<std::size_t>(k)];
+        const auto& en = entries.entry[static_cast<std::size_t>(k)];
         D[en.number - 1] += q * en.coeff * (f[static_cast<std::size_t>(en.sens)] - 1.0f);
     }
 }

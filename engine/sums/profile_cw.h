@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/sums/slot_store.h"
+
 namespace engine {
 
 // Reflection refl of pattern pat. flag_gauss and flag_lorentz are set to -1 when a squared
@@ -63,13 +65,8 @@ enum class Sens : std::uint8_t {
     Count
 };
 
-struct Sens_Entry {
-    int number = 0;
-    Sens sens = Sens::None;
-    float coeff = 0.0f;
-};
-
 inline constexpr int Max_Sens_Entries = 112;
+using Sens_Entry = Class_Entry<Sens>;
 
 // The values of one reflection that every point of its window uses, kept with its overlap slot.
 struct CW_Slot_Terms {
@@ -105,9 +102,7 @@ struct CW_Slot_Terms {
 };
 
 // The entries of a slot (the first `entries` of them), apart from the values every point reads.
-struct CW_Slot_Entries {
-    std::array<Sens_Entry, Max_Sens_Entries> entry{};
-};
+using CW_Slot_Entries = Class_Entries<Sens, Max_Sens_Entries>;
 
 // Slot s (1 .. MaxOVERL) of the cycle's per-reflection terms, and its entries; resized only when
 // MaxOVERL changes.

@@ -10,6 +10,7 @@
 #include "engine/sums/profile_common.h"
 #include "engine/sums/profile_cw.h"
 #include "engine/sums/profile_functions.h"
+#include "engine/sums/slot_store.h"
 #include "numerics/runtime_format.h"
 
 namespace engine {
@@ -17,8 +18,7 @@ namespace engine {
 namespace profile {
 
 namespace {
-std::vector<CW_Slot_Terms> Slots;
-std::vector<CW_Slot_Entries> Entries;
+Slot_Store<CW_Slot_Terms, Sens, Max_Sens_Entries> Store;
 std::vector<float> Coeffs;
 std::vector<std::uint8_t> Classes;
 // The same coefficients by parameter: Columns[k * Column_Row + s] is that of parameter k + 1 in
@@ -76,7 +76,7 @@ void keep_columns(int s, int refined, CW_Slot_Terms& st, bool follows) {
     }
     st.refined = refined;
     const int prev = st.refl > 1 ? Overlap_Slot(st.refl - 1) : -1;
-    const CW_Slot_Terms* p = prev >= 0 ? &Slots[static_cast<std::size_t>(prev)] : nullptr;
+    const CW_Slot_Terms* p = prev >= 0 ? &Store.terms(prev) : nullptr;
     const std::uint8_t* own = Classes.data() + coeff_row(s, refined);
     if (follows && p && p != &st && p->refl == st.refl - 1 && p->pat == st.pat && p->dense &&
         st.dense && p->refined == refined &&
@@ -108,7 +108,7 @@ CW_Coefficient_Columns CW_Slot_Columns(int refined) {
 }
 
 CW_Slot_Terms& CW_Slot(int s) {
-    return Slot_Entry(Slots, s);
+    return Store.terms(s);
 }
 
 namespace {
@@ -173,7 +173,7 @@ void Keep_CW_Lanes(int s) {
 }
 
 CW_Slot_Entries& CW_Entries(int s) {
-    return Slot_Entry(Entries, s);
+    return Store.entries(s);
 }
 
 }  // namespace profile
@@ -189,17 +189,7 @@ constexpr int Deriv_Entries = 21;
 
 // Adds the coefficient of a refined parameter to DERIV and keeps it with its sensitivity class
 // for the profile sum.
-struct Coefficients {
-    CW_Slot_Terms& st;
-    CW_Slot_Entries& entries;
-    int refined;
-    void add(int number, float coeff, Sens sens) const {
-        if (number <= 0 || number > refined) return;
-        Parameter_Arrays.DERIV(number) += coeff;
-        if (sens != Sens::Unit && st.entries < Max_Sens_Entries)
-            entries.entry[static_cast<std::size_t>(st.entries++)] = {number, sens, coeff};
-    }
-};
+using Coefficients = Slot_Coefficients<decltype(Store), CW_Slot_Terms, Sens>;
 
 }  // namespace
 
@@ -429,7 +419,7 @@ void Calc_CW_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_lorentz) 
     }
 
     CW_Slot_Entries& entries = CW_Entries(slot);
-    const Coefficients add{st, entries, nref};
+    const Coefficients add{Store, st, nref};
     if (v(phase_slot::Scale) != 0.0f)
         add.add(num(phase_slot::Scale), I / v(phase_slot::Scale), Sens::Unit);
     if (Phase_Flags.ModS(p) != 0)

@@ -14,6 +14,8 @@
 #include <array>
 #include <cstdint>
 
+#include "engine/sums/slot_store.h"
+
 namespace engine {
 
 // Reflection refl of pattern pat; the flags as for the other kinds of data.
@@ -41,13 +43,9 @@ enum class Energy_Sens : std::uint8_t {
     Count
 };
 
-struct Energy_Entry {
-    int number = 0;
-    Energy_Sens sens = Energy_Sens::Position;
-    float coeff = 0.0f;
-};
-
 inline constexpr int Max_Energy_Entries = 112;
+using Energy_Entry = Class_Entry<Energy_Sens>;
+using Energy_Slot_Entries = Class_Entries<Energy_Sens, Max_Energy_Entries>;
 
 struct Energy_Slot_Terms {
     int refl = 0, pat = 0;  // the reflection they belong to; 0 for none
@@ -61,10 +59,10 @@ struct Energy_Slot_Terms {
     float dHG2_dE0 = 0.0f, dHL_dE0 = 0.0f, deta_dE0 = 0.0f, cell_share = 0.0f;
     float I = 0.0f, q_factor = 0.0f;
     int entries = 0;
-    std::array<Energy_Entry, Max_Energy_Entries> entry{};
 };
 
 Energy_Slot_Terms& Energy_Slot(int s);
+Energy_Slot_Entries& Energy_Entries(int s);
 
 }  // namespace profile
 

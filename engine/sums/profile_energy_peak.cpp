@@ -17,11 +17,15 @@ namespace engine {
 namespace profile {
 
 namespace {
-std::vector<Energy_Slot_Terms> Slots;
+Slot_Store<Energy_Slot_Terms, Energy_Sens, Max_Energy_Entries> Store;
 }  // namespace
 
 Energy_Slot_Terms& Energy_Slot(int s) {
-    return Slot_Entry(Slots, s);
+    return Store.terms(s);
+}
+
+Energy_Slot_Entries& Energy_Entries(int s) {
+    return Store.entries(s);
 }
 
 }  // namespace profile
@@ -32,7 +36,7 @@ using namespace profile;
 
 constexpr int Deriv_Entries = 21;
 
-using Coefficients = Class_Coefficients<Energy_Slot_Terms, Energy_Sens>;
+using Coefficients = Slot_Coefficients<decltype(Store), Energy_Slot_Terms, Energy_Sens>;
 
 bool handled_code(int code) {
     return (code >= 0 && code <= 3) || code == 5 || code == 7;
@@ -136,7 +140,7 @@ void Calc_Energy_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_loren
     if (nref == 0) return;
 
     using S_ = Energy_Sens;
-    const Coefficients add{st, nref};
+    const Coefficients add{Store, st, nref};
     if (v(phase_slot::Scale) != 0.0f)
         Add_Derivative(num(phase_slot::Scale), I / v(phase_slot::Scale), nref);
     if (Phase_Flags.ModS(p) != 0)

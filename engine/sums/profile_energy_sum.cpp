@@ -94,7 +94,7 @@ void Calc_Energy_Profile(int& point, int pat, float x) {
             if (st.code == 5) eEta = Calc_PV_Eta_Deriv(u) / (H * omega);
         }
         energy_factors(st, eT, eH, eEta, f);
-        Add_Classed_Share(D, CW_Slot_Coeffs(slot, nref), q, nref, st, f);
+        Add_Classed_Share(D, CW_Slot_Coeffs(slot, nref), q, nref, st, Energy_Entries(slot), f);
     }
     if (refining) Add_Background_Derivatives(point, pat, x, nref);
     pa.YC(point, pat) = total;

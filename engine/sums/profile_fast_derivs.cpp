@@ -19,8 +19,7 @@ namespace fast_path {
 
 namespace {
 
-std::vector<Slot_Terms> Slots;
-std::vector<Slot_Entries> Entries;
+Slot_Store<Slot_Terms, Term, Max_Term_Entries> Store;
 std::vector<Point_Column> Point_Columns;
 std::vector<float> Point_Spread_Sums;
 std::vector<float> Column_Store;
@@ -351,15 +350,11 @@ Normal_Equations_Hold::~Normal_Equations_Hold() {
 }
 
 Slot_Terms& Resize_Fast_Slots(int s) {
-    const std::size_t need = static_cast<std::size_t>(std::max(Dimensions.MaxOVERL, 1)) + 1;
-    if (Slots.size() != need) {
-        Slots.assign(need, {});
-        Entries.assign(need, {});
-    }
-    Fast_Slot_Data = Slots.data();
-    Fast_Entry_Data = Entries.data();
-    Fast_Slot_Count = static_cast<int>(need);
-    return Slots[static_cast<std::size_t>(std::clamp(s, 0, static_cast<int>(need) - 1))];
+    Store.fit();
+    Fast_Slot_Data = Store.terms_data();
+    Fast_Entry_Data = Store.entries_data();
+    Fast_Slot_Count = Store.size();
+    return Store.terms(s);
 }
 
 void Begin_Point(int refined) {
@@ -387,11 +382,7 @@ Slot_Terms& Begin_Slot(int slot) {
 }
 
 void Add_Slot_Term(Slot_Terms& st, int number, float coeff, Term term, int refined) {
-    if (number <= 0 || number > refined) return;
-    Parameter_Arrays.DERIV(number) += coeff;
-    if (term == Term::Unit || st.entries >= Max_Term_Entries) return;
-    Slot_Entries& e = Fast_Entry_Data[&st - Fast_Slot_Data];
-    e.entry[static_cast<std::size_t>(st.entries++)] = {number - 1, term, coeff};
+    Store.add(st, number, coeff, term, refined);
 }
 
 namespace {
@@ -411,8 +402,8 @@ int number_of(int index) {
 bool same_list(const std::vector<Term_Entry>& list, const Term_Entry* e, int count) {
     if (static_cast<int>(list.size()) != count) return false;
     for (int k = 0; k < count; ++k)
-        if (list[static_cast<std::size_t>(k)].index != e[k].index ||
-            list[static_cast<std::size_t>(k)].term != e[k].term)
+        if (list[static_cast<std::size_t>(k)].number != e[k].number ||
+            list[static_cast<std::size_t>(k)].sens != e[k].sens)
             return false;
     return true;
 }

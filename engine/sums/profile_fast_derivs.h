@@ -16,6 +16,7 @@
 #include <cstdint>
 
 #include "engine/storage/data_model.h"
+#include "engine/sums/slot_store.h"
 
 namespace engine {
 
@@ -41,13 +42,8 @@ enum class Term : std::uint8_t {
     Count
 };
 
-struct Term_Entry {
-    int index = 0;  // the parameter number minus one
-    Term term = Term::Unit;
-    float coeff = 0.0f;
-};
-
 inline constexpr int Max_Term_Entries = 112;
+using Term_Entry = Class_Entry<Term>;
 
 // What every point of a reflection's window uses, kept with its overlap slot.
 struct Slot_Terms {
@@ -78,9 +74,7 @@ struct Slot_Terms {
 };
 
 // The entries of a slot, apart from the values every point reads first.
-struct Slot_Entries {
-    std::array<Term_Entry, Max_Term_Entries> entry{};
-};
+using Slot_Entries = Class_Entries<Term, Max_Term_Entries>;
 
 // The slots' columns of DERSTO again, for the point sums: one after the other from slot 1 on,
 // `ld` apart (the refined parameters rounded up to sixteen), each on a 64-byte boundary, so that
@@ -191,8 +185,8 @@ inline void Add_Slot_Entries(int slot, float q, const Term_Factors& f, int refin
     float* spread = Point.spread + (Point.columns % Point_Spread) * Point.stride;
     for (int k = 0; k < st.entries; ++k) {
         const Term_Entry& e = entries.entry[static_cast<std::size_t>(k)];
-        if (e.index < refined)
-            spread[e.index] += q * e.coeff * (f[static_cast<std::size_t>(e.term)] - 1.0f);
+        if (e.number <= refined)
+            spread[e.number - 1] += q * e.coeff * (f[static_cast<std::size_t>(e.sens)] - 1.0f);
     }
     Point.entries = Point.entries || st.entries > 0;
 }

@@ -18,6 +18,8 @@
 #include <array>
 #include <cstdint>
 
+#include "engine/sums/slot_store.h"
+
 namespace engine {
 
 // Reflection refl of pattern pat. flag_gauss and flag_lorentz are set to -1 when the Gaussian
@@ -56,13 +58,9 @@ enum class TOF_Sens : std::uint8_t {
     Count
 };
 
-struct TOF_Entry {
-    int number = 0;
-    TOF_Sens sens = TOF_Sens::Position;
-    float coeff = 0.0f;
-};
-
 inline constexpr int Max_TOF_Entries = 128;
+using TOF_Entry = Class_Entry<TOF_Sens>;
+using TOF_Slot_Entries = Class_Entries<TOF_Sens, Max_TOF_Entries>;
 
 // The values of one reflection that every point of its window uses, kept with its overlap slot.
 struct TOF_Slot_Terms {
@@ -84,12 +82,12 @@ struct TOF_Slot_Terms {
     float I = 0.0f;         // FF CORR
     float q_factor = 0.0f;  // REFS(3) Scale: the contribution is Omega q_factor I
     int entries = 0;
-    std::array<TOF_Entry, Max_TOF_Entries> entry{};
 };
 
 // Slot s (1 .. MaxOVERL) of the cycle's per-reflection terms; resized only when MaxOVERL
 // changes.
 TOF_Slot_Terms& TOF_Slot(int s);
+TOF_Slot_Entries& TOF_Entries(int s);
 
 }  // namespace profile
 

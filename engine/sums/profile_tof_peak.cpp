@@ -19,11 +19,15 @@ namespace engine {
 namespace profile {
 
 namespace {
-std::vector<TOF_Slot_Terms> Slots;
+Slot_Store<TOF_Slot_Terms, TOF_Sens, Max_TOF_Entries> Store;
 }  // namespace
 
 TOF_Slot_Terms& TOF_Slot(int s) {
-    return Slot_Entry(Slots, s);
+    return Store.terms(s);
+}
+
+TOF_Slot_Entries& TOF_Entries(int s) {
+    return Store.entries(s);
 }
 
 }  // namespace profile
@@ -37,7 +41,7 @@ constexpr float Fwhm_Per_Sigma = 2.35482f;  // sqrt(8 ln 2)
 constexpr int Listing = 7;
 constexpr int Deriv_Entries = 21;
 
-using Coefficients = Class_Coefficients<TOF_Slot_Terms, TOF_Sens>;
+using Coefficients = Slot_Coefficients<decltype(Store), TOF_Slot_Terms, TOF_Sens>;
 
 void fixed_width_line(const char* what, float value, int phase, float position, const char* fix) {
     quarnel::runtime::Write_Formatted(Listing, "(a,g12.4,a,i3,a,f12.3,a)", what, value,
@@ -280,7 +284,7 @@ void Calc_TOF_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_lorentz)
     st.refl = refl;
     if (nref == 0) return;
 
-    const Coefficients add{st, nref};
+    const Coefficients add{Store, st, nref};
     if (v(phase_slot::Scale) != 0.0f)
         Add_Derivative(num(phase_slot::Scale), I / v(phase_slot::Scale), nref);
     const float sI = sgn * I;

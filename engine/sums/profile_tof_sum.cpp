@@ -108,7 +108,7 @@ void Calc_TOF_Profile(int& point, int pat, float x) {
         total += q * st.I;
         if (!refining || !(e.omega > 1.0e-10f)) continue;
         tof_factors(st, e, f);
-        Add_Classed_Share(D, CW_Slot_Coeffs(slot, nref), q, nref, st, f);
+        Add_Classed_Share(D, CW_Slot_Coeffs(slot, nref), q, nref, st, TOF_Entries(slot), f);
     }
     if (refining) Add_Background_Derivatives(point, pat, x, nref);
     pa.YC(point, pat) = total;
