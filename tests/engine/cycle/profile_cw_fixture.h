@@ -19,6 +19,7 @@
 #include "engine/sums/background_cycle.h"
 #include "engine/sums/fast_profile_nuclear.h"
 #include "engine/sums/fast_profile_pv.h"
+#include "engine/sums/point_background.h"
 #include "engine/sums/profile_cw.h"
 #include "engine/sums/profile_overlap.h"
 
