@@ -21,7 +21,7 @@
 #include "engine/control/zid_reader.h"
 #include "engine/cycle/lsq_solver.h"
 #include "engine/cycle/run_cycles.h"
-#include "engine/cycle/run_services.h"
+#include "engine/cycle/run_job.h"
 #include "engine/data/reflections_peak.h"
 #include "engine/io/run_io.h"
 #include "engine/setup/run_setup.h"

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/cycle/rfactors_bragg.h"
 #include "engine/io/run_io.h"
+#include "engine/output/final_listings.h"
 #include "engine/output/grace_project.h"
 #include "engine/output/igor_waves.h"
 #include "engine/output/plot_pairs.h"
@@ -131,7 +133,9 @@ void Final_Output(int Phase_Table_Size) {
         Write_Correlation_Listing();
     }
 
-    Prepare_Refinement_Analyses();
+    // Before the background joins the calculated profiles: the R-factors that the analyses list,
+    // once more when the cycles skipped them (Opt).
+    if (rc.Opt_Flag && Refinement_Analyses_Wanted()) Calc_Bragg_R_Factors(0, 0);
     std::vector<Pattern_Extremes> extremes(npatt() + 1);
     for (int p = 1; p <= npatt(); ++p)
         if (in_use(p)) extremes[p] = complete_profile(p);

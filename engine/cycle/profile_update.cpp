@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <span>
 
+#include "engine/cycle/cycle_step.h"
 #include "engine/cycle/lsq_cell.h"
 #include "engine/io/run_io.h"
 #include "engine/reports/cycle_report.h"

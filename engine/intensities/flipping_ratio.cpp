@@ -6,6 +6,7 @@
 
 #include "crystal/reflection_records.h"
 #include "engine/intensities/sxtal_extinction.h"
+#include "engine/io/run_io.h"
 #include "engine/storage/data_model.h"
 #include "engine/structure/density_models.h"
 #include "engine/structure/object_form_factors.h"
@@ -347,6 +348,10 @@ void Calc_Flip_Ratio_SF(int ipat, int iref, int iph, int nops, int Nat, int offs
             add(np, Atom_Arrays.xl_Code(ad.iat, kslot), dR[0] * dF.real() + dR[1] * dF.imag());
         }
     }
+}
+
+void Simulate_Flipping_Ratios(int) {
+    Stop_Not_Available("The simulation of flipping ratios");
 }
 
 }  // namespace engine

@@ -32,4 +32,8 @@ void Calc_Flip_Extinction(int ipat, int iref, int iph, const quarnel::Vec3& hkl,
                           float& y0, std::array<float, 6>& dyp, std::array<float, 6>& dym,
                           std::array<float, 6>& dy0, std::array<float, 6>& dyF);
 
+// The simulated flipping ratios of pattern pat. Not part of this build yet: it stops the run,
+// naming what is missing (Stop_Not_Available).
+void Simulate_Flipping_Ratios(int pat);
+
 }  // namespace engine

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/data/resolution_file.h"
 #include "engine/io/run_io.h"
 #include "engine/storage/data_model.h"
+#include "engine/storage/instrument_resolution.h"
 #include "engine/structure/magnetic_files.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/data/resolution_file.h"
 #include "engine/output/zid_write_steps.h"
 #include "engine/storage/data_model.h"
+#include "engine/storage/instrument_resolution.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 

@@ -5,12 +5,12 @@
 #include <cmath>
 #include <span>
 
-#include "engine/data/resolution_file.h"
 #include "engine/intensities/reliability_factors.h"
 #include "engine/io/run_io.h"
 #include "engine/reports/cycle_report.h"
 #include "engine/reports/single_crystal_report.h"
 #include "engine/storage/data_model.h"
+#include "engine/storage/instrument_resolution.h"
 #include "numerics/runtime_format.h"
 
 namespace engine {

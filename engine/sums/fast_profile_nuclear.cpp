@@ -17,8 +17,8 @@
 #include "engine/profiles/vector_math.h"
 #include "engine/storage/data_model.h"
 #include "engine/structure/fast_structure_factor.h"
-#include "engine/sums/background_cycle.h"
 #include "engine/sums/background_derivs.h"
+#include "engine/sums/point_background.h"
 #include "engine/sums/profile_fast_derivs.h"
 #include "numerics/runtime_format.h"
 

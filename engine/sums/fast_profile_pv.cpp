@@ -5,10 +5,11 @@
 // reaches it; Calc_Profile_PV_Mode sums a point as the fast nuclear path does, with the
 // derivative assembly of Calc_Peak_Width_Derivs.
 
+#include "engine/sums/fast_profile_pv.h"
+
 #include <algorithm>
 #include <cmath>
 
-#include "engine/cycle/run_services.h"
 #include "engine/data/reflections_corrections.h"
 #include "engine/profiles/broadening_models.h"
 #include "engine/profiles/cw_widths.h"

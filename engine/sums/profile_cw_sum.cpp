@@ -6,7 +6,6 @@
 #include <memory>
 #include <vector>
 
-#include "engine/cycle/run_cycles.h"
 #include "engine/io/run_io.h"
 #include "engine/profiles/profile_axial_asym.h"
 #include "engine/profiles/profile_kernels.h"

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "engine/data/reflections_sort.h"
-#include "engine/data/resolution_file.h"
 #include "engine/io/run_io.h"
 #include "engine/storage/data_model.h"
-#include "engine/sums/background_cycle.h"
+#include "engine/storage/instrument_resolution.h"
+#include "engine/sums/point_background.h"
 #include "engine/sums/profile_common.h"
 #include "numerics/math_predicates.h"
 #include "numerics/runtime_format.h"

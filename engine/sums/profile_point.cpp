@@ -5,11 +5,34 @@
 #include <cstdlib>
 
 #include "engine/storage/data_model.h"
-#include "engine/sums/background_cycle.h"
 #include "engine/sums/background_derivs.h"
+#include "engine/sums/fast_profile_nuclear.h"
+#include "engine/sums/fast_profile_pv.h"
+#include "engine/sums/point_background.h"
+#include "engine/sums/profile_cw.h"
+#include "engine/sums/profile_energy.h"
 #include "engine/sums/profile_fast_derivs.h"
+#include "engine/sums/profile_tof.h"
 
 namespace engine {
+
+namespace {
+
+// The routines of the fast nuclear path take their flags as logicals.
+void fast_peaks(int refl, int n, int& gauss, int& lorentz) {
+    bool g = gauss != 0, l = lorentz != 0;
+    Calc_Peaks_CM_Nuclear(refl, n, g, l);
+    if (g) gauss = -1;
+    if (l) lorentz = -1;
+}
+void fast_profile(int& point, int n, float x) {
+    Calc_Profile_CM_Nuclear(point, n, x);
+}
+void cw_profile(int& point, int n, float x) {
+    Calc_CW_Profile(point, n, x);
+}
+
+}  // namespace
 
 float Point_Weight(int point, int pat, float calc) {
     auto& pa = Point_Arrays;
@@ -85,6 +108,24 @@ void Run_Pattern_Points(int pat, Peak_Routine peaks, Point_Routine profile, int&
         }
         int point = i;
         profile(point, pat, pa.TXV(i, pat));
+    }
+}
+
+Profile_Routines Profile_Routines_Of(int p) {
+    const auto& pb = Pattern_Block;
+    switch (pb.Uni(p)) {
+        case 1:
+            return {Calc_TOF_Peak_Params, Calc_TOF_Profile};
+        case 2:
+            return {Calc_Energy_Peak_Params, Calc_Energy_Profile};
+        case 0: {
+            const int mode = pb.Calculation_Mode(p);
+            if (mode == 1 || mode == 5) return {fast_peaks, fast_profile};
+            if (mode >= 10) return {Calc_Peaks_PV_Mode, Calc_Profile_PV_Mode};
+            return {Calc_CW_Peak_Params, cw_profile};
+        }
+        default:
+            return {};
     }
 }
 

@@ -31,4 +31,13 @@ using Point_Routine = void (*)(int& point, int pat, float x);
 void Run_Pattern_Points(int pat, Peak_Routine peaks, Point_Routine profile, int& flag_gauss,
                         int& flag_lorentz);
 
+// The pair of routines that calculates a profile pattern: the peak parameters of a reflection
+// (the two flags are raised by a negative squared Gaussian or Lorentzian width) and the profile
+// at a point (which may advance the point). None for a pattern that is not profile-calculated.
+struct Profile_Routines {
+    void (*peaks)(int refl, int pat, int& gauss_flag, int& lorentz_flag) = nullptr;
+    void (*profile)(int& point, int pat, float x) = nullptr;
+};
+// By the pattern's kind of data and, for constant wavelength, its calculation mode.
+Profile_Routines Profile_Routines_Of(int pat);
 }  // namespace engine

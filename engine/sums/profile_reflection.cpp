@@ -1,11 +1,11 @@
 #include <algorithm>
 
-#include "engine/cycle/run_services.h"
 #include "engine/storage/data_model.h"
 #include "engine/structure/crystal_sf.h"
 #include "engine/structure/magnetic_basis_sf.h"
 #include "engine/structure/magnetic_sf.h"
 #include "engine/structure/modulated_sf.h"
+#include "engine/structure/rigid_groups.h"
 #include "engine/sums/profile_common.h"
 #include "numerics/runtime_format.h"
 

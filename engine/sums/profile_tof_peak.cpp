@@ -3,12 +3,12 @@
 #include <vector>
 
 #include "engine/data/reflections_corrections.h"
-#include "engine/data/resolution_file.h"
 #include "engine/io/run_io.h"
 #include "engine/profiles/broadening_models.h"
 #include "engine/profiles/profile_kernels.h"
 #include "engine/profiles/tof_shapes.h"
 #include "engine/storage/data_model.h"
+#include "engine/storage/instrument_resolution.h"
 #include "engine/sums/profile_common.h"
 #include "engine/sums/profile_cw.h"
 #include "engine/sums/profile_tof.h"

@@ -13,6 +13,7 @@
 
 #include "cycle_test_job.h"
 #include "engine/sums/background_derivs.h"
+#include "engine/sums/point_background.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/data/resolution_file.h"
+#include "engine/storage/instrument_resolution.h"
 #include "engine/sums/profile_common.h"
 #include "profile_cw_fixture.h"
 

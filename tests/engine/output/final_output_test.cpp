@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/io/run_io.h"
+#include "engine/output/final_listings.h"
 #include "engine/output/zid_writer.h"
 #include "engine/storage/data_model.h"
 #include "engine/storage/job_defaults.h"
