@@ -65,8 +65,8 @@ struct Energy_Slot_Terms {
     int entries = 0;
 };
 
-Energy_Slot_Terms& Energy_Slot(int s);
-Energy_Slot_Entries& Energy_Entries(int s);
+// The cycle's per-reflection terms and entries, slots 1 .. MaxOVERL.
+inline Slot_Store<Energy_Slot_Terms, Energy_Sens, Max_Energy_Entries> Energy_Slots;
 
 }  // namespace profile
 

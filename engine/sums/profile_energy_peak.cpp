@@ -14,29 +14,13 @@
 
 namespace engine {
 
-namespace profile {
-
-namespace {
-Slot_Store<Energy_Slot_Terms, Energy_Sens, Max_Energy_Entries> Store;
-}  // namespace
-
-Energy_Slot_Terms& Energy_Slot(int s) {
-    return Store.terms(s);
-}
-
-Energy_Slot_Entries& Energy_Entries(int s) {
-    return Store.entries(s);
-}
-
-}  // namespace profile
-
 namespace {
 
 using namespace profile;
 
 constexpr int Deriv_Entries = 21;
 
-using Coefficients = Slot_Coefficients<decltype(Store), Energy_Slot_Terms, Energy_Sens>;
+using Coefficients = Slot_Coefficients<decltype(Energy_Slots), Energy_Slot_Terms, Energy_Sens>;
 
 bool handled_code(int code) {
     return (code >= 0 && code <= 3) || code == 5 || code == 7;
@@ -51,7 +35,7 @@ void Calc_Energy_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_loren
     auto& deriv = Parameter_Arrays.DERIV;
     const int nref = Refined_Count();
     const int slot = Overlap_Slot(refl);
-    Energy_Slot_Terms& st = Open_Peak_Slot(Energy_Slot(slot));
+    Energy_Slot_Terms& st = Open_Peak_Slot(Energy_Slots.terms(slot));
 
     Reflection_Setup r;
     if (!Setup_Reflection(refl, pat, r)) return;
@@ -140,7 +124,7 @@ void Calc_Energy_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_loren
     if (nref == 0) return;
 
     using S_ = Energy_Sens;
-    const Coefficients add{Store, st, nref};
+    const Coefficients add{Energy_Slots, st, nref};
     if (v(phase_slot::Scale) != 0.0f)
         Add_Derivative(num(phase_slot::Scale), I / v(phase_slot::Scale), nref);
     if (Phase_Flags.ModS(p) != 0)

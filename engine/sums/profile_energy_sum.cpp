@@ -65,7 +65,7 @@ void Calc_Energy_Profile(int& point, int pat, float x) {
     Energy_Factors f{};
     for (int r = std::max(first, 1); first > 0 && r <= last; ++r) {
         const int slot = Overlap_Slot(r);
-        const Energy_Slot_Terms& st = Energy_Slot(slot);
+        const Energy_Slot_Terms& st = Energy_Slots.terms(slot);
         if (st.refl != r || st.pat != pat) continue;
         const float H = st.H, delta = x - st.T;
         if (!(H > 0.0f)) continue;
@@ -94,7 +94,8 @@ void Calc_Energy_Profile(int& point, int pat, float x) {
             if (st.code == 5) eEta = Calc_PV_Eta_Deriv(u) / (H * omega);
         }
         energy_factors(st, eT, eH, eEta, f);
-        Add_Classed_Share(D, CW_Slot_Coeffs(slot, nref), q, nref, st, Energy_Entries(slot), f);
+        Add_Classed_Share(D, CW_Slot_Coeffs(slot, nref), q, nref, st, Energy_Slots.entries(slot),
+                          f);
     }
     if (refining) Add_Background_Derivatives(point, pat, x, nref);
     pa.YC(point, pat) = total;

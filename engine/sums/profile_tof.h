@@ -84,10 +84,8 @@ struct TOF_Slot_Terms {
     int entries = 0;
 };
 
-// Slot s (1 .. MaxOVERL) of the cycle's per-reflection terms; resized only when MaxOVERL
-// changes.
-TOF_Slot_Terms& TOF_Slot(int s);
-TOF_Slot_Entries& TOF_Entries(int s);
+// The cycle's per-reflection terms and entries, slots 1 .. MaxOVERL.
+inline Slot_Store<TOF_Slot_Terms, TOF_Sens, Max_TOF_Entries> TOF_Slots;
 
 }  // namespace profile
 

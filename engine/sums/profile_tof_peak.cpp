@@ -16,22 +16,6 @@
 
 namespace engine {
 
-namespace profile {
-
-namespace {
-Slot_Store<TOF_Slot_Terms, TOF_Sens, Max_TOF_Entries> Store;
-}  // namespace
-
-TOF_Slot_Terms& TOF_Slot(int s) {
-    return Store.terms(s);
-}
-
-TOF_Slot_Entries& TOF_Entries(int s) {
-    return Store.entries(s);
-}
-
-}  // namespace profile
-
 namespace {
 
 using namespace profile;
@@ -41,7 +25,7 @@ constexpr float Fwhm_Per_Sigma = 2.35482f;  // sqrt(8 ln 2)
 constexpr int Listing = 7;
 constexpr int Deriv_Entries = 21;
 
-using Coefficients = Slot_Coefficients<decltype(Store), TOF_Slot_Terms, TOF_Sens>;
+using Coefficients = Slot_Coefficients<decltype(TOF_Slots), TOF_Slot_Terms, TOF_Sens>;
 
 void fixed_width_line(const char* what, float value, int phase, float position, const char* fix) {
     quarnel::runtime::Write_Formatted(Listing, "(a,g12.4,a,i3,a,f12.3,a)", what, value,
@@ -97,7 +81,7 @@ void Calc_TOF_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_lorentz)
     auto& deriv = Parameter_Arrays.DERIV;
     const int nref = Refined_Count();
     const int slot = Overlap_Slot(refl);
-    TOF_Slot_Terms& st = Open_Peak_Slot(TOF_Slot(slot));
+    TOF_Slot_Terms& st = Open_Peak_Slot(TOF_Slots.terms(slot));
 
     Reflection_Setup r;
     if (!Setup_Reflection(refl, pat, r)) return;
@@ -284,7 +268,7 @@ void Calc_TOF_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_lorentz)
     st.refl = refl;
     if (nref == 0) return;
 
-    const Coefficients add{Store, st, nref};
+    const Coefficients add{TOF_Slots, st, nref};
     if (v(phase_slot::Scale) != 0.0f)
         Add_Derivative(num(phase_slot::Scale), I / v(phase_slot::Scale), nref);
     const float sI = sgn * I;

@@ -101,14 +101,14 @@ void Calc_TOF_Profile(int& point, int pat, float x) {
     TOF_Factors f{};
     for (int r = std::max(first, 1); first > 0 && r <= last; ++r) {
         const int slot = Overlap_Slot(r);
-        const TOF_Slot_Terms& st = TOF_Slot(slot);
+        const TOF_Slot_Terms& st = TOF_Slots.terms(slot);
         if (st.refl != r || st.pat != pat) continue;
         const TOF_Shape e = tof_shape(st, x, x - st.T, refining);
         const float q = e.omega * st.q_factor;
         total += q * st.I;
         if (!refining || !(e.omega > 1.0e-10f)) continue;
         tof_factors(st, e, f);
-        Add_Classed_Share(D, CW_Slot_Coeffs(slot, nref), q, nref, st, TOF_Entries(slot), f);
+        Add_Classed_Share(D, CW_Slot_Coeffs(slot, nref), q, nref, st, TOF_Slots.entries(slot), f);
     }
     if (refining) Add_Background_Derivatives(point, pat, x, nref);
     pa.YC(point, pat) = total;

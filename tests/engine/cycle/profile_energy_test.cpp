@@ -226,7 +226,7 @@ TEST_F(Peak_Energy, PseudoVoigtWidthAndMixingByHand) {
     const double HG2 = 0.02 + 0.005 + 0.002 * E0 + 1.0e-4 * E0 * E0;
     EXPECT_NEAR(ra.HALFG(3, 1), std::sqrt(HG2), 1e-6);
     EXPECT_FLOAT_EQ(ra.REFS(3, 1, 1), ra.HALFG(3, 1));
-    EXPECT_NEAR(profile::Energy_Slot(profile::Overlap_Slot(3)).eta, 0.3 + 0.005 * E0, 1e-6);
+    EXPECT_NEAR(profile::Energy_Slots.terms(profile::Overlap_Slot(3)).eta, 0.3 + 0.005 * E0, 1e-6);
 }
 
 TEST_F(Peak_Energy, PhaseWithoutPartInThePatternLeavesItsValues) {
