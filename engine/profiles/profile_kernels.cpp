@@ -127,9 +127,7 @@ template <class F>
         const I inside = lanes_at_most(z * z, splat_lanes<F>(window)) & real;
         I ranged = inside;
         if (p.In_Asym_Range) {
-            I flags;
-            std::memcpy(&flags, p.In_Asym_Range + i, sizeof flags);
-            ranged &= flags != I{};
+            ranged &= load_ints<I>(p.In_Asym_Range + i) != I{};
         }
         store_lanes(p.Value + i, select(inside, r.value, zero));
         store_lanes(p.Width + i, select(inside, r.width, zero));

@@ -98,15 +98,8 @@ void Key_Rows(int offset, const std::int32_t* (&rows)[Kept_Rows]) {
     for (int r = 0; r < Kept_Rows; ++r) {
         const std::int32_t* a = rows[r];
         const std::int32_t* b = kept.rows + r * n;
-        Int8 x, y;
-        for (int i = 0; i < 8 * (blocks - 1); i += 8) {
-            std::memcpy(&x, a + i, sizeof x);
-            std::memcpy(&y, b + i, sizeof y);
-            diff |= x ^ y;
-        }
-        std::memcpy(&x, a + 8 * (blocks - 1), sizeof x);
-        std::memcpy(&y, b + 8 * (blocks - 1), sizeof y);
-        diff |= (x ^ y) & last;
+        for (int i = 0; i < 8 * (blocks - 1); i += 8) diff |= load_ints(a + i) ^ load_ints(b + i);
+        diff |= (load_ints(a + 8 * (blocks - 1)) ^ load_ints(b + 8 * (blocks - 1))) & last;
     }
     std::int32_t any = 0;
     for (int j = 0; j < 8; ++j) any |= diff[j];

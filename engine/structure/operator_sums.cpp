@@ -233,11 +233,11 @@ template <class V, class T>
 [[gnu::always_inline]] inline V Row_Lanes(const T* row, int l0, int room) {
     V v;
     if (l0 + Op_Lanes <= room) {
-        std::memcpy(&v, row + l0, sizeof v);
+        std::memcpy(&v.v, row + l0, sizeof v.v);
     } else {
         T t[Op_Lanes] = {};
         for (int j = 0; j < Op_Lanes && l0 + j < room; ++j) t[j] = row[l0 + j];
-        std::memcpy(&v, t, sizeof v);
+        std::memcpy(&v.v, t, sizeof v.v);
     }
     return v;
 }
@@ -302,9 +302,9 @@ template <class V, class T>
             own = ((integer(species) < 0) | ((integer(in) != 0) & (integer(fin) != 0))) & live;
         }
         const Int8 own01 = own & 1, aniso01 = (betas | refined) & 1, refined01 = refined & 1;
-        std::memcpy(lanes.own + l0, &own01, sizeof own01);
-        std::memcpy(lanes.lane_aniso + l0, &aniso01, sizeof aniso01);
-        std::memcpy(lanes.lane_beta_derivs + l0, &refined01, sizeof refined01);
+        std::memcpy(lanes.own + l0, &own01.v, sizeof own01.v);
+        std::memcpy(lanes.lane_aniso + l0, &aniso01.v, sizeof aniso01.v);
+        std::memcpy(lanes.lane_beta_derivs + l0, &refined01.v, sizeof refined01.v);
         const bool aniso = Any_Lane(betas | refined), beta_derivs = Any_Lane(refined);
         lanes.aniso[l0 / Op_Lanes] = aniso;
         lanes.beta_derivs[l0 / Op_Lanes] = beta_derivs;

@@ -197,9 +197,7 @@ struct PV_Point {
     const float *const inv_2HG = r.inv_2HG.data() + at, *const I = r.I.data() + at;
     float *const terms = r.t.data(), *const width = r.width.data();
     for (int i = 0; i < m; i += Lanes) {
-        Int8 keys, lists;
-        std::memcpy(&keys, key + i, sizeof keys);
-        std::memcpy(&lists, list + i, sizeof lists);
+        const Int8 keys = load_ints(key + i), lists = load_ints(list + i);
         const Int8 lane = iota + i;
         const Int8 ours = (keys == (key0 + 128 * lane)) & (lane < m);
         // The value is A P / H: P A above 1e-10 is the value above 1e-10 / H.

@@ -354,12 +354,6 @@ inline float dot(const float* __restrict a, const float* __restrict b, int n) {
 // (q f of every class into G, and q I into the point's Bragg sum). Lanes that hold no
 // pseudo-Voigt reflection of the point give 0, whatever their places hold.
 
-inline quarnel::lanes::Int8 load_ints(const std::int32_t* p) {
-    quarnel::lanes::Int8 v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
 [[gnu::always_inline]] inline float pseudo_voigt_lanes_Body(const CW_Lane_Ring& lr, int place,
                                                             int r0, int pat, int count, float x,
                                                             float wdt2, bool refining, float* G,
@@ -393,7 +387,7 @@ inline quarnel::lanes::Int8 load_ints(const std::int32_t* p) {
         // A block without it (the points beyond the asymmetry limit) takes a = 1 and the
         // asymmetry's terms 0, as the lanes without it do.
         const Int8 asym = field(Lane_Asym) > zero;
-        const bool skew = __builtin_memcmp(&asym, &none, sizeof asym) != 0;
+        const bool skew = __builtin_memcmp(&asym.v, &none.v, sizeof asym.v) != 0;
         Float8 Fa = zero, Fb = zero, dFa = zero, dFb = zero, ba = zero, bb = zero, a = one;
         Int8 free{};
         if (skew) {
@@ -479,7 +473,7 @@ QUARNEL_VECTOR_VARIANTS_FOR(float, pseudo_voigt_lanes, pseudo_voigt_lanes_Body,
         differ |= (v != first) & (at < count);
     }
     const Int8 none{};
-    return __builtin_memcmp(&wrong, &none, sizeof wrong) == 0 &&
+    return __builtin_memcmp(&wrong.v, &none.v, sizeof wrong.v) == 0 &&
            __builtin_memcmp(&differ, &none, sizeof differ) == 0;
 }
 

@@ -108,12 +108,12 @@ template <class F>
                     const F old = load_lanes<F>(col);
                     I keep, put;
                     const F sum = old + add;
-                    std::memcpy(&keep, &old, sizeof keep);
-                    std::memcpy(&put, &sum, sizeof put);
+                    std::memcpy(&keep.v, &old.v, sizeof keep.v);
+                    std::memcpy(&put.v, &sum.v, sizeof put.v);
                     const I mask = (iota + r) <= c;
                     const I bits = (mask & put) | (~mask & keep);
                     F out;
-                    std::memcpy(&out, &bits, sizeof out);
+                    std::memcpy(&out.v, &bits.v, sizeof out.v);
                     store_lanes(col, out);
                     continue;
                 }

@@ -96,21 +96,31 @@ struct Lanes<float> {
     static constexpr int Count = 1;
 };
 
+// Loads, stores and bit casts work on the vectors themselves, which the compiler keeps in
+// registers (through the struct they would pass through memory).
 template <class F = Float8>
 [[gnu::always_inline]] inline F load_lanes(const float* p) {
-    F v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
+    if constexpr (Lanes<F>::Count == 1) {
+        return *p;
+    } else {
+        typename F::Raw v;
+        std::memcpy(&v, p, sizeof v);
+        return {v};
+    }
 }
 template <class I = Int8>
 [[gnu::always_inline]] inline I load_ints(const std::int32_t* p) {
-    I v;
+    typename I::Raw v;
     std::memcpy(&v, p, sizeof v);
-    return v;
+    return {v};
 }
 template <class F>
 [[gnu::always_inline]] inline void store_lanes(float* p, F v) {
-    std::memcpy(p, &v, sizeof v);
+    if constexpr (Lanes<F>::Count == 1) {
+        *p = v;
+    } else {
+        std::memcpy(p, &v.v, sizeof v.v);
+    }
 }
 template <class F = Float8>
 [[gnu::always_inline]] inline F splat_lanes(float x) {
@@ -131,14 +141,19 @@ template <class F>
 // The bit patterns of the lanes, and the lanes of bit patterns.
 template <class F>
 [[gnu::always_inline]] inline typename Lanes<F>::Int bits(F v) {
-    return std::bit_cast<typename Lanes<F>::Int>(v);
+    using I = typename Lanes<F>::Int;
+    if constexpr (Lanes<F>::Count == 1) {
+        return std::bit_cast<I>(v);
+    } else {
+        return {(typename I::Raw)v.v};  // a cast between vectors of one size keeps the bits
+    }
 }
 [[gnu::always_inline]] inline float floats(std::int32_t i) {
     return std::bit_cast<float>(i);
 }
 template <int N>
 [[gnu::always_inline]] inline Lane_Vector<float, N> floats(Lane_Vector<std::int32_t, N> i) {
-    return std::bit_cast<Lane_Vector<float, N>>(i);
+    return {(typename Lane_Vector<float, N>::Raw)i.v};
 }
 // Lane-by-lane conversion between floats and integers (toward zero), as static_cast.
 template <class To, class From>
@@ -190,10 +205,10 @@ template <class F>
 }
 template <int N>
 [[gnu::always_inline]] inline float sum_lanes(Lane_Vector<float, N> v) {
-    Lane_Vector<float, N / 2> lo, hi;
-    std::memcpy(&lo, &v, sizeof lo);
-    std::memcpy(&hi, reinterpret_cast<const char*>(&v) + sizeof lo, sizeof hi);
-    return sum_lanes(lo + hi);
+    typename Lane_Vector<float, N / 2>::Raw lo, hi;
+    std::memcpy(&lo, &v.v, sizeof lo);
+    std::memcpy(&hi, reinterpret_cast<const char*>(&v.v) + sizeof lo, sizeof hi);
+    return sum_lanes(Lane_Vector<float, N / 2>{lo + hi});
 }
 // sum_lanes_by_pairs: neighbouring lanes first, then neighbouring pairs (eight lanes).
 [[gnu::always_inline]] inline float sum_lanes_by_pairs(Float8 v) {
@@ -215,7 +230,7 @@ template <class F>
 }
 
 // The exponential. 2^-y for y <= cut, 0 beyond the cut (at most 125), -127 <= y, to a relative
-// 2e-7: y = n + f with n the nearest integer, 2^-f by its series to f^6 (|f ln 2| <= 0.35),
+// 2.1e-7: y = n + f with n the nearest integer, 2^-f by its series to f^6 (|f ln 2| <= 0.35),
 // 2^-n put into the exponent bits. In base 2 the reduction is exact; a Gaussian exp(-4 ln 2 x)
 // is 2^-(4 x) with no rounding of its argument at all.
 template <class F>
@@ -238,7 +253,7 @@ template <class F>
 
 inline constexpr float Log2_E = 1.44269504f;
 
-// exp(-q), to a relative 2e-7 plus the rounding of q log2 e (a relative 6e-8 of q): the
+// exp(-q), to a relative 2.1e-7 plus 7.5e-8 |q| (the roundings of q log2 e and of log2 e): the
 // exponential in base 2, 0 from q = 86.6 on (2^-125), held at 2^127 below q = -88.
 template <class F>
 [[gnu::always_inline]] inline F exp_minus(F q) {
