@@ -7,7 +7,7 @@
 #include "engine/profiles/profile_axial_asym.h"
 #include "engine/profiles/profile_kernels.h"
 #include "engine/storage/data_model.h"
-#include "engine/sums/background_cycle.h"
+#include "engine/sums/point_background.h"
 #include "numerics/math_predicates.h"
 #include "numerics/runtime_format.h"
 

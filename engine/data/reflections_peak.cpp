@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/data/reflections_broadening.h"
 #include "engine/data/reflections_corrections.h"
 #include "engine/data/reflections_intensity.h"
+#include "engine/profiles/broadening_models.h"
 #include "engine/profiles/instrumental_widths.h"
 #include "engine/profiles/profile_kernels.h"
 #include "engine/profiles/tof_shapes.h"

@@ -159,12 +159,4 @@ void Calc_Cycle_Background(int n) {
     }
 }
 
-float Get_Point_Background(int i, int n) {
-    const auto& pb = Pattern_Block;
-    const auto& BK = Point_Arrays.BK;
-    if (!(pb.Nba(n) == 1 && pb.Nba_Sign(n) != -1)) return BK(i, n);
-    const File_Background_Place f = File_Background_At(i, n);
-    return f.value * bck(0, n) + bck(1, n);
-}
-
 }  // namespace engine

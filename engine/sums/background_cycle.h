@@ -2,8 +2,8 @@
 // The background of a profile pattern in each least-squares cycle: which points the profile
 // sums evaluate, the background curve BK recomputed from the current background parameters
 // (polynomial, Debye-like terms, cosine series, Chebyshev polynomials, linear interpolation
-// between background points, user-given profiles), and the background at a point as the
-// profile sums and the writers see it (a background read from a file scaled and shifted).
+// between background points, user-given profiles). The background at a point, as the profile
+// sums, the R-factors and the writers see it, is point_background.h.
 //
 // The background parameters of pattern n are Bck_0, Bck_1, ... in global slots 14, 15, ...;
 // the height of background point k is Bck_(k-1).
@@ -17,10 +17,6 @@ void Set_Background_Flags(int n);
 // The cycle's background of pattern n into BK(1 .. NPTS, n). For an interpolated background it
 // also appends an end point at Thmax when the last background point is not beyond it.
 void Calc_Cycle_Background(int n);
-
-// The background at point i of pattern n: BK(i, n), or for a background read from a file the
-// file's curve at (1 + Bck_2) x + Bck_3, times Bck_0, plus Bck_1.
-float Get_Point_Background(int i, int n);
 
 // The number of points of an interpolated background of pattern n, the appended end point
 // included, and the height of point k (the end point takes the height of the last point).

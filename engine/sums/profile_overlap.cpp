@@ -8,7 +8,7 @@
 #include "engine/io/run_io.h"
 #include "engine/storage/data_model.h"
 #include "engine/storage/instrument_resolution.h"
-#include "engine/sums/background_cycle.h"
+#include "engine/sums/point_background.h"
 #include "engine/sums/profile_common.h"
 #include "numerics/math_predicates.h"
 #include "numerics/runtime_format.h"

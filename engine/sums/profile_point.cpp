@@ -5,10 +5,10 @@
 #include <cstdlib>
 
 #include "engine/storage/data_model.h"
-#include "engine/sums/background_cycle.h"
 #include "engine/sums/background_derivs.h"
 #include "engine/sums/fast_profile_nuclear.h"
 #include "engine/sums/fast_profile_pv.h"
+#include "engine/sums/point_background.h"
 #include "engine/sums/profile_cw.h"
 #include "engine/sums/profile_energy.h"
 #include "engine/sums/profile_fast_derivs.h"

@@ -16,6 +16,7 @@
 #include "engine/io/run_io.h"
 #include "engine/storage/data_model.h"
 #include "engine/sums/background_cycle.h"
+#include "engine/sums/point_background.h"
 #include "engine/sums/profile_tof.h"
 #include "numerics/runtime_format.h"
 #include "support/console_files.h"

@@ -13,12 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "cycle_test_job.h"
+#include "engine/support/cycle_test_job.h"
 #include "engine/data/reflections_peak.h"
 #include "engine/storage/data_model.h"
 #include "engine/sums/background_cycle.h"
 #include "engine/sums/fast_profile_nuclear.h"
 #include "engine/sums/fast_profile_pv.h"
+#include "engine/sums/point_background.h"
 #include "engine/sums/profile_cw.h"
 #include "engine/sums/profile_overlap.h"
 
