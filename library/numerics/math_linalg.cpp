@@ -20,8 +20,8 @@ namespace quarnel::detail {
 
 namespace {
 
-// x(0..count-1) -= y m on columns that never overlap (__restrict): inlined into each clone, so
-// that it is vectorised for the clone's processor.
+// x(0..count-1) -= y m on columns that never overlap (__restrict): inlined into each variant, so
+// that it is vectorised for the variant's instruction set.
 [[gnu::always_inline]] inline void Axpy_Minus(float* __restrict x, const float* __restrict y,
                                               float m, int count) {
     for (int i = 0; i < count; ++i) x[i] -= y[i] * m;
