@@ -22,7 +22,6 @@ namespace {
 
 constexpr int Name_Length = 80;
 constexpr int Max_Flux_Points = 260;  // slots 41 to 300
-constexpr int Max_Flux_Coefficients = 60;
 constexpr int Efficiency_Free_Slots = 11;
 constexpr int Absorption_Coefficients = 12;
 

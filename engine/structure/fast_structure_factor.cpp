@@ -8,13 +8,13 @@
 
 #include "engine/storage/data_model.h"
 #include "engine/structure/operator_sums.h"
-#include "engine/structure/sf_vector.h"
+#include "numerics/vector_lanes.h"
 
 namespace engine {
 
 namespace {
 
-using namespace sf::vec;
+using namespace quarnel::lanes;
 
 constexpr float Two_Pi = 6.2831853f;
 
@@ -81,8 +81,9 @@ void Key_Rows(int offset, const std::int32_t* (&rows)[Kept_Rows]) {
 
 // Whether every row agrees with the kept one over the first n words; `room` words of each row
 // can be read. The rows are read in whole blocks of eight words, the words beyond n masked.
-SF_CLONES bool Rows_Agree(const Lanes_Key& kept, const std::int32_t* const (&rows)[Kept_Rows],
-                          int n, int room) {
+[[gnu::always_inline]] inline bool Rows_Agree_Body(const Lanes_Key& kept,
+                                                   const std::int32_t* const (&rows)[Kept_Rows],
+                                                   int n, int room) {
     const int blocks = (n + 7) / 8;
     if (room < 8 * blocks) {
         for (int r = 0; r < Kept_Rows; ++r) {
@@ -91,26 +92,24 @@ SF_CLONES bool Rows_Agree(const Lanes_Key& kept, const std::int32_t* const (&row
         }
         return true;
     }
-    const I8 iota = {0, 1, 2, 3, 4, 5, 6, 7};
-    const I8 last = iota < n - 8 * (blocks - 1);
-    I8 diff{};
+    const Int8 iota = {0, 1, 2, 3, 4, 5, 6, 7};
+    const Int8 last = iota < n - 8 * (blocks - 1);
+    Int8 diff{};
     for (int r = 0; r < Kept_Rows; ++r) {
         const std::int32_t* a = rows[r];
         const std::int32_t* b = kept.rows + r * n;
-        I8 x, y;
-        for (int i = 0; i < 8 * (blocks - 1); i += 8) {
-            std::memcpy(&x, a + i, sizeof x);
-            std::memcpy(&y, b + i, sizeof y);
-            diff |= x ^ y;
-        }
-        std::memcpy(&x, a + 8 * (blocks - 1), sizeof x);
-        std::memcpy(&y, b + 8 * (blocks - 1), sizeof y);
-        diff |= (x ^ y) & last;
+        for (int i = 0; i < 8 * (blocks - 1); i += 8) diff |= load_ints(a + i) ^ load_ints(b + i);
+        diff |= (load_ints(a + 8 * (blocks - 1)) ^ load_ints(b + 8 * (blocks - 1))) & last;
     }
     std::int32_t any = 0;
     for (int j = 0; j < 8; ++j) any |= diff[j];
     return any == 0;
 }
+
+QUARNEL_VECTOR_VARIANTS(bool, Rows_Agree, Rows_Agree_Body,
+                        (const Lanes_Key& kept, const std::int32_t* const (&rows)[Kept_Rows], int n,
+                         int room),
+                        (kept, rows, n, room))
 
 // The lanes of the atoms of a call and their derivative terms: those kept, when the atoms are
 // those they were made from, else made anew in place of the oldest.
@@ -195,7 +194,8 @@ Kept_Lanes& Make_Lanes(int n, int offset, int natoms, bool derivs) {
 }
 
 // The weights of the lanes: exp(-Biso s2) side by side, f of each species formed once.
-SF_CLONES void Weights(const Kept_Lanes& K, int n, float s2, bool electrons) {
+[[gnu::always_inline]] inline void Weights_Body(const Kept_Lanes& K, int n, float s2,
+                                                bool electrons) {
     const auto& pb = Pattern_Block;
     const sf::Phase_Lanes& L = K.lanes;
     // f and f'' by species; entry 0, an atom without a scattering species, scatters nothing here.
@@ -219,9 +219,9 @@ SF_CLONES void Weights(const Kept_Lanes& K, int n, float s2, bool electrons) {
             f[j] = f_of[K.species[l0 + j]];
             f2[j] = f2_of[K.species[l0 + j]];
         }
-        const F8 T = exp_neg(-load(K.biso + l0) * s2);
-        const F8 Tf = T * load(f), Tf2 = T * load(f2);
-        const F8 o = load(K.occ + l0);
+        const Float8 T = exp_minus(load(K.biso + l0) * s2);
+        const Float8 Tf = T * load(f), Tf2 = T * load(f2);
+        const Float8 o = load(K.occ + l0);
         store(fast.Tf + l0, Tf);
         store(fast.Tf2 + l0, Tf2);
         store(fast.w + l0, o * Tf);
@@ -229,27 +229,32 @@ SF_CLONES void Weights(const Kept_Lanes& K, int n, float s2, bool electrons) {
     }
 }
 
+QUARNEL_VECTOR_VARIANTS(void, Weights, Weights_Body,
+                        (const Kept_Lanes& K, int n, float s2, bool electrons),
+                        (K, n, s2, electrons))
+
 // The slots' derivatives of F^2 (without M) of every lane. A change dA', dA'', dB', dB'' of the
 // totals changes F^2 by 2 (A' dA' + A'' dA'' + B' dB' + B'' dB'') and, without Friedel averaging,
 // by 2 (dB' A'' + B' dA'' - dB'' A' - B'' dA') more; an atom's own sums change them by w, w'' times
 // the change of its cosine and sine sums.
-SF_CLONES void Derivative_Rows(const sf::Phase_Lanes& L, bool acentric, bool friedel, float s2,
-                               float A1, float A2, float B1, float B2) {
+[[gnu::always_inline]] inline void Derivative_Rows_Body(const sf::Phase_Lanes& L, bool acentric,
+                                                        bool friedel, float s2, float A1, float A2,
+                                                        float B1, float B2) {
     const sf::Block_Sums& S = L.sums;
     const float nf = friedel ? 0.0f : 1.0f;
-    const F8 zero{};
+    const Float8 zero{};
     // d(F^2) per unit change of an atom's cosine and sine sums, for weights w, w2.
-    const auto grads = [&](F8 w, F8 w2, F8& gc, F8& gs) {
+    const auto grads = [&](Float8 w, Float8 w2, Float8& gc, Float8& gs) {
         gc = 2.0f * (A1 * w + A2 * w2) + (2.0f * nf) * (B1 * w2 - B2 * w);
         gs = 2.0f * (B1 * w + B2 * w2) + (2.0f * nf) * (A2 * w - A1 * w2);
     };
     for (int l0 = 0; l0 < L.padded; l0 += sf::Op_Lanes) {
-        F8 gc, gs, gcu, gsu;
+        Float8 gc, gs, gcu, gsu;
         grads(load(fast.w + l0), load(fast.w2 + l0), gc, gs);
         grads(load(fast.Tf + l0), load(fast.Tf2 + l0), gcu, gsu);
-        const F8 sA = load(S.C + l0), sB = acentric ? load(S.S + l0) : zero;
+        const Float8 sA = load(S.C + l0), sB = acentric ? load(S.S + l0) : zero;
         for (int m = 0; m < 3; ++m) {
-            const F8 jc = acentric ? load(S.Ch[m] + l0) : zero;
+            const Float8 jc = acentric ? load(S.Ch[m] + l0) : zero;
             store(fast.D[m] + l0, gc * (-Two_Pi * load(S.Sh[m] + l0)) + gs * (Two_Pi * jc));
         }
         store(fast.D[3] + l0, -s2 * (gc * sA + gs * sB));
@@ -257,11 +262,16 @@ SF_CLONES void Derivative_Rows(const sf::Phase_Lanes& L, bool acentric, bool fri
         if (!L.beta_derivs[l0 / sf::Op_Lanes]) continue;
         for (int q = 0; q < 6; ++q) {
             const float twice = q < 3 ? 1.0f : 2.0f;
-            const F8 ps = acentric ? load(S.Shh[q] + l0) : zero;
+            const Float8 ps = acentric ? load(S.Shh[q] + l0) : zero;
             store(fast.D[12 + q] + l0, gc * (-twice * load(S.Chh[q] + l0)) + gs * (-twice * ps));
         }
     }
 }
+
+QUARNEL_VECTOR_VARIANTS(void, Derivative_Rows, Derivative_Rows_Body,
+                        (const sf::Phase_Lanes& L, bool acentric, bool friedel, float s2, float A1,
+                         float A2, float B1, float B2),
+                        (L, acentric, friedel, s2, A1, A2, B1, B2))
 
 }  // namespace
 

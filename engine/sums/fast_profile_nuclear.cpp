@@ -13,14 +13,14 @@
 #include "engine/profiles/profile_axial_asym.h"
 #include "engine/profiles/profile_kernels.h"
 #include "engine/profiles/profile_work_block.h"
-#include "engine/profiles/vector_lanes.h"
-#include "engine/profiles/vector_math.h"
 #include "engine/storage/data_model.h"
 #include "engine/structure/fast_structure_factor.h"
 #include "engine/sums/background_derivs.h"
 #include "engine/sums/point_background.h"
 #include "engine/sums/profile_fast_derivs.h"
 #include "numerics/runtime_format.h"
+#include "numerics/vector_lanes.h"
+#include "numerics/vector_path.h"
 
 namespace engine {
 
@@ -168,9 +168,9 @@ struct PV_Point {
 };
 
 // x where the mask is set, 0 elsewhere.
-[[gnu::always_inline]] inline vector_lanes::Float8 keep(vector_lanes::Int8 mask,
-                                                        vector_lanes::Float8 x) {
-    return vector_lanes::floats(mask & vector_lanes::bits(x));
+[[gnu::always_inline]] inline quarnel::lanes::Float8 keep(quarnel::lanes::Int8 mask,
+                                                          quarnel::lanes::Float8 x) {
+    return quarnel::lanes::floats(mask & quarnel::lanes::bits(x));
 }
 
 // What the path adds to the kernel's outputs for the m places from `place` on, the first holding
@@ -178,14 +178,9 @@ struct PV_Point {
 // and whose term is above 1e-10 of the peak take part, each term (the contribution over FF CORR)
 // is the kernel's value times q, and the relative derivative by the width becomes one by the
 // squared Gaussian width. The kernel's other outputs are read only where the term is not 0.
-#if defined(__x86_64__) && defined(__has_attribute)
-#if __has_attribute(target_clones)
-__attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
-#endif
-#endif
-PV_Point
-pv_terms(PV_Lanes& r, int place, int m, std::int32_t key0, bool refining) {
-    using namespace vector_lanes;
+[[gnu::always_inline]] inline PV_Point pv_terms_Body(PV_Lanes& r, int place, int m,
+                                                     std::int32_t key0, bool refining) {
+    using namespace quarnel::lanes;
     const Int8 iota = {0, 1, 2, 3, 4, 5, 6, 7};
     Float8 sum{};
     Int8 first = iota + m + 8, last = iota - m - 8;  // beyond every place: none yet
@@ -198,9 +193,7 @@ pv_terms(PV_Lanes& r, int place, int m, std::int32_t key0, bool refining) {
     const float *const inv_2HG = r.inv_2HG.data() + at, *const I = r.I.data() + at;
     float *const terms = r.t.data(), *const width = r.width.data();
     for (int i = 0; i < m; i += Lanes) {
-        Int8 keys, lists;
-        std::memcpy(&keys, key + i, sizeof keys);
-        std::memcpy(&lists, list + i, sizeof lists);
+        const Int8 keys = load_ints(key + i), lists = load_ints(list + i);
         const Int8 lane = iota + i;
         const Int8 ours = (keys == (key0 + 128 * lane)) & (lane < m);
         // The value is A P / H: P A above 1e-10 is the value above 1e-10 / H.
@@ -230,6 +223,10 @@ pv_terms(PV_Lanes& r, int place, int m, std::int32_t key0, bool refining) {
     }
     return out;
 }
+
+QUARNEL_VECTOR_VARIANTS(PV_Point, pv_terms, pv_terms_Body,
+                        (PV_Lanes & r, int place, int m, std::int32_t key0, bool refining),
+                        (r, place, m, key0, refining))
 
 // The m places from `place` on at a point of abscissa x: each reflection's term at the point and
 // the relative derivatives of that term by a squared width, the mixing and the peak position, and
@@ -291,13 +288,9 @@ Lane_Factor lane_factor(const PV_Lanes& r, Term term) {
 }
 
 // The sum over the point's m reflections of t coeff (scale f - 1), f 0 where no row is given.
-#if defined(__x86_64__) && defined(__has_attribute)
-#if __has_attribute(target_clones)
-__attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
-#endif
-#endif
-float entry_share(const float* t, const float* coeff, const float* f, float scale, int m) {
-    using namespace vector_lanes;
+[[gnu::always_inline]] inline float entry_share_Body(const float* t, const float* coeff,
+                                                     const float* f, float scale, int m) {
+    using namespace quarnel::lanes;
     Float8 sum{};
     for (int i = 0; i < m; i += Lanes) {
         const Float8 g = f ? scale * load(f + i) : Float8{};
@@ -305,6 +298,10 @@ float entry_share(const float* t, const float* coeff, const float* f, float scal
     }
     return ((sum[0] + sum[1]) + (sum[2] + sum[3])) + ((sum[4] + sum[5]) + (sum[6] + sum[7]));
 }
+
+QUARNEL_VECTOR_VARIANTS(float, entry_share, entry_share_Body,
+                        (const float* t, const float* coeff, const float* f, float scale, int m),
+                        (t, coeff, f, scale, m))
 
 // The derivatives of the point's m pseudo-Voigt reflections from `place` on, of which those from
 // `first` on take part: every parameter takes its stored term times the reflection's term, the

@@ -9,8 +9,6 @@
 #include "engine/io/run_io.h"
 #include "engine/profiles/profile_axial_asym.h"
 #include "engine/profiles/profile_kernels.h"
-#include "engine/profiles/vector_lanes.h"
-#include "engine/profiles/vector_math.h"
 #include "engine/storage/data_model.h"
 #include "engine/sums/background_cycle.h"
 #include "engine/sums/background_derivs.h"
@@ -19,6 +17,8 @@
 #include "engine/sums/profile_cw.h"
 #include "engine/sums/profile_functions.h"
 #include "engine/sums/profile_point.h"
+#include "numerics/vector_lanes.h"
+#include "numerics/vector_path.h"
 
 namespace engine {
 
@@ -41,7 +41,7 @@ struct Asymmetry {
 Asymmetry asymmetry(const CW_Slot_Terms& st, float z) {
     Asymmetry r;
     // Fa and Fb as Calc_Asym_Functions gives them, with the one exponential their slopes share.
-    const float e = vector_math::exp_minus(z * z, 87.0f);
+    const float e = quarnel::lanes::exp_minus(z * z);
     r.Fa = 2.0f * z * e;
     r.Fb = r.Fa * (4.0f * z * z - 3.0f);
     const float dFa = 2.0f * e * (1.0f - 2.0f * z * z);
@@ -334,23 +334,17 @@ inline void store_factors(float* g, int stride, float q, const Sens_Table& f) {
         g[static_cast<std::ptrdiff_t>(c) * stride] = q * f[c];
 }
 
-// The kernels below work in eight lanes; on x86-64 a clone for AVX2 is chosen at load time where
-// the processor has it (both do the same operations in the same order).
-#if defined(__x86_64__) && defined(__has_attribute)
-#if __has_attribute(target_clones)
-#define MARLINDE_CW_CLONES __attribute__((target_clones("avx2", "default")))
-#endif
-#endif
-#ifndef MARLINDE_CW_CLONES
-#define MARLINDE_CW_CLONES
-#endif
+// The kernels below work in eight lanes, built for the plain instruction set and for AVX2 (without
+// FMA, on the AVX-512 path too), which do the same operations in the same order; the variant of
+// the path in use is taken.
 
 inline float dot(const float* __restrict a, const float* __restrict b, int n) {
-    using namespace vector_lanes;
+    using namespace quarnel::lanes;
     Float8 s{};
     int i = 0;
     for (; i + 8 <= n; i += 8) s += load(a + i) * load(b + i);
-    float t = ((s[0] + s[1]) + (s[2] + s[3])) + ((s[4] + s[5]) + (s[6] + s[7]));
+    // The lanes by pairs, the order every dot product of the point sums keeps.
+    float t = sum_lanes_by_pairs(s);
     for (; i < n; ++i) t += a[i] * b[i];
     return t;
 }
@@ -360,17 +354,11 @@ inline float dot(const float* __restrict a, const float* __restrict b, int n) {
 // (q f of every class into G, and q I into the point's Bragg sum). Lanes that hold no
 // pseudo-Voigt reflection of the point give 0, whatever their places hold.
 
-inline vector_lanes::Int8 load_ints(const std::int32_t* p) {
-    vector_lanes::Int8 v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-MARLINDE_CW_CLONES
-float pseudo_voigt_lanes(const CW_Lane_Ring& lr, int place, int r0, int pat, int count, float x,
-                         float wdt2, bool refining, float* G, int gs) {
-    using namespace vector_lanes;
-    using vector_lanes::exp_minus;
+[[gnu::always_inline]] inline float pseudo_voigt_lanes_Body(const CW_Lane_Ring& lr, int place,
+                                                            int r0, int pat, int count, float x,
+                                                            float wdt2, bool refining, float* G,
+                                                            int gs) {
+    using namespace quarnel::lanes;
     namespace pc = pv_constants;
     const Float8 zero{}, one = splat(1.0f);
     const float* in = lr.field + place;
@@ -391,18 +379,19 @@ float pseudo_voigt_lanes(const CW_Lane_Ring& lr, int place, int r0, int pat, int
         const Float8 u = delta * inv_H, xh = u * u;
         // Inside the window on both counts (as the scalar profile tests it).
         const Int8 inside = valid & (delta * delta <= wdt2 * (H * H)) & (xh <= splat(wdt2));
-        const Float8 E = exp_minus(pc::Four_Ln2 * xh, 87.0f);
+        // exp(-4 ln 2 xh) = 2^-(4 xh), whose argument takes no rounding.
+        const Float8 E = exp2_minus(4.0f * xh, 125.0f);
         const Float8 Lz = one / (one + 4.0f * xh);
         const Float8 F = (one - eta) * pc::Gauss_Height * E + eta * pc::Lorentz_Height * Lz;
         // The Berar-Baldinozzi factor a = 1 - A, held at 1e-4 (and then fixed) when not positive.
         // A block without it (the points beyond the asymmetry limit) takes a = 1 and the
         // asymmetry's terms 0, as the lanes without it do.
         const Int8 asym = field(Lane_Asym) > zero;
-        const bool skew = __builtin_memcmp(&asym, &none, sizeof asym) != 0;
+        const bool skew = __builtin_memcmp(&asym.v, &none.v, sizeof asym.v) != 0;
         Float8 Fa = zero, Fb = zero, dFa = zero, dFb = zero, ba = zero, bb = zero, a = one;
         Int8 free{};
         if (skew) {
-            const Float8 e2 = exp_minus(xh, 87.0f);
+            const Float8 e2 = exp_minus(xh);
             Fa = select(asym, 2.0f * u * e2, zero);
             Fb = Fa * (4.0f * xh - 3.0f);
             dFa = 2.0f * e2 * (one - 2.0f * xh);
@@ -452,16 +441,20 @@ float pseudo_voigt_lanes(const CW_Lane_Ring& lr, int place, int r0, int pat, int
         put(Sens::Bragg_Theta, q * theta);
         put(Sens::Bragg_Half, q * (0.5f * theta));
     }
-    return ((total[0] + total[1]) + (total[2] + total[3])) +
-           ((total[4] + total[5]) + (total[6] + total[7]));
+    return sum_lanes_by_pairs(total);
 }
+
+QUARNEL_VECTOR_VARIANTS_FOR(float, pseudo_voigt_lanes, pseudo_voigt_lanes_Body,
+                            (const CW_Lane_Ring& lr, int place, int r0, int pat, int count, float x,
+                             float wdt2, bool refining, float* G, int gs),
+                            (lr, place, r0, pat, count, x, wdt2, refining, G, gs), "avx2", "avx2")
 
 // Whether all `count` reflections from r0 on, whose places in the lane ring run from `place`,
 // are held there, are pseudo-Voigt reflections and share the first one's layout (not 0): the
 // common point, which takes them all in lanes.
-MARLINDE_CW_CLONES
-bool uniform_reflections(const CW_Lane_Ring& lr, int place, int r0, int pat, int count) {
-    using namespace vector_lanes;
+[[gnu::always_inline]] inline bool uniform_reflections_Body(const CW_Lane_Ring& lr, int place,
+                                                            int r0, int pat, int count) {
+    using namespace quarnel::lanes;
     const std::uint64_t* layout = lr.layout + place;
     if (layout[0] == 0) return false;
     const Int8 index = load_ints(Lane_Index);
@@ -480,19 +473,25 @@ bool uniform_reflections(const CW_Lane_Ring& lr, int place, int r0, int pat, int
         differ |= (v != first) & (at < count);
     }
     const Int8 none{};
-    return __builtin_memcmp(&wrong, &none, sizeof wrong) == 0 &&
+    return __builtin_memcmp(&wrong.v, &none.v, sizeof wrong.v) == 0 &&
            __builtin_memcmp(&differ, &none, sizeof differ) == 0;
 }
+
+QUARNEL_VECTOR_VARIANTS_FOR(bool, uniform_reflections, uniform_reflections_Body,
+                            (const CW_Lane_Ring& lr, int place, int r0, int pat, int count),
+                            (lr, place, r0, pat, count), "avx2", "avx2")
 
 // The point's reflections all in one layout (classes cls): D(k) += the sum over them of the
 // coefficient of k times its class's factor, over the parameters that any of them reaches
 // (mask). The reflections' slots run from s0 for n1 of them, then from slot 1 for n2; G holds
 // zeros from n1 + n2 to `padded`, the next multiple of eight.
-MARLINDE_CW_CLONES
-void add_by_layout(float* __restrict D, const CW_Coefficient_Columns& cc,
-                   const std::uint8_t* __restrict cls, const std::uint64_t* mask, int refined,
-                   const float* G, int stride, int s0, int n1, int n2, int padded) {
-    using namespace vector_lanes;
+[[gnu::always_inline]] inline void add_by_layout_Body(float* __restrict D,
+                                                      const CW_Coefficient_Columns& cc,
+                                                      const std::uint8_t* __restrict cls,
+                                                      const std::uint64_t* mask, int refined,
+                                                      const float* G, int stride, int s0, int n1,
+                                                      int n2, int padded) {
+    using namespace quarnel::lanes;
     for (int w = 0; w < cc.words; ++w) {
         for (std::uint64_t bits = mask[w]; bits != 0; bits &= bits - 1) {
             const int k = w * 64 + std::countr_zero(bits);
@@ -512,7 +511,7 @@ void add_by_layout(float* __restrict D, const CW_Coefficient_Columns& cc,
                 if (whole < padded)
                     s += select(lanes_below<Float8>(n1 - whole), load(col + s0 + whole), Float8{}) *
                          load(g + whole);
-                t = ((s[0] + s[1]) + (s[2] + s[3])) + ((s[4] + s[5]) + (s[6] + s[7]));
+                t = sum_lanes_by_pairs(s);
             } else {
                 t = dot(col + s0, g, n1) + dot(col + 1, g + n1, n2);
             }
@@ -521,12 +520,21 @@ void add_by_layout(float* __restrict D, const CW_Coefficient_Columns& cc,
     }
 }
 
+QUARNEL_VECTOR_VARIANTS_FOR(void, add_by_layout, add_by_layout_Body,
+                            (float* __restrict D, const CW_Coefficient_Columns& cc,
+                             const std::uint8_t* __restrict cls, const std::uint64_t* mask,
+                             int refined, const float* G, int stride, int s0, int n1, int n2,
+                             int padded),
+                            (D, cc, cls, mask, refined, G, stride, s0, n1, n2, padded), "avx2",
+                            "avx2")
+
 // y[n] += x[n] g[c[n] stride] for n in [0, count): the factors gathered eight at a time, so that
 // the products run side by side.
-MARLINDE_CW_CLONES
-void add_by_class(float* __restrict y, const float* __restrict x, const std::uint8_t* __restrict c,
-                  const float* __restrict g, int stride, int count) {
-    using namespace vector_lanes;
+[[gnu::always_inline]] inline void add_by_class_Body(float* __restrict y, const float* __restrict x,
+                                                     const std::uint8_t* __restrict c,
+                                                     const float* __restrict g, int stride,
+                                                     int count) {
+    using namespace quarnel::lanes;
     const auto f = [&](int i) { return g[static_cast<std::ptrdiff_t>(c[i]) * stride]; };
     int i = 0;
     // The factors are put together in registers: through memory, eight small stores read back
@@ -538,6 +546,12 @@ void add_by_class(float* __restrict y, const float* __restrict x, const std::uin
     }
     for (; i < count; ++i) y[i] += x[i] * f(i);
 }
+
+QUARNEL_VECTOR_VARIANTS_FOR(void, add_by_class, add_by_class_Body,
+                            (float* __restrict y, const float* __restrict x,
+                             const std::uint8_t* __restrict c, const float* __restrict g,
+                             int stride, int count),
+                            (y, x, c, g, stride, count), "avx2", "avx2")
 
 }  // namespace
 

@@ -8,10 +8,10 @@
 
 #include "engine/profiles/profile_kernels.h"
 #include "engine/profiles/profile_work_block.h"
-#include "engine/profiles/vector_lanes.h"
-#include "engine/profiles/vector_math.h"
 #include "engine/storage/data_model.h"
 #include "engine/sums/profile_common.h"
+#include "numerics/vector_lanes.h"
+#include "numerics/vector_path.h"
 
 namespace engine {
 
@@ -36,45 +36,24 @@ void size_columns(int refined) {
     Columns = {Column_Store.data() + skip, ld, slots};
 }
 
-// The kernels below work in eight lanes; on x86-64 a clone for AVX2 with FMA is chosen at load
-// time where the processor has it, as for the structure factors (the fused products round once,
-// so the two clones agree to rounding, not bit for bit).
-#if defined(__x86_64__) && defined(__has_attribute)
-#if __has_attribute(target_clones)
-#define MARLINDE_VECTOR_CLONES __attribute__((target_clones("arch=x86-64-v3", "default")))
-#endif
-#endif
-#ifndef MARLINDE_VECTOR_CLONES
-#define MARLINDE_VECTOR_CLONES
-#endif
-
-// The kernels that carry most of a cycle (the column sums of a point and the normal matrix) have
-// a form in sixteen lanes besides, taken where the processor has AVX-512: each element sums the
-// same products in the same order in either form.
-#if defined(__x86_64__) && defined(__has_attribute)
-#if __has_attribute(target)
-#define MARLINDE_WIDE_LANES __attribute__((target("arch=x86-64-v4")))
-#endif
+// The kernels below work in eight lanes, built for the plain instruction set and, on x86-64,
+// for AVX2 with FMA (the fused products round once, so the two agree to rounding, not bit for
+// bit). The kernels that carry most of a cycle (the column sums of a point and the normal matrix)
+// have a form in sixteen lanes besides, for AVX-512: each element sums the same products in the
+// same order in either form. The variant of the path in use is taken at each call.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define MARLINDE_PATHS 1
+#define MARLINDE_AVX2 __attribute__((target("arch=x86-64-v3")))
+#define MARLINDE_AVX512 __attribute__((target("arch=x86-64-v4")))
 #endif
 
-using vector_lanes::Float16;
-using vector_lanes::Int16;
-using vector_lanes::load_lanes;
-using vector_lanes::store_lanes;
+using quarnel::lanes::Float16;
+using quarnel::lanes::Int16;
+using quarnel::lanes::load_lanes;
+using quarnel::lanes::store_lanes;
 
 template <class F>
-constexpr int Lanes = vector_lanes::Lanes<F>::Count;
-
-bool wide_lanes() {
-#ifdef MARLINDE_WIDE_LANES
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
-           __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512dq");
-#else
-    return false;
-#endif
-}
-const bool Wide = wide_lanes();
+constexpr int Lanes = quarnel::lanes::Lanes<F>::Count;
 
 // The points held back for RJAC: their weighted derivatives and their derivatives, Held_Points
 // rows of `stride` values each. They are added in groups of Held_Group, as many as are held: the
@@ -102,7 +81,7 @@ template <class F>
                                                   std::ptrdiff_t size, const Held_Block& h) {
     static_assert(Held_Group == 8);
     constexpr int L = Lanes<F>;
-    using I = std::conditional_t<L == 8, vector_lanes::Int8, Int16>;
+    using I = std::conditional_t<L == 8, quarnel::lanes::Int8, Int16>;
     const int n = h.refined;
     const std::ptrdiff_t s = h.stride;
     const int groups = (h.count + Held_Group - 1) / Held_Group;
@@ -128,12 +107,12 @@ template <class F>
                     const F old = load_lanes<F>(col);
                     I keep, put;
                     const F sum = old + add;
-                    std::memcpy(&keep, &old, sizeof keep);
-                    std::memcpy(&put, &sum, sizeof put);
+                    std::memcpy(&keep.v, &old.v, sizeof keep.v);
+                    std::memcpy(&put.v, &sum.v, sizeof put.v);
                     const I mask = (iota + r) <= c;
                     const I bits = (mask & put) | (~mask & keep);
                     F out;
-                    std::memcpy(&out, &bits, sizeof out);
+                    std::memcpy(&out.v, &bits.v, sizeof out.v);
                     store_lanes(col, out);
                     continue;
                 }
@@ -149,25 +128,29 @@ template <class F>
     }
 }
 
-MARLINDE_VECTOR_CLONES
 void add_held_8(float* __restrict rjac, std::ptrdiff_t ld, std::ptrdiff_t size,
                 const Held_Block& h) {
-    add_held_lanes<vector_lanes::Float8>(rjac, ld, size, h);
+    add_held_lanes<quarnel::lanes::Float8>(rjac, ld, size, h);
 }
 
-#ifdef MARLINDE_WIDE_LANES
-MARLINDE_WIDE_LANES
-void add_held_16(float* __restrict rjac, std::ptrdiff_t ld, std::ptrdiff_t size,
-                 const Held_Block& h) {
+#ifdef MARLINDE_PATHS
+MARLINDE_AVX2 void add_held_8_avx2(float* __restrict rjac, std::ptrdiff_t ld, std::ptrdiff_t size,
+                                   const Held_Block& h) {
+    add_held_lanes<quarnel::lanes::Float8>(rjac, ld, size, h);
+}
+
+MARLINDE_AVX512 void add_held_16(float* __restrict rjac, std::ptrdiff_t ld, std::ptrdiff_t size,
+                                 const Held_Block& h) {
     add_held_lanes<Float16>(rjac, ld, size, h);
 }
 #endif
 
 void add_held(float* rjac, std::ptrdiff_t ld, std::ptrdiff_t size, const Held_Block& h) {
-#ifdef MARLINDE_WIDE_LANES
-    if (Wide) return add_held_16(rjac, ld, size, h);
-#endif
+#ifdef MARLINDE_PATHS
+    quarnel::detail::Variant_In_Use(add_held_8, add_held_8_avx2, add_held_16)(rjac, ld, size, h);
+#else
     add_held_8(rjac, ld, size, h);
+#endif
 }
 
 // y[0 .. n) += the sum over the columns of q times the column, V vectors of each column at a time
@@ -209,7 +192,7 @@ template <class F>
 [[gnu::always_inline]] inline void sum_strided_lanes(float* __restrict y, const float* col,
                                                      std::ptrdiff_t ld, const float* __restrict q,
                                                      int count, int n) {
-    using vector_lanes::Float8;
+    using quarnel::lanes::Float8;
     constexpr int L = Lanes<F>;
     int k0 = 0;
     for (; k0 + 80 <= n; k0 += 80) sum_strided_block<F, 80 / L>(y, col, ld, q, count, k0);
@@ -226,7 +209,7 @@ template <class F>
 [[gnu::always_inline]] inline void sum_columns_lanes(float* __restrict y,
                                                      const Point_Column* __restrict c, int count,
                                                      int n) {
-    using vector_lanes::Float8;
+    using quarnel::lanes::Float8;
     constexpr int L = Lanes<F>;
     int k0 = 0;
     for (; k0 + 80 <= n; k0 += 80) sum_column_block<F, 80 / L>(y, c, count, k0);
@@ -239,49 +222,47 @@ template <class F>
     }
 }
 
-MARLINDE_VECTOR_CLONES
-void sum_strided_8(float* __restrict y, const float* col, std::ptrdiff_t ld,
-                   const float* __restrict q, int count, int n) {
-    sum_strided_lanes<vector_lanes::Float8>(y, col, ld, q, count, n);
-}
+// The variants of the two column sums by path.
+#define MARLINDE_COLUMN_SUMS(ATTR, NAME, F)                                                        \
+    ATTR void sum_strided_##NAME(float* __restrict y, const float* col, std::ptrdiff_t ld,         \
+                                 const float* __restrict q, int count, int n) {                    \
+        sum_strided_lanes<F>(y, col, ld, q, count, n);                                             \
+    }                                                                                              \
+    ATTR void sum_columns_##NAME(float* __restrict y, const Point_Column* __restrict c, int count, \
+                                 int n) {                                                          \
+        sum_columns_lanes<F>(y, c, count, n);                                                      \
+    }
 
-MARLINDE_VECTOR_CLONES
-void sum_columns_8(float* __restrict y, const Point_Column* __restrict c, int count, int n) {
-    sum_columns_lanes<vector_lanes::Float8>(y, c, count, n);
-}
-
-#ifdef MARLINDE_WIDE_LANES
-MARLINDE_WIDE_LANES
-void sum_strided_16(float* __restrict y, const float* col, std::ptrdiff_t ld,
-                    const float* __restrict q, int count, int n) {
-    sum_strided_lanes<Float16>(y, col, ld, q, count, n);
-}
-
-MARLINDE_WIDE_LANES
-void sum_columns_16(float* __restrict y, const Point_Column* __restrict c, int count, int n) {
-    sum_columns_lanes<Float16>(y, c, count, n);
-}
+MARLINDE_COLUMN_SUMS(, 8, quarnel::lanes::Float8)
+#ifdef MARLINDE_PATHS
+MARLINDE_COLUMN_SUMS(MARLINDE_AVX2, 8_avx2, quarnel::lanes::Float8)
+MARLINDE_COLUMN_SUMS(MARLINDE_AVX512, 16, Float16)
 #endif
+#undef MARLINDE_COLUMN_SUMS
 
 void sum_strided(float* y, const float* col, std::ptrdiff_t ld, const float* q, int count, int n) {
-#ifdef MARLINDE_WIDE_LANES
-    if (Wide) return sum_strided_16(y, col, ld, q, count, n);
-#endif
+#ifdef MARLINDE_PATHS
+    quarnel::detail::Variant_In_Use(sum_strided_8, sum_strided_8_avx2, sum_strided_16)(y, col, ld,
+                                                                                       q, count, n);
+#else
     sum_strided_8(y, col, ld, q, count, n);
+#endif
 }
 
 void sum_columns(float* y, const Point_Column* c, int count, int n) {
-#ifdef MARLINDE_WIDE_LANES
-    if (Wide) return sum_columns_16(y, c, count, n);
-#endif
+#ifdef MARLINDE_PATHS
+    quarnel::detail::Variant_In_Use(sum_columns_8, sum_columns_8_avx2, sum_columns_16)(y, c, count,
+                                                                                       n);
+#else
     sum_columns_8(y, c, count, n);
+#endif
 }
 
 // y[0 .. n) += the sum of the Point_Spread rows, which are cleared (the rows are `stride` long,
 // a multiple of eight).
-MARLINDE_VECTOR_CLONES
-void merge_spread(float* __restrict y, float* __restrict spread, int stride, int n) {
-    using namespace vector_lanes;
+[[gnu::always_inline]] inline void merge_spread_lanes(float* __restrict y, float* __restrict spread,
+                                                      int stride, int n) {
+    using namespace quarnel::lanes;
     static_assert(Point_Spread == 4);
     float *s0 = spread, *s1 = s0 + stride, *s2 = s1 + stride, *s3 = s2 + stride;
     int k = 0;
@@ -290,6 +271,27 @@ void merge_spread(float* __restrict y, float* __restrict spread, int stride, int
     }
     for (; k < n; ++k) y[k] += (s0[k] + s1[k]) + (s2[k] + s3[k]);
     std::fill(spread, spread + Point_Spread * stride, 0.0f);
+}
+
+void merge_spread_plain(float* __restrict y, float* __restrict spread, int stride, int n) {
+    merge_spread_lanes(y, spread, stride, n);
+}
+
+#ifdef MARLINDE_PATHS
+// Eight lanes on AVX-512 too.
+MARLINDE_AVX2 void merge_spread_avx2(float* __restrict y, float* __restrict spread, int stride,
+                                     int n) {
+    merge_spread_lanes(y, spread, stride, n);
+}
+#endif
+
+void merge_spread(float* y, float* spread, int stride, int n) {
+#ifdef MARLINDE_PATHS
+    quarnel::detail::Variant_In_Use(merge_spread_plain, merge_spread_avx2, merge_spread_avx2)(
+        y, spread, stride, n);
+#else
+    merge_spread_plain(y, spread, stride, n);
+#endif
 }
 
 }  // namespace
@@ -325,7 +327,7 @@ void Add_Normal_Equations(const float* d, float w, float e, int refined) {
     float* vx = pa.VX.data();
     float* wd = h.wd.data() + h.count * h.stride;
     float* dd = h.d.data() + h.count * h.stride;
-    using namespace vector_lanes;
+    using namespace quarnel::lanes;
     int k = 0;
     for (; k + 8 <= refined; k += 8) {
         const Float8 dk = load(d + k), wk = w * dk;
@@ -451,7 +453,7 @@ Entry_List Slot_Entry_List(int list) {
 
 Asym_Factor Calc_Asym_Factor(const Slot_Terms& st, float z) {
     Asym_Factor a;
-    const float e = vector_math::exp_minus(z * z, 87.0f);
+    const float e = quarnel::lanes::exp_minus(z * z);
     a.Fa = 2.0f * z * e;
     a.Fb = a.Fa * (4.0f * z * z - 3.0f);
     const float dFa = 2.0f * e * (1.0f - 2.0f * z * z);

@@ -229,7 +229,7 @@ TEST_F(FastNuclearPath, SharedNumberTakesTheSumOfItsTerms) {
             rows.push_back(
                 {"pf " + std::to_string(npr) + " cubic cell at " + std::to_string(offset) + " H",
                  v(1, 6, 1), 1e-5,
-                 [this, probe, &v](double x) {
+                 [&, this, probe](double x) {
                      const float saved = v(1, 6, 1);
                      for (int m = 6; m <= 8; ++m) v(1, m, 1) = static_cast<float>(x);
                      Walk();

@@ -26,7 +26,7 @@ const Param Bck0{"Bck_0", true, 14, 1.0f}, Bck1{"Bck_1", true, 15, 1.0f};
 const Param Bck2{"Bck_2", true, 16, 1.0f};
 const Param Shape1{"Shape1", false, 17, 0.002f}, X{"X", false, 15, 0.0002f};
 const Param Y{"Y", false, 16, 0.002f}, LorStr{"LorStr", false, 33, 0.002f};
-const Param S_L{"S_L", false, 41, 5.0e-5f}, D_L{"D_L", false, 42, 5.0e-5f};
+const Param S_L{"S_L", false, 41, 5.0e-5f};
 const Param U_R{"U-Rght", false, 46, 0.001f}, V_R{"V-Rght", false, 47, 0.001f};
 const Param W_R{"W-Rght", false, 48, 0.001f}, Eta_R{"EtaRght0", false, 49, 0.002f};
 const Param X_R{"X-Rght", false, 50, 0.0002f};

@@ -19,6 +19,7 @@ using profile_test::Profile_CW;
 
 class Overlap : public Profile_CW {
   protected:
+    using Profile_CW::Make;
     // The pattern with peak windows of `wdt` FWHM on either side.
     void Make(float wdt, int max_overl = 64) {
         Prepare(1, 700, 40, 60, max_overl);
