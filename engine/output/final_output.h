@@ -7,6 +7,8 @@
 // Monte Carlo search, with the whole job in memory. A run whose cycles ended abnormally
 // (Run_Controls.Cycles_Ended_Abnormally) writes nothing: Final_Output returns at once.
 
+#include <string>
+
 namespace engine {
 
 // `Phase_Table_Size`: the size of the phase table (the run sequence passes NPHT).
@@ -21,8 +23,11 @@ void Final_Output(int Phase_Table_Size);
 bool Save_Beside_Control_File(bool refined);
 
 // The control-file decision and one call of the writer (nothing when Zid is 0); a writer
-// failure is reported through Write_Message and the run goes on.
+// failure is reported through Write_Message, the run goes on with its other outputs and
+// Control_File_Not_Written holds the name of the file that was not written.
 void Write_Control_File(bool refined);
+// Set by Write_Control_File, cleared at its call; the run sequence ends such a run as a failure.
+inline std::string Control_File_Not_Written;
 
 // On the listing (unit 7): the inverse of the normal matrix with the last shifts (Mat 3), the
 // correlations above 50 % (Mat not 0), both only with more than one refined parameter; and the
