@@ -253,15 +253,38 @@ bool read_phase(int n) {
     return quarnel::FindFMT_Error_Code == 0;
 }
 
+// A negative count, or one beyond the parameter tables, would make every code meaningless.
+bool refined_count_valid() {
+    const int n = Run_Controls.Num_Refined_Params;
+    if (n < 0) {
+        Set_Error("  Number of refined parameters:" + I_Field(n, 8),
+                  " The number of refined parameters must not be negative",
+                  Line_Number_Line(quarnel::FindFMT_Line_Number));
+        return false;
+    }
+    if (n > Dimensions.MaxPARAM) {
+        Set_Error("  Number of refined parameters:" + I_Field(n, 8) +
+                      "  Maximum number of refinable parameters (MaxPARAM):" +
+                      I_Field(Dimensions.MaxPARAM, 6),
+                  " Too many parameters: raise MaxPARAM in the dimension file ",
+                  Line_Number_Line(quarnel::FindFMT_Line_Number));
+        return false;
+    }
+    return true;
+}
+
 bool read_all() {
     auto& rc = Run_Controls;
     auto& pb = Pattern_Block;
     Reading("the number of refined parameters");
+    Refined_Count_Line = 0;
     if (!Read_Record("i", rc.Num_Refined_Params)) return false;
+    Refined_Count_Line = quarnel::FindFMT_Line_Number;
     for (int t = 1; t <= npatt(); ++t) {
         const int job = std::abs(pb.Job(t));
         if (job > 1 && job != 4) rc.Num_Refined_Params = 0;
     }
+    if (!refined_count_valid()) return false;
     if (rc.Cry == 4) {
         rc.Num_Refined_Params = 0;
         rc.Nre = 0;
