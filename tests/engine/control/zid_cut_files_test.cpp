@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "engine/control/zid_reader.h"
+#include "engine/io/run_io.h"
 #include "numerics/findfmt.h"
 #include "zid_test_support.h"
 
@@ -90,6 +92,40 @@ TEST(Read_ZID_File_Cut_Files, ABadNumberNamesItsLineAndSection) {
                                    "records"),
               std::string::npos)
         << in_phase.back();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Read_ZID_File_Data_Names, BlankNameAndANameThatDiffersFromTheCommandLine) {
+    auto lines = Example_Lines("garnet");
+    std::size_t at = 0;
+    while (at < lines.size() && lines[at] != "garnet.raw\n") ++at;
+    ASSERT_LT(at, lines.size());
+
+    auto blank = lines;
+    blank[at] = "   \n";
+    const auto messages = Read_Job(Joined(blank, blank.size()));
+    ASSERT_GE(messages.size(), 2u);
+    EXPECT_EQ(messages[0], " The data file name of pattern#  1 is blank");
+    EXPECT_EQ(messages.back(), " => job.zid, line " + std::to_string(at + 1) +
+                                   ", while reading the data-file names");
+
+    // The front end set another data file: the control file's is used, and the run says so.
+    engine::Run_File_Names(1) = "other";
+    engine::Data_File_Extensions(1) = ".dat";
+    zid_test::Control_File file(Joined(lines, lines.size()));
+    file.Add("garnet.raw", "");
+    zid_test::Message_Capture captured;
+    engine::Read_ZID_File(std::nullopt);
+    EXPECT_EQ(quarnel::FindFMT_Error_Code, 0);
+    const auto shown = captured.lines();
+    EXPECT_NE(std::find(shown.begin(), shown.end(),
+                        " => The command line names the data file other.dat, the control file "
+                        "garnet.raw: garnet.raw is used"),
+              shown.end());
+    EXPECT_EQ(engine::Run_File_Names(1), "garnet");
 }
 
 }  // namespace
