@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "crystal/cell_core.h"
-#include "engine/cycle/background_cycle.h"
-#include "engine/cycle/profile_cw.h"
-#include "engine/cycle/profile_overlap.h"
 #include "engine/data/reflections_peak.h"
 #include "engine/storage/data_model.h"
 #include "engine/storage/job_defaults.h"
+#include "engine/sums/background_cycle.h"
+#include "engine/sums/profile_cw.h"
+#include "engine/sums/profile_overlap.h"
 
 using namespace engine;
 

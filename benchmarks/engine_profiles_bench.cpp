@@ -32,11 +32,11 @@
 #include <memory>
 #include <vector>
 
-#include "engine/profiles/fast_structure_factor.h"
 #include "engine/profiles/profile_axial_asym.h"
 #include "engine/profiles/profile_kernels.h"
 #include "engine/storage/data_model.h"
 #include "engine/storage/job_defaults.h"
+#include "engine/structure/fast_structure_factor.h"
 #include "symmetry/symmetry_construct.h"
 
 using namespace engine;

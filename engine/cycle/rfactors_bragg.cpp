@@ -3,11 +3,11 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "engine/cycle/background_cycle.h"
 #include "engine/io/run_io.h"
 #include "engine/profiles/profile_axial_asym.h"
 #include "engine/profiles/profile_kernels.h"
 #include "engine/storage/data_model.h"
+#include "engine/sums/point_background.h"
 #include "numerics/math_predicates.h"
 #include "numerics/runtime_format.h"
 

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "engine/control/zid_reader.h"
+#include "engine/cycle/final_output.h"
 #include "engine/cycle/run_cycles.h"
-#include "engine/cycle/run_services.h"
+#include "engine/intensities/sxtal_extinction.h"
 #include "engine/io/run_io.h"
-#include "engine/output/final_output.h"
 #include "engine/setup/run_setup.h"
 #include "engine/storage/data_model.h"
 #include "numerics/findfmt.h"

@@ -8,8 +8,8 @@
 #include "engine/data/pattern_common.h"
 #include "engine/data/pattern_reader.h"
 #include "engine/io/run_io.h"
-#include "engine/profiles/resolution_file.h"
 #include "engine/storage/data_model.h"
+#include "engine/storage/instrument_resolution.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_units.h"
 

@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/data/reflections_broadening.h"
 #include "engine/data/reflections_corrections.h"
 #include "engine/data/reflections_intensity.h"
-#include "engine/profiles/resolution_file.h"
+#include "engine/profiles/broadening_models.h"
 #include "engine/profiles/instrumental_widths.h"
 #include "engine/profiles/profile_kernels.h"
-#include "engine/profiles/profile_tof.h"
+#include "engine/profiles/tof_shapes.h"
 #include "engine/storage/data_model.h"
+#include "engine/storage/instrument_resolution.h"
 #include "numerics/math_predicates.h"
 #include "numerics/runtime_format.h"
 

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "engine/cycle/run_services.h"
 #include "engine/storage/data_model.h"
 #include "numerics/runtime_format.h"
 

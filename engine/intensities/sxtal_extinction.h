@@ -4,6 +4,8 @@
 // Gaussian or a Lorentzian mosaic), with the derivatives by the refined extinction parameters,
 // and the Becker-Coppens factor alone for callers that give their own constants.
 
+#include <string>
+
 #include "numerics/array.h"
 
 namespace engine {
@@ -37,5 +39,9 @@ void Calc_Sxtal_Extinction(int ipat, int i, int iph, const quarnel::Vec3& hkl, f
 void Calc_Extinction_Factor(float F2, const float (&rec)[4], float r, float g, int model, float& y,
                             float* dy_dr = nullptr, float* dy_dg = nullptr,
                             float* dy_dF2 = nullptr);
+
+// Raised when a correction was fixed to 1.0, with the last such warning.
+inline bool Extinction_Warning = false;
+inline std::string Extinction_Warning_Text;  // 120 characters
 
 }  // namespace engine

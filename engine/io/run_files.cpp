@@ -1,3 +1,6 @@
+#include <cstdlib>
+#include <string>
+
 #include "engine/io/run_io.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
@@ -10,6 +13,11 @@ void Report_Open_Error(int unit) {
         " Unit:" + quarnel::runtime::Format_Text("(i2)", unit);
     quarnel::Set_Text(Engine_Error_Text, text, Engine_Error_Text_Length);
     Engine_Error = true;
+}
+
+void Stop_Not_Available(std::string_view what) {
+    Show_Stop_Warning(" " + std::string(what) + " is not available in this build of the engine", 1);
+    std::abort();  // Show_Stop_Warning with a stop flag does not return
 }
 
 void Get_Int_Format(int n, std::string& format, int* digits) {

@@ -55,6 +55,10 @@ void Write_Message_Num(std::string_view text, int ival, float rval, int mode);
 // Writes the text as Write_Message does; a non-zero stop flag then closes every unit but the
 // message unit and throws Run_Stop.
 void Show_Stop_Warning(std::string_view text, int stop);
+// Stops the run where it needs a part that this build of the engine does not have yet: " " +
+// what + " is not available in this build of the engine" (shared). Every routine still missing
+// calls it, so the message has one form.
+[[noreturn]] void Stop_Not_Available(std::string_view what);
 // One line from the console, cut to `length` characters; blank when the input has ended.
 void Read_Answer(std::string& answer, std::size_t length);
 // 1: start the run clock; 2: report the time since then on Message_Unit and units 7 and 8.

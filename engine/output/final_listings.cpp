@@ -1,12 +1,13 @@
 // The control-file decision and the final least-squares listings of a run.
 
+#include "engine/output/final_listings.h"
+
 #include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "engine/io/run_io.h"
-#include "engine/output/final_output.h"
 #include "engine/output/zid_writer.h"
 #include "engine/storage/data_model.h"
 #include "numerics/findfmt.h"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "engine/io/run_io.h"
-#include "engine/profiles/resolution_file.h"
 #include "engine/storage/data_model.h"
+#include "engine/storage/instrument_resolution.h"
 #include "engine/structure/magnetic_files.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"

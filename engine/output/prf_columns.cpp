@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/cycle/background_cycle.h"
 #include "engine/output/prf_file.h"
 #include "engine/storage/data_model.h"
 #include "engine/structure/magnetic_files.h"
+#include "engine/sums/point_background.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
 

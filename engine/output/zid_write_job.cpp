@@ -10,8 +10,8 @@
 
 #include "engine/io/run_io.h"
 #include "engine/output/zid_write_steps.h"
-#include "engine/profiles/resolution_file.h"
 #include "engine/storage/data_model.h"
+#include "engine/storage/instrument_resolution.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "engine/output/zid_write_steps.h"
-#include "engine/profiles/resolution_file.h"
 #include "engine/storage/data_model.h"
+#include "engine/storage/instrument_resolution.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 

@@ -7,10 +7,10 @@
 
 #include "engine/intensities/reliability_factors.h"
 #include "engine/io/run_io.h"
-#include "engine/profiles/resolution_file.h"
 #include "engine/reports/cycle_report.h"
 #include "engine/reports/single_crystal_report.h"
 #include "engine/storage/data_model.h"
+#include "engine/storage/instrument_resolution.h"
 #include "numerics/runtime_format.h"
 
 namespace engine {

@@ -4,11 +4,10 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "engine/cycle/rfactors_bragg.h"
 #include "engine/intensities/reliability_factors.h"
 #include "engine/io/run_io.h"
-#include "engine/profiles/resolution_file.h"
 #include "engine/storage/data_model.h"
+#include "engine/storage/instrument_resolution.h"
 #include "numerics/math_core.h"
 #include "numerics/math_predicates.h"
 #include "numerics/random_discrete.h"
@@ -104,7 +103,9 @@ bool analysed(int p) {
     return !pb.Int_Flag(p) && std::abs(pb.Job(p)) < 2 && pb.Ana(p) != 0;
 }
 
-bool run_analysed() {
+}  // namespace
+
+bool Refinement_Analyses_Wanted() {
     const auto& rc = Run_Controls;
     if (rc.Cry != 0 || rc.Num_Refined_Params == 0) return false;
     for (int p = 1; p <= Dimensions.Number_of_Patterns; ++p)
@@ -112,14 +113,8 @@ bool run_analysed() {
     return false;
 }
 
-}  // namespace
-
-void Prepare_Refinement_Analyses() {
-    if (Run_Controls.Opt_Flag && run_analysed()) Calc_Bragg_R_Factors(0, 0);
-}
-
 void Write_Refinement_Analyses() {
-    if (!run_analysed()) return;
+    if (!Refinement_Analyses_Wanted()) return;
     const auto& pb = Pattern_Block;
     const int nph = std::clamp(Phase_Flags.Nph, 0, NPHT);
     for (int p = 1; p <= Dimensions.Number_of_Patterns; ++p) {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/io/run_io.h"
-#include "engine/profiles/resolution_report.h"
+#include "engine/setup/resolution_report.h"
 #include "engine/setup/setup_listing.h"
 #include "engine/setup/setup_services.h"
 #include "engine/setup/setup_steps.h"

@@ -3,7 +3,7 @@
 // scaled file background), the interpolation's end point and leading points, clipping, and the
 // edge cases of each model.
 
-#include "engine/cycle/background_cycle.h"
+#include "engine/sums/background_cycle.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "cycle_test_job.h"
-#include "engine/cycle/background_derivs.h"
+#include "engine/sums/background_derivs.h"
+#include "engine/sums/point_background.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // narrow peaks recovered from the residual, excluded regions worked out by hand, and an update
 // that stays put once the background is right.
 
-#include "engine/cycle/background_fourier.h"
+#include "engine/sums/background_fourier.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "cycle_test_job.h"
-#include "engine/output/fourier_filter.h"
 #include "engine/storage/data_model.h"
+#include "engine/sums/fourier_filter.h"
 #include "support/console_files.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // general model's gradient against the derivative of 1/d^2 by the cell parameters, and the
 // edge cases of each model.
 
-#include "engine/cycle/broadening_models.h"
+#include "engine/profiles/broadening_models.h"
 
 #include <gtest/gtest.h>
 

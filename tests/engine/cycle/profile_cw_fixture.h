@@ -14,13 +14,14 @@
 #include <vector>
 
 #include "cycle_test_job.h"
-#include "engine/cycle/background_cycle.h"
-#include "engine/cycle/profile_cw.h"
-#include "engine/cycle/profile_overlap.h"
-#include "engine/cycle/run_services.h"
 #include "engine/data/reflections_peak.h"
-#include "engine/profiles/fast_profile_nuclear.h"
 #include "engine/storage/data_model.h"
+#include "engine/sums/background_cycle.h"
+#include "engine/sums/fast_profile_nuclear.h"
+#include "engine/sums/fast_profile_pv.h"
+#include "engine/sums/point_background.h"
+#include "engine/sums/profile_cw.h"
+#include "engine/sums/profile_overlap.h"
 
 namespace profile_test {
 

@@ -2,7 +2,7 @@
 // central differences of the pattern recomputed through the same point loop, for every profile
 // code of energy-dispersive data; the peak parameters' clamps and edge cases.
 
-#include "engine/cycle/profile_energy.h"
+#include "engine/sums/profile_energy.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/cycle/profile_common.h"
+#include "engine/sums/profile_common.h"
 #include "profile_cw_fixture.h"
 
 namespace {

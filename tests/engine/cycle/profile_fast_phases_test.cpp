@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/cycle/profile_common.h"
 #include "engine/cycle/run_cycles.h"
 #include "engine/setup/setup_steps.h"
 #include "engine/structure/magnetic_sf.h"
 #include "engine/structure/modulated_sf.h"
+#include "engine/sums/profile_common.h"
 #include "profile_cw_fixture.h"
 #include "symmetry/symmetry_construct.h"
 #include "symmetry/symmetry_reference.h"

@@ -2,7 +2,7 @@
 // unit area, the Pearson VII values that equal codes 2 and 3, the logarithmic derivative against
 // differences, the split and triple pseudo-Voigt, the numerical profile, and the stops.
 
-#include "engine/cycle/profile_functions.h"
+#include "engine/sums/profile_functions.h"
 
 #include <gtest/gtest.h>
 

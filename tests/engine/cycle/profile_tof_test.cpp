@@ -3,7 +3,7 @@
 // code of time-of-flight data; the peak parameters' clamps and edge cases; the windows of the
 // contributing reflections; profile codes outside the time-of-flight set.
 
-#include "engine/cycle/profile_tof.h"
+#include "engine/sums/profile_tof.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/cycle/profile_common.h"
-#include "engine/profiles/resolution_file.h"
+#include "engine/storage/instrument_resolution.h"
+#include "engine/sums/profile_common.h"
 #include "profile_cw_fixture.h"
 
 namespace {

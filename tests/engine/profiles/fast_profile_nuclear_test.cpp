@@ -1,4 +1,4 @@
-#include "engine/profiles/fast_profile_nuclear.h"
+#include "engine/sums/fast_profile_nuclear.h"
 
 #include <gtest/gtest.h>
 

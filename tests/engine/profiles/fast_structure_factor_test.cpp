@@ -1,4 +1,4 @@
-#include "engine/profiles/fast_structure_factor.h"
+#include "engine/structure/fast_structure_factor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,3 @@
-#include "engine/profiles/profile_tof.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,6 +6,7 @@
 #include <vector>
 
 #include "engine/profiles/derivative_table.h"
+#include "engine/profiles/tof_shapes.h"
 
 namespace engine {
 namespace {

@@ -1,14 +1,14 @@
 // The instrumental resolution file in each of its forms, a file shared by two patterns, the
 // resolution report's lines, and bad resolution files.
 
-#include "engine/profiles/resolution_file.h"
+#include "engine/data/resolution_file.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "engine/profiles/resolution_report.h"
+#include "engine/setup/resolution_report.h"
 #include "engine/support/reader_job.h"
 
 namespace {

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "engine/data/pattern_reader.h"
+#include "engine/data/resolution_file.h"
 #include "engine/io/run_io.h"
-#include "engine/profiles/resolution_file.h"
 #include "engine/storage/data_model.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_units.h"
