@@ -8,6 +8,7 @@
 #include "engine/cycle/final_output.h"
 #include "engine/cycle/run_cycles.h"
 #include "engine/intensities/sxtal_extinction.h"
+#include "engine/output/final_listings.h"
 #include "engine/io/run_io.h"
 #include "engine/setup/run_setup.h"
 #include "engine/storage/data_model.h"
