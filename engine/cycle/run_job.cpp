@@ -8,8 +8,8 @@
 #include "engine/cycle/final_output.h"
 #include "engine/cycle/run_cycles.h"
 #include "engine/intensities/sxtal_extinction.h"
-#include "engine/output/final_listings.h"
 #include "engine/io/run_io.h"
+#include "engine/output/final_listings.h"
 #include "engine/setup/run_setup.h"
 #include "engine/storage/data_model.h"
 #include "numerics/findfmt.h"
@@ -54,6 +54,11 @@ void stop_on_lost_output() {
     Show_Stop_Warning(" The run's output files are incomplete", 1);
 }
 
+// The job stays locked until the run returns or stops.
+struct Job_Lock_Holder {
+    ~Job_Lock_Holder() { Unlock_Job(); }
+};
+
 }  // namespace
 
 // The structure-factor factors of each crystal phase from its space group, where nothing has set
@@ -96,6 +101,13 @@ void Set_Background_Refined_Flags() {
 
 void Run_Job(int mode, std::optional<int> reader_flag) {
     Write_Cpu_Time(1);
+    const std::string job_code{quarnel::Trimmed(Run_File_Names(0))};
+    std::string lock_file;
+    if (!Lock_Job(job_code, lock_file))
+        Show_Stop_Warning(" => Another run has the job " + job_code + " (its lock file " +
+                              lock_file + " is held): this run stops",
+                          1);
+    Job_Lock_Holder holder;
     rt::Clear_Failed_Output_Files();
     Control_File_Not_Written.clear();
     Open_Run_File(mode == 1 ? -1 : 1, 1, 0);

@@ -137,6 +137,13 @@ void Open_Run_File(int nopf, int pattern, int phase);
 // Engine_Error_Text; sets Engine_Error.
 void Report_Open_Error(int unit);
 
+// A run holds its job for as long as it lasts: the lock file <code>.lock (shared). True when
+// taken, or when no lock file can be made there; false when another run has the job.
+// `lock_file` receives the lock file's name.
+bool Lock_Job(const std::string& code, std::string& lock_file);
+// Gives the job free again and removes the lock file.
+void Unlock_Job();
+
 // ---------------------------------------------------------------------------------------------
 // Sequential mode: the switches of a series that the engine reads (set by the front end)
 

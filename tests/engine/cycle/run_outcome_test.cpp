@@ -1,7 +1,10 @@
 // A run whose outputs did not all reach the disk ends as a failure that names the files: a
 // listing or summary on a full device, a control file that could not be replaced.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -67,6 +70,32 @@ TEST(Run_Outcome, ControlFileThatCannotBeReplacedFailsTheRun) {
     Name_Job("sim");
     EXPECT_EQ(Run_And_Catch(), "no stop") << console.text();
     EXPECT_EQ(console_test::Read_File("sim.bak"), job);
+}
+
+}  // namespace
+
+namespace {
+
+// A second run of a job that another run holds is refused and touches none of its files; the
+// first run's lock goes when it ends.
+TEST(Run_Outcome, ARunOfAJobThatAnotherRunHoldsIsRefused) {
+    console_test::Console_Capture console;
+    console_test::Scratch_Directory scratch;
+    console_test::Write_File("sim.zid", cycle_test::Simulation_Job);
+    // Another process's run, as far as the lock can tell: its own descriptor of the file.
+    const int other = ::open("sim.lock", O_RDWR | O_CREAT, 0644);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+    Name_Job("sim");
+    EXPECT_EQ(Run_And_Catch(),
+              " => Another run has the job sim (its lock file sim.lock is held): this run stops");
+    EXPECT_FALSE(fs::exists("sim.out"));
+    ::close(other);
+
+    Name_Job("sim");
+    EXPECT_EQ(Run_And_Catch(), "no stop") << console.text();
+    EXPECT_TRUE(fs::exists("sim.out"));
+    EXPECT_FALSE(fs::exists("sim.lock"));
 }
 
 }  // namespace
