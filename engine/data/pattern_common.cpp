@@ -47,12 +47,14 @@ void Backspace_Data_Line() {
     last_read_gave_line = false;
 }
 
+// The readers list headings and titles of the data files as they stand: bytes that are no
+// text are replaced there.
 void List(std::string_view text) {
-    rt::Write_Line(Listing_Unit, text);
+    rt::Write_Line(Listing_Unit, Printable_Text(text));
 }
 
 void Summary(std::string_view text) {
-    rt::Write_Line(Summary_Unit, text);
+    rt::Write_Line(Summary_Unit, Printable_Text(text));
 }
 
 int Point_Capacity() {

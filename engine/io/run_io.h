@@ -75,6 +75,10 @@ void Set_Random_Seed(std::span<const int> seed);
 // end nor a change of the system time bends the reported time.
 inline std::chrono::steady_clock::time_point Run_Clock_Start = std::chrono::steady_clock::now();
 
+// A text from a user's file as a listing may show it (shared): control characters, DEL and
+// bytes that are not UTF-8 become "?", so that listings stay text; tabs and valid UTF-8 stay.
+std::string Printable_Text(std::string_view text);
+
 // ---------------------------------------------------------------------------------------------
 // Date and time of the run (shared)
 
