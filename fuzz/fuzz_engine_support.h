@@ -1,0 +1,81 @@
+// Helpers of the fuzz targets that run the engine's readers: a scratch directory the process
+// works in, the console on the null device, files written there, a job reset to its defaults
+// with small arrays, and the run stop caught.
+#pragma once
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+
+#include "engine/data/pattern_reader.h"
+#include "engine/data/resolution_file.h"
+#include "engine/io/run_io.h"
+#include "engine/storage/data_model.h"
+#include "numerics/runtime_units.h"
+
+namespace fuzz {
+
+namespace rt = quarnel::runtime;
+
+inline void Write_File(const std::string& name, std::string_view text) {
+    std::ofstream(name, std::ios::binary) << text;
+}
+
+// Once per process: a fresh working directory and the console on the null device.
+inline void Enter_Scratch_Directory() {
+    static const bool entered = [] {
+        std::string templ =
+            (std::filesystem::temp_directory_path() / "marlinde_fuzz_XXXXXX").string();
+        if (::mkdtemp(templ.data()) == nullptr) std::abort();
+        std::filesystem::current_path(templ);
+        static std::FILE* null = std::fopen("/dev/null", "w");
+        rt::Set_Console_Streams(nullptr, null);
+        return true;
+    }();
+    (void)entered;
+}
+
+// The tables of a job of `patterns` patterns at their defaults, with small run-time arrays, and
+// the listing and summary open as a run has them.
+inline void Prepare_Job(int patterns, int max_point = 10000) {
+    using namespace engine;
+    rt::Close_All_Units();
+    Deallocate_Refinement_Arrays();
+    Dimensions = {patterns, max_point, 20, 10, 10};
+    Allocate_Refinement_Arrays();
+    for (const Fixed_Block* b : {static_cast<const Fixed_Block*>(&Pattern_Block),
+                                 static_cast<const Fixed_Block*>(&Instrument_Resolution)})
+        for (Fixed_Member* m : b->members()) m->reset();
+    Run_Controls.YMAX.reset();
+    Run_Controls.Rpa = 0;
+    Phase_Flags.Nph = 1;
+    for (int i = 0; i <= Max_File_Patterns; ++i) Run_File_Names(i).clear();
+    for (int i = 1; i <= Max_File_Patterns; ++i) {
+        Data_File_Extensions(i).clear();
+        Resolution_File_Names(i).clear();
+    }
+    Engine_Error = false;
+    Engine_Error_Text.clear();
+    Irf_Unit_Open = false;
+    Irf_Title.clear();
+    Reset_Pattern_Reader();
+    rt::Open_Unit(7, "job.out", {rt::File_Status::Replace, rt::File_Action::Write});
+    rt::Open_Unit(8, "job.sum", {rt::File_Status::Replace, rt::File_Action::Write});
+}
+
+// Runs the reader; a run stop is one of its regular answers to bad input.
+template <class Reader>
+void Guarded(Reader&& read) {
+    try {
+        read();
+    } catch (const engine::Run_Stop&) {
+    }
+    rt::Close_All_Units();
+}
+
+}  // namespace fuzz
