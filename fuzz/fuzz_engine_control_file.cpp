@@ -10,7 +10,7 @@
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    fuzz::Enter_Scratch_Directory();
+    fuzz::Scratch_Directory scratch;
     static const bool files = [] {
         // Small arrays, and the data files the seed jobs name (the reader asks only that they
         // exist).

@@ -8,7 +8,7 @@
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    fuzz::Enter_Scratch_Directory();
+    fuzz::Scratch_Directory scratch;
     fuzz::Write_File("marlinde.dim", fuzz::Text(data, size));
     fuzz::Guarded([] {
         engine::Read_Dimension_File();

@@ -26,7 +26,7 @@ constexpr std::array<Format, 22> Formats = {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1) return 0;
-    fuzz::Enter_Scratch_Directory();
+    fuzz::Scratch_Directory scratch;
     const Format& f = Formats[data[0] % Formats.size()];
     // Bit 7 of the first byte asks for a time-of-flight job (Job -1) where the code reads both.
     const int job = (data[0] & 0x80) != 0 ? -1 : 0;

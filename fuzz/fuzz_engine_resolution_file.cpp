@@ -8,7 +8,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1) return 0;
-    fuzz::Enter_Scratch_Directory();
+    fuzz::Scratch_Directory scratch;
     const int choice = data[0] % 9;
     const int res = choice == 0 ? -1 : choice;
     const int uni = (data[0] / 9) % 3;

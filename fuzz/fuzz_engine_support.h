@@ -26,19 +26,29 @@ inline void Write_File(const std::string& name, std::string_view text) {
     std::ofstream(name, std::ios::binary) << text;
 }
 
-// Once per process: a fresh working directory and the console on the null device.
-inline void Enter_Scratch_Directory() {
-    static const bool entered = [] {
-        std::string templ =
-            (std::filesystem::temp_directory_path() / "marlinde_fuzz_XXXXXX").string();
-        if (::mkdtemp(templ.data()) == nullptr) std::abort();
-        std::filesystem::current_path(templ);
-        static std::FILE* null = std::fopen("/dev/null", "w");
-        rt::Set_Console_Streams(nullptr, null);
-        return true;
-    }();
-    (void)entered;
-}
+// The readers take their files from the working directory: each input is read in a scratch
+// directory of the process's own, and the directory libFuzzer was started in (where it keeps
+// its corpus) comes back afterwards. The console goes to the null device.
+class Scratch_Directory {
+  public:
+    Scratch_Directory() : previous_(std::filesystem::current_path()) {
+        static const std::filesystem::path scratch = [] {
+            std::string templ =
+                (std::filesystem::temp_directory_path() / "marlinde_fuzz_XXXXXX").string();
+            if (::mkdtemp(templ.data()) == nullptr) std::abort();
+            static std::FILE* null = std::fopen("/dev/null", "w");
+            rt::Set_Console_Streams(nullptr, null);
+            return std::filesystem::path(templ);
+        }();
+        std::filesystem::current_path(scratch);
+    }
+    ~Scratch_Directory() { std::filesystem::current_path(previous_); }
+    Scratch_Directory(const Scratch_Directory&) = delete;
+    Scratch_Directory& operator=(const Scratch_Directory&) = delete;
+
+  private:
+    std::filesystem::path previous_;
+};
 
 // The tables of a job of `patterns` patterns at their defaults, with small run-time arrays, and
 // the listing and summary open as a run has them.
