@@ -1,7 +1,8 @@
 #pragma once
 // The least-squares cycles of a job: each cycle calculates every refined pattern with the normal
-// matrix and vector, solves the normal equations, has the cycle reported (which applies the
-// shifts) and stops on convergence, divergence, a user request or after the last cycle.
+// matrix and vector, solves the normal equations, applies the shifts and has the cycle reported
+// (the cycle step, cycle_step.h), and stops on convergence, divergence, a user request or after
+// the last cycle.
 
 #include "engine/sums/profile_point.h"
 #include "numerics/array.h"

@@ -3,6 +3,9 @@
 // from its phase's extinction model (Shelx-like isotropic and anisotropic, Becker-Coppens with a
 // Gaussian or a Lorentzian mosaic), with the derivatives by the refined extinction parameters,
 // and the Becker-Coppens factor alone for callers that give their own constants.
+//
+// Names used elsewhere for what this header declares (name elsewhere: name here):
+// - `Engine_Warning_Text`, `Engine_Warning_Flag`: `Extinction_Warning_Text`, `Extinction_Warning`
 
 #include <string>
 

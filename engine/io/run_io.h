@@ -4,6 +4,33 @@
 // (marlinde_run_io_console, engine/io/console/) and by the windowed front end (programs/wmarl/).
 // A program links exactly one of them. The state below and the routines marked "shared" are
 // the same in both programs; they are compiled into the engine library (engine/io/*.cpp).
+//
+// Names used elsewhere for what this header declares (name elsewhere: name here):
+// - `Job_Code`: `Run_File_Names(0)`
+// - `Data_File_Name` (entries 1 to 80): `Run_File_Names(1..80)`
+// - `Data_File_Ext`: `Data_File_Extensions`
+// - `Resolution_File_Name`: `Resolution_File_Names`
+// - `Integrated_Data_Flag`: `Reflection_File_Is_Data_File` (run files) and
+//   `Pattern_Block.Int_Flag` (the reader's flag): both come from the field Int of the job record
+// - `Engine_Error_Flag`: `Engine_Error`
+// - `Run_File_Name`, `Run_File_Unit`: `Current_File_Name`, `Current_File_Unit`
+// - `Pattern_Suffix_Mode`, `Pattern_Suffix`: `File_Suffix_Mode`, `File_Suffix`
+// - `Reflection_File_Fallback`: `Alternate_Reflection_File`
+// - `Clock_Start`: `Run_Clock_Start`
+// - `Sequential_Flag`: `Sequential_Mode`
+// - `Data_File_Name`, `Data_File_Ext` (windowed front end): `Run_File_Names(1..80)`,
+//   `Data_File_Extensions`
+// - `OS_Short_Tag`: `engine::Operating_System_Tag`
+// - `Multi_Pattern_Flag`: `Multi_Pattern_Sequence`
+// - `Save_Calc_Flag`: `Save_Calc_File`
+// - `Temperature_File` and its flag: `Temperature_File_Name`, `Temperature_File_Switch`
+// - `Symmetry_Debug_Listing`: the file `Run_File_Names(0)` + "_debug.inf", opened by
+//   `Set_Symmetry_Constraints(true)`
+// - the CALC switch of the sequential-mode options (keep calculated patterns): `Save_Calc_File`
+// - `Data_File_Name`, `Data_File_Ext` of the control-file reader: `Run_File_Names(1..80)`,
+//   `Data_File_Extensions`
+// - `Resolution_File_Name` of the control-file reader: `Resolution_File_Names`
+// - `Multi_Pattern_Option`: `Multi_Pattern_Sequence`
 
 #include <array>
 #include <chrono>

@@ -10,6 +10,9 @@
 // E, D at (1,2), (1,3), (2,3); only the upper triangle is read). With `derivatives`, its 21
 // entries are cleared and entry i receives the derivative by the coefficient that the routine
 // names for it. They keep no state between calls.
+//
+// Names used elsewhere for what this header declares (name elsewhere: name here):
+// - `Calc_Aniso_Broadening` (the profile calculation's name): `Calc_Aniso_Shift`
 
 #include "numerics/array.h"
 

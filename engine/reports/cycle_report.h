@@ -5,6 +5,13 @@
 // standard deviation and shift under each parameter number (VALX, SVALX, DVX). The atom and
 // pattern sections still apply the shifts of their own parameters (the solution left in VX,
 // relaxed and multiplied by each slot's multiplier) as they list them.
+//
+// Names used elsewhere for what this header declares (name elsewhere: name here):
+// - `Coord_Factors` (cycle report): `Phase_Plan::factors` in `cycle_report.cpp`
+// - shifts and deviations of the propagation-vector components (profile update):
+//   `Cycle_Report.Kvec_Shift`, `Kvec_Sigma`
+// - `Stored_Param_Flags`, `Slot_Shift`, `Slot_Sigma`, `Pattern_Method_Tags`:
+//   `Cycle_Report.Stored_Param_Flags`, `.Slot_Shift`, `.Slot_Sigma`, `.Pattern_Method_Tags`
 
 #include <array>
 #include <string>

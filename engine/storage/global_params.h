@@ -1,6 +1,9 @@
 #pragma once
 // Engine_Global_Params: the refinable parameters of each pattern that belong to no phase, indexed
 // (slot, pattern); values, codewords and parameter numbers are three parallel tables.
+//
+// Names used elsewhere for what this header declares (name elsewhere: name here):
+// - `TOF_2Theta` (2 sin theta of the bank): global slot 9 of the pattern
 
 #include <cstdint>
 

@@ -4,6 +4,16 @@
 // tables, with the flags that tell which values came from the resolution file
 // (data/resolution_file.h reads it; the control-file reader, the peak set-ups and the writers
 // use the values).
+//
+// Names used elsewhere for what this header declares (name elsewhere: name here):
+// - `Zero_i`, `Sig2_i`, ..., `Kappa_i` (time-of-flight instrument values):
+//   `Instrument_Resolution.Zero_i`, ..., `Beta1_i`
+// - `Irf_TwoTheta`, `Irf_Dtt1`, `Irf_Dtt2`, `Irf_Dtt1t`, `Irf_Dtt2t` (what the resolution file
+//   gave the control-file reader): `Instrument_Resolution.TwoThetaBank`, `Dtt1_i`, `Dtt2_i`,
+//   `Dtt1t_i`, `Dtt2t_i`
+// - `StE1_inst`, `StE2_inst` (energy-dispersive resolution): `Instrument_Resolution.Dtt1_i`,
+//   `Dtt2_i`
+// - time-of-flight zero of the "ZD2TOF" line: `Instrument_Resolution.Zero_i`
 
 #include <cstdint>
 

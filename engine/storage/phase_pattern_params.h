@@ -2,6 +2,10 @@
 // Engine_Phase_Pattern_Params: the non-atomic refinable parameters of each phase in each pattern,
 // indexed (phase, slot, pattern) with the phase fastest; values, codewords and parameter numbers
 // are three parallel tables.
+//
+// Names used elsewhere for what this header declares (name elsewhere: name here):
+// - `Zero_ph`, `SyCos_ph`, `SySin_ph`: `Phase_Pattern_Params` slots 95, 96, 97
+// - `Ext1` .. `Ext6`: phase-pattern slots 13 .. 18
 
 #include <cstdint>
 

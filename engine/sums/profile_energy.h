@@ -10,6 +10,10 @@
 // Derivatives come in two factors, as for the other kinds of data; the position coefficients
 // carry +dE/dp. The classes of Dtt1 and of the cell coefficients also carry the widths' (and
 // code 5's mixing's) change with the energy of the reflection.
+//
+// Names used elsewhere for what this header declares (name elsewhere: name here):
+// - `Calc_Peak_Width_Derivs` (code 7 of energy-dispersive data): the `profile::Energy_Sens`
+//   classes of `profile_energy_sum`
 
 #include <array>
 #include <cstdint>

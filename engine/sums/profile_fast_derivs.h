@@ -9,6 +9,10 @@
 // sensitivity of the peak shape at the point. The peak routine records each of those as an entry
 // (parameter, class, its own term), so that parameters sharing a number each keep their own
 // sensitivity, and the point loop visits only them beyond one pass over the column.
+//
+// Names used elsewhere for what this header declares (name elsewhere: name here):
+// - `Calc_Peak_Width_Derivs` and `Assign_Profile_Param_Derivs` (the assembly of the fast modes):
+//   those two for the class factors, `fast_path::Add_Slot_Derivatives` for the assembly
 
 #include <algorithm>
 #include <array>

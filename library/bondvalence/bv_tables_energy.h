@@ -8,6 +8,10 @@
 // The table holds the cations whose published values are at hand (Bvel_Table_Rows of the 132
 // of the published set); a cation without a row is a miss for the reader, which then takes
 // user values or stops with its message.
+//
+// Names used elsewhere for what this header declares (name elsewhere: name here):
+// - `Key`, `Nc`, `Ref` of an energy-landscape row: `Bvel_Param_Entry::Cation_Key`, `Av_Coord`,
+//   `Reference_Index` (lists of one element: `R0(1)`)
 #pragma once
 
 #include <string>

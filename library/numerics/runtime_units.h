@@ -9,6 +9,9 @@
 //
 // Every operation returns an I/O status: 0 for success, `IO_End` (-1) at end of file, a
 // positive number for an error, whose text is then in `IO_Message`.
+//
+// Names used elsewhere for what this header declares (name elsewhere: name here):
+// - `Find_Free_Unit`: `quarnel::runtime::First_Free_Unit`
 #pragma once
 
 #include <cstddef>

@@ -10,7 +10,7 @@
 #include <random>
 #include <string>
 
-#include "cycle_test_job.h"
+#include "engine/support/cycle_test_job.h"
 #include "engine/cycle/cycle_step.h"
 #include "engine/cycle/run_cycles.h"
 #include "engine/intensities/reliability_factors.h"

@@ -1,4 +1,4 @@
-#include "engine/intensities/intensity_corrections.h"
+#include "engine/data/intensity_corrections.h"
 
 #include <algorithm>
 #include <cmath>

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "crystal/cell_conversions.h"
-#include "cycle_test_job.h"
+#include "engine/support/cycle_test_job.h"
 #include "symmetry/symmetry_construct.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "cycle_test_job.h"
+#include "engine/support/cycle_test_job.h"
 #include "engine/data/reflections_peak.h"
 #include "engine/storage/data_model.h"
 #include "engine/sums/background_cycle.h"

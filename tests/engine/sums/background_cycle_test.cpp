@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "cycle_test_job.h"
+#include "engine/support/cycle_test_job.h"
 #include "engine/sums/background_derivs.h"
 #include "engine/sums/point_background.h"
 

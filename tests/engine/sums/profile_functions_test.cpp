@@ -9,7 +9,7 @@
 #include <cmath>
 #include <string>
 
-#include "cycle_test_job.h"
+#include "engine/support/cycle_test_job.h"
 #include "engine/profiles/profile_kernels.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <random>
 #include <vector>
 
-#include "cycle_test_job.h"
+#include "engine/support/cycle_test_job.h"
 #include "engine/storage/data_model.h"
 #include "engine/sums/fourier_filter.h"
 #include "support/console_files.h"
