@@ -17,6 +17,7 @@
 #include "engine/io/run_io.h"
 #include "engine/storage/data_model.h"
 #include "numerics/runtime_units.h"
+#include "tests/engine/support/reader_reset.h"
 
 namespace fuzz {
 
@@ -53,27 +54,7 @@ class Scratch_Directory {
 // The tables of a job of `patterns` patterns at their defaults, with small run-time arrays, and
 // the listing and summary open as a run has them.
 inline void Prepare_Job(int patterns, int max_point = 10000) {
-    using namespace engine;
-    rt::Close_All_Units();
-    Deallocate_Refinement_Arrays();
-    Dimensions = {patterns, max_point, 20, 10, 10};
-    Allocate_Refinement_Arrays();
-    for (const Fixed_Block* b : {static_cast<const Fixed_Block*>(&Pattern_Block),
-                                 static_cast<const Fixed_Block*>(&Instrument_Resolution)})
-        for (Fixed_Member* m : b->members()) m->reset();
-    Run_Controls.YMAX.reset();
-    Run_Controls.Rpa = 0;
-    Phase_Flags.Nph = 1;
-    for (int i = 0; i <= Max_File_Patterns; ++i) Run_File_Names(i).clear();
-    for (int i = 1; i <= Max_File_Patterns; ++i) {
-        Data_File_Extensions(i).clear();
-        Resolution_File_Names(i).clear();
-    }
-    Engine_Error = false;
-    Engine_Error_Text.clear();
-    Irf_Unit_Open = false;
-    Irf_Title.clear();
-    Reset_Pattern_Reader();
+    reader_test::Reset_Reader_State(patterns, max_point);
     rt::Open_Unit(7, "job.out", {rt::File_Status::Replace, rt::File_Action::Write});
     rt::Open_Unit(8, "job.sum", {rt::File_Status::Replace, rt::File_Action::Write});
 }

@@ -103,7 +103,8 @@ void Set_Random_Seed(std::span<const int> seed);
 inline std::chrono::steady_clock::time_point Run_Clock_Start = std::chrono::steady_clock::now();
 
 // A text from a user's file as a listing may show it (shared): control characters, DEL and
-// bytes that are not UTF-8 become "?", so that listings stay text; tabs and valid UTF-8 stay.
+// bytes that are not UTF-8 become "?", so that listings stay text; tabs, the line ends of
+// a text of several lines and valid UTF-8 stay.
 std::string Printable_Text(std::string_view text);
 
 // ---------------------------------------------------------------------------------------------

@@ -248,7 +248,8 @@ TEST(Shared_Io, OpenErrorReport) {
 
 TEST(Printable_Text, ControlAndBrokenBytesBecomeQuestionMarks) {
     using engine::Printable_Text;
-    EXPECT_EQ(Printable_Text("plain title\twith a tab"), "plain title\twith a tab");
+    EXPECT_EQ(Printable_Text("plain title\twith a tab\nand a line"),
+              "plain title\twith a tab\nand a line");
     EXPECT_EQ(Printable_Text(std::string("a\0b\x01"
                                          "c\x1b[0m\x7f",
                                          10)),
