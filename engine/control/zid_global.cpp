@@ -229,6 +229,7 @@ bool read_background_coefficients(int t) {
 }
 
 bool read_pattern_globals(int t) {
+    Reading("the zero-point and background records of pattern " + std::to_string(t));
     auto& pb = Pattern_Block;
     if (!read_zero_record(t)) return false;
     if ((pb.Uni(t) == 1 || pb.Uni(t) == 2) && !read_time_of_flight_values(t)) return false;
@@ -239,31 +240,66 @@ bool read_pattern_globals(int t) {
     return read_background_coefficients(t);
 }
 
+// "phase 2 (NaCl): " + what; the name once the phase's head has been read.
+void reading_in_phase(int n, std::string_view what, bool named = true) {
+    const std::string name = named ? std::string(quarnel::Trimmed(Phase_Flags.Phase_Name(n))) : "";
+    Reading("phase " + std::to_string(n) + (name.empty() ? "" : " (" + name + ")") + ": " +
+            std::string(what));
+}
+
 bool read_phase(int n) {
     auto& pf = Phase_Flags;
     pf.Phase_Species_Count(n) = 0;
     int nat = 0;
+    reading_in_phase(n, "the phase name, flags and space group", false);
     Read_Phase_Head(n, nat);
     if (quarnel::FindFMT_Error_Code != 0) return false;
     const int jbt = std::abs(pf.Jbt(n));
     if (!(jbt == 3 || (jbt == 2 && nat == 0))) {
+        reading_in_phase(n, "the atom records");
         Read_Atom_Records(n, nat);
         if (quarnel::FindFMT_Error_Code != 0) return false;
     }
+    reading_in_phase(n, "the profile and cell records");
     Read_Profile_Records(n);
     if (quarnel::FindFMT_Error_Code != 0) return false;
+    reading_in_phase(n, "the soft constraints");
     Read_Soft_Constraints(n);
     return quarnel::FindFMT_Error_Code == 0;
+}
+
+// A negative count, or one beyond the parameter tables, would make every code meaningless.
+bool refined_count_valid() {
+    const int n = Run_Controls.Num_Refined_Params;
+    if (n < 0) {
+        Set_Error("  Number of refined parameters:" + I_Field(n, 8),
+                  " The number of refined parameters must not be negative",
+                  Line_Number_Line(quarnel::FindFMT_Line_Number));
+        return false;
+    }
+    if (n > Dimensions.MaxPARAM) {
+        Set_Error("  Number of refined parameters:" + I_Field(n, 8) +
+                      "  Maximum number of refinable parameters (MaxPARAM):" +
+                      I_Field(Dimensions.MaxPARAM, 6),
+                  " Too many parameters: raise MaxPARAM in the dimension file ",
+                  Line_Number_Line(quarnel::FindFMT_Line_Number));
+        return false;
+    }
+    return true;
 }
 
 bool read_all() {
     auto& rc = Run_Controls;
     auto& pb = Pattern_Block;
+    Reading("the number of refined parameters");
+    Refined_Count_Line = 0;
     if (!Read_Record("i", rc.Num_Refined_Params)) return false;
+    Refined_Count_Line = quarnel::FindFMT_Line_Number;
     for (int t = 1; t <= npatt(); ++t) {
         const int job = std::abs(pb.Job(t));
         if (job > 1 && job != 4) rc.Num_Refined_Params = 0;
     }
+    if (!refined_count_valid()) return false;
     if (rc.Cry == 4) {
         rc.Num_Refined_Params = 0;
         rc.Nre = 0;
@@ -276,6 +312,7 @@ bool read_all() {
     rc.Irf4_Present = 0;
     for (int n = 1; n <= Phase_Flags.Nph; ++n)
         if (!read_phase(n)) return false;
+    Reading("the records after the phases (limits, restraints)");
     return Read_Records_After_Phases();
 }
 

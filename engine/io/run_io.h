@@ -102,6 +102,11 @@ void Set_Random_Seed(std::span<const int> seed);
 // end nor a change of the system time bends the reported time.
 inline std::chrono::steady_clock::time_point Run_Clock_Start = std::chrono::steady_clock::now();
 
+// A text from a user's file as a listing may show it (shared): control characters, DEL and
+// bytes that are not UTF-8 become "?", so that listings stay text; tabs, the line ends of
+// a text of several lines and valid UTF-8 stay.
+std::string Printable_Text(std::string_view text);
+
 // ---------------------------------------------------------------------------------------------
 // Date and time of the run (shared)
 
@@ -163,6 +168,13 @@ void Open_Run_File(int nopf, int pattern, int phase);
 // " => Error opening file: " + Current_File_Name + " Unit:" + the unit in 2 columns, into
 // Engine_Error_Text; sets Engine_Error.
 void Report_Open_Error(int unit);
+
+// A run holds its job for as long as it lasts: the lock file <code>.lock (shared). True when
+// taken, or when no lock file can be made there; false when another run has the job.
+// `lock_file` receives the lock file's name.
+bool Lock_Job(const std::string& code, std::string& lock_file);
+// Gives the job free again and removes the lock file.
+void Unlock_Job();
 
 // ---------------------------------------------------------------------------------------------
 // Sequential mode: the switches of a series that the engine reads (set by the front end)

@@ -44,12 +44,15 @@ bool Save_Beside_Control_File(bool refined) {
 
 void Write_Control_File(bool refined) {
     auto& rc = Run_Controls;
+    Control_File_Not_Written.clear();
     if (rc.Zid == 0) return;
     const bool beside = Save_Beside_Control_File(refined);
     if (beside) rc.Zid = 2;
     quarnel::FindFMT_Error_Code = 0;
+    const std::string target = ZID_Target_File();
     Write_ZID_File();
     if (quarnel::FindFMT_Error_Code != 0) {
+        Control_File_Not_Written = target;
         const auto& m = quarnel::FindFMT_Messages;
         Write_Message(" => The control file could not be written:");
         for (int k = 1; k <= std::min(m.nlines, 5); ++k) Write_Message(m.lines(k));

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <complex>
+#include <string>
 
 #include "engine/structure/modulated_sf.h"
 #include "engine/structure/structure_test_support.h"
@@ -227,7 +228,10 @@ TEST_P(Crystal_SF_Direct, EqualsTheDirectSummationOverTheP1Expansion) {
     quarnel::detail::Vector_Path_Limit = Vector_Path::Avx512;
 }
 
-INSTANTIATE_TEST_SUITE_P(LowAndHighSymmetry, Crystal_SF_Direct, ::testing::Values(0, 1));
+INSTANTIATE_TEST_SUITE_P(LowAndHighSymmetry, Crystal_SF_Direct, ::testing::Values(0, 1),
+                         [](const auto& info) {
+                             return std::string(info.param == 0 ? "LowSymmetry" : "HighSymmetry");
+                         });
 
 // Centric groups summed as acentric over every operator: each operator meets its inverse, whose
 // phase factor is the conjugate of its own. Hexagonal and trigonal rotations are no signed
