@@ -19,16 +19,16 @@
 
 #include "crystal/cell_core.h"
 #include "engine/control/zid_reader.h"
-#include "engine/cycle/background_cycle.h"
 #include "engine/cycle/lsq_solver.h"
 #include "engine/cycle/run_cycles.h"
-#include "engine/cycle/run_services.h"
+#include "engine/cycle/run_job.h"
 #include "engine/data/reflections_peak.h"
 #include "engine/io/run_io.h"
-#include "engine/profiles/fast_profile_nuclear.h"
 #include "engine/setup/run_setup.h"
 #include "engine/storage/data_model.h"
 #include "engine/storage/job_defaults.h"
+#include "engine/sums/background_cycle.h"
+#include "engine/sums/fast_profile_nuclear.h"
 #include "numerics/runtime_units.h"
 #include "symmetry/symmetry_construct.h"
 
@@ -160,9 +160,11 @@ void BM_Cycle_Synthetic(benchmark::State& state) {
     quarnel::Cell_Type cell;
     quarnel::Setup_Cell_Metrics({{a, b, c}}, {{90.0f, 90.0f, 90.0f}}, cell, "A");
     pf.Phase_Cell(1) = cell;
-    v(1, 6, 1) = 1.0f / (a * a), v(1, 7, 1) = 1.0f / (b * b), v(1, 8, 1) = 1.0f / (c * c);
-    v(1, 1, 1) = 1.0f;
-    v(1, 3, 1) = 0.02f, v(1, 4, 1) = -0.02f, v(1, 5, 1) = 0.02f, v(1, 17, 1) = 0.3f;
+    v(1, phase_slot::Cell_A, 1) = 1.0f / (a * a), v(1, phase_slot::Cell_B, 1) = 1.0f / (b * b),
+                             v(1, phase_slot::Cell_C, 1) = 1.0f / (c * c);
+    v(1, phase_slot::Scale, 1) = 1.0f;
+    v(1, phase_slot::U, 1) = 0.02f, v(1, phase_slot::V, 1) = -0.02f, v(1, phase_slot::W, 1) = 0.02f,
+                        v(1, phase_slot::Shape1, 1) = 0.3f;
     pb.Species_Count(1) = 1;
     pb.Scatt_Value1(1, 1) = 0.6f;
     int n = 0;
@@ -170,8 +172,8 @@ void BM_Cycle_Synthetic(benchmark::State& state) {
         slot_number = ++n;
         code = 1.0f;
     };
-    number(Phase_Pattern_Params.Phase_Param_Numbers(1, 1, 1),
-           Phase_Pattern_Params.Phase_Param_Codes(1, 1, 1));
+    number(Phase_Pattern_Params.Phase_Param_Numbers(1, phase_slot::Scale, 1),
+           Phase_Pattern_Params.Phase_Param_Codes(1, phase_slot::Scale, 1));
     for (int s = 3; s <= 5; ++s)
         number(Phase_Pattern_Params.Phase_Param_Numbers(1, s, 1),
                Phase_Pattern_Params.Phase_Param_Codes(1, s, 1));
@@ -185,7 +187,7 @@ void BM_Cycle_Synthetic(benchmark::State& state) {
         at.xl(i, 5) = 1.0f;
         for (int s = 1; s <= 4; ++s) number(at.xl_Number(i, s), at.xl_Code(i, s));
     }
-    Global_Params.Global_Param_Values(14, 1) = 100.0f;
+    Global_Params.Global_Param_Values(Background_Slot(0), 1) = 100.0f;
     Run_Controls.Num_Refined_Params = n;
     for (int j = 1; j <= Reflections; ++j) {
         const Hkl& r = list[static_cast<std::size_t>(j - 1)];

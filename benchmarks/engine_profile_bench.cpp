@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "crystal/cell_core.h"
-#include "engine/cycle/background_cycle.h"
-#include "engine/cycle/profile_cw.h"
-#include "engine/cycle/profile_overlap.h"
 #include "engine/data/reflections_peak.h"
 #include "engine/storage/data_model.h"
 #include "engine/storage/job_defaults.h"
+#include "engine/sums/background_cycle.h"
+#include "engine/sums/profile_cw.h"
+#include "engine/sums/profile_overlap.h"
 
 using namespace engine;
 
@@ -78,7 +78,8 @@ void set_up(int code) {
     quarnel::Cell_Type cell;
     quarnel::Setup_Cell_Metrics({{a, b, c}}, {{90.0f, 90.0f, 90.0f}}, cell, "A");
     Phase_Flags.Phase_Cell(1) = cell;
-    v(1, 6, 1) = 1.0f / (a * a), v(1, 7, 1) = 1.0f / (b * b), v(1, 8, 1) = 1.0f / (c * c);
+    v(1, phase_slot::Cell_A, 1) = 1.0f / (a * a), v(1, phase_slot::Cell_B, 1) = 1.0f / (b * b),
+                             v(1, phase_slot::Cell_C, 1) = 1.0f / (c * c);
     for (int j = 1; j <= Reflections; ++j) {
         const Hkl& r = list[static_cast<std::size_t>(j - 1)];
         ra.IREFS(j, 1) = Pack_Reflection_Code(r.h, r.k, r.l, 1, 1);
@@ -86,12 +87,14 @@ void set_up(int code) {
         ra.FF(j, 1) = 100.0f + j % 17;
     }
     pb.Phase_Refl_Count(1, 1) = Reflections;
-    v(1, 1, 1) = 1.0f;
-    v(1, 3, 1) = 0.02f, v(1, 4, 1) = -0.01f, v(1, 5, 1) = 0.01f;
-    v(1, 15, 1) = 0.02f, v(1, 16, 1) = 0.02f, v(1, 17, 1) = 0.4f, v(1, 33, 1) = 0.1f;
-    v(1, 14, 1) = 0.05f, v(1, 35, 1) = 0.01f, v(1, 36, 1) = 0.02f, v(1, 37, 1) = 0.01f;
-    v(1, 41, 1) = 0.02f, v(1, 42, 1) = 0.02f;
-    Global_Params.Global_Param_Values(14, 1) = 100.0f;
+    v(1, phase_slot::Scale, 1) = 1.0f;
+    v(1, phase_slot::U, 1) = 0.02f, v(1, phase_slot::V, 1) = -0.01f, v(1, phase_slot::W, 1) = 0.01f;
+    v(1, phase_slot::X, 1) = 0.02f, v(1, phase_slot::Y, 1) = 0.02f,
+                        v(1, phase_slot::Shape1, 1) = 0.4f, v(1, phase_slot::LorStr, 1) = 0.1f;
+    v(1, phase_slot::Asy1, 1) = 0.05f, v(1, phase_slot::Asy2, 1) = 0.01f,
+                           v(1, phase_slot::Asy3, 1) = 0.02f, v(1, phase_slot::Asy4, 1) = 0.01f;
+    v(1, phase_slot::S_L, 1) = 0.02f, v(1, phase_slot::D_L, 1) = 0.02f;
+    Global_Params.Global_Param_Values(Background_Slot(0), 1) = 100.0f;
     // The refined parameters: phase slots, then the global ones.
     int n = 0;
     for (int s : {1, 6, 7, 8, 3, 4, 5, 15, 16, 17, 33, 34, 14, 35, 36, 37, 41, 42, 95, 96, 97})

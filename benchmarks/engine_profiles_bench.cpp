@@ -32,11 +32,12 @@
 #include <memory>
 #include <vector>
 
-#include "engine/profiles/fast_structure_factor.h"
 #include "engine/profiles/profile_axial_asym.h"
 #include "engine/profiles/profile_kernels.h"
 #include "engine/storage/data_model.h"
 #include "engine/storage/job_defaults.h"
+#include "engine/structure/fast_structure_factor.h"
+#include "numerics/vector_path.h"
 #include "symmetry/symmetry_construct.h"
 
 using namespace engine;
@@ -150,13 +151,8 @@ BENCHMARK(BM_Pattern_PV_Asymmetric_Batch)->Arg(2000)->Unit(benchmark::kMilliseco
 
 // What a caller does with a point's peaks: reads all six outputs of whole blocks of lanes (the
 // kernel sets the spare lanes' to 0), in vector code built for the processor, as the point sums
-// of the fast paths carry AVX-512 and AVX2 clones beside the default.
-#if defined(__x86_64__) && defined(__has_attribute)
-#if __has_attribute(target_clones)
-__attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
-#endif
-#endif
-void add_pv_outputs(const PV_Asym_Peaks& peaks, float* sum) {
+// of the fast paths carry AVX-512 and AVX2 variants beside the plain one.
+[[gnu::always_inline]] inline void add_pv_outputs_Body(const PV_Asym_Peaks& peaks, float* sum) {
     float acc[PV_Batch_Lanes];
     for (int l = 0; l < PV_Batch_Lanes; ++l) acc[l] = sum[l];
     const int room = PV_Batch_Room(peaks.Count);
@@ -169,6 +165,9 @@ void add_pv_outputs(const PV_Asym_Peaks& peaks, float* sum) {
     }
     for (int l = 0; l < PV_Batch_Lanes; ++l) sum[l] = acc[l];
 }
+
+QUARNEL_VECTOR_VARIANTS(void, add_pv_outputs, add_pv_outputs_Body,
+                        (const PV_Asym_Peaks& peaks, float* sum), (peaks, sum))
 
 void BM_Pattern_PV_Fast_Nuclear(benchmark::State& state) {
     const Pattern p = make_pattern(10000, static_cast<int>(state.range(0)));

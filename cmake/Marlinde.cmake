@@ -66,8 +66,10 @@ function(marlinde_test_executable target)
     target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
     marlinde_test_options(${target})
     target_precompile_headers(${target} REUSE_FROM marlinde_gtest_pch)
+    # Parameterised tests are named by their name generators alone: the printed values (byte
+    # dumps of structures with pointers) would differ from build to build.
     gtest_discover_tests(${target} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-                         DISCOVERY_TIMEOUT 60)
+                         DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES)
     add_test(NAME ${target}.shuffled COMMAND ${target} --gtest_shuffle
              WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
     set_tests_properties(${target}.shuffled PROPERTIES LABELS shuffled)
@@ -117,5 +119,6 @@ function(windowed_tests dir)
                                                  TEST_OUTPUT_DIR="${CMAKE_CURRENT_BINARY_DIR}")
     target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
     gtest_discover_tests(${target} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-                         DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+                         DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
+                         PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen)
 endfunction()

@@ -65,7 +65,7 @@ quarnel::Vec3 Phase_Cell_Angles(int phase) {
     if (Phase_Flags.Phase_Cell_Ready(phase)) return Phase_Flags.Phase_Cell(phase).Angles;
     quarnel::Vec3 angles;
     for (int i = 1; i <= 3; ++i)
-        angles(i) = Phase_Pattern_Params.Phase_Param_Values(phase, 8 + i, 1);
+        angles(i) = Phase_Pattern_Params.Phase_Param_Values(phase, phase_slot::Cell_D - 1 + i, 1);
     return angles;
 }
 

@@ -50,9 +50,10 @@ void Constrain_Phase_Cell(int phase, int pattern) {
             break;
     }
     auto& codes = Phase_Pattern_Params.Phase_Param_Codes;
-    float* const cell_codes[6] = {&codes(phase, 6, pattern),  &codes(phase, 7, pattern),
-                                  &codes(phase, 8, pattern),  &codes(phase, 9, pattern),
-                                  &codes(phase, 10, pattern), &codes(phase, 11, pattern)};
+    float* const cell_codes[6] = {
+        &codes(phase, phase_slot::Cell_A, pattern), &codes(phase, phase_slot::Cell_B, pattern),
+        &codes(phase, phase_slot::Cell_C, pattern), &codes(phase, phase_slot::Cell_D, pattern),
+        &codes(phase, phase_slot::Cell_E, pattern), &codes(phase, phase_slot::Cell_F, pattern)};
     Tie_Cell_Codes(laue, axis, cell_codes);
 
     // A cell that the metrics refuse is kept all the same: nothing here reports.

@@ -101,8 +101,10 @@ void Constrain_Cell_Codes(int phase, const Phase_Directives& d, int& highest) {
     const char axis = Unique_Axis(Phase_Flags.Phase_SpaceGroup(phase).Setting_Choice);
     auto& codes = Phase_Pattern_Params.Phase_Param_Codes;
     for (int k = 1; k <= codes_detail::Job_Patterns(); ++k) {
-        float* const cell[6] = {&codes(phase, 6, k), &codes(phase, 7, k),  &codes(phase, 8, k),
-                                &codes(phase, 9, k), &codes(phase, 10, k), &codes(phase, 11, k)};
+        float* const cell[6] = {
+            &codes(phase, phase_slot::Cell_A, k), &codes(phase, phase_slot::Cell_B, k),
+            &codes(phase, phase_slot::Cell_C, k), &codes(phase, phase_slot::Cell_D, k),
+            &codes(phase, phase_slot::Cell_E, k), &codes(phase, phase_slot::Cell_F, k)};
         if (d.Vary_Cell)
             for (float* c : cell)
                 if (Is_Unset(*c)) *c = 1.0f;

@@ -25,8 +25,9 @@ namespace rt = quarnel::runtime;
 // 6-11 of the phase in the pattern: the squared reciprocal length of the direction.
 float Squared_Reciprocal_Length(int n, int p, float h, float k, float l) {
     auto g = [&](int slot) { return Phase_Pattern_Params.Phase_Param_Values(n, slot, p); };
-    return g(6) * h * h + g(7) * k * k + g(8) * l * l + g(9) * k * l + g(10) * h * l +
-           g(11) * h * k;
+    return g(phase_slot::Cell_A) * h * h + g(phase_slot::Cell_B) * k * k +
+           g(phase_slot::Cell_C) * l * l + g(phase_slot::Cell_D) * k * l +
+           g(phase_slot::Cell_E) * h * l + g(phase_slot::Cell_F) * h * k;
 }
 
 void Store_Length(Member<float, 2>& vector, int n, int p) {
@@ -91,7 +92,7 @@ bool Close_Pattern_Block(int n, int p) {
     auto value = [&](int slot) -> float& {
         return Phase_Pattern_Params.Phase_Param_Values(n, slot, p);
     };
-    for (int k = 1; k <= 6; ++k) Run_Controls.Work_Cell(k) = value(5 + k);
+    for (int k = 1; k <= 6; ++k) Run_Controls.Work_Cell(k) = value(phase_slot::Cell_A - 1 + k);
     Constrain_Phase_Cell(n, p);
     for (int k = 1; k <= 6; ++k) Pattern_Block.Saved_Cell(n, k, p) = Run_Controls.Work_Cell(k);
     const int laue = Phase_Flags.Laue(n);
@@ -99,16 +100,17 @@ bool Close_Pattern_Block(int n, int p) {
         const auto& cell = Run_Controls.Work_Cell;
         const float off =
             std::abs(cell(4) - 90.0f) + std::abs(cell(5) - 90.0f) + std::abs(cell(6) - 120.0f);
-        if (off < 0.001f && std::abs(Phase_Pattern_Params.Phase_Param_Codes(n, 11, p)) > 0.5f)
+        if (off < 0.001f &&
+            std::abs(Phase_Pattern_Params.Phase_Param_Codes(n, phase_slot::Cell_F, p)) > 0.5f)
             Phase_Flags.Laue(n) = 10;
     }
     const auto& g = Run_Controls.Work_Metric;
-    value(6) = g(1, 1);
-    value(7) = g(2, 2);
-    value(8) = g(3, 3);
-    value(9) = g(2, 3);
-    value(10) = g(1, 3);
-    value(11) = g(1, 2);
+    value(phase_slot::Cell_A) = g(1, 1);
+    value(phase_slot::Cell_B) = g(2, 2);
+    value(phase_slot::Cell_C) = g(3, 3);
+    value(phase_slot::Cell_D) = g(2, 3);
+    value(phase_slot::Cell_E) = g(1, 3);
+    value(phase_slot::Cell_F) = g(1, 2);
     Store_Direction_Length(n, p, 1);
     Store_Length(Phase_Flags.Strain_Axial_Vector, n, p);
     Store_Length(Phase_Flags.Platelet_Vector, n, p);
@@ -140,8 +142,8 @@ bool Read_Chiral_Fractions(int n) {
     for (int p = 1; p <= Dimensions.Number_of_Patterns; ++p) {
         std::array<float, 2> value_code{};
         if (!Read_Reals("ff", value_code)) return false;
-        Phase_Pattern_Params.Phase_Param_Values(n, 39, p) = value_code[0];
-        Phase_Pattern_Params.Phase_Param_Codes(n, 39, p) = value_code[1];
+        Phase_Pattern_Params.Phase_Param_Values(n, phase_slot::Chir_frac, p) = value_code[0];
+        Phase_Pattern_Params.Phase_Param_Codes(n, phase_slot::Chir_frac, p) = value_code[1];
     }
     return true;
 }

@@ -56,7 +56,8 @@ bool Peak_Shift_Records(int n, int p) {
     std::array<float, 3> v{};
     int mods = 0;
     if (!Read_Record("fffi", std::span<float>(v), mods)) return false;
-    for (int k = 0; k < 3; ++k) Phase_Pattern_Params.Phase_Param_Values(n, 38 + k, p) = v[k];
+    for (int k = 0; k < 3; ++k)
+        Phase_Pattern_Params.Phase_Param_Values(n, phase_slot::Shift1 + k, p) = v[k];
     Phase_Flags.ModS(n) = mods;
     if (!Read_Phase_Slot_Range("fff", Table::Codes, n, p, 38, 3)) return false;
     if (mods == 1 || mods == -1) return Direction(Phase_Flags.Shift_Axis, n);
@@ -68,8 +69,8 @@ bool Peak_Shift_Records(int n, int p) {
             if (!Read_Record("iiiiiff", std::span<int>(cond), std::span<float>(value_code)))
                 return false;
             for (int i = 1; i <= 5; ++i) Phase_Flags.Shift_Conditions(n, i, k) = cond[i - 1];
-            Phase_Pattern_Params.Phase_Param_Values(n, 63 + k, p) = value_code[0];
-            Phase_Pattern_Params.Phase_Param_Codes(n, 63 + k, p) = value_code[1];
+            Phase_Pattern_Params.Phase_Param_Values(n, phase_slot::Shf1 - 1 + k, p) = value_code[0];
+            Phase_Pattern_Params.Phase_Param_Codes(n, phase_slot::Shf1 - 1 + k, p) = value_code[1];
         }
         return true;
     }
@@ -92,8 +93,8 @@ bool Size_Records(int n, int p) {
             if (!Read_Record("iiifffffff", std::span<int>(hkl), std::span<float>(v))) return false;
             for (int i = 1; i <= 3; ++i) Phase_Flags.Size_Condition_Indices(n, i, k) = hkl[i - 1];
             for (int i = 1; i <= 5; ++i) Phase_Flags.Size_Condition_Values(n, i, k) = v[i - 1];
-            Phase_Pattern_Params.Phase_Param_Values(n, 50 + k, p) = v[5];
-            Phase_Pattern_Params.Phase_Param_Codes(n, 50 + k, p) = v[6];
+            Phase_Pattern_Params.Phase_Param_Values(n, phase_slot::LorSiz - 1 + k, p) = v[5];
+            Phase_Pattern_Params.Phase_Param_Codes(n, phase_slot::LorSiz - 1 + k, p) = v[6];
             if (v[0] == 0.0f && v[1] == 0.0f && v[2] == 0.0f) ++Phase_Flags.Size_Zero_Hkl_Count(n);
         }
     } else if ((model >= 15 && model != 30) || model <= -15) {
@@ -164,8 +165,8 @@ bool Further_Parameters(int n, int p) {
         std::array<float, 2> value_code{};
         if (!Read_Record("9ff", name, std::span<float>(value_code))) return false;
         quarnel::Set_Text(Phase_Flags.Phase_Param_Names(n, 97 + k), name, 14);
-        Phase_Pattern_Params.Phase_Param_Values(n, 97 + k, p) = value_code[0];
-        Phase_Pattern_Params.Phase_Param_Codes(n, 97 + k, p) = value_code[1];
+        Phase_Pattern_Params.Phase_Param_Values(n, Amplitude_Slot(k), p) = value_code[0];
+        Phase_Pattern_Params.Phase_Param_Codes(n, Amplitude_Slot(k), p) = value_code[1];
     }
     // A negative count would move the special reflections into the ordinary slots.
     Phase_Flags.Last_Phase_Slot(n) = 97 + std::max(furth, 0);
@@ -183,8 +184,8 @@ bool Read_Model_Records(int n, int p) {
     if (Phase_Flags.Strain_Model(n) != 0 && Pattern_Block.Phase_Npr(n, p) >= 7) {
         std::array<float, 2> value_code{};
         if (!Read_Reals("ff", value_code)) return false;
-        Phase_Pattern_Params.Phase_Param_Values(n, 33, p) = value_code[0];
-        Phase_Pattern_Params.Phase_Param_Codes(n, 33, p) = value_code[1];
+        Phase_Pattern_Params.Phase_Param_Values(n, phase_slot::LorStr, p) = value_code[0];
+        Phase_Pattern_Params.Phase_Param_Codes(n, phase_slot::LorStr, p) = value_code[1];
     }
     if (Phase_Flags.Furth(n) != 0 && std::abs(Phase_Flags.Jbt(n)) == 4)
         return Further_Parameters(n, p);

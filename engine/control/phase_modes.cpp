@@ -161,8 +161,8 @@ void Read_Symmetry_Mode_Records(int n) {
         }
         if (!Read_Line_Items(name, value, code)) return;
         quarnel::Set_Text(Phase_Flags.Phase_Param_Names(n, 97 + j), name, 14);
-        Phase_Pattern_Params.Phase_Param_Values(n, 97 + j, 1) = value;
-        Phase_Pattern_Params.Phase_Param_Codes(n, 97 + j, 1) = code;
+        Phase_Pattern_Params.Phase_Param_Values(n, Amplitude_Slot(j), 1) = value;
+        Phase_Pattern_Params.Phase_Param_Codes(n, Amplitude_Slot(j), 1) = code;
     }
     // A negative count would move the special reflections into the ordinary slots.
     Phase_Flags.Last_Phase_Slot(n) = 97 + std::max(amplitudes, 0);

@@ -1,5 +1,6 @@
 #include <array>
 #include <cmath>
+#include <initializer_list>
 #include <span>
 #include <string>
 
@@ -57,31 +58,46 @@ bool Values_And_Integer(const Phase_Pattern& pp, std::string_view mask,
     return true;
 }
 
+// The slots of the extinction parameters Ext1 .. Ext7.
+constexpr std::initializer_list<int> Extinction_Slots = {
+    phase_slot::Ext1,     phase_slot::Ext1 + 1, phase_slot::Ext1 + 2, phase_slot::Ext1 + 3,
+    phase_slot::Ext1 + 4, phase_slot::Ext1 + 5, phase_slot::Ext1 + 6};
+
+// The slots of scale factors Sc1 .. Sc6 of integrated intensities.
+constexpr std::initializer_list<int> First_Scales = {Scale_Factor_Slot(1), Scale_Factor_Slot(2),
+                                                     Scale_Factor_Slot(3), Scale_Factor_Slot(4),
+                                                     Scale_Factor_Slot(5), Scale_Factor_Slot(6)};
+
 bool Scale_Record(const Phase_Pattern& pp, bool scale_form) {
     const int n = pp.n;
     const int npr = Pattern_Block.Phase_Npr(n, pp.p);
     if (scale_form) {
         Phase_Flags.Strain_Model(n) = 0;
         if (Phase_Flags.N_Domains(n) != 0) {
-            if (!pp.Values("ffffff", {1, 2, 3, 4, 5, 12})) return false;
-        } else if (!Values_And_Integer(pp, "ffffffi", {1, 2, 3, 4, 5, 12},
+            if (!pp.Values("ffffff", First_Scales)) return false;
+        } else if (!Values_And_Integer(pp, "ffffffi", First_Scales,
                                        Pattern_Block.Num_ScaleFact(n, pp.p))) {
             return false;
         }
-        return pp.Codes("ffffff", {1, 2, 3, 4, 5, 12});
+        return pp.Codes("ffffff", First_Scales);
     }
-    if (!Values_And_Integer(pp, "ffffffi", {1, 17, 2, 18, 19, 20}, Phase_Flags.Strain_Model(n)))
+    if (!Values_And_Integer(pp, "ffffffi",
+                            {phase_slot::Scale, phase_slot::Shape1, phase_slot::Bov,
+                             phase_slot::Str1, phase_slot::Str2, phase_slot::Str3},
+                            Phase_Flags.Strain_Model(n)))
         return false;
     auto clear_shape_codes = [&] {
-        for (int slot = 17; slot <= 20; ++slot) pp.C(slot) = 0.0f;
+        for (int slot = phase_slot::Shape1; slot <= phase_slot::Str3; ++slot) pp.C(slot) = 0.0f;
     };
     if (npr < 4 || npr == 7) {
         clear_shape_codes();
-        pp.V(17) = 0.0f;
+        pp.V(phase_slot::Shape1) = 0.0f;
     } else if (npr == 5) {
-        pp.V(17) = std::max(pp.V(17), 1.0e-5f);
+        pp.V(phase_slot::Shape1) = std::max(pp.V(phase_slot::Shape1), 1.0e-5f);
     }
-    if (!pp.Codes("ffffff", {1, 17, 2, 18, 19, 20})) return false;
+    if (!pp.Codes("ffffff", {phase_slot::Scale, phase_slot::Shape1, phase_slot::Bov,
+                             phase_slot::Str1, phase_slot::Str2, phase_slot::Str3}))
+        return false;
     if (npr < 4) clear_shape_codes();
     return true;
 }
@@ -90,9 +106,13 @@ bool Further_Scale_Factors(const Phase_Pattern& pp) {
     const int scales = Pattern_Block.Num_ScaleFact(pp.n, pp.p);
     const int domains = Phase_Flags.N_Domains(pp.n);
     const bool integrated = std::abs(Pattern_Block.Irf(pp.n, pp.p)) == 4;
-    if ((scales > 6 || (domains > 6 && integrated)) && !pp.Pair("ffffff", 20, 6)) return false;
-    if ((scales > 12 || domains > 12) && !pp.Pair("ffffff", 26, 6)) return false;
-    if ((scales > 18 || domains > 18) && !pp.Pair("ffffff", {32, 33, 34, 36, 37, 38})) return false;
+    if ((scales > 6 || (domains > 6 && integrated)) && !pp.Pair("ffffff", Scale_Factor_Slot(7), 6))
+        return false;
+    if ((scales > 12 || domains > 12) && !pp.Pair("ffffff", Scale_Factor_Slot(13), 6)) return false;
+    if ((scales > 18 || domains > 18) &&
+        !pp.Pair("ffffff", {Scale_Factor_Slot(19), Scale_Factor_Slot(20), Scale_Factor_Slot(21),
+                            Scale_Factor_Slot(22), Scale_Factor_Slot(23), Scale_Factor_Slot(24)}))
+        return false;
     return true;
 }
 
@@ -100,11 +120,10 @@ bool Half_Width_Record(const Phase_Pattern& pp, bool scale_form) {
     const int n = pp.n;
     if (scale_form) {
         Phase_Flags.Size_Model(n) = 0;
-        if (!Values_And_Integer(pp, "fffffffi", {13, 14, 15, 16, 17, 18, 19},
-                                Phase_Flags.Ext_Model(n)) ||
-            !pp.Codes("fffffff", {13, 14, 15, 16, 17, 18, 19}))
+        if (!Values_And_Integer(pp, "fffffffi", Extinction_Slots, Phase_Flags.Ext_Model(n)) ||
+            !pp.Codes("fffffff", Extinction_Slots))
             return false;
-        if (std::abs(pp.C(13)) > 0.001f && Phase_Flags.Ext_Model(n) == 0)
+        if (std::abs(pp.C(phase_slot::Ext1)) > 0.001f && Phase_Flags.Ext_Model(n) == 0)
             Phase_Flags.Ext_Model(n) = 1;
         return true;
     }
@@ -147,13 +166,14 @@ void Check_Cell_Against_File(const Phase_Pattern& pp) {
     std::span<float> values(cell);
     if (rt::Read_List(std::string_view(line).substr(at + 5), values) != 0) return;
     float difference = 0.0f;
-    for (int k = 0; k < 6; ++k) difference += std::abs(cell[k] - pp.V(6 + k));
+    for (int k = 0; k < 6; ++k) difference += std::abs(cell[k] - pp.V(phase_slot::Cell_A + k));
     if (difference > 4.0f)
-        for (int k = 0; k < 6; ++k) pp.V(6 + k) = cell[k];
+        for (int k = 0; k < 6; ++k) pp.V(phase_slot::Cell_A + k) = cell[k];
 }
 
 bool Cell_Record(const Phase_Pattern& pp) {
-    if (!Read_Phase_Slot_Range("ffffff", Table::Values, pp.n, pp.p, 6, 6)) return false;
+    if (!Read_Phase_Slot_Range("ffffff", Table::Values, pp.n, pp.p, phase_slot::Cell_A, 6))
+        return false;
     if (pp.p == 1) {
         const std::size_t hash = Line.find('#');
         if (hash != std::string::npos)
@@ -161,22 +181,29 @@ bool Cell_Record(const Phase_Pattern& pp) {
                               80);
     }
     if (std::abs(Phase_Flags.Jbt(pp.n)) == 3) Check_Cell_Against_File(pp);
-    return Read_Phase_Slot_Range("ffffff", Table::Codes, pp.n, pp.p, 6, 6);
+    return Read_Phase_Slot_Range("ffffff", Table::Codes, pp.n, pp.p, phase_slot::Cell_A, 6);
 }
 
 bool Orientation_And_Asymmetry(const Phase_Pattern& pp) {
     const int npr = Pattern_Block.Phase_Npr(pp.n, pp.p);
-    if (npr != 7) return pp.Pair("ffffff", {12, 13, 14, 35, 36, 37});
-    if (!pp.Pair("ffffffff", {12, 13, 14, 35, 36, 37, 41, 42})) return false;
+    if (npr != 7)
+        return pp.Pair("ffffff", {phase_slot::Pref1, phase_slot::Pref2, phase_slot::Asy1,
+                                  phase_slot::Asy2, phase_slot::Asy3, phase_slot::Asy4});
+    if (!pp.Pair("ffffffff",
+                 {phase_slot::Pref1, phase_slot::Pref2, phase_slot::Asy1, phase_slot::Asy2,
+                  phase_slot::Asy3, phase_slot::Asy4, phase_slot::S_L, phase_slot::D_L}))
+        return false;
     if (Pattern_Block.Uni(pp.p) == 1)
-        for (int slot : {14, 35, 36, 37, 41, 42}) pp.V(slot) = pp.C(slot) = 0.0f;
+        for (int slot : {phase_slot::Alpha0, phase_slot::Beta0, phase_slot::Alpha1,
+                         phase_slot::Beta1, phase_slot::TOF_Abs1, phase_slot::TOF_Abs2})
+            pp.V(slot) = pp.C(slot) = 0.0f;
     return true;
 }
 
 bool Preferred_Orientation(const Phase_Pattern& pp) {
     const int nor = Pattern_Block.Nor(pp.p);
     if (nor == 1) {
-        if (pp.V(12) < 1.0e-5f) pp.V(12) = 1.0f;
+        if (pp.V(phase_slot::Pref1) < 1.0e-5f) pp.V(phase_slot::Pref1) = 1.0f;
         return true;
     }
     if (nor != 2 && nor != 3) return true;
@@ -210,31 +237,35 @@ bool Read_Pattern_Block(int n, int p) {
     const bool tof = Pattern_Block.Uni(p) == 1;
     const bool scale_form = std::abs(irf) == 4 || Run_Controls.Cry == 4;
     if (!Scale_Record(pp, scale_form) || !Further_Scale_Factors(pp)) return false;
-    if (std::abs(Phase_Flags.Jbt(n)) == 2 && tof) pp.V(17) = pp.C(17) = 0.0f;
+    if (std::abs(Phase_Flags.Jbt(n)) == 2 && tof)
+        pp.V(phase_slot::ExtTOF) = pp.C(phase_slot::ExtTOF) = 0.0f;
     if (!Half_Width_Record(pp, scale_form)) return false;
-    if (std::abs(irf) != 4 && (npr == 11 || tof) && !pp.Pair("fffff", 46, 5)) return false;
+    if (std::abs(irf) != 4 && (npr == 11 || tof) && !pp.Pair("fffff", phase_slot::U_Rght, 5))
+        return false;
     if (!Cell_Record(pp)) return false;
     if (scale_form) {
-        for (int slot = 6; slot <= 11; ++slot) pp.C(slot) = 0.0f;
-        if (!pp.Pair("fffff", 35, 5)) return false;
+        for (int slot = phase_slot::Cell_A; slot <= phase_slot::Cell_F; ++slot) pp.C(slot) = 0.0f;
+        if (!pp.Pair("fffff", phase_slot::Lamb1_2, 5)) return false;
     } else {
         if (!Orientation_And_Asymmetry(pp)) return false;
         if (tof && npr == 10 &&
-            !(Read_Phase_Slot_Range("ffffff", Table::Values, n, p, 60, 4) &&
-              Read_Phase_Slot_Range("ffffff", Table::Codes, n, p, 60, 4)))
+            !(Read_Phase_Slot_Range("ffffff", Table::Values, n, p, phase_slot::Alph0t, 4) &&
+              Read_Phase_Slot_Range("ffffff", Table::Codes, n, p, phase_slot::Alph0t, 4)))
             return false;
-        if (Pattern_Block.Ph_Shift(n, p) != 0 && !pp.Pair("fff", 95, 3)) return false;
+        if (Pattern_Block.Ph_Shift(n, p) != 0 && !pp.Pair("fff", phase_slot::phZero, 3))
+            return false;
         if (!Preferred_Orientation(pp)) return false;
     }
-    if (Pattern_Block.Ratio_Negative(p) != 0 && !pp.Pair("fff", 43, 3)) return false;
+    if (Pattern_Block.Ratio_Negative(p) != 0 && !pp.Pair("fff", phase_slot::U_Lam2, 3))
+        return false;
     if (npr == 4 || npr > 7) {
         // Values and codewords side by side.
         std::array<float, 4> v{};
         if (!Read_Reals("ffff", v)) return false;
-        pp.V(41) = v[0];
-        pp.C(41) = v[1];
-        pp.V(42) = v[2];
-        pp.C(42) = v[3];
+        pp.V(phase_slot::S_L) = v[0];
+        pp.C(phase_slot::S_L) = v[1];
+        pp.V(phase_slot::D_L) = v[2];
+        pp.C(phase_slot::D_L) = v[3];
     }
     return true;
 }

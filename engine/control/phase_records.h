@@ -10,6 +10,10 @@
 // for an exceeded count) with the lines to show in FindFMT_Messages and returns at once; the
 // caller returns in turn. Warnings go through Write_Message and never stop the reading.
 // Get_Int_Format, the fourth utility, is declared with the input/output layer (run_io.h).
+//
+// Names used elsewhere for what this header declares (name elsewhere: name here):
+// - `Read_Phase_Profile_Records` (the reader frame's name): `Read_Profile_Records`
+//   (`engine/control/phase_records.h`)
 
 #include <cstdint>
 #include <string>

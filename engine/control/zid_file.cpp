@@ -9,8 +9,8 @@
 #include "engine/control/zid_lines.h"
 #include "engine/control/zid_reader.h"
 #include "engine/control/zid_sections.h"
+#include "engine/data/resolution_file.h"
 #include "engine/io/run_io.h"
-#include "engine/profiles/resolution_file.h"
 #include "engine/storage/data_model.h"
 #include "engine/storage/job_defaults.h"
 #include "numerics/findfmt.h"
@@ -204,24 +204,36 @@ bool read_file(std::optional<int> plot_request) {
     auto& rc = Run_Controls;
     set_initial_state();
     if (!check_line_lengths()) return false;
+    Reading("the title and the head records");
     if (!Read_Title_And_Head()) return false;
     start_job();
     if (!normalise_weights()) return false;
     quarnel::Reset_FindFMT(quarnel::FindFMT_Line_Number);
+    Reading("the job records (Job Npr Nph ...)");
     if (!Read_Job_Records()) return false;
     if (rc.Cry >= 1) {
         Pattern_Block.Int_Flag(1) = true;
         if (rc.Cry == 3) Allocate_SimAnneal_Array();
     }
+    Reading("the data-file names");
     if (!Read_WGHT_Lines() || !Read_Data_File_Names()) return false;
     quarnel::Load_SpaceGroup_Table();
     apply_cry_limits();
-    if (!Read_Resolution_File_Names() || !check_pattern_counts()) return false;
+    Reading("the resolution-file names");
+    if (!Read_Resolution_File_Names()) return false;
+    Reading("the background and excluded-region counts (Nba, Nex)");
+    if (!check_pattern_counts()) return false;
+    Reading("the output flags (Ipr Ppl Ioc ...)");
     if (!Read_Output_Flags()) return false;
     apply_plot_request(plot_request);
     Apply_Cry_And_Sequential_Rules();
-    if (!Read_Instrument_Records() || !Read_Cycle_And_Range_Records()) return false;
+    Reading("the instrument records (Lambda1 Lambda2 ...)");
+    if (!Read_Instrument_Records()) return false;
+    Reading("the cycle and range records (NCY Eps ...)");
+    if (!Read_Cycle_And_Range_Records()) return false;
+    Reading("the background records");
     if (rc.Cry == 0 && !Read_Background_Records()) return false;
+    Reading("the scattering-factor records");
     if (!Read_Scattering_Factors()) return false;
     Read_Global_Params_And_Phases();
     if (quarnel::FindFMT_Error_Code != 0) return false;
@@ -235,7 +247,10 @@ bool read_file(std::optional<int> plot_request) {
 
 void Read_ZID_File(std::optional<int> Plot_Request) {
     Debug_Listing_Closer closer;
-    read_file(Plot_Request);
+    Reading_Section.clear();
+    if (!read_file(Plot_Request) && quarnel::FindFMT_Error_Code != 0 && !Engine_Error &&
+        !Reading_Section.empty())
+        Add_Reading_Place();
 }
 
 }  // namespace engine

@@ -12,8 +12,8 @@
 #include "engine/control/zid_lines.h"
 #include "engine/control/zid_reader.h"
 #include "engine/control/zid_sections.h"
-#include "engine/profiles/resolution_file.h"
 #include "engine/storage/data_model.h"
+#include "engine/storage/instrument_resolution.h"
 #include "numerics/findfmt.h"
 #include "numerics/fixed_text.h"
 #include "numerics/math_core.h"
@@ -42,13 +42,14 @@ void vary_then_fix(int t, std::initializer_list<std::string_view> keywords, int 
     for (std::string_view k : keywords) Fix_Global_Slots(t, k, first, last);
 }
 
-constexpr int Profile_Slot0 = 290;  // background profile k has slot 290 + k
 constexpr int Background_Coefficients = 24;
 
 bool read_zero_record(int t) {
     auto& pb = Pattern_Block;
-    if (!Read_Record("ffffffffi", value(1, t), code(1, t), value(2, t), code(2, t), value(3, t),
-                     code(3, t), value(9, t), code(9, t), pb.MORE(t)))
+    if (!Read_Record("ffffffffi", value(global_slot::Zero, t), code(global_slot::Zero, t),
+                     value(global_slot::SyCos, t), code(global_slot::SyCos, t),
+                     value(global_slot::SySin, t), code(global_slot::SySin, t),
+                     value(global_slot::Lambda, t), code(global_slot::Lambda, t), pb.MORE(t)))
         return false;
     vary_then_fix(t, {"zero"}, 1, 1);
     vary_then_fix(t, {"sycos", "dtt1"}, 2, 2);
@@ -62,39 +63,45 @@ bool read_zero_record(int t) {
 bool read_time_of_flight_values(int t) {
     auto& pb = Pattern_Block;
     const auto& ir = Instrument_Resolution;
-    pb.Dtt1_Total(t) = value(2, t) + ir.Dtt1_i(t);
-    pb.Dtt2_Total(t) = value(3, t) + ir.Dtt2_i(t);
+    pb.Dtt1_Total(t) = value(global_slot::Dtt1, t) + ir.Dtt1_i(t);
+    pb.Dtt2_Total(t) = value(global_slot::Dtt2, t) + ir.Dtt2_i(t);
     const int res = pb.Res(t);
-    float v = value(9, t);
+    float v = value(global_slot::TOF_2Theta, t);
     if (res == 1 || res == 5 || res == 6) {
         v = ir.TwoThetaBank(t);
-        value(9, t) = v;
+        value(global_slot::TOF_2Theta, t) = v;
     }
     if (v > 2.0f) {
         pb.TwoTheta_Bank(t) = v;
-        value(9, t) = 2.0f * quarnel::Sin_Deg(v / 2.0f);
+        value(global_slot::TOF_2Theta, t) = 2.0f * quarnel::Sin_Deg(v / 2.0f);
     } else {
         pb.TwoTheta_Bank(t) = 2.0f * quarnel::Arcsin_Deg(v / 2.0f);
     }
-    code(9, t) = 0.0f;
-    if (pb.Uni(t) == 2 && res == 0 && pb.Dtt1_Total(t) <= 1.0e-6f && value(9, t) >= 0.001f) {
-        pb.Dtt1_Total(t) = 12.398419f / value(9, t);
-        value(2, t) = pb.Dtt1_Total(t);
+    code(global_slot::TOF_2Theta, t) = 0.0f;
+    if (pb.Uni(t) == 2 && res == 0 && pb.Dtt1_Total(t) <= 1.0e-6f &&
+        value(global_slot::TOF_2Theta, t) >= 0.001f) {
+        pb.Dtt1_Total(t) = 12.398419f / value(global_slot::TOF_2Theta, t);
+        value(global_slot::Dtt1, t) = pb.Dtt1_Total(t);
     }
     if (pb.Npr(t) != 10) return true;
-    if (!Read_Record("fffff", value(4, t), value(5, t), value(6, t), value(7, t), value(8, t)) ||
-        !Read_Record("fffff", code(4, t), code(5, t), code(6, t), code(7, t), code(8, t)))
+    if (!Read_Record("fffff", value(global_slot::Ztherm, t), value(global_slot::Dtt1t, t),
+                     value(global_slot::Dtt2t, t), value(global_slot::Xcross, t),
+                     value(global_slot::Wcross, t)) ||
+        !Read_Record("fffff", code(global_slot::Ztherm, t), code(global_slot::Dtt1t, t),
+                     code(global_slot::Dtt2t, t), code(global_slot::Xcross, t),
+                     code(global_slot::Wcross, t)))
         return false;
     const std::array<std::string_view, 5> keywords = {"Zt", "dtt1t", "dtt2t", "xcross", "width"};
     for (int k = 0; k < 5; ++k) vary_then_fix(t, {keywords[k]}, 4 + k, 4 + k);
-    pb.Dtt1t_Total(t) = value(5, t) + ir.Dtt1t_i(t);
-    pb.Dtt2t_Total(t) = value(6, t) + ir.Dtt2t_i(t);
+    pb.Dtt1t_Total(t) = value(global_slot::Dtt1t, t) + ir.Dtt1t_i(t);
+    pb.Dtt2t_Total(t) = value(global_slot::Dtt2t, t) + ir.Dtt2t_i(t);
     return true;
 }
 
 bool read_microabsorption(int t) {
-    if (!Read_Record("ffffff", value(10, t), code(10, t), value(11, t), code(11, t), value(12, t),
-                     code(12, t)))
+    if (!Read_Record("ffffff", value(global_slot::P0_mabs, t), code(global_slot::P0_mabs, t),
+                     value(global_slot::Cp_mabs, t), code(global_slot::Cp_mabs, t),
+                     value(global_slot::Tau_mabs, t), code(global_slot::Tau_mabs, t)))
         return false;
     const std::array<std::string_view, 3> keywords = {"P0", "Cp", "Tau"};
     for (int k = 0; k < 3; ++k) Vary_Global_Slots(t, keywords[k], 10 + k, 10 + k);
@@ -113,11 +120,11 @@ bool read_background_profiles(int t) {
         return false;
     }
     pb.Bkg_Profile_Count(t) = n;
-    for (int k = 1; k <= n; ++k) value(Profile_Slot0 + k, t) = v[k - 1];
+    for (int k = 1; k <= n; ++k) value(Background_Profile_Slot(k), t) = v[k - 1];
     std::array<float, Max_Bkg_Profiles> c{};
     if (!Read_Record("ffffffffff", c)) return false;
-    for (int k = 1; k <= n; ++k) code(Profile_Slot0 + k, t) = c[k - 1];
-    vary_then_fix(t, {"add_back"}, Profile_Slot0 + 1, Profile_Slot0 + n);
+    for (int k = 1; k <= n; ++k) code(Background_Profile_Slot(k), t) = c[k - 1];
+    vary_then_fix(t, {"add_back"}, Background_Profile_Slot(1), Background_Profile_Slot(n));
 
     std::string line;
     if (Read_Own_Line(line) != Line_Status::Ok) return true;
@@ -159,44 +166,52 @@ bool read_background_coefficients(int t) {
     const int given = pb.Nba_Sign(t) < 0 ? -pb.Nba(t) : pb.Nba(t);
     switch (given) {
         case 0:
-            if (!read_group(t, 14)) return false;
+            if (!read_group(t, Background_Slot(0))) return false;
             break;
         case 1: {
             const std::array<float, 4> start = {1.0f, 0.0f, 0.0f, 0.0f};
             for (int k = 0; k < 4; ++k) {
-                value(14 + k, t) = start[k];
-                code(14 + k, t) = 0.0f;
+                value(Background_Slot(k), t) = start[k];
+                code(Background_Slot(k), t) = 0.0f;
             }
-            if (!Read_Record("ffff", value(14, t), value(15, t), value(16, t), value(17, t)) ||
-                !Read_Record("ffff", code(14, t), code(15, t), code(16, t), code(17, t)))
+            if (!Read_Record("ffff", value(Background_Slot(0), t), value(Background_Slot(1), t),
+                             value(Background_Slot(2), t), value(Background_Slot(3), t)) ||
+                !Read_Record("ffff", code(Background_Slot(0), t), code(Background_Slot(1), t),
+                             code(Background_Slot(2), t), code(Background_Slot(3), t)))
                 return false;
-            if (value(14, t) < 1.0e-10f) value(14, t) = 1.0f;
+            if (value(Background_Slot(0), t) < 1.0e-10f) value(Background_Slot(0), t) = 1.0f;
             break;
         }
         case -1:
-            if (!read_group(t, 14) || !read_group(t, 26)) return false;
-            if (!Read_Record("ffffff", value(32, t), value(33, t), value(34, t), value(35, t),
-                             value(36, t), value(37, t)))
+            if (!read_group(t, Background_Slot(0)) || !read_group(t, Background_Slot(12)))
                 return false;
-            for (int s = 32; s <= 37; ++s)
+            if (!Read_Record("ffffff", value(Background_Slot(18), t), value(Background_Slot(19), t),
+                             value(Background_Slot(20), t), value(Background_Slot(21), t),
+                             value(Background_Slot(22), t), value(Background_Slot(23), t)))
+                return false;
+            for (int s = Background_Slot(18); s <= Background_Slot(23); ++s)
                 if (value(s, t) < 1.0e-5f) value(s, t) = 1.0f;
-            if (!Read_Record("ffffff", code(32, t), code(33, t), code(34, t), code(35, t),
-                             code(36, t), code(37, t)))
+            if (!Read_Record("ffffff", code(Background_Slot(18), t), code(Background_Slot(19), t),
+                             code(Background_Slot(20), t), code(Background_Slot(21), t),
+                             code(Background_Slot(22), t), code(Background_Slot(23), t)))
                 return false;
             break;
         case -2:
             if (!Read_Record("f", pb.Fourier_Filtering_Window(t))) return false;
             break;
         case -3:
-            if (!read_group(t, 14) || !read_group(t, 20)) return false;
+            if (!read_group(t, Background_Slot(0)) || !read_group(t, Background_Slot(6)))
+                return false;
             break;
         case -4:
-            if (!read_group(t, 14) || !read_group(t, 20) || !read_optional_group(t, 26))
+            if (!read_group(t, Background_Slot(0)) || !read_group(t, Background_Slot(6)) ||
+                !read_optional_group(t, Background_Slot(12)))
                 return false;
             break;
         case -5:
-            if (!read_group(t, 14) || !read_group(t, 20) || !read_optional_group(t, 26) ||
-                !read_optional_group(t, 32))
+            if (!read_group(t, Background_Slot(0)) || !read_group(t, Background_Slot(6)) ||
+                !read_optional_group(t, Background_Slot(12)) ||
+                !read_optional_group(t, Background_Slot(18)))
                 return false;
             break;
         default:
@@ -214,6 +229,7 @@ bool read_background_coefficients(int t) {
 }
 
 bool read_pattern_globals(int t) {
+    Reading("the zero-point and background records of pattern " + std::to_string(t));
     auto& pb = Pattern_Block;
     if (!read_zero_record(t)) return false;
     if ((pb.Uni(t) == 1 || pb.Uni(t) == 2) && !read_time_of_flight_values(t)) return false;
@@ -224,31 +240,66 @@ bool read_pattern_globals(int t) {
     return read_background_coefficients(t);
 }
 
+// "phase 2 (NaCl): " + what; the name once the phase's head has been read.
+void reading_in_phase(int n, std::string_view what, bool named = true) {
+    const std::string name = named ? std::string(quarnel::Trimmed(Phase_Flags.Phase_Name(n))) : "";
+    Reading("phase " + std::to_string(n) + (name.empty() ? "" : " (" + name + ")") + ": " +
+            std::string(what));
+}
+
 bool read_phase(int n) {
     auto& pf = Phase_Flags;
     pf.Phase_Species_Count(n) = 0;
     int nat = 0;
+    reading_in_phase(n, "the phase name, flags and space group", false);
     Read_Phase_Head(n, nat);
     if (quarnel::FindFMT_Error_Code != 0) return false;
     const int jbt = std::abs(pf.Jbt(n));
     if (!(jbt == 3 || (jbt == 2 && nat == 0))) {
+        reading_in_phase(n, "the atom records");
         Read_Atom_Records(n, nat);
         if (quarnel::FindFMT_Error_Code != 0) return false;
     }
+    reading_in_phase(n, "the profile and cell records");
     Read_Profile_Records(n);
     if (quarnel::FindFMT_Error_Code != 0) return false;
+    reading_in_phase(n, "the soft constraints");
     Read_Soft_Constraints(n);
     return quarnel::FindFMT_Error_Code == 0;
+}
+
+// A negative count, or one beyond the parameter tables, would make every code meaningless.
+bool refined_count_valid() {
+    const int n = Run_Controls.Num_Refined_Params;
+    if (n < 0) {
+        Set_Error("  Number of refined parameters:" + I_Field(n, 8),
+                  " The number of refined parameters must not be negative",
+                  Line_Number_Line(quarnel::FindFMT_Line_Number));
+        return false;
+    }
+    if (n > Dimensions.MaxPARAM) {
+        Set_Error("  Number of refined parameters:" + I_Field(n, 8) +
+                      "  Maximum number of refinable parameters (MaxPARAM):" +
+                      I_Field(Dimensions.MaxPARAM, 6),
+                  " Too many parameters: raise MaxPARAM in the dimension file ",
+                  Line_Number_Line(quarnel::FindFMT_Line_Number));
+        return false;
+    }
+    return true;
 }
 
 bool read_all() {
     auto& rc = Run_Controls;
     auto& pb = Pattern_Block;
+    Reading("the number of refined parameters");
+    Refined_Count_Line = 0;
     if (!Read_Record("i", rc.Num_Refined_Params)) return false;
+    Refined_Count_Line = quarnel::FindFMT_Line_Number;
     for (int t = 1; t <= npatt(); ++t) {
         const int job = std::abs(pb.Job(t));
         if (job > 1 && job != 4) rc.Num_Refined_Params = 0;
     }
+    if (!refined_count_valid()) return false;
     if (rc.Cry == 4) {
         rc.Num_Refined_Params = 0;
         rc.Nre = 0;
@@ -261,6 +312,7 @@ bool read_all() {
     rc.Irf4_Present = 0;
     for (int n = 1; n <= Phase_Flags.Nph; ++n)
         if (!read_phase(n)) return false;
+    Reading("the records after the phases (limits, restraints)");
     return Read_Records_After_Phases();
 }
 

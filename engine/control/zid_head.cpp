@@ -261,6 +261,17 @@ bool Read_WGHT_Lines() {
     return true;
 }
 
+namespace {
+
+// The data file the front end set for pattern 1 when it is not simply the job's own name.
+std::string data_file_given() {
+    const std::string name(quarnel::Trimmed(Run_File_Names(1)));
+    if (name.empty() || name == quarnel::Trimmed(Run_File_Names(0))) return {};
+    return name + std::string(quarnel::Trimmed(Data_File_Extensions(1)));
+}
+
+}  // namespace
+
 bool Read_Data_File_Names() {
     if (Run_Controls.Single_Pattern_Form) return true;
     const bool from_sequence = Sequential_Mode == 1 && !Multi_Pattern_Sequence;
@@ -273,6 +284,13 @@ bool Read_Data_File_Names() {
         }
         std::string& name = Run_File_Names(t);
         std::string& extension = Data_File_Extensions(t);
+        if (!from_sequence && quarnel::Trimmed(line).empty()) {
+            Set_Error(" The data file name of pattern#" + I_Field(t, 3) + " is blank",
+                      Line_Number_Line(quarnel::FindFMT_Line_Number));
+            return false;
+        }
+        // A data file named on the command line gives way to the control file's own.
+        const std::string given = t == 1 && !from_sequence ? data_file_given() : std::string();
         if (from_sequence) {
             name = Run_File_Names(1);
             extension = Data_File_Extensions(1);
@@ -286,6 +304,9 @@ bool Read_Data_File_Names() {
         }
         const std::string file =
             std::string(quarnel::Trimmed(name)) + std::string(quarnel::Trimmed(extension));
+        if (!given.empty() && given != file)
+            Write_Message(" => The command line names the data file " + given +
+                          ", the control file " + file + ": " + file + " is used");
         if (!rt::File_Exists(file)) {
             Set_Error(" The data file: " + file + " does not exist! -> Pattern#" + I_Field(t, 3));
             return false;

@@ -21,9 +21,7 @@ using namespace zid;
 namespace {
 
 constexpr int Name_Length = 80;
-constexpr int Flux_Slot0 = 40;        // histogram point or spectrum coefficient k: slot 40 + k
 constexpr int Max_Flux_Points = 260;  // slots 41 to 300
-constexpr int Max_Flux_Coefficients = 60;
 constexpr int Efficiency_Free_Slots = 11;
 constexpr int Absorption_Coefficients = 12;
 
@@ -122,13 +120,13 @@ bool read_incident_spectrum(int t) {
         if (!Read_Record("fff", pb.Lambda_min(t), pb.Lambda_max(t), pb.Lambda_norm(t)))
             return false;
         for (int g = 0; g < 10; ++g)
-            if (!read_slots(t, Flux_Slot0 + 1 + 6 * g, 6, false)) return false;
+            if (!read_slots(t, Laue_Flux_Slot(1 + 6 * g), 6, false)) return false;
     } else if (kind == 2) {
         if (!read_histogram_file_name(t)) return false;
     } else if (kind >= 3) {
         for (int k = 1; k <= kind; ++k)
-            if (!Read_Record("fff", pb.Bkg_Pos(k, t), value(Flux_Slot0 + k, t),
-                             code(Flux_Slot0 + k, t)))
+            if (!Read_Record("fff", pb.Bkg_Pos(k, t), value(Laue_Flux_Slot(k), t),
+                             code(Laue_Flux_Slot(k), t)))
                 return false;
         pb.Lambda_min(t) = pb.Bkg_Pos(1, t);
         pb.Lambda_max(t) = pb.Bkg_Pos(kind, t);
@@ -139,11 +137,13 @@ bool read_incident_spectrum(int t) {
 bool read_absorption(int t) {
     const int model = Pattern_Block.Abs_Model(t);
     if (model == 1) {
-        if (!read_slots(t, 13, 4, false) || !read_slots(t, 13, 4, true)) return false;
+        if (!read_slots(t, Laue_Abs_Slot(1), 4, false) || !read_slots(t, Laue_Abs_Slot(1), 4, true))
+            return false;
         for (int first : {17, 23, 29, 35})
             if (!read_slots(t, first, 6, false)) return false;
     } else if (model == 2) {
-        if (!read_slots(t, 13, 6, false) || !read_slots(t, 13, 6, true)) return false;
+        if (!read_slots(t, Laue_Abs_Slot(1), 6, false) || !read_slots(t, Laue_Abs_Slot(1), 6, true))
+            return false;
     }
     return true;
 }
@@ -167,23 +167,24 @@ void apply_keywords(int t) {
     if (pb.Vary_Flag(t)) {
         const std::string& line = pb.Vary_Line(t);
         if (Keyword_Count(line, "eff_", n))
-            set_free(t, 1, std::min(n, Efficiency_Free_Slots), false);
+            set_free(t, Laue_DEff_Slot(1), Laue_DEff_Slot(std::min(n, Efficiency_Free_Slots)),
+                     false);
         if (Keyword_Count(line, "flux_", n))
-            set_free(t, Flux_Slot0 + 1, Flux_Slot0 + std::min(n, Max_Flux_Points), false);
+            set_free(t, Laue_Flux_Slot(1), Laue_Flux_Slot(std::min(n, Max_Flux_Points)), false);
         if (Keyword_Count(line, "abs_", n) && n > 0) {
             n = std::min(n, Absorption_Coefficients);
-            set_free(t, 17, 16 + n, true);
-            set_free(t, 29, 28 + n, true);
+            set_free(t, Laue_Abs_Slot(5), Laue_Abs_Slot(4 + n), true);
+            set_free(t, Laue_Abs_Slot(17), Laue_Abs_Slot(16 + n), true);
         }
         if (Contains(line, "multiphase")) pb.Multiphase_Flag(t) = true;
     }
     if (pb.Fix_Flag(t)) {
         const std::string& line = pb.Fix_Line(t);
         if (Keyword_Count(line, "flux_", n) && n >= 1 && n <= Max_Flux_Points)
-            set_fixed(t, Flux_Slot0 + n, NGL);
+            set_fixed(t, Laue_Flux_Slot(n), NGL);
         if (Keyword_Count(line, "abs_", n) && n >= 1 && n <= Absorption_Coefficients) {
-            set_fixed(t, 16 + n, 28);
-            set_fixed(t, 28 + n, 40);
+            set_fixed(t, Laue_Abs_Slot(4 + n), Laue_Abs_Slot(16));
+            set_fixed(t, Laue_Abs_Slot(16 + n), Laue_Abs_Slot(28));
         }
     }
 }

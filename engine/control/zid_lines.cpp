@@ -1,6 +1,8 @@
 #include "engine/control/zid_lines.h"
 
 #include <algorithm>
+#include <fstream>
+#include <string>
 
 #include "engine/storage/run_controls.h"
 #include "numerics/fixed_text.h"
@@ -116,6 +118,52 @@ bool Contains(std::string_view text, std::string_view keyword) {
 
 std::string I_Field(long value, int width) {
     return rt::Format_Text("(i" + std::to_string(width) + ")", value);
+}
+
+}  // namespace engine::zid
+
+namespace engine::zid {
+
+namespace {
+
+int lines_in(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    int n = 0;
+    for (std::string line; std::getline(in, line);) ++n;
+    return n;
+}
+
+}  // namespace
+
+void Reading(std::string_view section) {
+    Reading_Section = section;
+}
+
+void Add_Reading_Place() {
+    auto& m = quarnel::FindFMT_Messages;
+    const std::string file = rt::Unit_File_Name(Control_Unit);
+    // A reader that met the end of the file may have reported only what it missed.
+    std::string rest;
+    const bool at_end =
+        quarnel::FindFMT_Error_Code == -1 ||
+        (rt::Unit_Is_Open(Control_Unit) && rt::Read_Line(Control_Unit, rest) == rt::IO_End);
+    if (at_end) {
+        // The end of the file is where the line count stands: every line was taken.
+        for (int k = 1; k <= m.nlines; ++k)
+            if (m.lines(k).find("Non FATAL End of file") != std::string::npos)
+                put_line(k, " => Unexpected end of the control file");
+        if (m.nlines == 0) {
+            m.nlines = 1;
+            put_line(1, " => Unexpected end of the control file");
+        }
+    }
+    const std::string place =
+        at_end ? " => " + file + " ends after line " + std::to_string(lines_in(file)) +
+                     ", while reading " + Reading_Section
+               : " => " + file + ", line " + std::to_string(quarnel::FindFMT_Line_Number) +
+                     ", while reading " + Reading_Section;
+    m.nlines = std::clamp(m.nlines + 1, 1, 5);
+    put_line(m.nlines, place);
 }
 
 }  // namespace engine::zid

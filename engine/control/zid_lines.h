@@ -22,6 +22,16 @@ constexpr int Debug_Listing_Unit = 111;
 constexpr int Hkl_Check_Unit = 15;
 constexpr int Line_Length = 512;
 
+// What the reader is reading ("the job records", "phase 2 (NaCl): the atom records"), set as
+// each group of records begins; a failure of the reader then names the file, the line and it.
+inline std::string Reading_Section;
+// Sets Reading_Section.
+void Reading(std::string_view section);
+// The reader failed: its messages get a last line naming the control file, the line reached
+// (or the end of the file) and Reading_Section. An end of the file, which FindFMT reports as
+// not fatal, stops the reading of a control file: it is then reported as such.
+void Add_Reading_Place();
+
 // The last record line FindFMT returned and the format it built for it.
 inline std::string Record_Line;
 inline std::string Record_Format;

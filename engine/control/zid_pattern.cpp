@@ -8,8 +8,8 @@
 #include "engine/control/zid_lines.h"
 #include "engine/control/zid_reader.h"
 #include "engine/control/zid_sections.h"
-#include "engine/profiles/resolution_file.h"
 #include "engine/storage/data_model.h"
+#include "engine/storage/instrument_resolution.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/strings_core.h"
@@ -196,6 +196,19 @@ bool Read_Instrument_Records() {
     return true;
 }
 
+namespace {
+
+// No cycle count (0) means one cycle; a negative count is a mistake that no cycle can mend.
+bool cycles_count_valid() {
+    if (Run_Controls.NCY >= 0) return true;
+    Set_Error("  Number of cycles (NCY):" + I_Field(Run_Controls.NCY, 8),
+              " The number of cycles must not be negative",
+              Line_Number_Line(quarnel::FindFMT_Line_Number));
+    return false;
+}
+
+}  // namespace
+
 bool Read_Cycle_And_Range_Records() {
     auto& rc = Run_Controls;
     auto& pb = Pattern_Block;
@@ -203,10 +216,12 @@ bool Read_Cycle_And_Range_Records() {
         std::array<float, 5> r{};
         if (!Read_Record("iffffffffff", rc.NCY, rc.Eps, rc.R_at, rc.R_an, rc.R_pr, rc.R_gl, r))
             return false;
+        if (!cycles_count_valid()) return false;
         if (pb.Uni(1) != 10) store_range(1, r);
     } else {
         if (!Read_Record("ifffff", rc.NCY, rc.Eps, rc.R_at, rc.R_an, rc.R_pr, rc.R_gl))
             return false;
+        if (!cycles_count_valid()) return false;
         for (int t = 1; t <= npatt(); ++t) {
             if (pb.Int_Flag(t)) continue;
             std::array<float, 5> r{};

@@ -22,6 +22,10 @@ void Read_Vary_Fix_Lines(int t);
 // The single-crystal and Laue block of pattern t, in place of its instrument record.
 void Read_SXtal_Laue_Block(int t);
 
+// The line of the control file that holds the number of refined parameters (0 before it is
+// read), for the checks of the run set-up against the codes.
+inline int Refined_Count_Line = 0;
+
 // Everything from the number of refined parameters to the records after the phases.
 void Read_Global_Params_And_Phases();
 

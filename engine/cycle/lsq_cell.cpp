@@ -86,13 +86,14 @@ void Get_Param_Covariance(int ipat, quarnel::Mat<float, 6, 6>& m, quarnel::Vec<f
     const auto& rjac = Parameter_Arrays.RJAC;
     const int nfit = Run_Controls.Num_Refined_Params;
     for (int i = 1; i <= 6; ++i) {
-        v(i) = pp.Phase_Param_Values(iph, 5 + i, ipat);
-        const int ni = pp.Phase_Param_Numbers(iph, 5 + i, ipat);
+        v(i) = pp.Phase_Param_Values(iph, phase_slot::Cell_A - 1 + i, ipat);
+        const int ni = pp.Phase_Param_Numbers(iph, phase_slot::Cell_A - 1 + i, ipat);
         for (int j = 1; j <= 6; ++j) {
-            const int nj = pp.Phase_Param_Numbers(iph, 5 + j, ipat);
+            const int nj = pp.Phase_Param_Numbers(iph, phase_slot::Cell_A - 1 + j, ipat);
             const bool both = ni > 0 && nj > 0 && ni <= nfit && nj <= nfit;
-            m(i, j) = both ? pp.Phase_Param_Codes(iph, 5 + i, ipat) *
-                                 pp.Phase_Param_Codes(iph, 5 + j, ipat) * rjac(ni, nj)
+            m(i, j) = both ? pp.Phase_Param_Codes(iph, phase_slot::Cell_A - 1 + i, ipat) *
+                                 pp.Phase_Param_Codes(iph, phase_slot::Cell_A - 1 + j, ipat) *
+                                 rjac(ni, nj)
                            : 0.0f;
         }
     }

@@ -7,6 +7,7 @@
 #include <array>
 
 #include "engine/storage/engine_limits.h"
+#include "engine/storage/restraint_results.h"
 #include "numerics/array.h"
 
 namespace engine {
@@ -34,16 +35,5 @@ Restraint_Value Calc_Restraint_Angle(int ph, int k);
 // for Jbt 1, 10 and 15 the length of the real moment (components along the cell axes) in the
 // phase's metric; for the other kinds slot 6 itself, the modulus.
 Restraint_Value Calc_Restraint_Moment(int ph, int iat);
-
-// What the cycle report lists: per phase and restraint the calculated value, and per phase and
-// kind (1 distances, 2 angles, 3 moments) the count used, the mean weighted square and the rms
-// deviation.
-struct Restraint_Statistics {
-    int count = 0;
-    float mean_weighted_square = 0.0f, rms = 0.0f;
-};
-inline quarnel::Array<float, 2> Restraint_Distances{NPHT, NCONST};
-inline quarnel::Array<float, 2> Restraint_Angles{NPHT, NCONST};
-inline std::array<std::array<Restraint_Statistics, 4>, NPHT + 1> Restraint_Stats{};
 
 }  // namespace engine

@@ -3,11 +3,11 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "engine/cycle/background_cycle.h"
 #include "engine/io/run_io.h"
 #include "engine/profiles/profile_axial_asym.h"
 #include "engine/profiles/profile_kernels.h"
 #include "engine/storage/data_model.h"
+#include "engine/sums/point_background.h"
 #include "numerics/math_predicates.h"
 #include "numerics/runtime_format.h"
 
@@ -67,8 +67,11 @@ void Calc_Bragg_R_Factors(int listing, int /*option*/) {
                 const float half = pb.Wdt(n) * H;
                 const float th = tt / 114.59155f;
                 const float cosf = pb.Job_Ilo_Flag(n) ? std::cos(2.0f * th) : std::cos(th);
-                const float T = tt + g(1) + (g(2) + v(96)) * cosf +
-                                (g(3) + v(97)) * std::sin(2.0f * th) + v(95);
+                const float T =
+                    tt + g(global_slot::Zero) +
+                    (g(global_slot::SyCos) + v(phase_slot::phSyCos)) * cosf +
+                    (g(global_slot::SySin) + v(phase_slot::phSySin)) * std::sin(2.0f * th) +
+                    v(phase_slot::phZero);
                 bool excluded = false;
                 for (int k = 1; k <= std::min(pb.Nex(n), IEXCL); ++k)
                     excluded |= T >= pb.Excl_Low(k, n) - half && T <= pb.Excl_High(k, n) + half;
@@ -77,8 +80,11 @@ void Calc_Bragg_R_Factors(int listing, int /*option*/) {
                 const int last = std::min(point_index(n, T + half), npts);
                 const bool asym = tt <= pb.AsyLim(n);
                 const float tann = std::tan(th), tann2 = std::tan(2.0f * th);
-                const float eta = npr == 7 ? r.GAM(j, n) : v(17) + v(15) * tt + v(33) * H;
-                const float sl = v(41) + r.SL_I(j, n), dl = v(42) + r.DL_I(j, n);
+                const float eta = npr == 7 ? r.GAM(j, n)
+                                           : v(phase_slot::Shape1) + v(phase_slot::X) * tt +
+                                                 v(phase_slot::LorStr) * H;
+                const float sl = v(phase_slot::S_L) + r.SL_I(j, n),
+                            dl = v(phase_slot::D_L) + r.DL_I(j, n);
                 double P = 0, Q = 0;
                 for (int i = first; i <= last; ++i) {
                     const int kr = pa.KR(i, n);
@@ -96,8 +102,9 @@ void Calc_Bragg_R_Factors(int listing, int /*option*/) {
                         if (asym) {
                             const float z = delta / H, Fa = 2.0f * z * std::exp(-z * z),
                                         Fb = Fa * (4.0f * z * z - 3.0f);
-                            float a = 1.0f - (v(14) * Fa + v(35) * Fb) / tann -
-                                      (v(36) * Fa + v(37) * Fb) / tann2;
+                            float a = 1.0f -
+                                      (v(phase_slot::Asy1) * Fa + v(phase_slot::Asy2) * Fb) / tann -
+                                      (v(phase_slot::Asy3) * Fa + v(phase_slot::Asy4) * Fb) / tann2;
                             if (a <= 0.0f) a = 1.0e-4f;
                             omega *= a;
                         }
@@ -111,7 +118,7 @@ void Calc_Bragg_R_Factors(int listing, int /*option*/) {
                     else
                         Q += w;
                 }
-                const double A = v(1) * r.FF(j, n) * r.CORR(j, n) * r.REFS(j, 3, n);
+                const double A = v(phase_slot::Scale) * r.FF(j, n) * r.CORR(j, n) * r.REFS(j, 3, n);
                 double Icalc = A * P;
                 const double Iobs = std::max(1.0e-8, A * Q);
                 double ratio = 1.0;
@@ -119,7 +126,7 @@ void Calc_Bragg_R_Factors(int listing, int /*option*/) {
                     Icalc = 1.0e-8;
                 else
                     ratio = Iobs / Icalc;
-                const double f = r.REFS(j, 3, n) * v(1);
+                const double f = r.REFS(j, 3, n) * v(phase_slot::Scale);
                 const double Fobs = std::sqrt(std::fabs(Iobs / f)),
                              Fcalc = std::sqrt(std::fabs(Icalc / f));
                 SI += Iobs;

@@ -4,20 +4,22 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/cycle/background_cycle.h"
+#include "engine/cycle/cycle_step.h"
 #include "engine/cycle/lsq_restraints.h"
 #include "engine/cycle/lsq_solver.h"
-#include "engine/cycle/profile_cw.h"
-#include "engine/cycle/profile_energy.h"
-#include "engine/cycle/profile_overlap.h"
-#include "engine/cycle/profile_point.h"
-#include "engine/cycle/profile_tof.h"
-#include "engine/cycle/run_services.h"
+#include "engine/intensities/flipping_ratio.h"
+#include "engine/intensities/integrated_sets.h"
 #include "engine/intensities/reliability_factors.h"
 #include "engine/io/run_io.h"
-#include "engine/profiles/fast_profile_nuclear.h"
-#include "engine/reports/cycle_report.h"
 #include "engine/storage/data_model.h"
+#include "engine/sums/background_cycle.h"
+#include "engine/sums/fast_profile_nuclear.h"
+#include "engine/sums/fast_profile_pv.h"
+#include "engine/sums/profile_cw.h"
+#include "engine/sums/profile_energy.h"
+#include "engine/sums/profile_overlap.h"
+#include "engine/sums/profile_point.h"
+#include "engine/sums/profile_tof.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
@@ -30,20 +32,6 @@ namespace {
 
 bool refined(int p) {
     return Pattern_Block.Pattern_Flags(p) != 0;
-}
-
-// The routines of the fast nuclear path take their flags as logicals.
-void fast_peaks(int refl, int n, int& gauss, int& lorentz) {
-    bool g = gauss != 0, l = lorentz != 0;
-    Calc_Peaks_CM_Nuclear(refl, n, g, l);
-    if (g) gauss = -1;
-    if (l) lorentz = -1;
-}
-void fast_profile(int& point, int n, float x) {
-    Calc_Profile_CM_Nuclear(point, n, x);
-}
-void cw_profile(int& point, int n, float x) {
-    Calc_CW_Profile(point, n, x);
 }
 
 // The point loop of one profile pattern; the peak parameters of each reflection are computed
@@ -109,24 +97,6 @@ void dump_matrix(int n, const char* head, int cycle) {
 }
 
 }  // namespace
-
-Profile_Routines Profile_Routines_Of(int p) {
-    const auto& pb = Pattern_Block;
-    switch (pb.Uni(p)) {
-        case 1:
-            return {Calc_TOF_Peak_Params, Calc_TOF_Profile};
-        case 2:
-            return {Calc_Energy_Peak_Params, Calc_Energy_Profile};
-        case 0: {
-            const int mode = pb.Calculation_Mode(p);
-            if (mode == 1 || mode == 5) return {fast_peaks, fast_profile};
-            if (mode >= 10) return {Calc_Peaks_PV_Mode, Calc_Profile_PV_Mode};
-            return {Calc_CW_Peak_Params, cw_profile};
-        }
-        default:
-            return {};
-    }
-}
 
 float Calc_Global_Chi2(int cycle, int n, bool compute_sums, int end_code) {
     auto& rc = Run_Controls;

@@ -1,21 +1,14 @@
 #pragma once
 // The least-squares cycles of a job: each cycle calculates every refined pattern with the normal
-// matrix and vector, solves the normal equations, has the cycle reported (which applies the
-// shifts) and stops on convergence, divergence, a user request or after the last cycle.
+// matrix and vector, solves the normal equations, applies the shifts and has the cycle reported
+// (the cycle step, cycle_step.h), and stops on convergence, divergence, a user request or after
+// the last cycle.
 
+#include "engine/sums/profile_point.h"
 #include "numerics/array.h"
 
 namespace engine {
 
-// The pair of routines that calculates a profile pattern: the peak parameters of a reflection
-// (the two flags are raised by a negative squared Gaussian or Lorentzian width) and the profile
-// at a point (which may advance the point). None for a pattern that is not profile-calculated.
-struct Profile_Routines {
-    void (*peaks)(int refl, int pat, int& gauss_flag, int& lorentz_flag) = nullptr;
-    void (*profile)(int& point, int pat, float x) = nullptr;
-};
-// By the pattern's kind of data and, for constant wavelength, its calculation mode.
-Profile_Routines Profile_Routines_Of(int pat);
 // When set, chooses the routines in place of Profile_Routines_Of: a test's own profile model.
 inline Profile_Routines (*Profile_Routine_Choice)(int pat) = nullptr;
 

@@ -2,12 +2,14 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "engine/control/zid_reader.h"
+#include "engine/cycle/final_output.h"
 #include "engine/cycle/run_cycles.h"
-#include "engine/cycle/run_services.h"
+#include "engine/intensities/sxtal_extinction.h"
 #include "engine/io/run_io.h"
-#include "engine/output/final_output.h"
+#include "engine/output/final_listings.h"
 #include "engine/setup/run_setup.h"
 #include "engine/storage/data_model.h"
 #include "numerics/findfmt.h"
@@ -39,6 +41,23 @@ std::string date_line(const char* head) {
     return rt::Format_Text("(a,i2.2,a,i2.2,a,i4.4,a,i2.2,a,i2.2,a,i2.2,a,i3.3)", head, v[2], "/",
                            v[1], "/", v[0], "  Time => ", v[4], ":", v[5], ":", v[6], ".", v[7]);
 }
+
+// Output that did not reach the disk (a full disk, a device that refuses it) or a control file
+// that could not be replaced make the run a failure, with every such file named.
+void stop_on_lost_output() {
+    const std::vector<std::string> lost = rt::Failed_Output_Files();
+    if (lost.empty() && Control_File_Not_Written.empty()) return;
+    for (const auto& name : lost) Write_Message(" => Error writing file: " + name);
+    if (!Control_File_Not_Written.empty())
+        Write_Message(" => The refined control file was not written: " + Control_File_Not_Written);
+    rt::Clear_Failed_Output_Files();
+    Show_Stop_Warning(" The run's output files are incomplete", 1);
+}
+
+// The job stays locked until the run returns or stops.
+struct Job_Lock_Holder {
+    ~Job_Lock_Holder() { Unlock_Job(); }
+};
 
 }  // namespace
 
@@ -82,6 +101,15 @@ void Set_Background_Refined_Flags() {
 
 void Run_Job(int mode, std::optional<int> reader_flag) {
     Write_Cpu_Time(1);
+    const std::string job_code{quarnel::Trimmed(Run_File_Names(0))};
+    std::string lock_file;
+    if (!Lock_Job(job_code, lock_file))
+        Show_Stop_Warning(" => Another run has the job " + job_code + " (its lock file " +
+                              lock_file + " is held): this run stops",
+                          1);
+    Job_Lock_Holder holder;
+    rt::Clear_Failed_Output_Files();
+    Control_File_Not_Written.clear();
     Open_Run_File(mode == 1 ? -1 : 1, 1, 0);
     stop_on_engine_error();
     Open_Run_File(2, 1, 0);
@@ -144,6 +172,7 @@ void Run_Job(int mode, std::optional<int> reader_flag) {
     // untouched.
     if (abnormal_end != 0)
         Show_Stop_Warning(" The refinement ended abnormally: no results were written", 1);
+    stop_on_lost_output();
 }
 
 }  // namespace engine

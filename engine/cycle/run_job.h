@@ -14,4 +14,11 @@ namespace engine {
 // reduced chi-square of each pattern in Pattern_Block.Pattern_Chi2.
 void Run_Job(int mode, std::optional<int> reader_flag = std::nullopt);
 
+// Steps of the run between the reader and the cycles: the structure-factor factors of each
+// crystal phase from its space group (the operators summed, the centric code, the factors of
+// the stored parts and of F^2), where they are still unset; and the background-refined flag of
+// every pattern whose background coefficients carry refined parameters.
+void Set_Phase_SF_Factors();
+void Set_Background_Refined_Flags();
+
 }  // namespace engine

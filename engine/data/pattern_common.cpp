@@ -1,5 +1,6 @@
 #include "engine/data/pattern_common.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -7,6 +8,7 @@
 #include "engine/io/run_io.h"
 #include "engine/storage/data_model.h"
 #include "engine/storage/engine_dimensions.h"
+#include "numerics/findfmt.h"
 #include "numerics/runtime_units.h"
 
 namespace engine::pattern_io {
@@ -45,12 +47,14 @@ void Backspace_Data_Line() {
     last_read_gave_line = false;
 }
 
+// The readers list headings and titles of the data files as they stand: bytes that are no
+// text are replaced there.
 void List(std::string_view text) {
-    rt::Write_Line(Listing_Unit, text);
+    rt::Write_Line(Listing_Unit, Printable_Text(text));
 }
 
 void Summary(std::string_view text) {
-    rt::Write_Line(Summary_Unit, text);
+    rt::Write_Line(Summary_Unit, Printable_Text(text));
 }
 
 int Point_Capacity() {
@@ -77,6 +81,27 @@ void Stop_At_Data_Line(std::string_view text) {
 
 void Stop_Bad_Intensity_File() {
     Stop_At_Data_Line(Intensity_File_Error);
+}
+
+void FindFMT_On_Data_Line(std::string& text, std::string_view mask, std::string& format) {
+    quarnel::Reset_FindFMT(std::max(Data_Line_Number - 1, 0));
+    quarnel::FindFMT(0, text, mask, format);
+}
+
+void Stop_On_Data_Format_Error() {
+    Write_Message(" Error reading a profile DATA file:");
+    Write_Message(" Data file: " + rt::Unit_File_Name(Data_Unit) +
+                  ", line: " + std::to_string(Data_Line_Number));
+    for (int k = 1; k <= quarnel::FindFMT_Messages.nlines; ++k)
+        Write_Message(quarnel::FindFMT_Messages.lines(k));
+    Show_Stop_Warning(" Program interrupted", 1);
+    throw Run_Stop(" Program interrupted");
+}
+
+void Require_Finite(std::initializer_list<float> values) {
+    for (const float v : values)
+        if (!std::isfinite(v))
+            Stop_At_Data_Line(" => A number of the data line is beyond the range of real numbers");
 }
 
 int Range_Point_Count(float first, float step, float last, float add) {

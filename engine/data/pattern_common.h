@@ -7,6 +7,7 @@
 // time's list-directed reader (quarnel::runtime::Read_List) for its exact rules.
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -55,6 +56,14 @@ void Check_Point_Count(int count);
 [[noreturn]] void Stop_At_Data_Line(std::string_view text);
 // The generic stop of a record that cannot be read.
 [[noreturn]] void Stop_Bad_Intensity_File();
+// FindFMT on a data line already read (unit 0), its line count set to the data file's, so
+// that its report names the data line.
+void FindFMT_On_Data_Line(std::string& text, std::string_view mask, std::string& format);
+// FindFMT's report on a data line: the data file and line, the report's lines, then the stop.
+[[noreturn]] void Stop_On_Data_Format_Error();
+// Stops at the data line when a value read is not finite: an overflowing number (1e400) must
+// not enter the pattern as infinity.
+void Require_Finite(std::initializer_list<float> values);
 
 // Splits the next free-format item (blanks, tabs and commas separate) off `rest`; false when
 // none is left.

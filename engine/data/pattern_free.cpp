@@ -9,8 +9,8 @@
 #include "engine/data/pattern_formats.h"
 #include "engine/data/pattern_reader.h"
 #include "engine/io/run_io.h"
-#include "engine/profiles/resolution_file.h"
 #include "engine/storage/data_model.h"
+#include "engine/storage/instrument_resolution.h"
 #include "numerics/findfmt.h"
 #include "numerics/fixed_text.h"
 #include "numerics/math_core.h"
@@ -31,13 +31,6 @@ struct Column {
     float& operator()(int i) { return p[i - 1]; }
     const float& operator()(int i) const { return p[i - 1]; }
 };
-
-void stop_on_findfmt_error() {
-    Write_Message(" Error reading a profile DATA file:");
-    for (int k = 1; k <= quarnel::FindFMT_Messages.nlines; ++k)
-        Write_Message(quarnel::FindFMT_Messages.lines(k));
-    Show_Stop_Warning(" Program interrupted", 1);
-}
 
 float tsamp_after_keyword(std::string_view line) {
     float t = 0.0f;
@@ -67,20 +60,21 @@ void read_xy_sigma(std::string_view line, float& x, float& y, float& s) {
         return;
     }
     std::string text(line), format;
-    quarnel::FindFMT(0, text, "fff", format);
-    if (quarnel::FindFMT_Error_Code != 0) stop_on_findfmt_error();
+    FindFMT_On_Data_Line(text, "fff", format);
+    if (quarnel::FindFMT_Error_Code != 0) Stop_On_Data_Format_Error();
     x = y = s = 0.0f;
     if (rt::Read_Formatted(std::string_view(text), format, x, y, s) > 0) Stop_Bad_Intensity_File();
+    Require_Finite({x, y, s});
 }
 
 void read_inter_line(std::string_view line) {
     std::string text(line), format, keyword;
-    quarnel::FindFMT(0, text, "5ffif", format);
-    if (quarnel::FindFMT_Error_Code != 0) stop_on_findfmt_error();
+    FindFMT_On_Data_Line(text, "5ffif", format);
+    if (quarnel::FindFMT_Error_Code != 0) Stop_On_Data_Format_Error();
     std::int32_t mode = 0;
     if (rt::Read_Formatted(std::string_view(text), format, keyword, fac_x, fac_y, mode,
                            Interp_Step) > 0)
-        stop_on_findfmt_error();
+        Stop_On_Data_Format_Error();
     Interp_Mode = mode;
     if (fac_x <= 0.0f) fac_x = 1.0f;
     if (fac_y <= 0.0f) fac_y = 1.0f;

@@ -8,8 +8,8 @@
 #include "engine/data/pattern_common.h"
 #include "engine/data/pattern_reader.h"
 #include "engine/io/run_io.h"
-#include "engine/profiles/resolution_file.h"
 #include "engine/storage/data_model.h"
+#include "engine/storage/instrument_resolution.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_units.h"
 
@@ -94,6 +94,19 @@ int read_records(int count, int per_record, Parse&& parse) {
     return read;
 }
 
+// Data beyond the NCHAN points of the BANK line would be dropped without a word: after them
+// only blank lines, the next BANK line or the end of the file may follow.
+void require_no_more_points(int nchan) {
+    std::string line;
+    if (Read_Data_Line(line) != rt::IO_OK) return;
+    if (Begins(line, "BANK") || quarnel::Trimmed(line).empty()) {
+        Backspace_Data_Line();
+        return;
+    }
+    Stop_At_Data_Line(" => Error in the input GSAS-file: the data records hold more than the " +
+                      std::to_string(nchan) + " points of the BANK line");
+}
+
 // Data that end before NCHAN points would leave the remaining points undefined.
 void require_all_points(int read, int nchan) {
     if (read < nchan)
@@ -125,6 +138,7 @@ void read_std(int n, const Bank_Line& b, float fac) {
         for (int i = 1; i <= npts; ++i) pa.IWW(i, n) = 1;
     }
     require_all_points(read, npts);
+    require_no_more_points(npts);
     const float thmin = pb.Thmin(n), step = pb.Step(n);
     for (int i = 1; i <= npts; ++i) {
         float& y = pa.Y(i, n);
@@ -156,6 +170,7 @@ void read_esd(int n, const Bank_Line& b, float fac) {
                Field_Real(line, 16 * g + 9, 8, 0, pa.VAR(i, n));
     });
     require_all_points(read, npts);
+    require_no_more_points(npts);
     const float thmin = pb.Thmin(n), step = pb.Step(n);
     double s = 0.0;
     for (int i = 1; i <= npts; ++i) {
@@ -193,6 +208,7 @@ void read_alt(int n, const Bank_Line& b) {
                Field_Real(line, c + 15, 5, 4, pa.VAR(i, n));
     });
     require_all_points(read, npts);
+    require_no_more_points(npts);
     for (int i = 1; i <= npts; ++i) pa.TXV(i, n) /= 32.0f;
     double s = 0.0;
     if (ralf) {

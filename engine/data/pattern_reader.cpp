@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <limits>
+#include <string>
 #include <string_view>
 
 #include "engine/data/pattern_common.h"
@@ -151,10 +153,29 @@ void Read_Pattern_Data(int n) {
     Finish_Pattern_Data(n);
 }
 
+namespace {
+
+// A number beyond the range of reals (1e400 in a data file) must not enter the refinement as
+// infinity, whichever reader took it.
+void require_finite_points(int n) {
+    const auto& pa = Point_Arrays;
+    const int npts = std::min(Pattern_Block.NPTS(n), Dimensions.MaxPOINT);
+    for (int i = 1; i <= npts; ++i) {
+        if (std::isfinite(pa.TXV(i, n)) && std::isfinite(pa.Y(i, n)) && std::isfinite(pa.VAR(i, n)))
+            continue;
+        Write_Message(" Data file: " + rt::Unit_File_Name(Data_Unit) + ", point " +
+                      std::to_string(i) + " of pattern " + std::to_string(n));
+        Show_Stop_Warning(" => A number of the data file is beyond the range of real numbers", 1);
+    }
+}
+
+}  // namespace
+
 void Finish_Pattern_Data(int n) {
     auto& pb = Pattern_Block;
     auto& pa = Point_Arrays;
     const int npatt = Dimensions.Number_of_Patterns;
+    require_finite_points(n);
     if (npatt < 2 || n >= npatt || !next_pattern_shares_file(n)) {
         rt::Close_Unit(Data_Unit);
         Data_Unit_Kept = false;

@@ -8,8 +8,8 @@
 #include "engine/data/pattern_formats.h"
 #include "engine/data/pattern_reader.h"
 #include "engine/io/run_io.h"
-#include "engine/profiles/resolution_file.h"
 #include "engine/storage/data_model.h"
+#include "engine/storage/instrument_resolution.h"
 #include "numerics/findfmt.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_units.h"
@@ -19,13 +19,6 @@ namespace engine::pattern_io {
 namespace rt = quarnel::runtime;
 
 namespace {
-
-void stop_on_findfmt_error() {
-    Write_Message(" Error reading a profile DATA file:");
-    for (int k = 1; k <= quarnel::FindFMT_Messages.nlines; ++k)
-        Write_Message(quarnel::FindFMT_Messages.lines(k));
-    Show_Stop_Warning(" Program interrupted", 1);
-}
 
 template <class... Items>
 void read_keyword_value(std::string_view text, Items&... items) {
@@ -100,10 +93,12 @@ bool read_point(std::string_view line, float& x, float& y, float& s) {
         return true;
     }
     std::string text(line), format;
-    quarnel::FindFMT(0, text, "fff", format);
+    FindFMT_On_Data_Line(text, "fff", format);
     if (quarnel::FindFMT_Error_Code == -1) return false;
-    if (quarnel::FindFMT_Error_Code != 0) stop_on_findfmt_error();
-    return rt::Read_List(line, x, y, s) == rt::IO_OK;
+    if (quarnel::FindFMT_Error_Code != 0) Stop_On_Data_Format_Error();
+    if (rt::Read_List(line, x, y, s) != rt::IO_OK) return false;
+    Require_Finite({x, y, s});
+    return true;
 }
 
 }  // namespace

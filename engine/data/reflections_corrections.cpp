@@ -92,8 +92,10 @@ Texture texture(Data_Kind kind, int n, int phase, float q2, const Vec3& h, const
                 float sin_theta) {
     Texture t;
     const int nori = Pattern_Block.Nor(n);
-    const float G1 = phase_value(phase, 12, n), G2 = phase_value(phase, 13, n);
-    const bool refined = phase_number(phase, 12, n) != 0 || phase_number(phase, 13, n) != 0;
+    const float G1 = phase_value(phase, phase_slot::Pref1, n),
+                G2 = phase_value(phase, phase_slot::Pref2, n);
+    const bool refined = phase_number(phase, phase_slot::Pref1, n) != 0 ||
+                         phase_number(phase, phase_slot::Pref2, n) != 0;
     if (std::fabs(G1) < 1.0e-7f && std::fabs(G2) < 1.0e-7f && !refined &&
         (kind == Data_Kind::Energy || nori < 2)) {
         return t;
@@ -139,8 +141,8 @@ Texture texture(Data_Kind kind, int n, int phase, float q2, const Vec3& h, const
         float tdir[5] = {};
         t.PO = 0.0f;
         for (int i = 1; i <= dirs; ++i) {
-            const float G = phase_value(phase, 83 + 2 * i, n);
-            const float F = phase_value(phase, 84 + 2 * i, n);
+            const float G = phase_value(phase, phase_slot::PO_MDol_1 - 2 + 2 * i, n);
+            const float F = phase_value(phase, phase_slot::PO_MDol_1 - 1 + 2 * i, n);
             float sum = 0.0f, dsum = 0.0f;
             for (int k = 1; k <= neq; ++k) {
                 const float c2 = cos2(equivalent(h, phase, k), GR, q2, phase, i, n);
@@ -185,16 +187,17 @@ void scale_derivatives(float corr) {
 // The terms of the temperature factor and of the refined texture parameters.
 void texture_derivatives(Data_Kind kind, int n, int phase, float s2, const Texture& t,
                          float value) {
-    add_deriv(phase_number(phase, 2, n), -2.0f * s2 * value);
+    add_deriv(phase_number(phase, phase_slot::Bov, n), -2.0f * s2 * value);
     const int nori = Pattern_Block.Nor(n);
     const int dirs = std::clamp(Pattern_Block.naxes(phase, n), 0, 5);
     bool refined = false;
     if (nori <= 1) {
-        refined = phase_number(phase, 12, n) != 0 || phase_number(phase, 13, n) != 0;
+        refined = phase_number(phase, phase_slot::Pref1, n) != 0 ||
+                  phase_number(phase, phase_slot::Pref2, n) != 0;
     } else {
         for (int i = 1; i <= dirs; ++i) {
-            refined = refined || phase_number(phase, 83 + 2 * i, n) != 0 ||
-                      phase_number(phase, 84 + 2 * i, n) != 0;
+            refined = refined || phase_number(phase, phase_slot::PO_MDol_1 - 2 + 2 * i, n) != 0 ||
+                      phase_number(phase, phase_slot::PO_MDol_1 - 1 + 2 * i, n) != 0;
         }
     }
     if (!refined) return;
@@ -202,13 +205,15 @@ void texture_derivatives(Data_Kind kind, int n, int phase, float s2, const Textu
         kind == Data_Kind::Energy ? (nori == 0 || nori == 1) : (nori >= 0 && nori <= 3);
     if (!has_derivs) Show_Stop_Warning(" P.Orient. Model not available ", 1);
     if (nori <= 1) {
-        add_deriv(phase_number(phase, 12, n), t.dG1 * value / t.PO);
-        add_deriv(phase_number(phase, 13, n), t.dG2 * value / t.PO);
+        add_deriv(phase_number(phase, phase_slot::Pref1, n), t.dG1 * value / t.PO);
+        add_deriv(phase_number(phase, phase_slot::Pref2, n), t.dG2 * value / t.PO);
         return;
     }
     for (int i = 1; i <= dirs; ++i) {
-        add_deriv(phase_number(phase, 83 + 2 * i, n), t.dDir_G1[i - 1] * value / t.PO);
-        add_deriv(phase_number(phase, 84 + 2 * i, n), t.dDir_F[i - 1] * value / t.PO);
+        add_deriv(phase_number(phase, phase_slot::PO_MDol_1 - 2 + 2 * i, n),
+                  t.dDir_G1[i - 1] * value / t.PO);
+        add_deriv(phase_number(phase, phase_slot::PO_MDol_1 - 1 + 2 * i, n),
+                  t.dDir_F[i - 1] * value / t.PO);
     }
 }
 
@@ -222,7 +227,8 @@ struct Absorption {
 };
 
 Absorption tof_absorption(int n, int phase, float lambda) {
-    const float a1 = phase_value(phase, 41, n), a2 = phase_value(phase, 42, n);
+    const float a1 = phase_value(phase, phase_slot::S_L, n),
+                a2 = phase_value(phase, phase_slot::D_L, n);
     const auto& k = Run_Controls.Cylinder_Abs_Coeffs;  // k(1) is kappa0
     Absorption r;
     switch (Pattern_Block.Iabscor(n)) {
@@ -280,7 +286,7 @@ struct Extinction {
 };
 
 Extinction tof_extinction(int n, int phase, int ir, float lambda) {
-    const float ext = phase_value(phase, 17, n);
+    const float ext = phase_value(phase, phase_slot::Shape1, n);
     const float V = Pattern_Block.Phase_Volume(1, phase, n);
     // Without a cell volume the extinction has no argument; the reflection keeps its intensity.
     if (!(ext > 0.0f) || !(V > 0.0f)) return {};
@@ -302,7 +308,7 @@ Extinction tof_extinction(int n, int phase, int ir, float lambda) {
                                      (1.0f / 8.0f + 6.0f * y / 128.0f + 45.0f * y * y / 1024.0f));
         dEL = dEL_dy * (-y * y);
     }
-    const float g = Global_Params.Global_Param_Values(9, n);
+    const float g = Global_Params.Global_Param_Values(global_slot::Lambda, n);
     const float w = g * g / 4.0f;
     return {EL + (EB - EL) * w, (dEL + (dEB - dEL) * w) * chain};
 }
@@ -319,47 +325,52 @@ void Calc_PO_Correction_CW(int n, int ir, int j, int phase, float q2, float s2, 
                           (job == 0 || job == 2);
     float SR = 1.0f, u = 0.0f;
     if (microabs) {
-        u = global_value(12, n) / std::sqrt(sin_theta);
-        SR = 1.0f - global_value(10, n) - global_value(11, n) * u * (1.0f - u);
+        u = global_value(global_slot::Tau_mabs, n) / std::sqrt(sin_theta);
+        SR = 1.0f - global_value(global_slot::P0_mabs, n) -
+             global_value(global_slot::Cp_mabs, n) * u * (1.0f - u);
     }
     const float wj = pb.Lambda_Weights(j, n);
-    const float corr = std::exp(-2.0f * phase_value(phase, 2, n) * s2) * t.PO * SR * wj;
+    const float corr =
+        std::exp(-2.0f * phase_value(phase, phase_slot::Bov, n) * s2) * t.PO * SR * wj;
     Reflection_Arrays.CORR(ir, n) = corr;
     value *= corr;
     if (!wants(want_derivatives)) return;
     scale_derivatives(corr);
-    add_deriv(global_number(13, n), value / wj);
+    add_deriv(global_number(global_slot::Lambda_rat, n), value / wj);
     texture_derivatives(Data_Kind::CW, n, phase, s2, t, value);
     if (microabs) {
         const float v = value / SR;
-        add_deriv(global_number(10, n), -v);
-        add_deriv(global_number(11, n), -u * (1.0f - u) * v);
-        add_deriv(global_number(12, n),
-                  -(global_value(11, n) * (1.0f - 2.0f * u) / std::sqrt(sin_theta)) * v);
+        add_deriv(global_number(global_slot::P0_mabs, n), -v);
+        add_deriv(global_number(global_slot::Cp_mabs, n), -u * (1.0f - u) * v);
+        add_deriv(
+            global_number(global_slot::Tau_mabs, n),
+            -(global_value(global_slot::Cp_mabs, n) * (1.0f - 2.0f * u) / std::sqrt(sin_theta)) *
+                v);
     }
 }
 
 void Calc_PO_Correction_TOF(int n, int phase, int ir, float q2, float s2, const Vec3& h,
                             const Mat3& GR, float& value, int want_derivatives) {
     const Texture t = texture(Data_Kind::TOF, n, phase, q2, h, GR, 0.0f);
-    const float lambda = Reflection_Arrays.REFS(ir, 4, n) * global_value(9, n);
+    const float lambda = Reflection_Arrays.REFS(ir, 4, n) * global_value(global_slot::Lambda, n);
     const Absorption a = tof_absorption(n, phase, lambda);
     const Extinction x = tof_extinction(n, phase, ir, lambda);
-    const float corr = std::exp(-2.0f * phase_value(phase, 2, n) * s2) * t.PO * a.A * x.X;
+    const float corr =
+        std::exp(-2.0f * phase_value(phase, phase_slot::Bov, n) * s2) * t.PO * a.A * x.X;
     Reflection_Arrays.CORR(ir, n) = corr;
     value *= corr;
     if (!wants(want_derivatives)) return;
     scale_derivatives(corr);
     texture_derivatives(Data_Kind::TOF, n, phase, s2, t, value);
-    add_deriv(phase_number(phase, 41, n), a.dA1 * value / a.A);
-    add_deriv(phase_number(phase, 42, n), a.dA2 * value / a.A);
-    add_deriv(phase_number(phase, 17, n), x.dX * value / x.X);
+    add_deriv(phase_number(phase, phase_slot::S_L, n), a.dA1 * value / a.A);
+    add_deriv(phase_number(phase, phase_slot::D_L, n), a.dA2 * value / a.A);
+    add_deriv(phase_number(phase, phase_slot::Shape1, n), x.dX * value / x.X);
 }
 
 void Calc_PO_Correction_Energy(int n, int ir, int phase, float q2, float s2, const Vec3& h,
                                const Mat3& GR, float& value, int want_derivatives) {
     const Texture t = texture(Data_Kind::Energy, n, phase, q2, h, GR, 0.0f);
-    const float corr = std::exp(-2.0f * phase_value(phase, 2, n) * s2) * t.PO;
+    const float corr = std::exp(-2.0f * phase_value(phase, phase_slot::Bov, n) * s2) * t.PO;
     Reflection_Arrays.CORR(ir, n) = corr;
     value *= corr;
     if (!wants(want_derivatives)) return;

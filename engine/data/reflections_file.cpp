@@ -70,8 +70,9 @@ Read_Limits read_limits(int n, int p) {
         case 0: {
             const float t = quarnel::Tan_Deg(thmax / 2.0f);
             const float ext =
-                std::min(10.0f, pb.Wdt(n) * std::sqrt(std::fabs(pp(p, 3, n) * t * t +
-                                                                pp(p, 4, n) * t + pp(p, 5, n))));
+                std::min(10.0f, pb.Wdt(n) * std::sqrt(std::fabs(pp(p, phase_slot::U, n) * t * t +
+                                                                pp(p, phase_slot::V, n) * t +
+                                                                pp(p, phase_slot::W, n))));
             const float theta = std::min((thmax + ext) / 2.0f * Pi / 180.0f, 1.5620697f);
             lim.smax = std::sin(theta) / lambda1;
             lim.Pmax = 2.0f * theta * 180.0f / Pi;

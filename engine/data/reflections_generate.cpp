@@ -12,9 +12,9 @@
 #include "engine/data/reflections_peak.h"
 #include "engine/data/reflections_sort.h"
 #include "engine/io/run_io.h"
-#include "engine/profiles/fast_structure_factor.h"
 #include "engine/profiles/profile_kernels.h"
 #include "engine/storage/data_model.h"
+#include "engine/structure/fast_structure_factor.h"
 #include "numerics/fixed_text.h"
 #include "numerics/math_core.h"
 #include "numerics/runtime_format.h"
@@ -80,13 +80,14 @@ Limits limits_of(int n, int p) {
             lim.smin = std::max(std::sin(thmin * Pi / 360.0f) / lambda1, 0.001f);
             // A width at half the Bragg angle of the upper limit.
             const float t = thmax * Pi / 720.0f, tt = std::tan(t), ct = std::cos(t);
-            const float HG2 =
-                pp(p, 3, n) * tt * tt + pp(p, 4, n) * tt + pp(p, 5, n) + pp(p, 34, n) / (ct * ct);
+            const float HG2 = pp(p, phase_slot::U, n) * tt * tt + pp(p, phase_slot::V, n) * tt +
+                              pp(p, phase_slot::W, n) + pp(p, phase_slot::GauSiz, n) / (ct * ct);
             const float HG = HG2 < 1.0e-20f ? 1.0e-10f : std::sqrt(HG2);
             float H = HG;
             if (pb.Phase_Npr(p, n) == 7) {
                 // A negative Lorentzian estimate widens nothing.
-                const float HL = std::max(0.0f, pp(p, 15, n) * tt + pp(p, 16, n) / ct);
+                const float HL =
+                    std::max(0.0f, pp(p, phase_slot::X, n) * tt + pp(p, phase_slot::Y, n) / ct);
                 float eta;
                 Calc_TCH_Width_Eta(HG, HL, H, eta);
             }

@@ -149,7 +149,8 @@ void Calc_Reflection_Intensity_Factor(int phase, int n, float x4, float sin_thet
     switch (Pattern_Block.Uni(n)) {
         case 1: {
             const float d2 = x4 * x4;
-            LP = 0.5f * Global_Params.Global_Param_Values(9, n) * d2 * d2 * correction(n, position);
+            LP = 0.5f * Global_Params.Global_Param_Values(global_slot::TOF_2Theta, n) * d2 * d2 *
+                 correction(n, position);
             return;
         }
         case 2:

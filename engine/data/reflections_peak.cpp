@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/data/reflections_broadening.h"
 #include "engine/data/reflections_corrections.h"
 #include "engine/data/reflections_intensity.h"
-#include "engine/profiles/resolution_file.h"
+#include "engine/profiles/broadening_models.h"
 #include "engine/profiles/instrumental_widths.h"
 #include "engine/profiles/profile_kernels.h"
-#include "engine/profiles/profile_tof.h"
+#include "engine/profiles/tof_shapes.h"
 #include "engine/storage/data_model.h"
+#include "engine/storage/instrument_resolution.h"
 #include "numerics/math_predicates.h"
 #include "numerics/runtime_format.h"
 
@@ -62,59 +62,58 @@ Peak_Setup Gather_Peak_Setup(int n, int phase, float density_factor, bool genera
     ps.pattern_npr = pb.Npr(n);
     ps.jbt = Phase_Flags.Jbt(phase);
     const bool irf = pb.Res(n) != 0;
-    ps.Z = global_value(1, n) + (irf ? res.Zero_i(n) : 0.0f);
-    ps.zero = global_value(1, n);
+    ps.Z = global_value(global_slot::Zero, n) + (irf ? res.Zero_i(n) : 0.0f);
+    ps.zero = global_value(global_slot::Zero, n);
     for (int j = 1; j <= 2; ++j) {
         ps.lambda[j - 1] = pb.Lambda(j, n);
-        // The second wavelength has widths of its own only where the pattern says so.
-        const int base = (j == 2 && pb.Ratio_Negative(n) == 1) ? 43 : 3;
+        const int base = Width_Slot(j, n);
         ps.U[j - 1] = phase_value(phase, base, n);
         ps.V[j - 1] = phase_value(phase, base + 1, n);
         ps.W[j - 1] = phase_value(phase, base + 2, n);
     }
-    ps.X = phase_value(phase, 15, n);
-    ps.Y = phase_value(phase, 16, n);
-    ps.SyCos = global_value(2, n);
-    ps.SySin = global_value(3, n);
+    ps.X = phase_value(phase, phase_slot::X, n);
+    ps.Y = phase_value(phase, phase_slot::Y, n);
+    ps.SyCos = global_value(global_slot::SyCos, n);
+    ps.SySin = global_value(global_slot::SySin, n);
     ps.cos2theta_shift = pb.Job_Ilo_Flag(n);
 
     ps.dtt1 = pb.Dtt1_Total(n);
     ps.dtt2 = pb.Dtt2_Total(n);
     ps.dtt1t = pb.Dtt1t_Total(n);
     ps.dtt2t = pb.Dtt2t_Total(n);
-    ps.ztherm = global_value(4, n);
-    ps.xcross = global_value(7, n) + (irf ? res.xcross_i(n) : 0.0f);
-    ps.wcross = global_value(8, n) + (irf ? res.wcross_i(n) : 0.0f);
-    ps.bank = global_value(9, n);
+    ps.ztherm = global_value(global_slot::Ztherm, n);
+    ps.xcross = global_value(global_slot::Xcross, n) + (irf ? res.xcross_i(n) : 0.0f);
+    ps.wcross = global_value(global_slot::Wcross, n) + (irf ? res.wcross_i(n) : 0.0f);
+    ps.bank = global_value(global_slot::Lambda, n);
     auto inst = [irf, n](const Member<float, 1>& m) { return irf ? m(n) : 0.0f; };
-    ps.sig2 = inst(res.Sig2_i) + phase_value(phase, 3, n);
-    ps.sig1 = inst(res.Sig1_i) + phase_value(phase, 4, n);
-    ps.sig0 = inst(res.Sig0_i) + phase_value(phase, 5, n);
-    ps.gam2 = inst(res.Gamma2_i) + phase_value(phase, 46, n);
-    ps.gam1 = inst(res.Gamma1_i) + phase_value(phase, 47, n);
-    ps.gam0 = inst(res.Gamma0_i) + phase_value(phase, 48, n);
+    ps.sig2 = inst(res.Sig2_i) + phase_value(phase, phase_slot::U, n);
+    ps.sig1 = inst(res.Sig1_i) + phase_value(phase, phase_slot::V, n);
+    ps.sig0 = inst(res.Sig0_i) + phase_value(phase, phase_slot::W, n);
+    ps.gam2 = inst(res.Gamma2_i) + phase_value(phase, phase_slot::U_Rght, n);
+    ps.gam1 = inst(res.Gamma1_i) + phase_value(phase, phase_slot::V_Rght, n);
+    ps.gam0 = inst(res.Gamma0_i) + phase_value(phase, phase_slot::W_Rght, n);
     if (ps.npr >= 8) {
-        ps.alpha0 = inst(res.Alpha0_i) + phase_value(phase, 14, n);
-        ps.alpha1 = inst(res.Alpha1_i) + phase_value(phase, 36, n);
-        ps.beta0 = inst(res.Beta0_i) + phase_value(phase, 35, n);
-        ps.beta1 = inst(res.Beta1_i) + phase_value(phase, 37, n);
-        ps.alpha0t = inst(res.Alpha0t_i) + phase_value(phase, 60, n);
-        ps.beta0t = inst(res.Beta0t_i) + phase_value(phase, 61, n);
-        ps.alpha1t = inst(res.Alpha1t_i) + phase_value(phase, 62, n);
-        ps.beta1t = inst(res.Beta1t_i) + phase_value(phase, 63, n);
+        ps.alpha0 = inst(res.Alpha0_i) + phase_value(phase, phase_slot::Asy1, n);
+        ps.alpha1 = inst(res.Alpha1_i) + phase_value(phase, phase_slot::Asy3, n);
+        ps.beta0 = inst(res.Beta0_i) + phase_value(phase, phase_slot::Asy2, n);
+        ps.beta1 = inst(res.Beta1_i) + phase_value(phase, phase_slot::Asy4, n);
+        ps.alpha0t = inst(res.Alpha0t_i) + phase_value(phase, phase_slot::Alph0t, n);
+        ps.beta0t = inst(res.Beta0t_i) + phase_value(phase, phase_slot::Beta0t, n);
+        ps.alpha1t = inst(res.Alpha1t_i) + phase_value(phase, phase_slot::Alph1t, n);
+        ps.beta1t = inst(res.Beta1t_i) + phase_value(phase, phase_slot::Beta1t, n);
     }
-    ps.lstr = phase_value(phase, 49, n);
+    ps.lstr = phase_value(phase, phase_slot::EtaRght0, n);
     ps.C = pb.Dtt1_Total(n);
     ps.K2 = pb.Dtt2_Total(n);
 
-    ps.gau_siz = phase_value(phase, 34, n);
-    ps.lor_str = phase_value(phase, 33, n);
-    ps.scale = phase_value(phase, 1, n);
-    ps.shp1 = phase_value(phase, 41, n);
-    ps.shp2 = phase_value(phase, 42, n);
-    ps.u_rght = phase_value(phase, 46, n);
-    ps.v_rght = phase_value(phase, 47, n);
-    ps.w_rght = phase_value(phase, 48, n);
+    ps.gau_siz = phase_value(phase, phase_slot::GauSiz, n);
+    ps.lor_str = phase_value(phase, phase_slot::LorStr, n);
+    ps.scale = phase_value(phase, phase_slot::Scale, n);
+    ps.shp1 = phase_value(phase, phase_slot::S_L, n);
+    ps.shp2 = phase_value(phase, phase_slot::D_L, n);
+    ps.u_rght = phase_value(phase, phase_slot::U_Rght, n);
+    ps.v_rght = phase_value(phase, phase_slot::V_Rght, n);
+    ps.w_rght = phase_value(phase, phase_slot::W_Rght, n);
     ps.layer_axis = Phase_Flags.Layer_Kind(phase);
     ps.layer_order = Phase_Flags.Layer_Order(phase);
     const quarnel::Cell_Type& cell = Phase_Flags.Phase_Cell(phase);

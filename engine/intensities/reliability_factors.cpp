@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "engine/cycle/background_cycle.h"
 #include "engine/io/run_io.h"
 #include "engine/storage/data_model.h"
+#include "engine/sums/point_background.h"
 #include "numerics/math_predicates.h"
 #include "numerics/runtime_format.h"
 

@@ -4,6 +4,9 @@
 // deviance, Durbin-Watson statistic), the factors that depend on the number of refined
 // parameters (expected R-factor, chi-square and its distance from 1), the correlated-residual
 // factor Scor of the final pass, and their lines in the listing, the summary and the .rpa file.
+//
+// Names used elsewhere for what this header declares (name elsewhere: name here):
+// - `Pattern_SumSq`: `Pattern_Reliability[p].All.Residual`
 
 #include <array>
 #include <string>

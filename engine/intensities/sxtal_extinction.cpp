@@ -2,15 +2,12 @@
 
 #include <cmath>
 
-#include "engine/cycle/run_services.h"
 #include "engine/storage/data_model.h"
 #include "numerics/runtime_format.h"
 
 namespace engine {
 
 namespace {
-
-constexpr int First_Ext_Slot = 13;  // Ext1; Ext2 .. Ext6 follow
 
 // The Becker-Coppens factor and dy/dr, dy/dg; false where it has no value (y is then 1).
 struct BC_Factor {
@@ -51,11 +48,11 @@ bool Becker_Coppens(double F2, const float (&rec)[4], double r, double g, int mo
 }
 
 float Ext_Value(int iph, int k, int ipat) {
-    return Phase_Pattern_Params.Phase_Param_Values(iph, First_Ext_Slot + k - 1, ipat);
+    return Phase_Pattern_Params.Phase_Param_Values(iph, phase_slot::Ext1 + k - 1, ipat);
 }
 
 int Ext_Number(int iph, int k, int ipat) {
-    return Phase_Pattern_Params.Phase_Param_Numbers(iph, First_Ext_Slot + k - 1, ipat);
+    return Phase_Pattern_Params.Phase_Param_Numbers(iph, phase_slot::Ext1 + k - 1, ipat);
 }
 
 // DERIV(number of Ext k) = v, for a refined Ext k.
@@ -131,7 +128,7 @@ void Calc_Sxtal_Extinction(int ipat, int i, int iph, const quarnel::Vec3& hkl, f
     switch (model) {
         case Ext_Shelx_Isotropic: {
             const double X = 0.001 * lam * lam * lam * F2 / sin_2t;
-            float& e = Phase_Pattern_Params.Phase_Param_Values(iph, First_Ext_Slot, ipat);
+            float& e = Phase_Pattern_Params.Phase_Param_Values(iph, phase_slot::Ext1, ipat);
             if (e < 0.0f) e = 1.0e-5f;
             const double y = 1.0 / std::sqrt(1.0 + e * X);
             corr = static_cast<float>(b * y);

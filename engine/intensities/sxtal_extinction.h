@@ -3,6 +3,11 @@
 // from its phase's extinction model (Shelx-like isotropic and anisotropic, Becker-Coppens with a
 // Gaussian or a Lorentzian mosaic), with the derivatives by the refined extinction parameters,
 // and the Becker-Coppens factor alone for callers that give their own constants.
+//
+// Names used elsewhere for what this header declares (name elsewhere: name here):
+// - `Engine_Warning_Text`, `Engine_Warning_Flag`: `Extinction_Warning_Text`, `Extinction_Warning`
+
+#include <string>
 
 #include "numerics/array.h"
 
@@ -37,5 +42,9 @@ void Calc_Sxtal_Extinction(int ipat, int i, int iph, const quarnel::Vec3& hkl, f
 void Calc_Extinction_Factor(float F2, const float (&rec)[4], float r, float g, int model, float& y,
                             float* dy_dr = nullptr, float* dy_dg = nullptr,
                             float* dy_dF2 = nullptr);
+
+// Raised when a correction was fixed to 1.0, with the last such warning.
+inline bool Extinction_Warning = false;
+inline std::string Extinction_Warning_Text;  // 120 characters
 
 }  // namespace engine

@@ -1,3 +1,6 @@
+#include <cstdlib>
+#include <string>
+
 #include "engine/io/run_io.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
@@ -10,6 +13,65 @@ void Report_Open_Error(int unit) {
         " Unit:" + quarnel::runtime::Format_Text("(i2)", unit);
     quarnel::Set_Text(Engine_Error_Text, text, Engine_Error_Text_Length);
     Engine_Error = true;
+}
+
+void Stop_Not_Available(std::string_view what) {
+    Show_Stop_Warning(" " + std::string(what) + " is not available in this build of the engine", 1);
+    std::abort();  // Show_Stop_Warning with a stop flag does not return
+}
+
+namespace {
+
+// Length of the valid UTF-8 sequence that starts at text[i], 0 when there is none.
+std::size_t utf8_length(std::string_view text, std::size_t i) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char c = byte(i);
+    std::size_t n = 0;
+    unsigned lowest = 0;
+    if (c >= 0xC2 && c <= 0xDF) {
+        n = 2;
+        lowest = 0x80;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        n = 3;
+        lowest = 0x800;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        n = 4;
+        lowest = 0x10000;
+    } else {
+        return 0;
+    }
+    if (i + n > text.size()) return 0;
+    unsigned code = c & (0x7F >> n);
+    for (std::size_t k = 1; k < n; ++k) {
+        if ((byte(i + k) & 0xC0) != 0x80) return 0;
+        code = (code << 6) | (byte(i + k) & 0x3F);
+    }
+    const bool surrogate = code >= 0xD800 && code <= 0xDFFF;
+    return code >= lowest && code <= 0x10FFFF && !surrogate ? n : 0;
+}
+
+}  // namespace
+
+std::string Printable_Text(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            out += (c < 0x20 && c != '\t' && c != '\n') || c == 0x7F ? '?' : static_cast<char>(c);
+            ++i;
+            continue;
+        }
+        const std::size_t n = utf8_length(text, i);
+        if (n == 0) {
+            out += '?';
+            ++i;
+        } else {
+            out.append(text.substr(i, n));
+            i += n;
+        }
+    }
+    return out;
 }
 
 void Get_Int_Format(int n, std::string& format, int* digits) {

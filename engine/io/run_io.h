@@ -4,6 +4,33 @@
 // (marlinde_run_io_console, engine/io/console/) and by the windowed front end (programs/wmarl/).
 // A program links exactly one of them. The state below and the routines marked "shared" are
 // the same in both programs; they are compiled into the engine library (engine/io/*.cpp).
+//
+// Names used elsewhere for what this header declares (name elsewhere: name here):
+// - `Job_Code`: `Run_File_Names(0)`
+// - `Data_File_Name` (entries 1 to 80): `Run_File_Names(1..80)`
+// - `Data_File_Ext`: `Data_File_Extensions`
+// - `Resolution_File_Name`: `Resolution_File_Names`
+// - `Integrated_Data_Flag`: `Reflection_File_Is_Data_File` (run files) and
+//   `Pattern_Block.Int_Flag` (the reader's flag): both come from the field Int of the job record
+// - `Engine_Error_Flag`: `Engine_Error`
+// - `Run_File_Name`, `Run_File_Unit`: `Current_File_Name`, `Current_File_Unit`
+// - `Pattern_Suffix_Mode`, `Pattern_Suffix`: `File_Suffix_Mode`, `File_Suffix`
+// - `Reflection_File_Fallback`: `Alternate_Reflection_File`
+// - `Clock_Start`: `Run_Clock_Start`
+// - `Sequential_Flag`: `Sequential_Mode`
+// - `Data_File_Name`, `Data_File_Ext` (windowed front end): `Run_File_Names(1..80)`,
+//   `Data_File_Extensions`
+// - `OS_Short_Tag`: `engine::Operating_System_Tag`
+// - `Multi_Pattern_Flag`: `Multi_Pattern_Sequence`
+// - `Save_Calc_Flag`: `Save_Calc_File`
+// - `Temperature_File` and its flag: `Temperature_File_Name`, `Temperature_File_Switch`
+// - `Symmetry_Debug_Listing`: the file `Run_File_Names(0)` + "_debug.inf", opened by
+//   `Set_Symmetry_Constraints(true)`
+// - the CALC switch of the sequential-mode options (keep calculated patterns): `Save_Calc_File`
+// - `Data_File_Name`, `Data_File_Ext` of the control-file reader: `Run_File_Names(1..80)`,
+//   `Data_File_Extensions`
+// - `Resolution_File_Name` of the control-file reader: `Resolution_File_Names`
+// - `Multi_Pattern_Option`: `Multi_Pattern_Sequence`
 
 #include <array>
 #include <chrono>
@@ -55,6 +82,10 @@ void Write_Message_Num(std::string_view text, int ival, float rval, int mode);
 // Writes the text as Write_Message does; a non-zero stop flag then closes every unit but the
 // message unit and throws Run_Stop.
 void Show_Stop_Warning(std::string_view text, int stop);
+// Stops the run where it needs a part that this build of the engine does not have yet: " " +
+// what + " is not available in this build of the engine" (shared). Every routine still missing
+// calls it, so the message has one form.
+[[noreturn]] void Stop_Not_Available(std::string_view what);
 // One line from the console, cut to `length` characters; blank when the input has ended.
 void Read_Answer(std::string& answer, std::size_t length);
 // 1: start the run clock; 2: report the time since then on Message_Unit and units 7 and 8.
@@ -70,6 +101,11 @@ void Set_Random_Seed(std::span<const int> seed);
 // Start of the run, set by Write_Cpu_Time mode 1. A steady clock: neither midnight, a month's
 // end nor a change of the system time bends the reported time.
 inline std::chrono::steady_clock::time_point Run_Clock_Start = std::chrono::steady_clock::now();
+
+// A text from a user's file as a listing may show it (shared): control characters, DEL and
+// bytes that are not UTF-8 become "?", so that listings stay text; tabs, the line ends of
+// a text of several lines and valid UTF-8 stay.
+std::string Printable_Text(std::string_view text);
 
 // ---------------------------------------------------------------------------------------------
 // Date and time of the run (shared)
@@ -132,6 +168,13 @@ void Open_Run_File(int nopf, int pattern, int phase);
 // " => Error opening file: " + Current_File_Name + " Unit:" + the unit in 2 columns, into
 // Engine_Error_Text; sets Engine_Error.
 void Report_Open_Error(int unit);
+
+// A run holds its job for as long as it lasts: the lock file <code>.lock (shared). True when
+// taken, or when no lock file can be made there; false when another run has the job.
+// `lock_file` receives the lock file's name.
+bool Lock_Job(const std::string& code, std::string& lock_file);
+// Gives the job free again and removes the lock file.
+void Unlock_Job();
 
 // ---------------------------------------------------------------------------------------------
 // Sequential mode: the switches of a series that the engine reads (set by the front end)

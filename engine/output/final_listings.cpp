@@ -1,12 +1,13 @@
 // The control-file decision and the final least-squares listings of a run.
 
+#include "engine/output/final_listings.h"
+
 #include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "engine/io/run_io.h"
-#include "engine/output/final_output.h"
 #include "engine/output/zid_writer.h"
 #include "engine/storage/data_model.h"
 #include "numerics/findfmt.h"
@@ -43,12 +44,15 @@ bool Save_Beside_Control_File(bool refined) {
 
 void Write_Control_File(bool refined) {
     auto& rc = Run_Controls;
+    Control_File_Not_Written.clear();
     if (rc.Zid == 0) return;
     const bool beside = Save_Beside_Control_File(refined);
     if (beside) rc.Zid = 2;
     quarnel::FindFMT_Error_Code = 0;
+    const std::string target = ZID_Target_File();
     Write_ZID_File();
     if (quarnel::FindFMT_Error_Code != 0) {
+        Control_File_Not_Written = target;
         const auto& m = quarnel::FindFMT_Messages;
         Write_Message(" => The control file could not be written:");
         for (int k = 1; k <= std::min(m.nlines, 5); ++k) Write_Message(m.lines(k));

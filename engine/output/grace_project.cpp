@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "engine/io/run_io.h"
-#include "engine/profiles/resolution_file.h"
 #include "engine/storage/data_model.h"
+#include "engine/storage/instrument_resolution.h"
 #include "engine/structure/magnetic_files.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
@@ -404,7 +404,7 @@ float tick_position(int n, int j) {
     const auto& g = Global_Params;
     const auto& ra = Reflection_Arrays;
     const float p = ra.REFS(j, 2, n), d = ra.REFS(j, 4, n);
-    const float c = pb.Dtt2_Total(n), zero = g.Global_Param_Values(1, n);
+    const float c = pb.Dtt2_Total(n), zero = g.Global_Param_Values(global_slot::Zero, n);
     switch (pb.Uni(n)) {
         case 1:
             if (pb.Npr(n) == 10) return p;
@@ -415,8 +415,8 @@ float tick_position(int n, int j) {
             const float two_theta = p / Degrees_Per_Radian;
             const float cosine =
                 pb.Job_Ilo_Flag(n) ? std::cos(two_theta) : std::cos(0.5f * two_theta);
-            return p + g.Global_Param_Values(2, n) * cosine +
-                   g.Global_Param_Values(3, n) * std::sin(two_theta) + zero;
+            return p + g.Global_Param_Values(global_slot::SyCos, n) * cosine +
+                   g.Global_Param_Values(global_slot::SySin, n) * std::sin(two_theta) + zero;
         }
     }
 }

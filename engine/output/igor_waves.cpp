@@ -107,7 +107,7 @@ void Write_Igor_Waves(int n, int nref, int nph, int npts) {
     rt::Write_Line(u, "END");
 
     std::vector<std::vector<float>> ticks(nph + 1);
-    const float zero = Global_Params.Global_Param_Values(1, n);
+    const float zero = Global_Params.Global_Param_Values(global_slot::Zero, n);
     for (int j = 1; j <= nref; ++j) {
         const int p = Decode_Reflection_Code(ra.IREFS(j, n)).phase;
         if (p >= 1 && p <= nph) ticks[p].push_back(ra.REFS(j, 2, n) + zero);

@@ -87,8 +87,9 @@ float position_of(int n, float r2) {
     const float two_theta = r2 / Degrees_Per_Radian;
     const float c =
         Pattern_Block.Job_Ilo_Flag(n) ? std::cos(two_theta) : std::cos(0.5f * two_theta);
-    return r2 + g.Global_Param_Values(1, n) + g.Global_Param_Values(2, n) * c +
-           g.Global_Param_Values(3, n) * std::sin(two_theta);
+    return r2 + g.Global_Param_Values(global_slot::Zero, n) +
+           g.Global_Param_Values(global_slot::SyCos, n) * c +
+           g.Global_Param_Values(global_slot::SySin, n) * std::sin(two_theta);
 }
 
 std::string free_line(float a, float b, float c, float d) {

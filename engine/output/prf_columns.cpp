@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/cycle/background_cycle.h"
 #include "engine/output/prf_file.h"
 #include "engine/storage/data_model.h"
 #include "engine/structure/magnetic_files.h"
+#include "engine/sums/point_background.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
 
@@ -76,9 +76,9 @@ class Column_Writer {
         const auto& pb = Pattern_Block;
         const auto& g = Global_Params;
         uni_ = pb.Uni(n);
-        zero_ = g.Global_Param_Values(1, n);
-        sycos_ = g.Global_Param_Values(2, n);
-        sysin_ = g.Global_Param_Values(3, n);
+        zero_ = g.Global_Param_Values(global_slot::Zero, n);
+        sycos_ = g.Global_Param_Values(global_slot::SyCos, n);
+        sysin_ = g.Global_Param_Values(global_slot::SySin, n);
         cos_two_theta_ = pb.Job_Ilo_Flag(n);
         if (uni_ == 1 || uni_ == 2) {
             const std::array<float, 3> v = PRF_Shift_Values(n);
@@ -88,7 +88,8 @@ class Column_Writer {
         no_tof_shift_ = pb.Npr(n) == 10;
         for (int p = 1; p <= NPHT; ++p) {
             const auto& values = Phase_Pattern_Params.Phase_Param_Values;
-            shifts_[p] = {values(p, 95, n), values(p, 96, n), values(p, 97, n)};
+            shifts_[p] = {values(p, phase_slot::phZero, n), values(p, phase_slot::phSyCos, n),
+                          values(p, phase_slot::phSySin, n)};
         }
         for (int r = 1; r <= std::clamp(pb.Nex(n), 0, IEXCL); ++r)
             excluded_.push_back({pb.Excl_Low(r, n), pb.Excl_High(r, n)});

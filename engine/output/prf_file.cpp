@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "engine/output/zid_write_steps.h"
-#include "engine/profiles/resolution_file.h"
 #include "engine/storage/data_model.h"
+#include "engine/storage/instrument_resolution.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
@@ -49,9 +49,11 @@ std::string PRF_Title_Line() {
 std::array<float, 3> PRF_Shift_Values(int n) {
     const auto& g = Global_Params;
     if (Pattern_Block.Uni(n) == 1 || Pattern_Block.Uni(n) == 2)
-        return {g.Global_Param_Values(1, n) + Instrument_Resolution.Zero_i(n),
+        return {g.Global_Param_Values(global_slot::Zero, n) + Instrument_Resolution.Zero_i(n),
                 Pattern_Block.Dtt1_Total(n), Pattern_Block.Dtt2_Total(n)};
-    return {g.Global_Param_Values(1, n), g.Global_Param_Values(2, n), g.Global_Param_Values(3, n)};
+    return {g.Global_Param_Values(global_slot::Zero, n),
+            g.Global_Param_Values(global_slot::SyCos, n),
+            g.Global_Param_Values(global_slot::SySin, n)};
 }
 
 namespace {

@@ -164,8 +164,8 @@ void write_symmetry_modes(Zid_Text& out, int n) {
     if (pf.Max_Amplitude_Given(n)) out.put("(a,f9.4)", "Max_Amplitude ", pf.Max_Amplitude(n));
     for (int j = 1; j <= std::clamp<int>(pf.N_Amplitudes(n), 0, MPAR - 97); ++j)
         out.put("(a,2f14.6)", "      " + quarnel::Padded(pf.Phase_Param_Names(n, 97 + j), 14),
-                Phase_Pattern_Params.Phase_Param_Values(n, 97 + j, 1),
-                Phase_Pattern_Params.Phase_Param_Codes(n, 97 + j, 1));
+                Phase_Pattern_Params.Phase_Param_Values(n, Amplitude_Slot(j), 1),
+                Phase_Pattern_Params.Phase_Param_Codes(n, Amplitude_Slot(j), 1));
 }
 
 // ---------------------------------------------------------------------------------------------

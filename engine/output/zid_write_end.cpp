@@ -42,7 +42,8 @@ void write_chiral_fractions(Zid_Text& out, int n) {
     const auto& pp = Phase_Pattern_Params;
     for (int m = 1; m <= npatt(); ++m) {
         out.line("! Chiral fraction + code");
-        out.put("(2f14.5)", pp.Phase_Param_Values(n, 39, m), pp.Phase_Param_Codes(n, 39, m));
+        out.put("(2f14.5)", pp.Phase_Param_Values(n, phase_slot::Chir_frac, m),
+                pp.Phase_Param_Codes(n, phase_slot::Chir_frac, m));
     }
 }
 

@@ -10,8 +10,8 @@
 
 #include "engine/io/run_io.h"
 #include "engine/output/zid_write_steps.h"
-#include "engine/profiles/resolution_file.h"
 #include "engine/storage/data_model.h"
+#include "engine/storage/instrument_resolution.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 
@@ -203,7 +203,7 @@ void write_incident_spectrum(Zid_Text& out, int p) {
         out.line("!   Lambda_min     Lambda_max    Lambda_norm");
         out.put("(3f15.5)", pb.Lambda_min(p), pb.Lambda_max(p), pb.Lambda_norm(p));
         out.line("!");
-        for (int first = 41; first <= 95; first += 6) write_six(out, p, first);
+        for (int k = 1; k <= 55; k += 6) write_six(out, p, Laue_Flux_Slot(k));
         return;
     }
     if (kind == 2) {
@@ -215,9 +215,10 @@ void write_incident_spectrum(Zid_Text& out, int p) {
     out.line("!");
     out.line("! Histogram coefficients for interpolating the incident spectrum ");
     out.line("!    Wavelength         Flux             Code");
-    // The fluxes take the sixty spectrum slots 41 to 100.
+    // The fluxes take the sixty spectrum slots.
     for (int i = 1; i <= std::min({kind, 60, IBACP}); ++i)
-        out.put("(2f15.5,f15.2)", pb.Bkg_Pos(i, p), gv(40 + i, p), gc(40 + i, p));
+        out.put("(2f15.5,f15.2)", pb.Bkg_Pos(i, p), gv(Laue_Flux_Slot(i), p),
+                gc(Laue_Flux_Slot(i), p));
 }
 
 void write_absorption(Zid_Text& out, int p) {
@@ -226,23 +227,25 @@ void write_absorption(Zid_Text& out, int p) {
             out.line("!");
             out.line("! Coefficients for modelling the absorption correction");
             out.line("! A, B, C, D coefficients (exponential) and codes");
-            out.put("(4f12.5)", gv(13, p), gv(14, p), gv(15, p), gv(16, p));
-            out.put("(4f12.2)", gc(13, p), gc(14, p), gc(15, p), gc(16, p));
+            out.put("(4f12.5)", gv(Laue_Abs_Slot(1), p), gv(Laue_Abs_Slot(2), p),
+                    gv(Laue_Abs_Slot(3), p), gv(Laue_Abs_Slot(4), p));
+            out.put("(4f12.2)", gc(Laue_Abs_Slot(1), p), gc(Laue_Abs_Slot(2), p),
+                    gc(Laue_Abs_Slot(3), p), gc(Laue_Abs_Slot(4), p));
             out.line("! Absorption Chebychev coefficients for horizontal variable ");
             out.line("! Codes are hidden, for refining use: VARY abs_n (max: VARY abs_12)");
-            write_six(out, p, 17);
-            write_six(out, p, 23);
+            write_six(out, p, Laue_Abs_Slot(5));
+            write_six(out, p, Laue_Abs_Slot(11));
             out.line("! Absorption Chebychev coefficients for vertical variable ");
-            write_six(out, p, 29);
-            write_six(out, p, 35);
+            write_six(out, p, Laue_Abs_Slot(17));
+            write_six(out, p, Laue_Abs_Slot(23));
             out.line("!");
             break;
         case 2: {
             out.line("!");
             out.line("! Absorption Coefficients for pseudo-spherical correction ");
-            write_six(out, p, 13);
+            write_six(out, p, Laue_Abs_Slot(1));
             std::vector<float> c(6);
-            for (int k = 0; k < 6; ++k) c[k] = gc(13 + k, p);
+            for (int k = 0; k < 6; ++k) c[k] = gc(Laue_Abs_Slot(1 + k), p);
             out.put("(6f12.2)", c);
             break;
         }
@@ -285,8 +288,8 @@ void write_single_crystal_block(Zid_Text& out, int p) {
             "! Detector Efficiency correction coefficients ... (codes hidden, use VARY eff_n)");
         if (pb.Job(p) == 0 || pb.Job(p) == 2)
             out.line("! The First coefficient is the synchrotron polarisation: rho ");
-        write_six(out, p, 1);
-        write_six(out, p, 7);
+        write_six(out, p, Laue_DEff_Slot(1));
+        write_six(out, p, Laue_DEff_Slot(7));
     }
 }
 
@@ -362,9 +365,10 @@ void write_background_points_and_regions(Zid_Text& out, int p) {
         const int n = std::min(std::abs(nba), IBACP);
         for (int i = 1; i <= n; ++i) {
             if (nba < -5)
-                out.put("(2(1x,f14.4))", pb.Bkg_Pos(i, p), gv(13 + i, p));
+                out.put("(2(1x,f14.4))", pb.Bkg_Pos(i, p), gv(Background_Slot(i - 1), p));
             else
-                out.put("(2(1x,f14.4),f14.2)", pb.Bkg_Pos(i, p), gv(13 + i, p), gc(13 + i, p));
+                out.put("(2(1x,f14.4),f14.2)", pb.Bkg_Pos(i, p), gv(Background_Slot(i - 1), p),
+                        gc(Background_Slot(i - 1), p));
         }
         out.line("! ");
     }
@@ -413,11 +417,14 @@ void write_zero_record_with_more(Zid_Text& out, std::string_view value_format, i
     const auto& pb = Pattern_Block;
     const std::string f(value_format);
     if (pb.MORE(p) == 0)
-        out.put("(3(" + f + ",f8.2),f10.3,i4)", gv(1, p), gc(1, p), gv(2, p), gc(2, p), gv(3, p),
-                gc(3, p), gv(9, p));
+        out.put("(3(" + f + ",f8.2),f10.3,i4)", gv(global_slot::Zero, p), gc(global_slot::Zero, p),
+                gv(global_slot::SyCos, p), gc(global_slot::SyCos, p), gv(global_slot::SySin, p),
+                gc(global_slot::SySin, p), gv(global_slot::Lambda, p));
     else
-        out.put("(3(" + f + ",f8.2),f10.3,f8.2,i4)", gv(1, p), gc(1, p), gv(2, p), gc(2, p),
-                gv(3, p), gc(3, p), gv(9, p), 0.0f, pb.MORE(p));
+        out.put("(3(" + f + ",f8.2),f10.3,f8.2,i4)", gv(global_slot::Zero, p),
+                gc(global_slot::Zero, p), gv(global_slot::SyCos, p), gc(global_slot::SyCos, p),
+                gv(global_slot::SySin, p), gc(global_slot::SySin, p), gv(global_slot::Lambda, p),
+                0.0f, pb.MORE(p));
 }
 
 void write_zero_record(Zid_Text& out, int p) {
@@ -427,21 +434,24 @@ void write_zero_record(Zid_Text& out, int p) {
         case 0:
             out.put("(a,a,i2)", "!  Zero    Code    SyCos    Code   SySin",
                     "    Code  Lambda     Code MORE ->Patt#", p);
-            out.put("(3(F9.5,f7.1),f9.6,f8.2,i4)", gv(1, p), gc(1, p), gv(2, p), gc(2, p), gv(3, p),
-                    gc(3, p), gv(9, p), gc(9, p), pb.MORE(p));
+            out.put("(3(F9.5,f7.1),f9.6,f8.2,i4)", gv(global_slot::Zero, p),
+                    gc(global_slot::Zero, p), gv(global_slot::SyCos, p), gc(global_slot::SyCos, p),
+                    gv(global_slot::SySin, p), gc(global_slot::SySin, p),
+                    gv(global_slot::Lambda, p), gc(global_slot::Lambda, p), pb.MORE(p));
             break;
         case 1:
-            Global_Params.Global_Param_Values(9, p) = pb.TwoTheta_Bank(p);
+            Global_Params.Global_Param_Values(global_slot::Lambda, p) = pb.TwoTheta_Bank(p);
             if (pb.Res(p) == 5) {
                 out.line(
                     "!    Zero_i+SHF    Dtt1_i+SHF    Dtt2_i+SHF    TwoThetaBank (Only shifts are "
                     "refined)");
-                out.put("(a,4f14.5)", "!", ir.Zero_i(p) + gv(1, p), ir.Dtt1_i(p) + gv(2, p),
-                        ir.Dtt2_i(p) + gv(3, p), ir.TwoThetaBank(p));
+                out.put("(a,4f14.5)", "!", ir.Zero_i(p) + gv(global_slot::Zero, p),
+                        ir.Dtt1_i(p) + gv(global_slot::SyCos, p),
+                        ir.Dtt2_i(p) + gv(global_slot::SySin, p), ir.TwoThetaBank(p));
             } else if (pb.Res(p) == 6) {
                 out.line("! Zero_i+SHF      Dtt1_i+SHF     TwoThetaBank (Only shifts are refined)");
-                out.put("(a,3f14.5)", "!", ir.Zero_i(p) + gv(1, p), ir.Dtt1_i(p) + gv(2, p),
-                        ir.TwoThetaBank(p));
+                out.put("(a,3f14.5)", "!", ir.Zero_i(p) + gv(global_slot::Zero, p),
+                        ir.Dtt1_i(p) + gv(global_slot::SyCos, p), ir.TwoThetaBank(p));
             }
             out.put("(a,a,i2)", "!    Zero    Code      Dtt1    Code",
                     "      Dtt2    Code   2ThetaBank  -> Patt#", p);
@@ -451,23 +461,29 @@ void write_zero_record(Zid_Text& out, int p) {
                     out.line(
                         "! Zerot_i+SHF    Dtt1t_i+SHF    Dtt2t_i+SHF   xcross_i+SHF   "
                         "wcross_i+SHF");
-                    out.put("(a,5f14.5)", "!", ir.Zerot_i(p) + gv(4, p), ir.Dtt1t_i(p) + gv(5, p),
-                            ir.Dtt2t_i(p) + gv(6, p), ir.xcross_i(p) + gv(7, p),
-                            ir.wcross_i(p) + gv(8, p));
+                    out.put("(a,5f14.5)", "!", ir.Zerot_i(p) + gv(global_slot::Ztherm, p),
+                            ir.Dtt1t_i(p) + gv(global_slot::Dtt1t, p),
+                            ir.Dtt2t_i(p) + gv(global_slot::Dtt2t, p),
+                            ir.xcross_i(p) + gv(global_slot::Xcross, p),
+                            ir.wcross_i(p) + gv(global_slot::Wcross, p));
                 }
                 out.line("!   Zerot/Code    Dtt1t/Code    Dtt2t/Code    x-cross/Code   Width/Code");
-                out.put("(5f14.4,/,5f14.2)", gv(4, p), gv(5, p), gv(6, p), gv(7, p), gv(8, p),
-                        gc(4, p), gc(5, p), gc(6, p), gc(7, p), gc(8, p));
+                out.put("(5f14.4,/,5f14.2)", gv(global_slot::Ztherm, p), gv(global_slot::Dtt1t, p),
+                        gv(global_slot::Dtt2t, p), gv(global_slot::Xcross, p),
+                        gv(global_slot::Wcross, p), gc(global_slot::Ztherm, p),
+                        gc(global_slot::Dtt1t, p), gc(global_slot::Dtt2t, p),
+                        gc(global_slot::Xcross, p), gc(global_slot::Wcross, p));
             }
             break;
         case 2:
-            Global_Params.Global_Param_Values(9, p) = pb.TwoTheta_Bank(p);
+            Global_Params.Global_Param_Values(global_slot::Lambda, p) = pb.TwoTheta_Bank(p);
             if (pb.Res(p) != 0) {
                 out.line(
                     "!    Zero_i+SHF    StE1_i+SHF    StE2_i+SHF    TwoThetaBank (Only shifts are "
                     "refined)");
-                out.put("(a,4f14.5)", "!", ir.Zero_i(p) + gv(1, p), ir.Dtt1_i(p) + gv(2, p),
-                        ir.Dtt2_i(p) + gv(3, p), ir.TwoThetaBank(p));
+                out.put("(a,4f14.5)", "!", ir.Zero_i(p) + gv(global_slot::Zero, p),
+                        ir.Dtt1_i(p) + gv(global_slot::SyCos, p),
+                        ir.Dtt2_i(p) + gv(global_slot::SySin, p), ir.TwoThetaBank(p));
             }
             out.put("(a,a,i2)", "!    Zero    Code      StE1    Code",
                     "      StE2    Code    2ThetaBank  -> Patt#", p);
@@ -486,8 +502,8 @@ void write_background_profiles(Zid_Text& out, int p) {
             "! Number and coefficients of profiles contributing to background of Pattern#", p);
     std::vector<float> v(n), c(n);
     for (int k = 1; k <= n; ++k) {
-        v[k - 1] = gv(290 + k, p);
-        c[k - 1] = gc(290 + k, p);
+        v[k - 1] = gv(Background_Profile_Slot(k), p);
+        c[k - 1] = gc(Background_Profile_Slot(k), p);
     }
     out.put("(i4,10f12.4)", n, v);
     out.put("(4x,10f12.4)", c);
@@ -540,8 +556,10 @@ void write_background_coefficients(Zid_Text& out, int p) {
             break;
         case 1:
             out.put("(a,i3)", "!   Background Tranf_coefficients/codes for Pattern#", p);
-            out.put("(4f14.5,/,4f14.5)", gv(14, p), gv(15, p), gv(16, p), gv(17, p), gc(14, p),
-                    gc(15, p), gc(16, p), gc(17, p));
+            out.put("(4f14.5,/,4f14.5)", gv(Background_Slot(0), p), gv(Background_Slot(1), p),
+                    gv(Background_Slot(2), p), gv(Background_Slot(3), p), gc(Background_Slot(0), p),
+                    gc(Background_Slot(1), p), gc(Background_Slot(2), p),
+                    gc(Background_Slot(3), p));
             break;
         default:
             break;
@@ -634,8 +652,9 @@ void Write_Pattern_Global_Records(Zid_Text& out) {
             out.line("!");
             out.put("(a,i3)", "! Microabsorption coefficients for Pattern#", p);
             out.line("!   P0    Cod_P0    Cp   Cod_Cp     Tau  Cod_Tau");
-            out.put("(3(f8.4,f8.2))", gv(10, p), gc(10, p), gv(11, p), gc(11, p), gv(12, p),
-                    gc(12, p));
+            out.put("(3(f8.4,f8.2))", gv(global_slot::P0_mabs, p), gc(global_slot::P0_mabs, p),
+                    gv(global_slot::Cp_mabs, p), gc(global_slot::Cp_mabs, p),
+                    gv(global_slot::Tau_mabs, p), gc(global_slot::Tau_mabs, p));
         }
         if (more == 2 || more == 3) write_background_profiles(out, p);
         if (signed_nba(p) == -2) {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "engine/output/zid_write_steps.h"
-#include "engine/profiles/resolution_file.h"
 #include "engine/storage/data_model.h"
+#include "engine/storage/instrument_resolution.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 
@@ -69,7 +69,8 @@ std::array<float, 6> Written_Cell(int n, int p) {
     Cell6 saved{};
     for (int k = 0; k < 6; ++k) saved[k] = Pattern_Block.Saved_Cell(n, k + 1, p);
     std::array<double, 6> metric{};
-    for (int k = 0; k < 6; ++k) metric[k] = Phase_Pattern_Params.Phase_Param_Values(n, 6 + k, p);
+    for (int k = 0; k < 6; ++k)
+        metric[k] = Phase_Pattern_Params.Phase_Param_Values(n, phase_slot::Cell_A + k, p);
     const std::array<double, 6> from_saved = metric_of(saved);
     const double scale = std::max({std::abs(metric[0]), std::abs(metric[1]), std::abs(metric[2])});
     bool same = scale > 0.0;
@@ -121,26 +122,21 @@ void write_cell_record(Zid_Text& out, int n, int p) {
     out.line("!     a          b         c        alpha      beta       gamma      #Cell Info");
     const std::array<float, 6> c = Written_Cell(n, p);
     out.put("(6f11.6,3x,a,/,6f11.5)", c, quarnel::Trimmed(Phase_Flags.Cell_Info_Text(n)),
-            sc(n, 6, p), sc(n, 7, p), sc(n, 8, p), sc(n, 9, p), sc(n, 10, p), sc(n, 11, p));
+            sc(n, phase_slot::Cell_A, p), sc(n, phase_slot::Cell_B, p),
+            sc(n, phase_slot::Cell_C, p), sc(n, phase_slot::Cell_D, p),
+            sc(n, phase_slot::Cell_E, p), sc(n, phase_slot::Cell_F, p));
 }
 
 // ---------------------------------------------------------------------------------------------
 // Scale, extinction and cell
-
-// The slot of scale factor Sc(i), i = 1 to 24.
-int scale_slot(int i) {
-    static constexpr std::array<int, 24> slots = {1,  2,  3,  4,  5,  12, 20, 21, 22, 23, 24, 25,
-                                                  26, 27, 28, 29, 30, 31, 32, 33, 34, 36, 37, 38};
-    return slots[i - 1];
-}
 
 void write_scale_factors(Zid_Text& out, int n, int p) {
     const int count = Pattern_Block.Num_ScaleFact(n, p);
     out.line("!  Scale Factors ");
     auto row = [&](int first, std::string_view format) {
         std::vector<float> v;
-        for (int i = first; i < first + 6; ++i) v.push_back(sv(n, scale_slot(i), p));
-        for (int i = first; i < first + 6; ++i) v.push_back(sc(n, scale_slot(i), p));
+        for (int i = first; i < first + 6; ++i) v.push_back(sv(n, Scale_Factor_Slot(i), p));
+        for (int i = first; i < first + 6; ++i) v.push_back(sc(n, Scale_Factor_Slot(i), p));
         out.put(format, v);
     };
     if (count == 0) {
@@ -151,8 +147,8 @@ void write_scale_factors(Zid_Text& out, int n, int p) {
     out.line("!   Sc1        Sc2         Sc3         Sc4         Sc5         Sc6   Num_ScaleFact");
     std::vector<float> v, c;
     for (int i = 1; i <= 6; ++i) {
-        v.push_back(sv(n, scale_slot(i), p));
-        c.push_back(sc(n, scale_slot(i), p));
+        v.push_back(sv(n, Scale_Factor_Slot(i), p));
+        c.push_back(sc(n, Scale_Factor_Slot(i), p));
     }
     out.put("(6e12.4,i6,/,6f12.2)", v, count, c);
     if (count >= 7) {
@@ -184,8 +180,8 @@ void write_domain_fractions(Zid_Text& out, int n, int p, int nd) {
     std::vector<float> f(nd + 1), code(nd + 1);
     double sum = 0.0;
     for (int k = 1; k <= nd; ++k) {
-        f[k] = sv(n, scale_slot(k + 1), p);
-        code[k] = k <= 23 ? sc(n, scale_slot(k + 1), p) : 0.0f;
+        f[k] = sv(n, Scale_Factor_Slot(k + 1), p);
+        code[k] = k <= 23 ? sc(n, Scale_Factor_Slot(k + 1), p) : 0.0f;
         if (k < nd) sum += f[k];
     }
     f[nd] = static_cast<float>(1.0 - sum);
@@ -196,7 +192,7 @@ void write_domain_fractions(Zid_Text& out, int n, int p, int nd) {
         return b < a ? std::vector<float>{}
                      : std::vector<float>(code.begin() + a, code.begin() + b + 1);
     };
-    const float scale = sv(n, 1, p), scale_code = sc(n, 1, p);
+    const float scale = sv(n, phase_slot::Scale, p), scale_code = sc(n, phase_slot::Scale, p);
     if (nd <= 6) {
         out.line(domain_header(1, nd));
         out.put("(1x,e12.4,6f12.6)", scale, values(1, nd));
@@ -229,14 +225,14 @@ void write_scale_extinction_block(Zid_Text& out, int n, int p) {
     out.line(
         "! Ext1       Ext2       Ext3       Ext4       Ext5       Ext6       Ext7   Ext-Model");
     std::vector<float> v, c;
-    for (int s = 13; s <= 19; ++s) {
+    for (int s = phase_slot::Ext1; s < phase_slot::Ext1 + 7; ++s) {
         v.push_back(sv(n, s, p));
         c.push_back(sc(n, s, p));
     }
     out.put("(7e11.4,i4,/,7f11.2)", v, Phase_Flags.Ext_Model(n), c);
     write_cell_record(out, n, p);
     out.line("! x-Lambda/2  +          Not yet used parameters");
-    put_run(out, "(5f12.5,/,5f12.2)", n, p, 35, 5);
+    put_run(out, "(5f12.5,/,5f12.2)", n, p, phase_slot::Lamb1_2, 5);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -248,9 +244,10 @@ void write_time_of_flight_profile(Zid_Text& out, int n, int p, const std::array<
     const bool res = Pattern_Block.Res(p) != 0;
     const bool sig_table = ir.Irf_SigGam_Table(p);
     out.line("!  Scale       Extinc      Bov     Str1     Str2     Str3    Strain-Model");
-    out.put("(e12.5,5f9.4,i8,/,f12.5,5f9.2)", sv(n, 1, p), sv(n, 17, p), sv(n, 2, p), pre[0],
-            pre[1], pre[2], pf.Strain_Model(n), sc(n, 1, p), sc(n, 17, p), sc(n, 2, p), pre[3],
-            pre[4], pre[5]);
+    out.put("(e12.5,5f9.4,i8,/,f12.5,5f9.2)", sv(n, phase_slot::Scale, p),
+            sv(n, phase_slot::ExtTOF, p), sv(n, phase_slot::Bover, p), pre[0], pre[1], pre[2],
+            pf.Strain_Model(n), sc(n, phase_slot::Scale, p), sc(n, phase_slot::ExtTOF, p),
+            sc(n, phase_slot::Bover, p), pre[3], pre[4], pre[5]);
     out.line(
         "!     Sig-2      Sig-1      Sig-0        Xt         Yt         Z1      Z0      "
         "Size-Model");
@@ -261,13 +258,16 @@ void write_time_of_flight_profile(Zid_Text& out, int n, int p, const std::array<
                 "contribution "
                 "is refined)");
         else
-            out.put("(a,f10.3,2f11.3,a)", "!", ir.Sig2_i(p) + sv(n, 3, p),
-                    ir.Sig1_i(p) + sv(n, 4, p), ir.Sig0_i(p) + sv(n, 5, p),
+            out.put("(a,f10.3,2f11.3,a)", "!", ir.Sig2_i(p) + sv(n, phase_slot::Sig_2, p),
+                    ir.Sig1_i(p) + sv(n, phase_slot::Sig_1, p),
+                    ir.Sig0_i(p) + sv(n, phase_slot::Sig_0, p),
                     " <- Instr. par. + shifts. Only shifts are refined");
     }
-    out.put("(7f11.3,i4,/,7f11.2)", sv(n, 3, p), sv(n, 4, p), sv(n, 5, p), sv(n, 15, p),
-            sv(n, 16, p), sv(n, 34, p), pre[6], pf.Size_Model(n), sc(n, 3, p), sc(n, 4, p),
-            sc(n, 5, p), sc(n, 15, p), sc(n, 16, p), sc(n, 34, p), pre[7]);
+    out.put("(7f11.3,i4,/,7f11.2)", sv(n, phase_slot::Sig_2, p), sv(n, phase_slot::Sig_1, p),
+            sv(n, phase_slot::Sig_0, p), sv(n, phase_slot::XTOF, p), sv(n, phase_slot::YTOF, p),
+            sv(n, phase_slot::Z1, p), pre[6], pf.Size_Model(n), sc(n, phase_slot::Sig_2, p),
+            sc(n, phase_slot::Sig_1, p), sc(n, phase_slot::Sig_0, p), sc(n, phase_slot::XTOF, p),
+            sc(n, phase_slot::YTOF, p), sc(n, phase_slot::Z1, p), pre[7]);
     out.line("!    Gam-2     Gam-1     Gam-0     LStr       LSiz  ");
     if (res) {
         if (sig_table)
@@ -276,11 +276,12 @@ void write_time_of_flight_profile(Zid_Text& out, int n, int p, const std::array<
                 "contribution "
                 "is refined)");
         else
-            out.put("(a,f9.3,2f10.3,a)", "!", ir.Gamma2_i(p) + sv(n, 46, p),
-                    ir.Gamma1_i(p) + sv(n, 47, p), ir.Gamma0_i(p) + sv(n, 48, p),
+            out.put("(a,f9.3,2f10.3,a)", "!", ir.Gamma2_i(p) + sv(n, phase_slot::Gam_2, p),
+                    ir.Gamma1_i(p) + sv(n, phase_slot::Gam_1, p),
+                    ir.Gamma0_i(p) + sv(n, phase_slot::Gam_0, p),
                     " <- Instr. par. + shifts. Only shifts are refined");
     }
-    put_run(out, "(5f10.3,/,5f10.2)", n, p, 46, 5);
+    put_run(out, "(5f10.3,/,5f10.2)", n, p, phase_slot::Gam_2, 5);
 }
 
 void write_constant_wavelength_profile(Zid_Text& out, int n, int p,
@@ -288,9 +289,10 @@ void write_constant_wavelength_profile(Zid_Text& out, int n, int p,
     const auto& pf = Phase_Flags;
     const int npr = Pattern_Block.Phase_Npr(n, p);
     out.line("!  Scale        Shape1      Bov      Str1      Str2      Str3   Strain-Model");
-    out.put("(e12.5,5f10.5,i8,/,f12.5,5f10.3)", sv(n, 1, p), sv(n, 17, p), sv(n, 2, p), pre[0],
-            pre[1], pre[2], pf.Strain_Model(n), sc(n, 1, p), sc(n, 17, p), sc(n, 2, p), pre[3],
-            pre[4], pre[5]);
+    out.put("(e12.5,5f10.5,i8,/,f12.5,5f10.3)", sv(n, phase_slot::Scale, p),
+            sv(n, phase_slot::Shape1, p), sv(n, phase_slot::Bov, p), pre[0], pre[1], pre[2],
+            pf.Strain_Model(n), sc(n, phase_slot::Scale, p), sc(n, phase_slot::Shape1, p),
+            sc(n, phase_slot::Bov, p), pre[3], pre[4], pre[5]);
     if (npr == 11)
         out.line(
             "!       Ul        Vl         Wl          Xl         Y        GauSiz    LorSiz "
@@ -299,12 +301,14 @@ void write_constant_wavelength_profile(Zid_Text& out, int n, int p,
         out.line(
             "!       U         V          W           X          Y        GauSiz   LorSiz "
             "Size-Model");
-    out.put("(7f11.6,i5,/,7f11.3)", sv(n, 3, p), sv(n, 4, p), sv(n, 5, p), sv(n, 15, p),
-            sv(n, 16, p), sv(n, 34, p), pre[6], pf.Size_Model(n), sc(n, 3, p), sc(n, 4, p),
-            sc(n, 5, p), sc(n, 15, p), sc(n, 16, p), sc(n, 34, p), pre[7]);
+    out.put("(7f11.6,i5,/,7f11.3)", sv(n, phase_slot::U, p), sv(n, phase_slot::V, p),
+            sv(n, phase_slot::W, p), sv(n, phase_slot::X, p), sv(n, phase_slot::Y, p),
+            sv(n, phase_slot::GauSiz, p), pre[6], pf.Size_Model(n), sc(n, phase_slot::U, p),
+            sc(n, phase_slot::V, p), sc(n, phase_slot::W, p), sc(n, phase_slot::X, p),
+            sc(n, phase_slot::Y, p), sc(n, phase_slot::GauSiz, p), pre[7]);
     if (npr == 11) {
         out.line("!       Ur        Vr         Wr        Etar0       Xr   ");
-        put_run(out, "(5f11.6,/,5f11.2)", n, p, 46, 5);
+        put_run(out, "(5f11.6,/,5f11.2)", n, p, phase_slot::U_Rght, 5);
     }
 }
 
@@ -321,18 +325,24 @@ void write_time_of_flight_asymmetry(Zid_Text& out, int n, int p) {
                 "!  Instrumental alpha & beta interpolated from list in IRF file (Only shifts can "
                 "be refined)");
         else
-            out.put("(a,4f12.6,a)", "!  Instr. par. + shifts:", ir.Alpha0_i(p) + sv(n, 14, p),
-                    ir.Beta0_i(p) + sv(n, 35, p), ir.Alpha1_i(p) + sv(n, 36, p),
-                    ir.Beta1_i(p) + sv(n, 37, p), " <- Only shifts are refined");
+            out.put("(a,4f12.6,a)",
+                    "!  Instr. par. + shifts:", ir.Alpha0_i(p) + sv(n, phase_slot::Alpha0, p),
+                    ir.Beta0_i(p) + sv(n, phase_slot::Beta0, p),
+                    ir.Alpha1_i(p) + sv(n, phase_slot::Alpha1, p),
+                    ir.Beta1_i(p) + sv(n, phase_slot::Beta1, p), " <- Only shifts are refined");
     }
-    put_slots(out, "(6f12.6,/,6f12.2)", n, p, {12, 13, 14, 35, 36, 37});
+    put_slots(out, "(6f12.6,/,6f12.2)", n, p,
+              {phase_slot::Pref1, phase_slot::Pref2, phase_slot::Alpha0, phase_slot::Beta0,
+               phase_slot::Alpha1, phase_slot::Beta1});
     if (npr != 10) return;
     out.line("!     alph0t      beta0t      alph1t      beta1t");
     if (res)
-        out.put("(a,4f12.6,a)", "!  Instr. par. + shifts:", ir.Alpha0t_i(p) + sv(n, 60, p),
-                ir.Beta0t_i(p) + sv(n, 61, p), ir.Alpha1t_i(p) + sv(n, 62, p),
-                ir.Beta1t_i(p) + sv(n, 63, p), " <- Only shifts are refined");
-    put_run(out, "(4f12.6,/,4f12.2)", n, p, 60, 4);
+        out.put("(a,4f12.6,a)",
+                "!  Instr. par. + shifts:", ir.Alpha0t_i(p) + sv(n, phase_slot::Alph0t, p),
+                ir.Beta0t_i(p) + sv(n, phase_slot::Beta0t, p),
+                ir.Alpha1t_i(p) + sv(n, phase_slot::Alph1t, p),
+                ir.Beta1t_i(p) + sv(n, phase_slot::Beta1t, p), " <- Only shifts are refined");
+    put_run(out, "(4f12.6,/,4f12.2)", n, p, phase_slot::Alph0t, 4);
 }
 
 void write_preferred_orientation_axes(Zid_Text& out, int n, int p) {
@@ -354,8 +364,10 @@ void write_preferred_orientation_axes(Zid_Text& out, int n, int p) {
     for (int d = 1; d <= std::clamp(naxes, 0, 5); ++d)
         out.put("(3f6.2,2(f12.4,f9.3))", pb.Pref_Directions(n, 1, d, p),
                 pb.Pref_Directions(n, 2, d, p), pb.Pref_Directions(n, 3, d, p),
-                sv(n, 83 + 2 * d, p), sc(n, 83 + 2 * d, p), sv(n, 84 + 2 * d, p),
-                sc(n, 84 + 2 * d, p));
+                sv(n, phase_slot::PO_MDol_1 - 2 + 2 * d, p),
+                sc(n, phase_slot::PO_MDol_1 - 2 + 2 * d, p),
+                sv(n, phase_slot::PO_MDol_1 - 1 + 2 * d, p),
+                sc(n, phase_slot::PO_MDol_1 - 1 + 2 * d, p));
 }
 
 void write_powder_profile_block(Zid_Text& out, int n, int p) {
@@ -365,10 +377,11 @@ void write_powder_profile_block(Zid_Text& out, int n, int p) {
     // model keeps other coefficients in their slots.
     std::array<float, 8> pre{};
     if (str == 0 || str == 3 || (str == 1 && strain == 0))
-        pre = {sv(n, 18, p), sv(n, 19, p), sv(n, 20, p), sc(n, 18, p), sc(n, 19, p), sc(n, 20, p)};
+        pre = {sv(n, phase_slot::Str1, p), sv(n, phase_slot::Str2, p), sv(n, phase_slot::Str3, p),
+               sc(n, phase_slot::Str1, p), sc(n, phase_slot::Str2, p), sc(n, phase_slot::Str3, p)};
     if (!(size >= 15 || (size >= -9 && size <= -2))) {
-        pre[6] = sv(n, 51, p);
-        pre[7] = sc(n, 51, p);
+        pre[6] = sv(n, phase_slot::LorSiz, p);
+        pre[7] = sc(n, phase_slot::LorSiz, p);
     }
     const bool tof = Pattern_Block.Uni(p) == 1;
     out.put("(a,i3)", "!-------> Profile Parameters for Pattern #", p);
@@ -381,15 +394,21 @@ void write_powder_profile_block(Zid_Text& out, int n, int p) {
         write_time_of_flight_asymmetry(out, n, p);
     } else if (Pattern_Block.Phase_Npr(n, p) == 7) {
         out.line("!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4      S_L      D_L");
-        put_slots(out, "(8f9.5,/,8f9.2)", n, p, {12, 13, 14, 35, 36, 37, 41, 42});
+        put_slots(out, "(8f9.5,/,8f9.2)", n, p,
+                  {phase_slot::Pref1, phase_slot::Pref2, phase_slot::Asy1, phase_slot::Asy2,
+                   phase_slot::Asy3, phase_slot::Asy4, phase_slot::S_L, phase_slot::D_L});
     } else {
         out.line("!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4  ");
-        put_slots(out, "(6f9.5,/,6f9.2)", n, p, {12, 13, 14, 35, 36, 37});
+        put_slots(out, "(6f9.5,/,6f9.2)", n, p,
+                  {phase_slot::Pref1, phase_slot::Pref2, phase_slot::Asy1, phase_slot::Asy2,
+                   phase_slot::Asy3, phase_slot::Asy4});
     }
     if (Pattern_Block.Ph_Shift(n, p) != 0) {
         out.line("!      Zero_ph      SyCos_ph      SySin_ph ");
-        out.put("(3f14.6)", sv(n, 95, p), sv(n, 96, p), sv(n, 97, p));
-        out.put("(3f14.6)", sc(n, 95, p), sc(n, 96, p), sc(n, 97, p));
+        out.put("(3f14.6)", sv(n, phase_slot::phZero, p), sv(n, phase_slot::phSyCos, p),
+                sv(n, phase_slot::phSySin, p));
+        out.put("(3f14.6)", sc(n, phase_slot::phZero, p), sc(n, phase_slot::phSyCos, p),
+                sc(n, phase_slot::phSySin, p));
     }
     write_preferred_orientation_axes(out, n, p);
 }
@@ -497,8 +516,10 @@ void write_additional_profile_records(Zid_Text& out, int n, int p) {
     const auto& pb = Pattern_Block;
     if (pb.Ratio_Negative(p) == 1) {
         out.line("!Additional U,V,W parameters for Lambda2");
-        out.put("(3f11.6,a,/,3f11.6)", sv(n, 43, p), sv(n, 44, p), sv(n, 45, p),
-                "   <--  U2,V2,W2 for lambda(2) ", sc(n, 43, p), sc(n, 44, p), sc(n, 45, p));
+        out.put("(3f11.6,a,/,3f11.6)", sv(n, phase_slot::U_Lam2, p), sv(n, phase_slot::V_Lam2, p),
+                sv(n, phase_slot::W_Lam2, p), "   <--  U2,V2,W2 for lambda(2) ",
+                sc(n, phase_slot::U_Lam2, p), sc(n, phase_slot::V_Lam2, p),
+                sc(n, phase_slot::W_Lam2, p));
     }
     const int npr = pb.Phase_Npr(n, p);
     if (npr == 4 || npr >= 8) {
@@ -511,13 +532,15 @@ void write_additional_profile_records(Zid_Text& out, int n, int p) {
                                : "!Additional shape parameters");
             format = "(2(F10.5,F8.2),'            Shape: Shp1 CShp1 & Shp2 CShp2')";
         }
-        out.put(format, sv(n, 41, p), sc(n, 41, p), sv(n, 42, p), sc(n, 42, p));
+        out.put(format, sv(n, phase_slot::S_L, p), sc(n, phase_slot::S_L, p),
+                sv(n, phase_slot::D_L, p), sc(n, phase_slot::D_L, p));
     }
     if (pf.Sol(n) == 0) return;
     const int mods = pf.ModS(n);
     out.line("!   Shift1    Shift2    Shift3    ModS");
-    out.put("(3F10.5,i8/3F10.2)", sv(n, 38, p), sv(n, 39, p), sv(n, 40, p), mods, sc(n, 38, p),
-            sc(n, 39, p), sc(n, 40, p));
+    out.put("(3F10.5,i8/3F10.2)", sv(n, phase_slot::Shift1, p), sv(n, phase_slot::Shift2, p),
+            sv(n, phase_slot::Shift3, p), mods, sc(n, phase_slot::Shift1, p),
+            sc(n, phase_slot::Shift2, p), sc(n, phase_slot::Shift3, p));
     if (mods == 1 || mods == -1) {
         out.put("(3f8.4,12x,a)", pf.Shift_Axis(n, 1), pf.Shift_Axis(n, 2), pf.Shift_Axis(n, 3),
                 " Shift-cos(1) or Shift-sin(-1) axis");
@@ -528,8 +551,8 @@ void write_additional_profile_records(Zid_Text& out, int n, int p) {
         for (int i = 1; i <= std::min(-mods, Max_Shift_Conditions); ++i)
             out.put("(13x,5i7,f12.5,f10.3)", pf.Shift_Conditions(n, 1, i),
                     pf.Shift_Conditions(n, 2, i), pf.Shift_Conditions(n, 3, i),
-                    pf.Shift_Conditions(n, 4, i), pf.Shift_Conditions(n, 5, i), sv(n, 63 + i, p),
-                    sc(n, 63 + i, p));
+                    pf.Shift_Conditions(n, 4, i), pf.Shift_Conditions(n, 5, i),
+                    sv(n, phase_slot::Shf1 - 1 + i, p), sc(n, phase_slot::Shf1 - 1 + i, p));
     }
 }
 
@@ -555,11 +578,12 @@ void write_size_records(Zid_Text& out, int n, int p) {
                     pf.Size_Condition_Indices(n, 2, i), pf.Size_Condition_Indices(n, 3, i),
                     pf.Size_Condition_Values(n, 1, i), pf.Size_Condition_Values(n, 2, i),
                     pf.Size_Condition_Values(n, 3, i), pf.Size_Condition_Values(n, 4, i),
-                    pf.Size_Condition_Values(n, 5, i), sv(n, 50 + i, p), sc(n, 50 + i, p));
+                    pf.Size_Condition_Values(n, 5, i), sv(n, phase_slot::LorSiz - 1 + i, p),
+                    sc(n, phase_slot::LorSiz - 1 + i, p));
         return;
     }
     auto table = [&](std::initializer_list<Coefficient_Line> lines) {
-        int slot = 51;
+        int slot = phase_slot::LorSiz;
         for (const Coefficient_Line& l : lines) {
             out.line(l.text);
             const std::string f = std::to_string(l.count);
@@ -608,19 +632,19 @@ void write_generalised_size(Zid_Text& out, int n, int p, std::string_view headin
     out.line(heading);
     if (with_columns)
         out.line("!      h2           k2           l2          2hk          2hl          2kl");
-    put_run(out, "(6e13.5,/,6f13.2)", n, p, 51, 6);
+    put_run(out, "(6e13.5,/,6f13.2)", n, p, phase_slot::LorSiz, 6);
 }
 
 void write_twelve_strain(Zid_Text& out, int n, int p, std::string_view heading) {
     out.line(heading);
-    put_run(out, "(6e13.5,/,6f13.2)", n, p, 21, 6);
-    put_run(out, "(6e13.5,/,6f13.2)", n, p, 27, 6);
+    put_run(out, "(6e13.5,/,6f13.2)", n, p, phase_slot::Str1 + 3, 6);
+    put_run(out, "(6e13.5,/,6f13.2)", n, p, phase_slot::Str1 + 9, 6);
 }
 
 void write_strain_table(Zid_Text& out, int n, int p, int model, bool harmonic) {
     auto table = [&](std::initializer_list<Coefficient_Line> lines, int width = 14,
                      int code_decimals = 2, int value_decimals = 6) {
-        int slot = 18;
+        int slot = phase_slot::Str1;
         for (const Coefficient_Line& l : lines) {
             out.line(l.text);
             const std::string c = std::to_string(l.count), w = std::to_string(width);
@@ -678,7 +702,7 @@ void write_strain_table(Zid_Text& out, int n, int p, int model, bool harmonic) {
                 table({{"!   S_400         S_040         S_004         S_220         S_202", 5}},
                       14, 6);
                 out.line("!       S_022         S_121         S_301         S_103");
-                put_run(out, "(4f14.6,/,4f14.2)", n, p, 23, 4);
+                put_run(out, "(4f14.6,/,4f14.2)", n, p, phase_slot::Str1 + 5, 4);
             }
             break;
         case 3:
@@ -797,7 +821,7 @@ void write_strain_records(Zid_Text& out, int n, int p) {
                 pf.Strain_Axial_Vector(n, 3), " Axial vector for microstrains");
     if (model >= 9 && str == 0) {
         out.line("! 5 additional strain parameters (IstrainModel>8)");
-        put_run(out, "(5f14.5,/,5f14.2)", n, p, 21, 5);
+        put_run(out, "(5f14.5,/,5f14.2)", n, p, phase_slot::Str1 + 3, 5);
     }
     if (str == 2 || size == 30)
         write_generalised_size(out, n, p, "! Generalised size parameters (quadratic form): ", true);
@@ -819,13 +843,13 @@ void write_strain_records(Zid_Text& out, int n, int p) {
     // The reader takes the Lorentzian coefficient only with a strain model.
     if (model != 0 && Pattern_Block.Phase_Npr(n, p) >= 7) {
         out.line("!  Lorentzian strain coeff.+ code ");
-        out.put("(2f14.5)", sv(n, 33, p), sc(n, 33, p));
+        out.put("(2f14.5)", sv(n, phase_slot::LorStr, p), sc(n, phase_slot::LorStr, p));
     }
     if (pf.Furth(n) != 0 && std::abs(pf.Jbt(n)) == 4) {
         out.line("! TLS parameters: ");
         for (int i = 1; i <= std::min<int>(pf.Furth(n), MPAR - 97); ++i)
             out.put("(a,f14.6,f14.6)", quarnel::Padded(pf.Phase_Param_Names(n, 97 + i), 14),
-                    sv(n, 97 + i, p), sc(n, 97 + i, p));
+                    sv(n, Amplitude_Slot(i), p), sc(n, Amplitude_Slot(i), p));
     }
     write_special_reflections(out, n, p);
 }

@@ -1,6 +1,11 @@
 #pragma once
 // The record groups of the updated control file, in file order. Each appends its lines to the
 // text being built; the frame (Write_ZID_File) calls them and puts the text on disk.
+//
+// Names used elsewhere for what this header declares (name elsewhere: name here):
+// - the running lists of SASH blocks and of orbital or multipole models (writer):
+//   `zid_out::Writer_State::sash_count`, `model_count` over `Atom_Arrays.SASH_*`,
+//   `Density_Model_*`
 
 #include <array>
 #include <string_view>

@@ -50,11 +50,46 @@ void write_head_lines(zid_out::Zid_Text& out, bool one_pattern) {
                 ",  ZID-file: ", job_code());
 }
 
+// Backups older than the newest, as <backup>1 (the one before it) to <backup>5: a user's
+// starting file survives five more runs.
+constexpr int Older_Backups = 5;
+
+// Moves <backup> to <backup>1, <backup>1 to <backup>2, ..., dropping the oldest; false (with
+// the error state set) when one of them cannot be moved. A backup name held by anything but a
+// file (a directory, say) is left alone, and copying onto it fails later.
+bool shift_backups(const std::string& backup, int& older) {
+    std::error_code ec;
+    older = 0;
+    if (!fs::is_regular_file(backup, ec)) return true;
+    for (int k = Older_Backups - 1; k >= 1; --k) {
+        const std::string from = backup + std::to_string(k);
+        if (!fs::is_regular_file(from, ec)) continue;
+        fs::rename(from, backup + std::to_string(k + 1), ec);
+        if (ec) {
+            set_error("Error keeping an older copy " + from, ec.message());
+            return false;
+        }
+    }
+    fs::rename(backup, backup + "1", ec);
+    if (ec) {
+        set_error("Error keeping an older copy " + backup, ec.message());
+        return false;
+    }
+    for (int k = 1; k <= Older_Backups && fs::is_regular_file(backup + std::to_string(k), ec); ++k)
+        older = k;
+    return true;
+}
+
 // Puts the text on disk under `target` through a temporary file beside it, keeping a file
-// already there as `backup` first. False, with the error state set, when anything fails; every
-// file that stood before is then as it was.
+// already there as `backup` first (and the backups before it, numbered). A target that is a
+// symbolic link has the file it points to rewritten, so the link stays; the rewritten file
+// keeps its permissions. False, with the error state set, when anything fails; the control
+// file is then as it was.
 bool put_on_disk(const std::string& text, const std::string& target, const std::string& backup) {
-    const std::string part = target + ".part";
+    std::error_code ec;
+    const std::string file =
+        fs::is_symlink(target, ec) ? fs::weakly_canonical(target, ec).string() : target;
+    const std::string part = file + ".part";
     const int unit = rt::First_Free_Unit();
     rt::Open_Options how;
     how.status = rt::File_Status::Replace;
@@ -65,15 +100,20 @@ bool put_on_disk(const std::string& text, const std::string& target, const std::
     }
     const int written = rt::Write_Text(unit, text);
     const int closed = rt::Close_Unit(unit);
-    std::error_code ec;
     if (written != rt::IO_OK || closed != rt::IO_OK) {
         set_error("Error writing file: " + target, rt::IO_Message);
         fs::remove(part, ec);
         return false;
     }
     bool kept = false;
-    if (fs::exists(target, ec)) {
-        fs::copy_file(target, backup, fs::copy_options::overwrite_existing, ec);
+    int older = 0;
+    if (fs::exists(file, ec)) {
+        fs::permissions(part, fs::status(file, ec).permissions(), ec);
+        if (!shift_backups(backup, older)) {
+            fs::remove(part, ec);
+            return false;
+        }
+        fs::copy_file(file, backup, fs::copy_options::overwrite_existing, ec);
         if (ec) {
             set_error("Error keeping a copy of " + target + " as " + backup, ec.message());
             fs::remove(part, ec);
@@ -81,14 +121,18 @@ bool put_on_disk(const std::string& text, const std::string& target, const std::
         }
         kept = true;
     }
-    fs::rename(part, target, ec);
+    fs::rename(part, file, ec);
     if (ec) {
         set_error("Error writing file: " + target, ec.message());
         fs::remove(part, ec);
         return false;
     }
-    if (kept && rt::Unit_Is_Open(Listing_Unit))
+    if (kept && rt::Unit_Is_Open(Listing_Unit)) {
         rt::Write_Line(Listing_Unit, " => The previous " + target + " is kept as: " + backup);
+        if (older > 0)
+            rt::Write_Line(Listing_Unit, " => Older copies are kept as: " + backup + "1 to " +
+                                             backup + std::to_string(older));
+    }
     return true;
 }
 

@@ -7,7 +7,9 @@
 // and put on disk through a temporary file beside the target, which then takes the target's
 // name: a failure part-way (a full disk, a directory that cannot be written) leaves every old
 // file as it was. A file about to be replaced is kept first as <target>.bak (the control file
-// code + ".zid" as code + ".bak"), and the listing says so.
+// code + ".zid" as code + ".bak"), and the listing says so; the backups before it move to
+// <backup>1 (the previous one) up to <backup>5 (the oldest kept). A target that is a symbolic
+// link has the file it points to rewritten, and the rewritten file keeps its permissions.
 //
 // Failures go to the reader's error channel: quarnel::FindFMT_Error_Code 100 and the lines of
 // quarnel::FindFMT_Messages ("Error opening file: <name>" first). The target is closed when

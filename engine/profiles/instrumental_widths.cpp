@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/profiles/resolution_file.h"
 #include "engine/profiles/profile_kernels.h"
 #include "engine/storage/data_model.h"
+#include "engine/storage/instrument_resolution.h"
 
 namespace engine {
 

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/profiles/vector_lanes.h"
+#include "numerics/vector_lanes.h"
+#include "numerics/vector_path.h"
 
 namespace engine {
 
@@ -192,10 +193,10 @@ void setup_geometry(Axial_Asym_State_Block& st, float x0, float asym1, float asy
 
 // The kernels run in lanes of a vector type, the lanes independent of one another; on x86-64 they
 // are built for AVX-512 (sixteen lanes), for AVX2 (eight) and for the plain instruction set, and
-// the best the processor has is chosen once. The AVX variants contract products and sums into
+// the one of the path in use is taken. The AVX variants contract products and sums into
 // fused operations, so results may differ between processors in the last place; on one
 // processor the single call and the batch run the same code and agree bit for bit.
-using namespace vector_lanes;
+using namespace quarnel::lanes;
 
 // The pseudo-Voigt, its derivatives by the centre and by H and L - G, of the peaks at the
 // distances d from their centres, lane by lane. A peak without width has no profile: all four
@@ -305,6 +306,7 @@ template <class F>
         aM0 += load_lanes<F>(m0 + i) * X;
         aM1 += load_lanes<F>(m1 + i) * X;
     }
+    // By halves: the sixteen-lane and the eight-lane forms then differ only in the first step.
     out = {sum_lanes(aE),
            sum_lanes(aR),
            sum_lanes(aQ),
@@ -346,19 +348,16 @@ struct Kernels {
     Node_Kernel nodes;
 };
 
-Kernels choose_kernels() {
-#ifdef MARLINDE_AXIAL_X86
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("x86-64-v4")) return {symmetric_v4, single_v4, nodes_v4};
-    if (__builtin_cpu_supports("x86-64-v3")) return {symmetric_v3, single_v3, nodes_v3};
-#endif
-    return {symmetric_plain, single_plain, nodes_plain};
-}
-
-// Chosen at the first use, so that callers from other static initialisers find them too.
+// The variants of the path in use, looked up at each call (tests narrow the path).
 const Kernels& active() {
-    static const Kernels k = choose_kernels();
-    return k;
+#ifdef MARLINDE_AXIAL_X86
+    static constexpr Kernels plain{symmetric_plain, single_plain, nodes_plain},
+        v3{symmetric_v3, single_v3, nodes_v3}, v4{symmetric_v4, single_v4, nodes_v4};
+    return *quarnel::detail::Variant_In_Use(&plain, &v3, &v4);
+#else
+    static constexpr Kernels plain{symmetric_plain, single_plain, nodes_plain};
+    return plain;
+#endif
 }
 
 Symmetric_Value symmetric_one(float delta, float eta, float H) {

@@ -5,7 +5,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/profiles/vector_lanes.h"
+#include "numerics/vector_lanes.h"
+#include "numerics/vector_path.h"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
@@ -69,7 +70,7 @@ void tch_width_derivs(float HG, float HL, float H, float& dH_dHG, float& dH_dHL)
 
 // Profile function 5 with its asymmetry factor, lane by lane; the exponentials in base 2
 // (exp(-4 ln 2 x) = 2^-(4 x), exp(-x) = 2^-(x log2 e)), cut where they leave the normal range.
-using namespace vector_lanes;
+using namespace quarnel::lanes;
 
 template <class F>
 struct PV_Asym_Lanes {
@@ -126,9 +127,7 @@ template <class F>
         const I inside = lanes_at_most(z * z, splat_lanes<F>(window)) & real;
         I ranged = inside;
         if (p.In_Asym_Range) {
-            I flags;
-            std::memcpy(&flags, p.In_Asym_Range + i, sizeof flags);
-            ranged &= flags != I{};
+            ranged &= load_ints<I>(p.In_Asym_Range + i) != I{};
         }
         store_lanes(p.Value + i, select(inside, r.value, zero));
         store_lanes(p.Width + i, select(inside, r.width, zero));
@@ -306,36 +305,15 @@ __attribute__((target("arch=x86-64-v3"))) void pv_asym_v3(const PV_Asym_Peaks& p
 }
 #endif
 
-PV_Batch_Path widest_pv_batch_path() {
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("x86-64-v4")) return PV_Batch_Path::Avx512;
-    if (__builtin_cpu_supports("x86-64-v3")) return PV_Batch_Path::Avx2;
-#endif
-    return PV_Batch_Path::Plain;
-}
-
-// The three kernels by path; a path the processor lacks is never asked for.
-PV_Asym_Kernel pv_asym_kernel(PV_Batch_Path path) {
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-    if (path == PV_Batch_Path::Avx512) return pv_asym_v4;
-    if (path == PV_Batch_Path::Avx2) return pv_asym_v3;
-#else
-    (void)path;
-#endif
-    return pv_asym_plain;
-}
-
 }  // namespace
 
-PV_Batch_Path Widest_PV_Batch_Path() {
-    static const PV_Batch_Path widest = widest_pv_batch_path();
-    return widest;
-}
-
 void Calc_PV_Asym_Profiles(const PV_Asym_Peaks& peaks) {
-    static const PV_Batch_Path widest = Widest_PV_Batch_Path();
-    if (peaks.Count > 0) pv_asym_kernel(std::min(widest, PV_Batch_Path_Limit))(peaks);
+    if (peaks.Count <= 0) return;
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    quarnel::detail::Variant_In_Use(pv_asym_plain, pv_asym_v3, pv_asym_v4)(peaks);
+#else
+    pv_asym_plain(peaks);
+#endif
 }
 
 void Calc_TCH_Width_Eta(float HG, float HL, float& H, float& eta) {

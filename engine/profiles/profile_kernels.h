@@ -82,13 +82,9 @@ struct PV_Asym_Peaks {
     float* Asym_Fa = nullptr;
     float* Asym_Fb = nullptr;
 };
+// The kernel is built for each quarnel::detail::Vector_Path and runs on the one in use (tests
+// run it through each path with Vector_Path_Limit).
 void Calc_PV_Asym_Profiles(const PV_Asym_Peaks& peaks);
-
-// The instruction sets of Calc_PV_Asym_Profiles: the widest the processor has, or a narrower one
-// set by PV_Batch_Path_Limit (tests run the kernel through each path with it).
-enum class PV_Batch_Path { Plain = 0, Avx2 = 1, Avx512 = 2 };
-PV_Batch_Path Widest_PV_Batch_Path();
-inline PV_Batch_Path PV_Batch_Path_Limit = PV_Batch_Path::Avx512;
 
 // Gaussian and Lorentzian FWHM of the Voigt function equivalent to the pseudo-Voigt (H, eta),
 // by the integral-breadth formulas of De Keijser.

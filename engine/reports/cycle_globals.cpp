@@ -7,10 +7,10 @@
 
 #include "engine/intensities/reliability_factors.h"
 #include "engine/io/run_io.h"
-#include "engine/profiles/resolution_file.h"
 #include "engine/reports/cycle_report.h"
 #include "engine/reports/single_crystal_report.h"
 #include "engine/storage/data_model.h"
+#include "engine/storage/instrument_resolution.h"
 #include "numerics/runtime_format.h"
 
 namespace engine {
@@ -78,8 +78,8 @@ void background_blocks(const Globals_View& g, bool out, bool final) {
             float values[6], sigmas[6];
             for (int block = 0; block < (m.last >= 25 && nba != -3 ? 2 : 1); ++block) {
                 for (int i = 0; i < 6; ++i) {
-                    values[i] = g.value(14 + 6 * block + i);
-                    sigmas[i] = g.sigma(14 + 6 * block + i);
+                    values[i] = g.value(Background_Slot(6 * block + i));
+                    sigmas[i] = g.sigma(Background_Slot(6 * block + i));
                 }
                 rt::Write_Formatted(2, "(a,6g12.4)", "BACK ", values);
                 rt::Write_Formatted(2, "(a,6g12.4)", "SIGM ", sigmas);
@@ -91,16 +91,20 @@ void background_blocks(const Globals_View& g, bool out, bool final) {
             rt::Write_Formatted(7, "(/,a,/,/,a,/)", " => Background Debye-Parameters ==>",
                                 "     Bc       DBc       SBc           d       Dd        Sd");
             for (int i = 0; i <= 5; ++i)
-                rt::Write_Formatted(7, "(3f10.4,2x,3f10.4)", g.value(26 + i), g.shift(26 + i),
-                                    g.sigma(26 + i), g.value(32 + i), g.shift(32 + i),
-                                    g.sigma(32 + i));
+                rt::Write_Formatted(
+                    7, "(3f10.4,2x,3f10.4)", g.value(Background_Slot(12 + i)),
+                    g.shift(Background_Slot(12 + i)), g.sigma(Background_Slot(12 + i)),
+                    g.value(Background_Slot(18 + i)), g.shift(Background_Slot(18 + i)),
+                    g.sigma(Background_Slot(18 + i)));
         }
         if (final) {
             rt::Write_Formatted(8, "(/,a,/,/,a,/)", " => Background Debye-Parameters ==>",
                                 "      Bc        SBc            d       Sd");
             for (int i = 0; i <= 5; ++i)
-                rt::Write_Formatted(8, "(2f10.4,2x,2f10.4)", g.value(26 + i), g.sigma(26 + i),
-                                    g.value(32 + i), g.sigma(32 + i));
+                rt::Write_Formatted(8, "(2f10.4,2x,2f10.4)", g.value(Background_Slot(12 + i)),
+                                    g.sigma(Background_Slot(12 + i)),
+                                    g.value(Background_Slot(18 + i)),
+                                    g.sigma(Background_Slot(18 + i)));
             rt::Write_Formatted(8, "(a)", " ");
         }
     }
@@ -136,16 +140,21 @@ void Report_Pattern_Globals(int p, int cycle) {
         return;
     }
 
-    if (g.refined(9) && g.value(9) > 0.0f) pb.Lambda(1, p) = pb.Lambda(2, p) = g.value(9);
-    if (g.refined(13) && g.value(13) > 0.0f) pb.Lambda_Weights(2, p) = g.value(13);
+    if (g.refined(global_slot::Lambda) && g.value(global_slot::Lambda) > 0.0f)
+        pb.Lambda(1, p) = pb.Lambda(2, p) = g.value(global_slot::Lambda);
+    if (g.refined(global_slot::Lambda_rat) && g.value(global_slot::Lambda_rat) > 0.0f)
+        pb.Lambda_Weights(2, p) = g.value(global_slot::Lambda_rat);
     if (out) {
-        rt::Write_Formatted(7, "(/,' => Zero-point: ',3f10.4)", g.value(1), g.shift(1), g.sigma(1));
-        if (g.refined(9))
-            rt::Write_Formatted(7, "(a,3f10.6)", " => Refined wavelength: ", g.value(9), g.shift(9),
-                                g.sigma(9));
-        if (g.refined(13))
-            rt::Write_Formatted(7, "(a,3f10.6)", " => Refined ratio(Lamba2/Lambda1): ", g.value(13),
-                                g.shift(13), g.sigma(13));
+        rt::Write_Formatted(7, "(/,' => Zero-point: ',3f10.4)", g.value(global_slot::Zero),
+                            g.shift(global_slot::Zero), g.sigma(global_slot::Zero));
+        if (g.refined(global_slot::Lambda))
+            rt::Write_Formatted(7, "(a,3f10.6)",
+                                " => Refined wavelength: ", g.value(global_slot::Lambda),
+                                g.shift(global_slot::Lambda), g.sigma(global_slot::Lambda));
+        if (g.refined(global_slot::Lambda_rat))
+            rt::Write_Formatted(7, "(a,3f10.6)", " => Refined ratio(Lamba2/Lambda1): ",
+                                g.value(global_slot::Lambda_rat), g.shift(global_slot::Lambda_rat),
+                                g.sigma(global_slot::Lambda_rat));
     }
     const int more = pb.MORE(p);
     if (more == 1 || more == 3) {
@@ -154,13 +163,13 @@ void Report_Pattern_Globals(int p, int cycle) {
             gp.Global_Param_Codes(s, p) *= 0.5f;
             Follow_Reset(gp.Global_Param_Numbers(s, p), stored[s], g.value(s));
         };
-        if (g.value(10) > 1.0f) {
-            reset(10);
+        if (g.value(global_slot::P0_mabs) > 1.0f) {
+            reset(global_slot::P0_mabs);
             Write_Message(" Warning! Microabsorption parameter P0 > 1, fixed to previous value !");
             rt::Write_Formatted(7, "(/,a,/,a)", " ----> Warning! Microabsorption parameter P0 >1 !",
                                 "       Program is fixing P0 to previous value (s.d. unreliable)");
         }
-        for (int s = 10; s <= 12; ++s) {
+        for (int s = global_slot::P0_mabs; s <= global_slot::Tau_mabs; ++s) {
             if (g.value(s) >= 0.0f) continue;
             reset(s);
             Write_Message(" Warning! Some microabsorption parameter < 0");
@@ -172,31 +181,38 @@ void Report_Pattern_Globals(int p, int cycle) {
         }
         if (out) {
             rt::Write_Formatted(7, "(/,a)", " => Microabsorption parameters ==> ");
-            for (int s = 10; s <= 12; ++s)
+            for (int s = global_slot::P0_mabs; s <= global_slot::Tau_mabs; ++s)
                 rt::Write_Formatted(7, "(1x,3f12.5)", g.value(s), g.shift(s), g.sigma(s));
             rt::Write_Formatted(7, "(a)", "");
         }
     }
     if (final) {
-        rt::Write_Formatted(8, "(/,' => Zero-point: ',2f10.4)", g.value(1), g.sigma(1));
-        if (g.refined(9))
-            rt::Write_Formatted(8, "(a,2f10.6)", " => Refined wavelength: ", g.value(9),
-                                g.sigma(9));
-        if (g.refined(13))
-            rt::Write_Formatted(8, "(a,2f10.6)", " => Refined ratio(Lamba2/Lambda1): ", g.value(13),
-                                g.sigma(13));
+        rt::Write_Formatted(8, "(/,' => Zero-point: ',2f10.4)", g.value(global_slot::Zero),
+                            g.sigma(global_slot::Zero));
+        if (g.refined(global_slot::Lambda))
+            rt::Write_Formatted(8, "(a,2f10.6)",
+                                " => Refined wavelength: ", g.value(global_slot::Lambda),
+                                g.sigma(global_slot::Lambda));
+        if (g.refined(global_slot::Lambda_rat))
+            rt::Write_Formatted(8, "(a,2f10.6)", " => Refined ratio(Lamba2/Lambda1): ",
+                                g.value(global_slot::Lambda_rat), g.sigma(global_slot::Lambda_rat));
         if (more == 1 || more == 3) {
             rt::Write_Formatted(8, "(/,a)", " => Microabsorption parameters ==> ");
-            for (int s = 10; s <= 12; ++s)
+            for (int s = global_slot::P0_mabs; s <= global_slot::Tau_mabs; ++s)
                 rt::Write_Formatted(8, "(29x,2f12.5)", g.value(s), g.sigma(s));
             rt::Write_Formatted(8, "(a)", "");
         }
         if (rc.Rpa > 0) {
-            rt::Write_Formatted(2, "(a,2f10.5)", "ZERO ", g.value(1), g.sigma(1));
-            if (g.refined(9)) rt::Write_Formatted(2, "(a,2f10.5)", "LAMB ", g.value(9), g.sigma(9));
+            rt::Write_Formatted(2, "(a,2f10.5)", "ZERO ", g.value(global_slot::Zero),
+                                g.sigma(global_slot::Zero));
+            if (g.refined(global_slot::Lambda))
+                rt::Write_Formatted(2, "(a,2f10.5)", "LAMB ", g.value(global_slot::Lambda),
+                                    g.sigma(global_slot::Lambda));
             if (more == 1 || more == 3)
-                rt::Write_Formatted(2, "(a,6f10.5)", "MICR ", g.value(10), g.sigma(10), g.value(11),
-                                    g.sigma(11), g.value(12), g.sigma(12));
+                rt::Write_Formatted(2, "(a,6f10.5)", "MICR ", g.value(global_slot::P0_mabs),
+                                    g.sigma(global_slot::P0_mabs), g.value(global_slot::Cp_mabs),
+                                    g.sigma(global_slot::Cp_mabs), g.value(global_slot::Tau_mabs),
+                                    g.sigma(global_slot::Tau_mabs));
         }
     }
     background_blocks(g, out, final);
@@ -204,21 +220,29 @@ void Report_Pattern_Globals(int p, int cycle) {
         const int profiles = std::clamp(pb.Bkg_Profile_Count(p), 0, 10);
         const char* head =
             " => Additional background coefficients (linear combination of user-given profiles)";
-        if (out) slot_lines(7, true, g, head, "(5x,3f15.6)", 291, 290 + profiles);
-        if (final) slot_lines(8, false, g, head, "(29x,2f15.6)", 291, 290 + profiles);
+        if (out)
+            slot_lines(7, true, g, head, "(5x,3f15.6)", Background_Profile_Slot(1),
+                       Background_Profile_Slot(profiles));
+        if (final)
+            slot_lines(8, false, g, head, "(29x,2f15.6)", Background_Profile_Slot(1),
+                       Background_Profile_Slot(profiles));
     }
     if (uni == 0) {
         const char* cos_text = pb.Job_Ilo_Flag(p) ? " => Cos(2theta)-shift parameter : "
                                                   : " => Cos( theta)-shift parameter : ";
         if (out) {
-            rt::Write_Formatted(7, "(/,a,3f8.4)", cos_text, g.value(2), g.shift(2), g.sigma(2));
-            rt::Write_Formatted(7, "(a,3f8.4)", " => Sin(2theta)-shift parameter : ", g.value(3),
-                                g.shift(3), g.sigma(3));
+            rt::Write_Formatted(7, "(/,a,3f8.4)", cos_text, g.value(global_slot::SyCos),
+                                g.shift(global_slot::SyCos), g.sigma(global_slot::SyCos));
+            rt::Write_Formatted(7, "(a,3f8.4)",
+                                " => Sin(2theta)-shift parameter : ", g.value(global_slot::SySin),
+                                g.shift(global_slot::SySin), g.sigma(global_slot::SySin));
         }
         if (final) {
-            rt::Write_Formatted(8, "(a,2f8.4)", cos_text, g.value(2), g.sigma(2));
-            rt::Write_Formatted(8, "(a,2f8.4)", " => Sin(2theta)-shift parameter : ", g.value(3),
-                                g.sigma(3));
+            rt::Write_Formatted(8, "(a,2f8.4)", cos_text, g.value(global_slot::SyCos),
+                                g.sigma(global_slot::SyCos));
+            rt::Write_Formatted(8, "(a,2f8.4)",
+                                " => Sin(2theta)-shift parameter : ", g.value(global_slot::SySin),
+                                g.sigma(global_slot::SySin));
         }
     } else if (uni == 1 || uni == 2) {
         const bool tof = uni == 1;
@@ -227,22 +251,25 @@ void Report_Pattern_Globals(int p, int cycle) {
         const char* t2 = tof ? " => T.O.F.- dtt2 (TOF=TOFo+dtt2*dsp*dsp):"
                              : " => Energy-StE2 (E(Kev)=Eo(Kev)+StE2*s^2):";
         if (out) {
-            rt::Write_Formatted(7, tof ? "(/,a,3f10.2)" : "(/,a,3f12.5)", t1, g.value(2),
-                                g.shift(2), g.sigma(2));
-            rt::Write_Formatted(7, tof ? "(a,3f10.2)" : "(a,3f12.5)", t2, g.value(3), g.shift(3),
-                                g.sigma(3));
+            rt::Write_Formatted(7, tof ? "(/,a,3f10.2)" : "(/,a,3f12.5)", t1,
+                                g.value(global_slot::Dtt1), g.shift(global_slot::Dtt1),
+                                g.sigma(global_slot::Dtt1));
+            rt::Write_Formatted(7, tof ? "(a,3f10.2)" : "(a,3f12.5)", t2,
+                                g.value(global_slot::Dtt2), g.shift(global_slot::Dtt2),
+                                g.sigma(global_slot::Dtt2));
         }
         if (final) {
-            rt::Write_Formatted(8, tof ? "(/,a,2f10.2)" : "(/,a,2f12.5)", t1, g.value(2),
-                                g.sigma(2));
-            rt::Write_Formatted(8, tof ? "(a,2f10.2)" : "(a,2f12.5)", t2, g.value(3), g.sigma(3));
+            rt::Write_Formatted(8, tof ? "(/,a,2f10.2)" : "(/,a,2f12.5)", t1,
+                                g.value(global_slot::Dtt1), g.sigma(global_slot::Dtt1));
+            rt::Write_Formatted(8, tof ? "(a,2f10.2)" : "(a,2f12.5)", t2,
+                                g.value(global_slot::Dtt2), g.sigma(global_slot::Dtt2));
         }
         const auto& ir = Instrument_Resolution;
-        pb.Dtt1_Total(p) = g.value(2) + ir.Dtt1_i(p);
-        pb.Dtt2_Total(p) = g.value(3) + ir.Dtt2_i(p);
+        pb.Dtt1_Total(p) = g.value(global_slot::Dtt1) + ir.Dtt1_i(p);
+        pb.Dtt2_Total(p) = g.value(global_slot::Dtt2) + ir.Dtt2_i(p);
         if (tof && pb.Phase_Npr(1, p) == 10) {
-            pb.Dtt1t_Total(p) = g.value(5) + ir.Dtt1t_i(p);
-            pb.Dtt2t_Total(p) = g.value(6) + ir.Dtt2t_i(p);
+            pb.Dtt1t_Total(p) = g.value(global_slot::Dtt1t) + ir.Dtt1t_i(p);
+            pb.Dtt2t_Total(p) = g.value(global_slot::Dtt2t) + ir.Dtt2t_i(p);
         }
     }
     Write_Reliability_Factors(p, out, final, cycle, st.Pattern_Method_Tags);

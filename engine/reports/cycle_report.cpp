@@ -5,9 +5,6 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "engine/cycle/background_fourier.h"
-#include "engine/cycle/lsq_restraints.h"
-#include "engine/cycle/rfactors_bragg.h"
 #include "engine/intensities/reliability_factors.h"
 #include "engine/io/run_io.h"
 #include "engine/reports/atom_blocks_report.h"
@@ -16,6 +13,7 @@
 #include "engine/reports/report_common.h"
 #include "engine/reports/restraints_report.h"
 #include "engine/storage/data_model.h"
+#include "engine/storage/restraint_results.h"
 #include "numerics/runtime_format.h"
 
 namespace engine {
@@ -205,7 +203,6 @@ void report_restraints(int u) {
 void report_phase(int u, int offset) {
     auto& st = Cycle_Report;
     const auto& pf = Phase_Flags;
-    const auto& pb = Pattern_Block;
     const Phase_Plan plan = plan_phase(u, offset);
     st.Last_Phase_Profile_Matching = !plan.atom_table;
 
@@ -234,9 +231,6 @@ void report_phase(int u, int offset) {
         Write_Magnetic_Report(pf.Nat(u), u, offset, st.Out_Of_Limits, plan.spherical ? 1 : 0,
                               st.OUT, st.FINAL, st.Stored_Param_Flags, fit);
     }
-    for (int k = 1; k <= Dimensions.Number_of_Patterns; ++k)
-        if (pb.Pattern_Flags(k) != 0 && pb.Phase_Contribution(u, k) == 1)
-            Write_Profile_Report(k, u);
 }
 
 void report_linear_restraints() {
@@ -280,11 +274,10 @@ void report_linear_restraints() {
 
 }  // namespace
 
-void Write_Cycle_Report(int cycle, int status) {
+void Begin_Cycle_Report(int cycle, int status) {
     auto& st = Cycle_Report;
     const auto& rc = Run_Controls;
     const auto& pb = Pattern_Block;
-    const auto& pf = Phase_Flags;
     const int patterns = Dimensions.Number_of_Patterns;
     const int nfit = std::max(rc.Num_Refined_Params, 0);
 
@@ -312,16 +305,16 @@ void Write_Cycle_Report(int cycle, int status) {
     if (rc.Cry == 0)
         for (int k = 1; k <= patterns; ++k)
             if (pb.Pattern_Flags(k) != 0 && !pb.Int_Flag(k)) Calc_Expected_RFactors(k);
+}
 
-    int offset = 0;
-    for (int u = 1; u <= pf.Nph; ++u) {
-        if (!pf.Phase_Out_Of_Refinement(u)) report_phase(u, offset);
-        offset += pf.Nat(u);
-    }
-    for (int p = 1; p <= patterns; ++p)
-        if (pb.Pattern_Flags(p) != 0 && (!pb.Int_Flag(p) || pb.Uni(p) == 10))
-            Report_Pattern_Globals(p, cycle);
+void Write_Phase_Report(int u, int offset) {
+    report_phase(u, offset);
+}
 
+void End_Cycle_Report() {
+    auto& st = Cycle_Report;
+    const auto& rc = Run_Controls;
+    const int nfit = std::max(rc.Num_Refined_Params, 0);
     report_linear_restraints();
     if (st.OUT) {
         if (rc.Nre != 0 && st.Out_Of_Limits != 0)
@@ -333,16 +326,6 @@ void Write_Cycle_Report(int cycle, int status) {
         rt::Write_Formatted(8, "(/,a,g10.3)",
                             " => Global user-weigthed Chi2 (Bragg contrib.): ", rc.Global_Chi2);
     Write_Message_Num(" => Global user-weigthed Chi2 (Bragg contrib.): ", 0, rc.Global_Chi2, 2);
-    if (!(rc.Opt_Flag && !st.Last_Phase_Profile_Matching))
-        Calc_Bragg_R_Factors(st.OUT ? 1 : 0, cycle);
-    if (rc.Cry == 0)
-        for (int p = 1; p <= patterns; ++p) {
-            const bool fourier = pb.Nba(p) == 2 && pb.Nba_Sign(p) == -1;
-            if (pb.Pattern_Flags(p) == 0 || pb.Int_Flag(p) || !fourier) continue;
-            const long long window = std::llround(pb.Fourier_Filtering_Window(p));
-            const long long size = 4 * (window + pb.NPTS(p));
-            Calc_Fourier_Background(p, static_cast<int>(std::clamp(size, 0LL, 1LL << 30)));
-        }
 }
 
 }  // namespace engine

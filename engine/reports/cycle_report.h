@@ -1,10 +1,17 @@
 #pragma once
-// The cycle report: once per least-squares cycle it applies the cycle's shifts (the solution
-// left in VX, relaxed and multiplied by each slot's multiplier) to every refined parameter of
-// the active phases, their profile parameters in each pattern and the global parameters of each
-// pattern, records value, standard deviation and shift under each parameter number (VALX,
-// SVALX, DVX), and writes the cycle's results to the listing (.out), and in the final cycle to
-// the summary (.sum) and the parameter file (.rpa).
+// The sections of the cycle report, which the cycle step (cycle/cycle_step.h) runs in their
+// order once per least-squares cycle: they write the cycle's results to the listing (.out), and
+// in the final cycle to the summary (.sum) and the parameter file (.rpa), and record value,
+// standard deviation and shift under each parameter number (VALX, SVALX, DVX). The atom and
+// pattern sections still apply the shifts of their own parameters (the solution left in VX,
+// relaxed and multiplied by each slot's multiplier) as they list them.
+//
+// Names used elsewhere for what this header declares (name elsewhere: name here):
+// - `Coord_Factors` (cycle report): `Phase_Plan::factors` in `cycle_report.cpp`
+// - shifts and deviations of the propagation-vector components (profile update):
+//   `Cycle_Report.Kvec_Shift`, `Kvec_Sigma`
+// - `Stored_Param_Flags`, `Slot_Shift`, `Slot_Sigma`, `Pattern_Method_Tags`:
+//   `Cycle_Report.Stored_Param_Flags`, `.Slot_Shift`, `.Slot_Sigma`, `.Pattern_Method_Tags`
 
 #include <array>
 #include <string>
@@ -14,9 +21,16 @@
 
 namespace engine {
 
-// `status` 0 in an ordinary cycle; Cycle_End_Code (123) in the cycle where convergence was
-// found, whose shifts are all zero.
-void Write_Cycle_Report(int cycle, int status);
+// The head of the report of cycle `cycle`: the report's state (OUT, FINAL, the method tags,
+// the stored flags, the out-of-limits counter), the cycle line, the convergence note and the
+// expected R-factors of the profile patterns. `status` 0 in an ordinary cycle; Cycle_End_Code
+// (123) in the cycle where convergence was found, whose shifts are all zero.
+void Begin_Cycle_Report(int cycle, int status);
+// Phase u (its atoms start after `offset` atoms of the phases before it): the banners, the
+// atom table with the atom-model blocks, the restraints and the magnetic parameters.
+void Write_Phase_Report(int u, int offset);
+// The end: the general linear restraints, the out-of-limits warning and the global chi-square.
+void End_Cycle_Report();
 
 // State of the report, rebuilt at the start of every call.
 struct Cycle_Report_State {
@@ -49,20 +63,6 @@ Slot_Update Update_Refined_Slot(float& value, float multiplier, int n, float rel
 // A value reset after its store (a safety reset): the entry under n follows it when this slot
 // made the store, so that the later reports and the end-of-run outputs see the value in use.
 void Follow_Reset(int n, bool stored, float value);
-
-// The profile parameters of phase `phase` in pattern `pattern`, updated and listed with the
-// report's OUT and FINAL: the slot update with its resets, the amplitudes and the pattern
-// header, the scale, extinction, absorption and orientation resets, the propagation vectors,
-// the cell rebuilt from the refined metric, then the profile lines.
-void Write_Profile_Report(int pattern, int phase);
-
-// The two halves of the update. The slots: shift, standard deviation and the resets of
-// unphysical widths and shapes, with the bound of the amplitudes in pattern 1.
-void Update_Profile_Slots(int pattern, int phase);
-// After the pattern header: the scale, extinction, absorption and orientation resets, the
-// propagation vectors (into Kvec_Shift and Kvec_Sigma) and the cell from the refined metric
-// (its shifts into Slot_Shift 6-11).
-void Finish_Profile_Update(int pattern, int phase);
 
 // The global parameters of pattern p with their listing lines and its reliability factors.
 void Report_Pattern_Globals(int p, int cycle);

@@ -214,7 +214,7 @@ Mode_Link find_mode_link(int e) {
                     const Symmetry_Mode_Record& m = Mode_Table(r, i);
                     if (m.Atm != at.Atom_Label(a) || m.Nm < 1 || 97 + m.Nm > MPAR) continue;
                     pos[c] += m.Coeff * m.V(c + 1) *
-                              Phase_Pattern_Params.Phase_Param_Values(i, 97 + m.Nm, 1);
+                              Phase_Pattern_Params.Phase_Param_Values(i, Amplitude_Slot(m.Nm), 1);
                 }
             link.labels.push_back(at.Atom_Label(a));
             link.positions.push_back(pos);

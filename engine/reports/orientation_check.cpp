@@ -55,13 +55,14 @@ void Check_Multiaxial_Orientation(const Profile_Context& c) {
         float F = 1.0f;
         for (int j = 1; j < naxes; ++j) F -= table[j].f;
         table[naxes].f = F;
-        pp.Phase_Param_Values(ph, 84 + 2 * naxes, n) = F;
+        pp.Phase_Param_Values(ph, phase_slot::PO_MDol_1 - 1 + 2 * naxes, n) = F;
         if (F < 0.0f) {
             warn(
                 " WARNING, Inconsistent Multi-axial MD fraction parameters, fixing all to "
                 "1.0/naxes");
             for (int j = 1; j <= naxes; ++j)
-                pp.Phase_Param_Values(ph, 84 + 2 * j, n) = 1.0f / static_cast<float>(naxes);
+                pp.Phase_Param_Values(ph, phase_slot::PO_MDol_1 - 1 + 2 * j, n) =
+                    1.0f / static_cast<float>(naxes);
         }
     }
     for (int unit : {7, 8}) {

@@ -21,10 +21,9 @@ std::string padded(std::string text, std::size_t n) {
     return text;
 }
 
-// Domain fractions of an integrated-intensity phase: the slots of the first 23 fractions, the
-// last one derived so that they add up to 1, its deviation from those of the others.
-constexpr int Fraction_Slots[23] = {2,  3,  4,  5,  12, 20, 21, 22, 23, 24, 25, 26,
-                                    27, 28, 29, 30, 31, 32, 33, 34, 36, 37, 38};
+// Domain fractions of an integrated-intensity phase: the first 23 fractions in the slots of scale
+// factors 2 on, the last one derived so that they add up to 1, its deviation from those of the
+// others.
 struct Fractions {
     int n = 0;
     std::array<float, 25> f{}, d{};
@@ -33,7 +32,7 @@ Fractions domain_fractions(const Profile_Context& c) {
     Fractions r;
     r.n = std::clamp(Phase_Flags.N_Domains(c.phase), 0, 24);
     for (int i = 1; i <= std::min(r.n, 23); ++i)
-        r.f[i] = c.V(Fraction_Slots[i - 1]), r.d[i] = c.S(Fraction_Slots[i - 1]);
+        r.f[i] = c.V(Scale_Factor_Slot(i + 1)), r.d[i] = c.S(Scale_Factor_Slot(i + 1));
     if (r.n >= 1) {
         float sum = 0.0f, var = 0.0f;
         for (int i = 1; i < r.n; ++i) sum += r.f[i], var += r.d[i] * r.d[i];

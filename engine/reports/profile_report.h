@@ -27,7 +27,7 @@ struct Profile_Slot_Results {
 void Write_Profile_Lines(int pattern, int phase, bool listing, bool final,
                          const Profile_Slot_Results& results);
 
-// The two parts of those lines, between which the cycle report applies the resets that write
+// The two parts of those lines, between which the cycle step applies the resets that write
 // their warnings after the header: the amplitudes of the phase (pattern 1) and the pattern
 // header; then everything after it.
 void Write_Profile_Head(int pattern, int phase, bool listing, bool final,

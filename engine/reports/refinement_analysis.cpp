@@ -4,11 +4,10 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "engine/cycle/rfactors_bragg.h"
 #include "engine/intensities/reliability_factors.h"
 #include "engine/io/run_io.h"
-#include "engine/profiles/resolution_file.h"
 #include "engine/storage/data_model.h"
+#include "engine/storage/instrument_resolution.h"
 #include "numerics/math_core.h"
 #include "numerics/math_predicates.h"
 #include "numerics/random_discrete.h"
@@ -52,7 +51,7 @@ float corrected_position(int v, int r, int k) {
     const auto& pb = Pattern_Block;
     const auto& gp = Global_Params;
     const float p = Reflection_Arrays.REFS(r, 2, v), d = Reflection_Arrays.REFS(r, 4, v);
-    const float zero = gp.Global_Param_Values(1, v);
+    const float zero = gp.Global_Param_Values(global_slot::Zero, v);
     switch (pb.Uni(v)) {
         case 1:
             return p + zero + pb.Dtt2_Total(v) * d * d + Instrument_Resolution.Zero_i(v);
@@ -61,12 +60,12 @@ float corrected_position(int v, int r, int k) {
         default: {
             const auto& pp = Phase_Pattern_Params;
             const bool own = k >= 1 && k <= NPHT;
-            const float zph = own ? pp.Phase_Param_Values(k, 95, v) : 0.0f;
-            const float cph = own ? pp.Phase_Param_Values(k, 96, v) : 0.0f;
-            const float sph = own ? pp.Phase_Param_Values(k, 97, v) : 0.0f;
+            const float zph = own ? pp.Phase_Param_Values(k, phase_slot::phZero, v) : 0.0f;
+            const float cph = own ? pp.Phase_Param_Values(k, phase_slot::phSyCos, v) : 0.0f;
+            const float sph = own ? pp.Phase_Param_Values(k, phase_slot::phSySin, v) : 0.0f;
             const float c = pb.Job_Ilo_Flag(v) ? quarnel::Cos_Deg(p) : quarnel::Cos_Deg(0.5f * p);
-            return p + zero + (gp.Global_Param_Values(2, v) + cph) * c + zph +
-                   (gp.Global_Param_Values(3, v) + sph) * quarnel::Sin_Deg(p);
+            return p + zero + (gp.Global_Param_Values(global_slot::SyCos, v) + cph) * c + zph +
+                   (gp.Global_Param_Values(global_slot::SySin, v) + sph) * quarnel::Sin_Deg(p);
         }
     }
 }
@@ -104,7 +103,9 @@ bool analysed(int p) {
     return !pb.Int_Flag(p) && std::abs(pb.Job(p)) < 2 && pb.Ana(p) != 0;
 }
 
-bool run_analysed() {
+}  // namespace
+
+bool Refinement_Analyses_Wanted() {
     const auto& rc = Run_Controls;
     if (rc.Cry != 0 || rc.Num_Refined_Params == 0) return false;
     for (int p = 1; p <= Dimensions.Number_of_Patterns; ++p)
@@ -112,14 +113,8 @@ bool run_analysed() {
     return false;
 }
 
-}  // namespace
-
-void Prepare_Refinement_Analyses() {
-    if (Run_Controls.Opt_Flag && run_analysed()) Calc_Bragg_R_Factors(0, 0);
-}
-
 void Write_Refinement_Analyses() {
-    if (!run_analysed()) return;
+    if (!Refinement_Analyses_Wanted()) return;
     const auto& pb = Pattern_Block;
     const int nph = std::clamp(Phase_Flags.Nph, 0, NPHT);
     for (int p = 1; p <= Dimensions.Number_of_Patterns; ++p) {

@@ -45,11 +45,12 @@ void Write_Refinement_Analysis(int v, int nph, int npar, const Phase_Values& pha
                                Phase_Values& intensity, const Analysis_Figures& figures,
                                const std::array<int, 2>& seed = {0, 0});
 
-// The end of a run (Final_Output). Before the background joins the calculated profiles: the
-// phases' Bragg and RF factors and observed sums by pattern, computed once more when the cycles
-// skipped them (Opt) and the run will be analysed. Then the analysis of every profile pattern
-// (whatever its flag) with |Job| < 2 and Ana set, in a job with Cry 0 and refined parameters.
-void Prepare_Refinement_Analyses();
+// The end of a run (Final_Output): the analysis of every profile pattern (whatever its flag)
+// with |Job| < 2 and Ana set, in a job with Cry 0 and refined parameters; the phases' Bragg and
+// RF factors and observed sums by pattern are those the run left (the end-of-run sequence forms
+// them once more when the cycles skipped them, Opt). Refinement_Analyses_Wanted tells whether
+// there is one.
+bool Refinement_Analyses_Wanted();
 void Write_Refinement_Analyses();
 
 // The verdict rows (1 to 12 for V1 to V12) that the indicators ask for, in order: reduced

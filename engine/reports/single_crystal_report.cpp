@@ -52,11 +52,13 @@ void Write_Single_Crystal_Globals(int p, bool out, bool final, std::span<const f
         rt::Write_Formatted(7, "(a)", h);
         rt::Write_Formatted(7, "(a)", "    Wavelength       Flux          Shift          Sigma ");
         for (int k = 1; k <= n; ++k)
-            rt::Write_Formatted(7, "(4f15.5)", W(k), V(40 + k), D(40 + k), S(40 + k));
+            rt::Write_Formatted(7, "(4f15.5)", W(k), V(Laue_Flux_Slot(k)), D(Laue_Flux_Slot(k)),
+                                S(Laue_Flux_Slot(k)));
         if (final) {
             rt::Write_Formatted(8, "(a)", h);
             std::vector<float> t;
-            for (int k = 1; k <= n; ++k) t.insert(t.end(), {W(k), V(40 + k), S(40 + k)});
+            for (int k = 1; k <= n; ++k)
+                t.insert(t.end(), {W(k), V(Laue_Flux_Slot(k)), S(Laue_Flux_Slot(k))});
             if (!t.empty()) rt::Write_Formatted(8, "(3f15.5,/)", t);
         }
     }
@@ -72,21 +74,22 @@ void Write_Single_Crystal_Globals(int p, bool out, bool final, std::span<const f
     if (absm == 1) {
         rt::Write_Formatted(7, "(a)", " => Coefficients for modelling the absorption correction");
         rt::Write_Formatted(7, "(a)", " ->  A, B, C, D coefficients (exponential) ");
-        rt::Write_Formatted(7, "(4f12.5)", V(13), V(14), V(15), V(16));
+        rt::Write_Formatted(7, "(4f12.5)", V(Laue_Abs_Slot(1)), V(Laue_Abs_Slot(2)),
+                            V(Laue_Abs_Slot(3)), V(Laue_Abs_Slot(4)));
         rt::Write_Formatted(7, "(a)",
                             " -> Absorption Chebychev coefficients for horizontal variable ");
-        three_lines(17, 6, true);
-        three_lines(23, 6, true);
+        three_lines(Laue_Abs_Slot(5), 6, true);
+        three_lines(Laue_Abs_Slot(11), 6, true);
         rt::Write_Formatted(7, "(a)",
                             " -> Absorption Chebychev coefficients for vertical variable ");
-        three_lines(29, 6, true);
-        three_lines(35, 6, true);
+        three_lines(Laue_Abs_Slot(17), 6, true);
+        three_lines(Laue_Abs_Slot(23), 6, true);
         rt::Write_Formatted(7, "(a)", " ");
     } else if (absm == 2) {
         rt::Write_Formatted(7, "(a)", " ");
         rt::Write_Formatted(7, "(a)",
                             " -> Absorption Coefficients for pseudo-spherical correction ");
-        three_lines(13, 6, false);
+        three_lines(Laue_Abs_Slot(1), 6, false);
     }
     if (det == 1) {
         rt::Write_Formatted(7, "(a)", " ");
@@ -94,8 +97,8 @@ void Write_Single_Crystal_Globals(int p, bool out, bool final, std::span<const f
         if (pb.Job(p) == 0 || pb.Job(p) == 2)
             rt::Write_Formatted(7, "(a)",
                                 "    The First coefficient is the synchrotron polarisation: rho ");
-        three_lines(1, 6, true);
-        three_lines(7, 6, true);
+        three_lines(Laue_DEff_Slot(1), 6, true);
+        three_lines(Laue_DEff_Slot(7), 6, true);
     }
 }
 

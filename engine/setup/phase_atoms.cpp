@@ -458,7 +458,8 @@ void symmetry_modes(int f) {
     const auto& pp = Phase_Pattern_Params;
     for (int i = 1; i <= modes; ++i)
         List_F("(6x,a,3x,f14.6,10x,f10.4)", quarnel::Padded(pf.Phase_Param_Names(f, 97 + i), 14),
-               pp.Phase_Param_Values(f, 97 + i, 1), pp.Phase_Param_Codes(f, 97 + i, 1));
+               pp.Phase_Param_Values(f, Amplitude_Slot(i), 1),
+               pp.Phase_Param_Codes(f, Amplitude_Slot(i), 1));
 }
 
 }  // namespace

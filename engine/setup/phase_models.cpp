@@ -261,8 +261,8 @@ void List_Size_Strain_Models(int f, int p) {
                 const auto n = [&](int k) { return pf.Size_Condition_Values(f, k, j); };
                 List_F("(3x,5(f6.2,a),a,f12.5,a,f10.3,a,3i3)", n(1), " H + ", n(2), " K + ", n(3),
                        " L = ", n(4), " n +/- ", n(5), " ; ",
-                       "   Size-param:", pp.Phase_Param_Values(f, 50 + j, p),
-                       "  Code: ", pp.Phase_Param_Codes(f, 50 + j, p),
+                       "   Size-param:", pp.Phase_Param_Values(f, phase_slot::LorSiz - 1 + j, p),
+                       "  Code: ", pp.Phase_Param_Codes(f, phase_slot::LorSiz - 1 + j, p),
                        "  Additional condition:", pf.Size_Condition_Indices(f, 1, j),
                        pf.Size_Condition_Indices(f, 2, j), pf.Size_Condition_Indices(f, 3, j));
             }
@@ -325,10 +325,13 @@ void Report_Peak_Shift_Model(int f, int p) {
         write_block(general);
     else
         List_F("(a,i3)", " ==> Sorry, no shift model available! ", mods);
-    List_F("(/,a,3f10.5)", " => Shift parameters: ", pp.Phase_Param_Values(f, 38, p),
-           pp.Phase_Param_Values(f, 39, p), pp.Phase_Param_Values(f, 40, p));
-    List_F("(a,3f10.5,/)", "              Codes : ", pp.Phase_Param_Codes(f, 38, p),
-           pp.Phase_Param_Codes(f, 39, p), pp.Phase_Param_Codes(f, 40, p));
+    List_F("(/,a,3f10.5)",
+           " => Shift parameters: ", pp.Phase_Param_Values(f, phase_slot::Shift1, p),
+           pp.Phase_Param_Values(f, phase_slot::Shift2, p),
+           pp.Phase_Param_Values(f, phase_slot::Shift3, p));
+    List_F("(a,3f10.5,/)", "              Codes : ", pp.Phase_Param_Codes(f, phase_slot::Shift1, p),
+           pp.Phase_Param_Codes(f, phase_slot::Shift2, p),
+           pp.Phase_Param_Codes(f, phase_slot::Shift3, p));
     if (std::abs(mods) == 1)
         List_F("(a,3f8.4,/)", " => Shift-cos(1) or Shift-sin(-1) axis: ", pf.Shift_Axis(f, 1),
                pf.Shift_Axis(f, 2), pf.Shift_Axis(f, 3));
@@ -340,8 +343,8 @@ void Report_Peak_Shift_Model(int f, int p) {
             if (n(1) == 0 && n(2) == 0 && n(3) == 0) ++pf.Shift_Zero_Conditions(f);
             List_F("(1(3x,5(i3,a),a,f12.5,a,f10.3))", n(1), "H + ", n(2), "K + ", n(3),
                    "L = ", n(4), "n +/- ", n(5), " ; ",
-                   "   Shift-param:", pp.Phase_Param_Values(f, 63 + i, p),
-                   "  Code: ", pp.Phase_Param_Codes(f, 63 + i, p));
+                   "   Shift-param:", pp.Phase_Param_Values(f, phase_slot::Shf1 - 1 + i, p),
+                   "  Code: ", pp.Phase_Param_Codes(f, phase_slot::Shf1 - 1 + i, p));
         }
     }
 }

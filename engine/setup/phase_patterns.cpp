@@ -30,11 +30,6 @@ using namespace setup_io;
 
 namespace {
 
-// The slots of the 24 scale factors of integrated intensities; the domain fractions take them
-// from the second on.
-constexpr std::array<int, 24> Scale_Slots = {1,  2,  3,  4,  5,  12, 20, 21, 22, 23, 24, 25,
-                                             26, 27, 28, 29, 30, 31, 32, 33, 34, 36, 37, 38};
-
 constexpr std::array<std::string_view, 14> Laue_Labels = {
     " -1  ", " 2/m ", " mmm ", " 4/m ", "4/mmm", " -3 R", "-3m R",
     " -3  ", " -3m1", " -31m", " 6/m ", "6/mmm", " m3  ", " m3m "};
@@ -69,7 +64,7 @@ void scale_and_extinction(const Phase_In_Pattern& pp) {
         std::string text;
         for (int k = from; k < from + count; ++k)
             text += rt::Format_Text(domains == 0 ? "(e14.6)" : "(f8.3)",
-                                    k <= 24 ? pp.V(Scale_Slots[k - 1]) : 0.0f);
+                                    k <= Scale_Factor_Count ? pp.V(Scale_Factor_Slot(k)) : 0.0f);
         return text;
     };
     if (domains == 0) {
@@ -80,7 +75,7 @@ void scale_and_extinction(const Phase_In_Pattern& pp) {
         if (n > 18) List_F("(/,a)", " => Scale factors (19:24) :" + values(19, 6));
     } else {
         List_F("(/,a)", " ==> Scale and Domain Fractions:");
-        List_F("(/,a,f8.3)", " => Scale factor : ", pp.V(1));
+        List_F("(/,a,f8.3)", " => Scale factor : ", pp.V(phase_slot::Scale));
         if (domains <= 6) {
             List_F("(/,a)", " => Domain Fractions ( 1: 5): " + values(2, 5));
         } else {
@@ -90,10 +85,12 @@ void scale_and_extinction(const Phase_In_Pattern& pp) {
             if (domains > 18) List("                     (19:24): " + values(20, 6));
         }
     }
-    List_F("(/,a,7f14.4,/,a,6f14.4,/,a,f14.4,/)", " => Extinction  parameters: ", pp.V(13),
-           pp.V(14), pp.V(15), pp.V(16), pp.V(17), pp.V(18), pp.V(19),
+    List_F("(/,a,7f14.4,/,a,6f14.4,/,a,f14.4,/)",
+           " => Extinction  parameters: ", pp.V(phase_slot::Ext1), pp.V(phase_slot::Ext1 + 1),
+           pp.V(phase_slot::Ext1 + 2), pp.V(phase_slot::Ext1 + 3), pp.V(phase_slot::Ext1 + 4),
+           pp.V(phase_slot::Ext1 + 5), pp.V(phase_slot::Ext1 + 6),
            " => Direct cell parameters: ", pp.cell(1), pp.cell(2), pp.cell(3), pp.cell(4),
-           pp.cell(5), pp.cell(6), " => Lambda/2    parameters: ", pp.V(35));
+           pp.cell(5), pp.cell(6), " => Lambda/2    parameters: ", pp.V(phase_slot::Lamb1_2));
 }
 
 void profile_block(const Phase_In_Pattern& pp) {
@@ -110,10 +107,15 @@ void profile_block(const Phase_In_Pattern& pp) {
             "' => Preferred orientation parameters: ',2f8.4,/,"
             "' => T.O.F. Peak shape parameter alpha0,beta0,alpha1,beta1/kappa: ',4f12.5,/,"
             "' => Strain parameters s2,s1,s0: ',3f12.5,/)",
-            pp.V(1), pp.V(17), pp.V(2), pp.V(3), pp.V(4), pp.V(5), pp.V(15), pp.V(16), pp.V(34),
-            pp.V(51), pp.V(46), pp.V(47), pp.V(48), pp.V(49), pp.V(50), pp.cell(1), pp.cell(2),
-            pp.cell(3), pp.cell(4), pp.cell(5), pp.cell(6), pp.V(12), pp.V(13), pp.V(14), pp.V(35),
-            pp.V(36), pp.V(37), pp.V(18), pp.V(19), pp.V(20));
+            pp.V(phase_slot::Scale), pp.V(phase_slot::ExtTOF), pp.V(phase_slot::Bover),
+            pp.V(phase_slot::Sig_2), pp.V(phase_slot::Sig_1), pp.V(phase_slot::Sig_0),
+            pp.V(phase_slot::XTOF), pp.V(phase_slot::YTOF), pp.V(phase_slot::Z1),
+            pp.V(phase_slot::Z0), pp.V(phase_slot::Gam_2), pp.V(phase_slot::Gam_1),
+            pp.V(phase_slot::Gam_0), pp.V(phase_slot::LStr), pp.V(phase_slot::LSiz), pp.cell(1),
+            pp.cell(2), pp.cell(3), pp.cell(4), pp.cell(5), pp.cell(6), pp.V(phase_slot::Pref1),
+            pp.V(phase_slot::Pref2), pp.V(phase_slot::Alpha0), pp.V(phase_slot::Beta0),
+            pp.V(phase_slot::Alpha1), pp.V(phase_slot::Beta1), pp.V(phase_slot::Str1),
+            pp.V(phase_slot::Str2), pp.V(phase_slot::Str3));
     } else {
         List_F(
             "(/,' => Overall scale factor: ',e14.6,/,' => ETA (p-Voigt) OR M (Pearson VII): ',"
@@ -122,10 +124,13 @@ void profile_block(const Phase_In_Pattern& pp) {
             "' => Preferred orientation parameters: ',2f8.4,/,"
             "' => Asymmetry parameters     : ',4f12.5,/,' => Strain parameters        : ',3f12.5,"
             "/,' => Size   parameters        : ',2f12.5)",
-            pp.V(1), pp.V(17), pp.V(2), pp.V(3), pp.V(4), pp.V(5), pp.V(15), pp.V(16), pp.cell(1),
-            pp.cell(2), pp.cell(3), pp.cell(4), pp.cell(5), pp.cell(6), pp.V(12), pp.V(13),
-            pp.V(14), pp.V(35), pp.V(36), pp.V(37), pp.V(18), pp.V(19), pp.V(20), pp.V(34),
-            pp.V(51));
+            pp.V(phase_slot::Scale), pp.V(phase_slot::Shape1), pp.V(phase_slot::Bov),
+            pp.V(phase_slot::U), pp.V(phase_slot::V), pp.V(phase_slot::W), pp.V(phase_slot::X),
+            pp.V(phase_slot::Y), pp.cell(1), pp.cell(2), pp.cell(3), pp.cell(4), pp.cell(5),
+            pp.cell(6), pp.V(phase_slot::Pref1), pp.V(phase_slot::Pref2), pp.V(phase_slot::Asy1),
+            pp.V(phase_slot::Asy2), pp.V(phase_slot::Asy3), pp.V(phase_slot::Asy4),
+            pp.V(phase_slot::Str1), pp.V(phase_slot::Str2), pp.V(phase_slot::Str3),
+            pp.V(phase_slot::GauSiz), pp.V(phase_slot::LorSiz));
     }
 }
 
@@ -134,22 +139,26 @@ void shape_lines(const Phase_In_Pattern& pp) {
     const int npr = pp.npr();
     if (npr == 10) {
         List(" => Thermal T.O.F. parameters alpha0t,beta0t,alpha1t,beta1t (Hodges formulation): " +
-             slot_range(pp, "(f10.4)", 60, 4, false));
+             slot_range(pp, "(f10.4)", phase_slot::Alph0t, 4, false));
         return;
     }
     if (pb.Ratio_Negative(pp.p) == 1)
-        List(" => U2,V2,W2 for lambda(2) :" + slot_range(pp, "(f10.5)", 43, 3, false));
+        List(" => U2,V2,W2 for lambda(2) :" +
+             slot_range(pp, "(f10.5)", phase_slot::U_Lam2, 3, false));
     if (npr == 11) {
         List(" => Split pV right halfwidth parameters Ur,Vr,Wr: " +
-             slot_range(pp, "(f10.5)", 46, 3, false));
+             slot_range(pp, "(f10.5)", phase_slot::U_Rght, 3, false));
         List(" => Split pV right EtaR0 and Xr parameters: " +
-             slot_range(pp, "(f10.5)", 49, 2, false));
-        List(" => Left and right Par (FWHM ~ Par/tanT):" + slot_range(pp, "(f10.5)", 41, 2, false));
+             slot_range(pp, "(f10.5)", phase_slot::EtaRght0, 2, false));
+        List(" => Left and right Par (FWHM ~ Par/tanT):" +
+             slot_range(pp, "(f10.5)", phase_slot::S_L, 2, false));
     }
-    if (npr == 4) List(" => Further shape parameters :" + slot_range(pp, "(f10.5)", 41, 2, false));
+    if (npr == 4)
+        List(" => Further shape parameters :" +
+             slot_range(pp, "(f10.5)", phase_slot::S_L, 2, false));
     if (npr == 12 || (npr == 7 && pb.Uni(pp.p) == 0)) {
         List(" => Further shape parameters (S_L and D_L):" +
-             slot_range(pp, "(f10.5)", 41, 2, false));
+             slot_range(pp, "(f10.5)", phase_slot::S_L, 2, false));
         List_F("(a,/,a)", "    S_L is source width/detector distance",
                "    D_L is detector width/detector distance");
     }
@@ -171,24 +180,25 @@ void multi_axial_orientation(const Phase_In_Pattern& pp) {
 
 void parameter_lines(const Phase_In_Pattern& pp) {
     const int nor = Pattern_Block.Nor(pp.p);
-    if (std::abs(Phase_Flags.Jbt(pp.f)) == 2 && std::fabs(pp.C(1)) >= 1.0e-7f) {
+    if (std::abs(Phase_Flags.Jbt(pp.f)) == 2 && std::fabs(pp.C(phase_slot::Scale)) >= 1.0e-7f) {
         Write_Message_Num(" Scale factor fixed for phase:", pp.f, 0.0f, 1);
-        pp.C(1) = 0.0f;
+        pp.C(phase_slot::Scale) = 0.0f;
     }
     if (pp.integrated()) {
         scale_and_extinction(pp);
         return;
     }
-    if (nor == 1 && std::fabs(pp.C(12)) >= 0.2f && std::fabs(pp.V(12) - 1.0f) < 1.0e-5f)
-        pp.V(12) = 0.999f;
+    if (nor == 1 && std::fabs(pp.C(phase_slot::Pref1)) >= 0.2f &&
+        std::fabs(pp.V(phase_slot::Pref1) - 1.0f) < 1.0e-5f)
+        pp.V(phase_slot::Pref1) = 0.999f;
     profile_block(pp);
     if (pp.tof()) List("");
     shape_lines(pp);
-    if (pp.npr() == 7 && (pp.V(15) < 0.0f || pp.V(16) < 0.0f)) {
+    if (pp.npr() == 7 && (pp.V(phase_slot::X) < 0.0f || pp.V(phase_slot::Y) < 0.0f)) {
         Write_Message(" Input X and/or Y parameters negative!");
         Write_Message("                (value fixed at 0.001)");
-        if (pp.V(15) < 0.0f) pp.V(15) = 0.001f;
-        if (pp.V(16) < 0.0f) pp.V(16) = 0.001f;
+        if (pp.V(phase_slot::X) < 0.0f) pp.V(phase_slot::X) = 0.001f;
+        if (pp.V(phase_slot::Y) < 0.0f) pp.V(phase_slot::Y) = 0.001f;
     }
     if (nor == 2 || nor == 3) multi_axial_orientation(pp);
 }
@@ -201,7 +211,7 @@ void integrated_codewords(const Phase_In_Pattern& pp) {
     const auto codes = [&](int from, int count) {
         std::string text;
         for (int k = from; k < from + count && k <= 24; ++k)
-            text += rt::Format_Text("(f8.3)", pp.C(Scale_Slots[k - 1]));
+            text += rt::Format_Text("(f8.3)", pp.C(Scale_Factor_Slot(k)));
         return text;
     };
     if (domains == 0) {
@@ -215,7 +225,7 @@ void integrated_codewords(const Phase_In_Pattern& pp) {
             List_F("(/,a)", std::string(labels[l]) + codes(6 * l + 1, 6));
     } else {
         List_F("(/,a)", " ==> CODEWORDS FOR Scale, Domain Fractons and Extinction PARAMETERS:");
-        List_F("(/,a,f8.3)", " => Scale factor : ", pp.C(1));
+        List_F("(/,a,f8.3)", " => Scale factor : ", pp.C(phase_slot::Scale));
         const int fractions = domains - 1;
         if (domains <= 6) {
             List_F("(/,a)", " => Domain Fractions ( 1: 5): " + codes(2, fractions));
@@ -233,13 +243,15 @@ void integrated_codewords(const Phase_In_Pattern& pp) {
             }
         }
     }
-    List_F("(/,a,/)", " => Extinction parameters: " + slot_range(pp, "(f8.3)", 13, 7, true));
+    List_F("(/,a,/)",
+           " => Extinction parameters: " + slot_range(pp, "(f8.3)", phase_slot::Ext1, 7, true));
 }
 
 void profile_codewords(const Phase_In_Pattern& pp) {
     const bool strain = Phase_Flags.Str(pp.f) == 0;
-    const float s18 = strain ? pp.C(18) : 0.0f, s19 = strain ? pp.C(19) : 0.0f,
-                s20 = strain ? pp.C(20) : 0.0f;
+    const float s18 = strain ? pp.C(phase_slot::Str1) : 0.0f,
+                s19 = strain ? pp.C(phase_slot::Str2) : 0.0f,
+                s20 = strain ? pp.C(phase_slot::Str3) : 0.0f;
     List_F("(/,a,i3)", " ==> CODEWORDS FOR PROFILE PARAMETERS of PATTERN#", pp.p);
     if (pp.tof()) {
         List_F(
@@ -255,13 +267,19 @@ void profile_codewords(const Phase_In_Pattern& pp) {
             "' => Codewords - Preferred orientation parameters: ',2f8.4,/,"
             "' => Codewords - T.O.F. Peak shape parameter alpha0,beta0,alpha1,beta1/kappa: ',"
             "4f12.5,/,' => Codewords - Strain parameters s2,s1,s0: ',3f12.5,/)",
-            pp.C(1), pp.C(17), pp.C(2), pp.C(3), pp.C(4), pp.C(5), pp.C(15), pp.C(16), pp.C(34),
-            pp.C(51), pp.C(46), pp.C(47), pp.C(48), pp.C(49), pp.C(50), pp.C(6), pp.C(7), pp.C(8),
-            pp.C(9), pp.C(10), pp.C(11), pp.C(12), pp.C(13), pp.C(14), pp.C(35), pp.C(36), pp.C(37),
-            pp.C(18), pp.C(19), pp.C(20));
+            pp.C(phase_slot::Scale), pp.C(phase_slot::ExtTOF), pp.C(phase_slot::Bover),
+            pp.C(phase_slot::Sig_2), pp.C(phase_slot::Sig_1), pp.C(phase_slot::Sig_0),
+            pp.C(phase_slot::XTOF), pp.C(phase_slot::YTOF), pp.C(phase_slot::Z1),
+            pp.C(phase_slot::Z0), pp.C(phase_slot::Gam_2), pp.C(phase_slot::Gam_1),
+            pp.C(phase_slot::Gam_0), pp.C(phase_slot::LStr), pp.C(phase_slot::LSiz),
+            pp.C(phase_slot::Cell_A), pp.C(phase_slot::Cell_B), pp.C(phase_slot::Cell_C),
+            pp.C(phase_slot::Cell_D), pp.C(phase_slot::Cell_E), pp.C(phase_slot::Cell_F),
+            pp.C(phase_slot::Pref1), pp.C(phase_slot::Pref2), pp.C(phase_slot::Alpha0),
+            pp.C(phase_slot::Beta0), pp.C(phase_slot::Alpha1), pp.C(phase_slot::Beta1),
+            pp.C(phase_slot::Str1), pp.C(phase_slot::Str2), pp.C(phase_slot::Str3));
         if (pp.npr() == 10)
             List(" => Codewords - Thermal T.O.F. alpha0t,beta0t,alpha1t,beta1t (Hodges): " +
-                 slot_range(pp, "(f10.4)", 60, 4, true));
+                 slot_range(pp, "(f10.4)", phase_slot::Alph0t, 4, true));
     } else {
         List_F(
             "(/,' => Overall scale factor: ',f8.3,/,' => ETA (p-Voigt) OR M (Pearson VII): ',f8.3,"
@@ -270,21 +288,28 @@ void profile_codewords(const Phase_In_Pattern& pp) {
             "' => Preferred orientation parameters: ',2f8.3,/,"
             "' => Asymmetry parameters     : ',4f8.3,/,' => Strain parameters        : ',3f8.3,/,"
             "' => Size   parameters        : ',2f8.3)",
-            pp.C(1), pp.C(17), pp.C(2), pp.C(3), pp.C(4), pp.C(5), pp.C(15), pp.C(16), pp.C(6),
-            pp.C(7), pp.C(8), pp.C(9), pp.C(10), pp.C(11), pp.C(12), pp.C(13), pp.C(14), pp.C(35),
-            pp.C(36), pp.C(37), s18, s19, s20, pp.C(34), pp.C(51));
+            pp.C(phase_slot::Scale), pp.C(phase_slot::Shape1), pp.C(phase_slot::Bov),
+            pp.C(phase_slot::U), pp.C(phase_slot::V), pp.C(phase_slot::W), pp.C(phase_slot::X),
+            pp.C(phase_slot::Y), pp.C(phase_slot::Cell_A), pp.C(phase_slot::Cell_B),
+            pp.C(phase_slot::Cell_C), pp.C(phase_slot::Cell_D), pp.C(phase_slot::Cell_E),
+            pp.C(phase_slot::Cell_F), pp.C(phase_slot::Pref1), pp.C(phase_slot::Pref2),
+            pp.C(phase_slot::Asy1), pp.C(phase_slot::Asy2), pp.C(phase_slot::Asy3),
+            pp.C(phase_slot::Asy4), s18, s19, s20, pp.C(phase_slot::GauSiz),
+            pp.C(phase_slot::LorSiz));
     }
     if (Pattern_Block.Ratio_Negative(pp.p) == 1)
-        List(" => CU2,CV2,CW2 for lambda(2) :" + slot_range(pp, "(f8.3)", 43, 3, true));
+        List(" => CU2,CV2,CW2 for lambda(2) :" +
+             slot_range(pp, "(f8.3)", phase_slot::U_Lam2, 3, true));
     if (pp.npr() == 11) {
         List(" => Split pV right halfwidth parameters CUr,CVr,CWr: " +
-             slot_range(pp, "(f8.3)", 46, 3, true));
+             slot_range(pp, "(f8.3)", phase_slot::U_Rght, 3, true));
         List(" => Split pV right CEtaR0 and CXr parameters: " +
-             slot_range(pp, "(f8.3)", 49, 2, true));
-        List(" => Left and right CPar (FWHM~Par/TanT):" + slot_range(pp, "(f8.3)", 41, 2, true));
+             slot_range(pp, "(f8.3)", phase_slot::EtaRght0, 2, true));
+        List(" => Left and right CPar (FWHM~Par/TanT):" +
+             slot_range(pp, "(f8.3)", phase_slot::S_L, 2, true));
     }
     if (pp.npr() == 4)
-        List(" => Further shape parameters :" + slot_range(pp, "(f8.3)", 41, 2, true));
+        List(" => Further shape parameters :" + slot_range(pp, "(f8.3)", phase_slot::S_L, 2, true));
 }
 
 // The values and codewords of `count` strain slots from `first`, under their label line.
@@ -364,14 +389,15 @@ void further_parameters(const Phase_In_Pattern& pp) {
         List_F("(/,/,a,/,/)", " => TLS parameters : ");
         for (int k = 1; k <= furth; ++k)
             List_F("(1(2x,a,f12.4,f12.4))", quarnel::Padded(pf.Phase_Param_Names(pp.f, 97 + k), 14),
-                   pp.V(97 + k), pp.C(97 + k));
+                   pp.V(Amplitude_Slot(k)), pp.C(Amplitude_Slot(k)));
     } else if (a == 6) {
         if (pf.Max_Amplitude_Given(pp.f)) {
             const float limit = pf.Max_Amplitude(pp.f);
             List_F("(a,2f8.4,a)", " => Amplitudes of symmetry modes limited to interval: (", -limit,
                    limit, " )");
             for (int k = 1; k <= furth; ++k)
-                pp.V(97 + k) = std::max(-limit, std::min(limit, pp.V(97 + k)));
+                pp.V(Amplitude_Slot(k)) =
+                    std::max(-limit, std::min(limit, pp.V(Amplitude_Slot(k))));
         } else {
             List(" => Amplitudes of symmetry modes not constrained ");
         }
@@ -391,17 +417,18 @@ void List_Profile_Codewords(int f, int p) {
     }
     if (pf.Strain_Model(f) > 8)
         List_F("(a,/,a,/,a)", " => Additional strain parameters and codes: ",
-               slot_range(pp, "(e14.5)", 21, 5, false), slot_range(pp, "(e14.5)", 21, 5, true));
+               slot_range(pp, "(e14.5)", phase_slot::Str1 + 3, 5, false),
+               slot_range(pp, "(e14.5)", phase_slot::Str1 + 3, 5, true));
     if (pf.Furth(f) != 0) further_parameters(pp);
     if (pf.Str(f) != 0 && pf.Str(f) != 2) generalised_strain(pp);
     if (pf.Str(f) >= 2) {
         List_F("(/,/,a,/,/)", " => Generalized Size parameters and codes");
-        List(slot_range(pp, "(e14.6)", 51, 6, false));
-        List(slot_range(pp, "(f14.6)", 51, 6, true));
+        List(slot_range(pp, "(e14.6)", phase_slot::LorSiz, 6, false));
+        List(slot_range(pp, "(f14.6)", phase_slot::LorSiz, 6, true));
     }
     if (pf.Strain_Model(f) != 0 && pp.npr() >= 7) {
         List(" =>  Lorentzian strain coeff.+ code ");
-        List_F("(2f14.6)", pp.V(33), pp.C(33));
+        List_F("(2f14.6)", pp.V(phase_slot::LorStr), pp.C(phase_slot::LorStr));
     }
 }
 
@@ -438,7 +465,7 @@ void phase_in_pattern(int f, int p, bool first) {
     Pattern_Block.Phase_Volume(1, f, p) = cell_volume(pp);
     const int npr = pp.npr();
     if ((npr == 4 || npr > 7) && pp.tof() && (pb.Iabscor(p) == 2 || pb.Iabscor(p) == 4))
-        Set_Cylinder_Absorption(0.5f * Global_Params.Global_Param_Values(9, p));
+        Set_Cylinder_Absorption(0.5f * Global_Params.Global_Param_Values(global_slot::Lambda, p));
     parameter_lines(pp);
     List_Profile_Codewords(f, p);
     if (Phase_Flags.Str(f) <= 1) List_Size_Strain_Models(f, p);

@@ -73,6 +73,9 @@ void Set_Up_Run() {
     Reset_Condition_State();
     load_tables();
     Decode_Codewords();
+    // A code beyond the parameter tables: the readers after this point reset the error code,
+    // and the parameter would drop out of the refinement without a word.
+    if (quarnel::FindFMT_Error_Code > 0) return;
     Copy_Atom_Codes();
 
     pattern_conditions();

@@ -260,14 +260,15 @@ int background_points(int p, int count, bool spline, quarnel::Array<float, 1>& p
     height = quarnel::Array<float, 1>(m);
     for (int k = 1; k <= count; ++k) {
         pos(k) = pb.Bkg_Pos(k, p);
-        height(k) = values(13 + k, p);
+        height(k) = values(Background_Slot(k - 1), p);
     }
     if (append) {
         pos(m) = thmax;
         height(m) = height(count);
         pb.Bkg_Pos(m, p) = thmax;
-        // Slots from 291 hold the coefficients of the additional profiles.
-        if (13 + m <= 290) values(13 + m, p) = height(m);
+        // The slots of the additional profiles' coefficients follow the background's.
+        if (Background_Slot(m - 1) < Background_Profile_Slot(1))
+            values(Background_Slot(m - 1), p) = height(m);
     }
     const int n = pb.NPTS(p);
     int first = 1;
@@ -351,8 +352,9 @@ void Read_Background_Profiles(int p) {
     }
     std::string values, codes;
     for (int k = 1; k <= count; ++k) {
-        values += rt::Format_Text("(f12.4)", coefficient(290 + k, p));
-        codes += rt::Format_Text("(f12.4)", Global_Params.Global_Param_Codes(290 + k, p));
+        values += rt::Format_Text("(f12.4)", coefficient(Background_Profile_Slot(k), p));
+        codes += rt::Format_Text("(f12.4)",
+                                 Global_Params.Global_Param_Codes(Background_Profile_Slot(k), p));
     }
     List("");
     List_F("(a,i2)", " => Additional background profiles read : ", count);
@@ -382,7 +384,7 @@ void Set_Up_Background(int p) {
     auto& bk = Point_Arrays.BK;
     const auto& table = Point_Arrays.Bkg_Profiles;
     for (int k = 1; k <= count; ++k) {
-        const float c = coefficient(290 + k, p);
+        const float c = coefficient(Background_Profile_Slot(k), p);
         for (int i = 1; i <= pb.NPTS(p); ++i) bk(i, p) += c * table(i, k, p);
     }
 }

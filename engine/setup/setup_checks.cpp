@@ -5,14 +5,18 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/control/zid_reader.h"
 #include "engine/io/run_io.h"
 #include "engine/setup/setup_listing.h"
 #include "engine/setup/setup_steps.h"
 #include "engine/storage/data_model.h"
+#include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
+#include "numerics/runtime_units.h"
 
 namespace engine {
 
@@ -23,6 +27,13 @@ namespace {
 
 int npatt() {
     return Dimensions.Number_of_Patterns;
+}
+
+// "the control file job.zid, line 27": where the number of refined parameters stands.
+std::string count_place() {
+    std::string file = rt::Unit_File_Name(1);
+    if (file.empty()) file = std::string(quarnel::Trimmed(Run_File_Names(0))) + ".zid";
+    return "the control file " + file + ", line " + std::to_string(Refined_Count_Line);
 }
 
 // Every parameter number 1..npar that some item carries. A number is looked for in the global
@@ -64,21 +75,60 @@ void hole_check() {
             for (int item = 1; item <= 2; ++item)
                 mark(static_cast<int>(domains.Population_Numbers(item, d)));
     }
-    bool hole = false;
+    // A count far above the codes would fill the screen: the first holes are shown, all
+    // are counted.
+    constexpr int Holes_Shown = 20;
+    int holes = 0, first_hole = 0;
     for (int n = 1; n <= npar; ++n) {
         if (found[n]) continue;
+        if (++holes == 1) first_hole = n;
+        if (holes > Holes_Shown) continue;
         Write_Message_Num(" => Hole in the matrix!, missing element:", n, 0.0f, 1);
         List_F("(a,i3,a)", " => Hole in the matrix!, element ", n,
                "in the Normal matrix is missing");
-        hole = true;
     }
-    if (hole) Show_Stop_Warning(" Hole(s) in the Normal Matrix ", 1);
+    if (holes == 0) return;
+    Write_Message(" => " + std::to_string(holes) + " of the parameter numbers 1 to " +
+                  std::to_string(npar) +
+                  " carry no code (the first: " + std::to_string(first_hole) + ")");
+    Write_Message(" => Please check the codes and the number of refined parameters in " +
+                  count_place());
+    Show_Stop_Warning(" Hole(s) in the Normal Matrix ", 1);
+}
+
+// Codes numbered above the count given would silently fall out of the refinement, and the
+// cycles would report convergence of a different model than the one the user wrote.
+void codes_within_count() {
+    const auto& rc = Run_Controls;
+    const int npar = rc.Num_Refined_Params;
+    if (rc.Aut_Flag || npar <= 0 || rc.Highest_Param_Number <= npar) return;
+    Write_Message(" => Refinement codes number parameters up to " +
+                  std::to_string(rc.Highest_Param_Number) + ", but the number of refined " +
+                  "parameters is " + std::to_string(npar));
+    Write_Message(" => Please check the number of refined parameters in " + count_place());
+    Show_Stop_Warning(" Codes above the number of refined parameters ", 1);
+}
+
+// A pattern without a single point of non-zero variance has no weights: every intensity would
+// become 1 and the refinement would fit nothing.
+void require_some_variance(int p) {
+    const auto& pa = Point_Arrays;
+    const int points = Pattern_Block.NPTS(p);
+    for (int i = 1; i <= points; ++i)
+        if (pa.VAR(i, p) > 1.0e-6f) return;
+    if (points <= 0) return;
+    Write_Message(" => All " + std::to_string(points) + " points of pattern " + std::to_string(p) +
+                  " (data file " + std::string(quarnel::Trimmed(Run_File_Names(p))) +
+                  std::string(quarnel::Trimmed(Data_File_Extensions(p))) +
+                  ") have zero counts or zero variance");
+    Show_Stop_Warning(" No observation of the pattern can be weighted ", 1);
 }
 
 void zero_counts() {
     auto& pa = Point_Arrays;
     for (int p = 1; p <= npatt(); ++p) {
         if (Pattern_Block.Int_Flag(p)) continue;
+        require_some_variance(p);
         for (int i = 1; i <= Pattern_Block.NPTS(p); ++i) {
             if (pa.VAR(i, p) > 1.0e-6f) continue;
             List_F("(a,i7,a,f14.4,a)", " => Zero counts at step no.", i,
@@ -140,7 +190,10 @@ int phase_mode(int f, int p) {
 }  // namespace
 
 void Check_Normal_Matrix_And_Counts() {
-    if (std::abs(Run_Controls.Cry) < 2) hole_check();
+    if (std::abs(Run_Controls.Cry) < 2) {
+        codes_within_count();
+        hole_check();
+    }
     if (Run_Controls.Cry == 0) zero_counts();
     capacity_and_sources();
 }

@@ -58,7 +58,7 @@ void read_histogram_file(int p) {
     const std::string name(quarnel::Trimmed(pb.Flux_Histogram_File(p)));
     const int unit = rt::First_Free_Unit();
     const rt::Open_Options old_read{rt::File_Status::Old, rt::File_Action::Read,
-                                 rt::File_Position::Rewind};
+                                    rt::File_Position::Rewind};
     if (unit < 0 || rt::Open_Unit(unit, name, old_read) != rt::IO_OK) {
         Write_Message_Num(" The F(L) histogram file: " + name + " does not exist! -> Pattern#", p,
                           0.0f, 1);
@@ -120,7 +120,7 @@ void incident_spectrum(int p) {
         List("           Lambda_min          Lambda_max         Lambda_norm  (in angstroms)");
         List_F("(3f20.5)", pb.Lambda_min(p), pb.Lambda_max(p), pb.Lambda_norm(p));
         List(" -> Chebychev coefficients and refinement codes:  ");
-        value_rows(p, 41, 100, 6, "(f12.5)", "(f12.2)");
+        value_rows(p, Laue_Flux_Slot(1), Laue_Flux_Slot(60), 6, "(f12.5)", "(f12.2)");
     } else if (kind == 2) {
         read_histogram_file(p);
     } else if (kind >= 3) {
@@ -129,8 +129,8 @@ void incident_spectrum(int p) {
         List("=> Histogram coefficients for interpolating the incident spectrum ");
         List("    Wavelength       Flux             Code ");
         for (int k = 1; k <= n; ++k)
-            List_F("(2f15.5,f15.2)", pb.Bkg_Pos(k, p), value(40 + k, p),
-                   Global_Params.Global_Param_Codes(40 + k, p));
+            List_F("(2f15.5,f15.2)", pb.Bkg_Pos(k, p), value(Laue_Flux_Slot(k), p),
+                   Global_Params.Global_Param_Codes(Laue_Flux_Slot(k), p));
         set_spectrum_range(p, pb.Bkg_Pos(1, p), pb.Bkg_Pos(n, p));
     }
 }
@@ -145,17 +145,17 @@ void absorption(int p) {
             List("!");
             List(" => Coefficients for modelling the absorption correction");
             List(" -> A, B, C, D coefficients (exponential) and codes");
-            value_rows(p, 13, 16, 4, "(f12.5)", "(f12.2)");
+            value_rows(p, Laue_Abs_Slot(1), Laue_Abs_Slot(4), 4, "(f12.5)", "(f12.2)");
             List(" -> Absorption Chebychev coefficients for horizontal variable ");
-            value_rows(p, 17, 28, 6, "(f12.5)", "(f12.2)");
+            value_rows(p, Laue_Abs_Slot(5), Laue_Abs_Slot(16), 6, "(f12.5)", "(f12.2)");
             List(" -> Absorption Chebychev coefficients for vertical variable ");
-            value_rows(p, 29, 40, 6, "(f12.5)", "(f12.2)");
+            value_rows(p, Laue_Abs_Slot(17), Laue_Abs_Slot(28), 6, "(f12.5)", "(f12.2)");
             List(" ");
             break;
         case 2:
             List("");
             List(" =>  Absorption Coefficients for pseudo-spherical correction ");
-            value_rows(p, 13, 18, 6, "(f12.5)", "(f12.2)");
+            value_rows(p, Laue_Abs_Slot(1), Laue_Abs_Slot(6), 6, "(f12.5)", "(f12.2)");
             break;
         default:
             break;
@@ -172,7 +172,7 @@ void detector_efficiency(int p) {
         List(" => Detector Efficiency correction coefficients and codes");
         if (pb.Job(p) == 0 || pb.Job(p) == 2)
             List(" -> The First coefficient is the synchrotron polarisation: rho ");
-        value_rows(p, 1, 12, 6, "(f12.5)", "(f12.2)");
+        value_rows(p, Laue_DEff_Slot(1), Laue_DEff_Slot(12), 6, "(f12.5)", "(f12.2)");
     }
 }
 

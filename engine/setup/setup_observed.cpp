@@ -280,7 +280,7 @@ void interpolate_corrections(int p, int npts, const std::vector<float>& x,
     const int uni = pb.Uni(p);
     if (uni != 0 && uni != 1) return;
     const int n = static_cast<int>(x.size()) - 1;  // entries 1..n
-    const float zero = Global_Params.Global_Param_Values(1, p);
+    const float zero = Global_Params.Global_Param_Values(global_slot::Zero, p);
     const float lambda = pb.Lambda(1, p);
     const float dtt1 = pb.Dtt1_Total(p);
     int k = 1;

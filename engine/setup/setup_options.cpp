@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/io/run_io.h"
-#include "engine/profiles/resolution_report.h"
+#include "engine/setup/resolution_report.h"
 #include "engine/setup/setup_listing.h"
 #include "engine/setup/setup_services.h"
 #include "engine/setup/setup_steps.h"
@@ -184,8 +184,8 @@ void background_points(int p) {
     std::vector<float> rows;
     for (int k = 1; k <= n; ++k) {
         rows.push_back(pb.Bkg_Pos(k, p));
-        rows.push_back(Global_Params.Global_Param_Values(13 + k, p));
-        rows.push_back(Global_Params.Global_Param_Codes(13 + k, p));
+        rows.push_back(Global_Params.Global_Param_Values(Background_Slot(k - 1), p));
+        rows.push_back(Global_Params.Global_Param_Codes(Background_Slot(k - 1), p));
     }
     List_F("(a,/,a,/,20(3f12.2,/))", " => Background ==> ", "    Position   Intensity", rows);
     List(" ");
@@ -205,9 +205,9 @@ void excluded_regions(int p) {
         for (int k = 1; k <= pb.Nba(p); ++k) {
             const float pos = pb.Bkg_Pos(k, p);
             if (!(lo <= pos && pos <= hi)) continue;
-            codes(13 + k, p) = 0.0f;
+            codes(Background_Slot(k - 1), p) = 0.0f;
             List_F("(2(a,f12.2))", " => Background height fixed to",
-                   Global_Params.Global_Param_Values(13 + k, p),
+                   Global_Params.Global_Param_Values(Background_Slot(k - 1), p),
                    " at point (in excluded region): ", pos);
         }
     }

@@ -80,8 +80,10 @@ void background_coefficients(int p) {
             List("");
             List(" => Background coefficients a,b,c,d and codes ==>");
             List("");
-            List_F("(10x,4f12.6)", value(14, p), value(15, p), value(16, p), value(17, p));
-            List_F("(10x,4f12.2)", code(14, p), code(15, p), code(16, p), code(17, p));
+            List_F("(10x,4f12.6)", value(Background_Slot(0), p), value(Background_Slot(1), p),
+                   value(Background_Slot(2), p), value(Background_Slot(3), p));
+            List_F("(10x,4f12.2)", code(Background_Slot(0), p), code(Background_Slot(1), p),
+                   code(Background_Slot(2), p), code(Background_Slot(3), p));
             break;
         default:
             break;
@@ -92,32 +94,34 @@ void conversion_constants(int p) {
     const auto& pb = Pattern_Block;
     if (pb.Uni(p) == 1) {
         List_F("(a,2f10.3)",
-               " => D-spacing to T.O.F. coefficient dtt1 and code: ", pb.Dtt1_Total(p), code(2, p));
+               " => D-spacing to T.O.F. coefficient dtt1 and code: ", pb.Dtt1_Total(p),
+               code(global_slot::Dtt1, p));
         List_F("(a,2f10.3)",
-               " => D-spacing to T.O.F. coefficient dtt2 and code: ", pb.Dtt2_Total(p), code(3, p));
+               " => D-spacing to T.O.F. coefficient dtt2 and code: ", pb.Dtt2_Total(p),
+               code(global_slot::Dtt2, p));
         List_F("(a,f10.3)",
                " => T.O.F. 2theta average detector angle      : ", pb.TwoTheta_Bank(p));
         if (pb.Npr(p) == 10) {
-            List_F("(a,2f10.3)", " => T.O.F. Zero for Thermal spectrum and code : ", value(4, p),
-                   code(4, p));
+            List_F("(a,2f10.3)", " => T.O.F. Zero for Thermal spectrum and code : ",
+                   value(global_slot::Ztherm, p), code(global_slot::Ztherm, p));
             List_F("(a,2f10.3)",
                    " => D-spacing to T.O.F. coefficient 1 and code: ", pb.Dtt1t_Total(p),
-                   code(5, p));
+                   code(global_slot::Dtt1t, p));
             List_F("(a,2f10.3)",
                    " => D-spacing to T.O.F. coefficient 2 and code: ", pb.Dtt2t_Total(p),
-                   code(6, p));
-            List_F("(a,2f10.3)", " => Cross-over position in s=1/d      and code: ", value(7, p),
-                   code(7, p));
-            List_F("(a,2f10.3)", " => Width of the cross-over region    and code: ", value(8, p),
-                   code(8, p));
+                   code(global_slot::Dtt2t, p));
+            List_F("(a,2f10.3)", " => Cross-over position in s=1/d      and code: ",
+                   value(global_slot::Xcross, p), code(global_slot::Xcross, p));
+            List_F("(a,2f10.3)", " => Width of the cross-over region    and code: ",
+                   value(global_slot::Wcross, p), code(global_slot::Wcross, p));
         }
     } else {
         List_F("(a,2f10.3)",
                " =>    s=1/d to Energy(Kev) coefficient dtt1 and code: ", pb.Dtt1_Total(p),
-               code(2, p));
+               code(global_slot::Dtt1, p));
         List_F("(a,2f10.3)",
                " =>    s=1/d to Energy(Kev) coefficient dtt2 and code: ", pb.Dtt2_Total(p),
-               code(3, p));
+               code(global_slot::Dtt2, p));
         List_F("(a,f10.3)",
                " => X-rays Energy Dispersive 2theta detector angle: ", pb.TwoTheta_Bank(p));
     }
@@ -126,23 +130,29 @@ void conversion_constants(int p) {
 void displacement_lines(int p) {
     if (Pattern_Block.Job_Ilo_Flag(p))
         List_F("(a,2f8.2,/,a,2f8.2)",
-               " => Perpendicular Displacement parameter and code: ", value(2, p), code(2, p),
-               " => Parallel      Displacement parameter and code: ", value(3, p), code(3, p));
+               " => Perpendicular Displacement parameter and code: ", value(global_slot::SyCos, p),
+               code(global_slot::SyCos, p),
+               " => Parallel      Displacement parameter and code: ", value(global_slot::SySin, p),
+               code(global_slot::SySin, p));
     else
         List_F("(a,2f8.2,/,a,2f8.2)",
-               " => Displacement peak-shift parameter and code: ", value(2, p), code(2, p),
-               " => Transparency peak-shift parameter and code: ", value(3, p), code(3, p));
+               " => Displacement peak-shift parameter and code: ", value(global_slot::SyCos, p),
+               code(global_slot::SyCos, p),
+               " => Transparency peak-shift parameter and code: ", value(global_slot::SySin, p),
+               code(global_slot::SySin, p));
 }
 
 void global_parameters(int p) {
     auto& pb = Pattern_Block;
-    List_F("(a,/,a,2f10.4)", " => Global parameters and codes ==>", " => Zero-point: ", value(1, p),
-           code(1, p));
-    if (code(9, p) > 0.5f && value(9, p) > 0.01f && pb.Uni(p) == 0) {
-        pb.Lambda(1, p) = value(9, p);
-        pb.Lambda(2, p) = value(9, p);
+    List_F("(a,/,a,2f10.4)", " => Global parameters and codes ==>",
+           " => Zero-point: ", value(global_slot::Zero, p), code(global_slot::Zero, p));
+    if (code(global_slot::Lambda, p) > 0.5f && value(global_slot::Lambda, p) > 0.01f &&
+        pb.Uni(p) == 0) {
+        pb.Lambda(1, p) = value(global_slot::Lambda, p);
+        pb.Lambda(2, p) = value(global_slot::Lambda, p);
         Sum(" => Wavelength is refined");
-        List_F("(a,f9.6,f8.2)", " => Refined Wavelength: ", value(9, p), code(9, p));
+        List_F("(a,f9.6,f8.2)", " => Refined Wavelength: ", value(global_slot::Lambda, p),
+               code(global_slot::Lambda, p));
     }
     List_Background_And_Instrument(p);
     if (pb.Uni(p) != 1 && pb.Uni(p) != 2) displacement_lines(p);
@@ -165,8 +175,11 @@ void List_Background_And_Instrument(int p) {
     const int ilo = pb.Ilo(p);
     if ((pb.MORE(p) == 1 || pb.MORE(p) == 3) && (ilo == 0 || ilo == 3 || ilo == -1)) {
         Sum(" => Microabsorption is refined");
-        List_F("(a,3(f8.4,f8.2))", " => Microabsorption parameters P0,Cp,Tau: ", value(10, p),
-               code(10, p), value(11, p), code(11, p), value(12, p), code(12, p));
+        List_F("(a,3(f8.4,f8.2))",
+               " => Microabsorption parameters P0,Cp,Tau: ", value(global_slot::P0_mabs, p),
+               code(global_slot::P0_mabs, p), value(global_slot::Cp_mabs, p),
+               code(global_slot::Cp_mabs, p), value(global_slot::Tau_mabs, p),
+               code(global_slot::Tau_mabs, p));
     }
     if (pb.Nba(p) == 2 && pb.Nba_Sign(p) < 0)
         List_And_Sum_F("(a,f8.2)",

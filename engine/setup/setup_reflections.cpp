@@ -116,25 +116,25 @@ float phase_value(int f, int slot, int p) {
 
 void working_widths(int f, int p) {
     auto& pb = Pattern_Block;
-    const int second = pb.Ratio_Negative(p) == 1 ? 43 : 3;
-    pb.Work_U(1, p) = phase_value(f, 3, p);
-    pb.Work_V(1, p) = phase_value(f, 4, p);
-    pb.Work_W(1, p) = phase_value(f, 5, p);
+    const int second = Width_Slot(2, p);
+    pb.Work_U(1, p) = phase_value(f, phase_slot::U, p);
+    pb.Work_V(1, p) = phase_value(f, phase_slot::V, p);
+    pb.Work_W(1, p) = phase_value(f, phase_slot::W, p);
     pb.Work_U(2, p) = phase_value(f, second, p);
     pb.Work_V(2, p) = phase_value(f, second + 1, p);
     pb.Work_W(2, p) = phase_value(f, second + 2, p);
     if (pb.Phase_Npr(f, p) == 7) {
-        pb.Work_X(p) = phase_value(f, 15, p);
-        pb.Work_Y(p) = phase_value(f, 16, p);
+        pb.Work_X(p) = phase_value(f, phase_slot::X, p);
+        pb.Work_Y(p) = phase_value(f, phase_slot::Y, p);
     }
     auto& g = Run_Controls.Work_Metric;
     g = {};
-    g(1, 1) = phase_value(f, 6, p);
-    g(2, 2) = phase_value(f, 7, p);
-    g(3, 3) = phase_value(f, 8, p);
-    g(2, 3) = phase_value(f, 9, p);
-    g(1, 3) = phase_value(f, 10, p);
-    g(1, 2) = phase_value(f, 11, p);
+    g(1, 1) = phase_value(f, phase_slot::Cell_A, p);
+    g(2, 2) = phase_value(f, phase_slot::Cell_B, p);
+    g(3, 3) = phase_value(f, phase_slot::Cell_C, p);
+    g(2, 3) = phase_value(f, phase_slot::Cell_D, p);
+    g(1, 3) = phase_value(f, phase_slot::Cell_E, p);
+    g(1, 2) = phase_value(f, phase_slot::Cell_F, p);
 }
 
 // The plot range within the data range, excluded ends taken off.

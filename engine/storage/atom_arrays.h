@@ -1,6 +1,22 @@
 #pragma once
 // Engine_Atom_Arrays: the atoms of all phases in one numbering 1..NATS, the atoms of phase n
 // following those of phase n - 1 (index (atom, slot), the atom fastest).
+//
+// Names used elsewhere for what this header declares (name elsewhere: name here):
+// - `Typ`, field `Atom` of the atom record: `Atom_Arrays.Atom_Type`, `Atom_Label`
+// - atom parameter numbers: `Atom_Arrays.xl_Number`
+// - `N_type` (magnetic atom lines): `Atom_Arrays.N_t`
+// - `Atom_Species_Table` (columns 1 and 2): `Atom_Arrays.Atom_Species`, `Atom_Mag_Species`
+// - `Fftype`: `Atom_Arrays.Atom_Type`
+// - `Density_Model_Record`: `Atom_Arrays.Density_Model_Frame_Flag`, `_Frame_Text`, `_Exponents`,
+//   `_Angle`, `_Axis`, `Local_Frame_Matrix` (by record number `Density_Model_Number`)
+// - SASH records: `Atom_Arrays.SASH_Type`, `SASH_Count`, `SASH_Terms`, `SASH_Matrix` (by `Spc`)
+// - `SASH_Table`, `Local_Frame_Table`: `Atom_Arrays.SASH_*` and `Density_Model_*` with the counts
+//   `SASH_Records`, `Density_Model_Count`
+// - the further moment records of an atom (`Mag`, `Vek` of slots 19 to 60): `Atom_Arrays.Dep`,
+//   `Dvek`
+// - `DEG`, `KIND` of a rigid-body atom: `Atom_Arrays.Vek`, `Mag`
+// - `Displacement_Set_Count`: `Atom_Arrays.Nki`
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,10 @@
 #pragma once
 // The job's number of patterns and the four sizes of the run-time arrays, read from the
 // dimension file `marlinde.dim` each time a control file is read.
+//
+// Names used elsewhere for what this header declares (name elsewhere: name here):
+// - `NPATT` as the job's number of patterns: `Dimensions.Number_of_Patterns` (`NPATT` is the
+//   limit)
 
 #include <cstdint>
 

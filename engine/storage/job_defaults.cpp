@@ -51,11 +51,11 @@ void Reset_Parameters_And_Texts() {
     Reset_Step_Members(Reset_Step::Parameters_Texts);
     // Scale, U, V, W and X of phase 1 in pattern 1.
     auto& values = Phase_Pattern_Params.Phase_Param_Values;
-    values(1, 1, 1) = 0.001f;
-    values(1, 3, 1) = 0.004133f;
-    values(1, 4, 1) = -0.007618f;
-    values(1, 5, 1) = 0.006255f;
-    values(1, 15, 1) = 0.018961f;
+    values(1, phase_slot::Scale, 1) = 0.001f;
+    values(1, phase_slot::U, 1) = 0.004133f;
+    values(1, phase_slot::V, 1) = -0.007618f;
+    values(1, phase_slot::W, 1) = 0.006255f;
+    values(1, phase_slot::X, 1) = 0.018961f;
 }
 
 void Reset_Run_Work_Values() {

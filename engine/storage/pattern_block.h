@@ -3,6 +3,61 @@
 // phase-by-pattern tables (phase, pattern). The pattern is the last index of every member.
 // The data-file and resolution-file names of the patterns are the run-file tables of the
 // input/output layer (engine/io).
+//
+// Names used elsewhere for what this header declares (name elsewhere: name here):
+// - `Dtt1`, `Dtt2`, `Dtt1t`, `Dtt2t` (per-pattern totals): `Pattern_Block.Dtt1_Total`,
+//   `Dtt2_Total`, `Dtt1t_Total`, `Dtt2t_Total`
+// - RF and Sum(Iobs) tables of the end of a run: `Pattern_Block.Phase_RF`, `Phase_Sum_Iobs`
+//   (beside `Phase_R_Bragg`)
+// - `Pattern_Refine_Flags`, `Pattern_Refine_Flag`, `Refine_Flag`: `Pattern_Block.Pattern_Flags`
+// - `Contribution`: `Pattern_Block.Phase_Contribution`
+// - `Npr` of a phase in a pattern: `Pattern_Block.Phase_Npr`
+// - `Excluded_LowT`, `Excluded_HighT`, `LowT`, `HighT`: `Pattern_Block.Excl_Low`, `Excl_High`
+// - `Background_Positions`: `Pattern_Block.Bkg_Pos`
+// - `Two_Theta_Bank`: `Pattern_Block.TwoTheta_Bank`
+// - `Pattern_More`: `Pattern_Block.MORE`
+// - `Lambda2_Own_UVW`, `Lambda2_UVW_Flag`: `Pattern_Block.Ratio_Negative`
+// - `Ratio` (two per pattern; element 2 is Ratio): `Pattern_Block.Lambda_Weights`
+// - `Lambda1`, `Lambda2`: `Pattern_Block.Lambda(1, n)`, `Lambda(2, n)`
+// - `Plot_Min`, `Plot_Max`: `Pattern_Block.Plot_Start`, `Plot_End`
+// - `THMIN`, `STEP`, `THMAX`, `INSTR`, `NORI`, `TSAMP`, `CONST_STEP`: `Thmin`, `Step`, `Thmax`,
+//   `Ins`, `Nor`, `Sample_Temperature`, `Constant_Step`
+// - `FWINDOW`: `Pattern_Block.Fourier_Filtering_Window`
+// - `Background_File_Flag`: `Pattern_Block.Background_From_File`
+// - `DS_Geometry_Flag`, the shift-form flag: `Pattern_Block.Job_Ilo_Flag`
+// - `Scattering_Factor_Names`, `Scattering_Factor_Kind`: `Pattern_Block.Scatt_Name`, `Scatt_Type`
+// - `Scattering_Factor_Param_1`, `_2`; `Scattering_Table_1`, `_2`: `Scatt_Value1`, `Scatt_Value2`;
+//   `Scatt_Table_X`, `Scatt_Table_Y`
+// - `Pattern_Aux_141`: `Pattern_Block.Scatt_Table_Count`
+// - `PO_Direction_HKL`, the preferred-orientation vector: `Pattern_Block.Pref_Directions`
+// - `Phase_Reflection_Counts`: `Pattern_Block.Phase_Refl_Count`
+// - `Integrated_Pattern` (cycle loop): `Pattern_Block.Int_Flag`
+// - the pattern's refine flag of `W_PAT`: `Pattern_Block.Pattern_Flags` (the weight itself is
+//   `W_PAT`)
+// - `VAR_RATIO`, `NUMOR` (per pattern): `Pattern_Block.VAR_RATIO`, `Pattern_Block.NUMOR`
+// - `Species_Key`, `Species_Coeffs`, `Species_Svals`, `Species_Npts`: `Pattern_Block.Scatt_Name`,
+//   `Scatt_Table_Y`, `Scatt_Table_X`, `Scatt_Table_Count`
+// - `Dfp`, `Dfpp` of a species; `Species_Scatt_Length`: `Pattern_Block.Scatt_Value1`,
+//   `Scatt_Value2`
+// - `Species_Scatt_Data`: `Pattern_Block.Scatt_Table_Y`
+// - the cell of a phase in a pattern, `Pattern_Aux_138`: `Pattern_Block.Phase_Pattern_Cell`
+// - the two per-pattern integers of the first and last contributing reflection of a point:
+//   `Pattern_Block.First_Refl_At_Point`, `Last_Refl_At_Point`
+// - `Dmin_User` (user d limit of a phase in a pattern): `Pattern_Block.Dlim`
+// - the volume triple, `Pattern_Aux_139`: `Pattern_Block.Phase_Volume`
+// - `Dtt1`, `Dtt2`, `Dtt1t`, `Dtt2t` of a pattern (working values), the energy constant C:
+//   `Pattern_Block.Dtt1_Total` .. `Dtt2t_Total` (C in `Dtt1_Total`)
+// - the alternative displacement flag, the cosine flag (cos 2theta in the SyCos term):
+//   `Pattern_Block.Job_Ilo_Flag`
+// - the plot range `2Th1`/`2Th2`: `Pattern_Block.Plot_Start` / `Plot_End`
+// - microabsorption model code: `Pattern_Block.MORE` (1 or 3)
+// - `Special_Reflections`, `Engine_Special_Reflections`: `Pattern_Block.Special_Reflection_Table`
+//   (h, k, l, vector; reflection, phase, pattern), at most `Max_Special_Reflections` per phase and
+//   pattern
+// - the cluster code of a phase in a pattern (flipping ratios): `Pattern_Block.iPow`
+// - the saved cell of a phase in a pattern: `Pattern_Block.Saved_Cell`
+// - `Lambda2_UVW_Switch`: `Pattern_Block.Ratio_Negative`
+// - stored cell of a phase and pattern: `Pattern_Block.Saved_Cell`
 
 #include <cstdint>
 #include <string>

@@ -2,6 +2,63 @@
 // Engine_Phase_Flags: the per-phase data of the job. A phase is the index shared by these tables
 // (phase first, so a phase's share of a table is a strided slice); its atoms are a contiguous
 // run of the atom tables (Engine_Atom_Arrays).
+//
+// Names used elsewhere for what this header declares (name elsewhere: name here):
+// - `NPHASE`, number of phases: `Phase_Flags.Nph`
+// - `Last_Further_Slot`: `Phase_Flags.Last_Phase_Slot`
+// - `Further_Param_Names`: `Phase_Flags.Phase_Param_Names`
+// - `Phase_Laue_Number`: `Phase_Flags.Laue`
+// - `Time_Reversal_List`, `Op_Time_Reversal`: `Phase_Flags.Phase_Op_Time_Reversal`
+// - `Mag_Matrix_Code`, `Disp_Matrix_Code`: `Phase_Flags.Mag_Op_Rotation`, `Disp_Op_Rotation`
+// - `Coeff_Imag_Flag`: `Phase_Flags.Basis_Coeff_Kind`
+// - `Kvec_Augmented_Flag`, `Plus_Minus_K`: `Phase_Flags.Nvk_Sign`
+// - `Layer_Axis`: `Phase_Flags.Layer_Kind`
+// - `Eff_Moment_Flag`: `Phase_Flags.Eff_Moment`
+// - `Phase_Symbol`: `Phase_Flags.Space_Group_Symbol`
+// - `Phase_Inactive_Flag`: `Phase_Flags.Phase_Out_Of_Refinement`
+// - `Atom_Detail_Level`: `Phase_Flags.Phase_Atom_Class`
+// - `Strain-Model`, `Size-Model`, `Ext-Model`: `Phase_Flags.Strain_Model`, `Size_Model`,
+//   `Ext_Model`
+// - transformation matrix M and its fourth column: `Phase_Flags.Cell_Transform`
+// - the phase's `Cell_Type` record: `Phase_Flags.Phase_Cell`
+// - `Engine_Propagation_Vectors`, the propagation-vector values, codewords and numbers:
+//   `Phase_Flags.Kvec_Values`, `Kvec_Codes`, `Kvec_Numbers` (phase, component, vector)
+// - `Magnetic_Domain_Set` (the sets of MAGDOM lines): `Phase_Flags.Mag_Domain_Sets`
+//   (`Mag_Domain_Set_Record`)
+// - `Phase_Intensity_Factor`, `Phase_Amplitude_Factor`: `Phase_Flags.Lattice_Factor_Sq`,
+//   `Lattice_Factor`
+// - the phase's flag word of phases without atom codes (bit 0):
+//   `Phase_Flags.Phase_Structure_Fixed`
+// - `Ireps`: `Phase_Flags.MagMat`
+// - the propagation vectors of a phase, with codes and numbers: `Phase_Flags.Kvec_Values`,
+//   `Kvec_Codes`, `Kvec_Numbers`
+// - `K_Minus_K_Flag`(iph, 0) (basis-function structure factors): `Phase_Flags.Phase_Prepared_Flag`
+// - `Layer_Axis` (reflection generation and corrections): `Phase_Flags.Layer_Kind`
+// - `Plus_Minus_K`: `Phase_Flags.Nvk_Sign` ("Y")
+// - `Eff_Moment_Flag`: `Phase_Flags.Eff_Moment`
+// - the stored lower and upper limits of a phase's six cell parameters:
+//   `Phase_Flags.Cell_Limit_Table`
+// - centric factor, multiplicity factor of F^2, factor of the stored parts, operators used:
+//   `Phase_Flags.Centric_Code`, `SF_Mult_Factor`, `SF_Part_Factor`, `SF_Operator_Count`
+// - the operator logical of the preferred-orientation average: `Phase_Flags.PO_Own_Operators`
+// - `Amplitude_Bound` and its given-flag: `Phase_Flags.Max_Amplitude`, `Max_Amplitude_Given`
+// - the cell-information text: `Phase_Flags.Cell_Info_Text`
+// - the shift axis, platelet/needle vector, microstrain axial vector: `Phase_Flags.Shift_Axis`,
+//   `Platelet_Vector`, `Strain_Axial_Vector` (fourth entry: squared reciprocal length)
+// - `Lambda`, `itypd`, `ipow` of the single-crystal calculation record, the UB matrix:
+//   `Phase_Flags.SX_Lambda`, `itypd`, `ipow`, `UB_Matrix`
+// - `Atom_Detail_Level`: `Phase_Flags.Phase_Atom_Class`
+// - `Phase_Inactive_Flag`: `Phase_Flags.Phase_Out_Of_Refinement`
+// - `Engine_Magnetic_Domains`, a phase's domain index: `Phase_Flags.Mag_Domain_Sets`,
+//   `Phase_Flags.Mag_Domain_Set`
+// - `Shift_HKL_Conditions`, `Size_HKL_Conditions`: `Phase_Flags.Shift_Conditions`,
+//   `Phase_Flags.Size_Condition_Values`
+// - the stored factor of the layer axis: `Phase_Flags.Layer_Factor`
+// - the rigid-body angles of a phase are in radians: `Phase_Flags.Rigid_Angles_In_Radians` (set by
+//   the run set-up, cleared by the writer)
+// - `Mom`, a phase's count of moment restraints (the third field of its first flag record):
+//   `Phase_Flags.Soft_Moment_Count` (`Phase_Flags.Mom` is the field of the "Jvi Jdi Hel Sol Mom
+//   Ter" record)
 
 #include <cstdint>
 #include <string>

@@ -9,6 +9,18 @@
 // dimensions (P points, R reflections, Q parameters, O overlaps, N patterns), the bytes each
 // element counts in `Array_Memory_Total` and stores, and the reset step that zeroes it. The
 // pattern is the last index of every per-pattern array.
+//
+// Names used elsewhere for what this header declares (name elsewhere: name here):
+// - `Allocated_Bytes`: `Array_Memory_Total`
+// - `BK_PROF`: `Point_Arrays.Bkg_Profiles`
+// - `Sum_Of_Variances`, `Counting_Time` (reader scratch): locals of the readers; the counting
+//   times of code 11 sit in `Point_Arrays.BK`
+// - the weighting record (f, a, b, c) of Iwg 3: `Point_Arrays.WGHT(n).Coefficients` (6), (1), (2),
+//   (3)
+// - `Mode_Table` (`Nm`, `Atm`, `Irrep`, `Coeff`, `V`): `Mode_Arrays.Mode_Nm`, `Mode_Atm`,
+//   `Mode_Irrep`, `Mode_Coeff`, `Mode_V`
+// - `DERSTO`(slot, parameter): `Overlap_Arrays.DERSTO`(parameter, slot): a reflection's terms lie
+//   together
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,28 @@
 #pragma once
 // Engine_Run_Controls: the job's scalars (run switches, cycle controls, global optimisation)
 // and the job-level values of the control file's head.
+//
+// Names used elsewhere for what this header declares (name elsewhere: name here):
+// - `Single_Pattern_Format`: `Run_Controls.Single_Pattern_Form`
+// - `Initial_Chi2`: `Run_Controls.Previous_Chi2`
+// - `Opt` (job record): `Run_Controls.Opt_Flag`
+// - `YMAX`(n): `Run_Controls.YMAX`
+// - the numerical-profile table (abscissae u, column parameters t, values Y):
+//   `Run_Controls.Shape_Abscissa`, `Shape_Values`, `Shape_Table_1` (counts `Shape_Points`,
+//   `Shape_Count`)
+// - kappa0 .. kappa9 of the cylinder absorption: `Run_Controls.Cylinder_Abs_Coeffs(1..10)`
+// - k1 .. k10 of the cylinder absorption: `Run_Controls.Cylinder_Abs_Coeffs(1..10)`
+// - `Refl_Limit` (the job's reflection limit): `Run_Controls.Num_Ref`
+// - final Chi2 of a run, the "Current global Chi2" the writer records: `Run_Controls.Global_Chi2`
+// - `NREF` (number of refined parameters): `Run_Controls.Num_Refined_Params`
+// - the one-pattern flag of the writer: `Run_Controls.Single_Pattern_Form`
+// - the flag that the codes were decoded in this run: `Run_Controls.Codes_Decoded`
+// - `Seed_Random`: `Run_Controls.Annealing_Seeds(1)`
+// - the negative-`Accept` flag: `Run_Controls.Accept_Negative`
+// - the cycles ended abnormally (divergence, singular matrix):
+//   `Run_Controls.Cycles_Ended_Abnormally`
+// - `Geometric_Restraints_Present` (a phase has distance, angle or moment restraints):
+//   `Run_Controls.Soft_Constraints_Present`
 
 #include <cstdint>
 #include <string>

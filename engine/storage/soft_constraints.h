@@ -3,6 +3,10 @@
 // phase, NCONST of each kind, indexed (phase, constraint, ...). The counts in use are Dis, Ang
 // and Soft_Moment_Count of Engine_Phase_Flags; atom numbers are those of the single atom
 // numbering of Engine_Atom_Arrays (0 while a name matches no atom of its phase).
+//
+// Names used elsewhere for what this header declares (name elsewhere: name here):
+// - `Engine_Soft_Constraints` fields (atom names, `ITnum`, translations, target, sigma, atom
+//   numbers): `Soft_Constraints.Dist_*`, `Angle_*`, `Moment_*`
 
 #include <cstdint>
 #include <string>

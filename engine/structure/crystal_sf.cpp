@@ -11,9 +11,9 @@
 #include "engine/structure/object_form_factors.h"
 #include "engine/structure/operator_sums.h"
 #include "engine/structure/sash_form_factor.h"
-#include "engine/structure/sf_vector.h"
 #include "engine/structure/structure_common.h"
 #include "numerics/fixed_text.h"
+#include "numerics/vector_lanes.h"
 
 namespace engine {
 
@@ -223,7 +223,7 @@ void Object_Atom_Sums(int ipat, int iph, int sp, int iat, float s2, bool simple,
         const float hv[3] = {hp(1), hp(2), hp(3)};
         const float t = hv[0] * r[0] + hv[1] * r[1] + hv[2] * r[2] + lanes.tau[k];
         float s, c;
-        sf::Sin_Cos_Cycles(t, s, c);
+        quarnel::lanes::sin_cos_cycles(t, s, c);
         if (!acentric) s = 0.0f;
         const float p[6] = {hv[0] * hv[0], hv[1] * hv[1], hv[2] * hv[2],
                             hv[0] * hv[1], hv[0] * hv[2], hv[1] * hv[2]};
@@ -380,23 +380,24 @@ Plain_Lanes plain_lanes;
 
 // Rows 1 to 5 (and 13 to 18 in the blocks with beta derivatives) of the slots' derivatives of
 // every lane, from the weights (k1 F1 + k2 F2, k3 F1 + k4 F2) of its cosine and sine sums.
-SF_CLONES void Derivative_Rows(const Plain_Lanes& P, float k1, float k2, float k3, float k4,
-                               bool acentric, float scale, float s2,
-                               float (&D)[18][sf::Max_Padded_Atoms]) {
-    using namespace sf::vec;
+[[gnu::always_inline]] inline void Derivative_Rows_Body(const Plain_Lanes& P, float k1, float k2,
+                                                        float k3, float k4, bool acentric,
+                                                        float scale, float s2,
+                                                        float (&D)[18][sf::Max_Padded_Atoms]) {
+    using namespace quarnel::lanes;
     const sf::Phase_Lanes& L = P.lanes;
     const sf::Block_Sums& S = L.sums;
-    const F8 zero{};
+    const Float8 zero{};
     for (int l0 = 0; l0 < L.padded; l0 += sf::Op_Lanes) {
-        const F8 F1 = load(P.F1 + l0), F2 = load(P.F2 + l0);
-        const F8 F1u = load(P.F1u + l0), F2u = load(P.F2u + l0);
-        const F8 wc = k1 * F1 + k2 * F2;
-        const F8 ws = acentric ? k3 * F1 + k4 * F2 : zero;
-        const F8 wcu = k1 * F1u + k2 * F2u;
-        const F8 wsu = acentric ? k3 * F1u + k4 * F2u : zero;
-        const F8 C = load(S.C + l0), Sn = acentric ? load(S.S + l0) : zero;
+        const Float8 F1 = load(P.F1 + l0), F2 = load(P.F2 + l0);
+        const Float8 F1u = load(P.F1u + l0), F2u = load(P.F2u + l0);
+        const Float8 wc = k1 * F1 + k2 * F2;
+        const Float8 ws = acentric ? k3 * F1 + k4 * F2 : zero;
+        const Float8 wcu = k1 * F1u + k2 * F2u;
+        const Float8 wsu = acentric ? k3 * F1u + k4 * F2u : zero;
+        const Float8 C = load(S.C + l0), Sn = acentric ? load(S.S + l0) : zero;
         for (int m = 0; m < 3; ++m) {
-            const F8 dS = acentric ? Two_Pi * load(S.Ch[m] + l0) : zero;
+            const Float8 dS = acentric ? Two_Pi * load(S.Ch[m] + l0) : zero;
             store(D[m] + l0, scale * (wc * (-Two_Pi * load(S.Sh[m] + l0)) + ws * dS));
         }
         store(D[3] + l0, -s2 * scale * (wc * C + ws * Sn));
@@ -404,17 +405,24 @@ SF_CLONES void Derivative_Rows(const Plain_Lanes& P, float k1, float k2, float k
         // The beta sums are formed in the blocks of atoms with refined betas.
         if (!L.beta_derivs[l0 / sf::Op_Lanes]) continue;
         for (int u = 0; u < 6; ++u) {
-            const F8 dS = acentric ? -Beta_Factor[u] * load(S.Shh[u] + l0) : zero;
+            const Float8 dS = acentric ? -Beta_Factor[u] * load(S.Shh[u] + l0) : zero;
             store(D[12 + u] + l0, scale * (wc * (-Beta_Factor[u] * load(S.Chh[u] + l0)) + ws * dS));
         }
     }
 }
 
+QUARNEL_VECTOR_VARIANTS(void, Derivative_Rows, Derivative_Rows_Body,
+                        (const Plain_Lanes& P, float k1, float k2, float k3, float k4,
+                         bool acentric, float scale, float s2,
+                         float (&D)[18][sf::Max_Padded_Atoms]),
+                        (P, k1, k2, k3, k4, acentric, scale, s2, D))
+
 // The weights of the lanes: exp(-Biso s2) side by side, the species' factors each once; 0 for
 // the padding lanes and the atoms summed on their own.
-SF_CLONES void Lane_Weights(Plain_Lanes& P, const std::int32_t* species, const float* biso,
-                            const float* occ, float s2, Species_Factors& factors) {
-    using namespace sf::vec;
+[[gnu::always_inline]] inline void Lane_Weights_Body(Plain_Lanes& P, const std::int32_t* species,
+                                                     const float* biso, const float* occ, float s2,
+                                                     Species_Factors& factors) {
+    using namespace quarnel::lanes;
     const sf::Phase_Lanes& L = P.lanes;
     const int n = L.count();
     // The factors by species, entry 0 for an atom without a species of the table (f = 1).
@@ -441,14 +449,19 @@ SF_CLONES void Lane_Weights(Plain_Lanes& P, const std::int32_t* species, const f
             b[j] = atom ? biso[l] : 0.0f;
             o[j] = plain ? occ[l] : 0.0f;
         }
-        const F8 tiso = exp_neg(-load(b) * s2);
-        const F8 F1u = load(f) * tiso, F2u = load(fpp) * tiso;
+        const Float8 tiso = exp_minus(load(b) * s2);
+        const Float8 F1u = load(f) * tiso, F2u = load(fpp) * tiso;
         store(P.F1u + l0, F1u);
         store(P.F2u + l0, F2u);
         store(P.F1 + l0, F1u * load(o));
         store(P.F2 + l0, F2u * load(o));
     }
 }
+
+QUARNEL_VECTOR_VARIANTS(void, Lane_Weights, Lane_Weights_Body,
+                        (Plain_Lanes & P, const std::int32_t* species, const float* biso,
+                         const float* occ, float s2, Species_Factors& factors),
+                        (P, species, biso, occ, s2, factors))
 
 // The derivatives of the plain atoms from their lanes: for each lane the weights of its cosine
 // and sine sums (d(result)/dC, d(result)/dS per unit scale), then the slots' terms, formed side
@@ -562,7 +575,7 @@ void Nuclear_SF(int ipat, int iref, int iph, int Nsym, int Nat, int offset, int 
             Own_Atom_Sums(ipat, iph, iat, l + 1, h, s2, r, beta, acentric, derivs, objects);
             float f, fpp;
             factors.get(species[l], f, fpp);
-            const float tiso = sf::Exp_Neg(-biso[l] * s2);
+            const float tiso = quarnel::lanes::exp_minus(biso[l] * s2);
             Atom_Work& w = atom_work[l];
             w.F1u = f * tiso;
             w.F2u = fpp * tiso;

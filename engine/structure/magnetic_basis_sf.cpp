@@ -125,7 +125,7 @@ void Basis_SF(int ipat, int iref, int iph, int Nsym, int Nat, int offset, int Ce
         for (int g = 1; g <= call_ops.count; ++g) {
             const float hv[3] = {call_ops.h[0][g - 1], call_ops.h[1][g - 1], call_ops.h[2][g - 1]};
             float sn, cs;
-            sf::Sin_Cos_Cycles(
+            quarnel::lanes::sin_cos_cycles(
                 hv[0] * r[0] + hv[1] * r[1] + hv[2] * r[2] + k.sk * P[12] + call_ops.tau[g - 1], sn,
                 cs);
             const Complex E(cs, sn);
@@ -307,9 +307,9 @@ void Calc_Magnetic_SF_Helix(int ipat, int iref, int iph, int Nsym, int Nat, int 
             const float op_phase =
                 set >= 1 && set <= NMAGM ? Phase_Flags.Mag_Op_Phase(iph, set, g) : 0.0f;
             float sn, cs;
-            sf::Sin_Cos_Cycles(hv[0] * r[0] + hv[1] * r[1] + hv[2] * r[2] + call_ops.tau[g - 1] +
-                                   k.sk * (op_phase + P[12]),
-                               sn, cs);
+            quarnel::lanes::sin_cos_cycles(hv[0] * r[0] + hv[1] * r[1] + hv[2] * r[2] +
+                                               call_ops.tau[g - 1] + k.sk * (op_phase + P[12]),
+                                           sn, cs);
             const float T = mag::Aniso_Factor(beta, hv[0], hv[1], hv[2]);
             const float tc = T * cs, ts = T * sn;
             const RMat3 Q = mag::Moment_Rotation(iph, set, g, opt);
@@ -448,7 +448,7 @@ void Calc_SF_Jbt5(int ipat, int iref, int iph, int Nsym, int Nat, int offset, in
         const float mu = kv != 0 ? P[6] * std::sin(psi) : P[6] * std::cos(psi);
         const float delta = kv != 0 ? k.sk * P[8] : 0.0f;
         float sn, cs;
-        sf::Sin_Cos_Cycles(H(1) * P[1] + H(2) * P[2] + H(3) * P[3] + delta, sn, cs);
+        quarnel::lanes::sin_cos_cycles(H(1) * P[1] + H(2) * P[2] + H(3) * P[3] + delta, sn, cs);
         const float f =
             sf::Magnetic_Atom_Form_Factor(ipat, Atom_Arrays.Atom_Mag_Species(offset + j, ipat), s2);
         const float p_unit = static_cast<float>(Magnetic_Scattering_Constant * f *

@@ -166,7 +166,7 @@ void Write_Reflection_List(int ipat, int nref, int iph) {
         e.f2obs += Reflection_Arrays.BSFA(b.iref, ipat);
         e.pos = b.pos;
     }
-    const float zero = Global_Params.Global_Param_Values(1, ipat);
+    const float zero = Global_Params.Global_Param_Values(global_slot::Zero, ipat);
     double sum1 = 0.0, sum2 = 0.0;
     std::vector<bool> counted(entries.size());
     for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -186,8 +186,7 @@ void Write_Reflection_List(int ipat, int nref, int iph) {
                         "          Kx        Ky        Kz ");
         for (int n = 1; n <= std::min(nvk, N_EQ); ++n) {
             Write_Formatted(List_Unit, "(I3,2X,3F10.5)", n, Phase_Flags.Kvec_Values(iph, 1, n),
-                            Phase_Flags.Kvec_Values(iph, 2, n),
-                            Phase_Flags.Kvec_Values(iph, 3, n));
+                            Phase_Flags.Kvec_Values(iph, 2, n), Phase_Flags.Kvec_Values(iph, 3, n));
         }
         Write_Line(List_Unit,
                    "   h   k   l   n  Mult      F2(obs)       F2(calc)      Qx     Qy      Qz     "

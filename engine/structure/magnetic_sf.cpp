@@ -149,7 +149,7 @@ void Magnetic_SF(int ipat, int iref, int iph, int Nsym, int Nat, int offset, int
             const float t =
                 h1 * r[0] + h2 * r[1] + h3 * r[2] + call_ops.tau[g - 1] + k.sk * (op_phase + magph);
             float sn, cs;
-            sf::Sin_Cos_Cycles(t, sn, cs);
+            quarnel::lanes::sin_cos_cycles(t, sn, cs);
             const float T = mag::Aniso_Factor(beta, h1, h2, h3);
             const float tc = T * cs, ts = T * sn;
             const RMat3 Q = mag::Moment_Rotation(iph, set, g, opt);

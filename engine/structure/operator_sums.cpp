@@ -4,7 +4,7 @@
 #include <cstring>
 #include <type_traits>
 
-#include "engine/structure/sf_vector.h"
+#include "numerics/vector_lanes.h"
 
 namespace engine::sf {
 
@@ -19,7 +19,7 @@ int Atom_Block::padded() {
 
 namespace {
 
-using namespace vec;
+using namespace quarnel::lanes;
 
 // exp(2 pi i h'.r) of the block's atoms for operator k.
 template <class V, bool Perm>
@@ -41,8 +41,8 @@ template <class V, bool Perm>
 // The sums of the block of atoms at a0 over the operators: the operators run one after the
 // other (pairs of opposite rotations together), each lane sums its own atom's terms, and the
 // sums stay in registers until the block is done. Padding lanes are summed like atoms at the
-// origin; no one reads their sums. With four lanes (V = F4), the block's other four lanes of the
-// sums are set to 0.
+// origin; no one reads their sums. With four lanes (V = Float4), the block's other four lanes of
+// the sums are set to 0.
 template <class V, bool Perm, bool Acentric, bool Aniso, bool Derivs, bool Beta_Derivs>
 [[gnu::always_inline]] inline void Block_Body(const Operator_Lanes& ops, const Atom_Block& A,
                                               int a0, Block_Sums& out) {
@@ -106,7 +106,7 @@ template <class V, bool Perm, bool Acentric, bool Aniso, bool Derivs, bool Beta_
             const V q = beta[0] * ops.quad[0][k] + beta[1] * ops.quad[1][k] +
                         beta[2] * ops.quad[2][k] + beta[3] * ops.quad[3][k] +
                         beta[4] * ops.quad[4][k] + beta[5] * ops.quad[5][k];
-            store(T_of + Op_Lanes * k, exp_neg(-q));
+            store(T_of + Op_Lanes * k, exp_minus(q));
         };
         for (int k = 0; k < paired; k += 2) factor(k);
         for (int k = paired; k < ops.count; ++k) factor(k);
@@ -137,7 +137,7 @@ template <class V, bool Perm, bool Acentric, bool Aniso, bool Derivs, bool Beta_
     // Every row the variant forms, its lanes beyond V set to 0.
     const auto put = [&](float* row, V v) {
         store(row + a0, v);
-        if constexpr (sizeof(V) < sizeof(F8)) store(row + a0 + 4, zero);
+        if constexpr (sizeof(V) < sizeof(Float8)) store(row + a0 + 4, zero);
     };
     put(out.C, c);
     if constexpr (Acentric) put(out.S, s);
@@ -161,26 +161,31 @@ using Sums_Function = void (*)(const Operator_Lanes&, const Atom_Block&, int, in
                                Block_Sums&);
 
 // Blocks first .. end - 1 (by Op_Lanes); with `half_last`, the last one in four lanes.
-#define SF_SUMS_VARIANT(name, acentric, aniso, derivs, beta)                                    \
-    SF_CLONES void name(const Operator_Lanes& ops, const Atom_Block& atoms, int first, int end, \
-                        bool half_last, Block_Sums& out) {                                      \
-        for (int a0 = first; a0 < end; a0 += Op_Lanes) {                                        \
-            const bool half = half_last && a0 + Op_Lanes >= end;                                \
-            if (ops.permutations) {                                                             \
-                if (half) {                                                                     \
-                    Block_Body<F4, true, acentric, aniso, derivs, beta>(ops, atoms, a0, out);   \
-                } else {                                                                        \
-                    Block_Body<F8, true, acentric, aniso, derivs, beta>(ops, atoms, a0, out);   \
-                }                                                                               \
-            } else {                                                                            \
-                if (half) {                                                                     \
-                    Block_Body<F4, false, acentric, aniso, derivs, beta>(ops, atoms, a0, out);  \
-                } else {                                                                        \
-                    Block_Body<F8, false, acentric, aniso, derivs, beta>(ops, atoms, a0, out);  \
-                }                                                                               \
-            }                                                                                   \
-        }                                                                                       \
-    }
+#define SF_SUMS_VARIANT(name, acentric, aniso, derivs, beta)                                       \
+    [[gnu::always_inline]] inline void name##_Body(const Operator_Lanes& ops,                      \
+                                                   const Atom_Block& atoms, int first, int end,    \
+                                                   bool half_last, Block_Sums& out) {              \
+        for (int a0 = first; a0 < end; a0 += Op_Lanes) {                                           \
+            const bool half = half_last && a0 + Op_Lanes >= end;                                   \
+            if (ops.permutations) {                                                                \
+                if (half) {                                                                        \
+                    Block_Body<Float4, true, acentric, aniso, derivs, beta>(ops, atoms, a0, out);  \
+                } else {                                                                           \
+                    Block_Body<Float8, true, acentric, aniso, derivs, beta>(ops, atoms, a0, out);  \
+                }                                                                                  \
+            } else {                                                                               \
+                if (half) {                                                                        \
+                    Block_Body<Float4, false, acentric, aniso, derivs, beta>(ops, atoms, a0, out); \
+                } else {                                                                           \
+                    Block_Body<Float8, false, acentric, aniso, derivs, beta>(ops, atoms, a0, out); \
+                }                                                                                  \
+            }                                                                                      \
+        }                                                                                          \
+    }                                                                                              \
+    QUARNEL_VECTOR_VARIANTS(void, name, name##_Body,                                               \
+                            (const Operator_Lanes& ops, const Atom_Block& atoms, int first,        \
+                             int end, bool half_last, Block_Sums& out),                            \
+                            (ops, atoms, first, end, half_last, out))
 
 SF_SUMS_VARIANT(Sums_c, false, false, false, false)
 SF_SUMS_VARIANT(Sums_cd, false, false, true, false)
@@ -228,24 +233,26 @@ template <class V, class T>
 [[gnu::always_inline]] inline V Row_Lanes(const T* row, int l0, int room) {
     V v;
     if (l0 + Op_Lanes <= room) {
-        std::memcpy(&v, row + l0, sizeof v);
+        std::memcpy(&v.v, row + l0, sizeof v.v);
     } else {
         T t[Op_Lanes] = {};
         for (int j = 0; j < Op_Lanes && l0 + j < room; ++j) t[j] = row[l0 + j];
-        std::memcpy(&v, t, sizeof v);
+        std::memcpy(&v.v, t, sizeof v.v);
     }
     return v;
 }
 
-[[gnu::always_inline]] inline bool Any_Lane(vec::I8 mask) {
+[[gnu::always_inline]] inline bool Any_Lane(quarnel::lanes::Int8 mask) {
     std::int32_t any = 0;
     for (int j = 0; j < Op_Lanes; ++j) any |= mask[j];
     return any != 0;
 }
 
-SF_CLONES void Load_Lanes(int offset, int n, int ipat, bool derivs, bool own_ranges,
-                          bool betas_by_type, const float* const (&row)[3], Phase_Lanes& lanes) {
-    using namespace vec;
+[[gnu::always_inline]] inline void Load_Lanes_Body(int offset, int n, int ipat, bool derivs,
+                                                   bool own_ranges, bool betas_by_type,
+                                                   const float* const (&row)[3],
+                                                   Phase_Lanes& lanes) {
+    using namespace quarnel::lanes;
     Atom_Block& A = lanes.atoms;
     const int first = offset + 1;
     // The rows are per atom: NATS values from the first atom of the array.
@@ -260,27 +267,27 @@ SF_CLONES void Load_Lanes(int offset, int n, int ipat, bool derivs, bool own_ran
     const std::int32_t* species = &Atom_Arrays.Atom_Species(first, ipat);
     const std::int32_t* in = &Atom_Arrays.In(first);
     const std::int32_t* fin = &Atom_Arrays.Fin(first);
-    const I8 iota = {0, 1, 2, 3, 4, 5, 6, 7};
-    const I8 none{};
+    const Int8 iota = {0, 1, 2, 3, 4, 5, 6, 7};
+    const Int8 none{};
     bool any_aniso = false, any_beta_derivs = false, any_own = false;
     for (int l0 = 0; l0 < lanes.padded; l0 += Op_Lanes) {
         // Lanes of atoms: all ones; padding lanes: all zeros.
-        const I8 live = iota < (n - l0);
+        const Int8 live = iota < (n - l0);
         const auto real = [&](const float* r) {
-            return floats(bits(Row_Lanes<F8>(r, l0, room)) & live);
+            return floats(bits(Row_Lanes<Float8>(r, l0, room)) & live);
         };
         const auto integer = [&](const std::int32_t* r) {
-            return Row_Lanes<I8>(r, l0, room) & live;
+            return Row_Lanes<Int8>(r, l0, room) & live;
         };
         store(A.x + l0, real(row[0]));
         store(A.y + l0, real(row[1]));
         store(A.z + l0, real(row[2]));
-        const I8 aniso_type = integer(type) > 1;
+        const Int8 aniso_type = integer(type) > 1;
         // Some beta not 0; betas refined in an atom of anisotropic type.
-        I8 betas = none, refined = none;
+        Int8 betas = none, refined = none;
 #pragma GCC unroll 8
         for (int u = 0; u < 6; ++u) {
-            F8 v = real(beta_row[u]);
+            Float8 v = real(beta_row[u]);
             if (betas_by_type) v = floats(bits(v) & aniso_type);
             store(A.beta[u] + l0, v);
             betas |= v != 0.0f;
@@ -290,14 +297,14 @@ SF_CLONES void Load_Lanes(int offset, int n, int ipat, bool derivs, bool own_ran
             for (int u = 0; u < 6; ++u) refined |= integer(number[u]) != 0;
             refined &= aniso_type;
         }
-        I8 own = none;
+        Int8 own = none;
         if (own_ranges) {
             own = ((integer(species) < 0) | ((integer(in) != 0) & (integer(fin) != 0))) & live;
         }
-        const I8 own01 = own & 1, aniso01 = (betas | refined) & 1, refined01 = refined & 1;
-        std::memcpy(lanes.own + l0, &own01, sizeof own01);
-        std::memcpy(lanes.lane_aniso + l0, &aniso01, sizeof aniso01);
-        std::memcpy(lanes.lane_beta_derivs + l0, &refined01, sizeof refined01);
+        const Int8 own01 = own & 1, aniso01 = (betas | refined) & 1, refined01 = refined & 1;
+        std::memcpy(lanes.own + l0, &own01.v, sizeof own01.v);
+        std::memcpy(lanes.lane_aniso + l0, &aniso01.v, sizeof aniso01.v);
+        std::memcpy(lanes.lane_beta_derivs + l0, &refined01.v, sizeof refined01.v);
         const bool aniso = Any_Lane(betas | refined), beta_derivs = Any_Lane(refined);
         lanes.aniso[l0 / Op_Lanes] = aniso;
         lanes.beta_derivs[l0 / Op_Lanes] = beta_derivs;
@@ -309,6 +316,11 @@ SF_CLONES void Load_Lanes(int offset, int n, int ipat, bool derivs, bool own_ran
     lanes.any_beta_derivs = any_beta_derivs;
     lanes.any_own = any_own;
 }
+
+QUARNEL_VECTOR_VARIANTS(void, Load_Lanes, Load_Lanes_Body,
+                        (int offset, int n, int ipat, bool derivs, bool own_ranges,
+                         bool betas_by_type, const float* const (&row)[3], Phase_Lanes& lanes),
+                        (offset, n, ipat, derivs, own_ranges, betas_by_type, row, lanes))
 
 }  // namespace
 
@@ -385,22 +397,30 @@ void Phase_Lane_Sums(const Operator_Lanes& ops, Phase_Lanes& lanes, bool acentri
     }
 }
 
-SF_CLONES Weighted_Sums Weighted_Lane_Sums(const Block_Sums& sums, int padded, const float* w1,
-                                           const float* w2, bool acentric) {
-    using namespace vec;
-    F8 c1{}, c2{}, s1{}, s2{};
+[[gnu::always_inline]] inline Weighted_Sums Weighted_Lane_Sums_Body(const Block_Sums& sums,
+                                                                    int padded, const float* w1,
+                                                                    const float* w2,
+                                                                    bool acentric) {
+    using namespace quarnel::lanes;
+    Float8 c1{}, c2{}, s1{}, s2{};
     for (int l0 = 0; l0 < padded; l0 += Op_Lanes) {
-        const F8 C = load(sums.C + l0), a = load(w1 + l0), b = load(w2 + l0);
+        const Float8 C = load(sums.C + l0), a = load(w1 + l0), b = load(w2 + l0);
         c1 += C * a;
         c2 += C * b;
         if (acentric) {
-            const F8 S = load(sums.S + l0);
+            const Float8 S = load(sums.S + l0);
             s1 += S * a;
             s2 += S * b;
         }
     }
+    // In order, as the loop over the atoms that the lanes replace added them.
     return {sum_lanes_in_order(c1), sum_lanes_in_order(c2), sum_lanes_in_order(s1),
             sum_lanes_in_order(s2)};
 }
+
+QUARNEL_VECTOR_VARIANTS(Weighted_Sums, Weighted_Lane_Sums, Weighted_Lane_Sums_Body,
+                        (const Block_Sums& sums, int padded, const float* w1, const float* w2,
+                         bool acentric),
+                        (sums, padded, w1, w2, acentric))
 
 }  // namespace engine::sf

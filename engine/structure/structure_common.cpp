@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/structure/sf_vector.h"
 #include "engine/structure/user_scattering.h"
+#include "numerics/vector_lanes.h"
 
 namespace engine::sf {
 
@@ -177,9 +177,11 @@ const Operator_Set& Find_Set(int iph, int first, int last, bool identity_first) 
 
 }  // namespace
 
-SF_CLONES void Fill_Operator_Lanes(int iph, const quarnel::Vec3& h, int first, int last,
-                                   bool identity_first, Operator_Lanes& lanes) {
-    using namespace vec;
+[[gnu::always_inline]] inline void Fill_Operator_Lanes_Body(int iph, const quarnel::Vec3& h,
+                                                            int first, int last,
+                                                            bool identity_first,
+                                                            Operator_Lanes& lanes) {
+    using namespace quarnel::lanes;
     const Operator_Set& set = Find_Set(iph, first, last, identity_first);
     const float h1 = h.v[0], h2 = h.v[1], h3 = h.v[2];
     lanes.h[0] = h1;
@@ -190,9 +192,9 @@ SF_CLONES void Fill_Operator_Lanes(int iph, const quarnel::Vec3& h, int first, i
     // h'_m = sum_i h_i R(i, m); R(i, m) is element 3 (m - 1) + i - 1 of the columns.
     for (int k = 0; k < set.padded; k += Op_Lanes) {
         const auto row = [&](const float(&r)[Max_Padded_Ops]) { return load(r + k); };
-        const F8 r1 = h1 * row(set.R[0]) + h2 * row(set.R[1]) + h3 * row(set.R[2]);
-        const F8 r2 = h1 * row(set.R[3]) + h2 * row(set.R[4]) + h3 * row(set.R[5]);
-        const F8 r3 = h1 * row(set.R[6]) + h2 * row(set.R[7]) + h3 * row(set.R[8]);
+        const Float8 r1 = h1 * row(set.R[0]) + h2 * row(set.R[1]) + h3 * row(set.R[2]);
+        const Float8 r2 = h1 * row(set.R[3]) + h2 * row(set.R[4]) + h3 * row(set.R[5]);
+        const Float8 r3 = h1 * row(set.R[6]) + h2 * row(set.R[7]) + h3 * row(set.R[8]);
         store(lanes.h1 + k, r1);
         store(lanes.h2 + k, r2);
         store(lanes.h3 + k, r3);
@@ -202,9 +204,9 @@ SF_CLONES void Fill_Operator_Lanes(int iph, const quarnel::Vec3& h, int first, i
         store(lanes.quad[3] + k, 2.0f * r1 * r2);
         store(lanes.quad[4] + k, 2.0f * r1 * r3);
         store(lanes.quad[5] + k, 2.0f * r2 * r3);
-        const F8 tau = h1 * row(set.T[0]) + h2 * row(set.T[1]) + h3 * row(set.T[2]);
+        const Float8 tau = h1 * row(set.T[0]) + h2 * row(set.T[1]) + h3 * row(set.T[2]);
         store(lanes.tau + k, tau);
-        F8 s, c;
+        Float8 s, c;
         sin_cos_cycles(tau, s, c);
         store(lanes.sin_tau + k, s);
         store(lanes.cos_tau + k, c);
@@ -223,5 +225,10 @@ SF_CLONES void Fill_Operator_Lanes(int iph, const quarnel::Vec3& h, int first, i
         std::memcpy(lanes.factor_rows, set.factor_rows, set.count * sizeof set.factor_rows[0]);
     }
 }
+
+QUARNEL_VECTOR_VARIANTS(void, Fill_Operator_Lanes, Fill_Operator_Lanes_Body,
+                        (int iph, const quarnel::Vec3& h, int first, int last, bool identity_first,
+                         Operator_Lanes& lanes),
+                        (iph, h, first, last, identity_first, lanes))
 
 }  // namespace engine::sf

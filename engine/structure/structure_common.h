@@ -1,12 +1,12 @@
 #pragma once
 // What the structure-factor routines share: the derivative condition, the scattering factors
 // of the pattern's species, the bookkeeping of derivatives, the operators of a phase and the
-// single-precision exponential, sine and cosine of the inner loops.
+// lanes of the inner loops.
 //
 // The inner loops run over the operators of a phase in blocks of Op_Lanes lanes with one
 // accumulator per lane, so that the compiler can run the lanes side by side without changing
-// the order of any floating-point sum; exp, sin and cos are polynomial forms it can vectorise
-// (accurate to a few units in the last place of single precision).
+// the order of any floating-point sum; exp, sin and cos are the polynomial forms of
+// numerics/vector_lanes.h, the same for a plain float and for a lane.
 
 #include <algorithm>
 #include <bit>
@@ -14,15 +14,12 @@
 #include <cstdint>
 
 #include "engine/storage/data_model.h"
+#include "numerics/vector_lanes.h"
+#include "numerics/vector_path.h"
 
 // On x86-64 the inner loops are also built for AVX2 with FMA and for AVX-512 (whose 32 vector
-// registers hold the derivative sums of a block of atoms), the variant chosen at run time.
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && \
-    !defined(__SANITIZE_ADDRESS__)
-#define SF_CLONES __attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
-#else
-#define SF_CLONES
-#endif
+// registers hold the derivative sums of a block of atoms), and the variant of the path in use is
+// taken (QUARNEL_VECTOR_VARIANTS).
 
 namespace engine::sf {
 
@@ -180,47 +177,6 @@ void Nuclear_Scattering_Factor(int ipat, int iph, int sp, float s2, float& f, fl
 // kinds) in pattern ipat: the user table at x = 2000 sqrt(s2) when the pattern's Nsc is negative
 // and |n| <= |Nsc|, else the seven <j0> coefficients. 0 for an atom without species.
 float Magnetic_Atom_Form_Factor(int ipat, int n, float s2);
-
-// ---------------------------------------------------------------------------------------------
-// Single-precision elementary functions for the vectorised loops.
-
-// Rounds to the nearest integer value, for |x| < 2^22.
-[[gnu::always_inline]] inline float Round_Nearest(float x) {
-    constexpr float magic = 12582912.0f;  // 1.5 * 2^23
-    return (x + magic) - magic;
-}
-
-// sin(2 pi t) and cos(2 pi t) of an argument in cycles.
-[[gnu::always_inline]] inline void Sin_Cos_Cycles(float t, float& s, float& c) {
-    const float q = Round_Nearest(4.0f * t);
-    const float x = (t - 0.25f * q) * Two_Pi;  // in [-pi/4, pi/4]
-    const float x2 = x * x;
-    const float sx =
-        x * (1.0f + x2 * (-1.6666667e-1f +
-                          x2 * (8.3333333e-3f + x2 * (-1.9841270e-4f + x2 * 2.7557319e-6f))));
-    const float cx =
-        1.0f + x2 * (-0.5f + x2 * (4.1666668e-2f + x2 * (-1.3888889e-3f + x2 * 2.4801587e-5f)));
-    const int qi = static_cast<int>(q);
-    const float swap = static_cast<float>(qi & 1);
-    const float sign_s = 1.0f - static_cast<float>(qi & 2);
-    const float sign_c = 1.0f - static_cast<float>((qi + 1) & 2);
-    s = sign_s * (sx + swap * (cx - sx));
-    c = sign_c * (cx + swap * (sx - cx));
-}
-
-// exp(x), accurate for |x| < 2.9e6: 0 below about -87.3, infinity above about 88.7.
-[[gnu::always_inline]] inline float Exp_Neg(float x) {
-    const float k = Round_Nearest(x * 1.44269504f);
-    const float r = (x - k * 0.693145752f) - k * 1.42860677e-6f;
-    const float p =
-        1.0f + r * (1.0f + r * (0.5f + r * (1.6666667e-1f +
-                                            r * (4.1666668e-2f +
-                                                 r * (8.3333338e-3f +
-                                                      r * (1.3888889e-3f + r * 1.9841270e-4f))))));
-    // The exponent field saturates: 0 gives the value 0, 255 infinity.
-    const std::int32_t e = std::min(std::max(static_cast<std::int32_t>(k) + 127, 0), 255);
-    return p * std::bit_cast<float>(e * (1 << 23));
-}
 
 // ---------------------------------------------------------------------------------------------
 // Operators of a phase for one reflection.

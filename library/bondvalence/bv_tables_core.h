@@ -11,6 +11,9 @@
 // Readers compare keys as the tables store them: capitals, case significant, trailing blanks not
 // ("O-2" finds "O-2 "). The Find_* routines apply that rule and return the first equal row, 0
 // on a miss or when the table is absent.
+//
+// Names used elsewhere for what this header declares (name elsewhere: name here):
+// - `Bv_References` (bond-valence table module): `Bv_Reference_List`
 #pragma once
 
 #include <array>

@@ -8,6 +8,10 @@
 // The table holds the 132 cations of the published set in its order. Values the set does not
 // give are 0: the average coordination number of all but seven cations, and every value of
 // "RE+3"; a reader refuses a cation whose Morse parameters are 0.
+//
+// Names used elsewhere for what this header declares (name elsewhere: name here):
+// - `Key`, `Nc`, `Ref` of an energy-landscape row: `Bvel_Param_Entry::Cation_Key`, `Av_Coord`,
+//   `Reference_Index` (lists of one element: `R0(1)`)
 #pragma once
 
 #include <string>

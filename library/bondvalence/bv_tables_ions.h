@@ -4,6 +4,11 @@
 // alphabetical nor by atomic number (the pseudo-ions "NH+1", ammonium, and "DU-1", a dummy
 // anion, close it). The energy-landscape calculations read the charge, block, principal quantum
 // number, radius and softness; the other fields are carried as table data.
+//
+// Names used elsewhere for what this header declares (name elsewhere: name here):
+// - `Key`, `Charge`, `Pqn`, `Block`, `Radius` of an ion-properties row:
+//   `Ion_Property_Entry::Ion_Key`, `Oxidation_State`, `Principal_Quantum_Number`, `Block_Code`,
+//   `Eff_Radius`
 #pragma once
 
 #include <string>

@@ -5,6 +5,9 @@
 // A transformation matrix gives the new basis vectors in its rows (a' = M11 a + M12 b + M13 c)
 // unless the "IT" convention (columns) is asked for. Result cells are set up in the C frame
 // without standard deviations; failures go to `Metrics_Error` and `Metrics_Error_Text`.
+//
+// Names used elsewhere for what this header declares (name elsewhere: name here):
+// - `Niggli_Reduce_Cell` (structure-file formats): `Niggli_Cell_From_Cell`
 #pragma once
 
 #include <optional>

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "numerics/math_predicates.h"
+#include "numerics/vector_path.h"
 
 namespace quarnel {
 
@@ -15,21 +16,13 @@ constexpr float p1 = 0.1f, p5 = 0.5f, p25 = 0.25f, p75 = 0.75f, p0001 = 1.0e-4f,
                 p05 = 0.05f;
 
 // The long loops over the m rows (Householder reflections, Q^T fvec) are also built for AVX2
-// and AVX-512 and chosen at load time. The products are summed in sixteen partial sums, so
-// every clone adds the same products in the same order and gives the same result.
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && \
-    !defined(__SANITIZE_ADDRESS__) && defined(__has_attribute)
-#if __has_attribute(target_clones)
-#define LSQ_CLONES __attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
-#endif
-#endif
-#ifndef LSQ_CLONES
-#define LSQ_CLONES
-#endif
-
+// and AVX-512 and the one of the path in use is taken. The products are summed in sixteen
+// partial sums, so every variant adds the same products in the same order and gives the same
+// result.
 constexpr int Lanes = 16;
 
-LSQ_CLONES float Dot(const float* __restrict a, const float* __restrict b, int count) {
+[[gnu::always_inline]] inline float Dot_Body(const float* __restrict a, const float* __restrict b,
+                                             int count) {
     float part[Lanes] = {};
     int i = 0;
     for (; i + Lanes <= count; i += Lanes)
@@ -41,13 +34,22 @@ LSQ_CLONES float Dot(const float* __restrict a, const float* __restrict b, int c
     return part[0] + tail;
 }
 
+QUARNEL_VECTOR_VARIANTS(float, Dot, Dot_Body,
+                        (const float* __restrict a, const float* __restrict b, int count),
+                        (a, b, count))
+
 // y += s x, in whole blocks of sixteen where it can (the form the compiler runs in lanes).
-LSQ_CLONES void Axpy(float* __restrict y, const float* __restrict x, float s, int count) {
+[[gnu::always_inline]] inline void Axpy_Body(float* __restrict y, const float* __restrict x,
+                                             float s, int count) {
     int i = 0;
     for (; i + Lanes <= count; i += Lanes)
         for (int l = 0; l < Lanes; ++l) y[i + l] += s * x[i + l];
     for (; i < count; ++i) y[i] += s * x[i];
 }
+
+QUARNEL_VECTOR_VARIANTS(void, Axpy, Axpy_Body,
+                        (float* __restrict y, const float* __restrict x, float s, int count),
+                        (y, x, s, count))
 
 // A stretch of contiguous values as a vector for Calc_Euclidean_Length.
 struct Span_View {

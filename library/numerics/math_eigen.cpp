@@ -339,20 +339,11 @@ void Householder_Accumulate_Block(const Work_Block<float>& w, int n, float* d) {
     Accumulate_Baseline(w, n, d);
 }
 
-// The rotations of the eigenvectors are also built for AVX2 and AVX-512 and chosen at load
-// time; each element takes the same operations in every clone.
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && \
-    !defined(__SANITIZE_ADDRESS__) && defined(__has_attribute)
-#if __has_attribute(target_clones)
-#define EIGEN_CLONES __attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
-#endif
-#endif
-#ifndef EIGEN_CLONES
-#define EIGEN_CLONES
-#endif
+// The rotations of the eigenvectors are also built for AVX2 and AVX-512 and the one of the path
+// in use is taken; each element takes the same operations in every variant.
 
-EIGEN_CLONES void Rotate_Pair(float* __restrict zi, float* __restrict zi1, float s, float c,
-                              int n) {
+[[gnu::always_inline]] inline void Rotate_Pair_Body(float* __restrict zi, float* __restrict zi1,
+                                                    float s, float c, int n) {
     // Blocks of eight on columns that never overlap let the compiler vectorise.
     auto rotate = [=](int k) {
         const float t = zi1[k];
@@ -364,6 +355,10 @@ EIGEN_CLONES void Rotate_Pair(float* __restrict zi, float* __restrict zi1, float
         for (int q = 0; q < 8; ++q) rotate(k + q);
     for (; k < n; ++k) rotate(k);
 }
+
+QUARNEL_VECTOR_VARIANTS(void, Rotate_Pair, Rotate_Pair_Body,
+                        (float* __restrict zi, float* __restrict zi1, float s, float c, int n),
+                        (zi, zi1, s, c, n))
 
 // Each eigenvalue of a Hermitian matrix occurs twice in its real form, with the real vectors of
 // z = x + iy and of iz. Where eigenvalues coincide, the real solver may pair the vectors of the

@@ -6,6 +6,8 @@
 #include <limits>
 #include <vector>
 
+#include "numerics/vector_path.h"
+
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
@@ -13,21 +15,13 @@
 namespace quarnel::detail {
 
 // The level-2 loops of the factorisation and the inverse are also built for AVX2 and for
-// AVX-512 and chosen at load time; without fused products every clone gives the same results.
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && \
-    !defined(__SANITIZE_ADDRESS__) && defined(__has_attribute)
-#if __has_attribute(target_clones)
-#define LINALG_CLONES __attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
-#endif
-#endif
-#ifndef LINALG_CLONES
-#define LINALG_CLONES
-#endif
+// AVX-512 and the variant of the path in use is taken; without fused products every variant gives
+// the same results.
 
 namespace {
 
-// x(0..count-1) -= y m on columns that never overlap (__restrict): inlined into each clone, so
-// that it is vectorised for the clone's processor.
+// x(0..count-1) -= y m on columns that never overlap (__restrict): inlined into each variant, so
+// that it is vectorised for the variant's instruction set.
 [[gnu::always_inline]] inline void Axpy_Minus(float* __restrict x, const float* __restrict y,
                                               float m, int count) {
     for (int i = 0; i < count; ++i) x[i] -= y[i] * m;
@@ -35,29 +29,24 @@ namespace {
 
 }  // namespace
 
-LINALG_CLONES void Subtract_Multiple(float* __restrict x, const float* __restrict y, float m,
-                                     int count) {
+[[gnu::always_inline]] inline void Subtract_Multiple_Body(float* __restrict x,
+                                                          const float* __restrict y, float m,
+                                                          int count) {
     Axpy_Minus(x, y, m, count);
 }
 
-LINALG_CLONES void Add_Multiple(float* __restrict x, const float* __restrict y, float m,
-                                int count) {
+QUARNEL_VECTOR_VARIANTS(void, Subtract_Multiple, Subtract_Multiple_Body,
+                        (float* __restrict x, const float* __restrict y, float m, int count),
+                        (x, y, m, count))
+
+[[gnu::always_inline]] inline void Add_Multiple_Body(float* __restrict x, const float* __restrict y,
+                                                     float m, int count) {
     for (int i = 0; i < count; ++i) x[i] += m * y[i];
 }
 
-Vector_Path Widest_Vector_Path() {
-#if defined(__x86_64__)
-    static const Vector_Path widest = [] {
-        if (__builtin_cpu_supports("avx512f")) return Vector_Path::Avx512;
-        if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"))
-            return Vector_Path::Avx2;
-        return Vector_Path::Baseline;
-    }();
-    return widest;
-#else
-    return Vector_Path::Baseline;
-#endif
-}
+QUARNEL_VECTOR_VARIANTS(void, Add_Multiple, Add_Multiple_Body,
+                        (float* __restrict x, const float* __restrict y, float m, int count),
+                        (x, y, m, count))
 
 Work_Block<float> Scratch_Block(int slot, int n) {
     // Grown, never shrunk: the engine inverts a normal matrix of the same order every cycle.
@@ -310,7 +299,8 @@ inline float* At(float* a, int ld, int i, int j) {
 // The updates of columns first..n by the steps j0..j1 of a panel: the rows j0..j1 of U by
 // forward substitution with the panel's unit lower triangle, then the rank-(j1 - j0 + 1) update
 // of the rows below.
-LINALG_CLONES void Update_Trailing(float* a, int ld, int n, int j0, int j1, int first) {
+[[gnu::always_inline]] inline void Update_Trailing_Body(float* a, int ld, int n, int j0, int j1,
+                                                        int first) {
     if (first > n) return;
     const int cols = n - first + 1;
     // By blocks of Sub rows: the substitution within a block, a block product below it.
@@ -328,6 +318,10 @@ LINALG_CLONES void Update_Trailing(float* a, int ld, int n, int j0, int j1, int 
                       ld, At(a, ld, j1 + 1, first), ld);
 }
 
+QUARNEL_VECTOR_VARIANTS(void, Update_Trailing, Update_Trailing_Body,
+                        (float* a, int ld, int n, int j0, int j1, int first),
+                        (a, ld, n, j0, j1, first))
+
 // The row interchanges of steps j0..j1 in the columns first..last, column by column.
 void Exchange_Rows(float* a, int ld, const int* pivot, int j0, int j1, int first, int last) {
     for (int k = first; k <= last; ++k) {
@@ -341,8 +335,9 @@ void Exchange_Rows(float* a, int ld, const int* pivot, int j0, int j1, int first
 
 }  // namespace
 
-LINALG_CLONES void LU_Factor_Blocked(const Work_Block<float>& w, int n, float& sign, bool& singular,
-                                     int* pivot, int& steps) {
+[[gnu::always_inline]] inline void LU_Factor_Blocked_Body(const Work_Block<float>& w, int n,
+                                                          float& sign, bool& singular, int* pivot,
+                                                          int& steps) {
     singular = false;
     sign = 1.0f;
     steps = 0;
@@ -406,8 +401,14 @@ LINALG_CLONES void LU_Factor_Blocked(const Work_Block<float>& w, int n, float& s
     }
 }
 
-LINALG_CLONES void LU_Invert_Factored(const Work_Block<float>& w, int n, const int* pivot,
-                                      float* inv, int* column) {
+QUARNEL_VECTOR_VARIANTS(void, LU_Factor_Blocked, LU_Factor_Blocked_Body,
+                        (const Work_Block<float>& w, int n, float& sign, bool& singular, int* pivot,
+                         int& steps),
+                        (w, n, sign, singular, pivot, steps))
+
+[[gnu::always_inline]] inline void LU_Invert_Factored_Body(const Work_Block<float>& w, int n,
+                                                           const int* pivot, float* inv,
+                                                           int* column) {
     // P A = L U, so A^-1 = U^-1 L^-1 P: M = U^-1 L^-1 by L Y = I (Y lower triangular: a block
     // of rows takes the products of the columns up to its end only) and U M = Y, block row by
     // block row, all columns together; column column[r - 1] of the inverse is column r of M.
@@ -472,6 +473,11 @@ LINALG_CLONES void LU_Invert_Factored(const Work_Block<float>& w, int n, const i
     for (int r = 1; r <= n; ++r) column[r - 1] = r;
     for (int i = 1; i <= n; ++i) std::swap(column[i - 1], column[pivot[i - 1] - 1]);
 }
+
+QUARNEL_VECTOR_VARIANTS(void, LU_Invert_Factored, LU_Invert_Factored_Body,
+                        (const Work_Block<float>& w, int n, const int* pivot, float* inv,
+                         int* column),
+                        (w, n, pivot, inv, column))
 
 }  // namespace quarnel::detail
 

@@ -20,6 +20,7 @@
 #include "numerics/array.h"
 #include "numerics/fixed_text.h"
 #include "numerics/math_core.h"
+#include "numerics/vector_path.h"
 
 namespace quarnel {
 
@@ -126,15 +127,6 @@ void LU_Factor(const Work_Block<float>& a, int n, float& sign, bool& singular, R
     int steps = 0;
     LU_Factor_Blocked(a, n, sign, singular, pivot.data(), steps);
     for (int j = 1; j <= steps; ++j) record(j, pivot[static_cast<std::size_t>(j - 1)]);
-}
-
-// The instruction sets of the block products and of the reductions of math_eigen: the widest
-// the processor has, or a narrower one set by Vector_Path_Limit (tests try each path with it).
-enum class Vector_Path { Baseline = 0, Avx2 = 1, Avx512 = 2 };
-Vector_Path Widest_Vector_Path();
-inline Vector_Path Vector_Path_Limit = Vector_Path::Avx512;
-inline Vector_Path Vector_Path_In_Use() {
-    return std::min(Widest_Vector_Path(), Vector_Path_Limit);
 }
 
 // C(m x n) -= A(m x k) B(k x n), all stored by columns with the given leading dimensions; the

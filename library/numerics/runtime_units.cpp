@@ -22,9 +22,23 @@ struct Unit {
     Open_Options options;
     bool scratch = false;
     bool console = false;
-    bool at_end = false;  // the last read met the end of the file
+    bool at_end = false;        // the last read met the end of the file
+    bool write_failed = false;  // a write or flush failed: the file on disk is incomplete
     Last_Op last = Last_Op::None;
 };
+
+// Files whose output was lost since the last Clear_Failed_Output_Files, each named once.
+std::vector<std::string>& failed_files() {
+    static std::vector<std::string> names;
+    return names;
+}
+
+void record_failed_file(const std::string& path) {
+    auto& names = failed_files();
+    for (const auto& n : names)
+        if (n == path) return;
+    names.push_back(path);
+}
 
 std::FILE* console_in = nullptr;
 std::FILE* console_out = nullptr;
@@ -47,6 +61,14 @@ bool is_console(int unit) {
 int fail(int code, std::string text) {
     IO_Message = std::move(text);
     return code;
+}
+
+// A failed transfer to a file marks the unit, so that its closing and Failed_Output_Files
+// report it even when the caller let the status pass.
+int write_fail(Unit& u) {
+    if (!u.console) u.write_failed = true;
+    record_failed_file(u.path);
+    return fail(IO_Error_Write, "Write error on " + u.path + ": " + std::strerror(errno));
 }
 
 // The unit's record, with the console units connected on demand.
@@ -172,7 +194,16 @@ int Close_Unit(int unit, bool delete_file) {
     if (it == t.end() || it->second.console) return IO_OK;
     Unit u = std::move(it->second);
     t.erase(it);
-    int status = std::fclose(u.fp) == 0 ? IO_OK : fail(IO_Error_Write, "Cannot close " + u.path);
+    // The buffer goes to disk at the latest here: a full disk often shows only now.
+    int status = IO_OK;
+    if (!u.console && std::ferror(u.fp)) u.write_failed = true;
+    if (u.write_failed) record_failed_file(u.path);
+    if (std::fclose(u.fp) != 0 && !delete_file && !u.scratch) {
+        record_failed_file(u.path);
+        status = fail(IO_Error_Write, "Cannot close " + u.path + ": " + errno_text());
+    } else if (u.write_failed) {
+        status = fail(IO_Error_Write, "Output to " + u.path + " was lost");
+    }
     if (delete_file || u.scratch) {
         std::error_code ec;
         std::filesystem::remove(u.path, ec);
@@ -254,8 +285,7 @@ int Write_Text(int unit, std::string_view text) {
     if (u->options.action == File_Action::Read && !u->console)
         return fail(IO_Error_Write, "File " + u->path + " is open for reading only");
     prepare_write(*u);
-    if (std::fwrite(text.data(), 1, text.size(), u->fp) != text.size())
-        return fail(IO_Error_Write, "Write error on " + u->path + ": " + errno_text());
+    if (std::fwrite(text.data(), 1, text.size(), u->fp) != text.size()) return write_fail(*u);
     return IO_OK;
 }
 
@@ -263,8 +293,10 @@ int Write_Line(int unit, std::string_view line) {
     int status = Write_Text(unit, line);
     if (status != IO_OK) return status;
     Unit* u = find_unit(unit);
-    if (std::fputc('\n', u->fp) == EOF)
-        return fail(IO_Error_Write, "Write error on " + u->path + ": " + errno_text());
+    if (std::fputc('\n', u->fp) == EOF) return write_fail(*u);
+    // Progress lines on the console reach a redirected output at once, so an interrupted run
+    // keeps them.
+    if (u->console && std::fflush(u->fp) != 0) return write_fail(*u);
     return IO_OK;
 }
 
@@ -313,7 +345,7 @@ int Rewind_Unit(int unit) {
 int Flush_Unit(int unit) {
     Unit* u = find_unit(unit);
     if (!u) return fail(IO_Error_Unit, "Unit " + std::to_string(unit) + " is not open");
-    return std::fflush(u->fp) == 0 ? IO_OK : fail(IO_Error_Write, "Cannot flush " + u->path);
+    return std::fflush(u->fp) == 0 ? IO_OK : write_fail(*u);
 }
 
 int Write_Record(int unit, const void* data, std::size_t bytes) {
@@ -325,7 +357,7 @@ int Write_Record(int unit, const void* data, std::size_t bytes) {
     std::int32_t len = static_cast<std::int32_t>(bytes);
     if (std::fwrite(&len, 4, 1, u->fp) != 1 || std::fwrite(data, 1, bytes, u->fp) != bytes ||
         std::fwrite(&len, 4, 1, u->fp) != 1)
-        return fail(IO_Error_Write, "Write error on " + u->path + ": " + errno_text());
+        return write_fail(*u);
     return IO_OK;
 }
 
@@ -387,8 +419,7 @@ int write_direct_padded(int unit, int record, const void* data, std::size_t byte
     if (!u) return status;
     std::vector<char> buf(static_cast<std::size_t>(u->options.record_length), pad);
     std::memcpy(buf.data(), data, bytes);
-    if (std::fwrite(buf.data(), 1, buf.size(), u->fp) != buf.size())
-        return fail(IO_Error_Write, "Write error on " + u->path + ": " + errno_text());
+    if (std::fwrite(buf.data(), 1, buf.size(), u->fp) != buf.size()) return write_fail(*u);
     return IO_OK;
 }
 
@@ -430,8 +461,7 @@ int Write_Stream(int unit, const void* data, std::size_t bytes) {
     Unit* u = open_unit_of_kind(unit, File_Form::Unformatted, File_Access::Stream, status);
     if (!u) return status;
     prepare_write(*u);
-    if (std::fwrite(data, 1, bytes, u->fp) != bytes)
-        return fail(IO_Error_Write, "Write error on " + u->path + ": " + errno_text());
+    if (std::fwrite(data, 1, bytes, u->fp) != bytes) return write_fail(*u);
     return IO_OK;
 }
 
@@ -451,6 +481,17 @@ int Read_Stream(int unit, void* data, std::size_t bytes, std::size_t* got) {
     std::clearerr(u->fp);
     u->at_end = true;
     return IO_End;
+}
+
+std::vector<std::string> Failed_Output_Files() {
+    for (auto& [n, u] : units())
+        if (!u.console && u.options.action != File_Action::Read && std::fflush(u.fp) != 0)
+            write_fail(u);
+    return failed_files();
+}
+
+void Clear_Failed_Output_Files() {
+    failed_files().clear();
 }
 
 void Set_Console_Streams(std::FILE* input, std::FILE* output) {

@@ -9,6 +9,9 @@
 //
 // Every operation returns an I/O status: 0 for success, `IO_End` (-1) at end of file, a
 // positive number for an error, whose text is then in `IO_Message`.
+//
+// Names used elsewhere for what this header declares (name elsewhere: name here):
+// - `Find_Free_Unit`: `quarnel::runtime::First_Free_Unit`
 #pragma once
 
 #include <cstddef>
@@ -97,6 +100,13 @@ int Read_Direct_Text(int unit, int record, std::string& text);
 // bytes than asked gives IO_End; `got` then tells how many arrived.
 int Write_Stream(int unit, const void* data, std::size_t bytes);
 int Read_Stream(int unit, void* data, std::size_t bytes, std::size_t* got = nullptr);
+
+// The files whose output was lost (a write, flush or close failed, as on a full disk) since the
+// last Clear_Failed_Output_Files, in the order of the first failure; open units are flushed
+// first, so that output still in a buffer is tested too. The console units are named as
+// "stdout" and "stderr".
+std::vector<std::string> Failed_Output_Files();
+void Clear_Failed_Output_Files();
 
 // Redirects the console units, for tests and for programs that log the console to a file.
 // A null stream restores the standard one.

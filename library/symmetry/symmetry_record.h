@@ -6,6 +6,10 @@
 // padded to those widths only in the binary block. Arrays count from 1. A "3 x n" real array of
 // vectors (centring vectors, lattice translations, translations of an operator list) is held as
 // n columns of Vec3, which has the same column-major layout.
+//
+// Names used elsewhere for what this header declares (name elsewhere: name here):
+// - setting symbol of a phase's space group (5 characters): `SpaceGroup_Record::Setting_Choice`
+// - lattice symbol of a phase's space group (1 character): `SpaceGroup_Record::Lattice_Type`
 #pragma once
 
 #include <cstddef>

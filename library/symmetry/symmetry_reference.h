@@ -1,6 +1,11 @@
 // Symmetry module: the reference rotations of the holohedries m-3m and 6/mmm. Locating a
 // rotation among them, up to its sign, gives a signed position that names the operator, its
 // symmetry-element symbol, its h1 to h48 label and its action on a moment (Mx, My, Mz).
+//
+// Names used elsewhere for what this header declares (name elsewhere: name here):
+// - `Ref_Rotation_Table`: `quarnel::Ref_Rotation_Matrices`
+// - `Hexagonal_Frame` (symmetry module state the symmetry block sets):
+//   `quarnel::Last_Group_Hexagonal`
 #pragma once
 
 #include <string>

@@ -4,6 +4,9 @@
 //
 // The rows are compiled in from data/spacegroup_info.txt and data/it_generators.txt; no file is
 // read at run time.
+//
+// Names used elsewhere for what this header declares (name elsewhere: name here):
+// - `Number` field of a space-group table row: `SpaceGroup_Table_Entry::Group_Number`
 #pragma once
 
 #include <cstddef>

@@ -4,6 +4,13 @@
 //
 // Modal boxes and file dialogs can be answered by a responder instead of the user, so that a
 // program runs unattended (the tests install one; with none, the kit shows the real dialog).
+//
+// Names used elsewhere for what this header declares (name elsewhere: name here):
+// - `Plot_Bitmap` (live plot): `winkit::Plot_Canvas` of `live_plot.cpp`
+// - `IOsCommand`: `winkit::Start_Process`
+// - `WMessageBox`: `winkit::WMessageBox`
+// - `WEditPutTextPart` (message pane, "Info Window"): `winkit::Append_Pane_Text`,
+//   `winkit::Append_Text_Window`
 
 #include <array>
 #include <cstddef>

@@ -164,6 +164,35 @@ bool run_job_loop(bool interactive) {
     return answer == 'a' || answer == 'A';
 }
 
+// The answer to "marl --help" (or -h): how to call the program and what a run writes.
+constexpr const char* Usage_Text[] = {
+    "Usage: marl [CODE [DATA [LOG | lprompt]]]",
+    "       marl seq ...            (a sequential series; asks for its settings)",
+    "       marl --help",
+    "",
+    "Refines the job CODE.zid (the control file) against its observed patterns. The data file",
+    "of a single-pattern job is DATA (CODE.dat by default; .dat, .uxd, .acq, .csv, .udf, .jcp",
+    "and .xrdml are tried when DATA has no extension); a multi-pattern job names its data files",
+    "in the control file. A third word LOG sends the messages to LOG.log; \"lprompt\" waits",
+    "for Enter before the program ends. Without arguments marl asks for the code.",
+    "",
+    "A run writes beside the control file:",
+    "  CODE.out   the listing          CODE.sum   the summary",
+    "  CODE.prf   observed and calculated patterns for plotting",
+    "  CODE.zid   the control file with the refined values (Zid 1), or CODE.new beside it;",
+    "             the previous control file is kept as CODE.bak (older ones as CODE.bak1, ...)",
+    "  and the further files the control file's output flags ask for.",
+    "",
+    "The exit status is 0 after a complete run and 1 when the run stopped or an output file",
+    "could not be written.",
+};
+
+bool asks_for_help() {
+    const std::string first = rt::Command_Argument_Count() >= 1 ? rt::Get_Command_Argument(1) : "";
+    const std::string word = trimmed(without_line_end(first));
+    return word == "--help" || word == "-h";
+}
+
 int end_program() {
     if (End_Prompt) ask("  ==> Please press <Enter> to finish ...  ", 1);
     Write_Message(" END ");
@@ -197,6 +226,10 @@ void Write_Banner() {
 }
 
 int Run_Console_Main() {
+    if (asks_for_help()) {
+        for (const char* line : Usage_Text) rt::Write_Line(rt::Console_Output_Unit, line);
+        return 0;
+    }
     try {
         join_arguments();
         engine::Message_Unit = rt::Console_Output_Unit;

@@ -1,12 +1,23 @@
 // marl: the refinement engine on the console.
 
+#include <cstdio>
+
 #include "console_main.h"
 #include "numerics/runtime_system.h"
 #include "numerics/runtime_units.h"
 
 int main(int argc, char** argv) {
     quarnel::runtime::Set_Command_Line(argc, argv);
-    const int status = marl::Run_Console_Main();
+    int status = marl::Run_Console_Main();
     quarnel::runtime::Close_All_Units();
+    // The log and the console are closed last: a run whose messages were lost has failed too.
+    for (const auto& name : quarnel::runtime::Failed_Output_Files()) {
+        std::fprintf(stderr, " => Error writing file: %s\n", name.c_str());
+        status = 1;
+    }
+    if (std::fflush(stdout) != 0 && status == 0) {
+        std::fprintf(stderr, " => Error writing the console output\n");
+        status = 1;
+    }
     return status;
 }

@@ -9,7 +9,7 @@
 #include "console_main.h"
 #include "engine/cycle/run_job.h"
 #include "engine/io/run_io.h"
-#include "engine/io/sequential_files.h"
+#include "engine/output/sequential_files.h"
 #include "engine/storage/pattern_block.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"

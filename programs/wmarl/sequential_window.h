@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "engine/io/sequential_files.h"
+#include "engine/output/sequential_files.h"
 
 namespace wmarl {
 

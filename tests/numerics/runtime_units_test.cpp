@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "support/scratch_files.h"
 
@@ -242,4 +243,49 @@ TEST_F(Units, StreamBytesWithoutFraming) {
     ASSERT_EQ(rt::Write_Stream(13, values, 4), rt::IO_OK);
     rt::Close_Unit(13);
     EXPECT_EQ(fs::file_size(p), 12u);
+}
+
+// A full device accepts the buffered writes and refuses them when the buffer goes out: the
+// closing reports it, and the file is named among the lost outputs whether or not the caller
+// looked at the statuses.
+TEST_F(Units, OutputLostOnAFullDeviceIsReported) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    const std::string link = path("listing.out");
+    fs::create_symlink("/dev/full", link);
+    rt::Clear_Failed_Output_Files();
+    ASSERT_EQ(rt::Open_Unit(7, link, {rt::File_Status::Replace, rt::File_Action::Write}),
+              rt::IO_OK);
+    rt::Write_Line(7, " a short line that stays in the buffer");
+    const std::string kept = path("kept.txt");
+    ASSERT_EQ(rt::Open_Unit(8, kept, {rt::File_Status::Replace, rt::File_Action::Write}),
+              rt::IO_OK);
+    rt::Write_Line(8, " fine");
+    EXPECT_EQ(rt::Failed_Output_Files(), std::vector<std::string>{link});
+    EXPECT_EQ(rt::Close_Unit(7), rt::IO_Error_Write);
+    EXPECT_EQ(rt::Close_Unit(8), rt::IO_OK);
+    EXPECT_EQ(rt::Failed_Output_Files(), std::vector<std::string>{link});
+    rt::Clear_Failed_Output_Files();
+    EXPECT_TRUE(rt::Failed_Output_Files().empty());
+
+    // Closed before any flush: only the closing can tell.
+    ASSERT_EQ(rt::Open_Unit(7, link, {rt::File_Status::Replace, rt::File_Action::Write}),
+              rt::IO_OK);
+    rt::Write_Line(7, " x");
+    EXPECT_EQ(rt::Close_Unit(7), rt::IO_Error_Write);
+    EXPECT_EQ(rt::Failed_Output_Files(), std::vector<std::string>{link});
+    rt::Clear_Failed_Output_Files();
+}
+
+// A redirected console is fully buffered by the C library; each line must reach the file at
+// once, or an interrupted run loses its progress lines.
+TEST_F(Units, ConsoleLinesReachARedirectedOutputAtOnce) {
+    const std::string out = path("console.txt");
+    std::FILE* fo = std::fopen(out.c_str(), "wb");
+    ASSERT_NE(fo, nullptr);
+    std::setvbuf(fo, nullptr, _IOFBF, 1 << 16);
+    rt::Set_Console_Streams(nullptr, fo);
+    EXPECT_EQ(rt::Write_Line(rt::Console_Output_Unit, " => Cycle:    1"), rt::IO_OK);
+    EXPECT_EQ(fs::file_size(out), std::string(" => Cycle:    1\n").size());
+    rt::Set_Console_Streams(nullptr, nullptr);
+    std::fclose(fo);
 }

@@ -112,7 +112,7 @@ TEST(Read_ZID_File_Bad_Input, LinesBeyondFiveHundredTwelveCharacters) {
     for (const Case& c : cases) {
         Read_Garnet_Job(c.text);
         EXPECT_EQ(quarnel::FindFMT_Error_Code, c.code);
-        EXPECT_EQ(Reader_Messages(), c.lines);
+        EXPECT_EQ(zid_test::Reader_Messages_Before_Place(), c.lines);
     }
 }
 
@@ -154,7 +154,7 @@ TEST(Read_ZID_File_Bad_Input, CountsOutsideTheirTables) {
     for (const Case& c : cases) {
         Read_Garnet_Job(c.text);
         EXPECT_EQ(quarnel::FindFMT_Error_Code, 100) << c.lines.back();
-        EXPECT_EQ(Reader_Messages(), c.lines);
+        EXPECT_EQ(zid_test::Reader_Messages_Before_Place(), c.lines);
     }
 }
 

@@ -742,7 +742,7 @@ TEST(Read_ZID_File_Errors, MessagesOfTheReader) {
         // A file that ends after the scattering factors stops at the refined-parameters record.
         {single.substr(0, single.find("!\n      14")),
          -1,
-         {" => Non FATAL End of file !,  logical unit:    1"}},
+         {" => Unexpected end of the control file"}},
         {multi.substr(0, multi.find("   0   0   1   0   4   0   1  10")) +
              "  -2   0   1   0   4   0   1  10   0   0   0\n! no name follows\n",
          100,
@@ -752,7 +752,7 @@ TEST(Read_ZID_File_Errors, MessagesOfTheReader) {
         Job job(c.text);
         job.Read();
         EXPECT_EQ(quarnel::FindFMT_Error_Code, c.code) << c.text.substr(0, 200);
-        EXPECT_EQ(Reader_Messages(), c.lines) << c.text.substr(0, 200);
+        EXPECT_EQ(zid_test::Reader_Messages_Before_Place(), c.lines) << c.text.substr(0, 200);
     }
 }
 
@@ -762,8 +762,8 @@ TEST(Read_ZID_File_Errors, TheRunStopsWithTheReadersLines) {
     Job job(single.substr(0, single.find("   0   0   1   0   1   0   0   0")));
     job.Read();
     EXPECT_EQ(quarnel::FindFMT_Error_Code, -1);
-    EXPECT_EQ(Reader_Messages(),
-              std::vector<std::string>{" => Non FATAL End of file !,  logical unit:    1"});
+    EXPECT_EQ(zid_test::Reader_Messages_Before_Place(),
+              std::vector<std::string>{" => Unexpected end of the control file"});
 }
 
 TEST(Read_ZID_File, GarnetJob) {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "engine/control/zid_reader.h"
-#include "engine/profiles/resolution_file.h"
 #include "engine/storage/data_model.h"
+#include "engine/storage/instrument_resolution.h"
 #include "numerics/findfmt.h"
 #include "zid_test_support.h"
 

@@ -137,7 +137,6 @@ void Expect_Reduced_Group(int n, const std::vector<Op>& group,
     }
 }
 
-const IMat3 Identity = IMat3::from_rows({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}});
 const Op Inversion = Make({{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}, {0, 0, 0});
 
 // Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth ATZ Nvk Npr More (single-pattern form).

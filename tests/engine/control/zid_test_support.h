@@ -106,6 +106,14 @@ inline std::vector<std::string> Reader_Messages() {
     return out;
 }
 
+// The reader's message lines without the last one that names the file and place, which the
+// tests of that line check on their own.
+inline std::vector<std::string> Reader_Messages_Before_Place() {
+    auto lines = Reader_Messages();
+    if (!lines.empty() && lines.back().rfind(" => job.zid", 0) == 0) lines.pop_back();
+    return lines;
+}
+
 // The state a section reader finds when the reader frame calls it: the run-time arrays of the
 // scratch directory's dimension file, the job's defaults, the number of patterns and the file's
 // form, and a fresh line count.

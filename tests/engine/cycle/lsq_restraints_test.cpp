@@ -9,7 +9,7 @@
 
 #include <cmath>
 
-#include "cycle_test_job.h"
+#include "engine/support/cycle_test_job.h"
 #include "engine/storage/data_model.h"
 
 namespace {

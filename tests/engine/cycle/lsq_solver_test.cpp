@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -102,7 +103,11 @@ TEST_P(Solver_Random, SolutionAndInverseAgreeWithAnIndependentSolve) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, Solver_Random,
                          ::testing::Values(Solve_Case{2, 1}, Solve_Case{5, 2}, Solve_Case{20, 3},
-                                           Solve_Case{80, 4}));
+                                           Solve_Case{80, 4}),
+                         [](const auto& info) {
+                             return "Order" + std::to_string(info.param.n) + "Seed" +
+                                    std::to_string(info.param.seed);
+                         });
 
 TEST(Solver, IllConditionedHilbertMatrixIsSolvedInDoublePrecision) {
     // The Hilbert matrix of order 6 (condition about 1.5e7) with the right-hand side of x = 1.

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "cycle_test_job.h"
-#include "engine/cycle/run_services.h"
+#include "engine/support/cycle_test_job.h"
+#include "engine/cycle/run_job.h"
 #include "engine/storage/data_model.h"
 #include "symmetry/symmetry_construct.h"
 

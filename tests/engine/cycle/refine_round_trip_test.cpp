@@ -10,9 +10,9 @@
 #include <random>
 #include <string>
 
-#include "cycle_test_job.h"
+#include "engine/support/cycle_test_job.h"
+#include "engine/cycle/cycle_step.h"
 #include "engine/cycle/run_cycles.h"
-#include "engine/cycle/run_services.h"
 #include "engine/intensities/reliability_factors.h"
 #include "engine/reports/cycle_report.h"
 #include "engine/storage/data_model.h"

@@ -12,11 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/cycle/background_cycle.h"
-#include "engine/cycle/profile_tof.h"
 #include "engine/cycle/run_job.h"
 #include "engine/io/run_io.h"
 #include "engine/storage/data_model.h"
+#include "engine/sums/background_cycle.h"
+#include "engine/sums/point_background.h"
+#include "engine/sums/profile_tof.h"
 #include "numerics/runtime_format.h"
 #include "support/console_files.h"
 

@@ -556,6 +556,36 @@ TEST_F(Pattern_Reader, BadRecordsAreNamedByFileAndLine) {
     EXPECT_NE(Console().find("line.dat, line: 4"), std::string::npos) << Console();
 }
 
+// Deep in an X, Y, sigma file the report names the file and the line where the number stands,
+// and a number beyond the range of reals is refused where it is read.
+TEST_F(Pattern_Reader, XySigmaNumbersAreNamedByTheirOwnLine) {
+    std::string head = "XYDATA\nh\nh\nh\nh\n";
+    std::string points;
+    for (int k = 0; k < 500; ++k) points += std::to_string(10.0 + 0.1 * k) + " 100 10\n";
+    // Five heading lines and 500 points: the bad one is line 506.
+    struct Case {
+        const char* name;
+        const char* line;
+        const char* message;
+    };
+    for (const Case& c :
+         {Case{"letter.xy", "60.0 1.0x 10\n", " Program interrupted"},
+          Case{"huge.xy", "60.0 1e400 10\n",
+               " => A number of the data line is beyond the range of real numbers"},
+          Case{"hugesigma.xy", "60.0 100 -1e39\n",
+               " => A number of the data line is beyond the range of real numbers"}}) {
+        Prepare(1);
+        const std::filesystem::path file =
+            Write_Scratch(c.name, head + points + c.line + "60.1 100 10\n");
+        Name_Data_File(1, file, 10);
+        EXPECT_EQ(Stop_Message([] { Read_Pattern_Data(1); }), Shown(c.message)) << c.name;
+        EXPECT_NE(Console().find("Data file: " + file.string() + ", line: 506\n"),
+                  std::string::npos)
+            << c.name << Console();
+        EXPECT_EQ(Console().find("at line:      1 !"), std::string::npos) << c.name;
+    }
+}
+
 TEST_F(Pattern_Reader, CountLineItemsCountsBlankSeparatedItems) {
     EXPECT_EQ(Count_Line_Items(""), 1);
     EXPECT_EQ(Count_Line_Items("   7"), 1);
@@ -635,6 +665,22 @@ TEST_F(Pattern_Reader, LaMnO3EsdVariancesAreTheSquaredSigmas) {
     EXPECT_NEAR(hi, 4.446, 0.001);
     EXPECT_GT(Pattern_Block.VAR_RATIO(1), lo);
     EXPECT_LT(Pattern_Block.VAR_RATIO(1), hi);
+}
+
+// The title of this file carries a NUL and other bytes that are no text: the listing shows the
+// title with them replaced, so that it stays a text file.
+TEST_F(Pattern_Reader, BinaryBytesOfATitleAreReplacedInTheListing) {
+    Read_One(Examples / "lamno3/LaMnO3_50k.gsas", 12, 0);
+    bool title_seen = false;
+    for (const auto& line : Listing()) {
+        for (const char c : line)
+            EXPECT_FALSE((static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == 0x7F) << line;
+        if (line.find("lamno LaMnO3/GNLi 50K") == std::string::npos) continue;
+        title_seen = true;
+        // Bytes 65 to 68 of the title are 'e', 0x82, 'X', NUL.
+        EXPECT_NE(line.find("e?X?"), std::string::npos) << line;
+    }
+    EXPECT_TRUE(title_seen);
 }
 
 TEST_F(Pattern_Reader, GsasBanksOfOneFileAndTheTimeOfFlightRangeCut) {

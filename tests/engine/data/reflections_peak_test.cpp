@@ -11,7 +11,7 @@
 #include "crystal/cell_core.h"
 #include "data_test_support.h"
 #include "engine/data/reflections_generate.h"
-#include "engine/profiles/resolution_file.h"
+#include "engine/storage/instrument_resolution.h"
 #include "symmetry/symmetry_construct.h"
 
 namespace engine {

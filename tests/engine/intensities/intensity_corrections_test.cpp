@@ -1,7 +1,7 @@
 // The cylinder-absorption coefficients against the transmission of a cylinder integrated over
 // its cross-section, and the intensity-correction curve of a pattern by hand.
 
-#include "engine/intensities/intensity_corrections.h"
+#include "engine/data/intensity_corrections.h"
 
 #include <gtest/gtest.h>
 

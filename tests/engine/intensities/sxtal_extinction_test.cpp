@@ -9,7 +9,6 @@
 #include <functional>
 #include <string>
 
-#include "engine/cycle/run_services.h"
 #include "engine/storage/data_model.h"
 #include "engine/storage/job_defaults.h"
 

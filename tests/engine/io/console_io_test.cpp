@@ -245,3 +245,19 @@ TEST(Shared_Io, OpenErrorReport) {
 }
 
 }  // namespace
+
+TEST(Printable_Text, ControlAndBrokenBytesBecomeQuestionMarks) {
+    using engine::Printable_Text;
+    EXPECT_EQ(Printable_Text("plain title\twith a tab\nand a line"),
+              "plain title\twith a tab\nand a line");
+    EXPECT_EQ(Printable_Text(std::string("a\0b\x01"
+                                         "c\x1b[0m\x7f",
+                                         10)),
+              "a?b?c?[0m?");
+    // Two-, three- and four-byte UTF-8 stay: a degree sign, an Angstrom sign, a G clef.
+    EXPECT_EQ(Printable_Text("90\xc2\xb0 \xe2\x84\xab \xf0\x9d\x84\x9e"),
+              "90\xc2\xb0 \xe2\x84\xab \xf0\x9d\x84\x9e");
+    // A lone continuation byte, a cut sequence, an overlong form and a UTF-16 surrogate.
+    EXPECT_EQ(Printable_Text("\x82X\xc3"), "?X?");
+    EXPECT_EQ(Printable_Text("\xc0\xaf|\xed\xa0\x80"), "??|???");
+}

@@ -1,7 +1,7 @@
 // The end of a run: the decision to rewrite the control file or to save beside it, the final
 // least-squares listings, and the driver's order and conditions.
 
-#include "engine/output/final_output.h"
+#include "engine/cycle/final_output.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/io/run_io.h"
+#include "engine/output/final_listings.h"
 #include "engine/output/zid_writer.h"
 #include "engine/storage/data_model.h"
 #include "engine/storage/job_defaults.h"

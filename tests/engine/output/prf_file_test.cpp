@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/cycle/final_output.h"
 #include "engine/io/run_io.h"
-#include "engine/output/final_output.h"
 #include "engine/output/grace_project.h"
 #include "engine/output/igor_waves.h"
 #include "engine/output/plot_pairs.h"

@@ -201,6 +201,46 @@ TEST_F(Zid_Writer, ZidOneReplacesTheControlFileAndKeepsItAsBak) {
     EXPECT_EQ(File_Text(code + ".bak"), "old line 1\nold line 2\nold line 3\n");
 }
 
+// Run after run the backups move up a number: the user's starting file is still there after
+// six runs, and only then goes.
+TEST_F(Zid_Writer, EveryRunKeepsTheBackupsBeforeItNumbered) {
+    const std::string code = Code("garnet");
+    std::ofstream(code + ".zid") << "the user's file\n";
+    const std::string refined = Build_ZID_Text();
+    for (int run = 1; run <= 6; ++run) {
+        Write_ZID_File();
+        ASSERT_EQ(quarnel::FindFMT_Error_Code, 0) << Error_Lines()[0];
+        // After run r the starting file is the backup r - 1 runs old.
+        const std::string oldest =
+            run == 1 ? code + ".bak" : code + ".bak" + std::to_string(run - 1);
+        EXPECT_EQ(File_Text(oldest), "the user's file\n") << run;
+        EXPECT_FALSE(fs::exists(code + ".bak" + std::to_string(run))) << run;
+    }
+    EXPECT_EQ(File_Text(code + ".bak"), refined);
+    Write_ZID_File();
+    for (int k = 1; k <= 5; ++k) EXPECT_EQ(File_Text(code + ".bak" + std::to_string(k)), refined);
+    EXPECT_FALSE(fs::exists(code + ".bak6"));
+}
+
+// A control file reached through a symbolic link is rewritten where it lies, with its mode.
+TEST_F(Zid_Writer, ALinkedControlFileIsRewrittenInPlaceWithItsMode) {
+    const std::string code = Code("garnet");
+    fs::create_directories(dir_ / "jobs");
+    const fs::path real = dir_ / "jobs" / "shared.zid";
+    std::ofstream(real) << "the shared file\n";
+    fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    fs::create_symlink(real, code + ".zid");
+    Write_ZID_File();
+    ASSERT_EQ(quarnel::FindFMT_Error_Code, 0) << Error_Lines()[0];
+    EXPECT_TRUE(fs::is_symlink(code + ".zid"));
+    EXPECT_EQ(fs::read_symlink(code + ".zid"), real);
+    EXPECT_EQ(File_Text(real), Build_ZID_Text());
+    EXPECT_EQ(fs::status(real).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(File_Text(code + ".bak"), "the shared file\n");
+    EXPECT_FALSE(fs::exists(real.string() + ".part"));
+}
+
 // The file beside the control file that the text goes through cannot be created (a directory
 // stands in its place): nothing is replaced, nothing is kept.
 TEST_F(Zid_Writer, AFailedOpeningLeavesTheOldControlFile) {

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "engine/data/data_test_support.h"
-#include "engine/profiles/resolution_file.h"
+#include "engine/storage/instrument_resolution.h"
 
 namespace engine {
 namespace {

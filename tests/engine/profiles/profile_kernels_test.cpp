@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/profiles/derivative_table.h"
+#include "numerics/vector_path.h"
 
 namespace engine {
 namespace {
@@ -210,12 +211,13 @@ double pv5_value(double delta, double H, double eta, double b_a, double b_b) {
 // that the narrower paths (taken on other processors) are held to the same truths.
 template <class Check>
 void on_every_path(Check check) {
-    const int widest = static_cast<int>(Widest_PV_Batch_Path());
+    using quarnel::detail::Vector_Path;
+    const int widest = static_cast<int>(quarnel::detail::Widest_Vector_Path());
     for (int path = 0; path <= widest; ++path) {
         SCOPED_TRACE("kernel path " + std::to_string(path));
-        PV_Batch_Path_Limit = static_cast<PV_Batch_Path>(path);
+        quarnel::detail::Vector_Path_Limit = static_cast<Vector_Path>(path);
         check();
-        PV_Batch_Path_Limit = PV_Batch_Path::Avx512;
+        quarnel::detail::Vector_Path_Limit = Vector_Path::Avx512;
     }
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "crystal/cell_core.h"
+#include "engine/cycle/cycle_step.h"
 #include "engine/cycle/lsq_restraints.h"
 #include "engine/cycle/run_job.h"
 #include "engine/intensities/reliability_factors.h"

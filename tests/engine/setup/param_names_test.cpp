@@ -226,6 +226,84 @@ TEST_F(Param_Names, FurtherParametersAndSpecialReflections) {
     EXPECT_EQ(Phase(10, 97 + 46, 10), "DHG2_ref10_ph10_ ..?");
 }
 
+// The slot names of the tables name the slots that the parameter names describe, for each way a
+// phase is seen in a pattern.
+TEST_F(Param_Names, SlotNamesAgreeWithTheParameterNames) {
+    auto& b = Pattern_Block;
+    namespace ps = phase_slot;
+    namespace gs = global_slot;
+    const auto stem = [](const std::string& name) { return name.substr(0, name.find("_ph")); };
+    const auto global = [](const std::string& name) { return name.substr(0, name.rfind("_pat")); };
+    b.Phase_Npr(1, 1) = 7;
+    const struct {
+        int slot;
+        const char* cw;
+        const char* tof;
+    } table[] = {{ps::Scale, "Scale", "Scale"},
+                 {ps::Bov, "Bover", "Bover"},
+                 {ps::U, "U-Cagl", "Sig-2"},
+                 {ps::W, "W-Cagl", "Sig-0"},
+                 {ps::Cell_A, "Cell_A", "Cell_A"},
+                 {ps::Cell_F, "Cell_F", "Cell_F"},
+                 {ps::Pref2, "Or2", "Or2"},
+                 {ps::Asy1, "Asym1", "Alpha0"},
+                 {ps::X, "X-tan", "XTOF"},
+                 {ps::Y, "Y-cos", "YTOF"},
+                 {ps::Str1, "Strain1", "Strain1"},
+                 {ps::Str3, "Strain3", "Strain3"},
+                 {ps::LorStr, "LorStr", "LorStr"},
+                 {ps::GauSiz, "G-Size", "Z1"},
+                 {ps::Asy2, "Asym2", "Beta0"},
+                 {ps::Asy4, "Asym4", "Beta1"},
+                 {ps::Shift1, "Shift1", "Shift1"},
+                 {ps::Shift3, "Shift3", "Shift3"},
+                 {ps::S_L, "SL_asym", "TOF_Abs1"},
+                 {ps::D_L, "DL_asym", "TOF_Abs2"},
+                 {ps::U_Lam2, "U-Lam2", "U-Lam2"},
+                 {ps::W_Lam2, "W-Lam2", "W-Lam2"},
+                 {ps::U_Rght, "U-Rght", "Gam-2"},
+                 {ps::W_Rght, "W-Rght", "Gam-0"},
+                 {ps::EtaRght0, "EtaRght0", "LStr"},
+                 {ps::X_Rght, "X-Rght", "LSiz"},
+                 {ps::LorSiz, "L-Size", "Z0"},
+                 {ps::Alph0t, "Alph0t", "Alph0t"},
+                 {ps::Beta1t, "Beta1t", "Beta1t"},
+                 {ps::Shf1, "Shf1", "Shf1"},
+                 {ps::PO_MDol_1, "PO_MDol_1", "PO_MDol_1"},
+                 {ps::phZero, "phZero", "phZero"},
+                 {ps::phSySin, "phSySin", "phSySin"}};
+    for (const auto& row : table) {
+        b.Uni(1) = 0;
+        EXPECT_EQ(stem(Phase(1, row.slot, 1)), row.cw) << row.slot;
+        b.Uni(1) = 1;
+        EXPECT_EQ(stem(Phase(1, row.slot, 1)), row.tof) << row.slot;
+    }
+    b.Uni(1) = 0;
+    b.Irf(1, 1) = 4;
+    EXPECT_EQ(stem(Phase(1, ps::Ext1, 1)), "Ext1");
+    EXPECT_EQ(stem(Phase(1, ps::Ext1 + 6, 1)), "Ext7");
+    EXPECT_EQ(stem(Phase(1, ps::Lamb1_2, 1)), "x-Lamb1_2");
+    EXPECT_EQ(stem(Phase(1, ps::Chir_frac, 1)), "Chir_frac");
+    for (int k = 2; k <= Scale_Factor_Count; ++k)
+        EXPECT_EQ(stem(Phase(1, Scale_Factor_Slot(k), 1)), "Scale" + std::to_string(k)) << k;
+    b.Irf(1, 1) = 0;
+    EXPECT_EQ(global(Global(gs::Zero, 1)), "Zero");
+    EXPECT_EQ(global(Global(gs::SySin, 1)), "SySin");
+    EXPECT_EQ(global(Global(gs::Lambda, 1)), "Lambda");
+    EXPECT_EQ(global(Global(gs::Tau_mabs, 1)), "Tau_mabs");
+    EXPECT_EQ(global(Global(gs::Lambda_rat, 1)), "Lambda_rat");
+    EXPECT_EQ(global(Global(Background_Slot(7), 1)), "Bck_7");
+    b.Uni(1) = 1;
+    EXPECT_EQ(global(Global(gs::Dtt1, 1)), "Dtt1");
+    EXPECT_EQ(global(Global(gs::Wcross, 1)), "Wcross");
+    EXPECT_EQ(global(Global(gs::TOF_2Theta, 1)), "TOF_2Theta");
+    b.Uni(1) = 10;
+    EXPECT_EQ(global(Global(Laue_DEff_Slot(12), 1)), "Laue_DEff_12");
+    EXPECT_EQ(global(Global(Laue_Abs_Slot(28), 1)), "Laue_Abs_28");
+    EXPECT_EQ(global(Global(Laue_Flux_Slot(60), 1)), "Laue_flux_60");
+    b.Uni(1) = 0;
+}
+
 TEST_F(Param_Names, GlobalParameterNames) {
     EXPECT_EQ(Global(1, 1), "Zero_pat1");
     EXPECT_EQ(Global(1, 10), "Zero_pat10");

@@ -304,14 +304,18 @@ TEST_F(Run_Setup, MonteCarloWithoutParametersStopsBeforeTheRunSummaryHeader) {
     EXPECT_GE(Find_Line(Listing(), " => Montecarlo search for a number of   0 parameters"), 0);
 }
 
-TEST_F(Run_Setup, CodesFailingTheSecondDecodingEndTheSetUpEarly) {
+TEST_F(Run_Setup, ACodeBeyondTheParameterLimitEndsTheSetUpWithItsMessage) {
     Silicon_Job();
-    // A code beyond the parameter limit fails both decodings; only the second one counts.
+    // The data readers after the first decoding clear the reader's message lines, and the
+    // second decoding does not meet the code again: the first failure ends the set-up.
     Global_Params.Global_Param_Codes(20, 1) = 10001.0f;
     Set_Up_Run();
     EXPECT_EQ(quarnel::FindFMT_Error_Code, 100);
-    EXPECT_EQ(Messages().back(), " => W A R N I N G : error after modifying codes!");
-    // No names, no checks and no calculation mode.
+    ASSERT_EQ(quarnel::FindFMT_Messages.nlines, 2);
+    EXPECT_EQ(quarnel::FindFMT_Messages.lines(1).substr(0, 48),
+              "                        Error in a code: 10001.0");
+    // No data read, no names, no checks and no calculation mode.
+    for (const auto& m : Messages()) EXPECT_EQ(m.find("Reading intensity file"), std::string::npos);
     EXPECT_EQ(Find_Line(Listing(), " => Optimizations for routine tasks applied:"), -1);
     EXPECT_EQ(Pattern_Block.Calculation_Mode(1), 0);
 }

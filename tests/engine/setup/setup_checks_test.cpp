@@ -179,8 +179,25 @@ TEST_F(Final_Checks, AParameterNumberThatNoItemCarriesIsAHole) {
     EXPECT_EQ(Listing().back(),
               " => Hole in the matrix!, element   6in the Normal matrix is missing");
     const Lines messages = Messages();
-    EXPECT_EQ(messages[messages.size() - 2],
+    ASSERT_GE(messages.size(), 4u);
+    EXPECT_EQ(messages[messages.size() - 4],
               "    => Hole in the matrix!, missing element:       6");
+    EXPECT_EQ(messages[messages.size() - 3],
+              " => 1 of the parameter numbers 1 to 6 carry no code (the first: 6)");
+}
+
+// A count far beyond the codes lists its first twenty holes and counts them all.
+TEST_F(Final_Checks, ManyHolesAreCountedNotAllListed) {
+    Global_Params.Global_Param_Numbers(1, 1) = 1;
+    Run_Controls.Num_Refined_Params = 5000;
+    EXPECT_EQ(Stop_Message([] { Check_Normal_Matrix_And_Counts(); }),
+              " Hole(s) in the Normal Matrix");
+    int listed = 0;
+    const Lines messages = Messages();
+    for (const auto& m : messages) listed += m.find("missing element:") != std::string::npos;
+    EXPECT_EQ(listed, 20);
+    EXPECT_EQ(messages[messages.size() - 3],
+              " => 4999 of the parameter numbers 1 to 5000 carry no code (the first: 2)");
 }
 
 TEST_F(Final_Checks, SearchJobsLookForNoHoles) {

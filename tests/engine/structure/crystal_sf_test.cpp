@@ -7,9 +7,11 @@
 
 #include <cmath>
 #include <complex>
+#include <string>
 
 #include "engine/structure/modulated_sf.h"
 #include "engine/structure/structure_test_support.h"
+#include "numerics/vector_path.h"
 
 namespace {
 
@@ -182,6 +184,7 @@ TEST_P(Crystal_SF_Direct, EqualsTheDirectSummationOverTheP1Expansion) {
             for (int l = 0; l <= 4; ++l) hs.push_back(V(h, k, l));
     // The scale of the comparison: the largest intensity of the set.
     std::vector<double> refs, got;
+    std::vector<Vec3> taken;
     double largest = 0.0;
     for (const Vec3& h : hs) {
         if (h(1) == 0 && h(2) == 0 && h(3) == 0) continue;
@@ -199,6 +202,7 @@ TEST_P(Crystal_SF_Direct, EqualsTheDirectSummationOverTheP1Expansion) {
         const double friedel = 0.5 * (std::norm(Fp) + std::norm(Fm));
         refs.push_back(friedel);
         got.push_back(Result(1, h));
+        taken.push_back(h);
         largest = std::max(largest, friedel);
         if (low) {
             // Integrated data without Friedel averaging: |F(h)|^2.
@@ -212,9 +216,22 @@ TEST_P(Crystal_SF_Direct, EqualsTheDirectSummationOverTheP1Expansion) {
     for (std::size_t i = 0; i < refs.size(); ++i) {
         EXPECT_NEAR(got[i], refs[i], 1e-5 * std::max(refs[i], 0.01 * largest)) << i;
     }
+    // The narrower instruction-set paths of the sums (those of other processors) as well.
+    using quarnel::detail::Vector_Path;
+    for (int path = 0; path < static_cast<int>(quarnel::detail::Widest_Vector_Path()); ++path) {
+        quarnel::detail::Vector_Path_Limit = static_cast<Vector_Path>(path);
+        for (std::size_t i = 0; i < refs.size(); ++i) {
+            EXPECT_NEAR(Result(1, taken[i]), refs[i], 1e-5 * std::max(refs[i], 0.01 * largest))
+                << "path " << path << ", reflection " << i;
+        }
+    }
+    quarnel::detail::Vector_Path_Limit = Vector_Path::Avx512;
 }
 
-INSTANTIATE_TEST_SUITE_P(LowAndHighSymmetry, Crystal_SF_Direct, ::testing::Values(0, 1));
+INSTANTIATE_TEST_SUITE_P(LowAndHighSymmetry, Crystal_SF_Direct, ::testing::Values(0, 1),
+                         [](const auto& info) {
+                             return std::string(info.param == 0 ? "LowSymmetry" : "HighSymmetry");
+                         });
 
 // Centric groups summed as acentric over every operator: each operator meets its inverse, whose
 // phase factor is the conjugate of its own. Hexagonal and trigonal rotations are no signed

@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,25 @@ int Magnetic_Atom(const Vec3& r, const std::vector<float>& slots_6_12) {
     for (std::size_t k = 0; k < slots_6_12.size(); ++k) Atom_Arrays.xl(iat, 6 + k) = slots_6_12[k];
     return iat;
 }
+
+// The test names of the cases, in the order of Cases(); the cases themselves need the engine's
+// tables, which are not there when the tests are listed.
+constexpr const char* Case_Names[] = {"NuclearAcentricAnomalousAnisotropic",
+                                      "NuclearIntegratedData",
+                                      "NuclearOperatorsWithInversesHexagonal",
+                                      "NuclearOperatorsWithInversesCubic",
+                                      "NuclearCentricOperatorRangeAndFixedPart",
+                                      "NuclearObjectsAndSash",
+                                      "NuclearWithoutLatticeFactorsAnomalousObject",
+                                      "ModulatedKind15OneWave",
+                                      "ModulatedKind15CentricPartner",
+                                      "MagneticMomentsPropagationVectorImaginaryPart",
+                                      "MagneticMomentsDomainOperation",
+                                      "MagneticMomentsByModulusAndAngles",
+                                      "MagneticKind10Centric",
+                                      "MagneticBasisFunctions",
+                                      "MagneticHelices",
+                                      "ConicalStructureKind5"};
 
 std::vector<Case> Cases() {
     std::vector<Case> cases;
@@ -478,7 +498,10 @@ std::vector<Case> Cases() {
 }
 
 TEST_P(Slot_Derivatives, EqualCentralDifferences) {
-    const Case c = Cases()[GetParam()];
+    const auto cases = Cases();
+    // Every case runs under its own name.
+    ASSERT_EQ(cases.size(), std::size(Case_Names));
+    const Case c = cases[GetParam()];
     SCOPED_TRACE(c.name);
     c.setup();
     int np = 0;
@@ -515,7 +538,9 @@ TEST_P(Slot_Derivatives, EqualCentralDifferences) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryKind, Slot_Derivatives, ::testing::Range(0, 14));
+INSTANTIATE_TEST_SUITE_P(EveryKind, Slot_Derivatives,
+                         ::testing::Range(0, static_cast<int>(std::size(Case_Names))),
+                         [](const auto& info) { return std::string(Case_Names[info.param]); });
 
 // The mode amplitudes of a phase of kind 6 take the derivatives of the positions they move.
 TEST_F(Structure_Job, ModeAmplitudesTakeThePositionDerivatives) {

@@ -1,6 +1,6 @@
 // Flipping ratios against their closed forms, and their derivatives against differences.
 
-#include "engine/structure/flipping_ratio.h"
+#include "engine/intensities/flipping_ratio.h"
 
 #include <gtest/gtest.h>
 

@@ -14,9 +14,10 @@
 #include <vector>
 
 #include "engine/data/pattern_reader.h"
+#include "engine/data/resolution_file.h"
 #include "engine/io/run_io.h"
-#include "engine/profiles/resolution_file.h"
 #include "engine/storage/data_model.h"
+#include "engine/support/reader_reset.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_units.h"
 
@@ -72,27 +73,7 @@ class Reader_Job : public ::testing::Test {
 
     // A job of `patterns` patterns whose columns hold `max_point` points.
     void Prepare(int patterns, int max_point = 10000) {
-        using namespace engine;
-        rt::Close_All_Units();
-        Deallocate_Refinement_Arrays();
-        Dimensions = {patterns, max_point, 20, 10, 10};
-        Allocate_Refinement_Arrays();
-        for (const Fixed_Block* b : {static_cast<const Fixed_Block*>(&Pattern_Block),
-                                     static_cast<const Fixed_Block*>(&Instrument_Resolution)})
-            for (Fixed_Member* m : b->members()) m->reset();
-        Run_Controls.YMAX.reset();
-        Run_Controls.Rpa = 0;
-        Phase_Flags.Nph = 1;
-        for (int i = 1; i <= Max_File_Patterns; ++i) {
-            Run_File_Names(i).clear();
-            Data_File_Extensions(i).clear();
-            Resolution_File_Names(i).clear();
-        }
-        Engine_Error = false;
-        Engine_Error_Text.clear();
-        Irf_Unit_Open = false;
-        Irf_Title.clear();
-        Reset_Pattern_Reader();
+        Reset_Reader_State(patterns, max_point);
         rt::Open_Unit(7, (scratch_ / "job.out").string(),
                       {rt::File_Status::Replace, rt::File_Action::Write});
         rt::Open_Unit(8, (scratch_ / "job.sum").string(),

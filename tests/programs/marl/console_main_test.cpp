@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -31,6 +32,19 @@ TEST_F(Console_Main, JobCodeAloneRunsAndListsWithoutAsking) {
                                         " => ZID  File  : job", " =>  END"}));
     EXPECT_EQ(stand_in::Data_Files, std::vector<std::string>{"job.dat"});
     EXPECT_EQ(console->text().find("Please press"), std::string::npos);
+}
+
+TEST_F(Console_Main, HelpGivesTheUsageAndRunsNothing) {
+    for (const char* word : {"--help", "-h"}) {
+        EXPECT_EQ(run({word}), 0) << word;
+        ASSERT_FALSE(screen.empty()) << word;
+        EXPECT_EQ(screen[0], "Usage: marl [CODE [DATA [LOG | lprompt]]]");
+        EXPECT_NE(std::find(screen.begin(), screen.end(),
+                            "  CODE.out   the listing          CODE.sum   the summary"),
+                  screen.end());
+        EXPECT_TRUE(stand_in::Data_Files.empty()) << word;
+        EXPECT_FALSE(fs::exists(std::string(word) + ".zid"));
+    }
 }
 
 TEST_F(Console_Main, DataFileWithExtensionAndTheEnterPrompt) {

@@ -1,0 +1,39 @@
+#pragma once
+// Flipping ratios of polarised-neutron single-crystal data: for one reflection of a phase of
+// kind 10 whose data in the pattern are flipping ratios, the nuclear structure factor F_N (from
+// the atoms' nuclear scattering lengths, or given with the data), the magnetic structure factor
+// F_M of the "MPOL" and spin-density atoms times the reflection's magnetic scale, and R = I+ / I-
+// with the phase's extinction correction; with derivatives by the magnetic scale, the extinction
+// parameters and the form-factor parameters.
+
+#include <array>
+
+#include "engine/storage/engine_limits.h"
+#include "numerics/array.h"
+
+namespace engine {
+
+// Values read with the flipping-ratio data: the polarisation degrees of the two flipper states
+// (each taken as 1 below 1.0e-5) and whether the nuclear structure factors are given with the
+// reflections (REFS columns 5 and 6).
+inline float Flip_Polarisation_Plus = 1.0f;
+inline float Flip_Polarisation_Minus = 1.0f;
+inline bool Flip_Nuclear_Given = false;
+
+void Calc_Flip_Ratio_SF(int ipat, int iref, int iph, int nops, int Nat, int offset, int cen,
+                        const quarnel::Vec3& hkl, float s2, float& R);
+
+// The extinction factors y+, y-, y0 of the spin-up, spin-down and non-interfering magnetic
+// intensities; dy+, dy-, dy0 by the extinction parameters (phase slots 13-18); dyF the
+// derivatives of y+, y-, y0 by F_M' and F_M'' in pairs. No extinction for reflection 0 0 0 or
+// for the powder peak clusters of the phase in the pattern (|iPow| of 2 or more).
+void Calc_Flip_Extinction(int ipat, int iref, int iph, const quarnel::Vec3& hkl, float s2,
+                          float FNr, float FNi, float FMr, float FMi, float& yp, float& ym,
+                          float& y0, std::array<float, 6>& dyp, std::array<float, 6>& dym,
+                          std::array<float, 6>& dy0, std::array<float, 6>& dyF);
+
+// The simulated flipping ratios of pattern pat. Not part of this build yet: it stops the run,
+// naming what is missing (Stop_Not_Available).
+void Simulate_Flipping_Ratios(int pat);
+
+}  // namespace engine

@@ -1,0 +1,43 @@
+#pragma once
+// The widths of a constant-wavelength reflection from the phase's profile parameters: the squared
+// Gaussian width from U, V, W and IG (GauSiz) with the strain, and the Lorentzian width of the
+// Thompson-Cox-Hastings peak from X and Y with the strain mixing and the size. Every
+// constant-wavelength peak set-up takes its widths from here, so that one formula, in one order
+// of operations, gives the widths of all of them.
+
+namespace engine {
+
+// What the widths are made of. U, V, W are those of the reflection's wavelength (Width_Slot).
+// The terms beyond the profile parameters are 0 where a peak set-up has none of them.
+struct CW_Width_Terms {
+    float U = 0.0f, V = 0.0f, W = 0.0f, IG = 0.0f, X = 0.0f, Y = 0.0f;
+    float strain = 0.0f;   // the squared strain width S
+    float lor_str = 0.0f;  // LorStr: the Lorentzian share of the strain (Thompson-Cox-Hastings)
+    float size = 0.0f;     // the Lorentzian size width
+    float ggi = 0.0f;      // the instrumental Gaussian term (resolution file)
+    float cci = 0.0f;      // the instrumental Lorentzian term
+    float layer2 = 0.0f;   // the squared width of a layer phase
+    // A special reflection's D-HG^2, D-HL, Del_U and Del_Y (Thompson-Cox-Hastings only).
+    float dHG2 = 0.0f, dHL = 0.0f, dU = 0.0f, dY = 0.0f;
+    bool tch = false;  // the peak is a Thompson-Cox-Hastings pseudo-Voigt
+};
+
+// HG^2 = W + ggi + dHG2 + IG / cos^2 + layer2 + (V + U' tan) tan, U' = U + S for other peaks and
+// U' = U + dU + S (1 - LorStr)^2 for Thompson-Cox-Hastings peaks, which also have
+// HL = dHL + cci + X' tan + Y' / cos with X' = X + LorStr sqrt|S| and Y' = Y + size + dY (HL 0 for
+// the others). U', X', Y' come with them for the widths' derivatives.
+struct CW_Widths {
+    float HG2 = 0.0f, HL = 0.0f;
+    float Up = 0.0f, Xp = 0.0f, Yp = 0.0f;
+};
+
+// The order in which the terms are summed. The fast nuclear path keeps the order it has always
+// had (HG^2 = U' tan^2 + V tan + W + ..., HL = X' tan + cci + ... + Y' sqrt(1 + tan^2)), so that
+// its refinements round as they did; every other set-up takes the general order above.
+enum class CW_Width_Order { General, Fast_Nuclear };
+
+// tan_t, cos2 and cos_t: tan theta, cos^2 theta and cos theta of the reflection.
+CW_Widths Calc_CW_Widths(const CW_Width_Terms& t, float tan_t, float cos2, float cos_t,
+                         CW_Width_Order order = CW_Width_Order::General);
+
+}  // namespace engine

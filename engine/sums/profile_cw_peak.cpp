@@ -1,0 +1,546 @@
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "engine/data/reflections_corrections.h"
+#include "engine/profiles/broadening_models.h"
+#include "engine/profiles/cw_widths.h"
+#include "engine/profiles/profile_kernels.h"
+#include "engine/storage/data_model.h"
+#include "engine/sums/profile_common.h"
+#include "engine/sums/profile_cw.h"
+#include "engine/sums/profile_functions.h"
+#include "engine/sums/slot_store.h"
+#include "numerics/runtime_format.h"
+
+namespace engine {
+
+namespace profile {
+
+namespace {
+Slot_Store<CW_Slot_Terms, Sens, Max_Sens_Entries> Store;
+std::vector<float> Coeffs;
+std::vector<std::uint8_t> Classes;
+// The same coefficients by parameter: Columns[k * Column_Row + s] is that of parameter k + 1 in
+// slot s, each row with eight slots of zeros beyond the last, so that eight slots from any slot
+// can be read at once; and per slot the parameters whose coefficient is not 0, Mask_Words words
+// of bits.
+std::vector<float> Columns;
+std::vector<std::uint64_t> Masks;
+int Coeff_Stride = 0, Slot_Count = 0, Column_Row = 0, Mask_Words = 0;
+std::uint64_t Layouts = 0;
+// The reflection and pattern of the last peak parameters completed (0: none since the last
+// began): a reflection takes the layout of the one before only when it follows it directly, so
+// that a layout's reflections were computed one after the other, in order.
+int Done_Refl = 0, Done_Pat = 0;
+
+[[gnu::noinline]] void size_coeffs(int slots, int refined) {
+    Coeff_Stride = std::max(refined, Coeff_Stride);
+    Slot_Count = slots;
+    Column_Row = slots + 8;
+    Mask_Words = (Coeff_Stride + 63) / 64;
+    Coeffs.assign(static_cast<std::size_t>(slots) * Coeff_Stride, 0.0f);
+    Classes.assign(Coeffs.size(), static_cast<std::uint8_t>(Sens::Unit));
+    Columns.assign(static_cast<std::size_t>(Column_Row) * Coeff_Stride, 0.0f);
+    Masks.assign(static_cast<std::size_t>(slots) * Mask_Words, 0);
+}
+
+inline std::size_t coeff_row(int s, int refined) {
+    const int slots = std::max(Dimensions.MaxOVERL, 1) + 1;
+    if (refined > Coeff_Stride || slots != Slot_Count) [[unlikely]]
+        size_coeffs(slots, refined);
+    return static_cast<std::size_t>(std::clamp(s, 0, slots - 1)) * Coeff_Stride;
+}
+
+// Empties slot s's coefficients in the parameter-major copy and its mask.
+void clear_columns(int s, int refined) {
+    coeff_row(s, refined);
+    float* c = Columns.data() + std::clamp(s, 0, Slot_Count - 1);
+    for (int k = 0; k < Coeff_Stride; ++k) c[static_cast<std::ptrdiff_t>(k) * Column_Row] = 0.0f;
+    std::uint64_t* m = Masks.data() + static_cast<std::ptrdiff_t>(s) * Mask_Words;
+    std::fill(m, m + Mask_Words, 0);
+}
+
+// Keeps slot s's row (kept[0 .. refined)) by parameter too, with its mask, and gives the slot
+// the layout of the previous reflection's slot when both take every parameter by the same
+// class, else a layout of its own. The mask of a slot that takes the previous one's layout
+// takes in that slot's mask too, so that the last of consecutive reflections of one layout
+// marks every parameter any of them reaches.
+void keep_columns(int s, int refined, CW_Slot_Terms& st, bool follows) {
+    const float* kept = Coeffs.data() + coeff_row(s, refined);
+    float* c = Columns.data() + s;
+    std::uint64_t* m = Masks.data() + static_cast<std::ptrdiff_t>(s) * Mask_Words;
+    for (int k = 0; k < refined; ++k) {
+        c[static_cast<std::ptrdiff_t>(k) * Column_Row] = kept[k];
+        if (kept[k] != 0.0f) m[k / 64] |= std::uint64_t{1} << (k % 64);
+    }
+    st.refined = refined;
+    const int prev = st.refl > 1 ? Overlap_Slot(st.refl - 1) : -1;
+    const CW_Slot_Terms* p = prev >= 0 ? &Store.terms(prev) : nullptr;
+    const std::uint8_t* own = Classes.data() + coeff_row(s, refined);
+    if (follows && p && p != &st && p->refl == st.refl - 1 && p->pat == st.pat && p->dense &&
+        st.dense && p->refined == refined &&
+        std::equal(own, own + refined, Classes.data() + coeff_row(prev, refined))) {
+        st.layout = p->layout;
+        // The mask covers the layout's reflections up to this one.
+        const std::uint64_t* before = Masks.data() + static_cast<std::ptrdiff_t>(prev) * Mask_Words;
+        for (int w = 0; w < Mask_Words; ++w) m[w] |= before[w];
+    } else {
+        st.layout = ++Layouts;
+    }
+}
+}  // namespace
+
+float* CW_Slot_Coeffs(int s, int refined) {
+    const std::size_t row = coeff_row(s, refined);
+    return Coeffs.data() + row;
+}
+
+std::uint8_t* CW_Slot_Classes(int s, int refined) {
+    const std::size_t row = coeff_row(s, refined);
+    return Classes.data() + row;
+}
+
+CW_Coefficient_Columns CW_Slot_Columns(int refined) {
+    coeff_row(0, refined);
+    return {Columns.data(), Column_Row,     Masks.data(), Mask_Words,
+            Coeffs.data(),  Classes.data(), Coeff_Stride};
+}
+
+CW_Slot_Terms& CW_Slot(int s) {
+    return Store.terms(s);
+}
+
+namespace {
+
+std::vector<float> Lane_Values;
+std::vector<std::int32_t> Lane_Refl, Lane_PV_Refl, Lane_Pat;
+std::vector<std::int32_t> Lane_Code;
+std::vector<std::uint64_t> Lane_Layout;
+int Lane_Ring = 0;
+std::ptrdiff_t Lane_Ld = 0;
+
+void size_lanes() {
+    const int ring = std::max(Dimensions.MaxOVERL, 1);
+    if (ring == Lane_Ring) return;
+    Lane_Ring = ring;
+    Lane_Ld = 2 * static_cast<std::ptrdiff_t>(ring) + 16;
+    const auto places = static_cast<std::size_t>(Lane_Ld);
+    Lane_Values.assign(places * Lane_Fields, 0.0f);
+    Lane_Refl.assign(places, 0);
+    Lane_PV_Refl.assign(places, 0);
+    Lane_Pat.assign(places, 0);
+    Lane_Code.assign(places, 0);
+    Lane_Layout.assign(places, 0);
+}
+
+}  // namespace
+
+CW_Lane_Ring CW_Lanes() {
+    size_lanes();
+    return {Lane_Values.data(), Lane_Ld,          Lane_Refl.data(),   Lane_PV_Refl.data(),
+            Lane_Pat.data(),    Lane_Code.data(), Lane_Layout.data(), Lane_Ring};
+}
+
+void Keep_CW_Lanes(int s) {
+    size_lanes();
+    if (s < 1 || s > Lane_Ring) return;
+    const CW_Slot_Terms& st = CW_Slot(s);
+    for (const std::ptrdiff_t place : {std::ptrdiff_t{s - 1}, std::ptrdiff_t{s - 1} + Lane_Ring}) {
+        float* f = Lane_Values.data() + place;
+        const auto put = [f](CW_Lane_Field k, float v) { f[k * Lane_Ld] = v; };
+        put(Lane_T, st.T);
+        put(Lane_H, st.H);
+        put(Lane_Eta, st.eta);
+        put(Lane_QF, st.q_factor);
+        put(Lane_I, st.I);
+        put(Lane_Asym, st.asym ? 1.0f : 0.0f);
+        put(Lane_Ba, st.b_a);
+        put(Lane_Bb, st.b_b);
+        put(Lane_Ca, st.c_a);
+        put(Lane_Cb, st.c_b);
+        put(Lane_dT_dP, st.dT_dP);
+        put(Lane_deta_dP, st.deta_dP);
+        put(Lane_deta_dH, st.deta_dH);
+        put(Lane_dHG2_dP, st.dHG2_dP);
+        const auto i = static_cast<std::size_t>(place);
+        Lane_Refl[i] = st.refl;
+        Lane_PV_Refl[i] = st.code == 5 ? st.refl : 0;
+        Lane_Pat[i] = st.pat;
+        Lane_Code[i] = st.code;
+        Lane_Layout[i] = st.layout;
+    }
+}
+
+CW_Slot_Entries& CW_Entries(int s) {
+    return Store.entries(s);
+}
+
+}  // namespace profile
+
+namespace {
+
+using namespace profile;
+
+constexpr float Deg = 57.29578f;    // degrees from radians
+constexpr float Deg2 = 114.59155f;  // degrees 2theta from theta in radians
+constexpr float Rad = 0.017453292f;
+constexpr int Deriv_Entries = 21;
+
+// Adds the coefficient of a refined parameter to DERIV and keeps it with its sensitivity class
+// for the profile sum.
+using Coefficients = Slot_Coefficients<decltype(Store), CW_Slot_Terms, Sens>;
+
+}  // namespace
+
+void Calc_CW_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_lorentz) {
+    auto& ra = Reflection_Arrays;
+    auto& ov = Overlap_Arrays;
+    const auto& pb = Pattern_Block;
+    auto& deriv = Parameter_Arrays.DERIV;
+    const int nref = Refined_Count();
+    const int slot = Overlap_Slot(refl);
+    const bool follows = Done_Refl == refl - 1 && Done_Pat == pat;
+    Done_Refl = 0;
+    CW_Slot_Terms& st = Open_Peak_Slot(CW_Slot(slot));
+    clear_columns(slot, nref);
+    st.layout = 0;
+    Keep_CW_Lanes(slot);
+
+    Reflection_Setup r;
+    if (!Setup_Reflection(refl, pat, r)) return;
+    const Reflection_Code& c = r.c;
+    const int p = r.phase;
+    const int t = c.wave == 2 ? 2 : 1;
+    const auto v = [&](int s) { return Phase_Value(p, s, pat); };
+    const auto num = [&](int s) { return Phase_Number(p, s, pat); };
+    const quarnel::Mat3& G = r.G;
+    const int ws = Width_Slot(t, pat);
+    const float U = v(ws), V = v(ws + 1), W = v(ws + 2);
+    // D-HG^2, D-HL, Shift, Del_U/sig1, Del_Y/gam2 of a special reflection.
+    const float* sp = r.sp;
+    const int* spn = r.spn;
+    const int ivk = r.ivk;
+    const quarnel::Vec3& x = r.x;
+    const float s = r.s;
+    const float lambda = pb.Lambda(t, pat);
+    const float sin2 = s * lambda * lambda / 4.0f;
+    // Beyond the wavelength's reach, or at 2theta = 180 where tan theta has no value.
+    if (!(sin2 > 0.0f) || !(sin2 < 1.0f)) return;
+
+    const float cos2 = 1.0f - sin2, cos_t = std::sqrt(cos2);
+    const float tan2 = sin2 / cos2, tan_t = std::sqrt(tan2), sin_t = std::sqrt(sin2);
+    ov.TANN(slot) = tan_t;
+    const float two_theta = 2.0f * std::atan(tan_t);
+    const float sin_2t = std::sin(two_theta), cos_2t = std::cos(two_theta);
+    ov.TANN2(slot) = std::tan(two_theta);
+    const float d = 1.0f / std::sqrt(s);
+
+    float layer = 0.0f;
+    const int axis = Phase_Flags.Layer_Kind(p);
+    if (axis >= 1 && axis <= 3) {
+        const int o1 = axis == 1 ? 2 : 1, o2 = axis == 3 ? 2 : 3;
+        if (std::lround(x(o1)) != 0 || std::lround(x(o2)) != 0) {
+            const float pm = Phase_Flags.Phase_Cell(p).Rec_Lengths(axis);
+            layer = Deg2 * lambda * (x(axis) * pm * pm * d) / cos_t;
+        }
+    }
+
+    float dS[Deriv_Entries], dZ[Deriv_Entries], dD[Deriv_Entries];
+    const float S = STRAIN(pat, refl, x, p, s, G, dS);
+    const float Z = Calc_Size_Broadening(pat, refl, t, x, p, s, G, dZ);
+    const float delta = Calc_Aniso_Shift(pat, refl, t, x, p, tan_t, s, G, dD);
+
+    const int code = pb.Phase_Npr(p, pat);
+    const float xi = v(phase_slot::LorStr);
+    const float root_S = std::sqrt(std::fabs(S));
+    CW_Width_Terms wt{.U = U,
+                      .V = V,
+                      .W = W,
+                      .IG = v(phase_slot::GauSiz),
+                      .strain = S,
+                      .ggi = ra.GGI(refl, pat),
+                      .layer2 = layer * layer,
+                      .dHG2 = sp[0]};
+    if (code == 7) {
+        ov.HSS(slot) = root_S;
+        wt.X = v(phase_slot::X), wt.Y = v(phase_slot::Y), wt.lor_str = xi, wt.size = Z;
+        wt.cci = ra.CCI(refl, pat), wt.dHL = sp[1], wt.dU = sp[3], wt.dY = sp[4];
+        wt.tch = true;
+    }
+    const CW_Widths widths = Calc_CW_Widths(wt, tan_t, cos2, cos_t);
+    const float Up = widths.Up, Xp = widths.Xp, Yp = widths.Yp;
+
+    const float P = two_theta * Deg + sp[2] + delta;
+    ra.REFS(refl, 2, pat) = P;
+    ra.REFS(refl, 4, pat) = d;
+    const bool asym = pb.AsyLim(pat) >= P;
+    const bool cos2_flag = pb.Job_Ilo_Flag(pat);
+    const float c_shift = cos2_flag ? cos_2t : cos_t;
+    const float shifted = P + Global_Value(global_slot::SyCos, pat) * c_shift +
+                          Global_Value(global_slot::SySin, pat) * sin_2t;
+    const bool low_side_SL = code == 11 && shifted <= 90.0f;
+    const bool high_side_DL = code == 11 && shifted > 90.0f;
+
+    float HG2 = widths.HG2;
+    if (low_side_SL) HG2 += v(phase_slot::S_L) / tan2;
+    if (HG2 >= 0.0f) {
+        ra.HALFG(refl, pat) = std::sqrt(HG2);
+    } else {
+        Write_Fixed_Width_Line(" => Square of FWHM(G) < 0 at 2theta: ", P, p,
+                               " -> Fixing to HG=1.0e-10");
+        flag_gauss = -1;
+        ra.HALFG(refl, pat) = 1.0e-10f;
+    }
+    const float HG = ra.HALFG(refl, pat);
+    float H = HG;
+    st.dH_dHG = 1.0f, st.dH_dHL = 0.0f, st.deta_dHG = 0.0f, st.deta_dHL = 0.0f;
+    if (code == 7) {
+        float HL = widths.HL;
+        if (HL < 0.0f) {
+            Write_Fixed_Width_Line(" => Lorentzian FWHM < 0 at 2theta: ", P, p,
+                                   " -> Fixing to HL=1.0e-10");
+            flag_lorentz = -1;
+            HL = 1.0e-10f;
+        }
+        ra.HALFL(refl, pat) = HL;
+        float eta = 0.0f;
+        Calc_TCH_Width_Eta(HG, HL, H, eta);
+        ra.GAM(refl, pat) = eta;
+        Calc_TCH_Width_Eta_Deriv(HG, HL, H, st.dH_dHG, st.dH_dHL, st.deta_dHG, st.deta_dHL);
+    }
+    if (code == 11) {
+        float R = v(phase_slot::GauSiz) / cos2 +
+                  tan_t * ((S + v(phase_slot::U_Rght)) * tan_t + v(phase_slot::V_Rght)) +
+                  v(phase_slot::W_Rght);
+        if (high_side_DL) R += v(phase_slot::D_L) / tan2;
+        ra.HALFL(refl, pat) = R >= 0.0f ? std::sqrt(R) : 1.0e-10f;
+    }
+    ra.REFS(refl, 1, pat) = H;
+
+    float value = Reflection_Structure_Value(pat, refl, r, s / 4.0f);
+    ra.FF(refl, pat) = value;
+    Calc_PO_Correction_CW(pat, refl, t, p, s, s / 4.0f, x, G, sin_t, value, nref > 0 ? 1 : 0);
+    const float I = value;
+
+    // What the points of the reflection's window share.
+    const float sy_sin = Global_Value(global_slot::SySin, pat) + v(phase_slot::phSySin),
+                sy_cos = Global_Value(global_slot::SyCos, pat) + v(phase_slot::phSyCos);
+    const float Pr = P * Rad;
+    const float c_T = cos2_flag ? std::cos(Pr) : std::cos(Pr / 2.0f);
+    const float dc_T = cos2_flag ? -std::sin(Pr) * Rad : -std::sin(Pr / 2.0f) * Rad / 2.0f;
+    st.pat = pat;
+    st.phase = p;
+    st.code = code;
+    st.asym = asym;
+    st.P = P;
+    st.T = P + Global_Value(global_slot::Zero, pat) + v(phase_slot::phZero) +
+           sy_sin * std::sin(Pr) + sy_cos * c_T;
+    st.dT_dP = 1.0f + sy_sin * std::cos(Pr) * Rad + sy_cos * dc_T;
+    st.H = H;
+    st.HG = HG;
+    st.H_Right = ra.HALFL(refl, pat);
+    st.tan_t = tan_t;
+    st.tan_2t = ov.TANN2(slot);
+    st.sqrt_S = root_S;
+    st.lor_str = xi;
+    {
+        const float a1 = v(phase_slot::Asy1), a2 = v(phase_slot::Asy2), a3 = v(phase_slot::Asy3),
+                    a4 = v(phase_slot::Asy4);
+        const float t1 = tan_t, t2 = st.tan_2t;
+        st.b_a = a1 / t1 + a3 / t2;
+        st.b_b = a2 / t1 + a4 / t2;
+        const float k1 = (1.0f + t1 * t1) / (t1 * t1), k2 = 2.0f * (1.0f + t2 * t2) / (t2 * t2);
+        st.c_a = -(a1 * k1 + a3 * k2);
+        st.c_b = -(a2 * k1 + a4 * k2);
+    }
+    st.eta = st.eta_right = st.deta_dP = st.deta_right_dP = st.deta_dH = 0.0f;
+    st.W1 = st.W2 = st.Sep = st.SL = st.DL = 0.0f;
+    switch (code) {
+        case 4:
+            st.eta = v(phase_slot::Shape1);
+            st.W1 = v(phase_slot::X);
+            st.W2 = v(phase_slot::Y) + v(phase_slot::D_L) * tan_t;
+            st.Sep = v(phase_slot::S_L) * Deg * tan_t;
+            break;
+        case 5:
+        case 11:
+        case 12:
+            st.eta = v(phase_slot::Shape1) + v(phase_slot::X) * P + xi * H;
+            st.deta_dP = v(phase_slot::X);
+            st.deta_dH = xi;
+            if (code == 11) {
+                st.eta_right = v(phase_slot::EtaRght0) + v(phase_slot::X_Rght) * P;
+                st.deta_right_dP = v(phase_slot::X_Rght);
+            }
+            break;
+        case 6: {
+            st.eta = v(phase_slot::Shape1) + 100.0f * v(phase_slot::X) / P +
+                     10000.0f * v(phase_slot::Y) / (P * P);
+            st.deta_dP =
+                -100.0f * v(phase_slot::X) / (P * P) - 20000.0f * v(phase_slot::Y) / (P * P * P);
+            Current_Peak.Refl_Phase = p;
+            Shape_Work.Shape_Cur(p, pat) = st.eta;
+            Get_PearsonVII_Norm(pat);
+            const auto& w = Shape_Work;
+            st.pvii = {w.PVII_W(p, pat), w.PVII_K1(p, pat), w.PVII_K2(p, pat),  w.PVII_A(p, pat),
+                       w.PVII_B(p, pat), w.PVII_C(p, pat),  w.PVII_DlnC(p, pat)};
+            break;
+        }
+        case 7:
+            st.eta = ra.GAM(refl, pat);
+            break;
+        default:
+            break;
+    }
+    if (code == 7 || code == 12) {
+        st.SL = ra.SL_I(refl, pat) + v(phase_slot::S_L);
+        st.DL = ra.DL_I(refl, pat) + v(phase_slot::D_L);
+    }
+    // The widths' change with the Bragg angle, per degree of P.
+    const float sec2 = 1.0f + tan2, dtheta = 1.0f / (2.0f * Deg);
+    st.dHG2_dP = ((2.0f * Up * tan_t + V) * sec2 + 2.0f * v(phase_slot::GauSiz) * tan_t / cos2 +
+                  2.0f * layer * layer * tan_t -
+                  (low_side_SL ? 2.0f * v(phase_slot::S_L) * sec2 / (tan2 * tan_t) : 0.0f)) *
+                 dtheta;
+    st.dHL_dP = code == 7 ? (Xp * sec2 + Yp * tan_t / cos_t) * dtheta : 0.0f;
+    st.dHR2_dP =
+        code == 11 ? ((2.0f * (S + v(phase_slot::U_Rght)) * tan_t + v(phase_slot::V_Rght)) * sec2 +
+                      2.0f * v(phase_slot::GauSiz) * tan_t / cos2 -
+                      (high_side_DL ? 2.0f * v(phase_slot::D_L) * sec2 / (tan2 * tan_t) : 0.0f)) *
+                         dtheta
+                   : 0.0f;
+    st.I = I;
+    st.q_factor = ra.REFS(refl, 3, pat) * v(phase_slot::Scale);
+    st.refl = refl;
+    if (nref == 0) {
+        Keep_CW_Lanes(slot);
+        return;
+    }
+
+    CW_Slot_Entries& entries = CW_Entries(slot);
+    const Coefficients add{Store, st, nref};
+    if (v(phase_slot::Scale) != 0.0f)
+        add.add(num(phase_slot::Scale), I / v(phase_slot::Scale), Sens::Unit);
+    if (Phase_Flags.ModS(p) != 0)
+        for (int e = 0; e < Deriv_Entries; ++e) {
+            const int s_e = Shift_Derivative_Slot(p, e);
+            if (s_e > 0 && dD[e] != 0.0f) add.add(num(s_e), I * dD[e], Sens::Bragg);
+        }
+    const float Gp = Deg2 * I * (lambda * lambda / 4.0f) / (sin_t * cos_t);
+    const Metric_Terms mt = Reflection_Metric_Terms(r);
+    for (int m = 0; m < 6; ++m)
+        add.add(num(phase_slot::Cell_A + m), Gp * mt.mono[m], Sens::Bragg_Half);
+    if (ivk > 0) {
+        for (int m = 1; m <= 3; ++m) {
+            const float sign = Phase_Flags.Kvec_Codes(p, m, ivk) < 0.0f ? -1.0f : 1.0f;
+            add.add(Phase_Flags.Kvec_Numbers(p, m, ivk), sign * Gp * mt.dk[m - 1],
+                    Sens::Bragg_Half);
+        }
+    }
+    add.add(num(ws), I * tan2, Sens::Width_Sq);
+    add.add(num(ws + 1), I * tan_t, Sens::Width_Sq);
+    add.add(num(ws + 2), I, Sens::Width_Sq);
+    const Sens both = code == 11 ? Sens::Width_Sq_Both : Sens::Width_Sq;
+    if (code == 11) {
+        add.add(num(phase_slot::U_Rght), I * tan2, Sens::Width_Sq_Right);
+        add.add(num(phase_slot::V_Rght), I * tan_t, Sens::Width_Sq_Right);
+        add.add(num(phase_slot::W_Rght), I, Sens::Width_Sq_Right);
+    }
+    add.add(num(phase_slot::GauSiz), I / cos2, both);
+    for (int i = 0; i < 15; ++i) {
+        if (code == 7)
+            add.add(num(phase_slot::Str1 + i), 0.5f * I * tan_t * dS[i], Sens::Strain_TCH);
+        else
+            add.add(num(phase_slot::Str1 + i), I * tan2 * dS[i], both);
+    }
+    const bool eta_by_H = code == 5 || code == 11 || code == 12;
+    if (code == 7)
+        add.add(num(phase_slot::LorStr), I * tan_t * root_S, Sens::LorStr_TCH);
+    else
+        add.add(num(phase_slot::LorStr), I * H, eta_by_H ? Sens::Mixing : Sens::None);
+    switch (code) {
+        case 7:
+            add.add(num(phase_slot::X), I, Sens::Lorentz_Tan);
+            add.add(num(phase_slot::Y), I / cos_t, Sens::Lorentz);
+            break;
+        case 4:
+            add.add(num(phase_slot::X), I, Sens::Triple_W1);
+            add.add(num(phase_slot::Y), I, Sens::Triple_W2);
+            break;
+        case 5:
+        case 11:
+        case 12:
+            add.add(num(phase_slot::X), I * P, Sens::Mixing);
+            break;
+        case 6:
+            add.add(num(phase_slot::X), 100.0f * I / P, Sens::Mixing);
+            add.add(num(phase_slot::Y), 10000.0f * I / (P * P), Sens::Mixing);
+            break;
+        default:
+            break;
+    }
+    const int str = Phase_Flags.Str(p);
+    if (code == 7 && (Phase_Flags.Size_Model(p) != 0 || str == 2 || str == 3))
+        for (int i = 0; i < 9; ++i)
+            add.add(num(phase_slot::LorSiz + i), I / cos_t * dZ[i], Sens::Lorentz);
+    if (code == 4 || code == 5 || code == 6 || code == 11 || code == 12)
+        add.add(num(phase_slot::Shape1), I, Sens::Mixing);
+    if (code == 11) {
+        add.add(num(phase_slot::EtaRght0), I, Sens::Mixing_Right);
+        add.add(num(phase_slot::X_Rght), I * P, Sens::Mixing_Right);
+    }
+    if (code == 4) {
+        add.add(num(phase_slot::S_L), I, Sens::Axial_S);
+        add.add(num(phase_slot::D_L), I, Sens::Axial_D);
+    } else if (code == 11) {
+        if (low_side_SL) add.add(num(phase_slot::S_L), I / tan2, Sens::Width_Sq);
+        if (high_side_DL) add.add(num(phase_slot::D_L), I / tan2, Sens::Width_Sq_Right);
+    } else if ((code == 7 || code == 12) && asym) {
+        add.add(num(phase_slot::S_L), I, Sens::Axial_S);
+        add.add(num(phase_slot::D_L), I, Sens::Axial_D);
+    }
+    add.add(spn[0], I, Sens::Width_Sq);
+    add.add(spn[1], I, code == 7 ? Sens::Lorentz : Sens::None);
+    add.add(spn[2], I, Sens::Bragg);
+    add.add(spn[3], I * tan2, code == 7 ? Sens::Width_Sq : Sens::None);
+    add.add(spn[4], I / cos_t, code == 7 ? Sens::Lorentz : Sens::None);
+    add.add(Global_Number(global_slot::Zero, pat), I, Sens::Position);
+    // The displacement terms as the peak position takes them, at P.
+    const float sin_P = std::sin(Pr);
+    add.add(Global_Number(global_slot::SyCos, pat), I * c_T, Sens::Position);
+    add.add(Global_Number(global_slot::SySin, pat), I * sin_P, Sens::Position);
+    add.add(Global_Number(global_slot::Lambda, pat), Deg2 * I * tan_t / pb.Lambda(1, pat),
+            Sens::Bragg_Theta);
+    if (pb.Ph_Shift(p, pat) != 0) {
+        add.add(num(phase_slot::phZero), I, Sens::Position);
+        add.add(num(phase_slot::phSyCos), I * c_T, Sens::Position);
+        add.add(num(phase_slot::phSySin), I * sin_P, Sens::Position);
+    }
+    if (asym) {
+        add.add(num(phase_slot::Asy1), -I / tan_t, Sens::Asym_A);
+        add.add(num(phase_slot::Asy2), -I / tan_t, Sens::Asym_B);
+        add.add(num(phase_slot::Asy3), -I / ov.TANN2(slot), Sens::Asym_A);
+        add.add(num(phase_slot::Asy4), -I / ov.TANN2(slot), Sens::Asym_B);
+    }
+    float* kept = CW_Slot_Coeffs(slot, nref);
+    std::uint8_t* cls = CW_Slot_Classes(slot, nref);
+    for (int q = 1; q <= nref; ++q) {
+        ov.DERSTO(q, slot) = kept[q - 1] = deriv(q);
+        cls[q - 1] = static_cast<std::uint8_t>(Sens::Unit);
+    }
+    st.dense = true;
+    for (int k = 0; k < st.entries; ++k) {
+        const Sens_Entry& e = entries.entry[static_cast<std::size_t>(k)];
+        std::uint8_t& c = cls[e.number - 1];
+        if (c != static_cast<std::uint8_t>(Sens::Unit) || kept[e.number - 1] != e.coeff)
+            st.dense = false;
+        c = static_cast<std::uint8_t>(e.sens);
+    }
+    keep_columns(slot, nref, st, follows);
+    Keep_CW_Lanes(slot);
+    Done_Refl = refl;
+    Done_Pat = pat;
+}
+
+}  // namespace engine

@@ -1,0 +1,73 @@
+#pragma once
+// The profile of an energy-dispersive pattern in a least-squares cycle: the peak parameters of
+// each reflection (energy position E = Zero + Dtt1/d + shift + Dtt2/d^2, Gaussian width from U,
+// V, W in energy, the Thompson-Cox-Hastings widths of code 7), the calculated Bragg intensity of
+// each point through the general profile functions, with its derivatives by every refined
+// parameter, and the point's share of the normal equations. Profile codes 0, 1, 2, 3, 5 and 7;
+// the others need shape values that energy-dispersive reflections do not prepare, and stop the
+// run.
+//
+// Derivatives come in two factors, as for the other kinds of data; the position coefficients
+// carry +dE/dp. The classes of Dtt1 and of the cell coefficients also carry the widths' (and
+// code 5's mixing's) change with the energy of the reflection.
+//
+// Names used elsewhere for what this header declares (name elsewhere: name here):
+// - `Calc_Peak_Width_Derivs` (code 7 of energy-dispersive data): the `profile::Energy_Sens`
+//   classes of `profile_energy_sum`
+
+#include <array>
+#include <cstdint>
+
+#include "engine/sums/slot_store.h"
+
+namespace engine {
+
+// Reflection refl of pattern pat; the flags as for the other kinds of data.
+void Calc_Energy_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_lorentz);
+
+// Point `point` of pattern pat at abscissa x (keV).
+void Calc_Energy_Profile(int& point, int pat, float x);
+
+// The point loop of energy-dispersive pattern pat in one cycle.
+void Run_Energy_Pattern_Step(int pat, int& flag_gauss, int& flag_lorentz);
+
+namespace profile {
+
+enum class Energy_Sens : std::uint8_t {
+    Position,    // the peak position alone (Zero, Dtt2)
+    Shift,       // the position through the shift, which moves code 5's mixing too
+    Dtt1,        // the position through E0 = Dtt1/d, with the widths and mixing
+    Cell,        // the position through 1/d^2, with the widths and mixing
+    Width_Sq,    // the squared Gaussian width
+    Lorentz,     // code 7: the Lorentzian width
+    Lorentz_E0,  // code 7: the Lorentzian width through X (coefficient without E0)
+    Strain_TCH,  // code 7: a strain coefficient (Gaussian and Lorentzian parts)
+    LorStr_TCH,  // code 7: the strain mixing
+    Mixing,      // code 5: eta
+    Count
+};
+
+inline constexpr int Max_Energy_Entries = 112;
+using Energy_Entry = Class_Entry<Energy_Sens>;
+using Energy_Slot_Entries = Class_Entries<Energy_Sens, Max_Energy_Entries>;
+
+struct Energy_Slot_Terms {
+    int refl = 0, pat = 0;  // the reflection they belong to; 0 for none
+    int phase = 0, code = 0;
+    float T = 0.0f, H = 0.0f, HG = 0.0f, eta = 0.0f;
+    float E0 = 0.0f, sqrt_S = 0.0f, lor_str = 0.0f, X = 0.0f;
+    bool hg_fixed = false, hl_fixed = false;
+    float dH_dHG = 1.0f, dH_dHL = 0.0f, deta_dHG = 0.0f, deta_dHL = 0.0f;
+    // The changes with E0 of HG^2, of the Lorentzian width (code 7) and of eta (code 5), and the
+    // share of E0 in the position's change through 1/d^2.
+    float dHG2_dE0 = 0.0f, dHL_dE0 = 0.0f, deta_dE0 = 0.0f, cell_share = 0.0f;
+    float I = 0.0f, q_factor = 0.0f;
+    int entries = 0;
+};
+
+// The cycle's per-reflection terms and entries, slots 1 .. MaxOVERL.
+inline Slot_Store<Energy_Slot_Terms, Energy_Sens, Max_Energy_Entries> Energy_Slots;
+
+}  // namespace profile
+
+}  // namespace engine

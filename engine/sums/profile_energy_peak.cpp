@@ -1,0 +1,176 @@
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "engine/data/reflections_corrections.h"
+#include "engine/io/run_io.h"
+#include "engine/profiles/broadening_models.h"
+#include "engine/profiles/profile_kernels.h"
+#include "engine/storage/data_model.h"
+#include "engine/sums/profile_common.h"
+#include "engine/sums/profile_cw.h"
+#include "engine/sums/profile_energy.h"
+#include "numerics/runtime_format.h"
+
+namespace engine {
+
+namespace {
+
+using namespace profile;
+
+constexpr int Deriv_Entries = 21;
+
+using Coefficients = Slot_Coefficients<decltype(Energy_Slots), Energy_Slot_Terms, Energy_Sens>;
+
+bool handled_code(int code) {
+    return (code >= 0 && code <= 3) || code == 5 || code == 7;
+}
+
+}  // namespace
+
+void Calc_Energy_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_lorentz) {
+    auto& ra = Reflection_Arrays;
+    auto& ov = Overlap_Arrays;
+    const auto& pb = Pattern_Block;
+    auto& deriv = Parameter_Arrays.DERIV;
+    const int nref = Refined_Count();
+    const int slot = Overlap_Slot(refl);
+    Energy_Slot_Terms& st = Open_Peak_Slot(Energy_Slots.terms(slot));
+
+    Reflection_Setup r;
+    if (!Setup_Reflection(refl, pat, r)) return;
+    const int p = r.phase;
+    const int code = pb.Phase_Npr(p, pat);
+    if (!handled_code(code)) Show_Stop_Warning(" Illegal profile function request", 1);
+    if (!(r.s > 0.0f) || !std::isfinite(r.s)) return;
+    const auto v = [&](int k) { return Phase_Value(p, k, pat); };
+    const auto num = [&](int k) { return Phase_Number(p, k, pat); };
+    const int q3 = r.c.wave;
+    const float s = std::sqrt(r.s), d = 1.0f / s;
+    const float dtt1 = pb.Dtt1_Total(pat), dtt2 = pb.Dtt2_Total(pat);
+    const float E0 = dtt1 * s;
+    ov.TANN(slot) = E0;
+
+    float dS[Deriv_Entries], dZ[Deriv_Entries], dD[Deriv_Entries];
+    const float S = STRAIN(pat, refl, r.x, p, r.s, r.G, dS);
+    const float Z = Calc_Size_Broadening(pat, refl, q3, r.x, p, r.s, r.G, dZ);
+    const float delta = Calc_Aniso_Shift(pat, refl, q3, r.x, p, s, r.s, r.G, dD);
+    const float P = E0 + delta;
+    ra.REFS(refl, 2, pat) = P;
+    ra.REFS(refl, 4, pat) = d;
+
+    const bool tch = code == 7;
+    const float xi = v(phase_slot::LorStr), root_S = std::sqrt(std::fabs(S));
+    const float U = v(phase_slot::U), V = v(phase_slot::V), W = v(phase_slot::W);
+    const float u = U + (tch ? (1.0f - xi) * (1.0f - xi) : 1.0f) * S;
+    const float HG2 = ra.GGI(refl, pat) + W + v(phase_slot::GauSiz) + V * E0 + u * E0 * E0;
+    st.hg_fixed = !(HG2 >= 0.0f);
+    if (!st.hg_fixed) {
+        ra.HALFG(refl, pat) = std::sqrt(HG2);
+    } else {
+        Write_Fixed_Width_Line(" => Square of FWHM(G) < 0 at 2theta: ", P, p,
+                               " -> Fixing to HG=1.0e-10");
+        flag_gauss = -1;
+        ra.HALFG(refl, pat) = 1.0e-10f;
+    }
+    const float HG = ra.HALFG(refl, pat);
+    float H = HG;
+    st.dH_dHG = 1.0f, st.dH_dHL = 0.0f, st.deta_dHG = 0.0f, st.deta_dHL = 0.0f;
+    st.hl_fixed = false;
+    float eta = 0.0f;
+    if (tch) {
+        ov.HSS(slot) = root_S;
+        float HL = (v(phase_slot::X) + xi * root_S) * E0 + v(phase_slot::Y) + Z + ra.CCI(refl, pat);
+        if (HL < 0.0f) {
+            Write_Fixed_Width_Line(" => Lorentzian FWHM < 0 at Energy: ", P, p,
+                                   " -> Fixing to HL=1.0e-10");
+            flag_lorentz = -1;
+            HL = 1.0e-10f;
+            st.hl_fixed = true;
+        }
+        ra.HALFL(refl, pat) = HL;
+        Calc_TCH_Width_Eta(HG, HL, H, eta);
+        ra.GAM(refl, pat) = eta;
+        Calc_TCH_Width_Eta_Deriv(HG, HL, H, st.dH_dHG, st.dH_dHL, st.deta_dHG, st.deta_dHL);
+    } else if (code == 5) {
+        eta = v(phase_slot::Shape1) + v(phase_slot::X) * P;
+    }
+    ra.REFS(refl, 1, pat) = H;
+
+    float value = Reflection_Structure_Value(pat, refl, r, r.s / 4.0f);
+    ra.FF(refl, pat) = value;
+    Calc_PO_Correction_Energy(pat, refl, p, r.s, r.s / 4.0f, r.x, r.G, value, nref > 0 ? 1 : 0);
+    const float I = value;
+
+    st.pat = pat;
+    st.phase = p;
+    st.code = code;
+    st.T = Global_Value(global_slot::Zero, pat) + P + dtt2 * r.s;
+    st.H = H;
+    st.HG = HG;
+    st.eta = eta;
+    st.E0 = E0;
+    st.sqrt_S = root_S;
+    st.lor_str = xi;
+    st.X = v(phase_slot::X);
+    st.dHG2_dE0 = V + 2.0f * u * E0;
+    st.dHL_dE0 = tch ? v(phase_slot::X) + xi * root_S : 0.0f;
+    st.deta_dE0 = code == 5 ? v(phase_slot::X) : 0.0f;
+    const float dE0_dq = 0.5f * dtt1 * d, dE_dq = dE0_dq + dtt2;
+    st.cell_share = dE_dq != 0.0f ? dE0_dq / dE_dq : 0.0f;
+    st.I = I;
+    st.q_factor = ra.REFS(refl, 3, pat) * v(phase_slot::Scale);
+    st.refl = refl;
+    if (nref == 0) return;
+
+    using S_ = Energy_Sens;
+    const Coefficients add{Energy_Slots, st, nref};
+    if (v(phase_slot::Scale) != 0.0f)
+        Add_Derivative(num(phase_slot::Scale), I / v(phase_slot::Scale), nref);
+    if (Phase_Flags.ModS(p) != 0)
+        for (int e = 0; e < Deriv_Entries; ++e) {
+            const int s_e = Shift_Derivative_Slot(p, e);
+            if (s_e > 0 && dD[e] != 0.0f) add.add(num(s_e), I * dD[e], S_::Shift);
+        }
+    add.add(num(phase_slot::U), I * E0 * E0, S_::Width_Sq);
+    add.add(num(phase_slot::V), I * E0, S_::Width_Sq);
+    add.add(num(phase_slot::W), I, S_::Width_Sq);
+    add.add(num(phase_slot::GauSiz), I, S_::Width_Sq);
+    for (int i = 0; i < 15; ++i) {
+        if (tch)
+            add.add(num(phase_slot::Str1 + i), 0.5f * E0 * I * dS[i], S_::Strain_TCH);
+        else
+            add.add(num(phase_slot::Str1 + i), E0 * E0 * I * dS[i], S_::Width_Sq);
+    }
+    if (tch) {
+        add.add(num(phase_slot::LorStr), root_S * E0 * I, S_::LorStr_TCH);
+        add.add(num(phase_slot::X), I, S_::Lorentz_E0);
+        add.add(num(phase_slot::Y), I, S_::Lorentz);
+        const int str = Phase_Flags.Str(p);
+        if (Phase_Flags.Size_Model(p) != 0 || str == 2 || str == 3)
+            for (int i = 0; i < 9; ++i)
+                add.add(num(phase_slot::LorSiz + i), I * dZ[i], S_::Lorentz);
+    } else if (code == 5) {
+        // eta = eta0 + X E at the reflection's own position.
+        add.add(num(phase_slot::X), P * I, S_::Mixing);
+        add.add(num(phase_slot::Shape1), I, S_::Mixing);
+    }
+    add.add(Global_Number(global_slot::Zero, pat), I, S_::Position);
+    add.add(Global_Number(global_slot::Dtt1, pat), I * s, S_::Dtt1);
+    add.add(Global_Number(global_slot::Dtt2, pat), I * r.s, S_::Position);
+    const float Gc = I * dE_dq;
+    const Metric_Terms mt = Reflection_Metric_Terms(r);
+    if (r.ivk == 0) {
+        for (int m = 0; m < 6; ++m) add.add(num(phase_slot::Cell_A + m), Gc * mt.mono[m], S_::Cell);
+    } else {
+        for (int m = 1; m <= 3; ++m) {
+            const float sign = Phase_Flags.Kvec_Codes(p, m, r.ivk) < 0.0f ? -1.0f : 1.0f;
+            add.add(Phase_Flags.Kvec_Numbers(p, m, r.ivk), sign * Gc * mt.dk[m - 1], S_::Cell);
+        }
+    }
+
+    float* kept = CW_Slot_Coeffs(slot, nref);
+    for (int q = 1; q <= nref; ++q) ov.DERSTO(q, slot) = kept[q - 1] = deriv(q);
+}
+
+}  // namespace engine
