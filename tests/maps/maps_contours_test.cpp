@@ -21,8 +21,8 @@ struct Contour_Input {
 };
 
 Contour_Input Cell_Input(float v1, float v2, float v3, float v4, std::vector<float> levels) {
-    Contour_Input in{Array<float, 2>(2, 2), Array<float, 1>{0.0f, 2.0f}, Array<float, 1>{0.0f, 1.0f},
-                     Array<float, 1>(static_cast<int>(levels.size()))};
+    Contour_Input in{Array<float, 2>(2, 2), Array<float, 1>{0.0f, 2.0f},
+                     Array<float, 1>{0.0f, 1.0f}, Array<float, 1>(static_cast<int>(levels.size()))};
     in.d(1, 1) = v1, in.d(2, 1) = v2, in.d(2, 2) = v3, in.d(1, 2) = v4;
     for (std::size_t k = 0; k < levels.size(); ++k) in.z(static_cast<int>(k) + 1) = levels[k];
     return in;
@@ -33,7 +33,8 @@ using Segment = std::array<float, 6>;  // x1 y1 k1 x2 y2 k2
 std::vector<Segment> Segments(const Array<float, 2>& seg, int from, int np) {
     std::vector<Segment> out;
     for (int n = from + 1; n + 1 <= np; n += 2)
-        out.push_back({seg(1, n), seg(2, n), seg(3, n), seg(1, n + 1), seg(2, n + 1), seg(3, n + 1)});
+        out.push_back(
+            {seg(1, n), seg(2, n), seg(3, n), seg(1, n + 1), seg(2, n + 1), seg(3, n + 1)});
     return out;
 }
 
@@ -70,7 +71,8 @@ TEST(Contours, SideCrossingsAgreeWithContourpy) {
             for (int j = 1; j <= nj; ++j) g << ' ' << in.y(j);
             for (int j = 1; j <= nj; ++j)
                 for (int i = 1; i <= ni; ++i) g << ' ' << in.d(i, j);
-            for (int n = 1; n <= np; ++n) e << seg(1, n) << ' ' << seg(2, n) << ' ' << seg(3, n) << '\n';
+            for (int n = 1; n <= np; ++n)
+                e << seg(1, n) << ' ' << seg(2, n) << ' ' << seg(3, n) << '\n';
         }
         EXPECT_EQ(maps_test::Run_Checker("contour", grid, ends), 0);
     }
@@ -86,7 +88,8 @@ TEST(Contours, TheCellCases) {
     ASSERT_EQ(np, 4);
     std::set<std::vector<float>> got;
     for (const auto& s : Segments(seg, 0, np)) got.insert({s[0], s[1], s[3], s[4], s[2], s[5]});
-    EXPECT_EQ(got, (std::set<std::vector<float>>{{1, 0.5f, 2, 0.5f, 1, 1}, {1, 0.5f, 0, 0.5f, 1, 1}}));
+    EXPECT_EQ(got,
+              (std::set<std::vector<float>>{{1, 0.5f, 2, 0.5f, 1, 1}, {1, 0.5f, 0, 0.5f, 1, 1}}));
 
     // A flat cell on the level gives its outline, each side from corner m+1 back to corner m;
     // appended after what is there, with the level's number.
