@@ -92,7 +92,9 @@ TEST(Isosurface, GroupsLieOnOneCubeAndTriangleModeWritesTrianglesOnly) {
     for (const Mesh_Run* r : {&poly, &tri})
         for (auto [first, type] : Groups(*r)) {
             larger_groups = larger_groups || type > 1;
-            if (r == &tri) EXPECT_EQ(type, 1);
+            if (r == &tri) {
+                EXPECT_EQ(type, 1);
+            }
             for (int d = 1; d <= 3; ++d) {
                 float lo = 1e9f, hi = -1e9f;
                 for (int m = 0; m < Group_Size_Of_Type[type]; ++m) {
