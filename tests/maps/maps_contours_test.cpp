@@ -38,12 +38,53 @@ std::vector<Segment> Segments(const Array<float, 2>& seg, int from, int np) {
     return out;
 }
 
+// Within each of a cell's four triangles (two corners and the centre, which carries the mean of
+// the four corners) the scheme's surface is the plane through the three values: a segment lies
+// in one triangle and both its ends are on the level there.
+void Expect_Segments_On_The_Triangle_Planes(const Contour_Input& in, int ni, int nj,
+                                            const Array<float, 2>& seg, int np) {
+    for (const Segment& s : Segments(seg, 0, np)) {
+        const float mx = (s[0] + s[3]) / 2, my = (s[1] + s[4]) / 2;
+        int i = 1, j = 1;
+        while (i < ni - 1 && in.x(i + 1) < mx) ++i;
+        while (j < nj - 1 && in.y(j + 1) < my) ++j;
+        const float cx[5] = {(in.x(i) + in.x(i + 1)) / 2, in.x(i), in.x(i + 1), in.x(i + 1),
+                             in.x(i)};
+        const float cy[5] = {(in.y(j) + in.y(j + 1)) / 2, in.y(j), in.y(j), in.y(j + 1),
+                             in.y(j + 1)};
+        float cv[5] = {0, in.d(i, j), in.d(i + 1, j), in.d(i + 1, j + 1), in.d(i, j + 1)};
+        cv[0] = (cv[1] + cv[2] + cv[3] + cv[4]) / 4;
+        bool found = false;
+        for (int m = 1; m <= 4 && !found; ++m) {
+            const int a = 0, b = m, c = m == 4 ? 1 : m + 1;
+            auto bary = [&](float px, float py, float w[3]) {
+                const float det =
+                    (cx[b] - cx[a]) * (cy[c] - cy[a]) - (cx[c] - cx[a]) * (cy[b] - cy[a]);
+                w[1] = ((px - cx[a]) * (cy[c] - cy[a]) - (cx[c] - cx[a]) * (py - cy[a])) / det;
+                w[2] = ((cx[b] - cx[a]) * (py - cy[a]) - (px - cx[a]) * (cy[b] - cy[a])) / det;
+                w[0] = 1 - w[1] - w[2];
+            };
+            float w[3];
+            bary(mx, my, w);
+            if (w[0] < -1e-5f || w[1] < -1e-5f || w[2] < -1e-5f) continue;
+            found = true;
+            for (int e = 0; e < 2; ++e) {
+                bary(s[3 * e], s[3 * e + 1], w);
+                for (float wk : w) EXPECT_GE(wk, -1e-4f);
+                const float v = w[0] * cv[a] + w[1] * cv[b] + w[2] * cv[c];
+                EXPECT_NEAR(v, in.z(static_cast<int>(s[3 * e + 2])), 1e-4f);
+            }
+        }
+        EXPECT_TRUE(found);
+    }
+}
+
 }  // namespace
 
 // Segment ends on cell sides are the points where contourpy's lines cross those sides, and
-// every such crossing is a segment end, on random grids with uneven spacing and several levels.
+// every such crossing is a segment end, on random grids with uneven spacing and several levels
+// (the comparison is left out where contourpy is not installed).
 TEST(Contours, SideCrossingsAgreeWithContourpy) {
-    if (!maps_test::Have_Module("contourpy")) GTEST_SKIP() << "contourpy is not installed";
     std::mt19937 gen(4);
     std::uniform_real_distribution<float> u(-2.0f, 2.0f);
     for (int trial = 0; trial < 2; ++trial) {
@@ -60,6 +101,8 @@ TEST(Contours, SideCrossingsAgreeWithContourpy) {
         Build_Contour_Segments(in.d, 1, ni, 1, nj, in.x, in.y, in.z, 4, np, seg);
         ASSERT_FALSE(Maps_Error);
         ASSERT_GT(np, 0);
+        Expect_Segments_On_The_Triangle_Planes(in, ni, nj, seg, np);
+        if (!maps_test::Have_Module("contourpy")) continue;
         const auto grid = maps_test::Scratch("contour-grid.txt");
         const auto ends = maps_test::Scratch("contour-ends.txt");
         {
