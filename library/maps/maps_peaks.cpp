@@ -248,13 +248,12 @@ void Find_Density_Peaks(const Array<float, 3>& Rho, const SpaceGroup_Record& SpG
     // visits the candidates as a rescan of the box per pass would: the repeats it skips are
     // dropped there by the duplicate test and change nothing.
     struct Candidate {
-        int pass, order, i, j, k, v;
+        int pass, i, j, k;
     };
     std::vector<Candidate> candidates;
-    int order = 0;
     for (int kk = start[2]; kk <= stop[2]; ++kk)
         for (int jj = start[1]; jj <= stop[1]; ++jj)
-            for (int ii = start[0]; ii <= stop[0]; ++ii, ++order) {
+            for (int ii = start[0]; ii <= stop[0]; ++ii) {
                 const int i = once(ii, nx), j = once(jj, ny), k = once(kk, nz);
                 const int v = w_at(i, j, k);
                 if (v <= 0) continue;
@@ -272,7 +271,7 @@ void Find_Density_Peaks(const Array<float, 3>& Rho, const SpaceGroup_Record& SpG
                 if (!after) continue;
                 // Pass p has the threshold 1000 - 10 p; v > T first holds for p = 100 - (v-1)/10.
                 const int pass = 100 - (v - 1) / 10;
-                candidates.push_back({pass, order, i, j, k, v});
+                candidates.push_back({pass, i, j, k});
             }
     std::stable_sort(candidates.begin(), candidates.end(),
                      [](const Candidate& a, const Candidate& b) { return a.pass < b.pass; });
