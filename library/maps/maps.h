@@ -97,7 +97,8 @@ void Find_Density_Peaks(const Array<float, 3>& Rho, const SpaceGroup_Record& SpG
 
 constexpr int Max_Contour_Columns = 150000;
 
-// Crossing of zero on the line through (XH(p), H(p)) and (XH(q), H(q)); H and XH run 0..4.
+// Crossing of zero on the line through the points p and q (0 the cell centre, 1..4 its
+// corners) of the values H and coordinates XH; point m is held at index m + 1.
 float Interpolate_Zero_Crossing(int p, int q, const Vec<float, 5>& H, const Vec<float, 5>& XH);
 
 // Appends after the first NP columns of Seg (3 rows, up to Max_Contour_Columns columns) the
