@@ -352,11 +352,12 @@ void Build_Isosurface_Mesh(const Array<float, 3>& Rho, const IVec3& Ngrid, int N
                 for (int k = start(3); k <= stop(3); k += step(3)) {
                     const int k0 = maps_detail::Wrap(k, nz),
                               k1 = maps_detail::Wrap(k + step(3), nz);
-                    const float v[8] = {Rho(i0, j0, k0), Rho(i1, j0, k0), Rho(i1, j1, k0),
-                                        Rho(i0, j1, k0), Rho(i0, j0, k1), Rho(i1, j0, k1),
-                                        Rho(i1, j1, k1), Rho(i0, j1, k1)};
-                    int index = 0;
-                    for (int c = 0; c < 8; ++c) index |= (level <= v[c] ? 1 : 0) << c;
+                    auto in = [&](int a, int b, int c, int weight) {
+                        return level <= Rho(a, b, c) ? weight : 0;
+                    };
+                    int index = in(i0, j0, k0, 1) | in(i1, j0, k0, 2) | in(i1, j1, k0, 4) |
+                                in(i0, j1, k0, 8) | in(i0, j0, k1, 16) | in(i1, j0, k1, 32) |
+                                in(i1, j1, k1, 64) | in(i0, j1, k1, 128);
                     if (!triangles && index > 127) index = 255 - index;
                     if (triangles && index < 128) index = 255 - index;
                     const Cube_Polygon_Record& rec = Cube_Polygon_Table[index];
