@@ -142,49 +142,83 @@ TEST(MoleculeBlocks, FailureTable) {
     struct Case {
         std::vector<std::string> block;
         std::string message;
-        int atoms;         // N_Atoms afterwards
-        bool in_crystal;   // In_Crystal afterwards
+        int atoms;        // N_Atoms afterwards
+        bool in_crystal;  // In_Crystal afterwards
     };
     const std::vector<Case> cases = {
         {{"MOLEX 3 water Z extra"},
-         "Instruction: MOLE[X] N_Atoms Molecule_Name Coordinates_Type, not found!", 0, false},
-        {{"MOLE 0 a C"}, "Error reading the number of atoms in a molecule: MOLE 0 a C", 0, false},
-        {{"MOLE -3 a C ! c"}, "Error reading the number of atoms in a molecule: MOLE -3 a C", 0,
+         "Instruction: MOLE[X] N_Atoms Molecule_Name Coordinates_Type, not found!",
+         0,
          false},
-        {{"MOLE 2.5 a C"}, "Error reading the number of atoms in a molecule: MOLE 2.5 a C", 0,
+        {{"MOLE 0 a C"}, "Error reading the number of atoms in a molecule: MOLE 0 a C", 0, false},
+        {{"MOLE -3 a C ! c"},
+         "Error reading the number of atoms in a molecule: MOLE -3 a C",
+         0,
+         false},
+        {{"MOLE 2.5 a C"},
+         "Error reading the number of atoms in a molecule: MOLE 2.5 a C",
+         0,
          false},
         {{"MOLE 2 a Q"}, "Coordinates Type for Molecule Unknown!", 2, false},
         {{"MOLE 2 \"a b C"},
-         "Instruction: MOLE[X] N_Atoms Molecule_Name Coordinates_Type, not found!", 0, false},
+         "Instruction: MOLE[X] N_Atoms Molecule_Name Coordinates_Type, not found!",
+         0,
+         false},
         {{"MOLEX 1 a C", "0.5 0.5 0.5 1 2 3 P"},
-         "Error reading the position and angles of the molecule: a", 1, false},
+         "Error reading the position and angles of the molecule: a",
+         1,
+         false},
         {{"MOLEX 1 a C", "0.5 0.5 x 1 2 3 P T"},
-         "Error reading the position and angles of the molecule: a", 1, false},
+         "Error reading the position and angles of the molecule: a",
+         1,
+         false},
         {{"MOLEX 1 a C", pos, "1 2 3 4 5"},
-         "Error reading the position and angles of the molecule: a", 1, false},
+         "Error reading the position and angles of the molecule: a",
+         1,
+         false},
         {{"MOLEX 1 a C", pos}, "Error reading Molecule information!", 1, false},
-        {{"MOLEX 1 a C", pos, six, "1 2 3"}, "Error reading the tensor T of the molecule: a", 1,
+        {{"MOLEX 1 a C", pos, six, "1 2 3"},
+         "Error reading the tensor T of the molecule: a",
+         1,
          true},
         {{"MOLEX 1 a C", pos, six, six, "1"},
-         "Error reading the codes of tensor T of the molecule: a", 1, true},
+         "Error reading the codes of tensor T of the molecule: a",
+         1,
+         true},
         {{"MOLEX 1 a C", pos, six, six, six, "1 2 3 4 5 6 7"},
-         "Error reading the tensor L of the molecule: a", 1, true},
+         "Error reading the tensor L of the molecule: a",
+         1,
+         true},
         {{"MOLEX 1 a C", pos, six, six, six, six, "1 2"},
-         "Error reading the codes of the tensor L of the molecule: a", 1, true},
+         "Error reading the codes of the tensor L of the molecule: a",
+         1,
+         true},
         {{"MOLEX 1 a C", pos, six, six, six, six, six, six},
-         "Error reading the tensor S of the molecule: a", 1, true},
+         "Error reading the tensor S of the molecule: a",
+         1,
+         true},
         {{"MOLEX 1 a C", pos, six, six, six, six, six, nine, six},
-         "Error reading the code of tensor S of the molecule: a", 1, true},
+         "Error reading the code of tensor S of the molecule: a",
+         1,
+         true},
         {{"MOLE 2 a C", "C1 C 0 0 0"}, "Error reading Molecule information!", 2, false},
         {{"MOLE 1 a C", "C1 C vary"}, "Error reading Molecule information (II)!", 1, false},
-        {{"MOLE 1 a C", "C1 C 1 2 3 4 5 6 7 8 9"}, "Error reading the atoms in the molecule: a", 1,
+        {{"MOLE 1 a C", "C1 C 1 2 3 4 5 6 7 8 9"},
+         "Error reading the atoms in the molecule: a",
+         1,
          false},
         {{"MOLE 2 a Z", "C1 C", "C2 C 1.5 0 0 2 0 0"},
-         "The Z-matrix connectivity is wrong: 1.5 0 0 2 0 0", 2, false},
+         "The Z-matrix connectivity is wrong: 1.5 0 0 2 0 0",
+         2,
+         false},
         {{"MOLE 1 a C", "C1 C 1 2 3 VARY"},
-         "Error reading the refinement codes of atoms in the molecule: a", 1, false},
+         "Error reading the refinement codes of atoms in the molecule: a",
+         1,
+         false},
         {{"MOLE 1 a C", "C1 C 1 2 3 VARY", "1 1 1 1"},
-         "Error reading the refinement codes of atoms in the molecule: a", 1, false},
+         "Error reading the refinement codes of atoms in the molecule: a",
+         1,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.block.back());
@@ -267,10 +301,9 @@ TEST(MoleculeBlocks, AngleThermalAndVaryWords) {
         {"e", "E"}, {"Euler", "E"}, {"E", "E"}, {"p", "P"}, {"polar", "P"}, {"X", "P"}};
     for (const auto& [word, letter] : angles) {
         Molecule_Record m;
-        ASSERT_EQ(Read({"MOLEX 1 a C", "0 0 0 30 40 50 " + word + " no", "0 0 0 0 0 0 words",
-                        "C1 C"},
-                       m),
-                  "");
+        ASSERT_EQ(
+            Read({"MOLEX 1 a C", "0 0 0 30 40 50 " + word + " no", "0 0 0 0 0 0 words", "C1 C"}, m),
+            "");
         EXPECT_EQ(m.Angle_Type, letter) << word;
         Mat3 e;
         Calc_Euler_Matrix(letter, 30, 40, 50, e);
@@ -365,9 +398,11 @@ TEST(FreeAtoms, CountLinesAtomsAndCodes) {
         {{"ATOM 0"}, "", 0},
         {{"ATOM 2", "A1 C 0 0 0"}, "Free atoms Information was incomplete", 2},
         {{"ATOM 1", "A1 C 0 0 0 VARY", "! only comments"},
-         "Error reading the refinement codes of free atoms", 1},
+         "Error reading the refinement codes of free atoms",
+         1},
         {{"ATOM 1", "A1 C 0 0 0 VARY", "1 1 1 1"},
-         "Error reading the refinement codes of free atoms", 1},
+         "Error reading the refinement codes of free atoms",
+         1},
         {{"ATOM 5"}, "Number of Free atoms exceeds the atoms available: 5", 0},
     };
     for (const Case& c : cases) {
