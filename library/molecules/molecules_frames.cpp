@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numeric>
 #include <string>
+#include <utility>
 
 #include "numerics/algebra3d.h"
 #include "numerics/math_core.h"
@@ -42,6 +43,20 @@ void Permute_2D(Array<T, 2>& a, const std::vector<int>& order) {
 
 }  // namespace
 
+void Swap_Atom_Properties(Molecule_Record& a, Molecule_Record& b) {
+    std::swap(a.Atom_Label, b.Atom_Label);
+    std::swap(a.Atom_Type, b.Atom_Type);
+    std::swap(a.Atomic_Number, b.Atomic_Number);
+    std::swap(a.Coordinates_Mult, b.Coordinates_Mult);
+    std::swap(a.Coordinates_Code, b.Coordinates_Code);
+    std::swap(a.Biso, b.Biso);
+    std::swap(a.Biso_Mult, b.Biso_Mult);
+    std::swap(a.Biso_Code, b.Biso_Code);
+    std::swap(a.Occ, b.Occ);
+    std::swap(a.Occ_Mult, b.Occ_Mult);
+    std::swap(a.Occ_Code, b.Occ_Code);
+}
+
 void Permute_Atoms(Molecule_Record& Mol, const std::vector<int>& order) {
     Permute_1D(Mol.Atom_Label, order);
     Permute_1D(Mol.Atom_Type, order);
@@ -59,14 +74,6 @@ void Permute_Atoms(Molecule_Record& Mol, const std::vector<int>& order) {
 }
 
 namespace {
-
-Vec3 Atom(const Molecule_Record& m, int i) {
-    return {{m.Atom_Coordinates(1, i), m.Atom_Coordinates(2, i), m.Atom_Coordinates(3, i)}};
-}
-
-void Set_Atom(Molecule_Record& m, int i, const Vec3& x) {
-    for (int k = 1; k <= 3; ++k) m.Atom_Coordinates(k, i) = x(k);
-}
 
 Vec3 Times(const Mat3& a, const Vec3& x) {
     Vec3 y{};

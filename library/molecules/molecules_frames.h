@@ -74,6 +74,10 @@ bool Cartesian_To_Spherical_Step(Molecule_Record& Work);
 bool Fractional_To_Cartesian_Step(Molecule_Record& Work, const Cell_Type& Cell);
 bool Cartesian_To_Fractional_Step(Molecule_Record& Work, const Cell_Type& Cell);
 
+// Exchanges the per-atom arrays that no conversion changes (labels, types, atomic numbers,
+// Biso, Occ and every multiplier and code) between two records.
+void Swap_Atom_Properties(Molecule_Record& a, Molecule_Record& b);
+
 // The frame of every conversion: empties New_Mol, tests the source letter and the atom count,
 // runs `step` on a copy of Mol and delivers the copy when the step succeeds.
 template <class Step>
@@ -84,13 +88,37 @@ void Run_Conversion(Molecule_Record& Mol, Molecule_Record* New_Mol, char Source,
         return Set_Molecule_Error(Wrong_Type);
     }
     if (Mol.N_Atoms <= 0) return Set_Molecule_Error(No_Atoms);
-    Molecule_Record work = Mol;
-    if (!step(work)) return;
-    if (New_Mol) {
-        *New_Mol = std::move(work);
-    } else {
-        Mol = std::move(work);
+    if (New_Mol || !Mol.Connectivity_Set) {
+        // A step may reorder the atoms (the connectivity of a Z-matrix on its way): work on a
+        // whole copy.
+        Molecule_Record work = Mol;
+        if (!step(work)) return;
+        (New_Mol ? *New_Mol : Mol) = std::move(work);
+        return;
     }
+    // In place with the atom order fixed, a step changes only the fixed fields, the
+    // coordinates and the references: those alone are kept to be put back on failure.
+    Molecule_Record saved;
+    Swap_Atom_Properties(Mol, saved);
+    Molecule_Record kept = Mol;
+    Swap_Atom_Properties(Mol, saved);
+    if (!step(Mol)) {
+        Swap_Atom_Properties(Mol, kept);
+        Mol = std::move(kept);
+    }
+}
+
+// The triple of atom i: column i of the 3 x n coordinates, which are held by columns.
+inline Vec3 Atom(const Molecule_Record& m, int i) {
+    const float* p = m.Atom_Coordinates.data() + 3 * (i - 1);
+    return {{p[0], p[1], p[2]}};
+}
+
+inline void Set_Atom(Molecule_Record& m, int i, const Vec3& x) {
+    float* p = m.Atom_Coordinates.data() + 3 * (i - 1);
+    p[0] = x(1);
+    p[1] = x(2);
+    p[2] = x(3);
 }
 
 // Rotation matrix of the molecule, built and stored when it is not set.

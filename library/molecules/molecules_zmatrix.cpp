@@ -17,14 +17,6 @@ namespace {
 
 constexpr float Tiny = 1.0e-5f;
 
-Vec3 Atom(const Molecule_Record& m, int i) {
-    return {{m.Atom_Coordinates(1, i), m.Atom_Coordinates(2, i), m.Atom_Coordinates(3, i)}};
-}
-
-void Set_Atom(Molecule_Record& m, int i, const Vec3& x) {
-    for (int k = 1; k <= 3; ++k) m.Atom_Coordinates(k, i) = x(k);
-}
-
 void Set_Conn(Molecule_Record& m, int i, int n1, int n2, int n3) {
     m.Atom_Conn(1, i) = n1;
     m.Atom_Conn(2, i) = n2;
@@ -48,17 +40,24 @@ float Angle_Between(const Vec3& u, const Vec3& v) {
     return Arccos_Deg(Dot(u, v) / (Length(u) * Length(v)));
 }
 
-// Three points span a frame when A and B are apart and C lies off the line A-B.
+// Whether B - A and C - B, with their product w, span a frame: both of some length and not
+// parallel (the sine of their angle at least Tiny).
+bool Spans_Vectors(const Vec3& u, const Vec3& v, const Vec3& w) {
+    const float uu = Dot(u, u), vv = Dot(v, v);
+    return uu >= Tiny * Tiny && vv >= Tiny * Tiny && Dot(w, w) >= Tiny * Tiny * uu * vv;
+}
+
 bool Spans_Frame(const Vec3& a, const Vec3& b, const Vec3& c) {
     const Vec3 u = Minus(b, a), v = Minus(c, b);
-    const float lu = Length(u), lv = Length(v);
-    return lu >= Tiny && lv >= Tiny && Length(Vector_Product_3D(u, v)) >= Tiny * lu * lv;
+    return Spans_Vectors(u, v, Vector_Product_3D(u, v));
 }
 
 // The placement of a Z-matrix row in the frame of its reference points; false when the frame is
 // undefined.
 bool Place(const Vec3& values, const Vec3& a, const Vec3& b, const Vec3& c, Vec3& position) {
-    if (!Spans_Frame(a, b, c)) return false;
+    const Vec3 ab = Minus(b, a);
+    const Vec3 w = Vector_Product_3D(ab, Minus(c, b));
+    if (!Spans_Vectors(ab, Minus(c, b), w)) return false;
     const float d = values(1), cos_t = Cos_Deg(values(2)), tau = values(3);
     const float sin_t = std::sqrt(std::abs(1.0f - cos_t * cos_t));
     const float cos_tau = Cos_Deg(tau);
@@ -66,9 +65,7 @@ bool Place(const Vec3& values, const Vec3& a, const Vec3& b, const Vec3& c, Vec3
     const float a2 = d * sin_t * cos_tau;
     float a3 = d * std::sqrt(std::abs((1.0f - cos_t * cos_t) - cos_tau * cos_tau * sin_t * sin_t));
     if (tau < 0.0f) a3 = -a3;
-    const Vec3 ab = Minus(b, a);
     const float lab = Length(ab);
-    const Vec3 w = Vector_Product_3D(ab, Minus(c, b));
     const float lw = Length(w);
     Vec3 u{}, n{};
     for (int k = 1; k <= 3; ++k) {
@@ -296,7 +293,13 @@ void Cartesian_to_Zmatrix(Molecule_Record& Mol, Molecule_Record* New_Mol, const 
         Set_Molecule_Error("Error in Cartesian_to_Zmatrix: " + std::string(what) +
                            Padded(Mol.Atom_Label(i), Molecule_Label_Length));
     };
-    Molecule_Record w = Mol;
+    // The results are gathered apart and put into the record only once every test has passed.
+    Array<float, 2> z(3, n);
+    const auto set_z = [&z](int i, const Vec3& v) {
+        for (int k = 1; k <= 3; ++k) z(k, i) = v(k);
+    };
+    Mat3 ef{};
+    Vec3 centre = Mol.Centre;
     const Vec3 x1 = Atom(Mol, 1), x2 = Atom(Mol, 2), x3 = Atom(Mol, 3);
     const bool on_1 = Mol.Atom_Conn(1, 3) == 1;
     const Vec3 a = on_1 ? x1 : x2, b = on_1 ? x2 : x1;
@@ -304,16 +307,8 @@ void Cartesian_to_Zmatrix(Molecule_Record& Mol, Molecule_Record* New_Mol, const 
         return fail_atom("coincident atoms in the row of atom: ",
                          Length(Minus(x2, x1)) < Tiny ? 2 : 3);
     }
-    Set_Atom(w, 1, Vec3{});
-    Set_Conn(w, 1, 0, 0, 0);
-    Set_Atom(w, 2, {{Length(Minus(x2, x1)), 0.0f, 0.0f}});
-    Set_Conn(w, 2, 1, 0, 0);
-    Set_Atom(w, 3, {{Length(Minus(x3, a)), Angle_Between(Minus(x3, a), Minus(b, a)), 0.0f}});
-    if (on_1) {
-        Set_Conn(w, 3, 1, 2, 0);
-    } else {
-        Set_Conn(w, 3, 2, 1, 0);
-    }
+    set_z(2, {{Length(Minus(x2, x1)), 0.0f, 0.0f}});
+    set_z(3, {{Length(Minus(x3, a)), Angle_Between(Minus(x3, a), Minus(b, a)), 0.0f}});
 
     if (Mol.In_Crystal) {
         if (!Spans_Frame(x1, x2, x3)) {
@@ -334,16 +329,11 @@ void Cartesian_to_Zmatrix(Molecule_Record& Mol, Molecule_Record* New_Mol, const 
         const float lw = Length(wv);
         for (int k = 1; k <= 3; ++k) e3(k) = wv(k) / lw;
         const Vec3 e2 = Vector_Product_3D(e3, e1);
-        Mat3 ef{};
         for (int i = 1; i <= 3; ++i) {
             ef(i, 1) = e(i, 1) * e1(1) + e(i, 2) * e1(2) + e(i, 3) * e1(3);
             ef(i, 2) = e(i, 1) * e2(1) + e(i, 2) * e2(2) + e(i, 3) * e2(3);
             ef(i, 3) = e(i, 1) * e3(1) + e(i, 2) * e3(2) + e(i, 3) * e3(3);
         }
-        w.Euler_Matrix = ef;
-        w.Euler_Matrix_Set = true;
-        w.Orientation = Polar_Angles(ef);
-        w.Angle_Type = "P";
         if (Cell) {
             // Atom 1 becomes the new origin: the centre moves by the place of atom 1 in the
             // crystal axes, turned by the molecule's own orientation.
@@ -353,7 +343,7 @@ void Cartesian_to_Zmatrix(Molecule_Record& Mol, Molecule_Record* New_Mol, const 
                     const float ex = e(j, 1) * x1(1) + e(j, 2) * x1(2) + e(j, 3) * x1(3);
                     s += Cell->Orth_Cr_cel(k, j) * ex;
                 }
-                w.Centre(k) = Mol.Centre(k) + s;
+                centre(k) = Mol.Centre(k) + s;
             }
         } else if (Dot(x1, x1) > 1.0e-5f) {
             return Set_Molecule_Error(
@@ -374,14 +364,27 @@ void Cartesian_to_Zmatrix(Molecule_Record& Mol, Molecule_Record* New_Mol, const 
         }
         Vec3 values{};
         Calc_Distance_Angle_Torsion(values, xi, p1, p2, p3);
-        Set_Atom(w, i, values);
+        set_z(i, values);
+    }
+
+    if (New_Mol) *New_Mol = Mol;
+    Molecule_Record& w = New_Mol ? *New_Mol : Mol;
+    w.Atom_Coordinates = std::move(z);
+    Set_Conn(w, 1, 0, 0, 0);
+    Set_Conn(w, 2, 1, 0, 0);
+    if (on_1) {
+        Set_Conn(w, 3, 1, 2, 0);
+    } else {
+        Set_Conn(w, 3, 2, 1, 0);
+    }
+    if (Mol.In_Crystal) {
+        w.Euler_Matrix = ef;
+        w.Euler_Matrix_Set = true;
+        w.Orientation = Polar_Angles(ef);
+        w.Angle_Type = "P";
+        w.Centre = centre;
     }
     w.Coordinates_Type = "Z";
-    if (New_Mol) {
-        *New_Mol = std::move(w);
-    } else {
-        Mol = std::move(w);
-    }
 }
 
 void Spherical_to_ZMatrix(Molecule_Record& Mol, Molecule_Record* New_Mol, const Cell_Type* Cell) {
