@@ -1,11 +1,11 @@
-#include "molecules/molecules_zmatrix.h"
+#include "molecules/molecule_zmatrix.h"
 
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "geometry/geometry_core.h"
-#include "molecules/molecules_frames.h"
+#include "molecules/molecule_frames.h"
 #include "numerics/algebra3d.h"
 #include "numerics/math_core.h"
 
@@ -291,7 +291,7 @@ void Cartesian_to_Zmatrix(Molecule_Record& Mol, Molecule_Record* New_Mol, const 
     }
     const auto fail_atom = [&](std::string_view what, int i) {
         Set_Molecule_Error("Error in Cartesian_to_Zmatrix: " + std::string(what) +
-                           Padded(Mol.Atom_Label(i), Molecule_Label_Length));
+                           Padded(Mol.Atom_Label(i), Molecule_Atom_Label_Length));
     };
     // The results are gathered apart and put into the record only once every test has passed.
     Array<float, 2> z(3, n);

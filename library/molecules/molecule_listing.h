@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "crystal/atom_records.h"
-#include "molecules/molecules_records.h"
+#include "molecules/molecule_records.h"
 #include "numerics/array.h"
 
 namespace quarnel {

@@ -1,9 +1,9 @@
-#include "molecules/molecules_atoms.h"
+#include "molecules/molecule_atoms.h"
 
 #include <vector>
 
-#include "molecules/molecules_frames.h"
-#include "molecules/molecules_zmatrix.h"
+#include "molecules/molecule_frames.h"
+#include "molecules/molecule_zmatrix.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/strings_core.h"

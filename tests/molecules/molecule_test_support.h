@@ -12,7 +12,7 @@
 
 #include "../support/scratch_files.h"
 #include "crystal/cell_core.h"
-#include "molecules/molecules_records.h"
+#include "molecules/molecule_records.h"
 #include "numerics/runtime_units.h"
 
 namespace molecules_test {

@@ -5,7 +5,7 @@
 // (the sign of Calc_Dihedral_Angle), in both directions of the conversion; measured torsions
 // lie in (-180, 180].
 //
-// The conversions follow the convention of molecules_frames.h (output emptied at entry, exact
+// The conversions follow the convention of molecule_frames.h (output emptied at entry, exact
 // source letter, delivery only after success). In a Z-matrix molecule atom 1 stands at the
 // origin of the molecule's frame, atom 2 on +x and atom 3 in the xy plane.
 #pragma once
@@ -13,7 +13,7 @@
 #include <optional>
 
 #include "crystal/cell_core.h"
-#include "molecules/molecules_records.h"
+#include "molecules/molecule_records.h"
 
 namespace quarnel {
 

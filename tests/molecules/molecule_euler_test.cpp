@@ -1,12 +1,11 @@
 // Molecule records, their set-up, and the rotation matrix of orientation angles.
-#include "molecules/molecules_records.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <numbers>
 
-#include "molecules_test_support.h"
+#include "molecule_test_support.h"
+#include "molecules/molecule_records.h"
 #include "numerics/algebra3d.h"
 
 namespace {

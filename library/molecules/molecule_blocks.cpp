@@ -1,4 +1,4 @@
-#include "molecules/molecules_blocks.h"
+#include "molecules/molecule_blocks.h"
 
 #include <functional>
 #include <string>
@@ -52,7 +52,7 @@ int Split_Words(std::string_view line, Array<std::string, 1>& words) {
     Split_Into_Words(line, words, count);
     if (Strings_Error && Strings_Error_Text.starts_with("Dimension")) count = Max_Words + 1;
     for (int k = 1; k <= std::min(count, Max_Words); ++k) {
-        Set_Text(words(k), words(k), Molecule_Label_Length);
+        Set_Text(words(k), words(k), Molecule_Atom_Label_Length);
     }
     return count;
 }
@@ -224,8 +224,8 @@ class Block_Reader {
         std::string label, type;
         Cut_First_Word(line, nullptr, &label);
         Cut_First_Word(line, nullptr, &type);
-        mol_.Atom_Label(i) = Fixed_Text(label, Molecule_Label_Length);
-        mol_.Atom_Type(i) = Fixed_Text(type, Molecule_Type_Length);
+        mol_.Atom_Label(i) = Fixed_Text(label, Molecule_Atom_Label_Length);
+        mol_.Atom_Type(i) = Fixed_Text(type, Molecule_Atom_Type_Length);
 
         std::string rest = std::string(Trimmed(line));
         bool vary = false;

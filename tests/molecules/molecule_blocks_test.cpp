@@ -1,5 +1,5 @@
 // Molecule blocks and free atoms read from units and from lines in memory.
-#include "molecules/molecules_blocks.h"
+#include "molecules/molecule_blocks.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "molecules_test_support.h"
+#include "molecule_test_support.h"
 
 namespace {
 

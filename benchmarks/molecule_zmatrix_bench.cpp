@@ -4,8 +4,8 @@
 #include <benchmark/benchmark.h>
 
 #include "crystal/cell_core.h"
-#include "molecules/molecules_records.h"
-#include "molecules/molecules_zmatrix.h"
+#include "molecules/molecule_records.h"
+#include "molecules/molecule_zmatrix.h"
 
 using namespace quarnel;
 

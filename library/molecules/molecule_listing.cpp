@@ -1,4 +1,4 @@
-#include "molecules/molecules_listing.h"
+#include "molecules/molecule_listing.h"
 
 #include <cctype>
 #include <string>
@@ -116,8 +116,8 @@ void List_Molecule(const Molecule_Record& Mol, std::optional<int> Unit) {
     int summed = 0;
     for (int i = 1; i <= Mol.N_Atoms; ++i) {
         std::string line = runtime::Format_Text(
-            "(t29,a,2x,a,3f12.5,3i4)", Padded(Mol.Atom_Label(i), Molecule_Label_Length),
-            Padded(Mol.Atom_Type(i), Molecule_Type_Length), Mol.Atom_Coordinates(1, i),
+            "(t29,a,2x,a,3f12.5,3i4)", Padded(Mol.Atom_Label(i), Molecule_Atom_Label_Length),
+            Padded(Mol.Atom_Type(i), Molecule_Atom_Type_Length), Mol.Atom_Coordinates(1, i),
             Mol.Atom_Coordinates(2, i), Mol.Atom_Coordinates(3, i), Mol.Atom_Conn(1, i),
             Mol.Atom_Conn(2, i), Mol.Atom_Conn(3, i));
         if (Mol.In_Crystal) line += runtime::Format_Text("(2f12.5)", Mol.Biso(i), Mol.Occ(i));

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "crystal/atom_records.h"
-#include "molecules/molecules_records.h"
+#include "molecules/molecule_records.h"
 #include "numerics/array.h"
 
 namespace quarnel {

@@ -1,5 +1,5 @@
 // Listings of molecules, free atoms and molecular crystals against lines written out by hand.
-#include "molecules/molecules_listing.h"
+#include "molecules/molecule_listing.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "molecules_test_support.h"
+#include "molecule_test_support.h"
 #include "symmetry/symmetry_construct.h"
 
 namespace {

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "molecules/molecules_atoms.h"
-#include "molecules/molecules_frames.h"
-#include "molecules/molecules_zmatrix.h"
-#include "molecules_test_support.h"
+#include "molecule_test_support.h"
+#include "molecules/molecule_atoms.h"
+#include "molecules/molecule_frames.h"
+#include "molecules/molecule_zmatrix.h"
 #include "numerics/algebra3d.h"
 
 namespace {

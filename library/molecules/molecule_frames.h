@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "crystal/cell_core.h"
-#include "molecules/molecules_records.h"
+#include "molecules/molecule_records.h"
 
 namespace quarnel {
 

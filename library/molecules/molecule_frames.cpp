@@ -1,4 +1,4 @@
-#include "molecules/molecules_frames.h"
+#include "molecules/molecule_frames.h"
 
 #include <cmath>
 #include <numeric>

@@ -9,7 +9,7 @@
 
 #include "crystal/atom_records.h"
 #include "crystal/cell_core.h"
-#include "molecules/molecules_records.h"
+#include "molecules/molecule_records.h"
 
 namespace quarnel {
 
