@@ -208,18 +208,10 @@ void Spherical_to_Fractional(Molecule_Record& Mol, const Cell_Type& Cell,
         "Error in Spherical_to_Fractional: the input molecule is not in Spherical "
         "coordinates",
         "Error in Spherical_to_Fractional: No atoms are defined", [&](Molecule_Record& w) {
-            if (!Spherical_To_Cartesian_Step(w) || Molecule_Error) {
-                Set_Molecule_Error(
-                    "Error in Spherical_to_Fractional: Intermediate procedure fail (I)!");
-                return false;
-            }
-            if (!Cartesian_To_Fractional_Step(w, Cell) || Molecule_Error) {
-                Set_Molecule_Error(
-                    "Error in Spherical_to_Fractional: Intermediate procedure fail "
-                    "(II)!");
-                return false;
-            }
-            return true;
+            return Chain_Steps(
+                w, "Spherical_to_Fractional",
+                [&](Molecule_Record& x) { return Spherical_To_Cartesian_Step(x); },
+                [&](Molecule_Record& x) { return Cartesian_To_Fractional_Step(x, Cell); });
         });
 }
 
@@ -230,18 +222,10 @@ void Fractional_to_Spherical(Molecule_Record& Mol, const Cell_Type& Cell,
         "Error in Fractional_to_Spherical: the input molecule is not in fractional "
         "coordinates",
         "Error in Fractional_to_Spherical: No atoms are defined", [&](Molecule_Record& w) {
-            if (!Fractional_To_Cartesian_Step(w, Cell) || Molecule_Error) {
-                Set_Molecule_Error(
-                    "Error in Fractional_to_Spherical: Intermediate procedure fail (I)!");
-                return false;
-            }
-            if (!Cartesian_To_Spherical_Step(w) || Molecule_Error) {
-                Set_Molecule_Error(
-                    "Error in Fractional_to_Spherical: Intermediate procedure fail "
-                    "(II)!");
-                return false;
-            }
-            return true;
+            return Chain_Steps(
+                w, "Fractional_to_Spherical",
+                [&](Molecule_Record& x) { return Fractional_To_Cartesian_Step(x, Cell); },
+                [&](Molecule_Record& x) { return Cartesian_To_Spherical_Step(x); });
         });
 }
 

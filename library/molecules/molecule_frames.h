@@ -15,6 +15,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -119,6 +120,23 @@ inline void Set_Atom(Molecule_Record& m, int i, const Vec3& x) {
     p[0] = x(1);
     p[1] = x(2);
     p[2] = x(3);
+}
+
+// The two steps of a composite conversion on its work record. A step that fails, or leaves the
+// error flag set (also by an earlier failure nobody cleared), ends the chain with the routine's
+// "Intermediate procedure fail (I)!" or "(II)!" message.
+template <class First, class Second>
+bool Chain_Steps(Molecule_Record& Work, std::string_view Routine, First&& first, Second&& second) {
+    const std::string head = "Error in " + std::string(Routine) + ": Intermediate procedure fail ";
+    if (!first(Work) || Molecule_Error) {
+        Set_Molecule_Error(head + "(I)!");
+        return false;
+    }
+    if (!second(Work) || Molecule_Error) {
+        Set_Molecule_Error(head + "(II)!");
+        return false;
+    }
+    return true;
 }
 
 // Rotation matrix of the molecule, built and stored when it is not set.

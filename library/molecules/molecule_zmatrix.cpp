@@ -392,18 +392,13 @@ void Spherical_to_ZMatrix(Molecule_Record& Mol, Molecule_Record* New_Mol, const 
         Mol, New_Mol, 'S',
         "Error in Spherical_to_ZMatrix: the input molecule is not in Spherical coordinates",
         "Error in Spherical_to_ZMatrix: No atoms are defined", [&](Molecule_Record& w) {
-            if (!Spherical_To_Cartesian_Step(w) || Molecule_Error) {
-                Set_Molecule_Error(
-                    "Error in Spherical_to_Zmatrix: Intermediate procedure fail (I)!");
-                return false;
-            }
-            Cartesian_to_Zmatrix(w, nullptr, Cell);
-            if (Molecule_Error) {
-                Set_Molecule_Error(
-                    "Error in Spherical_to_Zmatrix: Intermediate procedure fail (II)!");
-                return false;
-            }
-            return true;
+            return Chain_Steps(
+                w, "Spherical_to_Zmatrix",
+                [&](Molecule_Record& x) { return Spherical_To_Cartesian_Step(x); },
+                [&](Molecule_Record& x) {
+                    Cartesian_to_Zmatrix(x, nullptr, Cell);
+                    return true;
+                });
         });
 }
 
@@ -412,18 +407,13 @@ void Fractional_to_Zmatrix(Molecule_Record& Mol, const Cell_Type& Cell, Molecule
         Mol, New_Mol, 'F',
         "Error in Fractional_to_Zmatrix: the input molecule is not in Fractional coordinates",
         "Error in Fractional_to_Zmatrix: No atoms are defined", [&](Molecule_Record& w) {
-            if (!Fractional_To_Cartesian_Step(w, Cell) || Molecule_Error) {
-                Set_Molecule_Error(
-                    "Error in Fractional_to_Zmatrix: Intermediate procedure fail (I)!");
-                return false;
-            }
-            Cartesian_to_Zmatrix(w, nullptr, &Cell);
-            if (Molecule_Error) {
-                Set_Molecule_Error(
-                    "Error in Fractional_to_Zmatrix: Intermediate procedure fail (II)!");
-                return false;
-            }
-            return true;
+            return Chain_Steps(
+                w, "Fractional_to_Zmatrix",
+                [&](Molecule_Record& x) { return Fractional_To_Cartesian_Step(x, Cell); },
+                [&](Molecule_Record& x) {
+                    Cartesian_to_Zmatrix(x, nullptr, &Cell);
+                    return true;
+                });
         });
 }
 
@@ -440,13 +430,11 @@ void Zmatrix_to_Spherical(Molecule_Record& Mol, Molecule_Record* New_Mol) {
     Run_Conversion(
         Mol, New_Mol, 'Z',
         "Error in Zmatrix_to_Spherical: the input molecule is not in Zmatrix coordinates",
-        "Error in Zmatrix_to_Spherical: No atoms found", [](Molecule_Record& w) {
-            if (!Zmatrix_To_Cartesian_Step(w) || Molecule_Error) {
-                Set_Molecule_Error(
-                    "Error in Zmatrix_to_Spherical: Intermediate procedure fail (I)!");
-                return false;
-            }
-            return Cartesian_To_Spherical_Step(w);
+        "Error in Zmatrix_to_Spherical: No atoms found", [&](Molecule_Record& w) {
+            return Chain_Steps(
+                w, "Zmatrix_to_Spherical",
+                [&](Molecule_Record& x) { return Zmatrix_To_Cartesian_Step(x); },
+                [&](Molecule_Record& x) { return Cartesian_To_Spherical_Step(x); });
         });
 }
 
