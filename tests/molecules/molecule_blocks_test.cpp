@@ -285,7 +285,7 @@ TEST(MoleculeBlocks, ZmatrixTorsionsAndReferences) {
     EXPECT_FLOAT_EQ(m.Atom_Coordinates(3, 4), -170.0f);
     EXPECT_FLOAT_EQ(m.Atom_Coordinates(3, 5), 160.0f);
     EXPECT_FLOAT_EQ(m.Atom_Coordinates(3, 6), 240.0f);
-    for (const std::string& bad : {"A2 C 1 0 0 2", "A2 C 1 0 0 -1"}) {
+    for (const char* bad : {"A2 C 1 0 0 2", "A2 C 1 0 0 -1"}) {
         EXPECT_NE(Read({"MOLE 2 t Z", "A1 C", bad}, m), "") << bad;
     }
     EXPECT_NE(Read({"MOLE 3 t Z", "A1 C", "A2 C 1", "A3 C 1 90 0 1 0"}, m), "");
@@ -336,7 +336,7 @@ TEST(MoleculeBlocks, AngleThermalAndVaryWords) {
             EXPECT_FLOAT_EQ(m.S_Mult(3, 1), 7.0f);
         }
     }
-    for (const std::string& vary : {"vary", "Vary", "VARYING"}) {
+    for (const std::string& vary : std::vector<std::string>{"vary", "Vary", "VARYING"}) {
         Molecule_Record m;
         ASSERT_EQ(Read({"MOLE 1 a C", "C1 C 1 2 3 " + vary, "0.5 0.25 1"}, m), "");
         EXPECT_FLOAT_EQ(m.Coordinates_Mult(2, 1), 0.25f);

@@ -155,8 +155,9 @@ TEST(ConversionContract, EveryConversion) {
         }
         // Wrong letters, capitals only.
         const char other = conv.source == 'C' ? 'F' : 'C';
-        for (const std::string letter : {std::string(1, char(std::tolower(conv.source))),
-                                         std::string(1, other), std::string()}) {
+        for (const std::string& letter :
+             std::vector<std::string>{std::string(1, char(std::tolower(conv.source))),
+                                      std::string(1, other), std::string()}) {
             Molecule_Record wrong = input, o = Base('C');
             wrong.Coordinates_Type = letter;
             const Molecule_Record before = wrong;
@@ -274,7 +275,7 @@ TEST(ConvertMolecule, TableOfTypes) {
         {"SZ", {[&](auto& m) { Spherical_to_ZMatrix(m, nullptr, &c); }, false}},
     };
     for (char have : {'C', 'F', 'S', 'Z', 'Q'}) {
-        for (const std::string want : {"C", "F", " Z", "Sph", "q"}) {
+        for (const std::string& want : std::vector<std::string>{"C", "F", " Z", "Sph", "q"}) {
             for (bool with_cell : {true, false}) {
                 SCOPED_TRACE(std::string(1, have) + "->" + want + (with_cell ? " cell" : ""));
                 const Molecule_Record m = Base(have);

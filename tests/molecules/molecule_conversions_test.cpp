@@ -66,7 +66,9 @@ void Expect_Same_Shape(const Molecule_Record& a, const Molecule_Record& b, doubl
                         Volume(Atom_Of(a, i), Atom_Of(a, j), Atom_Of(a, k), Atom_Of(a, l));
                     const double vb =
                         Volume(Atom_Of(b, i), Atom_Of(b, j), Atom_Of(b, k), Atom_Of(b, l));
-                    if (std::abs(va) > 0.05) EXPECT_GT(va * vb, 0) << i << j << k << l;
+                    if (std::abs(va) > 0.05) {
+                        EXPECT_GT(va * vb, 0) << i << j << k << l;
+                    }
                 }
             }
         }
