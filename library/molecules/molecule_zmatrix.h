@@ -1,8 +1,8 @@
 // Z-matrices: a Z-matrix row of atom i holds the distance to atom N1, the bond angle at N1
 // between atom i and atom N2 and the torsion angle of the chain i, N1, N2, N3, where
 // (N1, N2, N3) is the atom's Atom_Conn; atom 1 has no references, atom 2 one, atom 3 two.
-// Torsions are positive when, looking along N1 -> N2, atom i is turned clockwise from N3
-// (the sign of Calc_Dihedral_Angle), in both directions of the conversion; measured torsions
+// Torsions carry the sign of Calc_Dihedral_Angle, the opposite of the IUPAC sign, in both
+// directions of the conversion; measured torsions
 // lie in (-180, 180].
 //
 // The conversions follow the convention of molecule_frames.h (output emptied at entry, exact
