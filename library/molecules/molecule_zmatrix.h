@@ -2,8 +2,7 @@
 // between atom i and atom N2 and the torsion angle of the chain i, N1, N2, N3, where
 // (N1, N2, N3) is the atom's Atom_Conn; atom 1 has no references, atom 2 one, atom 3 two.
 // Torsions carry the sign of Calc_Dihedral_Angle, the opposite of the IUPAC sign, in both
-// directions of the conversion; measured torsions
-// lie in (-180, 180].
+// directions of the conversion; measured torsions lie in (-180, 180].
 //
 // The conversions follow the convention of molecule_frames.h (output emptied at entry, exact
 // source letter, delivery only after success). In a Z-matrix molecule atom 1 stands at the
