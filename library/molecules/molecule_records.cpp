@@ -1,9 +1,15 @@
 #include "molecules/molecule_records.h"
 
+#include "numerics/math_core.h"
+
 namespace quarnel {
 
 void Clear_Molecule_Error() {
     Molecule_Error_State.Clear();
+}
+
+void Set_Molecule_Error(std::string_view text) {
+    Molecule_Error_State.Set(text);
 }
 
 void Setup_Molecule(Molecule_Record& molecule, std::optional<int> n) {
@@ -50,6 +56,27 @@ void Reset_Molecular_Crystal(Molecular_Crystal_Record& crystal, std::optional<in
         crystal.Free_Atoms = Array<Atom_Record, 1>(*n_free);
         for (int i = 1; i <= *n_free; ++i) Init_Atom_Site(crystal.Free_Atoms(i));
     }
+}
+
+void Calc_Euler_Matrix(std::string_view Angle_Type, float Phi, float Theta, float Chi,
+                       Mat3& Euler) {
+    float phi = Phi, chi = Chi;
+    if (!Angle_Type.empty() && Angle_Type[0] == 'E') {
+        phi = Phi + 90.0f;
+        chi = Chi - 90.0f;
+    }
+    const float cp = Cos_Deg(phi), sp = Sin_Deg(phi);
+    const float ct = Cos_Deg(Theta), st = Sin_Deg(Theta);
+    const float cc = Cos_Deg(chi), sc = Sin_Deg(chi);
+    Euler(1, 1) = cp * ct * cc - sp * sc;
+    Euler(1, 2) = -cp * ct * sc - sp * cc;
+    Euler(1, 3) = cp * st;
+    Euler(2, 1) = sp * ct * cc + cp * sc;
+    Euler(2, 2) = cp * cc - sp * ct * sc;
+    Euler(2, 3) = sp * st;
+    Euler(3, 1) = -(cc * st);
+    Euler(3, 2) = sc * st;
+    Euler(3, 3) = ct;
 }
 
 }  // namespace quarnel

@@ -1,6 +1,15 @@
 // Molecule records: one molecule with its atoms, and a molecular crystal built from a cell, a
 // space group, free atoms and molecules; the routines that bring them into a defined state and
-// the error state of the molecule module.
+// the error state of the molecule module, and the rotation matrix of a molecule's orientation
+// angles.
+//
+// Every routine of the molecule module reports failure through `Molecule_Error` and
+// `Molecule_Error_Text`. Only `Clear_Molecule_Error`, the block readers, `Get_Free_Atoms` and
+// the reference-frame routine `Fix_Reference` clear it; every other routine only sets it, so a
+// caller that tests the flag after a call clears it before the call.
+//
+// Records have value semantics: assigning one record to another is the whole-record copy of
+// the conversions (every field, every per-atom array with its own extent, no shared storage).
 //
 // Every refinable quantity comes as a value, a real multiplier (what files and listings call
 // its refinement code) and an integer parameter number (0: not refined). Per-atom arrays are
@@ -24,6 +33,8 @@ inline bool& Molecule_Error = Molecule_Error_State.Flag;
 inline std::string& Molecule_Error_Text = Molecule_Error_State.Text;  // up to 150 characters
 
 void Clear_Molecule_Error();
+// Sets the flag and the message (cut at 150 characters).
+void Set_Molecule_Error(std::string_view text);
 
 constexpr std::size_t Molecule_Name_Length = 80;
 constexpr std::size_t Molecule_Atom_Label_Length = 20;
@@ -88,5 +99,10 @@ void Setup_Molecule(Molecule_Record& molecule, std::optional<int> n = std::nullo
 void Reset_Molecular_Crystal(Molecular_Crystal_Record& crystal,
                              std::optional<int> n_free = std::nullopt,
                              std::optional<int> n_molecules = std::nullopt);
+
+// Rotation matrix Rz(phi) Ry(theta) Rz(chi) of three orientation angles in degrees. When the
+// first character of Angle_Type is exactly "E" the angles are Euler angles (alpha, beta, gamma)
+// and phi = alpha + 90, chi = gamma - 90; any other letter reads them as polar angles.
+void Calc_Euler_Matrix(std::string_view Angle_Type, float Phi, float Theta, float Chi, Mat3& Euler);
 
 }  // namespace quarnel

@@ -1,0 +1,391 @@
+#include "molecules/molecule_blocks.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "numerics/fixed_text.h"
+#include "numerics/runtime_units.h"
+#include "numerics/strings_core.h"
+#include "numerics/strings_words.h"
+
+namespace quarnel {
+
+namespace {
+
+constexpr std::size_t Block_Line_Length = 150;
+constexpr std::size_t Free_Atom_Line_Length = 80;
+constexpr int Max_Words = 10;
+constexpr int Max_Numbers = 10;
+
+std::string Left_Adjusted(std::string_view s) {
+    const std::size_t p = s.find_first_not_of(' ');
+    return p == std::string_view::npos ? std::string() : std::string(s.substr(p));
+}
+
+std::string Without_Comment(std::string_view s) {
+    return std::string(Trimmed(s.substr(0, s.find('!'))));
+}
+
+bool Starts_With_Upper(std::string_view s, std::string_view key) {
+    return Upper_Case(s.substr(0, key.size())) == key;
+}
+
+// Fetches the next raw line of a block; false at the end of its source or on a read error.
+using Line_Fetch = std::function<bool(std::string&)>;
+
+struct Numbers {
+    Array<float, 1> reals{Array<float, 1>(Max_Numbers)};
+    Array<int, 1> ints{Array<int, 1>(Max_Numbers)};
+    int count = 0;
+
+    int Read(std::string_view line) {
+        GETNUM(line, reals, ints, count);
+        return count;
+    }
+};
+
+// Splits the line into at most ten words of at most 20 characters; a line of more words gives
+// the count eleven.
+int Split_Words(std::string_view line, Array<std::string, 1>& words) {
+    int count = 0;
+    Split_Into_Words(line, words, count);
+    if (Strings_Error && Strings_Error_Text.starts_with("Dimension")) count = Max_Words + 1;
+    for (int k = 1; k <= std::min(count, Max_Words); ++k) {
+        Set_Text(words(k), words(k), Molecule_Atom_Label_Length);
+    }
+    return count;
+}
+
+bool Is_Signed_Integer(std::string_view w, int& value) {
+    std::size_t k = (!w.empty() && (w[0] == '+' || w[0] == '-')) ? 1 : 0;
+    if (k == w.size() || w.size() - k > 9) return false;
+    for (std::size_t i = k; i < w.size(); ++i) {
+        if (w[i] < '0' || w[i] > '9') return false;
+    }
+    value = std::stoi(std::string(w));
+    return true;
+}
+
+// The connectivity rule of a Z-matrix row: atom 1 refers to no atom, atom 2 at most to atom 1,
+// atom 3 to two earlier atoms, every later atom to three earlier atoms.
+bool Connectivity_Is_Valid(int i, int n1, int n2, int n3) {
+    if (n1 >= i || n2 >= i || n3 >= i) return false;
+    if (n1 < 0 || n2 < 0 || n3 < 0) return false;
+    if (i == 3 && (n1 == 0 || n2 == 0)) return false;
+    if (i >= 4 && (n1 == 0 || n2 == 0 || n3 == 0)) return false;
+    return true;
+}
+
+class Block_Reader {
+  public:
+    Block_Reader(Line_Fetch fetch, Molecule_Record& mol) : fetch_(std::move(fetch)), mol_(mol) {}
+
+    void Read(std::string_view not_found, std::string_view bad_keyword) {
+        mol_ = Molecule_Record{};
+        Clear_Molecule_Error();
+        std::string line;
+        for (;;) {
+            if (!fetch_(line)) return Fail(not_found);
+            if (Starts_With_Upper(line, "MOLE")) break;
+        }
+        const bool molex = Starts_With_Upper(line, "MOLEX");
+        line = Without_Comment(line);
+        if (Split_Words(line, words_) != 4) return Fail(bad_keyword);
+        int n = 0;
+        if (!Is_Signed_Integer(words_(2), n) || n < 1) {
+            return Fail("Error reading the number of atoms in a molecule: " + line);
+        }
+        Setup_Molecule(mol_, n);
+        mol_.Molecule_Name = words_(3);
+        const char letter =
+            static_cast<char>(std::toupper(static_cast<unsigned char>(words_(4)[0])));
+        if (letter != 'C' && letter != 'F' && letter != 'S' && letter != 'Z') {
+            return Fail("Coordinates Type for Molecule Unknown! ");
+        }
+        mol_.Coordinates_Type = std::string(1, letter);
+        if (molex && !Read_Position()) return;
+        mol_.Connectivity_Set = true;
+        for (int i = 1; i <= n; ++i) {
+            if (!Read_Atom(i)) return;
+        }
+    }
+
+  private:
+    std::string Name() const { return std::string(Trimmed(mol_.Molecule_Name)); }
+
+    void Fail(std::string_view message) { Set_Molecule_Error(message); }
+
+    // The next line that is not a comment line, without its trailing comment.
+    bool Next_Block_Line(std::string& line) {
+        do {
+            if (!fetch_(line)) return false;
+        } while (!line.empty() && line[0] == '!');
+        line = Without_Comment(line);
+        return true;
+    }
+
+    // Reads a line of exactly `count` numbers into the first numbers of `numbers_`.
+    bool Numbers_Line(int count, std::string_view message) {
+        std::string line;
+        if (!Next_Block_Line(line)) {
+            Fail("Error reading Molecule information! ");
+            return false;
+        }
+        if (numbers_.Read(line) != count) {
+            Fail(std::string(message) + Name());
+            return false;
+        }
+        return true;
+    }
+
+    bool Read_Tensor6(Vec6& values, Vec6& mults, std::string_view values_message,
+                      std::string_view codes_message) {
+        if (!Numbers_Line(6, values_message)) return false;
+        for (int k = 1; k <= 6; ++k) values(k) = numbers_.reals(k);
+        if (!Numbers_Line(6, codes_message)) return false;
+        for (int k = 1; k <= 6; ++k) mults(k) = numbers_.reals(k);
+        return true;
+    }
+
+    bool Read_Tensor9(Mat3& values, std::string_view message) {
+        if (!Numbers_Line(9, message)) return false;
+        for (int i = 1; i <= 3; ++i) {
+            for (int j = 1; j <= 3; ++j) values(i, j) = numbers_.reals(3 * (i - 1) + j);
+        }
+        return true;
+    }
+
+    bool Read_Position() {
+        const std::string bad_position = "Error reading the position and angles of the molecule: ";
+        std::string line;
+        if (!Next_Block_Line(line)) {
+            Fail("Error reading Molecule information! ");
+            return false;
+        }
+        if (Split_Words(line, words_) != 8) {
+            Fail(bad_position + Name());
+            return false;
+        }
+        for (int trio = 0; trio < 2; ++trio) {
+            const std::string joined =
+                words_(3 * trio + 1) + "   " + words_(3 * trio + 2) + "   " + words_(3 * trio + 3);
+            if (numbers_.Read(joined) != 3) {
+                Fail(bad_position + Name());
+                return false;
+            }
+            Vec3& target = trio == 0 ? mol_.Centre : mol_.Orientation;
+            for (int k = 1; k <= 3; ++k) target(k) = numbers_.reals(k);
+        }
+        mol_.Angle_Type = Fixed_Text(Upper_Case(words_(7)), 1);
+        mol_.Thermal_Type = Fixed_Text(Upper_Case(words_(8)), 3);
+        if (!Numbers_Line(6, bad_position)) return false;
+        for (int k = 1; k <= 3; ++k) {
+            mol_.Centre_Mult(k) = numbers_.reals(k);
+            mol_.Orientation_Mult(k) = numbers_.reals(k + 3);
+        }
+        mol_.In_Crystal = true;
+        if (mol_.Angle_Type != "E") mol_.Angle_Type = "P";
+        Calc_Euler_Matrix(mol_.Angle_Type, mol_.Orientation(1), mol_.Orientation(2),
+                          mol_.Orientation(3), mol_.Euler_Matrix);
+        mol_.Euler_Matrix_Set = true;
+
+        const std::string thermal = Padded(mol_.Thermal_Type, 3);
+        if (thermal[0] == 'T' &&
+            !Read_Tensor6(mol_.T_Tensor, mol_.T_Mult,
+                          "Error reading the tensor T of the molecule: ",
+                          "Error reading the codes of tensor T of the molecule: ")) {
+            return false;
+        }
+        if (thermal[1] == 'L' &&
+            !Read_Tensor6(mol_.L_Tensor, mol_.L_Mult,
+                          "Error reading the tensor L of the molecule: ",
+                          "Error reading the codes of the tensor L of the molecule: ")) {
+            return false;
+        }
+        if (thermal[2] == 'S') {
+            if (!Read_Tensor9(mol_.S_Tensor, "Error reading the tensor S of the molecule: ")) {
+                return false;
+            }
+            if (!Read_Tensor9(mol_.S_Mult,
+                              "Error reading the code of tensor S of the molecule: ")) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    bool Read_Atom(int i) {
+        std::string line;
+        if (!Next_Block_Line(line)) {
+            Fail("Error reading Molecule information! ");
+            return false;
+        }
+        std::string label, type;
+        Cut_First_Word(line, nullptr, &label);
+        Cut_First_Word(line, nullptr, &type);
+        mol_.Atom_Label(i) = Fixed_Text(label, Molecule_Atom_Label_Length);
+        mol_.Atom_Type(i) = Fixed_Text(type, Molecule_Atom_Type_Length);
+
+        std::string rest = std::string(Trimmed(line));
+        bool vary = false;
+        const int words = Split_Words(rest, words_);
+        if (words >= 1 && words <= Max_Words && Starts_With_Upper(words_(words), "VARY")) {
+            if (words == 1) {
+                Fail("Error reading Molecule information (II)! ");
+                return false;
+            }
+            rest = std::string(Trimmed(rest.substr(0, rest.rfind(' '))));
+            vary = true;
+        }
+        const int count = numbers_.Read(rest);
+        if (count > 8) {
+            Fail("Error reading the atoms in the molecule: " + Name());
+            return false;
+        }
+        for (int k = 1; k <= 3; ++k)
+            mol_.Atom_Coordinates(k, i) = k <= count ? numbers_.reals(k) : 0.0f;
+        for (int k = 1; k <= 3; ++k)
+            mol_.Atom_Conn(k, i) = k + 3 <= count ? numbers_.ints(k + 3) : 0;
+        mol_.Biso(i) = count >= 7 ? numbers_.reals(7) : 0.5f;
+        mol_.Occ(i) = count >= 8 ? numbers_.reals(8) : 1.0f;
+
+        const int n1 = mol_.Atom_Conn(1, i), n2 = mol_.Atom_Conn(2, i), n3 = mol_.Atom_Conn(3, i);
+        const bool valid = Connectivity_Is_Valid(i, n1, n2, n3);
+        if (mol_.Coordinates_Type == "Z") {
+            if (i == 2 && n1 == 0 && n2 == 0 && n3 == 0) mol_.Atom_Conn(1, 2) = 1;
+            float& torsion = mol_.Atom_Coordinates(3, i);
+            if (torsion > 180.0f) torsion -= 360.0f;
+            if (torsion < -180.0f) torsion += 360.0f;
+            if (!valid) {
+                Fail("The Z-matrix connectivity is wrong: " + rest);
+                return false;
+            }
+        } else if (!valid) {
+            mol_.Connectivity_Set = false;
+        }
+
+        for (int k = 1; k <= 3; ++k) mol_.Coordinates_Mult(k, i) = 0.0f;
+        mol_.Biso_Mult(i) = 0.0f;
+        mol_.Occ_Mult(i) = 0.0f;
+        if (!vary) return true;
+        const std::string bad_codes =
+            "Error reading the refinement codes of atoms in the molecule: ";
+        if (!Next_Block_Line(line)) {
+            Fail(bad_codes + Name());
+            return false;
+        }
+        const int codes = numbers_.Read(line);
+        if (codes != 3 && codes != 5) {
+            Fail(bad_codes + Name());
+            return false;
+        }
+        for (int k = 1; k <= 3; ++k) mol_.Coordinates_Mult(k, i) = numbers_.reals(k);
+        if (codes == 5) {
+            mol_.Biso_Mult(i) = numbers_.reals(4);
+            mol_.Occ_Mult(i) = numbers_.reals(5);
+        }
+        return true;
+    }
+
+    Line_Fetch fetch_;
+    Molecule_Record& mol_;
+    Array<std::string, 1> words_{Array<std::string, 1>(Max_Words)};
+    Numbers numbers_;
+};
+
+}  // namespace
+
+void Get_Molecule_From_Unit(int Unit, Molecule_Record& Mol) {
+    Block_Reader reader(
+        [Unit](std::string& line) {
+            std::string raw;
+            if (runtime::Read_Line(Unit, raw) != runtime::IO_OK) return false;
+            line = Left_Adjusted(std::string_view(raw).substr(0, Block_Line_Length));
+            return true;
+        },
+        Mol);
+    reader.Read("Molecule not found in file! ",
+                "Instruction: MOLE[X] N_Atoms Molecule_Name Coordinates_Type, not found in file! ");
+}
+
+void Get_Molecule_From_Lines(const Array<std::string, 1>& Lines, int& Current_Line, int Last_Line,
+                             Molecule_Record& Mol) {
+    // The first fetch takes the entry line itself, so the counter starts one before it.
+    const int entry = Current_Line;
+    Current_Line = entry - 1;
+    const int last = std::min(Last_Line, Lines.ubound());
+    Block_Reader reader(
+        [&](std::string& line) {
+            ++Current_Line;
+            if (Current_Line > last || Current_Line < Lines.lbound()) return false;
+            line = Left_Adjusted(Lines(Current_Line)).substr(0, Block_Line_Length);
+            return true;
+        },
+        Mol);
+    reader.Read("Not found Molecule",
+                "Instruction: MOLE[X] N_Atoms Molecule_Name Coordinates_Type, not found! ");
+    if (Current_Line < entry) Current_Line = entry;
+}
+
+void Get_Free_Atoms(int Unit, Array<Atom_Record, 1>& Atoms, int& N) {
+    Clear_Molecule_Error();
+    N = 0;
+    const auto fetch = [Unit](std::string& line) {
+        std::string raw;
+        if (runtime::Read_Line(Unit, raw) != runtime::IO_OK) return false;
+        line = Left_Adjusted(std::string_view(raw).substr(0, Free_Atom_Line_Length));
+        return true;
+    };
+    std::string line;
+    do {
+        if (!fetch(line)) return Set_Molecule_Error("Atoms Information not found in file!");
+    } while (!Starts_With_Upper(line, "ATOM"));
+
+    Array<float, 1> reals(5);
+    Array<int, 1> ints(5);
+    int count = 0;
+    Cut_First_Word(line);
+    GETNUM(line, reals, ints, count);
+    if (count != 1) return Set_Molecule_Error("Number of Free atoms not found in file!");
+    if (ints(1) < 1) {
+        N = ints(1);
+        return;
+    }
+    if (ints(1) > Atoms.extent()) {
+        return Set_Molecule_Error("Number of Free atoms exceeds the atoms available: " +
+                                  std::to_string(ints(1)));
+    }
+    N = ints(1);
+    const std::string bad_codes = "Error reading the refinement codes of free atoms";
+    for (int i = 1; i <= N; ++i) {
+        if (!fetch(line)) return Set_Molecule_Error("Free atoms Information was incomplete");
+        std::string label, species;
+        Cut_First_Word(line, nullptr, &label);
+        Cut_First_Word(line, nullptr, &species);
+        std::string rest = Upper_Case(line);
+        const std::size_t vary_at = rest.find("VARY");
+        const bool vary = vary_at != std::string::npos;
+        if (vary) rest.erase(vary_at);
+        GETNUM(rest, reals, ints, count);
+        Atom_Record& atom = Atoms(Atoms.lbound() + i - 1);
+        atom.Label = Fixed_Text(label, 6);
+        atom.Chem_Symbol = Fixed_Text(species, 2);
+        for (int k = 1; k <= 3; ++k) atom.Position(k) = count >= 3 ? reals(k) : 0.0f;
+        atom.Biso = count >= 4 ? reals(4) : 0.0f;
+        atom.Occ = count >= 5 ? reals(5) : 1.0f;
+        if (!vary) continue;
+        do {
+            if (!fetch(line)) return Set_Molecule_Error(bad_codes);
+        } while (!line.empty() && line[0] == '!');
+        GETNUM(line, reals, ints, count);
+        if (count != 3 && count != 5) return Set_Molecule_Error(bad_codes);
+        for (int k = 1; k <= 3; ++k) atom.Position_Mult(k) = reals(k);
+        if (count == 5) {
+            atom.Biso_Mult = reals(4);
+            atom.Occ_Mult = reals(5);
+        }
+    }
+}
+
+}  // namespace quarnel

@@ -1,0 +1,33 @@
+// Readers of molecule blocks (a keyword line MOLE or MOLEX, for MOLEX the position,
+// orientation and rigid-body tensors, then the atoms) from an open text unit or from lines held
+// in memory, and of the free atoms of a structure (a count line ATOM n, then the atom lines).
+//
+// The readers clear the molecule error state at entry; a failure sets it and returns at once,
+// leaving in the record what was read before the faulty line (see the message list in the
+// source). The unit is left after the last line read.
+#pragma once
+
+#include "crystal/atom_records.h"
+#include "molecules/molecule_records.h"
+#include "numerics/array.h"
+
+namespace quarnel {
+
+// Reads the next block from the unit's current position. No block before the end of the
+// unit: "Molecule not found in file! " and an empty molecule.
+void Get_Molecule_From_Unit(int Unit, Molecule_Record& Mol);
+
+// Reads a block from Lines(Current_Line..Last_Line): Current_Line is the first line examined.
+// On return it is the number of the last line read (after a complete block the last atom line
+// or its codes line); when no keyword line is found it is one past Last_Line, or unchanged when
+// it already was beyond it ("Not found Molecule"). Lines outside the array count as absent.
+void Get_Molecule_From_Lines(const Array<std::string, 1>& Lines, int& Current_Line, int Last_Line,
+                             Molecule_Record& Mol);
+
+// Reads a count line ("ATOM n", first word compared on its first four letters) and the n atom
+// lines that follow (label, species, x y z Biso Occ, optionally VARY and a codes line of three
+// or five multipliers) into Atoms(1..N). A count below 1 is no error and reads nothing more.
+// A count beyond the extent of Atoms is refused before any atom is read.
+void Get_Free_Atoms(int Unit, Array<Atom_Record, 1>& Atoms, int& N);
+
+}  // namespace quarnel
