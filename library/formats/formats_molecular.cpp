@@ -1,0 +1,116 @@
+#include "formats/formats_molecular.h"
+
+#include <algorithm>
+#include <string>
+
+#include "formats/formats_loader.h"
+#include "geometry/geometry_orientation.h"
+#include "molecules/molecule_blocks.h"
+#include "numerics/runtime_format.h"
+#include "numerics/strings_core.h"
+
+namespace quarnel {
+
+namespace fd = formats_detail;
+
+namespace {
+
+// A molecule line: not blank, not a comment, not a title (whose words are never keywords), and
+// holding "MOLE" in any case.
+bool Is_Molecule_Line(const std::string& line) {
+    const std::string text = fd::Left_Adjusted(line);
+    if (text.empty() || text.front() == '!' || fd::Is_Title_Line(text)) return false;
+    return Upper_Case(text).find("MOLE") != std::string::npos;
+}
+
+// The molecule placed by the three points of an XYZ_FRAME line: origin p3, x axis towards p1,
+// p2 in the xy plane.
+void Place_By_Frame(std::string_view numbers, const Cell_Type& cell, Molecule_Record& molecule) {
+    float v[9] = {};
+    if (runtime::Read_List(numbers, v) != runtime::IO_OK) return;
+    const Vec3 p1{{v[0], v[1], v[2]}}, p2{{v[3], v[4], v[5]}}, p3{{v[6], v[7], v[8]}};
+    float phi = 0.0f, theta = 0.0f, chi = 0.0f;
+    Calc_Frame_Angles(p1, p2, p3, cell.Cr_Orth_cel, phi, theta, chi);
+    molecule.Centre = p3;
+    molecule.Orientation = Vec3{{phi, theta, chi}};
+    Calc_Euler_Matrix(molecule.Angle_Type, phi, theta, chi, molecule.Euler_Matrix);
+    molecule.In_Crystal = true;
+    molecule.Euler_Matrix_Set = true;
+}
+
+}  // namespace
+
+void Get_QKF_Molecules(const Array<std::string, 1>& lines, int n, Molecular_Crystal_Record& crystal,
+                       std::optional<int> phase) {
+    n = std::min(n, lines.size());
+    fd::Block_Table table(n);
+    for (int i = 1; i <= n; ++i)
+        if (fd::Begins_With_No_Case(lines(i), "phase_") && !table.Add(i)) return;
+    int first = n, last = n;
+    table.Range(phase.value_or(1), n, first, last);
+    int count = 0;
+    for (int i = first; i <= last; ++i) count += Is_Molecule_Line(lines(i));
+    if (count == 0) return;
+    crystal.Molecules.release();
+    crystal.Molecules.resize(count);
+    crystal.N_Molecules = count;
+    int current = first;
+    for (int k = 1; k <= count; ++k) {
+        while (current <= last && !Is_Molecule_Line(lines(current))) ++current;
+        Molecule_Record& molecule = crystal.Molecules(k);
+        Get_Molecule_From_Lines(lines, current, last, molecule);
+        Format_Error = Molecule_Error;
+        Format_Error_Text = Molecule_Error_Text;
+        if (Molecule_Error) {
+            crystal.N_Molecules = k - 1;
+            return;
+        }
+        for (; current <= last; ++current) {
+            const std::string text = fd::Left_Adjusted(lines(current));
+            if (fd::Begins_With_No_Case(text, "MOLE")) break;
+            if (!fd::Begins_With_No_Case(text, "XYZ_FRAME")) continue;
+            Place_By_Frame(std::string_view(text).substr(9), crystal.Cell, molecule);
+            ++current;
+            break;
+        }
+    }
+}
+
+void Load_Molecular_Crystal(std::string_view file_name, Molecular_Crystal_Record& crystal,
+                            std::optional<std::string_view> mode, std::optional<int> phase,
+                            Job_Description* job, File_Lines* file_lines,
+                            std::optional<std::string_view> frame) {
+    Reset_Molecular_Crystal(crystal);
+    // The file is read once, as the structure loader reads it; the molecules come from the
+    // same lines.
+    File_Lines read;
+    File_Lines& source = file_lines ? *file_lines : read;
+    Atom_List_Record atoms;
+    Load_Crystal_Structure(file_name, crystal.Cell, crystal.Space_Group, atoms, mode, phase, job,
+                           &source, frame);
+    const std::string code = Lower_Case(Fixed_Text(mode.value_or(""), 3));
+    const bool qkf = code != "cif" && code != "zid" && code != "shx";
+    if (qkf && source.Number_Of_Lines > 0) {
+        const bool failed = Format_Error;
+        const std::string text = Format_Error_Text;
+        const Array<std::string, 1> work = fd::Copy_Lines(
+            source.Lines, std::min(source.Number_Of_Lines, source.Lines.size()), Reader_Line_Width);
+        Get_QKF_Molecules(work, work.size(), crystal, phase);
+        // A molecule read without fault does not hide a failure of the structure's readers.
+        if (failed && !Format_Error) {
+            Format_Error = true;
+            Format_Error_Text = text;
+        }
+    }
+    if (Format_Error) return;
+    crystal.N_Free_Atoms = atoms.Atom_Count;
+    if (atoms.Atom_Count >= 1) {
+        crystal.Free_Atoms.resize(atoms.Atom_Count);
+        for (int i = 1; i <= atoms.Atom_Count; ++i) crystal.Free_Atoms(i) = atoms.Atoms(i);
+    }
+    const Vec3& abc = crystal.Cell.Lengths;
+    if (abc(1) > 0.0f && abc(2) > 0.0f && abc(3) > 0.0f)
+        for (int k = 1; k <= crystal.N_Molecules; ++k) crystal.Molecules(k).In_Crystal = true;
+}
+
+}  // namespace quarnel

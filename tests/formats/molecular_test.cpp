@@ -1,0 +1,84 @@
+// Molecular crystals from structure files: free atoms and the molecules of MOLE or MOLEX blocks,
+// placed by their XYZ_FRAME lines.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "formats/formats_molecular.h"
+#include "formats_test_support.h"
+#include "geometry/geometry_orientation.h"
+
+using namespace quarnel;
+using formats_test::Scratch_File;
+using formats_test::Text_Of;
+
+namespace {
+
+constexpr std::string_view Cell = "cell 10.0 11.0 12.0 90 95 90";
+
+TEST(Molecular_Crystal, FreeAtomsAndAMoleculePlacedByItsFrame) {
+    Scratch_File file("molecular.qkf", Text_Of({"TITLE a MOLEcular test", Cell, "spgr P 1 21/c 1",
+                                                "atom Fe1 Fe 0.1 0.2 0.3", "atom O9 O 0.4 0.2 0.1",
+                                                "MOLE 2 co C", "C1 C 0 0 0", "O1 O 1.13 0 0",
+                                                "XYZ_FRAME 0.6 0.5 0.5 0.5 0.6 0.5 0.5 0.5 0.5"}));
+    Molecular_Crystal_Record crystal;
+    Load_Molecular_Crystal(file.Name(), crystal);
+    ASSERT_FALSE(Format_Error) << Format_Error_Text;
+    EXPECT_EQ(crystal.N_Free_Atoms, 2);
+    EXPECT_EQ(crystal.Free_Atoms(2).Label, "O9");
+    // The title holds "MOLE" but is no molecule line.
+    ASSERT_EQ(crystal.N_Molecules, 1);
+    const Molecule_Record& m = crystal.Molecules(1);
+    EXPECT_EQ(m.N_Atoms, 2);
+    EXPECT_TRUE(m.In_Crystal);
+    EXPECT_TRUE(m.Euler_Matrix_Set);
+    for (int k = 1; k <= 3; ++k) EXPECT_FLOAT_EQ(m.Centre(k), 0.5f);
+    // The angles are those of the frame of the three points in the cell's Cartesian axes, and
+    // the stored matrix is the molecule's rotation of those angles.
+    float phi = 0, theta = 0, chi = 0;
+    Calc_Frame_Angles(Vec3{{0.6f, 0.5f, 0.5f}}, Vec3{{0.5f, 0.6f, 0.5f}}, Vec3{{0.5f, 0.5f, 0.5f}},
+                      crystal.Cell.Cr_Orth_cel, phi, theta, chi);
+    EXPECT_FLOAT_EQ(m.Orientation(1), phi);
+    EXPECT_FLOAT_EQ(m.Orientation(2), theta);
+    EXPECT_FLOAT_EQ(m.Orientation(3), chi);
+    Mat3 r;
+    Calc_Euler_Matrix(m.Angle_Type, phi, theta, chi, r);
+    for (int i = 1; i <= 3; ++i)
+        for (int j = 1; j <= 3; ++j) EXPECT_FLOAT_EQ(m.Euler_Matrix(i, j), r(i, j));
+}
+
+TEST(Molecular_Crystal, FramesBelongToTheirOwnBlockAndFailuresAreKept) {
+    // Without a frame line the molecule is as its block says; the valid cell places it. A frame
+    // after the second block belongs to the second molecule.
+    Scratch_File two(
+        "two_molecules.qkf",
+        Text_Of({std::string(Cell), "spgr P -1", "MOLE 1 a C", "C1 C 0.1 0.2 0.3", "MOLE 1 b C",
+                 "N1 N 0.3 0.2 0.1", "XYZ_FRAME 0.6 0.5 0.5 0.5 0.6 0.5 0.25 0.5 0.5"}));
+    Molecular_Crystal_Record crystal;
+    Load_Molecular_Crystal(two.Name(), crystal);
+    ASSERT_FALSE(Format_Error) << Format_Error_Text;
+    ASSERT_EQ(crystal.N_Molecules, 2);
+    EXPECT_TRUE(crystal.Molecules(1).In_Crystal);
+    EXPECT_FALSE(crystal.Molecules(1).Euler_Matrix_Set);
+    EXPECT_FLOAT_EQ(crystal.Molecules(2).Centre(1), 0.25f);
+    EXPECT_EQ(crystal.N_Free_Atoms, 0);
+    // A block the molecule reader refuses keeps the molecules before it and says why.
+    Scratch_File bad("bad_molecule.qkf", Text_Of({std::string(Cell), "spgr P -1", "MOLE 1 a C",
+                                                  "C1 C 0.1 0.2 0.3", "MOLE 2 b Q"}));
+    Load_Molecular_Crystal(bad.Name(), crystal);
+    EXPECT_TRUE(Format_Error);
+    EXPECT_EQ(Format_Error_Text, "Coordinates Type for Molecule Unknown!");
+    EXPECT_EQ(crystal.N_Molecules, 1);
+    // A failure of the structure's readers is not hidden by a molecule read without fault.
+    Scratch_File no_group("no_group.qkf", Text_Of({std::string(Cell), "MOLE 1 a C", "C1 C 0 0 0"}));
+    Load_Molecular_Crystal(no_group.Name(), crystal);
+    EXPECT_TRUE(Format_Error);
+    EXPECT_EQ(crystal.N_Free_Atoms, 0);
+    // A CIF file gives free atoms only.
+    Load_Molecular_Crystal(formats_test::Data_File("two_blocks.cif"), crystal, "CIF");
+    ASSERT_FALSE(Format_Error) << Format_Error_Text;
+    EXPECT_GT(crystal.N_Free_Atoms, 0);
+    EXPECT_EQ(crystal.N_Molecules, 0);
+}
+
+}  // namespace
