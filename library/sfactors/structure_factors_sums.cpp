@@ -10,6 +10,7 @@
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
 #include "numerics/strings_core.h"
+#include "numerics/vector_lanes.h"
 #include "scattering/scattering_tables_xray.h"
 #include "sfactors/structure_factors.h"
 #include "sfactors/structure_factors_detail.h"
@@ -83,6 +84,12 @@ void Store(Reflection_Record& ref, float a, float b) {
     ref.Phase = phase;
 }
 
+// The phase h . x + shift in cycles.
+float Phase_Cycles(const IVec3& h, const Vec3& x, float shift) {
+    return static_cast<float>(h(1)) * x(1) + static_cast<float>(h(2)) * x(2) +
+           static_cast<float>(h(3)) * x(3) + shift;
+}
+
 void Fill_Aj_Bj_Column(const Reflection_List_Record& reflections, const Atom_List_Record& atoms,
                        const SpaceGroup_Record& group, int i) {
     const int nops = sd::Num_Ops(group);
@@ -92,11 +99,14 @@ void Fill_Aj_Bj_Column(const Reflection_List_Record& reflections, const Atom_Lis
     for (int r = 1; r <= std::max(reflections.Count, 0); ++r) {
         float a = 0.0f, b = 0.0f;
         for (int j = 1; j <= nops; ++j) {
-            const float phi = Phase_Angle(HR(j, r), atom.Position, HTR(j, r));
+            // The sine and cosine of 2 pi t from t in cycles: the whole cycles drop out exactly,
+            // and one short series serves both.
+            float sn = 0.0f, cs = 0.0f;
+            lanes::sin_cos_cycles(Phase_Cycles(HR(j, r), atom.Position, HTR(j, r)), sn, cs);
             const float t = aniso ? Aniso_Factor(atom, HR(j, r)) : 1.0f;
-            a += std::cos(phi) * t;
+            a += cs * t;
             // With the centre at the origin the sine sums vanish: they are not formed.
-            if (!centre) b += std::sin(phi) * t;
+            if (!centre) b += sn * t;
         }
         Aj(i, r) = a;
         if (!centre) Bj(i, r) = b;
