@@ -163,6 +163,29 @@ float Column_Sum(int natoms, Term term) {
     return sum;
 }
 
+// Two such sums in one pass over the column, each in the order Column_Sum adds it.
+template <class Term_A, class Term_B>
+void Column_Sums(int natoms, Term_A term_a, Term_B term_b, float& a, float& b) {
+    float pa[Parts] = {}, pb[Parts] = {};
+    int i = 0;
+    for (; i + Parts <= natoms; i += Parts)
+        for (int k = 0; k < Parts; ++k) {
+            pa[k] += term_a(i + k);
+            pb[k] += term_b(i + k);
+        }
+    float sa = 0.0f, sb = 0.0f;
+    for (; i < natoms; ++i) {
+        sa += term_a(i);
+        sb += term_b(i);
+    }
+    for (int k = 0; k < Parts; ++k) {
+        sa += pa[k];
+        sb += pb[k];
+    }
+    a = sa;
+    b = sb;
+}
+
 }  // namespace
 
 void Sum_SF_Xray(Reflection_List_Record& reflections, const Atom_List_Record& atoms, int code) {
@@ -175,8 +198,9 @@ void Sum_SF_Xray(Reflection_List_Record& reflections, const Atom_List_Record& at
             const float* th = &TH(1, r);
             const float* af = &AF0(1, r);
             if (code == 2) {
-                a = Column_Sum(natoms, [&](int k) { return aj[k] * th[k] * af[k]; });
-                b = Column_Sum(natoms, [&](int k) { return aj[k] * th[k] * fpp[k]; });
+                Column_Sums(
+                    natoms, [&](int k) { return aj[k] * th[k] * af[k]; },
+                    [&](int k) { return aj[k] * th[k] * fpp[k]; }, a, b);
             } else {
                 const float* bj = &Bj(1, r);
                 a = Column_Sum(natoms,
