@@ -26,11 +26,13 @@ int Num_Ops(const SpaceGroup_Record& group);
 // 2 for a centre of symmetry at the origin, times the lattice points when there are several.
 float Centring_Factor(const SpaceGroup_Record& group);
 
-// Each atom's row of the X-ray table (0 when its scattering symbol is in none), the distinct rows
-// in order of first occurrence with their first atoms, and the lower-cased symbol of the last
-// atom without a row.
+// Each atom's row of the X-ray table (0 when its scattering symbol is in none) and its species,
+// the place of that row among the distinct rows (1 up, 0 without a row); the distinct rows in
+// order of first occurrence with their first atoms; the lower-cased symbol of the last atom
+// without a row.
 struct Species_Search {
-    std::vector<int> Row;  // by atom number; entry 0 unused
+    std::vector<int> Row;      // by atom number; entry 0 unused
+    std::vector<int> Species;  // by atom number; entry 0 unused
     std::vector<int> Distinct;
     std::vector<int> First_Atom;
     std::string Missing;

@@ -124,8 +124,8 @@ void Read_Additional_Scattering_Factors(std::span<const std::string> lines,
 
 void Read_Additional_Scattering_Factors(const File_Lines& lines, Scattering_Species_Record& record,
                                         bool& ok, std::string& message) {
-    const std::size_t n = static_cast<std::size_t>(
-        std::clamp(lines.Number_Of_Lines, 0, lines.Lines.size()));
+    const std::size_t n =
+        static_cast<std::size_t>(std::clamp(lines.Number_Of_Lines, 0, lines.Lines.size()));
     Read_Additional_Scattering_Factors(std::span<const std::string>(lines.Lines.data(), n), record,
                                        ok, message);
 }

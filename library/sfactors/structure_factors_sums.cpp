@@ -311,10 +311,7 @@ void Set_Species_Xray_Coefs(const Atom_List_Record& atoms, std::optional<float> 
         Free_Xray_Factor_Table();
         return;
     }
-    for (int i = 1; i <= natoms; ++i)
-        for (std::size_t k = 0; k < found.Distinct.size(); ++k)
-            if (found.Distinct[k] == found.Row[static_cast<std::size_t>(i)])
-                Atom_Species(i) = static_cast<int>(k) + 1;
+    for (int i = 1; i <= natoms; ++i) Atom_Species(i) = found.Species[static_cast<std::size_t>(i)];
     const int n = static_cast<int>(found.Distinct.size());
     Num_Species = n;
     Coef_A.resize(4, n);

@@ -1,5 +1,6 @@
 // Table set-up of the structure-factor module: allocation, the symmetry tables and the
 // scattering factors of each radiation with their listings.
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include <stdexcept>
@@ -54,6 +55,7 @@ Species_Search Search_Xray_Species(const Atom_List_Record& atoms) {
     Species_Search found;
     const int n = std::max(atoms.Atom_Count, 0);
     found.Row.assign(static_cast<std::size_t>(n) + 1, 0);
+    found.Species.assign(static_cast<std::size_t>(n) + 1, 0);
     for (int i = 1; i <= n; ++i) {
         const std::string key =
             Padded(Lower_Case(atoms.Atoms(i).Scatt_Symbol), Scatt_Symbol_Length);
@@ -63,12 +65,13 @@ Species_Search Search_Xray_Species(const Atom_List_Record& atoms) {
             found.Missing = key;
             continue;
         }
-        bool known = false;
-        for (const int r : found.Distinct) known = known || r == row;
-        if (!known) {
+        const std::size_t place = static_cast<std::size_t>(
+            std::find(found.Distinct.begin(), found.Distinct.end(), row) - found.Distinct.begin());
+        if (place == found.Distinct.size()) {
             found.Distinct.push_back(row);
             found.First_Atom.push_back(i);
         }
+        found.Species[static_cast<std::size_t>(i)] = static_cast<int>(place) + 1;
     }
     return found;
 }
@@ -282,11 +285,6 @@ void Fill_AF0_Xrays(const Reflection_List_Record& reflections, const Atom_List_R
         const int natoms = std::max(atoms.Atom_Count, 0);
         // The form factor of each distinct row once per reflection, then one copy per atom.
         std::vector<float> f0(found.Distinct.size());
-        std::vector<int> place(static_cast<std::size_t>(natoms) + 1, 0);
-        for (int i = 1; i <= natoms; ++i)
-            for (std::size_t k = 0; k < found.Distinct.size(); ++k)
-                if (found.Distinct[k] == found.Row[static_cast<std::size_t>(i)])
-                    place[static_cast<std::size_t>(i)] = static_cast<int>(k);
         for (int r = 1; r <= std::max(reflections.Count, 0); ++r) {
             const float s = reflections.Reflections(r).Sinthl;
             for (std::size_t k = 0; k < found.Distinct.size(); ++k) {
@@ -298,8 +296,9 @@ void Fill_AF0_Xrays(const Reflection_List_Record& reflections, const Atom_List_R
             for (int i = 1; i <= natoms; ++i) {
                 const Xray_Factor_Entry& row =
                     Xray_Factor_Table(found.Row[static_cast<std::size_t>(i)]);
-                AF0(i, r) = row.C + AFP(i) +
-                            f0[static_cast<std::size_t>(place[static_cast<std::size_t>(i)])];
+                AF0(i, r) =
+                    row.C + AFP(i) +
+                    f0[static_cast<std::size_t>(found.Species[static_cast<std::size_t>(i)] - 1)];
             }
         }
     }
