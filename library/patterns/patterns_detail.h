@@ -35,6 +35,13 @@ bool Read_Free_Values(int unit, Array<float, 1>& values, int n);
 // Columns first..last (from 1) of a line, as far as the line reaches.
 std::string_view Columns(std::string_view line, std::size_t first, std::size_t last);
 
+// The named file opened on a free unit for reading (an existing file, at its start), or for
+// writing (created or replaced); 0, with the module's error, when it cannot be. The reading
+// failure is `failure` followed by the name, the writing one " Error opening the file: <name>
+// for writing!".
+int Open_For_Reading(const std::string& name, std::string_view failure);
+int Open_For_Writing(std::string_view file_name);
+
 // The nearest integer, halves away from zero.
 int Nint(float x);
 

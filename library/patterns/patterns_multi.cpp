@@ -145,12 +145,8 @@ void Read_Multiple_Patterns(std::string_view file_name, std::span<Diffraction_Pa
     const std::string name(Trimmed(file_name));
     if (!runtime::File_Exists(name))
         return DiffPattern_Error_State.Set(" The file " + name + " doesn't exist");
-    const int unit = runtime::First_Free_Unit();
-    runtime::Open_Options options;
-    options.status = runtime::File_Status::Old;
-    options.action = runtime::File_Action::Read;
-    if (unit < 1 || runtime::Open_Unit(unit, name, options) != runtime::IO_OK)
-        return DiffPattern_Error_State.Set(" Error opening the file " + name);
+    const int unit = pd::Open_For_Reading(name, " Error opening the file ");
+    if (!unit) return;
     const std::size_t slash = name.find_last_of("/\\");
     for (Diffraction_Pattern& p : patterns) {
         Set_Text(p.file_name, slash == std::string::npos ? name : name.substr(slash + 1),

@@ -199,15 +199,8 @@ void Read_Pattern_File(std::string_view file_name, Diffraction_Pattern& pattern,
         DiffPattern_Error_State.Set(" The file " + name + " doesn't exist");
         return;
     }
-    const int unit = runtime::First_Free_Unit();
-    runtime::Open_Options options;
-    options.status = runtime::File_Status::Old;
-    options.action = runtime::File_Action::Read;
-    options.position = runtime::File_Position::Rewind;
-    if (unit < 1 || runtime::Open_Unit(unit, name, options) != runtime::IO_OK) {
-        DiffPattern_Error_State.Set(" Error opening the file: " + name);
-        return;
-    }
+    const int unit = pd::Open_For_Reading(name, " Error opening the file: ");
+    if (!unit) return;
     // Either separator ends the directory part, so that names of every platform split.
     const std::size_t slash = name.find_last_of("/\\");
     if (slash == std::string::npos) {
@@ -312,6 +305,32 @@ bool Read_Number(std::string_view text, int& value) {
 std::string_view Columns(std::string_view line, std::size_t first, std::size_t last) {
     if (first < 1 || first > line.size() || last < first) return {};
     return line.substr(first - 1, std::min(last, line.size()) - first + 1);
+}
+
+int Open_For_Reading(const std::string& name, std::string_view failure) {
+    const int unit = runtime::First_Free_Unit();
+    runtime::Open_Options options;
+    options.status = runtime::File_Status::Old;
+    options.action = runtime::File_Action::Read;
+    options.position = runtime::File_Position::Rewind;
+    if (unit < 1 || runtime::Open_Unit(unit, name, options) != runtime::IO_OK) {
+        DiffPattern_Error_State.Set(std::string(failure) + name);
+        return 0;
+    }
+    return unit;
+}
+
+int Open_For_Writing(std::string_view file_name) {
+    const std::string name(Trimmed(file_name));
+    const int unit = runtime::First_Free_Unit();
+    runtime::Open_Options options;
+    options.status = runtime::File_Status::Replace;
+    options.action = runtime::File_Action::Write;
+    if (unit < 1 || runtime::Open_Unit(unit, name, options) != runtime::IO_OK) {
+        DiffPattern_Error_State.Set(" Error opening the file: " + name + " for writing!");
+        return 0;
+    }
+    return unit;
 }
 
 int Nint(float x) {

@@ -74,12 +74,8 @@ void Read_Background_Points(std::string_view file_name, std::string_view mode,
         return DiffPattern_Error_State.Set(" The file " + name + " doesn't exist");
     const std::string m = Upper_Case(mode.substr(0, std::min<std::size_t>(mode.size(), 3)));
     if (m != "POL" && m != "INT") return DiffPattern_Error_State.Set(" Not a valid mode");
-    const int unit = runtime::First_Free_Unit();
-    runtime::Open_Options options;
-    options.status = runtime::File_Status::Old;
-    options.action = runtime::File_Action::Read;
-    if (unit < 1 || runtime::Open_Unit(unit, name, options) != runtime::IO_OK)
-        return DiffPattern_Error_State.Set(" Error opening the file: " + name);
+    const int unit = pd::Open_For_Reading(name, " Error opening the file: ");
+    if (!unit) return;
     // One rule for comments in both uses of the file: a line whose first non-blank character
     // is "!" or "#", and blank lines.
     std::vector<float> a, b;
@@ -227,17 +223,8 @@ void Find_Noisy_Points(Diffraction_Pattern& pattern, int& count, bool report) {
     count = 0;
     const int n = std::min(pattern.npts, pattern.y.size());
     if (n < 1) return DiffPattern_Error_State.Set("No Pattern points are defined");
-    int unit = 0;
-    if (report) {
-        unit = runtime::First_Free_Unit();
-        runtime::Open_Options options;
-        options.status = runtime::File_Status::Replace;
-        options.action = runtime::File_Action::Write;
-        if (unit < 1 || runtime::Open_Unit(unit, "NoisyPoints.inf", options) != runtime::IO_OK) {
-            DiffPattern_Error_State.Set(" Error opening the file: NoisyPoints.inf for writing!");
-            unit = 0;
-        }
-    }
+    // Without its report the corrections are still made.
+    const int unit = report ? pd::Open_For_Writing("NoisyPoints.inf") : 0;
     if (unit) {
         Write_Line(
             unit, " => Analysis of Noisy points of Pattern " + std::string(Trimmed(pattern.title)));

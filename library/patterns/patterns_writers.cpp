@@ -17,20 +17,6 @@ using runtime::Write_Formatted;
 
 namespace {
 
-// Opens the named file for writing on a free unit; 0 (with the module's error) when it cannot.
-int Open_For_Writing(std::string_view file_name) {
-    const std::string name(Trimmed(file_name));
-    const int unit = runtime::First_Free_Unit();
-    runtime::Open_Options options;
-    options.status = runtime::File_Status::Replace;
-    options.action = runtime::File_Action::Write;
-    if (unit < 1 || runtime::Open_Unit(unit, name, options) != runtime::IO_OK) {
-        DiffPattern_Error_State.Set(" Error opening the file: " + name + " for writing!");
-        return 0;
-    }
-    return unit;
-}
-
 // Closes the unit; a write or close that failed on the way is the module's error, so that a
 // cut file is never reported as written.
 void Close_Written(int unit, std::string_view file_name, int status) {
@@ -53,7 +39,7 @@ int Worst(int a, int b) {
 
 void Write_Free_Pattern(std::string_view file_name, const Diffraction_Pattern& pattern) {
     Clear_DiffPattern_Error();
-    const int unit = Open_For_Writing(file_name);
+    const int unit = pd::Open_For_Writing(file_name);
     if (!unit) return;
     int status = Write_Formatted(unit, "(3(1x,f14.6),2x,a)", pattern.xmin, pattern.step,
                                  pattern.xmax, std::string(Trimmed(pattern.title)));
@@ -67,7 +53,7 @@ void Write_Free_Pattern(std::string_view file_name, const Diffraction_Pattern& p
 void Write_Monitor_Pattern(std::string_view file_name, const Diffraction_Pattern& pattern,
                            bool with_sigma) {
     Clear_DiffPattern_Error();
-    const int unit = Open_For_Writing(file_name);
+    const int unit = pd::Open_For_Writing(file_name);
     if (!unit) return;
     int status = Write_Formatted(unit, "(a)", std::string(Trimmed(pattern.title)));
     status = Worst(status, Write_Formatted(unit, "(a,f10.5)",
@@ -104,7 +90,7 @@ void Write_Monitor_Pattern(std::string_view file_name, const Diffraction_Pattern
 void Write_XYSigma_Pattern(std::string_view file_name, const Diffraction_Pattern& pattern,
                            const Array<bool, 1>* excluded, std::optional<float> xmin_written) {
     Clear_DiffPattern_Error();
-    const int unit = Open_For_Writing(file_name);
+    const int unit = pd::Open_For_Writing(file_name);
     if (!unit) return;
     auto trimmed = [](const std::string& s) { return std::string(Trimmed(s)); };
     int status = Write_Formatted(unit, "(a)", "XYDATA");
