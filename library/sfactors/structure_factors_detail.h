@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -55,6 +56,25 @@ template <class T>
 void Fit_Table(Array<T, 2>& table, int rows, int cols) {
     if (table.rows() != rows || table.cols() != cols || !table.allocated())
         table.resize(std::max(rows, 0), std::max(cols, 0));
+}
+
+bool Is_Aniso(const Atom_Record& atom);
+
+// The anisotropic factor exp(-h' beta h) of an atom at the rotated indices h (integer or real).
+template <class V>
+float Aniso_Factor(const Atom_Record& atom, const V& h) {
+    const float h1 = static_cast<float>(h(1)), h2 = static_cast<float>(h(2)),
+                h3 = static_cast<float>(h(3));
+    const Vec<float, 6>& b = atom.Aniso;
+    return std::exp(-(b(1) * h1 * h1 + b(2) * h2 * h2 + b(3) * h3 * h3 + 2.0f * b(4) * h1 * h2 +
+                      2.0f * b(5) * h1 * h3 + 2.0f * b(6) * h2 * h3));
+}
+
+// The phase h . x + shift in cycles, whose sine and cosine lanes::sin_cos_cycles gives.
+template <class V>
+float Phase_Cycles(const V& h, const Vec3& x, float shift) {
+    return static_cast<float>(h(1)) * x(1) + static_cast<float>(h(2)) * x(2) +
+           static_cast<float>(h(3)) * x(3) + shift;
 }
 
 void Write_Xray_Heading(int unit);

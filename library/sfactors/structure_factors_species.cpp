@@ -9,6 +9,7 @@
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
 #include "numerics/strings_core.h"
+#include "numerics/vector_lanes.h"
 #include "scattering/scattering_tables_dispersion.h"
 #include "scattering/scattering_tables_elements.h"
 #include "sfactors/structure_factors.h"
@@ -140,7 +141,6 @@ void Calc_SF_Species_HKL(const Vec3& h, float s2, const Atom_List_Record& atoms,
                          const SpaceGroup_Record& group, const Scattering_Species_Record& species,
                          std::complex<float>& F_neutron, std::complex<float>& F_xray,
                          std::complex<float>& F_electron) {
-    constexpr double two_pi = 6.283185307179586;
     const int nops = sd::Num_Ops(group);
     const bool centre = group.Centring == 2;
     float nr = 0, ni = 0, xr = 0, xi = 0, er = 0, ei = 0;
@@ -153,19 +153,13 @@ void Calc_SF_Species_HKL(const Vec3& h, float s2, const Atom_List_Record& atoms,
         for (int j = 1; j <= nops; ++j) {
             const Sym_Operator_Record& op = group.Operators(j);
             const Vec3 H = Rotate_Reflection_Real(h, op.Rotation);
-            const float arg =
-                H(1) * atom.Position(1) + H(2) * atom.Position(2) + H(3) * atom.Position(3) +
-                (h(1) * op.Translation(1) + h(2) * op.Translation(2) + h(3) * op.Translation(3));
-            const float phi = static_cast<float>(two_pi * static_cast<double>(arg));
-            float t = 1.0f;
-            if (atom.Thermal_Type == "aniso") {
-                const Vec6& b = atom.Aniso;
-                t = std::exp(-(b(1) * H(1) * H(1) + b(2) * H(2) * H(2) + b(3) * H(3) * H(3) +
-                               2.0f * b(4) * H(1) * H(2) + 2.0f * b(5) * H(1) * H(3) +
-                               2.0f * b(6) * H(2) * H(3)));
-            }
-            C += std::cos(phi) * t;
-            if (!centre) S += std::sin(phi) * t;
+            const float shift =
+                h(1) * op.Translation(1) + h(2) * op.Translation(2) + h(3) * op.Translation(3);
+            float sn = 0.0f, cs = 0.0f;
+            lanes::sin_cos_cycles(sd::Phase_Cycles(H, atom.Position, shift), sn, cs);
+            const float t = sd::Is_Aniso(atom) ? sd::Aniso_Factor(atom, H) : 1.0f;
+            C += cs * t;
+            if (!centre) S += sn * t;
         }
         const float w = atom.Occ * std::exp(-atom.Biso * s2);
         const Xray_Factor_Entry& x = species.Xray_Coeff(p);

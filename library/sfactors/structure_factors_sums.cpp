@@ -40,23 +40,9 @@ Sum_Radiation Radiation_Of(std::optional<std::string_view> text) {
     return Sum_Radiation::Unknown;
 }
 
-bool Is_Aniso(const Atom_Record& atom) {
-    return atom.Thermal_Type == "aniso";
-}
-
-float Aniso_Factor(const Atom_Record& atom, const IVec3& h) {
-    const float h1 = static_cast<float>(h(1)), h2 = static_cast<float>(h(2)),
-                h3 = static_cast<float>(h(3));
-    const Vec6& b = atom.Aniso;
-    return std::exp(-(b(1) * h1 * h1 + b(2) * h2 * h2 + b(3) * h3 * h3 + 2.0f * b(4) * h1 * h2 +
-                      2.0f * b(5) * h1 * h3 + 2.0f * b(6) * h2 * h3));
-}
-
-float Phase_Angle(const IVec3& h, const Vec3& x, float shift) {
-    const float arg = static_cast<float>(h(1)) * x(1) + static_cast<float>(h(2)) * x(2) +
-                      static_cast<float>(h(3)) * x(3) + shift;
-    return static_cast<float>(Two_Pi * static_cast<double>(arg));
-}
+using sd::Aniso_Factor;
+using sd::Is_Aniso;
+using sd::Phase_Cycles;
 
 // The tables of the last initialisation fit this atom list and reflection list.
 bool Tables_Fit(const Atom_List_Record& atoms, const Reflection_List_Record& reflections,
@@ -82,12 +68,6 @@ void Store(Reflection_Record& ref, float a, float b) {
     float phase = Arctan2_Deg(b, a);
     if (phase < 0.0f) phase += 360.0f;
     ref.Phase = phase;
-}
-
-// The phase h . x + shift in cycles.
-float Phase_Cycles(const IVec3& h, const Vec3& x, float shift) {
-    return static_cast<float>(h(1)) * x(1) + static_cast<float>(h(2)) * x(2) +
-           static_cast<float>(h(3)) * x(3) + shift;
 }
 
 void Fill_Aj_Bj_Column(const Reflection_List_Record& reflections, const Atom_List_Record& atoms,
@@ -358,9 +338,10 @@ Atom_Sums Operator_Sums(const Atom_Record& atom, int nops, bool centre, bool der
         IVec3 h;
         float shift = 0.0f;
         op_of(j, h, shift);
-        const float phi = Phase_Angle(h, atom.Position, shift);
+        float sn = 0.0f, cs = 0.0f;
+        lanes::sin_cos_cycles(Phase_Cycles(h, atom.Position, shift), sn, cs);
         const float t = aniso ? Aniso_Factor(atom, h) : 1.0f;
-        const float c = std::cos(phi) * t, s = std::sin(phi) * t;
+        const float c = cs * t, s = sn * t;
         sum.C += c;
         if (!centre) sum.S += s;
         if (!derivs) continue;

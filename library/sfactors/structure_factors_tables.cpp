@@ -35,6 +35,10 @@ std::string_view Trim_Trailing(std::string_view text) {
     return text;
 }
 
+bool Is_Aniso(const Atom_Record& atom) {
+    return atom.Thermal_Type == "aniso";
+}
+
 int Num_Ops(const SpaceGroup_Record& group) {
     return std::max(group.Num_Reduced_Ops, 0);
 }
