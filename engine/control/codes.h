@@ -13,9 +13,24 @@
 // slots of every phase in every pattern and the 300 global slots of every pattern.
 //
 // Errors go to the control file's error channel: a code whose number exceeds MaxPARAM sets
-// quarnel::FindFMT_Error_Code to 100 with two message lines.
+// quarnel::FindFMT_Error_Code to 100 with two message lines, and Failed_Code_Item says which
+// item held it, so that the caller can name the parameter.
+
+#include <cstdint>
 
 namespace engine {
+
+// The item whose code could not be decoded (kind None before any failure).
+struct Code_Item_Place {
+    enum class Kind : std::uint8_t { None, Atom, Vector, Domain, Profile, Global };
+    Kind kind = Kind::None;
+    int phase = 0;    // atom, vector, domain, profile
+    int atom = 0;     // the job's atom number (atom)
+    int slot = 0;     // the slot (atom, profile, global), the component (vector), the item (domain)
+    int index = 0;    // the vector or the domain
+    int pattern = 0;  // profile, global
+};
+inline Code_Item_Place Failed_Code_Item;
 
 // Decodes every item of the job in place, seeds VALX with the parameters' starting values and,
 // when automatic numbering is on (or some pattern is excluded), numbers the codes without a

@@ -110,7 +110,8 @@ void Apply_Moment_Constraint(int atom, int jbt, const quarnel::Vec3& cosines) {
 
 // Decodes the populations of the phase's magnetic domains; the last domain's population (and,
 // without chirality, every chiral population) is never refined.
-bool Decode_Domain_Populations(Mag_Domain_Set_Record& set, int& highest, int valx_top) {
+bool Decode_Domain_Populations(int phase, Mag_Domain_Set_Record& set, int& highest, int valx_top) {
+    using Kind = Code_Item_Place::Kind;
     const int n = Domain_Count(set);
     if (n < 1) return true;
     if (!set.Chirality) {
@@ -118,16 +119,20 @@ bool Decode_Domain_Populations(Mag_Domain_Set_Record& set, int& highest, int val
         set.Population_Codes(1, n) = 0.0f;
         for (int d = 1; d <= n; ++d) {
             if (!Decode_Item(set.Populations(1, d), set.Population_Codes(1, d),
-                             set.Population_Numbers(1, d), highest, valx_top))
+                             set.Population_Numbers(1, d), highest, valx_top)) {
+                Failed_Code_Item = {Kind::Domain, phase, 0, 1, d, 0};
                 return false;
+            }
         }
     } else {
         set.Population_Codes(2, n) = 0.0f;
         for (int d = 1; d <= n; ++d)
             for (int i = 1; i <= 2; ++i) {
                 if (!Decode_Item(set.Populations(i, d), set.Population_Codes(i, d),
-                                 set.Population_Numbers(i, d), highest, valx_top))
+                                 set.Population_Numbers(i, d), highest, valx_top)) {
+                    Failed_Code_Item = {Kind::Domain, phase, 0, i, d, 0};
                     return false;
+                }
             }
     }
     return true;
@@ -157,8 +162,10 @@ void Decode_Phase_Atom_Codes(int phase, int atom_count, int atom_offset, int& hi
         if (nt == 4 || nt == 5) atom_class = std::max(atom_class, 3);
         for (int s = 1; s <= NAT_P; ++s) {
             if (out_of_refinement) A.xl_Code(a, s) = 0.0f;
-            if (!Decode_Item(A.xl(a, s), A.xl_Code(a, s), A.xl_Number(a, s), highest, valx_top))
+            if (!Decode_Item(A.xl(a, s), A.xl_Code(a, s), A.xl_Number(a, s), highest, valx_top)) {
+                Failed_Code_Item = {Code_Item_Place::Kind::Atom, phase, a, s, 0, 0};
                 return;
+            }
             if (s >= 9 && s <= 11 && std::fabs(A.xl(a, s)) >= 1.0e-9f && jbt != 4)
                 atom_class = std::max(atom_class, 2);
         }
@@ -169,6 +176,7 @@ void Decode_Phase_Atom_Codes(int phase, int atom_count, int atom_offset, int& hi
 
 void Decode_All_Codewords(int& highest) {
     highest = 0;
+    Failed_Code_Item = {};
     const int nph = Job_Phases();
     const int npat = Job_Patterns();
     const int valx_top = Valx_Top();
@@ -188,13 +196,15 @@ void Decode_All_Codewords(int& highest) {
             for (int j = 1; j <= 3; ++j) {
                 if (out) PF.Kvec_Codes(p, j, v) = 0.0f;
                 if (!Decode_Item(PF.Kvec_Values(p, j, v), PF.Kvec_Codes(p, j, v),
-                                 PF.Kvec_Numbers(p, j, v), highest, valx_top))
+                                 PF.Kvec_Numbers(p, j, v), highest, valx_top)) {
+                    Failed_Code_Item = {Code_Item_Place::Kind::Vector, p, 0, j, v, 0};
                     return;
+                }
             }
         if (Mag_Domain_Set_Record* set = Phase_Domain_Set(p);
             set != nullptr && !set_seen[PF.Mag_Domain_Set(p)]) {
             set_seen[PF.Mag_Domain_Set(p)] = true;
-            if (!Decode_Domain_Populations(*set, highest, valx_top)) return;
+            if (!Decode_Domain_Populations(p, *set, highest, valx_top)) return;
         }
     }
     auto& P = Phase_Pattern_Params;
@@ -205,14 +215,18 @@ void Decode_All_Codewords(int& highest) {
             for (int s = 1; s <= MPAR; ++s) {
                 if (excluded) P.Phase_Param_Codes(p, s, k) = 0.0f;
                 if (!Decode_Item(P.Phase_Param_Values(p, s, k), P.Phase_Param_Codes(p, s, k),
-                                 P.Phase_Param_Numbers(p, s, k), highest, valx_top))
+                                 P.Phase_Param_Numbers(p, s, k), highest, valx_top)) {
+                    Failed_Code_Item = {Code_Item_Place::Kind::Profile, p, 0, s, 0, k};
                     return;
+                }
             }
         for (int s = 1; s <= NGL; ++s) {
             if (excluded) G.Global_Param_Codes(s, k) = 0.0f;
             if (!Decode_Item(G.Global_Param_Values(s, k), G.Global_Param_Codes(s, k),
-                             G.Global_Param_Numbers(s, k), highest, valx_top))
+                             G.Global_Param_Numbers(s, k), highest, valx_top)) {
+                Failed_Code_Item = {Code_Item_Place::Kind::Global, 0, 0, s, 0, k};
                 return;
+            }
         }
     }
 }

@@ -41,6 +41,10 @@ bool Read_Local_Frame_Record(int atom);
 // Checks that a propagation-vector number of an atom lies within the table of vectors.
 bool Check_Vector_Number(int n, int atom, int vek);
 
+// Refuses a label that an earlier atom of the phase (atoms first_atom + 1 .. atom - 1) already
+// has: restraints, constraints and the listings address atoms by their labels.
+bool Check_Label_Unique(int n, int first_atom, int atom);
+
 // Marks propagation vector vek (1 when vek is 0) of phase n in the given flag table.
 void Mark_Magnetic_Vector(int n, int vek, bool extra = false);
 

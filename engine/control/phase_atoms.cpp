@@ -168,6 +168,19 @@ bool Check_Vector_Number(int n, int atom, int vek) {
     return false;
 }
 
+bool Check_Label_Unique(int n, int first_atom, int atom) {
+    const std::string_view label = quarnel::Trimmed(Atom_Arrays.Atom_Label(atom));
+    for (int a = first_atom + 1; a < atom; ++a) {
+        if (quarnel::Trimmed(Atom_Arrays.Atom_Label(a)) != label) continue;
+        Set_Error(100,
+                  " Atoms" + Int_Text(a - first_atom, 4) + " and" + Int_Text(atom - first_atom, 4) +
+                      " of phase" + Int_Text(n, 3) + " have the same label: " + std::string(label),
+                  " Each atom of a phase needs a label of its own");
+        return false;
+    }
+    return true;
+}
+
 void Mark_Magnetic_Vector(int n, int vek, bool extra) {
     const int k = vek == 0 ? 1 : vek;
     (extra ? Phase_Flags.K_Magnetic_Flag_Extra : Phase_Flags.K_Magnetic_Flag)(n, k) = 1;
@@ -230,6 +243,7 @@ void Read_Nuclear_Atom_Records(int n, int count, int first_atom) {
         if (!Read_Record("64fffffiiii", label, type, std::span<float>(v), std::span<int>(ints)))
             return;
         quarnel::Set_Text(Atom_Arrays.Atom_Label(iat), label, 6);
+        if (!Check_Label_Unique(n, first_atom, iat)) return;
         quarnel::Set_Text(Atom_Arrays.Atom_Type(iat), type, 4);
         for (int slot = 1; slot <= 5; ++slot) Atom_Arrays.xl(iat, slot) = v[slot - 1];
         Atom_Arrays.In(iat) = ints[0];

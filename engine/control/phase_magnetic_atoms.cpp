@@ -56,6 +56,7 @@ void Read_Magnetic_Atom_Records(int n, int count, int first_atom) {
         Atom_Arrays.N_t(iat) = 1;
         std::array<int, 0> none{};
         if (!Read_Moment_Atom_Line<8>("44iiffffffff", iat, none)) return;
+        if (!Check_Label_Unique(n, first_atom, iat)) return;
         if (Phase_Flags.Nvk(n) == 0) Atom_Arrays.Vek(iat) = 0;
         if (!Check_Vector_Number(n, iat, Atom_Arrays.Vek(iat))) return;
         if (!Read_Atom_Slot_Range("ffffffff", Table::Codes, iat, 1, 8)) return;

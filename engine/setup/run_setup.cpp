@@ -1,9 +1,11 @@
 #include "engine/setup/run_setup.h"
 
 #include <cstdlib>
+#include <string>
 
 #include "engine/control/codes.h"
 #include "engine/io/run_io.h"
+#include "engine/setup/param_names.h"
 #include "engine/setup/phase_report.h"
 #include "engine/setup/setup_listing.h"
 #include "engine/setup/setup_steps.h"
@@ -66,6 +68,35 @@ void pattern_data() {
     Set_Dispersion_Wavelength_Index();
 }
 
+// The name of the parameter whose code could not be decoded, as a last line of the message.
+void Name_Failed_Code_Item() {
+    using Kind = Code_Item_Place::Kind;
+    const Code_Item_Place& f = Failed_Code_Item;
+    std::string name;
+    switch (f.kind) {
+        case Kind::Atom:
+            Get_Atom_Param_Name(f.atom, f.slot, f.phase, name, Param_List_Name_Length);
+            break;
+        case Kind::Vector:
+            Get_PVK_Param_Name(f.phase, f.index, f.slot, name, Param_List_Name_Length);
+            break;
+        case Kind::Domain:
+            Get_MagDom_Param_Name(f.phase, f.slot, f.index, name, Param_List_Name_Length);
+            break;
+        case Kind::Profile:
+            Get_Phase_Param_Name(f.phase, f.slot, f.pattern, name, Param_List_Name_Length);
+            break;
+        case Kind::Global:
+            Get_Pattern_Param_Name(f.slot, f.pattern, name, Param_List_Name_Length);
+            break;
+        case Kind::None:
+            return;
+    }
+    auto& m = quarnel::FindFMT_Messages;
+    if (name.empty() || m.nlines >= 5) return;
+    m.lines(++m.nlines) = "    The code is that of the parameter " + name;
+}
+
 }  // namespace
 
 void Set_Up_Run() {
@@ -75,7 +106,10 @@ void Set_Up_Run() {
     Decode_Codewords();
     // A code beyond the parameter tables: the readers after this point reset the error code,
     // and the parameter would drop out of the refinement without a word.
-    if (quarnel::FindFMT_Error_Code > 0) return;
+    if (quarnel::FindFMT_Error_Code > 0) {
+        Name_Failed_Code_Item();
+        return;
+    }
     Copy_Atom_Codes();
 
     pattern_conditions();

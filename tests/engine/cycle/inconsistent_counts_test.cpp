@@ -113,7 +113,26 @@ TEST(Inconsistent_Counts, StopBeforeAnyCycleWithFileLineAndNumbers) {
          },
          [](const auto&, const auto&) {
              return std::vector<std::string>{"Error in a code: 6011",
-                                             "The maximum number of parameters is: 500"};
+                                             "The maximum number of parameters is: 500",
+                                             "The code is that of the parameter Zero_pat1"};
+         }},
+        {"atom code beyond MaxPARAM",
+         [](auto& zid, auto&) {
+             // The codes line of Fe2: its occupancy's code 161.00 becomes 8161.00.
+             const int at = Line_Of(zid, "Fe2    FE");
+             zid[at].replace(zid[at].find("  161.00"), 8, " 8161.00");
+         },
+         [](const auto&, const auto&) {
+             return std::vector<std::string>{"Error in a code: 8161",
+                                             "The code is that of the parameter Occ_Fe2_ph1"};
+         }},
+        {"two atoms with one label",
+         [](auto& zid, auto&) { zid[Line_Of(zid, "Al3    AL") - 1].replace(0, 6, "Fe2   "); },
+         [](const auto& zid, const auto&) {
+             return std::vector<std::string>{
+                 "Atoms   2 and   3 of phase  1 have the same label: Fe2",
+                 "g.zid, line " + std::to_string(Line_Of(zid, "Al3    AL")) +
+                     ", while reading phase 1"};
          }},
         {"BANK line short of the data",
          [](auto&, auto& raw) {

@@ -311,9 +311,12 @@ TEST_F(Run_Setup, ACodeBeyondTheParameterLimitEndsTheSetUpWithItsMessage) {
     Global_Params.Global_Param_Codes(20, 1) = 10001.0f;
     Set_Up_Run();
     EXPECT_EQ(quarnel::FindFMT_Error_Code, 100);
-    ASSERT_EQ(quarnel::FindFMT_Messages.nlines, 2);
+    ASSERT_EQ(quarnel::FindFMT_Messages.nlines, 3);
     EXPECT_EQ(quarnel::FindFMT_Messages.lines(1).substr(0, 48),
               "                        Error in a code: 10001.0");
+    // Global slot 20 is background coefficient 6 (Bck_0 is slot 14).
+    EXPECT_EQ(quarnel::FindFMT_Messages.lines(3),
+              "    The code is that of the parameter Bck_6_pat1");
     // No data read, no names, no checks and no calculation mode.
     for (const auto& m : Messages()) EXPECT_EQ(m.find("Reading intensity file"), std::string::npos);
     EXPECT_EQ(Find_Line(Listing(), " => Optimizations for routine tasks applied:"), -1);
