@@ -638,6 +638,21 @@ std::string_view round_digits(char* p, std::size_t n, std::size_t drop, bool sti
 // The digits D of a >= 0 rounded to q decimals (q may be negative), a = D * 10^-q, without
 // leading zeros (empty for zero).
 std::string_view fixed_digits(double a, int q, Scratch& sc) {
+    // A single-precision value (24 significant bits) times 10^q for q <= 12 (5^12 has 28 bits)
+    // is exact in double precision, so rounding the product to an integer, ties to even as the
+    // current rounding mode does, gives the digits the exact decimal expansion rounds to.
+    static constexpr double powers[] = {1e0, 1e1, 1e2, 1e3, 1e4,  1e5, 1e6,
+                                        1e7, 1e8, 1e9, 1e10, 1e11, 1e12};
+    if (q >= 0 && q <= 12 && static_cast<double>(static_cast<float>(a)) == a) {
+        const double scaled = a * powers[q];
+        if (scaled < 9.0e15) {
+            const auto m = static_cast<unsigned long long>(std::nearbyint(scaled));
+            if (m == 0) return {};
+            char* b = sc.get(24);
+            char* e = std::to_chars(b, b + 24, m).ptr;
+            return {b, static_cast<std::size_t>(e - b)};
+        }
+    }
     if (q >= 0) {
         const std::size_t cap = 340 + static_cast<std::size_t>(q);
         char* b = sc.get(cap);
@@ -1822,15 +1837,9 @@ int detail::write_unit(int unit, std::string_view format, std::span<const Out_It
     thread_local std::string text;
     const int status = format_items(text, format, items);
     if (status != 0 && text.empty()) return status;
-    std::string_view rest = text;
-    for (;;) {
-        const std::size_t nl = rest.find('\n');
-        const int written = Write_Line(unit, rest.substr(0, nl));
-        if (written != IO_OK) return written;
-        if (nl == std::string_view::npos) break;
-        rest.remove_prefix(nl + 1);
-    }
-    return status;
+    // The records are the text's lines: one write puts them all out, as many line writes would.
+    const int written = Write_Line(unit, text);
+    return written != IO_OK ? written : status;
 }
 
 namespace {

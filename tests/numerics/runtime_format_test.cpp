@@ -353,6 +353,34 @@ TEST(FormatOutput, AgreesWithPrintfOnRandomValues) {
     }
 }
 
+// Single-precision values take a shorter road for up to 12 decimals: it must round exactly as
+// the decimal expansion does, ties to even included (x.5 at the last place is exact in binary).
+TEST(FormatOutput, SinglePrecisionAgreesWithPrintfOnRandomValuesAndTies) {
+    std::mt19937_64 gen(2468);
+    std::uniform_real_distribution<float> mant(-10.0f, 10.0f);
+    std::uniform_int_distribution<int> expo(-12, 14), decimals(1, 13);
+    char buf[128];
+    auto check = [&](float x, int d) {
+        std::snprintf(buf, sizeof buf, "%.*f", d, static_cast<double>(x));
+        std::string want = buf;
+        if (want.size() < 40) want.insert(0, 40 - want.size(), ' ');
+        const std::string format = "(f40." + std::to_string(d) + ")";
+        ASSERT_EQ(Format_Text(format, x), want) << x << " " << d;
+    };
+    for (int i = 0; i < 20000; ++i)
+        check(mant(gen) * std::pow(10.0f, static_cast<float>(expo(gen))), decimals(gen));
+    // Halfway cases: k + 1/2 at the last place written, for both parities of the kept digit.
+    for (int d = 1; d <= 5; ++d)
+        for (int k = 0; k < 40; ++k) {
+            const float x = (static_cast<float>(k) + 0.5f) / std::pow(2.0f, static_cast<float>(d));
+            check(x, d - 1 > 0 ? d - 1 : 1);
+            check(x, d);
+            check(-x, d);
+        }
+    for (const float x : {0.5f, 1.5f, 2.5f, 0.125f, 0.375f, 0.0625f, 1.0e-13f, 9.0e15f, 1.0e16f})
+        for (int d = 1; d <= 12; ++d) check(x, d);
+}
+
 // ---------------------------------------------------------------------------------------------
 
 TEST(FormattedInput, IntegerFieldsWithBlanksNullOrZero) {
