@@ -641,7 +641,7 @@ std::string_view fixed_digits(double a, int q, Scratch& sc) {
     // A single-precision value (24 significant bits) times 10^q for q <= 12 (5^12 has 28 bits)
     // is exact in double precision, so rounding the product to an integer, ties to even as the
     // current rounding mode does, gives the digits the exact decimal expansion rounds to.
-    static constexpr double powers[] = {1e0, 1e1, 1e2, 1e3, 1e4,  1e5, 1e6,
+    static constexpr double powers[] = {1e0, 1e1, 1e2, 1e3,  1e4,  1e5, 1e6,
                                         1e7, 1e8, 1e9, 1e10, 1e11, 1e12};
     if (q >= 0 && q <= 12 && static_cast<double>(static_cast<float>(a)) == a) {
         const double scaled = a * powers[q];
