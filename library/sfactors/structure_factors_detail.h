@@ -49,6 +49,30 @@ void Set_Dispersion(const Atom_List_Record& atoms, float lambda, Array<float, 1>
 // four values each.
 float Mott_Bethe(float z, const float* a, const float* b, float c, float fp, float s2);
 
+// The phase of a + ib in degrees, 0 to 360. The library's arc tangent costs a third of a
+// one-atom update; this one is branch-free and in line: the octant reduction to t = min/max in
+// [0, 1], t above tan(pi/8) moved by pi/4, and an odd polynomial on [-tan(pi/8), tan(pi/8)]
+// (relative error below 2e-7, as a float's rounding).
+inline float Phase_Degrees(float b, float a) {
+    constexpr float Pi = 3.14159265f;
+    const float ax = std::fabs(a), ay = std::fabs(b);
+    const float hi = std::max(ax, ay), lo = std::min(ax, ay);
+    const float t = hi > 0.0f ? lo / hi : 0.0f;
+    const bool shifted = t > 0.41421356f;
+    const float x = shifted ? (t - 1.0f) / (t + 1.0f) : t;
+    const float z = x * x;
+    float r = (((8.05374449538e-2f * z - 1.38776856032e-1f) * z + 1.99777106478e-1f) * z -
+               3.33329491539e-1f) *
+                  z * x +
+              x;
+    if (shifted) r += 0.25f * Pi;
+    if (ay > ax) r = 0.5f * Pi - r;
+    if (a < 0.0f) r = Pi - r;
+    float phase = r * 57.2957795f;
+    if (b < 0.0f && phase > 0.0f) phase = 360.0f - phase;
+    return phase;
+}
+
 // A table routine called on its own finds its tables at the sizes of this list: tables of another
 // list are replaced by zeros of the right sizes.
 void Fit_Table(Array<float, 1>& table, int n);

@@ -65,9 +65,7 @@ void Store(Reflection_Record& ref, float a, float b) {
     ref.F_Real = a;
     ref.F_Imag = b;
     ref.Fc = std::sqrt(a * a + b * b);
-    float phase = Arctan2_Deg(b, a);
-    if (phase < 0.0f) phase += 360.0f;
-    ref.Phase = phase;
+    ref.Phase = sd::Phase_Degrees(b, a);
 }
 
 void Fill_Aj_Bj_Column(const Reflection_List_Record& reflections, const Atom_List_Record& atoms,

@@ -9,6 +9,7 @@
 #include <complex>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "scattering/scattering_tables_dispersion.h"
 #include "scattering/scattering_tables_elements.h"
 #include "scattering/scattering_tables_xray.h"
+#include "sfactors/structure_factors_detail.h"
 #include "support/scratch_files.h"
 #include "symmetry/symmetry_construct.h"
 
@@ -775,3 +777,31 @@ TEST(Structure_Factor_Listings, XrayElectronAndSpeciesTables) {
 
 }  // namespace
 }  // namespace quarnel
+
+// The phase of every octant and both axes against the arc tangent in double precision: within a
+// few roundings of a float near 360 degrees, 0 for a zero amplitude, 180 on the negative real axis.
+TEST(Structure_Factor_Phase, EveryOctantAgreesWithTheArcTangentInDoublePrecision) {
+    std::mt19937 gen(97);
+    std::uniform_real_distribution<float> angle(0.0f, 360.0f), scale(-6.0f, 6.0f);
+    auto check = [](float b, float a) {
+        double want = std::atan2(static_cast<double>(b), static_cast<double>(a)) * 180.0 / M_PI;
+        if (want < 0.0) want += 360.0;
+        const float got = quarnel::sf_detail::Phase_Degrees(b, a);
+        EXPECT_GE(got, 0.0f);
+        EXPECT_LE(got, 360.0f);
+        EXPECT_NEAR(got, want, 1.0e-4 + 4.0e-7 * want) << b << " " << a;
+    };
+    for (int i = 0; i < 20000; ++i) {
+        const double phi = angle(gen) * M_PI / 180.0, r = std::pow(10.0f, scale(gen));
+        check(static_cast<float>(r * std::sin(phi)), static_cast<float>(r * std::cos(phi)));
+    }
+    for (int k = 0; k < 16; ++k) {  // the octant boundaries and tan(pi/8) on both sides
+        const double phi = k * M_PI / 8.0;
+        for (const double d : {-1.0e-6, 0.0, 1.0e-6})
+            check(static_cast<float>(std::sin(phi + d)), static_cast<float>(std::cos(phi + d)));
+    }
+    EXPECT_EQ(quarnel::sf_detail::Phase_Degrees(0.0f, 0.0f), 0.0f);
+    EXPECT_NEAR(quarnel::sf_detail::Phase_Degrees(0.0f, -2.0f), 180.0f, 1.0e-4);
+    EXPECT_NEAR(quarnel::sf_detail::Phase_Degrees(3.0f, 0.0f), 90.0f, 1.0e-5);
+    EXPECT_NEAR(quarnel::sf_detail::Phase_Degrees(-3.0f, 0.0f), 270.0f, 1.0e-4);
+}
