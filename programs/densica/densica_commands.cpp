@@ -1,0 +1,374 @@
+// The directives of a densica run: the map-synthesis input file (.inp) on unit 21.
+#include <cmath>
+
+#include "densica.h"
+#include "densica_text.h"
+#include "numerics/runtime_units.h"
+#include "scattering/scattering_tables_elements.h"
+#include "symmetry/symmetry_construct.h"
+#include "symmetry/symmetry_orbits.h"
+
+namespace densica {
+
+namespace rt = quarnel::runtime;
+using namespace text;
+
+namespace {
+
+constexpr std::size_t Line_Width = 80;
+
+enum class Outcome { Go_On, End, Failed, Failed_At_Once };
+
+// One line of the file, cut to 80 characters; false at the end of the file or on a read error
+// (`failed` then tells which).
+bool Next_Line(std::string& line, bool& failed) {
+    failed = false;
+    const int status = rt::Read_Line(Input_Unit, line);
+    if (status == rt::IO_End) return false;
+    if (status != rt::IO_OK) {
+        failed = true;
+        return false;
+    }
+    if (line.size() > Line_Width) line.resize(Line_Width);
+    return true;
+}
+
+Outcome Failure(std::string_view message) {
+    Fail(message);
+    return Outcome::Failed;
+}
+
+Outcome Titl(std::string work) {
+    Cut_Word(work);
+    const std::string rest = Trimmed(work);
+    State.Title = rest.empty() ? " !****  Fourier Maps Calculations Program ****!" : rest;
+    if (State.Title.size() > 80) State.Title.resize(80);
+    State.Titl_Given = true;
+    return Outcome::Go_On;
+}
+
+Outcome Cell(std::string work) {
+    Cut_Word(work);
+    const std::vector<float> v = Numbers(work);
+    if (v.size() != 6) return Failure("Cell Parameters in Input File");
+    quarnel::Clear_Metrics_Error();
+    quarnel::Setup_Cell_Metrics(quarnel::Vec3{{v[0], v[1], v[2]}},
+                                quarnel::Vec3{{v[3], v[4], v[5]}}, State.Cell);
+    if (quarnel::Metrics_Error) return Failure(quarnel::Metrics_Error_Text);
+    State.Cell_Given = true;
+    return Outcome::Go_On;
+}
+
+Outcome F000(std::string work) {
+    Cut_Word(work);
+    const std::vector<float> v = Numbers(work);
+    if (v.size() > 2) return Failure("F000 Parameters in Input File");
+    State.F000 = v.empty() ? 0.0f : v[0];
+    if (v.size() == 2) State.Scale = v[1];
+    return Outcome::Go_On;
+}
+
+Outcome Spgr(std::string work) {
+    Cut_Word(work);
+    State.Symbol = Upper(Head(work, 12));
+    quarnel::Clear_Symmetry_Error();
+    quarnel::Set_SpaceGroup(State.Symbol, State.Group);
+    if (quarnel::Symmetry_Error) return Failure(quarnel::Symmetry_Error_Text);
+    State.Spgr_Given = true;
+    return Outcome::Go_On;
+}
+
+Outcome Atom(std::string typed) {
+    Cut_Word(typed);
+    std::string label = Cut_Word(typed);
+    if (label.size() > 4) label.resize(4);
+    if (!Numbers(label).empty()) return Failure("Name of the atom not found");
+    const std::vector<float> v = Numbers(typed);
+    if (v.size() < 3) return Failure("Coordinates of the atom are wrong");
+    State.Atom_Given = true;
+    auto& list = State.Atoms;
+    if (list.Atom_Count >= Max_Atoms) {
+        Inform("You have exceeded the maximum number of atoms, skipping...");
+        return Outcome::Go_On;
+    }
+    quarnel::Atom_Record& a = list.Atoms(++list.Atom_Count);
+    quarnel::Init_Atom_Site(a);
+    a.Label = label;
+    quarnel::Extract_Chem_Symbol(label, a.Chem_Symbol);
+    a.Position = quarnel::Vec3{{v[0], v[1], v[2]}};
+    a.Active = true;
+    if (v.size() == 3) a.Occ = 0.0f;
+    if (v.size() == 4) a.Occ = v[3];
+    return Outcome::Go_On;
+}
+
+Outcome Four(std::string work) {
+    Cut_Word(work);
+    const std::string rest = work;  // still begins with the kind word
+    const std::string kind = Head(Cut_Word(work), 4);
+    if (kind == "fobs") {
+        State.Kind = Fourier_Fo;
+    } else if (kind == "fcal") {
+        State.Kind = Fourier_Fc;
+    } else if (kind == "diff") {
+        State.Kind = Difference;
+    } else if (kind == "patt") {
+        const std::string type = Head(Cut_Word(work), 4);
+        if (type == "fosq") {
+            State.Kind = Patterson_Fo;
+        } else if (type == "fcsq") {
+            State.Kind = Patterson_Fc;
+        } else {
+            return Failure("Patterson type wrong");
+        }
+    } else if (kind == "aabb" || kind == "user") {
+        State.Kind = Coefficients_AB;
+    } else {
+        return Failure("Fourier Synthesis Type Wrong");
+    }
+    State.Four_Given = true;
+    State.Signed_Fo = State.SF_List = State.Mem_Import = false;
+    if (State.Kind != Fourier_Fo) return Outcome::Go_On;
+    State.Signed_Fo = rest.find("msf") != std::string::npos;
+    State.SF_List = rest.find("sflist") != std::string::npos;
+    if (const std::size_t mem = rest.find("mem"); mem != std::string::npos) {
+        State.Mem_Import = true;
+        State.Density_File = Trimmed(rest.substr(mem + 3));
+        if (!rt::File_Exists(State.Density_File))
+            return Failure("File with Maximum Entropy Density doesn't exist!");
+    }
+    return Outcome::Go_On;
+}
+
+Outcome Tran(std::string work) {
+    Cut_Word(work);
+    State.Tran_Given = true;
+    if (Head(work, 4) != "matr") return Outcome::Go_On;
+    Cut_Word(work);
+    const std::vector<float> v = Numbers(work);
+    int rows_read = 0;
+    if (v.size() == 9) {
+        for (int i = 0; i < 9; ++i) State.U[i / 3][i % 3] = v[i];
+        return Outcome::Go_On;
+    }
+    if (v.size() == 3) {
+        for (int j = 0; j < 3; ++j) State.U[0][j] = v[j];
+        rows_read = 1;
+    } else if (!v.empty()) {
+        return Failure("In U transformation matrix");
+    }
+    for (int i = rows_read; i < 3; ++i) {
+        std::string line;
+        bool failed = false;
+        if (!Next_Line(line, failed)) return Failure("Reading the Matrix...");
+        const std::vector<float> row = Numbers(Left_Adjusted(line));
+        if (row.size() != 3) return Failure("Invalid format for transformation U matrix");
+        for (int j = 0; j < 3; ++j) State.U[i][j] = row[j];
+    }
+    return Outcome::Go_On;
+}
+
+Outcome Refl(std::string work) {
+    Cut_Word(work);
+    const std::string sub = Head(work, 4);
+    Cut_Word(work);
+    const std::vector<float> v = Numbers(work);
+    Densica_State& s = State;
+    if (sub == "sran") {
+        if (v.size() != 2) return Failure("You must write the values for (Smax-Smin) range");
+        s.Smin = std::min(v[0], v[1]);
+        s.Smax = std::max(v[0], v[1]);
+        s.Smin_Given = s.Smax_Given = true;
+    } else if (sub == "smax") {
+        if (v.size() != 1) return Failure("Write the value for Smax");
+        s.Smax = v[0];
+        s.Smax_Given = true;
+    } else if (sub == "smin") {
+        if (v.size() != 1) return Failure("Write the value for Smin");
+        s.Smin = v[0];
+        s.Smin_Given = true;
+    } else if (sub == "sigm") {
+        if (v.size() != 1) return Failure("Write the value for Sigma");
+        s.Sigma_Factor = v[0];
+    } else {
+        return Failure("In reflections limits");
+    }
+    s.Refl_Given = true;
+    return Outcome::Go_On;
+}
+
+Outcome Grid(std::string work) {
+    Cut_Word(work);
+    quarnel::Array<float, 1> reals(20);
+    quarnel::Array<int, 1> integers(20);
+    int n = 0;
+    quarnel::GETNUM(work, reals, integers, n);
+    if (n != 3) return Failure("In Grid values");
+    for (int i = 0; i < 3; ++i) State.Grid_Request[i] = integers(i + 1);
+    State.Grid_Given = true;
+    return Outcome::Go_On;
+}
+
+Outcome Form(std::string work) {
+    Cut_Word(work);
+    quarnel::Array<std::string, 1> words(15);
+    int n = 0;
+    quarnel::Split_Into_Words(work, words, n);
+    if (n == 0) {
+        Fail("You are using an incorrect format for reading data...");
+        return Outcome::Failed_At_Once;
+    }
+    Column_Layout c;
+    for (int i = 1; i <= n; ++i) {
+        const std::string w = Head(Head(words(i), 5), 2);
+        int* column = w == "h "   ? &c.h
+                      : w == "k " ? &c.k
+                      : w == "l " ? &c.l
+                      : w == "fo" ? &c.fo
+                      : w == "fc" ? &c.fc
+                      : w == "si" ? &c.si
+                      : w == "ph" ? &c.ph
+                      : w == "a " ? &c.a
+                      : w == "b " ? &c.b
+                                  : nullptr;
+        if (column == nullptr) {
+            Fail("In the format instructions");
+            return Outcome::Failed_At_Once;
+        }
+        *column = i;
+    }
+    State.Columns = c;
+    State.Form_Given = true;
+    return Outcome::Go_On;
+}
+
+bool Open_For_Reading(int unit, const std::string& name) {
+    rt::Open_Options in;
+    in.status = rt::File_Status::Old;
+    in.action = rt::File_Action::Read;
+    in.position = rt::File_Position::Rewind;
+    return rt::File_Exists(name) && rt::Open_Unit(unit, name, in) == rt::IO_OK;
+}
+
+Outcome File(std::string work, std::string typed) {
+    Cut_Word(work);
+    Cut_Word(typed);
+    const std::string sub = Head(Cut_Word(work), 4);
+    Cut_Word(typed);
+    const std::string name = Trimmed(typed);
+    Densica_State& s = State;
+    if (sub == "bin ") {
+        s.Binary_Requested = true;
+        if (!name.empty()) {
+            const std::size_t slash = name.find_last_of('/');
+            const bool dotted =
+                name.find('.', slash == std::string::npos ? 0 : slash + 1) != std::string::npos;
+            s.Binary_File = dotted ? name : name + ".bin";
+        }
+    } else if (sub == "fou ") {
+        if (!name.empty()) {
+            if (!Open_For_Reading(Reflection_Unit, name))
+                return Failure("Opening the HKL - F's Data File: " + name);
+            s.Reflection_File = name;
+        }
+        s.Reflection_Name_Given = !name.empty();
+        s.File_State = s.File_State == 2 || s.File_State == 3 ? 3 : 1;
+    } else if (sub == "atom") {
+        if (!name.empty()) {
+            if (s.Atom_Given) return Failure("Atom command incompatible with atoms file");
+            if (!Open_For_Reading(Atom_Unit, name))
+                return Failure("Opening the ATM Data File: " + name);
+            s.Atom_File = name;
+        }
+        s.File_State = s.File_State == 1 || s.File_State == 3 ? 3 : 2;
+    } else {
+        return Failure("In File command...");
+    }
+    return Outcome::Go_On;
+}
+
+Outcome Scan(std::string work) {
+    Cut_Word(work);
+    quarnel::Array<float, 1> reals(20);
+    quarnel::Array<int, 1> integers(20);
+    int n = 0;
+    quarnel::GETNUM(work, reals, integers, n);
+    if (n != 1) return Failure("You need indicate the number of peaks to found...");
+    State.Peaks_Wanted = integers(1);
+    State.Scan = true;
+    return Outcome::Go_On;
+}
+
+Outcome List(std::string work) {
+    Cut_Word(work);
+    const std::string sub = Head(Cut_Word(work), 4);
+    Densica_State& s = State;
+    if (sub == "atom") {
+        s.List_State = s.List_State <= 1 ? 1 : 3;
+    } else if (sub == "dist") {
+        s.List_State = s.List_State == 0 || s.List_State == 2 ? 2 : 3;
+        const std::vector<float> v = Numbers(work);
+        if (v.size() == 1) return Failure("In List Dist values");
+        if (v.size() >= 2) {
+            s.Dmin = std::min(v[0], v[1]);
+            s.Dmax = std::max(v[0], v[1]);
+        }
+        if (v.size() == 3) s.Dangl = v[2];
+    } else {
+        return Failure("In List command...");
+    }
+    return Outcome::Go_On;
+}
+
+Outcome Command(const std::string& typed, const std::string& work) {
+    const std::string key = Head(work, 4);
+    if (key == "end ") return Outcome::End;
+    if (key == "titl") return Titl(work);
+    if (key == "cell") return Cell(work);
+    if (key == "f000") return F000(work);
+    if (key == "spgr") return Spgr(work);
+    if (key == "atom") return Atom(typed);
+    if (key == "four") return Four(work);
+    if (key == "tran") return Tran(work);
+    if (key == "refl") return Refl(work);
+    if (key == "grid") return Grid(work);
+    if (key == "form") return Form(work);
+    if (key == "file") return File(work, typed);
+    if (key == "scan") return Scan(work);
+    if (key == "list") return List(work);
+    return Failure("Unknown command name: " + key);
+}
+
+// Every atom's site multiplicity, and an occupancy that was not given taken as the site's
+// share of the general position.
+void Set_Atom_Multiplicities() {
+    const auto& group = State.Group;
+    if (group.Multiplicity <= 0) return;
+    for (int i = 1; i <= State.Atoms.Atom_Count; ++i) {
+        quarnel::Atom_Record& a = State.Atoms.Atoms(i);
+        a.Mult = quarnel::Calc_Site_Multiplicity(a.Position, group);
+        if (a.Occ <= 1.0e-7f)
+            a.Occ = static_cast<float>(a.Mult) / static_cast<float>(group.Multiplicity);
+    }
+}
+
+}  // namespace
+
+void Read_Fourier_Commands() {
+    std::string line;
+    for (;;) {
+        bool failed = false;
+        if (!Next_Line(line, failed)) {
+            if (failed) Fail("Reading instructions on Input File");
+            break;
+        }
+        const std::string typed = Left_Adjusted(line);
+        if (typed.empty() || typed.front() == '!') continue;
+        const Outcome o = Command(typed, Lower(typed));
+        if (o == Outcome::Failed_At_Once) return;
+        if (o != Outcome::Go_On) break;
+    }
+    Set_Atom_Multiplicities();
+}
+
+}  // namespace densica

@@ -1,0 +1,212 @@
+// Stage 3 of a densica run: the atom file, the reflection file, the sin(theta)/lambda limits
+// and the grid of the map.
+#include <cmath>
+#include <limits>
+
+#include "crystal/reflection_equivalence.h"
+#include "crystal/reflection_records.h"
+#include "densica.h"
+#include "densica_text.h"
+#include "numerics/math_core.h"
+#include "numerics/runtime_format.h"
+#include "numerics/runtime_units.h"
+#include "scattering/scattering_tables_elements.h"
+#include "symmetry/symmetry_orbits.h"
+
+namespace densica {
+
+namespace rt = quarnel::runtime;
+using namespace text;
+
+namespace {
+
+// The atom file replaces the atoms of the directives. False after a failure.
+bool Read_Atom_File() {
+    auto& list = State.Atoms;
+    list.Atom_Count = 0;
+    if (!rt::Unit_Is_Open(Atom_Unit)) {
+        Fail("Reading the Atom File...");
+        return false;
+    }
+    std::string line;
+    for (;;) {
+        const int status = rt::Read_Line(Atom_Unit, line);
+        if (status == rt::IO_End) break;
+        if (status != rt::IO_OK) {
+            Fail("Reading the Atom File...");
+            return false;
+        }
+        std::string rest = line;
+        std::string label = Cut_Word(rest);
+        if (label.size() > 10) label.resize(10);
+        if (!Numbers(label).empty()) {
+            Fail("Name of the atom not found");
+            return false;
+        }
+        const std::vector<float> v = Numbers(rest);
+        if (v.size() < 3) {
+            Fail("In coordinates of the atom");
+            return false;
+        }
+        if (list.Atom_Count >= Max_Atoms) {
+            Inform("You have exceeded the maximum number of atoms");
+            continue;
+        }
+        quarnel::Atom_Record& a = list.Atoms(++list.Atom_Count);
+        quarnel::Init_Atom_Site(a);
+        a.Label = label;
+        quarnel::Extract_Chem_Symbol(label, a.Chem_Symbol);
+        a.Position = quarnel::Vec3{{v[0], v[1], v[2]}};
+        a.Active = true;
+        if (v.size() == 3) a.Occ = 0.0f;
+        if (v.size() == 4) a.Occ = v[3];
+    }
+    rt::Close_Unit(Atom_Unit);
+    State.Atom_Given = true;
+    return true;
+}
+
+float Column(const std::vector<float>& v, int column) {
+    return column >= 1 && column <= static_cast<int>(v.size()) ? v[column - 1] : 0.0f;
+}
+
+// The reflection lines of unit 23. False after a failure.
+bool Read_Reflection_Lines(const Column_Layout& c) {
+    Densica_State& s = State;
+    std::string line;
+    int short_lines = 0, data_lines = 0;
+    auto failed = [](std::string_view message) {
+        Fail(message);
+        rt::Close_Unit(Reflection_Unit);
+        return false;
+    };
+    for (;;) {
+        const int status = rt::Read_Line(Reflection_Unit, line);
+        if (status == rt::IO_End) break;
+        if (status != rt::IO_OK) return failed("In the Reflections File");
+        if (line.size() > 80) line.resize(80);
+        if (!line.empty() && (line[0] == '!' || line[0] == '#')) continue;
+        // Of a file with several phase blocks only the first is read.
+        if (data_lines > 5 && line.find("Phase") != std::string::npos) break;
+        ++data_lines;
+        const std::vector<float> v = Numbers(line);
+        if (v.size() < 5) {
+            if (++short_lines > 3) return failed("In the Reflections File...");
+            continue;
+        }
+        Fourier_Reflection r;
+        r.Hkl = quarnel::IVec3{{static_cast<int>(Column(v, c.h)), static_cast<int>(Column(v, c.k)),
+                                static_cast<int>(Column(v, c.l))}};
+        if (r.Hkl(1) == 0 && r.Hkl(2) == 0 && r.Hkl(3) == 0) break;
+        r.Fo = Column(v, c.fo);
+        r.Fc = Column(v, c.fc);
+        r.Sigma = Column(v, c.si);
+        float phase = Column(v, c.ph);
+        r.A = Column(v, c.a);
+        r.B = Column(v, c.b);
+        if (c.fc == 0 && (r.A != 0.0f || r.B != 0.0f)) r.Fc = std::sqrt(r.A * r.A + r.B * r.B);
+        if (c.ph == 0 && std::fabs(r.A) > 0.0f) phase = quarnel::Arctan2_Deg(r.B, r.A);
+        if (s.Signed_Fo) {
+            phase = r.Fo < 0.0f ? 180.0f : 0.0f;
+            r.Fo = std::fabs(r.Fo);
+            r.Fc = r.Fo;
+        }
+        if (static_cast<int>(s.Reflections.size()) >= Max_Reflections) {
+            Inform("You have more than " + std::to_string(Max_Reflections) + " reflections");
+            break;
+        }
+        r.S = quarnel::Calc_Sinthl(r.Hkl, s.Cell);
+        r.Mult = quarnel::Calc_Reflection_Multiplicity(r.Hkl, s.Group, false);
+        r.Weight = 1.0f;
+        phase = std::fmod(phase + 3600.0f, 360.0f);
+        r.Phase = phase < 0.0f ? phase + 360.0f : phase;
+        s.Reflections.push_back(r);
+    }
+    rt::Close_Unit(Reflection_Unit);
+    return true;
+}
+
+void Set_Limits() {
+    Densica_State& s = State;
+    std::array<int, 6>& lim = s.Index_Limits;
+    lim.fill(0);
+    float data_min = 0.0f, data_max = 0.0f;
+    if (!s.Reflections.empty()) {
+        lim = {std::numeric_limits<int>::max(), std::numeric_limits<int>::min(),
+               std::numeric_limits<int>::max(), std::numeric_limits<int>::min(),
+               std::numeric_limits<int>::max(), std::numeric_limits<int>::min()};
+        data_min = std::numeric_limits<float>::max();
+        data_max = -data_min;
+        for (const Fourier_Reflection& r : s.Reflections) {
+            for (int i = 0; i < 3; ++i) {
+                lim[2 * i] = std::min(lim[2 * i], r.Hkl(i + 1));
+                lim[2 * i + 1] = std::max(lim[2 * i + 1], r.Hkl(i + 1));
+            }
+            data_min = std::min(data_min, r.S);
+            data_max = std::max(data_max, r.S);
+        }
+    }
+    if (!s.Refl_Given) {
+        s.Smin = data_min;
+        s.Smax = data_max;
+    } else {
+        s.Smin = s.Smin_Given ? std::max(s.Smin, data_min) : data_min;
+        s.Smax = s.Smax_Given ? std::min(s.Smax, data_max) : data_max;
+    }
+}
+
+// The smallest power of two from 8 up that is at least n; n itself above 2^20.
+int Power_Of_Two(int n) {
+    for (int p = 8; p <= (1 << 20); p *= 2)
+        if (p >= n) return p;
+    return n;
+}
+
+void Set_Grid() {
+    Densica_State& s = State;
+    std::array<int, 3> lim{};
+    for (int i = 0; i < 3; ++i)
+        lim[i] = std::max(std::abs(s.Index_Limits[2 * i]), s.Index_Limits[2 * i + 1]);
+    bool automatic = !s.Grid_Given;
+    if (s.Grid_Given)
+        for (int i = 0; i < 3; ++i)
+            if (s.Grid_Request[i] <= 2 * lim[i]) automatic = true;
+    if (s.Grid_Given && automatic) Inform("Modifying your Grid dimensions: Grid > 2 H max");
+    for (int i = 0; i < 3; ++i) {
+        int n = s.Grid_Request[i];
+        if (automatic) {
+            n = static_cast<int>(std::lround(s.Cell.Lengths(i + 1) / 0.25f));
+            if (n <= 2 * lim[i]) n = 2 * lim[i] + 1;
+        }
+        s.Grid[i] = Power_Of_Two(n);
+    }
+}
+
+}  // namespace
+
+void Read_Fourier_Reflections() {
+    Densica_State& s = State;
+    if (!s.Cell_Given) return Fail("You must provide cell parameters");
+    if (!s.Spgr_Given) return Fail("You must provide the symbol of the Space Group");
+    if ((s.File_State == 2 || s.File_State == 3) && !Read_Atom_File()) return;
+    for (int i = 1; i <= s.Atoms.Atom_Count; ++i) {
+        quarnel::Atom_Record& a = s.Atoms.Atoms(i);
+        a.Occ = quarnel::Calc_Site_Occupancy_Factor(a.Position, s.Group);
+    }
+    if (!s.Four_Given) return Fail("You need give the type of Fourier synthesis");
+    if (s.Mem_Import) return;
+    if (s.File_State == 0 || s.File_State == 2) return Fail("You must provide a Reflections File");
+    // A `file fou` without a name: no reflection file was opened.
+    if (!s.Reflection_Name_Given || !rt::Unit_Is_Open(Reflection_Unit))
+        return Fail("In the Reflections File");
+    const Column_Layout c = s.Form_Given ? s.Columns : Column_Layout{1, 2, 3, 4, 5, 0, 6, 0, 0};
+    if (c.h == 0 || c.k == 0 || c.l == 0) {
+        rt::Close_Unit(Reflection_Unit);
+        return Fail("No defined HKL-index");
+    }
+    if (!Read_Reflection_Lines(c)) return;
+    Set_Limits();
+    Set_Grid();
+}
+
+}  // namespace densica

@@ -1,0 +1,266 @@
+// Stage 4 of a densica run: the Fourier synthesis by a three-dimensional FFT, or the import of
+// a maximum-entropy density grid completed by symmetry; both end with the map statistics.
+#include <cmath>
+#include <complex>
+#include <new>
+
+#include "densica.h"
+#include "densica_text.h"
+#include "maps/maps.h"
+#include "numerics/fft_map.h"
+#include "numerics/math_core.h"
+#include "numerics/runtime_format.h"
+#include "numerics/runtime_units.h"
+#include "symmetry/symmetry_orbits.h"
+
+namespace densica {
+
+namespace rt = quarnel::runtime;
+using namespace text;
+
+namespace {
+
+constexpr double Two_Pi = 6.283185307179586;
+
+void Coefficients(Fourier_Reflection& r, int kind) {
+    const float c = quarnel::Cos_Deg(r.Phase), s = quarnel::Sin_Deg(r.Phase);
+    switch (kind) {
+        case Fourier_Fo:
+            r.Coef_Real = r.Weight * r.Fo * c, r.Coef_Imag = r.Weight * r.Fo * s;
+            break;
+        case Fourier_Fc:
+            r.Coef_Real = r.Weight * r.Fc * c, r.Coef_Imag = r.Weight * r.Fc * s;
+            break;
+        case Difference:
+            r.Coef_Real = (r.Fo - r.Fc) * c, r.Coef_Imag = (r.Fo - r.Fc) * s;
+            break;
+        case Patterson_Fo:
+            r.Coef_Real = r.Fo * r.Fo, r.Coef_Imag = 0.0f;
+            break;
+        case Patterson_Fc:
+            r.Coef_Real = r.Fc * r.Fc, r.Coef_Imag = 0.0f;
+            break;
+        default:
+            r.Coef_Real = r.A, r.Coef_Imag = r.B;
+            break;
+    }
+}
+
+// 0-based place of index m on an axis of n points.
+int Place(int m, int n) {
+    const int p = m % n;
+    return p < 0 ? p + n : p;
+}
+
+void Statistics() {
+    Densica_State& s = State;
+    quarnel::Clear_Maps_Error();
+    quarnel::Get_Map_Statistics(s.Rho, s.Map_Max, s.Map_Min, s.Map_Mean, s.Map_Sigma);
+    if (quarnel::Maps_Error) Fail(quarnel::Maps_Error_Text);
+}
+
+bool Allocate_Rho(int nx, int ny, int nz) {
+    try {
+        State.Rho.resize(nx, ny, nz);
+    } catch (const std::bad_alloc&) {
+        Fail("Allocating memory for RHO array");
+        return false;
+    }
+    State.Rho.fill(0.0f);
+    return true;
+}
+
+}  // namespace
+
+void Calc_Fourier_Map() {
+    Densica_State& s = State;
+    const int nx = s.Grid[0], ny = s.Grid[1], nz = s.Grid[2];
+    s.Dx = 1.0f / static_cast<float>(nx);
+    s.Dy = 1.0f / static_cast<float>(ny);
+    s.Dz = 1.0f / static_cast<float>(nz);
+    s.Box = {0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f};
+    s.Reflections_Used = 0;
+    for (Fourier_Reflection& r : s.Reflections) Coefficients(r, s.Kind);
+
+    // The FFT takes lengths of 2^3 to 2^20 only: a grid it cannot transform ends the run here.
+    for (const int n : s.Grid)
+        if (n < 8 || n > (1 << 20) || (n & (n - 1)) != 0)
+            return Fail("The grid " + std::to_string(nx) + " x " + std::to_string(ny) + " x " +
+                        std::to_string(nz) +
+                        " cannot be transformed: each dimension must be a power of two from 8 "
+                        "to 1048576");
+    if (!Allocate_Rho(nx, ny, nz)) return;
+    quarnel::Array<std::complex<float>, 3> work;
+    try {
+        work.resize(nx, ny, nz);
+    } catch (const std::bad_alloc&) {
+        return Fail("Allocating memory for Re[RHO]");
+    }
+    work.fill(std::complex<float>(0.0f, 0.0f));
+
+    const float volume = s.Cell.Volume;
+    const auto& ops = s.Group.Operators;
+    const bool patterson = s.Kind == Patterson_Fo || s.Kind == Patterson_Fc;
+    for (const Fourier_Reflection& r : s.Reflections) {
+        if (!(r.S >= s.Smin && r.S <= s.Smax) || s.Sigma_Factor * r.Sigma > r.Fo) continue;
+        ++s.Reflections_Used;
+        const std::complex<double> f(r.Coef_Real / volume, r.Coef_Imag / volume);
+        const int h = r.Hkl(1), k = r.Hkl(2), l = r.Hkl(3);
+        for (int j = 1; j <= s.Group.Multiplicity; ++j) {
+            const quarnel::IMat3& R = ops(j).Rotation;
+            const quarnel::Vec3& t = ops(j).Translation;
+            int hp = h * R(1, 1) + k * R(2, 1) + l * R(3, 1);
+            int kp = h * R(1, 2) + k * R(2, 2) + l * R(3, 2);
+            int lp = h * R(1, 3) + k * R(2, 3) + l * R(3, 3);
+            // The phase shift of an equivalent belongs to structure factors; the squared
+            // amplitudes of a Patterson map are the same at every equivalent.
+            const double psi = patterson ? 0.0
+                                         : -Two_Pi * (h * static_cast<double>(t(1)) +
+                                                      k * static_cast<double>(t(2)) +
+                                                      l * static_cast<double>(t(3)));
+            std::complex<double> v = f * std::complex<double>(std::cos(psi), std::sin(psi));
+            // Only the half l >= 0 of reciprocal space is filled: the other half is the
+            // conjugate and adds nothing new to the real part.
+            if (lp < 0 || (lp == 0 && hp < 0) || (lp == 0 && hp == 0 && kp < 0)) {
+                hp = -hp, kp = -kp, lp = -lp;
+                v = std::conj(v);
+            }
+            work(Place(hp, nx) + 1, Place(kp, ny) + 1, Place(lp, nz) + 1) =
+                std::complex<float>(static_cast<float>(v.real()), static_cast<float>(v.imag()));
+        }
+    }
+    int error = 0;
+    quarnel::FFT_3D_Map(work, -1, error);
+    if (error != 0) return Fail("The Fourier transform of the map failed");
+    const float n_points = static_cast<float>(nx) * static_cast<float>(ny) * static_cast<float>(nz);
+    const float origin = s.F000 / volume;
+    for (int kz = 1; kz <= nz; ++kz)
+        for (int jy = 1; jy <= ny; ++jy)
+            for (int ix = 1; ix <= nx; ++ix)
+                s.Rho(ix, jy, kz) = s.Scale * (n_points * work(ix, jy, kz).real() + origin);
+    work.release();
+    s.Map_Ready = true;
+    Statistics();
+}
+
+void Read_Mem_Density() {
+    Densica_State& s = State;
+    rt::Open_Options in;
+    in.status = rt::File_Status::Old;
+    in.action = rt::File_Action::Read;
+    in.position = rt::File_Position::Rewind;
+    const std::string name = s.Density_File;
+    auto failed = [&](std::string_view message) {
+        if (rt::Unit_Is_Open(Density_Unit)) rt::Close_Unit(Density_Unit);
+        Fail(message);
+    };
+    if (rt::Open_Unit(Density_Unit, name, in) != rt::IO_OK)
+        return failed("Opening the density file: " + name);
+    std::string line;
+    auto read = [&]() { return rt::Read_Line(Density_Unit, line) == rt::IO_OK; };
+    const std::string bad = "Reading the density file: " + name;
+    if (!read()) return failed(bad);  // title
+    std::array<int, 3> m{};
+    if (!read() || rt::Read_Formatted(line, "(3i4)", m[0], m[1], m[2]) != rt::IO_OK)
+        return failed(bad);
+    std::array<std::array<float, 2>, 3> limits{};
+    std::array<std::array<float, 3>, 3> directions{};
+    for (int i = 0; i < 3; ++i) {
+        if (!read() ||
+            rt::Read_Formatted(line, "(2f6.3,2x,3f6.3)", limits[i][0], limits[i][1],
+                               directions[i][0], directions[i][1], directions[i][2]) != rt::IO_OK)
+            return failed(bad);
+    }
+    for (const int n : m)
+        if (n < 1) return failed(bad);
+    // Which crystal axis each file axis is.
+    std::array<int, 3> axis{0, 1, 2};
+    float sum = 0.0f;
+    for (const auto& d : directions)
+        for (const float v : d) sum += std::fabs(v);
+    if (sum > 1.5f) {
+        for (int i = 0; i < 3; ++i) {
+            int best = 0;
+            for (int j = 1; j < 3; ++j)
+                if (std::fabs(directions[i][j]) > std::fabs(directions[i][best])) best = j;
+            axis[i] = best;
+        }
+        if (axis[0] == axis[1] || axis[0] == axis[2] || axis[1] == axis[2])
+            return failed("The axes of the density file " + name + " are not three crystal axes");
+    }
+    std::array<int, 3> count{};
+    std::array<float, 6> box{};
+    for (int i = 0; i < 3; ++i) {
+        count[axis[i]] = m[i];
+        box[2 * axis[i]] = limits[i][0];
+        box[2 * axis[i] + 1] = limits[i][1];
+    }
+    bool complete = false;
+    for (int i = 0; i < 3; ++i)
+        if (box[2 * i + 1] < 1.0f) complete = true;
+    std::array<int, 3> grid = count;
+    if (complete)
+        for (int i = 0; i < 3; ++i) {
+            const float upper = box[2 * i + 1];
+            const int factor = upper > 0.0f ? static_cast<int>(std::lround(1.0f / upper)) : 1;
+            grid[i] = count[i] * std::max(factor, 1);
+            box[2 * i + 1] = 1.0f;
+        }
+    s.Box = box;
+    s.Dx = 1.0f / static_cast<float>(grid[0]);
+    s.Dy = 1.0f / static_cast<float>(grid[1]);
+    s.Dz = 1.0f / static_cast<float>(grid[2]);
+    std::vector<float> block(static_cast<std::size_t>(m[0]) * m[1] * m[2]);
+    if (!Allocate_Rho(grid[0], grid[1], grid[2])) return;
+    quarnel::Array<unsigned char, 3> filled(grid[0], grid[1], grid[2]);
+    filled.fill(0);
+    if (!read()) return failed(bad);  // the line before the values
+    std::size_t got = 0;
+    while (got < block.size()) {
+        if (!read()) return failed(bad);
+        for (std::size_t c = 0; c < 8 && got < block.size(); ++c) {
+            const std::string field = c * 10 < line.size() ? line.substr(c * 10, 10) : "";
+            float v = 0.0f;
+            if (Trimmed(field).empty() || rt::Read_Formatted(field, "(e10.3)", v) != rt::IO_OK)
+                return failed(bad);
+            block[got++] = v;
+        }
+    }
+    rt::Close_Unit(Density_Unit);
+    // The block from the grid origin, each file axis along its crystal axis.
+    for (int k = 0; k < m[2]; ++k)
+        for (int j = 0; j < m[1]; ++j)
+            for (int i = 0; i < m[0]; ++i) {
+                std::array<int, 3> p{};
+                p[axis[0]] = i, p[axis[1]] = j, p[axis[2]] = k;
+                const float v = block[(static_cast<std::size_t>(k) * m[1] + j) * m[0] + i];
+                s.Rho(p[0] + 1, p[1] + 1, p[2] + 1) = v;
+                filled(p[0] + 1, p[1] + 1, p[2] + 1) = 1;
+            }
+    if (complete) {
+        quarnel::Array<quarnel::Vec3, 1> orbit(s.Group.Multiplicity > 0 ? s.Group.Multiplicity : 1);
+        for (int k = 0; k < count[2]; ++k)
+            for (int j = 0; j < count[1]; ++j)
+                for (int i = 0; i < count[0]; ++i) {
+                    const quarnel::Vec3 x{{i * s.Dx, j * s.Dy, k * s.Dz}};
+                    int mult = 0;
+                    quarnel::Generate_Orbit(x, s.Group, mult, orbit);
+                    const float v = s.Rho(i + 1, j + 1, k + 1);
+                    for (int q = 2; q <= mult; ++q) {
+                        const int pi = static_cast<int>(std::lround(orbit(q)(1) / s.Dx)) + 1;
+                        const int pj = static_cast<int>(std::lround(orbit(q)(2) / s.Dy)) + 1;
+                        const int pk = static_cast<int>(std::lround(orbit(q)(3) / s.Dz)) + 1;
+                        if (pi < 1 || pi > grid[0] || pj < 1 || pj > grid[1] || pk < 1 ||
+                            pk > grid[2] || filled(pi, pj, pk))
+                            continue;
+                        s.Rho(pi, pj, pk) = v;
+                        filled(pi, pj, pk) = 1;
+                    }
+                }
+    }
+    s.Grid = grid;
+    s.Map_Ready = true;
+    Statistics();
+}
+
+}  // namespace densica
