@@ -152,7 +152,9 @@ TEST(Densica_Directives, SettingsAndMessagesOfEachCommand) {
         const std::string listing = Read_File("job.fout");
         if (c.message.empty()) {
             EXPECT_FALSE(State.Stop) << c.lines << listing;
-            if (c.check) EXPECT_TRUE(c.check()) << c.lines;
+            if (c.check) {
+                EXPECT_TRUE(c.check()) << c.lines;
+            }
         } else {
             EXPECT_TRUE(State.Stop) << c.lines;
             EXPECT_NE(listing.find(" => Message Error: " + c.message), std::string::npos)
@@ -331,6 +333,275 @@ TEST(Densica_Maps, EveryKindEqualsTheDirectSumOverTheReflections) {
                     }
         }
     }
+}
+
+// The highest peaks of an Fcalc map lie at the atoms or their images, in the order of their
+// scattering powers; the peaks file and the listing carry them in the layout the map window
+// reads, and the binary map file holds them after the density.
+TEST(Densica_Peaks, FcalcPeaksSitAtTheAtomsInOrderOfScatteringPower) {
+    console_test::Scratch_Directory dir;
+    const std::vector<Test_Atom> atoms = {
+        {0.11, 0.23, 0.37, 26}, {0.31, 0.07, 0.19, 8}, {0.42, 0.36, 0.08, 14}};
+    const std::vector<Test_Atom> cell_atoms = Cell_Atoms(atoms, "P 1 21/c 1");
+    const double a = 5.1, b = 6.3, c = 7.2, beta = 104.0;
+    std::string fou;
+    for (int h = -9; h <= 9; ++h)
+        for (int k = -11; k <= 11; ++k)
+            for (int l = 0; l <= 12; ++l) {
+                const double s = Sinthl(h, k, l, a, b, c, beta);
+                if ((h == 0 && k == 0 && l == 0) || s > 0.85) continue;
+                const std::complex<double> f = Structure_Factor(cell_atoms, h, k, l, s);
+                char line[120];
+                std::snprintf(line, sizeof line, "%4d%4d%4d %12.5f %12.5f %10.4f\n", h, k, l,
+                              std::abs(f), std::abs(f), std::arg(f) * 180.0 / M_PI);
+                fou += line;
+            }
+    const Run_Result r = Run_Job(
+        "cell 5.1 6.3 7.2 90 104 90\nspgr P 1 21/c 1\nfile fou job.fou\nfile bin\nfour fcal\n"
+        "scan 3\n",
+        fou);
+    ASSERT_EQ(r.status, 0) << r.listing;
+    ASSERT_TRUE(r.map.ok);
+    EXPECT_EQ(r.map.peaks, 3);
+    // The peaks file: the count, a blank, the heading, a blank, one line per peak.
+    const std::vector<std::string> pks =
+        console_test::Console_Capture::split_lines(Read_File("job.pks"));
+    ASSERT_EQ(pks.size(), 7u);
+    EXPECT_EQ(pks[0], "       Number of Peaks =     3");
+    EXPECT_EQ(pks[2], "       Peak    x/a       y/b       z/c      Occ      Density");
+    const double step[] = {1.0 / r.map.n[0], 1.0 / r.map.n[1], 1.0 / r.map.n[2]};
+    quarnel::SpaceGroup_Record g;
+    quarnel::Set_SpaceGroup("P 1 21/c 1", g);
+    double previous = 1e30;
+    for (int p = 0; p < 3; ++p) {
+        const std::string& line = pks[4 + p];
+        ASSERT_EQ(line.substr(0, 11), "       Pk_" + std::to_string(p + 1));
+        double v[5];
+        for (int q = 0; q < 5; ++q) v[q] = std::stod(line.substr(11 + 10 * q, 10));
+        EXPECT_LT(v[4], previous);
+        previous = v[4];
+        EXPECT_DOUBLE_EQ(v[3], 1.0) << "a general position";
+        // Peak p + 1 is atom p (26, then 14, then 8 electrons) or one of its images.
+        const Test_Atom& want = atoms[p == 0 ? 0 : p == 1 ? 2 : 1];
+        bool near = false;
+        for (const Test_Atom& image : Cell_Atoms({want}, "P 1 21/c 1")) {
+            bool inside = true;
+            const double d[] = {image.x - v[0], image.y - v[1], image.z - v[2]};
+            for (int q = 0; q < 3; ++q)
+                inside = inside && std::fabs(d[q] - std::round(d[q])) <= 0.5 * step[q] + 1e-4;
+            near = near || inside;
+        }
+        EXPECT_TRUE(near) << line;
+    }
+    EXPECT_NE(r.listing.find("Scan Peaks Information"), std::string::npos);
+    EXPECT_NE(r.listing.find("  Peaks Data:  job.pks"), std::string::npos);
+    EXPECT_NE(r.listing.find("Densica Program finished OK"), std::string::npos);
+}
+
+// The binary map file field by field, with a 32 x 32 x 32 grid: the settings, the box, the
+// steps, 131072 bytes of densities whose first 32 values are the row y = z = 0.
+TEST(Densica_Files, BinaryMapFileLayout) {
+    console_test::Scratch_Directory dir;
+    const Run_Result r = Run_Job(
+        "titl binary layout\ncell 6 6 6 90 90 90\nspgr P 1\nfile fou job.fou\nfile bin\n"
+        "grid 30 30 30\nf000 3 2\nrefl sigm 0.5\nlist dist 3.0 1.5 2.0\nfour fobs\n",
+        "1 0 0 4 4 0 0.1\n0 1 1 3 3 90 0.1\n2 1 0 2 2 45 0.1\n");
+    ASSERT_EQ(r.status, 0) << r.listing;
+    const Binary_Map& m = r.map;
+    ASSERT_TRUE(m.ok);
+    EXPECT_EQ(m.title.substr(0, 14), "binary layout ");
+    EXPECT_EQ(m.version, "04.06");
+    EXPECT_FLOAT_EQ(m.cell.Lengths(1), 6.0f);
+    EXPECT_EQ(m.inp.substr(0, 8), "job.inp ");
+    EXPECT_EQ(m.bin.substr(0, 8), "job.bin ");
+    EXPECT_EQ(m.fou.substr(0, 8), "job.fou ");
+    EXPECT_EQ(m.atm, std::string(150, ' '));
+    const std::int32_t columns[] = {1, 2, 3, 4, 5, 0, 6, 0, 0};
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(m.columns[i], columns[i]) << i;
+    EXPECT_EQ(m.list_state, 2);
+    EXPECT_FLOAT_EQ(m.dist[0], 1.5f);
+    EXPECT_FLOAT_EQ(m.dist[1], 3.0f);
+    EXPECT_FLOAT_EQ(m.dist[2], 2.0f);
+    EXPECT_FLOAT_EQ(m.f000, 3.0f);
+    EXPECT_FLOAT_EQ(m.scale, 2.0f);
+    EXPECT_EQ(m.kind, 1);
+    EXPECT_FLOAT_EQ(m.s[0], 1.0f / 12.0f);  // s of (1 0 0), the smallest of the data
+    EXPECT_FLOAT_EQ(m.sigma_factor, 0.5f);
+    EXPECT_EQ(m.peaks, 0);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(m.n[i], 32);  // grid 30 is raised to 32
+    EXPECT_FLOAT_EQ(m.box[1], 1.0f);
+    EXPECT_FLOAT_EQ(m.steps[2], 1.0f / 32.0f);
+    ASSERT_EQ(m.rho.size() * sizeof(float), 131072u);
+    EXPECT_TRUE(m.ends_after_density) << "no peaks: nothing after the density";
+    // Row y = z = 0, where every reflection contributes: scale (F000 + sum Fo cos(2 pi h x -
+    // phase)) / V.
+    for (int i = 0; i < 32; ++i) {
+        const double x = i / 32.0;
+        const double want = 2.0 *
+                            (3.0 + 4.0 * std::cos(2 * M_PI * x) + 3.0 * std::cos(-M_PI / 2) +
+                             2.0 * std::cos(2 * M_PI * 2 * x - M_PI / 4)) /
+                            216.0;
+        EXPECT_NEAR(m.rho[i], want, 1e-5) << i;
+    }
+}
+
+// Failures end the listing with the banner again, the processor time and "finished in Error",
+// and the run with a non-zero status.
+TEST(Densica_Run, FailuresEndTheListingInErrorWithANonZeroStatus) {
+    struct Case {
+        std::string inp, message;
+    } cases[] = {
+        {"spgr P 1\nfour fobs\nfile fou job.fou\n", "You must provide cell parameters"},
+        {"cell 6 6 6 90 90 90\nspgr P 1\nfour fobs\n", "You must provide a Reflections File"},
+        // A `file fou` without a name opens nothing.
+        {"cell 6 6 6 90 90 90\nspgr P 1\nfour fobs\nfile fou\n", "In the Reflections File"},
+        {"cell 6 6 6 90 90 90\nspgr P 1\nfile fou job.fou\n",
+         "You need give the type of Fourier synthesis"},
+        {"cell 6 6 6 90 90 90\nspgr P 1\nfile fou job.fou\nfour fobs\nscan 0\n",
+         "Number of peaks to found is zero"},
+        // A grid beyond what the FFT transforms.
+        {"cell 6 6 6 90 90 90\nspgr P 1\nfile fou job.fou\nfour fobs\ngrid 2000000 32 32\n",
+         "The grid 2000000 x 32 x 32 cannot be transformed"},
+        {"cell 6 6 6 90 90 90\nspgr P 1\nfile fou job.fou\nfour fobs\nform h k fo\n",
+         "No defined HKL-index"},
+        {"cell 6 6 6 90 90 90\nspgr P 1\nfile fou job.fou\nfour fobs\nfile bin no/dir/map\n",
+         "Opening the Binary File: no/dir/map.bin"},
+    };
+    for (const Case& c : cases) {
+        console_test::Scratch_Directory dir;
+        const Run_Result r = Run_Job(c.inp, "1 0 0 4 4 0\n");
+        EXPECT_EQ(r.status, 1) << c.inp;
+        EXPECT_NE(r.listing.find(" => Message Error: " + c.message), std::string::npos)
+            << c.inp << r.listing;
+        EXPECT_NE(r.listing.find("       Densica Program finished in Error"), std::string::npos);
+        EXPECT_NE(r.listing.find("Cpu Time:"), std::string::npos);
+    }
+}
+
+// The reflection file's rules: comments, tolerated short lines, the ends of the list, values
+// derived from A and B or from signed amplitudes, phases folded into 0 to 360, the limits and
+// the grid chosen from the data.
+TEST(Densica_Reflections, LinesValuesLimitsAndGrid) {
+    const std::string cell10 = "cell 10 10 10 90 90 90\nspgr P 1\nfile fou job.fou\n";
+    struct Case {
+        std::string inp, fou;
+        std::string message;  // a failure's message, or empty
+        bool (*check)();
+    } cases[] = {
+        {cell10 + "four fobs\n", "heading\nsecond heading\nthird\n1 0 0 5 5 0\n", "",
+         [] { return State.Reflections.size() == 1; }},
+        {cell10 + "four fobs\n", "a\nb\n ! not a comment\n1 0 0 5 5 0\nc\n",
+         "In the Reflections File...", nullptr},
+        {cell10 + "four fobs\n", "! comment\n# comment\n1 0 0 5 5 0\n0 0 0 1 1 0\n2 0 0 5 5 0\n",
+         "", [] { return State.Reflections.size() == 1; }},
+        {cell10 + "four fobs\n",
+         "1 0 0 5 5 0\n2 0 0 5 5 0\n3 0 0 5 5 0\n4 0 0 5 5 0\n5 0 0 5 5 0\n6 0 0 5 5 0\n"
+         "Phase 2\n7 0 0 5 5 0\n",
+         "", [] { return State.Reflections.size() == 6; }},
+        {cell10 + "four aabb\nform h k l a b\n", "1 0 0 3 4\n2 0 0 0 2\n", "",
+         [] {
+             const auto& r = State.Reflections;
+             return std::fabs(r[0].Fc - 5.0f) < 1e-6f &&
+                    std::fabs(r[0].Phase - 53.130102f) < 1e-4f && r[1].Fc == 2.0f &&
+                    r[1].Phase == 0.0f;
+         }},
+        {cell10 + "four fobs msf\n", "1 0 0 -12.5 3 45\n2 0 0 7 3 45\n", "",
+         [] {
+             const auto& r = State.Reflections;
+             return r[0].Fo == 12.5f && r[0].Fc == 12.5f && r[0].Phase == 180.0f &&
+                    r[1].Fo == 7.0f && r[1].Fc == 7.0f && r[1].Phase == 0.0f;
+         }},
+        {cell10 + "four fobs\n", "1 0 0 5 5 -90\n2 0 0 5 5 725\n", "",
+         [] { return State.Reflections[0].Phase == 270.0f && State.Reflections[1].Phase == 5.0f; }},
+        // s from 0.05 to 0.6; only the lower limit given.
+        {cell10 + "four fobs\nrefl smin 0.2\n", "1 0 0 5 5 0\n12 0 0 5 5 0\n", "",
+         [] { return State.Smin == 0.2f && std::fabs(State.Smax - 0.6f) < 1e-6f; }},
+        {cell10 + "four fobs\nrefl sigm 3\n", "1 0 0 5 5 0\n12 0 0 5 5 0\n", "",
+         [] { return std::fabs(State.Smin - 0.05f) < 1e-7f && State.Sigma_Factor == 3.0f; }},
+        // a = 10: 40 points at 0.25 angstrom; above 2 x 12 it stands and becomes 64.
+        {cell10 + "four fobs\n", "12 0 0 5 5 0\n", "", [] { return State.Grid[0] == 64; }},
+        // 40 is not above 2 x 25: 51, raised to 64.
+        {cell10 + "four fobs\n", "25 0 0 5 5 0\n", "",
+         [] { return State.Grid[0] == 64 && State.Grid[1] == 64; }},
+        {cell10 + "four fobs\ngrid 30 30 30\n", "10 10 10 5 5 0\n", "",
+         [] {
+             return State.Grid == std::array<int, 3>{32, 32, 32};
+         }},
+        {cell10 + "four fobs\ngrid 16 16 16\n", "10 0 0 5 5 0\n", "",
+         [] {
+             return State.Grid == std::array<int, 3>{64, 64, 64};
+         }},
+        {"cell 10 10 10 90 90 90\nspgr P 1\nfile atom job.atm\nfile fou job.fou\nfour fobs\n",
+         "1 0 0 5 5 0\n", "",
+         [] {
+             const auto& a = State.Atoms;
+             return a.Atom_Count == 1 && a.Atoms(1).Label == "O1" && a.Atoms(1).Occ == 1.0f &&
+                    a.Atoms(1).Chem_Symbol == "O";
+         }},
+    };
+    for (const Case& c : cases) {
+        console_test::Scratch_Directory dir;
+        Write_File("job.atm", "O1 0.1 0.2 0.3 0.5\n");
+        const Run_Result r = Run_Job(c.inp, c.fou);
+        if (c.message.empty()) {
+            EXPECT_EQ(r.status, 0) << c.inp << c.fou << r.listing;
+            EXPECT_TRUE(c.check()) << c.inp << c.fou;
+        } else {
+            EXPECT_NE(r.listing.find(" => Message Error: " + c.message), std::string::npos)
+                << c.fou << r.listing;
+        }
+    }
+    {  // The 100001st reflection is not stored; the run goes on.
+        console_test::Scratch_Directory dir;
+        std::string fou;
+        for (int i = 0; i < 100001; ++i) fou += "1 0 0 5 5 0\n";
+        const Run_Result r = Run_Job(cell10 + "four fobs\n", fou);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(State.Reflections.size(), 100000u);
+        EXPECT_NE(r.listing.find(" => You have more than 100000 reflections"), std::string::npos);
+    }
+    {  // A grid the data forbid is replaced, with a message.
+        console_test::Scratch_Directory dir;
+        const Run_Result r = Run_Job(cell10 + "four fobs\ngrid 16 16 16\n", "10 0 0 5 5 0\n");
+        EXPECT_NE(r.listing.find(" => Modifying your Grid dimensions: Grid > 2 H max"),
+                  std::string::npos);
+    }
+}
+
+// A density file holding one half of a P 21 cell (y from 0 to 1/2) is completed by the screw
+// axis into the whole map.
+TEST(Densica_Density_Import, HalfACellIsCompletedBySymmetry) {
+    console_test::Scratch_Directory dir;
+    // A map invariant under (-x, y + 1/2, -z), given on the 32 x 16 x 32 points of y < 1/2.
+    auto rho = [](int i, int j, int k) {
+        const double x = i / 32.0, y = j / 32.0, z = k / 32.0;
+        return 1.0 + std::cos(2 * M_PI * (x + z)) * std::cos(4 * M_PI * y) +
+               0.5 * std::cos(2 * M_PI * (2 * x - z)) * std::sin(2 * M_PI * y + 0.3) +
+               0.5 * std::cos(2 * M_PI * (-2 * x + z)) * std::sin(2 * M_PI * (y + 0.5) + 0.3);
+    };
+    std::string file = "maximum-entropy density\n  32  16  32\n";
+    file += " 0.000 1.000   1.000 0.000 0.000\n 0.000 0.500   0.000 1.000 0.000\n";
+    file += " 0.000 1.000   0.000 0.000 1.000\nvalues\n";
+    int count = 0;
+    for (int k = 0; k < 32; ++k)
+        for (int j = 0; j < 16; ++j)
+            for (int i = 0; i < 32; ++i) {
+                char v[16];
+                std::snprintf(v, sizeof v, "%10.3E", rho(i, j, k));
+                file += v;
+                if (++count % 8 == 0) file += "\n";
+            }
+    Write_File("half.mem", file);
+    const Run_Result r =
+        Run_Job("cell 5 6 7 90 100 90\nspgr P 1 21 1\nfour fobs mem half.mem\nfile bin\n", "");
+    ASSERT_EQ(r.status, 0) << r.listing;
+    ASSERT_TRUE(r.map.ok);
+    ASSERT_EQ(r.map.n[1], 32);
+    for (int k = 0; k < 32; ++k)
+        for (int j = 0; j < 32; ++j)
+            for (int i = 0; i < 32; ++i)
+                ASSERT_NEAR(r.map.at(i, j, k), rho(i, j, k), 1e-3) << i << " " << j << " " << k;
+    EXPECT_FLOAT_EQ(r.map.box[3], 1.0f);
 }
 
 }  // namespace

@@ -42,6 +42,7 @@ struct Binary_Map {
                      steps[3]{}, mean_sigma[2]{};
     std::vector<float> rho;  // x fastest
     bool ok = false;
+    bool ends_after_density = false;
     float at(int i, int j, int k) const {  // 0-based grid indices
         return rho[(static_cast<std::size_t>(k) * n[1] + j) * n[0] + i];
     }
@@ -83,6 +84,9 @@ inline Binary_Map Read_Binary_Map(const std::string& name) {
     if (r) {
         m.rho.resize(static_cast<std::size_t>(m.n[0]) * m.n[1] * m.n[2]);
         r = raw(m.rho.data(), m.rho.size() * sizeof(float));
+        char extra = 0;
+        std::size_t got = 0;
+        m.ends_after_density = rt::Read_Stream(unit, &extra, 1, &got) != rt::IO_OK && got == 0;
     }
     rt::Close_Unit(unit);
     m.ok = r;
