@@ -1,0 +1,134 @@
+// The run of paircurve: the code of the job, the listing, the job read, the weights, the r grid
+// of the first pattern, the curve of its first phase and the four output files.
+#include <ctime>
+
+#include "formats/formats_core.h"
+#include "numerics/runtime_format.h"
+#include "numerics/runtime_units.h"
+#include "pdf_model.h"
+#include "pdf_strings.h"
+
+namespace paircurve {
+
+namespace rt = quarnel::runtime;
+
+namespace {
+
+void Banner(int unit) {
+    rt::Write_Line(unit, "");
+    rt::Write_Line(unit, "");
+    rt::Write_Line(unit, std::string(22, ' ') + "------ PROGRAM: PAIRCURVE ------");
+    rt::Write_Line(unit, std::string(22, ' ') + "---- Version 0.4 June 2014----");
+    rt::Write_Line(unit, "    " + std::string(70, '*'));
+    rt::Write_Line(unit,
+                   "    *          Calculation of PDF patterns from *.QKF files              *");
+    rt::Write_Line(unit, "    " + std::string(70, '*'));
+    rt::Write_Line(
+        unit, std::string(16, ' ') + "The Marlinde Suite's pair distribution function program");
+    rt::Write_Line(unit, "");
+}
+
+void Wait_For_Enter() {
+    rt::Write_Line(6, "");
+    rt::Write_Text(6, " => Press <enter> to finish ");
+    rt::Flush_Unit(6);
+    std::string line;
+    rt::Read_Line(rt::Console_Input_Unit, line);
+}
+
+double Cpu_Now() {
+    return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
+}
+
+}  // namespace
+
+int Abort_Run(std::string_view message) {
+    rt::Write_Line(6, "");
+    rt::Write_Line(6, message);
+    rt::Write_Line(6, " => paircurve aborted! ");
+    Wait_For_Enter();
+    if (rt::Unit_Is_Open(Job.Report_Unit)) rt::Close_Unit(Job.Report_Unit);
+    return 1;
+}
+
+int Main_PDF_Calculator(const std::vector<std::string>& args) {
+    const double t0 = Cpu_Now();
+    Banner(6);
+    std::string code;
+    if (!args.empty()) {
+        code = args[0];
+        if (const std::size_t dot = code.find_last_of('.'); dot != std::string::npos)
+            code = code.substr(0, dot);
+    } else {
+        rt::Write_Text(6, " => Code of the file xx.qkf (give xx): ");
+        rt::Flush_Unit(6);
+        std::string line;
+        if (rt::Read_Line(rt::Console_Input_Unit, line) != rt::IO_OK) line.clear();
+        code = line.substr(0, std::min<std::size_t>(line.size(), 140));
+        if (Trim(code).empty()) return Abort_Run(" => No input file provided!");
+    }
+    code = Trim(code);
+    const std::string input = code + ".qkf";
+    if (!rt::File_Exists(input)) return Abort_Run(" =>  File: " + input + " doesn't exist!");
+    const std::size_t new_at = code.find("_new");
+    const std::string base = new_at == std::string::npos ? code : code.substr(0, new_at);
+
+    rt::Open_Options out;
+    out.status = rt::File_Status::Replace;
+    out.action = rt::File_Action::Write;
+    if (rt::Open_Unit(Job.Report_Unit, base + "_pdf.out", out) != rt::IO_OK)
+        return Abort_Run(" => The listing " + base + "_pdf.out cannot be written");
+    Banner(Job.Report_Unit);
+
+    rt::Write_Line(6, " => Reading the input file ...");
+    Read_PDF_Input(code, "QKF");
+    if (quarnel::Format_Error) {
+        // The messages may span lines (the species check): each is written as it stands.
+        return Abort_Run(Reader_Message.empty() ? Trim(quarnel::Format_Error_Text)
+                                                : Reader_Message);
+    }
+    rt::Write_Line(6, " => Initializing and allocating resources...");
+    Set_Radiation_Weights();
+    PDF_Pattern& pattern = Job.Patterns[0];
+    if (pattern.Radiation == 0) rt::Write_Line(6, " => Calculations of PDF for X-rays");
+    if (pattern.Radiation == 1) rt::Write_Line(6, " => Calculations of PDF for Neutrons");
+
+    if (pattern.Rmax < 1.01f) pattern.Rmax = 20.0f;
+    pattern.Rmin = std::max(pattern.Rmin, 0.1f);
+    if (pattern.Rstep < 0.005f) pattern.Rstep = 0.01f;
+    const int npts = Nint((pattern.Rmax - pattern.Rmin) / pattern.Rstep) + 1;
+    if (npts < 1)
+        return Abort_Run(" => The r range of the first pattern holds no point (Rmax below Rmin)");
+    Allocate_PDF_Pattern(pattern, npts);
+    for (int k = 1; k <= npts; ++k)
+        pattern.R[static_cast<std::size_t>(k - 1)] =
+            pattern.Rmin + static_cast<float>(k - 1) * pattern.Rstep;
+    pattern.Observed_File = base;
+    PDF_Phase& phase = Job.Phases[0];
+    phase.Pairs_Wanted = true;
+    phase.Pairs_File = base + "_pairs.lst";
+    // A phase without a super-cell has no neighbours: its curve would be 0/0.
+    if (Job.Phase_Super_Cell_Atoms[0].Atom_Count < 1)
+        return Abort_Run(" => Phase 1 (" + Trim(phase.Title) +
+                         ") has no usable SUPCEL line: its super-cell holds no atom");
+
+    Compute_PDF_Curve(1, 1, pattern);
+    pattern.Gobs = pattern.Gcalc;
+    rt::Write_Line(
+        6, " => Writing Files: " + Trim(phase.Pairs_File) + ", " + base + ".xys, " + base + ".prf");
+    Write_Pairs_List(1, 1, Pair_Table, phase.Pairs_File);
+    Write_PDF_Curve_File(&pattern, base + ".xys");
+    Write_PDF_Prf_File(pattern, base);
+
+    const float t = static_cast<float>(Cpu_Now() - t0);
+    float factor = 1.0f;
+    std::string unit = " seconds";
+    Choose_Time_Unit(t, factor, unit);
+    rt::Write_Line(
+        6, " => CPU-time used for everything: " + rt::Format_Text("(f10.4)", t * factor) + unit);
+    Wait_For_Enter();
+    rt::Close_Unit(Job.Report_Unit);
+    return rt::Failed_Output_Files().empty() ? 0 : 1;
+}
+
+}  // namespace paircurve
