@@ -12,7 +12,9 @@ namespace {
 
 using Q_Int = std::int64_t;
 
-Q_Int Coefficient(float scale, float edge) { return static_cast<Q_Int>(scale / (edge * edge)); }
+Q_Int Coefficient(float scale, float edge) {
+    return static_cast<Q_Int>(scale / (edge * edge));
+}
 
 bool In_Window(Q_Int q_min, Q_Int q_max, int i) {
     return job.iq_obs[i] >= q_min - job.iq_err[i] && job.iq_obs[i] <= q_max + job.iq_err[i];
@@ -72,7 +74,9 @@ void Report_Levels(const std::array<int, 8>& iterations) {
     listing.Line(line);
 }
 
-int Limit_From(float edge_hi, int line) { return static_cast<int>(edge_hi / job.d_obs[line]); }
+int Limit_From(float edge_hi, int line) {
+    return static_cast<int>(edge_hi / job.d_obs[line]);
+}
 
 int Limit_All(float edge_hi, int limit) {
     return job.n_read > job.n_lines ? Limit_From(edge_hi, job.n_read) : limit;
@@ -111,7 +115,8 @@ struct Cubic_Search {
                     Range(q_hi, q_lo, t, q_min, q_max);
                     if (q_min - job.iq_err[N] > job.iq_obs[N]) break;
                     if (M > N && q_max + job.iq_err[M] < job.iq_obs[M]) continue;
-                    if (N >= 6 && q_max + job.iq_err[6] >= job.iq_obs[6]) Collect(t, q_min, q_max, 6, N, 1);
+                    if (N >= 6 && q_max + job.iq_err[6] >= job.iq_obs[6])
+                        Collect(t, q_min, q_max, 6, N, 1);
                     if (M > N) Collect(t, q_min, q_max, M, N + 1, 1);
                 }
         return !Too_Many_Unindexed(6, M, 1);
@@ -126,7 +131,8 @@ struct Cubic_Search {
             if (lo * lo * lo > job.v_shell_hi) break;
             if (hi * hi * hi < job.v_shell_lo) continue;
             const Q_Int q_hi = Coefficient(job.q_scale, lo), q_lo = Coefficient(job.q_scale, hi);
-            if (!Refine_Level(level, [&](const Hkl& t, Q_Int& a, Q_Int& b) { Range(q_hi, q_lo, t, a, b); }))
+            if (!Refine_Level(
+                    level, [&](const Hkl& t, Q_Int& a, Q_Int& b) { Range(q_hi, q_lo, t, a, b); }))
                 continue;
             ++iterations[level];
             if (level < 7) {
@@ -189,7 +195,8 @@ struct Uniaxial_Search {
                     Range(b, t, q_min, q_max);
                     if (q_min - job.iq_err[N] > job.iq_obs[N]) break;
                     if (M > N && q_max + job.iq_err[M] < job.iq_obs[M]) continue;
-                    if (N >= 6 && q_max + job.iq_err[6] >= job.iq_obs[6]) Collect(t, q_min, q_max, 6, N, 1);
+                    if (N >= 6 && q_max + job.iq_err[6] >= job.iq_obs[6])
+                        Collect(t, q_min, q_max, 6, N, 1);
                     if (M > N) Collect(t, q_min, q_max, M, N + 1, 1);
                 }
         if (candidates.unindexed[1] == job.unindexed_limit) return false;
@@ -207,8 +214,10 @@ struct Uniaxial_Search {
                 if (std::fabs(al - trial.a) < 0.25f && std::fabs(cl - trial.c) < 0.25f) continue;
                 if (f * al * al * cl > (level < 7 ? job.v_shell_hi : job.v_max)) break;
                 if (f * ah * ah * ch < job.v_shell_lo) continue;
-                const Box b{qa_hi, qa_lo, Coefficient(job.q_scale, cl), Coefficient(job.q_scale, ch)};
-                if (!Refine_Level(level, [&](const Hkl& t, Q_Int& x, Q_Int& y) { Range(b, t, x, y); }))
+                const Box b{qa_hi, qa_lo, Coefficient(job.q_scale, cl),
+                            Coefficient(job.q_scale, ch)};
+                if (!Refine_Level(level,
+                                  [&](const Hkl& t, Q_Int& x, Q_Int& y) { Range(b, t, x, y); }))
                     continue;
                 ++iterations[level];
                 if (level < 7) {
@@ -271,7 +280,8 @@ struct Orthorhombic_Search {
                     Range(b, t, q_min, q_max);
                     if (q_min - job.iq_err[N] > job.iq_obs[N]) break;
                     if (M > N && q_max + job.iq_err[M] < job.iq_obs[M]) continue;
-                    if (N >= 6 && q_max + job.iq_err[6] >= job.iq_obs[6]) Collect(t, q_min, q_max, 6, N, 1);
+                    if (N >= 6 && q_max + job.iq_err[6] >= job.iq_obs[6])
+                        Collect(t, q_min, q_max, 6, N, 1);
                     if (M > N) Collect(t, q_min, q_max, M, N + 1, 1);
                 }
             }
@@ -297,7 +307,8 @@ struct Orthorhombic_Search {
                     const Box b{Coefficient(job.q_scale, al), Coefficient(job.q_scale, ah),
                                 Coefficient(job.q_scale, bl), Coefficient(job.q_scale, bh),
                                 Coefficient(job.q_scale, cl), Coefficient(job.q_scale, ch)};
-                    if (!Refine_Level(level, [&](const Hkl& t, Q_Int& x, Q_Int& y) { Range(b, t, x, y); }))
+                    if (!Refine_Level(level,
+                                      [&](const Hkl& t, Q_Int& x, Q_Int& y) { Range(b, t, x, y); }))
                         continue;
                     ++iterations[level];
                     if (level < 7) {
@@ -361,7 +372,8 @@ void Search_Tetragonal_Hexagonal(float a_start, int n_a, int n_c, int kind) {
         limits.h_max5 = Limit_From(a_hi, 5);
         limits.h_max = Limit_From(a_hi, N);
         limits.h_max_all = Limit_All(a_hi, limits.h_max);
-        const Q_Int qa_hi = Coefficient(search.Scale(), a_lo), qa_lo = Coefficient(search.Scale(), a_hi);
+        const Q_Int qa_hi = Coefficient(search.Scale(), a_lo),
+                    qa_lo = Coefficient(search.Scale(), a_hi);
         for (int j = 1; j <= n_c; ++j) {
             const float c_lo = a_start + static_cast<float>(j - 1) * job.step[1];
             const float c_hi = c_lo + job.step[1];

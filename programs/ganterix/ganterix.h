@@ -140,8 +140,8 @@ struct Output_File {
     long bytes = 0;
     void Open(const std::string& name);
     void Close();
-    void Write(const std::string& text);    // no line end
-    void Line(const std::string& text);     // text without trailing blanks, then the line end
+    void Write(const std::string& text);  // no line end
+    void Line(const std::string& text);   // text without trailing blanks, then the line end
 };
 
 inline Indexing_Job job;

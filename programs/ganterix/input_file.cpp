@@ -128,7 +128,8 @@ void Read_Indexing_Input(std::FILE* input) {
     if (!Read_Text_Line(input, line)) Report_File_Error(job.input_name, job.line_counter);
     if (line.rfind("! INSTRM:", 0) == 0) {
         std::string value = Trim_Right(line.substr(line.find(':') + 1));
-        std::string field = Trim_Right(Left_Adjust(value.substr(0, std::min<std::size_t>(3, value.size()))));
+        std::string field =
+            Trim_Right(Left_Adjust(value.substr(0, std::min<std::size_t>(3, value.size()))));
         int code = 0;
         if (!field.empty() && !Parse_Integer(field, code))
             Report_File_Error(job.input_name, job.line_counter);
@@ -150,8 +151,8 @@ void Read_Indexing_Input(std::FILE* input) {
         job.lambda2 = Real_Item(items[1]);
         job.ratio = Real_Item(items[2]);
         job.wave_given = true;
-        ucp.Line("   . WAVE:  " + (" " + Fmt_F(job.lambda1, 8, 5)) + (" " + Fmt_F(job.lambda2, 8, 5)) +
-                 (" " + Fmt_F(job.ratio, 8, 5)));
+        ucp.Line("   . WAVE:  " + (" " + Fmt_F(job.lambda1, 8, 5)) +
+                 (" " + Fmt_F(job.lambda2, 8, 5)) + (" " + Fmt_F(job.ratio, 8, 5)));
         ++job.line_counter;
         if (!Read_Text_Line(input, line)) Report_File_Error(job.input_name, job.line_counter);
     }
@@ -207,8 +208,9 @@ void Read_Indexing_Input(std::FILE* input) {
         job.lambda1 = job.lambda2 = job.wavelength;
         job.ratio = 1.0f;
     }
-    ucp.Line("    a(A)    b(A)    c(A)    alfa    beta    gama   symmetry   Volume(A3)  zero_shift "
-             "      M(N)       F(N)       N     IMP");
+    ucp.Line(
+        "    a(A)    b(A)    c(A)    alfa    beta    gama   symmetry   Volume(A3)  zero_shift "
+        "      M(N)       F(N)       N     IMP");
     ucp.Line(Repeat('-', 125));
 
     // L5: tolerances and options, by the number of its items.
@@ -238,7 +240,8 @@ void Read_Indexing_Input(std::FILE* input) {
     };
     auto integer_at = [&](int i) {
         int x = 0;
-        if (!Parse_Integer(values[i], x)) Report_File_Error(job.input_name, job.line_counter, &line);
+        if (!Parse_Integer(values[i], x))
+            Report_File_Error(job.input_name, job.line_counter, &line);
         return x;
     };
     eps_given = real_at(0);
@@ -295,8 +298,8 @@ void Read_Observation_Lines(std::FILE* input) {
         if (!reader.Read(v, count, false)) break;
         if (n == max_lines)
             Stop_With(" ! More than 150 observation lines: line " +
-                      std::to_string(job.line_counter) + " of the " +
-                      Trim_Right(job.input_name) + " file");
+                      std::to_string(job.line_counter) + " of the " + Trim_Right(job.input_name) +
+                      " file");
         ++n;
         std::size_t i = 0;
         job.d_obs[n] = Real_Item(v[i++]);
@@ -307,10 +310,18 @@ void Read_Observation_Lines(std::FILE* input) {
         if (per_line) {
             float e = 0, x = job.d_obs[n], err = job.d_err[n];
             switch (job.data_kind) {
-                case 1: e = 2 * err; break;
-                case 2: e = err; break;
-                case 3: e = r2d * 2 * w * err / (x * std::sqrt(4 * x * x - w * w)); break;
-                default: e = r2d * 2 * w * err / std::sqrt(x * (4 - w * w * x)); break;
+                case 1:
+                    e = 2 * err;
+                    break;
+                case 2:
+                    e = err;
+                    break;
+                case 3:
+                    e = r2d * 2 * w * err / (x * std::sqrt(4 * x * x - w * w));
+                    break;
+                default:
+                    e = r2d * 2 * w * err / std::sqrt(x * (4 - w * w * x));
+                    break;
             }
             job.err_max = std::max(job.err_max, e + 0.015f);
         }
@@ -324,10 +335,18 @@ void Read_Observation_Lines(std::FILE* input) {
         for (int k = 1; k <= n; ++k) {
             float x = job.d_obs[k];
             switch (job.data_kind) {
-                case 1: job.d_err[k] = eps / 2; break;
-                case 2: job.d_err[k] = eps; break;
-                case 3: job.d_err[k] = x * std::sqrt(4 * x * x - w * w) / w * dtheta; break;
-                default: job.d_err[k] = 2 * std::sqrt(x * (4 - w * w * x)) / w * dtheta; break;
+                case 1:
+                    job.d_err[k] = eps / 2;
+                    break;
+                case 2:
+                    job.d_err[k] = eps;
+                    break;
+                case 3:
+                    job.d_err[k] = x * std::sqrt(4 * x * x - w * w) / w * dtheta;
+                    break;
+                default:
+                    job.d_err[k] = 2 * std::sqrt(x * (4 - w * w * x)) / w * dtheta;
+                    break;
             }
         }
         if (job.data_kind != 2) job.eps = eps / 2;

@@ -91,10 +91,10 @@ bool Check_First_Lines() {
         while (job.n_search >= 1) {
             const float r = static_cast<float>(k) * job.d_obs[1] / job.d_obs[2];
             const int n = Nint(r);
-            if (n == 1 || std::fabs(static_cast<float>(n) * job.d_obs[2] -
-                                    static_cast<float>(k) * job.d_obs[1]) >=
-                              static_cast<float>(k) * job.d_err[1] +
-                                  static_cast<float>(n) * job.d_err[2])
+            if (n == 1 ||
+                std::fabs(static_cast<float>(n) * job.d_obs[2] -
+                          static_cast<float>(k) * job.d_obs[1]) >=
+                    static_cast<float>(k) * job.d_err[1] + static_cast<float>(n) * job.d_err[2])
                 break;
             const int last = job.n_search;
             if (last == 1) {

@@ -11,8 +11,12 @@ namespace {
 constexpr float angle_tol = 0.15f;
 constexpr float edge_tol = 0.03f;
 
-bool Near90(float x) { return std::fabs(x - 90) < angle_tol; }
-bool Near(float x, float y) { return std::fabs(x - y) < edge_tol; }
+bool Near90(float x) {
+    return std::fabs(x - 90) < angle_tol;
+}
+bool Near(float x, float y) {
+    return std::fabs(x - y) < edge_tol;
+}
 
 float Acs(float x) {
     if (std::fabs(-1 - x) < 1e-4f) return 3.1415927f;
@@ -24,10 +28,13 @@ struct Metric {
     float A, B, C, ca, cb, cg;
     // (u, v, w): u counts C, v counts A, w counts B.
     float Dot(int u, int v, int w, int u2, int v2, int w2) const {
-        const float fu = static_cast<float>(u), fv = static_cast<float>(v), fw = static_cast<float>(w);
-        const float gu = static_cast<float>(u2), gv = static_cast<float>(v2), gw = static_cast<float>(w2);
-        return B * B * fw * gw + A * B * cg * (fv * gw + fw * gv) + B * C * ca * (fu * gw + fw * gu) +
-               A * A * fv * gv + A * C * cb * (fu * gv + fv * gu) + C * C * fu * gu;
+        const float fu = static_cast<float>(u), fv = static_cast<float>(v),
+                    fw = static_cast<float>(w);
+        const float gu = static_cast<float>(u2), gv = static_cast<float>(v2),
+                    gw = static_cast<float>(w2);
+        return B * B * fw * gw + A * B * cg * (fv * gw + fw * gv) +
+               B * C * ca * (fu * gw + fw * gu) + A * A * fv * gv +
+               A * C * cb * (fu * gv + fv * gu) + C * C * fu * gu;
     }
 };
 
@@ -87,7 +94,9 @@ void Reduce_Cell(float A, float B, float C, float alpha, float beta, float gamma
                     if (u != 0 || v != 0 || w != 0) take(u, v, w);
         }
     };
-    auto length = [&](int u, int v, int w) { return std::sqrt(std::max(0.0f, g.Dot(u, v, w, u, v, w))); };
+    auto length = [&](int u, int v, int w) {
+        return std::sqrt(std::max(0.0f, g.Dot(u, v, w, u, v, w)));
+    };
     auto shortest = [&](auto&& allowed, float& best_length) {
         Vec best;
         best_length = L + 1.0f;
@@ -104,7 +113,8 @@ void Reduce_Cell(float A, float B, float C, float alpha, float beta, float gamma
     float L1 = 0, L2 = 0, L3 = 0;
     const Vec p1 = shortest([](int, int, int) { return true; }, L1);
     const Vec p2 = shortest(
-        [&](int u, int v, int w) { return p1.w * v - p1.v * w != 0 || p1.u * w - p1.w * u != 0; }, L2);
+        [&](int u, int v, int w) { return p1.w * v - p1.v * w != 0 || p1.u * w - p1.w * u != 0; },
+        L2);
     const Vec p3 = shortest(
         [&](int u, int v, int w) {
             return (p1.u * p2.v - p1.v * p2.u) * w + (p1.w * p2.u - p1.u * p2.w) * v +
@@ -118,7 +128,9 @@ void Reduce_Cell(float A, float B, float C, float alpha, float beta, float gamma
     float gam = angle(p1, p2, L1, L2), alp = angle(p2, p3, L2, L3), bet = angle(p1, p3, L1, L3);
 
     std::array<float, 6> r{L1, L2, L3, alp, bet, gam};
-    auto result = [&](float a, float b, float c, float x, float y, float z) { r = {a, b, c, x, y, z}; };
+    auto result = [&](float a, float b, float c, float x, float y, float z) {
+        r = {a, b, c, x, y, z};
+    };
     const bool right = Near90(alp) && Near90(bet) && Near90(gam);
     auto rule9 = [&]() {
         if (Near90(alp) && Near90(bet) && std::fabs(gam - 90) > angle_tol)

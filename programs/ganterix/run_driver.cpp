@@ -18,7 +18,8 @@ double Time_Of_Day() {
     std::tm local{};
     localtime_r(&seconds, &local);
     const double fraction =
-        std::chrono::duration<double>(now - std::chrono::system_clock::from_time_t(seconds)).count();
+        std::chrono::duration<double>(now - std::chrono::system_clock::from_time_t(seconds))
+            .count();
     return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + fraction;
 }
 
@@ -41,8 +42,10 @@ void Limits_Block() {
     const std::string title = Blanks(4) + Repeat('-', 3) + "----  PARAMETER LIMITS  ----" +
                               Repeat('-', 4) + Blanks(5) + Repeat('-', 5) +
                               "---  VOLUME LIMITS  ---" + Repeat('-', 6);
-    const std::string empty_row = Blanks(4) + "|" + Blanks(33) + "|" + Blanks(5) + "|" + Blanks(32) + "|";
-    const std::string v_min_row = Blanks(2) + "VOLUME MINIMUM =" + Fmt_F(job.v_min, 8, 2) + " A**3 |";
+    const std::string empty_row =
+        Blanks(4) + "|" + Blanks(33) + "|" + Blanks(5) + "|" + Blanks(32) + "|";
+    const std::string v_min_row =
+        Blanks(2) + "VOLUME MINIMUM =" + Fmt_F(job.v_min, 8, 2) + " A**3 |";
     const std::string v_max_row =
         Blanks(2) + "VOLUME MAXIMUM =" + Fmt_F(job.v_max_input, 8, 2) + " A**3 |";
     const std::string closing = Blanks(4) + Repeat('-', 35) + Blanks(5) + Repeat('-', 34);
@@ -52,9 +55,10 @@ void Limits_Block() {
         listing.Line("");
         listing.Line(title);
         listing.Line(empty_row);
-        auto row = [&](const char* name, float value, const char* unit, int pad, const std::string& right) {
-            listing.Line(Blanks(4) + "|" + Blanks(4) + name + Fmt_F(value, 8, 2) + unit + Blanks(pad) +
-                         "|" + Blanks(5) + "|" + right);
+        auto row = [&](const char* name, float value, const char* unit, int pad,
+                       const std::string& right) {
+            listing.Line(Blanks(4) + "|" + Blanks(4) + name + Fmt_F(value, 8, 2) + unit +
+                         Blanks(pad) + "|" + Blanks(5) + "|" + right);
         };
         row("A MAXIMUM    =", job.a_max, " A", 5, Blanks(32) + "|");
         row("B MAXIMUM    =", job.b_max, " A", 5, v_min_row);
@@ -68,8 +72,8 @@ void Limits_Block() {
                job.search_orthorhombic == 1) {
         listing.Line(title);
         auto edge = [&](const char* name, float value) {
-            listing.Line(Blanks(4) + "|" + Blanks(8) + name + Fmt_F(value, 6, 2) + " A" + Blanks(6) +
-                         "|" + Blanks(5) + "|" + Blanks(32) + "|");
+            listing.Line(Blanks(4) + "|" + Blanks(8) + name + Fmt_F(value, 6, 2) + " A" +
+                         Blanks(6) + "|" + Blanks(5) + "|" + Blanks(32) + "|");
         };
         auto volume = [&](const std::string& right) {
             listing.Line(Blanks(4) + "|" + Blanks(33) + "|" + Blanks(5) + "|" + right);
@@ -95,10 +99,10 @@ void Limits_Block() {
     listing.Line("");
     listing.Line(Blanks(2) + "LOWER FIGURE OF MERIT REQUIRED FOR PRINTED SOLUTION(S) :  M(" +
                  Fmt_I(job.n_lines, 3) + ") = " + Fmt_F(job.fom_min, 5, 1));
-    const std::string unindexed = Blanks(1) + "MAXIMUM NUMBER OF ACCEPTED UNINDEXED LINES AMONG THE FIRST " +
-                                  Fmt_I(job.n_lines, 2) +
-                                  (job.n_imp < 0 ? " INPUT LINES: (-)" : " INPUT LINES:") +
-                                  Fmt_I(std::abs(job.n_imp), 2);
+    const std::string unindexed =
+        Blanks(1) + "MAXIMUM NUMBER OF ACCEPTED UNINDEXED LINES AMONG THE FIRST " +
+        Fmt_I(job.n_lines, 2) + (job.n_imp < 0 ? " INPUT LINES: (-)" : " INPUT LINES:") +
+        Fmt_I(std::abs(job.n_imp), 2);
     listing.Line(unindexed);
     Print_Line(unindexed);
 }
@@ -117,7 +121,8 @@ void Pass_Boxes(int pass, const Zero_Plan& plan) {
     listing.Line("");
     listing.Line("");
     listing.Line(job.extended_search == 1
-                     ? Blanks(2) + "  SELECTED OPTION  =====>  GANTERIX06 WITH EXTENDED (EXHAUSTIVE) SEARCH"
+                     ? Blanks(2) +
+                           "  SELECTED OPTION  =====>  GANTERIX06 WITH EXTENDED (EXHAUSTIVE) SEARCH"
                      : Blanks(2) + "SELECTED OPTION  =====>  GANTERIX04");
     listing.Line("");
     listing.Line("");
@@ -127,8 +132,8 @@ void Pass_Boxes(int pass, const Zero_Plan& plan) {
         listing.Line(">>>>  SEARCH OF SOLUTIONS WITH A ZERO ERROR ON INPUT DATA =" +
                      Fmt_F(job.zero_shift, 6, 3) + " Deg. 2Theta");
         listing.Line("");
-        listing.Line(">>>>    " + Blanks(24) + "Search No. " + Fmt_I(pass, 1) + " (" + Fmt_I(pass, 1) +
-                     "/" + Fmt_I(plan.n_passes, 1) + ")");
+        listing.Line(">>>>    " + Blanks(24) + "Search No. " + Fmt_I(pass, 1) + " (" +
+                     Fmt_I(pass, 1) + "/" + Fmt_I(plan.n_passes, 1) + ")");
         listing.Line(Blanks(6) + Repeat('=', 71));
         listing.Line("");
     }
@@ -178,8 +183,9 @@ void Show_Condensed_Results() {
             Print_Line("");
             Print_Line(Blanks(20) + " G A N T E R I X 0 4    S O L U T I O N (S)");
             Print_Line("");
-            Print_Line("    a(A)    b(A)    c(A)    alfa    beta    gama   symmetry  Volume(A3)   "
-                       "zero_shift       M(N)       F(N)       N     IMP");
+            Print_Line(
+                "    a(A)    b(A)    c(A)    alfa    beta    gama   symmetry  Volume(A3)   "
+                "zero_shift       M(N)       F(N)       N     IMP");
             Print_Line("");
         }
         ++solutions;
@@ -279,8 +285,8 @@ void Run() {
             job.mol_volume = job.mol_weight / 0.602253f;
             job.vol_per_z_min = job.mol_volume / (job.density + job.density_err);
             job.vol_per_z_max = job.mol_volume / (job.density - job.density_err);
-            listing.Line(Blanks(2) + "MOLECULAR WEIGHT =" + Fmt_F(job.mol_weight, 9, 4) + Blanks(2) +
-                         "MEASURED DENSITY =" + Fmt_F(job.density, 8, 4) + " +- " +
+            listing.Line(Blanks(2) + "MOLECULAR WEIGHT =" + Fmt_F(job.mol_weight, 9, 4) +
+                         Blanks(2) + "MEASURED DENSITY =" + Fmt_F(job.density, 8, 4) + " +- " +
                          Fmt_F(job.density_err, 7, 4) + " G CM(-3)");
         }
         Pass_Boxes(pass, plan);
@@ -293,13 +299,14 @@ void Run() {
         }
         store.listing_start = listing.bytes;
         job.v_max = job.v_max_input;
-        for (int k = 2; k <= 7; ++k) job.step[k] = job.step[1] / std::pow(2.0f, static_cast<float>(k - 1));
+        for (int k = 2; k <= 7; ++k)
+            job.step[k] = job.step[1] / std::pow(2.0f, static_cast<float>(k - 1));
         job.unindexed_stepwise = job.n_imp < 0 ? 1 : 0;
         Run_Search_Schedule();
     }
 
-    const std::string time_line = Blanks(2) + "--- T O T A L   CALCULATION TIME : " +
-                                  Fmt_F(Elapsed_Time(), 10, 3) + " SEC";
+    const std::string time_line =
+        Blanks(2) + "--- T O T A L   CALCULATION TIME : " + Fmt_F(Elapsed_Time(), 10, 3) + " SEC";
     listing.Line(time_line);
     Print_Line("");
     Print_Line(time_line);
@@ -322,7 +329,9 @@ void Run() {
 
 }  // namespace
 
-double Elapsed_Time() { return Time_Of_Day() - run_start; }
+double Elapsed_Time() {
+    return Time_Of_Day() - run_start;
+}
 
 void Write_References_Block() {
     listing.Line("");
@@ -371,7 +380,8 @@ void End_Of_Task() {
             failed_read = true;
             to = static_cast<long>(bytes.size());
         }
-        if (to >= from) std::fwrite(bytes.data() + from - 1, 1, static_cast<std::size_t>(to - from + 1), out);
+        if (to >= from)
+            std::fwrite(bytes.data() + from - 1, 1, static_cast<std::size_t>(to - from + 1), out);
     };
     std::vector<int> idx(store.count + 1);
     for (int i = 1; i <= store.count; ++i) idx[i] = i;
@@ -381,7 +391,8 @@ void End_Of_Task() {
     copy(1, store.listing_start);
     for (int i = 1; i <= store.count; ++i) {
         const int s = idx[i];
-        const std::string head = "        SOLUTION NUMBER " + Fmt_I(i, 3) + " /" + Fmt_I(store.count, 3) + "\n";
+        const std::string head =
+            "        SOLUTION NUMBER " + Fmt_I(i, 3) + " /" + Fmt_I(store.count, 3) + "\n";
         std::fputs(head.c_str(), out);
         copy(store.block_start[s], store.block_end[s]);
         std::fputs((Blanks(36) + Repeat('-', 9) + "\n\n").c_str(), out);

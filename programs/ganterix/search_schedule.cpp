@@ -23,8 +23,8 @@ void Stage_End(const std::string& text, int dashes) {
 
 void Partial_Time(const std::string& name) {
     listing.Line("");
-    listing.Line(Blanks(2) + "--- TIME FOR SEARCH DOWN TO " + name + " SYMMETRY:" +
-                 Fmt_F(Elapsed_Time(), 10, 3) + " SEC");
+    listing.Line(Blanks(2) + "--- TIME FOR SEARCH DOWN TO " + name +
+                 " SYMMETRY:" + Fmt_F(Elapsed_Time(), 10, 3) + " SEC");
     listing.Line("");
 }
 
@@ -32,12 +32,14 @@ void Domain_Block() {
     listing.Line("");
     listing.Line(Blanks(2) + "VOLUME DOMAIN BEING SCANNED :");
     listing.Line(Blanks(2) + Repeat('=', 27));
-    listing.Line(Blanks(13) + "LOWER BOUND = " + Fmt_F(job.v_shell_lo, 10, 2) + " A**3" + Blanks(5) +
-                 "HIGHER BOUND = " + Fmt_F(job.v_shell_hi, 10, 2) + " A**3");
+    listing.Line(Blanks(13) + "LOWER BOUND = " + Fmt_F(job.v_shell_lo, 10, 2) + " A**3" +
+                 Blanks(5) + "HIGHER BOUND = " + Fmt_F(job.v_shell_hi, 10, 2) + " A**3");
     Report_Volume_Domain(job.v_shell_lo, job.v_shell_hi);
 }
 
-void No_Solution() { listing.Line(Blanks(36) + "NO SOLUTION"); }
+void No_Solution() {
+    listing.Line(Blanks(36) + "NO SOLUTION");
+}
 
 bool Gave_Solution(float v_ref) {
     const double tolerance = job.density_mode == 2 ? 1e-6 : 1e-12;
@@ -48,7 +50,8 @@ bool Gave_Solution(float v_ref) {
 template <typename Search>
 void Search_Domain(Search search, bool cubic_shell) {
     auto after_call = [&]() {
-        if (job.extended_search == 0 || cubic_shell) job.v_shell_hi = std::min(job.v_max, job.v_shell_hi);
+        if (job.extended_search == 0 || cubic_shell)
+            job.v_shell_hi = std::min(job.v_max, job.v_shell_hi);
     };
     if (job.unindexed_stepwise == 1) {
         for (int u = 1; u <= job.unindexed_limit_max; ++u) {
@@ -113,8 +116,9 @@ void Run_Search_Schedule() {
     auto& d = job.d_obs;
     auto& e = job.d_err;
     job.edge_min = d[k] - e[k];
-    const float b_start = std::fabs(2 * d[k + 1] - d[k]) <= e[k] + 2 * e[k + 1] ? d[k + 2] - e[k + 2]
-                                                                                : d[k + 1] - e[k + 1];
+    const float b_start = std::fabs(2 * d[k + 1] - d[k]) <= e[k] + 2 * e[k + 1]
+                              ? d[k + 2] - e[k + 2]
+                              : d[k + 1] - e[k + 1];
     const int n_a = static_cast<int>((job.a_max - job.edge_min) / 0.4f + 1);
     const int n_b = static_cast<int>((job.b_max - b_start) / 0.4f + 1);
     const int n_a_uniaxial = static_cast<int>((job.a_max - 2.5f) / 0.4f + 1);
@@ -157,7 +161,8 @@ void Run_Search_Schedule() {
                 listing.Line(Blanks(8) + "TETRAGONAL SYSTEM");
                 listing.Line(Blanks(8) + Repeat('-', 17));
                 Report_System_Header("TETRAGONAL");
-                Search_Domain([&]() { Search_Tetragonal_Hexagonal(2.5f, n_a_uniaxial, n_c, -1); }, false);
+                Search_Domain([&]() { Search_Tetragonal_Hexagonal(2.5f, n_a_uniaxial, n_c, -1); },
+                              false);
                 if (Gave_Solution(v_ref)) {
                     v_ref = job.v_max;
                     tetragonal_found = true;
@@ -170,7 +175,8 @@ void Run_Search_Schedule() {
                 listing.Line(Blanks(8) + "HEXAGONAL SYSTEM");
                 listing.Line(Blanks(8) + Repeat('-', 16));
                 Report_System_Header("HEXAGONAL");
-                Search_Domain([&]() { Search_Tetragonal_Hexagonal(2.5f, n_a_uniaxial, n_c, 1); }, false);
+                Search_Domain([&]() { Search_Tetragonal_Hexagonal(2.5f, n_a_uniaxial, n_c, 1); },
+                              false);
                 if (Gave_Solution(v_ref)) return true;
                 No_Solution();
             }
@@ -187,8 +193,8 @@ void Run_Search_Schedule() {
         For_Each_Domain(vc, [&]() {
             if (shells) Print_Line("");
             Domain_Block();
-            Search_Domain([&]() { Search_Orthorhombic(job.edge_min, b_start, 2.5f, n_a, n_b, n_c); },
-                          false);
+            Search_Domain(
+                [&]() { Search_Orthorhombic(job.edge_min, b_start, 2.5f, n_a, n_b, n_c); }, false);
             if (Gave_Solution(v_ref)) return true;
             No_Solution();
             return false;

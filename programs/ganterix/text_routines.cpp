@@ -10,8 +10,12 @@
 
 namespace ganterix {
 
-std::string Blanks(int n) { return std::string(n > 0 ? n : 0, ' '); }
-std::string Repeat(char c, int n) { return std::string(n > 0 ? n : 0, c); }
+std::string Blanks(int n) {
+    return std::string(n > 0 ? n : 0, ' ');
+}
+std::string Repeat(char c, int n) {
+    return std::string(n > 0 ? n : 0, c);
+}
 
 std::string Trim_Right(const std::string& text) {
     std::size_t n = text.find_last_not_of(' ');
@@ -31,7 +35,9 @@ std::string Lower(const std::string& text) {
     return out;
 }
 
-int Nint(float x) { return static_cast<int>(std::lround(x)); }
+int Nint(float x) {
+    return static_cast<int>(std::lround(x));
+}
 
 std::string Fmt_I(long value, int width) {
     std::string text = std::to_string(value);
@@ -99,7 +105,9 @@ void Output_File::Write(const std::string& text) {
     bytes += static_cast<long>(text.size());
 }
 
-void Output_File::Line(const std::string& text) { Write(Trim_Right(text) + "\n"); }
+void Output_File::Line(const std::string& text) {
+    Write(Trim_Right(text) + "\n");
+}
 
 void Print_Line(const std::string& text, std::size_t length) {
     std::string line = Trim_Right(text.substr(0, std::min(length, text.size())));
@@ -147,8 +155,8 @@ void Report_Iterations(const std::array<int, 8>& counts, int first, int last) {
 
 void Report_Cell_Volume(float v, int n, float m, float, float f, float mean, int n_calc) {
     Print_Line(Blanks(2) + "=====>  CELL VOLUME = " + Fmt_F(v, 9, 1) + " A**3" + "   M(" +
-               Fmt_I(n, 2) + ")=" + Fmt_F(m, 6, 1) + "  F(" + Fmt_I(n, 2) + ")=" +
-               Fmt_F(f, 6, 1) + "(" + Fmt_F(mean, 7, 4) + ";" + Fmt_I(n_calc, 3) + ")");
+               Fmt_I(n, 2) + ")=" + Fmt_F(m, 6, 1) + "  F(" + Fmt_I(n, 2) + ")=" + Fmt_F(f, 6, 1) +
+               "(" + Fmt_F(mean, 7, 4) + ";" + Fmt_I(n_calc, 3) + ")");
 }
 
 // On Linux the forward slash separates too, so that the file part of a path is found there.
@@ -218,6 +226,8 @@ std::size_t Stem_Length(const std::string& name) {
     return dot;
 }
 
-std::string Job_Stem() { return Trim_Right(job.input_name).substr(0, Stem_Length(job.input_name)); }
+std::string Job_Stem() {
+    return Trim_Right(job.input_name).substr(0, Stem_Length(job.input_name));
+}
 
 }  // namespace ganterix

@@ -18,10 +18,14 @@ float Q_Of(int system, const Cell_Vector& p, int h, int k, int l) {
     const float fh = static_cast<float>(h), fk = static_cast<float>(k), fl = static_cast<float>(l);
     const float rad = job.deg_to_rad;
     switch (system) {
-        case 1: return (fh * fh + fk * fk + fl * fl) * p[1] * p[1];
-        case 2: return (fh * fh + fk * fk) * p[1] * p[1] + fl * fl * p[2] * p[2];
-        case 3: return (fh * fh + fh * fk + fk * fk) * p[1] * p[1] + fl * fl * p[2] * p[2];
-        case 4: return fh * fh * p[1] * p[1] + fk * fk * p[2] * p[2] + fl * fl * p[3] * p[3];
+        case 1:
+            return (fh * fh + fk * fk + fl * fl) * p[1] * p[1];
+        case 2:
+            return (fh * fh + fk * fk) * p[1] * p[1] + fl * fl * p[2] * p[2];
+        case 3:
+            return (fh * fh + fh * fk + fk * fk) * p[1] * p[1] + fl * fl * p[2] * p[2];
+        case 4:
+            return fh * fh * p[1] * p[1] + fk * fk * p[2] * p[2] + fl * fl * p[3] * p[3];
         case 5:
             return fh * fh * p[1] * p[1] + fk * fk * p[2] * p[2] + fl * fl * p[3] * p[3] +
                    2 * fh * fl * p[1] * p[3] * std::cos(p[4] * rad);
@@ -38,7 +42,9 @@ void Q_Derivatives(int system, const Cell_Vector& p, int h, int k, int l, Cell_V
     const float fh = static_cast<float>(h), fk = static_cast<float>(k), fl = static_cast<float>(l);
     const float rad = job.deg_to_rad;
     switch (system) {
-        case 1: d[1] = 2 * p[1] * (fh * fh + fk * fk + fl * fl); break;
+        case 1:
+            d[1] = 2 * p[1] * (fh * fh + fk * fk + fl * fl);
+            break;
         case 2:
             d[1] = 2 * p[1] * (fh * fh + fk * fk);
             d[2] = 2 * p[2] * fl * fl;
@@ -120,10 +126,10 @@ float Acs(float x) {
 // The working data of one evaluation.
 struct Evaluation {
     int system = 0, n_par = 0;
-    Cell_Vector p{};        // reciprocal parameters during a refinement (slot n_par+1: Z)
-    Cell_Vector direct{};   // direct cell of the previous cycle, then the refined cell
+    Cell_Vector p{};       // reciprocal parameters during a refinement (slot n_par+1: Z)
+    Cell_Vector direct{};  // direct cell of the previous cycle, then the refined cell
     Cell_Vector sd{};
-    float zero = 0;         // Z: shift of theta in radians
+    float zero = 0;  // Z: shift of theta in radians
     bool all_lines = false;
     bool restored = false;  // all-lines result replaced by the first refinement's
     bool listed_all = false;
@@ -143,7 +149,9 @@ struct Evaluation {
 
 Evaluation ev;
 
-int Lines_In_Use() { return ev.all_lines ? job.n_read : job.n_lines; }
+int Lines_In_Use() {
+    return ev.all_lines ? job.n_read : job.n_lines;
+}
 
 void Reject() {
     trial.result = rejected;
@@ -223,8 +231,8 @@ Refined Refine() {
         ev.count_before[i] = static_cast<int>(list.size());
         ev.first_before[i] = list.empty() ? Hkl{} : list[0];
         if (list.size() == 1)
-            used.push_back({list[0].h, list[0].k, list[0].l, job.q_obs[i], 1 / job.q_err[i],
-                            job.tt_obs[i]});
+            used.push_back(
+                {list[0].h, list[0].k, list[0].l, job.q_obs[i], 1 / job.q_err[i], job.tt_obs[i]});
     }
     const int m = static_cast<int>(used.size());
     Cell_Vector converted{};
@@ -340,13 +348,16 @@ Refined Refine() {
     for (int k = 1; k <= ev.n_par; ++k) {
         float sum = 0;
         for (int i = 1; i <= ev.n_par; ++i)
-            for (int j = 1; j <= ev.n_par; ++j) sum += jacobian[k][i] * inverse[i][j] * jacobian[k][j];
+            for (int j = 1; j <= ev.n_par; ++j)
+                sum += jacobian[k][i] * inverse[i][j] * jacobian[k][j];
         ev.sd[k] = std::sqrt(std::max(0.0f, variance * sum));
     }
     return Refined::ok;
 }
 
-float Two_Z_Degrees() { return 2 * ev.zero * job.rad_to_deg; }
+float Two_Z_Degrees() {
+    return 2 * ev.zero * job.rad_to_deg;
+}
 
 // U: lines without reflection, plus one for each pair of neighbours that share their only one.
 void Count_Unindexed() {
@@ -406,8 +417,7 @@ bool Indexing_Changed() {
     for (int i = 1; i <= Lines_In_Use(); ++i) {
         const auto& now = candidates.list[8][i];
         if (ev.count_before[i] == 1) {
-            if (now.empty()) return true;
-            if (now.size() == 1 && !(now[0] == ev.first_before[i])) return true;
+            if (now.empty() || !(now[0] == ev.first_before[i])) return true;
         } else if (ev.count_before[i] >= 2 && now.size() == 1) {
             return true;
         }
@@ -421,9 +431,15 @@ std::array<float, 7> Output_Cell() {
     std::array<float, 7> cell{};
     const float rad = job.deg_to_rad;
     switch (ev.system) {
-        case 1: cell = {d[1], d[1], d[1], 90, 90, 90, d[1] * d[1] * d[1]}; break;
-        case 2: cell = {d[1], d[1], d[2], 90, 90, 90, d[1] * d[1] * d[2]}; break;
-        case 3: cell = {d[1], d[1], d[2], 90, 90, 120, d[1] * d[1] * d[2] * 0.8660254f}; break;
+        case 1:
+            cell = {d[1], d[1], d[1], 90, 90, 90, d[1] * d[1] * d[1]};
+            break;
+        case 2:
+            cell = {d[1], d[1], d[2], 90, 90, 90, d[1] * d[1] * d[2]};
+            break;
+        case 3:
+            cell = {d[1], d[1], d[2], 90, 90, 120, d[1] * d[1] * d[2] * 0.8660254f};
+            break;
         case 4: {
             std::array<float, 3> e{d[1], d[2], d[3]};
             std::sort(e.begin(), e.end());
@@ -439,8 +455,8 @@ std::array<float, 7> Output_Cell() {
             Reduce_Cell(d[1], d[2], d[3], d[4], d[5], d[6], cell);
             const float ca = std::cos(d[4] * rad), cb = std::cos(d[5] * rad),
                         cg = std::cos(d[6] * rad);
-            ev.volume = d[1] * d[2] * d[3] *
-                        std::sqrt(1 - ca * ca - cb * cb - cg * cg + 2 * ca * cb * cg);
+            ev.volume =
+                d[1] * d[2] * d[3] * std::sqrt(1 - ca * ca - cb * cb - cg * cg + 2 * ca * cb * cg);
             return cell;
         }
     }
@@ -459,10 +475,13 @@ bool Same_Cell(int s, const std::array<float, 7>& cell) {
     };
     const auto S = ordered({Pair{store.a[s], store.alpha[s]}, Pair{store.b[s], store.beta[s]},
                             Pair{store.c[s], store.gamma[s]}});
-    const auto T = ordered({Pair{cell[0], cell[3]}, Pair{cell[1], cell[4]}, Pair{cell[2], cell[5]}});
+    const auto T =
+        ordered({Pair{cell[0], cell[3]}, Pair{cell[1], cell[4]}, Pair{cell[2], cell[5]}});
     auto edge = [](float x, float y) { return std::fabs(x - y) < edge_tolerance; };
     auto angle = [](float x, float y) { return std::fabs(x - y) < angle_tolerance; };
-    auto pair = [&](int i, int j) { return edge(S[i].edge, T[j].edge) && angle(S[i].angle, T[j].angle); };
+    auto pair = [&](int i, int j) {
+        return edge(S[i].edge, T[j].edge) && angle(S[i].angle, T[j].angle);
+    };
     if (pair(0, 0) && pair(1, 1) && pair(2, 2)) return true;
     const bool s12 = edge(S[0].edge, S[1].edge), s23 = edge(S[1].edge, S[2].edge),
                s13 = edge(S[0].edge, S[2].edge);
@@ -607,7 +626,9 @@ const char* const system_titles[] = {"",
 const char* const system_words[] = {"",         "Cubic   ", "Tetrag. ", "Hexag.  ",
                                     "Orthorh.", "Monocl. ", "Tricl.  "};
 
-std::string Hkl_Text(const Hkl& r) { return Fmt_I(r.h, 3) + Fmt_I(r.k, 4) + Fmt_I(r.l, 4); }
+std::string Hkl_Text(const Hkl& r) {
+    return Fmt_I(r.h, 3) + Fmt_I(r.k, 4) + Fmt_I(r.l, 4);
+}
 
 // The reference reflection of a neighbouring line for the "*" marks of unindexed lines.
 bool Reference_Of(int p, const Figures& fig, Hkl& reference) {
@@ -643,19 +664,19 @@ void Write_Parameter_Lines(const std::array<float, 7>& cell, bool title) {
         case 2:
         case 3:
             listing.Line(Blanks(6) + "DIRECT PARAMETERS :" + Blanks(4) + "A=" + Fmt_F(d[1], 9, 5) +
-                         Blanks(2) + "C=" + Fmt_F(d[2], 9, 5) + Blanks(4) + "VOLUME=" +
-                         Fmt_F(v, 9, 2));
+                         Blanks(2) + "C=" + Fmt_F(d[2], 9, 5) + Blanks(4) +
+                         "VOLUME=" + Fmt_F(v, 9, 2));
             break;
         case 4:
             listing.Line(Blanks(2) + "DIRECT PARAMETERS :" + Blanks(4) + "A=" + Fmt_F(d[1], 9, 5) +
-                         Blanks(2) + "B=" + Fmt_F(d[2], 9, 5) + Blanks(2) + "C=" +
-                         Fmt_F(d[3], 9, 5) + Blanks(3) + "VOLUME=" + Fmt_F(v, 8, 2));
+                         Blanks(2) + "B=" + Fmt_F(d[2], 9, 5) + Blanks(2) +
+                         "C=" + Fmt_F(d[3], 9, 5) + Blanks(3) + "VOLUME=" + Fmt_F(v, 8, 2));
             break;
         case 5:
             listing.Line(Blanks(1) + "DIRECT PARAMETERS :" + Blanks(1) + "A=" + Fmt_F(d[1], 7, 4) +
                          " B=" + Fmt_F(d[2], 7, 4) + " C=" + Fmt_F(d[3], 7, 4) + Blanks(1) +
-                         "BETA=" + Fmt_F(d[4], 7, 3) + Blanks(1) + "VOLUME=" +
-                         Fmt_F(v, ev.all_lines ? 8 : 7, 2));
+                         "BETA=" + Fmt_F(d[4], 7, 3) + Blanks(1) +
+                         "VOLUME=" + Fmt_F(v, ev.all_lines ? 8 : 7, 2));
             break;
         default:
             listing.Line(Blanks(1) + "DIRECT PARAMETERS AND THEIR STANDARD DEVIATIONS :");
@@ -671,16 +692,35 @@ void Write_Condensed_Record() {
     const Cell_Vector& d = ev.direct;
     float a = d[1], b = d[1], c = d[1], al = 90, be = 90, ga = 90;
     switch (ev.system) {
-        case 2: c = d[2]; break;
-        case 3: c = d[2]; ga = 120; break;
-        case 4: b = d[2]; c = d[3]; break;
-        case 5: b = d[2]; c = d[3]; be = d[4]; break;
-        case 6: b = d[2]; c = d[3]; al = d[4]; be = d[5]; ga = d[6]; break;
-        default: break;
+        case 2:
+            c = d[2];
+            break;
+        case 3:
+            c = d[2];
+            ga = 120;
+            break;
+        case 4:
+            b = d[2];
+            c = d[3];
+            break;
+        case 5:
+            b = d[2];
+            c = d[3];
+            be = d[4];
+            break;
+        case 6:
+            b = d[2];
+            c = d[3];
+            al = d[4];
+            be = d[5];
+            ga = d[6];
+            break;
+        default:
+            break;
     }
-    ucp.Write(Fmt_F(a, 8, 4) + Fmt_F(b, 8, 4) + Fmt_F(c, 8, 4) + Fmt_F(al, 8, 3) +
-              Fmt_F(be, 8, 3) + Fmt_F(ga, 8, 3) + Blanks(4) + system_words[ev.system] +
-              Fmt_F(ev.volume, 11, 2) + Blanks(5) + Fmt_F(Two_Z_Degrees(), 8, 4));
+    ucp.Write(Fmt_F(a, 8, 4) + Fmt_F(b, 8, 4) + Fmt_F(c, 8, 4) + Fmt_F(al, 8, 3) + Fmt_F(be, 8, 3) +
+              Fmt_F(ga, 8, 3) + Blanks(4) + system_words[ev.system] + Fmt_F(ev.volume, 11, 2) +
+              Blanks(5) + Fmt_F(Two_Z_Degrees(), 8, 4));
 }
 
 void Write_Standard_Deviations() {
@@ -703,8 +743,8 @@ void Write_Standard_Deviations() {
             break;
         case 5:
             listing.Line(Blanks(1) + "STANDARD DEVIATIONS:" + Blanks(2) + Fmt_F(s[1], 7, 4) +
-                         Blanks(4) + Fmt_F(s[2], 7, 4) + Blanks(4) + Fmt_F(s[3], 7, 4) +
-                         Blanks(7) + Fmt_F(s[4], 7, 3));
+                         Blanks(4) + Fmt_F(s[2], 7, 4) + Blanks(4) + Fmt_F(s[3], 7, 4) + Blanks(7) +
+                         Fmt_F(s[4], 7, 3));
             break;
         default:
             listing.Line(Blanks(4) + Fmt_F(s[1], 7, 4) + Blanks(4) + Fmt_F(s[2], 7, 4) + Blanks(4) +
@@ -728,8 +768,7 @@ void Write_Listing_Block(const std::array<float, 7>& cell, const Figures& fig) {
     if (ev.system == 5) {
         listing.Line(Blanks(1) + "REDUCED CELL :" + Blanks(1) + "A=" + Fmt_F(cell[0], 7, 4) +
                      " B=" + Fmt_F(cell[1], 7, 4) + " C=" + Fmt_F(cell[2], 7, 4) + Blanks(1) +
-                     "BETA=" + Fmt_F(cell[4], 7, 3) + Blanks(1) + "VOLUME=" +
-                     Fmt_F(cell[6], 7, 2));
+                     "BETA=" + Fmt_F(cell[4], 7, 3) + Blanks(1) + "VOLUME=" + Fmt_F(cell[6], 7, 2));
     } else if (ev.system == 6) {
         listing.Line("");
         listing.Line(Blanks(1) + "REDUCED CELL :");
@@ -740,8 +779,8 @@ void Write_Listing_Block(const std::array<float, 7>& cell, const Figures& fig) {
     }
     if (job.density_mode != 1) {
         listing.Line("");
-        listing.Line(Blanks(6) + "NUMBER OF MOLECULES IN THE UNIT CELL :  " + Blanks(7) + "Z=" +
-                     Fmt_I(job.z_current, 3));
+        listing.Line(Blanks(6) + "NUMBER OF MOLECULES IN THE UNIT CELL :  " + Blanks(7) +
+                     "Z=" + Fmt_I(job.z_current, 3));
     }
     listing.Line("");
     listing.Line(Blanks(4) + "H" + Blanks(3) + "K" + Blanks(3) + "L" + Blanks(4) + "DOBS" +
@@ -781,8 +820,8 @@ void Write_Listing_Block(const std::array<float, 7>& cell, const Figures& fig) {
         listing.Line(Blanks(10) + "* MEAN ABSOLUTE DISCREPANCIES");
         listing.Line(Blanks(46) + "<Q> =" + Fmt_E(fig.mean_dq, 11, 4));
         listing.Line(Blanks(33) + "<DELTA(2-THETA)> =" + Fmt_E(fig.mean_abs_dtt, 11, 4));
-        listing.Line(Blanks(15) + "MAX. ERROR ACCEPTED (DEG. 2-THETA) =" +
-                     Fmt_E(job.err_max, 11, 4));
+        listing.Line(Blanks(15) +
+                     "MAX. ERROR ACCEPTED (DEG. 2-THETA) =" + Fmt_E(job.err_max, 11, 4));
         listing.Line("");
         listing.Line("");
     };
@@ -802,8 +841,8 @@ void Write_Listing_Block(const std::array<float, 7>& cell, const Figures& fig) {
                  Fmt_I(fig.n, 8) + Fmt_I(job.n_search - fig.n, 8));
         return;
     }
-    listing.Line(Blanks(10) + "* AVERAGE 2-Theta DIFFERENCE FOR INDEXED LINES =" +
-                 Fmt_F(fig.mean_dtt, 7, 4));
+    listing.Line(Blanks(10) +
+                 "* AVERAGE 2-Theta DIFFERENCE FOR INDEXED LINES =" + Fmt_F(fig.mean_dtt, 7, 4));
     discrepancies();
     if (fig.twenty) {
         listing.Line(Blanks(10) + "* FIGURES OF MERIT");
@@ -821,8 +860,9 @@ void Write_Listing_Block(const std::array<float, 7>& cell, const Figures& fig) {
 
 void Common_Exit(bool all_lines_started) {
     if (store.count == max_solutions) {
-        const std::string time_line = Blanks(2) + "--- T O T A L   CALCULATION TIME : " +
-                                      Fmt_F(Elapsed_Time(), 10, 3) + " SEC";
+        const std::string time_line =
+            Blanks(2) + "--- T O T A L   CALCULATION TIME : " + Fmt_F(Elapsed_Time(), 10, 3) +
+            " SEC";
         listing.Line(time_line);
         Print_Line("");
         Print_Line(time_line);
@@ -831,9 +871,8 @@ void Common_Exit(bool all_lines_started) {
             "",
             "",
             Blanks(10) + "W A R N I N G   :",
-            Blanks(6) + "THE NUMBER OF SOLUTIONS FOUND,WITH M(" + Fmt_I(job.n_lines, 2) +
-                ") .GT." + Fmt_F(job.fom_min, 5, 2) + ", IS GREATER THAN " +
-                Fmt_I(max_solutions, 3),
+            Blanks(6) + "THE NUMBER OF SOLUTIONS FOUND,WITH M(" + Fmt_I(job.n_lines, 2) + ") .GT." +
+                Fmt_F(job.fom_min, 5, 2) + ", IS GREATER THAN " + Fmt_I(max_solutions, 3),
             Blanks(29) + "THE CALCULATION HAS BEEN STOPPED.",
             Blanks(29) + "PLEASE, CHECK YOUR INPUT DATA!"};
         for (const std::string& line : lines) {
@@ -873,8 +912,7 @@ void Convert_Cell(int system, int n_parameters, const Cell_Vector& in, Cell_Vect
         }
         bad = g >= a + b || std::fabs(a - b) >= g;
         if (!bad)
-            bad = in[4] < 0 || in[4] > 180 || in[5] > 180 || in[6] > 180 || in[5] < 0 ||
-                  in[6] < 0;
+            bad = in[4] < 0 || in[4] > 180 || in[5] > 180 || in[6] > 180 || in[5] < 0 || in[6] < 0;
     }
     if (bad) {
         result = rejected;
@@ -888,7 +926,9 @@ void Convert_Cell(int system, int n_parameters, const Cell_Vector& in, Cell_Vect
     out[1] = 1 / in[1];
     const float rad = job.deg_to_rad;
     switch (system) {
-        case 2: out[2] = 1 / in[2]; break;
+        case 2:
+            out[2] = 1 / in[2];
+            break;
         case 3:
             out[1] = 2 / (in[1] * 1.7320508f);
             out[2] = 1 / in[2];
@@ -920,7 +960,8 @@ void Convert_Cell(int system, int n_parameters, const Cell_Vector& in, Cell_Vect
             out[6] = Acs((ca * cb - cg) / (sa * sb)) * to_deg;
             break;
         }
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -940,8 +981,14 @@ void Evaluate_Trial_Cell(int system, int n_parameters) {
         trial.c /= s;
     }
     if (system == 6) {
-        ev.direct = {0, trial.tri_a, trial.tri_b, trial.tri_c, trial.tri_alpha, trial.tri_beta,
-                     trial.tri_gamma, 0};
+        ev.direct = {0,
+                     trial.tri_a,
+                     trial.tri_b,
+                     trial.tri_c,
+                     trial.tri_alpha,
+                     trial.tri_beta,
+                     trial.tri_gamma,
+                     0};
     } else {
         ev.direct[1] = trial.a;
         ev.direct[2] = n_parameters == 2 ? trial.c : trial.b;
@@ -1013,9 +1060,12 @@ void Evaluate_Trial_Cell(int system, int n_parameters) {
                 trial.a = ev.p[1] * ev.p[1];
                 trial.b = ev.p[2] * ev.p[2];
                 trial.c = ev.p[3] * ev.p[3];
-                trial.cross_d = 2 * std::sqrt(trial.a * trial.b) * std::cos(ev.p[6] * job.deg_to_rad);
-                trial.cross_e = 2 * std::sqrt(trial.b * trial.c) * std::cos(ev.p[4] * job.deg_to_rad);
-                trial.cross_f = 2 * std::sqrt(trial.a * trial.c) * std::cos(ev.p[5] * job.deg_to_rad);
+                trial.cross_d =
+                    2 * std::sqrt(trial.a * trial.b) * std::cos(ev.p[6] * job.deg_to_rad);
+                trial.cross_e =
+                    2 * std::sqrt(trial.b * trial.c) * std::cos(ev.p[4] * job.deg_to_rad);
+                trial.cross_f =
+                    2 * std::sqrt(trial.a * trial.c) * std::cos(ev.p[5] * job.deg_to_rad);
                 trial.tri_a = ev.direct[1];
                 trial.tri_b = ev.direct[2];
                 trial.tri_c = ev.direct[3];

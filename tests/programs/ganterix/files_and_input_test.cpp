@@ -7,10 +7,10 @@
 
 namespace {
 
-using ganterix_test::fs::exists;
 using ganterix_test::Job_Directory;
 using ganterix_test::Read_File;
 using ganterix_test::Split_Lines;
+using ganterix_test::fs::exists;
 
 std::string Without_Times(const std::string& text) {
     std::string out;
@@ -35,8 +35,9 @@ TEST_F(Files, SmallCubicJobMatchesTheGoldenFiles) {
         EXPECT_EQ(Without_Times(Read(std::string("silicon.") + extension)),
                   Read_File(golden + "silicon." + extension + ".golden"))
             << extension;
-    EXPECT_NE(console.find("           >>>>> PLEASE READ THE GANTERIX OUTPUT FILE: silicon.ind <<<<<\n"),
-              std::string::npos);
+    EXPECT_NE(
+        console.find("           >>>>> PLEASE READ THE GANTERIX OUTPUT FILE: silicon.ind <<<<<\n"),
+        std::string::npos);
     EXPECT_NE(console.find("\n  5.4307  5.4307  5.4307  90.000  90.000  90.000    Cubic"),
               std::string::npos);
 }
@@ -77,11 +78,13 @@ TEST_F(Files, SettingsFileOfTheInstallationDirectoryIsJoinedWithTheSeparator) {
     ::setenv("MARLINDE", (directory / "install").c_str(), 1);
     ganterix::Reset_Run_State();
     ganterix::Read_Indexing_Settings();
-    EXPECT_EQ(ganterix::settings.settings_path, (directory / "install" / "ganterix04.ini").string());
+    EXPECT_EQ(ganterix::settings.settings_path,
+              (directory / "install" / "ganterix04.ini").string());
     EXPECT_FALSE(ganterix::settings.create_CRY_input_file);
     ::setenv("MARLINDE", (directory / "install/").c_str(), 1);
     ganterix::Read_Indexing_Settings();
-    EXPECT_EQ(ganterix::settings.settings_path, (directory / "install" / "ganterix04.ini").string());
+    EXPECT_EQ(ganterix::settings.settings_path,
+              (directory / "install" / "ganterix04.ini").string());
     ::unsetenv("MARLINDE");
 }
 
@@ -92,7 +95,8 @@ TEST_F(Files, StemComesFromTheFileNameNotFromADirectory) {
     EXPECT_TRUE(exists("run.v2/job.ind"));
     EXPECT_TRUE(exists("run.v2/job.ucp"));
     EXPECT_TRUE(exists("run.v2/job.ord"));
-    EXPECT_NE(console.find("PLEASE READ THE GANTERIX OUTPUT FILE: job.ind <<<<<"), std::string::npos);
+    EXPECT_NE(console.find("PLEASE READ THE GANTERIX OUTPUT FILE: job.ind <<<<<"),
+              std::string::npos);
     Write("a.b.dat", Read_File(golden + "silicon.gnx"));
     Run({"a.b.dat"});
     EXPECT_TRUE(exists("a.b.ind"));
@@ -183,9 +187,11 @@ TEST_F(Files, BadInputEndsTheRunWithAMessage) {
     for (const Bad_Input& c : cases) {
         Write(c.name, c.text);
         const std::string console = Run({c.name});
-        EXPECT_TRUE(console.size() >= c.message.size() &&
-                    console.compare(console.size() - c.message.size(), c.message.size(), c.message) == 0)
-            << c.name << ":\n" << console;
+        EXPECT_TRUE(
+            console.size() >= c.message.size() &&
+            console.compare(console.size() - c.message.size(), c.message.size(), c.message) == 0)
+            << c.name << ":\n"
+            << console;
         EXPECT_EQ(Read("ganterix04.ini"), "create_CRY_input_file=n\n") << c.name;
     }
     const std::string console = Run({"missing.dat"});

@@ -33,12 +33,12 @@ inline std::vector<std::string> Split_Lines(const std::string& text) {
 }
 
 class Job_Directory : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        directory = fs::temp_directory_path() /
-                    ("ganterix_" + std::string(info->test_suite_name()) + "_" + info->name() + "_" +
-                     std::to_string(::getpid()));
+        directory =
+            fs::temp_directory_path() / ("ganterix_" + std::string(info->test_suite_name()) + "_" +
+                                         info->name() + "_" + std::to_string(::getpid()));
         fs::remove_all(directory);
         fs::create_directories(directory);
         previous = fs::current_path();

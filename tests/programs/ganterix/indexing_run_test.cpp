@@ -46,8 +46,8 @@ std::vector<double> Lines_Of(const Cell& cell, double wave, int count) {
 std::string Job_Text(const std::string& title, const std::string& systems,
                      const std::string& tolerances, const std::vector<double>& tt,
                      double wave = 1.540598, int n = 0) {
-    std::string text = title + "\n" + std::to_string(n > 0 ? n : static_cast<int>(tt.size())) + " 2 " +
-                       systems + "\n0 0 0 0 2500 0 0\n";
+    std::string text = title + "\n" + std::to_string(n > 0 ? n : static_cast<int>(tt.size())) +
+                       " 2 " + systems + "\n0 0 0 0 2500 0 0\n";
     char line[64];
     std::snprintf(line, sizeof line, "%.6f 0 0 0\n", wave);
     text += line + tolerances + "\n";
@@ -59,7 +59,9 @@ std::string Job_Text(const std::string& title, const std::string& systems,
 }
 
 // Small fixed errors of the lines, at most 0.012 degrees, signs mixed.
-double Error_Of(int i) { return 0.012 * std::sin(2.3 * i + 0.7); }
+double Error_Of(int i) {
+    return 0.012 * std::sin(2.3 * i + 0.7);
+}
 
 struct Solution {
     double a, b, c, alpha, beta, gamma, volume, zero, m, f;
@@ -77,9 +79,9 @@ std::vector<Solution> Solutions(const std::string& ucp) {
         if (!body) continue;
         Solution s{};
         char word[16];
-        if (std::sscanf(line.c_str(), "%lf %lf %lf %lf %lf %lf %15s %lf %lf %lf %lf %d %d", &s.a, &s.b,
-                        &s.c, &s.alpha, &s.beta, &s.gamma, word, &s.volume, &s.zero, &s.m, &s.f,
-                        &s.n, &s.imp) == 13)
+        if (std::sscanf(line.c_str(), "%lf %lf %lf %lf %lf %lf %15s %lf %lf %lf %lf %d %d", &s.a,
+                        &s.b, &s.c, &s.alpha, &s.beta, &s.gamma, word, &s.volume, &s.zero, &s.m,
+                        &s.f, &s.n, &s.imp) == 13)
             found.push_back(s);
     }
     return found;
@@ -108,8 +110,8 @@ std::vector<Listed_Line> First_Block_Lines(const std::string& listing) {
             continue;
         }
         double v[9];
-        const int got = std::sscanf(row.c_str(), "%lf %lf %lf %lf %lf %lf %lf %lf %lf", &v[0], &v[1],
-                                    &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8]);
+        const int got = std::sscanf(row.c_str(), "%lf %lf %lf %lf %lf %lf %lf %lf %lf", &v[0],
+                                    &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8]);
         const std::array<int, 3> hkl{static_cast<int>(v[0]), static_cast<int>(v[1]),
                                      static_cast<int>(v[2])};
         if (got == 9) {
@@ -139,7 +141,9 @@ TEST_F(Indexing_Run, FiguresOfMeritAreTheDeWolffAndSmithSnyderFormulas) {
     const auto lines = First_Block_Lines(Read("tet.ind"));
     ASSERT_EQ(lines.size(), 20u);
     const double hw = wave / 2;
-    auto q_of = [&](int h, int k, int l) { return (h * h + k * k) / (s.a * s.a) + l * l / (s.c * s.c); };
+    auto q_of = [&](int h, int k, int l) {
+        return (h * h + k * k) / (s.a * s.a) + l * l / (s.c * s.c);
+    };
     double sum_dq = 0, sum_dtt = 0, q_last = 0, tt_last = 0;
     int n = 0;
     for (const Listed_Line& line : lines) {
@@ -198,7 +202,9 @@ TEST_F(Indexing_Run, ExactLinesGiveBackTheCell) {
     const Cell cell{8.123456, 6.54321, 5.0987};
     const double wave = 1.540598;
     const std::vector<double> tt = Lines_Of(cell, wave, 20);
-    std::string job = "exact orthorhombic\n20 3 0 0 0 1 0 0\n0 0 0 0 2500 0 0\n1.540598 0 0 0\n0.03 5.0 0 0.0 1\n";
+    std::string job =
+        "exact orthorhombic\n20 3 0 0 0 1 0 0\n0 0 0 0 2500 0 0\n1.540598 0 0 0\n0.03 5.0 0 0.0 "
+        "1\n";
     for (double t : tt) {
         char line[64];
         std::snprintf(line, sizeof line, "%.7f\n", wave / 2 / std::sin(t * rad / 2));
@@ -210,7 +216,9 @@ TEST_F(Indexing_Run, ExactLinesGiveBackTheCell) {
     const std::size_t at = listing.find("DIRECT PARAMETERS :");
     ASSERT_NE(at, std::string::npos);
     double a = 0, b = 0, c = 0;
-    ASSERT_EQ(std::sscanf(listing.c_str() + at, "DIRECT PARAMETERS : A= %lf B= %lf C= %lf", &a, &b, &c), 3);
+    ASSERT_EQ(
+        std::sscanf(listing.c_str() + at, "DIRECT PARAMETERS : A= %lf B= %lf C= %lf", &a, &b, &c),
+        3);
     std::array<double, 3> got{a, b, c}, want{cell.a, cell.b, cell.c};
     std::sort(got.begin(), got.end());
     std::sort(want.begin(), want.end());
@@ -226,8 +234,8 @@ TEST_F(Indexing_Run, SyntheticCasesFindTheirCells) {
     for (const std::string& row : Split_Lines(ganterix_test::Read_File(set + "truth.txt"))) {
         char name[64], system[32], kind[16];
         double a, b, c, al, be, ga;
-        ASSERT_EQ(std::sscanf(row.c_str(), "%63s %31s %lf %lf %lf %lf %lf %lf %15s", name, system, &a,
-                              &b, &c, &al, &be, &ga, kind),
+        ASSERT_EQ(std::sscanf(row.c_str(), "%63s %31s %lf %lf %lf %lf %lf %lf %15s", name, system,
+                              &a, &b, &c, &al, &be, &ga, kind),
                   9);
         Write(name, ganterix_test::Read_File(set + name));
         Run({name});
@@ -235,8 +243,9 @@ TEST_F(Indexing_Run, SyntheticCasesFindTheirCells) {
         stem.resize(stem.size() - 4);
         const auto found = Solutions(Read(stem + ".ucp"));
         ASSERT_FALSE(found.empty()) << name;
-        const Solution best = *std::max_element(
-            found.begin(), found.end(), [](const Solution& x, const Solution& y) { return x.m < y.m; });
+        const Solution best =
+            *std::max_element(found.begin(), found.end(),
+                              [](const Solution& x, const Solution& y) { return x.m < y.m; });
         std::array<double, 3> got{best.a, best.b, best.c}, want{a, b, c};
         std::sort(got.begin(), got.end());
         std::sort(want.begin(), want.end());

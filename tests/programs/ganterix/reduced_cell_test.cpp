@@ -29,8 +29,10 @@ TEST(Reduce_Cell, SettingsAndShortestVectors) {
         std::array<float, 7> r{};
         ganterix::Reduce_Cell(c.input[0], c.input[1], c.input[2], c.input[3], c.input[4],
                               c.input[5], r);
-        for (int i = 0; i < 3; ++i) EXPECT_NEAR(r[i], c.expected[i], 2e-3f) << c.input[0] << " " << i;
-        for (int i = 3; i < 6; ++i) EXPECT_NEAR(r[i], c.expected[i], 2e-3f) << c.input[0] << " " << i;
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(r[i], c.expected[i], 2e-3f) << c.input[0] << " " << i;
+        for (int i = 3; i < 6; ++i)
+            EXPECT_NEAR(r[i], c.expected[i], 2e-3f) << c.input[0] << " " << i;
         EXPECT_NEAR(r[6], c.expected[6], 0.02f) << c.input[0];
     }
 }
@@ -42,13 +44,16 @@ TEST(Reduce_Cell, KeepsTheVolumeOfTheLattice) {
                                            {6.2f, 8.4f, 5.9f, 103.1f, 96.4f, 78.8f}};
     for (const auto& c : inputs) {
         const double rad = 3.14159265358979 / 180;
-        const double ca = std::cos(c[3] * rad), cb = std::cos(c[4] * rad), cg = std::cos(c[5] * rad);
-        const double v = c[0] * c[1] * c[2] * std::sqrt(1 - ca * ca - cb * cb - cg * cg + 2 * ca * cb * cg);
+        const double ca = std::cos(c[3] * rad), cb = std::cos(c[4] * rad),
+                     cg = std::cos(c[5] * rad);
+        const double v =
+            c[0] * c[1] * c[2] * std::sqrt(1 - ca * ca - cb * cb - cg * cg + 2 * ca * cb * cg);
         std::array<float, 7> r{};
         ganterix::Reduce_Cell(c[0], c[1], c[2], c[3], c[4], c[5], r);
         EXPECT_NEAR(r[6], v, 1e-3 * v);
         // Shortest vectors: no edge grows, and the shortest edge stays.
-        EXPECT_NEAR(std::min(r[0], std::min(r[1], r[2])), std::min(c[0], std::min(c[1], c[2])), 1e-4f);
+        EXPECT_NEAR(std::min(r[0], std::min(r[1], r[2])), std::min(c[0], std::min(c[1], c[2])),
+                    1e-4f);
         EXPECT_LE(r[0] + r[1] + r[2], c[0] + c[1] + c[2] + 1e-4f);
     }
 }
