@@ -42,6 +42,55 @@ bool Too_Many_Unindexed(int first, int last, int level) {
     return false;
 }
 
+// A triple of the first stage (lines 1 to 5); false when the l loop is to end.
+bool Offer_To_First_Lines(const Hkl& t, Q_Int q_min, Q_Int q_max) {
+    if (q_min - job.iq_err[5] > job.iq_obs[5]) return false;
+    if (q_max + job.iq_err[1] >= job.iq_obs[1]) Collect(t, q_min, q_max, 1, 5, 1);
+    return true;
+}
+
+// A triple of the second stage (lines 6 to N, then M down to N + 1); false when the l loop is
+// to end.
+bool Offer_To_Other_Lines(const Hkl& t, Q_Int q_min, Q_Int q_max) {
+    const int N = job.n_search, M = job.n_lines;
+    if (q_min - job.iq_err[N] > job.iq_obs[N]) return false;
+    if (M > N && q_max + job.iq_err[M] < job.iq_obs[M]) return true;
+    if (N >= 6 && q_max + job.iq_err[6] >= job.iq_obs[6]) Collect(t, q_min, q_max, 6, N, 1);
+    if (M > N) Collect(t, q_min, q_max, M, N + 1, 1);
+    return true;
+}
+
+// The level-1 lists of a box: lines 1 to 5 from the triples up to the "5" limits, then the
+// other lines from the triples up to the full limits. The shape of the index loops is the
+// system's: h from 1 (cubic) or 0, k up to h or up to its limit, l up to k or up to its limit;
+// `row_ends` tells whether the (h, k) row already lies beyond the bounding line.
+template <typename Range, typename Row_Ends>
+bool Build_First_Level(int h_first, bool k_up_to_h, bool l_up_to_k, const Range& range,
+                       const Row_Ends& row_ends) {
+    Clear_Level(1);
+    auto stage = [&](int h_lim, int k_lim, int l_lim, int bounding_line, auto offer) {
+        for (int h = h_first; h <= h_lim; ++h)
+            for (int k = 0; k <= (k_up_to_h ? h : k_lim); ++k) {
+                if (row_ends(h, k, bounding_line)) break;
+                for (int l = 0; l <= (l_up_to_k ? k : l_lim); ++l) {
+                    if (h == 0 && k == 0 && l == 0) continue;
+                    const Hkl t{h, k, l};
+                    Q_Int q_min, q_max;
+                    range(t, q_min, q_max);
+                    if (!offer(t, q_min, q_max)) break;
+                }
+            }
+    };
+    stage(limits.h_max5, limits.k_max5, limits.l_max5, 5, Offer_To_First_Lines);
+    if (Too_Many_Unindexed(1, 5, 1)) return false;
+    stage(limits.h_max, limits.k_max, limits.l_max, job.n_search, Offer_To_Other_Lines);
+    return !Too_Many_Unindexed(6, job.n_lines, 1);
+}
+
+bool No_Row_Test(int, int, int) {
+    return false;
+}
+
 // Filters the lists of level - 1 into level; false when the box is rejected.
 template <typename Range>
 bool Refine_Level(int level, Range range) {
@@ -78,8 +127,12 @@ int Limit_From(float edge_hi, int line) {
     return static_cast<int>(edge_hi / job.d_obs[line]);
 }
 
-int Limit_All(float edge_hi, int limit) {
-    return job.n_read > job.n_lines ? Limit_From(edge_hi, job.n_read) : limit;
+// The index limits of one edge of a level-1 box: for the first five lines, for the lines of
+// the search and for all lines read.
+void Set_Limits(float edge_hi, int& max5, int& max, int& max_all) {
+    max5 = Limit_From(edge_hi, 5);
+    max = Limit_From(edge_hi, job.n_search);
+    max_all = job.n_read > job.n_lines ? Limit_From(edge_hi, job.n_read) : max;
 }
 
 // ---- Cubic ------------------------------------------------------------------------------
@@ -94,32 +147,9 @@ struct Cubic_Search {
     }
 
     bool Build(Q_Int q_hi, Q_Int q_lo) {
-        const int N = job.n_search, M = job.n_lines;
-        Clear_Level(1);
-        for (int h = 1; h <= limits.h_max5; ++h)
-            for (int k = 0; k <= h; ++k)
-                for (int l = 0; l <= k; ++l) {
-                    const Hkl t{h, k, l};
-                    Q_Int q_min, q_max;
-                    Range(q_hi, q_lo, t, q_min, q_max);
-                    if (q_min - job.iq_err[5] > job.iq_obs[5]) break;
-                    if (q_max + job.iq_err[1] < job.iq_obs[1]) continue;
-                    Collect(t, q_min, q_max, 1, 5, 1);
-                }
-        if (Too_Many_Unindexed(1, 5, 1)) return false;
-        for (int h = 1; h <= limits.h_max; ++h)
-            for (int k = 0; k <= h; ++k)
-                for (int l = 0; l <= k; ++l) {
-                    const Hkl t{h, k, l};
-                    Q_Int q_min, q_max;
-                    Range(q_hi, q_lo, t, q_min, q_max);
-                    if (q_min - job.iq_err[N] > job.iq_obs[N]) break;
-                    if (M > N && q_max + job.iq_err[M] < job.iq_obs[M]) continue;
-                    if (N >= 6 && q_max + job.iq_err[6] >= job.iq_obs[6])
-                        Collect(t, q_min, q_max, 6, N, 1);
-                    if (M > N) Collect(t, q_min, q_max, M, N + 1, 1);
-                }
-        return !Too_Many_Unindexed(6, M, 1);
+        return Build_First_Level(
+            1, true, true, [&](const Hkl& t, Q_Int& a, Q_Int& b) { Range(q_hi, q_lo, t, a, b); },
+            No_Row_Test);
     }
 
     void Examine(float a_lo, int level) {
@@ -171,36 +201,10 @@ struct Uniaxial_Search {
         q_max = b.qa_hi * f + b.qc_hi * l2;
     }
 
-    bool Build(const Box& b) {
-        const int N = job.n_search, M = job.n_lines;
-        Clear_Level(1);
-        for (int h = 0; h <= limits.h_max5; ++h)
-            for (int k = 0; k <= h; ++k)
-                for (int l = 0; l <= limits.l_max5; ++l) {
-                    if (h == 0 && k == 0 && l == 0) continue;
-                    const Hkl t{h, k, l};
-                    Q_Int q_min, q_max;
-                    Range(b, t, q_min, q_max);
-                    if (q_min - job.iq_err[5] > job.iq_obs[5]) break;
-                    if (q_max + job.iq_err[1] < job.iq_obs[1]) continue;
-                    Collect(t, q_min, q_max, 1, 5, 1);
-                }
-        if (Too_Many_Unindexed(1, 5, 1)) return false;
-        for (int h = 0; h <= limits.h_max; ++h)
-            for (int k = 0; k <= h; ++k)
-                for (int l = 0; l <= limits.l_max; ++l) {
-                    if (h == 0 && k == 0 && l == 0) continue;
-                    const Hkl t{h, k, l};
-                    Q_Int q_min, q_max;
-                    Range(b, t, q_min, q_max);
-                    if (q_min - job.iq_err[N] > job.iq_obs[N]) break;
-                    if (M > N && q_max + job.iq_err[M] < job.iq_obs[M]) continue;
-                    if (N >= 6 && q_max + job.iq_err[6] >= job.iq_obs[6])
-                        Collect(t, q_min, q_max, 6, N, 1);
-                    if (M > N) Collect(t, q_min, q_max, M, N + 1, 1);
-                }
-        if (candidates.unindexed[1] == job.unindexed_limit) return false;
-        return !Too_Many_Unindexed(6, M, 1);
+    bool Build(const Box& b) const {
+        return Build_First_Level(
+            0, true, false, [&](const Hkl& t, Q_Int& x, Q_Int& y) { Range(b, t, x, y); },
+            No_Row_Test);
     }
 
     void Examine(float a_lo, float c_lo, int level) {
@@ -253,40 +257,13 @@ struct Orthorhombic_Search {
         q_max = b.qa_hi * h2 + b.qb_hi * k2 + b.qc_hi * l2;
     }
 
-    bool Build(const Box& b) {
-        const int N = job.n_search, M = job.n_lines;
-        Clear_Level(1);
-        for (int h = 0; h <= limits.h_max5; ++h)
-            for (int k = 0; k <= limits.k_max5; ++k) {
-                if (b.qa_lo * h * h + b.qb_lo * k * k - job.iq_err[5] > job.iq_obs[5]) break;
-                for (int l = 0; l <= limits.l_max5; ++l) {
-                    if (h == 0 && k == 0 && l == 0) continue;
-                    const Hkl t{h, k, l};
-                    Q_Int q_min, q_max;
-                    Range(b, t, q_min, q_max);
-                    if (q_min - job.iq_err[5] > job.iq_obs[5]) break;
-                    if (q_max + job.iq_err[1] < job.iq_obs[1]) continue;
-                    Collect(t, q_min, q_max, 1, 5, 1);
-                }
-            }
-        if (Too_Many_Unindexed(1, 5, 1)) return false;
-        for (int h = 0; h <= limits.h_max; ++h)
-            for (int k = 0; k <= limits.k_max; ++k) {
-                if (b.qa_lo * h * h + b.qb_lo * k * k - job.iq_err[N] > job.iq_obs[N]) break;
-                for (int l = 0; l <= limits.l_max; ++l) {
-                    if (h == 0 && k == 0 && l == 0) continue;
-                    const Hkl t{h, k, l};
-                    Q_Int q_min, q_max;
-                    Range(b, t, q_min, q_max);
-                    if (q_min - job.iq_err[N] > job.iq_obs[N]) break;
-                    if (M > N && q_max + job.iq_err[M] < job.iq_obs[M]) continue;
-                    if (N >= 6 && q_max + job.iq_err[6] >= job.iq_obs[6])
-                        Collect(t, q_min, q_max, 6, N, 1);
-                    if (M > N) Collect(t, q_min, q_max, M, N + 1, 1);
-                }
-            }
-        if (candidates.unindexed[1] == job.unindexed_limit) return false;
-        return !Too_Many_Unindexed(6, M, 1);
+    // Here a row (h, k) ends the k loop once its smallest Q lies beyond the bounding line.
+    static bool Build(const Box& b) {
+        return Build_First_Level(
+            0, false, false, [&](const Hkl& t, Q_Int& x, Q_Int& y) { Range(b, t, x, y); },
+            [&](int h, int k, int line) {
+                return b.qa_lo * h * h + b.qb_lo * k * k - job.iq_err[line] > job.iq_obs[line];
+            });
     }
 
     void Examine(float a_lo, float b_lo, float c_lo, int level) {
@@ -339,7 +316,6 @@ void Search_Cubic(float a_start, float a_max, int n_a) {
     Cubic_Search search;
     trial.n_accepted = 0;
     trial.a = 1000.0f;
-    const int N = job.n_search;
     for (int v = 0; v < n_a; ++v) {
         const float a_lo = a_start + static_cast<float>(v) * job.step[1];
         if (a_lo > a_max) continue;
@@ -347,9 +323,7 @@ void Search_Cubic(float a_start, float a_max, int n_a) {
         if (!(a_hi * a_hi * a_hi >= job.v_shell_lo && a_lo * a_lo * a_lo <= job.v_shell_hi &&
               a_lo * a_lo * a_lo <= job.v_max))
             continue;
-        limits.h_max5 = Limit_From(a_hi, 5);
-        limits.h_max = Limit_From(a_hi, N);
-        limits.h_max_all = Limit_All(a_hi, limits.h_max);
+        Set_Limits(a_hi, limits.h_max5, limits.h_max, limits.h_max_all);
         if (!search.Build(Coefficient(job.q_scale, a_lo), Coefficient(job.q_scale, a_hi))) continue;
         ++search.iterations[1];
         search.Examine(a_lo, 2);
@@ -362,16 +336,13 @@ void Search_Tetragonal_Hexagonal(float a_start, int n_a, int n_c, int kind) {
     search.kind = kind;
     trial.n_accepted = 0;
     trial.a = trial.c = 1000.0f;
-    const int N = job.n_search;
     const float f = search.Shape();
     const float d1 = job.d_obs[1] - job.d_err[1];
     const float a_first_line = kind > 0 ? d1 / 0.8660254f : d1;
     for (int i = 1; i <= n_a; ++i) {
         const float a_lo = a_start + static_cast<float>(i - 1) * job.step[1];
         const float a_hi = a_lo + job.step[1];
-        limits.h_max5 = Limit_From(a_hi, 5);
-        limits.h_max = Limit_From(a_hi, N);
-        limits.h_max_all = Limit_All(a_hi, limits.h_max);
+        Set_Limits(a_hi, limits.h_max5, limits.h_max, limits.h_max_all);
         const Q_Int qa_hi = Coefficient(search.Scale(), a_lo),
                     qa_lo = Coefficient(search.Scale(), a_hi);
         for (int j = 1; j <= n_c; ++j) {
@@ -381,9 +352,7 @@ void Search_Tetragonal_Hexagonal(float a_start, int n_a, int n_c, int kind) {
             const float v_lo = f * a_lo * a_lo * c_lo;
             if ((job.extended_search == 0 && v_lo > job.v_max) || v_lo > job.v_shell_hi) break;
             if (f * a_hi * a_hi * c_hi < job.v_shell_lo) continue;
-            limits.l_max5 = Limit_From(c_hi, 5);
-            limits.l_max = Limit_From(c_hi, N);
-            limits.l_max_all = Limit_All(c_hi, limits.l_max);
+            Set_Limits(c_hi, limits.l_max5, limits.l_max, limits.l_max_all);
             const Uniaxial_Search::Box b{qa_hi, qa_lo, Coefficient(job.q_scale, c_lo),
                                          Coefficient(job.q_scale, c_hi)};
             if (!search.Build(b)) continue;
@@ -398,20 +367,15 @@ void Search_Orthorhombic(float a_start, float b_start, float c_start, int n_a, i
     Orthorhombic_Search search;
     trial.n_accepted = 0;
     trial.a = trial.b = trial.c = 1000.0f;
-    const int N = job.n_search;
     const float s = job.step[1];
     for (int i = 1; i <= n_a; ++i) {
         const float a_lo = a_start + static_cast<float>(i - 1) * s, a_hi = a_lo + s;
-        limits.h_max5 = Limit_From(a_hi, 5);
-        limits.h_max = Limit_From(a_hi, N);
-        limits.h_max_all = Limit_All(a_hi, limits.h_max);
+        Set_Limits(a_hi, limits.h_max5, limits.h_max, limits.h_max_all);
         for (int j = 1; j <= n_b; ++j) {
             const float b_lo = b_start + static_cast<float>(j - 1) * s;
             if (b_lo > a_hi) break;
             const float b_hi = b_lo + s;
-            limits.k_max5 = Limit_From(b_hi, 5);
-            limits.k_max = Limit_From(b_hi, N);
-            limits.k_max_all = Limit_All(b_hi, limits.k_max);
+            Set_Limits(b_hi, limits.k_max5, limits.k_max, limits.k_max_all);
             for (int k = 1; k <= n_c; ++k) {
                 const float c_lo = c_start + static_cast<float>(k - 1) * s;
                 if (c_lo > b_hi) break;
@@ -419,9 +383,7 @@ void Search_Orthorhombic(float a_start, float b_start, float c_start, int n_a, i
                 const float v_lo = a_lo * b_lo * c_lo;
                 if ((job.extended_search == 0 && v_lo > job.v_max) || v_lo > job.v_shell_hi) break;
                 if (a_hi * b_hi * c_hi < job.v_shell_lo) continue;
-                limits.l_max5 = Limit_From(c_hi, 5);
-                limits.l_max = Limit_From(c_hi, N);
-                limits.l_max_all = Limit_All(c_hi, limits.l_max);
+                Set_Limits(c_hi, limits.l_max5, limits.l_max, limits.l_max_all);
                 const Orthorhombic_Search::Box b{
                     Coefficient(job.q_scale, a_lo), Coefficient(job.q_scale, a_hi),
                     Coefficient(job.q_scale, b_lo), Coefficient(job.q_scale, b_hi),

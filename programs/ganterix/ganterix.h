@@ -222,6 +222,7 @@ void Reduce_Cell(float a, float b, float c, float alpha, float beta, float gamma
 
 // Run driver and the end of the task.
 double Elapsed_Time();
+void Write_Total_Time();  // on the listing and the console
 void End_Of_Task();
 void Write_References_Block();
 int Main_Dichotomy_Indexing(const std::vector<std::string>& arguments);

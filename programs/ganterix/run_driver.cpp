@@ -305,11 +305,7 @@ void Run() {
         Run_Search_Schedule();
     }
 
-    const std::string time_line =
-        Blanks(2) + "--- T O T A L   CALCULATION TIME : " + Fmt_F(Elapsed_Time(), 10, 3) + " SEC";
-    listing.Line(time_line);
-    Print_Line("");
-    Print_Line(time_line);
+    Write_Total_Time();
     store.trailer_start = listing.bytes;
     Write_References_Block();
     store.trailer_end = listing.bytes;
@@ -331,6 +327,14 @@ void Run() {
 
 double Elapsed_Time() {
     return Time_Of_Day() - run_start;
+}
+
+void Write_Total_Time() {
+    const std::string line =
+        Blanks(2) + "--- T O T A L   CALCULATION TIME : " + Fmt_F(Elapsed_Time(), 10, 3) + " SEC";
+    listing.Line(line);
+    Print_Line("");
+    Print_Line(line);
 }
 
 void Write_References_Block() {

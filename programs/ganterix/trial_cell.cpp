@@ -860,12 +860,7 @@ void Write_Listing_Block(const std::array<float, 7>& cell, const Figures& fig) {
 
 void Common_Exit(bool all_lines_started) {
     if (store.count == max_solutions) {
-        const std::string time_line =
-            Blanks(2) + "--- T O T A L   CALCULATION TIME : " + Fmt_F(Elapsed_Time(), 10, 3) +
-            " SEC";
-        listing.Line(time_line);
-        Print_Line("");
-        Print_Line(time_line);
+        Write_Total_Time();
         store.trailer_start = listing.bytes;
         const std::string lines[] = {
             "",
