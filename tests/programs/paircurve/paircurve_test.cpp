@@ -340,8 +340,11 @@ TEST(Paircurve_Curve, NickelShellsAndTheAverageDensityLine) {
             count += (p[0] * p[1] + 4 * M_PI * rho0 * p[0] * p[0]) * 0.005;
     EXPECT_NEAR(count, 12.0, 0.12);
     // Between the shells at 0.9 angstrom the curve is the average-density line.
-    for (const auto& p : r.curve)
-        if (p[0] > 0.8 && p[0] < 1.2) EXPECT_NEAR(p[1], -4 * M_PI * rho0 * p[0], 1e-4);
+    for (const auto& p : r.curve) {
+        if (p[0] > 0.8 && p[0] < 1.2) {
+            EXPECT_NEAR(p[1], -4 * M_PI * rho0 * p[0], 1e-4);
+        }
+    }
 }
 
 // The curve of a structure does not depend on the super-cell it is computed in.

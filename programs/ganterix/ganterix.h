@@ -1,0 +1,230 @@
+// ganterix: powder indexing by successive dichotomy. The shared records of one run and the
+// routines of its modules. Everything is single precision; nothing of the library is used.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace ganterix {
+
+constexpr int max_lines = 150;
+constexpr int max_search_lines = 50;
+constexpr int max_solutions = 100;
+constexpr int max_zero_pairs = 104;
+constexpr int hkl_levels = 8;
+
+template <typename T>
+using Line_Array = std::array<T, max_lines + 1>;  // indexed by line number 1..150
+
+// The one job record of a run.
+struct Indexing_Job {
+    std::string input_name;
+    std::string title;
+    int instrument = -99;
+    float lambda1 = 0, lambda2 = 0, ratio = 0;
+    bool wave_given = false;
+    int line_counter = 0;
+
+    int n_search = 0;
+    int data_kind = 0;
+    int search_cubic = 0, search_tetragonal = 0, search_hexagonal = 0;
+    int search_orthorhombic = 0, search_monoclinic = 0, search_triclinic = 0;
+    float a_max = 0, b_max = 0, c_max = 0, v_min = 0, v_max_input = 0;
+    float beta_min = 0, beta_max = 0;
+    float wavelength = 0;
+    float mol_weight = 0, density = 0, density_err = 0;
+    float eps = 0;
+    float fom_min = 0;
+    int n_imp = 0;
+    int unindexed_limit = 0, unindexed_limit_max = 0, unindexed_stepwise = 0;
+    float zero_search = 0;
+    int zero_mode = 0;
+    bool zero_failed = false;
+    int zero_refine = 0;
+    int extended_search = 0;
+    int extra_columns = 0;
+    int density_mode = 1;
+
+    Line_Array<float> d_obs{}, d_err{}, tt_obs{}, q_obs{}, q_err{};
+    Line_Array<std::int32_t> iq_obs{}, iq_err{};
+    float q_scale = 1e8f;
+    int n_read = 0;
+    int n_lines = 0;
+    float err_max = 0;
+    Line_Array<float> column3{}, column4{}, raw_position{};
+    int raw_count = 0;
+    int first_line_flag = 1;
+    float q_margin = 0, q_margin_all = 0;
+    float v_estimate = 0;
+
+    float pi = 3.1415927f, deg_to_rad = 0.017453292f, rad_to_deg = 57.295776f;
+    float half_wavelength = 0;
+    std::array<float, 8> step{};  // 1..7
+    float v_max = 0;
+    float v_shell_lo = 0, v_shell_hi = 0;
+    float zero_shift = 0;
+    int z_current = 0;
+    float edge_min = 0;
+    float mono_a_limit = 0, prev_a_max = 0, prev_b_max = 0, prev_c_max = 0;
+    int mono_full_pass = 1;
+    float vol_per_z_min = 0, vol_per_z_max = 0, mol_volume = 0;
+};
+
+struct Hkl {
+    std::int32_t h = 0, k = 0, l = 0;
+    bool operator==(const Hkl&) const = default;
+};
+
+// Candidate index lists per dichotomy level (1..7) and the evaluation's working indexing (8).
+// A line's list grows as needed, so no candidate is ever dropped.
+struct Hkl_Candidates {
+    std::array<Line_Array<std::vector<Hkl>>, hkl_levels + 1> list;
+    std::array<int, hkl_levels + 1> unindexed{};
+};
+
+struct Search_Limits {
+    int h_max5 = 0, h_max = 0, h_max_all = 0;
+    int k_max5 = 0, k_max = 0, k_max_all = 0;
+    int l_max5 = 0, l_max = 0, l_max_all = 0;
+};
+
+struct Trial_Cell {
+    float a = 0, b = 0, c = 0, beta = 0;
+    float cross_d = 0, cross_e = 0, cross_f = 0;
+    float tri_a = 0, tri_b = 0, tri_c = 0, tri_alpha = 0, tri_beta = 0, tri_gamma = 0;
+    bool final_is_level7 = true;
+    int n_accepted = 0;
+    float result = -1000.0f;
+    bool unrefined = false;
+    bool all_lines_pass = false;
+};
+
+struct Solution_Store {
+    int count = 0;
+    int n_found = 0;
+    std::array<float, max_solutions + 1> a{}, b{}, c{}, alpha{}, beta{}, gamma{}, merit{};
+    std::array<int, max_solutions + 1> system{};
+    std::array<long, max_solutions + 1> block_start{}, block_end{};
+    long listing_start = 0, trailer_start = 0, trailer_end = 0;
+    std::string ordered_name;
+};
+
+struct Indexing_Settings {
+    std::string settings_path;
+    bool create_ZID_input_file = true;
+    bool zid_choice_given = false;
+    std::string irf_file;
+    bool create_CRY_input_file = true;
+    bool create_expo_input_file = false;
+    std::string space_group, structure, cell_content;
+};
+
+struct Zero_Plan {
+    int n_passes = 1;
+    float shift1 = 0, shift2 = 0;
+    bool zero_failed = false;
+};
+
+// The end of the program: every stop of the run unwinds to the driver, which closes the files.
+struct Program_Stop {
+    int status = 0;
+};
+
+// A text output file that counts the bytes written, for the listing positions of the ordered
+// listing.
+struct Output_File {
+    std::FILE* file = nullptr;
+    long bytes = 0;
+    void Open(const std::string& name);
+    void Close();
+    void Write(const std::string& text);  // no line end
+    void Line(const std::string& text);   // text without trailing blanks, then the line end
+};
+
+inline Indexing_Job job;
+inline Hkl_Candidates candidates;
+inline Search_Limits limits;
+inline Trial_Cell trial;
+inline Solution_Store store;
+inline Indexing_Settings settings;
+inline Output_File listing;  // unit 8, stem + ".ind"
+inline Output_File ucp;      // unit 22, stem + ".ucp"
+inline double run_start = 0;
+inline std::vector<std::string> command_arguments;  // arguments after the program name
+inline std::string platform_separator = "/";
+
+// Resets every shared record before a run (the tests start several runs in one process).
+void Reset_Run_State();
+
+// Fixed-column formatting (Iw, Fw.d, Ew.d, nX) and the text helpers.
+std::string Fmt_I(long value, int width);
+std::string Fmt_F(double value, int width, int decimals);
+std::string Fmt_E(double value, int width, int decimals);
+std::string Blanks(int n);
+std::string Repeat(char c, int n);
+std::string Trim_Right(const std::string& text);
+std::string Left_Adjust(const std::string& text);
+std::string Lower(const std::string& text);
+int Nint(float x);  // nearest integer, halves away from zero
+
+// Console reports.
+void Print_Line(const std::string& text, std::size_t length = 256);
+void Report_Search_Header(const std::string& name);
+void Report_System_Header(const std::string& name);
+void Report_Search_Time(float t, const std::string& name);
+void Report_Volume_Domain(float lo, float hi);
+void Report_Iterations(const std::array<int, 8>& counts, int first, int last);
+void Report_Cell_Volume(float v, int n, float m, float unused, float f, float mean, int n_calc);
+
+// Text and file-error routines.
+void Split_At_Last_Backslash(const std::string& path, std::string& file_name,
+                             std::string& directory);
+bool Find_Key_Line(std::FILE* file, std::string& key, std::string& line);
+int Count_Line_Items(std::string& line);
+[[noreturn]] void Report_File_Error(const std::string& file_name, int line_number,
+                                    const std::string* line_content = nullptr);
+std::string Job_Stem();
+std::size_t Stem_Length(const std::string& name);
+
+// Input file and settings file.
+void Get_Input_File_Name();
+void Read_Indexing_Input(std::FILE* input);
+void Read_Observation_Lines(std::FILE* input);
+void Sort_Observations();
+void Read_Indexing_Settings();
+void Parse_Indexing_Settings();
+[[noreturn]] void Write_Indexing_Settings();
+
+// Observation preparation and the zero-point passes.
+void Convert_Observations();
+void Apply_Zero_Shift(float shift);
+bool Check_First_Lines();  // false: no line is left
+void Build_Integer_Lists();
+void Set_Q_Margins();
+Zero_Plan Plan_Zero_Passes();
+
+// Search schedule and searches.
+void Run_Search_Schedule();
+void Search_Cubic(float a_start, float a_max, int n_a);
+void Search_Tetragonal_Hexagonal(float a_start, int n_a, int n_c, int kind);
+void Search_Orthorhombic(float a_start, float b_start, float c_start, int n_a, int n_b, int n_c);
+
+// Evaluation of a trial cell and the reduced cell.
+void Evaluate_Trial_Cell(int system, int n_parameters);
+using Cell_Vector = std::array<float, 8>;  // slots 1..7
+void Convert_Cell(int system, int n_parameters, const Cell_Vector& in, Cell_Vector& out,
+                  float& result, int& count, bool& diverged);
+void Reduce_Cell(float a, float b, float c, float alpha, float beta, float gamma,
+                 std::array<float, 7>& reduced);  // A', B', C', alpha', beta', gamma', V
+
+// Run driver and the end of the task.
+double Elapsed_Time();
+void Write_Total_Time();  // on the listing and the console
+void End_Of_Task();
+void Write_References_Block();
+int Main_Dichotomy_Indexing(const std::vector<std::string>& arguments);
+
+}  // namespace ganterix
