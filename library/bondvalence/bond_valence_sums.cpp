@@ -190,7 +190,7 @@ void Atom_Sums(const Bv_Config_List_Record& config, const Bond_Test& test, int i
     rt::Write_Line(lun, "");
 
     int n = 0, last = 0;
-    float occ_sum = 0, d_sum = 0, d2_sum = 0, sd2_sum = 0, v_sum = 0, v2_sum = 0, sv2_sum = 0;
+    float occ_sum = 0, d_sum = 0, sd2_sum = 0, v_sum = 0, v2_sum = 0, sv2_sum = 0;
     for (int k = 1; k <= ca.Neighbour_Count(i); ++k) {
         const int j = ca.Neighbour_Atom(k, i);
         const float d = ca.Neighbour_Distance(k, i);
@@ -209,7 +209,6 @@ void Atom_Sums(const Bv_Config_List_Record& config, const Bond_Test& test, int i
         ++n;
         occ_sum += occ;
         d_sum += d;
-        d2_sum += d * d;
         sd2_sum += sd * sd;
         const float s = Bond_Valence(c, a, d);
         const float v = occ * s;
@@ -231,7 +230,16 @@ void Atom_Sums(const Bv_Config_List_Record& config, const Bond_Test& test, int i
     const float fn = static_cast<float>(n);
     const float d_av = d_sum / fn;
     const int d_sigma = Sigma_Units(std::sqrt(sd2_sum) / fn * 10000.0f);
-    const float distortion = (d2_sum / fn / (d_av * d_av) - 1.0f) * 10000.0f;
+    // (<d^2> / <d>^2 - 1) as the mean squared deviation from <d> over <d>^2, which keeps the
+    // digits that the difference of two nearly equal ratios loses in single precision.
+    float spread = 0.0f;
+    for (int k = 1; k <= ca.Neighbour_Count(i); ++k) {
+        const int j = ca.Neighbour_Atom(k, i);
+        const float d = ca.Neighbour_Distance(k, i);
+        if (test.Bonded(i, j, d) && Has_Parameters(c, test.Species(j)))
+            spread += (d - d_av) * (d - d_av);
+    }
+    const float distortion = spread / fn / (d_av * d_av) * 10000.0f;
     const int v_sigma = Sigma_Units(std::sqrt(sv2_sum) * 1000.0f);
     const float r1 = v_sum - std::fabs(q);
     const float percent = std::fabs(r1 / q) * 100.0f;
