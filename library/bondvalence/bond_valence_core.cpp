@@ -162,8 +162,7 @@ void Build_Species_List(Bv_Config_List_Record& config, std::optional<int> multip
             return;
         }
         if (q > 9 || q < -9) {
-            Set_BondValence_Error(" The Atom " + Padded(a.Label, 20) +
-                                  "has a charge beyond nine");
+            Set_BondValence_Error(" The Atom " + Padded(a.Label, 20) + "has a charge beyond nine");
             return;
         }
         const std::string key = bvd::Species_Key(Upper_Case(a.Chem_Symbol), static_cast<int>(q));
@@ -178,8 +177,9 @@ void Build_Species_List(Bv_Config_List_Record& config, std::optional<int> multip
     if (too_many) {
         // No atom may keep an index into an earlier list, nor get one of a list cut short.
         for (int i = 1; i <= config.Num_Atoms; ++i) config.Atom(i).Indices(1) = 0;
-        Set_BondValence_Error(" More than 50 different species in the atom list: no species "
-                              "list can be built");
+        Set_BondValence_Error(
+            " More than 50 different species in the atom list: no species "
+            "list can be built");
         return;
     }
 

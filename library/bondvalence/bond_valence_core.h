@@ -37,18 +37,19 @@ void Set_BondValence_Error(std::string_view text);
 
 // Radii (angstrom) of the anions of Bv_Anion_List, in its order.
 inline constexpr std::array<float, Bv_Num_Anions> Bv_Anion_Radius = {
-    1.40f, 1.19f, 1.67f, 1.95f, 2.16f, 1.84f, 1.98f, 2.21f, 1.71f, 2.12f, 2.22f, 2.08f, 1.35f, 1.80f};
+    1.40f, 1.19f, 1.67f, 1.95f, 2.16f, 1.84f, 1.98f,
+    2.21f, 1.71f, 2.12f, 2.22f, 2.08f, 1.35f, 1.80f};
 
 // Most distinct species a configuration can hold.
 constexpr int Bv_Max_Species = 50;
 
 struct Bv_Config_List_Record {
-    int Num_Atoms = 0;             // atoms in Atom (the asymmetric unit)
-    int N_Species = 0;             // N_Cations + N_Anions
+    int Num_Atoms = 0;  // atoms in Atom (the asymmetric unit)
+    int N_Species = 0;  // N_Cations + N_Anions
     int N_Anions = 0;
     int N_Cations = 0;
-    float Tolerance = 20.0f;       // percent on the sum of the radii of a bonded pair
-    float N_Atoms_UCell = 0.0f;    // sum over the atoms of Mult x bond-valence occupancy
+    float Tolerance = 20.0f;        // percent on the sum of the radii of a bonded pair
+    float N_Atoms_UCell = 0.0f;     // sum over the atoms of Mult x bond-valence occupancy
     Array<std::string, 1> Species;  // N_Species keys of 4 characters
     Array<float, 1> Radius;         // N_Species radii, angstrom
     Array<Atom_Record, 1> Atom;     // Num_Atoms atoms, filled by the caller

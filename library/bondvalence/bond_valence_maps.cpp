@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,11 @@
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
 #include "numerics/strings_core.h"
+#include "numerics/vector_lanes.h"
+
+#if defined(__SSE__)
+#include <immintrin.h>
+#endif
 
 namespace quarnel {
 
@@ -59,9 +66,9 @@ bool Map_Arguments_Valid(const Bv_Config_List_Record& config, const Grid& g, flo
         return false;
     }
     if (g.nx < 1 || g.ny < 1 || g.nz < 1) {
-        Set_BondValence_Error(" The grid divisions of the map must be at least 1: " +
-                              std::to_string(g.nx) + " " + std::to_string(g.ny) + " " +
-                              std::to_string(g.nz));
+        Set_BondValence_Error(
+            " The grid divisions of the map must be at least 1: " + std::to_string(g.nx) + " " +
+            std::to_string(g.ny) + " " + std::to_string(g.nz));
         return false;
     }
     if (!(cutoff > 0.0f)) {
@@ -75,7 +82,8 @@ bool Map_Arguments_Valid(const Bv_Config_List_Record& config, const Grid& g, flo
 // the module's error when no atom is of the test ion's species.
 bool Find_Test_Ion(const Bv_Config_List_Record& config, std::string_view name,
                    Atom_List_Record& working, Test_Ion& ion) {
-    const std::string key = Upper_Case(Trimmed(name.substr(0, std::min<std::size_t>(name.size(), 4))));
+    const std::string key =
+        Upper_Case(Trimmed(name.substr(0, std::min<std::size_t>(name.size(), 4))));
     Allocate_Atom_List(config.Num_Atoms, working);
     bool found = false;
     for (int n = 1; n <= config.Num_Atoms; ++n) {
@@ -92,7 +100,8 @@ bool Find_Test_Ion(const Bv_Config_List_Record& config, std::string_view name,
         ion.radius = config.Radius(s);
     }
     if (!found)
-        Set_BondValence_Error("The point atom " + std::string(name) + " is not in the Species Table");
+        Set_BondValence_Error("The point atom " + std::string(name) +
+                              " is not in the Species Table");
     return found;
 }
 
@@ -161,10 +170,10 @@ std::string_view Reference_Text(int ref) {
 }
 
 void Write_Radius_Lines(int unit, const Bv_Config_List_Record& config, int i, int j) {
-    rt::Write_Formatted(unit, "(2(a,a,a,f6.3,a),/)", "   Cation (Eff. radius): ",
-                        Padded(config.Species(i), 4), "(", config.Radius(i), ")   ",
-                        "   Anion  (Eff. radius): ", Padded(config.Species(j), 4), "(",
-                        config.Radius(j), ")");
+    rt::Write_Formatted(
+        unit, "(2(a,a,a,f6.3,a),/)", "   Cation (Eff. radius): ", Padded(config.Species(i), 4), "(",
+        config.Radius(i), ")   ", "   Anion  (Eff. radius): ", Padded(config.Species(j), 4), "(",
+        config.Radius(j), ")");
 }
 
 float Cell_Volume_Factor(const Cell_Type& cell) {
@@ -184,8 +193,9 @@ void Write_Volume_Block(int unit, float delta, std::string_view delta_unit, floa
                         const Cell_Type& cell) {
     rt::Write_Formatted(unit, "(/,a,f10.4,a)", "Value of delta for volumen calculation:", delta,
                         delta_unit);
-    rt::Write_Formatted(unit, "(a,f10.4,a)", "Available volume for ion mobility in the unit cell:",
-                        volume, " angstroms^3");
+    rt::Write_Formatted(unit, "(a,f10.4,a)",
+                        "Available volume for ion mobility in the unit cell:", volume,
+                        " angstroms^3");
     rt::Write_Formatted(unit, "(a,f10.4,a)", "Volume  fraction for ion mobility in the unit cell:",
                         100.0f * volume / cell.Volume, "%");
 }
@@ -244,7 +254,8 @@ void Sweep_Images(const Atom_List_Record& cell_atoms, const Cell_Type& cell, con
                     const double xi[3] = {x(1) + double(ta), x(2) + double(tb), x(3) + double(tc)};
                     int lo[3], hi[3];
                     for (int a = 1; a < 3; ++a) {
-                        lo[a] = std::max(0, static_cast<int>(std::ceil((xi[a] - h[a]) * n_grid[a])));
+                        lo[a] =
+                            std::max(0, static_cast<int>(std::ceil((xi[a] - h[a]) * n_grid[a])));
                         hi[a] = std::min(n_grid[a] - 1,
                                          static_cast<int>(std::floor((xi[a] + h[a]) * n_grid[a])));
                     }
@@ -260,7 +271,8 @@ void Sweep_Images(const Atom_List_Record& cell_atoms, const Cell_Type& cell, con
                             const double disc = b * b - uu * c;
                             if (disc < 0.0) continue;
                             const double root = std::sqrt(disc);
-                            const int i0 = std::max(0, static_cast<int>(std::ceil((-b - root) / uu)));
+                            const int i0 =
+                                std::max(0, static_cast<int>(std::ceil((-b - root) / uu)));
                             const int i1 =
                                 std::min(g.nx - 1, static_cast<int>(std::floor((-b + root) / uu)));
                             if (i0 > i1) continue;
@@ -284,6 +296,74 @@ inline float Row_Distance(const Vec3& w, const Vec3& u, int i, float cutoff2) {
 float Power_18(float x) {
     const float x2 = x * x, x4 = x2 * x2, x8 = x4 * x4;
     return x8 * x8 * x2;
+}
+
+// erfc(x) for x >= 0 by the Chebyshev fit of Numerical Recipes (fractional error below
+// 1.2e-7, as single precision holds) on the library's exponential, for one value or lanes: the
+// landscape takes one per Coulomb term.
+template <class F>
+[[gnu::always_inline]] inline F Erfc_Positive(F x) {
+    const F t = 1.0f / (1.0f + 0.5f * x);
+    const F p =
+        -1.26551223f +
+        t * (1.00002368f +
+             t * (0.37409196f +
+                  t * (0.09678418f +
+                       t * (-0.18628806f +
+                            t * (0.27886807f + t * (-1.13520398f +
+                                                    t * (1.48851587f + t * (-0.82215223f +
+                                                                            t * 0.17087277f))))))));
+    return t * lanes::exp_minus(x * x - p);
+}
+
+[[gnu::always_inline]] inline lanes::Float4 Sqrt_Lanes(lanes::Float4 x) {
+#if defined(__SSE__)
+    return {_mm_sqrt_ps(x.v)};
+#else
+    for (int l = 0; l < 4; ++l) x[l] = std::sqrt(x[l]);
+    return x;
+#endif
+}
+
+// The constants of one cell atom in the energy landscape: a screened Coulomb repulsion
+// (factor with the Coulomb constant, screening length, shift at the cut-off) or a Morse
+// attraction (depth times occupancy, Rmin, alpha).
+struct Energy_Source {
+    bool like;
+    float f, rho, shift, well, rmin, alpha;
+};
+
+// The terms of one row of points i0..i1 four at a time: energies added in double precision,
+// contributions counted, points beyond the cut-off left alone.
+void Add_Energy_Row(const Energy_Source& src, double* energy, int* count, int i0, int i1,
+                    const Vec3& w, const Vec3& u, float cutoff2) {
+    using lanes::Float4;
+    alignas(16) float term[4];
+    alignas(16) std::int32_t inside[4];
+    const Float4 step = lanes::convert<Float4>(lanes::load_ints<lanes::Int4>(lanes::Lane_Index));
+    const Float4 smallest = lanes::splat_lanes<Float4>(Smallest_Distance);
+    for (int i = i0; i <= i1; i += 4) {
+        const Float4 fi = step + static_cast<float>(i);
+        const Float4 x = w(1) + fi * u(1), y = w(2) + fi * u(2), z = w(3) + fi * u(3);
+        const Float4 d2 = x * x + y * y + z * z;
+        const lanes::Int4 in = (d2 <= cutoff2) & lanes::lanes_below<Float4>(i1 - i + 1);
+        const Float4 root = Sqrt_Lanes(d2);
+        const Float4 d = lanes::select(root < smallest, smallest, root);
+        Float4 t;
+        if (src.like) {
+            t = src.f * (Erfc_Positive(d * (1.0f / src.rho)) / d - src.shift);
+        } else {
+            const Float4 e = lanes::exp_minus(src.alpha * (d - src.rmin)) - 1.0f;
+            t = src.well * (e * e - 1.0f);
+        }
+        lanes::store_lanes(term, t);
+        std::memcpy(inside, &in.v, sizeof inside);
+        for (int l = 0; l < 4; ++l)
+            if (inside[l]) {
+                energy[i + l] += term[l];
+                ++count[i + l];
+            }
+    }
 }
 
 }  // namespace
@@ -327,7 +407,8 @@ void Build_Bvs_Map(const Bv_Config_List_Record& config, const SpaceGroup_Record&
         // A pair without parameters adds nothing: its d0 of 0 marks it.
         const bool none = !like && Bvs_Pair_D0(t, s) == 0.0f;
         sources.push_back({like, none ? 0.0f : atom.Free_Values(1), Bvs_Pair_D0(t, s),
-                           none ? 1.0f : Bvs_Pair_B(t, s), 0.99f * (ion.radius + config.Radius(s))});
+                           none ? 1.0f : Bvs_Pair_B(t, s),
+                           0.99f * (ion.radius + config.Radius(s))});
     }
     std::vector<double> sum(g.Points(), 0.0), repulsion(g.Points(), 0.0);
     const float cutoff2 = cutoff * cutoff;
@@ -390,26 +471,28 @@ void Build_Bvs_Map(const Bv_Config_List_Record& config, const SpaceGroup_Record&
         *volume = found_volume;
     }
 
-    Write_Map_Head(unit, "BVS Map Calculations using valoria Program", "BVS Map for species " + ion.key,
-                   cell, group, cutoff);
-    rt::Write_Formatted(unit, "(/,a,/,a,/)",
-                        " Bond-Valence parameters (d0,B0) for Zachariasen formula:  s= exp{(d0-d)/B0}",
-                        "   (data read from internal table or provided by the user)");
+    Write_Map_Head(unit, "BVS Map Calculations using valoria Program",
+                   "BVS Map for species " + ion.key, cell, group, cutoff);
+    rt::Write_Formatted(
+        unit, "(/,a,/,a,/)",
+        " Bond-Valence parameters (d0,B0) for Zachariasen formula:  s= exp{(d0-d)/B0}",
+        "   (data read from internal table or provided by the user)");
     for (int i = 1; i <= config.N_Cations; ++i)
         for (int j = config.N_Cations + 1; j <= config.N_Species; ++j) {
-            rt::Write_Formatted(unit, "(2(a,i3,a,a4),2(a,f6.3),a)", "   Type", i, ": ",
-                                config.Species(i), " with type", j, ": ", config.Species(j), " d0=",
-                                Bvs_Pair_D0(i, j), "    B0=", Bvs_Pair_B(i, j),
-                                "   => Reference: " + std::string(Reference_Text(Bv_Pair_Ref(i, j))));
+            rt::Write_Formatted(
+                unit, "(2(a,i3,a,a4),2(a,f6.3),a)", "   Type", i, ": ", config.Species(i),
+                " with type", j, ": ", config.Species(j), " d0=", Bvs_Pair_D0(i, j),
+                "    B0=", Bvs_Pair_B(i, j),
+                "   => Reference: " + std::string(Reference_Text(Bv_Pair_Ref(i, j))));
             Write_Radius_Lines(unit, config, i, j);
         }
     rt::Write_Line(unit, "! List ot atoms  ");
     for (int n = 1; n <= config.Num_Atoms; ++n) {
         const Atom_Record& atom = config.Atom(n);
-        rt::Write_Formatted(unit, "(a,t20,5f12.5)",
-                            "Atom " + std::string(Trimmed(atom.Label)) + "  " +
-                                Padded(atom.Scatt_Symbol, 4),
-                            atom.Position, atom.Biso, atom.Occ);
+        rt::Write_Formatted(
+            unit, "(a,t20,5f12.5)",
+            "Atom " + std::string(Trimmed(atom.Label)) + "  " + Padded(atom.Scatt_Symbol, 4),
+            atom.Position, atom.Biso, atom.Occ);
     }
     if (!delta) {
         Array<float, 1> keys(static_cast<int>(deviations.size()));
@@ -458,12 +541,8 @@ void Build_Bvel_Map(const Bv_Config_List_Record& config, const SpaceGroup_Record
     const int t = ion.species;
     const float pt = pqn[static_cast<std::size_t>(t)];
 
-    // Per cell atom: whether it repels the test ion, and its constants.
-    struct Source {
-        bool like;
-        float f, rho, shift, well, rmin, alpha;
-    };
-    std::vector<Source> sources;
+    constexpr float coulomb = 14.399645f;
+    std::vector<Energy_Source> sources;
     for (int n = 1; n <= cell_atoms.Atom_Count; ++n) {
         const Atom_Record& atom = cell_atoms.Atoms(n);
         const int s = atom.Indices(1);
@@ -477,32 +556,21 @@ void Build_Bvel_Map(const Bv_Config_List_Record& config, const SpaceGroup_Record
         }
         const float w = atom.Free_Values(1);
         const float rho = 0.74f * (ion.radius + config.Radius(s));
-        sources.push_back({like, like ? ion.charge * atom.Charge * w / std::sqrt(pt * ps) : 0.0f,
-                           rho, std::erfc(cutoff / rho) / cutoff, Bvel_Pair_D0(t, s) * w,
-                           Bvel_Pair_Rmin(t, s), Bvel_Pair_Alpha(t, s)});
+        sources.push_back(
+            {like, like ? coulomb * ion.charge * atom.Charge * w / std::sqrt(pt * ps) : 0.0f, rho,
+             Erfc_Positive(cutoff / rho) / cutoff, Bvel_Pair_D0(t, s) * w, Bvel_Pair_Rmin(t, s),
+             Bvel_Pair_Alpha(t, s)});
     }
     const int unit = text_map ? Open_Text_Map(stem) : 0;
     if (unit < 0) return;
 
-    constexpr double coulomb = 14.399645;
     std::vector<double> energy(g.Points(), 0.0);
     std::vector<int> contributions(g.Points(), 0);
     const float cutoff2 = cutoff * cutoff;
     Sweep_Images(cell_atoms, cell, g, cutoff,
                  [&](int n, std::size_t base, int i0, int i1, const Vec3& w, const Vec3& u) {
-                     const Source& src = sources[static_cast<std::size_t>(n - 1)];
-                     for (int i = i0; i <= i1; ++i) {
-                         const float d = Row_Distance(w, u, i, cutoff2);
-                         if (d < 0.0f) continue;
-                         ++contributions[base + i];
-                         if (src.like) {
-                             energy[base + i] +=
-                                 coulomb * (src.f * (std::erfc(d / src.rho) / d - src.shift));
-                         } else {
-                             const float e = std::exp(src.alpha * (src.rmin - d)) - 1.0f;
-                             energy[base + i] += src.well * (e * e - 1.0f);
-                         }
-                     }
+                     Add_Energy_Row(sources[static_cast<std::size_t>(n - 1)], energy.data() + base,
+                                    contributions.data() + base, i0, i1, w, u, cutoff2);
                  });
     Array<float, 3> map(g.nx, g.ny, g.nz);
     for (std::size_t p = 0; p < g.Points(); ++p) map.data()[p] = static_cast<float>(energy[p]);
@@ -523,18 +591,19 @@ void Build_Bvel_Map(const Bv_Config_List_Record& config, const SpaceGroup_Record
     if (text_map) {
         Write_Map_Head(unit, "BVEL Map Calculations using valoria Program",
                        "BVEL Map for species " + ion.key, cell, group, cutoff);
-        rt::Write_Line(unit, " Bond-Valence Energy parameters (D0,Rmin,alpha) for Morse Potential:  "
-                             "D0*[{exp(alpha(dmin-d))-1}^2-1]");
+        rt::Write_Line(unit,
+                       " Bond-Valence Energy parameters (D0,Rmin,alpha) for Morse Potential:  "
+                       "D0*[{exp(alpha(dmin-d))-1}^2-1]");
         rt::Write_Line(unit, "   (data read from internal table or provided by the user)");
         rt::Write_Line(unit, "");
         for (int i = 1; i <= config.N_Cations; ++i)
             for (int j = config.N_Cations + 1; j <= config.N_Species; ++j) {
                 rt::Write_Formatted(
                     unit, "(2(a,i3,a,a4),/,3(a,f9.5),/,3(a,f9.5),a)", "   Type", i, ": ",
-                    config.Species(i), " with type", j, ": ", config.Species(j), "    D0  =",
-                    Bvel_Pair_D0(i, j), "       Rmin =", Bvel_Pair_Rmin(i, j), "  Alpha =",
-                    Bvel_Pair_Alpha(i, j), "  Av. Coord.=", Bvel_Pair_Nc(i, j), "    R0  =",
-                    Bvel_Pair_R0(i, j), "   R-cutoff =", Bvel_Pair_R_Cutoff(i, j),
+                    config.Species(i), " with type", j, ": ", config.Species(j),
+                    "    D0  =", Bvel_Pair_D0(i, j), "       Rmin =", Bvel_Pair_Rmin(i, j),
+                    "  Alpha =", Bvel_Pair_Alpha(i, j), "  Av. Coord.=", Bvel_Pair_Nc(i, j),
+                    "    R0  =", Bvel_Pair_R0(i, j), "   R-cutoff =", Bvel_Pair_R_Cutoff(i, j),
                     "   => Reference: " + std::string(Reference_Text(Bv_Pair_Ref(i, j))));
                 Write_Radius_Lines(unit, config, i, j);
             }
@@ -546,8 +615,9 @@ void Build_Bvel_Map(const Bv_Config_List_Record& config, const SpaceGroup_Record
                                 static_cast<int>(std::lround(pqn[static_cast<std::size_t>(s)])),
                                 " for species: " + Padded(config.Species(s), 4));
         rt::Write_Line(unit, " List of atoms  ");
-        rt::Write_Line(unit, "      Label  Species       X           Y           Z         Biso  "
-                             "   OccFactor    Occupancy ");
+        rt::Write_Line(unit,
+                       "      Label  Species       X           Y           Z         Biso  "
+                       "   OccFactor    Occupancy ");
         for (int n = 1; n <= working.Atom_Count; ++n) {
             const Atom_Record& atom = working.Atoms(n);
             if (!atom.Active) continue;
@@ -559,8 +629,9 @@ void Build_Bvel_Map(const Bv_Config_List_Record& config, const SpaceGroup_Record
                                 atom.Position, atom.Biso, atom.Occ, atom.Free_Values(1));
         }
         rt::Write_Formatted(unit, "(/,a)", " Expanded List of atoms  ");
-        rt::Write_Line(unit, "    #      Label  Species     X           Y           Z         Biso "
-                             "    OccFactor    Occupancy ");
+        rt::Write_Line(unit,
+                       "    #      Label  Species     X           Y           Z         Biso "
+                       "    OccFactor    Occupancy ");
         for (int n = 1; n <= cell_atoms.Atom_Count; ++n) {
             const Atom_Record& atom = cell_atoms.Atoms(n);
             const std::string label(Trimmed(atom.Label));

@@ -20,8 +20,10 @@ namespace {
 
 constexpr std::string_view No_Species_Text =
     " The number of different species is zero, tables cannot be set";
-constexpr std::string_view Not_Found_Text = "The given Cation or Anion cannot be found in the atom list";
-constexpr std::string_view Two_Anions_Text = "One of the given cations is not found in the atom list";
+constexpr std::string_view Not_Found_Text =
+    "The given Cation or Anion cannot be found in the atom list";
+constexpr std::string_view Two_Anions_Text =
+    "One of the given cations is not found in the atom list";
 
 // The user lines that were passed together with their count, the count cut to the lines.
 std::span<const std::string> Given_Lines(std::optional<int> n,
@@ -318,12 +320,11 @@ bool Bvel_From_Soft(const Bv_Config_List_Record& config, int c, int soft_row, in
         }
         const float nc = e.Nc(k) < 0.1f ? 6.0f : e.Nc(k);
         const Ion_Property_Entry& anion = Ion_Properties_Table(anion_row);
-        const float rmin = bvd::Bvel_Rmin(r0, b, nc, cation.Oxidation_State, cation.Softness,
-                                          anion.Softness);
-        const float d0 =
-            bvd::Bvel_D0(b, rmin, cation.Oxidation_State, anion.Oxidation_State,
-                         cation.Principal_Quantum_Number, anion.Principal_Quantum_Number,
-                         cation.Block_Code);
+        const float rmin =
+            bvd::Bvel_Rmin(r0, b, nc, cation.Oxidation_State, cation.Softness, anion.Softness);
+        const float d0 = bvd::Bvel_D0(b, rmin, cation.Oxidation_State, anion.Oxidation_State,
+                                      cation.Principal_Quantum_Number,
+                                      anion.Principal_Quantum_Number, cation.Block_Code);
         Store_Bvel_Pair(c, a, {nc, r0, e.R_Cutoff(k), d0, rmin, 1.0f / b, e.Ref(k)});
     }
     return true;

@@ -38,8 +38,7 @@ inline Array<float, 2> Bvel_Pair_Alpha;     // Morse softness, 1/angstrom
 // A cation neither table knows takes the user lines, when given, or stops the call with
 // " Cation not found on the internal list: " and its key. The tables loaded here are freed at
 // the normal end.
-void Set_Bvs_Pair_Params(const Bv_Config_List_Record& config,
-                         std::optional<int> n_user_lines = {},
+void Set_Bvs_Pair_Params(const Bv_Config_List_Record& config, std::optional<int> n_user_lines = {},
                          std::optional<std::span<const std::string>> user_lines = {},
                          bool soft = false);
 

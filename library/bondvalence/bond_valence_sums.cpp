@@ -59,7 +59,8 @@ bool Inputs_Usable(const Bv_Config_List_Record& config) {
         for (int k = 1; k <= ca.Neighbour_Count(i); ++k) {
             const int j = ca.Neighbour_Atom(k, i);
             if (j < 1 || j > config.Num_Atoms) {
-                Set_BondValence_Error(" The coordination arrays do not belong to the configuration");
+                Set_BondValence_Error(
+                    " The coordination arrays do not belong to the configuration");
                 return false;
             }
             if (!test.Bonded(i, j, ca.Neighbour_Distance(k, i))) continue;
@@ -99,14 +100,16 @@ void Write_Pair_Block(const Bv_Config_List_Record& config, int lun) {
         for (int a = config.N_Cations + 1; a <= config.N_Species; ++a) {
             const int ref = Bv_Pair_Ref(c, a);
             const std::string_view reference =
-                ref >= 0 && ref < Bv_Num_References ? Bv_Reference_List[static_cast<std::size_t>(ref)]
-                                                    : std::string_view("Unknown");
+                ref >= 0 && ref < Bv_Num_References
+                    ? Bv_Reference_List[static_cast<std::size_t>(ref)]
+                    : std::string_view("Unknown");
             rt::Write_Formatted(lun, "(a,i3,a,a4,a,i3,a,a4,a,f6.3,a,f6.3,a,a)", "   Type", c, ": ",
                                 config.Species(c), " with type", a, ": ", config.Species(a),
                                 " d0=", Bvs_Pair_D0(c, a), "    B0=", Bvs_Pair_B(c, a),
                                 "   => Reference: ", Trimmed(reference));
-            rt::Write_Formatted(lun, "(a,a,a,f6.3,a,a,a,a,f6.3,a)", "   Cation (Eff. radius): ",
-                                Padded(config.Species(c), 4), "(", config.Radius(c), ")   ",
+            rt::Write_Formatted(lun, "(a,a,a,f6.3,a,a,a,a,f6.3,a)",
+                                "   Cation (Eff. radius): ", Padded(config.Species(c), 4), "(",
+                                config.Radius(c), ")   ",
                                 "   Anion  (Eff. radius): ", Padded(config.Species(a), 4), "(",
                                 config.Radius(a), ")");
             rt::Write_Line(lun, "");
@@ -183,9 +186,9 @@ void Atom_Sums(const Bv_Config_List_Record& config, const Bond_Test& test, int i
     rt::Write_Line(lun, "");
     rt::Write_Line(lun, "");
     rt::Write_Line(lun, Dash_Line);
-    rt::Write_Formatted(lun, "(a,a4,a,f6.3,a,i3,a)", " => Bond-valence and coordination of atom: ",
-                        atom.Label, " occupancy: ", atom.Free_Values(1), "(",
-                        Sigma_Units(atom.Free_Values(2) * 1000.0f), ")");
+    rt::Write_Formatted(
+        lun, "(a,a4,a,f6.3,a,i3,a)", " => Bond-valence and coordination of atom: ", atom.Label,
+        " occupancy: ", atom.Free_Values(1), "(", Sigma_Units(atom.Free_Values(2) * 1000.0f), ")");
     rt::Write_Line(lun, Dash_Line);
     rt::Write_Line(lun, "");
 
@@ -222,7 +225,8 @@ void Atom_Sums(const Bv_Config_List_Record& config, const Bond_Test& test, int i
                             Rounded(sv * 1000.0f), ")");
     }
     if (n == 0) {
-        rt::Write_Line(lun, "  => Warning!! atom: " + Padded(atom.Label, 20) + " is non-coordinated");
+        rt::Write_Line(lun,
+                       "  => Warning!! atom: " + Padded(atom.Label, 20) + " is non-coordinated");
         rt::Write_Line(lun, "     Increase the tolerance factor for ionic radii");
         return;
     }
@@ -262,17 +266,18 @@ void Atom_Sums(const Bv_Config_List_Record& config, const Bond_Test& test, int i
     rt::Write_Formatted(lun, "(a,f8.4,a,f6.3)", " Predicted distance:", predicted,
                         "        Single bond-valence S=", single);
     rt::Write_Formatted(lun, "(a,f8.3)", "                                      Valence: ", q);
-    rt::Write_Formatted(lun, "(a,f8.3,a,i3,a)", "                                         Sums: ",
-                        v_sum, "(", v_sigma, ")");
+    rt::Write_Formatted(lun, "(a,f8.3,a,i3,a)",
+                        "                                         Sums: ", v_sum, "(", v_sigma,
+                        ")");
     rt::Write_Formatted(lun, "(a,2f8.3)", " Deviation from the Valence Sum Rule (r1,%dev):", r1,
                         percent);
     rt::Write_Line(lun, " {r1=Sumj(sij)-Vi, %dev=100abs(r1)/Vi} ");
     rt::Write_Formatted(lun, "(a,f8.3)", " Deviation from the Equal Valence Rule    (r2):", r2);
     rt::Write_Line(lun, " {r2=<sij-<sij>>rms}");
     if (summary > 0)
-        rt::Write_Formatted(summary, "(4x,a4,4x,f6.2,f8.4,a,i4,a,f14.3,2f12.3,a,i3,a)",
-                            atom.Label, occ_sum, d_av, "(", d_sigma, ")", distortion, q, v_sum,
-                            "(", v_sigma, ")");
+        rt::Write_Formatted(summary, "(4x,a4,4x,f6.2,f8.4,a,i4,a,f14.3,2f12.3,a,i3,a)", atom.Label,
+                            occ_sum, d_av, "(", d_sigma, ")", distortion, q, v_sum, "(", v_sigma,
+                            ")");
 }
 
 }  // namespace
@@ -303,7 +308,8 @@ void Calc_BVS(const Bv_Config_List_Record& config, int lun, std::optional<int> n
                                   "  {--- BOND-VALENCE AND POLYHEDRA DISTORTIONS ---}",
                                   "  ------------------------------------------------", ""})
         rt::Write_Line(lun, line);
-    rt::Write_Line(lun, " Bond-Valence parameters (d0,B0) for Zachariasen formula:  s= exp{(d0-d)/B0}");
+    rt::Write_Line(lun,
+                   " Bond-Valence parameters (d0,B0) for Zachariasen formula:  s= exp{(d0-d)/B0}");
     rt::Write_Line(lun, n_user_lines ? "   (read from external conditions)"
                                      : "   (data read from internal table)");
     rt::Write_Line(lun, "");
@@ -354,8 +360,8 @@ Cost_Sums Cost_Pass(Bv_Config_List_Record& config, bool skip_marked, Like_Term l
             const int j = ca.Neighbour_Atom(k, i);
             const float d = ca.Neighbour_Distance(k, i);
             if (test.Sign(i) == test.Sign(j)) {
-                sums.repulsion += like_term(atom.Charge, config.Atom(j).Charge,
-                                            test.Radius_Sum(i, j), d);
+                sums.repulsion +=
+                    like_term(atom.Charge, config.Atom(j).Charge, test.Radius_Sum(i, j), d);
                 continue;
             }
             if (!test.Bonded(i, j, d)) continue;

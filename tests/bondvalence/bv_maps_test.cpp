@@ -4,11 +4,11 @@
 // numpy, an oblique cell against a brute-force sum, and the refusals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <algorithm>
-#include <array>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -72,13 +72,15 @@ std::string Python() {
 
 // The grid file against the text map, read by numpy; skipped where numpy is missing.
 void Check_With_Numpy(const std::string& grid, const std::string& map) {
-    if (runtime::Start_Process({Python(), "-c", "import numpy"}, runtime::Start_Mode::Hidden_Wait) != 0) {
+    if (runtime::Start_Process({Python(), "-c", "import numpy"},
+                               runtime::Start_Mode::Hidden_Wait) != 0) {
         GTEST_LOG_(INFO) << "numpy not available: the grid file is not read back";
         return;
     }
-    EXPECT_EQ(runtime::Start_Process({Python(), std::string(TEST_DATA_DIR) + "/check_grid.py", grid, map},
-                                     runtime::Start_Mode::Shown_Wait),
-              0);
+    EXPECT_EQ(
+        runtime::Start_Process({Python(), std::string(TEST_DATA_DIR) + "/check_grid.py", grid, map},
+                               runtime::Start_Mode::Shown_Wait),
+        0);
 }
 
 // Every operator maps the grid onto itself; the map takes the same value at both points.
@@ -90,7 +92,8 @@ void Expect_Invariant(const Grid_File& g, const SpaceGroup_Record& group) {
         for (int k = 0; k < g.n[2]; ++k)
             for (int j = 0; j < g.n[1]; ++j)
                 for (int i = 0; i < g.n[0]; ++i) {
-                    const double p[3] = {double(i) / g.n[0], double(j) / g.n[1], double(k) / g.n[2]};
+                    const double p[3] = {double(i) / g.n[0], double(j) / g.n[1],
+                                         double(k) / g.n[2]};
                     int q[3];
                     for (int r = 1; r <= 3; ++r) {
                         double x = o.Translation(r);
@@ -125,7 +128,8 @@ TEST(BvsMap, Li2OSitesInvarianceAndVolume) {
     std::filesystem::remove(Scratch("li2o") + "_sum.bvs");
     bool found = false;
     for (const std::string& l : listing.Close_Lines())
-        if (l.find("Sums:") != std::string::npos && l.find("0.953") != std::string::npos) found = true;
+        if (l.find("Sums:") != std::string::npos && l.find("0.953") != std::string::npos)
+            found = true;
     EXPECT_TRUE(found);
     Expect_Invariant(g, s.group);
     Check_With_Numpy(stem + "_bvs.pgrid", stem + ".map");
@@ -148,7 +152,8 @@ TEST(BvsMap, Li2OSitesInvarianceAndVolume) {
     Expect_Invariant(d, s.group);
     const std::vector<std::string> text = File_Lines(stem + ".map");
     char line[200];
-    std::snprintf(line, sizeof line, "Available volume for ion mobility in the unit cell:%10.4f angstroms^3",
+    std::snprintf(line, sizeof line,
+                  "Available volume for ion mobility in the unit cell:%10.4f angstroms^3",
                   count * std::pow(A_Li2O / 16, 3));
     EXPECT_NE(std::find(text.begin(), text.end(), std::string(line)), text.end());
     for (const std::string& l : {stem + ".map", stem + "_bvs.pgrid"}) std::filesystem::remove(l);
@@ -169,31 +174,26 @@ TEST(BvsMap, TextMapOfATwoByTwoByTwoGrid) {
     // O sites (0,0,0), (1/2,1/2,0), ...: the image on the point at 0.0001 angstrom alone,
     // exp((1.466 - 0.0001)/0.37) = 52.557; octahedral holes: six oxide ions at a/2, 0.62021.
     const std::vector<std::string> expected = {
-        "BVS Map Calculations using valoria Program",
-        "BVS Map for species LI+1",
-        "CELL       4.6114      4.6114      4.6114     90.000  90.000  90.000",
-        "SPGR  F m -3 m",
-        " => Global distance cutoff:    3.0000 angstroms",
-        "",
+        "BVS Map Calculations using valoria Program", "BVS Map for species LI+1",
+        "CELL       4.6114      4.6114      4.6114     90.000  90.000  90.000", "SPGR  F m -3 m",
+        " => Global distance cutoff:    3.0000 angstroms", "",
         " Bond-Valence parameters (d0,B0) for Zachariasen formula:  s= exp{(d0-d)/B0}",
-        "   (data read from internal table or provided by the user)",
-        "",
+        "   (data read from internal table or provided by the user)", "",
         // The energy pair parameters, set last, left the reference of their table, whose text
         // the reference list leaves blank.
         "   Type  1: LI+1 with type  2: O-2  d0= 1.466    B0= 0.370   => Reference: ",
-        "   Cation (Eff. radius): LI+1( 0.760)      Anion  (Eff. radius): O-2 ( 1.400)",
-        "",
+        "   Cation (Eff. radius): LI+1( 0.760)      Anion  (Eff. radius): O-2 ( 1.400)", "",
         "! List ot atoms  ",
         "Atom O1  O              0.00000     0.00000     0.00000     0.00000     0.02083",
         "Atom Li1  Li            0.25000     0.25000     0.25000     0.00000     0.04167",
         "! List ot favourable positions for inserting the species LI+1",
         "! Grid values: ndimx,ndimy,ndimz [0,ndimx-1] [0,ndimy-1] [0,ndimz-1]  ",
-        "GRID      2     2     2     0     1     0     1     0     1",
-        "DENSITY_MAP",
+        "GRID      2     2     2     0     1     0     1     0     1", "DENSITY_MAP",
         "   0.52557E+02   0.62021E+00   0.62021E+00   0.52557E+02   0.62021E+00   0.52557E+02"
         "   0.52557E+02   0.62021E+00"};
     EXPECT_EQ(File_Lines(stem + ".map"), expected);
-    for (const std::string& l : {stem + ".map", stem + "_bvs.pgrid", other}) std::filesystem::remove(l);
+    for (const std::string& l : {stem + ".map", stem + "_bvs.pgrid", other})
+        std::filesystem::remove(l);
 }
 
 TEST(BvsMap, TwentyValuesOnTwoLinesAndFavourablePositions) {
@@ -256,8 +256,9 @@ TEST(BvelMap, Li2OMinimumVolumeAndInvariance) {
     for (int x = -3; x <= 3; ++x)
         for (int y = -3; y <= 3; ++y)
             for (int z = -3; z <= 3; ++z)
-                for (const auto& o : {std::array<double, 3>{0, 0, 0}, std::array<double, 3>{0, 0.5, 0.5},
-                                      std::array<double, 3>{0.5, 0, 0.5}, std::array<double, 3>{0.5, 0.5, 0}}) {
+                for (const auto& o :
+                     {std::array<double, 3>{0, 0, 0}, std::array<double, 3>{0, 0.5, 0.5},
+                      std::array<double, 3>{0.5, 0, 0.5}, std::array<double, 3>{0.5, 0.5, 0}}) {
                     const double d = A_Li2O * std::sqrt(std::pow(o[0] + x - 0.25, 2) +
                                                         std::pow(o[1] + y - 0.25, 2) +
                                                         std::pow(o[2] + z - 0.25, 2));
@@ -291,7 +292,8 @@ TEST(BvelMap, CoulombTermsAndThePointList) {
     const double r_li = config.Radius(1), r_mg = config.Radius(2);
     const double rho = 0.74 * (r_li + r_mg), f = 1 * 2 / std::sqrt(1.0 * 3.0);
     const double shift = std::erfc(4.0 / rho) / 4.0;
-    const double d0 = Bvel_Pair_D0(1, 3), rmin = Bvel_Pair_Rmin(1, 3), alpha = Bvel_Pair_Alpha(1, 3);
+    const double d0 = Bvel_Pair_D0(1, 3), rmin = Bvel_Pair_Rmin(1, 3),
+                 alpha = Bvel_Pair_Alpha(1, 3);
     std::vector<std::string> text = File_Lines(stem + ".map");
     const auto head = std::find(text.begin(), text.end(),
                                 "    X         Y         Z        Energy(eV)   #Contr.Terms");
@@ -355,12 +357,15 @@ TEST(BvsMap, ObliqueCellLosesNoImage) {
             std::array<double, 3> y{};
             for (int r = 1; r <= 3; ++r) {
                 y[r - 1] = o.Translation(r);
-                for (int c = 1; c <= 3; ++c) y[r - 1] += o.Rotation(r, c) * config.Atom(atom).Position(c);
+                for (int c = 1; c <= 3; ++c)
+                    y[r - 1] += o.Rotation(r, c) * config.Atom(atom).Position(c);
                 y[r - 1] -= std::floor(y[r - 1]);
             }
             bool seen = false;
             for (const auto& e : oxide)
-                seen = seen || std::fabs(e[0] - y[0]) + std::fabs(e[1] - y[1]) + std::fabs(e[2] - y[2]) < 1e-5;
+                seen =
+                    seen ||
+                    std::fabs(e[0] - y[0]) + std::fabs(e[1] - y[1]) + std::fabs(e[2] - y[2]) < 1e-5;
             if (!seen) oxide.push_back(y);
         }
     double worst = 0;
@@ -372,7 +377,8 @@ TEST(BvsMap, ObliqueCellLosesNoImage) {
                     for (int a = -3; a <= 3; ++a)
                         for (int b = -3; b <= 3; ++b)
                             for (int c = -3; c <= 3; ++c) {
-                                const double dx[3] = {y[0] + a - i / 6.0, y[1] + b - j / 5.0, y[2] + c - k / 7.0};
+                                const double dx[3] = {y[0] + a - i / 6.0, y[1] + b - j / 5.0,
+                                                      y[2] + c - k / 7.0};
                                 const double d = std::max(geometry_test::Distance(p, dx), 0.0001);
                                 if (d <= 4.5) sum += std::exp((1.466 - d) / 0.37);
                             }
@@ -392,7 +398,11 @@ TEST(BvMaps, RefusalsWriteNoFile) {
         std::string message;
     };
     const std::vector<Case> cases = {
-        {"zero grid", {16, 0, 16}, "LI+1", 3.0f, " The grid divisions of the map must be at least 1: 16 0 16"},
+        {"zero grid",
+         {16, 0, 16},
+         "LI+1",
+         3.0f,
+         " The grid divisions of the map must be at least 1: 16 0 16"},
         {"unknown ion", {4, 4, 4}, "NA+1", 3.0f, "The point atom NA+1 is not in the Species Table"},
         {"no cutoff", {4, 4, 4}, "LI+1", 0.0f, " The distance cutoff of the map must be above 0"},
     };
@@ -402,10 +412,11 @@ TEST(BvMaps, RefusalsWriteNoFile) {
             const std::string stem = Scratch(std::string("refused_") + c.name);
             Clear_BondValence_Error();
             if (energy)
-                Build_Bvel_Map(s.config, s.group, s.cell, stem, c.n[0], c.n[1], c.n[2], c.ion, c.cutoff,
-                               {}, nullptr, nullptr, nullptr, true);
+                Build_Bvel_Map(s.config, s.group, s.cell, stem, c.n[0], c.n[1], c.n[2], c.ion,
+                               c.cutoff, {}, nullptr, nullptr, nullptr, true);
             else
-                Build_Bvs_Map(s.config, s.group, s.cell, stem, c.n[0], c.n[1], c.n[2], c.ion, c.cutoff);
+                Build_Bvs_Map(s.config, s.group, s.cell, stem, c.n[0], c.n[1], c.n[2], c.ion,
+                              c.cutoff);
             EXPECT_TRUE(BondValence_Error);
             EXPECT_EQ(BondValence_Error_Text, c.message);
             for (const char* ext : {".map", "_bvs.pgrid", "_bvel.pgrid"})

@@ -25,15 +25,18 @@ struct Species_Case {
     std::vector<Ion> ions;
     std::vector<std::string> species;
     int cations;
-    std::vector<int> index;      // species index of every atom
-    std::vector<float> radius;   // radius of every species
+    std::vector<int> index;     // species index of every atom
+    std::vector<float> radius;  // radius of every species
 };
 
 TEST(BvSpecies, KeysChargesAndRadii) {
     const std::vector<Species_Case> cases = {
         {"silicate fluoride",
-         {{"Si1", "Si", 4, 0, 0, 0}, {"O1", "O", -2, 0, 0, 0}, {"Al1", "Al", 3, 0, 0, 0},
-          {"F1", "F", -1, 0, 0, 0}, {"O2", "O", -2, 0, 0, 0}},
+         {{"Si1", "Si", 4, 0, 0, 0},
+          {"O1", "O", -2, 0, 0, 0},
+          {"Al1", "Al", 3, 0, 0, 0},
+          {"F1", "F", -1, 0, 0, 0},
+          {"O2", "O", -2, 0, 0, 0}},
          {"AL+3", "SI+4", "F-1", "O-2"},
          2,
          {2, 4, 1, 3, 4},
@@ -41,8 +44,12 @@ TEST(BvSpecies, KeysChargesAndRadii) {
         // 2.6 rounds to 3, -0.5 away from zero to -1; symbols in any case give one key; Fe+4
         // has no ionic radius in the element table and takes 0.8.
         {"iron charges",
-         {{"Fe1", "Fe", 2.0f, 0, 0, 0}, {"Fe2", "fe", 3.0f, 0, 0, 0}, {"Fe3", "FE", 2.6f, 0, 0, 0},
-          {"Fe4", "fE", 4.0f, 0, 0, 0}, {"Cl1", "Cl", -0.5f, 0, 0, 0}, {"O1", "o", -2, 0, 0, 0}},
+         {{"Fe1", "Fe", 2.0f, 0, 0, 0},
+          {"Fe2", "fe", 3.0f, 0, 0, 0},
+          {"Fe3", "FE", 2.6f, 0, 0, 0},
+          {"Fe4", "fE", 4.0f, 0, 0, 0},
+          {"Cl1", "Cl", -0.5f, 0, 0, 0},
+          {"O1", "o", -2, 0, 0, 0}},
          {"FE+2", "FE+3", "FE+4", "CL-1", "O-2"},
          3,
          {1, 2, 2, 3, 4, 5},
@@ -102,7 +109,8 @@ TEST(BvSpecies, OccupanciesRelativeToTheFirstAtom) {
 }
 
 TEST(BvSpecies, RefusalsAndLifecycle) {
-    Bv_Config_List_Record config = Make_Config({{"Na1", "Na", 1, 0, 0, 0}, {"Cl1", "Cl", -1, 0, 0, 0}});
+    Bv_Config_List_Record config =
+        Make_Config({{"Na1", "Na", 1, 0, 0, 0}, {"Cl1", "Cl", -1, 0, 0, 0}});
     // A charge of 0.3 stops the build naming the atom; the species list stays.
     config.Atom(2).Charge = 0.3f;
     Build_Species_List(config);
@@ -205,12 +213,13 @@ TEST(BvPairs, TablesSoftTableAndUserLines) {
     // AG+9 is not in the soft table: its pairs come from the bond-valence table.
     Load_Bond_Valence_Table();
     const Bond_Valence_Entry& row = Bond_Valence_Table(Find_Bond_Valence_Row("AG+9"));
-    Expect_Pairs({{1, 4, row.D0(1), row.B0(1), row.Ref(1)}, {1, 3, row.D0(2), row.B0(2), row.Ref(2)}});
+    Expect_Pairs(
+        {{1, 4, row.D0(1), row.B0(1), row.Ref(1)}, {1, 3, row.D0(2), row.B0(2), row.Ref(2)}});
     Free_Bond_Valence_Table();
 
     // User lines: any case, either order, the same cation twice sets the diagonal.
-    const std::vector<std::string> lines = {"fe+3 o-2 1.679 0.41", "O-2 Ag+9 \"2.5\" 0.5 extra words",
-                                            "", "FE+3 FE+3 1.1 0.2"};
+    const std::vector<std::string> lines = {
+        "fe+3 o-2 1.679 0.41", "O-2 Ag+9 \"2.5\" 0.5 extra words", "", "FE+3 FE+3 1.1 0.2"};
     Set_Bvs_User_Params(config, 4, lines);
     ASSERT_FALSE(BondValence_Error) << BondValence_Error_Text;
     Expect_Pairs({{2, 4, 1.679f, 0.41f, 0}, {1, 4, 2.5f, 0.5f, 0}, {2, 2, 1.1f, 0.2f, 0}});
@@ -228,7 +237,8 @@ TEST(BvPairs, Refusals) {
         {"FE+3 O-2 1.70", "Cation-Anion D0,b parameters must be provided"},
         {"CU+2 O-2 1.679 0.37", "The given Cation or Anion cannot be found in the atom list"},
         {"O-2 F-1 1.5 0.37", "One of the given cations is not found in the atom list"},
-        {"FE+3 O-2 1.7x 0.37", "Wrong number in the Cation-Anion D0,b parameters: FE+3 O-2 1.7x 0.37"},
+        {"FE+3 O-2 1.7x 0.37",
+         "Wrong number in the Cation-Anion D0,b parameters: FE+3 O-2 1.7x 0.37"},
     };
     for (const Case& c : cases) {
         Clear_BondValence_Error();
@@ -247,7 +257,8 @@ TEST(BvPairs, Refusals) {
               " The number of different species is zero, tables cannot be set");
 
     // A cation of neither table, without user lines, and then with them.
-    const Bv_Config_List_Record odd = Make_Config({{"X1", "Xx", 7, 0, 0, 0}, {"O1", "O", -2, 0, 0, 0}});
+    const Bv_Config_List_Record odd =
+        Make_Config({{"X1", "Xx", 7, 0, 0, 0}, {"O1", "O", -2, 0, 0, 0}});
     Clear_BondValence_Error();
     Set_Bvs_Pair_Params(odd);
     EXPECT_EQ(BondValence_Error_Text, " Cation not found on the internal list: XX+7");
@@ -259,7 +270,8 @@ TEST(BvPairs, Refusals) {
     EXPECT_FLOAT_EQ(Bvs_Pair_B(2, 1), 0.35f);
 
     // An anion the tables do not know.
-    const Bv_Config_List_Record cl7 = Make_Config({{"Na1", "Na", 1, 0, 0, 0}, {"X1", "Xe", -1, 0, 0, 0}});
+    const Bv_Config_List_Record cl7 =
+        Make_Config({{"Na1", "Na", 1, 0, 0, 0}, {"X1", "Xe", -1, 0, 0, 0}});
     Clear_BondValence_Error();
     Set_Bvs_Pair_Params(cl7);
     EXPECT_EQ(BondValence_Error_Text, " Anion not found on the internal list: XE-1");
@@ -303,13 +315,16 @@ TEST(BvelPairs, FormulasAgainstThePublishedRows) {
         const float d0 = bond_valence_detail::Bvel_D0(b, r.rmin, c.Oxidation_State,
                                                       o.Oxidation_State, c.Principal_Quantum_Number,
                                                       o.Principal_Quantum_Number, c.Block_Code);
-        if (r.d0_by_formula) EXPECT_NEAR(d0, r.d0, 1e-4);
-        else EXPECT_GT(std::fabs(d0 - r.d0), 0.1f);
+        if (r.d0_by_formula)
+            EXPECT_NEAR(d0, r.d0, 1e-4);
+        else
+            EXPECT_GT(std::fabs(d0 - r.d0), 0.1f);
     }
 }
 
 TEST(BvelPairs, TableRouteCopiesTheRow) {
-    const Bv_Config_List_Record config = Make_Config({{"Li1", "Li", 1, 0, 0, 0}, {"O1", "O", -2, 0, 0, 0}});
+    const Bv_Config_List_Record config =
+        Make_Config({{"Li1", "Li", 1, 0, 0, 0}, {"O1", "O", -2, 0, 0, 0}});
     Clear_BondValence_Error();
     Set_Bvel_Pair_Params(config);
     ASSERT_FALSE(BondValence_Error) << BondValence_Error_Text;
@@ -347,7 +362,8 @@ TEST(BvelPairs, TableRouteCopiesTheRow) {
 }
 
 TEST(BvelPairs, SoftRouteCalculatesTheMorseConstants) {
-    const Bv_Config_List_Record config = Make_Config({{"Ti1", "Ti", 4, 0, 0, 0}, {"O1", "O", -2, 0, 0, 0}});
+    const Bv_Config_List_Record config =
+        Make_Config({{"Ti1", "Ti", 4, 0, 0, 0}, {"O1", "O", -2, 0, 0, 0}});
     Clear_BondValence_Error();
     Set_Bvel_Pair_Params(config, {}, {}, true);
     ASSERT_FALSE(BondValence_Error) << BondValence_Error_Text;
@@ -375,20 +391,37 @@ TEST(BvelPairs, Refusals) {
         std::string message;
     };
     const std::vector<Case> cases = {
-        {"fluoride on the table route", {{"Li1", "Li", 1, 0, 0, 0}, {"F1", "F", -1, 0, 0, 0}}, false,
-         {}, " Anion not found on the internal list: F-1 "},
+        {"fluoride on the table route",
+         {{"Li1", "Li", 1, 0, 0, 0}, {"F1", "F", -1, 0, 0, 0}},
+         false,
+         {},
+         " Anion not found on the internal list: F-1 "},
         // The published set gives RE+3 no values: the table cannot serve it.
-        {"rhenium(III)", {{"Re1", "Re", 3, 0, 0, 0}, {"O1", "O", -2, 0, 0, 0}}, false, {},
+        {"rhenium(III)",
+         {{"Re1", "Re", 3, 0, 0, 0}, {"O1", "O", -2, 0, 0, 0}},
+         false,
+         {},
          " Cation not found on the internal list: RE+3"},
-        {"empty soft slot", {{"Li1", "Li", 1, 0, 0, 0}, {"P1", "P", -3, 0, 0, 0}}, true, {},
+        {"empty soft slot",
+         {{"Li1", "Li", 1, 0, 0, 0}, {"P1", "P", -3, 0, 0, 0}},
+         true,
+         {},
          " Bond-Valence parameters not found for pair: LI+1-P-3 "},
-        {"seven words", {{"Re1", "Re", 3, 0, 0, 0}, {"O1", "O", -2, 0, 0, 0}}, false,
+        {"seven words",
+         {{"Re1", "Re", 3, 0, 0, 0}, {"O1", "O", -2, 0, 0, 0}},
+         false,
          {"RE+3 O-2 6 1.9 5 1.0 2.0"},
          "Cation-Anion {Nc,R0,D0,Rmin,alpha} parameters must be provided"},
-        {"two anions", {{"Re1", "Re", 3, 0, 0, 0}, {"O1", "O", -2, 0, 0, 0}, {"F1", "F", -1, 0, 0, 0}},
-         false, {"O-2 F-1 6 1.9 5 1.0 2.0 2.0"}, "One of the given cations is not found in the atom list"},
-        {"unknown ion", {{"Re1", "Re", 3, 0, 0, 0}, {"O1", "O", -2, 0, 0, 0}}, false,
-         {"RE+4 O-2 6 1.9 5 1.0 2.0 2.0"}, "The given Cation or Anion cannot be found in the atom list"},
+        {"two anions",
+         {{"Re1", "Re", 3, 0, 0, 0}, {"O1", "O", -2, 0, 0, 0}, {"F1", "F", -1, 0, 0, 0}},
+         false,
+         {"O-2 F-1 6 1.9 5 1.0 2.0 2.0"},
+         "One of the given cations is not found in the atom list"},
+        {"unknown ion",
+         {{"Re1", "Re", 3, 0, 0, 0}, {"O1", "O", -2, 0, 0, 0}},
+         false,
+         {"RE+4 O-2 6 1.9 5 1.0 2.0 2.0"},
+         "The given Cation or Anion cannot be found in the atom list"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -402,7 +435,8 @@ TEST(BvelPairs, Refusals) {
         EXPECT_EQ(BondValence_Error_Text, Trimmed(c.message));
     }
     // RE+3 served by a user line; a blank line is skipped.
-    const Bv_Config_List_Record re = Make_Config({{"Re1", "Re", 3, 0, 0, 0}, {"O1", "O", -2, 0, 0, 0}});
+    const Bv_Config_List_Record re =
+        Make_Config({{"Re1", "Re", 3, 0, 0, 0}, {"O1", "O", -2, 0, 0, 0}});
     Clear_BondValence_Error();
     const std::vector<std::string> user = {"", "RE+3 O-2 6 1.9 5 1.0 2.0 2.0"};
     Set_Bvel_Pair_Params(re, 2, user);

@@ -3,10 +3,10 @@
 // by hand, and the costs of a structure optimiser.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -36,24 +36,26 @@ struct Structure {
 
 // Occupancies are site fractions of the general multiplicity, as the structure files give them.
 const Structure& Rutile() {
-    static const Structure s{"rutile",
-                             {4.5937, 4.5937, 2.9587, 90, 90, 90},
-                             "P 42/m n m",
-                             16,
-                             {{"Ti1", "Ti", 4, 0, 0, 0, 2, 2.0f / 16}, {"O1", "O", -2, 0.3048, 0.3048, 0, 4, 4.0f / 16}},
-                             {"TI+4 O-2 1.815 0.37"},
-                             3.2f};
+    static const Structure s{
+        "rutile",
+        {4.5937, 4.5937, 2.9587, 90, 90, 90},
+        "P 42/m n m",
+        16,
+        {{"Ti1", "Ti", 4, 0, 0, 0, 2, 2.0f / 16}, {"O1", "O", -2, 0.3048, 0.3048, 0, 4, 4.0f / 16}},
+        {"TI+4 O-2 1.815 0.37"},
+        3.2f};
     return s;
 }
 
 const Structure& Rock_Salt() {
-    static const Structure s{"NaCl",
-                             {5.6402, 5.6402, 5.6402, 90, 90, 90},
-                             "F m -3 m",
-                             192,
-                             {{"Na1", "Na", 1, 0, 0, 0, 4, 4.0f / 192}, {"Cl1", "Cl", -1, 0.5, 0.5, 0.5, 4, 4.0f / 192}},
-                             {"NA+1 CL-1 2.15 0.37"},
-                             3.2f};
+    static const Structure s{
+        "NaCl",
+        {5.6402, 5.6402, 5.6402, 90, 90, 90},
+        "F m -3 m",
+        192,
+        {{"Na1", "Na", 1, 0, 0, 0, 4, 4.0f / 192}, {"Cl1", "Cl", -1, 0.5, 0.5, 0.5, 4, 4.0f / 192}},
+        {"NA+1 CL-1 2.15 0.37"},
+        3.2f};
     return s;
 }
 
@@ -115,7 +117,8 @@ Listed Parse(const std::vector<std::string>& lines) {
     return out;
 }
 
-Listed Run_BVS(const Prepared& p, const std::string& name, std::vector<std::string>* lines = nullptr) {
+Listed Run_BVS(const Prepared& p, const std::string& name,
+               std::vector<std::string>* lines = nullptr) {
     Listing listing(name);
     const std::string code = Scratch(name);
     Calc_BVS(p.config, listing.unit, {}, {}, code);
@@ -146,7 +149,8 @@ void Hand_Indices(const std::vector<double>& r1, const std::vector<double>& q,
 TEST(BvSums, HandValuesOfThreeStructures) {
     // Rutile: Ti-O 4 x d1 and 2 x d2; every O has two Ti at d1 and one at d2.
     const double a = 4.5937, c = 2.9587, x = 0.3048;
-    const double d1 = std::sqrt(2 * std::pow((0.5 - x) * a, 2) + c * c / 4), d2 = x * a * std::sqrt(2.0);
+    const double d1 = std::sqrt(2 * std::pow((0.5 - x) * a, 2) + c * c / 4),
+                 d2 = x * a * std::sqrt(2.0);
     const double ti = 4 * Bv(1.815, d1) + 2 * Bv(1.815, d2), o = 2 * Bv(1.815, d1) + Bv(1.815, d2);
     // Rock salt: six neighbours at a/2. Perovskite: Ti six O at a/2, Sr twelve at a/sqrt(2).
     const double nacl = 6 * std::exp((2.15 - 5.6402 / 2) / 0.37);
@@ -154,14 +158,22 @@ TEST(BvSums, HandValuesOfThreeStructures) {
                  so = 2 * Bv(1.815, 3.905 / 2) + 4 * Bv(2.118, 3.905 / std::sqrt(2.0));
     struct Case {
         const Structure& s;
-        std::map<std::string, double> sum;   // by hand
+        std::map<std::string, double> sum;     // by hand
         std::map<std::string, double> quoted;  // as the literature quotes them
         std::map<std::string, int> coordination;
     };
     const std::vector<Case> cases = {
-        {Rutile(), {{"Ti1", ti}, {"O1", o}}, {{"Ti1", 4.07}, {"O1", 2.03}}, {{"Ti1", 6}, {"O1", 3}}},
-        {Rock_Salt(), {{"Na1", nacl}, {"Cl1", nacl}}, {{"Na1", 0.981}, {"Cl1", 0.981}}, {{"Na1", 6}, {"Cl1", 6}}},
-        {Perovskite(), {{"Sr1", ss}, {"Ti1", st}, {"O1", so}}, {{"Sr1", 2.11}, {"Ti1", 4.14}, {"O1", 2.08}},
+        {Rutile(),
+         {{"Ti1", ti}, {"O1", o}},
+         {{"Ti1", 4.07}, {"O1", 2.03}},
+         {{"Ti1", 6}, {"O1", 3}}},
+        {Rock_Salt(),
+         {{"Na1", nacl}, {"Cl1", nacl}},
+         {{"Na1", 0.981}, {"Cl1", 0.981}},
+         {{"Na1", 6}, {"Cl1", 6}}},
+        {Perovskite(),
+         {{"Sr1", ss}, {"Ti1", st}, {"O1", so}},
+         {{"Sr1", 2.11}, {"Ti1", 4.14}, {"O1", 2.08}},
          {{"Sr1", 12}, {"Ti1", 6}, {"O1", 6}}},
     };
     for (const Case& k : cases) {
@@ -257,7 +269,8 @@ TEST(BvSums, ListingAndSummaryFileOfRutile) {
 
     // The indices by hand, as the listing's last four lines and the summary's.
     const double a = 4.5937, c = 2.9587, x = 0.3048;
-    const double d1 = std::sqrt(2 * std::pow((0.5 - x) * a, 2) + c * c / 4), d2 = x * a * std::sqrt(2.0);
+    const double d1 = std::sqrt(2 * std::pow((0.5 - x) * a, 2) + c * c / 4),
+                 d2 = x * a * std::sqrt(2.0);
     const double ti = 4 * Bv(1.815, d1) + 2 * Bv(1.815, d2), o = 2 * Bv(1.815, d1) + Bv(1.815, d2);
     double gii[4];
     Hand_Indices({ti - 4, o - 2}, {4, -2}, {2, 4}, gii);
@@ -312,8 +325,9 @@ TEST(BvSums, PairsWithoutParametersAndUnusableInputs) {
     EXPECT_FALSE(BondValence_Error);
     int warned = 0;
     for (const std::string& l : lines) {
-        if (l == " (Na1 )-(Cl1 ) :  2.8201  => Warning!! no bond-valence parameters for the pair "
-                 "NA+1-CL-1: bond not counted")
+        if (l ==
+            " (Na1 )-(Cl1 ) :  2.8201  => Warning!! no bond-valence parameters for the pair "
+            "NA+1-CL-1: bond not counted")
             ++warned;
         EXPECT_EQ(l.find("Sums:"), std::string::npos);
         EXPECT_EQ(l.find("nan"), std::string::npos);
@@ -336,8 +350,7 @@ TEST(BvSums, PairsWithoutParametersAndUnusableInputs) {
          " B0 is zero for the pair NA+1-CL-1: no bond valence can be calculated"},
         {"no atoms", [](Bv_Config_List_Record& c) { c.Num_Atoms = 0; },
          " The number of atoms is zero: no bond-valence sums"},
-        {"empty cell",
-         [](Bv_Config_List_Record& c) { c.N_Atoms_UCell = 0; },
+        {"empty cell", [](Bv_Config_List_Record& c) { c.N_Atoms_UCell = 0; },
          " N_Atoms_UCell is zero: the bond-valence deviations cannot be normalised"},
         {"no species", [](Bv_Config_List_Record& c) { c.Atom(2).Indices(1) = 0; },
          "The atom Cl1 is not in the Species Table"},
@@ -362,7 +375,8 @@ TEST(BvSums, PairsWithoutParametersAndUnusableInputs) {
 
     // A user line that names a missing ion: the listing goes on, the flag stays for the caller.
     Listing out("userline_out");
-    Calc_BVS(p.config, out.unit, 1, std::vector<std::string>{"K+1 CL-1 2.1 0.37"}, Scratch("userline"));
+    Calc_BVS(p.config, out.unit, 1, std::vector<std::string>{"K+1 CL-1 2.1 0.37"},
+             Scratch("userline"));
     EXPECT_TRUE(BondValence_Error);
     EXPECT_EQ(BondValence_Error_Text, "The given Cation or Anion cannot be found in the atom list");
     EXPECT_FALSE(out.Close_Lines().empty());
@@ -373,8 +387,8 @@ TEST(BvSums, PairsWithoutParametersAndUnusableInputs) {
 // multiplicity 4, d0 1.0 and B0 0.37, A seeing B at the distance of valence sa, B seeing A at
 // that of sb, and like-charged neighbours at the given fractions of their radius sum.
 Bv_Config_List_Record Hand_Config(double sa, double sb, std::vector<double> like_fraction = {}) {
-    Bv_Config_List_Record config =
-        Make_Config({{"A", "Na", 1, 0, 0, 0, 4}, {"B", "Cl", -1, 0.5, 0, 0, 4}, {"C", "Na", 1, 0, 0.5, 0, 4}});
+    Bv_Config_List_Record config = Make_Config(
+        {{"A", "Na", 1, 0, 0, 0, 4}, {"B", "Cl", -1, 0.5, 0, 0, 4}, {"C", "Na", 1, 0, 0.5, 0, 4}});
     Set_Bvs_Pair_Params(config);
     Set_Bvs_User_Params(config, 1, std::vector<std::string>{"NA+1 CL-1 1.0 0.37"});
     Atom_List_Record atoms = Atoms_Of(config);
