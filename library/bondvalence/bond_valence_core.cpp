@@ -7,6 +7,7 @@
 
 #include "bondvalence/bv_tables_ions.h"
 #include "numerics/fixed_text.h"
+#include "numerics/runtime_units.h"
 #include "numerics/strings_core.h"
 #include "scattering/scattering_tables_elements.h"
 
@@ -50,16 +51,29 @@ float Bond_Limit_Factor(float tolerance) {
     return 1.0f + t;
 }
 
-bool Species_Indices_Valid(const Bv_Config_List_Record& config) {
-    for (int i = 1; i <= config.Num_Atoms; ++i) {
-        const int s = config.Atom(i).Indices(1);
-        if (s < 1 || s > config.N_Species) {
-            Set_BondValence_Error("The atom " + std::string(Trimmed(config.Atom(i).Label)) +
+bool Species_Indices_Valid(const Array<Atom_Record, 1>& atoms, int n, int n_species) {
+    for (int i = 1; i <= n; ++i) {
+        const int s = atoms(i).Indices(1);
+        if (s < 1 || s > n_species) {
+            Set_BondValence_Error("The atom " + std::string(Trimmed(atoms(i).Label)) +
                                   " is not in the Species Table");
             return false;
         }
     }
     return true;
+}
+
+int Open_Output_File(const std::string& name) {
+    namespace rt = runtime;
+    const int unit = rt::First_Free_Unit();
+    rt::Open_Options write;
+    write.status = rt::File_Status::Replace;
+    write.action = rt::File_Action::Write;
+    if (unit < 0 || rt::Open_Unit(unit, name, write) != rt::IO_OK) {
+        Set_BondValence_Error("Error opening the file: " + name);
+        return -1;
+    }
+    return unit;
 }
 
 }  // namespace bond_valence_detail

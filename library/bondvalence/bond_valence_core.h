@@ -89,9 +89,16 @@ std::string Species_Key(std::string_view symbol, int charge);
 // not above 0.1 percent).
 float Bond_Limit_Factor(float tolerance);
 
-// Every atom of the configuration carries a species index of its list; otherwise the module
-// error names the first atom that does not.
-bool Species_Indices_Valid(const Bv_Config_List_Record& config);
+// Atoms 1 to n carry a species index of a list of n_species; otherwise the module error names
+// the first atom that does not.
+bool Species_Indices_Valid(const Array<Atom_Record, 1>& atoms, int n, int n_species);
+inline bool Species_Indices_Valid(const Bv_Config_List_Record& config) {
+    return Species_Indices_Valid(config.Atom, config.Num_Atoms, config.N_Species);
+}
+
+// A new text file on the first free unit, replacing one of that name; -1 with the module's
+// error "Error opening the file: " and the name.
+int Open_Output_File(const std::string& name);
 
 }  // namespace bond_valence_detail
 

@@ -115,29 +115,12 @@ bool Expand_Cell(const SpaceGroup_Record& group, const Atom_List_Record& working
         Set_BondValence_Error(Atoms_Error_Text);
         return false;
     }
-    for (int n = 1; n <= cell_atoms.Atom_Count; ++n) {
-        const int s = cell_atoms.Atoms(n).Indices(1);
-        if (s < 1 || s > config.N_Species) {
-            Set_BondValence_Error("The atom " + std::string(Trimmed(cell_atoms.Atoms(n).Label)) +
-                                  " is not in the Species Table");
-            return false;
-        }
-    }
-    return true;
+    return bvd::Species_Indices_Valid(cell_atoms.Atoms, cell_atoms.Atom_Count, config.N_Species);
 }
 
 // The text map on a free unit, replacing a file of that name; -1 with the module's error.
 int Open_Text_Map(std::string_view stem) {
-    const std::string name = std::string(Trimmed(stem)) + ".map";
-    const int unit = rt::First_Free_Unit();
-    rt::Open_Options write;
-    write.status = rt::File_Status::Replace;
-    write.action = rt::File_Action::Write;
-    if (unit < 0 || rt::Open_Unit(unit, name, write) != rt::IO_OK) {
-        Set_BondValence_Error("Error opening the file: " + name);
-        return -1;
-    }
-    return unit;
+    return bvd::Open_Output_File(std::string(Trimmed(stem)) + ".map");
 }
 
 // Closes the text map; a failed write leaves the module's error.

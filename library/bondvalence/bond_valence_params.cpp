@@ -109,29 +109,51 @@ void Set_Pair(Array<T, 2>& m, int i, int j, T value) {
     m(j, i) = value;
 }
 
-}  // namespace
+// The layout of one kind of user line: words kept and their length, the values after the two
+// keys, their names in the messages.
+struct User_Line_Form {
+    int max_words;
+    std::size_t word_length;
+    int values;
+    std::string_view names;  // "D0,b"
+};
 
-void Set_Bvs_User_Params(const Bv_Config_List_Record& config, int n_user_lines,
-                         std::span<const std::string> user_lines) {
-    const int n = std::min(n_user_lines, static_cast<int>(user_lines.size()));
+// Applies lines 1 to n in order: a blank line is skipped, a short one or one with a key that is
+// no species, two anions or a value that is not a number stops with the module's error; `store`
+// receives the two species (lower index first) and the values of every other line.
+template <class Store>
+void Apply_User_Lines(const Bv_Config_List_Record& config, int n_lines,
+                      std::span<const std::string> lines, const User_Line_Form& form, Store store) {
+    const int n = std::min(n_lines, static_cast<int>(lines.size()));
     std::vector<float> v;
     for (int l = 0; l < n; ++l) {
-        const std::string& line = user_lines[static_cast<std::size_t>(l)];
-        const User_Words w = Split_User_Line(line, 5, 10);
+        const std::string& line = lines[static_cast<std::size_t>(l)];
+        const User_Words w = Split_User_Line(line, form.max_words, form.word_length);
         if (w.count == 0) continue;
-        // d0 and B0 are both needed: a line without B0 would leave the pair with a B0 that
-        // nothing on the line set.
-        if (w.count < 4) {
-            Set_BondValence_Error("Cation-Anion D0,b parameters must be provided");
+        if (w.count < 2 + form.values) {
+            Set_BondValence_Error("Cation-Anion " + std::string(form.names) +
+                                  " parameters must be provided");
             return;
         }
         int lo = 0, hi = 0;
         if (!User_Pair(config, w, lo, hi)) return;
-        if (!User_Values(w, 3, 4, "D0,b", line, v)) return;
-        Set_Pair(Bvs_Pair_D0, lo, hi, v[0]);
-        Set_Pair(Bvs_Pair_B, lo, hi, v[1]);
-        Set_Pair(Bv_Pair_Ref, lo, hi, 0);
+        if (!User_Values(w, 3, 2 + form.values, form.names, line, v)) return;
+        store(lo, hi, v);
     }
+}
+
+}  // namespace
+
+void Set_Bvs_User_Params(const Bv_Config_List_Record& config, int n_user_lines,
+                         std::span<const std::string> user_lines) {
+    // d0 and B0 are both needed: a line without B0 would leave the pair with a B0 that nothing
+    // on the line set.
+    Apply_User_Lines(config, n_user_lines, user_lines, {5, 10, 2, "D0,b"},
+                     [](int lo, int hi, const std::vector<float>& v) {
+                         Set_Pair(Bvs_Pair_D0, lo, hi, v[0]);
+                         Set_Pair(Bvs_Pair_B, lo, hi, v[1]);
+                         Set_Pair(Bv_Pair_Ref, lo, hi, 0);
+                     });
 }
 
 void Set_Bvs_Pair_Params(const Bv_Config_List_Record& config, std::optional<int> n_user_lines,
@@ -229,27 +251,16 @@ bool Bvel_Pairs_Set_For(const Bv_Config_List_Record& config) {
 
 void Read_Bvel_User_Params(const Bv_Config_List_Record& config, int n_user,
                            std::span<const std::string> user_lines) {
-    const int n = std::min(n_user, static_cast<int>(user_lines.size()));
-    std::vector<float> v;
-    for (int l = 0; l < n; ++l) {
-        const std::string& line = user_lines[static_cast<std::size_t>(l)];
-        const User_Words w = Split_User_Line(line, 9, 12);
-        if (w.count == 0) continue;
-        if (w.count < 8) {
-            Set_BondValence_Error("Cation-Anion {Nc,R0,D0,Rmin,alpha} parameters must be provided");
-            return;
-        }
-        int lo = 0, hi = 0;
-        if (!User_Pair(config, w, lo, hi)) return;
-        if (!User_Values(w, 3, 8, "{Nc,R0,D0,Rmin,alpha}", line, v)) return;
-        Set_Pair(Bvel_Pair_Nc, lo, hi, v[0]);
-        Set_Pair(Bvel_Pair_R0, lo, hi, v[1]);
-        Set_Pair(Bvel_Pair_R_Cutoff, lo, hi, v[2]);
-        Set_Pair(Bvel_Pair_D0, lo, hi, v[3]);
-        Set_Pair(Bvel_Pair_Rmin, lo, hi, v[4]);
-        Set_Pair(Bvel_Pair_Alpha, lo, hi, v[5]);
-        Set_Pair(Bv_Pair_Ref, lo, hi, 0);
-    }
+    Apply_User_Lines(config, n_user, user_lines, {9, 12, 6, "{Nc,R0,D0,Rmin,alpha}"},
+                     [](int lo, int hi, const std::vector<float>& v) {
+                         Set_Pair(Bvel_Pair_Nc, lo, hi, v[0]);
+                         Set_Pair(Bvel_Pair_R0, lo, hi, v[1]);
+                         Set_Pair(Bvel_Pair_R_Cutoff, lo, hi, v[2]);
+                         Set_Pair(Bvel_Pair_D0, lo, hi, v[3]);
+                         Set_Pair(Bvel_Pair_Rmin, lo, hi, v[4]);
+                         Set_Pair(Bvel_Pair_Alpha, lo, hi, v[5]);
+                         Set_Pair(Bv_Pair_Ref, lo, hi, 0);
+                     });
 }
 
 namespace {

@@ -154,14 +154,8 @@ void Write_Notes(int lun) {
 int Open_Summary(std::optional<std::string_view> file_code) {
     const std::string name =
         file_code ? std::string(Trimmed(*file_code)) + "_sum.bvs" : std::string("summary.bvs");
-    const int unit = rt::First_Free_Unit();
-    rt::Open_Options write;
-    write.status = rt::File_Status::Replace;
-    write.action = rt::File_Action::Write;
-    if (unit < 0 || rt::Open_Unit(unit, name, write) != rt::IO_OK) {
-        Set_BondValence_Error("Error opening the file: " + name);
-        return -1;
-    }
+    const int unit = bvd::Open_Output_File(name);
+    if (unit < 0) return -1;
     rt::Write_Line(unit, "  Subroutine Calc_BVS (QMT-VPD, version: March-2005)");
     if (file_code)
         rt::Write_Line(unit, "  Title: Summary of Bond-Valence calculations for file: " +
