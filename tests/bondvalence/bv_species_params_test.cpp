@@ -277,8 +277,8 @@ TEST(BvPairs, Refusals) {
     EXPECT_EQ(BondValence_Error_Text, " Anion not found on the internal list: XE-1");
 }
 
-// The energy-landscape rows printed with the table, by key: Nc, R0, D0, Rmin, alpha.
-struct Printed_Row {
+// Seven rows of the published energy-landscape set, by key: Nc, R0, D0, Rmin, alpha.
+struct Published_Row {
     const char* key;
     const char* ion_key;  // ammonium has another key in the ion-properties table
     float nc, r0, d0, rmin, alpha;
@@ -290,7 +290,7 @@ TEST(BvelPairs, FormulasAgainstThePublishedRows) {
     // published D0 of LI+1 is that of a principal quantum number 2 (the ion table has 1) and
     // those of FE+3 and W+6 are sqrt(2) times the d-block formula: the table route copies
     // the published rows as they are.
-    const std::vector<Printed_Row> rows = {
+    const std::vector<Published_Row> rows = {
         {"H+1", "H+1", 1.923f, 0.87045f, 1.8858f, 1.12768f, 2.188184f, true},
         {"LI+1", "LI+1", 5.021f, 1.17096f, 0.98816f, 1.94001f, 1.937984f, false},
         {"C+2", "C+2", 1.0f, 1.41368f, 2.40553f, 1.03098f, 2.409639f, true},
@@ -301,7 +301,7 @@ TEST(BvelPairs, FormulasAgainstThePublishedRows) {
     };
     Load_Ion_Properties_Table();
     const Ion_Property_Entry& o = Ion_Properties_Table(Find_Ion_Property_Row("O-2"));
-    for (const Printed_Row& r : rows) {
+    for (const Published_Row& r : rows) {
         SCOPED_TRACE(r.key);
         const Ion_Property_Entry& c = Ion_Properties_Table(Find_Ion_Property_Row(r.ion_key));
         const float b = 1.0f / r.alpha;
