@@ -464,4 +464,27 @@ TEST(BvCosts, PartialRefillGivesTheCostOfAFullFill) {
     }
 }
 
+TEST(BvCosts, BondingLimitOfTheTolerance) {
+    // Na+1 and Cl-1 radii 0.95 and 1.67: the limit is 2.62 (1 + t), t = 0.2 for tolerances not
+    // above 0.1 percent; the effective coordination tells which neighbours were bonded.
+    struct Case {
+        float tolerance;
+        double inside, outside;
+    };
+    for (const Case& c : {Case{20.0f, 3.14, 3.15}, Case{0.0f, 3.14, 3.15}, Case{0.05f, 3.14, 3.15},
+                          Case{10.0f, 2.88, 2.89}}) {
+        Bv_Config_List_Record config = Hand_Config(1.2, 0.8);
+        config.Tolerance = c.tolerance;
+        Coordination_Record& ca = Coordination_Arrays;
+        ca.Neighbour_Count(3) = 2;
+        ca.Neighbour_Atom(1, 3) = 2;
+        ca.Neighbour_Distance(1, 3) = static_cast<float>(c.inside);
+        ca.Neighbour_Atom(2, 3) = 2;
+        ca.Neighbour_Distance(2, 3) = static_cast<float>(c.outside);
+        float cost = 0;
+        Calc_Bvs_Cost(config, cost);
+        EXPECT_FLOAT_EQ(config.Atom(3).Free_Values(3), 1.0f) << c.tolerance;
+    }
+}
+
 }  // namespace
