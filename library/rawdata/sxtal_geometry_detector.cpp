@@ -159,76 +159,91 @@ void Convert_Pixel_Angles_Central(int direction, float& gamma, float& nu, float&
 
 namespace {
 
-// The orientation matrix Omega Chi Phi and the turn of the arm of the frame met last: every
-// pixel of a frame shares them.
+// What every pixel of a frame shares: with M = Omega Chi Phi and G the turn of the arm about
+// the vertical, z1 = M^T (G d - (0, 1, 0)) / wave for the unit vector d towards the pixel, so
+// A = M^T G / wave and q = M^T (0, 1, 0) / wave are kept for the frame met last.
 struct Frame_Setting {
-    bool held = false;
-    float omega = 0.0f, chi = 0.0f, phi = 0.0f, gamma = 0.0f;
-    Mat3 m;
-    float cos_gamma = 1.0f, sin_gamma = 0.0f;
+    bool held;
+    float omega, chi, phi, gamma, wave;
+    float a[3][3];
+    float q[3];
 };
 
-const Frame_Setting& frame_setting(float omega, float chi, float phi, float gamma) {
-    thread_local Frame_Setting s;
-    if (s.held && s.omega == omega && s.chi == chi && s.phi == phi && s.gamma == gamma) return s;
+thread_local Frame_Setting Last_Frame_Setting{};
+
+const Frame_Setting& frame_setting(float omega, float chi, float phi, float gamma, float wave) {
+    Frame_Setting& s = Last_Frame_Setting;
+    if (s.held && s.omega == omega && s.chi == chi && s.phi == phi && s.gamma == gamma &&
+        s.wave == wave)
+        return s;
     Mat3 o, x, p;
     Get_Phi_Matrix(omega, o);
     Get_Chi_Matrix(chi, x);
     Get_Phi_Matrix(phi, p);
-    s.m = Times(o, Times(x, p));
-    s.cos_gamma = Cos_Deg(gamma);
-    s.sin_gamma = Sin_Deg(gamma);
+    const Mat3 m = Times(o, Times(x, p));
+    const float cg = Cos_Deg(gamma), sg = Sin_Deg(gamma);
+    const Mat3 g = Mat3::from_rows({{cg, sg, 0.0f}, {-sg, cg, 0.0f}, {0.0f, 0.0f, 1.0f}});
+    const Mat3 a = Times(Transposed(m), g);
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) s.a[i][j] = a(i + 1, j + 1) / wave;
+        s.q[i] = m(2, i + 1) / wave;
+    }
     s.omega = omega;
     s.chi = chi;
     s.phi = phi;
     s.gamma = gamma;
+    s.wave = wave;
     s.held = true;
     return s;
 }
 
 }  // namespace
 
-void Get_Pixel_Z1(int r, int c, int frame, const Sxtal_Numor_Record& numor, Vec3& z1, int* code) {
+void Get_Pixel_Z1(int r, int c, int frame, const Sxtal_Numor_Record& numor, Vec3& z1,
+                  int* code) {
     float phi = numor.angles[0], chi = numor.angles[1], omega = numor.angles[2];
     float gamma = numor.angles[3];
     const Array<float, 2>& v = numor.frame_values;
     const bool in_frames = frame >= 1 && frame <= v.extent(2);
-    auto refuse = [&] {
-        z1 = Vec3{};
-        if (code) *code = -1;
-    };
     const std::string& scan = numor.scan_type;
-    if (scan == "omega" || scan == "phi") {
-        if (!in_frames || v.extent(1) < 4) return refuse();
-        (scan == "omega" ? omega : phi) = v(4, frame);
-    } else if (scan == "q-scan") {
-        if (!in_frames || v.extent(1) < 7) return refuse();
-        gamma = v(4, frame);
-        omega = v(5, frame);
-        chi = v(6, frame);
-        phi = v(7, frame);
+    bool served = true;
+    if (scan == "q-scan") {
+        served = in_frames && v.extent(1) >= 7;
+        if (served) {
+            gamma = v(4, frame);
+            omega = v(5, frame);
+            chi = v(6, frame);
+            phi = v(7, frame);
+        }
+    } else if (scan == "omega" || scan == "phi") {
+        served = in_frames && v.extent(1) >= 4;
+        if (served) (scan == "omega" ? omega : phi) = v(4, frame);
     }
     float x = 0.0f, z = 0.0f;
     Vec3 p;
-    if (!pixel_position(static_cast<float>(c), static_cast<float>(r), x, z, p)) return refuse();
-    const Frame_Setting& s = frame_setting(omega, chi, phi, gamma);
-    // The unit vector towards the pixel, turned with the arm: (sin g cos n, cos g cos n, sin n)
-    // of the pixel's gamma g (arm included) and nu n.
-    Vec3 k;
+    if (!served || !pixel_position(static_cast<float>(c), static_cast<float>(r), x, z, p)) {
+        z1 = Vec3{};
+        if (code) *code = -1;
+        return;
+    }
+    // The unit vector towards the pixel with the arm at 0; on the vertical-axis cylinder the
+    // pixel's gamma is an arc length, not a direction of (X, Y).
+    float d1 = 0.0f, d2 = 0.0f, d3 = 0.0f;
     if (Detector_Pixel_Geometry.detector_type == 3) {
         float g = 0.0f, n = 0.0f;
         pixel_angles(p, g, n);
-        g += gamma;
-        k = Vec3{{Sin_Deg(g) * Cos_Deg(n), Cos_Deg(g) * Cos_Deg(n), Sin_Deg(n)}};
+        d1 = Sin_Deg(g) * Cos_Deg(n);
+        d2 = Cos_Deg(g) * Cos_Deg(n);
+        d3 = Sin_Deg(n);
     } else {
-        const float inv = 1.0f / Length(p);
-        const float dx = p(1) * inv, dy = p(2) * inv;
-        k = Vec3{
-            {s.cos_gamma * dx + s.sin_gamma * dy, s.cos_gamma * dy - s.sin_gamma * dx, p(3) * inv}};
+        const float inv = 1.0f / std::sqrt(p(1) * p(1) + p(2) * p(2) + p(3) * p(3));
+        d1 = p(1) * inv;
+        d2 = p(2) * inv;
+        d3 = p(3) * inv;
     }
-    const float w = Current_Wave;
-    const Vec3 z4{{k(1) / w, (k(2) - 1.0f) / w, k(3) / w}};
-    z1 = Times_Transposed(s.m, z4);
+    const Frame_Setting& s = frame_setting(omega, chi, phi, gamma, Current_Wave);
+    for (int i = 0; i < 3; ++i)
+        z1(i + 1) = s.a[i][0] * d1 + s.a[i][1] * d2 + s.a[i][2] * d3 - s.q[i];
     if (code) *code = 0;
 }
 

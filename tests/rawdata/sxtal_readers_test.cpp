@@ -348,10 +348,10 @@ TEST(SxtalReaders, J26LayoutFailuresLeaveNoStaleName) {
 TEST(SxtalReaders, J26ReadsManyFilesOnOneUnit) {
     const int first_free = runtime::First_Free_Unit();
     Sxtal_Numor_Record r;
+    const fs::path files[2] = {j26_numor("j26_many_0", 2), j26_numor("j26_many_1", 2)};
     for (int k = 0; k < 600; ++k) {
-        const fs::path file = j26_numor("j26_many_" + std::to_string(k % 2), 2);
         // Alternating between two names makes every call a new file.
-        Read_Sxtal_Numor_J26(file.string(), r, std::vector<int>{2});
+        Read_Sxtal_Numor_J26(files[k % 2].string(), r, std::vector<int>{2});
         ASSERT_FALSE(Instrm_Data_Error) << k << Instrm_Data_Error_Text;
     }
     EXPECT_LE(runtime::First_Free_Unit(), first_free + 1);
