@@ -13,9 +13,9 @@ using namespace quarnel;
 
 void BM_Pixel_Z1_Frame_1024(benchmark::State& state) {
     Set_Default_Instrm();
-    Set_Orientation_UB(1.2f, Mat3::from_rows({{0.11f, -0.03f, 0.02f},
-                                              {0.04f, 0.09f, -0.05f},
-                                              {-0.02f, 0.06f, 0.13f}}));
+    Set_Orientation_UB(
+        1.2f,
+        Mat3::from_rows({{0.11f, -0.03f, 0.02f}, {0.04f, 0.09f, -0.05f}, {-0.02f, 0.06f, 0.13f}}));
     Set_Detector_Geometry(488.0f, 0.25f, 0.25f, 1024, 1024, 2);
     Sxtal_Numor_Record numor;
     numor.scan_type = "q-scan";
@@ -39,8 +39,8 @@ void BM_Pixel_Z1_Frame_1024(benchmark::State& state) {
 BENCHMARK(BM_Pixel_Z1_Frame_1024)->Unit(benchmark::kMillisecond);
 
 void BM_Setting_Angles_1e5(benchmark::State& state) {
-    const Mat3 ub = Mat3::from_rows(
-        {{0.11f, -0.03f, 0.02f}, {0.04f, 0.09f, -0.05f}, {-0.02f, 0.06f, 0.13f}});
+    const Mat3 ub =
+        Mat3::from_rows({{0.11f, -0.03f, 0.02f}, {0.04f, 0.09f, -0.05f}, {-0.02f, 0.06f, 0.13f}});
     std::vector<Vec3> hkl;
     for (int k = 0; k < 100000; ++k)
         hkl.push_back(Vec3{{static_cast<float>(k % 41 - 20), static_cast<float>(k / 41 % 41 - 20),

@@ -199,8 +199,7 @@ const Frame_Setting& frame_setting(float omega, float chi, float phi, float gamm
 
 }  // namespace
 
-void Get_Pixel_Z1(int r, int c, int frame, const Sxtal_Numor_Record& numor, Vec3& z1,
-                  int* code) {
+void Get_Pixel_Z1(int r, int c, int frame, const Sxtal_Numor_Record& numor, Vec3& z1, int* code) {
     float phi = numor.angles[0], chi = numor.angles[1], omega = numor.angles[2];
     float gamma = numor.angles[3];
     const Array<float, 2>& v = numor.frame_values;

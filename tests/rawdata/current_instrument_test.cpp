@@ -481,6 +481,14 @@ TEST(CurrentInstrument, UpdateChangesOnlyWaveAndUbLines) {
     EXPECT_FLOAT_EQ(Current_UB(1, 2), 0.1111111f);
     EXPECT_FLOAT_EQ(Current_UB(2, 1), -0.1234567f);
     EXPECT_EQ(Current_Setting, Current_Instrm.setting);
+    // A wavelength line that begins with blanks keeps them; a file without a final line end
+    // stays without one.
+    const fs::path indented =
+        write_text("indented.instr", "  WAVE 1.0\nUBMAT\n1 0 0\n0 1 0\n0 0 1");
+    Update_Current_Instrm_File(indented.string(), Mat3::identity(), 1.5f);
+    EXPECT_EQ(read_text(indented),
+              "  WAVE    1.50000\nUBMAT\n   1.0000000   0.0000000   0.0000000\n"
+              "   0.0000000   1.0000000   0.0000000\n   0.0000000   0.0000000   1.0000000");
     for (const fs::path& p : fs::directory_iterator(scratch()))
         EXPECT_EQ(p.filename().string().find("update.instr.new"), std::string::npos);
 }
