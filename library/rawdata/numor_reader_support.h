@@ -48,6 +48,11 @@ int I(int k);
 // allocated: every value of a numor takes at least one column of a line.
 bool fits_file(std::int64_t rows, std::int64_t columns);
 
+// The dispatchers' key of an instrument name: leading blanks dropped, capitals, four characters.
+std::string instrument_key(const std::string& instrument);
+inline constexpr const char* Compressed_Numor_Text =
+    " Numor file is compressed. Please uncompress the numor before to use this routine";
+
 // A frame number as written in messages: no blanks.
 std::string left_int(int n);
 

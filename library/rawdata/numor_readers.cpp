@@ -98,6 +98,11 @@ bool fits_file(std::int64_t rows, std::int64_t columns) {
     return rows * columns <= 80 * static_cast<std::int64_t>(Lines.size());
 }
 
+std::string instrument_key(const std::string& instrument) {
+    const std::string key = Upper_Case(instrument.substr(instrument.find_first_not_of(' ')));
+    return std::string(Trimmed(key.substr(0, std::min<std::size_t>(4, key.size()))));
+}
+
 std::string left_int(int n) {
     return std::to_string(n);
 }
@@ -155,15 +160,13 @@ void Load_Powder_Numor(const std::string& file, const std::string& instrument,
     Init_Powder_Numor(record);
     Clear_Instrm_Data_Error();
     if (Trimmed(file).empty() || Trimmed(instrument).empty()) return;
-    std::string key = Upper_Case(instrument.substr(instrument.find_first_not_of(' ')));
-    key = std::string(Trimmed(key.substr(0, std::min<std::size_t>(4, key.size()))));
+    const std::string key = instrument_key(instrument);
     const std::string path(Trimmed(file));
     const auto sep = path.find_last_of(runtime::Path_Separator);
     std::string dir = sep == std::string::npos ? std::string() : path.substr(0, sep + 1);
     std::string name = sep == std::string::npos ? path : path.substr(sep + 1);
     if (name.find(".Z") != std::string::npos) {
-        Instrm_Data_Error_State.Set(
-            " Numor file is compressed. Please uncompress the numor before to use this routine");
+        Instrm_Data_Error_State.Set(Compressed_Numor_Text);
         return;
     }
     void (*reader)(const std::string&, Powder_Numor_Record&) = nullptr;

@@ -361,12 +361,10 @@ void Load_Sxtal_Numor(const std::string& file, const std::string& instrument,
                       const std::optional<std::vector<int>>& frames) {
     Clear_Instrm_Data_Error();
     if (Trimmed(file).empty() || Trimmed(instrument).empty()) return;
-    std::string key = Upper_Case(instrument.substr(instrument.find_first_not_of(' ')));
-    key = std::string(Trimmed(key.substr(0, std::min<std::size_t>(4, key.size()))));
+    const std::string key = instrument_key(instrument);
     const std::string path(Trimmed(file));
     if (path.find(".Z") != std::string::npos) {
-        Instrm_Data_Error_State.Set(
-            " Numor file is compressed. Please uncompress the numor before to use this routine");
+        Instrm_Data_Error_State.Set(Compressed_Numor_Text);
         return;
     }
     const bool only = header_only.value_or(false);
