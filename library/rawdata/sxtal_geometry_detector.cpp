@@ -44,21 +44,28 @@ float centre_row(const Detector_Pixel_Geometry_Record& d) {
     return static_cast<float>(d.n_rows - 1) / 2.0f;
 }
 
+// The position on the cylinder with a horizontal axis, out of line: the flat detectors of the
+// frame loops stay small enough to be inlined.
+[[gnu::noinline]] void curved_position(float xd, float r, float& x, float& z, Vec3& p) {
+    const Detector_Pixel_Geometry_Record& d = Detector_Pixel_Geometry;
+    const float R = d.distance;
+    const float zd = (centre_row(d) - r) * d.pixel_height;
+    const float t = zd / R;
+    p = Vec3{{xd + d.x_off, R * std::cos(t) + d.y_off, R * std::sin(t) + d.z_off}};
+    x = xd;
+    z = zd;
+}
+
 // The laboratory position (X, Y, Z) of pixel (c, r) with the arm at 0, and its coordinates on
 // the detector; false for a type without a rule.
-bool pixel_position(float c, float r, float& x, float& z, Vec3& p) {
+inline bool pixel_position(float c, float r, float& x, float& z, Vec3& p) {
     const Detector_Pixel_Geometry_Record& d = Detector_Pixel_Geometry;
     const float R = d.distance;
     const float xd = (centre_column(d) - c) * d.pixel_width;
     switch (d.detector_type) {
-        case 1: {
-            const float zd = (centre_row(d) - r) * d.pixel_height;
-            const float t = zd / R;
-            p = Vec3{{xd + d.x_off, R * std::cos(t) + d.y_off, R * std::sin(t) + d.z_off}};
-            x = xd;
-            z = zd;
+        case 1:
+            curved_position(xd, r, x, z, p);
             return true;
-        }
         case 2:
         case 3: {
             const float zd = d.detector_type == 2 ? (r - centre_row(d)) * d.pixel_height
@@ -171,6 +178,16 @@ struct Frame_Setting {
 
 thread_local Frame_Setting Last_Frame_Setting{};
 
+// Equality with a literal, compared in place (the call of a library compare costs as much as
+// the rest of a pixel).
+template <std::size_t N>
+bool Is_Text(const std::string& s, const char (&text)[N]) {
+    if (s.size() != N - 1) return false;
+    for (std::size_t i = 0; i + 1 < N; ++i)
+        if (s[i] != text[i]) return false;
+    return true;
+}
+
 const Frame_Setting& frame_setting(float omega, float chi, float phi, float gamma, float wave) {
     Frame_Setting& s = Last_Frame_Setting;
     if (s.held && s.omega == omega && s.chi == chi && s.phi == phi && s.gamma == gamma &&
@@ -206,7 +223,7 @@ void Get_Pixel_Z1(int r, int c, int frame, const Sxtal_Numor_Record& numor, Vec3
     const bool in_frames = frame >= 1 && frame <= v.extent(2);
     const std::string& scan = numor.scan_type;
     bool served = true;
-    if (scan == "q-scan") {
+    if (Is_Text(scan, "q-scan")) {
         served = in_frames && v.extent(1) >= 7;
         if (served) {
             gamma = v(4, frame);
@@ -214,9 +231,9 @@ void Get_Pixel_Z1(int r, int c, int frame, const Sxtal_Numor_Record& numor, Vec3
             chi = v(6, frame);
             phi = v(7, frame);
         }
-    } else if (scan == "omega" || scan == "phi") {
+    } else if (Is_Text(scan, "omega") || Is_Text(scan, "phi")) {
         served = in_frames && v.extent(1) >= 4;
-        if (served) (scan == "omega" ? omega : phi) = v(4, frame);
+        if (served) (Is_Text(scan, "omega") ? omega : phi) = v(4, frame);
     }
     float x = 0.0f, z = 0.0f;
     Vec3 p;
