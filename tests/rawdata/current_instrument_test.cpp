@@ -298,6 +298,24 @@ TEST(CurrentInstrument, KeywordFormReadsBackFieldForField) {
         }
 }
 
+TEST(CurrentInstrument, KeywordFormWithoutMotorsOrEfficiencies) {
+    oblique_instrument();
+    Current_Instrm.num_ang = Current_Instrm.num_disp = 0;
+    Current_Instrm.horiz_pixels = 513;
+    const std::string text = written("bare.instr", true);
+    EXPECT_NE(text.find("\nNUM_ANG     0\nNUM_DISP    0\nDET_OFF "), std::string::npos) << text;
+    EXPECT_EQ(text.find("LIMITS"), std::string::npos);
+    EXPECT_EQ(text.find("DET_ALPHAS"), std::string::npos);
+    fresh_state();
+    Read_Current_Instrm((scratch() / "bare.instr").string());
+    EXPECT_FALSE(Instrm_Data_Error) << Instrm_Data_Error_Text;
+    EXPECT_EQ(Current_Instrm.num_ang, 0);
+    EXPECT_EQ(Current_Instrm.horiz_pixels, 513);
+    // Without a DET_ALPHAS block the efficiencies are 1 over the detector.
+    EXPECT_EQ(Current_Instrm.alphas.extent(1), 513);
+    EXPECT_FLOAT_EQ(Current_Instrm.alphas(513, 3), 1.0f);
+}
+
 TEST(CurrentInstrument, LongEfficiencyRowsReadWhole) {
     // 32 values of 8 columns make 256-character rows.
     Set_Default_Instrm();
