@@ -8,20 +8,11 @@
 #include "numerics/runtime_system.h"
 #include "numerics/strings_core.h"
 #include "rawdata/numor_blocks.h"
+#include "rawdata/numor_reader_support.h"
 
 namespace quarnel {
 
-namespace {
-
-constexpr int K_R = 1, K_A = 2, K_F = 4, K_I = 5, K_J = 6;
-using Layout = std::array<int, N_Block_Kinds>;
-
-// The lines of the numor being read; released by the guard on every return of a reader.
-Numor_Lines Lines;
-
-struct Lines_Guard {
-    ~Lines_Guard() { Lines.release(); }
-};
+namespace rawdata_detail {
 
 std::string cols(const std::string& text, int from, int to) {
     if (from > static_cast<int>(text.size())) return std::string(to - from + 1, ' ');
@@ -47,8 +38,6 @@ bool open_numor(const std::string& file, std::string_view file_message) {
     return true;
 }
 
-// After a block read: true when the reader must stop. A block occurrence that the file does not
-// have reads as empty; any other failure of the block reader ends the read.
 bool block_failed(int first) {
     if (!Instrm_Data_Error) return false;
     if (first == 0) {
@@ -78,7 +67,6 @@ bool read_a(int occurrence, int& n_chars, std::string& text, std::size_t length)
     return !block_failed(first);
 }
 
-// Reads F, I or J block `occurrence`; a block with values but fewer than `needed` is an error.
 bool read_values(int kind, int occurrence, int needed, const std::string& file) {
     const int first = first_of(kind, occurrence), last = last_of(kind, occurrence);
     if (kind == K_F)
@@ -106,11 +94,26 @@ int I(int k) {
     return Block_Int_Values(k);
 }
 
-// A matrix of rows x columns that the file cannot hold is refused before it is allocated: every
-// value of a numor takes at least one column of a line.
 bool fits_file(std::int64_t rows, std::int64_t columns) {
     return rows * columns <= 80 * static_cast<std::int64_t>(Lines.size());
 }
+
+std::string instrument_key(const std::string& instrument) {
+    const std::string key = Upper_Case(instrument.substr(instrument.find_first_not_of(' ')));
+    return std::string(Trimmed(key.substr(0, std::min<std::size_t>(4, key.size()))));
+}
+
+std::string left_int(int n) {
+    return std::to_string(n);
+}
+
+}  // namespace rawdata_detail
+
+using namespace rawdata_detail;
+
+namespace {
+
+using Layout = std::array<int, N_Block_Kinds>;
 
 // Instrument name and header from the character data of A block 1.
 void take_head(const std::string& text, Powder_Numor_Record& record) {
@@ -144,10 +147,6 @@ bool open_by_name(const std::string& file, const std::string& name, std::string_
     return true;
 }
 
-std::string left_int(int n) {
-    return std::to_string(n);
-}
-
 }  // namespace
 
 std::string Numor_Six_Digits(int numor) {
@@ -161,15 +160,13 @@ void Load_Powder_Numor(const std::string& file, const std::string& instrument,
     Init_Powder_Numor(record);
     Clear_Instrm_Data_Error();
     if (Trimmed(file).empty() || Trimmed(instrument).empty()) return;
-    std::string key = Upper_Case(instrument.substr(instrument.find_first_not_of(' ')));
-    key = std::string(Trimmed(key.substr(0, std::min<std::size_t>(4, key.size()))));
+    const std::string key = instrument_key(instrument);
     const std::string path(Trimmed(file));
     const auto sep = path.find_last_of(runtime::Path_Separator);
     std::string dir = sep == std::string::npos ? std::string() : path.substr(0, sep + 1);
     std::string name = sep == std::string::npos ? path : path.substr(sep + 1);
     if (name.find(".Z") != std::string::npos) {
-        Instrm_Data_Error_State.Set(
-            " Numor file is compressed. Please uncompress the numor before to use this routine");
+        Instrm_Data_Error_State.Set(Compressed_Numor_Text);
         return;
     }
     void (*reader)(const std::string&, Powder_Numor_Record&) = nullptr;
