@@ -161,10 +161,10 @@ bool Reflection_Peak_Position(const Peak_Setup& ps, const Listed_Reflection& ref
             const float shift_a =
                 Calc_Aniso_Shift(ps.n, entry, 1, refl.r, ps.phase, d, q2, ps.metric);
             if (ps.pattern_npr == 10) {
-                const float ne = 0.5f * Calc_Erfc((ps.xcross - 1.0f / d) * ps.wcross);
-                pos.thermal_weight = ne;
-                pos.t = ne * (ps.dtt1 * d + ps.zero) +
-                        (1.0f - ne) * (ps.dtt1t * d + ps.ztherm - ps.dtt2t / d);
+                const Thermal_TOF_Position th = Calc_Thermal_TOF_Position(
+                    d, ps.zero, ps.dtt1, ps.ztherm, ps.dtt1t, ps.dtt2t, ps.xcross, ps.wcross);
+                pos.thermal_weight = th.n;
+                pos.t = th.T;
                 pos.P = shift_a + pos.t;
             } else {
                 pos.t = ps.dtt1 * d;

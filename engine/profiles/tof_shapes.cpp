@@ -86,6 +86,17 @@ float Calc_Erfc(float x) {
     return nr_erfc(x);
 }
 
+Thermal_TOF_Position Calc_Thermal_TOF_Position(float d, float zero, float dtt1, float ztherm,
+                                               float dtt1t, float dtt2t, float xcross,
+                                               float wcross) {
+    Thermal_TOF_Position p;
+    p.n = 0.5f * Calc_Erfc(wcross * (xcross - 1.0f / d));
+    p.Te = zero + dtt1 * d;
+    p.Tt = ztherm + dtt1t * d - dtt2t / d;
+    p.T = p.n * p.Te + (1.0f - p.n) * p.Tt;
+    return p;
+}
+
 double Calc_Erfc_Deriv_dp(double x) {
     return -Two_Over_Sqrt_Pi * std::exp(-x * x);
 }

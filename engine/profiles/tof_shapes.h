@@ -27,6 +27,18 @@ float Calc_Erfc(float x);
 double Calc_Erfc_Deriv_dp(double x);
 float Calc_Erfc_Deriv(float x);
 
+// The time of flight of a reflection of d-spacing d on an instrument that sees epithermal and
+// thermal neutrons: T = n Te + (1 - n) Tt, with the epithermal position Te = zero + dtt1 d, the
+// thermal one Tt = ztherm + dtt1t d - dtt2t / d and the epithermal fraction
+// n = erfc(wcross (xcross - 1/d)) / 2. The reflection list and the profile cycle both place
+// their peaks with it, each with its own zeros.
+struct Thermal_TOF_Position {
+    float n = 0.0f, Te = 0.0f, Tt = 0.0f, T = 0.0f;
+};
+Thermal_TOF_Position Calc_Thermal_TOF_Position(float d, float zero, float dtt1, float ztherm,
+                                               float dtt1t, float dtt2t, float xcross,
+                                               float wcross);
+
 // exp(z) E1(z): continued fraction for |z| > 10 (right half plane, or |z| >= 20), power series
 // otherwise; (1e300, 0) at z = 0.
 std::complex<double> Calc_Scaled_E1(std::complex<double> z);

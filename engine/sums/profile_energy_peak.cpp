@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "engine/data/reflections_corrections.h"
@@ -26,6 +27,11 @@ bool handled_code(int code) {
     return (code >= 0 && code <= 3) || code == 5 || code == 7;
 }
 
+// The constant-wavelength shapes whose per-reflection terms this routine does not form yet.
+bool missing_code(int code) {
+    return code == 4 || code == 6 || code == 8 || code == 11 || code == 12;
+}
+
 }  // namespace
 
 void Calc_Energy_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_lorentz) {
@@ -41,6 +47,9 @@ void Calc_Energy_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_loren
     if (!Setup_Reflection(refl, pat, r)) return;
     const int p = r.phase;
     const int code = pb.Phase_Npr(p, pat);
+    if (missing_code(code))
+        Stop_Not_Available("The profile function " + std::to_string(code) +
+                           " of energy-dispersive patterns");
     if (!handled_code(code)) Show_Stop_Warning(" Illegal profile function request", 1);
     if (!(r.s > 0.0f) || !std::isfinite(r.s)) return;
     const auto v = [&](int k) { return Phase_Value(p, k, pat); };

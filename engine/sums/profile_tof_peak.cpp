@@ -137,12 +137,15 @@ void Calc_TOF_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_lorentz)
             pos.wc = Global_Value(global_slot::Wcross, pat) + inst(res.wcross_i);
             pos.xc = Global_Value(global_slot::Xcross, pat) + inst(res.xcross_i);
             const float u = pos.wc * (pos.xc - 1.0f / d);
-            const float n = pos.n = 0.5f * Calc_Erfc(u);
             const float dtt1t = pb.Dtt1t_Total(pat), dtt2t = pb.Dtt2t_Total(pat);
-            pos.Te = Global_Value(global_slot::Zero, pat) + inst(res.Zero_i) + dtt1 * d;
-            pos.Tt =
-                Global_Value(global_slot::Ztherm, pat) + inst(res.Zerot_i) + dtt1t * d - dtt2t / d;
-            pos.stored = sp_shift + n * pos.Te + (1.0f - n) * pos.Tt;
+            const Thermal_TOF_Position th = Calc_Thermal_TOF_Position(
+                d, Global_Value(global_slot::Zero, pat) + inst(res.Zero_i), dtt1,
+                Global_Value(global_slot::Ztherm, pat) + inst(res.Zerot_i), dtt1t, dtt2t, pos.xc,
+                pos.wc);
+            const float n = pos.n = th.n;
+            pos.Te = th.Te;
+            pos.Tt = th.Tt;
+            pos.stored = sp_shift + th.T;
             pos.P = 0.5f * (pos.Te - pos.Tt) * Calc_Erfc_Deriv(u);
             const float ea = A0 + A1 * d, ta = A0t - A1t / d;
             const float eb = B0 + B1 * d, tb = B0t - B1t / d;

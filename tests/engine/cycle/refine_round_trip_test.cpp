@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <random>
 #include <string>
@@ -177,6 +178,34 @@ class Refine : public cycle_test::Cycle_Job {
         Global_Params.Global_Param_Values(14, 1) = m.bck;
     }
     static void Perturb() { Set({1200.0f, 0.12f, 0.04f, 90.0f}); }
+    // The reduced chi-square of the current parameters and the diagonal of the inverse of the
+    // normal matrix, both summed here in double precision from the model's own derivatives.
+    static double Hand_Chi2(std::array<double, 4>& inverse_diagonal) {
+        const Model_Values m = Current();
+        double N[4][8] = {}, chi2 = 0.0;
+        const int points = Pattern_Block.NPTS(1);
+        for (int i = 1; i <= points; ++i) {
+            float d[4];
+            const double y = Model_At(m, Point_Arrays.TXV(i, 1), d);
+            const double w = 1.0 / Point_Arrays.VAR(i, 1), r = Point_Arrays.Y(i, 1) - y;
+            chi2 += w * r * r;
+            for (int a = 0; a < 4; ++a)
+                for (int b = 0; b < 4; ++b) N[a][b] += w * d[a] * d[b];
+        }
+        // Gauss-Jordan on [N | I].
+        for (int a = 0; a < 4; ++a) N[a][4 + a] = 1.0;
+        for (int c = 0; c < 4; ++c) {
+            const double pivot = N[c][c];
+            for (int k = 0; k < 8; ++k) N[c][k] /= pivot;
+            for (int r = 0; r < 4; ++r) {
+                if (r == c) continue;
+                const double f = N[r][c];
+                for (int k = 0; k < 8; ++k) N[r][k] -= f * N[c][k];
+            }
+        }
+        for (int a = 0; a < 4; ++a) inverse_diagonal[a] = N[a][4 + a];
+        return chi2 / (points - 4);
+    }
     void TearDown() override {
         Profile_Routine_Choice = nullptr;
         Cycle_Job::TearDown();
@@ -229,6 +258,37 @@ TEST_F(Refine, PoissonNoiseIsFittedWithinItsStandardDeviations) {
     // standard deviation is sqrt(2/597), about 0.06).
     EXPECT_NEAR(Run_Controls.Global_Chi2, 1.0f, 0.2f);
     EXPECT_NEAR(Pattern_Block.Pattern_Chi2(1), 1.0f, 0.2f);
+}
+
+// Noise twice as large as the variances say (Poisson deviations from the true pattern doubled,
+// the variances those of the true counts): chi-square near 4, and every standard deviation the
+// square root of chi-square times that of the inverse normal matrix.
+TEST_F(Refine, StandardDeviationsGrowWithTheSquareRootOfChiSquare) {
+    std::mt19937 gen(20261219);
+    for (int i = 1; i <= Pattern_Block.NPTS(1); ++i) {
+        const float y = Point_Arrays.Y(i, 1);
+        std::poisson_distribution<int> counts(y);
+        Point_Arrays.Y(i, 1) = y + 2.0f * (static_cast<float>(counts(gen)) - y);
+        Point_Arrays.VAR(i, 1) = y;
+    }
+    Perturb();
+    int abnormal = 0;
+    Run_Refinement_Cycles(abnormal, 4);
+    ASSERT_EQ(abnormal, 0);
+    std::array<double, 4> inverse{};
+    const double chi2 = Hand_Chi2(inverse);
+    EXPECT_NEAR(chi2, 4.0, 0.8);
+    EXPECT_NEAR(Run_Controls.Global_Chi2, chi2, 1.0e-3 * chi2);
+    const auto& pa = Parameter_Arrays;
+    for (int k = 0; k < 4; ++k) {
+        const double sigma = std::sqrt(chi2 * inverse[k]);
+        EXPECT_NEAR(pa.SVALX(k + 1), sigma, 0.01 * sigma) << "parameter " << k + 1;
+    }
+    const Model_Values m = Current();
+    EXPECT_NEAR(m.scale, Truth.scale, 3.0f * pa.SVALX(1));
+    EXPECT_NEAR(m.W, Truth.W, 3.0f * pa.SVALX(2));
+    EXPECT_NEAR(m.zero, Truth.zero, 3.0f * pa.SVALX(3));
+    EXPECT_NEAR(m.bck, Truth.bck, 3.0f * pa.SVALX(4));
 }
 
 TEST_F(Refine, ParameterWithoutDerivativeEndsTheCyclesNamingIt) {

@@ -133,8 +133,11 @@ TEST_F(PeakSetup, TimeOfFlightWithThermalNeutrons) {
     pb.Phase_Npr(1, 1) = 10;
     pb.Dtt1_Total(1) = 5000.0f;
     pb.Dtt1t_Total(1) = 5100.0f;
+    pb.Dtt2t_Total(1) = 40.0f;
     Global_Params.Global_Param_Values(1, 1) = 7.0f;  // Zero
-    Global_Params.Global_Param_Values(7, 1) = 0.8f;  // Xcross
+    Global_Params.Global_Param_Values(4, 1) = 3.0f;  // Ztherm
+    // A crossover near 1/d, so that both regimes weigh in.
+    Global_Params.Global_Param_Values(7, 1) = 0.4f;  // Xcross
     Global_Params.Global_Param_Values(8, 1) = 6.0f;  // Wcross
     const Peak_Setup ps = Gather_Peak_Setup(1, 1, 0.0f, false);
     Listed_Reflection refl;
@@ -144,9 +147,10 @@ TEST_F(PeakSetup, TimeOfFlightWithThermalNeutrons) {
     Peak_Position pos;
     ASSERT_TRUE(Reflection_Peak_Position(ps, refl, 1, 1, pos));
     const double d = 1.0 / (2.0 * refl.s);
-    const double ne = 0.5 * std::erfc((0.8 - 1.0 / d) * 6.0);
+    const double ne = 0.5 * std::erfc((0.4 - 1.0 / d) * 6.0);
     // The zero lies inside t, weighted by the epithermal fraction; z is 0.
-    EXPECT_NEAR(pos.t, ne * (5000.0 * d + 7.0) + (1.0 - ne) * (5100.0 * d), 0.02);
+    EXPECT_NEAR(pos.thermal_weight, ne, 1.0e-6);
+    EXPECT_NEAR(pos.t, ne * (5000.0 * d + 7.0) + (1.0 - ne) * (5100.0 * d + 3.0 - 40.0 / d), 0.02);
     EXPECT_NEAR(pos.P, pos.t, 1.0e-3f);
 }
 

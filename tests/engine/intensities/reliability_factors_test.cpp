@@ -58,19 +58,25 @@ TEST_F(Reliability, SumsOverAllAndBraggPointsFollowTheirFormulas) {
     Calc_Expected_RFactors(1);
     // By hand, points 1 to 5 (6 is excluded); Bragg points 2, 3, 4.
     const double yo[5] = {110, 150, 300, 180, 95}, yc[5] = {100, 145, 310, 170, 100};
-    double ydif = 0, res = 0, sumy = 0, wy2 = 0, ynet = 0, wynet2 = 0, dw = 0;
-    double bydif = 0, bres = 0, bsumy = 0, bwy2 = 0;
+    double ydif = 0, res = 0, sumy = 0, wy2 = 0, ynet = 0, wynet2 = 0, dw = 0, dev = 0, inv = 0;
+    double bydif = 0, bres = 0, bsumy = 0, bwy2 = 0, bynet = 0, bwynet2 = 0, bdw = 0, bdev = 0,
+           binv = 0;
     for (int i = 0; i < 5; ++i) {
         const double r = yo[i] - yc[i], w = 1.0 / yo[i];
+        const double D = yo[i] * std::log(yo[i] / yc[i]) - r;
         ydif += std::fabs(r), res += w * r * r, sumy += yo[i], wy2 += w * yo[i] * yo[i];
         ynet += yo[i] - 100, wynet2 += w * (yo[i] - 100) * (yo[i] - 100);
-        if (i > 0) {
-            const double d = r / std::sqrt(yo[i]),
-                         dp = (yo[i - 1] - yc[i - 1]) / std::sqrt(yo[i - 1]);
-            dw += (d - dp) * (d - dp);
-        }
-        if (i >= 1 && i <= 3)
+        dev += D, inv += 1.0 / yc[i];
+        const double d = r / std::sqrt(yo[i]);
+        const double dp = i > 0 ? (yo[i - 1] - yc[i - 1]) / std::sqrt(yo[i - 1]) : 0.0;
+        if (i > 0) dw += (d - dp) * (d - dp);
+        if (i >= 1 && i <= 3) {
             bydif += std::fabs(r), bres += w * r * r, bsumy += yo[i], bwy2 += w * yo[i] * yo[i];
+            bynet += yo[i] - 100, bwynet2 += w * (yo[i] - 100) * (yo[i] - 100);
+            bdev += D, binv += 1.0 / yc[i];
+            // The Bragg set's runs are over its own points.
+            if (i > 1) bdw += (d - dp) * (d - dp);
+        }
     }
     const auto& f = Pattern_Reliability[1];
     EXPECT_NEAR(f.All.Rp, 100.0 * ydif / sumy, 1.0e-4);
@@ -78,13 +84,32 @@ TEST_F(Reliability, SumsOverAllAndBraggPointsFollowTheirFormulas) {
     EXPECT_NEAR(f.All.Rp_Conv, 100.0 * ydif / ynet, 1.0e-4);
     EXPECT_NEAR(f.All.Rwp_Conv, 100.0 * std::sqrt(res / wynet2), 1.0e-4);
     EXPECT_NEAR(f.All.DW, dw / res, 1.0e-5);
+    EXPECT_NEAR(f.All.Deviance, 2.0 * dev, 1.0e-4);
+    EXPECT_NEAR(f.All.InvYcal_Sixth, inv / 6.0, 1.0e-7);
     EXPECT_NEAR(f.Bragg.Rp, 100.0 * bydif / bsumy, 1.0e-4);
     EXPECT_NEAR(f.Bragg.Rwp, 100.0 * std::sqrt(bres / bwy2), 1.0e-4);
-    // Expected factors with P = 2 parameters on one pattern: Dof = N - P.
+    EXPECT_NEAR(f.Bragg.Rp_Conv, 100.0 * bydif / bynet, 1.0e-4);
+    EXPECT_NEAR(f.Bragg.Rwp_Conv, 100.0 * std::sqrt(bres / bwynet2), 1.0e-4);
+    EXPECT_NEAR(f.Bragg.DW, bdw / bres, 1.0e-5);
+    EXPECT_NEAR(f.Bragg.Deviance, 2.0 * bdev, 1.0e-4);
+    EXPECT_NEAR(f.Bragg.InvYcal_Sixth, binv / 6.0, 1.0e-7);
+    // Expected factors with P = 2 parameters on one pattern: Dof = N - P, 3 of the 5 points of
+    // the all set and 1 of the 3 of the Bragg set.
+    EXPECT_EQ(f.All.Dof, 3.0f);
+    EXPECT_EQ(f.Bragg.Dof, 1.0f);
     EXPECT_NEAR(f.All.Rexp, 100.0 * std::sqrt(3.0 / wy2), 1.0e-4);
     EXPECT_NEAR(f.All.Chi2, res / 3.0, 1.0e-4);
+    EXPECT_NEAR(f.Bragg.Rexp, 100.0 * std::sqrt(1.0 / bwy2), 1.0e-4);
     EXPECT_NEAR(f.Bragg.Chi2, bres / 1.0, 1.0e-3);
     EXPECT_FLOAT_EQ(Pattern_Block.Pattern_Chi2(1), f.All.Chi2);
+    // The deviance over its expectation, the expected Durbin-Watson value and the distance of
+    // chi-square from 1 in standard deviations, each set with its own N and Dof.
+    EXPECT_NEAR(f.All.Dev_Star, 2.0 * dev / (inv / 6.0 + 3.0), 1.0e-5);
+    EXPECT_NEAR(f.Bragg.Dev_Star, 2.0 * bdev / (binv / 6.0 + 1.0), 1.0e-5);
+    EXPECT_NEAR(f.All.DW_Exp, 2.0 * (4.0 / 3.0 - 3.0902 / std::sqrt(7.0)), 1.0e-5);
+    EXPECT_NEAR(f.Bragg.DW_Exp, 2.0 * (2.0 / 1.0 - 3.0902 / std::sqrt(5.0)), 1.0e-5);
+    EXPECT_NEAR(f.All.N_Sigma_GoF, (res / 3.0 - 1.0) * std::sqrt(1.5), 1.0e-4);
+    EXPECT_NEAR(f.Bragg.N_Sigma_GoF, (bres - 1.0) * std::sqrt(0.5), 1.0e-3);
 }
 
 TEST_F(Reliability, ScorOfTheFinalPassFollowsTheRunsOfResiduals) {

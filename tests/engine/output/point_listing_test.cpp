@@ -169,25 +169,26 @@ class Calc_File : public Point_Listing {
 
 // A constant step: the header and the intensities of the plot range, eight a line, in F9.0
 // above 100000; the range from (2Th1 - Thmin) / step + 1.05 to the last point, the plot range
-// reaching beyond the data.
+// reaching beyond the data. A start of 20.06 is 2.99997 steps from Thmin in single precision:
+// the guard of 0.05 takes it to point 4.
 TEST_F(Calc_File, ConstantStepBlocks) {
     Points(20);
-    Pattern_Block.Plot_Start(1) = 20.04f;
+    Pattern_Block.Plot_Start(1) = 20.06f;
     Pattern_Block.Plot_End(1) = 21.0f;
     Pattern_Block.Sample_Temperature(1) = 295.5f;
     const std::string name = (dir_ / "data").string();
     const std::vector<std::string> expected = {
         "! Calculated Pattern for " + name,
         "! TITLE: COMM test job",
-        "      20.040001       0.020000      21.000000   TSAMP    295.500",
-        "      32.       42.       52.       62.       72.       82.       92.      102.",
-        "     112.      122.      132.      142.      152.      162.      172.      182.",
-        "     192.      202.",
+        "      20.059999       0.020000      21.000000   TSAMP    295.500",
+        "      42.       52.       62.       72.       82.       92.      102.      112.",
+        "     122.      132.      142.      152.      162.      172.      182.      192.",
+        "     202.",
     };
     EXPECT_EQ(Written(250000.0f), expected);
     const std::vector<std::string> small = Written(99.0f);
     ASSERT_EQ(small.size(), 6u);
-    EXPECT_EQ(small[3].substr(0, 16), "32.0000 42.0000 ");
+    EXPECT_EQ(small[3].substr(0, 16), "42.0000 52.0000 ");
 }
 
 TEST_F(Calc_File, VariableStepPairs) {

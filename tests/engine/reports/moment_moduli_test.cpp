@@ -4,6 +4,7 @@
 #include "engine/reports/moment_moduli.h"
 
 #include <cmath>
+#include <string>
 
 #include "crystal/cell_core.h"
 #include "reports_test_support.h"
@@ -53,27 +54,32 @@ class Moment_Moduli : public reports_test::Report_Test {
 
 constexpr double Rad = 3.14159265358979323846 / 180.0;
 
-TEST_F(Moment_Moduli, ModulusAndSigmaFollowTheMetricOfAMonoclinicCell) {
-    const double al = 90, be = 104.5, ga = 90;
-    const auto cell = Cell(5.1f, 6.2f, 7.3f, al, be, ga);
-    const double C[3][3] = {{4e-4, 1e-4, -5e-5}, {1e-4, 9e-4, 2e-4}, {-5e-5, 2e-4, 2.5e-3}};
-    const std::array<float, 3> m = {1.0f, -1.0f, 0.5f};
-    const std::array<float, 3> x = {1.2f, -0.7f, 2.1f};
-    const Moment_Part part = Part(x, m, C);
-    const std::array<float, 3> cosines = {float(std::cos(al * Rad)), float(std::cos(be * Rad)),
-                                          float(std::cos(ga * Rad))};
-    auto modulus = [&](const std::array<double, 3>& v) {
-        const double ca = std::cos(al * Rad), cb = std::cos(be * Rad), cg = std::cos(ga * Rad);
-        return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2] + 2 * v[0] * v[1] * cg +
-                         2 * v[0] * v[2] * cb + 2 * v[1] * v[2] * ca);
-    };
-    const std::array<double, 3> xd = {x[0], x[1], x[2]};
-    const auto M = engine::Modulus_From_Components(part, cell, cosines, true);
-    EXPECT_NEAR(M.value, modulus(xd), 1e-5);
-    EXPECT_NEAR(M.sigma, Propagated_Sigma(modulus, xd, m, C), 2e-6);
-    const auto MI = engine::Modulus_From_Components(part, cell, cosines, false);
-    EXPECT_NEAR(MI.value, M.value, 1e-6);
-    EXPECT_NEAR(MI.sigma, M.sigma, 1e-6);
+// A monoclinic cell and a triclinic one, whose unequal alpha and gamma tell their cosines apart.
+TEST_F(Moment_Moduli, ModulusAndSigmaFollowTheMetricOfMonoclinicAndTriclinicCells) {
+    const double angles[2][3] = {{90, 104.5, 90}, {78, 104.5, 113}};
+    for (const auto& angle : angles) {
+        const double al = angle[0], be = angle[1], ga = angle[2];
+        SCOPED_TRACE("alpha " + std::to_string(al) + " gamma " + std::to_string(ga));
+        const auto cell = Cell(5.1f, 6.2f, 7.3f, al, be, ga);
+        const double C[3][3] = {{4e-4, 1e-4, -5e-5}, {1e-4, 9e-4, 2e-4}, {-5e-5, 2e-4, 2.5e-3}};
+        const std::array<float, 3> m = {1.0f, -1.0f, 0.5f};
+        const std::array<float, 3> x = {1.2f, -0.7f, 2.1f};
+        const Moment_Part part = Part(x, m, C);
+        const std::array<float, 3> cosines = {float(std::cos(al * Rad)), float(std::cos(be * Rad)),
+                                              float(std::cos(ga * Rad))};
+        auto modulus = [&](const std::array<double, 3>& v) {
+            const double ca = std::cos(al * Rad), cb = std::cos(be * Rad), cg = std::cos(ga * Rad);
+            return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2] + 2 * v[0] * v[1] * cg +
+                             2 * v[0] * v[2] * cb + 2 * v[1] * v[2] * ca);
+        };
+        const std::array<double, 3> xd = {x[0], x[1], x[2]};
+        const auto M = engine::Modulus_From_Components(part, cell, cosines, true);
+        EXPECT_NEAR(M.value, modulus(xd), 1e-5);
+        EXPECT_NEAR(M.sigma, Propagated_Sigma(modulus, xd, m, C), 2e-6);
+        const auto MI = engine::Modulus_From_Components(part, cell, cosines, false);
+        EXPECT_NEAR(MI.value, M.value, 1e-6);
+        EXPECT_NEAR(MI.sigma, M.sigma, 1e-6);
+    }
 }
 
 TEST_F(Moment_Moduli, TheCubicExampleAndTheLimitsOfTheDeviation) {

@@ -248,20 +248,30 @@ class Propagation_Vectors : public Phase_Head {
     }
 };
 
+// The second half holds the opposites of the first: of those only the ones equivalent to their
+// own opposite are not used; a first-half vector equivalent to its opposite stays in use.
 TEST_F(Propagation_Vectors, AugmentedListMarksTheSecondHalfEqualToItsOpposite) {
-    Vectors({{{0.0f, 0.0f, 0.3f}}, {{0.5f, 0.0f, 0.0f}}}, "Y");
+    Vectors(
+        {{{0.0f, 0.0f, 0.3f}}, {{0.5f, 0.0f, 0.0f}}, {{0.0f, 0.0f, -0.3f}}, {{-0.5f, 0.0f, 0.0f}}},
+        "Y");
     Report_Propagation_Vectors(1);
     EXPECT_EQ(Listing(),
               (Lines{"", " => The list of [K] vectors has been augmented with [-K]", "", "",
-                     " => Number of propagation vectors [K]+[-K] =   2 -> The effective number may "
+                     " => Number of propagation vectors [K]+[-K] =   4 -> The effective number may "
                      "be lower if some Ks are equivalent to -K",
                      " => Vector [K]:   1  0.0000  0.0000  0.3000",
                      "          Code:   1    0.00    0.00   21.00",
-                     " => Vector [K]:   2  0.5000  0.0000  0.0000 -> Not used (eq. to a previous "
+                     " => Vector [K]:   2  0.5000  0.0000  0.0000",
+                     "          Code:   2    0.00    0.00    0.00",
+                     " => Vector [K]:   3  0.0000  0.0000 -0.3000",
+                     "          Code:   3    0.00    0.00    0.00",
+                     " => Vector [K]:   4 -0.5000  0.0000  0.0000 -> Not used (eq. to a previous "
                      "k-vector)",
-                     "          Code:   2    0.00    0.00    0.00"}));
+                     "          Code:   4    0.00    0.00    0.00"}));
     EXPECT_EQ(Phase_Flags.K_Minus_K_Flag(1, 1), 0);
     EXPECT_EQ(Phase_Flags.K_Minus_K_Flag(1, 2), 1);
+    EXPECT_EQ(Phase_Flags.K_Minus_K_Flag(1, 3), 0);
+    EXPECT_EQ(Phase_Flags.K_Minus_K_Flag(1, 4), 1);
 }
 
 TEST_F(Propagation_Vectors, PlainListMarksNothing) {

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/sums/profile_common.h"
@@ -242,15 +243,31 @@ TEST_F(Peak_Energy, PhaseWithoutPartInThePatternLeavesItsValues) {
     EXPECT_EQ(Parameter_Arrays.DERIV(1), 0.0f);
 }
 
+// The constant-wavelength shapes without energy-dispersive terms stop the run naming what is
+// missing; a time-of-flight shape or a code of no shape is an illegal request.
 TEST_F(Peak_Energy, ProfileCodeWithoutEnergyShapeValuesStopsTheRun) {
-    for (int code : {4, 6, 8, 9, 11, 12}) {
+    const std::string missing =
+        " of energy-dispersive patterns is not available in this build of the engine";
+    const std::string illegal = " Illegal profile function request";
+    const std::vector<std::pair<int, std::string>> cases = {
+        {4, " The profile function 4" + missing},
+        {6, " The profile function 6" + missing},
+        {8, " The profile function 8" + missing},
+        {11, " The profile function 11" + missing},
+        {12, " The profile function 12" + missing},
+        {9, illegal},
+        {10, illegal},
+        {13, illegal},
+        {14, illegal},
+        {-1, illegal}};
+    for (const auto& [code, text] : cases) {
         Pattern_Block.Phase_Npr(1, 1) = code;
         int fg = 0, fl = 0;
         try {
             Calc_Energy_Peak_Params(1, 1, fg, fl);
             ADD_FAILURE() << "code " << code << " did not stop the run";
         } catch (const Run_Stop& stop) {
-            EXPECT_STREQ(stop.what(), " Illegal profile function request");
+            EXPECT_EQ(stop.what(), text) << "code " << code;
         }
     }
 }

@@ -457,14 +457,19 @@ TEST_F(Peak_TOF, ExcludedPointsGetNoCalculatedIntensity) {
     int fg = 0, fl = 0;
     Calc_Cycle_Background(1);
     Run_TOF_Pattern_Step(1, fg, fl);
-    int excluded = 0;
+    int excluded = 0, peaks = 0;
     for (int i = 1; i <= Points; ++i) {
-        ASSERT_TRUE(std::isfinite(Point_Arrays.YC(i, 1))) << "point " << i;
-        if (Point_Arrays.KR(i, 1) != Dimensions.MaxREFLX) continue;
+        const float x = Point_Arrays.TXV(i, 1), yc = Point_Arrays.YC(i, 1);
+        ASSERT_TRUE(std::isfinite(yc)) << "point " << i;
+        if (x < 4100.0f || x > 4300.0f) {
+            if (yc > 1.0f) ++peaks;
+            continue;
+        }
         ++excluded;
-        EXPECT_EQ(Point_Arrays.YC(i, 1), 0.0f);
+        EXPECT_EQ(yc, 0.0f) << "point " << i;
     }
-    EXPECT_GT(excluded, 15);
+    EXPECT_EQ(excluded, 19);
+    EXPECT_GT(peaks, 0);
 }
 
 }  // namespace
