@@ -246,7 +246,7 @@ void Vary_All_Betas(Atom_Record& a, const SpaceGroup_Record& group, const Item_B
     }
     if (s + fresh > Max_Refinable) {
         a = saved;
-        Refinable_Room(Item_Name(6, a));
+        Refuse_Refinable_Entry(Item_Name(6, a));
         return;
     }
     const IVec6 returned = a.Aniso_Code;

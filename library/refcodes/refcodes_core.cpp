@@ -79,11 +79,14 @@ void Delete_Refinable_Param(int n) {
     Num_Refinable = last - 1;
 }
 
+void Refuse_Refinable_Entry(std::string_view name) {
+    Set_Code_Parser_Error("No room for the refinable parameter " + refcodes_detail::Trim(name) +
+                          ": the vector holds " + std::to_string(Max_Refinable) + " parameters");
+}
+
 bool Refinable_Room(std::string_view name) {
     if (Num_Refinable < Max_Refinable) return true;
-    Set_Code_Parser_Error("No room for the refinable parameter " +
-                          refcodes_detail::Trim(name) + ": the vector holds " +
-                          std::to_string(Max_Refinable) + " parameters");
+    Refuse_Refinable_Entry(name);
     return false;
 }
 

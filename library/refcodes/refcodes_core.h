@@ -148,8 +148,10 @@ void Allocate_Refinable_Vectors(int n);
 // included, move down one place; the last one is cleared. Touches no model.
 void Delete_Refinable_Param(int n);
 
-// Whether one more entry fits; otherwise sets the error state naming the parameter.
+// Whether one more entry fits; otherwise sets the error state naming the parameter, as
+// Refuse_Refinable_Entry does.
 bool Refinable_Room(std::string_view name);
+void Refuse_Refinable_Entry(std::string_view name);
 
 // Appends an entry (when it fits, see Refinable_Room) and returns its number, 0 when refused.
 int Add_Refinable_Entry(float value, std::string_view name, float lower, float upper, float step,
