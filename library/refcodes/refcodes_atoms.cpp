@@ -364,15 +364,18 @@ void Set_Atom_Codes(int option, std::string_view mode, std::string_view group_te
     }
 }
 
-void Split_Option_Groups(std::string_view text, int& count, Array<std::string, 1>& groups) {
+namespace refcodes_detail {
+
+void Split_At_Words(std::string_view text, std::initializer_list<const char*> stems, int& count,
+                    Array<std::string, 1>& groups) {
     if (groups.size() < Max_Option_Groups) groups.resize(Max_Option_Groups);
     for (auto& g : groups) g.clear();
     count = 0;
     const std::string_view source = text.substr(0, std::min<std::size_t>(150, text.size()));
     const std::string upper = Upper_Case(source);
     std::vector<std::size_t> hits;
-    for (const char* stem : {"XYZ", "OCC", "BIS", "BAN", "ALL", "CEN", "ORI", "THE"}) {
-        const std::size_t at = upper.find(stem);
+    for (const char* stem : stems) {
+        const std::size_t at = upper.find(Upper_Case(stem));
         if (at == std::string::npos) continue;
         std::string_view word = std::string_view(upper).substr(at, 10);
         word = word.substr(0, word.find(' '));
@@ -380,7 +383,7 @@ void Split_Option_Groups(std::string_view text, int& count, Array<std::string, 1
     }
     auto put = [&](std::string_view piece) {
         ++count;
-        if (count <= groups.size()) groups(count) = Trim(refcodes_detail::Left_Adjust(piece));
+        if (count <= groups.size()) groups(count) = Trim(Left_Adjust(piece));
     };
     if (hits.empty()) {
         put(source);
@@ -392,6 +395,13 @@ void Split_Option_Groups(std::string_view text, int& count, Array<std::string, 1
         const std::size_t end = h + 1 < hits.size() ? hits[h + 1] : source.size();
         put(source.substr(hits[h], end - hits[h]));
     }
+}
+
+}  // namespace refcodes_detail
+
+void Split_Option_Groups(std::string_view text, int& count, Array<std::string, 1>& groups) {
+    refcodes_detail::Split_At_Words(text, {"XYZ", "OCC", "BIS", "BAN", "ALL", "CEN", "ORI", "THE"},
+                                    count, groups);
 }
 
 void Read_Atom_Equal(std::string_view text, Atom_List_Record& list) {

@@ -13,8 +13,10 @@
 #pragma once
 
 #include <array>
+#include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "crystal/atom_records.h"
 #include "formats/formats_core.h"
@@ -71,6 +73,11 @@ int Find_Atom(const Atom_List_Record& list, std::string_view label_part);
 // The option of a group by its first four characters, lower-cased, against the option words
 // given in order (option k for word k); 0 when none matches.
 int Option_Of(std::string_view group, std::initializer_list<const char*> words);
+
+// Splits a text at the first occurrence of each stem (not where the word that starts there holds
+// an underscore) into groups(1..5), left-adjusted; count may exceed the five stored.
+void Split_At_Words(std::string_view text, std::initializer_list<const char*> stems, int& count,
+                    Array<std::string, 1>& groups);
 
 // A name with its bounds, step and condition, from the words of a group.
 struct Named_Bounds {
