@@ -101,6 +101,48 @@ bool Read_Group(std::string_view group, std::vector<Named_Bounds>& names, Named_
     return true;
 }
 
+namespace {
+
+// The component's new code from the site routine, with the other components left as they were
+// unless the site ties an unrefined one to it: a refined component keeps its own parameter, and
+// an unrefined one gets no code of its own from this call.
+template <class Codes, class Mults, class Call>
+bool Vary_One_Component(Codes& codes, Mults& mults, int j, Call&& site_call) {
+    const Codes old_codes = codes;
+    const Mults old_mults = mults;
+    for (int k = 1; k <= codes.size(); ++k)
+        if (k != j && codes(k) == 0) mults(k) = 0.0f;
+    mults(j) = 1.0f;
+    site_call(codes, mults);
+    for (int k = 1; k <= codes.size(); ++k) {
+        if (k == j) continue;
+        const bool tied = old_codes(k) == 0 && codes(k) != 0 && codes(k) == codes(j);
+        if (!tied) {
+            codes(k) = old_codes(k);
+            mults(k) = old_mults(k);
+        }
+    }
+    if (codes(j) == Num_Refinable && codes(j) != 0) return true;
+    --Num_Refinable;
+    return false;
+}
+
+}  // namespace
+
+bool Vary_Site_Coordinate(const Vec3& position, IVec3& codes, Vec3& mults, int j,
+                          const SpaceGroup_Record& group) {
+    return Vary_One_Component(codes, mults, j, [&](IVec3& c, Vec3& m) {
+        Get_Site_Position_Codes(position, group, Num_Refinable, c, m);
+    });
+}
+
+bool Vary_Site_Beta(const Vec3& position, Vec6& betas, IVec6& codes, Vec6& mults, int j,
+                    const SpaceGroup_Record& group) {
+    return Vary_One_Component(codes, mults, j, [&](IVec6& c, Vec6& m) {
+        Get_Site_Beta_Codes(position, betas, group, Num_Refinable, c, m);
+    });
+}
+
 }  // namespace refcodes_detail
 
 namespace {
@@ -173,62 +215,18 @@ void Vary_Plain(Atom_Record& a, int code_name, const Item_Bounds& b, int atom) {
     *item.code = n;
 }
 
-// One coordinate: the site routine hands out the code and ties; coordinates already refined
-// keep their own parameter, and untouched ones take a code only when the site ties them to j.
 void Vary_Coordinate(Atom_Record& a, int j, const SpaceGroup_Record& group, const Item_Bounds& b,
                      int atom) {
-    if (a.Position_Code(j) != 0) return;
-    if (!Refinable_Room(Item_Name(j, a))) return;
-    const IVec3 old_codes = a.Position_Code;
-    const Vec3 old_mults = a.Position_Mult;
-    IVec3 codes = old_codes;
-    Vec3 mults = old_mults;
-    for (int k = 1; k <= 3; ++k)
-        if (k != j && codes(k) == 0) mults(k) = 0.0f;
-    mults(j) = 1.0f;
-    Get_Site_Position_Codes(a.Position, group, Num_Refinable, codes, mults);
-    for (int k = 1; k <= 3; ++k) {
-        if (k == j) continue;
-        const bool tied = old_codes(k) == 0 && codes(k) != 0 && codes(k) == codes(j);
-        if (!tied) {
-            codes(k) = old_codes(k);
-            mults(k) = old_mults(k);
-        }
-    }
-    a.Position_Code = codes;
-    a.Position_Mult = mults;
-    if (codes(j) == Num_Refinable && codes(j) != 0)
+    if (a.Position_Code(j) != 0 || !Refinable_Room(Item_Name(j, a))) return;
+    if (refcodes_detail::Vary_Site_Coordinate(a.Position, a.Position_Code, a.Position_Mult, j, group))
         Fill_Entry(Num_Refinable, a, j, b, atom);
-    else
-        --Num_Refinable;
 }
 
-// One anisotropic component, in the same way as one coordinate.
-void Vary_Beta(Atom_Record& a, int j, const SpaceGroup_Record& group, const Item_Bounds& b, int atom) {
-    if (a.Aniso_Code(j) != 0) return;
-    if (!Refinable_Room(Item_Name(j + 5, a))) return;
-    const IVec6 old_codes = a.Aniso_Code;
-    const Vec6 old_mults = a.Aniso_Mult;
-    IVec6 codes = old_codes;
-    Vec6 mults = old_mults;
-    for (int k = 1; k <= 6; ++k)
-        if (k != j && codes(k) == 0) mults(k) = 0.0f;
-    mults(j) = 1.0f;
-    Get_Site_Beta_Codes(a.Position, a.Aniso, group, Num_Refinable, codes, mults);
-    for (int k = 1; k <= 6; ++k) {
-        if (k == j) continue;
-        const bool tied = old_codes(k) == 0 && codes(k) != 0 && codes(k) == codes(j);
-        if (!tied) {
-            codes(k) = old_codes(k);
-            mults(k) = old_mults(k);
-        }
-    }
-    a.Aniso_Code = codes;
-    a.Aniso_Mult = mults;
-    if (codes(j) == Num_Refinable && codes(j) != 0)
+void Vary_Beta(Atom_Record& a, int j, const SpaceGroup_Record& group, const Item_Bounds& b,
+               int atom) {
+    if (a.Aniso_Code(j) != 0 || !Refinable_Room(Item_Name(j + 5, a))) return;
+    if (refcodes_detail::Vary_Site_Beta(a.Position, a.Aniso, a.Aniso_Code, a.Aniso_Mult, j, group))
         Fill_Entry(Num_Refinable, a, j + 5, b, atom);
-    else
-        --Num_Refinable;
 }
 
 // All six components at once: components the site ties together share one new entry.

@@ -79,6 +79,14 @@ int Option_Of(std::string_view group, std::initializer_list<const char*> words);
 void Split_At_Words(std::string_view text, std::initializer_list<const char*> stems, int& count,
                     Array<std::string, 1>& groups);
 
+// Refines component j of a position (or of a beta tensor) through the site routine: true when j
+// received the new entry Num_Refinable (for the caller to fill), false when the site fixed j or
+// tied it to another component (the counter then wound back). The caller checks the room first.
+bool Vary_Site_Coordinate(const Vec3& position, IVec3& codes, Vec3& mults, int j,
+                          const SpaceGroup_Record& group);
+bool Vary_Site_Beta(const Vec3& position, Vec6& betas, IVec6& codes, Vec6& mults, int j,
+                    const SpaceGroup_Record& group);
+
 // A name with its bounds, step and condition, from the words of a group.
 struct Named_Bounds {
     std::string name;

@@ -112,17 +112,39 @@ int Add_Refinable_Entry(float value, std::string_view name, float lower, float u
 void Release_Atom_Param(int n, Atom_List_Record& list) {
     if (n < 1) return;
     bool found = false;
-    for (int i = 1; i <= list.Atom_Count; ++i) {
-        Atom_Record& a = list.Atoms(i);
-        for (int j = 1; j <= 3; ++j) Renumber_Code(a.Position_Code(j), a.Position_Mult(j), n, found);
-        Renumber_Code(a.Biso_Code, a.Biso_Mult, n, found);
-        Renumber_Code(a.Occ_Code, a.Occ_Mult, n, found);
-        for (int j = 1; j <= 6; ++j) Renumber_Code(a.Aniso_Code(j), a.Aniso_Mult(j), n, found);
-    }
+    for (int i = 1; i <= list.Atom_Count; ++i)
+        found = refcodes_detail::Renumber_Atom(n, list.Atoms(i)) || found;
     if (found) Delete_Refinable_Param(n);
 }
 
 namespace refcodes_detail {
+
+bool Renumber_Atom(int n, Atom_Record& a) {
+    bool found = false;
+    for (int j = 1; j <= 3; ++j) Renumber_Code(a.Position_Code(j), a.Position_Mult(j), n, found);
+    Renumber_Code(a.Biso_Code, a.Biso_Mult, n, found);
+    Renumber_Code(a.Occ_Code, a.Occ_Mult, n, found);
+    for (int j = 1; j <= 6; ++j) Renumber_Code(a.Aniso_Code(j), a.Aniso_Mult(j), n, found);
+    return found;
+}
+
+bool Renumber_Molecule(int n, Molecule_Record& m) {
+    bool found = false;
+    for (int j = 1; j <= 3; ++j) Renumber_Code(m.Centre_Code(j), m.Centre_Mult(j), n, found);
+    for (int j = 1; j <= 3; ++j)
+        Renumber_Code(m.Orientation_Code(j), m.Orientation_Mult(j), n, found);
+    for (int j = 1; j <= 6; ++j) Renumber_Code(m.T_Code(j), m.T_Mult(j), n, found);
+    for (int j = 1; j <= 6; ++j) Renumber_Code(m.L_Code(j), m.L_Mult(j), n, found);
+    for (int j = 1; j <= 3; ++j)
+        for (int i = 1; i <= 3; ++i) Renumber_Code(m.S_Code(i, j), m.S_Mult(i, j), n, found);
+    for (int i = 1; i <= m.N_Atoms; ++i) {
+        for (int j = 1; j <= 3; ++j)
+            Renumber_Code(m.Coordinates_Code(j, i), m.Coordinates_Mult(j, i), n, found);
+        Renumber_Code(m.Biso_Code(i), m.Biso_Mult(i), n, found);
+        Renumber_Code(m.Occ_Code(i), m.Occ_Mult(i), n, found);
+    }
+    return found;
+}
 
 bool Renumber_Domains(int n, Magnetic_Domain_Record& domains) {
     bool found = false;

@@ -229,8 +229,10 @@ inline void Renumber_Code(int& code, Mult& mult, int n, bool& found) {
     }
 }
 
-// The renumbering steps of the releases of magnetic atoms and domains: true when some code
-// equalled n.
+// The renumbering steps of the releases (codes equal to n cleared, codes above n lowered):
+// true when some code equalled n.
+bool Renumber_Atom(int n, Atom_Record& atom);
+bool Renumber_Molecule(int n, Molecule_Record& molecule);
 bool Renumber_Magnetic_Atoms(int n, refcodes::Magnetic_Atom_List_Record& list);
 bool Renumber_Domains(int n, Magnetic_Domain_Record& domains);
 
