@@ -36,8 +36,7 @@ void BM_Apply_State_Value_100_Atoms_600_Fields(benchmark::State& state) {
     lines.Lines.resize(1);
     lines.Lines(1) = "vary xyz biso occ";
     Read_Refinement_Directives(lines, 1, 1, list, p1);
-    for (int i = 1; i <= n; ++i)
-        Set_Atom_Code(0, "var", i, 6, 0, 0, 0, 0, list, p1);
+    for (int i = 1; i <= n; ++i) Set_Atom_Code(0, "var", i, 6, 0, 0, 0, 0, list, p1);
     if (Num_Refinable != 600) state.SkipWithError("the directives did not give 600 parameters");
     for (int k = 1; k <= Num_Refinable; ++k) Param_Value(k) = 0.001f * k;
     for (auto _ : state) {

@@ -16,7 +16,8 @@
 
 namespace quarnel {
 
-void Apply_State_To_Atoms(Atom_List_Record& list, std::optional<std::string_view> mode = std::nullopt);
+void Apply_State_To_Atoms(Atom_List_Record& list,
+                          std::optional<std::string_view> mode = std::nullopt);
 void Apply_State_To_Atoms(Molecular_Crystal_Record& crystal,
                           std::optional<std::string_view> mode = std::nullopt);
 void Apply_State_To_Atoms(Molecule_Record& molecule,

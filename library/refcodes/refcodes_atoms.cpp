@@ -173,12 +173,18 @@ Item_Ref Item_Of(Atom_Record& a, int code_name) {
 // The code-name indices an option names (fix and vary alike), in order.
 std::vector<int> Items_Of_Option(int option) {
     switch (option) {
-        case 1: return {1, 2, 3};
-        case 2: return {5};
-        case 3: return {4};
-        case 4: return {12};
-        case 5: return {1, 2, 3, 5, 4, 12};
-        default: return {};
+        case 1:
+            return {1, 2, 3};
+        case 2:
+            return {5};
+        case 3:
+            return {4};
+        case 4:
+            return {12};
+        case 5:
+            return {1, 2, 3, 5, 4, 12};
+        default:
+            return {};
     }
 }
 
@@ -218,7 +224,8 @@ void Vary_Plain(Atom_Record& a, int code_name, const Item_Bounds& b, int atom) {
 void Vary_Coordinate(Atom_Record& a, int j, const SpaceGroup_Record& group, const Item_Bounds& b,
                      int atom) {
     if (a.Position_Code(j) != 0 || !Refinable_Room(Item_Name(j, a))) return;
-    if (refcodes_detail::Vary_Site_Coordinate(a.Position, a.Position_Code, a.Position_Mult, j, group))
+    if (refcodes_detail::Vary_Site_Coordinate(a.Position, a.Position_Code, a.Position_Mult, j,
+                                              group))
         Fill_Entry(Num_Refinable, a, j, b, atom);
 }
 
@@ -230,7 +237,8 @@ void Vary_Beta(Atom_Record& a, int j, const SpaceGroup_Record& group, const Item
 }
 
 // All six components at once: components the site ties together share one new entry.
-void Vary_All_Betas(Atom_Record& a, const SpaceGroup_Record& group, const Item_Bounds& b, int atom) {
+void Vary_All_Betas(Atom_Record& a, const SpaceGroup_Record& group, const Item_Bounds& b,
+                    int atom) {
     const Atom_Record saved = a;
     a.Aniso_Mult = Vec6{{1, 1, 1, 1, 1, 1}};
     const int s = Num_Refinable;
@@ -417,7 +425,8 @@ void Read_Atom_Equal(std::string_view text, Atom_List_Record& list) {
     }
     const std::string first = Trim(words(1));
     if (first.find('_') == std::string::npos) {
-        Set_Code_Parser_Error("The name " + first + " does not fit any known code-name of Quarnel ");
+        Set_Code_Parser_Error("The name " + first +
+                              " does not fit any known code-name of Quarnel ");
         return;
     }
     const int ref_atom = Find_Atom(list, Label_Part(first));
@@ -520,7 +529,8 @@ void Read_Domain_Equal(std::string_view text, Magnetic_Domain_Record& domains,
     };
     const std::string first = Trim(words(1));
     if (first.find('d') == std::string::npos) {
-        Set_Code_Parser_Error("The name " + first + " does not fit any known code-name of Quarnel ");
+        Set_Code_Parser_Error("The name " + first +
+                              " does not fit any known code-name of Quarnel ");
         return;
     }
     int rh = 0, rd = 0;

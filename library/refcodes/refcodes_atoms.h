@@ -28,8 +28,8 @@ namespace quarnel {
 
 // The code-name table, index 1..21 (entries 13..21 belong to molecules).
 inline constexpr std::array<const char*, 21> Code_Names = {
-    "X_",   "Y_",   "Z_",   "B_",   "Occ_", "B11_",   "B22_", "B33_", "B12_",  "B13_", "B23_",
-    "Bns_", "Xc_",  "Yc_",  "Zc_",  "Theta_", "Phi_", "Chi_", "Th_L_", "Th_T_", "Th_S_"};
+    "X_",   "Y_",  "Z_",  "B_",  "Occ_",   "B11_", "B22_", "B33_",  "B12_",  "B13_", "B23_",
+    "Bns_", "Xc_", "Yc_", "Zc_", "Theta_", "Phi_", "Chi_", "Th_L_", "Th_T_", "Th_S_"};
 
 constexpr int Max_Option_Groups = 5;
 

@@ -220,8 +220,7 @@ struct Restraint_Totals {
     int afix = 0, dfix = 0, tfix = 0;
 };
 
-void Count_Set(const File_Lines& lines, Restraint_Totals& totals, int* dfix, int* afix,
-               int* tfix) {
+void Count_Set(const File_Lines& lines, Restraint_Totals& totals, int* dfix, int* afix, int* tfix) {
     for (int i = 1; i <= lines.Number_Of_Lines; ++i) {
         const std::string_view line = lines.Lines(i);
         const int na = Restraints_Of_Line(line, "AFIX");

@@ -193,8 +193,8 @@ namespace refcodes_detail {
 
 // The words of a text, each cut to `width` characters, in words(1..count) of a list of
 // `capacity`; false (and count capacity + 1) when the text holds more words than that.
-bool Split_Words(std::string_view text, int capacity, std::size_t width, Array<std::string, 1>& words,
-                 int& count);
+bool Split_Words(std::string_view text, int capacity, std::size_t width,
+                 Array<std::string, 1>& words, int& count);
 
 // Whether exactly one number reads from the word, and its value and integer part.
 bool Single_Number(std::string_view word, float* value = nullptr, int* integer = nullptr);

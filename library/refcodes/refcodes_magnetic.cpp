@@ -42,7 +42,8 @@ Field Field_Of(Mag_Atom& a, int index, int k) {
                 sph ? &a.Fourier_Im_Sph_Std(j, k) : &a.Fourier_Im_Std(j, k),
                 &a.Fourier_Im_Mult(j, k), &a.Fourier_Im_Code(j, k)};
     }
-    if (index == 13) return {&a.Mag_Phase(k), &a.Mag_Phase_Std(k), &a.Mag_Phase_Mult(k), &a.Mag_Phase_Code(k)};
+    if (index == 13)
+        return {&a.Mag_Phase(k), &a.Mag_Phase_Std(k), &a.Mag_Phase_Mult(k), &a.Mag_Phase_Code(k)};
     const int c = index - 13;
     return {&a.Basis_Coeff(c, k), &a.Basis_Coeff_Std(c, k), &a.Basis_Coeff_Mult(c, k),
             &a.Basis_Coeff_Code(c, k)};
@@ -96,9 +97,9 @@ void Release_Magnetic_Param(int n, Mag_List& list, Magnetic_Domain_Record* domai
     if (found) Delete_Refinable_Param(n);
 }
 
-void Set_Magnetic_Atom_Code(int option, std::string_view mode, int atom, int code_name,
-                            float lower, float upper, float step, int boundary,
-                            Mag_List& list, Magnetic_Domain_Record* domains) {
+void Set_Magnetic_Atom_Code(int option, std::string_view mode, int atom, int code_name, float lower,
+                            float upper, float step, int boundary, Mag_List& list,
+                            Magnetic_Domain_Record* domains) {
     Clear_Code_Parser_Error();
     if (atom < 1 || atom > list.Atom_Count) {
         Set_Code_Parser_Error("Number of atom no defined");
@@ -113,7 +114,8 @@ void Set_Magnetic_Atom_Code(int option, std::string_view mode, int atom, int cod
     Mag_Atom& a = list.Atoms(atom);
     if (!Column_Ok(a)) return;
     const int k = a.Num_Kvec;
-    const std::vector<int> fields = option != 0 ? Option_Fields(option) : std::vector<int>{code_name};
+    const std::vector<int> fields =
+        option != 0 ? Option_Fields(option) : std::vector<int>{code_name};
     for (int index : fields) {
         Field f = Field_Of(a, index, k);
         if (fix) {
@@ -129,8 +131,8 @@ void Set_Magnetic_Atom_Code(int option, std::string_view mode, int atom, int cod
     }
 }
 
-void Set_Magnetic_Codes(int option, std::string_view mode, std::string_view piece,
-                        Mag_List& list, Magnetic_Domain_Record* domains) {
+void Set_Magnetic_Codes(int option, std::string_view mode, std::string_view piece, Mag_List& list,
+                        Magnetic_Domain_Record* domains) {
     Clear_Code_Parser_Error();
     std::vector<refcodes_detail::Named_Bounds> names;
     refcodes_detail::Named_Bounds numbers;
@@ -186,8 +188,9 @@ void Set_Domain_Code(int option, std::string_view mode, int domain, int chiralit
         return;
     }
     if (mode != "var" || code != 0) return;
-    const int n = Add_Refinable_Entry(domains.Population(h, domain), domains.Domain_Label(h, domain),
-                                      lower, upper, step, boundary, 0);
+    const int n =
+        Add_Refinable_Entry(domains.Population(h, domain), domains.Domain_Label(h, domain), lower,
+                            upper, step, boundary, 0);
     if (n == 0) return;
     domains.Population_Mult(h, domain) = 1.0f;
     domains.Population_Code(h, domain) = n;
@@ -213,8 +216,7 @@ void Set_Domain_Codes(int option, std::string_view mode, std::string_view piece,
             }
 }
 
-void Read_Magnetic_Equal(std::string_view text, Mag_List& list,
-                         Magnetic_Domain_Record* domains) {
+void Read_Magnetic_Equal(std::string_view text, Mag_List& list, Magnetic_Domain_Record* domains) {
     Clear_Code_Parser_Error();
     const std::string line = Trim(text);
     Array<std::string, 1> words;
@@ -229,7 +231,8 @@ void Read_Magnetic_Equal(std::string_view text, Mag_List& list,
     }
     const std::string first = Trim(words(1));
     if (first.find('_') == std::string::npos) {
-        Set_Code_Parser_Error("The name " + first + " does not fit any known code-name of Quarnel ");
+        Set_Code_Parser_Error("The name " + first +
+                              " does not fit any known code-name of Quarnel ");
         return;
     }
     const int ref_atom = Find_Magnetic_Atom(list, refcodes_detail::Label_Part(first));
@@ -292,8 +295,8 @@ void Split_Magnetic_Options(std::string_view text, int& count, Array<std::string
     refcodes_detail::Split_At_Words(text, {"rxyz", "ixyz", "mxyz", "magd"}, count, pieces);
 }
 
-void Read_Magnetic_Directives(const File_Lines& lines, int first, int last,
-                              Mag_List& list, Magnetic_Domain_Record& domains) {
+void Read_Magnetic_Directives(const File_Lines& lines, int first, int last, Mag_List& list,
+                              Magnetic_Domain_Record& domains) {
     Clear_Code_Parser_Error();
     if (last < first) return;
     first = std::max(first, 1);
@@ -316,7 +319,8 @@ void Read_Magnetic_Directives(const File_Lines& lines, int first, int last,
             }
             for (int k = 1; k <= count; ++k) {
                 std::string piece = pieces(k);
-                const int option = refcodes_detail::Option_Of(piece, {"rxyz", "ixyz", "mxyz", "magd"});
+                const int option =
+                    refcodes_detail::Option_Of(piece, {"rxyz", "ixyz", "mxyz", "magd"});
                 last_option = option;
                 if (option == 4) {
                     Set_Domain_Codes(option, mode, piece, domains, &list);
@@ -363,8 +367,7 @@ void Apply_State_To_Atoms(Mag_List& list, const Magnetic_Symmetry_Record& symmet
                 return;
 }
 
-void Write_Refinable_Parameters(const Mag_List& list,
-                                const Magnetic_Domain_Record& domains,
+void Write_Refinable_Parameters(const Mag_List& list, const Magnetic_Domain_Record& domains,
                                 const Magnetic_Symmetry_Record& symmetry, std::optional<int> unit) {
     if (Num_Refinable < 1) return;
     const int u = unit.value_or(6);
@@ -377,8 +380,8 @@ void Write_Refinable_Parameters(const Mag_List& list,
     auto row = [&](Mag_Atom& a, int index, int name_index) {
         Field f = Field_Of(a, index, a.Num_Kvec);
         if (*f.code != 0)
-            refcodes_detail::Write_Parameter_Row(u, Magnetic_Code_Names[name_index - 1] + Trim(a.Label),
-                                                 *f.code, *f.mult);
+            refcodes_detail::Write_Parameter_Row(
+                u, Magnetic_Code_Names[name_index - 1] + Trim(a.Label), *f.code, *f.mult);
     };
     // The report reads the record through the same accessors as the readers.
     Mag_List& atoms = const_cast<Mag_List&>(list);

@@ -19,9 +19,9 @@ namespace quarnel {
 
 // The magnetic code-names, index 1..25.
 inline constexpr const char* Magnetic_Code_Names[25] = {
-    "Rx_",  "Ry_",   "Rz_",  "Ix_", "Iy_", "Iz_",  "Rm_",  "Rphi_", "Rth_",
-    "Im_",  "Iphi_", "Ith_", "MagPh_", "C1_", "C2_", "C3_", "C4_", "C5_",
-    "C6_",  "C7_",   "C8_",  "C9_", "C10_", "C11_", "C12_"};
+    "Rx_", "Ry_",   "Rz_",  "Ix_",    "Iy_",  "Iz_",  "Rm_", "Rphi_", "Rth_",
+    "Im_", "Iphi_", "Ith_", "MagPh_", "C1_",  "C2_",  "C3_", "C4_",   "C5_",
+    "C6_", "C7_",   "C8_",  "C9_",    "C10_", "C11_", "C12_"};
 
 void Read_Magnetic_Directives(const File_Lines& lines, int first, int last,
                               refcodes::Magnetic_Atom_List_Record& list,
@@ -33,8 +33,8 @@ void Set_Magnetic_Codes(int option, std::string_view mode, std::string_view piec
                         refcodes::Magnetic_Atom_List_Record& list,
                         Magnetic_Domain_Record* domains = nullptr);
 
-void Set_Magnetic_Atom_Code(int option, std::string_view mode, int atom, int code_name,
-                            float lower, float upper, float step, int boundary,
+void Set_Magnetic_Atom_Code(int option, std::string_view mode, int atom, int code_name, float lower,
+                            float upper, float step, int boundary,
                             refcodes::Magnetic_Atom_List_Record& list,
                             Magnetic_Domain_Record* domains = nullptr);
 

@@ -107,8 +107,8 @@ void Vary_Atom_Field(const Atom_Target& t, int cn, const SpaceGroup_Record& grou
 // Varies one field of a molecule (centre or orientation) under the given name.
 void Vary_Molecule_Field(Ref r, const std::string& name, const Item_Bounds& b, int param_atom) {
     if (*r.code != 0) return;
-    const int n = Add_Refinable_Entry(*r.value, name, b.lower, b.upper, b.step, b.boundary,
-                                      param_atom);
+    const int n =
+        Add_Refinable_Entry(*r.value, name, b.lower, b.upper, b.step, b.boundary, param_atom);
     if (n == 0) return;
     *r.mult = 1.0f;
     *r.code = n;
@@ -163,7 +163,8 @@ bool Selector_Ok(const Molecular_Crystal_Record& c, int selector) {
 }
 
 // The item a label names for a selector, 0 when none.
-int Find_MolCrys_Item(const Molecular_Crystal_Record& c, std::string_view label_part, int selector) {
+int Find_MolCrys_Item(const Molecular_Crystal_Record& c, std::string_view label_part,
+                      int selector) {
     if (selector == -1) {
         for (int i = 1; i <= c.N_Free_Atoms; ++i)
             if (Label_Matches(c.Free_Atoms(i).Label, label_part)) return i;
@@ -362,8 +363,8 @@ void Release_MolCrys_Param(int n, Molecular_Crystal_Record& crystal) {
     if (found) Delete_Refinable_Param(n);
 }
 
-void Set_MolCrys_Item_Codes(int option, std::string_view key, int item, int code_name,
-                            float lower, float upper, float step, int boundary,
+void Set_MolCrys_Item_Codes(int option, std::string_view key, int item, int code_name, float lower,
+                            float upper, float step, int boundary,
                             Molecular_Crystal_Record& crystal, int selector) {
     Clear_Code_Parser_Error();
     Atom_Target t;
@@ -390,9 +391,15 @@ void Set_MolCrys_Item_Codes(int option, std::string_view key, int item, int code
     };
     auto not_defined = [] { Set_Code_Parser_Error("Option Not defined"); };
     switch (option) {
-        case 1: atom_fields({1, 2, 3}); return;
-        case 2: atom_fields({5}); return;
-        case 3: atom_fields({4}); return;
+        case 1:
+            atom_fields({1, 2, 3});
+            return;
+        case 2:
+            atom_fields({5});
+            return;
+        case 3:
+            atom_fields({4});
+            return;
         case 4:
             if (!t.free) return not_defined();
             atom_fields({6, 7, 8, 9, 10, 11});
@@ -403,17 +410,24 @@ void Set_MolCrys_Item_Codes(int option, std::string_view key, int item, int code
             if (!done) return;
             if (selector == -1) return not_defined();
             if (selector < -1 || !Selector_Ok(crystal, selector)) return;
-            const int from = selector == 0 ? 1 : selector, to = selector == 0 ? crystal.N_Molecules : selector;
+            const int from = selector == 0 ? 1 : selector,
+                      to = selector == 0 ? crystal.N_Molecules : selector;
             for (int m = from; m <= to; ++m)
                 if (!MolCrys_Molecule_Fields(fix, 0, 0, false, crystal, m, b) ||
                     !MolCrys_Molecule_Fields(fix, 1, 0, false, crystal, m, b))
                     return;
             return;
         }
-        case 6: MolCrys_Molecule_Fields(fix, 0, 0, false, crystal, selector, b); return;
-        case 7: MolCrys_Molecule_Fields(fix, 1, 0, false, crystal, selector, b); return;
-        case 0: break;
-        default: return;
+        case 6:
+            MolCrys_Molecule_Fields(fix, 0, 0, false, crystal, selector, b);
+            return;
+        case 7:
+            MolCrys_Molecule_Fields(fix, 1, 0, false, crystal, selector, b);
+            return;
+        case 0:
+            break;
+        default:
+            return;
     }
     if (code_name == 0) return not_defined();
     if (code_name <= 5) {
@@ -459,7 +473,8 @@ void Read_MolCrys_Equal_Line(std::string_view text, Molecular_Crystal_Record& cr
     }
     const std::string first = Trim(words(1));
     if (first.find('_') == std::string::npos) {
-        Set_Code_Parser_Error("The name " + first + " does not fit any known code-name of Quarnel ");
+        Set_Code_Parser_Error("The name " + first +
+                              " does not fit any known code-name of Quarnel ");
         return;
     }
     MolCrys_Name father;
@@ -502,7 +517,9 @@ void Read_MolCrys_Equal_Line(std::string_view text, Molecular_Crystal_Record& cr
                 return;
             }
             for (int j = 6; j <= 11; ++j) {
-                const std::function<int()> code_j = [&, j]() { return *Atom_Field(father.atom, j).code; };
+                const std::function<int()> code_j = [&, j]() {
+                    return *Atom_Field(father.atom, j).code;
+                };
                 Take_Father(Atom_Field(child.atom, j), code_j, factor, release);
             }
             Num_Constraints += 6;
@@ -618,8 +635,12 @@ void Set_Molecule_Atom_Code(int option, std::string_view directive, int atom, in
         case 1:
             for (int j = 1; j <= 3; ++j) steps.push_back([&, j] { atom_field(j); });
             break;
-        case 2: steps.push_back([&] { atom_field(5); }); break;
-        case 3: steps.push_back([&] { atom_field(4); }); break;
+        case 2:
+            steps.push_back([&] { atom_field(5); });
+            break;
+        case 3:
+            steps.push_back([&] { atom_field(4); });
+            break;
         case 5:
             for (int cn : {1, 2, 3, 5, 4}) steps.push_back([&, cn] { atom_field(cn); });
             for (int j = 1; j <= 3; ++j)
@@ -628,7 +649,8 @@ void Set_Molecule_Atom_Code(int option, std::string_view directive, int atom, in
                 steps.push_back([&, j] { own_field(false, j, "Orient_Mol", 0); });
             break;
         case 6:
-            for (int j = 1; j <= 3; ++j) steps.push_back([&, j] { own_field(true, j, "Mol", boundary); });
+            for (int j = 1; j <= 3; ++j)
+                steps.push_back([&, j] { own_field(true, j, "Mol", boundary); });
             break;
         case 7:
             for (int j = 1; j <= 3; ++j)
@@ -642,7 +664,8 @@ void Set_Molecule_Atom_Code(int option, std::string_view directive, int atom, in
             else if (code_name <= 18)
                 steps.push_back([&] { own_field(false, code_name - 15, "Mol", 0); });
             break;
-        default: break;
+        default:
+            break;
     }
     for (auto& s : steps) {
         s();
@@ -656,8 +679,7 @@ void Set_Molecule_Codes(int option, std::string_view directive, std::string_view
     std::vector<int> all;
     for (int i = 1; i <= molecule.N_Atoms; ++i) all.push_back(i);
     Apply_Group(
-        group_text, all,
-        [&](std::string_view label) { return Find_In_Molecule(molecule, label); },
+        group_text, all, [&](std::string_view label) { return Find_In_Molecule(molecule, label); },
         [&](int atom, int cn, const Named_Bounds& nb) {
             Set_Molecule_Atom_Code(option, directive, atom, cn, nb.lower, nb.upper, nb.step,
                                    nb.boundary, molecule, group);
@@ -678,7 +700,8 @@ void Read_Molecule_Equal(std::string_view text, Molecule_Record& molecule) {
     }
     const std::string first = Trim(words(1));
     if (first.find('_') == std::string::npos) {
-        Set_Code_Parser_Error("The name " + first + " does not fit any known code-name of Quarnel ");
+        Set_Code_Parser_Error("The name " + first +
+                              " does not fit any known code-name of Quarnel ");
         return;
     }
     auto field_of = [&](int cn, int atom) -> Ref {

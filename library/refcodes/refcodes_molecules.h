@@ -21,8 +21,8 @@ void Read_MolCrys_Refinement_Directives(const File_Lines& lines, int first, int 
                                         Molecular_Crystal_Record& crystal);
 void Read_MolCrys_Fix_Vary_Line(int option, std::string_view key, std::string_view text,
                                 Molecular_Crystal_Record& crystal, int selector);
-void Set_MolCrys_Item_Codes(int option, std::string_view key, int item, int code_name,
-                            float lower, float upper, float step, int boundary,
+void Set_MolCrys_Item_Codes(int option, std::string_view key, int item, int code_name, float lower,
+                            float upper, float step, int boundary,
                             Molecular_Crystal_Record& crystal, int selector);
 void Release_MolCrys_Param(int n, Molecular_Crystal_Record& crystal);
 void Read_MolCrys_Equal_Line(std::string_view text, Molecular_Crystal_Record& crystal);

@@ -51,15 +51,24 @@ bool Contains(const std::string& s, std::string_view p) {
 // Whether a parameter (name lower-cased) belongs to the group of an option.
 bool In_Group(int option, const std::string& name, bool fix, std::optional<int> number) {
     switch (option) {
-        case 1: return Starts(name, "bkg");
-        case 2: return Contains(name, "cell") && (!number || Contains(name, Two_Digits(*number)));
-        case 3: return name == "up" || name == "vp" || name == "wp";
-        case 4: return Starts(name, "siz") || Starts(name, "gsiz");
-        case 5: return Starts(name, "str") || Starts(name, "lstr");
-        case 6: return Starts(name, "ext") || (fix && Starts(name, "bcext"));
-        case 7: return Starts(name, "sc");
-        case 8: return true;
-        default: return false;
+        case 1:
+            return Starts(name, "bkg");
+        case 2:
+            return Contains(name, "cell") && (!number || Contains(name, Two_Digits(*number)));
+        case 3:
+            return name == "up" || name == "vp" || name == "wp";
+        case 4:
+            return Starts(name, "siz") || Starts(name, "gsiz");
+        case 5:
+            return Starts(name, "str") || Starts(name, "lstr");
+        case 6:
+            return Starts(name, "ext") || (fix && Starts(name, "bcext"));
+        case 7:
+            return Starts(name, "sc");
+        case 8:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -83,7 +92,8 @@ void Vary_Cell(NonAtomic_Parameter_List& list, std::string_view crystal_system,
         Set_Code_Parser_Error("The cell needs six parameters from " + Trim(list.Param(a).Name));
         return;
     }
-    const std::string cs(Trimmed(crystal_system.substr(0, std::min<std::size_t>(15, crystal_system.size()))));
+    const std::string cs(
+        Trimmed(crystal_system.substr(0, std::min<std::size_t>(15, crystal_system.size()))));
     const std::size_t blank = cs.find(' ');
     const std::string system = cs.substr(0, blank);
     const std::string axis = blank == std::string::npos ? std::string() : cs.substr(blank + 1, 5);
@@ -161,8 +171,7 @@ void Release_NonAtomic_Param(int n, NonAtomic_Parameter_List& list) {
 
 void Set_NonAtomic_Code(int option, std::string_view mode, std::string_view name, float lower,
                         float upper, float step, int boundary, NonAtomic_Parameter_List& list,
-                        std::optional<std::string_view> crystal_system,
-                        std::optional<int> number) {
+                        std::optional<std::string_view> crystal_system, std::optional<int> number) {
     Clear_Code_Parser_Error();
     if (Len_Trim(name) == 0) {
         Set_Code_Parser_Error("No name for a parameter to be refined");
@@ -234,9 +243,8 @@ void Set_NonAtomic_Codes(int option, std::string_view mode, std::string_view pie
         found.push_back(at);
     }
     for (std::size_t k = 0; k < names.size(); ++k) {
-        Set_NonAtomic_Code(option, mode, list.Param(found[k]).Name, names[k].lower,
-                           names[k].upper, names[k].step, names[k].boundary, list, crystal_system,
-                           number);
+        Set_NonAtomic_Code(option, mode, list.Param(found[k]).Name, names[k].lower, names[k].upper,
+                           names[k].step, names[k].boundary, list, crystal_system, number);
         if (Code_Parser_Error) return;
     }
 }
@@ -255,7 +263,8 @@ void Split_NonAtomic_Line(std::string_view text, int& count, Array<std::string, 
     }
     auto put = [&](std::string_view piece) {
         ++count;
-        if (count <= pieces.size()) pieces(count) = Trim(piece.substr(0, std::min<std::size_t>(132, piece.size())));
+        if (count <= pieces.size())
+            pieces(count) = Trim(piece.substr(0, std::min<std::size_t>(132, piece.size())));
     };
     if (hits.empty()) {
         put(source);
@@ -279,7 +288,8 @@ void Read_NonAtomic_Directives(const File_Lines& lines, int first, int last,
     last = std::min(last, lines.Number_Of_Lines);
     Array<std::string, 1> pieces(5);
     for (int i = first; i <= last; ++i) {
-        std::string text = lines.Lines(i).substr(0, std::min<std::size_t>(132, lines.Lines(i).size()));
+        std::string text =
+            lines.Lines(i).substr(0, std::min<std::size_t>(132, lines.Lines(i).size()));
         if (Len_Trim(text) == 0 || text[0] == '!') continue;
         if (const std::size_t bang = text.find('!'); bang != std::string::npos) text.erase(bang);
         std::string key = Lower_Case(Padded(text, 5));

@@ -56,13 +56,15 @@ Item Make(std::string_view prefix, std::string_view label, int code, float mult,
 Item_Group Atom_Items(const Atom_Record& a, bool table1) {
     Item_Group g;
     const char* xyz[] = {"X_", "Y_", "Z_"};
-    for (int j = 1; j <= 3; ++j) g.push_back(Make(xyz[j - 1], a.Label, a.Position_Code(j), a.Position_Mult(j)));
+    for (int j = 1; j <= 3; ++j)
+        g.push_back(Make(xyz[j - 1], a.Label, a.Position_Code(j), a.Position_Mult(j)));
     const Item occ = Make("Occ_", a.Label, a.Occ_Code, a.Occ_Mult, true);
     const Item biso = Make("B_", a.Label, a.Biso_Code, a.Biso_Mult, true);
     g.push_back(table1 ? occ : biso);
     g.push_back(table1 ? biso : occ);
     const char* b[] = {"B11_", "B22_", "B33_", "B12_", "B13_", "B23_"};
-    for (int j = 1; j <= 6; ++j) g.push_back(Make(b[j - 1], a.Label, a.Aniso_Code(j), a.Aniso_Mult(j)));
+    for (int j = 1; j <= 6; ++j)
+        g.push_back(Make(b[j - 1], a.Label, a.Aniso_Code(j), a.Aniso_Mult(j)));
     return g;
 }
 
@@ -84,7 +86,8 @@ Item_Group Molecule_Items(const Molecule_Record& m) {
     Item_Group g;
     const char* centre[] = {"Xc_", "Yc_", "Zc_"};
     const char* orient[] = {"Theta_", "Phi_", "Chi_"};
-    for (int j = 1; j <= 3; ++j) g.push_back(Make(centre[j - 1], "entre", m.Centre_Code(j), m.Centre_Mult(j)));
+    for (int j = 1; j <= 3; ++j)
+        g.push_back(Make(centre[j - 1], "entre", m.Centre_Code(j), m.Centre_Mult(j)));
     for (int j = 1; j <= 3; ++j)
         g.push_back(Make(orient[j - 1], "Orient", m.Orientation_Code(j), m.Orientation_Mult(j)));
     for (int j = 1; j <= 6; ++j) g.push_back(Make("Th_L_", "", m.T_Code(j), m.T_Mult(j)));
@@ -170,8 +173,8 @@ void Write_Restraint_Relations(int unit, const Atom_List_Record& list,
                                const SpaceGroup_Record& group) {
     if (Num_Dist_Restraints >= 1) {
         runtime::Write_Line(unit, " ");
-        runtime::Write_Formatted(unit, "(a,i5)", " => Distance Restraints relations: ",
-                                 Num_Dist_Restraints);
+        runtime::Write_Formatted(unit, "(a,i5)",
+                                 " => Distance Restraints relations: ", Num_Dist_Restraints);
         runtime::Write_Line(unit, " ");
         runtime::Write_Line(unit, "   N.Rest  Distance    Sigma    Atom1     Atom2: Symmetry_Op");
         runtime::Write_Line(unit, " " + std::string(63, '='));
@@ -185,8 +188,8 @@ void Write_Restraint_Relations(int unit, const Atom_List_Record& list,
     }
     if (Num_Angle_Restraints >= 1) {
         runtime::Write_Line(unit, " ");
-        runtime::Write_Formatted(unit, "(a,i5)", " => Angle Restraints relations: ",
-                                 Num_Angle_Restraints);
+        runtime::Write_Formatted(unit, "(a,i5)",
+                                 " => Angle Restraints relations: ", Num_Angle_Restraints);
         runtime::Write_Line(unit, " ");
         runtime::Write_Line(unit,
                             "   N.Rest   Atom1        Atom2: Symmetry_Op      Atom3: Symmetry_Op"
@@ -194,17 +197,19 @@ void Write_Restraint_Relations(int unit, const Atom_List_Record& list,
         runtime::Write_Line(unit, " " + std::string(94, '='));
         for (int i = 1; i <= Num_Angle_Restraints; ++i) {
             const Angle_Restraint_Rec& r = Angle_Restraints(i);
-            runtime::Write_Formatted(
-                unit, "(i7,tr5,a,t22,a,t50,a,t75,f12.4,tr3,f7.4)", i, Label_Of(list, r.Atoms(1)),
-                Label_Of(list, r.Atoms(2)) + std::string(Trimmed(Symmetry_Text(r.Sym_Codes(1), group))),
-                Label_Of(list, r.Atoms(3)) + std::string(Trimmed(Symmetry_Text(r.Sym_Codes(2), group))),
-                r.Obs, r.Sigma);
+            runtime::Write_Formatted(unit, "(i7,tr5,a,t22,a,t50,a,t75,f12.4,tr3,f7.4)", i,
+                                     Label_Of(list, r.Atoms(1)),
+                                     Label_Of(list, r.Atoms(2)) +
+                                         std::string(Trimmed(Symmetry_Text(r.Sym_Codes(1), group))),
+                                     Label_Of(list, r.Atoms(3)) +
+                                         std::string(Trimmed(Symmetry_Text(r.Sym_Codes(2), group))),
+                                     r.Obs, r.Sigma);
         }
     }
     if (Num_Torsion_Restraints >= 1) {
         runtime::Write_Line(unit, " ");
-        runtime::Write_Formatted(unit, "(a,i5)", " => Torsion Angle Restraints relations: ",
-                                 Num_Torsion_Restraints);
+        runtime::Write_Formatted(
+            unit, "(a,i5)", " => Torsion Angle Restraints relations: ", Num_Torsion_Restraints);
         runtime::Write_Line(unit, " ");
         runtime::Write_Line(unit,
                             "   N.Rest   Atom1        Atom2: Symmetry_Op      Atom3: Symmetry_Op"
@@ -347,7 +352,9 @@ void Write_Restraints_Report(const Atom_List_Record& list, std::optional<int> un
              "Sigma   (Ao-Ac)/Sigma",
              "   Angle Restraints Cost = Sum{[(Ang_obs-Ang_calc)/Sigma]^2} = "},
             list, Angle_Restraints, Num_Angle_Restraints,
-            [](const Angle_Restraint_Rec& r, int j) -> const std::string& { return r.Sym_Codes(j); });
+            [](const Angle_Restraint_Rec& r, int j) -> const std::string& {
+                return r.Sym_Codes(j);
+            });
     if (Num_Torsion_Restraints >= 1)
         Write_Restraint_Table<4>(
             u,

@@ -17,21 +17,35 @@ using refcodes_detail::Trim;
 
 struct Restraint_Kind {
     const char* key;
-    int names;              // atoms per restraint
-    int capacity;           // words read
+    int names;     // atoms per restraint
+    int capacity;  // words read
     float default_sigma;
     float smallest_sigma;
     const char* first_atom_text;
     const char* missing_text;
 };
 
-constexpr Restraint_Kind Dfix{"DFIX", 2, 20, 0.02f, 0.0001f,
-                              " The first atom in DFIX command must belong to the asymmetric unit: ",
-                              "  Some atom names in"};
-constexpr Restraint_Kind Afix{"AFIX", 3, 30, 0.2f, 0.001f,
-                              " The first atom in AFIX command must belong to the asymmetric unit: ",
-                              "  Some atom names in "};
-constexpr Restraint_Kind Tfix{"TFIX", 4, 30, 0.5f, 0.02f,
+constexpr Restraint_Kind Dfix{
+    "DFIX",
+    2,
+    20,
+    0.02f,
+    0.0001f,
+    " The first atom in DFIX command must belong to the asymmetric unit: ",
+    "  Some atom names in"};
+constexpr Restraint_Kind Afix{
+    "AFIX",
+    3,
+    30,
+    0.2f,
+    0.001f,
+    " The first atom in AFIX command must belong to the asymmetric unit: ",
+    "  Some atom names in "};
+constexpr Restraint_Kind Tfix{"TFIX",
+                              4,
+                              30,
+                              0.5f,
+                              0.02f,
                               " The first atom in TFIX must belong to the asymmetric unit: ",
                               "  Some atom names in"};
 

@@ -90,16 +90,16 @@ bool Read_Operator(const SpaceGroup_Record& group, int op, const Vec3& latt, con
     if (semicolon != std::string::npos) {
         IMat3 rot;
         Vec3 point;
-        Parse_Operator_Text(std::string_view(element).substr(semicolon + 1), 1, rot, &point,
-                            false);
+        Parse_Operator_Text(std::string_view(element).substr(semicolon + 1), 1, rot, &point, false);
         float sum = 0.0f;
         for (int i = 1; i <= 3; ++i) sum += std::fabs(point(i) - position(i));
         if (sum < 0.001f) {
             for (auto& c : texts) c = "  0";
             if (unit)
                 runtime::Write_Formatted(*unit, "(a,i2,a,t20,a,t55,a,t90,4a)", "     Operator ", j,
-                                         ": ", Trimmed(op_text), Trimmed(element), "  ssymb:",
-                                         "  " + texts[0], "  " + texts[1], "  " + texts[2]);
+                                         ": ", Trimmed(op_text), Trimmed(element),
+                                         "  ssymb:", "  " + texts[0], "  " + texts[1],
+                                         "  " + texts[2]);
             return true;
         }
         element.erase(semicolon);
@@ -108,7 +108,8 @@ bool Read_Operator(const SpaceGroup_Record& group, int op, const Vec3& latt, con
     const std::size_t paren = element.find(')');
     if (paren != std::string::npos) from = paren + 1;
     const std::size_t blank = element.find(' ', from);
-    const std::size_t c1 = blank == std::string::npos ? std::string::npos : element.find(',', blank);
+    const std::size_t c1 =
+        blank == std::string::npos ? std::string::npos : element.find(',', blank);
     const std::size_t c2 = c1 == std::string::npos ? std::string::npos : element.find(',', c1 + 1);
     std::string parts[3];
     if (blank != std::string::npos && c1 != std::string::npos && c2 != std::string::npos) {
@@ -327,8 +328,8 @@ void Get_Site_Beta_Codes(const Vec3& position, Vec6& betas, const SpaceGroup_Rec
         runtime::Write_Formatted(*unit, "(a,6i5)", "     Codes on Betas       :  ", codes);
         std::string letters[6];
         for (int i = 0; i < 6; ++i) letters[i] = std::string(1, relation[i]);
-        runtime::Write_Formatted(*unit, "(a,6(a,1x),6f7.3)", "     Codes and multipliers:  ",
-                                 letters, multipliers);
+        runtime::Write_Formatted(*unit, "(a,6(a,1x),6f7.3)",
+                                 "     Codes and multipliers:  ", letters, multipliers);
         runtime::Write_Formatted(*unit, "(a)", "     Beta_TOT matrix:  ");
         for (int i = 0; i < 3; ++i)
             runtime::Write_Formatted(*unit, "(a,3f12.4)", std::string(22, ' '), tot[i][0],

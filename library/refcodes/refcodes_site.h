@@ -23,7 +23,8 @@ namespace quarnel {
 // A stabiliser of the caller's is used only when order, operators and translations are all
 // given; otherwise it is computed from the position and the group.
 void Get_Site_Position_Codes(const Vec3& position, const SpaceGroup_Record& group, int& counter,
-                             IVec3& codes, Vec3& multipliers, std::optional<int> order = std::nullopt,
+                             IVec3& codes, Vec3& multipliers,
+                             std::optional<int> order = std::nullopt,
                              const Array<int, 1>* operators = nullptr,
                              const Array<Vec3, 1>* translations = nullptr,
                              std::optional<int> unit = std::nullopt);

@@ -174,8 +174,8 @@ TEST(AtomDirectives, AnisotropicComponentsShareTheEntriesTheSiteTies) {
 TEST(AtomDirectives, EqualTiesTargetsToTheReferenceWithTheirFactors) {
     const SpaceGroup_Record p1 = Group("P 1");
     Reset_Parser(33);
-    Atom_List_Record list = Atoms({{"Fe1", 0.1f, 0.2f, 0.3f}, {"Fe2", 0.4f, 0.5f, 0.6f},
-                                   {"Fe3", 0.7f, 0.8f, 0.9f}});
+    Atom_List_Record list =
+        Atoms({{"Fe1", 0.1f, 0.2f, 0.3f}, {"Fe2", 0.4f, 0.5f, 0.6f}, {"Fe3", 0.7f, 0.8f, 0.9f}});
     Read({"vary X_Fe1", "vary xyz Fe2 Fe3"}, list, p1);
     ASSERT_EQ(Num_Refinable, 7);
     list.Atoms(1).Position_Mult(1) = -1.0f;
@@ -243,8 +243,8 @@ TEST(AtomDirectives, BadDirectivesAreRefusedWithTheirMessages) {
     };
     for (const Case& c : cases) {
         Reset_Parser(40);
-        Atom_List_Record list = Atoms({{"Fe1", 0.1f, 0.2f, 0.3f}, {"O1", 0.4f, 0.5f, 0.6f},
-                                       {"Oxygen12", 0.7f, 0.8f, 0.9f}});
+        Atom_List_Record list = Atoms(
+            {{"Fe1", 0.1f, 0.2f, 0.3f}, {"O1", 0.4f, 0.5f, 0.6f}, {"Oxygen12", 0.7f, 0.8f, 0.9f}});
         Read({"vary X_Fe1"}, list, p1);
         const Atom_List_Record before = list;
         Read({c.line}, list, p1);
@@ -298,24 +298,26 @@ TEST(AtomDirectives, AFullVectorRefusesTheItemsThatDoNotFit) {
 TEST(AtomDirectives, RandomDirectivesKeepTheCodesDenseAndTheEntriesWhole) {
     const SpaceGroup_Record g = Group("P m m m");
     const char* labels[] = {"A1", "A2", "A3", "A4", "A5", "A6"};
-    const char* prefixes[] = {"X_", "Y_", "Z_", "B_", "Occ_", "B11_", "B22_", "B33_",
-                              "B12_", "B13_", "B23_"};
+    const char* prefixes[] = {"X_",   "Y_",   "Z_",   "B_",   "Occ_", "B11_",
+                              "B22_", "B33_", "B12_", "B13_", "B23_"};
     const char* options[] = {"xyz", "occ", "biso", "bani", "all"};
     std::mt19937 rng(20261228);
     auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
     int total_constraints = 0, total_entries = 0;
     for (int trial = 0; trial < 40; ++trial) {
         Reset_Parser(66);
-        Atom_List_Record list = Atoms({{"A1", 0.11f, 0.23f, 0.37f}, {"A2", 0.13f, 0.29f, 0},
-                                       {"A3", 0, 0.5f, 0.31f}, {"A4", 0.5f, 0.5f, 0.5f},
-                                       {"A5", 0.41f, 0.17f, 0.93f}, {"A6", 0.07f, 0, 0}});
+        Atom_List_Record list = Atoms({{"A1", 0.11f, 0.23f, 0.37f},
+                                       {"A2", 0.13f, 0.29f, 0},
+                                       {"A3", 0, 0.5f, 0.31f},
+                                       {"A4", 0.5f, 0.5f, 0.5f},
+                                       {"A5", 0.41f, 0.17f, 0.93f},
+                                       {"A6", 0.07f, 0, 0}});
         std::map<std::string, std::vector<float>> made;  // name: value, bounds, step
         for (int step = 0; step < 30; ++step) {
             std::string line;
             const float lower = 0.01f * step, upper = lower + 0.5f, width = 0.001f * (trial + 1);
             const int kind = pick(4);
-            const std::string item =
-                std::string(prefixes[pick(11)]) + labels[pick(6)];
+            const std::string item = std::string(prefixes[pick(11)]) + labels[pick(6)];
             if (kind == 0)
                 line = "vary " + item;
             else if (kind == 1)

@@ -178,10 +178,10 @@ TEST(RefinableVector, ShortListing) {
     Add_Refinable_Entry(0.25f, "X_Fe1", 0.1f, 0.9f, 0.01f, 1, 3);
     console_test::Console_Capture out;
     Write_Refinable_Vector();
-    EXPECT_EQ(out.text(),
-              std::string(" \n => Number of Refinable Parameters:     1\n \n") +
-                  "     1     X_Fe1" + std::string(15 + 7, ' ') + "0.25000       0.10000       0.90000"
-              "       0.01000   1     3\n");
+    EXPECT_EQ(out.text(), std::string(" \n => Number of Refinable Parameters:     1\n \n") +
+                              "     1     X_Fe1" + std::string(15 + 7, ' ') +
+                              "0.25000       0.10000       0.90000"
+                              "       0.01000   1     3\n");
 }
 
 TEST(RefinementCodes, ClearingAMolecularCrystalZeroesItsFreeAtomsAndMolecules) {

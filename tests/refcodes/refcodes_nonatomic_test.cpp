@@ -12,11 +12,11 @@ using refcodes_test::Lines;
 using refcodes_test::Reset_Parser;
 
 NonAtomic_Parameter_List Job_Parameters() {
-    const char* names[] = {"Scalef_01", "Scalef_02", "Cell-a", "Cell-b", "Cell-c", "C-alpha",
-                           "C-beta",    "C-gamma",   "bkg_1",  "bkg_2",  "Ext11",  "BCExt1",
-                           "Up",        "Vp",        "Wp"};
-    const float values[] = {1.5f, 2.5f, 5.1f, 5.2f, 7.3f, 91, 98, 119, 10, 20, 0.1f, 0.2f, 0.01f,
-                            -0.02f, 0.03f};
+    const char* names[] = {"Scalef_01", "Scalef_02", "Cell-a",  "Cell-b", "Cell-c",
+                           "C-alpha",   "C-beta",    "C-gamma", "bkg_1",  "bkg_2",
+                           "Ext11",     "BCExt1",    "Up",      "Vp",     "Wp"};
+    const float values[] = {1.5f, 2.5f, 5.1f, 5.2f, 7.3f,  91,     98,   119,
+                            10,   20,   0.1f, 0.2f, 0.01f, -0.02f, 0.03f};
     NonAtomic_Parameter_List list;
     list.N_Param = 15;
     list.Param.resize(15);
@@ -102,7 +102,8 @@ TEST(NonAtomicDirectives, AVariedCellGivesUpItsEarlierEntries) {
 TEST(NonAtomicDirectives, NamesOptionsAndNumbers) {
     Reset_Parser(20);
     NonAtomic_Parameter_List list = Job_Parameters();
-    Read({"gvary Cell 1 9 0.5 2", "gvary cell 0 10", "gvary bkg", "gvary extinct", "gvary uvw"}, list);
+    Read({"gvary Cell 1 9 0.5 2", "gvary cell 0 10", "gvary bkg", "gvary extinct", "gvary uvw"},
+         list);
     ASSERT_FALSE(Code_Parser_Error) << Code_Parser_Error_Text;
     EXPECT_EQ(Codes(list), (std::vector<int>{0, 0, 1, 0, 0, 0, 0, 0, 2, 3, 4, 0, 5, 6, 7}));
     EXPECT_FLOAT_EQ(Param_Bounds(1, 1), 1);

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "refcodes/parser_state.h"
 #include "numerics/fixed_text.h"
+#include "refcodes/parser_state.h"
 #include "refcodes/refcodes_atoms.h"
 #include "refcodes/refcodes_restraints.h"
 #include "support/console_files.h"
@@ -64,15 +64,14 @@ std::string Parameter_Row(const char* name, int n, const char* param, double val
 // The small job: Fe1 and two oxygens in P 1 21/c 1 (operator 2 is -x,y+1/2,-z+1/2, operator 3
 // the centre at the origin).
 struct Job {
-    Atom_List_Record list = Atoms({{"Fe1", 0.1f, 0.2f, 0.3f}, {"O1", 0.4f, 0.1f, 0.2f},
-                                   {"O2", 0.3f, 0.35f, 0.15f}});
+    Atom_List_Record list =
+        Atoms({{"Fe1", 0.1f, 0.2f, 0.3f}, {"O1", 0.4f, 0.1f, 0.2f}, {"O2", 0.3f, 0.35f, 0.15f}});
     SpaceGroup_Record group = refcodes_test::Group("P 21/c");
     Job() {
-        const File_Lines lines = Lines({"vary xyz Fe1 0 1 0.01", "vary B_Fe1 0.1 2.0 0.05 1",
-                                        "vary biso O1", "EQUAL B_Fe1 B_O1 0.5 B_O2",
-                                        "DFIX 2.0 0.01 Fe1 O1 Fe1 O2_2.655",
-                                        "AFIX 90 O1 Fe1_1 O2_2.655",
-                                        "TFIX 180 Fe1 O1 O2_2 Fe1_3.565"});
+        const File_Lines lines =
+            Lines({"vary xyz Fe1 0 1 0.01", "vary B_Fe1 0.1 2.0 0.05 1", "vary biso O1",
+                   "EQUAL B_Fe1 B_O1 0.5 B_O2", "DFIX 2.0 0.01 Fe1 O1 Fe1 O2_2.655",
+                   "AFIX 90 O1 Fe1_1 O2_2.655", "TFIX 180 Fe1 O1 O2_2 Fe1_3.565"});
         Reset_Parser(33);
         Allocate_Restraint_Lists(lines);
         Read_Refinement_Directives(lines, 1, lines.Number_Of_Lines, list, group);

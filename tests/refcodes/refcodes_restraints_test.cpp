@@ -24,10 +24,11 @@ Atom_List_Record Carbons() {
 // Lists with room for ten restraints of each kind.
 void Room_For_Ten() {
     Reset_Parser(1);
-    Allocate_Restraint_Lists(Lines({"DFIX 1 a b a b a b a b a b a b a b a b a b a b",
-                                    "AFIX 1 a b c a b c a b c a b c a b c a b c a b c a b c a b c a b c",
-                                    "TFIX 1 a b c d a b c d a b c d a b c d a b c d a b c d a b c d "
-                                    "a b c d a b c d a b c d"}));
+    Allocate_Restraint_Lists(
+        Lines({"DFIX 1 a b a b a b a b a b a b a b a b a b a b",
+               "AFIX 1 a b c a b c a b c a b c a b c a b c a b c a b c a b c a b c",
+               "TFIX 1 a b c d a b c d a b c d a b c d a b c d a b c d a b c d "
+               "a b c d a b c d a b c d"}));
     ASSERT_EQ(Dist_Restraints.size(), 10);
     ASSERT_EQ(Angle_Restraints.size(), 10);
     ASSERT_EQ(Torsion_Restraints.size(), 10);
@@ -46,8 +47,10 @@ TEST(Restraints, DistancesWithTheirSigmasAndSymmetryCodes) {
         float obs, sigma;
         int a1, a2;
         const char* code;
-    } expected[] = {{1.54f, 0.02f, 1, 2, ""},       {2.0f, 0.0001f, 5, 6, "_2.556"},
-                    {1.5f, 0.01f, 1, 2, ""},        {1.5f, 0.01f, 3, 4, ""},
+    } expected[] = {{1.54f, 0.02f, 1, 2, ""},
+                    {2.0f, 0.0001f, 5, 6, "_2.556"},
+                    {1.5f, 0.01f, 1, 2, ""},
+                    {1.5f, 0.01f, 3, 4, ""},
                     {2.1f, 0.02f, 5, 6, "_123.555"}};
     for (int i = 1; i <= 5; ++i) {
         const Dist_Restraint_Rec& r = Dist_Restraints(i);
@@ -95,14 +98,17 @@ TEST(Restraints, BadLinesStoreNothingAndSayWhy) {
         void (*reader)(std::string_view, const Atom_List_Record&);
         std::string text, message;
     } cases[] = {
-        {Read_DFIX_Line, "1.5 C1 C2 C3", "  Some atom names in1.5 C1 C2 C3 not found in the asymmetric unit"},
+        {Read_DFIX_Line, "1.5 C1 C2 C3",
+         "  Some atom names in1.5 C1 C2 C3 not found in the asymmetric unit"},
         {Read_DFIX_Line, "C1 C2", "Error in DFIX line: C1 C2"},
         {Read_DFIX_Line, "1.5 0.02", "Illegal DFIX command  1.5 0.02"},
         {Read_DFIX_Line, "1.5 O1_2 C1",
          " The first atom in DFIX command must belong to the asymmetric unit: 1.5 O1_2 C1"},
-        {Read_DFIX_Line, "1.5 Fe Fe1", "  Some atom names in1.5 Fe Fe1 not found in the asymmetric unit"},
+        {Read_DFIX_Line, "1.5 Fe Fe1",
+         "  Some atom names in1.5 Fe Fe1 not found in the asymmetric unit"},
         {Read_DFIX_Line, twenty_one, "Too many words in DFIX line: " + twenty_one},
-        {Read_AFIX_Line, "90 C1 C2 X9", "  Some atom names in 90 C1 C2 X9 not found in the asymmetric unit"},
+        {Read_AFIX_Line, "90 C1 C2 X9",
+         "  Some atom names in 90 C1 C2 X9 not found in the asymmetric unit"},
         {Read_AFIX_Line, "90 C1_1 C2 C3",
          " The first atom in AFIX command must belong to the asymmetric unit: 90 C1_1 C2 C3"},
         {Read_TFIX_Line, "x C1 C2 C3 C4", "Error in TFIX line: x C1 C2 C3 C4"},

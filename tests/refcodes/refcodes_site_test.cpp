@@ -26,7 +26,8 @@ std::vector<std::vector<double>> Map_Of(const Codes& codes, const Mults& mults, 
     std::vector<std::vector<double>> m(N, std::vector<double>());
     std::map<int, int> column;
     for (int i = 1; i <= N; ++i)
-        if (codes(i) > 0 && !column.count(codes(i))) column[codes(i)] = static_cast<int>(column.size());
+        if (codes(i) > 0 && !column.count(codes(i)))
+            column[codes(i)] = static_cast<int>(column.size());
     for (auto& row : m) row.assign(column.size(), 0.0);
     for (int i = 1; i <= N; ++i)
         if (codes(i) > 0) m[i - 1][column[codes(i)]] = mults(i);

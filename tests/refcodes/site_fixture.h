@@ -14,10 +14,10 @@ namespace quarnel::refcodes_test {
 struct Site_Row {
     std::string key, hall, letter;
     Vec3 point{};
-    int k = 0;  // free coordinates
+    int k = 0;                                      // free coordinates
     std::vector<std::vector<double>> position_map;  // 3 rows, k columns
-    int m = 0;  // free betas
-    std::vector<std::vector<double>> beta_map;  // 6 rows, m columns
+    int m = 0;                                      // free betas
+    std::vector<std::vector<double>> beta_map;      // 6 rows, m columns
 };
 
 std::vector<Site_Row> Read_Site_Rows();
