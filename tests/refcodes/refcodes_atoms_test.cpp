@@ -214,8 +214,10 @@ TEST(AtomDirectives, EqualTargetBelowTheReferenceGivesTheRenumberedCode) {
 // Every refused line leaves the vector, the model and the counters as they were.
 TEST(AtomDirectives, BadDirectivesAreRefusedWithTheirMessages) {
     const SpaceGroup_Record p1 = Group("P 1");
-    std::string long_group = "vary";
+    // More words than the word lists hold, within the 132 characters that are read.
+    std::string long_group = "vary", long_equal = "EQUAL X_Fe1 Y_O1";
     for (int i = 0; i < 31; ++i) long_group += " Fe1";
+    for (int i = 0; i < 29; ++i) long_equal += " 1";
     struct Case {
         std::string line, message;
     } cases[] = {
@@ -229,6 +231,7 @@ TEST(AtomDirectives, BadDirectivesAreRefusedWithTheirMessages) {
         {"vary Theta_Fe1", "Option Not defined by this type of variables"},
         {long_group, "Too many words in" + long_group.substr(4)},
         {"vary xyz a xyz b xyz c occ d biso e bani f all", ""},
+        {long_equal, ("Too many words in EQUAL line: " + long_equal.substr(6)).substr(0, 150)},
         {"EQUAL X_Fe1", "EQUAL keyword needs two labels: X_Fe1"},
         {"EQUAL Fe1 X_O1", "The name Fe1 does not fit any known code-name of Quarnel "},
         {"EQUAL X_Zn1 X_O1", " Atom label not found for X_Zn1 X_O1"},
@@ -285,6 +288,12 @@ TEST(AtomDirectives, AFullVectorRefusesTheItemsThatDoNotFit) {
               "No room for the refinable parameter Y_O1: the vector holds 4 parameters");
     EXPECT_EQ(Num_Refinable, 4);
     EXPECT_EQ(list.Atoms(2).Position_Code, (IVec3{{4, 0, 0}}));
+    // Before any allocation nothing fits.
+    Reset_Parser(0);
+    Read({"vary B_Fe1"}, list, p1);
+    EXPECT_EQ(Code_Parser_Error_Text,
+              "No room for the refinable parameter B_Fe1: the vector holds 0 parameters");
+    EXPECT_EQ(list.Atoms(1).Biso_Code, 0);
     Reset_Parser(2);
     list = Atoms({{"Fe1", 0.1f, 0.2f, 0.3f}});
     Read({"vary X_Fe1", "vary bani"}, list, p1);

@@ -75,3 +75,29 @@ TEST(SiteCodes, EveryWyckoffPositionMatchesTheSiteConstraintsOfCctbx) {
 
 }  // namespace
 }  // namespace quarnel
+
+namespace quarnel {
+namespace {
+
+// Points on the mirrors y = z and y = -z of P m -3 m, which the table reaches only through the
+// equivalent orientation x,x,z: z follows y whether or not x is free.
+TEST(SiteCodes, AMirrorYEqualsZTiesZToYBesideAFreeX) {
+    SpaceGroup_Record g;
+    Set_SpaceGroup("P m -3 m", g);
+    struct Case {
+        Vec3 point;
+        float z_mult;
+    } cases[] = {{{{0.1123f, 0.2457f, 0.2457f}}, 1.0f}, {{{0.1123f, 0.2457f, 0.7543f}}, -1.0f}};
+    for (const Case& c : cases) {
+        int counter = 0;
+        IVec3 codes{};
+        Vec3 mults{{1, 1, 1}};
+        Get_Site_Position_Codes(c.point, g, counter, codes, mults);
+        EXPECT_EQ(codes, (IVec3{{1, 2, 2}}));
+        EXPECT_EQ(mults, (Vec3{{1, 1, c.z_mult}}));
+        EXPECT_EQ(counter, 3);
+    }
+}
+
+}  // namespace
+}  // namespace quarnel
