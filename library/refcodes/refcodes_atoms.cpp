@@ -328,15 +328,10 @@ void Set_Atom_Codes(int option, std::string_view mode, std::string_view group_te
     Named_Bounds numbers;
     if (!refcodes_detail::Read_Group(group_text, names, numbers)) return;
     if (names.empty()) {
-        // Every atom, with the bounds of the numbers; a refusal of one atom is kept even when
-        // later atoms have nothing to add.
-        std::string first_failure;
-        for (int i = 1; i <= list.Atom_Count; ++i) {
+        refcodes_detail::For_Every_Item(refcodes_detail::Item_Range(list.Atom_Count), [&](int i) {
             Set_Atom_Code(option, mode, i, 0, numbers.lower, numbers.upper, numbers.step,
                           numbers.boundary, list, group);
-            if (Code_Parser_Error && first_failure.empty()) first_failure = Code_Parser_Error_Text;
-        }
-        if (!first_failure.empty()) Set_Code_Parser_Error(first_failure);
+        });
         return;
     }
     struct Target {
@@ -403,6 +398,60 @@ void Split_At_Words(std::string_view text, std::initializer_list<const char*> st
     }
 }
 
+std::vector<int> Item_Range(int n) {
+    std::vector<int> items;
+    for (int i = 1; i <= n; ++i) items.push_back(i);
+    return items;
+}
+
+std::vector<Directive> Directive_Lines(const File_Lines& lines, int first, int last,
+                                       bool skip_blank_start) {
+    std::vector<Directive> out;
+    for (int i = std::max(first, 1); i <= std::min(last, lines.Number_Of_Lines); ++i) {
+        Directive d;
+        d.text = Directive_Text(lines.Lines(i), skip_blank_start);
+        if (d.text.empty()) continue;
+        d.key = Lower_Case(Padded(d.text, 4));
+        d.rest = d.text;
+        Cut_First_Word(d.rest);
+        out.push_back(std::move(d));
+    }
+    return out;
+}
+
+bool Option_Groups(const Directive& d,
+                   void (*split)(std::string_view, int&, Array<std::string, 1>&), int& count,
+                   Array<std::string, 1>& groups) {
+    split(d.rest, count, groups);
+    if (count <= Max_Option_Groups) return true;
+    Set_Code_Parser_Error("Too many option groups in " + d.text);
+    return false;
+}
+
+bool Equal_Words(std::string_view text, char marker, bool cut, Array<std::string, 1>& words,
+                 int& count, std::string& first) {
+    Clear_Code_Parser_Error();
+    const std::string line = Trim(text);
+    if (!Split_Words(text, 30, 20, words, count)) {
+        if (!cut) {
+            Set_Code_Parser_Error("Too many words in EQUAL line: " + line);
+            return false;
+        }
+        count = 30;
+    }
+    if (count < 2) {
+        Set_Code_Parser_Error("EQUAL keyword needs two labels: " + line);
+        return false;
+    }
+    first = Trim(words(1));
+    if (first.find(marker) == std::string::npos) {
+        Set_Code_Parser_Error("The name " + first +
+                              " does not fit any known code-name of Quarnel ");
+        return false;
+    }
+    return true;
+}
+
 }  // namespace refcodes_detail
 
 void Split_Option_Groups(std::string_view text, int& count, Array<std::string, 1>& groups) {
@@ -411,24 +460,11 @@ void Split_Option_Groups(std::string_view text, int& count, Array<std::string, 1
 }
 
 void Read_Atom_Equal(std::string_view text, Atom_List_Record& list) {
-    Clear_Code_Parser_Error();
-    const std::string line = Trim(text);
     Array<std::string, 1> words;
     int count = 0;
-    if (!refcodes_detail::Split_Words(text, 30, 20, words, count)) {
-        Set_Code_Parser_Error("Too many words in EQUAL line: " + line);
-        return;
-    }
-    if (count < 2) {
-        Set_Code_Parser_Error("EQUAL keyword needs two labels: " + line);
-        return;
-    }
-    const std::string first = Trim(words(1));
-    if (first.find('_') == std::string::npos) {
-        Set_Code_Parser_Error("The name " + first +
-                              " does not fit any known code-name of Quarnel ");
-        return;
-    }
+    std::string first;
+    if (!refcodes_detail::Equal_Words(text, '_', false, words, count, first)) return;
+    const std::string line = Trim(text);
     const int ref_atom = Find_Atom(list, Label_Part(first));
     if (ref_atom == 0) {
         Set_Code_Parser_Error(" Atom label not found for " + line);
@@ -448,8 +484,6 @@ void Read_Atom_Equal(std::string_view text, Atom_List_Record& list) {
         return;
     }
     const float ref_mult = *Item_Of(list.Atoms(ref_atom), ref_index).mult;
-    // A target takes the reference's parameter: its own parameter, unless it is that one
-    // already, is withdrawn first (renumbering the reference's code when it lies above).
     auto ref_code = [&](int index) { return *Item_Of(list.Atoms(ref_atom), index).code; };
     // A target's own parameter, unless it is the reference's already, is withdrawn first; the
     // reference's code is read after that release, which may have lowered it.
@@ -501,18 +535,10 @@ void Read_Atom_Equal(std::string_view text, Atom_List_Record& list) {
 
 void Read_Domain_Equal(std::string_view text, Magnetic_Domain_Record& domains,
                        refcodes::Magnetic_Atom_List_Record* atoms) {
-    Clear_Code_Parser_Error();
-    const std::string line = Trim(text);
     Array<std::string, 1> words;
     int count = 0;
-    if (!refcodes_detail::Split_Words(text, 30, 20, words, count)) {
-        Set_Code_Parser_Error("Too many words in EQUAL line: " + line);
-        return;
-    }
-    if (count < 2) {
-        Set_Code_Parser_Error("EQUAL keyword needs two labels: " + line);
-        return;
-    }
+    std::string first;
+    if (!refcodes_detail::Equal_Words(text, 'd', false, words, count, first)) return;
     // The population a word names: the domain label equal to the word's first k + 8
     // characters, k the position of its "d"; the later domain wins, within a domain index 1.
     auto population = [&](const std::string& word, int& h_out, int& d_out) {
@@ -527,12 +553,6 @@ void Read_Domain_Equal(std::string_view text, Magnetic_Domain_Record& domains,
                     d_out = d;
                 }
     };
-    const std::string first = Trim(words(1));
-    if (first.find('d') == std::string::npos) {
-        Set_Code_Parser_Error("The name " + first +
-                              " does not fit any known code-name of Quarnel ");
-        return;
-    }
     int rh = 0, rd = 0;
     population(first, rh, rd);
     const float ref_mult = rd ? domains.Population_Mult(rh, rd) : 0.0f;
@@ -568,24 +588,13 @@ void Read_Domain_Equal(std::string_view text, Magnetic_Domain_Record& domains,
 void Read_Refinement_Directives(const File_Lines& lines, int first, int last,
                                 Atom_List_Record& list, const SpaceGroup_Record& group) {
     Clear_Code_Parser_Error();
-    first = std::max(first, 1);
-    last = std::min(last, lines.Number_Of_Lines);
     Array<std::string, 1> groups(Max_Option_Groups);
-    for (int i = first; i <= last; ++i) {
-        const std::string text = refcodes_detail::Directive_Text(lines.Lines(i));
-        if (text.empty()) continue;
-        std::string key = Lower_Case(text.substr(0, std::min<std::size_t>(4, text.size())));
-        key.resize(4, ' ');
-        std::string rest = text;
-        Cut_First_Word(rest);
-        if (key == "fix " || key == "fixe" || key == "vary") {
-            const std::string mode = key == "vary" ? "var" : "fix";
+    for (const refcodes_detail::Directive& d :
+         refcodes_detail::Directive_Lines(lines, first, last)) {
+        if (d.key == "fix " || d.key == "fixe" || d.key == "vary") {
+            const std::string mode = d.key == "vary" ? "var" : "fix";
             int count = 0;
-            Split_Option_Groups(rest, count, groups);
-            if (count > Max_Option_Groups) {
-                Set_Code_Parser_Error("Too many option groups in " + text);
-                return;
-            }
+            if (!refcodes_detail::Option_Groups(d, Split_Option_Groups, count, groups)) return;
             for (int g = 1; g <= count; ++g) {
                 std::string piece = groups(g);
                 if (refcodes_detail::Option_Of(piece, {"cent", "orie", "ther"}) != 0) return;
@@ -595,14 +604,14 @@ void Read_Refinement_Directives(const File_Lines& lines, int first, int last,
                 Set_Atom_Codes(option, mode, piece, list, group);
                 if (Code_Parser_Error) return;
             }
-        } else if (key == "equa") {
-            Read_Atom_Equal(rest, list);
-        } else if (key == "afix") {
-            Read_AFIX_Line(rest, list);
-        } else if (key == "dfix") {
-            Read_DFIX_Line(rest, list);
-        } else if (key == "tfix") {
-            Read_TFIX_Line(rest, list);
+        } else if (d.key == "equa") {
+            Read_Atom_Equal(d.rest, list);
+        } else if (d.key == "afix") {
+            Read_AFIX_Line(d.rest, list);
+        } else if (d.key == "dfix") {
+            Read_DFIX_Line(d.rest, list);
+        } else if (d.key == "tfix") {
+            Read_TFIX_Line(d.rest, list);
         }
     }
 }

@@ -87,6 +87,44 @@ bool Vary_Site_Coordinate(const Vec3& position, IVec3& codes, Vec3& mults, int j
 bool Vary_Site_Beta(const Vec3& position, Vec6& betas, IVec6& codes, Vec6& mults, int j,
                     const SpaceGroup_Record& group);
 
+// One directive line as the readers take it: the line left-adjusted, cut to 132 characters and
+// without its end-of-line comment; its keyword (first four characters, lower-cased); the rest.
+struct Directive {
+    std::string text, key, rest;
+};
+
+// The directive lines first..last of the record in order, blank lines and comments left out
+// (with skip_blank_start also lines that begin with a blank).
+std::vector<Directive> Directive_Lines(const File_Lines& lines, int first, int last,
+                                       bool skip_blank_start = false);
+
+// The option groups of a fix or vary line by the splitter given; false (error set) for a line
+// that holds more groups than the five a list keeps.
+bool Option_Groups(const Directive& d,
+                   void (*split)(std::string_view, int&, Array<std::string, 1>&), int& count,
+                   Array<std::string, 1>& groups);
+
+// Clears the error state and reads the words of an EQUAL line and its first word; false (error
+// set) for fewer than two words, a first word without the marker, or more than 30 words (with
+// cut, the words after the thirtieth are dropped instead).
+bool Equal_Words(std::string_view text, char marker, bool cut, Array<std::string, 1>& words,
+                 int& count, std::string& first);
+
+// Calls item(i) for every i of the list, also after a refusal: a refusal of one item is the
+// error state afterwards even when later items had nothing to do.
+template <class F>
+void For_Every_Item(const std::vector<int>& items, F&& item) {
+    std::string first_failure;
+    for (int i : items) {
+        item(i);
+        if (Code_Parser_Error && first_failure.empty()) first_failure = Code_Parser_Error_Text;
+    }
+    if (!first_failure.empty()) Set_Code_Parser_Error(first_failure);
+}
+
+// The numbers 1..n.
+std::vector<int> Item_Range(int n);
+
 // A name with its bounds, step and condition, from the words of a group.
 struct Named_Bounds {
     std::string name;

@@ -138,13 +138,10 @@ void Set_Magnetic_Codes(int option, std::string_view mode, std::string_view piec
     refcodes_detail::Named_Bounds numbers;
     if (!refcodes_detail::Read_Group(piece, names, numbers)) return;
     if (names.empty()) {
-        std::string first_failure;
-        for (int i = 1; i <= list.Atom_Count; ++i) {
+        refcodes_detail::For_Every_Item(refcodes_detail::Item_Range(list.Atom_Count), [&](int i) {
             Set_Magnetic_Atom_Code(option, mode, i, 0, numbers.lower, numbers.upper, numbers.step,
                                    numbers.boundary, list, domains);
-            if (Code_Parser_Error && first_failure.empty()) first_failure = Code_Parser_Error_Text;
-        }
-        if (!first_failure.empty()) Set_Code_Parser_Error(first_failure);
+        });
         return;
     }
     std::vector<std::pair<int, int>> targets;
@@ -217,24 +214,11 @@ void Set_Domain_Codes(int option, std::string_view mode, std::string_view piece,
 }
 
 void Read_Magnetic_Equal(std::string_view text, Mag_List& list, Magnetic_Domain_Record* domains) {
-    Clear_Code_Parser_Error();
-    const std::string line = Trim(text);
     Array<std::string, 1> words;
     int count = 0;
-    if (!refcodes_detail::Split_Words(text, 30, 20, words, count)) {
-        Set_Code_Parser_Error("Too many words in EQUAL line: " + line);
-        return;
-    }
-    if (count < 2) {
-        Set_Code_Parser_Error("EQUAL keyword needs two labels: " + line);
-        return;
-    }
-    const std::string first = Trim(words(1));
-    if (first.find('_') == std::string::npos) {
-        Set_Code_Parser_Error("The name " + first +
-                              " does not fit any known code-name of Quarnel ");
-        return;
-    }
+    std::string first;
+    if (!refcodes_detail::Equal_Words(text, '_', false, words, count, first)) return;
+    const std::string line = Trim(text);
     const int ref_atom = Find_Magnetic_Atom(list, refcodes_detail::Label_Part(first));
     if (ref_atom == 0) {
         Set_Code_Parser_Error(" Atom label not found for " + line);
@@ -298,25 +282,14 @@ void Split_Magnetic_Options(std::string_view text, int& count, Array<std::string
 void Read_Magnetic_Directives(const File_Lines& lines, int first, int last, Mag_List& list,
                               Magnetic_Domain_Record& domains) {
     Clear_Code_Parser_Error();
-    if (last < first) return;
-    first = std::max(first, 1);
-    last = std::min(last, lines.Number_Of_Lines);
     Array<std::string, 1> pieces(5);
     int last_option = 0;
-    for (int i = first; i <= last; ++i) {
-        const std::string text = refcodes_detail::Directive_Text(lines.Lines(i), true);
-        if (text.empty()) continue;
-        std::string key = Lower_Case(Padded(text, 4));
-        std::string rest = text;
-        Cut_First_Word(rest);
-        if (key == "fix " || key == "fixe" || key == "vary") {
-            const std::string mode = key == "vary" ? "var" : "fix";
+    for (const refcodes_detail::Directive& d :
+         refcodes_detail::Directive_Lines(lines, first, last, true)) {
+        if (d.key == "fix " || d.key == "fixe" || d.key == "vary") {
+            const std::string mode = d.key == "vary" ? "var" : "fix";
             int count = 0;
-            Split_Magnetic_Options(rest, count, pieces);
-            if (count > 5) {
-                Set_Code_Parser_Error("Too many option groups in " + text);
-                return;
-            }
+            if (!refcodes_detail::Option_Groups(d, Split_Magnetic_Options, count, pieces)) return;
             for (int k = 1; k <= count; ++k) {
                 std::string piece = pieces(k);
                 const int option =
@@ -330,11 +303,11 @@ void Read_Magnetic_Directives(const File_Lines& lines, int first, int last, Mag_
                 }
                 if (Code_Parser_Error) return;
             }
-        } else if (key == "equa") {
+        } else if (d.key == "equa") {
             if (last_option == 4)
-                Read_Domain_Equal(rest, domains, &list);
+                Read_Domain_Equal(d.rest, domains, &list);
             else
-                Read_Magnetic_Equal(rest, list, &domains);
+                Read_Magnetic_Equal(d.rest, list, &domains);
         }
     }
 }

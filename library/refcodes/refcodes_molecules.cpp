@@ -237,12 +237,7 @@ void Apply_Group(std::string_view text, const std::vector<int>& default_items, F
     Named_Bounds numbers;
     if (!refcodes_detail::Read_Group(text, names, numbers)) return;
     if (names.empty()) {
-        std::string first_failure;
-        for (int item : default_items) {
-            apply(item, 0, numbers);
-            if (Code_Parser_Error && first_failure.empty()) first_failure = Code_Parser_Error_Text;
-        }
-        if (!first_failure.empty()) Set_Code_Parser_Error(first_failure);
+        refcodes_detail::For_Every_Item(default_items, [&](int item) { apply(item, 0, numbers); });
         return;
     }
     std::vector<std::pair<int, int>> targets;
@@ -459,24 +454,10 @@ void Read_MolCrys_Fix_Vary_Line(int option, std::string_view key, std::string_vi
 }
 
 void Read_MolCrys_Equal_Line(std::string_view text, Molecular_Crystal_Record& crystal) {
-    Clear_Code_Parser_Error();
-    const std::string line = Trim(text);
     Array<std::string, 1> words;
     int count = 0;
-    if (!refcodes_detail::Split_Words(text, 30, 20, words, count)) {
-        Set_Code_Parser_Error("Too many words in EQUAL line: " + line);
-        return;
-    }
-    if (count < 2) {
-        Set_Code_Parser_Error("EQUAL keyword needs two labels: " + line);
-        return;
-    }
-    const std::string first = Trim(words(1));
-    if (first.find('_') == std::string::npos) {
-        Set_Code_Parser_Error("The name " + first +
-                              " does not fit any known code-name of Quarnel ");
-        return;
-    }
+    std::string first;
+    if (!refcodes_detail::Equal_Words(text, '_', false, words, count, first)) return;
     MolCrys_Name father;
     if (!Resolve(crystal, first, "Code-name not found for parameter name: ", father)) return;
     Ref storage{};
@@ -547,39 +528,29 @@ void Read_MolCrys_Equal_Line(std::string_view text, Molecular_Crystal_Record& cr
 void Read_MolCrys_Refinement_Directives(const File_Lines& lines, int first, int last,
                                         Molecular_Crystal_Record& crystal) {
     Clear_Code_Parser_Error();
-    first = std::max(first, 1);
-    last = std::min(last, lines.Number_Of_Lines);
     Array<std::string, 1> groups(Max_Option_Groups);
-    for (int i = first; i <= last; ++i) {
-        const std::string text = refcodes_detail::Directive_Text(lines.Lines(i));
-        if (text.empty()) continue;
-        const std::string key = Lower_Case(Padded(text, 4));
-        std::string rest = text;
-        Cut_First_Word(rest);
-        if (key == "equa") {
-            Read_MolCrys_Equal_Line(rest, crystal);
+    for (refcodes_detail::Directive d : refcodes_detail::Directive_Lines(lines, first, last)) {
+        if (d.key == "equa") {
+            Read_MolCrys_Equal_Line(d.rest, crystal);
             continue;
         }
-        if (key != "fix " && key != "fixe" && key != "vary") continue;
+        if (d.key != "fix " && d.key != "fixe" && d.key != "vary") continue;
+        // The word after the keyword is always the selector word: MOLn, MOL or any other.
         int selector = -1;
         std::string word;
-        Cut_First_Word(rest, nullptr, &word);
+        Cut_First_Word(d.rest, nullptr, &word);
         if (Upper_Case(word.substr(0, std::min<std::size_t>(3, word.size()))) == "MOL") {
             int number = 0;
             selector = Single_Number(word.substr(3), nullptr, &number) ? number : 0;
         }
         int count = 0;
-        Split_Option_Groups(rest, count, groups);
-        if (count > Max_Option_Groups) {
-            Set_Code_Parser_Error("Too many option groups in " + text);
-            return;
-        }
+        if (!refcodes_detail::Option_Groups(d, Split_Option_Groups, count, groups)) return;
         for (int g = 1; g <= count; ++g) {
             std::string piece = groups(g);
             const int option = refcodes_detail::Option_Of(
                 piece, {"xyz ", "occ ", "biso", "bani", "all ", "cent", "orie", "ther"});
             if (option != 0) Cut_First_Word(piece);
-            Read_MolCrys_Fix_Vary_Line(option, key == "vary" ? "var" : "fix", piece, crystal,
+            Read_MolCrys_Fix_Vary_Line(option, d.key == "vary" ? "var" : "fix", piece, crystal,
                                        selector);
             if (Code_Parser_Error) return;
         }
@@ -676,10 +647,9 @@ void Set_Molecule_Atom_Code(int option, std::string_view directive, int atom, in
 void Set_Molecule_Codes(int option, std::string_view directive, std::string_view group_text,
                         Molecule_Record& molecule, const SpaceGroup_Record& group) {
     Clear_Code_Parser_Error();
-    std::vector<int> all;
-    for (int i = 1; i <= molecule.N_Atoms; ++i) all.push_back(i);
     Apply_Group(
-        group_text, all, [&](std::string_view label) { return Find_In_Molecule(molecule, label); },
+        group_text, refcodes_detail::Item_Range(molecule.N_Atoms),
+        [&](std::string_view label) { return Find_In_Molecule(molecule, label); },
         [&](int atom, int cn, const Named_Bounds& nb) {
             Set_Molecule_Atom_Code(option, directive, atom, cn, nb.lower, nb.upper, nb.step,
                                    nb.boundary, molecule, group);
@@ -687,23 +657,10 @@ void Set_Molecule_Codes(int option, std::string_view directive, std::string_view
 }
 
 void Read_Molecule_Equal(std::string_view text, Molecule_Record& molecule) {
-    Clear_Code_Parser_Error();
-    const std::string line = Trim(text);
     Array<std::string, 1> words;
     int count = 0;
-    // The words after the thirtieth are not read.
-    refcodes_detail::Split_Words(text, 30, 20, words, count);
-    count = std::min(count, 30);
-    if (count < 2) {
-        Set_Code_Parser_Error("EQUAL keyword needs two labels: " + line);
-        return;
-    }
-    const std::string first = Trim(words(1));
-    if (first.find('_') == std::string::npos) {
-        Set_Code_Parser_Error("The name " + first +
-                              " does not fit any known code-name of Quarnel ");
-        return;
-    }
+    std::string first;
+    if (!refcodes_detail::Equal_Words(text, '_', true, words, count, first)) return;
     auto field_of = [&](int cn, int atom) -> Ref {
         if (cn <= 5) {
             Atom_Target t;
@@ -770,34 +727,23 @@ void Read_Molecule_Equal(std::string_view text, Molecule_Record& molecule) {
 void Read_Molecule_Directives(const File_Lines& lines, int first, int last,
                               Molecule_Record& molecule, const SpaceGroup_Record& group) {
     Clear_Code_Parser_Error();
-    if (last < first) return;
-    first = std::max(first, 1);
-    last = std::min(last, lines.Number_Of_Lines);
     Array<std::string, 1> groups(Max_Option_Groups);
-    for (int i = first; i <= last; ++i) {
-        const std::string text = refcodes_detail::Directive_Text(lines.Lines(i));
-        if (text.empty()) continue;
-        const std::string key = Lower_Case(Padded(text, 4));
-        std::string rest = text;
-        Cut_First_Word(rest);
-        if (key == "equa") {
-            Read_Molecule_Equal(rest, molecule);
+    for (const refcodes_detail::Directive& d :
+         refcodes_detail::Directive_Lines(lines, first, last)) {
+        if (d.key == "equa") {
+            Read_Molecule_Equal(d.rest, molecule);
             continue;
         }
-        if (key != "fix " && key != "fixe" && key != "vary") continue;
+        if (d.key != "fix " && d.key != "fixe" && d.key != "vary") continue;
         int count = 0;
-        Split_Option_Groups(rest, count, groups);
-        if (count > Max_Option_Groups) {
-            Set_Code_Parser_Error("Too many option groups in " + text);
-            return;
-        }
+        if (!refcodes_detail::Option_Groups(d, Split_Option_Groups, count, groups)) return;
         for (int g = 1; g <= count; ++g) {
             std::string piece = groups(g);
             if (refcodes_detail::Option_Of(piece, {"bani"}) == 1) return;
             const int option = refcodes_detail::Option_Of(
                 piece, {"xyz ", "occ ", "biso", "----", "all ", "cent", "orie", "ther"});
             if (option != 0) Cut_First_Word(piece);
-            Set_Molecule_Codes(option, key == "vary" ? "var" : "fix", piece, molecule, group);
+            Set_Molecule_Codes(option, d.key == "vary" ? "var" : "fix", piece, molecule, group);
             if (Code_Parser_Error) return;
         }
     }
