@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "refcodes/site_fixture.h"
+#include "support/console_files.h"
 #include "symmetry/symmetry_construct.h"
 #include "symmetry/symmetry_record.h"
 
@@ -97,6 +98,48 @@ TEST(SiteCodes, AMirrorYEqualsZTiesZToYBesideAFreeX) {
         EXPECT_EQ(mults, (Vec3{{1, 1, c.z_mult}}));
         EXPECT_EQ(counter, 3);
     }
+}
+
+}  // namespace
+}  // namespace quarnel
+
+namespace quarnel {
+namespace {
+
+TEST(SiteCodes, TheTraceTellsTheStabiliserAndTheCodes) {
+    SpaceGroup_Record g;
+    Set_SpaceGroup("P m m m", g);
+    console_test::Console_Capture out;
+    int counter = 4;
+    IVec3 codes{};
+    Vec3 mults{{1, 1, 1}};
+    Get_Site_Position_Codes(Vec3{{0.13f, 0.29f, 0.0f}}, g, counter, codes, mults, std::nullopt,
+                            nullptr, nullptr, 6);
+    Vec6 betas{{0.01f, 0.02f, 0.03f, 0.004f, 0.005f, 0.006f}};
+    IVec6 bcodes{};
+    Vec6 bmults{{1, 1, 1, 1, 1, 1}};
+    Get_Site_Beta_Codes(Vec3{{0.13f, 0.29f, 0.0f}}, betas, g, counter, bcodes, bmults, std::nullopt,
+                        nullptr, 6);
+    const std::vector<std::string> lines = out.lines();
+    ASSERT_EQ(lines.size(), 7u + 6);
+    EXPECT_EQ(lines[0], "");
+    EXPECT_EQ(lines[1], " => Atom Position:   0.13000   0.29000   0.00000");
+    EXPECT_EQ(lines[2], " => List of symmetry element of the stabilizer without identity:");
+    EXPECT_EQ(lines[3].substr(0, 25), "     Operator  2:  x,y,-z");
+    EXPECT_EQ(lines[3].substr(54, 7), "m x,y,0");
+    EXPECT_EQ(lines[3].substr(89), "  Ssymb:    a    b    0");
+    EXPECT_EQ(lines[4], "     Codes positions:     5    6    0");
+    EXPECT_EQ(lines[5], "     Multipliers    :   1.0  1.0  0.0");
+    EXPECT_EQ(lines[6], "     Codes   string : (   a  b  0 )");
+    // Every component got a new code first (z: 7, fixed again); b13 = b23 = 0 on the mirror
+    // z = 0: "abcd00".
+    EXPECT_EQ(lines[7], "     Codes on Betas       :      8    9   10   11    0    0");
+    EXPECT_EQ(
+        lines[8],
+        "     Codes and multipliers:  a b c d 0 0   1.000  1.000  1.000  1.000  0.000  0.000");
+    EXPECT_EQ(lines[9], "     Beta_TOT matrix:  ");
+    EXPECT_EQ(lines[10], std::string(22, ' ') + "     34.0000     14.0000      0.0000");
+    EXPECT_EQ(betas, (Vec6{{0.01f, 0.02f, 0.03f, 0.004f, 0.0f, 0.0f}}));
 }
 
 }  // namespace
