@@ -144,3 +144,55 @@ TEST(SiteCodes, TheTraceTellsTheStabiliserAndTheCodes) {
 
 }  // namespace
 }  // namespace quarnel
+
+namespace quarnel {
+namespace {
+
+// "aaca00" on a hexagonal axis, "aaa000" on a site of full cubic symmetry; the codes are those
+// the routine hands out (every component first gets its own, the ties then take the driver's).
+TEST(SiteCodes, BetaRelationsOfAHexagonalAxisAndAFullCubicSite) {
+    struct Case {
+        const char* group;
+        Vec3 point;
+        IVec6 codes;
+        Vec6 mults;
+        Vec6 betas;
+    } cases[] = {
+        {"P 6/m m m",
+         {{0, 0, 0.2f}},
+         {{1, 1, 3, 1, 0, 0}},
+         {{1, 1, 1, 0.5f, 0, 0}},
+         {{0.01f, 0.01f, 0.03f, 0.005f, 0, 0}}},
+        {"P 63/m m c",
+         {{1.0f / 3, 2.0f / 3, 0.25f}},
+         {{1, 1, 3, 1, 0, 0}},
+         {{1, 1, 1, 0.5f, 0, 0}},
+         {{0.01f, 0.01f, 0.03f, 0.005f, 0, 0}}},
+        {"F m -3 m",
+         {{0, 0, 0}},
+         {{1, 1, 1, 0, 0, 0}},
+         {{1, 1, 1, 0, 0, 0}},
+         {{0.01f, 0.01f, 0.01f, 0, 0, 0}}},
+        {"P m -3 m",
+         {{0.5f, 0.5f, 0.5f}},
+         {{1, 1, 1, 0, 0, 0}},
+         {{1, 1, 1, 0, 0, 0}},
+         {{0.01f, 0.01f, 0.01f, 0, 0, 0}}},
+    };
+    for (const Case& c : cases) {
+        SpaceGroup_Record g;
+        Set_SpaceGroup(c.group, g);
+        int counter = 0;
+        IVec6 codes{};
+        Vec6 mults{{1, 1, 1, 1, 1, 1}};
+        Vec6 betas{{0.01f, 0.02f, 0.03f, 0.004f, 0.005f, 0.006f}};
+        Get_Site_Beta_Codes(c.point, betas, g, counter, codes, mults);
+        EXPECT_EQ(codes, c.codes) << c.group;
+        EXPECT_EQ(mults, c.mults) << c.group;
+        EXPECT_EQ(betas, c.betas) << c.group;
+        EXPECT_EQ(counter, 6) << c.group;
+    }
+}
+
+}  // namespace
+}  // namespace quarnel
