@@ -25,16 +25,16 @@ inline void Reset_Parser(int n) {
     Clear_Code_Parser_Error();
 }
 
-struct Atom_Spec {
+struct Atom_Place {
     const char* label;
     float x, y, z;
 };
 
-inline Atom_List_Record Atoms(std::initializer_list<Atom_Spec> specs) {
+inline Atom_List_Record Atoms(std::initializer_list<Atom_Place> places) {
     Atom_List_Record list;
-    Allocate_Atom_List(static_cast<int>(specs.size()), list);
+    Allocate_Atom_List(static_cast<int>(places.size()), list);
     int i = 0;
-    for (const Atom_Spec& s : specs) {
+    for (const Atom_Place& s : places) {
         Atom_Record& a = list.Atoms(++i);
         a.Label = s.label;
         a.Position = Vec3{{s.x, s.y, s.z}};
