@@ -410,24 +410,23 @@ void Calc_Peaks_CM_Nuclear(int ir, int n, bool& hg_fixed, bool& hl_fixed) {
     const CW_Widths widths = Calc_CW_Widths(
         {.U = U, .V = V, .W = W, .IG = IG, .X = X, .Y = Y, .cci = r.CCI(ir, n), .tch = npr == 7},
         tan_t, cos_t * cos_t, cos_t, CW_Width_Order::Fast_Nuclear);
-    const float HG2 = widths.HG2;
-    if (HG2 < 0.0f) {
-        r.HALFG(ir, n) = 1.0e-10f;
+    if (widths.HG_fixed) {
         hg_fixed = true;
         fixed_width_line(" => Square of FWHM(G) < 0 at 2theta: ", tt, p, "  Fixing to HG=1.0e-10");
-    } else {
-        r.HALFG(ir, n) = std::sqrt(HG2);
     }
-    const float HG = r.HALFG(ir, n);
+    r.HALFG(ir, n) = widths.HG;
+    st.hg_fixed = widths.HG_fixed;
+    st.hl_fixed = false;
+    const float HG = widths.HG;
     float H = HG;
     st.dH_dHG = 1.0f, st.dH_dHL = st.deta_dHG = st.deta_dHL = 0.0f;
     if (npr == 7) {
-        float HL = widths.HL;
-        if (HL < 0.0f) {
-            HL = 1.0e-10f;
+        const float HL = widths.HL;
+        if (widths.HL_fixed) {
             hl_fixed = true;
             fixed_width_line(" => Lorentzian FWHM <0 at 2theta: ", tt, p, "  Fixing to HL=1.0e-10");
         }
+        st.hl_fixed = widths.HL_fixed;
         r.HALFL(ir, n) = HL;
         float q, eta;
         Calc_TCH_Mode(0, HG, HL, H, q, &eta);
@@ -464,7 +463,7 @@ void Calc_Peaks_CM_Nuclear(int ir, int n, bool& hg_fixed, bool& hl_fixed) {
     st.H = H;
     st.HG = HG;
     st.inv_H = H > 0.0f ? 1.0f / H : 0.0f;
-    st.inv_2HG = HG > 0.0f ? 0.5f / HG : 0.0f;
+    st.inv_2HG = st.hg_fixed || !(HG > 0.0f) ? 0.0f : 0.5f / HG;
     st.eta = npr == 7 ? r.GAM(ir, n) : pv(p, phase_slot::Shape1, n) + X * tt;
     st.a1 = r.SL_I(ir, n) + pv(p, phase_slot::S_L, n);
     st.a2 = r.DL_I(ir, n) + pv(p, phase_slot::D_L, n);
