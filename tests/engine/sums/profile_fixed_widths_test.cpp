@@ -116,9 +116,8 @@ TEST_F(Fixed_Widths, DerivativesAgreeWithCentralDifferencesInEveryPath) {
         p.insert(p.end(), more);
         return p;
     };
-    // The fast nuclear path's cell and wavelength factors leave out that the widths and the
-    // asymmetry follow the Bragg angle (its own rule): its table has the position parameters
-    // without them.
+    // The fast nuclear path's pseudo-Voigt (function 5) takes the cell's change of the position
+    // alone (its own rule): its table has the cell only for the Thompson-Cox-Hastings peaks.
     std::vector<Param> nuclear = {Scale, U, V, W, GauSiz, Zero, SyCos};
     struct Case {
         const char* name;
@@ -142,8 +141,8 @@ TEST_F(Fixed_Widths, DerivativesAgreeWithCentralDifferencesInEveryPath) {
         {"fast pseudo-Voigt mode", 11, 7, true, with({X, Y, S_L, D_L})},
         {"fast pseudo-Voigt mode", 11, 7, false, with({X, Y, S_L, D_L})},
     };
-    cases[6].params.insert(cases[6].params.end(), {X, Y});
-    cases[7].params.insert(cases[7].params.end(), {X, Y});
+    cases[6].params.insert(cases[6].params.end(), {Cell_A, X, Y});
+    cases[7].params.insert(cases[7].params.end(), {Cell_A, X, Y});
     for (const Case& c : cases) {
         for (const bool fix : {false, true}) {
             if (!fix && !c.gaussian) continue;  // the same job as the case before
