@@ -1,8 +1,10 @@
 #include "engine/cycle/run_cycles.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "engine/cycle/cycle_step.h"
 #include "engine/cycle/lsq_restraints.h"
@@ -84,6 +86,18 @@ void integrated_step(int n) {
     }
 }
 
+// The chi-square is what the cycles minimise, unless restraints (weighted by it), integrated data
+// or a Fourier-filtered background (adjusted between the cycles) take part.
+bool chi2_is_minimised() {
+    const auto& rc = Run_Controls;
+    const auto& pb = Pattern_Block;
+    if (rc.Cry != 0 || rc.Integrated_Data_Present || rc.Soft_Constraints_Present || rc.NLI >= 1)
+        return false;
+    for (int p = 1; p <= Dimensions.Number_of_Patterns; ++p)
+        if (refined(p) && pb.Nba(p) == 2 && pb.Nba_Sign(p) == -1) return false;
+    return true;
+}
+
 void dump_matrix(int n, const char* head, int cycle) {
     const auto& pa = Parameter_Arrays;
     const std::string row = "(" + std::to_string(std::max(n, 1)) + "g10.3,g14.3)";
@@ -94,6 +108,85 @@ void dump_matrix(int n, const char* head, int cycle) {
         values[n] = pa.VX(i);
         rt::Write_Formatted(7, row, values);
     }
+}
+
+// A step not taken as it is: back to the accepted point plus half of the step, with the accepted
+// point's covariance for the cycle's report. When the halvings are used up and parameters still
+// lose their derivatives, back to the accepted point itself, those parameters held in the next
+// cycle.
+bool go_back(float chi2, int n, Cycle_Memory& m) {
+    auto& pa = Parameter_Arrays;
+    m.going_back = false;
+    if (!m.check_steps) return false;
+    const bool first = !(m.accepted_chi2 > 0.0f);
+    std::vector<int> lost;
+    for (int j = 1; j <= std::min(n, static_cast<int>(m.acting.size())) && !first; ++j)
+        if (m.acting[j - 1] && !(pa.RJAC(j, j) >= 1.0e-30f)) lost.push_back(j);
+    // A point whose chi-square is not finite is never accepted after the first.
+    const bool finite = std::isfinite(chi2);
+    const float rise = Run_Controls.Ias == 1 ? Chi2_Rise_Moving_Windows : Chi2_Rise;
+    const bool rose = !finite || (m.compare_chi2 && !(chi2 <= m.accepted_chi2 * (1.0f + rise)));
+    if (first || (lost.empty() && finite && (!rose || m.halvings >= Max_Halvings))) {
+        // A point accepted within the tolerance does not raise the bar for the next one.
+        const float c = finite && chi2 > 1.0e-30f ? chi2 : 1.0e-30f;
+        m.accepted_chi2 = first ? c : std::min(m.accepted_chi2, c);
+        m.halvings = 0;
+        m.acting.resize(static_cast<std::size_t>(n));
+        for (int j = 1; j <= n; ++j) m.acting[j - 1] = pa.RJAC(j, j) >= 1.0e-30f;
+        return false;
+    }
+    m.going_back = true;
+    const bool to_start = m.halvings >= Max_Halvings;
+    m.halvings = to_start ? 0 : m.halvings + 1;
+    if (!lost.empty()) {
+        rt::Write_Formatted(7, "(a,i5,a,a,a)", " => No derivative of parameter no.:", lost[0],
+                            " ->", std::string{quarnel::Trimmed(pa.NAMPAR(lost[0]))},
+                            to_start ? " after the halvings: back to the last accepted point"
+                                     : " since the last accepted point: back to half of the step");
+        if (to_start) m.hold = lost;
+    } else {
+        rt::Write_Formatted(7, "(a,g12.5,a,g12.5,a)", " => Chi2:", chi2, " above", m.accepted_chi2,
+                            " of the last accepted point: back to half of the step");
+    }
+    Write_Message(to_start ? " Step not accepted: back to the last accepted point"
+                           : " Step not accepted: back to half of it");
+    for (int j = 1; j <= n; ++j) {
+        pa.VX(j) = to_start ? -m.step[j - 1] : -0.5f * m.step[j - 1];
+        m.step[j - 1] = to_start ? 0.0f : 0.5f * m.step[j - 1];
+        for (int i = 1; i <= n; ++i)
+            pa.RJAC(i, j) = m.covariance[static_cast<std::size_t>(j - 1) * n + (i - 1)];
+    }
+    return true;
+}
+
+// Holds every parameter whose derivatives are all zero (its diagonal below 1e-30) and those of
+// `hold`: its row and column of the normal matrix are cleared with 1 on the diagonal, its shift
+// is 0. Returns the first parameter whose diagonal is negative or not a number (0 for none).
+int hold_parameters(int n, std::vector<int>& hold, std::vector<int>& held) {
+    auto& pa = Parameter_Arrays;
+    held.clear();
+    for (int i = 1; i <= n; ++i) {
+        const float d = pa.RJAC(i, i);
+        const bool kept = std::find(hold.begin(), hold.end(), i) != hold.end();
+        if (d >= 1.0e-30f && !kept) continue;
+        if (!(d >= 0.0f)) return i;
+        const std::string name{quarnel::Trimmed(pa.NAMPAR(i))};
+        if (kept) {
+            rt::Write_Formatted(7, "(a,i5,a,a,a)", " => Parameter no.:", i, " ->", name,
+                                ": held in this cycle, its step left the range where it acts");
+            Write_Message(" WARNING: " + name + " held in this cycle");
+        } else {
+            rt::Write_Formatted(7, "(a,i5,a,a,a)", " => No derivative of parameter no.:", i, " ->",
+                                name, ": held in this cycle");
+            Write_Message(" WARNING: no derivative of " + name + ", held in this cycle");
+        }
+        for (int j = 1; j <= n; ++j) pa.RJAC(i, j) = pa.RJAC(j, i) = 0.0f;
+        pa.RJAC(i, i) = 1.0f;
+        pa.VX(i) = 0.0f;
+        held.push_back(i);
+    }
+    hold.clear();
+    return 0;
 }
 
 }  // namespace
@@ -136,7 +229,9 @@ bool Solve_Cycle(int cycle, int n, Cycle_Memory& memory, int& abnormal_end) {
     if (cycle == 1) {
         if (rc.Previous_Chi2 < 1.0e-4f) rc.Previous_Chi2 = chi2;
         memory.first_chi2 = chi2;
-    } else if (chi2 > 5000.0f * memory.first_chi2) {
+    }
+    if (go_back(chi2, n, memory)) return true;
+    if (cycle != 1 && chi2 > 5000.0f * memory.first_chi2) {
         rt::Write_Formatted(7, "(a,i3,/,a,/,a)", " ==> Strong DIVERGENCE!!, at cycle no.:", cycle,
                             "  -> Please, fix some parameters in order to determine the origin of "
                             "divergence",
@@ -174,7 +269,8 @@ bool Solve_Cycle(int cycle, int n, Cycle_Memory& memory, int& abnormal_end) {
     if (n < 1) return true;
 
     Symmetrise_Normal_Matrix(pa.RJAC, n);
-    if (const int bad = First_Singular_Diagonal(pa.RJAC, n); bad != 0) {
+    std::vector<int> held;
+    if (const int bad = hold_parameters(n, memory.hold, held); bad != 0) {
         const std::string name{quarnel::Trimmed(pa.NAMPAR(bad))};
         rt::Write_Formatted(7, "(a,i5,a,a)",
                             " ==> Singular matrix!!, problem with parameter no.:", bad, " ->",
@@ -191,10 +287,18 @@ bool Solve_Cycle(int cycle, int n, Cycle_Memory& memory, int& abnormal_end) {
         Show_Stop_Warning(" Singular Matrix!! ", 1);
     }
     rc.Condition_Number = condition;
+    for (const int i : held) pa.RJAC(i, i) = 0.0f;
     if (chi2 >= 1.0f)
         for (int j = 1; j <= n; ++j)
             for (int i = 1; i <= n; ++i) pa.RJAC(i, j) *= chi2;
     Damp_Oscillating_Shifts(pa.VX, memory.previous_shifts, n);
+    if (memory.check_steps) {
+        memory.step.assign(pa.VX.data(), pa.VX.data() + n);
+        memory.covariance.resize(static_cast<std::size_t>(n) * n);
+        for (int j = 1; j <= n; ++j)
+            for (int i = 1; i <= n; ++i)
+                memory.covariance[static_cast<std::size_t>(j - 1) * n + (i - 1)] = pa.RJAC(i, j);
+    }
     return true;
 }
 
@@ -226,7 +330,7 @@ bool Test_Convergence(int cycle, int n, Cycle_Memory& memory) {
     return true;
 }
 
-void Calculate_Profile_Patterns(int cycle, int n, bool& negative_widths) {
+void Calculate_Profile_Patterns(int cycle, int n, bool& negative_widths, bool new_windows) {
     const auto& rc = Run_Controls;
     auto& pb = Pattern_Block;
     auto& pa = Parameter_Arrays;
@@ -239,7 +343,7 @@ void Calculate_Profile_Patterns(int cycle, int n, bool& negative_widths) {
 
     if (rc.Cry == 0) {
         for (int p = 1; p <= patterns; ++p)
-            if (refined(p) && !pb.Int_Flag(p) && (rc.Ias == 1 || c == 1))
+            if (refined(p) && !pb.Int_Flag(p) && ((rc.Ias == 1 && new_windows) || c == 1))
                 Set_Contributing_Reflections(p, pb.NPTS(p));
         for (int p = 1; p <= patterns; ++p) {
             if (!refined(p) || pb.Int_Flag(p)) continue;
@@ -274,6 +378,8 @@ void Run_Refinement_Cycles(int& abnormal_end, int n) {
     }
     Cycle_Memory memory;
     memory.previous_shifts = quarnel::Array<float, 1>(std::max(n, 1));
+    memory.check_steps = true;
+    memory.compare_chi2 = chi2_is_minimised();
     bool negative_widths = false;
     const bool simulation = std::abs(pb.Job(1)) >= 2 && pb.Job(1) != 4;
 
@@ -289,7 +395,7 @@ void Run_Refinement_Cycles(int& abnormal_end, int n) {
         Write_Message(head);
         for (int p = 1; p <= patterns; ++p)
             if (refined(p)) Write_Message(lines[p]);
-        Calculate_Profile_Patterns(c, n, negative_widths);
+        Calculate_Profile_Patterns(c, n, negative_widths, !memory.going_back);
         if (rc.Integrated_Data_Present) integrated_step(n);
         if (simulation) break;
 
@@ -306,7 +412,7 @@ void Run_Refinement_Cycles(int& abnormal_end, int n) {
             Write_Message(" The program proceeds with final calculations");
             break;
         }
-        if (Test_Convergence(c, n, memory)) {
+        if (!memory.going_back && Test_Convergence(c, n, memory)) {
             for (int j = 1; j <= n; ++j) pa.VX(j) = 0.0f;
             rc.Current_Cycle = rc.NCY;
             if (rc.Cry == 0) Calc_Global_Chi2(c, n, false, Cycle_End_Code);

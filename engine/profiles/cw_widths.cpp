@@ -21,6 +21,11 @@ CW_Widths Calc_CW_Widths(const CW_Width_Terms& t, float tan_t, float cos2, float
     w.HG2 = general ? t.W + t.ggi + t.dHG2 + t.IG / cos2 + t.layer2 + (t.V + w.Up * tan_t) * tan_t
                     : w.Up * tan_t * tan_t + t.V * tan_t + t.W + t.ggi + t.dHG2 + t.IG / cos2 +
                           t.layer2;
+    w.HG2 += t.side2;
+    w.HG_fixed = !(w.HG2 >= 0.0f);
+    w.HG = w.HG_fixed ? Fixed_Width : std::sqrt(w.HG2);
+    w.HL_fixed = !(w.HL >= 0.0f);
+    if (w.HL_fixed) w.HL = Fixed_Width;
     return w;
 }
 

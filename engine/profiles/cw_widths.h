@@ -3,7 +3,8 @@
 // Gaussian width from U, V, W and IG (GauSiz) with the strain, and the Lorentzian width of the
 // Thompson-Cox-Hastings peak from X and Y with the strain mixing and the size. Every
 // constant-wavelength peak set-up takes its widths from here, so that one formula, in one order
-// of operations, gives the widths of all of them.
+// of operations, gives the widths of all of them, and one rule replaces a width that comes out
+// negative.
 
 namespace engine {
 
@@ -19,15 +20,23 @@ struct CW_Width_Terms {
     float layer2 = 0.0f;   // the squared width of a layer phase
     // A special reflection's D-HG^2, D-HL, Del_U and Del_Y (Thompson-Cox-Hastings only).
     float dHG2 = 0.0f, dHL = 0.0f, dU = 0.0f, dY = 0.0f;
-    bool tch = false;  // the peak is a Thompson-Cox-Hastings pseudo-Voigt
+    float side2 = 0.0f;  // a squared term of one side of a split peak (S_L / tan^2), added last
+    bool tch = false;    // the peak is a Thompson-Cox-Hastings pseudo-Voigt
 };
 
-// HG^2 = W + ggi + dHG2 + IG / cos^2 + layer2 + (V + U' tan) tan, U' = U + S for other peaks and
-// U' = U + dU + S (1 - LorStr)^2 for Thompson-Cox-Hastings peaks, which also have
+// The width that replaces a negative one (HG for a negative HG^2, HL for a negative HL).
+inline constexpr float Fixed_Width = 1.0e-10f;
+
+// HG^2 = W + ggi + dHG2 + IG / cos^2 + layer2 + (V + U' tan) tan + side2, U' = U + S for other
+// peaks and U' = U + dU + S (1 - LorStr)^2 for Thompson-Cox-Hastings peaks, which also have
 // HL = dHL + cci + X' tan + Y' / cos with X' = X + LorStr sqrt|S| and Y' = Y + size + dY (HL 0 for
-// the others). U', X', Y' come with them for the widths' derivatives.
+// the others). HG = sqrt(HG^2); a negative HG^2 gives HG = Fixed_Width and HG_fixed, a negative HL
+// HL = Fixed_Width and HL_fixed. A fixed width no longer depends on what it is made of: every
+// derivative through it is 0, that of the calculated pattern as it is computed. U', X', Y' come
+// with them for the widths' derivatives.
 struct CW_Widths {
-    float HG2 = 0.0f, HL = 0.0f;
+    float HG2 = 0.0f, HG = 0.0f, HL = 0.0f;
+    bool HG_fixed = false, HL_fixed = false;
     float Up = 0.0f, Xp = 0.0f, Yp = 0.0f;
 };
 

@@ -410,24 +410,23 @@ void Calc_Peaks_CM_Nuclear(int ir, int n, bool& hg_fixed, bool& hl_fixed) {
     const CW_Widths widths = Calc_CW_Widths(
         {.U = U, .V = V, .W = W, .IG = IG, .X = X, .Y = Y, .cci = r.CCI(ir, n), .tch = npr == 7},
         tan_t, cos_t * cos_t, cos_t, CW_Width_Order::Fast_Nuclear);
-    const float HG2 = widths.HG2;
-    if (HG2 < 0.0f) {
-        r.HALFG(ir, n) = 1.0e-10f;
+    if (widths.HG_fixed) {
         hg_fixed = true;
         fixed_width_line(" => Square of FWHM(G) < 0 at 2theta: ", tt, p, "  Fixing to HG=1.0e-10");
-    } else {
-        r.HALFG(ir, n) = std::sqrt(HG2);
     }
-    const float HG = r.HALFG(ir, n);
+    r.HALFG(ir, n) = widths.HG;
+    st.hg_fixed = widths.HG_fixed;
+    st.hl_fixed = false;
+    const float HG = widths.HG;
     float H = HG;
     st.dH_dHG = 1.0f, st.dH_dHL = st.deta_dHG = st.deta_dHL = 0.0f;
     if (npr == 7) {
-        float HL = widths.HL;
-        if (HL < 0.0f) {
-            HL = 1.0e-10f;
+        const float HL = widths.HL;
+        if (widths.HL_fixed) {
             hl_fixed = true;
             fixed_width_line(" => Lorentzian FWHM <0 at 2theta: ", tt, p, "  Fixing to HL=1.0e-10");
         }
+        st.hl_fixed = widths.HL_fixed;
         r.HALFL(ir, n) = HL;
         float q, eta;
         Calc_TCH_Mode(0, HG, HL, H, q, &eta);
@@ -464,7 +463,7 @@ void Calc_Peaks_CM_Nuclear(int ir, int n, bool& hg_fixed, bool& hl_fixed) {
     st.H = H;
     st.HG = HG;
     st.inv_H = H > 0.0f ? 1.0f / H : 0.0f;
-    st.inv_2HG = HG > 0.0f ? 0.5f / HG : 0.0f;
+    st.inv_2HG = st.hg_fixed || !(HG > 0.0f) ? 0.0f : 0.5f / HG;
     st.eta = npr == 7 ? r.GAM(ir, n) : pv(p, phase_slot::Shape1, n) + X * tt;
     st.a1 = r.SL_I(ir, n) + pv(p, phase_slot::S_L, n);
     st.a2 = r.DL_I(ir, n) + pv(p, phase_slot::D_L, n);
@@ -481,6 +480,26 @@ void Calc_Peaks_CM_Nuclear(int ir, int n, bool& hg_fixed, bool& hl_fixed) {
     st.xi = 0.0f;
     st.dT_dP = 1.0f;
     st.dHG2_dP = st.dHL_dP = st.db_a_dP = st.db_b_dP = 0.0f;
+    if (npr != 5) {
+        // Profile functions 7 and 12 take the cell's and the wavelength's full derivative: the
+        // corrected position, the widths and the asymmetry coefficients follow the Bragg angle
+        // (per degree of 2theta; function 5 takes the position alone).
+        const float dth = 1.0f / Deg2, tan2 = tan_t * tan_t, sec2 = 1.0f + tan2;
+        const float sy_cos = gv(global_slot::SyCos, n), sy_sin = gv(global_slot::SySin, n);
+        const float dcos = pb.Job_Ilo_Flag(n) ? -2.0f * std::sin(2.0f * theta) : -sin_t;
+        st.dT_dP = 1.0f + (2.0f * sy_sin * std::cos(2.0f * theta) + sy_cos * dcos) * dth;
+        if (!widths.HG_fixed)
+            st.dHG2_dP =
+                ((2.0f * U * tan_t + V) * sec2 + 2.0f * IG * tan_t / (cos_t * cos_t)) * dth;
+        if (npr == 7 && !widths.HL_fixed) st.dHL_dP = (X * sec2 + Y * tan_t / cos_t) * dth;
+        if (inside) {
+            const float t2 = ov.TANN2(slot);
+            const float d_cot = -sec2 / tan2 * dth,
+                        d_cot2 = -2.0f * (1.0f + t2 * t2) / (t2 * t2) * dth;
+            st.db_a_dP = pv(p, phase_slot::Asy1, n) * d_cot + pv(p, phase_slot::Asy3, n) * d_cot2;
+            st.db_b_dP = pv(p, phase_slot::Asy2, n) * d_cot + pv(p, phase_slot::Asy4, n) * d_cot2;
+        }
+    }
     st.refl = ir;
     if (nref > 0) {
         // Derivative terms: those of the widths are of HG^2 (and of HL), the sensitivities at the
@@ -510,7 +529,7 @@ void Calc_Peaks_CM_Nuclear(int ir, int n, bool& hg_fixed, bool& hl_fixed) {
         add(gnum(global_slot::SyCos, n), F2 * (pb.Job_Ilo_Flag(n) ? std::cos(2.0f * theta) : cos_t),
             Term::Position);
         add(gnum(global_slot::SySin, n), F2 * std::sin(2.0f * theta), Term::Position);
-        add(gnum(global_slot::Lambda, n), F2 * Deg2 * tan_t / pb.Lambda(1, n), Term::Position);
+        add(gnum(global_slot::Lambda, n), F2 * Deg2 * tan_t / pb.Lambda(1, n), Term::Bragg_Theta);
         if (inside) {
             add(pnum(p, phase_slot::Asy1, n), -F2 / tan_t, Term::Asym_A);
             add(pnum(p, phase_slot::Asy2, n), -F2 / tan_t, Term::Asym_B);

@@ -104,22 +104,19 @@ void Calc_Peaks_PV_Mode(int refl, int pat, int& gauss_flag, int& lorentz_flag) {
                                              .dY = sp[4],
                                              .tch = true},
                                             tan_t, cos2, cos_t);
-    const float HG2 = widths.HG2, Up = widths.Up, Xp = widths.Xp, Yp = widths.Yp;
-    if (HG2 < 0.0f) {
-        ra.HALFG(refl, pat) = 1.0e-10f;
+    const float Up = widths.Up, Xp = widths.Xp, Yp = widths.Yp;
+    if (widths.HG_fixed) {
         gauss_flag = -1;
         fixed_width_line(" => Square of FWHM(G) < 0 at 2theta: ", P, p, " -> Fixing to HG=1.0e-10");
-    } else {
-        ra.HALFG(refl, pat) = std::sqrt(HG2);
     }
-    float HL = widths.HL;
-    if (HL < 0.0f) {
-        HL = 1.0e-10f;
+    ra.HALFG(refl, pat) = widths.HG;
+    const float HL = widths.HL;
+    if (widths.HL_fixed) {
         lorentz_flag = -1;
         fixed_width_line(" => Lorentzian FWHM < 0 at 2theta: ", P, p, " -> Fixing to HL=1.0e-10");
     }
     ra.HALFL(refl, pat) = HL;
-    const float HG = ra.HALFG(refl, pat);
+    const float HG = widths.HG;
     float H = 0.0f, eta = 0.0f;
     Calc_TCH_Width_Eta(HG, HL, H, eta);
     ra.GAM(refl, pat) = eta;
@@ -148,7 +145,9 @@ void Calc_Peaks_PV_Mode(int refl, int pat, int& gauss_flag, int& lorentz_flag) {
     st.H = H;
     st.HG = HG;
     st.inv_H = H > 0.0f ? 1.0f / H : 0.0f;
-    st.inv_2HG = HG > 0.0f ? 0.5f / HG : 0.0f;
+    st.hg_fixed = widths.HG_fixed;
+    st.hl_fixed = widths.HL_fixed;
+    st.inv_2HG = st.hg_fixed || !(HG > 0.0f) ? 0.0f : 0.5f / HG;
     st.eta = eta;
     st.a1 = ra.SL_I(refl, pat) + v(phase_slot::S_L);
     st.a2 = ra.DL_I(refl, pat) + v(phase_slot::D_L);
@@ -162,8 +161,9 @@ void Calc_Peaks_PV_Mode(int refl, int pat, int& gauss_flag, int& lorentz_flag) {
     const float d_cot2 = -2.0f * (1.0f + tan_2t * tan_2t) / (tan_2t * tan_2t) * dtheta;
     st.db_a_dP = inside ? v(phase_slot::Asy1) * d_cot + v(phase_slot::Asy3) * d_cot2 : 0.0f;
     st.db_b_dP = inside ? v(phase_slot::Asy2) * d_cot + v(phase_slot::Asy4) * d_cot2 : 0.0f;
-    st.dHG2_dP = ((2.0f * Up * tan_t + V) * sec2 + 2.0f * IG * tan_t / cos2) * dtheta;
-    st.dHL_dP = (Xp * sec2 + Yp * tan_t / cos_t) * dtheta;
+    st.dHG2_dP =
+        st.hg_fixed ? 0.0f : ((2.0f * Up * tan_t + V) * sec2 + 2.0f * IG * tan_t / cos2) * dtheta;
+    st.dHL_dP = st.hl_fixed ? 0.0f : (Xp * sec2 + Yp * tan_t / cos_t) * dtheta;
     st.I = ra.FF(refl, pat) * ra.CORR(refl, pat);
     st.q_factor = ra.REFS(refl, 3, pat) * v(phase_slot::Scale);
     st.tan_t = tan_t;

@@ -84,6 +84,9 @@ struct CW_Slot_Terms {
     float tan_t = 0.0f, tan_2t = 0.0f, sqrt_S = 0.0f, lor_str = 0.0f;
     std::array<float, 7> pvii{};  // W, K1, K2, A, B, C, dlnC/dm
     float dH_dHG = 0.0f, dH_dHL = 0.0f, deta_dHG = 0.0f, deta_dHL = 0.0f;
+    // The Gaussian width, the Lorentzian width (code 7) and the high-angle side's width (code 11)
+    // were fixed at Fixed_Width: nothing reaches the profile through them.
+    bool hg_fixed = false, hl_fixed = false, hr_fixed = false;
     // The derivatives by P (degrees), through the Bragg angle, of HG^2 (low-angle side), HL
     // (code 7) and of the high-angle side's squared width (code 11).
     float dHG2_dP = 0.0f, dHL_dP = 0.0f, dHR2_dP = 0.0f;

@@ -268,8 +268,6 @@ void Calc_CW_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_lorentz) 
         wt.cci = ra.CCI(refl, pat), wt.dHL = sp[1], wt.dU = sp[3], wt.dY = sp[4];
         wt.tch = true;
     }
-    const CW_Widths widths = Calc_CW_Widths(wt, tan_t, cos2, cos_t);
-    const float Up = widths.Up, Xp = widths.Xp, Yp = widths.Yp;
 
     const float P = two_theta * Deg + sp[2] + delta;
     ra.REFS(refl, 2, pat) = P;
@@ -282,27 +280,28 @@ void Calc_CW_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_lorentz) 
     const bool low_side_SL = code == 11 && shifted <= 90.0f;
     const bool high_side_DL = code == 11 && shifted > 90.0f;
 
-    float HG2 = widths.HG2;
-    if (low_side_SL) HG2 += v(phase_slot::S_L) / tan2;
-    if (HG2 >= 0.0f) {
-        ra.HALFG(refl, pat) = std::sqrt(HG2);
-    } else {
+    if (low_side_SL) wt.side2 = v(phase_slot::S_L) / tan2;
+    const CW_Widths widths = Calc_CW_Widths(wt, tan_t, cos2, cos_t);
+    const float Up = widths.Up, Xp = widths.Xp, Yp = widths.Yp;
+    if (widths.HG_fixed) {
         Write_Fixed_Width_Line(" => Square of FWHM(G) < 0 at 2theta: ", P, p,
                                " -> Fixing to HG=1.0e-10");
         flag_gauss = -1;
-        ra.HALFG(refl, pat) = 1.0e-10f;
     }
-    const float HG = ra.HALFG(refl, pat);
+    ra.HALFG(refl, pat) = widths.HG;
+    st.hg_fixed = widths.HG_fixed;
+    st.hl_fixed = st.hr_fixed = false;
+    const float HG = widths.HG;
     float H = HG;
     st.dH_dHG = 1.0f, st.dH_dHL = 0.0f, st.deta_dHG = 0.0f, st.deta_dHL = 0.0f;
     if (code == 7) {
-        float HL = widths.HL;
-        if (HL < 0.0f) {
+        const float HL = widths.HL;
+        if (widths.HL_fixed) {
             Write_Fixed_Width_Line(" => Lorentzian FWHM < 0 at 2theta: ", P, p,
                                    " -> Fixing to HL=1.0e-10");
             flag_lorentz = -1;
-            HL = 1.0e-10f;
         }
+        st.hl_fixed = widths.HL_fixed;
         ra.HALFL(refl, pat) = HL;
         float eta = 0.0f;
         Calc_TCH_Width_Eta(HG, HL, H, eta);
@@ -314,7 +313,8 @@ void Calc_CW_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_lorentz) 
                   tan_t * ((S + v(phase_slot::U_Rght)) * tan_t + v(phase_slot::V_Rght)) +
                   v(phase_slot::W_Rght);
         if (high_side_DL) R += v(phase_slot::D_L) / tan2;
-        ra.HALFL(refl, pat) = R >= 0.0f ? std::sqrt(R) : 1.0e-10f;
+        st.hr_fixed = !(R >= 0.0f);
+        ra.HALFL(refl, pat) = st.hr_fixed ? Fixed_Width : std::sqrt(R);
     }
     ra.REFS(refl, 1, pat) = H;
 
@@ -397,7 +397,7 @@ void Calc_CW_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_lorentz) 
         st.SL = ra.SL_I(refl, pat) + v(phase_slot::S_L);
         st.DL = ra.DL_I(refl, pat) + v(phase_slot::D_L);
     }
-    // The widths' change with the Bragg angle, per degree of P.
+    // The widths' change with the Bragg angle, per degree of P (none for a fixed width).
     const float sec2 = 1.0f + tan2, dtheta = 1.0f / (2.0f * Deg);
     st.dHG2_dP = ((2.0f * Up * tan_t + V) * sec2 + 2.0f * v(phase_slot::GauSiz) * tan_t / cos2 +
                   2.0f * layer * layer * tan_t -
@@ -410,6 +410,9 @@ void Calc_CW_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_lorentz) 
                       (high_side_DL ? 2.0f * v(phase_slot::D_L) * sec2 / (tan2 * tan_t) : 0.0f)) *
                          dtheta
                    : 0.0f;
+    if (st.hg_fixed) st.dHG2_dP = 0.0f;
+    if (st.hl_fixed) st.dHL_dP = 0.0f;
+    if (st.hr_fixed) st.dHR2_dP = 0.0f;
     st.I = I;
     st.q_factor = ra.REFS(refl, 3, pat) * v(phase_slot::Scale);
     st.refl = refl;

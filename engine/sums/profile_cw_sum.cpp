@@ -204,8 +204,10 @@ void sensitivities(const CW_Slot_Terms& st, const Shape_Derivatives& e, const As
     at(Sens::None) = 0.0f;
     at(Sens::Unit) = 1.0f;
     if (st.code == 7) {
-        const float g = st.HG > 0.0f ? (e.eH * st.dH_dHG + e.eEta * st.deta_dHG) / st.HG : 0.0f;
-        const float l = e.eH * st.dH_dHL + e.eEta * st.deta_dHL;
+        const float g = st.hg_fixed || !(st.HG > 0.0f)
+                            ? 0.0f
+                            : (e.eH * st.dH_dHG + e.eEta * st.deta_dHG) / st.HG;
+        const float l = st.hl_fixed ? 0.0f : e.eH * st.dH_dHL + e.eEta * st.deta_dHL;
         const float xi = st.lor_str;
         at(Sens::Width_Sq) = 0.5f * g;
         at(Sens::Lorentz) = l;
@@ -219,8 +221,9 @@ void sensitivities(const CW_Slot_Terms& st, const Shape_Derivatives& e, const As
         at(Sens::Bragg_Half) = 0.5f * at(Sens::Bragg_Theta);
         return;
     }
-    at(Sens::Width_Sq) = (e.eH + e.eEta * st.deta_dH) / (2.0f * st.H);
-    at(Sens::Width_Sq_Right) = st.H_Right > 0.0f ? e.eH_right / (2.0f * st.H_Right) : 0.0f;
+    at(Sens::Width_Sq) = st.hg_fixed ? 0.0f : (e.eH + e.eEta * st.deta_dH) / (2.0f * st.H);
+    at(Sens::Width_Sq_Right) =
+        st.hr_fixed || !(st.H_Right > 0.0f) ? 0.0f : e.eH_right / (2.0f * st.H_Right);
     at(Sens::Width_Sq_Both) = at(Sens::Width_Sq) + at(Sens::Width_Sq_Right);
     at(Sens::Lorentz) = at(Sens::Lorentz_Tan) = at(Sens::Strain_TCH) = at(Sens::LorStr_TCH) = 0.0f;
     theta += at(Sens::Width_Sq) * st.dHG2_dP + at(Sens::Width_Sq_Right) * st.dHR2_dP;

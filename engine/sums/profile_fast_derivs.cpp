@@ -541,8 +541,9 @@ void Calc_Peak_Width_Derivs(int /*pat*/, int /*refl*/, int slot, float c, float 
     Relative r = axial_relative(P);
     add_asymmetry(st, as, r);
     // The mixing follows the widths: eta(HL / H).
-    const float g = st.HG > 0.0f ? (r.H * st.dH_dHG + r.eta * st.deta_dHG) / st.HG : 0.0f;
-    const float l = r.H * st.dH_dHL + r.eta * st.deta_dHL;
+    const float g =
+        st.hg_fixed || !(st.HG > 0.0f) ? 0.0f : (r.H * st.dH_dHG + r.eta * st.deta_dHG) / st.HG;
+    const float l = st.hl_fixed ? 0.0f : r.H * st.dH_dHL + r.eta * st.deta_dHL;
     Term_Factors f{};
     common_factors(st, r, as, 0.5f * g * st.dHG2_dP + l * st.dHL_dP, f);
     const auto at = [&f](Term t) -> float& { return f[static_cast<std::size_t>(t)]; };
@@ -562,7 +563,7 @@ void Assign_Profile_Param_Derivs(int /*pat*/, int /*refl*/, int slot, float c, f
     const Slot_Terms& st = Fast_Slot(slot);
     Relative r = axial_relative(P);
     add_asymmetry(st, as, r);
-    const float width = st.HG > 0.0f ? r.H / (2.0f * st.HG) : 0.0f;
+    const float width = st.hg_fixed || !(st.HG > 0.0f) ? 0.0f : r.H / (2.0f * st.HG);
     Term_Factors f{};
     common_factors(st, r, as, width * st.dHG2_dP, f);
     f[static_cast<std::size_t>(Term::Width)] = width;

@@ -70,6 +70,9 @@ struct Slot_Terms {
     float b_a = 0.0f, b_b = 0.0f;
     float tan_t = 0.0f, sqrt_S = 0.0f, xi = 0.0f;
     float dH_dHG = 1.0f, dH_dHL = 0.0f, deta_dHG = 0.0f, deta_dHL = 0.0f;
+    // The Gaussian or the Lorentzian width was fixed at Fixed_Width (cw_widths.h): nothing
+    // reaches the profile through it (inv_2HG is then 0 too).
+    bool hg_fixed = false, hl_fixed = false;
     // By the position P before the zero and displacement terms (per degree): the corrected
     // position, and through the Bragg angle HG^2, HL and the two asymmetry coefficients. The
     // nuclear path leaves the Bragg angle's terms at 0 (its cell and wavelength parameters move

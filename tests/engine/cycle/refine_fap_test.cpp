@@ -65,3 +65,61 @@ TEST(Refine_Fap, ExampleConvergesBelowThePublishedRwp) {
 }
 
 }  // namespace
+
+namespace {
+
+// The example with the Gaussian half-width parameters U, V, W refined too, from the scale near its
+// value and U, V, W given (their codes 361, 371, 381 after the example's 35 parameters): the Rwp
+// (per cent) and the console.
+struct Width_Run {
+    float rwp = 0.0f;
+    std::string console;
+};
+Width_Run Refine_With_Widths(const char* uvw) {
+    console_test::Console_Capture console;
+    console_test::Scratch_Directory scratch;
+    const fs::path job = fs::path(EXAMPLES_DIR) / "fap";
+    std::string text = console_test::Read_File(job / "fap.zid");
+    const auto replace = [&](const std::string& from, const std::string& to) {
+        const std::size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        if (at != std::string::npos) text.replace(at, from.size(), to);
+    };
+    replace("      35    !Number of refined parameters",
+            "      38    !Number of refined parameters");
+    replace("  1.0000       0.0000   0.0000", "  0.0012500    0.0000   0.0000");
+    replace("  0.001109 -0.001109  0.002773  0.010000", std::string(uvw) + "  0.010000");
+    replace("      0.000      0.000     0.000   311.000",
+            "    361.000    371.000   381.000   311.000");
+    console_test::Write_File("fap.zid", text);
+    fs::copy_file(job / "FAP.XRA", "FAP.XRA");
+    Run_File_Names(0) = "fap";
+    Engine_Error = false;
+    EXPECT_NO_THROW(Run_Job(0));
+    const auto& pa = Parameter_Arrays;
+    for (const int k : {33, 34, 36, 37, 38}) EXPECT_GT(pa.SVALX(k), 0.0f) << "parameter " << k;
+    return {Pattern_Reliability[1].All.Rwp, console.text()};
+}
+
+// From U = V = 0, W = 0.005 (a flat 0.07 degrees) the first cycle drives the squared Gaussian width
+// negative over part of the range; the refinement still reaches the Rwp of the same job started at
+// the widths of its minimum, with no singular matrix and with standard deviations of U, V, W and
+// the cell.
+TEST(Refine_Fap, GaussianWidthsThatTurnNegativeStillReachTheMinimum) {
+    const Width_Run near = Refine_With_Widths(" -0.000050  0.000350  0.002000");
+    const Width_Run far = Refine_With_Widths("  0.000000  0.000000  0.005000");
+    for (const Width_Run* r : {&near, &far}) {
+        EXPECT_NE(r->console.find("Convergence reached at this CYCLE"), std::string::npos);
+        EXPECT_EQ(r->console.find("Singular"), std::string::npos);
+    }
+    // The first cycle's shifts make the widths of the second negative somewhere.
+    const std::size_t second = far.console.find("CYCLE:       2");
+    ASSERT_NE(second, std::string::npos);
+    const std::size_t third = far.console.find("CYCLE:       3");
+    EXPECT_NE(far.console.substr(second, third - second).find("negative GAUSSIAN FWHM"),
+              std::string::npos);
+    EXPECT_NEAR(far.rwp, near.rwp, 0.01f * near.rwp);
+    EXPECT_LE(near.rwp, 9.21f);  // the example's own Rwp with U, V, W held
+}
+
+}  // namespace

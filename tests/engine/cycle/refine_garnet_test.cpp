@@ -51,9 +51,10 @@ TEST(Refine_Garnet, ExampleConvergesBelowThePublishedRwp) {
 
 namespace {
 
-// A refined parameter that no calculation reaches (a strain parameter without a strain model)
-// makes the matrix singular: the run ends as a failure, and the control file is left as it was.
-TEST(Refine_Garnet, SingularMatrixEndsTheRunAsAFailureAndKeepsTheControlFile) {
+// A refined parameter that no calculation reaches (a strain parameter without a strain model) is
+// held in every cycle with a warning naming it: the run refines the others as without it and
+// ends normally, the control file rewritten with its backup beside it.
+TEST(Refine_Garnet, ParameterThatNothingReachesIsHeldAndTheRunEndsNormally) {
     console_test::Console_Capture console;
     console_test::Scratch_Directory scratch;
     const fs::path job = fs::path(EXAMPLES_DIR) / "garnet";
@@ -69,18 +70,14 @@ TEST(Refine_Garnet, SingularMatrixEndsTheRunAsAFailureAndKeepsTheControlFile) {
     fs::copy_file(job / "garnet.raw", "garnet.raw");
     Run_File_Names(0) = "garnet";
     Engine_Error = false;
-    std::string stop;
-    try {
-        Run_Job(0);
-    } catch (const Run_Stop& s) {
-        stop = s.what();
-    }
-    EXPECT_NE(stop.find("ended abnormally"), std::string::npos);
+    ASSERT_NO_THROW(Run_Job(0));
     const std::string shown = console.text();
-    EXPECT_NE(shown.find(" ==> Singular matrix!!, problem with Strain1_ph1_pat1 no.:      24"),
+    EXPECT_NE(shown.find(" WARNING: no derivative of Strain1_ph1_pat1, held in this cycle"),
               std::string::npos);
-    EXPECT_EQ(console_test::Read_File("garnet.zid"), text);
-    EXPECT_FALSE(fs::exists("garnet.bak"));
+    EXPECT_NE(shown.find("Convergence reached at this CYCLE"), std::string::npos);
+    EXPECT_LE(Pattern_Reliability[1].All.Rwp, 5.18f);  // as the example without it
+    EXPECT_EQ(Parameter_Arrays.SVALX(24), 0.0f);
+    EXPECT_EQ(console_test::Read_File("garnet.bak"), text);
 }
 
 }  // namespace

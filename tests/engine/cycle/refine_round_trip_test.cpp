@@ -1,22 +1,25 @@
 // The least-squares cycles on a pattern of three Gaussian peaks over a flat background: the
 // cycle loop, the solution, the cycle report's updates and the reliability factors, with a
 // profile model of the test's own chosen through the cycle loop's hook. Simulated from known
-// parameters, perturbed and refined back; singular matrices; the resets and the values the
-// later outputs see.
+// parameters, perturbed and refined back; parameters without derivatives, derivatives that are
+// not numbers, a step that raises the chi-square; the resets and the values the later outputs
+// see.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <random>
 #include <string>
+#include <vector>
 
-#include "engine/support/cycle_test_job.h"
 #include "engine/cycle/cycle_step.h"
 #include "engine/cycle/run_cycles.h"
 #include "engine/intensities/reliability_factors.h"
 #include "engine/reports/cycle_report.h"
 #include "engine/storage/data_model.h"
+#include "engine/support/cycle_test_job.h"
 
 namespace {
 
@@ -291,18 +294,45 @@ TEST_F(Refine, StandardDeviationsGrowWithTheSquareRootOfChiSquare) {
     EXPECT_NEAR(m.bck, Truth.bck, 3.0f * pa.SVALX(4));
 }
 
-TEST_F(Refine, ParameterWithoutDerivativeEndsTheCyclesNamingIt) {
-    Number(2, 5, true, "Bover");  // the overall B has no derivative in this model
+// A parameter that nothing reaches (the overall B of this model) is held in every cycle with a
+// line naming it; the others are refined as without it, and its standard deviation is 0.
+TEST_F(Refine, ParameterWithoutDerivativeIsHeldNamingIt) {
+    Run_Controls.Eps = 0.01f;
+    Number(2, 5, true, "Bover");
+    Phase_Pattern_Params.Phase_Param_Values(1, 2, 1) = 0.7f;
     Run_Controls.Num_Refined_Params = 5;
+    Perturb();
     int abnormal = 0;
     Run_Refinement_Cycles(abnormal, 5);
+    EXPECT_EQ(abnormal, 0);
+    const auto listing = Listing();
+    EXPECT_NE(std::find(listing.begin(), listing.end(),
+                        " => No derivative of parameter no.:    5 ->Bover: held in this cycle"),
+              listing.end());
+    EXPECT_NE(Console().find(" WARNING: no derivative of Bover, held in this cycle"),
+              std::string::npos);
+    const Model_Values m = Current();
+    EXPECT_NEAR(m.scale, Truth.scale, 1.0e-4f * Truth.scale);
+    EXPECT_NEAR(m.W, Truth.W, 1.0e-4f * Truth.W);
+    EXPECT_NEAR(m.zero, Truth.zero, 1.0e-4f);
+    EXPECT_NEAR(m.bck, Truth.bck, 1.0e-4f * Truth.bck);
+    EXPECT_FLOAT_EQ(Phase_Pattern_Params.Phase_Param_Values(1, 2, 1), 0.7f);
+    EXPECT_EQ(Parameter_Arrays.SVALX(5), 0.0f);
+    EXPECT_GT(Parameter_Arrays.SVALX(2), 0.0f);
+}
+
+// Derivatives that are not numbers (a negative squared width makes this model's width one) end
+// the cycles as a singular matrix naming the first such parameter, before anything is applied.
+TEST_F(Refine, DerivativeThatIsNotANumberEndsTheCyclesNamingIt) {
+    Phase_Pattern_Params.Phase_Param_Values(1, 5, 1) = -0.01f;
+    int abnormal = 0;
+    Run_Refinement_Cycles(abnormal, 4);
     EXPECT_EQ(abnormal, 1);
     const auto listing = Listing();
     EXPECT_NE(std::find(listing.begin(), listing.end(),
-                        " ==> Singular matrix!!, problem with parameter no.:    5 ->Bover"),
+                        " ==> Singular matrix!!, problem with parameter no.:    1 ->Scale"),
               listing.end());
-    EXPECT_NE(Console().find(" ==> Singular matrix!!, problem with Bover no.:"), std::string::npos);
-    // Nothing was applied.
+    EXPECT_NE(Console().find(" ==> Singular matrix!!, problem with Scale no.:"), std::string::npos);
     EXPECT_FLOAT_EQ(Current().scale, Truth.scale);
 }
 
@@ -350,6 +380,65 @@ TEST_F(Refine, ResetsStayOnForParametersWithoutLimits) {
     EXPECT_NE(std::find(listing.begin(), listing.end(),
                         " WARNING, parameter X < 0, fixed to 0.0001: Multiplier divided by 2"),
               listing.end());
+}
+
+}  // namespace
+
+namespace {
+
+// The chi-square of the model with m against the fixture's points, summed independently.
+double Chi2_Of(const Model_Values& m) {
+    double sum = 0.0;
+    float d[4];
+    for (int i = 1; i <= Pattern_Block.NPTS(1); ++i) {
+        const float x = Point_Arrays.TXV(i, 1);
+        const double e = Point_Arrays.Y(i, 1) - Model_At(m, x, d);
+        sum += e * e / Point_Arrays.VAR(i, 1);
+    }
+    return sum;
+}
+
+// From a zero point 0.25 off (almost a width), the plain step of some cycle raises the
+// chi-square: the cycle after it goes back to the point before that step plus half of it, the
+// listing says so, and the cycles still end on the true parameters.
+TEST_F(Refine, StepThatRaisesTheChiSquareIsHalvedFromTheAcceptedPoint) {
+    const Model_Values start{1000.0f, 0.09f, 0.26f, 100.0f};
+    // The parameters after k cycles.
+    const auto after = [&](int k) {
+        SetUp();
+        Set(start);
+        Run_Controls.Eps = 0.01f;
+        Run_Controls.NCY = k;
+        int abnormal = 0;
+        Run_Refinement_Cycles(abnormal, 4);
+        EXPECT_EQ(abnormal, 0);
+        return Current();
+    };
+    std::vector<Model_Values> path = {start};
+    for (int k = 1; k <= 8; ++k) path.push_back(after(k));
+    // The first step that raised the chi-square by more than the tolerance.
+    int k = 1;
+    while (k < 8 && !(Chi2_Of(path[k]) > (1.0 + Chi2_Rise) * Chi2_Of(path[k - 1]))) ++k;
+    ASSERT_LT(k, 8) << "no step raised the chi-square";
+    const Model_Values &a = path[k - 1], &b = path[k], &half = path[k + 1];
+    EXPECT_NEAR(half.scale, (a.scale + b.scale) / 2.0f, 1.0e-4f * Truth.scale);
+    EXPECT_NEAR(half.W, (a.W + b.W) / 2.0f, 1.0e-6f);
+    EXPECT_NEAR(half.zero, (a.zero + b.zero) / 2.0f, 1.0e-6f);
+    EXPECT_NEAR(half.bck, (a.bck + b.bck) / 2.0f, 1.0e-4f);
+    EXPECT_LT(Chi2_Of(half), Chi2_Of(b));
+    const auto listing = Listing();
+    const std::string back = " of the last accepted point: back to half of the step";
+    EXPECT_NE(std::find_if(listing.begin(), listing.end(),
+                           [&](const std::string& l) {
+                               return l.rfind(" => Chi2:", 0) == 0 && l.size() > back.size() &&
+                                      l.compare(l.size() - back.size(), back.size(), back) == 0;
+                           }),
+              listing.end());
+    const Model_Values m = after(30);
+    EXPECT_NEAR(m.scale, Truth.scale, 1.0e-4f * Truth.scale);
+    EXPECT_NEAR(m.W, Truth.W, 1.0e-4f * Truth.W);
+    EXPECT_NEAR(m.zero, Truth.zero, 1.0e-4f);
+    EXPECT_NEAR(m.bck, Truth.bck, 1.0e-4f * Truth.bck);
 }
 
 }  // namespace

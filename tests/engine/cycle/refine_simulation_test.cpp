@@ -133,10 +133,10 @@ const char* const Names[Items] = {"Zero", "Bck_0", "Bck_1", "Scale", "U",    "W"
                                   "X",    "Y",     "a",     "B(Na)", "B(Cl)"};
 
 // The pattern of the simulation run from the true model, as points (2theta, counts).
-std::vector<std::pair<double, double>> Simulate() {
+std::vector<std::pair<double, double>> Simulate(const Model& truth = Truth) {
     // The reader wants the data file to exist even when the job only simulates it.
     console_test::Write_File("nacl.dat", "");
-    console_test::Write_File("sim.zid", Control_File(2, Truth));
+    console_test::Write_File("sim.zid", Control_File(2, truth));
     Run_File_Names(0) = "sim";
     Engine_Error = false;
     Run_Job(0);
@@ -162,11 +162,12 @@ void Write_Data(const std::vector<std::pair<double, double>>& points,
 // stays close because the reflections' fixed intensity factor (Lorentz-polarisation and
 // multiplicity) is formed once, at the starting positions: a cell 2e-4 off leaves an error of
 // some 1e-4 in that factor at high angles, which the Biso and the scale then take up.
-Model Refine_From_Perturbed(console_test::Console_Capture& console, const Refinement& r) {
-    Model start = Truth;
+Model Refine_From_Perturbed(console_test::Console_Capture& console, const Refinement& r,
+                            const Model& truth = Truth) {
+    Model start = truth;
     for (int i = 0; i < Items; ++i) start.v[i] *= i % 2 == 0 ? 1.03 : 0.97;
-    start.v[Zero] = Truth.v[Zero] - 0.01;
-    start.v[Cell] = Truth.v[Cell] * 1.00002;
+    start.v[Zero] = truth.v[Zero] - 0.01;
+    start.v[Cell] = truth.v[Cell] * 1.00002;
     console_test::Write_File("fit.zid", Control_File(0, start, r));
     Run_File_Names(0) = "fit";
     Engine_Error = false;
@@ -221,6 +222,35 @@ TEST(Refine_Simulation, PoissonNoisyPatternIsRefinedWithinItsStandardDeviations)
     // The run converged before its last cycle: the final pass still gives Berar's factor, near 1
     // for residuals of counting noise alone.
     EXPECT_NEAR(Pattern_Reliability[1].Scor, 1.0, 0.3);
+}
+
+// A Lorentzian-dominated profile whose Gaussian width is zero below 68 degrees: HG^2 =
+// 0.004 tan^2 - 0.002 tan - 0.0005 is negative up to tan theta = 0.683 and fixed at 1e-10 there.
+// With seeded Poisson noise every item comes back within three of its standard deviations, U and
+// W from the reflections above 68 degrees alone, with a reduced chi-square near 1.
+TEST(Refine_Simulation, LorentzianProfileWithoutGaussianWidthAtLowAnglesIsRefinedBack) {
+    console_test::Console_Capture console;
+    console_test::Scratch_Directory scratch;
+    Model truth = Truth;
+    truth.v[W] = -0.0005;
+    truth.v[X] = 0.04;
+    truth.v[Y] = 0.05;
+    std::vector<std::pair<double, double>> points;
+    ASSERT_NO_THROW(points = Simulate(truth));
+    ASSERT_NE(console.text().find("negative GAUSSIAN FWHM"), std::string::npos);
+    std::mt19937 g(20261228);
+    std::vector<std::pair<double, double>> noisy = points;
+    for (auto& p : noisy) p.second = std::poisson_distribution<int>(p.second)(g);
+    Write_Data(noisy, points);
+    Model got{};
+    ASSERT_NO_THROW(got = Refine_From_Perturbed(console, {.eps = 0.01}, truth));
+    for (int i = 0; i < Items; ++i) {
+        const double sigma = Parameter_Arrays.SVALX(i + 1);
+        ASSERT_GT(sigma, 0.0) << Names[i];
+        EXPECT_NEAR(got.v[i], truth.v[i], 3.0 * sigma) << Names[i];
+    }
+    EXPECT_EQ(console.text().find("Singular"), std::string::npos);
+    EXPECT_NEAR(Pattern_Block.Pattern_Chi2(1), 1.0, 0.1);
 }
 
 // The Fourier-filtered background through the whole run: the refinement starts from a flat

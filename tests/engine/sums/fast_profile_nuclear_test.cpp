@@ -238,9 +238,9 @@ TEST_F(FastNuclearPath, SharedNumberTakesTheSumOfItsTerms) {
                  },
                  analytic, 0.05, 4});
         }
-        // The cell's factor leaves out that the widths follow the Bragg angle, and the peak
-        // positions round to 4e-6 degrees: 5e-3 (a factor applied once per sharing coefficient
-        // is off by far more).
+        // The cell's factor of profile function 5 leaves out that the widths follow the Bragg
+        // angle, and the peak positions round to 4e-6 degrees: 5e-3 (a factor applied once per
+        // sharing coefficient is off by far more).
         test::Check_Derivative_Table(rows, 5.0e-3);
     }
 }

@@ -131,6 +131,27 @@ TEST_F(Profile_Energy, DerivativesOfEveryProfileCodeAgreeWithCentralDifferences)
     }
 }
 
+// The Gaussian widths of the two lowest reflections fixed (HG^2 = W + 0.005 + 0.002 E0 + 1e-4 E0^2
+// with W = -0.13 is -0.062 and -0.019 at 17 and 24 keV, 0.020 to 0.095 above): their
+// derivatives through the width are 0, the others' are kept, in both the pseudo-Voigt and the
+// Thompson-Cox-Hastings peaks.
+TEST_F(Profile_Energy, DerivativesWithFixedGaussianWidthsAgreeWithCentralDifferences) {
+    // Steps a tenth of the table's for the widths and a quarter for the positions: the peak
+    // just above the fixed ones is narrow (HG^2 = 0.02).
+    const Param U_{"U", false, 3, 2.0e-7f}, V_{"V", false, 4, 1.0e-5f}, W_{"W", false, 5, 1.0e-4f};
+    const Param Cell{"Cell_A", false, 6, 5.0e-6f}, Dtt1_Near{"Dtt1", true, 2, 0.0025f};
+    const std::vector<Param> near = {Scale, Cell, U_, V_, W_, GSize, Zero, Dtt1_Near, Bck0};
+    for (const int code : {5, 7}) {
+        SCOPED_TRACE("profile code " + std::to_string(code));
+        Prepare(1, 700, 40, 60, 64);
+        Check(code, code == 5 ? with(near, {Shape1, X}) : with(near, {X, Y}), 2.0e-3,
+              [] { Phase_Pattern_Params.Phase_Param_Values(1, 5, 1) = -0.13f; });
+        int fixed = 0;
+        for (int j = 1; j <= 5; ++j) fixed += Reflection_Arrays.HALFG(j, 1) == 1.0e-10f;
+        EXPECT_EQ(fixed, 2);
+    }
+}
+
 }  // namespace
 
 namespace {

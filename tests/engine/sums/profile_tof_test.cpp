@@ -187,6 +187,27 @@ TEST_F(Profile_TOF, DerivativesOfEveryProfileCodeAgreeWithCentralDifferences) {
     }
 }
 
+// The Gaussian variances of the two reflections of shortest d fixed: sigma^2 = Sig-0 + Sig-1 d^2
+// + (Sig-2 + Z1) d^4 with Sig-0 = -510 is -224 and -129 at d = 1.88 and 2.10 A, 50 to 1900 above:
+// their derivatives through the variance are 0, the others' are kept.
+TEST_F(Profile_TOF, DerivativesWithFixedGaussianVariancesAgreeWithCentralDifferences) {
+    // The fixed reflections are Lorentzian peaks of some 9 us: steps of the positions a quarter
+    // to an eighth of the table's.
+    const Param Cell_N{"Cell_A", false, 6, 2.5e-6f}, Zero_N{"Zero", true, 1, 0.125f};
+    const Param Dtt1_N{"Dtt1", true, 2, 0.0625f}, Dtt2_N{"Dtt2", true, 3, 0.025f};
+    const std::vector<Param> near = {Scale, Cell_N, Sig2, Sig1,   Sig0,   Z1,     Gam2,
+                                     Gam1,  Gam0,   LStr, Zero_N, Dtt1_N, Dtt2_N, Bck0};
+    for (const int code : {7, 9}) {
+        SCOPED_TRACE("profile code " + std::to_string(code));
+        Prepare(1, 700, 40, 60, 64);
+        Check(code, code == 7 ? near : with(near, {Alpha0_9, Alpha1_9, Beta0_9, Beta1_9}), 2.0e-3,
+              [] { Phase_Pattern_Params.Phase_Param_Values(1, 5, 1) = -510.0f; });
+        int fixed = 0;
+        for (int j = 1; j <= 5; ++j) fixed += Reflection_Arrays.HALFG(j, 1) == 1.0e-10f;
+        EXPECT_EQ(fixed, 2);
+    }
+}
+
 }  // namespace
 
 namespace {
