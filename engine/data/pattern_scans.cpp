@@ -181,7 +181,10 @@ void Read_Variable_Time_Data(int n) {
     });
     double total = 0.0;
     for (int i = 1; i <= npts; ++i) {
-        if (time(i, n) < 1.0e-6f) Show_Stop_Warning(" Zero time in *.DAT ", 1);
+        if (time(i, n) < 1.0e-6f) {
+            Write_Message(" => The counting time of point " + std::to_string(i) + " is zero");
+            Stop_At_Data_Line(" Zero time in *.DAT ");
+        }
         pa.TXV(i, n) = thmin + static_cast<float>(i - 1) * step;
         total += time(i, n);
     }
