@@ -109,8 +109,8 @@ void Stop_Values_Left_Over(std::string_view what, int count) {
     Stop_Bad_Intensity_File();
 }
 
-void Stop_At_Data_Line(std::string_view text) {
-    Name_Data_Line();
+void Stop_At_Data_Line(std::string_view text, int line) {
+    Name_Data_Line(line);
     Show_Stop_Warning(text, 1);
     throw Run_Stop(std::string(text));
 }
@@ -262,9 +262,9 @@ std::string_view field_of(std::string_view line, int first_column, int width) {
     return line.substr(start, static_cast<std::size_t>(width));
 }
 
-// The next word separated by blanks, tabs or CR only (a comma stays in its word).
+// The next word separated by blanks, tabs or line ends only (a comma stays in its word).
 bool Next_Blank_Item(std::string_view& rest, std::string_view& item) {
-    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
     std::size_t i = 0;
     while (i < rest.size() && blank(rest[i])) ++i;
     if (i == rest.size()) return false;
@@ -398,16 +398,28 @@ void Require_Positive_Step(std::string_view keyword, float step) {
 }
 
 bool Decimal_Comma_Range(std::string_view line) {
-    std::string_view rest = line, word;
-    for (int k = 0; k < 3; ++k) {
-        if (!Next_Blank_Item(rest, word)) return false;
-        std::size_t i = word[0] == '-' || word[0] == '+' ? 1 : 0;
-        const std::size_t comma = word.find(',');
-        if (comma == std::string_view::npos || comma == i || comma + 1 == word.size()) return false;
-        for (; i < word.size(); ++i)
-            if (i != comma && !is_digit(word[i])) return false;
-    }
+    return Decimal_Comma_Words(line, 3);
+}
+
+bool Decimal_Comma_Word(std::string_view word) {
+    std::size_t i = !word.empty() && (word[0] == '-' || word[0] == '+') ? 1 : 0;
+    const std::size_t comma = word.find(',');
+    if (comma == std::string_view::npos || comma == i || comma + 1 == word.size()) return false;
+    for (; i < word.size(); ++i)
+        if (i != comma && !is_digit(word[i])) return false;
     return true;
+}
+
+bool Decimal_Comma_Words(std::string_view line, int words) {
+    std::string_view rest = line, word;
+    for (int k = 0; k < words; ++k)
+        if (!Next_Blank_Item(rest, word) || !Decimal_Comma_Word(word)) return false;
+    return true;
+}
+
+bool First_Blank_Word(std::string_view line, std::string_view& word, std::string_view& rest) {
+    rest = line;
+    return Next_Blank_Item(rest, word);
 }
 
 bool Read_Range_Line(std::string_view line, float& thmin, float& step, float& thmax) {

@@ -54,8 +54,9 @@ void Check_Point_Count(int count);
 
 // " Data file: <name>, line: <line>" on the message unit (the line last read by default).
 void Name_Data_Line(int line = -1);
-// A line on the message unit naming the data file and the line last read, then the stop.
-[[noreturn]] void Stop_At_Data_Line(std::string_view text);
+// A line on the message unit naming the data file and the line (the line last read by
+// default), then the stop.
+[[noreturn]] void Stop_At_Data_Line(std::string_view text, int line = -1);
 // A warning that the run goes on after: the text on the listing, and on the screen with the
 // data file and the line.
 void Warn_At_Data_Line(std::string_view text, int line = -1);
@@ -87,6 +88,12 @@ void Require_Positive_Step(std::string_view keyword, float step);
 // its first three blank-separated words is digits, one comma and digits. List-directed
 // reading would take its commas for separators and give -10, 0, 0.
 bool Decimal_Comma_Range(std::string_view line);
+// The same test on the first `words` words of a line, and on one word.
+bool Decimal_Comma_Words(std::string_view line, int words);
+bool Decimal_Comma_Word(std::string_view word);
+// The first word of the line (blanks, tabs and line ends separate; a comma stays in it) and the
+// rest; false when the line is blank.
+bool First_Blank_Word(std::string_view line, std::string_view& word, std::string_view& rest);
 // THMIN, STEP, THMAX of a range line in free format; false when they cannot be read. A line
 // written with decimal commas stops the run naming the file and the line.
 bool Read_Range_Line(std::string_view line, float& thmin, float& step, float& thmax);

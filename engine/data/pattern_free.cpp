@@ -169,24 +169,39 @@ bool data_line_position(std::string_view line, float& x) {
            Item_Real(item, y);
 }
 
-// Whether line `first` of the buffered lines, with the lines after it, reads as data points
-// whose positions run one way: at least two such lines, and none that is not a data line.
+// A data line written with decimal commas ("20,02 39"): list-directed reading would take its
+// comma for a separator and make x 20, y 2, sigma 39 of it.
+bool decimal_comma_point(std::string_view line) {
+    std::string_view word, rest, second;
+    return First_Blank_Word(line, word, rest) && Decimal_Comma_Word(word) &&
+           First_Blank_Word(rest, second, rest);
+}
+
+// The position a line begins with; false for a blank or comment line and for text.
+bool leading_position(std::string_view line, float& x) {
+    if (line.empty() || line[0] == '!' || line[0] == '#') return false;
+    std::string_view rest = line, item;
+    return Next_Item(rest, item) && Item_Real(item, x);
+}
+
+// Whether line `first` of the buffered lines begins the data: it is a data line (or one
+// written with decimal commas, which the data loop then refuses by name), and with the next
+// two lines that begin with a number (a line cut short is still a line of the data) its
+// positions run one way.
 bool data_begin_here(const std::vector<std::string>& lines, std::size_t first) {
-    int points = 0, direction = 0;
+    if (first >= lines.size()) return false;
     float last = 0.0f;
-    for (std::size_t k = first; k < lines.size(); ++k) {
+    if (decimal_comma_point(lines[first])) return true;
+    if (!data_line_position(lines[first], last)) return false;
+    int points = 1, direction = 0;
+    for (std::size_t k = first + 1; k < lines.size() && points < 3; ++k) {
         const std::string_view l = lines[k];
-        if (quarnel::Trimmed(l).empty() || l[0] == '!' || l[0] == '#') {
-            if (k == first) return false;
-            continue;
-        }
+        if (quarnel::Trimmed(l).empty() || l[0] == '!' || l[0] == '#') continue;
         float x = 0.0f;
-        if (!data_line_position(l, x)) return false;
-        if (points > 0) {
-            const int d = x > last ? 1 : x < last ? -1 : 0;
-            if (d == 0 || (direction != 0 && d != direction)) return false;
-            direction = d;
-        }
+        if (!leading_position(l, x)) return false;
+        const int d = x > last ? 1 : x < last ? -1 : 0;
+        if (d == 0 || (direction != 0 && d != direction)) return false;
+        direction = d;
         last = x;
         ++points;
     }
@@ -367,12 +382,15 @@ void Read_XY_Sigma_Data(int n) {
         }
         if (status == rt::IO_End) break;
         if (status != rt::IO_OK) Stop_Bad_Intensity_File();
+        if (decimal_comma_point(line))
+            Stop_At_Data_Line(" => Numbers of the X,Y,sigma file are written with decimal commas");
         float x = 0.0f, y = 0.0f, sigma = 0.0f;
         if (read_xy_sigma(line, x, y, sigma) < 2) {
             // A point needs its intensity: only a line cut at the end of the file is dropped.
             const int at = Data_Line_Number;
             if (more_data_lines())
-                Stop_At_Data_Line(" => A line of the X,Y,sigma file holds fewer than two numbers");
+                Stop_At_Data_Line(" => A line of the X,Y,sigma file holds fewer than two numbers",
+                                  at);
             Warn_At_Data_Line(
                 " => The last line of the X,Y,sigma file holds one number only: "
                 "it is dropped",

@@ -199,7 +199,7 @@ void Read_UXD_Data(int n) {
     }
     Backspace_Data_Line();
 
-    int m = 0;
+    int m = 0, last_data_line = Data_Line_Number;
     bool warned = false;
     while (Read_Data_Line(line) == rt::IO_OK) {
         if (line.size() > 132) line.resize(132);
@@ -210,10 +210,12 @@ void Read_UXD_Data(int n) {
             warned = report_early_end(line, m, declared);
             break;
         }
+        last_data_line = Data_Line_Number;
     }
     if (!warned && declared >= 0 && m != declared)
         Warn_At_Data_Line(" => UXD data: " + std::to_string(m) + " intensities read, _STEPCOUNT=" +
-                          std::to_string(declared) + " declared");
+                              std::to_string(declared) + " declared",
+                          last_data_line);
     pb.NPTS(n) = m;
     pb.Thmax(n) = pb.Thmin(n) + static_cast<float>(m - 1) * pb.Step(n);
     if (layout.counts_per_second)
