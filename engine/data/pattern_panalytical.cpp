@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "engine/data/pattern_common.h"
 #include "engine/data/pattern_uxd.h"
@@ -11,6 +10,7 @@
 #include "engine/storage/data_model.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_units.h"
+#include "patterns/xml_elements.h"
 
 namespace engine {
 
@@ -102,132 +102,14 @@ void read_jcp_data_block(int n, std::string& line) {
     }
 }
 
-// The rest of the data file as one text, with the line on which each line starts, so that an
-// element is found whatever lines its text runs over and a message names its line.
-struct Xml_Element {
-    std::size_t start = std::string::npos;  // '<' of the start tag
-    std::size_t tag_end = 0;                // after the start tag's '>'
-    std::size_t content_begin = 0;
-    std::size_t content_end = std::string::npos;  // '<' of the end tag; npos when none
-    std::string_view attributes;
-    bool found() const { return start != std::string::npos; }
-    std::string_view content(std::string_view text) const {
-        if (content_end == std::string::npos) return {};
-        return text.substr(content_begin, content_end - content_begin);
-    }
-    // The value of the attribute of that local name (any prefix, any order); empty when absent.
-    std::string_view attribute(std::string_view name) const;
-};
-
-bool xml_space(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
-// The name of a tag without its namespace prefix.
-std::string_view local_name(std::string_view name) {
-    const std::size_t colon = name.rfind(':');
-    return colon == std::string_view::npos ? name : name.substr(colon + 1);
-}
-
-std::string_view Xml_Element::attribute(std::string_view name) const {
-    std::string_view rest = attributes;
-    for (;;) {
-        while (!rest.empty() && xml_space(rest.front())) rest.remove_prefix(1);
-        const std::size_t eq = rest.find('=');
-        if (eq == std::string_view::npos) return {};
-        std::string_view key = rest.substr(0, eq);
-        while (!key.empty() && xml_space(key.back())) key.remove_suffix(1);
-        rest.remove_prefix(eq + 1);
-        while (!rest.empty() && xml_space(rest.front())) rest.remove_prefix(1);
-        if (rest.empty() || (rest.front() != '"' && rest.front() != '\'')) return {};
-        const char quote = rest.front();
-        const std::size_t close = rest.find(quote, 1);
-        if (close == std::string_view::npos) return {};
-        const std::string_view value = rest.substr(1, close - 1);
-        if (local_name(key) == name) return value;
-        rest.remove_prefix(close + 1);
-    }
-}
-
-struct Xml_Text {
-    std::string text;
-    std::vector<std::size_t> line_starts;
-    int first_line = 1;
-
-    int line_of(std::size_t at) const {
-        const auto it = std::upper_bound(line_starts.begin(), line_starts.end(), at);
-        return first_line + static_cast<int>(it - line_starts.begin()) - 1;
-    }
-
-    // The first element of that local name whose start tag begins in [from, to).
-    Xml_Element find(std::string_view name, std::size_t from, std::size_t to) const {
-        Xml_Element e;
-        for (std::size_t at = text.find('<', from); at != std::string::npos && at < to;
-             at = text.find('<', at + 1)) {
-            std::size_t p = at + 1;
-            if (p >= text.size() || text[p] == '/' || text[p] == '!' || text[p] == '?') continue;
-            std::size_t q = p;
-            while (q < text.size() && !xml_space(text[q]) && text[q] != '>' && text[q] != '/') ++q;
-            if (local_name(std::string_view(text).substr(p, q - p)) != name) continue;
-            const std::size_t close = text.find('>', q);
-            if (close == std::string::npos) return e;
-            e.start = at;
-            e.tag_end = close + 1;
-            e.attributes = std::string_view(text).substr(q, close - q);
-            e.content_begin = close + 1;
-            if (close > q && text[close - 1] == '/') {
-                e.attributes.remove_suffix(1);
-                e.content_end = e.content_begin;
-                return e;
-            }
-            // The end tag of the same local name (elements of one name do not nest here).
-            for (std::size_t c = text.find("</", e.content_begin); c != std::string::npos;
-                 c = text.find("</", c + 2)) {
-                std::size_t r = c + 2;
-                while (r < text.size() && !xml_space(text[r]) && text[r] != '>') ++r;
-                if (local_name(std::string_view(text).substr(c + 2, r - c - 2)) == name) {
-                    e.content_end = c;
-                    break;
-                }
-            }
-            return e;
-        }
-        return e;
-    }
-
-    int count(std::string_view name) const {
-        int k = 0;
-        for (std::size_t from = 0;;) {
-            const Xml_Element e = find(name, from, text.size());
-            if (!e.found()) return k;
-            ++k;
-            from = e.tag_end;
-        }
-    }
-};
-
-Xml_Text read_rest_of_file() {
-    Xml_Text xml;
+// The rest of the data file as one text, so that an element is found whatever lines its text
+// runs over and a message names its line.
+quarnel::xml::Text read_rest_of_file() {
+    quarnel::xml::Text xml;
     xml.first_line = Data_Line_Number + 1;
     std::string line;
-    while (Read_Data_Line(line) == rt::IO_OK) {
-        xml.line_starts.push_back(xml.text.size());
-        xml.text += line;
-        xml.text += '\n';
-    }
+    while (Read_Data_Line(line) == rt::IO_OK) xml.Add_Line(line);
     return xml;
-}
-
-// The next item of an element's text: blanks, tabs and line ends separate.
-bool Next_Xml_Item(std::string_view& rest, std::string_view& item) {
-    std::size_t i = 0;
-    while (i < rest.size() && xml_space(rest[i])) ++i;
-    if (i == rest.size()) return false;
-    std::size_t j = i;
-    while (j < rest.size() && !xml_space(rest[j])) ++j;
-    item = rest.substr(i, j - i);
-    rest.remove_prefix(j);
-    return true;
 }
 
 }  // namespace
@@ -392,76 +274,70 @@ void Read_Xcelerator_CSV_Data(int n) {
 }
 
 void Read_XRDML_Data(int n) {
+    namespace xml = quarnel::xml;
     auto& pb = Pattern_Block;
     auto& pa = Point_Arrays;
-    const Xml_Text xml = read_rest_of_file();
+    const xml::Text file = read_rest_of_file();
+    const std::string_view text = file.text;
     // A file of several scans: the first is read, and the listing says so.
-    std::size_t scope_begin = 0, scope_end = xml.text.size();
-    const int scans = xml.count("scan");
+    std::size_t scope_begin = 0, scope_end = text.size();
+    const int scans = xml::Count_Elements(text, "scan");
     if (scans > 0) {
-        const Xml_Element scan = xml.find("scan", 0, xml.text.size());
-        scope_begin = scan.content_begin;
-        if (scan.content_end != std::string::npos) scope_end = scan.content_end;
+        const xml::Element scan = xml::Find_Element(text, "scan", 0, text.size());
+        scope_begin = scan.tag_end;
+        if (scan.Closed()) scope_end = scan.content_end;
         if (scans > 1)
             Warn_At_Data_Line(
                 " => The XRDML file holds " + std::to_string(scans) + " scans: the first is read",
-                xml.line_of(scan.start));
+                file.Line_Of(scan.start));
     }
-    Xml_Element positions;
-    for (std::size_t from = scope_begin;;) {
-        positions = xml.find("positions", from, scope_end);
-        if (!positions.found())
+    xml::Element positions;
+    for (std::size_t from = scope_begin;; from = positions.tag_end) {
+        positions = xml::Find_Element(text, "positions", from, scope_end);
+        if (!positions.Found())
             stop_with(
                 " Error reading a profile XRDML-DATA file: <positions axis=\"2Theta\"> string "
                 "not found!",
-                xml.line_of(from));
-        if (positions.attribute("axis") == "2Theta") break;
-        from = positions.content_begin;
+                file.Line_Of(scope_begin));
+        if (positions.Attribute("axis") == "2Theta") break;
     }
-    const std::size_t pos_end =
-        positions.content_end == std::string::npos ? scope_end : positions.content_end;
+    const std::size_t positions_end = positions.Closed() ? positions.content_end : scope_end;
     auto position = [&](std::string_view name, float& value) {
-        const Xml_Element e = xml.find(name, positions.content_begin, pos_end);
+        const xml::Element e = xml::Find_Element(text, name, positions.tag_end, positions_end);
         const std::string tag = "<" + std::string(name) + ">";
-        if (!e.found())
+        if (!e.Found())
             stop_with(" Error reading a profile XRDML-DATA file: " + tag + " string not found!",
-                      xml.line_of(positions.start));
-        if (!Whole_Number(e.content(xml.text), value))
-            stop_with(
-                " Error reading a profile XRDML-DATA file: the value of " + tag +
-                    " is not one number: " + std::string(quarnel::Trimmed(e.content(xml.text))),
-                xml.line_of(e.start));
+                      file.Line_Of(positions.start));
+        if (!Whole_Number(e.Content(text), value))
+            stop_with(" Error reading a profile XRDML-DATA file: the value of " + tag +
+                          " is not one number: " + std::string(quarnel::Trimmed(e.Content(text))),
+                      file.Line_Of(e.start));
     };
     position("startPosition", pb.Thmin(n));
     position("endPosition", pb.Thmax(n));
     // The intensities: <intensities> in older files, <counts> in newer ones.
-    Xml_Element data = xml.find("intensities", scope_begin, scope_end);
-    const Xml_Element counts = xml.find("counts", scope_begin, scope_end);
-    if (!data.found() || (counts.found() && counts.start < data.start)) data = counts;
-    if (!data.found())
+    xml::Element data = xml::Find_Element(text, "intensities", scope_begin, scope_end);
+    const xml::Element counts = xml::Find_Element(text, "counts", scope_begin, scope_end);
+    if (!data.Found() || (counts.Found() && counts.start < data.start)) data = counts;
+    if (!data.Found())
         stop_with(
             " Error reading a profile XRDML-DATA file: <intensities unit=\"counts\"> string not "
             "found!",
-            xml.line_of(scope_begin));
-    if (data.content_end == std::string::npos)
-        stop_with(" Error reading a profile XRDML-DATA file: error reading the intensities",
-                  xml.line_of(data.start));
-    const std::string_view text = data.content(xml.text);
+            file.Line_Of(scope_begin));
+    const std::string_view values = data.Content(text);
     int npts = 0;
-    {
-        std::string_view rest = text, item;
-        while (Next_Xml_Item(rest, item)) ++npts;
-    }
-    if (npts == 0)
+    std::string_view rest = values, item;
+    while (xml::Next_Item(rest, item)) ++npts;
+    if (!data.Closed() || npts == 0)
         stop_with(" Error reading a profile XRDML-DATA file: error reading the intensities",
-                  xml.line_of(data.start));
+                  file.Line_Of(data.start));
     set_point_count(n, npts);
-    std::string_view rest = text, item;
+    rest = values;
     for (int i = 1; i <= npts; ++i) {
-        Next_Xml_Item(rest, item);
+        xml::Next_Item(rest, item);
         if (!Item_Real(item, pa.Y(i, n)))
             stop_with(" Error reading a profile XRDML-DATA file: error reading the intensities",
-                      xml.line_of(static_cast<std::size_t>(item.data() - xml.text.data())));
+                      file.Line_Of(static_cast<std::size_t>(item.data() - text.data())));
     }
     if (npts < 2) Stop_Bad_Intensity_File();
     pb.Step(n) = (pb.Thmax(n) - pb.Thmin(n)) / static_cast<float>(npts - 1);
