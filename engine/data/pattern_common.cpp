@@ -47,6 +47,15 @@ void Backspace_Data_Line() {
     last_read_gave_line = false;
 }
 
+void Backspace_Data_Lines(int count, bool after_end) {
+    if (after_end) rt::Backspace_Unit(Data_Unit);
+    for (int k = 0; k < count; ++k) {
+        rt::Backspace_Unit(Data_Unit);
+        if (Data_Line_Number > 0) --Data_Line_Number;
+    }
+    last_read_gave_line = false;
+}
+
 // The readers list headings and titles of the data files as they stand: bytes that are no
 // text are replaced there.
 void List(std::string_view text) {

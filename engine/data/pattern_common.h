@@ -31,6 +31,9 @@ inline int Data_Line_Number = 0;
 int Read_Data_Line(std::string& line);
 // Steps the data unit back over the line just read.
 void Backspace_Data_Line();
+// Steps the data unit back over the last `count` lines read, after a read that met the end of
+// the file when `after_end`: the lines a reader looked ahead at are read again.
+void Backspace_Data_Lines(int count, bool after_end);
 // Next line of the data unit, or the bad-intensity-file stop when there is none.
 void Next_Data_Line(std::string& line);
 // The heading of the scan formats: lists the heading title, reads the first heading line into

@@ -227,11 +227,7 @@ void read_comment_heading(int n, std::string& line) {
     if (comments == heading_lines && lines.size() < heading_lines)
         Stop_At_Data_Line(" => End of the X,Y,sigma file within its six comment lines");
     // The lines after the heading are read again as data.
-    if (ended) rt::Backspace_Unit(Data_Unit);
-    for (std::size_t k = comments; k < lines.size(); ++k) {
-        rt::Backspace_Unit(Data_Unit);
-        --Data_Line_Number;
-    }
+    Backspace_Data_Lines(static_cast<int>(lines.size() - comments), ended);
 
     List(" -> No recognizable heading in input data file X,Y,sigma");
     if (comments == heading_lines) {
@@ -249,8 +245,9 @@ void read_comment_heading(int n, std::string& line) {
     }
     // A file of six comment lines would have lost these points: they are named.
     for (std::size_t k = comments; k < heading_lines && k < lines.size(); ++k)
-        List(" -> DATA, not COMMENT, line " + std::to_string(k + 1) + ": " +
-             std::string(quarnel::Trimmed(Cut(lines[k], 132))));
+        if (!quarnel::Trimmed(lines[k]).empty() && lines[k][0] != '!' && lines[k][0] != '#')
+            List(" -> DATA, not COMMENT, line " + std::to_string(k + 1) + ": " +
+                 std::string(quarnel::Trimmed(Cut(lines[k], 132))));
 }
 
 // Re-samples the m points read on the constant step Interp_Step with natural cubic splines of

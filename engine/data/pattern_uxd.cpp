@@ -144,24 +144,27 @@ bool read_separated(int n, std::string_view line, const UXD_Layout& layout, int&
 }
 
 // The data block ended on a line that is not data. Blank lines up to the end of the file are
-// a normal end; anything else is named with the count read: a further range of the file (its
-// data keyword) is not read.
+// a normal end; anything else is named with the count read, and a further range of the file
+// (its data keyword) is named too. The lines looked at are stepped back over: a next pattern
+// that names the same file reads on from the line that ended the data.
 bool report_early_end(std::string& line, int m, int declared) {
     const int at = Data_Line_Number;
     bool more = !quarnel::Trimmed(line).empty();
-    int further_range = 0;
-    while (Read_Data_Line(line) == rt::IO_OK) {
+    int further_range = 0, read = 0, status = 0;
+    while ((status = Read_Data_Line(line)) == rt::IO_OK) {
+        ++read;
         if (!quarnel::Trimmed(line).empty()) more = true;
         for (const Data_Keyword& d : Data_Keywords)
             if (further_range == 0 && Begins(line, d.key)) further_range = Data_Line_Number;
     }
+    Backspace_Data_Lines(read, status == rt::IO_End);
     if (!more) return false;
     std::string text = " => UXD data end at line " + std::to_string(at) + ": " + std::to_string(m) +
                        " intensities read";
     if (declared >= 0) text += ", _STEPCOUNT=" + std::to_string(declared) + " declared";
     if (further_range > 0)
         text += "; a further range begins at line " + std::to_string(further_range) +
-                " and is not read";
+                " and is not part of this pattern";
     Warn_At_Data_Line(text, at);
     return true;
 }

@@ -187,7 +187,7 @@ TEST_F(Reader_Cases, UxdDataThatEndEarlyAreReportedWithTheCounts) {
         {"uxd_two_ranges.uxd",
          {5, 7, 9},
          " => UXD data end at line 7: 3 intensities read, _STEPCOUNT=3 declared; a further range "
-         "begins at line 11 and is not read",
+         "begins at line 11 and is not part of this pattern",
          7},
     };
     // Data up to the end of the file that agree with the declared count say nothing.
@@ -201,6 +201,21 @@ TEST_F(Reader_Cases, UxdDataThatEndEarlyAreReportedWithTheCounts) {
         EXPECT_TRUE(Shown_On_Screen(c.warning)) << c.file << Console();
         EXPECT_TRUE(Names_Line(c.file, c.line)) << c.file << Console();
     }
+}
+
+// Two patterns naming one UXD file of two ranges read one range each, as before.
+TEST_F(Reader_Cases, TwoPatternsReadTheTwoRangesOfOneUxdFile) {
+    Prepare(2);
+    Name_Data_File(1, Cases / "uxd_two_ranges.uxd", 9);
+    Name_Data_File(2, Cases / "uxd_two_ranges.uxd", 9);
+    Read_Pattern_Data(1);
+    Read_Pattern_Data(2);
+    EXPECT_EQ(Pattern_Block.NPTS(1), 3);
+    EXPECT_EQ(Pattern_Block.NPTS(2), 2);
+    EXPECT_FLOAT_EQ(Pattern_Block.Thmin(2), 40.0f);
+    EXPECT_FLOAT_EQ(Pattern_Block.Step(2), 0.05f);
+    EXPECT_EQ(Point_Arrays.Y(1, 2), 1.0f);
+    EXPECT_EQ(Point_Arrays.Y(2, 2), 2.0f);
 }
 
 TEST_F(Reader_Cases, BlocksMustBeWholeAndAgreeWithTheirCounts) {
