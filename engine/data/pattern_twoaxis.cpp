@@ -95,12 +95,17 @@ void Read_Dated_Cells_Data(int n) {
 
     Check_Point_Count(400);
     float theta0 = 0.0f;
-    Next_Data_Line(line);
+    // A line cut short would read its missing counts as zeros: each must reach its last field.
+    auto next_cell_line = [&](int first_cell, int last_column) {
+        if (Read_Data_Line(line) != rt::IO_OK || Record_Length(line) < last_column)
+            Stop_Short_Block("Cells", first_cell - 1, 400);
+    };
+    next_cell_line(1, 62);
     if (!Field_Real(line, 1, 7, 3, theta0)) Stop_Bad_Intensity_File();
     for (int j = 1; j <= 10; ++j)
         if (!Field_Real(line, 8 + 6 * (j - 1), 6, 0, pa.Y(j, n))) Stop_Bad_Intensity_File();
     for (int k = 1; k <= 39; ++k) {
-        Next_Data_Line(line);
+        next_cell_line(10 * k + 1, 56);
         // Each later line has the layout of the first: its first count stands in the F7.3 field.
         if (!Field_Real(line, 1, 7, 3, pa.Y(10 * k + 1, n))) Stop_Bad_Intensity_File();
         for (int j = 2; j <= 10; ++j)

@@ -232,6 +232,8 @@ TEST_F(Reader_Cases, BlocksMustBeWholeAndAgreeWithTheirCounts) {
         {"monitors_left_over.dat", 5,
          " => Intensities: values left over after the 5 values the block takes", 6},
         {"counters_cut_record.dat", 1, " => Counter and count pairs: 13 of 21 values read", 3},
+        {"cells_cut_line.dat", 2, " => Cells: 150 of 400 values read", 21},
+        {"sigmas_cut_line.dat", 4, " => Standard deviations: 14 of 25 values read", 6},
         {"counters_left_over.dat", 1,
          " => Counter and count pairs: values left over after the 3 values the block takes", 2},
     };
