@@ -10,6 +10,7 @@
 #include "engine/storage/engine_dimensions.h"
 #include "numerics/findfmt.h"
 #include "numerics/runtime_units.h"
+#include "patterns/xml_elements.h"
 
 namespace engine::pattern_io {
 
@@ -271,17 +272,10 @@ std::string_view field_of(std::string_view line, int first_column, int width) {
     return line.substr(start, static_cast<std::size_t>(width));
 }
 
-// The next word separated by blanks, tabs or line ends only (a comma stays in its word).
+// The next word separated by blanks, tabs or line ends only (a comma stays in its word), as
+// the items of an XML element's text are.
 bool Next_Blank_Item(std::string_view& rest, std::string_view& item) {
-    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    std::size_t i = 0;
-    while (i < rest.size() && blank(rest[i])) ++i;
-    if (i == rest.size()) return false;
-    std::size_t j = i;
-    while (j < rest.size() && !blank(rest[j])) ++j;
-    item = rest.substr(i, j - i);
-    rest.remove_prefix(j);
-    return true;
+    return quarnel::xml::Next_Item(rest, item);
 }
 
 }  // namespace
