@@ -164,7 +164,9 @@ TEST_F(Reader_Cases, HeaderValuesMustBeWholeNumbers) {
     for (const Case& c : cases) {
         EXPECT_EQ(Read_Case(c.file, c.ins), c.stop) << c.file;
         EXPECT_TRUE(Names_Line(c.file, c.line)) << c.file << Console();
-        if (!c.screen.empty()) EXPECT_TRUE(Shown_On_Screen(c.screen)) << c.file << Console();
+        if (!c.screen.empty()) {
+            EXPECT_TRUE(Shown_On_Screen(c.screen)) << c.file << Console();
+        }
     }
 }
 
