@@ -63,6 +63,7 @@ void Read_Sigma_Line_Data(int n) {
                 !Field_Real(line, 8 * j + 1, 8, decimals, column(first + j, n)))
                 Stop_Short_Block(what, first - 1 + j, npts);
         }
+        if (Record_Length(line) > 8 * count) Stop_Values_Left_Over(what, npts);
     };
     for (int first = 1; first <= npts; first += 10) {
         const int count = std::min(10, npts - first + 1);

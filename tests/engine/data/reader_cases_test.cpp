@@ -236,6 +236,8 @@ TEST_F(Reader_Cases, BlocksMustBeWholeAndAgreeWithTheirCounts) {
         {"counters_cut_record.dat", 1, " => Counter and count pairs: 13 of 21 values read", 3},
         {"cells_cut_line.dat", 2, " => Cells: 150 of 400 values read", 21},
         {"sigmas_cut_line.dat", 4, " => Standard deviations: 14 of 25 values read", 6},
+        {"sigmas_left_over.dat", 4,
+         " => Standard deviations: values left over after the 25 values the block takes", 8},
         {"counters_left_over.dat", 1,
          " => Counter and count pairs: values left over after the 3 values the block takes", 2},
     };
