@@ -96,13 +96,22 @@ void Check_Point_Count(int count) {
     throw Run_Stop(" Too many points ");
 }
 
+namespace {
+
+std::string data_line_text(int line) {
+    return " Data file: " + rt::Unit_File_Name(Data_Unit) +
+           ", line: " + std::to_string(line < 0 ? Data_Line_Number : line);
+}
+
+}  // namespace
+
 void Name_Data_Line(int line) {
-    Write_Message(" Data file: " + rt::Unit_File_Name(Data_Unit) +
-                  ", line: " + std::to_string(line < 0 ? Data_Line_Number : line));
+    Write_Message(data_line_text(line));
 }
 
 void Warn_At_Data_Line(std::string_view text, int line) {
     List(text);
+    List(data_line_text(line));
     Write_Message(text);
     Name_Data_Line(line);
 }

@@ -60,8 +60,8 @@ void Name_Data_Line(int line = -1);
 // A line on the message unit naming the data file and the line (the line last read by
 // default), then the stop.
 [[noreturn]] void Stop_At_Data_Line(std::string_view text, int line = -1);
-// A warning that the run goes on after: the text on the listing, and on the screen with the
-// data file and the line.
+// A warning that the run goes on after: the text with the data file and the line, on the
+// listing and on the screen.
 void Warn_At_Data_Line(std::string_view text, int line = -1);
 // The stop of a block of values that ends early: the data file and line, how many of the
 // values were read ("k of N"), then the generic stop.

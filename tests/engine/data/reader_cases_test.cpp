@@ -200,6 +200,9 @@ TEST_F(Reader_Cases, UxdDataThatEndEarlyAreReportedWithTheCounts) {
         EXPECT_EQ(Column(Point_Arrays.Y), c.y) << c.file;
         EXPECT_NEAR(Pattern_Block.Thmax(1), 10.0f + 0.02f * (c.y.size() - 1), 1e-5f) << c.file;
         EXPECT_TRUE(Listed(c.warning)) << c.file;
+        EXPECT_TRUE(Listed(" Data file: " + (Cases / c.file).string() +
+                           ", line: " + std::to_string(c.line)))
+            << c.file;
         EXPECT_TRUE(Shown_On_Screen(c.warning)) << c.file << Console();
         EXPECT_TRUE(Names_Line(c.file, c.line)) << c.file << Console();
     }
