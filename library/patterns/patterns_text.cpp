@@ -229,6 +229,21 @@ int Leading_Numbers(std::string_view line) {
     }
 }
 
+// A point written with decimal commas ("20,02 39"): its first word is digits, one comma and
+// digits, and a second word follows.
+bool Decimal_Comma_Point(std::string_view line) {
+    const std::size_t b = line.find_first_not_of(" \t");
+    if (b == std::string_view::npos) return false;
+    const std::size_t e = std::min(line.find_first_of(" \t", b), line.size());
+    const std::string_view word = line.substr(b, e - b);
+    const std::size_t comma = word.find(',');
+    if (comma == std::string_view::npos || comma == 0 || comma + 1 == word.size() ||
+        word.find_first_not_of("0123456789,") != std::string_view::npos ||
+        word.find(',', comma + 1) != std::string_view::npos)
+        return false;
+    return line.find_first_not_of(" \t\r", e) != std::string_view::npos;
+}
+
 bool Data_Line(std::string_view line) {
     const std::string_view t = Trimmed(line);
     return !t.empty() && t[0] != '!' && t[0] != '#';
@@ -256,6 +271,8 @@ bool First_Line_Is_Point(int unit) {
     float last = 0.0f;
     while (points < 3 && runtime::Read_Line(unit, line) == runtime::IO_OK) {
         if (points > 0 && !Data_Line(line)) continue;
+        // Written with decimal commas: a point, which the reader then refuses by name.
+        if (points == 0 && Decimal_Comma_Point(line)) return true;
         // A later line cut short still begins with its position.
         float x = 0.0f;
         if (Leading_Numbers(line) < (points == 0 ? 2 : 1) ||
@@ -360,10 +377,14 @@ void Read_XYSigma_Pattern(int unit, Diffraction_Pattern& pattern) {
     while (n < lines) {
         FindFMT(unit, data, "ffff", fmt);
         if (FindFMT_Error_Code == -1) break;
-        if (FindFMT_Error_Code != 0) {
-            DiffPattern_Error_State.Set(" Error reading X,Y, Sigma Ycalc in profile DATA file" +
-                                        at_line());
-            return;
+        const bool commas = Decimal_Comma_Point(data);
+        if (commas || FindFMT_Error_Code != 0) {
+            constexpr std::string_view comma_error =
+                " Error in Intensity file: numbers written with decimal commas";
+            constexpr std::string_view read_error =
+                " Error reading X,Y, Sigma Ycalc in profile DATA file";
+            return DiffPattern_Error_State.Set(std::string(commas ? comma_error : read_error) +
+                                               at_line());
         }
         float x = 0.0f, y = 0.0f, s = 0.0f, yc = 0.0f;
         if (runtime::Read_Formatted(data, fmt, x, y, s, yc) > 0) {

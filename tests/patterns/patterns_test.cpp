@@ -305,6 +305,9 @@ TEST(Pattern_Files, XYSigmaPlainPointsAndDamagedLines) {
     Read("10.0 5\n10.1 6\n10.2\n10.3 8\n", "XYSIGMA");
     EXPECT_EQ(DiffPattern_Error_Text,
               " Error in Intensity file: a line holds fewer than two numbers, line 3");
+    Read("20,00 39\n20,02 41\n20,04 45\n", "XYSIGMA");
+    EXPECT_EQ(DiffPattern_Error_Text,
+              " Error in Intensity file: numbers written with decimal commas, line 1");
     Read("title\n10.0 5\n10.1 6\n10.05 7\n", "XYSIGMA");
     EXPECT_EQ(DiffPattern_Error_Text,
               " Error in Intensity file: the positions do not increase, line 4");
