@@ -10,6 +10,7 @@
 #include "engine/storage/engine_dimensions.h"
 #include "numerics/findfmt.h"
 #include "numerics/runtime_units.h"
+#include "patterns/text_points.h"
 #include "patterns/xml_elements.h"
 
 namespace engine::pattern_io {
@@ -413,25 +414,12 @@ bool Decimal_Comma_Range(std::string_view line) {
     return Decimal_Comma_Words(line, 3);
 }
 
-bool Decimal_Comma_Word(std::string_view word) {
-    std::size_t i = !word.empty() && (word[0] == '-' || word[0] == '+') ? 1 : 0;
-    const std::size_t comma = word.find(',');
-    if (comma == std::string_view::npos || comma == i || comma + 1 == word.size()) return false;
-    for (; i < word.size(); ++i)
-        if (i != comma && !is_digit(word[i])) return false;
-    return true;
-}
-
 bool Decimal_Comma_Words(std::string_view line, int words) {
     std::string_view rest = line, word;
     for (int k = 0; k < words; ++k)
-        if (!Next_Blank_Item(rest, word) || !Decimal_Comma_Word(word)) return false;
+        if (!Next_Blank_Item(rest, word) || !quarnel::text_points::Decimal_Comma_Word(word))
+            return false;
     return true;
-}
-
-bool First_Blank_Word(std::string_view line, std::string_view& word, std::string_view& rest) {
-    rest = line;
-    return Next_Blank_Item(rest, word);
 }
 
 bool Read_Range_Line(std::string_view line, float& thmin, float& step, float& thmax) {

@@ -91,12 +91,8 @@ void Require_Positive_Step(std::string_view keyword, float step);
 // its first three blank-separated words is digits, one comma and digits. List-directed
 // reading would take its commas for separators and give -10, 0, 0.
 bool Decimal_Comma_Range(std::string_view line);
-// The same test on the first `words` words of a line, and on one word.
+// The same test on the first `words` words of a line.
 bool Decimal_Comma_Words(std::string_view line, int words);
-bool Decimal_Comma_Word(std::string_view word);
-// The first word of the line (blanks, tabs and line ends separate; a comma stays in it) and the
-// rest; false when the line is blank.
-bool First_Blank_Word(std::string_view line, std::string_view& word, std::string_view& rest);
 // THMIN, STEP, THMAX of a range line in free format; false when they cannot be read. A line
 // written with decimal commas stops the run naming the file and the line.
 bool Read_Range_Line(std::string_view line, float& thmin, float& step, float& thmax);

@@ -19,6 +19,7 @@
 #include "numerics/math_core.h"
 #include "numerics/math_splines.h"
 #include "numerics/runtime_units.h"
+#include "patterns/text_points.h"
 
 namespace engine::pattern_io {
 
@@ -82,11 +83,9 @@ bool more_data_lines() {
 
 // Positions must run one way: increasing, or decreasing through the whole file (then the
 // points are turned round afterwards). Equal or turning positions stop the run at their line.
-void require_monotonic(int k, float x, float previous, int& direction, std::string_view line) {
-    if (k < 2) return;
-    const int d = x > previous ? 1 : x < previous ? -1 : 0;
-    if (k == 2 && d != 0) direction = d;
-    if (d != 0 && d == direction) return;
+void require_one_way(quarnel::text_points::Position_Run& run, float x, std::string_view line) {
+    const float previous = run.last;
+    if (run.Take(x)) return;
     auto number = [](float v) {
         char buf[32];
         const auto r = std::to_chars(buf, buf + sizeof buf, v);
@@ -169,14 +168,6 @@ bool data_line_position(std::string_view line, float& x) {
            Item_Real(item, y);
 }
 
-// A data line written with decimal commas ("20,02 39"): list-directed reading would take its
-// comma for a separator and make x 20, y 2, sigma 39 of it.
-bool decimal_comma_point(std::string_view line) {
-    std::string_view word, rest, second;
-    return First_Blank_Word(line, word, rest) && Decimal_Comma_Word(word) &&
-           First_Blank_Word(rest, second, rest);
-}
-
 // The position a line begins with; false for a blank or comment line and for text.
 bool leading_position(std::string_view line, float& x) {
     if (line.empty() || line[0] == '!' || line[0] == '#') return false;
@@ -190,22 +181,17 @@ bool leading_position(std::string_view line, float& x) {
 // positions run one way.
 bool data_begin_here(const std::vector<std::string>& lines, std::size_t first) {
     if (first >= lines.size()) return false;
-    float last = 0.0f;
-    if (decimal_comma_point(lines[first])) return true;
-    if (!data_line_position(lines[first], last)) return false;
-    int points = 1, direction = 0;
-    for (std::size_t k = first + 1; k < lines.size() && points < 3; ++k) {
+    if (quarnel::text_points::Decimal_Comma_Point(lines[first])) return true;
+    float x = 0.0f;
+    if (!data_line_position(lines[first], x)) return false;
+    quarnel::text_points::Position_Run run;
+    run.Take(x);
+    for (std::size_t k = first + 1; k < lines.size() && run.points < 3; ++k) {
         const std::string_view l = lines[k];
         if (quarnel::Trimmed(l).empty() || l[0] == '!' || l[0] == '#') continue;
-        float x = 0.0f;
-        if (!leading_position(l, x)) return false;
-        const int d = x > last ? 1 : x < last ? -1 : 0;
-        if (d == 0 || (direction != 0 && d != direction)) return false;
-        direction = d;
-        last = x;
-        ++points;
+        if (!leading_position(l, x) || !run.Take(x)) return false;
     }
-    return points >= 2;
+    return run.points >= 2;
 }
 
 // Heading of a file without "XYDATA": the lines before the first one that, with the lines
@@ -368,7 +354,8 @@ void Read_XY_Sigma_Data(int n) {
     const float tof_min = Instrument_Resolution.Tof_Min_i(n);
     const float tof_max = Instrument_Resolution.Tof_Max_i(n);
     double ratio = 0.0, sum_of_variances = 0.0;
-    int k = 0, direction = 0;
+    int k = 0;
+    quarnel::text_points::Position_Run positions;
     const int lines = Point_Capacity();
     for (int l = 1; l <= lines; ++l) {
         int status = Read_Data_Line(line);
@@ -379,7 +366,7 @@ void Read_XY_Sigma_Data(int n) {
         }
         if (status == rt::IO_End) break;
         if (status != rt::IO_OK) Stop_Bad_Intensity_File();
-        if (decimal_comma_point(line))
+        if (quarnel::text_points::Decimal_Comma_Point(line))
             Stop_At_Data_Line(" => Numbers of the X,Y,sigma file are written with decimal commas");
         float x = 0.0f, y = 0.0f, sigma = 0.0f;
         if (read_xy_sigma(line, x, y, sigma) < 2) {
@@ -398,7 +385,7 @@ void Read_XY_Sigma_Data(int n) {
         if (std::fabs(x) < 1.0e-5f && y < 1.0e-5f && sigma < 1.0e-5f) continue;
         ++k;
         pa.TXV(k, n) = fac_x * x;
-        if (k >= 2) require_monotonic(k, pa.TXV(k, n), pa.TXV(k - 1, n), direction, line);
+        require_one_way(positions, pa.TXV(k, n), line);
         float s2 = (fac_y * sigma) * (fac_y * sigma);
         sum_of_variances += s2;
         if (s2 < 1.0e-5f) s2 = 1.0f;
@@ -414,7 +401,7 @@ void Read_XY_Sigma_Data(int n) {
         ratio += s2 / std::max(yf, 0.001f);
     }
     if (k < 2) Stop_Bad_Intensity_File();
-    if (direction < 0) reverse_points(n, k);
+    if (positions.direction < 0) reverse_points(n, k);
     pb.NPTS(n) = k;
     pb.Thmin(n) = pa.TXV(1, n);
     pb.Thmax(n) = pa.TXV(k, n);

@@ -17,6 +17,7 @@
 #include "numerics/strings_words.h"
 #include "patterns/diffraction_patterns.h"
 #include "patterns/patterns_detail.h"
+#include "patterns/text_points.h"
 
 namespace quarnel {
 
@@ -229,21 +230,6 @@ int Leading_Numbers(std::string_view line) {
     }
 }
 
-// A point written with decimal commas ("20,02 39"): its first word is digits, one comma and
-// digits, and a second word follows.
-bool Decimal_Comma_Point(std::string_view line) {
-    const std::size_t b = line.find_first_not_of(" \t");
-    if (b == std::string_view::npos) return false;
-    const std::size_t e = std::min(line.find_first_of(" \t", b), line.size());
-    const std::string_view word = line.substr(b, e - b);
-    const std::size_t comma = word.find(',');
-    if (comma == std::string_view::npos || comma == 0 || comma + 1 == word.size() ||
-        word.find_first_not_of("0123456789,") != std::string_view::npos ||
-        word.find(',', comma + 1) != std::string_view::npos)
-        return false;
-    return line.find_first_not_of(" \t\r", e) != std::string_view::npos;
-}
-
 bool Data_Line(std::string_view line) {
     const std::string_view t = Trimmed(line);
     return !t.empty() && t[0] != '!' && t[0] != '#';
@@ -267,26 +253,18 @@ bool Data_Follow(int unit) {
 // lines with a number, and their positions run one way. The unit is left anywhere.
 bool First_Line_Is_Point(int unit) {
     std::string line;
-    int points = 0, direction = 0;
-    float last = 0.0f;
-    while (points < 3 && runtime::Read_Line(unit, line) == runtime::IO_OK) {
-        if (points > 0 && !Data_Line(line)) continue;
+    text_points::Position_Run run;
+    while (run.points < 3 && runtime::Read_Line(unit, line) == runtime::IO_OK) {
+        if (run.points > 0 && !Data_Line(line)) continue;
         // Written with decimal commas: a point, which the reader then refuses by name.
-        if (points == 0 && Decimal_Comma_Point(line)) return true;
+        if (run.points == 0 && text_points::Decimal_Comma_Point(line)) return true;
         // A later line cut short still begins with its position.
         float x = 0.0f;
-        if (Leading_Numbers(line) < (points == 0 ? 2 : 1) ||
-            runtime::Read_List(line, x) != runtime::IO_OK)
+        if (Leading_Numbers(line) < (run.points == 0 ? 2 : 1) ||
+            runtime::Read_List(line, x) != runtime::IO_OK || !run.Take(x))
             return false;
-        if (points > 0) {
-            const int d = x > last ? 1 : x < last ? -1 : 0;
-            if (d == 0 || (direction != 0 && d != direction)) return false;
-            direction = d;
-        }
-        last = x;
-        ++points;
     }
-    return points >= 2;
+    return run.points >= 2;
 }
 
 }  // namespace
@@ -372,12 +350,12 @@ void Read_XYSigma_Pattern(int unit, Diffraction_Pattern& pattern) {
     int n = 0;
     double variance_sum = 0.0;
     std::string data, fmt;
-    int direction = 0;
+    text_points::Position_Run positions;
     auto at_line = [] { return ", line " + std::to_string(FindFMT_Line_Number); };
     while (n < lines) {
         FindFMT(unit, data, "ffff", fmt);
         if (FindFMT_Error_Code == -1) break;
-        const bool commas = Decimal_Comma_Point(data);
+        const bool commas = text_points::Decimal_Comma_Point(data);
         if (commas || FindFMT_Error_Code != 0) {
             constexpr std::string_view comma_error =
                 " Error in Intensity file: numbers written with decimal commas";
@@ -399,14 +377,9 @@ void Read_XYSigma_Pattern(int unit, Diffraction_Pattern& pattern) {
             break;
         }
         if (n >= 10 && std::fabs(x) < 1.0e-6f && y < 1.0e-6f && s < 1.0e-6f) break;
-        if (n >= 1) {
-            const float previous = pattern.x(n) / x_mult;
-            const int d = x > previous ? 1 : x < previous ? -1 : 0;
-            if (n == 1) direction = d;
-            if (d == 0 || d != direction)
-                return DiffPattern_Error_State.Set(
-                    " Error in Intensity file: the positions do not increase" + at_line());
-        }
+        if (!positions.Take(x))
+            return DiffPattern_Error_State.Set(
+                " Error in Intensity file: the positions do not increase" + at_line());
         ++n;
         pattern.x(n) = x * x_mult;
         pattern.y(n) = y * ys_mult;
@@ -421,7 +394,7 @@ void Read_XYSigma_Pattern(int unit, Diffraction_Pattern& pattern) {
         return;
     }
     // A wholly decreasing scan is taken in increasing order.
-    if (direction < 0) {
+    if (positions.direction < 0) {
         for (int i = 1, j = n; i < j; ++i, --j) {
             std::swap(pattern.x(i), pattern.x(j));
             std::swap(pattern.y(i), pattern.y(j));
