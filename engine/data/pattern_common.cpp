@@ -10,6 +10,8 @@
 #include "engine/storage/engine_dimensions.h"
 #include "numerics/findfmt.h"
 #include "numerics/runtime_units.h"
+#include "patterns/text_points.h"
+#include "patterns/xml_elements.h"
 
 namespace engine::pattern_io {
 
@@ -47,6 +49,15 @@ void Backspace_Data_Line() {
     last_read_gave_line = false;
 }
 
+void Backspace_Data_Lines(int count, bool after_end) {
+    if (after_end) rt::Backspace_Unit(Data_Unit);
+    for (int k = 0; k < count; ++k) {
+        rt::Backspace_Unit(Data_Unit);
+        if (Data_Line_Number > 0) --Data_Line_Number;
+    }
+    last_read_gave_line = false;
+}
+
 // The readers list headings and titles of the data files as they stand: bytes that are no
 // text are replaced there.
 void List(std::string_view text) {
@@ -61,20 +72,65 @@ int Point_Capacity() {
     return Dimensions.MaxPOINT - 1;
 }
 
+namespace {
+
+// A count of the point-count report: five columns as long as it leaves a blank before the
+// number, wider otherwise (a capacity of 69999 must not join the text before it, 100000 must
+// not turn into asterisks).
+std::string count_field(int count) {
+    std::string s = std::to_string(count);
+    const std::size_t width = std::max<std::size_t>(5, s.size() + 1);
+    return std::string(width - s.size(), ' ') + s;
+}
+
+}  // namespace
+
 void Check_Point_Count(int count) {
     const int capacity = Point_Capacity();
     if (count <= capacity) return;
-    List(rt::Format_Text("(a,i5,a,/,22x,i5,a)", " => Program can handle", capacity, " points, ",
-                         count, " points were input"));
-    Write_Message(rt::Format_Text("(a,i5,a,i5,a)", " => Program can handle", capacity, " points, ",
-                                  count, " points were input"));
+    List(" => Program can handle" + count_field(capacity) + " points, ");
+    List(std::string(22, ' ') + count_field(count) + " points were input");
+    Write_Message(" => Program can handle" + count_field(capacity) + " points, " +
+                  count_field(count) + " points were input");
+    Name_Data_Line();
     Show_Stop_Warning(" Too many points ", 1);
     throw Run_Stop(" Too many points ");
 }
 
-void Stop_At_Data_Line(std::string_view text) {
-    Write_Message(" Data file: " + rt::Unit_File_Name(Data_Unit) +
-                  ", line: " + std::to_string(Data_Line_Number));
+namespace {
+
+std::string data_line_text(int line) {
+    return " Data file: " + rt::Unit_File_Name(Data_Unit) +
+           ", line: " + std::to_string(line < 0 ? Data_Line_Number : line);
+}
+
+}  // namespace
+
+void Name_Data_Line(int line) {
+    Write_Message(data_line_text(line));
+}
+
+void Warn_At_Data_Line(std::string_view text, int line) {
+    List(text);
+    List(data_line_text(line));
+    Write_Message(text);
+    Name_Data_Line(line);
+}
+
+void Stop_Short_Block(std::string_view what, int read, int count) {
+    Write_Message(" => " + std::string(what) + ": " + std::to_string(read) + " of " +
+                  std::to_string(count) + " values read");
+    Stop_Bad_Intensity_File();
+}
+
+void Stop_Values_Left_Over(std::string_view what, int count) {
+    Write_Message(" => " + std::string(what) + ": values left over after the " +
+                  std::to_string(count) + " values the block takes");
+    Stop_Bad_Intensity_File();
+}
+
+void Stop_At_Data_Line(std::string_view text, int line) {
+    Name_Data_Line(line);
     Show_Stop_Warning(text, 1);
     throw Run_Stop(std::string(text));
 }
@@ -90,8 +146,7 @@ void FindFMT_On_Data_Line(std::string& text, std::string_view mask, std::string&
 
 void Stop_On_Data_Format_Error() {
     Write_Message(" Error reading a profile DATA file:");
-    Write_Message(" Data file: " + rt::Unit_File_Name(Data_Unit) +
-                  ", line: " + std::to_string(Data_Line_Number));
+    Name_Data_Line();
     for (int k = 1; k <= quarnel::FindFMT_Messages.nlines; ++k)
         Write_Message(quarnel::FindFMT_Messages.lines(k));
     Show_Stop_Warning(" Program interrupted", 1);
@@ -106,7 +161,8 @@ void Require_Finite(std::initializer_list<float> values) {
 
 int Range_Point_Count(float first, float step, float last, float add) {
     const float q = (last - first) / step + add;
-    if (step == 0.0f || !std::isfinite(q) || q < 1.0f || q > 2.0e9f) Stop_Bad_Intensity_File();
+    // A negative step would give a count for a range that runs backwards.
+    if (!(step > 0.0f) || !std::isfinite(q) || q < 1.0f || q > 2.0e9f) Stop_Bad_Intensity_File();
     return static_cast<int>(q);
 }
 
@@ -226,6 +282,12 @@ std::string_view field_of(std::string_view line, int first_column, int width) {
     return line.substr(start, static_cast<std::size_t>(width));
 }
 
+// The next word separated by blanks, tabs or line ends only (a comma stays in its word), as
+// the items of an XML element's text are.
+bool Next_Blank_Item(std::string_view& rest, std::string_view& item) {
+    return quarnel::xml::Next_Item(rest, item);
+}
+
 }  // namespace
 
 bool Next_Item(std::string_view& rest, std::string_view& item) {
@@ -276,18 +338,23 @@ bool Field_Int(std::string_view line, int first_column, int width, std::int32_t&
     return Item_Int(std::string_view(buf, n), value);
 }
 
-int Read_Free_Reals(float* values, int count) {
+int Read_Free_Reals(float* values, int count, int* read, bool* left_over) {
     static std::string line;
     int k = 0;
+    if (left_over) *left_over = false;
+    auto done = [&](int status) {
+        if (read) *read = k;
+        return status;
+    };
     while (k < count) {
         const int status = Read_Data_Line(line);
-        if (status != rt::IO_OK) return status == rt::IO_End ? rt::IO_End : status;
+        if (status != rt::IO_OK) return done(status == rt::IO_End ? rt::IO_End : status);
         std::string_view rest = line;
         std::string_view item;
         while (k < count && Next_Item(rest, item)) {
             const std::size_t star = item.find('*');
             if (star == std::string_view::npos) {
-                if (!Item_Real(item, values[k])) return rt::IO_Error_Value;
+                if (!Item_Real(item, values[k])) return done(rt::IO_Error_Value);
                 ++k;
                 continue;
             }
@@ -296,11 +363,70 @@ int Read_Free_Reals(float* values, int count) {
             float v = 0.0f;
             if (!Item_Int(item.substr(0, star), repeat) || repeat < 1 ||
                 !Item_Real(item.substr(star + 1), v))
-                return rt::IO_Error_Value;
+                return done(rt::IO_Error_Value);
             for (std::int32_t r = 0; r < repeat && k < count; ++r) values[k++] = v;
         }
+        float v = 0.0f;
+        if (k == count && left_over && Next_Item(rest, item) && Item_Real(item, v))
+            *left_over = true;
     }
-    return rt::IO_OK;
+    return done(rt::IO_OK);
+}
+
+void Read_Free_Block(float* values, int count, std::string_view what) {
+    int read = 0;
+    bool left_over = false;
+    if (Read_Free_Reals(values, count, &read, &left_over) != rt::IO_OK)
+        Stop_Short_Block(what, read, count);
+    if (left_over) Stop_Values_Left_Over(what, count);
+}
+
+int Record_Length(std::string_view line) {
+    std::size_t n = line.size();
+    while (n > 0 && (line[n - 1] == ' ' || line[n - 1] == '\t' || line[n - 1] == '\r')) --n;
+    return static_cast<int>(n);
+}
+
+bool Whole_Number(std::string_view text, float& value) {
+    std::string_view rest = text, item, more;
+    if (!Next_Blank_Item(rest, item)) return false;
+    if (Next_Blank_Item(rest, more)) return false;
+    float v = 0.0f;
+    if (!Item_Real(item, v) || !std::isfinite(v)) return false;
+    value = v;
+    return true;
+}
+
+bool Header_Value(std::string_view keyword, std::string_view text, float& value) {
+    if (Record_Length(Left_Adjusted(text)) == 0) return false;
+    if (!Whole_Number(text, value))
+        Stop_At_Data_Line(" => The value of " + std::string(keyword) +
+                          " is not one number: " + std::string(quarnel::Trimmed(text)));
+    return true;
+}
+
+void Require_Positive_Step(std::string_view keyword, float step) {
+    if (!(step > 0.0f))
+        Stop_At_Data_Line(" => The step " + std::string(keyword) + " must be positive");
+}
+
+bool Decimal_Comma_Range(std::string_view line) {
+    return Decimal_Comma_Words(line, 3);
+}
+
+bool Decimal_Comma_Words(std::string_view line, int words) {
+    std::string_view rest = line, word;
+    for (int k = 0; k < words; ++k)
+        if (!Next_Blank_Item(rest, word) || !quarnel::text_points::Decimal_Comma_Word(word))
+            return false;
+    return true;
+}
+
+bool Read_Range_Line(std::string_view line, float& thmin, float& step, float& thmax) {
+    if (Decimal_Comma_Range(line))
+        Stop_At_Data_Line(
+            " => THMIN, STEP, THMAX of the range line are written with decimal commas");
+    return rt::Read_List(line, thmin, step, thmax) == rt::IO_OK;
 }
 
 std::string_view Text_After(std::string_view line, std::string_view key) {

@@ -31,6 +31,9 @@ inline int Data_Line_Number = 0;
 int Read_Data_Line(std::string& line);
 // Steps the data unit back over the line just read.
 void Backspace_Data_Line();
+// Steps the data unit back over the last `count` lines read, after a read that met the end of
+// the file when `after_end`: the lines a reader looked ahead at are read again.
+void Backspace_Data_Lines(int count, bool after_end);
 // Next line of the data unit, or the bad-intensity-file stop when there is none.
 void Next_Data_Line(std::string& line);
 // The heading of the scan formats: lists the heading title, reads the first heading line into
@@ -52,8 +55,19 @@ int Point_Capacity();
 // The point-count report and " Too many points " when `count` exceeds Point_Capacity().
 void Check_Point_Count(int count);
 
-// A line on the message unit naming the data file and the line last read, then the stop.
-[[noreturn]] void Stop_At_Data_Line(std::string_view text);
+// " Data file: <name>, line: <line>" on the message unit (the line last read by default).
+void Name_Data_Line(int line = -1);
+// A line on the message unit naming the data file and the line (the line last read by
+// default), then the stop.
+[[noreturn]] void Stop_At_Data_Line(std::string_view text, int line = -1);
+// A warning that the run goes on after: the text with the data file and the line, on the
+// listing and on the screen.
+void Warn_At_Data_Line(std::string_view text, int line = -1);
+// The stop of a block of values that ends early: the data file and line, how many of the
+// values were read ("k of N"), then the generic stop.
+[[noreturn]] void Stop_Short_Block(std::string_view what, int read, int count);
+// The stop of a block whose last record holds more values than the block takes.
+[[noreturn]] void Stop_Values_Left_Over(std::string_view what, int count);
 // The generic stop of a record that cannot be read.
 [[noreturn]] void Stop_Bad_Intensity_File();
 // FindFMT on a data line already read (unit 0), its line count set to the data file's, so
@@ -64,6 +78,24 @@ void FindFMT_On_Data_Line(std::string& text, std::string_view mask, std::string&
 // Stops at the data line when a value read is not finite: an overflowing number (1e400) must
 // not enter the pattern as infinity.
 void Require_Finite(std::initializer_list<float> values);
+
+// Whether the text is one number filling it (blanks, tabs and a CR around it aside): false for
+// an empty text and for a number followed by more ("0,015592" is no step of 0).
+bool Whole_Number(std::string_view text, float& value);
+// A header value: false when its text is blank; otherwise the text must be one number filling
+// it, else the run stops naming the file, the line and the keyword.
+bool Header_Value(std::string_view keyword, std::string_view text, float& value);
+// A header value that must be a positive step (the same stop otherwise).
+void Require_Positive_Step(std::string_view keyword, float step);
+// Whether a range line is written with decimal commas ("-10,0000 0,1000 157,9000"): each of
+// its first three blank-separated words is digits, one comma and digits. List-directed
+// reading would take its commas for separators and give -10, 0, 0.
+bool Decimal_Comma_Range(std::string_view line);
+// The same test on the first `words` words of a line.
+bool Decimal_Comma_Words(std::string_view line, int words);
+// THMIN, STEP, THMAX of a range line in free format; false when they cannot be read. A line
+// written with decimal commas stops the run naming the file and the line.
+bool Read_Range_Line(std::string_view line, float& thmin, float& step, float& thmax);
 
 // Splits the next free-format item (blanks, tabs and commas separate) off `rest`; false when
 // none is left.
@@ -81,8 +113,17 @@ bool Field_Int(std::string_view line, int first_column, int width, std::int32_t&
 
 // Free-format reals over as many lines of the data unit as needed, as a list-directed read of
 // a unit does: the read ends on the line holding the last value, the rest of which is skipped.
-// Returns 0, IO_End when the file ends first, or IO_Error_Value for an item that is no number.
-int Read_Free_Reals(float* values, int count);
+// Returns 0, IO_End when the file ends first, or IO_Error_Value for an item that is no number;
+// `read` takes the number of values stored and `left_over` whether numbers follow the last
+// value on its line (values the block does not take).
+int Read_Free_Reals(float* values, int count, int* read = nullptr, bool* left_over = nullptr);
+// The same for a block the pattern needs whole: an early end, an item that is no number or
+// numbers left over on the last line stop the run naming the file, the line and how many of
+// the `count` values were read.
+void Read_Free_Block(float* values, int count, std::string_view what);
+
+// The length of a record without its trailing blanks, tabs and CR.
+int Record_Length(std::string_view line);
 
 // Reads `count` groups from consecutive records of `per_record` groups each, as a repeated
 // fixed-column format does: parse(line, group, index) reads group `group` (from 0) of the record
@@ -105,6 +146,35 @@ int Read_Record_Groups(int count, int per_record, Parse&& parse, bool* failed_li
         }
     }
     return i;
+}
+
+// Reads `count` groups of `group_width` columns, `per_record` a record, as Read_Record_Groups
+// does, for a block the pattern needs whole: the end of the file, a group that does not fit, or
+// a record that ends before one of its first `required` groups (all of them by default) stops
+// the run naming the file, the line and "k of N" values; so do values left over after the last
+// group in the last record. Returns the groups present in the records (those read beyond
+// `required` from an absent field are zero).
+template <class Parse>
+int Read_Record_Block(int count, int per_record, int group_width, std::string_view what,
+                      Parse&& parse, int required = -1) {
+    static std::string line;
+    if (required < 0) required = count;
+    int i = 0, present = 0;
+    while (i < count) {
+        if (Read_Data_Line(line) != 0) Stop_Short_Block(what, i, count);
+        const int length = Record_Length(line);
+        int g = 0;
+        for (; g < per_record && i < count; ++g) {
+            const bool here = group_width * g < length;
+            if (!here && i < required) Stop_Short_Block(what, i, count);
+            if (!parse(std::string_view(line), g, i + 1)) Stop_Short_Block(what, i, count);
+            if (here) ++present;
+            ++i;
+        }
+        if (i == count && g < per_record && group_width * g < length)
+            Stop_Values_Left_Over(what, count);
+    }
+    return present;
 }
 
 // Points of a range: int((last - first)/step + add). A step of zero, or a range that gives no

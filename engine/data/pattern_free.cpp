@@ -2,8 +2,11 @@
 // code 10 (X, Y, sigma lines with an optional XYDATA heading, multipliers and re-sampling).
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/data/pattern_common.h"
 #include "engine/data/pattern_formats.h"
@@ -16,6 +19,7 @@
 #include "numerics/math_core.h"
 #include "numerics/math_splines.h"
 #include "numerics/runtime_units.h"
+#include "patterns/text_points.h"
 
 namespace engine::pattern_io {
 
@@ -40,8 +44,9 @@ float tsamp_after_keyword(std::string_view line) {
 
 // Three reals of an X, Y, sigma line: the items as they stand where they are plain numbers,
 // otherwise the line's own read format built by FindFMT, whose error stops the run. Missing
-// items read as zero.
-void read_xy_sigma(std::string_view line, float& x, float& y, float& s) {
+// items read as zero. Returns the number of plain numbers the line begins with (3 when FindFMT
+// read it).
+int read_xy_sigma(std::string_view line, float& x, float& y, float& s) {
     float v[3] = {0.0f, 0.0f, 0.0f};
     std::string_view rest = line, item;
     int k = 0;
@@ -57,7 +62,7 @@ void read_xy_sigma(std::string_view line, float& x, float& y, float& s) {
         x = v[0];
         y = v[1];
         s = v[2];
-        return;
+        return k;
     }
     std::string text(line), format;
     FindFMT_On_Data_Line(text, "fff", format);
@@ -65,6 +70,43 @@ void read_xy_sigma(std::string_view line, float& x, float& y, float& s) {
     x = y = s = 0.0f;
     if (rt::Read_Formatted(std::string_view(text), format, x, y, s) > 0) Stop_Bad_Intensity_File();
     Require_Finite({x, y, s});
+    return 3;
+}
+
+// Whether a data line follows before the end of the file (the lines looked at are consumed).
+bool more_data_lines() {
+    std::string line;
+    while (Read_Data_Line(line) == rt::IO_OK)
+        if (!quarnel::Trimmed(line).empty() && line[0] != '!' && line[0] != '#') return true;
+    return false;
+}
+
+// Positions must run one way: increasing, or decreasing through the whole file (then the
+// points are turned round afterwards). Equal or turning positions stop the run at their line.
+void require_one_way(quarnel::text_points::Position_Run& run, float x, std::string_view line) {
+    const float previous = run.last;
+    if (run.Take(x)) return;
+    auto number = [](float v) {
+        char buf[32];
+        const auto r = std::to_chars(buf, buf + sizeof buf, v);
+        return std::string(buf, r.ptr);
+    };
+    std::string text = " => Positions of the X,Y,sigma file do not increase: " + number(x) +
+                       " after " + number(previous);
+    if (line.find(',') != std::string_view::npos) text += " (decimal commas?)";
+    Stop_At_Data_Line(text);
+}
+
+// A wholly decreasing scan: the points in increasing order.
+void reverse_points(int n, int k) {
+    auto& pa = Point_Arrays;
+    for (int i = 1, j = k; i < j; ++i, --j) {
+        std::swap(pa.TXV(i, n), pa.TXV(j, n));
+        std::swap(pa.Y(i, n), pa.Y(j, n));
+        std::swap(pa.VAR(i, n), pa.VAR(j, n));
+    }
+    List(
+        " -> Positions decrease through the X,Y,sigma file: the points are taken in reverse order");
 }
 
 void read_inter_line(std::string_view line) {
@@ -116,17 +158,82 @@ void read_xydata_heading(int n, std::string& line) {
     }
 }
 
-void read_comment_heading(int n, std::string& line) {
-    List(" -> No recognizable heading in input data file X,Y,sigma");
-    List("    First 6 lines are considered as COMMENTS (except for TSAMP keyword)");
-    List(" -> COMMENT: " + std::string(quarnel::Trimmed(Cut(line, 132))));
-    for (int k = 2; k <= 6; ++k) {
-        if (Read_Data_Line(line) != rt::IO_OK)
-            Stop_At_Data_Line(" => End of the X,Y,sigma file within its six comment lines");
-        if (line.find("TSAMP") != std::string::npos)
-            Pattern_Block.Sample_Temperature(n) = tsamp_after_keyword(line);
-        List(" -> COMMENT: " + std::string(quarnel::Trimmed(Cut(line, 132))));
+// The position of a line that begins with two numbers, as a data line of the X,Y,sigma file
+// does; false for a blank or comment line and for text.
+bool data_line_position(std::string_view line, float& x) {
+    if (line.empty() || line[0] == '!' || line[0] == '#') return false;
+    std::string_view rest = line, item;
+    float y = 0.0f;
+    return Next_Item(rest, item) && Item_Real(item, x) && Next_Item(rest, item) &&
+           Item_Real(item, y);
+}
+
+// The position a line begins with; false for a blank or comment line and for text.
+bool leading_position(std::string_view line, float& x) {
+    if (line.empty() || line[0] == '!' || line[0] == '#') return false;
+    std::string_view rest = line, item;
+    return Next_Item(rest, item) && Item_Real(item, x);
+}
+
+// Whether line `first` of the buffered lines begins the data: it is a data line (or one
+// written with decimal commas, which the data loop then refuses by name), and with the next
+// two lines that begin with a number (a line cut short is still a line of the data) its
+// positions run one way.
+bool data_begin_here(const std::vector<std::string>& lines, std::size_t first) {
+    if (first >= lines.size()) return false;
+    if (quarnel::text_points::Decimal_Comma_Point(lines[first])) return true;
+    float x = 0.0f;
+    if (!data_line_position(lines[first], x)) return false;
+    quarnel::text_points::Position_Run run;
+    run.Take(x);
+    for (std::size_t k = first + 1; k < lines.size() && run.points < 3; ++k) {
+        const std::string_view l = lines[k];
+        if (quarnel::Trimmed(l).empty() || l[0] == '!' || l[0] == '#') continue;
+        if (!leading_position(l, x) || !run.Take(x)) return false;
     }
+    return run.points >= 2;
+}
+
+// Heading of a file without "XYDATA": the lines before the first one that, with the lines
+// after it, reads as data points (at most six lines; six lines of text read as six comments,
+// TSAMP taken from them). A file of plain points keeps its first points.
+void read_comment_heading(int n, std::string& line) {
+    constexpr std::size_t heading_lines = 6, look_after = 3;
+    std::vector<std::string> lines{line};
+    bool ended = false;
+    while (lines.size() < heading_lines + look_after) {
+        if (Read_Data_Line(line) != rt::IO_OK) {
+            ended = true;
+            break;
+        }
+        lines.push_back(line);
+    }
+    std::size_t comments = 0;
+    while (comments < heading_lines && !data_begin_here(lines, comments)) ++comments;
+    if (comments == heading_lines && lines.size() < heading_lines)
+        Stop_At_Data_Line(" => End of the X,Y,sigma file within its six comment lines");
+    // The lines after the heading are read again as data.
+    Backspace_Data_Lines(static_cast<int>(lines.size() - comments), ended);
+
+    List(" -> No recognizable heading in input data file X,Y,sigma");
+    if (comments == heading_lines) {
+        List("    First 6 lines are considered as COMMENTS (except for TSAMP keyword)");
+    } else {
+        List("    First " + std::to_string(comments) +
+             " lines are considered as COMMENTS (except for TSAMP keyword): the data begin on "
+             "line " +
+             std::to_string(comments + 1));
+    }
+    for (std::size_t k = 0; k < comments; ++k) {
+        if (lines[k].find("TSAMP") != std::string::npos)
+            Pattern_Block.Sample_Temperature(n) = tsamp_after_keyword(lines[k]);
+        List(" -> COMMENT: " + std::string(quarnel::Trimmed(Cut(lines[k], 132))));
+    }
+    // A file of six comment lines would have lost these points: they are named.
+    for (std::size_t k = comments; k < heading_lines && k < lines.size(); ++k)
+        if (!quarnel::Trimmed(lines[k]).empty() && lines[k][0] != '!' && lines[k][0] != '#')
+            List(" -> DATA, not COMMENT, line " + std::to_string(k + 1) + ": " +
+                 std::string(quarnel::Trimmed(Cut(lines[k], 132))));
 }
 
 // Re-samples the m points read on the constant step Interp_Step with natural cubic splines of
@@ -198,7 +305,7 @@ void Read_Free_Range_Data(int n) {
     } else {
         float thmin = 0.0f, step = 0.0f, thmax = 0.0f;
         int failures = 0;
-        while (rt::Read_List(line, thmin, step, thmax) != rt::IO_OK) {
+        while (!Read_Range_Line(line, thmin, step, thmax)) {
             if (++failures == 8) Stop_Bad_Intensity_File();
             next_header_line();
         }
@@ -212,7 +319,7 @@ void Read_Free_Range_Data(int n) {
     Check_Point_Count(npts);
     if (npts < 1) Stop_Bad_Intensity_File();
     pb.NPTS(n) = npts;
-    if (Read_Free_Reals(&pa.Y(1, n), npts) != rt::IO_OK) Stop_Bad_Intensity_File();
+    Read_Free_Block(&pa.Y(1, n), npts, "Intensities");
     const float thmin = pb.Thmin(n), step = pb.Step(n);
     for (int i = 1; i <= npts; ++i) {
         pa.VAR(i, n) = pa.Y(i, n);
@@ -248,6 +355,7 @@ void Read_XY_Sigma_Data(int n) {
     const float tof_max = Instrument_Resolution.Tof_Max_i(n);
     double ratio = 0.0, sum_of_variances = 0.0;
     int k = 0;
+    quarnel::text_points::Position_Run positions;
     const int lines = Point_Capacity();
     for (int l = 1; l <= lines; ++l) {
         int status = Read_Data_Line(line);
@@ -258,12 +366,26 @@ void Read_XY_Sigma_Data(int n) {
         }
         if (status == rt::IO_End) break;
         if (status != rt::IO_OK) Stop_Bad_Intensity_File();
+        if (quarnel::text_points::Decimal_Comma_Point(line))
+            Stop_At_Data_Line(" => Numbers of the X,Y,sigma file are written with decimal commas");
         float x = 0.0f, y = 0.0f, sigma = 0.0f;
-        read_xy_sigma(line, x, y, sigma);
+        if (read_xy_sigma(line, x, y, sigma) < 2) {
+            // A point needs its intensity: only a line cut at the end of the file is dropped.
+            const int at = Data_Line_Number;
+            if (more_data_lines())
+                Stop_At_Data_Line(" => A line of the X,Y,sigma file holds fewer than two numbers",
+                                  at);
+            Warn_At_Data_Line(
+                " => The last line of the X,Y,sigma file holds one number only: "
+                "it is dropped",
+                at);
+            break;
+        }
         if ((tof_min > 1.0f && x < tof_min) || (tof_max > 1.0f && x > tof_max)) continue;
         if (std::fabs(x) < 1.0e-5f && y < 1.0e-5f && sigma < 1.0e-5f) continue;
         ++k;
         pa.TXV(k, n) = fac_x * x;
+        require_one_way(positions, pa.TXV(k, n), line);
         float s2 = (fac_y * sigma) * (fac_y * sigma);
         sum_of_variances += s2;
         if (s2 < 1.0e-5f) s2 = 1.0f;
@@ -279,6 +401,7 @@ void Read_XY_Sigma_Data(int n) {
         ratio += s2 / std::max(yf, 0.001f);
     }
     if (k < 2) Stop_Bad_Intensity_File();
+    if (positions.direction < 0) reverse_points(n, k);
     pb.NPTS(n) = k;
     pb.Thmin(n) = pa.TXV(1, n);
     pb.Thmax(n) = pa.TXV(k, n);

@@ -78,8 +78,9 @@ void find_bank_line(std::string& line) {
     }
     List("");
     List(" => Heading of GSAS file:");
-    for (int k = 1; k <= 7; ++k) {
-        if (Read_Data_Line(line) != rt::IO_OK) break;
+    // The BANK line is looked for through the whole heading: files of time-of-flight
+    // instruments carry long comment headings before it.
+    while (Read_Data_Line(line) == rt::IO_OK) {
         List("    " + std::string(quarnel::Trimmed(line)));
         if (Begins(line, "BANK")) return;
     }
@@ -115,12 +116,19 @@ void require_all_points(int read, int nchan) {
                           " points of the BANK line");
 }
 
+// A binning the data type is not read with: the type, the data file and the BANK line.
+[[noreturn]] void stop_on_bintyp(const Bank_Line& b, std::string_view text) {
+    Write_Message(" => Error in the input GSAS-file: BINTYP " + b.bintyp + " with DATTYP " +
+                  b.dattyp + " is not read");
+    Stop_At_Data_Line(text);
+}
+
 void read_std(int n, const Bank_Line& b, float fac) {
     auto& pb = Pattern_Block;
     auto& pa = Point_Arrays;
     pb.Constant_Step(n) = 1;
     if (!quarnel::Same_Text(b.bintyp, "CONST"))
-        Show_Stop_Warning(" => Only BINTYP=CONST is allowed for standard data", 1);
+        stop_on_bintyp(b, " => Only BINTYP=CONST is allowed for standard data");
     const int npts = pb.NPTS(n);
     pb.Thmin(n) = b.coeffs[0] / fac;
     pb.Step(n) = b.coeffs[1] / fac;
@@ -159,7 +167,7 @@ void read_esd(int n, const Bank_Line& b, float fac) {
     auto& pb = Pattern_Block;
     auto& pa = Point_Arrays;
     if (!quarnel::Same_Text(b.bintyp, "CONST"))
-        Show_Stop_Warning(" => Only BINTYP=CONST is allowed for ESD data", 1);
+        stop_on_bintyp(b, " => Only BINTYP=CONST is allowed for ESD data");
     const int npts = pb.NPTS(n);
     pb.Thmin(n) = b.coeffs[0] / fac;
     pb.Constant_Step(n) = 1;
@@ -187,7 +195,7 @@ void read_alt(int n, const Bank_Line& b) {
     auto& pa = Point_Arrays;
     const bool ralf = quarnel::Same_Text(b.bintyp, "RALF");
     if (!ralf && !quarnel::Same_Text(b.bintyp, "CONST"))
-        Show_Stop_Warning(" => Only BINTYP=RALF or CONST is allowed for ALT data", 1);
+        stop_on_bintyp(b, " => Only BINTYP=RALF or CONST is allowed for ALT data");
     if (ralf) {
         pb.Constant_Step(n) = 0;
         List(" => Input Data for format RALF are internally modified");
@@ -263,10 +271,9 @@ void cut_to_tof_range(int n) {
     }
     pb.NPTS(n) = k;
     if (k == 0) {
-        Show_Stop_Warning(
+        Stop_At_Data_Line(
             " => Error in the input GSAS-file: no point lies within the "
-            "time-of-flight range of the resolution file",
-            1);
+            "time-of-flight range of the resolution file");
     }
     pb.Thmin(n) = pa.TXV(1, n);
     pb.Thmax(n) = pa.TXV(k, n);

@@ -30,7 +30,7 @@ void read_tsamp_or_stop(int n, std::string_view line) {
 
 void read_range(std::string& line, float& thmin, float& step, float& thmax) {
     Next_Data_Line(line);
-    if (rt::Read_List(line, thmin, step, thmax) != rt::IO_OK) Stop_Bad_Intensity_File();
+    if (!Read_Range_Line(line, thmin, step, thmax)) Stop_Bad_Intensity_File();
 }
 
 // The mean of VAR/max(Y, 0.001) over the pattern's points.
@@ -73,15 +73,24 @@ void Read_Monitor_Data(int n) {
                          cnorm, monitor));
     Check_Point_Count(npts);
     if (npts < 1) Stop_Bad_Intensity_File();
+    // A count that disagrees with the range would place every point wrongly and, with
+    // standard deviations, shift them against the intensities.
+    const int range_points = Range_Point_Count(thmin, step, thmax, 1.5f);
+    if (range_points != npts) {
+        Write_Message(" => NPTS of the parameter line is " + std::to_string(npts) +
+                      ", the range THMIN, STEP, THMAX gives " + std::to_string(range_points) +
+                      " points");
+        Stop_Bad_Intensity_File();
+    }
     pb.NPTS(n) = npts;
     pb.Thmin(n) = thmin;
     pb.Step(n) = step;
     pb.Thmax(n) = thmax;
-    if (Read_Free_Reals(&pa.Y(1, n), npts) != rt::IO_OK) Stop_Bad_Intensity_File();
+    Read_Free_Block(&pa.Y(1, n), npts, "Intensities");
     if (isig != 0) {
         List("   -> Standard deviations of Yi read from file ");
         List("");
-        if (Read_Free_Reals(&pa.VAR(1, n), npts) != rt::IO_OK) Stop_Bad_Intensity_File();
+        Read_Free_Block(&pa.VAR(1, n), npts, "Standard deviations");
         for (int i = 1; i <= npts; ++i) {
             float& var = pa.VAR(i, n);
             var = var * var;
@@ -116,12 +125,11 @@ void Read_Triplet_Data(int n) {
     Check_Point_Count(npts);
     if (npts < 2) Stop_Bad_Intensity_File();
     pb.NPTS(n) = npts;
-    const int read = Read_Record_Groups(npts, 5, [&](std::string_view l, int g, int i) {
+    Read_Record_Block(npts, 5, 22, "Triplets", [&](std::string_view l, int g, int i) {
         const int c = 22 * g + 1;
         return Field_Real(l, c, 7, 2, pa.TXV(i, n)) && Field_Real(l, c + 8, 8, 1, pa.Y(i, n)) &&
                Field_Real(l, c + 17, 5, 1, pa.VAR(i, n));
     });
-    if (read < npts) Stop_Bad_Intensity_File();
     pb.Constant_Step(n) = 0;
     pb.Thmin(n) = pa.TXV(1, n);
     pb.Step(n) = pa.TXV(2, n) - pa.TXV(1, n);
@@ -155,21 +163,15 @@ void Read_Sigma_Block_Data(int n) {
     pb.Thmin(n) = thmin;
     pb.Step(n) = step;
     pb.Thmax(n) = thmax;
-    // A file that ends within the blocks leaves the values it does not hold at zero.
-    for (int i = 1; i <= npts; ++i) pa.VAR(i, n) = 0.0f;
-    auto read_block = [&](auto& column) {
-        bool ended = false;
-        const int read = Read_Record_Groups(
-            npts, 10,
-            [&](std::string_view l, int g, int i) {
-                return Field_Real(l, 8 * g + 1, 8, 0, column(i, n));
-            },
-            &ended);
-        if (read < npts && !ended) Stop_Bad_Intensity_File();
-        for (int i = read + 1; i <= npts; ++i) column(i, n) = 0.0f;
-        return read == npts;
+    // Both blocks must be whole: a file that ends within them would leave points without
+    // intensity or variance.
+    auto read_block = [&](auto& column, std::string_view what) {
+        Read_Record_Block(npts, 10, 8, what, [&](std::string_view l, int g, int i) {
+            return Field_Real(l, 8 * g + 1, 8, 0, column(i, n));
+        });
     };
-    if (read_block(pa.Y)) read_block(pa.VAR);
+    read_block(pa.Y, "Intensities");
+    read_block(pa.VAR, "Standard deviations");
     for (int i = 1; i <= npts; ++i) {
         float& var = pa.VAR(i, n);
         var = var * var;

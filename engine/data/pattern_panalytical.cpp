@@ -10,6 +10,7 @@
 #include "engine/storage/data_model.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_units.h"
+#include "patterns/xml_elements.h"
 
 namespace engine {
 
@@ -18,8 +19,11 @@ using namespace pattern_io;
 
 namespace {
 
-[[noreturn]] void stop_with(std::string_view message) {
+// The format's message, the data file and the line (the line last read by default), then the
+// stop.
+[[noreturn]] void stop_with(std::string_view message, int line = -1) {
     Write_Message(message);
+    Name_Data_Line(line);
     Show_Stop_Warning(" Program interrupted", 1);
     throw Run_Stop(" Program interrupted");
 }
@@ -40,6 +44,21 @@ template <class T>
 bool value_of(std::string_view text, T& value) {
     T v{};
     if (rt::Read_List(text, v) != rt::IO_OK) return false;
+    value = v;
+    return true;
+}
+
+// A header value that places the points: passed over when it cannot be read at all, but a
+// number followed by more ("0,0200", read as 0 by a free-format read) stops the run naming the
+// file, the line and the keyword.
+template <class T>
+bool header_value_of(std::string_view keyword, std::string_view text, T& value) {
+    T v{};
+    if (rt::Read_List(text, v) != rt::IO_OK) return false;
+    float whole = 0.0f;
+    if (!Whole_Number(text, whole) || static_cast<float>(v) != whole)
+        Stop_At_Data_Line(" => The value of " + std::string(keyword) +
+                          " is not one number: " + std::string(quarnel::Trimmed(text)));
     value = v;
     return true;
 }
@@ -83,6 +102,16 @@ void read_jcp_data_block(int n, std::string& line) {
     }
 }
 
+// The rest of the data file as one text, so that an element is found whatever lines its text
+// runs over and a message names its line.
+quarnel::xml::Text read_rest_of_file() {
+    quarnel::xml::Text xml;
+    xml.first_line = Data_Line_Number + 1;
+    std::string line;
+    while (Read_Data_Line(line) == rt::IO_OK) xml.Add_Line(line);
+    return xml;
+}
+
 }  // namespace
 
 void Read_JCP_Data(int n) {
@@ -106,17 +135,19 @@ void Read_JCP_Data(int n) {
         } else if (Begins(line, "##$INTENSITY RATIO ALPHA2/ALPHA1=")) {
             list_real(" -> Ratio K-Alpha2/K-Alpha1: ", "(a,f10.5)", columns(line, 34, L));
         } else if (Begins(line, "## FIRSTX=")) {
-            if (value_of(columns(line, 11, L), pb.Thmin(n)))
+            if (header_value_of("## FIRSTX=", columns(line, 11, L), pb.Thmin(n)))
                 List_Formatted("(a,f10.5)", " -> Initial angle: ", pb.Thmin(n));
         } else if (Begins(line, "## LASTX= ")) {
-            if (value_of(columns(line, 11, L), pb.Thmax(n)))
+            if (header_value_of("## LASTX=", columns(line, 11, L), pb.Thmax(n)))
                 List_Formatted("(a,f10.5)", " -> Final   angle: ", pb.Thmax(n));
         } else if (Begins(line, "## DELTAX=")) {
-            if (value_of(columns(line, 11, L), pb.Step(n)))
+            if (header_value_of("## DELTAX=", columns(line, 11, L), pb.Step(n))) {
+                Require_Positive_Step("## DELTAX=", pb.Step(n));
                 List_Formatted("(a,f10.6)", " -> Scan step size: ", pb.Step(n));
+            }
         } else if (Begins(line, "## NPOINTS=")) {
             std::int32_t npts = 0;
-            if (value_of(columns(line, 12, L), npts)) {
+            if (header_value_of("## NPOINTS=", columns(line, 12, L), npts)) {
                 set_point_count(n, npts);
                 List_Formatted("(a,i5)", " -> No. of points: ", npts);
             }
@@ -152,11 +183,13 @@ void Read_UDF_Data(int n) {
         } else if (Begins(line, "DataAngleRange,")) {
             const std::string_view text = columns(line, 16, L - 2);
             const std::size_t comma = text.find(',');
-            value_of(text.substr(0, comma), pb.Thmin(n));
-            if (comma != std::string_view::npos) value_of(text.substr(comma + 1), pb.Thmax(n));
+            header_value_of("DataAngleRange,", text.substr(0, comma), pb.Thmin(n));
+            if (comma != std::string_view::npos)
+                header_value_of("DataAngleRange,", text.substr(comma + 1), pb.Thmax(n));
             List(rt::Format_Text("(a,2f10.5)", " -> Data angle range: ", pb.Thmin(n), pb.Thmax(n)));
         } else if (Begins(line, "ScanStepSize,")) {
-            value_of(columns(line, 14, L - 2), pb.Step(n));
+            header_value_of("ScanStepSize,", columns(line, 14, L - 2), pb.Step(n));
+            Require_Positive_Step("ScanStepSize,", pb.Step(n));
             List_Formatted("(a,f10.6)", " -> Scan step size: ", pb.Step(n));
             const int npts = Range_Point_Count(pb.Thmin(n), pb.Step(n), pb.Thmax(n), 1.2f);
             set_point_count(n, npts);
@@ -213,7 +246,7 @@ void Read_Xcelerator_CSV_Data(int n) {
                 List_Formatted("(a,f10.6)", " -> Scan step size: ", pb.Step(n));
         } else if (Begins(line, "No. of points")) {
             std::int32_t npts = 0;
-            if (value_of(columns(line, 15, L), npts)) {
+            if (header_value_of("No. of points", columns(line, 15, L), npts)) {
                 set_point_count(n, npts);
                 List_Formatted("(a,i5)", " -> No. of points: ", npts);
             }
@@ -241,43 +274,71 @@ void Read_Xcelerator_CSV_Data(int n) {
 }
 
 void Read_XRDML_Data(int n) {
+    namespace xml = quarnel::xml;
     auto& pb = Pattern_Block;
     auto& pa = Point_Arrays;
-    // Intensities stand on one line, which is taken whole however long it is.
-    std::string line;
-    auto find_tag = [&](std::string_view tag, std::string_view message) {
-        for (;;) {
-            if (Read_Data_Line(line) != rt::IO_OK) stop_with(message);
-            if (line.find(tag) != std::string::npos) return;
-        }
+    const xml::Text file = read_rest_of_file();
+    const std::string_view text = file.text;
+    // A file of several scans: the first is read, and the listing says so.
+    std::size_t scope_begin = 0, scope_end = text.size();
+    const int scans = xml::Count_Elements(text, "scan");
+    if (scans > 0) {
+        const xml::Element scan = xml::Find_Element(text, "scan", 0, text.size());
+        scope_begin = scan.tag_end;
+        if (scan.Closed()) scope_end = scan.content_end;
+        if (scans > 1)
+            Warn_At_Data_Line(
+                " => The XRDML file holds " + std::to_string(scans) + " scans: the first is read",
+                file.Line_Of(scan.start));
+    }
+    xml::Element positions;
+    for (std::size_t from = scope_begin;; from = positions.tag_end) {
+        positions = xml::Find_Element(text, "positions", from, scope_end);
+        if (!positions.Found())
+            stop_with(
+                " Error reading a profile XRDML-DATA file: <positions axis=\"2Theta\"> string "
+                "not found!",
+                file.Line_Of(scope_begin));
+        if (positions.Attribute("axis") == "2Theta") break;
+    }
+    const std::size_t positions_end = positions.Closed() ? positions.content_end : scope_end;
+    auto position = [&](std::string_view name, float& value) {
+        const xml::Element e = xml::Find_Element(text, name, positions.tag_end, positions_end);
+        const std::string tag = "<" + std::string(name) + ">";
+        if (!e.Found())
+            stop_with(" Error reading a profile XRDML-DATA file: " + tag + " string not found!",
+                      file.Line_Of(positions.start));
+        if (!Whole_Number(e.Content(text), value))
+            stop_with(" Error reading a profile XRDML-DATA file: the value of " + tag +
+                          " is not one number: " + std::string(quarnel::Trimmed(e.Content(text))),
+                      file.Line_Of(e.start));
     };
-    // The text between the opening and the closing tag on the same line.
-    auto between = [&](std::string_view open, std::string_view close) {
-        const std::string_view after = Text_After(line, open);
-        const std::size_t end = after.find(close);
-        return end == std::string_view::npos ? std::string_view{} : after.substr(0, end);
-    };
-    find_tag(R"(<positions axis="2Theta" unit="deg">)",
-             " Error reading a profile XRDML-DATA file: end of file!");
-    find_tag("<startPosition>",
-             " Error reading a profile XRDML-DATA file: <startPosition> string not found!");
-    if (!value_of(between("<startPosition>", "</startPosition>"), pb.Thmin(n)))
-        Stop_At_Data_Line(" Error reading a profile XRDML-DATA file: <startPosition> value");
-    find_tag("<endPosition>",
-             " Error reading a profile XRDML-DATA file: <endPosition> string not found!");
-    if (!value_of(between("<endPosition>", "</endPosition>"), pb.Thmax(n)))
-        Stop_At_Data_Line(" Error reading a profile XRDML-DATA file: <endPosition> value");
-    find_tag(R"(<intensities unit="counts">)",
-             " Error reading a profile XRDML-DATA file: <intensities unit=\"counts\"> string not "
-             "found!");
-    const std::string_view text =
-        Left_Adjusted(between(R"(<intensities unit="counts">)", "</intensities>"));
-    const int npts = Count_Line_Items(text);
+    position("startPosition", pb.Thmin(n));
+    position("endPosition", pb.Thmax(n));
+    // The intensities: <intensities> in older files, <counts> in newer ones.
+    xml::Element data = xml::Find_Element(text, "intensities", scope_begin, scope_end);
+    const xml::Element counts = xml::Find_Element(text, "counts", scope_begin, scope_end);
+    if (!data.Found() || (counts.Found() && counts.start < data.start)) data = counts;
+    if (!data.Found())
+        stop_with(
+            " Error reading a profile XRDML-DATA file: <intensities unit=\"counts\"> string not "
+            "found!",
+            file.Line_Of(scope_begin));
+    const std::string_view values = data.Content(text);
+    int npts = 0;
+    std::string_view rest = values, item;
+    while (xml::Next_Item(rest, item)) ++npts;
+    if (!data.Closed() || npts == 0)
+        stop_with(" Error reading a profile XRDML-DATA file: error reading the intensities",
+                  file.Line_Of(data.start));
     set_point_count(n, npts);
-    std::string_view rest = text, item;
-    for (int i = 1; i <= npts; ++i)
-        if (!Next_Item(rest, item) || !Item_Real(item, pa.Y(i, n)))
-            stop_with(" Error reading a profile XRDML-DATA file: error reading the intensities");
+    rest = values;
+    for (int i = 1; i <= npts; ++i) {
+        xml::Next_Item(rest, item);
+        if (!Item_Real(item, pa.Y(i, n)))
+            stop_with(" Error reading a profile XRDML-DATA file: error reading the intensities",
+                      file.Line_Of(static_cast<std::size_t>(item.data() - text.data())));
+    }
     if (npts < 2) Stop_Bad_Intensity_File();
     pb.Step(n) = (pb.Thmax(n) - pb.Thmin(n)) / static_cast<float>(npts - 1);
     for (int i = 1; i <= npts; ++i)

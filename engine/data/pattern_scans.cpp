@@ -47,21 +47,30 @@ void Read_Sigma_Line_Data(int n) {
             Stop_At_Data_Line(" => End of the data file before its range line");
     } while (Left_Adjusted(line).substr(0, 1) == "!");
     float thmin = 0.0f, step = 0.0f, thmax = 0.0f;
-    if (rt::Read_List(line, thmin, step, thmax) != rt::IO_OK) Stop_Bad_Intensity_File();
+    if (!Read_Range_Line(line, thmin, step, thmax)) Stop_Bad_Intensity_File();
     const int npts = Range_Point_Count(thmin, step, thmax, 1.5f);
     Check_Point_Count(npts);
     pb.NPTS(n) = npts;
     pb.Thmin(n) = thmin;
     pb.Step(n) = step;
     pb.Thmax(n) = thmax;
+    // Each line must hold its values: a cut line would read its missing fields as zeros.
+    auto read_line = [&](float& (*column)(int, int), int first, int count, int decimals,
+                         std::string_view what) {
+        if (Read_Data_Line(line) != rt::IO_OK) Stop_Short_Block(what, first - 1, npts);
+        for (int j = 0; j < count; ++j) {
+            if (8 * j >= Record_Length(line) ||
+                !Field_Real(line, 8 * j + 1, 8, decimals, column(first + j, n)))
+                Stop_Short_Block(what, first - 1 + j, npts);
+        }
+        if (Record_Length(line) > 8 * count) Stop_Values_Left_Over(what, npts);
+    };
     for (int first = 1; first <= npts; first += 10) {
         const int count = std::min(10, npts - first + 1);
-        Next_Data_Line(line);
-        for (int j = 0; j < count; ++j)
-            if (!Field_Real(line, 8 * j + 1, 8, 0, pa.Y(first + j, n))) Stop_Bad_Intensity_File();
-        Next_Data_Line(line);
-        for (int j = 0; j < count; ++j)
-            if (!Field_Real(line, 8 * j + 1, 8, 1, pa.VAR(first + j, n))) Stop_Bad_Intensity_File();
+        read_line([](int i, int k) -> float& { return Point_Arrays.Y(i, k); }, first, count, 0,
+                  "Intensities");
+        read_line([](int i, int k) -> float& { return Point_Arrays.VAR(i, k); }, first, count, 1,
+                  "Standard deviations");
     }
     pa.VAR(1, n) = pa.VAR(1, n) * pa.VAR(1, n);
     pa.TXV(1, n) = thmin;
@@ -156,7 +165,7 @@ void Read_Variable_Time_Data(int n) {
     }
     Next_Data_Line(line);
     float thmin = 0.0f, step = 0.0f, thmax = 0.0f;
-    if (rt::Read_List(line, thmin, step, thmax) != rt::IO_OK) Stop_Bad_Intensity_File();
+    if (!Read_Range_Line(line, thmin, step, thmax)) Stop_Bad_Intensity_File();
     const int npts = Range_Point_Count(thmin, step, thmax, 1.5f);
     List(rt::Format_Text("(a,3f10.4,i8)", "   -> THMIN,STEP,THMAX, NPTS: ", thmin, step, thmax,
                          npts));
@@ -167,14 +176,16 @@ void Read_Variable_Time_Data(int n) {
     pb.Thmax(n) = thmax;
     // The counting times stay in the background column while the pattern is read.
     auto& time = pa.BK;
-    const int read = Read_Record_Groups(npts, 5, [&](std::string_view l, int g, int i) {
+    Read_Record_Block(npts, 5, 16, "Time and count pairs", [&](std::string_view l, int g, int i) {
         return Field_Real(l, 16 * g + 1, 6, 0, time(i, n)) &&
                Field_Real(l, 16 * g + 7, 10, 0, pa.Y(i, n));
     });
-    if (read < npts) Stop_Bad_Intensity_File();
     double total = 0.0;
     for (int i = 1; i <= npts; ++i) {
-        if (time(i, n) < 1.0e-6f) Show_Stop_Warning(" Zero time in *.DAT ", 1);
+        if (time(i, n) < 1.0e-6f) {
+            Write_Message(" => The counting time of point " + std::to_string(i) + " is zero");
+            Stop_At_Data_Line(" Zero time in *.DAT ");
+        }
         pa.TXV(i, n) = thmin + static_cast<float>(i - 1) * step;
         total += time(i, n);
     }

@@ -1,5 +1,6 @@
 // Two-axis formats with counter columns and fixed cells: codes 1, 2, 3 and 6.
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -17,16 +18,19 @@ namespace rt = quarnel::runtime;
 
 namespace {
 
-// Reads `count` (counters, counts) pairs of `counts_width` columns each, ten a record.
-void read_counter_pairs(int n, int first, int count, int counts_width) {
+// Reads `count` (counters, counts) pairs of `counts_width` columns each, ten a record; pairs
+// after the first `required` may be absent from the last record. Returns the pairs present.
+int read_counter_pairs(int n, int first, int count, int counts_width, int required = -1) {
     auto& pa = Point_Arrays;
     const int width = 2 + counts_width;
-    const int read = Read_Record_Groups(count, 10, [&](std::string_view line, int g, int i) {
-        const int c = width * g + 1;
-        return Field_Int(line, c, 2, pa.IWW(first + i - 1, n)) &&
-               Field_Real(line, c + 2, counts_width, 0, pa.Y(first + i - 1, n));
-    });
-    if (read < count) Stop_Bad_Intensity_File();
+    return Read_Record_Block(
+        count, 10, width, "Counter and count pairs",
+        [&](std::string_view line, int g, int i) {
+            const int c = width * g + 1;
+            return Field_Int(line, c, 2, pa.IWW(first + i - 1, n)) &&
+                   Field_Real(line, c + 2, counts_width, 0, pa.Y(first + i - 1, n));
+        },
+        required);
 }
 
 // Y <= 1e-5 becomes 1, no counter 1; VAR = factor * Y / IWW; points at THMIN + (i - 1) STEP.
@@ -52,7 +56,7 @@ void Read_Counter_Pairs_Data(int n) {
     std::string line;
     Next_Data_Line(line);
     float thmin = 0.0f, step = 0.0f, thmax = 0.0f;
-    if (rt::Read_List(line, thmin, step, thmax) != rt::IO_OK) Stop_Bad_Intensity_File();
+    if (!Read_Range_Line(line, thmin, step, thmax)) Stop_Bad_Intensity_File();
     const int npts = Range_Point_Count(thmin, step, thmax, 1.5f);
     Check_Point_Count(npts);
     pb.Thmin(n) = thmin;
@@ -91,12 +95,17 @@ void Read_Dated_Cells_Data(int n) {
 
     Check_Point_Count(400);
     float theta0 = 0.0f;
-    Next_Data_Line(line);
+    // A line cut short would read its missing counts as zeros: each must reach its last field.
+    auto next_cell_line = [&](int first_cell, int last_column) {
+        if (Read_Data_Line(line) != rt::IO_OK || Record_Length(line) < last_column)
+            Stop_Short_Block("Cells", first_cell - 1, 400);
+    };
+    next_cell_line(1, 62);
     if (!Field_Real(line, 1, 7, 3, theta0)) Stop_Bad_Intensity_File();
     for (int j = 1; j <= 10; ++j)
         if (!Field_Real(line, 8 + 6 * (j - 1), 6, 0, pa.Y(j, n))) Stop_Bad_Intensity_File();
     for (int k = 1; k <= 39; ++k) {
-        Next_Data_Line(line);
+        next_cell_line(10 * k + 1, 56);
         // Each later line has the layout of the first: its first count stands in the F7.3 field.
         if (!Field_Real(line, 1, 7, 3, pa.Y(10 * k + 1, n))) Stop_Bad_Intensity_File();
         for (int j = 2; j <= 10; ++j)
@@ -170,7 +179,8 @@ void Read_Numor_Data(int n) {
     pb.Thmax(n) = pb.Thmin(n) + static_cast<float>(npts - 1) * pb.Step(n);
     Check_Point_Count(10 * nlines);
     Check_Point_Count(npts);
-    read_counter_pairs(n, 1, 10 * nlines, 8);
+    // The last line may stop at the last point of the pattern.
+    read_counter_pairs(n, 1, 10 * nlines, 8, std::min(npts, 10 * nlines));
     Next_Data_Line(line);
     std::int32_t bank = 0;
     if (!Field_Int(line, 1, 10, bank)) Stop_Bad_Intensity_File();
@@ -213,11 +223,14 @@ void Read_Summed_Detector_Data(int n) {
     int end_line = 0;
     for (int l = 1; l <= nlmax; ++l) {
         Check_Point_Count(10 * l);
-        read_counter_pairs(n, 10 * (l - 1) + 1, 10, 6);
+        // The end mark may stand alone on its line.
+        const int present = read_counter_pairs(n, 10 * (l - 1) + 1, 10, 6, 1);
         if (std::fabs(pa.Y(10 * (l - 1) + 1, n) + 1000.0f) < 0.001f) {
             end_line = l;
             break;
         }
+        if (present < 10)
+            Stop_Short_Block("Counter and count pairs", 10 * (l - 1) + present, 10 * l);
     }
     // The ten points of the line before the end mark are not part of the pattern.
     pb.NPTS(n) = end_line > 0 ? 10 * (end_line - 2) : 10 * (nlmax - 1);

@@ -37,18 +37,16 @@ constexpr std::array<Data_Keyword, 4> Data_Keywords{{{"_COUNTS", false, false},
                                                      {"_2THETACOUNTS", true, false},
                                                      {"_2THETACPS", true, true}}};
 
-// The value after the first "=" of the line; false when that text is empty.
-bool keyword_value(std::string_view line, float& value) {
+// The value after the first "=" of the line; false when that text is empty. A value must be
+// one number filling its text, else the run stops naming the file, the line and the keyword.
+bool keyword_value(std::string_view line, std::string_view keyword, float& value) {
     const std::size_t eq = line.find('=');
     if (eq == std::string_view::npos) return false;
-    const std::string_view text = quarnel::Trimmed(line.substr(eq + 1));
-    if (Left_Adjusted(text).empty()) return false;
-    if (rt::Read_List(text, value) != rt::IO_OK) Stop_At_Data_Line(UXD_Error);
-    return true;
+    return Header_Value(keyword, line.substr(eq + 1), value);
 }
 
 // The header up to the data keyword; returns the step time.
-UXD_Layout read_header(int n, float& step_time, bool& step_time_given) {
+UXD_Layout read_header(int n, float& step_time, bool& step_time_given, int& declared) {
     auto& pb = Pattern_Block;
     std::string line;
     for (;;) {
@@ -72,18 +70,25 @@ UXD_Layout read_header(int n, float& step_time, bool& step_time_given) {
         }
         float value = 0.0f;
         if (Begins(line, "_2THETA") || Begins(line, "_START")) {
-            if (keyword_value(line, value)) pb.Thmin(n) = value;
+            if (keyword_value(line, Begins(line, "_START") ? "_START" : "_2THETA", value))
+                pb.Thmin(n) = value;
         } else if (Begins(line, "_STEPSIZE")) {
-            if (keyword_value(line, value)) pb.Step(n) = value;
+            if (keyword_value(line, "_STEPSIZE", value)) {
+                Require_Positive_Step("_STEPSIZE", value);
+                pb.Step(n) = value;
+            }
         } else if (Begins(line, "_STEPTIME")) {
-            if (keyword_value(line, value)) {
+            if (keyword_value(line, "_STEPTIME", value)) {
                 step_time = value;
                 step_time_given = true;
             }
         } else if (Begins(line, "_STEPCOUNT")) {
-            if (keyword_value(line, value)) {
-                if (!(value >= -2.0e9f && value <= 2.0e9f)) Stop_At_Data_Line(UXD_Error);
+            if (keyword_value(line, "_STEPCOUNT", value)) {
+                if (!(value >= -2.0e9f && value <= 2.0e9f) ||
+                    value != static_cast<float>(static_cast<int>(value)))
+                    Stop_At_Data_Line(" => The value of _STEPCOUNT is not a whole number");
                 pb.NPTS(n) = static_cast<int>(value);
+                declared = pb.NPTS(n);
                 Check_Point_Count(pb.NPTS(n));
             }
         }
@@ -138,6 +143,32 @@ bool read_separated(int n, std::string_view line, const UXD_Layout& layout, int&
     return true;
 }
 
+// The data block ended on a line that is not data. Blank lines up to the end of the file are
+// a normal end; anything else is named with the count read, and a further range of the file
+// (its data keyword) is named too. The lines looked at are stepped back over: a next pattern
+// that names the same file reads on from the line that ended the data.
+bool report_early_end(std::string& line, int m, int declared) {
+    const int at = Data_Line_Number;
+    bool more = !quarnel::Trimmed(line).empty();
+    int further_range = 0, read = 0, status = 0;
+    while ((status = Read_Data_Line(line)) == rt::IO_OK) {
+        ++read;
+        if (!quarnel::Trimmed(line).empty()) more = true;
+        for (const Data_Keyword& d : Data_Keywords)
+            if (further_range == 0 && Begins(line, d.key)) further_range = Data_Line_Number;
+    }
+    Backspace_Data_Lines(read, status == rt::IO_End);
+    if (!more) return false;
+    std::string text = " => UXD data end at line " + std::to_string(at) + ": " + std::to_string(m) +
+                       " intensities read";
+    if (declared >= 0) text += ", _STEPCOUNT=" + std::to_string(declared) + " declared";
+    if (further_range > 0)
+        text += "; a further range begins at line " + std::to_string(further_range) +
+                " and is not part of this pattern";
+    Warn_At_Data_Line(text, at);
+    return true;
+}
+
 }  // namespace
 
 int Count_Line_Items(std::string_view line) {
@@ -157,7 +188,8 @@ void Read_UXD_Data(int n) {
     List("");
     float step_time = 0.0f;
     bool step_time_given = false;
-    UXD_Layout layout = read_header(n, step_time, step_time_given);
+    int declared = -1;
+    UXD_Layout layout = read_header(n, step_time, step_time_given, declared);
     if (layout.counts_per_second && !step_time_given) Stop_At_Data_Line(UXD_Error);
 
     std::string line;
@@ -170,14 +202,23 @@ void Read_UXD_Data(int n) {
     }
     Backspace_Data_Line();
 
-    int m = 0;
+    int m = 0, last_data_line = Data_Line_Number;
+    bool warned = false;
     while (Read_Data_Line(line) == rt::IO_OK) {
         if (line.size() > 132) line.resize(132);
         const bool go_on = layout.separator == ' '
                                ? read_blank_separated(n, line, layout.angle_column, m)
                                : read_separated(n, line, layout, m);
-        if (!go_on) break;
+        if (!go_on) {
+            warned = report_early_end(line, m, declared);
+            break;
+        }
+        last_data_line = Data_Line_Number;
     }
+    if (!warned && declared >= 0 && m != declared)
+        Warn_At_Data_Line(" => UXD data: " + std::to_string(m) + " intensities read, _STEPCOUNT=" +
+                              std::to_string(declared) + " declared",
+                          last_data_line);
     pb.NPTS(n) = m;
     pb.Thmax(n) = pb.Thmin(n) + static_cast<float>(m - 1) * pb.Step(n);
     if (layout.counts_per_second)

@@ -334,6 +334,10 @@ void Read_UXD_Pattern(int unit, Diffraction_Pattern& pattern) {
                 pattern.xmin = v;
                 break;
             case UXD_Key::Step:
+                if (v <= 0.0f)
+                    return DiffPattern_Error_State.Set(
+                        " Error on Socabim UXD Intensity file: line " +
+                        std::to_string(line_number) + ", _STEPSIZE must be positive");
                 pattern.step = v;
                 break;
             case UXD_Key::Time:

@@ -1,8 +1,10 @@
 // Readers of the text layouts without an instrument: the free format (a start, step, end line
 // and the intensities) and the XYSIGMA format (points of x, y, sigma and a calculated value).
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "numerics/array.h"
@@ -15,6 +17,7 @@
 #include "numerics/strings_words.h"
 #include "patterns/diffraction_patterns.h"
 #include "patterns/patterns_detail.h"
+#include "patterns/text_points.h"
 
 namespace quarnel {
 
@@ -212,6 +215,58 @@ void Apply_XY_Keys(std::string_view line, Diffraction_Pattern& pattern) {
     }
 }
 
+// How many numbers the line begins with (blanks, tabs and commas separate).
+int Leading_Numbers(std::string_view line) {
+    int k = 0;
+    std::size_t p = 0;
+    for (;;) {
+        p = line.find_first_not_of(" \t,\r", p);
+        if (p == std::string_view::npos) return k;
+        const std::size_t e = std::min(line.find_first_of(" \t,\r", p), line.size());
+        float v = 0.0f;
+        if (!pd::Read_Whole_Number(line.substr(p, e - p), v)) return k;
+        ++k;
+        p = e;
+    }
+}
+
+bool Data_Line(std::string_view line) {
+    const std::string_view t = Trimmed(line);
+    return !t.empty() && t[0] != '!' && t[0] != '#';
+}
+
+// Whether a data line follows on the unit (it is stepped back to where it was).
+bool Data_Follow(int unit) {
+    std::string line;
+    int read = 0;
+    bool found = false;
+    while (!found && runtime::Read_Line(unit, line) == runtime::IO_OK) {
+        ++read;
+        found = Data_Line(line);
+    }
+    if (!found) runtime::Backspace_Unit(unit);  // over the end of the file
+    for (int k = 0; k < read; ++k) runtime::Backspace_Unit(unit);
+    return found;
+}
+
+// Whether the unit's first line is a point: it begins with two numbers, the next two data
+// lines with a number, and their positions run one way. The unit is left anywhere.
+bool First_Line_Is_Point(int unit) {
+    std::string line;
+    text_points::Position_Run run;
+    while (run.points < 3 && runtime::Read_Line(unit, line) == runtime::IO_OK) {
+        if (run.points > 0 && !Data_Line(line)) continue;
+        // Written with decimal commas: a point, which the reader then refuses by name.
+        if (run.points == 0 && text_points::Decimal_Comma_Point(line)) return true;
+        // A later line cut short still begins with its position.
+        float x = 0.0f;
+        if (Leading_Numbers(line) < (run.points == 0 ? 2 : 1) ||
+            runtime::Read_List(line, x) != runtime::IO_OK || !run.Take(x))
+            return false;
+    }
+    return run.points >= 2;
+}
+
 }  // namespace
 
 void Read_XYSigma_Pattern(int unit, Diffraction_Pattern& pattern) {
@@ -260,20 +315,29 @@ void Read_XYSigma_Pattern(int unit, Diffraction_Pattern& pattern) {
             }
         }
     } else {
-        for (;;) {
+        // A file of plain points: its first line is a point, not a title, when it and the
+        // points after it run one way.
+        runtime::Rewind_Unit(unit);
+        const bool first_is_point = First_Line_Is_Point(unit);
+        runtime::Rewind_Unit(unit);
+        int skipped = 0;
+        while (!first_is_point) {
             if (runtime::Read_Line(unit, line) != runtime::IO_OK) return header_error();
             const std::size_t first = line.find_first_not_of(' ');
             const std::string_view text = first == std::string::npos
                                               ? std::string_view()
                                               : std::string_view(line).substr(first);
+            // The first line is the title (read above), whatever it holds.
+            if (skipped++ == 0) continue;
             Apply_XY_Keys(text, pattern);
             if (!text.empty() && (text[0] == '!' || text[0] == '#')) continue;
             float a = 0.0f, b = 0.0f;
             if (Trimmed(text).empty() || runtime::Read_List(text, a, b) != runtime::IO_OK) continue;
             runtime::Backspace_Unit(unit);
+            --skipped;
             break;
         }
-        Reset_FindFMT(1);
+        Reset_FindFMT(skipped);
     }
     if (inter_code == 1 || inter_code == 2)
         pattern.constant_step = true;
@@ -286,19 +350,36 @@ void Read_XYSigma_Pattern(int unit, Diffraction_Pattern& pattern) {
     int n = 0;
     double variance_sum = 0.0;
     std::string data, fmt;
+    text_points::Position_Run positions;
+    auto at_line = [] { return ", line " + std::to_string(FindFMT_Line_Number); };
     while (n < lines) {
         FindFMT(unit, data, "ffff", fmt);
         if (FindFMT_Error_Code == -1) break;
-        if (FindFMT_Error_Code != 0) {
-            DiffPattern_Error_State.Set(" Error reading X,Y, Sigma Ycalc in profile DATA file");
-            return;
+        const bool commas = text_points::Decimal_Comma_Point(data);
+        if (commas || FindFMT_Error_Code != 0) {
+            constexpr std::string_view comma_error =
+                " Error in Intensity file: numbers written with decimal commas";
+            constexpr std::string_view read_error =
+                " Error reading X,Y, Sigma Ycalc in profile DATA file";
+            return DiffPattern_Error_State.Set(std::string(commas ? comma_error : read_error) +
+                                               at_line());
         }
         float x = 0.0f, y = 0.0f, s = 0.0f, yc = 0.0f;
         if (runtime::Read_Formatted(data, fmt, x, y, s, yc) > 0) {
             DiffPattern_Error_State.Set(" Error in Intensity file, check your instr parameter!");
             return;
         }
+        // A point needs its intensity: only a line cut at the end of the file is dropped.
+        if (Leading_Numbers(data) < 2) {
+            if (Data_Follow(unit))
+                return DiffPattern_Error_State.Set(
+                    " Error in Intensity file: a line holds fewer than two numbers" + at_line());
+            break;
+        }
         if (n >= 10 && std::fabs(x) < 1.0e-6f && y < 1.0e-6f && s < 1.0e-6f) break;
+        if (!positions.Take(x))
+            return DiffPattern_Error_State.Set(
+                " Error in Intensity file: the positions do not increase" + at_line());
         ++n;
         pattern.x(n) = x * x_mult;
         pattern.y(n) = y * ys_mult;
@@ -311,6 +392,15 @@ void Read_XYSigma_Pattern(int unit, Diffraction_Pattern& pattern) {
     if (n < 1) {
         DiffPattern_Error_State.Set(" Error in Intensity file, Number of points negative or zero!");
         return;
+    }
+    // A wholly decreasing scan is taken in increasing order.
+    if (positions.direction < 0) {
+        for (int i = 1, j = n; i < j; ++i, --j) {
+            std::swap(pattern.x(i), pattern.x(j));
+            std::swap(pattern.y(i), pattern.y(j));
+            std::swap(pattern.ycalc(i), pattern.ycalc(j));
+            std::swap(pattern.sigma(i), pattern.sigma(j));
+        }
     }
     pattern.xmin = pattern.x(1);
     pattern.xmax = pattern.x(n);

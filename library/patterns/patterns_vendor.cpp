@@ -7,6 +7,7 @@
 #include "numerics/runtime_units.h"
 #include "patterns/diffraction_patterns.h"
 #include "patterns/patterns_detail.h"
+#include "patterns/xml_elements.h"
 
 namespace quarnel {
 
@@ -201,69 +202,78 @@ void Read_JCAMP_Pattern(int unit, Diffraction_Pattern& pattern) {
 void Read_XRDML_Pattern(int unit, Diffraction_Pattern& pattern) {
     Clear_DiffPattern_Error();
     pd::Zero_Header_Numbers(pattern);
-    constexpr std::string_view fail = " Error reading a profile XRDML-DATA file: end of file";
-    // The intensities of a scan stand on one line, however long: a line is never cut, since a
-    // cut line would lose points without a word.
-    constexpr std::size_t buffer = std::string::npos;
+    // The file as one text: elements are found by name, whatever their namespace prefix, the
+    // order of their attributes and the lines their text runs over.
+    xml::Text file;
     std::string line;
-    auto value_of = [&](std::string_view open, std::string_view close, float& v) {
-        const std::size_t a = line.find(open);
-        if (a == std::string::npos) return false;
-        const std::size_t b = line.find(close, a + open.size());
-        if (b != std::string::npos)
-            pd::Read_Number(std::string_view(line).substr(a + open.size(), b - a - open.size()), v);
-        return true;
+    while (runtime::Read_Line(unit, line) == runtime::IO_OK) file.Add_Line(line);
+    const std::string_view text = file.text;
+    auto fail = [&](std::string_view what, std::size_t at) {
+        DiffPattern_Error_State.Set(
+            " Error reading a profile XRDML-DATA file: " + std::string(what) + ", line " +
+            std::to_string(file.Line_Of(at)));
     };
-    auto next = [&] { return Read_Cut(unit, line, buffer); };
-    // Four wavelength lines in a row.
-    for (bool done = false; !done;) {
-        if (!next()) return DiffPattern_Error_State.Set(fail);
-        if (!value_of("<kAlpha1 unit=\"Angstrom\">", "</kAlpha1>", pattern.wavelengths(1)))
-            continue;
-        if (!next()) return DiffPattern_Error_State.Set(fail);
-        if (!value_of("<kAlpha2 unit=\"Angstrom\">", "</kAlpha2>", pattern.wavelengths(2)))
-            continue;
-        if (!next()) return DiffPattern_Error_State.Set(fail);
-        if (!value_of("<kBeta unit=\"Angstrom\">", "</kBeta>", pattern.wavelengths(4))) continue;
-        if (!next()) return DiffPattern_Error_State.Set(fail);
-        if (!value_of("<ratioKAlpha2KAlpha1>", "</ratioKAlpha2KAlpha1>", pattern.wavelengths(3)))
-            continue;
-        done = true;
+    // One number filling the element's text, which may stand on lines of its own.
+    auto value_of = [&](const xml::Element& e, float& v) {
+        std::string_view rest = e.Content(text), item, more;
+        return e.Closed() && xml::Next_Item(rest, item) && !xml::Next_Item(rest, more) &&
+               pd::Read_Whole_Number(item, v);
+    };
+    struct Wavelength {
+        std::string_view name;
+        int slot;
+    };
+    for (const Wavelength w : {Wavelength{"kAlpha1", 1}, Wavelength{"kAlpha2", 2},
+                               Wavelength{"kBeta", 4}, Wavelength{"ratioKAlpha2KAlpha1", 3}}) {
+        const xml::Element e = xml::Find_Element(text, w.name, 0, text.size());
+        if (!e.Found()) return fail("<" + std::string(w.name) + "> not found", text.size());
+        if (!value_of(e, pattern.wavelengths(w.slot)))
+            return fail("<" + std::string(w.name) + "> is not one number", e.start);
     }
-    auto until = [&](std::string_view tag) {
-        while (next())
-            if (line.find(tag) != std::string::npos) return true;
-        return false;
-    };
-    if (!until("<positions axis=\"2Theta\" unit=\"deg\">"))
-        return DiffPattern_Error_State.Set(fail);
-    if (!until("<startPosition>")) return DiffPattern_Error_State.Set(fail);
-    value_of("<startPosition>", "</startPosition>", pattern.xmin);
-    if (!until("<endPosition>")) return DiffPattern_Error_State.Set(fail);
-    value_of("<endPosition>", "</endPosition>", pattern.xmax);
-    constexpr std::string_view open = "<intensities unit=\"counts\">";
-    if (!until(open)) return DiffPattern_Error_State.Set(fail);
-    const std::size_t a = line.find(open) + open.size();
-    const std::size_t b = line.find("</intensities>", a);
-    std::string_view text =
-        b == std::string::npos ? std::string_view() : std::string_view(line).substr(a, b - a);
-    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-    text = Trimmed(text);
-    int count = 1;
-    for (std::size_t k = 1; k < text.size(); ++k) count += text[k] != ' ' && text[k - 1] == ' ';
+    // Of several scans the first is read.
+    std::size_t begin = 0, end = text.size();
+    const xml::Element scan = xml::Find_Element(text, "scan", 0, text.size());
+    if (scan.Found()) {
+        begin = scan.tag_end;
+        if (scan.Closed()) end = scan.content_end;
+    }
+    xml::Element positions;
+    for (std::size_t from = begin;; from = positions.tag_end) {
+        positions = xml::Find_Element(text, "positions", from, end);
+        if (!positions.Found()) return fail("<positions axis=\"2Theta\"> not found", begin);
+        if (positions.Attribute("axis") == "2Theta") break;
+    }
+    const std::size_t positions_end = positions.Closed() ? positions.content_end : end;
+    const xml::Element first =
+        xml::Find_Element(text, "startPosition", positions.tag_end, positions_end);
+    const xml::Element last =
+        xml::Find_Element(text, "endPosition", positions.tag_end, positions_end);
+    if (!first.Found() || !last.Found())
+        return fail("<startPosition> or <endPosition> not found", positions.start);
+    if (!value_of(first, pattern.xmin))
+        return fail("<startPosition> is not one number", first.start);
+    if (!value_of(last, pattern.xmax)) return fail("<endPosition> is not one number", last.start);
+    // <intensities> in older files, <counts> in newer ones.
+    xml::Element data = xml::Find_Element(text, "intensities", begin, end);
+    const xml::Element counts = xml::Find_Element(text, "counts", begin, end);
+    if (!data.Found() || (counts.Found() && counts.start < data.start)) data = counts;
+    if (!data.Found()) return fail("<intensities> not found", begin);
+    const std::string_view values = data.Content(text);
+    int count = 0;
+    std::string_view rest = values, item;
+    while (xml::Next_Item(rest, item)) ++count;
+    if (!data.Closed() || count == 0) return fail("no intensities", data.start);
     Allocate_Pattern_Arrays(pattern, count);
     if (DiffPattern_Error) return;
     pattern.step = count > 1 ? (pattern.xmax - pattern.xmin) / static_cast<float>(count - 1) : 0.0f;
-    std::size_t p = 0;
+    rest = values;
     for (int i = 1; i <= count; ++i) {
-        const std::size_t s = text.find_first_not_of(' ', p);
-        if (s == std::string_view::npos) return DiffPattern_Error_State.Set(fail);
-        const std::size_t e = std::min(text.find(' ', s), text.size());
+        xml::Next_Item(rest, item);
         float v = 0.0f;
-        if (!pd::Read_Whole_Number(text.substr(s, e - s), v))
-            return DiffPattern_Error_State.Set(fail);
+        if (!pd::Read_Whole_Number(item, v))
+            return fail("an intensity is not a number",
+                        static_cast<std::size_t>(item.data() - text.data()));
         pattern.y(i) = v;
-        p = e;
     }
     for (int i = 1; i <= count; ++i)
         pattern.x(i) = pattern.xmin + static_cast<float>(i - 1) * pattern.step;

@@ -285,6 +285,62 @@ TEST(Pattern_Files, XYSigmaRoundTripAndResampling) {
     }
 }
 
+// Plain X,Y files keep their first point, need two numbers a line and positions that run one
+// way; a wholly decreasing scan is turned round.
+TEST(Pattern_Files, XYSigmaPlainPointsAndDamagedLines) {
+    Diffraction_Pattern p = Read("20.0 49\n20.02 51\n20.04 60\n", "XYSIGMA");
+    ASSERT_FALSE(DiffPattern_Error) << DiffPattern_Error_Text;
+    ASSERT_EQ(p.npts, 3);
+    EXPECT_EQ(p.x(1), 20.0f);
+    EXPECT_EQ(p.y(1), 49.0f);
+    p = Read("10.4 9 3\n10.3 8 2\n10.2 7 2\n", "XYSIGMA");
+    ASSERT_FALSE(DiffPattern_Error) << DiffPattern_Error_Text;
+    EXPECT_EQ(p.x(1), 10.2f);
+    EXPECT_EQ(p.y(1), 7.0f);
+    EXPECT_EQ(p.sigma(3), 9.0f);
+    // A cut last line is dropped.
+    p = Read("10.0 5\n10.1 6\n10.2\n", "XYSIGMA");
+    ASSERT_FALSE(DiffPattern_Error) << DiffPattern_Error_Text;
+    EXPECT_EQ(p.npts, 2);
+    Read("10.0 5\n10.1 6\n10.2\n10.3 8\n", "XYSIGMA");
+    EXPECT_EQ(DiffPattern_Error_Text,
+              " Error in Intensity file: a line holds fewer than two numbers, line 3");
+    Read("20,00 39\n20,02 41\n20,04 45\n", "XYSIGMA");
+    EXPECT_EQ(DiffPattern_Error_Text,
+              " Error in Intensity file: numbers written with decimal commas, line 1");
+    Read("title\n10.0 5\n10.1 6\n10.05 7\n", "XYSIGMA");
+    EXPECT_EQ(DiffPattern_Error_Text,
+              " Error in Intensity file: the positions do not increase, line 4");
+}
+
+// XRDML elements are found by name: namespace prefixes, attributes in any order, text over
+// several lines, <counts> as the data element, the first of several scans.
+TEST(Pattern_Files, XrdmlElementsByName) {
+    const std::string xrdml =
+        "<x:xrdMeasurements xmlns:x=\"http://www.xrdml.com/XRDMeasurement/1.5\">\n"
+        "<x:kAlpha1 unit=\"Angstrom\">1.5405980</x:kAlpha1><x:kAlpha2 unit=\"Angstrom\">1.5444260"
+        "</x:kAlpha2>\n<x:kBeta unit=\"Angstrom\">1.3922500</x:kBeta>\n"
+        "<x:ratioKAlpha2KAlpha1>0.5000</x:ratioKAlpha2KAlpha1>\n<x:scan appendNumber=\"0\">\n"
+        "<x:positions unit=\"deg\"\n axis=\"2Theta\"><x:startPosition>\n10.0\n</x:startPosition>\n"
+        "<x:endPosition>10.3</x:endPosition></x:positions>\n<x:counts unit=\"counts\">1 2\n3 4"
+        "</x:counts>\n</x:scan>\n<x:scan appendNumber=\"1\"><x:positions axis=\"2Theta\">"
+        "<x:startPosition>20</x:startPosition><x:endPosition>21</x:endPosition></x:positions>"
+        "<x:counts>7 8</x:counts></x:scan>\n</x:xrdMeasurements>\n";
+    Diffraction_Pattern p = Read(xrdml, "PANALYTICAL", "scan.xrdml");
+    ASSERT_FALSE(DiffPattern_Error) << DiffPattern_Error_Text;
+    ASSERT_EQ(p.npts, 4);
+    EXPECT_EQ(p.xmin, 10.0f);
+    EXPECT_FLOAT_EQ(p.x(4), 10.3f);
+    EXPECT_EQ(p.y(4), 4.0f);
+    EXPECT_FLOAT_EQ(p.wavelengths(2), 1.544426f);
+    std::string comma = xrdml;
+    comma.replace(comma.find("\n10.0\n"), 6, "10,0");
+    Read(comma, "PANALYTICAL", "scan.xrdml");
+    EXPECT_EQ(
+        DiffPattern_Error_Text,
+        " Error reading a profile XRDML-DATA file: <startPosition> is not one number, line 7");
+}
+
 TEST(Pattern_Files, SocabimUxd) {
     const std::string head = "_START=10.0\n_STEPSIZE=0.02\n_STEPTIME=2.0\n";
     Diffraction_Pattern p = Read(
@@ -293,6 +349,9 @@ TEST(Pattern_Files, SocabimUxd) {
     EXPECT_EQ(p.npts, 3);
     EXPECT_FLOAT_EQ(p.x(3), 10.04f);
     EXPECT_EQ(p.sigma(1), 50.0f);
+    Read("_START=10.0\n_STEPSIZE=0\n_COUNTS\n5 7 9\n", "SOCABIM");
+    EXPECT_EQ(DiffPattern_Error_Text,
+              " Error on Socabim UXD Intensity file: line 2, _STEPSIZE must be positive");
     p = Read(head + "_CPS\n50 60 70 80 90\n100 110 120 130 140\n", "SOCABIM");
     ASSERT_FALSE(DiffPattern_Error) << DiffPattern_Error_Text;
     EXPECT_EQ(p.npts, 10);

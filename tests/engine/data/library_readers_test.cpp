@@ -1,6 +1,7 @@
 // The engine's readers and the library's pattern module read the formats they share (free
-// format, GSAS, Socabim UXD and the PANalytical exports) to the same points. (The XRDML readers
-// differ by design: the library's wants the four wavelength lines its layout names.)
+// format, X,Y,sigma, GSAS, Socabim UXD and the PANalytical exports) to the same points. (An
+// XRDML file without its four wavelength elements is read by the engine alone: the library's
+// reader wants them, by design.)
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -31,6 +32,19 @@ TEST_F(Library_Readers, SharedFormatsReadToTheSamePoints) {
         {"code13_scan.csv", 13, "PANALYTICAL"},
         {"code13_scan.udf", 13, "PANALYTICAL"},
         {"code13_scan.jcp", 13, "PANALYTICAL"},
+        {"instrument/bruker_counts.uxd", 9, "SOCABIM"},
+        {"instrument/bruker_2theta_counts.uxd", 9, "SOCABIM"},
+        {"instrument/panalytical_v15.xrdml", 13, "PANALYTICAL"},
+        {"instrument/pairs_heading_tabs.xy", 10, "XYSIGMA"},
+        {"instrument/pairs_plain_blanks.xy", 10, "XYSIGMA"},
+        {"instrument/pairs_plain_crlf.xy", 10, "XYSIGMA"},
+        {"instrument/triplets_heading.xy", 10, "XYSIGMA"},
+        {"cases/xy_plain_pairs.xy", 10, "XYSIGMA"},
+        {"cases/xy_date_heading.xy", 10, "XYSIGMA"},
+        {"cases/xy_text_heading.xy", 10, "XYSIGMA"},
+        {"cases/xy_decreasing.xy", 10, "XYSIGMA"},
+        {"cases/xy_cut_last_line.xy", 10, "XYSIGMA"},
+        {"cases/gsas_long_heading.gsa", 12, "GSAS"},
     };
     for (const Case& c : cases) {
         const path file = Fixtures / c.file;

@@ -501,7 +501,8 @@ TEST_F(Pattern_Reader, BadInputStopsWithTheFormatsMessage) {
     const std::vector<Bad_Input> cases = {
         {"nobank.gsa", 12, 0, seven_lines, " => Error in the input GSAS-file: BANK not found!"},
         {"bank8.gsa", 12, 0, seven_lines + bank_ok + " 1   100\n",
-         " => Error in the input GSAS-file: BANK not found!"},
+         " => Error in the input GSAS-file: the data records hold 10 of the 25 points of the BANK "
+         "line"},
         {"short.gsa", 12, 0, "t\n" + bank_ok + std::string(8 * 10, ' ') + "\n",
          " => Error in the input GSAS-file: the data records hold 10 of the 25 points of the "
          "BANK line"},
@@ -531,7 +532,7 @@ TEST_F(Pattern_Reader, BadInputStopsWithTheFormatsMessage) {
          " Error on Socabim UXD Intensity file, check your instr parameter! "},
         {"open.xrdml", 13, 0,
          "<positions axis=\"2Theta\" unit=\"deg\">\n<startPosition>1</startPosition>\n"
-         "<endPosition>2</endPosition>\n<intensities unit=\"counts\">5 6 7\n</intensities>\n",
+         "<endPosition>2</endPosition>\n<intensities unit=\"counts\">5 6 7\n",
          " Program interrupted"},
         {"noend.jcp", 13, 0, "## NPOINTS= 5\n## DELTAX= 0.1\n", " Program interrupted"},
         {"ralf.dat", 14, -1, "t\nBANK 1 RALF\n1000 1 1\n1000 2 1\n1010 3 1\n",

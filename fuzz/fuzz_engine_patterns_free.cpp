@@ -1,0 +1,18 @@
+// Free-format files: a range or BANK line with intensities (code 0) and X, Y, sigma lines (code
+// 10). The first byte chooses the format, the rest is the data file.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "fuzz_engine_patterns.h"
+
+namespace {
+
+constexpr std::array<fuzz::Pattern_Format, 2> Formats = {{{0, ".dat"}, {10, ".xy"}}};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    fuzz::Read_Pattern_Input(Formats, data, size);
+    return 0;
+}

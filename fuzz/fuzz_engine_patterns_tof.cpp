@@ -1,0 +1,18 @@
+// Multi-bank time-of-flight files (code 14). The first byte chooses the format, the rest is the
+// data file.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "fuzz_engine_patterns.h"
+
+namespace {
+
+constexpr std::array<fuzz::Pattern_Format, 1> Formats = {{{14, ".dat"}}};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    fuzz::Read_Pattern_Input(Formats, data, size);
+    return 0;
+}
