@@ -141,6 +141,12 @@ void Write_Fourier_Report(int unit);
 // Stage 7: the binary map file.
 void Write_Binary_Map();
 
+// Appends an atom of the directives or the atom file: label, its chemical symbol, x, y, z from
+// the first three numbers, occupancy 0 for three numbers and the fourth for four (the record's
+// own otherwise). False (with the information message) when the list is full.
+bool Append_Atom(const std::string& label, const std::vector<float>& numbers,
+                 std::string_view full_message);
+
 // Reports an error (to the listing once it is open, else to the console) and sets the stop flag.
 void Fail(std::string_view message);
 // An information message, to the listing once it is open, else to the console.

@@ -86,19 +86,7 @@ Outcome Atom(std::string typed) {
     const std::vector<float> v = Numbers(typed);
     if (v.size() < 3) return Failure("Coordinates of the atom are wrong");
     State.Atom_Given = true;
-    auto& list = State.Atoms;
-    if (list.Atom_Count >= Max_Atoms) {
-        Inform("You have exceeded the maximum number of atoms, skipping...");
-        return Outcome::Go_On;
-    }
-    quarnel::Atom_Record& a = list.Atoms(++list.Atom_Count);
-    quarnel::Init_Atom_Site(a);
-    a.Label = label;
-    quarnel::Extract_Chem_Symbol(label, a.Chem_Symbol);
-    a.Position = quarnel::Vec3{{v[0], v[1], v[2]}};
-    a.Active = true;
-    if (v.size() == 3) a.Occ = 0.0f;
-    if (v.size() == 4) a.Occ = v[3];
+    Append_Atom(label, v, "You have exceeded the maximum number of atoms, skipping...");
     return Outcome::Go_On;
 }
 
@@ -353,6 +341,24 @@ void Set_Atom_Multiplicities() {
 }
 
 }  // namespace
+
+bool Append_Atom(const std::string& label, const std::vector<float>& v,
+                 std::string_view full_message) {
+    auto& list = State.Atoms;
+    if (list.Atom_Count >= Max_Atoms) {
+        Inform(full_message);
+        return false;
+    }
+    quarnel::Atom_Record& a = list.Atoms(++list.Atom_Count);
+    quarnel::Init_Atom_Site(a);
+    a.Label = label;
+    quarnel::Extract_Chem_Symbol(label, a.Chem_Symbol);
+    a.Position = quarnel::Vec3{{v[0], v[1], v[2]}};
+    a.Active = true;
+    if (v.size() == 3) a.Occ = 0.0f;
+    if (v.size() == 4) a.Occ = v[3];
+    return true;
+}
 
 void Read_Fourier_Commands() {
     std::string line;

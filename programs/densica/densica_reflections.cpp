@@ -48,18 +48,7 @@ bool Read_Atom_File() {
             Fail("In coordinates of the atom");
             return false;
         }
-        if (list.Atom_Count >= Max_Atoms) {
-            Inform("You have exceeded the maximum number of atoms");
-            continue;
-        }
-        quarnel::Atom_Record& a = list.Atoms(++list.Atom_Count);
-        quarnel::Init_Atom_Site(a);
-        a.Label = label;
-        quarnel::Extract_Chem_Symbol(label, a.Chem_Symbol);
-        a.Position = quarnel::Vec3{{v[0], v[1], v[2]}};
-        a.Active = true;
-        if (v.size() == 3) a.Occ = 0.0f;
-        if (v.size() == 4) a.Occ = v[3];
+        Append_Atom(label, v, "You have exceeded the maximum number of atoms");
     }
     rt::Close_Unit(Atom_Unit);
     State.Atom_Given = true;

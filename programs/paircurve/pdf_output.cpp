@@ -172,6 +172,12 @@ std::string Key_Copy_132(std::string_view line) {
     return t;
 }
 
+// Blank lines, comments and the lines that open blocks, which the writer makes itself.
+bool Passed_Over(const std::string& key_copy) {
+    return key_copy.empty() || key_copy[0] == '!' || key_copy.rfind("PHASE_", 0) == 0 ||
+           key_copy.rfind("PATTERN_", 0) == 0;
+}
+
 // A GVARY or GFIX line without the words another block owns; empty when only the directive
 // word remains.
 std::string Directive(const std::string& key_copy, std::initializer_list<std::string_view> words) {
@@ -238,9 +244,7 @@ void Write_PDF_QKF() {
              i < job.Phase_Block_Start[static_cast<std::size_t>(j)]; ++i) {
             const std::string& line = job.Keyword_Lines.Lines(i);
             const std::string key_copy = Key_Copy_132(line);
-            if (key_copy.empty() || key_copy[0] == '!' || key_copy.rfind("PHASE_", 0) == 0 ||
-                key_copy.rfind("PATTERN_", 0) == 0)
-                continue;
+            if (Passed_Over(key_copy)) continue;
             const std::string key = key_of(key_copy);
             if (key == "DELTAS") {
                 out("DELTAS  " + rt::Format_Text("(2f12.6)", f.Delta1, f.Delta2));
@@ -269,9 +273,7 @@ void Write_PDF_QKF() {
     for (int i = 1; i <= job.Keyword_Lines.Number_Of_Lines; ++i) {
         const std::string& line = job.Keyword_Lines.Lines(i);
         const std::string key_copy = Key_Copy_132(line);
-        if (key_copy.empty() || key_copy[0] == '!' || key_copy.rfind("PHASE_", 0) == 0 ||
-            key_copy.rfind("PATTERN_", 0) == 0)
-            continue;
+        if (Passed_Over(key_copy)) continue;
         const std::string key = key_of(key_copy);
         if (std::find(std::begin(owned), std::end(owned), key) != std::end(owned)) continue;
         out(line.substr(0, Trimmed_Length(line)));
