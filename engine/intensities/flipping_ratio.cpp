@@ -341,7 +341,7 @@ void Calc_Flip_Ratio_SF(int ipat, int iref, int iph, int nops, int Nat, int offs
         }
     }
     for (const Atom_Derivs& ad : atom_derivs) {
-        for (int kslot = 19; kslot <= 64; ++kslot) {
+        for (int kslot = Form_Factor_Slot(1); kslot <= NAT_P; ++kslot) {
             const int np = Atom_Arrays.xl_Number(ad.iat, kslot);
             if (np == 0) continue;
             const Complex dF = ad.d[kslot] * double(cen) * scale;

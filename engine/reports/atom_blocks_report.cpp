@@ -55,15 +55,15 @@ void displacement_sets(const Atom_Block_Context& c) {
     auto S = [&](int s) { return c.slot_sigma[s]; };
     auto P = [&](int s) { return static_cast<int>(c.slot_sigma[s] * 100000.0f); };
     for (int i = c.offset + 1; i <= c.offset + Phase_Flags.Nat(u) && i <= NATS; ++i) {
-        const int sets = std::clamp(at.Nki(i), 0, (NAT_P - 18) / 7);
+        const int sets = std::clamp(at.Nki(i), 0, wave_slot::Max_Waves);
         for (int j = 1; j <= sets; ++j)
-            for (int s = 19 + 7 * (j - 1); s <= 25 + 7 * (j - 1); ++s) {
+            for (int s = wave_slot::Wave_Slot(j, 1); s <= wave_slot::Wave_Slot(j, 7); ++s) {
                 update_slot(c, i, s, Run_Controls.R_at);
                 if (c.slot_sigma[s] >= 1.0f) c.slot_sigma[s] = 0.999999f;
             }
         const std::string label = label6(i);
         for (int j = 1; j <= std::max(sets, 1); ++j) {
-            const int b = 19 + 7 * (j - 1);
+            const int b = wave_slot::Wave_Slot(j, 1);
             if (c.out) {
                 if (j == 1)
                     rt::Write_Formatted(7, "(1x,a,2x,3(3f8.5,1x))", label, V(i, b), D(b), S(b),
@@ -127,7 +127,9 @@ void betas_or_rigid_body(const Atom_Block_Context& c) {
                                     "            sB11    sB22    sB33    sB12    sB13    sB23  ");
         }
     }
-    const int first = rigid ? 9 : 13, last = rigid ? 15 : 18;
+    namespace rs = rigid_slot;
+    namespace as = atom_slot;
+    const int first = rigid ? rs::Coord1 : as::B11, last = rigid ? rs::Chi : as::B23;
     const float fx = c.coord_factors[0], fy = c.coord_factors[1], fz = c.coord_factors[2];
     for (int i = c.offset + 1; i <= c.offset + Phase_Flags.Nat(u) && i <= NATS; ++i) {
         for (int s = first; s <= last; ++s) update_slot(c, i, s, Run_Controls.R_an);
@@ -139,20 +141,22 @@ void betas_or_rigid_body(const Atom_Block_Context& c) {
             if (c.out) {
                 float t[18];
                 for (int k = 0; k < 6; ++k)
-                    t[3 * k] = V(13 + k), t[3 * k + 1] = D(13 + k), t[3 * k + 2] = S(13 + k);
+                    t[3 * k] = V(as::B11 + k), t[3 * k + 1] = D(as::B11 + k),
+                          t[3 * k + 2] = S(as::B11 + k);
                 rt::Write_Formatted(7, "(1x,a,9f10.6,/,7x,9f10.6)", label, t);
             }
             if (c.final) {
                 std::array<float, 6> b{}, sb{};
                 for (int k = 0; k < 6; ++k)
-                    b[k] = V(13 + k) * 10000.0f, sb[k] = S(13 + k) * 10000.0f;
+                    b[k] = V(as::B11 + k) * 10000.0f, sb[k] = S(as::B11 + k) * 10000.0f;
                 rt::Write_Formatted(8, "(1x,a,1x,6f8.1,/,8x,6f8.1)", label, b, sb);
                 Analyse_U_Tensor(u, b);
             }
             continue;
         }
         const int deg = at.Vek(i), kind = at.Mag(i);
-        // Which of slots 9-11 are angles: spherical (0, 3) theta and phi, cylindrical (2) phi.
+        // Which internal coordinates are angles: spherical (0, 3) theta and phi, cylindrical (2)
+        // phi.
         const bool angle10 = kind == 0 || kind == 3 || kind == 2;
         const bool angle11 = kind == 0 || kind == 3;
         const float f[8] = {0, 1, angle10 ? Deg : 1.0f, angle11 ? Deg : 1.0f, fx, fy, fz, Deg};
@@ -160,21 +164,25 @@ void betas_or_rigid_body(const Atom_Block_Context& c) {
             if (c.out) {
                 float t[21];
                 for (int k = 0; k < 7; ++k)
-                    t[3 * k] = V(9 + k), t[3 * k + 1] = D(9 + k), t[3 * k + 2] = S(9 + k);
+                    t[3 * k] = V(rs::Coord1 + k), t[3 * k + 1] = D(rs::Coord1 + k),
+                          t[3 * k + 2] = S(rs::Coord1 + k);
                 rt::Write_Formatted(7, "(1x,a,9f10.6,/,7x,9f10.6,/,7x,9f10.6,/,7x,9f10.6)", label,
                                     t);
             }
             if (c.final)
-                rt::Write_Formatted(8, "(1x,a,6(1x,f9.5),/,7x,8(1x,f9.5))", label, V(9), V(10),
-                                    V(11), V(12) * fx, V(13) * fy, V(14) * fz, V(15), S(9), S(10),
-                                    S(11), S(12) * fx, S(13) * fy, S(14) * fz, S(15));
+                rt::Write_Formatted(8, "(1x,a,6(1x,f9.5),/,7x,8(1x,f9.5))", label, V(rs::Coord1),
+                                    V(rs::Coord2), V(rs::Coord3), V(rs::X0) * fx, V(rs::Y0) * fy,
+                                    V(rs::Z0) * fz, V(rs::Chi), S(rs::Coord1), S(rs::Coord2),
+                                    S(rs::Coord3), S(rs::X0) * fx, S(rs::Y0) * fy, S(rs::Z0) * fz,
+                                    S(rs::Chi));
             continue;
         }
         if (c.out) {
             float t[21];
             for (int k = 0; k < 7; ++k) {
                 const float m = f[k + 1];
-                t[3 * k] = V(9 + k) * m, t[3 * k + 1] = D(9 + k) * m, t[3 * k + 2] = S(9 + k) * m;
+                const int s = rs::Coord1 + k;
+                t[3 * k] = V(s) * m, t[3 * k + 1] = D(s) * m, t[3 * k + 2] = S(s) * m;
             }
             rt::Write_Formatted(
                 7, "(1x,a,3f10.6,6f10.3,/,7x,9f10.6,/,7x,3f10.3,6f10.6,/,7x,9f10.6)", label, t);
@@ -182,7 +190,8 @@ void betas_or_rigid_body(const Atom_Block_Context& c) {
         if (c.final) {
             float t[14];
             for (int k = 0; k < 7; ++k)
-                t[2 * k] = V(9 + k) * f[k + 1], t[2 * k + 1] = S(9 + k) * f[k + 1];
+                t[2 * k] = V(rs::Coord1 + k) * f[k + 1],
+                      t[2 * k + 1] = S(rs::Coord1 + k) * f[k + 1];
             rt::Write_Formatted(8, "(1x,a,2(1x,f9.5),4(1x,f9.3),/,7x,6(1x,f9.5),2(1x,f9.3))", label,
                                 t);
         }
@@ -215,7 +224,7 @@ void form_factors(const Atom_Block_Context& c) {
     const bool rigid = Phase_Flags.Jbt(u) == 4;
     for (int i = c.offset + 1; i <= c.offset + Phase_Flags.Nat(u) && i <= NATS; ++i) {
         if (rigid && at.N_t(i) < 4) continue;
-        for (int s = 13; s <= NAT_P; ++s) {
+        for (int s = atom_slot::B11; s <= NAT_P; ++s) {
             const int n = at.xl_Number(i, s);
             const float m = at.xl_Code(i, s);
             c.slot_shift[s] = c.slot_sigma[s] = 0.0f;
@@ -254,33 +263,39 @@ void form_factors(const Atom_Block_Context& c) {
             for (int s = a; s <= b; ++s) t.push_back(sigma ? S(s) : V(s));
             return t;
         };
-        if (c.out) rt::Write_Formatted(7, "(1x,a,6f12.6,/,6(7x,6f12.6,/))", label, triples(13, 32));
+        const auto ff = Form_Factor_Slot;
+        if (c.out)
+            rt::Write_Formatted(7, "(1x,a,6f12.6,/,6(7x,6f12.6,/))", label,
+                                triples(atom_slot::B11, ff(14)));
         if (c.final)
             rt::Write_Formatted(8, "(1x,a,7(1x,f9.5),/,3(7x,7(1x,f9.5),/))", label,
-                                values(19, 25, false), values(19, 25, true), values(26, 32, false),
-                                values(26, 32, true));
+                                values(ff(1), ff(7), false), values(ff(1), ff(7), true),
+                                values(ff(8), ff(14), false), values(ff(8), ff(14), true));
         const std::string typ = at.Atom_Type(i);
         if (typ == "MULT") {
-            if (c.out) rt::Write_Formatted(7, "(9(5x,6f12.6,/))", triples(33, 50));
+            if (c.out) rt::Write_Formatted(7, "(9(5x,6f12.6,/))", triples(ff(15), ff(32)));
             if (c.final)
                 rt::Write_Formatted(8, "(4(5x,7(1x,f9.5),/),2(5x,4(1x,f9.5),/))",
-                                    values(33, 39, false), values(33, 39, true),
-                                    values(40, 46, false), values(40, 46, true),
-                                    values(47, 50, false), values(47, 50, true));
+                                    values(ff(15), ff(21), false), values(ff(15), ff(21), true),
+                                    values(ff(22), ff(28), false), values(ff(22), ff(28), true),
+                                    values(ff(29), ff(32), false), values(ff(29), ff(32), true));
         }
         if (at.N_t(i) == 5) {
             if (c.out)
-                rt::Write_Formatted(7, "(1x,a,6f12.6,/,6(7x,6f12.6,/))", label, triples(13, 18));
+                rt::Write_Formatted(7, "(1x,a,6f12.6,/,6(7x,6f12.6,/))", label,
+                                    triples(atom_slot::B11, atom_slot::B23));
             if (c.final)
                 rt::Write_Formatted(8, "(1x,a,6(1x,f9.5),/,3(5x,6(1x,f9.5),/))", label,
-                                    values(13, 18, false), values(13, 18, true));
+                                    values(atom_slot::B11, atom_slot::B23, false),
+                                    values(atom_slot::B11, atom_slot::B23, true));
         }
         float M = 0.0f, sM = 0.0f;
         bool moment = true;
         if (typ == "DIPO" || typ == "DISP" || typ == "HXAP" || typ == "QUAD")
-            M = V(19), sM = S(19);
+            M = V(density_slot::Occ), sM = S(density_slot::Occ);
         else if (typ == "MULT")
-            M = V(19) + V(21), sM = S(19) + S(21);
+            M = V(density_slot::A00) + V(density_slot::B00),
+            sM = S(density_slot::A00) + S(density_slot::B00);
         else
             moment = false;
         if (!moment) continue;

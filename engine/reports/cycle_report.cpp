@@ -46,7 +46,7 @@ constexpr float Rad_To_Deg = 57.29577951308232f;
 struct Phase_Plan {
     bool magnetic = false;
     bool atom_table = false;
-    bool rigid_body = false;  // |Jbt| 4: orientation angles in slots 7 and 8
+    bool rigid_body = false;  // |Jbt| 4: the orientation angles THETA and PHI
     bool spherical = false;
     bool beta_mark = false;  // a magnetic phase with an atom of N_t 3 lists its betas
     bool any_refined = false;
@@ -65,7 +65,7 @@ Phase_Plan plan_phase(int u, int offset) {
     p.spherical = pf.Jbt(u) < 0 && p.magnetic;
     for (int k = 1; k <= Dimensions.Number_of_Patterns; ++k)
         p.any_refined |= Pattern_Block.Pattern_Flags(k) != 0;
-    p.slots = !p.magnetic && p.any_refined ? 8 : 5;
+    p.slots = !p.magnetic && p.any_refined ? rigid_slot::Phi : atom_slot::Occ;
     const int layer = pf.Layer_Kind(u);
     if (layer >= 1 && layer <= 3) p.factors[layer - 1] = pf.Phase_Cell(u).Lengths(layer);
     if (p.magnetic)
@@ -79,53 +79,63 @@ Phase_Plan plan_phase(int u, int offset) {
 void report_atoms(int u, int offset, const Phase_Plan& plan) {
     auto& at = Atom_Arrays;
     auto& st = Cycle_Report;
+    namespace rs = rigid_slot;
     const auto& f = plan.factors;
     for (int i = offset + 1; i <= offset + Phase_Flags.Nat(u) && i <= NATS; ++i) {
-        for (int s = 1; s <= plan.slots; ++s) {
+        for (int s = atom_slot::X; s <= plan.slots; ++s) {
             const Slot_Update up = Update_Refined_Slot(at.xl(i, s), at.xl_Code(i, s),
                                                        at.xl_Number(i, s), Run_Controls.R_at);
             st.Slot_Shift[s] = up.shift;
             st.Slot_Sigma[s] = up.sigma >= 1.0f ? 0.999999f : up.sigma;
         }
         if (st.FINAL && Run_Controls.Rpa > 0) {
-            rt::Write_Formatted(2, "(a,a,5f10.5,2i3,i5)", "ATOM ", at.Atom_Label(i), at.xl(i, 1),
-                                at.xl(i, 2), at.xl(i, 3), at.xl(i, 4), at.xl(i, 5), at.In(i),
-                                at.Fin(i), at.Spc(i));
-            rt::Write_Formatted(2, "(a,5f10.5)", "SIGM     ", st.Slot_Sigma[1], st.Slot_Sigma[2],
-                                st.Slot_Sigma[3], st.Slot_Sigma[4], st.Slot_Sigma[5]);
+            rt::Write_Formatted(2, "(a,a,5f10.5,2i3,i5)", "ATOM ", at.Atom_Label(i),
+                                at.xl(i, atom_slot::X), at.xl(i, atom_slot::Y),
+                                at.xl(i, atom_slot::Z), at.xl(i, atom_slot::Biso),
+                                at.xl(i, atom_slot::Occ), at.In(i), at.Fin(i), at.Spc(i));
+            namespace as = atom_slot;
+            rt::Write_Formatted(2, "(a,5f10.5)", "SIGM     ", st.Slot_Sigma[as::X],
+                                st.Slot_Sigma[as::Y], st.Slot_Sigma[as::Z], st.Slot_Sigma[as::Biso],
+                                st.Slot_Sigma[as::Occ]);
         }
         const std::string label = rt::Format_Text("(a4)", at.Atom_Label(i));
-        auto factor = [&](int s) { return s <= 3 ? f[s - 1] : 1.0f; };
+        auto factor = [&](int s) { return s <= atom_slot::Z ? f[s - atom_slot::X] : 1.0f; };
         // Thet and Phi of a rigid-body atom in degrees when its DEG asks for them.
         const float angle = at.Vek(i) >= 1 ? Rad_To_Deg : 1.0f;
         if (st.OUT) {
             float row[15];
-            for (int s = 1; s <= 5; ++s) {
-                row[3 * (s - 1)] = at.xl(i, s) * factor(s);
-                row[3 * (s - 1) + 1] = st.Slot_Shift[s] * factor(s);
-                row[3 * (s - 1) + 2] = st.Slot_Sigma[s] * factor(s);
+            for (int s = atom_slot::X; s <= atom_slot::Occ; ++s) {
+                const int k = 3 * (s - atom_slot::X);
+                row[k] = at.xl(i, s) * factor(s);
+                row[k + 1] = st.Slot_Shift[s] * factor(s);
+                row[k + 2] = st.Slot_Sigma[s] * factor(s);
             }
             rt::Write_Formatted(7, "(1x,a,2x,5(3f8.5,1x))", label, row);
             if (plan.rigid_body && plan.any_refined)
-                rt::Write_Formatted(
-                    7, at.Vek(i) >= 1 ? "(1x,8x,2(3f8.3,1x))" : "(1x,8x,2(3f8.5,1x))",
-                    at.xl(i, 7) * angle, st.Slot_Shift[7] * angle, st.Slot_Sigma[7] * angle,
-                    at.xl(i, 8) * angle, st.Slot_Shift[8] * angle, st.Slot_Sigma[8] * angle);
+                rt::Write_Formatted(7,
+                                    at.Vek(i) >= 1 ? "(1x,8x,2(3f8.3,1x))" : "(1x,8x,2(3f8.5,1x))",
+                                    at.xl(i, rs::Theta) * angle, st.Slot_Shift[rs::Theta] * angle,
+                                    st.Slot_Sigma[rs::Theta] * angle, at.xl(i, rs::Phi) * angle,
+                                    st.Slot_Shift[rs::Phi] * angle, st.Slot_Sigma[rs::Phi] * angle);
         }
         if (st.FINAL) {
             auto sd = [&](int s, float scale) {
                 return static_cast<int>(st.Slot_Sigma[s] * scale * factor(s));
             };
             rt::Write_Formatted(8, "(1x,a,1x,3(f8.5,'(',i4,') '),2(f6.3,'(',i3,') '),i4)", label,
-                                at.xl(i, 1) * f[0], sd(1, 100000.0f), at.xl(i, 2) * f[1],
-                                sd(2, 100000.0f), at.xl(i, 3) * f[2], sd(3, 100000.0f), at.xl(i, 4),
-                                sd(4, 1000.0f), at.xl(i, 5), sd(5, 1000.0f), at.Site_Mult(i));
+                                at.xl(i, atom_slot::X) * f[0], sd(atom_slot::X, 100000.0f),
+                                at.xl(i, atom_slot::Y) * f[1], sd(atom_slot::Y, 100000.0f),
+                                at.xl(i, atom_slot::Z) * f[2], sd(atom_slot::Z, 100000.0f),
+                                at.xl(i, atom_slot::Biso), sd(atom_slot::Biso, 1000.0f),
+                                at.xl(i, atom_slot::Occ), sd(atom_slot::Occ, 1000.0f),
+                                at.Site_Mult(i));
             if (plan.rigid_body) {
                 const float scale = at.Vek(i) >= 1 ? 57295.77951308232f : 100000.0f;
-                rt::Write_Formatted(
-                    8, at.Vek(i) >= 1 ? "(a,2(f8.3,a,i4,a))" : "(a,2(f8.5,a,i4,a))", "        ",
-                    at.xl(i, 7) * angle, "(", static_cast<int>(st.Slot_Sigma[7] * scale), ") ",
-                    at.xl(i, 8) * angle, "(", static_cast<int>(st.Slot_Sigma[8] * scale), ") ");
+                rt::Write_Formatted(8, at.Vek(i) >= 1 ? "(a,2(f8.3,a,i4,a))" : "(a,2(f8.5,a,i4,a))",
+                                    "        ", at.xl(i, rs::Theta) * angle, "(",
+                                    static_cast<int>(st.Slot_Sigma[rs::Theta] * scale), ") ",
+                                    at.xl(i, rs::Phi) * angle, "(",
+                                    static_cast<int>(st.Slot_Sigma[rs::Phi] * scale), ") ");
             }
         }
     }

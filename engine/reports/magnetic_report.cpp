@@ -208,7 +208,8 @@ Mode_Link find_mode_link(int e) {
             Mode_Table.allocated() && i <= Mode_Table.extent(2) ? Mode_Table.extent(1) : 0;
         const int nrow = std::min(pf.N_Vector_Modes(i), rows);
         for (int a = before + 1; a <= before + pf.Nat(i); ++a) {
-            std::array<float, 3> pos{at.xl(a, 1), at.xl(a, 2), at.xl(a, 3)};
+            std::array<float, 3> pos{at.xl(a, atom_slot::X), at.xl(a, atom_slot::Y),
+                                     at.xl(a, atom_slot::Z)};
             for (int c = 0; c < 3; ++c)
                 for (int r = 1; r <= nrow; ++r) {
                     const Symmetry_Mode_Record& m = Mode_Table(r, i);
@@ -274,13 +275,13 @@ void Write_Magnetic_Report(int nat, int phase, int offset, int& out_of_limits, i
     report_domains(phase, out_of_limits, listing, final, stored);
 
     Form form;
-    int last_slot = 12;
+    int last_slot = moment_slot::MagPh;
     if (std::abs(jbt) == 5) {
         form = Form::User;
-        last_slot = 15;
+        last_slot = cone_slot::Last;
     } else if (spherical == 0) {
         form = isy == -2 ? Form::Basis : Form::Cartesian;
-        if (isy == -2) last_slot = 15;
+        if (isy == -2) last_slot = basis_slot::Last;
     } else {
         form = hel == 2 ? Form::Angles : Form::Spherical;
     }
@@ -303,27 +304,33 @@ void Write_Magnetic_Report(int nat, int phase, int offset, int& out_of_limits, i
         }
         for (std::size_t q = 0; q < link.labels.size(); ++q)
             if (link.labels[q] == at.Atom_Label(N)) {
-                for (int c = 0; c < 3; ++c) at.xl(N, c + 1) = link.positions[q][c];
+                for (int c = 0; c < 3; ++c) at.xl(N, atom_slot::X + c) = link.positions[q][c];
                 break;
             }
 
         std::array<Report_Update, 16> up{};
-        for (int s = 6; s <= last_slot; ++s) {
+        for (int s = atom_slot::P6; s <= last_slot; ++s) {
             const int n = at.xl_Number(N, s);
             const float m = at.xl_Code(N, s);
             if (n == 0) continue;
             float& value = at.xl(N, s);
             up[s] = Shift_Report_Value(value, m, n, Run_Controls.R_at, out_of_limits);
             if (hel == 2) {
-                if (std::fabs(at.xl(N, 6)) < 0.0001f) at.xl(N, 6) = 0.0001f;
-                if (std::fabs(at.xl(N, 7)) < 0.0001f) at.xl(N, 7) = 0.0001f;
-                if (s >= 8 && s <= 10) value = std::fmod(value, 360.0f);
+                namespace hs = helix_slot;
+                if (std::fabs(at.xl(N, hs::Mr)) < 0.0001f) at.xl(N, hs::Mr) = 0.0001f;
+                if (std::fabs(at.xl(N, hs::Mi)) < 0.0001f) at.xl(N, hs::Mi) = 0.0001f;
+                if (s >= hs::Chi && s <= hs::Theta) value = std::fmod(value, 360.0f);
             } else {
-                if (spherical == 1 && s > 6 && s != 9 && s != 12) value = std::fmod(value, 360.0f);
-                if (jbt < 0 && std::fabs(at.xl(N, 6)) < 0.001f) at.xl(N, 6) = 0.001f;
+                namespace ss = spherical_slot;
+                // The angles of a spherical moment (not its moduli nor its phase).
+                if (spherical == 1 && s != ss::Rm && s != ss::Im && s != ss::MagPh)
+                    value = std::fmod(value, 360.0f);
+                if (jbt < 0 && std::fabs(at.xl(N, ss::Rm)) < 0.001f) at.xl(N, ss::Rm) = 0.001f;
                 if (jbt == 5) {
-                    if (s == 7 || s > 8) value = std::fmod(value, 360.0f);
-                } else if (s == 12) {
+                    // Every angle of the cone: all but the moment and its phase.
+                    if (s == cone_slot::Phic || s > cone_slot::MagPh)
+                        value = std::fmod(value, 360.0f);
+                } else if (s == moment_slot::MagPh) {
                     value = turn_fraction(value);
                 }
             }
@@ -337,8 +344,10 @@ void Write_Magnetic_Report(int nat, int phase, int offset, int& out_of_limits, i
         if (std::abs(jbt) == 5) {
             if (listing) {
                 std::array<float, 30> t{};
-                for (int s = 6; s <= 15; ++s)
-                    t[3 * (s - 6)] = V(s), t[3 * (s - 6) + 1] = D(s), t[3 * (s - 6) + 2] = S(s);
+                for (int s = atom_slot::P6; s <= cone_slot::Last; ++s) {
+                    const int k = 3 * (s - atom_slot::P6);
+                    t[k] = V(s), t[k + 1] = D(s), t[k + 2] = S(s);
+                }
                 rt::Write_Formatted(7, "(1x,a,9f10.6,/,9x,9f10.6,/,9x,9f10.6,/,9x,9f10.6)", label,
                                     t);
             }
@@ -350,28 +359,33 @@ void Write_Magnetic_Report(int nat, int phase, int offset, int& out_of_limits, i
             continue;
         }
         if (hel == 2) {
+            namespace hs = helix_slot;
             if (listing) {
                 std::array<float, 18> t{};
                 int q = 0;
-                for (int s : {6, 7, 8, 9, 10, 12}) t[q++] = V(s), t[q++] = D(s), t[q++] = S(s);
+                for (int s : {hs::Mr, hs::Mi, hs::Chi, hs::Phi, hs::Theta, hs::MagPh})
+                    t[q++] = V(s), t[q++] = D(s), t[q++] = S(s);
                 rt::Write_Formatted(7, "(1x,a,9f10.6,/,9x,9f10.6,/,9x,9f10.6,/,9x,9f10.6)", label,
                                     t);
             }
             if (final)
-                rt::Write_Formatted(8, "(1x,a,6(1x,f9.4),/,9x,6(1x,f9.4))", label, V(6), V(7), V(8),
-                                    V(9), V(10), V(12), S(6), S(7), S(8), S(9), S(10), S(12));
+                rt::Write_Formatted(8, "(1x,a,6(1x,f9.4),/,9x,6(1x,f9.4))", label, V(hs::Mr),
+                                    V(hs::Mi), V(hs::Chi), V(hs::Phi), V(hs::Theta), V(hs::MagPh),
+                                    S(hs::Mr), S(hs::Mi), S(hs::Chi), S(hs::Phi), S(hs::Theta),
+                                    S(hs::MagPh));
             continue;
         }
         if (std::abs(jbt) == 1 && isy == -2) {
-            static constexpr int coeff_slot[10] = {0, 6, 7, 8, 9, 10, 11, 13, 14, 15};
+            const auto coeff_slot = basis_slot::Coefficient_Slot;
+            constexpr int MagPh = basis_slot::MagPh;
             if (listing) {
                 std::array<float, 30> t{};
                 int q = 0;
                 for (int k = 1; k <= 9; ++k) {
-                    const int s = coeff_slot[k];
+                    const int s = coeff_slot(k);
                     t[q++] = V(s), t[q++] = D(s), t[q++] = S(s);
                 }
-                t[q++] = V(12), t[q++] = D(12), t[q++] = S(12);
+                t[q++] = V(MagPh), t[q++] = D(MagPh), t[q++] = S(MagPh);
                 rt::Write_Formatted(7, "(3x,a,9f10.6,/,9x,9f10.6,/,9x,9f10.6,/,9x,9f10.6)", label,
                                     t);
             }
@@ -379,12 +393,12 @@ void Write_Magnetic_Report(int nat, int phase, int offset, int& out_of_limits, i
                 std::string text = rt::Format_Text("(3x,a)", label);
                 for (int k = 1; k <= 9; ++k) {
                     if (k == 4 || k == 7) text += "\n" + std::string(9, ' ');
-                    const int s = coeff_slot[k];
+                    const int s = coeff_slot(k);
                     text += rt::Format_Text("(1x,a,i1,a,f9.4,a,i4,a)", "C", k, "=", V(s), "(",
                                             nint(10000.0f * S(s)), ")");
                 }
-                text += "\n" + rt::Format_Text("(10x,a,f9.4,a,i4,a)", "Phase/2pi=", V(12), "(",
-                                               nint(10000.0f * S(12)), ")");
+                text += "\n" + rt::Format_Text("(10x,a,f9.4,a,i4,a)", "Phase/2pi=", V(MagPh), "(",
+                                               nint(10000.0f * S(MagPh)), ")");
                 std::size_t start = 0;
                 while (true) {
                     const std::size_t end = text.find('\n', start);
@@ -399,29 +413,34 @@ void Write_Magnetic_Report(int nat, int phase, int offset, int& out_of_limits, i
         const std::array<float, 3> cosines = stored_cell_cosines(phase);
         const float ca = cosines[0], cb = cosines[1], cg = cosines[2];
         if (isy != -2 && hel == 1) {
-            if (jbt == 1 && at.xl_Number(N, 8) != 0) {
-                const float Rx = V(6), Ry = V(7), Rz = V(8), Ix = V(9), Iy = V(10);
+            namespace ms = moment_slot;
+            namespace ss = spherical_slot;
+            if (jbt == 1 && at.xl_Number(N, ms::Rz) != 0) {
+                const float Rx = V(ms::Rx), Ry = V(ms::Ry), Rz = V(ms::Rz), Ix = V(ms::Ix),
+                            Iy = V(ms::Iy);
                 const float den = Rx * cb + Rz + Ry * ca;
                 if (den != 0.0f)
-                    at.xl(N, 11) =
+                    at.xl(N, ms::Iz) =
                         -(Rx * Ix + Ry * Iy + (Rx * Iy + Ry * Ix) * cg + (Ix * cb + Iy * ca) * Rz) /
                         den;
-            } else if (jbt == -1 && at.xl_Number(N, 7) != 0) {
-                const float Rtheta = V(8), Itheta = V(11);
+            } else if (jbt == -1 && at.xl_Number(N, ss::Rphi) != 0) {
+                const float Rtheta = V(ss::Rtheta), Itheta = V(ss::Itheta);
                 if (std::fabs(Rtheta - Itheta) > 90.0f) {
-                    at.xl(N, 10) = V(7);
-                    at.xl(N, 11) = Rtheta + 90.0f;
+                    at.xl(N, ss::Iphi) = V(ss::Rphi);
+                    at.xl(N, ss::Itheta) = Rtheta + 90.0f;
                 } else {
                     const float cot_r = quarnel::Cos_Deg(Rtheta) / quarnel::Sin_Deg(Rtheta);
                     const float cot_i = quarnel::Cos_Deg(Itheta) / quarnel::Sin_Deg(Itheta);
                     const float arg = std::clamp(-cot_r * cot_i, -1.0f, 1.0f);
-                    if (std::isfinite(arg)) at.xl(N, 10) = V(7) + std::acos(arg) * 57.29578f;
+                    if (std::isfinite(arg))
+                        at.xl(N, ss::Iphi) = V(ss::Rphi) + std::acos(arg) * 57.29578f;
                 }
             }
         }
         const bool imaginary = !imag_suppressed && pf.Phase_Atom_Class(phase) == 2;
-        const Moment_Part real = Atom_Moment_Part(N, 6);
-        const Moment_Part imag = Atom_Moment_Part(N, 9);
+        // The real and imaginary parts: Rx Ry Rz and Ix Iy Iz, or their spherical forms.
+        const Moment_Part real = Atom_Moment_Part(N, moment_slot::Rx);
+        const Moment_Part imag = Atom_Moment_Part(N, moment_slot::Ix);
         if (spherical == 1) {
             if (listing)
                 rt::Write_Formatted(7, "(1x,a,2x,3(3f8.3,1x),3f7.4)", label, V(6), D(6), S(6), V(7),

@@ -25,8 +25,8 @@ using sf::Two_Pi;
 namespace {
 
 constexpr float Pi = 3.14159265f;
-constexpr int First_Object_Slot = 19;
-constexpr int Last_Object_Slot = 64;
+constexpr int First_Object_Slot = Form_Factor_Slot(1);
+constexpr int Last_Object_Slot = NAT_P;
 constexpr int First_Amplitude_Slot = 97;
 
 // The four operator sums of an atom, in this order.
@@ -329,7 +329,7 @@ void Prepare_Modes(int iph, int Nat, int offset) {
         const int iat = offset + j;
         mode_derivatives[iat].clear();
         for (int m = 1; m <= 3; ++m) {
-            float pos = Atom_Arrays.xl(iat, m);
+            float pos = Atom_Arrays.xl(iat, atom_slot::X + m - 1);
             for (int v = 1; v <= rows; ++v) {
                 const Symmetry_Mode_Record& mode = Mode_Table(v, iph);
                 if (mode.Nm < 1 || mode.Nm > na) continue;
@@ -488,7 +488,7 @@ void Plain_Lane_Derivs(const Plain_Lanes& P, const Weights& W, bool acentric, fl
         }
     }
     // Slot by slot: the numbers and multipliers of a slot lie side by side for the atoms.
-    for (int slot = modes ? 4 : 1; slot <= 5; ++slot) {
+    for (int slot = modes ? atom_slot::Biso : atom_slot::X; slot <= atom_slot::Occ; ++slot) {
         const std::int32_t* number = &Atom_Arrays.xl_Number(first, slot);
         const float* code = &Atom_Arrays.xl_Code(first, slot);
         for (int l = 0; l < count; ++l) {
@@ -562,8 +562,8 @@ void Nuclear_SF(int ipat, int iref, int iph, int Nsym, int Nat, int offset, int 
     const std::int32_t* species = &Atom_Arrays.Atom_Species(first, ipat);
     // The weights of the lanes: exp(-Biso s2) side by side, the species' factors each once.
     Species_Factors factors(ipat, iph, s2);
-    const float* biso = &Atom_Arrays.xl(first, 4);
-    const float* occ = &Atom_Arrays.xl(first, 5);
+    const float* biso = &Atom_Arrays.xl(first, atom_slot::Biso);
+    const float* occ = &Atom_Arrays.xl(first, atom_slot::Occ);
     Lane_Weights(P, species, biso, occ, s2, factors);
     if (L.any_own) {
         for (int l = 0; l < Nat; ++l) {
@@ -699,12 +699,14 @@ void Calc_Crystal_SF_Simple(int ipat, int iref, int iph, int Nsym, int Nat, int 
         Atom_Work& w = atom_work[j - 1];
         w.clear(derivs, derivs);
         dF2[j - 1].fill(0.0f);
-        const float r[3] = {Atom_Arrays.xl(iat, 1), Atom_Arrays.xl(iat, 2), Atom_Arrays.xl(iat, 3)};
-        const float beta[6] = {Atom_Arrays.xl(iat, 13), Atom_Arrays.xl(iat, 14),
-                               Atom_Arrays.xl(iat, 15), Atom_Arrays.xl(iat, 16),
-                               Atom_Arrays.xl(iat, 17), Atom_Arrays.xl(iat, 18)};
-        const float tiso = std::exp(-Atom_Arrays.xl(iat, 4) * s2);
-        const float occ = Atom_Arrays.xl(iat, 5);
+        const float r[3] = {Atom_Arrays.xl(iat, atom_slot::X), Atom_Arrays.xl(iat, atom_slot::Y),
+                            Atom_Arrays.xl(iat, atom_slot::Z)};
+        namespace as = atom_slot;
+        const float beta[6] = {Atom_Arrays.xl(iat, as::B11), Atom_Arrays.xl(iat, as::B22),
+                               Atom_Arrays.xl(iat, as::B33), Atom_Arrays.xl(iat, as::B12),
+                               Atom_Arrays.xl(iat, as::B13), Atom_Arrays.xl(iat, as::B23)};
+        const float tiso = std::exp(-Atom_Arrays.xl(iat, atom_slot::Biso) * s2);
+        const float occ = Atom_Arrays.xl(iat, atom_slot::Occ);
         const int sp = Atom_Arrays.Atom_Species(iat, ipat);
         float f, fpp;
         factors.get(sp, f, fpp);
@@ -784,14 +786,17 @@ void Calc_Crystal_SF_Simple(int ipat, int iref, int iph, int Nsym, int Nat, int 
             if (np != 0) Add_Deriv(np, Multiplier_Sign(iat, slot) * D);
         };
         const float C = at.X[Cr], S = at.X[Sr];
-        for (int m = 1; m <= 3; ++m) put(m, wc * at.dpos[Cr][m - 1] + ws * at.dpos[Sr][m - 1]);
-        put(4, -s2 * (wc * C + ws * S));
-        put(5, wcu * C + wsu * S);
+        for (int m = 1; m <= 3; ++m)
+            put(atom_slot::X + m - 1, wc * at.dpos[Cr][m - 1] + ws * at.dpos[Sr][m - 1]);
+        put(atom_slot::Biso, -s2 * (wc * C + ws * S));
+        put(atom_slot::Occ, wcu * C + wsu * S);
         if (Atom_Arrays.N_t(iat) <= 1) continue;
-        for (int u = 0; u < 6; ++u) put(13 + u, wc * at.dbeta[Cr][u] + ws * at.dbeta[Sr][u]);
+        for (int u = 0; u < 6; ++u)
+            put(atom_slot::B11 + u, wc * at.dbeta[Cr][u] + ws * at.dbeta[Sr][u]);
         if (at.object < 0) continue;
         // F2 = Occ Tiso Gi of the last operator: its derivative enters c and p.
-        const float occ_tiso = Atom_Arrays.xl(iat, 5) * std::exp(-Atom_Arrays.xl(iat, 4) * s2);
+        const float occ_tiso = Atom_Arrays.xl(iat, atom_slot::Occ) *
+                               std::exp(-Atom_Arrays.xl(iat, atom_slot::Biso) * s2);
         const float w2 = friedel ? 2.0f * (c * C + p * S) : 2.0f * (B * C - A * S);
         const Object_Work& ow = object_work[at.object];
         for (int slot = First_Object_Slot; slot <= Last_Object_Slot; ++slot) {

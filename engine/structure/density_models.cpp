@@ -161,7 +161,7 @@ void Orbital_Form_Factor(int l, int ipat, int iat, float s2, const Vec3& h, floa
         sum_u2 += u[k] * u[k];
     }
     const int zeff_slot = 21 + 2 * (nb - 1);
-    const float occ = Atom_Arrays.xl(iat, 19), zeff = Atom_Arrays.xl(iat, zeff_slot);
+    const float occ = Atom_Arrays.xl(iat, density_slot::Occ), zeff = Atom_Arrays.xl(iat, zeff_slot);
     float jl[4] = {0, 0, 0, 0}, djl[4] = {0, 0, 0, 0};
     Orbital_Radials(l, ipat, iat, s2, zeff, jl, djl);
     // w_K = (-1)^(L/2) <j_L> Y_K, and the same with d<j_L>.
@@ -292,7 +292,7 @@ void Calc_DISP_Form_Factor(int iat, float s2, const Vec3& v, float& F_re, float&
     }
     float u[4];
     for (int i = 0; i < 4; ++i) u[i] = P[i] / N;
-    const float occ = Atom_Arrays.xl(iat, 19);
+    const float occ = Atom_Arrays.xl(iat, density_slot::Occ);
     const float zp = Atom_Arrays.xl(iat, 27), zs = Atom_Arrays.xl(iat, 28);
     const int rec = Atom_Arrays.Density_Model_Number(iat);
     const auto record = [&](int i) {

@@ -100,7 +100,7 @@ void Basis_SF(int ipat, int iref, int iph, int Nsym, int Nat, int offset, int Ce
     const mag::Cell_In_Pattern cell = mag::Pattern_Cell(iph, ipat);
     mag::Fill_Call_Operators(iph, Nsym, hp, call_ops);
     if (Phase_Flags.Phase_Prepared_Flag(iph) == 0) {
-        mag::Reduce_Magnetic_Phases(Nat, offset, 12);
+        mag::Reduce_Magnetic_Phases(Nat, offset, moment_slot::MagPh);
         Phase_Flags.Phase_Prepared_Flag(iph) = 1;
     }
     const bool derivs = !fast && sf::Derivatives_Wanted(iph);
@@ -202,7 +202,7 @@ struct Helix_Moments {
 std::vector<Helix_Moments> helix_moments(NATS + 1);
 
 void Prepare_Helices(int ipat, int iph, int Nat, int offset) {
-    mag::Reduce_Magnetic_Phases(Nat, offset, 12);
+    mag::Reduce_Magnetic_Phases(Nat, offset, moment_slot::MagPh);
     const mag::Cell_In_Pattern cell = mag::Pattern_Cell(iph, ipat);
     for (int j = 1; j <= Nat; ++j) {
         const int iat = offset + j;
@@ -425,7 +425,7 @@ void Calc_SF_Jbt5(int ipat, int iref, int iph, int Nsym, int Nat, int offset, in
                     {ct * cp * sf::Deg_To_Rad, ct * sp * sf::Deg_To_Rad, -st * sf::Deg_To_Rad});
             }
         }
-        mag::Reduce_Magnetic_Phases(Nat, offset, 8);
+        mag::Reduce_Magnetic_Phases(Nat, offset, cone_slot::MagPh);
         Phase_Flags.Phase_Prepared_Flag(iph) = 1;
     }
     // The cosine of the angle between the axis and the scattering vector.

@@ -41,7 +41,7 @@ void Spherical_Moment(float m, float phi, float theta, RVec3& v, RVec3& d_mod, R
 }
 
 void Prepare_Moments(int ipat, int iph, int Nat, int offset) {
-    mag::Reduce_Magnetic_Phases(Nat, offset, 12);
+    mag::Reduce_Magnetic_Phases(Nat, offset, moment_slot::MagPh);
     const mag::Cell_In_Pattern cell = mag::Pattern_Cell(iph, ipat);
     const bool spherical = Phase_Flags.Jbt(iph) < 0;
     for (int j = 1; j <= Nat; ++j) {

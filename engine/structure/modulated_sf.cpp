@@ -125,7 +125,7 @@ void Calc_SF_Jbt15(int ipat, int iref, int iph, int Nsym, int Nat, int offset, i
     Calc_Supercell_From_K(iph, nk, M);
     const int ncells = M[0] * M[1] * M[2];
     if (Phase_Flags.Phase_Prepared_Flag(iph) == 0) {
-        mag::Reduce_Magnetic_Phases(Nat, offset, 12);
+        mag::Reduce_Magnetic_Phases(Nat, offset, moment_slot::MagPh);
         // A phase with magnetic atoms leaves the flag to its magnetic structure factor, which
         // also turns the moments into their working form for the cycle: claiming it here would
         // leave the moments of an earlier phase or cycle in place. The reduction is idempotent,

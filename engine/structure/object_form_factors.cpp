@@ -40,7 +40,7 @@ std::array<Oriented_Object, Max_Oriented_Objects + 1> objects;
 int cached_cycle = INT_MIN;
 
 float FF(int iat, int n) {
-    return Atom_Arrays.xl(iat, 18 + n);
+    return Atom_Arrays.xl(iat, Form_Factor_Slot(n));
 }
 
 // 3 (sin x - x cos x) / x^3 and its derivative, in double precision with the series near 0.
@@ -131,7 +131,8 @@ void List_Object(int iat, std::string_view typ, const Shape_Parameters& ff) {
     const auto line = [](const std::string& s) { Write_Line(Listing_Unit, s); };
     line("");
     line(Format_Text("(A,A,4X,3F8.5)", " ==> " + quarnel::Padded(Atom_Arrays.Atom_Label(iat), 6),
-                     Atom_Arrays.xl(iat, 1), Atom_Arrays.xl(iat, 2), Atom_Arrays.xl(iat, 3)));
+                     Atom_Arrays.xl(iat, atom_slot::X), Atom_Arrays.xl(iat, atom_slot::Y),
+                     Atom_Arrays.xl(iat, atom_slot::Z)));
     if (elli) {
         line(Format_Text("(A,F6.3,A,F6.3,A,F6.3,A,F7.3)", "       R1=", ff[1], "   R2=", ff[2],
                          "   R3=", ff[3], "   Exc.=", ff[4]));
