@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/io/run_io.h"
-#include "engine/reports/report_common.h"
+#include "engine/reports/atom_results.h"
 #include "engine/storage/data_model.h"
 #include "numerics/runtime_format.h"
 
@@ -24,13 +24,10 @@ std::string label6(int atom) {
     return l;
 }
 
-// The common update of slot s of atom i, into the context's work arrays.
-void update_slot(const Atom_Block_Context& c, int i, int s, float relax) {
-    auto& at = Atom_Arrays;
-    const Report_Update u = Update_Report_Value(at.xl(i, s), at.xl_Code(i, s), at.xl_Number(i, s),
-                                                relax, *c.stored, *c.out_of_limits);
-    c.slot_shift[s] = u.shift;
-    c.slot_sigma[s] = u.sigma;
+// What the update of one block left of atom i of the context's phase.
+const Atom_Slot_Results& result_of(const std::vector<Atom_Slot_Results>& block,
+                                   const Atom_Block_Context& c, int i) {
+    return block[static_cast<std::size_t>(i - c.offset - 1)];
 }
 
 bool atom_table(int phase) {
@@ -39,7 +36,7 @@ bool atom_table(int phase) {
 }
 
 void displacement_sets(const Atom_Block_Context& c) {
-    auto& at = Atom_Arrays;
+    const auto& at = Atom_Arrays;
     const int u = c.phase;
     if (c.out)
         rt::Write_Formatted(7, "(/,/,a,/,/,a)",
@@ -50,17 +47,13 @@ void displacement_sets(const Atom_Block_Context& c) {
         rt::Write_Formatted(8, "(/,a,/,/,a,/)", " ==> Atomic Displacement parameters:",
                             "  Name     Dx    sDx    Dy    sDy    Dz    sDz    sD     DPhas   "
                             "sDPhas");
-    auto V = [&](int i, int s) { return at.xl(i, s); };
-    auto D = [&](int s) { return c.slot_shift[s]; };
-    auto S = [&](int s) { return c.slot_sigma[s]; };
-    auto P = [&](int s) { return static_cast<int>(c.slot_sigma[s] * 100000.0f); };
     for (int i = c.offset + 1; i <= c.offset + Phase_Flags.Nat(u) && i <= NATS; ++i) {
+        const Atom_Slot_Results& r = result_of(Atom_Update.displacements, c, i);
+        auto V = [&](int, int s) { return r.value[s]; };
+        auto D = [&](int s) { return r.shift[s]; };
+        auto S = [&](int s) { return r.sigma[s]; };
+        auto P = [&](int s) { return static_cast<int>(r.sigma[s] * 100000.0f); };
         const int sets = std::clamp(at.Nki(i), 0, wave_slot::Max_Waves);
-        for (int j = 1; j <= sets; ++j)
-            for (int s = wave_slot::Wave_Slot(j, 1); s <= wave_slot::Wave_Slot(j, 7); ++s) {
-                update_slot(c, i, s, Run_Controls.R_at);
-                if (c.slot_sigma[s] >= 1.0f) c.slot_sigma[s] = 0.999999f;
-            }
         const std::string label = label6(i);
         for (int j = 1; j <= std::max(sets, 1); ++j) {
             const int b = wave_slot::Wave_Slot(j, 1);
@@ -94,7 +87,7 @@ void displacement_sets(const Atom_Block_Context& c) {
 }
 
 void betas_or_rigid_body(const Atom_Block_Context& c) {
-    auto& at = Atom_Arrays;
+    const auto& at = Atom_Arrays;
     const int u = c.phase;
     const bool rigid = std::abs(Phase_Flags.Jbt(u)) == 4;
     bool any_refined = false;
@@ -129,14 +122,13 @@ void betas_or_rigid_body(const Atom_Block_Context& c) {
     }
     namespace rs = rigid_slot;
     namespace as = atom_slot;
-    const int first = rigid ? rs::Coord1 : as::B11, last = rigid ? rs::Chi : as::B23;
     const float fx = c.coord_factors[0], fy = c.coord_factors[1], fz = c.coord_factors[2];
     for (int i = c.offset + 1; i <= c.offset + Phase_Flags.Nat(u) && i <= NATS; ++i) {
-        for (int s = first; s <= last; ++s) update_slot(c, i, s, Run_Controls.R_an);
+        const Atom_Slot_Results& r = result_of(Atom_Update.betas, c, i);
         const std::string label = label6(i);
-        auto V = [&](int s) { return at.xl(i, s); };
-        auto D = [&](int s) { return c.slot_shift[s]; };
-        auto S = [&](int s) { return c.slot_sigma[s]; };
+        auto V = [&](int s) { return r.value[s]; };
+        auto D = [&](int s) { return r.shift[s]; };
+        auto S = [&](int s) { return r.sigma[s]; };
         if (!rigid) {
             if (c.out) {
                 float t[18];
@@ -199,7 +191,7 @@ void betas_or_rigid_body(const Atom_Block_Context& c) {
 }
 
 void form_factors(const Atom_Block_Context& c) {
-    auto& at = Atom_Arrays;
+    const auto& at = Atom_Arrays;
     const int u = c.phase;
     if (c.out) {
         rt::Write_Formatted(7, "(/,1x,a,a,/)", "=>", "Form-Factor Parameters and ADPs:");
@@ -224,35 +216,21 @@ void form_factors(const Atom_Block_Context& c) {
     const bool rigid = Phase_Flags.Jbt(u) == 4;
     for (int i = c.offset + 1; i <= c.offset + Phase_Flags.Nat(u) && i <= NATS; ++i) {
         if (rigid && at.N_t(i) < 4) continue;
-        for (int s = atom_slot::B11; s <= NAT_P; ++s) {
-            const int n = at.xl_Number(i, s);
-            const float m = at.xl_Code(i, s);
-            c.slot_shift[s] = c.slot_sigma[s] = 0.0f;
-            if (!Report_Refined(n)) continue;
-            Report_Update up{Run_Controls.R_an * m * Parameter_Arrays.VX(n), Report_Sigma(n, m)};
-            if (std::fabs(up.shift) > 10.0f) {
-                // A shift out of all proportion is refused: the parameter keeps its value.
-                up = {};
-                Write_Message(" Warning! A form-factor parameter is undergoing a crazy variation!");
-                Write_Message(" Program is fixing such parameter to its previous value! ");
-                rt::Write_Formatted(
-                    7, "(/,a,/,a)",
-                    " ----> Warning! Some form-factor parameter is undergoing a crazy variation!",
-                    "       Program is fixing such parameter to its previous value (s.d. "
-                    "unreliable)");
-            }
-            if (Run_Controls.Nre != 0)
-                Apply_Limited_Shift(at.xl(i, s), up.shift, m, n, *c.out_of_limits);
-            else
-                at.xl(i, s) += up.shift;
-            Store_Report_Value(n, m, at.xl(i, s), up, *c.stored);
-            c.slot_shift[s] = up.shift;
-            c.slot_sigma[s] = up.sigma;
+        // The warnings of the shifts the update refused come before the atom's lines.
+        for (int k = 0; k < Atom_Update.refused[static_cast<std::size_t>(i - c.offset - 1)]; ++k) {
+            Write_Message(" Warning! A form-factor parameter is undergoing a crazy variation!");
+            Write_Message(" Program is fixing such parameter to its previous value! ");
+            rt::Write_Formatted(
+                7, "(/,a,/,a)",
+                " ----> Warning! Some form-factor parameter is undergoing a crazy variation!",
+                "       Program is fixing such parameter to its previous value (s.d. "
+                "unreliable)");
         }
+        const Atom_Slot_Results& r = result_of(Atom_Update.form_factors, c, i);
         const std::string label = label6(i);
-        auto V = [&](int s) { return at.xl(i, s); };
-        auto D = [&](int s) { return c.slot_shift[s]; };
-        auto S = [&](int s) { return c.slot_sigma[s]; };
+        auto V = [&](int s) { return r.value[s]; };
+        auto D = [&](int s) { return r.shift[s]; };
+        auto S = [&](int s) { return r.sigma[s]; };
         auto triples = [&](int a, int b) {
             std::vector<float> t;
             for (int s = a; s <= b; ++s) t.insert(t.end(), {V(s), D(s), S(s)});
@@ -313,9 +291,6 @@ void Write_Atom_Model_Blocks(const Atom_Block_Context& c) {
     const auto& pf = Phase_Flags;
     const int u = c.phase;
     if (!atom_table(u) || pf.Nat(u) <= 0) return;
-    if (!c.stored || !c.out_of_limits || c.slot_shift.size() <= NAT_P ||
-        c.slot_sigma.size() <= NAT_P)
-        return;
     const int level = pf.Phase_Atom_Class(u);
     if (std::abs(pf.Jbt(u)) == 15 && pf.DepMat(u) != 0) displacement_sets(c);
     if (level == 1 || level == 3 || level == 4 || c.beta_mark) betas_or_rigid_body(c);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/reports/atom_results.h"
 #include "engine/reports/moment_moduli.h"
 #include "engine/reports/report_common.h"
 #include "engine/storage/data_model.h"
@@ -129,31 +130,13 @@ void write_headers(Form form, int phase, bool listing, bool final) {
     }
 }
 
-// Domain populations: update, renormalisation and their lines.
-void report_domains(int phase, int& out_of_limits, bool listing, bool final,
-                    std::vector<char>& stored) {
+// Domain populations, as the update left them: their lines.
+void report_domains(int phase, bool listing, bool final) {
     const int set = Phase_Flags.Mag_Domain_Set(phase);
     if (set < 1 || set > Max_Mag_Domain_Sets) return;
-    auto& rec = Phase_Flags.Mag_Domain_Sets(set);
+    const auto& rec = Phase_Flags.Mag_Domain_Sets(set);
     const int nd = std::clamp(rec.Domain_Count, 0, Max_Mag_Domains);
-    std::array<std::array<Report_Update, Max_Mag_Domains + 1>, 3> up{};
-    for (int i = 1; i <= nd; ++i)
-        for (int j = 1; j <= 2; ++j) {
-            const int n = static_cast<int>(rec.Population_Numbers(j, i));
-            up[j][i] = Update_Report_Value(rec.Populations(j, i), rec.Population_Codes(j, i), n,
-                                           Run_Controls.R_pr, stored, out_of_limits, true);
-        }
-    if (nd > 0) {
-        float sum = 0.0f;
-        if (!rec.Chirality) {
-            for (int i = 1; i < nd; ++i) sum += rec.Populations(1, i);
-            rec.Populations(1, nd) = 1.0f - sum;
-        } else {
-            for (int i = 1; i <= nd; ++i) sum += rec.Populations(1, i);
-            for (int i = 1; i < nd; ++i) sum += rec.Populations(2, i);
-            rec.Populations(2, nd) = 1.0f - sum;
-        }
-    }
+    const auto& up = Atom_Update.domains;
     if (listing) {
         rt::Write_Formatted(7, "(/,/,a,/)",
                             " ==>  MAGNETIC DOMAIN POPULATIONS (value, shift, sigma): ");
@@ -179,55 +162,22 @@ void report_domains(int phase, int& out_of_limits, bool listing, bool final,
     }
 }
 
-// Positions of the atoms of the first earlier symmetry-mode phase tagged "magph<e>".
-struct Mode_Link {
-    std::vector<std::string> labels;
-    std::vector<std::array<float, 3>> positions;
-};
-
-Mode_Link find_mode_link(int e) {
-    Mode_Link link;
-    const auto& pf = Phase_Flags;
-    if (!Run_Controls.Symmetry_Mode_Switch || e <= 1) return link;
-    std::string tag = "magph" + std::to_string(e);
-    tag.resize(7, ' ');
-    for (int i = 1; i < e; ++i) {
-        if (std::abs(pf.Jbt(i)) != 6) continue;
-        std::string name = pf.Phase_Name(i);
-        if (name.find(tag) == std::string::npos &&
-            !(tag.back() == ' ' && name.size() >= 6 &&
-              name.compare(name.size() - 6, 6, tag, 0, 6) == 0))
-            continue;
-        const int before = [&] {
-            int o = 0;
-            for (int q = 1; q < i; ++q) o += pf.Nat(q);
-            return o;
-        }();
-        const auto& at = Atom_Arrays;
-        const int rows =
-            Mode_Table.allocated() && i <= Mode_Table.extent(2) ? Mode_Table.extent(1) : 0;
-        const int nrow = std::min(pf.N_Vector_Modes(i), rows);
-        for (int a = before + 1; a <= before + pf.Nat(i); ++a) {
-            std::array<float, 3> pos{at.xl(a, atom_slot::X), at.xl(a, atom_slot::Y),
-                                     at.xl(a, atom_slot::Z)};
-            for (int c = 0; c < 3; ++c)
-                for (int r = 1; r <= nrow; ++r) {
-                    const Symmetry_Mode_Record& m = Mode_Table(r, i);
-                    if (m.Atm != at.Atom_Label(a) || m.Nm < 1 || 97 + m.Nm > MPAR) continue;
-                    pos[c] += m.Coeff * m.V(c + 1) *
-                              Phase_Pattern_Params.Phase_Param_Values(i, Amplitude_Slot(m.Nm), 1);
-                }
-            link.labels.push_back(at.Atom_Label(a));
-            link.positions.push_back(pos);
-        }
-        break;
-    }
-    return link;
+std::string label6(int atom) {
+    std::string l = Atom_Arrays.Atom_Label(atom);
+    l.resize(6, ' ');
+    return l;
 }
 
-// The cosines of the angles of the stored cell of the first refined pattern the phase
-// contributes to; the phase's own cell when there is none or it holds no angles yet.
-std::array<float, 3> stored_cell_cosines(int phase) {
+int trunc_int(float x) {
+    return static_cast<int>(x);
+}
+int nint(float x) {
+    return static_cast<int>(std::lround(x));
+}
+
+}  // namespace
+
+std::array<float, 3> Stored_Cell_Cosines(int phase) {
     const auto& pb = Pattern_Block;
     std::array<float, 3> angles{};
     const auto& cell = Phase_Flags.Phase_Cell(phase);
@@ -242,52 +192,34 @@ std::array<float, 3> stored_cell_cosines(int phase) {
     return {quarnel::Cos_Deg(angles[0]), quarnel::Cos_Deg(angles[1]), quarnel::Cos_Deg(angles[2])};
 }
 
-std::string label6(int atom) {
-    std::string l = Atom_Arrays.Atom_Label(atom);
-    l.resize(6, ' ');
-    return l;
+int Magnetic_Last_Slot(int phase, int spherical) {
+    const int jbt = Phase_Flags.Jbt(phase);
+    if (std::abs(jbt) == 5) return cone_slot::Last;
+    if (spherical == 0 && Phase_Flags.Isy(phase) == -2) return basis_slot::Last;
+    return moment_slot::MagPh;
 }
 
-int trunc_int(float x) {
-    return static_cast<int>(x);
-}
-int nint(float x) {
-    return static_cast<int>(std::lround(x));
-}
-
-// The fraction of a turn with the sign of the value.
-float turn_fraction(float v) {
-    return v - std::trunc(v);
-}
-
-}  // namespace
-
-void Write_Magnetic_Report(int nat, int phase, int offset, int& out_of_limits, int spherical,
-                           bool listing, bool final, std::vector<char>& stored,
+void Write_Magnetic_Report(int nat, int phase, int offset, int spherical, bool listing, bool final,
                            const Magnetic_Restraint_Fit& fit) {
     const auto& pf = Phase_Flags;
-    auto& at = Atom_Arrays;
+    const auto& at = Atom_Arrays;
     const int jbt = pf.Jbt(phase);
     const int hel = pf.Hel(phase);
     const int isy = pf.Isy(phase);
     const bool rpa = final && Run_Controls.Rpa > 0;
 
-    report_domains(phase, out_of_limits, listing, final, stored);
+    report_domains(phase, listing, final);
 
     Form form;
-    int last_slot = moment_slot::MagPh;
     if (std::abs(jbt) == 5) {
         form = Form::User;
-        last_slot = cone_slot::Last;
     } else if (spherical == 0) {
         form = isy == -2 ? Form::Basis : Form::Cartesian;
-        if (isy == -2) last_slot = basis_slot::Last;
     } else {
         form = hel == 2 ? Form::Angles : Form::Spherical;
     }
     write_headers(form, phase, listing, final);
 
-    const Mode_Link link = find_mode_link(phase);
     const auto& cell = pf.Phase_Cell(phase);
     const int nvk = pf.Nvk(phase);
 
@@ -302,40 +234,7 @@ void Write_Magnetic_Report(int nat, int phase, int offset, int& out_of_limits, i
                 v > 0 ? v : (pf.Nvk_Sign(phase) == "Y" ? nvk / 2 + std::abs(v) : std::abs(v) + 1);
             imag_suppressed = k >= 1 && k <= N_EQ && pf.K_Minus_K_Flag(phase, k) == 1;
         }
-        for (std::size_t q = 0; q < link.labels.size(); ++q)
-            if (link.labels[q] == at.Atom_Label(N)) {
-                for (int c = 0; c < 3; ++c) at.xl(N, atom_slot::X + c) = link.positions[q][c];
-                break;
-            }
-
-        std::array<Report_Update, 16> up{};
-        for (int s = atom_slot::P6; s <= last_slot; ++s) {
-            const int n = at.xl_Number(N, s);
-            const float m = at.xl_Code(N, s);
-            if (n == 0) continue;
-            float& value = at.xl(N, s);
-            up[s] = Shift_Report_Value(value, m, n, Run_Controls.R_at, out_of_limits);
-            if (hel == 2) {
-                namespace hs = helix_slot;
-                if (std::fabs(at.xl(N, hs::Mr)) < 0.0001f) at.xl(N, hs::Mr) = 0.0001f;
-                if (std::fabs(at.xl(N, hs::Mi)) < 0.0001f) at.xl(N, hs::Mi) = 0.0001f;
-                if (s >= hs::Chi && s <= hs::Theta) value = std::fmod(value, 360.0f);
-            } else {
-                namespace ss = spherical_slot;
-                // The angles of a spherical moment (not its moduli nor its phase).
-                if (spherical == 1 && s != ss::Rm && s != ss::Im && s != ss::MagPh)
-                    value = std::fmod(value, 360.0f);
-                if (jbt < 0 && std::fabs(at.xl(N, ss::Rm)) < 0.001f) at.xl(N, ss::Rm) = 0.001f;
-                if (jbt == 5) {
-                    // Every angle of the cone: all but the moment and its phase.
-                    if (s == cone_slot::Phic || s > cone_slot::MagPh)
-                        value = std::fmod(value, 360.0f);
-                } else if (s == moment_slot::MagPh) {
-                    value = turn_fraction(value);
-                }
-            }
-            Store_Report_Value(n, m, value, up[s], stored);
-        }
+        const auto& up = Atom_Update.moments[static_cast<std::size_t>(L - 1)];
         auto V = [&](int s) { return at.xl(N, s); };
         auto D = [&](int s) { return up[s].shift; };
         auto S = [&](int s) { return up[s].sigma; };
@@ -410,33 +309,7 @@ void Write_Magnetic_Report(int nat, int phase, int offset, int& out_of_limits, i
             continue;
         }
 
-        const std::array<float, 3> cosines = stored_cell_cosines(phase);
-        const float ca = cosines[0], cb = cosines[1], cg = cosines[2];
-        if (isy != -2 && hel == 1) {
-            namespace ms = moment_slot;
-            namespace ss = spherical_slot;
-            if (jbt == 1 && at.xl_Number(N, ms::Rz) != 0) {
-                const float Rx = V(ms::Rx), Ry = V(ms::Ry), Rz = V(ms::Rz), Ix = V(ms::Ix),
-                            Iy = V(ms::Iy);
-                const float den = Rx * cb + Rz + Ry * ca;
-                if (den != 0.0f)
-                    at.xl(N, ms::Iz) =
-                        -(Rx * Ix + Ry * Iy + (Rx * Iy + Ry * Ix) * cg + (Ix * cb + Iy * ca) * Rz) /
-                        den;
-            } else if (jbt == -1 && at.xl_Number(N, ss::Rphi) != 0) {
-                const float Rtheta = V(ss::Rtheta), Itheta = V(ss::Itheta);
-                if (std::fabs(Rtheta - Itheta) > 90.0f) {
-                    at.xl(N, ss::Iphi) = V(ss::Rphi);
-                    at.xl(N, ss::Itheta) = Rtheta + 90.0f;
-                } else {
-                    const float cot_r = quarnel::Cos_Deg(Rtheta) / quarnel::Sin_Deg(Rtheta);
-                    const float cot_i = quarnel::Cos_Deg(Itheta) / quarnel::Sin_Deg(Itheta);
-                    const float arg = std::clamp(-cot_r * cot_i, -1.0f, 1.0f);
-                    if (std::isfinite(arg))
-                        at.xl(N, ss::Iphi) = V(ss::Rphi) + std::acos(arg) * 57.29578f;
-                }
-            }
-        }
+        const std::array<float, 3> cosines = Stored_Cell_Cosines(phase);
         const bool imaginary = !imag_suppressed && pf.Phase_Atom_Class(phase) == 2;
         // The real and imaginary parts: Rx Ry Rz and Ix Iy Iz, or their spherical forms.
         const Moment_Part real = Atom_Moment_Part(N, moment_slot::Rx);
