@@ -207,6 +207,8 @@ void Write_Magnetic_Report(int nat, int phase, int offset, int spherical, bool l
     const int hel = pf.Hel(phase);
     const int isy = pf.Isy(phase);
     const bool rpa = final && Run_Controls.Rpa > 0;
+    namespace ms = moment_slot;
+    namespace ss = spherical_slot;
 
     report_domains(phase, listing, final);
 
@@ -316,15 +318,20 @@ void Write_Magnetic_Report(int nat, int phase, int offset, int spherical, bool l
         const Moment_Part imag = Atom_Moment_Part(N, moment_slot::Ix);
         if (spherical == 1) {
             if (listing)
-                rt::Write_Formatted(7, "(1x,a,2x,3(3f8.3,1x),3f7.4)", label, V(6), D(6), S(6), V(7),
-                                    D(7), S(7), V(8), D(8), S(8), V(12), D(12), S(12));
+                rt::Write_Formatted(7, "(1x,a,2x,3(3f8.3,1x),3f7.4)", label, V(ss::Rm), D(ss::Rm),
+                                    S(ss::Rm), V(ss::Rphi), D(ss::Rphi), S(ss::Rphi), V(ss::Rtheta),
+                                    D(ss::Rtheta), S(ss::Rtheta), V(ss::MagPh), D(ss::MagPh),
+                                    S(ss::MagPh));
             if (final) {
                 rt::Write_Formatted(8, "(1x,a,1x,3(f8.3,'(',f6.3,')',1x),2x,f7.4,'(',i4,')')",
-                                    label, V(6), S(6), V(7), S(7), V(8), S(8), V(12),
-                                    trunc_int(10000.0f * S(12)));
+                                    label, V(ss::Rm), S(ss::Rm), V(ss::Rphi), S(ss::Rphi),
+                                    V(ss::Rtheta), S(ss::Rtheta), V(ss::MagPh),
+                                    trunc_int(10000.0f * S(ss::MagPh)));
                 if (rpa) {
-                    rt::Write_Formatted(2, "(a,a,4f10.5)", "SPHR ", label, V(6), V(7), V(8), V(12));
-                    rt::Write_Formatted(2, "(a,4f10.5)", "SIGM     ", S(6), S(7), S(8), S(12));
+                    rt::Write_Formatted(2, "(a,a,4f10.5)", "SPHR ", label, V(ss::Rm), V(ss::Rphi),
+                                        V(ss::Rtheta), V(ss::MagPh));
+                    rt::Write_Formatted(2, "(a,4f10.5)", "SIGM     ", S(ss::Rm), S(ss::Rphi),
+                                        S(ss::Rtheta), S(ss::MagPh));
                 }
                 const Moment_Components c = Components_From_Spherical(real, cell);
                 rt::Write_Formatted(8, "(1x,a,1x,3(f8.3,'(',f6.3,')',1x))", "    ", c.value[0],
@@ -332,14 +339,18 @@ void Write_Magnetic_Report(int nat, int phase, int offset, int spherical, bool l
             }
             if (imaginary) {
                 if (listing)
-                    rt::Write_Formatted(7, "(9x,3(3f8.3,1x),a)", V(9), D(9), S(9), V(10), D(10),
-                                        S(10), V(11), D(11), S(11), "-> Imaginary components");
+                    rt::Write_Formatted(7, "(9x,3(3f8.3,1x),a)", V(ss::Im), D(ss::Im), S(ss::Im),
+                                        V(ss::Iphi), D(ss::Iphi), S(ss::Iphi), V(ss::Itheta),
+                                        D(ss::Itheta), S(ss::Itheta), "-> Imaginary components");
                 if (final) {
                     rt::Write_Formatted(8, "(8x,3(f8.3,'(',f6.3,')',1x),'-> Imag. components')",
-                                        V(9), S(9), V(10), S(10), V(11), S(11));
+                                        V(ss::Im), S(ss::Im), V(ss::Iphi), S(ss::Iphi),
+                                        V(ss::Itheta), S(ss::Itheta));
                     if (rpa) {
-                        rt::Write_Formatted(2, "(a,a,3f10.5)", "SPHI ", label, V(9), V(10), V(11));
-                        rt::Write_Formatted(2, "(a,3f10.5)", "SIGM     ", S(9), S(10), S(11));
+                        rt::Write_Formatted(2, "(a,a,3f10.5)", "SPHI ", label, V(ss::Im),
+                                            V(ss::Iphi), V(ss::Itheta));
+                        rt::Write_Formatted(2, "(a,3f10.5)", "SIGM     ", S(ss::Im), S(ss::Iphi),
+                                            S(ss::Itheta));
                     }
                     const Moment_Components c = Components_From_Spherical(imag, cell);
                     rt::Write_Formatted(8, "(6x,3(f8.3,'(',f6.3,')',1x),'-> Imag. components',/)",
@@ -351,37 +362,43 @@ void Write_Magnetic_Report(int nat, int phase, int offset, int spherical, bool l
         }
         const Moment_Modulus M = Modulus_From_Components(real, cell, cosines, true);
         if (final) {
-            rt::Write_Formatted(8, "(1x,a,1x,3(f7.3,'(',i3,')',1x),2x,2(f7.4,'(',i4,')',3x))",
-                                label, V(6), trunc_int(1000.0f * S(6)), V(7),
-                                trunc_int(1000.0f * S(7)), V(8), trunc_int(1000.0f * S(8)), M.value,
-                                trunc_int(10000.0f * M.sigma), V(12), trunc_int(10000.0f * S(12)));
+            rt::Write_Formatted(
+                8, "(1x,a,1x,3(f7.3,'(',i3,')',1x),2x,2(f7.4,'(',i4,')',3x))", label, V(ms::Rx),
+                trunc_int(1000.0f * S(ms::Rx)), V(ms::Ry), trunc_int(1000.0f * S(ms::Ry)),
+                V(ms::Rz), trunc_int(1000.0f * S(ms::Rz)), M.value, trunc_int(10000.0f * M.sigma),
+                V(ms::MagPh), trunc_int(10000.0f * S(ms::MagPh)));
             if (rpa) {
-                rt::Write_Formatted(2, "(a,a,5f10.5)", "MOMR ", label, V(6), V(7), V(8), M.value,
-                                    V(12));
-                rt::Write_Formatted(2, "(a,5f10.5)", "SIGM     ", S(6), S(7), S(8), M.sigma, S(12));
+                rt::Write_Formatted(2, "(a,a,5f10.5)", "MOMR ", label, V(ms::Rx), V(ms::Ry),
+                                    V(ms::Rz), M.value, V(ms::MagPh));
+                rt::Write_Formatted(2, "(a,5f10.5)", "SIGM     ", S(ms::Rx), S(ms::Ry), S(ms::Rz),
+                                    M.sigma, S(ms::MagPh));
             }
         }
         if (listing)
-            rt::Write_Formatted(7, "(1x,a,2x,3(3f7.3,1x),2(f8.4,1x),3f7.4)", label, V(6), D(6),
-                                S(6), V(7), D(7), S(7), V(8), D(8), S(8), M.value, M.sigma, V(12),
-                                D(12), S(12));
+            rt::Write_Formatted(7, "(1x,a,2x,3(3f7.3,1x),2(f8.4,1x),3f7.4)", label, V(ms::Rx),
+                                D(ms::Rx), S(ms::Rx), V(ms::Ry), D(ms::Ry), S(ms::Ry), V(ms::Rz),
+                                D(ms::Rz), S(ms::Rz), M.value, M.sigma, V(ms::MagPh), D(ms::MagPh),
+                                S(ms::MagPh));
         if (imaginary) {
             const Moment_Modulus MI = Modulus_From_Components(imag, cell, cosines, false);
             if (final) {
-                rt::Write_Formatted(8, "(6x,3(f7.3,'(',i3,')',1x),2x,f7.4,'(',i4,')',a)", V(9),
-                                    trunc_int(1000.0f * S(9)), V(10), trunc_int(1000.0f * S(10)),
-                                    V(11), trunc_int(1000.0f * S(11)), MI.value,
+                rt::Write_Formatted(8, "(6x,3(f7.3,'(',i3,')',1x),2x,f7.4,'(',i4,')',a)", V(ms::Ix),
+                                    trunc_int(1000.0f * S(ms::Ix)), V(ms::Iy),
+                                    trunc_int(1000.0f * S(ms::Iy)), V(ms::Iz),
+                                    trunc_int(1000.0f * S(ms::Iz)), MI.value,
                                     trunc_int(10000.0f * MI.sigma), "-> Imag. components");
                 if (rpa) {
-                    rt::Write_Formatted(2, "(a,a,4f10.5)", "MOMI ", label, V(9), V(10), V(11),
-                                        MI.value);
-                    rt::Write_Formatted(2, "(a,4f10.5)", "SIGM     ", S(9), S(10), S(11), MI.sigma);
+                    rt::Write_Formatted(2, "(a,a,4f10.5)", "MOMI ", label, V(ms::Ix), V(ms::Iy),
+                                        V(ms::Iz), MI.value);
+                    rt::Write_Formatted(2, "(a,4f10.5)", "SIGM     ", S(ms::Ix), S(ms::Iy),
+                                        S(ms::Iz), MI.sigma);
                 }
             }
             if (listing)
-                rt::Write_Formatted(7, "(9x,3(3f7.3,1x),2(f8.4,1x),3f7.4,a)", V(9), D(9), S(9),
-                                    V(10), D(10), S(10), V(11), D(11), S(11), MI.value, MI.sigma,
-                                    V(12), D(12), S(12), "-> Imaginary components");
+                rt::Write_Formatted(7, "(9x,3(3f7.3,1x),2(f8.4,1x),3f7.4,a)", V(ms::Ix), D(ms::Ix),
+                                    S(ms::Ix), V(ms::Iy), D(ms::Iy), S(ms::Iy), V(ms::Iz),
+                                    D(ms::Iz), S(ms::Iz), MI.value, MI.sigma, V(ms::MagPh),
+                                    D(ms::MagPh), S(ms::MagPh), "-> Imaginary components");
         }
     }
 

@@ -346,14 +346,15 @@ void Prepare_Modes(int iph, int Nat, int offset) {
     Phase_Flags.Modes_Prepared_Flag(iph) = 1;
 }
 
-// The derivatives D of the position slots 1-3 of atom iat; a position without a parameter of its
-// own in a phase of kind 6 passes its derivative on to the mode amplitudes that move it.
+// The derivatives D of the position slots X, Y, Z of atom iat; a position without a parameter of
+// its own in a phase of kind 6 passes its derivative on to the mode amplitudes that move it.
 void Put_Position_Derivs(int iph, int iat, bool modes, const sf::Atom_View& P,
                          const float (&D)[3]) {
     for (int m = 1; m <= 3; ++m) {
-        const int np = P.number(m);
+        const int slot = atom_slot::X + m - 1;
+        const int np = P.number(slot);
         if (np != 0 || !modes) {
-            if (np != 0) Add_Deriv(np, P.sign(m) * D[m - 1]);
+            if (np != 0) Add_Deriv(np, P.sign(slot) * D[m - 1]);
             continue;
         }
         for (const Mode_Derivative& md : mode_derivatives[iat]) {
@@ -500,7 +501,7 @@ void Plain_Lane_Derivs(const Plain_Lanes& P, const Weights& W, bool acentric, fl
     const std::int32_t* type = &Atom_Arrays.N_t(first);
     for (int l = 0; l < count; ++l) {
         if (type[l] <= 1 || own[l] || !L.beta_derivs[l / sf::Op_Lanes]) continue;
-        for (int slot = 13; slot <= 18; ++slot)
+        for (int slot = atom_slot::B11; slot <= atom_slot::B23; ++slot)
             add(slots.number(first + l, slot), slots.sign(first + l, slot) * D[slot - 1][l]);
     }
 }
@@ -513,7 +514,7 @@ void Own_Atom_Sums(int ipat, int iph, int iat, int j, const Vec3& h, float s2, c
     const bool extra_slots = derivs && Atom_Arrays.N_t(iat) > 1;
     Atom_Work& w = atom_work[j - 1];
     if (sp >= 0) {
-        const bool beta_derivs = extra_slots && Any_Refined(iat, 13, 18);
+        const bool beta_derivs = extra_slots && Any_Refined(iat, atom_slot::B11, atom_slot::B23);
         Ranged_Atom_Sums(iph, j, h, Atom_Arrays.In(iat), Atom_Arrays.Fin(iat), r, beta,
                          Any_Beta(beta) || beta_derivs, acentric, derivs, beta_derivs);
         w.object = -1;
@@ -652,13 +653,13 @@ void Nuclear_SF(int ipat, int iref, int iph, int Nsym, int Nat, int offset, int 
             Dpos[m - 1] = scale * Dot4(w, dx);
         }
         Put_Position_Derivs(iph, iat, modes, P, Dpos);
-        put(4, -s2 * scale * Dot4(w, at.X));
-        put(5, scale * Dot4(wu, at.X));
+        put(atom_slot::Biso, -s2 * scale * Dot4(w, at.X));
+        put(atom_slot::Occ, scale * Dot4(wu, at.X));
         if (Atom_Arrays.N_t(iat) <= 1) continue;
         for (int u = 0; u < 6; ++u) {
             float db[4];
             for (int X = 0; X < 4; ++X) db[X] = at.dbeta[X][u];
-            put(13 + u, scale * Dot4(w, db));
+            put(atom_slot::B11 + u, scale * Dot4(w, db));
         }
         if (at.object < 0) continue;
         const Object_Work& ow = object_work[at.object];
@@ -729,7 +730,7 @@ void Calc_Crystal_SF_Simple(int ipat, int iref, int iph, int Nsym, int Nat, int 
         } else {
             const float F[4] = {f * tiso * occ, fpp * tiso * occ, f * tiso, fpp * tiso};
             Plain_Atom_Sums(iph, iat, j, h, r, beta, acentric, derivs,
-                            extra_slots && Any_Refined(iat, 13, 18), F);
+                            extra_slots && Any_Refined(iat, atom_slot::B11, atom_slot::B23), F);
         }
         w.F1u = f * tiso;
         w.F2u = fpp * tiso;

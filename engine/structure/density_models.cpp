@@ -190,7 +190,7 @@ void Orbital_Form_Factor(int l, int ipat, int iat, float s2, const Vec3& h, floa
     F = factor * T;
     F2 = 0.0f;
     if (!dF) return;
-    (*dF)[19] = static_cast<float>(Four_Pi * T);
+    (*dF)[density_slot::Occ] = static_cast<float>(Four_Pi * T);
     (*dF)[zeff_slot] = factor * dT;
     for (int k = 1; k < nb; ++k) (*dF)[Phi_Slot(k)] = factor * gphi[k] * sf::Deg_To_Rad;
     // Through the normalisation: d u_j / d A_k = (delta_jk - u_j u_k) / N.
@@ -370,8 +370,8 @@ void Calc_DISP_Form_Factor(int iat, float s2, const Vec3& v, float& F_re, float&
     F_im = factor * im;
     if (!dF_re || !dF_im) return;
     for (int k = 19; k <= 28; ++k) (*dF_re)[k] = (*dF_im)[k] = 0.0f;
-    (*dF_re)[19] = static_cast<float>(Four_Pi * re);
-    (*dF_im)[19] = static_cast<float>(Four_Pi * im);
+    (*dF_re)[density_slot::Occ] = static_cast<float>(Four_Pi * re);
+    (*dF_im)[density_slot::Occ] = static_cast<float>(Four_Pi * im);
     for (int k = 0; k < 4; ++k) {
         float dr = 0.0f, di = 0.0f;
         for (int j = 0; j < 4; ++j) {
@@ -452,7 +452,7 @@ void Calc_Spin_Density_Grid(int ipat, int iph, int nops, int Nat, int offset, in
         const std::string& typ = Atom_Arrays.Atom_Type(iat);
         const bool density = Is_Density_Keyword(typ);
         const sf::Atom_View P(iat);
-        const float T = std::exp(-P[4] * s2);
+        const float T = std::exp(-P[atom_slot::Biso] * s2);
         const int sp = Atom_Arrays.Atom_Species(iat, ipat);
         if (sp > 0) continue;
         float Wr = 1.0f, Wi = 0.0f, Fr = 0.0f, Fi = 0.0f;
@@ -464,7 +464,8 @@ void Calc_Spin_Density_Grid(int ipat, int iph, int nops, int Nat, int offset, in
         }
         const int rec = Atom_Arrays.Density_Model_Number(iat);
         double Sc_r = 0, Sc_i = 0, Ss_r = 0, Ss_i = 0;
-        const float beta[6] = {P[13], P[14], P[15], P[16], P[17], P[18]};
+        const float beta[6] = {P[atom_slot::B11], P[atom_slot::B22], P[atom_slot::B33],
+                               P[atom_slot::B12], P[atom_slot::B13], P[atom_slot::B23]};
         for (int g = 1; g <= nops; ++g) {
             const quarnel::Sym_Operator_Record& op = ops(g);
             const sf::Atom_Image image = sf::Image_Of_Atom(hkl, op, P, beta);
@@ -494,7 +495,7 @@ void Calc_Spin_Density_Grid(int ipat, int iph, int nops, int Nat, int offset, in
                 Ss_i += Fi * D * std::sin(phase);
             }
         }
-        const double wr = Wr * T * P[5], wi = Wi * T * P[5];
+        const double wr = Wr * T * P[atom_slot::Occ], wi = Wi * T * P[atom_slot::Occ];
         A_sum += wr * (Sc_r - Ss_i) - wi * (Ss_r + Sc_i);
         B_sum += wr * (Ss_r + Sc_i) + wi * (Sc_r - Ss_i);
     }

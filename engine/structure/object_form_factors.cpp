@@ -374,8 +374,8 @@ void Set_Object_Form_Factors(int ipat, int iph, int species, int iat, float s2,
         }
         Gr = FF(iat, 2) * static_cast<float>(phi);
         if (dGr) {
-            (*dGr)[20] = static_cast<float>(phi);
-            (*dGr)[19] = static_cast<float>(FF(iat, 2) * Q * dphi);
+            (*dGr)[Form_Factor_Slot(2)] = static_cast<float>(phi);
+            (*dGr)[Form_Factor_Slot(1)] = static_cast<float>(FF(iat, 2) * Q * dphi);
         }
         return;
     }
