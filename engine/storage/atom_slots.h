@@ -86,11 +86,13 @@ constexpr int Coefficient_Slot(int k) {
 }
 }  // namespace sash_slot
 
-// Spin-density models (types DIPO, QUAD, HXAP, DISP): the occupancy first; the multipoles of
-// MULT begin with the populations A(00+) and B(00+) of its two monopoles. The others follow the
-// model's own layout of the form-factor parameters.
+// Spin-density models (types DIPO, QUAD, HXAP, DISP): the occupancy first, and the effective
+// charges Zeff(p) and Zeff(s) of DISP; the multipoles of MULT begin with the populations A(00+)
+// and B(00+) of its two monopoles. The others follow the model's own layout of the form-factor
+// parameters.
 namespace density_slot {
 inline constexpr int Occ = 19;
+inline constexpr int Zeff_p = 27, Zeff_s = 28;
 inline constexpr int A00 = 19, B00 = 21;
 }  // namespace density_slot
 

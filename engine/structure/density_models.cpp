@@ -293,7 +293,8 @@ void Calc_DISP_Form_Factor(int iat, float s2, const Vec3& v, float& F_re, float&
     float u[4];
     for (int i = 0; i < 4; ++i) u[i] = P[i] / N;
     const float occ = Atom_Arrays.xl(iat, density_slot::Occ);
-    const float zp = Atom_Arrays.xl(iat, 27), zs = Atom_Arrays.xl(iat, 28);
+    const float zp = Atom_Arrays.xl(iat, density_slot::Zeff_p),
+                zs = Atom_Arrays.xl(iat, density_slot::Zeff_s);
     const int rec = Atom_Arrays.Density_Model_Number(iat);
     const auto record = [&](int i) {
         return rec >= 1 && rec <= NATS ? Atom_Arrays.Density_Model_Exponents(i, rec) : 0;
@@ -386,10 +387,10 @@ void Calc_DISP_Form_Factor(int iat, float s2, const Vec3& v, float& F_re, float&
         (*dF_re)[phase_slot[k]] = factor * p_re[k] * sf::Deg_To_Rad;
         (*dF_im)[phase_slot[k]] = factor * p_im[k] * sf::Deg_To_Rad;
     }
-    (*dF_re)[27] = factor * zp_re;
-    (*dF_im)[27] = factor * zp_im;
-    (*dF_re)[28] = factor * zs_re;
-    (*dF_im)[28] = factor * zs_im;
+    (*dF_re)[density_slot::Zeff_p] = factor * zp_re;
+    (*dF_im)[density_slot::Zeff_p] = factor * zp_im;
+    (*dF_re)[density_slot::Zeff_s] = factor * zs_re;
+    (*dF_im)[density_slot::Zeff_s] = factor * zs_im;
 }
 
 void Calc_Spin_Density_Model(int ipat, int iat, float s2, const Vec3& direction, float& F_re,

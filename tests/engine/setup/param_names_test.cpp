@@ -341,6 +341,8 @@ TEST_F(Param_Names, AtomSlotNamesAgreeWithTheParameterNames) {
         {0, 0, 10, sash_slot::Coefficient_Slot(1), "FF3", false},
         {0, 0, 10, density_slot::Occ, "FF1", false},
         {0, 0, 10, density_slot::B00, "FF3", false},
+        {0, 0, 10, density_slot::Zeff_p, "FF9", false},
+        {0, 0, 10, density_slot::Zeff_s, "FF10", false},
         {0, 0, 15, wave_slot::Wave_Slot(1, 1), "FF1", false},
         {0, 0, 15, wave_slot::Wave_Slot(2, 7), "FF14", false},
         {0, 0, 15, wave_slot::Wave_Slot(wave_slot::Max_Waves, 7), "FF42", false},
