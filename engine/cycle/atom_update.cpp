@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "engine/cycle/cycle_step.h"
-#include "engine/reports/atom_results.h"
 #include "engine/reports/cycle_report.h"
 #include "engine/reports/magnetic_report.h"
 #include "engine/reports/report_common.h"
+#include "engine/reports/update_results.h"
 #include "engine/storage/data_model.h"
 #include "numerics/math_core.h"
 

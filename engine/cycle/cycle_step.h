@@ -29,7 +29,7 @@ void Finish_Profile_Update(int pattern, int phase);
 
 // The atoms of phase `phase` (after `offset` atoms of the phases before it), before the phase's
 // report: the cycle's shifts of the atom table, the atom-model blocks and the magnetic slots
-// in the report's order, what each block leaves kept in Atom_Update (reports/atom_results.h).
+// in the report's order, what each block leaves kept in Atom_Update (reports/update_results.h).
 void Update_Atom_Slots(int phase, int offset);
 
 // The blocks after the atom table: displacement sets, betas or rigid-body coordinates,

@@ -5,8 +5,8 @@
 #include <array>
 
 #include "engine/cycle/cycle_step.h"
-#include "engine/reports/atom_results.h"
 #include "engine/reports/cycle_report.h"
+#include "engine/reports/update_results.h"
 #include "engine/storage/data_model.h"
 #include "engine/storage/instrument_resolution.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/io/run_io.h"
-#include "engine/reports/atom_results.h"
+#include "engine/reports/update_results.h"
 #include "engine/storage/data_model.h"
 #include "numerics/runtime_format.h"
 

@@ -2,7 +2,7 @@
 // The atom-model blocks of a phase in the cycle report, after its atom table: the atomic
 // displacement sets, the anisotropic betas or rigid-body internal coordinates, and the
 // form-factor parameters with the moment of spin-density atoms. Each writes, from what the
-// cycle step's update left in Atom_Update (reports/atom_results.h), the listing (unit 7) and the
+// cycle step's update left in Atom_Update (reports/update_results.h), the listing (unit 7) and the
 // summary (unit 8).
 
 #include <array>

@@ -8,9 +8,9 @@
 
 #include "engine/intensities/reliability_factors.h"
 #include "engine/io/run_io.h"
-#include "engine/reports/atom_results.h"
 #include "engine/reports/cycle_report.h"
 #include "engine/reports/single_crystal_report.h"
+#include "engine/reports/update_results.h"
 #include "engine/storage/data_model.h"
 #include "numerics/runtime_format.h"
 

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/reports/atom_results.h"
 #include "engine/reports/moment_moduli.h"
 #include "engine/reports/report_common.h"
+#include "engine/reports/update_results.h"
 #include "engine/storage/data_model.h"
 #include "numerics/math_core.h"
 #include "numerics/runtime_format.h"

@@ -3,7 +3,7 @@
 // (unit 7), the summary (unit 8) and the run's parameter file (unit 2) of the magnetic-domain
 // populations and the atoms' magnetic slots P6 .. P15 in the phase's own representation of
 // moments, with the fit of its moment restraints, from what the cycle step's update left
-// (Atom_Update, reports/atom_results.h).
+// (Atom_Update, reports/update_results.h).
 
 #include <array>
 

@@ -1,9 +1,10 @@
 #pragma once
-// What the cycle step's update of the atoms of a phase (Update_Atom_Slots, cycle/cycle_step.h)
-// leaves for the atom sections of the phase's report, which only write it: for each block of the
-// report and each atom, the atom's values as that block's update left them with the shifts and
-// printed deviations of the update's work arrays then, the refused form-factor shifts, the
-// magnetic moments' and domains' shifts and deviations.
+// What the cycle step's updates (cycle/cycle_step.h) leave for the report sections, which only
+// write it. The atoms of a phase (Update_Atom_Slots): for each block of the report and each
+// atom, the atom's values as that block's update left them with the shifts and printed
+// deviations of the update's work arrays then, the refused form-factor shifts, the magnetic
+// moments' and domains' shifts and deviations. The global parameters of a pattern
+// (Update_Pattern_Global_Slots): the resets whose warnings the pattern section writes.
 
 #include <array>
 #include <vector>
