@@ -86,14 +86,28 @@ constexpr int Coefficient_Slot(int k) {
 }
 }  // namespace sash_slot
 
-// Spin-density models (types DIPO, QUAD, HXAP, DISP): the occupancy first, and the effective
-// charges Zeff(p) and Zeff(s) of DISP; the multipoles of MULT begin with the populations A(00+)
-// and B(00+) of its two monopoles. The others follow the model's own layout of the form-factor
-// parameters.
+// Spin-density models. The orbitals (types DIPO, QUAD, HXAP of l = 1, 2, 3, and the sp hybrid
+// DISP with its four coefficients): the occupancy, then coefficient A of term k (0 .. 2l, or 0 ..
+// 3) each followed, from the second on, by its phase Phi, then the effective charge Zeff (Zeff(p)
+// and Zeff(s) of DISP).
 namespace density_slot {
 inline constexpr int Occ = 19;
+constexpr int Coefficient_Slot(int k) {
+    return k == 0 ? 20 : 21 + 2 * (k - 1);
+}
+constexpr int Phase_Slot(int k) {
+    return 22 + 2 * (k - 1);
+}
+// Zeff after `count` coefficients.
+constexpr int Zeff_Slot(int count) {
+    return 21 + 2 * (count - 1);
+}
 inline constexpr int Zeff_p = 27, Zeff_s = 28;
-inline constexpr int A00 = 19, B00 = 21;
+// Multipoles (MULT): the populations and Slater exponents of the two monopoles, A(00+) Zed(s1)
+// B(00+) Zed(s2), then for l = 1 .. 4 the 2l + 1 populations A(lm) from m = -l (from A1, A2, A3,
+// A4) and after them the exponent Zed(l).
+inline constexpr int A00 = 19, Zed_s1 = 20, B00 = 21, Zed_s2 = 22;
+inline constexpr int A1 = 23, Zed1 = 26, A2 = 27, Zed2 = 32, A3 = 33, Zed3 = 40, A4 = 41, Zed4 = 50;
 }  // namespace density_slot
 
 }  // namespace engine
