@@ -40,6 +40,19 @@ void Expect_Codes(int atom, int first, const std::vector<float>& codes) {
             << "atom " << atom << " code slot " << first + k;
 }
 
+// A column of an atom record: its slot, the value and the codeword read into it.
+struct Column {
+    int slot;
+    float value, code;
+};
+template <std::size_t N>
+void Expect_Columns(int atom, const Column (&columns)[N]) {
+    for (const Column& c : columns) {
+        EXPECT_FLOAT_EQ(X(atom, c.slot), c.value) << c.slot;
+        EXPECT_FLOAT_EQ(C(atom, c.slot), c.code) << c.slot;
+    }
+}
+
 const std::vector<Atom_Case> Cases = {
     {"NuclearIsotropicAndAnisotropic", 0, 0, 2,
      "!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes\n"
@@ -309,18 +322,12 @@ const std::vector<Atom_Case> Cases = {
      [] {
          namespace as = atom_slot;
          namespace ms = moment_slot;
-         const struct {
-             int slot;
-             float value, code;
-         } columns[] = {{as::X, 0.1f, 11},   {as::Y, 0.2f, 21},   {as::Z, 0.3f, 31},
-                        {as::Biso, 0.5f, 0}, {as::Occ, 0.9f, 0},  {ms::Rx, 3.0f, 41},
-                        {ms::Ry, 4.0f, 51},  {ms::Rz, 5.0f, 61},  {ms::Ix, 0.5f, 71},
-                        {ms::Iy, 0.6f, 81},  {ms::Iz, 0.7f, 91},  {as::B11, 0.01f, 0},
-                        {as::B22, 0.02f, 0}, {as::B33, 0.03f, 0}, {ms::MagPh, 0.25f, 101}};
-         for (const auto& c : columns) {
-             EXPECT_FLOAT_EQ(X(1, c.slot), c.value) << c.slot;
-             EXPECT_FLOAT_EQ(C(1, c.slot), c.code) << c.slot;
-         }
+         const Column columns[] = {
+             {as::X, 0.1f, 11},   {as::Y, 0.2f, 21},   {as::Z, 0.3f, 31},      {as::Biso, 0.5f, 0},
+             {as::Occ, 0.9f, 0},  {ms::Rx, 3.0f, 41},  {ms::Ry, 4.0f, 51},     {ms::Rz, 5.0f, 61},
+             {ms::Ix, 0.5f, 71},  {ms::Iy, 0.6f, 81},  {ms::Iz, 0.7f, 91},     {as::B11, 0.01f, 0},
+             {as::B22, 0.02f, 0}, {as::B33, 0.03f, 0}, {ms::MagPh, 0.25f, 101}};
+         Expect_Columns(1, columns);
      }},
     {"SlotNamesOfARigidBodyOrigin", 4, 0, 1,
      "!Atom   Typ       x        y        z         B      Occ       P6     THETA     PHI  Spc\n"
@@ -329,19 +336,13 @@ const std::vector<Atom_Case> Cases = {
      "1.5 2.5 3.5 0.01 0.02 0.03 30 7 1 1\n91 101 111 121 131 141 151\n",
      [] {
          namespace rs = rigid_slot;
-         const struct {
-             int slot;
-             float value, code;
-         } columns[] = {
+         const Column columns[] = {
              {atom_slot::X, 0.1f, 11}, {atom_slot::Occ, 0.9f, 51}, {rs::P6, 0, 61},
              {rs::Theta, 10, 71},      {rs::Phi, 20, 81},          {rs::Coord1, 1.5f, 91},
              {rs::Coord2, 2.5f, 101},  {rs::Coord3, 3.5f, 111},    {rs::X0, 0.01f, 121},
              {rs::Y0, 0.02f, 131},     {rs::Z0, 0.03f, 141},       {rs::Chi, 30, 151},
              {rs::P16, 7, 0}};
-         for (const auto& c : columns) {
-             EXPECT_FLOAT_EQ(X(1, c.slot), c.value) << c.slot;
-             EXPECT_FLOAT_EQ(C(1, c.slot), c.code) << c.slot;
-         }
+         Expect_Columns(1, columns);
      }},
     {"SlotNamesOfTheWavesOfAModulatedAtom", 15, 2, 1,
      "Ho1 HO 1 1 0 0 0 0.2 1 1 2\n0 0 0 0 0\n"
