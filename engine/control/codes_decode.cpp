@@ -73,25 +73,28 @@ quarnel::Vec3 Phase_Cell_Angles(int phase) {
 // axes with the cell's angles (Jbt 1), or moduli and angles in degrees (Jbt -1).
 void Apply_Moment_Constraint(int atom, int jbt, const quarnel::Vec3& cosines) {
     auto& A = Atom_Arrays;
+    namespace ms = moment_slot;
+    namespace ss = spherical_slot;
     const float ca = cosines(1), cb = cosines(2), cg = cosines(3);
-    if (jbt == 1 && A.xl_Number(atom, 8) != 0) {
-        const float rx = A.xl(atom, 6), ry = A.xl(atom, 7), rz = A.xl(atom, 8);
-        const float ix = A.xl(atom, 9), iy = A.xl(atom, 10);
+    if (jbt == 1 && A.xl_Number(atom, ms::Rz) != 0) {
+        const float rx = A.xl(atom, ms::Rx), ry = A.xl(atom, ms::Ry), rz = A.xl(atom, ms::Rz);
+        const float ix = A.xl(atom, ms::Ix), iy = A.xl(atom, ms::Iy);
         const float denominator = rx * cb + rz + ry * ca;
         // A real part with no component off the plane of Ix and Iy leaves Iz free: no value of
         // Iz makes it perpendicular, and dividing would put an infinity into the model.
         if (denominator != 0.0f) {
-            A.xl(atom, 11) =
+            A.xl(atom, ms::Iz) =
                 -(ix * rx + iy * ry + (iy * rx + ix * ry) * cg + (ix * cb + iy * ca) * rz) /
                 denominator;
         }
-        A.xl_Code(atom, 11) = 0.0f;
-        A.xl_Number(atom, 11) = 0;
-    } else if (jbt == -1 && A.xl_Number(atom, 7) != 0) {
-        const float rphi = A.xl(atom, 7), rthet = A.xl(atom, 8), ithet = A.xl(atom, 11);
+        A.xl_Code(atom, ms::Iz) = 0.0f;
+        A.xl_Number(atom, ms::Iz) = 0;
+    } else if (jbt == -1 && A.xl_Number(atom, ss::Rphi) != 0) {
+        const float rphi = A.xl(atom, ss::Rphi), rthet = A.xl(atom, ss::Rtheta),
+                    ithet = A.xl(atom, ss::Itheta);
         if (std::fabs(rthet - ithet) > 90.0f) {
-            A.xl(atom, 10) = rphi;
-            A.xl(atom, 11) = rthet + 90.0f;
+            A.xl(atom, ss::Iphi) = rphi;
+            A.xl(atom, ss::Itheta) = rthet + 90.0f;
         } else {
             const double r = rthet * Degrees_To_Radians, i = ithet * Degrees_To_Radians;
             const double x =
@@ -100,11 +103,11 @@ void Apply_Moment_Constraint(int atom, int jbt, const quarnel::Vec3& cosines) {
             // any azimuth is perpendicular then, so the azimuth is kept.
             if (!std::isnan(x)) {
                 const double dphi = std::acos(std::clamp(x, -1.0, 1.0)) / Degrees_To_Radians;
-                A.xl(atom, 10) = rphi + static_cast<float>(dphi);
+                A.xl(atom, ss::Iphi) = rphi + static_cast<float>(dphi);
             }
         }
-        A.xl_Code(atom, 10) = 0.0f;
-        A.xl_Number(atom, 10) = 0;
+        A.xl_Code(atom, ss::Iphi) = 0.0f;
+        A.xl_Number(atom, ss::Iphi) = 0;
     }
 }
 
@@ -166,7 +169,9 @@ void Decode_Phase_Atom_Codes(int phase, int atom_count, int atom_offset, int& hi
                 Failed_Code_Item = {Code_Item_Place::Kind::Atom, phase, a, s, 0, 0};
                 return;
             }
-            if (s >= 9 && s <= 11 && std::fabs(A.xl(a, s)) >= 1.0e-9f && jbt != 4)
+            // An imaginary moment component makes the phase's atoms of class 2.
+            if (s >= moment_slot::Ix && s <= moment_slot::Iz && std::fabs(A.xl(a, s)) >= 1.0e-9f &&
+                jbt != 4)
                 atom_class = std::max(atom_class, 2);
         }
         if (hel) Apply_Moment_Constraint(a, jbt, cosines);

@@ -20,9 +20,6 @@ using namespace constraints_detail;
 
 namespace {
 
-constexpr int Biso_Slot = 4;
-constexpr int First_Beta_Slot = 13;
-
 std::string_view Trimmed(std::string_view s) {
     const std::size_t end = s.find_last_not_of(' ');
     return end == std::string_view::npos ? std::string_view() : s.substr(0, end + 1);
@@ -47,19 +44,19 @@ std::string_view Type_Part(std::string_view word) {
 void Vary_Displacements(int atom, int& highest) {
     auto& A = Atom_Arrays;
     if (Anisotropic(A.N_t(atom))) {
-        for (int s = First_Beta_Slot; s < First_Beta_Slot + 6; ++s)
+        for (int s = atom_slot::B11; s <= atom_slot::B23; ++s)
             if (Is_Unset(A.xl_Code(atom, s))) A.xl_Code(atom, s) = Allot_Number(highest);
-    } else if (Is_Unset(A.xl_Code(atom, Biso_Slot))) {
-        A.xl_Code(atom, Biso_Slot) = Allot_Number(highest);
+    } else if (Is_Unset(A.xl_Code(atom, atom_slot::Biso))) {
+        A.xl_Code(atom, atom_slot::Biso) = Allot_Number(highest);
     }
 }
 
 void Fix_Displacements(int atom) {
     auto& A = Atom_Arrays;
     if (Anisotropic(A.N_t(atom))) {
-        for (int s = First_Beta_Slot; s < First_Beta_Slot + 6; ++s) A.xl_Code(atom, s) = 0.0f;
+        for (int s = atom_slot::B11; s <= atom_slot::B23; ++s) A.xl_Code(atom, s) = 0.0f;
     } else {
-        A.xl_Code(atom, Biso_Slot) = 0.0f;
+        A.xl_Code(atom, atom_slot::Biso) = 0.0f;
     }
 }
 
@@ -67,9 +64,11 @@ void Fix_Displacements(int atom) {
 // displacements, searched backwards from the atom before; 0 for none.
 int Atom_On_Same_Site(int atom, int first) {
     auto& A = Atom_Arrays;
-    const quarnel::Vec3 x{{A.xl(atom, 1), A.xl(atom, 2), A.xl(atom, 3)}};
+    const quarnel::Vec3 x{
+        {A.xl(atom, atom_slot::X), A.xl(atom, atom_slot::Y), A.xl(atom, atom_slot::Z)}};
     for (int o = atom - 1; o >= first; --o) {
-        const quarnel::Vec3 y{{A.xl(o, 1), A.xl(o, 2), A.xl(o, 3)}};
+        const quarnel::Vec3 y{
+            {A.xl(o, atom_slot::X), A.xl(o, atom_slot::Y), A.xl(o, atom_slot::Z)}};
         if (quarnel::Vectors_Equal(x, y, 3) && A.N_t(o) == A.N_t(atom)) return o;
     }
     return 0;
@@ -81,13 +80,14 @@ void Apply_Atom_Directives(int atom, const Phase_Directives& d) {
     const std::string& label = A.Atom_Label(atom);
     const Directive_Label_List& vary_xyz = d.Vary_Labels(Xyz_Labels);
     for (int j = 1; j <= 3; ++j) {
+        const int s = atom_slot::X + j - 1;
         const bool listed =
             In_List(vary_xyz, label) || In_List(d.Vary_Labels(X_Labels + j - 1), label);
-        if (listed && Is_Unset(A.xl_Code(atom, j))) A.xl_Code(atom, j) = 1.0f;
+        if (listed && Is_Unset(A.xl_Code(atom, s))) A.xl_Code(atom, s) = 1.0f;
     }
     if (d.Vary_Xyz)
-        for (int j = 1; j <= 3; ++j)
-            if (Is_Unset(A.xl_Code(atom, j))) A.xl_Code(atom, j) = d.Xyz_Multiplier;
+        for (int s = atom_slot::X; s <= atom_slot::Z; ++s)
+            if (Is_Unset(A.xl_Code(atom, s))) A.xl_Code(atom, s) = d.Xyz_Multiplier;
 
     const std::string_view type = Trimmed(A.Atom_Type(atom));
     for (int i = 1; i <= d.Fix_Type_Count; ++i) {
@@ -101,20 +101,20 @@ void Apply_Atom_Directives(int atom, const Phase_Directives& d) {
         float b = 0.0f;
         if (quarnel::runtime::Read_List(d.Same_Words(2 * i), b) == quarnel::runtime::IO_OK &&
             b < 0.0f)
-            A.xl(atom, Biso_Slot) = std::fabs(b);
-        A.xl_Code(atom, Biso_Slot) = 10.0f * static_cast<float>(d.Same_Params(i)) + 1.0f;
+            A.xl(atom, atom_slot::Biso) = std::fabs(b);
+        A.xl_Code(atom, atom_slot::Biso) = 10.0f * static_cast<float>(d.Same_Params(i)) + 1.0f;
         break;
     }
 
     const Directive_Label_List& fix_xyz = d.Fix_Labels(Xyz_Labels);
     for (int j = 1; j <= 3; ++j)
         if (In_List(fix_xyz, label) || In_List(d.Fix_Labels(X_Labels + j - 1), label))
-            A.xl_Code(atom, j) = 0.0f;
+            A.xl_Code(atom, atom_slot::X + j - 1) = 0.0f;
     if (In_List(d.Fix_Labels(B_Labels), label)) Fix_Displacements(atom);
     if (d.Fix_Xyz)
-        for (int j = 1; j <= 3; ++j) A.xl_Code(atom, j) = 0.0f;
+        for (int s = atom_slot::X; s <= atom_slot::Z; ++s) A.xl_Code(atom, s) = 0.0f;
     if (d.Fix_B) {
-        A.xl_Code(atom, Biso_Slot) = 0.0f;
+        A.xl_Code(atom, atom_slot::Biso) = 0.0f;
         if (Anisotropic(A.N_t(atom))) Fix_Displacements(atom);
     }
 }
@@ -175,14 +175,14 @@ void Constrain_Phase_Atoms(int phase, const Phase_Directives& directives,
         if (A.N_t(a) == -2 || A.N_t(a) == -5) {
             A.N_t(a) = -A.N_t(a);
             quarnel::Vec<float, 6> betas, codes;
-            Convert_Atom_Biso_To_Betas(phase, A.xl(a, Biso_Slot), A.xl_Code(a, Biso_Slot), betas,
-                                       codes);
+            Convert_Atom_Biso_To_Betas(phase, A.xl(a, atom_slot::Biso),
+                                       A.xl_Code(a, atom_slot::Biso), betas, codes);
             for (int i = 1; i <= 6; ++i) {
-                A.xl(a, First_Beta_Slot + i - 1) = betas(i);
-                A.xl_Code(a, First_Beta_Slot + i - 1) = codes(i);
+                A.xl(a, atom_slot::B11 + i - 1) = betas(i);
+                A.xl_Code(a, atom_slot::B11 + i - 1) = codes(i);
             }
-            A.xl(a, Biso_Slot) = 0.0f;
-            A.xl_Code(a, Biso_Slot) = 0.0f;
+            A.xl(a, atom_slot::Biso) = 0.0f;
+            A.xl_Code(a, atom_slot::Biso) = 0.0f;
         }
         if (directives.Vary_B) Vary_Displacements(a, highest);
         if (In_List(directives.Vary_Labels(B_Labels), A.Atom_Label(a)))
@@ -190,20 +190,21 @@ void Constrain_Phase_Atoms(int phase, const Phase_Directives& directives,
 
         // An atom on the site of an earlier one takes that atom's position and codes.
         if (const int o = Atom_On_Same_Site(a, first); o != 0) {
-            for (int j = 1; j <= 3; ++j) {
-                A.xl(a, j) = A.xl(o, j);
-                A.xl_Code(a, j) = A.xl_Code(o, j);
+            for (int s = atom_slot::X; s <= atom_slot::Z; ++s) {
+                A.xl(a, s) = A.xl(o, s);
+                A.xl_Code(a, s) = A.xl_Code(o, s);
             }
             if (A.N_t(o) != 0) {
-                for (int s = First_Beta_Slot; s < First_Beta_Slot + 6; ++s)
+                for (int s = atom_slot::B11; s <= atom_slot::B23; ++s)
                     A.xl_Code(a, s) = A.xl_Code(o, s);
             } else {
-                A.xl_Code(a, Biso_Slot) = A.xl_Code(o, Biso_Slot);
+                A.xl_Code(a, atom_slot::Biso) = A.xl_Code(o, atom_slot::Biso);
             }
             continue;
         }
 
-        const quarnel::Vec3 x{{A.xl(a, 1), A.xl(a, 2), A.xl(a, 3)}};
+        const quarnel::Vec3 x{
+            {A.xl(a, atom_slot::X), A.xl(a, atom_slot::Y), A.xl(a, atom_slot::Z)}};
         int order = 1;
         quarnel::Find_Site_Stabilizer(quarnel::Reduce_To_Unit_Cell(x), spg, order, stab_ops,
                                       stab_latt);
@@ -211,20 +212,21 @@ void Constrain_Phase_Atoms(int phase, const Phase_Directives& directives,
 
         Apply_Atom_Directives(a, directives);
 
-        quarnel::Vec3 position_codes{{A.xl_Code(a, 1), A.xl_Code(a, 2), A.xl_Code(a, 3)}};
+        quarnel::Vec3 position_codes{
+            {A.xl_Code(a, atom_slot::X), A.xl_Code(a, atom_slot::Y), A.xl_Code(a, atom_slot::Z)}};
         Get_atompos_ctr(x, spg, highest, position_codes, order, &stab_ops, &stab_latt, listing);
-        for (int j = 1; j <= 3; ++j) A.xl_Code(a, j) = position_codes(j);
+        for (int j = 1; j <= 3; ++j) A.xl_Code(a, atom_slot::X + j - 1) = position_codes(j);
 
         if (Anisotropic(A.N_t(a))) {
             quarnel::Vec<float, 6> betas, codes;
             for (int i = 1; i <= 6; ++i) {
-                betas(i) = A.xl(a, First_Beta_Slot + i - 1);
-                codes(i) = A.xl_Code(a, First_Beta_Slot + i - 1);
+                betas(i) = A.xl(a, atom_slot::B11 + i - 1);
+                codes(i) = A.xl_Code(a, atom_slot::B11 + i - 1);
             }
             get_atombet_ctr(x, betas, spg, highest, codes, order, &stab_ops, &stab_latt, listing);
             for (int i = 1; i <= 6; ++i) {
-                A.xl(a, First_Beta_Slot + i - 1) = betas(i);
-                A.xl_Code(a, First_Beta_Slot + i - 1) = codes(i);
+                A.xl(a, atom_slot::B11 + i - 1) = betas(i);
+                A.xl_Code(a, atom_slot::B11 + i - 1) = codes(i);
             }
         }
     }

@@ -47,14 +47,14 @@ void Warn_Atom_Values(int n, int atom, Sanity_Form form) {
                                                    ? " Warning!!, Fractional coordinate of atom "
                                                    : " Warning!!, Fractional coordidate of atom ";
     if (test_coordinates) {
-        for (int slot = 1; slot <= 3; ++slot)
+        for (int slot = atom_slot::X; slot <= atom_slot::Z; ++slot)
             if (std::abs(Atom_Arrays.xl(atom, slot)) > 1.2f)
                 Write_Atom_Warning(coordinate_prefix, atom, " exceeds 1.2!");
     }
-    if (Atom_Arrays.xl(atom, 4) < -1.0f)
+    if (Atom_Arrays.xl(atom, atom_slot::Biso) < -1.0f)
         Write_Atom_Warning(" Warning!!, Isotropic temperature factor of atom ", atom,
                            " is strongly negative !");
-    if (Atom_Arrays.xl(atom, 5) < 0.0f)
+    if (Atom_Arrays.xl(atom, atom_slot::Occ) < 0.0f)
         Write_Atom_Warning(" Warning!!, Occupation factor of atom ", atom, " is negative !");
 }
 
@@ -65,14 +65,15 @@ void Warn_Betas(int atom, int first, int last) {
 }
 
 bool Read_Anisotropic_Record(int atom, std::string_view codes_mask) {
-    if (!Read_Atom_Slot_Range("ffffff", Table::Values, atom, 13, 6)) return false;
-    Warn_Betas(atom, 13, 18);
-    return Read_Atom_Slot_Range(codes_mask, Table::Codes, atom, 13, 6);
+    namespace as = atom_slot;
+    if (!Read_Atom_Slot_Range("ffffff", Table::Values, atom, as::B11, as::Beta_Count)) return false;
+    Warn_Betas(atom, as::B11, as::B23);
+    return Read_Atom_Slot_Range(codes_mask, Table::Codes, atom, as::B11, as::Beta_Count);
 }
 
 bool Read_Form_Factor_Groups(int atom, int groups) {
     for (int g = 0; g < groups; ++g) {
-        const int first = 19 + 7 * g;
+        const int first = Form_Factor_Slot(1 + 7 * g);
         if (!Read_Atom_Slot_Range("fffffff", Table::Values, atom, first, 7) ||
             !Read_Atom_Slot_Range("fffffff", Table::Codes, atom, first, 7))
             return false;
@@ -245,14 +246,15 @@ void Read_Nuclear_Atom_Records(int n, int count, int first_atom) {
         quarnel::Set_Text(Atom_Arrays.Atom_Label(iat), label, 6);
         if (!Check_Label_Unique(n, first_atom, iat)) return;
         quarnel::Set_Text(Atom_Arrays.Atom_Type(iat), type, 4);
-        for (int slot = 1; slot <= 5; ++slot) Atom_Arrays.xl(iat, slot) = v[slot - 1];
+        for (int slot = atom_slot::X; slot <= atom_slot::Occ; ++slot)
+            Atom_Arrays.xl(iat, slot) = v[slot - atom_slot::X];
         Atom_Arrays.In(iat) = ints[0];
         Atom_Arrays.Fin(iat) = ints[1];
         Atom_Arrays.N_t(iat) = ints[2];
         Atom_Arrays.Spc(iat) = ints[3];
         Store_Atom_Comment(iat);
         Warn_Atom_Values(n, iat, Sanity_Form::Layered);
-        if (!Read_Atom_Slot_Range("fffff", Table::Codes, iat, 1, 5)) return;
+        if (!Read_Atom_Slot_Range("fffff", Table::Codes, iat, atom_slot::X, 5)) return;
         const int nt = Atom_Arrays.N_t(iat);
         if (nt == 2) {
             if (!Read_Anisotropic_Record(iat)) return;

@@ -33,15 +33,16 @@ bool Read_Moment_Atom_Line(std::string_view mask, int iat, std::array<int, Nint>
     quarnel::Set_Text(Atom_Arrays.Atom_Type(iat), type, 4);
     Atom_Arrays.Mag(iat) = mag;
     Atom_Arrays.Vek(iat) = vek;
-    for (std::size_t k = 0; k < Nreal; ++k) Atom_Arrays.xl(iat, static_cast<int>(k) + 1) = v[k];
+    for (std::size_t k = 0; k < Nreal; ++k)
+        Atom_Arrays.xl(iat, atom_slot::X + static_cast<int>(k)) = v[k];
     Store_Atom_Comment(iat);
     return true;
 }
 
-// The seven moment values Rx Ry Rz Ix Iy Iz MagPh (slots 6-12) and their codewords.
+// The seven moment values Rx Ry Rz Ix Iy Iz MagPh and their codewords.
 bool Read_Moment_Lines(int iat) {
-    return Read_Atom_Slot_Range("fffffff", Table::Values, iat, 6, 7) &&
-           Read_Atom_Slot_Range("fffffff", Table::Codes, iat, 6, 7);
+    return Read_Atom_Slot_Range("fffffff", Table::Values, iat, moment_slot::Rx, 7) &&
+           Read_Atom_Slot_Range("fffffff", Table::Codes, iat, moment_slot::Rx, 7);
 }
 
 bool Is_Local_Frame_Type(std::string_view type) {
@@ -59,19 +60,24 @@ void Read_Magnetic_Atom_Records(int n, int count, int first_atom) {
         if (!Check_Label_Unique(n, first_atom, iat)) return;
         if (Phase_Flags.Nvk(n) == 0) Atom_Arrays.Vek(iat) = 0;
         if (!Check_Vector_Number(n, iat, Atom_Arrays.Vek(iat))) return;
-        if (!Read_Atom_Slot_Range("ffffffff", Table::Codes, iat, 1, 8)) return;
-        if (!Read_Atom_Slots("fffffff", Table::Values, iat, {9, 10, 11, 13, 14, 15, 12}) ||
-            !Read_Atom_Slots("fffffff", Table::Codes, iat, {9, 10, 11, 13, 14, 15, 12}))
+        // X Y Z Biso Occ Rx Ry Rz, then Ix Iy Iz B11 B22 B33 MagPh.
+        namespace as = atom_slot;
+        namespace ms = moment_slot;
+        if (!Read_Atom_Slot_Range("ffffffff", Table::Codes, iat, as::X, 8)) return;
+        if (!Read_Atom_Slots("fffffff", Table::Values, iat,
+                             {ms::Ix, ms::Iy, ms::Iz, as::B11, as::B22, as::B33, ms::MagPh}) ||
+            !Read_Atom_Slots("fffffff", Table::Codes, iat,
+                             {ms::Ix, ms::Iy, ms::Iz, as::B11, as::B22, as::B33, ms::MagPh}))
             return;
         if (Atom_Arrays.Mag(iat) != 0) Mark_Magnetic_Vector(n, Atom_Arrays.Vek(iat));
         Warn_Atom_Values(n, iat, Sanity_Form::Layered);
         if (Phase_Flags.Jbt(n) == 1) {
-            for (int slot = 6; slot <= 11; ++slot)
+            for (int slot = moment_slot::Rx; slot <= moment_slot::Iz; ++slot)
                 if (std::abs(Atom_Arrays.xl(iat, slot)) > 14.0f)
                     Write_Atom_Warning(" Warning!!, Some magnetic moment component of atom ", iat,
                                        " exceeds 14 muB!");
         }
-        Warn_Betas(iat, 13, 18);
+        Warn_Betas(iat, atom_slot::B11, atom_slot::B23);
     }
 }
 
@@ -85,7 +91,7 @@ void Read_Mixed_Atom_Records(int n, int count, int first_atom) {
         if (Phase_Flags.Nvk(n) == 0) Atom_Arrays.Vek(iat) = 0;
         if (!Check_Vector_Number(n, iat, Atom_Arrays.Vek(iat))) return;
         Warn_Atom_Values(n, iat, Sanity_Form::Mixed);
-        if (!Read_Atom_Slot_Range("fffff", Table::Codes, iat, 1, 5)) return;
+        if (!Read_Atom_Slot_Range("fffff", Table::Codes, iat, atom_slot::X, 5)) return;
         const int nt = Atom_Arrays.N_t(iat);
         const std::string& type = Atom_Arrays.Atom_Type(iat);
         if (nt == 1 || nt == 3) {
@@ -116,12 +122,11 @@ void Read_Multi_Vector_Atom_Records(int n, int count, int first_atom) {
         if (nki > Max_Atom_Waves) {
             Set_Error(-2, " Too many propagation-vector records (Nki) of atom " +
                               std::string(quarnel::Trimmed(Atom_Arrays.Atom_Label(iat))) +
-                              ", maximum:" +
-                              quarnel::runtime::Format_Text("(i2)", Max_Atom_Waves));
+                              ", maximum:" + quarnel::runtime::Format_Text("(i2)", Max_Atom_Waves));
             return;
         }
         Warn_Atom_Values(n, iat, Sanity_Form::Layered);
-        if (!Read_Atom_Slot_Range("fffff", Table::Codes, iat, 1, 5)) return;
+        if (!Read_Atom_Slot_Range("fffff", Table::Codes, iat, atom_slot::X, 5)) return;
         if (Atom_Arrays.Mag(iat) != 0) Mark_Magnetic_Vector(n, Atom_Arrays.Vek(iat));
         const int nt = Atom_Arrays.N_t(iat);
         if (nt == 2) {
@@ -133,7 +138,7 @@ void Read_Multi_Vector_Atom_Records(int n, int count, int first_atom) {
             if (!Read_Moment_Lines(iat)) return;
         }
         for (int k = 1; k <= nki; ++k) {
-            const int first = 12 + 7 * k;
+            const int first = wave_slot::Wave_Slot(k, 1);
             std::array<float, 7> v{};
             int mag = 0, vek = 0;
             if (!Read_Record("fffffffii", std::span<float>(v), mag, vek)) return;

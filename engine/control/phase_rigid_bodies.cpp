@@ -42,13 +42,14 @@ int Final_Kind(int kind) {
     }
 }
 
-// Converts slots 9-11 of the atom as its negative KIND asks, angles in degrees when DEG > 0.
+// Converts the internal coordinates of the atom as its negative KIND asks, angles in degrees
+// when DEG > 0.
 void Convert_Coordinates(int iat) {
     const int kind = Kind(iat);
     const std::string_view unit = Deg(iat) > 0 ? "D" : "R";
-    float& c1 = Atom_Arrays.xl(iat, 9);
-    float& c2 = Atom_Arrays.xl(iat, 10);
-    float& c3 = Atom_Arrays.xl(iat, 11);
+    float& c1 = Atom_Arrays.xl(iat, rigid_slot::Coord1);
+    float& c2 = Atom_Arrays.xl(iat, rigid_slot::Coord2);
+    float& c3 = Atom_Arrays.xl(iat, rigid_slot::Coord3);
     quarnel::Vec3 x{{c1, c2, c3}};
     switch (kind) {
         case -1:
@@ -80,23 +81,24 @@ void Convert_Coordinates(int iat) {
 }
 
 // Angles given in radians (DEG < 0) become degrees: THETA, PHI and CHI of an origin, and the
-// angular coordinates among slots 9-11 of the atom's kind.
+// angular ones among the internal coordinates of the atom's kind.
 void Radians_To_Degrees(int iat, bool origin) {
     constexpr float to_degrees = 57.29578f;
     if (origin)
-        for (int slot : {7, 8, 15}) Atom_Arrays.xl(iat, slot) *= to_degrees;
+        for (int slot : {rigid_slot::Theta, rigid_slot::Phi, rigid_slot::Chi})
+            Atom_Arrays.xl(iat, slot) *= to_degrees;
     switch (Kind(iat)) {
         case 0:
         case 3:
         case -10:
         case -20:
-            Atom_Arrays.xl(iat, 10) *= to_degrees;
-            Atom_Arrays.xl(iat, 11) *= to_degrees;
+            Atom_Arrays.xl(iat, rigid_slot::Coord2) *= to_degrees;
+            Atom_Arrays.xl(iat, rigid_slot::Coord3) *= to_degrees;
             break;
         case 2:
         case -2:
         case -12:
-            Atom_Arrays.xl(iat, 10) *= to_degrees;
+            Atom_Arrays.xl(iat, rigid_slot::Coord2) *= to_degrees;
             break;
         default:
             break;
@@ -104,8 +106,9 @@ void Radians_To_Degrees(int iat, bool origin) {
 }
 
 bool Read_Plain_Atom_Tail(int iat) {
-    Atom_Arrays.N_t(iat) = static_cast<std::int32_t>(std::lround(Atom_Arrays.xl(iat, 6)));
-    if (!Read_Atom_Slot_Range("ffffff", Table::Codes, iat, 1, 5)) return false;
+    Atom_Arrays.N_t(iat) =
+        static_cast<std::int32_t>(std::lround(Atom_Arrays.xl(iat, rigid_slot::P6)));
+    if (!Read_Atom_Slot_Range("ffffff", Table::Codes, iat, atom_slot::X, 5)) return false;
     const int nt = Atom_Arrays.N_t(iat);
     if (nt == 2) return Read_Anisotropic_Record(iat);
     if (std::abs(nt) == 4 || std::abs(nt) == 5) {
@@ -119,19 +122,19 @@ bool Read_Plain_Atom_Tail(int iat) {
 bool Read_Origin_Tail(int iat) {
     std::array<float, 8> v{};
     std::array<int, 2> deg_kind{};
-    if (!Read_Atom_Slot_Range("ffffffff", Table::Codes, iat, 1, 8) ||
+    if (!Read_Atom_Slot_Range("ffffffff", Table::Codes, iat, atom_slot::X, 8) ||
         !Read_Record("ffffffffii", std::span<float>(v), std::span<int>(deg_kind)))
         return false;
-    for (int k = 0; k < 8; ++k) Atom_Arrays.xl(iat, 9 + k) = v[k];
+    for (int k = 0; k < 8; ++k) Atom_Arrays.xl(iat, rigid_slot::Coord1 + k) = v[k];
     Deg(iat) = deg_kind[0];
     Kind(iat) = deg_kind[1];
-    return Read_Atom_Slot_Range("fffffff", Table::Codes, iat, 9, 7);
+    return Read_Atom_Slot_Range("fffffff", Table::Codes, iat, rigid_slot::Coord1, 7);
 }
 
 bool Read_Member_Tail(int iat) {
-    return Read_Atom_Slot_Range("ffffffff", Table::Codes, iat, 1, 5) &&
-           Read_Atom_Slot_Range("ffffffff", Table::Values, iat, 9, 3) &&
-           Read_Atom_Slot_Range("fffffff", Table::Codes, iat, 9, 3);
+    return Read_Atom_Slot_Range("ffffffff", Table::Codes, iat, atom_slot::X, 5) &&
+           Read_Atom_Slot_Range("ffffffff", Table::Values, iat, rigid_slot::Coord1, 3) &&
+           Read_Atom_Slot_Range("fffffff", Table::Codes, iat, rigid_slot::Coord1, 3);
 }
 
 }  // namespace
@@ -147,7 +150,7 @@ void Read_Rigid_Body_Atom_Records(int n, int count, int first_atom) {
         if (!Read_Record("64ffffffffi", label, type, std::span<float>(v), spc)) return;
         quarnel::Set_Text(Atom_Arrays.Atom_Label(iat), label, 6);
         quarnel::Set_Text(Atom_Arrays.Atom_Type(iat), type, 4);
-        for (int k = 0; k < 8; ++k) Atom_Arrays.xl(iat, k + 1) = v[k];
+        for (int k = 0; k < 8; ++k) Atom_Arrays.xl(iat, atom_slot::X + k) = v[k];
         Atom_Arrays.Spc(iat) = spc;
         Store_Atom_Comment(iat);
         const bool plain = Is_Zero_Code_Text(label);

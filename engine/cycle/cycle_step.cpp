@@ -21,6 +21,7 @@ void Write_Cycle_Report(int cycle, int status) {
     int offset = 0;
     for (int u = 1; u <= pf.Nph; ++u) {
         if (!pf.Phase_Out_Of_Refinement(u)) {
+            Update_Atom_Slots(u, offset);
             Write_Phase_Report(u, offset);
             for (int k = 1; k <= patterns; ++k)
                 if (pb.Pattern_Flags(k) != 0 && pb.Phase_Contribution(u, k) == 1)
@@ -29,8 +30,10 @@ void Write_Cycle_Report(int cycle, int status) {
         offset += pf.Nat(u);
     }
     for (int p = 1; p <= patterns; ++p)
-        if (pb.Pattern_Flags(p) != 0 && (!pb.Int_Flag(p) || pb.Uni(p) == 10))
+        if (pb.Pattern_Flags(p) != 0 && (!pb.Int_Flag(p) || pb.Uni(p) == 10)) {
+            Update_Pattern_Global_Slots(p);
             Report_Pattern_Globals(p, cycle);
+        }
     End_Cycle_Report();
 
     if (!(rc.Opt_Flag && !st.Last_Phase_Profile_Matching))

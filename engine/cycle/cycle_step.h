@@ -1,7 +1,11 @@
 #pragma once
 // The step of a least-squares cycle after its solution: the shifts applied and the cycle
-// reported, section by section in the report's order (reports/cycle_report.h), then the
-// cycle's Bragg R-factors and the Fourier-filtered backgrounds.
+// reported, section by section in the report's order (reports/cycle_report.h), each section's
+// shifts applied before the section writes them, then the cycle's Bragg R-factors and the
+// Fourier-filtered backgrounds.
+
+#include <span>
+#include <vector>
 
 namespace engine {
 
@@ -22,5 +26,29 @@ void Update_Profile_Slots(int pattern, int phase);
 // propagation vectors (into Kvec_Shift and Kvec_Sigma) and the cell from the refined metric
 // (its shifts into Slot_Shift 6-11).
 void Finish_Profile_Update(int pattern, int phase);
+
+// The atoms of phase `phase` (after `offset` atoms of the phases before it), before the phase's
+// report: the cycle's shifts of the atom table, the atom-model blocks and the magnetic slots
+// in the report's order, what each block leaves kept in Atom_Update (reports/update_results.h).
+void Update_Atom_Slots(int phase, int offset);
+
+// The blocks after the atom table: displacement sets, betas or rigid-body coordinates,
+// form-factor parameters, each when the phase qualifies, with the report's flags of stored
+// parameters, its counter of limited ones and its work arrays of slot shifts and deviations.
+void Update_Atom_Model_Slots(int phase, int offset, bool beta_mark, std::vector<char>& stored,
+                             int& out_of_limits, std::span<float> slot_shift,
+                             std::span<float> slot_sigma);
+
+// The magnetic-domain populations and the magnetic slots of the `nat` atoms of a magnetic
+// phase (`spherical` 1 when its Jbt is negative): angles, phases and moduli kept in their
+// ranges, the positions of a linked symmetry-mode phase, the imaginary part of a moment kept
+// perpendicular to its real part (Hel 1).
+void Update_Magnetic_Slots(int nat, int phase, int offset, int spherical, std::vector<char>& stored,
+                           int& out_of_limits);
+
+// The global parameters of pattern p, before its section of the report: the shifts, the
+// microabsorption resets (Globals_Update), the refined wavelengths and the time-of-flight or
+// energy constants that follow from them.
+void Update_Pattern_Global_Slots(int p);
 
 }  // namespace engine

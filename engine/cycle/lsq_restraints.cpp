@@ -50,7 +50,7 @@ quarnel::Vec3 moved(int atom, int code, const float t[3], quarnel::Mat3& R) {
     quarnel::Vec3 x{};
     for (int i = 1; i <= 3; ++i) {
         float s = t[i - 1];
-        for (int j = 1; j <= 3; ++j) s += R(i, j) * at.xl(atom, j);
+        for (int j = 1; j <= 3; ++j) s += R(i, j) * at.xl(atom, atom_slot::X + j - 1);
         x(i) = s;
     }
     return x;
@@ -79,10 +79,11 @@ int gather(const int* atoms, int natoms, const std::array<float, 9>& d, int* num
     int terms = 0;
     for (int a = 0; a < natoms; ++a)
         for (int c = 1; c <= 3; ++c) {
-            const int num = at.xl_Number(atoms[a], c);
+            const int s = atom_slot::X + c - 1;
+            const int num = at.xl_Number(atoms[a], s);
             if (num == 0) continue;
             numbers[terms] = num;
-            g[terms] = d[3 * a + c - 1] * at.xl_Code(atoms[a], c);
+            g[terms] = d[3 * a + c - 1] * at.xl_Code(atoms[a], s);
             ++terms;
         }
     return terms;
@@ -118,10 +119,10 @@ void apply_moment_restraints(int ph, int offset, float chi2) {
             float g[3];
             int terms = 0;
             for (int c = 0; c < 3; ++c) {
-                const int num = at.xl_Number(iat, 6 + c);
+                const int num = at.xl_Number(iat, moment_slot::Rx + c);
                 if (num == 0) continue;
                 numbers[terms] = num;
-                g[terms] = v.d[c] * at.xl_Code(iat, 6 + c);
+                g[terms] = v.d[c] * at.xl_Code(iat, moment_slot::Rx + c);
                 ++terms;
             }
             add_observation(w, dev, numbers, g, terms);
@@ -173,7 +174,8 @@ Restraint_Value Calc_Restraint_Distance(int ph, int k) {
     const quarnel::Vec3 x2 = moved(a2, sc.Dist_ITnum(ph, k), t, R);
     const Metric m = metric_of(ph);
     quarnel::Vec3 D;
-    for (int i = 1; i <= 3; ++i) D(i) = (Atom_Arrays.xl(a1, i) - x2(i)) * m.len[i - 1];
+    for (int i = 1; i <= 3; ++i)
+        D(i) = (Atom_Arrays.xl(a1, atom_slot::X + i - 1) - x2(i)) * m.len[i - 1];
     const quarnel::Vec3 u = metric_times(m, D);
     Restraint_Value r;
     r.value = std::sqrt(D(1) * u(1) + D(2) * u(2) + D(3) * u(3));
@@ -205,7 +207,7 @@ Restraint_Value Calc_Restraint_Angle(int ph, int k) {
     const Metric m = metric_of(ph);
     quarnel::Vec3 U, V;
     for (int i = 1; i <= 3; ++i) {
-        U(i) = (Atom_Arrays.xl(a1, i) - x2(i)) * m.len[i - 1];
+        U(i) = (Atom_Arrays.xl(a1, atom_slot::X + i - 1) - x2(i)) * m.len[i - 1];
         V(i) = (x3(i) - x2(i)) * m.len[i - 1];
     }
     const quarnel::Vec3 GU = metric_times(m, U), GV = metric_times(m, V);
@@ -247,12 +249,14 @@ Restraint_Value Calc_Restraint_Moment(int ph, int iat) {
     Restraint_Value r;
     const int jbt = Phase_Flags.Jbt(ph);
     if (jbt != 1 && jbt != 10 && jbt != 15) {
-        r.value = at.xl(iat, 6);
+        // The other kinds give the modulus itself first.
+        r.value = at.xl(iat, spherical_slot::Rm);
         r.d[0] = 1.0f;
         return r;
     }
     const Metric m = metric_of(ph);
-    const quarnel::Vec3 M{{at.xl(iat, 6), at.xl(iat, 7), at.xl(iat, 8)}};
+    const quarnel::Vec3 M{
+        {at.xl(iat, moment_slot::Rx), at.xl(iat, moment_slot::Ry), at.xl(iat, moment_slot::Rz)}};
     const quarnel::Vec3 gm = metric_times(m, M);
     r.value = std::sqrt(std::max(M(1) * gm(1) + M(2) * gm(2) + M(3) * gm(3), 0.0f));
     // A zero moment has no direction to move along: the restraint only counts in that cycle.

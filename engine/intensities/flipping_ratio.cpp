@@ -170,7 +170,7 @@ void Calc_Flip_Ratio_SF(int ipat, int iref, int iph, int nops, int Nat, int offs
         const int iat = offset + j;
         const sf::Atom_View P(iat);
         const std::string& typ = Atom_Arrays.Atom_Type(iat);
-        const double T = std::exp(-P[4] * s2), occ = P[5];
+        const double T = std::exp(-P[atom_slot::Biso] * s2), occ = P[atom_slot::Occ];
         const int sp = Atom_Arrays.Atom_Species(iat, ipat);
         const int nuclear = std::abs(sp);
         const Complex b = sf::Species_In_Table(nuclear)
@@ -190,7 +190,8 @@ void Calc_Flip_Ratio_SF(int ipat, int iref, int iph, int nops, int Nat, int offs
             W = Complex(wr, wi);
             for (int k = 19; k <= 64; ++k) dW[k] = Complex(dWr[k], dWi[k]);
         }
-        const float beta[6] = {P[13], P[14], P[15], P[16], P[17], P[18]};
+        const float beta[6] = {P[atom_slot::B11], P[atom_slot::B22], P[atom_slot::B33],
+                               P[atom_slot::B12], P[atom_slot::B13], P[atom_slot::B23]};
         Complex Sn = 0.0, Sm = 0.0;
         std::array<Complex, 65> dSm{};
         for (int g = 1; g <= nops; ++g) {
@@ -341,7 +342,7 @@ void Calc_Flip_Ratio_SF(int ipat, int iref, int iph, int nops, int Nat, int offs
         }
     }
     for (const Atom_Derivs& ad : atom_derivs) {
-        for (int kslot = 19; kslot <= 64; ++kslot) {
+        for (int kslot = Form_Factor_Slot(1); kslot <= NAT_P; ++kslot) {
             const int np = Atom_Arrays.xl_Number(ad.iat, kslot);
             if (np == 0) continue;
             const Complex dF = ad.d[kslot] * double(cen) * scale;

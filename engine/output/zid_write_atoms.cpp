@@ -67,20 +67,21 @@ bool anisotropic_atoms(int first, int count) {
 }
 
 void write_betas(Zid_Text& out, int a, std::string_view format) {
-    out.put(format, values(a, 13, 6), codes(a, 13, 6));
+    out.put(format, values(a, atom_slot::B11, atom_slot::Beta_Count),
+            codes(a, atom_slot::B11, atom_slot::Beta_Count));
 }
 
 // Form-factor groups of a crystal or plain atom, its SASH block and its betas.
 void write_form_factor_records(Zid_Text& out, Writer_State& state, int a) {
     const int nt = Atom_Arrays.N_t(a);
     out.line("! Form-factor refinable parameters");
-    out.put("(7f10.4,/,7f10.2)", values(a, 19, 7), codes(a, 19, 7));
-    out.put("(7f10.4,/,7f10.2)", values(a, 26, 7), codes(a, 26, 7));
+    for (int first : {Form_Factor_Slot(1), Form_Factor_Slot(8)})
+        out.put("(7f10.4,/,7f10.2)", values(a, first, 7), codes(a, first, 7));
     if (quarnel::Same_Text(Atom_Arrays.Atom_Type(a), "SASH")) Write_SASH_Block(out, state);
     // The reader takes betas after the form factor for N_t 5 only.
     if (nt == 5)
-        out.put("(4x,5f9.5,f10.5,a,/,4x,5f9.2,f10.2)", values(a, 13, 6),
-                " <- Betas 11,22,33,12,13,21", codes(a, 13, 6));
+        out.put("(4x,5f9.5,f10.5,a,/,4x,5f9.2,f10.2)", values(a, atom_slot::B11, 6),
+                " <- Betas 11,22,33,12,13,21", codes(a, atom_slot::B11, 6));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -93,8 +94,9 @@ void write_crystal_atoms(Zid_Text& out, Writer_State& state, int n, int first, i
     const auto& aa = Atom_Arrays;
     for (int a = first + 1; a <= first + count; ++a) {
         out.put("(a,1x,a,2x,4f9.5,f10.5,3i4,i5,2x,a/13x,4f9.2,f10.2)", label(a), type(a),
-                layered(n, a, 1, 1), layered(n, a, 2, 2), layered(n, a, 3, 3), xv(a, 4), xv(a, 5),
-                aa.In(a), aa.Fin(a), aa.N_t(a), aa.Spc(a), text(a), codes(a, 1, 5));
+                layered(n, a, atom_slot::X, 1), layered(n, a, atom_slot::Y, 2),
+                layered(n, a, atom_slot::Z, 3), xv(a, atom_slot::Biso), xv(a, atom_slot::Occ),
+                aa.In(a), aa.Fin(a), aa.N_t(a), aa.Spc(a), text(a), codes(a, atom_slot::X, 5));
         const int nt = aa.N_t(a);
         // The reader takes betas for N_t 2 only, and form factors for N_t 4, 5, -4 and -5.
         if (nt == 2)
@@ -205,15 +207,15 @@ void annealing_limits_to_degrees() {
 // The run set-up keeps the angles of rigid bodies in radians; the file gives degrees.
 void rigid_angles_to_degrees(int a, bool opens_group) {
     if (opens_group)
-        for (int slot : {7, 8, 15}) to_degrees(a, slot);
+        for (int slot : {rigid_slot::Theta, rigid_slot::Phi, rigid_slot::Chi}) to_degrees(a, slot);
     switch (kind(a)) {
         case 0:
         case 3:
-            to_degrees(a, 10);
-            to_degrees(a, 11);
+            to_degrees(a, rigid_slot::Coord2);
+            to_degrees(a, rigid_slot::Coord3);
             break;
         case 2:
-            to_degrees(a, 10);
+            to_degrees(a, rigid_slot::Coord2);
             break;
         default:
             break;
@@ -221,12 +223,15 @@ void rigid_angles_to_degrees(int a, bool opens_group) {
 }
 
 void write_origin_record(Zid_Text& out, int n, int a) {
-    const float x0 = layered(n, a, 12, 1), y0 = layered(n, a, 13, 2), z0 = layered(n, a, 14, 3);
+    const float x0 = layered(n, a, rigid_slot::X0, 1), y0 = layered(n, a, rigid_slot::Y0, 2),
+                z0 = layered(n, a, rigid_slot::Z0, 3);
+    namespace rs = rigid_slot;
     std::string internal;
     if (deg(a) < 1) {
         out.put("(a,1x,a,2x,8f9.5,i3,2x,a/13x,8f9.2/4x,8f9.5,2i6/ 4x,7f9.2)", label(a), type(a),
-                values(a, 1, 8), Atom_Arrays.Spc(a), text(a), codes(a, 1, 8), values(a, 9, 3), x0,
-                y0, z0, xv(a, 15), xv(a, 16), deg(a), kind(a), codes(a, 9, 7));
+                values(a, atom_slot::X, 8), Atom_Arrays.Spc(a), text(a), codes(a, atom_slot::X, 8),
+                values(a, rs::Coord1, 3), x0, y0, z0, xv(a, rs::Chi), xv(a, rs::P16), deg(a),
+                kind(a), codes(a, rs::Coord1, 7));
         return;
     }
     switch (kind(a)) {
@@ -245,16 +250,17 @@ void write_origin_record(Zid_Text& out, int n, int a) {
     }
     out.put(
         "(a,1x,a,2x,6f9.5,2f9.3,i3,2x,a,/,13x,8f9.2,/,4x," + internal + ",2f9.3,2i6,/,4x,7f9.2)",
-        label(a), type(a), values(a, 1, 8), Atom_Arrays.Spc(a), text(a), codes(a, 1, 8),
-        values(a, 9, 3), x0, y0, z0, xv(a, 15), xv(a, 16), deg(a), kind(a), codes(a, 9, 7));
+        label(a), type(a), values(a, atom_slot::X, 8), Atom_Arrays.Spc(a), text(a),
+        codes(a, atom_slot::X, 8), values(a, rs::Coord1, 3), x0, y0, z0, xv(a, rs::Chi),
+        xv(a, rs::P16), deg(a), kind(a), codes(a, rs::Coord1, 7));
 }
 
 void write_member_record(Zid_Text& out, int a) {
     const auto& aa = Atom_Arrays;
-    out.put("(a,1x,a,2x,5f9.5,8x,3i4,7x,i3,2x,a)", label(a), type(a), values(a, 1, 5),
-            static_cast<std::int32_t>(std::lround(xv(a, 6))),
-            static_cast<std::int32_t>(std::lround(xv(a, 7))),
-            static_cast<std::int32_t>(std::lround(xv(a, 8))), aa.Spc(a), text(a));
+    out.put("(a,1x,a,2x,5f9.5,8x,3i4,7x,i3,2x,a)", label(a), type(a), values(a, atom_slot::X, 5),
+            static_cast<std::int32_t>(std::lround(xv(a, rigid_slot::P6))),
+            static_cast<std::int32_t>(std::lround(xv(a, rigid_slot::Theta))),
+            static_cast<std::int32_t>(std::lround(xv(a, rigid_slot::Phi))), aa.Spc(a), text(a));
     std::string v;
     if (deg(a) < 1 || kind(a) == 1)
         v = "3f9.5";
@@ -264,8 +270,8 @@ void write_member_record(Zid_Text& out, int a) {
         v = "f9.5,f9.3,f9.5";
     else
         return;
-    out.put("(13x,5f9.2,/,4x," + v + ",/,4x,3f9.2)", codes(a, 1, 5), values(a, 9, 3),
-            codes(a, 9, 3));
+    out.put("(13x,5f9.2,/,4x," + v + ",/,4x,3f9.2)", codes(a, atom_slot::X, 5),
+            values(a, rigid_slot::Coord1, 3), codes(a, rigid_slot::Coord1, 3));
 }
 
 void write_rigid_body_atoms(Zid_Text& out, Writer_State& state, int n, int first, int count) {
@@ -275,7 +281,7 @@ void write_rigid_body_atoms(Zid_Text& out, Writer_State& state, int n, int first
         "!Atom   Typ       x        y        z         B      Occ       P6     THETA     PHI  Spc");
     bool zmatrix = false;
     for (int a = first + 1; a <= first + count; ++a)
-        zmatrix = zmatrix || std::lround(std::abs(xv(a, 6))) == 4;
+        zmatrix = zmatrix || std::lround(std::abs(xv(a, rigid_slot::P6))) == 4;
     out.line(zmatrix ? "!     dist   Bond-ang  Torsion-ang  X0       Y0       Z0      CHI    "
                        "Connectiv DEG  KIND"
                      : "!    r/xc/rho the/yc/phi phi/zc/z   X0       Y0       Z0      CHI    "
@@ -293,8 +299,9 @@ void write_rigid_body_atoms(Zid_Text& out, Writer_State& state, int n, int first
             write_origin_record(out, n, a);
         } else if (plain) {
             out.put("(a,1x,a,2x,5f9.5,20x,4i3,2x,a,/,13x,5f9.2)", label(a), type(a),
-                    layered(n, a, 1, 1), layered(n, a, 2, 2), layered(n, a, 3, 3), xv(a, 4),
-                    xv(a, 5), aa.N_t(a), 0, 0, aa.Spc(a), text(a), codes(a, 1, 5));
+                    layered(n, a, atom_slot::X, 1), layered(n, a, atom_slot::Y, 2),
+                    layered(n, a, atom_slot::Z, 3), xv(a, atom_slot::Biso), xv(a, atom_slot::Occ),
+                    aa.N_t(a), 0, 0, aa.Spc(a), text(a), codes(a, atom_slot::X, 5));
             const int nt = aa.N_t(a);
             if (nt == 2)
                 write_betas(out, a, "(4x,6f9.5,/,4x,6f9.2)");

@@ -64,14 +64,14 @@ float layered(int n, int a, int axis) {
 
 void write_moment_lines(Zid_Text& out, int a, std::string_view values_format,
                         std::string_view codes_format) {
-    out.put(values_format, values(a, 6, 7), " <-MagPar");
-    out.put(codes_format, codes(a, 6, 7));
+    out.put(values_format, values(a, moment_slot::Rx, 7), " <-MagPar");
+    out.put(codes_format, codes(a, moment_slot::Rx, 7));
 }
 
 void write_betas(Zid_Text& out, int a, std::string_view values_format,
                  std::string_view codes_format) {
-    out.put(values_format, values(a, 13, 6), " <-Betas");
-    out.put(codes_format, codes(a, 13, 6));
+    out.put(values_format, values(a, atom_slot::B11, atom_slot::Beta_Count), " <-Betas");
+    out.put(codes_format, codes(a, atom_slot::B11, atom_slot::Beta_Count));
 }
 
 // A group of form-factor values from slot `first` and their codes; `tail` follows the values.
@@ -110,49 +110,49 @@ void write_form_factor_block(Zid_Text& out, Writer_State& state, int a) {
     const int c = model ? ++state.model_count : 0;
     if (t == "MULT") {
         out.line("!   A(00+)   Zed(s1)    B(00+)   Zed(s2)    A(11-)    A(10+)    A(11+)   ");
-        write_group(out, a, 19, 7, " <-Multipole");
+        write_group(out, a, Form_Factor_Slot(1), 7, " <-Multipole");
         out.line("!   Zed(1)    A(22-)    A(21-)    A(20+)    A(21+)    A(22+)    Zed(2)  ");
-        write_group(out, a, 26, 7);
+        write_group(out, a, Form_Factor_Slot(8), 7);
         out.line("!   A(33-)    A(32-)    A(31-)    A(30+)    A(31+)    A(32+)    A(33+) ");
-        write_group(out, a, 33, 7);
+        write_group(out, a, Form_Factor_Slot(15), 7);
         out.line("!   Zed(3)    A(44-)    A(43-)    A(42-)    A(41-)    A(40+)    A(41+) ");
-        write_group(out, a, 40, 7);
+        write_group(out, a, Form_Factor_Slot(22), 7);
         out.line("!   A(42+)    A(43+)    A(44+)    Zed(4)");
-        write_group(out, a, 47, 4);
+        write_group(out, a, Form_Factor_Slot(29), 4);
         out.line("! Exponents of Slater Functions (ns1,ns2,n1,n2,n3,n4):");
         out.put("(6i3)", exponents(c, 6));
     } else if (t == "DIPO") {
         out.line("!     Occ     A(11+)    A(11-)  Phi(11-)    A(10+)  Phi(10+)      Zeff");
-        write_group(out, a, 19, 7, " <- p-orbital");
-        write_group(out, a, 26, 7);
+        write_group(out, a, Form_Factor_Slot(1), 7, " <- p-orbital");
+        write_group(out, a, Form_Factor_Slot(8), 7);
         out.line("! Exponent(n) & Radial Model :");
         out.put("(2i3)", exponents(c, 2));
     } else if (t == "QUAD") {
         out.line("!      Occ    A(22+)    A(22-)  Phi(22-)    A(21+)  Phi(21+)    A(21-)");
-        write_group(out, a, 19, 7, " <- d-orbital");
+        write_group(out, a, Form_Factor_Slot(1), 7, " <- d-orbital");
         out.line("! Phi(21-)    A(20+)  Phi(20+)      Zeff");
-        write_group(out, a, 26, 4);
+        write_group(out, a, Form_Factor_Slot(8), 4);
         out.line("! Exponent(n) & Radial Model :");
         out.put("(2i3)", exponents(c, 2));
     } else if (t == "HXAP") {
         out.line("!      Occ    A(33+)    A(33-)  Phi(33-)    A(32+)  Phi(32+)    A(32-)");
-        write_group(out, a, 19, 7, " <- f-orbital");
+        write_group(out, a, Form_Factor_Slot(1), 7, " <- f-orbital");
         out.line("! Phi(32-)    A(31+)  Phi(31+)    A(31-)  Phi(31-)    A(30+)  Phi(30+)");
-        write_group(out, a, 26, 7);
+        write_group(out, a, Form_Factor_Slot(8), 7);
         out.line("!     Zeff");
-        write_group(out, a, 33, 1);
+        write_group(out, a, Form_Factor_Slot(15), 1);
         out.line("! Exponent(n) & Radial Model :");
         out.put("(2i3)", exponents(c, 2));
     } else if (t == "DISP") {
         out.line("!     Occ     A(11+)    A(11-)  Phi(11-)    A(10+)  Phi(10+)    A(00+) ");
-        write_group(out, a, 19, 7, " <- sp-hybrid orbital");
+        write_group(out, a, Form_Factor_Slot(1), 7, " <- sp-hybrid orbital");
         out.line("! Phi(00+)   Zeff(p)   Zeff(s)");
-        write_group(out, a, 26, 3);
+        write_group(out, a, Form_Factor_Slot(8), 3);
         out.line("! Exponents(np, ns) & Radial Model :");
         out.put("(3i3)", exponents(c, 3));
     } else {
-        write_group(out, a, 19, 7, " <-FormFactor");
-        write_group(out, a, 26, 7);
+        write_group(out, a, Form_Factor_Slot(1), 7, " <-FormFactor");
+        write_group(out, a, Form_Factor_Slot(8), 7);
     }
     if (model) write_local_frame(out, c);
     if (t == "SASH") Write_SASH_Block(out, state);
@@ -188,8 +188,8 @@ void write_mixed_atoms(Zid_Text& out, Writer_State& state, int n, int first, int
     for (int a = first + 1; a <= first + count; ++a) {
         const int nt = aa.N_t(a);
         out.put("(a,1x,a,3x,i4,1x,i2,1x,5f10.5,2i5,2x,a)", label(a), type(a), aa.Mag(a), aa.Vek(a),
-                values(a, 1, 5), nt, aa.Spc(a), text(a));
-        out.put("(22x,5f10.2)", codes(a, 1, 5));
+                values(a, atom_slot::X, 5), nt, aa.Spc(a), text(a));
+        out.put("(22x,5f10.2)", codes(a, atom_slot::X, 5));
         if (nt == 1 || nt == 3) write_moment_lines(out, a, "(2x,7f10.5,a)", "(2x,7f10.2)");
         if (nt == 2 || nt == 3) write_betas(out, a, "(2x,6f10.5,a)", "(2x,6f10.2)");
         if (nt == 4 || nt == 5 || nt == -5) write_form_factor_block(out, state, a);
@@ -213,21 +213,21 @@ void write_multi_vector_atoms(Zid_Text& out, int n, int first, int count) {
         const int nt = aa.N_t(a);
         const int nki = std::clamp<int>(aa.Nki(a), 0, Max_Atom_Waves);
         out.put("(a,1x,a,3x,i4,1x,i2,1x,5f10.5,2i5,2x,a)", label(a), type(a), aa.Mag(a), aa.Vek(a),
-                values(a, 1, 5), nt, aa.Nki(a), text(a));
-        out.put("(22x,5f10.2)", codes(a, 1, 5));
+                values(a, atom_slot::X, 5), nt, aa.Nki(a), text(a));
+        out.put("(22x,5f10.2)", codes(a, atom_slot::X, 5));
         // The reader takes betas for N_t 2, the form-factor groups (and betas for N_t 5) for
         // N_t 4 and 5, and the moments for every other non-zero N_t.
         if (nt == 2) {
             write_betas(out, a, "(6f10.5,a)", "(6f10.2)");
         } else if (nt == 4 || nt == 5) {
-            write_group(out, a, 19, 7, " <-FormFactor");
-            write_group(out, a, 26, 7);
+            write_group(out, a, Form_Factor_Slot(1), 7, " <-FormFactor");
+            write_group(out, a, Form_Factor_Slot(8), 7);
             if (nt == 5) write_betas(out, a, "(6f10.5,a)", "(6f10.2)");
         } else if (nt != 0) {
             write_moment_lines(out, a, "(7f10.5,a)", "(7f10.2)");
         }
         for (int k = 1; k <= nki; ++k) {
-            const int s = 12 + 7 * k;
+            const int s = wave_slot::Wave_Slot(k, 1);
             out.put("(7f10.5,2i5,a)", values(a, s, 7), aa.Dep(a, k), aa.Dvek(a, k), " <-DepPar");
             out.put("(7f10.2)", codes(a, s, 7));
         }
@@ -259,13 +259,18 @@ void write_moment_atoms(Zid_Text& out, int n, int first, int count) {
         out.line(head + "   Biso    Occ      Mom     Phic   Phase");
         out.line("!   Phi & Theta  of Cone-axis + unused params");
     }
+    // The second line: Ix Iy Iz (or the kind's own meanings of the slots) B11 B22 B33 MagPh.
+    namespace ms = moment_slot;
+    const std::initializer_list<int> second_line = {
+        ms::Ix, ms::Iy, ms::Iz, atom_slot::B11, atom_slot::B22, atom_slot::B33, ms::MagPh};
     for (int a = first + 1; a <= first + count; ++a)
         out.put(
             "(a,1x,a,i3,1x,i2,1x,4f8.5,f9.5,3f8.3,2x,a/tr18,4f8.2,f9.2,3f8.2/tr2,6f8.3,f9.5/tr2,"
             "6f8.2,f9.2)",
-            label(a), type(a), aa.Mag(a), aa.Vek(a), layered(n, a, 1), layered(n, a, 2),
-            layered(n, a, 3), xv(a, 4), xv(a, 5), values(a, 6, 3), text(a), codes(a, 1, 8),
-            values_at(a, {9, 10, 11, 13, 14, 15, 12}), codes_at(a, {9, 10, 11, 13, 14, 15, 12}));
+            label(a), type(a), aa.Mag(a), aa.Vek(a), layered(n, a, atom_slot::X),
+            layered(n, a, atom_slot::Y), layered(n, a, atom_slot::Z), xv(a, atom_slot::Biso),
+            xv(a, atom_slot::Occ), values(a, moment_slot::Rx, 3), text(a),
+            codes(a, atom_slot::X, 8), values_at(a, second_line), codes_at(a, second_line));
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/io/run_io.h"
-#include "engine/reports/report_common.h"
+#include "engine/reports/update_results.h"
 #include "engine/storage/data_model.h"
 #include "numerics/runtime_format.h"
 
@@ -24,13 +24,10 @@ std::string label6(int atom) {
     return l;
 }
 
-// The common update of slot s of atom i, into the context's work arrays.
-void update_slot(const Atom_Block_Context& c, int i, int s, float relax) {
-    auto& at = Atom_Arrays;
-    const Report_Update u = Update_Report_Value(at.xl(i, s), at.xl_Code(i, s), at.xl_Number(i, s),
-                                                relax, *c.stored, *c.out_of_limits);
-    c.slot_shift[s] = u.shift;
-    c.slot_sigma[s] = u.sigma;
+// What the update of one block left of atom i of the context's phase.
+const Atom_Slot_Results& result_of(const std::vector<Atom_Slot_Results>& block,
+                                   const Atom_Block_Context& c, int i) {
+    return block[static_cast<std::size_t>(i - c.offset - 1)];
 }
 
 bool atom_table(int phase) {
@@ -39,7 +36,7 @@ bool atom_table(int phase) {
 }
 
 void displacement_sets(const Atom_Block_Context& c) {
-    auto& at = Atom_Arrays;
+    const auto& at = Atom_Arrays;
     const int u = c.phase;
     if (c.out)
         rt::Write_Formatted(7, "(/,/,a,/,/,a)",
@@ -50,20 +47,16 @@ void displacement_sets(const Atom_Block_Context& c) {
         rt::Write_Formatted(8, "(/,a,/,/,a,/)", " ==> Atomic Displacement parameters:",
                             "  Name     Dx    sDx    Dy    sDy    Dz    sDz    sD     DPhas   "
                             "sDPhas");
-    auto V = [&](int i, int s) { return at.xl(i, s); };
-    auto D = [&](int s) { return c.slot_shift[s]; };
-    auto S = [&](int s) { return c.slot_sigma[s]; };
-    auto P = [&](int s) { return static_cast<int>(c.slot_sigma[s] * 100000.0f); };
     for (int i = c.offset + 1; i <= c.offset + Phase_Flags.Nat(u) && i <= NATS; ++i) {
-        const int sets = std::clamp(at.Nki(i), 0, (NAT_P - 18) / 7);
-        for (int j = 1; j <= sets; ++j)
-            for (int s = 19 + 7 * (j - 1); s <= 25 + 7 * (j - 1); ++s) {
-                update_slot(c, i, s, Run_Controls.R_at);
-                if (c.slot_sigma[s] >= 1.0f) c.slot_sigma[s] = 0.999999f;
-            }
+        const Atom_Slot_Results& r = result_of(Atom_Update.displacements, c, i);
+        auto V = [&](int, int s) { return r.value[s]; };
+        auto D = [&](int s) { return r.shift[s]; };
+        auto S = [&](int s) { return r.sigma[s]; };
+        auto P = [&](int s) { return static_cast<int>(r.sigma[s] * 100000.0f); };
+        const int sets = std::clamp(at.Nki(i), 0, wave_slot::Max_Waves);
         const std::string label = label6(i);
         for (int j = 1; j <= std::max(sets, 1); ++j) {
-            const int b = 19 + 7 * (j - 1);
+            const int b = wave_slot::Wave_Slot(j, 1);
             if (c.out) {
                 if (j == 1)
                     rt::Write_Formatted(7, "(1x,a,2x,3(3f8.5,1x))", label, V(i, b), D(b), S(b),
@@ -94,7 +87,7 @@ void displacement_sets(const Atom_Block_Context& c) {
 }
 
 void betas_or_rigid_body(const Atom_Block_Context& c) {
-    auto& at = Atom_Arrays;
+    const auto& at = Atom_Arrays;
     const int u = c.phase;
     const bool rigid = std::abs(Phase_Flags.Jbt(u)) == 4;
     bool any_refined = false;
@@ -127,32 +120,35 @@ void betas_or_rigid_body(const Atom_Block_Context& c) {
                                     "            sB11    sB22    sB33    sB12    sB13    sB23  ");
         }
     }
-    const int first = rigid ? 9 : 13, last = rigid ? 15 : 18;
+    namespace rs = rigid_slot;
+    namespace as = atom_slot;
     const float fx = c.coord_factors[0], fy = c.coord_factors[1], fz = c.coord_factors[2];
     for (int i = c.offset + 1; i <= c.offset + Phase_Flags.Nat(u) && i <= NATS; ++i) {
-        for (int s = first; s <= last; ++s) update_slot(c, i, s, Run_Controls.R_an);
+        const Atom_Slot_Results& r = result_of(Atom_Update.betas, c, i);
         const std::string label = label6(i);
-        auto V = [&](int s) { return at.xl(i, s); };
-        auto D = [&](int s) { return c.slot_shift[s]; };
-        auto S = [&](int s) { return c.slot_sigma[s]; };
+        auto V = [&](int s) { return r.value[s]; };
+        auto D = [&](int s) { return r.shift[s]; };
+        auto S = [&](int s) { return r.sigma[s]; };
         if (!rigid) {
             if (c.out) {
                 float t[18];
                 for (int k = 0; k < 6; ++k)
-                    t[3 * k] = V(13 + k), t[3 * k + 1] = D(13 + k), t[3 * k + 2] = S(13 + k);
+                    t[3 * k] = V(as::B11 + k), t[3 * k + 1] = D(as::B11 + k),
+                          t[3 * k + 2] = S(as::B11 + k);
                 rt::Write_Formatted(7, "(1x,a,9f10.6,/,7x,9f10.6)", label, t);
             }
             if (c.final) {
                 std::array<float, 6> b{}, sb{};
                 for (int k = 0; k < 6; ++k)
-                    b[k] = V(13 + k) * 10000.0f, sb[k] = S(13 + k) * 10000.0f;
+                    b[k] = V(as::B11 + k) * 10000.0f, sb[k] = S(as::B11 + k) * 10000.0f;
                 rt::Write_Formatted(8, "(1x,a,1x,6f8.1,/,8x,6f8.1)", label, b, sb);
                 Analyse_U_Tensor(u, b);
             }
             continue;
         }
         const int deg = at.Vek(i), kind = at.Mag(i);
-        // Which of slots 9-11 are angles: spherical (0, 3) theta and phi, cylindrical (2) phi.
+        // Which internal coordinates are angles: spherical (0, 3) theta and phi, cylindrical (2)
+        // phi.
         const bool angle10 = kind == 0 || kind == 3 || kind == 2;
         const bool angle11 = kind == 0 || kind == 3;
         const float f[8] = {0, 1, angle10 ? Deg : 1.0f, angle11 ? Deg : 1.0f, fx, fy, fz, Deg};
@@ -160,21 +156,25 @@ void betas_or_rigid_body(const Atom_Block_Context& c) {
             if (c.out) {
                 float t[21];
                 for (int k = 0; k < 7; ++k)
-                    t[3 * k] = V(9 + k), t[3 * k + 1] = D(9 + k), t[3 * k + 2] = S(9 + k);
+                    t[3 * k] = V(rs::Coord1 + k), t[3 * k + 1] = D(rs::Coord1 + k),
+                          t[3 * k + 2] = S(rs::Coord1 + k);
                 rt::Write_Formatted(7, "(1x,a,9f10.6,/,7x,9f10.6,/,7x,9f10.6,/,7x,9f10.6)", label,
                                     t);
             }
             if (c.final)
-                rt::Write_Formatted(8, "(1x,a,6(1x,f9.5),/,7x,8(1x,f9.5))", label, V(9), V(10),
-                                    V(11), V(12) * fx, V(13) * fy, V(14) * fz, V(15), S(9), S(10),
-                                    S(11), S(12) * fx, S(13) * fy, S(14) * fz, S(15));
+                rt::Write_Formatted(8, "(1x,a,6(1x,f9.5),/,7x,8(1x,f9.5))", label, V(rs::Coord1),
+                                    V(rs::Coord2), V(rs::Coord3), V(rs::X0) * fx, V(rs::Y0) * fy,
+                                    V(rs::Z0) * fz, V(rs::Chi), S(rs::Coord1), S(rs::Coord2),
+                                    S(rs::Coord3), S(rs::X0) * fx, S(rs::Y0) * fy, S(rs::Z0) * fz,
+                                    S(rs::Chi));
             continue;
         }
         if (c.out) {
             float t[21];
             for (int k = 0; k < 7; ++k) {
                 const float m = f[k + 1];
-                t[3 * k] = V(9 + k) * m, t[3 * k + 1] = D(9 + k) * m, t[3 * k + 2] = S(9 + k) * m;
+                const int s = rs::Coord1 + k;
+                t[3 * k] = V(s) * m, t[3 * k + 1] = D(s) * m, t[3 * k + 2] = S(s) * m;
             }
             rt::Write_Formatted(
                 7, "(1x,a,3f10.6,6f10.3,/,7x,9f10.6,/,7x,3f10.3,6f10.6,/,7x,9f10.6)", label, t);
@@ -182,7 +182,8 @@ void betas_or_rigid_body(const Atom_Block_Context& c) {
         if (c.final) {
             float t[14];
             for (int k = 0; k < 7; ++k)
-                t[2 * k] = V(9 + k) * f[k + 1], t[2 * k + 1] = S(9 + k) * f[k + 1];
+                t[2 * k] = V(rs::Coord1 + k) * f[k + 1],
+                      t[2 * k + 1] = S(rs::Coord1 + k) * f[k + 1];
             rt::Write_Formatted(8, "(1x,a,2(1x,f9.5),4(1x,f9.3),/,7x,6(1x,f9.5),2(1x,f9.3))", label,
                                 t);
         }
@@ -190,7 +191,7 @@ void betas_or_rigid_body(const Atom_Block_Context& c) {
 }
 
 void form_factors(const Atom_Block_Context& c) {
-    auto& at = Atom_Arrays;
+    const auto& at = Atom_Arrays;
     const int u = c.phase;
     if (c.out) {
         rt::Write_Formatted(7, "(/,1x,a,a,/)", "=>", "Form-Factor Parameters and ADPs:");
@@ -215,35 +216,21 @@ void form_factors(const Atom_Block_Context& c) {
     const bool rigid = Phase_Flags.Jbt(u) == 4;
     for (int i = c.offset + 1; i <= c.offset + Phase_Flags.Nat(u) && i <= NATS; ++i) {
         if (rigid && at.N_t(i) < 4) continue;
-        for (int s = 13; s <= NAT_P; ++s) {
-            const int n = at.xl_Number(i, s);
-            const float m = at.xl_Code(i, s);
-            c.slot_shift[s] = c.slot_sigma[s] = 0.0f;
-            if (!Report_Refined(n)) continue;
-            Report_Update up{Run_Controls.R_an * m * Parameter_Arrays.VX(n), Report_Sigma(n, m)};
-            if (std::fabs(up.shift) > 10.0f) {
-                // A shift out of all proportion is refused: the parameter keeps its value.
-                up = {};
-                Write_Message(" Warning! A form-factor parameter is undergoing a crazy variation!");
-                Write_Message(" Program is fixing such parameter to its previous value! ");
-                rt::Write_Formatted(
-                    7, "(/,a,/,a)",
-                    " ----> Warning! Some form-factor parameter is undergoing a crazy variation!",
-                    "       Program is fixing such parameter to its previous value (s.d. "
-                    "unreliable)");
-            }
-            if (Run_Controls.Nre != 0)
-                Apply_Limited_Shift(at.xl(i, s), up.shift, m, n, *c.out_of_limits);
-            else
-                at.xl(i, s) += up.shift;
-            Store_Report_Value(n, m, at.xl(i, s), up, *c.stored);
-            c.slot_shift[s] = up.shift;
-            c.slot_sigma[s] = up.sigma;
+        // The warnings of the shifts the update refused come before the atom's lines.
+        for (int k = 0; k < Atom_Update.refused[static_cast<std::size_t>(i - c.offset - 1)]; ++k) {
+            Write_Message(" Warning! A form-factor parameter is undergoing a crazy variation!");
+            Write_Message(" Program is fixing such parameter to its previous value! ");
+            rt::Write_Formatted(
+                7, "(/,a,/,a)",
+                " ----> Warning! Some form-factor parameter is undergoing a crazy variation!",
+                "       Program is fixing such parameter to its previous value (s.d. "
+                "unreliable)");
         }
+        const Atom_Slot_Results& r = result_of(Atom_Update.form_factors, c, i);
         const std::string label = label6(i);
-        auto V = [&](int s) { return at.xl(i, s); };
-        auto D = [&](int s) { return c.slot_shift[s]; };
-        auto S = [&](int s) { return c.slot_sigma[s]; };
+        auto V = [&](int s) { return r.value[s]; };
+        auto D = [&](int s) { return r.shift[s]; };
+        auto S = [&](int s) { return r.sigma[s]; };
         auto triples = [&](int a, int b) {
             std::vector<float> t;
             for (int s = a; s <= b; ++s) t.insert(t.end(), {V(s), D(s), S(s)});
@@ -254,33 +241,39 @@ void form_factors(const Atom_Block_Context& c) {
             for (int s = a; s <= b; ++s) t.push_back(sigma ? S(s) : V(s));
             return t;
         };
-        if (c.out) rt::Write_Formatted(7, "(1x,a,6f12.6,/,6(7x,6f12.6,/))", label, triples(13, 32));
+        const auto ff = Form_Factor_Slot;
+        if (c.out)
+            rt::Write_Formatted(7, "(1x,a,6f12.6,/,6(7x,6f12.6,/))", label,
+                                triples(atom_slot::B11, ff(14)));
         if (c.final)
             rt::Write_Formatted(8, "(1x,a,7(1x,f9.5),/,3(7x,7(1x,f9.5),/))", label,
-                                values(19, 25, false), values(19, 25, true), values(26, 32, false),
-                                values(26, 32, true));
+                                values(ff(1), ff(7), false), values(ff(1), ff(7), true),
+                                values(ff(8), ff(14), false), values(ff(8), ff(14), true));
         const std::string typ = at.Atom_Type(i);
         if (typ == "MULT") {
-            if (c.out) rt::Write_Formatted(7, "(9(5x,6f12.6,/))", triples(33, 50));
+            if (c.out) rt::Write_Formatted(7, "(9(5x,6f12.6,/))", triples(ff(15), ff(32)));
             if (c.final)
                 rt::Write_Formatted(8, "(4(5x,7(1x,f9.5),/),2(5x,4(1x,f9.5),/))",
-                                    values(33, 39, false), values(33, 39, true),
-                                    values(40, 46, false), values(40, 46, true),
-                                    values(47, 50, false), values(47, 50, true));
+                                    values(ff(15), ff(21), false), values(ff(15), ff(21), true),
+                                    values(ff(22), ff(28), false), values(ff(22), ff(28), true),
+                                    values(ff(29), ff(32), false), values(ff(29), ff(32), true));
         }
         if (at.N_t(i) == 5) {
             if (c.out)
-                rt::Write_Formatted(7, "(1x,a,6f12.6,/,6(7x,6f12.6,/))", label, triples(13, 18));
+                rt::Write_Formatted(7, "(1x,a,6f12.6,/,6(7x,6f12.6,/))", label,
+                                    triples(atom_slot::B11, atom_slot::B23));
             if (c.final)
                 rt::Write_Formatted(8, "(1x,a,6(1x,f9.5),/,3(5x,6(1x,f9.5),/))", label,
-                                    values(13, 18, false), values(13, 18, true));
+                                    values(atom_slot::B11, atom_slot::B23, false),
+                                    values(atom_slot::B11, atom_slot::B23, true));
         }
         float M = 0.0f, sM = 0.0f;
         bool moment = true;
         if (typ == "DIPO" || typ == "DISP" || typ == "HXAP" || typ == "QUAD")
-            M = V(19), sM = S(19);
+            M = V(density_slot::Occ), sM = S(density_slot::Occ);
         else if (typ == "MULT")
-            M = V(19) + V(21), sM = S(19) + S(21);
+            M = V(density_slot::A00) + V(density_slot::B00),
+            sM = S(density_slot::A00) + S(density_slot::B00);
         else
             moment = false;
         if (!moment) continue;
@@ -298,9 +291,6 @@ void Write_Atom_Model_Blocks(const Atom_Block_Context& c) {
     const auto& pf = Phase_Flags;
     const int u = c.phase;
     if (!atom_table(u) || pf.Nat(u) <= 0) return;
-    if (!c.stored || !c.out_of_limits || c.slot_shift.size() <= NAT_P ||
-        c.slot_sigma.size() <= NAT_P)
-        return;
     const int level = pf.Phase_Atom_Class(u);
     if (std::abs(pf.Jbt(u)) == 15 && pf.DepMat(u) != 0) displacement_sets(c);
     if (level == 1 || level == 3 || level == 4 || c.beta_mark) betas_or_rigid_body(c);

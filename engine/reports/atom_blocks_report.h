@@ -1,12 +1,11 @@
 #pragma once
 // The atom-model blocks of a phase in the cycle report, after its atom table: the atomic
 // displacement sets, the anisotropic betas or rigid-body internal coordinates, and the
-// form-factor parameters with the moment of spin-density atoms. Each updates its slots from the
-// cycle's solution and writes the listing (unit 7) and the summary (unit 8).
+// form-factor parameters with the moment of spin-density atoms. Each writes, from what the
+// cycle step's update left in Atom_Update (reports/update_results.h), the listing (unit 7) and the
+// summary (unit 8).
 
 #include <array>
-#include <span>
-#include <vector>
 
 namespace engine {
 
@@ -15,11 +14,6 @@ struct Atom_Block_Context {
     int phase = 1;
     int offset = 0;  // atoms of the phases before it
     bool out = false, final = false;
-    std::vector<char>* stored = nullptr;  // by parameter number, index 0 unused
-    int* out_of_limits = nullptr;
-    // The report's work arrays: shift and printed deviation of each slot of the atom (index =
-    // slot, at least 65 entries).
-    std::span<float> slot_shift, slot_sigma;
     std::array<float, 3> coord_factors{1.0f, 1.0f, 1.0f};
     bool beta_mark = false;  // the magnetic phase has an atom with N_t = 3
 };

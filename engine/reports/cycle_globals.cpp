@@ -1,6 +1,7 @@
-// The pattern section of the cycle report: the shifts of a pattern's global parameters (zero
-// point, wavelength, microabsorption, background, scattering-variable constants), their lines in
-// the listing, the summary and the parameter file, and the pattern's reliability factors.
+// The pattern section of the cycle report: a pattern's global parameters (zero point,
+// wavelength, microabsorption, background, scattering-variable constants) as the cycle step's
+// update left them, their lines in the listing, the summary and the parameter file, and the
+// pattern's reliability factors.
 
 #include <cmath>
 #include <span>
@@ -9,8 +10,8 @@
 #include "engine/io/run_io.h"
 #include "engine/reports/cycle_report.h"
 #include "engine/reports/single_crystal_report.h"
+#include "engine/reports/update_results.h"
 #include "engine/storage/data_model.h"
-#include "engine/storage/instrument_resolution.h"
 #include "numerics/runtime_format.h"
 
 namespace engine {
@@ -114,20 +115,9 @@ void background_blocks(const Globals_View& g, bool out, bool final) {
 
 void Report_Pattern_Globals(int p, int cycle) {
     auto& st = Cycle_Report;
-    auto& gp = Global_Params;
-    auto& pb = Pattern_Block;
+    const auto& pb = Pattern_Block;
     const auto& rc = Run_Controls;
     const Globals_View g{p};
-    static std::array<char, NGL + 1> stored;
-    stored.fill(0);
-    for (int s = 1; s <= NGL; ++s) {
-        const Slot_Update up =
-            Update_Refined_Slot(gp.Global_Param_Values(s, p), gp.Global_Param_Codes(s, p),
-                                gp.Global_Param_Numbers(s, p), rc.R_gl);
-        st.Slot_Shift[s] = up.shift;
-        st.Slot_Sigma[s] = up.sigma;
-        stored[s] = up.stored;
-    }
     const bool out = st.OUT, final = st.FINAL;
     if (out) rt::Write_Formatted(7, "(/,a,i3,/)", " ==> GLOBAL PARAMETERS FOR PATTERN#", p);
     if (final) rt::Write_Formatted(8, "(/,a,i3,/)", " ==> GLOBAL PARAMETERS FOR PATTERN#", p);
@@ -140,10 +130,6 @@ void Report_Pattern_Globals(int p, int cycle) {
         return;
     }
 
-    if (g.refined(global_slot::Lambda) && g.value(global_slot::Lambda) > 0.0f)
-        pb.Lambda(1, p) = pb.Lambda(2, p) = g.value(global_slot::Lambda);
-    if (g.refined(global_slot::Lambda_rat) && g.value(global_slot::Lambda_rat) > 0.0f)
-        pb.Lambda_Weights(2, p) = g.value(global_slot::Lambda_rat);
     if (out) {
         rt::Write_Formatted(7, "(/,' => Zero-point: ',3f10.4)", g.value(global_slot::Zero),
                             g.shift(global_slot::Zero), g.sigma(global_slot::Zero));
@@ -158,26 +144,18 @@ void Report_Pattern_Globals(int p, int cycle) {
     }
     const int more = pb.MORE(p);
     if (more == 1 || more == 3) {
-        auto reset = [&](int s) {
-            gp.Global_Param_Values(s, p) -= st.Slot_Shift[s];
-            gp.Global_Param_Codes(s, p) *= 0.5f;
-            Follow_Reset(gp.Global_Param_Numbers(s, p), stored[s], g.value(s));
-        };
-        if (g.value(global_slot::P0_mabs) > 1.0f) {
-            reset(global_slot::P0_mabs);
+        // The warnings of the resets the update made.
+        if (Globals_Update.p0_reset) {
             Write_Message(" Warning! Microabsorption parameter P0 > 1, fixed to previous value !");
             rt::Write_Formatted(7, "(/,a,/,a)", " ----> Warning! Microabsorption parameter P0 >1 !",
                                 "       Program is fixing P0 to previous value (s.d. unreliable)");
         }
-        for (int s = global_slot::P0_mabs; s <= global_slot::Tau_mabs; ++s) {
-            if (g.value(s) >= 0.0f) continue;
-            reset(s);
+        if (Globals_Update.negative_reset) {
             Write_Message(" Warning! Some microabsorption parameter < 0");
             Write_Message(" Program is fixing such parameters to previous values! ");
             rt::Write_Formatted(
                 7, "(/,a,/,a)", " ----> Warning! Some microabsorption parameter is negative!",
                 "    Program is fixing such parameters to previous values (s.d. unreliables)");
-            break;
         }
         if (out) {
             rt::Write_Formatted(7, "(/,a)", " => Microabsorption parameters ==> ");
@@ -263,13 +241,6 @@ void Report_Pattern_Globals(int p, int cycle) {
                                 g.value(global_slot::Dtt1), g.sigma(global_slot::Dtt1));
             rt::Write_Formatted(8, tof ? "(a,2f10.2)" : "(a,2f12.5)", t2,
                                 g.value(global_slot::Dtt2), g.sigma(global_slot::Dtt2));
-        }
-        const auto& ir = Instrument_Resolution;
-        pb.Dtt1_Total(p) = g.value(global_slot::Dtt1) + ir.Dtt1_i(p);
-        pb.Dtt2_Total(p) = g.value(global_slot::Dtt2) + ir.Dtt2_i(p);
-        if (tof && pb.Phase_Npr(1, p) == 10) {
-            pb.Dtt1t_Total(p) = g.value(global_slot::Dtt1t) + ir.Dtt1t_i(p);
-            pb.Dtt2t_Total(p) = g.value(global_slot::Dtt2t) + ir.Dtt2t_i(p);
         }
     }
     Write_Reliability_Factors(p, out, final, cycle, st.Pattern_Method_Tags);

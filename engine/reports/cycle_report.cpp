@@ -12,6 +12,7 @@
 #include "engine/reports/magnetic_report.h"
 #include "engine/reports/report_common.h"
 #include "engine/reports/restraints_report.h"
+#include "engine/reports/update_results.h"
 #include "engine/storage/data_model.h"
 #include "engine/storage/restraint_results.h"
 #include "numerics/runtime_format.h"
@@ -41,22 +42,11 @@ namespace {
 
 constexpr float Rad_To_Deg = 57.29577951308232f;
 
-// How the cycle report treats a phase: its kind of atoms and the print factors of its
-// coordinates.
-struct Phase_Plan {
-    bool magnetic = false;
-    bool atom_table = false;
-    bool rigid_body = false;  // |Jbt| 4: orientation angles in slots 7 and 8
-    bool spherical = false;
-    bool beta_mark = false;  // a magnetic phase with an atom of N_t 3 lists its betas
-    bool any_refined = false;
-    int slots = 5;
-    std::array<float, 3> factors{1.0f, 1.0f, 1.0f};
-};
+}  // namespace
 
-Phase_Plan plan_phase(int u, int offset) {
+Atom_Report_Plan Plan_Atom_Report(int u, int offset) {
     const auto& pf = Phase_Flags;
-    Phase_Plan p;
+    Atom_Report_Plan p;
     const int jbt = std::abs(pf.Jbt(u));
     p.magnetic = jbt == 1 || jbt == 5;
     if (jbt == 10 || jbt == 15) p.magnetic = pf.MagMat(u) != 0;
@@ -65,7 +55,7 @@ Phase_Plan plan_phase(int u, int offset) {
     p.spherical = pf.Jbt(u) < 0 && p.magnetic;
     for (int k = 1; k <= Dimensions.Number_of_Patterns; ++k)
         p.any_refined |= Pattern_Block.Pattern_Flags(k) != 0;
-    p.slots = !p.magnetic && p.any_refined ? 8 : 5;
+    p.slots = !p.magnetic && p.any_refined ? rigid_slot::Phi : atom_slot::Occ;
     const int layer = pf.Layer_Kind(u);
     if (layer >= 1 && layer <= 3) p.factors[layer - 1] = pf.Phase_Cell(u).Lengths(layer);
     if (p.magnetic)
@@ -74,64 +64,68 @@ Phase_Plan plan_phase(int u, int offset) {
     return p;
 }
 
-// The atoms of phase u: slots 1 to the plan's count updated, their rows in the listing, the
+namespace {
+
+// The atoms of phase u, as the cycle step's update left them: their rows in the listing, the
 // summary and the parameter file.
-void report_atoms(int u, int offset, const Phase_Plan& plan) {
+void report_atoms(int u, int offset, const Atom_Report_Plan& plan) {
     auto& at = Atom_Arrays;
     auto& st = Cycle_Report;
+    namespace rs = rigid_slot;
     const auto& f = plan.factors;
     for (int i = offset + 1; i <= offset + Phase_Flags.Nat(u) && i <= NATS; ++i) {
-        for (int s = 1; s <= plan.slots; ++s) {
-            const Slot_Update up = Update_Refined_Slot(at.xl(i, s), at.xl_Code(i, s),
-                                                       at.xl_Number(i, s), Run_Controls.R_at);
-            st.Slot_Shift[s] = up.shift;
-            st.Slot_Sigma[s] = up.sigma >= 1.0f ? 0.999999f : up.sigma;
-        }
+        const Atom_Slot_Results& r = Atom_Update.table[static_cast<std::size_t>(i - offset - 1)];
+        auto xl = [&](int s) { return r.value[s]; };
         if (st.FINAL && Run_Controls.Rpa > 0) {
-            rt::Write_Formatted(2, "(a,a,5f10.5,2i3,i5)", "ATOM ", at.Atom_Label(i), at.xl(i, 1),
-                                at.xl(i, 2), at.xl(i, 3), at.xl(i, 4), at.xl(i, 5), at.In(i),
-                                at.Fin(i), at.Spc(i));
-            rt::Write_Formatted(2, "(a,5f10.5)", "SIGM     ", st.Slot_Sigma[1], st.Slot_Sigma[2],
-                                st.Slot_Sigma[3], st.Slot_Sigma[4], st.Slot_Sigma[5]);
+            rt::Write_Formatted(2, "(a,a,5f10.5,2i3,i5)", "ATOM ", at.Atom_Label(i),
+                                xl(atom_slot::X), xl(atom_slot::Y), xl(atom_slot::Z),
+                                xl(atom_slot::Biso), xl(atom_slot::Occ), at.In(i), at.Fin(i),
+                                at.Spc(i));
+            namespace as = atom_slot;
+            rt::Write_Formatted(2, "(a,5f10.5)", "SIGM     ", r.sigma[as::X], r.sigma[as::Y],
+                                r.sigma[as::Z], r.sigma[as::Biso], r.sigma[as::Occ]);
         }
         const std::string label = rt::Format_Text("(a4)", at.Atom_Label(i));
-        auto factor = [&](int s) { return s <= 3 ? f[s - 1] : 1.0f; };
+        auto factor = [&](int s) { return s <= atom_slot::Z ? f[s - atom_slot::X] : 1.0f; };
         // Thet and Phi of a rigid-body atom in degrees when its DEG asks for them.
         const float angle = at.Vek(i) >= 1 ? Rad_To_Deg : 1.0f;
         if (st.OUT) {
             float row[15];
-            for (int s = 1; s <= 5; ++s) {
-                row[3 * (s - 1)] = at.xl(i, s) * factor(s);
-                row[3 * (s - 1) + 1] = st.Slot_Shift[s] * factor(s);
-                row[3 * (s - 1) + 2] = st.Slot_Sigma[s] * factor(s);
+            for (int s = atom_slot::X; s <= atom_slot::Occ; ++s) {
+                const int k = 3 * (s - atom_slot::X);
+                row[k] = xl(s) * factor(s);
+                row[k + 1] = r.shift[s] * factor(s);
+                row[k + 2] = r.sigma[s] * factor(s);
             }
             rt::Write_Formatted(7, "(1x,a,2x,5(3f8.5,1x))", label, row);
             if (plan.rigid_body && plan.any_refined)
                 rt::Write_Formatted(
                     7, at.Vek(i) >= 1 ? "(1x,8x,2(3f8.3,1x))" : "(1x,8x,2(3f8.5,1x))",
-                    at.xl(i, 7) * angle, st.Slot_Shift[7] * angle, st.Slot_Sigma[7] * angle,
-                    at.xl(i, 8) * angle, st.Slot_Shift[8] * angle, st.Slot_Sigma[8] * angle);
+                    xl(rs::Theta) * angle, r.shift[rs::Theta] * angle, r.sigma[rs::Theta] * angle,
+                    xl(rs::Phi) * angle, r.shift[rs::Phi] * angle, r.sigma[rs::Phi] * angle);
         }
         if (st.FINAL) {
             auto sd = [&](int s, float scale) {
-                return static_cast<int>(st.Slot_Sigma[s] * scale * factor(s));
+                return static_cast<int>(r.sigma[s] * scale * factor(s));
             };
             rt::Write_Formatted(8, "(1x,a,1x,3(f8.5,'(',i4,') '),2(f6.3,'(',i3,') '),i4)", label,
-                                at.xl(i, 1) * f[0], sd(1, 100000.0f), at.xl(i, 2) * f[1],
-                                sd(2, 100000.0f), at.xl(i, 3) * f[2], sd(3, 100000.0f), at.xl(i, 4),
-                                sd(4, 1000.0f), at.xl(i, 5), sd(5, 1000.0f), at.Site_Mult(i));
+                                xl(atom_slot::X) * f[0], sd(atom_slot::X, 100000.0f),
+                                xl(atom_slot::Y) * f[1], sd(atom_slot::Y, 100000.0f),
+                                xl(atom_slot::Z) * f[2], sd(atom_slot::Z, 100000.0f),
+                                xl(atom_slot::Biso), sd(atom_slot::Biso, 1000.0f),
+                                xl(atom_slot::Occ), sd(atom_slot::Occ, 1000.0f), at.Site_Mult(i));
             if (plan.rigid_body) {
                 const float scale = at.Vek(i) >= 1 ? 57295.77951308232f : 100000.0f;
                 rt::Write_Formatted(
                     8, at.Vek(i) >= 1 ? "(a,2(f8.3,a,i4,a))" : "(a,2(f8.5,a,i4,a))", "        ",
-                    at.xl(i, 7) * angle, "(", static_cast<int>(st.Slot_Sigma[7] * scale), ") ",
-                    at.xl(i, 8) * angle, "(", static_cast<int>(st.Slot_Sigma[8] * scale), ") ");
+                    xl(rs::Theta) * angle, "(", static_cast<int>(r.sigma[rs::Theta] * scale), ") ",
+                    xl(rs::Phi) * angle, "(", static_cast<int>(r.sigma[rs::Phi] * scale), ") ");
             }
         }
     }
 }
 
-void phase_banners(int u, const Phase_Plan& plan) {
+void phase_banners(int u, const Atom_Report_Plan& plan) {
     const auto& st = Cycle_Report;
     const auto& pf = Phase_Flags;
     const auto& pb = Pattern_Block;
@@ -203,7 +197,7 @@ void report_restraints(int u) {
 void report_phase(int u, int offset) {
     auto& st = Cycle_Report;
     const auto& pf = Phase_Flags;
-    const Phase_Plan plan = plan_phase(u, offset);
+    const Atom_Report_Plan plan = Plan_Atom_Report(u, offset);
     st.Last_Phase_Profile_Matching = !plan.atom_table;
 
     phase_banners(u, plan);
@@ -214,10 +208,6 @@ void report_phase(int u, int offset) {
         blocks.offset = offset;
         blocks.out = st.OUT;
         blocks.final = st.FINAL;
-        blocks.stored = &st.Stored_Param_Flags;
-        blocks.out_of_limits = &st.Out_Of_Limits;
-        blocks.slot_shift = st.Slot_Shift;
-        blocks.slot_sigma = st.Slot_Sigma;
         blocks.coord_factors = plan.factors;
         blocks.beta_mark = plan.beta_mark;
         Write_Atom_Model_Blocks(blocks);
@@ -228,8 +218,7 @@ void report_phase(int u, int offset) {
         const Magnetic_Restraint_Fit fit{moments.count, moments.mean_weighted_square, moments.rms,
                                          Run_Controls.Global_Chi2,
                                          Run_Controls.Weighted_SumSq_Total};
-        Write_Magnetic_Report(pf.Nat(u), u, offset, st.Out_Of_Limits, plan.spherical ? 1 : 0,
-                              st.OUT, st.FINAL, st.Stored_Param_Flags, fit);
+        Write_Magnetic_Report(pf.Nat(u), u, offset, plan.spherical ? 1 : 0, st.OUT, st.FINAL, fit);
     }
 }
 

@@ -2,12 +2,12 @@
 // The sections of the cycle report, which the cycle step (cycle/cycle_step.h) runs in their
 // order once per least-squares cycle: they write the cycle's results to the listing (.out), and
 // in the final cycle to the summary (.sum) and the parameter file (.rpa), and record value,
-// standard deviation and shift under each parameter number (VALX, SVALX, DVX). The atom and
-// pattern sections still apply the shifts of their own parameters (the solution left in VX,
-// relaxed and multiplied by each slot's multiplier) as they list them.
+// standard deviation and shift under each parameter number (VALX, SVALX, DVX). The cycle step
+// applies the shifts (the solution left in VX, relaxed and multiplied by each slot's multiplier)
+// before each section, which only writes.
 //
 // Names used elsewhere for what this header declares (name elsewhere: name here):
-// - `Coord_Factors` (cycle report): `Phase_Plan::factors` in `cycle_report.cpp`
+// - `Coord_Factors` (cycle report): `Atom_Report_Plan::factors`
 // - shifts and deviations of the propagation-vector components (profile update):
 //   `Cycle_Report.Kvec_Shift`, `Kvec_Sigma`
 // - `Stored_Param_Flags`, `Slot_Shift`, `Slot_Sigma`, `Pattern_Method_Tags`:
@@ -64,7 +64,22 @@ Slot_Update Update_Refined_Slot(float& value, float multiplier, int n, float rel
 // made the store, so that the later reports and the end-of-run outputs see the value in use.
 void Follow_Reset(int n, bool stored, float value);
 
-// The global parameters of pattern p with their listing lines and its reliability factors.
+// The global parameters of pattern p, as the cycle step's update left them, with their listing
+// lines and its reliability factors.
 void Report_Pattern_Globals(int p, int cycle);
+
+// How the cycle's update and report treat the atoms of phase u (after `offset` atoms): its kind
+// of atoms, the slots of its atom table and the print factors of its coordinates.
+struct Atom_Report_Plan {
+    bool magnetic = false;
+    bool atom_table = false;
+    bool rigid_body = false;  // |Jbt| 4: the orientation angles THETA and PHI
+    bool spherical = false;
+    bool beta_mark = false;  // a magnetic phase with an atom of N_t 3 lists its betas
+    bool any_refined = false;
+    int slots = 5;  // the atom table's slots, from X on
+    std::array<float, 3> factors{1.0f, 1.0f, 1.0f};
+};
+Atom_Report_Plan Plan_Atom_Report(int u, int offset);
 
 }  // namespace engine

@@ -8,6 +8,7 @@
 
 #include "engine/reports/moment_moduli.h"
 #include "engine/reports/report_common.h"
+#include "engine/reports/update_results.h"
 #include "engine/storage/data_model.h"
 #include "numerics/math_core.h"
 #include "numerics/runtime_format.h"
@@ -129,31 +130,13 @@ void write_headers(Form form, int phase, bool listing, bool final) {
     }
 }
 
-// Domain populations: update, renormalisation and their lines.
-void report_domains(int phase, int& out_of_limits, bool listing, bool final,
-                    std::vector<char>& stored) {
+// Domain populations, as the update left them: their lines.
+void report_domains(int phase, bool listing, bool final) {
     const int set = Phase_Flags.Mag_Domain_Set(phase);
     if (set < 1 || set > Max_Mag_Domain_Sets) return;
-    auto& rec = Phase_Flags.Mag_Domain_Sets(set);
+    const auto& rec = Phase_Flags.Mag_Domain_Sets(set);
     const int nd = std::clamp(rec.Domain_Count, 0, Max_Mag_Domains);
-    std::array<std::array<Report_Update, Max_Mag_Domains + 1>, 3> up{};
-    for (int i = 1; i <= nd; ++i)
-        for (int j = 1; j <= 2; ++j) {
-            const int n = static_cast<int>(rec.Population_Numbers(j, i));
-            up[j][i] = Update_Report_Value(rec.Populations(j, i), rec.Population_Codes(j, i), n,
-                                           Run_Controls.R_pr, stored, out_of_limits, true);
-        }
-    if (nd > 0) {
-        float sum = 0.0f;
-        if (!rec.Chirality) {
-            for (int i = 1; i < nd; ++i) sum += rec.Populations(1, i);
-            rec.Populations(1, nd) = 1.0f - sum;
-        } else {
-            for (int i = 1; i <= nd; ++i) sum += rec.Populations(1, i);
-            for (int i = 1; i < nd; ++i) sum += rec.Populations(2, i);
-            rec.Populations(2, nd) = 1.0f - sum;
-        }
-    }
+    const auto& up = Atom_Update.domains;
     if (listing) {
         rt::Write_Formatted(7, "(/,/,a,/)",
                             " ==>  MAGNETIC DOMAIN POPULATIONS (value, shift, sigma): ");
@@ -179,54 +162,22 @@ void report_domains(int phase, int& out_of_limits, bool listing, bool final,
     }
 }
 
-// Positions of the atoms of the first earlier symmetry-mode phase tagged "magph<e>".
-struct Mode_Link {
-    std::vector<std::string> labels;
-    std::vector<std::array<float, 3>> positions;
-};
-
-Mode_Link find_mode_link(int e) {
-    Mode_Link link;
-    const auto& pf = Phase_Flags;
-    if (!Run_Controls.Symmetry_Mode_Switch || e <= 1) return link;
-    std::string tag = "magph" + std::to_string(e);
-    tag.resize(7, ' ');
-    for (int i = 1; i < e; ++i) {
-        if (std::abs(pf.Jbt(i)) != 6) continue;
-        std::string name = pf.Phase_Name(i);
-        if (name.find(tag) == std::string::npos &&
-            !(tag.back() == ' ' && name.size() >= 6 &&
-              name.compare(name.size() - 6, 6, tag, 0, 6) == 0))
-            continue;
-        const int before = [&] {
-            int o = 0;
-            for (int q = 1; q < i; ++q) o += pf.Nat(q);
-            return o;
-        }();
-        const auto& at = Atom_Arrays;
-        const int rows =
-            Mode_Table.allocated() && i <= Mode_Table.extent(2) ? Mode_Table.extent(1) : 0;
-        const int nrow = std::min(pf.N_Vector_Modes(i), rows);
-        for (int a = before + 1; a <= before + pf.Nat(i); ++a) {
-            std::array<float, 3> pos{at.xl(a, 1), at.xl(a, 2), at.xl(a, 3)};
-            for (int c = 0; c < 3; ++c)
-                for (int r = 1; r <= nrow; ++r) {
-                    const Symmetry_Mode_Record& m = Mode_Table(r, i);
-                    if (m.Atm != at.Atom_Label(a) || m.Nm < 1 || 97 + m.Nm > MPAR) continue;
-                    pos[c] += m.Coeff * m.V(c + 1) *
-                              Phase_Pattern_Params.Phase_Param_Values(i, Amplitude_Slot(m.Nm), 1);
-                }
-            link.labels.push_back(at.Atom_Label(a));
-            link.positions.push_back(pos);
-        }
-        break;
-    }
-    return link;
+std::string label6(int atom) {
+    std::string l = Atom_Arrays.Atom_Label(atom);
+    l.resize(6, ' ');
+    return l;
 }
 
-// The cosines of the angles of the stored cell of the first refined pattern the phase
-// contributes to; the phase's own cell when there is none or it holds no angles yet.
-std::array<float, 3> stored_cell_cosines(int phase) {
+int trunc_int(float x) {
+    return static_cast<int>(x);
+}
+int nint(float x) {
+    return static_cast<int>(std::lround(x));
+}
+
+}  // namespace
+
+std::array<float, 3> Stored_Cell_Cosines(int phase) {
     const auto& pb = Pattern_Block;
     std::array<float, 3> angles{};
     const auto& cell = Phase_Flags.Phase_Cell(phase);
@@ -241,52 +192,36 @@ std::array<float, 3> stored_cell_cosines(int phase) {
     return {quarnel::Cos_Deg(angles[0]), quarnel::Cos_Deg(angles[1]), quarnel::Cos_Deg(angles[2])};
 }
 
-std::string label6(int atom) {
-    std::string l = Atom_Arrays.Atom_Label(atom);
-    l.resize(6, ' ');
-    return l;
+int Magnetic_Last_Slot(int phase, int spherical) {
+    const int jbt = Phase_Flags.Jbt(phase);
+    if (std::abs(jbt) == 5) return cone_slot::Last;
+    if (spherical == 0 && Phase_Flags.Isy(phase) == -2) return basis_slot::Last;
+    return moment_slot::MagPh;
 }
 
-int trunc_int(float x) {
-    return static_cast<int>(x);
-}
-int nint(float x) {
-    return static_cast<int>(std::lround(x));
-}
-
-// The fraction of a turn with the sign of the value.
-float turn_fraction(float v) {
-    return v - std::trunc(v);
-}
-
-}  // namespace
-
-void Write_Magnetic_Report(int nat, int phase, int offset, int& out_of_limits, int spherical,
-                           bool listing, bool final, std::vector<char>& stored,
+void Write_Magnetic_Report(int nat, int phase, int offset, int spherical, bool listing, bool final,
                            const Magnetic_Restraint_Fit& fit) {
     const auto& pf = Phase_Flags;
-    auto& at = Atom_Arrays;
+    const auto& at = Atom_Arrays;
     const int jbt = pf.Jbt(phase);
     const int hel = pf.Hel(phase);
     const int isy = pf.Isy(phase);
     const bool rpa = final && Run_Controls.Rpa > 0;
+    namespace ms = moment_slot;
+    namespace ss = spherical_slot;
 
-    report_domains(phase, out_of_limits, listing, final, stored);
+    report_domains(phase, listing, final);
 
     Form form;
-    int last_slot = 12;
     if (std::abs(jbt) == 5) {
         form = Form::User;
-        last_slot = 15;
     } else if (spherical == 0) {
         form = isy == -2 ? Form::Basis : Form::Cartesian;
-        if (isy == -2) last_slot = 15;
     } else {
         form = hel == 2 ? Form::Angles : Form::Spherical;
     }
     write_headers(form, phase, listing, final);
 
-    const Mode_Link link = find_mode_link(phase);
     const auto& cell = pf.Phase_Cell(phase);
     const int nvk = pf.Nvk(phase);
 
@@ -301,34 +236,7 @@ void Write_Magnetic_Report(int nat, int phase, int offset, int& out_of_limits, i
                 v > 0 ? v : (pf.Nvk_Sign(phase) == "Y" ? nvk / 2 + std::abs(v) : std::abs(v) + 1);
             imag_suppressed = k >= 1 && k <= N_EQ && pf.K_Minus_K_Flag(phase, k) == 1;
         }
-        for (std::size_t q = 0; q < link.labels.size(); ++q)
-            if (link.labels[q] == at.Atom_Label(N)) {
-                for (int c = 0; c < 3; ++c) at.xl(N, c + 1) = link.positions[q][c];
-                break;
-            }
-
-        std::array<Report_Update, 16> up{};
-        for (int s = 6; s <= last_slot; ++s) {
-            const int n = at.xl_Number(N, s);
-            const float m = at.xl_Code(N, s);
-            if (n == 0) continue;
-            float& value = at.xl(N, s);
-            up[s] = Shift_Report_Value(value, m, n, Run_Controls.R_at, out_of_limits);
-            if (hel == 2) {
-                if (std::fabs(at.xl(N, 6)) < 0.0001f) at.xl(N, 6) = 0.0001f;
-                if (std::fabs(at.xl(N, 7)) < 0.0001f) at.xl(N, 7) = 0.0001f;
-                if (s >= 8 && s <= 10) value = std::fmod(value, 360.0f);
-            } else {
-                if (spherical == 1 && s > 6 && s != 9 && s != 12) value = std::fmod(value, 360.0f);
-                if (jbt < 0 && std::fabs(at.xl(N, 6)) < 0.001f) at.xl(N, 6) = 0.001f;
-                if (jbt == 5) {
-                    if (s == 7 || s > 8) value = std::fmod(value, 360.0f);
-                } else if (s == 12) {
-                    value = turn_fraction(value);
-                }
-            }
-            Store_Report_Value(n, m, value, up[s], stored);
-        }
+        const auto& up = Atom_Update.moments[static_cast<std::size_t>(L - 1)];
         auto V = [&](int s) { return at.xl(N, s); };
         auto D = [&](int s) { return up[s].shift; };
         auto S = [&](int s) { return up[s].sigma; };
@@ -337,8 +245,10 @@ void Write_Magnetic_Report(int nat, int phase, int offset, int& out_of_limits, i
         if (std::abs(jbt) == 5) {
             if (listing) {
                 std::array<float, 30> t{};
-                for (int s = 6; s <= 15; ++s)
-                    t[3 * (s - 6)] = V(s), t[3 * (s - 6) + 1] = D(s), t[3 * (s - 6) + 2] = S(s);
+                for (int s = atom_slot::P6; s <= cone_slot::Last; ++s) {
+                    const int k = 3 * (s - atom_slot::P6);
+                    t[k] = V(s), t[k + 1] = D(s), t[k + 2] = S(s);
+                }
                 rt::Write_Formatted(7, "(1x,a,9f10.6,/,9x,9f10.6,/,9x,9f10.6,/,9x,9f10.6)", label,
                                     t);
             }
@@ -350,28 +260,33 @@ void Write_Magnetic_Report(int nat, int phase, int offset, int& out_of_limits, i
             continue;
         }
         if (hel == 2) {
+            namespace hs = helix_slot;
             if (listing) {
                 std::array<float, 18> t{};
                 int q = 0;
-                for (int s : {6, 7, 8, 9, 10, 12}) t[q++] = V(s), t[q++] = D(s), t[q++] = S(s);
+                for (int s : {hs::Mr, hs::Mi, hs::Chi, hs::Phi, hs::Theta, hs::MagPh})
+                    t[q++] = V(s), t[q++] = D(s), t[q++] = S(s);
                 rt::Write_Formatted(7, "(1x,a,9f10.6,/,9x,9f10.6,/,9x,9f10.6,/,9x,9f10.6)", label,
                                     t);
             }
             if (final)
-                rt::Write_Formatted(8, "(1x,a,6(1x,f9.4),/,9x,6(1x,f9.4))", label, V(6), V(7), V(8),
-                                    V(9), V(10), V(12), S(6), S(7), S(8), S(9), S(10), S(12));
+                rt::Write_Formatted(8, "(1x,a,6(1x,f9.4),/,9x,6(1x,f9.4))", label, V(hs::Mr),
+                                    V(hs::Mi), V(hs::Chi), V(hs::Phi), V(hs::Theta), V(hs::MagPh),
+                                    S(hs::Mr), S(hs::Mi), S(hs::Chi), S(hs::Phi), S(hs::Theta),
+                                    S(hs::MagPh));
             continue;
         }
         if (std::abs(jbt) == 1 && isy == -2) {
-            static constexpr int coeff_slot[10] = {0, 6, 7, 8, 9, 10, 11, 13, 14, 15};
+            const auto coeff_slot = basis_slot::Coefficient_Slot;
+            constexpr int MagPh = basis_slot::MagPh;
             if (listing) {
                 std::array<float, 30> t{};
                 int q = 0;
                 for (int k = 1; k <= 9; ++k) {
-                    const int s = coeff_slot[k];
+                    const int s = coeff_slot(k);
                     t[q++] = V(s), t[q++] = D(s), t[q++] = S(s);
                 }
-                t[q++] = V(12), t[q++] = D(12), t[q++] = S(12);
+                t[q++] = V(MagPh), t[q++] = D(MagPh), t[q++] = S(MagPh);
                 rt::Write_Formatted(7, "(3x,a,9f10.6,/,9x,9f10.6,/,9x,9f10.6,/,9x,9f10.6)", label,
                                     t);
             }
@@ -379,12 +294,12 @@ void Write_Magnetic_Report(int nat, int phase, int offset, int& out_of_limits, i
                 std::string text = rt::Format_Text("(3x,a)", label);
                 for (int k = 1; k <= 9; ++k) {
                     if (k == 4 || k == 7) text += "\n" + std::string(9, ' ');
-                    const int s = coeff_slot[k];
+                    const int s = coeff_slot(k);
                     text += rt::Format_Text("(1x,a,i1,a,f9.4,a,i4,a)", "C", k, "=", V(s), "(",
                                             nint(10000.0f * S(s)), ")");
                 }
-                text += "\n" + rt::Format_Text("(10x,a,f9.4,a,i4,a)", "Phase/2pi=", V(12), "(",
-                                               nint(10000.0f * S(12)), ")");
+                text += "\n" + rt::Format_Text("(10x,a,f9.4,a,i4,a)", "Phase/2pi=", V(MagPh), "(",
+                                               nint(10000.0f * S(MagPh)), ")");
                 std::size_t start = 0;
                 while (true) {
                     const std::size_t end = text.find('\n', start);
@@ -396,43 +311,27 @@ void Write_Magnetic_Report(int nat, int phase, int offset, int& out_of_limits, i
             continue;
         }
 
-        const std::array<float, 3> cosines = stored_cell_cosines(phase);
-        const float ca = cosines[0], cb = cosines[1], cg = cosines[2];
-        if (isy != -2 && hel == 1) {
-            if (jbt == 1 && at.xl_Number(N, 8) != 0) {
-                const float Rx = V(6), Ry = V(7), Rz = V(8), Ix = V(9), Iy = V(10);
-                const float den = Rx * cb + Rz + Ry * ca;
-                if (den != 0.0f)
-                    at.xl(N, 11) =
-                        -(Rx * Ix + Ry * Iy + (Rx * Iy + Ry * Ix) * cg + (Ix * cb + Iy * ca) * Rz) /
-                        den;
-            } else if (jbt == -1 && at.xl_Number(N, 7) != 0) {
-                const float Rtheta = V(8), Itheta = V(11);
-                if (std::fabs(Rtheta - Itheta) > 90.0f) {
-                    at.xl(N, 10) = V(7);
-                    at.xl(N, 11) = Rtheta + 90.0f;
-                } else {
-                    const float cot_r = quarnel::Cos_Deg(Rtheta) / quarnel::Sin_Deg(Rtheta);
-                    const float cot_i = quarnel::Cos_Deg(Itheta) / quarnel::Sin_Deg(Itheta);
-                    const float arg = std::clamp(-cot_r * cot_i, -1.0f, 1.0f);
-                    if (std::isfinite(arg)) at.xl(N, 10) = V(7) + std::acos(arg) * 57.29578f;
-                }
-            }
-        }
+        const std::array<float, 3> cosines = Stored_Cell_Cosines(phase);
         const bool imaginary = !imag_suppressed && pf.Phase_Atom_Class(phase) == 2;
-        const Moment_Part real = Atom_Moment_Part(N, 6);
-        const Moment_Part imag = Atom_Moment_Part(N, 9);
+        // The real and imaginary parts: Rx Ry Rz and Ix Iy Iz, or their spherical forms.
+        const Moment_Part real = Atom_Moment_Part(N, moment_slot::Rx);
+        const Moment_Part imag = Atom_Moment_Part(N, moment_slot::Ix);
         if (spherical == 1) {
             if (listing)
-                rt::Write_Formatted(7, "(1x,a,2x,3(3f8.3,1x),3f7.4)", label, V(6), D(6), S(6), V(7),
-                                    D(7), S(7), V(8), D(8), S(8), V(12), D(12), S(12));
+                rt::Write_Formatted(7, "(1x,a,2x,3(3f8.3,1x),3f7.4)", label, V(ss::Rm), D(ss::Rm),
+                                    S(ss::Rm), V(ss::Rphi), D(ss::Rphi), S(ss::Rphi), V(ss::Rtheta),
+                                    D(ss::Rtheta), S(ss::Rtheta), V(ss::MagPh), D(ss::MagPh),
+                                    S(ss::MagPh));
             if (final) {
                 rt::Write_Formatted(8, "(1x,a,1x,3(f8.3,'(',f6.3,')',1x),2x,f7.4,'(',i4,')')",
-                                    label, V(6), S(6), V(7), S(7), V(8), S(8), V(12),
-                                    trunc_int(10000.0f * S(12)));
+                                    label, V(ss::Rm), S(ss::Rm), V(ss::Rphi), S(ss::Rphi),
+                                    V(ss::Rtheta), S(ss::Rtheta), V(ss::MagPh),
+                                    trunc_int(10000.0f * S(ss::MagPh)));
                 if (rpa) {
-                    rt::Write_Formatted(2, "(a,a,4f10.5)", "SPHR ", label, V(6), V(7), V(8), V(12));
-                    rt::Write_Formatted(2, "(a,4f10.5)", "SIGM     ", S(6), S(7), S(8), S(12));
+                    rt::Write_Formatted(2, "(a,a,4f10.5)", "SPHR ", label, V(ss::Rm), V(ss::Rphi),
+                                        V(ss::Rtheta), V(ss::MagPh));
+                    rt::Write_Formatted(2, "(a,4f10.5)", "SIGM     ", S(ss::Rm), S(ss::Rphi),
+                                        S(ss::Rtheta), S(ss::MagPh));
                 }
                 const Moment_Components c = Components_From_Spherical(real, cell);
                 rt::Write_Formatted(8, "(1x,a,1x,3(f8.3,'(',f6.3,')',1x))", "    ", c.value[0],
@@ -440,14 +339,18 @@ void Write_Magnetic_Report(int nat, int phase, int offset, int& out_of_limits, i
             }
             if (imaginary) {
                 if (listing)
-                    rt::Write_Formatted(7, "(9x,3(3f8.3,1x),a)", V(9), D(9), S(9), V(10), D(10),
-                                        S(10), V(11), D(11), S(11), "-> Imaginary components");
+                    rt::Write_Formatted(7, "(9x,3(3f8.3,1x),a)", V(ss::Im), D(ss::Im), S(ss::Im),
+                                        V(ss::Iphi), D(ss::Iphi), S(ss::Iphi), V(ss::Itheta),
+                                        D(ss::Itheta), S(ss::Itheta), "-> Imaginary components");
                 if (final) {
                     rt::Write_Formatted(8, "(8x,3(f8.3,'(',f6.3,')',1x),'-> Imag. components')",
-                                        V(9), S(9), V(10), S(10), V(11), S(11));
+                                        V(ss::Im), S(ss::Im), V(ss::Iphi), S(ss::Iphi),
+                                        V(ss::Itheta), S(ss::Itheta));
                     if (rpa) {
-                        rt::Write_Formatted(2, "(a,a,3f10.5)", "SPHI ", label, V(9), V(10), V(11));
-                        rt::Write_Formatted(2, "(a,3f10.5)", "SIGM     ", S(9), S(10), S(11));
+                        rt::Write_Formatted(2, "(a,a,3f10.5)", "SPHI ", label, V(ss::Im),
+                                            V(ss::Iphi), V(ss::Itheta));
+                        rt::Write_Formatted(2, "(a,3f10.5)", "SIGM     ", S(ss::Im), S(ss::Iphi),
+                                            S(ss::Itheta));
                     }
                     const Moment_Components c = Components_From_Spherical(imag, cell);
                     rt::Write_Formatted(8, "(6x,3(f8.3,'(',f6.3,')',1x),'-> Imag. components',/)",
@@ -459,37 +362,43 @@ void Write_Magnetic_Report(int nat, int phase, int offset, int& out_of_limits, i
         }
         const Moment_Modulus M = Modulus_From_Components(real, cell, cosines, true);
         if (final) {
-            rt::Write_Formatted(8, "(1x,a,1x,3(f7.3,'(',i3,')',1x),2x,2(f7.4,'(',i4,')',3x))",
-                                label, V(6), trunc_int(1000.0f * S(6)), V(7),
-                                trunc_int(1000.0f * S(7)), V(8), trunc_int(1000.0f * S(8)), M.value,
-                                trunc_int(10000.0f * M.sigma), V(12), trunc_int(10000.0f * S(12)));
+            rt::Write_Formatted(
+                8, "(1x,a,1x,3(f7.3,'(',i3,')',1x),2x,2(f7.4,'(',i4,')',3x))", label, V(ms::Rx),
+                trunc_int(1000.0f * S(ms::Rx)), V(ms::Ry), trunc_int(1000.0f * S(ms::Ry)),
+                V(ms::Rz), trunc_int(1000.0f * S(ms::Rz)), M.value, trunc_int(10000.0f * M.sigma),
+                V(ms::MagPh), trunc_int(10000.0f * S(ms::MagPh)));
             if (rpa) {
-                rt::Write_Formatted(2, "(a,a,5f10.5)", "MOMR ", label, V(6), V(7), V(8), M.value,
-                                    V(12));
-                rt::Write_Formatted(2, "(a,5f10.5)", "SIGM     ", S(6), S(7), S(8), M.sigma, S(12));
+                rt::Write_Formatted(2, "(a,a,5f10.5)", "MOMR ", label, V(ms::Rx), V(ms::Ry),
+                                    V(ms::Rz), M.value, V(ms::MagPh));
+                rt::Write_Formatted(2, "(a,5f10.5)", "SIGM     ", S(ms::Rx), S(ms::Ry), S(ms::Rz),
+                                    M.sigma, S(ms::MagPh));
             }
         }
         if (listing)
-            rt::Write_Formatted(7, "(1x,a,2x,3(3f7.3,1x),2(f8.4,1x),3f7.4)", label, V(6), D(6),
-                                S(6), V(7), D(7), S(7), V(8), D(8), S(8), M.value, M.sigma, V(12),
-                                D(12), S(12));
+            rt::Write_Formatted(7, "(1x,a,2x,3(3f7.3,1x),2(f8.4,1x),3f7.4)", label, V(ms::Rx),
+                                D(ms::Rx), S(ms::Rx), V(ms::Ry), D(ms::Ry), S(ms::Ry), V(ms::Rz),
+                                D(ms::Rz), S(ms::Rz), M.value, M.sigma, V(ms::MagPh), D(ms::MagPh),
+                                S(ms::MagPh));
         if (imaginary) {
             const Moment_Modulus MI = Modulus_From_Components(imag, cell, cosines, false);
             if (final) {
-                rt::Write_Formatted(8, "(6x,3(f7.3,'(',i3,')',1x),2x,f7.4,'(',i4,')',a)", V(9),
-                                    trunc_int(1000.0f * S(9)), V(10), trunc_int(1000.0f * S(10)),
-                                    V(11), trunc_int(1000.0f * S(11)), MI.value,
+                rt::Write_Formatted(8, "(6x,3(f7.3,'(',i3,')',1x),2x,f7.4,'(',i4,')',a)", V(ms::Ix),
+                                    trunc_int(1000.0f * S(ms::Ix)), V(ms::Iy),
+                                    trunc_int(1000.0f * S(ms::Iy)), V(ms::Iz),
+                                    trunc_int(1000.0f * S(ms::Iz)), MI.value,
                                     trunc_int(10000.0f * MI.sigma), "-> Imag. components");
                 if (rpa) {
-                    rt::Write_Formatted(2, "(a,a,4f10.5)", "MOMI ", label, V(9), V(10), V(11),
-                                        MI.value);
-                    rt::Write_Formatted(2, "(a,4f10.5)", "SIGM     ", S(9), S(10), S(11), MI.sigma);
+                    rt::Write_Formatted(2, "(a,a,4f10.5)", "MOMI ", label, V(ms::Ix), V(ms::Iy),
+                                        V(ms::Iz), MI.value);
+                    rt::Write_Formatted(2, "(a,4f10.5)", "SIGM     ", S(ms::Ix), S(ms::Iy),
+                                        S(ms::Iz), MI.sigma);
                 }
             }
             if (listing)
-                rt::Write_Formatted(7, "(9x,3(3f7.3,1x),2(f8.4,1x),3f7.4,a)", V(9), D(9), S(9),
-                                    V(10), D(10), S(10), V(11), D(11), S(11), MI.value, MI.sigma,
-                                    V(12), D(12), S(12), "-> Imaginary components");
+                rt::Write_Formatted(7, "(9x,3(3f7.3,1x),2(f8.4,1x),3f7.4,a)", V(ms::Ix), D(ms::Ix),
+                                    S(ms::Ix), V(ms::Iy), D(ms::Iy), S(ms::Iy), V(ms::Iz),
+                                    D(ms::Iz), S(ms::Iz), MI.value, MI.sigma, V(ms::MagPh),
+                                    D(ms::MagPh), S(ms::MagPh), "-> Imaginary components");
         }
     }
 

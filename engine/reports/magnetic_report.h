@@ -1,12 +1,11 @@
 #pragma once
-// The magnetic parameters of one magnetic phase in the cycle report: the cycle's shifts applied
-// to the magnetic-domain populations and the atoms' magnetic slots 6-15 (angles, phases and
-// moduli kept in their ranges, helical moments kept perpendicular), value, standard deviation
-// and shift of each refined parameter recorded under its number, and the lines of the listing
-// (unit 7), the summary (unit 8) and the run's parameter file (unit 2) in the phase's own
-// representation of moments, with the fit of its moment restraints.
+// The magnetic parameters of one magnetic phase in the cycle report: the lines of the listing
+// (unit 7), the summary (unit 8) and the run's parameter file (unit 2) of the magnetic-domain
+// populations and the atoms' magnetic slots P6 .. P15 in the phase's own representation of
+// moments, with the fit of its moment restraints, from what the cycle step's update left
+// (Atom_Update, reports/update_results.h).
 
-#include <vector>
+#include <array>
 
 namespace engine {
 
@@ -23,10 +22,15 @@ struct Magnetic_Restraint_Fit {
 
 // Phase `phase` with `nat` atoms after the `offset` atoms of the phases before it;
 // `spherical` 1 when the phase's Jbt is negative. `listing` and `final` are the cycle report's
-// OUT and FINAL; `stored` its flags by parameter number (index 0 unused), `out_of_limits` its
-// counter of parameters that met a limit.
-void Write_Magnetic_Report(int nat, int phase, int offset, int& out_of_limits, int spherical,
-                           bool listing, bool final, std::vector<char>& stored,
+// OUT and FINAL.
+void Write_Magnetic_Report(int nat, int phase, int offset, int spherical, bool listing, bool final,
                            const Magnetic_Restraint_Fit& fit = {});
+
+// The last magnetic slot of the phase's atoms that the cycle updates and lists (from P6 on).
+int Magnetic_Last_Slot(int phase, int spherical);
+
+// The cosines of the angles of the stored cell of the first refined pattern the phase
+// contributes to; the phase's own cell when there is none or it holds no angles yet.
+std::array<float, 3> Stored_Cell_Cosines(int phase);
 
 }  // namespace engine

@@ -36,12 +36,14 @@ std::string type4(int atom) {
 int site_multiplicity(int atom, int f) {
     auto& aa = Atom_Arrays;
     const auto& spg = Phase_Flags.Phase_SpaceGroup(f);
-    const quarnel::Vec3 x{{aa.xl(atom, 1), aa.xl(atom, 2), aa.xl(atom, 3)}};
+    const quarnel::Vec3 x{
+        {aa.xl(atom, atom_slot::X), aa.xl(atom, atom_slot::Y), aa.xl(atom, atom_slot::Z)}};
     const int m = quarnel::Calc_Site_Multiplicity(x, spg);
     aa.Site_Mult(atom) = m;
-    Normalised_Occupations(atom) =
-        m > 0 ? aa.xl(atom, 5) * static_cast<float>(spg.Multiplicity) / static_cast<float>(m)
-              : aa.xl(atom, 5);
+    Normalised_Occupations(atom) = m > 0 ? aa.xl(atom, atom_slot::Occ) *
+                                               static_cast<float>(spg.Multiplicity) /
+                                               static_cast<float>(m)
+                                         : aa.xl(atom, atom_slot::Occ);
     return m;
 }
 
@@ -105,18 +107,19 @@ void crystal_atoms(int f) {
     for (int i = offset + 1; i <= offset + Phase_Flags.Nat(f); ++i) {
         const int m = site_multiplicity(i, f);
         if (Run_Controls.Sym == 1) Write_Site_Symmetry(i, f);
-        List_F("(1x,a,1x,a,12x,5f10.5,7x,4i5)", label6(i), type4(i), aa.xl(i, 1), aa.xl(i, 2),
-               aa.xl(i, 3), aa.xl(i, 4), aa.xl(i, 5), aa.In(i), aa.Fin(i), aa.Spc(i), m);
-        value_row("(f10.5)", "Codes: ", i, 1, 5, true);
+        List_F("(1x,a,1x,a,12x,5f10.5,7x,4i5)", label6(i), type4(i), aa.xl(i, atom_slot::X),
+               aa.xl(i, atom_slot::Y), aa.xl(i, atom_slot::Z), aa.xl(i, atom_slot::Biso),
+               aa.xl(i, atom_slot::Occ), aa.In(i), aa.Fin(i), aa.Spc(i), m);
+        value_row("(f10.5)", "Codes: ", i, atom_slot::X, 5, true);
         const int nt = std::abs(aa.N_t(i));
         if (nt == 2 || nt == 5) {
-            value_row("(f10.5)", "Betas: ", i, 13, 6, false);
-            value_row("(f10.5)", "Codes: ", i, 13, 6, true);
+            value_row("(f10.5)", "Betas: ", i, atom_slot::B11, atom_slot::Beta_Count, false);
+            value_row("(f10.5)", "Codes: ", i, atom_slot::B11, atom_slot::Beta_Count, true);
         } else if (nt == 4) {
-            value_row("(f10.5)", "Formf: ", i, 19, 7, false);
-            value_row("(f10.5)", "Codes: ", i, 19, 7, true);
-            value_row("(f10.5)", "Formf: ", i, 26, 7, false);
-            value_row("(f10.5)", "Codes: ", i, 26, 7, true);
+            value_row("(f10.5)", "Formf: ", i, Form_Factor_Slot(1), 7, false);
+            value_row("(f10.5)", "Codes: ", i, Form_Factor_Slot(1), 7, true);
+            value_row("(f10.5)", "Formf: ", i, Form_Factor_Slot(8), 7, false);
+            value_row("(f10.5)", "Codes: ", i, Form_Factor_Slot(8), 7, true);
             sash_block(i);
         }
     }
@@ -171,26 +174,26 @@ void rigid_body_atoms(int f) {
     const int offset = Atom_Offset(f);
     for (int i = offset + 1; i <= offset + Phase_Flags.Nat(f); ++i) {
         const int m = site_multiplicity(i, f);
-        const auto p = slots<16>(i, 1, false);
+        const auto p = slots<16>(i, atom_slot::X, false);
         const bool group = p[5] != 0.0f;
         List_F(group ? "(1x,a,1x,a,12x,6f10.5,2f10.3,2i5)" : "(1x,a,1x,a,12x,8f10.5,2i5)",
                label6(i), type4(i), p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], aa.Spc(i), m);
-        value_row("(f10.2)", "Codes: ", i, 1, 8, true);
+        value_row("(f10.2)", "Codes: ", i, atom_slot::X, 8, true);
         List_F(group ? "(17x,a,f10.5,2f10.3,3f10.5,2f10.3)" : "(17x,a,8f10.5)", " P9--> ", p[8],
                p[9], p[10], p[11], p[12], p[13], p[14], p[15]);
-        value_row("(f10.2)", "Codes: ", i, 9, 7, true);
+        value_row("(f10.2)", "Codes: ", i, rigid_slot::Coord1, 7, true);
         if (p[5] >= 1.0f) {
             if (Is_Index_One(aa.Atom_Label(i))) {
-                to_radians(i, 7);
-                to_radians(i, 8);
-                to_radians(i, 15);
+                to_radians(i, rigid_slot::Theta);
+                to_radians(i, rigid_slot::Phi);
+                to_radians(i, rigid_slot::Chi);
             }
             const float kind = p[15];
             if (kind == 0.0f || kind == 3.0f) {
-                to_radians(i, 10);
-                to_radians(i, 11);
+                to_radians(i, rigid_slot::Coord2);
+                to_radians(i, rigid_slot::Coord3);
             } else if (kind == 2.0f) {
-                to_radians(i, 10);
+                to_radians(i, rigid_slot::Coord2);
             }
         }
         if (Run_Controls.Cry == 3) annealing_angles();
@@ -255,16 +258,17 @@ void magnetic_atoms(int f) {
         label = "P9-15->";
     else if (pf.Isy(f) == -2 || pf.Hel(f) == 2)
         label = "       ";
-    // Slots 9, 10, 11, 13, 14, 15 and 12: the second line of the heading.
-    constexpr int second[7] = {9, 10, 11, 13, 14, 15, 12};
+    // Ix Iy Iz B11 B22 B33 MagPh: the second line of the heading.
+    constexpr int second[7] = {moment_slot::Ix, moment_slot::Iy, moment_slot::Iz,   atom_slot::B11,
+                               atom_slot::B22,  atom_slot::B33,  moment_slot::MagPh};
     const int offset = Atom_Offset(f);
     for (int i = offset + 1; i <= offset + pf.Nat(f); ++i) {
         // The rows show no multiplicity, but the summary's atom table does.
         site_multiplicity(i, f);
-        const auto p = slots<8>(i, 1, false);
+        const auto p = slots<8>(i, atom_slot::X, false);
         List_F("(1x,a,1x,a,3x,i4,2x,i2,1x,8f10.5)", label6(i), type4(i), aa.Mag(i), aa.Vek(i), p[0],
                p[1], p[2], p[3], p[4], p[5], p[6], p[7]);
-        value_row("(f10.2)", "Codes: ", i, 1, 8, true);
+        value_row("(f10.2)", "Codes: ", i, atom_slot::X, 8, true);
         for (const bool codes : {false, true}) {
             std::string line = rt::Format_Text("(17x,a)", codes ? "Codes: " : label);
             for (const int s : second)
@@ -279,21 +283,22 @@ void magnetic_atoms(int f) {
 
 void form_factor_groups(int atom, int groups) {
     for (int g = 0; g < groups; ++g) {
-        value_row("(f10.5)", "Formf: ", atom, 19 + 7 * g, 7, false);
-        value_row("(f10.5)", "Codes: ", atom, 19 + 7 * g, 7, true);
+        value_row("(f10.5)", "Formf: ", atom, Form_Factor_Slot(1 + 7 * g), 7, false);
+        value_row("(f10.5)", "Codes: ", atom, Form_Factor_Slot(1 + 7 * g), 7, true);
     }
 }
 
 void moment_rows(int atom) {
     std::string line = rt::Format_Text("(16x,a)", "Mag Par ");
-    for (int s = 6; s <= 12; ++s) line += rt::Format_Text("(f10.5)", Atom_Arrays.xl(atom, s));
+    for (int s = moment_slot::Rx; s <= moment_slot::MagPh; ++s)
+        line += rt::Format_Text("(f10.5)", Atom_Arrays.xl(atom, s));
     List(line);
-    value_row("(f10.2)", "Codes: ", atom, 6, 7, true);
+    value_row("(f10.2)", "Codes: ", atom, moment_slot::Rx, 7, true);
 }
 
 void beta_rows(int atom) {
-    value_row("(f10.5)", "Betas: ", atom, 13, 6, false);
-    value_row("(f10.2)", "Codes: ", atom, 13, 6, true);
+    value_row("(f10.5)", "Betas: ", atom, atom_slot::B11, atom_slot::Beta_Count, false);
+    value_row("(f10.2)", "Codes: ", atom, atom_slot::B11, atom_slot::Beta_Count, true);
 }
 
 // The spin-density model of an atom of a crystal and magnetic phase: the model, the names of
@@ -381,12 +386,12 @@ void combined_atoms(int f) {
     for (int i = offset + 1; i <= offset + pf.Nat(f); ++i) {
         const int m = site_multiplicity(i, f);
         if (Run_Controls.Sym == 1) Write_Site_Symmetry(i, f);
-        const auto p = slots<5>(i, 1, false);
+        const auto p = slots<5>(i, atom_slot::X, false);
         const int nt = aa.N_t(i);
         if (!modulated) {
             List_F("(1x,a,1x,a,3x,i4,2x,i2,1x,5f10.5,i8,2i5)", label6(i), type4(i), aa.Mag(i),
                    aa.Vek(i), p[0], p[1], p[2], p[3], p[4], nt, aa.Spc(i), m);
-            value_row("(f10.2)", "Codes: ", i, 1, 5, true);
+            value_row("(f10.2)", "Codes: ", i, atom_slot::X, 5, true);
             const int groups = quarnel::Fixed_Text(aa.Atom_Type(i), 4) == "MULT" ? 5 : 2;
             if (nt == 1 || nt == 3) moment_rows(i);
             if (nt == 2 || nt == 3 || nt == 5) beta_rows(i);
@@ -399,7 +404,7 @@ void combined_atoms(int f) {
         }
         List_F("(1x,a,1x,a,3x,i4,2x,i2,1x,5f10.5,2i4,i5)", label6(i), type4(i), aa.Mag(i),
                aa.Vek(i), p[0], p[1], p[2], p[3], p[4], nt, aa.Nki(i), m);
-        value_row("(f10.2)", "Codes: ", i, 1, 5, true);
+        value_row("(f10.2)", "Codes: ", i, atom_slot::X, 5, true);
         if (nt == 4)
             form_factor_groups(i, 2);
         else if (nt == 2)
@@ -409,11 +414,11 @@ void combined_atoms(int f) {
         const int waves = std::clamp(aa.Nki(i), 0, Max_Atom_Waves);
         for (int k = 1; k <= waves; ++k) {
             std::string line = rt::Format_Text("(17x,a)", "depla: ");
-            for (int s = 19 + 7 * (k - 1); s <= 25 + 7 * (k - 1); ++s)
+            for (int s = wave_slot::Wave_Slot(k, 1); s <= wave_slot::Wave_Slot(k, 7); ++s)
                 line += rt::Format_Text("(f10.5)", aa.xl(i, s));
             line += rt::Format_Text("(2i4)", aa.Dep(i, k), aa.Dvek(i, k));
             List(line);
-            value_row("(f10.2)", "Codes: ", i, 19 + 7 * (k - 1), 7, true);
+            value_row("(f10.2)", "Codes: ", i, wave_slot::Wave_Slot(k, 1), 7, true);
         }
     }
 }

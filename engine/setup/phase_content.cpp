@@ -50,7 +50,7 @@ void element_of(int atom, std::string& symbol, float& weight) {
             break;
         case 4:
             symbol = quarnel::Padded(aa.Atom_Label(atom), 2);
-            if (quarnel::Trimmed(species) != "MULT") weight = aa.xl(atom, 20);
+            if (quarnel::Trimmed(species) != "MULT") weight = aa.xl(atom, Form_Factor_Slot(2));
             break;
         default:
             symbol = species.substr(0, 2);
@@ -92,9 +92,9 @@ void layered_coordinates(int f) {
     const bool rigid = std::abs(Phase_Flags.Jbt(f)) == 4;
     for (int i = offset + 1; i <= offset + Phase_Flags.Nat(f); ++i) {
         if (rigid) {
-            if (Is_Index_One(aa.Atom_Label(i))) aa.xl(i, 11 + d) /= length;
+            if (Is_Index_One(aa.Atom_Label(i))) aa.xl(i, rigid_slot::X0 + d - 1) /= length;
         } else {
-            aa.xl(i, d) /= length;
+            aa.xl(i, atom_slot::X + d - 1) /= length;
         }
     }
 }
@@ -158,10 +158,11 @@ void List_Atom_Masses(int f, float& Mass_Sum, float& ATZ, bool List) {
     const auto& spg = Phase_Flags.Phase_SpaceGroup(f);
     const float general = static_cast<float>(spg.Multiplicity);
     const auto position = [&](int i) {
-        return quarnel::Vec3{{aa.xl(i, 1), aa.xl(i, 2), aa.xl(i, 3)}};
+        return quarnel::Vec3{
+            {aa.xl(i, atom_slot::X), aa.xl(i, atom_slot::Y), aa.xl(i, atom_slot::Z)}};
     };
-    float occ = aa.xl(offset + 1, 5);
-    if (first_two_share_site(offset, n)) occ += aa.xl(offset + 2, 5);
+    float occ = aa.xl(offset + 1, atom_slot::Occ);
+    if (first_two_share_site(offset, n)) occ += aa.xl(offset + 2, atom_slot::Occ);
     const int m1 = quarnel::Calc_Site_Multiplicity(position(offset + 1), spg);
     float& norm = Phase_Flags.Occ_Norm(f);
     norm = m1 > 0 ? general * occ / static_cast<float>(m1) : occ;
@@ -169,7 +170,8 @@ void List_Atom_Masses(int f, float& Mass_Sum, float& ATZ, bool List) {
     for (int i = offset + 1; i <= offset + n; ++i) {
         const int m = quarnel::Calc_Site_Multiplicity(position(i), spg);
         aa.Site_Mult(i) = m;
-        s(i) = m > 0 ? aa.xl(i, 5) * general / static_cast<float>(m) : aa.xl(i, 5);
+        s(i) = m > 0 ? aa.xl(i, atom_slot::Occ) * general / static_cast<float>(m)
+                     : aa.xl(i, atom_slot::Occ);
         std::string symbol;
         float weight = 1.0f;
         element_of(i, symbol, weight);

@@ -550,7 +550,8 @@ void Set_Local_Axes_Matrix(int offset, int f, std::string_view line, quarnel::Ma
             const std::string label = quarnel::Fixed_Text(words(j + 3), 6);
             for (int i = offset + 1; i <= offset + Phase_Flags.Nat(f); ++i) {
                 if (quarnel::Trimmed(aa.Atom_Label(i)) != label) continue;
-                points[j] = quarnel::Vec3{{aa.xl(i, 1), aa.xl(i, 2), aa.xl(i, 3)}};
+                points[j] = quarnel::Vec3{
+                    {aa.xl(i, atom_slot::X), aa.xl(i, atom_slot::Y), aa.xl(i, atom_slot::Z)}};
                 break;
             }
         }

@@ -358,7 +358,8 @@ void Write_Site_Symmetry(int atom, int f) {
     const int u = Symmetry_File;
     const auto& aa = Atom_Arrays;
     const auto& spg = Phase_Flags.Phase_SpaceGroup(f);
-    const quarnel::Vec3 x{{aa.xl(atom, 1), aa.xl(atom, 2), aa.xl(atom, 3)}};
+    const quarnel::Vec3 x{
+        {aa.xl(atom, atom_slot::X), aa.xl(atom, atom_slot::Y), aa.xl(atom, atom_slot::Z)}};
     const quarnel::Vec3 r = quarnel::Reduce_To_Unit_Cell(x);
     const int room = std::max(spg.Multiplicity, 1) + 1;
     int n = 0;
@@ -387,12 +388,13 @@ void Write_Site_Symmetry(int atom, int f) {
                    std::string(quarnel::Trimmed(element)));
         }
         if (Run_Controls.Aut_Flag) {
-            Line_F(u, "(a,3f10.4)",
-                   "     Codes for atom coordinates  (Automatic Constraints):", aa.xl_Code(atom, 1),
-                   aa.xl_Code(atom, 2), aa.xl_Code(atom, 3));
+            Line_F(u, "(a,3f10.4)", "     Codes for atom coordinates  (Automatic Constraints):",
+                   aa.xl_Code(atom, atom_slot::X), aa.xl_Code(atom, atom_slot::Y),
+                   aa.xl_Code(atom, atom_slot::Z));
             Line_F(u, "(a,6f10.4)", "     Codes for anisotropic betas (Automatic Constraints):",
-                   aa.xl_Code(atom, 13), aa.xl_Code(atom, 14), aa.xl_Code(atom, 15),
-                   aa.xl_Code(atom, 16), aa.xl_Code(atom, 17), aa.xl_Code(atom, 18));
+                   aa.xl_Code(atom, atom_slot::B11), aa.xl_Code(atom, atom_slot::B22),
+                   aa.xl_Code(atom, atom_slot::B33), aa.xl_Code(atom, atom_slot::B12),
+                   aa.xl_Code(atom, atom_slot::B13), aa.xl_Code(atom, atom_slot::B23));
         }
     }
     Line_F(u, "(/,a,a,/)", "     --> Complete orbit of the atom: ", quarnel::Padded(label, 6));

@@ -21,14 +21,15 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/storage/atom_slots.h"
 #include "engine/storage/fixed_block.h"
 
 namespace engine {
 
 // Reset by Reset_Parameters_And_Texts: the counts of the job's scatterer tables below.
 struct Atom_Arrays_Counts {
-    std::int32_t SASH_Records = 0;        // SASH scatterers of the job, records 1.. of SASH_*
-    std::int32_t Density_Model_Count = 0; // spin-density model records 1.. of Density_Model_*
+    std::int32_t SASH_Records = 0;         // SASH scatterers of the job, records 1.. of SASH_*
+    std::int32_t Density_Model_Count = 0;  // spin-density model records 1.. of Density_Model_*
 };
 
 struct Engine_Atom_Arrays : Fixed_Block, Atom_Arrays_Counts {
@@ -45,7 +46,8 @@ struct Engine_Atom_Arrays : Fixed_Block, Atom_Arrays_Counts {
     // element.
     Member<std::int32_t, 1> Site_Mult{this, "Site_Mult", {Per_Atom}, Step_Work};
     Member<float, 1> Covalent_Radius{this, "Covalent_Radius", {Per_Atom}, Step_Work};
-    // values: 1-3 x, y, z; 4 Biso; 5 Occ; 13-18 betas
+    // values by slot (atom_slots.h): X, Y, Z, Biso, Occ, the betas B11 .. B23 and the slots of
+    // the phase's kind
     Member<float, 2> xl{this, "xl", {Per_Atom, NAT_P}, Step_Texts};
     // codewords (multipliers once decoded)
     Member<float, 2> xl_Code{this, "xl_Code", {Per_Atom, NAT_P}, Step_Texts};

@@ -25,8 +25,8 @@ using sf::Two_Pi;
 namespace {
 
 constexpr float Pi = 3.14159265f;
-constexpr int First_Object_Slot = 19;
-constexpr int Last_Object_Slot = 64;
+constexpr int First_Object_Slot = Form_Factor_Slot(1);
+constexpr int Last_Object_Slot = NAT_P;
 constexpr int First_Amplitude_Slot = 97;
 
 // The four operator sums of an atom, in this order.
@@ -329,7 +329,7 @@ void Prepare_Modes(int iph, int Nat, int offset) {
         const int iat = offset + j;
         mode_derivatives[iat].clear();
         for (int m = 1; m <= 3; ++m) {
-            float pos = Atom_Arrays.xl(iat, m);
+            float pos = Atom_Arrays.xl(iat, atom_slot::X + m - 1);
             for (int v = 1; v <= rows; ++v) {
                 const Symmetry_Mode_Record& mode = Mode_Table(v, iph);
                 if (mode.Nm < 1 || mode.Nm > na) continue;
@@ -346,14 +346,15 @@ void Prepare_Modes(int iph, int Nat, int offset) {
     Phase_Flags.Modes_Prepared_Flag(iph) = 1;
 }
 
-// The derivatives D of the position slots 1-3 of atom iat; a position without a parameter of its
-// own in a phase of kind 6 passes its derivative on to the mode amplitudes that move it.
+// The derivatives D of the position slots X, Y, Z of atom iat; a position without a parameter of
+// its own in a phase of kind 6 passes its derivative on to the mode amplitudes that move it.
 void Put_Position_Derivs(int iph, int iat, bool modes, const sf::Atom_View& P,
                          const float (&D)[3]) {
     for (int m = 1; m <= 3; ++m) {
-        const int np = P.number(m);
+        const int slot = atom_slot::X + m - 1;
+        const int np = P.number(slot);
         if (np != 0 || !modes) {
-            if (np != 0) Add_Deriv(np, P.sign(m) * D[m - 1]);
+            if (np != 0) Add_Deriv(np, P.sign(slot) * D[m - 1]);
             continue;
         }
         for (const Mode_Derivative& md : mode_derivatives[iat]) {
@@ -488,7 +489,7 @@ void Plain_Lane_Derivs(const Plain_Lanes& P, const Weights& W, bool acentric, fl
         }
     }
     // Slot by slot: the numbers and multipliers of a slot lie side by side for the atoms.
-    for (int slot = modes ? 4 : 1; slot <= 5; ++slot) {
+    for (int slot = modes ? atom_slot::Biso : atom_slot::X; slot <= atom_slot::Occ; ++slot) {
         const std::int32_t* number = &Atom_Arrays.xl_Number(first, slot);
         const float* code = &Atom_Arrays.xl_Code(first, slot);
         for (int l = 0; l < count; ++l) {
@@ -500,7 +501,7 @@ void Plain_Lane_Derivs(const Plain_Lanes& P, const Weights& W, bool acentric, fl
     const std::int32_t* type = &Atom_Arrays.N_t(first);
     for (int l = 0; l < count; ++l) {
         if (type[l] <= 1 || own[l] || !L.beta_derivs[l / sf::Op_Lanes]) continue;
-        for (int slot = 13; slot <= 18; ++slot)
+        for (int slot = atom_slot::B11; slot <= atom_slot::B23; ++slot)
             add(slots.number(first + l, slot), slots.sign(first + l, slot) * D[slot - 1][l]);
     }
 }
@@ -513,7 +514,7 @@ void Own_Atom_Sums(int ipat, int iph, int iat, int j, const Vec3& h, float s2, c
     const bool extra_slots = derivs && Atom_Arrays.N_t(iat) > 1;
     Atom_Work& w = atom_work[j - 1];
     if (sp >= 0) {
-        const bool beta_derivs = extra_slots && Any_Refined(iat, 13, 18);
+        const bool beta_derivs = extra_slots && Any_Refined(iat, atom_slot::B11, atom_slot::B23);
         Ranged_Atom_Sums(iph, j, h, Atom_Arrays.In(iat), Atom_Arrays.Fin(iat), r, beta,
                          Any_Beta(beta) || beta_derivs, acentric, derivs, beta_derivs);
         w.object = -1;
@@ -562,8 +563,8 @@ void Nuclear_SF(int ipat, int iref, int iph, int Nsym, int Nat, int offset, int 
     const std::int32_t* species = &Atom_Arrays.Atom_Species(first, ipat);
     // The weights of the lanes: exp(-Biso s2) side by side, the species' factors each once.
     Species_Factors factors(ipat, iph, s2);
-    const float* biso = &Atom_Arrays.xl(first, 4);
-    const float* occ = &Atom_Arrays.xl(first, 5);
+    const float* biso = &Atom_Arrays.xl(first, atom_slot::Biso);
+    const float* occ = &Atom_Arrays.xl(first, atom_slot::Occ);
     Lane_Weights(P, species, biso, occ, s2, factors);
     if (L.any_own) {
         for (int l = 0; l < Nat; ++l) {
@@ -652,13 +653,13 @@ void Nuclear_SF(int ipat, int iref, int iph, int Nsym, int Nat, int offset, int 
             Dpos[m - 1] = scale * Dot4(w, dx);
         }
         Put_Position_Derivs(iph, iat, modes, P, Dpos);
-        put(4, -s2 * scale * Dot4(w, at.X));
-        put(5, scale * Dot4(wu, at.X));
+        put(atom_slot::Biso, -s2 * scale * Dot4(w, at.X));
+        put(atom_slot::Occ, scale * Dot4(wu, at.X));
         if (Atom_Arrays.N_t(iat) <= 1) continue;
         for (int u = 0; u < 6; ++u) {
             float db[4];
             for (int X = 0; X < 4; ++X) db[X] = at.dbeta[X][u];
-            put(13 + u, scale * Dot4(w, db));
+            put(atom_slot::B11 + u, scale * Dot4(w, db));
         }
         if (at.object < 0) continue;
         const Object_Work& ow = object_work[at.object];
@@ -699,12 +700,14 @@ void Calc_Crystal_SF_Simple(int ipat, int iref, int iph, int Nsym, int Nat, int 
         Atom_Work& w = atom_work[j - 1];
         w.clear(derivs, derivs);
         dF2[j - 1].fill(0.0f);
-        const float r[3] = {Atom_Arrays.xl(iat, 1), Atom_Arrays.xl(iat, 2), Atom_Arrays.xl(iat, 3)};
-        const float beta[6] = {Atom_Arrays.xl(iat, 13), Atom_Arrays.xl(iat, 14),
-                               Atom_Arrays.xl(iat, 15), Atom_Arrays.xl(iat, 16),
-                               Atom_Arrays.xl(iat, 17), Atom_Arrays.xl(iat, 18)};
-        const float tiso = std::exp(-Atom_Arrays.xl(iat, 4) * s2);
-        const float occ = Atom_Arrays.xl(iat, 5);
+        const float r[3] = {Atom_Arrays.xl(iat, atom_slot::X), Atom_Arrays.xl(iat, atom_slot::Y),
+                            Atom_Arrays.xl(iat, atom_slot::Z)};
+        namespace as = atom_slot;
+        const float beta[6] = {Atom_Arrays.xl(iat, as::B11), Atom_Arrays.xl(iat, as::B22),
+                               Atom_Arrays.xl(iat, as::B33), Atom_Arrays.xl(iat, as::B12),
+                               Atom_Arrays.xl(iat, as::B13), Atom_Arrays.xl(iat, as::B23)};
+        const float tiso = std::exp(-Atom_Arrays.xl(iat, atom_slot::Biso) * s2);
+        const float occ = Atom_Arrays.xl(iat, atom_slot::Occ);
         const int sp = Atom_Arrays.Atom_Species(iat, ipat);
         float f, fpp;
         factors.get(sp, f, fpp);
@@ -727,7 +730,7 @@ void Calc_Crystal_SF_Simple(int ipat, int iref, int iph, int Nsym, int Nat, int 
         } else {
             const float F[4] = {f * tiso * occ, fpp * tiso * occ, f * tiso, fpp * tiso};
             Plain_Atom_Sums(iph, iat, j, h, r, beta, acentric, derivs,
-                            extra_slots && Any_Refined(iat, 13, 18), F);
+                            extra_slots && Any_Refined(iat, atom_slot::B11, atom_slot::B23), F);
         }
         w.F1u = f * tiso;
         w.F2u = fpp * tiso;
@@ -784,14 +787,17 @@ void Calc_Crystal_SF_Simple(int ipat, int iref, int iph, int Nsym, int Nat, int 
             if (np != 0) Add_Deriv(np, Multiplier_Sign(iat, slot) * D);
         };
         const float C = at.X[Cr], S = at.X[Sr];
-        for (int m = 1; m <= 3; ++m) put(m, wc * at.dpos[Cr][m - 1] + ws * at.dpos[Sr][m - 1]);
-        put(4, -s2 * (wc * C + ws * S));
-        put(5, wcu * C + wsu * S);
+        for (int m = 1; m <= 3; ++m)
+            put(atom_slot::X + m - 1, wc * at.dpos[Cr][m - 1] + ws * at.dpos[Sr][m - 1]);
+        put(atom_slot::Biso, -s2 * (wc * C + ws * S));
+        put(atom_slot::Occ, wcu * C + wsu * S);
         if (Atom_Arrays.N_t(iat) <= 1) continue;
-        for (int u = 0; u < 6; ++u) put(13 + u, wc * at.dbeta[Cr][u] + ws * at.dbeta[Sr][u]);
+        for (int u = 0; u < 6; ++u)
+            put(atom_slot::B11 + u, wc * at.dbeta[Cr][u] + ws * at.dbeta[Sr][u]);
         if (at.object < 0) continue;
         // F2 = Occ Tiso Gi of the last operator: its derivative enters c and p.
-        const float occ_tiso = Atom_Arrays.xl(iat, 5) * std::exp(-Atom_Arrays.xl(iat, 4) * s2);
+        const float occ_tiso = Atom_Arrays.xl(iat, atom_slot::Occ) *
+                               std::exp(-Atom_Arrays.xl(iat, atom_slot::Biso) * s2);
         const float w2 = friedel ? 2.0f * (c * C + p * S) : 2.0f * (B * C - A * S);
         const Object_Work& ow = object_work[at.object];
         for (int slot = First_Object_Slot; slot <= Last_Object_Slot; ++slot) {

@@ -98,13 +98,9 @@ Orbital_Expansion Build_Expansion(int l) {
     return e;
 }
 
-// Slot of coefficient k (from 0) of an orbital, of its phase (k >= 1), and of Zeff.
-int A_Slot(int k) {
-    return k == 0 ? 20 : 21 + 2 * (k - 1);
-}
-int Phi_Slot(int k) {
-    return 22 + 2 * (k - 1);
-}
+// Slot of coefficient k (from 0) of an orbital and of its phase (k >= 1).
+constexpr auto A_Slot = density_slot::Coefficient_Slot;
+constexpr auto Phi_Slot = density_slot::Phase_Slot;
 
 // Reduces an angle to its remainder modulo 360 with its sign, in the atom's slot.
 float Reduced_Angle(int iat, int slot) {
@@ -160,8 +156,8 @@ void Orbital_Form_Factor(int l, int ipat, int iat, float s2, const Vec3& h, floa
         u[k] = A[k] / N;
         sum_u2 += u[k] * u[k];
     }
-    const int zeff_slot = 21 + 2 * (nb - 1);
-    const float occ = Atom_Arrays.xl(iat, 19), zeff = Atom_Arrays.xl(iat, zeff_slot);
+    const int zeff_slot = density_slot::Zeff_Slot(nb);
+    const float occ = Atom_Arrays.xl(iat, density_slot::Occ), zeff = Atom_Arrays.xl(iat, zeff_slot);
     float jl[4] = {0, 0, 0, 0}, djl[4] = {0, 0, 0, 0};
     Orbital_Radials(l, ipat, iat, s2, zeff, jl, djl);
     // w_K = (-1)^(L/2) <j_L> Y_K, and the same with d<j_L>.
@@ -190,7 +186,7 @@ void Orbital_Form_Factor(int l, int ipat, int iat, float s2, const Vec3& h, floa
     F = factor * T;
     F2 = 0.0f;
     if (!dF) return;
-    (*dF)[19] = static_cast<float>(Four_Pi * T);
+    (*dF)[density_slot::Occ] = static_cast<float>(Four_Pi * T);
     (*dF)[zeff_slot] = factor * dT;
     for (int k = 1; k < nb; ++k) (*dF)[Phi_Slot(k)] = factor * gphi[k] * sf::Deg_To_Rad;
     // Through the normalisation: d u_j / d A_k = (delta_jk - u_j u_k) / N.
@@ -229,7 +225,7 @@ void Calc_MULT_Form_Factor(int iat, float s2, const Vec3& v, float& F_re, float&
     F_re = F_im = 0.0f;
     for (Slot_Derivs* d : {dF_re, dF_im})
         if (d)
-            for (int k = 19; k <= 50; ++k) (*d)[k] = 0.0f;
+            for (int k = density_slot::A00; k <= density_slot::Zed4; ++k) (*d)[k] = 0.0f;
     const int rec = Atom_Arrays.Density_Model_Number(iat);
     const auto power = [&](int i) {
         return rec >= 1 && rec <= NATS ? Atom_Arrays.Density_Model_Exponents(i, rec) : 0;
@@ -240,8 +236,10 @@ void Calc_MULT_Form_Factor(int iat, float s2, const Vec3& v, float& F_re, float&
     struct Term {
         int l, first, zed, n;
     };
-    const Term terms[] = {{4, 41, 50, 6}, {3, 33, 40, 5}, {2, 27, 32, 4},
-                          {1, 23, 26, 3}, {0, 21, 22, 2}, {0, 19, 20, 1}};
+    namespace ds = density_slot;
+    const Term terms[] = {{4, ds::A4, ds::Zed4, 6},    {3, ds::A3, ds::Zed3, 5},
+                          {2, ds::A2, ds::Zed2, 4},    {1, ds::A1, ds::Zed1, 3},
+                          {0, ds::B00, ds::Zed_s2, 2}, {0, ds::A00, ds::Zed_s1, 1}};
     for (const Term& t : terms) {
         const float zeta = static_cast<float>(Atom_Arrays.xl(iat, t.zed) / Bohr_Radius);
         if (!(zeta > 0.0f)) continue;
@@ -274,14 +272,14 @@ void Calc_MULT_Form_Factor(int iat, float s2, const Vec3& v, float& F_re, float&
     F_im *= f;
     for (Slot_Derivs* d : {dF_re, dF_im})
         if (d)
-            for (int k = 19; k <= 50; ++k) (*d)[k] *= f;
+            for (int k = density_slot::A00; k <= density_slot::Zed4; ++k) (*d)[k] *= f;
 }
 
 void Calc_DISP_Form_Factor(int iat, float s2, const Vec3& v, float& F_re, float& F_im,
                            Slot_Derivs* dF_re, Slot_Derivs* dF_im) {
-    // Coefficients a, b, c, d (slots 20, 21, 23, 25) with phases 0, phi_b, phi_c, phi_d.
-    const int coeff_slot[4] = {20, 21, 23, 25};
-    const int phase_slot[4] = {0, 22, 24, 26};
+    // Coefficients a, b, c, d with phases 0, phi_b, phi_c, phi_d.
+    const int coeff_slot[4] = {A_Slot(0), A_Slot(1), A_Slot(2), A_Slot(3)};
+    const int phase_slot[4] = {0, Phi_Slot(1), Phi_Slot(2), Phi_Slot(3)};
     float P[4], phi[4] = {0, 0, 0, 0};
     for (int i = 0; i < 4; ++i) P[i] = Atom_Arrays.xl(iat, coeff_slot[i]);
     for (int i = 1; i < 4; ++i) phi[i] = Reduced_Angle(iat, phase_slot[i]) * sf::Deg_To_Rad;
@@ -292,8 +290,9 @@ void Calc_DISP_Form_Factor(int iat, float s2, const Vec3& v, float& F_re, float&
     }
     float u[4];
     for (int i = 0; i < 4; ++i) u[i] = P[i] / N;
-    const float occ = Atom_Arrays.xl(iat, 19);
-    const float zp = Atom_Arrays.xl(iat, 27), zs = Atom_Arrays.xl(iat, 28);
+    const float occ = Atom_Arrays.xl(iat, density_slot::Occ);
+    const float zp = Atom_Arrays.xl(iat, density_slot::Zeff_p),
+                zs = Atom_Arrays.xl(iat, density_slot::Zeff_s);
     const int rec = Atom_Arrays.Density_Model_Number(iat);
     const auto record = [&](int i) {
         return rec >= 1 && rec <= NATS ? Atom_Arrays.Density_Model_Exponents(i, rec) : 0;
@@ -369,9 +368,10 @@ void Calc_DISP_Form_Factor(int iat, float s2, const Vec3& v, float& F_re, float&
     F_re = factor * re;
     F_im = factor * im;
     if (!dF_re || !dF_im) return;
-    for (int k = 19; k <= 28; ++k) (*dF_re)[k] = (*dF_im)[k] = 0.0f;
-    (*dF_re)[19] = static_cast<float>(Four_Pi * re);
-    (*dF_im)[19] = static_cast<float>(Four_Pi * im);
+    for (int k = density_slot::Occ; k <= density_slot::Zeff_s; ++k)
+        (*dF_re)[k] = (*dF_im)[k] = 0.0f;
+    (*dF_re)[density_slot::Occ] = static_cast<float>(Four_Pi * re);
+    (*dF_im)[density_slot::Occ] = static_cast<float>(Four_Pi * im);
     for (int k = 0; k < 4; ++k) {
         float dr = 0.0f, di = 0.0f;
         for (int j = 0; j < 4; ++j) {
@@ -386,10 +386,10 @@ void Calc_DISP_Form_Factor(int iat, float s2, const Vec3& v, float& F_re, float&
         (*dF_re)[phase_slot[k]] = factor * p_re[k] * sf::Deg_To_Rad;
         (*dF_im)[phase_slot[k]] = factor * p_im[k] * sf::Deg_To_Rad;
     }
-    (*dF_re)[27] = factor * zp_re;
-    (*dF_im)[27] = factor * zp_im;
-    (*dF_re)[28] = factor * zs_re;
-    (*dF_im)[28] = factor * zs_im;
+    (*dF_re)[density_slot::Zeff_p] = factor * zp_re;
+    (*dF_im)[density_slot::Zeff_p] = factor * zp_im;
+    (*dF_re)[density_slot::Zeff_s] = factor * zs_re;
+    (*dF_im)[density_slot::Zeff_s] = factor * zs_im;
 }
 
 void Calc_Spin_Density_Model(int ipat, int iat, float s2, const Vec3& direction, float& F_re,
@@ -416,7 +416,7 @@ void Calc_Spin_Density_Model(int ipat, int iat, float s2, const Vec3& direction,
     }
     if (model) {
         for (int i = 0; i <= 6; ++i) {
-            for (int slot : {19 + 2 * i, 20 + 2 * i}) {
+            for (int slot : {Form_Factor_Slot(1 + 2 * i), Form_Factor_Slot(2 + 2 * i)}) {
                 if (Atom_Arrays.xl_Number(iat, slot) != 0) continue;
                 if (dF_re) (*dF_re)[slot] = 0.0f;
                 if (dF_im) (*dF_im)[slot] = 0.0f;
@@ -452,7 +452,7 @@ void Calc_Spin_Density_Grid(int ipat, int iph, int nops, int Nat, int offset, in
         const std::string& typ = Atom_Arrays.Atom_Type(iat);
         const bool density = Is_Density_Keyword(typ);
         const sf::Atom_View P(iat);
-        const float T = std::exp(-P[4] * s2);
+        const float T = std::exp(-P[atom_slot::Biso] * s2);
         const int sp = Atom_Arrays.Atom_Species(iat, ipat);
         if (sp > 0) continue;
         float Wr = 1.0f, Wi = 0.0f, Fr = 0.0f, Fi = 0.0f;
@@ -464,7 +464,8 @@ void Calc_Spin_Density_Grid(int ipat, int iph, int nops, int Nat, int offset, in
         }
         const int rec = Atom_Arrays.Density_Model_Number(iat);
         double Sc_r = 0, Sc_i = 0, Ss_r = 0, Ss_i = 0;
-        const float beta[6] = {P[13], P[14], P[15], P[16], P[17], P[18]};
+        const float beta[6] = {P[atom_slot::B11], P[atom_slot::B22], P[atom_slot::B33],
+                               P[atom_slot::B12], P[atom_slot::B13], P[atom_slot::B23]};
         for (int g = 1; g <= nops; ++g) {
             const quarnel::Sym_Operator_Record& op = ops(g);
             const sf::Atom_Image image = sf::Image_Of_Atom(hkl, op, P, beta);
@@ -494,7 +495,7 @@ void Calc_Spin_Density_Grid(int ipat, int iph, int nops, int Nat, int offset, in
                 Ss_i += Fi * D * std::sin(phase);
             }
         }
-        const double wr = Wr * T * P[5], wi = Wi * T * P[5];
+        const double wr = Wr * T * P[atom_slot::Occ], wi = Wi * T * P[atom_slot::Occ];
         A_sum += wr * (Sc_r - Ss_i) - wi * (Ss_r + Sc_i);
         B_sum += wr * (Ss_r + Sc_i) + wi * (Sc_r - Ss_i);
     }

@@ -31,7 +31,9 @@ sf::Operator_Lanes ops;
 // The rows of the atom arrays that lanes and derivative terms are made from, as they were when
 // they were made; a call whose rows agree with them finds its lanes made. Within a cycle every
 // reflection of a phase sees the same atoms.
-constexpr int Value_Slots[11] = {1, 2, 3, 4, 5, 13, 14, 15, 16, 17, 18};
+constexpr int Value_Slots[11] = {atom_slot::X,   atom_slot::Y,   atom_slot::Z,   atom_slot::Biso,
+                                 atom_slot::Occ, atom_slot::B11, atom_slot::B22, atom_slot::B33,
+                                 atom_slot::B12, atom_slot::B13, atom_slot::B23};
 constexpr int Kept_Rows = 3 * 11 + 2;
 struct Lanes_Key {
     bool valid = false;
@@ -144,8 +146,8 @@ Kept_Lanes& Make_Lanes(int n, int offset, int natoms, bool derivs) {
     const int count = L.count();
     const int first = L.offset + 1;
     const std::int32_t* species = &Atom_Arrays.Atom_Species(first, n);
-    const float* biso = &Atom_Arrays.xl(first, 4);
-    const float* occ = &Atom_Arrays.xl(first, 5);
+    const float* biso = &Atom_Arrays.xl(first, atom_slot::Biso);
+    const float* occ = &Atom_Arrays.xl(first, atom_slot::Occ);
     bool seen[N_SPE + 1] = {};
     K.species_count = 0;
     for (int l = 0; l < L.padded; ++l) {
@@ -168,7 +170,7 @@ Kept_Lanes& Make_Lanes(int n, int offset, int natoms, bool derivs) {
         ++t;
     };
     if (derivs) {
-        for (int slot = 1; slot <= 5; ++slot) {
+        for (int slot = atom_slot::X; slot <= atom_slot::Occ; ++slot) {
             const std::int32_t* number = &Atom_Arrays.xl_Number(first, slot);
             const float* code = &Atom_Arrays.xl_Code(first, slot);
             for (int l = 0; l < count; ++l) term(number[L.atom(l)], code[L.atom(l)], slot, l);
@@ -177,7 +179,7 @@ Kept_Lanes& Make_Lanes(int n, int offset, int natoms, bool derivs) {
         for (int l = 0; l < count && L.any_beta_derivs; ++l) {
             const int i = L.atom(l);
             if (type[i] <= 1 || !L.beta_derivs[l / sf::Op_Lanes]) continue;
-            for (int slot = 13; slot <= 18; ++slot)
+            for (int slot = atom_slot::B11; slot <= atom_slot::B23; ++slot)
                 term(Atom_Arrays.xl_Number(first + i, slot), Atom_Arrays.xl_Code(first + i, slot),
                      slot, l);
         }

@@ -21,7 +21,7 @@ mag::Call_Operators call_ops;
 
 // The position of an atom, moved by a domain operation r = N r + t when t is given.
 void Atom_Position(const sf::Atom_View& P, const Magnetic_SF_Options& opt, float r[3]) {
-    r[0] = P[1], r[1] = P[2], r[2] = P[3];
+    r[0] = P[atom_slot::X], r[1] = P[atom_slot::Y], r[2] = P[atom_slot::Z];
     if (!opt.domain || !opt.translation) return;
     const quarnel::IMat3& N = *opt.domain;
     float t[3];
@@ -59,9 +59,7 @@ float Call_Form_Factor(int ipat, int iat, int j, int Nat, float s2, int table_ro
 
 constexpr int Max_Coefficients = 9;
 
-int Coefficient_Slot(int m) {
-    return m <= 6 ? 5 + m : 6 + m;
-}
+using basis_slot::Coefficient_Slot;
 
 struct Basis_Atom {
     bool active = false;
@@ -100,7 +98,7 @@ void Basis_SF(int ipat, int iref, int iph, int Nsym, int Nat, int offset, int Ce
     const mag::Cell_In_Pattern cell = mag::Pattern_Cell(iph, ipat);
     mag::Fill_Call_Operators(iph, Nsym, hp, call_ops);
     if (Phase_Flags.Phase_Prepared_Flag(iph) == 0) {
-        mag::Reduce_Magnetic_Phases(Nat, offset, 12);
+        mag::Reduce_Magnetic_Phases(Nat, offset, moment_slot::MagPh);
         Phase_Flags.Phase_Prepared_Flag(iph) = 1;
     }
     const bool derivs = !fast && sf::Derivatives_Wanted(iph);
@@ -118,16 +116,16 @@ void Basis_SF(int ipat, int iref, int iph, int Nsym, int Nat, int offset, int Ce
         float r[3];
         Atom_Position(P, opt, r);
         const float f = Call_Form_Factor(ipat, iat, j, Nat, s2, table_row);
-        ba.p = mag::Atom_Scale(iph, Cen, P[4], s2, P[5], f);
-        ba.p_unit = mag::Atom_Scale(iph, Cen, P[4], s2, 1.0f, f);
+        ba.p = mag::Atom_Scale(iph, Cen, P[atom_slot::Biso], s2, P[atom_slot::Occ], f);
+        ba.p_unit = mag::Atom_Scale(iph, Cen, P[atom_slot::Biso], s2, 1.0f, f);
         const int rep = Atom_Arrays.Mag(iat) + rep_offset;
         const bool rep_known = rep >= 1 && rep <= NIREPS;
         for (int g = 1; g <= call_ops.count; ++g) {
             const float hv[3] = {call_ops.h[0][g - 1], call_ops.h[1][g - 1], call_ops.h[2][g - 1]};
             float sn, cs;
-            quarnel::lanes::sin_cos_cycles(
-                hv[0] * r[0] + hv[1] * r[1] + hv[2] * r[2] + k.sk * P[12] + call_ops.tau[g - 1], sn,
-                cs);
+            quarnel::lanes::sin_cos_cycles(hv[0] * r[0] + hv[1] * r[1] + hv[2] * r[2] +
+                                               k.sk * P[basis_slot::MagPh] + call_ops.tau[g - 1],
+                                           sn, cs);
             const Complex E(cs, sn);
             CVec3 mg{};
             for (int m = 1; m <= nbas && rep_known; ++m) {
@@ -178,16 +176,16 @@ void Basis_SF(int ipat, int iref, int iph, int Nsym, int Nat, int offset, int Ce
         };
         CVec3 dr[3] = {scaled(ba.p, ba.Sd[0]), scaled(ba.p, ba.Sd[1]), scaled(ba.p, ba.Sd[2])};
         Through_Domain(opt, dr);
-        for (int m = 0; m < 3; ++m) put(m + 1, dr[m]);
-        put(4, scaled(-s2 * ba.p, ba.S));
-        put(5, scaled(ba.p_unit, ba.S));
+        for (int m = 0; m < 3; ++m) put(atom_slot::X + m, dr[m]);
+        put(atom_slot::Biso, scaled(-s2 * ba.p, ba.S));
+        put(atom_slot::Occ, scaled(ba.p_unit, ba.S));
         for (int m = 1; m <= nbas; ++m) {
             CVec3 d{};
             for (int i = 0; i < 3; ++i)
                 for (int c = 0; c < 3; ++c) d[i] += R[i][c] * ba.D[m - 1][c];
             put(Coefficient_Slot(m), scaled(k.H * ba.p, d));
         }
-        put(12, scaled(ba.p, ba.Sd[3]));
+        put(basis_slot::MagPh, scaled(ba.p, ba.Sd[3]));
     }
 }
 
@@ -202,14 +200,15 @@ struct Helix_Moments {
 std::vector<Helix_Moments> helix_moments(NATS + 1);
 
 void Prepare_Helices(int ipat, int iph, int Nat, int offset) {
-    mag::Reduce_Magnetic_Phases(Nat, offset, 12);
+    mag::Reduce_Magnetic_Phases(Nat, offset, moment_slot::MagPh);
     const mag::Cell_In_Pattern cell = mag::Pattern_Cell(iph, ipat);
     for (int j = 1; j <= Nat; ++j) {
         const int iat = offset + j;
         const sf::Atom_View P(iat);
-        const float mr = P[6], mi = P[7];
-        const float chi = P[8] * sf::Deg_To_Rad, phi = P[9] * sf::Deg_To_Rad;
-        const float theta = P[10] * sf::Deg_To_Rad;
+        namespace hs = helix_slot;
+        const float mr = P[hs::Mr], mi = P[hs::Mi];
+        const float chi = P[hs::Chi] * sf::Deg_To_Rad, phi = P[hs::Phi] * sf::Deg_To_Rad;
+        const float theta = P[hs::Theta] * sf::Deg_To_Rad;
         const float cc = std::cos(chi), sc = std::sin(chi), cp = std::cos(phi), sp = std::sin(phi);
         const float ct = std::cos(theta), st = std::sin(theta);
         const RVec3 e1 = {cp * ct * cc - sp * sc, sp * ct * cc + cp * sc, -st * cc};
@@ -297,18 +296,20 @@ void Calc_Magnetic_SF_Helix(int ipat, int iref, int iph, int Nsym, int Nat, int 
         const sf::Atom_View P(slots, iat);
         float r[3];
         Atom_Position(P, opt, r);
-        const float beta[6] = {P[13], P[14], P[15], P[16], P[17], P[18]};
+        const float beta[6] = {P[atom_slot::B11], P[atom_slot::B22], P[atom_slot::B33],
+                               P[atom_slot::B12], P[atom_slot::B13], P[atom_slot::B23]};
         const int set = Atom_Arrays.Mag(iat);
         const float f = Call_Form_Factor(ipat, iat, j, Nat, s2, -1);
-        ha.p = mag::Atom_Scale(iph, Cen, P[4], s2, P[5], f);
-        ha.p_unit = mag::Atom_Scale(iph, Cen, P[4], s2, 1.0f, f);
+        ha.p = mag::Atom_Scale(iph, Cen, P[atom_slot::Biso], s2, P[atom_slot::Occ], f);
+        ha.p_unit = mag::Atom_Scale(iph, Cen, P[atom_slot::Biso], s2, 1.0f, f);
         for (int g = 1; g <= call_ops.count; ++g) {
             const float hv[3] = {call_ops.h[0][g - 1], call_ops.h[1][g - 1], call_ops.h[2][g - 1]};
             const float op_phase =
                 set >= 1 && set <= NMAGM ? Phase_Flags.Mag_Op_Phase(iph, set, g) : 0.0f;
             float sn, cs;
             quarnel::lanes::sin_cos_cycles(hv[0] * r[0] + hv[1] * r[1] + hv[2] * r[2] +
-                                               call_ops.tau[g - 1] + k.sk * (op_phase + P[12]),
+                                               call_ops.tau[g - 1] +
+                                               k.sk * (op_phase + P[helix_slot::MagPh]),
                                            sn, cs);
             const float T = mag::Aniso_Factor(beta, hv[0], hv[1], hv[2]);
             const float tc = T * cs, ts = T * sn;
@@ -367,17 +368,18 @@ void Calc_Magnetic_SF_Helix(int ipat, int iref, int iph, int Nsym, int Nat, int 
         for (int m = 0; m < 3; ++m)
             dr[m] = Helix_Term(ha.p, sigma, acentric, ha.A[m + 1], ha.B[m + 1], mo.R, mo.I);
         Through_Domain(opt, dr);
-        for (int m = 0; m < 3; ++m) put(m + 1, dr[m]);
+        for (int m = 0; m < 3; ++m) put(atom_slot::X + m, dr[m]);
         CVec3 Fa = Helix_Term(ha.p, sigma, acentric, ha.A[0], ha.B[0], mo.R, mo.I);
         for (int c = 0; c < 3; ++c) Fa[c] *= -s2;
-        put(4, Fa);
-        put(5, Helix_Term(ha.p_unit, sigma, acentric, ha.A[0], ha.B[0], mo.R, mo.I));
-        put(6, Helix_Term(ha.p, sigma, acentric, ha.A[0], ha.B[0], mo.uR, zero));
-        put(7, Helix_Term(ha.p, sigma, acentric, ha.A[0], ha.B[0], zero, mo.uI));
+        put(atom_slot::Biso, Fa);
+        put(atom_slot::Occ, Helix_Term(ha.p_unit, sigma, acentric, ha.A[0], ha.B[0], mo.R, mo.I));
+        put(helix_slot::Mr, Helix_Term(ha.p, sigma, acentric, ha.A[0], ha.B[0], mo.uR, zero));
+        put(helix_slot::Mi, Helix_Term(ha.p, sigma, acentric, ha.A[0], ha.B[0], zero, mo.uI));
         for (int a = 0; a < 3; ++a) {
-            put(8 + a, Helix_Term(ha.p, sigma, acentric, ha.A[0], ha.B[0], mo.dR[a], mo.dI[a]));
+            put(helix_slot::Chi + a,
+                Helix_Term(ha.p, sigma, acentric, ha.A[0], ha.B[0], mo.dR[a], mo.dI[a]));
         }
-        put(12, Helix_Term(ha.p, sigma, acentric, ha.A[4], ha.B[4], mo.R, mo.I));
+        put(helix_slot::MagPh, Helix_Term(ha.p, sigma, acentric, ha.A[4], ha.B[4], mo.R, mo.I));
     }
 }
 
@@ -406,7 +408,8 @@ void Calc_SF_Jbt5(int ipat, int iref, int iph, int Nsym, int Nat, int offset, in
         axis = Cone_Axis{};
         if (Nat >= 1) {
             const sf::Atom_View first(offset + 1);
-            const float phi = first[9] * sf::Deg_To_Rad, theta = first[10] * sf::Deg_To_Rad;
+            const float phi = first[cone_slot::PhCon] * sf::Deg_To_Rad,
+                        theta = first[cone_slot::ThCon] * sf::Deg_To_Rad;
             const quarnel::Mat3& m = Phase_Flags.Phase_Cell(iph).Orth_Cr_cel;
             const auto crystal = [&](const RVec3& v) {
                 RVec3 r{};
@@ -417,15 +420,15 @@ void Calc_SF_Jbt5(int ipat, int iref, int iph, int Nsym, int Nat, int offset, in
             const float sp = std::sin(phi), cp = std::cos(phi), st = std::sin(theta),
                         ct = std::cos(theta);
             axis.n = crystal({st * cp, st * sp, ct});
-            if (first.number(9) != 0) {
+            if (first.number(cone_slot::PhCon) != 0) {
                 axis.dn_phi = crystal({-st * sp * sf::Deg_To_Rad, st * cp * sf::Deg_To_Rad, 0.0f});
             }
-            if (first.number(10) != 0) {
+            if (first.number(cone_slot::ThCon) != 0) {
                 axis.dn_theta = crystal(
                     {ct * cp * sf::Deg_To_Rad, ct * sp * sf::Deg_To_Rad, -st * sf::Deg_To_Rad});
             }
         }
-        mag::Reduce_Magnetic_Phases(Nat, offset, 8);
+        mag::Reduce_Magnetic_Phases(Nat, offset, cone_slot::MagPh);
         Phase_Flags.Phase_Prepared_Flag(iph) = 1;
     }
     // The cosine of the angle between the axis and the scattering vector.
@@ -444,17 +447,21 @@ void Calc_SF_Jbt5(int ipat, int iref, int iph, int Nsym, int Nat, int offset, in
     if (static_cast<int>(atoms.size()) < Nat) atoms.resize(Nat);
     for (int j = 1; j <= Nat; ++j) {
         const sf::Atom_View P(slots, offset + j);
-        const float psi = P[7] * sf::Deg_To_Rad;
-        const float mu = kv != 0 ? P[6] * std::sin(psi) : P[6] * std::cos(psi);
-        const float delta = kv != 0 ? k.sk * P[8] : 0.0f;
+        namespace cone = cone_slot;
+        const float psi = P[cone::Phic] * sf::Deg_To_Rad;
+        const float mu = kv != 0 ? P[cone::Mom] * std::sin(psi) : P[cone::Mom] * std::cos(psi);
+        const float delta = kv != 0 ? k.sk * P[cone::MagPh] : 0.0f;
         float sn, cs;
-        quarnel::lanes::sin_cos_cycles(H(1) * P[1] + H(2) * P[2] + H(3) * P[3] + delta, sn, cs);
+        quarnel::lanes::sin_cos_cycles(
+            H(1) * P[atom_slot::X] + H(2) * P[atom_slot::Y] + H(3) * P[atom_slot::Z] + delta, sn,
+            cs);
         const float f =
             sf::Magnetic_Atom_Form_Factor(ipat, Atom_Arrays.Atom_Mag_Species(offset + j, ipat), s2);
-        const float p_unit = static_cast<float>(Magnetic_Scattering_Constant * f *
-                                                std::exp(-static_cast<double>(s2) * P[4]));
-        const float p = static_cast<float>(Magnetic_Scattering_Constant * P[5] * f *
-                                           std::exp(-static_cast<double>(s2) * P[4]));
+        const float p_unit =
+            static_cast<float>(Magnetic_Scattering_Constant * f *
+                               std::exp(-static_cast<double>(s2) * P[atom_slot::Biso]));
+        const float p = static_cast<float>(Magnetic_Scattering_Constant * P[atom_slot::Occ] * f *
+                                           std::exp(-static_cast<double>(s2) * P[atom_slot::Biso]));
         Cone_Atom& at = atoms[j - 1];
         at = {p * mu * cs, p * mu * sn, p, p_unit, cs, sn, std::cos(psi), std::sin(psi)};
         Fr += at.a;
@@ -472,22 +479,22 @@ void Calc_SF_Jbt5(int ipat, int iref, int iph, int Nsym, int Nat, int offset, in
             if (np != 0) sf::Add_Deriv(np, P.code(slot) * d);
         };
         for (int L = 1; L <= 3; ++L) {
-            put(L, 2.0f * B * sf::Two_Pi * H(L) * (Fi * at.a - Fr * at.b));
+            put(atom_slot::X + L - 1, 2.0f * B * sf::Two_Pi * H(L) * (Fi * at.a - Fr * at.b));
         }
         const float along_F = Fr * at.cphi + Fi * at.sphi;  // (Fr a_j + Fi b_j) / (p mu)
-        put(4, -s2 * 2.0f * B * (Fr * at.a + Fi * at.b));
+        put(atom_slot::Biso, -s2 * 2.0f * B * (Fr * at.a + Fi * at.b));
         const float mu_unit = kv != 0 ? at.psi_s : at.psi_c;
         // Per unit occupancy and per unit moment, so that zero values give finite derivatives.
-        put(5, 2.0f * B * along_F * at.p_unit * P[6] * mu_unit);
-        put(6, 2.0f * B * along_F * at.p * mu_unit);
-        put(7,
-            2.0f * B * at.p * along_F * P[6] * sf::Deg_To_Rad * (kv != 0 ? at.psi_c : -at.psi_s));
+        put(atom_slot::Occ, 2.0f * B * along_F * at.p_unit * P[cone_slot::Mom] * mu_unit);
+        put(cone_slot::Mom, 2.0f * B * along_F * at.p * mu_unit);
+        put(cone_slot::Phic, 2.0f * B * at.p * along_F * P[cone_slot::Mom] * sf::Deg_To_Rad *
+                                 (kv != 0 ? at.psi_c : -at.psi_s));
         // The magnetic phase enters the satellites only.
-        if (kv != 0) put(8, 2.0f * B * sf::Two_Pi * k.sk * (Fi * at.a - Fr * at.b));
+        if (kv != 0) put(cone_slot::MagPh, 2.0f * B * sf::Two_Pi * k.sk * (Fi * at.a - Fr * at.b));
         if (j == 1) {
             const float dB_dw = kv != 0 ? 0.5f * w : -2.0f * w;
-            put(9, along(axis.dn_phi) * dB_dw * D);
-            put(10, along(axis.dn_theta) * dB_dw * D);
+            put(cone_slot::PhCon, along(axis.dn_phi) * dB_dw * D);
+            put(cone_slot::ThCon, along(axis.dn_theta) * dB_dw * D);
         }
     }
 }

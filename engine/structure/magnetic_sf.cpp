@@ -41,7 +41,7 @@ void Spherical_Moment(float m, float phi, float theta, RVec3& v, RVec3& d_mod, R
 }
 
 void Prepare_Moments(int ipat, int iph, int Nat, int offset) {
-    mag::Reduce_Magnetic_Phases(Nat, offset, 12);
+    mag::Reduce_Magnetic_Phases(Nat, offset, moment_slot::MagPh);
     const mag::Cell_In_Pattern cell = mag::Pattern_Cell(iph, ipat);
     const bool spherical = Phase_Flags.Jbt(iph) < 0;
     for (int j = 1; j <= Nat; ++j) {
@@ -49,12 +49,12 @@ void Prepare_Moments(int ipat, int iph, int Nat, int offset) {
         const sf::Atom_View P(iat);
         Atom_Moments& m = moments[iat];
         if (!spherical) {
-            m.MR = {P[6], P[7], P[8]};
-            m.MI = {P[9], P[10], P[11]};
+            m.MR = {P[moment_slot::Rx], P[moment_slot::Ry], P[moment_slot::Rz]};
+            m.MI = {P[moment_slot::Ix], P[moment_slot::Iy], P[moment_slot::Iz]};
             continue;
         }
         for (int part = 0; part < 2; ++part) {
-            const int s = part == 0 ? 6 : 9;
+            const int s = part == 0 ? spherical_slot::Rm : spherical_slot::Im;
             RVec3 v, dm, dp, dt;
             Spherical_Moment(P[s], P[s + 1], P[s + 2], v, dm, dp, dt);
             RVec3* d = part == 0 ? m.dR : m.dI;
@@ -114,7 +114,7 @@ void Magnetic_SF(int ipat, int iref, int iph, int Nsym, int Nat, int offset, int
         as.active = mag::Atom_Takes_Part(iph, iat, k.kv);
         if (!as.active) continue;
         const sf::Atom_View P(iat);
-        float r[3] = {P[1], P[2], P[3]};
+        float r[3] = {P[atom_slot::X], P[atom_slot::Y], P[atom_slot::Z]};
         if (opt.domain && opt.translation) {
             const quarnel::IMat3& N = *opt.domain;
             float t[3];
@@ -124,7 +124,8 @@ void Magnetic_SF(int ipat, int iref, int iph, int Nsym, int Nat, int offset, int
             }
             r[0] = t[0], r[1] = t[1], r[2] = t[2];
         }
-        const float beta[6] = {P[13], P[14], P[15], P[16], P[17], P[18]};
+        const float beta[6] = {P[atom_slot::B11], P[atom_slot::B22], P[atom_slot::B33],
+                               P[atom_slot::B12], P[atom_slot::B13], P[atom_slot::B23]};
         const int set = Atom_Arrays.Mag(iat);
         float f;
         if (fast) {
@@ -134,13 +135,13 @@ void Magnetic_SF(int ipat, int iref, int iph, int Nsym, int Nat, int offset, int
         } else {
             f = sf::Magnetic_Atom_Form_Factor(ipat, Atom_Arrays.Atom_Mag_Species(iat, ipat), s2);
         }
-        as.p = mag::Atom_Scale(iph, Cen, P[4], s2, P[5], f);
-        as.p_unit = mag::Atom_Scale(iph, Cen, P[4], s2, 1.0f, f);
+        as.p = mag::Atom_Scale(iph, Cen, P[atom_slot::Biso], s2, P[atom_slot::Occ], f);
+        as.p_unit = mag::Atom_Scale(iph, Cen, P[atom_slot::Biso], s2, 1.0f, f);
         for (int n = 0; n < 5; ++n) {
             as.A[n] = RMat3{};
             as.B[n] = RMat3{};
         }
-        const float magph = P[12];
+        const float magph = P[moment_slot::MagPh];
         for (int g = 1; g <= call_ops.count; ++g) {
             const float h1 = call_ops.h[0][g - 1], h2 = call_ops.h[1][g - 1],
                         h3 = call_ops.h[2][g - 1];
@@ -209,25 +210,25 @@ void Magnetic_SF(int ipat, int iref, int iph, int Nsym, int Nat, int offset, int
                               static_cast<float>(N(3, i + 1)) * dr[2][c];
             for (int i = 0; i < 3; ++i) dr[i] = t[i];
         }
-        for (int m = 0; m < 3; ++m) put(m + 1, dr[m]);
+        for (int m = 0; m < 3; ++m) put(atom_slot::X + m, dr[m]);
         const CVec3 Fa = Atom_Term(as.p, H, C, as.A[0], as.B[0], mo.MR, mo.MI);
         CVec3 d;
         for (int c = 0; c < 3; ++c) d[c] = -s2 * Fa[c];
-        put(4, d);
-        put(5, Atom_Term(as.p_unit, H, C, as.A[0], as.B[0], mo.MR, mo.MI));
+        put(atom_slot::Biso, d);
+        put(atom_slot::Occ, Atom_Term(as.p_unit, H, C, as.A[0], as.B[0], mo.MR, mo.MI));
         const RVec3 zero{};
         for (int c = 0; c < 3; ++c) {
             RVec3 e{};
             e[c] = 1.0f;
             if (!spherical) {
-                put(6 + c, Atom_Term(as.p, H, C, as.A[0], as.B[0], e, zero));
-                put(9 + c, Atom_Term(as.p, H, C, as.A[0], as.B[0], zero, e));
+                put(moment_slot::Rx + c, Atom_Term(as.p, H, C, as.A[0], as.B[0], e, zero));
+                put(moment_slot::Ix + c, Atom_Term(as.p, H, C, as.A[0], as.B[0], zero, e));
             } else {
-                put(6 + c, Atom_Term(as.p, H, C, as.A[0], as.B[0], mo.dR[c], zero));
-                put(9 + c, Atom_Term(as.p, H, C, as.A[0], as.B[0], zero, mo.dI[c]));
+                put(moment_slot::Rx + c, Atom_Term(as.p, H, C, as.A[0], as.B[0], mo.dR[c], zero));
+                put(moment_slot::Ix + c, Atom_Term(as.p, H, C, as.A[0], as.B[0], zero, mo.dI[c]));
             }
         }
-        put(12, Atom_Term(as.p, H, C, as.A[4], as.B[4], mo.MR, mo.MI));
+        put(moment_slot::MagPh, Atom_Term(as.p, H, C, as.A[4], as.B[4], mo.MR, mo.MI));
     }
 }
 
@@ -258,13 +259,13 @@ void Write_Moment_Fourier_Coeffs(int ipat, int iph, int offset) {
         const sf::Atom_View P(iat);
         float v[7];
         for (int part = 0; part < 2; ++part) {
-            const int s = part == 0 ? 6 : 9;
+            const int s = part == 0 ? spherical_slot::Rm : spherical_slot::Im;
             RVec3 m, dm, dp, dt;
             Spherical_Moment(P[s], P[s + 1], P[s + 2], m, dm, dp, dt);
             const RVec3 c = mag::Cell_Axis_Components(iph, cell, m);
             for (int i = 0; i < 3; ++i) v[3 * part + i] = c[i];
         }
-        v[6] = P[12];
+        v[6] = P[moment_slot::MagPh];
         Write_Formatted(unit, "(T6,A,7F10.4)", quarnel::Padded(Atom_Arrays.Atom_Label(iat), 6), v);
     }
 }

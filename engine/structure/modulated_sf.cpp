@@ -16,8 +16,8 @@ using quarnel::Vec3;
 namespace {
 
 constexpr float Pi = 3.14159265f;
-constexpr int First_Wave_Slot = 19;
-constexpr int Wave_Slots = 7;
+constexpr int First_Wave_Slot = wave_slot::Wave_Slot(1, 1);
+constexpr int Wave_Slots = wave_slot::Values;
 
 // The denominators of the vectors' components, kept from the last call with the vectors they
 // came from: the fraction search is long and the vectors change only between cycles.
@@ -125,7 +125,7 @@ void Calc_SF_Jbt15(int ipat, int iref, int iph, int Nsym, int Nat, int offset, i
     Calc_Supercell_From_K(iph, nk, M);
     const int ncells = M[0] * M[1] * M[2];
     if (Phase_Flags.Phase_Prepared_Flag(iph) == 0) {
-        mag::Reduce_Magnetic_Phases(Nat, offset, 12);
+        mag::Reduce_Magnetic_Phases(Nat, offset, moment_slot::MagPh);
         // A phase with magnetic atoms leaves the flag to its magnetic structure factor, which
         // also turns the moments into their working form for the cycle: claiming it here would
         // leave the moments of an earlier phase or cycle in place. The reduction is idempotent,
@@ -161,18 +161,19 @@ void Calc_SF_Jbt15(int ipat, int iref, int iph, int Nsym, int Nat, int offset, i
         Wave_Atom& wa = wave_atoms[j - 1];
         wa = Wave_Atom{};
         const sf::Atom_View P(slots, iat);
-        const float tiso = std::exp(-P[4] * s2);
+        const float tiso = std::exp(-P[atom_slot::Biso] * s2);
         const int sp = Atom_Arrays.Atom_Species(iat, ipat);
         float f, fpp;
         sf::Nuclear_Scattering_Factor(ipat, iph, sp, s2, f, fpp);
         const int nki = std::clamp(Atom_Arrays.Nki(iat), 0, Max_Atom_Waves);
-        const float beta[6] = {P[13], P[14], P[15], P[16], P[17], P[18]};
+        const float beta[6] = {P[atom_slot::B11], P[atom_slot::B22], P[atom_slot::B33],
+                               P[atom_slot::B12], P[atom_slot::B13], P[atom_slot::B23]};
         const int n_type = Atom_Arrays.N_t(iat);
         const bool beta_slots = n_type == 2 || n_type == 3;
         for (int g = 1; g <= ops.count; ++g) {
             const float hg[3] = {ops.h[0][g - 1], ops.h[1][g - 1], ops.h[2][g - 1]};
-            const float phi0 =
-                sf::Two_Pi * (hg[0] * P[1] + hg[1] * P[2] + hg[2] * P[3] + ops.tau[g - 1]);
+            const float phi0 = sf::Two_Pi * (hg[0] * P[atom_slot::X] + hg[1] * P[atom_slot::Y] +
+                                             hg[2] * P[atom_slot::Z] + ops.tau[g - 1]);
             float G = 1.0f;
             const bool object = sp < 0;
             if (object) {
@@ -259,7 +260,7 @@ void Calc_SF_Jbt15(int ipat, int iref, int iph, int Nsym, int Nat, int offset, i
                                     wa.dSs[13 + u] -= kappa[u] * pr[u] * T * sn * norm;
                                 }
                                 if (object && std::abs(G) > 1.0e-6f) {
-                                    for (int slot = 19; slot <= 64; ++slot) {
+                                    for (int slot = 19; slot <= NAT_P; ++slot) {
                                         wa.dSc[slot] += Ta * dGr[slot] * cs * norm;
                                         wa.dSs[slot] += Ta * dGr[slot] * sn * norm;
                                     }
@@ -270,8 +271,8 @@ void Calc_SF_Jbt15(int ipat, int iref, int iph, int Nsym, int Nat, int offset, i
         }
         wa.F1u = f * tiso;
         wa.F2u = fpp * tiso;
-        wa.F1 = wa.F1u * P[5];
-        wa.F2 = wa.F2u * P[5];
+        wa.F1 = wa.F1u * P[atom_slot::Occ];
+        wa.F2 = wa.F2u * P[atom_slot::Occ];
         a += wa.Sc * wa.F2;
         b += wa.Ss * wa.F2;
         c += wa.Sc * wa.F1;
@@ -325,19 +326,19 @@ void Calc_SF_Jbt15(int ipat, int iref, int iph, int Nsym, int Nat, int offset, i
             const int np = P.number(slot);
             if (np != 0) sf::Add_Deriv(np, P.sign(slot) * D);
         };
-        for (int m = 1; m <= 3; ++m) put(m, wc * wa.dSc[m] + ws * wa.dSs[m]);
-        put(4, -s2 * (wc * wa.Sc + ws * wa.Ss));
-        put(5, wcu * wa.Sc + wsu * wa.Ss);
+        for (int m = atom_slot::X; m <= atom_slot::Z; ++m) put(m, wc * wa.dSc[m] + ws * wa.dSs[m]);
+        put(atom_slot::Biso, -s2 * (wc * wa.Sc + ws * wa.Ss));
+        put(atom_slot::Occ, wcu * wa.Sc + wsu * wa.Ss);
         const int nki = std::clamp(Atom_Arrays.Nki(iat), 0, Max_Atom_Waves);
         for (int slot = First_Wave_Slot; slot < First_Wave_Slot + Wave_Slots * nki; ++slot) {
             put(slot, wc * wa.dSc[slot] + ws * wa.dSs[slot]);
         }
         const int n_type = Atom_Arrays.N_t(iat);
         if (n_type == 2 || n_type == 3) {
-            for (int slot = 13; slot <= 18; ++slot)
+            for (int slot = atom_slot::B11; slot <= atom_slot::B23; ++slot)
                 put(slot, wc * wa.dSc[slot] + ws * wa.dSs[slot]);
             if (Atom_Arrays.Atom_Species(iat, ipat) < 0) {
-                for (int slot = First_Wave_Slot + Wave_Slots * nki; slot <= 64; ++slot)
+                for (int slot = First_Wave_Slot + Wave_Slots * nki; slot <= NAT_P; ++slot)
                     put(slot, wc * wa.dSc[slot] + ws * wa.dSs[slot]);
             }
         }

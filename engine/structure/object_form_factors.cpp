@@ -40,7 +40,7 @@ std::array<Oriented_Object, Max_Oriented_Objects + 1> objects;
 int cached_cycle = INT_MIN;
 
 float FF(int iat, int n) {
-    return Atom_Arrays.xl(iat, 18 + n);
+    return Atom_Arrays.xl(iat, Form_Factor_Slot(n));
 }
 
 // 3 (sin x - x cos x) / x^3 and its derivative, in double precision with the series near 0.
@@ -131,7 +131,8 @@ void List_Object(int iat, std::string_view typ, const Shape_Parameters& ff) {
     const auto line = [](const std::string& s) { Write_Line(Listing_Unit, s); };
     line("");
     line(Format_Text("(A,A,4X,3F8.5)", " ==> " + quarnel::Padded(Atom_Arrays.Atom_Label(iat), 6),
-                     Atom_Arrays.xl(iat, 1), Atom_Arrays.xl(iat, 2), Atom_Arrays.xl(iat, 3)));
+                     Atom_Arrays.xl(iat, atom_slot::X), Atom_Arrays.xl(iat, atom_slot::Y),
+                     Atom_Arrays.xl(iat, atom_slot::Z)));
     if (elli) {
         line(Format_Text("(A,F6.3,A,F6.3,A,F6.3,A,F7.3)", "       R1=", ff[1], "   R2=", ff[2],
                          "   R3=", ff[3], "   Exc.=", ff[4]));
@@ -344,15 +345,15 @@ void Set_Object_Form_Factors(int ipat, int iph, int species, int iat, float s2,
         Sinc(x, sinc, dsinc);
         Gr = A * static_cast<float>(sinc);
         Gi = have_species ? Pattern_Block.Scatt_Value2(j, ipat) : 0.0f;
-        set(dGr, 19, static_cast<float>(A * Q * x * dsinc));
-        set(dGr, 20, static_cast<float>(fx * sinc));
+        set(dGr, Form_Factor_Slot(1), static_cast<float>(A * Q * x * dsinc));
+        set(dGr, Form_Factor_Slot(2), static_cast<float>(fx * sinc));
         return;
     }
     if (key == 8) {  // ANOM
         Gr = FF(iat, 1) + gauss;
         Gi = FF(iat, 2);
-        set(dGr, 19, 1.0f);
-        set(dGi, 20, 1.0f);
+        set(dGr, Form_Factor_Slot(1), 1.0f);
+        set(dGi, Form_Factor_Slot(2), 1.0f);
         return;
     }
     if (key >= 9) {  // the refinable magnetic form factors carry no nuclear form factor
@@ -373,8 +374,8 @@ void Set_Object_Form_Factors(int ipat, int iph, int species, int iat, float s2,
         }
         Gr = FF(iat, 2) * static_cast<float>(phi);
         if (dGr) {
-            (*dGr)[20] = static_cast<float>(phi);
-            (*dGr)[19] = static_cast<float>(FF(iat, 2) * Q * dphi);
+            (*dGr)[Form_Factor_Slot(2)] = static_cast<float>(phi);
+            (*dGr)[Form_Factor_Slot(1)] = static_cast<float>(FF(iat, 2) * Q * dphi);
         }
         return;
     }
@@ -409,8 +410,10 @@ void Set_Object_Form_Factors(int ipat, int iph, int species, int iat, float s2,
     std::array<float, 13> d{};
     Calc_Shape_Form_Factor(typ, o.ff, Q, theta, phi, dtheta, dphi, flag, Gr, d);
     if (!wanted) return;
-    static constexpr std::array<int, 13> slot_of = {0,  26, 27, 28, 19, 20, 21,
-                                                    22, 23, 24, 29, 30, 31};
+    // The form-factor parameter of each derivative of the shape.
+    constexpr auto ff = Form_Factor_Slot;
+    static constexpr std::array<int, 13> slot_of = {
+        0, ff(8), ff(9), ff(10), ff(1), ff(2), ff(3), ff(4), ff(5), ff(6), ff(11), ff(12), ff(13)};
     for (int i = 1; i <= 12; ++i) set(dGr, slot_of[i], d[i]);
 }
 

@@ -260,8 +260,8 @@ template <class V, class T>
     const float* beta_row[6];
     const std::int32_t* number[6];
     for (int u = 0; u < 6; ++u) {
-        beta_row[u] = &Atom_Arrays.xl(first, 13 + u);
-        number[u] = &Atom_Arrays.xl_Number(first, 13 + u);
+        beta_row[u] = &Atom_Arrays.xl(first, atom_slot::B11 + u);
+        number[u] = &Atom_Arrays.xl_Number(first, atom_slot::B11 + u);
     }
     const std::int32_t* type = &Atom_Arrays.N_t(first);
     const std::int32_t* species = &Atom_Arrays.Atom_Species(first, ipat);
@@ -335,9 +335,9 @@ void Load_Phase_Lanes(int offset, int n, int ipat, bool derivs, bool own_ranges,
     lanes.permuted = false;
     if (n == 0) return;
     const int first = offset + 1;
-    const float* const row[3] = {x ? x : &Atom_Arrays.xl(first, 1),
-                                 y ? y : &Atom_Arrays.xl(first, 2),
-                                 z ? z : &Atom_Arrays.xl(first, 3)};
+    const float* const row[3] = {x ? x : &Atom_Arrays.xl(first, atom_slot::X),
+                                 y ? y : &Atom_Arrays.xl(first, atom_slot::Y),
+                                 z ? z : &Atom_Arrays.xl(first, atom_slot::Z)};
     Load_Lanes(offset, n, ipat, derivs, own_ranges, betas_by_type, row, lanes);
 }
 

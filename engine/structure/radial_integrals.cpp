@@ -141,13 +141,14 @@ void Calc_Magnetic_Form_Factor(int ipat, int species, int iat, float s2, float& 
     float j[4] = {0, 0, 0, 0}, dj[4];
     Calc_Tabulated_Radial_Integrals(ipat, species, s2, j, dj);
     F_re = 0.0f;
-    for (int i = 0; i < 4; ++i) F_re += Atom_Arrays.xl(iat, 19 + i) * j[i];
+    for (int i = 0; i < 4; ++i) F_re += Atom_Arrays.xl(iat, Form_Factor_Slot(i + 1)) * j[i];
     F_re *= c;
     F_im = 0.0f;
     if (dF_re) {
         dF_re->fill(0.0f);
         for (int i = 0; i < 4; ++i) {
-            if (Atom_Arrays.xl_Number(iat, 19 + i) != 0) (*dF_re)[19 + i] = c * j[i];
+            const int slot = Form_Factor_Slot(i + 1);
+            if (Atom_Arrays.xl_Number(iat, slot) != 0) (*dF_re)[slot] = c * j[i];
         }
     }
     if (dF_im) dF_im->fill(0.0f);

@@ -53,8 +53,8 @@ void Calc_SASH_Form_Factor(int ipat, int iph, int sp, int iat, float s2, const q
         f = sf::Mott_Bethe(sf::Species_Value(11, species, ipat), f, s2);
     }
     const double Q = Four_Pi * std::sqrt(static_cast<double>(s2));
-    const double x = Atom_Arrays.xl(iat, 19) * Q;
-    const double p20 = Atom_Arrays.xl(iat, 20);
+    const double x = Atom_Arrays.xl(iat, sash_slot::Radius) * Q;
+    const double p20 = Atom_Arrays.xl(iat, sash_slot::P20);
     const std::complex<double> F(Two_Sqrt_Pi * f, Two_Sqrt_Pi * fpp);  // per unit P20
 
     const quarnel::Vec3 u = quarnel::Calc_Unit_Scattering_Vector(hp, Phase_Flags.Phase_Cell(iph));
@@ -88,7 +88,7 @@ void Calc_SASH_Form_Factor(int ipat, int iph, int sp, int iat, float s2, const q
 
     std::complex<double> S = 0.0, dS = 0.0;
     for (int i = 0; i < count; ++i) {
-        const double c = Atom_Arrays.xl(iat, 21 + i);
+        const double c = Atom_Arrays.xl(iat, sash_slot::Coefficient_Slot(i + 1));
         S += c * Y[i] * bessel(jl, l_of[i]) * I_Power(l_of[i]);
         dS += c * Y[i] * bessel(djl, l_of[i]) * I_Power(l_of[i]);
     }
@@ -101,10 +101,11 @@ void Calc_SASH_Form_Factor(int ipat, int iph, int sp, int iat, float s2, const q
         (*dGr)[slot] = static_cast<float>(v.real());
         (*dGi)[slot] = static_cast<float>(v.imag());
     };
-    put(19, Q * p20 * F * dS);
-    put(20, F * S);
+    put(sash_slot::Radius, Q * p20 * F * dS);
+    put(sash_slot::P20, F * S);
     for (int i = 0; i < count; ++i) {
-        put(21 + i, p20 * F * Y[i] * bessel(jl, l_of[i]) * I_Power(l_of[i]));
+        put(sash_slot::Coefficient_Slot(i + 1),
+            p20 * F * Y[i] * bessel(jl, l_of[i]) * I_Power(l_of[i]));
     }
 }
 

@@ -97,7 +97,7 @@ class Atom_View {
 
 // One symmetry image of an atom for the reflection hkl: the indices h R, the phase
 // 2 pi (h R x + h t) and the anisotropic temperature factor exp(-(h R) beta (h R)^T) with
-// beta = (b11, b22, b33, b12, b13, b23) from the atom's slots 13 to 18.
+// beta = (b11, b22, b33, b12, b13, b23) from the atom's slots B11 to B23.
 struct Atom_Image {
     float hp[3];
     double phase;
@@ -113,9 +113,10 @@ Atom_Image Image_Of_Atom(const Hkl& hkl, const Operator& op, const Atom_View& P,
         a.hp[m - 1] =
             hkl(1) * op.Rotation(1, m) + hkl(2) * op.Rotation(2, m) + hkl(3) * op.Rotation(3, m);
     const float* hp = a.hp;
-    a.phase = 2.0 * Pi *
-              (hp[0] * P[1] + hp[1] * P[2] + hp[2] * P[3] + hkl(1) * op.Translation(1) +
-               hkl(2) * op.Translation(2) + hkl(3) * op.Translation(3));
+    a.phase =
+        2.0 * Pi *
+        (hp[0] * P[atom_slot::X] + hp[1] * P[atom_slot::Y] + hp[2] * P[atom_slot::Z] +
+         hkl(1) * op.Translation(1) + hkl(2) * op.Translation(2) + hkl(3) * op.Translation(3));
     a.temperature = std::exp(-(beta[0] * hp[0] * hp[0] + beta[1] * hp[1] * hp[1] +
                                beta[2] * hp[2] * hp[2] + 2 * beta[3] * hp[0] * hp[1] +
                                2 * beta[4] * hp[0] * hp[2] + 2 * beta[5] * hp[1] * hp[2]));

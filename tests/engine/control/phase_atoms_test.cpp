@@ -40,6 +40,19 @@ void Expect_Codes(int atom, int first, const std::vector<float>& codes) {
             << "atom " << atom << " code slot " << first + k;
 }
 
+// A column of an atom record: its slot, the value and the codeword read into it.
+struct Column {
+    int slot;
+    float value, code;
+};
+template <std::size_t N>
+void Expect_Columns(int atom, const Column (&columns)[N]) {
+    for (const Column& c : columns) {
+        EXPECT_FLOAT_EQ(X(atom, c.slot), c.value) << c.slot;
+        EXPECT_FLOAT_EQ(C(atom, c.slot), c.code) << c.slot;
+    }
+}
+
 const std::vector<Atom_Case> Cases = {
     {"NuclearIsotropicAndAnisotropic", 0, 0, 2,
      "!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes\n"
@@ -297,6 +310,70 @@ const std::vector<Atom_Case> Cases = {
              EXPECT_EQ(Atom_Arrays.Vek(a), 1) << "DEG of atom " << a;
              EXPECT_EQ(Atom_Arrays.Mag(a), 2) << "KIND of atom " << a;
          }
+     }},
+    // The slot names read the columns their records name (each column a value of its own).
+    {"SlotNamesOfAMagneticAtom", 1, 1, 1,
+     "!Atom Typ  Mag Vek X   Y   Z   Biso  Occ  Rx Ry Rz\n"
+     "Mn1  MN    1   1  0.1 0.2 0.3 0.5  0.9   3.0 4.0 5.0\n"
+     " 11 21 31 0 0 41 51 61\n"
+     "!    Ix   Iy   Iz  beta11 beta22 beta33 MagPh\n"
+     " 0.5 0.6 0.7 0.01 0.02 0.03 0.25\n"
+     " 71 81 91 0 0 0 101\n",
+     [] {
+         namespace as = atom_slot;
+         namespace ms = moment_slot;
+         const Column columns[] = {
+             {as::X, 0.1f, 11},   {as::Y, 0.2f, 21},   {as::Z, 0.3f, 31},      {as::Biso, 0.5f, 0},
+             {as::Occ, 0.9f, 0},  {ms::Rx, 3.0f, 41},  {ms::Ry, 4.0f, 51},     {ms::Rz, 5.0f, 61},
+             {ms::Ix, 0.5f, 71},  {ms::Iy, 0.6f, 81},  {ms::Iz, 0.7f, 91},     {as::B11, 0.01f, 0},
+             {as::B22, 0.02f, 0}, {as::B33, 0.03f, 0}, {ms::MagPh, 0.25f, 101}};
+         Expect_Columns(1, columns);
+     }},
+    {"SlotNamesOfARigidBodyOrigin", 4, 0, 1,
+     "!Atom   Typ       x        y        z         B      Occ       P6     THETA     PHI  Spc\n"
+     "C1  C  0.1 0.2 0.3 0.4 0.9 0 10 20 1\n11 21 31 41 51 61 71 81\n"
+     "!    r/xc/rho the/yc/phi phi/zc/z   X0       Y0       Z0      CHI    P16:SAT   DEG  KIND\n"
+     "1.5 2.5 3.5 0.01 0.02 0.03 30 7 1 1\n91 101 111 121 131 141 151\n",
+     [] {
+         namespace rs = rigid_slot;
+         const Column columns[] = {
+             {atom_slot::X, 0.1f, 11}, {atom_slot::Occ, 0.9f, 51}, {rs::P6, 0, 61},
+             {rs::Theta, 10, 71},      {rs::Phi, 20, 81},          {rs::Coord1, 1.5f, 91},
+             {rs::Coord2, 2.5f, 101},  {rs::Coord3, 3.5f, 111},    {rs::X0, 0.01f, 121},
+             {rs::Y0, 0.02f, 131},     {rs::Z0, 0.03f, 141},       {rs::Chi, 30, 151},
+             {rs::P16, 7, 0}};
+         Expect_Columns(1, columns);
+     }},
+    {"SlotNamesOfTheWavesOfAModulatedAtom", 15, 2, 1,
+     "Ho1 HO 1 1 0 0 0 0.2 1 1 2\n0 0 0 0 0\n"
+     "1 2 3 4 5 6 0.5\n11 21 31 41 51 61 71\n"
+     "!   Rx Ry Rz Ix Iy Iz MagPh Dep Dvek\n"
+     "7 8 9 10 11 12 0.25 1 2\n81 82 83 84 85 86 87\n"
+     "13 14 15 16 17 18 0.75 0 0\n91 92 93 94 95 96 97\n",
+     [] {
+         namespace ms = moment_slot;
+         const int moment[7] = {ms::Rx, ms::Ry, ms::Rz, ms::Ix, ms::Iy, ms::Iz, ms::MagPh};
+         const float first[7] = {1, 2, 3, 4, 5, 6, 0.5f};
+         const float waves[2][7] = {{7, 8, 9, 10, 11, 12, 0.25f}, {13, 14, 15, 16, 17, 18, 0.75f}};
+         for (int c = 1; c <= wave_slot::Values; ++c) {
+             EXPECT_FLOAT_EQ(X(1, moment[c - 1]), first[c - 1]) << c;
+             for (int k = 1; k <= 2; ++k) {
+                 EXPECT_FLOAT_EQ(X(1, wave_slot::Wave_Slot(k, c)), waves[k - 1][c - 1]) << k << c;
+                 EXPECT_FLOAT_EQ(C(1, wave_slot::Wave_Slot(k, c)), 70.0f + 10 * k + c) << k << c;
+             }
+         }
+     }},
+    {"SlotNamesOfAFormFactorObjectAndItsBetas", 0, 0, 1,
+     "Ce1 CE 0 0 0 0.3 1 0 0 5 1\n0 0 0 0 0\n"
+     "1 2 3 4 5 6 7\n0 0 0 0 0 0 0\n8 9 10 11 12 13 14\n0 0 0 0 0 0 0\n"
+     "!    beta11   beta22   beta33   beta12   beta13   beta23  /Codes\n"
+     "0.01 0.02 0.03 0.004 0.005 0.006\n0 0 0 0 0 0\n",
+     [] {
+         namespace as = atom_slot;
+         for (int k = 1; k <= 14; ++k) EXPECT_FLOAT_EQ(X(1, Form_Factor_Slot(k)), k) << k;
+         const int betas[6] = {as::B11, as::B22, as::B33, as::B12, as::B13, as::B23};
+         const float b[6] = {0.01f, 0.02f, 0.03f, 0.004f, 0.005f, 0.006f};
+         for (int k = 0; k < as::Beta_Count; ++k) EXPECT_FLOAT_EQ(X(1, betas[k]), b[k]) << k;
      }},
 };
 

@@ -1,7 +1,10 @@
-// The atom-model blocks: anisotropic betas, rigid-body coordinates with angles in degrees, and
-// form-factor atoms with a spin-density moment and a refused crazy shift.
+// The atom-model blocks, updated by the cycle step and then written: anisotropic betas,
+// rigid-body coordinates with angles in degrees, and form-factor atoms with a spin-density
+// moment and a refused crazy shift.
 
 #include "engine/reports/atom_blocks_report.h"
+
+#include "engine/cycle/cycle_step.h"
 
 #include <array>
 #include <string>
@@ -23,10 +26,12 @@ class Atom_Blocks_Report : public reports_test::Report_Test {
         Pattern_Block.Pattern_Flags(1) = 1;
         Atom_Arrays.Atom_Label(1) = "Fe1";
         Atom_Arrays.N_t(1) = 2;
-        context.stored = &stored;
-        context.out_of_limits = &out_of_limits;
-        context.slot_shift = shift;
-        context.slot_sigma = sigma;
+    }
+    // The cycle step's update of the blocks, then their report.
+    void Update_And_Write() {
+        Update_Atom_Model_Slots(context.phase, context.offset, context.beta_mark, stored,
+                                out_of_limits, shift, sigma);
+        Write_Atom_Model_Blocks(context);
     }
     void Slot(int s, float value, int n = 0, float vx = 0, float var = 0) {
         Atom_Arrays.xl(1, s) = value;
@@ -44,7 +49,7 @@ TEST_F(Atom_Blocks_Report, AnisotropicBetas) {
     for (int k = 0; k < 6; ++k) Slot(13 + k, b[k]);
     Slot(13, 0.005f, 1, 0.0001f, 1.0e-8f);
     context.out = context.final = true;
-    Write_Atom_Model_Blocks(context);
+    Update_And_Write();
     // The analysis of the displacement tensor follows the final rows (its own test has it).
     Lines out = listing.lines();
     ASSERT_GT(out.size(), 6u);
@@ -77,7 +82,7 @@ TEST_F(Atom_Blocks_Report, RigidBodyWithCartesianCoordinatesAndAnAngle) {
     const float v[7] = {1, 2, 3, 0.1f, 0.2f, 0.3f, 0.5f};
     for (int k = 0; k < 7; ++k) Slot(9 + k, v[k]);
     context.out = context.final = true;
-    Write_Atom_Model_Blocks(context);
+    Update_And_Write();
     const Lines l = listing.lines();
     ASSERT_EQ(l.size(), 8u);
     EXPECT_EQ(l[5],
@@ -103,7 +108,7 @@ TEST_F(Atom_Blocks_Report, SpinDensityMomentAndACrazyShift) {
     Slot(20, 0.8f, 3, 10.5f, 0.01f);  // refused: it keeps its value
     Slot(21, 0.3f, 2, 0.0f, 0.0004f);
     context.final = true;  // no listing of the cycle: the warnings go to it all the same
-    Write_Atom_Model_Blocks(context);
+    Update_And_Write();
     // After the analysis of the betas' tensor (the summary is written, so the analysis is).
     Lines out = listing.lines();
     ASSERT_GE(out.size(), 3u);

@@ -4,6 +4,7 @@
 #include "engine/reports/magnetic_report.h"
 
 #include "crystal/cell_core.h"
+#include "engine/cycle/cycle_step.h"
 #include "reports_test_support.h"
 
 namespace {
@@ -36,8 +37,10 @@ class Magnetic_Report : public reports_test::Report_Test {
         if (n > 0) Param(n, vx, var);
     }
     void Report(bool listing, bool final, const Magnetic_Restraint_Fit& fit = {}) {
-        Write_Magnetic_Report(1, 1, 0, out_of_limits, Phase_Flags.Jbt(1) < 0 ? 1 : 0, listing,
-                              final, stored, fit);
+        // The cycle step's update, then the report.
+        const int spherical = Phase_Flags.Jbt(1) < 0 ? 1 : 0;
+        Update_Magnetic_Slots(1, 1, 0, spherical, stored, out_of_limits);
+        Write_Magnetic_Report(1, 1, 0, spherical, listing, final, fit);
     }
 };
 

@@ -304,6 +304,118 @@ TEST_F(Param_Names, SlotNamesAgreeWithTheParameterNames) {
     b.Uni(1) = 0;
 }
 
+// The names of the atom slots name the slots that the parameter names of the builder describe,
+// and that the parser reads back, for each kind of phase that gives the slots a meaning.
+TEST_F(Param_Names, AtomSlotNamesAgreeWithTheParameterNames) {
+    auto& pf = Phase_Flags;
+    pf.Nat(1) = 2;
+    Atom_Arrays.Atom_Label(2) = "Fe1";
+    namespace as = atom_slot;
+    namespace ms = moment_slot;
+    namespace ss = spherical_slot;
+    namespace hs = helix_slot;
+    namespace cs = cone_slot;
+    namespace rs = rigid_slot;
+    const struct {
+        int isy, hel, jbt, slot;
+        const char* stem;
+        bool parsed;  // the parser's table holds the stem for this slot
+    } table[] = {
+        {0, 0, 0, as::X, "X", true},
+        {0, 0, 0, as::Y, "Y", true},
+        {0, 0, 0, as::Z, "Z", true},
+        {0, 0, 0, as::Biso, "Biso", true},
+        {0, 0, 0, as::Occ, "Occ", true},
+        {0, 0, 0, as::B11, "bet11", true},
+        {0, 0, 0, as::B22, "bet22", true},
+        {0, 0, 0, as::B33, "bet33", true},
+        {0, 0, 0, as::B12, "bet12", true},
+        {0, 0, 0, as::B13, "bet13", true},
+        {0, 0, 0, as::B23, "bet23", true},
+        {0, 0, 0, as::B11 + as::Beta_Count - 1, "bet23", true},
+        {0, 0, 0, Form_Factor_Slot(1), "FF1", false},
+        {0, 0, 0, Form_Factor_Slot(Form_Factor_Count), "FF46", false},
+        {0, 0, 0, Form_Factor_Count + 18, "FF46", false},
+        {0, 0, 10, sash_slot::Radius, "FF1", false},
+        {0, 0, 10, sash_slot::P20, "FF2", false},
+        {0, 0, 10, sash_slot::Coefficient_Slot(1), "FF3", false},
+        {0, 0, 10, density_slot::Occ, "FF1", false},
+        {0, 0, 10, density_slot::B00, "FF3", false},
+        {0, 0, 10, density_slot::Zeff_p, "FF9", false},
+        {0, 0, 10, density_slot::Zeff_s, "FF10", false},
+        {0, 0, 10, density_slot::Coefficient_Slot(0), "FF2", false},
+        {0, 0, 10, density_slot::Coefficient_Slot(2), "FF5", false},
+        {0, 0, 10, density_slot::Phase_Slot(1), "FF4", false},
+        {0, 0, 10, density_slot::Phase_Slot(3), "FF8", false},
+        {0, 0, 10, density_slot::Zeff_Slot(3), "FF7", false},
+        {0, 0, 10, density_slot::Zeff_Slot(7), "FF15", false},
+        {0, 0, 10, density_slot::Zed1, "FF8", false},
+        {0, 0, 10, density_slot::Zed4, "FF32", false},
+        {0, 0, 15, wave_slot::Wave_Slot(1, 1), "FF1", false},
+        {0, 0, 15, wave_slot::Wave_Slot(2, 7), "FF14", false},
+        {0, 0, 15, wave_slot::Wave_Slot(wave_slot::Max_Waves, 7), "FF42", false},
+        {0, 0, 1, ms::Rx, "Rx", true},
+        {0, 0, 1, ms::Ry, "Ry", true},
+        {0, 0, 10, ms::Rz, "Rz", true},
+        {0, 0, 1, ms::Ix, "Ix", true},
+        {0, 0, 10, ms::Iy, "Iy", true},
+        {0, 0, 1, ms::Iz, "Iz", true},
+        {0, 0, 1, ms::MagPh, "Mphas", true},
+        {0, 0, -1, ss::Rm, "Rmom", true},
+        {0, 0, -1, ss::Rphi, "RPhi", true},
+        {0, 0, -10, ss::Rtheta, "RThet", true},
+        {0, 0, -1, ss::Im, "Imon", true},
+        {0, 0, -1, ss::Iphi, "IPhi", true},
+        {0, 0, -10, ss::Itheta, "IThet", true},
+        {0, 0, -1, ss::MagPh, "Mphas", true},
+        {0, 2, 1, hs::Mr, "Mr", true},
+        {0, 2, 1, hs::Mi, "Mi", true},
+        {0, 2, -1, hs::Chi, "HChi", true},
+        {0, 2, 1, hs::Phi, "HPhi", true},
+        {0, 2, -1, hs::Theta, "HThet", true},
+        {0, 2, 1, hs::MagPh, "Mphas", true},
+        {0, 0, 5, cs::Mom, "Rmom", true},
+        {0, 0, 5, cs::Phic, "RPhi", true},
+        {0, 0, 5, cs::MagPh, "Mphas", false},
+        {0, 0, 5, cs::PhCon, "PhCon", false},
+        {0, 0, 5, cs::ThCon, "ThCon", false},
+        {-2, 0, 1, basis_slot::Coefficient_Slot(1), "C1", true},
+        {-2, 0, 1, basis_slot::Coefficient_Slot(2), "C2", true},
+        {-2, 0, 1, basis_slot::Coefficient_Slot(6), "C6", true},
+        {-2, 0, 1, basis_slot::Coefficient_Slot(7), "C7", true},
+        {-2, 0, 1, basis_slot::Coefficient_Slot(8), "C8", true},
+        {-2, 0, 1, basis_slot::Coefficient_Slot(basis_slot::Coefficient_Count), "C9", true},
+        {-2, 0, 1, basis_slot::Last, "C9", true},
+        {-2, 0, 1, basis_slot::MagPh, "Mphas", true},
+        {0, 0, 4, rs::P6, "Rmom", true},
+        {0, 0, 4, rs::Theta, "ThRGB", true},
+        {0, 0, 4, rs::Phi, "PhRGB", true},
+        {0, 0, 4, rs::Coord1, "Dm_In", true},
+        {0, 0, 4, rs::Coord2, "TheIn", true},
+        {0, 0, 4, rs::Coord3, "PhiIn", true},
+        {0, 0, 4, rs::X0, "X_RGB", true},
+        {0, 0, 4, rs::Y0, "Y_RGB", true},
+        {0, 0, 4, rs::Z0, "Z_RGB", true},
+        {0, 0, 4, rs::Chi, "ChRGB", true},
+        {0, 0, 0, as::P6, "Rmom", true},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(std::string(row.stem) + " Isy " + std::to_string(row.isy) + " Hel " +
+                     std::to_string(row.hel) + " Jbt " + std::to_string(row.jbt));
+        pf.Isy(1) = row.isy;
+        pf.Hel(1) = row.hel;
+        pf.Jbt(1) = row.jbt;
+        const std::string name = Atom(2, row.slot, 1);
+        EXPECT_EQ(name, std::string(row.stem) + "_Fe1_ph1") << row.slot;
+        if (!row.parsed) continue;
+        Param_Name_Key key;
+        int status = -1;
+        Parse_Param_Name(name, key, status);
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(key, (Param_Name_Key{2, row.slot, 2, 0, 1, 0})) << "slot " << key.slot;
+    }
+}
+
 TEST_F(Param_Names, GlobalParameterNames) {
     EXPECT_EQ(Global(1, 1), "Zero_pat1");
     EXPECT_EQ(Global(1, 10), "Zero_pat10");
