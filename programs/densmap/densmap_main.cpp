@@ -69,7 +69,15 @@ std::string Lower(std::string s) {
 
 // Opens the plot window on the loaded map; the window itself belongs to the plot part.
 void Plot_And_Return() {
+    // The plot window leaves every command of the main menu enabled but the five it keeps.
+    const int kept[] = {Menu_Edit, Cmd_Plot, Cmd_Save, Cmd_Print, Cmd_Fourier_Program};
+    bool state[5];
+    for (int i = 0; i < 5; ++i) state[i] = winkit::Menu_Enabled(kept[i]);
     Open_Plot_Window();
+    for (int id : {Menu_File, Menu_Edit, Menu_Calculations, Menu_Help, Cmd_Output_Fourier, Cmd_Plot,
+                   Cmd_Save, Cmd_Print, Cmd_Fourier_Program, Cmd_Quit})
+        winkit::Set_Menu_Enabled(id, true);
+    for (int i = 0; i < 5; ++i) winkit::Set_Menu_Enabled(kept[i], state[i]);
     if (Program.OS_Tag == "UNIX") Draw_Map_Banner();
 }
 
