@@ -193,6 +193,8 @@ void Remember_Map_Directory(const std::string& mode = "");
 std::string Settings_File_Path();
 
 void Draw_Map_Banner();
+// "Date: " and the day and month in two columns padded with a blank, the year in four.
+std::string Date_Text(int year, int month, int day);
 void Show_Map_Help();
 void Show_Map_About();
 
