@@ -114,7 +114,8 @@ winkit::Form_Dialog Build_Form(bool initial) {
         f.push_back(Edit(Cell_Fields + i, cell_labels[i], Real(v)));
     }
     f.push_back(Group("Space Group"));
-    f.push_back(Edit(Group_Field, "Hermann-Mauguin Symbol:", initial ? "" : Trim(in.Spgr_Symbol)));
+    f.push_back(Edit(Group_Field, "Number on International Tables, Hermann-Mauguin or Hall Symbol:",
+                     initial ? "" : Trim(in.Spgr_Symbol)));
     f.push_back(Group("Atoms List"));
     const bool file = !initial && !Trim(p.Atom_File).empty();
     const bool list = !initial && !file && in.Input_Atoms.Atom_Count > 0;
@@ -205,9 +206,22 @@ bool Read_Form(winkit::Form_Dialog& d) {
     }
     Map.cell.Lengths = lengths;
     Map.cell.Angles = angles;
-    std::string symbol = Trim(field(Group_Field)->value);
-    for (char& c : symbol) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    in.Spgr_Symbol = symbol;
+    // A number, a Hermann-Mauguin or a Hall symbol: the job keeps the table's Hermann-Mauguin
+    // symbol of the group it names.
+    in.Spgr_Symbol.clear();
+    const std::string choice = Trim(field(Group_Field)->value);
+    if (!choice.empty()) {
+        quarnel::SpaceGroup_Record group;
+        quarnel::Set_SpaceGroup(choice, group);
+        if (!quarnel::Symmetry_Error) in.Spgr_Symbol = Trim(group.HM_Symbol);
+        quarnel::Symmetry_Error = false;
+    }
+    for (char& c : in.Spgr_Symbol)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (in.Spgr_Symbol.empty()) {
+        quarnel::Report_Error("The SpaceGroup Information is undefined");
+        return false;
+    }
 
     p.Atom_File.clear();
     if (field(Atom_Mode_File)->checked) {

@@ -69,7 +69,7 @@ TEST_F(Densmap_Test, NewWithEveryPageFilledWritesTheJob) {
         " Cell   4.9130  4.9130  5.4050   90.00   90.00  120.00",
         " ",
         " !---- Space Group ----!",
-        " Spgr P 32 2 1            ",
+        " Spgr P 32 2 1            ",  // the table's symbol of what was typed
         " ",
         " !---- Atoms list ----!",
         " Atom  Si1   0.4700  0.0000  0.3333",
@@ -130,6 +130,28 @@ TEST_F(Densmap_Test, PagesThatCannotBeReadKeepTheDialogOpen) {
     EXPECT_TRUE(densmap::Program.Input_Cancelled);
     EXPECT_TRUE(dialogs.empty());  // nothing saved
     EXPECT_LE(densmap::Input.Input_Atoms.Atom_Count, 800);
+}
+
+TEST_F(Densmap_Test, SpaceGroupByNumberSymbolOrHallGivesTheTableSymbol) {
+    forms.push_back(Fill_Every_Page);
+    choices.push_back("quartz.inp");
+    winkit::Trigger_Menu_Command(densmap::Cmd_New);
+    for (const char* choice : {"14", "P 1 21/c 1", "-P 2ybc"}) {
+        SCOPED_TRACE(choice);
+        forms.push_back([choice](winkit::Form_Dialog& d) {
+            Set(d, 1020, choice);
+            return true;
+        });
+        winkit::Trigger_Menu_Command(densmap::Cmd_Edit_Group);
+        EXPECT_EQ(densmap::Input.Spgr_Symbol, "P 1 21/C 1");
+    }
+    boxes.clear();
+    forms.push_back([](winkit::Form_Dialog& d) {
+        Set(d, 1020, "Q 9 9");
+        return true;
+    });
+    winkit::Trigger_Menu_Command(densmap::Cmd_Edit_Group);
+    EXPECT_TRUE(Box_Said("The SpaceGroup Information is undefined"));
 }
 
 TEST_F(Densmap_Test, EditPagesMarkTheJobModifiedAndTheExitAsks) {
