@@ -288,3 +288,50 @@ TEST_F(Densmap_Test, DirectoryMemoryPrefersTheLaunchersLine) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace densmap_test;
+
+TEST_F(Densmap_Test, OpenAnInputFileThenRunIt) {
+    fs::create_directories(dir / "jobs");
+    fs::copy_file(std::string(TEST_DATA_DIR) + "/nacl.fou", dir / "jobs" / "nacl.fou");
+    Write_File((dir / "jobs" / "salt.inp").string(),
+               " Title NaCl\n Cell 5.64 5.64 5.64 90 90 90\n Spgr F M -3 M\n Fourier fobs\n"
+               " Grid 16 16 16\n F000 0 1\n File fou nacl.fou\n File bin\n Form h k l fo ph\n"
+               " End\n");
+    choices.push_back((dir / "jobs" / "salt.inp").string());
+    winkit::Trigger_Menu_Command(densmap::Cmd_Open);
+    ASSERT_FALSE(densmap::Program.Error_Flag) << (boxes.empty() ? "" : boxes[0].text);
+    EXPECT_EQ(dialogs.at(0).title, "Load Input File");
+    EXPECT_EQ(fs::current_path(), dir / "jobs");
+    EXPECT_EQ(densmap::Program.Reflection_File, "nacl.fou");
+    EXPECT_EQ(winkit::Status_Text(2), "File: salt.inp");
+    EXPECT_TRUE(winkit::Menu_Enabled(densmap::Cmd_Fourier_Program));
+    EXPECT_FALSE(winkit::Menu_Enabled(densmap::Cmd_Plot));
+    winkit::Trigger_Menu_Command(densmap::Cmd_Fourier_Program);
+    ASSERT_FALSE(densmap::Program.Error_Flag) << (boxes.empty() ? "" : boxes[0].text);
+    EXPECT_TRUE(densmap::Map.rho.allocated());
+    EXPECT_TRUE(winkit::Menu_Enabled(densmap::Cmd_Output_Fourier));
+
+    // Exit with Yes to the settings question writes the settings file.
+    densmap::Program.Settings_Modified = true;
+    densmap::Plot.Background_Colour = 4660;
+    winkit::Trigger_Menu_Command(densmap::Cmd_Quit);
+    EXPECT_EQ(Read_Lines((dir / ".mlds" / "densmap.set").string()).at(1),
+              std::string(16, ' ') + "4660" + std::string(19, ' ') + "0");
+    EXPECT_EQ(Read_Lines((dir / ".densmap_dir").string()).at(0), (dir / "jobs").string());
+}
+
+TEST_F(Densmap_Test, HelpNeedsTheInstallationDirectory) {
+    densmap::Program.Install_Dir.clear();
+    densmap::Program.Browser_Command = (dir / "no-browser").string();
+    densmap::Show_Map_Help();  // nothing happens, nothing reported
+    EXPECT_TRUE(boxes.empty());
+    winkit::Trigger_Menu_Command(densmap::Cmd_About);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find("04.06"), std::string::npos);
+    EXPECT_NE(boxes[0].text.find("March - 2007"), std::string::npos);
+}
+
+}  // namespace
