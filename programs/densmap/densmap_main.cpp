@@ -5,6 +5,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "densmap.h"
 #include "messages/messages_window.h"
@@ -106,9 +107,16 @@ void Show_Map_Help() {
     if (Trim(Program.Install_Dir).empty()) return;
     const std::string file = Trim(Program.Install_Dir) + Program.Path_Separator + "Html" +
                              Program.Path_Separator + "densica.html";
-    winkit::Start_Process(
-        Trim(Program.Browser_Command).empty() ? "xdg-open" : Trim(Program.Browser_Command), {file},
-        winkit::Process_Mode::Shown_No_Wait);
+    // The browser command of the settings file is a program and its options: split into
+    // words and started without a shell, the help file as the last argument.
+    std::istringstream words(Trim(Program.Browser_Command));
+    std::vector<std::string> command;
+    for (std::string w; words >> w;) command.push_back(w);
+    if (command.empty()) command.push_back("xdg-open");
+    const std::string program = command.front();
+    command.erase(command.begin());
+    command.push_back(file);
+    winkit::Start_Process(program, command, winkit::Process_Mode::Shown_No_Wait);
 }
 
 void Show_Map_About() {
