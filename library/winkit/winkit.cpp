@@ -578,6 +578,12 @@ void Append_Text_Window(int handle, std::string_view text) {
     cursor.insertText(q(text));
 }
 
+void Set_Text_Window_Text(int handle, std::string_view text) {
+    const auto it = text_windows.find(handle);
+    if (it == text_windows.end() || !it->second.text) return;
+    it->second.text->setPlainText(q(text));
+}
+
 std::string Text_Window_Text(int handle) {
     const auto it = text_windows.find(handle);
     if (it == text_windows.end() || !it->second.text) return {};

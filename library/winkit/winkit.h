@@ -186,6 +186,8 @@ bool Text_Window_Open(int handle);
 // Inserts the text after the last character of the window's text view.
 void Append_Text_Window(int handle, std::string_view text);
 std::string Text_Window_Text(int handle);
+// Replaces the whole text of the window's text view (a viewer showing a file anew).
+void Set_Text_Window_Text(int handle, std::string_view text);
 void Close_Text_Window(int handle);
 
 // ---------------------------------------------------------------------------------------------

@@ -60,13 +60,10 @@ void View_Fourier_Output() {
     std::ifstream in(p.Listing_File);
     std::stringstream text;
     text << in.rdbuf();
-    if (p.Viewer_Child < 0 || !winkit::Text_Window_Open(p.Viewer_Child)) {
+    // An open viewer is reused.
+    if (p.Viewer_Child < 0 || !winkit::Text_Window_Open(p.Viewer_Child))
         p.Viewer_Child = winkit::Open_Text_Window("View of calculations", 700, 500, true, true);
-    } else {
-        winkit::Close_Text_Window(p.Viewer_Child);
-        p.Viewer_Child = winkit::Open_Text_Window("View of calculations", 700, 500, true, true);
-    }
-    winkit::Append_Text_Window(p.Viewer_Child, text.str());
+    winkit::Set_Text_Window_Text(p.Viewer_Child, text.str());
 }
 
 }  // namespace densmap

@@ -93,6 +93,12 @@ TEST_F(Densmap_Test, FourierProgramRunsDensicaAndLoadsItsMap) {
     EXPECT_EQ(p.Listing_File, "na cl.fout");
     ASSERT_GT(p.Viewer_Child, 0);
     EXPECT_NE(winkit::Text_Window_Text(p.Viewer_Child).find("nacl.fou"), std::string::npos);
+    // A second Output Fourier shows the listing in the same window, once.
+    const int viewer = p.Viewer_Child;
+    const std::string listing = winkit::Text_Window_Text(viewer);
+    winkit::Trigger_Menu_Command(densmap::Cmd_Output_Fourier);
+    EXPECT_EQ(p.Viewer_Child, viewer);
+    EXPECT_EQ(winkit::Text_Window_Text(viewer), listing);
 }
 
 TEST_F(Densmap_Test, TwoDotsLoadTheMapTheRunWrote) {

@@ -37,4 +37,12 @@ TEST(Main_Window, CommandsAndPopupsAreEnabledByIdentifier) {
     EXPECT_FALSE(winkit::Menu_Enabled(11));
 }
 
+TEST(Text_Windows, TheWholeTextCanBeReplaced) {
+    const int w = winkit::Open_Text_Window("viewer", 300, 200, true, true);
+    winkit::Append_Text_Window(w, "first\n");
+    winkit::Set_Text_Window_Text(w, "second");
+    EXPECT_EQ(winkit::Text_Window_Text(w), "second");
+    winkit::Close_Text_Window(w);
+}
+
 }  // namespace
