@@ -70,6 +70,15 @@ Dialog_Field Integer(int id, const std::string& label, int value, int lo, int hi
     f.number = value, f.minimum = lo, f.maximum = hi;
     return f;
 }
+Dialog_Field Browse(int target, const std::string& filter, const std::string& title) {
+    Dialog_Field f = Make(0, Field_Kind::Browse, "Browse");
+    f.browse = {filter,
+                Trim(Program.Work_Dir).empty() ? std::string()
+                                               : Trim(Program.Work_Dir) + Program.Path_Separator,
+                title};
+    f.browse_target = target;
+    return f;
+}
 Dialog_Field Check(int id, const std::string& label, bool on) {
     Dialog_Field f = Make(id, Field_Kind::Check, label);
     f.checked = on;
@@ -121,6 +130,7 @@ winkit::Form_Dialog Build_Form(bool initial) {
     const bool list = !initial && !file && in.Input_Atoms.Atom_Count > 0;
     f.push_back(Check(Atom_Mode_File, "Atoms in a file", file));
     f.push_back(Edit(Atom_File_Field, "Atoms file:", file ? Trim(p.Atom_File) : ""));
+    f.push_back(Browse(Atom_File_Field, "Fourier Atoms File|*.atm|", "Load Atoms File"));
     f.push_back(Check(Atom_Mode_List, "Atoms list", list));
     f.push_back(Integer(Atom_Count_Field, "Number of Atoms:", list ? in.Input_Atoms.Atom_Count : 0,
                         0, Max_Input_Atoms));
@@ -143,6 +153,8 @@ winkit::Form_Dialog Build_Form(bool initial) {
             Integer(Grid_Fields + i, grid_labels[i], user_grid ? in.Grid_Points[i] : 0, 0, 1000));
     f.push_back(Group("Reflections"));
     f.push_back(Edit(Reflection_Field, "Reflection file:", initial ? "" : Trim(p.Reflection_File)));
+    f.push_back(
+        Browse(Reflection_Field, "Fourier Reflections File|*.fou|", "Load Reflections File"));
     const char* column_labels[9] = {"h", "k", "l", "Fo", "Fc", "SFo", "Ph", "A", "B"};
     const int column_initial[9] = {1, 2, 3, 4, 5, 6, 7, 0, 0};
     const bool columns_set =
