@@ -76,7 +76,7 @@ void Read_Map_Header(int unit) {
     Fourier_Map_Record& m = Map;
     std::string text;
     if (!Read_Text(unit, text, 80)) return Fail("Error reading the binary file...(Title)");
-    in.Input_Title = text;
+    in.Input_Title = text.substr(0, text.find_last_not_of(' ') + 1);
     if (!Read_Text(unit, text, 5))
         return Fail("Version of Fourier-densmap NOT FOUND in the binary file");
     m.version = text;
@@ -290,7 +290,7 @@ void Convert_Text_Map_To_Binary() {
         return true;
     };
     if (!record() || !record()) return Fail("Error reading the Ascii File in MAP format (GRID)");
-    in.Input_Title = line;
+    in.Input_Title = line.substr(0, line.find_last_not_of(' ') + 1);
     bool found = false;
     while (record()) {
         const auto first = line.find_first_not_of(' ');
