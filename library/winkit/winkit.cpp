@@ -13,6 +13,7 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
@@ -126,6 +127,7 @@ class Main_Window : public QMainWindow {
     QPlainTextEdit* text = nullptr;
     Drawing_Pane* drawing = nullptr;
     std::map<int, QAction*> actions;
+    std::vector<QLabel*> status_parts;
     bool closing = false;
 
   protected:
@@ -156,10 +158,18 @@ QAction* add_action(QWidget* owner, const Menu_Item& item) {
     return action;
 }
 
+void add_items(QMenu* menu, const std::vector<Menu_Item>& items);
+
+// A popup with an identifier can be enabled and disabled as a whole.
+void add_popup(QMenu* popup, const Menu_Item& item) {
+    if (item.id != 0) main_window->actions[item.id] = popup->menuAction();
+    add_items(popup, item.items);
+}
+
 void add_items(QMenu* menu, const std::vector<Menu_Item>& items) {
     for (const auto& item : items) {
         if (!item.items.empty())
-            add_items(menu->addMenu(q(item.text)), item.items);
+            add_popup(menu->addMenu(q(item.text)), item);
         else
             add_action(menu, item);
     }
@@ -378,7 +388,7 @@ void Open_Main_Window(int width, int height, std::string_view title,
     main_window->setWindowTitle(q(title));
     for (const auto& item : menu) {
         if (!item.items.empty())
-            add_items(main_window->menuBar()->addMenu(q(item.text)), item.items);
+            add_popup(main_window->menuBar()->addMenu(q(item.text)), item);
         else
             add_action(main_window->menuBar(), item);
     }
@@ -421,6 +431,42 @@ void Set_Menu_Check(int id, bool checked) {
     if (!main_window) return;
     const auto it = main_window->actions.find(id);
     if (it != main_window->actions.end()) it->second->setChecked(checked);
+}
+
+void Set_Menu_Enabled(int id, bool enabled) {
+    if (!main_window) return;
+    const auto it = main_window->actions.find(id);
+    if (it != main_window->actions.end()) it->second->setEnabled(enabled);
+}
+
+bool Menu_Enabled(int id) {
+    if (!main_window) return false;
+    const auto it = main_window->actions.find(id);
+    return it != main_window->actions.end() && it->second->isEnabled();
+}
+
+void Set_Status_Parts(const std::vector<int>& widths) {
+    if (!main_window) return;
+    for (QLabel* label : main_window->status_parts) delete label;
+    main_window->status_parts.clear();
+    for (int w : widths) {
+        auto* label = new QLabel(main_window->statusBar());
+        if (w > 0) label->setMinimumWidth(w / 20);
+        main_window->statusBar()->addWidget(label, w < 0 ? 1 : 0);
+        main_window->status_parts.push_back(label);
+    }
+}
+
+void Set_Status_Text(int part, std::string_view text) {
+    if (!main_window || part < 1 || part > static_cast<int>(main_window->status_parts.size()))
+        return;
+    main_window->status_parts[part - 1]->setText(q(text));
+}
+
+std::string Status_Text(int part) {
+    if (!main_window || part < 1 || part > static_cast<int>(main_window->status_parts.size()))
+        return {};
+    return main_window->status_parts[part - 1]->text().toStdString();
 }
 
 bool Menu_Checked(int id) {
@@ -530,6 +576,12 @@ void Append_Text_Window(int handle, std::string_view text) {
     QTextCursor cursor(it->second.text->document());
     cursor.movePosition(QTextCursor::End);
     cursor.insertText(q(text));
+}
+
+void Set_Text_Window_Text(int handle, std::string_view text) {
+    const auto it = text_windows.find(handle);
+    if (it == text_windows.end() || !it->second.text) return;
+    it->second.text->setPlainText(q(text));
 }
 
 std::string Text_Window_Text(int handle) {

@@ -143,6 +143,15 @@ bool Main_Window_Open();
 void Close_Main_Window();
 void Set_Menu_Check(int id, bool checked);
 bool Menu_Checked(int id);
+// Commands and popups (a popup with an identifier) enabled or disabled; a disabled command
+// does not run when triggered.
+void Set_Menu_Enabled(int id, bool enabled);
+bool Menu_Enabled(int id);
+// The status bar in parts of the given widths (a negative width takes the rest), numbered
+// from 1, each holding a text.
+void Set_Status_Parts(const std::vector<int>& widths);
+void Set_Status_Text(int part, std::string_view text);
+std::string Status_Text(int part);
 // Runs a menu command as if the user had chosen it.
 void Trigger_Menu_Command(int id);
 
@@ -177,6 +186,8 @@ bool Text_Window_Open(int handle);
 // Inserts the text after the last character of the window's text view.
 void Append_Text_Window(int handle, std::string_view text);
 std::string Text_Window_Text(int handle);
+// Replaces the whole text of the window's text view (a viewer showing a file anew).
+void Set_Text_Window_Text(int handle, std::string_view text);
 void Close_Text_Window(int handle);
 
 // ---------------------------------------------------------------------------------------------

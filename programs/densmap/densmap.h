@@ -1,0 +1,228 @@
+// densmap: the windowed front end of the map calculator densica. It edits a map job, writes it
+// as the calculator's input file, runs densica on it without a shell and loads the binary map
+// that the run wrote, or converts a text density map into one.
+//
+// The program keeps three records for its whole run: the program state (files, flags), the map
+// job (what densica is to compute) and the map (the density it shows). Every routine reports a
+// failure through the library's Report_Error and the state's Error_Flag, which callers test
+// after each step.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "crystal/atom_records.h"
+#include "crystal/cell_core.h"
+#include "numerics/array.h"
+#include "symmetry/symmetry_record.h"
+
+namespace densmap {
+
+inline constexpr const char* Program_Version = "04.06";
+inline constexpr const char* Program_Date = "March - 2007";
+inline constexpr const char* Default_Title = "****---- densmap Program ----****";
+constexpr int Max_Input_Atoms = 800;
+constexpr std::size_t File_Name_Width = 150;
+// Largest grid division that a map may declare.
+constexpr int Max_Grid = 2048;
+
+// Units of the files the program opens.
+constexpr int Input_Unit = 21;
+constexpr int Binary_Unit = 25;
+constexpr int Text_Map_Unit = 28;
+constexpr int Export_Unit = 27;
+
+// Command identifiers of the main window.
+enum Command : int {
+    Cmd_New = 40025,
+    Cmd_Open = 40026,
+    Cmd_Save = 40027,
+    Cmd_Print = 40028,
+    Cmd_Exit = 40007,
+    Cmd_Edit_Title = 40010,
+    Cmd_Edit_Files = 40017,
+    Cmd_Edit_Cell = 40013,
+    Cmd_Edit_Group = 40014,
+    Cmd_Edit_Atoms = 40009,
+    Cmd_Edit_Lists = 40019,
+    Cmd_Edit_Fourier = 40015,
+    Cmd_Edit_Reflections = 40012,
+    Cmd_Edit_Peaks = 40020,
+    Cmd_Fourier_Program = 40005,
+    Cmd_Output_Fourier = 40008,
+    Cmd_Plot = 40022,
+    Cmd_Help = 40029,
+    Cmd_About = 40016,
+    Cmd_Quit = 40024,
+    Menu_File = 40001,
+    Menu_Edit = 40011,
+    Menu_Calculations = 40021,
+    Menu_Help = 40023,
+};
+
+struct Map_Program_State {
+    std::string OS_Tag = "UNIX";
+    char Path_Separator = '/';
+    std::string Install_Dir, Settings_Dir, Browser_Command, Work_Dir, Job_Code, Input_File,
+        Atom_File, Reflection_File, Listing_File, Binary_Map_File, Metafile_Name, PostScript_Name,
+        Text_Map_File;
+    int Viewer_Child = 0;
+    bool Settings_Modified = false, Error_Flag = false, Input_Modified = false,
+         Input_Cancelled = false, Map_Ready = false;
+    int Map_Source = 0;  // 0 .inp, 1 .bin, 2 .asc, 3 .map
+};
+
+struct Fourier_Map_Input {
+    std::string Input_Title;
+    std::string Spgr_Symbol;
+    quarnel::Atom_List_Record Input_Atoms;
+    int Map_Kind = 0;  // 1..6
+    std::array<int, 3> Grid_Points{};
+    float F000 = 0.0f, Scale_Factor = 1.0f;
+    float S_Min = 0.0f, S_Max = 0.0f, Sigma_Cut = 0.0f;
+    std::array<int, 9> Column_Positions{};  // h, k, l, fo, fc, si, ph, a, b
+    int Peaks_Number = 0;
+    bool Peaks_Active = false;
+    int List_Option = 0;
+    float Dist_Min = 0.0f, Dist_Max = 0.0f, Angle_Dist_Max = 0.0f;
+    std::array<std::array<float, 3>, 3> Transform_Matrix{};
+    bool Binary_Output = false;
+};
+
+struct Fourier_Map_Record {
+    std::string version;
+    // The cell of the map; its lengths and angles are also the job's cell.
+    quarnel::Cell_Type cell;
+    quarnel::SpaceGroup_Record space_group;
+    float rho_min = 0.0f, rho_max = 0.0f;
+    std::array<float, 2> x_range{}, y_range{}, z_range{};
+    std::array<float, 3> grid_step{};
+    float rho_average = 0.0f, rho_sigma = 0.0f;
+    quarnel::Array<float, 3> rho, plot_rho;
+};
+
+// What the map plot window keeps; the front end sets the parts that loading and the ASCII
+// export use, and the colours and levels that the settings file holds.
+struct Plot_State {
+    int View_Kind = 1;
+    int Levels = 20;
+    float Iso_Level = 1.5f;
+    float Azimuth = -90.0f, Elevation = 22.5f;
+    int Section_Axis = 1;
+    std::array<int, 3> Layer_Index{1, 1, 1};
+    std::array<float, 2> Section_Start{};
+    std::array<float, 3> Section_Step{};
+    std::array<bool, 3> Cartesian_Section{};
+    bool Cell_Atoms_Ready = false;
+    int Background_Colour = 0, Foreground_Colour = 0, Colour_Set = 1;
+    struct Style {
+        int colour = 0, line_type = 0, line_width = 1;
+    };
+    std::array<Style, 20> Level_Style{};
+    std::array<std::array<int, 3>, 20> User_Colours{};
+};
+
+inline Map_Program_State Program;
+inline Fourier_Map_Input Input;
+inline Fourier_Map_Record Map;
+inline Plot_State Plot;
+
+// ---------------------------------------------------------------------------------------------
+// State (densmap_state.cpp)
+
+void Reset_Program_State();
+void Reset_Plot_State();
+// The trimmed text, and the text up to and including its first or last dot (the whole text
+// and a dot when it has none: the form the suite's programs give names of their outputs).
+std::string Trim(const std::string& text);
+std::string Stem_Through_First_Dot(const std::string& name);
+std::string Stem_Through_Last_Dot(const std::string& name);
+// Report_Error and Error_Flag.
+void Fail(const std::string& message);
+
+// ---------------------------------------------------------------------------------------------
+// The map-synthesis input file (densmap_input.cpp)
+
+// The lines of the input file written from the job, one string a line.
+std::vector<std::string> Fourier_Input_Lines();
+// Asks for the file (and the reflection file when none is named) and writes it.
+void Write_Fourier_Input();
+// Reads the job from an open input file, from its first line on.
+void Read_Fourier_Input(std::istream& in);
+std::string Column_Form();
+
+// ---------------------------------------------------------------------------------------------
+// Maps (densmap_maps.cpp)
+
+void Load_Binary_Map(bool run_calculator = true);
+void Read_Map_Header(int unit);
+void Allocate_Map_Arrays();
+void Read_Map_Density(int unit);
+void Read_Map_Peaks(int unit);
+void Open_Ascii_Map_File();
+void Build_Plot_Grid();
+void Convert_Text_Map_To_Binary();
+void Write_Section_Ascii();
+// Reads a whole binary map (the Open command's four steps), closing the file in every case.
+void Read_Binary_Map_File(const std::string& name);
+
+// ---------------------------------------------------------------------------------------------
+// Running the calculator (densmap_run.cpp)
+
+// The program that Run_Fourier_Program starts; "densica", found on the search path.
+inline std::string Calculator_Program = "densica";
+void Run_Fourier_Program();
+void View_Fourier_Output();
+// The listing names of an input file: up to its first dot, then "fout" or "out".
+std::array<std::string, 2> Listing_Names(const std::string& input_file);
+
+// ---------------------------------------------------------------------------------------------
+// Files, settings, banner, main window (densmap_main.cpp, densmap_settings.cpp)
+
+void Check_Fourier_Argument();
+void New_Fourier_Input();
+void Open_Fourier_File();
+void Save_Fourier_Input();
+void Print_Fourier_Files();
+
+void Load_Map_Settings();
+void Save_Map_Settings(const std::string& variable);
+void Remember_Map_Directory(const std::string& mode = "");
+std::string Settings_File_Path();
+
+void Draw_Map_Banner();
+// "Date: " and the day and month in two columns padded with a blank, the year in four.
+std::string Date_Text(int year, int month, int day);
+void Show_Map_Help();
+void Show_Map_About();
+
+void Start_Map_Front_End();
+void Handle_Command(int id);
+void Exit_Sequence();
+void Open_Plot_Window();
+int Main_Map_Front_End(int argc, char** argv);
+// Whether the exit sequence has run (the tests run the program without ending the process).
+inline bool Exit_Done = false;
+
+// ---------------------------------------------------------------------------------------------
+// The input-data dialog (densmap_dialog.cpp)
+
+// Pages, in the order of the dialog's tabs.
+enum Input_Page : int {
+    Page_Title = 1,
+    Page_Files,
+    Page_Cell,
+    Page_Group,
+    Page_Atoms,
+    Page_Lists,
+    Page_Fourier,
+    Page_Reflections,
+    Page_Peaks
+};
+// Page 0: every page from its initial values (New); else one page with the job's values.
+void Run_Input_Dialog(int page = 0);
+
+}  // namespace densmap

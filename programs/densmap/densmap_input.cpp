@@ -1,0 +1,432 @@
+// The map-synthesis input file: the exact lines written from the job, and the reader of such a
+// file back into the job.
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <istream>
+
+#include "crystal/atom_records.h"
+#include "densmap.h"
+#include "messages/messages.h"
+#include "numerics/runtime_format.h"
+#include "numerics/strings_words.h"
+#include "scattering/scattering_tables_elements.h"
+#include "winkit/winkit.h"
+
+namespace densmap {
+
+namespace rt = quarnel::runtime;
+
+namespace {
+
+constexpr std::array<const char*, 9> Column_Codes = {"h ", "k ", "l ", "fo", "fc",
+                                                     "si", "ph", "a ", "b "};
+
+std::string Padded(const std::string& text, std::size_t width) {
+    std::string t = text.substr(0, std::min(text.size(), width));
+    t.resize(width, ' ');
+    return t;
+}
+
+std::string Kind_Line(int kind) {
+    switch (kind) {
+        case 1:
+            return " Fourier fobs";
+        case 2:
+            return " Fourier fcalc";
+        case 3:
+            return " Fourier difference";
+        case 4:
+            return " Fourier patterson fosq";
+        case 5:
+            return " Fourier patterson fcsq";
+        case 6:
+            return " Fourier aabb";
+        default:
+            return {};
+    }
+}
+
+std::string Lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+std::string Upper(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return s;
+}
+
+// A directive line cut into words, kept both as typed and in lower case (file names keep the
+// case they were typed in; keywords are compared in lower case).
+struct Words {
+    std::string typed, lower;  // what is left of the line, left-adjusted
+    std::string Next(std::string* typed_word = nullptr) {
+        const auto start = typed.find_first_not_of(' ');
+        if (start == std::string::npos) {
+            typed.clear(), lower.clear();
+            if (typed_word) typed_word->clear();
+            return {};
+        }
+        auto end = typed.find(' ', start);
+        if (end == std::string::npos) end = typed.size();
+        const std::string word = lower.substr(start, end - start);
+        if (typed_word) *typed_word = typed.substr(start, end - start);
+        typed.erase(0, end), lower.erase(0, end);
+        const auto rest = typed.find_first_not_of(' ');
+        typed.erase(0, rest == std::string::npos ? typed.size() : rest);
+        lower.erase(0, rest == std::string::npos ? lower.size() : rest);
+        return word;
+    }
+};
+
+struct Numbers {
+    quarnel::Array<float, 1> reals{quarnel::Array<float, 1>(20)};
+    quarnel::Array<int, 1> integers{quarnel::Array<int, 1>(20)};
+    int count = 0;
+    explicit Numbers(const std::string& text) { quarnel::GETNUM(text, reals, integers, count); }
+};
+
+std::string Key4(const std::string& word) {
+    return Padded(word, 4);
+}
+
+}  // namespace
+
+std::string Column_Form() {
+    std::string form;
+    bool any = false;
+    for (int i = 1; i <= 9; ++i)
+        for (std::size_t c = 0; c < Column_Codes.size(); ++c)
+            if (Input.Column_Positions[c] == i) {
+                any = true;
+                const std::string code = Column_Codes[c];
+                form += code[1] == ' ' ? code : code + " ";
+            }
+    if (!any) return "h k l fo fc phase";
+    return Trim(form);
+}
+
+std::vector<std::string> Fourier_Input_Lines() {
+    const Fourier_Map_Input& in = Input;
+    const Map_Program_State& p = Program;
+    const auto& cell = Map.cell;
+    std::vector<std::string> out;
+    auto add = [&](const std::string& s) { out.push_back(s); };
+    add(" !---- Title ----!");
+    add(" Title  " + Padded(in.Input_Title, 80));
+    add(" ");
+    add(" !---- Cell Parameters ----!");
+    add(" Cell " + rt::Format_Text("(3f8.4,3f8.2)", cell.Lengths(1), cell.Lengths(2),
+                                   cell.Lengths(3), cell.Angles(1), cell.Angles(2),
+                                   cell.Angles(3)));
+    add(" ");
+    add(" !---- Space Group ----!");
+    add(" Spgr " + Padded(in.Spgr_Symbol, 20));
+    add(" ");
+    if (!Trim(p.Atom_File).empty()) {
+        add(" !---- Atoms file ----!");
+        add(" File atom " + Padded(p.Atom_File, 150));
+        add(" ");
+    } else if (in.Input_Atoms.Atom_Count > 0) {
+        add(" !---- Atoms list ----!");
+        for (int i = 1; i <= in.Input_Atoms.Atom_Count; ++i) {
+            const auto& a = in.Input_Atoms.Atoms(i);
+            std::string line =
+                " Atom  " + Padded(a.Label, 4) +
+                rt::Format_Text("(3f8.4)", a.Position(1), a.Position(2), a.Position(3));
+            if (a.Occ > 0.0f) line += rt::Format_Text("(f8.3)", a.Occ);
+            add(line);
+        }
+        add(" ");
+    }
+    add(" !---- Fourier Calculations ----!");
+    if (in.Map_Kind >= 1 && in.Map_Kind <= 6) add(Kind_Line(in.Map_Kind));
+    if (in.Grid_Points[0] >= 1 && in.Grid_Points[1] >= 1 && in.Grid_Points[2] >= 1)
+        add(" Grid " +
+            rt::Format_Text("(3i4)", in.Grid_Points[0], in.Grid_Points[1], in.Grid_Points[2]));
+    add(" F000 " + rt::Format_Text("(2f10.4)", in.F000, in.Scale_Factor));
+    if (std::fabs(in.S_Min) > 1.0e-4f || std::fabs(in.S_Max) > 1.0e-4f)
+        add(" Reflec Srange " + rt::Format_Text("(2f10.4)", in.S_Min, in.S_Max));
+    if (std::fabs(in.Sigma_Cut) > 1.0e-4f)
+        add(" Reflec Sigma " + rt::Format_Text("(f10.4)", in.Sigma_Cut));
+    add(" ");
+    add(" !---- Files Information ----!");
+    add(" File fou " + Trim(p.Reflection_File));
+    add(" File bin ");
+    add(" Form " + Column_Form());
+    add(" ");
+    if (in.List_Option != 0) add(" !---- Additional List ----!");
+    if (in.List_Option == 1 || in.List_Option == 3) add(" List atom");
+    if (in.List_Option == 2 || in.List_Option == 3)
+        add(" List dist " +
+            rt::Format_Text("(3f7.3)", in.Dist_Min, in.Dist_Max, in.Angle_Dist_Max));
+    if (in.List_Option != 0) add(" ");
+    if (in.Peaks_Number != 0) {
+        add(" !---- Search Peaks ----!");
+        add(" Scan " + rt::Format_Text("(i6)", in.Peaks_Number));
+        add(" ");
+    }
+    add(" !---- End of Directives ----!");
+    add(" End ");
+    return out;
+}
+
+void Write_Fourier_Input() {
+    Map_Program_State& p = Program;
+    p.Input_Cancelled = false;
+    std::string proposed;
+    if (p.Map_Source == 0)
+        proposed = p.Input_File;
+    else if (p.Map_Source == 1)
+        proposed = Stem_Through_First_Dot(p.Binary_Map_File) + "inp";
+    else
+        proposed = p.Input_File;
+    const auto chosen =
+        winkit::Open_File_Dialog({"Fourier Input File|*.inp|", Trim(proposed), "Save Input Data"});
+    if (!chosen) {
+        p.Input_Cancelled = true;
+        p.Input_Modified = false;
+        return;
+    }
+    p.Input_File = Trim(*chosen);
+    if (p.Input_File.find('.') == std::string::npos) p.Input_File += ".inp";
+    if (Trim(p.Reflection_File).empty()) {
+        const auto fou = winkit::Open_File_Dialog(
+            {"Fourier Reflections File|*.fou|", "", "Load Reflections File"});
+        if (fou) {
+            p.Reflection_File = Trim(*fou);
+            if (p.Reflection_File.find('.') == std::string::npos) p.Reflection_File += ".fou";
+        }
+    }
+    std::ofstream out(p.Input_File, std::ios::trunc);
+    if (!out) return Fail("Cannot open the input file");
+    for (const std::string& line : Fourier_Input_Lines()) out << line << '\n';
+}
+
+void Read_Fourier_Input(std::istream& in) {
+    Map_Program_State& p = Program;
+    Fourier_Map_Input& job = Input;
+    p.Error_Flag = false;
+    Map.cell.Lengths = {};
+    Map.cell.Angles = {};
+    job.Spgr_Symbol.clear();
+    job.Map_Kind = 1;
+    job.Grid_Points = {};
+    job.F000 = 0.0f;
+    job.Scale_Factor = 1.0f;
+    job.S_Min = job.S_Max = job.Sigma_Cut = 0.0f;
+    job.Column_Positions = {};
+    job.Peaks_Number = 0;
+    job.Peaks_Active = false;
+    job.List_Option = 0;
+    job.Dist_Min = job.Dist_Max = job.Angle_Dist_Max = 0.0f;
+    job.Binary_Output = false;
+    p.Reflection_File.clear();
+    p.Atom_File.clear();
+    p.Binary_Map_File.clear();
+
+    std::vector<quarnel::Atom_Record> atoms;
+    auto error = [&]() { p.Error_Flag = true; };
+    auto next_line = [&](std::string& line) -> bool {
+        if (!std::getline(in, line)) {
+            if (in.bad()) {
+                quarnel::Report_Error("Reading instructions on Input File");
+                p.Error_Flag = true;
+            }
+            return false;
+        }
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::replace(line.begin(), line.end(), '\t', ' ');
+        if (line.size() > 120) line.resize(120);
+        return true;
+    };
+    // Reads a continuation line of a matrix, which must hold exactly three numbers.
+    auto matrix_row = [&](int row) -> bool {
+        std::string line;
+        if (!next_line(line)) return false;
+        const Numbers n(line);
+        if (n.count != 3) return false;
+        for (int c = 0; c < 3; ++c) job.Transform_Matrix[row][c] = n.reals(c + 1);
+        return true;
+    };
+
+    std::string raw;
+    bool stop = false;
+    while (!stop && next_line(raw)) {
+        const auto first = raw.find_first_not_of(' ');
+        if (first == std::string::npos || raw[first] == '!') continue;
+        Words w{raw.substr(first), Lower(raw.substr(first))};
+        const std::string key = Key4(w.lower);
+        w.Next();
+        if (key == "titl") {
+            job.Input_Title = w.lower.empty() ? " !****  Fourier Maps Calculations Program ****!"
+                                              : w.lower.substr(0, 80);
+        } else if (key == "cell") {
+            const Numbers n(w.lower);
+            if (n.count == 6)
+                for (int i = 0; i < 3; ++i) {
+                    Map.cell.Lengths(i + 1) = n.reals(i + 1);
+                    Map.cell.Angles(i + 1) = n.reals(i + 4);
+                }
+        } else if (key == "f000") {
+            const Numbers n(w.lower);
+            if (n.count == 0) job.F000 = 0.0f;
+            if (n.count == 1 || n.count == 2) job.F000 = n.reals(1);
+            if (n.count == 2) job.Scale_Factor = n.reals(2);
+        } else if (key == "spgr") {
+            job.Spgr_Symbol =
+                Upper(Padded(w.lower.substr(0, std::min<std::size_t>(12, w.lower.size())), 20));
+        } else if (key == "atom") {
+            std::string label = w.Next();
+            label = label.substr(0, std::min<std::size_t>(4, label.size()));
+            if (Numbers(label).count >= 1) {
+                error();
+                break;
+            }
+            const Numbers n(w.lower);
+            if (n.count < 3) {
+                error();
+                break;
+            }
+            if (atoms.size() < static_cast<std::size_t>(Max_Input_Atoms)) {
+                quarnel::Atom_Record a;
+                quarnel::Init_Atom_Site(a);
+                a.Label = label;
+                quarnel::Extract_Chem_Symbol(label, a.Chem_Symbol);
+                a.Active = true;
+                for (int i = 0; i < 3; ++i) a.Position(i + 1) = n.reals(i + 1);
+                a.Occ = n.count == 4 ? n.reals(4) : 0.0f;
+                atoms.push_back(a);
+            }
+        } else if (key == "four") {
+            const std::string kind = Key4(w.Next());
+            if (kind == "fobs")
+                job.Map_Kind = 1;
+            else if (kind == "fcal")
+                job.Map_Kind = 2;
+            else if (kind == "diff")
+                job.Map_Kind = 3;
+            else if (kind == "aabb" || kind == "user")
+                job.Map_Kind = 6;
+            else if (kind == "patt") {
+                const std::string sq = Key4(w.Next());
+                if (sq == "fosq") job.Map_Kind = 4;
+                if (sq == "fcsq") job.Map_Kind = 5;
+            }
+        } else if (key == "tran") {
+            if (Key4(w.Next()) == "matr") {
+                const Numbers n(w.lower);
+                bool ok = true;
+                if (n.count == 9) {
+                    for (int i = 0; i < 9; ++i) job.Transform_Matrix[i / 3][i % 3] = n.reals(i + 1);
+                } else if (n.count == 3) {
+                    for (int c = 0; c < 3; ++c) job.Transform_Matrix[0][c] = n.reals(c + 1);
+                    ok = matrix_row(1) && matrix_row(2);
+                } else if (n.count == 0) {
+                    ok = matrix_row(0) && matrix_row(1) && matrix_row(2);
+                }
+                if (!ok) {
+                    error();
+                    break;
+                }
+            }
+        } else if (key == "refl") {
+            const std::string sub = Key4(w.Next());
+            const Numbers n(w.lower);
+            if (sub == "sran") {
+                if (n.count != 2) {
+                    error();
+                    break;
+                }
+                job.S_Min = std::min(n.reals(1), n.reals(2));
+                job.S_Max = std::max(n.reals(1), n.reals(2));
+            } else if (sub == "smax" || sub == "smin" || sub == "sigm") {
+                if (n.count != 1) {
+                    error();
+                    break;
+                }
+                (sub == "smax"   ? job.S_Max
+                 : sub == "smin" ? job.S_Min
+                                 : job.Sigma_Cut) = n.reals(1);
+            }
+        } else if (key == "grid") {
+            const Numbers n(w.lower);
+            if (n.count != 3) {
+                error();
+                break;
+            }
+            for (int i = 0; i < 3; ++i) job.Grid_Points[i] = n.integers(i + 1);
+        } else if (key == "form") {
+            quarnel::Array<std::string, 1> words(15);
+            int count = 0;
+            quarnel::Split_Into_Words(w.lower, words, count);
+            if (count <= 0) {
+                error();
+                break;
+            }
+            job.Column_Positions = {};
+            for (int j = 1; j <= count; ++j) {
+                const std::string head = Padded(words(j), 2);
+                for (std::size_t c = 0; c < Column_Codes.size(); ++c)
+                    if (head == Column_Codes[c]) job.Column_Positions[c] = j;
+            }
+        } else if (key == "file") {
+            const std::string sub = Key4(w.Next());
+            std::string name;
+            if (sub == "bin ") {
+                job.Binary_Output = true;
+                w.Next(&name);
+                if (!name.empty()) {
+                    p.Binary_Map_File = name;
+                    if (name.find('.') == std::string::npos) p.Binary_Map_File += ".bin";
+                }
+            } else if (sub == "fou ") {
+                w.Next(&name);
+                p.Reflection_File = name;
+            } else if (sub == "atom") {
+                w.Next(&name);
+                p.Atom_File = name;
+            }
+        } else if (key == "scan") {
+            const Numbers n(w.lower);
+            if (n.count != 1) {
+                error();
+                break;
+            }
+            job.Peaks_Number = n.integers(1);
+            job.Peaks_Active = true;
+        } else if (key == "list") {
+            const std::string sub = Key4(w.Next());
+            if (sub == "atom") {
+                job.List_Option = job.List_Option <= 1 ? 1 : 3;
+            } else if (sub == "dist") {
+                job.List_Option = (job.List_Option == 0 || job.List_Option == 2) ? 2 : 3;
+                const Numbers n(w.lower);
+                if (n.count == 2) {
+                    job.Dist_Min = std::min(n.reals(1), n.reals(2));
+                    job.Dist_Max = job.Angle_Dist_Max = std::max(n.reals(1), n.reals(2));
+                } else if (n.count == 3) {
+                    job.Dist_Min = std::min(n.reals(1), n.reals(2));
+                    job.Dist_Max = std::max(n.reals(1), n.reals(2));
+                    job.Angle_Dist_Max = n.reals(3);
+                } else if (n.count != 0) {
+                    error();
+                    break;
+                }
+            }
+        } else if (key == "end ") {
+            stop = true;
+        }
+    }
+    if (!atoms.empty()) {
+        quarnel::Allocate_Atom_List(static_cast<int>(atoms.size()), job.Input_Atoms);
+        job.Input_Atoms.Atom_Count = static_cast<int>(atoms.size());
+        for (std::size_t i = 0; i < atoms.size(); ++i)
+            job.Input_Atoms.Atoms(static_cast<int>(i) + 1) = atoms[i];
+    }
+}
+
+}  // namespace densmap

@@ -1,0 +1,380 @@
+// The main window of densmap: start-up, the command loop's commands, the files taken by the
+// command line, New, Open, Save and Print, the banner, help and about box, and the exit.
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "densmap.h"
+#include "messages/messages_window.h"
+#include "numerics/runtime_format.h"
+#include "winkit/winkit.h"
+
+namespace densmap {
+
+namespace fs = std::filesystem;
+namespace rt = quarnel::runtime;
+
+namespace {
+
+std::vector<winkit::Menu_Item> Main_Menu() {
+    using M = winkit::Menu_Item;
+    return {
+        M{Menu_File,
+          "&File",
+          "",
+          false,
+          {M{Cmd_New, "&New", "Interactive Input Data", false, {}},
+           M{Cmd_Open, "&Open", "Open an Input Data File", false, {}},
+           M{Cmd_Save, "&Save", "Save the Current Data in a File", false, {}},
+           M{Cmd_Print, "Print &File", "", false, {}}, M{Cmd_Exit, "E&xit", "", false, {}}}},
+        M{Menu_Edit,
+          "&Edit",
+          "",
+          false,
+          {M{Cmd_Edit_Title, "&Title", "", false, {}},
+           M{Cmd_Edit_Files, "Data Files", "", false, {}},
+           M{Cmd_Edit_Cell, "&Cell Parameters", "", false, {}},
+           M{Cmd_Edit_Group, "&Space Group", "", false, {}},
+           M{Cmd_Edit_Atoms, "&Atoms", "", false, {}},
+           M{Cmd_Edit_Lists, "&List Informations", "", false, {}},
+           M{Cmd_Edit_Fourier, "&Fourier Procedure", "", false, {}},
+           M{Cmd_Edit_Reflections, "&Reflections", "", false, {}},
+           M{Cmd_Edit_Peaks, "Scan &Peaks", "", false, {}}}},
+        M{Menu_Calculations,
+          "&Calculations",
+          "",
+          false,
+          {M{Cmd_Fourier_Program, "Fourier Program", "Fourier Calculations", false, {}},
+           M{Cmd_Output_Fourier,
+             "Output Fourier",
+             "View the Fourier Calculations Output",
+             false,
+             {}}}},
+        M{Cmd_Plot, "&Plot", "Plot the Fourier Maps", false, {}},
+        M{Menu_Help,
+          "&Help",
+          "",
+          false,
+          {M{Cmd_Help, "H&elp", "Help File", false, {}}, M{Cmd_About, "&About...", "", false, {}}}},
+        M{Cmd_Quit, "&Quit", "Exit of the Graphic Part", false, {}},
+    };
+}
+
+std::string Lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// Opens the plot window on the loaded map; the window itself belongs to the plot part.
+void Plot_And_Return() {
+    // The plot window leaves every command of the main menu enabled but the five it keeps.
+    const int kept[] = {Menu_Edit, Cmd_Plot, Cmd_Save, Cmd_Print, Cmd_Fourier_Program};
+    bool state[5];
+    for (int i = 0; i < 5; ++i) state[i] = winkit::Menu_Enabled(kept[i]);
+    Open_Plot_Window();
+    for (int id : {Menu_File, Menu_Edit, Menu_Calculations, Menu_Help, Cmd_Output_Fourier, Cmd_Plot,
+                   Cmd_Save, Cmd_Print, Cmd_Fourier_Program, Cmd_Quit})
+        winkit::Set_Menu_Enabled(id, true);
+    for (int i = 0; i < 5; ++i) winkit::Set_Menu_Enabled(kept[i], state[i]);
+    if (Program.OS_Tag == "UNIX") Draw_Map_Banner();
+}
+
+void Enable(std::initializer_list<int> ids, bool on) {
+    for (int id : ids) winkit::Set_Menu_Enabled(id, on);
+}
+
+}  // namespace
+
+std::string Date_Text(int year, int month, int day) {
+    return "Date: " + rt::Format_Text("(i2,a,i2,a,i4)", day, "-", month, "-", year);
+}
+
+void Draw_Map_Banner() {
+    const auto size = winkit::Drawing_Pane_Size();
+    winkit::Plot_Canvas canvas(std::max(size.width, 200), std::max(size.height, 150));
+    canvas.Clear();
+    canvas.Set_Plot_Area(0, 0, 1, 1);
+    canvas.Set_Plot_Units(0, 1, 0, 1);
+    canvas.Title(std::string("densmap Program ") + Program_Version +
+                 " - A graphical tool for Fourier Maps (X-ray & Neutron Data)");
+    winkit::Put_Drawing_Pane_Image(canvas.Image());
+}
+
+void Show_Map_Help() {
+    if (Trim(Program.Install_Dir).empty()) return;
+    const std::string file = Trim(Program.Install_Dir) + Program.Path_Separator + "Html" +
+                             Program.Path_Separator + "densica.html";
+    // The browser command of the settings file is a program and its options: split into
+    // words and started without a shell, the help file as the last argument.
+    std::istringstream words(Trim(Program.Browser_Command));
+    std::vector<std::string> command;
+    for (std::string w; words >> w;) command.push_back(w);
+    if (command.empty()) command.push_back("xdg-open");
+    const std::string program = command.front();
+    command.erase(command.begin());
+    command.push_back(file);
+    winkit::Start_Process(program, command, winkit::Process_Mode::Shown_No_Wait);
+}
+
+void Show_Map_About() {
+    winkit::WMessageBox(
+        winkit::Buttons_OK, winkit::Icon_Information, 1,
+        std::string("densmap Program\nVersion: ") + Program_Version + "\nDate: " + Program_Date,
+        "About densmap");
+}
+
+void Check_Fourier_Argument() {
+    Map_Program_State& p = Program;
+    p.Error_Flag = false;
+    std::string code = Trim(p.Job_Code);
+    const auto sep = code.rfind(p.Path_Separator);
+    if (sep != std::string::npos) {
+        p.Work_Dir = code.substr(0, sep);
+        code = code.substr(sep + 1);
+    }
+    if (code.find('.') == std::string::npos) {
+        p.Input_File = code + ".inp";
+        p.Job_Code = code;
+    } else {
+        p.Input_File = code;
+        p.Job_Code = code.substr(0, code.find('.'));
+    }
+    const std::string full = Trim(p.Work_Dir).empty()
+                                 ? p.Input_File
+                                 : Trim(p.Work_Dir) + p.Path_Separator + p.Input_File;
+    std::error_code ec;
+    if (!fs::is_regular_file(full, ec)) {
+        quarnel::Report_Error("Input Control File Not Found");
+        p.Input_File.clear();
+        p.Job_Code.clear();
+        p.Work_Dir = fs::current_path(ec).string();
+        p.Error_Flag = true;
+        return;
+    }
+    // Files are opened by their names alone, in the directory of the file.
+    if (!Trim(p.Work_Dir).empty()) fs::current_path(Trim(p.Work_Dir), ec);
+    p.Work_Dir = fs::current_path(ec).string();
+    const auto dot = p.Input_File.find('.');
+    const std::string ext = Lower(p.Input_File.substr(dot + 1, 3));
+    if (ext == "inp" && p.Input_File.size() == dot + 4) {
+        p.Map_Source = 0;
+    } else if (ext == "bin" && p.Input_File.size() == dot + 4) {
+        p.Map_Source = 1;
+        p.Binary_Map_File = p.Input_File;
+        p.Input_File.clear();
+    } else if ((ext == "asc" || ext == "map") && p.Input_File.size() == dot + 4) {
+        p.Map_Source = ext == "asc" ? 2 : 3;
+        p.Text_Map_File = p.Input_File;
+        p.Input_File.clear();
+    } else {
+        quarnel::Report_Error("Input file type is unknown");
+        p.Input_File.clear();
+        p.Error_Flag = true;
+    }
+}
+
+void New_Fourier_Input() {
+    Map_Program_State& p = Program;
+    Run_Input_Dialog(0);
+    Draw_Map_Banner();
+    if (p.Input_Cancelled) return;
+    std::error_code ec;
+    if (!Trim(p.Work_Dir).empty()) fs::current_path(Trim(p.Work_Dir), ec);
+    const std::string code = Trim(p.Job_Code);
+    p.Input_File =
+        code.find('.') != std::string::npos ? Stem_Through_First_Dot(code) + "inp" : code + ".inp";
+    p.Map_Source = 0;
+    Write_Fourier_Input();
+    if (p.Error_Flag || p.Input_Cancelled) return;
+    winkit::Set_Status_Text(2, "File: " + Trim(p.Input_File));
+    Enable({Menu_Edit, Menu_Calculations, Cmd_Fourier_Program}, true);
+}
+
+void Open_Fourier_File() {
+    Map_Program_State& p = Program;
+    const std::string start = Trim(p.Work_Dir).empty() ? std::string(1, p.Path_Separator)
+                                                       : Trim(p.Work_Dir) + p.Path_Separator;
+    const auto chosen = winkit::Open_File_Dialog(
+        {"Fourier Input File|*.inp;*.bin;*.asc;*.map|", start, "Load Input File"});
+    if (!chosen) {
+        p.Work_Dir.clear();
+        p.Input_Cancelled = true;
+        Draw_Map_Banner();
+        return;
+    }
+    Reset_Program_State();
+    Reset_Plot_State();
+    p.Job_Code = Trim(*chosen);
+    Check_Fourier_Argument();
+    Draw_Map_Banner();
+    if (p.Error_Flag) return;
+    if (p.Map_Source == 0) {
+        std::ifstream in(p.Input_File);
+        if (!in) return Fail("Error opening the input file");
+        Read_Fourier_Input(in);
+        winkit::Set_Menu_Enabled(Cmd_Fourier_Program, true);
+        winkit::Set_Menu_Enabled(Cmd_Plot, false);
+        winkit::Set_Status_Text(2, "File: " + Trim(p.Input_File));
+    } else {
+        if (p.Map_Source == 2 || p.Map_Source == 3) {
+            if (!fs::is_regular_file(Trim(p.Text_Map_File)))
+                return Fail(p.Map_Source == 2 ? "Error opening the ASC file"
+                                              : "Error opening the MAP file");
+            p.Binary_Map_File = Stem_Through_First_Dot(p.Text_Map_File) + "bin";
+            if (p.Map_Source == 3) Convert_Text_Map_To_Binary();
+            if (p.Error_Flag) return;
+        }
+        const std::string shown =
+            p.Map_Source == 1 ? Trim(p.Binary_Map_File) : Trim(p.Text_Map_File);
+        Read_Binary_Map_File(p.Binary_Map_File);
+        if (p.Error_Flag) return;
+        winkit::Set_Menu_Enabled(Cmd_Fourier_Program, false);
+        winkit::Set_Menu_Enabled(Cmd_Plot, true);
+        winkit::Set_Status_Text(2, "File: " + shown);
+    }
+    Enable({Menu_Edit, Menu_Calculations}, true);
+}
+
+void Save_Fourier_Input() {
+    Write_Fourier_Input();
+}
+
+void Print_Fourier_Files() {
+    const auto chosen =
+        winkit::Open_File_Dialog({"Fourier files|*.inp;*.out;*.fout|", "", "Print Fourier Files"});
+    if (!chosen) return;
+    winkit::Start_Process("lpr", {*chosen}, winkit::Process_Mode::Hidden_Wait);
+}
+
+void Start_Map_Front_End() {
+    winkit::Main_Window_Handlers h;
+    h.command = [](int id) { Handle_Command(id); };
+    h.pane = [](winkit::Pane_Event e, double, double) {
+        if (e == winkit::Pane_Event::Resized) Draw_Map_Banner();
+    };
+    h.close_request = [] { Exit_Sequence(); };
+    winkit::Open_Main_Window(900, 600, "densmap Program", Main_Menu(), std::move(h));
+    winkit::Set_Status_Parts({5000, 3000, -1});
+    Enable(
+        {Menu_Edit, Menu_Calculations, Cmd_Plot, Cmd_Save, Cmd_Fourier_Program, Cmd_Output_Fourier},
+        false);
+    const std::time_t now = std::time(nullptr);
+    std::tm t{};
+    localtime_r(&now, &t);
+    winkit::Set_Status_Text(3, Date_Text(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday));
+    Load_Map_Settings();
+    Reset_Plot_State();
+}
+
+void Handle_Command(int id) {
+    Map_Program_State& p = Program;
+    switch (id) {
+        case Cmd_New:
+            New_Fourier_Input();
+            break;
+        case Cmd_Open:
+            Open_Fourier_File();
+            if (!p.Error_Flag && !p.Input_Cancelled && p.Map_Source > 0) Plot_And_Return();
+            break;
+        case Cmd_Save:
+            Save_Fourier_Input();
+            break;
+        case Cmd_Print:
+            Print_Fourier_Files();
+            break;
+        case Cmd_Exit:
+        case Cmd_Quit:
+            Exit_Sequence();
+            break;
+        case Cmd_Edit_Title:
+            Run_Input_Dialog(Page_Title);
+            break;
+        case Cmd_Edit_Files:
+            Run_Input_Dialog(Page_Files);
+            break;
+        case Cmd_Edit_Cell:
+            Run_Input_Dialog(Page_Cell);
+            break;
+        case Cmd_Edit_Group:
+            Run_Input_Dialog(Page_Group);
+            break;
+        case Cmd_Edit_Atoms:
+            Run_Input_Dialog(Page_Atoms);
+            break;
+        case Cmd_Edit_Lists:
+            Run_Input_Dialog(Page_Lists);
+            break;
+        case Cmd_Edit_Fourier:
+            Run_Input_Dialog(Page_Fourier);
+            break;
+        case Cmd_Edit_Reflections:
+            Run_Input_Dialog(Page_Reflections);
+            break;
+        case Cmd_Edit_Peaks:
+            Run_Input_Dialog(Page_Peaks);
+            break;
+        case Cmd_Fourier_Program:
+            // On a map there is no input file to run: the command does nothing.
+            if (p.Map_Source != 0) break;
+            Run_Fourier_Program();
+            if (p.Map_Ready && !p.Error_Flag) {
+                Load_Binary_Map(false);
+                if (!p.Error_Flag) Plot_And_Return();
+            }
+            break;
+        case Cmd_Output_Fourier:
+            View_Fourier_Output();
+            break;
+        case Cmd_Plot:
+            Plot_And_Return();
+            break;
+        case Cmd_Help:
+            Show_Map_Help();
+            break;
+        case Cmd_About:
+            Show_Map_About();
+            break;
+        default:
+            break;
+    }
+}
+
+void Exit_Sequence() {
+    Map_Program_State& p = Program;
+    if (p.Input_Modified) {
+        quarnel::Show_Info_Box("Do you want to save the last modifications?");
+        if (winkit::Last_Box_Result() == winkit::Result_Yes_Or_OK) Write_Fourier_Input();
+    }
+    if (p.Settings_Modified) {
+        quarnel::Show_Info_Box("Do you want to save the present settings?");
+        if (winkit::Last_Box_Result() == winkit::Result_Yes_Or_OK) Save_Map_Settings("DENSMAP");
+    }
+    Remember_Map_Directory("write");
+    Exit_Done = true;
+    winkit::Close_Main_Window();
+    winkit::Quit_Event_Loop();
+}
+
+int Main_Map_Front_End(int argc, char** argv) {
+    winkit::Initialise(argc, argv);
+    Exit_Done = false;
+    Reset_Program_State();
+    Start_Map_Front_End();
+    Map_Program_State& p = Program;
+    if (argc > 1 && argv[1]) p.Job_Code = std::string(argv[1]).substr(0, 150);
+    if (Trim(p.Job_Code).empty()) {
+        Remember_Map_Directory();
+        Draw_Map_Banner();
+    } else {
+        Check_Fourier_Argument();
+        if (!p.Error_Flag) Load_Binary_Map();
+        if (!p.Error_Flag) Open_Plot_Window();
+        if (p.OS_Tag == "UNIX") Draw_Map_Banner();
+    }
+    return Exit_Done ? 0 : winkit::Run_Event_Loop();
+}
+
+}  // namespace densmap

@@ -1,0 +1,73 @@
+// The program's three records and their resets.
+#include "densmap.h"
+#include "messages/messages.h"
+
+namespace densmap {
+
+std::string Trim(const std::string& text) {
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+std::string Stem_Through_First_Dot(const std::string& name) {
+    const std::string t = Trim(name);
+    const auto dot = t.find('.');
+    return dot == std::string::npos ? t + "." : t.substr(0, dot + 1);
+}
+
+std::string Stem_Through_Last_Dot(const std::string& name) {
+    const std::string t = Trim(name);
+    const auto dot = t.rfind('.');
+    return dot == std::string::npos ? std::string() : t.substr(0, dot + 1);
+}
+
+void Fail(const std::string& message) {
+    quarnel::Report_Error(message);
+    Program.Error_Flag = true;
+}
+
+void Reset_Program_State() {
+    Map_Program_State& p = Program;
+    for (std::string* s : {&p.Work_Dir, &p.Job_Code, &p.Input_File, &p.Atom_File,
+                           &p.Reflection_File, &p.Listing_File, &p.Binary_Map_File,
+                           &p.Metafile_Name, &p.PostScript_Name, &p.Text_Map_File, &p.Settings_Dir})
+        s->clear();
+#ifdef _WIN32
+    p.OS_Tag = "WIND";
+    p.Path_Separator = '\\';
+#else
+    p.OS_Tag = "UNIX";
+    p.Path_Separator = '/';
+#endif
+    p.Error_Flag = p.Settings_Modified = p.Input_Cancelled = p.Input_Modified = p.Map_Ready = false;
+    p.Map_Source = 0;
+    Plot.Cell_Atoms_Ready = false;
+    Fourier_Map_Input& in = Input;
+    in.Input_Title = Default_Title;
+    in.Grid_Points = {};
+    in.F000 = 0.0f;
+    in.Peaks_Number = 0;
+    in.List_Option = 0;
+    in.Column_Positions = {};
+    in.Dist_Min = in.Dist_Max = in.Angle_Dist_Max = 0.0f;
+    in.Scale_Factor = 1.0f;
+    Map.x_range = Map.y_range = Map.z_range = {};
+    Map.grid_step = {};
+}
+
+void Reset_Plot_State() {
+    Plot_State& s = Plot;
+    s.View_Kind = 1;
+    s.Levels = 20;
+    s.Iso_Level = 1.5f;
+    s.Azimuth = -90.0f;
+    s.Elevation = 22.5f;
+    s.Section_Axis = 1;
+    s.Layer_Index = {1, 1, 1};
+    s.Section_Start = {};
+    s.Section_Step = {};
+    s.Cartesian_Section = {};
+}
+
+}  // namespace densmap

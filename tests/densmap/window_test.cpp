@@ -1,0 +1,337 @@
+// The main window driven offscreen: start-up states, the input-data dialog scripted, files
+// named on the command line, the exit questions, the settings file and the directory memory.
+#include "densmap_test_support.h"
+
+namespace {
+
+using namespace densmap_test;
+
+void Set(winkit::Form_Dialog& d, int id, const std::string& value) {
+    winkit::Find_Field(d, id)->value = value;
+}
+void Set(winkit::Form_Dialog& d, int id, int number) {
+    winkit::Find_Field(d, id)->number = number;
+}
+void Tick(winkit::Form_Dialog& d, int id, bool on = true) {
+    winkit::Find_Field(d, id)->checked = on;
+}
+
+// Every page of a new job filled in.
+bool Fill_Every_Page(winkit::Form_Dialog& d) {
+    Set(d, 1001, "Quartz map");
+    Set(d, 1028, "quartz");
+    Tick(d, 1063);
+    const char* cell[6] = {"4.913", "4.913", "5.405", "90", "90", "120"};
+    for (int i = 0; i < 6; ++i) Set(d, 1040 + i, cell[i]);
+    Set(d, 1020, "p 32 2 1");
+    Tick(d, 1005);
+    Set(d, 1268, 2);
+    Set(d, 1007, "Si1 0.47 0 0.3333; O1 0.4141 0.2681 0.2855 1.0 0.5");
+    Set(d, 1016, 3);
+    Set(d, 1014, "30.0");
+    Set(d, 1015, "0.5");
+    Tick(d, 1024);
+    Set(d, 1025, 20), Set(d, 1026, 20), Set(d, 1027, 24);
+    Set(d, 1050, "quartz.fou");
+    Set(d, 1149, "0.7");
+    Tick(d, 1031);
+    Set(d, 1030, 6);
+    Tick(d, 1064);
+    return true;
+}
+
+TEST_F(Densmap_Test, StartUpEnablesOnlyTheFileCommands) {
+    for (int id : {densmap::Cmd_New, densmap::Cmd_Open, densmap::Cmd_Print, densmap::Cmd_Exit,
+                   densmap::Cmd_Help, densmap::Cmd_About, densmap::Cmd_Quit})
+        EXPECT_TRUE(winkit::Menu_Enabled(id)) << id;
+    for (int id : {densmap::Menu_Edit, densmap::Menu_Calculations, densmap::Cmd_Plot,
+                   densmap::Cmd_Save, densmap::Cmd_Fourier_Program, densmap::Cmd_Output_Fourier})
+        EXPECT_FALSE(winkit::Menu_Enabled(id)) << id;
+    EXPECT_EQ(densmap::Date_Text(2026, 3, 5), "Date:  5- 3-2026");
+    EXPECT_EQ(winkit::Status_Text(3).rfind("Date: ", 0), 0u);
+    densmap::Draw_Map_Banner();
+    EXPECT_TRUE(
+        winkit::Save_Main_Window_Picture(std::string(TEST_OUTPUT_DIR) + "/densmap_banner.png"));
+}
+
+TEST_F(Densmap_Test, NewWithEveryPageFilledWritesTheJob) {
+    forms.push_back(Fill_Every_Page);
+    choices.push_back("quartz.inp");
+    winkit::Trigger_Menu_Command(densmap::Cmd_New);
+    ASSERT_FALSE(densmap::Program.Error_Flag) << (boxes.empty() ? "" : boxes[0].text);
+    EXPECT_EQ(forms_shown, 1);
+    const auto lines = Read_Lines("quartz.inp");
+    const std::vector<std::string> expected = {
+        " !---- Title ----!",
+        " Title  Quartz map" + std::string(70, ' '),
+        " ",
+        " !---- Cell Parameters ----!",
+        " Cell   4.9130  4.9130  5.4050   90.00   90.00  120.00",
+        " ",
+        " !---- Space Group ----!",
+        " Spgr P 32 2 1            ",  // the table's symbol of what was typed
+        " ",
+        " !---- Atoms list ----!",
+        " Atom  Si1   0.4700  0.0000  0.3333",
+        " Atom  O1    0.4141  0.2681  0.2855   1.000",
+        " ",
+        " !---- Fourier Calculations ----!",
+        " Fourier difference",
+        " Grid   20  20  24",
+        " F000    30.0000    0.5000",
+        " Reflec Srange     0.0000    0.7000",
+        " ",
+        " !---- Files Information ----!",
+        " File fou quartz.fou",
+        " File bin ",
+        " Form h k l fo fc si ph",
+        " ",
+        " !---- Additional List ----!",
+        " List atom",
+        " ",
+        " !---- Search Peaks ----!",
+        " Scan      6",
+        " ",
+        " !---- End of Directives ----!",
+        " End ",
+    };
+    EXPECT_EQ(lines, expected);
+    EXPECT_EQ(winkit::Status_Text(2), "File: quartz.inp");
+    EXPECT_TRUE(winkit::Menu_Enabled(densmap::Cmd_Fourier_Program));
+    EXPECT_TRUE(winkit::Menu_Enabled(densmap::Menu_Edit));
+    EXPECT_EQ(dialogs.at(0).initial, "quartz.inp");
+}
+
+TEST_F(Densmap_Test, PagesThatCannotBeReadKeepTheDialogOpen) {
+    // An empty code file, then a list of 801 atoms, then a cancel.
+    forms.push_back([](winkit::Form_Dialog& d) {
+        Fill_Every_Page(d);
+        Set(d, 1028, "");
+        return true;
+    });
+    forms.push_back([](winkit::Form_Dialog& d) {
+        Set(d, 1028, "quartz");
+        std::string many;
+        for (int i = 0; i < 801; ++i) many += "C1 0.1 0.2 0.3;";
+        Set(d, 1007, many);
+        return true;
+    });
+    forms.push_back([](winkit::Form_Dialog& d) {
+        Set(d, 1007, "C1 0.1 0.2 0.3");
+        Set(d, 1050, "");
+        return true;
+    });
+    winkit::Trigger_Menu_Command(densmap::Cmd_New);
+    EXPECT_EQ(forms_shown, 4);  // the fourth answer is a cancel
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes[0].text, "Some fields are undefined on Data File Dialog");
+    EXPECT_EQ(boxes[1].text, "The atoms list holds at most 800 atoms");
+    EXPECT_EQ(boxes[2].text, "You need select a reflection file");
+    EXPECT_TRUE(densmap::Program.Input_Cancelled);
+    EXPECT_TRUE(dialogs.empty());  // nothing saved
+    EXPECT_LE(densmap::Input.Input_Atoms.Atom_Count, 800);
+}
+
+TEST_F(Densmap_Test, SpaceGroupByNumberSymbolOrHallGivesTheTableSymbol) {
+    forms.push_back(Fill_Every_Page);
+    choices.push_back("quartz.inp");
+    winkit::Trigger_Menu_Command(densmap::Cmd_New);
+    for (const char* choice : {"14", "P 1 21/c 1", "-P 2ybc"}) {
+        SCOPED_TRACE(choice);
+        forms.push_back([choice](winkit::Form_Dialog& d) {
+            Set(d, 1020, choice);
+            return true;
+        });
+        winkit::Trigger_Menu_Command(densmap::Cmd_Edit_Group);
+        EXPECT_EQ(densmap::Input.Spgr_Symbol, "P 1 21/C 1");
+    }
+    boxes.clear();
+    forms.push_back([](winkit::Form_Dialog& d) {
+        Set(d, 1020, "Q 9 9");
+        return true;
+    });
+    winkit::Trigger_Menu_Command(densmap::Cmd_Edit_Group);
+    EXPECT_TRUE(Box_Said("The SpaceGroup Information is undefined"));
+}
+
+TEST_F(Densmap_Test, EditPagesMarkTheJobModifiedAndTheExitAsks) {
+    forms.push_back(Fill_Every_Page);
+    choices.push_back("quartz.inp");
+    winkit::Trigger_Menu_Command(densmap::Cmd_New);
+    // The cell page from the Edit menu: the job's values shown, the change kept.
+    forms.push_back([](winkit::Form_Dialog& d) {
+        EXPECT_EQ(winkit::Find_Field(d, 1045)->value, "120.0000");
+        EXPECT_EQ(winkit::Find_Field(d, 1028)->value, "quartz");
+        Set(d, 1042, "5.5");
+        return true;
+    });
+    winkit::Trigger_Menu_Command(densmap::Cmd_Edit_Cell);
+    EXPECT_TRUE(densmap::Program.Input_Modified);
+    EXPECT_FLOAT_EQ(densmap::Map.cell.Lengths(3), 5.5f);
+    EXPECT_FALSE(winkit::Menu_Enabled(densmap::Cmd_Plot));
+    EXPECT_TRUE(winkit::Menu_Enabled(densmap::Cmd_Save));
+    densmap::Program.Settings_Modified = true;
+    boxes.clear();
+    answers = {2, 2};  // No to both
+    winkit::Trigger_Menu_Command(densmap::Cmd_Exit);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text, "Do you want to save the last modifications?");
+    EXPECT_EQ(boxes[1].text, "Do you want to save the present settings?");
+    EXPECT_FALSE(fs::exists(dir / ".mlds" / "densmap.set"));
+    // The directory is stored whatever the answers.
+    EXPECT_EQ(Read_Lines((dir / ".densmap_dir").string()).at(0), fs::current_path().string());
+    EXPECT_FALSE(winkit::Main_Window_Open());
+}
+
+TEST_F(Densmap_Test, CommandLineFiles) {
+    // An input file runs densica at once and loads its map.
+    fs::copy_file(std::string(TEST_DATA_DIR) + "/nacl.fou", "nacl.fou");
+    Write_File("nacl.inp",
+               " Title NaCl\n Cell 5.64 5.64 5.64 90 90 90\n Spgr F M -3 M\n Fourier fobs\n"
+               " Grid 16 16 16\n F000 0 1\n File fou nacl.fou\n File bin\n Form h k l fo ph\n"
+               " End\n");
+    densmap::Reset_Program_State();
+    densmap::Program.Job_Code = "nacl";
+    densmap::Check_Fourier_Argument();
+    EXPECT_EQ(densmap::Program.Input_File, "nacl.inp");
+    EXPECT_EQ(densmap::Program.Job_Code, "nacl");
+    densmap::Load_Binary_Map();
+    ASSERT_FALSE(densmap::Program.Error_Flag) << (boxes.empty() ? "" : boxes[0].text);
+    EXPECT_GE(densmap::Input.Grid_Points[0], 16);
+    densmap::Open_Plot_Window();
+    EXPECT_TRUE(
+        winkit::Save_Main_Window_Picture(std::string(TEST_OUTPUT_DIR) + "/densmap_map.png"));
+
+    struct Case {
+        const char* name;
+        const char* message;
+    };
+    Write_File("notes.txt", "x");
+    Write_File("a.b.inp", "x");
+    for (const Case& c : {Case{"absent", "Input Control File Not Found"},
+                          Case{"notes.txt", "Input file type is unknown"},
+                          Case{"a.b.inp", "Input file type is unknown"}}) {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        densmap::Reset_Program_State();
+        densmap::Program.Job_Code = c.name;
+        densmap::Check_Fourier_Argument();
+        EXPECT_TRUE(densmap::Program.Error_Flag);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, c.message);
+        EXPECT_EQ(densmap::Program.Input_File, "");
+    }
+    // Extensions in any case; a binary map named on the command line.
+    Write_Map_File("MAP1.BIN", Test_Map());
+    densmap::Reset_Program_State();
+    densmap::Program.Job_Code = (dir / "MAP1.BIN").string();
+    densmap::Check_Fourier_Argument();
+    ASSERT_FALSE(densmap::Program.Error_Flag);
+    EXPECT_EQ(densmap::Program.Map_Source, 1);
+    EXPECT_EQ(densmap::Program.Binary_Map_File, "MAP1.BIN");
+    densmap::Load_Binary_Map();
+    EXPECT_FALSE(densmap::Program.Error_Flag);
+    EXPECT_TRUE(winkit::Menu_Enabled(densmap::Cmd_Fourier_Program));
+}
+
+TEST_F(Densmap_Test, SettingsOfEachColourSetRoundTrip) {
+    for (int set : {1, 2, 3}) {
+        SCOPED_TRACE(set);
+        auto& s = densmap::Plot;
+        s.Background_Colour = 16777215;
+        s.Foreground_Colour = 255 + 256 * 12;
+        s.Colour_Set = set;
+        for (int i = 0; i < 20; ++i) {
+            s.Level_Style[i].line_type = i % 4;
+            s.Level_Style[i].line_width = 1 + i % 3;
+            s.User_Colours[i] = {10 * i, 255 - i, 3 * i + 1};
+        }
+        densmap::Program.Browser_Command = "firefox --new-window";
+        const auto saved = s;
+        densmap::Save_Map_Settings("DENSMAP");
+        densmap::Plot = {};
+        densmap::Program.Browser_Command.clear();
+        densmap::Load_Map_Settings();
+        EXPECT_EQ(s.Background_Colour, saved.Background_Colour);
+        EXPECT_EQ(s.Foreground_Colour, saved.Foreground_Colour);
+        EXPECT_EQ(s.Colour_Set, set);
+        for (int i = 0; i < 20; ++i) {
+            EXPECT_EQ(s.Level_Style[i].line_type, saved.Level_Style[i].line_type);
+            EXPECT_EQ(s.Level_Style[i].line_width, saved.Level_Style[i].line_width);
+            if (set == 3) {
+                EXPECT_EQ(s.User_Colours[i], saved.User_Colours[i]);
+            }
+        }
+        EXPECT_EQ(densmap::Program.Browser_Command, "firefox --new-window");
+    }
+    const auto lines = Read_Lines(densmap::Settings_File_Path());
+    EXPECT_EQ(lines.at(1), std::string(12, ' ') + "16777215" + std::string(16, ' ') + "3327");
+    EXPECT_EQ(lines.at(3), "  3");
+    // Level 2: red 10, green 254, blue 4 packed as 10 + 256 * 254 + 65536 * 4; type 1, width 2.
+    EXPECT_EQ(lines.at(5), std::string(9, ' ') + "327178    1    2");
+}
+
+TEST_F(Densmap_Test, DirectoryMemoryPrefersTheLaunchersLine) {
+    fs::create_directories(dir / ".mlds");
+    fs::create_directories(dir / "work");
+    Write_File(
+        (dir / ".mlds" / "tmld.set").string(),
+        "  LastDirectory =   \n  Other = x\n  LastDirectory = " + (dir / "work").string() + "\n");
+    Write_File((dir / ".densmap_dir").string(), "/nonexistent\n");
+    densmap::Remember_Map_Directory();
+    EXPECT_EQ(fs::current_path(), dir / "work");
+    fs::current_path(dir);
+    fs::remove(dir / ".mlds" / "tmld.set");
+    Write_File((dir / ".densmap_dir").string(), (dir / "work").string() + "\n");
+    densmap::Remember_Map_Directory();
+    EXPECT_EQ(fs::current_path(), dir / "work");
+}
+
+}  // namespace
+
+namespace {
+
+using namespace densmap_test;
+
+TEST_F(Densmap_Test, OpenAnInputFileThenRunIt) {
+    fs::create_directories(dir / "jobs");
+    fs::copy_file(std::string(TEST_DATA_DIR) + "/nacl.fou", dir / "jobs" / "nacl.fou");
+    Write_File((dir / "jobs" / "salt.inp").string(),
+               " Title NaCl\n Cell 5.64 5.64 5.64 90 90 90\n Spgr F M -3 M\n Fourier fobs\n"
+               " Grid 16 16 16\n F000 0 1\n File fou nacl.fou\n File bin\n Form h k l fo ph\n"
+               " End\n");
+    choices.push_back((dir / "jobs" / "salt.inp").string());
+    winkit::Trigger_Menu_Command(densmap::Cmd_Open);
+    ASSERT_FALSE(densmap::Program.Error_Flag) << (boxes.empty() ? "" : boxes[0].text);
+    EXPECT_EQ(dialogs.at(0).title, "Load Input File");
+    EXPECT_EQ(fs::current_path(), dir / "jobs");
+    EXPECT_EQ(densmap::Program.Reflection_File, "nacl.fou");
+    EXPECT_EQ(winkit::Status_Text(2), "File: salt.inp");
+    EXPECT_TRUE(winkit::Menu_Enabled(densmap::Cmd_Fourier_Program));
+    EXPECT_FALSE(winkit::Menu_Enabled(densmap::Cmd_Plot));
+    winkit::Trigger_Menu_Command(densmap::Cmd_Fourier_Program);
+    ASSERT_FALSE(densmap::Program.Error_Flag) << (boxes.empty() ? "" : boxes[0].text);
+    EXPECT_TRUE(densmap::Map.rho.allocated());
+    EXPECT_TRUE(winkit::Menu_Enabled(densmap::Cmd_Output_Fourier));
+
+    // Exit with Yes to the settings question writes the settings file.
+    densmap::Program.Settings_Modified = true;
+    densmap::Plot.Background_Colour = 4660;
+    winkit::Trigger_Menu_Command(densmap::Cmd_Quit);
+    EXPECT_EQ(Read_Lines((dir / ".mlds" / "densmap.set").string()).at(1),
+              std::string(16, ' ') + "4660" + std::string(19, ' ') + "0");
+    EXPECT_EQ(Read_Lines((dir / ".densmap_dir").string()).at(0), (dir / "jobs").string());
+}
+
+TEST_F(Densmap_Test, HelpNeedsTheInstallationDirectory) {
+    densmap::Program.Install_Dir.clear();
+    densmap::Program.Browser_Command = (dir / "no-browser").string();
+    densmap::Show_Map_Help();  // nothing happens, nothing reported
+    EXPECT_TRUE(boxes.empty());
+    winkit::Trigger_Menu_Command(densmap::Cmd_About);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find("04.06"), std::string::npos);
+    EXPECT_NE(boxes[0].text.find("March - 2007"), std::string::npos);
+}
+
+}  // namespace
