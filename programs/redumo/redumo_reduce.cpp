@@ -1,7 +1,9 @@
 // The reduction: scaling, absences, groups of equivalent observations (of one satellite arm in
 // propagation-vector mode), weighted averages, dubious groups and the agreement statistics.
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <unordered_map>
 
 #include "crystal/kvector.h"
 #include "crystal/reflection_equivalence.h"
@@ -104,6 +106,64 @@ void Average_Group(Merged_Reflection& m, double weight_sum) {
     m.Dubious = dubious;
 }
 
+// Ordinary mode compares the rounded indices of the group's first member with each candidate
+// within 0.0002 per component. A candidate farther than that from integers never matches, and
+// for the others the test is equality of orbits under the operators that the library's test
+// uses (the reduced ones, their products with the inversion in a centric group, and -h with
+// Friedel's law). So each observation gets the largest member of the orbit of its rounded
+// indices as a key, and a group's candidates are the later observations of the same key.
+using Orbit_Key = std::array<int, 3>;
+
+struct Orbit_Key_Hash {
+    std::size_t operator()(const Orbit_Key& k) const {
+        std::size_t h = 1469598103934665603ull;
+        for (int x : k)
+            h = (h ^ static_cast<std::size_t>(static_cast<unsigned>(x))) * 1099511628211ull;
+        return h;
+    }
+};
+
+Orbit_Key Orbit_Key_Of(const IVec3& h) {
+    const quarnel::SpaceGroup_Record& g = State.Spg;
+    const int reduced = std::clamp(g.Num_Reduced_Ops, 0, g.Operators.size());
+    const int n = std::min((g.Centring == 1 ? 1 : 2) * reduced, g.Operators.size());
+    Orbit_Key best = {h(1), h(2), h(3)};
+    for (int i = 1; i <= n; ++i) {
+        const quarnel::IMat3& r = g.Operators(i).Rotation;
+        Orbit_Key k;
+        for (int j = 1; j <= 3; ++j)
+            k[static_cast<std::size_t>(j - 1)] = h(1) * r(1, j) + h(2) * r(2, j) + h(3) * r(3, j);
+        best = std::max(best, k);
+        if (State.Settings.Friedel) best = std::max(best, Orbit_Key{-k[0], -k[1], -k[2]});
+    }
+    return best;
+}
+
+bool Near_Integral(const Vec3& h) {
+    for (int i = 1; i <= 3; ++i)
+        if (std::abs(h(i) - std::round(h(i))) > quarnel::Reflection_Index_Tolerance) return false;
+    return true;
+}
+
+// The observations of each orbit, in ascending order.
+struct Orbit_Index {
+    std::vector<Orbit_Key> Key;  // observation i is entry i - 1
+    std::vector<bool> Comparable;
+    std::unordered_map<Orbit_Key, std::vector<int>, Orbit_Key_Hash> Members;
+};
+
+void Build_Orbit_Index(Orbit_Index& index) {
+    const Observation_Table& t = State.Obs;
+    index.Key.resize(static_cast<std::size_t>(t.N));
+    index.Comparable.resize(static_cast<std::size_t>(t.N));
+    for (int i = 1; i <= t.N; ++i) {
+        const std::size_t ii = static_cast<std::size_t>(i - 1);
+        index.Key[ii] = Orbit_Key_Of(Rounded_Int(t(i).H));
+        index.Comparable[ii] = Near_Integral(t(i).H);
+        index.Members[index.Key[ii]].push_back(i);
+    }
+}
+
 }  // namespace
 
 void Apply_Scale() {
@@ -121,6 +181,8 @@ void Reduce_Observations() {
     const bool kmode = s.K_Given;
     const int n = t.N;
     const int every = std::max(100, n / 60);
+    Orbit_Index orbits;
+    if (!kmode) Build_Orbit_Index(orbits);
     for (int e = 1; e <= n; ++e) {
         if (e % every == 0) Console("=> Reflection:" + rt::Format_Text("(i10)", e));
         Observation& oe = t(e);
@@ -146,23 +208,8 @@ void Reduce_Observations() {
         oe.Owner = e;
         double w_sum = 1.0 / (double(oe.Sigma) * oe.Sigma);
         Write_Member_Line(e, oe, arm);
-        for (int f = e + 1; f <= n; ++f) {
+        auto join = [&](int f, int b) {
             Observation& of = t(f);
-            if (std::abs(oe.Angle[0] - of.Angle[0]) > 0.2f) break;
-            if (s.Format_Code == 7 && std::abs(oe.Lambda - of.Lambda) > 0.1f) continue;
-            bool joins = false;
-            int b = 0;
-            if (!kmode) {
-                joins = quarnel::Are_Equivalent_Reflections_Real(h, of.H, State.Spg, s.Friedel);
-            } else {
-                b = Arm_Of(of.H);
-                if (b == arm)
-                    joins = arm > 0
-                                ? quarnel::Is_K_Equivalent_In_Group(oe.H, of.H, State.Gk, s.Friedel)
-                                : quarnel::Are_Equivalent_Reflections_Real(oe.H, of.H, State.Spg,
-                                                                           s.Friedel);
-            }
-            if (!joins) continue;
             if (m.NEqv >= Max_Group_Members)
                 Stop(" => More than 256 equivalent observations of reflection" +
                      rt::Format_Text("(i8)", e) + ": the group is too large");
@@ -171,6 +218,30 @@ void Reduce_Observations() {
             w_sum += 1.0 / (double(of.Sigma) * of.Sigma);
             m.Last = f;
             Write_Member_Line(f, of, b);
+        };
+        if (!kmode) {
+            const std::vector<int>& same =
+                orbits.Members[orbits.Key[static_cast<std::size_t>(e - 1)]];
+            for (auto it = std::upper_bound(same.begin(), same.end(), e); it != same.end(); ++it) {
+                const Observation& of = t(*it);
+                if (std::abs(oe.Angle[0] - of.Angle[0]) > 0.2f) break;
+                if (!orbits.Comparable[static_cast<std::size_t>(*it - 1)]) continue;
+                if (s.Format_Code == 7 && std::abs(oe.Lambda - of.Lambda) > 0.1f) continue;
+                join(*it, 0);
+            }
+        } else {
+            for (int f = e + 1; f <= n; ++f) {
+                const Observation& of = t(f);
+                if (std::abs(oe.Angle[0] - of.Angle[0]) > 0.2f) break;
+                if (s.Format_Code == 7 && std::abs(oe.Lambda - of.Lambda) > 0.1f) continue;
+                const int b = Arm_Of(of.H);
+                if (b != arm) continue;
+                const bool joins =
+                    arm > 0 ? quarnel::Is_K_Equivalent_In_Group(oe.H, of.H, State.Gk, s.Friedel)
+                            : quarnel::Are_Equivalent_Reflections_Real(oe.H, of.H, State.Spg,
+                                                                       s.Friedel);
+                if (joins) join(f, b);
+            }
         }
         Average_Group(m, w_sum);
         State.Stats.Sigma_Sum += m.Sigma;
