@@ -275,3 +275,29 @@ TEST(Modusel_Insert, EqualRTakesTheFirstPlaceOnlyInTheGrid) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Modusel_Capacity, MoreThan25000ParentsAreRefusedWithAHarmonic) {
+    // d* up to 0.8 in a cell of 20 angstrom: indices up to 16, 33^3 = 35937 parents.
+    const std::string sat =
+        "CELL 20 20 20 90 90 90\nCWTOL 1.0 0.1\nK_COMMENSURATE\nD*_LIST 2\n"
+        "0.5\n0.8\n";
+    {
+        console_test::Scratch_Directory dir;
+        Write_File("h.sat", "HARMONIC 2\n" + sat);
+        const Run_Result r = Run_Modusel({"h"});
+        EXPECT_TRUE(Has(r.console, " => Too many parent reflections: more than 25000 points"))
+            << r.console;
+        EXPECT_FALSE(Has(Read_File("h.kup"), "Testing 90"));
+    }
+    {
+        console_test::Scratch_Directory dir;
+        Write_File("p.sat", sat);
+        const Run_Result r = Run_Modusel({"p"});
+        EXPECT_TRUE(
+            Has(Read_File("p.kup"), " => Total number of generated parent reflections:    35937"));
+    }
+}
+
+}  // namespace

@@ -285,3 +285,35 @@ TEST(Redumo_Dialogue, AnswersDriveTheRunAndTheEndWaitsForEnter) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace redumo_test;
+using console_test::Write_File;
+
+TEST(Redumo_Capacity, GroupOfMoreThan256MembersAndMoreThan400000ObservationsStop) {
+    {
+        console_test::Scratch_Directory dir;
+        std::string lines;
+        for (int i = 0; i < 257; ++i) lines += "   1   0   0  100.00   10.00\n";
+        Write_File("g.hkl", lines);
+        Write_File("g.red", Control("g.hkl", "g", Ortho + "SPGR P 1\nHKL_T 0\n"));
+        const Run_Result r = Run_Redumo({"g"}, "");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(Has(r.console, " => More than 256 equivalent observations of reflection"))
+            << r.console.substr(r.console.size() > 400 ? r.console.size() - 400 : 0);
+    }
+    {
+        console_test::Scratch_Directory dir;
+        std::string lines;
+        lines.reserve(400001 * 29);
+        for (int i = 0; i < 400001; ++i) lines += "   1   2   3  100.00   10.00\n";
+        Write_File("c.hkl", lines);
+        Write_File("c.red", Control("c.hkl", "c", Ortho + "SPGR P 1\nHKL_T 0\n"));
+        const Run_Result r = Run_Redumo({"c"}, "");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(Has(r.console, " => Too many reflections in file c.hkl: the limit is 400000"));
+    }
+}
+
+}  // namespace
