@@ -37,6 +37,14 @@ std::string Upper(std::string s) {
     return s;
 }
 
+// Positive edges and angles that span a volume.
+bool Possible_Cell(const std::array<float, 6>& c) {
+    if (!(c[0] > 0.0f && c[1] > 0.0f && c[2] > 0.0f)) return false;
+    const double ca = std::cos(c[3] * 0.017453292), cb = std::cos(c[4] * 0.017453292),
+                 cg = std::cos(c[5] * 0.017453292);
+    return 1.0 - ca * ca - cb * cb - cg * cg + 2.0 * ca * cb * cg > 1.0e-6;
+}
+
 bool Fail(std::string_view message) {
     Console(message);
     return false;
@@ -129,6 +137,8 @@ bool Interpret(const std::vector<std::string>& lines) {
             if (rt::Read_List(rest, c) != rt::IO_OK)
                 return Fail(" => Error reading the cell parameters");
             std::copy(c.begin(), c.end(), in.Cell.begin());
+            if (!Possible_Cell(in.Cell))
+                return Fail(" => The cell parameters span no volume: " + Trim(rest));
             in.Cell_Given = true;
         } else if (kw == "CWTOL" || kw == "TOFTOL") {
             const bool cw = kw == "CWTOL";

@@ -87,9 +87,14 @@ bool Generate_Parents(int& hmax, int& kmax, int& lmax) {
     const float sbs = std::sqrt(std::abs(1.0f - std::pow((ca * cg - cb) / (sa * sg), 2.0f)));
     const float sgs = std::sqrt(std::abs(1.0f - std::pow((ca * cb - cg) / (sa * sb), 2.0f)));
     const float a = c[1] * c[2] * sg / v, b = c[0] * c[2] * sb / v, cc = c[0] * c[1] * sa / v;
-    hmax = std::max(static_cast<int>(r * sgs / a), static_cast<int>(r * sbs / a));
-    kmax = std::max(static_cast<int>(r * sas / b), static_cast<int>(r * sgs / b));
-    lmax = std::max(static_cast<int>(r * sas / cc), static_cast<int>(r * sbs / cc));
+    const float limits[3] = {std::max(r * sgs / a, r * sbs / a), std::max(r * sas / b, r * sgs / b),
+                             std::max(r * sas / cc, r * sbs / cc)};
+    // Beyond this the box holds more parents than any limit (and the indices no integer).
+    for (float x : limits)
+        if (!(std::abs(x) < 1.0e5f)) return false;
+    hmax = static_cast<int>(limits[0]);
+    kmax = static_cast<int>(limits[1]);
+    lmax = static_cast<int>(limits[2]);
     const int limit = Input.Harmonic != 0 ? Max_Parents_Harmonic : Max_Parents;
     Search.Parents.clear();
     for (int h = -hmax; h <= hmax; ++h)

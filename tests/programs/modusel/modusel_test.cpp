@@ -223,6 +223,8 @@ TEST(Modusel_Reading, BadInputEndsWithItsMessageAndAnEmptyResultFile) {
         {nullptr, " => Warning! ... File: e.sat, not found! "},
         {"", " => The file e.sat contains nothing"},
         {"CELL 5 5 x\nD*_LIST 1\n0.1\n", " => Error reading the cell parameters"},
+        {"CELL 5 5 5 90 90 180\nD*_LIST 1\n0.1\n",
+         " => The cell parameters span no volume: 5 5 5 90 90 180"},
         {"CELL 5 5 5 90 90 90\nHARMONIC two\nD*_LIST 1\n0.1\n",
          " => Error reading the HARMONIC value"},
         {"CELL 5 5 5 90 90 90\nD*_LIST many\n",
@@ -298,6 +300,33 @@ TEST(Modusel_Capacity, MoreThan25000ParentsAreRefusedWithAHarmonic) {
         EXPECT_TRUE(
             Has(Read_File("p.kup"), " => Total number of generated parent reflections:    35937"));
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Modusel_Search, HarmonicOrderAddsThePositionsOfItsMultiple) {
+    console_test::Scratch_Directory dir;
+    const std::string text = Read_File(std::string(TEST_DATA_DIR) + "/kx.sat");
+    Write_File("n.sat", text);
+    ASSERT_EQ(Run_Modusel({"n"}).status, 0);
+    const auto without = Best_List(File_Lines("n.kup"));
+    ASSERT_FALSE(without.empty());
+    Write_File("h.sat", "HARMONIC 2\n" + text);
+    const Run_Result r = Run_Modusel({"h"});
+    ASSERT_EQ(r.status, 0) << r.console;
+    EXPECT_EQ(modusel::Search.Positions.size(), 2 * modusel::Search.Parents.size());
+    const auto best = Best_List(File_Lines("h.kup"));
+    ASSERT_FALSE(best.empty());
+    // The positions of 2k only add candidates: the best R is at most the one without them.
+    EXPECT_LE(best[0][3], without[0][3] + 1e-6);
+    const std::string f = Read_File("h.kup");
+    const double kx = best[0][0], ky = best[0][1], kz = best[0][2];
+    char line[120];
+    std::snprintf(line, sizeof line, "     and its harmonic of order  2, kn = (%8.4f%8.4f%8.4f) ",
+                  2 * kx, 2 * ky, 2 * kz);
+    EXPECT_TRUE(Has(f, line)) << line;
 }
 
 }  // namespace
