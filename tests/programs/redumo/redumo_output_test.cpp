@@ -317,3 +317,42 @@ TEST(Redumo_Capacity, GroupOfMoreThan256MembersAndMoreThan400000ObservationsStop
 }
 
 }  // namespace
+
+namespace {
+
+using namespace redumo_test;
+using console_test::File_Lines;
+using console_test::Write_File;
+
+TEST(Redumo_Listing, TransformationAlsoTurnsThePropagationVector) {
+    console_test::Scratch_Directory dir;
+    // T swaps h and k; fundamental indices are transformed while reading, satellites are not,
+    // and k becomes T k before its group is built.
+    Write_File("x.hkl", "1 0 0 100 10\n0 1.5 0 20 2\n0 0 1 30 3\n");
+    Write_File("x.red", Control("x.hkl", "x",
+                                Ortho + "SPGR P 2 2 2\nKVEC 0.5 0 0\nTRANSF 0 1 0 1 0 0 0 0 1\n"));
+    const Run_Result r = Run_Redumo({"x"});
+    ASSERT_EQ(r.status, 0) << r.console;
+    const auto out = File_Lines("x.out");
+    auto has_line = [&](const std::string& l) {
+        return std::find(out.begin(), out.end(), l) != out.end();
+    };
+    EXPECT_TRUE(has_line(" => Input propagation vector:   0.5000  0.0000  0.0000"));
+    EXPECT_TRUE(has_line("         (Hnew)     (   0.00   1.00   0.00 )   (Hold)"));
+    EXPECT_TRUE(has_line(" => Transformed propagation vector:   0.0000  0.5000  0.0000"));
+    EXPECT_TRUE(
+        has_line("    DETAILED TREATMENT OF REFLECTIONS USING TRANSFORMED INDICES AS GIVEN "
+                 "ABOVE"));
+    const auto lines = File_Lines("x.int");
+    ASSERT_GE(lines.size(), 5u);
+    EXPECT_EQ(lines[4], "   1    0.0000    0.5000    0.0000");
+    bool transformed = false, satellite = false;
+    for (const redumo::Observation& o : redumo::State.Obs.Rows) {
+        if (o.H(1) == 0.0f && o.H(2) == 1.0f && o.H(3) == 0.0f) transformed = true;
+        if (o.H(1) == 0.0f && o.H(2) == 1.5f && o.H(3) == 0.0f) satellite = true;
+    }
+    EXPECT_TRUE(transformed);
+    EXPECT_TRUE(satellite);
+}
+
+}  // namespace
