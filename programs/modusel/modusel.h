@@ -1,0 +1,98 @@
+// modusel: the search for the propagation vector of a modulated or magnetic structure from the
+// observed positions of its satellites. The input file (.sat) gives the cell, the lattice
+// centring and the satellite positions; the search rates the 90 special vectors and then a grid
+// of trial vectors by how closely the positions |H - k| of the parent points H match the
+// observations, and writes the best in the result file (.kup).
+//
+// The run is a library (modusel_front) that the tests drive in-process; main.cpp passes it the
+// command line. The result file is unit 2.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace modusel {
+
+constexpr int Result_Unit = 2;
+constexpr int Max_Satellites = 80;
+constexpr int Max_Solutions = 6000;
+constexpr int Max_Parents = 50000;
+constexpr int Max_Parents_Harmonic = 25000;
+constexpr int Max_Candidates = 24;
+constexpr float Initial_R = 30.0f;
+
+struct Satellite_Search_Input {
+    std::string Title = " ";  // 132
+    int Lattice_Type = 1;
+    int Harmonic = 0;
+    int NSOL = 10;
+    bool CW = true;
+    bool TOF = false;
+    float Lambda = 1.0f;
+    float Dtt1 = 0.0f;
+    float Tolerance = 0.3f;
+    std::array<float, 6> Cell{};
+    bool Cell_Given = false;
+    bool List_Given = false;
+    bool Long_Output = false;
+    bool Short_Output = true;
+    bool Commensurate = false;
+    std::array<float, 6> K_Range = {0, 1, 0, 1, 0, 1};
+    std::array<int, 3> K_Div = {200, 200, 200};
+    int N = 0;
+    std::vector<float> Value, S, X, Error;  // observation i is entry i - 1
+    float Rexp = 0.0f;
+    float Threshold = 0.0f;  // 2 Rexp
+};
+
+struct Solution_Entry {
+    std::array<float, 3> K{};
+    float R = Initial_R;
+};
+
+struct Best_Solution_Record {
+    std::vector<int> Counts;                                  // per observation
+    std::vector<std::array<int, Max_Candidates>> Candidates;  // 1-based positions
+    std::vector<float> Positions;
+};
+
+struct Search_State {
+    std::vector<std::array<int, 3>> Parents;  // Parent_Reflection_List
+    std::vector<float> Positions;
+    std::vector<int> Counts;
+    std::vector<std::array<int, Max_Candidates>> Candidates;
+    std::vector<Solution_Entry> Solution_List;
+    float Best_R = Initial_R;
+    Best_Solution_Record Best;
+    int Special_Row = 0;
+    float Special_R = 0.0f;
+    int Rated = 0, Accepted = 0, Visited = 0, Short_Counter = 0;
+    std::array<float, 6> G{};  // g11 g22 g33 g12 g13 g23
+};
+
+inline Satellite_Search_Input Input;
+inline Search_State Search;
+inline std::string Input_File_Name, Result_File_Name;
+
+// modusel [code or file]: the whole run; the exit status is 0, or 1 after an input error.
+int Main_Propagation_Vector_Search(const std::vector<std::string>& args);
+
+// Reads the input file and writes the head of the result file; false on an error, whose
+// message is on the console.
+bool Read_Satellite_File();
+void Search_K_Vector();
+bool Match_Satellites(int m);
+float Calc_Satellite_R();
+void Insert_Solution(const std::array<float, 3>& k, float r, bool grid);
+
+// The 90 special vectors.
+extern const std::array<std::array<float, 3>, 90> Special_K_Table;
+
+// Both the console and the result file.
+void Both(std::string_view line);
+void File(std::string_view line);
+void Console(std::string_view line);
+
+}  // namespace modusel

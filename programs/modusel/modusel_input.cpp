@@ -1,0 +1,355 @@
+// The start of modusel, the satellite input file and the head of the result file.
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+
+#include "modusel.h"
+#include "numerics/runtime_format.h"
+#include "numerics/runtime_units.h"
+
+namespace modusel {
+
+namespace rt = quarnel::runtime;
+
+void Console(std::string_view line) {
+    rt::Write_Line(rt::Console_Output_Unit, line);
+}
+
+void File(std::string_view line) {
+    rt::Write_Line(Result_Unit, line);
+}
+
+void Both(std::string_view line) {
+    File(line);
+    Console(line);
+}
+
+namespace {
+
+std::string Trim(std::string_view t) {
+    const std::size_t last = t.find_last_not_of(' ');
+    return last == std::string_view::npos ? std::string() : std::string(t.substr(0, last + 1));
+}
+
+std::string Upper(std::string s) {
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return s;
+}
+
+// Positive edges and angles that span a volume.
+bool Possible_Cell(const std::array<float, 6>& c) {
+    if (!(c[0] > 0.0f && c[1] > 0.0f && c[2] > 0.0f)) return false;
+    const double ca = std::cos(c[3] * 0.017453292), cb = std::cos(c[4] * 0.017453292),
+                 cg = std::cos(c[5] * 0.017453292);
+    return 1.0 - ca * ca - cb * cb - cg * cg + 2.0 * ca * cb * cg > 1.0e-6;
+}
+
+bool Fail(std::string_view message) {
+    Console(message);
+    return false;
+}
+
+// Converts a read value of a list in the current mode.
+void Convert(const std::string& list, float v, float& s, float& x, float& err) {
+    const Satellite_Search_Input& in = Input;
+    const float lam = in.Lambda, t = in.Tolerance, dtt1 = in.Dtt1;
+    auto from_dstar = [&](float st) {
+        s = st;
+        if (in.TOF) {
+            x = dtt1 / s;
+            err = t * s * s / dtt1;
+        } else {
+            x = 2.0f * std::asin(lam * s / 2.0f) / 0.017453292f;
+            err = t * 0.008726646f * std::sqrt(4.0f - (lam * s) * (lam * s)) / lam;
+        }
+    };
+    if (list == "2THETA_LIST") {
+        s = 2.0f * std::sin(v * 0.008726646f) / lam;
+        x = v;
+        err = t * 0.017453292f * std::cos(v * 0.008726646f) / lam;
+    } else if (list == "D*_LIST") {
+        from_dstar(v);
+    } else if (list == "Q_LIST") {
+        from_dstar(v / 6.2831855f);
+    } else if (list == "D_LIST") {
+        from_dstar(1.0f / v);
+    } else {
+        s = dtt1 / v;
+        x = v;
+        err = t * dtt1 / (v * v);
+    }
+}
+
+bool Read_List_Block(const std::vector<std::string>& lines, std::size_t at, const std::string& kw,
+                     const std::string& rest) {
+    Satellite_Search_Input& in = Input;
+    int n = 0;
+    if (rt::Read_List(rest, n) != rt::IO_OK)
+        return Fail(" => Error reading the number of observation in " + kw);
+    if (n < 1 || n > Max_Satellites)
+        return Fail(" => The number of observations in " + kw + " must be between 1 and 80");
+    in.List_Given = true;
+    std::vector<float> v(static_cast<std::size_t>(n));
+    for (int i = 1; i <= n; ++i) {
+        if (at + static_cast<std::size_t>(i) >= lines.size())
+            return Fail(" => The list " + kw + " ends before its " + std::to_string(n) + " values");
+        float x = 0.0f;
+        if (rt::Read_List(lines[at + static_cast<std::size_t>(i)], x) != rt::IO_OK)
+            return Fail(" => Error reading value " + std::to_string(i) + " of " + kw);
+        v[static_cast<std::size_t>(i - 1)] = x;
+    }
+    const bool increasing_s = kw == "2THETA_LIST" || kw == "D*_LIST" || kw == "Q_LIST";
+    if ((increasing_s && v.front() > v.back()) || (!increasing_s && v.back() > v.front()))
+        std::reverse(v.begin(), v.end());
+    in.N = n;
+    in.Value = v;
+    in.S.assign(v.size(), 0.0f);
+    in.X.assign(v.size(), 0.0f);
+    in.Error.assign(v.size(), 0.0f);
+    for (std::size_t i = 0; i < v.size(); ++i) Convert(kw, v[i], in.S[i], in.X[i], in.Error[i]);
+    return true;
+}
+
+bool Interpret(const std::vector<std::string>& lines) {
+    Satellite_Search_Input& in = Input;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        std::string line = Upper(lines[i]);
+        const std::size_t first = line.find_first_not_of(' ');
+        if (first == std::string::npos) continue;
+        line = line.substr(first);
+        const std::size_t blank = line.find(' ');
+        const std::string word = line.substr(0, blank);
+        const std::string kw = word.substr(0, std::min<std::size_t>(word.size(), 15));
+        const std::string rest =
+            blank == std::string::npos ? std::string() : line.substr(blank + 1);
+        if (kw == "TITLE") {
+            in.Title = Trim(rest);
+        } else if (kw == "SPGR") {
+            const std::size_t c = rest.find_first_not_of(' ');
+            const std::string letters = "PRFICAB";
+            if (c != std::string::npos) {
+                const std::size_t t = letters.find(rest[c]);
+                if (t != std::string::npos) in.Lattice_Type = static_cast<int>(t) + 1;
+            }
+        } else if (kw == "CELL") {
+            std::vector<float> c(6);
+            if (rt::Read_List(rest, c) != rt::IO_OK)
+                return Fail(" => Error reading the cell parameters");
+            std::copy(c.begin(), c.end(), in.Cell.begin());
+            if (!Possible_Cell(in.Cell))
+                return Fail(" => The cell parameters span no volume: " + Trim(rest));
+            in.Cell_Given = true;
+        } else if (kw == "CWTOL" || kw == "TOFTOL") {
+            const bool cw = kw == "CWTOL";
+            float a = 0.0f, t = 0.0f;
+            if (rt::Read_List(rest, a, t) != rt::IO_OK) {
+                if (rt::Read_List(rest, a) != rt::IO_OK)
+                    return Fail(" => Error reading the values of " + kw);
+                t = cw ? 0.3f : 20.0f;
+            }
+            (cw ? in.Lambda : in.Dtt1) = a;
+            in.Tolerance = t;
+            in.CW = cw;
+            in.TOF = !cw;
+        } else if (kw == "NSOL") {
+            int n = 10;
+            if (rt::Read_List(rest, n) != rt::IO_OK) n = 10;
+            if (n < 1 || n > Max_Solutions)
+                return Fail(" => The number of solutions NSOL must be between 1 and 6000");
+            in.NSOL = n;
+        } else if (kw == "HARMONIC") {
+            if (rt::Read_List(rest, in.Harmonic) != rt::IO_OK)
+                return Fail(" => Error reading the HARMONIC value");
+        } else if (kw == "K_COMMENSURATE") {
+            in.Commensurate = true;
+        } else if (kw == "K_RANGE") {
+            std::vector<float> r(6);
+            if (rt::Read_List(rest, r) != rt::IO_OK)
+                return Fail(" => Error reading the k-vectors range values");
+            std::copy(r.begin(), r.end(), in.K_Range.begin());
+        } else if (kw == "K_DIV") {
+            std::vector<int> d(3);
+            if (rt::Read_List(rest, d) != rt::IO_OK)
+                return Fail(" => Error reading number of divisions of k-vector ranges");
+            if (*std::min_element(d.begin(), d.end()) < 1)
+                return Fail(" => The numbers of divisions of K_DIV must be at least 1");
+            std::copy(d.begin(), d.end(), in.K_Div.begin());
+        } else if (kw == "LONG-OUTPUT") {
+            in.Long_Output = true;
+            in.Short_Output = false;
+        } else if (kw == "SHORT-OUTPUT") {
+            in.Long_Output = false;
+            in.Short_Output = true;
+        } else if (kw == "NO-OUTPUT") {
+            in.Long_Output = in.Short_Output = false;
+        } else if (kw == "2THETA_LIST" || kw == "D*_LIST" || kw == "Q_LIST" || kw == "D_LIST" ||
+                   kw == "TOF_LIST") {
+            if (!Read_List_Block(lines, i, kw, rest)) return false;
+        }
+    }
+    return true;
+}
+
+void Write_Head() {
+    const Satellite_Search_Input& in = Input;
+    File("");
+    File("");
+    File("   *********************************************");
+    File("   *            PROGRAM MODUSEL               *");
+    File("   *********************************************");
+    File("   Marlinde Suite: propagation-vector search from satellite positions");
+    File("");
+    File(" => Title: " + in.Title);
+    File(" => NO. of observations:" + rt::Format_Text("(i5)", in.N));
+    if (in.CW)
+        File(" => Angular tolerance (degrees 2theta):" + rt::Format_Text("(f8.4)", in.Tolerance));
+    if (in.TOF)
+        File(" => TOF tolerance (micro-seconds):" + rt::Format_Text("(f12.4)", in.Tolerance));
+    const auto& c = in.Cell;
+    File(" => Cell parameters");
+    File(rt::Format_Text("('              a=',f10.4,'    b=',f10.4,'      c=',f10.4)", c[0], c[1],
+                         c[2]));
+    File(rt::Format_Text("('          alpha=',f10.4,' beta=',f10.4,'  gamma=',f10.4)", c[3], c[4],
+                         c[5]));
+    if (in.CW) File("     Wavelength=" + rt::Format_Text("(f8.5)", in.Lambda));
+    if (in.TOF) File("     TOF = dtt1 * d,  dtt1=" + rt::Format_Text("(f12.3)", in.Dtt1));
+    File("");
+    File(" => Number of solutions to be retained: " + rt::Format_Text("(i2)", in.NSOL));
+    File(" => Input superstructure reflections:");
+    File("");
+    if (in.CW) {
+        File("     2*Theta      Dstar      Error(Dstar)");
+        for (int i = 0; i < in.N; ++i)
+            File(rt::Format_Text("(5x,f7.3,4x,f7.4,4x,f7.4,i5)", in.X[static_cast<std::size_t>(i)],
+                                 in.S[static_cast<std::size_t>(i)],
+                                 in.Error[static_cast<std::size_t>(i)], i + 1));
+    } else {
+        File("             TOF       Dstar      Error(Dstar)");
+        for (int i = 0; i < in.N; ++i)
+            File(rt::Format_Text("(5x,f12.3,4x,f7.4,4x,f7.4,i5)", in.X[static_cast<std::size_t>(i)],
+                                 in.S[static_cast<std::size_t>(i)],
+                                 in.Error[static_cast<std::size_t>(i)], i + 1));
+    }
+    File("");
+    File(" => The R_factor used below is defined as:");
+    File("    R_factor= Sum[abs{Sobs-Scal(closest)}/Sobs]");
+    File("    S=2sin(Theta)/Lambda=1/d");
+    File("    (where the sum is extended to" + rt::Format_Text("(i3)", in.N) + " terms)");
+    Both(" => The expected maximum R-factor for a solution is: " +
+         rt::Format_Text("(f10.4)", in.Rexp));
+    File("");
+    File(" => Lattice = " + rt::Format_Text("(i2)", in.Lattice_Type) +
+         " => Harmonic index = " + rt::Format_Text("(i2)", in.Harmonic));
+    static const char* lattices[7] = {
+        " => Primitive lattice",  " => Rhombohedral lattice on hexagonal indices",
+        " => F-Centered lattice", " => I-Centered lattice",
+        " => C-Centered lattice", " => A-Centered lattice",
+        " => B-Centered lattice"};
+    File(lattices[in.Lattice_Type - 1]);
+    if (!in.Commensurate) {
+        const auto& r = in.K_Range;
+        File("");
+        File(" => Propagation vector to be searched between:");
+        File("     (Kxmin, Kxmax) =  (" + rt::Format_Text("(2f8.4)", r[0], r[1]) + ")");
+        File("     (Kymin, Kymax) =  (" + rt::Format_Text("(2f8.4)", r[2], r[3]) + ")");
+        File("     (Kzmin, Kzmax) =  (" + rt::Format_Text("(2f8.4)", r[4], r[5]) + ")");
+        File("");
+    }
+    Both("");
+    Both(" => Writing partial results ...");
+    Both("");
+}
+
+}  // namespace
+
+bool Read_Satellite_File() {
+    Input = Satellite_Search_Input{};
+    const std::string& name = Input_File_Name;
+    if (!rt::File_Exists(name) || rt::Directory_Exists(name))
+        return Fail(" => Warning! ... File: " + Trim(name) + ", not found! ");
+    const int unit = rt::First_Free_Unit();
+    rt::Open_Options o;
+    o.status = rt::File_Status::Old;
+    o.action = rt::File_Action::Read;
+    if (unit < 0 || rt::Open_Unit(unit, name, o) != rt::IO_OK)
+        return Fail(" => Warning! ... File: " + Trim(name) + ", not found! ");
+    std::vector<std::string> lines;
+    std::string line;
+    while (rt::Read_Line(unit, line) == rt::IO_OK)
+        lines.push_back(line.substr(0, std::min<std::size_t>(line.size(), 132)));
+    rt::Close_Unit(unit);
+    if (lines.empty()) return Fail(" => The file " + Trim(name) + " contains nothing");
+    if (!Interpret(lines)) return false;
+    if (!Input.Cell_Given) return Fail(" => No unit cell parameters have been provided!");
+    if (!Input.List_Given)
+        return Fail(" => No list of satellite peak positions has been provided!");
+    double r = 0.0;
+    for (int i = 0; i < Input.N; ++i)
+        r += Input.Error[static_cast<std::size_t>(i)] / Input.S[static_cast<std::size_t>(i)];
+    Input.Rexp = static_cast<float>(100.0 * r);
+    Input.Threshold = 2.0f * Input.Rexp;
+    Write_Head();
+    return true;
+}
+
+int Main_Propagation_Vector_Search(const std::vector<std::string>& args) {
+    Console("");
+    Console("");
+    Console("   *******************************************");
+    Console("   *            PROGRAM MODUSEL             *");
+    Console("   *******************************************");
+    Console("   Marlinde Suite: propagation-vector search from satellite positions");
+    Console("");
+    std::string arg = args.empty() ? std::string() : Trim(args.front());
+    if (!arg.empty()) {
+        const std::size_t dot = arg.rfind('.');
+        if (dot != std::string::npos) {
+            Input_File_Name = arg;
+            Result_File_Name = arg.substr(0, dot) + ".kup";
+        } else {
+            Input_File_Name = arg + ".sat";
+            Result_File_Name = arg + ".kup";
+        }
+    } else {
+        std::string answer;
+        rt::Write_Text(rt::Console_Output_Unit, " => Name of the  input file: ");
+        if (rt::Read_Line(rt::Console_Input_Unit, answer) != rt::IO_OK) answer.clear();
+        Input_File_Name = answer.empty() ? "modusel.sat" : answer.substr(0, 1024);
+        rt::Write_Text(rt::Console_Output_Unit, " => Name of the output file: ");
+        if (rt::Read_Line(rt::Console_Input_Unit, answer) != rt::IO_OK) answer.clear();
+        Result_File_Name = answer.empty() ? "modusel.kup" : answer.substr(0, 1024);
+    }
+    const std::clock_t start = std::clock();
+    int status = 0;
+    rt::Open_Options o;
+    o.status = rt::File_Status::Replace;
+    o.action = rt::File_Action::Write;
+    if (rt::Open_Unit(Result_Unit, Result_File_Name, o) != rt::IO_OK) {
+        Console(" => The result file " + Result_File_Name + " cannot be opened");
+        status = 1;
+    } else if (!Read_Satellite_File()) {
+        Console(" => Some errors have been found ");
+        status = 1;
+    } else {
+        Search_K_Vector();
+        const double t = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+        const std::string block[6] = {
+            "",
+            "                  Total CPU-Time ",
+            "",
+            "             CPU-seconds: " + rt::Format_Text("(f14.2)", t),
+            "             CPU-minutes: " + rt::Format_Text("(f14.2)", t / 60),
+            "             CPU-hours  : " + rt::Format_Text("(f14.2)", t / 3600)};
+        for (const std::string& l : block) Console(l);
+        for (const std::string& l : block) File(l);
+    }
+    if (rt::Unit_Is_Open(Result_Unit)) rt::Close_Unit(Result_Unit);
+    Console("");
+    rt::Write_Text(rt::Console_Output_Unit, " => Press <enter> to finish ");
+    std::string line;
+    rt::Read_Line(rt::Console_Input_Unit, line);
+    return status;
+}
+
+}  // namespace modusel

@@ -1,0 +1,341 @@
+// The reflection file in its ten layouts, the treatment of the indices while reading and the
+// ordering of the observations by angle 1.
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+#include "crystal/reflection_records.h"
+#include "numerics/math_core.h"
+#include "numerics/runtime_format.h"
+#include "numerics/runtime_units.h"
+#include "redumo.h"
+
+namespace redumo {
+
+namespace rt = quarnel::runtime;
+
+namespace {
+
+bool Next_Line(std::string& line) {
+    if (rt::Read_Line(Reflection_Unit, line) != rt::IO_OK) return false;
+    State.Last_Line = line;
+    return true;
+}
+
+void Check_Cell_And_Wavelength(bool need_wave) {
+    const Reduction_Settings& s = State.Settings;
+    if (!s.Cell_Given) Stop(" => UNIT CELL not GIVEN! Modify your input file.");
+    if (need_wave && !s.Wavelength_Given) Stop(" => WAVELENGTH not GIVEN! Modify your input file.");
+}
+
+// Stores an observation; false when the table is full (the run then stops).
+void Store(const Observation& o) {
+    Observation_Table& t = State.Obs;
+    if (t.N >= Max_Observations)
+        Stop(" => Too many reflections in file " + State.Settings.Input_File_Name +
+             ": the limit is 400000");
+    t.Rows.push_back(o);
+    t.N = static_cast<int>(t.Rows.size());
+}
+
+// Index treatment of real indices; false when the observation is dropped.
+bool Treat_Real_Indices(Vec3& h, bool satellites_allowed) {
+    const Reduction_Settings& s = State.Settings;
+    if (quarnel::Is_Integral_Vector(h)) {
+        h = s.T_Given ? Mat_Vec(s.T, h) : Rounded(h);
+        return true;
+    }
+    if (s.K_Given && satellites_allowed) {
+        State.Settings.Satellites_Read = true;
+        return true;
+    }
+    if (!s.T_Given) {
+        Console(" => Removed reflection (non-integer): " +
+                rt::Format_Text("(3f8.3)", h(1), h(2), h(3)));
+        return false;
+    }
+    h = Mat_Vec(s.T, h);
+    return true;
+}
+
+void Treat_Integer_Indices(Vec3& h) {
+    if (State.Settings.T_Given) h = Mat_Vec(State.Settings.T, h);
+}
+
+void Limit_Intensity(Observation& o, bool small_limits) {
+    if (small_limits) {
+        if (o.Intensity < 0.0001f) o.Intensity = 0.0001f;
+        if (o.Sigma < 0.00001f) o.Sigma = std::sqrt(o.Intensity);
+    } else {
+        if (o.Intensity <= 0.0f) o.Intensity = 0.001f;
+        if (o.Sigma <= 0.0f) o.Sigma = 0.004f;
+    }
+}
+
+// The free-format list: five numbers that may run over lines.
+bool Read_Free_Observation(Observation& o) {
+    std::string text, line;
+    if (!Next_Line(line)) return false;
+    text = line;
+    for (;;) {
+        std::vector<float> v(5);
+        const int st = rt::Read_List(text, v);
+        if (st == rt::IO_OK) {
+            o.H = {{v[0], v[1], v[2]}};
+            o.Intensity = v[3];
+            o.Sigma = v[4];
+            return true;
+        }
+        if (st != rt::IO_End || !Next_Line(line)) return false;
+        text += ' ' + line;
+    }
+}
+
+// The layout of code 5, from the decimal points of the first line.
+std::string Code5_Layout(const std::string& first) {
+    const std::string def = "(i6,3f6.2,f8.0,f4.0,4f8.2)";
+    if (first.size() >= 10 && first[9] == '.') return def;
+    const std::size_t p0 = first.find('.');
+    if (p0 == std::string::npos) return def;
+    const std::size_t p1 = first.find('.', p0 + 1);
+    if (p1 == std::string::npos) return def;
+    const int p = static_cast<int>(p0) + 1;
+    const int w = static_cast<int>(p1 - p0);
+    const int d = w - (p - 6);
+    if (d < 0 || d > 9 || w > 99) return def;
+    const std::string layout =
+        "(i6,3f" + std::to_string(w) + "." + std::to_string(d) + ",2f10.2,4f8.2)";
+    std::string shown = layout;
+    shown.resize(50, ' ');
+    Console("=> Will use format " + shown);
+    return layout;
+}
+
+void Two_Theta(Observation& o) {
+    const Reduction_Settings& s = State.Settings;
+    const float st = quarnel::Calc_Sinthl_Real(o.H, s.Cell);
+    o.Angle[0] = 2.0f * quarnel::Arcsin_Deg(s.Wavelength * st);
+}
+
+void Read_Fixed(int code) {
+    const Reduction_Settings& s = State.Settings;
+    const bool recompute = code == 2 || code == 8 || (s.Cell_Given && s.Wavelength_Given);
+    std::string layout;
+    switch (code) {
+        case 2:
+            layout = "(i6,3f7.3,2f10.2,3f8.2)";
+            break;
+        case 4:
+            layout = "(i6,3i4,2f10.2,4f8.2)";
+            break;
+        case 6:
+            layout = "(i4,3f6.2,2f10.2,4f8.2)";
+            break;
+        case 8:
+            layout = "(i8,6f8.3,2f10.2)";
+            break;
+        case 9:
+            layout = "(i6,3f10.4,2f10.2,4f8.2)";
+            break;
+        default:
+            break;
+    }
+    std::string line;
+    if (code == 5) {
+        if (!Next_Line(line)) return;
+        layout = Code5_Layout(line);
+        rt::Rewind_Unit(Reflection_Unit);
+    }
+    while (Next_Line(line)) {
+        Observation o;
+        float a[4] = {0, 0, 0, 0};
+        int st = 0;
+        if (code == 4) {
+            int h = 0, k = 0, l = 0;
+            st = rt::Read_Formatted(line, layout, o.Numor, h, k, l, o.Intensity, o.Sigma, a[0],
+                                    a[1], a[2], a[3]);
+            if (st != rt::IO_OK || o.Numor == 0) break;
+            o.H = {{float(h), float(k), float(l)}};
+        } else if (code == 2) {
+            st = rt::Read_Formatted(line, layout, o.Numor, o.H(1), o.H(2), o.H(3), o.Intensity,
+                                    o.Sigma, a[1], a[2], a[3]);
+            if (st != rt::IO_OK) break;
+            std::string second;
+            Next_Line(second);
+        } else if (code == 8) {
+            // omega, gamma, nu are angles 2, 4 and 3.
+            st = rt::Read_Formatted(line, layout, o.Numor, o.H(1), o.H(2), o.H(3), a[1], a[3], a[2],
+                                    o.Intensity, o.Sigma);
+            if (st != rt::IO_OK) break;
+        } else {
+            st = rt::Read_Formatted(line, layout, o.Numor, o.H(1), o.H(2), o.H(3), o.Intensity,
+                                    o.Sigma, a[0], a[1], a[2], a[3]);
+            if (st != rt::IO_OK) break;
+        }
+        std::copy(a, a + 4, o.Angle);
+        if (code == 4)
+            Treat_Integer_Indices(o.H);
+        else if (!Treat_Real_Indices(o.H, code != 8))
+            continue;
+        if (recompute) Two_Theta(o);
+        Limit_Intensity(o, false);
+        Store(o);
+    }
+}
+
+void Read_Shelx_Or_Free(int code) {
+    const Reduction_Settings& s = State.Settings;
+    (void)s;
+    for (;;) {
+        Observation o;
+        if (code == 0) {
+            std::string line;
+            if (!Next_Line(line)) break;
+            int h = 0, k = 0, l = 0;
+            if (rt::Read_Formatted(line, "(3i4,2f8.2)", h, k, l, o.Intensity, o.Sigma) !=
+                    rt::IO_OK ||
+                (h == 0 && k == 0 && l == 0))
+                break;
+            o.H = {{float(h), float(k), float(l)}};
+            Treat_Integer_Indices(o.H);
+        } else {
+            if (!Read_Free_Observation(o)) break;
+            if (!Treat_Real_Indices(o.H, true)) continue;
+        }
+        Two_Theta(o);
+        Limit_Intensity(o, true);
+        Store(o);
+    }
+}
+
+void Read_Int_File() {
+    Reduction_Settings& s = State.Settings;
+    std::string line;
+    if (!Next_Line(line)) return;
+    if (!Next_Line(line)) return;
+    State.File_Format = Trim(line.substr(0, std::min<std::size_t>(line.size(), 132)));
+    if (!Next_Line(line)) return;
+    float wave = 0.0f;
+    if (rt::Read_List(line, wave) == rt::IO_OK) s.Wavelength = wave;
+    const bool recompute = s.Cell_Given && s.Wavelength_Given;
+    while (Next_Line(line)) {
+        Observation o;
+        int h = 0, k = 0, l = 0, code = 0;
+        if (rt::Read_Formatted(line, State.File_Format, h, k, l, o.Intensity, o.Sigma, code,
+                               o.Angle[0], o.Angle[1], o.Angle[2], o.Angle[3]) != rt::IO_OK)
+            break;
+        o.H = {{float(h), float(k), float(l)}};
+        Treat_Integer_Indices(o.H);
+        if (recompute) Two_Theta(o);
+        Limit_Intensity(o, false);
+        Store(o);
+    }
+}
+
+void Read_Sxd_File() {
+    const Reduction_Settings& s = State.Settings;
+    if (s.K_Given) State.Settings.Satellites_Read = true;
+    std::string line;
+    bool found = false;
+    while (Next_Line(line)) {
+        rt::Write_Line(Int_Unit, line);
+        if (!line.empty() && line[0] == '(') {
+            found = true;
+            break;
+        }
+    }
+    if (!found) return;
+    State.File_Format = Trim(line.substr(0, std::min<std::size_t>(line.size(), 50)));
+    if (!Next_Line(line)) return;
+    rt::Write_Line(Int_Unit, line);
+    if (s.K_Given) {
+        if (!Next_Line(line)) return;
+        rt::Write_Line(Int_Unit, line);
+        int nk = 0;
+        rt::Read_List(line, nk);
+        if (nk > Max_File_K_Vectors)
+            Stop(" => Too many propagation vectors in file " + s.Input_File_Name +
+                 ": the limit is 48");
+        for (int i = 0; i < nk; ++i) {
+            Vec3 k{};
+            if (Next_Line(line)) {
+                rt::Write_Line(Int_Unit, line);
+                std::vector<float> v(4);
+                if (rt::Read_List(line, v) == rt::IO_OK) k = {{v[1], v[2], v[3]}};
+            }
+            State.File_K_Vectors.push_back(k);
+        }
+    }
+    while (Next_Line(line)) {
+        if (!line.empty() && (line[0] == '#' || line[0] == '!')) {
+            rt::Write_Line(Int_Unit, line);
+            continue;
+        }
+        Observation o;
+        int h = 0, k = 0, l = 0;
+        int st = 0;
+        if (s.K_Given)
+            st = rt::Read_Formatted(line, State.File_Format, h, k, l, o.Ivk, o.Intensity, o.Sigma,
+                                    o.Cod, o.Lambda, o.Twotheta, o.Absorpt, o.Tbar);
+        else
+            st = rt::Read_Formatted(line, State.File_Format, h, k, l, o.Intensity, o.Sigma, o.Cod,
+                                    o.Lambda, o.Twotheta, o.Absorpt, o.Tbar);
+        if (st != rt::IO_OK || (h == 0 && k == 0 && l == 0 && (!s.K_Given || o.Ivk == 0))) break;
+        o.H = {{float(h), float(k), float(l)}};
+        if (s.K_Given && o.Ivk >= 1 && o.Ivk <= static_cast<int>(State.File_K_Vectors.size())) {
+            const Vec3& kv = State.File_K_Vectors[static_cast<std::size_t>(o.Ivk - 1)];
+            for (int i = 1; i <= 3; ++i) o.H(i) += kv(i);
+        }
+        Treat_Integer_Indices(o.H);
+        o.Angle[0] = quarnel::Calc_Sinthl_Real(o.H, s.Cell);
+        Limit_Intensity(o, true);
+        Store(o);
+    }
+}
+
+}  // namespace
+
+void Read_Observations() {
+    const int code = State.Settings.Format_Code;
+    if (code == 0 || code == 1 || code == 2 || code == 8) Check_Cell_And_Wavelength(true);
+    if (code == 7) Check_Cell_And_Wavelength(false);
+    State.Obs.Rows.reserve(1024);
+    switch (code) {
+        case 0:
+        case 1:
+            Read_Shelx_Or_Free(code);
+            break;
+        case 3:
+            Read_Int_File();
+            break;
+        case 7:
+            Read_Sxd_File();
+            break;
+        case 2:
+        case 4:
+        case 5:
+        case 6:
+        case 8:
+        case 9:
+            Read_Fixed(code);
+            break;
+        default:
+            break;
+    }
+}
+
+void Order_Observations() {
+    Observation_Table& t = State.Obs;
+    std::vector<int> index(static_cast<std::size_t>(t.N));
+    std::iota(index.begin(), index.end(), 0);
+    std::stable_sort(index.begin(), index.end(), [&](int a, int b) {
+        return t.Rows[static_cast<std::size_t>(a)].Angle[0] <
+               t.Rows[static_cast<std::size_t>(b)].Angle[0];
+    });
+    std::vector<Observation> sorted;
+    sorted.reserve(index.size());
+    for (int i : index) sorted.push_back(t.Rows[static_cast<std::size_t>(i)]);
+    t.Rows = std::move(sorted);
+}
+
+}  // namespace redumo

@@ -1,0 +1,390 @@
+// The run of redumo: command line, control file or dialogue, the order of the stages and the
+// end of the run.
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+#include "crystal/cell_files.h"
+#include "crystal/kvector.h"
+#include "numerics/math_core.h"
+#include "numerics/runtime_format.h"
+#include "numerics/runtime_units.h"
+#include "redumo.h"
+#include "symmetry/symmetry_construct.h"
+#include "symmetry/symmetry_report.h"
+
+namespace redumo {
+
+namespace rt = quarnel::runtime;
+
+void Console(std::string_view line) {
+    rt::Write_Line(rt::Console_Output_Unit, line);
+}
+
+void Listing(std::string_view line) {
+    rt::Write_Line(Listing_Unit, line);
+}
+
+void Stop(std::string_view message) {
+    if (!message.empty()) Console(message);
+    throw Run_Stop{};
+}
+
+std::string Trim(std::string_view text) {
+    const std::size_t last = text.find_last_not_of(' ');
+    return last == std::string_view::npos ? std::string() : std::string(text.substr(0, last + 1));
+}
+
+std::string Left_Adjusted(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    return first == std::string_view::npos ? std::string() : Trim(text.substr(first));
+}
+
+Vec3 Mat_Vec(const Mat3& m, const Vec3& v) {
+    Vec3 r;
+    for (int i = 1; i <= 3; ++i) r(i) = m(i, 1) * v(1) + m(i, 2) * v(2) + m(i, 3) * v(3);
+    return r;
+}
+
+Mat3 Mat_Mul(const Mat3& a, const Mat3& b) {
+    Mat3 c;
+    for (int j = 1; j <= 3; ++j)
+        for (int i = 1; i <= 3; ++i)
+            c(i, j) = a(i, 1) * b(1, j) + a(i, 2) * b(2, j) + a(i, 3) * b(3, j);
+    return c;
+}
+
+Vec3 Rounded(const Vec3& h) {
+    return {{std::round(h(1)), std::round(h(2)), std::round(h(3))}};
+}
+
+IVec3 Rounded_Int(const Vec3& h) {
+    return {{static_cast<int>(std::lround(h(1))), static_cast<int>(std::lround(h(2))),
+             static_cast<int>(std::lround(h(3)))}};
+}
+
+std::string Dubious_Text(int flag) {
+    return flag == 1 ? " <- Dubious reflection" : "";
+}
+
+namespace {
+
+std::string From_Column(std::string_view line, std::size_t column) {
+    return line.size() >= column ? std::string(line.substr(column - 1)) : std::string();
+}
+
+// One answer of the dialogue; the end of the input stops the run.
+std::string Answer() {
+    std::string line;
+    if (rt::Read_Line(rt::Console_Input_Unit, line) != rt::IO_OK)
+        Stop(" => No answer: end of the input reached");
+    return line;
+}
+
+// Reals of a free-format answer that may run over several lines.
+void Answer_Reals(float* values, int n) {
+    std::string text;
+    for (;;) {
+        text += ' ' + Answer();
+        // Read the n values at once; too few values ask for another line.
+        std::vector<float> tmp(static_cast<std::size_t>(n));
+        const int st = rt::Read_List(text, tmp);
+        if (st == rt::IO_OK) {
+            for (int i = 0; i < n; ++i) values[i] = tmp[static_cast<std::size_t>(i)];
+            return;
+        }
+        if (st != rt::IO_End) Stop(" => Error reading the answer: " + Trim(text));
+    }
+}
+
+bool First_Is_Yes(std::string_view answer) {
+    return !answer.empty() && (answer[0] == 'y' || answer[0] == 'Y');
+}
+
+void Read_Keyword_Error(std::string_view keyword, std::string_view line) {
+    Stop(" => Error reading the value of " + std::string(keyword) + " in file " +
+         State.Settings.Control_File_Name + ", line: " + Trim(line));
+}
+
+template <class V>
+void Keyword_Values(std::string_view keyword, std::string_view line, std::size_t column, V& v) {
+    if (rt::Read_List(From_Column(line, column), v) != rt::IO_OK) Read_Keyword_Error(keyword, line);
+}
+
+}  // namespace
+
+void Read_Control_File() {
+    Reduction_Settings& s = State.Settings;
+    std::string line;
+    if (rt::Read_Line(Control_Unit, line) != rt::IO_OK) line.clear();
+    s.Input_File_Name = Left_Adjusted(From_Column(line, 7)).substr(0, 256);
+    Console(" => Name of the input file: " + s.Input_File_Name);
+    if (rt::Read_Line(Control_Unit, line) != rt::IO_OK) line.clear();
+    s.Output_Code = Left_Adjusted(From_Column(line, 7)).substr(0, 256);
+    Console(" => Code of the output file: " + s.Output_Code);
+
+    while (rt::Read_Line(Control_Unit, line) == rt::IO_OK) {
+        line = line.substr(0, std::min<std::size_t>(line.size(), 132));
+        if (!line.empty() && line[0] == '!') continue;
+        std::string key = line.substr(0, std::min<std::size_t>(line.size(), 5));
+        key.resize(5, ' ');
+        for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (key == "KVEC ") {
+            std::vector<float> k(3);
+            if (rt::Read_List(From_Column(line, 6), k) != rt::IO_OK)
+                Stop(" => Error reading the propagation vector");
+            s.K = {{k[0], k[1], k[2]}};
+            s.K_Given = true;
+        } else if (key == "TRANS") {
+            std::vector<float> t(9);
+            Keyword_Values("TRANS", line, 7, t);
+            for (int i = 1; i <= 3; ++i)
+                for (int j = 1; j <= 3; ++j)
+                    s.T(i, j) = t[static_cast<std::size_t>(3 * (i - 1) + j - 1)];
+            s.T_Given = true;
+        } else if (key == "SCALE") {
+            Keyword_Values("SCALE", line, 6, s.Scale);
+            s.Scale_Given = true;
+        } else if (key == "STATI") {
+            s.Statistics = true;
+        } else if (key == "SPGR ") {
+            s.Space_Group_Symbol = Left_Adjusted(From_Column(line, 6)).substr(0, 20);
+            s.Space_Group_Symbol = Trim(s.Space_Group_Symbol);
+        } else if (key == "EPSIL") {
+            Keyword_Values("EPSIL", line, 6, s.Epsilon);
+            s.Epsilon_Given = true;
+        } else if (key == "NFRDL") {
+            s.Friedel = false;
+        } else if (key == "CELL ") {
+            std::vector<float> c(6);
+            Keyword_Values("CELL", line, 6, c);
+            quarnel::Clear_Metrics_Error();
+            quarnel::Setup_Cell_Metrics({{c[0], c[1], c[2]}}, {{c[3], c[4], c[5]}}, s.Cell);
+            if (quarnel::Metrics_Error)
+                Stop(" => Error in the cell of file " + s.Control_File_Name + ":" +
+                     quarnel::Metrics_Error_Text);
+            s.Cell_Given = true;
+        } else if (key == "WAVE ") {
+            Keyword_Values("WAVE", line, 6, s.Wavelength);
+            s.Wavelength_Given = true;
+        } else if (key == "HKL_T") {
+            Keyword_Values("HKL_T", line, 6, s.Format_Code);
+        } else if (key == "WARN ") {
+            Keyword_Values("WARN", line, 6, s.Dubious_Threshold);
+        } else if (key == "POWDE") {
+            s.Powder = true;
+        } else if (key == "DOMAI") {
+            s.Domain_Average = true;
+        } else if (key == "TWIN ") {
+            s.Twin = true;
+            Read_Twin_Laws(Control_Unit);
+            if (State.Twin.UB_Given && s.Wavelength_Given)
+                State.Twin.Twin_Wavelength = s.Wavelength;
+        }
+    }
+}
+
+void Run_Dialogue() {
+    Reduction_Settings& s = State.Settings;
+    Console(" => Give the name of the input file: ");
+    s.Input_File_Name = Answer().substr(0, 256);
+    Console(" => Give the code of the output file (xx for xx.out,xx.int): ");
+    s.Output_Code = Left_Adjusted(Answer().substr(0, 256));
+    Console(" => Is there a propagation vector?:");
+    if (First_Is_Yes(Answer())) {
+        Console(" => Give the propagation vector: ");
+        float k[3];
+        Answer_Reals(k, 3);
+        s.K = {{k[0], k[1], k[2]}};
+        s.K_Given = true;
+    }
+    Console(" => Do you want to change the indexation?:");
+    if (First_Is_Yes(Answer())) {
+        Console(" => Give the transformation matrix (by rows):");
+        float t[9];
+        Answer_Reals(t, 9);
+        for (int i = 1; i <= 3; ++i)
+            for (int j = 1; j <= 3; ++j) s.T(i, j) = t[3 * (i - 1) + j - 1];
+        s.T_Given = true;
+    }
+    Console(
+        " => Raw data (hkl F2 sigma - 1) or angles also given ( hkl F2 sigma twotheta, .. -2): ");
+    float code = 0.0f;
+    Answer_Reals(&code, 1);
+    s.Format_Code = static_cast<int>(code);
+}
+
+namespace {
+
+void Write_Banner(int unit) {
+    rt::Write_Line(unit, "       ===============================");
+    rt::Write_Line(unit, "       DATA REDUCTION PROGRAM: redumo");
+    rt::Write_Line(unit, "       ===============================");
+    rt::Write_Line(unit, "          Marlinde Suite, version of 30-5-2006");
+    rt::Write_Line(unit, "       ");
+}
+
+void Build_Space_Group(quarnel::SpaceGroup_Record& spg, const std::string& symbol) {
+    quarnel::Clear_Symmetry_Error();
+    quarnel::Set_SpaceGroup(symbol, spg);
+    if (quarnel::Symmetry_Error || spg.Multiplicity <= 0) {
+        const std::string text = " => The space group '" + symbol +
+                                 "' cannot be built: " + Trim(quarnel::Symmetry_Error_Text);
+        Listing(text);
+        Stop(text);
+    }
+}
+
+void Open_Outputs() {
+    const Reduction_Settings& s = State.Settings;
+    const std::string code = Trim(s.Output_Code);
+    State.Out_Name = code + ".out";
+    State.Int_Name = code + ".int";
+    State.Rej_Name = code + ".rej";
+    rt::Open_Options o;
+    o.status = rt::File_Status::Replace;
+    o.action = rt::File_Action::Write;
+    const std::pair<int, const std::string*> files[] = {{Listing_Unit, &State.Out_Name},
+                                                        {Int_Unit, &State.Int_Name},
+                                                        {Reject_Unit, &State.Rej_Name}};
+    for (const auto& [unit, name] : files)
+        if (rt::Open_Unit(unit, *name, o) != rt::IO_OK)
+            Stop(" => File: " + *name + " cannot be created!");
+}
+
+void Run() {
+    Reduction_Settings& s = State.Settings;
+    // 1. Start.
+    if (s.Control_File_Mode) {
+        s.Control_File_Name = s.Control_File_Name.substr(0, 256);
+        rt::Open_Options o;
+        o.status = rt::File_Status::Old;
+        o.action = rt::File_Action::Read;
+        if (rt::Open_Unit(Control_Unit, s.Control_File_Name, o) != rt::IO_OK)
+            Stop(" => File: " + Trim(s.Control_File_Name) + " not found!");
+        std::string line;
+        if (rt::Read_Line(Control_Unit, line) != rt::IO_OK) line.clear();
+        s.Title = line.substr(0, std::min<std::size_t>(line.size(), 132));
+    }
+    // 2. Banner.
+    Write_Banner(rt::Console_Output_Unit);
+    // 3-4. Settings.
+    if (s.Control_File_Mode)
+        Read_Control_File();
+    else
+        Run_Dialogue();
+    // 5. Epsilon.
+    quarnel::Set_Math_Tolerance(s.Epsilon);
+    if (s.Epsilon_Given)
+        Console(" => Epsilon for integer/real comparisons set to: " +
+                rt::Format_Text("(f8.4)", s.Epsilon));
+    else
+        Console(" => Default value of Epsilon for integer/real comparisons : " +
+                rt::Format_Text("(f8.4)", 0.01f));
+    // 6. Reflection file.
+    {
+        rt::Open_Options o;
+        o.status = rt::File_Status::Old;
+        o.action = rt::File_Action::Read;
+        if (s.Input_File_Name.empty() ||
+            rt::Open_Unit(Reflection_Unit, s.Input_File_Name, o) != rt::IO_OK)
+            Stop(" => File: " + Trim(s.Input_File_Name) + " not found!");
+    }
+    // 7. Outputs.
+    Open_Outputs();
+    // 8. Observations.
+    Read_Observations();
+    Console(" => Total number of reflections read: " + rt::Format_Text("(i6)", State.Obs.N));
+    if (State.Obs.N < 3) {
+        Console(" => The number of reflections is TOO LOW! ... there is a problem!");
+        Stop(" => Last read line: " + Trim(State.Last_Line));
+    }
+    // 9. Order.
+    Order_Observations();
+    Console(" => Reflections ordered by ascending two-theta O.K.!");
+    // 10. Head of the listing and options.
+    Write_Listing_Head();
+    // 11. Space group.
+    if (!s.Control_File_Mode) {
+        rt::Write_Text(rt::Console_Output_Unit,
+                       " => Give the symbol (H-M,Hall,number) of the space group: ");
+        s.Space_Group_Symbol = Trim(Left_Adjusted(Answer()).substr(0, 20));
+    }
+    Listing("");
+    Listing(" => Input Space Group Symbol: " + s.Space_Group_Symbol);
+    Build_Space_Group(State.Spg, s.Space_Group_Symbol);
+    quarnel::Print_SpaceGroup_Info(State.Spg, Listing_Unit);
+    // 12. Cell and twin law.
+    if (s.Cell_Given) quarnel::Print_Cell_Metrics(s.Cell, Listing_Unit);
+    if (s.Twin) {
+        Write_Twin_Laws(Listing_Unit, s.Cell_Given ? &s.Cell : nullptr);
+        if (State.Twin.SpG_Given) {
+            Build_Space_Group(State.Twin_Spg, State.Twin.Twin_SpG_Symbol);
+            Listing("");
+            Listing(
+                "     SPACE GROUP FOR DOMAINS OF A TWINNED CRYSTAL: USED FOR SYSTEMATIC ABSENCES");
+            Listing("     " + std::string(74, '='));
+            quarnel::Print_SpaceGroup_Info(State.Twin_Spg, Listing_Unit);
+        }
+    }
+    // 13. Friedel question.
+    if (!s.Control_File_Mode && State.Spg.Centring == 1) {
+        rt::Write_Text(rt::Console_Output_Unit,
+                       " => Non-centrosymmetric group, is the Friedel law obeyed? (y/n): ");
+        const std::string a = Answer();
+        if (!a.empty() && (a[0] == 'n' || a[0] == 'N')) s.Friedel = false;
+    }
+    // 14. Group of k.
+    if (s.K_Given) {
+        quarnel::Clear_Kvector_Error();
+        quarnel::Build_K_Little_Group(s.K, State.Spg, State.Gk);
+        if (quarnel::Kvector_Error || State.Gk.Nk < 1)
+            Stop(" => The group of the propagation vector cannot be built: " +
+                 Trim(quarnel::Kvector_Error_Text));
+        quarnel::Print_K_Group_Info(State.Gk, Listing_Unit);
+    }
+    // 15-18.
+    Write_Detail_Heading();
+    Reduce_Observations();
+    Compute_Statistics();
+    Write_Int_File();
+    Write_Summary();
+    // 19. End.
+    Console(" => Program finished O.K.!, look in output files!");
+    Console("           Output  file: " + State.Out_Name);
+    Console("           Reflex  file: " + State.Int_Name);
+    Console("           Reject  file: " + State.Rej_Name);
+    Console(" ");
+    Console("  => Press <cr> to finish ....");
+    std::string line;
+    rt::Read_Line(rt::Console_Input_Unit, line);
+}
+
+}  // namespace
+
+int Main_Data_Reduction(const std::vector<std::string>& args) {
+    State = Run_State{};
+    Reduction_Settings& s = State.Settings;
+    if (!args.empty()) {
+        const std::string& a = args.front();
+        const std::size_t first = a.find_first_not_of(' ');
+        if (first != std::string::npos) {
+            const std::size_t end = a.find(' ', first);
+            s.Control_File_Mode = true;
+            s.Control_File_Name =
+                a.substr(first, end == std::string::npos ? end : end - first) + ".red";
+        }
+    }
+    int status = 0;
+    try {
+        Run();
+    } catch (const Run_Stop&) {
+        status = 1;
+    }
+    for (int unit : {Control_Unit, Listing_Unit, Int_Unit, Reject_Unit, Reflection_Unit})
+        if (rt::Unit_Is_Open(unit)) rt::Close_Unit(unit);
+    quarnel::Reset_Math_Tolerance();
+    return status;
+}
+
+}  // namespace redumo
