@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "crystal/atom_records.h"
 #include "crystal/cell_core.h"
 #include "numerics/array.h"
 #include "symmetry/symmetry_record.h"
@@ -23,6 +24,17 @@ namespace calcora {
 inline bool Input_Ended = false;
 // Set by main when the console is a terminal: only then is the screen cleared.
 inline bool Terminal_Console = false;
+
+// The structure loaded in the Atomistics menu.
+struct Current_Structure_Record {
+    quarnel::Cell_Type Cell;
+    quarnel::SpaceGroup_Record Group;
+    quarnel::Atom_List_Record Atoms;
+    bool Loaded = false;
+    float Positive_Charge = 0.0f;  // sum of multiplicity x charge over atoms above 0.01
+    float Negative_Charge = 0.0f;  // sum of multiplicity x |charge| over the others
+};
+inline Current_Structure_Record Current_Structure;
 
 // The current cell of the geometry options.
 inline quarnel::Cell_Type Current_Cell;
@@ -94,6 +106,11 @@ void Main_Cryst_Calculator();
 void Space_Groups_Menu();
 void Reflections_Menu();
 void Geometry_Menu();
+void Chemical_Information_Menu();
+void Atomistics_Menu();
+
+// Angle in degrees between two Cartesian vectors; 0 after a message for a zero vector.
+float Angle_Between_Vectors(const quarnel::Vec3& u, const quarnel::Vec3& v);
 
 // Space-group options.
 void Show_Space_Group_Info();

@@ -225,6 +225,8 @@ void Main_Cryst_Calculator() {
         if (option.empty() || option == "0") break;
         if (option == "1") Space_Groups_Menu();
         else if (option == "2") Reflections_Menu();
+        else if (option == "3") Atomistics_Menu();
+        else if (option == "4") Chemical_Information_Menu();
         else if (option == "5") Geometry_Menu();
     }
     // The close message is written at end of input too, so that the program ends as after "0".

@@ -117,6 +117,11 @@ Vec3 Cart_R(const Vec3& h) { return quarnel::Calc_Cartesian_Vector("R", h, Curre
 }  // namespace
 
 void Geometry_Menu() {
+    // A structure loaded before any cell was entered lends its cell.
+    if (Current_Structure.Loaded && !Cell_Given) {
+        Current_Cell = Current_Structure.Cell;
+        Cell_Given = true;
+    }
     while (!Input_Ended) {
         Clear_Screen();
         Show_Title_Block("       Geometrical Calculations Menu ",

@@ -64,9 +64,4 @@ TEST(Calcora_Dialogue, EndOfInputAtAnyPromptEndsTheProgram) {
     }
 }
 
-TEST(Calcora_Dialogue, MenusThatAreNotBuiltRedrawThePrincipalMenu) {
-    const std::string out = Run_Calcora("3\n4\n0\n\n");
-    EXPECT_EQ(Split_At(out, Principal).size(), 4u);
-}
-
 }  // namespace

@@ -24,6 +24,7 @@ inline std::string Run_Calcora(const std::string& input) {
     calcora::Cell_Given = false;
     calcora::Current_Cell = quarnel::Cell_Type{};
     calcora::Cartesian_Frame_Choice = "C";
+    calcora::Current_Structure = calcora::Current_Structure_Record{};
     console_test::Console_Capture console(input);
     calcora::Main_Cryst_Calculator();
     return console.text();

@@ -122,6 +122,7 @@ def main():
         out.append(f"UNIQUE {len(keys)} " + " ".join(f"{k[0]} {k[1]} {k[2]}" for k in keys))
         out.append("END")
     out.extend(transforms())
+    out.extend(dipole())
     out.extend(geometry())
     with open("reference.txt", "w") as f:
         f.write("\n".join(out) + "\n")
@@ -165,6 +166,36 @@ def transforms():
         for r, t in sorted(ops):
             out.append(" ".join(str(x) for x in r) + " " + " ".join(str(x) for x in t))
     return out
+
+
+def dipole():
+    # polar.qkf by hand: the orbits in P 4 m m (Ba at the origin, Ti on the fourfold axis,
+    # O1 on it at z = 0, O2 at (1/2,0,1/2) and (0,1/2,1/2)), each zero coordinate doubling the
+    # position on the opposite face with half the charge.
+    def copies(p, q):
+        zeros = [i for i in range(3) if abs(p[i]) < 1e-5]
+        out = []
+        for mask in range(1 << len(zeros)):
+            y = list(p)
+            for k, z in enumerate(zeros):
+                if mask & (1 << k):
+                    y[z] += 1.0
+            out.append((y, q / (1 << len(zeros))))
+        return out
+    atoms = [((0.0, 0.0, 0.0), 2.0), ((0.5, 0.5, 0.52), 4.0), ((0.5, 0.5, 0.0), -2.0),
+             ((0.5, 0.0, 0.5), -2.0), ((0.0, 0.5, 0.5), -2.0)]
+    pos = [c for p, q in atoms for c in copies(p, q)]
+    plus = np.array([p for p, q in pos if q > 0])
+    minus = np.array([p for p, q in pos if q <= 0])
+    qplus = 2.0 + 4.0
+    cp, cm = plus.mean(axis=0), minus.mean(axis=0)
+    m = np.diag([4.0, 4.0, 4.1])
+    d = m @ (qplus * (cp - cm))
+    vol = 4.0 * 4.0 * 4.1
+    dist = np.linalg.norm(m @ (cp - cm))
+    moment = np.linalg.norm(d)
+    return ["DIPOLE " + " ".join(f"{v:.6f}" for v in (*cp, *cm, dist, moment, *d,
+                                                      moment * 16.021765 / vol))]
 
 
 def cart_matrix(cell, frame):
