@@ -141,5 +141,7 @@ void Calc_Angle_Reciprocal_Direct();
 void Calc_Unit_Reciprocal_Of_Direct();
 void Calc_Unit_Direct_Of_Reciprocal();
 void Change_Cell_Basis();
+void List_Planes_At_Zone_Axis();
+void Calc_Frame_From_Euler();
 
 }  // namespace calcora

@@ -152,6 +152,8 @@ void Geometry_Menu() {
         else if (option == "6") Calc_Unit_Reciprocal_Of_Direct();
         else if (option == "7") Calc_Unit_Direct_Of_Reciprocal();
         else if (option == "8") Change_Cell_Basis();
+        else if (option == "11") List_Planes_At_Zone_Axis();
+        else if (option == "12") Calc_Frame_From_Euler();
     }
 }
 

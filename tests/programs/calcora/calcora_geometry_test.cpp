@@ -192,3 +192,70 @@ TEST(Calcora_Geometry, MenuAnswersAreCutToTwoCharacters) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace calcora_test;
+
+TEST(Calcora_ZonePlanes, CubicZoneOfThePlane100) {
+    const std::string cell = "5\n1\n1\nc\n5 5 5 90 90 90\n\n0\n";
+    std::string out = Run_Calcora(cell + "11\n1 0 0\n0 0 1\n0 180\n2\n\n1 0 0\n0 0 1\n90 90\n2\n\n"
+                                         "1 0 0\n0 0 1\n0 180\n0\n\n1 0\n\n\n0\n0\n\n");
+    const auto passes = Split_At(out, " => List of planes intersecting (  1  0  0) at the zone "
+                                      "axis: [  0  0  1]\n");
+    ASSERT_EQ(passes.size(), 4u);
+    // Bounds 4, 4, 4: the coprime (h k 0) with k != 0 in search order, angle 180 - phi.
+    EXPECT_EQ(passes[1].substr(0, 55), "    #    1  (hkl):   0   1   0  Angle:   90.000 degrees");
+    EXPECT_NE(passes[1].find("    #    2  (hkl):   0  -1   0  Angle:   90.000 degrees"),
+              std::string::npos);
+    EXPECT_NE(passes[1].find("(hkl):   1   2   0  Angle:  116.565 degrees"), std::string::npos);
+    EXPECT_NE(passes[1].find("(hkl):   1   1   0  Angle:  135.000 degrees"), std::string::npos);
+    EXPECT_EQ(passes[1].find("(hkl):   2   0   0"), std::string::npos);
+    EXPECT_EQ(passes[1].find("    #   25"), std::string::npos);
+    EXPECT_NE(passes[1].find("    #   24  (hkl):   4  -3   0  Angle:  143.130 degrees"),
+              std::string::npos);
+    // Both ends of the interval count; dmin 0 lists nothing.
+    EXPECT_NE(passes[2].find("    #    2  (hkl):   0  -1   0"), std::string::npos);
+    EXPECT_EQ(passes[2].find("    #    3"), std::string::npos);
+    EXPECT_EQ(passes[3].find("    #"), std::string::npos);
+    EXPECT_NE(out.find(" -> Error in the indices ... retry!"), std::string::npos);
+}
+
+TEST(Calcora_ZonePlanes, EulerFrames) {
+    const std::string cell = "5\n1\n1\nc\n4 5 6 90 90 90\n\n0\n";
+    const std::string out = Run_Calcora(cell + "12\n0 0 0\n0 0 1\n1 0 0\n\n0 0 90\n0 0 0\n\n1 0\n\n"
+                                               "0 1 0\n0 0 1\n\n0 90 0\n\n\n0\n0\n\n");
+    const auto passes = Split_At(out, " => The unit vectors of the reference system <u,v,w>,\n");
+    ASSERT_EQ(passes.size(), 4u);
+    auto vector = [](const std::string& pass, const char* name) {
+        std::string line = Line_With(pass, name);
+        line = line.substr(line.find('(') + 1);
+        return Numbers_In(line.substr(0, line.find(')')));
+    };
+    EXPECT_EQ(vector(passes[1], " => u =("), (std::vector<double>{1, 0, 0}));
+    EXPECT_EQ(vector(passes[1], " => v =("), (std::vector<double>{0, 1, 0}));
+    EXPECT_EQ(vector(passes[1], " => w =("), (std::vector<double>{0, 0, 1}));
+    EXPECT_NE(passes[1].find("    Angle(u,h) =  90.00000 Complementary:  90.00000\n    "
+                             "Angle(v,h) =  90.00000 Complementary:  90.00000\n    Angle(w,h) "
+                             "=   0.00000 Complementary: 180.00000\n"),
+              std::string::npos);
+    EXPECT_NE(passes[1].find("]* with vectors u,v & w are:\n    Angle(u,h) =   0.00000"),
+              std::string::npos);
+    // Theta 90: u = (0, 0, -1), w = (1, 0, 0); a zero vector and a two-number line are asked
+    // again with the angles kept.
+    EXPECT_EQ(vector(passes[2], " => u =("), (std::vector<double>{0, 0, -1}));
+    EXPECT_EQ(vector(passes[2], " => w =("), (std::vector<double>{1, 0, 0}));
+    EXPECT_NE(passes[2].find(" -> The directions is [0 0 0] ... retry!"), std::string::npos);
+    EXPECT_NE(passes[2].find(" -> Error in the components ... retry!"), std::string::npos);
+    EXPECT_EQ(vector(passes[3], " => u =("), (std::vector<double>{0, 1, 0}));
+    EXPECT_EQ(vector(passes[3], " => v =("), (std::vector<double>{-1, 0, 0}));
+}
+
+TEST(Calcora_ZonePlanes, RefuseWithoutACell) {
+    const std::string out = Run_Calcora("5\n11\n\n12\n\n0\n0\n\n");
+    EXPECT_EQ(Split_At(out, " -> The unit cell must be given first !").size(), 3u);
+    EXPECT_EQ(out.find(" => Enter the (hkl) indices"), std::string::npos);
+    EXPECT_EQ(out.find(" => Enter the Angles"), std::string::npos);
+}
+
+}  // namespace
