@@ -29,10 +29,10 @@ constexpr int Max_Positions = 384;
 
 void Atomistic_Head(std::string_view what) {
     Clear_Screen();
-    for (std::string_view line : {std::string_view(" "), std::string_view("     calcora "),
-                                  std::string_view(" "), std::string_view("     Atomistic Calculations "),
-                                  std::string_view(" ================================"), what,
-                                  std::string_view(" ")})
+    for (std::string_view line :
+         {std::string_view(" "), std::string_view("     calcora "), std::string_view(" "),
+          std::string_view("     Atomistic Calculations "),
+          std::string_view(" ================================"), what, std::string_view(" ")})
         Write_Line(line);
 }
 
@@ -76,8 +76,10 @@ void Load_Current_Structure() {
         if (!Read_Answer(name, 256) || Is_Blank(name)) return;
         name = Left_Adjust(name);
         std::string kind;
-        if (name.find(".cif") != std::string::npos) kind = "CIF";
-        else if (name.find(".qkf") != std::string::npos) kind = "QKF";
+        if (name.find(".cif") != std::string::npos)
+            kind = "CIF";
+        else if (name.find(".qkf") != std::string::npos)
+            kind = "QKF";
         if (kind.empty()) {
             Write_Line(" => Illegal File name: " + name);
             Pause();
@@ -101,8 +103,10 @@ void Load_Current_Structure() {
         s.Negative_Charge = 0;
         for (int i = 1; i <= s.Atoms.Atom_Count; ++i) {
             const quarnel::Atom_Record& a = s.Atoms.Atoms(i);
-            if (a.Charge > 0.01f) s.Positive_Charge += a.Mult * a.Charge;
-            else s.Negative_Charge += a.Mult * std::fabs(a.Charge);
+            if (a.Charge > 0.01f)
+                s.Positive_Charge += a.Mult * a.Charge;
+            else
+                s.Negative_Charge += a.Mult * std::fabs(a.Charge);
         }
         Pause();
         return;
@@ -144,7 +148,9 @@ void Show_Current_Structure() {
     Pause();
 }
 
-float Length_Of(const Vec3& v) { return std::sqrt(v(1) * v(1) + v(2) * v(2) + v(3) * v(3)); }
+float Length_Of(const Vec3& v) {
+    return std::sqrt(v(1) * v(1) + v(2) * v(2) + v(3) * v(3));
+}
 
 }  // namespace
 
@@ -203,7 +209,8 @@ void Calc_Ionic_Polarisation() {
         }
         positions.insert(positions.end(), copies.begin(), copies.end());
         std::string label = atom.Label + ",  Charge: ";
-        label = label.size() > 15 ? label.substr(0, 15) : std::string(15 - label.size(), ' ') + label;
+        label =
+            label.size() > 15 ? label.substr(0, 15) : std::string(15 - label.size(), ' ') + label;
         rt::Write_Formatted(u, "(a,a,f8.2,a,i3)", " => Atom: ", label, q,
                             "     Modified Multiplicity:", static_cast<int>(positions.size()));
         Vec3 mean{};
@@ -241,16 +248,16 @@ void Calc_Ionic_Polarisation() {
                         c_plus, " )");
     rt::Write_Formatted(u, "(a,3f12.4,a)", " => Geometric centre of Q- (fract. coordinates): (",
                         c_minus, " )");
-    rt::Write_Formatted(u, "(a,f12.4)", " => Distance between  Q+  and  Q- (Angstrom): ",
-                        Length_Of(distance));
+    rt::Write_Formatted(u, "(a,f12.4)",
+                        " => Distance between  Q+  and  Q- (Angstrom): ", Length_Of(distance));
     rt::Write_Formatted(u, "(a,f12.4)", " => Ionic Dipolar Moment (electron.Angstrom): ", moment);
-    rt::Write_Formatted(u, "(a,e12.4)", " => Ionic Dipolar Moment (Coulomb.Metre): ",
-                        moment * 1.6021766e-29f);
+    rt::Write_Formatted(u, "(a,e12.4)",
+                        " => Ionic Dipolar Moment (Coulomb.Metre): ", moment * 1.6021766e-29f);
     rt::Write_Formatted(u, "(a,3f12.4,a)", " => Cartesian Dipolar Moment vector   :(", d, " )");
-    rt::Write_Formatted(u, "(a,f12.4)", " => Ionic Polarisation (Coulomb/m^2)  : ",
-                        moment * 16.021765f / volume);
-    rt::Write_Formatted(u, "(a,f12.4)", " => Ionic Polarisation (uCoulomb/cm^2): ",
-                        moment * 1602.1765f / volume);
+    rt::Write_Formatted(u, "(a,f12.4)",
+                        " => Ionic Polarisation (Coulomb/m^2)  : ", moment * 16.021765f / volume);
+    rt::Write_Formatted(u, "(a,f12.4)",
+                        " => Ionic Polarisation (uCoulomb/cm^2): ", moment * 1602.1765f / volume);
     if (moment > 1.0e-5f) {
         const char* texts[] = {" => Angle of Polarisation vector with a-axis: ",
                                " => Angle of Polarisation vector with b-axis: ",
@@ -270,19 +277,23 @@ void Atomistics_Menu() {
     while (!Input_Ended) {
         Clear_Screen();
         Show_Title_Block("     Atomistic Calculations ", " ==============================");
-        for (std::string_view line :
-             {" [0] Back...", " ", " [1] Multiplicity of an atom position",
-              " [2] Read a QKF or CIF file to load a crystal structure",
-              " [3] Show current structure information",
-              " [4] Calculate Ionic Dipolar moment & polarisation of a symmetrized single unit cell",
-              " "})
+        for (std::string_view line : {" [0] Back...", " ", " [1] Multiplicity of an atom position",
+                                      " [2] Read a QKF or CIF file to load a crystal structure",
+                                      " [3] Show current structure information",
+                                      " [4] Calculate Ionic Dipolar moment & polarisation of a "
+                                      "symmetrized single unit cell",
+                                      " "})
             Write_Line(line);
         const std::string option = Read_Menu_Option();
         if (option.empty() || option == "0") return;
-        if (option == "1") Calc_Position_Multiplicity();
-        else if (option == "2") Load_Current_Structure();
-        else if (option == "3") Show_Current_Structure();
-        else if (option == "4") Calc_Ionic_Polarisation();
+        if (option == "1")
+            Calc_Position_Multiplicity();
+        else if (option == "2")
+            Load_Current_Structure();
+        else if (option == "3")
+            Show_Current_Structure();
+        else if (option == "4")
+            Calc_Ionic_Polarisation();
     }
 }
 

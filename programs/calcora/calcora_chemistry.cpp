@@ -31,8 +31,8 @@ void Show_Element(const quarnel::Element_Table_Entry& e, bool by_number) {
     rt::Write_Formatted(u, "(5x,a,a)", "            Name: ", name);
     rt::Write_Formatted(u, "(5x,a,a)", "          Symbol: ", symbol);
     rt::Write_Formatted(u, "(5x,a,i3)", "   Atomic Number: ", e.Z);
-    rt::Write_Formatted(u, by_number ? "(5x,a,f10.5)" : "(5x,a,f8.4)", "   Atomic Weight: ",
-                        e.Atomic_Weight);
+    rt::Write_Formatted(u, by_number ? "(5x,a,f10.5)" : "(5x,a,f8.4)",
+                        "   Atomic Weight: ", e.Atomic_Weight);
     const char* radius = by_number ? "(5x,a,f6.3)" : "(5x,a,2x,f6.3)";
     rt::Write_Formatted(u, radius, " Covalent Radius: ", e.Covalent_Radius);
     rt::Write_Formatted(u, radius, "    Waals Radius: ", e.VdW_Radius);

@@ -18,15 +18,16 @@ void Clear_Screen() {
     if (Terminal_Console) rt::Write_Text(rt::Console_Output_Unit, "\x1b[2J\x1b[H");
 }
 
-void Write_Line(std::string_view line) { rt::Write_Line(rt::Console_Output_Unit, line); }
+void Write_Line(std::string_view line) {
+    rt::Write_Line(rt::Console_Output_Unit, line);
+}
 
 void Write_Prompt(std::string_view prompt) {
     rt::Write_Text(rt::Console_Output_Unit, prompt);
     rt::Flush_Unit(rt::Console_Output_Unit);
 }
 
-void Show_Title_Block(std::string_view title, std::string_view underline,
-                      std::string_view banner) {
+void Show_Title_Block(std::string_view title, std::string_view underline, std::string_view banner) {
     Write_Line(" ");
     Write_Line(banner);
     Write_Line(" ");
@@ -118,8 +119,12 @@ bool Parse_Reals(std::string_view line, std::span<float> values) {
 bool Parse_Integers(std::string_view line, std::span<int> values) {
     return Parse_Values(line, values);
 }
-bool Read_Reals(std::span<float> values) { return Read_Values(values); }
-bool Read_Integers(std::span<int> values) { return Read_Values(values); }
+bool Read_Reals(std::span<float> values) {
+    return Read_Values(values);
+}
+bool Read_Integers(std::span<int> values) {
+    return Read_Values(values);
+}
 
 Group_Answer Read_Space_Group(quarnel::SpaceGroup_Record& spg, std::string_view prompt,
                               std::size_t width) {
@@ -223,11 +228,16 @@ void Main_Cryst_Calculator() {
             Write_Line(line);
         const std::string option = Read_Menu_Option();
         if (option.empty() || option == "0") break;
-        if (option == "1") Space_Groups_Menu();
-        else if (option == "2") Reflections_Menu();
-        else if (option == "3") Atomistics_Menu();
-        else if (option == "4") Chemical_Information_Menu();
-        else if (option == "5") Geometry_Menu();
+        if (option == "1")
+            Space_Groups_Menu();
+        else if (option == "2")
+            Reflections_Menu();
+        else if (option == "3")
+            Atomistics_Menu();
+        else if (option == "4")
+            Chemical_Information_Menu();
+        else if (option == "5")
+            Geometry_Menu();
     }
     // The close message is written at end of input too, so that the program ends as after "0".
     quarnel::Pause_For_Enter(" => Press <enter> to close the program ...");

@@ -98,8 +98,8 @@ void Hall_Symbol_From_Generators() {
         std::string hall;
         quarnel::Derive_Hall_Symbol(spg, &hall);
         Write_Line(" ");
-        Write_Line(" " + rt::Format_Text("(a,a)", "  Calculated Hall Symbol : ",
-                                         rt::Sized_Text(hall, 16)));
+        Write_Line(" " + rt::Format_Text("(a,a)",
+                                         "  Calculated Hall Symbol : ", rt::Sized_Text(hall, 16)));
         Write_Line(" ");
         Pause();
         return;

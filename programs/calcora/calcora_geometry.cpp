@@ -45,15 +45,19 @@ Triple_Answer Read_Triple(std::string_view prompt, std::array<T, 3>& v) {
     std::string line;
     if (!Read_Answer(line, 80) || Is_Blank(line)) return Triple_Answer::Exit;
     bool ok = false;
-    if constexpr (std::is_same_v<T, int>) ok = Parse_Integers(Left_Adjust(line), v);
-    else ok = Parse_Reals(Left_Adjust(line), v);
+    if constexpr (std::is_same_v<T, int>)
+        ok = Parse_Integers(Left_Adjust(line), v);
+    else
+        ok = Parse_Reals(Left_Adjust(line), v);
     if (ok) return Triple_Answer::Read;
     Write_Line(" -> Error in the indices ... retry!");
     Pause();
     return Triple_Answer::Retry;
 }
 
-Vec3 To_Vec(const std::array<float, 3>& v) { return {v[0], v[1], v[2]}; }
+Vec3 To_Vec(const std::array<float, 3>& v) {
+    return {v[0], v[1], v[2]};
+}
 
 Vec3 Times(const quarnel::Mat3& m, const Vec3& v) {
     Vec3 r{};
@@ -62,9 +66,15 @@ Vec3 Times(const quarnel::Mat3& m, const Vec3& v) {
     return r;
 }
 
-float Length(const Vec3& v) { return std::sqrt(v(1) * v(1) + v(2) * v(2) + v(3) * v(3)); }
-float Dot(const Vec3& u, const Vec3& v) { return u(1) * v(1) + u(2) * v(2) + u(3) * v(3); }
-Vec3 Scaled(const Vec3& v, float f) { return {v(1) * f, v(2) * f, v(3) * f}; }
+float Length(const Vec3& v) {
+    return std::sqrt(v(1) * v(1) + v(2) * v(2) + v(3) * v(3));
+}
+float Dot(const Vec3& u, const Vec3& v) {
+    return u(1) * v(1) + u(2) * v(2) + u(3) * v(3);
+}
+Vec3 Scaled(const Vec3& v, float f) {
+    return {v(1) * f, v(2) * f, v(3) * f};
+}
 
 float Angle_Of(float cosine) {
     return quarnel::Arccos_Deg(std::fmax(-1.0f, std::fmin(1.0f, cosine)));
@@ -91,8 +101,8 @@ bool Read_Directions(std::span<const std::string_view> prompts, std::array<Vec3,
 // The shared dialogue of options [3] to [7]; `result` writes the listing of one pass and returns
 // false (with its message written) when it refuses the inputs.
 template <class Result>
-void Direction_Option(std::string_view title, int count,
-                      std::span<const std::string_view> prompts, Result result) {
+void Direction_Option(std::string_view title, int count, std::span<const std::string_view> prompts,
+                      Result result) {
     while (!Input_Ended) {
         Geometry_Screen(title, count);
         if (Cell_Refused()) return;
@@ -111,8 +121,12 @@ void Direction_Option(std::string_view title, int count,
     }
 }
 
-Vec3 Cart_D(const Vec3& t) { return quarnel::Calc_Cartesian_Vector("D", t, Current_Cell); }
-Vec3 Cart_R(const Vec3& h) { return quarnel::Calc_Cartesian_Vector("R", h, Current_Cell); }
+Vec3 Cart_D(const Vec3& t) {
+    return quarnel::Calc_Cartesian_Vector("D", t, Current_Cell);
+}
+Vec3 Cart_R(const Vec3& h) {
+    return quarnel::Calc_Cartesian_Vector("R", h, Current_Cell);
+}
 
 }  // namespace
 
@@ -124,8 +138,7 @@ void Geometry_Menu() {
     }
     while (!Input_Ended) {
         Clear_Screen();
-        Show_Title_Block("       Geometrical Calculations Menu ",
-                         "   " + std::string(38, '='));
+        Show_Title_Block("       Geometrical Calculations Menu ", "   " + std::string(38, '='));
         for (std::string_view line :
              {"  [0] Back...", "  ", "  [1] Enter unit cell parameters (or show current cell)",
               "  [2] Zone axis common to two planes",
@@ -144,25 +157,35 @@ void Geometry_Menu() {
             Write_Line(line);
         const std::string option = Read_Menu_Option();
         if (option.empty() || option == "0") return;
-        if (option == "1") Enter_Current_Cell();
-        else if (option == "2") Calc_Zone_Axis_Of_Planes();
-        else if (option == "3") Calc_Angle_Direct_Directions();
-        else if (option == "4") Calc_Angle_Reciprocal_Directions();
-        else if (option == "5") Calc_Angle_Reciprocal_Direct();
-        else if (option == "6") Calc_Unit_Reciprocal_Of_Direct();
-        else if (option == "7") Calc_Unit_Direct_Of_Reciprocal();
-        else if (option == "8") Change_Cell_Basis();
-        else if (option == "11") List_Planes_At_Zone_Axis();
-        else if (option == "12") Calc_Frame_From_Euler();
+        if (option == "1")
+            Enter_Current_Cell();
+        else if (option == "2")
+            Calc_Zone_Axis_Of_Planes();
+        else if (option == "3")
+            Calc_Angle_Direct_Directions();
+        else if (option == "4")
+            Calc_Angle_Reciprocal_Directions();
+        else if (option == "5")
+            Calc_Angle_Reciprocal_Direct();
+        else if (option == "6")
+            Calc_Unit_Reciprocal_Of_Direct();
+        else if (option == "7")
+            Calc_Unit_Direct_Of_Reciprocal();
+        else if (option == "8")
+            Change_Cell_Basis();
+        else if (option == "11")
+            List_Planes_At_Zone_Axis();
+        else if (option == "12")
+            Calc_Frame_From_Euler();
     }
 }
 
 void Enter_Current_Cell() {
     while (!Input_Ended) {
         Clear_Screen();
-        for (std::string_view line : {" ", "     calcora ", " ", " [0] Back...", " ",
-                                      " [1] Enter unit cell parameters ",
-                                      " [2] Show current Cell type", " "})
+        for (std::string_view line :
+             {" ", "     calcora ", " ", " [0] Back...", " ", " [1] Enter unit cell parameters ",
+              " [2] Show current Cell type", " "})
             Write_Line(line);
         Write_Prompt(" OPTION: ");
         std::string answer;
@@ -197,8 +220,10 @@ void Enter_Current_Cell() {
             quarnel::Print_Cell_Metrics(Current_Cell);
             Cell_Given = true;
         } else if (answer == "2") {
-            if (Cell_Given) quarnel::Print_Cell_Metrics(Current_Cell);
-            else Write_Line(" -> You have to provide first the cell parameters!");
+            if (Cell_Given)
+                quarnel::Print_Cell_Metrics(Current_Cell);
+            else
+                Write_Line(" -> You have to provide first the cell parameters!");
         }
         Write_Line(" ");
         Pause();
@@ -208,8 +233,8 @@ void Enter_Current_Cell() {
 void Calc_Zone_Axis_Of_Planes() {
     while (!Input_Ended) {
         Clear_Screen();
-        Show_Title_Block("          Zone axis common to two planes",
-                         "    " + std::string(43, '='), Geometry_Banner);
+        Show_Title_Block("          Zone axis common to two planes", "    " + std::string(43, '='),
+                         Geometry_Banner);
         std::array<int, 3> p1{}, p2{};
         Triple_Answer answer = Read_Triple(
             " => Enter the indices (hkl) of the  first plane (3 integers or <cr> for exit): ", p1);
@@ -233,50 +258,50 @@ void Calc_Angle_Direct_Directions() {
     static constexpr std::array<std::string_view, 2> prompts{
         " => Enter the [uvw] indices of the  first direction (<cr> for exit): ",
         " => Enter the [uvw] indices of the second direction (<cr> for exit): "};
-    Direction_Option("     Angle between two directions in direct space", 52, prompts,
-                     [](const std::array<Vec3, 2>& t) {
-                         const Vec3 c1 = Cart_D(t[0]), c2 = Cart_D(t[1]);
-                         if (Length(c1) < 1.0e-5f || Length(c2) < 1.0e-5f) {
-                             Write_Line(" -> One of the directions is [0 0 0] ... retry!");
-                             return false;
-                         }
-                         const float angle = Angle_Of(Dot(c1, c2) / (Length(c1) * Length(c2)));
-                         Write_Line("               Direct space[A]         Cartesian "
-                                    "components[e]    Reciprocal Components[A*]");
-                         const char* fmt = "(a,2(3f8.4,2x),3f9.3)";
-                         Write_Line(rt::Format_Text(fmt, "     First:", t[0], c1,
-                                                    Times(Current_Cell.GD, t[0])));
-                         Write_Line(rt::Format_Text(fmt, "    Second:", t[1], c2,
-                                                    Times(Current_Cell.GD, t[1])));
-                         Write_Line(rt::Format_Text("(2(a,f10.5))", "     Angle:", angle,
-                                                    " degrees  or  180-Angle:", 180.0f - angle));
-                         return true;
-                     });
+    Direction_Option(
+        "     Angle between two directions in direct space", 52, prompts,
+        [](const std::array<Vec3, 2>& t) {
+            const Vec3 c1 = Cart_D(t[0]), c2 = Cart_D(t[1]);
+            if (Length(c1) < 1.0e-5f || Length(c2) < 1.0e-5f) {
+                Write_Line(" -> One of the directions is [0 0 0] ... retry!");
+                return false;
+            }
+            const float angle = Angle_Of(Dot(c1, c2) / (Length(c1) * Length(c2)));
+            Write_Line(
+                "               Direct space[A]         Cartesian "
+                "components[e]    Reciprocal Components[A*]");
+            const char* fmt = "(a,2(3f8.4,2x),3f9.3)";
+            Write_Line(rt::Format_Text(fmt, "     First:", t[0], c1, Times(Current_Cell.GD, t[0])));
+            Write_Line(rt::Format_Text(fmt, "    Second:", t[1], c2, Times(Current_Cell.GD, t[1])));
+            Write_Line(rt::Format_Text("(2(a,f10.5))", "     Angle:", angle,
+                                       " degrees  or  180-Angle:", 180.0f - angle));
+            return true;
+        });
 }
 
 void Calc_Angle_Reciprocal_Directions() {
     static constexpr std::array<std::string_view, 2> prompts{
         " => Enter the [hkl]* indices of the  first direction (<cr> for exit): ",
         " => Enter the [hkl]* indices of the second direction (<cr> for exit): "};
-    Direction_Option("     Angle between two directions in reciprocal space", 55, prompts,
-                     [](const std::array<Vec3, 2>& h) {
-                         const Vec3 c1 = Cart_R(h[0]), c2 = Cart_R(h[1]);
-                         if (Length(c1) < 1.0e-5f || Length(c2) < 1.0e-5f) {
-                             Write_Line(" -> One of the directions is [0 0 0] ... retry!");
-                             return false;
-                         }
-                         const float angle = Angle_Of(Dot(c1, c2) / (Length(c1) * Length(c2)));
-                         Write_Line("             Reciprocal space[A*]      Cartesian "
-                                    "components[e]     Direct Components[A]");
-                         const char* fmt = "(a,3(3f8.4,2x))";
-                         Write_Line(rt::Format_Text(fmt, "     First:", h[0], c1,
-                                                    Times(Current_Cell.GR, h[0])));
-                         Write_Line(rt::Format_Text(fmt, "    Second:", h[1], c2,
-                                                    Times(Current_Cell.GR, h[1])));
-                         Write_Line(rt::Format_Text("(2(a,f10.5))", "     Angle:", angle,
-                                                    " degrees  or  180-Angle: ", 180.0f - angle));
-                         return true;
-                     });
+    Direction_Option(
+        "     Angle between two directions in reciprocal space", 55, prompts,
+        [](const std::array<Vec3, 2>& h) {
+            const Vec3 c1 = Cart_R(h[0]), c2 = Cart_R(h[1]);
+            if (Length(c1) < 1.0e-5f || Length(c2) < 1.0e-5f) {
+                Write_Line(" -> One of the directions is [0 0 0] ... retry!");
+                return false;
+            }
+            const float angle = Angle_Of(Dot(c1, c2) / (Length(c1) * Length(c2)));
+            Write_Line(
+                "             Reciprocal space[A*]      Cartesian "
+                "components[e]     Direct Components[A]");
+            const char* fmt = "(a,3(3f8.4,2x))";
+            Write_Line(rt::Format_Text(fmt, "     First:", h[0], c1, Times(Current_Cell.GR, h[0])));
+            Write_Line(rt::Format_Text(fmt, "    Second:", h[1], c2, Times(Current_Cell.GR, h[1])));
+            Write_Line(rt::Format_Text("(2(a,f10.5))", "     Angle:", angle,
+                                       " degrees  or  180-Angle: ", 180.0f - angle));
+            return true;
+        });
 }
 
 void Calc_Angle_Reciprocal_Direct() {
@@ -294,8 +319,9 @@ void Calc_Angle_Reciprocal_Direct() {
                 return false;
             }
             const float angle = Angle_Of(Dot(h, t) / (Length(ch) * Length(ct)));
-            Write_Line("             Reciprocal space[A*]      Cartesian components[e]     "
-                       "Direct Components[A]");
+            Write_Line(
+                "             Reciprocal space[A*]      Cartesian components[e]     "
+                "Direct Components[A]");
             const char* fmt = "(a,3(3f8.4,2x))";
             Write_Line(rt::Format_Text(fmt, "  h- First:", h, ch, Times(Current_Cell.GR, h)));
             Write_Line(rt::Format_Text(fmt, "  u-Second:", Times(Current_Cell.GD, t), ct, t));

@@ -28,7 +28,8 @@ constexpr int Unique_Capacity = 10000;
 
 void Reflection_Screen(int option) {
     static constexpr std::array<std::array<std::string_view, 2>, 6> titles{{
-        {"     Asymmetric Unit in Reciprocal Space", " ==========================================="},
+        {"     Asymmetric Unit in Reciprocal Space",
+         " ==========================================="},
         {"     Put Reflections in the Asymmetric Unit",
          " =============================================="},
         {"     Systematic Absence of Reflections", "  ======================================="},
@@ -139,12 +140,18 @@ void Reflections_Menu() {
             Write_Line(line);
         const std::string option = Read_Menu_Option();
         if (option.empty() || option == "0") return;
-        if (option == "1") Show_Reciprocal_Asu();
-        else if (option == "2") Put_Reflections_In_Asu();
-        else if (option == "3") Check_Systematic_Absence();
-        else if (option == "4") List_Equivalent_Reflections();
-        else if (option == "5") Write_Unique_Reflections();
-        else if (option == "6") Show_Reflection_Multiplicity();
+        if (option == "1")
+            Show_Reciprocal_Asu();
+        else if (option == "2")
+            Put_Reflections_In_Asu();
+        else if (option == "3")
+            Check_Systematic_Absence();
+        else if (option == "4")
+            List_Equivalent_Reflections();
+        else if (option == "5")
+            Write_Unique_Reflections();
+        else if (option == "6")
+            Show_Reflection_Multiplicity();
     }
 }
 

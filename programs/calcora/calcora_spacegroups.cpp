@@ -25,7 +25,9 @@ using quarnel::SpaceGroup_Record;
 
 namespace {
 
-std::string Banner(int indent) { return std::string(indent, ' ') + "calcora "; }
+std::string Banner(int indent) {
+    return std::string(indent, ' ') + "calcora ";
+}
 std::string Rule(int blanks, int count) {
     return std::string(blanks, ' ') + std::string(count, '=');
 }
@@ -50,16 +52,26 @@ void Space_Groups_Menu() {
             Write_Line(line);
         const std::string option = Read_Menu_Option();
         if (option.empty() || option == "0") return;
-        if (option == "1") Show_Space_Group_Info();
-        else if (option == "2") List_Symmetry_Operators();
-        else if (option == "3") Build_Group_From_Generators();
-        else if (option == "4") Hall_Symbol_From_Generators();
-        else if (option == "5") Compare_Two_Groups();
-        else if (option == "6") Show_Laue_And_Point_Group();
-        else if (option == "7") Show_Operator_Symbols();
-        else if (option == "8") Convert_Group_Conventions();
-        else if (option == "9") Build_NonConventional_Group();
-        else if (option == "10") Transform_Group_Basis();
+        if (option == "1")
+            Show_Space_Group_Info();
+        else if (option == "2")
+            List_Symmetry_Operators();
+        else if (option == "3")
+            Build_Group_From_Generators();
+        else if (option == "4")
+            Hall_Symbol_From_Generators();
+        else if (option == "5")
+            Compare_Two_Groups();
+        else if (option == "6")
+            Show_Laue_And_Point_Group();
+        else if (option == "7")
+            Show_Operator_Symbols();
+        else if (option == "8")
+            Convert_Group_Conventions();
+        else if (option == "9")
+            Build_NonConventional_Group();
+        else if (option == "10")
+            Transform_Group_Basis();
     }
 }
 
@@ -309,10 +321,10 @@ void Convert_Group_Conventions() {
         SpaceGroup_Record copy = spg;
         std::string applied, inverse;
         quarnel::Convert_Operator_Convention("IT", code, copy, applied, inverse);
-        Write_Line(rt::Format_Text("(a,a)", "             Applied Transformation: ",
-                                   rt::Sized_Text(applied, 35)));
-        Write_Line(rt::Format_Text("(a,a)", "  Inverse of Applied Transformation: ",
-                                   rt::Sized_Text(inverse, 35)));
+        Write_Line(rt::Format_Text(
+            "(a,a)", "             Applied Transformation: ", rt::Sized_Text(applied, 35)));
+        Write_Line(rt::Format_Text(
+            "(a,a)", "  Inverse of Applied Transformation: ", rt::Sized_Text(inverse, 35)));
         quarnel::Print_SpaceGroup_Info(copy);
         Write_Line(" ");
         Pause();

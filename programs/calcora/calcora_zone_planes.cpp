@@ -20,7 +20,9 @@ using quarnel::Vec3;
 
 namespace {
 
-float Norm_Of(const Vec3& v) { return std::sqrt(v(1) * v(1) + v(2) * v(2) + v(3) * v(3)); }
+float Norm_Of(const Vec3& v) {
+    return std::sqrt(v(1) * v(1) + v(2) * v(2) + v(3) * v(3));
+}
 
 // Both options measure in the metric of the cell: without one they refuse, as the other
 // geometry options do.
@@ -39,8 +41,10 @@ Answer Ask(std::string_view prompt, std::array<T, N>& values, std::string_view e
     std::string line;
     if (!Read_Answer(line, 80) || Is_Blank(line)) return Answer::Exit;
     bool ok = false;
-    if constexpr (std::is_same_v<T, int>) ok = Parse_Integers(Left_Adjust(line), values);
-    else ok = Parse_Reals(Left_Adjust(line), values);
+    if constexpr (std::is_same_v<T, int>)
+        ok = Parse_Integers(Left_Adjust(line), values);
+    else
+        ok = Parse_Reals(Left_Adjust(line), values);
     if (ok) return Answer::Read;
     Write_Line(error);
     Pause();
@@ -87,8 +91,8 @@ void List_Planes_At_Zone_Axis() {
         const int nb = Index_Bound(cell.Lengths(2), dmin[0]);
         const int nc = Index_Bound(cell.Lengths(3), dmin[0]);
         const IVec3 plane{p[0], p[1], p[2]}, axis{z[0], z[1], z[2]};
-        const Vec3 pc = quarnel::Calc_Cartesian_Vector(
-            "R", Vec3{float(p[0]), float(p[1]), float(p[2])}, cell);
+        const Vec3 pc =
+            quarnel::Calc_Cartesian_Vector("R", Vec3{float(p[0]), float(p[1]), float(p[2])}, cell);
         const float pn = Norm_Of(pc);
         Write_Line("");
         Write_Line(rt::Format_Text("(a,3i3,a,3i3,a)", " => List of planes intersecting (", plane,
@@ -107,9 +111,9 @@ void List_Planes_At_Zone_Axis() {
                     const float denominator = pn * Norm_Of(qc);
                     // A zero given plane has no normal: nothing is at an angle to it.
                     if (denominator < 1.0e-20f) continue;
-                    const float cosine =
-                        std::fmax(-1.0f, std::fmin(1.0f, (pc(1) * qc(1) + pc(2) * qc(2) +
-                                                          pc(3) * qc(3)) / denominator));
+                    const float cosine = std::fmax(
+                        -1.0f, std::fmin(1.0f, (pc(1) * qc(1) + pc(2) * qc(2) + pc(3) * qc(3)) /
+                                                   denominator));
                     const float angle = 180.0f - quarnel::Arccos_Deg(cosine);
                     if (angle < range[0] || angle > range[1]) continue;
                     Write_Line(rt::Format_Text("(a,i5,a,3i4,a,f9.3,a)", "    #", ++count,
@@ -176,18 +180,17 @@ void Calc_Frame_From_Euler() {
             }
             if (leave) return;
             const float n = Norm_Of(c);
-            Write_Line(rt::Format_Text("(a,3f10.5,a)", " => The angles of the direction [",
-                                       Vec3{t[0], t[1], t[2]},
-                                       direct ? "] with vectors u,v & w are:"
-                                              : "]* with vectors u,v & w are:"));
+            Write_Line(rt::Format_Text(
+                "(a,3f10.5,a)", " => The angles of the direction [", Vec3{t[0], t[1], t[2]},
+                direct ? "] with vectors u,v & w are:" : "]* with vectors u,v & w are:"));
             const char* labels[] = {"    Angle(u,h) =", "    Angle(v,h) =", "    Angle(w,h) ="};
             for (int i = 0; i < 3; ++i) {
                 const Vec3& x = frame[i];
                 const float cosine = std::fmax(
                     -1.0f, std::fmin(1.0f, (x(1) * c(1) + x(2) * c(2) + x(3) * c(3)) / n));
                 const float angle = quarnel::Arccos_Deg(cosine);
-                Write_Line(rt::Format_Text("(2(a,f10.5))", labels[i], angle, " Complementary:",
-                                           180.0f - angle));
+                Write_Line(rt::Format_Text("(2(a,f10.5))", labels[i], angle,
+                                           " Complementary:", 180.0f - angle));
             }
         }
         Write_Line(" ");

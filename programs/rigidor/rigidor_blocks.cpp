@@ -18,8 +18,12 @@ namespace {
 float Coordinate(const Molecule_Record& m, int i, int k) {
     return i <= m.N_Atoms ? m.Atom_Coordinates(k, i) : 0.0f;
 }
-float B_Of(const Molecule_Record& m, int i) { return i <= m.N_Atoms ? m.Biso(i) : 0.0f; }
-float Occ_Of(const Molecule_Record& m, int i) { return i <= m.N_Atoms ? m.Occ(i) : 0.0f; }
+float B_Of(const Molecule_Record& m, int i) {
+    return i <= m.N_Atoms ? m.Biso(i) : 0.0f;
+}
+float Occ_Of(const Molecule_Record& m, int i) {
+    return i <= m.N_Atoms ? m.Occ(i) : 0.0f;
+}
 std::string Text4(const Molecule_Record& m, const quarnel::Array<std::string, 1>& texts, int i) {
     std::string t = i <= m.N_Atoms ? texts(i) : std::string();
     t.resize(4, ' ');
@@ -32,15 +36,20 @@ void Write_Block(Block kind, const Molecule_Record& rec) {
     const Molecule_Record& frac = State.Mol_Fractional;
     const int u = Output_Unit;
     static constexpr std::array<std::string_view, 3> titles{
-        " => Spherical internal coordinates r,the,phi", " => Cartesian internal coordinates xc,yc,zc",
+        " => Spherical internal coordinates r,the,phi",
+        " => Cartesian internal coordinates xc,yc,zc",
         " => Z-matrix type: distance - bond angle - torsion angle"};
     const bool zmatrix = kind == Block::Zmatrix;
     rt::Write_Line(u, "");
     rt::Write_Line(u, titles[static_cast<int>(kind)]);
     rt::Write_Line(u, "");
-    rt::Write_Line(u, "!Atom Typ       x        y        z         B      Occ       P6     THETA     PHI  Spc");
-    rt::Write_Line(u, zmatrix ? "!   dist   Bond-ang  Torsion-ang  X0       Y0       Z0      CHI    Connectiv DEG  KIND"
-                              : "!  r/xc/rho the/yc/phi phi/zc/z   X0       Y0       Z0      CHI    P16:SAT   DEG  KIND");
+    rt::Write_Line(
+        u,
+        "!Atom Typ       x        y        z         B      Occ       P6     THETA     PHI  Spc");
+    rt::Write_Line(u, zmatrix ? "!   dist   Bond-ang  Torsion-ang  X0       Y0       Z0      CHI   "
+                                " Connectiv DEG  KIND"
+                              : "!  r/xc/rho the/yc/phi phi/zc/z   X0       Y0       Z0      CHI   "
+                                " P16:SAT   DEG  KIND");
     // The atoms come from the block's own record; the first atom's x, y, z, B and occupancy from
     // the fractional one.
     const int n = std::max(rec.N_Atoms, 1);
@@ -53,8 +62,8 @@ void Write_Block(Block kind, const Molecule_Record& rec) {
                         rec.Orientation(1), 0);
     rt::Write_Formatted(u, "(11x,8f9.2)", 0.f, 0.f, 0.f, 0.f, 0.f, 0.f, 0.f, 0.f);
     rt::Write_Formatted(u, "(2x,f9.5,2f9.3,3f9.5,2f9.3,2i6)", Coordinate(rec, 1, 1),
-                        Coordinate(rec, 1, 2), Coordinate(rec, 1, 3), rec.Centre, rec.Orientation(3),
-                        0.0f, 1, kind_code);
+                        Coordinate(rec, 1, 2), Coordinate(rec, 1, 3), rec.Centre,
+                        rec.Orientation(3), 0.0f, 1, kind_code);
     rt::Write_Formatted(u, "(2x,7f9.2)", 0.f, 0.f, 0.f, 0.f, 0.f, 0.f, 0.f);
     for (int i = 2; i <= n; ++i) {
         const std::string label = Text4(rec, rec.Atom_Label, i);
@@ -67,8 +76,7 @@ void Write_Block(Block kind, const Molecule_Record& rec) {
         else
             rt::Write_Formatted(u, "(a,1x,a,2x,5f9.5,20x,a,i3)", label, species,
                                 Coordinate(frac, i, 1), Coordinate(frac, i, 2),
-                                Coordinate(frac, i, 3), B_Of(rec, i), Occ_Of(rec, i), " 0 0 0 ",
-                                0);
+                                Coordinate(frac, i, 3), B_Of(rec, i), Occ_Of(rec, i), " 0 0 0 ", 0);
         rt::Write_Formatted(u, "(11x,5f9.2)", 0.f, 0.f, 0.f, 0.f, 0.f);
         rt::Write_Formatted(u, "(2x,f9.5,2f9.3)", Coordinate(rec, i, 1), Coordinate(rec, i, 2),
                             Coordinate(rec, i, 3));

@@ -18,8 +18,12 @@ using quarnel::Molecule_Record;
 
 namespace {
 
-void Console(std::string_view line) { rt::Write_Line(rt::Console_Output_Unit, line); }
-void Fragment(std::string_view line) { rt::Write_Line(Output_Unit, line); }
+void Console(std::string_view line) {
+    rt::Write_Line(rt::Console_Output_Unit, line);
+}
+void Fragment(std::string_view line) {
+    rt::Write_Line(Output_Unit, line);
+}
 
 std::string Trimmed(std::string text) {
     while (!text.empty() && text.back() == ' ') text.pop_back();
@@ -78,8 +82,9 @@ void Convert_With_Frame(int i) {
     Fragment("  Conversion of Fractional coordinates to internal coordinates given P1,P2,P3");
     Fragment("  z//P1-P3, x within the plane (P1-P3,P2-P3), y completes the direct frame ");
     Fragment("");
-    Fragment(" => Euler Matrix (get_euler_from_fract)                      Input Points       "
-             "               Fractional to Cartesian");
+    Fragment(
+        " => Euler Matrix (get_euler_from_fract)                      Input Points       "
+        "               Fractional to Cartesian");
     const std::array<const quarnel::Vec3*, 3> points{&s.XYZ_Frame_P1(i), &s.XYZ_Frame_P2(i),
                                                      &s.XYZ_Frame_P3(i)};
     for (int k = 1; k <= 3; ++k)
@@ -144,8 +149,10 @@ void Convert_Molecule_To_Rigid() {
     Converter_State& s = State;
     if (s.Cell_Given) quarnel::Print_Cell_Metrics(s.Crystal_Cell, Output_Unit);
     for (int i = 1; i <= s.Molecule_Count; ++i) {
-        if (s.XYZ_Frame_Given(i)) Convert_With_Frame(i);
-        else Convert_Without_Frame(i);
+        if (s.XYZ_Frame_Given(i))
+            Convert_With_Frame(i);
+        else
+            Convert_Without_Frame(i);
     }
 }
 

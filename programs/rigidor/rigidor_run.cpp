@@ -19,7 +19,9 @@ namespace {
 constexpr std::size_t Name_Length = 150;
 constexpr std::size_t Line_Length = 132;
 
-void Console(std::string_view line) { rt::Write_Line(rt::Console_Output_Unit, line); }
+void Console(std::string_view line) {
+    rt::Write_Line(rt::Console_Output_Unit, line);
+}
 
 std::string Trimmed(std::string text) {
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
@@ -71,7 +73,8 @@ void Read_Molecules() {
         s.Molecule_Count = n;
         quarnel::Get_Molecule_From_Unit(Input_Unit, s.Molecules(n));
         if (quarnel::Molecule_Error) {
-            if (n == 1) Console("  Error in read_molecule: " + Trimmed(quarnel::Molecule_Error_Text));
+            if (n == 1)
+                Console("  Error in read_molecule: " + Trimmed(quarnel::Molecule_Error_Text));
             s.Molecule_Count = n - 1;
             return;
         }
@@ -136,8 +139,10 @@ void Read_File_Names(const std::vector<std::string>& args) {
     if (s.Output_File_Name.find_first_not_of(' ') == std::string::npos)
         s.Output_File_Name = s.Input_File_Name;
     const std::size_t dot = s.Output_File_Name.find('.');
-    if (dot != std::string::npos) s.Output_File_Name = s.Output_File_Name.substr(0, dot + 1) + "tpcr";
-    else s.Output_File_Name += ".tpcr";
+    if (dot != std::string::npos)
+        s.Output_File_Name = s.Output_File_Name.substr(0, dot + 1) + "tpcr";
+    else
+        s.Output_File_Name += ".tpcr";
 }
 
 bool Read_Input_File() {
@@ -153,8 +158,8 @@ bool Read_Input_File() {
     out.status = rt::File_Status::Replace;
     out.action = rt::File_Action::Write;
     if (rt::Open_Unit(Output_Unit, s.Output_File_Name, out) != rt::IO_OK) {
-        Console(" => The output file " + s.Output_File_Name + " cannot be created: " +
-                rt::IO_Message);
+        Console(" => The output file " + s.Output_File_Name +
+                " cannot be created: " + rt::IO_Message);
         return false;
     }
     Read_Molecules();
@@ -190,13 +195,16 @@ int Main_Mol_To_Rigid_Body(const std::vector<std::string>& args) {
     }
     const std::string hyphens = "  " + std::string(70, '-');
     const std::array<std::string, 6> banner{
-        hyphens, "  PROGRAM RIGIDOR: Conversion of molecules to rigid bodies for Marlinde", hyphens,
-        "                  (QMT -- VPD version: December 2004)", std::string(18, ' '),
+        hyphens,
+        "  PROGRAM RIGIDOR: Conversion of molecules to rigid bodies for Marlinde",
+        hyphens,
+        "                  (QMT -- VPD version: December 2004)",
+        std::string(18, ' '),
         "  Information about the unit cell and reference frames: "};
     for (const std::string& line : banner) rt::Write_Line(Output_Unit, line);
     for (int i = 0; i < 5; ++i) Console(banner[i]);
-    rt::Write_Formatted(rt::Console_Output_Unit, "(a,i2)", " => Number of molecules read: ",
-                        s.Molecule_Count);
+    rt::Write_Formatted(rt::Console_Output_Unit, "(a,i2)",
+                        " => Number of molecules read: ", s.Molecule_Count);
     for (int i = 1; i <= s.Molecule_Count; ++i) {
         rt::Write_Formatted(rt::Console_Output_Unit, "(a,i2,a,a)", "        Name of molecule #", i,
                             ": ", Trimmed(s.Molecules(i).Molecule_Name));

@@ -11,7 +11,9 @@ namespace {
 
 using namespace calcora_test;
 
-std::string Data(const char* name) { return std::string(TEST_DATA_DIR) + "/" + name; }
+std::string Data(const char* name) {
+    return std::string(TEST_DATA_DIR) + "/" + name;
+}
 
 TEST(Calcora_Atomistics, MultiplicityAndOccupancyOfPositions) {
     // Multiplicities of special positions (International Tables, cctbx site symmetry):
@@ -22,10 +24,12 @@ TEST(Calcora_Atomistics, MultiplicityAndOccupancyOfPositions) {
         const char* position;
         const char* line;
     } cases[] = {
-        {"221", "0 0 0", " Multiplicity:    1     Occupancy(SHELX/Marlinde) proportional to:  0.0208"},
+        {"221", "0 0 0",
+         " Multiplicity:    1     Occupancy(SHELX/Marlinde) proportional to:  0.0208"},
         {"F d -3 m", "0.125 0.125 0.125",
          " Multiplicity:    8     Occupancy(SHELX/Marlinde) proportional to:  0.0417"},
-        {"P 21/c", "0 0 0", " Multiplicity:    2     Occupancy(SHELX/Marlinde) proportional to:  0.5000"},
+        {"P 21/c", "0 0 0",
+         " Multiplicity:    2     Occupancy(SHELX/Marlinde) proportional to:  0.5000"},
         {"P 63/m m c", "0.333333 0.666667 0.25",
          " Multiplicity:    2     Occupancy(SHELX/Marlinde) proportional to:  0.0833"},
         {"I 41/a", "0 0.25 0.125",
@@ -113,8 +117,7 @@ TEST(Calcora_Chemistry, ElementsBySymbolAndByNumber) {
     EXPECT_NE(passes[1].find("\n        Atomic Number:  26\n"), std::string::npos);
     EXPECT_NE(passes[1].find("\n        Atomic Weight:  55.8470\n"), std::string::npos);
     EXPECT_NE(passes[1].find("\n      Covalent Radius:    1.170\n"), std::string::npos);
-    EXPECT_NE(passes[1].find("\n     Oxidation States:   2  3              \n"),
-              std::string::npos);
+    EXPECT_NE(passes[1].find("\n     Oxidation States:   2  3              \n"), std::string::npos);
     EXPECT_NE(passes[2].find("\n        Atomic Weight:   55.84700\n"), std::string::npos);
     EXPECT_NE(passes[2].find("\n      Covalent Radius:  1.170\n"), std::string::npos);
     // 0, 109 and Xx find nothing: only the pause.

@@ -55,15 +55,15 @@ TEST(Calcora_Geometry, TriclinicCellEqualsNumpyInBothFrames) {
     for (char frame : {'C', 'A'}) {
         SCOPED_TRACE(frame);
         const std::string f(1, frame);
-        const std::string out = Run_Calcora(
-            "5\n" + Cell_Input(frame == 'A' ? 'a' : 'c') + "0\n" +
-            "3\n1 2 -1\n0,1,3\n\n\n4\n1 -1 2\n2 1 0\n\n\n5\n1 -1 2\n1 2 -1\n\n\n"
-            "6\n1 2 -1\n\n\n7\n1 -1 2\n\n\n0\n0\n\n");
+        const std::string out =
+            Run_Calcora("5\n" + Cell_Input(frame == 'A' ? 'a' : 'c') + "0\n" +
+                        "3\n1 2 -1\n0,1,3\n\n\n4\n1 -1 2\n2 1 0\n\n\n5\n1 -1 2\n1 2 -1\n\n\n"
+                        "6\n1 2 -1\n\n\n7\n1 -1 2\n\n\n0\n0\n\n");
         const auto direct = g.at(f + " DIRECT");
         const auto first = Listing_Fields(out, "     First:", {8, 8, 9});
         // [3]: t1, its Cartesian and reciprocal components; the angle and its supplement.
-        Expect_Near(first, {1, 2, -1, direct[1], direct[2], direct[3], direct[4], direct[5],
-                            direct[6]},
+        Expect_Near(first,
+                    {1, 2, -1, direct[1], direct[2], direct[3], direct[4], direct[5], direct[6]},
                     2e-3, "direct");
         const auto angle = Numbers_After(out, "     Angle:");
         Expect_Near(angle, {direct[0], 180 - direct[0]}, 2e-4, "angle");
@@ -90,8 +90,8 @@ TEST(Calcora_Geometry, TriclinicCellEqualsNumpyInBothFrames) {
         Expect_Near(unit, {1, 2, -1, ud[0], ud[1], ud[2]}, 1e-4, "unit");
         Expect_Near(Numbers_After(out, "   Cartesian Unit vector[uvw]c: ["), {ud[3], ud[4], ud[5]},
                     1e-4, "cartesian unit");
-        Expect_Near(Numbers_After(out, "  Reciprocal Unit vector[hkl]*: ["),
-                    {ud[6], ud[7], ud[8]}, 1e-3, "reciprocal unit");
+        Expect_Near(Numbers_After(out, "  Reciprocal Unit vector[hkl]*: ["), {ud[6], ud[7], ud[8]},
+                    1e-3, "reciprocal unit");
         const auto ur = g.at(f + " UNIT_OF_RECIPROCAL");
         Expect_Near(Numbers_After(out, "                        [hkl]*: ["),
                     {1, -1, 2, ur[0], ur[1], ur[2]}, 1e-3, "unit*");
@@ -103,12 +103,13 @@ TEST(Calcora_Geometry, TriclinicCellEqualsNumpyInBothFrames) {
 }
 
 TEST(Calcora_Geometry, NewBasisGivesTheNumpyCell) {
-    const std::string out =
-        Run_Calcora("5\n" + Cell_Input('c') + "0\n8\n2A+B,C,-B\n\n\n0\n0\n\n");
-    EXPECT_NE(out.find(" => Matrix corresponding to trasformation: 2a+b,c,-b\n"), std::string::npos);
-    EXPECT_NE(out.find("\n           2.00000  1.00000  0.00000\n           0.00000  0.00000  1.00000\n"
-                       "           0.00000 -1.00000  0.00000\n"),
+    const std::string out = Run_Calcora("5\n" + Cell_Input('c') + "0\n8\n2A+B,C,-B\n\n\n0\n0\n\n");
+    EXPECT_NE(out.find(" => Matrix corresponding to trasformation: 2a+b,c,-b\n"),
               std::string::npos);
+    EXPECT_NE(
+        out.find("\n           2.00000  1.00000  0.00000\n           0.00000  0.00000  1.00000\n"
+                 "           0.00000 -1.00000  0.00000\n"),
+        std::string::npos);
     const std::string fresh = out.substr(out.find(" => New metric information <="));
     const auto want = Load_Reference().geometry.at("NEWCELL");
     // The cell report lists a, b, c and the angles; find the first six numbers that match in turn.
@@ -123,8 +124,9 @@ TEST(Calcora_Geometry, NewBasisGivesTheNumpyCell) {
 }
 
 TEST(Calcora_Geometry, CubicExamples) {
-    std::string out = Run_Calcora("5\n1\n1\nc\n4 4 4 90 90 90\n\n0\n3\n1 0 0\n1 1 0\n\n\n"
-                                  "5\n1 1 1\n1 1 1\n\n1 1 0\n1 -1 5\n\n\n0\n0\n\n");
+    std::string out = Run_Calcora(
+        "5\n1\n1\nc\n4 4 4 90 90 90\n\n0\n3\n1 0 0\n1 1 0\n\n\n"
+        "5\n1 1 1\n1 1 1\n\n1 1 0\n1 -1 5\n\n\n0\n0\n\n");
     EXPECT_NE(out.find("     Angle:  45.00000 degrees  or  180-Angle: 135.00000\n"),
               std::string::npos);
     EXPECT_NE(out.find("   16.000    0.000    0.000\n"), std::string::npos);
@@ -173,7 +175,8 @@ TEST(Calcora_Geometry, CellSubMenuAndRefusalsWithoutACell) {
     EXPECT_EQ(out.find(" => Enter the [uvw]"), std::string::npos);
     // Five values give the error and keep the previous cell; an empty line leaves the sub-menu;
     // "12" is taken as "1"; "a" puts x along a.
-    out = Run_Calcora("5\n1\n12\na\n5 5 5 0 0 0\n\n1\nc\n5 5 5 90 90\n\n2\n\n1\nc\n\n2\n\n0\n0\n\n");
+    out =
+        Run_Calcora("5\n1\n12\na\n5 5 5 0 0 0\n\n1\nc\n5 5 5 90 90\n\n2\n\n1\nc\n\n2\n\n0\n0\n\n");
     EXPECT_NE(out.find(" -> Error in the unit cell parameters ... retry!"), std::string::npos);
     const auto shows = Split_At(out, "x // a; y is in the ab-plane");
     EXPECT_EQ(shows.size(), 3u);  // entered, then shown again by the answer 2
@@ -199,10 +202,12 @@ using namespace calcora_test;
 
 TEST(Calcora_ZonePlanes, CubicZoneOfThePlane100) {
     const std::string cell = "5\n1\n1\nc\n5 5 5 90 90 90\n\n0\n";
-    std::string out = Run_Calcora(cell + "11\n1 0 0\n0 0 1\n0 180\n2\n\n1 0 0\n0 0 1\n90 90\n2\n\n"
-                                         "1 0 0\n0 0 1\n0 180\n0\n\n1 0\n\n\n0\n0\n\n");
-    const auto passes = Split_At(out, " => List of planes intersecting (  1  0  0) at the zone "
-                                      "axis: [  0  0  1]\n");
+    std::string out = Run_Calcora(cell +
+                                  "11\n1 0 0\n0 0 1\n0 180\n2\n\n1 0 0\n0 0 1\n90 90\n2\n\n"
+                                  "1 0 0\n0 0 1\n0 180\n0\n\n1 0\n\n\n0\n0\n\n");
+    const auto passes = Split_At(out,
+                                 " => List of planes intersecting (  1  0  0) at the zone "
+                                 "axis: [  0  0  1]\n");
     ASSERT_EQ(passes.size(), 4u);
     // Bounds 4, 4, 4: the coprime (h k 0) with k != 0 in search order, angle 180 - phi.
     EXPECT_EQ(passes[1].substr(0, 55), "    #    1  (hkl):   0   1   0  Angle:   90.000 degrees");
@@ -223,8 +228,9 @@ TEST(Calcora_ZonePlanes, CubicZoneOfThePlane100) {
 
 TEST(Calcora_ZonePlanes, EulerFrames) {
     const std::string cell = "5\n1\n1\nc\n4 5 6 90 90 90\n\n0\n";
-    const std::string out = Run_Calcora(cell + "12\n0 0 0\n0 0 1\n1 0 0\n\n0 0 90\n0 0 0\n\n1 0\n\n"
-                                               "0 1 0\n0 0 1\n\n0 90 0\n\n\n0\n0\n\n");
+    const std::string out = Run_Calcora(cell +
+                                        "12\n0 0 0\n0 0 1\n1 0 0\n\n0 0 90\n0 0 0\n\n1 0\n\n"
+                                        "0 1 0\n0 0 1\n\n0 90 0\n\n\n0\n0\n\n");
     const auto passes = Split_At(out, " => The unit vectors of the reference system <u,v,w>,\n");
     ASSERT_EQ(passes.size(), 4u);
     auto vector = [](const std::string& pass, const char* name) {

@@ -49,8 +49,8 @@ TEST(Calcora_Reflections, AbsencesMultiplicitiesAndEquivalentsEqualCctbx) {
             const std::size_t lines = (r.equivalents.size() + 1) / 2;
             equiv += std::string(lines / 12 + 1, '\n');
         }
-        const std::string out = Run_Calcora(absent + "0 0 0\n" + mult + "0 0 0\n" + equiv +
-                                            "0 0 0 0\n0\n0\n\n");
+        const std::string out =
+            Run_Calcora(absent + "0 0 0\n" + mult + "0 0 0\n" + equiv + "0 0 0 0\n0\n0\n\n");
         const std::size_t n = g.reflections.size();
         const auto absences = Split_At(out, "  Reflection hkl (0 0 0 for exit): ");
         ASSERT_EQ(absences.size(), 2 * n + 3);
@@ -64,8 +64,7 @@ TEST(Calcora_Reflections, AbsencesMultiplicitiesAndEquivalentsEqualCctbx) {
                       std::string::npos);
             const std::string m = Line_With(absences[n + 2 + i], "Multiplicity of reflection: ");
             ASSERT_EQ(m.substr(0, 34), "      Multiplicity of reflection: ");
-            EXPECT_EQ(Numbers_In(m.substr(m.find(" : ") + 3)),
-                      std::vector<double>{double(r.mult)});
+            EXPECT_EQ(Numbers_In(m.substr(m.find(" : ") + 3)), std::vector<double>{double(r.mult)});
             // Listed entries: the typed reflection first, with its phase as typed, then the
             // distinct images h R with phase - 360 h.t.
             std::map<Hkl, double> listed;
@@ -105,7 +104,8 @@ TEST(Calcora_Reflections, UniqueListHasTheMembersOfCctbxUniqueSet) {
         for (double x : g.cell) cell += std::to_string(x) + " ";
         // Limits typed in decreasing order give the same list; the second list asks for no
         // group and cell again.
-        Run_Calcora("2\n5\n" + g.answer + "\n" + cell + "\n0.12 0.45\nup.txt\n0.45,0.12\ndown.txt\n"
+        Run_Calcora("2\n5\n" + g.answer + "\n" + cell +
+                    "\n0.12 0.45\nup.txt\n0.45,0.12\ndown.txt\n"
                     "0 0\n0\n0\n\n");
         std::vector<quarnel::IMat3> rotations;
         for (const std::string& op : g.ops) {
@@ -125,7 +125,8 @@ TEST(Calcora_Reflections, UniqueListHasTheMembersOfCctbxUniqueSet) {
                             " => List of reflections within:   0.4500  0.1200 1/Ang"),
                   down.end());
         auto body = [](const std::vector<std::string>& file) {
-            const auto at = std::find(file.begin(), file.end(), "   ================================");
+            const auto at =
+                std::find(file.begin(), file.end(), "   ================================");
             return std::vector<std::string>(at + 1, file.end());
         };
         const std::vector<std::string> rows = body(up);
@@ -158,8 +159,7 @@ TEST(Calcora_Reflections, UniqueListHasTheMembersOfCctbxUniqueSet) {
 
 TEST(Calcora_Reflections, AsymmetricUnitLoopAndItsExits) {
     // Two integers ask again; an empty line asks for a new group; the result holds both triplets.
-    const std::string out =
-        Run_Calcora("2\n1\nP 4/m m m\n\n1 2\n-2 1 3\n\n\n0\n0\n\n");
+    const std::string out = Run_Calcora("2\n1\nP 4/m m m\n\n1 2\n-2 1 3\n\n\n0\n0\n\n");
     const auto prompts = Split_At(out, " Enter a reflection [3 integers] <cr> -> stops: ");
     ASSERT_EQ(prompts.size(), 4u);
     EXPECT_EQ(prompts[1], "");
@@ -198,8 +198,8 @@ TEST(Calcora_Reflections, TwelveLinesPauseTwice) {
 }
 
 TEST(Calcora_Reflections, BadNumbersAskAgainAndLimitsEndTheList) {
-    const std::string out =
-        Run_Calcora("2\n3\nP 21/c\n1 x 0\n\n0 1 0\n\n0 0 0\n5\nP 1\n4 5 6 90 90 90\n-1 -1\n0\n0\n\n");
+    const std::string out = Run_Calcora(
+        "2\n3\nP 21/c\n1 x 0\n\n0 1 0\n\n0 0 0\n5\nP 1\n4 5 6 90 90 90\n-1 -1\n0\n0\n\n");
     EXPECT_NE(out.find(" -> Error in the indices ... retry!"), std::string::npos);
     EXPECT_NE(out.find(" This reflexion IS a Systematic Absence"), std::string::npos);
     EXPECT_EQ(out.find(" Name of the output file: "), std::string::npos);

@@ -16,8 +16,8 @@ using namespace calcora_test;
 // Point-group and Laue-class names that differ only by the orientation of the setting.
 std::string Orientation_Free(std::string name) {
     static const std::map<std::string, std::string> same{
-        {"-4m2", "-42m"}, {"-62m", "-6m2"}, {"31m", "3m"}, {"3m1", "3m"}, {"312", "32"},
-        {"321", "32"}, {"-31m", "-3m"}, {"-3m1", "-3m"}};
+        {"-4m2", "-42m"}, {"-62m", "-6m2"}, {"31m", "3m"},   {"3m1", "3m"},
+        {"312", "32"},    {"321", "32"},    {"-31m", "-3m"}, {"-3m1", "-3m"}};
     // Rhombohedral axes are marked in the stored class ("-3 R").
     if (name.size() > 2 && name.substr(name.size() - 2) == " R") name.resize(name.size() - 2);
     const auto it = same.find(name);
@@ -39,8 +39,8 @@ TEST(Calcora_SpaceGroups, EveryGroupEqualsCctbx) {
     for (const Group_Reference& g : ref.groups) {
         SCOPED_TRACE(g.answer);
         console_test::Scratch_Directory dir;
-        const std::string out = Run_Calcora("1\n1\n" + g.answer + "\n\n\n6\n" + g.answer + "\n\n\n2\n" +
-                                    g.answer + "\nf\n0\n0\n\n");
+        const std::string out = Run_Calcora("1\n1\n" + g.answer + "\n\n\n6\n" + g.answer +
+                                            "\n\n\n2\n" + g.answer + "\nf\n0\n0\n\n");
         const std::vector<std::string> passes = Split_At(out, " Space Group (HM/Hall/Num): ");
         ASSERT_EQ(passes.size(), 6u);
         const std::string& info = passes[1];
@@ -71,7 +71,9 @@ TEST(Calcora_SpaceGroups, EveryGroupEqualsCctbx) {
         // Option [2] to the file: the whole operator set.
         const std::vector<std::string> file = console_test::File_Lines("symoper.dat");
         ASSERT_GE(file.size(), 4u);
-        EXPECT_EQ(file[2], " General Multiplicity: " + std::string(4 - std::to_string(g.ops.size()).size(), ' ') + std::to_string(g.ops.size()));
+        EXPECT_EQ(file[2], " General Multiplicity: " +
+                               std::string(4 - std::to_string(g.ops.size()).size(), ' ') +
+                               std::to_string(g.ops.size()));
         std::string listing;
         for (const std::string& line : file) listing += line + "\n";
         std::set<Op_Key> ours;
@@ -126,8 +128,8 @@ TEST(Calcora_Generators, TableGeneratorsBuildTheNamedGroup) {
     }
     for (const char* name : {"P 21 21 21", "P n m a", "I 41/a m d", "R -3 c", "F d -3 m"}) {
         SCOPED_TRACE(name);
-        const std::string out = Run_Calcora(std::string("1\n5\n2\ny\n") + name + "\n" + name +
-                                    "\n\n\n0\n0\n\n");
+        const std::string out =
+            Run_Calcora(std::string("1\n5\n2\ny\n") + name + "\n" + name + "\n\n\n0\n0\n\n");
         EXPECT_NE(out.find("\n   These Space Groups are EQUAL\n"), std::string::npos);
     }
     const std::string hall = Run_Calcora("1\n4\ny\nP 21 21 21\n\n0\n0\n\n");
@@ -204,8 +206,7 @@ TEST(Calcora_SpaceGroups, NewBasisAndOriginEqualCctbxChangeOfBasis) {
 }
 
 TEST(Calcora_SpaceGroups, NonConventionalGroupListsItsCentringVectors) {
-    const std::string out =
-        Run_Calcora("1\n9\n-x,-y,z;x,-y,-z\n\n2a,b,c;0,0,0\n\n0\n0\n\n");
+    const std::string out = Run_Calcora("1\n9\n-x,-y,z;x,-y,-z\n\n2a,b,c;0,0,0\n\n0\n0\n\n");
     EXPECT_NE(out.find(" => Setting: "), std::string::npos);
     EXPECT_NE(out.find("   Lattice centring vector #   1   "), std::string::npos) << out;
     EXPECT_EQ(out.find("   Lattice centring vector #   2"), std::string::npos);

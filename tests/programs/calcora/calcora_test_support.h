@@ -36,8 +36,8 @@ inline std::vector<std::string> Split_At(const std::string& text, const std::str
     std::size_t start = 0;
     while (true) {
         const std::size_t at = text.find(prompt, start);
-        parts.push_back(text.substr(start, at == std::string::npos ? std::string::npos
-                                                                   : at - start));
+        parts.push_back(
+            text.substr(start, at == std::string::npos ? std::string::npos : at - start));
         if (at == std::string::npos) return parts;
         start = at + prompt.size();
     }
@@ -97,8 +97,9 @@ inline std::string Line_With(const std::string& text, const std::string& marker)
     const std::size_t begin = text.rfind('\n', at);
     const std::size_t end = text.find('\n', at);
     return text.substr(begin == std::string::npos ? 0 : begin + 1,
-                       end == std::string::npos ? std::string::npos
-                                                : end - (begin == std::string::npos ? 0 : begin + 1));
+                       end == std::string::npos
+                           ? std::string::npos
+                           : end - (begin == std::string::npos ? 0 : begin + 1));
 }
 
 struct Reflection_Reference {

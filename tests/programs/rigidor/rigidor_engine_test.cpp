@@ -30,9 +30,9 @@ TEST_F(Rigidor_Engine, BlocksReadAsRigidBodyAtoms) {
     std::vector<std::string> fragment;
     {
         console_test::Scratch_Directory dir;
-        console_test::Write_File("molecules.qkf",
-                                 console_test::Read_File(std::string(TEST_DATA_DIR) +
-                                                         "/molecules.qkf"));
+        console_test::Write_File(
+            "molecules.qkf",
+            console_test::Read_File(std::string(TEST_DATA_DIR) + "/molecules.qkf"));
         console_test::Console_Capture console;
         rigidor::Main_Mol_To_Rigid_Body({"molecules"});
         fragment = console_test::File_Lines("molecules.tpcr");

@@ -43,7 +43,9 @@ std::string Run_Rigidor(const std::vector<std::string>& args, const std::string&
     return console.text();
 }
 
-std::string Fixture() { return console_test::Read_File(std::string(TEST_DATA_DIR) + "/molecules.qkf"); }
+std::string Fixture() {
+    return console_test::Read_File(std::string(TEST_DATA_DIR) + "/molecules.qkf");
+}
 
 double Field(const std::string& line, int first_column, int width) {
     return std::stod(line.substr(first_column - 1, width));
@@ -70,14 +72,24 @@ Vec Apply(const Mat& m, const Vec& v) {
         for (int k = 0; k < 3; ++k) r[i] += m[i][k] * v[k];
     return r;
 }
-Vec Sub(const Vec& a, const Vec& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
-Vec Add(const Vec& a, const Vec& b) { return {a[0] + b[0], a[1] + b[1], a[2] + b[2]}; }
-Vec Scale(const Vec& a, double f) { return {a[0] * f, a[1] * f, a[2] * f}; }
-double Dot(const Vec& a, const Vec& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+Vec Sub(const Vec& a, const Vec& b) {
+    return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+}
+Vec Add(const Vec& a, const Vec& b) {
+    return {a[0] + b[0], a[1] + b[1], a[2] + b[2]};
+}
+Vec Scale(const Vec& a, double f) {
+    return {a[0] * f, a[1] * f, a[2] * f};
+}
+double Dot(const Vec& a, const Vec& b) {
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
 Vec Cross(const Vec& a, const Vec& b) {
     return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
 }
-Vec Unit(const Vec& a) { return Scale(a, 1.0 / std::sqrt(Dot(a, a))); }
+Vec Unit(const Vec& a) {
+    return Scale(a, 1.0 / std::sqrt(Dot(a, a)));
+}
 double Distance(const Vec& a, const Vec& b) {
     const Vec d = Sub(a, b);
     return std::sqrt(Dot(d, d));
@@ -113,8 +125,8 @@ std::vector<Block> Blocks_After(const std::vector<std::string>& lines, const std
             const std::string& third = lines[i + 6 + 4 * a];
             b.internal.push_back({Field(third, 3, 9), Field(third, 12, 9), Field(third, 21, 9)});
             if (a > 0 && title.find("Z-matrix") != std::string::npos)
-                b.refs.push_back({int(Field(first, 65, 4)), int(Field(first, 69, 4)),
-                                  int(Field(first, 73, 4))});
+                b.refs.push_back(
+                    {int(Field(first, 65, 4)), int(Field(first, 69, 4)), int(Field(first, 73, 4))});
             else
                 b.refs.push_back({0, 0, 0});
         }
@@ -206,7 +218,8 @@ TEST(Rigidor_Run, EmptyAnswersAndMissingMoleculesStopWithTheirMessage) {
     std::string out = Run_Rigidor({}, "\n\n");
     EXPECT_NE(out.find(" =>  Input Data File (.qkf ):  => Output Data File (.tpcr): "),
               std::string::npos);
-    EXPECT_NE(out.find("\n => No molecule is loaded!... program interrupted!\n"), std::string::npos);
+    EXPECT_NE(out.find("\n => No molecule is loaded!... program interrupted!\n"),
+              std::string::npos);
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
     console_test::Write_File("empty.qkf", "TITLE nothing\nCELL 5 5 5 90 90 90\n");
     out = Run_Rigidor({"empty"});
@@ -242,8 +255,9 @@ class Rigidor_Molecules : public ::testing::Test {
 
 TEST_F(Rigidor_Molecules, ReportsAndFramesEqualNumpy) {
     EXPECT_NE(console.find(" => Number of molecules read:  4\n"), std::string::npos);
-    EXPECT_NE(console.find("        Name of molecule # 2: water\n        Type of coordinates : C\n"),
-              std::string::npos);
+    EXPECT_NE(
+        console.find("        Name of molecule # 2: water\n        Type of coordinates : C\n"),
+        std::string::npos);
     EXPECT_NE(console.find(" => No XYZ_Frame instruction has been given for molecule # 4"),
               std::string::npos);
     EXPECT_NE(console.find(" => Transformation to Z-matrix of molecule # 4"), std::string::npos);
@@ -260,8 +274,9 @@ TEST_F(Rigidor_Molecules, ReportsAndFramesEqualNumpy) {
         const std::string head = " => INPUT MOLECULE # " + std::to_string(number);
         const auto at = std::find(fragment.begin(), fragment.end(), head);
         ASSERT_NE(at, fragment.end());
-        ASSERT_EQ(*(at + 4), " => Euler Matrix (get_euler_from_fract)                      Input "
-                             "Points                      Fractional to Cartesian");
+        ASSERT_EQ(*(at + 4),
+                  " => Euler Matrix (get_euler_from_fract)                      Input "
+                  "Points                      Fractional to Cartesian");
         Mat listed{};
         for (int k = 0; k < 3; ++k) {
             const std::string& row = *(at + 5 + k);
@@ -314,9 +329,8 @@ TEST_F(Rigidor_Molecules, EveryBlockRebuildsTheAtomsInTheCrystal) {
             for (int a = 0; a < m.atoms; ++a) {
                 const std::string& line = blocks[m.index].lines[2 + 4 * a];
                 Vec frac{Field(line, 12, 9), Field(line, 21, 9), Field(line, 30, 9)};
-                const Vec expect = m.name == "WATER"
-                                       ? Vec{atoms[a][3], atoms[a][4], atoms[a][5]}
-                                       : Vec{};
+                const Vec expect =
+                    m.name == "WATER" ? Vec{atoms[a][3], atoms[a][4], atoms[a][5]} : Vec{};
                 if (m.name == "WATER")
                     for (int k = 0; k < 3; ++k) EXPECT_NEAR(frac[k], expect[k], 2e-5);
                 else
@@ -335,8 +349,9 @@ TEST_F(Rigidor_Molecules, BlockColumnsDegAndKind) {
     for (const auto& [title, p6, kind] : kinds) {
         SCOPED_TRACE(title);
         const Block b = Blocks_After(fragment, title)[0];
-        EXPECT_EQ(b.lines[0], "!Atom Typ       x        y        z         B      Occ       P6     "
-                              "THETA     PHI  Spc");
+        EXPECT_EQ(b.lines[0],
+                  "!Atom Typ       x        y        z         B      Occ       P6     "
+                  "THETA     PHI  Spc");
         EXPECT_EQ(b.lines[1], kind == 3 ? "!   dist   Bond-ang  Torsion-ang  X0       Y0       Z0"
                                           "      CHI    Connectiv DEG  KIND"
                                         : "!  r/xc/rho the/yc/phi phi/zc/z   X0       Y0       Z0"
@@ -347,11 +362,12 @@ TEST_F(Rigidor_Molecules, BlockColumnsDegAndKind) {
         EXPECT_EQ(l1.substr(11, 45), "  0.10000  0.20000  0.30000  1.10000  1.00000");
         EXPECT_EQ(l1.substr(56, 9), p6);
         EXPECT_EQ(l1.substr(83), "  0");
-        EXPECT_EQ(b.lines[3], std::string(11, ' ') + [] {
-                      std::string s;
-                      for (int i = 0; i < 8; ++i) s += "     0.00";
-                      return s;
-                  }());
+        EXPECT_EQ(
+            b.lines[3], std::string(11, ' ') + [] {
+                std::string s;
+                for (int i = 0; i < 8; ++i) s += "     0.00";
+                return s;
+            }());
         const std::string& l3 = b.lines[4];
         ASSERT_EQ(l3.size(), 86u);
         EXPECT_EQ(l3.substr(65, 9), "    0.000");
@@ -370,7 +386,8 @@ TEST_F(Rigidor_Molecules, BlockColumnsDegAndKind) {
         } else {
             EXPECT_EQ(m1.substr(56), std::string(20, ' ') + " 0 0 0   0");
         }
-        EXPECT_EQ(b.lines[2 + 9], std::string(11, ' ') + "     0.00     0.00     0.00     0.00     0.00");
+        EXPECT_EQ(b.lines[2 + 9],
+                  std::string(11, ' ') + "     0.00     0.00     0.00     0.00     0.00");
         EXPECT_EQ(b.lines[2 + 10].size(), 29u);
         EXPECT_EQ(b.lines[2 + 11], "       0.00     0.00     0.00");
     }
