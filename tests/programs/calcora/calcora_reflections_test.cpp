@@ -90,7 +90,9 @@ TEST(Calcora_Reflections, AbsencesMultiplicitiesAndEquivalentsEqualCctbx) {
             for (const auto& [k, phase] : r.equivalents) {
                 ASSERT_TRUE(listed.count(k)) << Hkl_Text(k);
                 // Phases of an absent reflection depend on the operator that reached it first.
-                if (!r.absent) EXPECT_LT(Phase_Difference(listed[k], phase), 0.051) << Hkl_Text(k);
+                if (!r.absent) {
+                    EXPECT_LT(Phase_Difference(listed[k], phase), 0.051) << Hkl_Text(k);
+                }
             }
         }
     }

@@ -51,7 +51,9 @@ TEST(Calcora_SpaceGroups, EveryGroupEqualsCctbx) {
         hall = hall.substr(hall.find(':') + 2);
         std::set<Op_Key> theirs;
         for (const std::string& op : g.ops) theirs.insert(Key_Of_Text(op));
-        if (hall != g.hall) EXPECT_EQ(Operators_Of_Hall(hall), theirs) << hall << " " << g.hall;
+        if (hall != g.hall) {
+            EXPECT_EQ(Operators_Of_Hall(hall), theirs) << hall << " " << g.hall;
+        }
 
         // Option [6]: stored and calculated Laue class and point group, in their columns.
         const std::string& laue_screen = passes[3];

@@ -331,11 +331,12 @@ TEST_F(Rigidor_Molecules, EveryBlockRebuildsTheAtomsInTheCrystal) {
                 Vec frac{Field(line, 12, 9), Field(line, 21, 9), Field(line, 30, 9)};
                 const Vec expect =
                     m.name == "WATER" ? Vec{atoms[a][3], atoms[a][4], atoms[a][5]} : Vec{};
-                if (m.name == "WATER")
+                if (m.name == "WATER") {
                     for (int k = 0; k < 3; ++k) EXPECT_NEAR(frac[k], expect[k], 2e-5);
-                else
+                } else {
                     EXPECT_LT(Distance(Apply(cr, frac), {atoms[a][0], atoms[a][1], atoms[a][2]}),
                               1e-4);
+                }
             }
         }
     }
