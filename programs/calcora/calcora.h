@@ -1,0 +1,147 @@
+// calcora: a crystallographic calculator answering questions through nested console menus
+// (space groups, reflections, geometry in the metric of a cell). Every menu and option is a
+// procedure without arguments; the dialogue steps below are shared by all of them.
+//
+// End of input at any prompt ends the program: the reading step raises Input_Ended, every loop
+// leaves at once, and the principal menu writes its close message.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "crystal/atom_records.h"
+#include "crystal/cell_core.h"
+#include "numerics/array.h"
+#include "symmetry/symmetry_record.h"
+
+namespace calcora {
+
+// ---------------------------------------------------------------------------------------------
+// Program-level state.
+
+inline bool Input_Ended = false;
+// Set by main when the console is a terminal: only then is the screen cleared.
+inline bool Terminal_Console = false;
+
+// The structure loaded in the Atomistics menu.
+struct Current_Structure_Record {
+    quarnel::Cell_Type Cell;
+    quarnel::SpaceGroup_Record Group;
+    quarnel::Atom_List_Record Atoms;
+    bool Loaded = false;
+    float Positive_Charge = 0.0f;  // sum of multiplicity x charge over atoms above 0.01
+    float Negative_Charge = 0.0f;  // sum of multiplicity x |charge| over the others
+};
+inline Current_Structure_Record Current_Structure;
+
+// The current cell of the geometry options.
+inline quarnel::Cell_Type Current_Cell;
+inline bool Cell_Given = false;
+inline std::string Cartesian_Frame_Choice = "C";
+
+// ---------------------------------------------------------------------------------------------
+// Dialogue steps.
+
+// Clears the terminal with an ANSI sequence when the console is one; writes nothing otherwise.
+void Clear_Screen();
+// " ", the banner, " ", the title, the underline, " ", " ".
+void Show_Title_Block(std::string_view title, std::string_view underline,
+                      std::string_view banner = "     calcora ");
+void Write_Line(std::string_view line);
+void Write_Prompt(std::string_view prompt);
+// " " then the message, then one line of input.
+void Pause();
+
+// Reads one answer line cut to `width` characters, trailing blanks dropped. False at end of input
+// (Input_Ended is then set and `answer` is empty).
+bool Read_Answer(std::string& answer, std::size_t width);
+// True when the answer holds only blanks.
+bool Is_Blank(std::string_view text);
+std::string Left_Adjust(std::string_view text);
+
+// The menu answer of two characters: "" for an empty answer (or end of input), else the answer
+// without leading blanks.
+std::string Read_Menu_Option(std::string_view prompt = " OPTION: ", std::size_t width = 2);
+bool Read_Yes_No(std::string_view prompt);
+
+// Reads `count` numbers in free format from the next non-empty line. False when the line does not
+// hold `count` numbers or the input has ended.
+bool Read_Reals(std::span<float> values);
+bool Read_Integers(std::span<int> values);
+// Reads exactly `count` values from `line` (blanks or commas between them).
+bool Parse_Reals(std::string_view line, std::span<float> values);
+bool Parse_Integers(std::string_view line, std::span<int> values);
+
+enum class Group_Answer { Built, Empty, Rejected };
+// The space-group question: prompt, answer of `width` characters, the group built from it. A
+// rejected text shows the library's message and pauses.
+Group_Answer Read_Space_Group(quarnel::SpaceGroup_Record& spg,
+                              std::string_view prompt = " Space Group (HM/Hall/Num): ",
+                              std::size_t width = 20);
+
+// The prompts of one generator dialogue.
+struct Generator_Prompts {
+    std::string_view yes_no = " Generators from International Tables ?(Y/[N]): ";
+    std::string_view symbol = " Give the space group symbol: ";
+    std::size_t symbol_width = 30;
+    std::string_view count = " Give the number of generators (max 10): ";
+};
+enum class Generators_Answer { Given, Zero, Table_Failed };
+// The generator dialogue: from the table or typed. Gen holds the texts 1..n.
+Generators_Answer Read_Generators(const Generator_Prompts& prompts,
+                                  quarnel::Array<std::string, 1>& gen, int& n);
+// Cuts a list separated by ";" into at most `max_texts` texts of `width` characters.
+int Split_Generator_List(std::string_view list, std::size_t width, int max_texts,
+                         quarnel::Array<std::string, 1>& gen);
+// Builds the group from generators ("gen" mode); shows the library message and pauses on error.
+bool Build_From_Generators(const quarnel::Array<std::string, 1>& gen, int n,
+                           quarnel::SpaceGroup_Record& spg);
+
+// ---------------------------------------------------------------------------------------------
+// Program and menus.
+
+void Main_Cryst_Calculator();
+void Space_Groups_Menu();
+void Reflections_Menu();
+void Geometry_Menu();
+void Chemical_Information_Menu();
+void Atomistics_Menu();
+
+// Angle in degrees between two Cartesian vectors; 0 after a message for a zero vector.
+float Angle_Between_Vectors(const quarnel::Vec3& u, const quarnel::Vec3& v);
+
+// Space-group options.
+void Show_Space_Group_Info();
+void List_Symmetry_Operators();
+void Build_Group_From_Generators();
+void Hall_Symbol_From_Generators();
+void Compare_Two_Groups();
+void Show_Laue_And_Point_Group();
+void Show_Operator_Symbols();
+void Convert_Group_Conventions();
+void Build_NonConventional_Group();
+void Transform_Group_Basis();
+
+// Reflection options.
+void Show_Reciprocal_Asu();
+void Put_Reflections_In_Asu();
+void Check_Systematic_Absence();
+void List_Equivalent_Reflections();
+void Write_Unique_Reflections();
+void Show_Reflection_Multiplicity();
+
+// Geometry options.
+void Enter_Current_Cell();
+void Calc_Zone_Axis_Of_Planes();
+void Calc_Angle_Direct_Directions();
+void Calc_Angle_Reciprocal_Directions();
+void Calc_Angle_Reciprocal_Direct();
+void Calc_Unit_Reciprocal_Of_Direct();
+void Calc_Unit_Direct_Of_Reciprocal();
+void Change_Cell_Basis();
+void List_Planes_At_Zone_Axis();
+void Calc_Frame_From_Euler();
+
+}  // namespace calcora
