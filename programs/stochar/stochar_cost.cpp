@@ -1,6 +1,7 @@
 // The general cost function: the state vector put into the structure, the active terms
 // recomputed and their weighted sum. A call that moves one parameter recomputes only the
 // contributions of that parameter's atom.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -151,7 +152,7 @@ void Reset_Cost_Function() {
 }
 
 void Calc_Total_Cost(std::span<const float> v, float& cost) {
-    const int np = Num_Refinable;
+    const int np = std::min(Num_Refinable, static_cast<int>(v.size()));
     int changed = 0, moved_param = 0;
     float largest = -1.0f;
     for (int i = 1; i <= np; ++i) {
