@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "annealing/annealing_core.h"
+#include "annealing/annealing_multi.h"
 #include "annealing/annealing_single.h"
 #include "bondvalence/bond_valence_sums.h"
 #include "crystal/atom_listing.h"
@@ -288,11 +289,6 @@ int Run(const std::vector<std::string>& args) {
         Console(Annealing_Error_Text);
         return Stop_After_Enter();
     }
-    if (cond.num_conf > 1) {
-        Console(" => Error setting Simulated Annealing conditions");
-        Console(" => Several configurations side by side are not available: use num_conf 1");
-        return Stop_After_Enter();
-    }
     Write_Annealing_Conditions(Listing_Unit, cond);
     const double start = runtime::Cpu_Time();
 
@@ -307,30 +303,62 @@ int Run(const std::vector<std::string>& args) {
         names[i - 1] = Param_Name(i);
         values[i - 1] = Param_Value(i);
     }
-    Annealing_State state;
-    Set_Annealing_State(np, bcond, limits, names, values, state);
-    if (Annealing_Error) {
-        Console(" => Error setting Simulated Annealing State Vector");
-        Console(Annealing_Error_Text);
-        return Stop_After_Enter();
-    }
-    Write_Annealing_State(Listing_Unit, state, "INITIAL STATE");
     const std::string qvs_arg = code + ".qvs  " + Job.qvs_commands;
     const Annealing_Viewer viewer = [&qvs_arg](std::span<const float> v, float c) {
         Write_QVS(qvs_arg, v, c);
     };
-    Simanneal_Gen(Calc_Total_Cost, cond, state, Listing_Unit, std::nullopt,
-                  Job.qvs ? &viewer : nullptr);
-    if (Annealing_Error) return Stop_After_Enter();
-    Write_Annealing_State(Listing_Unit, state, "FINAL STATE");
-
-    Clone_Atom_List(Job.atoms, Job.solution);
-    const int u = runtime::First_Free_Unit();
-    if (runtime::Open_Unit(u, code + "_sol.qkf", o) == runtime::IO_OK) {
-        Write_QKF(u, Job.cell, Job.group, Job.solution,
-                  Format_Text("(a,f12.2)",
-                              "  Best Configuration found by Simanneal_Gen,  cost=", state.Cost));
+    const Annealing_Viewer* view = Job.qvs ? &viewer : nullptr;
+    auto write_solution = [&](const std::string& file, const std::string& title) {
+        const int u = runtime::First_Free_Unit();
+        if (runtime::Open_Unit(u, file, o) != runtime::IO_OK) return;
+        Write_QKF(u, Job.cell, Job.group, Job.solution, title);
         runtime::Close_Unit(u);
+    };
+    if (cond.num_conf == 1) {
+        Annealing_State state;
+        Set_Annealing_State(np, bcond, limits, names, values, state);
+        if (Annealing_Error) {
+            Console(" => Error setting Simulated Annealing State Vector");
+            Console(Annealing_Error_Text);
+            return Stop_After_Enter();
+        }
+        Write_Annealing_State(Listing_Unit, state, "INITIAL STATE");
+        Simanneal_Gen(Calc_Total_Cost, cond, state, Listing_Unit, std::nullopt, view);
+        if (Annealing_Error) return Stop_After_Enter();
+        Write_Annealing_State(Listing_Unit, state, "FINAL STATE");
+        Clone_Atom_List(Job.atoms, Job.solution);
+        write_solution(
+            code + "_sol.qkf",
+            Format_Text("(a,f12.2)",
+                        "  Best Configuration found by Simanneal_Gen,  cost=", state.Cost));
+    } else {
+        Annealing_Multi_State state;
+        Set_Annealing_Multi_State(np, cond.num_conf, bcond, limits, names, values, state);
+        if (Annealing_Error) {
+            Console(" => Error setting Simulated Annealing State Vector");
+            Console(Annealing_Error_Text);
+            return Stop_After_Enter();
+        }
+        Write_Annealing_Multi_State(Listing_Unit, state, "INITIAL STATE");
+        if (Job.local_opt)
+            SimAnneal_MultiConf_LocalOpt(Calc_Total_Cost, cond, state, Listing_Unit, std::nullopt,
+                                         view);
+        else
+            SimAnneal_MultiConf(Calc_Total_Cost, cond, state, Listing_Unit, std::nullopt, view);
+        if (Annealing_Error) return Stop_After_Enter();
+        Write_Annealing_Multi_State(Listing_Unit, state, "FINAL STATE", true);
+        Clone_Atom_List(Job.atoms, Job.solution);
+        // The values of the best configuration stay in the parameter list for the reports.
+        std::vector<float> best(Param_Value.size());
+        for (int i = 1; i <= np; ++i) best[i - 1] = Param_Value(i);
+        for (int j = 1; j <= state.num_conf; ++j) {
+            for (int i = 1; i <= np; ++i) Param_Value(i) = state.Value[j - 1][i - 1];
+            Apply_State_To_Atoms(Job.solution, "V");
+            write_solution(code + Format_Text("(a,i2.2,a)", "_sol", j, ".qkf"),
+                           Format_Text("(a,i2,a,f12.2)", "  Configuration #", j,
+                                       " found by SimAnneal_MultiConf,  cost=", state.Cost[j - 1]));
+        }
+        for (int i = 1; i <= np; ++i) Param_Value(i) = best[i - 1];
     }
     List_Final_Costs(Listing_Unit);
     Print_Atom_List(Job.atoms, std::nullopt, Listing_Unit);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "annealing/annealing_core.h"
+#include "annealing/annealing_multi.h"
 #include "annealing/annealing_single.h"
 #include "numerics/runtime_units.h"
 #include "support/console_files.h"
@@ -319,6 +320,116 @@ TEST(LocalOptimize, ReachesQuadraticMinimum) {
     EXPECT_NEAR(x[0], 0.3f, 2e-3f);
     EXPECT_NEAR(x[1], 0.1f, 2e-3f);
     EXPECT_LT(f, 1.0001f);
+}
+
+}  // namespace
+
+namespace {
+
+Annealing_Multi_State Multi_State(int n, int m, float lo, float hi, float step) {
+    std::vector<int> bc(n, 0);
+    std::vector<Anneal_Limits> lim(n, {lo, hi, step});
+    std::vector<std::string> names(n, "x");
+    std::vector<float> val(n, 0.5f * (lo + hi));
+    Annealing_Multi_State s;
+    Set_Annealing_Multi_State(n, m, bc, lim, names, val, s);
+    return s;
+}
+
+struct Kill_Case {
+    const char* what;
+    float accept;
+    int nalgor, temps;
+    bool flat;
+    std::vector<std::string> lines;   // expected, in order
+    std::vector<std::string> absent;  // must not appear
+};
+
+TEST_F(Listing, MultiConfigurationKillRules) {
+    const std::vector<Kill_Case> cases = {
+        {"converged",
+         100.0f,
+         0,
+         5,
+         true,
+         {" => Configuration #  1 converged => dead in the algorithm!",
+          " => Configuration #  2 dead, because it is equal to Configuration #  1",
+          " => Convergence reached, look the list of configurations"},
+         {"  => New Temp:  1.80000"}},
+        // A flat cost: every move accepted, the average cost never changes; the constant steps
+        // (a tenth of the range) are below the reference step, so both stop at temperature 4.
+        {"unchanged",
+         0.01f,
+         2,
+         8,
+         true,
+         {"NT:     4", " => Configuration #  1 do not change anymore => dead in the algorithm!",
+          " => Configuration #  2 do not change anymore => dead in the algorithm!",
+          " => Convergence reached"},
+         {"NT:     5", "equal to"}},
+        // Both start from the given configuration in a steep well: their averages agree
+        // within their sigmas, so the second is killed as equal to the first.
+        {"equal",
+         0.01f,
+         2,
+         1,
+         false,
+         {" => Configuration #  2 dead, because it is equal to Configuration #  1"},
+         {"converged"}},
+    };
+    for (const auto& k : cases) {
+        Annealing_Cost_Function f = [&](std::span<const float> v, float& c) {
+            c = k.flat ? 0.0f : 50.0f * (v[0] - 5.0f) * (v[0] - 5.0f);
+        };
+        Annealing_Conditions c;
+        c.accept = k.accept;
+        c.nalgor = k.nalgor;
+        c.num_temps = k.temps;
+        c.nm_cycl = 200;
+        c.T_ini = 2.0f;
+        c.seed = 77;
+        c.initconf = 1;
+        c.num_conf = 2;
+        Annealing_Multi_State s = Multi_State(1, 2, 0.0f, 10.0f, k.flat ? 1.0f : 0.3f);
+        console_test::Console_Capture out;
+        SimAnneal_MultiConf(f, c, s, 42);
+        const std::string text = out.text();
+        std::size_t at = 0;
+        for (const auto& l : k.lines) {
+            const auto p = text.find(l, at);
+            EXPECT_NE(p, std::string::npos) << k.what << ": " << l << "\n" << text;
+            if (p != std::string::npos) at = p;
+        }
+        for (const auto& l : k.absent)
+            EXPECT_EQ(text.find(l), std::string::npos) << k.what << ": " << l;
+    }
+}
+
+TEST_F(Listing, MultiConfigurationWithLocalOptimisation) {
+    int calls = 0;
+    std::vector<float> last;
+    Annealing_Cost_Function f = [&](std::span<const float> v, float& c) {
+        ++calls;
+        last.assign(v.begin(), v.begin() + 2);
+        c = (v[0] - 0.31f) * (v[0] - 0.31f) + 2.0f * (v[1] - 0.62f) * (v[1] - 0.62f);
+    };
+    Annealing_Conditions c;
+    c.nm_cycl = 20;
+    c.num_temps = 5;
+    c.seed = 8;
+    c.threshold = 1.0e6f;  // every configuration is polished at the first temperature
+    Annealing_Multi_State s = Multi_State(2, 3, 0.0f, 1.0f, 0.1f);
+    console_test::Console_Capture out;
+    SimAnneal_MultiConf_LocalOpt(f, c, s, 42);
+    const std::string text = out.text();
+    EXPECT_NE(text.find(" => Configuration #  1 dead, because it has been locally optimized"),
+              std::string::npos);
+    EXPECT_NE(text.find(" => Convergence reached"), std::string::npos);
+    EXPECT_NE(text.find(" :: from configuration:"), std::string::npos);
+    EXPECT_NEAR(s.BestConf[0], 0.31f, 2e-3f);
+    EXPECT_NEAR(s.BestConf[1], 0.62f, 2e-3f);
+    EXPECT_EQ(last[0], s.BestConf[0]);  // the last call is made with the best configuration
+    EXPECT_EQ(last[1], s.BestConf[1]);
 }
 
 }  // namespace

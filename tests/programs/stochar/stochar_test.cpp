@@ -162,7 +162,25 @@ TEST_F(Stochar, OneAtomMovesEqualFullEvaluations) {
     }
 }
 
-TEST_F(Stochar, DisplacedAtomsAreRecovered) {
+Atom_List_Record Read_Atoms(const std::string& file, const char* mode) {
+    Cell_Type cell;
+    SpaceGroup_Record group;
+    Atom_List_Record atoms;
+    Format_Error_State.Clear();
+    Load_Crystal_Structure(file, cell, group, atoms, mode);
+    EXPECT_FALSE(Format_Error) << file << ": " << Format_Error_Text;
+    return atoms;
+}
+
+void Expect_Recovered(const Atom_List_Record& atoms, const std::string& where) {
+    ASSERT_EQ(atoms.Atom_Count, 5) << where;
+    for (int i = 1; i <= 3; ++i) {
+        EXPECT_NEAR(atoms.Atoms(2).Position(i), fx::True_P1[i - 1], 0.005) << where << " P1 " << i;
+        EXPECT_NEAR(atoms.Atoms(4).Position(i), fx::True_O1[i - 1], 0.005) << where << " O1 " << i;
+    }
+}
+
+TEST_F(Stochar, DisplacedAtomsAreRecoveredWithOneConfiguration) {
     Write_Observations("obs.hkl");
     Write_File("job.qkf", Structure(true) +
                               "opti fobs-fcal 1\nHKL-OBS obs.hkl\n"
@@ -170,25 +188,33 @@ TEST_F(Stochar, DisplacedAtomsAreRecovered) {
                               "QVS_CMD CONN P O 0.0 2.0;POLY P\n" +
                               Anneal_Block(2024, 60, 40));
     ASSERT_EQ(Run("job"), 0);
-    Cell_Type cell;
-    SpaceGroup_Record group;
-    Atom_List_Record atoms;
-    Format_Error_State.Clear();
-    Load_Crystal_Structure("job_sol.qkf", cell, group, atoms, "QKF");
-    ASSERT_FALSE(Format_Error) << Format_Error_Text;
-    ASSERT_EQ(atoms.Atom_Count, 5);
-    for (int i = 1; i <= 3; ++i) {
-        EXPECT_NEAR(atoms.Atoms(2).Position(i), fx::True_P1[i - 1], 0.005) << i;
-        EXPECT_NEAR(atoms.Atoms(4).Position(i), fx::True_O1[i - 1], 0.005) << i;
-    }
+    Expect_Recovered(Read_Atoms("job_sol.qkf", "QKF"), "job_sol.qkf");
+    Expect_Recovered(Read_Atoms("job_gen.cif", "CIF"), "job_gen.cif");
     const std::string qvs = Read_File("job.qvs");
     EXPECT_NE(qvs.find("TITLE  QVS-file generated with Write_QVS\nSPACEG P 1 21/c 1"),
               std::string::npos);
     EXPECT_TRUE(qvs.ends_with("CONN P O 0.0 2.0\nPOLY P\n!\n")) << qvs;
-    EXPECT_NE(Read_File("job_gen.cif").find("_cell_length_a"), std::string::npos);
     const std::string out = Read_File("job.out");
     EXPECT_NE(out.find("= Final Cost of minimized functions ="), std::string::npos);
     EXPECT_NE(out.find("  CPU-Time: "), std::string::npos);
+}
+
+TEST_F(Stochar, DisplacedAtomsAreRecoveredWithThreeConfigurations) {
+    Write_Observations("obs.hkl");
+    Write_File("job.qkf", Structure(true) +
+                              "opti fobs-fcal 1\nHKL-OBS obs.hkl\n"
+                              "vary xyz P1 0.2 0.6 0.05\nvary xyz O1 0.0 0.6 0.05\nLOCAL_OPT\n"
+                              "SIM_ANN\nTEMPARM 2.0 0.9 60\nALGOR_T 0 3 40 0 0.01\nSEEDVAL 99\n"
+                              "THRESHOLD 3.0\n");
+    ASSERT_EQ(Run("job"), 0);
+    EXPECT_FALSE(std::filesystem::exists("job_sol.qkf"));
+    for (const char* f : {"job_sol01.qkf", "job_sol02.qkf", "job_sol03.qkf"})
+        EXPECT_TRUE(std::filesystem::exists(f)) << f;
+    EXPECT_NE(
+        Read_File("job_sol01.qkf").find("Configuration # 1 found by SimAnneal_MultiConf,  cost="),
+        std::string::npos);
+    // The working list, written to the CIF, is the best configuration.
+    Expect_Recovered(Read_Atoms("job_gen.cif", "CIF"), "job_gen.cif");
 }
 
 struct Bad_Case {
@@ -225,7 +251,7 @@ TEST_F(Stochar, BadInputEndsWithAMessage) {
         {"many",
          Structure(true) + "opti dis-restr\nDFIX 1.9 0.1 P1 O1\n" + vary +
              "SIM_ANN\nTEMPARM 1 0.9 2\nALGOR_T 0 31 4 0 0.01\n",
-         " => Several configurations"},
+         " => Wrong number of configurations!"},
     };
     for (const auto& c : cases) {
         if (!c.job.empty()) Write_File(c.name + ".qkf", c.job);
