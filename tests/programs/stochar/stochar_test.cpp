@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bv_fixture.h"
 #include "fixtures.h"
 #include "formats/formats_loader.h"
 #include "refcodes/refcodes_core.h"
@@ -160,6 +161,48 @@ TEST_F(Stochar, OneAtomMovesEqualFullEvaluations) {
         for (int k : {1, 2, 3, 4})
             ASSERT_NEAR(parts[k], stochar::Cost.value[k], 1e-5f * std::fabs(parts[k]) + 1e-6f);
     }
+}
+
+TEST_F(Stochar, BondValenceAndCoordinationTermsOfRutile) {
+    std::ostringstream job;
+    job.precision(7);
+    job << "Title rutile\nCell " << fx::Rutile_a << " " << fx::Rutile_a << " " << fx::Rutile_c
+        << " 90 90 90\nSpgr P 42/m n m\nAtom Ti1 Ti+4 0 0 0 0.3 0.125\nAtom O1 O-2 " << fx::Rutile_x
+        << " " << fx::Rutile_x << " 0 0.4 0.25\n"
+        << "coordination 5 3\nopti Bond-Valence 2 coordination 1\nvary xyz O1 0.2 0.4 0.01\n"
+        << Anneal_Block(3, 1, 2);
+    Write_File("rutile.qkf", job.str());
+    ASSERT_EQ(Run("rutile"), 0);
+    std::vector<float> v(80, 0.0f);
+    for (int i = 1; i <= Num_Refinable; ++i)
+        v[i - 1] = Param_Name(i).starts_with("Z_") ? 0.0f : static_cast<float>(fx::Rutile_x);
+    float total = 0.0f;
+    stochar::Calc_Total_Cost(v, total);
+    EXPECT_NEAR(stochar::Cost.value[5], fx::Rutile_Bv_Cost, 1e-4 * fx::Rutile_Bv_Cost);
+    // Six neighbours of Ti and three of O: C8 = 100/(5+3) x |5 - 6|.
+    EXPECT_NEAR(stochar::Cost.value[8], 12.5, 1e-4);
+    EXPECT_NEAR(total, (2.0 * fx::Rutile_Bv_Cost + 12.5) / 3.0, 1e-4 * total);
+}
+
+TEST_F(Stochar, FirstCallTakesTheFullPath) {
+    Write_Observations("obs.hkl");
+    Write_File("job.qkf", Structure(true) +
+                              "opti fobs-fcal 1\nHKL-OBS obs.hkl\n"
+                              "vary xyz P1 0 1 0.01\nvary xyz O1 0 1 0.01\n" +
+                              Anneal_Block(5, 1, 2));
+    ASSERT_EQ(Run("job"), 0);
+    // Stored values that the atoms and tables do not describe (a new run's starting values),
+    // then a first call that differs from them in one parameter only.
+    std::vector<float> v = {0.40f, 0.36f, 0.29f, 0.33f, 0.47f, 0.14f};
+    for (int i = 1; i <= 6; ++i) Param_Value(i) = v[i - 1];
+    v[2] += 0.01f;
+    v.resize(80, 0.0f);
+    stochar::Reset_Cost_Function();
+    float first = 0.0f, again = 0.0f;
+    stochar::Calc_Total_Cost(v, first);
+    stochar::Reset_Cost_Function();
+    stochar::Calc_Total_Cost(v, again);
+    EXPECT_FLOAT_EQ(first, again);
 }
 
 Atom_List_Record Read_Atoms(const std::string& file, const char* mode) {
