@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdint>
 
-#include "messages/messages.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
 #include "numerics/strings_core.h"
@@ -28,6 +27,8 @@ std::string Fit(std::string_view s, std::size_t n) {
     out.resize(n, ' ');
     return out;
 }
+
+void Print_Plain_Line(std::string_view text) { runtime::Write_Line(6, Trim_Right(text)); }
 
 void Print_And_List(int unit, std::string_view line) {
     Print_Plain_Line(line);

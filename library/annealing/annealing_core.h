@@ -116,6 +116,9 @@ void Write_Annealing_Multi_State(int unit, const Annealing_Multi_State& state,
 namespace annealing_detail {
 std::string Trim_Right(std::string_view s);
 std::string Fit(std::string_view s, std::size_t n);
+// The text without its trailing blanks as one console line. The module writes the console
+// through the run time itself, so that it links into windowed programs and the engine too.
+void Print_Plain_Line(std::string_view text);
 // Prints on the console and, with its trailing blanks removed, writes the line on the unit.
 void Print_And_List(int unit, std::string_view line);
 }  // namespace annealing_detail

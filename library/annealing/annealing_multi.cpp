@@ -6,7 +6,6 @@
 
 #include "annealing/annealing_single.h"
 #include "annealing/annealing_steps.h"
-#include "messages/messages.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
 

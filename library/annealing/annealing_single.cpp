@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "annealing/annealing_steps.h"
-#include "messages/messages.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
 
