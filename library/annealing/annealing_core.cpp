@@ -28,7 +28,9 @@ std::string Fit(std::string_view s, std::size_t n) {
     return out;
 }
 
-void Print_Plain_Line(std::string_view text) { runtime::Write_Line(6, Trim_Right(text)); }
+void Print_Plain_Line(std::string_view text) {
+    runtime::Write_Line(6, Trim_Right(text));
+}
 
 void Print_And_List(int unit, std::string_view line) {
     Print_Plain_Line(line);

@@ -265,30 +265,15 @@ void Run_Multi(const Annealing_Cost_Function& cost, Annealing_Conditions& c,
     }
 
     cost(s.BestConf, best_cost);
-    Print_Plain_Line("");
-    const std::string best_text =
-        " => Best configuration found by Simulated Annealing (Sigma of the last Montecarlo "
-        "Cycles):";
-    Print_Plain_Line(best_text);
-    runtime::Write_Line(unit, "");
-    runtime::Write_Line(unit, "     " + best_text);
-    runtime::Write_Line(unit, "");
-    const std::string sol = Trim_Right(
+    Write_Final_Report(
+        unit,
         local_opt ? Format_Text("(a,f16.4,a,i2)",
                                 " -> Best Solution Cost (before eventual local optimization) = ",
                                 best_cost, " :: from configuration: ", best_index + 1)
                   : Format_Text("(a,f16.4,a)",
                                 " -> Best Solution Cost (before eventual local optimization)= ",
-                                best_cost, " :: "));
-    Print_Plain_Line(sol);
-    runtime::Write_Line(unit, "");
-    runtime::Write_Line(unit, sol);
-    Print_Plain_Line(" -> Configuration parameters :");
-    runtime::Write_Line(unit, " -> Configuration parameters :");
-    runtime::Write_Line(unit, "");
-    for (int i = 0; i < n; ++i)
-        Print_And_List(unit, Format_Text("(i6,2x,a,2f16.5)", i + 1, s.Name[i], s.BestConf[i],
-                                         local_opt ? s.BestSigma[i] : sigma[best_index][i]));
+                                best_cost, " :: "),
+        n, s.Name, s.BestConf, local_opt ? s.BestSigma : sigma[best_index]);
 }
 
 }  // namespace

@@ -78,6 +78,28 @@ void Append_Log_Line(std::string_view log_name, std::string_view line) {
     runtime::Close_Unit(u);
 }
 
+void Write_Final_Report(int unit, std::string_view solution, int n,
+                        const std::array<std::string, Anneal_Max_Params>& names,
+                        const Anneal_Vec& best, const Anneal_Vec& sigma) {
+    Print_Plain_Line("");
+    const std::string best_text =
+        " => Best configuration found by Simulated Annealing (Sigma of the last Montecarlo "
+        "Cycles):";
+    Print_Plain_Line(best_text);
+    runtime::Write_Line(unit, "");
+    runtime::Write_Line(unit, "     " + best_text);
+    runtime::Write_Line(unit, "");
+    const std::string sol = Trim_Right(solution);
+    Print_Plain_Line(sol);
+    runtime::Write_Line(unit, "");
+    runtime::Write_Line(unit, sol);
+    Print_Plain_Line(" -> Configuration parameters :");
+    runtime::Write_Line(unit, " -> Configuration parameters :");
+    runtime::Write_Line(unit, "");
+    for (int i = 0; i < n; ++i)
+        Print_And_List(unit, Format_Text("(i6,2x,a,2f16.5)", i + 1, names[i], best[i], sigma[i]));
+}
+
 }  // namespace annealing_detail
 
 void Simanneal_Gen(const Annealing_Cost_Function& cost, Annealing_Conditions& c, Annealing_State& s,
@@ -248,26 +270,11 @@ void Simanneal_Gen(const Annealing_Cost_Function& cost, Annealing_Conditions& c,
 
     float final_cost = 0.0f;
     cost(s.BestConf, final_cost);
-    Print_Plain_Line("");
-    const std::string best_text =
-        " => Best configuration found by Simulated Annealing (Sigma of the last Montecarlo "
-        "Cycles):";
-    Print_Plain_Line(best_text);
-    runtime::Write_Line(unit, "");
-    runtime::Write_Line(unit, "     " + best_text);
-    runtime::Write_Line(unit, "");
-    const std::string sol = Trim_Right(Format_Text(
-        "(a,f16.4,a)", " -> Best Solution Cost (before eventual local optimization)=", final_cost,
-        " :: "));
-    Print_Plain_Line(sol);
-    runtime::Write_Line(unit, "");
-    runtime::Write_Line(unit, sol);
-    Print_Plain_Line(" -> Configuration parameters :");
-    runtime::Write_Line(unit, " -> Configuration parameters :");
-    runtime::Write_Line(unit, "");
-    for (int i = 0; i < n; ++i)
-        Print_And_List(unit,
-                       Format_Text("(i6,2x,a,2f16.5)", i + 1, s.Name[i], s.BestConf[i], sigma[i]));
+    Write_Final_Report(
+        unit,
+        Format_Text("(a,f16.4,a)", " -> Best Solution Cost (before eventual local optimization)=",
+                    final_cost, " :: "),
+        n, s.Name, s.BestConf, sigma);
 }
 
 void Local_Optimize(const Annealing_Cost_Function& cost, int n, std::span<float> x, float& f,

@@ -279,6 +279,10 @@ TEST_F(Stochar, BadInputEndsWithAMessage) {
         {"noweight", Structure(true) + vary + Anneal_Block(1), " => Cost_Error:"},
         {"sobs", Structure(true) + "opti fobs-fcal\nHKL-OBS zero.hkl\n" + vary + Anneal_Block(1),
          " => Cost_Error: the sum of the observed values (Sobs) is zero"},
+        // Found after its leading blanks, but the name comes from column 9 as written.
+        {"indented",
+         Structure(true) + "opti fobs-fcal\n   HKL-OBS obs.hkl\n" + vary + Anneal_Block(1),
+         " => No hkl-file (or wrong name!) has been provided!"},
         {"nohkl",
          Structure(true) + "opti fobs-fcal\ndis-restr\nHKL-OBS   none.hkl\n" + vary +
              Anneal_Block(1),
