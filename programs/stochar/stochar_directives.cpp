@@ -1,0 +1,261 @@
+// The cost-function directives of the job and the two listings of the cost terms.
+#include <algorithm>
+#include <string>
+
+#include "bondvalence/bond_valence_params.h"
+#include "geometry/geometry_coordination.h"
+#include "numerics/runtime_format.h"
+#include "numerics/runtime_units.h"
+#include "numerics/strings_core.h"
+#include "stochar.h"
+
+namespace stochar {
+
+using namespace quarnel;
+using runtime::Format_Text;
+
+namespace {
+
+const std::array<const char*, Num_Cost_Terms> Term_Names = {
+    "f2obs-f2cal", "fobs-fcal",   "dis-restr",    "ang-restr", "tor-restr",      "bond-valence",
+    "bvs_coulomb", "fofc-powder", "coordination", "anti_bump", "powder_profile", "powder_wprofile"};
+
+// Order in which the opti line searches the names.
+const std::array<int, Num_Cost_Terms> Search_Order = {0, 1, 7, 2, 3, 4, 5, 6, 8, 9, 10, 11};
+
+const std::array<const char*, Num_Cost_Terms> Term_Texts = {
+    "  => Cost(F2obs-F2cal): Optimization of C0=Sum|F2obs-F2cal|/Sum|F2obs|, with weight: ",
+    "  => Cost(Fobs-Fcal): Optimization of C1=Sum|Fobs-Fcal|/Sum|Fobs|, with weight: ",
+    "  => Cost(dis-restr): Optimization of C2=Sum{w(dobs-dcal)^2}, w=1/var(d),with weight: ",
+    "  => Cost(Ang-restr): Optimization of C3=Sum{w(Ang_obs-Ang_cal)^2}, w=1/var(Ang),with "
+    "weight: ",
+    "  => Cost(Tor-restr): Optimization of C4=Sum{w(Tor_obs-Tor_cal)^2}, w=1/var(Tor),with "
+    "weight: ",
+    "  => Cost(bond-valence): Optimization of C5=Sum{|q-BVS|/tot_Atoms}, with weight: ",
+    "  => Cost(Coulomb): Optimization of C6=Sum{qi qj/dij},          with weight: ",
+    "  => Cost(FoFc-Powder): Optimization of C7=Sum|Gobs-Sum(Fcal)|/Sum|Gobs|, with weight: ",
+    "  => Cost(Coordination): Optimization of C8=Sum|Coord-Efcn|/Sum|Coord|, with weight: ",
+    "  => Cost(Anti_Bump): Optimization of C9=Sum{(dmin/d)**power}, with weight: ",
+    "  => Cost(Powder_Profile): Optimization of C10=Sum{|yiobs-yicalc|/|yiobs|}, with weight: ",
+    "  => Cost(Powder_WProfile): Optimization of C11=Sum{w(yiobs-yicalc)^2/(N-P)}=Chi2, with "
+    "weight: "};
+const char* Bv_Text_Of_Term6 =
+    "  => Cost(bond-valence): Optimization of C5=Sum{|q-BVS|/tot_Atoms}}, with weight: ";
+const char* Final_Text_0 =
+    "  => Cost(F2obs-F2cal): Optimization of C1=Sum|F2obs-F2cal|/Sum|F2obs|, with weight: ";
+const char* Final_Text_11 =
+    "  => Cost(Powder_WProfile): Optimization of C11=Sum{w(yiobs-yicalc)^2/(N-P)}, with weight: ";
+
+std::string Left_Trim(std::string_view s) {
+    const auto b = s.find_first_not_of(' ');
+    return b == std::string_view::npos ? std::string() : std::string(s.substr(b));
+}
+
+std::string_view Cols(std::string_view s, std::size_t from) {
+    return from - 1 < s.size() ? s.substr(from - 1) : std::string_view();
+}
+
+void Fail(std::string_view text) {
+    Cost.error = true;
+    Cost.error_text = std::string(text.substr(0, std::min<std::size_t>(132, text.size())));
+}
+
+}  // namespace
+
+void Readn_Set_CostFunctPars(const File_Lines& lines) {
+    Cost.active.fill(0);
+    Cost.weight.fill(0.0f);
+    Cost.coord_dmax = 3.2f;
+    Cost.error = false;
+    Cost.error_text.clear();
+    Cost.bumps.clear();
+    const int nl = lines.Number_Of_Lines;
+
+    // Anti-bump relations, read from column 7 of the line as written.
+    int counted = 0;
+    for (int i = 1; i <= nl; ++i) {
+        const std::string l = Left_Trim(Lower_Case(lines.Lines(i))).substr(0, 132);
+        if (!l.starts_with("damin ")) continue;
+        ++counted;
+        std::string s1(4, ' '), s2(4, ' ');
+        float dmin = 0.0f;
+        int power = 0;
+        const std::string& raw = lines.Lines(i);
+        std::string w1, w2;
+        if (runtime::Read_List(Cols(raw, 7), w1, w2, dmin, power) == 0) {
+            Anti_Bump_Relation r;
+            r.species1 = (w1 + "  ").substr(0, 2);
+            r.species2 = (w2 + "  ").substr(0, 2);
+            r.dmin = dmin;
+            r.power = power;
+            Cost.bumps.push_back(r);
+        }
+    }
+    if (static_cast<int>(Cost.bumps.size()) < counted)
+        runtime::Write_Line(6, " => Warning: some anti-bump relations are badly written! ");
+
+    bool coor_valid = false;
+    float tolerance = 20.0f;
+    for (int i = 1; i <= nl; ++i) {
+        std::string l = Lower_Case(Left_Trim(lines.Lines(i)).substr(0, 132));
+        if (l.empty() || l[0] == '!' || l[0] == '#') continue;
+        if (const auto bang = l.find('!'); bang != std::string::npos) l.resize(bang);
+        const std::string_view k =
+            std::string_view(l).substr(0, std::min<std::size_t>(4, l.size()));
+        if (k == "coor") {
+            const int n = Job.atoms.Atom_Count;
+            std::vector<float> values(static_cast<std::size_t>(n));
+            bool ok = n > 0;
+            std::string rest(Cols(l, 13));
+            // One value after another from the text, so that any count of atoms can be read.
+            for (int a = 0; a < n && ok; ++a) {
+                float v = 0.0f;
+                ok = runtime::Read_List(rest, v) == 0;
+                if (!ok) break;
+                values[a] = v;
+                const auto b = rest.find_first_not_of(" ,");
+                const auto e = rest.find_first_of(" ,", b);
+                rest = e == std::string::npos ? std::string() : rest.substr(e);
+            }
+            for (int a = 1; a <= n; ++a)
+                Job.atoms.Atoms(a).Free_Values(Coord_Expected_Slot) = ok ? values[a - 1] : 0.0f;
+            coor_valid = ok;
+        } else if (k == "opti") {
+            for (int t : Search_Order) {
+                const std::string name = Term_Names[t];
+                const auto at = l.find(name);
+                if (t == 6) {
+                    if (at == std::string::npos) {
+                        Cost.active[6] = 0;
+                        Cost.weight[6] = 0.0f;
+                        continue;
+                    }
+                    float w5 = 1.0f, w6 = 1.0f;
+                    if (runtime::Read_List(Cols(l, at + name.size() + 1), w5, w6) != 0)
+                        w5 = w6 = 1.0f;
+                    Cost.active[6] = 1;
+                    Cost.weight[5] = w5;
+                    Cost.weight[6] = w6;
+                    continue;
+                }
+                const bool present = at != std::string::npos && (t != 8 || coor_valid);
+                if (!present) {
+                    Cost.active[t] = 0;
+                    Cost.weight[t] = 0.0f;
+                    continue;
+                }
+                Cost.active[t] = 1;
+                float w = 1.0f;
+                if (runtime::Read_List(Cols(l, at + name.size() + 1), w) != 0) w = 1.0f;
+                Cost.weight[t] = w;
+                if (t == 8) {
+                    float sum = 0.0f;
+                    for (int a = 1; a <= Job.atoms.Atom_Count; ++a)
+                        sum += Job.atoms.Atoms(a).Free_Values(Coord_Expected_Slot);
+                    Cost.coord_norm = sum > 0.0f ? 100.0f / sum : 0.0f;
+                }
+            }
+        } else if (k == "dmax") {
+            float v = 0.0f;
+            if (runtime::Read_List(Cols(l, 5), v) == 0) Cost.coord_dmax = v;
+        } else if (k == "tol ") {
+            float v = 0.0f;
+            if (runtime::Read_List(Cols(l, 5), v) == 0) tolerance = v;
+        } else if (k == "radi") {
+            if (l.find("xra") != std::string::npos || l.find("x-ra") != std::string::npos)
+                Cost.radiation = "XRA";
+            if (l.find("elect") != std::string::npos) Cost.radiation = "ELE";
+        } else if (k == "wave") {
+            float v = 0.0f;
+            if (runtime::Read_List(Cols(l, 5), v) == 0) Cost.wavelength = v;
+        }
+    }
+    float total = 0.0f;
+    for (float w : Cost.weight) total += w;
+    // Weights that are all zero leave nothing to minimise and cannot be normalised.
+    if (!(total > 0.0f)) {
+        Fail(" => Cost_Error: no cost function with a weight above zero in the opti directive");
+        return;
+    }
+    for (float& w : Cost.weight) w /= total;
+
+    if (Cost.active[5] || Cost.active[6] || Cost.active[9]) {
+        const int n = Job.atoms.Atom_Count;
+        if (n <= 0) {
+            Fail(
+                " Fatal Error: 0 atoms! => Atom-list must be allocated before calling "
+                "Readn_Set_CostFunctPars");
+            return;
+        }
+        Allocate_Bv_Config_List(n, Cost.bv_config);
+        for (int a = 1; a <= n; ++a) Cost.bv_config.Atom(a) = Job.atoms.Atoms(a);
+        Clear_BondValence_Error();
+        Build_Species_List(Cost.bv_config, Job.group.Multiplicity, tolerance);
+        if (BondValence_Error) {
+            Fail(BondValence_Error_Text);
+            return;
+        }
+        Allocate_Coordination_Arrays(Job.atoms, Job.group.Multiplicity, Cost.coord_dmax,
+                                     Cost.coord_max);
+        if (Cost.active[5] || Cost.active[6]) {
+            Set_Bvs_Pair_Params(Cost.bv_config);
+            if (BondValence_Error) {
+                Fail(BondValence_Error_Text);
+                return;
+            }
+        }
+    }
+}
+
+void List_Cost_Terms(int unit) {
+    auto w = [unit](std::string_view s) { runtime::Write_Line(unit, s); };
+    w("");
+    w("==================================");
+    w("= Cost functions to be minimized =");
+    w("==================================");
+    w("");
+    for (int k = 0; k < Num_Cost_Terms; ++k) {
+        if (!Cost.active[k]) continue;
+        if (k == 6) {
+            w(Format_Text("(a,f8.4)", Bv_Text_Of_Term6, Cost.weight[5]));
+            w(Format_Text("(a,f8.4)", Term_Texts[6], Cost.weight[6]));
+        } else {
+            w(Format_Text("(a,f8.4)", Term_Texts[k], Cost.weight[k]));
+        }
+    }
+}
+
+void List_Final_Costs(int unit) {
+    auto w = [unit](std::string_view s) { runtime::Write_Line(unit, s); };
+    auto line = [&](const char* text, int k) {
+        w(Format_Text("(a,f8.4,a,f12.4)", text, Cost.weight[k], "  Final Cost: ", Cost.value[k]));
+    };
+    w("");
+    w("=====================================");
+    w("= Final Cost of minimized functions =");
+    w("=====================================");
+    w("");
+    for (int k = 0; k < Num_Cost_Terms; ++k) {
+        if (!Cost.active[k]) continue;
+        if (k == 6) {
+            line(Bv_Text_Of_Term6, 5);
+            line(Term_Texts[6], 6);
+        } else {
+            line(k == 0 ? Final_Text_0 : k == 11 ? Final_Text_11 : Term_Texts[k], k);
+        }
+        if (k >= 8) w("");
+        if (k == 8) {
+            for (int a = 1; a <= Cost.bv_config.Num_Atoms; ++a) {
+                const Atom_Record& at = Cost.bv_config.Atom(a);
+                if (at.Free_Values(Coord_Expected_Slot) < 0.001f) continue;
+                std::string label = at.Label.substr(0, std::min<std::size_t>(20, at.Label.size()));
+                label.resize(20, ' ');
+                w(Format_Text("(a,a,2f8.4)", "  Obs-Calc Coordination for Atom ", label,
+                              at.Free_Values(Coord_Expected_Slot),
+                              at.Free_Values(Coord_Calc_Slot)));
+            }
+        }
+    }
+}
+
+}  // namespace stochar

@@ -1,0 +1,173 @@
+// Observed structure-factor moduli for the agreement terms, their resolution cut and the
+// agreement listing.
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "crystal/reflection_equivalence.h"
+#include "numerics/runtime_format.h"
+#include "numerics/runtime_units.h"
+#include "stochar.h"
+
+namespace stochar {
+
+using namespace quarnel;
+using runtime::Format_Text;
+
+namespace {
+
+struct Raw_Reflection {
+    IVec3 hkl{};
+    float f = 0.0f, sigma = 0.0f, s = 0.0f, two_theta = 0.0f;
+};
+
+// The free-format values of the lines from `line` on: whole records may span lines.
+class Value_Stream {
+  public:
+    Value_Stream(const std::vector<std::string>& lines, std::size_t first)
+        : lines_(lines), line_(first) {}
+    bool next(std::string& word) {
+        for (;;) {
+            if (line_ >= lines_.size()) return false;
+            const std::string& l = lines_[line_];
+            const auto b = l.find_first_not_of(" ,\t\r", pos_);
+            if (b == std::string::npos) {
+                ++line_;
+                pos_ = 0;
+                continue;
+            }
+            const auto e = l.find_first_of(" ,\t\r", b);
+            word = l.substr(b, e == std::string::npos ? std::string::npos : e - b);
+            pos_ = e == std::string::npos ? l.size() : e;
+            return true;
+        }
+    }
+    template <class T>
+    bool read(T& x) {
+        std::string w;
+        return next(w) && runtime::Read_List(w, x) == 0;
+    }
+
+  private:
+    const std::vector<std::string>& lines_;
+    std::size_t line_;
+    std::size_t pos_ = 0;
+};
+
+}  // namespace
+
+void Read_Observed_Reflections(const std::string& file, const Cell_Type& cell,
+                               const SpaceGroup_Record& group, bool friedel,
+                               Reflection_List_Record& list) {
+    Allocate_Reflection_List(list);
+    const int unit = runtime::First_Free_Unit();
+    runtime::Write_Line(6, "  Logical unit " + runtime::List_Directed_Text(unit));
+    runtime::Open_Options o;
+    o.status = runtime::File_Status::Old;
+    o.action = runtime::File_Action::Read;
+    if (runtime::Open_Unit(unit, file, o) != runtime::IO_OK) {
+        Obs.error = true;
+        Obs.error_text = "  Error opening the file: " + file;
+        return;
+    }
+    std::vector<std::string> lines;
+    std::string line;
+    while (runtime::Read_Line(unit, line) == runtime::IO_OK) lines.push_back(line);
+    runtime::Close_Unit(unit);
+    Obs.is_int = file.find(".int") != std::string::npos;
+    std::vector<Raw_Reflection> refl;
+    if (Obs.is_int) {
+        if (lines.size() < 3 || runtime::Read_List(lines[2], Obs.wavelength) != 0 ||
+            !(Obs.wavelength > 0.0f)) {
+            Obs.error = true;
+            Obs.error_text = "  Error reading the wavelength in the header of the file: " + file;
+            return;
+        }
+        Value_Stream in(lines, 3);
+        for (std::size_t i = 3; i < lines.size(); ++i) {
+            Raw_Reflection r;
+            float unused = 0.0f;
+            if (!(in.read(r.hkl(1)) && in.read(r.hkl(2)) && in.read(r.hkl(3)) && in.read(r.f) &&
+                  in.read(r.sigma) && in.read(unused) && in.read(unused) && in.read(unused) &&
+                  in.read(r.two_theta)))
+                break;
+            if (r.f < 0.0f) r.f = 1.0e-5f;
+            r.s = std::sin(r.two_theta * 0.5f * 3.14159265f / 180.0f) / Obs.wavelength;
+            refl.push_back(r);
+        }
+    } else {
+        Value_Stream in(lines, 0);
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            Raw_Reflection r;
+            if (!(in.read(r.hkl(1)) && in.read(r.hkl(2)) && in.read(r.hkl(3)) && in.read(r.f) &&
+                  in.read(r.sigma)))
+                break;
+            r.s = Calc_Sinthl(r.hkl, cell);
+            refl.push_back(r);
+        }
+        std::stable_sort(
+            refl.begin(), refl.end(),
+            [](const Raw_Reflection& a, const Raw_Reflection& b) { return a.s < b.s; });
+    }
+    const int n = static_cast<int>(refl.size());
+    Allocate_Reflection_List(list, n);
+    list.Count = n;
+    Obs.sum = 0.0f;
+    for (int i = 1; i <= n; ++i) {
+        Reflection_Record& r = list.Reflections(i);
+        r.Hkl = refl[i - 1].hkl;
+        r.Mult = Calc_Reflection_Multiplicity(r.Hkl, group, friedel);
+        r.Fobs = refl[i - 1].f;
+        r.SFobs = refl[i - 1].sigma;
+        r.Sinthl = refl[i - 1].s;
+        Obs.sum += std::fabs(r.Fobs);
+    }
+}
+
+void Apply_Resolution_Cut(float dmin) {
+    const float limit = 0.5f / dmin * 1.01f;
+    Reflection_List_Record& list = Obs.reflections;
+    for (int j = 1; j <= list.Count; ++j) {
+        if (list.Reflections(j).Sinthl > limit) {
+            list.Count = j;
+            Obs.cut_count = j;
+            break;
+        }
+    }
+    Obs.sum = 0.0f;
+    for (int j = 1; j <= list.Count; ++j) Obs.sum += std::fabs(list.Reflections(j).Fobs);
+}
+
+void Write_Reflection_Agreement(int unit, const Reflection_List_Record& list,
+                                const std::string& radiation) {
+    auto w = [unit](std::string_view s) { runtime::Write_Line(unit, s); };
+    w("");
+    w("");
+    if (radiation == "NUC" || radiation == "nuc") {
+        w("    LIST OF REFLECTIONS AND STRUCTURE FACTORS(NEUTRONS)");
+        w("    ===================================================");
+    } else {
+        w("    LIST OF REFLECTIONS AND STRUCTURE FACTORS(X-RAYS)");
+        w("    =================================================");
+    }
+    w("");
+    w("   H   K   L   Mult  SinTh/Lda    |Fobs|      SFobs        |Fc|       Delta     "
+      "Delta/Sigma");
+    w("");
+    const float s = Cost.scale;
+    float sum_delta = 0.0f, sum_fo = 0.0f;
+    for (int i = 1; i <= list.Count; ++i) {
+        const Reflection_Record& r = list.Reflections(i);
+        const float delta = r.Fobs - s * r.Fc;
+        sum_delta += std::fabs(delta);
+        sum_fo += r.Fobs;
+        w(Format_Text("(3i4,i5,6f12.5)", r.Hkl(1), r.Hkl(2), r.Hkl(3), r.Mult, r.Sinthl, r.Fobs / s,
+                      r.SFobs, r.Fc, delta, delta / std::max(r.SFobs, 0.0001f)));
+    }
+    w(Format_Text("(a,f12.5)", "  =>  R-Factor(%) (Sum {|Fo-Fc|}/Sum{|Fo|} = ",
+                  sum_fo != 0.0f ? 100.0f * sum_delta / sum_fo : 0.0f));
+}
+
+}  // namespace stochar

@@ -1,0 +1,391 @@
+// The driver of stochar: the job read, the cost terms, observations and annealing conditions
+// set up, the annealing run with the general cost function, and the result files written.
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "annealing/annealing_core.h"
+#include "annealing/annealing_multi.h"
+#include "annealing/annealing_single.h"
+#include "bondvalence/bond_valence_sums.h"
+#include "crystal/atom_listing.h"
+#include "crystal/cell_files.h"
+#include "formats/formats_cif_write.h"
+#include "formats/formats_loader.h"
+#include "formats/formats_qkf_write.h"
+#include "messages/messages.h"
+#include "numerics/runtime_format.h"
+#include "numerics/runtime_system.h"
+#include "numerics/runtime_units.h"
+#include "numerics/strings_core.h"
+#include "refcodes/refcodes_apply.h"
+#include "refcodes/refcodes_atoms.h"
+#include "refcodes/refcodes_core.h"
+#include "refcodes/refcodes_reports.h"
+#include "sfactors/structure_factors.h"
+#include "stochar.h"
+#include "symmetry/symmetry_report.h"
+
+namespace stochar {
+
+using namespace quarnel;
+using runtime::Format_Text;
+
+namespace {
+
+std::string Trim_Right(std::string_view s) {
+    const auto e = s.find_last_not_of(' ');
+    return e == std::string_view::npos ? std::string() : std::string(s.substr(0, e + 1));
+}
+
+std::string Left_Trim(std::string_view s) {
+    const auto b = s.find_first_not_of(' ');
+    return b == std::string_view::npos ? std::string() : std::string(s.substr(b));
+}
+
+std::string_view Cols(std::string_view s, std::size_t from) {
+    return from - 1 < s.size() ? s.substr(from - 1) : std::string_view();
+}
+
+void Console(std::string_view s) {
+    runtime::Write_Line(6, Trim_Right(s));
+}
+void Listing(std::string_view s) {
+    runtime::Write_Line(Listing_Unit, s);
+}
+
+// The first job line whose upper-cased, left-adjusted copy starts with the key (0: none).
+int Find_Key(std::string_view key, bool left_adjust = true) {
+    for (int i = 1; i <= Job.job_lines.Number_Of_Lines; ++i) {
+        std::string u = Upper_Case(Job.job_lines.Lines(i));
+        if (left_adjust) u = Left_Trim(u);
+        if (u.starts_with(key)) return i;
+    }
+    return 0;
+}
+
+// The value of a file-name key: the line as written, cut before its first "!", from column
+// `col`, left-adjusted.
+std::string Name_From(int line, std::size_t col) {
+    std::string l = Job.job_lines.Lines(line);
+    if (const auto b = l.find('!'); b != std::string::npos) l.resize(b);
+    return Trim_Right(Left_Trim(Cols(l, col)));
+}
+
+const char* Banner[] = {
+    "                                         S T O C H A R",
+    "                     ------ Global Optimization by Simulated Annealing ------",
+    "                             ------  of Crystal Structures  ------",
+    "                              ---- Version 0.5 February-2015 ----",
+    "    ****************************************************************************************",
+    "    * Optimizes X-tal structures against combined cost functions described in a *.QKF file *"};
+const char* Credit =
+    "    Marlinde Suite: structure optimisation by simulated annealing (2015, revised 2026)";
+
+void Reset_Run() {
+    Job = Job_State{};
+    Cost = Cost_Table{};
+    Obs = Observations{};
+    Annealing_Error_State.Clear();
+    Code_Parser_Error_State.Clear();
+    Reset_Cost_Function();
+    Num_Refinable = 0;
+    Num_Dist_Restraints = Num_Angle_Restraints = Num_Torsion_Restraints = 0;
+}
+
+// A zero sum of the observed values would make the agreement terms NaN. (Restraint sigmas
+// cannot be zero: the directive reader raises them to a smallest value.)
+bool Check_Denominators() {
+    auto fail = [](std::string_view t) {
+        Cost.error = true;
+        Cost.error_text = std::string(t);
+        return false;
+    };
+    if ((Cost.active[0] || Cost.active[1]) && !(Obs.sum > 0.0f))
+        return fail(" => Cost_Error: the sum of the observed values (Sobs) is zero");
+    return true;
+}
+
+int Run(const std::vector<std::string>& args) {
+    Reset_Run();
+    std::string code;
+    if (!args.empty()) code = args[0];
+    if (const auto p = code.find(".qkf"); p != std::string::npos) code.resize(p);
+    Console("");
+    Console("");
+    for (int i = 0; i < 5; ++i) Console(Banner[i]);
+    Console(Banner[5]);
+    Console(Banner[4]);
+    Console("");
+    Console(Credit);
+    Console("");
+    runtime::Write_Line(6, " ");
+    if (args.empty()) {
+        runtime::Write_Text(6, " => Code of the file xx.qkf (give xx): ");
+        std::string line;
+        if (runtime::Read_Line(5, line) != runtime::IO_OK || Trim_Right(line).empty()) return 0;
+        code = Left_Trim(Trim_Right(line));
+        if (const auto p = code.find(".qkf"); p != std::string::npos) code.resize(p);
+    }
+    code = Trim_Right(code);
+    Job.code = code;
+
+    runtime::Open_Options o;
+    o.status = runtime::File_Status::Replace;
+    if (runtime::Open_Unit(Listing_Unit, code + ".out", o) != runtime::IO_OK) {
+        Console(" => Error opening the listing file " + code + ".out");
+        return Stop_After_Enter();
+    }
+    Listing("");
+    Listing("");
+    for (int i = 0; i < 6; ++i) Listing(Banner[i]);
+    Listing("");
+    Listing(Banner[4]);
+    Listing(Credit);
+    Listing("");
+
+    if (!runtime::File_Exists(code + ".qkf")) {
+        Console(" File: " + code + ".cif (or .qkf) does'nt exist!");
+        runtime::Close_Unit(Listing_Unit);
+        return Stop_After_Enter();
+    }
+    Format_Error_State.Clear();
+    Load_Crystal_Structure(code + ".qkf", Job.cell, Job.group, Job.atoms, "QKF", std::nullopt,
+                           nullptr, &Job.job_lines);
+    if (Format_Error) {
+        Console(Format_Error_Text);
+        runtime::Close_Unit(Listing_Unit);
+        return Stop_After_Enter();
+    }
+    Print_Cell_Metrics(Job.cell, Listing_Unit);
+    Print_SpaceGroup_Info(Job.group, Listing_Unit);
+    Print_Atom_List(Job.atoms, std::nullopt, Listing_Unit);
+    Allocate_Refinable_Vectors(11 * Job.atoms.Atom_Count);
+
+    Readn_Set_CostFunctPars(Job.job_lines);
+    if (Cost.error) {
+        Console(Cost.error_text);
+        runtime::Close_Unit(Listing_Unit);
+        return Stop_After_Enter();
+    }
+    // Terms that this version does not evaluate are switched off and said so, rather than
+    // entering the total as zero.
+    for (int k : {7, 10, 11}) {
+        if (!Cost.active[k]) continue;
+        Console(" => The cost term of the powder groups or profile is not available: switched off");
+        Cost.active[k] = 0;
+        Cost.weight[k] = 0.0f;
+    }
+    List_Cost_Terms(Listing_Unit);
+
+    if (Cost.active[2] || Cost.active[3] || Cost.active[4]) {
+        if (const int l = Find_Key("RESTR_FILE")) {
+            std::string name = Left_Trim(Job.job_lines.Lines(l));
+            if (const auto b = name.find('!'); b != std::string::npos) name.resize(b);
+            name = Trim_Right(Left_Trim(Cols(name, 12)));
+            Format_Error_State.Clear();
+            Load_File_Lines(name, Job.restraint_lines);
+            if (Format_Error) {
+                Console(Format_Error_Text);
+                runtime::Close_Unit(Listing_Unit);
+                return Stop_After_Enter();
+            }
+            Job.restraint_file = true;
+        }
+        Allocate_Restraint_Lists(Job.restraint_file ? Job.restraint_lines : Job.job_lines);
+    }
+    Clear_Refinement_Codes(&Job.atoms);
+    Clear_Code_Parser_Error();
+    Read_Refinement_Directives(Job.job_lines, 1, Job.job_lines.Number_Of_Lines, Job.atoms,
+                               Job.group);
+    if (Code_Parser_Error) Console(Code_Parser_Error_Text);
+    if (Job.restraint_file) {
+        Clear_Code_Parser_Error();
+        Read_Refinement_Directives(Job.restraint_lines, 1, Job.restraint_lines.Number_Of_Lines,
+                                   Job.atoms, Job.group);
+        if (Code_Parser_Error) Console(Code_Parser_Error_Text);
+    }
+    if (!Cost.bumps.empty()) {
+        Listing("");
+        Listing(Format_Text("(a,i5)",
+                            " =>   Anti-Bump relations: ", static_cast<int>(Cost.bumps.size())));
+        Listing(" => Repulsion of the form: (dmin/d)**power ");
+        Listing(" ");
+        Listing("   N.A-Bump   Minimal-Distance   Power    Species1  Species2");
+        Listing(" ===========================================================");
+        for (std::size_t i = 0; i < Cost.bumps.size(); ++i) {
+            const Anti_Bump_Relation& b = Cost.bumps[i];
+            Listing(Format_Text("(i7,8x,f8.4,i11,9x,a,9x,a)", static_cast<int>(i + 1), b.dmin,
+                                b.power, b.species1, b.species2));
+        }
+    }
+    Write_Refinable_Parameters(Job.atoms, Job.group, Listing_Unit);
+
+    if (const int l = Find_Key("QVS_CMD")) {
+        std::string line = Job.job_lines.Lines(l);
+        const std::string adj = Left_Trim(line);
+        std::size_t end = line.size();
+        if (const auto b = adj.find('!'); b != std::string::npos) end = std::min(end, b);
+        Job.qvs = true;
+        Job.qvs_commands =
+            Trim_Right(Left_Trim(end >= 9 ? line.substr(8, end - 8) : std::string()));
+    }
+    Job.local_opt = Find_Key("LOCAL_OPT") != 0;
+
+    // Both agreement terms compare with the observation file.
+    if (Cost.active[0] || Cost.active[1]) {
+        const int l = Find_Key("HKL-OBS");
+        const std::string name = l ? Name_From(l, 9) : std::string();
+        if (name.empty() || !runtime::File_Exists(name)) {
+            Console(" => No hkl-file (or wrong name!) has been provided! ");
+            for (int k : {0, 1}) Cost.active[k] = 0, Cost.weight[k] = 0.0f;
+        } else {
+            float dmin = 0.0f;
+            Obs.cut_count = 0;
+            if (const int m = Find_Key("MIN-DSPACING", false)) {
+                if (runtime::Read_List(Cols(Upper_Case(Job.job_lines.Lines(m)), 14), dmin) != 0)
+                    dmin = 0.0f;
+            }
+            Read_Observed_Reflections(name, Job.cell, Job.group, true, Obs.reflections);
+            if (Obs.error) {
+                Console(" => Error reading observations");
+                Console(Obs.error_text);
+                runtime::Close_Unit(Listing_Unit);
+                return 1;
+            }
+            if (dmin > 0.001f) {
+                Apply_Resolution_Cut(dmin);
+                for (int unit : {6, Listing_Unit}) {
+                    runtime::Write_Line(unit, "");
+                    runtime::Write_Line(
+                        unit, Format_Text("(a,i5)", " => Number of reflections to consider: ",
+                                          Obs.reflections.Count));
+                    runtime::Write_Line(unit, Format_Text("(a,f8.4)", "    Resolution: ", dmin));
+                }
+            }
+            StructureFactor_Error_State.Clear();
+            Init_SF_Tables(Obs.reflections, Job.atoms, Job.group, Cost.radiation, Cost.wavelength,
+                           Listing_Unit);
+            if (!StructureFactor_Error)
+                Calc_SF_Reflection_List(Job.atoms, Job.group, Obs.reflections, Cost.radiation,
+                                        Cost.wavelength);
+            if (StructureFactor_Error) {
+                Console(" => Error in Structure factor calculations");
+                Console(StructureFactor_Error_Text);
+                return Stop_After_Enter();
+            }
+        }
+    }
+    if (!Check_Denominators()) {
+        Console(Cost.error_text);
+        return Stop_After_Enter();
+    }
+
+    Annealing_Conditions cond;
+    Set_Annealing_Conditions(Job.job_lines, cond);
+    if (Annealing_Error) {
+        Console(" => Error setting Simulated Annealing conditions");
+        Console(Annealing_Error_Text);
+        return Stop_After_Enter();
+    }
+    Write_Annealing_Conditions(Listing_Unit, cond);
+    const double start = runtime::Cpu_Time();
+
+    const int np = Num_Refinable;
+    std::vector<int> bcond(np);
+    std::vector<Anneal_Limits> limits(np);
+    std::vector<std::string> names(np);
+    std::vector<float> values(np);
+    for (int i = 1; i <= np; ++i) {
+        bcond[i - 1] = Param_Boundary(i);
+        limits[i - 1] = {Param_Bounds(1, i), Param_Bounds(2, i), Param_Bounds(3, i)};
+        names[i - 1] = Param_Name(i);
+        values[i - 1] = Param_Value(i);
+    }
+    const std::string qvs_arg = code + ".qvs  " + Job.qvs_commands;
+    const Annealing_Viewer viewer = [&qvs_arg](std::span<const float> v, float c) {
+        Write_QVS(qvs_arg, v, c);
+    };
+    const Annealing_Viewer* view = Job.qvs ? &viewer : nullptr;
+    auto write_solution = [&](const std::string& file, const std::string& title) {
+        const int u = runtime::First_Free_Unit();
+        if (runtime::Open_Unit(u, file, o) != runtime::IO_OK) return;
+        Write_QKF(u, Job.cell, Job.group, Job.solution, title);
+        runtime::Close_Unit(u);
+    };
+    if (cond.num_conf == 1) {
+        Annealing_State state;
+        Set_Annealing_State(np, bcond, limits, names, values, state);
+        if (Annealing_Error) {
+            Console(" => Error setting Simulated Annealing State Vector");
+            Console(Annealing_Error_Text);
+            return Stop_After_Enter();
+        }
+        Write_Annealing_State(Listing_Unit, state, "INITIAL STATE");
+        Simanneal_Gen(Calc_Total_Cost, cond, state, Listing_Unit, std::nullopt, view);
+        if (Annealing_Error) return Stop_After_Enter();
+        Write_Annealing_State(Listing_Unit, state, "FINAL STATE");
+        Clone_Atom_List(Job.atoms, Job.solution);
+        write_solution(
+            code + "_sol.qkf",
+            Format_Text("(a,f12.2)",
+                        "  Best Configuration found by Simanneal_Gen,  cost=", state.Cost));
+    } else {
+        Annealing_Multi_State state;
+        Set_Annealing_Multi_State(np, cond.num_conf, bcond, limits, names, values, state);
+        if (Annealing_Error) {
+            Console(" => Error setting Simulated Annealing State Vector");
+            Console(Annealing_Error_Text);
+            return Stop_After_Enter();
+        }
+        Write_Annealing_Multi_State(Listing_Unit, state, "INITIAL STATE");
+        if (Job.local_opt)
+            SimAnneal_MultiConf_LocalOpt(Calc_Total_Cost, cond, state, Listing_Unit, std::nullopt,
+                                         view);
+        else
+            SimAnneal_MultiConf(Calc_Total_Cost, cond, state, Listing_Unit, std::nullopt, view);
+        if (Annealing_Error) return Stop_After_Enter();
+        Write_Annealing_Multi_State(Listing_Unit, state, "FINAL STATE", true);
+        Clone_Atom_List(Job.atoms, Job.solution);
+        // The values of the best configuration stay in the parameter list for the reports.
+        std::vector<float> best(Param_Value.size());
+        for (int i = 1; i <= np; ++i) best[i - 1] = Param_Value(i);
+        for (int j = 1; j <= state.num_conf; ++j) {
+            for (int i = 1; i <= np; ++i) Param_Value(i) = state.Value[j - 1][i - 1];
+            Apply_State_To_Atoms(Job.solution, "V");
+            write_solution(code + Format_Text("(a,i2.2,a)", "_sol", j, ".qkf"),
+                           Format_Text("(a,i2,a,f12.2)", "  Configuration #", j,
+                                       " found by SimAnneal_MultiConf,  cost=", state.Cost[j - 1]));
+        }
+        for (int i = 1; i <= np; ++i) Param_Value(i) = best[i - 1];
+    }
+    List_Final_Costs(Listing_Unit);
+    Print_Atom_List(Job.atoms, std::nullopt, Listing_Unit);
+    if (Cost.active[1] || Cost.active[0])
+        Write_Reflection_Agreement(Listing_Unit, Obs.reflections, Cost.radiation);
+    if (Cost.active[2] || Cost.active[3] || Cost.active[4])
+        Write_Restraints_Report(Job.atoms, Listing_Unit);
+    if (Cost.active[5] || Cost.active[6]) Calc_BVS(Cost.bv_config, Listing_Unit);
+    Write_CIF_Submission_Form(code + "_gen.cif", 2, Job.cif_title, Job.cell, Job.group, Job.atoms);
+
+    Console(" Normal End of: PROGRAM FOR OPTIMIZING X-TAL STRUCTURES ");
+    Console(" Results in File: " + code + ".out");
+    const float t = static_cast<float>(runtime::Cpu_Time() - start);
+    Console(Format_Text("(a,f10.2,a)", "  CPU-Time: ", t, " seconds"));
+    Console(Format_Text("(a,f10.2,a)", "  CPU-Time: ", t / 60.0f, " minutes"));
+    Listing("");
+    Listing(Format_Text("(a,f10.2,a)", "  CPU-Time: ", t, " seconds"));
+    runtime::Close_Unit(Listing_Unit);
+    return Stop_After_Enter();
+}
+
+}  // namespace
+
+int Main_Anneal_Structure(const std::vector<std::string>& args) {
+    const int status = Run(args);
+    if (runtime::Unit_Is_Open(Listing_Unit)) runtime::Close_Unit(Listing_Unit);
+    return status;
+}
+
+}  // namespace stochar

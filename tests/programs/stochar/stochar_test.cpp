@@ -1,0 +1,313 @@
+// stochar driven in-process: cost terms against cctbx structure factors and numpy geometry
+// (fixtures.h, made by make_fixtures.py), the one-atom path against full evaluations, the
+// recovery of displaced atoms, the result files and the bad-input ends.
+#include "stochar.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bv_fixture.h"
+#include "fixtures.h"
+#include "formats/formats_loader.h"
+#include "refcodes/refcodes_core.h"
+#include "support/console_files.h"
+
+namespace {
+
+using namespace quarnel;
+namespace fx = stochar_fixture;
+
+void Write_File(const std::string& name, const std::string& text) {
+    std::ofstream(name) << text;
+}
+
+std::string Read_File(const std::string& name) {
+    std::ifstream in(name);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string Atom_Line(const char* label, const char* el, const double* x, double b) {
+    std::ostringstream s;
+    s.precision(7);
+    s << "Atom " << label << " " << el << " " << x[0] << " " << x[1] << " " << x[2] << " " << b
+      << " 1.0\n";
+    return s.str();
+}
+
+// The job structure: P1 and O1 displaced from their true positions as in the fixture script.
+std::string Structure(bool displaced) {
+    const double p1[3] = {0.3974 + 0.021, 0.3677 - 0.013, 0.2800 + 0.017};
+    const double o1[3] = {0.3251 - 0.015, 0.4848 + 0.024, 0.1350 - 0.011};
+    std::string s =
+        "Title stochar test structure\nCell 9.3717 6.8859 9.3717 90 104.3 90\n"
+        "Spgr P 1 21/c 1\n";
+    s += Atom_Line("Ca1", "Ca", fx::True_Ca1, 0.48);
+    s += Atom_Line("P1", "P", displaced ? p1 : fx::True_P1, 0.31);
+    s += Atom_Line("F1", "F", fx::True_F1, 1.09);
+    s += Atom_Line("O1", "O", displaced ? o1 : fx::True_O1, 0.39);
+    s += Atom_Line("O2", "O", fx::True_O2, 0.52);
+    return s;
+}
+
+void Write_Observations(const std::string& name) {
+    std::ostringstream s;
+    for (const auto& r : fx::Reflections)
+        s << r.h << " " << r.k << " " << r.l << " " << 3.0 * r.f_true << " " << 0.05 << "\n";
+    Write_File(name, s.str());
+}
+
+std::string Anneal_Block(int seed, int temps = 3, int cycles = 4) {
+    return "SIM_ANN\nTEMPARM 2.0 0.9 " + std::to_string(temps) + "\nALGOR_T 0 1 " +
+           std::to_string(cycles) + " 0 0.01\nSEEDVAL " + std::to_string(seed) + "\n";
+}
+
+class Stochar : public ::testing::Test {
+  protected:
+    int Run(const std::string& code) { return stochar::Main_Anneal_Structure({code}); }
+    console_test::Scratch_Directory dir_;
+    console_test::Console_Capture console_{"\n"};
+};
+
+TEST_F(Stochar, CostTermsEqualIndependentValues) {
+    Write_Observations("obs.hkl");
+    Write_File("job.qkf",
+               Structure(true) +
+                   "opti f2obs-f2cal 0.5 fobs-fcal 1 dis-restr 1 ang-restr 1 tor-restr 1\n"
+                   "HKL-OBS obs.hkl\n"
+                   "vary xyz P1 0 1 0.01\nvary xyz O1 0 1 0.01\n"
+                   "DFIX 1.95 0.02 P1 O1\nDFIX 1.80 0.03 P1 O2\nDFIX 8.8 0.1 P1 O2_1.556\n"
+                   "AFIX 100 2 O1 P1 O2\nTFIX -170 5 F1 O1 P1 O2\n" +
+                   Anneal_Block(11));
+    ASSERT_EQ(Run("job"), 0);
+    // Evaluate the starting structure again (a full evaluation: six parameters move).
+    const double p1[3] = {0.3974 + 0.021, 0.3677 - 0.013, 0.2800 + 0.017};
+    const double o1[3] = {0.3251 - 0.015, 0.4848 + 0.024, 0.1350 - 0.011};
+    ASSERT_EQ(Num_Refinable, 6);
+    std::vector<float> v(80, 0.0f);
+    for (int i = 0; i < 3; ++i)
+        v[i] = static_cast<float>(p1[i]), v[3 + i] = static_cast<float>(o1[i]);
+    float total = 0.0f;
+    stochar::Calc_Total_Cost(v, total);
+
+    double so = 0, sc = 0, sc2 = 0;
+    for (const auto& r : fx::Reflections)
+        so += 3.0 * r.f_true, sc += r.f_job, sc2 += r.f_job * r.f_job;
+    double c1 = 0, c0 = 0;
+    for (const auto& r : fx::Reflections) {
+        c1 += std::fabs(3.0 * r.f_true - so / sc * r.f_job);
+        c0 += std::fabs(3.0 * r.f_true - so / sc2 * r.f_job * r.f_job);
+    }
+    c1 *= 100.0 / so;
+    c0 *= 100.0 / so;
+    EXPECT_NEAR(stochar::Cost.value[1], c1, 1e-4 * c1);
+    EXPECT_NEAR(stochar::Cost.value[0], c0, 1e-4 * c0);
+
+    ASSERT_EQ(Num_Dist_Restraints, 3);
+    EXPECT_NEAR(Dist_Restraints(1).Calc, fx::D_P1_O1, 1e-4);
+    EXPECT_NEAR(Dist_Restraints(2).Calc, fx::D_P1_O2, 1e-4);
+    EXPECT_NEAR(Dist_Restraints(3).Calc, fx::D_P1_O2_c, 1e-4);
+    ASSERT_EQ(Num_Angle_Restraints, 1);
+    EXPECT_NEAR(Angle_Restraints(1).Calc, fx::A_O1_P1_O2, 1e-3);
+    ASSERT_EQ(Num_Torsion_Restraints, 1);
+    // The library's dihedral carries the sign opposite to the IUPAC one of the script.
+    EXPECT_NEAR(Torsion_Restraints(1).Calc, -fx::T_F1_O1_P1_O2, 1e-3);
+    auto sq = [](double o, double c, double s) { return (o - c) * (o - c) / (s * s); };
+    const double c2 =
+        sq(1.95, fx::D_P1_O1, 0.02) + sq(1.80, fx::D_P1_O2, 0.03) + sq(8.8, fx::D_P1_O2_c, 0.1);
+    EXPECT_NEAR(stochar::Cost.value[2], c2, 1e-3 * c2);
+    EXPECT_NEAR(stochar::Cost.value[3], sq(100, fx::A_O1_P1_O2, 2), 1e-3);
+    EXPECT_NEAR(stochar::Cost.value[4], sq(-170, -fx::T_F1_O1_P1_O2, 5), 1e-3);
+    // Weights 0.5, 1, 1, 1, 1 normalised by their sum 4.5.
+    const double expected_total =
+        (0.5 * c0 + c1 + c2 + sq(100, fx::A_O1_P1_O2, 2) + sq(-170, -fx::T_F1_O1_P1_O2, 5)) / 4.5;
+    EXPECT_NEAR(total, expected_total, 1e-4 * expected_total);
+}
+
+TEST_F(Stochar, OneAtomMovesEqualFullEvaluations) {
+    Write_Observations("obs.hkl");
+    Write_File("job.qkf",
+               Structure(true) +
+                   "opti fobs-fcal 1 dis-restr 0.5 ang-restr 0.2 tor-restr 0.1\n"
+                   "HKL-OBS obs.hkl\nvary xyz P1 0 1 0.01\nvary xyz O1 0 1 0.01\n"
+                   "vary biso O1 0.1 2 0.1\nvary occ P1 0.5 1.5 0.1\n"
+                   "DFIX 1.95 0.02 P1 O1\nAFIX 100 2 O1 P1 O2\nTFIX 170 5 F1 O1 P1 O2\n" +
+                   Anneal_Block(5, 1, 2));
+    ASSERT_EQ(Run("job"), 0);
+    const int np = Num_Refinable;
+    ASSERT_EQ(np, 8);
+    std::vector<float> v(80, 0.0f);
+    for (int i = 1; i <= np; ++i) v[i - 1] = Param_Value(i);
+    std::mt19937 rng(4711);
+    std::uniform_int_distribution<int> which(0, np - 1);
+    std::uniform_real_distribution<float> step(-0.02f, 0.02f);
+    float one = 0.0f, full = 0.0f;
+    stochar::Calc_Total_Cost(v, one);
+    for (int m = 0; m < 200; ++m) {
+        const int i = which(rng);
+        v[i] += i >= 6 ? 10.0f * step(rng) : step(rng);
+        stochar::Calc_Total_Cost(v, one);  // one parameter moved: the one-atom path
+        const std::array<float, 12> parts = stochar::Cost.value;
+        stochar::Reset_Cost_Function();  // the next call takes the full path
+        stochar::Calc_Total_Cost(v, full);
+        ASSERT_NEAR(one, full, 1e-5f * std::fabs(full)) << "move " << m << " parameter " << i;
+        for (int k : {1, 2, 3, 4})
+            ASSERT_NEAR(parts[k], stochar::Cost.value[k], 1e-5f * std::fabs(parts[k]) + 1e-6f);
+    }
+}
+
+TEST_F(Stochar, BondValenceAndCoordinationTermsOfRutile) {
+    std::ostringstream job;
+    job.precision(7);
+    job << "Title rutile\nCell " << fx::Rutile_a << " " << fx::Rutile_a << " " << fx::Rutile_c
+        << " 90 90 90\nSpgr P 42/m n m\nAtom Ti1 Ti+4 0 0 0 0.3 0.125\nAtom O1 O-2 " << fx::Rutile_x
+        << " " << fx::Rutile_x << " 0 0.4 0.25\n"
+        << "coordination 5 3\nopti Bond-Valence 2 coordination 1\nvary xyz O1 0.2 0.4 0.01\n"
+        << Anneal_Block(3, 1, 2);
+    Write_File("rutile.qkf", job.str());
+    ASSERT_EQ(Run("rutile"), 0);
+    std::vector<float> v(80, 0.0f);
+    for (int i = 1; i <= Num_Refinable; ++i)
+        v[i - 1] = Param_Name(i).starts_with("Z_") ? 0.0f : static_cast<float>(fx::Rutile_x);
+    float total = 0.0f;
+    stochar::Calc_Total_Cost(v, total);
+    EXPECT_NEAR(stochar::Cost.value[5], fx::Rutile_Bv_Cost, 1e-4 * fx::Rutile_Bv_Cost);
+    // Six neighbours of Ti and three of O: C8 = 100/(5+3) x |5 - 6|.
+    EXPECT_NEAR(stochar::Cost.value[8], 12.5, 1e-4);
+    EXPECT_NEAR(total, (2.0 * fx::Rutile_Bv_Cost + 12.5) / 3.0, 1e-4 * total);
+}
+
+TEST_F(Stochar, FirstCallTakesTheFullPath) {
+    Write_Observations("obs.hkl");
+    Write_File("job.qkf", Structure(true) +
+                              "opti fobs-fcal 1\nHKL-OBS obs.hkl\n"
+                              "vary xyz P1 0 1 0.01\nvary xyz O1 0 1 0.01\n" +
+                              Anneal_Block(5, 1, 2));
+    ASSERT_EQ(Run("job"), 0);
+    // Stored values that the atoms and tables do not describe (a new run's starting values),
+    // then a first call that differs from them in one parameter only.
+    std::vector<float> v = {0.40f, 0.36f, 0.29f, 0.33f, 0.47f, 0.14f};
+    for (int i = 1; i <= 6; ++i) Param_Value(i) = v[i - 1];
+    v[2] += 0.01f;
+    v.resize(80, 0.0f);
+    stochar::Reset_Cost_Function();
+    float first = 0.0f, again = 0.0f;
+    stochar::Calc_Total_Cost(v, first);
+    stochar::Reset_Cost_Function();
+    stochar::Calc_Total_Cost(v, again);
+    EXPECT_FLOAT_EQ(first, again);
+}
+
+Atom_List_Record Read_Atoms(const std::string& file, const char* mode) {
+    Cell_Type cell;
+    SpaceGroup_Record group;
+    Atom_List_Record atoms;
+    Format_Error_State.Clear();
+    Load_Crystal_Structure(file, cell, group, atoms, mode);
+    EXPECT_FALSE(Format_Error) << file << ": " << Format_Error_Text;
+    return atoms;
+}
+
+void Expect_Recovered(const Atom_List_Record& atoms, const std::string& where) {
+    ASSERT_EQ(atoms.Atom_Count, 5) << where;
+    for (int i = 1; i <= 3; ++i) {
+        EXPECT_NEAR(atoms.Atoms(2).Position(i), fx::True_P1[i - 1], 0.005) << where << " P1 " << i;
+        EXPECT_NEAR(atoms.Atoms(4).Position(i), fx::True_O1[i - 1], 0.005) << where << " O1 " << i;
+    }
+}
+
+TEST_F(Stochar, DisplacedAtomsAreRecoveredWithOneConfiguration) {
+    Write_Observations("obs.hkl");
+    Write_File("job.qkf", Structure(true) +
+                              "opti fobs-fcal 1\nHKL-OBS obs.hkl\n"
+                              "vary xyz P1 0.2 0.6 0.05\nvary xyz O1 0.0 0.6 0.05\n"
+                              "QVS_CMD CONN P O 0.0 2.0;POLY P\n" +
+                              Anneal_Block(2024, 60, 40));
+    ASSERT_EQ(Run("job"), 0);
+    Expect_Recovered(Read_Atoms("job_sol.qkf", "QKF"), "job_sol.qkf");
+    Expect_Recovered(Read_Atoms("job_gen.cif", "CIF"), "job_gen.cif");
+    const std::string qvs = Read_File("job.qvs");
+    EXPECT_NE(qvs.find("TITLE  QVS-file generated with Write_QVS\nSPACEG P 1 21/c 1"),
+              std::string::npos);
+    EXPECT_TRUE(qvs.ends_with("CONN P O 0.0 2.0\nPOLY P\n!\n")) << qvs;
+    const std::string out = Read_File("job.out");
+    EXPECT_NE(out.find("= Final Cost of minimized functions ="), std::string::npos);
+    EXPECT_NE(out.find("  CPU-Time: "), std::string::npos);
+}
+
+TEST_F(Stochar, DisplacedAtomsAreRecoveredWithThreeConfigurations) {
+    Write_Observations("obs.hkl");
+    Write_File("job.qkf", Structure(true) +
+                              "opti fobs-fcal 1\nHKL-OBS obs.hkl\n"
+                              "vary xyz P1 0.2 0.6 0.05\nvary xyz O1 0.0 0.6 0.05\nLOCAL_OPT\n"
+                              "SIM_ANN\nTEMPARM 2.0 0.9 60\nALGOR_T 0 3 40 0 0.01\nSEEDVAL 99\n"
+                              "THRESHOLD 3.0\n");
+    ASSERT_EQ(Run("job"), 0);
+    EXPECT_FALSE(std::filesystem::exists("job_sol.qkf"));
+    for (const char* f : {"job_sol01.qkf", "job_sol02.qkf", "job_sol03.qkf"})
+        EXPECT_TRUE(std::filesystem::exists(f)) << f;
+    EXPECT_NE(
+        Read_File("job_sol01.qkf").find("Configuration # 1 found by SimAnneal_MultiConf,  cost="),
+        std::string::npos);
+    // The working list, written to the CIF, is the best configuration.
+    Expect_Recovered(Read_Atoms("job_gen.cif", "CIF"), "job_gen.cif");
+}
+
+struct Bad_Case {
+    std::string name;
+    std::string job;           // empty: no job file
+    std::string console_line;  // expected on the console
+};
+
+TEST_F(Stochar, BadInputEndsWithAMessage) {
+    Write_Observations("obs.hkl");
+    Write_File("zero.hkl", "1 0 0 0.0 0.1\n0 1 1 0.0 0.1\n");
+    const std::string vary = "vary xyz P1 0 1 0.01\n";
+    const std::vector<Bad_Case> cases = {
+        {"missing", "", " File: missing.cif (or .qkf) does'nt exist!"},
+        {"noblock", Structure(true) + "opti fobs-fcal 1\nHKL-OBS obs.hkl\n" + vary,
+         " => No Simulated Annealing conditions in input file"},
+        {"lower", Structure(true) + "opti fobs-fcal\nHKL-OBS obs.hkl\n" + vary + "sim_ann\n",
+         " => No Simulated Annealing conditions in input file"},
+        {"noweight", Structure(true) + vary + Anneal_Block(1), " => Cost_Error:"},
+        {"sobs", Structure(true) + "opti fobs-fcal\nHKL-OBS zero.hkl\n" + vary + Anneal_Block(1),
+         " => Cost_Error: the sum of the observed values (Sobs) is zero"},
+        // Found after its leading blanks, but the name comes from column 9 as written.
+        {"indented",
+         Structure(true) + "opti fobs-fcal\n   HKL-OBS obs.hkl\n" + vary + Anneal_Block(1),
+         " => No hkl-file (or wrong name!) has been provided!"},
+        {"nohkl",
+         Structure(true) + "opti fobs-fcal\ndis-restr\nHKL-OBS   none.hkl\n" + vary +
+             Anneal_Block(1),
+         " => No hkl-file (or wrong name!) has been provided!"},
+        {"unknown",
+         Structure(true) + "opti dis-restr\nDFIX 1.9 0.1 P1 O1\nvary xyz Zn9 0 1 0.1\n" + vary +
+             Anneal_Block(1),
+         "Zn9"},
+        {"therm",
+         Structure(true) + "opti dis-restr\nDFIX 1.9 0.1 P1 O1\n" + vary +
+             "SIM_ANN\nTEMPARM 1 0.9 2\nALGOR_T 0 1 4 4 0.01\n",
+         " Too many thermalization cycles"},
+        {"many",
+         Structure(true) + "opti dis-restr\nDFIX 1.9 0.1 P1 O1\n" + vary +
+             "SIM_ANN\nTEMPARM 1 0.9 2\nALGOR_T 0 31 4 0 0.01\n",
+         " => Wrong number of configurations!"},
+    };
+    for (const auto& c : cases) {
+        if (!c.job.empty()) Write_File(c.name + ".qkf", c.job);
+        console_test::Console_Capture cap("");  // no Enter at all: the end of input ends the wait
+        EXPECT_EQ(Run(c.name), 0) << c.name;
+        EXPECT_NE(cap.text().find(c.console_line), std::string::npos) << c.name << "\n"
+                                                                      << cap.text();
+        EXPECT_TRUE(std::filesystem::exists(c.name + ".out")) << c.name;
+    }
+}
+
+}  // namespace
