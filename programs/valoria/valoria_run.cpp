@@ -238,6 +238,10 @@ int Run_With_Listing(double cpu_start) {
             ion.Chem_Symbol = s.test_symbol;
             ion.Scatt_Symbol = s.test_ion;
             ion.Charge = s.test_charge;
+            // A general position with no occupancy: the species list needs a site multiplicity,
+            // and the test ion adds nothing to the cell's content.
+            ion.Mult = Structure.group.Multiplicity;
+            ion.Occ = 0.0f;
         }
         if (s.bvel_map)
             quarnel::Build_Species_List(config, Structure.group.Multiplicity, s.tolerance, true,
