@@ -152,7 +152,7 @@ void Open_Form_Window(std::string_view title, const std::vector<Menu_Item>& menu
             continue;
         }
         const int id = tool.id;
-        QAction* action = bar->addAction(QString::number(id));
+        QAction* action = bar->addAction(text_of(tool.tip));
         action->setToolTip(text_of(tool.tip));
         QObject::connect(action, &QAction::triggered, [id] { Trigger_Form_Command(id); });
     }
