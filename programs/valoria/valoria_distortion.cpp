@@ -8,7 +8,7 @@
 #include "geometry/geometry_core.h"
 #include "numerics/algebra3d.h"
 #include "numerics/algebra3d_polyhedra.h"
-#include "numerics/math_sort.h"
+#include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
 #include "numerics/strings_core.h"
@@ -27,18 +27,7 @@ constexpr int Max_Species = 20;
 constexpr std::size_t Max_Distances = 8000;
 constexpr int Max_Vertices = 12;
 
-std::string Trimmed(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    const std::size_t last = text.find_last_not_of(' ');
-    return std::string(text.substr(first, last - first + 1));
-}
-
-std::string Padded(std::string_view text, std::size_t width) {
-    std::string s(text.substr(0, std::min(text.size(), width)));
-    s.resize(width, ' ');
-    return s;
-}
+using quarnel::Padded;
 
 // Writes `text` into `line` from the 1-based column, over what stands there.
 void Put_At(std::string& line, std::size_t column, std::string_view text) {
@@ -89,7 +78,7 @@ void Print_Bond_Distributions(const quarnel::Atom_List_Record& atoms, float dmax
     std::vector<std::string> species;
     std::vector<int> species_of(static_cast<std::size_t>(n) + 1, 0);
     for (int i = 1; i <= n; ++i) {
-        const std::string symbol = quarnel::Upper_Case(Trimmed(atoms.Atoms(i).Chem_Symbol));
+        const std::string symbol = quarnel::Upper_Case(Stripped(atoms.Atoms(i).Chem_Symbol));
         auto it = std::find(species.begin(), species.end(), symbol);
         if (it == species.end()) {
             if (static_cast<int>(species.size()) == Max_Species) {
@@ -164,7 +153,7 @@ void Print_Polyhedra_Distortion(const quarnel::Bv_Config_List_Record& config,
         const quarnel::Atom_Record& centre = config.Atom(i);
         const int sign = centre.Charge < 0.0f ? -1 : 1;
         const Vec3 xc = Times(cell.Cr_Orth_cel, centre.Position);
-        put(" Central Atom (Fract. & Cartesian Coord.): " + Trimmed(centre.Label) + "     " +
+        put(" Central Atom (Fract. & Cartesian Coord.): " + Stripped(centre.Label) + "     " +
             Vector_Text(centre.Position, fmt3) + "     " + Vector_Text(xc, fmt3));
         put(" Atoms around for which distances are calculated: " +
             rt::Format_Text("(i3)", coordination));
@@ -192,7 +181,7 @@ void Print_Polyhedra_Distortion(const quarnel::Bv_Config_List_Record& config,
             for (int r = 1; r <= 3; ++r) vertices(r, nv) = xv(r);
             std::string row = "   " + other.Label;
             Put_At(row, 10, Vector_Text(other.Position, fmt8));
-            Put_At(row, 38, Trimmed(group.Operator_Texts(op)));
+            Put_At(row, 38, Stripped(group.Operator_Texts(op)));
             Put_At(row, 57, Vector_Text(t, "(3f9.4)"));
             Put_At(row, 90,
                    Vector_Text(x, fmt8) + "     " + Vector_Text(xv, fmt8) + "     " +
@@ -206,7 +195,7 @@ void Print_Polyhedra_Distortion(const quarnel::Bv_Config_List_Record& config,
         quarnel::Calc_Polyhedron_Centroid(nv, vertices, centroid, barycentre);
         if (quarnel::Algebra3D_Error) {
             const std::string line =
-                std::string(9, ' ') + "=>" + Trimmed(quarnel::Algebra3D_Error_Text);
+                std::string(9, ' ') + "=>" + Stripped(quarnel::Algebra3D_Error_Text);
             rt::Write_Line(Console_Unit, line);
             if (out != Console_Unit) put(line);
             continue;
@@ -230,7 +219,7 @@ void Print_Polyhedra_Distortion(const quarnel::Bv_Config_List_Record& config,
         const std::string f3 = "(f10.3)";
         put(" Centroid   coordinates: " + Vector_Text(Times(cell.Orth_Cr_cel, centroid), fmt3));
         put(" Baricenter coordinates: " + Vector_Text(Times(cell.Orth_Cr_cel, barycentre), fmt3));
-        put(" Average distance from Centroid: " + Trimmed(average));
+        put(" Average distance from Centroid: " + Stripped(average));
         put(" Distance of the central atom to Centroid: " + rt::Format_Text(f3, dc));
         put(" Linear eccentricity: " + rt::Format_Text(f3, dc / dav));
         put(" Linear  asphericity: " + rt::Format_Text(f3, s / dav));

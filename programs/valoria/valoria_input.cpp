@@ -2,6 +2,7 @@
 // QKF file.
 #include <algorithm>
 
+#include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/strings_core.h"
 #include "scattering/scattering_tables_elements.h"
@@ -14,9 +15,7 @@ namespace rt = quarnel::runtime;
 namespace {
 
 std::string Cut(std::string_view text, std::size_t length) {
-    std::string s(text.substr(0, std::min(text.size(), length)));
-    s.erase(s.find_last_not_of(' ') + 1);
-    return s;
+    return quarnel::Fixed_Text(text, length);
 }
 
 // From the character after the first blank of the line to its end, cut to 80 characters.
@@ -74,6 +73,12 @@ void Read_Map_Request(std::string_view upper) {
 }
 
 }  // namespace
+
+std::string Stripped(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    return first == std::string_view::npos ? std::string()
+                                           : std::string(quarnel::Trimmed(text.substr(first)));
+}
 
 std::string Code_From_Argument(std::string_view argument) {
     std::string code(argument);

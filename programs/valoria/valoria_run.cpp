@@ -17,6 +17,7 @@
 #include "geometry/geometry_coordination.h"
 #include "geometry/geometry_core.h"
 #include "geometry/geometry_restraints.h"
+#include "numerics/fixed_text.h"
 #include "numerics/math_core.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_system.h"
@@ -32,19 +33,6 @@ namespace {
 
 const std::string Error_End = " => PROGRAM VALORIA finished in error!";
 const std::string Normal_End = " => Normal End of: PROGRAM VALORIA ";
-
-std::string Trimmed(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    const std::size_t last = text.find_last_not_of(' ');
-    return std::string(text.substr(first, last - first + 1));
-}
-
-std::string Right_Trimmed(std::string_view text) {
-    std::string s(text);
-    s.erase(s.find_last_not_of(' ') + 1);
-    return s;
-}
 
 std::string F(float value, std::string_view format = "(f10.4)") {
     return rt::Format_Text(format, value);
@@ -77,7 +65,7 @@ bool Ask_For_Code(std::string& code) {
     std::string line;
     if (rt::Read_Line(rt::Console_Input_Unit, line) != rt::IO_OK) return false;
     code = line.substr(0, std::min<std::size_t>(line.size(), 256));
-    return !Trimmed(code).empty();
+    return !Stripped(code).empty();
 }
 
 // QKF_file.qkf from the structure of a CIF input.
@@ -143,7 +131,7 @@ void Write_Bvel_Parameters(const quarnel::Bv_Config_List_Record& config) {
             const int ref = quarnel::Bv_Pair_Ref(i, j);
             const std::string reference =
                 ref >= 0 && ref < quarnel::Bv_Num_References
-                    ? Trimmed(quarnel::Bv_Reference_List[static_cast<std::size_t>(ref)])
+                    ? Stripped(quarnel::Bv_Reference_List[static_cast<std::size_t>(ref)])
                     : std::string("Unknown");
             Listing(rt::Format_Text("('  Av. Coord.=',f9.5,'    R0  =',f9.5,'   R-cutoff =',f9.5)",
                                     quarnel::Bvel_Pair_Nc(i, j), quarnel::Bvel_Pair_R0(i, j),
@@ -159,7 +147,7 @@ void Write_Bvel_Parameters(const quarnel::Bv_Config_List_Record& config) {
 
 // The two message lines of a library failure that ends the run.
 void Stop_With(std::string_view lead, std::string_view text) {
-    const std::string line = std::string(lead) + Trimmed(text);
+    const std::string line = std::string(lead) + Stripped(text);
     Console("");
     Console(line);
     Console(Error_End);
@@ -176,7 +164,7 @@ std::span<const std::string> Lines_Of(const std::vector<std::string>& list) {
 // The run once the listing is open; the exit status.
 int Run_With_Listing(double cpu_start) {
     Valoria_Settings& s = Settings;
-    const std::string code = Trimmed(s.code);
+    const std::string code = Stripped(s.code);
     const quarnel::Atom_List_Record& atoms = Structure.atoms;
     const bool map = s.bvs_map || s.bvel_map;
     int status = 0;
@@ -192,7 +180,7 @@ int Run_With_Listing(double cpu_start) {
         Listing(" => Content of the input file: ");
         Listing("");
         for (int i = 1; i <= Structure.lines.Number_Of_Lines; ++i)
-            Listing(std::string(10, ' ') + Right_Trimmed(Structure.lines.Lines(i)));
+            Listing(std::string(10, ' ') + std::string(quarnel::Trimmed(Structure.lines.Lines(i))));
     }
     Listing(" ");
     Listing("");
@@ -413,7 +401,7 @@ int Run_Valoria(const std::vector<std::string>& args) {
     if (args.empty() && !Ask_For_Code(s.code)) return 0;
     const double cpu_start = rt::Cpu_Time();
 
-    const std::string code = Trimmed(s.code);
+    const std::string code = Stripped(s.code);
     if (!code.empty() && rt::File_Exists(code + ".qkf")) {
         s.input_kind = Input_Kind::QKF;
     } else if (!code.empty() && rt::File_Exists(code + ".cif")) {
@@ -427,7 +415,7 @@ int Run_Valoria(const std::vector<std::string>& args) {
                                     Structure.atoms, qkf ? "QKF" : "CIF", std::nullopt, nullptr,
                                     &Structure.lines);
     if (quarnel::Format_Error) {
-        Console(Trimmed(quarnel::Format_Error_Text));
+        Console(Stripped(quarnel::Format_Error_Text));
         Console("");
         Console(Error_End);
         return 1;

@@ -2,6 +2,7 @@
 // bounds, bonds and polyhedra of the viewer commands.
 #include <algorithm>
 
+#include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
 #include "numerics/strings_core.h"
@@ -13,16 +14,13 @@ namespace rt = quarnel::runtime;
 
 namespace {
 
-std::string Right_Trimmed(std::string s) {
-    s.erase(s.find_last_not_of(' ') + 1);
-    return s;
+std::string Right_Trimmed(std::string_view s) {
+    return std::string(quarnel::Trimmed(s));
 }
 
 // The command padded to its 80 characters, as the lists hold it.
 std::string Padded80(std::string_view command) {
-    std::string s(command.substr(0, std::min<std::size_t>(command.size(), 80)));
-    s.resize(80, ' ');
-    return s;
+    return quarnel::Padded(command, 80);
 }
 
 // The text after `key` and the one blank that follows it.
@@ -34,9 +32,7 @@ std::string After_Key(const std::string& command, std::size_t key_at, std::size_
 }  // namespace
 
 void Write_BV_VESTA_Project(const Valoria_Settings& s, int atom_count) {
-    const std::size_t first = s.code.find_first_not_of(' ');
-    const std::string code =
-        first == std::string::npos ? std::string() : Right_Trimmed(s.code.substr(first));
+    const std::string code = Stripped(s.code);
     const int unit = rt::First_Free_Unit();
     rt::Open_Options out;
     out.status = rt::File_Status::Replace;

@@ -7,6 +7,7 @@
 
 #include "formats/formats_loader.h"
 #include "formats/formats_qkf_write.h"
+#include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
 #include "numerics/strings_core.h"
@@ -18,9 +19,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Right_Trimmed(std::string s) {
-    s.erase(s.find_last_not_of(' ') + 1);
-    return s;
+std::string Right_Trimmed(std::string_view s) {
+    return std::string(quarnel::Trimmed(s));
 }
 
 std::string Left_Adjusted(std::string_view s) {
@@ -29,18 +29,14 @@ std::string Left_Adjusted(std::string_view s) {
 }
 
 std::string Cut(std::string_view s, std::size_t n) {
-    return Right_Trimmed(std::string(s.substr(0, std::min(s.size(), n))));
+    return quarnel::Fixed_Text(s, n);
 }
 
 std::string From(std::string_view s, std::size_t column) {
     return column - 1 < s.size() ? std::string(s.substr(column - 1)) : std::string();
 }
 
-std::string Padded(std::string_view s, std::size_t n) {
-    std::string t(s.substr(0, std::min(s.size(), n)));
-    t.resize(n, ' ');
-    return t;
-}
+using quarnel::Padded;
 
 std::string After_First_Blank(std::string_view s) {
     const std::size_t blank = s.find(' ');
@@ -48,6 +44,10 @@ std::string After_First_Blank(std::string_view s) {
 }
 
 }  // namespace
+
+std::string Stripped(std::string_view text) {
+    return Right_Trimmed(Left_Adjusted(text));
+}
 
 void Reset_BV_Job() {
     BV_Job_Record& j = BV_Job;

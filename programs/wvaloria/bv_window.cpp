@@ -24,13 +24,6 @@ namespace {
 
 constexpr const char* Program_Title = "valoria GU-Interface";
 
-std::string Trimmed(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    const std::size_t last = text.find_last_not_of(' ');
-    return std::string(text.substr(first, last - first + 1));
-}
-
 std::string Label(const char* head, int number, int width) {
     return head + rt::Format_Text("(i" + std::to_string(width) + ")", number);
 }
@@ -170,7 +163,7 @@ bool Collect_Grid(int grid, int count, std::vector<std::string>& lines, std::siz
 
 void Help() {
     const BV_Program_Settings& s = BV_Settings;
-    if (Trimmed(s.Install_Directory).empty()) return;
+    if (Stripped(s.Install_Directory).empty()) return;
     const std::string sep(1, s.Path_Separator);
     const std::string file = s.OS_Tag == "WIND"
                                  ? s.Install_Directory + sep + "Help" + sep + "valoria.chm"
@@ -213,7 +206,7 @@ void Read_VESTA_Path() {
     BV_Program_Settings& s = BV_Settings;
     const std::string sep(1, s.Path_Separator);
     if (s.OS_Tag == "WIND") {
-        s.Settings_Path = Trimmed(s.Install_Directory).empty()
+        s.Settings_Path = Stripped(s.Install_Directory).empty()
                               ? "tmld.set"
                               : s.Install_Directory + sep + "tmld.set";
     } else {
@@ -223,18 +216,18 @@ void Read_VESTA_Path() {
     s.VESTA_Path.clear();
     std::ifstream in(s.Settings_Path);
     for (std::string line; std::getline(in, line);) {
-        line = Trimmed(line.substr(0, std::min<std::size_t>(line.size(), 150)));
+        line = Stripped(line.substr(0, std::min<std::size_t>(line.size(), 150)));
         if (line.empty() || line[0] == '!') continue;
         if (line.rfind("VESTA", 0) != 0) continue;
         const std::size_t eq = line.find('=');
-        if (eq != std::string::npos) s.VESTA_Path = Trimmed(line.substr(eq + 1));
+        if (eq != std::string::npos) s.VESTA_Path = Stripped(line.substr(eq + 1));
         break;
     }
 }
 
 void Show_BV_Job_Dialog() {
     const BV_Job_Record& j = BV_Job;
-    wk::Set_Field_Text(Code_Field, Trimmed(j.Code));
+    wk::Set_Field_Text(Code_Field, Stripped(j.Code));
     std::error_code ec;
     wk::Set_Field_Text(Directory_Field, fs::current_path(ec).string());
     wk::Set_Field_Text(Title_Field, j.Title);
@@ -266,15 +259,15 @@ void Collect_BV_Job_Dialog() {
         Error_Box(text);
         j.Check_Failed = true;
     };
-    j.Code = Trimmed(wk::Field_Text(Code_Field)).substr(0, 150);
+    j.Code = Stripped(wk::Field_Text(Code_Field)).substr(0, 150);
     if (j.Code.empty()) fail("Codefil is not defined");
-    j.Working_Directory = Trimmed(wk::Field_Text(Directory_Field));
+    j.Working_Directory = Stripped(wk::Field_Text(Directory_Field));
     if (!j.Working_Directory.empty()) {
         std::error_code ec;
         fs::current_path(j.Working_Directory, ec);
     }
     j.Title = wk::Field_Text(Title_Field).substr(0, 80);
-    j.Space_Group = Trimmed(wk::Field_Text(Group_Field));
+    j.Space_Group = Stripped(wk::Field_Text(Group_Field));
     if (j.Space_Group.empty()) fail("Space Group is not defined");
     j.Cell_Text = wk::Field_Text(Cell_Field).substr(0, 130);
     j.Tolerance_Text = wk::Field_Text(Tolerance_Field).substr(0, 130);
@@ -325,7 +318,7 @@ void Resize_BV_Job_Grid(int field) {
 }
 
 void Read_BV_Job_File() {
-    if (Trimmed(BV_Job.Job_Path).empty()) return;
+    if (Stripped(BV_Job.Job_Path).empty()) return;
     std::string message;
     const bool ok = Read_BV_Job_Lines(message);
     if (!ok) Error_Box(message);
@@ -366,7 +359,7 @@ void Import_BV_CIF() {
 }
 
 void View_BV_Text_File(const std::string& extension, const std::string& name) {
-    std::string file = name.empty() ? Trimmed(BV_Job.Code) + "." + extension : name;
+    std::string file = name.empty() ? Stripped(BV_Job.Code) + "." + extension : name;
     file = file.substr(0, std::min<std::size_t>(file.size(), 80));
     if (!rt::File_Exists(file)) {
         quarnel::Report_Info("The file " + file + " does not exist!");
@@ -376,7 +369,7 @@ void View_BV_Text_File(const std::string& extension, const std::string& name) {
 }
 
 void Run_BV_Console_Program(const std::string& program) {
-    const std::string code = Trimmed(BV_Job.Code).substr(0, 80);
+    const std::string code = Stripped(BV_Job.Code).substr(0, 80);
     wk::Set_Busy_Cursor(true);
     wk::Set_Status_Text(1, "valoria Program is running...");
     wk::Show_Note_Window("Running program valoria", "The program   valoria   is running");
@@ -388,14 +381,14 @@ void Run_BV_Console_Program(const std::string& program) {
 }
 
 void Start_BV_VESTA() {
-    const std::string project = Trimmed(BV_Job.Code) + "_str.vesta";
+    const std::string project = Stripped(BV_Job.Code) + "_str.vesta";
     if (!rt::File_Exists(project)) {
         wk::WMessageBox(wk::Buttons_OK, wk::Icon_Information, 1,
                         "The file: " + project + " does not exist!", "Info_Message");
         return;
     }
     // The user's setting names one program, quoted or not; the project is its one argument.
-    std::string path = Trimmed(BV_Settings.VESTA_Path);
+    std::string path = Stripped(BV_Settings.VESTA_Path);
     if (path.size() >= 2 && path.front() == '"' && path.back() == '"')
         path = path.substr(1, path.size() - 2);
     wk::Start_Process(path, {project}, wk::Process_Mode::Shown_No_Wait);
@@ -410,12 +403,12 @@ void BV_Command(int id) {
         case Open_Command:
             Reset_BV_Job();
             Select_BV_Job_File();
-            if (!Trimmed(BV_Job.Code).empty()) Read_BV_Job_File();
+            if (!Stripped(BV_Job.Code).empty()) Read_BV_Job_File();
             break;
         case Import_Command:
             Reset_BV_Job();
             Import_BV_CIF();
-            if (!Trimmed(BV_Job.Code).empty()) Read_BV_Job_File();
+            if (!Stripped(BV_Job.Code).empty()) Read_BV_Job_File();
             break;
         case Save_Command: {
             Collect_BV_Job_Dialog();
@@ -442,7 +435,7 @@ void BV_Command(int id) {
             break;
         }
         case Vesta_Command:
-            if (!Trimmed(BV_Settings.VESTA_Path).empty()) Start_BV_VESTA();
+            if (!Stripped(BV_Settings.VESTA_Path).empty()) Start_BV_VESTA();
             break;
         case Bvs_Files_Command:
         case Results_Tool:
@@ -452,7 +445,7 @@ void BV_Command(int id) {
             View_BV_Text_File("", "QRNL_Restraints.tpcr");
             break;
         case Summary_Command:
-            View_BV_Text_File("", Trimmed(BV_Job.Code) + "_sum.bvs");
+            View_BV_Text_File("", Stripped(BV_Job.Code) + "_sum.bvs");
             break;
         case Edit_Input_Tool:
             View_BV_Text_File("qkf");
