@@ -132,11 +132,18 @@ bool Read_BV_Job_Lines(std::string& message) {
             j.Map_Text = Right_Trimmed(Left_Adjusted(From(line, 6)));
         }
     }
+    // The form holds 15 entries of each list: a longer list is cut there, and said so.
+    for (auto [list, key] : {std::pair{&params, "BVPARM"}, std::pair{&commands, "QVS_CMD"}})
+        if (list->size() > Max_List_Entries) {
+            list->resize(Max_List_Entries);
+            message = "More than 15 " + std::string(key) + " lines in " + Right_Trimmed(j.Code) +
+                      ".qkf: only the first 15 are kept";
+        }
     j.BV_Param_Lines = params;
     j.BV_Param_Count = static_cast<int>(params.size());
     j.QVS_Command_Lines = commands;
     j.QVS_Command_Count = static_cast<int>(commands.size());
-    return true;
+    return message.empty();
 }
 
 std::vector<std::string> BV_Job_File_Lines() {

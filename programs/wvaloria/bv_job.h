@@ -4,6 +4,7 @@
 // the window (bv_window.h) shows the messages these routines return.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,9 @@ struct BV_Job_Record {
 
 inline BV_Job_Record BV_Job;
 
+// Entries the form holds of the user's bond-valence parameters and of the viewer commands.
+constexpr std::size_t Max_List_Entries = 15;
+
 // The texts of a new job.
 inline constexpr const char* New_Dmax_Text = "  3.200  0.000";
 inline constexpr const char* New_Tolerance_Text = "   30.00";
@@ -57,8 +61,9 @@ void Take_Job_Name(const std::string& file_name);
 
 // Reads <code>.qkf of the working directory into the job. False with the message when the
 // file <Job_Path>.qkf does not exist (the job unchanged), or when the loader fails or finds no
-// atoms (the job keeps its texts, its atoms are the loader's count of empty entries). A blank
-// Job_Path reads nothing and is no failure.
+// atoms (the job keeps its texts, its atoms are the loader's count of empty entries), and
+// when a list holds more than Max_List_Entries lines (the job is read with the first ones). A
+// blank Job_Path reads nothing and is no failure.
 bool Read_BV_Job_Lines(std::string& message);
 
 // The lines of <code>.qkf as the job gives them.

@@ -568,6 +568,28 @@ TEST(Valoria_Maps, WithBothMapLinesTheLastOneIsComputed) {
     EXPECT_FALSE(Contains(p.console, "_bvel.map"));
 }
 
+TEST(Valoria_Maps, SmallDeltasWriteNoVolumeLines) {
+    console_test::Scratch_Directory dir;
+    Write_File("d1.qkf", Li2O_Qkf("MAP 8 8 8 LI+1 4.0 0.001\n"));
+    ASSERT_EQ(Run_Program({"d1"}).status, 0);
+    auto listing = File_Lines("d1.bvs");
+    EXPECT_TRUE(Has_Line(listing, " => Global distance cutoff:    4.0000 angstroms"));
+    EXPECT_FALSE(Contains(listing, " => Delta (Output for valence +/- delta):"));
+    EXPECT_FALSE(Contains(listing, "Available volume"));
+    Write_File("d2.qkf", Li2O_Qkf("MAP 8 8 8 LI+1 4.0 0.2\n"));
+    ASSERT_EQ(Run_Program({"d2"}).status, 0);
+    listing = File_Lines("d2.bvs");
+    EXPECT_TRUE(
+        Has_Line(listing, " => Delta (Output for valence +/- delta):    0.2000 valence units"));
+    EXPECT_TRUE(Contains(listing, " => Volume  fraction for ion mobility in the unit cell:"));
+    Write_File("e1.qkf", Li2O_Qkf("BVEL 8 8 8 LI+1 5.0 0.01\n"));
+    ASSERT_EQ(Run_Program({"e1"}).status, 0);
+    listing = File_Lines("e1.bvs");
+    EXPECT_FALSE(Contains(listing, "Value of Delta"));
+    EXPECT_FALSE(Contains(listing, "Minum Energy"));
+    EXPECT_FALSE(Contains(listing, "Number of pixels"));
+}
+
 // The VESTA project from the settings alone.
 std::vector<std::string> Project(const std::vector<std::string>& commands, bool bvs = true,
                                  int atoms = 4) {

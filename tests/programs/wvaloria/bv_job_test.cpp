@@ -78,6 +78,18 @@ TEST(BV_Job_Reader, KeywordLinesIntoTheJob) {
     }
 }
 
+TEST(BV_Job_Reader, ListsLongerThanTheFormAreCutWithAMessage) {
+    console_test::Scratch_Directory dir;
+    std::string lines = Structure;
+    for (int i = 1; i <= 16; ++i) lines += "QVS_CMD conn Ti O 0 " + std::to_string(i) + "\n";
+    std::string message;
+    EXPECT_FALSE(Read("long", lines, message));
+    EXPECT_EQ(message, "More than 15 QVS_CMD lines in long.qkf: only the first 15 are kept");
+    EXPECT_EQ(BV_Job.QVS_Command_Count, 15);
+    EXPECT_EQ(BV_Job.QVS_Command_Lines.back(), "conn Ti O 0 15");
+    EXPECT_EQ(BV_Job.Title, "rutile job");
+}
+
 TEST(BV_Job_Reader, MissingFilesAndFilesWithoutAtoms) {
     console_test::Scratch_Directory dir;
     wvaloria::BV_Job = wvaloria::BV_Job_Record{};
