@@ -1,0 +1,388 @@
+#include "winkit_form_window.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFont>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <map>
+
+namespace winkit {
+
+namespace {
+
+QString text_of(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+class Form_Main_Window : public QMainWindow {
+  public:
+    Form_Window_Handlers handlers;
+    std::map<int, QWidget*> fields;
+    std::map<int, QButtonGroup*> radio_groups;
+    std::vector<QLabel*> status;
+    bool reports = false;
+
+  protected:
+    void closeEvent(QCloseEvent* event) override {
+        event->ignore();
+        if (handlers.close_request) handlers.close_request();
+    }
+};
+
+Form_Main_Window* window = nullptr;
+QWidget* note = nullptr;
+File_Dialog_Responder save_responder;
+Directory_Responder directory_responder;
+Text_View_Responder text_view_responder;
+
+template <class W>
+W* field(int id) {
+    if (!window) return nullptr;
+    const auto it = window->fields.find(id);
+    return it == window->fields.end() ? nullptr : dynamic_cast<W*>(it->second);
+}
+
+void add_menu(QMenu* menu, const std::vector<Menu_Item>& items) {
+    for (const Menu_Item& item : items) {
+        if (item.id == 0 && item.items.empty()) {
+            menu->addSeparator();
+        } else if (!item.items.empty()) {
+            add_menu(menu->addMenu(text_of(item.text)), item.items);
+        } else {
+            const int id = item.id;
+            QObject::connect(menu->addAction(text_of(item.text)), &QAction::triggered,
+                             [id] { Trigger_Form_Command(id); });
+        }
+    }
+}
+
+QWidget* make_control(const Form_Control_Spec& c, QWidget* parent) {
+    switch (c.kind) {
+        case Form_Control::Label:
+            return new QLabel(text_of(c.text), parent);
+        case Form_Control::Edit:
+            return new QLineEdit(parent);
+        case Form_Control::Spin: {
+            auto* spin = new QSpinBox(parent);
+            spin->setRange(c.minimum, c.maximum);
+            const int id = c.id;
+            QObject::connect(spin, &QSpinBox::valueChanged, [id](int) {
+                if (window && window->reports && window->handlers.field_changed)
+                    window->handlers.field_changed(id);
+            });
+            return spin;
+        }
+        case Form_Control::Check:
+            return new QCheckBox(text_of(c.text), parent);
+        case Form_Control::Radio: {
+            auto* radio = new QRadioButton(text_of(c.text), parent);
+            auto& group = window->radio_groups[c.radio_group];
+            if (!group) group = new QButtonGroup(window);
+            group->addButton(radio);
+            return radio;
+        }
+        case Form_Control::Grid: {
+            auto* grid = new QTableWidget(0, 1, parent);
+            grid->setHorizontalHeaderLabels({text_of(c.text)});
+            grid->horizontalHeader()->setStretchLastSection(true);
+            grid->setMinimumHeight(90);
+            return grid;
+        }
+        case Form_Control::Button: {
+            auto* button = new QPushButton(text_of(c.text), parent);
+            const int id = c.id;
+            QObject::connect(button, &QPushButton::clicked, [id] { Push_Form_Button(id); });
+            return button;
+        }
+        case Form_Control::Frame:
+            return new QGroupBox(text_of(c.text), parent);
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void Open_Form_Window(std::string_view title, const std::vector<Menu_Item>& menu,
+                      const std::vector<Tool_Button>& tools,
+                      const std::vector<Form_Control_Spec>& controls, int status_parts,
+                      Form_Window_Handlers handlers) {
+    Close_Form_Window();
+    window = new Form_Main_Window;
+    window->handlers = std::move(handlers);
+    window->setWindowTitle(text_of(title));
+    for (const Menu_Item& item : menu) {
+        if (item.items.empty()) {
+            const int id = item.id;
+            QObject::connect(window->menuBar()->addAction(text_of(item.text)), &QAction::triggered,
+                             [id] { Trigger_Form_Command(id); });
+        } else {
+            add_menu(window->menuBar()->addMenu(text_of(item.text)), item.items);
+        }
+    }
+    QToolBar* bar = window->addToolBar("tools");
+    bar->setIconSize(QSize(16, 16));
+    for (const Tool_Button& tool : tools) {
+        if (tool.id == 0) {
+            bar->addSeparator();
+            continue;
+        }
+        const int id = tool.id;
+        QAction* action = bar->addAction(text_of(tool.tip));
+        action->setToolTip(text_of(tool.tip));
+        QObject::connect(action, &QAction::triggered, [id] { Trigger_Form_Command(id); });
+    }
+    auto* scroll = new QScrollArea(window);
+    auto* content = new QWidget(scroll);
+    auto* layout = new QGridLayout(content);
+    for (const Form_Control_Spec& c : controls) {
+        QWidget* w = make_control(c, content);
+        layout->addWidget(w, c.row, c.column, c.row_span, c.column_span);
+        if (c.id != 0) window->fields[c.id] = w;
+    }
+    scroll->setWidget(content);
+    scroll->setWidgetResizable(true);
+    window->setCentralWidget(scroll);
+    for (int p = 0; p < status_parts; ++p) {
+        auto* label = new QLabel(window);
+        window->statusBar()->addWidget(label, 1);
+        window->status.push_back(label);
+    }
+    window->resize(900, 760);
+    window->show();
+}
+
+bool Form_Window_Open() {
+    return window != nullptr;
+}
+
+void Close_Form_Window() {
+    Hide_Note_Window();
+    delete window;
+    window = nullptr;
+}
+
+void Trigger_Form_Command(int id) {
+    if (window && window->handlers.command) window->handlers.command(id);
+}
+
+void Push_Form_Button(int id) {
+    if (window && window->handlers.button) window->handlers.button(id);
+}
+
+void Change_Form_Spin(int id, int value) {
+    if (auto* spin = field<QSpinBox>(id)) {
+        if (spin->value() == value) {
+            if (window->reports && window->handlers.field_changed)
+                window->handlers.field_changed(id);
+        } else {
+            spin->setValue(value);
+        }
+    }
+}
+
+void Report_Field_Changes(bool on) {
+    if (window) window->reports = on;
+}
+
+void Set_Field_Text(int id, std::string_view text) {
+    if (auto* edit = field<QLineEdit>(id)) edit->setText(text_of(text));
+}
+
+std::string Field_Text(int id) {
+    auto* edit = field<QLineEdit>(id);
+    return edit ? edit->text().toStdString() : std::string();
+}
+
+void Set_Field_Number(int id, int value) {
+    if (auto* spin = field<QSpinBox>(id)) {
+        const bool blocked = spin->blockSignals(true);
+        spin->setValue(value);
+        spin->blockSignals(blocked);
+    }
+}
+
+int Field_Number(int id) {
+    auto* spin = field<QSpinBox>(id);
+    return spin ? spin->value() : 0;
+}
+
+void Set_Field_Checked(int id, bool checked) {
+    if (auto* button = field<QAbstractButton>(id)) button->setChecked(checked);
+}
+
+bool Field_Checked(int id) {
+    auto* button = field<QAbstractButton>(id);
+    return button && button->isChecked();
+}
+
+void Enable_Field(int id, bool enabled) {
+    if (window && window->fields.count(id)) window->fields[id]->setEnabled(enabled);
+}
+
+bool Field_Enabled(int id) {
+    return window && window->fields.count(id) && window->fields[id]->isEnabled();
+}
+
+void Set_Grid_Rows(int id, int rows) {
+    if (auto* grid = field<QTableWidget>(id)) grid->setRowCount(std::max(rows, 0));
+}
+
+int Grid_Rows(int id) {
+    auto* grid = field<QTableWidget>(id);
+    return grid ? grid->rowCount() : 0;
+}
+
+void Set_Grid_Row_Label(int id, int row, std::string_view label) {
+    auto* grid = field<QTableWidget>(id);
+    if (!grid || row < 1 || row > grid->rowCount()) return;
+    grid->setVerticalHeaderItem(row - 1, new QTableWidgetItem(text_of(label)));
+}
+
+std::string Grid_Row_Label(int id, int row) {
+    auto* grid = field<QTableWidget>(id);
+    if (!grid || row < 1 || row > grid->rowCount() || !grid->verticalHeaderItem(row - 1)) return {};
+    return grid->verticalHeaderItem(row - 1)->text().toStdString();
+}
+
+void Set_Grid_Cell(int id, int row, std::string_view text) {
+    auto* grid = field<QTableWidget>(id);
+    if (!grid || row < 1 || row > grid->rowCount()) return;
+    grid->setItem(row - 1, 0, new QTableWidgetItem(text_of(text)));
+}
+
+std::optional<std::string> Grid_Cell(int id, int row) {
+    auto* grid = field<QTableWidget>(id);
+    if (!grid || row < 1 || row > grid->rowCount()) return std::nullopt;
+    const QTableWidgetItem* item = grid->item(row - 1, 0);
+    return item ? item->text().toStdString() : std::string();
+}
+
+void Set_Status_Text(int part, std::string_view text) {
+    if (window && part >= 1 && part <= static_cast<int>(window->status.size()))
+        window->status[std::size_t(part - 1)]->setText(text_of(text));
+}
+
+std::string Status_Text(int part) {
+    if (window && part >= 1 && part <= static_cast<int>(window->status.size()))
+        return window->status[std::size_t(part - 1)]->text().toStdString();
+    return {};
+}
+
+void Set_Busy_Cursor(bool busy) {
+    if (!QApplication::instance()) return;
+    if (busy)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+void Show_Note_Window(std::string_view title, std::string_view text) {
+    Hide_Note_Window();
+    note = new QWidget(window, Qt::Dialog);
+    note->setWindowTitle(text_of(title));
+    auto* layout = new QVBoxLayout(note);
+    auto* label = new QLabel(text_of(text), note);
+    QFont font = label->font();
+    font.setPointSize(18);
+    font.setBold(true);
+    label->setFont(font);
+    label->setStyleSheet("color: red");
+    layout->addWidget(label);
+    note->show();
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void Hide_Note_Window() {
+    delete note;
+    note = nullptr;
+}
+
+bool Note_Window_Shown() {
+    return note != nullptr;
+}
+
+bool Save_Form_Window_Picture(const std::string& path) {
+    return window && window->grab().save(text_of(path));
+}
+
+std::optional<std::string> Save_File_Dialog(const File_Dialog& dialog) {
+    if (save_responder) return save_responder(dialog);
+    QString filter = text_of(dialog.filter);
+    const QStringList parts = filter.split('|', Qt::SkipEmptyParts);
+    QString qt_filter;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
+        qt_filter += (qt_filter.isEmpty() ? "" : ";;") + parts[i] + " (" + parts[i + 1] + ")";
+    const QString chosen = QFileDialog::getSaveFileName(window, text_of(dialog.title),
+                                                        text_of(dialog.initial), qt_filter);
+    if (chosen.isEmpty()) return std::nullopt;
+    return QDir::toNativeSeparators(chosen).toStdString();
+}
+
+void Set_Save_Dialog_Responder(File_Dialog_Responder responder) {
+    save_responder = std::move(responder);
+}
+
+std::optional<std::string> Directory_Dialog(std::string_view title) {
+    if (directory_responder) return directory_responder(title);
+    const QString chosen = QFileDialog::getExistingDirectory(window, text_of(title));
+    if (chosen.isEmpty()) return std::nullopt;
+    return QDir::toNativeSeparators(chosen).toStdString();
+}
+
+void Set_Directory_Responder(Directory_Responder responder) {
+    directory_responder = std::move(responder);
+}
+
+void View_Text_File(std::string_view title, const std::string& path) {
+    if (text_view_responder) {
+        text_view_responder(title, path);
+        return;
+    }
+    QDialog viewer(window);
+    viewer.setWindowTitle(text_of(title));
+    viewer.resize(800, 600);
+    auto* layout = new QVBoxLayout(&viewer);
+    auto* text = new QPlainTextEdit(&viewer);
+    QFont fixed("Monospace");
+    fixed.setStyleHint(QFont::TypeWriter);
+    text->setFont(fixed);
+    QFile file(text_of(path));
+    if (file.open(QIODevice::ReadOnly)) text->setPlainText(QString::fromUtf8(file.readAll()));
+    layout->addWidget(text);
+    viewer.exec();
+}
+
+void Set_Text_View_Responder(Text_View_Responder responder) {
+    text_view_responder = std::move(responder);
+}
+
+void Open_Help_File(const std::string& path) {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(text_of(path)));
+}
+
+}  // namespace winkit

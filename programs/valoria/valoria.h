@@ -1,0 +1,101 @@
+// valoria: distances and angles, bond-valence sums and one bond-valence-sum or energy-landscape
+// map of a structure read from <code>.qkf (or <code>.cif), with the instructions of its own
+// keywords in the QKF file.
+//
+// The run is a library (valoria_front) that the tests drive in-process; main.cpp passes it the
+// command line. The settings of a run live in Settings, filled once before any calculation.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bondvalence/bond_valence_core.h"
+#include "crystal/atom_records.h"
+#include "crystal/cell_core.h"
+#include "formats/formats_core.h"
+#include "symmetry/symmetry_record.h"
+
+namespace valoria {
+
+// The fixed units of a run.
+constexpr int Console_Unit = 6;
+constexpr int Listing_Unit = 21;
+constexpr int Restraints_Unit = 22;
+constexpr int Qkf_Unit = 23;
+
+// Entries each of the three lists of user lines holds.
+constexpr int Max_User_Lines = 15;
+
+enum class Input_Kind { QKF, CIF };
+
+struct Valoria_Settings {
+    std::string code;  // as given (256 characters); file names use it trimmed
+    std::string title = " ";
+    Input_Kind input_kind = Input_Kind::QKF;
+    std::vector<std::string> bvpar_lines;    // BVPAR entries, upper case, 80 characters
+    std::vector<std::string> bvelpar_lines;  // BVELPAR entries, upper case
+    std::vector<std::string> qvs_commands;   // QVS_CMD entries, in their own case
+    float dmax = 3.2f;
+    float dangl = 0.0f;
+    float tolerance = 30.0f;
+    bool distances = false, restraints = false, bond_distributions = false, soft = false;
+    bool user_bvs = false, user_bvel = false, map_output = false, map_dens_layout = false;
+    bool bvs_map = false, bvel_map = false;
+    int na = 0, nb = 0, nc = 0;
+    std::string test_ion;     // 4 characters, capitals
+    std::string test_symbol;  // 2 characters, capitals
+    float test_charge = 0.0f;
+    float drmax = 0.0f;
+    float delta = 0.0f;
+};
+
+inline Valoria_Settings Settings;
+
+// The structure of the run.
+struct Valoria_Structure {
+    quarnel::Cell_Type cell;
+    quarnel::SpaceGroup_Record group;
+    quarnel::Atom_List_Record atoms;
+    quarnel::File_Lines lines;
+};
+
+inline Valoria_Structure Structure;
+
+// The whole run on the command-line arguments (without the program name). Exit status 0 after
+// a normal end, 1 after any failure (missing input, loader or library errors, bad keywords,
+// missing ionic charges).
+int Run_Valoria(const std::vector<std::string>& args);
+
+// The code from a command-line argument: cut before the first ".qkf", then before the first
+// ".cif".
+std::string Code_From_Argument(std::string_view argument);
+
+// Reads valoria's keywords from the structure's lines into Settings (after resetting the
+// keyword settings). False, with the message in `error`, when a list would hold more than
+// Max_User_Lines entries.
+bool Read_Valoria_Keywords(const quarnel::File_Lines& lines, std::string& error);
+
+// The banner lines (without the framing empty lines).
+std::vector<std::string> Banner_Lines();
+
+// The VESTA project <code>_str.vesta of a map run.
+void Write_BV_VESTA_Project(const Valoria_Settings& settings, int atom_count);
+
+// The bond-distance distribution and the polyhedron-distortion sections of the listing; they
+// read the geometry module's coordination arrays. Without a unit (0) the distortion section goes
+// to the console.
+void Print_Bond_Distributions(const quarnel::Atom_List_Record& atoms, float dmax, int unit);
+void Print_Polyhedra_Distortion(const quarnel::Bv_Config_List_Record& config,
+                                const quarnel::SpaceGroup_Record& group,
+                                const quarnel::Cell_Type& cell, int unit);
+
+// The text without leading and trailing blanks.
+std::string Stripped(std::string_view text);
+
+// The grouping of an ascending list of distances: each group starts at a distance and takes
+// the next ones while they lie within 0.001 of its first; (count, first distance) per group.
+std::vector<std::pair<int, float>> Group_Distances(const std::vector<float>& ascending);
+
+}  // namespace valoria

@@ -1,0 +1,170 @@
+// The start of valoria: the code from the command line, the banner, and the keywords of the
+// QKF file.
+#include <algorithm>
+
+#include "numerics/fixed_text.h"
+#include "numerics/runtime_format.h"
+#include "numerics/strings_core.h"
+#include "scattering/scattering_tables_elements.h"
+#include "valoria.h"
+
+namespace valoria {
+
+namespace rt = quarnel::runtime;
+
+namespace {
+
+std::string Cut(std::string_view text, std::size_t length) {
+    return quarnel::Fixed_Text(text, length);
+}
+
+// From the character after the first blank of the line to its end, cut to 80 characters.
+std::string After_First_Blank(std::string_view line) {
+    const std::size_t blank = line.find(' ');
+    if (blank == std::string_view::npos) return {};
+    return Cut(line.substr(blank + 1), 80);
+}
+
+bool Starts(std::string_view upper, std::string_view key) {
+    return upper.substr(0, key.size()) == key;
+}
+
+std::string_view From(std::string_view text, std::size_t column) {
+    return column - 1 < text.size() ? text.substr(column - 1) : std::string_view{};
+}
+
+void Read_Map_Request(std::string_view upper) {
+    Valoria_Settings& s = Settings;
+    const std::string_view values = From(upper, 5);
+    int na = 0, nb = 0, nc = 0;
+    std::string ion;
+    float drmax = 0.0f, delta = 0.0f;
+    if (rt::Read_List(values, na, nb, nc, ion, drmax, delta) == rt::IO_OK) {
+        s.na = na, s.nb = nb, s.nc = nc, s.test_ion = ion, s.drmax = drmax, s.delta = delta;
+    } else if (rt::Read_List(values, na, nb, nc, ion, drmax) == rt::IO_OK) {
+        s.na = na, s.nb = nb, s.nc = nc, s.test_ion = ion, s.drmax = drmax;
+    } else {
+        s.na = s.nb = s.nc = 32;
+        s.test_ion = "    ";
+        s.drmax = 4.0f;
+    }
+    s.test_ion = Cut(quarnel::Upper_Case(s.test_ion), 4);
+    std::string symbol;
+    quarnel::Extract_Chem_Symbol(s.test_ion, symbol);
+    s.test_symbol = quarnel::Upper_Case(symbol.substr(0, std::min<std::size_t>(symbol.size(), 2)));
+    // A test ion without a sign, or with no number after it, keeps no charge: the species list
+    // then refuses it.
+    s.test_charge = 0.0f;
+    const std::size_t plus = s.test_ion.find('+');
+    const std::size_t minus = s.test_ion.find('-');
+    float charge = 0.0f;
+    if (plus != std::string::npos) {
+        if (rt::Read_List(std::string_view(s.test_ion).substr(plus + 1), charge) == rt::IO_OK)
+            s.test_charge = charge;
+    } else if (minus != std::string::npos) {
+        if (rt::Read_List(std::string_view(s.test_ion).substr(minus), charge) == rt::IO_OK)
+            s.test_charge = charge;
+    }
+    // The last map line decides which map is made, so that the parameters the run sets are
+    // those of the map it computes.
+    const bool bvs = Starts(upper, "MAP");
+    s.bvs_map = bvs;
+    s.bvel_map = !bvs;
+}
+
+}  // namespace
+
+std::string Stripped(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    return first == std::string_view::npos ? std::string()
+                                           : std::string(quarnel::Trimmed(text.substr(first)));
+}
+
+std::string Code_From_Argument(std::string_view argument) {
+    std::string code(argument);
+    if (const std::size_t p = code.find(".qkf"); p != std::string::npos) code.erase(p);
+    if (const std::size_t p = code.find(".cif"); p != std::string::npos) code.erase(p);
+    return code;
+}
+
+std::vector<std::string> Banner_Lines() {
+    const std::string equals = std::string(22, ' ') + std::string(30, '=');
+    const std::string stars = "    " + std::string(71, '*');
+    return {equals,
+            "                      ====== PROGRAM VALORIA ======",
+            equals,
+            stars,
+            "    * Distances, angles and Bond-Valence Sums from  *.qkf or *.cif files  *",
+            "    *     Calculation of BVS and Bond-Valence Energy Landscape maps       *",
+            stars,
+            std::string(21, ' ') + "(Version: January 2015)"};
+}
+
+bool Read_Valoria_Keywords(const quarnel::File_Lines& lines, std::string& error) {
+    Valoria_Settings& s = Settings;
+    s.tolerance = 30.0f;
+    s.dmax = 3.2f;
+    s.dangl = 0.0f;
+    s.delta = 0.0f;
+    s.title = " ";
+    s.bvpar_lines.clear();
+    s.bvelpar_lines.clear();
+    s.qvs_commands.clear();
+    const std::string file = Cut(s.code, 256) + ".qkf";
+    auto add = [&](std::vector<std::string>& list, std::string entry, std::string_view key,
+                   int line_number) {
+        if (static_cast<int>(list.size()) >= Max_User_Lines) {
+            error = " => More than " + std::to_string(Max_User_Lines) + " " + std::string(key) +
+                    " lines: line " + std::to_string(line_number) + " of " + file;
+            return false;
+        }
+        list.push_back(std::move(entry));
+        return true;
+    };
+    for (int i = 1; i <= lines.Number_Of_Lines; ++i) {
+        const std::string line = Cut(lines.Lines(i), 256);
+        // The file's lines are 256 characters wide: a keyword may end where the text does.
+        const std::string upper = quarnel::Upper_Case(line) + "    ";
+        if (Starts(upper, "TITL")) {
+            s.title = Cut(From(upper, 6), 251);
+            if (s.title.empty()) s.title = " ";
+        } else if (Starts(upper, "BVPAR")) {
+            s.user_bvs = true;
+            if (!add(s.bvpar_lines, After_First_Blank(upper), "BVPAR", i)) return false;
+        } else if (Starts(upper, "QVS_CMD")) {
+            if (!add(s.qvs_commands, After_First_Blank(line), "QVS_CMD", i)) return false;
+        } else if (Starts(upper, "BVELPAR")) {
+            s.user_bvel = true;
+            if (!add(s.bvelpar_lines, After_First_Blank(upper), "BVELPAR", i)) return false;
+        } else if (Starts(upper, "DMAX")) {
+            float dmax = 0.0f, dangl = 0.0f;
+            if (rt::Read_List(From(upper, 5), dmax, dangl) == rt::IO_OK) {
+                s.dmax = dmax, s.dangl = dangl;
+            } else {
+                s.dmax = 3.2f, s.dangl = 0.0f;
+            }
+        } else if (Starts(upper, "SOFTBVS")) {
+            s.soft = true;
+        } else if (Starts(upper, "TOL")) {
+            float tol = 0.0f;
+            s.tolerance = rt::Read_List(From(upper, 4), tol) == rt::IO_OK ? tol : 30.0f;
+            if (s.tolerance < 0.001f) s.tolerance = 30.0f;
+        } else {
+            if (Starts(upper, "DISTAN")) s.distances = true;
+            if (Starts(upper, "RESTR")) s.restraints = true;
+            if (Starts(upper, "OUTMAP")) {
+                s.map_output = true;
+                if (upper.find("DENS") != std::string::npos) s.map_dens_layout = true;
+            }
+            if (Starts(upper, "MAP ") || Starts(upper, "BVEL")) {
+                Read_Map_Request(upper);
+            } else if (Starts(upper, "VDIST")) {
+                s.bond_distributions = true;
+            }
+        }
+    }
+    if (s.bvs_map) s.soft = true;
+    return true;
+}
+
+}  // namespace valoria

@@ -1,0 +1,450 @@
+// The run of valoria: the input, the listing <code>.bvs, distances, the charge check, and the
+// bond-valence sums or the one map, with the closing lines on the console and in the listing.
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <optional>
+#include <span>
+
+#include "bondvalence/bond_valence_maps.h"
+#include "bondvalence/bond_valence_params.h"
+#include "bondvalence/bond_valence_sums.h"
+#include "crystal/atom_listing.h"
+#include "crystal/cell_files.h"
+#include "formats/formats_cif_write.h"
+#include "formats/formats_loader.h"
+#include "formats/formats_qkf_write.h"
+#include "geometry/geometry_coordination.h"
+#include "geometry/geometry_core.h"
+#include "geometry/geometry_restraints.h"
+#include "numerics/fixed_text.h"
+#include "numerics/math_core.h"
+#include "numerics/runtime_format.h"
+#include "numerics/runtime_system.h"
+#include "numerics/runtime_units.h"
+#include "symmetry/symmetry_report.h"
+#include "valoria.h"
+
+namespace valoria {
+
+namespace rt = quarnel::runtime;
+
+namespace {
+
+const std::string Error_End = " => PROGRAM VALORIA finished in error!";
+const std::string Normal_End = " => Normal End of: PROGRAM VALORIA ";
+
+std::string F(float value, std::string_view format = "(f10.4)") {
+    return rt::Format_Text(format, value);
+}
+
+void Console(std::string_view line) {
+    rt::Write_Line(Console_Unit, line);
+}
+
+void Listing(std::string_view line) {
+    rt::Write_Line(Listing_Unit, line);
+}
+
+void Both(std::string_view line) {
+    Console(line);
+    Listing(line);
+}
+
+void Write_Framed_Banner(int unit) {
+    rt::Write_Line(unit, "");
+    rt::Write_Line(unit, "");
+    for (const std::string& line : Banner_Lines()) rt::Write_Line(unit, line);
+    rt::Write_Line(unit, "");
+}
+
+// The code from the keyboard; false on an empty answer.
+bool Ask_For_Code(std::string& code) {
+    rt::Write_Text(Console_Unit, " => Code of the file xx.qkf(cif) (give xx): ");
+    rt::Flush_Unit(Console_Unit);
+    std::string line;
+    if (rt::Read_Line(rt::Console_Input_Unit, line) != rt::IO_OK) return false;
+    code = line.substr(0, std::min<std::size_t>(line.size(), 256));
+    return !Stripped(code).empty();
+}
+
+// QKF_file.qkf from the structure of a CIF input.
+void Write_QKF_From_CIF(const std::string& code) {
+    rt::Open_Options out;
+    out.status = rt::File_Status::Replace;
+    out.action = rt::File_Action::Write;
+    if (rt::Open_Unit(Qkf_Unit, "QKF_file.qkf", out) != rt::IO_OK) {
+        Console(" => The file QKF_file.qkf cannot be written");
+        return;
+    }
+    rt::Write_Line(Qkf_Unit, "Title  QKF-file generated from CIF file: " + code + ".cif");
+    quarnel::Write_QKF(Qkf_Unit, Structure.cell, Structure.group, Structure.atoms);
+    rt::Close_Unit(Qkf_Unit);
+    Console(" => A QKF-file has been generated from CIF -> QKF_file.qkf");
+    Console("    This file may be used to add instructions for VALORIA");
+}
+
+// The charge report; false when an atom carries no charge.
+bool Check_Charges() {
+    const quarnel::Atom_List_Record& atoms = Structure.atoms;
+    for (int i = 1; i <= atoms.Atom_Count; ++i)
+        if (std::fabs(atoms.Atoms(i).Charge) <= 0.001f) return false;
+    double positive = 0.0, negative = 0.0;
+    for (int i = 1; i <= atoms.Atom_Count; ++i) {
+        const quarnel::Atom_Record& a = atoms.Atoms(i);
+        const double term = static_cast<double>(a.Charge) * a.Occ;
+        (a.Charge > 0.0f ? positive : negative) += term;
+    }
+    const double q = positive + negative;
+    Listing("");
+    Listing(" => Weighted positive charge of the asymmetric unit: " + F(float(positive)));
+    Listing(" => Weighted negative charge of the asymmetric unit: " + F(float(negative)));
+    // A total of exactly 0.1 counts as satisfied, whatever the rounding of the sum.
+    if (std::fabs(q) > 0.1 + 1.0e-5)
+        Listing(" => WARNING!! Electro-neutrality is not satisfied (q > 0.1), total charge: " +
+                F(float(q)));
+    else
+        Listing(" => Electro-neutrality satisfied (q <= 0.1), total charge: " + F(float(q)));
+    return true;
+}
+
+void Write_Bvel_Parameters(const quarnel::Bv_Config_List_Record& config) {
+    Listing("");
+    Listing(
+        " Bond-Valence Energy parameters (D0,Rmin,alpha) for Morse Potential:  "
+        "D0*[{exp(alpha(dmin-d))-1}^2-1]");
+    Listing(
+        "   (data read from internal table, provided by the user or calculated from softBVS "
+        "parameters)");
+    Listing("");
+    if (Settings.soft) {
+        Listing(" Morse parameters D0 and Rmin calculated from softBVS parameters");
+        Listing("");
+    }
+    for (int i = 1; i <= config.N_Cations; ++i)
+        for (int j = config.N_Cations + 1; j <= config.N_Species; ++j) {
+            Listing(rt::Format_Text("('   Type',i3,': ',a4,' with type',i3,': ',a4)", i,
+                                    config.Species(i), j, config.Species(j)));
+            Listing(rt::Format_Text("('    D0  =',f9.5,'       Rmin =',f9.5,'  Alpha =',f9.5)",
+                                    quarnel::Bvel_Pair_D0(i, j), quarnel::Bvel_Pair_Rmin(i, j),
+                                    quarnel::Bvel_Pair_Alpha(i, j)));
+            const int ref = quarnel::Bv_Pair_Ref(i, j);
+            const std::string reference =
+                ref >= 0 && ref < quarnel::Bv_Num_References
+                    ? Stripped(quarnel::Bv_Reference_List[static_cast<std::size_t>(ref)])
+                    : std::string("Unknown");
+            Listing(rt::Format_Text("('  Av. Coord.=',f9.5,'    R0  =',f9.5,'   R-cutoff =',f9.5)",
+                                    quarnel::Bvel_Pair_Nc(i, j), quarnel::Bvel_Pair_R0(i, j),
+                                    quarnel::Bvel_Pair_R_Cutoff(i, j)) +
+                    "   => Reference: " + reference);
+            Listing(rt::Format_Text(
+                "('   Cation (Eff. radius): ',a4,'(',f6.3,')   ',"
+                "'   Anion  (Eff. radius): ',a4,'(',f6.3,')')",
+                config.Species(i), config.Radius(i), config.Species(j), config.Radius(j)));
+            Listing("");
+        }
+}
+
+// The two message lines of a library failure that ends the run.
+void Stop_With(std::string_view lead, std::string_view text) {
+    const std::string line = std::string(lead) + Stripped(text);
+    Console("");
+    Console(line);
+    Console(Error_End);
+    Console("");
+    Listing("");
+    Listing(line);
+    Listing(Error_End);
+}
+
+std::span<const std::string> Lines_Of(const std::vector<std::string>& list) {
+    return std::span<const std::string>(list);
+}
+
+// The run once the listing is open; the exit status.
+int Run_With_Listing(double cpu_start) {
+    Valoria_Settings& s = Settings;
+    const std::string code = Stripped(s.code);
+    const quarnel::Atom_List_Record& atoms = Structure.atoms;
+    const bool map = s.bvs_map || s.bvel_map;
+    int status = 0;
+
+    Write_Framed_Banner(Listing_Unit);
+    Listing(" ");
+    Listing("");
+    if (s.input_kind == Input_Kind::CIF) {
+        Listing(" => Data obtained from CIF file: " + code + ".cif");
+        Listing("");
+        Write_QKF_From_CIF(code);
+    } else {
+        Listing(" => Content of the input file: ");
+        Listing("");
+        for (int i = 1; i <= Structure.lines.Number_Of_Lines; ++i)
+            Listing(std::string(10, ' ') + std::string(quarnel::Trimmed(Structure.lines.Lines(i))));
+    }
+    Listing(" ");
+    Listing("");
+    quarnel::Print_Cell_Metrics(Structure.cell, Listing_Unit);
+    quarnel::Print_SpaceGroup_Info(Structure.group, Listing_Unit, true);
+    quarnel::Print_Atom_List(atoms, std::nullopt, Listing_Unit);
+
+    const bool charges = Check_Charges();
+
+    if (s.input_kind == Input_Kind::QKF)
+        quarnel::Write_CIF_Submission_Form(code + "_gen.cif", 2, s.title, Structure.cell,
+                                           Structure.group, atoms);
+
+    quarnel::Clear_Geometry_Error();
+    if (s.restraints)
+        quarnel::Print_Distances_Restraints(s.dmax, s.dangl, Structure.cell, Structure.group, atoms,
+                                            Listing_Unit, Restraints_Unit);
+    else if (s.distances)
+        quarnel::Print_Distances_Restraints(s.dmax, s.dangl, Structure.cell, Structure.group, atoms,
+                                            Listing_Unit);
+    else
+        quarnel::Print_Distances_Restraints(s.dmax, s.dangl, Structure.cell, Structure.group,
+                                            atoms);
+    if (quarnel::Geometry_Error) {
+        Listing("");
+        Listing(quarnel::Geometry_Error_Text);
+        Console("");
+        Console(quarnel::Geometry_Error_Text);
+        return 1;
+    }
+
+    if (s.bond_distributions) Print_Bond_Distributions(atoms, s.dmax, Listing_Unit);
+
+    quarnel::Bv_Config_List_Record config;
+    quarnel::Clear_BondValence_Error();
+    if (charges || s.bond_distributions || map) {
+        const int n = atoms.Atom_Count + (map ? 1 : 0);
+        quarnel::Allocate_Bv_Config_List(n, config);
+        for (int i = 1; i <= atoms.Atom_Count; ++i) config.Atom(i) = atoms.Atoms(i);
+        if (map) {
+            quarnel::Atom_Record& ion = config.Atom(n);
+            ion.Label = s.test_ion;
+            ion.Chem_Symbol = s.test_symbol;
+            ion.Scatt_Symbol = s.test_ion;
+            ion.Charge = s.test_charge;
+            // A general position with no occupancy: the species list needs a site multiplicity,
+            // and the test ion adds nothing to the cell's content.
+            ion.Mult = Structure.group.Multiplicity;
+            ion.Occ = 0.0f;
+        }
+        if (s.bvel_map)
+            quarnel::Build_Species_List(config, Structure.group.Multiplicity, s.tolerance, true,
+                                        s.soft);
+        else
+            quarnel::Build_Species_List(config, Structure.group.Multiplicity, s.tolerance);
+        if (quarnel::BondValence_Error) {
+            Stop_With("    Species on list: ", quarnel::BondValence_Error_Text);
+            return 1;
+        }
+    }
+
+    if (s.bond_distributions)
+        Print_Polyhedra_Distortion(config, Structure.group, Structure.cell, Listing_Unit);
+
+    bool map_written = false, summary_written = false;
+    const std::string& ion = s.test_ion;
+    if (charges) {
+        if (s.bvel_map) {
+            Listing("");
+            Listing("    ---------------------------------------------------");
+            Listing("       Calculation of Bond-Valence Energy Landscape Map");
+            Listing("    ---------------------------------------------------");
+            Listing("");
+            if (s.user_bvel)
+                quarnel::Set_Bvel_Pair_Params(config, int(s.bvelpar_lines.size()),
+                                              Lines_Of(s.bvelpar_lines), s.soft);
+            else
+                quarnel::Set_Bvel_Pair_Params(config, std::nullopt, std::nullopt, s.soft);
+            // The user's lines stand for their pairs, over what the tables hold.
+            if (!quarnel::BondValence_Error && s.user_bvel)
+                quarnel::Read_Bvel_User_Params(config, int(s.bvelpar_lines.size()),
+                                               Lines_Of(s.bvelpar_lines));
+            if (!quarnel::BondValence_Error) Write_Bvel_Parameters(config);
+        } else {
+            if (s.user_bvs)
+                quarnel::Set_Bvs_Pair_Params(config, int(s.bvpar_lines.size()),
+                                             Lines_Of(s.bvpar_lines), s.soft);
+            else
+                quarnel::Set_Bvs_Pair_Params(config, std::nullopt, std::nullopt, s.soft);
+            if (!quarnel::BondValence_Error && s.user_bvs)
+                quarnel::Set_Bvs_User_Params(config, int(s.bvpar_lines.size()),
+                                             Lines_Of(s.bvpar_lines));
+        }
+        if (quarnel::BondValence_Error) {
+            Stop_With("    Setting Table: ", quarnel::BondValence_Error_Text);
+            return 1;
+        }
+        const float cell_volume = Structure.cell.Volume;
+        if (s.bvs_map) {
+            Listing("");
+            Listing("    ----------------------------------------------------------");
+            Listing("       Calculation of Bond-Valence Map with softBVS parameters");
+            Listing("    ----------------------------------------------------------");
+            Listing("");
+            Listing("");
+            Listing(" => Global distance cutoff:" + F(s.drmax) + " angstroms");
+            if (s.delta > 0.001f) {
+                float volume = 0.0f;
+                quarnel::Build_Bvs_Map(config, Structure.group, Structure.cell, code, s.na, s.nb,
+                                       s.nc, ion, s.drmax, s.delta, &volume);
+                if (!quarnel::BondValence_Error) {
+                    Listing(" => Delta (Output for valence +/- delta):" + F(s.delta) +
+                            " valence units");
+                    Listing(" => Available volume for ion mobility in the unit cell:" + F(volume) +
+                            " angstroms^3");
+                    Listing(" => Volume  fraction for ion mobility in the unit cell:" +
+                            F(100.0f * volume / cell_volume, "(f10.2)") + " %");
+                }
+            } else {
+                quarnel::Build_Bvs_Map(config, Structure.group, Structure.cell, code, s.na, s.nb,
+                                       s.nc, ion, s.drmax);
+            }
+            map_written = !quarnel::BondValence_Error;
+        } else if (s.bvel_map) {
+            Listing("");
+            Listing(" => Global distance cutoff:" + F(s.drmax) + " angstroms");
+            const std::optional<bool> layout =
+                s.map_output ? std::optional<bool>(s.map_dens_layout) : std::nullopt;
+            if (s.delta > 0.01f) {
+                float volume = 0.0f, emin = 0.0f;
+                int pixels = 0;
+                quarnel::Build_Bvel_Map(config, Structure.group, Structure.cell, code, s.na, s.nb,
+                                        s.nc, ion, s.drmax, s.delta, &volume, &emin, &pixels,
+                                        layout);
+                if (!quarnel::BondValence_Error) {
+                    Listing("");
+                    Listing(" => Value of Delta (for volume calculation) :" + F(s.delta) + " eV");
+                    Listing(" => Available volume for ion mobility in the unit cell:" + F(volume) +
+                            " angstroms^3");
+                    Listing(" => Volume  fraction for ion mobility in the unit cell:" +
+                            F(100.0f * volume / cell_volume, "(f10.2)") + " %");
+                    Listing(" => Minum Energy (in eV):" + F(emin));
+                    Listing(" => Number of pixels with Emin < Energy < Emin+Delta: " +
+                            rt::Format_Text("(i8)", pixels));
+                }
+            } else {
+                quarnel::Build_Bvel_Map(config, Structure.group, Structure.cell, code, s.na, s.nb,
+                                        s.nc, ion, s.drmax, std::nullopt, nullptr, nullptr, nullptr,
+                                        layout);
+            }
+            map_written = !quarnel::BondValence_Error;
+        } else {
+            quarnel::Calc_BVS(config, Listing_Unit, std::nullopt, std::nullopt, s.code);
+            summary_written = !quarnel::BondValence_Error;
+        }
+    } else {
+        Listing("");
+        Listing(" => Bond-Valence calculations imposible: ionic charges must be provided!");
+        Console("");
+        Console(" => Bond-Valence calculations imposible: ionic charges must be provided!");
+        status = 1;
+    }
+
+    if (quarnel::BondValence_Error) {
+        Listing("");
+        Listing(quarnel::BondValence_Error_Text);
+        Console("");
+        Console(quarnel::BondValence_Error_Text);
+        status = 1;
+    }
+
+    // The summary goes to the console from the file itself.
+    if (s.input_kind == Input_Kind::QKF && charges && !map && summary_written) {
+        std::ifstream summary(code + "_sum.bvs");
+        for (std::string line; std::getline(summary, line);) Console(line);
+    }
+
+    Console("");
+    Console(status == 0 ? Normal_End : Error_End);
+    Console(" => Global results in File: " + code + ".bvs");
+    if (charges) {
+        if (s.bvs_map) {
+            if (map_written) Both(" => Bond Valence Map in File: " + code + ".map");
+        } else if (s.bvel_map) {
+            if (map_written) {
+                Both(" => Bond Valence Energy Landscape in File: " + code + "_bvel.pgrid");
+                if (s.map_output)
+                    Both(" => Bond Valence Energy Landscape in File: " + code + ".map");
+            }
+        } else if (summary_written) {
+            Both(" => Summary of BVS in File: " + code + "_sum.bvs");
+        }
+    }
+    // A project is written only around a grid that was.
+    if (map_written) {
+        Write_BV_VESTA_Project(s, atoms.Atom_Count);
+        Both(" => VESTA File: " + code + "_str.vesta");
+    }
+    Listing("");
+    Listing(status == 0 ? Normal_End : Error_End);
+    const std::string cpu =
+        " => CPU-time: " + F(static_cast<float>(rt::Cpu_Time() - cpu_start), "(f8.4)") + " seconds";
+    Both(cpu);
+    quarnel::Free_Bv_Config_List(config);
+    return status;
+}
+
+}  // namespace
+
+int Run_Valoria(const std::vector<std::string>& args) {
+    Settings = Valoria_Settings{};
+    Structure = Valoria_Structure{};
+    Valoria_Settings& s = Settings;
+    if (!args.empty()) s.code = Code_From_Argument(args[0]).substr(0, 256);
+    Write_Framed_Banner(Console_Unit);
+    Console("");
+    quarnel::Set_Math_Tolerance(0.001f);
+    if (args.empty() && !Ask_For_Code(s.code)) return 0;
+    const double cpu_start = rt::Cpu_Time();
+
+    const std::string code = Stripped(s.code);
+    if (!code.empty() && rt::File_Exists(code + ".qkf")) {
+        s.input_kind = Input_Kind::QKF;
+    } else if (!code.empty() && rt::File_Exists(code + ".cif")) {
+        s.input_kind = Input_Kind::CIF;
+    } else {
+        Console(" File: " + code + ".qkf (or .cif) does'nt exist!");
+        return 1;
+    }
+    const bool qkf = s.input_kind == Input_Kind::QKF;
+    quarnel::Load_Crystal_Structure(code + (qkf ? ".qkf" : ".cif"), Structure.cell, Structure.group,
+                                    Structure.atoms, qkf ? "QKF" : "CIF", std::nullopt, nullptr,
+                                    &Structure.lines);
+    if (quarnel::Format_Error) {
+        Console(Stripped(quarnel::Format_Error_Text));
+        Console("");
+        Console(Error_End);
+        return 1;
+    }
+    // The keywords write nothing; they are read before the listing is opened so that a job they
+    // refuse leaves no files behind.
+    if (qkf) {
+        std::string error;
+        if (!Read_Valoria_Keywords(Structure.lines, error)) {
+            Console(error);
+            Console("");
+            Console(Error_End);
+            return 1;
+        }
+    } else {
+        s.distances = true;
+    }
+
+    rt::Open_Options out;
+    out.status = rt::File_Status::Replace;
+    out.action = rt::File_Action::Write;
+    if (rt::Open_Unit(Listing_Unit, code + ".bvs", out) != rt::IO_OK) {
+        Console(" => The listing " + code + ".bvs cannot be written");
+        Console(Error_End);
+        return 1;
+    }
+    const int status = Run_With_Listing(cpu_start);
+    rt::Close_Unit(Listing_Unit);
+    return status;
+}
+
+}  // namespace valoria

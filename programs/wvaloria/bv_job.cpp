@@ -1,0 +1,274 @@
+// The job record of wvaloria: reset, the keyword file read and written, and the CIF import.
+#include "bv_job.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "formats/formats_loader.h"
+#include "formats/formats_qkf_write.h"
+#include "numerics/fixed_text.h"
+#include "numerics/runtime_format.h"
+#include "numerics/runtime_units.h"
+#include "numerics/strings_core.h"
+
+namespace wvaloria {
+
+namespace rt = quarnel::runtime;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Right_Trimmed(std::string_view s) {
+    return std::string(quarnel::Trimmed(s));
+}
+
+std::string Left_Adjusted(std::string_view s) {
+    const std::size_t first = s.find_first_not_of(' ');
+    return first == std::string_view::npos ? std::string() : std::string(s.substr(first));
+}
+
+std::string Cut(std::string_view s, std::size_t n) {
+    return quarnel::Fixed_Text(s, n);
+}
+
+std::string From(std::string_view s, std::size_t column) {
+    return column - 1 < s.size() ? std::string(s.substr(column - 1)) : std::string();
+}
+
+using quarnel::Padded;
+
+std::string After_First_Blank(std::string_view s) {
+    const std::size_t blank = s.find(' ');
+    return blank == std::string_view::npos ? std::string() : Left_Adjusted(s.substr(blank + 1));
+}
+
+}  // namespace
+
+std::string Stripped(std::string_view text) {
+    return Right_Trimmed(Left_Adjusted(text));
+}
+
+void Reset_BV_Job() {
+    BV_Job_Record& j = BV_Job;
+    const int map_kind = j.Map_Kind, ascii = j.Ascii_Map_Output;
+    j = BV_Job_Record{};
+    j.Map_Kind = map_kind;
+    j.Ascii_Map_Output = ascii;
+    j.Dmax_Text = New_Dmax_Text;
+    j.Tolerance_Text = New_Tolerance_Text;
+}
+
+void Take_Job_Name(const std::string& file_name) {
+    const std::size_t dot = file_name.rfind('.');
+    std::string path = dot == std::string::npos ? file_name : file_name.substr(0, dot);
+    BV_Job.Job_Path = Cut(path, 150);
+    const std::size_t slash = BV_Job.Job_Path.rfind('/');
+    BV_Job.Code = slash == std::string::npos ? BV_Job.Job_Path : BV_Job.Job_Path.substr(slash + 1);
+}
+
+bool Read_BV_Job_Lines(std::string& message) {
+    BV_Job_Record& j = BV_Job;
+    message.clear();
+    if (Right_Trimmed(j.Job_Path).empty()) return true;
+    if (!rt::File_Exists(Right_Trimmed(j.Job_Path) + ".qkf")) {
+        message = "Operation Cancelled: File does not exist";
+        return false;
+    }
+    j.Lines = quarnel::File_Lines{};
+    j.Atoms = quarnel::Atom_List_Record{};
+    quarnel::Load_Crystal_Structure(Right_Trimmed(j.Code) + ".qkf", j.Cell, j.Group, j.Atoms, "QKF",
+                                    std::nullopt, nullptr, &j.Lines);
+    if (quarnel::Format_Error || j.Atoms.Atom_Count <= 0) {
+        message = !Right_Trimmed(quarnel::Format_Error_Text).empty()
+                      ? Right_Trimmed(quarnel::Format_Error_Text)
+                      : "The number of atoms is zero!, Check the CIF file ";
+        j.Atom_Count = std::max(j.Atoms.Atom_Count, 0);
+        j.Atom_Lines.assign(static_cast<std::size_t>(j.Atom_Count), std::string());
+        return false;
+    }
+    j.Atom_Count = j.Atoms.Atom_Count;
+    j.Atom_Lines.assign(static_cast<std::size_t>(j.Atom_Count), std::string());
+    std::vector<std::string> params, commands;
+    std::size_t atoms = 0;
+    for (int i = 1; i <= j.Lines.Number_Of_Lines; ++i) {
+        const std::string line = Left_Adjusted(Right_Trimmed(j.Lines.Lines(i)));
+        const std::string key = quarnel::Upper_Case(Padded(line, 140));
+        const std::string head = key.substr(0, 4);
+        if (head == "TITL") {
+            j.Title = Cut(Left_Adjusted(From(line, 6)), 80);
+        } else if (head == "CELL") {
+            j.Cell_Text = Right_Trimmed(Left_Adjusted(From(key, 5)));
+        } else if (head == "SPGR") {
+            j.Space_Group = Right_Trimmed(Left_Adjusted(From(line, 6)));
+        } else if (head == "ATOM") {
+            if (atoms < j.Atom_Lines.size())
+                j.Atom_Lines[atoms++] = Cut(Left_Adjusted(From(line, 5)), 130);
+        } else if (head == "BVPA") {
+            params.push_back(Cut(After_First_Blank(Right_Trimmed(key)), 80));
+        } else if (head == "QVS_") {
+            commands.push_back(Cut(After_First_Blank(line), 80));
+        } else if (head == "DMAX") {
+            float dmax = 0.0f, dangl = 0.0f;
+            if (rt::Read_List(From(key, 5), dmax, dangl) != rt::IO_OK) dmax = 3.2f, dangl = 0.0f;
+            j.Dmax_Text = rt::Format_Text("(2f6.3)", dmax, dangl);
+        } else if (head == "TOL ") {
+            float tol = 0.0f;
+            if (rt::Read_List(From(key, 4), tol) != rt::IO_OK) tol = 20.0f;
+            j.Tolerance_Text = rt::Format_Text("(f8.3)", tol);
+        } else if (head == "DIST") {
+            j.Distances_Output = true;
+        } else if (head == "REST") {
+            j.Restraints_Output = true;
+        } else if (head == "SOFT") {
+            j.Soft_BVS = true;
+        } else if (head == "MAP ") {
+            j.Map_Kind = 1;
+            j.Map_Text = Right_Trimmed(Left_Adjusted(From(line, 5)));
+        } else if (head == "OUTM") {
+            j.Ascii_Map_Output = key.find("DENS") != std::string::npos ? 3 : 2;
+        } else if (head == "BVEL") {
+            j.Map_Kind = 2;
+            j.Map_Text = Right_Trimmed(Left_Adjusted(From(line, 6)));
+        }
+    }
+    // The form holds 15 entries of each list: a longer list is cut there, and said so.
+    for (auto [list, key] : {std::pair{&params, "BVPARM"}, std::pair{&commands, "QVS_CMD"}})
+        if (list->size() > Max_List_Entries) {
+            list->resize(Max_List_Entries);
+            message = "More than 15 " + std::string(key) + " lines in " + Right_Trimmed(j.Code) +
+                      ".qkf: only the first 15 are kept";
+        }
+    j.BV_Param_Lines = params;
+    j.BV_Param_Count = static_cast<int>(params.size());
+    j.QVS_Command_Lines = commands;
+    j.QVS_Command_Count = static_cast<int>(commands.size());
+    return message.empty();
+}
+
+std::vector<std::string> BV_Job_File_Lines() {
+    const BV_Job_Record& j = BV_Job;
+    std::vector<std::string> out;
+    auto entry = [](const std::vector<std::string>& list, int i) {
+        return i < static_cast<int>(list.size()) ? Right_Trimmed(list[std::size_t(i)])
+                                                 : std::string();
+    };
+    out.push_back(Right_Trimmed("Title " + j.Title));
+    out.push_back("!   Unit cell parameters:  a, b, c, Alpha, Beta, Gamma");
+    out.push_back(Right_Trimmed("Cell  " + j.Cell_Text));
+    out.push_back("!     Space Group");
+    out.push_back(Right_Trimmed("Spgr  " + j.Space_Group));
+    if (j.Atom_Count > 0) {
+        out.push_back(
+            "!  Atom-strings in the order: Label, Species, x, y, z, Biso, Occ [,2*Spin, charge]");
+        for (int i = 0; i < j.Atom_Count; ++i) out.push_back("Atom " + entry(j.Atom_Lines, i));
+    }
+    out.push_back("!   valoria instructions ");
+    if (j.Map_Kind == 3) {
+        if (j.Distances_Output) out.push_back("DISTANCE ");
+        if (j.Restraints_Output) out.push_back("RESTRAINTS ");
+    }
+    if (j.Map_Kind == 1) {
+        out.push_back("SOFTBVS");
+        out.push_back(
+            "!   Nx, Ny, Nz, Species, Dmax, Delta(v.u.): Nominal+/-Delta values are output in the "
+            "map and used for fractional volume estimation");
+        out.push_back(Right_Trimmed("MAP " + j.Map_Text));
+    } else if (j.Map_Kind == 2) {
+        if (j.Soft_BVS) out.push_back("SOFTBVS");
+        out.push_back(
+            "!   Nx, Ny, Nz, Species, Dmax, Delta(eV): Values within Emin+delta are counted for "
+            "fractional volume estimation");
+        out.push_back(Right_Trimmed("BVEL " + j.Map_Text));
+    }
+    if (j.Ascii_Map_Output == 2) out.push_back("OUTMAP");
+    if (j.Ascii_Map_Output == 3) out.push_back("OUTMAP DENS");
+    for (int i = 0; i < j.BV_Param_Count; ++i)
+        out.push_back("BVPARM " + entry(j.BV_Param_Lines, i));
+    if (j.Map_Kind == 3) {
+        out.push_back("DMAX " + Padded(j.Dmax_Text, 130));
+        out.push_back("TOL  " + Padded(j.Tolerance_Text, 130));
+    }
+    for (int i = 0; i < j.QVS_Command_Count; ++i)
+        out.push_back("QVS_CMD " + entry(j.QVS_Command_Lines, i));
+    return out;
+}
+
+bool Write_Lines_Whole(const std::string& path, const std::vector<std::string>& lines) {
+    const std::string scratch = path + ".part";
+    {
+        std::ofstream out(scratch, std::ios::binary | std::ios::trunc);
+        for (const std::string& l : lines) out << l << '\n';
+        out.flush();
+        if (!out) {
+            std::error_code ec;
+            fs::remove(scratch, ec);
+            return false;
+        }
+    }
+    std::error_code ec;
+    fs::rename(scratch, path, ec);
+    if (ec) fs::remove(scratch, ec);
+    return !ec;
+}
+
+bool Write_BV_Job_File(std::string& message) {
+    const std::string name = Right_Trimmed(BV_Job.Code) + ".qkf";
+    message.clear();
+    if (Write_Lines_Whole(name, BV_Job_File_Lines())) return true;
+    message = "The file " + name + " cannot be written";
+    return false;
+}
+
+std::string Imported_Job_File(const std::string& chosen) {
+    const std::size_t dot = chosen.rfind('.');
+    std::string path = Cut(dot == std::string::npos ? chosen : chosen.substr(0, dot), 150);
+    const std::size_t slash = path.rfind('/');
+    return (slash == std::string::npos ? path : path.substr(slash + 1)) + "_qkf.qkf";
+}
+
+bool Import_BV_CIF_File(const std::string& chosen, std::string& message) {
+    BV_Job_Record& j = BV_Job;
+    message.clear();
+    Take_Job_Name(chosen);
+    const std::string code = Right_Trimmed(j.Code);
+    j.Atoms = quarnel::Atom_List_Record{};
+    quarnel::Load_Crystal_Structure(code + ".cif", j.Cell, j.Group, j.Atoms, "CIF");
+    if (quarnel::Format_Error || j.Atoms.Atom_Count <= 0) {
+        message = !Right_Trimmed(quarnel::Format_Error_Text).empty()
+                      ? Right_Trimmed(quarnel::Format_Error_Text)
+                      : "The number of atoms is zero!, Check the CIF file ";
+        return false;
+    }
+    j.Atom_Count = j.Atoms.Atom_Count;
+    // The structure lines come from the library's writer on a unit: the file is assembled on a
+    // scratch name and renamed over <code>_qkf.qkf once complete.
+    const std::string name = code + "_qkf.qkf";
+    const std::string scratch = name + ".part";
+    const int unit = rt::First_Free_Unit();
+    rt::Open_Options out;
+    out.status = rt::File_Status::Replace;
+    out.action = rt::File_Action::Write;
+    bool ok = unit > 0 && rt::Open_Unit(unit, scratch, out) == rt::IO_OK;
+    if (ok) {
+        ok = rt::Write_Line(unit, "Title   QKF-file imported from CIF-file:" + code + ".cif") ==
+             rt::IO_OK;
+        quarnel::Write_QKF(unit, j.Cell, j.Group, j.Atoms);
+        ok = ok && rt::Write_Line(unit, "DISTANCE") == rt::IO_OK &&
+             rt::Write_Line(unit, "DMAX   3.200  0.000") == rt::IO_OK &&
+             rt::Flush_Unit(unit) == rt::IO_OK;
+        rt::Close_Unit(unit);
+    }
+    std::error_code ec;
+    if (ok) fs::rename(scratch, name, ec);
+    if (!ok || ec) {
+        fs::remove(scratch, ec);
+        message = "The file " + name + " cannot be written";
+        return false;
+    }
+    j.Code = code + "_qkf";
+    j.Job_Path = j.Code;
+    return true;
+}
+
+}  // namespace wvaloria

@@ -1,0 +1,90 @@
+// The job of wvaloria: one bond-valence job for the console program valoria (a title, a cell,
+// a space group, atoms and valoria's instructions), held in BV_Job, read from and written to
+// the keyword file <code>.qkf, and made from a CIF by the import. Nothing here opens a window:
+// the window (bv_window.h) shows the messages these routines return.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "crystal/atom_records.h"
+#include "crystal/cell_core.h"
+#include "formats/formats_core.h"
+#include "symmetry/symmetry_record.h"
+
+namespace wvaloria {
+
+struct BV_Job_Record {
+    std::string Code;      // 150: the file stem without directory
+    std::string Job_Path;  // 150: the chosen name without extension; blank for a new job
+    std::string Title;     // 80
+    std::string Space_Group;
+    std::string Cell_Text;       // 130
+    std::string Dmax_Text;       // 130
+    std::string Tolerance_Text;  // 130
+    std::string Map_Text;        // 130
+    std::string Working_Directory;
+    bool Distances_Output = false;
+    bool Restraints_Output = false;
+    bool Soft_BVS = false;
+    int Map_Kind = 0;          // 1 bond-valence map, 2 energy landscape, 3 none; 0 not yet set
+    int Ascii_Map_Output = 0;  // 1 none, 2 x,y,z,energy, 3 densmap format; 0 not yet set
+    int Atom_Count = 0;
+    std::vector<std::string> Atom_Lines;  // 130 each
+    int BV_Param_Count = 0;
+    std::vector<std::string> BV_Param_Lines;  // 80 each
+    int QVS_Command_Count = 0;
+    std::vector<std::string> QVS_Command_Lines;  // 80 each
+    quarnel::File_Lines Lines;
+    quarnel::Cell_Type Cell;
+    quarnel::SpaceGroup_Record Group;
+    quarnel::Atom_List_Record Atoms;
+    bool Check_Failed = false;
+};
+
+inline BV_Job_Record BV_Job;
+
+// Entries the form holds of the user's bond-valence parameters and of the viewer commands.
+constexpr std::size_t Max_List_Entries = 15;
+
+// The texts of a new job.
+inline constexpr const char* New_Dmax_Text = "  3.200  0.000";
+inline constexpr const char* New_Tolerance_Text = "   30.00";
+
+// A new, empty job; Map_Kind and Ascii_Map_Output keep their values.
+void Reset_BV_Job();
+
+// Job_Path and Code from a chosen file name: the path up to its last "." (cut to 150) and the
+// part of it after the last path separator.
+void Take_Job_Name(const std::string& file_name);
+
+// Reads <code>.qkf of the working directory into the job. False with the message when the
+// file <Job_Path>.qkf does not exist (the job unchanged), or when the loader fails or finds no
+// atoms (the job keeps its texts, its atoms are the loader's count of empty entries), and
+// when a list holds more than Max_List_Entries lines (the job is read with the first ones). A
+// blank Job_Path reads nothing and is no failure.
+bool Read_BV_Job_Lines(std::string& message);
+
+// The lines of <code>.qkf as the job gives them.
+std::vector<std::string> BV_Job_File_Lines();
+
+// Writes <code>.qkf in the working directory; false with a message when it cannot be written
+// (no file is left half-written).
+bool Write_BV_Job_File(std::string& message);
+
+// The CIF import once the file is chosen: reads <code>.cif of the working directory, writes
+// <code>_qkf.qkf and makes <code>_qkf the job's code and path. False with the message when the
+// CIF cannot be read or holds no atoms (nothing written; Code and Job_Path are the CIF's).
+bool Import_BV_CIF_File(const std::string& chosen, std::string& message);
+
+// The name of the keyword file the import of the chosen CIF would write.
+std::string Imported_Job_File(const std::string& chosen);
+
+// The text without leading and trailing blanks.
+std::string Stripped(std::string_view text);
+
+// Writes `lines` into `path` through a scratch file renamed over it; false when that fails.
+bool Write_Lines_Whole(const std::string& path, const std::vector<std::string>& lines);
+
+}  // namespace wvaloria

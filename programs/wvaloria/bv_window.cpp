@@ -1,0 +1,509 @@
+// The window of wvaloria and its commands.
+#include "bv_window.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "bv_job.h"
+#include "messages/messages_window.h"
+#include "numerics/runtime_format.h"
+#include "numerics/runtime_system.h"
+#include "numerics/runtime_units.h"
+#include "winkit/winkit.h"
+#include "winkit/winkit_form_window.h"
+
+namespace wvaloria {
+
+namespace rt = quarnel::runtime;
+namespace fs = std::filesystem;
+namespace wk = winkit;
+
+namespace {
+
+constexpr const char* Program_Title = "valoria GU-Interface";
+
+std::string Label(const char* head, int number, int width) {
+    return head + rt::Format_Text("(i" + std::to_string(width) + ")", number);
+}
+
+std::vector<wk::Form_Control_Spec> Form_Controls() {
+    using K = wk::Form_Control;
+    std::vector<wk::Form_Control_Spec> c;
+    int row = 0;
+    auto add = [&](int id, K kind, const char* text, int at_row, int column, int span,
+                   int radio_group = 0, int max_rows = 0) {
+        wk::Form_Control_Spec spec;
+        spec.id = id;
+        spec.kind = kind;
+        spec.text = text;
+        spec.row = at_row;
+        spec.column = column;
+        spec.column_span = span;
+        spec.radio_group = radio_group;
+        spec.max_rows = max_rows;
+        c.push_back(spec);
+    };
+    auto labelled = [&](int id, K kind, const char* label, int minimum = 0, int maximum = 0) {
+        add(0, K::Label, label, row, 0, 1);
+        add(id, kind, "", row, 1, 1);
+        c.back().minimum = minimum;
+        c.back().maximum = maximum;
+        ++row;
+    };
+    labelled(Code_Field, K::Edit, "Code of files:");
+    labelled(Directory_Field, K::Edit, "Working Directory:");
+    add(Browse_Button, K::Button, "Browse...", row++, 1, 1, 0, 0);
+    labelled(Title_Field, K::Edit, "Title:");
+    labelled(Group_Field, K::Edit, "SpaceGroup (HM or Hall symbol):");
+    labelled(Cell_Field, K::Edit, "Cell parameters: (Sigmas are optional)");
+    add(Distances_Check, K::Check, "Distances Output", row, 0, 1, 0, 0);
+    add(Restraints_Check, K::Check, "Restraints output", row++, 1, 1, 0, 0);
+    labelled(Atom_Count_Field, K::Spin, "Number of Atoms:", 0, 450000);
+    labelled(Dmax_Field, K::Edit, "Dmax (Dist, Angl)");
+    labelled(Tolerance_Field, K::Edit, "Tolerance(%)");
+    add(0, K::Label,
+        "Example of atom string:    Fe-a      Fe+3     0.2311(2)     0.00     0.1234(2)  "
+        "   0.45(1)      0.5",
+        row++, 0, 2, 0, 0);
+    add(Atom_Grid, K::Grid, "Write as follows: Label  Spec.   x/a    y/b   z/c   Biso   Occ", row++,
+        0, 2, 0, 10000);
+    add(Bvs_Radio, K::Radio, "Bond-Valence Map", row, 0, 1, 1, 0);
+    add(Bvel_Radio, K::Radio, "BV-Energy-Landscape Map", row++, 1, 1, 1, 0);
+    add(No_Map_Radio, K::Radio, "No Map", row, 0, 1, 1, 0);
+    add(Soft_Check, K::Check, "softBVS", row++, 1, 1, 0, 0);
+    labelled(Map_Text_Field, K::Edit,
+             "Number of Divisions along x,y,z, Atom Species, Drmax & delta");
+    add(0, K::Label, "Example for BVS/BVEL Map:   50      50      70      Li+1     8.0    0.2",
+        row++, 0, 2, 0, 0);
+    add(No_Ascii_Radio, K::Radio, "No ASCII Map output", row, 0, 1, 2, 0);
+    add(Xyz_Ascii_Radio, K::Radio, "x,y,z,Energy Format", row++, 1, 1, 2, 0);
+    add(Dens_Ascii_Radio, K::Radio, "densmap Format", row++, 0, 1, 2, 0);
+    labelled(Param_Count_Field, K::Spin, "Number of user-given Bond-Valence parameters", 0, 15);
+    add(Param_Grid, K::Grid, "\"C-A\", \"d0\", \"B0\" as: FE+3 O-2 1.760 0.37", row++, 0, 2, 0, 15);
+    labelled(Command_Count_Field, K::Spin, "Number of QVS/VESTA commands", 0, 15);
+    add(Command_Grid, K::Grid, "Ex: conn Fe O 0.0 2.4", row++, 0, 2, 0, 15);
+    add(Help_Button, K::Button, "Help", row++, 1, 1, 0, 0);
+    return c;
+}
+
+wk::Menu_Item Item(int id, const char* text) {
+    wk::Menu_Item item;
+    item.id = id;
+    item.text = text;
+    return item;
+}
+
+wk::Menu_Item Popup(const char* text, std::vector<wk::Menu_Item> items) {
+    wk::Menu_Item item = Item(0, text);
+    item.items = std::move(items);
+    return item;
+}
+
+std::vector<wk::Menu_Item> Menu() {
+    return {
+        Popup("File",
+              {Item(New_Command, "New"), Item(Open_Command, "Open..."),
+               Item(Import_Command, "Import CIF"), Item(0, "-"), Item(Save_Command, "Save"),
+               Item(Save_As_Command, "Save as ..."), Item(0, "-"), Item(Exit_Command, "Exit")}),
+        Item(Run_Command, "Run"),
+        Item(Vesta_Command, "Run-VESTA"),
+        Popup("Results", {Item(Bvs_Files_Command, "BVS Files"), Item(Tpcr_Command, "TPCR Files"),
+                          Item(Summary_Command, "Summary File")}),
+        Item(Help_Command, "Help"),
+        Item(Quit_Command, "Exit")};
+}
+
+std::vector<wk::Tool_Button> Tools() {
+    return {{New_Command, "New Data"},
+            {Open_Command, "Open File"},
+            {Import_Command, "Import a CIF file"},
+            {Save_Command, "Save data on File"},
+            {Save_As_Command, "Save Data File as..."},
+            {0, ""},
+            {Run_Command, "Run valoria program"},
+            {Results_Tool, "View results of valoria calculations"},
+            {0, ""},
+            {Help_Command, "Help"},
+            {Edit_Input_Tool, "Edit current input file"},
+            {0, ""},
+            {Quit_Command, "Quit of program"}};
+}
+
+void Error_Box(const std::string& text) {
+    quarnel::Report_Error(text);
+}
+
+void Show_Grid(int grid, int count, const std::vector<std::string>& lines, const char* head,
+               int width) {
+    if (count == 0) {
+        wk::Enable_Field(grid, false);
+        return;
+    }
+    wk::Enable_Field(grid, true);
+    wk::Set_Grid_Rows(grid, count);
+    for (int i = 1; i <= count; ++i) {
+        wk::Set_Grid_Row_Label(grid, i, Label(head, i, width));
+        wk::Set_Grid_Cell(grid, i,
+                          i <= static_cast<int>(lines.size()) ? lines[std::size_t(i - 1)] : "");
+    }
+}
+
+// Rows 1 to count of a grid; false when the grid has fewer rows.
+bool Collect_Grid(int grid, int count, std::vector<std::string>& lines, std::size_t length) {
+    lines.assign(static_cast<std::size_t>(std::max(count, 0)), std::string());
+    for (int i = 1; i <= count; ++i) {
+        const std::optional<std::string> cell = wk::Grid_Cell(grid, i);
+        if (!cell) return false;
+        lines[std::size_t(i - 1)] = cell->substr(0, std::min(cell->size(), length));
+    }
+    return true;
+}
+
+void Help() {
+    const BV_Program_Settings& s = BV_Settings;
+    if (Stripped(s.Install_Directory).empty()) return;
+    const std::string sep(1, s.Path_Separator);
+    const std::string file = s.OS_Tag == "WIND"
+                                 ? s.Install_Directory + sep + "Help" + sep + "valoria.chm"
+                                 : s.Install_Directory + sep + "Html" + sep + "valoria.html";
+    wk::Open_Help_File(file);
+}
+
+void Exit_Program() {
+    wk::Report_Field_Changes(false);
+    wk::Close_Form_Window();
+    wk::Quit_Event_Loop();
+}
+
+void Select_BV_Job_File() {
+    const std::optional<std::string> chosen =
+        wk::Open_File_Dialog({"valoria Input File|*.qkf|", "", Program_Title});
+    if (!chosen) return;
+    Take_Job_Name(chosen->substr(0, std::min<std::size_t>(chosen->size(), 250)));
+}
+
+void Select_BV_Working_Directory() {
+    const std::optional<std::string> chosen = wk::Directory_Dialog("Select Working Directory");
+    wk::Set_Field_Text(Directory_Field, chosen.value_or(""));
+}
+
+}  // namespace
+
+void Get_Command_Line_Code(const std::vector<std::string>& args) {
+    if (args.empty()) return;
+    BV_Settings.Argument_Name = args[0].substr(0, std::min<std::size_t>(args[0].size(), 250));
+    const std::string& a = BV_Settings.Argument_Name;
+    const std::size_t dot = a.find('.');
+    std::string path = dot == std::string::npos ? a : a.substr(0, dot);
+    BV_Job.Job_Path = path.substr(0, std::min<std::size_t>(path.size(), 150));
+    const std::size_t slash = BV_Job.Job_Path.rfind(BV_Settings.Path_Separator);
+    BV_Job.Code = slash == std::string::npos ? BV_Job.Job_Path : BV_Job.Job_Path.substr(slash + 1);
+}
+
+void Read_VESTA_Path() {
+    BV_Program_Settings& s = BV_Settings;
+    const std::string sep(1, s.Path_Separator);
+    if (s.OS_Tag == "WIND") {
+        s.Settings_Path = Stripped(s.Install_Directory).empty()
+                              ? "tmld.set"
+                              : s.Install_Directory + sep + "tmld.set";
+    } else {
+        const char* home = std::getenv("HOME");
+        s.Settings_Path = std::string(home ? home : "") + sep + ".mlds" + sep + "tmld.set";
+    }
+    s.VESTA_Path.clear();
+    std::ifstream in(s.Settings_Path);
+    for (std::string line; std::getline(in, line);) {
+        line = Stripped(line.substr(0, std::min<std::size_t>(line.size(), 150)));
+        if (line.empty() || line[0] == '!') continue;
+        if (line.rfind("VESTA", 0) != 0) continue;
+        const std::size_t eq = line.find('=');
+        if (eq != std::string::npos) s.VESTA_Path = Stripped(line.substr(eq + 1));
+        break;
+    }
+}
+
+void Show_BV_Job_Dialog() {
+    const BV_Job_Record& j = BV_Job;
+    wk::Set_Field_Text(Code_Field, Stripped(j.Code));
+    std::error_code ec;
+    wk::Set_Field_Text(Directory_Field, fs::current_path(ec).string());
+    wk::Set_Field_Text(Title_Field, j.Title);
+    wk::Set_Field_Text(Group_Field, j.Space_Group);
+    wk::Set_Field_Text(Cell_Field, j.Cell_Text);
+    wk::Set_Field_Text(Tolerance_Field, j.Tolerance_Text);
+    wk::Set_Field_Text(Dmax_Field, j.Dmax_Text);
+    wk::Set_Field_Checked(Distances_Check, j.Distances_Output);
+    wk::Set_Field_Checked(Restraints_Check, j.Restraints_Output);
+    wk::Set_Field_Checked(Soft_Check, j.Soft_BVS);
+    wk::Set_Field_Number(Atom_Count_Field, j.Atom_Count);
+    wk::Set_Field_Number(Param_Count_Field, j.BV_Param_Count);
+    wk::Set_Field_Number(Command_Count_Field, j.QVS_Command_Count);
+    static constexpr int maps[] = {Bvs_Radio, Bvel_Radio, No_Map_Radio};
+    static constexpr int ascii[] = {No_Ascii_Radio, Xyz_Ascii_Radio, Dens_Ascii_Radio};
+    if (j.Map_Kind >= 1 && j.Map_Kind <= 3) wk::Set_Field_Checked(maps[j.Map_Kind - 1], true);
+    if (j.Ascii_Map_Output >= 1 && j.Ascii_Map_Output <= 3)
+        wk::Set_Field_Checked(ascii[j.Ascii_Map_Output - 1], true);
+    Show_Grid(Atom_Grid, j.Atom_Count, j.Atom_Lines, "Atom #", 12);
+    Show_Grid(Param_Grid, j.BV_Param_Count, j.BV_Param_Lines, "BVSpar #", 12);
+    Show_Grid(Command_Grid, j.QVS_Command_Count, j.QVS_Command_Lines, "Qvs # ", 12);
+    wk::Set_Field_Text(Map_Text_Field, j.Map_Text);
+}
+
+void Collect_BV_Job_Dialog() {
+    BV_Job_Record& j = BV_Job;
+    j.Check_Failed = false;
+    auto fail = [&](const std::string& text) {
+        Error_Box(text);
+        j.Check_Failed = true;
+    };
+    j.Code = Stripped(wk::Field_Text(Code_Field)).substr(0, 150);
+    if (j.Code.empty()) fail("Codefil is not defined");
+    j.Working_Directory = Stripped(wk::Field_Text(Directory_Field));
+    if (!j.Working_Directory.empty()) {
+        std::error_code ec;
+        fs::current_path(j.Working_Directory, ec);
+    }
+    j.Title = wk::Field_Text(Title_Field).substr(0, 80);
+    j.Space_Group = Stripped(wk::Field_Text(Group_Field));
+    if (j.Space_Group.empty()) fail("Space Group is not defined");
+    j.Cell_Text = wk::Field_Text(Cell_Field).substr(0, 130);
+    j.Tolerance_Text = wk::Field_Text(Tolerance_Field).substr(0, 130);
+    j.Dmax_Text = wk::Field_Text(Dmax_Field).substr(0, 130);
+    j.Distances_Output = wk::Field_Checked(Distances_Check);
+    j.Restraints_Output = wk::Field_Checked(Restraints_Check);
+    j.Soft_BVS = wk::Field_Checked(Soft_Check);
+    j.Map_Kind = wk::Field_Checked(Bvs_Radio) ? 1 : wk::Field_Checked(Bvel_Radio) ? 2 : 3;
+    j.Ascii_Map_Output = wk::Field_Checked(Xyz_Ascii_Radio)    ? 2
+                         : wk::Field_Checked(Dens_Ascii_Radio) ? 3
+                                                               : 1;
+    j.Atom_Count = wk::Field_Number(Atom_Count_Field);
+    if (!Collect_Grid(Atom_Grid, j.Atom_Count, j.Atom_Lines, 130))
+        fail("Maybe some cells of the Atom information lines are not defined");
+    j.Map_Text = wk::Field_Text(Map_Text_Field).substr(0, 130);
+    j.BV_Param_Count = wk::Field_Number(Param_Count_Field);
+    if (!Collect_Grid(Param_Grid, j.BV_Param_Count, j.BV_Param_Lines, 80))
+        fail("Maybe some cells of the BVS parameters grids are not defined");
+    j.QVS_Command_Count = wk::Field_Number(Command_Count_Field);
+    if (!Collect_Grid(Command_Grid, j.QVS_Command_Count, j.QVS_Command_Lines, 80))
+        fail("Maybe some cells of the QVS commands grids are not defined");
+}
+
+void Resize_BV_Job_Grid(int field) {
+    BV_Job_Record& j = BV_Job;
+    const int n = wk::Field_Number(field);
+    const int grid = field == Atom_Count_Field    ? Atom_Grid
+                     : field == Param_Count_Field ? Param_Grid
+                                                  : Command_Grid;
+    std::vector<std::string>& list = field == Atom_Count_Field    ? j.Atom_Lines
+                                     : field == Param_Count_Field ? j.BV_Param_Lines
+                                                                  : j.QVS_Command_Lines;
+    if (field == Param_Count_Field) j.BV_Param_Count = n;
+    if (field == Command_Count_Field) j.QVS_Command_Count = n;
+    if (n == 0) {
+        wk::Set_Grid_Rows(grid, field == Atom_Count_Field ? 3 : 2);
+        wk::Enable_Field(grid, false);
+        return;
+    }
+    list.assign(static_cast<std::size_t>(n), std::string());
+    wk::Enable_Field(grid, true);
+    wk::Set_Grid_Rows(grid, n);
+    for (int i = 1; i <= n; ++i)
+        wk::Set_Grid_Row_Label(grid, i,
+                               field == Atom_Count_Field    ? Label("Atom #", i, 12)
+                               : field == Param_Count_Field ? Label("BVSpar #", i, 12)
+                                                            : Label("Qvs #", i, 2));
+}
+
+void Read_BV_Job_File() {
+    if (Stripped(BV_Job.Job_Path).empty()) return;
+    std::string message;
+    const bool ok = Read_BV_Job_Lines(message);
+    if (!ok) Error_Box(message);
+    // A missing file changes nothing; a file the loader refused is shown as it stands.
+    if (ok || message != "Operation Cancelled: File does not exist") Show_BV_Job_Dialog();
+}
+
+void Save_BV_Job_File_As() {
+    const std::optional<std::string> chosen =
+        wk::Save_File_Dialog({"valoria Input File|*.qkf|", "", Program_Title});
+    // A cancelled dialog writes nothing.
+    if (!chosen) return;
+    Take_Job_Name(chosen->substr(0, std::min<std::size_t>(chosen->size(), 150)));
+    std::string message;
+    if (!Write_BV_Job_File(message)) Error_Box(message);
+    Show_BV_Job_Dialog();
+}
+
+void Import_BV_CIF() {
+    const std::optional<std::string> chosen =
+        wk::Open_File_Dialog({"valoria Input File|*.cif|", "", Program_Title});
+    if (!chosen) {
+        BV_Job.Code.clear();
+        return;
+    }
+    const std::string name = chosen->substr(0, std::min<std::size_t>(chosen->size(), 250));
+    const std::string target = Imported_Job_File(name);
+    if (rt::File_Exists(target) &&
+        wk::WMessageBox(wk::Buttons_Yes_No, wk::Icon_Question, 2,
+                        "The file " + target + " exists already. Replace it?",
+                        Program_Title) != wk::Result_Yes_Or_OK) {
+        BV_Job.Code.clear();
+        BV_Job.Job_Path.clear();
+        return;
+    }
+    std::string message;
+    if (!Import_BV_CIF_File(name, message)) Error_Box(message);
+}
+
+void View_BV_Text_File(const std::string& extension, const std::string& name) {
+    std::string file = name.empty() ? Stripped(BV_Job.Code) + "." + extension : name;
+    file = file.substr(0, std::min<std::size_t>(file.size(), 80));
+    if (!rt::File_Exists(file)) {
+        quarnel::Report_Info("The file " + file + " does not exist!");
+        return;
+    }
+    wk::View_Text_File("valoria Text Editor", file);
+}
+
+void Run_BV_Console_Program(const std::string& program) {
+    const std::string code = Stripped(BV_Job.Code).substr(0, 80);
+    wk::Set_Busy_Cursor(true);
+    wk::Set_Status_Text(1, "valoria Program is running...");
+    wk::Show_Note_Window("Running program valoria", "The program   valoria   is running");
+    // The code reaches the program as its one argument, whatever characters it holds.
+    wk::Start_Process(program, {code}, wk::Process_Mode::Hidden_Wait);
+    wk::Hide_Note_Window();
+    wk::Set_Busy_Cursor(false);
+    wk::Set_Status_Text(1, "");
+}
+
+void Start_BV_VESTA() {
+    const std::string project = Stripped(BV_Job.Code) + "_str.vesta";
+    if (!rt::File_Exists(project)) {
+        wk::WMessageBox(wk::Buttons_OK, wk::Icon_Information, 1,
+                        "The file: " + project + " does not exist!", "Info_Message");
+        return;
+    }
+    // The user's setting names one program, quoted or not; the project is its one argument.
+    std::string path = Stripped(BV_Settings.VESTA_Path);
+    if (path.size() >= 2 && path.front() == '"' && path.back() == '"')
+        path = path.substr(1, path.size() - 2);
+    wk::Start_Process(path, {project}, wk::Process_Mode::Shown_No_Wait);
+}
+
+void BV_Command(int id) {
+    switch (id) {
+        case New_Command:
+            Reset_BV_Job();
+            Show_BV_Job_Dialog();
+            break;
+        case Open_Command:
+            Reset_BV_Job();
+            Select_BV_Job_File();
+            if (!Stripped(BV_Job.Code).empty()) Read_BV_Job_File();
+            break;
+        case Import_Command:
+            Reset_BV_Job();
+            Import_BV_CIF();
+            if (!Stripped(BV_Job.Code).empty()) Read_BV_Job_File();
+            break;
+        case Save_Command: {
+            Collect_BV_Job_Dialog();
+            std::string message;
+            if (!BV_Job.Check_Failed && !Write_BV_Job_File(message)) Error_Box(message);
+            break;
+        }
+        case Save_As_Command:
+            Collect_BV_Job_Dialog();
+            if (!BV_Job.Check_Failed) Save_BV_Job_File_As();
+            break;
+        case Run_Command: {
+            Collect_BV_Job_Dialog();
+            // A failed check leaves the form's edits in place: nothing is read back over them.
+            if (BV_Job.Check_Failed) break;
+            std::string message;
+            if (!Write_BV_Job_File(message)) {
+                Error_Box(message);
+                break;
+            }
+            Run_BV_Console_Program("valoria");
+            View_BV_Text_File("bvs");
+            Read_BV_Job_File();
+            break;
+        }
+        case Vesta_Command:
+            if (!Stripped(BV_Settings.VESTA_Path).empty()) Start_BV_VESTA();
+            break;
+        case Bvs_Files_Command:
+        case Results_Tool:
+            View_BV_Text_File("bvs");
+            break;
+        case Tpcr_Command:
+            View_BV_Text_File("", "QRNL_Restraints.tpcr");
+            break;
+        case Summary_Command:
+            View_BV_Text_File("", Stripped(BV_Job.Code) + "_sum.bvs");
+            break;
+        case Edit_Input_Tool:
+            View_BV_Text_File("qkf");
+            break;
+        case Help_Command:
+            Help();
+            break;
+        case Exit_Command:
+        case Quit_Command:
+            Exit_Program();
+            break;
+        default:
+            break;
+    }
+}
+
+void Start_BV_Window(const std::vector<std::string>& args) {
+    BV_Settings = BV_Program_Settings{};
+    BV_Job = BV_Job_Record{};
+    Reset_BV_Job();
+    BV_Job.Map_Kind = 0;
+    BV_Job.Ascii_Map_Output = 0;
+    Get_Command_Line_Code(args);
+    wk::Form_Window_Handlers handlers;
+    handlers.command = BV_Command;
+    handlers.button = [](int id) {
+        if (id == Help_Button)
+            Help();
+        else
+            Select_BV_Working_Directory();
+    };
+    handlers.field_changed = [](int id) {
+        if (id == Atom_Count_Field || id == Param_Count_Field || id == Command_Count_Field)
+            Resize_BV_Job_Grid(id);
+    };
+    handlers.close_request = Exit_Program;
+    wk::Open_Form_Window(Program_Title, Menu(), Tools(), Form_Controls(), 3, handlers);
+    const char* install = std::getenv("MARLINDE");
+    BV_Settings.Install_Directory = install ? install : "";
+    BV_Settings.OS_Tag = std::string(rt::Operating_System);
+    BV_Settings.Path_Separator = BV_Settings.OS_Tag == "WIND" ? '\\' : '/';
+    Read_VESTA_Path();
+    // The start-up state: no map, no text map, the check boxes off and the counts 0.
+    wk::Set_Field_Checked(No_Map_Radio, true);
+    wk::Set_Field_Checked(No_Ascii_Radio, true);
+    Show_Grid(Atom_Grid, 0, {}, "Atom #", 12);
+    Show_Grid(Param_Grid, 0, {}, "BVSpar #", 12);
+    Show_Grid(Command_Grid, 0, {}, "Qvs # ", 12);
+    Read_BV_Job_File();
+    wk::Report_Field_Changes(true);
+}
+
+int Main_Bond_Valence_Window(int argc, char** argv) {
+    wk::Initialise(argc, argv);
+    Start_BV_Window(std::vector<std::string>(argv + 1, argv + argc));
+    const int status = wk::Run_Event_Loop();
+    wk::Shut_Down();
+    return status;
+}
+
+}  // namespace wvaloria

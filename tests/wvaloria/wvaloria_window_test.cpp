@@ -1,0 +1,290 @@
+// wvaloria's window offscreen: the form, its commands through scripted dialogs (New, Open,
+// Save as, Import CIF, Run, Run-VESTA), the checks, the grids, and the two programs it starts,
+// stand-ins on PATH that record the arguments they receive.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "bv_job.h"
+#include "bv_window.h"
+#include "winkit/winkit.h"
+#include "winkit/winkit_form_window.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace wk = winkit;
+using namespace wvaloria;
+
+class Window_Test : public ::testing::Test {
+  protected:
+    fs::path dir, previous;
+    std::string old_path;
+    std::vector<wk::Message_Box> boxes;
+    std::deque<int> answers;
+    std::deque<std::optional<std::string>> open_choices, save_choices;
+    std::vector<std::string> viewed;
+
+    void SetUp() override {
+        previous = fs::current_path();
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir = fs::path(TEST_OUTPUT_DIR) / "scratch" / info->name();
+        fs::remove_all(dir);
+        fs::create_directories(dir / "my bin");
+        fs::current_path(dir);
+        setenv("HOME", dir.c_str(), 1);
+        unsetenv("MARLINDE");
+        old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+        setenv("PATH", ((dir / "my bin").string() + ":" + old_path).c_str(), 1);
+        wk::Set_Message_Box_Responder([this](const wk::Message_Box& box) {
+            boxes.push_back(box);
+            if (answers.empty()) return 1;
+            const int a = answers.front();
+            answers.pop_front();
+            return a;
+        });
+        auto pop = [](std::deque<std::optional<std::string>>& q) {
+            if (q.empty()) return std::optional<std::string>();
+            auto c = q.front();
+            q.pop_front();
+            return c;
+        };
+        wk::Set_File_Dialog_Responder(
+            [this, pop](const wk::File_Dialog&) { return pop(open_choices); });
+        wk::Set_Save_Dialog_Responder(
+            [this, pop](const wk::File_Dialog&) { return pop(save_choices); });
+        wk::Set_Text_View_Responder([this](std::string_view title, const std::string& path) {
+            EXPECT_EQ(title, "valoria Text Editor");
+            viewed.push_back(path);
+        });
+        // The stand-ins record how many arguments they got and the first one.
+        Stub(dir / "my bin" / "valoria", "valoria_args.txt");
+        Stub(dir / "my bin" / "vesta", "vesta_args.txt");
+    }
+
+    void TearDown() override {
+        wk::Close_Form_Window();
+        wk::Set_Message_Box_Responder(nullptr);
+        wk::Set_File_Dialog_Responder(nullptr);
+        wk::Set_Save_Dialog_Responder(nullptr);
+        wk::Set_Text_View_Responder(nullptr);
+        setenv("PATH", old_path.c_str(), 1);
+        fs::current_path(previous);
+    }
+
+    void Stub(const fs::path& path, const std::string& record) {
+        std::ofstream(path) << "#!/bin/sh\n{ echo \"$#\"; printf '%s\\n' \"$1\"; } > \"" +
+                                   (dir / record).string() + "\"\n";
+        fs::permissions(path, fs::perms::owner_all);
+    }
+    static void write(const fs::path& name, const std::string& content) {
+        std::ofstream(name) << content;
+    }
+    static std::vector<std::string> lines(const fs::path& name) {
+        std::vector<std::string> out;
+        std::ifstream in(name);
+        for (std::string l; std::getline(in, l);) out.push_back(l);
+        return out;
+    }
+    int boxes_with(const std::string& part) const {
+        int n = 0;
+        for (const auto& b : boxes) n += b.text.find(part) != std::string::npos;
+        return n;
+    }
+    void Fill_Valid_Form(const std::string& code) {
+        wk::Set_Field_Text(Code_Field, code);
+        wk::Set_Field_Text(Title_Field, "edited title");
+        wk::Set_Field_Text(Group_Field, "P 42/m n m");
+        wk::Set_Field_Text(Cell_Field, "4.5937 4.5937 2.9587 90 90 90");
+        wk::Change_Form_Spin(Atom_Count_Field, 2);
+        wk::Set_Grid_Cell(Atom_Grid, 1, "Ti1 Ti+4 0 0 0 0.4 0.125");
+        wk::Set_Grid_Cell(Atom_Grid, 2, "O1 O-2 0.3048 0.3048 0 0.5 0.25");
+    }
+};
+
+const char* Job_Text =
+    "Title rutile job\nCell 4.5937 4.5937 2.9587 90 90 90\nSpgr P 42/m n m\n"
+    "Atom Ti1 Ti+4 0 0 0 0.4 0.125\nAtom O1 O-2 0.3048 0.3048 0 0.5 0.25\n"
+    "SOFTBVS\nMAP 20 20 20 Li+1 4.0 0.2\nbvparm ti+4 o-2 1.815 0.37\nQVS_CMD conn Ti O 0 2.1\n";
+
+TEST_F(Window_Test, StartUpNewAndOpen) {
+    Start_BV_Window({});
+    EXPECT_TRUE(wk::Field_Checked(No_Map_Radio));
+    EXPECT_TRUE(wk::Field_Checked(No_Ascii_Radio));
+    EXPECT_EQ(wk::Field_Number(Atom_Count_Field), 0);
+    EXPECT_FALSE(wk::Field_Enabled(Atom_Grid));
+    EXPECT_TRUE(boxes.empty());
+    wk::Trigger_Form_Command(New_Command);
+    EXPECT_EQ(wk::Field_Text(Dmax_Field), "  3.200  0.000");
+    EXPECT_EQ(wk::Field_Text(Tolerance_Field), "   30.00");
+    write("rutile.qkf", Job_Text);
+    open_choices.push_back((dir / "rutile.qkf").string());
+    wk::Trigger_Form_Command(Open_Command);
+    EXPECT_EQ(wk::Field_Text(Code_Field), "rutile");
+    EXPECT_EQ(wk::Field_Text(Title_Field), "rutile job");
+    EXPECT_TRUE(wk::Field_Checked(Bvs_Radio));
+    EXPECT_TRUE(wk::Field_Checked(Soft_Check));
+    EXPECT_EQ(wk::Field_Text(Map_Text_Field), "20 20 20 Li+1 4.0 0.2");
+    EXPECT_EQ(wk::Field_Number(Atom_Count_Field), 2);
+    EXPECT_EQ(wk::Grid_Cell(Atom_Grid, 2).value_or("?"), "O1 O-2 0.3048 0.3048 0 0.5 0.25");
+    EXPECT_EQ(wk::Grid_Row_Label(Atom_Grid, 2), "Atom #           2");
+    EXPECT_EQ(wk::Grid_Cell(Param_Grid, 1).value_or("?"), "TI+4 O-2 1.815 0.37");
+    EXPECT_EQ(wk::Grid_Row_Label(Param_Grid, 1), "BVSpar #           1");
+    EXPECT_EQ(wk::Grid_Cell(Command_Grid, 1).value_or("?"), "conn Ti O 0 2.1");
+    EXPECT_EQ(wk::Grid_Row_Label(Command_Grid, 1), "Qvs #            1");
+    // A cancelled Open leaves the form as it stands.
+    wk::Trigger_Form_Command(Open_Command);
+    EXPECT_EQ(wk::Field_Text(Title_Field), "rutile job");
+    EXPECT_TRUE(boxes.empty());
+    // A job named on the command line is read at the start.
+    wk::Close_Form_Window();
+    Start_BV_Window({"rutile.qkf"});
+    EXPECT_EQ(wk::Field_Text(Code_Field), "rutile");
+    EXPECT_TRUE(wk::Field_Checked(Bvs_Radio));
+}
+
+TEST_F(Window_Test, ChecksAndGridsBeforeSaving) {
+    Start_BV_Window({});
+    wk::Trigger_Form_Command(Save_Command);
+    EXPECT_EQ(boxes_with("Codefil is not defined"), 1);
+    EXPECT_EQ(boxes_with("Space Group is not defined"), 1);
+    Fill_Valid_Form("g");
+    EXPECT_EQ(wk::Grid_Rows(Atom_Grid), 2);
+    EXPECT_EQ(wk::Grid_Row_Label(Atom_Grid, 1), "Atom #           1");
+    // A count above the grid's rows (set without the change report) stops the save.
+    wk::Set_Field_Number(Atom_Count_Field, 3);
+    boxes.clear();
+    wk::Trigger_Form_Command(Save_Command);
+    EXPECT_EQ(boxes_with("Maybe some cells of the Atom information lines are not defined"), 1);
+    EXPECT_FALSE(fs::exists("g.qkf"));
+    wk::Set_Field_Number(Atom_Count_Field, 2);
+    wk::Change_Form_Spin(Command_Count_Field, 2);
+    EXPECT_EQ(wk::Grid_Row_Label(Command_Grid, 2), "Qvs # 2");
+    wk::Change_Form_Spin(Command_Count_Field, 0);
+    EXPECT_EQ(wk::Grid_Rows(Command_Grid), 2);
+    EXPECT_FALSE(wk::Field_Enabled(Command_Grid));
+    boxes.clear();
+    wk::Trigger_Form_Command(Save_Command);
+    EXPECT_TRUE(boxes.empty());
+    const auto written = lines("g.qkf");
+    ASSERT_FALSE(written.empty());
+    EXPECT_EQ(written[0], "Title edited title");
+    EXPECT_EQ(written[6], "Atom Ti1 Ti+4 0 0 0 0.4 0.125");
+    // Save as: cancelled, nothing is written; confirmed, the new code.
+    fs::remove("g.qkf");
+    wk::Trigger_Form_Command(Save_As_Command);
+    EXPECT_FALSE(fs::exists("g.qkf"));
+    save_choices.push_back((dir / "other.qkf").string());
+    wk::Trigger_Form_Command(Save_As_Command);
+    EXPECT_TRUE(fs::exists("other.qkf"));
+    EXPECT_EQ(wk::Field_Text(Code_Field), "other");
+}
+
+TEST_F(Window_Test, RunPassesTheCodeAsOneArgumentAndKeepsEditsAfterAFailedCheck) {
+    Start_BV_Window({});
+    const std::string code = "a b'c;d\"e";
+    Fill_Valid_Form(code);
+    wk::Trigger_Form_Command(Run_Command);
+    EXPECT_TRUE(fs::exists(code + ".qkf"));
+    const auto args = lines("valoria_args.txt");
+    ASSERT_EQ(args.size(), 2u);
+    EXPECT_EQ(args[0], "1");
+    EXPECT_EQ(args[1], code);
+    // The stand-in wrote no listing: the viewer's box names it.
+    EXPECT_EQ(boxes_with("The file " + code + ".bvs does not exist!"), 1);
+    EXPECT_EQ(wk::Status_Text(1), "");
+    EXPECT_FALSE(wk::Note_Window_Shown());
+    // A failed check: the edits stay in the form and valoria is not started.
+    fs::remove("valoria_args.txt");
+    wk::Set_Field_Text(Group_Field, "");
+    wk::Set_Field_Text(Title_Field, "unsaved edit");
+    wk::Trigger_Form_Command(Run_Command);
+    EXPECT_EQ(boxes_with("Space Group is not defined"), 1);
+    EXPECT_EQ(wk::Field_Text(Title_Field), "unsaved edit");
+    EXPECT_FALSE(fs::exists("valoria_args.txt"));
+    // Result files are shown by the viewer once they exist.
+    write(code + ".bvs", "listing\n");
+    write("QRNL_Restraints.tpcr", "restraints\n");
+    wk::Trigger_Form_Command(Bvs_Files_Command);
+    wk::Trigger_Form_Command(Tpcr_Command);
+    wk::Trigger_Form_Command(Edit_Input_Tool);
+    EXPECT_EQ(viewed,
+              (std::vector<std::string>{code + ".bvs", "QRNL_Restraints.tpcr", code + ".qkf"}));
+    wk::Trigger_Form_Command(Summary_Command);
+    EXPECT_EQ(boxes_with("The file " + code + "_sum.bvs does not exist!"), 1);
+    wk::Trigger_Form_Command(Help_Command);  // no MARLINDE: nothing happens
+}
+
+TEST_F(Window_Test, RunVestaWithThePathOfTheSettingsFile) {
+    fs::create_directories(dir / ".mlds");
+    write(dir / ".mlds" / "tmld.set", "! launcher settings\n  TERMINAL = xterm\n  VESTA = \"" +
+                                          (dir / "my bin" / "vesta").string() + "\"\n");
+    Start_BV_Window({});
+    EXPECT_EQ(BV_Settings.VESTA_Path, "\"" + (dir / "my bin" / "vesta").string() + "\"");
+    const std::string code = "x y;z'";
+    Fill_Valid_Form(code);
+    BV_Job.Code = code;
+    wk::Trigger_Form_Command(Vesta_Command);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, "Info_Message");
+    EXPECT_EQ(boxes[0].text, "The file: " + code + "_str.vesta does not exist!");
+    write(code + "_str.vesta", "#VESTA_FORMAT_VERSION 3.1.9\n");
+    wk::Trigger_Form_Command(Vesta_Command);
+    std::vector<std::string> args;
+    for (int i = 0; i < 100 && args.size() < 2; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        args = lines("vesta_args.txt");
+    }
+    ASSERT_EQ(args.size(), 2u);
+    EXPECT_EQ(args[0], "1");
+    EXPECT_EQ(args[1], code + "_str.vesta");
+}
+
+TEST_F(Window_Test, ImportCifAsksBeforeReplacingAndSavesAScreenshot) {
+    write("salt.cif",
+          "data_salt\n_cell_length_a 5.6402\n_cell_length_b 5.6402\n_cell_length_c 5.6402\n"
+          "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n"
+          "_symmetry_space_group_name_H-M 'F m -3 m'\nloop_\n_atom_site_label\n"
+          "_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
+          "_atom_site_fract_z\nNa1 Na 0 0 0\nCl1 Cl 0.5 0.5 0.5\n");
+    Start_BV_Window({});
+    open_choices.push_back((dir / "salt.cif").string());
+    wk::Trigger_Form_Command(Import_Command);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(wk::Field_Text(Code_Field), "salt_qkf");
+    EXPECT_EQ(wk::Field_Text(Title_Field), "QKF-file imported from CIF-file:salt.cif");
+    EXPECT_TRUE(wk::Field_Checked(Distances_Check));
+    EXPECT_EQ(wk::Field_Text(Dmax_Field), " 3.200 0.000");
+    EXPECT_EQ(wk::Field_Number(Atom_Count_Field), 2);
+    const fs::path shot = fs::path(TEST_OUTPUT_DIR) / "wvaloria_imported_job.png";
+    EXPECT_TRUE(wk::Save_Form_Window_Picture(shot.string()));
+    EXPECT_GT(fs::file_size(shot), 1000u);
+    // A second import asks first; No keeps the file.
+    write("salt_qkf.qkf", "kept\n");
+    answers.push_back(wk::Result_No);
+    open_choices.push_back((dir / "salt.cif").string());
+    wk::Trigger_Form_Command(Import_Command);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].buttons, wk::Buttons_Yes_No);
+    EXPECT_EQ(lines("salt_qkf.qkf"), std::vector<std::string>{"kept"});
+    // Yes replaces it.
+    open_choices.push_back((dir / "salt.cif").string());
+    wk::Trigger_Form_Command(Import_Command);
+    EXPECT_EQ(lines("salt_qkf.qkf").back(), "DMAX   3.200  0.000");
+    // A CIF without atoms: the message, no keyword file, the window usable.
+    write("none.cif", "data_n\n_cell_length_a 5\n");
+    open_choices.push_back((dir / "none.cif").string());
+    boxes.clear();
+    wk::Trigger_Form_Command(Import_Command);
+    EXPECT_FALSE(fs::exists("none_qkf.qkf"));
+    EXPECT_GE(boxes.size(), 1u);
+    EXPECT_TRUE(wk::Form_Window_Open());
+}
+
+}  // namespace
