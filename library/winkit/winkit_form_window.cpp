@@ -282,12 +282,12 @@ std::optional<std::string> Grid_Cell(int id, int row) {
     return item ? item->text().toStdString() : std::string();
 }
 
-void Set_Status_Text(int part, std::string_view text) {
+void Set_Form_Status_Text(int part, std::string_view text) {
     if (window && part >= 1 && part <= static_cast<int>(window->status.size()))
         window->status[std::size_t(part - 1)]->setText(text_of(text));
 }
 
-std::string Status_Text(int part) {
+std::string Form_Status_Text(int part) {
     if (window && part >= 1 && part <= static_cast<int>(window->status.size()))
         return window->status[std::size_t(part - 1)]->text().toStdString();
     return {};

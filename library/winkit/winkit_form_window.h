@@ -74,8 +74,9 @@ void Set_Grid_Cell(int id, int row, std::string_view text);
 // The text of a cell; nothing when the grid has no such row.
 std::optional<std::string> Grid_Cell(int id, int row);
 
-void Set_Status_Text(int part, std::string_view text);
-std::string Status_Text(int part);
+// The form window's status-bar parts (the main window's are Set_Status_Text and Status_Text).
+void Set_Form_Status_Text(int part, std::string_view text);
+std::string Form_Status_Text(int part);
 void Set_Busy_Cursor(bool busy);
 // A small window without buttons, shown while a command runs (and painted before it starts).
 void Show_Note_Window(std::string_view title, std::string_view text);

@@ -198,7 +198,7 @@ TEST_F(Window_Test, RunPassesTheCodeAsOneArgumentAndKeepsEditsAfterAFailedCheck)
     EXPECT_EQ(args[1], code);
     // The stand-in wrote no listing: the viewer's box names it.
     EXPECT_EQ(boxes_with("The file " + code + ".bvs does not exist!"), 1);
-    EXPECT_EQ(wk::Status_Text(1), "");
+    EXPECT_EQ(wk::Form_Status_Text(1), "");
     EXPECT_FALSE(wk::Note_Window_Shown());
     // A failed check: the edits stay in the form and valoria is not started.
     fs::remove("valoria_args.txt");
