@@ -194,8 +194,8 @@ inline double Max_Symmetry_Deviation = 0;
 inline bool H_Mirror = false, K_Mirror = false, HK_Mirror = false;
 
 // The spectra (1-based, Max_Spectrum_Points each) and the Bragg positions met.
-inline Array<double, 1> Powder_Spectrum{Max_Spectrum_Points};
-inline Array<double, 1> Broadened_Spectrum{Max_Spectrum_Points};
+inline Array<double, 1> Powder_Spectrum(Max_Spectrum_Points);
+inline Array<double, 1> Broadened_Spectrum(Max_Spectrum_Points);
 struct Bragg_Position {
     int h = 0, k = 0, l = 0;
     float Two_Theta = 0;  // degrees
