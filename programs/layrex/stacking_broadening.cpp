@@ -14,7 +14,9 @@ namespace {
 
 constexpr float Four_Ln2 = 2.7725887298583984f;
 
-int Point_Count() { return Stacking_Core_Data.Pattern_Point_Count; }
+int Point_Count() {
+    return Stacking_Core_Data.Pattern_Point_Count;
+}
 
 // Without a usable profile the raw spectrum is the result, so that the caller never reads a
 // spectrum left from an earlier model.
@@ -69,7 +71,8 @@ void PV(double& cutoff) {
         const float k = std::cos(theta);
         // A size term of zero means no size broadening of that kind.
         float HG2 = static_cast<float>(M.u * t * t + M.v * t + M.w);
-        if (M.Dg != 0.0f) HG2 += Four_Ln2 * lambda * lambda * to_deg * to_deg / (pi * M.Dg * M.Dg * k * k);
+        if (M.Dg != 0.0f)
+            HG2 += Four_Ln2 * lambda * lambda * to_deg * to_deg / (pi * M.Dg * M.Dg * k * k);
         float HL = M.x * t;
         if (M.Dl != 0.0f) HL += 2.0f * lambda * to_deg / (pi * M.Dl * k);
         const float HG = std::sqrt(std::max(HG2, 0.0f));
@@ -94,9 +97,9 @@ void PV(double& cutoff) {
         const float G = std::sqrt(Four_Ln2 / pi) * (1.0f - eta) * delta / H;
         const float L = (2.0f * eta / pi) * delta / H;
         const float K = (delta / H) * (delta / H);
-        const float shift =
-            second ? static_cast<float>(2.0 * (180.0 / M.Pi) * t * std::abs(M.lambda2 - M.lambda1) / M.lambda1)
-                   : 0.0f;
+        const float shift = second ? static_cast<float>(2.0 * (180.0 / M.Pi) * t *
+                                                        std::abs(M.lambda2 - M.lambda1) / M.lambda1)
+                                   : 0.0f;
         for (int j = s0; j <= n_pts; ++j) {
             const float d = static_cast<float>(j - i);
             const float K1 = K * d * d;
@@ -104,7 +107,8 @@ void PV(double& cutoff) {
             if (second) {
                 const float e = (d * delta - shift) / H;
                 const float K2 = e * e;
-                value += static_cast<float>(M.ratio) * (G * std::exp(-Four_Ln2 * K2) + L / (1.0f + 4.0f * K2));
+                value += static_cast<float>(M.ratio) *
+                         (G * std::exp(-Four_Ln2 * K2) + L / (1.0f + 4.0f * K2));
             }
             Broadened_Spectrum(j) += static_cast<float>(source * value);
         }
@@ -115,9 +119,9 @@ void PV(double& cutoff) {
 void GOSPEC(bool& ok) {
     auto& M = Stacking_Core_Data;
     if (M.Pattern_Point_Count > Max_Spectrum_Points) {
-        Write_Console(" " + rt::Format_Text("(a,i8,a,i7,a)", "The pattern has ", M.Pattern_Point_Count,
-                                            " points; at most ", Max_Spectrum_Points,
-                                            " can be calculated."));
+        Write_Console(" " + rt::Format_Text("(a,i8,a,i7,a)", "The pattern has ",
+                                            M.Pattern_Point_Count, " points; at most ",
+                                            Max_Spectrum_Points, " can be calculated."));
         ok = false;
         return;
     }
@@ -129,11 +133,17 @@ void GOSPEC(bool& ok) {
         ok = true;
     }
     switch (M.Broadening_Kind) {
-        case Broadening_None: Use_Raw_Spectrum(); return;
+        case Broadening_None:
+            Use_Raw_Spectrum();
+            return;
         case Broadening_Pseudo_Voigt:
         case Broadening_Gaussian:
-        case Broadening_Lorentzian: PV(cutoff); return;
-        default: Write_Console(" Instrumental broadening type is undefined in GOSPEC."); return;
+        case Broadening_Lorentzian:
+            PV(cutoff);
+            return;
+        default:
+            Write_Console(" Instrumental broadening type is undefined in GOSPEC.");
+            return;
     }
 }
 

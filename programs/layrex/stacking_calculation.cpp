@@ -36,7 +36,9 @@ bool BINPOW(float x) {
 
 namespace {
 
-double C(int n, int j, int i) { return Stacking_Core_Data.Uncertainty_Factors(n, j, i); }
+double C(int n, int j, int i) {
+    return Stacking_Core_Data.Uncertainty_Factors(n, j, i);
+}
 
 bool Check_Uncertainty_Factors() {
     const auto& M = Stacking_Core_Data;
@@ -55,7 +57,8 @@ bool Check_Uncertainty_Factors() {
             else if (R.aa * R.cc * c11 * c33 - (R.ca_root * c13) * (R.ca_root * c13) < 0.0)
                 name = "C13", against = "C11 and C33";
             if (name == nullptr) continue;
-            Write_Console(std::string(" ERROR: Non-physical interlayer uncertainty factor ") + name);
+            Write_Console(std::string(" ERROR: Non-physical interlayer uncertainty factor ") +
+                          name);
             Write_Console(" " + rt::Format_Text("(a,i2,a,i2)", "       for stacking from layer ", i,
                                                 " to ", j));
             Write_Console(std::string("        It is too large relative to ") + against);
@@ -268,8 +271,8 @@ void THRESH(bool& ok) {
         sum += PNTINT(h, k, l, point_ok);
         if (!point_ok) {
             Write_Console(" ERROR in intensity calculation in THRESH");
-            Write_Console(" " + rt::Format_Text("(a,i3,a,i3,a,f7.2)", "   at h,k,l = ", h, ",", k,
-                                                ",", l));
+            Write_Console(
+                " " + rt::Format_Text("(a,i3,a,i3,a,f7.2)", "   at h,k,l = ", h, ",", k, ",", l));
             ok = false;
             M.lambda1 = saved_lambda;
             return;

@@ -141,7 +141,9 @@ struct Stacking_Core_Record {
 inline Stacking_Core_Record Stacking_Core_Data;
 
 // Nearest integer, halves away from zero.
-inline int Nearest_Int(double x) { return static_cast<int>(x < 0 ? x - 0.5 : x + 0.5); }
+inline int Nearest_Int(double x) {
+    return static_cast<int>(x < 0 ? x - 0.5 : x + 0.5);
+}
 
 // Working data of the set-up (written by Read_Scattering_Factor_File, GET_G,
 // Init_Pair_Factors, Set_Reciprocal_Metric).

@@ -13,16 +13,20 @@ namespace {
 using Complex_Matrix = Mat<Complex, Max_Layer_Types>;
 
 // Uncertainty factors of a pair: C11, C22, C33, C12, C13, C23.
-double C(int n, int j, int i) { return Stacking_Core_Data.Uncertainty_Factors(n, j, i); }
+double C(int n, int j, int i) {
+    return Stacking_Core_Data.Uncertainty_Factors(n, j, i);
+}
 
 double HK_Uncertainty(double c11, double c22, double c12, int h, int k) {
     const auto& R = Reciprocal_Metric;
-    return std::exp(-(0.25 * (c11 * R.aa * h * h + c22 * R.bb * k * k) + 0.5 * c12 * R.ab_root * h * k));
+    return std::exp(
+        -(0.25 * (c11 * R.aa * h * h + c22 * R.bb * k * k) + 0.5 * c12 * R.ab_root * h * k));
 }
 
 double L_Uncertainty(double c33, double c13, double c23, int h, int k, double l) {
     const auto& R = Reciprocal_Metric;
-    return std::exp(-l * (0.25 * c33 * R.cc * l + 0.5 * (c23 * R.bc_root * k + c13 * R.ca_root * h)));
+    return std::exp(-l *
+                    (0.25 * c33 * R.cc * l + 0.5 * (c23 * R.bc_root * k + c13 * R.ca_root * h)));
 }
 
 void Report_Singular(std::string_view head, const Form_Factors& F, int h, int k, double l) {
@@ -33,7 +37,9 @@ void Report_Singular(std::string_view head, const Form_Factors& F, int h, int k,
                                                 F(i).real(), ",", F(i).imag(), ")"));
 }
 
-double L1_Norm(Complex z) { return std::abs(z.real()) + std::abs(z.imag()); }
+double L1_Norm(Complex z) {
+    return std::abs(z.real()) + std::abs(z.imag());
+}
 
 // Solves M x = b in place of b for the n x n matrix M (consumed); LINPACK's partial pivoting on
 // |Re| + |Im|. False on a zero pivot.
@@ -128,7 +134,8 @@ void Calc_HK_Matrix(int h, int k) {
                 HK_Transition_Matrix(i, j) = 0.0;
                 continue;
             }
-            const double phase = M.Two_Pi * (h * M.Stacking_Vector(1, j, i) + k * M.Stacking_Vector(2, j, i));
+            const double phase =
+                M.Two_Pi * (h * M.Stacking_Vector(1, j, i) + k * M.Stacking_Vector(2, j, i));
             HK_Phases(j, i) = std::polar(1.0, phase);
             Complex t = M.Transition_Probability(j, i) * Pair_Factors(j, i) * HK_Phases(j, i);
             if (!Same_Uncertainty && !Pair_Without_Uncertainty(j, i))
@@ -138,7 +145,8 @@ void Calc_HK_Matrix(int h, int k) {
     }
     if (Same_Uncertainty) {
         const auto& c = Common_Uncertainty_Factors;
-        Common_HK_Uncertainty_Factor = No_Uncertainty ? 1.0 : HK_Uncertainty(c(1), c(2), c(4), h, k);
+        Common_HK_Uncertainty_Factor =
+            No_Uncertainty ? 1.0 : HK_Uncertainty(c(1), c(2), c(4), h, k);
     }
 }
 
@@ -156,7 +164,8 @@ void Calc_Transition_Matrix(int h, int k, double l) {
                 Transition_Matrix(i, j) = 0.0;
                 continue;
             }
-            Complex t = HK_Transition_Matrix(i, j) * std::polar(1.0, M.Two_Pi * l * M.Stacking_Vector(3, j, i));
+            Complex t = HK_Transition_Matrix(i, j) *
+                        std::polar(1.0, M.Two_Pi * l * M.Stacking_Vector(3, j, i));
             if (Same_Uncertainty) {
                 if (!No_Uncertainty) t *= common;
             } else if (!Pair_Without_Uncertainty(j, i)) {
@@ -272,7 +281,8 @@ double INTENS(const Form_Factors& F, int h, int k, double l, bool& ok) {
             sum += Existence_Probabilities(i) *
                    (2.0 * F(i).real() * S(i).real() - F(i).real() * F(i).real());
         else
-            sum += Existence_Probabilities(i) * (2.0 * (std::conj(F(i)) * S(i)).real() - std::norm(F(i)));
+            sum += Existence_Probabilities(i) *
+                   (2.0 * (std::conj(F(i)) * S(i)).real() - std::norm(F(i)));
     }
     return sum;
 }
@@ -300,7 +310,8 @@ double INTEN2(const Form_Factors& F, int h, int k, double l, bool& ok) {
         for (int i = 1; i <= n; ++i)
             for (int j = 1; j <= n; ++j)
                 if (Pair_Exists(j, i))
-                    e(j, i) = HK_Phases(j, i) * std::polar(1.0, M.Two_Pi * l * M.Stacking_Vector(3, j, i));
+                    e(j, i) = HK_Phases(j, i) *
+                              std::polar(1.0, M.Two_Pi * l * M.Stacking_Vector(3, j, i));
         psi = F(seq(N));
         for (int m = N - 1; m >= 1; --m) psi = F(seq(m)) + psi * e(seq(m + 1), seq(m));
     }

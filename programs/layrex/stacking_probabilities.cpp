@@ -157,8 +157,8 @@ bool GETLAY() {
         const int before = seq(p - 1);
         const int j = Draw_Layer([&](int t) { return M.Transition_Probability(t, before); });
         if (j == 0)
-            Write_Console(" ERROR: " + rt::Format_Text("(a,i4,a)", "GETLAY could not generate layer ",
-                                                       p, "."));
+            Write_Console(" ERROR: " +
+                          rt::Format_Text("(a,i4,a)", "GETLAY could not generate layer ", p, "."));
         seq(p) = j;
         return j != 0;
     };

@@ -25,11 +25,16 @@ std::string Trimmed(std::string_view s) {
 double Plane_Metric(int plane) {
     const auto& R = Reciprocal_Metric;
     switch (plane) {
-        case 1: return R.aa;
-        case 2: return R.bb;
-        case 3: return R.aa + R.bb + R.ab;
-        case 4: return R.aa + R.bb - R.ab;
-        default: return 0.0;
+        case 1:
+            return R.aa;
+        case 2:
+            return R.bb;
+        case 3:
+            return R.aa + R.bb + R.ab;
+        case 4:
+            return R.aa + R.bb - R.ab;
+        default:
+            return 0.0;
     }
 }
 
@@ -38,7 +43,9 @@ void Row_Indices(int plane, int i, int& h, int& k) {
     k = plane == 1 ? 0 : plane == 2 ? i : plane == 3 ? i : -i;
 }
 
-double Log_Value(double v) { return 1.0 + v > 0.0 ? std::log(1.0 + v) : 0.0; }
+double Log_Value(double v) {
+    return 1.0 + v > 0.0 ? std::log(1.0 + v) : 0.0;
+}
 
 }  // namespace
 
@@ -76,7 +83,8 @@ void GETSAD(Streak_Integrator integrate, int i_plane, double& l_upper, int& last
     const double Qmax2 = 4.0 / (M.lambda1 * M.lambda1);
     const double q2 = R.cc * l_upper * l_upper;
     if (!(q2 > 0.0)) {
-        Write_Console(" ERROR: Illegal value in GETSAD: 1/d**2 = " + rt::Format_Text("(g12.5)", q2));
+        Write_Console(" ERROR: Illegal value in GETSAD: 1/d**2 = " +
+                      rt::Format_Text("(g12.5)", q2));
         ok = false;
         return;
     }
@@ -115,7 +123,8 @@ void GETSAD(Streak_Integrator integrate, int i_plane, double& l_upper, int& last
     for (int i = 0; i <= last_row; ++i) {
         int h = 0, k = 0;
         Row_Indices(i_plane, i, h, k);
-        Write_Console(" " + rt::Format_Text("(a,i3,a,i3,10x,3a)", "h = ", h, " k = ", k, "'", word, "'"));
+        Write_Console(" " +
+                      rt::Format_Text("(a,i3,a,i3,10x,3a)", "h = ", h, " k = ", k, "'", word, "'"));
         Calc_HK_Phases(h, k);
         Calc_HK_Matrix(h, k);
         if (!Has_L_Mirror) P(++count) = 0.0;
@@ -127,35 +136,41 @@ void GETSAD(Streak_Integrator integrate, int i_plane, double& l_upper, int& last
             } else if (Q2_Of(h, k, l_end) <= Qmax2) {
                 value = integrate(h, k, l, l_end, ok);
                 if (!ok) {
-                    Write_Console(" " + rt::Format_Text("(a,i3,a,i3,a,f10.5)", "ERROR in GETSAD at h = ", h,
-                                                        ", k = ", k, ", l = ", l));
+                    Write_Console(" " + rt::Format_Text("(a,i3,a,i3,a,f10.5)",
+                                                        "ERROR in GETSAD at h = ", h, ", k = ", k,
+                                                        ", l = ", l));
                     return;
                 }
                 if (M.Radiation_Type == Radiation_X_Ray) {
-                    const double s = std::min(1.0, 0.5 * M.lambda1 * std::sqrt(Q2_Of(h, k, l + dl / 2.0)));
+                    const double s =
+                        std::min(1.0, 0.5 * M.lambda1 * std::sqrt(Q2_Of(h, k, l + dl / 2.0)));
                     const double c = std::cos(2.0 * std::asin(s));
                     value *= 0.5 * (1.0 + c * c);
                 }
             }
             if (count + 1 > Max_Spectrum_Points) {
-                Write_Console(" " + rt::Format_Text("(a,i3,a,i3,a,f10.5)",
-                                                    "ERROR in GETSAD: spectrum array overflow at h = ", h,
-                                                    ", k = ", k, ", l = ", l));
+                Write_Console(" " +
+                              rt::Format_Text("(a,i3,a,i3,a,f10.5)",
+                                              "ERROR in GETSAD: spectrum array overflow at h = ", h,
+                                              ", k = ", k, ", l = ", l));
                 ok = false;
                 return;
             }
             P(++count) = value;
             if (j % ps == 0) {
                 if (M.loglin == 0)
-                    Write_Console(" " + rt::Format_Text("(a,f10.5,a,g12.5)", "l = ", l, " log(intensity) = ",
-                                                        Log_Value(value)));
+                    Write_Console(" " + rt::Format_Text("(a,f10.5,a,g12.5)", "l = ", l,
+                                                        " log(intensity) = ", Log_Value(value)));
                 else
-                    Write_Console(" " + rt::Format_Text("(a,f10.5,a,g12.5)", "l = ", l, " intensity = ", value));
+                    Write_Console(" " + rt::Format_Text("(a,f10.5,a,g12.5)", "l = ", l,
+                                                        " intensity = ", value));
             }
         }
     }
     if (count < 2) {
-        Write_Console(" " + rt::Format_Text("(a,i3)", "Error in GETSAD: loop counter is too small. cnt = ", count));
+        Write_Console(
+            " " +
+            rt::Format_Text("(a,i3)", "Error in GETSAD: loop counter is too small. cnt = ", count));
         ok = false;
         return;
     }
@@ -246,7 +261,8 @@ void WRTSAD(std::string_view output_name, int i_plane, double l_upper, int last_
         ok = false;
         return;
     }
-    Write_Console(" " + rt::Format_Text("(i4,a,i4,a,i2,a)", 256, " x ", 256, " pixels: ", 16, " bits deep."));
+    Write_Console(
+        " " + rt::Format_Text("(i4,a,i4,a,i2,a)", 256, " x ", 256, " pixels: ", 16, " bits deep."));
     Write_Console(" (Caution: Because of a compiler-dependent issue");
     Write_Console("  the true image width in pixels is found by");
     Write_Console("  dividing the file size in bytes by 512.");

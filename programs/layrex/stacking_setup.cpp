@@ -12,7 +12,9 @@ namespace layrex {
 
 namespace rt = quarnel::runtime;
 
-void Write_Console(std::string_view text) { rt::Write_Line(rt::Console_Output_Unit, text); }
+void Write_Console(std::string_view text) {
+    rt::Write_Line(rt::Console_Output_Unit, text);
+}
 
 void Reset_Stacking_Core() {
     Stacking_Core_Data = Stacking_Core_Record{};
@@ -65,7 +67,9 @@ std::string Upper_Name(std::string_view name) {
     return s;
 }
 
-std::string Sfc_Name() { return First_Word(Stacking_Core_Data.Scattering_Factor_File_Name); }
+std::string Sfc_Name() {
+    return First_Word(Stacking_Core_Data.Scattering_Factor_File_Name);
+}
 
 // A field of the data file: a decimal point is taken as written, no point counts millionths,
 // blanks are zero.
@@ -105,8 +109,8 @@ bool Decode_Sfc_Line(const std::string& line, int t) {
             } else {
                 char* end = nullptr;
                 const long zv = std::strtol(z.c_str(), &end, 10);
-                if (end == z.c_str() || std::string_view(end).find_first_not_of(' ') !=
-                                            std::string_view::npos)
+                if (end == z.c_str() ||
+                    std::string_view(end).find_first_not_of(' ') != std::string_view::npos)
                     return false;
                 Atomic_Numbers(t) = static_cast<int>(zv);
             }
@@ -127,14 +131,14 @@ bool Close_Sfc_File() {
 }
 
 void Report_Too_Many_Types(int layer) {
-    Write_Console(" " + rt::Format_Text("(a,i2)", " => There are too many types of atoms in layer ",
-                                        layer));
+    Write_Console(
+        " " + rt::Format_Text("(a,i2)", " => There are too many types of atoms in layer ", layer));
     Write_Console(" => Atoms recorded so far are:");
     for (int n = 1; n <= Max_Atom_Types; ++n)
-        Write_Console(" " + rt::Format_Text("(a,i2,3x,a)", "       Atom type ", n,
-                                            Atom_Type_Names(n)));
-    Write_Console(" " + rt::Format_Text("(a,i2)", " => Maximum number of types allowed is ",
-                                        Max_Atom_Types));
+        Write_Console(" " +
+                      rt::Format_Text("(a,i2,3x,a)", "       Atom type ", n, Atom_Type_Names(n)));
+    Write_Console(
+        " " + rt::Format_Text("(a,i2)", " => Maximum number of types allowed is ", Max_Atom_Types));
 }
 
 }  // namespace
@@ -308,12 +312,12 @@ void Check_Atom_Overlaps() {
                                                     M.Atom_Number(mq, u), ")", " and atom ",
                                                     M.Atom_Name(mp, u), " (number ",
                                                     M.Atom_Number(mp, u), ")"));
-                Write_Console(std::string(10, ' ') +
-                              (q > n ? "(inverted) are too close in layer"
-                                     : "are too close in layer") +
-                              " " + rt::Format_Text("(i2)", u));
-                Write_Console(" " + rt::Format_Text("(a,g12.5)", "Their combined occupancy is ",
-                                                    occ));
+                Write_Console(
+                    std::string(10, ' ') +
+                    (q > n ? "(inverted) are too close in layer" : "are too close in layer") + " " +
+                    rt::Format_Text("(i2)", u));
+                Write_Console(" " +
+                              rt::Format_Text("(a,g12.5)", "Their combined occupancy is ", occ));
                 if (++errors > Error_Limit) {
                     Write_Console(" " + rt::Format_Text("(a,i5)",
                                                         " => WARNING: Number of errors exceeds ",
@@ -327,10 +331,10 @@ void Check_Atom_Overlaps() {
     for (int i = 1; i <= M.Layer_Type_Count; ++i) {
         for (int j = 1; j <= M.Layer_Type_Count; ++j) {
             if (i == j || !Pair_Exists(j, i)) continue;
-            const double gap = (M.Stacking_Vector(3, j, i) -
-                                M.Layer_Top_Height(M.Unique_Layer_Of(i)) +
-                                M.Layer_Bottom_Height(M.Unique_Layer_Of(j))) *
-                               M.cell_c;
+            const double gap =
+                (M.Stacking_Vector(3, j, i) - M.Layer_Top_Height(M.Unique_Layer_Of(i)) +
+                 M.Layer_Bottom_Height(M.Unique_Layer_Of(j))) *
+                M.cell_c;
             if (gap > -0.1) continue;
             ++layer_errors;
             Write_Console(" " + rt::Format_Text("(2a,i3,a,i3)", "WARNING: ", "Atoms from layer", j,

@@ -69,7 +69,8 @@ double Lorentz_Polarisation(double x, double theta_c, bool& ok) {
             return 2.0 * x * (1.0 + c * c) / denominator;
         }
         case Radiation_Neutron:
-        case Radiation_Electron: return 2.0 * x / denominator;
+        case Radiation_Electron:
+            return 2.0 * x / denominator;
         default:
             Write_Console(" ERROR: Radiation type is undefined in GETSPC");
             ok = false;
@@ -118,7 +119,8 @@ void L_STEP(bool& ok) {
     Sharp_Spots = state.found && state.commensurate;
 }
 
-void POLINT(const double* xa, const Complex* ya, int n, double x, Complex& y, Complex& dy, bool& ok) {
+void POLINT(const double* xa, const Complex* ya, int n, double x, Complex& y, Complex& dy,
+            bool& ok) {
     std::array<Complex, 11> c{}, d{};
     int ns = 1;
     double dif = std::abs(x - xa[0]);
@@ -232,8 +234,8 @@ double GLQ16(int h, int k, double a, double b, bool& ok) {
 double AGLQ16(int h, int k, double a, double b, bool& ok) {
     auto failure = [&](double l1, double l2) {
         Write_Console(" GLQ16 returned an error to AGLQ16.");
-        Write_Console("   " + rt::Format_Text("(a,i3,a,i3,a,g12.5,a,g12.5)", "at: h = ", h, " k = ", k,
-                                              " l1 = ", l1, " l2 = ", l2));
+        Write_Console("   " + rt::Format_Text("(a,i3,a,i3,a,g12.5,a,g12.5)", "at: h = ", h,
+                                              " k = ", k, " l1 = ", l1, " l2 = ", l2));
         return 0.0;
     };
     double whole = GLQ16(h, k, a, b, ok);
@@ -280,7 +282,8 @@ void Add_Bragg_Position(int h, int k, double l) {
     }
     if (list.Count >= list.Capacity) {
         if (!list.Overflow)
-            Write_Console(" Bragg_Position_List is full: further Bragg positions are not recorded.");
+            Write_Console(
+                " Bragg_Position_List is full: further Bragg positions are not recorded.");
         list.Overflow = true;
         return;
     }
@@ -352,7 +355,8 @@ bool GETSPC(Streak_Integrator integrate) {
         M.d_theta = (theta_max - theta_min) / (Max_Spectrum_Points - 1);
         n = static_cast<int>((theta_max - theta_min) / M.d_theta + 1.0);
         Write_Console("");
-        Write_Console(" " + rt::Format_Text("(a,g14.6)", "d_theta is too small and has been adjusted to ",
+        Write_Console(" " + rt::Format_Text("(a,g14.6)",
+                                            "d_theta is too small and has been adjusted to ",
                                             2.0 * M.d_theta * M.Rad_To_Deg));
     }
     n = std::min(n, Max_Spectrum_Points);
@@ -387,8 +391,8 @@ bool GETSPC(Streak_Integrator integrate) {
             const double Q2hk = R.aa * h * h + R.bb * k * k + R.ab * h * k;
             if (Q2hk > Q2_max) continue;
             const bool origin_row = h == 0 && k == 0;
-            const double x = origin_row ? Wedge_Start_Angle
-                                        : std::atan2(k * S, h * R.aa + k * R.ab / 2.0);
+            const double x =
+                origin_row ? Wedge_Start_Angle : std::atan2(k * S, h * R.aa + k * R.ab / 2.0);
             const double xs = Wedge_Start_Angle, xe = Wedge_End_Angle;
             if ((xs - x) * (xe - x) > 0.001) {
                 if (!all_rows) continue;
@@ -416,7 +420,8 @@ bool GETSPC(Streak_Integrator integrate) {
                 const double theta_0 = std::asin(std::min(1.0, 0.5 * M.lambda1 * std::sqrt(Q2hk)));
                 if (theta_min > theta_0) {
                     l = std::sqrt(std::max(0.0, (Q2_min - Q2hk) / R.cc));
-                    theta_lo = std::asin(std::min(1.0, 0.5 * M.lambda1 * std::sqrt(Q2hk + R.cc * l * l)));
+                    theta_lo =
+                        std::asin(std::min(1.0, 0.5 * M.lambda1 * std::sqrt(Q2hk + R.cc * l * l)));
                 } else {
                     theta_lo = theta_0;
                 }

@@ -48,7 +48,9 @@ bool Mirror_Gamma_120() {
     return std::abs(M.cell_gamma - M.Two_Pi / 3.0) < M.Two_Pi * 0.0005 / 3.0;
 }
 
-std::string Symbol() { return First_Word(Stacking_Core_Data.Point_Group_Symbol); }
+std::string Symbol() {
+    return First_Word(Stacking_Core_Data.Point_Group_Symbol);
+}
 
 int Draw_Index(int bound, int& seed) {
     return static_cast<int>((bound + 1) * Subtractive_Deviate(seed));
@@ -84,7 +86,8 @@ void Report_Point_Failure(const char* head, int h, int k, double l) {
 }
 
 std::string Tolerance_Line(const char* head, const char* best, double d) {
-    if (d > 1.0e-6 && d <= 0.1) return std::string(head) + rt::Format_Text("(i6)", Nearest_Int(1.0 / d));
+    if (d > 1.0e-6 && d <= 0.1)
+        return std::string(head) + rt::Format_Text("(i6)", Nearest_Int(1.0 / d));
     if (d > 0.1) return std::string(head) + rt::Format_Text("(f4.1)", 1.0 / d);
     return best;
 }
@@ -147,7 +150,9 @@ double Two_Theta_Of(int h, int k, double l) {
     return s >= 1.0 ? Stacking_Core_Data.Pi : 2.0 * std::asin(s);
 }
 
-const char* Point_Group_Name(int code) { return Group_Names[code - 1]; }
+const char* Point_Group_Name(int code) {
+    return Group_Names[code - 1];
+}
 
 bool TST_ROT(int order, int& seed, bool& ok) {
     if (order < 2 || order > 4 || Trial_Count < 1) return false;
@@ -237,7 +242,8 @@ int GET_SYM(bool& ok) {
     }
     auto axis_failed = [&](int order) {
         Write_Console(" ERROR in GET_SYM: error returned by TST_ROT");
-        Write_Console(" " + rt::Format_Text("(a,i2,a)", "      while testing for ", order, "-fold axis."));
+        Write_Console(
+            " " + rt::Format_Text("(a,i2,a)", "      while testing for ", order, "-fold axis."));
         return 0;
     };
     auto mirror_failed = [&](int mirror) {
@@ -321,8 +327,8 @@ void CHK_SYM(bool& ok) {
                                            M.Symmetry_Tolerance));
     };
     auto angle_message = [&]() {
-        Write_Console(" " + rt::Format_Text("(a,f7.3,a)", "The cell angle of", M.cell_gamma * M.Rad_To_Deg,
-                                            " degrees,"));
+        Write_Console(" " + rt::Format_Text("(a,f7.3,a)", "The cell angle of",
+                                            M.cell_gamma * M.Rad_To_Deg, " degrees,"));
         Write_Console("  is inconsistent with point group symmetry '" + Symbol() + "'");
         reevaluate();
     };
@@ -339,7 +345,8 @@ void CHK_SYM(bool& ok) {
     if (code == Symmetry_Axial) return;
     if (code == 4 && !Gamma_Is(90.0)) return angle_message();
     if ((code == 7 || code == 8) && !Gamma_Is(90.0)) return angle_message();
-    if ((code == 5 || code == 6 || code == 9 || code == 10) && !Gamma_Is(120.0)) return angle_message();
+    if ((code == 5 || code == 6 || code == 9 || code == 10) && !Gamma_Is(120.0))
+        return angle_message();
     if (code < 1 || code > 11) return;
     if (!Ensure_Sampling()) return fail();
     auto rot = [&](int order) {
@@ -352,18 +359,33 @@ void CHK_SYM(bool& ok) {
     };
     bool good = true;
     switch (code) {
-        case 2: good = rot(2); break;
-        case 3: good = mir(1, H_Mirror) && mir(2, K_Mirror); break;
-        case 4: good = rot(2) && mir(1, H_Mirror) && mir(2, K_Mirror); break;
+        case 2:
+            good = rot(2);
+            break;
+        case 3:
+            good = mir(1, H_Mirror) && mir(2, K_Mirror);
+            break;
+        case 4:
+            good = rot(2) && mir(1, H_Mirror) && mir(2, K_Mirror);
+            break;
         case 5:
-        case 6: good = rot(3) && mir(1, H_Mirror) && mir(3, HK_Mirror); break;
-        case 7: good = rot(4); break;
-        case 8: good = rot(4) && mir(1, H_Mirror) && (H_Mirror || mir(3, HK_Mirror)); break;
-        case 9: good = rot(2) && rot(3); break;
+        case 6:
+            good = rot(3) && mir(1, H_Mirror) && mir(3, HK_Mirror);
+            break;
+        case 7:
+            good = rot(4);
+            break;
+        case 8:
+            good = rot(4) && mir(1, H_Mirror) && (H_Mirror || mir(3, HK_Mirror));
+            break;
+        case 9:
+            good = rot(2) && rot(3);
+            break;
         case 10:
             good = rot(2) && rot(3) && mir(1, H_Mirror) && (H_Mirror || mir(3, HK_Mirror));
             break;
-        default: break;
+        default:
+            break;
     }
     if (!good) return fail();
     report();

@@ -49,7 +49,8 @@ TEST(Existence_Probabilities, Random_Five_Type_Matrices_Give_Numpys_Stationary_V
         const auto& alpha = rows[2 * c];
         const auto& g = rows[2 * c + 1];
         for (int i = 1; i <= 5; ++i)
-            for (int j = 1; j <= 5; ++j) M.Transition_Probability(j, i) = alpha[(i - 1) * 5 + (j - 1)];
+            for (int j = 1; j <= 5; ++j)
+                M.Transition_Probability(j, i) = alpha[(i - 1) * 5 + (j - 1)];
         ASSERT_TRUE(GET_G());
         for (int j = 1; j <= 5; ++j) EXPECT_NEAR(Existence_Probabilities(j), g[j - 1], 1e-10) << c;
     }
@@ -169,7 +170,8 @@ TEST(Intensity, Growth_Faults_Broaden_The_HCP_Streak_Peaks) {
         ASSERT_TRUE(Prepare_Model());
         const double even = 2.0 * Peak_Width(1.0) - even0;
         const double odd = 2.0 * Peak_Width(0.5) - odd0;
-        EXPECT_NEAR(even, 3.0 * beta / std::numbers::pi, 0.05 * 3.0 * beta / std::numbers::pi) << beta;
+        EXPECT_NEAR(even, 3.0 * beta / std::numbers::pi, 0.05 * 3.0 * beta / std::numbers::pi)
+            << beta;
         EXPECT_NEAR(odd, beta / std::numbers::pi, 0.05 * beta / std::numbers::pi) << beta;
     }
 }
@@ -251,13 +253,15 @@ TEST(Intensity, One_Layer_Finite_Stacking_Is_The_Weighted_Form_Factor_Sum) {
     const double s2 = 0.25 * Q2_Of(h, k, l);
     auto f = [&](int t) {
         double v = Xray_Coefficients(9, t);
-        for (int g = 0; g < 4; ++g) v += Xray_Coefficients(2 * g + 1, t) * std::exp(-Xray_Coefficients(2 * g + 2, t) * s2);
+        for (int g = 0; g < 4; ++g)
+            v += Xray_Coefficients(2 * g + 1, t) * std::exp(-Xray_Coefficients(2 * g + 2, t) * s2);
         return v;
     };
     const double F1 = f(1);
     const std::complex<double> F2 =
         f(1) * std::exp(-0.5 * s2) +
-        0.5 * f(2) * std::exp(-1.5 * s2) * std::polar(1.0, 2.0 * std::numbers::pi * (0.3 * h + 0.1 * k + 0.2 * l));
+        0.5 * f(2) * std::exp(-1.5 * s2) *
+            std::polar(1.0, 2.0 * std::numbers::pi * (0.3 * h + 0.1 * k + 0.2 * l));
     const double g1 = 0.4, g2 = 0.6;  // stationary vector of the transitions above
     EXPECT_NEAR(Existence_Probabilities(1), g1, 1e-12);
     const double s = 0.5 * Cu_Lambda * std::sqrt(Q2_Of(h, k, l));
@@ -286,7 +290,8 @@ TEST(Intensity, Explicit_One_Type_Sequence_Uses_The_Geometric_Sum) {
     // A generic point equals the explicit sum over the sequence.
     const double l = 0.31;
     const double phi = 2.0 * std::numbers::pi * (2.0 / 3.0 + l);
-    const double expected = b2 * std::norm((1.0 - std::polar(1.0, 7 * phi)) / (1.0 - std::polar(1.0, phi))) / 7.0;
+    const double expected =
+        b2 * std::norm((1.0 - std::polar(1.0, 7 * phi)) / (1.0 - std::polar(1.0, phi))) / 7.0;
     EXPECT_NEAR(PNTINT(1, 0, l, ok), expected, 1e-9 * expected);
 }
 

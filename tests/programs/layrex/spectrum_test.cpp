@@ -18,7 +18,8 @@ double Spectrum_Two_Theta(int i) {
 double Peak_Area(double two_theta, double window) {
     double sum = 0.0;
     for (int i = 1; i <= Stacking_Core_Data.Pattern_Point_Count; ++i)
-        if (std::abs(Spectrum_Two_Theta(i) + 0.5 * Step - two_theta) <= window) sum += Powder_Spectrum(i);
+        if (std::abs(Spectrum_Two_Theta(i) + 0.5 * Step - two_theta) <= window)
+            sum += Powder_Spectrum(i);
     return sum;
 }
 
@@ -47,10 +48,12 @@ void Expect_Reference_Pattern(const std::string& name) {
     for (std::size_t n = 0; n < rows.size(); ++n) {
         EXPECT_NEAR(got[n] / got_max, expected[n] / expected_max, 0.01 * expected[n] / expected_max)
             << name << " " << rows[n][0];
-        const int bin = static_cast<int>((rows[n][0] - Stacking_Core_Data.th2_min / Deg) / Step) + 1;
+        const int bin =
+            static_cast<int>((rows[n][0] - Stacking_Core_Data.th2_min / Deg) / Step) + 1;
         double local = 0.0;
         for (int i = bin - 3; i <= bin + 3; ++i) local = std::max(local, Powder_Spectrum(i));
-        EXPECT_EQ(local, std::max({Powder_Spectrum(bin - 1), Powder_Spectrum(bin), Powder_Spectrum(bin + 1)}))
+        EXPECT_EQ(local, std::max({Powder_Spectrum(bin - 1), Powder_Spectrum(bin),
+                                   Powder_Spectrum(bin + 1)}))
             << name << " " << rows[n][0];
     }
     // Bragg positions on integer l carry the reference angles.
@@ -105,7 +108,8 @@ TEST(Powder_Spectrum, Random_Stacking_Is_The_Same_Under_Minus_One_And_Its_Found_
     OPTIMZ("test", ok);
     ASSERT_TRUE(ok);
     ASSERT_TRUE(GETSPC(AGLQ16));
-    std::vector<double> symmetric(Powder_Spectrum.begin(), Powder_Spectrum.begin() + M.Pattern_Point_Count);
+    std::vector<double> symmetric(Powder_Spectrum.begin(),
+                                  Powder_Spectrum.begin() + M.Pattern_Point_Count);
     M.Symmetry_Code = 1;
     OPTIMZ("test", ok);
     ASSERT_TRUE(GETSPC(AGLQ16));
@@ -113,7 +117,9 @@ TEST(Powder_Spectrum, Random_Stacking_Is_The_Same_Under_Minus_One_And_Its_Found_
     for (double v : symmetric) top = std::max(top, v);
     ASSERT_GT(top, 0.0);
     for (int i = 1; i <= M.Pattern_Point_Count; ++i)
-        ASSERT_NEAR(Powder_Spectrum(i), symmetric[i - 1], 1e-3 * std::max(symmetric[i - 1], 1e-3 * top)) << i;
+        ASSERT_NEAR(Powder_Spectrum(i), symmetric[i - 1],
+                    1e-3 * std::max(symmetric[i - 1], 1e-3 * top))
+            << i;
 }
 
 TEST(Powder_Spectrum, Named_Group_Is_Tested_Before_The_Set_Up) {
@@ -128,7 +134,8 @@ TEST(Powder_Spectrum, Named_Group_Is_Tested_Before_The_Set_Up) {
     ASSERT_TRUE(ok);
     EXPECT_EQ(Trial_Count, 25);
     const auto lines = console.lines();
-    EXPECT_EQ(lines[lines.size() - 2], " => The diffraction data fits the point group symmetry '6/MMM'");
+    EXPECT_EQ(lines[lines.size() - 2],
+              " => The diffraction data fits the point group symmetry '6/MMM'");
 
     // A cell that contradicts the group: the group is found from the intensities.
     Stacking_Core_Data.Symmetry_Code = 7;
@@ -137,8 +144,12 @@ TEST(Powder_Spectrum, Named_Group_Is_Tested_Before_The_Set_Up) {
     ASSERT_TRUE(ok);
     EXPECT_EQ(Stacking_Core_Data.Symmetry_Code, 10);
     const auto more = console.lines();
-    EXPECT_NE(std::find(more.begin(), more.end(), "  is inconsistent with point group symmetry '4/M'"), more.end());
-    EXPECT_NE(std::find(more.begin(), more.end(), " Diffraction point symmetry is found to be '6/MMM'"), more.end());
+    EXPECT_NE(
+        std::find(more.begin(), more.end(), "  is inconsistent with point group symmetry '4/M'"),
+        more.end());
+    EXPECT_NE(
+        std::find(more.begin(), more.end(), " Diffraction point symmetry is found to be '6/MMM'"),
+        more.end());
 }
 
 TEST(Quadrature, Sixteen_Point_Rule_Is_Numpys_Leggauss) {
@@ -220,17 +231,20 @@ TEST(Broadening, Narrow_Spectrum_Keeps_Its_Area_And_Has_The_TCH_Width) {
     double cutoff = 0.0;
     PV(cutoff);
     double area = 0.0, peak = 0.0;
-    for (int i = 1; i <= M.Pattern_Point_Count; ++i) area += Broadened_Spectrum(i), peak = std::max(peak, Broadened_Spectrum(i));
+    for (int i = 1; i <= M.Pattern_Point_Count; ++i)
+        area += Broadened_Spectrum(i), peak = std::max(peak, Broadened_Spectrum(i));
     EXPECT_NEAR(area, 1.0, 1e-3);
     // The profile of point i is computed at theta = th2_min/2 + i d_theta.
     const double theta = M.th2_min / 2.0 + source * M.d_theta;
     const double t = std::tan(theta), k = std::cos(theta), r = 180.0 / std::numbers::pi;
     const double HG = std::sqrt(M.u * t * t + M.v * t + M.w +
-                                4.0 * std::log(2.0) * Cu_Lambda * Cu_Lambda * r * r / (std::numbers::pi * M.Dg * M.Dg * k * k));
+                                4.0 * std::log(2.0) * Cu_Lambda * Cu_Lambda * r * r /
+                                    (std::numbers::pi * M.Dg * M.Dg * k * k));
     const double HL = M.x * t + 2.0 * Cu_Lambda * r / (std::numbers::pi * M.Dl * k);
-    const double H = std::pow(std::pow(HG, 5) + 2.69269 * std::pow(HG, 4) * HL + 2.42843 * std::pow(HG, 3) * HL * HL +
-                                  4.47163 * HG * HG * std::pow(HL, 3) + 0.07842 * HG * std::pow(HL, 4) + std::pow(HL, 5),
-                              0.2);
+    const double H = std::pow(
+        std::pow(HG, 5) + 2.69269 * std::pow(HG, 4) * HL + 2.42843 * std::pow(HG, 3) * HL * HL +
+            4.47163 * HG * HG * std::pow(HL, 3) + 0.07842 * HG * std::pow(HL, 4) + std::pow(HL, 5),
+        0.2);
     auto crossing = [&](int direction) {
         int i = source;
         while (Broadened_Spectrum(i + direction) > 0.5 * peak) i += direction;
@@ -294,7 +308,8 @@ TEST(Powder_Spectrum, Full_Bragg_Position_List_Refuses_Entries_With_A_Message) {
     Add_Bragg_Position(1, 0, 1.0);
     EXPECT_EQ(Bragg_Position_List.Count, 1);
     EXPECT_TRUE(Bragg_Position_List.Overflow);
-    EXPECT_EQ(console.lines().back(), " Bragg_Position_List is full: further Bragg positions are not recorded.");
+    EXPECT_EQ(console.lines().back(),
+              " Bragg_Position_List is full: further Bragg positions are not recorded.");
 }
 
 }  // namespace
