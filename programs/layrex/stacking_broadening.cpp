@@ -14,6 +14,13 @@ namespace {
 
 constexpr float Four_Ln2 = 2.7725887298583984f;
 
+// G exp(-4 ln2 K): beyond the exponent where single precision underflows the term is 0, and
+// the exponential is not evaluated there (most of a wide pattern).
+inline float Gaussian_Term(float G, float K) {
+    const float exponent = Four_Ln2 * K;
+    return exponent < 103.0f ? G * std::exp(-exponent) : 0.0f;
+}
+
 int Point_Count() {
     return Stacking_Core_Data.Pattern_Point_Count;
 }
@@ -100,17 +107,18 @@ void PV(double& cutoff) {
         const float shift = second ? static_cast<float>(2.0 * (180.0 / M.Pi) * t *
                                                         std::abs(M.lambda2 - M.lambda1) / M.lambda1)
                                    : 0.0f;
+        const float ratio = static_cast<float>(M.ratio);
+        double* out = Broadened_Spectrum.data() - 1;  // 1-based
         for (int j = s0; j <= n_pts; ++j) {
             const float d = static_cast<float>(j - i);
             const float K1 = K * d * d;
-            float value = G * std::exp(-Four_Ln2 * K1) + L / (1.0f + 4.0f * K1);
+            float value = Gaussian_Term(G, K1) + L / (1.0f + 4.0f * K1);
             if (second) {
                 const float e = (d * delta - shift) / H;
                 const float K2 = e * e;
-                value += static_cast<float>(M.ratio) *
-                         (G * std::exp(-Four_Ln2 * K2) + L / (1.0f + 4.0f * K2));
+                value += ratio * (Gaussian_Term(G, K2) + L / (1.0f + 4.0f * K2));
             }
-            Broadened_Spectrum(j) += static_cast<float>(source * value);
+            out[j] += static_cast<float>(source * value);
         }
     }
     M.gamma = eta;
