@@ -103,6 +103,8 @@ void Set_Group(int code) {
 bool Ensure_Sampling() {
     if (Trial_Count >= 1) return true;
     if (!GET_G()) return false;
+    Set_Reciprocal_Metric();
+    Init_Pair_Factors();
     bool ok = true;
     Set_Pair_Flags(ok);
     if (ok) THRESH(ok);
