@@ -131,6 +131,20 @@ struct Stacking_Core_Record {
     int loglin = 0;
     double brightness = 1;
 
+    // Refinement settings, echoed by DUMP.
+    std::string Optimizer_Name;  // 20 characters
+    int MXFUN = 0, IOUT = 0;
+    float EPS = 0, ACC = 0;
+    bool LMA_Box = false;
+    float BOXP = 0;
+    int CORRMAX = 0, MAXFUN = 0;
+    float TOL = 0;
+    int Nprint = 0;
+    int Excluded_Region_Count = 0;
+    std::vector<std::array<float, 2>> Excluded_Regions;  // lower and upper 2 theta limits
+    std::string Observed_Pattern_File;
+    std::string Pattern_Format_Name;
+
     int Structure_Refined = 0;
     int Cost_Evaluation_Count = 0;
     bool Replace_Files = false;
