@@ -153,7 +153,8 @@ double Two_Theta_Of(int h, int k, double l) {
 }
 
 const char* Point_Group_Name(int code) {
-    return Group_Names[code - 1];
+    if (code == Symmetry_Unknown) return "UNKNOWN";
+    return code >= 1 && code <= 11 ? Group_Names[code - 1] : "";
 }
 
 bool TST_ROT(int order, int& seed, bool& ok) {

@@ -15,7 +15,7 @@ int GET_SYM(bool& ok);
 // 2 theta (radians) of (h, k, l) at the wavelength lambda1.
 double Two_Theta_Of(int h, int k, double l);
 
-// The eleven point groups by code (1 .. 11).
+// The eleven point groups by code (1 .. 11), "UNKNOWN" for -1.
 const char* Point_Group_Name(int code);
 
 }  // namespace layrex
