@@ -6,6 +6,7 @@
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
 #include "stacking_core.h"
+#include "stacking_setup.h"
 
 namespace layrex {
 
@@ -13,20 +14,10 @@ namespace rt = quarnel::runtime;
 
 namespace {
 
-std::string Padded(std::string text, std::size_t width) {
-    text.resize(std::max(width, text.size()), ' ');
-    return text;
-}
-
 // An A40 field: the text right-aligned in 40 columns.
 std::string Right_Aligned(std::string_view text, std::size_t width) {
     return text.size() >= width ? std::string(text.substr(0, width))
                                 : std::string(width - text.size(), ' ') + std::string(text);
-}
-
-std::string Trimmed(std::string_view s) {
-    const auto last = s.find_last_not_of(' ');
-    return last == std::string_view::npos ? std::string() : std::string(s.substr(0, last + 1));
 }
 
 class Listing {

@@ -17,11 +17,6 @@ namespace rt = quarnel::runtime;
 
 namespace {
 
-std::string Trimmed(std::string_view s) {
-    const auto last = s.find_last_not_of(' ');
-    return last == std::string_view::npos ? std::string() : std::string(s.substr(0, last + 1));
-}
-
 double Plane_Metric(int plane) {
     const auto& R = Reciprocal_Metric;
     switch (plane) {
