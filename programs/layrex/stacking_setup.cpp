@@ -312,7 +312,7 @@ void Check_Atom_Overlaps() {
                 const int mq = q > n ? q - n : q;
                 const double occ = M.Atom_Occupancy(mp, u) + M.Atom_Occupancy(mq, u);
                 if (occ <= 1.0 + 1.0e-4) continue;
-                Write_Console(" " + rt::Format_Text("(9a,i3,5a,i3,a)", "WARNING: ", "Atom ",
+                Write_Console(" " + rt::Format_Text("(4a,i3,4a,i3,a)", "WARNING: ", "Atom ",
                                                     M.Atom_Name(mq, u), " (number ",
                                                     M.Atom_Number(mq, u), ")", " and atom ",
                                                     M.Atom_Name(mp, u), " (number ",
