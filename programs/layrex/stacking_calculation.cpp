@@ -97,7 +97,20 @@ bool Check_Explicit_Sequence() {
     const auto& M = Stacking_Core_Data;
     Same_Layer_Stacking = false;
     const int N = std::min(Nearest_Int(M.l_cnt), Max_Sequence_Layers);
-    if (!M.Explicit_Stacking || N == 1) return true;
+    if (!M.Explicit_Stacking) return true;
+    // Every position of the sequence must hold a layer type before any intensity is summed.
+    if (N < 1) {
+        Write_Console(" ERROR: The explicit layer sequence holds no layer.");
+        return false;
+    }
+    for (int m = 1; m <= N; ++m) {
+        const int t = M.Layer_Sequence(m);
+        if (t >= 1 && t <= M.Layer_Type_Count) continue;
+        Write_Console(" " + rt::Format_Text("(a,i4,a)", "ERROR: Position ", m,
+                                            " of the layer sequence holds no layer type."));
+        return false;
+    }
+    if (N == 1) return true;
     Same_Layer_Stacking = true;
     for (int m = 2; m <= N; ++m)
         if (M.Layer_Sequence(m) != M.Layer_Sequence(1)) Same_Layer_Stacking = false;
@@ -182,6 +195,11 @@ void Set_Pair_Flags(bool& ok) {
         for (int j = 1; j <= n; ++j) Pair_Exists(j, i) = M.Transition_Probability(j, i) >= 1.0e-7;
 
     if (M.Recursive_Stacking && !M.Infinite_Stacking) {
+        if (!(M.l_cnt >= 1.0f)) {
+            Write_Console(" ERROR: A finite crystal needs at least one layer.");
+            ok = false;
+            return;
+        }
         const float count = M.l_cnt + 1.0f;
         if (!BINPOW(count)) {
             Write_Console(" => ERROR returned by BINPOW to OPTIMZ");

@@ -208,6 +208,16 @@ TEST(Set_Up, Bad_Models_Give_Messages_And_False) {
     EXPECT_FALSE(Prepare_Model());
     EXPECT_EQ(console.lines().back(), " ERROR: Layer  1 cannot stack after layer  1");
 
+    // An explicit sequence with a position not drawn, and a finite crystal without layers.
+    M.Layer_Sequence(2) = 0;
+    EXPECT_FALSE(Prepare_Model());
+    EXPECT_EQ(console.lines().back(),
+              " ERROR: Position    2 of the layer sequence holds no layer type.");
+    Close_Packed_Model(1, Radiation_X_Ray, 1);
+    Stacking_Core_Data.Infinite_Stacking = false;
+    Stacking_Core_Data.l_cnt = 0;
+    EXPECT_FALSE(Prepare_Model());
+
     // A finite crystal beyond 1022 layers.
     Close_Packed_Model(1, Radiation_X_Ray, 1);
     Stacking_Core_Data.Infinite_Stacking = false;
