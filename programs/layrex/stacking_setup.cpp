@@ -29,6 +29,14 @@ void Reset_Stacking_Core() {
     Pair_Factors = {};
     Reciprocal_Metric = {};
     Pair_Exists = {};
+    Layer_Single_B = {};
+    Pair_Without_Uncertainty = {};
+    No_Uncertainty = Same_Uncertainty = true;
+    Common_Uncertainty_Factors = {};
+    Real_Form_Factors = Same_Layer_Stacking = false;
+    Layer_Count_Bits = {};
+    Highest_Layer_Bit = 0;
+    Sampling_Bounds = {};
     Trial_Count = 0;
     Intensity_Threshold = 0;
     Max_Symmetry_Deviation = 0;
