@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -28,6 +29,10 @@ using namespace layrex;
 constexpr double Cu_A = 3.615;
 constexpr double Cu_Lambda = 1.5406;
 constexpr double Deg = std::numbers::pi / 180.0;
+
+inline bool Has_Line(const std::vector<std::string>& lines, const std::string& text) {
+    return std::find(lines.begin(), lines.end(), text) != lines.end();
+}
 
 // The installation directory holds data.sfc, as the program finds it.
 inline std::string Sfc_Path() {

@@ -7,10 +7,6 @@
 namespace layrex_test {
 namespace {
 
-bool Has_Line(const std::vector<std::string>& lines, const std::string& text) {
-    return std::find(lines.begin(), lines.end(), text) != lines.end();
-}
-
 TEST(Probes, Point_At_The_Origin_Has_No_Spacing_And_Input_End_Stops) {
     console_test::Console_Capture console("0 0 0\nn\n");
     Close_Packed_Model(1, Radiation_X_Ray, 1);

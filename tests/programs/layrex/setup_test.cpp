@@ -5,10 +5,6 @@
 namespace layrex_test {
 namespace {
 
-bool Has_Line(const std::vector<std::string>& lines, const std::string& text) {
-    return std::find(lines.begin(), lines.end(), text) != lines.end();
-}
-
 TEST(Scattering_Data, Names_In_Any_Case_Share_One_Type_With_The_Files_Values) {
     console_test::Console_Capture console;
     Close_Packed_Model(2, Radiation_X_Ray, 1);
