@@ -1,0 +1,145 @@
+// Test helper: stacking models of close-packed copper layers and the core's set-up sequence.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <numbers>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "numerics/runtime_units.h"
+#include "stacking_calculation.h"
+#include "stacking_core.h"
+#include "stacking_intensity.h"
+#include "stacking_probabilities.h"
+#include "stacking_setup.h"
+#include "stacking_spectrum.h"
+#include "stacking_symmetry.h"
+#include "support/console_files.h"
+
+namespace layrex_test {
+
+using namespace layrex;
+
+constexpr double Cu_A = 3.615;
+constexpr double Cu_Lambda = 1.5406;
+constexpr double Deg = std::numbers::pi / 180.0;
+
+inline bool Has_Line(const std::vector<std::string>& lines, const std::string& text) {
+    return std::find(lines.begin(), lines.end(), text) != lines.end();
+}
+
+// The installation directory holds data.sfc, as the program finds it.
+inline std::string Sfc_Path() {
+    setenv("MARLINDE", LAYREX_SFC_DIR, 1);
+    return std::string(std::getenv("MARLINDE")) + "/data.sfc";
+}
+
+inline bool Load_Scattering_Data() {
+    Stacking_Core_Data.Scattering_Factor_File_Name = Sfc_Path();
+    quarnel::runtime::Open_Options options;
+    options.status = quarnel::runtime::File_Status::Old;
+    options.action = quarnel::runtime::File_Action::Read;
+    if (quarnel::runtime::Open_Unit(Scattering_Factor_Unit,
+                                    Stacking_Core_Data.Scattering_Factor_File_Name,
+                                    options) != quarnel::runtime::IO_OK)
+        return false;
+    return Read_Scattering_Factor_File();
+}
+
+// One close-packed Cu layer (one atom at the origin) used by `types` layer types, every pair
+// stacked by `shift` with probability 1/types; callers change what their model needs.
+inline void Close_Packed_Model(int types, int radiation, int symmetry_code) {
+    Reset_Stacking_Core();
+    auto& M = Stacking_Core_Data;
+    M.cell_a = M.cell_b = Cu_A / std::sqrt(2.0);
+    M.cell_c = Cu_A / std::sqrt(3.0);
+    M.cell_gamma = 2.0 * std::numbers::pi / 3.0;
+    M.Layer_Type_Count = types;
+    M.Unique_Layer_Count = 1;
+    for (int i = 1; i <= types; ++i) M.Unique_Layer_Of(i) = 1;
+    M.Layer_Atom_Count(1) = 1;
+    M.Atom_Name(1, 1) = "Cu";
+    M.Atom_Number(1, 1) = 1;
+    M.Atom_Occupancy(1, 1) = 1.0;
+    M.Radiation_Type = radiation;
+    M.lambda1 = Cu_Lambda;
+    M.Symmetry_Code = symmetry_code;
+    M.Point_Group_Symbol = Point_Group_Name(symmetry_code);
+    M.Point_Group_Symbol.resize(12, ' ');
+    M.Symmetry_Tolerance = 0.01;
+    for (int i = 1; i <= types; ++i)
+        for (int j = 1; j <= types; ++j) {
+            M.Transition_Probability(j, i) = 1.0 / types;
+            M.Stacking_Vector(1, j, i) = 2.0 / 3.0;
+            M.Stacking_Vector(2, j, i) = 1.0 / 3.0;
+            M.Stacking_Vector(3, j, i) = 1.0;
+        }
+}
+
+// Two types that differ only in the direction of the next shift: +(1/3, 2/3) after type 1,
+// -(1/3, 2/3) after type 2; a direction repeats with probability `repeat`.
+inline void Shift_Direction_Model(double repeat, int radiation, int symmetry_code) {
+    Close_Packed_Model(2, radiation, symmetry_code);
+    auto& M = Stacking_Core_Data;
+    for (int j = 1; j <= 2; ++j) {
+        M.Stacking_Vector(1, j, 1) = 1.0 / 3.0;
+        M.Stacking_Vector(2, j, 1) = 2.0 / 3.0;
+        M.Stacking_Vector(1, j, 2) = -1.0 / 3.0;
+        M.Stacking_Vector(2, j, 2) = -2.0 / 3.0;
+    }
+    M.Transition_Probability(1, 1) = repeat;
+    M.Transition_Probability(2, 1) = 1.0 - repeat;
+    M.Transition_Probability(2, 2) = repeat;
+    M.Transition_Probability(1, 2) = 1.0 - repeat;
+}
+
+// The set-up the program runs before intensities, with the positions already in radians.
+inline bool Prepare_Model() {
+    if (!Load_Scattering_Data() || !GET_G()) return false;
+    Set_Reciprocal_Metric();
+    Init_Pair_Factors();
+    Scale_Atom_Positions();
+    bool ok = true;
+    OPTIMZ("test", ok);
+    return ok;
+}
+
+inline void Set_Powder_Range(double two_theta_min, double two_theta_max, double step) {
+    auto& M = Stacking_Core_Data;
+    M.th2_min = two_theta_min * Deg;
+    M.th2_max = two_theta_max * Deg;
+    M.d_theta = 0.5 * step * Deg;
+    M.Pattern_Point_Count = Nearest_Int((two_theta_max - two_theta_min) / step + 1.0);
+}
+
+// Blocks "name count" followed by rows of numbers, from reference_values.txt.
+// `lines` rows follow the head line (the count of the head when 0).
+inline std::vector<std::vector<double>> Reference_Block(const std::string& name, int lines = 0) {
+    std::ifstream in(std::string(TEST_DATA_DIR) + "/reference_values.txt");
+    std::string line;
+    std::vector<std::vector<double>> out;
+    while (std::getline(in, line)) {
+        std::istringstream head(line);
+        std::string key;
+        int count = 0;
+        head >> key >> count;
+        if (key != name) continue;
+        for (int r = 0; r < (lines > 0 ? lines : count) && std::getline(in, line); ++r) {
+            std::istringstream values(line);
+            std::vector<double> row;
+            double v;
+            while (values >> v) row.push_back(v);
+            out.push_back(row);
+        }
+        break;
+    }
+    return out;
+}
+
+}  // namespace layrex_test
