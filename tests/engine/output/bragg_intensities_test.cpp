@@ -319,3 +319,129 @@ TEST_F(Bragg_Intensities, ZeroScaleGivesFiniteValues) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every record layout of the Fourier file and of the reflection file, for one reflection of a
+// calculated pattern (Iobs = Icalc = scale x intensity factor x FF x CORR, D = 1,
+// sigma(F) = sqrt(FF) / 2, a9 = sqrt(Iobs) / 2).
+TEST_F(Bragg_Intensities, EveryFourierAndReflectionRecordLayout) {
+    Build({{1, 1, 1, -2, 3, 20.0f, 0.3f, 50.0f}}, 1, 1.5f, 1.0);
+    auto& pb = Pattern_Block;
+    auto& ra = Reflection_Arrays;
+    pb.Job(1) = 2;
+    ra.ASFA(1, 1) = 6.0f;
+    ra.BSFA(1, 1) = -4.0f;
+    ra.FHASEN(1, 1) = std::atan2(-4.0f, 6.0f);
+    ra.ICOD(1, 1) = 7;
+    Phase_Flags.Phase_Name(1) = "tiny";
+    Phase_Flags.Space_Group_Symbol(1) = "P 1";
+    const double ph = std::atan2(-4.0, 6.0), modF = std::sqrt(52.0), I = 150.0;
+    const double sigF = 0.5 * std::sqrt(50.0), sFp = 0.5 * std::sqrt(I) * modF;
+    const double stl = 0.5 / 1.5, Q = 6.283185307179586 / 1.5;
+    char b[200];
+    auto f = [&](const char* fmt, auto... x) {
+        std::snprintf(b, sizeof b, fmt, x...);
+        return std::string(b);
+    };
+    struct Case {
+        int fou;
+        std::string record;
+    };
+    const Case fou_cases[] = {
+        {1, f("%5d%5d%5d%10.4f%10.4f%10.4f%10.4f", 1, -2, 3, 50.0, ph, 50.0, sigF)},
+        {-1, f("%5d%5d%5d%10.4f%10.4f%10.4f%10.4f", 1, -2, 3, modF, ph, modF, sFp)},
+        {2, f("%4d%4d%4d%8.2f%8.2f", 1, -2, 3, 50.0, sigF)},
+        {-2, f("%4d%4d%4d%8.2f%8.2f", 1, -2, 3, modF, sFp)},
+        {3, f("%4d%4d%4d%12.4f%12.4f%12.4f%8.5f", 1, -2, 3, 6.0, -4.0, modF, stl)},
+        {-3, f("%4d%4d%4d%12.4f%12.4f%12.4f%8.5f", 1, -2, 3, 6.0, -4.0, modF, stl)},
+        {4, f("%4d%4d%4d%12.4f%12.4f%12.4f", 1, -2, 3, modF, modF, ph * 57.29578)},
+        {-4, f("%4d%4d%4d%12.4f%12.4f%12.4f", 1, -2, 3, modF, modF, ph * 57.29578)},
+        {6, f("%4d%4d%4d%12.4f%12.4f%12.4f", 1, -2, 3, 6.0, -4.0, sFp)},
+        {-6, f("%4d%4d%4d%12.4f%12.4f%12.4f", 1, -2, 3, 6.0, -4.0, sFp)},
+        {7, f("%4d%4d%4d%8.2f%8.2f", 1, -2, 3, 50.0, sigF)},
+    };
+    const fs::path fou_path = dir_ / "job.fou", hkl_path = dir_ / "job.hkl";
+    rt::Open_Options how;
+    how.status = rt::File_Status::Replace;
+    for (const Case& c : fou_cases) {
+        pb.Fou(1) = c.fou;
+        pb.Hkl(1) = 0;
+        ASSERT_EQ(rt::Open_Unit(9, fou_path.string(), how), 0);
+        End_Run_Tables t;
+        t.Reset(1);
+        Write_Phase_Block(1, 1, t);
+        rt::Close_Unit(9);
+        const auto lines = Lines(File_Text(fou_path));
+        // Fou 7 (the Superflip and EDMA files' reflections) has no phase line.
+        const std::vector<std::string> expect =
+            c.fou == 7
+                ? std::vector<std::string>{c.record}
+                : std::vector<std::string>{" Phase no.:   1 tiny" + std::string(26, ' '), c.record};
+        EXPECT_EQ(lines, expect) << "Fou " << c.fou;
+    }
+
+    const std::string head1 =
+        ">Phase no.:   1 tiny                 1 reflections, N&T:        0"
+        "    0.00    (The # of eff. reflections may be lower)";
+    const float cell[] = {5.1f, 6.2f, 7.3f, 91.0f, 92.5f, 93.25f};
+    for (int i = 1; i <= 6; ++i) pb.Phase_Pattern_Cell(1, i, 1) = cell[i - 1];
+    const std::string head2 =
+        "!  SPGR: P 1;  CELL:      5.10000     6.20000     7.30000    91.00000"
+        "    92.50000    93.25000";
+    struct Hkl_Case {
+        int hkl;
+        std::vector<std::string> lines;
+    };
+    const Hkl_Case hkl_cases[] = {
+        {1,
+         {"   h   k   l Mult    Intensity    S.Factor      2T         D(A)    Q(A-1 )",
+          f("%4d%4d%4d%5d%13.2f%12.4f%12.4f%10.6f%10.6f", 1, -2, 3, 4, I, std::sqrt(50.0), 20.0,
+            1.5, Q),
+          "        "}},
+        {2,
+         {"   h   k   l    Mult  sinT/lamb    2T       Fwhm         F2      sf2",
+          f("%4d%4d%4d%8d%10.5f%10.4f%10.5f%10.3f%10.4f", 1, -2, 3, 4, stl, 20.0, 0.3, 50.0, 0.0)}},
+        {3,
+         {"   h   k   l    Mult    Freal       Fimag        2T            Intensity  Code",
+          f("%4d%4d%4d%8d%12.4f%12.4f%12.4f%16.4f%5d", 1, -2, 3, 4, 6.0, -4.0, 20.0, I, 7)}},
+        {4,
+         {"(3i4,2f12.4,i4,3f8.4)", f("%8.4f   0   0", 1.5403),
+          f("%4d%4d%4d%14.4f%14.4f   1", 1, -2, 3, 50.0, 0.0)}},
+        {5,
+         {"   h   k   l  Mult     S.Factor        2T             D(A)        Q(A-1)         F^2"
+          "    ATZ:" +
+              f("%15.4f", 0.0),
+          f("%4d%4d%4d%5d%14.5f%14.4f%14.6f%14.6f%14.5f", 1, -2, 3, 4, std::sqrt(50.0), 20.0, 1.5,
+            Q, 50.0)}},
+    };
+    pb.Lambda(1, 1) = 1.5403f;
+    for (const Hkl_Case& c : hkl_cases) {
+        pb.Fou(1) = 0;
+        pb.Hkl(1) = c.hkl;
+        ASSERT_EQ(rt::Open_Unit(10, hkl_path.string(), how), 0);
+        End_Run_Tables t;
+        t.Reset(1);
+        Write_Phase_Block(1, 1, t);
+        rt::Close_Unit(10);
+        std::vector<std::string> expect = {head1, head2};
+        expect.insert(expect.end(), c.lines.begin(), c.lines.end());
+        EXPECT_EQ(Lines(File_Text(hkl_path)), expect) << "Hkl " << c.hkl;
+    }
+    // Hkl -2: its own header line alone.
+    pb.Hkl(1) = -2;
+    ASSERT_EQ(rt::Open_Unit(10, hkl_path.string(), how), 0);
+    End_Run_Tables t;
+    t.Reset(1);
+    Write_Phase_Block(1, 1, t);
+    rt::Close_Unit(10);
+    EXPECT_EQ(Lines(File_Text(hkl_path)),
+              (std::vector<std::string>{">  h   k   l          Fwhm         F2 ",
+                                        f("%4d%4d%4d%15.6f%15.4f", 1, -2, 3, 0.3, 50.0)}));
+    // Hkl 10: the driver opens no file, and nothing is addressed to the closed unit.
+    pb.Hkl(1) = 10;
+    Write_Phase_Block(1, 1, t);
+    EXPECT_FALSE(rt::Unit_Is_Open(10));
+}
+
+}  // namespace
