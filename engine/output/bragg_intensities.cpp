@@ -28,6 +28,7 @@ constexpr int Listing_Unit = 7;
 constexpr int Summary_Unit = 8;
 constexpr int Fourier_Unit = 9;
 constexpr int Hkl_Unit = 10;
+constexpr int Matching_Unit = 16;
 
 // A quotient that stays finite when a scale or an intensity factor is 0.
 double ratio(double a, double b) {
@@ -353,6 +354,31 @@ void write_hkl_header(int p, int n, bool refined) {
     }
 }
 
+// The reflection file of a profile-matching phase: its two header records (and the
+// propagation vectors).
+void write_matching_header(int p, int n) {
+    const auto& pb = Pattern_Block;
+    const auto& pf = Phase_Flags;
+    Open_Run_File(10, p, n);
+    if (Engine_Error) Show_Stop_Warning(Engine_Error_Text, 1);
+    const int u = Matching_Unit;
+    rt::Write_Formatted(u, "(2(a,i3),1x,a20,a,f9.6,a,6f10.4)", " Pattern#", p, " Phase No: ", n,
+                        rt::Sized_Text(pf.Phase_Name(n), 20), " Lambda: ", pb.Lambda(1, p),
+                        " CELL: ", pb.Phase_Pattern_Cell(n, 1, p), pb.Phase_Pattern_Cell(n, 2, p),
+                        pb.Phase_Pattern_Cell(n, 3, p), pb.Phase_Pattern_Cell(n, 4, p),
+                        pb.Phase_Pattern_Cell(n, 5, p), pb.Phase_Pattern_Cell(n, 6, p));
+    rt::Write_Formatted(u, "(2i8,f8.2,3a)", pb.Phase_Refl_Count(n, p), pb.NUMOR(p),
+                        pb.Sample_Temperature(p),
+                        "  SPGr: ", std::string(quarnel::Trimmed(pf.Space_Group_Symbol(n))),
+                        "  <-- The number of effective reflections may be lower");
+    if (pf.Nvk(n) > 0) {
+        rt::Write_Formatted(u, "(a,i3)", " Number of propagation vectors:", pf.Nvk(n));
+        for (int v = 1; v <= pf.Nvk(n); ++v)
+            rt::Write_Formatted(u, "(i3,2x,3f10.5)", v, pf.Kvec_Values(n, 1, v),
+                                pf.Kvec_Values(n, 2, v), pf.Kvec_Values(n, 3, v));
+    }
+}
+
 }  // namespace
 
 void End_Run_Tables::Reset(int patterns) {
@@ -411,6 +437,15 @@ void Write_Phase_Block(int p, int n, End_Run_Tables& tables) {
     auto& ra = Reflection_Arrays;
     const int jbt = pf.Jbt(n);
     const int npr = pb.Phase_Npr(n, p);
+
+    const bool matching = std::abs(jbt) == 2;
+    if (matching) write_matching_header(p, n);
+    struct Close_Matching {
+        bool on;
+        ~Close_Matching() {
+            if (on) rt::Close_Unit(Matching_Unit);
+        }
+    } close_matching{matching};
 
     rt::Write_Formatted(Listing_Unit, "(/,1x,a)", std::string(110, '-'));
     rt::Write_Formatted(Listing_Unit, "(2(a,i3),a,a30)", " Pattern#", p, " Phase No: ", n,
@@ -617,6 +652,9 @@ void Write_Phase_Block(int p, int n, End_Run_Tables& tables) {
             r.SigF = 0.5f * std::sqrt(std::fabs(r.ff));
             r.D = 1.0f;
             sum_iobs = 1.0, sum_F = 1.0;
+            const double wI = 0.5 + jbt / 4.0, wF = 0.5 - jbt / 4.0;
+            r.record_value =
+                static_cast<float>(std::max(I, 1.0e-6) * wI + std::sqrt(std::fabs(r.ff)) * wF);
         }
         if (pf.Isy(n) != 0 && irf < 1 && irf != -4)
             ra.BSFA(X, p) = static_cast<float>(ratio(ratio(r.Iobs, intensity_factor), r.corr));
@@ -634,6 +672,16 @@ void Write_Phase_Block(int p, int n, End_Run_Tables& tables) {
             write_fou_record(fou, r, Fp, sFp);
         }
         if (hkl_open) write_hkl_record(hkl, r, refined, vectors, false, ff_sigma);
+        if (matching && r.kind == 1 && rt::Unit_Is_Open(Matching_Unit)) {
+            const float value = std::max(r.record_value, 0.001f);
+            const float dev = std::max(r.record_sigma, 0.002f);
+            if (vectors)
+                rt::Write_Formatted(Matching_Unit, "(4i4,i5,2f15.3,2(1x,f12.4))", r.h, r.k, r.l,
+                                    r.ivk, r.mult, value, dev, r.pos, r.Hw);
+            else
+                rt::Write_Formatted(Matching_Unit, "(3i4,i5,2f15.3,2(1x,f12.4))", r.h, r.k, r.l,
+                                    r.mult, value, dev, r.pos, r.Hw);
+        }
         if (r.kind == 2 && ioc < 2) continue;
         ++listed;
         if (ioc != 0) {

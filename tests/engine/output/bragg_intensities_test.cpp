@@ -445,3 +445,48 @@ TEST_F(Bragg_Intensities, EveryFourierAndReflectionRecordLayout) {
 }
 
 }  // namespace
+
+namespace {
+
+// A profile-matching phase writes its reflection file on unit 16; when that is the reflection
+// file the run read, the user's file is kept as <name>.bak first.
+TEST_F(Bragg_Intensities, ProfileMatchingFileKeepsTheFileTheRunRead) {
+    Build({{1, 1, 1, -2, 3, 20.0f, 0.3f, 50.0f}, {1, 2, 2, 0, 0, 30.0f, 0.3f, 8.0f}}, 1, 1.5f, 1.0);
+    auto& pb = Pattern_Block;
+    pb.Job(1) = 2;
+    Phase_Flags.Jbt(1) = 2;
+    Phase_Flags.Phase_Name(1) = "matched";
+    Phase_Flags.Space_Group_Symbol(1) = "P m m m";
+    pb.Lambda(1, 1) = 1.5403f;
+    const float cell[] = {5.1f, 6.2f, 7.3f, 90.0f, 90.0f, 90.0f};
+    for (int i = 1; i <= 6; ++i) pb.Phase_Pattern_Cell(1, i, 1) = cell[i - 1];
+    Run_File_Names(0) = (dir_ / "job").string();
+    const fs::path read = dir_ / "job1.hkl";
+    std::ofstream(read) << "the user's reflections\n";
+    Open_Run_File(6, 1, 1);  // the run reads the phase's reflections from job1.hkl
+    ASSERT_FALSE(Engine_Error);
+    rt::Close_Unit(15);
+    End_Run_Tables t;
+    t.Reset(1);
+    Write_Phase_Block(1, 1, t);
+    EXPECT_FALSE(rt::Unit_Is_Open(16));
+    EXPECT_EQ(File_Text(dir_ / "job1.hkl.bak"), "the user's reflections\n");
+    char rec[120];
+    // Jbt 2 lists intensities: Icalc / D = 1.5 x 2 x 50; the deviation at least 0.002; only
+    // kind 1.
+    std::snprintf(rec, sizeof rec, "%4d%4d%4d%5d%15.3f%15.3f %12.4f %12.4f", 1, -2, 3, 4, 150.0,
+                  0.002, 20.0, 0.3);
+    EXPECT_EQ(Lines(File_Text(read)),
+              (std::vector<std::string>{
+                  " Pattern#  1 Phase No:   1 matched              Lambda:  1.540300 CELL:     "
+                  "5.1000    6.2000    7.3000   90.0000   90.0000   90.0000",
+                  "       2       0    0.00  SPGr: P m m m  <-- The number of effective "
+                  "reflections may be lower",
+                  rec}));
+    rt::Flush_Unit(Message_Test_Unit);
+    EXPECT_NE(File_Text(dir_ / "messages.txt").find("is kept as " + read.string() + ".bak"),
+              std::string::npos);
+    Run_File_Names(0).clear();
+}
+
+}  // namespace
