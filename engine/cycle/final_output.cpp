@@ -16,6 +16,7 @@
 #include "engine/output/point_listing.h"
 #include "engine/output/prf_columns.h"
 #include "engine/output/prf_file.h"
+#include "engine/output/saved_intensities.h"
 #include "engine/reports/refinement_analysis.h"
 #include "engine/storage/data_model.h"
 #include "engine/structure/magnetic_files.h"
@@ -128,6 +129,7 @@ void Final_Output(int Phase_Table_Size) {
 
     End_Run_Tables tables;
     tables.Reset(npatt());
+    Weight_Fractions last_fractions;
     Recompute_Cell_Masses();
 
     const bool refined = refinement_flag();
@@ -148,10 +150,16 @@ void Final_Output(int Phase_Table_Size) {
         const Weight_Fractions fractions = Compute_Weight_Fractions(p);
         if (pb.Fou(p) != 0) open_or_stop(7, p, 1);
         if (pb.Hkl(p) != 0 && pb.Hkl(p) != 10) open_or_stop(8, p, 1);
+        if (rc.Rpa == 2) {
+            open_or_stop(9, p, 1);
+            Write_Sav_Header(p);
+        }
         for (int n = 1; n <= pf.Nph; ++n)
             if (Phase_Is_Active(n) && pb.Phase_Contribution(n, p) != 0)
                 Write_Phase_Block(p, n, tables);
         if (rc.Cry == 0 && is_profile(p)) Write_Bragg_Summary(p, fractions, tables);
+        if (rc.Rpa == 2) Close_Sav_Block();
+        last_fractions = fractions;
         if (rc.Cry != 0) break;
         if (Sequential_Mode != 0 && Save_Calc_File) Write_Calc_XYData(p, extremes[p].imax);
         if (pb.Prf(p) != 0 && is_profile(p)) write_profile_file(p, extremes[p]);
@@ -171,6 +179,7 @@ void Final_Output(int Phase_Table_Size) {
     Write_Refinement_Analyses(tables.Chi2);
 
     Write_Final_Parameter_List();
+    if (rc.Rpa == -2 || rc.Rpa == -3) Write_Sequential_Record(tables, last_fractions);
     if (rc.Rpa > 0) rt::Write_Line(Rpa_Unit, std::string(80, '-'));
     rt::Close_Unit(Rpa_Unit);
     rt::Close_Unit(Microstructure_Unit);

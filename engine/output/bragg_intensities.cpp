@@ -29,6 +29,7 @@ constexpr int Summary_Unit = 8;
 constexpr int Fourier_Unit = 9;
 constexpr int Hkl_Unit = 10;
 constexpr int Matching_Unit = 16;
+constexpr int Sav_Unit = 11;
 
 // A quotient that stays finite when a scale or an intensity factor is 0.
 double ratio(double a, double b) {
@@ -466,6 +467,7 @@ void Write_Phase_Block(int p, int n, End_Run_Tables& tables) {
     const int fou = pb.Fou(p), hkl = pb.Hkl(p);
     const bool fou_open = fou != 0 && rt::Unit_Is_Open(Fourier_Unit);
     const bool hkl_open = hkl != 0 && rt::Unit_Is_Open(Hkl_Unit);
+    const bool sav_open = Run_Controls.Rpa == 2 && rt::Unit_Is_Open(Sav_Unit);
     const bool refined = !calculated_pattern(p);
     const bool vectors = pf.Nvk(n) > 0;
     const bool jbt10 = std::abs(jbt) == 10;
@@ -682,6 +684,9 @@ void Write_Phase_Block(int p, int n, End_Run_Tables& tables) {
                 rt::Write_Formatted(Matching_Unit, "(3i4,i5,2f15.3,2(1x,f12.4))", r.h, r.k, r.l,
                                     r.mult, value, dev, r.pos, r.Hw);
         }
+        if (sav_open && r.kind == 1 && r.pos >= pb.Plot_Start(p) && r.pos <= pb.Plot_End(p))
+            rt::Write_Formatted(Sav_Unit, "(4i4,f14.3,f12.4,f12.6)", r.h, r.k, r.l, r.mult,
+                                std::max(r.Iobs, 0.001f), r.pos, r.d);
         if (r.kind == 2 && ioc < 2) continue;
         ++listed;
         if (ioc != 0) {
