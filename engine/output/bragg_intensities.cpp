@@ -11,6 +11,7 @@
 #include "engine/storage/data_model.h"
 #include "engine/structure/magnetic_files.h"
 #include "engine/sums/point_background.h"
+#include "engine/sums/profile_common.h"
 #include "engine/sums/profile_functions.h"
 #include "numerics/fixed_text.h"
 #include "numerics/math_predicates.h"
@@ -50,17 +51,8 @@ std::string name_of(int n) {
     return std::string(quarnel::Trimmed(Phase_Flags.Phase_Name(n)));
 }
 
-struct Abscissa {
-    int p;
-    int size() const { return Pattern_Block.NPTS(p); }
-    float operator()(int i) const { return Point_Arrays.TXV(i, p); }
-};
-
 int point_index(int p, float x) {
-    const auto& pb = Pattern_Block;
-    if (pb.Constant_Step(p) != 0 && pb.Step(p) != 0.0f)
-        return static_cast<int>((x - pb.Thmin(p)) / pb.Step(p) + 1.5f);
-    return quarnel::Find_Bracket_Index(Abscissa{p}, pb.NPTS(p), x);
+    return profile::Point_Index_Of(p, Pattern_Block.NPTS(p), x);
 }
 
 // The quantities of one reflection that the records take.
