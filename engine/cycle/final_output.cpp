@@ -157,7 +157,9 @@ void Final_Output(int Phase_Table_Size) {
         for (int n = 1; n <= pf.Nph; ++n)
             if (Phase_Is_Active(n) && pb.Phase_Contribution(n, p) != 0)
                 Write_Phase_Block(p, n, tables);
-        if (rc.Cry == 0 && is_profile(p)) Write_Bragg_Summary(p, fractions, tables);
+        // Time-of-flight and energy-dispersive profiles have no shared-out intensities yet.
+        if (rc.Cry == 0 && is_profile(p) && pb.Uni(p) == 0)
+            Write_Bragg_Summary(p, fractions, tables);
         if (rc.Rpa == 2) Close_Sav_Block();
         last_fractions = fractions;
         if (rc.Cry != 0) break;

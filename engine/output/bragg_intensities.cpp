@@ -431,6 +431,11 @@ void Write_Phase_Block(int p, int n, End_Run_Tables& tables) {
     const int jbt = pf.Jbt(n);
     const int npr = pb.Phase_Npr(n, p);
 
+    const int irf = pb.Irf(n, p);
+    const bool integrated =
+        (std::abs(irf) == 4 && pb.Phase_Contribution(n, p) != 0) || Run_Controls.Cry == 4;
+    // The observed intensities are shared out of constant-wavelength profiles only.
+    if (pb.Uni(p) != 0 && !integrated) return;
     const bool matching = std::abs(jbt) == 2;
     if (matching) write_matching_header(p, n);
     struct Close_Matching {
@@ -445,16 +450,13 @@ void Write_Phase_Block(int p, int n, End_Run_Tables& tables) {
                         " Phase name: ", pf.Phase_Name(n));
     rt::Write_Formatted(Listing_Unit, "(1x,a)", std::string(110, '-'));
 
-    const int irf = pb.Irf(n, p);
-    if ((std::abs(irf) == 4 && pb.Phase_Contribution(n, p) != 0) || Run_Controls.Cry == 4) {
+    if (integrated) {
         if (pb.Uni(p) == 10)
             RFactors_Integrated_Sets(p, n, 1, 1);
         else
             RFactors_Integrated(p, n, 1, 1);
         return;
     }
-    // The observed intensities are shared out of constant-wavelength profiles only.
-    if (pb.Uni(p) != 0) return;
 
     const int fou = pb.Fou(p), hkl = pb.Hkl(p);
     const bool fou_open = fou != 0 && rt::Unit_Is_Open(Fourier_Unit);
