@@ -490,3 +490,41 @@ TEST_F(Bragg_Intensities, ProfileMatchingFileKeepsTheFileTheRunRead) {
 }
 
 }  // namespace
+
+namespace {
+
+// A reflection inside an excluded region, or beyond Thmax, is neither counted nor listed; with
+// Dum 3 one whose window (Wdt x H) reaches into a region is left out too.
+TEST_F(Bragg_Intensities, ExcludedRegionsAndTheirMarginWithDum3) {
+    Build({{1, 1, 1, 0, 0, 20.0f, 0.3f, 50.0f},
+           {1, 1, 1, 1, 0, 25.0f, 0.3f, 50.0f},
+           {1, 1, 1, 1, 1, 35.0f, 0.3f, 50.0f},
+           {1, 1, 2, 0, 0, 59.99f, 0.3f, 50.0f}},
+          1, 1.0f, 1.0);
+    auto& pb = Pattern_Block;
+    pb.Nex(1) = 2;
+    pb.Excl_Low(1, 1) = 19.5f, pb.Excl_High(1, 1) = 20.5f;
+    pb.Excl_Low(2, 1) = 25.9f, pb.Excl_High(2, 1) = 26.5f;  // 0.9 above 25, within 6 x 0.3
+    for (const int dum : {0, 3}) {
+        Run_Controls.Dum = dum;
+        rt::Close_Unit(Listing_Unit);
+        rt::Open_Options how;
+        how.status = rt::File_Status::Replace;
+        ASSERT_EQ(rt::Open_Unit(Listing_Unit, (dir_ / "unit7").string(), how), 0);
+        End_Run_Tables t;
+        t.Reset(1);
+        Write_Phase_Block(1, 1, t);
+        std::vector<std::string> positions;
+        for (const auto& l : Unit_Lines(Listing_Unit))
+            if (l.size() > 60 && l.substr(7, 4) == "   1") positions.push_back(l.substr(52, 12));
+        const std::vector<std::string> expect =
+            dum == 3 ? std::vector<std::string>{"      35.000"}
+                     : std::vector<std::string>{"      25.000", "      35.000"};
+        EXPECT_EQ(positions, expect) << "Dum " << dum;
+        // Each counted reflection adds the same window intensity 2 x 50 x 2 atan(12) / pi.
+        const double window = 2.0 * std::atan(12.0) / 3.14159265358979;
+        EXPECT_NEAR(t.Sum_Iobs[1][0], expect.size() * 100.0 * window, 0.3) << "Dum " << dum;
+    }
+}
+
+}  // namespace
