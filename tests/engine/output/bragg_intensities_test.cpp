@@ -528,3 +528,22 @@ TEST_F(Bragg_Intensities, ExcludedRegionsAndTheirMarginWithDum3) {
 }
 
 }  // namespace
+
+namespace {
+
+// Phase 10 does not fit the one-digit phase field of the BRAG record: an asterisk, no overrun.
+TEST_F(Bragg_Intensities, TenthPhaseShowsAsAsteriskOnTheParameterFile) {
+    Phase_Flags.Nph = 10;
+    End_Run_Tables t;
+    t.Reset(1);
+    Weight_Fractions w;
+    Run_Controls.Rpa = 1;
+    Write_Bragg_Summary(1, w, t);
+    const auto rpa = Unit_Lines(Rpa_Unit);
+    ASSERT_EQ(rpa.size(), 10u);
+    EXPECT_EQ(rpa[8].substr(0, 5), "BRAG9");
+    EXPECT_EQ(rpa[9].substr(0, 5), "BRAG*");
+    EXPECT_EQ(rpa[9].size(), rpa[8].size());
+}
+
+}  // namespace
