@@ -33,10 +33,7 @@ constexpr int Summary_Unit = 8;
 constexpr int Rpa_Unit = 2;
 
 std::string File_Text(const fs::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return output_test::File_Text(path.string());
 }
 
 int Code(int phase, int kind, int h, int k, int l) {
@@ -139,6 +136,18 @@ class Bragg_Intensities : public ::testing::Test {
         }
     }
 
+    // The phase block of phase 1 on a fresh listing.
+    End_Run_Tables Phase_Block_On_New_Listing() {
+        rt::Close_Unit(Listing_Unit);
+        rt::Open_Options how;
+        how.status = rt::File_Status::Replace;
+        EXPECT_EQ(rt::Open_Unit(Listing_Unit, (dir_ / "unit7").string(), how), 0);
+        End_Run_Tables t;
+        t.Reset(1);
+        Write_Phase_Block(1, 1, t);
+        return t;
+    }
+
     std::vector<std::string> Unit_Lines(int u) {
         rt::Flush_Unit(u);
         return Lines(File_Text(dir_ / ("unit" + std::to_string(u))));
@@ -190,13 +199,7 @@ TEST_F(Bragg_Intensities, ReflectionTableHeadersEverySixtyLines) {
         "      Sigma     StrFactor^2    d-hkl       CORR";
     for (const int ioc : {1, 2}) {
         Pattern_Block.Ioc(1) = ioc;
-        rt::Close_Unit(Listing_Unit);
-        rt::Open_Options how;
-        how.status = rt::File_Status::Replace;
-        ASSERT_EQ(rt::Open_Unit(Listing_Unit, (dir_ / "unit7").string(), how), 0);
-        End_Run_Tables t;
-        t.Reset(1);
-        Write_Phase_Block(1, 1, t);
+        const End_Run_Tables t = Phase_Block_On_New_Listing();
         const auto lines = Unit_Lines(Listing_Unit);
         const int listed = ioc == 1 ? 130 : 132;
         std::vector<int> header_at;
@@ -507,13 +510,7 @@ TEST_F(Bragg_Intensities, ExcludedRegionsAndTheirMarginWithDum3) {
     pb.Excl_Low(2, 1) = 25.9f, pb.Excl_High(2, 1) = 26.5f;  // 0.9 above 25, within 6 x 0.3
     for (const int dum : {0, 3}) {
         Run_Controls.Dum = dum;
-        rt::Close_Unit(Listing_Unit);
-        rt::Open_Options how;
-        how.status = rt::File_Status::Replace;
-        ASSERT_EQ(rt::Open_Unit(Listing_Unit, (dir_ / "unit7").string(), how), 0);
-        End_Run_Tables t;
-        t.Reset(1);
-        Write_Phase_Block(1, 1, t);
+        const End_Run_Tables t = Phase_Block_On_New_Listing();
         std::vector<std::string> positions;
         for (const auto& l : Unit_Lines(Listing_Unit))
             if (l.size() > 60 && l.substr(7, 4) == "   1") positions.push_back(l.substr(52, 12));

@@ -25,10 +25,7 @@ namespace rt = quarnel::runtime;
 using output_test::Lines;
 
 std::string File_Text(const fs::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return output_test::File_Text(path.string());
 }
 
 class Saved_Intensities : public ::testing::Test {
