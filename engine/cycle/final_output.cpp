@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/cycle/rfactors_bragg.h"
 #include "engine/io/run_io.h"
+#include "engine/output/bragg_intensities.h"
 #include "engine/output/final_listings.h"
 #include "engine/output/grace_project.h"
 #include "engine/output/igor_waves.h"
@@ -16,6 +16,7 @@
 #include "engine/output/point_listing.h"
 #include "engine/output/prf_columns.h"
 #include "engine/output/prf_file.h"
+#include "engine/output/saved_intensities.h"
 #include "engine/reports/refinement_analysis.h"
 #include "engine/storage/data_model.h"
 #include "engine/structure/magnetic_files.h"
@@ -31,6 +32,8 @@ namespace {
 constexpr int Control_Unit = 1;
 constexpr int Rpa_Unit = 2;
 constexpr int Microstructure_Unit = 29;
+constexpr int Fourier_Unit = 9;
+constexpr int Hkl_Unit = 10;
 
 int npatt() {
     return Dimensions.Number_of_Patterns;
@@ -124,6 +127,11 @@ void Final_Output(int Phase_Table_Size) {
     const auto& pb = Pattern_Block;
     const auto& pf = Phase_Flags;
 
+    End_Run_Tables tables;
+    tables.Reset(npatt());
+    Weight_Fractions last_fractions;
+    Recompute_Cell_Masses();
+
     const bool refined = refinement_flag();
     if (rc.Zid != 0) Write_Control_File(refined);
     rt::Close_Unit(Control_Unit);
@@ -133,15 +141,27 @@ void Final_Output(int Phase_Table_Size) {
         Write_Correlation_Listing();
     }
 
-    // Before the background joins the calculated profiles: the R-factors that the analyses list,
-    // once more when the cycles skipped them (Opt).
-    if (rc.Opt_Flag && Refinement_Analyses_Wanted()) Calc_Bragg_R_Factors(0, 0);
     std::vector<Pattern_Extremes> extremes(npatt() + 1);
     for (int p = 1; p <= npatt(); ++p)
         if (in_use(p)) extremes[p] = complete_profile(p);
 
     for (int p = 1; p <= npatt(); ++p) {
         if (!in_use(p)) continue;
+        const Weight_Fractions fractions = Compute_Weight_Fractions(p);
+        if (pb.Fou(p) != 0) open_or_stop(7, p, 1);
+        if (pb.Hkl(p) != 0 && pb.Hkl(p) != 10) open_or_stop(8, p, 1);
+        if (rc.Rpa == 2) {
+            open_or_stop(9, p, 1);
+            Write_Sav_Header(p);
+        }
+        for (int n = 1; n <= pf.Nph; ++n)
+            if (Phase_Is_Active(n) && pb.Phase_Contribution(n, p) != 0)
+                Write_Phase_Block(p, n, tables);
+        // Time-of-flight and energy-dispersive profiles have no shared-out intensities yet.
+        if (rc.Cry == 0 && is_profile(p) && pb.Uni(p) == 0)
+            Write_Bragg_Summary(p, fractions, tables);
+        if (rc.Rpa == 2) Close_Sav_Block();
+        last_fractions = fractions;
         if (rc.Cry != 0) break;
         if (Sequential_Mode != 0 && Save_Calc_File) Write_Calc_XYData(p, extremes[p].imax);
         if (pb.Prf(p) != 0 && is_profile(p)) write_profile_file(p, extremes[p]);
@@ -153,9 +173,15 @@ void Final_Output(int Phase_Table_Size) {
         }
     }
 
-    Write_Refinement_Analyses();
+    for (int p = 1; p <= npatt(); ++p) {
+        if (pb.Fou(p) != 0) rt::Close_Unit(Fourier_Unit);
+        if (pb.Hkl(p) != 0) rt::Close_Unit(Hkl_Unit);
+    }
+
+    Write_Refinement_Analyses(tables.Chi2);
 
     Write_Final_Parameter_List();
+    if (rc.Rpa == -2 || rc.Rpa == -3) Write_Sequential_Record(tables, last_fractions);
     if (rc.Rpa > 0) rt::Write_Line(Rpa_Unit, std::string(80, '-'));
     rt::Close_Unit(Rpa_Unit);
     rt::Close_Unit(Microstructure_Unit);

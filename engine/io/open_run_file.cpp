@@ -2,7 +2,9 @@
 // code, the pattern's data file, the pattern suffix and the phase. Both front ends open files
 // the same way, so it is part of the engine's shared layer.
 
+#include <filesystem>
 #include <initializer_list>
+#include <set>
 #include <string>
 
 #include "engine/io/run_io.h"
@@ -91,11 +93,41 @@ void open_data_file(int pattern, const std::string& data, const std::string& ext
               (data.empty() ? std::string(" ") : data) + " Unit:" + unit_text(4));
 }
 
+// The reflection files that the run read: the reflection file of a profile-matching phase
+// (option 10) may have the same name, and the user's file is then kept as <name>.bak.
+std::set<std::string>& reflection_files_read() {
+    static std::set<std::string> names;
+    return names;
+}
+
+std::string normal_path(const std::string& name) {
+    std::error_code ec;
+    const auto p = std::filesystem::weakly_canonical(std::filesystem::path(name), ec);
+    return ec ? name : p.string();
+}
+
+bool keep_read_reflection_file(const std::string& name) {
+    if (!reflection_files_read().count(normal_path(name)) || !rt::File_Exists(name)) return true;
+    std::error_code ec;
+    std::filesystem::copy_file(name, name + ".bak",
+                               std::filesystem::copy_options::overwrite_existing, ec);
+    if (ec) {
+        fail_with(" => Error keeping the reflection file " + name + " as " + name + ".bak");
+        return false;
+    }
+    Write_Message(" => The reflection file read by the run is kept as " + name + ".bak");
+    return true;
+}
+
 void open_reflection_file(int pattern, const std::string& code, const std::string& data,
                           const std::string& ext, const std::string& sfx, const std::string& ph) {
     Alternate_Reflection_File = 0;
     const bool in_data = is_pattern(pattern) && Reflection_File_Is_Data_File(pattern);
-    if (try_open(15, in_data ? data + ext : code + ph + sfx + ".hkl", Old_Read_Write)) return;
+    const std::string first = in_data ? data + ext : code + ph + sfx + ".hkl";
+    if (try_open(15, first, Old_Read_Write)) {
+        reflection_files_read().insert(normal_path(first));
+        return;
+    }
     Alternate_Reflection_File = 1;
     if (try_names(15, {data + sfx + ".int", "hkl" + ph + sfx + ".hkl", code + ph + sfx + ".int"},
                   Old_Read_Write))
@@ -174,12 +206,13 @@ void Open_Run_File(int nopf, int pattern, int phase) {
         case 9:
             open_appending(11, code + ".sav");
             break;
-        case 10:
-            open_or_report(16,
-                           (Alternate_Reflection_File == 0 ? code : std::string("hkl_out")) + ph +
-                               sfx + ".hkl",
-                           Replaced_Write);
+        case 10: {
+            const std::string name =
+                (Alternate_Reflection_File == 0 ? code : std::string("hkl_out")) + ph + sfx +
+                ".hkl";
+            if (keep_read_reflection_file(name)) open_or_report(16, name, Replaced_Write);
             break;
+        }
         case 11:
             open_or_report(17, code + sfx + (phase <= -2 ? phase_text(-phase) : "") + ".prf",
                            Replaced_Write);

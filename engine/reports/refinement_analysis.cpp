@@ -113,14 +113,14 @@ bool Refinement_Analyses_Wanted() {
     return false;
 }
 
-void Write_Refinement_Analyses() {
+void Write_Refinement_Analyses(const std::vector<Phase_Values>& phase_chi2) {
     if (!Refinement_Analyses_Wanted()) return;
     const auto& pb = Pattern_Block;
     const int nph = std::clamp(Phase_Flags.Nph, 0, NPHT);
     for (int p = 1; p <= Dimensions.Number_of_Patterns; ++p) {
         if (!analysed(p)) continue;
-        // The chi-square of the phases' integrated intensities has no source yet: it stays 0.
         Phase_Values chi2{}, bragg{}, rf{}, sum_iobs{};
+        if (p < static_cast<int>(phase_chi2.size())) chi2 = phase_chi2[p];
         for (int k = 1; k <= nph; ++k) {
             bragg[k - 1] = pb.Phase_R_Bragg(k, p);
             rf[k - 1] = pb.Phase_RF(k, p);

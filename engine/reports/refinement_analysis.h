@@ -47,11 +47,12 @@ void Write_Refinement_Analysis(int v, int nph, int npar, const Phase_Values& pha
 
 // The end of a run (Final_Output): the analysis of every profile pattern (whatever its flag)
 // with |Job| < 2 and Ana set, in a job with Cry 0 and refined parameters; the phases' Bragg and
-// RF factors and observed sums by pattern are those the run left (the end-of-run sequence forms
-// them once more when the cycles skipped them, Opt). Refinement_Analyses_Wanted tells whether
-// there is one.
+// RF factors and observed sums by pattern are those the run left (the end-of-run intensities
+// form them once more), `phase_chi2`[p] the chi-square of the phases' integrated intensities in
+// pattern p (a pattern beyond the table has 0). Refinement_Analyses_Wanted tells whether there
+// is one.
 bool Refinement_Analyses_Wanted();
-void Write_Refinement_Analyses();
+void Write_Refinement_Analyses(const std::vector<Phase_Values>& phase_chi2);
 
 // The verdict rows (1 to 12 for V1 to V12) that the indicators ask for, in order: reduced
 // chi-square, weighted average Bragg R, eclectic ratio, the number of parameters correlated

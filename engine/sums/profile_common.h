@@ -136,4 +136,8 @@ struct Abscissa_Column {
     float operator()(int i) const { return Point_Arrays.TXV(i, n); }
 };
 
+// The point index of abscissa t in pattern `pat` of `npoints` points: by the constant step, or
+// the bracket in TXV; far outside the points it is 0 or npoints + 1.
+int Point_Index_Of(int pat, int npoints, float t);
+
 }  // namespace engine::profile

@@ -22,16 +22,8 @@ using namespace profile;
 constexpr int Listing = 7;
 constexpr float Rad = 0.017453292f;
 
-// The point index of abscissa t: by the constant step, or the bracket in TXV.
 int point_index(int pat, int npoints, float t) {
-    const auto& pb = Pattern_Block;
-    if (pb.Constant_Step(pat) != 0 && pb.Step(pat) != 0.0f) {
-        const float u = (t - pb.Thmin(pat)) / pb.Step(pat) + 1.5f;
-        if (!(u > -2.0e9f)) return 0;
-        if (!(u < 2.0e9f)) return npoints + 1;
-        return static_cast<int>(u);
-    }
-    return quarnel::Find_Bracket_Index(Abscissa_Column{pat, npoints}, npoints, t);
+    return Point_Index_Of(pat, npoints, t);
 }
 
 const char* abscissa_label(int uni) {
@@ -236,6 +228,17 @@ void Set_Contributing_Reflections(int pat, int npoints) {
             return;
         }
     }
+}
+
+int profile::Point_Index_Of(int pat, int npoints, float t) {
+    const auto& pb = Pattern_Block;
+    if (pb.Constant_Step(pat) != 0 && pb.Step(pat) != 0.0f) {
+        const float u = (t - pb.Thmin(pat)) / pb.Step(pat) + 1.5f;
+        if (!(u > -2.0e9f)) return 0;
+        if (!(u < 2.0e9f)) return npoints + 1;
+        return static_cast<int>(u);
+    }
+    return quarnel::Find_Bracket_Index(Abscissa_Column{pat, npoints}, npoints, t);
 }
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cmath>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -49,6 +50,13 @@ inline std::vector<std::string> Members_Not_Same(const storage_test::Snapshot& b
     for (engine::Run_Array_Base* a : engine::Run_Arrays())
         compare(storage_test::View_Of(*a), before.arrays[k++], reals);
     return differ;
+}
+
+inline std::string File_Text(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 inline std::vector<std::string> Lines(const std::string& text) {

@@ -1,0 +1,746 @@
+#include "engine/output/bragg_intensities.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "engine/intensities/integrated_sets.h"
+#include "engine/io/run_io.h"
+#include "engine/setup/phase_report.h"
+#include "engine/storage/data_model.h"
+#include "engine/structure/magnetic_files.h"
+#include "engine/sums/point_background.h"
+#include "engine/sums/profile_common.h"
+#include "engine/sums/profile_functions.h"
+#include "numerics/fixed_text.h"
+#include "numerics/math_predicates.h"
+#include "numerics/runtime_format.h"
+#include "numerics/runtime_units.h"
+
+namespace engine {
+
+namespace rt = quarnel::runtime;
+
+namespace {
+
+constexpr int Rpa_Unit = 2;
+constexpr int Listing_Unit = 7;
+constexpr int Summary_Unit = 8;
+constexpr int Fourier_Unit = 9;
+constexpr int Hkl_Unit = 10;
+constexpr int Matching_Unit = 16;
+constexpr int Sav_Unit = 11;
+
+// A quotient that stays finite when a scale or an intensity factor is 0.
+double ratio(double a, double b) {
+    return b != 0.0 ? a / b : 0.0;
+}
+
+bool chemical_kind(int jbt) {
+    const int a = std::abs(jbt);
+    return jbt == 0 || a == 3 || a == 4 || a == 6 || a == 10;
+}
+
+bool calculated_pattern(int p) {
+    const int job = Pattern_Block.Job(p);
+    return std::abs(job) > 1 && job != 4;
+}
+
+std::string name_of(int n) {
+    return std::string(quarnel::Trimmed(Phase_Flags.Phase_Name(n)));
+}
+
+int point_index(int p, float x) {
+    return profile::Point_Index_Of(p, Pattern_Block.NPTS(p), x);
+}
+
+// The quantities of one reflection that the records take.
+struct Reflection_Values {
+    int X = 0, h = 0, k = 0, l = 0, kind = 0, ivk = 0, mult = 0;
+    float H1 = 0, H2 = 0, H3 = 0;
+    float Hw = 0, Hw_Right = 0, pos = 0, d = 0;
+    float Icalc = 0, Ic = 0, Iobs = 0, Sigma = 0, Imag = 0;
+    float Fobs = 0, Fc = 0, SigF = 0, D = 1;
+    float eta = 0, eta_right = 0, HwG = 0, HwL = 0, alpha = 0, beta = 0;
+    float ff = 0, corr = 0, A = 0, B = 0, modF = 0, phase = 0;
+    float record_value = 0, record_sigma = 0;
+    double share = 0;  // a, the observed counts' share of the calculated window
+};
+
+void write_out_header(int npr, bool vectors, bool jbt10, bool tof) {
+    std::string h;
+    const bool tch = npr == 7 || npr == 9 || npr == 10 || npr == 13;
+    if (tch && vectors)
+        h = "   No.  Code     H   K   L  IVK  Mult    Hw    2theta/TOF"
+            "      Icalc       Iobs      Sigma     HwG       HwL       ETA  "
+            "     H1        H2        H3        d-hkl     CORR";
+    else if (tch && jbt10)
+        h = "   No.  Code     H   K   L  Mult     Hw     2theta/TOF"
+            "      Icalc       Imag       Iobs      Sigma     HwG       HwL     "
+            " ETA        d-hkl    CORR";
+    else if (tch && !tof)
+        h = "   No.  Code     H   K   L  Mult     Hw         2theta"
+            "      Icalc       Iobs      Sigma      HwG     HwL       ETA       d-hkl        CORR";
+    else if (tch)
+        h = "   No.  Code     H   K   L  Mult     Hw     2theta/TOF"
+            "      Icalc       Iobs      Sigma    HwG     HwL     ETA     d-hkl  TOF_alpha  "
+            "TOF_beta     CORR";
+    else if (npr == 11 && vectors)
+        h = "   No.  Code     H   K   L  IVK  Mult    Hw    2theta/TOF"
+            "      Icalc       Iobs      Sigma    HwL     HwR     ETAL"
+            "     ETAR     H1      H2      H3      d-hkl     CORR";
+    else if (npr == 11 && jbt10)
+        h = "   No.  Code     H   K   L  Mult    Hw    2theta/TOF"
+            "      Icalc       Imag       Iobs      Sigma    HwL     HwR     "
+            "ETAL     ETAR      d-hkl     CORR";
+    else if (npr == 11)
+        h = "   No.  Code     H   K   L  Mult    Hw    2theta/TOF"
+            "      Icalc       Iobs      Sigma    HwL     HwR     ETAL"
+            "    ETAR       d-hkl     CORR";
+    else if (vectors)
+        h = "   No.  Code     H   K   L  IVK  Mult      Hw      ETA/M    "
+            "2theta/TOF     Icalc       Iobs      Sigma      H1     H2    H3      d-hkl     CORR";
+    else if (jbt10)
+        h = "   No.  Code     H   K   L  Mult      Hw      ETA/M    "
+            "2theta/TOF     Icalc       Imag       Iobs      Sigma      d-hkl     CORR";
+    else
+        h = "   No.  Code     H   K   L  Mult      Hw      ETA/M    "
+            "2theta/TOF     Icalc       Iobs      Sigma     StrFactor^2    d-hkl       CORR";
+    rt::Write_Formatted(Listing_Unit, "(/,a,/)", h);
+}
+
+void write_out_line(int no, const Reflection_Values& r, int npr, bool vectors, bool jbt10,
+                    bool tof) {
+    const int u = Listing_Unit;
+    const bool tch = npr == 7 || npr == 9 || npr == 10 || npr == 13;
+    if (tch && vectors) {
+        if (tof)
+            rt::Write_Formatted(
+                u, "(1x,i6,i4,3x,3i4,i5,i6,f8.3,f12.3,2f11.1,f11.3,3f8.3,3f8.4,f10.6,f14.6)", no,
+                r.kind, r.h, r.k, r.l, r.ivk, r.mult, r.Hw, r.pos, r.Ic, r.Iobs, r.Sigma, r.HwG,
+                r.HwL, r.eta, r.H1, r.H2, r.H3, r.d, r.corr);
+        else
+            rt::Write_Formatted(
+                u, "(1x,i6,i4,3x,3i4,i5,i6,f10.6,f12.3,2f11.1,f11.3,3f10.6,3f10.4,f10.6,f14.6)", no,
+                r.kind, r.h, r.k, r.l, r.ivk, r.mult, r.Hw, r.pos, r.Ic, r.Iobs, r.Sigma, r.HwG,
+                r.HwL, r.eta, r.H1, r.H2, r.H3, r.d, r.corr);
+    } else if (tch && jbt10) {
+        if (tof)
+            rt::Write_Formatted(u,
+                                "(1x,i6,i4,3x,3i4,i6,f10.3,f12.3,3f11.1,f11.3,3f8.3,f10.6,f14.6)",
+                                no, r.kind, r.h, r.k, r.l, r.mult, r.Hw, r.pos, r.Ic, r.Imag,
+                                r.Iobs, r.Sigma, r.HwG, r.HwL, r.eta, r.d, r.corr);
+        else
+            rt::Write_Formatted(u, "(1x,i6,i4,3x,3i4,i6,f10.6,f12.3,3f11.1,f11.3,4f10.6,f14.6)", no,
+                                r.kind, r.h, r.k, r.l, r.mult, r.Hw, r.pos, r.Ic, r.Imag, r.Iobs,
+                                r.Sigma, r.HwG, r.HwL, r.eta, r.d, r.corr);
+    } else if (tch && !tof) {
+        rt::Write_Formatted(u, "(1x,i6,i4,3x,3i4,i6,f10.6,f12.3,2f11.1,f11.3,3f10.6,f10.6,f14.6)",
+                            no, r.kind, r.h, r.k, r.l, r.mult, r.Hw, r.pos, r.Ic, r.Iobs, r.Sigma,
+                            r.HwG, r.HwL, r.eta, r.d, r.corr);
+    } else if (tch) {
+        // The one layout without CORR, although its header names one.
+        rt::Write_Formatted(u, "(1x,i6,i4,3x,3i4,i6,f10.3,f12.3,2f11.1,f11.3,3f8.3,3f10.6)", no,
+                            r.kind, r.h, r.k, r.l, r.mult, r.Hw, r.pos, r.Ic, r.Iobs, r.Sigma,
+                            r.HwG, r.HwL, r.eta, r.d, r.alpha, r.beta);
+    } else if (npr == 11 && vectors) {
+        rt::Write_Formatted(
+            u, "(1x,i6,i4,3x,3i4,i5,i6,f8.4,f12.3,2f11.1,f11.3,4f8.4,3f8.4,f10.6,f14.6)", no,
+            r.kind, r.h, r.k, r.l, r.ivk, r.mult, 0.5f * (r.Hw + r.Hw_Right), r.pos, r.Ic, r.Iobs,
+            r.Sigma, r.Hw, r.Hw_Right, r.eta, r.eta_right, r.H1, r.H2, r.H3, r.d, r.corr);
+    } else if (npr == 11 && jbt10) {
+        rt::Write_Formatted(u, "(1x,i6,i4,3x,3i4,i6,f8.3,f12.3,3f11.1,f11.3,4f8.3,f10.6,f14.6)", no,
+                            r.kind, r.h, r.k, r.l, r.mult, 0.5f * (r.Hw + r.Hw_Right), r.pos, r.Ic,
+                            r.Imag, r.Iobs, r.Sigma, r.Hw, r.Hw_Right, r.eta, r.eta_right, r.d,
+                            r.corr);
+    } else if (npr == 11) {
+        rt::Write_Formatted(u, "(1x,i6,i4,3x,3i4,i6,f8.3,f12.3,2f11.1,f11.3,4f8.3,f10.6,f14.6)", no,
+                            r.kind, r.h, r.k, r.l, r.mult, 0.5f * (r.Hw + r.Hw_Right), r.pos, r.Ic,
+                            r.Iobs, r.Sigma, r.Hw, r.Hw_Right, r.eta, r.eta_right, r.d, r.corr);
+    } else if (vectors) {
+        rt::Write_Formatted(u,
+                            "(1x,i6,i4,3x,3i4,i5,i6,2f10.6,f12.3,2f11.1,f11.3,3f8.4,f10.6,f14.6)",
+                            no, r.kind, r.h, r.k, r.l, r.ivk, r.mult, r.Hw, r.eta, r.pos, r.Ic,
+                            r.Iobs, r.Sigma, r.H1, r.H2, r.H3, r.d, r.corr);
+    } else if (jbt10) {
+        rt::Write_Formatted(u, "(1x,i6,i4,3x,3i4,i6,2f10.6,f12.3,3f11.1,f11.3,f10.6,f14.6)", no,
+                            r.kind, r.h, r.k, r.l, r.mult, r.Hw, r.eta, r.pos, r.Ic, r.Imag, r.Iobs,
+                            r.Sigma, r.d, r.corr);
+    } else {
+        rt::Write_Formatted(u, "(1x,i6,i4,3x,3i4,i6,2f10.6,f12.3,2f11.1,f11.3,f16.4,f10.6,f14.6)",
+                            no, r.kind, r.h, r.k, r.l, r.mult, r.Hw, r.eta, r.pos, r.Ic, r.Iobs,
+                            r.Sigma, r.ff, r.d, r.corr);
+    }
+}
+
+void write_fou_record(int fou, const Reflection_Values& r, float Fp, float sFp) {
+    const int u = Fourier_Unit;
+    const float stl = static_cast<float>(ratio(0.5, r.d));
+    switch (fou) {
+        case 1:
+            rt::Write_Formatted(u, "(3i5,4f10.4)", r.h, r.k, r.l, r.Fc, r.phase, r.Fobs, r.SigF);
+            break;
+        case -1:
+            rt::Write_Formatted(u, "(3i5,4f10.4)", r.h, r.k, r.l, r.modF, r.phase, Fp, sFp);
+            break;
+        case 2:
+        case 7:
+            rt::Write_Formatted(u, "(3i4,2f8.2)", r.h, r.k, r.l, r.Fobs, r.SigF);
+            break;
+        case -2:
+            rt::Write_Formatted(u, "(3i4,2f8.2)", r.h, r.k, r.l, Fp, sFp);
+            break;
+        case 3:
+        case -3:
+            rt::Write_Formatted(u, "(3i4,3f12.4,f8.5)", r.h, r.k, r.l, r.A, r.B, Fp, stl);
+            break;
+        case 4:
+        case -4:
+            rt::Write_Formatted(u, "(3i4,3f12.4)", r.h, r.k, r.l, Fp, r.modF, r.phase * 57.29578f);
+            break;
+        case 6:
+            rt::Write_Formatted(u, "(3i4,3f12.4)", r.h, r.k, r.l, Fp * std::cos(r.phase),
+                                Fp * std::sin(r.phase), sFp);
+            break;
+        case -6:
+            rt::Write_Formatted(u, "(3i4,3f12.4)", r.h, r.k, r.l, r.A, r.B, sFp);
+            break;
+        default:
+            break;
+    }
+}
+
+void write_hkl_record(int hkl, const Reflection_Values& r, bool refined, bool vectors, bool tof,
+                      float ff_sigma) {
+    const int u = Hkl_Unit;
+    const float q = static_cast<float>(ratio(6.283185307179586, r.d));
+    const float stl = static_cast<float>(ratio(0.5, r.d));
+    if (hkl == 1 && refined) {
+        if (vectors && tof)
+            rt::Write_Formatted(u, "(i3,3f8.4,i8,f9.5,2f10.3,2f9.2)", r.ivk, r.H1, r.H2, r.H3,
+                                r.mult, r.d, r.pos, r.Hw, r.Iobs, r.Icalc);
+        else if (vectors)
+            rt::Write_Formatted(u, "(i3,3f8.4,i8,f9.5,f10.3,f10.6,2f9.2)", r.ivk, r.H1, r.H2, r.H3,
+                                r.mult, r.d, r.pos, r.Hw, r.Iobs, r.Icalc);
+        else if (tof)
+            rt::Write_Formatted(u, "(i3,3i4,i6,f10.6,2f10.3,3f9.1)", r.kind, r.h, r.k, r.l, r.mult,
+                                r.d, r.pos, r.Hw, r.Iobs, r.Icalc, r.Iobs - r.Icalc);
+        else
+            rt::Write_Formatted(u, "(i3,3i4,i6,f10.6,f10.3,f10.6,3f9.1)", r.kind, r.h, r.k, r.l,
+                                r.mult, r.d, r.pos, r.Hw, r.Iobs, r.Icalc, r.Iobs - r.Icalc);
+        return;
+    }
+    if (r.kind != 1) return;
+    switch (hkl) {
+        case 1:
+            rt::Write_Formatted(u, "(3i4,i5,f13.2,f12.4,f12.4,2f10.6)", r.h, r.k, r.l, r.mult,
+                                r.Icalc, static_cast<float>(std::sqrt(std::fabs(ratio(r.ff, r.D)))),
+                                r.pos, r.d, q);
+            break;
+        case 2:
+            rt::Write_Formatted(u, "(3i4,i8,f10.5,f10.4,f10.5,f10.3,f10.4)", r.h, r.k, r.l, r.mult,
+                                stl, r.pos, r.Hw, r.ff, ff_sigma);
+            break;
+        case -2:
+            rt::Write_Formatted(u, "(3i4,f15.6,f15.4)", r.h, r.k, r.l, r.Hw, r.ff);
+            break;
+        case 3:
+        case -3:
+            rt::Write_Formatted(u, "(3i4,i8,3f12.4,f16.4,i5)", r.h, r.k, r.l, r.mult, r.A, r.B,
+                                r.pos, r.Icalc, Reflection_Arrays.ICOD(r.X, 1));
+            break;
+        case 4:
+            if (vectors)
+                rt::Write_Formatted(u, "(4i4,2f14.4,a)", r.h, r.k, r.l, r.ivk, r.ff, ff_sigma,
+                                    "   1");
+            else
+                rt::Write_Formatted(u, "(3i4,2f14.4,a)", r.h, r.k, r.l, r.ff, ff_sigma, "   1");
+            break;
+        case 5: {
+            const float f = std::sqrt(std::fabs(r.ff));
+            if (vectors)
+                rt::Write_Formatted(u, "(4i4,i5,f14.5,f14.4,2f14.5,f14.5)", r.h, r.k, r.l, r.ivk,
+                                    r.mult, f, r.pos, r.d, q, r.ff);
+            else
+                rt::Write_Formatted(u, "(3i4,i5,f14.5,f14.4,2f14.6,f14.5)", r.h, r.k, r.l, r.mult,
+                                    f, r.pos, r.d, q, r.ff);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void write_hkl_header(int p, int n, bool refined) {
+    const auto& pb = Pattern_Block;
+    const auto& pf = Phase_Flags;
+    const int hkl = pb.Hkl(p);
+    const int u = Hkl_Unit;
+    if (hkl == -2) {
+        rt::Write_Formatted(u, "(a)", ">  h   k   l          Fwhm         F2 ");
+        return;
+    }
+    rt::Write_Formatted(u, "(a,i3,1x,a15,1x,i6,a,i8,f8.2,a)", ">Phase no.: ", n,
+                        rt::Sized_Text(pf.Phase_Name(n), 15), pb.Phase_Refl_Count(n, p),
+                        " reflections, N&T: ", pb.NUMOR(p), pb.Sample_Temperature(p),
+                        "    (The # of eff. reflections may be lower)");
+    rt::Write_Formatted(
+        u, "(a,6f12.5)",
+        "!  SPGR: " + std::string(quarnel::Trimmed(pf.Space_Group_Symbol(n))) + ";  CELL: ",
+        pb.Phase_Pattern_Cell(n, 1, p), pb.Phase_Pattern_Cell(n, 2, p),
+        pb.Phase_Pattern_Cell(n, 3, p), pb.Phase_Pattern_Cell(n, 4, p),
+        pb.Phase_Pattern_Cell(n, 5, p), pb.Phase_Pattern_Cell(n, 6, p));
+    const int nvk = pf.Nvk(n);
+    const float lambda = pb.Lambda(1, p);
+    auto vectors_list = [&](const char* fmt) {
+        for (int v = 1; v <= nvk; ++v)
+            rt::Write_Formatted(u, fmt, v, pf.Kvec_Values(n, 1, v), pf.Kvec_Values(n, 2, v),
+                                pf.Kvec_Values(n, 3, v));
+    };
+    switch (hkl) {
+        case 1:
+            rt::Write_Formatted(
+                u, "(a)",
+                refined ? " Code h   k   l  Mult     D(A)      2T         HW       Iobs    Icalc   "
+                          "io-ic"
+                        : "   h   k   l Mult    Intensity    S.Factor      2T         D(A)    "
+                          "Q(A-1 )");
+            break;
+        case 2:
+            rt::Write_Formatted(
+                u, "(a)", "   h   k   l    Mult  sinT/lamb    2T       Fwhm         F2      sf2");
+            break;
+        case 3:
+        case -3:
+            rt::Write_Formatted(u, "(a)",
+                                "   h   k   l    Mult    Freal       Fimag        2T            "
+                                "Intensity  Code");
+            break;
+        case 4:
+            if (nvk > 0) {
+                rt::Write_Formatted(u, "(a)", "(4i4,2f12.4,i4,3f8.0)");
+                rt::Write_Formatted(u, "(f8.4,a)", lambda, "   0   0");
+                rt::Write_Formatted(u, "(i4)", nvk);
+                vectors_list("(i3,3f10.5)");
+            } else {
+                rt::Write_Formatted(u, "(a)", "(3i4,2f12.4,i4,3f8.4)");
+                rt::Write_Formatted(u, "(f8.4,a)", lambda, "   0   0");
+            }
+            break;
+        case 5:
+            if (nvk > 0) {
+                rt::Write_Formatted(u, "(a)",
+                                    "   h   k   l ivk Mult     S.Factor        2T             "
+                                    "D(A)        Q(A-1)         F^2");
+                rt::Write_Formatted(u, "(a,i3)", " Number of propagation vectors:", nvk);
+                vectors_list("(i3,2x,3f10.5)");
+            } else {
+                rt::Write_Formatted(u, "(a,f15.4)",
+                                    "   h   k   l  Mult     S.Factor        2T             D(A)"
+                                    "        Q(A-1)         F^2    ATZ:",
+                                    pf.ATZ(n));
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+// The reflection file of a profile-matching phase: its two header records (and the
+// propagation vectors).
+void write_matching_header(int p, int n) {
+    const auto& pb = Pattern_Block;
+    const auto& pf = Phase_Flags;
+    Open_Run_File(10, p, n);
+    if (Engine_Error) Show_Stop_Warning(Engine_Error_Text, 1);
+    const int u = Matching_Unit;
+    rt::Write_Formatted(u, "(2(a,i3),1x,a20,a,f9.6,a,6f10.4)", " Pattern#", p, " Phase No: ", n,
+                        rt::Sized_Text(pf.Phase_Name(n), 20), " Lambda: ", pb.Lambda(1, p),
+                        " CELL: ", pb.Phase_Pattern_Cell(n, 1, p), pb.Phase_Pattern_Cell(n, 2, p),
+                        pb.Phase_Pattern_Cell(n, 3, p), pb.Phase_Pattern_Cell(n, 4, p),
+                        pb.Phase_Pattern_Cell(n, 5, p), pb.Phase_Pattern_Cell(n, 6, p));
+    rt::Write_Formatted(u, "(2i8,f8.2,3a)", pb.Phase_Refl_Count(n, p), pb.NUMOR(p),
+                        pb.Sample_Temperature(p),
+                        "  SPGr: ", std::string(quarnel::Trimmed(pf.Space_Group_Symbol(n))),
+                        "  <-- The number of effective reflections may be lower");
+    if (pf.Nvk(n) > 0) {
+        rt::Write_Formatted(u, "(a,i3)", " Number of propagation vectors:", pf.Nvk(n));
+        for (int v = 1; v <= pf.Nvk(n); ++v)
+            rt::Write_Formatted(u, "(i3,2x,3f10.5)", v, pf.Kvec_Values(n, 1, v),
+                                pf.Kvec_Values(n, 2, v), pf.Kvec_Values(n, 3, v));
+    }
+}
+
+}  // namespace
+
+void End_Run_Tables::Reset(int patterns) {
+    for (auto* t : {&Bragg_R, &RF, &Chi2, &Sum_Iobs}) t->assign(patterns + 1, Phase_Values{});
+}
+
+void Recompute_Cell_Masses() {
+    const auto& pf = Phase_Flags;
+    for (int n = 1; n <= std::min(pf.Nph, NPHT); ++n) {
+        if (!chemical_kind(pf.Jbt(n))) continue;
+        float mass = 0.0f, atz = 0.0f;
+        List_Atom_Masses(n, mass, atz, false);
+        Phase_Flags.ATZ(n) = atz;
+    }
+}
+
+bool Phase_Is_Active(int n) {
+    for (int p = 1; p <= Dimensions.Number_of_Patterns; ++p)
+        if (Pattern_Block.Pattern_Flags(p) != 0 && Pattern_Block.Phase_Contribution(n, p) != 0)
+            return true;
+    return false;
+}
+
+Weight_Fractions Compute_Weight_Fractions(int p) {
+    auto& pb = Pattern_Block;
+    const auto& pf = Phase_Flags;
+    const int nph = std::min(pf.Nph, NPHT);
+    std::array<double, NPHT> W{}, v{};
+    for (int m = 1; m <= nph; ++m) {
+        if (!Phase_Is_Active(m)) continue;
+        const int jbt = std::abs(pf.Jbt(m));
+        if (jbt == 1 || jbt == 5) continue;
+        if (pb.Brind(m, p) < 1.0e-4f) pb.Brind(m, p) = 1.0f;
+        if (pb.Phase_Contribution(m, p) == 0 || !chemical_kind(pf.Jbt(m))) continue;
+        const double S = Phase_Pattern_Params.Phase_Param_Values(m, phase_slot::Scale, p);
+        const double V = pb.Phase_Volume(1, m, p);
+        W[m - 1] = S * V * pf.ATZ(m) / pb.Brind(m, p);
+        v[m - 1] = ratio(pb.Phase_Volume(3, m, p), S * S) + ratio(pb.Phase_Volume(2, m, p), V * V);
+    }
+    double T = 0.0, Z = 0.0;
+    for (int m = 0; m < nph; ++m) T += W[m] * W[m] * v[m], Z += W[m];
+    if (Z < 1.0e-11) Z = 1.0;
+    Weight_Fractions w;
+    for (int m = 0; m < nph; ++m) {
+        const double f = 100.0 * W[m] / Z;
+        w.Fraction[m] = static_cast<float>(f);
+        w.Sigma[m] = static_cast<float>(std::sqrt(std::fabs(v[m] + T / (Z * Z))) * f);
+    }
+    return w;
+}
+
+void Write_Phase_Block(int p, int n, End_Run_Tables& tables) {
+    auto& pb = Pattern_Block;
+    const auto& pf = Phase_Flags;
+    const auto& pa = Point_Arrays;
+    auto& ra = Reflection_Arrays;
+    const int jbt = pf.Jbt(n);
+    const int npr = pb.Phase_Npr(n, p);
+
+    const int irf = pb.Irf(n, p);
+    const bool integrated =
+        (std::abs(irf) == 4 && pb.Phase_Contribution(n, p) != 0) || Run_Controls.Cry == 4;
+    // The observed intensities are shared out of constant-wavelength profiles only.
+    if (pb.Uni(p) != 0 && !integrated) return;
+    const bool matching = std::abs(jbt) == 2;
+    if (matching) write_matching_header(p, n);
+    struct Close_Matching {
+        bool on;
+        ~Close_Matching() {
+            if (on) rt::Close_Unit(Matching_Unit);
+        }
+    } close_matching{matching};
+
+    rt::Write_Formatted(Listing_Unit, "(/,1x,a)", std::string(110, '-'));
+    rt::Write_Formatted(Listing_Unit, "(2(a,i3),a,a30)", " Pattern#", p, " Phase No: ", n,
+                        " Phase name: ", pf.Phase_Name(n));
+    rt::Write_Formatted(Listing_Unit, "(1x,a)", std::string(110, '-'));
+
+    if (integrated) {
+        if (pb.Uni(p) == 10)
+            RFactors_Integrated_Sets(p, n, 1, 1);
+        else
+            RFactors_Integrated(p, n, 1, 1);
+        return;
+    }
+
+    const int fou = pb.Fou(p), hkl = pb.Hkl(p);
+    const bool fou_open = fou != 0 && rt::Unit_Is_Open(Fourier_Unit);
+    const bool hkl_open = hkl != 0 && rt::Unit_Is_Open(Hkl_Unit);
+    const bool sav_open = Run_Controls.Rpa == 2 && rt::Unit_Is_Open(Sav_Unit);
+    const bool refined = !calculated_pattern(p);
+    const bool vectors = pf.Nvk(n) > 0;
+    const bool jbt10 = std::abs(jbt) == 10;
+    if (fou_open && fou != 7)
+        rt::Write_Formatted(Fourier_Unit, "(a,i3,1x,a30)", " Phase no.: ", n, pf.Phase_Name(n));
+    if (hkl_open) write_hkl_header(p, n, refined);
+
+    auto par = [&](int s) { return Phase_Pattern_Params.Phase_Param_Values(n, s, p); };
+    auto g = [&](int s) { return Global_Params.Global_Param_Values(s, p); };
+    const float scale = par(phase_slot::Scale);
+    const int npts = pb.NPTS(p);
+    const int total = std::min(
+        [&] {
+            int c = 0;
+            for (int m = 1; m <= pf.Nph; ++m) c += pb.Phase_Refl_Count(m, p);
+            return c;
+        }(),
+        ra.REFS.extent(1));
+    const float wdt = pb.Wdt(p);
+    const float margin = Run_Controls.Dum == 3 ? 1.0f : 0.0f;
+    const float threshold = 1.0e-6f * Run_Controls.YMAX(p);
+    const int bk_magnetic = Dimensions.MaxPOINT - Dimensions.MaxREFLX;
+    const int ioc = pb.Ioc(p);
+
+    double sum_iobs = 0, sum_dI = 0, sum_dF = 0, sum_F = 0, chi2 = 0;
+    int listed = 0;
+    for (int X = 1; X <= total; ++X) {
+        const Reflection_Code code = Decode_Reflection_Code(ra.IREFS(X, p));
+        if (code.phase != n) continue;
+        Reflection_Values r;
+        r.X = X, r.h = code.h, r.k = code.k, r.l = code.l, r.kind = code.wavelength;
+        r.ivk = ra.IHKL(X, p);
+        r.H1 = static_cast<float>(r.h), r.H2 = static_cast<float>(r.k);
+        r.H3 = static_cast<float>(r.l);
+        if (vectors && r.ivk > 0 && r.ivk <= pf.Nvk(n)) {
+            r.H1 += pf.Kvec_Values(n, 1, r.ivk);
+            r.H2 += pf.Kvec_Values(n, 2, r.ivk);
+            r.H3 += pf.Kvec_Values(n, 3, r.ivk);
+        }
+        r.mult = ra.MLT(X, p);
+        r.Hw = ra.REFS(X, 1, p);
+        const float pos0 = ra.REFS(X, 2, p);
+        r.pos = pos0;
+        r.d = ra.REFS(X, 4, p);
+        r.alpha = ra.REFS(X, 5, p), r.beta = ra.REFS(X, 6, p);
+        r.ff = ra.FF(X, p), r.corr = ra.CORR(X, p);
+        r.A = ra.ASFA(X, p), r.B = ra.BSFA(X, p), r.phase = ra.FHASEN(X, p);
+        r.modF = std::abs(jbt) == 2 || std::abs(jbt) == 3
+                     ? static_cast<float>(std::sqrt(std::fabs(r.ff)))
+                     : std::sqrt(r.A * r.A + r.B * r.B);
+        const float th = pos0 / 114.59155f;
+        const float c = pb.Job_Ilo_Flag(p) ? std::cos(2.0f * th) : std::cos(th);
+        r.pos += (g(global_slot::SySin) + par(phase_slot::phSySin)) * std::sin(2.0f * th) +
+                 par(phase_slot::phZero) + (g(global_slot::SyCos) + par(phase_slot::phSyCos)) * c +
+                 g(global_slot::Zero);
+        if (r.pos > pb.Thmax(p)) continue;
+        const float H = r.Hw;
+        const float left = wdt * H;
+        const float right = npr == 11 ? wdt * ra.HALFL(X, p) : left;
+        bool excluded = false;
+        for (int e = 1; e <= std::min(pb.Nex(p), IEXCL); ++e)
+            excluded |= r.pos >= pb.Excl_Low(e, p) - margin * left &&
+                        r.pos <= pb.Excl_High(e, p) + margin * right;
+        if (excluded) continue;
+        const int first = std::clamp(point_index(p, r.pos - left), 1, std::max(1, npts));
+        const int last = std::clamp(point_index(p, r.pos + right), 1, std::max(1, npts));
+
+        // The mixing and shape of the reflection.
+        r.eta = par(phase_slot::Shape1);
+        auto& cp = Current_Peak;
+        cp.Refl_Phase = n;
+        cp.Axial_Mode = 0;
+        cp.H = H;
+        cp.H_Right = ra.HALFL(X, p);
+        cp.TT_Peak = r.pos;
+        const bool asym = pos0 <= pb.AsyLim(p);
+        cp.Asym_Flag = asym ? -1 : 0;
+        if (npr == 5 || npr == 11 || npr == 12)
+            r.eta = par(phase_slot::X) * pos0 + par(phase_slot::Shape1);
+        if (npr == 6 && pos0 != 0.0f)
+            r.eta = par(phase_slot::X) * 100.0f / pos0 + par(phase_slot::Shape1) +
+                    par(phase_slot::Y) * 10000.0f / (pos0 * pos0);
+        if (npr == 7 || npr == 9 || npr == 10) {
+            r.eta = ra.GAM(X, p);
+            r.HwG = ra.HALFG(X, p), r.HwL = ra.HALFL(X, p);
+        }
+        if (npr == 11) {
+            r.Hw_Right = ra.HALFL(X, p);
+            r.eta_right = par(phase_slot::X_Rght) * pos0 + par(phase_slot::EtaRght0);
+            Shape_Work.Shape_Right(n, p) = r.eta_right;
+        }
+        cp.SL = ra.SL_I(X, p) + par(phase_slot::S_L);
+        cp.DL = ra.DL_I(X, p) + par(phase_slot::D_L);
+        const float tan1 = std::tan(th), tan2 = std::tan(2.0f * th);
+        if (npr == 4) {
+            cp.W1 = par(phase_slot::X);
+            cp.W2 = par(phase_slot::D_L) * tan1 + par(phase_slot::Y);
+            cp.Sep = par(phase_slot::S_L) * 57.29578f * tan1;
+        }
+        Shape_Work.Shape_Cur(n, p) = r.eta;
+        if (npr == 6) {
+            if (r.eta < 0.6f) Shape_Work.Shape_Cur(n, p) = 0.6f;
+            Get_PearsonVII_Norm(p);
+        }
+        const double intensity_factor = static_cast<double>(ra.REFS(X, 3, p)) * scale;
+        const double Icalc_full = std::fabs(intensity_factor * r.ff * r.corr);
+        const double mag_ff = bk_magnetic + X >= 1 && bk_magnetic + X <= pa.BK.extent(0)
+                                  ? pa.BK(bk_magnetic + X, p)
+                                  : 0.0;
+
+        if (refined) {
+            double Sw = 0, V = 0, a = 0;
+            if (H > 0.0f) {
+                for (int i = first; i <= last; ++i) {
+                    const int kr = pa.KR(i, p);
+                    if (kr == 0 || kr == Dimensions.MaxREFLX) continue;
+                    const float x = pa.TXV(i, p), dx = x - r.pos;
+                    const float Hu = npr == 11 && dx > 0.0f ? ra.HALFL(X, p) : H;
+                    if (Hu <= 0.0f || (dx / Hu) * (dx / Hu) > wdt * wdt) continue;
+                    cp.Delta = dx;
+                    cp.TT_Point = x;
+                    double omega = Calc_Profile_Function(p, npr, (dx / H) * (dx / H), r.pos);
+                    if (asym && npr != 7 && npr != 12) {
+                        const float z = dx / H;
+                        float Fa, Fb;
+                        Calc_Asym_Functions(z, Fa, Fb);
+                        double A =
+                            1.0 -
+                            ratio(par(phase_slot::Asy1) * Fa + par(phase_slot::Asy2) * Fb, tan1) -
+                            ratio(par(phase_slot::Asy3) * Fa + par(phase_slot::Asy4) * Fb, tan2);
+                        if (A <= 0.0) A = 1.0e-4;
+                        omega *= A;
+                    }
+                    // The last point takes the interval of the one before it.
+                    const float step =
+                        i < npts ? pa.TXV(i + 1, p) - x : (i > 1 ? x - pa.TXV(i - 1, p) : 0.0f);
+                    const double w = omega * step;
+                    Sw += w;
+                    const double b = Get_Point_Background(i, p);
+                    const double dd = pa.YC(i, p) - b;
+                    double rr = 1.0, s = 0.0;
+                    if (std::fabs(dd) >= threshold && dd != 0.0) {
+                        rr = (pa.Y(i, p) - b) / dd;
+                        s = w / dd;
+                    }
+                    V += s * s * pa.VAR(i, p);
+                    a += w * rr;
+                }
+            }
+            double D;
+            if (a <= 1.0e-8) {
+                D = 1.0;
+                a = 1.0e-8;
+            } else {
+                D = std::sqrt(std::max(1.0e-8, Sw) / a);
+            }
+            const double Iobs = a * Icalc_full;
+            const double Ic = std::max(1.0e-8, Sw) * Icalc_full;
+            const double Fobs = std::sqrt(std::fabs(ratio(Iobs, intensity_factor)));
+            const double Fc = std::sqrt(std::fabs(ratio(Ic, intensity_factor)));
+            const double sigF = std::sqrt(std::fabs(Fc * Fc + ratio(V, intensity_factor))) - Fc;
+            const double sigma = std::sqrt(a * a * (Iobs - Ic) * (Iobs - Ic) + V * Ic * Ic);
+            r.Imag = static_cast<float>(mag_ff * intensity_factor * std::max(1.0e-8, Sw) * r.corr);
+            r.Icalc = static_cast<float>(Icalc_full), r.Ic = static_cast<float>(Ic);
+            r.Iobs = static_cast<float>(Iobs), r.Sigma = static_cast<float>(sigma);
+            r.Fobs = static_cast<float>(Fobs), r.Fc = static_cast<float>(Fc);
+            r.SigF = static_cast<float>(sigF), r.D = static_cast<float>(D);
+            r.share = a;
+            sum_iobs += Iobs;
+            sum_dI += std::fabs(Iobs - Ic);
+            sum_dF += std::fabs(Fobs - Fc);
+            sum_F += Fobs;
+            if (sigma > 1.0e-6) chi2 += ((Iobs - Ic) / sigma) * ((Iobs - Ic) / sigma);
+            const double wI = 0.5 + jbt / 4.0, wF = 0.5 - jbt / 4.0;
+            r.record_value = static_cast<float>(std::max(Icalc_full / D, 1.0e-6) * wI +
+                                                std::sqrt(std::fabs(r.ff / D)) * wF);
+            r.record_sigma = static_cast<float>(wI * sigma + wF * sigF);
+        } else {
+            const double I = intensity_factor * r.ff * r.corr;
+            r.Icalc = r.Ic = r.Iobs = static_cast<float>(I);
+            r.Imag = static_cast<float>(mag_ff * intensity_factor * r.corr);
+            r.Fobs = r.ff;
+            r.Fc = r.ff;
+            r.SigF = 0.5f * std::sqrt(std::fabs(r.ff));
+            r.D = 1.0f;
+            sum_iobs = 1.0, sum_F = 1.0;
+            const double wI = 0.5 + jbt / 4.0, wF = 0.5 - jbt / 4.0;
+            r.record_value =
+                static_cast<float>(std::max(I, 1.0e-6) * wI + std::sqrt(std::fabs(r.ff)) * wF);
+        }
+        if (pf.Isy(n) != 0 && irf < 1 && irf != -4)
+            ra.BSFA(X, p) = static_cast<float>(ratio(ratio(r.Iobs, intensity_factor), r.corr));
+
+        const float ff_sigma = static_cast<float>(ratio(r.Sigma, intensity_factor * r.corr));
+        if (fou_open && r.kind == 1) {
+            const double V = pb.Phase_Volume(1, n, p);
+            const double share = r.share;
+            double a9 = share <= 1.0e-8 ? std::sqrt(std::fabs(V))
+                                        : 0.5 * std::sqrt(std::fabs(V)) / (share * r.D);
+            if (!refined) a9 = 0.5 * std::sqrt(std::fabs(r.Iobs));
+            const float Fp = static_cast<float>(ratio(r.modF, r.D));
+            float sFp = static_cast<float>(a9 * r.modF);
+            if (sFp < 0.01f && Fp < 0.01f) sFp = 1.0f;
+            write_fou_record(fou, r, Fp, sFp);
+        }
+        if (hkl_open) write_hkl_record(hkl, r, refined, vectors, false, ff_sigma);
+        if (matching && r.kind == 1 && rt::Unit_Is_Open(Matching_Unit)) {
+            const float value = std::max(r.record_value, 0.001f);
+            const float dev = std::max(r.record_sigma, 0.002f);
+            if (vectors)
+                rt::Write_Formatted(Matching_Unit, "(4i4,i5,2f15.3,2(1x,f12.4))", r.h, r.k, r.l,
+                                    r.ivk, r.mult, value, dev, r.pos, r.Hw);
+            else
+                rt::Write_Formatted(Matching_Unit, "(3i4,i5,2f15.3,2(1x,f12.4))", r.h, r.k, r.l,
+                                    r.mult, value, dev, r.pos, r.Hw);
+        }
+        if (sav_open && r.kind == 1 && r.pos >= pb.Plot_Start(p) && r.pos <= pb.Plot_End(p))
+            rt::Write_Formatted(Sav_Unit, "(4i4,f14.3,f12.4,f12.6)", r.h, r.k, r.l, r.mult,
+                                std::max(r.Iobs, 0.001f), r.pos, r.d);
+        if (r.kind == 2 && ioc < 2) continue;
+        ++listed;
+        if (ioc != 0) {
+            if ((listed - 1) % 60 == 0) write_out_header(npr, vectors, jbt10, false);
+            write_out_line(listed, r, npr, vectors, jbt10, false);
+        }
+        if (std::abs(jbt) != 2) ra.FOBS(X, p) = static_cast<float>(ratio(r.ff, r.D));
+    }
+    if (hkl_open && hkl == 1) rt::Write_Formatted(Hkl_Unit, "(a)", std::string(8, ' '));
+
+    if (std::fabs(sum_iobs) < 1.0e-6) {
+        Show_Stop_Warning("Sum(Iobs)=0: have you really reflections?", 0);
+        sum_iobs = 1.0;
+    }
+    const float RB = static_cast<float>(100.0 * sum_dI / std::max(1.0, sum_iobs));
+    const float RF = static_cast<float>(100.0 * sum_dF / std::max(1.0, sum_F));
+    tables.Chi2[p][n - 1] = static_cast<float>(chi2);
+    tables.Bragg_R[p][n - 1] = RB;
+    tables.Sum_Iobs[p][n - 1] = static_cast<float>(sum_iobs);
+    tables.RF[p][n - 1] = RF;
+    pb.Phase_R_Bragg(n, p) = RB;
+    pb.Phase_RF(n, p) = RF;
+    pb.Phase_Sum_Iobs(n, p) = static_cast<float>(sum_iobs);
+}
+
+void Write_Bragg_Summary(int p, const Weight_Fractions& w, const End_Run_Tables& tables) {
+    const auto& pb = Pattern_Block;
+    const auto& pf = Phase_Flags;
+    const std::string dashes = std::string(5, ' ') + std::string(53, '-');
+    for (const int u : {Listing_Unit, Summary_Unit}) {
+        rt::Write_Formatted(u, "(/,a)", dashes);
+        rt::Write_Formatted(u, "(a,i3)", "     BRAGG R-Factors and weight fractions for Pattern #",
+                            p);
+        rt::Write_Formatted(u, "(a)", dashes);
+        for (int m = 1; m <= std::min(pf.Nph, NPHT); ++m) {
+            if (std::abs(pb.Irf(m, p)) == 4) continue;
+            const int jbt = std::abs(pf.Jbt(m));
+            const float rb = tables.Bragg_R[p][m - 1];
+            if (jbt == 1 || jbt == 5) {
+                rt::Write_Formatted(u, "(/,' => Phase:',i3,5x,a,/,' => Magnetic R-factor: ',e10.3)",
+                                    m, name_of(m), rb);
+            } else {
+                rt::Write_Formatted(
+                    u,
+                    "(/,' => Phase:',i3,5x,a,/,' => Bragg R-factor: ',e10.3,'   Vol:',f9.3,'(',"
+                    "f6.3,')  Fract(%): ',f7.2,'(',f5.2,')',/,' => Rf-factor=',e10.3,'         "
+                    "ATZ:',f16.3,'   Brindley: ',f7.4)",
+                    m, name_of(m), rb, pb.Phase_Volume(1, m, p),
+                    std::sqrt(std::fabs(pb.Phase_Volume(2, m, p))), w.Fraction[m - 1],
+                    w.Sigma[m - 1], tables.RF[p][m - 1], pf.ATZ(m), pb.Brind(m, p));
+            }
+        }
+    }
+    if (Run_Controls.Rpa <= 0) return;
+    for (int m = 1; m <= std::min(pf.Nph, NPHT); ++m) {
+        if (std::abs(pb.Irf(m, p)) == 4) continue;
+        rt::Write_Formatted(Rpa_Unit, "('BRAG',i1,2f9.3,4f12.3)", m, tables.Bragg_R[p][m - 1],
+                            tables.RF[p][m - 1], pb.Phase_Volume(1, m, p), w.Fraction[m - 1],
+                            pf.ATZ(m), pb.Brind(m, p));
+    }
+}
+
+}  // namespace engine
