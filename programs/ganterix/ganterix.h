@@ -177,6 +177,8 @@ void Report_System_Header(const std::string& name);
 void Report_Search_Time(float t, const std::string& name);
 void Report_Volume_Domain(float lo, float hi);
 void Report_Iterations(const std::array<int, 8>& counts, int first, int last);
+void Report_Monoclinic_Limits(float a, float b, float c);
+void Report_Monoclinic_Extension(float a, float b, float c);
 void Report_Cell_Volume(float v, int n, float m, float unused, float f, float mean, int n_calc);
 
 // Text and file-error routines.
@@ -211,6 +213,18 @@ void Run_Search_Schedule();
 void Search_Cubic(float a_start, float a_max, int n_a);
 void Search_Tetragonal_Hexagonal(float a_start, int n_a, int n_c, int kind);
 void Search_Orthorhombic(float a_start, float b_start, float c_start, int n_a, int n_b, int n_c);
+void Search_Monoclinic(float a_start, int n_a, int n_b, float c_start, int n_c, float beta_max,
+                       float beta_min, float b_start);
+void Search_Triclinic(float& v_lo, float& v_hi);
+
+// What the searches share: Q windows as scaled integers, the separator after an accepted cell
+// and the report of the seven level counters.
+using Q_Int = std::int64_t;
+inline bool Fits_Window(Q_Int q_min, Q_Int q_max, int i) {
+    return job.iq_obs[i] >= q_min - job.iq_err[i] && job.iq_obs[i] <= q_max + job.iq_err[i];
+}
+void Write_Solution_Separator();
+void Report_Level_Counts(const std::array<int, 8>& iterations);
 
 // Evaluation of a trial cell and the reduced cell.
 void Evaluate_Trial_Cell(int system, int n_parameters);
