@@ -128,7 +128,50 @@ struct Zero_Plan {
     bool zero_failed = false;
 };
 
-// The end of the program: every stop of the run unwinds to the driver, which closes the files.
+// One solution line of the condensed-results file as read back at the end of a run.
+struct Solution_Record {
+    std::array<float, 6> cell{};  // a, b, c (A), alpha, beta, gamma (degrees)
+    std::string system;           // the crystal-system word of the line
+    std::string laue_symbol;      // the Laue-class space-group symbol of that system
+    float zero_shift = 0;
+};
+
+// The instrument profile of the control files: kind -1 takes everything from the resolution
+// file, 1 to 5 with the radiation from the instrument menu.
+struct Instrument_Profile {
+    int kind = 1;
+    bool neutron = false;
+};
+
+struct Background_Points {
+    std::vector<float> two_theta, intensity;
+    int Nba = 0;
+    bool present = false;
+};
+
+struct IRF_Parameters_Record {
+    int job_type = 0;
+    float thmin = 0, step = 0, thmax = 0, cthm = 0;
+    int geometry = 0;
+    float geometry_value = 0;
+    int profile = 0;
+    std::array<float, 3> profile_values{}, asym{}, wave{};
+    std::array<float, 6> resolution{};
+};
+
+// The numbers one control file carries, named after the control file's columns.
+struct ZID_Values {
+    int Job = 0, Npr = 0, Nph = 1, Nba = 0, Nex = 2, Ilo = 0, Prf = 3, Ins = 0, NCY = 10;
+    float Thmin = 0, Step = 0, Thmax = 0, PSD = 0, lambda1 = 0, lambda2 = 0, Ratio = 0;
+    float Bkpos = 40.0f, Wdt = 0, Cthm = 0, muR = 0, AsyLim = 0, Scale = 0, Shape1 = 0;
+    float U = 0, V = 0, W = 0, X = 0, Y = 0, Asy3 = 0, Asy4 = 0;
+    std::array<float, 2> LowT{0.0f, 0.0f}, HighT{0.0f, 180.0f};
+};
+
+// The end of the program: every stop of the run unwinds to the driver, which closes the files
+// and returns the status: 0 for the normal end, failure_status for a run ended by bad input or
+// an error.
+constexpr int failure_status = 1;
 struct Program_Stop {
     int status = 0;
 };
@@ -152,6 +195,12 @@ inline Solution_Store store;
 inline Indexing_Settings settings;
 inline Output_File listing;  // unit 8, stem + ".ind"
 inline Output_File ucp;      // unit 22, stem + ".ucp"
+inline Solution_Record solution;
+inline Background_Points background;
+inline IRF_Parameters_Record irf;
+inline bool irf_read = false;
+inline std::array<float, 3> user_uvw{};
+inline bool uvw_found = false;
 inline double run_start = 0;
 inline std::vector<std::string> command_arguments;  // arguments after the program name
 inline std::string platform_separator = "/";
@@ -190,6 +239,13 @@ int Count_Line_Items(std::string& line);
                                     const std::string* line_content = nullptr);
 std::string Job_Stem();
 std::size_t Stem_Length(const std::string& name);
+
+// Free-format reading: a text line (without its line end, cut to 256 characters), the
+// blank- or comma-separated items of a line up to a "!" comment, and numbers of an item.
+bool Read_Text_Line(std::FILE* file, std::string& line);
+std::vector<std::string> Free_Format_Items(const std::string& line);
+bool Parse_Real(const std::string& text, float& value);
+bool Parse_Integer(const std::string& text, int& value);
 
 // Input file and settings file.
 void Get_Input_File_Name();
@@ -233,6 +289,15 @@ void Convert_Cell(int system, int n_parameters, const Cell_Vector& in, Cell_Vect
                   float& result, int& count, bool& diverged);
 void Reduce_Cell(float a, float b, float c, float alpha, float beta, float gamma,
                  std::array<float, 7>& reduced);  // A', B', C', alpha', beta', gamma', V
+
+// The files written per solution at the end of a run.
+void Ask_ZID_Creation(const std::string& stem);
+void Laue_Symbol_Of_System(const std::string& word, std::string& symbol);
+void Read_IRF_Parameters();
+void Write_ZID_Solutions(const std::string& file_name, const Instrument_Profile& profile);
+void Write_EXPO_Input(const std::string& file_name, const Instrument_Profile& profile);
+void Write_Crysfire_Files(const std::string& base_name);
+std::string Fmt_G12_5(float value);
 
 // Run driver and the end of the task.
 double Elapsed_Time();

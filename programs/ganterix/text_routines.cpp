@@ -230,7 +230,7 @@ void Report_File_Error(const std::string& file_name, int line_number,
     if (message.size() > 256) message.resize(256);
     Print_Line(message);
     if (line_content != nullptr) Print_Line(" => Line content: " + Trim_Right(*line_content));
-    throw Program_Stop{0};
+    throw Program_Stop{failure_status};
 }
 
 // The stem ends before the last "." of the file part of the name: a dot in a directory name

@@ -877,7 +877,7 @@ void Common_Exit(bool all_lines_started) {
         Write_References_Block();
         store.trailer_end = listing.bytes;
         End_Of_Task();
-        throw Program_Stop{0};
+        throw Program_Stop{failure_status};
     }
     if (all_lines_started && !ev.listed_all) {
         listing.Line("      The refinement of this solution has been stopped due to a divergence!");
