@@ -23,7 +23,7 @@ def solutions(ucp):
     found = []
     with open(ucp) as f:
         lines = f.read().splitlines()
-    start = next(i for i, line in enumerate(lines) if line.startswith("-----")) + 1
+    start = next((i for i, line in enumerate(lines) if line.startswith("-----")), len(lines)) + 1
     for line in lines[start:]:
         items = line.split()
         if len(items) < 11:
