@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "candidate_lists.h"
 #include "ganterix.h"
 
 namespace ganterix {
@@ -17,13 +18,6 @@ Q_Int Coefficient(float scale, float edge) {
 void Clear_Level(int level) {
     candidates.unindexed[level] = 0;
     for (int i = 1; i <= job.n_lines; ++i) candidates.list[level][i].clear();
-}
-
-// Appends a triple to every line among first..last (in that direction) whose window it meets.
-void Collect(const Hkl& t, Q_Int q_min, Q_Int q_max, int first, int last, int level) {
-    const int step = first <= last ? 1 : -1;
-    for (int i = first; i != last + step; i += step)
-        if (Fits_Window(q_min, q_max, i)) candidates.list[level][i].push_back(t);
 }
 
 // Counts the lines first..last without candidates; true when the limit is reached.
@@ -83,25 +77,6 @@ bool Build_First_Level(int h_first, bool k_up_to_h, bool l_up_to_k, const Range&
 
 bool No_Row_Test(int, int, int) {
     return false;
-}
-
-// Filters the lists of level - 1 into level; false when the box is rejected.
-template <typename Range>
-bool Refine_Level(int level, Range range) {
-    candidates.unindexed[level] = candidates.unindexed[level - 1];
-    for (int i = 1; i <= job.n_lines; ++i) {
-        auto& out = candidates.list[level][i];
-        out.clear();
-        const auto& in = candidates.list[level - 1][i];
-        if (in.empty()) continue;
-        for (const Hkl& t : in) {
-            Q_Int q_min = 0, q_max = 0;
-            range(t, q_min, q_max);
-            if (Fits_Window(q_min, q_max, i)) out.push_back(t);
-        }
-        if (out.empty() && ++candidates.unindexed[level] == job.unindexed_limit) return false;
-    }
-    return candidates.unindexed[level] != job.unindexed_limit;
 }
 
 int Limit_From(float edge_hi, int line) {

@@ -4,6 +4,7 @@
 // the triples with h and l of opposite signs.
 #include <cmath>
 
+#include "candidate_lists.h"
 #include "ganterix.h"
 
 namespace ganterix {
@@ -135,12 +136,6 @@ void Mono_Range(const Mono_Box& b, const Hkl& t, bool second_stage, Q_Int& q_min
     }
 }
 
-void Offer(const Hkl& t, Q_Int q_min, Q_Int q_max, int first, int last, int level) {
-    const int step = first <= last ? 1 : -1;
-    for (int i = first; i != last + step; i += step)
-        if (Fits_Window(q_min, q_max, i)) candidates.list[level][i].push_back(t);
-}
-
 // The level-1 lists; lines 6..M are counted by the caller. False when lines 1 to 5 alone
 // already leave too many lines unindexed.
 bool Build_Candidates_Monoclinic(const Mono_Box& b, int level) {
@@ -161,13 +156,13 @@ bool Build_Candidates_Monoclinic(const Mono_Box& b, int level) {
                     }
                     if (!second) {
                         if (q_max + job.iq_err[1] < job.iq_obs[1]) continue;
-                        Offer(t, q_min, q_max, 1, 5, level);
+                        Collect(t, q_min, q_max, 1, 5, level);
                         continue;
                     }
                     if (M > N && q_max + job.iq_err[M] < job.iq_obs[M]) continue;
                     if (N >= 6 && q_max + job.iq_err[6] >= job.iq_obs[6])
-                        Offer(t, q_min, q_max, 6, N, level);
-                    if (M > N) Offer(t, q_min, q_max, M, N + 1, level);
+                        Collect(t, q_min, q_max, 6, N, level);
+                    if (M > N) Collect(t, q_min, q_max, M, N + 1, level);
                 }
     };
     stage(limits.h_max5, limits.k_max5, limits.l_max5, 5, false);
@@ -180,20 +175,9 @@ bool Build_Candidates_Monoclinic(const Mono_Box& b, int level) {
 }
 
 bool Refine_Candidates_Monoclinic(const Mono_Box& b, int level) {
-    candidates.unindexed[level] = candidates.unindexed[level - 1];
-    for (int i = 1; i <= job.n_lines; ++i) {
-        auto& out = candidates.list[level][i];
-        out.clear();
-        const auto& in = candidates.list[level - 1][i];
-        if (in.empty()) continue;
-        for (const Hkl& t : in) {
-            Q_Int q_min = 0, q_max = 0;
-            Mono_Range(b, t, false, q_min, q_max);
-            if (Fits_Window(q_min, q_max, i)) out.push_back(t);
-        }
-        if (out.empty() && ++candidates.unindexed[level] == job.unindexed_limit) return false;
-    }
-    return true;
+    return Refine_Level(level, [&](const Hkl& t, Q_Int& q_min, Q_Int& q_max) {
+        Mono_Range(b, t, false, q_min, q_max);
+    });
 }
 
 // Two neighbouring lines left with the same single triple count as one more unindexed line.
@@ -278,7 +262,6 @@ struct Monoclinic_Search {
                         if (b_h * ah * ch / sin_hi < job.v_shell_lo) continue;
                         const Mono_Box box = Coefficients(al, ah, b_l, b_h, cl, ch, cos_lo, cos_hi);
                         if (!Refine_Candidates_Monoclinic(box, level)) continue;
-                        if (candidates.unindexed[level] == job.unindexed_limit) continue;
                         if (!Coincident_Lines_Pass(level)) continue;
                         ++iterations[level];
                         if (level < 7)

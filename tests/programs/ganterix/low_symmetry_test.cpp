@@ -57,34 +57,6 @@ std::vector<double> Lattice_Q(const std::array<double, 6>& cell) {
     return distinct;
 }
 
-struct Row {
-    std::string name;
-    std::array<double, 6> cell;
-    double m;
-};
-
-std::vector<Row> Solution_Rows(const std::string& ucp) {
-    std::vector<Row> rows;
-    bool body = false;
-    for (const std::string& line : Split_Lines(ucp)) {
-        if (line.rfind("-----", 0) == 0) {
-            body = true;
-            continue;
-        }
-        if (!body) continue;
-        Row r;
-        char system[32];
-        double volume, zero, m;
-        if (std::sscanf(line.c_str(), "%lf %lf %lf %lf %lf %lf %31s %lf %lf %lf", &r.cell[0],
-                        &r.cell[1], &r.cell[2], &r.cell[3], &r.cell[4], &r.cell[5], system, &volume,
-                        &zero, &m) == 10) {
-            r.m = m;
-            rows.push_back(r);
-        }
-    }
-    return rows;
-}
-
 class Low_Symmetry : public Job_Directory {};
 
 // The committed monoclinic and triclinic cases (made with cctbx by make_synthetic.py): the
@@ -103,13 +75,14 @@ TEST_F(Low_Symmetry, SyntheticCasesFindTheirLattices) {
         ::testing::internal::GetCapturedStdout();
         std::string stem(name);
         stem.resize(stem.size() - 4);
-        const auto rows = Solution_Rows(Read(stem + ".ucp"));
+        const auto rows = ganterix_test::Solutions(Read(stem + ".ucp"));
         ASSERT_FALSE(rows.empty()) << name;
-        const Row best = *std::max_element(rows.begin(), rows.end(),
-                                           [](const Row& x, const Row& y) { return x.m < y.m; });
+        const auto best = *std::max_element(rows.begin(), rows.end(),
+                                            [](const auto& x, const auto& y) { return x.m < y.m; });
         // Each of the first twelve lines of either lattice is a line of the other, within the
         // 2e-3 on the edges that the other systems allow.
-        const auto want = Lattice_Q(cell), got = Lattice_Q(best.cell);
+        const auto want = Lattice_Q(cell),
+                   got = Lattice_Q({best.a, best.b, best.c, best.alpha, best.beta, best.gamma});
         auto matched = [](double q, const std::vector<double>& other) {
             for (double x : other)
                 if (std::fabs(x - q) <= 4e-3 * q) return true;
