@@ -4,32 +4,20 @@
 #include <cmath>
 #include <cstdint>
 
+#include "candidate_lists.h"
 #include "ganterix.h"
 
 namespace ganterix {
 
 namespace {
 
-using Q_Int = std::int64_t;
-
 Q_Int Coefficient(float scale, float edge) {
     return static_cast<Q_Int>(scale / (edge * edge));
-}
-
-bool In_Window(Q_Int q_min, Q_Int q_max, int i) {
-    return job.iq_obs[i] >= q_min - job.iq_err[i] && job.iq_obs[i] <= q_max + job.iq_err[i];
 }
 
 void Clear_Level(int level) {
     candidates.unindexed[level] = 0;
     for (int i = 1; i <= job.n_lines; ++i) candidates.list[level][i].clear();
-}
-
-// Appends a triple to every line among first..last (in that direction) whose window it meets.
-void Collect(const Hkl& t, Q_Int q_min, Q_Int q_max, int first, int last, int level) {
-    const int step = first <= last ? 1 : -1;
-    for (int i = first; i != last + step; i += step)
-        if (In_Window(q_min, q_max, i)) candidates.list[level][i].push_back(t);
 }
 
 // Counts the lines first..last without candidates; true when the limit is reached.
@@ -91,38 +79,6 @@ bool No_Row_Test(int, int, int) {
     return false;
 }
 
-// Filters the lists of level - 1 into level; false when the box is rejected.
-template <typename Range>
-bool Refine_Level(int level, Range range) {
-    candidates.unindexed[level] = candidates.unindexed[level - 1];
-    for (int i = 1; i <= job.n_lines; ++i) {
-        auto& out = candidates.list[level][i];
-        out.clear();
-        const auto& in = candidates.list[level - 1][i];
-        if (in.empty()) continue;
-        for (const Hkl& t : in) {
-            Q_Int q_min = 0, q_max = 0;
-            range(t, q_min, q_max);
-            if (In_Window(q_min, q_max, i)) out.push_back(t);
-        }
-        if (out.empty() && ++candidates.unindexed[level] == job.unindexed_limit) return false;
-    }
-    return candidates.unindexed[level] != job.unindexed_limit;
-}
-
-void Write_Separator() {
-    listing.Line(Blanks(36) + "---------");
-    listing.Line("");
-}
-
-void Report_Levels(const std::array<int, 8>& iterations) {
-    Report_Iterations(iterations, 1, 7);
-    listing.Line(Blanks(16) + "ITERATION NUMBER AT EACH DICHOTOMY LEVEL :");
-    std::string line = Blanks(12);
-    for (int l = 1; l <= 7; ++l) line += Fmt_I(iterations[l], 8);
-    listing.Line(line);
-}
-
 int Limit_From(float edge_hi, int line) {
     return static_cast<int>(edge_hi / job.d_obs[line]);
 }
@@ -174,7 +130,7 @@ struct Cubic_Search {
                 if (trial.result == -1000.0f)
                     trial.a = remembered;
                 else
-                    Write_Separator();
+                    Write_Solution_Separator();
             }
         }
     }
@@ -236,7 +192,7 @@ struct Uniaxial_Search {
                     trial.a = ra;
                     trial.c = rc;
                 } else {
-                    Write_Separator();
+                    Write_Solution_Separator();
                 }
             }
         }
@@ -302,7 +258,7 @@ struct Orthorhombic_Search {
                         trial.b = rb;
                         trial.c = rc;
                     } else {
-                        Write_Separator();
+                        Write_Solution_Separator();
                     }
                 }
             }
@@ -311,6 +267,19 @@ struct Orthorhombic_Search {
 };
 
 }  // namespace
+
+void Write_Solution_Separator() {
+    listing.Line(Blanks(36) + "---------");
+    listing.Line("");
+}
+
+void Report_Level_Counts(const std::array<int, 8>& iterations) {
+    Report_Iterations(iterations, 1, 7);
+    listing.Line(Blanks(16) + "ITERATION NUMBER AT EACH DICHOTOMY LEVEL :");
+    std::string line = Blanks(12);
+    for (int l = 1; l <= 7; ++l) line += Fmt_I(iterations[l], 8);
+    listing.Line(line);
+}
 
 void Search_Cubic(float a_start, float a_max, int n_a) {
     Cubic_Search search;
@@ -328,7 +297,7 @@ void Search_Cubic(float a_start, float a_max, int n_a) {
         ++search.iterations[1];
         search.Examine(a_lo, 2);
     }
-    Report_Levels(search.iterations);
+    Report_Level_Counts(search.iterations);
 }
 
 void Search_Tetragonal_Hexagonal(float a_start, int n_a, int n_c, int kind) {
@@ -360,7 +329,7 @@ void Search_Tetragonal_Hexagonal(float a_start, int n_a, int n_c, int kind) {
             search.Examine(a_lo, c_lo, 2);
         }
     }
-    Report_Levels(search.iterations);
+    Report_Level_Counts(search.iterations);
 }
 
 void Search_Orthorhombic(float a_start, float b_start, float c_start, int n_a, int n_b, int n_c) {
@@ -394,7 +363,7 @@ void Search_Orthorhombic(float a_start, float b_start, float c_start, int n_a, i
             }
         }
     }
-    Report_Levels(search.iterations);
+    Report_Level_Counts(search.iterations);
 }
 
 }  // namespace ganterix

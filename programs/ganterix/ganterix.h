@@ -128,7 +128,50 @@ struct Zero_Plan {
     bool zero_failed = false;
 };
 
-// The end of the program: every stop of the run unwinds to the driver, which closes the files.
+// One solution line of the condensed-results file as read back at the end of a run.
+struct Solution_Record {
+    std::array<float, 6> cell{};  // a, b, c (A), alpha, beta, gamma (degrees)
+    std::string system;           // the crystal-system word of the line
+    std::string laue_symbol;      // the Laue-class space-group symbol of that system
+    float zero_shift = 0;
+};
+
+// The instrument profile of the control files: kind -1 takes everything from the resolution
+// file, 1 to 5 with the radiation from the instrument menu.
+struct Instrument_Profile {
+    int kind = 1;
+    bool neutron = false;
+};
+
+struct Background_Points {
+    std::vector<float> two_theta, intensity;
+    int Nba = 0;
+    bool present = false;
+};
+
+struct IRF_Parameters_Record {
+    int job_type = 0;
+    float thmin = 0, step = 0, thmax = 0, cthm = 0;
+    int geometry = 0;
+    float geometry_value = 0;
+    int profile = 0;
+    std::array<float, 3> profile_values{}, asym{}, wave{};
+    std::array<float, 6> resolution{};
+};
+
+// The numbers one control file carries, named after the control file's columns.
+struct ZID_Values {
+    int Job = 0, Npr = 0, Nph = 1, Nba = 0, Nex = 2, Ilo = 0, Prf = 3, Ins = 0, NCY = 10;
+    float Thmin = 0, Step = 0, Thmax = 0, PSD = 0, lambda1 = 0, lambda2 = 0, Ratio = 0;
+    float Bkpos = 40.0f, Wdt = 0, Cthm = 0, muR = 0, AsyLim = 0, Scale = 0, Shape1 = 0;
+    float U = 0, V = 0, W = 0, X = 0, Y = 0, Asy3 = 0, Asy4 = 0;
+    std::array<float, 2> LowT{0.0f, 0.0f}, HighT{0.0f, 180.0f};
+};
+
+// The end of the program: every stop of the run unwinds to the driver, which closes the files
+// and returns the status: 0 for the normal end, failure_status for a run ended by bad input or
+// an error.
+constexpr int failure_status = 1;
 struct Program_Stop {
     int status = 0;
 };
@@ -152,6 +195,12 @@ inline Solution_Store store;
 inline Indexing_Settings settings;
 inline Output_File listing;  // unit 8, stem + ".ind"
 inline Output_File ucp;      // unit 22, stem + ".ucp"
+inline Solution_Record solution;
+inline Background_Points background;
+inline IRF_Parameters_Record irf;
+inline bool irf_read = false;
+inline std::array<float, 3> user_uvw{};
+inline bool uvw_found = false;
 inline double run_start = 0;
 inline std::vector<std::string> command_arguments;  // arguments after the program name
 inline std::string platform_separator = "/";
@@ -177,6 +226,8 @@ void Report_System_Header(const std::string& name);
 void Report_Search_Time(float t, const std::string& name);
 void Report_Volume_Domain(float lo, float hi);
 void Report_Iterations(const std::array<int, 8>& counts, int first, int last);
+void Report_Monoclinic_Limits(float a, float b, float c);
+void Report_Monoclinic_Extension(float a, float b, float c);
 void Report_Cell_Volume(float v, int n, float m, float unused, float f, float mean, int n_calc);
 
 // Text and file-error routines.
@@ -188,6 +239,13 @@ int Count_Line_Items(std::string& line);
                                     const std::string* line_content = nullptr);
 std::string Job_Stem();
 std::size_t Stem_Length(const std::string& name);
+
+// Free-format reading: a text line (without its line end, cut to 256 characters), the
+// blank- or comma-separated items of a line up to a "!" comment, and numbers of an item.
+bool Read_Text_Line(std::FILE* file, std::string& line);
+std::vector<std::string> Free_Format_Items(const std::string& line);
+bool Parse_Real(const std::string& text, float& value);
+bool Parse_Integer(const std::string& text, int& value);
 
 // Input file and settings file.
 void Get_Input_File_Name();
@@ -211,6 +269,18 @@ void Run_Search_Schedule();
 void Search_Cubic(float a_start, float a_max, int n_a);
 void Search_Tetragonal_Hexagonal(float a_start, int n_a, int n_c, int kind);
 void Search_Orthorhombic(float a_start, float b_start, float c_start, int n_a, int n_b, int n_c);
+void Search_Monoclinic(float a_start, int n_a, int n_b, float c_start, int n_c, float beta_max,
+                       float beta_min, float b_start);
+void Search_Triclinic(float& v_lo, float& v_hi);
+
+// What the searches share: Q windows as scaled integers, the separator after an accepted cell
+// and the report of the seven level counters.
+using Q_Int = std::int64_t;
+inline bool Fits_Window(Q_Int q_min, Q_Int q_max, int i) {
+    return job.iq_obs[i] >= q_min - job.iq_err[i] && job.iq_obs[i] <= q_max + job.iq_err[i];
+}
+void Write_Solution_Separator();
+void Report_Level_Counts(const std::array<int, 8>& iterations);
 
 // Evaluation of a trial cell and the reduced cell.
 void Evaluate_Trial_Cell(int system, int n_parameters);
@@ -219,6 +289,15 @@ void Convert_Cell(int system, int n_parameters, const Cell_Vector& in, Cell_Vect
                   float& result, int& count, bool& diverged);
 void Reduce_Cell(float a, float b, float c, float alpha, float beta, float gamma,
                  std::array<float, 7>& reduced);  // A', B', C', alpha', beta', gamma', V
+
+// The files written per solution at the end of a run.
+void Ask_ZID_Creation(const std::string& stem);
+void Laue_Symbol_Of_System(const std::string& word, std::string& symbol);
+void Read_IRF_Parameters();
+void Write_ZID_Solutions(const std::string& file_name, const Instrument_Profile& profile);
+void Write_EXPO_Input(const std::string& file_name, const Instrument_Profile& profile);
+void Write_Crysfire_Files(const std::string& base_name);
+std::string Fmt_G12_5(float value);
 
 // Run driver and the end of the task.
 double Elapsed_Time();

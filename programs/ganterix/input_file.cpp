@@ -11,6 +11,46 @@ namespace ganterix {
 
 namespace {
 
+// Reads one free-format statement of `count` values, going on to the next lines when a line
+// holds fewer. False at the end of the file before the first value; a value of the wrong kind
+// or the end of the file within the statement ends the run with the file error.
+struct Statement_Reader {
+    std::FILE* file;
+    bool Read(std::vector<std::string>& values, std::size_t count, bool end_is_error) {
+        values.clear();
+        std::string line;
+        while (values.size() < count) {
+            if (!Read_Text_Line(file, line)) {
+                if (values.empty() && !end_is_error) return false;
+                Report_File_Error(job.input_name, job.line_counter);
+            }
+            for (const std::string& item : Free_Format_Items(line)) {
+                if (values.size() < count) values.push_back(item);
+            }
+        }
+        return true;
+    }
+};
+
+float Real_Item(const std::string& text) {
+    float value = 0;
+    if (!Parse_Real(text, value)) Report_File_Error(job.input_name, job.line_counter);
+    return value;
+}
+
+int Integer_Item(const std::string& text) {
+    int value = 0;
+    if (!Parse_Integer(text, value)) Report_File_Error(job.input_name, job.line_counter);
+    return value;
+}
+
+[[noreturn]] void Stop_With(const std::string& message) {
+    Print_Line(message);
+    throw Program_Stop{failure_status};
+}
+
+}  // namespace
+
 bool Read_Text_Line(std::FILE* file, std::string& line) {
     line.clear();
     int c;
@@ -61,46 +101,6 @@ bool Parse_Integer(const std::string& text, int& value) {
     value = static_cast<int>(v);
     return true;
 }
-
-// Reads one free-format statement of `count` values, going on to the next lines when a line
-// holds fewer. False at the end of the file before the first value; a value of the wrong kind
-// or the end of the file within the statement ends the run with the file error.
-struct Statement_Reader {
-    std::FILE* file;
-    bool Read(std::vector<std::string>& values, std::size_t count, bool end_is_error) {
-        values.clear();
-        std::string line;
-        while (values.size() < count) {
-            if (!Read_Text_Line(file, line)) {
-                if (values.empty() && !end_is_error) return false;
-                Report_File_Error(job.input_name, job.line_counter);
-            }
-            for (const std::string& item : Free_Format_Items(line)) {
-                if (values.size() < count) values.push_back(item);
-            }
-        }
-        return true;
-    }
-};
-
-float Real_Item(const std::string& text) {
-    float value = 0;
-    if (!Parse_Real(text, value)) Report_File_Error(job.input_name, job.line_counter);
-    return value;
-}
-
-int Integer_Item(const std::string& text) {
-    int value = 0;
-    if (!Parse_Integer(text, value)) Report_File_Error(job.input_name, job.line_counter);
-    return value;
-}
-
-[[noreturn]] void Stop_With(const std::string& message) {
-    Print_Line(message);
-    throw Program_Stop{0};
-}
-
-}  // namespace
 
 void Get_Input_File_Name() {
     if (!command_arguments.empty()) {

@@ -147,7 +147,8 @@ void Pass_Boxes(int pass, const Zero_Plan& plan) {
     }
 }
 
-void Show_Condensed_Results() {
+// Returns the number of solution lines.
+int Show_Condensed_Results() {
     const std::string name = Job_Stem() + ".ucp";
     std::FILE* file = std::fopen(name.c_str(), "rb");
     if (file == nullptr) {
@@ -173,7 +174,7 @@ void Show_Condensed_Results() {
         if (!read_line(line)) {
             if (file != nullptr) std::fclose(file);
             Print_Line("ERROR IN READING THE " + name + " FILE !");
-            throw Program_Stop{0};
+            throw Program_Stop{failure_status};
         }
     }
     int solutions = 0;
@@ -201,6 +202,7 @@ void Show_Condensed_Results() {
         Print_Line("");
     }
     std::fclose(file);
+    return solutions;
 }
 
 void Run() {
@@ -295,7 +297,7 @@ void Run() {
             listing.Line("  the number of input lines !!");
             store.listing_start = listing.bytes;
             End_Of_Task();
-            throw Program_Stop{0};
+            throw Program_Stop{failure_status};
         }
         store.listing_start = listing.bytes;
         job.v_max = job.v_max_input;
@@ -319,7 +321,10 @@ void Run() {
                file_part.substr(0, Stem_Length(file_part)) + ".ind" + " <<<<<");
     Print_Line("");
     Print_Line("");
-    Show_Condensed_Results();
+    if (Show_Condensed_Results() > 0) {
+        if (job.instrument >= 0) Ask_ZID_Creation(stem);
+        Write_Crysfire_Files(stem);
+    }
     Write_Indexing_Settings();
 }
 
@@ -424,6 +429,12 @@ void Reset_Run_State() {
     trial = Trial_Cell{};
     store = Solution_Store{};
     settings = Indexing_Settings{};
+    solution = Solution_Record{};
+    background = Background_Points{};
+    irf = IRF_Parameters_Record{};
+    irf_read = false;
+    user_uvw.fill(0);
+    uvw_found = false;
     listing.Close();
     ucp.Close();
     listing.bytes = ucp.bytes = 0;

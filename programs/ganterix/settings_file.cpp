@@ -149,6 +149,7 @@ void Write_Indexing_Settings() {
         std::fclose(file);
     } else {
         Print_Line(" ! ERROR WRITING THE " + settings.settings_path + " FILE !");
+        throw Program_Stop{failure_status};
     }
     throw Program_Stop{0};
 }

@@ -153,6 +153,24 @@ void Report_Iterations(const std::array<int, 8>& counts, int first, int last) {
     Print_Line(line);
 }
 
+void Report_Monoclinic_Limits(float a, float b, float c) {
+    Print_Line("");
+    Print_Line("   SEARCH OF MONOCLINIC SOLUTION(S) WITHIN THE LIMITS ON LINEAR PARAMETERS");
+    Print_Line(Blanks(3) + Repeat('*', 71));
+    Print_Line(Blanks(3) + "(SLIGHT TOLERANCE ACCEPTED): A MAX=" + Fmt_F(a, 7, 3) +
+               "   B MAX=" + Fmt_F(b, 7, 3) + "   C MAX=" + Fmt_F(c, 7, 3));
+}
+
+void Report_Monoclinic_Extension(float a, float b, float c) {
+    Print_Line("");
+    Print_Line(Blanks(12) + "====> EXTENSION OF THE SEARCH OF MONOCLINIC SOLUTIONS(S)");
+    Print_Line("");
+    Print_Line(Blanks(20) + "WITHIN THE LIMITS ON LINEAR PARAMETERS :");
+    Print_Line("");
+    Print_Line(Blanks(14) + "A MAX =" + Fmt_F(a, 8, 3) + Blanks(6) + "B MAX =" + Fmt_F(b, 8, 3) +
+               Blanks(6) + "C MAX =" + Fmt_F(c, 8, 3));
+}
+
 void Report_Cell_Volume(float v, int n, float m, float, float f, float mean, int n_calc) {
     Print_Line(Blanks(2) + "=====>  CELL VOLUME = " + Fmt_F(v, 9, 1) + " A**3" + "   M(" +
                Fmt_I(n, 2) + ")=" + Fmt_F(m, 6, 1) + "  F(" + Fmt_I(n, 2) + ")=" + Fmt_F(f, 6, 1) +
@@ -212,7 +230,7 @@ void Report_File_Error(const std::string& file_name, int line_number,
     if (message.size() > 256) message.resize(256);
     Print_Line(message);
     if (line_content != nullptr) Print_Line(" => Line content: " + Trim_Right(*line_content));
-    throw Program_Stop{0};
+    throw Program_Stop{failure_status};
 }
 
 // The stem ends before the last "." of the file part of the name: a dot in a directory name

@@ -13,10 +13,21 @@ constexpr float rejected = -1000.0f;
 constexpr float edge_tolerance = 0.03f;
 constexpr float angle_tolerance = 0.15f;
 
+// The cosine of an angle slot (4, 5, 6) of the reciprocal parameters: the indexing asks for
+// the same angles for every reflection of a cell, so the last value of each slot is kept.
+float Cos_Of(int slot, float degrees) {
+    static float angle[3] = {-1000, -1000, -1000}, cosine[3] = {0, 0, 0};
+    float& a = angle[slot - 4];
+    if (a != degrees) {
+        a = degrees;
+        cosine[slot - 4] = std::cos(degrees * job.deg_to_rad);
+    }
+    return cosine[slot - 4];
+}
+
 // Q of a reflection from the reciprocal parameters (angles in degrees).
 float Q_Of(int system, const Cell_Vector& p, int h, int k, int l) {
     const float fh = static_cast<float>(h), fk = static_cast<float>(k), fl = static_cast<float>(l);
-    const float rad = job.deg_to_rad;
     switch (system) {
         case 1:
             return (fh * fh + fk * fk + fl * fl) * p[1] * p[1];
@@ -28,12 +39,12 @@ float Q_Of(int system, const Cell_Vector& p, int h, int k, int l) {
             return fh * fh * p[1] * p[1] + fk * fk * p[2] * p[2] + fl * fl * p[3] * p[3];
         case 5:
             return fh * fh * p[1] * p[1] + fk * fk * p[2] * p[2] + fl * fl * p[3] * p[3] +
-                   2 * fh * fl * p[1] * p[3] * std::cos(p[4] * rad);
+                   2 * fh * fl * p[1] * p[3] * Cos_Of(4, p[4]);
         default:
             return fh * fh * p[1] * p[1] + fk * fk * p[2] * p[2] + fl * fl * p[3] * p[3] +
-                   2 * fh * fk * p[1] * p[2] * std::cos(p[6] * rad) +
-                   2 * fk * fl * p[2] * p[3] * std::cos(p[4] * rad) +
-                   2 * fh * fl * p[1] * p[3] * std::cos(p[5] * rad);
+                   2 * fh * fk * p[1] * p[2] * Cos_Of(6, p[6]) +
+                   2 * fk * fl * p[2] * p[3] * Cos_Of(4, p[4]) +
+                   2 * fh * fl * p[1] * p[3] * Cos_Of(5, p[5]);
     }
 }
 
@@ -877,7 +888,7 @@ void Common_Exit(bool all_lines_started) {
         Write_References_Block();
         store.trailer_end = listing.bytes;
         End_Of_Task();
-        throw Program_Stop{0};
+        throw Program_Stop{failure_status};
     }
     if (all_lines_started && !ev.listed_all) {
         listing.Line("      The refinement of this solution has been stopped due to a divergence!");

@@ -4,10 +4,14 @@ systems, random cells (volumes 100-2000 A^3, axis ratios up to 3, edges below 24
 random space group of the system; the 20 lowest-angle lines that the group allows (cctbx),
 Gaussian errors of 0.01 degrees 2-theta; in a fifth of the cases a zero shift of 0.05 degrees
 or one foreign line (searched with N_IMP 1). Cu K-alpha1.
+With "low", the monoclinic (volumes 200-1500 A^3, beta 90-125 degrees) and triclinic (volumes
+100-800 A^3, Niggli-reduced cells) systems instead; with "plain" no zero shift nor foreign line,
+with "foreign" one foreign line in every case.
 
-    make_synthetic.py <directory> <cases per system> [seed] [down]
+    make_synthetic.py <directory> <cases per system> [seed] [down] [low] [plain|foreign]
 
-searches each job's own system, or with "down" every system from cubic down to its own; writes <system>_<n>.gnx and truth.txt (file, system, a, b, c, alpha, beta, gamma, kind)."""
+searches each job's own system, or with "down" every system from cubic down to its own; writes
+<system>_<n>.gnx and truth.txt (file, system, a, b, c, alpha, beta, gamma, kind)."""
 import math
 import os
 import random
@@ -22,6 +26,18 @@ SYSTEMS = {
     "hexagonal": (range(143, 195), "0 0 1 0 0 0", "1 1 1 0 0 0"),
     "orthorhombic": (range(16, 75), "0 0 0 1 0 0", "1 1 1 1 0 0"),
 }
+LOW_SYSTEMS = {
+    "monoclinic": (range(3, 16), "0 0 0 0 1 0", "1 1 1 1 1 0"),
+    "triclinic": (range(1, 3), "0 0 0 0 0 1", "1 1 1 1 1 1"),
+}
+
+
+def edge_ratios(rng):
+    while True:
+        r1 = math.exp(rng.uniform(0, math.log(3)))
+        r2 = math.exp(rng.uniform(0, math.log(3)))
+        if r1 * r2 <= 3:
+            return r1, r2
 
 
 def random_cell(system, rng):
@@ -35,12 +51,37 @@ def random_cell(system, rng):
             f = 1.0 if system == "tetragonal" else math.sqrt(3) / 2
             a = (volume / (f * ratio)) ** (1 / 3)
             cell = (a, a, a * ratio, 90, 90, 120 if system == "hexagonal" else 90)
-        else:
+        elif system == "monoclinic":
+            volume = rng.uniform(200, 1500)
+            beta = rng.uniform(90.5, 125)
+            r1, r2 = edge_ratios(rng)
+            edges = [1, r1, r1 * r2]
+            rng.shuffle(edges)
+            scale = (volume / (edges[0] * edges[1] * edges[2] * math.sin(math.radians(beta)))) ** (1 / 3)
+            a, b, c = (x * scale for x in edges)
+            cell = (a, b, c, 90, beta, 90)
+            reduced = uctbx.unit_cell(cell).niggli_cell().parameters()
+            if max(reduced[:3]) > 24 or min(reduced[:3]) < 2.6:
+                continue
+        elif system == "triclinic":
+            volume = rng.uniform(100, 800)
+            r1, r2 = edge_ratios(rng)
+            edges = [1, r1, r1 * r2]
             while True:
-                r1 = math.exp(rng.uniform(0, math.log(3)))
-                r2 = math.exp(rng.uniform(0, math.log(3)))
-                if r1 * r2 <= 3:
+                angles = [rng.uniform(60, 120) for _ in range(3)]
+                try:
+                    unit = uctbx.unit_cell(edges + angles)
+                except RuntimeError:
+                    continue
+                if unit.volume() > 0.5 * edges[0] * edges[1] * edges[2]:
                     break
+            scale = (volume / unit.volume()) ** (1 / 3)
+            reduced = uctbx.unit_cell([x * scale for x in edges] + angles).niggli_cell()
+            cell = reduced.parameters()
+            if max(abs(x - 90) for x in cell[3:]) < 2:
+                continue
+        else:
+            r1, r2 = edge_ratios(rng)
             c = (volume / (r1 * r2 * r1)) ** (1 / 3)
             edges = [c, c * r1, c * r1 * r2]
             rng.shuffle(edges)
@@ -70,8 +111,10 @@ def main():
     rng = random.Random(int(sys.argv[3]) if len(sys.argv) > 3 else 2024)
     os.makedirs(directory, exist_ok=True)
     truth = []
-    down = len(sys.argv) > 4 and sys.argv[4] == "down"
-    for system, (groups, own_flags, down_flags) in SYSTEMS.items():
+    words = sys.argv[4:]
+    down = "down" in words
+    systems = LOW_SYSTEMS if "low" in words else SYSTEMS
+    for system, (groups, own_flags, down_flags) in systems.items():
         flags = down_flags if down else own_flags
         for n in range(1, per_system + 1):
             while True:
@@ -81,7 +124,9 @@ def main():
                 if len(angles) == 20:
                     break
             kind = "plain"
-            if n % 5 == 0:
+            if "foreign" in words:
+                kind = "foreign"
+            elif n % 5 == 0 and "plain" not in words:
                 kind = "zero" if (n // 5) % 2 == 1 else "foreign"
             observed = [t + rng.gauss(0, 0.01) for t in angles]
             if kind == "zero":

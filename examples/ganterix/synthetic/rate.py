@@ -3,7 +3,7 @@
 system, how often the true cell is the best solution (largest M) and how often it is among the
 listed solutions, with the run times. Cells are compared after Niggli reduction by cctbx.
 
-    rate.py <ganterix program> <directory of the set>"""
+    rate.py <ganterix program> <directory of the set> [time limit per job, s]"""
 import os
 import subprocess
 import sys
@@ -23,7 +23,7 @@ def solutions(ucp):
     found = []
     with open(ucp) as f:
         lines = f.read().splitlines()
-    start = next(i for i, line in enumerate(lines) if line.startswith("-----")) + 1
+    start = next((i for i, line in enumerate(lines) if line.startswith("-----")), len(lines)) + 1
     for line in lines[start:]:
         items = line.split()
         if len(items) < 11:
@@ -35,12 +35,17 @@ def solutions(ucp):
 
 def main():
     program, directory = os.path.abspath(sys.argv[1]), sys.argv[2]
+    limit = float(sys.argv[3]) if len(sys.argv) > 3 else None
     rows = [line.split() for line in open(os.path.join(directory, "truth.txt")) if line.strip()]
     tally = {}
     for name, system, *cell_kind in rows:
         cell = tuple(float(v) for v in cell_kind[:6])
         start = time.perf_counter()
-        subprocess.run([program, name], cwd=directory, stdout=subprocess.DEVNULL, check=False)
+        try:
+            subprocess.run([program, name], cwd=directory, stdout=subprocess.DEVNULL,
+                           stdin=subprocess.DEVNULL, check=False, timeout=limit)
+        except subprocess.TimeoutExpired:
+            print("time limit: %s" % name)
         elapsed = time.perf_counter() - start
         found = solutions(os.path.join(directory, name[:-4] + ".ucp"))
         best = max(found, key=lambda s: s[0])[1] if found else None

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -30,6 +31,31 @@ inline std::vector<std::string> Split_Lines(const std::string& text) {
     std::string line;
     while (std::getline(in, line)) lines.push_back(line);
     return lines;
+}
+
+// One solution line of a condensed-results file.
+struct Solution {
+    double a, b, c, alpha, beta, gamma, volume, zero, m, f;
+    int n, imp;
+};
+
+inline std::vector<Solution> Solutions(const std::string& ucp) {
+    std::vector<Solution> found;
+    bool body = false;
+    for (const std::string& line : Split_Lines(ucp)) {
+        if (line.rfind("-----", 0) == 0) {
+            body = true;
+            continue;
+        }
+        if (!body) continue;
+        Solution s{};
+        char word[16];
+        if (std::sscanf(line.c_str(), "%lf %lf %lf %lf %lf %lf %15s %lf %lf %lf %lf %d %d", &s.a,
+                        &s.b, &s.c, &s.alpha, &s.beta, &s.gamma, word, &s.volume, &s.zero, &s.m,
+                        &s.f, &s.n, &s.imp) == 13)
+            found.push_back(s);
+    }
+    return found;
 }
 
 class Job_Directory : public ::testing::Test {

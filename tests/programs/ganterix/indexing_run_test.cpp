@@ -12,6 +12,8 @@
 namespace {
 
 using ganterix_test::Job_Directory;
+using ganterix_test::Solution;
+using ganterix_test::Solutions;
 using ganterix_test::Split_Lines;
 
 constexpr double pi = 3.14159265358979323846;
@@ -61,30 +63,6 @@ std::string Job_Text(const std::string& title, const std::string& systems,
 // Small fixed errors of the lines, at most 0.012 degrees, signs mixed.
 double Error_Of(int i) {
     return 0.012 * std::sin(2.3 * i + 0.7);
-}
-
-struct Solution {
-    double a, b, c, alpha, beta, gamma, volume, zero, m, f;
-    int n, imp;
-};
-
-std::vector<Solution> Solutions(const std::string& ucp) {
-    std::vector<Solution> found;
-    bool body = false;
-    for (const std::string& line : Split_Lines(ucp)) {
-        if (line.rfind("-----", 0) == 0) {
-            body = true;
-            continue;
-        }
-        if (!body) continue;
-        Solution s{};
-        char word[16];
-        if (std::sscanf(line.c_str(), "%lf %lf %lf %lf %lf %lf %15s %lf %lf %lf %lf %d %d", &s.a,
-                        &s.b, &s.c, &s.alpha, &s.beta, &s.gamma, word, &s.volume, &s.zero, &s.m,
-                        &s.f, &s.n, &s.imp) == 13)
-            found.push_back(s);
-    }
-    return found;
 }
 
 // One listed line of a solution block: its reflections and observed 2-theta.
