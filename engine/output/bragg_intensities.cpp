@@ -568,7 +568,7 @@ void Write_Phase_Block(int p, int n, End_Run_Tables& tables) {
         }
         const double intensity_factor = static_cast<double>(ra.REFS(X, 3, p)) * scale;
         const double Icalc_full = std::fabs(intensity_factor * r.ff * r.corr);
-        const double mag_ff = bk_magnetic + X >= 1 && bk_magnetic + X <= pa.BK.extent(0)
+        const double mag_ff = bk_magnetic + X >= 1 && bk_magnetic + X <= pa.BK.extent(1)
                                   ? pa.BK(bk_magnetic + X, p)
                                   : 0.0;
 
