@@ -19,6 +19,7 @@
 #include "crystal/cell_files.h"
 #include "densmap.h"
 #include "numerics/runtime_units.h"
+#include "support/console_files.h"
 #include "symmetry/symmetry_construct.h"
 #include "winkit/winkit.h"
 
@@ -27,16 +28,9 @@ namespace densmap_test {
 namespace fs = std::filesystem;
 namespace rt = quarnel::runtime;
 
-inline void Write_File(const std::string& name, const std::string& text) {
-    std::ofstream(name) << text;
-}
-
-inline std::string Read_File(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+// The scratch-file helpers shared by the tests of console programs.
+using console_test::Read_File;
+using console_test::Write_File;
 
 inline std::vector<std::string> Read_Lines(const std::string& name) {
     std::ifstream in(name);

@@ -21,16 +21,9 @@
 
 namespace densica_test {
 
-inline void Write_File(const std::string& name, const std::string& text) {
-    std::ofstream(name) << text;
-}
-
-inline std::string Read_File(const std::string& name) {
-    std::ifstream in(name);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+// The scratch-file helpers shared by the tests of console programs.
+using console_test::Read_File;
+using console_test::Write_File;
 
 // What the binary map file holds after the cell, group and atom records.
 struct Binary_Map {

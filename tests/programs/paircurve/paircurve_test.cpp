@@ -22,16 +22,9 @@ namespace {
 
 using namespace paircurve;
 
-void Write_File(const std::string& name, const std::string& text) {
-    std::ofstream(name) << text;
-}
-
-std::string Read_File(const std::string& name) {
-    std::ifstream in(name);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+// The scratch-file helpers shared by the tests of console programs.
+using console_test::Read_File;
+using console_test::Write_File;
 
 // A run on job.qkf in the scratch directory: the exit status, the console, and the curve read
 // back from job.xys (r, G).

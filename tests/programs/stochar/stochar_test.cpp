@@ -22,17 +22,9 @@ namespace {
 
 using namespace quarnel;
 namespace fx = stochar_fixture;
-
-void Write_File(const std::string& name, const std::string& text) {
-    std::ofstream(name) << text;
-}
-
-std::string Read_File(const std::string& name) {
-    std::ifstream in(name);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+// The scratch-file helpers shared by the tests of console programs.
+using console_test::Read_File;
+using console_test::Write_File;
 
 std::string Atom_Line(const char* label, const char* el, const double* x, double b) {
     std::ostringstream s;
