@@ -70,7 +70,7 @@ Outcome F000(std::string work) {
 
 Outcome Spgr(std::string work) {
     Cut_Word(work);
-    State.Symbol = Upper(Head(work, 12));
+    State.Symbol = Upper_Case(Padded(work, 12));
     quarnel::Clear_Symmetry_Error();
     quarnel::Set_SpaceGroup(State.Symbol, State.Group);
     if (quarnel::Symmetry_Error) return Failure(quarnel::Symmetry_Error_Text);
@@ -93,7 +93,7 @@ Outcome Atom(std::string typed) {
 Outcome Four(std::string work) {
     Cut_Word(work);
     const std::string rest = work;  // still begins with the kind word
-    const std::string kind = Head(Cut_Word(work), 4);
+    const std::string kind = Padded(Cut_Word(work), 4);
     if (kind == "fobs") {
         State.Kind = Fourier_Fo;
     } else if (kind == "fcal") {
@@ -101,7 +101,7 @@ Outcome Four(std::string work) {
     } else if (kind == "diff") {
         State.Kind = Difference;
     } else if (kind == "patt") {
-        const std::string type = Head(Cut_Word(work), 4);
+        const std::string type = Padded(Cut_Word(work), 4);
         if (type == "fosq") {
             State.Kind = Patterson_Fo;
         } else if (type == "fcsq") {
@@ -131,7 +131,7 @@ Outcome Four(std::string work) {
 Outcome Tran(std::string work) {
     Cut_Word(work);
     State.Tran_Given = true;
-    if (Head(work, 4) != "matr") return Outcome::Go_On;
+    if (Padded(work, 4) != "matr") return Outcome::Go_On;
     Cut_Word(work);
     const std::vector<float> v = Numbers(work);
     int rows_read = 0;
@@ -158,7 +158,7 @@ Outcome Tran(std::string work) {
 
 Outcome Refl(std::string work) {
     Cut_Word(work);
-    const std::string sub = Head(work, 4);
+    const std::string sub = Padded(work, 4);
     Cut_Word(work);
     const std::vector<float> v = Numbers(work);
     Densica_State& s = State;
@@ -208,7 +208,7 @@ Outcome Form(std::string work) {
     }
     Column_Layout c;
     for (int i = 1; i <= n; ++i) {
-        const std::string w = Head(Head(words(i), 5), 2);
+        const std::string w = Padded(Padded(words(i), 5), 2);
         int* column = w == "h "   ? &c.h
                       : w == "k " ? &c.k
                       : w == "l " ? &c.l
@@ -241,7 +241,7 @@ bool Open_For_Reading(int unit, const std::string& name) {
 Outcome File(std::string work, std::string typed) {
     Cut_Word(work);
     Cut_Word(typed);
-    const std::string sub = Head(Cut_Word(work), 4);
+    const std::string sub = Padded(Cut_Word(work), 4);
     Cut_Word(typed);
     const std::string name = Trimmed(typed);
     Densica_State& s = State;
@@ -289,7 +289,7 @@ Outcome Scan(std::string work) {
 
 Outcome List(std::string work) {
     Cut_Word(work);
-    const std::string sub = Head(Cut_Word(work), 4);
+    const std::string sub = Padded(Cut_Word(work), 4);
     Densica_State& s = State;
     if (sub == "atom") {
         s.List_State = s.List_State <= 1 ? 1 : 3;
@@ -309,7 +309,7 @@ Outcome List(std::string work) {
 }
 
 Outcome Command(const std::string& typed, const std::string& work) {
-    const std::string key = Head(work, 4);
+    const std::string key = Padded(work, 4);
     if (key == "end ") return Outcome::End;
     if (key == "titl") return Titl(work);
     if (key == "cell") return Cell(work);
@@ -370,7 +370,7 @@ void Read_Fourier_Commands() {
         }
         const std::string typed = Left_Adjusted(line);
         if (typed.empty() || typed.front() == '!') continue;
-        const Outcome o = Command(typed, Lower(typed));
+        const Outcome o = Command(typed, Lower_Case(typed));
         if (o == Outcome::Failed_At_Once) return;
         if (o != Outcome::Go_On) break;
     }

@@ -149,7 +149,7 @@ void Distance_List(int unit) {
 }
 
 bool Write_Text_Field(std::string_view text, std::size_t length) {
-    const std::string field = Head(text, length);
+    const std::string field = Padded(text, length);
     return rt::Write_Stream(Binary_Unit, field.data(), field.size()) == rt::IO_OK;
 }
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "densica.h"
+#include "densica_text.h"
 #include "formats/formats_export.h"
 #include "messages/messages.h"
 #include "numerics/runtime_format.h"
@@ -14,21 +15,9 @@
 namespace densica {
 
 namespace rt = quarnel::runtime;
+using namespace text;
 
 namespace {
-
-std::string Trimmed(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    const std::size_t last = text.find_last_not_of(' ');
-    return std::string(text.substr(first, last - first + 1));
-}
-
-std::string Padded(std::string_view text, std::size_t width) {
-    std::string s(text.substr(0, std::min(text.size(), width)));
-    s.resize(width, ' ');
-    return s;
-}
 
 // The place of the first "." of the file-name part of a path (a "." in a directory name does
 // not count), npos when there is none.

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "numerics/array.h"
+#include "numerics/fixed_text.h"
+#include "numerics/strings_core.h"
 #include "numerics/strings_words.h"
 
 namespace densica::text {
@@ -22,24 +24,10 @@ inline std::string Left_Adjusted(std::string_view t) {
     return first == std::string_view::npos ? std::string() : std::string(t.substr(first));
 }
 
-inline std::string Lower(std::string t) {
-    for (char& c : t)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return t;
-}
-
-inline std::string Upper(std::string t) {
-    for (char& c : t)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return t;
-}
-
-// The first n characters, padded with blanks to n.
-inline std::string Head(std::string_view t, std::size_t n) {
-    std::string s(t.substr(0, std::min(t.size(), n)));
-    s.resize(n, ' ');
-    return s;
-}
+// Letter case and fixed widths come from the library's text routines.
+using quarnel::Lower_Case;
+using quarnel::Padded;
+using quarnel::Upper_Case;
 
 // The numbers of the text up to its first word that is not a number.
 inline std::vector<float> Numbers(std::string_view t) {

@@ -22,19 +22,9 @@ namespace rt = quarnel::runtime;
 
 namespace {
 
-std::string Upper(std::string t) {
-    for (char& c : t)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return t;
-}
-
-// The line left-adjusted, in capitals, cut to 140 characters.
+// Keyword lines are compared on their first 140 characters.
 std::string Key_Copy(std::string_view line) {
-    std::string t = Upper(std::string(line));
-    const std::size_t first = t.find_first_not_of(' ');
-    t = first == std::string::npos ? std::string() : t.substr(first);
-    if (t.size() > 140) t.resize(140);
-    return t;
+    return paircurve::Key_Copy(line, 140);
 }
 
 std::string First_Word(const std::string& key_copy) {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "formats/formats_qkf_write.h"
+#include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
 #include "pdf_model.h"
@@ -33,12 +34,6 @@ int Create(const std::string& name) {
         return -1;
     }
     return unit;
-}
-
-std::string Padded(std::string_view t, std::size_t n) {
-    std::string s(t.substr(0, std::min(t.size(), n)));
-    s.resize(n, ' ');
-    return s;
 }
 
 }  // namespace
@@ -89,7 +84,7 @@ void Write_Pairs_List(int pattern, int phase_index, const Pairs_PDF& pairs,
         const Pair_Kind_Entry& e = pairs.Kinds[static_cast<std::size_t>(k - 1)];
         line("# Label      bi          bj           amp");
         std::string l;
-        Place(l, 3, Padded(kinds.Kind_Labels[static_cast<std::size_t>(k - 1)], 20));
+        Place(l, 3, quarnel::Padded(kinds.Kind_Labels[static_cast<std::size_t>(k - 1)], 20));
         const auto& w = kinds.Atom_Weights[static_cast<std::size_t>(k - 1)];
         Place(l, 11, rt::Format_Text("(2f12.6)", w[0], w[1]));
         Place(l, 36, rt::Format_Text("(f12.6)", kinds.Amplitude[static_cast<std::size_t>(k - 1)]));
@@ -162,16 +157,6 @@ void Write_PDF_Prf_File(const PDF_Pattern& pattern, std::string_view file_name) 
 
 namespace {
 
-std::string Key_Copy_132(std::string_view line) {
-    std::string t(line);
-    for (char& c : t)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    const std::size_t first = t.find_first_not_of(' ');
-    t = first == std::string::npos ? std::string() : t.substr(first);
-    if (t.size() > 132) t.resize(132);
-    return t;
-}
-
 // Blank lines, comments and the lines that open blocks, which the writer makes itself.
 bool Passed_Over(const std::string& key_copy) {
     return key_copy.empty() || key_copy[0] == '!' || key_copy.rfind("PHASE_", 0) == 0 ||
@@ -208,7 +193,7 @@ void Write_PDF_QKF() {
         for (int i = job.Pattern_Block_Start[static_cast<std::size_t>(k - 1)];
              i < job.Pattern_Block_Start[static_cast<std::size_t>(k)]; ++i) {
             const std::string& line = job.Keyword_Lines.Lines(i);
-            const std::string key_copy = Key_Copy_132(line);
+            const std::string key_copy = Key_Copy(line, 132);
             if (key_copy.empty() || key_copy[0] == '!') continue;
             const std::string key = key_of(key_copy);
             if (key == "TITLE") {
@@ -243,7 +228,7 @@ void Write_PDF_QKF() {
         for (int i = job.Phase_Block_Start[static_cast<std::size_t>(j - 1)];
              i < job.Phase_Block_Start[static_cast<std::size_t>(j)]; ++i) {
             const std::string& line = job.Keyword_Lines.Lines(i);
-            const std::string key_copy = Key_Copy_132(line);
+            const std::string key_copy = Key_Copy(line, 132);
             if (Passed_Over(key_copy)) continue;
             const std::string key = key_of(key_copy);
             if (key == "DELTAS") {
@@ -272,7 +257,7 @@ void Write_PDF_QKF() {
                                   "VARY",      "GFIX",         "FIX"};
     for (int i = 1; i <= job.Keyword_Lines.Number_Of_Lines; ++i) {
         const std::string& line = job.Keyword_Lines.Lines(i);
-        const std::string key_copy = Key_Copy_132(line);
+        const std::string key_copy = Key_Copy(line, 132);
         if (Passed_Over(key_copy)) continue;
         const std::string key = key_of(key_copy);
         if (std::find(std::begin(owned), std::end(owned), key) != std::end(owned)) continue;

@@ -5,6 +5,7 @@
 
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
+#include "numerics/strings_core.h"
 
 namespace paircurve {
 
@@ -35,6 +36,14 @@ void Left_Adjust(std::string& text) {
     const std::size_t n = text.size();
     const std::size_t first = text.find_first_not_of(' ');
     Store(text, first == std::string::npos ? std::string() : text.substr(first), n);
+}
+
+std::string Key_Copy(std::string_view line, std::size_t length) {
+    std::string t = quarnel::Upper_Case(line);
+    const std::size_t first = t.find_first_not_of(' ');
+    t = first == std::string::npos ? std::string() : t.substr(first);
+    if (t.size() > length) t.resize(length);
+    return t;
 }
 
 void Compact_Text(std::string& text) {

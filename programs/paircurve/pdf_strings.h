@@ -14,6 +14,9 @@ std::string Trim(std::string_view text);
 // Leading blanks moved to the end.
 void Left_Adjust(std::string& text);
 
+// The key copy of a keyword line: left-adjusted, in capitals, cut to `length` characters.
+std::string Key_Copy(std::string_view line, std::size_t length);
+
 void Compact_Text(std::string& text);
 void Remove_White_Space(std::string& text);
 void Keep_Letters_Only(std::string& text);
