@@ -337,37 +337,32 @@ void Compute_PDF_Curve(int pattern, int phase_index, PDF_Pattern& pdf) {
     Pair_Table.Num_Kinds = phase.Num_Pair_Kinds;
     Pair_Table.Kinds.assign(static_cast<std::size_t>(std::max(phase.Num_Pair_Kinds, 0)), {});
     const int tolerance = Nint(5000.0f * pdf.Rstep);
+    // The pairs of each kind, in their distance order.
+    std::vector<std::vector<const Pair*>> by_kind(static_cast<std::size_t>(Pair_Table.Num_Kinds));
+    for (const Pair& pr : pairs)
+        if (pr.kind >= 1 && pr.kind <= Pair_Table.Num_Kinds)
+            by_kind[static_cast<std::size_t>(pr.kind - 1)].push_back(&pr);
     for (int kind = 1; kind <= Pair_Table.Num_Kinds; ++kind) {
         Pair_Kind_Entry& e = Pair_Table.Kinds[static_cast<std::size_t>(kind - 1)];
         e.Kind_Number = kind;
-        const Pair* first = nullptr;
+        // A group is compared with its first pair, whose code it carries with the group's count.
+        std::vector<const Pair*> firsts;
         int first_d = 0;
-        for (const Pair& pr : pairs) {
-            if (pr.kind != kind) continue;
-            const int d_int = Nint(10000.0f * pr.d);
-            if (first != nullptr && std::abs(first_d - d_int) < tolerance) {
-                e.Counts.back() += pr.mult;
+        for (const Pair* pr : by_kind[static_cast<std::size_t>(kind - 1)]) {
+            const int d_int = Nint(10000.0f * pr->d);
+            if (!firsts.empty() && std::abs(first_d - d_int) < tolerance) {
+                e.Counts.back() += pr->mult;
                 continue;
             }
-            first = &pr;
+            firsts.push_back(pr);
             first_d = d_int;
-            e.Counts.push_back(pr.mult);
+            e.Counts.push_back(pr->mult);
             e.Distances.push_back(static_cast<float>(d_int) / 10000.0f);
-            e.Fwhm.push_back(pr.width);
-            e.Codes.push_back(0);
+            e.Fwhm.push_back(pr->width);
         }
-        // The codes carry the first pair of each group and its count.
-        std::size_t g = 0;
-        first = nullptr;
-        for (const Pair& pr : pairs) {
-            if (pr.kind != kind) continue;
-            const int d_int = Nint(10000.0f * pr.d);
-            if (first != nullptr && std::abs(first_d - d_int) < tolerance) continue;
-            first = &pr;
-            first_d = d_int;
-            e.Codes[g] = Pack_Pair_Code(pr.b, pr.a, pr.n, e.Counts[g]);
-            ++g;
-        }
+        for (std::size_t g = 0; g < firsts.size(); ++g)
+            e.Codes.push_back(
+                Pack_Pair_Code(firsts[g]->b, firsts[g]->a, firsts[g]->n, e.Counts[g]));
         e.Num_Distances = static_cast<int>(e.Counts.size());
     }
     Cpu_Line(" => CPU-time used to construct Pairs_PDF histogram: ", Cpu_Now() - t1);
