@@ -7,9 +7,11 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "crystal/atom_records.h"
 #include "crystal/cell_core.h"
@@ -143,5 +145,34 @@ void Calc_Unit_Direct_Of_Reciprocal();
 void Change_Cell_Basis();
 void List_Planes_At_Zone_Axis();
 void Calc_Frame_From_Euler();
+void List_Zone_Planes_Angles();
+void Index_Trapezoid_Edges();
+
+// The primitive lattice vectors of one plane, each with its components in the plane's Cartesian
+// frame (x along the first basis vector, z normal to the plane) and its length.
+struct Plane_Vector_Entry {
+    quarnel::IVec3 Indices{};
+    quarnel::Vec3 Cartesian{};
+    float Length = 0.0f;
+};
+struct Plane_Vector_List {
+    std::vector<Plane_Vector_Entry> Entries;  // entry k of the list is Entries[k - 1]
+};
+
+// The matrix taking the lattice components of a vector of the plane spanned by a1 and a2 to its
+// components in the plane's Cartesian frame. With `mode` the vectors are direct-lattice vectors
+// (metric GD), without it reciprocal ones (metric GR).
+quarnel::Mat3 Calc_Plane_Frame(const quarnel::Vec3& a1, const quarnel::Vec3& a2,
+                               const quarnel::Cell_Type& cell,
+                               std::optional<std::string_view> mode = std::nullopt);
+// Every primitive vector i1 a1 + i2 a2 of the box |i1| <= N1, |i2| <= N2 not longer than the
+// limit: d for direct vectors (with `mode`), 1/d for reciprocal ones (d is then a minimum
+// d-spacing). Each direction appears in both senses, entry k opposite entry n + 1 - k.
+void List_Plane_Lattice_Vectors(const quarnel::IVec3& a1, const quarnel::IVec3& a2, float d,
+                                const quarnel::Cell_Type& cell, Plane_Vector_List& list,
+                                std::optional<std::string_view> mode = std::nullopt);
+// Angle in degrees between two Cartesian vectors of the given lengths (cosine clamped to [-1, 1]).
+float Calc_Cartesian_Angle(const quarnel::Vec3& u, const quarnel::Vec3& v, float norm_u,
+                           float norm_v);
 
 }  // namespace calcora

@@ -173,6 +173,10 @@ void Geometry_Menu() {
             Calc_Unit_Direct_Of_Reciprocal();
         else if (option == "8")
             Change_Cell_Basis();
+        else if (option == "9")
+            List_Zone_Planes_Angles();
+        else if (option == "10")
+            Index_Trapezoid_Edges();
         else if (option == "11")
             List_Planes_At_Zone_Axis();
         else if (option == "12")
