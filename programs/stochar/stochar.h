@@ -78,8 +78,18 @@ void List_Cost_Terms(int unit);
 void List_Final_Costs(int unit);
 
 // ---- observations
+// A group of overlapping powder reflections observed as one intensity.
+struct Obs_Group_Record {
+    std::vector<quarnel::IVec3> indices;  // h, k, l of each member as read
+    std::vector<float> extra;             // the extra value of each member's line
+    std::vector<int> members;             // each member's reflection in the list, from 1
+    float Gobs = 0.0f;
+    float SGobs = 0.0f;
+};
+
 struct Observations {
     quarnel::Reflection_List_Record reflections;
+    std::vector<Obs_Group_Record> groups;
     float sum = 0.0f;
     float wavelength = 0.0f;
     bool is_int = false;
@@ -92,9 +102,21 @@ inline Observations Obs;
 void Read_Observed_Reflections(const std::string& file, const quarnel::Cell_Type& cell,
                                const quarnel::SpaceGroup_Record& group, bool friedel,
                                quarnel::Reflection_List_Record& list);
-void Apply_Resolution_Cut(float dmin);
+// The members of each group, one per line (h, k, l, I, sigma, extra), the group closed by its
+// first member with I above 0; equivalent members become one reflection of the list.
+void Read_Observed_Groups(const std::string& file, const quarnel::Cell_Type& cell,
+                          const quarnel::SpaceGroup_Record& group, bool friedel,
+                          std::vector<Obs_Group_Record>& groups,
+                          quarnel::Reflection_List_Record& list);
+// Cuts the list after its first reflection beyond d-min (and, with `groups`, the groups that
+// reach past the list), and sums the observed values again.
+void Apply_Resolution_Cut(float dmin, bool groups = false);
 void Write_Reflection_Agreement(int unit, const quarnel::Reflection_List_Record& list,
                                 const std::string& radiation);
+// The agreement of the groups; it also sets the cost scale.
+void Write_Group_Agreement(int unit, const std::vector<Obs_Group_Record>& groups,
+                           const quarnel::Reflection_List_Record& list,
+                           const std::string& radiation);
 
 // ---- cost function
 void Calc_Total_Cost(std::span<const float> v, float& cost);

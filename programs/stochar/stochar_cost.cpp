@@ -145,6 +145,21 @@ float Agreement(bool squared) {
     return 100.0f * c / Obs.sum;
 }
 
+// Term 7: each group's observed intensity against the sum of its members' moduli.
+float Group_Agreement() {
+    const Reflection_List_Record& list = Obs.reflections;
+    float s = 0.0f;
+    for (int r = 1; r <= list.Count; ++r) s += std::fabs(list.Reflections(r).Fc);
+    Cost.scale = s <= 1.0e-7f ? 1.0f : Obs.sum / s;
+    float c = 0.0f;
+    for (const Obs_Group_Record& g : Obs.groups) {
+        float gcalc = 0.0f;
+        for (int m : g.members) gcalc += list.Reflections(m).Fc;
+        c += std::fabs(g.Gobs - Cost.scale * gcalc);
+    }
+    return 100.0f * c / Obs.sum;
+}
+
 }  // namespace
 
 void Reset_Cost_Function() {
@@ -231,6 +246,10 @@ void Calc_Total_Cost(std::span<const float> v, float& cost) {
                 refresh_coordination();
                 Calc_Bvs_Repulsion_Cost(Cost.bv_config, Cost.value[5], Cost.value[6]);
                 cost += Cost.weight[5] * Cost.value[5];
+                break;
+            case 7:
+                refresh_sf();
+                Cost.value[k] = Group_Agreement();
                 break;
             case 8: {
                 float c = 0.0f;

@@ -56,12 +56,9 @@ class Value_Stream {
     std::size_t pos_ = 0;
 };
 
-}  // namespace
-
-void Read_Observed_Reflections(const std::string& file, const Cell_Type& cell,
-                               const SpaceGroup_Record& group, bool friedel,
-                               Reflection_List_Record& list) {
-    Allocate_Reflection_List(list);
+// The lines of an observation file, read on a free unit named on the console; false (with the
+// error state set) when it cannot be opened.
+bool Read_Observation_Lines(const std::string& file, std::vector<std::string>& lines) {
     const int unit = runtime::First_Free_Unit();
     runtime::Write_Line(6, "  Logical unit " + runtime::List_Directed_Text(unit));
     runtime::Open_Options o;
@@ -70,21 +67,37 @@ void Read_Observed_Reflections(const std::string& file, const Cell_Type& cell,
     if (runtime::Open_Unit(unit, file, o) != runtime::IO_OK) {
         Obs.error = true;
         Obs.error_text = "  Error opening the file: " + file;
-        return;
+        return false;
     }
-    std::vector<std::string> lines;
     std::string line;
     while (runtime::Read_Line(unit, line) == runtime::IO_OK) lines.push_back(line);
     runtime::Close_Unit(unit);
+    return true;
+}
+
+// The wavelength on the third header line of an integrated-intensity file.
+bool Read_Header_Wavelength(const std::string& file, const std::vector<std::string>& lines) {
+    if (lines.size() < 3 || runtime::Read_List(lines[2], Obs.wavelength) != 0 ||
+        !(Obs.wavelength > 0.0f)) {
+        Obs.error = true;
+        Obs.error_text = "  Error reading the wavelength in the header of the file: " + file;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void Read_Observed_Reflections(const std::string& file, const Cell_Type& cell,
+                               const SpaceGroup_Record& group, bool friedel,
+                               Reflection_List_Record& list) {
+    Allocate_Reflection_List(list);
+    std::vector<std::string> lines;
+    if (!Read_Observation_Lines(file, lines)) return;
     Obs.is_int = file.find(".int") != std::string::npos;
     std::vector<Raw_Reflection> refl;
     if (Obs.is_int) {
-        if (lines.size() < 3 || runtime::Read_List(lines[2], Obs.wavelength) != 0 ||
-            !(Obs.wavelength > 0.0f)) {
-            Obs.error = true;
-            Obs.error_text = "  Error reading the wavelength in the header of the file: " + file;
-            return;
-        }
+        if (!Read_Header_Wavelength(file, lines)) return;
         Value_Stream in(lines, 3);
         for (std::size_t i = 3; i < lines.size(); ++i) {
             Raw_Reflection r;
@@ -126,7 +139,79 @@ void Read_Observed_Reflections(const std::string& file, const Cell_Type& cell,
     }
 }
 
-void Apply_Resolution_Cut(float dmin) {
+void Read_Observed_Groups(const std::string& file, const Cell_Type& cell,
+                          const SpaceGroup_Record& group, bool friedel,
+                          std::vector<Obs_Group_Record>& groups, Reflection_List_Record& list) {
+    groups.clear();
+    Allocate_Reflection_List(list);
+    std::vector<std::string> lines;
+    if (!Read_Observation_Lines(file, lines)) return;
+    Obs.is_int =
+        file.find(".int") != std::string::npos || file.find(".INT") != std::string::npos;
+    std::size_t first = 0;
+    if (Obs.is_int) {
+        if (!Read_Header_Wavelength(file, lines)) return;
+        first = 3;
+    }
+    Value_Stream in(lines, first);
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        Obs_Group_Record g;
+        bool closed = false;
+        for (;;) {
+            IVec3 hkl{};
+            float intensity = 0.0f, sigma = 0.0f, extra = 0.0f;
+            if (!(in.read(hkl(1)) && in.read(hkl(2)) && in.read(hkl(3)) && in.read(intensity) &&
+                  in.read(sigma) && in.read(extra)))
+                break;
+            g.indices.push_back(hkl);
+            g.extra.push_back(extra);
+            if (intensity > 0.0f) {
+                g.Gobs = intensity;
+                g.SGobs = sigma;
+                closed = true;
+                break;
+            }
+        }
+        // A group still open at an unreadable record (or the end) is dropped.
+        if (!closed) break;
+        g.members.assign(g.indices.size(), 0);
+        groups.push_back(std::move(g));
+    }
+    Obs.sum = 0.0f;
+    for (const Obs_Group_Record& g : groups) Obs.sum += g.Gobs;
+
+    struct Member {
+        int group, index;
+        float s;
+    };
+    std::vector<Member> members;
+    for (int g = 0; g < int(groups.size()); ++g)
+        for (int m = 0; m < int(groups[g].indices.size()); ++m)
+            members.push_back({g, m, Calc_Sinthl(groups[g].indices[m], cell)});
+    std::stable_sort(members.begin(), members.end(),
+                     [](const Member& a, const Member& b) { return a.s < b.s; });
+    // Runs of equivalent members become one reflection each, that of the run's first member.
+    std::vector<const Member*> starts;
+    for (const Member& m : members) {
+        const IVec3& hkl = groups[m.group].indices[m.index];
+        if (starts.empty() ||
+            !Are_Equivalent_Reflections(groups[starts.back()->group].indices[starts.back()->index],
+                                        hkl, group, friedel))
+            starts.push_back(&m);
+        groups[m.group].members[m.index] = int(starts.size());
+    }
+    const int n = int(starts.size());
+    Allocate_Reflection_List(list, n);
+    list.Count = n;
+    for (int i = 1; i <= n; ++i) {
+        Reflection_Record& r = list.Reflections(i);
+        r.Hkl = groups[starts[i - 1]->group].indices[starts[i - 1]->index];
+        r.Mult = Calc_Reflection_Multiplicity(r.Hkl, group, friedel);
+        r.Sinthl = starts[i - 1]->s;
+    }
+}
+
+void Apply_Resolution_Cut(float dmin, bool groups) {
     const float limit = 0.5f / dmin * 1.01f;
     Reflection_List_Record& list = Obs.reflections;
     for (int j = 1; j <= list.Count; ++j) {
@@ -137,22 +222,39 @@ void Apply_Resolution_Cut(float dmin) {
         }
     }
     Obs.sum = 0.0f;
+    if (groups) {
+        // The groups come in the order of the file; the first one reaching past the list ends
+        // them.
+        std::size_t kept = 0;
+        while (kept < Obs.groups.size() && !Obs.groups[kept].members.empty() &&
+               Obs.groups[kept].members.back() <= list.Count)
+            ++kept;
+        Obs.groups.resize(kept);
+        for (const Obs_Group_Record& g : Obs.groups) Obs.sum += g.Gobs;
+        return;
+    }
     for (int j = 1; j <= list.Count; ++j) Obs.sum += std::fabs(list.Reflections(j).Fobs);
 }
+
+namespace {
+
+void Write_Agreement_Heading(int unit, const std::string& radiation, std::string_view what) {
+    auto w = [unit](std::string_view s) { runtime::Write_Line(unit, s); };
+    w("");
+    w("");
+    const bool neutrons = radiation == "NUC" || radiation == "nuc";
+    const std::string title = "    " + std::string(what) + (neutrons ? "(NEUTRONS)" : "(X-RAYS)");
+    w(title);
+    w("    " + std::string(title.size() - 4, '='));
+    w("");
+}
+
+}  // namespace
 
 void Write_Reflection_Agreement(int unit, const Reflection_List_Record& list,
                                 const std::string& radiation) {
     auto w = [unit](std::string_view s) { runtime::Write_Line(unit, s); };
-    w("");
-    w("");
-    if (radiation == "NUC" || radiation == "nuc") {
-        w("    LIST OF REFLECTIONS AND STRUCTURE FACTORS(NEUTRONS)");
-        w("    ===================================================");
-    } else {
-        w("    LIST OF REFLECTIONS AND STRUCTURE FACTORS(X-RAYS)");
-        w("    =================================================");
-    }
-    w("");
+    Write_Agreement_Heading(unit, radiation, "LIST OF REFLECTIONS AND STRUCTURE FACTORS");
     w("   H   K   L   Mult  SinTh/Lda    |Fobs|      SFobs        |Fc|       Delta     "
       "Delta/Sigma");
     w("");
@@ -168,6 +270,36 @@ void Write_Reflection_Agreement(int unit, const Reflection_List_Record& list,
     }
     w(Format_Text("(a,f12.5)", "  =>  R-Factor(%) (Sum {|Fo-Fc|}/Sum{|Fo|} = ",
                   sum_fo != 0.0f ? 100.0f * sum_delta / sum_fo : 0.0f));
+}
+
+void Write_Group_Agreement(int unit, const std::vector<Obs_Group_Record>& groups,
+                           const Reflection_List_Record& list, const std::string& radiation) {
+    auto w = [unit](std::string_view s) { runtime::Write_Line(unit, s); };
+    Write_Agreement_Heading(unit, radiation, "LIST OF OBSERVATIONS Gobs=Sum{|Fo|} AND STRUCTURE FACTORS");
+    w("   H   K   L   Mult  SinTh/Lda  |Gobs|/Sc    SGobs/Sc      |Fc|       Delta    "
+      "Delta/Sigma");
+    w("");
+    float sum_fc = 0.0f;
+    for (int i = 1; i <= list.Count; ++i) sum_fc += std::fabs(list.Reflections(i).Fc);
+    const float s = sum_fc <= 1.0e-7f ? 1.0f : Obs.sum / sum_fc;
+    Cost.scale = s;
+    float sum_delta = 0.0f, sum_gobs = 0.0f;
+    for (const Obs_Group_Record& g : groups) {
+        float gc = 0.0f;
+        for (int m : g.members) {
+            const Reflection_Record& r = list.Reflections(m);
+            w(Format_Text("(3i4,i5,f12.5,24x,f12.5)", r.Hkl(1), r.Hkl(2), r.Hkl(3), r.Mult,
+                          r.Sinthl, r.Fc));
+            gc += r.Fc;
+        }
+        const float delta = g.Gobs / s - gc;
+        sum_delta += std::fabs(delta);
+        sum_gobs += g.Gobs / s;
+        w(Format_Text("(29x,5f12.5)", g.Gobs / s, g.SGobs / s, gc, delta,
+                      delta / std::max(g.SGobs / s, 0.0001f)));
+    }
+    w(Format_Text("(a,f12.5)", "  =>  R-Factor(%) (Sum {|Gobs-Sum{|Fc|}}/Sum{Gobs} = ",
+                  sum_gobs != 0.0f ? 100.0f * sum_delta / sum_gobs : 0.0f));
 }
 
 }  // namespace stochar

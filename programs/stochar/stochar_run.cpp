@@ -102,7 +102,7 @@ bool Check_Denominators() {
         Cost.error_text = std::string(t);
         return false;
     };
-    if ((Cost.active[0] || Cost.active[1]) && !(Obs.sum > 0.0f))
+    if ((Cost.active[0] || Cost.active[1] || Cost.active[7]) && !(Obs.sum > 0.0f))
         return fail(" => Cost_Error: the sum of the observed values (Sobs) is zero");
     return true;
 }
@@ -171,9 +171,9 @@ int Run(const std::vector<std::string>& args) {
     }
     // Terms that this version does not evaluate are switched off and said so, rather than
     // entering the total as zero.
-    for (int k : {7, 10, 11}) {
+    for (int k : {10, 11}) {
         if (!Cost.active[k]) continue;
-        Console(" => The cost term of the powder groups or profile is not available: switched off");
+        Console(" => The cost term of the powder profile is not available: switched off");
         Cost.active[k] = 0;
         Cost.weight[k] = 0.0f;
     }
@@ -233,13 +233,15 @@ int Run(const std::vector<std::string>& args) {
     }
     Job.local_opt = Find_Key("LOCAL_OPT") != 0;
 
-    // Both agreement terms compare with the observation file.
-    if (Cost.active[0] || Cost.active[1]) {
+    // The agreement terms compare with the observation file: reflections, or groups of
+    // overlapping powder reflections for term 7.
+    const bool groups = Cost.active[7] != 0;
+    if (Cost.active[0] || Cost.active[1] || groups) {
         const int l = Find_Key("HKL-OBS");
         const std::string name = l ? Name_From(l, 9) : std::string();
         if (name.empty() || !runtime::File_Exists(name)) {
             Console(" => No hkl-file (or wrong name!) has been provided! ");
-            for (int k : {0, 1}) Cost.active[k] = 0, Cost.weight[k] = 0.0f;
+            for (int k : {0, 1, 7}) Cost.active[k] = 0, Cost.weight[k] = 0.0f;
         } else {
             float dmin = 0.0f;
             Obs.cut_count = 0;
@@ -247,21 +249,30 @@ int Run(const std::vector<std::string>& args) {
                 if (runtime::Read_List(Cols(Upper_Case(Job.job_lines.Lines(m)), 14), dmin) != 0)
                     dmin = 0.0f;
             }
-            Read_Observed_Reflections(name, Job.cell, Job.group, true, Obs.reflections);
+            if (groups)
+                Read_Observed_Groups(name, Job.cell, Job.group, true, Obs.groups,
+                                     Obs.reflections);
+            else
+                Read_Observed_Reflections(name, Job.cell, Job.group, true, Obs.reflections);
             if (Obs.error) {
                 Console(" => Error reading observations");
                 Console(Obs.error_text);
                 runtime::Close_Unit(Listing_Unit);
                 return 1;
             }
+            if (groups) Cost.wavelength = Obs.wavelength;
             if (dmin > 0.001f) {
-                Apply_Resolution_Cut(dmin);
+                Apply_Resolution_Cut(dmin, groups);
                 for (int unit : {6, Listing_Unit}) {
                     runtime::Write_Line(unit, "");
                     runtime::Write_Line(
                         unit, Format_Text("(a,i5)", " => Number of reflections to consider: ",
                                           Obs.reflections.Count));
                     runtime::Write_Line(unit, Format_Text("(a,f8.4)", "    Resolution: ", dmin));
+                    if (groups)
+                        runtime::Write_Line(
+                            unit, Format_Text("(a,i5)", " => Number of Observations to consider: ",
+                                              static_cast<int>(Obs.groups.size())));
                 }
             }
             StructureFactor_Error_State.Clear();
@@ -364,6 +375,8 @@ int Run(const std::vector<std::string>& args) {
     Print_Atom_List(Job.atoms, std::nullopt, Listing_Unit);
     if (Cost.active[1] || Cost.active[0])
         Write_Reflection_Agreement(Listing_Unit, Obs.reflections, Cost.radiation);
+    if (Cost.active[7])
+        Write_Group_Agreement(Listing_Unit, Obs.groups, Obs.reflections, Cost.radiation);
     if (Cost.active[2] || Cost.active[3] || Cost.active[4])
         Write_Restraints_Report(Job.atoms, Listing_Unit);
     if (Cost.active[5] || Cost.active[6]) Calc_BVS(Cost.bv_config, Listing_Unit);

@@ -15,7 +15,9 @@
 #include "bv_fixture.h"
 #include "fixtures.h"
 #include "formats/formats_loader.h"
+#include "crystal/cell_core.h"
 #include "refcodes/refcodes_core.h"
+#include "symmetry/symmetry_construct.h"
 #include "support/console_files.h"
 
 namespace {
@@ -250,6 +252,94 @@ TEST_F(Stochar, DisplacedAtomsAreRecoveredWithThreeConfigurations) {
         std::string::npos);
     // The working list, written to the CIF, is the best configuration.
     Expect_Recovered(Read_Atoms("job_gen.cif", "CIF"), "job_gen.cif");
+}
+
+// Term 7: groups of two consecutive fixture reflections, each observed as three times the sum of
+// the true moduli; the term against the same sums of cctbx's moduli of the job structure.
+TEST_F(Stochar, GroupTermEqualsTheSumsOfIndependentModuli) {
+    std::ostringstream groups;
+    const auto& refl = fx::Reflections;
+    const std::size_t n = std::size(refl) / 2 * 2;
+    for (std::size_t i = 0; i < n; i += 2)
+        groups << refl[i].h << " " << refl[i].k << " " << refl[i].l << " 0 0 0\n"
+               << refl[i + 1].h << " " << refl[i + 1].k << " " << refl[i + 1].l << " "
+               << 3.0 * (refl[i].f_true + refl[i + 1].f_true) << " 0.5 0\n";
+    Write_File("obs.grp", groups.str());
+    Write_File("job.qkf", Structure(true) +
+                              "opti fofc-powder 1\nHKL-OBS obs.grp\n"
+                              "vary xyz P1 0 1 0.01\nvary xyz O1 0 1 0.01\n" +
+                              Anneal_Block(3, 1, 2));
+    ASSERT_EQ(Run("job"), 0);
+    ASSERT_EQ(stochar::Obs.groups.size(), n / 2);
+    const double p1[3] = {0.3974 + 0.021, 0.3677 - 0.013, 0.2800 + 0.017};
+    const double o1[3] = {0.3251 - 0.015, 0.4848 + 0.024, 0.1350 - 0.011};
+    std::vector<float> v(80, 0.0f);
+    for (int i = 0; i < 3; ++i)
+        v[i] = static_cast<float>(p1[i]), v[3 + i] = static_cast<float>(o1[i]);
+    float total = 0.0f;
+    stochar::Calc_Total_Cost(v, total);
+    double sobs = 0, sfc = 0;
+    for (std::size_t i = 0; i < n; ++i) sobs += 3.0 * refl[i].f_true, sfc += refl[i].f_job;
+    double c7 = 0;
+    for (std::size_t i = 0; i < n; i += 2)
+        c7 += std::fabs(3.0 * (refl[i].f_true + refl[i + 1].f_true) -
+                        sobs / sfc * (refl[i].f_job + refl[i + 1].f_job));
+    c7 *= 100.0 / sobs;
+    EXPECT_NEAR(stochar::Cost.value[7], c7, 1e-4 * c7);
+    EXPECT_NEAR(total, c7, 1e-4 * c7);
+    const std::string out = Read_File("job.out");
+    EXPECT_NE(out.find("    LIST OF OBSERVATIONS Gobs=Sum{|Fo|} AND STRUCTURE FACTORS(NEUTRONS)\n"
+                       "    ==================================================================="),
+              std::string::npos);
+    EXPECT_NE(out.find("  =>  R-Factor(%) (Sum {|Gobs-Sum{|Fc|}}/Sum{Gobs} = "),
+              std::string::npos);
+}
+
+TEST_F(Stochar, GroupReaderMergesEquivalentMembersAndDropsAnOpenGroup) {
+    quarnel::Cell_Type cubic, mono;
+    quarnel::Setup_Cell_Metrics(quarnel::Vec3{5, 5, 5}, quarnel::Vec3{90, 90, 90}, cubic);
+    quarnel::Setup_Cell_Metrics(quarnel::Vec3{9.37f, 6.89f, 9.37f}, quarnel::Vec3{90, 104.3f, 90},
+                                mono);
+    quarnel::SpaceGroup_Record pm3m, p21c;
+    quarnel::Set_SpaceGroup("P m -3 m", pm3m);
+    quarnel::Set_SpaceGroup("P 1 21/c 1", p21c);
+    auto& obs = stochar::Obs;
+    // Three cubic-equivalent members close one group: one reflection, referred to three times.
+    Write_File("cubic.grp", "1 0 0 0.0 1.0 0.0\n0 1 0 0.0 1.0 0.0\n0 0 1 250.0 5.0 0.0\n");
+    stochar::Read_Observed_Groups("cubic.grp", cubic, pm3m, true, obs.groups, obs.reflections);
+    ASSERT_EQ(obs.groups.size(), 1u);
+    EXPECT_EQ(obs.groups[0].Gobs, 250.0f);
+    EXPECT_EQ(obs.groups[0].SGobs, 5.0f);
+    EXPECT_EQ(obs.reflections.Count, 1);
+    EXPECT_EQ(obs.groups[0].members, (std::vector<int>{1, 1, 1}));
+    EXPECT_EQ(obs.sum, 250.0f);
+    // In 2/m, (1 2 3) and (-1 2 -3) are one reflection; (0 2 0) sorts first. The last group is
+    // still open at the end of the file and is dropped. Records may span lines; the header of
+    // an upper-case .INT name is read.
+    Write_File("mono.INT", "title\n(3i4,2f10.2)\n1.5406 0 0\n1 2 3 0 0 0\n-1 2 -3 90 3 0\n"
+                           "0 2 0\n 40 2 0\n2 0 0 0 0 0\n");
+    stochar::Read_Observed_Groups("mono.INT", mono, p21c, true, obs.groups, obs.reflections);
+    EXPECT_TRUE(obs.is_int);
+    EXPECT_FLOAT_EQ(obs.wavelength, 1.5406f);
+    ASSERT_EQ(obs.groups.size(), 2u);
+    ASSERT_EQ(obs.reflections.Count, 2);
+    EXPECT_EQ(obs.reflections.Reflections(1).Hkl, (quarnel::IVec3{0, 2, 0}));
+    EXPECT_EQ(obs.groups[0].members, (std::vector<int>{2, 2}));
+    EXPECT_EQ(obs.groups[1].members, (std::vector<int>{1}));
+    EXPECT_EQ(obs.sum, 130.0f);
+    // (0 2 0) lies at sin(theta)/lambda 0.1451. A cut at d-min 8 (limit 0.0631) keeps it alone:
+    // the first group, whose members are reflection 2, reaches past the list and ends the groups.
+    stochar::Apply_Resolution_Cut(8.0f, true);
+    EXPECT_EQ(obs.reflections.Count, 1);
+    EXPECT_TRUE(obs.groups.empty());
+    EXPECT_EQ(obs.sum, 0.0f);
+    Write_File("small.grp", "0 2 0 40 2 0\n1 2 3 0 0 0\n-1 2 -3 90 3 0\n");
+    stochar::Read_Observed_Groups("small.grp", mono, p21c, true, obs.groups, obs.reflections);
+    EXPECT_FALSE(obs.is_int);
+    stochar::Apply_Resolution_Cut(8.0f, true);
+    EXPECT_EQ(obs.reflections.Count, 1);
+    ASSERT_EQ(obs.groups.size(), 1u);
+    EXPECT_EQ(obs.sum, 40.0f);
 }
 
 struct Bad_Case {
