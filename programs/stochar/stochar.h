@@ -125,6 +125,9 @@ void Reset_Cost_Function();
 
 // ---- files
 void Write_QVS(const std::string& qvs_arg, std::span<const float> v, float cost);
+// The VESTA project xx.vesta that imports xx_gen.cif, with the box, bonds and polyhedra of the
+// viewer commands.
+void Write_Anneal_VESTA();
 // Ends the run: an empty line, the prompt and one line read from the console (or its end).
 int Stop_After_Enter();
 

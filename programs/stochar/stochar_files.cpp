@@ -1,8 +1,11 @@
 // The structure-viewer file written at each improvement and the end of a run.
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "messages/messages.h"
+#include "numerics/strings_core.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
 #include "refcodes/refcodes_apply.h"
@@ -23,6 +26,28 @@ std::string Trim_Right(std::string_view s) {
     const auto e = s.find_last_not_of(' ');
     return e == std::string_view::npos ? std::string() : std::string(s.substr(0, e + 1));
 }
+
+// The viewer commands of a text: the pieces between the ";", leading blanks kept, each cut to
+// 30 characters.
+std::vector<std::string> Split_Viewer_Commands(std::string_view text) {
+    std::vector<std::string> commands;
+    std::size_t start = 0;
+    for (;;) {
+        const auto semi = text.find(';', start);
+        commands.emplace_back(
+            text.substr(start, semi == std::string::npos ? std::string::npos : semi - start)
+                .substr(0, 30));
+        if (semi == std::string::npos) break;
+        start = semi + 1;
+    }
+    return commands;
+}
+
+std::string Left_Adjusted(std::string_view s) {
+    const auto b = s.find_first_not_of(' ');
+    return b == std::string_view::npos ? std::string() : std::string(s.substr(b));
+}
+
 }  // namespace
 
 void Write_QVS(const std::string& qvs_arg, std::span<const float>, float) {
@@ -32,16 +57,7 @@ void Write_QVS(const std::string& qvs_arg, std::span<const float>, float) {
     std::string rest = qvs_arg.substr(at + 4);
     const auto b = rest.find_first_not_of(' ');
     rest = b == std::string::npos ? std::string() : rest.substr(b, 132);
-    std::vector<std::string> commands;
-    std::size_t start = 0;
-    for (;;) {
-        const auto semi = rest.find(';', start);
-        commands.push_back(
-            rest.substr(start, semi == std::string::npos ? std::string::npos : semi - start)
-                .substr(0, 30));
-        if (semi == std::string::npos) break;
-        start = semi + 1;
-    }
+    const std::vector<std::string> commands = Split_Viewer_Commands(rest);
     Apply_State_To_Atoms(Job.atoms, "V");
     const int u = runtime::First_Free_Unit();
     runtime::Open_Options o;
@@ -61,6 +77,59 @@ void Write_QVS(const std::string& qvs_arg, std::span<const float>, float) {
     }
     for (const std::string& c : commands) runtime::Write_Line(u, Trim_Right(c));
     runtime::Write_Line(u, "!");
+    runtime::Close_Unit(u);
+}
+
+void Write_Anneal_VESTA() {
+    const int u = runtime::First_Free_Unit();
+    runtime::Open_Options o;
+    o.status = runtime::File_Status::Replace;
+    const std::string file = Trim_Right(Job.code) + ".vesta";
+    if (u < 0 || runtime::Open_Unit(u, file, o) != runtime::IO_OK) {
+        runtime::Write_Line(6, " => Error opening the file: " + file);
+        return;
+    }
+    auto w = [u](std::string_view line) { runtime::Write_Line(u, line); };
+    for (const char* line : {"#VESTA_FORMAT_VERSION 3.1.9", " ", " ", "CRYSTAL", "TITLE"}) w(line);
+    w("  " + Trim_Right(Job.cif_title.size() > 4 ? Job.cif_title.substr(4, 76) : ""));
+    w(" ");
+    w("IMPORT_STRUCTURE");
+    w(Trim_Right(Job.code) + "_gen.cif");
+    for (const char* line : {" ", " ", "BOUND"}) w(line);
+    const std::vector<std::string> commands =
+        Job.qvs ? Split_Viewer_Commands(Job.qvs_commands) : std::vector<std::string>{};
+    std::string box;
+    for (const std::string& c : commands) {
+        const auto at = Upper_Case(c).find("BOX");
+        if (at == std::string::npos) continue;
+        box = c.substr(at + 3);
+        break;
+    }
+    if (Trim_Right(box).empty())
+        w("    -0.1      1.1      -0.1      1.1      -0.1     1.1 ");
+    else
+        w(Trim_Right(box));
+    w("  0   0   0   0  0");
+    w("SBOND");
+    std::vector<std::string> bonds, species;
+    for (const std::string& c : commands) {
+        const std::string up = Upper_Case(c);
+        if (const auto at = up.find("CONN"); at != std::string::npos) {
+            bonds.push_back(Left_Adjusted(c.size() > at + 4 ? c.substr(at + 4) : ""));
+        } else if (const auto at = up.find("POLY"); at != std::string::npos) {
+            species.push_back(Left_Adjusted(c.size() > at + 4 ? c.substr(at + 4) : "").substr(0, 2));
+        }
+    }
+    for (std::size_t c = 0; c < bonds.size(); ++c) {
+        const std::string sp = bonds[c].substr(0, std::min<std::size_t>(bonds[c].find(' '), 2));
+        const bool poly = std::find(species.begin(), species.end(), sp) != species.end();
+        w(Format_Text("(i3,a,5i3)", static_cast<int>(c + 1), "  " + Trim_Right(bonds[c]), 0, 1,
+                      poly ? 1 : 0, 0, 1));
+    }
+    for (const char* line :
+         {"  0 0 0 0", " ", "STYLE", "MODEL   2  1  0", "SURFS   0  1  1", "SECTS  96  0"})
+        w(line);
+    w(Format_Text("(a,i1)", "POLYS  ", species.empty() ? 0 : 1));
     runtime::Close_Unit(u);
 }
 

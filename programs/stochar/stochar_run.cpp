@@ -381,6 +381,7 @@ int Run(const std::vector<std::string>& args) {
         Write_Restraints_Report(Job.atoms, Listing_Unit);
     if (Cost.active[5] || Cost.active[6]) Calc_BVS(Cost.bv_config, Listing_Unit);
     Write_CIF_Submission_Form(code + "_gen.cif", 2, Job.cif_title, Job.cell, Job.group, Job.atoms);
+    Write_Anneal_VESTA();
 
     Console(" Normal End of: PROGRAM FOR OPTIMIZING X-TAL STRUCTURES ");
     Console(" Results in File: " + code + ".out");
