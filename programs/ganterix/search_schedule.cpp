@@ -219,7 +219,7 @@ bool For_Each_Piece(float from, float to, float width, Domain search_one) {
 }
 
 // The triclinic stage: the window of 0.7 to 1.3 times the volume estimate first, then the
-// larger volumes, then the smaller ones.
+// larger volumes, then the smaller ones; after a solution in the window, the smaller ones.
 void Triclinic_Stage(float vc, float v_ref) {
     auto search_one = [&](float lo, float hi) {
         job.v_shell_lo = lo;
@@ -239,7 +239,13 @@ void Triclinic_Stage(float vc, float v_ref) {
         } else if (s1 > e1) {
             search_one(job.v_min, vc);
         } else {
-            if (search_one(s1, e1)) return;
+            if (search_one(s1, e1)) {
+                // The estimate can overshoot, and a cell of the window is then often a multiple
+                // of the true one: the smaller volumes below the window are still searched.
+                v_ref = job.v_max;
+                if (s1 != job.v_min) For_Each_Piece(job.v_min, s1, 200, search_one);
+                return;
+            }
             if (e1 != vc && For_Each_Piece(e1, vc, 400, search_one)) return;
             if (s1 != job.v_min) For_Each_Piece(job.v_min, s1, 200, search_one);
         }
