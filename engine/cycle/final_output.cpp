@@ -9,6 +9,7 @@
 
 #include "engine/io/run_io.h"
 #include "engine/output/bragg_intensities.h"
+#include "engine/output/dimension_report.h"
 #include "engine/output/final_listings.h"
 #include "engine/output/grace_project.h"
 #include "engine/output/igor_waves.h"
@@ -185,6 +186,7 @@ void Final_Output(int Phase_Table_Size) {
     if (rc.Rpa > 0) rt::Write_Line(Rpa_Unit, std::string(80, '-'));
     rt::Close_Unit(Rpa_Unit);
     rt::Close_Unit(Microstructure_Unit);
+    Write_Dimension_Report(7);
 }
 
 }  // namespace engine
