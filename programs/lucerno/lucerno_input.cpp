@@ -301,13 +301,10 @@ bool Read_Input_File() {
     File_Lines file;
     Load_Crystal_Structure(name, Input.Cells[0], Input.Space_Group, Input.Atoms, "QKF",
                            std::nullopt, nullptr, &file);
-    // A structure the reader could not take (a missing file, an unknown space group) leaves
-    // nothing sound to compute from.
-    if (Format_Error) return Fail(Trim(Format_Error_Text) + " (" + name + ")");
+    const bool structure_failed = Format_Error;
+    const std::string structure_message = Trim(Format_Error_Text);
     const Array<std::string, 1>& lines = file.Lines;
     const int n = file.Number_Of_Lines;
-
-    Input.Title = Fixed_Text(Keyword_Text(lines, n, "TITLE"), 80);
 
     Input.Cell_Count = 0;
     for (int from = 1; from <= n && Input.Cell_Count < Max_Cells;) {
@@ -328,6 +325,10 @@ bool Read_Input_File() {
         from = hit + 1;
     }
     if (Input.Cell_Count == 0) Input.Cell_Count = 1;
+    // A structure the reader could not take (a missing file, an unknown space group) leaves
+    // nothing sound to compute from.
+    if (structure_failed) return Fail(structure_message + " (" + name + ")");
+    Input.Title = Fixed_Text(Keyword_Text(lines, n, "TITLE"), 80);
 
     if (Trim(Input.Space_Group.Laue_Class).empty())
         Input.Laue_Class = Fixed_Text(Keyword_Text(lines, n, "LAUE"), 5);
