@@ -1,7 +1,9 @@
 #include "winkit_toolbar.h"
 
 #include <QAction>
+#include <QKeySequence>
 #include <QMainWindow>
+#include <QPointer>
 #include <QToolBar>
 #include <array>
 
@@ -11,9 +13,10 @@ namespace winkit {
 
 namespace {
 
+// Guarded pointers: a bar goes with its window, and a later window may take the same address.
 struct Slot {
-    QToolBar* bar = nullptr;
-    QMainWindow* owner = nullptr;
+    QPointer<QToolBar> bar;
+    QPointer<QMainWindow> owner;
     std::vector<int> commands;
 };
 std::array<Slot, 2> bar_slots;
@@ -25,7 +28,7 @@ void Set_Tool_Bar(int slot, const std::vector<Tool_Button>& buttons) {
     QMainWindow* window = detail::Main_Window_Widget();
     Slot& s = bar_slots[slot - 1];
     // A bar of a window closed since is gone with it.
-    if (s.owner != window) s = Slot{};
+    if (!s.owner || s.owner != window) s = Slot{};
     if (s.bar) {
         window->removeToolBar(s.bar);
         delete s.bar;
@@ -57,8 +60,13 @@ void Set_Tool_Bar(int slot, const std::vector<Tool_Button>& buttons) {
 std::vector<int> Tool_Bar_Commands(int slot) {
     if (slot < 1 || slot > 2) return {};
     const Slot& s = bar_slots[slot - 1];
-    if (s.owner != detail::Main_Window_Widget()) return {};
+    if (!s.owner || !s.bar || s.owner != detail::Main_Window_Widget()) return {};
     return s.commands;
+}
+
+void Set_Command_Shortcut(int id, const std::string& keys) {
+    QAction* action = detail::Command_Action(id, QString());
+    if (action) action->setShortcut(QKeySequence(QString::fromStdString(keys)));
 }
 
 }  // namespace winkit

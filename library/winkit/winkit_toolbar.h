@@ -1,5 +1,5 @@
 #pragma once
-// Tool bars of the main window (winkit.h): two slots under the menu bar, each holding at most
+// Tool bars and accelerator keys of the main window (winkit.h): two slots under the menu bar, each holding at most
 // one bar of buttons. A button runs the command of its identifier, as the menu item of the same
 // identifier does, and shares that item's enabled and checked states (Set_Menu_Enabled,
 // Set_Menu_Check); a command that has no menu item gets its own.
@@ -20,5 +20,8 @@ struct Tool_Button {
 void Set_Tool_Bar(int slot, const std::vector<Tool_Button>& buttons);
 // The commands of the buttons the slot shows, in order (gaps left out).
 std::vector<int> Tool_Bar_Commands(int slot);
+
+// A key that runs the command, such as "Ctrl+O" or "F1" (an accelerator of the main window).
+void Set_Command_Shortcut(int id, const std::string& keys);
 
 }  // namespace winkit

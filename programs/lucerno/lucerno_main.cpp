@@ -20,7 +20,7 @@ std::vector<winkit::Menu_Item> Main_Menu() {
           "&File",
           "",
           false,
-          {M{Cmd_Open, "&Open\tCtrl+O", "", false, {}},
+          {M{Cmd_Open, "&Open", "", false, {}},
            M{Cmd_Edit_Input, "Edit input QKF file", "", false, {}},
            M{Cmd_Edit_Any_File, "Open a file in editor", "", false, {}},
            M{Cmd_Close, "Close", "", false, {}},
@@ -72,7 +72,7 @@ std::vector<winkit::Menu_Item> Main_Menu() {
           "",
           false,
           {M{Cmd_About, "About Ziziruzive Razuv Ozevidovez", "", false, {}},
-           M{Cmd_Help, "Ziziruzive Razuv Ozevidovez Help\tF1", "", false, {}}}},
+           M{Cmd_Help, "Ziziruzive Razuv Ozevidovez Help", "", false, {}}}},
     };
 }
 
@@ -137,6 +137,8 @@ void Main_Window() {
     winkit::Open_Main_Window(1200, 800, Program_Title, Main_Menu(),
                              winkit::Main_Window_Handlers{On_Command, Pane, Close_Request});
     winkit::Set_Tool_Bar(1, Bar_Main());
+    winkit::Set_Command_Shortcut(Cmd_Open, "Ctrl+O");
+    winkit::Set_Command_Shortcut(Cmd_Help, "F1");
     Create_Statusbar();
     View.Contour_Handle = -1;
 }
@@ -145,6 +147,8 @@ void Start_Visualiser(int argc, char** argv) {
     winkit::Initialise(argc, argv);
     Load_Settings_Lucr();
     Line_Arguments(argc, argv);
+    // The window's first resize finds no data shown.
+    View.Mode_2D = View.Mode_3D = false;
     Main_Window();
     // Listings go to the text pane beside the drawing as well as to the console.
     Listing_Hook = [](std::string_view line) {

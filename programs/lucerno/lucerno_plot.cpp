@@ -306,7 +306,8 @@ void Draw_Plot_3D() {
     Surface.Clear_Area();
     const double k = View.Plot_Scale;
     Surface.Set_Fill(true);
-    for (int i = 1; i <= Points_3D.Count; ++i) {
+    const int n = std::min(Points_3D.Count, Points_3D.In_Limits.size());
+    for (int i = 1; i <= n; ++i) {
         if (!Points_3D.In_Limits(i)) continue;
         const int tag = static_cast<int>(Points_3D.Coordinates(i, 4));
         Surface.Set_Colour(View.Intensity_Colours[std::clamp(tag / 10, 1, 20) - 1]);

@@ -159,6 +159,29 @@ TEST_F(Lucerno_Test, Scale_Limits_Fit_The_Plane_At_One_To_One) {
     lucerno::Plane_Points.List.Count = 1;
     lucerno::Set_Scale_Limits();
     EXPECT_FLOAT_EQ(lucerno::Plot_X_Limits[0], -1.0f);
+    // Points in space are centred on the origin: x from -0.3 to 0.5 gives -0.5 to 0.5.
+    lucerno::View.Mode_2D = false;
+    lucerno::View.Mode_3D = true;
+    auto& p = lucerno::Points_3D;
+    p = lucerno::Point_Set{};
+    p.Coordinates = quarnel::Array<float, 2>(2, 5);
+    p.In_Limits = quarnel::Array<char, 1>(2);
+    p.Indices = quarnel::Array<int, 2>(3, 2);
+    p.Capacity = p.Count = 2;
+    p.Coordinates(1, 1) = -0.3f, p.Coordinates(2, 1) = 0.5f;
+    p.Coordinates(1, 2) = 0.2f, p.Coordinates(2, 2) = -0.4f;
+    lucerno::Set_Scale_Limits();
+    EXPECT_FLOAT_EQ(lucerno::Plot_X_Limits[0], -0.5f);
+    EXPECT_FLOAT_EQ(lucerno::Plot_X_Limits[1], 0.5f);
+    EXPECT_FLOAT_EQ(lucerno::Plot_Y_Limits[0], -0.4f);
+    EXPECT_FLOAT_EQ(lucerno::Plot_Y_Limits[1], 0.4f);
+    // With electron-diffraction planes the limits are those of the resolution sphere.
+    lucerno::Input.ED_Loaded = true;
+    lucerno::Input.D_Min = 2.0f;
+    lucerno::Set_Scale_Limits();
+    EXPECT_FLOAT_EQ(lucerno::Plot_X_Limits[0], -0.5f);
+    EXPECT_FLOAT_EQ(lucerno::Plot_Y_Limits[1], 0.5f);
+    EXPECT_NEAR(lucerno::View.Plot_Scale, std::min(0.9 * w, 0.9 * h), 1e-3);
 }
 
 TEST_F(Lucerno_Test, Axes_Indicator_Of_Orthogonal_And_Hexagonal_Cells) {

@@ -244,6 +244,45 @@ TEST(Cell_Search, No_Point_In_Limits_Finds_Nothing) {
     EXPECT_NE(console.text().find("Number of spot + inter-spot vectors:      0"), std::string::npos);
 }
 
+TEST(Cell_Search, Volumes_Outside_The_Window_Are_Never_Kept) {
+    // Cubic lattices of 3 and 25 angstroms: cells of 27 and 15625 cubic angstroms.
+    struct Case {
+        float a, d_min;
+    };
+    for (const Case& c : {Case{3.0f, 1.0f}, Case{25.0f, 5.0f}}) {
+        SCOPED_TRACE(c.a);
+        Console_Capture console;
+        Place_Planes(1.0f / c.a, {{1.0f / c.a, 90.0f, 0.0f}, {1.0f / c.a, 90.0f, 90.0f}}, c.d_min);
+        EXPECT_FALSE(lucerno::Search_Shortest_Vectors());
+        EXPECT_NE(console.text().find(" => A total of    0 different cells has been found"),
+                  std::string::npos);
+    }
+}
+
+TEST(Cell_Search, Antiparallel_Vectors_Average_Along_Their_Leader) {
+    Console_Capture console;
+    lucerno::Reset_Input();
+    lucerno::Input.D_Min = 1.0f;
+    // Two points of equal length on opposite sides of the origin, and their difference.
+    auto& p = lucerno::Points_3D;
+    p = lucerno::Point_Set{};
+    p.Capacity = p.Count = 2;
+    p.Coordinates = quarnel::Array<float, 2>(2, 5);
+    p.In_Limits = quarnel::Array<char, 1>(2);
+    p.Indices = quarnel::Array<int, 2>(3, 2);
+    p.Coordinates(1, 1) = 0.3f, p.Coordinates(2, 1) = -0.3f;
+    p.In_Limits(1) = p.In_Limits(2) = 1;
+    EXPECT_FALSE(lucerno::Search_Shortest_Vectors());
+    // Three vectors; the last (the difference, 0.6) joins the direction but never leads it, and
+    // only the two of the leader's length make its mean.
+    const std::string text = console.text();
+    EXPECT_NE(text.find(" => Number of spot + inter-spot vectors:      3"), std::string::npos);
+    EXPECT_NE(text.find(" => There are      1 non-parallel vectors"), std::string::npos);
+    // The leader is either of the two; the mean keeps its length instead of cancelling.
+    EXPECT_NE(text.find("     1     2    0.3000: ["), std::string::npos) << text;
+    EXPECT_NE(text.find("0.3000    0.0000    0.0000]"), std::string::npos) << text;
+}
+
 std::array<double, 6> Reference_Niggli(const std::string& name) {
     std::ifstream f(std::string(TEST_DATA_DIR) + "/reference_values.txt");
     for (std::string line; std::getline(f, line);) {
