@@ -121,6 +121,18 @@ TEST_F(Lucerno_Test, Cancelled_Open_And_Bad_Inputs_Keep_The_Picture) {
     }
 }
 
+TEST_F(Lucerno_Test, Status_Bar_Writers) {
+    lucerno::Write_HKL_Statusbar(quarnel::IVec3{{-1, 12, -305}});
+    EXPECT_EQ(winkit::Status_Text(6), "-1  12  -305");
+    quarnel::SpaceGroup_Record group;
+    group.Hall_Symbol = "-P 2ac 2n";
+    lucerno::Write_Spgr_Statusbar(group);
+    EXPECT_EQ(winkit::Status_Text(4), "-P 2ac 2n");
+    group.Hall_Symbol.clear();
+    lucerno::Write_Spgr_Statusbar(group);
+    EXPECT_EQ(winkit::Status_Text(4), "Unknown");
+}
+
 TEST_F(Lucerno_Test, Settings_File_Written_And_Read_Back) {
     const fs::path work = dir_.path() / "work";
     fs::create_directory(work);
