@@ -218,10 +218,14 @@ void Paint_Record(const std::vector<Drawn_Shape>& record, int background, QImage
                 font.setPixelSize(std::max(1, static_cast<int>(std::lround(s.char_height * h))));
                 font.setBold(s.font_style == 1 || s.font_style == 3);
                 font.setItalic(s.font_style == 2 || s.font_style == 3);
-                p.setFont(font);
-                const QFontMetricsF m(font);
                 const QString text = QString::fromStdString(s.text);
-                const double tw = m.horizontalAdvance(text);
+                // A text wider than the picture is set smaller, so that it stays whole.
+                double tw = QFontMetricsF(font).horizontalAdvance(text);
+                if (tw > 0.98 * w && font.pixelSize() > 1) {
+                    font.setPixelSize(std::max(1, static_cast<int>(font.pixelSize() * 0.98 * w / tw)));
+                    tw = QFontMetricsF(font).horizontalAdvance(text);
+                }
+                p.setFont(font);
                 QPointF o = at(s.fx1, s.fy1);
                 if (s.alignment == Align_Centre) o.rx() -= tw / 2;
                 if (s.alignment == Align_Right) o.rx() -= tw;
