@@ -51,6 +51,9 @@ TEST(Input_File, Keywords_And_Side_Files_As_A_Table) {
         {"wave before lambda", "WAVE 0.5\nLAMBDA 0.71\n", "", false, "", 1, 1.0f, 0.5f},
         {"d_min", "D_MIN 0.8\nDMIN 2.0\n", "", false, "", 1, 0.8f, 1.54056f},
         {"dmin fallback", "DMIN 2.0\n", "", false, "", 1, 2.0f, 1.54056f},
+        // A d_min of zero would be divided by.
+        {"d_min zero", "D_MIN 0\n", "", true, "The minimum d-spacing (D_MIN) must be positive", 1,
+         1.0f, 1.54056f},
         {"missing reflections", "HKLFIL none.hkl\n", "", true,
          "Reflection file not found. Please check it!", 1, 1.0f, 1.54056f},
         {"empty reflections", "HKLFIL side.txt\n", "<empty>", true, "No lines could be read for side.txt", 1,
