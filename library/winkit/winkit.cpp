@@ -1,4 +1,5 @@
 #include "winkit.h"
+#include "winkit_access.h"
 
 #include <QAction>
 #include <QApplication>
@@ -188,6 +189,24 @@ QString qt_filter(std::string_view filter) {
 }
 
 }  // namespace
+
+namespace detail {
+
+QMainWindow* Main_Window_Widget() {
+    return main_window;
+}
+
+QAction* Command_Action(int id, const QString& text) {
+    if (!main_window) return nullptr;
+    const auto it = main_window->actions.find(id);
+    if (it != main_window->actions.end()) return it->second;
+    Menu_Item item;
+    item.id = id;
+    item.text = text.toStdString();
+    return add_action(main_window, item);
+}
+
+}  // namespace detail
 
 // ---------------------------------------------------------------------------------------------
 

@@ -1,0 +1,16 @@
+#pragma once
+// Inside the kit only: the main window of winkit.cpp for the kit's other files.
+
+#include <QString>
+
+class QAction;
+class QMainWindow;
+
+namespace winkit::detail {
+
+QMainWindow* Main_Window_Widget();
+// The action of a command (its menu item's); a command without one gets a new action with the
+// text, which runs the command and answers Set_Menu_Enabled and Set_Menu_Check.
+QAction* Command_Action(int id, const QString& text);
+
+}  // namespace winkit::detail

@@ -1,0 +1,17 @@
+#pragma once
+// Vector files of a drawing record (winkit_graphics.h): Encapsulated PostScript, and SVG, which
+// stands in for the Windows enhanced metafile on the other systems. The picture keeps the
+// surface's proportions; PostScript scales it to fit an A4 page.
+
+#include <string>
+
+#include "winkit_graphics.h"
+
+namespace winkit {
+
+// Each writes the whole file or, on failure, nothing (a partial file is removed) and a message.
+bool Write_PostScript(const Graphics_Surface& surface, const std::string& path,
+                      std::string& message);
+bool Write_SVG(const Graphics_Surface& surface, const std::string& path, std::string& message);
+
+}  // namespace winkit

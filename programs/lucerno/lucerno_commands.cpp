@@ -1,0 +1,270 @@
+// lucerno's commands: Open, Close, the text editor, Print, the exports, Exit, About and the
+// cell search, and the redraws after a setting changed.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+#include "lucerno.h"
+#include "messages/messages.h"
+#include "numerics/fixed_text.h"
+#include "winkit/winkit.h"
+#include "winkit/winkit_postscript.h"
+#include "winkit/winkit_toolbar.h"
+
+namespace lucerno {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<winkit::Tool_Button> Bar_2D() {
+    using B = winkit::Tool_Button;
+    return {B{Cmd_View_A, "a*", "View in a*", true},
+            B{Cmd_View_B, "b*", "View in b*", true},
+            B{Cmd_View_C, "c*", "View in c*", true},
+            B{},
+            B{Cmd_View_User, "uvw", "View on User choice", true},
+            B{},
+            B{Cmd_Up, "Up", "Up direction", false},
+            B{Cmd_Down, "Down", "Down direction", false},
+            B{},
+            B{Cmd_Resolution_Switch, "Res", "Active the resolution circles", true},
+            B{},
+            B{Cmd_Observed, "Obs", "Observed reflections", true},
+            B{Cmd_Absences, "Abs", "Show the Systematic abscenses", true},
+            B{},
+            B{Cmd_Recip_Cell, "Cell", "Plot reciprocal cell", true}};
+}
+
+std::vector<winkit::Tool_Button> Bar_3D() {
+    using B = winkit::Tool_Button;
+    return {B{Cmd_Observed, "Obs", "Observed reflections", true},
+            B{Cmd_Recip_Cell, "Cell", "Plot reciprocal cell", true},
+            B{},
+            B{Cmd_Rotate_XY, "XY", "Rotation on X or Y axis", true},
+            B{Cmd_Rotate_Z, "Z", "Rotation on Z axis", true},
+            B{},
+            B{Cmd_Translate, "Move", "Traslation", true},
+            B{Cmd_New_Centre, "Centre", "Locate new center", true},
+            B{},
+            B{Cmd_Zoom, "Zoom", "Zoom", true}};
+}
+
+void Enable(std::initializer_list<int> ids, bool on) {
+    for (int id : ids) winkit::Set_Menu_Enabled(id, on);
+}
+
+std::string File_Text(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void Open_Editor(const std::string& name) {
+    const int handle = winkit::Open_Text_Window("lucerno ASCII Editor", 700, 500, true, false);
+    winkit::Set_Text_Window_Text(handle, File_Text(name));
+}
+
+// The stem of the exports: the input file without its extension, in the working directory.
+std::string Export_Stem(const std::string& input) {
+    const std::string name(quarnel::Trimmed(input));
+    const auto dot = name.rfind('.');
+    return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
+}  // namespace
+
+void Open_Command() {
+    Select_File();
+    Input.Input_File = Files.Input_File;
+    if (Read_Input_File()) return;
+    View.Export_Base_Name = Export_Stem(Files.Input_File);
+    if (Input.Geometry == -1) {
+        Enable({Cmd_Close, Cmd_Print, Cmd_View_2D, Cmd_View_3D}, true);
+        winkit::Set_Menu_Check(Cmd_View_2D, true);
+        winkit::Set_Tool_Bar(2, Bar_2D());
+        winkit::Set_Menu_Check(Cmd_View_C, true);
+        winkit::Set_Menu_Enabled(Cmd_ED_Angles, false);
+        Write_Cell_Statusbar(Input.Cells[0]);
+        Write_Spgr_Statusbar(Input.Space_Group);
+        View.Mode_2D = true;
+        View.Plane_U1 = Vec3{{1, 0, 0}};
+        View.Plane_U2 = Vec3{{0, 1, 0}};
+        View.View_Direction = 3;
+        List_Reflec_Plane(View.Plane_U1, View.Plane_U2, Input.D_Min);
+        View.Spot_Scale = Drawing_Scale;
+        if (Input.Error) return;
+        Reflec_Obs_Limits();
+        for (int d = 0; d < 4; ++d) {
+            View.Layer_Limits[d] = Ranges.Limits[d];
+            View.Layer[d] = Ranges.Start[d];
+        }
+        Set_Scale_Limits();
+        if (Input.Reflections.Count > 0) {
+            View.Show_Observed = true;
+            winkit::Set_Menu_Check(Cmd_Observed, true);
+            winkit::Set_Menu_Check(Cmd_I_Obs, true);
+        }
+        Draw_Plot();
+        return;
+    }
+    Enable({Cmd_Close, Cmd_Print}, true);
+    winkit::Set_Menu_Enabled(Cmd_View_2D, false);
+    winkit::Set_Menu_Enabled(Cmd_View_3D, true);
+    winkit::Set_Menu_Check(Cmd_View_3D, true);
+    View.Mode_2D = false;
+    View.Mode_3D = true;
+    winkit::Set_Tool_Bar(2, {});
+    winkit::Set_Tool_Bar(2, Bar_3D());
+    View.Mouse_Rotate_XY = true;
+    winkit::Set_Menu_Check(Cmd_Rotate_XY, true);
+    Write_Cell_Statusbar(Input.Cells[0]);
+    Write_Spgr_Statusbar(Input.Space_Group);
+    if (Input.ED_Loaded) {
+        View.Show_Observed = true;
+        winkit::Set_Menu_Enabled(Cmd_ED_Angles, true);
+        Gen_Cartesian_ED(Input.Planes, Input.Plane_Count, Input.D_Min);
+    } else {
+        Reflec_Ang_3D();
+    }
+    Recip_Cell_3D();
+    for (int c = 0; c < Max_Cells; ++c) {
+        View.Cell_Axes_Crystal[c] = Cell_Axes[c].Points;
+        View.Cell_Axes_Plot[c] = Cell_Axes[c].Points;
+    }
+    View.Cell1_Basis_Inverse = Cell1_Basis_Inverse;
+    Set_Scale_Limits();
+    View.View_Bitmap = 1;
+    if (Input.Reflections.Count > 0) {
+        View.Show_Observed = true;
+        winkit::Set_Menu_Check(Cmd_Observed, true);
+        winkit::Set_Menu_Check(Cmd_I_Obs, true);
+    }
+    Draw_Plot_3D();
+}
+
+void Close_Command() {
+    Files.Input_File.clear();
+    View.Export_Base_Name.clear();
+    Enable({Cmd_Close, Cmd_Print}, false);
+    for (int id : {Cmd_View_2D, Cmd_View_3D}) {
+        winkit::Set_Menu_Check(id, false);
+        winkit::Set_Menu_Enabled(id, false);
+    }
+    winkit::Set_Tool_Bar(2, {});
+    for (int part : {2, 4, 6}) winkit::Set_Status_Text(part, " ");
+    View.View_Bitmap = 0;
+    Init_Display();
+    Init_Global_Parameters();
+    Write_Logo_Lucerno();
+}
+
+void Export_Plot(bool postscript) {
+    // Print and the exports render the plane plot whatever view is shown.
+    Draw_Plot();
+    const std::string stem(quarnel::Trimmed(View.Export_Base_Name));
+    if (stem.empty()) return;
+    const std::string name = stem + (postscript ? ".ps" : ".svg");
+    std::string message;
+    const bool ok = postscript ? winkit::Write_PostScript(Surface, name, message)
+                               : winkit::Write_SVG(Surface, name, message);
+    if (!ok) quarnel::Report_Error(message);
+}
+
+void Print_Plot() {
+    winkit::Form_Dialog dialog;
+    dialog.title = "Print";
+    winkit::Dialog_Field printer;
+    printer.id = 1;
+    printer.kind = winkit::Field_Kind::Edit;
+    printer.text = "Printer (blank: the default printer)";
+    dialog.fields.push_back(printer);
+    if (!winkit::Show_Form_Dialog(dialog)) return;
+    Draw_Plot();
+    const std::string file =
+        (fs::temp_directory_path() / ("lucerno_print_" + std::to_string(getpid()) + ".ps")).string();
+    std::string message;
+    if (!winkit::Write_PostScript(Surface, file, message)) {
+        quarnel::Report_Error(message);
+        return;
+    }
+    // The printer's name is an argument of the print program, never shell text.
+    std::vector<std::string> arguments;
+    const std::string name(quarnel::Trimmed(winkit::Find_Field(dialog, 1)->value));
+    if (!name.empty()) arguments.push_back("-d" + name);
+    arguments.push_back(file);
+    const int status = winkit::Start_Process(Print_Program, arguments, winkit::Process_Mode::Hidden_Wait);
+    std::error_code ec;
+    fs::remove(file, ec);
+    if (status != 0) quarnel::Report_Error("The plot could not be sent to the printer");
+}
+
+void Redo_Plot_2D() {
+    const Vec3 u = View.Plane_U1, v = View.Plane_U2;
+    List_Reflec_Plane(u, v, Input.D_Min);
+    View.Spot_Scale = Drawing_Scale;
+    if (Input.Error) return;
+    Set_Scale_Limits();
+    Draw_Plot();
+}
+
+void Redo_Plot_3D() {
+    if (Input.ED_Loaded)
+        Gen_Cartesian_ED(Input.Planes, Input.Plane_Count, Input.D_Min, &View.Rotation_Matrix);
+    else if (Input.Angles_Loaded)
+        Reflec_Ang_3D(&View.Rotation_Matrix);
+    else
+        List_Reflec_3D();
+    Set_Scale_Limits();
+    Draw_Plot_3D();
+}
+
+void Evento_Menu(int command) {
+    View.Exit_Requested = false;
+    switch (command) {
+        case Cmd_Open:
+            Open_Command();
+            break;
+        case Cmd_Close:
+            Close_Command();
+            break;
+        case Cmd_Edit_Input:
+            if (!std::string(quarnel::Trimmed(Files.Input_File)).empty())
+                Open_Editor(std::string(quarnel::Trimmed(Files.Input_File)));
+            break;
+        case Cmd_Edit_Any_File: {
+            winkit::File_Dialog dialog{"All files|*.*|", Files.Editor_File, "Editing-a-File"};
+            const auto chosen = winkit::Open_File_Dialog(dialog);
+            if (chosen && !chosen->empty()) {
+                Files.Editor_File = quarnel::Fixed_Text(*chosen, 150);
+                Open_Editor(*chosen);
+            }
+            break;
+        }
+        case Cmd_Print:
+            Print_Plot();
+            break;
+        case Cmd_Export_PostScript:
+            Export_Plot(true);
+            break;
+        case Cmd_Export_Metafile:
+            Export_Plot(false);
+            break;
+        case Cmd_Exit:
+            View.Exit_Requested = true;
+            break;
+        case Cmd_About:
+            About();
+            break;
+        case Cmd_Determine_Cell:
+            Search_Shortest_Vectors();
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace lucerno

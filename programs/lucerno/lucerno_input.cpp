@@ -1,0 +1,550 @@
+// The input file of lucerno and the files it names: reflections, intensity points,
+// electron-diffraction planes and diffractometer angles; the structure factors of the
+// reflections.
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+#include "crystal/reflection_generation.h"
+#include "formats/formats_core.h"
+#include "formats/formats_loader.h"
+#include "lucerno_proc.h"
+#include "messages/messages.h"
+#include "numerics/fixed_text.h"
+#include "numerics/math_core.h"
+#include "numerics/runtime_format.h"
+#include "numerics/runtime_units.h"
+#include "numerics/strings_core.h"
+#include "numerics/strings_files.h"
+#include "numerics/strings_words.h"
+#include "sfactors/structure_factors.h"
+
+namespace lucerno {
+
+namespace rt = quarnel::runtime;
+using quarnel::Trimmed;
+
+namespace {
+
+std::string Left_Trimmed(std::string_view s) {
+    const auto k = s.find_first_not_of(' ');
+    return k == std::string_view::npos ? std::string() : std::string(s.substr(k));
+}
+
+std::string Trim(std::string_view s) {
+    return std::string(Trimmed(Left_Trimmed(s)));
+}
+
+// Sets the error flag and reports the message, once.
+bool Fail(std::string_view message) {
+    Input.Error = true;
+    if (!message.empty()) {
+        Write_Listing(std::string(" => ") + std::string(message));
+        quarnel::Report_Error(message);
+    }
+    return Input.Error;
+}
+
+// The numbers of a line, read with the library's number reader.
+struct Numbers {
+    Array<float, 1> reals{Array<float, 1>(20)};
+    Array<int, 1> integers{Array<int, 1>(20)};
+    int count = 0;
+};
+
+Numbers Read_Numbers(std::string_view line) {
+    Numbers n;
+    quarnel::GETNUM(line, n.reals, n.integers, n.count);
+    return n;
+}
+
+// The values after the first line, from the top, that holds the keyword.
+Numbers Keyword_Values(const Array<std::string, 1>& lines, int n, std::string_view key,
+                       int* hit = nullptr, int from = 1) {
+    Numbers v;
+    int start = from;
+    quarnel::Find_Keyword_Values(lines, start, n, key, v.reals, v.integers, v.count);
+    if (hit) *hit = start;
+    return v;
+}
+
+std::string Keyword_Text(const Array<std::string, 1>& lines, int n, std::string_view key) {
+    std::string text;
+    int start = 1;
+    quarnel::Find_Keyword_Text(lines, start, n, key, text);
+    return std::string(Trimmed(Left_Trimmed(text)));
+}
+
+// The lines of a side file (80 characters each), with the messages of a missing or empty file.
+bool Side_File_Lines(const std::string& name, std::string_view missing_text,
+                     Array<std::string, 1>& lines, int& n) {
+    if (!rt::File_Exists(name)) {
+        Fail(missing_text);
+        return false;
+    }
+    quarnel::Count_File_Lines(name, n);
+    if (n == 0) {
+        Fail("No lines could be read for " + name);
+        return false;
+    }
+    lines = Array<std::string, 1>(n);
+    quarnel::Read_File_Lines(name, n, lines);
+    for (auto& line : lines) quarnel::Set_Text(line, line, 80);
+    return true;
+}
+
+constexpr const char* Reflection_Missing = "Reflection file not found. Please check it!";
+
+void Read_Psd_Block(const Array<std::string, 1>& lines, int n) {
+    auto prepared = [](const std::string& line) {
+        std::string s = quarnel::Lower_Case(Left_Trimmed(line));
+        return quarnel::Fixed_Text(s, 80);
+    };
+    int i = 1;
+    for (; i <= n; ++i) {
+        const std::string s = prepared(lines(i));
+        if (s.empty() || s[0] == '!' || s[0] == '#') continue;
+        if (s == "psd_data") break;
+    }
+    if (i > n) return;
+    Detector_Description& d = Input.Detector;
+    d = Detector_Description{"J26", 0.0f, 0.0f, 764.0f, 0.0f, 2.5f, 1.5625f, 640, 256, 3};
+    for (++i; i <= n; ++i) {
+        const std::string s = prepared(lines(i));
+        if (s.empty() || s[0] == '!' || s[0] == '#') continue;
+        const std::string as_read = Left_Trimmed(lines(i));
+        const std::string columns = as_read.size() > 12 ? as_read.substr(12, 68) : std::string();
+        if (s.starts_with("name_inst")) {
+            d.Name = quarnel::Fixed_Text(Left_Trimmed(as_read.size() > 9 ? as_read.substr(9) : ""), 12);
+        } else if (s.starts_with("nh_nv_pixels")) {
+            if (rt::Read_List(columns, d.Pixels_H, d.Pixels_V) != rt::IO_OK) {
+                d.Pixels_H = 640;
+                d.Pixels_V = 256;
+            }
+        } else if (s.starts_with("pixel_mm_hv")) {
+            if (rt::Read_List(columns, d.Pixel_H, d.Pixel_V) != rt::IO_OK) {
+                d.Pixel_H = 2.5f;
+                d.Pixel_V = 1.5625f;
+            }
+        }
+    }
+}
+
+// Returns false on failure (already reported). `five_last` tells whether the file's last line
+// held five numbers.
+bool Read_Reflection_File(const std::string& name, bool& five_last) {
+    Array<std::string, 1> lines;
+    int n = 0;
+    if (!Side_File_Lines(name, Reflection_Missing, lines, n)) return false;
+    auto& list = Input.Reflections;
+    quarnel::Allocate_Reflection_List(list, n);
+    list.Count = n;
+    five_last = false;
+    for (int i = 1; i <= n; ++i) {
+        const Numbers v = Read_Numbers(lines(i));
+        auto& r = list.Reflections(i);
+        five_last = v.count == 5;
+        if (v.count != 5 && v.count != 6) continue;
+        r.Hkl = IVec3{{v.integers(1), v.integers(2), v.integers(3)}};
+        r.Fobs = v.reals(4);
+        if (v.count == 5) {
+            r.Fc = 0.0f;
+            r.SFobs = v.reals(5);
+        } else {
+            r.Fc = v.reals(5);
+            r.SFobs = v.reals(6);
+        }
+        r.Sinthl = quarnel::Calc_Sinthl(r.Hkl, Input.Cells[0]);
+    }
+    return true;
+}
+
+// Structure factors of the reflections read, or of a list generated to d_min.
+bool Calculate_Structure_Factors(bool from_file_five) {
+    using namespace quarnel;
+    const std::string& rad = Input.Radiation;
+    Input.SF_Mode = rad.find("neu") != std::string::npos    ? "NUC"
+                    : rad.find("elec") != std::string::npos ? "ELE"
+                                                            : "XRA";
+    const std::string& mode = Input.SF_Mode;
+    if (from_file_five && Input.Reflections.Count > 0) {
+        if (mode == "XRA")
+            Init_SF_Single_HKL(Input.Atoms, mode, Input.Wavelength);
+        else
+            Init_SF_Single_HKL(Input.Atoms, mode);
+        if (StructureFactor_Error) return !Fail(Trim(StructureFactor_Error_Text));
+        for (int i = 1; i <= Input.Reflections.Count; ++i) {
+            auto& r = Input.Reflections.Reflections(i);
+            float value = 0.0f;
+            Calc_SF_Single_HKL("S", mode, r.Hkl, r.Sinthl * r.Sinthl, Input.Atoms,
+                               Input.Space_Group, value);
+            if (StructureFactor_Error) return !Fail(Trim(StructureFactor_Error_Text));
+            r.Fc = value;
+        }
+        return true;
+    }
+    // The sphere of d >= d_min is s = sin(theta)/lambda <= 1/(2 d_min).
+    int n = 0;
+    Gen_Reflection_List_Limits(Input.Cells[0], Input.Space_Group, 0.0001f, 0.5f / Input.D_Min, n,
+                               Input.Reflections);
+    if (Reflections_Error) return !Fail(Trim(Reflections_Error_Text));
+    Input.Reflections.Count = n;
+    if (n == 0) return true;
+    Init_SF_Tables(Input.Reflections, Input.Atoms, Input.Space_Group, mode);
+    if (StructureFactor_Error) return !Fail(Trim(StructureFactor_Error_Text));
+    Calc_SF_Reflection_List(Input.Atoms, Input.Space_Group, Input.Reflections, mode);
+    if (StructureFactor_Error) return !Fail(Trim(StructureFactor_Error_Text));
+    return true;
+}
+
+bool Read_Intensity_Points(const std::string& name) {
+    Array<std::string, 1> lines;
+    int n = 0;
+    if (!Side_File_Lines(name, Reflection_Missing, lines, n)) return false;
+    int valid = 0;
+    for (int i = 1; i <= n; ++i)
+        if (Read_Numbers(lines(i)).count == 4) ++valid;
+    if (valid == 0) {
+        Fail("No valid reflections information could be read for " + name);
+        return false;
+    }
+    Input.Points = Array<Intensity_Point, 1>(valid);
+    Input.Point_Count = valid;
+    int k = 0;
+    for (int i = 1; i <= n; ++i) {
+        const Numbers v = Read_Numbers(lines(i));
+        if (v.count != 4) continue;
+        auto& p = Input.Points(++k).Values;
+        p[0] = v.reals(1);
+        p[1] = v.reals(2);
+        p[2] = v.reals(3);
+        p[6] = v.reals(4);
+    }
+    return true;
+}
+
+bool Read_Angle_File(const std::string& name) {
+    Array<std::string, 1> lines;
+    int n = 0;
+    if (!Side_File_Lines(name, Reflection_Missing, lines, n)) return false;
+    Input.Angles = Array<Angle_Point, 1>(n);
+    Input.Point_Count = n;
+    const int g = Input.Geometry;
+    if (g < 0 || g > 5) {
+        Fail("Diffractometer Geometry not known!");
+        return false;
+    }
+    if (g <= 4) {
+        struct Layout {
+            int count;
+            std::array<int, 6> fields;
+            const char* error;
+        };
+        static const Layout layouts[5] = {
+            {3, {3, 4, 5}, "Error reading the angles for (bisecting geometry)"},
+            {4, {1, 3, 4, 5}, "Error reading the angles for (4C+0D)"},
+            {6, {1, 3, 4, 5, 6, 7}, "Error reading the angles for (4C+2D)"},
+            {3, {1, 2, 3}, "Error reading the angles for (NB+0D)"},
+            {5, {1, 2, 3, 6, 7}, "Error reading the angles for (NB+2D)"},
+        };
+        const Layout& l = layouts[g];
+        for (int i = 1; i <= n; ++i) {
+            const Numbers v = Read_Numbers(lines(i));
+            if (v.count != l.count || quarnel::Strings_Error) {
+                Fail(std::string(l.error) + ", file " + name + ", line " + std::to_string(i));
+                return false;
+            }
+            for (int k = 0; k < l.count; ++k)
+                Input.Angles(i).Values[l.fields[k] - 1] = v.reals(k + 1);
+        }
+    }
+    Input.Angles_Loaded = true;
+    return true;
+}
+
+}  // namespace
+
+void Write_Listing(std::string_view line) {
+    rt::Write_Line(rt::Console_Output_Unit, line);
+    if (Listing_Hook) Listing_Hook(line);
+}
+
+int Nint(double x) {
+    return static_cast<int>(std::lround(x));
+}
+
+void Reset_Input() {
+    Visualiser_Input fresh;
+    fresh.Input_File = Input.Input_File;
+    Input = std::move(fresh);
+    Input.Wavelength = 0.0f;
+    Plane_Points = Plane_Point_List{};
+    Points_3D = Point_Set{};
+    Cell_Axes = {};
+    Cell1_Basis_Inverse = Mat3::identity();
+    Ranges = Index_Ranges{};
+    Drawing_Scale = 0.0f;
+}
+
+bool Read_Input_File() {
+    using namespace quarnel;
+    Input.Error = false;
+    Input.Angles_Loaded = false;
+    Input.ED_Loaded = false;
+    for (const char* line : {"", "-------------------------------------------------",
+                             "-----  Output screen of the program lucerno  -----",
+                             "-------------------------------------------------", ""})
+        Write_Listing(line);
+    const std::string name = Trim(Input.Input_File);
+    if (name.empty()) return Fail("");
+
+    File_Lines file;
+    Load_Crystal_Structure(name, Input.Cells[0], Input.Space_Group, Input.Atoms, "QKF",
+                           std::nullopt, nullptr, &file);
+    const bool structure_failed = Format_Error;
+    const std::string structure_message = Trim(Format_Error_Text);
+    const Array<std::string, 1>& lines = file.Lines;
+    const int n = file.Number_Of_Lines;
+
+    Input.Cell_Count = 0;
+    for (int from = 1; from <= n && Input.Cell_Count < Max_Cells;) {
+        int hit = from;
+        const Numbers v = Keyword_Values(lines, n, "CELL", &hit, from);
+        if (v.count == 0) break;
+        if (v.count != 6)
+            return Fail("The number of items for defining the Cell Parameters is wrong");
+        ++Input.Cell_Count;
+        if (Input.Cell_Count > 1) {
+            Setup_Cell_Metrics(Vec3{{v.reals(1), v.reals(2), v.reals(3)}},
+                               Vec3{{v.reals(4), v.reals(5), v.reals(6)}},
+                               Input.Cells[Input.Cell_Count - 1]);
+            if (Metrics_Error)
+                return Fail(Trim(Metrics_Error_Text) + " in CELL line " + std::to_string(hit));
+        }
+        if (hit >= n) break;
+        from = hit + 1;
+    }
+    if (Input.Cell_Count == 0) Input.Cell_Count = 1;
+    // A structure the reader could not take (a missing file, an unknown space group) leaves
+    // nothing sound to compute from.
+    if (structure_failed) return Fail(structure_message + " (" + name + ")");
+    Input.Title = Fixed_Text(Keyword_Text(lines, n, "TITLE"), 80);
+
+    if (Trim(Input.Space_Group.Laue_Class).empty())
+        Input.Laue_Class = Fixed_Text(Keyword_Text(lines, n, "LAUE"), 5);
+    Input.Radiation = Fixed_Text(Lower_Case(Keyword_Text(lines, n, "RADIATION")), 10);
+
+    Input.D_Min = 1.0f;
+    Input.D_Max = 50.0f;
+    Numbers v = Keyword_Values(lines, n, "D_MIN");
+    if (v.count == 0) v = Keyword_Values(lines, n, "DMIN");
+    if (v.count > 0) Input.D_Min = v.reals(1);
+    if (!(Input.D_Min > 0.0f)) return Fail("The minimum d-spacing (D_MIN) must be positive");
+    for (int i = 0; i < 3; ++i) {
+        Input.Limits[i] = -1.0f / Input.D_Min;
+        Input.Limits[i + 3] = 1.0f / Input.D_Min;
+    }
+
+    Input.Wavelength = 1.54056f;
+    v = Keyword_Values(lines, n, "WAVE");
+    if (v.count > 1) return Fail("Error reading the Wavelength");
+    if (v.count == 1) {
+        Input.Wavelength = v.reals(1);
+    } else {
+        v = Keyword_Values(lines, n, "LAMBDA");
+        if (v.count > 0) Input.Wavelength = v.reals(1);
+    }
+
+    Read_Psd_Block(lines, n);
+
+    const std::string hkl_file = Keyword_Text(lines, n, "HKLFIL");
+    bool five_last = false;
+    if (!hkl_file.empty() && !Read_Reflection_File(hkl_file, five_last)) return Input.Error;
+
+    if (Input.Atoms.Atom_Count > 0 && !Calculate_Structure_Factors(five_last && !hkl_file.empty()))
+        return Input.Error;
+
+    const std::string point_file = Keyword_Text(lines, n, "REFFIL");
+    if (!point_file.empty() && !Read_Intensity_Points(point_file)) return Input.Error;
+
+    Input.Detector_Distance = 0.0f;
+    v = Keyword_Values(lines, n, "DETSAMP");
+    if (v.count > 1) return Fail("Error reading the Distance between Detector and Sample");
+    if (v.count == 1) Input.Detector_Distance = v.reals(1);
+    Input.Geometry = -1;
+    v = Keyword_Values(lines, n, "DIFGEOM");
+    if (v.count > 1) return Fail("Error reading the Diffractometer Geometry");
+    if (v.count == 1) Input.Geometry = v.integers(1);
+
+    const std::string ed_file = Keyword_Text(lines, n, "ELDFIL");
+    if (!ed_file.empty()) {
+        if (!rt::File_Exists(ed_file)) return Fail("Electron diffraction file not found. Please check it!");
+        rt::Open_Options options;
+        options.status = rt::File_Status::Old;
+        options.action = rt::File_Action::Read;
+        if (rt::Open_Unit(ED_Unit, ed_file, options) != rt::IO_OK)
+            return Fail("The file " + ed_file + " cannot be opened");
+        Read_Input_ED(ED_Unit);
+        rt::Close_Unit(ED_Unit);
+        Write_Listing(" => List of processed Electron Diffraction reciprocal experimental planes");
+        Write_Listing("   u1-Module    u2-Module (u1^u2)Angle    Ref.Angle    Cent.Type");
+        for (int i = 1; i <= Input.Plane_Count; ++i) {
+            const ED_Plane& p = Input.Planes(i);
+            Write_Listing(rt::Format_Text("(4f13.4,tr10,a)", p.U1_Length, p.U2_Length, p.Angle,
+                                          p.Reference_Angle, p.Centring_Letter));
+        }
+        Input.ED_Loaded = true;
+        Input.Geometry = 5;
+    }
+
+    const std::string angle_file = Keyword_Text(lines, n, "ANGFIL");
+    if (!angle_file.empty() && !Read_Angle_File(angle_file)) return Input.Error;
+    return Input.Error;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The electron-diffraction plane file
+
+namespace {
+
+// One plane line; false when it does not read as a plane.
+bool Read_Plane_Line(const std::string& line, int number, float& running_reference,
+                     ED_Plane& plane) {
+    const auto bang = line.find('!');
+    const std::string numbers = bang == std::string::npos ? line : line.substr(0, bang);
+    plane.Name = bang == std::string::npos
+                     ? rt::Format_Text("(a,i3)", " Input plane number: ", number)
+                     : quarnel::Fixed_Text(line.substr(bang + 1), 80);
+    float u1 = 0.0f, u2 = 0.0f, angle = 0.0f, reference = 0.0f;
+    std::string letter;
+    if (rt::Read_List(numbers, u1, u2, angle, reference, letter) == rt::IO_OK) {
+        running_reference = reference;
+    } else if (u1 = u2 = angle = reference = 0.0f, letter = "P";
+               rt::Read_List(numbers, u1, u2, angle, reference) == rt::IO_OK) {
+        running_reference = reference;
+    } else {
+        running_reference += 10.0f;
+        reference = running_reference;
+        u1 = u2 = angle = 0.0f;
+        if (rt::Read_List(numbers, u1, u2, angle) != rt::IO_OK) return false;
+    }
+    letter = letter.empty() ? std::string("P") : letter.substr(0, 1);
+    plane.Reference_Angle = reference;
+    plane.Selected = true;
+    if (letter == "C" || letter == "c") {
+        plane.U1_Length = 2.0f * u1;
+        plane.U2_Length = std::sqrt(u1 * u1 + u2 * u2);
+        plane.Angle = static_cast<float>(std::atan2(u2, u1) * quarnel::Rad_To_Deg);
+        plane.Centring_Letter = "P";
+    } else if (letter == "L" || letter == "l") {
+        plane.U1_Length = 2.0f * u1;
+        plane.U2_Length = u2;
+        plane.Angle = angle;
+        plane.Centring_Letter = "P";
+    } else {
+        // Planes of any other letter keep the lengths as written, taken as primitive; the
+        // letter stays so that the listing shows it.
+        plane.U1_Length = u1;
+        plane.U2_Length = u2;
+        plane.Angle = angle;
+        plane.Centring_Letter = letter;
+        if (letter != "P" && letter != "p")
+            Write_Listing(" => Unknown centring letter " + letter + " of plane " +
+                          std::to_string(number) + ": its lengths are taken as primitive");
+    }
+    return true;
+}
+
+}  // namespace
+
+void Read_Input_ED(int unit) {
+    ED_Settings& s = ED_Setting;
+    // A new file starts from an empty plane list; the settings keep their values.
+    Input.Plane_Count = 0;
+    Input.Planes = Array<ED_Plane, 1>(Max_ED_Planes);
+    std::string raw;
+    bool ended = false;
+    while (!ended && rt::Read_Line(unit, raw) == rt::IO_OK) {
+        const std::string line = quarnel::Fixed_Text(raw, 132);
+        const std::string t = quarnel::Lower_Case(Left_Trimmed(line));
+        if (Trimmed(t).empty() || t[0] == '!' || t[0] == '#') continue;
+        const auto blank = t.find(' ');
+        const std::string key = t.substr(0, blank);
+        const std::string value = blank == std::string::npos ? std::string() : t.substr(blank);
+        auto bad = [&](const char* what) {
+            Write_Listing(std::string(" => Error reading ") + what + ", line-> " +
+                          std::string(Trimmed(line)));
+        };
+        if (key == "max_unindexed") {
+            if (rt::Read_List(value, s.Max_Unindexed) != rt::IO_OK) {
+                bad("max_unindexed");
+                s.Max_Unindexed = 0;
+            }
+        } else if (key == "camera_constant") {
+            if (rt::Read_List(value, s.Camera_Constant) != rt::IO_OK) {
+                bad("camera_constant");
+                s.Camera_Constant = 1.0f;
+            }
+        } else if (key == "angular_tolerance") {
+            if (rt::Read_List(value, s.Angular_Tolerance) != rt::IO_OK) {
+                bad("angular_tolerance");
+                s.Angular_Tolerance = 3.0f;
+            }
+        } else if (key == "reciprocal_length_tolerance") {
+            if (rt::Read_List(value, s.Reciprocal_Length_Tolerance) != rt::IO_OK) {
+                bad("reciprocal_length_tolerance");
+                s.Reciprocal_Length_Tolerance = 0.002f;
+            }
+        } else if (key == "end_reciprocal_bases") {
+            ended = true;
+        } else if (key == "reciprocal_bases") {
+            Input.Plane_Count = 0;
+            float running = -10.0f;
+            while (true) {
+                if (rt::Read_Line(unit, raw) != rt::IO_OK) {
+                    ended = true;
+                    break;
+                }
+                const std::string plane_line = quarnel::Fixed_Text(raw, 132);
+                const int number = Input.Plane_Count + 1;
+                ED_Plane plane;
+                if (!Read_Plane_Line(plane_line, number, running, plane)) break;
+                // A length of zero spans no lattice (and would be divided by later).
+                if (!(plane.U1_Length > 0.0f) || !(plane.U2_Length > 0.0f)) {
+                    Write_Listing(" => Plane with a reciprocal length that is not positive "
+                                  "refused, line-> " +
+                                  std::string(Trimmed(plane_line)));
+                    continue;
+                }
+                Input.Planes(number) = plane;
+                Input.Plane_Count = number;
+                if (Input.Plane_Count == Max_ED_Planes) break;
+            }
+        }
+    }
+    const int n = Input.Plane_Count;
+    for (int i = 1; i <= n; ++i) {
+        Input.Planes(i).U1_Length *= s.Camera_Constant;
+        Input.Planes(i).U2_Length *= s.Camera_Constant;
+    }
+    std::vector<int> order(n);
+    std::iota(order.begin(), order.end(), 1);
+    std::sort(order.begin(), order.end(), [](int a, int b) {
+        return Input.Planes(a).U1_Length < Input.Planes(b).U1_Length;
+    });
+    int run = n > 0 ? 1 : 0;
+    while (run < n && std::abs(Input.Planes(order[run]).U1_Length -
+                               Input.Planes(order[run - 1]).U1_Length) < 1.0e-5f)
+        ++run;
+    std::sort(order.begin(), order.begin() + run, [](int a, int b) {
+        return Input.Planes(a).U2_Length < Input.Planes(b).U2_Length;
+    });
+    Array<ED_Plane, 1> sorted(Max_ED_Planes);
+    for (int i = 1; i <= n; ++i) {
+        sorted(i) = Input.Planes(order[i - 1]);
+        sorted(i).Selected = true;
+    }
+    Input.Planes = std::move(sorted);
+}
+
+}  // namespace lucerno
