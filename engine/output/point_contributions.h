@@ -1,0 +1,40 @@
+#pragma once
+// The share of one reflection in the calculated profile at one point, recomputed from the final
+// parameters for the end-of-run files that split the profile by phase or by reflection (the
+// phase contribution file, the profile contribution file, the non-resonant profile of the
+// anomalous differences). A reflection's position, widths and shape values are set up once
+// (`Set_Up_Reflection_Peak`) and then evaluated at each point of its window
+// (`Reflection_Peak_Value`), as the cycle's profile sums do.
+
+#include <array>
+
+namespace engine {
+
+struct Reflection_Peak {
+    int pattern = 0, phase = 0, code = 0;
+    float T = 0.0f;  // the peak position with every shift
+    float H = 0.0f, H_Right = 0.0f;
+    float eta = 0.0f, eta_right = 0.0f;
+    float SL = 0.0f, DL = 0.0f;
+    float W1 = 0.0f, W2 = 0.0f, Sep = 0.0f;  // triple pseudo-Voigt (code 4)
+    std::array<float, 6> tof{};              // alpha, beta, H, eta, kappa, d
+    std::array<float, 7> pvii{};             // the Pearson VII coefficients (code 6)
+    float tan1 = 1.0f, tan2 = 1.0e37f;       // tan theta, tan 2theta (1e37 at 90 degrees)
+    bool asym = false;
+};
+
+// Reflection k of pattern p, of phase n with its profile code in p. `asym_limit`: the
+// Berar-Baldinozzi correction applies where the stored position REFS(k, 2) is not above it.
+// `own_code_10`: the time-of-flight position is REFS(k, 2) alone (the code whose positions
+// carry every shift); the callers pass the phase's code or the pattern's.
+Reflection_Peak Set_Up_Reflection_Peak(int p, int n, int k, float asym_limit, bool own_code_10);
+
+// Omega x A of the reflection at abscissa x: the normalised shape and the asymmetry factor.
+// With `cut` the reflection gives 0 beyond Wdt widths ((Delta/W)^2 > Wdt^2, W the width of the
+// side x lies on). Leaves the current-reflection state of the profile functions as it set it.
+float Reflection_Peak_Value(const Reflection_Peak& r, float x, bool cut);
+
+// First and last reflection that KR(i, p) names, or {0, 0} when none contributes at the point.
+std::array<int, 2> Point_Reflection_Range(int i, int p);
+
+}  // namespace engine
