@@ -73,7 +73,7 @@ void Write_Phase_Contributions(int p, int n) {
     const auto& pa = Point_Arrays;
     auto g = [&](int s) { return Global_Params.Global_Param_Values(s, p); };
     const float zero = g(global_slot::Zero);
-    const bool constant_step = pb.Constant_Step(p) == 1;
+    const bool constant_step = Points_At_Constant_Step(p);
 
     Open_Run_File(19, p, n);
     if (Engine_Error) Show_Stop_Warning(Engine_Error_Text, 1);

@@ -149,6 +149,10 @@ float Reflection_Peak_Value(const Reflection_Peak& r, float x, bool cut) {
     return omega * a;
 }
 
+bool Points_At_Constant_Step(int p) {
+    return Pattern_Block.Constant_Step(p) == 1 || Pattern_Block.Generated_Points_Flag(p) == 1;
+}
+
 std::array<int, 2> Point_Reflection_Range(int i, int p) {
     const int m = Dimensions.MaxREFLX;
     const int kr = Point_Arrays.KR(i, p);

@@ -34,6 +34,10 @@ Reflection_Peak Set_Up_Reflection_Peak(int p, int n, int k, float asym_limit, bo
 // side x lies on). Leaves the current-reflection state of the profile functions as it set it.
 float Reflection_Peak_Value(const Reflection_Peak& r, float x, bool cut);
 
+// Whether the points of pattern p lie at Thmin + (i - 1) Step: read so (the constant-step flag)
+// or generated so from the range of a calculated pattern.
+bool Points_At_Constant_Step(int p);
+
 // First and last reflection that KR(i, p) names, or {0, 0} when none contributes at the point.
 std::array<int, 2> Point_Reflection_Range(int i, int p);
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/io/run_io.h"
+#include "engine/output/point_contributions.h"
 #include "engine/output/prf_file.h"
 #include "engine/storage/data_model.h"
 #include "engine/sums/point_background.h"
@@ -58,7 +59,7 @@ void Write_Background_File(int p) {
     const float z = PRF_Shift_Values(p)[0];
     const std::string data = quarnel::Padded(Run_File_Names(p), Name_Length);
     const std::string code = quarnel::Padded(Run_File_Names(0), Name_Length);
-    const bool constant_step = pb.Constant_Step(p) == 1;
+    const bool constant_step = Points_At_Constant_Step(p);
     const int u = Background_Unit;
 
     open_or_stop(-12, p);

@@ -126,7 +126,7 @@ void Write_SPR_File(int p, int points) {
             const float pos = selection_position(p, n, r);
             if (pos > pb.Thmax(p) || excluded(p, pos)) continue;
             int i = 0;
-            if (pb.Constant_Step(p) == 1 && pb.Step(p) != 0.0f) {
+            if (Points_At_Constant_Step(p) && pb.Step(p) != 0.0f) {
                 const double at = (static_cast<double>(pos) - pb.Thmin(p)) / pb.Step(p) + 1.5;
                 i = at >= 1.0 && at < points + 1.0 ? static_cast<int>(at) : 0;
             } else {
