@@ -60,6 +60,7 @@ struct Job {
     float excl_low = 0.0f, excl_high = 0.0f;
     float thmin = 20.0f, step = 0.05f, thmax = 120.0f;
     float background = 10.0f;
+    float slope = 0.0f;  // the second background coefficient
     float zero = 0.0f;
     std::vector<Phase> phases;
 };
@@ -90,8 +91,8 @@ inline std::string Control_File(const Job& j) {
                          "    0.00  0.0000    0.00  0.0000    0.00 0.000000    0.00   0") +
          "\n";
     s += "!   Background coefficients/codes\n";
-    s += rt::Format_Text("(f8.1,a)", j.background,
-                         "      0.0      0.0      0.0      0.0      0.0") +
+    s += rt::Format_Text("(2f9.3,a)", j.background, j.slope,
+                         "      0.0      0.0      0.0      0.0") +
          "\n    0.00     0.00     0.00     0.00     0.00     0.00\n";
     for (const Phase& p : j.phases) {
         s += "!-------------------------------------------------------------------------------\n";
