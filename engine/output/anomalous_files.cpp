@@ -102,8 +102,11 @@ void write_pgf_curve(int u, int number, int R, int Q, const Curve_Style& c,
     rt::Write_Line(u, c.style);
     rt::Write_Line(u, "#         PEN WIDTH : 1");
     rt::Write_Line(u, "#        DATA: X Y  ");
-    for (std::size_t j = 0; j < x.size(); ++j)
-        rt::Write_Formatted(u, "(f10.6,f14.6)", x[j], y[j]);
+    // One write of all the pairs: the format restarts on a new line for each.
+    std::vector<float> pairs;
+    pairs.reserve(2 * x.size());
+    for (std::size_t j = 0; j < x.size(); ++j) pairs.push_back(x[j]), pairs.push_back(y[j]);
+    if (!pairs.empty()) rt::Write_Formatted(u, "(f10.6,f14.6)", pairs);
 }
 
 int open_new(const std::string& name) {

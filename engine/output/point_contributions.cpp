@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/storage/data_model.h"
+#include "engine/profiles/profile_kernels.h"
 #include "engine/storage/instrument_resolution.h"
 #include "engine/sums/profile_functions.h"
 
@@ -31,6 +32,7 @@ Reflection_Peak Set_Up_Reflection_Peak(int p, int n, int k, float asym_limit, bo
     r.tan1 = std::tan(th);
     r.tan2 = std::fabs(tt - 90.0f) < 1.0e-5f ? 1.0e37f : std::tan(t);
     r.asym = tt <= asym_limit;
+    r.wdt2 = pb.Wdt(p) * pb.Wdt(p);
     const int uni = pb.Uni(p);
 
     // The mixing of codes 5, 11 and 12 follows the profile sums, with the Lorentzian strain
@@ -112,8 +114,20 @@ float Reflection_Peak_Value(const Reflection_Peak& r, float x, bool cut) {
     const float W = r.code == 11 && delta > 0.0f ? r.H_Right : r.H;
     if (!(W > 0.0f)) return 0.0f;
     const float u = (delta / W) * (delta / W);
-    const float wdt = Pattern_Block.Wdt(p);
-    if (cut && u > wdt * wdt) return 0.0f;
+    if (cut && u > r.wdt2) return 0.0f;
+
+    float a = 1.0f;
+    if (r.asym) {
+        float Fa = 0.0f, Fb = 0.0f;
+        Calc_Asym_Functions(delta / r.H, Fa, Fb);
+        auto par = [&](int s) { return Phase_Pattern_Params.Phase_Param_Values(n, s, p); };
+        a = 1.0f - (par(phase_slot::Asy1) * Fa + par(phase_slot::Asy2) * Fb) / r.tan1 -
+            (par(phase_slot::Asy3) * Fa + par(phase_slot::Asy4) * Fb) / r.tan2;
+        if (!(a > 0.0f)) a = 1.0e-4f;
+    }
+    // The pseudo-Voigt shape needs nothing of the profile state: the value of
+    // Calc_Profile_Function without the derivative it also forms.
+    if (r.code == 5) return Calc_PV_Shape(r.eta, u) / r.H * a;
 
     Engine_Current_Peak& c = Current_Peak;
     c.Refl_Phase = n;
@@ -135,18 +149,7 @@ float Reflection_Peak_Value(const Reflection_Peak& r, float x, bool cut) {
         w.PVII_A(n, p) = r.pvii[3], w.PVII_B(n, p) = r.pvii[4], w.PVII_C(n, p) = r.pvii[5];
         w.PVII_DlnC(n, p) = r.pvii[6];
     }
-    const float omega = Calc_Profile_Function(p, r.code, u, r.T);
-
-    float a = 1.0f;
-    if (r.asym) {
-        float Fa = 0.0f, Fb = 0.0f;
-        Calc_Asym_Functions(delta / r.H, Fa, Fb);
-        auto par = [&](int s) { return Phase_Pattern_Params.Phase_Param_Values(n, s, p); };
-        a = 1.0f - (par(phase_slot::Asy1) * Fa + par(phase_slot::Asy2) * Fb) / r.tan1 -
-            (par(phase_slot::Asy3) * Fa + par(phase_slot::Asy4) * Fb) / r.tan2;
-        if (!(a > 0.0f)) a = 1.0e-4f;
-    }
-    return omega * a;
+    return Calc_Profile_Function(p, r.code, u, r.T) * a;
 }
 
 bool Points_At_Constant_Step(int p) {

@@ -20,6 +20,7 @@ struct Reflection_Peak {
     std::array<float, 6> tof{};              // alpha, beta, H, eta, kappa, d
     std::array<float, 7> pvii{};             // the Pearson VII coefficients (code 6)
     float tan1 = 1.0f, tan2 = 1.0e37f;       // tan theta, tan 2theta (1e37 at 90 degrees)
+    float wdt2 = 0.0f;                       // the pattern's Wdt, squared
     bool asym = false;
 };
 
@@ -31,7 +32,8 @@ Reflection_Peak Set_Up_Reflection_Peak(int p, int n, int k, float asym_limit, bo
 
 // Omega x A of the reflection at abscissa x: the normalised shape and the asymmetry factor.
 // With `cut` the reflection gives 0 beyond Wdt widths ((Delta/W)^2 > Wdt^2, W the width of the
-// side x lies on). Leaves the current-reflection state of the profile functions as it set it.
+// side x lies on). For codes other than the pseudo-Voigt (5) it leaves the current-reflection
+// state of the profile functions as it set it.
 float Reflection_Peak_Value(const Reflection_Peak& r, float x, bool cut);
 
 // Whether the points of pattern p lie at Thmin + (i - 1) Step: read so (the constant-step flag)
