@@ -168,6 +168,18 @@ TEST_F(Anomalous, PatternsThatCannotBeReducedGetAMessageAndNoFile) {
     EXPECT_NE(console.text().find("nowhere above the background"), std::string::npos);
 }
 
+TEST_F(Anomalous, WithoutAReferenceNothingIsWritten) {
+    const std::vector<float> v = {10.0f, 20.0f};
+    Pattern(1, {0.2, 0.3}, v, v, 1.0f);
+    Pattern(2, {0.2, 0.3}, v, v, 1.0f);
+    Pattern_Block.Anm(1) = 1;
+    Pattern_Block.Anm(2) = 2;
+    Write_Anomalous_Differences();
+    EXPECT_FALSE(fs::exists("job_12.pgf"));
+    EXPECT_FALSE(fs::exists("job_21.prf"));
+    EXPECT_NE(console.text().find("no pattern is the non-resonant reference"), std::string::npos);
+}
+
 TEST_F(Anomalous, FileNamesKeepEveryDigitAndStayApartFromThePatternFiles) {
     EXPECT_EQ(Anomalous_File_Base(2, 1), "job_21");
     EXPECT_EQ(Anomalous_File_Base(12, 3), "job_12_3");

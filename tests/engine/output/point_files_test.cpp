@@ -175,6 +175,10 @@ TEST(Simulated_Counts, ATitleWithoutTheCommentMarkIsWrittenWhole) {
     job.phases = {point_jobs::NaCl};
     point_jobs::Run(job);
     EXPECT_EQ(Lines(File_Text("job.sim"))[0].substr(48, 13), "  NaCl counts");
+    // A negative mean (a negative background) draws no counts.
+    for (int i = 1; i <= 5; ++i) Point_Arrays.Y(i, 1) = -3.7f;
+    Write_Simulated_Pattern(1);
+    for (int i = 1; i <= 5; ++i) EXPECT_EQ(Point_Arrays.Y(i, 1), 0.0f);
     // Dum 0 writes no .sim.
     fs::remove("job.sim");
     job.dum = 0;

@@ -168,6 +168,17 @@ TEST_F(Spr_File, NoFileWithoutAProfileMatchingPhaseOrWithEveryReflectionExcluded
     EXPECT_FALSE(fs::exists("job.spr"));
     EXPECT_NE(console.text().find("no reflection of the profile-matching phase"),
               std::string::npos);
+
+    // An energy-dispersive pattern: the two header lines alone, and a message.
+    Pattern_Block.Nex(1) = 0;
+    Pattern_Block.Uni(1) = 2;
+    Write_SPR_File(1, Pattern_Block.NPTS(1));
+    Pattern_Block.Uni(1) = 0;
+    const auto lines = Lines(File_Text("job.spr"));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "! Npoi  Neff x-unit");
+    EXPECT_EQ(lines[1].substr(12, 6), "     2");
+    EXPECT_NE(console.text().find("energy-dispersive"), std::string::npos);
 }
 
 }  // namespace
