@@ -4,6 +4,7 @@
 
 #include "engine/storage/data_model.h"
 #include "engine/profiles/profile_kernels.h"
+#include "engine/profiles/tof_shapes.h"
 #include "engine/storage/instrument_resolution.h"
 #include "engine/sums/profile_functions.h"
 
@@ -94,6 +95,8 @@ Reflection_Peak Set_Up_Reflection_Peak(int p, int n, int k, float asym_limit, bo
     if (uni == 1) {
         const float d = ra.REFS(k, 4, p);
         r.asym = false;
+        r.time_of_flight = true;
+        r.lorentz = ra.HALFL(k, p) > 0.001f;
         r.T = own_code_10 ? tt
                           : zero + tt + pb.Dtt2_Total(p) * d * d + Instrument_Resolution.Zero_i(p);
     } else if (uni == 2) {
@@ -114,7 +117,7 @@ float Reflection_Peak_Value(const Reflection_Peak& r, float x, bool cut) {
     const float W = r.code == 11 && delta > 0.0f ? r.H_Right : r.H;
     if (!(W > 0.0f)) return 0.0f;
     const float u = (delta / W) * (delta / W);
-    if (cut && u > r.wdt2) return 0.0f;
+    if (cut && !r.time_of_flight && u > r.wdt2) return 0.0f;
 
     float a = 1.0f;
     if (r.asym) {
@@ -141,6 +144,7 @@ float Reflection_Peak_Value(const Reflection_Peak& r, float x, bool cut) {
     c.SL = r.SL, c.DL = r.DL;
     c.W1 = r.W1, c.W2 = r.W2, c.Sep = r.Sep;
     c.TOF_Shape = r.tof;
+    if (r.time_of_flight) Lorentzian_Part_On = r.lorentz;
     auto& w = Shape_Work;
     w.Shape_Cur(n, p) = r.eta;
     if (r.code == 11) w.Shape_Right(n, p) = r.eta_right;

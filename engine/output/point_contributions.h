@@ -22,6 +22,8 @@ struct Reflection_Peak {
     float tan1 = 1.0f, tan2 = 1.0e37f;       // tan theta, tan 2theta (1e37 at 90 degrees)
     float wdt2 = 0.0f;                       // the pattern's Wdt, squared
     bool asym = false;
+    bool time_of_flight = false;
+    bool lorentz = false;  // time of flight: the shape has a Lorentzian part (HALFL above 0.001)
 };
 
 // Reflection k of pattern p, of phase n with its profile code in p. `asym_limit`: the
@@ -32,7 +34,9 @@ Reflection_Peak Set_Up_Reflection_Peak(int p, int n, int k, float asym_limit, bo
 
 // Omega x A of the reflection at abscissa x: the normalised shape and the asymmetry factor.
 // With `cut` the reflection gives 0 beyond Wdt widths ((Delta/W)^2 > Wdt^2, W the width of the
-// side x lies on). For codes other than the pseudo-Voigt (5) it leaves the current-reflection
+// side x lies on), as the profile sums of constant-wavelength and energy-dispersive patterns cut
+// it; a time-of-flight peak keeps its exponential tails over the whole range of reflections of
+// the point, as the time-of-flight sum does. For codes other than the pseudo-Voigt (5) it leaves the current-reflection
 // state of the profile functions as it set it.
 float Reflection_Peak_Value(const Reflection_Peak& r, float x, bool cut);
 

@@ -7,11 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "engine/cycle/run_job.h"
 #include "engine/io/run_io.h"
 #include "engine/storage/data_model.h"
+#include "numerics/runtime_format.h"
 #include "output_test_support.h"
 #include "point_jobs.h"
 #include "support/console_files.h"
@@ -109,6 +112,41 @@ TEST(Phase_Contributions, IprTwoWritesTheContributionAloneAndKeepsTheVariances) 
     for (std::size_t i = 0; i < values.size(); ++i) EXPECT_EQ(values[i], std::lround(share[i]));
     // Far from every peak the contribution alone is 0, not the background of 50.
     EXPECT_EQ(values.front(), 0);
+}
+
+TEST(Phase_Contributions, ATimeOfFlightPhaseMakesTheProfileOfItsRun) {
+    console_test::Console_Capture console;
+    console_test::Scratch_Directory scratch;
+    // The time-of-flight model job of the cycle's tests (back-to-back exponentials with a
+    // pseudo-Voigt, a zero shift and a d^2 term) on flat data of X, Y, sigma lines.
+    const std::filesystem::path model =
+        std::filesystem::path(TEST_DATA_DIR) / ".." / "cycle" / "tof_nickel" / "nickel_model.zid";
+    std::filesystem::copy_file(model, "nickel_model.zid");
+    std::string data = "nickel, time of flight\n!\n!\n!\n!\n!\n";
+    for (int i = 0; i <= 1000; ++i) data += std::to_string(3500 + 8 * i) + ".0 1000.0 31.6\n";
+    console_test::Write_File("nickel.dat", data);
+    Run_File_Names(0) = "nickel_model";
+    Engine_Error = false;
+    ASSERT_NO_THROW(Run_Job(0));
+    const std::vector<float> total = Bragg_Profile();
+    const std::vector<float> share = Calc_Phase_Contribution(1, 1);
+    ASSERT_EQ(share.size(), total.size());
+    float top = 0.0f;
+    for (std::size_t i = 0; i < total.size(); ++i) {
+        top = std::max(top, total[i]);
+        EXPECT_NEAR(share[i], total[i], 1.0e-4f * std::max(1.0f, total[i])) << "point " << i + 1;
+    }
+    ASSERT_GT(top, 100.0f);
+
+    // Points read from an X, Y, sigma file: one line a point, the flight time less the zero.
+    Pattern_Block.Ipr(1) = 3;
+    Write_Phase_Contributions(1, 1);
+    const auto lines = Lines(File_Text("nickel_model1.sub"));
+    ASSERT_EQ(lines.size(), total.size() + 1);
+    EXPECT_EQ(lines[0].substr(0, 15), "! Phase No:   1");
+    const float zero = Global_Params.Global_Param_Values(1, 1);
+    EXPECT_EQ(lines[1], quarnel::runtime::Format_Text("(f14.6,f14.4)", Point_Arrays.TXV(1, 1) - zero,
+                                                      share[0] + Point_Arrays.BK(1, 1)));
 }
 
 }  // namespace
