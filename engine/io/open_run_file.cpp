@@ -171,8 +171,7 @@ void open_written_background_file(const std::string& code, const std::string& da
             std::filesystem::copy_file(name, name + ".bak",
                                        std::filesystem::copy_options::overwrite_existing, ec);
             if (ec) {
-                fail_with(" => Error keeping the background file " + name + " as " + name +
-                          ".bak");
+                fail_with(" => Error keeping the background file " + name + " as " + name + ".bak");
                 return;
             }
             Write_Message(" => The background file read by the run is kept as " + name + ".bak");

@@ -80,8 +80,7 @@ void write_pgf_head(int u, std::string_view x_legend, const Plot_Limits& l, int 
           "# BACKGROUND PLOT COLOR  :  RGB(255,255,255)",
           "# PLOT FRAME COLOR       :  RGB(  0,  0,  0)"})
         rt::Write_Line(u, line);
-    rt::Write_Line(u, "# NUMBER OF PATTERNS:            " + std::to_string(curves) +
-                          "          ");
+    rt::Write_Line(u, "# NUMBER OF PATTERNS:            " + std::to_string(curves) + "          ");
 }
 
 struct Curve_Style {
@@ -111,8 +110,8 @@ void write_pgf_curve(int u, int number, int R, int Q, const Curve_Style& c,
 
 int open_new(const std::string& name) {
     const int u = rt::First_Free_Unit();
-    if (u < 0 || rt::Open_Unit(u, name, {rt::File_Status::Replace, rt::File_Action::Write}) !=
-                     rt::IO_OK) {
+    if (u < 0 ||
+        rt::Open_Unit(u, name, {rt::File_Status::Replace, rt::File_Action::Write}) != rt::IO_OK) {
         Write_Message(" => The anomalous-difference file cannot be created: " + name);
         return -1;
     }
@@ -205,8 +204,9 @@ void Write_Anomalous_PGF(int R, int Q, int N_res, int N_ref) {
     };
     Reduced res = reduce(R, N_res), ref = reduce(Q, N_ref);
     if (!res.ok || !ref.ok)
-        return refuse(R, "a point lies at theta = 0 (no Lorentz-polarisation factor) or the "
-                         "wavelength is 0");
+        return refuse(R,
+                      "a point lies at theta = 0 (no Lorentz-polarisation factor) or the "
+                      "wavelength is 0");
     if (!(res.sum > 0.0) || !(ref.sum > 0.0))
         return refuse(R, "a pattern has no calculated intensity to scale by");
     const float f = static_cast<float>(ref.sum / res.sum);
@@ -246,11 +246,11 @@ void Write_Anomalous_PGF(int R, int Q, int N_res, int N_ref) {
                     {" Calculated: ", " Delta{Ycal(res)-Ycal(nres)}", "#              SIZE : 0.0",
                      "#          RGBCOLOR : RGB(  0,  0,  0) ", "#             STYLE : 1"},
                     x, calc);
-    write_pgf_curve(u, 3, R, Q,
-                    {" Difference: ", " Difference {Delta(obs)-Delta(cal)}",
-                     "#              SIZE : 0.0", "#          RGBCOLOR : RGB(255,  0,  0) ",
-                     "#             STYLE : 1"},
-                    x, diff);
+    write_pgf_curve(
+        u, 3, R, Q,
+        {" Difference: ", " Difference {Delta(obs)-Delta(cal)}", "#              SIZE : 0.0",
+         "#          RGBCOLOR : RGB(255,  0,  0) ", "#             STYLE : 1"},
+        x, diff);
     rt::Write_Line(u, "# END OF FILE ");
     rt::Close_Unit(u);
 }
@@ -294,8 +294,9 @@ std::vector<float> Calc_NonResonant_Profile(int R, int Q) {
                 phase_of[at] = n >= 1 && n <= Phase_Flags.Nph ? n : 0;
                 if (phase_of[at] > 0) {
                     peaks[at] = Set_Up_Reflection_Peak(R, n, h, pb.AsyLim(R), own_code_10);
-                    intensity[at] = Phase_Pattern_Params.Phase_Param_Values(n, phase_slot::Scale, R) *
-                                    ra.REFS(h, 3, R) * ra.CORR(h, R) * ra.FF(m, Q);
+                    intensity[at] =
+                        Phase_Pattern_Params.Phase_Param_Values(n, phase_slot::Scale, R) *
+                        ra.REFS(h, 3, R) * ra.CORR(h, R) * ra.FF(m, Q);
                 }
             }
             if (phase_of[at] == 0) continue;
@@ -444,8 +445,9 @@ void Write_Anomalous_Differences() {
     }
     if (reference == 0) {
         if (asked)
-            Write_Message(" => No anomalous differences: no pattern is the non-resonant reference "
-                          "(Anm = -1)");
+            Write_Message(
+                " => No anomalous differences: no pattern is the non-resonant reference "
+                "(Anm = -1)");
         return;
     }
     for (int p = 1; p <= patterns; ++p) {

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "engine/storage/data_model.h"
 #include "engine/profiles/profile_kernels.h"
 #include "engine/profiles/tof_shapes.h"
+#include "engine/storage/data_model.h"
 #include "engine/storage/instrument_resolution.h"
 #include "engine/sums/profile_functions.h"
 
@@ -38,8 +38,8 @@ Reflection_Peak Set_Up_Reflection_Peak(int p, int n, int k, float asym_limit, bo
 
     // The mixing of codes 5, 11 and 12 follows the profile sums, with the Lorentzian strain
     // term that widens it with the peak.
-    const float eta_linear = par(phase_slot::X) * tt + par(phase_slot::Shape1) +
-                             par(phase_slot::LorStr) * H;
+    const float eta_linear =
+        par(phase_slot::X) * tt + par(phase_slot::Shape1) + par(phase_slot::LorStr) * H;
     switch (r.code) {
         case 4:
             r.eta = par(phase_slot::Shape1);
@@ -67,7 +67,7 @@ Reflection_Peak Set_Up_Reflection_Peak(int p, int n, int k, float asym_limit, bo
             auto& w = Shape_Work;
             w.Shape_Cur(n, p) = r.eta;
             Get_PearsonVII_Norm(p);
-            r.pvii = {w.PVII_W(n, p), w.PVII_K1(n, p), w.PVII_K2(n, p), w.PVII_A(n, p),
+            r.pvii = {w.PVII_W(n, p), w.PVII_K1(n, p), w.PVII_K2(n, p),  w.PVII_A(n, p),
                       w.PVII_B(n, p), w.PVII_C(n, p),  w.PVII_DlnC(n, p)};
             break;
         }
@@ -84,8 +84,12 @@ Reflection_Peak Set_Up_Reflection_Peak(int p, int n, int k, float asym_limit, bo
         case 10:
         case 13:
             r.eta = ra.GAM(k, p);
-            r.tof = {ra.REFS(k, 5, p), ra.REFS(k, 6, p), H, ra.GAM(k, p),
-                     Instrument_Resolution.Beta1_i(p) + par(phase_slot::Beta1), ra.REFS(k, 4, p)};
+            r.tof = {ra.REFS(k, 5, p),
+                     ra.REFS(k, 6, p),
+                     H,
+                     ra.GAM(k, p),
+                     Instrument_Resolution.Beta1_i(p) + par(phase_slot::Beta1),
+                     ra.REFS(k, 4, p)};
             break;
         default:
             break;

@@ -36,8 +36,8 @@ Reflection_Peak Set_Up_Reflection_Peak(int p, int n, int k, float asym_limit, bo
 // With `cut` the reflection gives 0 beyond Wdt widths ((Delta/W)^2 > Wdt^2, W the width of the
 // side x lies on), as the profile sums of constant-wavelength and energy-dispersive patterns cut
 // it; a time-of-flight peak keeps its exponential tails over the whole range of reflections of
-// the point, as the time-of-flight sum does. For codes other than the pseudo-Voigt (5) it leaves the current-reflection
-// state of the profile functions as it set it.
+// the point, as the time-of-flight sum does. For codes other than the pseudo-Voigt (5) it leaves
+// the current-reflection state of the profile functions as it set it.
 float Reflection_Peak_Value(const Reflection_Peak& r, float x, bool cut);
 
 // Whether the points of pattern p lie at Thmin + (i - 1) Step: read so (the constant-step flag)

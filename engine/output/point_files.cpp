@@ -64,15 +64,15 @@ void Write_Background_File(int p) {
 
     open_or_stop(-12, p);
     std::vector<float> b(static_cast<std::size_t>(points));
-    for (int i = 1; i <= points; ++i) b[static_cast<std::size_t>(i - 1)] = Get_Point_Background(i, p);
+    for (int i = 1; i <= points; ++i)
+        b[static_cast<std::size_t>(i - 1)] = Get_Point_Background(i, p);
     auto value = [&](int i) {
         const float bi = b[static_cast<std::size_t>(i - 1)];
         return ppl == 2 ? bi : pa.Y(i, p) - bi - pa.YC(i, p);
     };
     if (ppl == 4) {
         rt::Write_Formatted(u, "(a)", "XYDATA");
-        rt::Write_Formatted(u, "(a,a)", "Zero-corrected difference pattern + background of:",
-                            code);
+        rt::Write_Formatted(u, "(a,a)", "Zero-corrected difference pattern + background of:", code);
         rt::Write_Formatted(u, "(a,f14.6)", "INTER   1.0  1.0  0", pb.Step(p));
         rt::Write_Formatted(u, "(a,f12.4)", "TEMP  ", pb.Sample_Temperature(p));
         rt::Write_Formatted(u, "(a)", "2Theta/TOF/E(KeV)     Intensity         Sigma");
@@ -81,11 +81,12 @@ void Write_Background_File(int p) {
             rt::Write_Formatted(u, "(f17.4,2f14.2)", pa.TXV(i, p) - z, pa.Y(i, p) - pa.YC(i, p),
                                 std::sqrt(std::max(0.0f, pa.VAR(i, p))));
     } else if (constant_step) {
-        rt::Write_Formatted(u, "(3f16.6,a,a)", pb.Thmin(p) - z, pb.Step(p), pb.Thmax(p) - z,
-                            ppl == 2 ? "  Background of: " : "  Difference of: ",
-                            ppl == 2 ? data : code);
+        rt::Write_Formatted(
+            u, "(3f16.6,a,a)", pb.Thmin(p) - z, pb.Step(p), pb.Thmax(p) - z,
+            ppl == 2 ? "  Background of: " : "  Difference of: ", ppl == 2 ? data : code);
         std::vector<int> counts(static_cast<std::size_t>(points));
-        for (int i = 1; i <= points; ++i) counts[static_cast<std::size_t>(i - 1)] = rounded(value(i));
+        for (int i = 1; i <= points; ++i)
+            counts[static_cast<std::size_t>(i - 1)] = rounded(value(i));
         if (!counts.empty()) rt::Write_Formatted(u, "(10i8)", counts);
     } else {
         if (ppl == 2)

@@ -160,8 +160,8 @@ void Write_SPR_File(int p, int points) {
     const std::string name = file_name(p);
     if (!keep_existing(name)) return;
     const int u = rt::First_Free_Unit();
-    if (u < 0 || rt::Open_Unit(u, name, {rt::File_Status::Replace, rt::File_Action::Write}) !=
-                     rt::IO_OK) {
+    if (u < 0 ||
+        rt::Open_Unit(u, name, {rt::File_Status::Replace, rt::File_Action::Write}) != rt::IO_OK) {
         Write_Message(" => The profile contribution file cannot be created: " + name);
         return;
     }
@@ -200,9 +200,9 @@ void Write_SPR_File(int p, int points) {
                             Set_Up_Reflection_Peak(p, phase, r, pb.Sent0(p), own_code_10);
                 }
                 if (s < 0) continue;
-                const float value = Reflection_Peak_Value(peaks[static_cast<std::size_t>(r)],
-                                                          pa.TXV(i, p), false) *
-                                    ra.REFS(r, 3, p) * ra.CORR(r, p);
+                const float value =
+                    Reflection_Peak_Value(peaks[static_cast<std::size_t>(r)], pa.TXV(i, p), false) *
+                    ra.REFS(r, 3, p) * ra.CORR(r, p);
                 if (contrib.empty()) {
                     nref1 = rank[static_cast<std::size_t>(r)];
                     first_refl = r;

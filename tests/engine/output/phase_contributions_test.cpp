@@ -63,7 +63,8 @@ TEST(Phase_Contributions, ThePhasesAndTheBackgroundMakeTheProfileOfTheRun) {
     ASSERT_GT(largest, 1.0);
     for (std::size_t i = 0; i < total.size(); ++i) {
         const double sum = shares[0][i] + shares[1][i] + shares[2][i];
-        EXPECT_NEAR(sum, total[i], 1.0e-4 * std::max(1.0, std::fabs(double(total[i])))) << "point " << i + 1;
+        EXPECT_NEAR(sum, total[i], 1.0e-4 * std::max(1.0, std::fabs(double(total[i]))))
+            << "point " << i + 1;
     }
 
     // Ipr 3: contribution plus background, rounded, after the header of a constant step.
@@ -145,8 +146,9 @@ TEST(Phase_Contributions, ATimeOfFlightPhaseMakesTheProfileOfItsRun) {
     ASSERT_EQ(lines.size(), total.size() + 1);
     EXPECT_EQ(lines[0].substr(0, 15), "! Phase No:   1");
     const float zero = Global_Params.Global_Param_Values(1, 1);
-    EXPECT_EQ(lines[1], quarnel::runtime::Format_Text("(f14.6,f14.4)", Point_Arrays.TXV(1, 1) - zero,
-                                                      share[0] + Point_Arrays.BK(1, 1)));
+    EXPECT_EQ(lines[1],
+              quarnel::runtime::Format_Text("(f14.6,f14.4)", Point_Arrays.TXV(1, 1) - zero,
+                                            share[0] + Point_Arrays.BK(1, 1)));
 }
 
 }  // namespace

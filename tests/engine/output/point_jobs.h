@@ -29,23 +29,26 @@ struct Phase {
     float asym1 = 0.0f;
 };
 
-inline const Phase NaCl{"NaCl",
-                        "F m -3 m",
-                        5.64f,
-                        {"Na     NA+1    0.00000  0.00000  0.00000  1.2000   0.02083   0   0   0    0",
-                         "Cl     CL-1    0.50000  0.50000  0.50000  0.9000   0.02083   0   0   0    0"},
-                        0.01f};
-inline const Phase KCl{"KCl",
-                       "F m -3 m",
-                       6.29f,
-                       {"K      K+1     0.00000  0.00000  0.00000  1.5000   0.02083   0   0   0    0",
-                        "Cl     CL-1    0.50000  0.50000  0.50000  1.3000   0.02083   0   0   0    0"},
-                       0.006f};
-inline const Phase Si{"Si",
-                      "F d -3 m",
-                      5.431f,
-                      {"Si     SI      0.12500  0.12500  0.12500  0.5000   0.04167   0   0   0    0"},
-                      0.02f};
+inline const Phase NaCl{
+    "NaCl",
+    "F m -3 m",
+    5.64f,
+    {"Na     NA+1    0.00000  0.00000  0.00000  1.2000   0.02083   0   0   0    0",
+     "Cl     CL-1    0.50000  0.50000  0.50000  0.9000   0.02083   0   0   0    0"},
+    0.01f};
+inline const Phase KCl{
+    "KCl",
+    "F m -3 m",
+    6.29f,
+    {"K      K+1     0.00000  0.00000  0.00000  1.5000   0.02083   0   0   0    0",
+     "Cl     CL-1    0.50000  0.50000  0.50000  1.3000   0.02083   0   0   0    0"},
+    0.006f};
+inline const Phase Si{
+    "Si",
+    "F d -3 m",
+    5.431f,
+    {"Si     SI      0.12500  0.12500  0.12500  0.5000   0.04167   0   0   0    0"},
+    0.02f};
 
 struct Job {
     std::string title = "Point files";
@@ -70,15 +73,17 @@ inline std::string Control_File(const Job& j) {
     namespace rt = quarnel::runtime;
     std::string s = j.title + "\n";
     s += "!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut\n";
-    s += rt::Format_Text("(19i4)", j.job, 7, static_cast<int>(j.phases.size()), j.nba, j.nex, 0,
-                         0, j.dum, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0) +
+    s += rt::Format_Text("(19i4)", j.job, 7, static_cast<int>(j.phases.size()), j.nba, j.nex, 0, 0,
+                         j.dum, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0) +
          "\n!\n";
     s += "!Ipr Ppl Ioc Mat Zid Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana\n";
     s += rt::Format_Text("(17i4)", j.ipr, j.ppl, 1, 0, 0, 0, 0, 0, 0, j.prf, j.ins, 0, 0, 0, 0, 0,
                          0) +
          "\n!\n";
-    s += "! Lambda1  Lambda2    Ratio    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  2nd-muR\n";
-    s += " 1.540560 1.540560  0.00000   60.000 10.0000  0.8000  0.0000   45.00    0.0000  0.0000\n!\n";
+    s +=
+        "! Lambda1  Lambda2    Ratio    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  2nd-muR\n";
+    s += " 1.540560 1.540560  0.00000   60.000 10.0000  0.8000  0.0000   45.00    0.0000  "
+         "0.0000\n!\n";
     s += "!NCY  Eps  R_at  R_an  R_pr  R_gl     Thmin       Step       Thmax    PSD    Sent0\n";
     s += rt::Format_Text("(a,3f11.4,a)", "   1  0.20  1.00  1.00  1.00  1.00", j.thmin, j.step,
                          j.thmax, "   0.000   0.000") +

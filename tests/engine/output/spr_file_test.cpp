@@ -26,11 +26,12 @@ using output_test::Lines;
 namespace fs = std::filesystem;
 
 // A primitive cubic cell of 15 A: at high angles many peaks cover each point.
-const point_jobs::Phase Big{"Big cell",
-                            "P m -3 m",
-                            15.0f,
-                            {"Cs     CS+1    0.00000  0.00000  0.00000  1.0000   0.02083   0   0   0    0"},
-                            0.002f};
+const point_jobs::Phase Big{
+    "Big cell",
+    "P m -3 m",
+    15.0f,
+    {"Cs     CS+1    0.00000  0.00000  0.00000  1.0000   0.02083   0   0   0    0"},
+    0.002f};
 
 struct Spr_Line {
     int k, i, nref1, nref2;
