@@ -148,6 +148,18 @@ TEST_F(Anomalous, TheReductionDividesByTheLorentzPolarisationFactor) {
     }
 }
 
+TEST_F(Anomalous, TheGridHasThePointsOfTheLargerPatternOverTheRangeBothCover) {
+    const std::vector<float> five = {10.0f, 20.0f, 30.0f, 20.0f, 10.0f};
+    const std::vector<float> three = {20.0f, 30.0f, 20.0f};
+    Pattern(1, {0.2, 0.3, 0.4, 0.5, 0.6}, five, five, 3.0f);
+    Pattern(2, {0.3, 0.4, 0.5}, three, three, 3.0f);
+    Write_Anomalous_PGF(2, 1, 3, 5);
+    const auto v = Curve(Lines(File_Text("job_21.pgf")), 2);
+    ASSERT_EQ(v.size(), 5u);
+    EXPECT_NEAR(v.front().first, 2.0 * 0.3 / 1.5406, 2.0e-6);
+    EXPECT_NEAR(v.back().first, 2.0 * 0.5 / 1.5406, 2.0e-6);
+}
+
 TEST_F(Anomalous, PatternsThatCannotBeReducedGetAMessageAndNoFile) {
     const std::vector<float> one = {10.0f, 10.0f};
     // A point at theta = 0.
