@@ -33,6 +33,8 @@ Reflection_Peak Set_Up_Reflection_Peak(int p, int n, int k, float asym_limit, bo
     r.tan1 = std::tan(th);
     r.tan2 = std::fabs(tt - 90.0f) < 1.0e-5f ? 1.0e37f : std::tan(t);
     r.asym = tt <= asym_limit;
+    r.asym_a = par(phase_slot::Asy1) / r.tan1 + par(phase_slot::Asy3) / r.tan2;
+    r.asym_b = par(phase_slot::Asy2) / r.tan1 + par(phase_slot::Asy4) / r.tan2;
     r.wdt2 = pb.Wdt(p) * pb.Wdt(p);
     const int uni = pb.Uni(p);
 
@@ -115,27 +117,15 @@ Reflection_Peak Set_Up_Reflection_Peak(int p, int n, int k, float asym_limit, bo
     return r;
 }
 
-float Reflection_Peak_Value(const Reflection_Peak& r, float x, bool cut) {
+float Reflection_Asymmetry(const Reflection_Peak& r, float delta) {
+    float Fa = 0.0f, Fb = 0.0f;
+    Calc_Asym_Functions(delta / r.H, Fa, Fb);
+    const float a = 1.0f - r.asym_a * Fa - r.asym_b * Fb;
+    return a > 0.0f ? a : 1.0e-4f;
+}
+
+float Reflection_Shape_Value(const Reflection_Peak& r, float x, float delta, float u) {
     const int p = r.pattern, n = r.phase;
-    const float delta = x - r.T;
-    const float W = r.code == 11 && delta > 0.0f ? r.H_Right : r.H;
-    if (!(W > 0.0f)) return 0.0f;
-    const float u = (delta / W) * (delta / W);
-    if (cut && !r.time_of_flight && u > r.wdt2) return 0.0f;
-
-    float a = 1.0f;
-    if (r.asym) {
-        float Fa = 0.0f, Fb = 0.0f;
-        Calc_Asym_Functions(delta / r.H, Fa, Fb);
-        auto par = [&](int s) { return Phase_Pattern_Params.Phase_Param_Values(n, s, p); };
-        a = 1.0f - (par(phase_slot::Asy1) * Fa + par(phase_slot::Asy2) * Fb) / r.tan1 -
-            (par(phase_slot::Asy3) * Fa + par(phase_slot::Asy4) * Fb) / r.tan2;
-        if (!(a > 0.0f)) a = 1.0e-4f;
-    }
-    // The pseudo-Voigt shape needs nothing of the profile state: the value of
-    // Calc_Profile_Function without the derivative it also forms.
-    if (r.code == 5) return Calc_PV_Shape(r.eta, u) / r.H * a;
-
     Engine_Current_Peak& c = Current_Peak;
     c.Refl_Phase = n;
     c.Asym_Flag = r.asym ? -1 : 0;
@@ -157,7 +147,7 @@ float Reflection_Peak_Value(const Reflection_Peak& r, float x, bool cut) {
         w.PVII_A(n, p) = r.pvii[3], w.PVII_B(n, p) = r.pvii[4], w.PVII_C(n, p) = r.pvii[5];
         w.PVII_DlnC(n, p) = r.pvii[6];
     }
-    return Calc_Profile_Function(p, r.code, u, r.T) * a;
+    return Calc_Profile_Function(p, r.code, u, r.T);
 }
 
 bool Points_At_Constant_Step(int p) {
