@@ -25,7 +25,7 @@ struct Reflection_Peak {
     // the asymmetry factor is 1 - asym_a Fa - asym_b Fb: Asym1 / tan theta + Asym3 / tan 2theta
     // and Asym2 / tan theta + Asym4 / tan 2theta
     float asym_a = 0.0f, asym_b = 0.0f;
-    float wdt2 = 0.0f;                       // the pattern's Wdt, squared
+    float wdt2 = 0.0f;  // the pattern's Wdt, squared
     bool asym = false;
     bool time_of_flight = false;
     bool lorentz = false;  // time of flight: the shape has a Lorentzian part (HALFL above 0.001)
