@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/control/phase_records.h"
+#include "engine/cycle/run_job.h"
 #include "engine/io/run_io.h"
 #include "engine/storage/data_model.h"
 #include "engine/structure/magnetic_files.h"
@@ -180,6 +181,44 @@ TEST_F(Spr_File, NoFileWithoutAProfileMatchingPhaseOrWithEveryReflectionExcluded
     EXPECT_EQ(lines[0], "! Npoi  Neff x-unit");
     EXPECT_EQ(lines[1].substr(12, 6), "     2");
     EXPECT_NE(console.text().find("energy-dispersive"), std::string::npos);
+}
+
+TEST_F(Spr_File, ATimeOfFlightJobOfOnePhaseWritesTheNetCountsAndTheCalculatedProfile) {
+    // The cycle tests' nickel model as a profile-matching job on flat data.
+    const fs::path model =
+        fs::path(TEST_DATA_DIR) / ".." / "cycle" / "tof_nickel" / "nickel_model.zid";
+    std::string text = File_Text(model.string());
+    const std::string phase_line = "   1   0   0   0   0   0   0      0.0000   0   0";
+    const std::string output_line = "   0   0   0   0   0   0   0  10   0   0   0";
+    ASSERT_NE(text.find(phase_line), std::string::npos);
+    ASSERT_NE(text.find(output_line), std::string::npos);
+    text.replace(text.find(phase_line), phase_line.size(),
+                 "   1   0   0   2   0   0   0      0.0000   0   0");
+    text.replace(text.find(output_line), output_line.size(),
+                 "  -1   0   0   0   0   0   0  10   0   0   0");
+    console_test::Write_File("nickel_model.zid", text);
+    std::string data = "nickel, time of flight\n!\n!\n!\n!\n!\n";
+    for (int i = 0; i <= 1000; ++i)
+        data +=
+            std::to_string(3500 + 8 * i) + ".0 " + std::to_string(200 + i % 7 * 30) + ".0 14.0\n";
+    console_test::Write_File("nickel.dat", data);
+    Run_File_Names(0) = "nickel_model";
+    Engine_Error = false;
+    ASSERT_NO_THROW(Run_Job(0));
+    const auto lines = Lines(File_Text("nickel_model.spr"));
+    ASSERT_GT(lines.size(), 5u);
+    EXPECT_EQ(lines[1].substr(12, 6), "     1");
+    EXPECT_EQ(lines[2].substr(78), "   TOF        TOF1        TOF2");
+    const auto& pa = Point_Arrays;
+    const std::vector<Spr_Line> points = Points_Of(lines);
+    ASSERT_FALSE(points.empty());
+    for (const Spr_Line& p : points) {
+        // One phase: field 5 the net observed counts, field 7 the calculated profile.
+        const float net = std::max(0.0f, pa.Y(p.i, 1) - pa.BK(p.i, 1));
+        EXPECT_NEAR(p.v[0], net, 2.0e-3f) << "point " << p.k;
+        const float bragg = pa.YC(p.i, 1) - pa.BK(p.i, 1);
+        EXPECT_NEAR(p.v[2], bragg, 2.0e-3f + 1.0e-5f * bragg) << "point " << p.k;
+    }
 }
 
 }  // namespace
