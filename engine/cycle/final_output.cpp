@@ -8,16 +8,20 @@
 #include <vector>
 
 #include "engine/io/run_io.h"
+#include "engine/output/anomalous_files.h"
 #include "engine/output/bragg_intensities.h"
 #include "engine/output/dimension_report.h"
 #include "engine/output/final_listings.h"
 #include "engine/output/grace_project.h"
 #include "engine/output/igor_waves.h"
+#include "engine/output/phase_contributions.h"
 #include "engine/output/plot_pairs.h"
+#include "engine/output/point_files.h"
 #include "engine/output/point_listing.h"
 #include "engine/output/prf_columns.h"
 #include "engine/output/prf_file.h"
 #include "engine/output/saved_intensities.h"
+#include "engine/output/spr_file.h"
 #include "engine/reports/refinement_analysis.h"
 #include "engine/storage/data_model.h"
 #include "engine/structure/magnetic_files.h"
@@ -133,6 +137,12 @@ void Final_Output(int Phase_Table_Size) {
     Weight_Fractions last_fractions;
     Recompute_Cell_Masses();
 
+    // Background and difference files, and the anomalous differences, while YC is still the
+    // Bragg part alone.
+    for (int p = 1; p <= npatt(); ++p)
+        if (in_use(p)) Write_Background_File(p);
+    Write_Anomalous_Differences();
+
     const bool refined = refinement_flag();
     if (rc.Zid != 0) Write_Control_File(refined);
     rt::Close_Unit(Control_Unit);
@@ -143,8 +153,11 @@ void Final_Output(int Phase_Table_Size) {
     }
 
     std::vector<Pattern_Extremes> extremes(npatt() + 1);
-    for (int p = 1; p <= npatt(); ++p)
-        if (in_use(p)) extremes[p] = complete_profile(p);
+    for (int p = 1; p <= npatt(); ++p) {
+        if (!in_use(p)) continue;
+        if (pb.Ipr(p) == -1 && rc.Cry == 0) Write_SPR_File(p, pb.NPTS(p));
+        extremes[p] = complete_profile(p);
+    }
 
     for (int p = 1; p <= npatt(); ++p) {
         if (!in_use(p)) continue;
@@ -163,8 +176,10 @@ void Final_Output(int Phase_Table_Size) {
             Write_Bragg_Summary(p, fractions, tables);
         if (rc.Rpa == 2) Close_Sav_Block();
         last_fractions = fractions;
+        if (std::abs(pb.Job(p)) > 1 && rc.Dum != 0) Write_Simulated_Pattern(p);
         if (rc.Cry != 0) break;
         if (Sequential_Mode != 0 && Save_Calc_File) Write_Calc_XYData(p, extremes[p].imax);
+        if (pb.Prf(p) != 0 && is_profile(p) && pb.Ins(p) == -11) Restore_Raw_Counts(p);
         if (pb.Prf(p) != 0 && is_profile(p)) write_profile_file(p, extremes[p]);
         if (pb.Ipr(p) == 1) Write_Point_Blocks(p);
         for (int n = 1; n <= pf.Nph; ++n) {
@@ -186,6 +201,11 @@ void Final_Output(int Phase_Table_Size) {
     if (rc.Rpa > 0) rt::Write_Line(Rpa_Unit, std::string(80, '-'));
     rt::Close_Unit(Rpa_Unit);
     rt::Close_Unit(Microstructure_Unit);
+
+    for (int p = 1; p <= npatt(); ++p)
+        if (pb.Ipr(p) > 1)
+            for (int n = 1; n <= pf.Nph; ++n)
+                if (pb.Phase_Contribution(n, p) != 0) Write_Phase_Contributions(p, n);
     Write_Dimension_Report(7);
 }
 

@@ -136,20 +136,49 @@ void open_reflection_file(int pattern, const std::string& code, const std::strin
               data + sfx + ".int Unit:" + unit_text(15));
 }
 
+// The background files that the run read: the background or difference file written at the
+// end of the run (option -12) may have the same name, and the file read is then kept as
+// <name>.bak first.
+std::set<std::string>& background_files_read() {
+    static std::set<std::string> names;
+    return names;
+}
+
 void open_background_file(const std::string& code, const std::string& data,
                           const std::string& sfx) {
     const std::string own = code + sfx + ".bac";
     const std::string of_data = data + ".bac";
     const std::string message = " => Error opening a BAC-file: " + own + "   - or - " + of_data;
     Current_File_Unit = 12;
-    if (rt::File_Exists(own)) {
-        if (try_open(12, own, Old_Read)) return;
-    } else if (rt::File_Exists(of_data)) {
-        if (try_open(12, of_data, Old_Read)) return;
+    const bool own_exists = rt::File_Exists(own);
+    if (own_exists || rt::File_Exists(of_data)) {
+        const std::string& name = own_exists ? own : of_data;
+        if (try_open(12, name, Old_Read)) {
+            background_files_read().insert(normal_path(name));
+            return;
+        }
     } else {
         Current_File_Name = of_data;
     }
     fail_with(message);
+}
+
+void open_written_background_file(const std::string& code, const std::string& data,
+                                  const std::string& sfx) {
+    for (const std::string& name : {code + sfx + ".bac", data + ".bac"}) {
+        if (background_files_read().count(normal_path(name)) && rt::File_Exists(name)) {
+            std::error_code ec;
+            std::filesystem::copy_file(name, name + ".bak",
+                                       std::filesystem::copy_options::overwrite_existing, ec);
+            if (ec) {
+                fail_with(" => Error keeping the background file " + name + " as " + name + ".bak");
+                return;
+            }
+            Write_Message(" => The background file read by the run is kept as " + name + ".bak");
+        }
+        if (try_open(12, name, Kept_Read_Write)) return;
+    }
+    fail_with(" => Error opening a BAC-file: " + data + ".bac");
 }
 
 }  // namespace
@@ -168,8 +197,7 @@ void Open_Run_File(int nopf, int pattern, int phase) {
 
     switch (nopf) {
         case -12:
-            if (!try_names(12, {code + sfx + ".bac", data + ".bac"}, Kept_Read_Write))
-                fail_with(" => Error opening a BAC-file: " + data + ".bac");
+            open_written_background_file(code, data, sfx);
             break;
         case -1:
             open_or_report(1, code + ".new", Old_Read_Write);

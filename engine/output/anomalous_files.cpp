@@ -1,0 +1,464 @@
+#include "engine/output/anomalous_files.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/io/run_io.h"
+#include "engine/output/bragg_intensities.h"
+#include "engine/output/point_contributions.h"
+#include "engine/output/point_files.h"
+#include "engine/storage/data_model.h"
+#include "engine/structure/magnetic_files.h"
+#include "engine/sums/point_background.h"
+#include "numerics/fixed_text.h"
+#include "numerics/random_discrete.h"
+#include "numerics/runtime_format.h"
+#include "numerics/runtime_units.h"
+
+namespace engine {
+
+namespace rt = quarnel::runtime;
+
+namespace {
+
+constexpr float Degrees_Per_Radian = 57.29578f;
+
+std::string trimmed(std::string_view s) {
+    return std::string(quarnel::Trimmed(s));
+}
+
+int points_of(int n) {
+    const auto& pa = Point_Arrays;
+    if (!pa.TXV.is_allocated() || !pa.Y.is_allocated() || !pa.YC.is_allocated()) return 0;
+    return std::clamp(n, 0, pa.TXV.extent(1));
+}
+
+std::string title_without_comment_mark() {
+    std::string_view t = Run_Controls.Job_Title;
+    if (t.substr(0, 4) == "COMM") t = t.substr(4);
+    return trimmed(t);
+}
+
+// "dd-mm-yyyy  at hh:mm:ss" of the system clock.
+std::string date_line() {
+    Read_Date_Time_Values();
+    const auto& v = Date_Time_Values;
+    return rt::Format_Text("(a,i2.2,a,i2.2,a,i4.4,a,i2.2,a,i2.2,a,i2.2)", "# ", v[2], "-", v[1],
+                           "-", v[0], "  at ", v[4], ":", v[5], ":", v[6]);
+}
+
+struct Plot_Limits {
+    float xmin, xmax, ymin, ymax;
+};
+
+void write_pgf_head(int u, std::string_view x_legend, const Plot_Limits& l, int curves) {
+    rt::Write_Line(u, "");
+    rt::Write_Line(u, "# .PGF (Tervisk Graphics file) created by Marlinde:");
+    rt::Write_Line(u, date_line());
+    rt::Write_Line(u, "#");
+    rt::Write_Line(u, "# X SPACE:           1  0");
+    rt::Write_Line(u, "# MAIN LEGEND TEXT:  " + trimmed(Run_Controls.Job_Title));
+    rt::Write_Line(u, std::string("# X LEGEND TEXT   : ") + std::string(x_legend));
+    rt::Write_Line(u, "# Y LEGEND TEXT   : Dif-Intensity (a.u.)");
+    rt::Write_Formatted(u, "(a,4f14.6,2i4)", "# XMIN XMAX: ", l.xmin, l.xmax, l.xmin, l.xmax, 1, 1);
+    rt::Write_Formatted(u, "(a,4f14.6,2i4)", "# YMIN YMAX: ", l.ymin, l.ymax, l.ymin, l.ymax, 1, 1);
+    for (std::string_view line :
+         {"# X AND Y GRADUATIONS:   6  8  5  5",
+          "# WRITE TEXT (X grad., Y grad. , Yneg. grad. , file_name):   1  1  1  1",
+          "# GRID (X and Y):            0  0",
+          "# FRAME FEATURES:           0.70    3    3    1    4    3",
+          "# DRAW ERROR BARRS       :  N", "# MAIN TITLE COLOR       :  RGB(  0,  0,  0)",
+          "# X LEGEND COLOR         :  RGB(  0,  0,  0)",
+          "# Y LEGEND COLOR         :  RGB(  0,  0,  0)",
+          "# X GRADUATIONS COLOR    :  RGB(  0,  0,  0)",
+          "# Y GRADUATIONS COLOR    :  RGB(  0,  0,  0)",
+          "# BACKGROUND SCREEN COLOR:  RGB(240,202,166)",
+          "# BACKGROUND TEXT COLOR  :  RGB(255,  0,  0)",
+          "# BACKGROUND PLOT COLOR  :  RGB(255,255,255)",
+          "# PLOT FRAME COLOR       :  RGB(  0,  0,  0)"})
+        rt::Write_Line(u, line);
+    rt::Write_Line(u, "# NUMBER OF PATTERNS:            " + std::to_string(curves) + "          ");
+}
+
+struct Curve_Style {
+    std::string_view label, title, size, colour, style;
+};
+
+void write_pgf_curve(int u, int number, int R, int Q, const Curve_Style& c,
+                     const std::vector<float>& x, const std::vector<float>& y) {
+    rt::Write_Line(u, "#" + std::string(128, '-'));
+    rt::Write_Formatted(u, "(a,i6)", "# >>>>>>>> PATTERN #: ", number);
+    rt::Write_Line(u, "#        FILE NAME  : " + std::string(c.label) + trimmed(Run_File_Names(R)) +
+                          " minus " + trimmed(Run_File_Names(Q)));
+    rt::Write_Line(u, "#            TITLE  : " + std::string(c.title));
+    rt::Write_Formatted(u, "(a,i10)", "#  NUMBER OF POINTS : ", static_cast<int>(x.size()));
+    rt::Write_Line(u, "#            MARKER : 4");
+    rt::Write_Line(u, c.size);
+    rt::Write_Line(u, c.colour);
+    rt::Write_Line(u, c.style);
+    rt::Write_Line(u, "#         PEN WIDTH : 1");
+    rt::Write_Line(u, "#        DATA: X Y  ");
+    // One write of all the pairs: the format restarts on a new line for each.
+    std::vector<float> pairs;
+    pairs.reserve(2 * x.size());
+    for (std::size_t j = 0; j < x.size(); ++j) pairs.push_back(x[j]), pairs.push_back(y[j]);
+    if (!pairs.empty()) rt::Write_Formatted(u, "(f10.6,f14.6)", pairs);
+}
+
+int open_new(const std::string& name) {
+    const int u = rt::First_Free_Unit();
+    if (u < 0 ||
+        rt::Open_Unit(u, name, {rt::File_Status::Replace, rt::File_Action::Write}) != rt::IO_OK) {
+        Write_Message(" => The anomalous-difference file cannot be created: " + name);
+        return -1;
+    }
+    return u;
+}
+
+void refuse(int R, std::string_view why) {
+    Write_Message(" => No anomalous differences for pattern " + std::to_string(R) + ": " +
+                  std::string(why));
+}
+
+// Reflections of pattern p of the phases that take part in the job.
+int reflections_in_use(int p) {
+    int count = 0;
+    for (int n = 1; n <= Phase_Flags.Nph; ++n)
+        if (Phase_Is_Active(n)) count += Pattern_Block.Phase_Refl_Count(n, p);
+    return std::min(count, Reflection_Arrays.REFS.extent(1));
+}
+
+}  // namespace
+
+std::string Anomalous_File_Base(int R, int Q) {
+    const std::string code = trimmed(Run_File_Names(0));
+    const bool apart = R > 9 || Q > 9 || Dimensions.Number_of_Patterns >= 10 * R + Q;
+    return code + "_" + std::to_string(R) + (apart ? "_" : "") + std::to_string(Q);
+}
+
+void Interpolate_To_Grid(int Np, std::span<const float> X, std::span<float> Y, float Xmin, float S,
+                         int M) {
+    Np = std::min<int>(Np, static_cast<int>(std::min(X.size(), Y.size())));
+    M = std::min<int>(M, static_cast<int>(Y.size()));
+    if (M <= 0) return;
+    std::vector<float> work(static_cast<std::size_t>(std::max(Np, M)), 0.0f);
+    int i = 0;  // the source interval (i, i + 1), 0-based, never moved back
+    for (int j = 0; j < M; ++j) {
+        const float x = Xmin + static_cast<float>(j) * S;
+        for (int k = i; k + 1 < Np; ++k) {
+            if (X[k] <= x && x <= X[k + 1]) {
+                const float dx = X[k + 1] - X[k];
+                work[j] = dx != 0.0f ? Y[k] + (x - X[k]) * (Y[k + 1] - Y[k]) / dx : Y[k];
+                i = k;
+                break;
+            }
+        }
+    }
+    std::copy_n(work.begin(), M, Y.begin());
+}
+
+void Write_Anomalous_PGF(int R, int Q, int N_res, int N_ref) {
+    const auto& pb = Pattern_Block;
+    const auto& pa = Point_Arrays;
+    N_res = points_of(N_res);
+    N_ref = points_of(N_ref);
+    if (N_res < 2 || N_ref < 2) return refuse(R, "each pattern needs two points at least");
+    if (N_res != N_ref)
+        Write_Message(" => Anomalous differences of patterns " + std::to_string(R) + " and " +
+                      std::to_string(Q) + ": " + std::to_string(N_res) + " and " +
+                      std::to_string(N_ref) + " points, taken on the range both cover");
+    const int M = std::max(N_res, N_ref);
+
+    struct Reduced {
+        std::vector<float> X, O, C;
+        double sum = 0.0;
+        bool ok = true;
+    };
+    auto reduce = [&](int n, int count) {
+        Reduced r;
+        r.X.assign(static_cast<std::size_t>(M), 0.0f);
+        r.O.assign(static_cast<std::size_t>(M), 0.0f);
+        r.C.assign(static_cast<std::size_t>(M), 0.0f);
+        const float zero = Global_Params.Global_Param_Values(global_slot::Zero, n);
+        const float P = pb.Rpolarz(n);
+        const float lambda = pb.Lambda(1, n);
+        for (int k = 1; k <= count; ++k) {
+            const float th = (pa.TXV(k, n) - zero) * 0.5f / Degrees_Per_Radian;
+            const float c = std::cos(th), s = std::sin(th);
+            const float c2 = 1.0f - 2.0f * s * s;
+            const float LP = 0.5f / (c * s * s) * (1.0f - P + P * c2 * c2);
+            if (!std::isfinite(LP) || LP == 0.0f || lambda == 0.0f) {
+                r.ok = false;
+                return r;
+            }
+            const std::size_t at = static_cast<std::size_t>(k - 1);
+            r.X[at] = 2.0f * s / lambda;
+            r.O[at] = (pa.Y(k, n) - Get_Point_Background(k, n)) / LP;
+            r.C[at] = pa.YC(k, n) / LP;
+            r.sum += r.C[at];
+        }
+        return r;
+    };
+    Reduced res = reduce(R, N_res), ref = reduce(Q, N_ref);
+    if (!res.ok || !ref.ok)
+        return refuse(R,
+                      "a point lies at theta = 0 (no Lorentz-polarisation factor) or the "
+                      "wavelength is 0");
+    if (!(res.sum > 0.0) || !(ref.sum > 0.0))
+        return refuse(R, "a pattern has no calculated intensity to scale by");
+    const float f = static_cast<float>(ref.sum / res.sum);
+    for (int k = 0; k < N_res; ++k) res.O[k] *= f, res.C[k] *= f;
+
+    const float xmin = std::max(res.X[0], ref.X[0]);
+    const float xmax = std::min(res.X[N_res - 1], ref.X[N_ref - 1]);
+    const float S = (xmax - xmin) / static_cast<float>(M - 1);
+    Interpolate_To_Grid(N_res, res.X, res.O, xmin, S, M);
+    Interpolate_To_Grid(N_ref, ref.X, ref.O, xmin, S, M);
+    Interpolate_To_Grid(N_res, res.X, res.C, xmin, S, M);
+    Interpolate_To_Grid(N_ref, ref.X, ref.C, xmin, S, M);
+
+    std::vector<float> x(static_cast<std::size_t>(M)), obs(x.size()), calc(x.size()),
+        diff(x.size());
+    float lowest = 0.0f, ymin = 0.0f, ymax = 0.0f;
+    for (std::size_t j = 0; j < x.size(); ++j) {
+        x[j] = xmin + static_cast<float>(j) * S;
+        obs[j] = res.O[j] - ref.O[j];
+        calc[j] = res.C[j] - ref.C[j];
+        diff[j] = obs[j] - calc[j];
+        lowest = j == 0 ? obs[j] : std::min(lowest, obs[j]);
+        ymin = j == 0 ? diff[j] : std::min(ymin, diff[j]);
+        ymax = j == 0 ? obs[j] : std::max(ymax, obs[j]);
+    }
+    const float E = 1.2f * lowest;
+    for (float& d : diff) d += E;
+
+    const int u = open_new(Anomalous_File_Base(R, Q) + ".pgf");
+    if (u < 0) return;
+    write_pgf_head(u, "SinTheta/Lambda (1/Angtr.)", {xmin, xmax, ymin + E, ymax}, 3);
+    write_pgf_curve(u, 1, R, Q,
+                    {" Observed: ", " Delta{Yobs(res)-Yobs(nres)} ", "#              SIZE : 1.0",
+                     "#          RGBCOLOR : RGB(  0,  0,255)", "#             STYLE : 0"},
+                    x, obs);
+    write_pgf_curve(u, 2, R, Q,
+                    {" Calculated: ", " Delta{Ycal(res)-Ycal(nres)}", "#              SIZE : 0.0",
+                     "#          RGBCOLOR : RGB(  0,  0,  0) ", "#             STYLE : 1"},
+                    x, calc);
+    write_pgf_curve(
+        u, 3, R, Q,
+        {" Difference: ", " Difference {Delta(obs)-Delta(cal)}", "#              SIZE : 0.0",
+         "#          RGBCOLOR : RGB(255,  0,  0) ", "#             STYLE : 1"},
+        x, diff);
+    rt::Write_Line(u, "# END OF FILE ");
+    rt::Close_Unit(u);
+}
+
+std::vector<float> Calc_NonResonant_Profile(int R, int Q) {
+    const auto& pb = Pattern_Block;
+    const auto& pa = Point_Arrays;
+    const auto& ra = Reflection_Arrays;
+    const int N = points_of(pb.NPTS(R));
+    std::vector<float> C(static_cast<std::size_t>(N), 0.0f);
+    if (N == 0 || !ra.REFS.is_allocated() || !pa.KR.is_allocated()) return C;
+
+    // Partners: the first reflection of Q with the same code at or after the search start, which
+    // goes back five reflections before the last partner found.
+    const int F = reflections_in_use(R), FQ = reflections_in_use(Q);
+    std::vector<int> match(static_cast<std::size_t>(F) + 1, 0);
+    for (int j = 1, start = 1; j <= F; ++j) {
+        for (int d = start; d <= FQ; ++d) {
+            if (ra.IREFS(d, Q) != ra.IREFS(j, R)) continue;
+            match[static_cast<std::size_t>(j)] = d;
+            start = std::max(1, d - 5);
+            break;
+        }
+    }
+
+    const bool own_code_10 = pb.Npr(R) == 10;
+    std::vector<Reflection_Peak> peaks(static_cast<std::size_t>(F) + 1);
+    std::vector<float> intensity(static_cast<std::size_t>(F) + 1, 0.0f);
+    std::vector<int> phase_of(static_cast<std::size_t>(F) + 1, -1);
+    for (int i = 1; i <= N; ++i) {
+        const auto [first, last] = Point_Reflection_Range(i, R);
+        if (first == 0) continue;
+        const float x = pa.TXV(i, R);
+        double sum = 0.0;
+        for (int h = first; h <= std::min(last, F); ++h) {
+            const std::size_t at = static_cast<std::size_t>(h);
+            const int m = match[at];
+            if (m == 0) continue;
+            if (phase_of[at] < 0) {
+                const int n = Decode_Reflection_Code(ra.IREFS(h, R)).phase;
+                phase_of[at] = n >= 1 && n <= Phase_Flags.Nph ? n : 0;
+                if (phase_of[at] > 0) {
+                    peaks[at] = Set_Up_Reflection_Peak(R, n, h, pb.AsyLim(R), own_code_10);
+                    intensity[at] =
+                        Phase_Pattern_Params.Phase_Param_Values(n, phase_slot::Scale, R) *
+                        ra.REFS(h, 3, R) * ra.CORR(h, R) * ra.FF(m, Q);
+                }
+            }
+            if (phase_of[at] == 0) continue;
+            sum += static_cast<double>(intensity[at]) * Reflection_Peak_Value(peaks[at], x, true);
+        }
+        C[static_cast<std::size_t>(i - 1)] = static_cast<float>(sum);
+    }
+    return C;
+}
+
+void Write_Anomalous_PRF(int R, int Q, int N) {
+    const auto& pb = Pattern_Block;
+    const auto& pa = Point_Arrays;
+    const auto& ra = Reflection_Arrays;
+    const auto& pf = Phase_Flags;
+    N = points_of(N);
+    if (N < 1) return refuse(R, "the pattern has no points");
+
+    std::vector<float> A(static_cast<std::size_t>(N)), B(A.size()), bk(A.size());
+    float cmax = 0.0f;
+    for (int i = 1; i <= N; ++i) {
+        const std::size_t at = static_cast<std::size_t>(i - 1);
+        bk[at] = Get_Point_Background(i, R);
+        A[at] = pa.Y(i, R) - bk[at];
+        cmax = i == 1 ? A[at] : std::max(cmax, A[at]);
+    }
+    if (!(cmax > 0.0f)) return refuse(R, "the observed intensity is nowhere above the background");
+    const float G = 100.0f / cmax;
+    for (int i = 1; i <= N; ++i) {
+        const std::size_t at = static_cast<std::size_t>(i - 1);
+        A[at] *= G;
+        B[at] = G * pa.YC(i, R);
+    }
+    std::vector<float> C = Calc_NonResonant_Profile(R, Q);
+    C.resize(A.size(), 0.0f);
+    Set_Random_Seed(Simulation_Seed);
+    std::vector<float> D(A.size());
+    for (std::size_t at = 0; at < A.size(); ++at) {
+        // A negative mean (a negative background) draws no counts.
+        int n = 0;
+        quarnel::Poisson_Deviate(std::max(0.0f, C[at] + bk[at]), n);
+        D[at] = G * (static_cast<float>(n) - bk[at]);
+        C[at] *= G;
+    }
+
+    const std::string base = Anomalous_File_Base(R, Q);
+    const int F = reflections_in_use(R);
+    std::vector<float> obs(A.size()), calc(A.size());
+    for (std::size_t at = 0; at < A.size(); ++at) {
+        obs[at] = A[at] - D[at];
+        calc[at] = B[at] - C[at];
+    }
+
+    int u = open_new(base + ".prf");
+    if (u < 0) return;
+    auto g = [&](int s) { return Global_Params.Global_Param_Values(s, R); };
+    rt::Write_Line(u, "Anomalous-Difference patterns for : " + title_without_comment_mark());
+    rt::Write_Formatted(u, "(a,f9.4)", "3111   1.0000", g(global_slot::Zero));
+    rt::Write_Formatted(u, "(2f8.3,f8.5,2i8)", pb.Thmax(R), pb.Thmin(R), pb.Step(R), 8, pb.Uni(R));
+    rt::Write_Formatted(u, "(i3,i7,5f10.5)", pf.Nph, N, pb.Lambda(1, R), pb.Lambda(2, R),
+                        g(global_slot::Zero), g(global_slot::SyCos), g(global_slot::SySin));
+    for (int from = 1; from <= pf.Nph; from += 8) {
+        const int to = std::min(pf.Nph, from + 7);
+        std::vector<int> counts;
+        for (int n = from; n <= to; ++n) counts.push_back(pb.Phase_Refl_Count(n, R));
+        for (int n = from; n <= to; ++n) counts.push_back(pf.Nvk(n));
+        rt::Write_Formatted(u, "(16i5)", counts);
+    }
+    auto write_list = [&](std::string_view format, const auto& values) {
+        if (values.empty())
+            rt::Write_Line(u, "");
+        else
+            rt::Write_Formatted(u, format, values);
+    };
+    write_list("(8(f7.3,1x))", obs);
+    write_list("(8(f7.3,1x))", calc);
+    std::vector<int> codes, indices;
+    std::vector<float> positions;
+    for (int j = 1; j <= F; ++j) {
+        codes.push_back(ra.IREFS(j, R));
+        positions.push_back(ra.REFS(j, 2, R));
+        indices.push_back(ra.IHKL(j, R));
+    }
+    write_list("(8i10)", codes);
+    write_list("(10f8.3)", positions);
+    const int nex = std::clamp(pb.Nex(R), 0, IEXCL);
+    rt::Write_Formatted(u, "(i8)", pb.Nex(R));
+    for (int e = 1; e <= nex; ++e)
+        rt::Write_Formatted(u, "(2f8.2)", pb.Excl_Low(e, R), pb.Excl_High(e, R));
+    int vectors = 0;
+    for (int n = 1; n <= pf.Nph; ++n)
+        if (Phase_Is_Active(n)) vectors += pf.Nvk(n);
+    if (vectors > 0) {
+        for (int n = 1; n <= pf.Nph; ++n)
+            for (int v = 1; v <= pf.Nvk(n); ++v)
+                rt::Write_Formatted(u, "(3f10.5)", pf.Kvec_Values(n, 1, v), pf.Kvec_Values(n, 2, v),
+                                    pf.Kvec_Values(n, 3, v));
+        write_list("(24i3)", indices);
+    }
+    rt::Close_Unit(u);
+
+    u = open_new(base + ".pgf");
+    if (u < 0) return;
+    float lowest = 0.0f, ymin = 0.0f, ymax = 0.0f;
+    for (std::size_t at = 0; at < A.size(); ++at) {
+        const float d = obs[at] - B[at] + C[at];
+        lowest = at == 0 ? obs[at] : std::min(lowest, obs[at]);
+        ymin = at == 0 ? d : std::min(ymin, d);
+        ymax = at == 0 ? obs[at] : std::max(ymax, obs[at]);
+    }
+    const float E = 1.2f * lowest;
+    std::vector<float> x(A.size()), shifted(A.size());
+    for (std::size_t at = 0; at < A.size(); ++at) {
+        x[at] = pa.TXV(static_cast<int>(at) + 1, R);
+        shifted[at] = calc[at] + E;
+    }
+    write_pgf_head(u, "2Theta (degrees)", {pb.Thmin(R), pb.Thmax(R), ymin + E, ymax}, 4);
+    write_pgf_curve(u, 1, R, Q,
+                    {" Observed: ", " Yobs(res) ", "#              SIZE : 1.5",
+                     "#          RGBCOLOR : RGB(  0,  0,255)", "#             STYLE : 0"},
+                    x, A);
+    write_pgf_curve(u, 2, R, Q,
+                    {" Observed: ", " Ycal(res) ", "#              SIZE : 0.0",
+                     "#          RGBCOLOR : RGB(  0,  0,255)", "#             STYLE : 1"},
+                    x, B);
+    write_pgf_curve(u, 3, R, Q,
+                    {" Observed: ", " Ycal(non-res) ", "#              SIZE : 0.0",
+                     "#          RGBCOLOR : RGB(  255,  0,0)", "#             STYLE : 1"},
+                    x, C);
+    write_pgf_curve(u, 4, R, Q,
+                    {" Calculated: ", "  Ycal(res)-Ycal(non-res)", "#              SIZE : 0.0",
+                     "#          RGBCOLOR : RGB(  0,  0,  0) ", "#             STYLE : 1"},
+                    x, shifted);
+    rt::Write_Line(u, "# END OF FILE ");
+    rt::Close_Unit(u);
+}
+
+void Write_Anomalous_Differences() {
+    const auto& pb = Pattern_Block;
+    const int patterns = Dimensions.Number_of_Patterns;
+    int reference = 0;
+    bool asked = false;
+    for (int p = 1; p <= patterns; ++p) {
+        if (pb.Anm(p) == -1) reference = p;
+        asked = asked || pb.Anm(p) == 1 || pb.Anm(p) == 2;
+    }
+    if (reference == 0) {
+        if (asked)
+            Write_Message(
+                " => No anomalous differences: no pattern is the non-resonant reference "
+                "(Anm = -1)");
+        return;
+    }
+    for (int p = 1; p <= patterns; ++p) {
+        if (pb.Anm(p) == 1) {
+            Write_Anomalous_PGF(p, reference, pb.NPTS(p), pb.NPTS(reference));
+            Write_Message(" Calculating Anomalous_Difference_Patterns ");
+        } else if (pb.Anm(p) == 2) {
+            Write_Anomalous_PRF(p, reference, pb.NPTS(p));
+            Write_Message(" Calculating Anomalous_Simulated_Difference_Patterns ");
+        }
+    }
+}
+
+}  // namespace engine
