@@ -134,7 +134,7 @@ void Calc_Pseudo_Voigt_Deriv(float x, std::span<const float> par, float& f, std:
     f = 0.0f;
     if (H <= 0.0f) return;
     const Shape g = gaussian(x, H), l = lorentzian(x, H);
-    f = (1.0f - eta) * g.f + eta * l.f;
+    f = Calc_Pseudo_Voigt(x, par);
     if (der.size() < 3) return;
     der[0] = (1.0f - eta) * g.dx + eta * l.dx;
     der[1] = (1.0f - eta) * g.dH + eta * l.dH;

@@ -32,6 +32,7 @@ struct Boxes {
 };
 
 void Load_Template(const std::string& name = "SrTiO3_Template.qkf") {
+    Powder_Job = Powder_Job_Record{};
     Set_Default_Job();
     ASSERT_TRUE(Write_Template_Keywords(name));
     Powder_Job.Input_File = name;
@@ -159,6 +160,7 @@ TEST(Pattern, SupercellWithoutDisplacementGivesTheSubcellPattern) {
     Scratch_Directory dir;
     Boxes boxes;
     Write_File("srtio3.cif", SrTiO3_CIF);
+    Powder_Job = Powder_Job_Record{};
     Set_Default_Job();
     Powder_Job.Input_File = "srtio3.cif";
     Powder_Job.Code = "srtio3";
@@ -192,6 +194,7 @@ TEST(Pattern, SupercellLabelsAndImages) {
                "Title  one Sr in F m -3 m\nCell 6.0 6.0 6.0 90 90 90\nSpgr F m -3 m\n"
                "Jobtype   X-rays\nLambda 1.5406\nPattern 10.0 0.05 40.0\n"
                "SupCel    2   2   2    Y\nRandomB 0.0\nAtom Sr Sr 0 0 0 0.5 0.5\n");
+    Powder_Job = Powder_Job_Record{};
     Set_Default_Job();
     Powder_Job.Input_File = "sr";
     Read_Job_File();
