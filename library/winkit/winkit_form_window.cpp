@@ -140,6 +140,16 @@ QWidget* make_control(const Form_Control_Spec& c, QWidget* parent) {
             grid->setHorizontalHeaderLabels(headings);
             grid->horizontalHeader()->setStretchLastSection(true);
             grid->setMinimumHeight(90);
+            if (headings.size() > 1) grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+            // A grid of one row (a row of numbers) is only as high as its heading and that row.
+            if (c.max_rows == 1) {
+                grid->setMinimumHeight(0);
+                grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+                grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+                grid->setFixedHeight(grid->horizontalHeader()->sizeHint().height() +
+                                     grid->verticalHeader()->defaultSectionSize() +
+                                     2 * grid->frameWidth());
+            }
             return grid;
         }
         case Form_Control::Button: {

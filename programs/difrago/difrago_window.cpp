@@ -403,7 +403,7 @@ void Show_Job_Dialog() {
             for (int k = 1; k <= 3; ++k)
                 wk::Set_Grid_Cell_At(Atom_Grid, r, 2 + k, real_text(a.Position(k), "(f10.5)"));
             wk::Set_Grid_Cell_At(Atom_Grid, r, 6, real_text(a.Biso, "(f10.4)"));
-            wk::Set_Grid_Cell_At(Atom_Grid, r, 7, real_text(a.Occ, "(f10.4)"));
+            wk::Set_Grid_Cell_At(Atom_Grid, r, 7, real_text(a.Occ, "(f10.6)"));
         }
         for (int r = 1; r <= rows; ++r) wk::Set_Grid_Row_Editable(Atom_Grid, r, r <= n);
     } else {
@@ -586,6 +586,7 @@ void Open_Powder_Window() {
     handlers.close_request = Exit_Program;
     wk::Open_Form_Window("Powder Pattern Calculator", Menu(), Tools(), Form_Controls(), 1,
                          handlers);
+    for (int grid : {Cell_Grid, Tile_Grid, Resolution_Grid, Range_Grid}) wk::Set_Grid_Rows(grid, 1);
     Set_Default_Job();
     wk::Set_Field_Checked(Xray_Radio, true);
     Set_Job_Controls_State(0);

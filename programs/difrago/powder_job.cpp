@@ -200,7 +200,8 @@ bool Write_Job_Keywords(const std::string& path) {
     for (int i = 1; i <= j.Atoms.Atom_Count; ++i) {
         const quarnel::Atom_Record& a = j.Atoms.Atoms(i);
         const std::string chem(Trimmed(a.Chem_Symbol));
-        rt::Write_Formatted(u, "(a,a8,a4,3f14.4,2f12.4)", "Atom ", a.Label.substr(0, 8),
+        // Occupancies are site fractions such as 1/48: six decimals keep them.
+        rt::Write_Formatted(u, "(a,a8,a4,3f14.4,f12.4,f12.6)", "Atom ", a.Label.substr(0, 8),
                             std::string(chem.size() < 4 ? 4 - chem.size() : 0, ' ') + chem,
                             a.Position, a.Biso, a.Occ);
     }
