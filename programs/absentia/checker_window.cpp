@@ -79,12 +79,12 @@ std::vector<wk::Form_Control_Spec> Form_Controls() {
     add(0, K::Label, "Setting Parameters", 9, 0, 4);
     add(0, K::Label, "Intensity observed Def. (% Max. Intensity):", 10, 0);
     add(Threshold_Field, K::Edit, "", 10, 1);
-    add(0, K::Label, "Intensities > n * Sigma (Intensities) :", 10, 2);
-    add(N_Sigma_Field, K::Edit, "", 10, 3);
-    add(0, K::Label, "Max. Scattering Variable:", 11, 0);
-    add(Max_Angle_Field, K::Edit, "", 11, 1);
-    add(0, K::Label, "Min. FWHM distance between 2 adjacent reflections:", 11, 2);
-    add(FWHM_Factor_Field, K::Edit, "", 11, 3);
+    add(0, K::Label, "Intensities > n * Sigma (Intensities) :", 11, 0);
+    add(N_Sigma_Field, K::Edit, "", 11, 1);
+    add(0, K::Label, "Max. Scattering Variable:", 12, 0);
+    add(Max_Angle_Field, K::Edit, "", 12, 1);
+    add(0, K::Label, "Min. FWHM distance between 2 adjacent reflections:", 13, 0);
+    add(FWHM_Factor_Field, K::Edit, "", 13, 1);
     return c;
 }
 
