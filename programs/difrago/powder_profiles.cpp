@@ -218,8 +218,9 @@ float Calc_Pseudo_Voigt(float x, std::span<const float> par) {
     const float H = par[0], eta = par[1];
     if (H <= 0.0f) return 0.0f;
     const float u = x * x / (H * H);
-    return (1.0f - eta) * (Gauss_Norm / H) * std::exp(-Four_Ln2 * u) +
-           eta * (Lorentz_Norm / H) / (1.0f + 4.0f * u);
+    // Far in the tails the Gaussian is below the smallest float: no exponential that underflows.
+    const float gauss = u < 30.0f ? (Gauss_Norm / H) * std::exp(-Four_Ln2 * u) : 0.0f;
+    return (1.0f - eta) * gauss + eta * (Lorentz_Norm / H) / (1.0f + 4.0f * u);
 }
 
 }  // namespace difrago
