@@ -61,6 +61,7 @@ std::vector<wk::Form_Control_Spec> Form_Controls() {
     add(0, K::Label, "Title:", 2, 0);
     add(Title_Field, K::Edit, "", 2, 1, 2);
     add(Exit_Button, K::Button, "Exit", 2, 3);
+    add(Help_Button, K::Button, "Help", 3, 3);
     add(0, K::Label, "Cell Parameters:", 3, 0);
     add(Cell_Field, K::Edit, "", 3, 1, 2);
     add(0, K::Label, "Lambda:", 4, 0);
@@ -349,6 +350,15 @@ void Run_Checker() {
     if (Get_Checker_Dialog()) Select_Space_Groups();
 }
 
+void Show_Checker_Help() {
+    const Checker_Program_Settings& p = Checker_Settings;
+    if (Trimmed(p.Install_Directory).empty()) return;
+    const std::string sep(1, p.Separator);
+    const std::string base = std::string(Trimmed(p.Install_Directory)) + sep;
+    wk::Open_Help_File(p.OS_Tag == "WIND" ? base + "Help" + sep + "absentia.chm"
+                                          : base + "Html" + sep + "absentia.html");
+}
+
 void Exit_Checker() {
     if (quarnel::Info_Window_Open) {
         quarnel::Append_Info_Text("   ");
@@ -368,6 +378,7 @@ void Start_Checker_Window(const std::vector<std::string>& args) {
         if (id == Browse_Button) Choose_Reflection_File();
         else if (id == Run_Button) Run_Checker();
         else if (id == Exit_Button) Exit_Checker();
+        else if (id == Help_Button) Show_Checker_Help();
     };
     handlers.field_changed = [](int id) {
         if (id != Layout_List) return;

@@ -8,6 +8,7 @@
 namespace absentia {
 
 enum Field_Id : int {
+    Help_Button = 9,
     Reflection_File_Field = 1002,
     Browse_Button = 1003,
     System_List = 1005,
@@ -47,6 +48,8 @@ void Put_Checker_Dialog();
 bool Get_Checker_Dialog();
 void Choose_Reflection_File();
 void Run_Checker();
+// The help file under the installation directory; nothing when MARLINDE is not set.
+void Show_Checker_Help();
 void Exit_Checker();
 
 }  // namespace absentia

@@ -248,7 +248,6 @@ bool Calculate_Powder_Pattern() {
     Update_Stl_Max();
     const quarnel::Cell_Type* cell = &j.Cell;
     const quarnel::SpaceGroup_Record* group = &j.Group;
-    int multiplicity = 2 * j.Group.Num_Reduced_Ops;
     if (j.Supercell_On) {
         const quarnel::IVec3& d = j.Supercell_Dims;
         if (d(1) < 1 || d(2) < 1 || d(3) < 1) {
@@ -283,7 +282,6 @@ bool Calculate_Powder_Pattern() {
         Generate_Supercell_Atoms(symbols, positions, biso, images, d, half_box, j.Work_Atoms);
         cell = &j.Super_Cell;
         group = &j.P1_Group;
-        multiplicity = 1;
     } else {
         int status = 0;
         quarnel::Allocate_Atom_List(j.Atoms.Atom_Count, j.Work_Atoms, &status);
@@ -296,7 +294,6 @@ bool Calculate_Powder_Pattern() {
     // The estimate divided by the group's multiplicity falls short for high symmetry, where
     // reflections on axes and planes have fewer equivalents, and a full list drops reflections
     // without a word: the list gets room for every lattice point of the sphere.
-    (void)multiplicity;
     int nref = quarnel::Estimate_Reflection_Count(c.Stl_Max, cell->Volume);
     quarnel::Gen_Reflection_List_Alloc(*cell, *group, true, 0.0f, c.Stl_Max, "s", nref,
                                        j.Reflections);

@@ -34,6 +34,7 @@ class Checker_Window_Test : public ::testing::Test {
         fs::remove_all(dir);
         fs::create_directories(dir / "data");
         fs::current_path(dir);
+        unsetenv("MARLINDE");
         wk::Set_Message_Box_Responder([this](const wk::Message_Box& box) {
             boxes.push_back(box);
             return 1;
@@ -79,7 +80,6 @@ TEST_F(Checker_Window_Test, KeywordFileFillsTheDialogAndRunReports) {
     EXPECT_EQ(wk::Field_Choice(Layout_List), 4);
     EXPECT_TRUE(wk::Field_Enabled(Max_Angle_Field));
     EXPECT_FALSE(wk::Field_Enabled(N_Sigma_Field));
-    // Exit before a run appends nothing: the Info window is not open.
     wk::Push_Form_Button(Run_Button);
     ASSERT_TRUE(boxes.empty()) << boxes[0].text;
     ASSERT_TRUE(fs::exists(dir / "data" / "mono.spg"));
@@ -98,7 +98,7 @@ TEST_F(Checker_Window_Test, KeywordFileFillsTheDialogAndRunReports) {
     const std::string second = Read_File(dir / "data" / "mono.spg");
     EXPECT_NE(second.find("Check centred cells?: Y"), std::string::npos);
     EXPECT_NE(second.find("a total of   8 groups"), std::string::npos);
-    Exit_Checker();
+    wk::Push_Form_Button(Exit_Button);
     EXPECT_FALSE(wk::Form_Window_Open());
     EXPECT_NE(Info_Text().find(" Program finished OK!"), std::string::npos);
 }
@@ -106,6 +106,9 @@ TEST_F(Checker_Window_Test, KeywordFileFillsTheDialogAndRunReports) {
 TEST_F(Checker_Window_Test, BrowsePrefillsFromTheFileHeader) {
     Start_Checker_Window({});
     EXPECT_TRUE(wk::Field_Checked(Centred_Check));
+    // Help without an installation directory does nothing.
+    wk::Push_Form_Button(Help_Button);
+    EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(wk::Field_Choice(Layout_List), 1);
     // Cancelled: nothing changes.
     wk::Push_Form_Button(Browse_Button);
@@ -148,6 +151,10 @@ TEST_F(Checker_Window_Test, BrowsePrefillsFromTheFileHeader) {
     EXPECT_EQ(Checker_Job.Format, 1);
     EXPECT_TRUE(wk::Field_Enabled(N_Sigma_Field));
     EXPECT_FALSE(wk::Field_Enabled(FWHM_Factor_Field));
+    // Exit before any run appends nothing: the Info window was never opened.
+    wk::Push_Form_Button(Exit_Button);
+    EXPECT_FALSE(wk::Form_Window_Open());
+    EXPECT_FALSE(quarnel::Info_Window_Open);
 }
 
 TEST_F(Checker_Window_Test, RefusalsLeaveTheDialogOpen) {
