@@ -37,7 +37,7 @@ std::vector<std::string> Split(const std::string& text) {
     return lines;
 }
 
-TEST(Keywords, TableOfKeysAndDefaults) {
+TEST(Checker_Keywords, TableOfKeysAndDefaults) {
     Scratch_Directory dir;
     Boxes boxes;
     struct Row {
@@ -83,7 +83,7 @@ TEST(Keywords, TableOfKeysAndDefaults) {
     EXPECT_TRUE(boxes.seen.empty());
 }
 
-TEST(Keywords, BadFilesAreReportedAndChangeNothing) {
+TEST(Checker_Keywords, BadFilesAreReportedAndChangeNothing) {
     Scratch_Directory dir;
     Boxes boxes;
     struct Row {
@@ -115,7 +115,7 @@ TEST(Keywords, BadFilesAreReportedAndChangeNothing) {
     EXPECT_EQ(boxes.seen[0].text, "Error opening the file: missing.qkf");
 }
 
-TEST(Reflections, LayoutsAndTheirEdgeCases) {
+TEST(Checker_Reflection_Files, LayoutsAndTheirEdgeCases) {
     Boxes boxes;
     Checker_Reflections_Record t;
     std::string title = "job title";
@@ -214,7 +214,7 @@ void Golden_Job() {
     Checker_Job.Angles = quarnel::Vec3{90.0f, 104.5f, 90.0f};
 }
 
-TEST(Selection, GoldenPowderReport) {
+TEST(Checker_Selection, GoldenPowderReport) {
     Scratch_Directory dir;
     Boxes boxes;
     std::filesystem::copy_file(std::string(TEST_DATA_DIR) + "/p21c_powder.hkl", "p21c_powder.hkl");
@@ -225,7 +225,7 @@ TEST(Selection, GoldenPowderReport) {
     EXPECT_TRUE(boxes.seen.empty());
 }
 
-TEST(Selection, RefusalsBeforeAndDuringTheRun) {
+TEST(Checker_Selection, RefusalsBeforeAndDuringTheRun) {
     Scratch_Directory dir;
     Boxes boxes;
     std::filesystem::copy_file(std::string(TEST_DATA_DIR) + "/p21c_powder.hkl", "p21c_powder.hkl");

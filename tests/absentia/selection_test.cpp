@@ -204,7 +204,7 @@ void Prepare_Job(const Case& c, const std::string& file, bool powder) {
     Checker_Job.Max_Angle = 70.0f;
 }
 
-TEST(Selection, SingleCrystalListsRankTheTrueGroupFirst) {
+TEST(Checker_Selection, SingleCrystalListsRankTheTrueGroupFirst) {
     for (const Case& c : Cases()) {
         SCOPED_TRACE(c.name);
         Scratch_Directory dir;
@@ -229,7 +229,7 @@ TEST(Selection, SingleCrystalListsRankTheTrueGroupFirst) {
     }
 }
 
-TEST(Selection, PowderListsRankTheTrueGroupWithTheBestMerit) {
+TEST(Checker_Selection, PowderListsRankTheTrueGroupWithTheBestMerit) {
     for (const Case& c : Cases()) {
         SCOPED_TRACE(c.name);
         Scratch_Directory dir;

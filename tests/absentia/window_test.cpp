@@ -5,6 +5,7 @@
 
 #include <deque>
 #include <filesystem>
+#include <unistd.h>
 
 #include "checker_job.h"
 #include "checker_window.h"
@@ -30,7 +31,9 @@ class Checker_Window_Test : public ::testing::Test {
     void SetUp() override {
         previous = fs::current_path();
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = fs::path(TEST_OUTPUT_DIR) / "scratch" / info->name();
+        // One folder per process: the whole suite and its single tests may run at once.
+        dir = fs::path(TEST_OUTPUT_DIR) / "scratch" /
+              (std::string(info->name()) + "_" + std::to_string(getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir / "data");
         fs::current_path(dir);
@@ -55,6 +58,8 @@ class Checker_Window_Test : public ::testing::Test {
         wk::Set_Message_Box_Responder(nullptr);
         wk::Set_File_Dialog_Responder(nullptr);
         fs::current_path(previous);
+        std::error_code ec;
+        fs::remove_all(dir, ec);
     }
 
     static std::string Info_Text() {

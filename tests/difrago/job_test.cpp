@@ -34,7 +34,7 @@ void Read(const std::string& name, const std::string& text) {
     Read_Job_File();
 }
 
-TEST(JobFile, KeywordTable) {
+TEST(Powder_Job_File, KeywordTable) {
     Scratch_Directory dir;
     Boxes boxes;
     Powder_Job = Powder_Job_Record{};
@@ -96,7 +96,7 @@ TEST(JobFile, KeywordTable) {
     EXPECT_TRUE(boxes.seen.empty());
 }
 
-TEST(JobFile, WrittenJobReadsBack) {
+TEST(Powder_Job_File, WrittenJobReadsBack) {
     Scratch_Directory dir;
     Boxes boxes;
     Powder_Job = Powder_Job_Record{};
@@ -137,7 +137,7 @@ TEST(JobFile, WrittenJobReadsBack) {
     EXPECT_TRUE(boxes.seen.empty());
 }
 
-TEST(JobFile, TemplateWritesNeutronsWhateverTheRadiation) {
+TEST(Powder_Job_File, TemplateWritesNeutronsWhateverTheRadiation) {
     Scratch_Directory dir;
     Powder_Job = Powder_Job_Record{};
     Set_Default_Job();
@@ -152,7 +152,7 @@ TEST(JobFile, TemplateWritesNeutronsWhateverTheRadiation) {
     EXPECT_EQ(lines[12], "Atom   O    O    0.5000  0.0000  0.0000  0.5300   3.000");
 }
 
-TEST(JobFile, ExtensionsAndFilesThatCannotBeUsed) {
+TEST(Powder_Job_File, ExtensionsAndFilesThatCannotBeUsed) {
     Scratch_Directory dir;
     Boxes boxes;
     Write_File("both.qkf", "TITLE  from the qkf\n" + Structure + Atoms);

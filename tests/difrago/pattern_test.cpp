@@ -55,7 +55,7 @@ double SrTiO3_F(int h, int k, int l, double s2) {
     return sr * sign(h + k + l) + ti + o * (sign(h) + sign(k) + sign(l));
 }
 
-TEST(Pattern, TemplateJobPointsFileLayoutAndListing) {
+TEST(Powder_Pattern, TemplateJobPointsFileLayoutAndListing) {
     Scratch_Directory dir;
     Boxes boxes;
     Load_Template();
@@ -85,7 +85,7 @@ TEST(Pattern, TemplateJobPointsFileLayoutAndListing) {
     EXPECT_TRUE(neutron_line);
 }
 
-TEST(Pattern, PeakPositionsAndAreasFollowStructureFactorsAndLorentzFactor) {
+TEST(Powder_Pattern, PeakPositionsAndAreasFollowStructureFactorsAndLorentzFactor) {
     Scratch_Directory dir;
     Boxes boxes;
     Load_Template();
@@ -156,7 +156,7 @@ const char* SrTiO3_CIF =
     "_atom_site_fract_y\n_atom_site_fract_z\n_atom_site_B_iso_or_equiv\n"
     "Sr Sr 0.5 0.5 0.5 0.44\nTi Ti 0 0 0 0.34\nO O 0.5 0 0 0.53\n";
 
-TEST(Pattern, SupercellWithoutDisplacementGivesTheSubcellPattern) {
+TEST(Powder_Pattern, SupercellWithoutDisplacementGivesTheSubcellPattern) {
     Scratch_Directory dir;
     Boxes boxes;
     Write_File("srtio3.cif", SrTiO3_CIF);
@@ -187,7 +187,7 @@ TEST(Pattern, SupercellWithoutDisplacementGivesTheSubcellPattern) {
         ASSERT_NEAR(super.ycalc(i), 8.0f * sub.ycalc(i), 2e-4f * 8.0f * peak) << i;
 }
 
-TEST(Pattern, SupercellLabelsAndImages) {
+TEST(Powder_Pattern, SupercellLabelsAndImages) {
     Scratch_Directory dir;
     Boxes boxes;
     Write_File("sr.qkf",
@@ -219,7 +219,7 @@ TEST(Pattern, SupercellLabelsAndImages) {
         }
 }
 
-TEST(Pattern, UniformShiftsLowerSubcellReflectionsBySincSquared) {
+TEST(Powder_Pattern, UniformShiftsLowerSubcellReflectionsBySincSquared) {
     Scratch_Directory dir;
     Boxes boxes;
     Load_Template();
@@ -254,7 +254,7 @@ TEST(Pattern, UniformShiftsLowerSubcellReflectionsBySincSquared) {
     }
 }
 
-TEST(Pattern, RefusedRangesAndReflectionsAtBackscattering) {
+TEST(Powder_Pattern, RefusedRangesAndReflectionsAtBackscattering) {
     Scratch_Directory dir;
     Boxes boxes;
     Load_Template();

@@ -90,7 +90,7 @@ double Quadrature(const Shape& s) {
     return sum * h;
 }
 
-TEST(Profiles, AreasFwhmAndDerivativesOfEveryShape) {
+TEST(Powder_Profiles, AreasFwhmAndDerivativesOfEveryShape) {
     for (const Shape& s : Shapes()) {
         SCOPED_TRACE(s.name);
         EXPECT_NEAR(Quadrature(s) + s.tails(s.lo, s.hi), s.area, 2e-5);
@@ -146,7 +146,7 @@ TEST(Profiles, AreasFwhmAndDerivativesOfEveryShape) {
     }
 }
 
-TEST(Profiles, BranchesAndEdgeCases) {
+TEST(Powder_Profiles, BranchesAndEdgeCases) {
     // x = 0 takes the right-hand branch.
     const float bk[2] = {2.0f, 0.8f};
     float f = 0.0f, d[3];

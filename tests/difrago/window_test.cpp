@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
+#include <unistd.h>
 #include <fstream>
 #include <thread>
 
@@ -25,7 +26,7 @@ using console_test::File_Lines;
 using console_test::Read_File;
 using console_test::Write_File;
 
-class Window_Test : public ::testing::Test {
+class Powder_Window_Test : public ::testing::Test {
   protected:
     fs::path dir, previous;
     std::string old_path;
@@ -36,7 +37,9 @@ class Window_Test : public ::testing::Test {
     void SetUp() override {
         previous = fs::current_path();
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = fs::path(TEST_OUTPUT_DIR) / "scratch" / info->name();
+        // One folder per process: the whole suite and its single tests may run at once.
+        dir = fs::path(TEST_OUTPUT_DIR) / "scratch" /
+              (std::string(info->name()) + "_" + std::to_string(getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir / "my bin");
         fs::create_directories(dir / "work");
@@ -80,6 +83,8 @@ class Window_Test : public ::testing::Test {
         wk::Set_Text_View_Responder(nullptr);
         setenv("PATH", old_path.c_str(), 1);
         fs::current_path(previous);
+        std::error_code ec;
+        fs::remove_all(dir, ec);
     }
 
     std::vector<std::string> Workbench_Arguments() {
@@ -90,7 +95,7 @@ class Window_Test : public ::testing::Test {
     }
 };
 
-TEST_F(Window_Test, StartsWithoutAJobAndNewOpensAnEmptyOne) {
+TEST_F(Powder_Window_Test, StartsWithoutAJobAndNewOpensAnEmptyOne) {
     EXPECT_FALSE(wk::Form_Command_Enabled(Calculate_Command));
     EXPECT_FALSE(wk::Form_Command_Enabled(Save_Command));
     EXPECT_FALSE(wk::Field_Enabled(Title_Field));
@@ -121,7 +126,7 @@ TEST_F(Window_Test, StartsWithoutAJobAndNewOpensAnEmptyOne) {
     EXPECT_TRUE(wk::Form_Window_Open());
 }
 
-TEST_F(Window_Test, TemplateCalculationWorkbenchAndListing) {
+TEST_F(Powder_Window_Test, TemplateCalculationWorkbenchAndListing) {
     save_choices.push_back((dir / "work" / "SrTiO3_Template.qkf").string());
     wk::Trigger_Form_Command(Template_Command);
     ASSERT_TRUE(boxes.empty()) << boxes[0].text;
@@ -155,7 +160,7 @@ TEST_F(Window_Test, TemplateCalculationWorkbenchAndListing) {
     EXPECT_TRUE(wk::Save_Form_Window_Picture(std::string(TEST_OUTPUT_DIR) + "/difrago_template_job.png"));
 }
 
-TEST_F(Window_Test, DialogFileAndDialogAgainGiveTheSameJob) {
+TEST_F(Powder_Window_Test, DialogFileAndDialogAgainGiveTheSameJob) {
     wk::Trigger_Form_Command(New_Command);
     wk::Set_Field_Text(Title_Field, "Rock salt by hand");
     wk::Set_Field_Text(Group_Field, "F m -3 m");
@@ -255,7 +260,7 @@ TEST_F(Window_Test, DialogFileAndDialogAgainGiveTheSameJob) {
     EXPECT_TRUE(fs::exists(dir / "nacl.qkf"));
 }
 
-TEST_F(Window_Test, UnreadableFieldsAreReportedGroupByGroup) {
+TEST_F(Powder_Window_Test, UnreadableFieldsAreReportedGroupByGroup) {
     save_choices.push_back((dir / "t.qkf").string());
     wk::Trigger_Form_Command(Template_Command);
     ASSERT_TRUE(boxes.empty());
