@@ -211,7 +211,7 @@ bool Select_Space_Groups() {
 
     // The groups of the system.
     const float T = 0.01f * job.Threshold * t.Imax;
-    quarnel::Load_SpaceGroup_Table();
+    if (quarnel::SpaceGroup_Table.size() < quarnel::SpaceGroup_Table_Rows) quarnel::Load_SpaceGroup_Table();
     for (int j = system->first; j <= system->last; ++j) {
         const quarnel::SpaceGroup_Table_Entry& row = quarnel::SpaceGroup_Table(j);
         if (std::any_of(Possible_Groups.begin(), Possible_Groups.end(), [&](const Possible_Group& g) {

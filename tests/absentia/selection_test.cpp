@@ -274,4 +274,32 @@ TEST(Checker_Selection, PowderListsRankTheTrueGroupWithTheBestMerit) {
     }
 }
 
+TEST(Checker_Selection, RowsTheGroupBuilderCannotReadAreSkipped) {
+    Scratch_Directory dir;
+    Boxes boxes;
+    const Case c = Cases()[1];  // P n m a
+    std::string text;
+    for (const auto& r : Make_Reflections(c, 5u))
+        text += std::to_string(r.h) + " " + std::to_string(r.k) + " " + std::to_string(r.l) + " " +
+                std::to_string(r.I) + " " + std::to_string(r.sigma) + "\n";
+    Write_File("made.hkl", text);
+    quarnel::Load_SpaceGroup_Table();
+    int row = 0;
+    for (int j = 163; j <= 409 && row == 0; ++j)
+        if (quarnel::SpaceGroup_Table(j).Group_Number == 62) row = j;
+    ASSERT_GT(row, 0);
+    quarnel::SpaceGroup_Table(row).Hall_Symbol = "-Q 2ac 2n";
+    Prepare_Job(c, "made.hkl", false);
+    const bool ran = Select_Space_Groups();
+    quarnel::Load_SpaceGroup_Table();
+    ASSERT_TRUE(ran);
+    EXPECT_TRUE(boxes.seen.empty());
+    for (const Possible_Group& g : Possible_Groups) EXPECT_NE(g.Row, row);
+    // The other settings of P n m a put the glides on other axes: none of them is left.
+    const auto rows = Report_Rows("job.spg");
+    EXPECT_FALSE(rows.empty());
+    EXPECT_EQ(std::find_if(rows.begin(), rows.end(), [](const auto& r) { return r.first == 62; }),
+              rows.end());
+}
+
 }  // namespace

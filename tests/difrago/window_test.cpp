@@ -241,11 +241,16 @@ TEST_F(Powder_Window_Test, DialogFileAndDialogAgainGiveTheSameJob) {
         EXPECT_EQ(again.Atoms.Atoms(i).Position, shown.Atoms.Atoms(i).Position);
         EXPECT_FLOAT_EQ(again.Atoms.Atoms(i).Occ, shown.Atoms.Atoms(i).Occ);
     }
+    // Save writes the job under its code, without a dialog.
+    wk::Set_Field_Text(Title_Field, "Rock salt saved");
+    wk::Trigger_Form_Command(Save_Command);
+    ASSERT_TRUE(boxes.empty()) << boxes[0].text;
+    EXPECT_EQ(File_Lines(dir / "nacl.qkf").at(0), "Title  Rock salt saved");
     // A cancelled Open or Template returns to the window with the job as it was.
     wk::Trigger_Form_Command(Open_Command);
     wk::Trigger_Form_Command(Template_Command);
     EXPECT_TRUE(wk::Form_Window_Open());
-    EXPECT_EQ(wk::Field_Text(Title_Field), "Rock salt by hand");
+    EXPECT_EQ(wk::Field_Text(Title_Field), "Rock salt saved");
     // Pattern calculation of the supercell job: the data file named in the dialog is plotted.
     wk::Trigger_Form_Command(Calculate_Command);
     ASSERT_TRUE(boxes.empty()) << boxes[0].text;
@@ -254,7 +259,7 @@ TEST_F(Powder_Window_Test, DialogFileAndDialogAgainGiveTheSameJob) {
     EXPECT_EQ(args[1], "result.dat");
     EXPECT_EQ(Powder_Job.Work_Atoms.Atom_Count, 8 * 8);
     EXPECT_TRUE(wk::Save_Form_Window_Picture(std::string(TEST_OUTPUT_DIR) + "/difrago_supercell_job.png"));
-    // Save writes the job under its code; Close then ends the job.
+    // Close saves the job under its code and ends it.
     wk::Trigger_Form_Command(Close_Command);
     EXPECT_FALSE(wk::Form_Command_Enabled(Calculate_Command));
     EXPECT_TRUE(fs::exists(dir / "nacl.qkf"));
