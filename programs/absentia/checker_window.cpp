@@ -227,8 +227,8 @@ bool Get_Checker_Dialog() {
     j.Check_Centred = wk::Field_Checked(Centred_Check) ? 'Y' : 'N';
     const int entry = wk::Field_Choice(System_List);
     j.Crystal_System = entry >= 1 && entry <= 6 ? Crystal_System_Letters[std::size_t(entry - 1)] : ' ';
-    // The name as typed, or as Browse chose it: the file is opened from the current directory.
-    j.Reflection_File = after_separator(file) == file ? file : file;
+    // The name as typed, or the whole path Browse chose.
+    j.Reflection_File = file;
     j.Threshold = *threshold;
     if (layout == 4) {
         j.Powder = true;
