@@ -283,4 +283,22 @@ TEST(Powder_Pattern, RefusedRangesAndReflectionsAtBackscattering) {
         ASSERT_TRUE(std::isfinite(Powder_Job.Pattern.ycalc(i))) << i;
 }
 
+TEST(Powder_Pattern, TitleSizesAndBlankCode) {
+    Scratch_Directory dir;
+    Boxes boxes;
+    Load_Template();
+    Powder_Job.Calc.Title = std::string(139, 'T') + "E";
+    Powder_Job.Calc.Two_Theta_Max = 30.0f;
+    Powder_Job.Code.clear();
+    ASSERT_TRUE(Calculate_Powder_Pattern());
+    // 140 characters, a blank, " => lambda,Ls,Gs: " and 3 numbers of 7: the 180 of the record.
+    EXPECT_EQ(Powder_Job.Pattern.title.size(), 180u);
+    EXPECT_EQ(Powder_Job.Pattern.title.substr(140), "  => lambda,Ls,Gs:  1.5600 4900.0 4900.0");
+    EXPECT_TRUE(std::filesystem::exists(".powder"));
+    Powder_Job.Calc.Title = "short";
+    Powder_Job.Calc.Lorentz_Size = 100000.0f;
+    ASSERT_TRUE(Calculate_Powder_Pattern());
+    EXPECT_EQ(File_Lines(Powder_Job.Output_File)[0], "!short  => lambda,Ls,Gs:  1.5600******* 4900.0");
+}
+
 }  // namespace
