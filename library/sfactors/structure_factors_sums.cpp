@@ -382,11 +382,19 @@ void One_Reflection(bool powder, float s2, const Atom_List_Record& atoms,
     const bool derivs = derivatives != nullptr;
     std::vector<Atom_Sums> sums(static_cast<std::size_t>(natoms));
     std::vector<Atom_Factors> fac(static_cast<std::size_t>(natoms));
+    // The rotated indices and phase shifts are the same for every atom: taken once.
+    std::vector<IVec3> rotated(static_cast<std::size_t>(std::max(nops, 0)));
+    std::vector<float> shifts(rotated.size());
+    for (int j = 1; j <= nops; ++j)
+        op_of(j, rotated[static_cast<std::size_t>(j - 1)], shifts[static_cast<std::size_t>(j - 1)]);
     float a = 0.0f, b = 0.0f, c = 0.0f, d = 0.0f;
     for (int i = 1; i <= natoms; ++i) {
         const std::size_t k = static_cast<std::size_t>(i - 1);
         sums[k] = Operator_Sums(atoms.Atoms(i), nops, centre, derivs,
-                                [&](int j, IVec3& h, float& shift) { op_of(j, h, shift); });
+                                [&](int j, IVec3& h, float& shift) {
+                                    h = rotated[static_cast<std::size_t>(j - 1)];
+                                    shift = shifts[static_cast<std::size_t>(j - 1)];
+                                });
         fac[k] = factors_of(i);
         const float w = fac[k].f * fac[k].oth, v = fac[k].fpp * fac[k].oth;
         a += w * sums[k].C;

@@ -6,6 +6,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
@@ -44,6 +45,7 @@ class Form_Main_Window : public QMainWindow {
     Form_Window_Handlers handlers;
     std::map<int, QWidget*> fields;
     std::map<int, QButtonGroup*> radio_groups;
+    std::multimap<int, QAction*> actions;  // menu items and tool-bar buttons by command
     std::vector<QLabel*> status;
     bool reports = false;
 
@@ -75,10 +77,21 @@ void add_menu(QMenu* menu, const std::vector<Menu_Item>& items) {
             add_menu(menu->addMenu(text_of(item.text)), item.items);
         } else {
             const int id = item.id;
-            QObject::connect(menu->addAction(text_of(item.text)), &QAction::triggered,
-                             [id] { Trigger_Form_Command(id); });
+            QAction* action = menu->addAction(text_of(item.text));
+            window->actions.emplace(id, action);
+            QObject::connect(action, &QAction::triggered, [id] { Trigger_Form_Command(id); });
         }
     }
+}
+
+void report_change(int id) {
+    if (window && window->reports && window->handlers.field_changed)
+        window->handlers.field_changed(id);
+}
+
+// Clicks come from the user (or Change_Form_Check), never from setChecked.
+void report_clicks(QAbstractButton* button, int id) {
+    QObject::connect(button, &QAbstractButton::clicked, [id](bool) { report_change(id); });
 }
 
 QWidget* make_control(const Form_Control_Spec& c, QWidget* parent) {
@@ -97,20 +110,46 @@ QWidget* make_control(const Form_Control_Spec& c, QWidget* parent) {
             });
             return spin;
         }
-        case Form_Control::Check:
-            return new QCheckBox(text_of(c.text), parent);
+        case Form_Control::Check: {
+            auto* check = new QCheckBox(text_of(c.text), parent);
+            if (c.report_changes) report_clicks(check, c.id);
+            return check;
+        }
         case Form_Control::Radio: {
             auto* radio = new QRadioButton(text_of(c.text), parent);
             auto& group = window->radio_groups[c.radio_group];
             if (!group) group = new QButtonGroup(window);
             group->addButton(radio);
+            if (c.report_changes) report_clicks(radio, c.id);
             return radio;
         }
+        case Form_Control::Choice: {
+            auto* choice = new QComboBox(parent);
+            for (const std::string& item : c.items) choice->addItem(text_of(item));
+            if (c.report_changes) {
+                const int id = c.id;
+                QObject::connect(choice, &QComboBox::activated, [id](int) { report_change(id); });
+            }
+            return choice;
+        }
         case Form_Control::Grid: {
-            auto* grid = new QTableWidget(0, 1, parent);
-            grid->setHorizontalHeaderLabels({text_of(c.text)});
+            QStringList headings;
+            for (const std::string& column : c.columns) headings << text_of(column);
+            if (headings.isEmpty()) headings << text_of(c.text);
+            auto* grid = new QTableWidget(0, static_cast<int>(headings.size()), parent);
+            grid->setHorizontalHeaderLabels(headings);
             grid->horizontalHeader()->setStretchLastSection(true);
             grid->setMinimumHeight(90);
+            if (headings.size() > 1) grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+            // A grid of one row (a row of numbers) is only as high as its heading and that row.
+            if (c.max_rows == 1) {
+                grid->setMinimumHeight(0);
+                grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+                grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+                grid->setFixedHeight(grid->horizontalHeader()->sizeHint().height() +
+                                     grid->verticalHeader()->defaultSectionSize() +
+                                     2 * grid->frameWidth());
+            }
             return grid;
         }
         case Form_Control::Button: {
@@ -138,8 +177,9 @@ void Open_Form_Window(std::string_view title, const std::vector<Menu_Item>& menu
     for (const Menu_Item& item : menu) {
         if (item.items.empty()) {
             const int id = item.id;
-            QObject::connect(window->menuBar()->addAction(text_of(item.text)), &QAction::triggered,
-                             [id] { Trigger_Form_Command(id); });
+            QAction* action = window->menuBar()->addAction(text_of(item.text));
+            window->actions.emplace(id, action);
+            QObject::connect(action, &QAction::triggered, [id] { Trigger_Form_Command(id); });
         } else {
             add_menu(window->menuBar()->addMenu(text_of(item.text)), item.items);
         }
@@ -154,6 +194,7 @@ void Open_Form_Window(std::string_view title, const std::vector<Menu_Item>& menu
         const int id = tool.id;
         QAction* action = bar->addAction(text_of(tool.tip));
         action->setToolTip(text_of(tool.tip));
+        window->actions.emplace(id, action);
         QObject::connect(action, &QAction::triggered, [id] { Trigger_Form_Command(id); });
     }
     auto* scroll = new QScrollArea(window);
@@ -379,6 +420,78 @@ void View_Text_File(std::string_view title, const std::string& path) {
 
 void Set_Text_View_Responder(Text_View_Responder responder) {
     text_view_responder = std::move(responder);
+}
+
+void Set_Form_Command_Enabled(int id, bool enabled) {
+    if (!window) return;
+    const auto [first, last] = window->actions.equal_range(id);
+    for (auto it = first; it != last; ++it) it->second->setEnabled(enabled);
+}
+
+bool Form_Command_Enabled(int id) {
+    if (!window) return false;
+    const auto it = window->actions.find(id);
+    return it != window->actions.end() && it->second->isEnabled();
+}
+
+void Set_Grid_Cell_At(int id, int row, int column, std::string_view text) {
+    auto* grid = field<QTableWidget>(id);
+    if (!grid || row < 1 || row > grid->rowCount() || column < 1 || column > grid->columnCount())
+        return;
+    const QTableWidgetItem* old = grid->item(row - 1, column - 1);
+    const Qt::ItemFlags flags = old ? old->flags() : Qt::ItemFlags();
+    auto* item = new QTableWidgetItem(text_of(text));
+    if (old) item->setFlags(flags);
+    grid->setItem(row - 1, column - 1, item);
+}
+
+std::optional<std::string> Grid_Cell_At(int id, int row, int column) {
+    auto* grid = field<QTableWidget>(id);
+    if (!grid || row < 1 || row > grid->rowCount() || column < 1 || column > grid->columnCount())
+        return std::nullopt;
+    const QTableWidgetItem* item = grid->item(row - 1, column - 1);
+    return item ? item->text().toStdString() : std::string();
+}
+
+void Set_Grid_Row_Editable(int id, int row, bool editable) {
+    auto* grid = field<QTableWidget>(id);
+    if (!grid || row < 1 || row > grid->rowCount()) return;
+    for (int column = 0; column < grid->columnCount(); ++column) {
+        QTableWidgetItem* item = grid->item(row - 1, column);
+        if (!item) {
+            item = new QTableWidgetItem;
+            grid->setItem(row - 1, column, item);
+        }
+        Qt::ItemFlags flags = item->flags();
+        flags.setFlag(Qt::ItemIsEditable, editable);
+        flags.setFlag(Qt::ItemIsEnabled, editable);
+        item->setFlags(flags);
+    }
+}
+
+void Set_Field_Choice(int id, int entry) {
+    if (auto* choice = field<QComboBox>(id)) choice->setCurrentIndex(entry - 1);
+}
+
+int Field_Choice(int id) {
+    auto* choice = field<QComboBox>(id);
+    return choice ? choice->currentIndex() + 1 : 0;
+}
+
+void Change_Form_Check(int id, bool checked) {
+    auto* button = field<QAbstractButton>(id);
+    if (!button) return;
+    if (button->isChecked() != checked)
+        button->click();
+    else
+        report_change(id);
+}
+
+void Change_Form_Choice(int id, int entry) {
+    auto* choice = field<QComboBox>(id);
+    if (!choice) return;
+    choice->setCurrentIndex(entry - 1);
+    report_change(id);
 }
 
 void Open_Help_File(const std::string& path) {

@@ -19,7 +19,7 @@
 
 namespace winkit {
 
-enum class Form_Control { Label, Edit, Spin, Check, Radio, Grid, Button, Frame };
+enum class Form_Control { Label, Edit, Spin, Check, Radio, Grid, Button, Frame, Choice };
 
 struct Form_Control_Spec {
     int id = 0;
@@ -30,6 +30,12 @@ struct Form_Control_Spec {
     int radio_group = 0;           // Radio: buttons of one group exclude each other
     int minimum = 0, maximum = 0;  // Spin
     int max_rows = 0;              // Grid
+    // Grid: the column headings (one column headed by `text` when empty).
+    std::vector<std::string> columns;
+    std::vector<std::string> items;  // Choice: the entries of the drop-down list
+    // Check, Radio, Choice: the user's changes are reported to field_changed (when reports are
+    // on); changes made by the program are not.
+    bool report_changes = false;
 };
 
 struct Tool_Button {
@@ -94,6 +100,23 @@ void Set_Directory_Responder(Directory_Responder responder);
 void View_Text_File(std::string_view title, const std::string& path);
 using Text_View_Responder = std::function<void(std::string_view title, const std::string& path)>;
 void Set_Text_View_Responder(Text_View_Responder responder);
+
+// Menu items and tool-bar buttons of a command enabled or disabled. Trigger_Form_Command runs
+// a command whatever its state, as a program's own call; the program tests the state.
+void Set_Form_Command_Enabled(int id, bool enabled);
+bool Form_Command_Enabled(int id);
+
+// Cells of grids with several columns (rows and columns from 1), a row made read-only, and the
+// drop-down lists (entries from 1, 0 when none is chosen).
+void Set_Grid_Cell_At(int id, int row, int column, std::string_view text);
+std::optional<std::string> Grid_Cell_At(int id, int row, int column);
+void Set_Grid_Row_Editable(int id, int row, bool editable);
+void Set_Field_Choice(int id, int entry);
+int Field_Choice(int id);
+// A check box or radio button and a drop-down list changed as the user would, reporting the
+// change when the control reports its changes.
+void Change_Form_Check(int id, bool checked);
+void Change_Form_Choice(int id, int entry);
 
 // Opens a help file with the system's viewer.
 void Open_Help_File(const std::string& path);

@@ -1,0 +1,286 @@
+// absentia's input: the keyword file, the reflection files in their four layouts and the CIF
+// look-ups.
+#include <algorithm>
+
+#include "checker_job.h"
+#include "messages/messages.h"
+#include "messages/messages_window.h"
+#include "numerics/fixed_text.h"
+#include "numerics/runtime_format.h"
+#include "numerics/runtime_units.h"
+#include "numerics/strings_core.h"
+
+namespace absentia {
+
+namespace rt = quarnel::runtime;
+using quarnel::Trimmed;
+
+namespace {
+
+std::string left_adjusted(std::string_view s) {
+    const std::size_t p = s.find_first_not_of(' ');
+    return p == std::string_view::npos ? std::string() : std::string(Trimmed(s.substr(p)));
+}
+
+// The line from column `first` (from 1) on.
+std::string from_column(std::string_view line, std::size_t first) {
+    return line.size() < first ? std::string() : std::string(line.substr(first - 1));
+}
+
+std::string without_directory(const std::string& name) {
+    const std::size_t p = name.find_last_of("/\\");
+    return p == std::string::npos ? name : name.substr(p + 1);
+}
+
+std::string unquoted(std::string value) {
+    value = left_adjusted(value);
+    if (value.size() >= 2 && value.front() == '\'' && value.back() == '\'')
+        value = value.substr(1, value.size() - 2);
+    return value;
+}
+
+}  // namespace
+
+bool Read_Text_Lines(const std::string& file_name, std::vector<std::string>& lines) {
+    lines.clear();
+    const int u = rt::First_Free_Unit();
+    rt::Open_Options o;
+    o.status = rt::File_Status::Old;
+    o.action = rt::File_Action::Read;
+    if (u < 0 || rt::Open_Unit(u, file_name, o) != rt::IO_OK) return false;
+    std::string line;
+    int status = 0;
+    while ((status = rt::Read_Line(u, line)) == rt::IO_OK) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    rt::Close_Unit(u);
+    return status == rt::IO_End;
+}
+
+void Set_Checker_Defaults() {
+    Checker_Job = Checker_Job_Record{};
+}
+
+bool Read_Checker_Keywords(const std::string& file_name) {
+    std::vector<std::string> lines;
+    if (!Read_Text_Lines(file_name, lines)) {
+        quarnel::Report_Error("Error opening the file: " + std::string(Trimmed(file_name)));
+        return false;
+    }
+    Checker_Job_Record job = Checker_Job;
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        const std::string line = lines[n].substr(0, 132);
+        const std::string key = quarnel::Upper_Case(line.substr(0, 4));
+        auto bad_value = [&]() {
+            quarnel::Report_Error("Unreadable value of " + key + " in the file " +
+                                  std::string(Trimmed(file_name)) + ", line " +
+                                  std::to_string(n + 1) + ": " + std::string(Trimmed(line)));
+            return false;
+        };
+        auto first_letter = [&]() {
+            const std::string v = left_adjusted(from_column(line, 5));
+            return v.empty() ? ' ' : quarnel::Upper_Case(v.substr(0, 1))[0];
+        };
+        auto one_real = [&](float& x) {
+            float v = 0.0f;
+            if (rt::Read_List(from_column(line, 5), v) != rt::IO_OK) return false;
+            x = v;
+            return true;
+        };
+        if (key == "TITL") {
+            job.Title = quarnel::Fixed_Text(left_adjusted(from_column(line, 6)), 80);
+        } else if (key == "FILE") {
+            job.Reflection_File = without_directory(left_adjusted(from_column(line, 6)));
+        } else if (key == "SYST") {
+            job.Crystal_System = first_letter();
+        } else if (key == "CENT") {
+            job.Check_Centred = first_letter() == 'N' ? 'N' : 'Y';
+        } else if (key == "THRE") {
+            if (!one_real(job.Threshold)) return bad_value();
+        } else if (key == "NSIG") {
+            if (!one_real(job.N_Sigma)) return bad_value();
+        } else if (key == "HKL_") {
+            int format = 0;
+            if (rt::Read_List(from_column(line, 6), format) != rt::IO_OK) return bad_value();
+            job.Format = format;
+        } else if (key == "LAMB" || key == "WAVE") {
+            if (!one_real(job.Wavelength)) return bad_value();
+        } else if (key == "CELL") {
+            float c[6];
+            if (rt::Read_List(from_column(line, 5), c[0], c[1], c[2], c[3], c[4], c[5]) !=
+                rt::IO_OK)
+                return bad_value();
+            job.Cell = quarnel::Vec3{c[0], c[1], c[2]};
+            job.Angles = quarnel::Vec3{c[3], c[4], c[5]};
+        } else if (key == "POWD") {
+            job.Powder = true;
+        } else if (key == "ANGM") {
+            if (!one_real(job.Max_Angle)) return bad_value();
+        } else if (key == "DFWH") {
+            if (!one_real(job.FWHM_Factor)) return bad_value();
+        }
+    }
+    if (job.Crystal_System == ' ') {
+        quarnel::Show_Warning_Box("Crystallographic system was undefined!");
+        return false;
+    }
+    job.Crystal_System = quarnel::Upper_Case(std::string(1, job.Crystal_System))[0];
+    if (Crystal_System_Letters.find(job.Crystal_System) == std::string_view::npos) {
+        quarnel::Show_Warning_Box(std::string("Illegal crystal system: ") + job.Crystal_System);
+        return false;
+    }
+    if (job.Check_Centred == ' ') job.Check_Centred = 'Y';
+    job.Check_Centred = quarnel::Upper_Case(std::string(1, job.Check_Centred))[0];
+    if (job.Check_Centred != 'Y' && job.Check_Centred != 'N') job.Check_Centred = 'Y';
+    job.Reflection_File = without_directory(job.Reflection_File);
+    Checker_Job = job;
+    return true;
+}
+
+void Create_Checker_Reflections(Checker_Reflections_Record& t, int capacity) {
+    t = Checker_Reflections_Record{};
+    t.Capacity = capacity;
+    t.Hkl = quarnel::Array<quarnel::IVec3, 1>(capacity);
+    t.Intensity = quarnel::Array<float, 1>(capacity);
+    t.Sigma = quarnel::Array<float, 1>(capacity);
+    t.Two_Theta = quarnel::Array<float, 1>(capacity);
+    t.FWHM = quarnel::Array<float, 1>(capacity);
+    t.Good = quarnel::Array<int, 1>(capacity);
+}
+
+int Locate_CIF_Reflections(const std::vector<std::string>& lines, bool& cosines) {
+    cosines = false;
+    std::size_t n = 0;
+    while (n < lines.size() && !lines[n].substr(0, 128).starts_with("_refln_F_squared_sigma")) ++n;
+    if (n == lines.size()) return static_cast<int>(n);
+    ++n;
+    while (n < lines.size() && lines[n].starts_with("_")) {
+        const std::string item(Trimmed(std::string_view(lines[n]).substr(0, 128)));
+        if (item == "_refln_nonius_diffracted_cos_cstar" ||
+            item == "_nonius_refln_diffracted_cos_cstar")
+            cosines = true;
+        ++n;
+    }
+    return static_cast<int>(n);
+}
+
+void Get_CIF_Value(const std::vector<std::string>& lines, std::string_view key,
+                   std::string& value) {
+    const std::string k = quarnel::Lower_Case(Trimmed(key));
+    if (k != "wave" && k != "symmetry") return;
+    const std::string item = k == "wave" ? "_diffrn_radiation_wavelength" : "_symmetry_cell_setting";
+    value.clear();
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        const std::string line = left_adjusted(lines[n].substr(0, 256));
+        if (!line.starts_with(item)) continue;
+        std::string v = unquoted(line.substr(item.size(), 64));
+        if (v.empty() || v.front() == '?') v.clear();
+        if (v.empty() && k == "wave" && n + 1 < lines.size()) {
+            // A loop that lists the wavelength item, then its identifier, then the data line.
+            const std::string next = quarnel::Lower_Case(left_adjusted(lines[n + 1].substr(0, 64)));
+            if (next.starts_with("_diffrn_radiation_wavelength_id") && n + 2 < lines.size()) {
+                std::string data = left_adjusted(lines[n + 2]);
+                if (!data.empty() && data.front() == '\'') {
+                    const std::size_t end = data.find('\'', 1);
+                    v = data.substr(1, end == std::string::npos ? std::string::npos : end - 1);
+                } else {
+                    v = data.substr(0, data.find_first_of(" ,"));
+                }
+            }
+        }
+        value = v;
+        return;
+    }
+}
+
+void Get_CIF_Item(const std::vector<std::string>& lines, std::string_view key, std::string& value,
+                  bool& found) {
+    found = false;
+    const std::string_view k = Trimmed(key);
+    for (const std::string& raw : lines) {
+        const std::string line = left_adjusted(raw.substr(0, 256));
+        if (!line.starts_with(k)) continue;
+        std::string v = unquoted(line.substr(k.size()));
+        if (v.empty() || v.front() == '?') return;
+        value = v;
+        found = true;
+        return;
+    }
+}
+
+bool Read_Checker_Reflections(const std::vector<std::string>& lines, bool powder, int format,
+                              const std::string& file_name, float max_angle, float fwhm_factor,
+                              Checker_Reflections_Record& t, std::string& title) {
+    t.Count = 0;
+    t.Imax = 0.0f;
+    auto store = [&](const quarnel::IVec3& h, float i, float s, float tth, float fw) {
+        const int n = ++t.Count;
+        t.Hkl(n) = h;
+        t.Intensity(n) = i;
+        t.Sigma(n) = s;
+        t.Two_Theta(n) = tth;
+        t.FWHM(n) = fw;
+    };
+    if (powder) {
+        if (!lines.empty()) title = quarnel::Fixed_Text(lines[0], 80);
+        int m = 0;
+        if (lines.size() < 2 || rt::Read_List(lines[1], m) != rt::IO_OK) {
+            quarnel::Report_Error("Error reading the number of reflections in file " +
+                                  std::string(Trimmed(file_name)));
+            return false;
+        }
+        if (m < 5) {
+            quarnel::Report_Error("The number of reflections read " + rt::Format_Text("(i2)", m) +
+                                  " is too low!");
+            return false;
+        }
+        for (int i = 1; i <= m && t.Count < t.Capacity; ++i) {
+            const std::size_t n = std::size_t(i) + 1;
+            if (n >= lines.size()) break;
+            int h = 0, k = 0, l = 0, unused = 0;
+            float inten = 0, sig = 0, tth = 0, fw = 0;
+            if (rt::Read_List(lines[n], h, k, l, unused, inten, sig, tth, fw) != rt::IO_OK) break;
+            t.Imax = std::max(t.Imax, inten);
+            if (tth > max_angle + fwhm_factor * fw) break;
+            store(quarnel::IVec3{h, k, l}, inten, sig, tth, fw);
+        }
+        return true;
+    }
+    if (format == 0 || format == 1) {
+        for (const std::string& line : lines) {
+            if (t.Count >= t.Capacity) break;
+            int h = 0, k = 0, l = 0;
+            float inten = 0, sig = 0;
+            if (format == 0) {
+                if (rt::Read_Formatted(line, "(3i4,2f8.2)", h, k, l, inten, sig) != rt::IO_OK) break;
+            } else {
+                if (Trimmed(line).empty()) continue;
+                if (rt::Read_List(line, h, k, l, inten, sig) != rt::IO_OK) break;
+            }
+            store(quarnel::IVec3{h, k, l}, inten, sig, 0.0f, 0.0f);
+            t.Imax = std::max(t.Imax, inten);
+        }
+        return true;
+    }
+    bool cosines = false;
+    std::size_t n = static_cast<std::size_t>(Locate_CIF_Reflections(lines, cosines));
+    const char* layout = cosines ? "(i4,2i5,2f9.5)" : "(i4,2i5,2f9.2)";
+    while (n < lines.size() && t.Count < t.Capacity) {
+        int h = 0, k = 0, l = 0;
+        float inten = 0, sig = 0;
+        if (rt::Read_Formatted(lines[n], layout, h, k, l, inten, sig) != rt::IO_OK) break;
+        ++n;
+        if (h == 0 && k == 0 && l == 0) break;
+        if (cosines) {
+            t.Imax = std::max(t.Imax, inten);
+            if (n >= lines.size()) break;
+            ++n;
+        }
+        store(quarnel::IVec3{h, k, l}, inten, sig, 0.0f, 0.0f);
+        t.Imax = std::max(t.Imax, inten);
+    }
+    return true;
+}
+
+}  // namespace absentia

@@ -1,0 +1,415 @@
+// The window of absentia.
+#include "checker_window.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+
+#include "checker_job.h"
+#include "crystal/atom_records.h"
+#include "crystal/cell_core.h"
+#include "formats/formats_core.h"
+#include "formats/formats_loader.h"
+#include "messages/messages.h"
+#include "messages/messages_window.h"
+#include "numerics/fixed_text.h"
+#include "numerics/runtime_format.h"
+#include "numerics/runtime_system.h"
+#include "numerics/runtime_units.h"
+#include "numerics/strings_core.h"
+#include "numerics/strings_words.h"
+#include "symmetry/symmetry_construct.h"
+#include "symmetry/symmetry_record.h"
+#include "tables/setting_equivalence.h"
+#include "tables/spacegroup_tables.h"
+#include "winkit/winkit.h"
+#include "winkit/winkit_form_window.h"
+
+namespace absentia {
+
+namespace rt = quarnel::runtime;
+namespace fs = std::filesystem;
+namespace wk = winkit;
+using quarnel::Trimmed;
+
+namespace {
+
+const std::vector<std::string> System_Entries = {"Monoclinic", "Orthorhombic", "Tetragonal",
+                                                 "Trigonal/Rombohedral", "Hexagonal", "Cubic", " "};
+const std::vector<std::string> Layout_Entries = {
+    "Single Crystal (Shelx Format)", "Single Crystal (Free Format)", "Single Crystal (CIF format)",
+    "Integrated Intensities (Powder data)"};
+
+std::vector<wk::Form_Control_Spec> Form_Controls() {
+    using K = wk::Form_Control;
+    std::vector<wk::Form_Control_Spec> c;
+    auto add = [&](int id, K kind, const char* text, int row, int column, int span = 1) {
+        wk::Form_Control_Spec spec;
+        spec.id = id;
+        spec.kind = kind;
+        spec.text = text;
+        spec.row = row;
+        spec.column = column;
+        spec.column_span = span;
+        c.push_back(spec);
+        return &c.back();
+    };
+    add(0, K::Label, "General Information", 0, 0, 4);
+    add(0, K::Label, "CodeFile:", 1, 0);
+    add(Code_Field, K::Edit, "", 1, 1);
+    add(Run_Button, K::Button, "Run", 1, 3);
+    add(0, K::Label, "Title:", 2, 0);
+    add(Title_Field, K::Edit, "", 2, 1, 2);
+    add(Exit_Button, K::Button, "Exit", 2, 3);
+    add(Help_Button, K::Button, "Help", 3, 3);
+    add(0, K::Label, "Cell Parameters:", 3, 0);
+    add(Cell_Field, K::Edit, "", 3, 1, 2);
+    add(0, K::Label, "Lambda:", 4, 0);
+    add(Wavelength_Field, K::Edit, "", 4, 1);
+    add(0, K::Label, "Crystallographic System:", 5, 0);
+    add(System_List, K::Choice, "", 5, 1)->items = System_Entries;
+    add(Centred_Check, K::Check, "Check centred lattices", 5, 2);
+    add(0, K::Label, "Reflection File", 6, 0, 4);
+    add(0, K::Label, "File:", 7, 0);
+    add(Reflection_File_Field, K::Edit, "", 7, 1, 2);
+    add(Browse_Button, K::Button, "Browse...", 7, 3);
+    add(0, K::Label, "Format:", 8, 0);
+    wk::Form_Control_Spec* layout = add(Layout_List, K::Choice, "", 8, 1);
+    layout->items = Layout_Entries;
+    layout->report_changes = true;
+    add(0, K::Label, "Setting Parameters", 9, 0, 4);
+    add(0, K::Label, "Intensity observed Def. (% Max. Intensity):", 10, 0);
+    add(Threshold_Field, K::Edit, "", 10, 1);
+    add(0, K::Label, "Intensities > n * Sigma (Intensities) :", 11, 0);
+    add(N_Sigma_Field, K::Edit, "", 11, 1);
+    add(0, K::Label, "Max. Scattering Variable:", 12, 0);
+    add(Max_Angle_Field, K::Edit, "", 12, 1);
+    add(0, K::Label, "Min. FWHM distance between 2 adjacent reflections:", 13, 0);
+    add(FWHM_Factor_Field, K::Edit, "", 13, 1);
+    return c;
+}
+
+std::string left_adjusted(std::string_view s) {
+    const std::size_t p = s.find_first_not_of(' ');
+    return p == std::string_view::npos ? std::string() : std::string(Trimmed(s.substr(p)));
+}
+
+std::optional<float> real_of(const std::string& text) {
+    const std::string t = left_adjusted(text);
+    float v = 0.0f;
+    if (t.empty() || t.find_first_of(" ,/*") != std::string::npos ||
+        rt::Read_List(t, v) != rt::IO_OK)
+        return std::nullopt;
+    return v;
+}
+
+std::string after_separator(const std::string& name) {
+    const std::size_t p = name.find_last_of(std::string("/") + Checker_Settings.Separator);
+    return p == std::string::npos ? name : name.substr(p + 1);
+}
+
+void Set_Field_States(bool powder) {
+    wk::Enable_Field(N_Sigma_Field, !powder);
+    wk::Enable_Field(Max_Angle_Field, powder);
+    wk::Enable_Field(FWHM_Factor_Field, powder);
+}
+
+void Show_Layout() {
+    const Checker_Job_Record& j = Checker_Job;
+    if (j.Powder) {
+        wk::Set_Field_Choice(Layout_List, 4);
+        Set_Field_States(true);
+        wk::Set_Field_Text(Max_Angle_Field, left_adjusted(rt::Format_Text("(f8.4)", j.Max_Angle)));
+        wk::Set_Field_Text(FWHM_Factor_Field, left_adjusted(rt::Format_Text("(f8.4)", j.FWHM_Factor)));
+    } else {
+        wk::Set_Field_Choice(Layout_List, 1);
+        Set_Field_States(false);
+        wk::Set_Field_Text(N_Sigma_Field, left_adjusted(rt::Format_Text("(f4.2)", j.N_Sigma)));
+    }
+    wk::Set_Field_Text(Threshold_Field, left_adjusted(rt::Format_Text("(f8.2)", j.Threshold)));
+}
+
+// The crystal-system entry of a group's crystal system; 0 when it names none.
+int System_Entry_Of(std::string_view crystal_system) {
+    const std::string head(crystal_system.substr(0, 3));
+    const char* heads[] = {"Mon", "Ort", "Tet", "Rho", "Hex", "Cub"};
+    for (int e = 0; e < 6; ++e)
+        if (head == heads[e]) return e + 1;
+    return 0;
+}
+
+}  // namespace
+
+void Init_Checker_Settings() {
+    Set_Checker_Defaults();
+    Checker_Settings = Checker_Program_Settings{};
+    Checker_Settings.OS_Tag = rt::Operating_System == "WIND" ? "WIND" : "UNIX";
+    Checker_Settings.Separator = rt::Path_Separator;
+    const char* install = std::getenv("MARLINDE");
+    Checker_Settings.Install_Directory = install ? quarnel::Fixed_Text(install, 150) : "";
+    quarnel::Load_SpaceGroup_Table();
+}
+
+void Take_Command_Line_File(const std::vector<std::string>& args) {
+    if (args.empty()) return;
+    std::string name = args[0];
+    const std::size_t sep = name.find_last_of(std::string("/") + Checker_Settings.Separator);
+    if (sep != std::string::npos) {
+        std::error_code ec;
+        fs::current_path(name.substr(0, sep + 1), ec);
+        name = name.substr(sep + 1);
+    }
+    const std::size_t dot = name.find('.');
+    if (dot == std::string::npos) {
+        Checker_Job.Code = name;
+        name += ".qkf";
+    } else {
+        Checker_Job.Code = name.substr(0, dot);
+    }
+    Checker_Settings.Keyword_File = name;
+}
+
+void Put_Checker_Dialog() {
+    const Checker_Job_Record& j = Checker_Job;
+    wk::Set_Field_Text(Code_Field, Trimmed(j.Code));
+    wk::Set_Field_Text(Title_Field, Trimmed(j.Title));
+    if (j.Cell(1) > 0.1f || j.Cell(2) > 0.1f || j.Cell(3) > 0.1f)
+        wk::Set_Field_Text(Cell_Field, rt::Format_Text("(3f8.4,3f8.3)", j.Cell, j.Angles));
+    else
+        wk::Set_Field_Text(Cell_Field, "");
+    if (j.Wavelength > 0.05f)
+        wk::Set_Field_Text(Wavelength_Field, left_adjusted(rt::Format_Text("(f12.4)", j.Wavelength)));
+    const std::size_t letter = Crystal_System_Letters.find(j.Crystal_System);
+    if (letter != std::string_view::npos) wk::Set_Field_Choice(System_List, int(letter) + 1);
+    wk::Set_Field_Checked(Centred_Check, j.Check_Centred == 'Y' || j.Check_Centred == 'y');
+    wk::Set_Field_Text(Reflection_File_Field, Trimmed(j.Reflection_File));
+    if (j.Powder) {
+        Show_Layout();
+    } else {
+        wk::Set_Field_Choice(Layout_List, std::clamp(j.Format, 0, 2) + 1);
+        Set_Field_States(false);
+        wk::Set_Field_Text(N_Sigma_Field, left_adjusted(rt::Format_Text("(f4.2)", j.N_Sigma)));
+    }
+    wk::Set_Field_Text(Threshold_Field, left_adjusted(rt::Format_Text("(f8.2)", j.Threshold)));
+}
+
+bool Get_Checker_Dialog() {
+    Checker_Job_Record& j = Checker_Job;
+    const std::string code = quarnel::Fixed_Text(left_adjusted(wk::Field_Text(Code_Field)), 40);
+    const std::string title = quarnel::Fixed_Text(wk::Field_Text(Title_Field), 80);
+    const std::string cell_text = quarnel::Fixed_Text(wk::Field_Text(Cell_Field), 80);
+    quarnel::Array<float, 1> reals(10);
+    quarnel::Array<int, 1> integers(10);
+    int count = 0;
+    quarnel::GETNUM(cell_text, reals, integers, count);
+    if (count != 6) {
+        quarnel::Report_Error("Bad Cell Parameters!");
+        return false;
+    }
+    const std::optional<float> lambda = real_of(wk::Field_Text(Wavelength_Field));
+    const std::optional<float> threshold = real_of(wk::Field_Text(Threshold_Field));
+    const int layout = wk::Field_Choice(Layout_List);
+    const std::optional<float> n_sigma = real_of(wk::Field_Text(N_Sigma_Field));
+    const std::optional<float> angle = real_of(wk::Field_Text(Max_Angle_Field));
+    const std::optional<float> fwhm = real_of(wk::Field_Text(FWHM_Factor_Field));
+    const std::string file = quarnel::Fixed_Text(left_adjusted(wk::Field_Text(Reflection_File_Field)), 256);
+    const bool fields_read =
+        lambda && threshold && (layout == 4 ? angle && fwhm : bool(n_sigma));
+    if (!fields_read || file.empty()) {
+        quarnel::Report_Warning("Please, Check your Input Information. Try again!");
+        return false;
+    }
+    j.Code = code;
+    j.Title = title;
+    j.Cell = quarnel::Vec3{reals(1), reals(2), reals(3)};
+    j.Angles = quarnel::Vec3{reals(4), reals(5), reals(6)};
+    j.Wavelength = *lambda;
+    j.Check_Centred = wk::Field_Checked(Centred_Check) ? 'Y' : 'N';
+    const int entry = wk::Field_Choice(System_List);
+    j.Crystal_System = entry >= 1 && entry <= 6 ? Crystal_System_Letters[std::size_t(entry - 1)] : ' ';
+    // The name as typed, or the whole path Browse chose.
+    j.Reflection_File = file;
+    j.Threshold = *threshold;
+    if (layout == 4) {
+        j.Powder = true;
+        j.Max_Angle = *angle;
+        j.FWHM_Factor = *fwhm;
+    } else {
+        j.Powder = false;
+        j.Format = std::max(layout, 1) - 1;
+        j.N_Sigma = *n_sigma;
+    }
+    return true;
+}
+
+void Choose_Reflection_File() {
+    Checker_Job_Record& j = Checker_Job;
+    wk::File_Dialog d;
+    d.title = "Load Reflections File";
+    d.filter = "Reflections File|*.hkl;*.cif|";
+    const std::optional<std::string> chosen = wk::Open_File_Dialog(d);
+    if (!chosen || Trimmed(*chosen).empty()) return;
+    const std::string whole = quarnel::Fixed_Text(*chosen, 150);
+    wk::Set_Field_Text(Reflection_File_Field, whole);
+    const std::string name = after_separator(whole);
+    if (name != whole) {
+        std::error_code ec;
+        fs::current_path(whole.substr(0, whole.size() - name.size()), ec);
+    }
+    j.Reflection_File = name;
+    const std::size_t last_dot = name.rfind('.');
+    j.CIF_Selected = last_dot != std::string::npos &&
+                     quarnel::Lower_Case(name.substr(last_dot)) == ".cif";
+    j.Code = quarnel::Fixed_Text(left_adjusted(wk::Field_Text(Code_Field)), 40);
+    if (j.Code.empty()) {
+        j.Code = quarnel::Fixed_Text(name.substr(0, name.find('.')), 40);
+        wk::Set_Field_Text(Code_Field, j.Code);
+    }
+    std::vector<std::string> lines;
+    if (!Read_Text_Lines(name, lines)) {
+        quarnel::Report_Error("Error opening the file: " + name);
+        return;
+    }
+    if (j.CIF_Selected) {
+        j.Powder = false;
+        j.Format = 2;
+        wk::Set_Field_Choice(Layout_List, 3);
+        Set_Field_States(false);
+        quarnel::Cell_Type cell;
+        quarnel::SpaceGroup_Record group;
+        quarnel::Atom_List_Record atoms;
+        quarnel::Load_Crystal_Structure(name, cell, group, atoms, "cif");
+        if (quarnel::Format_Error) {
+            quarnel::Report_Error(quarnel::Format_Error_Text);
+        } else {
+            wk::Set_Field_Text(Cell_Field,
+                               rt::Format_Text("(3(2x,f15.5),3(2x,f8.4))", cell.Lengths, cell.Angles));
+        }
+        int entry = System_Entry_Of(group.Crystal_System);
+        if (entry == 0) {
+            std::string setting;
+            Get_CIF_Value(lines, "symmetry", setting);
+            const std::string s = quarnel::Lower_Case(setting);
+            if (s == "monoclinic") entry = 1;
+            else if (s == "orthorhombic") entry = 2;
+            else if (s == "tetragonal") entry = 3;
+            else if (s == "rhomboedric" || s == "trigonalh" || s == "trigonal" || s == "rhombohedral")
+                entry = 4;
+            else if (s == "hexagonal") entry = 5;
+            else if (s == "cubic") entry = 6;
+        }
+        if (entry > 0) wk::Set_Field_Choice(System_List, entry);
+        std::string wave;
+        Get_CIF_Value(lines, "wave", wave);
+        if (!Trimmed(wave).empty()) {
+            float lambda = 0.0f;
+            if (rt::Read_List(wave, lambda) == rt::IO_OK)
+                j.Wavelength = lambda;
+            else
+                quarnel::Report_Error("The wavelength item of " + name + " is not a number: " +
+                                      std::string(Trimmed(wave)));
+        }
+        wk::Set_Field_Text(Wavelength_Field, left_adjusted(rt::Format_Text("(f12.5)", j.Wavelength)));
+        return;
+    }
+    std::string first = lines.empty() ? std::string() : lines[0].substr(0, 150);
+    j.Powder = first.find("Pattern") != std::string::npos;
+    if (!j.Powder) j.Format = 0;
+    Show_Layout();
+    const std::size_t lam = first.find("Lambda:");
+    if (lam != std::string::npos) {
+        first = first.substr(lam + 7);
+        float lambda = 0.0f;
+        if (rt::Read_List(first, lambda) == rt::IO_OK) {
+            j.Wavelength = lambda;
+            wk::Set_Field_Text(Wavelength_Field, left_adjusted(rt::Format_Text("(f12.4)", lambda)));
+        }
+    }
+    const std::size_t cell = first.find("CELL:");
+    if (cell != std::string::npos) wk::Set_Field_Text(Cell_Field, left_adjusted(first.substr(cell + 5)));
+    if (lines.size() >= 2) {
+        const std::size_t spgr = lines[1].find("SPGr:");
+        if (spgr != std::string::npos) {
+            const std::string rest = left_adjusted(lines[1].substr(spgr + 5));
+            const std::size_t arrow = rest.find("<-");
+            if (arrow != std::string::npos) {
+                const std::string symbol = quarnel::Fixed_Text(left_adjusted(rest.substr(0, arrow)), 40);
+                if (!symbol.empty()) {
+                    quarnel::Load_SpaceGroup_Table();
+                    quarnel::SpaceGroup_Record group;
+                    quarnel::Set_SpaceGroup(symbol, group);
+                    const int entry = System_Entry_Of(group.Crystal_System);
+                    if (entry > 0) wk::Set_Field_Choice(System_List, entry);
+                }
+            }
+        }
+    }
+}
+
+void Run_Checker() {
+    if (Get_Checker_Dialog()) Select_Space_Groups();
+}
+
+void Show_Checker_Help() {
+    const Checker_Program_Settings& p = Checker_Settings;
+    if (Trimmed(p.Install_Directory).empty()) return;
+    const std::string sep(1, p.Separator);
+    const std::string base = std::string(Trimmed(p.Install_Directory)) + sep;
+    wk::Open_Help_File(p.OS_Tag == "WIND" ? base + "Help" + sep + "absentia.chm"
+                                          : base + "Html" + sep + "absentia.html");
+}
+
+void Exit_Checker() {
+    if (quarnel::Info_Window_Open) {
+        quarnel::Append_Info_Text("   ");
+        quarnel::Append_Info_Text(" Program finished OK!");
+        quarnel::Append_Info_Text("   ");
+    }
+    wk::Report_Field_Changes(false);
+    wk::Close_Form_Window();
+    wk::Quit_Event_Loop();
+}
+
+void Start_Checker_Window(const std::vector<std::string>& args) {
+    Init_Checker_Settings();
+    Take_Command_Line_File(args);
+    wk::Form_Window_Handlers handlers;
+    handlers.button = [](int id) {
+        if (id == Browse_Button) Choose_Reflection_File();
+        else if (id == Run_Button) Run_Checker();
+        else if (id == Exit_Button) Exit_Checker();
+        else if (id == Help_Button) Show_Checker_Help();
+    };
+    handlers.field_changed = [](int id) {
+        if (id != Layout_List) return;
+        const int entry = wk::Field_Choice(Layout_List);
+        Checker_Job.Powder = entry == 4;
+        if (entry >= 1 && entry <= 3) Checker_Job.Format = entry - 1;
+        Set_Field_States(Checker_Job.Powder);
+    };
+    handlers.close_request = Exit_Checker;
+    wk::Open_Form_Window("absentia Program", {}, {}, Form_Controls(), 0, handlers);
+    wk::Set_Field_Checked(Centred_Check, true);
+    // A keyword file that cannot be used is reported; the dialog opens with the settings as
+    // they were, so that the user can correct them.
+    if (!Checker_Settings.Keyword_File.empty()) {
+        if (rt::File_Exists(Checker_Settings.Keyword_File))
+            Read_Checker_Keywords(Checker_Settings.Keyword_File);
+        else
+            quarnel::Report_Error("Error opening the file: " + Checker_Settings.Keyword_File);
+    }
+    Put_Checker_Dialog();
+    wk::Report_Field_Changes(true);
+}
+
+int Main_Space_Group_Check(int argc, char** argv) {
+    wk::Initialise(argc, argv);
+    Start_Checker_Window(std::vector<std::string>(argv + 1, argv + argc));
+    const int status = wk::Run_Event_Loop();
+    quarnel::Free_Setting_Equiv_Table();
+    quarnel::Close_Info_Window();
+    wk::Shut_Down();
+    return status;
+}
+
+}  // namespace absentia

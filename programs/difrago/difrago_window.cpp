@@ -1,0 +1,604 @@
+// The window of difrago and its commands.
+#include "difrago_window.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "messages/messages.h"
+#include "numerics/fixed_text.h"
+#include "numerics/runtime_format.h"
+#include "numerics/runtime_system.h"
+#include "numerics/runtime_units.h"
+#include "powder_job.h"
+#include "symmetry/symmetry_construct.h"
+#include "winkit/winkit.h"
+#include "winkit/winkit_form_window.h"
+
+namespace difrago {
+
+namespace rt = quarnel::runtime;
+namespace fs = std::filesystem;
+namespace wk = winkit;
+using quarnel::Trimmed;
+
+namespace {
+
+constexpr const char* Job_Filter = "Powder Pattern Calculation File|*.qkf;*.cif|";
+constexpr const char* Job_Dialog_Title = "Powder Pattern Calculation";
+
+// Fields and menu items that follow the presence of a job.
+const std::vector<int> Job_Commands = {Close_Command, Save_Command, Save_As_Command, Print_Command,
+                                       Calculate_Command};
+const std::vector<int> Job_Fields = {Title_Field,      Group_Field,     Cell_Grid,
+                                     Supercell_Check,  Atom_Count_Field, Lambda_Field,
+                                     Xray_Radio,       Neutron_Radio,   Resolution_Grid,
+                                     Range_Grid,       Background_Field, Lorentz_Field,
+                                     Gauss_Field,      Directory_Field, Browse_Button,
+                                     Output_Field,     Atom_List_Check, Reflection_List_Check};
+constexpr int Supercell_Fields[] = {Box_Side_Field, Tile_Grid, Atom_List_Check};
+
+std::vector<wk::Form_Control_Spec> Form_Controls() {
+    using K = wk::Form_Control;
+    std::vector<wk::Form_Control_Spec> c;
+    auto add = [&](int id, K kind, const char* text, int row, int column, int span = 1) {
+        wk::Form_Control_Spec spec;
+        spec.id = id;
+        spec.kind = kind;
+        spec.text = text;
+        spec.row = row;
+        spec.column = column;
+        spec.column_span = span;
+        c.push_back(spec);
+        return &c.back();
+    };
+    auto grid = [&](int id, int row, int column, std::vector<std::string> columns, int rows) {
+        wk::Form_Control_Spec* g = add(id, K::Grid, "", row, column);
+        g->columns = std::move(columns);
+        g->max_rows = rows;
+    };
+    // Left: the title, the crystal and the atoms.
+    add(0, K::Label, "Title", 0, 0, 2);
+    add(Title_Field, K::Edit, "", 1, 0, 2);
+    add(0, K::Label, "Crystallographic parameters", 2, 0, 2);
+    add(0, K::Label, "Space Group:", 3, 0);
+    add(Group_Field, K::Edit, "", 3, 1);
+    grid(Cell_Grid, 4, 0, {"a", "b", "c", "Alpha", "Beta", "Gamma"}, 1);
+    c.back().column_span = 2;
+    add(0, K::Label, "Atoms Information", 5, 0, 2);
+    add(Supercell_Check, K::Check, "Activate Tilecraft calculations", 6, 0, 2)->report_changes =
+        true;
+    add(0, K::Label, "Random distortion:", 7, 0);
+    add(Box_Side_Field, K::Edit, "", 7, 1);
+    add(0, K::Label, "Tilecraft:", 8, 0);
+    grid(Tile_Grid, 8, 1, {"N1", "N2", "N3"}, 1);
+    add(0, K::Label, "Number of Atoms:", 9, 0);
+    wk::Form_Control_Spec* count = add(Atom_Count_Field, K::Spin, "", 9, 1);
+    count->minimum = 0;
+    count->maximum = 100;
+    grid(Atom_Grid, 10, 0, {"Label", "Chem", "x/a", "y/b", "z/c", "Biso", "Occ"}, 100);
+    c.back().column_span = 2;
+    c.back().row_span = 6;
+    // Right: the instrument, the sizes and the output.
+    add(0, K::Label, "Instrumental parameters", 0, 2, 2);
+    add(Xray_Radio, K::Radio, "X-Rays", 1, 2)->radio_group = 1;
+    add(Neutron_Radio, K::Radio, "Neutrons", 1, 3)->radio_group = 1;
+    add(0, K::Label, "Wavelength:", 2, 2);
+    add(Lambda_Field, K::Edit, "", 2, 3);
+    add(0, K::Label, "FWHM:", 3, 2);
+    grid(Resolution_Grid, 3, 3, {"U", "V", "W", "X"}, 1);
+    add(0, K::Label, "Range:", 4, 2);
+    grid(Range_Grid, 4, 3, {"T_min", "Step", "T_max"}, 1);
+    add(0, K::Label, "Background level:", 5, 2);
+    add(Background_Field, K::Edit, "", 5, 3);
+    add(0, K::Label, "Size", 6, 2, 2);
+    add(0, K::Label, "Lorentzian:", 7, 2);
+    add(Lorentz_Field, K::Edit, "", 7, 3);
+    add(0, K::Label, "Gaussian:", 8, 2);
+    add(Gauss_Field, K::Edit, "", 8, 3);
+    add(0, K::Label, "Output Information", 9, 2, 2);
+    add(0, K::Label, "Work Directory:", 10, 2);
+    add(Directory_Field, K::Edit, "", 10, 3);
+    add(Browse_Button, K::Button, "Browse...", 11, 3);
+    add(0, K::Label, "Output Data File:", 12, 2);
+    add(Output_Field, K::Edit, "", 12, 3);
+    add(Atom_List_Check, K::Check, "Save a list for all Atoms generated", 13, 2, 2)
+        ->report_changes = true;
+    add(Reflection_List_Check, K::Check, "Save a list of Reflections generated", 14, 2, 2)
+        ->report_changes = true;
+    for (wk::Form_Control_Spec& spec : c)
+        if (spec.kind == K::Grid && spec.max_rows == 1) spec.row_span = 1;
+    return c;
+}
+
+std::vector<wk::Menu_Item> Menu() {
+    auto item = [](int id, const char* text, const char* status = "") {
+        wk::Menu_Item m;
+        m.id = id;
+        m.text = text;
+        m.status = status;
+        return m;
+    };
+    auto popup = [](const char* text, std::vector<wk::Menu_Item> items) {
+        wk::Menu_Item m;
+        m.text = text;
+        m.items = std::move(items);
+        return m;
+    };
+    const wk::Menu_Item gap;
+    return {
+        popup("File", {item(New_Command, "New", "New File"), item(Template_Command, "Template"),
+                       item(Open_Command, "Open", "Open file"),
+                       item(Close_Command, "Close", "Close file"), gap,
+                       item(Save_Command, "Save", "Save file"), item(Save_As_Command, "Save as ..."),
+                       gap, item(Print_Command, "Print", "Print file"), gap,
+                       item(Exit_Command, "Exit", "Exit of the program")}),
+        item(Calculate_Command, "Pattern Calculation", "Pattern calculation"),
+        item(View_Command, "View Results"),
+        popup("Help", {item(About_Command, "About", "About..."),
+                       item(Manual_Command, "Manual", "Help")}),
+    };
+}
+
+std::vector<wk::Tool_Button> Tools() {
+    return {{New_Command, "New File"},   {Open_Command, "Open file"},
+            {Close_Command, "Close file"}, {Save_Command, "Save file"},
+            {Print_Command, "Print file"}, {0, ""},
+            {Calculate_Command, "Pattern calculation"}, {0, ""},
+            {Manual_Command, "Manual"},    {0, ""},
+            {Exit_Command, "Exit of the program"}};
+}
+
+std::string left_adjusted(std::string_view s) {
+    const std::size_t p = s.find_first_not_of(' ');
+    return p == std::string_view::npos ? std::string() : std::string(Trimmed(s.substr(p)));
+}
+
+// One number from a field's text: nothing when the text is blank, holds more than one value or
+// is no number (the kit's reading error).
+template <class T>
+std::optional<T> number_of(const std::optional<std::string>& text) {
+    if (!text) return std::nullopt;
+    const std::string t = left_adjusted(*text);
+    if (t.empty() || t.find_first_of(" ,/*") != std::string::npos) return std::nullopt;
+    T value{};
+    if (rt::Read_List(t, value) != rt::IO_OK) return std::nullopt;
+    return value;
+}
+
+std::string real_text(float x, const char* format) {
+    return left_adjusted(rt::Format_Text(format, x));
+}
+
+void failed(std::string_view message) {
+    quarnel::Report_Error(message);
+    Powder_Job.Command_State = 1;
+}
+
+std::string current_directory() {
+    std::error_code ec;
+    const fs::path p = fs::current_path(ec);
+    return ec ? std::string() : p.string();
+}
+
+std::string after_last_separator(const std::string& path) {
+    const std::size_t p = path.find_last_of(std::string("/") + rt::Path_Separator);
+    return p == std::string::npos ? path : path.substr(p + 1);
+}
+
+// The chosen file's folder becomes the current directory, as the kit's file dialogs do.
+void enter_folder_of(const std::string& path) {
+    const fs::path folder = fs::path(path).parent_path();
+    std::error_code ec;
+    if (!folder.empty()) fs::current_path(folder, ec);
+}
+
+bool job_open = false;
+
+void Exit_Program() {
+    wk::Report_Field_Changes(false);
+    wk::Close_Form_Window();
+    wk::Quit_Event_Loop();
+}
+
+void Resize_Atom_Grid(int n) {
+    if (n <= 0) {
+        wk::Enable_Field(Atom_Grid, false);
+        return;
+    }
+    wk::Enable_Field(Atom_Grid, true);
+    const int rows = std::max(n, 9);
+    wk::Set_Grid_Rows(Atom_Grid, rows);
+    for (int r = 1; r <= rows; ++r) wk::Set_Grid_Row_Editable(Atom_Grid, r, r <= n);
+}
+
+}  // namespace
+
+void Set_Job_Controls_State(int state) {
+    for (int id : Job_Commands) wk::Set_Form_Command_Enabled(id, state != 0);
+    for (int id : Job_Fields) wk::Enable_Field(id, state != 0);
+    wk::Enable_Field(Box_Side_Field, false);
+    wk::Enable_Field(Tile_Grid, false);
+    wk::Enable_Field(Atom_Grid, false);
+    job_open = state != 0;
+}
+
+void Reset_Job() {
+    Set_Default_Job();
+    Set_Job_Controls_State(1);
+    wk::Set_Field_Text(Title_Field, "");
+    wk::Set_Field_Text(Group_Field, "");
+    for (int col = 1; col <= 6; ++col) wk::Set_Grid_Cell_At(Cell_Grid, 1, col, "");
+    wk::Set_Field_Checked(Supercell_Check, false);
+    for (int col = 1; col <= 3; ++col) wk::Set_Grid_Cell_At(Tile_Grid, 1, col, "1");
+    wk::Set_Field_Text(Box_Side_Field, "");
+    wk::Set_Field_Number(Atom_Count_Field, 0);
+    wk::Set_Grid_Rows(Atom_Grid, 0);
+    wk::Enable_Field(Atom_Grid, false);
+    wk::Set_Field_Text(Lambda_Field, "");
+    wk::Set_Field_Checked(Xray_Radio, true);
+    for (int col = 1; col <= 4; ++col) wk::Set_Grid_Cell_At(Resolution_Grid, 1, col, "");
+    for (int col = 1; col <= 3; ++col) wk::Set_Grid_Cell_At(Range_Grid, 1, col, "");
+    wk::Set_Field_Text(Background_Field, "");
+    wk::Set_Field_Text(Lorentz_Field, "");
+    wk::Set_Field_Text(Gauss_Field, "");
+    Powder_Job.Work_Directory = current_directory();
+    wk::Set_Field_Text(Directory_Field, Powder_Job.Work_Directory);
+    wk::Set_Field_Text(Output_Field, "");
+    wk::Set_Field_Checked(Atom_List_Check, false);
+    wk::Set_Field_Checked(Reflection_List_Check, false);
+    wk::Enable_Field(Atom_List_Check, false);
+}
+
+bool Collect_Job_Dialog() {
+    Powder_Job_Record& j = Powder_Job;
+    Powder_Calc_Block& c = j.Calc;
+    j.Command_State = 0;
+    c.Title = quarnel::Fixed_Text(wk::Field_Text(Title_Field), Job_Title_Length);
+    quarnel::Set_SpaceGroup(quarnel::Fixed_Text(left_adjusted(wk::Field_Text(Group_Field)), 40),
+                            j.Group);
+    quarnel::Vec3 lengths{}, angles{};
+    for (int col = 1; col <= 6; ++col) {
+        const auto v = number_of<float>(wk::Grid_Cell_At(Cell_Grid, 1, col));
+        if (!v) {
+            failed("Problems reading cell parameters!");
+            return false;
+        }
+        (col <= 3 ? lengths(col) : angles(col - 3)) = *v;
+    }
+    quarnel::Setup_Cell_Metrics(lengths, angles, j.Cell);
+    j.Supercell_On = wk::Field_Checked(Supercell_Check);
+    if (j.Supercell_On) {
+        const auto box = number_of<float>(wk::Field_Text(Box_Side_Field));
+        if (!box) {
+            failed("Problem reading Random distortion parameter!");
+            return false;
+        }
+        j.Box_Side = *box;
+        for (int col = 1; col <= 3; ++col) {
+            const auto n = number_of<int>(wk::Grid_Cell_At(Tile_Grid, 1, col));
+            if (!n) {
+                failed("Problem reading the Tilecraft dimensions!");
+                return false;
+            }
+            j.Supercell_Dims(col) = *n;
+        }
+    }
+    const int count = wk::Field_Number(Atom_Count_Field);
+    if (count <= 0) {
+        failed("No atoms was defined!");
+        return false;
+    }
+    quarnel::Atom_List_Record atoms;
+    quarnel::Allocate_Atom_List(count, atoms);
+    for (int r = 1; r <= count; ++r) {
+        quarnel::Atom_Record& a = atoms.Atoms(r);
+        a.Label = quarnel::Fixed_Text(left_adjusted(wk::Grid_Cell_At(Atom_Grid, r, 1).value_or("")),
+                                      quarnel::Atom_Label_Length);
+        a.Chem_Symbol = quarnel::Fixed_Text(
+            left_adjusted(wk::Grid_Cell_At(Atom_Grid, r, 2).value_or("")), quarnel::Chem_Symbol_Length);
+        a.Scatt_Symbol = a.Chem_Symbol;
+        float v[5];
+        for (int col = 3; col <= 7; ++col) {
+            const auto x = number_of<float>(wk::Grid_Cell_At(Atom_Grid, r, col));
+            if (!x || a.Label.empty() || a.Chem_Symbol.empty()) {
+                failed("Problem reading atoms parameters!");
+                return false;
+            }
+            v[col - 3] = *x;
+        }
+        a.Position = quarnel::Vec3{v[0], v[1], v[2]};
+        a.Biso = v[3];
+        a.Occ = v[4];
+    }
+    j.Atoms = atoms;
+    const auto lambda = number_of<float>(wk::Field_Text(Lambda_Field));
+    if (!lambda) {
+        failed("Problem reading wavelength value!");
+        return false;
+    }
+    c.Lambda = *lambda;
+    c.Radiation = wk::Field_Checked(Neutron_Radio) ? 1 : 0;
+    float uvwx[4];
+    for (int col = 1; col <= 4; ++col) {
+        const auto v = number_of<float>(wk::Grid_Cell_At(Resolution_Grid, 1, col));
+        if (!v) {
+            failed("Problem reading UVW, X parameters!");
+            return false;
+        }
+        uvwx[col - 1] = *v;
+    }
+    c.U = uvwx[0], c.V = uvwx[1], c.W = uvwx[2], c.X = uvwx[3];
+    float range[3];
+    for (int col = 1; col <= 3; ++col) {
+        const auto v = number_of<float>(wk::Grid_Cell_At(Range_Grid, 1, col));
+        if (!v) {
+            failed("Problem reading Thmin, Step, Thmax parameters!");
+            return false;
+        }
+        range[col - 1] = *v;
+    }
+    c.Two_Theta_Min = range[0], c.Two_Theta_Step = range[1], c.Two_Theta_Max = range[2];
+    Update_Stl_Max();
+    const auto background = number_of<float>(wk::Field_Text(Background_Field));
+    if (!background) {
+        failed("Problem reading Background level!");
+        return false;
+    }
+    c.Background = *background;
+    const auto ls = number_of<float>(wk::Field_Text(Lorentz_Field));
+    const auto gs = number_of<float>(wk::Field_Text(Gauss_Field));
+    if (!ls || !gs) {
+        failed("Problem reading Lorentzian/Gaussian size parameter!");
+        return false;
+    }
+    c.Lorentz_Size = *ls, c.Gauss_Size = *gs;
+    j.Work_Directory = left_adjusted(wk::Field_Text(Directory_Field));
+    if (!j.Work_Directory.empty()) {
+        std::error_code ec;
+        fs::current_path(j.Work_Directory, ec);
+        if (ec) {
+            failed("The work directory " + j.Work_Directory + " cannot be used!");
+            return false;
+        }
+    }
+    j.Output_File = quarnel::Fixed_Text(left_adjusted(wk::Field_Text(Output_Field)), 80);
+    if (j.Output_File.empty()) j.Output_File = std::string(Trimmed(j.Code)) + "_powcalc";
+    if (j.Output_File.find(".dat") == std::string::npos) j.Output_File += ".dat";
+    if (j.Supercell_On) j.Save_Atom_List = wk::Field_Checked(Atom_List_Check);
+    j.Save_Reflection_List = wk::Field_Checked(Reflection_List_Check);
+    return true;
+}
+
+void Show_Job_Dialog() {
+    const Powder_Job_Record& j = Powder_Job;
+    const Powder_Calc_Block& c = j.Calc;
+    Set_Job_Controls_State(1);
+    wk::Set_Field_Text(Title_Field, Trimmed(c.Title));
+    wk::Set_Field_Text(Group_Field, quarnel::Fixed_Text(j.Group.HM_Symbol, 20));
+    for (int col = 1; col <= 3; ++col) {
+        wk::Set_Grid_Cell_At(Cell_Grid, 1, col, real_text(j.Cell.Lengths(col), "(f10.4)"));
+        wk::Set_Grid_Cell_At(Cell_Grid, 1, col + 3, real_text(j.Cell.Angles(col), "(f10.3)"));
+    }
+    const bool super = j.Supercell_On;
+    if (super) {
+        wk::Set_Field_Checked(Supercell_Check, true);
+        wk::Set_Field_Text(Box_Side_Field, real_text(j.Box_Side, "(f10.2)"));
+        for (int col = 1; col <= 3; ++col)
+            wk::Set_Grid_Cell_At(Tile_Grid, 1, col, std::to_string(j.Supercell_Dims(col)));
+    }
+    for (int id : Supercell_Fields) wk::Enable_Field(id, super);
+    const int n = j.Atoms.Atom_Count;
+    wk::Set_Field_Number(Atom_Count_Field, n);
+    const int rows = std::max(n, 5);
+    wk::Set_Grid_Rows(Atom_Grid, rows);
+    if (n > 0) {
+        wk::Enable_Field(Atom_Grid, true);
+        for (int r = 1; r <= n; ++r) {
+            const quarnel::Atom_Record& a = j.Atoms.Atoms(r);
+            wk::Set_Grid_Cell_At(Atom_Grid, r, 1, Trimmed(a.Label));
+            wk::Set_Grid_Cell_At(Atom_Grid, r, 2, Trimmed(a.Chem_Symbol));
+            for (int k = 1; k <= 3; ++k)
+                wk::Set_Grid_Cell_At(Atom_Grid, r, 2 + k, real_text(a.Position(k), "(f10.5)"));
+            wk::Set_Grid_Cell_At(Atom_Grid, r, 6, real_text(a.Biso, "(f10.4)"));
+            wk::Set_Grid_Cell_At(Atom_Grid, r, 7, real_text(a.Occ, "(f10.6)"));
+        }
+        for (int r = 1; r <= rows; ++r) wk::Set_Grid_Row_Editable(Atom_Grid, r, r <= n);
+    } else {
+        wk::Enable_Field(Atom_Grid, false);
+    }
+    wk::Set_Field_Text(Lambda_Field, real_text(c.Lambda, "(f12.5)"));
+    wk::Set_Field_Checked(c.Radiation == 1 ? Neutron_Radio : Xray_Radio, true);
+    const float uvwx[4] = {c.U, c.V, c.W, c.X};
+    for (int col = 1; col <= 4; ++col)
+        wk::Set_Grid_Cell_At(Resolution_Grid, 1, col, real_text(uvwx[col - 1], "(f12.5)"));
+    const float range[3] = {c.Two_Theta_Min, c.Two_Theta_Step, c.Two_Theta_Max};
+    for (int col = 1; col <= 3; ++col)
+        wk::Set_Grid_Cell_At(Range_Grid, 1, col, real_text(range[col - 1], "(f12.5)"));
+    wk::Set_Field_Text(Background_Field, real_text(c.Background, "(f12.3)"));
+    wk::Set_Field_Text(Lorentz_Field, real_text(c.Lorentz_Size, "(f12.3)"));
+    wk::Set_Field_Text(Gauss_Field, real_text(c.Gauss_Size, "(f12.3)"));
+    wk::Set_Field_Text(Directory_Field, current_directory());
+    if (!Trimmed(j.Output_File).empty())
+        wk::Set_Field_Text(Output_Field, Trimmed(j.Output_File));
+    else if (!Trimmed(j.Code).empty())
+        wk::Set_Field_Text(Output_Field, std::string(Trimmed(j.Code)) + "_powcalc.dat");
+    wk::Set_Field_Checked(Atom_List_Check, j.Save_Atom_List);
+    wk::Set_Field_Checked(Reflection_List_Check, j.Save_Reflection_List);
+}
+
+void Handle_Field_Change(int field) {
+    switch (field) {
+        case Supercell_Check: {
+            const bool on = wk::Field_Checked(Supercell_Check);
+            for (int id : Supercell_Fields) wk::Enable_Field(id, on);
+            break;
+        }
+        case Atom_Count_Field:
+            Resize_Atom_Grid(wk::Field_Number(Atom_Count_Field));
+            break;
+        case Atom_List_Check:
+            Powder_Job.Save_Atom_List = wk::Field_Checked(Atom_List_Check);
+            break;
+        case Reflection_List_Check:
+            Powder_Job.Save_Reflection_List = wk::Field_Checked(Reflection_List_Check);
+            break;
+        default:
+            break;
+    }
+}
+
+bool Choose_Job_File() {
+    wk::File_Dialog d;
+    d.filter = Job_Filter;
+    d.title = Job_Dialog_Title;
+    d.initial = current_directory() + rt::Path_Separator + "*.qkf";
+    const std::optional<std::string> chosen = wk::Open_File_Dialog(d);
+    if (!chosen || Trimmed(*chosen).empty()) return false;
+    enter_folder_of(*chosen);
+    Powder_Job.Input_File = after_last_separator(std::string(Trimmed(*chosen)));
+    const std::size_t dot = Powder_Job.Input_File.rfind('.');
+    Powder_Job.Code = dot == std::string::npos ? Powder_Job.Input_File
+                                               : Powder_Job.Input_File.substr(0, dot);
+    return true;
+}
+
+bool Write_Job_File() {
+    Powder_Job_Record& j = Powder_Job;
+    if (!Trimmed(j.Code).empty()) {
+        j.Input_File = std::string(Trimmed(j.Code)) + ".qkf";
+    } else {
+        wk::File_Dialog d;
+        d.filter = Job_Filter;
+        d.title = Job_Dialog_Title;
+        const std::optional<std::string> chosen = wk::Save_File_Dialog(d);
+        if (!chosen || Trimmed(*chosen).empty()) return false;
+        enter_folder_of(*chosen);
+        j.Input_File = after_last_separator(std::string(Trimmed(*chosen)));
+    }
+    return Write_Job_Keywords(j.Input_File);
+}
+
+bool Write_Template_File() {
+    wk::File_Dialog d;
+    d.filter = "QKF file|*.qkf;*.cif|";
+    d.title = "Saving Template for Powder Pattern Calculation";
+    d.initial = "SrTiO3_Template.qkf";
+    const std::optional<std::string> chosen = wk::Save_File_Dialog(d);
+    if (!chosen || Trimmed(*chosen).empty()) return false;
+    enter_folder_of(*chosen);
+    return Write_Template_Keywords(after_last_separator(std::string(Trimmed(*chosen))));
+}
+
+void View_Listing() {
+    const std::string name = std::string(Trimmed(Powder_Job.Code)) + ".powder";
+    if (!rt::File_Exists(name)) {
+        quarnel::Report_Info("The file " + name + " does not exist!");
+        return;
+    }
+    wk::View_Text_File("PowCalc Text Editor", name);
+}
+
+void Browse_Work_Directory() {
+    Powder_Job.Work_Directory = current_directory();
+    const std::optional<std::string> chosen =
+        wk::Directory_Dialog("Selecting Work Directory for difrago");
+    Powder_Job.Work_Directory = chosen ? *chosen : current_directory();
+    wk::Set_Field_Text(Directory_Field, Powder_Job.Work_Directory);
+}
+
+void Start_Workbench() {
+    const std::string name(Trimmed(Powder_Job.Output_File));
+    if (!rt::File_Exists(name)) {
+        quarnel::Report_Error("Sorry, the file " + name + " was not found");
+        return;
+    }
+    // The file's name is the workbench's one argument, whatever characters it holds.
+    if (wk::Start_Process(Workbench_Program, {name}, wk::Process_Mode::Shown_No_Wait) < 0)
+        quarnel::Report_Error(std::string("The program ") + Workbench_Program +
+                              " could not be started");
+}
+
+void Dispatch_Menu_Command(int command) {
+    Powder_Job_Record& j = Powder_Job;
+    const bool needs_job = std::find(Job_Commands.begin(), Job_Commands.end(), command) !=
+                           Job_Commands.end();
+    if (needs_job && !job_open) return;
+    switch (command) {
+        case New_Command:
+            Reset_Job();
+            break;
+        case Template_Command:
+            if (Write_Template_File()) {
+                Read_Job_File();
+                if (j.Command_State == 0) Show_Job_Dialog();
+            }
+            break;
+        case Open_Command:
+            if (Choose_Job_File()) {
+                Read_Job_File();
+                if (j.Command_State == 0) Show_Job_Dialog();
+            }
+            break;
+        case Close_Command:
+            if (Collect_Job_Dialog() && Write_Job_File()) {
+                Reset_Job();
+                Set_Job_Controls_State(0);
+            }
+            break;
+        case Save_Command:
+            if (Collect_Job_Dialog()) Write_Job_File();
+            break;
+        case Save_As_Command:
+            if (Collect_Job_Dialog()) {
+                j.Code.clear();
+                Write_Job_File();
+            }
+            break;
+        case Exit_Command:
+            j.Command_State = -1;
+            break;
+        case Calculate_Command:
+            if (Collect_Job_Dialog() && Calculate_Powder_Pattern()) Start_Workbench();
+            break;
+        case View_Command:
+            View_Listing();
+            break;
+        default:  // Print, About and Manual do nothing
+            break;
+    }
+    if (j.Command_State == -1) {
+        Exit_Program();
+        return;
+    }
+    if (j.Command_State == 1) j.Command_State = 0;
+}
+
+void Open_Powder_Window() {
+    wk::Form_Window_Handlers handlers;
+    handlers.command = Dispatch_Menu_Command;
+    handlers.button = [](int id) {
+        if (id == Browse_Button) Browse_Work_Directory();
+    };
+    handlers.field_changed = Handle_Field_Change;
+    handlers.close_request = Exit_Program;
+    wk::Open_Form_Window("Powder Pattern Calculator", Menu(), Tools(), Form_Controls(), 1,
+                         handlers);
+    for (int grid : {Cell_Grid, Tile_Grid, Resolution_Grid, Range_Grid}) wk::Set_Grid_Rows(grid, 1);
+    Set_Default_Job();
+    wk::Set_Field_Checked(Xray_Radio, true);
+    Set_Job_Controls_State(0);
+    wk::Report_Field_Changes(true);
+}
+
+int Start_Powder_Calculator(int argc, char** argv) {
+    wk::Initialise(argc, argv);
+    Open_Powder_Window();
+    const int status = wk::Run_Event_Loop();
+    wk::Shut_Down();
+    return status;
+}
+
+}  // namespace difrago

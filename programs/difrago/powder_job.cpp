@@ -1,0 +1,235 @@
+// The job's files: the keyword file read (structure through the library's loader, then the
+// program's own keywords) and written, and the template job.
+#include <cmath>
+#include <filesystem>
+
+#include "formats/formats_core.h"
+#include "formats/formats_loader.h"
+#include "messages/messages.h"
+#include "numerics/fixed_text.h"
+#include "numerics/math_core.h"
+#include "numerics/runtime_format.h"
+#include "numerics/runtime_units.h"
+#include "numerics/strings_core.h"
+#include "powder_job.h"
+
+namespace difrago {
+
+namespace rt = quarnel::runtime;
+using quarnel::Trimmed;
+
+namespace {
+
+std::string left_adjusted(std::string_view s) {
+    const std::size_t p = s.find_first_not_of(' ');
+    return p == std::string_view::npos ? std::string() : std::string(s.substr(p));
+}
+
+// Characters first to last (from 1) of the line; shorter lines give what they hold.
+std::string columns(std::string_view line, std::size_t first, std::size_t last) {
+    if (line.size() < first) return {};
+    return std::string(line.substr(first - 1, last - first + 1));
+}
+
+void fail(std::string_view message) {
+    quarnel::Report_Error(message);
+    Powder_Job.Command_State = 1;
+}
+
+}  // namespace
+
+void Update_Stl_Max() {
+    Powder_Calc_Block& c = Powder_Job.Calc;
+    const double half = std::min((10.0 + c.Two_Theta_Max) * 0.5, 90.0);
+    c.Stl_Max = c.Lambda != 0.0f ? static_cast<float>(quarnel::Sin_Deg(half) / c.Lambda) : 0.0f;
+}
+
+void Set_Default_Job() {
+    Powder_Job.Calc = Powder_Calc_Block{};
+    Update_Stl_Max();
+    Powder_Job.Input_File.clear();
+    Powder_Job.Code.clear();
+    Powder_Job.Output_File.clear();
+    Powder_Job.Work_Directory.clear();
+    Powder_Job.Command_State = 0;
+}
+
+void Read_Job_File() {
+    Powder_Job_Record& j = Powder_Job;
+    Powder_Calc_Block& c = j.Calc;
+    j.Command_State = 0;
+    if (Trimmed(j.Input_File).empty()) {
+        j.Command_State = -1;
+        return;
+    }
+    bool cif = false;
+    const std::string name(Trimmed(j.Input_File));
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string::npos) {
+        if (rt::File_Exists(name + ".cif")) {
+            j.Input_File = name + ".cif";
+            cif = true;
+        } else if (rt::File_Exists(name + ".qkf")) {
+            j.Input_File = name + ".qkf";
+        } else {
+            fail("Extention file unknown!");
+            return;
+        }
+    } else {
+        const std::string ext = quarnel::Lower_Case(name.substr(dot + 1, 3));
+        if (ext == "cif") {
+            cif = true;
+        } else if (ext != "qkf") {
+            fail("Extention file unknown!");
+            return;
+        }
+    }
+    // The structure is read into copies, so that a file that fails leaves the job as it was.
+    quarnel::Cell_Type cell;
+    quarnel::SpaceGroup_Record group;
+    quarnel::Atom_List_Record atoms;
+    quarnel::File_Lines lines;
+    quarnel::Load_Crystal_Structure(j.Input_File, cell, group, atoms, cif ? "CIF" : "QKF",
+                                    std::nullopt, nullptr, cif ? nullptr : &lines);
+    if (quarnel::Format_Error) {
+        fail(quarnel::Format_Error_Text);
+        return;
+    }
+    j.Cell = cell;
+    j.Group = group;
+    j.Atoms = atoms;
+    if (!cif) {
+        for (int i = 1; i <= lines.Number_Of_Lines; ++i) {
+            const std::string& line = lines.Lines(i);
+            const std::string key7 = quarnel::Upper_Case(left_adjusted(line).substr(0, 7));
+            if (key7.starts_with("ATOM")) break;
+            const std::string_view key = Trimmed(key7);
+            auto read = [&](std::size_t first, auto&... items) {
+                return rt::Read_List(columns(line, first, 80), items...) == rt::IO_OK;
+            };
+            if (key == "TITLE") {
+                c.Title = quarnel::Fixed_Text(left_adjusted(columns(line, 6, 256)), Job_Title_Length);
+            } else if (key == "SUPCEL") {
+                int n1 = 0, n2 = 0, n3 = 0;
+                std::string flag;
+                if (read(7, n1, n2, n3, flag)) {
+                    j.Supercell_On = true;
+                    j.Supercell_Dims = quarnel::IVec3{n1, n2, n3};
+                    if (flag.starts_with("Y")) j.Save_Atom_List = true;
+                }
+            } else if (key == "UVWX") {
+                if (!read(7, c.U, c.V, c.W, c.X)) {
+                    c.U = 0.02f, c.V = -0.02f, c.W = 0.12f, c.X = 0.0015f;
+                }
+            } else if (key == "REFLIST") {
+                j.Save_Reflection_List = true;
+            } else if (key == "RANDOMB") {
+                if (!read(8, j.Box_Side)) j.Box_Side = 0.5f;
+            } else if (key == "LAMBDA") {
+                if (!read(7, c.Lambda)) c.Lambda = 1.56f;
+            } else if (key == "BACKGD") {
+                if (!read(7, c.Background)) c.Background = 20.0f;
+            } else if (key == "JOBTYPE") {
+                const std::string word = left_adjusted(columns(line, 8, 256));
+                c.Radiation = !word.empty() && (word[0] == 'N' || word[0] == 'n') ? 1 : 0;
+            } else if (key == "PATTERN") {
+                if (!read(8, c.Two_Theta_Min, c.Two_Theta_Step, c.Two_Theta_Max)) {
+                    c.Two_Theta_Min = 1.0f, c.Two_Theta_Step = 0.05f, c.Two_Theta_Max = 140.0f;
+                }
+            } else if (key == "SIZE_LG") {
+                if (!read(8, c.Lorentz_Size, c.Gauss_Size)) {
+                    c.Lorentz_Size = 4900.0f, c.Gauss_Size = 4900.0f;
+                }
+            } else if (key == "POWFILE") {
+                j.Output_File = quarnel::Fixed_Text(left_adjusted(columns(line, 8, 256)), 80);
+                if (j.Output_File.empty()) j.Output_File = std::string(Trimmed(j.Code)) + "_powcalc.dat";
+            }
+        }
+    }
+    Update_Stl_Max();
+}
+
+namespace {
+
+// The instrument lines that the job file and the template share.
+void instrument_lines(int u, bool jobtype) {
+    const Powder_Job_Record& j = Powder_Job;
+    const Powder_Calc_Block& c = j.Calc;
+    if (jobtype) rt::Write_Line(u, c.Radiation == 1 ? "Jobtype   Neutrons" : "Jobtype   X-rays");
+    rt::Write_Formatted(u, "(a,f12.5)", "Lambda ", c.Lambda);
+    rt::Write_Formatted(u, "(a,4f15.5)", "UVWX ", c.U, c.V, c.W, c.X);
+    // Five decimals, so that steps such as 0.025 or 0.0125 read back as they were.
+    rt::Write_Formatted(u, "(a,3f12.5)", "Pattern ", c.Two_Theta_Min, c.Two_Theta_Step,
+                        c.Two_Theta_Max);
+    rt::Write_Formatted(u, "(a,f12.3)", "Backgd ", c.Background);
+    rt::Write_Formatted(u, "(a,2f10.2)", "Size_LG ", c.Lorentz_Size, c.Gauss_Size);
+}
+
+int open_new(const std::string& path) {
+    const int u = rt::First_Free_Unit();
+    rt::Open_Options o;
+    o.status = rt::File_Status::Replace;
+    o.action = rt::File_Action::Write;
+    if (u < 0 || rt::Open_Unit(u, path, o) != rt::IO_OK) {
+        fail("Error opening the file: " + path);
+        return -1;
+    }
+    return u;
+}
+
+}  // namespace
+
+bool Write_Job_Keywords(const std::string& path) {
+    const Powder_Job_Record& j = Powder_Job;
+    const Powder_Calc_Block& c = j.Calc;
+    const int u = open_new(path);
+    if (u < 0) return false;
+    rt::Write_Line(u, "Title  " + std::string(Trimmed(c.Title)));
+    rt::Write_Formatted(u, "(a,3f10.4,3f10.2)", "Cell ", j.Cell.Lengths, j.Cell.Angles);
+    rt::Write_Line(u, "Spgr " + std::string(Trimmed(j.Group.HM_Symbol)));
+    instrument_lines(u, true);
+    if (j.Save_Reflection_List) rt::Write_Line(u, "Reflist ");
+    if (j.Supercell_On) {
+        rt::Write_Formatted(u, "(a,3i4,a)", "SupCel ", j.Supercell_Dims,
+                            j.Save_Atom_List ? "    Y" : "    N");
+        rt::Write_Formatted(u, "(a,f12.3)", "RandomB ", j.Box_Side);
+    }
+    // The data file's name goes with the job, as the template's does.
+    if (!Trimmed(j.Output_File).empty())
+        rt::Write_Line(u, "POWfile " + std::string(Trimmed(j.Output_File)));
+    for (int i = 1; i <= j.Atoms.Atom_Count; ++i) {
+        const quarnel::Atom_Record& a = j.Atoms.Atoms(i);
+        const std::string chem(Trimmed(a.Chem_Symbol));
+        // Occupancies are site fractions such as 1/48: six decimals keep them.
+        rt::Write_Formatted(u, "(a,a8,a4,3f14.4,f12.4,f12.6)", "Atom ", a.Label.substr(0, 8),
+                            std::string(chem.size() < 4 ? 4 - chem.size() : 0, ' ') + chem,
+                            a.Position, a.Biso, a.Occ);
+    }
+    const bool ok = rt::Close_Unit(u) == rt::IO_OK;
+    if (!ok) fail("Error writing the file: " + path);
+    return ok;
+}
+
+bool Write_Template_Keywords(const std::string& path) {
+    Powder_Job_Record& j = Powder_Job;
+    j.Input_File = std::filesystem::path(path).filename().string();
+    const std::size_t dot = j.Input_File.find('.');
+    j.Code = dot == std::string::npos ? std::string() : j.Input_File.substr(0, dot);
+    j.Output_File = j.Code + "_powcalc.dat";
+    const int u = open_new(path);
+    if (u < 0) return false;
+    rt::Write_Line(u, "Title  Powder diffraction pattern calculation for SrTiO3");
+    rt::Write_Line(u, "Cell     3.900   3.900  3.900   90.0  90.0  90.0");
+    rt::Write_Line(u, "Spgr  P m -3 m");
+    rt::Write_Line(u, "Jobtype   neutrons");
+    instrument_lines(u, false);
+    rt::Write_Line(u, "POWfile " + j.Output_File);
+    rt::Write_Line(u, "Atom   Sr   Sr   0.5000  0.5000  0.5000  0.4400   1.000");
+    rt::Write_Line(u, "Atom   Ti   Ti   0.0000  0.0000  0.0000  0.3400   1.000");
+    rt::Write_Line(u, "Atom   O    O    0.5000  0.0000  0.0000  0.5300   3.000");
+    const bool ok = rt::Close_Unit(u) == rt::IO_OK;
+    if (!ok) fail("Error writing the file: " + path);
+    return ok;
+}
+
+}  // namespace difrago

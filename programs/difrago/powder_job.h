@@ -1,0 +1,89 @@
+// difrago's job: the calculation block, the structure, the options and the objects of the last
+// calculation, held once for the program (`Powder_Job`); its keyword file read and written, the
+// template job, and the pattern calculation with its data file and listing. Nothing here opens
+// a window: failures go through the library's message routines (a box in the windowed program).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "crystal/atom_records.h"
+#include "crystal/cell_core.h"
+#include "crystal/reflection_records.h"
+#include "numerics/array.h"
+#include "patterns/diffraction_patterns.h"
+#include "symmetry/symmetry_record.h"
+
+namespace difrago {
+
+// The block the profile sum works on.
+struct Powder_Calc_Block {
+    std::string Title = "Default Powder Pattern (neutrons)";  // 140 characters
+    int Radiation = 1;                                          // 0 X-rays, 1 neutrons
+    float Lambda = 1.56f;
+    float U = 0.02f, V = -0.02f, W = 0.12f, X = 0.0015f;
+    float Lorentz_Size = 4900.0f, Gauss_Size = 4900.0f;
+    float Two_Theta_Min = 1.0f, Two_Theta_Max = 140.0f, Two_Theta_Step = 0.05f;
+    float Scale = 0.0f;
+    float Background = 20.0f;
+    float Stl_Max = 0.61918f;  // sin(75 degrees) / 1.56
+};
+
+struct Powder_Job_Record {
+    Powder_Calc_Block Calc;
+    std::string Input_File, Code, Output_File, Work_Directory;
+    bool Supercell_On = false;
+    quarnel::IVec3 Supercell_Dims{1, 1, 1};
+    float Box_Side = 0.0f;
+    bool Save_Atom_List = false, Save_Reflection_List = false;
+    quarnel::Cell_Type Cell;
+    quarnel::SpaceGroup_Record Group;
+    quarnel::Atom_List_Record Atoms;
+    // Rebuilt by every calculation.
+    quarnel::Atom_List_Record Work_Atoms;
+    quarnel::Cell_Type Super_Cell;
+    quarnel::SpaceGroup_Record P1_Group;
+    quarnel::Reflection_List_Record Reflections;
+    quarnel::Diffraction_Pattern Pattern;
+    // 0 normal, 1 the current command failed, -1 the program is to end.
+    int Command_State = 0;
+};
+
+inline Powder_Job_Record Powder_Job;
+
+constexpr std::size_t Job_Title_Length = 140;
+
+// The calculation block's defaults and blank file names.
+void Set_Default_Job();
+// sin(min((Two_Theta_Max + 10) / 2, 90) degrees) / Lambda.
+void Update_Stl_Max();
+
+// Reads the job named by Input_File (".cif" then ".qkf" tried for a name without extension):
+// the structure through the library's loader, and for a keyword file the program's own
+// keywords. A failure shows its message and sets Command_State to 1.
+void Read_Job_File();
+// Writes the job as a keyword file at the path; false (with its message shown) when the file
+// cannot be written.
+bool Write_Job_Keywords(const std::string& path);
+// Writes the SrTiO3 template job with the current instrument values at the path, and makes it
+// the job's file: Input_File, Code and Output_File follow the name.
+bool Write_Template_Keywords(const std::string& path);
+
+// The calculation of the pattern from the job, its data file Output_File and its listing
+// Code + ".powder". On failure its message is shown, Command_State is 1 and nothing is written.
+bool Calculate_Powder_Pattern();
+// The profile sum of the reflections into the pattern (its arrays rebuilt).
+void Sum_Pattern_Profiles(const Powder_Calc_Block& calc,
+                          const quarnel::Reflection_List_Record& reflections,
+                          quarnel::Diffraction_Pattern& pattern);
+// The supercell's atoms: dims(1) x dims(2) x dims(3) copies of the images, each shifted at
+// random within the half box (fractions of the sub cell's edges); occupancy 1.
+void Generate_Supercell_Atoms(const quarnel::Array<std::string, 1>& symbols,
+                              const quarnel::Array<quarnel::Vec3, 1>& positions,
+                              const quarnel::Array<float, 1>& biso, int images,
+                              const quarnel::IVec3& dims, const quarnel::Vec3& half_box,
+                              quarnel::Atom_List_Record& atoms);
+// Seeds the generator of the random displacements; without it each run seeds from the clock.
+void Set_Supercell_Seed(unsigned long long seed);
+
+}  // namespace difrago

@@ -1,0 +1,202 @@
+// difrago's job files without a window: the keyword reader's table of cases, the writer read
+// back, the template, the choice between .cif and .qkf, and files that cannot be used.
+#include <gtest/gtest.h>
+
+#include "powder_job.h"
+#include "support/console_files.h"
+#include "winkit/winkit.h"
+
+namespace {
+
+using namespace difrago;
+using console_test::File_Lines;
+using console_test::Read_File;
+using console_test::Scratch_Directory;
+using console_test::Write_File;
+
+struct Boxes {
+    std::vector<winkit::Message_Box> seen;
+    Boxes() {
+        winkit::Set_Message_Box_Responder([this](const winkit::Message_Box& b) {
+            seen.push_back(b);
+            return 1;
+        });
+    }
+    ~Boxes() { winkit::Set_Message_Box_Responder(nullptr); }
+};
+
+const std::string Structure = "Cell 3.9 3.9 3.9 90 90 90\nSpgr P m -3 m\n";
+const std::string Atoms = "Atom Sr Sr 0.5 0.5 0.5 0.44 1.0\n";
+
+void Read(const std::string& name, const std::string& text) {
+    Write_File(name, text);
+    Powder_Job.Input_File = name;
+    Read_Job_File();
+}
+
+TEST(Powder_Job_File, KeywordTable) {
+    Scratch_Directory dir;
+    Boxes boxes;
+    Powder_Job = Powder_Job_Record{};
+    Set_Default_Job();
+    Powder_Job.Code = "abc";
+    Read("a.qkf", "TITLE  A title\n" + Structure +
+                      "JOBTYPE xrays\nLAMBDA 1.5406\nUVWX   0.1 -0.1 0.2 0.01\nPATTERN 5 0.025 90\n"
+                      "BACKGD 55\nSIZE_LG 1000 2000\nREFLIST\nRANDOMB 0.3\nPOWFILE  my.dat\n" + Atoms);
+    ASSERT_EQ(Powder_Job.Command_State, 0);
+    const Powder_Calc_Block& c = Powder_Job.Calc;
+    EXPECT_EQ(c.Title, "A title");
+    EXPECT_EQ(c.Radiation, 0);
+    EXPECT_FLOAT_EQ(c.Lambda, 1.5406f);
+    EXPECT_FLOAT_EQ(c.X, 0.01f);
+    EXPECT_FLOAT_EQ(c.Two_Theta_Step, 0.025f);
+    EXPECT_FLOAT_EQ(c.Two_Theta_Max, 90.0f);
+    EXPECT_FLOAT_EQ(c.Background, 55.0f);
+    EXPECT_FLOAT_EQ(c.Gauss_Size, 2000.0f);
+    EXPECT_TRUE(Powder_Job.Save_Reflection_List);
+    EXPECT_FLOAT_EQ(Powder_Job.Box_Side, 0.3f);
+    EXPECT_EQ(Powder_Job.Output_File, "my.dat");
+    EXPECT_NEAR(c.Stl_Max, std::sin(50.0 * M_PI / 180.0) / 1.5406, 1e-6);
+    EXPECT_EQ(Powder_Job.Atoms.Atom_Count, 1);
+
+    struct Row {
+        const char* keywords;
+        std::function<void()> check;
+    };
+    const Row rows[] = {
+        // No LAMBDA: the wavelength shown before stays.
+        {"JOBTYPE Neutrons\n", [] { EXPECT_FLOAT_EQ(Powder_Job.Calc.Lambda, 1.5406f);
+                                    EXPECT_EQ(Powder_Job.Calc.Radiation, 1); }},
+        // TITLE with one blank: its seven-character key is no keyword.
+        {"TITLE X\n", [] { EXPECT_EQ(Powder_Job.Calc.Title, "A title"); }},
+        {"POWFILE\n", [] { EXPECT_EQ(Powder_Job.Output_File, "abc_powcalc.dat"); }},
+        // Three numbers without the flag: not read, the supercell stays off.
+        {"SUPCEL 2 2 2\n", [] { EXPECT_FALSE(Powder_Job.Supercell_On); }},
+        {"SUPCEL 2 3 4 y\n", [] { EXPECT_TRUE(Powder_Job.Supercell_On);
+                                  EXPECT_EQ(Powder_Job.Supercell_Dims, (quarnel::IVec3{2, 3, 4}));
+                                  EXPECT_FALSE(Powder_Job.Save_Atom_List); }},
+        // Unreadable values take the reader's defaults.
+        {"UVWX   a b c d\nLAMBDA x\nPATTERN 1 2\nBACKGD ?\nSIZE_LG 5\nRANDOMB z\n",
+         [] { const Powder_Calc_Block& c = Powder_Job.Calc;
+              EXPECT_FLOAT_EQ(c.U, 0.02f); EXPECT_FLOAT_EQ(c.X, 0.0015f);
+              EXPECT_FLOAT_EQ(c.Lambda, 1.56f); EXPECT_FLOAT_EQ(c.Two_Theta_Max, 140.0f);
+              EXPECT_FLOAT_EQ(c.Background, 20.0f); EXPECT_FLOAT_EQ(c.Lorentz_Size, 4900.0f);
+              EXPECT_FLOAT_EQ(Powder_Job.Box_Side, 0.5f); }},
+        // Keywords after the first atom line are not read.
+        {"", [] {}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.keywords);
+        Powder_Job.Supercell_On = false;
+        Read("b.qkf", Structure + r.keywords + Atoms + "LAMBDA 9.9\n");
+        ASSERT_EQ(Powder_Job.Command_State, 0);
+        EXPECT_NE(Powder_Job.Calc.Lambda, 9.9f);
+        r.check();
+    }
+    EXPECT_TRUE(boxes.seen.empty());
+}
+
+TEST(Powder_Job_File, WrittenJobReadsBack) {
+    Scratch_Directory dir;
+    Boxes boxes;
+    Powder_Job = Powder_Job_Record{};
+    Set_Default_Job();
+    Read("a.qkf", "TITLE  Round trip\n" + Structure +
+                      "PATTERN 5 0.025 90\nSUPCEL 2 2 2 Y\nRANDOMB 0.25\nPOWFILE keep.dat\n"
+                      "Atom Sr1 Sr 0.5 0.5 0.5 0.44 1.0\nAtom O1 O 0.5 0 0 0.5 3.0\n");
+    ASSERT_EQ(Powder_Job.Command_State, 0);
+    Powder_Job.Save_Reflection_List = false;
+    // A label as long as the dialog allows (the keyword reader keeps five characters).
+    Powder_Job.Atoms.Atoms(1).Label = "Strontium1";
+    const Powder_Job_Record before = Powder_Job;
+    ASSERT_TRUE(Write_Job_Keywords("out.qkf"));
+    const auto lines = File_Lines("out.qkf");
+    ASSERT_GE(lines.size(), 11u);
+    EXPECT_EQ(lines[0], "Title  Round trip");
+    EXPECT_EQ(lines[3], "Jobtype   Neutrons");
+    EXPECT_EQ(lines[6], "Pattern      5.00000     0.02500    90.00000");
+    EXPECT_EQ(lines[9], "SupCel    2   2   2    Y");
+    // Labels are cut to eight characters; the chemical symbol is right-aligned in four.
+    EXPECT_EQ(lines[lines.size() - 2].substr(0, 17), "Atom Strontiu  Sr");
+    Powder_Job = Powder_Job_Record{};
+    Set_Default_Job();
+    Read("out.qkf", Read_File("out.qkf"));
+    ASSERT_EQ(Powder_Job.Command_State, 0);
+    const Powder_Job_Record& after = Powder_Job;
+    EXPECT_EQ(after.Calc.Title, before.Calc.Title);
+    EXPECT_FLOAT_EQ(after.Calc.Two_Theta_Step, 0.025f);
+    EXPECT_EQ(after.Output_File, "keep.dat");
+    EXPECT_TRUE(after.Supercell_On);
+    EXPECT_TRUE(after.Save_Atom_List);
+    EXPECT_EQ(after.Supercell_Dims, (quarnel::IVec3{2, 2, 2}));
+    EXPECT_FLOAT_EQ(after.Box_Side, 0.25f);
+    ASSERT_EQ(after.Atoms.Atom_Count, 2);
+    EXPECT_EQ(after.Atoms.Atoms(1).Label, "Stron");
+    EXPECT_FLOAT_EQ(after.Atoms.Atoms(2).Occ, 3.0f);
+    EXPECT_EQ(after.Group.Number, 221);
+    EXPECT_TRUE(boxes.seen.empty());
+}
+
+TEST(Powder_Job_File, TemplateWritesNeutronsWhateverTheRadiation) {
+    Scratch_Directory dir;
+    Powder_Job = Powder_Job_Record{};
+    Set_Default_Job();
+    Powder_Job.Calc.Radiation = 0;
+    Powder_Job.Calc.Lambda = 1.5406f;
+    ASSERT_TRUE(Write_Template_Keywords("SrTiO3_Template.qkf"));
+    const auto lines = File_Lines("SrTiO3_Template.qkf");
+    ASSERT_EQ(lines.size(), 13u);
+    EXPECT_EQ(lines[3], "Jobtype   neutrons");
+    EXPECT_EQ(lines[4], "Lambda      1.54060");
+    EXPECT_EQ(lines[9], "POWfile SrTiO3_Template_powcalc.dat");
+    EXPECT_EQ(lines[12], "Atom   O    O    0.5000  0.0000  0.0000  0.5300   3.000");
+}
+
+TEST(Powder_Job_File, ExtensionsAndFilesThatCannotBeUsed) {
+    Scratch_Directory dir;
+    Boxes boxes;
+    Write_File("both.qkf", "TITLE  from the qkf\n" + Structure + Atoms);
+    Write_File("both.cif",
+               "data_b\n_cell_length_a 4.0\n_cell_length_b 4.0\n_cell_length_c 4.0\n"
+               "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n"
+               "_symmetry_space_group_name_H-M 'P m -3 m'\nloop_\n_atom_site_label\n"
+               "_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\nSr 0 0 0\n");
+    Powder_Job = Powder_Job_Record{};
+    Set_Default_Job();
+    Powder_Job.Input_File = "both";
+    Read_Job_File();
+    ASSERT_EQ(Powder_Job.Command_State, 0);
+    EXPECT_EQ(Powder_Job.Input_File, "both.cif");
+    EXPECT_FLOAT_EQ(Powder_Job.Cell.Lengths(1), 4.0f);
+    const quarnel::Cell_Type kept = Powder_Job.Cell;
+    struct Row {
+        std::string name, text, message;
+    };
+    const Row rows[] = {
+        {"job.txt", "x\n", "Extention file unknown!"},
+        {"nothing", "", "Extention file unknown!"},
+        {"bad.cif",
+         "data_b\n_cell_length_a four\n_cell_length_b 4.0\n_cell_length_c 4.0\n"
+         "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n",
+         ""},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        boxes.seen.clear();
+        if (!r.text.empty()) Write_File(r.name, r.text);
+        Powder_Job.Input_File = r.name;
+        Read_Job_File();
+        EXPECT_EQ(Powder_Job.Command_State, 1);
+        ASSERT_EQ(boxes.seen.size(), 1u);
+        if (!r.message.empty()) {
+            EXPECT_EQ(boxes.seen[0].text, r.message);
+        }
+        EXPECT_FALSE(boxes.seen[0].text.empty());
+        EXPECT_FLOAT_EQ(Powder_Job.Cell.Lengths(1), kept.Lengths(1));  // the job as it was
+    }
+    Powder_Job.Input_File = "";
+    Read_Job_File();
+    EXPECT_EQ(Powder_Job.Command_State, -1);
+}
+
+}  // namespace

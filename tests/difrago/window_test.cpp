@@ -1,0 +1,330 @@
+// difrago's window offscreen: New, Template, Open, Save, Close, Pattern Calculation and View
+// Results through scripted dialogs, the dialog read into the job and shown again, and the
+// plotting workbench, a stand-in on PATH that records the arguments it receives.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <unistd.h>
+#include <fstream>
+#include <thread>
+
+#include "difrago_window.h"
+#include "powder_job.h"
+#include "support/console_files.h"
+#include "winkit/winkit.h"
+#include "winkit/winkit_form_window.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace wk = winkit;
+using namespace difrago;
+using console_test::File_Lines;
+using console_test::Read_File;
+using console_test::Write_File;
+
+class Powder_Window_Test : public ::testing::Test {
+  protected:
+    fs::path dir, previous;
+    std::string old_path;
+    std::vector<wk::Message_Box> boxes;
+    std::deque<std::optional<std::string>> open_choices, save_choices, folder_choices;
+    std::vector<std::string> viewed;
+
+    void SetUp() override {
+        previous = fs::current_path();
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        // One folder per process: the whole suite and its single tests may run at once.
+        dir = fs::path(TEST_OUTPUT_DIR) / "scratch" /
+              (std::string(info->name()) + "_" + std::to_string(getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir / "my bin");
+        fs::create_directories(dir / "work");
+        fs::current_path(dir);
+        old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+        setenv("PATH", ((dir / "my bin").string() + ":" + old_path).c_str(), 1);
+        wk::Set_Message_Box_Responder([this](const wk::Message_Box& box) {
+            boxes.push_back(box);
+            return 1;
+        });
+        auto pop = [](std::deque<std::optional<std::string>>& q) {
+            if (q.empty()) return std::optional<std::string>();
+            auto c = q.front();
+            q.pop_front();
+            return c;
+        };
+        wk::Set_File_Dialog_Responder([this, pop](const wk::File_Dialog&) { return pop(open_choices); });
+        wk::Set_Save_Dialog_Responder([this, pop](const wk::File_Dialog&) { return pop(save_choices); });
+        wk::Set_Directory_Responder([this, pop](std::string_view) { return pop(folder_choices); });
+        wk::Set_Text_View_Responder([this](std::string_view title, const std::string& path) {
+            EXPECT_EQ(title, "PowCalc Text Editor");
+            viewed.push_back(path);
+        });
+        // The stand-in records how many arguments it got and each of them.
+        const fs::path stub = dir / "my bin" / Workbench_Program;
+        std::ofstream(stub) << "#!/bin/sh\n{ echo \"$#\"; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > \"" +
+                                   (dir / "workbench_args.tmp").string() + "\"\nmv \"" +
+                                   (dir / "workbench_args.tmp").string() + "\" \"" +
+                                   (dir / "workbench_args.txt").string() + "\"\n";
+        fs::permissions(stub, fs::perms::owner_all);
+        Powder_Job = Powder_Job_Record{};
+        Open_Powder_Window();
+    }
+
+    void TearDown() override {
+        wk::Close_Form_Window();
+        wk::Set_Message_Box_Responder(nullptr);
+        wk::Set_File_Dialog_Responder(nullptr);
+        wk::Set_Save_Dialog_Responder(nullptr);
+        wk::Set_Directory_Responder(nullptr);
+        wk::Set_Text_View_Responder(nullptr);
+        setenv("PATH", old_path.c_str(), 1);
+        fs::current_path(previous);
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+
+    std::vector<std::string> Workbench_Arguments() {
+        const fs::path record = dir / "workbench_args.txt";
+        for (int i = 0; i < 200 && !fs::exists(record); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        return File_Lines(record);
+    }
+};
+
+TEST_F(Powder_Window_Test, StartsWithoutAJobAndNewOpensAnEmptyOne) {
+    EXPECT_FALSE(wk::Form_Command_Enabled(Calculate_Command));
+    EXPECT_FALSE(wk::Form_Command_Enabled(Save_Command));
+    EXPECT_FALSE(wk::Field_Enabled(Title_Field));
+    EXPECT_TRUE(wk::Form_Command_Enabled(New_Command));
+    // Job commands do nothing without a job.
+    wk::Trigger_Form_Command(Calculate_Command);
+    EXPECT_TRUE(boxes.empty());
+    wk::Trigger_Form_Command(New_Command);
+    EXPECT_TRUE(wk::Form_Command_Enabled(Calculate_Command));
+    EXPECT_TRUE(wk::Field_Enabled(Title_Field));
+    EXPECT_FALSE(wk::Field_Enabled(Box_Side_Field));
+    EXPECT_EQ(wk::Field_Text(Directory_Field), fs::current_path().string());
+    EXPECT_TRUE(wk::Field_Checked(Xray_Radio));
+    // The supercell fields follow the check box; the atom grid the count.
+    wk::Change_Form_Check(Supercell_Check, true);
+    EXPECT_TRUE(wk::Field_Enabled(Box_Side_Field));
+    EXPECT_TRUE(wk::Field_Enabled(Tile_Grid));
+    wk::Change_Form_Check(Supercell_Check, false);
+    EXPECT_FALSE(wk::Field_Enabled(Tile_Grid));
+    wk::Change_Form_Spin(Atom_Count_Field, 3);
+    EXPECT_EQ(wk::Grid_Rows(Atom_Grid), 9);
+    EXPECT_TRUE(wk::Field_Enabled(Atom_Grid));
+    // An empty dialog cannot be calculated: the first group's message, the job stays open.
+    wk::Trigger_Form_Command(Calculate_Command);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Problems reading cell parameters!");
+    EXPECT_EQ(Powder_Job.Command_State, 0);
+    EXPECT_TRUE(wk::Form_Window_Open());
+}
+
+TEST_F(Powder_Window_Test, TemplateCalculationWorkbenchAndListing) {
+    save_choices.push_back((dir / "work" / "SrTiO3_Template.qkf").string());
+    wk::Trigger_Form_Command(Template_Command);
+    ASSERT_TRUE(boxes.empty()) << boxes[0].text;
+    EXPECT_EQ(fs::current_path(), dir / "work");
+    EXPECT_EQ(wk::Field_Text(Title_Field), "Powder diffraction pattern calculation for SrTiO3");
+    EXPECT_EQ(wk::Field_Number(Atom_Count_Field), 3);
+    EXPECT_EQ(wk::Grid_Cell_At(Atom_Grid, 3, 1), "O");
+    EXPECT_TRUE(wk::Field_Checked(Neutron_Radio));
+    EXPECT_EQ(wk::Field_Text(Output_Field), "SrTiO3_Template_powcalc.dat");
+    // Results before any calculation: the listing is not there yet.
+    wk::Trigger_Form_Command(View_Command);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "The file SrTiO3_Template.powder does not exist!");
+    EXPECT_EQ(boxes[0].title, "Information Message");
+    boxes.clear();
+    // The work directory chosen with Browse... takes effect when the dialog is read.
+    folder_choices.push_back((dir / "work").string());
+    wk::Push_Form_Button(Browse_Button);
+    EXPECT_EQ(wk::Field_Text(Directory_Field), (dir / "work").string());
+    wk::Trigger_Form_Command(Calculate_Command);
+    ASSERT_TRUE(boxes.empty()) << boxes[0].text;
+    EXPECT_TRUE(fs::exists(dir / "work" / "SrTiO3_Template_powcalc.dat"));
+    EXPECT_TRUE(fs::exists(dir / "work" / "SrTiO3_Template.powder"));
+    const auto args = Workbench_Arguments();
+    ASSERT_EQ(args.size(), 2u);
+    EXPECT_EQ(args[0], "1");
+    EXPECT_EQ(args[1], "SrTiO3_Template_powcalc.dat");
+    wk::Trigger_Form_Command(View_Command);
+    ASSERT_EQ(viewed.size(), 1u);
+    EXPECT_EQ(viewed[0], "SrTiO3_Template.powder");
+    EXPECT_TRUE(wk::Save_Form_Window_Picture(std::string(TEST_OUTPUT_DIR) + "/difrago_template_job.png"));
+}
+
+TEST_F(Powder_Window_Test, DialogFileAndDialogAgainGiveTheSameJob) {
+    wk::Trigger_Form_Command(New_Command);
+    wk::Set_Field_Text(Title_Field, "Rock salt by hand");
+    wk::Set_Field_Text(Group_Field, "F m -3 m");
+    const char* cell[] = {"5.64", "5.64", "5.64", "90", "90", "90"};
+    for (int c = 1; c <= 6; ++c) wk::Set_Grid_Cell_At(Cell_Grid, 1, c, cell[c - 1]);
+    wk::Change_Form_Check(Supercell_Check, true);
+    wk::Set_Field_Text(Box_Side_Field, "0.2");
+    for (int c = 1; c <= 3; ++c) wk::Set_Grid_Cell_At(Tile_Grid, 1, c, "2");
+    wk::Change_Form_Check(Atom_List_Check, true);
+    wk::Change_Form_Spin(Atom_Count_Field, 2);
+    const char* atoms[2][7] = {{"Na1", "Na", "0", "0", "0", "1.1", "0.02083"},
+                               {"Cl1", "Cl", "0.5", "0.5", "0.5", "0.9", "0.02083"}};
+    for (int r = 1; r <= 2; ++r)
+        for (int c = 1; c <= 7; ++c) wk::Set_Grid_Cell_At(Atom_Grid, r, c, atoms[r - 1][c - 1]);
+    wk::Change_Form_Check(Xray_Radio, true);
+    wk::Set_Field_Text(Lambda_Field, "1.5406");
+    const char* uvwx[] = {"0.01", "-0.01", "0.05", "0.002"};
+    for (int c = 1; c <= 4; ++c) wk::Set_Grid_Cell_At(Resolution_Grid, 1, c, uvwx[c - 1]);
+    const char* range[] = {"10", "0.025", "100"};
+    for (int c = 1; c <= 3; ++c) wk::Set_Grid_Cell_At(Range_Grid, 1, c, range[c - 1]);
+    wk::Set_Field_Text(Background_Field, "12.5");
+    wk::Set_Field_Text(Lorentz_Field, "3000");
+    wk::Set_Field_Text(Gauss_Field, "2500");
+    wk::Set_Field_Text(Output_Field, "result");
+    wk::Change_Form_Check(Reflection_List_Check, true);
+    // Close of a new job asks for a name; cancelling it keeps the job open and unsaved.
+    save_choices.push_back(std::nullopt);
+    wk::Trigger_Form_Command(Close_Command);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(wk::Form_Command_Enabled(Calculate_Command));
+    EXPECT_EQ(wk::Field_Text(Title_Field), "Rock salt by hand");
+    EXPECT_EQ(Powder_Job.Output_File, "result.dat");
+    save_choices.push_back((dir / "nacl.qkf").string());
+    wk::Trigger_Form_Command(Save_As_Command);
+    ASSERT_TRUE(boxes.empty()) << boxes[0].text;
+    ASSERT_TRUE(fs::exists(dir / "nacl.qkf"));
+    EXPECT_EQ(Powder_Job.Code, "");  // Save as leaves the code blank
+    const Powder_Job_Record shown = Powder_Job;
+    // Open it again in a fresh window.
+    wk::Close_Form_Window();
+    Powder_Job = Powder_Job_Record{};
+    Open_Powder_Window();
+    open_choices.push_back((dir / "nacl.qkf").string());
+    wk::Trigger_Form_Command(Open_Command);
+    ASSERT_TRUE(boxes.empty()) << boxes[0].text;
+    EXPECT_EQ(Powder_Job.Code, "nacl");
+    EXPECT_EQ(wk::Field_Text(Title_Field), "Rock salt by hand");
+    EXPECT_EQ(wk::Field_Text(Group_Field), "F m -3 m");
+    EXPECT_EQ(wk::Grid_Cell_At(Cell_Grid, 1, 1), "5.6400");
+    EXPECT_TRUE(wk::Field_Checked(Supercell_Check));
+    EXPECT_TRUE(wk::Field_Enabled(Tile_Grid));
+    EXPECT_EQ(wk::Grid_Cell_At(Tile_Grid, 1, 2), "2");
+    EXPECT_TRUE(wk::Field_Checked(Xray_Radio));
+    EXPECT_EQ(wk::Grid_Cell_At(Range_Grid, 1, 2), "0.02500");
+    EXPECT_EQ(wk::Field_Text(Output_Field), "result.dat");
+    EXPECT_TRUE(wk::Field_Checked(Atom_List_Check));
+    EXPECT_TRUE(wk::Field_Checked(Reflection_List_Check));
+    EXPECT_EQ(wk::Grid_Rows(Atom_Grid), 5);
+    EXPECT_EQ(wk::Grid_Cell_At(Atom_Grid, 2, 1), "Cl1");
+    ASSERT_TRUE(Collect_Job_Dialog());
+    const Powder_Job_Record& again = Powder_Job;
+    EXPECT_EQ(again.Calc.Title, shown.Calc.Title);
+    EXPECT_EQ(again.Calc.Radiation, shown.Calc.Radiation);
+    for (float Powder_Calc_Block::*m :
+         {&Powder_Calc_Block::Lambda, &Powder_Calc_Block::U, &Powder_Calc_Block::V,
+          &Powder_Calc_Block::W, &Powder_Calc_Block::X, &Powder_Calc_Block::Lorentz_Size,
+          &Powder_Calc_Block::Gauss_Size, &Powder_Calc_Block::Two_Theta_Min,
+          &Powder_Calc_Block::Two_Theta_Max, &Powder_Calc_Block::Two_Theta_Step,
+          &Powder_Calc_Block::Background, &Powder_Calc_Block::Stl_Max})
+        EXPECT_FLOAT_EQ(again.Calc.*m, shown.Calc.*m);
+    EXPECT_EQ(again.Supercell_Dims, shown.Supercell_Dims);
+    EXPECT_FLOAT_EQ(again.Box_Side, shown.Box_Side);
+    EXPECT_EQ(again.Save_Atom_List, shown.Save_Atom_List);
+    EXPECT_EQ(again.Output_File, shown.Output_File);
+    ASSERT_EQ(again.Atoms.Atom_Count, 2);
+    for (int i = 1; i <= 2; ++i) {
+        EXPECT_EQ(again.Atoms.Atoms(i).Label, shown.Atoms.Atoms(i).Label);
+        EXPECT_EQ(again.Atoms.Atoms(i).Position, shown.Atoms.Atoms(i).Position);
+        EXPECT_FLOAT_EQ(again.Atoms.Atoms(i).Occ, shown.Atoms.Atoms(i).Occ);
+    }
+    // Save writes the job under its code, without a dialog.
+    wk::Set_Field_Text(Title_Field, "Rock salt saved");
+    wk::Trigger_Form_Command(Save_Command);
+    ASSERT_TRUE(boxes.empty()) << boxes[0].text;
+    EXPECT_EQ(File_Lines(dir / "nacl.qkf").at(0), "Title  Rock salt saved");
+    // A cancelled Open or Template returns to the window with the job as it was.
+    wk::Trigger_Form_Command(Open_Command);
+    wk::Trigger_Form_Command(Template_Command);
+    EXPECT_TRUE(wk::Form_Window_Open());
+    EXPECT_EQ(wk::Field_Text(Title_Field), "Rock salt saved");
+    // Pattern calculation of the supercell job: the data file named in the dialog is plotted.
+    wk::Trigger_Form_Command(Calculate_Command);
+    ASSERT_TRUE(boxes.empty()) << boxes[0].text;
+    const auto args = Workbench_Arguments();
+    ASSERT_EQ(args.size(), 2u);
+    EXPECT_EQ(args[1], "result.dat");
+    EXPECT_EQ(Powder_Job.Work_Atoms.Atom_Count, 8 * 8);
+    EXPECT_TRUE(wk::Save_Form_Window_Picture(std::string(TEST_OUTPUT_DIR) + "/difrago_supercell_job.png"));
+    // Close saves the job under its code and ends it.
+    wk::Trigger_Form_Command(Close_Command);
+    EXPECT_FALSE(wk::Form_Command_Enabled(Calculate_Command));
+    EXPECT_TRUE(fs::exists(dir / "nacl.qkf"));
+}
+
+TEST_F(Powder_Window_Test, UnreadableFieldsAreReportedGroupByGroup) {
+    save_choices.push_back((dir / "t.qkf").string());
+    wk::Trigger_Form_Command(Template_Command);
+    ASSERT_TRUE(boxes.empty());
+    struct Row {
+        std::function<void()> spoil, mend;
+        const char* message;
+    };
+    const Row rows[] = {
+        {[] { wk::Set_Grid_Cell_At(Cell_Grid, 1, 5, "ninety"); },
+         [] { wk::Set_Grid_Cell_At(Cell_Grid, 1, 5, "90"); }, "Problems reading cell parameters!"},
+        {[] { wk::Set_Grid_Cell_At(Atom_Grid, 2, 4, "0.0.1"); },
+         [] { wk::Set_Grid_Cell_At(Atom_Grid, 2, 4, "0"); }, "Problem reading atoms parameters!"},
+        {[] { wk::Set_Field_Text(Lambda_Field, "1.5 1.6"); },
+         [] { wk::Set_Field_Text(Lambda_Field, "1.56"); }, "Problem reading wavelength value!"},
+        {[] { wk::Set_Grid_Cell_At(Resolution_Grid, 1, 4, ""); },
+         [] { wk::Set_Grid_Cell_At(Resolution_Grid, 1, 4, "0"); }, "Problem reading UVW, X parameters!"},
+        {[] { wk::Set_Grid_Cell_At(Range_Grid, 1, 3, "max"); },
+         [] { wk::Set_Grid_Cell_At(Range_Grid, 1, 3, "140"); },
+         "Problem reading Thmin, Step, Thmax parameters!"},
+        {[] { wk::Set_Field_Text(Background_Field, "low"); },
+         [] { wk::Set_Field_Text(Background_Field, "20"); }, "Problem reading Background level!"},
+        {[] { wk::Set_Field_Text(Gauss_Field, "big"); },
+         [] { wk::Set_Field_Text(Gauss_Field, "4900"); },
+         "Problem reading Lorentzian/Gaussian size parameter!"},
+        {[] { wk::Change_Form_Spin(Atom_Count_Field, 0); },
+         [] { wk::Change_Form_Spin(Atom_Count_Field, 3); }, "No atoms was defined!"},
+        {[] { wk::Set_Grid_Cell_At(Range_Grid, 1, 2, "0"); },
+         [] { wk::Set_Grid_Cell_At(Range_Grid, 1, 2, "0.05"); },
+         "The 2Theta range needs Thmax above Thmin and a positive step!"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.message);
+        r.spoil();
+        boxes.clear();
+        const auto before = fs::exists("t_powcalc.dat");
+        wk::Trigger_Form_Command(Calculate_Command);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, r.message);
+        EXPECT_EQ(boxes[0].title, "Error Message");
+        EXPECT_EQ(fs::exists("t_powcalc.dat"), before);
+        EXPECT_TRUE(wk::Form_Command_Enabled(Calculate_Command));
+        r.mend();
+    }
+    // An output name keeps a ".dat" anywhere in it.
+    wk::Set_Field_Text(Output_Field, "result.dat.old");
+    ASSERT_TRUE(Collect_Job_Dialog());
+    EXPECT_EQ(Powder_Job.Output_File, "result.dat.old");
+    wk::Set_Field_Text(Output_Field, "");
+    ASSERT_TRUE(Collect_Job_Dialog());
+    EXPECT_EQ(Powder_Job.Output_File, "t_powcalc.dat");
+    // Without the stand-in on the path the workbench cannot start: said, and nothing else.
+    fs::remove(dir / "my bin" / Workbench_Program);
+    boxes.clear();
+    wk::Trigger_Form_Command(Calculate_Command);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "The program tervisk-2006 could not be started");
+    // Exit ends the program's window.
+    wk::Trigger_Form_Command(Exit_Command);
+    EXPECT_FALSE(wk::Form_Window_Open());
+}
+
+}  // namespace
