@@ -1,0 +1,44 @@
+#pragma once
+// The profile contribution file (.spr): per point of a powder profile its observed and
+// calculated intensity, background, variance and abscissa, and the contribution coefficient of
+// each reflection (a consecutive range of the reflection list) to the point. The refinement
+// engine writes it; the engine and the annealing program read it back with this reader, each
+// reporting failures in its own way.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace quarnel {
+
+struct Spr_File_Point {
+    float Yobs = 0.0f;
+    float Ycal = 0.0f;
+    float Background = 0.0f;
+    float Sigma2 = 0.0f;
+    float Abscissa = 0.0f;
+    std::int32_t NRef1 = 0;  // first and last contributing reflections
+    std::int32_t NRef2 = 0;
+    std::vector<float> Contrib;  // the contributions of reflections NRef1 to NRef2
+};
+
+struct Spr_File_Record {
+    std::int32_t Npoi = 0;            // points kept
+    std::int32_t Npoi_Announced = 0;  // points the header announces
+    std::int32_t Neff = 0;            // reflections the header announces
+    std::string X_Unit;               // 6 characters
+    std::vector<Spr_File_Point> Points;
+    float Sum_Yobs = 0.0f;
+    float Mean_Sigma2 = 0.0f;               // over the points the header announces
+    std::vector<int> Unreadable_Point_Lines;  // point numbers whose line could not be read
+};
+
+enum class Spr_Read_Result { Read, Not_Opened, Bad_Header };
+
+// Reads the file at `path`. A point whose last contributing reflection lies beyond
+// `reflection_limit` ends the points; a limit of 0 takes the header's reflection count (and is
+// set to it). An unreadable point line keeps the point with zero values and the reflection
+// range of the point before it; the end of the file ends the points.
+Spr_Read_Result Read_Spr_Contents(const std::string& path, int& reflection_limit,
+                                  Spr_File_Record& spr);
+
+}  // namespace quarnel
