@@ -39,6 +39,8 @@ struct Basis_Function_Store {
     int nc = 0;
     Array<std::complex<float>, 2> f =
         Array<std::complex<float>, 2>(3 * Max_Site_Atoms, Max_Basis_Functions);
+    Array<std::complex<float>, 2> unit =
+        Array<std::complex<float>, 2>(3 * Max_Site_Atoms, Max_Basis_Functions);
     std::vector<bool> imaginary = std::vector<bool>(Max_Basis_Functions + 1, false);
 };
 
@@ -118,11 +120,17 @@ void Project(int nu, Basis_Function_Store& B) {
                 double modulus = 0.0, imag = 0.0;
                 for (const auto& z : acc) modulus += std::abs(z), imag += std::abs(z.imag());
                 if (modulus <= 0.002) continue;
+                // The dependence test runs on unit vectors: the tolerance of the rank is
+                // absolute, and unnormalised sums over many operators carry the rounding of the
+                // single-precision phases of the irreps well above it.
+                double norm = 0.0;
+                for (const auto& z : acc) norm += std::norm(z);
+                norm = std::sqrt(norm);
                 for (int i = 1; i <= nc; ++i)
-                    candidate(i) = std::complex<float>(acc[static_cast<std::size_t>(i - 1)]);
+                    candidate(i) = std::complex<float>(acc[static_cast<std::size_t>(i - 1)] / norm);
                 if (B.count > 0) {
                     bool dependent = true;
-                    quarnel::Linear_DependentC(candidate, nc, B.f, nc, B.count, dependent);
+                    quarnel::Linear_DependentC(candidate, nc, B.unit, nc, B.count, dependent);
                     if (quarnel::Math_Error) {
                         Line(Console_Unit, quarnel::Math_Error_Text.substr(0, 150));
                         quarnel::Clear_Math_Error();
@@ -136,7 +144,10 @@ void Project(int nu, Basis_Function_Store& B) {
                     return;
                 }
                 ++B.count;
-                for (int i = 1; i <= nc; ++i) B.f(i, B.count) = candidate(i);
+                for (int i = 1; i <= nc; ++i) {
+                    B.unit(i, B.count) = candidate(i);
+                    B.f(i, B.count) = std::complex<float>(acc[static_cast<std::size_t>(i - 1)]);
+                }
                 B.imaginary[static_cast<std::size_t>(B.count)] = imag > 0.002;
             }
 }

@@ -96,8 +96,10 @@ void List_Gk_Irreps() {
                 std::string row(20, ' ');
                 for (int c = 1; c <= d; ++c) {
                     float& p = L.irrep_phase(r, c, e, i);
-                    const float shifted = p + L.op_k_phase(e) + 10.0f;
-                    p = shifted - std::trunc(shifted);
+                    // In double precision: a single-precision sum near 10 keeps only six
+                    // digits of the phase, too few for the dependence tests of the projection.
+                    const double shifted = static_cast<double>(p) + L.op_k_phase(e) + 10.0;
+                    p = static_cast<float>(shifted - std::trunc(shifted));
                     const float a = L.irrep_amplitude(r, c, e, i);
                     const float re = a * std::cos(2.0f * std::numbers::pi_v<float> * p);
                     const float im = a * std::sin(2.0f * std::numbers::pi_v<float> * p);

@@ -1,0 +1,194 @@
+// The little group and its irreps: the elements of G_k against a test of k R - k written here
+// (a reciprocal-lattice vector of a centred cell has an integral product with every centring
+// translation), the dimensions, the orthogonality of the characters and the multiplication of
+// the listed matrices with the factor exp(2 pi i k.L) of the lattice translation a product
+// leaves over; then the sweep of general positions over the 230 groups.
+#include "irrevo_test_support.h"
+#include "symmetry/symmetry_construct.h"
+
+namespace {
+
+using namespace irrevo_test;
+using Mat = std::vector<std::complex<double>>;
+
+struct Case {
+    const char* group;
+    float k[3];
+    const char* label;
+};
+
+const Case Table[] = {
+    {"P -1", {0, 0, 0}, "GM"},
+    {"P 21/c", {0, 0, 0}, "GM"},
+    {"P 21/c", {0.5f, 0, 0}, "B"},
+    {"P n m a", {0, 0, 0}, "GM"},
+    {"P n m a", {0, 0.5f, 0}, "Y"},
+    {"P n m a", {0.5f, 0.5f, 0}, "S"},
+    {"P 4/m m m", {0, 0, 0}, "GM"},
+    {"P 4/m m m", {0.5f, 0.5f, 0}, "M"},
+    {"P 4/m m m", {0.5f, 0.5f, 0.5f}, "A"},
+    {"I 4/m m m", {0.5f, 0.5f, 0}, "X"},
+    {"R -3 m", {0.5f, 0, 0.5f}, "L"},
+    {"R -3 m", {0, 0, 1.5f}, "T"},
+    {"P 63/m m c", {0, 0, 0}, "GM"},
+    {"P 63/m m c", {1.0f / 3, 1.0f / 3, 0}, "K"},
+    {"F d -3 m", {0, 0, 0}, "GM"},
+    {"F d -3 m", {0, 1, 0}, "X"},
+    {"F d -3 m", {0.5f, 0.5f, 0.5f}, "L"},
+};
+
+std::string Smb(const std::string& group, const float k[3], const std::string& label,
+                const std::string& atoms, bool axial = true) {
+    auto num = [](float x) { return quarnel::runtime::Format_Text("(f10.6)", x); };
+    return "TITLE test\nSPGR " + group + "\nKVEC " + num(k[0]) + num(k[1]) + num(k[2]) + " " +
+           label + "\nBASIR " + (axial ? "AXI" : "") + "\n" + atoms;
+}
+
+// Rotations R of the group with k R - k a reciprocal-lattice vector of its centred lattice.
+std::vector<quarnel::IMat3> Expected_Rotations(const float k[3]) {
+    const auto& G = irrevo::Irreps_Space_Group;
+    std::vector<quarnel::IMat3> out;
+    for (int n = 1; n <= G.Multiplicity; ++n) {
+        const auto& R = G.Operators(n).Rotation;
+        double d[3];
+        for (int i = 1; i <= 3; ++i) {
+            d[i - 1] = -k[i - 1];
+            for (int j = 1; j <= 3; ++j) d[i - 1] += k[j - 1] * R(j, i);
+        }
+        bool ok = true;
+        for (int c = 1; c <= G.Num_Lattice_Points && ok; ++c) {
+            const auto& t = G.Centring_Vectors(c);
+            const double q = d[0] * t(1) + d[1] * t(2) + d[2] * t(3);
+            ok = std::abs(q - std::round(q)) < 1e-4;
+        }
+        for (int i = 0; i < 3 && ok; ++i) ok = std::abs(d[i] - std::round(d[i])) < 1e-4;
+        if (!ok) continue;
+        bool known = false;
+        for (const auto& r : out) known = known || r == R;
+        if (!known) out.push_back(R);
+    }
+    return out;
+}
+
+Mat Matrix(int nu, int g) {
+    const int d = irrevo::Little_Group_Irreps.irrep_dims(nu);
+    Mat m;
+    for (int r = 1; r <= d; ++r)
+        for (int c = 1; c <= d; ++c) m.push_back(irrevo::Irrep_Element(nu, g, r, c));
+    return m;
+}
+
+// D(g1) D(g2) against exp(2 pi i k.L) D(g3), g1 g2 = {R3 | t3 + L}; the largest deviation.
+double Homomorphism_Deviation() {
+    const auto& L = irrevo::Little_Group_Irreps;
+    const auto& k = irrevo::Irreps_Job.k_vector;
+    double worst = 0.0;
+    for (int g1 = 1; g1 <= L.op_count; ++g1)
+        for (int g2 = 1; g2 <= L.op_count; ++g2) {
+            quarnel::IMat3 R;
+            quarnel::Vec3 t;
+            for (int i = 1; i <= 3; ++i) {
+                t(i) = L.op_translation(g1)(i);
+                for (int j = 1; j <= 3; ++j) {
+                    int s = 0;
+                    for (int m = 1; m <= 3; ++m)
+                        s += L.op_rotation(g1)(i, m) * L.op_rotation(g2)(m, j);
+                    R(i, j) = s;
+                    t(i) += static_cast<float>(L.op_rotation(g1)(i, j)) * L.op_translation(g2)(j);
+                }
+            }
+            int g3 = 0;
+            for (int g = 1; g <= L.op_count; ++g)
+                if (L.op_rotation(g) == R) g3 = g;
+            if (g3 == 0) return 1e9;
+            double kl = 0.0;
+            for (int i = 1; i <= 3; ++i) kl += k(i) * (t(i) - L.op_translation(g3)(i));
+            const auto f = std::polar(1.0, 2.0 * std::numbers::pi * kl);
+            for (int nu = 1; nu <= L.irrep_count; ++nu) {
+                const int d = L.irrep_dims(nu);
+                const Mat a = Matrix(nu, g1), b = Matrix(nu, g2), c = Matrix(nu, g3);
+                for (int r = 0; r < d; ++r)
+                    for (int col = 0; col < d; ++col) {
+                        std::complex<double> s = 0.0;
+                        for (int m = 0; m < d; ++m) s += a[r * d + m] * b[m * d + col];
+                        worst = std::max(worst, std::abs(s - f * c[r * d + col]));
+                    }
+            }
+        }
+    return worst;
+}
+
+TEST(IrrevoLittleGroup, ElementsDimensionsCharactersAndProducts) {
+    Scratch_Directory dir;
+    for (const Case& c : Table) {
+        SCOPED_TRACE(std::string(c.group) + " " + c.label);
+        ASSERT_EQ(Run_Job(Smb(c.group, c.k, c.label, "")), 0);
+        const auto& L = irrevo::Little_Group_Irreps;
+        const auto expected = Expected_Rotations(c.k);
+        ASSERT_EQ(L.op_count, static_cast<int>(expected.size()));
+        for (const auto& R : expected) {
+            int found = 0;
+            for (int g = 1; g <= L.op_count; ++g) found += L.op_rotation(g) == R;
+            EXPECT_EQ(found, 1);
+        }
+        int squares = 0;
+        for (int nu = 1; nu <= L.irrep_count; ++nu) squares += L.irrep_dims(nu) * L.irrep_dims(nu);
+        EXPECT_EQ(squares, L.op_count);
+        for (int a = 1; a <= L.irrep_count; ++a)
+            for (int b = 1; b <= L.irrep_count; ++b) {
+                std::complex<double> s = 0.0;
+                for (int g = 1; g <= L.op_count; ++g)
+                    s += std::complex<double>(L.irrep_character(a, g)) *
+                         std::conj(std::complex<double>(L.irrep_character(b, g)));
+                EXPECT_NEAR(std::abs(s - (a == b ? 1.0 * L.op_count : 0.0)), 0.0, 1e-3);
+            }
+        EXPECT_LT(Homomorphism_Deviation(), 1e-4);
+        // Unitary matrices, which the projection operators take for granted.
+        for (int nu = 1; nu <= L.irrep_count; ++nu)
+            for (int g = 1; g <= L.op_count; ++g) {
+                const int d = L.irrep_dims(nu);
+                const Mat a = Matrix(nu, g);
+                for (int r = 0; r < d; ++r)
+                    for (int c = 0; c < d; ++c) {
+                        std::complex<double> s = 0.0;
+                        for (int m = 0; m < d; ++m) s += a[r * d + m] * std::conj(a[c * d + m]);
+                        EXPECT_NEAR(std::abs(s - (r == c ? 1.0 : 0.0)), 0.0, 1e-4)
+                            << "irrep " << nu << " operator " << g;
+                    }
+            }
+    }
+}
+
+// A general position carries the regular permutation representation: every irrep nu occurs
+// 3 dim(nu) times in the magnetic and in the mechanical representation.
+void Check_General_Position() {
+    const auto& L = irrevo::Little_Group_Irreps;
+    const auto& Gm = irrevo::Gamma_Multiplicities;
+    int total = 0;
+    for (int nu = 1; nu <= L.irrep_count; ++nu) {
+        EXPECT_EQ(Gm.N_G(nu), 3 * L.irrep_dims(nu)) << "irrep " << nu;
+        EXPECT_EQ(Gm.N_P(nu), L.irrep_dims(nu)) << "irrep " << nu;
+        total += Gm.N_G(nu) * L.irrep_dims(nu);
+    }
+    EXPECT_EQ(total, 3 * irrevo::Irreps_Site_Table.site(1).atom_count);
+    EXPECT_EQ(irrevo::Irreps_Site_Table.site(1).atom_count, L.op_count);
+}
+
+TEST(IrrevoLittleGroup, GeneralPositionsOfAllGroupsAtGammaAndOfTheTable) {
+    Scratch_Directory dir;
+    const float gamma[3] = {0, 0, 0};
+    const std::string atom = "ATOM Fe1 Fe 0.1234 0.2345 0.3456\n";
+    for (int n = 1; n <= 230; ++n) {
+        SCOPED_TRACE("group " + std::to_string(n));
+        ASSERT_EQ(Run_Job(Smb(std::to_string(n), gamma, "GM", atom, n % 2 == 0)), 0);
+        Check_General_Position();
+    }
+    for (const Case& c : Table)
+        for (bool axial : {true, false}) {
+            SCOPED_TRACE(std::string(c.group) + " " + c.label);
+            ASSERT_EQ(Run_Job(Smb(c.group, c.k, c.label, atom, axial)), 0);
+            Check_General_Position();
+        }
+}
+
+}  // namespace
