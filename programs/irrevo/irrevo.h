@@ -154,6 +154,11 @@ void Line(int unit, std::string_view text);
 void Both(std::string_view text);  // console and report
 void Stop_Run(int status = 1);
 
+// The Seitz symbol of an operator text from its reference-rotation text and international
+// symbol, such as {2_00z|p0s}; exposed for its tests.
+std::string Make_Seitz_Symbol(const std::string& operator_text, const std::string& reference,
+                              const std::string& international);
+
 // Pieces of the Fourier-coefficient expressions, exposed for their tests.
 std::string Factor_Vector_Expression(const std::string& x, const std::string& y,
                                      const std::string& z);
