@@ -157,3 +157,32 @@ TEST(IrrevoInput, SiteWithoutReturningVectorWritesNoBlock) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace irrevo_test;
+
+TEST(IrrevoInput, KeywordsInAnyCaseAndSnappedPropagationVectors) {
+    Scratch_Directory dir;
+    ASSERT_EQ(Run_Job("title  a test\nspgr P -1\nkvec 0.4995 0 -0.3334 T\n"), 0);
+    const auto& k = irrevo::Irreps_Job.k_vector;
+    EXPECT_FLOAT_EQ(k(1), 0.5f);
+    EXPECT_FLOAT_EQ(k(2), 0.0f);
+    EXPECT_FLOAT_EQ(k(3), -1.0f / 3);
+    EXPECT_EQ(irrevo::Irreps_Job.k_label, " T");
+    EXPECT_EQ(irrevo::Irreps_Job.title, "a test");
+    ASSERT_EQ(Run_Job("SPGR P -1\nKVEC 0.502 0 0 GM\nTITLE2 ignored\n# KVEC 0 0 0\n"), 0);
+    EXPECT_FLOAT_EQ(irrevo::Irreps_Job.k_vector(1), 0.502f);
+    EXPECT_EQ(irrevo::Irreps_Job.k_label, "GM");
+    EXPECT_TRUE(irrevo::Irreps_Job.title.empty());
+}
+
+TEST(IrrevoListing, SeitzSymbols) {
+    EXPECT_EQ(irrevo::Make_Seitz_Symbol("-x+1/2,-y,z+1/4", " 2 ( 0, 0, z) ->  h4", "2 1/4,0,z"),
+              "{2_00z|p0s}");
+    EXPECT_EQ(irrevo::Make_Seitz_Symbol("-x,-y,-z", "-1            -> h25", "-1 0,0,0"),
+              "{-1|000}");
+    EXPECT_EQ(irrevo::Make_Seitz_Symbol("x,y-1/2,z", "", "t (0,-1/2,0)"), "{|0-p0}");
+}
+
+}  // namespace
