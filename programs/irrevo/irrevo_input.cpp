@@ -321,12 +321,16 @@ void Read_Irreps_Input(int line_count) {
             J.basir_given = true;
             if (line.find("AXI") != std::string::npos) J.vector_kind = 0;
             if (line.find("CEL") != std::string::npos) J.reduce_positions = true;
-        } else if (key == "ATOM") {
-            if (!J.k_given) continue;
-            Add_Atom_Sites(line);
-        } else if (key == "SUBL") {
-            if (!J.k_given) continue;
-            Add_Sublattice_Site(line, static_cast<int>(i));
+        } else if (key == "ATOM" || key == "SUBL") {
+            // Sites are built from the operators of G_k, which the KVEC line brings.
+            if (!J.k_given) {
+                Both(" => Warning! " + key +
+                     " line before KVEC ignored: " + std::string(quarnel::Trimmed(line)));
+            } else if (key == "ATOM") {
+                Add_Atom_Sites(line);
+            } else {
+                Add_Sublattice_Site(line, static_cast<int>(i));
+            }
         }
     }
     if (!J.Stop) Write_Site_Report();

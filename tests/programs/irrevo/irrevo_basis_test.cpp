@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <set>
+#include <sstream>
 
 #include "irrevo_test_support.h"
 
@@ -213,6 +214,68 @@ TEST(IrrevoSiteRepresentation, ActionMultipliesAsTheIrreps) {
             for (std::size_t e = 0; e < f.size(); ++e)
                 EXPECT_LT(std::abs(left[e] - phase * right[e]), 1e-4) << g1 << " " << g2;
         }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace irrevo_test;
+
+// A read block with one eight-dimensional representation of P m m m (the regular one, turned by
+// a rotation that mixes its first two rows) gives 24 functions with non-integral components on
+// a general position: their BASR lines pass the 256 columns a control file takes. They are
+// written whole, and the site and irrep are reported.
+TEST(IrrevoBlock, LinesLongerThanTheControlFileTakesAreWrittenWholeAndReported) {
+    Scratch_Directory dir;
+    const int signs[8][3] = {{1, 1, 1},    {-1, -1, 1}, {-1, 1, -1}, {1, -1, -1},
+                             {-1, -1, -1}, {1, 1, -1},  {1, -1, 1},  {-1, 1, 1}};
+    auto index_of = [&](const int s[3]) {
+        for (int i = 0; i < 8; ++i)
+            if (signs[i][0] == s[0] && signs[i][1] == s[1] && signs[i][2] == s[2]) return i;
+        return -1;
+    };
+    const double c = 0.6, s = 0.8;
+    std::ostringstream block;
+    block << "LITTLE_GROUP 8 1 8\n";
+    for (int g = 0; g < 8; ++g) {
+        block << "SG_SYMM: " << (signs[g][0] > 0 ? "x" : "-x") << ","
+              << (signs[g][1] > 0 ? "y" : "-y") << "," << (signs[g][2] > 0 ? "z" : "-z") << "\n";
+        double P[8][8] = {};
+        for (int b = 0; b < 8; ++b) {
+            const int p[3] = {signs[g][0] * signs[b][0], signs[g][1] * signs[b][1],
+                              signs[g][2] * signs[b][2]};
+            P[index_of(p)][b] = 1.0;
+        }
+        double U[8][8] = {};
+        for (int i = 0; i < 8; ++i) U[i][i] = 1.0;
+        U[0][0] = c, U[0][1] = -s, U[1][0] = s, U[1][1] = c;
+        block << "IRREPR#1 ";
+        for (int i = 0; i < 8; ++i)
+            for (int j = 0; j < 8; ++j) {
+                double v = 0.0;
+                for (int m = 0; m < 8; ++m)
+                    for (int n = 0; n < 8; ++n) v += U[i][m] * P[m][n] * U[j][n];
+                block << " " << v;
+            }
+        block << "\n";
+    }
+    std::string console;
+    ASSERT_EQ(Run_Job("SPGR P m m m\n" + block.str() +
+                          "KVEC 0 0 0 GM\nBASIR AXI\nATOM Fe Fe 0.1234 0.2345 0.3456\n",
+                      "job", &console),
+              0);
+    std::size_t longest = 0;
+    for (const auto& line : File_Lines("job.mld"))
+        if (line.rfind("BASR", 0) == 0) longest = std::max(longest, line.size());
+    EXPECT_GT(longest, 256u);
+    const std::string warning = " => Warning! BASR/BASI lines of site  1 and IRrep( 1) are longer";
+    EXPECT_NE(Read_File("job.mld").find(warning), std::string::npos);
+    EXPECT_NE(console.find(warning), std::string::npos);
+    // Every function is still read back whole from the lines.
+    const auto blocks = Read_Blocks("job.mld");
+    ASSERT_EQ(blocks.size(), 1u);
+    EXPECT_EQ(blocks[0].functions.size(), 24u);
 }
 
 }  // namespace

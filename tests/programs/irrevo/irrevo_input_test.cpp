@@ -112,6 +112,8 @@ TEST(IrrevoInput, BadInputEndsTheRunWithItsMessage) {
     } cases[] = {
         {"SPGR P -1\nATOM Fe Fe 0 0 0\n",
          " => Calculation of IRreps omitted ... no KVEC keyword given! ", 1},
+        {"SPGR P -1\nATOM Fe Fe 0 0 0\nKVEC 0 0 0 GM\n",
+         " => Warning! ATOM line before KVEC ignored: ATOM Fe Fe 0 0 0", 0},
         {"KVEC 0 0 0 GM\nSPGR P -1\n",
          " => No information on space group is given, please provide SPGR/GEN before KVEC !", 1},
         {"SPGR Q 9 9\nKVEC 0 0 0 GM\n", " => The space group could not be built from: Q 9 9", 1},
