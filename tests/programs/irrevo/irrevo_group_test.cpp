@@ -3,6 +3,9 @@
 // translation), the dimensions, the orthogonality of the characters and the multiplication of
 // the listed matrices with the factor exp(2 pi i k.L) of the lattice translation a product
 // leaves over; then the sweep of general positions over the 230 groups.
+#include <fstream>
+#include <sstream>
+
 #include "irrevo_test_support.h"
 #include "symmetry/symmetry_construct.h"
 
@@ -157,6 +160,49 @@ TEST(IrrevoLittleGroup, ElementsDimensionsCharactersAndProducts) {
                     }
             }
     }
+}
+
+// The rotations of G_k that gemmi's operators and numpy give (make_little_groups.py wrote
+// little_groups.txt) against those of irrevo's little group.
+TEST(IrrevoLittleGroup, RotationsAsGemmiAndNumpyFindThem) {
+    Scratch_Directory dir;
+    std::ifstream in(std::string(TEST_DATA_DIR) + "/little_groups.txt");
+    ASSERT_TRUE(in.good());
+    std::string line;
+    int cases = 0;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        const auto bar1 = line.find('|'), bar2 = line.find('|', bar1 + 1);
+        const std::string group(quarnel::Trimmed(line.substr(0, bar1)));
+        std::string label = line.substr(bar1 + 1, bar2 - bar1 - 1);
+        label.erase(0, label.find_first_not_of(' '));
+        label = std::string(quarnel::Trimmed(label));
+        const Case* c = nullptr;
+        for (const Case& t : Table)
+            if (group == t.group && label == t.label) c = &t;
+        ASSERT_NE(c, nullptr) << line;
+        SCOPED_TRACE(group + " " + label);
+        ASSERT_EQ(Run_Job(Smb(c->group, c->k, c->label, "")), 0);
+        std::vector<quarnel::IMat3> expected;
+        std::stringstream rows(line.substr(bar2 + 1));
+        std::string piece;
+        while (std::getline(rows, piece, ';')) {
+            std::stringstream numbers(piece);
+            quarnel::IMat3 R;
+            for (int i = 1; i <= 3; ++i)
+                for (int j = 1; j <= 3; ++j) numbers >> R(i, j);
+            expected.push_back(R);
+        }
+        const auto& L = irrevo::Little_Group_Irreps;
+        ASSERT_EQ(L.op_count, static_cast<int>(expected.size()));
+        for (const auto& R : expected) {
+            int found = 0;
+            for (int g = 1; g <= L.op_count; ++g) found += L.op_rotation(g) == R;
+            EXPECT_EQ(found, 1);
+        }
+        ++cases;
+    }
+    EXPECT_EQ(cases, static_cast<int>(std::size(Table)));
 }
 
 // A general position carries the regular permutation representation: every irrep nu occurs
