@@ -101,6 +101,7 @@ void Project(int nu, Basis_Function_Store& B) {
     const int d = L.irrep_dims(nu);
     std::vector<std::complex<double>> acc(static_cast<std::size_t>(nc));
     Array<std::complex<float>, 1> candidate(nc);
+    std::vector<std::vector<std::complex<double>>> orthonormal;
     for (int lambda = 1; lambda <= d; ++lambda)
         for (int mu = 1; mu <= d; ++mu)
             for (int e = 1; e <= 3; ++e) {
@@ -128,7 +129,20 @@ void Project(int nu, Basis_Function_Store& B) {
                 norm = std::sqrt(norm);
                 for (int i = 1; i <= nc; ++i)
                     candidate(i) = std::complex<float>(acc[static_cast<std::size_t>(i - 1)] / norm);
-                if (B.count > 0) {
+                // What is left of the candidate outside the span of the functions so far: a
+                // clear remainder makes it independent without the rank test, whose cost grows
+                // with the cube of the number of components.
+                std::vector<std::complex<double>> rest(acc.size());
+                for (std::size_t i = 0; i < acc.size(); ++i) rest[i] = acc[i] / norm;
+                for (const auto& q : orthonormal) {
+                    std::complex<double> dot = 0.0;
+                    for (std::size_t i = 0; i < rest.size(); ++i) dot += std::conj(q[i]) * rest[i];
+                    for (std::size_t i = 0; i < rest.size(); ++i) rest[i] -= dot * q[i];
+                }
+                double left = 0.0;
+                for (const auto& z : rest) left += std::norm(z);
+                left = std::sqrt(left);
+                if (B.count > 0 && left <= 0.01) {
                     bool dependent = true;
                     quarnel::Linear_DependentC(candidate, nc, B.unit, nc, B.count, dependent);
                     if (quarnel::Math_Error) {
@@ -144,6 +158,8 @@ void Project(int nu, Basis_Function_Store& B) {
                     return;
                 }
                 ++B.count;
+                for (auto& z : rest) z /= left;
+                orthonormal.push_back(std::move(rest));
                 for (int i = 1; i <= nc; ++i) {
                     B.unit(i, B.count) = candidate(i);
                     B.f(i, B.count) = std::complex<float>(acc[static_cast<std::size_t>(i - 1)]);
