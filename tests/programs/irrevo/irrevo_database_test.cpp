@@ -86,6 +86,7 @@ TEST(IrrevoDatabase, FullGroupBlockGivesTheOwnDecomposition) {
                           "KVEC 0 0 0 GM\nBASIR AXI\nATOM " + cases[i].atom + "\n"),
                   0);
         EXPECT_TRUE(irrevo::Irreps_Job.full_group_irreps);
+        EXPECT_LT(Homomorphism_Deviation(), 1e-4);
         EXPECT_EQ(Multiplicities(), own[i]);
     }
 }

@@ -12,7 +12,6 @@
 namespace {
 
 using namespace irrevo_test;
-using Mat = std::vector<std::complex<double>>;
 
 struct Case {
     const char* group;
@@ -71,54 +70,6 @@ std::vector<quarnel::IMat3> Expected_Rotations(const float k[3]) {
         if (!known) out.push_back(R);
     }
     return out;
-}
-
-Mat Matrix(int nu, int g) {
-    const int d = irrevo::Little_Group_Irreps.irrep_dims(nu);
-    Mat m;
-    for (int r = 1; r <= d; ++r)
-        for (int c = 1; c <= d; ++c) m.push_back(irrevo::Irrep_Element(nu, g, r, c));
-    return m;
-}
-
-// D(g1) D(g2) against exp(2 pi i k.L) D(g3), g1 g2 = {R3 | t3 + L}; the largest deviation.
-double Homomorphism_Deviation() {
-    const auto& L = irrevo::Little_Group_Irreps;
-    const auto& k = irrevo::Irreps_Job.k_vector;
-    double worst = 0.0;
-    for (int g1 = 1; g1 <= L.op_count; ++g1)
-        for (int g2 = 1; g2 <= L.op_count; ++g2) {
-            quarnel::IMat3 R;
-            quarnel::Vec3 t;
-            for (int i = 1; i <= 3; ++i) {
-                t(i) = L.op_translation(g1)(i);
-                for (int j = 1; j <= 3; ++j) {
-                    int s = 0;
-                    for (int m = 1; m <= 3; ++m)
-                        s += L.op_rotation(g1)(i, m) * L.op_rotation(g2)(m, j);
-                    R(i, j) = s;
-                    t(i) += static_cast<float>(L.op_rotation(g1)(i, j)) * L.op_translation(g2)(j);
-                }
-            }
-            int g3 = 0;
-            for (int g = 1; g <= L.op_count; ++g)
-                if (L.op_rotation(g) == R) g3 = g;
-            if (g3 == 0) return 1e9;
-            double kl = 0.0;
-            for (int i = 1; i <= 3; ++i) kl += k(i) * (t(i) - L.op_translation(g3)(i));
-            const auto f = std::polar(1.0, 2.0 * std::numbers::pi * kl);
-            for (int nu = 1; nu <= L.irrep_count; ++nu) {
-                const int d = L.irrep_dims(nu);
-                const Mat a = Matrix(nu, g1), b = Matrix(nu, g2), c = Matrix(nu, g3);
-                for (int r = 0; r < d; ++r)
-                    for (int col = 0; col < d; ++col) {
-                        std::complex<double> s = 0.0;
-                        for (int m = 0; m < d; ++m) s += a[r * d + m] * b[m * d + col];
-                        worst = std::max(worst, std::abs(s - f * c[r * d + col]));
-                    }
-            }
-        }
-    return worst;
 }
 
 TEST(IrrevoLittleGroup, ElementsDimensionsCharactersAndProducts) {
