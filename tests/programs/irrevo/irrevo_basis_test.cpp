@@ -279,3 +279,44 @@ TEST(IrrevoBlock, LinesLongerThanTheControlFileTakesAreWrittenWholeAndReported) 
 }
 
 }  // namespace
+
+namespace {
+
+using namespace irrevo_test;
+
+bool Has_Line(const std::vector<std::string>& lines, const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+// Lines of the report whose numbers follow from the case: at k = (1/2, 0, 1/2) in P -1 the
+// inversion maps the atom at x onto -x, the second atom; k is equivalent to -k and the sign
+// factor of the moments is (-1)^(L1 + L3).
+TEST(IrrevoReport, ExplanatoryTextAndDecompositionLines) {
+    Scratch_Directory dir;
+    ASSERT_EQ(Run_Job("SPGR P -1\nKVEC 0.5 0 0.5 XX\nBASIR AXI\nATOM Fe Fe 0.1 0.2 0.3\n"), 0);
+    const auto lines = File_Lines("job.zbk");
+    EXPECT_TRUE(Has_Line(lines,
+                         "       In the present case k = ( 0.50000, 0.00000, 0.50000) is "
+                         "equivalent to -k and all Sk(j) should be real"));
+    EXPECT_TRUE(Has_Line(lines,
+                         "       Up to a sign, the magnetic moments are identified to the "
+                         "Fourier coefficients Sk(j):  m(L,j) = Sk(j)(-1)^{1 L1 + 0 L2 + "
+                         "1 L3 }"));
+    // Two atoms, two one-dimensional irreps: each three times.
+    EXPECT_TRUE(Has_Line(lines, " -> GAMMA(Magnetic):   3 Irep_k( 1) + 3 Irep_k( 2)"));
+    EXPECT_TRUE(Has_Line(lines, " -> GAMMA(Permutation):   1 Irep_k( 1) + 1 Irep_k( 2)"));
+    EXPECT_TRUE(Has_Line(lines,
+                         "       The index 'j' labels the sublatices (j=1,2,...na) of the "
+                         "current site: Fe_1 Fe_2 "));
+    ASSERT_EQ(Run_Job("SPGR P -1\nKVEC 0 0 0 GM\nATOM Fe Fe 0.1 0.2 0.3\n"), 0);
+    const auto polar = File_Lines("job.zbk");
+    EXPECT_TRUE(Has_Line(polar,
+                         " => Warning no BASIR keyword given ... default calculation for "
+                         "polar vectors"));
+    EXPECT_TRUE(Has_Line(polar, " -> GAMMA(Mechanic):   3 Irep_k( 1) + 3 Irep_k( 2)"));
+    EXPECT_TRUE(Has_Line(polar,
+                         "       The magnetic moments are equal to the Fourier "
+                         "coefficients Sk(j):  m(L,j) = Sk(j) for all L  "));
+}
+
+}  // namespace
