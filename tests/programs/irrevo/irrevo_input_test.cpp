@@ -188,3 +188,36 @@ TEST(IrrevoListing, SeitzSymbols) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace irrevo_test;
+
+TEST(IrrevoInput, GeneratorsAndSplitOrbits) {
+    Scratch_Directory dir;
+    const std::string tail = "KVEC 0 0 0 GM\nBASIR AXI\nATOM Mn Mn 0 0 0.5\n";
+    ASSERT_EQ(Run_Job("SPGR P n m a\n" + tail), 0);
+    const std::vector<int> from_symbol = {irrevo::Gamma_Multiplicities.N_G(1),
+                                          irrevo::Gamma_Multiplicities.N_G(3),
+                                          irrevo::Gamma_Multiplicities.N_G(5)};
+    ASSERT_EQ(Run_Job("GEN  -x+1/2,-y,z+1/2;-x,y+1/2,-z;-x,-y,-z\n" + tail), 0);
+    EXPECT_EQ(irrevo::Little_Group_Irreps.op_count, 8);
+    EXPECT_EQ(irrevo::Irreps_Site_Table.site(1).atom_count, 4);
+    int total = 0;
+    for (int nu = 1; nu <= irrevo::Little_Group_Irreps.irrep_count; ++nu)
+        total += irrevo::Gamma_Multiplicities.N_G(nu);
+    EXPECT_EQ(total, 12);
+    EXPECT_EQ(from_symbol, (std::vector<int>{3, 3, 3}));
+    // At K of P 63/m m c the 24 positions of a general orbit form two orbits of G_k.
+    ASSERT_EQ(Run_Job("SPGR P 63/m m c\nKVEC 0.333333 0.333333 0 K\nBASIR AXI\n"
+                      "ATOM Fe Fe 0.1 0.27 0.3\n"),
+              0);
+    ASSERT_EQ(irrevo::Irreps_Site_Table.site_count, 2);
+    EXPECT_EQ(irrevo::Irreps_Site_Table.site(1).atom_label(1), "Fe1_1");
+    EXPECT_EQ(irrevo::Irreps_Site_Table.site(2).atom_label(12), "Fe2_12");
+    const std::string report = Read_File("job.zbk");
+    EXPECT_NE(report.find("   -> The atom site:    Fe is split in  2 orbits"), std::string::npos);
+    EXPECT_NE(report.find(" => No. of sites:    2"), std::string::npos);
+}
+
+}  // namespace
