@@ -185,23 +185,29 @@ void Explanatory_Text(int site) {
 }
 
 // Step 3 of the run: the input file of the code, and the code without its extension.
+// The first "." of the file name, not of the directories before it (a code such as
+// ../runs/job would otherwise lose everything after its first dot).
+std::size_t Extension_Dot(const std::string& code) {
+    const std::size_t slash = code.find_last_of("/\\");
+    return code.find('.', slash == std::string::npos ? 0 : slash + 1);
+}
+
 void Choose_Input(std::string& code, std::string& input_name, bool& exists) {
     const std::string trimmed(quarnel::Trimmed(code));
-    if (trimmed.find('.') == std::string::npos && rt::File_Exists(trimmed + ".qkf")) {
+    const std::size_t dot = Extension_Dot(trimmed);
+    if (dot == std::string::npos && rt::File_Exists(trimmed + ".qkf")) {
         input_name = trimmed + ".qkf";
         exists = true;
         return;
     }
-    if (trimmed.find('.') != std::string::npos) {
+    if (dot != std::string::npos) {
         input_name = trimmed;
-        code = trimmed.substr(0, trimmed.find('.'));
+        code = trimmed.substr(0, dot);
     } else {
         input_name = trimmed + ".smb";
     }
     exists = rt::File_Exists(input_name);
-    if (!exists) {
-        Line(Console_Unit, "  => Error opening the input file of code: " + trimmed);
-    }
+    if (!exists) Line(Console_Unit, "  => Error opening the input file of code: " + trimmed);
 }
 
 }  // namespace
@@ -222,6 +228,10 @@ int Run_Irrevo(const std::vector<std::string>& args) {
     code = std::string(quarnel::Trimmed(code));
     while (!code.empty() && code.front() == ' ') code.erase(0, 1);
 
+    if (code.empty()) {
+        Line(Console_Unit, " => No code of an input file given");
+        return 1;
+    }
     std::string input_name;
     bool exists = false;
     Choose_Input(code, input_name, exists);

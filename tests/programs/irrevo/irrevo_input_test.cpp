@@ -99,6 +99,21 @@ TEST(IrrevoInput, FileCodes) {
     }
     EXPECT_TRUE(std::filesystem::exists("b.zbk"));
     EXPECT_TRUE(std::filesystem::exists("b.mld"));
+    // A code in a directory whose name has a dot keeps the whole path of its outputs.
+    std::filesystem::create_directory("run.1");
+    Write_File("run.1/c.smb", smb);
+    {
+        Console_Capture capture;
+        EXPECT_EQ(irrevo::Run_Irrevo({"run.1/c.smb"}), 0);
+    }
+    EXPECT_TRUE(std::filesystem::exists("run.1/c.zbk"));
+    EXPECT_TRUE(std::filesystem::exists("run.1/c.mld"));
+    {
+        Console_Capture capture("\n");
+        EXPECT_EQ(irrevo::Run_Irrevo({}), 1);
+        EXPECT_NE(capture.text().find(" => No code of an input file given"), std::string::npos);
+    }
+    EXPECT_FALSE(std::filesystem::exists(".zbk"));
 }
 
 TEST(IrrevoInput, BadInputEndsTheRunWithItsMessage) {
