@@ -159,7 +159,7 @@ void Stop_Run(int status = 1);
 std::string Make_Seitz_Symbol(const std::string& operator_text, const std::string& reference,
                               const std::string& international);
 
-// Pieces of the Fourier-coefficient expressions, exposed for their tests.
+// The two steps of the Fourier-coefficient expressions, exposed for their tests.
 std::string Factor_Vector_Expression(const std::string& x, const std::string& y,
                                      const std::string& z);
 std::string Combine_Fourier_Expression(const std::string& real_part,

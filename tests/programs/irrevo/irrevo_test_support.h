@@ -1,4 +1,4 @@
-// Shared pieces of irrevo's tests: a job run in a scratch directory, the basis functions read
+// Shared helpers of irrevo's tests: a job run in a scratch directory, the basis functions read
 // back from the .mld block, and the action of an operator of G_k on a vector field of a site,
 // written here from the site's returning vectors and phases.
 #pragma once
