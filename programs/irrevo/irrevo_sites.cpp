@@ -205,6 +205,7 @@ void Add_Atom_Sites(const std::string& input_line) {
                                     rt::Format_Text("(i2)", nsub) + " orbits");
         label = (std::string(quarnel::Trimmed(label)) + "1").substr(0, 5);
     }
+    const std::string first_label = label;
     for (int s = 1; s <= nsub; ++s) {
         if (Irreps_Site_Table.site_count + 1 > Max_Sites) {
             J.too_many_sites = true;
@@ -212,9 +213,11 @@ void Add_Atom_Sites(const std::string& input_line) {
             return;
         }
         if (s > 1) {
-            std::string t(quarnel::Trimmed(label));
-            t.back() = static_cast<char>('0' + std::min(s, 9));
-            label = t;
+            // The number of the sub-orbit replaces the last character of the first label;
+            // from the tenth on it takes two places, so that the labels stay apart.
+            std::string base(quarnel::Trimmed(first_label));
+            base.pop_back();
+            label = (base + std::to_string(s)).substr(0, std::max<std::size_t>(5, base.size() + 2));
         }
         Irreps_Site_Record& site = New_Site();
         Build_Site_From_Atom(representative[static_cast<std::size_t>(s - 1)], label, site);

@@ -233,6 +233,12 @@ TEST(IrrevoInput, GeneratorsAndSplitOrbits) {
     const std::string report = Read_File("job.zbk");
     EXPECT_NE(report.find("   -> The atom site:    Fe is split in  2 orbits"), std::string::npos);
     EXPECT_NE(report.find(" => No. of sites:    2"), std::string::npos);
+    // At a general k of P m -3 m every one of the 48 positions is an orbit of its own; from
+    // the tenth on the label carries two digits.
+    ASSERT_EQ(Run_Job("SPGR P m -3 m\nKVEC 0.1 0.2 0.3 GP\nATOM Fe Fe 0.1 0.27 0.33\n"), 0);
+    ASSERT_EQ(irrevo::Irreps_Site_Table.site_count, 48);
+    EXPECT_EQ(irrevo::Irreps_Site_Table.site(9).atom_label(1), "Fe9_1");
+    EXPECT_EQ(irrevo::Irreps_Site_Table.site(48).atom_label(1), "Fe48_1");
 }
 
 }  // namespace
