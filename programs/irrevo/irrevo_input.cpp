@@ -111,7 +111,12 @@ bool Read_Representation_Block(std::size_t index, bool full) {
         const std::string text = From_Column(line, 10, 20);
         IMat3 rotation;
         Vec3 translation;
+        quarnel::Clear_Symmetry_Error();
         quarnel::Parse_Operator_Text(text, 1, rotation, &translation);
+        if (quarnel::Symmetry_Error)
+            Both(" => Warning! operator of the representation block that cannot be read: " +
+                 std::string(quarnel::Trimmed(line)) + " (" +
+                 std::string(quarnel::Trimmed(quarnel::Symmetry_Error_Text)) + ")");
         L.op_rotation(n) = rotation;
         L.op_translation(n) = translation;
         L.op_name(n) = "SYMM_K(" + rt::Format_Text("(i2)", n) + ")";

@@ -136,6 +136,9 @@ TEST(IrrevoInput, BadInputEndsTheRunWithItsMessage) {
         {"SPGR P -1\nLITTLE_GROUP 2 2 1 1\nSG_SYMM: x,y,z\nIRREPR#1  1\nIRREPR#2  one\n"
          "SG_SYMM: -x,-y,-z\nIRREPR#1  1\nIRREPR#2  -1\nKVEC 0 0 0 GM\n",
          " => Error reading IRREPR#2  one", 1},
+        {"SPGR P -1\nLITTLE_GROUP 2 1 1\nSG_SYMM: foo\nIRREPR#1  1\nSG_SYMM: -x,-y,-z\n"
+         "IRREPR#1  1\nKVEC 0 0 0 GM\n",
+         " => Warning! operator of the representation block that cannot be read: SG_SYMM: foo", 0},
         {"SPGR P -1\nLITTLE_GROUP 60 1 1\nKVEC 0 0 0 GM\n",
          "the number of operators must be 1 to 48", 1},
         {"SPGR P 2/m\nKVEC 0 0 0 GM\nSUBL Fe 2\nAt 0.1 0.2 0.3\nAt 0.3 0.3 0.3\n",
