@@ -1,0 +1,169 @@
+// irrevo: representation analysis for a space group, a propagation vector k and atom sites.
+// It finds the little group G_k and its irreducible representations (computed by Zak's method
+// or read from the input), decomposes the magnetic (axial) or mechanical (polar) representation
+// of every site, projects the basis functions and writes the report XX.zbk and the block XX.mld
+// that a user pastes into a magnetic phase of a control file.
+//
+// One run keeps its job in the program-level records below; the stages fill and read them in
+// the order of Run_Irrevo. A stage that cannot go on writes its message and sets
+// Irreps_Job.Stop; the run then ends, closing its files.
+#pragma once
+
+#include <complex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "crystal/kvector.h"
+#include "numerics/array.h"
+#include "symmetry/symmetry_record.h"
+
+namespace irrevo {
+
+using quarnel::Array;
+using quarnel::IMat3;
+using quarnel::Vec3;
+
+// Units of a run.
+constexpr int Input_Unit = 1;
+constexpr int Report_Unit = 2;
+constexpr int Block_Unit = 3;
+constexpr int Console_Unit = 6;
+
+// Bounds of the records.
+constexpr int Max_Operators = 48;
+constexpr int Max_Irreps = 24;
+constexpr int Max_Irrep_Dim = 48;
+constexpr int Max_Sites = 250;
+constexpr int Max_Site_Atoms = 48;
+constexpr int Max_Split_Notes = 10;
+constexpr int Max_Basis_Functions = 36;
+constexpr int Max_Generators = 8;
+constexpr int Input_Line_Length = 2530;
+// Columns of a BASR or BASI line that the control-file reader takes.
+constexpr int Block_Line_Columns = 256;
+
+struct Irreps_Job_Record {
+    std::string title;           // 132
+    std::string group_symbol;    // 20
+    std::string generator_text;  // 120
+    bool symbol_given = false;
+    bool generators_known = false;
+    Vec3 k_vector;
+    std::string k_label;  // 5
+    bool k_given = false;
+    bool k_equals_minus_k = false;
+    bool irreps_read = false;
+    bool full_group_irreps = false;
+    bool basir_given = false;
+    int vector_kind = 1;  // 1 polar, 0 axial
+    bool reduce_positions = false;
+    bool atoms_given = false;
+    bool too_many_sites = false;
+    std::string lattice_letter = "P";
+    std::vector<std::string> split_notes;
+    // Run state of the program.
+    bool Stop = false;
+    int Exit_Status = 0;
+};
+
+struct Little_Group_Irreps_Record {
+    int op_count = 0;
+    Array<IMat3, 1> op_rotation = Array<IMat3, 1>(Max_Operators);
+    Array<Vec3, 1> op_translation = Array<Vec3, 1>(Max_Operators);
+    Array<std::string, 1> op_name = Array<std::string, 1>(Max_Operators);
+    Array<std::string, 1> op_symbol = Array<std::string, 1>(Max_Operators);
+    Array<float, 1> op_k_phase = Array<float, 1>(Max_Operators);
+    Array<int, 1> op_determinant = Array<int, 1>(Max_Operators);
+    int irrep_count = 0;
+    Array<int, 1> irrep_dims = Array<int, 1>(Max_Irreps);
+    Array<bool, 1> irrep_has_phase = Array<bool, 1>(Max_Irreps);
+    // (row, column, operator, irrep); the leading d x d block of irrep d is used. Sized to the
+    // largest dimension of the job by Resize_Irrep_Tables.
+    Array<float, 4> irrep_amplitude;
+    Array<float, 4> irrep_phase;
+    Array<std::complex<float>, 2> irrep_character =
+        Array<std::complex<float>, 2>(Max_Irreps, Max_Operators);
+};
+
+struct Irreps_Site_Record {
+    int atom_count = 0;
+    Array<std::string, 1> atom_label = Array<std::string, 1>(Max_Site_Atoms);
+    Array<Vec3, 1> atom_position = Array<Vec3, 1>(Max_Site_Atoms);
+    Array<std::string, 1> image_text = Array<std::string, 1>(Max_Site_Atoms);
+    Array<std::string, 1> operator_text = Array<std::string, 1>(Max_Site_Atoms);
+};
+
+struct Irreps_Site_Table_Record {
+    int site_count = 0;
+    std::vector<Irreps_Site_Record> sites;  // sites[s - 1] is site s
+    Irreps_Site_Record& site(int s) { return sites[static_cast<std::size_t>(s - 1)]; }
+};
+
+struct Site_Representation_Record {
+    Array<int, 2> image_atom = Array<int, 2>(Max_Operators, Max_Site_Atoms);
+    Array<Vec3, 2> returning_vector = Array<Vec3, 2>(Max_Operators, Max_Site_Atoms);
+    Array<float, 2> returning_phase = Array<float, 2>(Max_Operators, Max_Site_Atoms);
+    Array<IMat3, 1> vector_matrix = Array<IMat3, 1>(Max_Operators);
+    Array<float, 1> vector_character = Array<float, 1>(Max_Operators);
+    Array<std::complex<float>, 1> permutation_character =
+        Array<std::complex<float>, 1>(Max_Operators);
+    bool returning_vector_missing = false;
+};
+
+struct Gamma_Multiplicities_Record {
+    Array<int, 1> N_G = Array<int, 1>(Max_Irreps);
+    Array<int, 1> N_P = Array<int, 1>(Max_Irreps);
+};
+
+inline Irreps_Job_Record Irreps_Job;
+inline quarnel::SpaceGroup_Record Irreps_Space_Group;
+inline quarnel::K_Group_Record Irreps_K_Group;
+inline Little_Group_Irreps_Record Little_Group_Irreps;
+inline Irreps_Site_Table_Record Irreps_Site_Table;
+inline std::vector<std::string> Input_Lines;
+inline Site_Representation_Record Site_Representation;
+inline Gamma_Multiplicities_Record Gamma_Multiplicities;
+
+// A matrix element D(r, c) = a exp(2 pi i p) of irrep nu for operator g.
+std::complex<double> Irrep_Element(int nu, int g, int r, int c);
+// Gives the amplitude and phase tables room for matrices of dimension dim.
+void Resize_Irrep_Tables(int dim);
+
+// The run: args[0], when present, is the file code. Returns the exit status.
+int Run_Irrevo(const std::vector<std::string>& args);
+// Clears every record of the run (the tests run many jobs in one process).
+void Reset_Irrevo();
+
+// Stages (see the .cpp files).
+void Read_Irreps_Input(int line_count);
+void Build_Little_Group(int unit, const Vec3& k, std::string_view k_label,
+                        std::string_view group_text, bool generator_flag, bool with_symbol);
+bool Set_Space_Group_Generators(int unit, std::string_view group_text, bool generator_flag,
+                                bool with_symbol);
+void List_Gk_Irreps();
+void Add_Atom_Sites(const std::string& line);
+void Add_Sublattice_Site(const std::string& line, int line_index);
+void Write_Site_Report();
+void Calculate_Site_Representations(int site);
+void Decompose_Site_Representations();
+void Project_Basis_Functions(int site);
+
+// Text helpers of the listings.
+void Line(int unit, std::string_view text);
+void Both(std::string_view text);  // console and report
+void Stop_Run(int status = 1);
+
+// The Seitz symbol of an operator text from its reference-rotation text and international
+// symbol, such as {2_00z|p0s}; exposed for its tests.
+std::string Make_Seitz_Symbol(const std::string& operator_text, const std::string& reference,
+                              const std::string& international);
+
+// The two steps of the Fourier-coefficient expressions, exposed for their tests.
+std::string Factor_Vector_Expression(const std::string& x, const std::string& y,
+                                     const std::string& z);
+std::string Combine_Fourier_Expression(const std::string& real_part,
+                                       const std::string& imaginary_part,
+                                       const std::vector<float>& constants);
+
+}  // namespace irrevo
