@@ -30,6 +30,7 @@
 #include <QStatusBar>
 #include <QStringList>
 #include <QTextCursor>
+#include <QToolBar>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -413,6 +414,23 @@ void Open_Main_Window(int width, int height, std::string_view title,
     main_window->show();
 }
 
+void Add_Main_Tool_Bar(std::string_view title, const std::vector<Menu_Item>& buttons) {
+    if (!main_window) return;
+    QToolBar* bar = main_window->addToolBar(q(title));
+    for (const Menu_Item& b : buttons) {
+        if (b.id == 0) {
+            bar->addSeparator();
+            continue;
+        }
+        const auto it = main_window->actions.find(b.id);
+        bar->addAction(it != main_window->actions.end() ? it->second : add_action(bar, b));
+    }
+}
+
+void Show_Main_Text_Pane(bool shown) {
+    if (main_window && main_window->text) main_window->text->setVisible(shown);
+}
+
 bool Main_Window_Open() {
     return main_window != nullptr;
 }
@@ -467,6 +485,18 @@ std::string Status_Text(int part) {
     if (!main_window || part < 1 || part > static_cast<int>(main_window->status_parts.size()))
         return {};
     return main_window->status_parts[part - 1]->text().toStdString();
+}
+
+void Set_Menu_Text(int id, std::string_view text) {
+    if (!main_window) return;
+    const auto it = main_window->actions.find(id);
+    if (it != main_window->actions.end()) it->second->setText(q(text));
+}
+
+std::string Menu_Text(int id) {
+    if (!main_window) return {};
+    const auto it = main_window->actions.find(id);
+    return it != main_window->actions.end() ? it->second->text().toStdString() : std::string();
 }
 
 bool Menu_Checked(int id) {
