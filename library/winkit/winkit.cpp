@@ -428,7 +428,14 @@ void Add_Main_Tool_Bar(std::string_view title, const std::vector<Menu_Item>& but
 }
 
 void Show_Main_Text_Pane(bool shown) {
-    if (main_window && main_window->text) main_window->text->setVisible(shown);
+    if (!main_window || !main_window->text) return;
+    main_window->text->setVisible(shown);
+    if (auto* splitter = qobject_cast<QSplitter*>(main_window->centralWidget())) {
+        const int w = std::max(1, splitter->width());
+        splitter->setSizes(shown ? QList<int>{w / 3, w - w / 3} : QList<int>{0, w});
+    }
+    // The drawing pane takes its new size before the program draws into it.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 bool Main_Window_Open() {

@@ -408,7 +408,7 @@ void plot_graph2d(int n, float xmin, float xmax, float ymin, float ymax) {
         const int pos = ty.Position;  // 2..4 top, 5..7 centre, 8..10 bottom
         const double y = pos <= 4 ? a[3] * uy : pos <= 7 ? 0.5 * (a[1] + a[3]) * uy : a[1] * uy;
         const int turn = (pos - 2) % 3;  // vertical, rotated one way, rotated the other
-        l.angle = turn == 0 ? 0.0 : turn == 1 ? 90.0 : -90.0;
+        l.angle = turn == 0 ? 0.0 : turn == 1 ? -90.0 : 90.0;
         pic.Text(trimmed(xs.YAxis_Title), 0.06 * ux, y, l);
     }
     const Text_Setting& tx = pr.G2D_Text[2];

@@ -274,7 +274,6 @@ void open_main_window() {
     h.close_request = [] { Close_Workbench(); };
     const std::string title = trimmed(s.Program_Name) + " " + trimmed(s.Program_Version) + "-2012";
     winkit::Open_Main_Window(s.Window_Width, s.Window_Height, title, menu, std::move(h));
-    winkit::Show_Main_Text_Pane(false);
     for (const auto& [id, buttons] : tool_bars()) {
         std::vector<Menu_Item> items;
         for (int b : buttons) {
@@ -288,6 +287,7 @@ void open_main_window() {
         winkit::Add_Main_Tool_Bar(std::to_string(id), items);
     }
     winkit::Set_Status_Parts({4500, 1500, 1500, 1500, -1});
+    winkit::Show_Main_Text_Pane(false);
 }
 
 // A command whose action is not in this version: it says so on the status bar.
