@@ -43,11 +43,10 @@ TEST(Reflection_Codes, DecodeAsTheBitsSay) {
 TEST(Reflection_Codes, LabelsHaveSixtyCharacters) {
     const Reflection_Code_Fields r{1, -2, 3, 1, 2};
     EXPECT_EQ(Reflection_Label(r, nullptr),
-              std::string("  (  1 -2  3) ph: 2  Lambda:  1").append(28, ' '));
+              std::string(" (  1 -2  3) ph: 2  Lambda:  1").append(30, ' '));
     const float k[3] = {0.5f, 0.0f, 0.25f};
     EXPECT_EQ(Reflection_Label(r, k, 4),
-              std::string("  (  1 -2  3) ph: 2, nvk[ 0.5000 0.0000 0.2500]    Lambda:  1")
-                  .substr(0, 60));
+              " (  1 -2  3) ph: 2, nvk[ 0.5000 0.0000 0.2500]    Lambda:  1");
     EXPECT_EQ(Reflection_Label(r, k, 2).size(), 60u);
 }
 
