@@ -164,16 +164,29 @@ void Graph_Picture::Marker_Series(const float* x, const float* y, int n, int col
     p.setPen(QPen(colour_of(colour), 1));
     const double r = std::max(1.0, size / 1000.0 * impl_->image.width() / 2.0);
     if (type <= 1) {
-        QPolygonF dots;
-        dots.reserve(n);
-        for (int i = 0; i < n; ++i) dots << impl_->data(x[i], y[i]);
-        p.drawPoints(dots);
+        // One-pixel dots straight into the picture: far faster than the painter's points.
+        p.end();
+        const QRect frame = impl_->frame().toAlignedRect().intersected(impl_->image.rect());
+        const QRgb rgb = colour_of(colour).rgb();
+        for (int i = 0; i < n; ++i) {
+            const QPointF c = impl_->data(x[i], y[i]);
+            const int px = static_cast<int>(std::floor(c.x())), py = static_cast<int>(std::floor(c.y()));
+            if (frame.contains(px, py))
+                reinterpret_cast<QRgb*>(impl_->image.scanLine(py))[px] = rgb;
+        }
         return;
     }
-    // One path of all the markers: a single stroke is much faster than one call a point.
-    QPainterPath path;
-    for (int i = 0; i < n; ++i) {
-        const QPointF c = impl_->data(x[i], y[i]);
+    // The marker is drawn once into a small picture; its pixels are then stamped at every
+    // point, far faster than stroking one shape a point.
+    p.end();
+    const int half = static_cast<int>(std::ceil(r)) + 1;
+    QImage sprite(2 * half + 1, 2 * half + 1, QImage::Format_ARGB32);
+    sprite.fill(Qt::transparent);
+    {
+        QPainter sp(&sprite);
+        sp.setPen(QPen(Qt::black, 1));
+        const QPointF c(half, half);
+        QPainterPath path;
         switch (type) {
             case 2: path.addEllipse(c, r, r); break;
             case 3: path.addRect(QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r)); break;
@@ -204,8 +217,25 @@ void Graph_Picture::Marker_Series(const float* x, const float* y, int n, int col
                     path.lineTo(c.x(), c.y() + r);
                 }
         }
+        sp.drawPath(path);
     }
-    p.drawPath(path);
+    std::vector<QPoint> offsets;
+    for (int j = 0; j < sprite.height(); ++j)
+        for (int i = 0; i < sprite.width(); ++i)
+            if (qAlpha(sprite.pixel(i, j)) > 127) offsets.emplace_back(i - half, j - half);
+    const QRect frame = impl_->frame().toAlignedRect().intersected(impl_->image.rect());
+    const QRgb rgb = colour_of(colour).rgb();
+    for (int k = 0; k < n; ++k) {
+        const QPointF c = impl_->data(x[k], y[k]);
+        const int px = static_cast<int>(std::lround(c.x())), py = static_cast<int>(std::lround(c.y()));
+        if (px < frame.left() - half || px > frame.right() + half || py < frame.top() - half ||
+            py > frame.bottom() + half)
+            continue;
+        for (const QPoint& o : offsets) {
+            const int qx = px + o.x(), qy = py + o.y();
+            if (frame.contains(qx, qy)) reinterpret_cast<QRgb*>(impl_->image.scanLine(qy))[qx] = rgb;
+        }
+    }
 }
 
 void Graph_Picture::Error_Bars(const float* x, const float* low, const float* high, int n,
