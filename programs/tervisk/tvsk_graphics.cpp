@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "numerics/fixed_text.h"
+#include "tvsk_fitting.h"
 #include "tvsk_main.h"
 #include "tvsk_preferences.h"
 #include "tvsk_shell.h"
@@ -182,9 +183,9 @@ void offer_xspace_commands() {
 
 }  // namespace
 
-void Set_Mode_Single() {
+void Set_Mode_Single(bool keep_fitting) {
     set_mode("single");
-    Store().N_Selected_Peaks = 0;
+    if (!keep_fitting) Clear_Fitting_Data();
     apply_mode_table(1);
     offer_xspace_commands();
 }

@@ -39,7 +39,8 @@ void Redraw_Graph();
 
 // Mode switches.
 void Set_Mode_None();
-void Set_Mode_Single();
+// Without keep_fitting the fitting job is cleared as Clear_Fitting_Data does.
+void Set_Mode_Single(bool keep_fitting = false);
 void Set_Mode_Multi();
 void Set_Calculation_Mode(int mode);
 

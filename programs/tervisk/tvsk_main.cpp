@@ -502,10 +502,27 @@ void Start_Workbench(const std::vector<std::string>& arguments) {
     const std::string home = env("HOME");
     const fs::path pref_file = fs::path(home) / ".mlds" / s.Preferences_File;
     s.Preferences_Found = !home.empty() && fs::exists(pref_file, ec);
-    Set_Default_Preferences();
+    std::string pref_message;
+    bool pref_failed = false;
+    if (s.Preferences_Found) {
+        pref_failed = !Read_Preferences(pref_file.string(), pref_message);
+        if (pref_failed) {
+            Set_Default_Preferences();
+        } else {
+            s.Window_Width = Pref().MainWin_Width;
+            s.Window_Height = Pref().MainWin_Height;
+        }
+    } else {
+        Set_Default_Preferences();
+    }
     open_main_window();
     Read_Recent_Files();
     Refresh_Recent_Menu();
+    if (pref_failed)
+        winkit::WMessageBox(winkit::Buttons_OK, winkit::Icon_Exclamation, 1,
+                            std::string("ERROR: loading preferences file.") + CR +
+                                trimmed(pref_message) + CR + "Default preferences will be used",
+                            "Loading preferences file");
     if (!s.Preferences_Found)
         winkit::WMessageBox(winkit::Buttons_OK, winkit::Icon_Exclamation, 1,
                             std::string("WARNING: No preferences file.") + CR +
@@ -615,6 +632,7 @@ void ihand_winroot(int command) {
         case Cmd_XSpace_Q:
         case Cmd_XSpace_S: xspace_command(command); return;
         case Cmd_Change_Wavelength: Change_Wavelength(); return;
+        case Cmd_Preferences: Edit_Preferences(); return;
         case Cmd_Change_Dtt: Change_Dtt1Dtt2(); return;
         case 40106: case 40109: case 40133: case 40116:
         case 40118: case 40119: case 40136: case 40137: navigate(command); return;
@@ -637,7 +655,7 @@ void ihand_winroot(int command) {
         case Cmd_Peaks_Disable:
         case Cmd_Background_Disable:
             Set_Calculation_Mode(0);
-            Set_Mode_Single();
+            Set_Mode_Single(command == Cmd_Fit_Disable);  // profile fitting keeps its tables
             if (command != Cmd_Fit_Disable) Shell_Set_Status(1, " ");
             Redraw_Graph();
             return;

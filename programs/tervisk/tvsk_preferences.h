@@ -81,3 +81,23 @@ Plot_Preferences& Pref();
 void Set_Default_Preferences();
 
 }  // namespace tervisk
+
+namespace tervisk {
+
+// The preferences file: its full name for the copy "local" or "global" (the one file in
+// HOME/.mlds on Linux and macOS, the directory made when missing).
+std::string Preferences_File_Name(const std::string& where);
+// Both return true on success; on failure `message` holds the reason.
+bool Write_Preferences(const std::string& where, std::string& message);
+bool Read_Preferences(const std::string& file, std::string& message);
+
+}  // namespace tervisk
+
+namespace tervisk {
+
+// The preferences dialog, opened on the page of the graph mode; it returns when left by Exit.
+void Edit_Preferences();
+// The page the dialog opens on (0 "Environment" .. 7 "Graph 2D contour").
+int Preferences_First_Page(bool quick_view_open);
+
+}  // namespace tervisk

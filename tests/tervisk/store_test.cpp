@@ -136,3 +136,36 @@ TEST(Profile_List, ResetSelectsEveryEntryAndEmptiesTheList) {
 }
 
 }  // namespace
+
+#include "tvsk_fitting.h"
+
+namespace {
+
+TEST(Fitting_Tables, ClearingGivesTheStartingJobAndKeepsThePeaks) {
+    auto& f = tervisk::Fitting();
+    f.Selected_Peaks[3].Peak_Position = 12.5f;
+    f.Fit_Lambda[1] = 1.54f;
+    f.N_Fit_Peaks = 4;
+    f.Fit_Peaks[300].Position = 7.0f;
+    f.Fit_Peaks[300].Flags[5] = 1;
+    f.Fit_Range_High_Set = true;
+    f.Fit_Global_Params[6] = 0.3f;
+    for (int twice = 0; twice < 2; ++twice) {
+        tervisk::Clear_Fitting_Data();
+        EXPECT_EQ(f.Fit_Cycles, 30);
+        EXPECT_EQ(f.N_Fit_Peaks, 0);
+        EXPECT_FALSE(f.Fit_Range_High_Set);
+        for (int k : {1, 300}) {
+            const auto& p = f.Fit_Peaks[static_cast<std::size_t>(k)];
+            EXPECT_EQ(p.Active, 1);
+            EXPECT_EQ(p.Position, 0.0f);
+            EXPECT_EQ(p.Flags[1] + p.Flags[2] + p.Flags[3], 3);
+            EXPECT_EQ(p.Flags[4] + p.Flags[5] + p.Flags[6], 0);
+        }
+        EXPECT_EQ(f.Fit_Global_Params[6], 0.0f);
+        EXPECT_EQ(f.Selected_Peaks[3].Peak_Position, 12.5f);
+        EXPECT_EQ(f.Fit_Lambda[1], 1.54f);
+    }
+}
+
+}  // namespace

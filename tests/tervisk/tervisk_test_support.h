@@ -18,6 +18,7 @@
 #include "winkit/winkit.h"
 #include "winkit/winkit_choices.h"
 #include "winkit/winkit_form_window.h"
+#include "winkit/winkit_tabs.h"
 
 namespace tervisk_test {
 
@@ -52,6 +53,12 @@ class Workbench_Test : public ::testing::Test {
                 if (chosen.empty()) return std::nullopt;
                 return chosen;
             });
+        // No real dialog is ever shown: those a test does not answer are cancelled or left.
+        winkit::Set_Form_Dialog_Responder([](winkit::Form_Dialog&) { return false; });
+        winkit::Set_Grid_Dialog_Responder([](winkit::Grid_Dialog&) { return false; });
+        winkit::Set_File_Dialog_Responder([](const winkit::File_Dialog&) { return std::nullopt; });
+        winkit::Set_Save_Dialog_Responder([](const winkit::File_Dialog&) { return std::nullopt; });
+        winkit::Set_Tabbed_Dialog_Responder([](winkit::Tabbed_Dialog&) {});
         tervisk::Clear_All_Profiles();
         tervisk::Set_Mode_None();
         tervisk::Recent() = tervisk::Recent_List{};
@@ -65,6 +72,7 @@ class Workbench_Test : public ::testing::Test {
         winkit::Set_Form_Dialog_Responder(nullptr);
         winkit::Set_Save_Dialog_Responder(nullptr);
         winkit::Set_File_Dialog_Responder(nullptr);
+        winkit::Set_Tabbed_Dialog_Responder(nullptr);
         tervisk::Clear_All_Profiles();
         tervisk::Set_Mode_None();
     }
