@@ -427,6 +427,19 @@ void Add_Main_Tool_Bar(std::string_view title, const std::vector<Menu_Item>& but
     }
 }
 
+void Show_Main_Tool_Bar(std::string_view title, bool shown) {
+    if (!main_window) return;
+    for (QToolBar* bar : main_window->findChildren<QToolBar*>())
+        if (bar->windowTitle() == q(title)) bar->setVisible(shown);
+}
+
+bool Main_Tool_Bar_Shown(std::string_view title) {
+    if (!main_window) return false;
+    for (QToolBar* bar : main_window->findChildren<QToolBar*>())
+        if (bar->windowTitle() == q(title)) return !bar->isHidden();
+    return false;
+}
+
 void Show_Main_Text_Pane(bool shown) {
     if (!main_window || !main_window->text) return;
     main_window->text->setVisible(shown);

@@ -142,6 +142,9 @@ void Open_Main_Window(int width, int height, std::string_view title,
 // A tool bar of the main window; a button whose command is also in the menu shares its
 // enabled and checked state, and an identifier 0 is a gap.
 void Add_Main_Tool_Bar(std::string_view title, const std::vector<Menu_Item>& buttons);
+// A tool bar of the main window, by its title, shown or hidden.
+void Show_Main_Tool_Bar(std::string_view title, bool shown);
+bool Main_Tool_Bar_Shown(std::string_view title);
 // The text pane beside the drawing pane shown or hidden (a window that only draws).
 void Show_Main_Text_Pane(bool shown);
 bool Main_Window_Open();

@@ -78,6 +78,12 @@ void apply_mode_table(int column) {
         for (int c : XSpace_Commands) Shell_Set_Enabled(c, false);
 }
 
+// The tool bars of a mode: the start bar alone, or a mode bar and the navigation bar.
+void show_tool_bars(int bar, bool navigation) {
+    for (int b : {30101, 30102, 30103}) winkit::Show_Main_Tool_Bar(std::to_string(b), b == bar);
+    winkit::Show_Main_Tool_Bar("30104", navigation);
+}
+
 void set_mode(const std::string& mode) {
     Graph_State& g = Graph();
     g.Graph_Mode = mode;
@@ -161,6 +167,7 @@ void Set_Mode_None() {
     s.ProfilePRFactive = 0;
     g.MoveMode = 0;
     winkit::Enable_Pane_Tracking(false);
+    show_tool_bars(30101, false);
     apply_mode_table(0);
 }
 
@@ -184,6 +191,7 @@ void offer_xspace_commands() {
 }  // namespace
 
 void Set_Mode_Single(bool keep_fitting) {
+    if (trimmed(Graph().Graph_Mode) != "single") show_tool_bars(30102, true);
     set_mode("single");
     if (!keep_fitting) Clear_Fitting_Data();
     apply_mode_table(1);
@@ -191,6 +199,7 @@ void Set_Mode_Single(bool keep_fitting) {
 }
 
 void Set_Mode_Multi() {
+    if (trimmed(Graph().Graph_Mode) != "multi") show_tool_bars(30103, true);
     set_mode("multi");
     apply_mode_table(2);
     offer_xspace_commands();

@@ -228,6 +228,13 @@ TEST_F(Window, ModeSwitchesSetTheirMenuStates) {
     };
     for (const Case& c : cases) {
         c.go();
+        if (c.mode != "calculation") {
+            // The start bar alone; a mode bar with the navigation bar.
+            EXPECT_EQ(winkit::Main_Tool_Bar_Shown("30101"), c.mode == "none");
+            EXPECT_EQ(winkit::Main_Tool_Bar_Shown("30102"), c.mode == "single");
+            EXPECT_EQ(winkit::Main_Tool_Bar_Shown("30103"), c.mode == "multi");
+            EXPECT_EQ(winkit::Main_Tool_Bar_Shown("30104"), c.mode != "none");
+        }
         EXPECT_EQ(Graph().Graph_Mode, c.mode);
         EXPECT_EQ(winkit::Status_Text(5), c.mode);
         for (int id : c.on) EXPECT_TRUE(winkit::Menu_Enabled(id)) << c.mode << " " << id;

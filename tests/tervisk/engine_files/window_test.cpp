@@ -26,18 +26,10 @@ namespace {
 namespace fs = std::filesystem;
 namespace tv = tervisk;
 
-// Runs the example job with one cycle in the current directory; its .prf is left there.
+// Runs the example job as shipped in the current directory; its .prf is left there.
 void Run_Example(const char* dir, const char* code, const char* data) {
     const fs::path job = fs::path(EXAMPLES_DIR) / dir;
-    std::ifstream in(job / (std::string(code) + ".zid"));
-    std::ostringstream out;
-    bool cycles = false;
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        out << (cycles ? "   1" + line.substr(line.find_first_not_of(' ') + 2) : line) << '\n';
-        cycles = line.rfind("!NCY", 0) == 0;
-    }
-    console_test::Write_File(std::string(code) + ".zid", out.str());
+    fs::copy_file(job / (std::string(code) + ".zid"), std::string(code) + ".zid");
     fs::copy_file(job / data, data);
     engine::Run_File_Names(0) = code;
     engine::Engine_Error = false;
