@@ -297,7 +297,6 @@ bool read_block(Line_Source& in, Diffraction_Pattern& p, Profile_Extras& e, std:
     e.nrefl = nrefl;
     set_vectors(e, nvk, nph);
     if (nrefl > 0) allocate_reflections(e, nrefl);
-    const std::vector<Field> values = repeat(8, Field{0, 7, 0});
     std::vector<Field> intensities;
     for (int i = 0; i < 8; ++i) intensities.push_back(Field{i == 0 ? 0 : 1, 7, 0});
     if (!read_fixed(in, p.y.data(), npts, intensities)) {

@@ -64,10 +64,9 @@ bool check_dtt1(const Diffraction_Pattern& p, const Profile_Extras& e, std::stri
 }
 
 bool read_real(const std::string& text, float& v) {
-    const std::string t(quarnel::Trimmed(text.substr(text.find_first_not_of(' ') == std::string::npos
-                                                        ? text.size()
-                                                        : text.find_first_not_of(' '))));
-    if (t.empty()) return false;
+    const std::size_t a = text.find_first_not_of(' ');
+    if (a == std::string::npos) return false;
+    const std::string t(quarnel::Trimmed(text.substr(a)));
     auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
     return ec == std::errc() && p == t.data() + t.size() && std::isfinite(v);
 }

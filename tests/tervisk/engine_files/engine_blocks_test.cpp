@@ -199,6 +199,13 @@ TEST_F(Engine_Blocks, TimeOfFlightIsCorrectedByItsZeroAlone) {
         EXPECT_NEAR(p.x(i), 5000.0f + 4.0f * static_cast<float>(i - 1) - zero, 1e-3f);
     EXPECT_NEAR((*e.refl_pos)(1), Reflection_Arrays.REFS(1, 2, 1) - zero, 1e-3f);
     EXPECT_NEAR(e.excl_min[1], 5000.0f - zero, 1e-2f);
+    // Energy dispersive: the same correction, its own variable.
+    Job(1, 2);
+    ASSERT_TRUE(tv::Read_PRF_File(Write(), p, e, message)) << message;
+    EXPECT_EQ(p.scat_var, "Energy");
+    EXPECT_NEAR(p.x(1), Pattern_Block.Thmin(1) - Global_Params.Global_Param_Values(global_slot::Zero, 1) -
+                            Instrument_Resolution.Zero_i(1),
+                1e-3f);
 }
 
 }  // namespace
