@@ -205,6 +205,24 @@ void Set_Mode_Multi() {
     offer_xspace_commands();
 }
 
+void Set_Mode_Graph2DContour() {
+    set_mode("graph2dcontour");
+    show_tool_bars(30103, false);
+    apply_mode_table(3);
+}
+
+void Set_Mode_Graph3D() {
+    set_mode("graph3d");
+    show_tool_bars(30103, false);
+    apply_mode_table(4);
+}
+
+void Set_Mode_Graph3DSurf() {
+    set_mode("graph3dsurf");
+    show_tool_bars(30103, false);
+    apply_mode_table(5);
+}
+
 bool Calc_Excl_Limits(float& xmin, float& xmax) {
     const Profile_Store& s = Store();
     xmin = Largest;
@@ -530,6 +548,8 @@ void Redraw_Graph() {
         Draw_Title_Screen();
         return;
     }
+    // The contour and 3-D views keep the picture they have.
+    if (mode != "single" && mode != "multi" && mode != "calculation") return;
     plot_graph2d(Store().nperfiles, g.Plot_Xmin, g.Plot_Xmax, g.Plot_Ymin, g.Plot_Ymax);
 }
 

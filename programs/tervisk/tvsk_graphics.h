@@ -43,6 +43,9 @@ void Set_Mode_None();
 void Set_Mode_Single(bool keep_fitting = false);
 void Set_Mode_Multi();
 void Set_Calculation_Mode(int mode);
+void Set_Mode_Graph2DContour();
+void Set_Mode_Graph3D();
+void Set_Mode_Graph3DSurf();
 
 inline float Size_PerMille(int n) { return static_cast<float>(n) / 1000.0f; }
 inline float Size_PerMille2(int n) { return 2.0f * static_cast<float>(n) / 1000.0f; }

@@ -225,15 +225,24 @@ TEST_F(Window, ModeSwitchesSetTheirMenuStates) {
          {40095, 40096, 40154, 40014, 40042, 40043, 40017, 40089, 40081}},
         {[] { Set_Calculation_Mode(2); }, "calculation", {40097, 40092, 40147, 40093, 40094}, {40180, 40099}},
         {[] { Set_Calculation_Mode(4); }, "calculation", {40021, 40122, 40009, 40044}, {40154, 40095, 40097}},
+        {[] { Set_Mode_Graph2DContour(); }, "graph2dcontour", {40027, 40028, 40125, 40022, 40009},
+         {40014, 40031, 40021, 40141}},
+        {[] { Set_Mode_Graph3D(); }, "graph3d", {40027, 40031, 40125}, {40028, 40224, 40016}},
+        {[] { Set_Mode_Graph3DSurf(); }, "graph3dsurf", {40027, 40028, 40031}, {40125, 40154}},
     };
     for (const Case& c : cases) {
         c.go();
         if (c.mode != "calculation") {
-            // The start bar alone; a mode bar with the navigation bar.
+            // The start bar alone; a mode bar with the navigation bar in single and multi.
+            const bool view = c.mode.rfind("graph", 0) == 0;
             EXPECT_EQ(winkit::Main_Tool_Bar_Shown("30101"), c.mode == "none");
             EXPECT_EQ(winkit::Main_Tool_Bar_Shown("30102"), c.mode == "single");
-            EXPECT_EQ(winkit::Main_Tool_Bar_Shown("30103"), c.mode == "multi");
-            EXPECT_EQ(winkit::Main_Tool_Bar_Shown("30104"), c.mode != "none");
+            EXPECT_EQ(winkit::Main_Tool_Bar_Shown("30103"), c.mode == "multi" || view);
+            EXPECT_EQ(winkit::Main_Tool_Bar_Shown("30104"), c.mode == "single" || c.mode == "multi");
+        }
+        // The x-space commands are never offered where the plot rebuild cannot run.
+        if (c.mode == "calculation" || c.mode.rfind("graph", 0) == 0) {
+            for (int id : xspace) EXPECT_FALSE(winkit::Menu_Enabled(id)) << c.mode << " " << id;
         }
         EXPECT_EQ(Graph().Graph_Mode, c.mode);
         EXPECT_EQ(winkit::Status_Text(5), c.mode);
