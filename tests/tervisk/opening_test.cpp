@@ -95,6 +95,35 @@ TEST_F(Opening_Files, CalculatedCurvesAndTheListsLimit) {
     EXPECT_EQ(boxes[0], "The maximum number of profiles has been attained!");
 }
 
+// A free-format file as the pattern module writes it, opened by the extension .sim without a
+// question, and by .dat through the format dialog.
+TEST_F(Opening_Files, FreeFormatFiles) {
+    Diffraction_Pattern p;
+    p.title = "free";
+    p.npts = 30;
+    quarnel::Allocate_Pattern_Arrays(p, 30);
+    for (int i = 1; i <= 30; ++i) {
+        p.x(i) = 10.0f + 0.1f * static_cast<float>(i - 1);
+        p.y(i) = 100.0f + static_cast<float>(i);
+    }
+    p.xmin = p.x(1);
+    p.xmax = p.x(30);
+    p.step = 0.1f;
+    quarnel::Write_Free_Pattern(Path("free.sim"), p);
+    quarnel::Write_Free_Pattern(Path("free.dat"), p);
+    Open_Pattern_Files(Path("free.sim"));
+    ASSERT_EQ(Store().nperfiles, 1) << (boxes.empty() ? "" : boxes.back());
+    EXPECT_EQ(Store().Extras[1].format_name, "FreeFormat");
+    EXPECT_EQ(format_questions, 0);
+    format_button = 1002;  // "Free Format (Inst. 0)"
+    Open_Pattern_Files(Path("free.dat"));
+    ASSERT_EQ(Store().nperfiles, 2);
+    EXPECT_EQ(format_questions, 1);
+    EXPECT_EQ(Store().Profiles[2].npts, 30);
+    EXPECT_NEAR(Store().Profiles[2].x(30), 12.9f, 1e-4f);
+    EXPECT_NEAR(Store().Profiles[2].y(30), 130.0f, 1e-3f);
+}
+
 TEST_F(Opening_Files, ThreeBanksOfAnIsisFile) {
     std::string t = "three banks\n";
     for (int b = 1; b <= 3; ++b) {
