@@ -205,3 +205,70 @@ TEST_F(Abscissa, TheGridsSetTheConstants) {
 }
 
 }  // namespace
+
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+
+namespace {
+
+using namespace tervisk;
+
+// d, Q and s of angles from 5 to 160 degrees at 1.5406 A, and d of times of flight with a
+// quadratic term, from numpy in double precision (skipped without the Debian Python).
+std::vector<double> Numpy_Values(const std::string& program) {
+    if (!std::filesystem::exists("/usr/bin/python3")) return {};
+    const std::string command = "/usr/bin/python3 -c \"" + program + "\" 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return {};
+    std::string out;
+    char buffer[4096];
+    while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
+    if (pclose(pipe) != 0) return {};
+    std::istringstream in(out);
+    std::vector<double> v;
+    for (double x; in >> x;) v.push_back(x);
+    return v;
+}
+
+class Abscissa_Numpy : public tervisk_test::Workbench_Test {};
+
+TEST_F(Abscissa_Numpy, ConversionsAgreeWithNumpy) {
+    const std::vector<double> v = Numpy_Values(
+        "import numpy as np; t=np.linspace(5,160,32); d=1.5406/(2*np.sin(np.radians(t/2))); "
+        "print(*np.sort(d)); print(*np.sort(2*np.pi/d)); print(*np.sort(1/d)); "
+        "T=np.linspace(3000,45000,32); a=-1.3/7450.0**2; "
+        "print(*(2*T/(1+np.sqrt(1+4*a*T))/7450.0))");
+    if (v.size() != 128) GTEST_SKIP() << "numpy is not there";
+    Profile_Store& s = Store();
+    auto load = [&](const std::string& var, float a, float b, float x0, float x1) {
+        auto& p = s.Profiles[1];
+        p = Diffraction_Pattern{};
+        p.scat_var = var;
+        p.npts = 32;
+        p.x.resize(32);
+        p.y.resize(32);
+        for (int i = 1; i <= 32; ++i) p.x(i) = x0 + (x1 - x0) * static_cast<float>(i - 1) / 31.0f;
+        p.wavelengths(1) = a;
+        p.wavelengths(2) = b;
+        s.Extras[1] = Profile_Extras{};
+        s.nperfiles = 1;
+        XSpace().xspace = var;
+    };
+    std::string message;
+    load("2theta", 1.5406f, 1.5444f, 5.0f, 160.0f);
+    const char* targets[] = {"d-space", "q-space", "s-space"};
+    for (int k = 0; k < 3; ++k) {
+        ASSERT_FALSE(Convert_XSpace(targets[k], message)) << message;
+        for (int i = 1; i <= 32; ++i) {
+            const double want = v[static_cast<std::size_t>(32 * k + i - 1)];
+            EXPECT_NEAR(s.Profiles[1].x(i), want, 2e-6 * std::abs(want)) << targets[k] << " " << i;
+        }
+    }
+    load("TOF", 7450.0f, -1.3f, 3000.0f, 45000.0f);
+    ASSERT_FALSE(Convert_XSpace("d-space", message)) << message;
+    for (int i = 1; i <= 32; ++i)
+        EXPECT_NEAR(s.Profiles[1].x(i), v[static_cast<std::size_t>(96 + i - 1)], 1e-6 * v[96 + i - 1]);
+}
+
+}  // namespace
