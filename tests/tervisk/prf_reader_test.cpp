@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -186,6 +187,50 @@ TEST(Prf_Lists, IntegratedIntensitiesAndPairs) {
     EXPECT_EQ((*r.e.refl_pos)(2), 2.10f);
     EXPECT_EQ((*r.e.refl_code)(1), 1);
     EXPECT_EQ((*r.e.refl_label)[0].substr(0, 26), " d=  1.9500 Fe-O mult=   6");
+}
+
+}  // namespace
+
+namespace {
+
+using namespace tervisk;
+
+// Every layout cut at every line and every line spoilt: an orderly failure (or a shorter
+// profile where the layout allows it), never a crash.
+TEST(Prf_Bad_Input, CutAndSpoiltFilesOfEveryLayout) {
+    console_test::Scratch_Directory scratch;
+    console_test::Write_File("a.pairs", "pairs\n groups: 1\n\n       2\n\n Fe-O\n\n 1 1.95 0 6\n 2 2.10 0 2\n");
+    const std::vector<std::string> files = {
+        Joined(Block, Block.size()),
+        Column_File(Header8, Separate),
+        "list\n Sin\n 0.1 100.0 98.0 2.0 1.0 1 0 0\n 0.2 50.0 52.0 1.5 -1.3 1 1 0\n",
+        "pdf\n# R \n Pairs file: a.pairs\n points: 2\n\n\n 1.0 0.5 0.01 0.4\n 1.1 0.6 0.01 0.7\n"};
+    for (const std::string& whole : files) {
+        std::vector<std::string> lines;
+        std::istringstream in(whole);
+        for (std::string l; std::getline(in, l);) lines.push_back(l);
+        for (std::size_t cut = 0; cut < lines.size(); ++cut) {
+            const Read_Result r = Read(Joined(lines, cut));
+            if (!r.ok && cut >= 2 && lines[1].rfind("# R ", 0) != 0) {
+                EXPECT_FALSE(r.message.empty()) << cut;
+            }
+            if (r.ok) {
+                EXPECT_LE(r.p.npts, 3);
+            }
+        }
+        for (std::size_t k = 2; k < lines.size(); ++k)
+            for (const std::string& bad :
+                 std::vector<std::string>{"**********", "", std::string(300, '9'), "1 2 x"}) {
+                std::vector<std::string> spoilt = lines;
+                spoilt[k] = bad;
+                const Read_Result r = Read(Joined(spoilt, spoilt.size()));
+                if (r.ok) {
+                    EXPECT_GE(r.p.npts, 0);
+                } else if (lines[1].rfind("# R ", 0) != 0) {
+                    EXPECT_FALSE(r.message.empty()) << k << " " << bad;
+                }
+            }
+    }
 }
 
 }  // namespace
