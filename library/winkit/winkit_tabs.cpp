@@ -74,10 +74,18 @@ class Tab_Window {
                 w = s;
                 break;
             }
-            case Tab_Control_Kind::Check: w = new QCheckBox; break;
+            case Tab_Control_Kind::Check: {
+                auto* box = new QCheckBox;
+                const int id = c.id;
+                QObject::connect(box, &QCheckBox::clicked, [this, id] { change(id); });
+                w = box;
+                break;
+            }
             case Tab_Control_Kind::Choice: {
                 auto* box = new QComboBox;
                 for (const auto& e : c.entries) box->addItem(q(e));
+                const int id = c.id;
+                QObject::connect(box, &QComboBox::activated, [this, id] { change(id); });
                 w = box;
                 break;
             }
@@ -136,6 +144,14 @@ class Tab_Window {
                 }
             }
     }
+    void change(int id) {
+        if (busy_ || !d_.changed) return;
+        get();
+        d_.changed(d_, id);
+        busy_ = true;
+        put();
+        busy_ = false;
+    }
     void press(int button) {
         get();
         if (button == d_.exit_button) {
@@ -150,6 +166,7 @@ class Tab_Window {
     QDialog window_{QApplication::activeWindow()};
     QTabWidget* tabs_ = nullptr;
     std::map<int, QWidget*> widgets_;
+    bool busy_ = false;
 };
 
 }  // namespace

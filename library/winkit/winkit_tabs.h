@@ -41,6 +41,8 @@ struct Tabbed_Dialog {
     int exit_button = 2;
     // A push button other than the exit: the controls as the user left them.
     std::function<void(Tabbed_Dialog&, int)> pressed;
+    // The user changed a choice list or a check box (the control's number).
+    std::function<void(Tabbed_Dialog&, int)> changed;
 };
 
 Tab_Control* Find_Control(Tabbed_Dialog& dialog, int id);

@@ -183,6 +183,13 @@ std::vector<Tab_Page> pages_of(const Plot_Preferences& p) {
         curves.controls.push_back(integer(id[5], n + "marker size", c.Marker_Size, 1, 30));
         curves.controls.push_back(check(id[6], n + "match colour", c.Match_Colour));
     }
+    std::vector<std::string> all_lines = {"------"}, all_pitches = {"---"}, all_markers = {"--------"};
+    all_lines.insert(all_lines.end(), Curve_Lines.begin(), Curve_Lines.end());
+    all_pitches.insert(all_pitches.end(), Pitches.begin(), Pitches.end());
+    all_markers.insert(all_markers.end(), Markers.begin(), Markers.end());
+    curves.controls.push_back(choice(1189, "All line style", all_lines, 1));
+    curves.controls.push_back(choice(1190, "All pitch", all_pitches, 1));
+    curves.controls.push_back(choice(1193, "All marker", all_markers, 1));
     Tab_Page& prf = pages[5];
     prf = {117, "Profile PRF", {}, true};
     const Profile_Store& st = Store();
@@ -310,6 +317,89 @@ void apply(Tabbed_Dialog& d) {
     }
 }
 
+// Palette A: the level colours of each granularity, levels from 1 up.
+std::vector<int> palette_a(int granularity) {
+    const std::vector<int> base = {RGB(255, 255, 255), RGB(255, 255, 162), RGB(255, 255, 0),
+                                   RGB(212, 255, 0),   RGB(150, 255, 0),   RGB(0, 255, 0),
+                                   RGB(0, 192, 64),    RGB(0, 128, 128)};
+    std::vector<int> sixteen = base;
+    for (int c : {RGB(200, 193, 255), RGB(0, 169, 255), RGB(0, 0, 255), RGB(100, 0, 115),
+                  RGB(170, 0, 153), RGB(255, 0, 137), RGB(100, 0, 115), RGB(255, 0, 0)})
+        sixteen.push_back(c);
+    switch (granularity) {
+        case 4: return {RGB(255, 255, 0), RGB(0, 255, 0), RGB(0, 0, 255), RGB(255, 0, 0)};
+        case 8:
+            return {RGB(255, 255, 192), RGB(255, 255, 0), RGB(192, 255, 0), RGB(0, 255, 0),
+                    RGB(0, 128, 128),   RGB(0, 0, 255),   RGB(128, 0, 128), RGB(255, 0, 0)};
+        case 12: {
+            std::vector<int> v = base;
+            for (int c : {RGB(0, 0, 255), RGB(64, 0, 192), RGB(128, 0, 128), RGB(255, 0, 0)}) v.push_back(c);
+            return v;
+        }
+        case 16: return sixteen;
+        case 20: {
+            std::vector<int> v(sixteen.begin(), sixteen.begin() + 15);
+            for (int c : {RGB(255, 0, 0), RGB(170, 0, 153), RGB(255, 0, 137), RGB(100, 0, 115), RGB(255, 0, 0)})
+                v.push_back(c);
+            return v;
+        }
+        default: return {};
+    }
+}
+
+// The reactions of the pages to a changed choice or check box.
+void changed(Tabbed_Dialog& d, int id) {
+    auto c = [&](int n) { return winkit::Find_Control(d, n); };
+    for (const int* row : Curve_Controls) {
+        if (id == row[1]) c(row[2])->enabled = c(row[1])->value != 1;
+        if (id == row[6]) {
+            c(row[3])->enabled = !c(row[6])->checked;
+            if (c(row[6])->checked) c(row[3])->value = c(row[0])->value;
+        }
+    }
+    if (id == 1189 && c(1189)->value > 1) {
+        for (const int* row : Curve_Controls) {
+            c(row[1])->value = c(1189)->value - 1;
+            c(row[2])->enabled = c(1189)->value != 2;
+        }
+        c(1190)->enabled = c(1189)->value != 2;
+        c(1189)->value = 1;
+    }
+    if (id == 1190 && c(1190)->value > 1) {
+        for (const int* row : Curve_Controls) c(row[2])->value = c(1190)->value - 1;
+        c(1190)->value = 1;
+    }
+    if (id == 1193 && c(1193)->value > 1) {
+        for (const int* row : Curve_Controls) c(row[4])->value = c(1193)->value - 1;
+        c(1193)->value = 1;
+    }
+    if (id == 1396) {
+        c(1398)->enabled = !c(1396)->checked;
+        if (c(1396)->checked) c(1398)->value = c(1060)->value;
+    }
+    if (id == 1442)
+        for (int l = 0; l < 20; ++l) c(Level_Colours + l)->enabled = l < 4 * c(1442)->value;
+}
+
+// "Same color" of the lines and of the markers, and "Palette A".
+void page_button(Tabbed_Dialog& d, int id) {
+    auto c = [&](int n) { return winkit::Find_Control(d, n); };
+    if (id == 1188) {
+        const int colour = c(Curve_Controls[0][0])->value;
+        for (const int* row : Curve_Controls) {
+            c(row[0])->value = colour;
+            if (c(row[6])->checked) c(row[3])->value = colour;
+        }
+    } else if (id == 1192) {
+        const int colour = c(Curve_Controls[0][3])->value;
+        for (const int* row : Curve_Controls)
+            if (row == Curve_Controls[0] || !c(row[6])->checked) c(row[3])->value = colour;
+    } else if (id == 1506) {
+        const std::vector<int> colours = palette_a(4 * c(1442)->value);
+        for (std::size_t l = 0; l < colours.size(); ++l) c(Level_Colours + static_cast<int>(l))->value = colours[l];
+    }
+}
+
 void refill(Tabbed_Dialog& d) {
     const int page = d.current_page;
     std::vector<bool> enabled;
@@ -363,7 +453,9 @@ void Edit_Preferences() {
         d.pages[4].enabled = d.pages[5].enabled = false;
     d.current_page = Preferences_First_Page(Store().QuickView_Open);
     d.buttons = {{1, "Apply"}, {2, "Exit"}, {1076, "Save global preferences"},
-                 {1321, "Save local pref."}, {1393, "Load local pref."}};
+                 {1321, "Save local pref."}, {1393, "Load local pref."},
+                 {1188, "Same color (lines)"}, {1192, "Same color (markers)"}, {1506, "Palette A"}};
+    d.changed = changed;
     d.exit_button = 2;
     d.pressed = [](Tabbed_Dialog& dialog, int button) {
         std::string message;
@@ -375,7 +467,7 @@ void Edit_Preferences() {
                     quarnel::Report_Error("Trouble saving preferences! Check file!");
                 break;
             case 1393: load_local(dialog); break;
-            default: break;
+            default: page_button(dialog, button); break;
         }
     };
     winkit::Show_Tabbed_Dialog(d);

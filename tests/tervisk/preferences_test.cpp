@@ -335,3 +335,45 @@ TEST_F(Preferences_Dialog, SavingAndLoadingLocalFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace tervisk;
+
+TEST_F(Preferences_Dialog, ThePagesReactToTheirChoices) {
+    Graph().Graph_Mode = "none";
+    Pref().Contour_Granularity = 8;
+    winkit::Set_Tabbed_Dialog_Responder([](winkit::Tabbed_Dialog& d) {
+        auto c = [&](int id) { return winkit::Find_Control(d, id); };
+        // Levels 9 to 20 are off at granularity 8; Palette A sets levels 1 to 8.
+        EXPECT_TRUE(c(1444 + 7)->enabled);
+        EXPECT_FALSE(c(1444 + 8)->enabled);
+        d.pressed(d, 1506);
+        EXPECT_EQ(c(1444)->value, RGB(255, 255, 192));
+        EXPECT_EQ(c(1444 + 7)->value, RGB(255, 0, 0));
+        // "-None-" for all curves disables every pitch; the "All" choice returns to its first entry.
+        c(1189)->value = 2;
+        d.changed(d, 1189);
+        EXPECT_EQ(c(1108)->value, 1);
+        EXPECT_FALSE(c(1109)->enabled);
+        EXPECT_FALSE(c(1190)->enabled);
+        EXPECT_EQ(c(1189)->value, 1);
+        // Unchecking Match of curve 2 frees its marker colour only.
+        c(1117)->checked = false;
+        d.changed(d, 1117);
+        EXPECT_TRUE(c(1116)->enabled);
+        EXPECT_FALSE(c(1110)->enabled);
+        // "Same color" of the lines gives every curve curve 1's line colour.
+        d.pressed(d, 1188);
+        EXPECT_EQ(c(1178)->value, c(1107)->value);
+        d.pressed(d, 1);
+    });
+    Edit_Preferences();
+    EXPECT_EQ(Pref().Curve[12].Line_Style, -1);
+    EXPECT_EQ(Pref().Curve[12].Line_Colour, Pref().Curve[1].Line_Colour);
+    EXPECT_FALSE(Pref().Curve[2].Match_Colour);
+    EXPECT_EQ(Pref().Contour_Palette[0], RGB(255, 255, 192));
+    winkit::Set_Tabbed_Dialog_Responder(nullptr);
+}
+
+}  // namespace
