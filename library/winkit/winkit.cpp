@@ -31,6 +31,7 @@
 #include <QStatusBar>
 #include <QStringList>
 #include <QTextCursor>
+#include <QToolBar>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -432,6 +433,43 @@ void Open_Main_Window(int width, int height, std::string_view title,
     main_window->show();
 }
 
+void Add_Main_Tool_Bar(std::string_view title, const std::vector<Menu_Item>& buttons) {
+    if (!main_window) return;
+    QToolBar* bar = main_window->addToolBar(q(title));
+    for (const Menu_Item& b : buttons) {
+        if (b.id == 0) {
+            bar->addSeparator();
+            continue;
+        }
+        const auto it = main_window->actions.find(b.id);
+        bar->addAction(it != main_window->actions.end() ? it->second : add_action(bar, b));
+    }
+}
+
+void Show_Main_Tool_Bar(std::string_view title, bool shown) {
+    if (!main_window) return;
+    for (QToolBar* bar : main_window->findChildren<QToolBar*>())
+        if (bar->windowTitle() == q(title)) bar->setVisible(shown);
+}
+
+bool Main_Tool_Bar_Shown(std::string_view title) {
+    if (!main_window) return false;
+    for (QToolBar* bar : main_window->findChildren<QToolBar*>())
+        if (bar->windowTitle() == q(title)) return !bar->isHidden();
+    return false;
+}
+
+void Show_Main_Text_Pane(bool shown) {
+    if (!main_window || !main_window->text) return;
+    main_window->text->setVisible(shown);
+    if (auto* splitter = qobject_cast<QSplitter*>(main_window->centralWidget())) {
+        const int w = std::max(1, splitter->width());
+        splitter->setSizes(shown ? QList<int>{w / 3, w - w / 3} : QList<int>{0, w});
+    }
+    // The drawing pane takes its new size before the program draws into it.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
 bool Main_Window_Open() {
     return main_window != nullptr;
 }
@@ -486,6 +524,18 @@ std::string Status_Text(int part) {
     if (!main_window || part < 1 || part > static_cast<int>(main_window->status_parts.size()))
         return {};
     return main_window->status_parts[part - 1]->text().toStdString();
+}
+
+void Set_Menu_Text(int id, std::string_view text) {
+    if (!main_window) return;
+    const auto it = main_window->actions.find(id);
+    if (it != main_window->actions.end()) it->second->setText(q(text));
+}
+
+std::string Menu_Text(int id) {
+    if (!main_window) return {};
+    const auto it = main_window->actions.find(id);
+    return it != main_window->actions.end() ? it->second->text().toStdString() : std::string();
 }
 
 bool Menu_Checked(int id) {

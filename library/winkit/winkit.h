@@ -139,10 +139,20 @@ struct Main_Window_Handlers {
 
 void Open_Main_Window(int width, int height, std::string_view title,
                       const std::vector<Menu_Item>& menu, Main_Window_Handlers handlers);
+// A tool bar of the main window; a button whose command is also in the menu shares its
+// enabled and checked state, and an identifier 0 is a gap.
+void Add_Main_Tool_Bar(std::string_view title, const std::vector<Menu_Item>& buttons);
+// A tool bar of the main window, by its title, shown or hidden.
+void Show_Main_Tool_Bar(std::string_view title, bool shown);
+bool Main_Tool_Bar_Shown(std::string_view title);
+// The text pane beside the drawing pane shown or hidden (a window that only draws).
+void Show_Main_Text_Pane(bool shown);
 bool Main_Window_Open();
 void Close_Main_Window();
 void Set_Menu_Check(int id, bool checked);
 bool Menu_Checked(int id);
+void Set_Menu_Text(int id, std::string_view text);
+std::string Menu_Text(int id);
 // Commands and popups (a popup with an identifier) enabled or disabled; a disabled command
 // does not run when triggered.
 void Set_Menu_Enabled(int id, bool enabled);

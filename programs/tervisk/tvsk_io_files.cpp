@@ -1,0 +1,437 @@
+#include "tvsk_io_files.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <vector>
+
+#include "numerics/fixed_text.h"
+#include "numerics/strings_core.h"
+#include "patterns/diffraction_patterns.h"
+#include "tvsk_prf.h"
+#include "tvsk_shell.h"
+#include "tvsk_store.h"
+#include "tvsk_xspace.h"
+#include "winkit/winkit.h"
+#include "winkit/winkit_choices.h"
+#include "winkit/winkit_form_window.h"
+
+namespace tervisk {
+
+namespace fs = std::filesystem;
+
+const std::array<const char*, 15> Format_Names = {
+    "",        "FreeFormat", "M3T",     "NLS",         "B73",         "K7R",  "K7ROLD", "DMC",
+    "SOCABIM", "XYSIGMA",    "GSAS",    "GSASTOF",     "PANALYTICAL", "TIMEVARIABLE", "ISIS"};
+
+namespace {
+
+const char* const Format_Buttons[] = {"",
+                                      "Free Format (Inst. 0)",
+                                      "M3T, X52 (Inst. 3)",
+                                      "NLS (Inst. 4)",
+                                      "B73, NewM3T, X52 (Inst. 5)",
+                                      "P6V, 5K9, B76 (Inst. 6)",
+                                      "Old: K7R (Inst. 1)",
+                                      "DMC, HRPT PSI (Inst.8)",
+                                      "SOCABIM (Inst. 9)",
+                                      "XYSIGMA (Inst. 10)",
+                                      "GSAS (CW)",
+                                      "GSAS (TOF)  (Inst. 12)",
+                                      "PANALYTICAL (Inst. 13)",
+                                      "Variable Time (Inst. 11)",
+                                      "ISIS (Inst. 14)"};
+const int Format_Button_Ids[] = {0,    1002, 1003, 1004, 1005, 1006, 1007, 1008,
+                                 1009, 1010, 1011, 1599, 1601, 1600, 1602};
+
+std::string trimmed(const std::string& s) { return std::string(quarnel::Trimmed(s)); }
+
+const std::string Max_Message = "The maximum number of profiles has been attained!";
+
+// Splits a full name at its last separator: directory (blank when none) and name.
+void split_name(const std::string& full, std::string& dir, std::string& name) {
+    const std::size_t s = full.rfind('/');
+    if (s == std::string::npos) {
+        dir.clear();
+        name = full;
+    } else {
+        dir = full.substr(0, s);
+        name = full.substr(s + 1);
+    }
+}
+
+// The finishing steps of an opener for entry n: companion record, admission, recent list.
+// Returns false when the abscissa check refused the profile (nperfiles is then n - 1).
+bool finish_entry(int n, const std::string& kind, const std::string& format) {
+    Profile_Store& st = Store();
+    Diffraction_Pattern& p = st.Profiles[n];
+    Profile_Extras& e = st.Extras[n];
+    Resize_Profile_Arrays(p);
+    Clear_Profile_Extra(e);
+    e.filename = Opening().Open_File_Name;
+    e.filepath = Opening().Open_Directory;
+    e.kind = kind;
+    e.format_name = format;
+    e.refl_code.emplace();
+    e.refl_phase.emplace();
+    e.refl_pos.emplace();
+    e.refl_label.emplace();
+    std::string message;
+    if (Check_XSpace_Compatibility(p, e, message)) {
+        Show_Error(message);
+        st.nperfiles = n - 1;
+        return false;
+    }
+    Add_Recent_File(trimmed(Opening().Open_Directory) + "/" + trimmed(Opening().Open_File_Name));
+    Refresh_Recent_Menu();
+    return true;
+}
+
+// The validation tests of a new pattern; the message, or blank when it passes.
+std::string invalid_pattern(const Diffraction_Pattern& p, const std::string& name, bool isis) {
+    if (p.xmin >= p.xmax)
+        return "ERROR Opening file: " + name + CR + "xmin value >= xmax value";
+    if (p.npts < 1)
+        return (isis ? "ERROR in file: " : "ERROR Opening file: ") + name + CR + "npts<1";
+    if (!p.x.allocated() || p.x.extent() < p.npts || p.x(1) >= p.x(p.npts))
+        return "ERROR Opening file: " + name + CR + "x(1)>=x(npts)";
+    return {};
+}
+
+}  // namespace
+
+Open_State& Opening() {
+    static Open_State s;
+    return s;
+}
+
+int Ask_Data_Format() {
+    winkit::Radio_Dialog d;
+    d.id = 104;
+    d.title = "Format of the data file";
+    d.group = "Format of data file:";
+    for (int c = 1; c <= 14; ++c) d.buttons.push_back({Format_Button_Ids[c], Format_Buttons[c]});
+    const int code = std::clamp(Opening().Data_Format_Code, 1, 14);
+    d.chosen = Format_Button_Ids[code];
+    if (!winkit::Show_Radio_Dialog(d)) return 0;
+    for (int c = 1; c <= 14; ++c)
+        if (Format_Button_Ids[c] == d.chosen) return c;
+    return 0;
+}
+
+void Open_Pattern_Files(const std::string& name) {
+    Profile_Store& st = Store();
+    Open_State& o = Opening();
+    const int m = st.nperfiles;
+    std::vector<std::string> names;
+    if (trimmed(name).empty()) {
+        winkit::File_Dialog d;
+        d.title = "Select data files to open";
+        d.filter =
+            "Input Data File |*.dat;*.xy;*.xys;*.xye;*.uxd;*.sub;*.udf;*.csv;*.xrdml;*.bac;*.gsa;"
+            "*.gss;*.sim|";
+        const auto chosen = winkit::Open_Files_Dialog(d);
+        if (!chosen || chosen->empty()) return;
+        names = *chosen;
+    } else {
+        names.push_back(trimmed(name));
+    }
+    // One directory for the call, that of the names chosen; a bare name is in the current one.
+    std::string dir, last;
+    split_name(names.back(), dir, last);
+    if (dir.empty() && names.back().find('/') == std::string::npos) {
+        std::error_code ec;
+        dir = fs::current_path(ec).string();
+    }
+    o.Open_Directory = dir;
+    // The reader of the extension of the last name serves every name.
+    const std::size_t dot = last.rfind('.');
+    o.Open_Extension = dot == std::string::npos ? "" : quarnel::Upper_Case(last.substr(dot));
+    const std::string& ext = o.Open_Extension;
+    int code = 0;
+    if (ext == ".CSV" || ext == ".UDF" || ext == ".JCP" || ext == ".XRDML") code = 12;
+    else if (ext == ".XY" || ext == ".XYS" || ext == ".XYE") code = 9;
+    else if (ext == ".UXD") code = 8;
+    else if (ext == ".SIM") code = 1;
+    else code = Ask_Data_Format();
+    if (code == 0) return;
+    o.Data_Format_Code = code;
+    const std::string mode = Format_Names[static_cast<std::size_t>(code)];
+    // Names of a multiple selection are read last one first.
+    for (auto it = names.rbegin(); it != names.rend(); ++it) {
+        std::string d_ignored, file;
+        split_name(*it, d_ignored, file);
+        o.Open_File_Name = file.substr(0, 200);
+        const std::string full = trimmed(o.Open_Directory) + "/" + trimmed(o.Open_File_Name);
+        if (st.nperfiles + 1 > Max_Profiles) {
+            Show_Error(Max_Message);
+            break;
+        }
+        if (code != 14) {
+            const int n = st.nperfiles + 1;
+            st.nperfiles = n;
+            Diffraction_Pattern& p = st.Profiles[n];
+            p = Diffraction_Pattern{};
+            quarnel::Read_Pattern_File(full, p, mode);
+            std::string failure;
+            if (quarnel::DiffPattern_Error)
+                failure = "ERROR in file: " + trimmed(o.Open_File_Name) + CR +
+                          trimmed(quarnel::DiffPattern_Error_Text);
+            else
+                failure = invalid_pattern(p, o.Open_File_Name, false);
+            if (!failure.empty()) {
+                Show_Error(failure);
+                st.nperfiles = n - 1;
+                return;  // the names not yet read are dropped
+            }
+            float calc = 0.0f;
+            if (p.ycalc.allocated())
+                for (int i = 2; i <= std::min(10, std::min(p.npts, p.ycalc.extent())); ++i)
+                    calc += p.ycalc(i);
+            const bool rietv = n <= 20 && calc > 1.0e-4f;
+            if (finish_entry(n, rietv ? "RIETV" : "DATA", mode) && rietv)
+                st.Profile_Has_Calc[static_cast<std::size_t>(n)] = true;
+        } else {
+            std::vector<Diffraction_Pattern> banks(7);
+            int count = 7;
+            quarnel::Read_Multiple_Patterns(full, banks, count, std::string_view("ISIS"));
+            if (quarnel::DiffPattern_Error) {
+                Show_Error("ERROR in file: " + trimmed(o.Open_File_Name) + CR +
+                           trimmed(quarnel::DiffPattern_Error_Text));
+                continue;
+            }
+            bool full_list = false;
+            for (int i = 0; i < count; ++i) {
+                if (st.nperfiles + 1 > Max_Profiles) {
+                    Show_Error(Max_Message);
+                    full_list = true;
+                    break;
+                }
+                const int n = st.nperfiles + 1;
+                st.nperfiles = n;
+                st.Profiles[n] = banks[static_cast<std::size_t>(i)];
+                const std::string failure = invalid_pattern(st.Profiles[n], o.Open_File_Name, true);
+                if (!failure.empty()) {
+                    Show_Error(failure);
+                    st.nperfiles = n - 1;
+                    continue;
+                }
+                finish_entry(n, "DATA", mode);
+            }
+            if (full_list) break;
+        }
+    }
+    if (st.nperfiles > 0)
+        quarnel::Release_Pattern_Arrays(st.Profiles[st.nperfiles],
+                                        st.nperfiles <= 20 ? "RIETV" : "DATA");
+    st.Uniform_Profiles = m == 0 && st.nperfiles >= 2;
+}
+
+void Write_Buffer_File() {
+    winkit::File_Dialog d;
+    d.title = "Save Buffer Data File";
+    d.filter = "Buffer Data File (*.buf)|*.buf|";
+    const auto chosen = winkit::Save_File_Dialog(d);
+    if (!chosen || trimmed(*chosen).empty()) return;
+    std::string name = trimmed(*chosen);
+    if (fs::path(name).extension().empty()) name += ".buf";
+    std::error_code ec;
+    if (fs::exists(name, ec) &&
+        winkit::WMessageBox(winkit::Buttons_Yes_No, winkit::Icon_Question, 2,
+                            std::string("The file exist,") + CR + "Do you want overwrite it?",
+                            "Over Write BUF file?") != winkit::Result_Yes_Or_OK)
+        return;
+    std::ofstream out(name, std::ios::trunc);
+    if (!out) {
+        Show_Error("Unable to write buffer file!");
+        return;
+    }
+    const Profile_Store& st = Store();
+    for (int i = 1; i <= st.nperfiles; ++i)
+        if (trimmed(st.Extras[i].kind) == "DATA")
+            out << trimmed(st.Extras[i].filepath) << '/' << trimmed(st.Extras[i].filename) << '\n';
+    if (!out.flush()) Show_Error("Unable to write buffer file!");
+}
+
+void Read_Buffer_File(const std::string& name_in) {
+    Profile_Store& st = Store();
+    Open_State& o = Opening();
+    std::string name = trimmed(name_in);
+    if (name.empty()) {
+        winkit::File_Dialog d;
+        d.title = "Load Buffer Data File";
+        d.filter = "Buffer Data File (*.buf)|*.buf|";
+        const auto chosen = winkit::Open_File_Dialog(d);
+        if (!chosen || trimmed(*chosen).empty()) return;
+        name = trimmed(*chosen);
+    }
+    const int m = st.nperfiles;
+    std::error_code ec;
+    if (!fs::exists(name, ec) &&
+        winkit::WMessageBox(winkit::Buttons_Yes_No, winkit::Icon_Exclamation, 1,
+                            "File doesn't exist...", "File doesn't exist") !=
+            winkit::Result_Yes_Or_OK)
+        return;
+    Add_Recent_File(name);
+    Refresh_Recent_Menu();
+    const int code = Ask_Data_Format();
+    if (code == 0) return;
+    o.Data_Format_Code = code;
+    const std::string mode = Format_Names[static_cast<std::size_t>(code)];
+    std::string buffer_dir, buffer_name;
+    split_name(name, buffer_dir, buffer_name);
+    std::ifstream in(name);
+    if (!in) {
+        Show_Error("Unable to read buffer file ");
+        return;
+    }
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line.substr(0, 256));
+    }
+    std::size_t first = 0;
+    for (; first < lines.size(); ++first) {
+        const std::string l = lines[first].substr(std::min(lines[first].find_first_not_of(' '),
+                                                           lines[first].size()));
+        if (l.empty()) break;
+        if (l[0] == '!' || l[0] == '#' || l.rfind("COMMENT", 0) == 0 || l.rfind("TITLE", 0) == 0)
+            continue;
+        break;
+    }
+    for (std::size_t k = first; k < lines.size(); ++k) {
+        const std::size_t lead = lines[k].find_first_not_of(' ');
+        if (lead == std::string::npos) break;  // a blank line ends the list
+        const std::string line = trimmed(lines[k].substr(lead));
+        const int n = st.nperfiles + 1;
+        if (n > Max_Profiles) {
+            Show_Error(Max_Message);
+            return;
+        }
+        st.nperfiles = n;
+        std::string dir, file;
+        split_name(line, dir, file);
+        const std::string full = (dir.empty() ? buffer_dir : dir) + "/" + file;
+        std::cout << " Reading file: " << full << '\n';
+        Diffraction_Pattern& p = st.Profiles[n];
+        p = Diffraction_Pattern{};
+        quarnel::Read_Pattern_File(full, p, mode);
+        if (quarnel::DiffPattern_Error) {
+            // The profiles loaded before and the files of this buffer already read stay.
+            Show_Error("ERROR Opening file: " + full + CR + trimmed(quarnel::DiffPattern_Error_Text));
+            st.nperfiles = n - 1;
+            break;
+        }
+        quarnel::Release_Pattern_Arrays(p, "DATA");
+        Profile_Extras& e = st.Extras[n];
+        Clear_Profile_Extra(e);
+        e.filename = file;
+        e.filepath = dir;
+        e.kind = "DATA";
+        e.refl_code.emplace();
+        e.refl_phase.emplace();
+        e.refl_pos.emplace();
+        e.refl_label.emplace();
+        std::string message;
+        if (Check_XSpace_Compatibility(p, e, message)) {
+            Show_Error(message);
+            st.nperfiles = n - 1;
+        }
+    }
+    st.Uniform_Profiles = m == 0 && st.nperfiles >= 2;
+}
+
+void Open_Prf_File(const std::string& name_in) {
+    Profile_Store& st = Store();
+    std::string name = trimmed(name_in).substr(0, 250);
+    if (name.size() >= 2 && name.find('\0') == name.size() - 2) name.resize(name.size() - 2);
+    if (name.find('\0') != std::string::npos) {
+        Show_Error("Trying to select more than one file!");
+        return;
+    }
+    if (st.nperfiles + 1 > Max_Profiles) {
+        Show_Error(Max_Message);
+        return;
+    }
+    const int n = st.nperfiles + 1;
+    st.nperfiles = n;
+    std::string message;
+    if (!Read_PRF_File(name, st.Profiles[n], st.Extras[n], message)) {
+        Show_Error(message);
+        st.nperfiles = n - 1;
+        return;
+    }
+    Set_Axis_Titles(st.Profiles[n].scat_var, true);
+    if (st.PRF_Loaded && st.ProfilePRFactive >= 1 && st.ProfilePRFactive < n) {
+        std::string question = "The main window contain a PRF profile:";
+        question += std::string(2, CR) + trimmed(st.Extras[st.ProfilePRFactive].filename) +
+                    std::string(2, CR) + "Do you want overwrite this profile?";
+        if (winkit::WMessageBox(winkit::Buttons_Yes_No, winkit::Icon_Question, 1,
+                                question.substr(0, 250), "Warning") == winkit::Result_Yes_Or_OK) {
+            Copy_Profile(st.Profiles[n], st.Profiles[st.ProfilePRFactive]);
+            Copy_Profile_Extra(st.Extras[n], st.Extras[st.ProfilePRFactive]);
+        }
+        st.nperfiles = n - 1;
+    }
+    Add_Recent_File(name);
+    Refresh_Recent_Menu();
+    st.PRF_Loaded = true;
+}
+
+void Open_Recent_File(int slot) {
+    if (slot < 1 || slot > 5) return;
+    const std::string name = trimmed(Recent().Recent_Files[static_cast<std::size_t>(slot)]);
+    if (name.empty() || name == "-") return;
+    const std::size_t dot = name.rfind('.');
+    const std::string ext = dot == std::string::npos ? "" : quarnel::Upper_Case(name.substr(dot));
+    if (ext == ".BUF")
+        Read_Buffer_File(name);
+    else if (ext == ".PRF")
+        Open_Prf_File(name);
+    else
+        Open_Pattern_Files(name);
+}
+
+Recent_List::Recent_List() { Recent_Files.fill("-"); }
+
+Recent_List& Recent() {
+    static Recent_List r;
+    return r;
+}
+
+void Add_Recent_File(const std::string& name_in) {
+    auto& r = Recent().Recent_Files;
+    const std::string name = trimmed(name_in).substr(0, 200);
+    int k = 0;
+    for (int i = 1; i <= 5; ++i)
+        if (trimmed(r[static_cast<std::size_t>(i)]) == name) k = i;
+    if (k == 1) return;
+    if (k >= 2) {
+        r[static_cast<std::size_t>(k)] = r[1];
+        r[1] = name;
+        return;
+    }
+    for (int i = 5; i >= 2; --i) r[static_cast<std::size_t>(i)] = r[static_cast<std::size_t>(i - 1)];
+    r[1] = name;
+}
+
+void Write_Recent_Files() {
+    const Recent_List& r = Recent();
+    std::ofstream out(fs::path(trimmed(r.Start_Directory)) / trimmed(r.Recent_List_File),
+                      std::ios::trunc);
+    if (!out) return;
+    for (int i = 1; i <= 5; ++i) out << trimmed(r.Recent_Files[static_cast<std::size_t>(i)]) << '\n';
+}
+
+void Read_Recent_Files() {
+    Recent_List& r = Recent();
+    std::ifstream in(fs::path(trimmed(r.Start_Directory)) / trimmed(r.Recent_List_File));
+    if (!in) return;
+    std::string line;
+    for (int i = 1; i <= 5 && std::getline(in, line); ++i) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        r.Recent_Files[static_cast<std::size_t>(i)] = trimmed(line).substr(0, 200);
+    }
+}
+
+}  // namespace tervisk

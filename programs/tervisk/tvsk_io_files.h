@@ -1,0 +1,44 @@
+#pragma once
+// The workbench's files: opening pattern files into the profile list, buffer files, the
+// recent-file list and opening a PRF file or a recent file.
+
+#include <array>
+#include <string>
+
+namespace tervisk {
+
+// Reader names by format code 1..14 (the mode passed to the pattern module).
+extern const std::array<const char*, 15> Format_Names;
+
+struct Open_State {
+    std::string Open_Directory;
+    std::string Open_File_Name;
+    std::string Open_Extension;
+    int Data_Format_Code = 1;
+    char Path_Separator = '/';
+};
+Open_State& Opening();
+
+// Dialog 104 "Format of the data file": the format code chosen, or 0 on Cancel.
+int Ask_Data_Format();
+
+// A blank name asks for one or several files.
+void Open_Pattern_Files(const std::string& name);
+void Write_Buffer_File();
+void Read_Buffer_File(const std::string& name);
+void Open_Prf_File(const std::string& name);
+void Open_Recent_File(int slot);
+
+// The recent-file list: five entries, "-" for an unused one.
+struct Recent_List {
+    std::array<std::string, 6> Recent_Files;  // 1..5
+    std::string Recent_List_File = "tervisk.mlf";
+    std::string Start_Directory;
+    Recent_List();
+};
+Recent_List& Recent();
+void Add_Recent_File(const std::string& name);
+void Write_Recent_Files();
+void Read_Recent_Files();
+
+}  // namespace tervisk

@@ -1,0 +1,89 @@
+#pragma once
+// What the workbench's tests share: a scratch directory holding the files they write, the
+// kit's dialogs answered by responders, and the boxes shown, kept in order.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/console_files.h"
+#include "tvsk_graphics.h"
+#include "tvsk_io_files.h"
+#include "tvsk_shell.h"
+#include "tvsk_store.h"
+#include "tvsk_xspace.h"
+#include "winkit/winkit.h"
+#include "winkit/winkit_choices.h"
+#include "winkit/winkit_form_window.h"
+#include "winkit/winkit_tabs.h"
+
+namespace tervisk_test {
+
+// An x, y, sigma file of n points from x0 in steps of dx; with calc, a fourth column.
+inline std::string XY_Text(int n, float x0, float dx, bool calc = false,
+                           const std::string& head = "") {
+    std::string t = "a pattern\n" + head;
+    for (int i = 0; i < n; ++i) {
+        t += std::to_string(x0 + dx * static_cast<float>(i)) + " " + std::to_string(100 + i) +
+             " 10.0";
+        if (calc) t += " " + std::to_string(90 + i);
+        t += "\n";
+    }
+    return t;
+}
+
+class Workbench_Test : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        winkit::Set_Message_Box_Responder([this](const winkit::Message_Box& b) {
+            boxes.push_back(b.text);
+            return box_answer;
+        });
+        winkit::Set_Radio_Dialog_Responder([this](winkit::Radio_Dialog& d) {
+            ++format_questions;
+            if (format_button == 0) return false;
+            d.chosen = format_button;
+            return true;
+        });
+        winkit::Set_Files_Dialog_Responder(
+            [this](const winkit::File_Dialog&) -> std::optional<std::vector<std::string>> {
+                if (chosen.empty()) return std::nullopt;
+                return chosen;
+            });
+        // No real dialog is ever shown: those a test does not answer are cancelled or left.
+        winkit::Set_Form_Dialog_Responder([](winkit::Form_Dialog&) { return false; });
+        winkit::Set_Grid_Dialog_Responder([](winkit::Grid_Dialog&) { return false; });
+        winkit::Set_File_Dialog_Responder([](const winkit::File_Dialog&) { return std::nullopt; });
+        winkit::Set_Save_Dialog_Responder([](const winkit::File_Dialog&) { return std::nullopt; });
+        winkit::Set_Tabbed_Dialog_Responder([](winkit::Tabbed_Dialog&) {});
+        tervisk::Clear_All_Profiles();
+        tervisk::Set_Mode_None();
+        tervisk::Recent() = tervisk::Recent_List{};
+        tervisk::Recent().Start_Directory = scratch.path().string();
+    }
+    void TearDown() override {
+        winkit::Set_Message_Box_Responder(nullptr);
+        winkit::Set_Radio_Dialog_Responder(nullptr);
+        winkit::Set_Files_Dialog_Responder(nullptr);
+        winkit::Set_Grid_Dialog_Responder(nullptr);
+        winkit::Set_Form_Dialog_Responder(nullptr);
+        winkit::Set_Save_Dialog_Responder(nullptr);
+        winkit::Set_File_Dialog_Responder(nullptr);
+        winkit::Set_Tabbed_Dialog_Responder(nullptr);
+        tervisk::Clear_All_Profiles();
+        tervisk::Set_Mode_None();
+    }
+    std::string Path(const std::string& name) const { return (scratch.path() / name).string(); }
+
+    console_test::Scratch_Directory scratch;
+    std::vector<std::string> boxes;
+    int box_answer = winkit::Result_Yes_Or_OK;
+    int format_button = 0;  // the radio button of dialog 104 to choose; 0 cancels
+    int format_questions = 0;
+    std::vector<std::string> chosen;  // the files the open dialog returns
+};
+
+}  // namespace tervisk_test

@@ -1,0 +1,288 @@
+// The workbench's window offscreen: start-up under a scratch HOME and MARLINDE, the plot
+// rebuild's limits, the navigation commands, the menu states of the mode switches and the
+// reach of every command number.
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "tervisk_test_support.h"
+#include "tvsk_main.h"
+#include "tvsk_preferences.h"
+#include "tvsk_shell.h"
+
+namespace {
+
+using namespace tervisk;
+using console_test::Write_File;
+namespace fs = std::filesystem;
+
+class Window : public tervisk_test::Workbench_Test {
+  protected:
+    void SetUp() override {
+        Workbench_Test::SetUp();
+        setenv("HOME", scratch.path().c_str(), 1);
+        unsetenv("MARLINDE");
+    }
+    void TearDown() override {
+        winkit::Close_Main_Window();
+        Pref().Ignore_Excl_At_Sides = false;
+        Workbench_Test::TearDown();
+    }
+    // A profile of abscissae x0..x1 (n points) and intensities y0..y1 at slot i.
+    void Put(int i, float x0, float x1, float y0, float y1, const std::string& kind = "DATA",
+             const std::string& var = "2theta") {
+        Profile_Store& s = Store();
+        auto& p = s.Profiles[i];
+        p = Diffraction_Pattern{};
+        p.npts = 11;
+        p.x.resize(11);
+        p.y.resize(11);
+        p.ycalc.resize(11);
+        for (int k = 1; k <= 11; ++k) {
+            p.x(k) = x0 + (x1 - x0) * static_cast<float>(k - 1) / 10.0f;
+            p.y(k) = y0 + (y1 - y0) * static_cast<float>(k - 1) / 10.0f;
+        }
+        p.xmin = x0;
+        p.xmax = x1;
+        p.ymin = y0;
+        p.ymax = y1;
+        p.scat_var = var;
+        s.Extras[i] = Profile_Extras{};
+        s.Extras[i].kind = kind;
+        s.Extras[i].filename = "f" + std::to_string(i);
+        s.nperfiles = std::max(s.nperfiles, i);
+    }
+};
+
+TEST_F(Window, StartUpCases) {
+    Write_File("pattern.xy", tervisk_test::XY_Text(5, 10, 1));
+    Write_File("run.PRF",
+               "t\n3111\n  12.000  10.000 1.00000       8\n  1      3   1.54060   1.54060   0.00000"
+               "   0.00000   0.00000\n    0    0\n10.0000 20.0000 30.0000\n 9.0000 19.0000 31.0000\n"
+               "\n\n       0\n");
+    Write_File("notes.txt", "x\n");
+    struct Case {
+        std::vector<std::string> args;
+        int width, height, profiles;
+        std::string box;
+    };
+    const std::string no_pref = std::string("WARNING: No preferences file.\rDefault preferences will be used\r") +
+                                "Go to <Options> menu, click on <Preferences>\rand then on <Save global preferences>";
+    const Case cases[] = {
+        {{}, 800, 500, 0, no_pref},
+        {{"pattern.xy", "1200"}, 800, 500, 1, no_pref},
+        {{"pattern.xy", "1200", "700"}, 1200, 700, 1, no_pref},
+        {{"pattern.xy", "1200", "tall"}, 1200, 500, 1, no_pref},
+        {{"\"pattern.xy\""}, 800, 500, 1, no_pref},
+        {{"run.PRF"}, 800, 500, 1, no_pref},
+        {{"notes.txt"}, 800, 500, 0, no_pref},
+        {{"nodot"}, 800, 500, 0, "ERROR: Unkown Data File format"},
+    };
+    for (const Case& c : cases) {
+        boxes.clear();
+        Start_Workbench(c.args);
+        EXPECT_EQ(tervisk::Setup().Window_Width, c.width);
+        EXPECT_EQ(tervisk::Setup().Window_Height, c.height);
+        EXPECT_EQ(Store().nperfiles, c.profiles) << (c.args.empty() ? "" : c.args[0]);
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_EQ(boxes.back(), c.box);
+        EXPECT_EQ(winkit::Status_Text(5), c.profiles ? "single" : "none");
+        winkit::Close_Main_Window();
+        Clear_All_Profiles();
+        Set_Mode_None();
+    }
+}
+
+TEST_F(Window, SettingsAndDirectoryFiles) {
+    const fs::path install = scratch.path() / "suite";
+    const fs::path settings = scratch.path() / ".mlds";
+    const fs::path last = scratch.path() / "last";
+    fs::create_directories(install);
+    fs::create_directories(settings);
+    fs::create_directories(last);
+    setenv("MARLINDE", install.c_str(), 1);
+    Write_File(settings / "tmld.set", "! settings\n\n   lastdirectory = " + last.string() + "\n");
+    struct Case {
+        std::string lines;
+        std::string path;
+    };
+    const Case cases[] = {{"/data/runs\n/elsewhere/job.sum\n", "/elsewhere/job.sum"},
+                          {"/data/runs/\njob.sum\n", "/data/runs/job.sum"},
+                          {"/data/runs\n", ""}};
+    for (const Case& c : cases) {
+        Write_File(settings / "marlinde.dir", c.lines);
+        fs::current_path(scratch.path());
+        Init_Workbench_Environment();
+        EXPECT_EQ(tervisk::Setup().Last_Directory, last.string());
+        EXPECT_EQ(fs::current_path(), last);
+        EXPECT_EQ(tervisk::Setup().Engine_Last_File, c.path);
+    }
+    fs::remove(settings / "tmld.set");
+    Write_File(settings / "tervisk.dir", scratch.path().string() + "\n");
+    fs::current_path(last);
+    Init_Workbench_Environment();
+    EXPECT_EQ(fs::current_path(), scratch.path());
+    fs::current_path(scratch.path());
+}
+
+TEST_F(Window, PlotLimits) {
+    Start_Workbench({});
+    Graph_State& g = Graph();
+    Put(1, 2, 100, 0, 1000);
+    Plot_ReMake();
+    EXPECT_FLOAT_EQ(g.Plot_Ymin, -50.0f);
+    EXPECT_FLOAT_EQ(g.Plot_Ymax, 1050.0f);
+    EXPECT_EQ(g.Graph_Mode, "single");
+    // With a PRF profile of two phases.
+    Put(1, 2, 100, 0, 1000, "PRF");
+    Store().Extras[1].nphases = 2;
+    Plot_ReMake();
+    EXPECT_FLOAT_EQ(g.Plot_Ymin, -200.0f);
+    EXPECT_FLOAT_EQ(g.Refl_Band_Base, -140.0f);
+    EXPECT_FLOAT_EQ(g.Refl_Band_Height, 140.0f);
+    EXPECT_FLOAT_EQ(g.Tick_Step, 140.0f / 36.0f);
+    EXPECT_FLOAT_EQ(g.Tick_Top[1], 140.0f - 10.0f * g.Tick_Step);
+    EXPECT_FLOAT_EQ(g.Tick_Bottom[1], 140.0f - 17.0f * g.Tick_Step);
+    EXPECT_FLOAT_EQ(g.Tick_Top[2], 140.0f - 18.0f * g.Tick_Step);
+    EXPECT_FLOAT_EQ(g.Tick_Bottom[2], 140.0f - 25.0f * g.Tick_Step);
+    EXPECT_FALSE(winkit::Menu_Enabled(Cmd_Fit_Enable));
+    EXPECT_FALSE(winkit::Menu_Enabled(Cmd_HKL_Gen));
+    // Excluded regions trim the limits only with the preference, in their stored order.
+    struct Case {
+        std::vector<std::pair<float, float>> regions;
+        bool ignore;
+        float xmin, xmax;
+    };
+    const Case cases[] = {{{{0, 5}}, true, 5, 100},
+                          {{{0, 5}}, false, 2, 100},
+                          {{{10, 20}, {0, 12}}, true, 12, 100},
+                          {{{95, 200}}, true, 2, 95},
+                          {{{0, 300}}, true, 2, 100}};
+    for (const Case& c : cases) {
+        Put(1, 2, 100, 0, 1000);
+        Store().Extras[1].nexcl = static_cast<int>(c.regions.size());
+        for (std::size_t k = 0; k < c.regions.size(); ++k) {
+            Store().Extras[1].excl_min[k + 1] = c.regions[k].first;
+            Store().Extras[1].excl_max[k + 1] = c.regions[k].second;
+        }
+        Pref().Ignore_Excl_At_Sides = c.ignore;
+        Plot_ReMake();
+        EXPECT_FLOAT_EQ(g.Xmin_All, c.xmin);
+        EXPECT_FLOAT_EQ(g.Xmax_All, c.xmax);
+    }
+    // Two profiles of different variables: mode multi, the two x-space commands disabled.
+    Pref().Ignore_Excl_At_Sides = false;
+    Put(2, 3000, 9000, 0, 10, "DATA", "TOF");
+    Plot_ReMake();
+    EXPECT_EQ(g.Graph_Mode, "multi");
+    EXPECT_TRUE(XSpace().MixedScatVar);
+    EXPECT_FALSE(winkit::Menu_Enabled(Cmd_XSpace_2theta));
+    EXPECT_FALSE(winkit::Menu_Enabled(Cmd_XSpace_TOF));
+}
+
+TEST_F(Window, Navigation) {
+    Start_Workbench({});
+    Put(1, 5, 120, 0, 1000);
+    Plot_ReMake();
+    Graph_State& g = Graph();
+    struct Case {
+        int command;
+        float x0, x1, want0, want1;
+    };
+    const Case cases[] = {{40106, 10, 30, 8, 28},  {40109, 10, 30, 12, 32}, {40136, 10, 30, 9, 31},
+                          {40137, 10, 30, 11, 29}, {40133, 40, 60, 5, 25},  {40116, 40, 60, 100, 120}};
+    for (const Case& c : cases) {
+        g.Plot_Xmin = c.x0;
+        g.Plot_Xmax = c.x1;
+        winkit::Trigger_Menu_Command(c.command);
+        EXPECT_FLOAT_EQ(g.Plot_Xmin, c.want0) << c.command;
+        EXPECT_FLOAT_EQ(g.Plot_Xmax, c.want1) << c.command;
+    }
+    g.Plot_Ymin = 0;
+    g.Plot_Ymax = 1000;
+    winkit::Trigger_Menu_Command(40118);
+    EXPECT_FLOAT_EQ(g.Plot_Ymin, -50.0f);
+    EXPECT_FLOAT_EQ(g.Plot_Ymax, 950.0f);
+}
+
+TEST_F(Window, ModeSwitchesSetTheirMenuStates) {
+    Start_Workbench({});
+    Put(1, 5, 120, 0, 1000);
+    Put(2, 5, 120, 0, 1000);
+    struct Case {
+        std::function<void()> go;
+        std::string mode;
+        std::vector<int> on, off;
+    };
+    const std::vector<int> xspace = {40042, 40043, 40017, 40089, 40081, 40087, 40088};
+    const Case cases[] = {
+        {[] { Set_Mode_None(); }, "none", {40014, 40016, 40095, 40096, 40138},
+         {40009, 40122, 40021, 40027, 40154, 40105, 40042, 40043, 40017, 40087}},
+        {[] { Set_Mode_Single(); }, "single", {40009, 40021, 40149, 40154, 40105}, {40027, 40028, 40141, 40026}},
+        {[] { Set_Mode_Multi(); }, "multi", {40028, 40031, 40141, 40026, 40100, 40154},
+         {40027, 40095, 40099}},
+        {[] { Set_Calculation_Mode(1); }, "calculation", {40099, 40194, 40146, 40150, 40224, 40021},
+         {40095, 40096, 40154, 40014, 40042, 40043, 40017, 40089, 40081}},
+        {[] { Set_Calculation_Mode(2); }, "calculation", {40097, 40092, 40147, 40093, 40094}, {40180, 40099}},
+        {[] { Set_Calculation_Mode(4); }, "calculation", {40021, 40122, 40009, 40044}, {40154, 40095, 40097}},
+        {[] { Set_Mode_Graph2DContour(); }, "graph2dcontour", {40027, 40028, 40125, 40022, 40009},
+         {40014, 40031, 40021, 40141}},
+        {[] { Set_Mode_Graph3D(); }, "graph3d", {40027, 40031, 40125}, {40028, 40224, 40016}},
+        {[] { Set_Mode_Graph3DSurf(); }, "graph3dsurf", {40027, 40028, 40031}, {40125, 40154}},
+    };
+    for (const Case& c : cases) {
+        c.go();
+        if (c.mode != "calculation") {
+            // The start bar alone; a mode bar with the navigation bar in single and multi.
+            const bool view = c.mode.rfind("graph", 0) == 0;
+            EXPECT_EQ(winkit::Main_Tool_Bar_Shown("30101"), c.mode == "none");
+            EXPECT_EQ(winkit::Main_Tool_Bar_Shown("30102"), c.mode == "single");
+            EXPECT_EQ(winkit::Main_Tool_Bar_Shown("30103"), c.mode == "multi" || view);
+            EXPECT_EQ(winkit::Main_Tool_Bar_Shown("30104"), c.mode == "single" || c.mode == "multi");
+        }
+        // The x-space commands are never offered where the plot rebuild cannot run.
+        if (c.mode == "calculation" || c.mode.rfind("graph", 0) == 0) {
+            for (int id : xspace) EXPECT_FALSE(winkit::Menu_Enabled(id)) << c.mode << " " << id;
+        }
+        EXPECT_EQ(Graph().Graph_Mode, c.mode);
+        EXPECT_EQ(winkit::Status_Text(5), c.mode);
+        for (int id : c.on) EXPECT_TRUE(winkit::Menu_Enabled(id)) << c.mode << " " << id;
+        for (int id : c.off) EXPECT_FALSE(winkit::Menu_Enabled(id)) << c.mode << " " << id;
+    }
+    // Background mode entered from multi leaves its automatic detection off.
+    Set_Mode_Multi();
+    Set_Calculation_Mode(3);
+    EXPECT_FALSE(winkit::Menu_Enabled(40159));
+    Set_Mode_Single();
+    Set_Calculation_Mode(3);
+    EXPECT_TRUE(winkit::Menu_Enabled(40159));
+}
+
+TEST_F(Window, EveryCommandReachesItsActionAndNoneEndsTheProgram) {
+    Start_Workbench({});
+    Write_File("p.xy", tervisk_test::XY_Text(5, 10, 1));
+    Open_Pattern_Files(Path("p.xy"));
+    Plot_ReMake();
+    winkit::Set_File_Dialog_Responder([](const winkit::File_Dialog&) { return std::nullopt; });
+    winkit::Set_Save_Dialog_Responder([](const winkit::File_Dialog&) { return std::nullopt; });
+    winkit::Set_Grid_Dialog_Responder([](winkit::Grid_Dialog&) { return false; });
+    for (int id : Main_Window_Commands()) {
+        if (id == Cmd_Exit || id == Cmd_Reset) continue;
+        winkit::Set_Status_Text(1, "");
+        ihand_winroot(id);
+        EXPECT_TRUE(winkit::Main_Window_Open()) << id;
+        // Modes may change on the way; the plot is drawn again for the next command.
+        if (Store().nperfiles == 0) {
+            Open_Pattern_Files(Path("p.xy"));
+        }
+        if (Graph().Graph_Mode != "single" && Graph().Graph_Mode != "multi") Set_Mode_Single();
+    }
+    ihand_winroot(Cmd_Reset);
+    EXPECT_EQ(Store().nperfiles, 0);
+    EXPECT_EQ(winkit::Status_Text(5), "none");
+    ihand_winroot(Cmd_Exit);
+    EXPECT_FALSE(winkit::Main_Window_Open());
+    EXPECT_TRUE(fs::exists(scratch.path() / "tervisk.mlf"));
+}
+
+}  // namespace
