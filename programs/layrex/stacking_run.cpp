@@ -1,0 +1,294 @@
+// The stacking-fault program's main flow: the scattering-factor file, the input file, the
+// transfer into the core, the core's set-up and the job the input asks for.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "layrex.h"
+#include "messages/messages.h"
+#include "numerics/random_discrete.h"
+#include "numerics/runtime_format.h"
+#include "numerics/runtime_system.h"
+#include "numerics/runtime_units.h"
+#include "patterns/diffraction_patterns.h"
+#include "stacking_broadening.h"
+#include "stacking_calculation.h"
+#include "stacking_dump.h"
+#include "stacking_input.h"
+#include "stacking_probabilities.h"
+#include "stacking_sadp.h"
+#include "stacking_setup.h"
+#include "stacking_symmetry.h"
+#include "stacking_transfer.h"
+
+namespace layrex {
+
+namespace rt = quarnel::runtime;
+
+namespace {
+
+constexpr int Listing_Unit = 20;
+constexpr int Pattern_Unit = 25;
+
+bool Starts_With(const std::string& text, std::string_view start) {
+    return text.compare(0, start.size(), start) == 0;
+}
+
+// Where the file's own name begins: after the last separator of its directory.
+std::size_t File_Name_Start(const std::string& name) {
+    const auto slash = name.find_last_of("/\\");
+    return slash == std::string::npos ? 0 : slash + 1;
+}
+
+void Classify_Refined_Names() {
+    auto& F = Recompute_Flags;
+    F = Recompute_Flags_Record{};
+    for (int k = 1; k <= Stacking_Model.N_Refined; ++k) {
+        const std::string& name = Refined_Name(k);
+        if (Starts_With(name, "t") || Starts_With(name, "alpha")) F.Stacking = true;
+        if (Starts_With(name, "cell")) F.Cell = true;
+        if (Starts_With(name, "alpha")) F.Probability = true;
+        if (Starts_With(name, "num")) F.Layer_Count = true;
+        if (Starts_With(name, "Biso")) F.Displacement = true;
+        for (const char* s : {"t", "alpha", "num", "Biso", "pos", "cell"})
+            if (Starts_With(name, s)) F.Structure = true;
+    }
+}
+
+bool Open_For_Writing(int unit, const std::string& name) {
+    rt::Open_Options options;
+    options.status = rt::File_Status::Replace;
+    options.action = rt::File_Action::Write;
+    if (rt::Open_Unit(unit, name, options) == rt::IO_OK) return true;
+    Write_Console(" => ERROR: the file " + name + " cannot be written: " + rt::IO_Message);
+    return false;
+}
+
+// The observed pattern, its range when the calculation gave none, and its backgrounds.
+void Read_Observed_Data() {
+    auto& K = Stacking_Core_Data;
+    auto& C = Calculation;
+    const auto& S = Stacking_Model;
+    const auto& E = Experimental;
+    Write_Console(" => Reading Pattern file=" + Trimmed(E.Pattern_File));
+    quarnel::Clear_DiffPattern_Error();
+    quarnel::Read_Pattern_File(Trimmed(E.Pattern_File), Observed_Pattern, Trimmed(E.Pattern_Format));
+    if (quarnel::DiffPattern_Error) {
+        Write_Console(Trimmed(quarnel::DiffPattern_Error_Text));
+    } else if (K.th2_min <= 1.0e-7 && K.th2_max <= 1.0e-7 && K.d_theta <= 1.0e-7) {
+        C.th2_min_deg = Observed_Pattern.xmin;
+        C.th2_max_deg = Observed_Pattern.xmax;
+        C.step_deg = Observed_Pattern.step;
+        if (C.step_deg > 0.0f)
+            K.Pattern_Point_Count =
+                Nearest_Int((C.th2_max_deg - C.th2_min_deg) / C.step_deg + 1.0);
+        K.th2_min = C.th2_min_deg * 0.017453292519943295;
+        K.th2_max = C.th2_max_deg * 0.017453292519943295;
+        K.d_theta = 0.017453292519943295 * 0.5 * C.step_deg;
+    }
+    if (S.Bgr_Interpolation) {
+        Write_Console(" => Reading Background file=" + Trimmed(E.Bgr_File));
+        quarnel::Clear_DiffPattern_Error();
+        quarnel::Read_Background_Points(Trimmed(E.Bgr_File), E.Bgr_Mode, Observed_Pattern);
+        if (quarnel::DiffPattern_Error) Write_Console(Trimmed(quarnel::DiffPattern_Error_Text));
+    }
+}
+
+// The simulated powder pattern: Poisson counts around background + scale x spectrum.
+bool Write_Simulated_Pattern(const std::string& name) {
+    const auto& K = Stacking_Core_Data;
+    const auto& S = Stacking_Model;
+    const auto& C = Calculation;
+    std::vector<float> counts(static_cast<std::size_t>(std::max(K.Pattern_Point_Count, 0)));
+    for (int i = 1; i <= K.Pattern_Point_Count; ++i) {
+        const float mean =
+            static_cast<float>(S.Bckg_Level + S.Scale_Factor * Broadened_Spectrum(i));
+        int n = 0;
+        quarnel::Poisson_Deviate(mean, n);
+        counts[static_cast<std::size_t>(i - 1)] = static_cast<float>(n);
+    }
+    if (!Open_For_Writing(Pattern_Unit, name)) return false;
+    rt::Write_Line(Pattern_Unit, "!" + name);
+    rt::Write_Formatted(Pattern_Unit, "(3f12.4)", C.th2_min_deg, C.step_deg, C.th2_max_deg);
+    if (!counts.empty()) rt::Write_Formatted(Pattern_Unit, "(8f12.2)", counts);
+    rt::Close_Unit(Pattern_Unit);
+    return true;
+}
+
+// The core's set-up before a calculation. The positions are scaled by 2 pi before the symmetry
+// step and the calculation set-up, which both evaluate intensities; the echo of the input
+// shows them in cell fractions.
+bool Prepare_Core(const std::string& input_name) {
+    auto& K = Stacking_Core_Data;
+    bool status = true;
+    if (!GET_G()) return false;
+    if (K.Generate_Sequence && !GETLAY()) return false;
+    Set_Reciprocal_Metric();
+    Init_Pair_Factors();
+    Check_Atom_Overlaps();
+    const Array<double, 3> fractions = K.Atom_Position;
+    Scale_Atom_Positions();
+
+    if (K.Symmetry_Code == Symmetry_Unknown) {
+        K.Symmetry_Code = GET_SYM(status);
+        if (!status) return false;
+        Write_Console(" => Diffraction point symmetry is " + Padded(K.Point_Group_Symbol, 12));
+        if (K.Symmetry_Code != 1 && K.Symmetry_Tolerance > 0.0)
+            Write_Console("    to within a tolerance of one part in " +
+                          rt::Format_Text("(i6)", Nearest_Int(1.0 / K.Symmetry_Tolerance)));
+    } else {
+        CHK_SYM(status);
+        if (!status) return false;
+    }
+    OPTIMZ(input_name, status);
+    const Array<double, 3> scaled = K.Atom_Position;
+    K.Atom_Position = fractions;
+    DUMP(input_name, Listing_Unit);
+    K.Atom_Position = scaled;
+    return status;
+}
+
+int End_Run(bool normal, double start, bool listing_open) {
+    Write_Console(normal ? " => LAYREX ended normally...." : " => LAYREX was terminated abnormally!");
+    const double elapsed = (rt::Cpu_Time() - start) / 60.0;
+    const int minutes = static_cast<int>(elapsed);
+    const double seconds = (elapsed - minutes) * 60.0;
+    const std::string line = rt::Format_Text("(a,i4,a,f8.4,a)", " => Total CPU-time: ", minutes,
+                                             " minutes and ", seconds, " seconds");
+    Write_Console(line);
+    if (listing_open) {
+        rt::Write_Line(Listing_Unit, line);
+        rt::Close_Unit(Listing_Unit);
+    }
+    rt::Close_All_Units();
+    quarnel::Pause_For_Enter(" => Press <Enter> to finish ...");
+    return normal ? 0 : 1;
+}
+
+}  // namespace
+
+int Run_Layrex(const std::vector<std::string>& args) {
+    Reset_Stacking_Core();
+    Reset_Stacking_Program();
+    auto& K = Stacking_Core_Data;
+    K.Pi = 3.141592653589793;
+    K.Two_Pi = 6.283185307179586;
+    K.Deg_To_Rad = 0.017453292519943295;
+    K.Rad_To_Deg = 57.29577951308232;
+
+    const std::string directory = Trimmed(rt::Get_Environment("MARLINDE"));
+    std::string sfc = "data.sfc";
+    if (!directory.empty()) {
+        const char last = directory.back();
+        const bool ends = last == rt::Path_Separator || last == '/' || last == '\\';
+        sfc = directory + (ends ? "" : std::string(1, rt::Path_Separator)) + "data.sfc";
+    }
+    K.Scattering_Factor_File_Name = sfc;
+    K.Input_Unit = rt::Console_Input_Unit;
+
+    std::string input_name;
+    if (!args.empty()) input_name = args[0];
+    Write_Stacking_Banner();
+    if (args.empty()) {
+        rt::Write_Text(rt::Console_Output_Unit,
+                       " => Enter the complete name of the structure input file: ");
+        rt::Flush_Unit(rt::Console_Output_Unit);
+        if (rt::Read_Line(rt::Console_Input_Unit, input_name) != rt::IO_OK) input_name.clear();
+        input_name = Trimmed(input_name);
+        const auto first = input_name.find_first_not_of(' ');
+        input_name = first == std::string::npos ? std::string() : input_name.substr(first);
+    }
+    const double start = rt::Cpu_Time();
+
+    rt::Open_Options sfc_options;
+    sfc_options.status = rt::File_Status::Old;
+    sfc_options.action = rt::File_Action::Read;
+    if (rt::Open_Unit(Scattering_Factor_Unit, sfc, sfc_options) != rt::IO_OK) {
+        Write_Console(" => ERROR: the scattering factor file " + sfc +
+                      " cannot be opened: " + rt::IO_Message);
+        return End_Run(false, start, false);
+    }
+
+    // The code is the input name up to the first "." of the file's own name.
+    const std::size_t name_start = File_Name_Start(input_name);
+    std::string code = input_name.substr(0, input_name.find('.', name_start));
+    if (const auto at = code.find("_new", name_start); at != std::string::npos) {
+        code.resize(at);
+        Copy_Restart_Input(code);
+    }
+
+    bool read_ok = false;
+    Read_Stacking_Input(input_name, read_ok);
+
+    bool status = true;
+    std::string output_name;
+    if (Calculation.Replace_Files) {
+        Make_Output_Filename(input_name, output_name, ".out", status, true);
+    } else {
+        Make_Output_Filename(input_name, output_name, ".out", status);
+    }
+    if (!status || !Open_For_Writing(Listing_Unit, output_name)) return End_Run(false, start, false);
+    const std::string numbered_code = output_name.substr(0, output_name.find(".out"));
+    K.Run_Output_Base = numbered_code;
+    Write_Stacking_Banner(Listing_Unit);
+
+    if (Input_Error) {
+        Write_Console(" => ERROR in " + Trimmed(input_name) + ": " + Trimmed(Input_Error_Text));
+        return End_Run(false, start, true);
+    }
+    Write_Console(" => Structure input file read in");
+    Copy_Model_To_Core(Stacking_Model);
+    if (!read_ok) return End_Run(false, start, true);
+
+    if (!Read_Scattering_Factor_File()) return End_Run(false, start, true);
+    Classify_Refined_Names();
+
+    if (Calculation.Calc_Mode != Calc_Simulation) {
+        Read_Observed_Data();
+        if (Stacking_Model.N_Bgr_Patterns > 0) {
+            Background_Pattern_Matrix =
+                Array<float, 2>(std::max(Observed_Pattern.npts, 0), Stacking_Model.N_Bgr_Patterns);
+            Background_Pattern_Matrix.fill(0.0f);
+            if (!Read_Background_Patterns()) return End_Run(false, start, true);
+        }
+    }
+
+    if (!Prepare_Core(input_name)) return End_Run(false, start, true);
+
+    auto name_of = [&](std::string_view extension) {
+        std::string name;
+        if (Calculation.Replace_Files) {
+            Make_Output_Filename(input_name, name, extension, status, true);
+        } else {
+            name = numbered_code + std::string(extension);
+        }
+        return name;
+    };
+
+    switch (Calculation.Calc_Mode) {
+        case Calc_Simulation:
+            Write_Console(" => Start simulation");
+            if (K.Simulation_Kind == Kind_Powder) {
+                Write_Console(" => Calculating powder diffraction pattern");
+                GOSPEC(status);
+                // A spectrum that failed leaves nothing to write: the run ends as a failure.
+                if (status) status = Write_Simulated_Pattern(name_of(".dat"));
+            } else if (K.Simulation_Kind == Kind_SADP) {
+                Make_SADP(input_name, output_name, status);
+            } else {
+                Write_Console(" => Unknown function type.");
+            }
+            break;
+        case Calc_LMA:
+            Write_Console(" => Start LMA refinement");
+            Write_Console(" => The refinement is not available in this version of LAYREX");
+            status = false;
+            break;
+        default:
+            Write_Console(" => Problems reading mode ");
+            break;
+    }
+    return End_Run(status, start, true);
+}
+
+}  // namespace layrex
