@@ -229,8 +229,13 @@ void Read_Structural_Section(bool& ok) {
             float tolerance = 1.0f;
             if (rt::Read_List(rest.substr(word.size()), tolerance) != rt::IO_OK) tolerance = 1.0f;
             S.Symm_Tolerance = tolerance * 0.01f;
+            bool known = false;
             for (const auto& w : Laue_Words)
-                if (word == w.word) S.Laue_Code = w.code;
+                if (word == w.word) S.Laue_Code = w.code, known = true;
+            // A word outside the table would leave the core without any point group.
+            if (!known)
+                return fail("ERROR: unknown diffraction symmetry " + word + " in the SYMM instruction",
+                            i);
             symm = true;
         } else if (key == "NLAYERS") {
             int n = 0;
