@@ -251,6 +251,13 @@ void Read_Stacking_Input(std::string_view file_name, bool& ok) {
             Input_Error_Section = Section_Keywords[s - 1];
             Write_Console(" => " + Padded(Input_Error_Text, 120));
             Write_Console(Location_Text());
+            // A missing keyword empties its section and the one before it: say which.
+            for (int k = 1; k <= 7; ++k)
+                if (Section_Line(k) == 0) {
+                    Write_Console(" => No " + std::string(Section_Keywords[k - 1]) +
+                                  " keyword was found in " + Input_File_Name);
+                    break;
+                }
             return;
         }
     }

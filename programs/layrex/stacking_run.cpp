@@ -212,9 +212,12 @@ int Run_Layrex(const std::vector<std::string>& args) {
     // The code is the input name up to the first "." of the file's own name.
     const std::size_t name_start = File_Name_Start(input_name);
     std::string code = input_name.substr(0, input_name.find('.', name_start));
+    // Output names of a restart come from the job it restarts: abc_new.lrx writes abc1.out.
+    std::string name_source = input_name;
     if (const auto at = code.find("_new", name_start); at != std::string::npos) {
         code.resize(at);
         Copy_Restart_Input(code);
+        name_source = code + ".lrx";
     }
 
     bool read_ok = false;
@@ -223,9 +226,9 @@ int Run_Layrex(const std::vector<std::string>& args) {
     bool status = true;
     std::string output_name;
     if (Calculation.Replace_Files) {
-        Make_Output_Filename(input_name, output_name, ".out", status, true);
+        Make_Output_Filename(name_source, output_name, ".out", status, true);
     } else {
-        Make_Output_Filename(input_name, output_name, ".out", status);
+        Make_Output_Filename(name_source, output_name, ".out", status);
     }
     if (!status || !Open_For_Writing(Listing_Unit, output_name)) return End_Run(false, start, false);
     const std::string numbered_code = output_name.substr(0, output_name.find(".out"));
@@ -258,7 +261,7 @@ int Run_Layrex(const std::vector<std::string>& args) {
     auto name_of = [&](std::string_view extension) {
         std::string name;
         if (Calculation.Replace_Files) {
-            Make_Output_Filename(input_name, name, extension, status, true);
+            Make_Output_Filename(name_source, name, extension, status, true);
         } else {
             name = numbered_code + std::string(extension);
         }
@@ -274,7 +277,7 @@ int Run_Layrex(const std::vector<std::string>& args) {
                 // A spectrum that failed leaves nothing to write: the run ends as a failure.
                 if (status) status = Write_Simulated_Pattern(name_of(".dat"));
             } else if (K.Simulation_Kind == Kind_SADP) {
-                Make_SADP(input_name, output_name, status);
+                Make_SADP(name_source, output_name, status);
             } else {
                 Write_Console(" => Unknown function type.");
             }

@@ -112,10 +112,11 @@ TEST(Lrx_Reader, Sections_Are_Found_In_Order_And_A_Missing_One_Fails_The_Next) {
     job.title = "! no title keyword\n";
     EXPECT_EQ(Error_Of(job), "ERROR: Radiation type, wavelength or UVW parameters missing!");
     const auto lines = console.lines();
-    ASSERT_GE(lines.size(), 2u);
-    EXPECT_EQ(lines[lines.size() - 2],
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[lines.size() - 2], " => Section INSTRUMENTAL of job.lrx");
+    EXPECT_EQ(lines[lines.size() - 3],
               " => " + Padded("ERROR: Radiation type, wavelength or UVW parameters missing!", 120));
-    EXPECT_EQ(lines.back(), " => Section INSTRUMENTAL of job.lrx");
+    EXPECT_EQ(lines[lines.size() - 1], " => No TITLE keyword was found in job.lrx");
 
     job = Lrx_Job{};
     job.title = "TITLE\n! only a comment\n";
