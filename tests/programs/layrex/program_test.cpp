@@ -11,6 +11,7 @@
 #include "lrx_job.h"
 #include "numerics/random_core.h"
 #include "numerics/random_discrete.h"
+#include "stacking_transfer.h"
 
 namespace layrex_test {
 namespace {
@@ -300,6 +301,78 @@ TEST(Layrex_Program, Local_Optimizer_Mode_Only_Reports_Its_Mode) {
     EXPECT_EQ(r.code, 0);
     EXPECT_TRUE(Has_Line(r.lines, " => Problems reading mode "));
     EXPECT_TRUE(Has_Line(r.lines, " => LAYREX ended normally...."));
+}
+
+}  // namespace
+}  // namespace layrex_test
+
+namespace layrex_test {
+namespace {
+
+TEST(Layrex_Program, Refinement_Takes_Its_Range_From_The_Pattern_When_None_Is_Given) {
+    Scratch_Directory scratch;
+    std::string pattern = "! observed\n   10.0000    0.0500   20.0000\n";
+    for (int i = 0; i < 201; ++i) pattern += " 100.0";
+    Write_File("obs.dat", pattern + "\n");
+    Write_File("bg.dat", "! background\n 10 50\n 20 50\n");
+    Lrx_Job job;
+    const std::string lma = "CALCULATION\nLMA\nCORRMAX 50\nMAXFUN 10\nTOL 1e-4\nNPRINT 0\n";
+    job.experimental = "EXPERIMENTAL\nFILE obs.dat 1 0\nFFORMAT FREE\nBGRINTER bg.dat\n";
+    job.calculation = lma;
+    Write_File("job.lrx", job.Text());
+    auto r = Run_Program({"job.lrx"});
+    EXPECT_TRUE(Has_Line(r.lines, " => Reading Pattern file=obs.dat"));
+    EXPECT_TRUE(Has_Line(r.lines, " => Reading Background file=bg.dat"));
+    EXPECT_FLOAT_EQ(Calculation.th2_min_deg, 10.0f);
+    EXPECT_FLOAT_EQ(Calculation.th2_max_deg, 20.0f);
+    EXPECT_FLOAT_EQ(Calculation.step_deg, 0.05f);
+    EXPECT_EQ(Stacking_Core_Data.Pattern_Point_Count, 201);
+    EXPECT_NEAR(Stacking_Core_Data.d_theta, 0.025 * Deg, 1e-9);
+    // A range of the calculation section is kept.
+    job.calculation = lma + "POWDER 12 18 0.1\n";
+    Write_File("job.lrx", job.Text());
+    r = Run_Program({"job.lrx"});
+    EXPECT_FLOAT_EQ(Calculation.th2_min_deg, 12.0f);
+    EXPECT_EQ(Stacking_Core_Data.Pattern_Point_Count, 61);
+}
+
+TEST(Background_Patterns, Intensities_On_Any_Lines_And_Reflections_After_Three_Head_Lines) {
+    Scratch_Directory scratch;
+    Console_Capture console;
+    Reset_Stacking_Program();
+    auto& S = Stacking_Model;
+    S.N_Bgr_Patterns = 2;
+    S.Bgr_Pattern_File(1) = "one.bgr";
+    S.Bgr_Pattern_File(2) = "ten.bgr";
+    S.Bgr_Hkl_File(2) = "ten.hkl";
+    std::string one = "10 0.5 20\n", ten = "10 0.5 20\n";
+    for (int i = 1; i <= 21; ++i) {
+        one += std::to_string(i) + "\n";
+        ten += std::to_string(100 + i) + (i % 10 == 0 ? "\n" : " ");
+    }
+    Write_File("one.bgr", one);
+    Write_File("ten.bgr", ten + "\n");
+    std::string hkl = "head 1\nhead 2\nhead 3\n";
+    for (int r = 1; r <= 10; ++r)
+        hkl += "1 0 " + std::to_string(r) + " 2 0.5 " + std::to_string(10 + r) + ".25\n";
+    Write_File("ten.hkl", hkl);
+    Background_Pattern_Matrix = Array<float, 2>(21, 2);
+    ASSERT_TRUE(Read_Background_Patterns());
+    EXPECT_FLOAT_EQ(Background_Pattern_Matrix(21, 1), 21.0f);
+    EXPECT_FLOAT_EQ(Background_Pattern_Matrix(11, 2), 111.0f);
+    EXPECT_EQ(Bkg_Hkl_Count(1), 0);
+    EXPECT_EQ(Bkg_Hkl_Count(2), 10);
+    EXPECT_EQ(Bkg_Hkl(3, 7, 2), 7);
+    EXPECT_FLOAT_EQ(Bkg_Hkl_Position(10, 2), 20.25f);
+
+    // A short pattern file and a missing hkl file are refused with their names.
+    Write_File("ten.bgr", "10 0.5 20\n 1 2 3\n");
+    EXPECT_FALSE(Read_Background_Patterns());
+    EXPECT_TRUE(Has_Text(console.lines(), "ten.bgr holds fewer than 21 readable intensities"));
+    Write_File("ten.bgr", ten + "\n");
+    std::filesystem::remove("ten.hkl");
+    EXPECT_FALSE(Read_Background_Patterns());
+    EXPECT_TRUE(Has_Text(console.lines(), "ten.hkl"));
 }
 
 }  // namespace
