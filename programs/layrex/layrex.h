@@ -1,6 +1,7 @@
 // layrex [input file]: the stacking-fault program. It reads one `.lrx` input file, hands the
 // model to the stacking-fault core and simulates a powder pattern (`.dat`, with counting
-// noise) or a selected-area diffraction image (`.sadp`); the listing is `.out`. Output names
+// noise) or a selected-area diffraction image (`.sadp`), or refines the model against an
+// observed pattern (CALCULATION LMA); the listing is `.out`. Output names
 // come from the input name: with REPLACE_FILES, code + extension; otherwise the first free
 // numbered code (code1, code2, ...) for every output of the run.
 #pragma once
@@ -9,13 +10,6 @@
 #include <vector>
 
 namespace layrex {
-
-// Which recomputations a refined quantity asks for, from the names of the refined quantities.
-struct Recompute_Flags_Record {
-    bool Stacking = false, Cell = false, Probability = false, Layer_Count = false;
-    bool Displacement = false, Structure = false;
-};
-inline Recompute_Flags_Record Recompute_Flags;
 
 // The whole run, as from the command line (the arguments after the program name). Returns 0
 // after a normal end and 1 after an abnormal one; the console input is read only for the

@@ -117,12 +117,15 @@ bool Build_Refined_List(int n) {
     auto& T = Refinement_Tables;
     int count = 0;
     bool full = false;
-    auto append = [&](float value, int p, float mult, const std::string& name) {
+    Refined_Target.clear();
+    auto append = [&](float value, int p, float mult, const std::string& name,
+                      const Refined_Target_Record& target) {
         if (count >= Max_Refined) {
             full = true;
             return;
         }
         ++count;
+        Refined_Target.push_back(target);
         S.Refined_Value(count) = value;
         S.Refined_Param(count) = p;
         S.Refined_Mult(count) = mult;
@@ -142,20 +145,30 @@ bool Build_Refined_List(int n) {
             } else {
                 name = "Bkg_Scale_" + Two_Digits(s - 17 - K);
             }
-            append(T.Global_Value(s), p, T.Global_Code(s), name);
+            Refined_Target_Record target;
+            target.slot = s;
+            append(T.Global_Value(s), p, T.Global_Code(s), name, target);
         }
         for (int l = 1; l <= S.N_Distinct_Layers; ++l)
             for (int a = 1; a <= S.Layer_Atoms(l); ++a)
                 for (int t = 1; t <= 5; ++t)
-                    if (T.Atom_Param(t, a, l) == p)
+                    if (T.Atom_Param(t, a, l) == p) {
+                        Refined_Target_Record target;
+                        target.kind = Refined_Target_Record::Atom;
+                        target.item = t, target.atom = a, target.layer = l;
                         append(T.Atom_Value(t, a, l), p, T.Atom_Code(t, a, l),
-                               Atom_Items[t - 1] + Two_Digits(a) + Two_Digits(l));
+                               Atom_Items[t - 1] + Two_Digits(a) + Two_Digits(l), target);
+                    }
         for (int j = 1; j <= S.N_Layer_Types; ++j)
             for (int i = 1; i <= S.N_Layer_Types; ++i)
                 for (int t = 1; t <= 10; ++t)
-                    if (T.Trans_Param(t, i, j) == p)
+                    if (T.Trans_Param(t, i, j) == p) {
+                        Refined_Target_Record target;
+                        target.kind = Refined_Target_Record::Transition;
+                        target.item = t, target.following = i, target.preceding = j;
                         append(T.Trans_Value(t, i, j), p, T.Trans_Code(t, i, j),
-                               Transition_Items[t - 1] + Two_Digits(j) + Two_Digits(i));
+                               Transition_Items[t - 1] + Two_Digits(j) + Two_Digits(i), target);
+                    }
     }
     if (full) {
         Set_Input_Error("ERROR: more than 300 refined quantities", 0);

@@ -60,6 +60,7 @@ void Reset_Stacking_Program() {
     Stacking_Model = Stacking_Model_Record{};
     Refinement_Tables = Refinement_Tables_Record{};
     Refined_Name.fill("");
+    Refined_Target.clear();
     Calculation = Calculation_Settings{};
     Experimental = Experimental_Settings{};
     LM_Conditions_Data = quarnel::LM_Conditions{};

@@ -129,6 +129,17 @@ inline Refinement_Tables_Record Refinement_Tables;
 // Names of the refined quantities (beside the record) and the count the list builder leaves.
 inline Array<std::string, 1> Refined_Name = Array<std::string, 1>(Max_Refined);
 
+// What each refined quantity is, as its name says: a global slot, item 1 .. 5 (x, y, z, Biso,
+// occupancy) of an atom of a distinct layer, or item 1 .. 10 of the transition entry
+// (following, preceding).
+struct Refined_Target_Record {
+    enum Kind { Global, Atom, Transition } kind = Global;
+    int slot = 0, item = 0;
+    int atom = 0, layer = 0;
+    int following = 0, preceding = 0;
+};
+inline std::vector<Refined_Target_Record> Refined_Target;  // 0-based, N_Refined entries
+
 struct Local_Optimizer_Settings {
     std::string Method;  // 20 characters
     int MXFUN = 0;

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "layrex.h"
+#include "lsq/lsq_drivers.h"
+#include "lsq/lsq_reports.h"
 #include "messages/messages.h"
 #include "numerics/random_discrete.h"
 #include "numerics/runtime_format.h"
@@ -16,6 +18,7 @@
 #include "stacking_dump.h"
 #include "stacking_input.h"
 #include "stacking_probabilities.h"
+#include "stacking_refinement.h"
 #include "stacking_sadp.h"
 #include "stacking_setup.h"
 #include "stacking_symmetry.h"
@@ -30,29 +33,10 @@ namespace {
 constexpr int Listing_Unit = 20;
 constexpr int Pattern_Unit = 25;
 
-bool Starts_With(const std::string& text, std::string_view start) {
-    return text.compare(0, start.size(), start) == 0;
-}
-
 // Where the file's own name begins: after the last separator of its directory.
 std::size_t File_Name_Start(const std::string& name) {
     const auto slash = name.find_last_of("/\\");
     return slash == std::string::npos ? 0 : slash + 1;
-}
-
-void Classify_Refined_Names() {
-    auto& F = Recompute_Flags;
-    F = Recompute_Flags_Record{};
-    for (int k = 1; k <= Stacking_Model.N_Refined; ++k) {
-        const std::string& name = Refined_Name(k);
-        if (Starts_With(name, "t") || Starts_With(name, "alpha")) F.Stacking = true;
-        if (Starts_With(name, "cell")) F.Cell = true;
-        if (Starts_With(name, "alpha")) F.Probability = true;
-        if (Starts_With(name, "num")) F.Layer_Count = true;
-        if (Starts_With(name, "Biso")) F.Displacement = true;
-        for (const char* s : {"t", "alpha", "num", "Biso", "pos", "cell"})
-            if (Starts_With(name, s)) F.Structure = true;
-    }
 }
 
 bool Open_For_Writing(int unit, const std::string& name) {
@@ -148,6 +132,34 @@ bool Prepare_Core(const std::string& input_name) {
     return status;
 }
 
+// The Levenberg-Marquardt fit against the observed pattern and the update after it.
+bool Refine(const std::string& input_name) {
+    auto& E = Evaluation_State;
+    const auto& S = Stacking_Model;
+    Write_Console(" => Start LMA refinement");
+    const int m = Observed_Pattern.npts;
+    if (m <= 0) {
+        Write_Console(" => ERROR: there are no observed points to refine against");
+        return false;
+    }
+    E.Input_Name = input_name;
+    for (int p = 1; p <= LM_State_Data.npar; ++p) E.Eval_Base(p) = S.Param_Value(p);
+    float chi2 = 0.0f;
+    std::string info;
+    quarnel::LM_Fwd_Diff(
+        [](int mm, int n, Array<float, 1>& x, Array<float, 1>& fvec, int& code) {
+            Calc_Stacking_Cost(mm, n, x, fvec, code);
+        },
+        m, LM_Conditions_Data, LM_State_Data, chi2, info);
+    quarnel::Write_LM_Final_Info(chi2, rt::Console_Output_Unit, LM_Conditions_Data, LM_State_Data);
+    quarnel::Write_LM_Final_Info(chi2, Listing_Unit, LM_Conditions_Data, LM_State_Data);
+    Write_Console(" => " + Trimmed(info));
+    if (chi2 >= quarnel::LM_Big_Chi2) return false;
+    Apply_Final_Shifts(LM_State_Data);
+    Write_Console(" => The profile file and the refined input file are not written by this version");
+    return true;
+}
+
 int End_Run(bool normal, double start, bool listing_open) {
     Write_Console(normal ? " => LAYREX ended normally...." : " => LAYREX was terminated abnormally!");
     const double elapsed = (rt::Cpu_Time() - start) / 60.0;
@@ -170,6 +182,8 @@ int End_Run(bool normal, double start, bool listing_open) {
 int Run_Layrex(const std::vector<std::string>& args) {
     Reset_Stacking_Core();
     Reset_Stacking_Program();
+    Evaluation_State = Evaluation_State_Record{};
+    Recompute_Flags = Recompute_Flags_Record{};
     auto& K = Stacking_Core_Data;
     K.Pi = 3.141592653589793;
     K.Two_Pi = 6.283185307179586;
@@ -283,9 +297,7 @@ int Run_Layrex(const std::vector<std::string>& args) {
             }
             break;
         case Calc_LMA:
-            Write_Console(" => Start LMA refinement");
-            Write_Console(" => The refinement is not available in this version of LAYREX");
-            status = false;
+            status = Refine(input_name);
             break;
         default:
             Write_Console(" => Problems reading mode ");

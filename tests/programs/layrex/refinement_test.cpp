@@ -1,0 +1,151 @@
+// The Levenberg-Marquardt refinement of a stacking model: a faulted close-packed pattern that
+// the program simulated itself is refined back to its scale and fault probability; the
+// residuals, the Chebyshev background and the excluded regions against hand values and numpy.
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+
+#include "layrex.h"
+#include "lrx_job.h"
+#include "stacking_refinement.h"
+#include "stacking_transfer.h"
+
+namespace layrex_test {
+namespace {
+
+using console_test::Console_Capture;
+using console_test::Scratch_Directory;
+using console_test::Write_File;
+
+// Two layer types that reverse the shift of the next layer with probability alpha (twin
+// faults), the reversal refined on parameter 2 with the repeat as its complement.
+Lrx_Job Twin_Fault_Job(const std::string& alpha, const std::string& repeat) {
+    Lrx_Job job;
+    job.structural = "STRUCTURAL\nCELL 2.556191 2.556191 2.087121 120\n 0 0 0 0\nSYMM UNKNOWN\n"
+                     "NLAYERS 2\nLWIDTH INFINITE\n";
+    job.layer = "LAYER 1\nLSYM NONE\nATOM CU 1 0 0 0 0.5 1\n 0 0 0 0 0\nLAYER 2 = 1\n";
+    job.transitions = "TRANSITIONS\nLT " + repeat + " 1/3 2/3 1\n -21 0 0 0\nLT " + alpha +
+                      " 1/3 2/3 1\n 21 0 0 0\nLT " + alpha + " -1/3 -2/3 1\n 21 0 0 0\nLT " +
+                      repeat + " -1/3 -2/3 1\n -21 0 0 0\n";
+    return job;
+}
+
+TEST(Refinement, Simulated_Pattern_Refines_Back_To_Scale_And_Fault_Probability) {
+    Scratch_Directory scratch;
+    Lrx_Job sim = Twin_Fault_Job("0.3", "0.7");
+    sim.calculation = "CALCULATION\nSIMULATION\nPOWDER 35 80 0.05 SCALEF 2.5 BCKG_LEVEL 20\n"
+                      "REPLACE_FILES\n";
+    Write_File("sim.lrx", sim.Text());
+    Sfc_Path();
+    {
+        Console_Capture console;
+        ASSERT_EQ(Run_Layrex({"sim.lrx"}), 0);
+    }
+    // The noise-free pattern: background 20 plus 2.5 times the broadened spectrum.
+    const int points = Stacking_Core_Data.Pattern_Point_Count;
+    ASSERT_EQ(points, 901);
+    std::string obs = "! noise-free\n 35.0 0.05 80.0\n";
+    for (int i = 1; i <= points; ++i) {
+        char value[32];
+        std::snprintf(value, sizeof value, " %.6g", 20.0 + 2.5 * Broadened_Spectrum(i));
+        obs += value;
+        if (i % 8 == 0) obs += "\n";
+    }
+    Write_File("obs.dat", obs + "\n");
+
+    Lrx_Job fit = Twin_Fault_Job("0.2", "0.8");
+    fit.calculation = "CALCULATION\nLMA\nCORRMAX 50\nMAXFUN 200\nTOL 1e-6\nNPRINT 0\n";
+    fit.experimental = "EXPERIMENTAL\nFILE obs.dat 2.0 11\nFFORMAT FREE\nBGRCHEB 1\n 20\n 0\n";
+    Write_File("fit.lrx", fit.Text());
+    Console_Capture console;
+    ASSERT_EQ(Run_Layrex({"fit.lrx"}), 0);
+    const auto& S = Stacking_Model;
+    ASSERT_EQ(S.N_Refined, 5);
+    EXPECT_EQ(Refined_Name(1), "Scale_Factor");
+    EXPECT_NEAR(S.Refined_Value(1), 2.5, 1e-3);
+    for (int k = 2; k <= 5; ++k) {
+        const bool reversal = Refined_Name(k) == "alpha0102" || Refined_Name(k) == "alpha0201";
+        EXPECT_NEAR(S.Refined_Value(k), reversal ? 0.3 : 0.7, 1e-3) << Refined_Name(k);
+    }
+    EXPECT_NEAR(Stacking_Core_Data.Transition_Probability(2, 1), 0.3, 1e-3);
+    EXPECT_TRUE(Has_Line(console.lines(), " => Start LMA refinement"));
+    bool reported = false;
+    for (const auto& l : console_test::File_Lines("fit1.out"))
+        reported = reported || l.rfind(" => Iteration    0   R-Factor = ", 0) == 0;
+    EXPECT_TRUE(reported);
+}
+
+TEST(Refinement, Residuals_Chi2_R_And_Excluded_Limits) {
+    Reset_Stacking_Program();
+    quarnel::Diffraction_Pattern p;
+    quarnel::Allocate_Pattern_Arrays(p, 5);
+    Profile_At_Points = Array<float, 1>(5);
+    const float y[5] = {100, 200, 50, 60, 70};
+    const float c[5] = {90, 210, 50, 60, 70};
+    for (int i = 1; i <= 5; ++i) {
+        p.x(i) = 9.0f + static_cast<float>(i);
+        p.y(i) = y[i - 1];
+        p.sigma(i) = 25.0f;
+        Profile_At_Points(i) = c[i - 1];
+    }
+    Stacking_Model.Scale_Factor = 1.0f;
+    LM_State_Data.npar = 1;
+    // Points at 12, 13 and 14 degrees are excluded, the limits included.
+    Experimental.N_Excluded = 1;
+    Experimental.Excluded_Low = {12.0f};
+    Experimental.Excluded_High = {14.0f};
+    Array<float, 1> fvec(5);
+    fvec.fill(-7.0f);
+    float chi2 = 0, r = 0;
+    Calc_Stacking_Residuals(p, chi2, fvec, r);
+    // Observed 100 and 200 against 90 and 210: R = 100 x 20 / 300.
+    EXPECT_NEAR(r, 6.66667, 1e-4);
+    EXPECT_FLOAT_EQ(fvec(1), 2.0f);
+    EXPECT_FLOAT_EQ(fvec(2), -2.0f);
+    EXPECT_FLOAT_EQ(fvec(3), -7.0f);
+    EXPECT_FLOAT_EQ(fvec(5), -7.0f);
+    // Two points used and one parameter: 8 / (2 - 1); the excluded points do not count.
+    EXPECT_FLOAT_EQ(chi2, 8.0f);
+    EXPECT_FLOAT_EQ(p.ycalc(2), 210.0f);
+
+    // Five points with a sum of squares of 8 and one parameter: 8 / 4.
+    Experimental = Experimental_Settings{};
+    Calc_Stacking_Residuals(p, chi2, fvec, r);
+    EXPECT_FLOAT_EQ(chi2, 2.0f);
+}
+
+// T_k(u) by the three-term recurrence.
+double Chebyshev_T(int k, double u) {
+    double t0 = 1.0, t1 = u;
+    if (k == 0) return t0;
+    for (int j = 1; j < k; ++j) {
+        const double t2 = 2.0 * u * t1 - t0;
+        t0 = t1;
+        t1 = t2;
+    }
+    return t1;
+}
+
+TEST(Refinement, Chebyshev_Background_Maps_The_Whole_Range) {
+    Reset_Stacking_Program();
+    auto& S = Stacking_Model;
+    S.Bgr_Chebyshev = true;
+    S.N_Cheb_Coeffs = 2;
+    S.Cheb_Coeff(1) = 10.0f, S.Cheb_Coeff(2) = 2.0f;
+    EXPECT_NEAR(Chebyshev_Background(20.0f, 20.0f, 100.0f), 12.0f, 1e-5);
+    EXPECT_NEAR(Chebyshev_Background(60.0f, 20.0f, 100.0f), 8.0f, 1e-5);
+    EXPECT_NEAR(Chebyshev_Background(100.0f, 20.0f, 100.0f), 12.0f, 1e-5);
+    // Coefficient k multiplies T_k for k >= 2 (and T_0 for the first), over u in [-1, 1].
+    S.N_Cheb_Coeffs = 4;
+    S.Cheb_Coeff(3) = -1.5f, S.Cheb_Coeff(4) = 0.25f;
+    for (int i = 0; i <= 16; ++i) {
+        const double x = 20.0 + 5.0 * i;
+        const double u = 2.0 * (x - 60.0) / 80.0;
+        const double expected = 10.0 + 2.0 * Chebyshev_T(2, u) - 1.5 * Chebyshev_T(3, u) +
+                                0.25 * Chebyshev_T(4, u);
+        EXPECT_NEAR(Chebyshev_Background(static_cast<float>(x), 20.0f, 100.0f), expected, 2e-5) << x;
+    }
+}
+
+}  // namespace
+}  // namespace layrex_test
