@@ -147,5 +147,80 @@ TEST(Refinement, Chebyshev_Background_Maps_The_Whole_Range) {
     }
 }
 
+// Simulates the job, takes its pattern as the observed one and, after the first evaluation,
+// moves each parameter alone: every one must change the residuals.
+void Expect_Every_Column_Moves(const Lrx_Job& job, int quantities, int parameters) {
+    Write_File("all.lrx", job.Text());
+    Sfc_Path();
+    Console_Capture console;
+    ASSERT_EQ(Run_Layrex({"all.lrx"}), 0);
+    const auto& S = Stacking_Model;
+    ASSERT_EQ(S.N_Refined, quantities);
+    Classify_Refined_Names();
+    const int m = Stacking_Core_Data.Pattern_Point_Count;
+    auto& obs = Observed_Pattern;
+    quarnel::Allocate_Pattern_Arrays(obs, m);
+    for (int i = 1; i <= m; ++i) {
+        obs.x(i) = 40.0f + 0.05f * static_cast<float>(i - 1);
+        obs.y(i) = static_cast<float>(20.0 + Broadened_Spectrum(i));
+        obs.sigma(i) = obs.y(i);
+    }
+    const int n = LM_State_Data.npar = parameters;
+    Evaluation_State.Eval_Count = 1;
+    for (int p = 1; p <= n; ++p) Evaluation_State.Eval_Base(p) = S.Param_Value(p);
+    Array<float, 1> x(n), base(m), moved(m);
+    for (int p = 1; p <= n; ++p) x(p) = S.Param_Value(p);
+    int code = 2;
+    Calc_Stacking_Cost(m, n, x, base, code);
+    for (int p = 1; p <= n; ++p) {
+        Array<float, 1> shifted = x;
+        shifted(p) += 0.02f * std::max(std::abs(x(p)), 0.05f);
+        moved = base;
+        Calc_Stacking_Cost(m, n, shifted, moved, code);
+        double change = 0.0;
+        for (int i = 1; i <= m; ++i) change = std::max(change, double(std::abs(moved(i) - base(i))));
+        std::string names;
+        for (int k = 1; k <= S.N_Refined; ++k)
+            if (S.Refined_Param(k) == p) names += Refined_Name(k) + " ";
+        EXPECT_GT(change, 1e-5) << "parameter " << p << ": " << names;
+    }
+}
+
+Lrx_Job All_Quantities_Job(const std::string& aberration_codes, const std::string& profile_codes,
+                           const std::string& cell_codes, const std::string& width_codes,
+                           const std::string& atom_codes, const std::string& alpha_code,
+                           const std::string& tz_code, const std::string& fw_code) {
+    Lrx_Job job = Twin_Fault_Job("0.2", "0.8");
+    job.instrumental = "INSTRUMENTAL\nRADIATION X-RAY\nWAVELENGTH 1.5406\n"
+                       "ABERRATIONS 0.01 0.0 0.0\n " + aberration_codes + "\n"
+                       "PSEUDO-VOIGT 0.02 -0.005 0.005 0.1 3000 3000\n " + profile_codes + "\n";
+    job.structural = "STRUCTURAL\nCELL 2.556191 2.556191 2.087121 120\n " + cell_codes +
+                     "\nSYMM -3M\nNLAYERS 2\nLWIDTH 300 400\n " + width_codes + "\n";
+    // A second atom, so that the height of the first is not a shift of the whole layer.
+    job.layer = "LAYER 1\nLSYM NONE\nATOM CU 1 0 0 0.01 0.5 0.9\n " + atom_codes +
+                "\nATOM CU 2 1/3 2/3 0.4 0.5 0.1\n 0 0 0 0 0\nLAYER 2 = 1\n";
+    job.transitions = "TRANSITIONS\nLT 0.8 1/3 2/3 1\n -" + alpha_code + " 0 0 0\nLT 0.2 1/3 2/3 1\n " +
+                      alpha_code + " 0 0 " + tz_code + "\nFW 0.01 0 0 0 0 0\n " + fw_code +
+                      " 0 0 0 0 0\nLT 0.2 -1/3 -2/3 1\n 0 0 0 0\nLT 0.8 -1/3 -2/3 1\n 0 0 0 0\n";
+    job.calculation = "CALCULATION\nSIMULATION\nPOWDER 40 52 0.05 SCALEF 1.0 BCKG_LEVEL 20\n"
+                      "REPLACE_FILES\n";
+    return job;
+}
+
+TEST(Refinement, Every_Kind_Of_Quantity_Moves_The_Residuals_After_The_First_Evaluation) {
+    Scratch_Directory scratch;
+    // One parameter per quantity: aberrations, profile, cell, widths, position, Biso,
+    // occupancy, probability, stacking vector and an FW term. Twenty quantities on the numbers
+    // 2 to 20; the gap at 1 takes the 20 (the FW term).
+    Expect_Every_Column_Moves(All_Quantities_Job("21 31 41", "51 61 71 81 91 101", "111 0 121 0",
+                                                 "131 141", "0 0 151 161 171", "181", "191",
+                                                 "201"),
+                              20, 19);
+    // Occupancy, FW term and layer width alone ask for the recomputation they need.
+    Expect_Every_Column_Moves(All_Quantities_Job("0 0 0", "0 0 0 0 0 0", "0 0 0 0", "11 0",
+                                                 "0 0 0 0 21", "0", "0", "31"),
+                              3, 3);
+}
+
 }  // namespace
 }  // namespace layrex_test
