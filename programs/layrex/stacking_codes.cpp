@@ -48,16 +48,9 @@ const char* const Transition_Items[10] = {"alpha", "tx",    "ty",    "tz",    "F
 
 }  // namespace
 
-int Number_Refinement_Codes() {
-    const auto entries = Code_Entries();
+int Split_Refinement_Codes() {
     int P = 0;
-    for (const auto& e : entries) {
-        if (!(std::abs(*e.code) < 10.0f * (quarnel::LM_Max_Params + 1))) {
-            Set_Input_Error("ERROR: a refinement code gives a parameter number above 3000", 0);
-            return -1;
-        }
-    }
-    for (const auto& e : entries) {
+    for (const auto& e : Code_Entries()) {
         const float c = *e.code;
         const int p = static_cast<int>(std::abs(c) / 10.0f);
         *e.param = static_cast<short>(p);
@@ -65,7 +58,12 @@ int Number_Refinement_Codes() {
         *e.code = s * (std::abs(c) - 10.0f * static_cast<float>(p));
         P = std::max(P, p);
     }
+    return P;
+}
 
+void Assign_Parameter_Numbers(int& count) {
+    const auto entries = Code_Entries();
+    const int P = count;
     std::vector<int> carriers(static_cast<std::size_t>(P) + 1, 0);
     for (const auto& e : entries)
         if (*e.param > 0) ++carriers[static_cast<std::size_t>(*e.param)];
@@ -109,7 +107,27 @@ int Number_Refinement_Codes() {
     } else {
         N = std::max(P, beyond);
     }
-    return N;
+    count = N;
+}
+
+int Number_Refinement_Codes() {
+    for (const auto& e : Code_Entries()) {
+        if (!(std::abs(*e.code) < 10.0f * (quarnel::LM_Max_Params + 1))) {
+            Set_Input_Error("ERROR: a refinement code gives a parameter number above 3000", 0);
+            return -1;
+        }
+    }
+    int count = Split_Refinement_Codes();
+    Assign_Parameter_Numbers(count);
+    return count;
+}
+
+void Restore_Refinement_Codes() {
+    for (const auto& e : Code_Entries()) {
+        const float m = *e.code;
+        const float s = m < 0.0f ? -1.0f : 1.0f;
+        *e.code = s * (10.0f * static_cast<float>(*e.param) + std::abs(m));
+    }
 }
 
 bool Build_Refined_List(int n) {

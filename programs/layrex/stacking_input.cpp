@@ -208,7 +208,8 @@ void Read_Stacking_Title(bool& ok) {
     if (Section_Line(2) == 0) last = 0;
     for (int i = first; i <= last; ++i) {
         const std::string line = Input_Line_Left(i);
-        if (!line.empty() && line[0] != '!' && line[0] != '{') Stacking_Model.Title = line;
+        if (!line.empty() && line[0] != '!' && line[0] != '{')
+            Stacking_Model.Title = line.substr(0, std::min<std::size_t>(line.size(), 132));
     }
     ok = true;
 }

@@ -30,6 +30,13 @@ void Read_Experimental_Section(bool& ok);
 // Turns the codes of the refinement tables into parameter numbers 1 .. N and multipliers;
 // returns N.
 int Number_Refinement_Codes();
+// The two steps of the numbering: codes into numbers and multipliers (returns the largest
+// number), then the numbers for codes without one and the closing of gaps (count: the largest
+// number in, the number of parameters out).
+int Split_Refinement_Codes();
+void Assign_Parameter_Numbers(int& count);
+// Numbers and multipliers back into file codes s (10 p + |m|).
+void Restore_Refinement_Codes();
 // Lists the quantities that carry parameter numbers 1 .. n (their values, multipliers and
 // names) and the parameter values; false, with the reader's error set, beyond the capacity.
 bool Build_Refined_List(int n);

@@ -119,6 +119,11 @@ void Read_Calculation_Section(bool& ok) {
             LC.nprint = nprint;
             LC.tol = 1.0e-5f;
             LC.percent = 0.0f;
+        } else if (key == "BOXP") {
+            // The box constraint of the fit, after the LMA line that clears it.
+            if (rt::Read_List(rest, LC.percent) != rt::IO_OK)
+                return fail("ERROR reading the box value of BOXP", i);
+            LC.constr = true;
         } else if (key == "CORRMAX") {
             if (rt::Read_List(rest, LC.corrmax) != rt::IO_OK) return fail("ERROR reading corrmax", i);
             corrmax = true;

@@ -29,7 +29,9 @@ constexpr int Max_Bgr_Patterns = 15;
 constexpr int Max_Cheb_Coeffs = 24;
 constexpr int Max_Excluded_Regions = 100;
 constexpr int Max_Aver_Vectors = 50;
-constexpr int File_Line_Length = 132;
+// Lines of the input file are kept up to this length (a written file's longest lines, 24
+// Chebyshev coefficients or 50 average-cell vectors, are longer than the title's 132).
+constexpr int File_Line_Length = 512;
 
 // The first global slots (the background terms follow from slot 18).
 namespace global_slot {
@@ -195,7 +197,7 @@ inline std::string Input_Error_Text;
 inline int Input_Error_Line = 0;
 inline std::string Input_Error_Section;
 
-// The file's lines (132 characters each, numbered from 1) and the line of each section keyword
+// The file's lines (File_Line_Length characters each, numbered from 1) and the line of each section keyword
 // (TITLE, INSTRUMENTAL, STRUCTURAL, LAYER, STACKING, TRANSITIONS, CALCULATION, EXPERIMENTAL).
 inline Array<std::string, 1> Input_Lines;
 inline int Input_Line_Count = 0;

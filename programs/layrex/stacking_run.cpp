@@ -23,6 +23,7 @@
 #include "stacking_setup.h"
 #include "stacking_symmetry.h"
 #include "stacking_transfer.h"
+#include "stacking_writer.h"
 
 namespace layrex {
 
@@ -32,6 +33,7 @@ namespace {
 
 constexpr int Listing_Unit = 20;
 constexpr int Pattern_Unit = 25;
+constexpr int Restart_Unit = 27;
 
 // Where the file's own name begins: after the last separator of its directory.
 std::size_t File_Name_Start(const std::string& name) {
@@ -133,7 +135,7 @@ bool Prepare_Core(const std::string& input_name) {
 }
 
 // The Levenberg-Marquardt fit against the observed pattern and the update after it.
-bool Refine(const std::string& input_name) {
+bool Refine(const std::string& input_name, const std::string& code) {
     auto& E = Evaluation_State;
     const auto& S = Stacking_Model;
     Write_Console(" => Start LMA refinement");
@@ -156,8 +158,15 @@ bool Refine(const std::string& input_name) {
     Write_Console(" => " + Trimmed(info));
     if (chi2 >= quarnel::LM_Big_Chi2) return false;
     Apply_Final_Shifts(LM_State_Data);
-    Write_Console(" => The profile file and the refined input file are not written by this version");
-    return true;
+    Write_Console(" => The profile file is not written by this version");
+    const std::string restart = code + "_new.lrx";
+    if (!Open_For_Writing(Restart_Unit, restart)) {
+        Write_Console(" => The output file .lrx cannot be created");
+        return false;
+    }
+    const bool written = Write_Stacking_Input(Stacking_Model, Restart_Unit);
+    rt::Close_Unit(Restart_Unit);
+    return written;
 }
 
 int End_Run(bool normal, double start, bool listing_open) {
@@ -297,7 +306,7 @@ int Run_Layrex(const std::vector<std::string>& args) {
             }
             break;
         case Calc_LMA:
-            status = Refine(input_name);
+            status = Refine(input_name, code);
             break;
         default:
             Write_Console(" => Problems reading mode ");

@@ -73,6 +73,18 @@ TEST(Refinement, Simulated_Pattern_Refines_Back_To_Scale_And_Fault_Probability) 
     for (const auto& l : console_test::File_Lines("fit1.out"))
         reported = reported || l.rfind(" => Iteration    0   R-Factor = ", 0) == 0;
     EXPECT_TRUE(reported);
+
+    // The restart input holds the refined values and reads back as the next job.
+    bool ok = false;
+    Reset_Stacking_Program();
+    Read_Stacking_Input("fit_new.lrx", ok);
+    ASSERT_TRUE(ok) << Input_Error_Text;
+    EXPECT_NEAR(Stacking_Model.Scale_Factor, 2.5, 1e-3);
+    EXPECT_NEAR(Stacking_Model.Trans_Alpha(2, 1), 0.3, 1e-3);
+    EXPECT_NEAR(Stacking_Model.Trans_Alpha(2, 2), 0.7, 1e-3);
+    EXPECT_EQ(Calculation.Calc_Mode, Calc_LMA);
+    EXPECT_EQ(Stacking_Model.Laue_Code, 10);
+    EXPECT_EQ(Refined_Name(2), "alpha0101");
 }
 
 TEST(Refinement, Residuals_Chi2_R_And_Excluded_Limits) {
