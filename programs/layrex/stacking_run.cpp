@@ -18,6 +18,7 @@
 #include "stacking_dump.h"
 #include "stacking_input.h"
 #include "stacking_probabilities.h"
+#include "stacking_profile.h"
 #include "stacking_refinement.h"
 #include "stacking_sadp.h"
 #include "stacking_setup.h"
@@ -135,7 +136,7 @@ bool Prepare_Core(const std::string& input_name) {
 }
 
 // The Levenberg-Marquardt fit against the observed pattern and the update after it.
-bool Refine(const std::string& input_name, const std::string& code) {
+bool Refine(const std::string& input_name, const std::string& code, const std::string& prf_name) {
     auto& E = Evaluation_State;
     const auto& S = Stacking_Model;
     Write_Console(" => Start LMA refinement");
@@ -158,7 +159,13 @@ bool Refine(const std::string& input_name, const std::string& code) {
     Write_Console(" => " + Trimmed(info));
     if (chi2 >= quarnel::LM_Big_Chi2) return false;
     Apply_Final_Shifts(LM_State_Data);
-    Write_Console(" => The profile file is not written by this version");
+    // The calculated curve is that of the fit's last evaluation.
+    if (!Open_For_Writing(Pattern_Unit, prf_name)) {
+        Write_Console(" => The output file .prf cannot be created");
+        return false;
+    }
+    Write_Average_Cell_PRF(Observed_Pattern, Pattern_Unit, Calculation.th2_max_deg);
+    rt::Close_Unit(Pattern_Unit);
     const std::string restart = code + "_new.lrx";
     if (!Open_For_Writing(Restart_Unit, restart)) {
         Write_Console(" => The output file .lrx cannot be created");
@@ -306,7 +313,7 @@ int Run_Layrex(const std::vector<std::string>& args) {
             }
             break;
         case Calc_LMA:
-            status = Refine(input_name, code);
+            status = Refine(input_name, code, name_of(".prf"));
             break;
         default:
             Write_Console(" => Problems reading mode ");

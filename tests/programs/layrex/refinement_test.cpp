@@ -74,6 +74,12 @@ TEST(Refinement, Simulated_Pattern_Refines_Back_To_Scale_And_Fault_Probability) 
         reported = reported || l.rfind(" => Iteration    0   R-Factor = ", 0) == 0;
     EXPECT_TRUE(reported);
 
+    // The profile file holds the pattern's 901 points with the last evaluation's curve.
+    const auto profile = console_test::File_Lines("fit1.prf");
+    ASSERT_GE(profile.size(), 905u);
+    EXPECT_EQ(profile[1].substr(0, 10), "  1    901");
+    EXPECT_EQ(profile[2], "     0     0     0");
+
     // The restart input holds the refined values and reads back as the next job.
     bool ok = false;
     Reset_Stacking_Program();
