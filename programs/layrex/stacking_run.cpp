@@ -135,16 +135,35 @@ bool Prepare_Core(const std::string& input_name) {
     return status;
 }
 
+std::string Degrees(float value) {
+    const std::string text = rt::Format_Text("(f12.3)", value);
+    return text.substr(text.find_first_not_of(' '));
+}
+
+// A refinement that cannot go on: the message on the console and in the listing.
+bool Refinement_Failure(const std::string& why) {
+    const std::string line = " => ERROR: " + why;
+    Write_Console(line);
+    rt::Write_Line(Listing_Unit, line);
+    return false;
+}
+
 // The Levenberg-Marquardt fit against the observed pattern and the update after it.
 bool Refine(const std::string& input_name, const std::string& code, const std::string& prf_name) {
     auto& E = Evaluation_State;
     const auto& S = Stacking_Model;
     Write_Console(" => Start LMA refinement");
     const int m = Observed_Pattern.npts;
-    if (m <= 0) {
-        Write_Console(" => ERROR: there are no observed points to refine against");
-        return false;
-    }
+    if (m <= 0) return Refinement_Failure("there are no observed points to refine against");
+    // The calculated profile is interpolated at the observed points, never extrapolated.
+    const auto& C = Calculation;
+    const float margin = C.step_deg + std::abs(S.zero_shift) + std::abs(S.sycos) + std::abs(S.sysin);
+    if (Observed_Pattern.x(1) < C.th2_min_deg - margin || Observed_Pattern.x(m) > C.th2_max_deg + margin)
+        return Refinement_Failure("the observed pattern (" + Degrees(Observed_Pattern.x(1)) + " to " +
+                                  Degrees(Observed_Pattern.x(m)) +
+                                  " degrees) reaches beyond the calculated range (" +
+                                  Degrees(C.th2_min_deg) + " to " + Degrees(C.th2_max_deg) +
+                                  " degrees)");
     E.Input_Name = input_name;
     for (int p = 1; p <= LM_State_Data.npar; ++p) E.Eval_Base(p) = S.Param_Value(p);
     float chi2 = 0.0f;
@@ -157,7 +176,13 @@ bool Refine(const std::string& input_name, const std::string& code, const std::s
     quarnel::Write_LM_Final_Info(chi2, rt::Console_Output_Unit, LM_Conditions_Data, LM_State_Data);
     quarnel::Write_LM_Final_Info(chi2, Listing_Unit, LM_Conditions_Data, LM_State_Data);
     Write_Console(" => " + Trimmed(info));
-    if (chi2 >= quarnel::LM_Big_Chi2) return false;
+    // A fit that could not start, diverged or ended on values that are no numbers leaves the
+    // input file as it is.
+    bool finite = std::isfinite(chi2);
+    for (int p = 1; p <= LM_State_Data.npar; ++p) finite = finite && std::isfinite(LM_State_Data.value(p));
+    if (quarnel::LSQ_Error || !finite || chi2 >= quarnel::LM_Big_Chi2)
+        return Refinement_Failure("the least-squares fit failed: " +
+                                  Trimmed(quarnel::LSQ_Error ? quarnel::LSQ_Error_Text : info));
     Apply_Final_Shifts(LM_State_Data);
     // The calculated curve is that of the fit's last evaluation.
     if (!Open_For_Writing(Pattern_Unit, prf_name)) {
@@ -200,6 +225,13 @@ int Run_Layrex(const std::vector<std::string>& args) {
     Reset_Stacking_Program();
     Evaluation_State = Evaluation_State_Record{};
     Recompute_Flags = Recompute_Flags_Record{};
+    Observed_Pattern = quarnel::Diffraction_Pattern{};
+    Background_Pattern_Matrix.release();
+    Bkg_Hkl_Count.release();
+    Bkg_Hkl.release();
+    Bkg_Hkl_Position.release();
+    Profile_At_Points.release();
+    Average_Bragg_List.clear();
     auto& K = Stacking_Core_Data;
     K.Pi = 3.141592653589793;
     K.Two_Pi = 6.283185307179586;
@@ -282,7 +314,10 @@ int Run_Layrex(const std::vector<std::string>& args) {
             Background_Pattern_Matrix =
                 Array<float, 2>(std::max(Observed_Pattern.npts, 0), Stacking_Model.N_Bgr_Patterns);
             Background_Pattern_Matrix.fill(0.0f);
-            if (!Read_Background_Patterns()) return End_Run(false, start, true);
+            if (!Read_Background_Patterns()) {
+                Refinement_Failure("the background patterns cannot be read: the run is stopped");
+                return End_Run(false, start, true);
+            }
         }
     }
 

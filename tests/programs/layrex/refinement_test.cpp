@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "layrex.h"
+#include "numerics/random_core.h"
 #include "lrx_job.h"
 #include "stacking_refinement.h"
 #include "stacking_transfer.h"
@@ -162,6 +163,122 @@ TEST(Refinement, Chebyshev_Background_Maps_The_Whole_Range) {
         const double expected = 10.0 + 2.0 * Chebyshev_T(2, u) - 1.5 * Chebyshev_T(3, u) +
                                 0.25 * Chebyshev_T(4, u);
         EXPECT_NEAR(Chebyshev_Background(static_cast<float>(x), 20.0f, 100.0f), expected, 2e-5) << x;
+    }
+}
+
+// Simulates the twin-fault job (fault 0.3, scale 2.5, background 20) over 35-80 degrees and
+// writes it as obs.dat, without noise or with the program's own counting noise.
+const std::string Broad_Profile = "INSTRUMENTAL\nRADIATION X-RAY\nWAVELENGTH 1.5406\n"
+                                  "PSEUDO-VOIGT 0.05 -0.01 0.02 0.0 5000 5000\n 0 0 0 0 0 0\n";
+
+void Write_Observed(bool noise, bool broad = false) {
+    Lrx_Job sim = Twin_Fault_Job("0.3", "0.7");
+    if (broad) sim.instrumental = Broad_Profile;
+    sim.calculation = "CALCULATION\nSIMULATION\nPOWDER 35 80 0.05 SCALEF 2.5 BCKG_LEVEL 20\n"
+                      "REPLACE_FILES\n";
+    Write_File("sim.lrx", sim.Text());
+    Sfc_Path();
+    Console_Capture console;
+    quarnel::runtime::Put_Uniform_Seed({271828, 314159});
+    ASSERT_EQ(Run_Layrex({"sim.lrx"}), 0);
+    if (noise) {
+        std::filesystem::copy_file("sim.dat", "obs.dat", std::filesystem::copy_options::overwrite_existing);
+        return;
+    }
+    std::string obs = "! noise-free\n 35.0 0.05 80.0\n";
+    for (int i = 1; i <= Stacking_Core_Data.Pattern_Point_Count; ++i) {
+        char value[32];
+        std::snprintf(value, sizeof value, " %.6g", 20.0 + 2.5 * Broadened_Spectrum(i));
+        obs += value;
+        if (i % 8 == 0) obs += "\n";
+    }
+    Write_File("obs.dat", obs + "\n");
+}
+
+TEST(Refinement, Noisy_Pattern_Refines_Within_Three_Deviations) {
+    Scratch_Directory scratch;
+    Write_Observed(true);
+    Lrx_Job fit = Twin_Fault_Job("0.2", "0.8");
+    fit.calculation = "CALCULATION\nLMA\nCORRMAX 50\nMAXFUN 200\nTOL 1e-6\nNPRINT 0\n";
+    fit.experimental = "EXPERIMENTAL\nFILE obs.dat 2.0 11\nFFORMAT FREE\nBGRCHEB 1\n 20\n 0\n";
+    Write_File("fit.lrx", fit.Text());
+    Console_Capture console;
+    ASSERT_EQ(Run_Layrex({"fit.lrx"}), 0);
+    const auto& S = Stacking_Model;
+    const auto& V = LM_State_Data;
+    EXPECT_NEAR(S.Refined_Value(1), 2.5, 3.0 * V.sigma(1));
+    EXPECT_GT(V.sigma(1), 0.0f);
+    // Parameter 2 moves the fault probability by its shift.
+    EXPECT_NEAR(Stacking_Core_Data.Transition_Probability(2, 1), 0.3, 3.0 * V.sigma(2));
+    EXPECT_GT(V.sigma(2), 0.0f);
+}
+
+TEST(Refinement, Cell_Length_And_Stacking_Vector_Refine_Back) {
+    Scratch_Directory scratch;
+    // Peaks a few steps wide, so that a start a peak width away still sees the way.
+    Write_Observed(false, true);
+    // Start from a = b = 2.552 and tz = 0.998 on every transition, the fault probability fixed.
+    Lrx_Job fit = Twin_Fault_Job("0.3", "0.7");
+    fit.structural = "STRUCTURAL\nCELL 2.552 2.552 2.087121 120\n 41 41 0 0\nSYMM 6/MMM\n"
+                     "NLAYERS 2\nLWIDTH INFINITE\n";
+    fit.transitions = "TRANSITIONS\nLT 0.7 1/3 2/3 0.998\n 0 0 0 51\nLT 0.3 1/3 2/3 0.998\n 0 0 0 51\n"
+                      "LT 0.3 -1/3 -2/3 0.998\n 0 0 0 51\nLT 0.7 -1/3 -2/3 0.998\n 0 0 0 51\n";
+    fit.calculation = "CALCULATION\nLMA\nCORRMAX 50\nMAXFUN 200\nTOL 1e-6\nNPRINT 0\n";
+    fit.experimental = "EXPERIMENTAL\nFILE obs.dat 2.5 0\nFFORMAT FREE\nBGRCHEB 1\n 20\n 0\n";
+    fit.instrumental = Broad_Profile;
+    Write_File("fit.lrx", fit.Text());
+    Console_Capture console;
+    ASSERT_EQ(Run_Layrex({"fit.lrx"}), 0);
+    const auto& K = Stacking_Core_Data;
+    EXPECT_NEAR(K.cell_a, 2.556191, 1e-3);
+    EXPECT_NEAR(K.cell_b, 2.556191, 1e-3);
+    EXPECT_NEAR(K.Stacking_Vector(3, 2, 1), 1.0, 1e-3);
+    EXPECT_NEAR(K.Stacking_Vector(3, 1, 2), 1.0, 1e-3);
+}
+
+TEST(Refinement, Bad_Data_End_The_Run_As_A_Failure_And_Leave_The_Input) {
+    Scratch_Directory scratch;
+    Write_Observed(false);
+    struct Case {
+        const char* what;
+        std::string experimental, calculation_extra, message;
+    };
+    const std::string lma = "CALCULATION\nLMA\nCORRMAX 50\nMAXFUN 50\nTOL 1e-5\nNPRINT 0\n";
+    const Case cases[] = {
+        {"missing pattern", "EXPERIMENTAL\nFILE none.dat 2.0 11\nFFORMAT FREE\nBGRCHEB 1\n 20\n 0\n", "",
+         " => ERROR: there are no observed points to refine against"},
+        {"missing background pattern",
+         "EXPERIMENTAL\nFILE obs.dat 2.0 11\nFFORMAT FREE\nBGRNUM 1\nBGRPATT none.bgr 1 0\n", "",
+         " => ERROR: the background patterns cannot be read: the run is stopped"},
+        {"short background pattern",
+         "EXPERIMENTAL\nFILE obs.dat 2.0 11\nFFORMAT FREE\nBGRNUM 1\nBGRPATT short.bgr 1 0\n", "",
+         " => ERROR: the background patterns cannot be read: the run is stopped"},
+        {"pattern beyond the calculated range",
+         "EXPERIMENTAL\nFILE obs.dat 2.0 11\nFFORMAT FREE\nBGRCHEB 1\n 20\n 0\n", "POWDER 40 60 0.05\n",
+         " => ERROR: the observed pattern (35.000 to 80.000 degrees) reaches beyond the calculated "
+         "range (40.000 to 60.000 degrees)"},
+    };
+    Write_File("short.bgr", "35 0.05 80\n 1 2 3\n");
+    for (const auto& c : cases) {
+        Lrx_Job fit = Twin_Fault_Job("0.2", "0.8");
+        fit.calculation = lma + c.calculation_extra;
+        fit.experimental = c.experimental;
+        const std::string text = fit.Text();
+        Write_File("fit.lrx", text);
+        std::filesystem::remove("fit_new.lrx");
+        Console_Capture console;
+        EXPECT_EQ(Run_Layrex({"fit.lrx"}), 1) << c.what;
+        EXPECT_TRUE(Has_Line(console.lines(), c.message)) << c.what << "\n" << console.text();
+        EXPECT_TRUE(Has_Line(console.lines(), " => LAYREX was terminated abnormally!")) << c.what;
+        EXPECT_EQ(console_test::Read_File("fit.lrx"), text) << c.what;
+        EXPECT_FALSE(std::filesystem::exists("fit_new.lrx")) << c.what;
+        bool listed = false;
+        for (const auto& f : std::filesystem::directory_iterator("."))
+            if (f.path().extension() == ".out")
+                for (const auto& l : console_test::File_Lines(f.path())) listed = listed || l == c.message;
+        EXPECT_TRUE(listed) << c.what;
+        for (const auto& f : std::filesystem::directory_iterator("."))
+            if (f.path().extension() == ".out") std::filesystem::remove(f.path());
     }
 }
 
