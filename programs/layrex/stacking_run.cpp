@@ -24,6 +24,7 @@
 #include "stacking_setup.h"
 #include "stacking_symmetry.h"
 #include "stacking_transfer.h"
+#include "stacking_viewer.h"
 #include "stacking_writer.h"
 
 namespace layrex {
@@ -35,6 +36,7 @@ namespace {
 constexpr int Listing_Unit = 20;
 constexpr int Pattern_Unit = 25;
 constexpr int Restart_Unit = 27;
+constexpr int Viewer_Unit = 28;
 
 // Where the file's own name begins: after the last separator of its directory.
 std::size_t File_Name_Start(const std::string& name) {
@@ -353,6 +355,14 @@ int Run_Layrex(const std::vector<std::string>& args) {
         default:
             Write_Console(" => Problems reading mode ");
             break;
+    }
+    // The stacked crystal of the viewer commands, after every job.
+    if (Reader_Results.QVS_Seq) {
+        const std::string qvs = name_of(".qvs");
+        if (Open_For_Writing(Viewer_Unit, qvs)) {
+            Write_Stacking_QVS(Viewer_Unit, name_of("_lrx.cif"), name_of("_lrx.vesta"));
+            rt::Close_Unit(Viewer_Unit);
+        }
     }
     return End_Run(status, start, true);
 }
