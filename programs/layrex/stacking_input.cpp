@@ -20,11 +20,6 @@ const char* const Section_Keywords[8] = {"TITLE",      "INSTRUMENTAL", "STRUCTUR
                                          "LAYER",      "STACKING",     "TRANSITIONS",
                                          "CALCULATION", "EXPERIMENTAL"};
 
-std::string Left_Adjusted(std::string_view text) {
-    const auto first = text.find_first_not_of(' ');
-    return first == std::string_view::npos ? std::string() : std::string(text.substr(first));
-}
-
 int Current_Section = 0;
 
 }  // namespace
@@ -75,6 +70,22 @@ void Reset_Stacking_Program() {
     Section_Line = {};
     Input_File_Name.clear();
     Current_Section = 0;
+}
+
+std::string Left_Adjusted(std::string_view text) {
+    const auto first = text.find_first_not_of(' ');
+    return first == std::string_view::npos ? std::string() : std::string(text.substr(first));
+}
+
+std::string Own_Case_After(int n, std::size_t skip) {
+    const std::string text = Input_Line_Left(n);
+    return text.size() <= skip ? std::string() : Left_Adjusted(text.substr(skip));
+}
+
+std::string Own_Case_Rest(int n) {
+    const std::string text = Input_Line_Left(n);
+    const auto blank = text.find(' ');
+    return blank == std::string::npos ? std::string() : Left_Adjusted(text.substr(blank));
 }
 
 std::string Input_Line_Left(int n) {

@@ -47,6 +47,12 @@ bool Build_Refined_List(int n);
 bool Split_Keyword_Line(std::string_view file_line, std::string& keyword, std::string& rest);
 // File line n (blank beyond the file), with its leading blanks removed.
 std::string Input_Line_Left(int n);
+// The text without its leading blanks.
+std::string Left_Adjusted(std::string_view text);
+// File line n in its own case after its first `skip` characters, or after its first word
+// (the keyword), left-adjusted.
+std::string Own_Case_After(int n, std::size_t skip);
+std::string Own_Case_Rest(int n);
 // Sets the reader's error with its message and the line it concerns.
 void Set_Input_Error(std::string_view message, int line);
 // Notes the line of a failure whose message was printed instead of stored.

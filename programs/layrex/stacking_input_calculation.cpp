@@ -14,15 +14,6 @@ namespace rt = quarnel::runtime;
 
 namespace {
 
-// The text of the file line after its keyword, in its own case.
-std::string Own_Case_Rest(int line) {
-    const std::string text = Input_Line_Left(line);
-    const auto blank = text.find(' ');
-    if (blank == std::string::npos) return std::string();
-    const auto first = text.find_first_not_of(' ', blank);
-    return first == std::string::npos ? std::string() : text.substr(first);
-}
-
 std::string Cut(std::string text, std::size_t length) {
     if (text.size() > length) text.resize(length);
     return text;

@@ -28,15 +28,6 @@ constexpr Laue_Word Laue_Words[] = {{"-1", 1},    {"2/M(1)", 2}, {"2/M(2)", 3}, 
                                     {"-3", 5},    {"-3M", 6},    {"4/M", 7},     {"4/MMM", 8},
                                     {"6/M", 9},   {"6/MMM", 10}, {"AXIAL", 11},  {"UNKNOWN", -1}};
 
-// The text of the file line after its first `skip` characters (the keyword), in its own case.
-std::string Own_Case_After(int line, std::size_t skip) {
-    const std::string text = Input_Line_Left(line);
-    if (text.size() <= skip) return std::string();
-    const std::string after = text.substr(skip);
-    const auto first = after.find_first_not_of(' ');
-    return first == std::string::npos ? std::string() : after.substr(first);
-}
-
 }  // namespace
 
 void Read_Instrumental_Section(bool& ok) {

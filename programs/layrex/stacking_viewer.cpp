@@ -13,6 +13,7 @@
 #include "numerics/runtime_units.h"
 #include "numerics/strings_core.h"
 #include "numerics/strings_words.h"
+#include "stacking_input.h"
 #include "stacking_model.h"
 #include "stacking_setup.h"
 #include "symmetry/symmetry_construct.h"
@@ -24,11 +25,6 @@ namespace rt = quarnel::runtime;
 namespace {
 
 constexpr int Max_Viewer_Layers = 1000;
-
-std::string Left_Adjusted(const std::string& text) {
-    const auto first = text.find_first_not_of(' ');
-    return first == std::string::npos ? std::string() : text.substr(first);
-}
 
 std::string Upper_Head(const std::string& text, std::size_t length) {
     return quarnel::Upper_Case(text.substr(0, std::min(length, text.size())));
