@@ -163,6 +163,23 @@ TEST(Layrex_Program, Random_Stacking_Finds_Its_Group_And_Matches_Minus_One) {
             << i;
 }
 
+TEST(Layrex_Program, Lowest_Symmetry_Found_Gives_One_Line) {
+    Scratch_Directory scratch;
+    Lrx_Job job;
+    // An oblique cell and a layer of two different atoms off every symmetry element.
+    job.structural = "STRUCTURAL\nCELL 3.1 3.7 2.5 103\n 0 0 0 0\nSYMM UNKNOWN\nNLAYERS 1\n"
+                     "LWIDTH INFINITE\n";
+    job.layer = "LAYER 1\nLSYM NONE\nATOM CU 1 0.1 0.2 0.05 0.5 1\n 0 0 0 0 0\n"
+                "ATOM O 2 0.6 0.3 0.3 0.5 1\n 0 0 0 0 0\n";
+    job.transitions = "TRANSITIONS\nLT 1 0.23 0.17 1\n 0 0 0 0\n";
+    job.calculation = "CALCULATION\nSIMULATION\nPOWDER 20 40 0.1\n";
+    Write_File("low.lrx", job.Text());
+    const auto r = Run_Program({"low.lrx"});
+    ASSERT_EQ(r.code, 0);
+    EXPECT_TRUE(Has_Line(r.lines, " => Diffraction point symmetry is -1          "));
+    EXPECT_FALSE(Has_Text(r.lines, "to within a tolerance of one part in"));
+}
+
 TEST(Layrex_Program, Numbered_And_Replaced_Output_Names) {
     Scratch_Directory scratch;
     Lrx_Job job;
