@@ -131,6 +131,24 @@ TEST(Refinement, Residuals_Chi2_R_And_Excluded_Limits) {
     Experimental = Experimental_Settings{};
     Calc_Stacking_Residuals(p, chi2, fvec, r);
     EXPECT_FLOAT_EQ(chi2, 2.0f);
+
+    // Scale, interpolated background, Chebyshev terms and a background pattern add up.
+    auto& S = Stacking_Model;
+    S.Scale_Factor = 2.0f;
+    S.Bgr_Chebyshev = true;
+    S.N_Cheb_Coeffs = 2;
+    S.Cheb_Coeff(1) = 10.0f, S.Cheb_Coeff(2) = 2.0f;
+    S.N_Bgr_Patterns = 1;
+    S.Bgr_Pattern_Scale(1) = 0.5f;
+    Background_Pattern_Matrix = Array<float, 2>(5, 1);
+    for (int i = 1; i <= 5; ++i) Background_Pattern_Matrix(i, 1) = 4.0f * static_cast<float>(i);
+    p.bgr(3) = 7.0f;
+    Calc_Stacking_Residuals(p, chi2, fvec, r);
+    // Point 1 (u = -1): 2 x 90 + 0 + 12 + 2; point 3 (u = 0): 2 x 50 + 7 + 8 + 6.
+    EXPECT_FLOAT_EQ(p.ycalc(1), 194.0f);
+    EXPECT_FLOAT_EQ(p.ycalc(3), 121.0f);
+    EXPECT_FLOAT_EQ(p.scale, 2.0f);
+    EXPECT_FLOAT_EQ(fvec(3), (50.0f - 121.0f) / 5.0f);
 }
 
 // T_k(u) by the three-term recurrence.
