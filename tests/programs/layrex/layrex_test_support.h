@@ -142,4 +142,65 @@ inline std::vector<std::vector<double>> Reference_Block(const std::string& name,
     return out;
 }
 
+// The raw spectrum against the powder reflections of a reference block (fcc, hcp copper).
+inline constexpr double Step = 0.02;  // degrees of 2 theta
+
+inline double Spectrum_Two_Theta(int i) {
+    const auto& M = Stacking_Core_Data;
+    return (M.th2_min + 2.0 * (i - 1) * M.d_theta) / Deg;
+}
+
+// Sum of the raw spectrum within +-window degrees of 2 theta.
+inline double Peak_Area(double two_theta, double window) {
+    double sum = 0.0;
+    for (int i = 1; i <= Stacking_Core_Data.Pattern_Point_Count; ++i)
+        if (std::abs(Spectrum_Two_Theta(i) + 0.5 * Step - two_theta) <= window)
+            sum += Powder_Spectrum(i);
+    return sum;
+}
+
+inline double Lorentz_Polarisation(double two_theta) {
+    const double t = 0.5 * two_theta * Deg;
+    const double c = std::cos(2.0 * t);
+    return (1.0 + c * c) / (std::sin(t) * std::sin(2.0 * t));
+}
+
+// Peak areas normalised to the strongest equal m|F|^2 LP of the reference; every peak lies in
+// the bin that holds its angle.
+inline void Expect_Reference_Pattern(const std::string& name) {
+    const auto rows = Reference_Block(name);
+    ASSERT_FALSE(rows.empty());
+    std::vector<double> got, expected;
+    for (const auto& r : rows) {
+        // The streak peaks have long tails: take all of a peak up to half-way to its neighbours.
+        double window = 1.0;
+        for (const auto& o : rows)
+            if (o[0] != r[0]) window = std::min(window, 0.5 * std::abs(o[0] - r[0]));
+        got.push_back(Peak_Area(r[0], window));
+        expected.push_back(r[1] * Lorentz_Polarisation(r[0]));
+    }
+    const double got_max = *std::max_element(got.begin(), got.end());
+    const double expected_max = *std::max_element(expected.begin(), expected.end());
+    for (std::size_t n = 0; n < rows.size(); ++n) {
+        EXPECT_NEAR(got[n] / got_max, expected[n] / expected_max, 0.01 * expected[n] / expected_max)
+            << name << " " << rows[n][0];
+        const int bin =
+            static_cast<int>((rows[n][0] - Stacking_Core_Data.th2_min / Deg) / Step) + 1;
+        double local = 0.0;
+        for (int i = bin - 3; i <= bin + 3; ++i) local = std::max(local, Powder_Spectrum(i));
+        EXPECT_EQ(local, std::max({Powder_Spectrum(bin - 1), Powder_Spectrum(bin),
+                                   Powder_Spectrum(bin + 1)}))
+            << name << " " << rows[n][0];
+    }
+    // Bragg positions on integer l carry the reference angles.
+    for (int n = 0; n < Bragg_Position_List.Count; ++n) {
+        const auto& p = Bragg_Position_List.Positions[n];
+        bool ok = true;
+        if (PNTINT(p.h, p.k, p.l, ok) < 1.0) continue;
+        double nearest = 1e9;
+        for (const auto& r : rows) nearest = std::min(nearest, std::abs(r[0] - p.Two_Theta));
+        EXPECT_LT(nearest, 1e-4) << p.h << " " << p.k << " " << p.l;
+    }
+}
+
 }  // namespace layrex_test

@@ -1,0 +1,295 @@
+// The reader driver of the stacking-fault input file and the helpers its sections share.
+#include "stacking_input.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "numerics/runtime_format.h"
+#include "numerics/runtime_units.h"
+#include "numerics/strings_core.h"
+#include "numerics/strings_files.h"
+#include "stacking_setup.h"
+
+namespace layrex {
+
+namespace rt = quarnel::runtime;
+
+namespace {
+
+const char* const Section_Keywords[8] = {"TITLE",      "INSTRUMENTAL", "STRUCTURAL",
+                                         "LAYER",      "STACKING",     "TRANSITIONS",
+                                         "CALCULATION", "EXPERIMENTAL"};
+
+int Current_Section = 0;
+
+}  // namespace
+
+void Init_Stacking_Model() {
+    auto& S = Stacking_Model;
+    S.Trim = S.Recursive = S.Explicit = S.Finite_Width = S.Infinite_Stack = false;
+    S.Atom_Name.fill("");
+    S.Bgr_Pattern_File.fill("");
+    S.Bgr_Hkl_File.fill("");
+    S.Layer_Symmetry = {};
+    S.Atom_Number.fill(0);
+    S.Layer_Sequence.fill(0);
+    S.Layer_Type_Of = {};
+    S.Layer_Atoms = {};
+    S.Refined_Param.fill(0);
+    S.Refined_Mult.fill(0.0f);
+    S.Atom_Pos.fill(0.0f);
+    S.Atom_Biso.fill(0.0f);
+    S.Atom_Occ.fill(0.0f);
+    S.Layer_Z_High = {};
+    S.Layer_Z_Low = {};
+    S.Trans_Alpha.fill(0.0f);
+    S.Trans_Vector.fill(0.0f);
+    S.Trans_FW.fill(0.0f);
+    S.Cheb_Coeff = {};
+    S.Bgr_Pattern_Scale = {};
+    S.Refined_Value.fill(0.0f);
+    S.Param_Value.fill(0.0f);
+}
+
+void Reset_Stacking_Program() {
+    Stacking_Model = Stacking_Model_Record{};
+    Refinement_Tables = Refinement_Tables_Record{};
+    Refined_Name.fill("");
+    Refined_Target.clear();
+    Calculation = Calculation_Settings{};
+    Experimental = Experimental_Settings{};
+    LM_Conditions_Data = quarnel::LM_Conditions{};
+    LM_State_Data = quarnel::LM_State_Vector{};
+    Reader_Results = Reader_Results_Record{};
+    Input_Error = false;
+    Input_Error_Text.clear();
+    Input_Error_Line = 0;
+    Input_Error_Section.clear();
+    Input_Lines.release();
+    Input_Line_Count = 0;
+    Section_Line = {};
+    Input_File_Name.clear();
+    Current_Section = 0;
+}
+
+std::string Left_Adjusted(std::string_view text) {
+    const auto first = text.find_first_not_of(' ');
+    return first == std::string_view::npos ? std::string() : std::string(text.substr(first));
+}
+
+std::string Own_Case_After(int n, std::size_t skip) {
+    const std::string text = Input_Line_Left(n);
+    return text.size() <= skip ? std::string() : Left_Adjusted(text.substr(skip));
+}
+
+std::string Own_Case_Rest(int n) {
+    const std::string text = Input_Line_Left(n);
+    const auto blank = text.find(' ');
+    return blank == std::string::npos ? std::string() : Left_Adjusted(text.substr(blank));
+}
+
+std::string Input_Line_Left(int n) {
+    if (n < 1 || n > Input_Line_Count) return std::string();
+    return Trimmed(Left_Adjusted(Input_Lines(n)));
+}
+
+bool Split_Keyword_Line(std::string_view file_line, std::string& keyword, std::string& rest) {
+    std::string line = quarnel::Upper_Case(Trimmed(Left_Adjusted(file_line)));
+    if (line.empty() || line[0] == '!' || line[0] == '{') return false;
+    const auto blank = line.find(' ');
+    keyword = line.substr(0, std::min<std::size_t>(blank, 25));
+    rest = blank == std::string::npos ? std::string() : Left_Adjusted(line.substr(blank + 1));
+    return true;
+}
+
+void Set_Input_Error(std::string_view message, int line) {
+    Input_Error = true;
+    Input_Error_Text = std::string(message.substr(0, std::min<std::size_t>(message.size(), 120)));
+    Input_Error_Line = line;
+}
+
+void Note_Failing_Line(int line) {
+    Input_Error_Line = line;
+}
+
+bool Read_Global_Codes(int n, const int* slots, int count) {
+    std::vector<float> codes(static_cast<std::size_t>(count), 0.0f);
+    const int status = rt::Read_List(Input_Line_Left(n), codes);
+    if (status != rt::IO_OK) return false;
+    for (int k = 0; k < count; ++k) Refinement_Tables.Global_Code(slots[k]) = codes[k];
+    return true;
+}
+
+void Section_Range(int s, int& first, int& last) {
+    first = 1;
+    last = 0;
+    const int at = Section_Line(s);
+    if (at == 0) return;
+    first = s == 4 ? at : at + 1;
+    if (s == 8) {
+        last = Input_Line_Count;
+    } else if (s == 7 && Section_Line(8) == 0) {
+        last = Input_Line_Count;
+    } else {
+        last = Section_Line(s + 1) - 1;
+    }
+}
+
+std::string Location_Text() {
+    std::string text = " => Section " + Input_Error_Section;
+    if (Input_Error_Line > 0) text += ", line " + std::to_string(Input_Error_Line);
+    return text + " of " + Input_File_Name;
+}
+
+void Read_Real_Or_Fraction(std::string_view text, float& value) {
+    std::string t(text.substr(0, std::min<std::size_t>(text.size(), 20)));
+    t.resize(20, ' ');
+    const auto slash = t.find('/');
+    if (slash != std::string::npos) {
+        const std::string num_text = t.substr(0, slash);
+        const std::string den_text = t.substr(slash + 1);
+        float numerator = 0, denominator = 0;
+        if (Trimmed(num_text).empty() || rt::Read_List(num_text, numerator) != rt::IO_OK) {
+            quarnel::Set_Strings_Error(" Error reading the numerator of a fraction! -> " + num_text);
+            return;
+        }
+        if (Trimmed(den_text).empty() || rt::Read_List(den_text, denominator) != rt::IO_OK) {
+            quarnel::Set_Strings_Error(" Error reading the denominator of a fraction! -> " +
+                                       Trimmed(den_text));
+            return;
+        }
+        // A zero denominator has no value: it is refused like an unreadable one.
+        if (denominator == 0.0f) {
+            quarnel::Set_Strings_Error(" Zero denominator in a fraction! -> " + Trimmed(t));
+            return;
+        }
+        value = numerator / denominator;
+        return;
+    }
+    float v = 0;
+    if (Trimmed(t).empty() || rt::Read_List(t, v) != rt::IO_OK) {
+        quarnel::Set_Strings_Error(" Error reading a real number! ");
+        return;
+    }
+    value = v;
+}
+
+void Find_Section_Lines() {
+    Section_Line = {};
+    int from = 1;
+    for (int s = 1; s <= 8; ++s) {
+        const std::string key = Section_Keywords[s - 1];
+        int found = 0;
+        for (int i = from; i <= Input_Line_Count; ++i) {
+            const std::string line = quarnel::Upper_Case(Left_Adjusted(Input_Lines(i)));
+            if (line.compare(0, key.size(), key) == 0) {
+                found = i;
+                break;
+            }
+        }
+        if (found == 0) return;
+        Section_Line(s) = found;
+        from = found + 1;
+    }
+}
+
+void Load_Stacking_File(std::string_view file_name, bool& ok) {
+    int count = 0;
+    quarnel::Count_File_Lines(file_name, count);
+    if (count <= 0) {
+        Set_Input_Error("ERROR :  The file " + Trimmed(file_name) + " contains nothing", 0);
+        ok = false;
+        return;
+    }
+    Input_Line_Count = count;
+    Input_Lines = Array<std::string, 1>(count);
+    Input_Lines.fill(std::string(File_Line_Length, ' '));
+    quarnel::Read_File_Lines(file_name, count, Input_Lines);
+    for (auto& line : Input_Lines) {
+        line.resize(File_Line_Length, ' ');
+        std::replace(line.begin(), line.end(), '\t', ' ');
+    }
+    Find_Section_Lines();
+    ok = true;
+}
+
+void Read_Stacking_Title(bool& ok) {
+    int first = 0, last = 0;
+    Section_Range(1, first, last);
+    if (Section_Line(2) == 0) last = 0;
+    for (int i = first; i <= last; ++i) {
+        const std::string line = Input_Line_Left(i);
+        if (!line.empty() && line[0] != '!' && line[0] != '{')
+            Stacking_Model.Title = line.substr(0, std::min<std::size_t>(line.size(), 132));
+    }
+    ok = true;
+}
+
+void Read_Stacking_Input(std::string_view file_name, bool& ok) {
+    ok = true;
+    Init_Stacking_Model();
+    auto& T = Refinement_Tables;
+    T.Global_Param.fill(0);
+    T.Global_Code.fill(0.0f);
+    T.Atom_Code.fill(0.0f);
+    T.Atom_Param.fill(0);
+    T.Trans_Code.fill(0.0f);
+    T.Trans_Param.fill(0);
+    T.Trans_Value.fill(0.0f);
+    Input_File_Name = Trimmed(file_name);
+    Input_Error = false;
+    Input_Error_Text.clear();
+    Input_Error_Line = 0;
+    Input_Error_Section.clear();
+
+    if (!rt::File_Exists(Trimmed(file_name))) {
+        Set_Input_Error("ERROR :  The file " + Trimmed(file_name) + " doesn't exist", 0);
+        ok = false;
+        return;
+    }
+    Load_Stacking_File(Trimmed(file_name), ok);
+    if (!ok) return;
+    Read_Stacking_Title(ok);
+
+    using Reader = void (*)(bool&);
+    const Reader readers[7] = {Read_Instrumental_Section, Read_Structural_Section,
+                               Read_Layer_Section,        Read_Stacking_Section,
+                               Read_Transitions_Section,  Read_Calculation_Section,
+                               Read_Experimental_Section};
+    for (int s = 2; s <= 8; ++s) {
+        if (s == 8 && Calculation.Calc_Mode == Calc_Simulation) break;
+        Current_Section = s;
+        readers[s - 2](ok);
+        if (!ok) {
+            Input_Error_Section = Section_Keywords[s - 1];
+            Write_Console(" => " + Padded(Input_Error_Text, 120));
+            Write_Console(Location_Text());
+            // A missing keyword empties its section and the one before it: say which.
+            for (int k = 1; k <= 7; ++k)
+                if (Section_Line(k) == 0) {
+                    Write_Console(" => No " + std::string(Section_Keywords[k - 1]) +
+                                  " keyword was found in " + Input_File_Name);
+                    break;
+                }
+            return;
+        }
+    }
+
+    const int n = Number_Refinement_Codes();
+    if (n < 0 || !Build_Refined_List(n)) {
+        ok = false;
+        Write_Console(" => " + Padded(Input_Error_Text, 120));
+        return;
+    }
+
+    if (Calculation.Calc_Mode == Calc_LMA) {
+        if (Stacking_Model.N_Refined == 0) Write_Console(" => WARNING: No parameters are being refined!");
+        LM_Conditions_Data.nfree = n;
+        for (int p = 1; p <= n; ++p) LM_State_Data.value(p) = Stacking_Model.Param_Value(p);
+        for (int k = 1; k <= Stacking_Model.N_Refined; ++k)
+            LM_State_Data.code(Stacking_Model.Refined_Param(k)) = 1;
+        LM_State_Data.npar = n;
+    }
+}
+
+}  // namespace layrex

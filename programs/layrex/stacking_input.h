@@ -1,0 +1,69 @@
+// The reader of the stacking-fault input file (`.lrx`): eight sections in a fixed order, keyword
+// lines read from an upper-case copy, each line of refinable values followed by its code line.
+// The driver loads the file, finds the sections, calls their readers in order, numbers the
+// refinement codes and lists the refined quantities.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "stacking_model.h"
+
+namespace layrex {
+
+void Read_Stacking_Input(std::string_view file_name, bool& ok);
+void Load_Stacking_File(std::string_view file_name, bool& ok);
+void Find_Section_Lines();
+void Read_Stacking_Title(bool& ok);
+
+// A real or a fraction n/m; on failure the strings module's error is set and value unchanged.
+void Read_Real_Or_Fraction(std::string_view text, float& value);
+
+void Read_Instrumental_Section(bool& ok);
+void Read_Structural_Section(bool& ok);
+void Read_Layer_Section(bool& ok);
+void Read_Stacking_Section(bool& ok);
+void Read_Transitions_Section(bool& ok);
+void Read_Calculation_Section(bool& ok);
+void Read_Experimental_Section(bool& ok);
+
+// Turns the codes of the refinement tables into parameter numbers 1 .. N and multipliers;
+// returns N.
+int Number_Refinement_Codes();
+// The two steps of the numbering: codes into numbers and multipliers (returns the largest
+// number), then the numbers for codes without one and the closing of gaps (count: the largest
+// number in, the number of parameters out).
+int Split_Refinement_Codes();
+void Assign_Parameter_Numbers(int& count);
+// Numbers and multipliers back into file codes s (10 p + |m|).
+void Restore_Refinement_Codes();
+// Lists the quantities that carry parameter numbers 1 .. n (their values, multipliers and
+// names) and the parameter values; false, with the reader's error set, beyond the capacity.
+bool Build_Refined_List(int n);
+
+// ---- shared by the section readers
+// The keyword line split: false for a blank or comment line. The keyword is the first word of
+// the upper-case line (25 characters at most), rest what follows it, left-adjusted.
+bool Split_Keyword_Line(std::string_view file_line, std::string& keyword, std::string& rest);
+// File line n (blank beyond the file), with its leading blanks removed.
+std::string Input_Line_Left(int n);
+// The text without its leading blanks.
+std::string Left_Adjusted(std::string_view text);
+// File line n in its own case after its first `skip` characters, or after its first word
+// (the keyword), left-adjusted.
+std::string Own_Case_After(int n, std::size_t skip);
+std::string Own_Case_Rest(int n);
+// Sets the reader's error with its message and the line it concerns.
+void Set_Input_Error(std::string_view message, int line);
+// Notes the line of a failure whose message was printed instead of stored.
+void Note_Failing_Line(int line);
+// Reads `count` codes from line n into the slots `first`, `first + 1`, ... of the global codes
+// (`slots` gives them one by one when not consecutive); false when they cannot be read.
+bool Read_Global_Codes(int n, const int* slots, int count);
+// First and last line of section s (1 .. 8) as the keywords place them.
+void Section_Range(int s, int& first, int& last);
+// The program's own view of the line for messages: " => Section <name>, line <n> of <file>".
+std::string Location_Text();
+inline std::string Input_File_Name;
+
+}  // namespace layrex

@@ -1,0 +1,370 @@
+// The stacking-fault program's main flow: the scattering-factor file, the input file, the
+// transfer into the core, the core's set-up and the job the input asks for.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "layrex.h"
+#include "lsq/lsq_drivers.h"
+#include "lsq/lsq_reports.h"
+#include "messages/messages.h"
+#include "numerics/random_discrete.h"
+#include "numerics/runtime_format.h"
+#include "numerics/runtime_system.h"
+#include "numerics/runtime_units.h"
+#include "patterns/diffraction_patterns.h"
+#include "stacking_broadening.h"
+#include "stacking_calculation.h"
+#include "stacking_dump.h"
+#include "stacking_input.h"
+#include "stacking_probabilities.h"
+#include "stacking_profile.h"
+#include "stacking_refinement.h"
+#include "stacking_sadp.h"
+#include "stacking_setup.h"
+#include "stacking_symmetry.h"
+#include "stacking_transfer.h"
+#include "stacking_viewer.h"
+#include "stacking_writer.h"
+
+namespace layrex {
+
+namespace rt = quarnel::runtime;
+
+namespace {
+
+constexpr int Listing_Unit = 20;
+constexpr int Pattern_Unit = 25;
+constexpr int Restart_Unit = 27;
+constexpr int Viewer_Unit = 28;
+
+// Where the file's own name begins: after the last separator of its directory.
+std::size_t File_Name_Start(const std::string& name) {
+    const auto slash = name.find_last_of("/\\");
+    return slash == std::string::npos ? 0 : slash + 1;
+}
+
+bool Open_For_Writing(int unit, const std::string& name) {
+    rt::Open_Options options;
+    options.status = rt::File_Status::Replace;
+    options.action = rt::File_Action::Write;
+    if (rt::Open_Unit(unit, name, options) == rt::IO_OK) return true;
+    Write_Console(" => ERROR: the file " + name + " cannot be written: " + rt::IO_Message);
+    return false;
+}
+
+// The observed pattern, its range when the calculation gave none, and its backgrounds.
+void Read_Observed_Data() {
+    auto& K = Stacking_Core_Data;
+    auto& C = Calculation;
+    const auto& S = Stacking_Model;
+    const auto& E = Experimental;
+    Write_Console(" => Reading Pattern file=" + Trimmed(E.Pattern_File));
+    quarnel::Clear_DiffPattern_Error();
+    quarnel::Read_Pattern_File(Trimmed(E.Pattern_File), Observed_Pattern, Trimmed(E.Pattern_Format));
+    if (quarnel::DiffPattern_Error) {
+        Write_Console(Trimmed(quarnel::DiffPattern_Error_Text));
+    } else if (K.th2_min <= 1.0e-7 && K.th2_max <= 1.0e-7 && K.d_theta <= 1.0e-7) {
+        C.th2_min_deg = Observed_Pattern.xmin;
+        C.th2_max_deg = Observed_Pattern.xmax;
+        C.step_deg = Observed_Pattern.step;
+        if (C.step_deg > 0.0f)
+            K.Pattern_Point_Count =
+                Nearest_Int((C.th2_max_deg - C.th2_min_deg) / C.step_deg + 1.0);
+        K.th2_min = C.th2_min_deg * 0.017453292519943295;
+        K.th2_max = C.th2_max_deg * 0.017453292519943295;
+        K.d_theta = 0.017453292519943295 * 0.5 * C.step_deg;
+    }
+    if (S.Bgr_Interpolation) {
+        Write_Console(" => Reading Background file=" + Trimmed(E.Bgr_File));
+        quarnel::Clear_DiffPattern_Error();
+        quarnel::Read_Background_Points(Trimmed(E.Bgr_File), E.Bgr_Mode, Observed_Pattern);
+        if (quarnel::DiffPattern_Error) Write_Console(Trimmed(quarnel::DiffPattern_Error_Text));
+    }
+}
+
+// The simulated powder pattern: Poisson counts around background + scale x spectrum.
+bool Write_Simulated_Pattern(const std::string& name) {
+    const auto& K = Stacking_Core_Data;
+    const auto& S = Stacking_Model;
+    const auto& C = Calculation;
+    std::vector<float> counts(static_cast<std::size_t>(std::max(K.Pattern_Point_Count, 0)));
+    for (int i = 1; i <= K.Pattern_Point_Count; ++i) {
+        const float mean =
+            static_cast<float>(S.Bckg_Level + S.Scale_Factor * Broadened_Spectrum(i));
+        int n = 0;
+        quarnel::Poisson_Deviate(mean, n);
+        counts[static_cast<std::size_t>(i - 1)] = static_cast<float>(n);
+    }
+    if (!Open_For_Writing(Pattern_Unit, name)) return false;
+    rt::Write_Line(Pattern_Unit, "!" + name);
+    rt::Write_Formatted(Pattern_Unit, "(3f12.4)", C.th2_min_deg, C.step_deg, C.th2_max_deg);
+    if (!counts.empty()) rt::Write_Formatted(Pattern_Unit, "(8f12.2)", counts);
+    rt::Close_Unit(Pattern_Unit);
+    return true;
+}
+
+// The core's set-up before a calculation. The positions are scaled by 2 pi before the symmetry
+// step and the calculation set-up, which both evaluate intensities; the echo of the input
+// shows them in cell fractions.
+bool Prepare_Core(const std::string& input_name) {
+    auto& K = Stacking_Core_Data;
+    bool status = true;
+    if (!GET_G()) return false;
+    if (K.Generate_Sequence && !GETLAY()) return false;
+    Set_Reciprocal_Metric();
+    Init_Pair_Factors();
+    Check_Atom_Overlaps();
+    const Array<double, 3> fractions = K.Atom_Position;
+    Scale_Atom_Positions();
+
+    if (K.Symmetry_Code == Symmetry_Unknown) {
+        K.Symmetry_Code = GET_SYM(status);
+        if (!status) return false;
+        Write_Console(" => Diffraction point symmetry is " + Padded(K.Point_Group_Symbol, 12));
+        if (K.Symmetry_Code != 1 && K.Symmetry_Tolerance > 0.0)
+            Write_Console("    to within a tolerance of one part in " +
+                          rt::Format_Text("(i6)", Nearest_Int(1.0 / K.Symmetry_Tolerance)));
+    } else {
+        CHK_SYM(status);
+        if (!status) return false;
+    }
+    OPTIMZ(input_name, status);
+    const Array<double, 3> scaled = K.Atom_Position;
+    K.Atom_Position = fractions;
+    DUMP(input_name, Listing_Unit);
+    K.Atom_Position = scaled;
+    return status;
+}
+
+std::string Degrees(float value) {
+    const std::string text = rt::Format_Text("(f12.3)", value);
+    return text.substr(text.find_first_not_of(' '));
+}
+
+// A refinement that cannot go on: the message on the console and in the listing.
+bool Refinement_Failure(const std::string& why) {
+    const std::string line = " => ERROR: " + why;
+    Write_Console(line);
+    rt::Write_Line(Listing_Unit, line);
+    return false;
+}
+
+// The Levenberg-Marquardt fit against the observed pattern and the update after it.
+bool Refine(const std::string& input_name, const std::string& code, const std::string& prf_name) {
+    auto& E = Evaluation_State;
+    const auto& S = Stacking_Model;
+    Write_Console(" => Start LMA refinement");
+    const int m = Observed_Pattern.npts;
+    if (m <= 0) return Refinement_Failure("there are no observed points to refine against");
+    // The calculated profile is interpolated at the observed points, never extrapolated.
+    const auto& C = Calculation;
+    const float margin = C.step_deg + std::abs(S.zero_shift) + std::abs(S.sycos) + std::abs(S.sysin);
+    if (Observed_Pattern.x(1) < C.th2_min_deg - margin || Observed_Pattern.x(m) > C.th2_max_deg + margin)
+        return Refinement_Failure("the observed pattern (" + Degrees(Observed_Pattern.x(1)) + " to " +
+                                  Degrees(Observed_Pattern.x(m)) +
+                                  " degrees) reaches beyond the calculated range (" +
+                                  Degrees(C.th2_min_deg) + " to " + Degrees(C.th2_max_deg) +
+                                  " degrees)");
+    E.Input_Name = input_name;
+    for (int p = 1; p <= LM_State_Data.npar; ++p) E.Eval_Base(p) = S.Param_Value(p);
+    float chi2 = 0.0f;
+    std::string info;
+    quarnel::LM_Fwd_Diff(
+        [](int mm, int n, Array<float, 1>& x, Array<float, 1>& fvec, int& code) {
+            Calc_Stacking_Cost(mm, n, x, fvec, code);
+        },
+        m, LM_Conditions_Data, LM_State_Data, chi2, info);
+    quarnel::Write_LM_Final_Info(chi2, rt::Console_Output_Unit, LM_Conditions_Data, LM_State_Data);
+    quarnel::Write_LM_Final_Info(chi2, Listing_Unit, LM_Conditions_Data, LM_State_Data);
+    Write_Console(" => " + Trimmed(info));
+    // A fit that could not start, diverged or ended on values that are no numbers leaves the
+    // input file as it is.
+    bool finite = std::isfinite(chi2);
+    for (int p = 1; p <= LM_State_Data.npar; ++p) finite = finite && std::isfinite(LM_State_Data.value(p));
+    if (quarnel::LSQ_Error || !finite || chi2 >= quarnel::LM_Big_Chi2)
+        return Refinement_Failure("the least-squares fit failed: " +
+                                  Trimmed(quarnel::LSQ_Error ? quarnel::LSQ_Error_Text : info));
+    Apply_Final_Shifts(LM_State_Data);
+    // The calculated curve is that of the fit's last evaluation.
+    if (!Open_For_Writing(Pattern_Unit, prf_name)) {
+        Write_Console(" => The output file .prf cannot be created");
+        return false;
+    }
+    Write_Average_Cell_PRF(Observed_Pattern, Pattern_Unit, Calculation.th2_max_deg);
+    rt::Close_Unit(Pattern_Unit);
+    const std::string restart = code + "_new.lrx";
+    if (!Open_For_Writing(Restart_Unit, restart)) {
+        Write_Console(" => The output file .lrx cannot be created");
+        return false;
+    }
+    const bool written = Write_Stacking_Input(Stacking_Model, Restart_Unit);
+    rt::Close_Unit(Restart_Unit);
+    return written;
+}
+
+int End_Run(bool normal, double start, bool listing_open) {
+    Write_Console(normal ? " => LAYREX ended normally...." : " => LAYREX was terminated abnormally!");
+    const double elapsed = (rt::Cpu_Time() - start) / 60.0;
+    const int minutes = static_cast<int>(elapsed);
+    const double seconds = (elapsed - minutes) * 60.0;
+    const std::string line = rt::Format_Text("(a,i4,a,f8.4,a)", " => Total CPU-time: ", minutes,
+                                             " minutes and ", seconds, " seconds");
+    Write_Console(line);
+    if (listing_open) {
+        rt::Write_Line(Listing_Unit, line);
+        rt::Close_Unit(Listing_Unit);
+    }
+    rt::Close_All_Units();
+    quarnel::Pause_For_Enter(" => Press <Enter> to finish ...");
+    return normal ? 0 : 1;
+}
+
+}  // namespace
+
+int Run_Layrex(const std::vector<std::string>& args) {
+    Reset_Stacking_Core();
+    Reset_Stacking_Program();
+    Evaluation_State = Evaluation_State_Record{};
+    Recompute_Flags = Recompute_Flags_Record{};
+    Observed_Pattern = quarnel::Diffraction_Pattern{};
+    Background_Pattern_Matrix.release();
+    Bkg_Hkl_Count.release();
+    Bkg_Hkl.release();
+    Bkg_Hkl_Position.release();
+    Profile_At_Points.release();
+    Average_Bragg_List.clear();
+    auto& K = Stacking_Core_Data;
+    K.Pi = 3.141592653589793;
+    K.Two_Pi = 6.283185307179586;
+    K.Deg_To_Rad = 0.017453292519943295;
+    K.Rad_To_Deg = 57.29577951308232;
+
+    const std::string directory = Trimmed(rt::Get_Environment("MARLINDE"));
+    std::string sfc = "data.sfc";
+    if (!directory.empty()) {
+        const char last = directory.back();
+        const bool ends = last == rt::Path_Separator || last == '/' || last == '\\';
+        sfc = directory + (ends ? "" : std::string(1, rt::Path_Separator)) + "data.sfc";
+    }
+    K.Scattering_Factor_File_Name = sfc;
+    K.Input_Unit = rt::Console_Input_Unit;
+
+    std::string input_name;
+    if (!args.empty()) input_name = args[0];
+    Write_Stacking_Banner();
+    if (args.empty()) {
+        rt::Write_Text(rt::Console_Output_Unit,
+                       " => Enter the complete name of the structure input file: ");
+        rt::Flush_Unit(rt::Console_Output_Unit);
+        if (rt::Read_Line(rt::Console_Input_Unit, input_name) != rt::IO_OK) input_name.clear();
+        input_name = Trimmed(input_name);
+        const auto first = input_name.find_first_not_of(' ');
+        input_name = first == std::string::npos ? std::string() : input_name.substr(first);
+    }
+    const double start = rt::Cpu_Time();
+
+    rt::Open_Options sfc_options;
+    sfc_options.status = rt::File_Status::Old;
+    sfc_options.action = rt::File_Action::Read;
+    if (rt::Open_Unit(Scattering_Factor_Unit, sfc, sfc_options) != rt::IO_OK) {
+        Write_Console(" => ERROR: the scattering factor file " + sfc +
+                      " cannot be opened: " + rt::IO_Message);
+        return End_Run(false, start, false);
+    }
+
+    // The code is the input name up to the first "." of the file's own name.
+    const std::size_t name_start = File_Name_Start(input_name);
+    std::string code = input_name.substr(0, input_name.find('.', name_start));
+    // Output names of a restart come from the job it restarts: abc_new.lrx writes abc1.out.
+    std::string name_source = input_name;
+    if (const auto at = code.find("_new", name_start); at != std::string::npos) {
+        code.resize(at);
+        Copy_Restart_Input(code);
+        name_source = code + ".lrx";
+    }
+
+    bool read_ok = false;
+    Read_Stacking_Input(input_name, read_ok);
+
+    bool status = true;
+    std::string output_name;
+    if (Calculation.Replace_Files) {
+        Make_Output_Filename(name_source, output_name, ".out", status, true);
+    } else {
+        Make_Output_Filename(name_source, output_name, ".out", status);
+    }
+    if (!status || !Open_For_Writing(Listing_Unit, output_name)) return End_Run(false, start, false);
+    const std::string numbered_code = output_name.substr(0, output_name.find(".out"));
+    K.Run_Output_Base = numbered_code;
+    Write_Stacking_Banner(Listing_Unit);
+
+    if (Input_Error) {
+        Write_Console(" => ERROR in " + Trimmed(input_name) + ": " + Trimmed(Input_Error_Text));
+        return End_Run(false, start, true);
+    }
+    Write_Console(" => Structure input file read in");
+    Copy_Model_To_Core(Stacking_Model);
+    if (!read_ok) return End_Run(false, start, true);
+
+    if (!Read_Scattering_Factor_File()) return End_Run(false, start, true);
+    Classify_Refined_Names();
+
+    if (Calculation.Calc_Mode != Calc_Simulation) {
+        Read_Observed_Data();
+        if (Stacking_Model.N_Bgr_Patterns > 0) {
+            Background_Pattern_Matrix =
+                Array<float, 2>(std::max(Observed_Pattern.npts, 0), Stacking_Model.N_Bgr_Patterns);
+            Background_Pattern_Matrix.fill(0.0f);
+            if (!Read_Background_Patterns()) {
+                Refinement_Failure("the background patterns cannot be read: the run is stopped");
+                return End_Run(false, start, true);
+            }
+        }
+    }
+
+    if (!Prepare_Core(input_name)) return End_Run(false, start, true);
+
+    auto name_of = [&](std::string_view extension) {
+        std::string name;
+        if (Calculation.Replace_Files) {
+            Make_Output_Filename(name_source, name, extension, status, true);
+        } else {
+            name = numbered_code + std::string(extension);
+        }
+        return name;
+    };
+
+    switch (Calculation.Calc_Mode) {
+        case Calc_Simulation:
+            Write_Console(" => Start simulation");
+            if (K.Simulation_Kind == Kind_Powder) {
+                Write_Console(" => Calculating powder diffraction pattern");
+                GOSPEC(status);
+                // A spectrum that failed leaves nothing to write: the run ends as a failure.
+                if (status) status = Write_Simulated_Pattern(name_of(".dat"));
+            } else if (K.Simulation_Kind == Kind_SADP) {
+                Make_SADP(name_source, output_name, status);
+            } else {
+                Write_Console(" => Unknown function type.");
+            }
+            break;
+        case Calc_LMA:
+            status = Refine(input_name, code, name_of(".prf"));
+            break;
+        default:
+            Write_Console(" => Problems reading mode ");
+            break;
+    }
+    // The stacked crystal of the viewer commands, after every job.
+    if (Reader_Results.QVS_Seq) {
+        const std::string qvs = name_of(".qvs");
+        if (Open_For_Writing(Viewer_Unit, qvs)) {
+            Write_Stacking_QVS(Viewer_Unit, name_of("_lrx.cif"), name_of("_lrx.vesta"));
+            rt::Close_Unit(Viewer_Unit);
+        }
+    }
+    return End_Run(status, start, true);
+}
+
+}  // namespace layrex
