@@ -301,7 +301,7 @@ float RFactors_Integrated(int pat, int ph, int option, int cycle) {
         Ic += Icalc;
         const auto mvec = magnetic_vector(i);
         const auto ivec = interaction_vector(i, P, H, ra.REFS(i, 4, n));
-        if (ra.FOBS(i, n) < 0.0f && clusters) {
+        if (ra.FOBS(i, n) < 0.0f && d.iPow != 0) {
             if (first_member == 0) first_member = i;
             if (final_pass) {
                 const std::string extra(quarnel::Trimmed(ra.extraSXinfo(i, n)));
