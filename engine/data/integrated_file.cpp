@@ -120,7 +120,8 @@ void Reset_Integrated_Data() {
 std::int32_t Pack_Integrated_Code(int h, int k, int l, int phase) {
     const int p = phase > 8 ? phase - 8 : phase;
     const std::int32_t s = phase > 8 ? -1 : 1;
-    return s * ((h + 128) * 65536 + (k + 128) * 256 + (l + 128) + 134217728 * p);
+    // Bit 24 holds the wavelength, 1, as in the codes of the profile reflections.
+    return s * ((h + 128) * 65536 + (k + 128) * 256 + (l + 128) + 16777216 + 134217728 * p);
 }
 
 void Unpack_Integrated_Code(std::int32_t code, int& h, int& k, int& l) {

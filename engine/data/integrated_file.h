@@ -55,8 +55,9 @@ bool Integrated_Phase_Slots(int pattern, int phase, int& first, int& last);
 // The slot below every phase of the pattern where the t-th half-wavelength partner goes.
 int Lambda2_Partner_Slot(int pattern, int t);
 
-// The packed reflection code of the reflection arrays: phases 1 to 8 positive, 9 to 16 negative
-// with the phase number less 8.
+// The packed reflection code of the reflection arrays: h, k, l + 128 in the three low bytes, the
+// wavelength 1 in bit 24, the phase from bit 27; phases 1 to 8 positive, 9 to 16 negative with
+// the phase number less 8.
 std::int32_t Pack_Integrated_Code(int h, int k, int l, int phase);
 void Unpack_Integrated_Code(std::int32_t code, int& h, int& k, int& l);
 
