@@ -113,7 +113,7 @@ class Integrated_Job : public ::testing::Test {
         console_test::Write_File("job.zid", Zid_Text(job));
         for (std::size_t k = 0; k < files.size(); ++k)
             console_test::Write_File("job" + std::to_string(k + 1) + ".hkl", files[k]);
-        engine::Run_File_Names(0) = "job";
+        engine::Run_File_Names(0) = engine::Run_File_Names(1) = "job";
         engine::Engine_Error = false;
         try {
             engine::Run_Job(0);

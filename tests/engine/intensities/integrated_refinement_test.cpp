@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <map>
 #include <cmath>
 #include <filesystem>
 #include <random>
@@ -67,7 +69,7 @@ class Sxtal_Refinement : public ::testing::Test {
     void Run(const std::string& zid, const std::string& intensities) {
         console_test::Write_File("sxtal.zid", zid);
         console_test::Write_File("sxtal.int", intensities);
-        Run_File_Names(0) = "sxtal";
+        Run_File_Names(0) = Run_File_Names(1) = "sxtal";
         Engine_Error = false;
         ASSERT_NO_THROW(Run_Job(0));
     }
@@ -167,6 +169,47 @@ TEST_F(Sxtal_Refinement, AScaleAloneReachesItsLeastSquaresValueInOneCycle) {
         den += w * Fc * Fc;
     }
     EXPECT_NEAR(Phase_Pattern_Params.Phase_Param_Values(1, 1, 1), num / den, 1.0e-5 * num / den);
+}
+
+}  // namespace
+
+namespace {
+
+const fs::path Xray_Fixture = fs::path(TEST_DATA_DIR) / "sxtal_xray";
+
+class Xray_Model : public Sxtal_Refinement {
+  protected:
+    void Run_Xray(const std::string& zid) {
+        Run(zid, console_test::Read_File(Xray_Fixture / "sxray.int"));
+    }
+    static std::string Zid() { return console_test::Read_File(Xray_Fixture / "sxray.zid"); }
+};
+
+TEST_F(Xray_Model, AnomalousAnisotropicFSquaredEqualThoseOfAnIndependentLibrary) {
+    // The .int file holds cctbx's F^2 of every reflection and of its Friedel mate, where that
+    // is not a symmetry equivalent (sxtal_xray/make_reference.py); scale 1, nothing refined.
+    Run_Xray(Zid());
+    const auto obs = Observations();
+    ASSERT_EQ(obs.size(), 238u);
+    float strongest = 0.0f, largest_friedel_difference = 0.0f;
+    std::map<std::array<int, 3>, float> by_index;
+    for (const auto& o : obs) {
+        strongest = std::max(strongest, o.Fo);
+        int h = 0, k = 0, l = 0;
+        Unpack_Integrated_Code(Reflection_Arrays.IREFS(o.slot, 1), h, k, l);
+        by_index[{h, k, l}] = o.Fo;
+    }
+    for (const auto& o : obs)
+        EXPECT_NEAR(Reflection_Arrays.FF(o.slot, 1) * Reflection_Arrays.CORR(o.slot, 1), o.Fo,
+                    1.0e-4f * strongest)
+            << "slot " << o.slot;
+    for (const auto& [hkl, F2] : by_index) {
+        const auto mate = by_index.find({-hkl[0], -hkl[1], -hkl[2]});
+        if (mate == by_index.end()) continue;  // centric: its mate is an equivalent
+        largest_friedel_difference = std::max(largest_friedel_difference, std::abs(F2 - mate->second));
+    }
+    // The pairs do differ: the check sees the anomalous terms.
+    EXPECT_GT(largest_friedel_difference, 0.01f * strongest);
 }
 
 }  // namespace
