@@ -175,6 +175,20 @@ void scale_derivatives(const Multipliers& m, int ph, int pat, int code, float I)
     }
 }
 
+// The extinction of slot j, with the structural derivatives of FF (all but those of the
+// extinction parameters, which the correction sets) carried through the correction's own
+// dependence on FF.
+void extinction_call(int pat, int j, int q, const Vec3& H, float s2, float lambda, float F,
+                     int npar, const std::array<int, 7>& ext_numbers) {
+    Calc_Sxtal_Extinction(pat, j, q, H, s2, lambda);
+    const float k = 1.0f + F * Extinction_Log_Slope;
+    if (k == 1.0f) return;
+    for (int i = 1; i <= npar; ++i) {
+        if (std::find(ext_numbers.begin(), ext_numbers.end(), i) != ext_numbers.end()) continue;
+        deriv(i) *= k;
+    }
+}
+
 void integrated_pattern(int pat, int npar, bool twin) {
     auto& ra = Reflection_Arrays;
     auto& pa = Parameter_Arrays;
@@ -199,6 +213,8 @@ void integrated_pattern(int pat, int npar, bool twin) {
         const Multipliers mult = phase_multipliers(q, pat, twin);
         const int Nsym = pf.Nsym(q), Nat = pf.Nat(q), Cen = pf.Cen(q);
         const float rmub = pb.Rmub(q, pat);
+        std::array<int, 7> ext_numbers{};
+        for (int e = 0; e < 7; ++e) ext_numbers[e] = slot_number(q, phase_slot::Ext1 + e, pat);
         std::fill(acc.begin(), acc.end(), 0.0);
         double G = 0.0;
         int t = 0;
@@ -226,7 +242,7 @@ void integrated_pattern(int pat, int npar, bool twin) {
                     s = 1.0f;
                 } else {
                     s = multiplier(mult, q, pat, code);
-                    Calc_Sxtal_Extinction(pat, j, q, H, s2, lambda);
+                    extinction_call(pat, j, q, H, s2, lambda, F, npar, ext_numbers);
                     for (int i = 1; i <= npar; ++i) deriv(i) *= s;
                     scale_derivatives(mult, q, pat, code, F);
                 }
@@ -250,7 +266,7 @@ void integrated_pattern(int pat, int npar, bool twin) {
                     float F2 = 0.0f;
                     Calc_Integrated_Reflection(pat, j, q, Nsym, Nat, offset, Cen, ih2, H2, s2h, F2);
                     ra.FF(jp, pat) = F2;
-                    Calc_Sxtal_Extinction(pat, jp, q, H2, s2h, 0.5f * lambda);
+                    extinction_call(pat, jp, q, H2, s2h, 0.5f * lambda, F2, npar, ext_numbers);
                     for (int i = 1; i <= npar; ++i) deriv(i) *= s;
                     scale_derivatives(mult, q, pat, code != 0 ? code : iww, F2);
                     const float corr2 = ra.CORR(jp, pat);

@@ -1,0 +1,144 @@
+// The derivatives that the integrated-intensity pattern loop puts into the normal equations,
+// each against a central difference of the calculated intensity: one observation per run, so
+// that VX(i) = W (Fo - G) dG/dp_i with W = 1 / sigma^2.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/data/integrated_file.h"
+#include "engine/intensities/integrated_intensities.h"
+#include "engine/intensities/integrated_sets.h"
+#include "engine/storage/data_model.h"
+#include "integrated_job.h"
+
+namespace {
+
+using namespace engine;
+using namespace integrated_test;
+
+struct Parameter {
+    const char* name;
+    std::function<float&()> value;
+    float step;
+};
+
+class Derivatives : public Integrated_Job {
+  protected:
+    // G of the single observation, with VX and RJAC of the call.
+    float Calculate(int npar, bool twin) {
+        auto& pa = Parameter_Arrays;
+        for (int i = 1; i <= npar; ++i) {
+            pa.VX(i) = 0.0f;
+            for (int k = 1; k <= npar; ++k) pa.RJAC(i, k) = 0.0f;
+        }
+        for (int f = 1; f <= NPHT; ++f) Phase_Flags.Phase_Prepared_Flag(f) = 0;
+        twin ? Calc_Integrated_Intensities_Twin(1, npar) : Calc_Integrated_Intensities(1, npar);
+        const int j = Dimensions.MaxREFLX;
+        const float s = Observation_Scale();
+        return s * Reflection_Arrays.FF(j, 1) * Reflection_Arrays.CORR(j, 1);
+    }
+    std::function<float()> Observation_Scale;
+
+    void Check(const std::vector<Parameter>& params, bool twin) {
+        const int n = static_cast<int>(params.size());
+        const int j = Dimensions.MaxREFLX;
+        const float G = Calculate(n, twin);
+        const double Fo = Reflection_Arrays.FOBS(j, 1), sigma = Reflection_Arrays.SIGM(j, 1);
+        const double W_delta = (Fo - G) / (sigma * sigma);
+        std::vector<double> analytic(n);
+        for (int i = 1; i <= n; ++i) analytic[i - 1] = Parameter_Arrays.VX(i) / W_delta;
+        for (int i = 1; i <= n; ++i) {
+            const Parameter& p = params[i - 1];
+            const float v = p.value();
+            p.value() = v + p.step;
+            const double up = Calculate(n, twin);
+            p.value() = v - p.step;
+            const double down = Calculate(n, twin);
+            p.value() = v;
+            const double numeric = (up - down) / (2.0 * p.step);
+            EXPECT_NEAR(analytic[i - 1], numeric, 1.0e-3 * std::max(1.0, std::abs(numeric)))
+                << p.name;
+        }
+    }
+};
+
+TEST_F(Derivatives, XrayAtomsScaleAndExtinction) {
+    Job_Spec j;
+    j.job = 0;
+    j.npar = 6;
+    Phase_Spec& p = j.phases[0];
+    p.group = "P 21 21 21";
+    p.cell = "  5.100000  6.200000  7.300000  90.000000  90.000000  90.000000";
+    p.nat = 2;
+    p.atoms =
+        "Fe1    FE      0.12000  0.23000  0.34000  0.0000   1.00000   0   0   2    0\n"
+        "                 31.00     0.00     0.00     0.00     0.00\n"
+        "  0.00600  0.00400  0.00300  0.00100 -0.00050  0.00080\n"
+        "    41.00     0.00     0.00     0.00     0.00     0.00\n"
+        "O1     O       0.41000  0.05000  0.77000  0.8000   1.00000   0   0   0    0\n"
+        "                  0.00     0.00    51.00    61.00     0.00\n";
+    p.scale = 2.5f;
+    p.scale_code = 11.0f;
+    p.extinction = "  0.5000  0.0000  0.0000  0.0000  0.0000  0.0000  0.0000   1";
+    p.extinction_codes = "   21.00    0.00    0.00    0.00    0.00    0.00    0.00";
+    ASSERT_EQ(Run(j, {Int_Text("(3i4,2f13.4,i3,3f8.4)", "  1.5406   0   0",
+                               {"   1   2   3     900.0000      30.0000  1"})}),
+              "");
+    Observation_Scale = [] { return Phase_Pattern_Params.Phase_Param_Values(1, 1, 1); };
+    auto& pp = Phase_Pattern_Params.Phase_Param_Values;
+    auto& x = Atom_Arrays.xl;
+    // Back to the model of the file (the run's cycle moved it).
+    pp(1, 1, 1) = 2.5f;
+    pp(1, phase_slot::Ext1, 1) = 0.5f;
+    x(1, 1) = 0.12f;
+    x(1, atom_slot::B11) = 0.006f;
+    x(2, 3) = 0.77f;
+    x(2, 4) = 0.8f;
+    Check({{"Scale1", [&]() -> float& { return pp(1, 1, 1); }, 0.01f},
+           {"Ext1", [&]() -> float& { return pp(1, phase_slot::Ext1, 1); }, 0.01f},
+           {"X_Fe1", [&]() -> float& { return x(1, 1); }, 1.0e-3f},
+           {"B11_Fe1", [&]() -> float& { return x(1, atom_slot::B11); }, 1.0e-3f},
+           {"Z_O1", [&]() -> float& { return x(2, 3); }, 1.0e-3f},
+           {"Biso_O1", [&]() -> float& { return x(2, 4); }, 0.01f}},
+          false);
+}
+
+TEST_F(Derivatives, TwinScaleAndFractionsOfEachDomain) {
+    // Three domains with fractions 0.5, 0.3 (refined) and 0.2 (the rest): a reflection of
+    // domain 3 moves both refined fractions, one of domain 2 only its own.
+    for (const int domain : {3, 2}) {
+        Job_Spec j;
+        j.npar = 3;
+        Phase_Spec& p = j.phases[0];
+        p.domains = 3;
+        p.scale = 2.5f;
+        p.scale_code = 11.0f;
+        p.more_scales = "  0.5000  0.3000  0.0000  0.0000  0.0000";
+        p.more_codes = "   21.00   31.00    0.00    0.00    0.00";
+        p.atoms =
+            "Fe1    FE      0.12000  0.23000  0.34000  0.4000   1.00000   0   0   0    0\n"
+            "                  0.00     0.00     0.00     0.00     0.00\n";
+        ASSERT_EQ(Run(j, {Int_Text("(3i4,2f13.4,i3,3f8.4)", "  0.8400   0   0",
+                                   {"   1   2   3       9.0000       0.5000  " +
+                                    std::to_string(domain)})}),
+                  "");
+        auto& pp = Phase_Pattern_Params.Phase_Param_Values;
+        pp(1, 1, 1) = 2.5f;
+        pp(1, 2, 1) = 0.5f;
+        pp(1, 3, 1) = 0.3f;
+        Observation_Scale = [&pp, domain] {
+            const float f2 = pp(1, 2, 1), f3 = pp(1, 3, 1);
+            return pp(1, 1, 1) * (domain == 2 ? f3 : 1.0f - f2 - f3);
+        };
+        Check({{"Scale1", [&]() -> float& { return pp(1, 1, 1); }, 0.01f},
+               {"Fraction 1", [&]() -> float& { return pp(1, 2, 1); }, 0.01f},
+               {"Fraction 2", [&]() -> float& { return pp(1, 3, 1); }, 0.01f}},
+              true);
+    }
+}
+
+}  // namespace
