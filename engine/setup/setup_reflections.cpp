@@ -47,7 +47,6 @@ void Obtain_Phase_Reflections(int f, int p) {
     } else if (std::abs(irf) == 4) {
         if (pb.Uni(p) == 10) Stop_Without_Integrated_Data();
         Read_Integrated_Intensities(p, f);
-        Run_Controls.Integrated_Data_Present = true;
     } else {
         Show_Stop_Warning(" Illegal IRF value ", 1);
     }

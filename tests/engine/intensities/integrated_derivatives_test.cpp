@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -139,6 +141,91 @@ TEST_F(Derivatives, TwinScaleAndFractionsOfEachDomain) {
                {"Fraction 2", [&]() -> float& { return pp(1, 3, 1); }, 0.01f}},
               true);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A twinned crystal with extinction: F^2 simulated from a known model (scale 2.5, domain
+// fractions 0.5, 0.3 and 0.2, Shelx extinction 3) by the engine itself, written as an .int
+// file, and refined back from a displaced start.
+class Twin_Round_Trip : public Integrated_Job {};
+
+Job_Spec Twin_Job(float scale, float f1, float f2, float ext, float x, int npar) {
+    Job_Spec j;
+    j.npar = npar;
+    j.ncy = 20;
+    Phase_Spec& p = j.phases[0];
+    p.group = "P 21 21 21";
+    p.cell = "  5.100000  6.200000  7.300000  90.000000  90.000000  90.000000";
+    p.nat = 2;
+    char atoms[400];
+    std::snprintf(atoms, sizeof atoms,
+                  "Fe1    FE      %7.5f  0.23000  0.34000  0.5000   1.00000   0   0   0    0\n"
+                  "                 %s     0.00     0.00     0.00     0.00\n"
+                  "O1     O       0.41000  0.05000  0.77000  0.8000   1.00000   0   0   0    0\n"
+                  "                  0.00     0.00     0.00     0.00     0.00\n",
+                  x, npar != 0 ? "51.00" : " 0.00");
+    p.atoms = atoms;
+    p.domains = 3;
+    p.scale = scale;
+    p.scale_code = npar != 0 ? 11.0f : 0.0f;
+    char scales[64];
+    std::snprintf(scales, sizeof scales, "%8.4f%8.4f  0.0000  0.0000  0.0000", f1, f2);
+    p.more_scales = scales;
+    p.more_codes = npar != 0 ? "   21.00   31.00    0.00    0.00    0.00"
+                             : "    0.00    0.00    0.00    0.00    0.00";
+    char extinction[96];
+    std::snprintf(extinction, sizeof extinction,
+                  "%8.4f  0.0000  0.0000  0.0000  0.0000  0.0000  0.0000   1", ext);
+    p.extinction = extinction;
+    if (npar != 0) p.extinction_codes = "   41.00    0.00    0.00    0.00    0.00    0.00    0.00";
+    return j;
+}
+
+TEST_F(Twin_Round_Trip, ScaleFractionsExtinctionAndAPositionComeBack) {
+    // Every reflection of a small list measured in each of the three domains.
+    std::vector<std::string> lines;
+    const int hkl[][3] = {{0, 1, 1}, {1, 0, 1}, {1, 1, 0}, {1, 1, 1}, {2, 1, 0}, {0, 2, 1},
+                          {1, 2, 1}, {2, 1, 1}, {1, 1, 2}, {2, 2, 1}, {1, 2, 2}, {3, 1, 1},
+                          {1, 3, 1}, {2, 0, 2}, {0, 2, 2}, {1, 0, 3}, {2, 3, 1}, {3, 2, 1}};
+    char line[64];
+    for (const auto& r : hkl)
+        for (int d = 1; d <= 3; ++d) {
+            std::snprintf(line, sizeof line, "%4d%4d%4d%13.4f%13.4f%3d", r[0], r[1], r[2], 1.0,
+                          1.0, d);
+            lines.push_back(line);
+        }
+    const std::string format = "(3i4,2f13.4,i3,3f8.4)", header = "  0.8400   0   0";
+    ASSERT_EQ(Run(Twin_Job(2.5f, 0.5f, 0.3f, 3.0f, 0.12f, 0), {Int_Text(format, header, lines)}),
+              "");
+    // The true model's intensities, observed with sigma 1 % + 0.01.
+    const float fraction[4] = {0.0f, 0.5f, 0.3f, 0.2f};
+    std::vector<std::string> observed;
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        const int i = Dimensions.MaxREFLX - static_cast<int>(k);
+        const int d = Reflection_Arrays.ICOD(i, 1);
+        const double G =
+            2.5 * fraction[d] * Reflection_Arrays.FF(i, 1) * Reflection_Arrays.CORR(i, 1);
+        std::snprintf(line, sizeof line, "%s%13.4f%13.4f%3d", lines[k].substr(0, 12).c_str(), G,
+                      0.01 * G + 0.01, d);
+        observed.push_back(line);
+    }
+    // Extinction must matter for the test to see it.
+    float least = 1.0f;
+    for (std::size_t k = 0; k < lines.size(); ++k)
+        least = std::min(least, Reflection_Arrays.CORR(Dimensions.MaxREFLX - int(k), 1));
+    EXPECT_LT(least, 0.95f);
+    ASSERT_EQ(Run(Twin_Job(2.2f, 0.45f, 0.35f, 2.5f, 0.125f, 5),
+                  {Int_Text(format, header, observed)}),
+              "");
+    const auto& pp = Phase_Pattern_Params.Phase_Param_Values;
+    EXPECT_NEAR(pp(1, 1, 1), 2.5f, 2.5e-4f);
+    EXPECT_NEAR(pp(1, 2, 1), 0.5f, 1.0e-4f);
+    EXPECT_NEAR(pp(1, 3, 1), 0.3f, 1.0e-4f);
+    EXPECT_NEAR(pp(1, phase_slot::Ext1, 1), 3.0f, 3.0e-4f);
+    EXPECT_NEAR(Atom_Arrays.xl(1, 1), 0.12f, 1.0e-5f);
 }
 
 }  // namespace
