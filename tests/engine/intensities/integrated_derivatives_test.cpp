@@ -124,10 +124,18 @@ TEST_F(Derivatives, TwinScaleAndFractionsOfEachDomain) {
         p.atoms =
             "Fe1    FE      0.12000  0.23000  0.34000  0.4000   1.00000   0   0   0    0\n"
             "                  0.00     0.00     0.00     0.00     0.00\n";
+        // The run needs a reflection of each domain; the derivatives are taken of the first
+        // alone, the others then set below their threshold.
+        const int other = domain == 3 ? 2 : 3;
         ASSERT_EQ(Run(j, {Int_Text("(3i4,2f13.4,i3,3f8.4)", "  0.8400   0   0",
                                    {"   1   2   3       9.0000       0.5000  " +
-                                    std::to_string(domain)})}),
+                                        std::to_string(domain),
+                                    "   1   2   3       5.0000       0.5000  " +
+                                        std::to_string(other),
+                                    "   1   2   3       4.0000       0.5000  1"})}),
                   "");
+        Reflection_Arrays.FOBS(Dimensions.MaxREFLX - 1, 1) = -1.0f;
+        Reflection_Arrays.FOBS(Dimensions.MaxREFLX - 2, 1) = -1.0f;
         auto& pp = Phase_Pattern_Params.Phase_Param_Values;
         pp(1, 1, 1) = 2.5f;
         pp(1, 2, 1) = 0.5f;
