@@ -17,6 +17,7 @@
 #include "engine/structure/magnetic_sf.h"
 #include "engine/structure/modulated_sf.h"
 #include "engine/structure/rigid_groups.h"
+#include "engine/sums/profile_fast_derivs.h"
 
 namespace engine {
 
@@ -194,9 +195,12 @@ void integrated_pattern(int pat, int npar, bool twin) {
     auto& pa = Parameter_Arrays;
     const auto& pb = Pattern_Block;
     const auto& pf = Phase_Flags;
-    npar = std::clamp(npar, 0, std::min(pa.DERIV.extent(1), pa.VX.extent(1)));
-    std::vector<double> acc(static_cast<std::size_t>(npar) + 1, 0.0);
-    std::vector<float> g(static_cast<std::size_t>(npar) + 1, 0.0f);
+    npar = std::clamp(npar, 0, std::min({pa.DERIV.extent(1), pa.VX.extent(1),
+                                         pa.RJAC.extent(1), pa.RJAC.extent(2)}));
+    // The group accumulator, indexed from 1 like the parameters.
+    std::vector<float> acc(static_cast<std::size_t>(npar) + 1, 0.0f);
+    // The normal matrix takes the observations in groups, as the profile points do.
+    fast_path::Normal_Equations_Hold hold;
     int offset = 0;
     for (int q = 1; q <= pf.Nph; offset += pf.Nat(q), ++q) {
         if (std::abs(pb.Irf(q, pat)) != 4) continue;
@@ -215,7 +219,7 @@ void integrated_pattern(int pat, int npar, bool twin) {
         const float rmub = pb.Rmub(q, pat);
         std::array<int, 7> ext_numbers{};
         for (int e = 0; e < 7; ++e) ext_numbers[e] = slot_number(q, phase_slot::Ext1 + e, pat);
-        std::fill(acc.begin(), acc.end(), 0.0);
+        std::fill(acc.begin(), acc.end(), 0.0f);
         double G = 0.0;
         int t = 0;
         for (int j = first; j >= last; --j) {
@@ -281,7 +285,7 @@ void integrated_pattern(int pat, int npar, bool twin) {
                 // Negative values mark the members of a powder cluster; in single-crystal data
                 // they are observations like the others, here below the threshold.
                 if (!(clusters && Fo < 0.0f)) {
-                    std::fill(acc.begin(), acc.end(), 0.0);
+                    std::fill(acc.begin(), acc.end(), 0.0f);
                     G = 0.0;
                 }
                 continue;
@@ -291,16 +295,9 @@ void integrated_pattern(int pat, int npar, bool twin) {
             if (pb.Rmuc(q, pat) > 0.9f && d.Sxtal_Chi2 > 0.1f) V *= d.Sxtal_Chi2;
             V = std::max(V, 1.0e-10f);
             const double W = double(Q) * pb.Rmua(q, pat) * pb.W_PAT(pat) / V;
-            const double delta = Fo - G;
-            for (int i = 1; i <= npar; ++i) g[i] = static_cast<float>(acc[i] * W);
-            for (int kk = 1; kk <= npar; ++kk) {
-                const float ak = static_cast<float>(acc[kk]);
-                if (ak == 0.0f) continue;
-                pa.VX(kk) += static_cast<float>(delta) * g[kk];
-                float* col = &pa.RJAC(1, kk);
-                for (int i = 1; i <= kk; ++i) col[i - 1] += g[i] * ak;
-            }
-            std::fill(acc.begin(), acc.end(), 0.0);
+            fast_path::Add_Normal_Equations(acc.data() + 1, static_cast<float>(W),
+                                            static_cast<float>(Fo - G), npar);
+            std::fill(acc.begin(), acc.end(), 0.0f);
             G = 0.0;
         }
     }
