@@ -13,6 +13,7 @@
 #include "engine/data/integrated_file.h"
 #include "engine/intensities/integrated_intensities.h"
 #include "engine/intensities/integrated_sets.h"
+#include "engine/intensities/merge_reflections.h"
 #include "engine/io/run_io.h"
 #include "engine/storage/data_model.h"
 #include "numerics/fixed_text.h"
@@ -444,8 +445,10 @@ float RFactors_Integrated(int pat, int ph, int option, int cycle) {
         Refresh_Live_Plot(cycle);
     }
     if (final_pass) {
-        if (fou == 5 && rc.Cry != 0 && P == pf.Nph && rt::Unit_Is_Open(Fourier_Unit))
+        if (fou == 5 && rc.Cry != 0 && P == pf.Nph && rt::Unit_Is_Open(Fourier_Unit)) {
+            Merge_Reflections(Fourier_Unit, 1);
             rt::Close_Unit(Fourier_Unit);
+        }
         if (rt::Unit_Is_Open(Bad_Unit)) rt::Close_Unit(Bad_Unit);
         if (prf) rt::Close_Unit(Prf_Unit);
         if (flips && pb.Hkl(n) == 2 && rt::Unit_Is_Open(Hkl_Unit)) rt::Close_Unit(Hkl_Unit);
