@@ -30,6 +30,7 @@ namespace {
 constexpr int Int_Unit = 15;
 constexpr int Listing = 7;
 constexpr std::size_t Line_Length = 200;
+constexpr int Max_Cluster_Size = 256;
 
 // The .int file this job has written already.
 std::string written;
@@ -369,6 +370,9 @@ void Read_Integrated_Intensities(int pattern, int phase) {
         vectors ? (jtyp == -1 ? 4 : 3)
                 : flips ? (d.Nucl_SF != 0 ? 6 : 5) : (jtyp == -1 ? 4 : 3);
     float variance = 0.0f;
+    // Members of the open peak cluster (lines with a negative value): the Fourier records of a
+    // cluster hold at most 256 reflections.
+    int cluster_members = 0;
     std::string rec;
     while (in.next(rec)) {
         if (rec.size() > Line_Length) rec.resize(Line_Length);
@@ -394,6 +398,11 @@ void Read_Integrated_Intensities(int pattern, int phase) {
             Stop_At(in.name, in.line_no, " Too many reflections ");
         }
         const int i = std::max(max - m + 1, 1);
+        if (d.iPow != 0) {
+            cluster_members = F < 0.0f ? cluster_members + 1 : 0;
+            if (cluster_members >= Max_Cluster_Size)
+                Stop_At(in.name, in.line_no, " More than 256 reflections in one peak cluster ");
+        }
         if (std::abs(d.iPow) == 2 && cod == 0)
             cod = 1;
         else if (cod < 0 || (cod > 24 && std::abs(d.iPow) != 2))

@@ -236,6 +236,14 @@ TEST_F(Int_Reader, BadFilesStopWithTheirMessage) {
          " Zero reflections!!"},
     };
     for (const auto& c : cases) EXPECT_EQ(Run(Job_Spec{}, {c.file}), c.stop) << c.what;
+    // A peak cluster of 256 members and its closing line is more than a cluster may hold.
+    std::vector<std::string> cluster(256, "   1   0   0      -1.0000       1.0000  1");
+    cluster.push_back("   1   0   0     100.0000       1.0000  1");
+    EXPECT_EQ(Run(Job_Spec{}, {Int_Text(Format, "  0.8400   0   1", cluster)}),
+              " More than 256 reflections in one peak cluster");
+    EXPECT_NE(Listing().find(" => File: job1.hkl, line 259"), std::string::npos);
+    cluster.erase(cluster.begin());
+    EXPECT_EQ(Run(Job_Spec{}, {Int_Text(Format, "  0.8400   0   1", cluster)}), "");
     // Without a file: the open error naming the names tried.
     fs::remove("job1.hkl");
     const std::string missing = Run(Job_Spec{}, {});
