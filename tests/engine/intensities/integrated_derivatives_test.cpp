@@ -237,3 +237,81 @@ TEST_F(Twin_Round_Trip, ScaleFractionsExtinctionAndAPositionComeBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// Powder peak clusters (constant wavelength with their Lorentz-polarisation and multiplicity
+// factor, time of flight without): intensities simulated from a known model by the engine, the
+// clusters' members marked by negative values, refined back from a displaced start.
+class Cluster_Round_Trip : public Integrated_Job {};
+
+Job_Spec Cluster_Job(float scale, float x, float B, int npar) {
+    Job_Spec j;
+    j.npar = npar;
+    j.ncy = 20;
+    Phase_Spec& p = j.phases[0];
+    p.group = "P 21 21 21";
+    p.cell = "  5.100000  6.200000  7.300000  90.000000  90.000000  90.000000";
+    p.nat = 2;
+    char atoms[400];
+    std::snprintf(atoms, sizeof atoms,
+                  "Fe1    FE      %7.5f  0.23000  0.34000  %6.4f   1.00000   0   0   0    0\n"
+                  "                 %s     0.00     0.00    %s     0.00\n"
+                  "O1     O       0.41000  0.05000  0.77000  0.8000   1.00000   0   0   0    0\n"
+                  "                  0.00     0.00     0.00     0.00     0.00\n",
+                  x, B, npar != 0 ? "21.00" : " 0.00", npar != 0 ? "31.00" : " 0.00");
+    p.atoms = atoms;
+    p.scale = scale;
+    p.scale_code = npar != 0 ? 11.0f : 0.0f;
+    return j;
+}
+
+TEST_F(Cluster_Round_Trip, ConstantWavelengthAndTimeOfFlightClustersComeBack) {
+    const int hkl[][3] = {{0, 1, 1}, {1, 0, 1}, {1, 1, 0}, {1, 1, 1}, {2, 1, 0}, {0, 2, 1},
+                          {1, 2, 1}, {2, 1, 1}, {1, 1, 2}, {2, 2, 1}, {1, 2, 2}, {3, 1, 1},
+                          {1, 3, 1}, {2, 0, 2}, {0, 2, 2}, {1, 0, 3}, {2, 3, 1}, {3, 2, 1},
+                          {0, 1, 3}, {3, 0, 1}, {1, 3, 2}, {2, 2, 2}};
+    // Clusters of one, two and three reflections in turn.
+    const int sizes[] = {1, 2, 3};
+    for (const int ipow : {2, -2}) {
+        const std::string header = ipow == 2 ? "  0.8400   0   2" : "  0.8400   0  -2";
+        std::vector<std::string> lines;
+        char line[64];
+        for (const auto& r : hkl) {
+            std::snprintf(line, sizeof line, "%4d%4d%4d%13.4f%13.4f%3d", r[0], r[1], r[2], 1.0,
+                          1.0, 1);
+            lines.push_back(line);
+        }
+        const std::string format = "(3i4,2f13.4,i3,3f8.4)";
+        ASSERT_EQ(Run(Cluster_Job(2.5f, 0.12f, 0.5f, 0), {Int_Text(format, header, lines)}), "");
+        std::vector<std::string> observed;
+        std::size_t k = 0;
+        for (int c = 0; k < lines.size(); ++c) {
+            const int n = std::min<int>(sizes[c % 3], static_cast<int>(lines.size() - k));
+            double sum = 0.0;
+            for (int m = 0; m < n; ++m) {
+                const int i = Dimensions.MaxREFLX - static_cast<int>(k + m);
+                sum += 2.5 * Reflection_Arrays.FF(i, 1) * Reflection_Arrays.CORR(i, 1);
+            }
+            for (int m = 0; m < n; ++m) {
+                const bool closing = m == n - 1;
+                std::snprintf(line, sizeof line, "%s%13.4f%13.4f%3d",
+                              lines[k + m].substr(0, 12).c_str(), closing ? sum : -1.0,
+                              closing ? 0.01 * sum + 0.01 : 1.0, 1);
+                observed.push_back(line);
+            }
+            k += static_cast<std::size_t>(n);
+        }
+        if (ipow == 2) {
+            EXPECT_NE(Reflection_Arrays.CORR(Dimensions.MaxREFLX, 1), 1.0f);
+        }
+        ASSERT_EQ(Run(Cluster_Job(2.2f, 0.125f, 0.7f, 3), {Int_Text(format, header, observed)}),
+                  "");
+        EXPECT_NEAR(Phase_Pattern_Params.Phase_Param_Values(1, 1, 1), 2.5f, 2.5e-4f) << ipow;
+        EXPECT_NEAR(Atom_Arrays.xl(1, 1), 0.12f, 1.0e-5f) << ipow;
+        EXPECT_NEAR(Atom_Arrays.xl(1, 4), 0.5f, 1.0e-3f) << ipow;
+        EXPECT_LT(Int_Data(1, 1).RF2, 0.01f) << ipow;
+    }
+}
+
+}  // namespace
