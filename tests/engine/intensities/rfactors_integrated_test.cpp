@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "engine/data/integrated_file.h"
 #include "engine/storage/data_model.h"
 #include "integrated_job.h"
+#include "numerics/runtime_format.h"
 
 namespace {
 
@@ -110,6 +112,50 @@ TEST_F(Agreement, FactorsWithoutObservationsAreZeroNotNaN) {
     const std::string out = Listing();
     EXPECT_EQ(out.find("NaN"), std::string::npos);
     EXPECT_EQ(out.find("nan"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// The Fourier records of one reflection in each of the six layouts, and its .prf line: 1 0 0
+// observed 110(5) against 100 (F^2 = b^2, scale 100 / b^2, a = 4 so sin(theta)/lambda = 0.125).
+TEST_F(Agreement, TheFourierLayoutsAndTheProfileLineOfOneReflection) {
+    const float b = 0.9450f, s = 100.0f / B2;
+    const float r = std::sqrt(110.0f / 100.0f);
+    const float Fc = b, Fo = r * Fc;
+    const float sF = std::max(0.001f * Fo, (5.0f / 220.0f) * r / s);
+    const float x = 0.125f;
+    namespace rt = quarnel::runtime;
+    const std::string expected[] = {
+        rt::Format_Text("(3i5,4f10.4)", 1, 0, 0, Fc, 0.0f, Fo, sF),
+        rt::Format_Text("(3i4,2f8.2)", 1, 0, 0, Fo, sF),
+        rt::Format_Text("(3i4,3f10.4,f8.5)", 1, 0, 0, b, 0.0f, Fo, x),
+        rt::Format_Text("(3i4,3f12.4,a)", 1, 0, 0, Fo, Fc, 0.0f, "         "),
+        // Layout 5 is merged at the end of the run: the unique list, of the values as the file
+        // held them (six decimals).
+        rt::Format_Text("(3i4,2f14.8,f12.4)", 1, 0, 0, std::round(Fo * 1.0e6f) / 1.0e6f,
+                        std::round(Fc * 1.0e6f) / 1.0e6f, 0.0f),
+        rt::Format_Text("(3i4,3f14.6,a)", 1, 0, 0, Fo, 0.0f, sF, "         "),
+    };
+    for (int fou = 1; fou <= 6; ++fou) {
+        Job_Spec j = Five_Job(0);
+        j.fou = fou;
+        j.prf = 1;
+        ASSERT_EQ(Run(j, {Int_Text("(3i4,2f13.4,i3,3f8.4)", "  0.8400   0   0",
+                                   {"   1   0   0     110.0000       5.0000  1"})}),
+                  "");
+        const auto lines = console_test::File_Lines("job.fou");
+        ASSERT_FALSE(lines.empty()) << fou;
+        if (fou <= 2) {
+            EXPECT_EQ(lines.front(), " Phase no.:   1 Test phase") << fou;
+        }
+        EXPECT_EQ(lines.back(), expected[fou - 1]) << fou;
+    }
+    const auto prf = console_test::File_Lines("job.prf");
+    ASSERT_EQ(prf.size(), 3u);
+    EXPECT_EQ(prf[2], rt::Format_Text("(f12.5,4f12.2,3i4,i5)", x, 110.0f, 100.0f, 5.0f, 2.0f, 1,
+                                      0, 0, 0));
 }
 
 }  // namespace
