@@ -90,8 +90,8 @@ void write_job() {
                     (h == 0 && l == 0 && k % 2 == 1) || (k == 0 && l == 0 && h % 2 == 1))
                     continue;
                 if (std::sqrt(double(h * h + k * k + l * l)) / 60.0 > 0.6) continue;
-                std::snprintf(line, sizeof line, "%4d%4d%4d%13.4f%13.4f%3d\n", h, k, l, 100.0,
-                              10.0, 1);
+                std::snprintf(line, sizeof line, "%4d%4d%4d%13.4f%13.4f%3d\n", h, k, l, 100.0, 10.0,
+                              1);
                 f << line;
                 ++n;
             }

@@ -68,7 +68,8 @@ bool read_single_pattern_records(int n) {
                          pf.Ter(n), pb.Brind(n, 1), pb.Rmua(n, 1), pb.Rmub(n, 1), pb.Rmuc(n, 1),
                          pb.Jtyp(n, 1), pb.Nsp_Ref(n, 1), pb.Ph_Shift(n, 1), pf.N_Domains(n)))
             return false;
-        if (pf.N_Domains(n) != 0) Run_Controls.Domains_Present = Run_Controls.Twin_Domains_Present = true;
+        if (pf.N_Domains(n) != 0)
+            Run_Controls.Domains_Present = Run_Controls.Twin_Domains_Present = true;
         pb.Jtyp(n, 1) = pb.Job(1);
     }
     pb.Phase_Contribution(n, 1) = 1;
@@ -86,7 +87,8 @@ bool read_multi_pattern_records(int n) {
         if (!Read_Record("iiiiiii", pf.Jvi(n), pf.Jdi(n), pf.Hel(n), pf.Sol(n), pf.Mom(n),
                          pf.Ter(n), pf.N_Domains(n)))
             return false;
-        if (pf.N_Domains(n) != 0) Run_Controls.Domains_Present = Run_Controls.Twin_Domains_Present = true;
+        if (pf.N_Domains(n) != 0)
+            Run_Controls.Domains_Present = Run_Controls.Twin_Domains_Present = true;
     }
     std::array<std::int32_t, NPATT> contributions{};
     std::span<std::int32_t> used(contributions.data(), static_cast<std::size_t>(npatt()));

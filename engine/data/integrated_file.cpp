@@ -212,7 +212,8 @@ void Read_Integrated_Intensities(int pattern, int phase) {
     }
     Int_Reader in{Current_File_Name};
     std::string line;
-    if (!in.next(line)) Stop_At(in.name, 1, "Error reading the format item in the integrated intensity file");
+    if (!in.next(line))
+        Stop_At(in.name, 1, "Error reading the format item in the integrated intensity file");
     d.Title = quarnel::Fixed_Text(quarnel::Trimmed(line), 120);
     std::string format;
     while (true) {
@@ -229,7 +230,10 @@ void Read_Integrated_Intensities(int pattern, int phase) {
     // Free-format lines: the values of a data line, as many as it holds (the rest 0).
     const auto free_line = [&](std::string_view what) {
         std::string l;
-        if (!in.next_data(l)) Stop_At(in.name, in.line_no + 1, std::string(" Error reading the ") + std::string(what) + " of the integrated intensity file");
+        if (!in.next_data(l))
+            Stop_At(in.name, in.line_no + 1,
+                    std::string(" Error reading the ") + std::string(what) +
+                        " of the integrated intensity file");
         return l;
     };
     {
@@ -266,10 +270,9 @@ void Read_Integrated_Intensities(int pattern, int phase) {
         if (d.iPow == -2) {
             List_F("(a,f8.4)", " -> T.O.F. Powder data, Sin(Theta_BANK) : ", d.Lambda);
         } else {
-            static constexpr const char* models[] = {"No correction", "Shelx-like Isotropic",
-                                                     "Becker-Coppens Gaussian",
-                                                     "Becker-Coppens Lorentzian",
-                                                     "Shelx-like Anisotropic"};
+            static constexpr const char* models[] = {
+                "No correction", "Shelx-like Isotropic", "Becker-Coppens Gaussian",
+                "Becker-Coppens Lorentzian", "Shelx-like Anisotropic"};
             const int em = pf.Ext_Model(f);
             List(" -> T.O.F. Single Xtal data ");
             List(std::string(" -> Extinction correction of type: ") +
@@ -318,8 +321,8 @@ void Read_Integrated_Intensities(int pattern, int phase) {
     }
     const int required = !flips ? 5 : d.Nucl_SF != 0 ? 8 : 7;
     if (reals < required) {
-        format = format.substr(0, format.rfind(')')) + "," + std::to_string(required - reals) +
-                 "f8.0)";
+        format =
+            format.substr(0, format.rfind(')')) + "," + std::to_string(required - reals) + "f8.0)";
         Write_Message(!flips ? " WARNING: For integrated intensity data the program expect to "
                                "read 3 final real numbers"
                       : d.Nucl_SF == 0
@@ -364,11 +367,12 @@ void Read_Integrated_Intensities(int pattern, int phase) {
     }
     const float dlim = pb.Dlim(f, p);
     if (dlim > 0.001f)
-        List_F("(a,f7.4,a)", " => Only reflections with d > dmin: ", dlim, " Angstroms are considered");
+        List_F("(a,f7.4,a)", " => Only reflections with d > dmin: ", dlim,
+               " Angstroms are considered");
 
-    const int trailing =
-        vectors ? (jtyp == -1 ? 4 : 3)
-                : flips ? (d.Nucl_SF != 0 ? 6 : 5) : (jtyp == -1 ? 4 : 3);
+    const int trailing = vectors ? (jtyp == -1 ? 4 : 3)
+                         : flips ? (d.Nucl_SF != 0 ? 6 : 5)
+                                 : (jtyp == -1 ? 4 : 3);
     float variance = 0.0f;
     // Members of the open peak cluster (lines with a negative value): the Fourier records of a
     // cluster hold at most 256 reflections.
@@ -410,10 +414,9 @@ void Read_Integrated_Intensities(int pattern, int phase) {
         ra.IREFS(i, p) = Pack_Integrated_Code(h, k, l, f);
         ra.FOBS(i, p) = F;
         ra.IHKL(i, p) = iv;
-        ra.extraSXinfo(i, p) =
-            rec.size() > static_cast<std::size_t>(width)
-                ? quarnel::Fixed_Text(std::string_view(rec).substr(width), 60)
-                : std::string();
+        ra.extraSXinfo(i, p) = rec.size() > static_cast<std::size_t>(width)
+                                   ? quarnel::Fixed_Text(std::string_view(rec).substr(width), 60)
+                                   : std::string();
         const quarnel::IVec3 ih{{h, k, l}};
         if (vectors) {
             ra.ICOD(i, p) = cod;
@@ -440,8 +443,8 @@ void Read_Integrated_Intensities(int pattern, int phase) {
         }
         if (sig < 1.0e-8f) sig = vectors ? 0.001f : 2.0f;
         ra.SIGM(i, p) = sig;
-        const bool observed = ra.ICOD(i, p) != 0 &&
-                              (flips ? std::abs(F - 1.0f) >= rmub * sig : F >= rmub * sig);
+        const bool observed =
+            ra.ICOD(i, p) != 0 && (flips ? std::abs(F - 1.0f) >= rmub * sig : F >= rmub * sig);
         if (observed) {
             ++d.Nobs_Int;
             variance += sig * sig;
@@ -494,8 +497,9 @@ void Read_Integrated_Intensities(int pattern, int phase) {
                 const float c = std::cos(r[1] * std::numbers::pi_v<float> / 180.0f);
                 const double st = std::sin(th);
                 ra.REFS(i, 1, p) =
-                    st > 0.0 ? static_cast<float>(1000.0 * r[3] * std::pow(r[0], 4) / (V * V * st * st))
-                             : 0.0f;
+                    st > 0.0
+                        ? static_cast<float>(1000.0 * r[3] * std::pow(r[0], 4) / (V * V * st * st))
+                        : 0.0f;
                 if (pf.Ext_Model(f) == 2 || pf.Ext_Model(f) == 3) {
                     const bool g = pf.Ext_Model(f) == 2;
                     ra.REFS(i, 2, p) = g ? BC_Gauss_A(c) : BC_Lorentz_A(c);
@@ -546,10 +550,12 @@ void Read_Integrated_Intensities(int pattern, int phase) {
     if (m < 1) {
         Write_Message(" No reflection read: Probably the format given in the INT file is wrong");
         Write_Message(" The used format is: " + format);
-        Write_Message(" Remember that, even if not given, the program expect to read four real "
-                      "numbers after  F^2  & Sigma(F^2)");
-        Write_Message(" In the case of flipping ratio data, the program expect to read five/six "
-                      "real numbers after  F^2  & Sigma(F^2)");
+        Write_Message(
+            " Remember that, even if not given, the program expect to read four real "
+            "numbers after  F^2  & Sigma(F^2)");
+        Write_Message(
+            " In the case of flipping ratio data, the program expect to read five/six "
+            "real numbers after  F^2  & Sigma(F^2)");
         Stop_At(in.name, 0, " Zero reflections!! ");
     }
     d.Nref_Int = m - m0;
@@ -608,8 +614,8 @@ void Read_Integrated_Intensities(int pattern, int phase) {
     List_F("(a,f4.1,a)", " -> Reflections included only when F2>", rmub, "* sF2");
     List_F("(a,i6,a,i10)", " -> Nobserv (I>n*sigma): ", d.Nobs_Int,
            " -> Total Number of reflections: ", d.Nref_Int);
-    List_F("(a,f12.1,a,f12.1,a,f12.1)", " -> SumF:", d.SumF, " SumF2:", d.SumF2, " SumF2w:",
-           d.SumF2w);
+    List_F("(a,f12.1,a,f12.1,a,f12.1)", " -> SumF:", d.SumF, " SumF2:", d.SumF2,
+           " SumF2w:", d.SumF2w);
     List(" ");
     List(" => Weighting Scheme:");
     if (iwg == 1) {
@@ -666,8 +672,9 @@ void Write_Int_File(int phase, int pattern) {
         for (int j = 1; j <= pf.Nvk(f); ++j)
             rt::Write_Formatted(Int_Unit, "(i5,3f10.5)", j, pf.Kvec_Values(f, 1, j),
                                 pf.Kvec_Values(f, 2, j), pf.Kvec_Values(f, 3, j));
-        rt::Write_Line(Int_Unit, "!  h   k   l nvk      Gcalc   pseudo-sig  Cod Extinction(y) "
-                                 "q(=sin^2(gam)");
+        rt::Write_Line(Int_Unit,
+                       "!  h   k   l nvk      Gcalc   pseudo-sig  Cod Extinction(y) "
+                       "q(=sin^2(gam)");
     } else {
         rt::Write_Line(Int_Unit,
                        "!  h   k   l      Gcalc   pseudo-sig  Cod Extinction(y) q(=sin^2(gam)");
@@ -687,8 +694,8 @@ void Write_Int_File(int phase, int pattern) {
             // Without an orientation matrix there is no q to select by: every reflection.
             const float q = ra.GAM(i, p);
             if (pf.UB_Given(f) && !(q > 0.0f && q < 1.0f)) continue;
-            rt::Write_Formatted(Int_Unit, "(3i4,2f13.4,i3,2f8.4)", h, k, l, ra.FOBS(i, p), 0.1f,
-                                1, ra.CORR(i, p), q);
+            rt::Write_Formatted(Int_Unit, "(3i4,2f13.4,i3,2f8.4)", h, k, l, ra.FOBS(i, p), 0.1f, 1,
+                                ra.CORR(i, p), q);
         }
     }
 }

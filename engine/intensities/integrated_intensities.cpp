@@ -195,8 +195,9 @@ void integrated_pattern(int pat, int npar, bool twin) {
     auto& pa = Parameter_Arrays;
     const auto& pb = Pattern_Block;
     const auto& pf = Phase_Flags;
-    npar = std::clamp(npar, 0, std::min({pa.DERIV.extent(1), pa.VX.extent(1),
-                                         pa.RJAC.extent(1), pa.RJAC.extent(2)}));
+    npar = std::clamp(
+        npar, 0,
+        std::min({pa.DERIV.extent(1), pa.VX.extent(1), pa.RJAC.extent(1), pa.RJAC.extent(2)}));
     // The group accumulator, indexed from 1 like the parameters.
     std::vector<float> acc(static_cast<std::size_t>(npar) + 1, 0.0f);
     // The normal matrix takes the observations in groups, as the profile points do.
@@ -235,8 +236,7 @@ void integrated_pattern(int pat, int npar, bool twin) {
             double main = 0.0, partner = 0.0;
             float s = 0.0f;
             const int code = ra.ICOD(j, pat);
-            const float lambda =
-                pb.Jtyp(q, pat) == -1 ? ra.REFS(j, 5, pat) : d.Lambda;
+            const float lambda = pb.Jtyp(q, pat) == -1 ? ra.REFS(j, 5, pat) : d.Lambda;
             if (code != 0) {
                 float F = 0.0f;
                 Calc_Integrated_Reflection(pat, j, q, Nsym, Nat, offset, Cen, ih, H, s2, F);
@@ -392,8 +392,7 @@ void Calc_Integrated_Reflection(int pat, int slot, int ph, int Nsym, int Nat, in
                         magnetic = magnetic_call(c, routine, {});
                     } else {
                         const Mag_Domain_Set_Record& ds = pf.Mag_Domain_Sets(set);
-                        for (int k = 1; k <= std::clamp(ds.Domain_Count, 0, Max_Mag_Domains);
-                             ++k) {
+                        for (int k = 1; k <= std::clamp(ds.Domain_Count, 0, Max_Mag_Domains); ++k) {
                             Magnetic_SF_Options opt;
                             opt.domain = ds.Operators(k);
                             if (ds.Translation && routine == Calc_Magnetic_SF)

@@ -130,18 +130,18 @@ Merge_Summary Merge_Entries(std::vector<Merge_Entry> e, int phase, const std::st
                             u.Phase, u.s);
         out.unique.push_back(u);
     }
-    rt::Write_Formatted(Listing_Unit, "(/,a,i6)", " => Number of reflections read               : ",
-                        out.N);
-    rt::Write_Formatted(Listing_Unit, "(a,i6)", " => Number of valid independent   reflections: ",
-                        out.G);
-    rt::Write_Formatted(Listing_Unit, "(a,i6)", " => Number of equivalent          reflections: ",
-                        out.E);
-    rt::Write_Formatted(Listing_Unit, "(a,f6.2)", " => R-internal for equivalent reflections (%): ",
-                        out.R_internal);
-    rt::Write_Formatted(Listing_Unit, "(a,f6.2)", " => R-weighted for equivalent reflections (%): ",
-                        out.R_weighted);
-    rt::Write_Formatted(Listing_Unit, "(a,f6.2)", " => Average sigfob  equivalent reflections   : ",
-                        out.Average_Sigma);
+    rt::Write_Formatted(Listing_Unit, "(/,a,i6)",
+                        " => Number of reflections read               : ", out.N);
+    rt::Write_Formatted(Listing_Unit, "(a,i6)",
+                        " => Number of valid independent   reflections: ", out.G);
+    rt::Write_Formatted(Listing_Unit, "(a,i6)",
+                        " => Number of equivalent          reflections: ", out.E);
+    rt::Write_Formatted(Listing_Unit, "(a,f6.2)",
+                        " => R-internal for equivalent reflections (%): ", out.R_internal);
+    rt::Write_Formatted(Listing_Unit, "(a,f6.2)",
+                        " => R-weighted for equivalent reflections (%): ", out.R_weighted);
+    rt::Write_Formatted(Listing_Unit, "(a,f6.2)",
+                        " => Average sigfob  equivalent reflections   : ", out.Average_Sigma);
     rt::Close_Unit(Listing_Unit);
     return out;
 }
@@ -153,9 +153,9 @@ Merge_Summary Merge_Reflections(int unit, int phase) {
     std::string line;
     while (rt::Read_Line(unit, line) == rt::IO_OK) {
         Merge_Entry m;
-        if (rt::Read_Formatted(std::string_view(line).substr(0, std::min<std::size_t>(line.size(), 82)),
-                               "(3i4,5f14.6)", m.h, m.k, m.l, m.Fcalc, m.Phase, m.I, m.sigma,
-                               m.s) != rt::IO_OK)
+        if (rt::Read_Formatted(
+                std::string_view(line).substr(0, std::min<std::size_t>(line.size(), 82)),
+                "(3i4,5f14.6)", m.h, m.k, m.l, m.Fcalc, m.Phase, m.I, m.sigma, m.s) != rt::IO_OK)
             continue;  // not a line of the layout the merge reads
         entries.push_back(m);
     }

@@ -191,8 +191,8 @@ float RFactors_Integrated(int pat, int ph, int option, int cycle) {
         return Phase_Pattern_Params.Phase_Param_Values(P, Scale_Slot(c), n);
     };
     const float c35 = Phase_Pattern_Params.Phase_Param_Values(P, phase_slot::Lamb1_2, n);
-    const bool half = Phase_Pattern_Params.Phase_Param_Numbers(P, phase_slot::Lamb1_2, n) != 0 ||
-                      c35 > 1.0e-4f;
+    const bool half =
+        Phase_Pattern_Params.Phase_Param_Numbers(P, phase_slot::Lamb1_2, n) != 0 || c35 > 1.0e-4f;
 
     d.SumF2w = d.SumF2w_Main = d.SumF2w_Sat = 0.0f;
     double A1 = 0, A2 = 0, W = 0, A1m = 0, A2m = 0, Wm = 0, A1s = 0, A2s = 0, Ws = 0;
@@ -307,13 +307,17 @@ float RFactors_Integrated(int pat, int ph, int option, int cycle) {
             if (final_pass) {
                 const std::string extra(quarnel::Trimmed(ra.extraSXinfo(i, n)));
                 if (std::abs(d.iPow) == 2)
-                    rt::Write_Formatted(Listing, "(4i4,i6,13x,f13.4,f14.4,20x,2f14.4,f14.5,2x,6f12.5,2x,6f12.5,2x,a)", h, k, l, iv,
-                                        ra.MLT(i, n), float(Icalc), float(mag), ra.FF(i, n),
-                                        ra.CORR(i, n), ra.REFS(i, 4, n), mvec, ivec, "  " + extra);
+                    rt::Write_Formatted(
+                        Listing,
+                        "(4i4,i6,13x,f13.4,f14.4,20x,2f14.4,f14.5,2x,6f12.5,2x,6f12.5,2x,a)", h, k,
+                        l, iv, ra.MLT(i, n), float(Icalc), float(mag), ra.FF(i, n), ra.CORR(i, n),
+                        ra.REFS(i, 4, n), mvec, ivec, "  " + extra);
                 else
-                    rt::Write_Formatted(Listing, "(4i4,i6,13x,f13.4,f14.4,14x,f12.5,a,2f14.5,2x,6f12.5,2x,6f12.5,2x,a)", h, k, l, iv, cod,
-                                        float(Icalc), float(mag), ra.CORR(i, n), marker,
-                                        ra.REFS(i, 4, n), float(L2), mvec, ivec, "  " + extra);
+                    rt::Write_Formatted(
+                        Listing,
+                        "(4i4,i6,13x,f13.4,f14.4,14x,f12.5,a,2f14.5,2x,6f12.5,2x,6f12.5,2x,a)", h,
+                        k, l, iv, cod, float(Icalc), float(mag), ra.CORR(i, n), marker,
+                        ra.REFS(i, 4, n), float(L2), mvec, ivec, "  " + extra);
             }
             continue;
         }
@@ -360,22 +364,24 @@ float RFactors_Integrated(int pat, int ph, int option, int cycle) {
         if (report && std::abs(dif) > d.Max_Dif_Sig) d.Max_Dif_Sig = std::abs(dif);
         if (final_pass) {
             if (prf && marker == "     ")
-                entries.push_back({h, k, l, iv, ra.REFS(i, 4, n), Fo,
-                                   flips ? ra.FF(i, n) : static_cast<float>(Ic), sig, dif,
-                                   quarnel::Fixed_Text(
-                                       quarnel::Trimmed("  " + std::string(quarnel::Trimmed(
-                                                                   ra.extraSXinfo(i, n)))),
-                                       60)});
+                entries.push_back(
+                    {h, k, l, iv, ra.REFS(i, 4, n), Fo,
+                     flips ? ra.FF(i, n) : static_cast<float>(Ic), sig, dif,
+                     quarnel::Fixed_Text(quarnel::Trimmed("  " + std::string(quarnel::Trimmed(
+                                                                     ra.extraSXinfo(i, n)))),
+                                         60)});
             bool bad_line = false;
             if (d.iPow == 1) {
-                rt::Write_Formatted(Listing, "(4i4,i6,13x,f13.4,f14.4,14x,f12.5,a,2f14.5,2x,6f12.5,2x,6f12.5)", h, k, l, iv, cod,
-                                    float(Icalc), float(mag), ra.CORR(i, n), marker,
-                                    ra.REFS(i, 4, n), float(L2), mvec, ivec);
+                rt::Write_Formatted(
+                    Listing, "(4i4,i6,13x,f13.4,f14.4,14x,f12.5,a,2f14.5,2x,6f12.5,2x,6f12.5)", h,
+                    k, l, iv, cod, float(Icalc), float(mag), ra.CORR(i, n), marker,
+                    ra.REFS(i, 4, n), float(L2), mvec, ivec);
                 rt::Write_Formatted(Listing, "(22x,2f13.4,14x,f14.4)", Fo, float(Ic), dif);
             } else if (std::abs(d.iPow) == 2) {
-                rt::Write_Formatted(Listing, "(4i4,i6,13x,f13.4,f14.4,20x,2f14.4,f14.5,2x,6f12.5,2x,6f12.5)", h, k, l, iv,
-                                    ra.MLT(i, n), float(Icalc), float(mag), ra.FF(i, n),
-                                    ra.CORR(i, n), ra.REFS(i, 4, n), mvec, ivec);
+                rt::Write_Formatted(Listing,
+                                    "(4i4,i6,13x,f13.4,f14.4,20x,2f14.4,f14.5,2x,6f12.5,2x,6f12.5)",
+                                    h, k, l, iv, ra.MLT(i, n), float(Icalc), float(mag),
+                                    ra.FF(i, n), ra.CORR(i, n), ra.REFS(i, 4, n), mvec, ivec);
                 rt::Write_Formatted(Listing, "(22x,2f13.4,14x,f14.4,a)", Fo, float(Ic), dif,
                                     marker);
             } else if (flips) {
@@ -386,14 +392,15 @@ float RFactors_Integrated(int pat, int ph, int option, int cycle) {
                                     ra.GAM(i, n));
                 if (pb.Hkl(n) == 2 && rt::Unit_Is_Open(Hkl_Unit))
                     rt::Write_Formatted(Hkl_Unit, "(3i4,i6,9f12.4,a,2f14.5)", h, k, l, cod, Fo,
-                                        ra.FF(i, n), dif, ra.GGI(i, n), ra.CCI(i, n),
-                                        ra.ASFA(i, n), ra.BSFA(i, n), ra.CORR(i, n), marker,
-                                        ra.REFS(i, 4, n), ra.GAM(i, n));
+                                        ra.FF(i, n), dif, ra.GGI(i, n), ra.CCI(i, n), ra.ASFA(i, n),
+                                        ra.BSFA(i, n), ra.CORR(i, n), marker, ra.REFS(i, 4, n),
+                                        ra.GAM(i, n));
                 bad_line = true;
             } else {
-                rt::Write_Formatted(Listing, "(4i4,i6,2f13.4,2f14.4,f12.5,a,2f14.5,2x,6f12.5,2x,6f12.5)", h, k, l, iv, cod, Fo,
-                                    float(Icalc), float(mag), dif, ra.CORR(i, n), marker,
-                                    ra.REFS(i, 4, n), float(L2), mvec, ivec);
+                rt::Write_Formatted(Listing,
+                                    "(4i4,i6,2f13.4,2f14.4,f12.5,a,2f14.5,2x,6f12.5,2x,6f12.5)", h,
+                                    k, l, iv, cod, Fo, float(Icalc), float(mag), dif, ra.CORR(i, n),
+                                    marker, ra.REFS(i, 4, n), float(L2), mvec, ivec);
                 bad_line = true;
             }
             if (bad_line && rc.Cry != 4 && std::abs(dif) > 0.60f * d.Max_Dif_Sig)
@@ -404,8 +411,8 @@ float RFactors_Integrated(int pat, int ph, int option, int cycle) {
                 if (flips) {
                     const float A = ra.ASFA(i, n), B = ra.BSFA(i, n);
                     const float F = std::sqrt(A * A + B * B);
-                    records.push_back({h, k, l, F, ra.FHASEN(i, n) * 57.29578f, F, 0.0f, A, B,
-                                       ra.REFS(i, 4, n)});
+                    records.push_back(
+                        {h, k, l, F, ra.FHASEN(i, n) * 57.29578f, F, 0.0f, A, B, ra.REFS(i, 4, n)});
                 } else {
                     const double r = Ic > 0.0 ? std::sqrt(std::max(double(Fo), 0.0) / Ic) : 1.0;
                     const double tt = Fo != 0.0f ? sig / (2.0 * Fo) : 0.0;
@@ -418,9 +425,9 @@ float RFactors_Integrated(int pat, int ph, int option, int cycle) {
                         const float Fc = std::sqrt(std::max(ra.FF(j, n), 0.0f));
                         const float Fo_j = static_cast<float>(r * Fc);
                         const double sc = scale_of(ra.ICOD(j, n)) * ra.CORR(j, n);
-                        const float sF = std::max(
-                            0.001f * Fo_j,
-                            sc != 0.0 ? static_cast<float>(std::abs(tt * r / sc)) : 0.0f);
+                        const float sF =
+                            std::max(0.001f * Fo_j,
+                                     sc != 0.0 ? static_cast<float>(std::abs(tt * r / sc)) : 0.0f);
                         records.push_back({hj, kj, lj, Fc, ra.FHASEN(j, n) * 57.29578f, Fo_j, sF,
                                            ra.ASFA(j, n), ra.BSFA(j, n), ra.REFS(j, 4, n)});
                     }
@@ -515,8 +522,8 @@ float RFactors_Integrated(int pat, int ph, int option, int cycle) {
         block(Listing);
     } else if (final_pass) {
         const std::string dashes = "     -----------------------------------------------------";
-        const std::string head =
-            rt::Format_Text("(a,i3)", "     R-Factors and Chi2 for Integrated Intensity Pattern #", n);
+        const std::string head = rt::Format_Text(
+            "(a,i3)", "     R-Factors and Chi2 for Integrated Intensity Pattern #", n);
         rt::Write_Line(Listing, " ");
         for (int unit : {Listing, Summary}) {
             rt::Write_Line(unit, dashes);

@@ -15,8 +15,8 @@
 #include "engine/setup/setup_steps.h"
 #include "engine/storage/data_model.h"
 #include "numerics/fixed_text.h"
-#include "scattering/scattering_tables_dispersion.h"
 #include "numerics/runtime_format.h"
+#include "scattering/scattering_tables_dispersion.h"
 
 namespace engine {
 
@@ -220,7 +220,8 @@ void Set_Up_Phase_Scattering(int f) {
         const bool integrated = std::abs(pb.Irf(f, p)) == 4;
         if (!integrated) List_Initial_Reflections(f, p);
         plot_range(p);
-        const int anode = std::min(integrated ? integrated_anode(f, p) : pb.Disp_Wavelength_Index(p), 5);
+        const int anode =
+            std::min(integrated ? integrated_anode(f, p) : pb.Disp_Wavelength_Index(p), 5);
         if (jbt != 3 && !(jbt == 2 && Phase_Flags.Nat(f) == 0))
             Load_Scatt_Tables(p, f, Phase_Flags.Nat(f), std::abs(pb.Nsc(p)), anode,
                               std::abs(pb.Jtyp(f, p)));

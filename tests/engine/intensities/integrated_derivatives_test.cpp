@@ -127,13 +127,12 @@ TEST_F(Derivatives, TwinScaleAndFractionsOfEachDomain) {
         // The run needs a reflection of each domain; the derivatives are taken of the first
         // alone, the others then set below their threshold.
         const int other = domain == 3 ? 2 : 3;
-        ASSERT_EQ(Run(j, {Int_Text("(3i4,2f13.4,i3,3f8.4)", "  0.8400   0   0",
-                                   {"   1   2   3       9.0000       0.5000  " +
-                                        std::to_string(domain),
-                                    "   1   2   3       5.0000       0.5000  " +
-                                        std::to_string(other),
-                                    "   1   2   3       4.0000       0.5000  1"})}),
-                  "");
+        ASSERT_EQ(
+            Run(j, {Int_Text("(3i4,2f13.4,i3,3f8.4)", "  0.8400   0   0",
+                             {"   1   2   3       9.0000       0.5000  " + std::to_string(domain),
+                              "   1   2   3       5.0000       0.5000  " + std::to_string(other),
+                              "   1   2   3       4.0000       0.5000  1"})}),
+            "");
         Reflection_Arrays.FOBS(Dimensions.MaxREFLX - 1, 1) = -1.0f;
         Reflection_Arrays.FOBS(Dimensions.MaxREFLX - 2, 1) = -1.0f;
         auto& pp = Phase_Pattern_Params.Phase_Param_Values;
@@ -201,8 +200,8 @@ TEST_F(Twin_Round_Trip, ScaleFractionsExtinctionAndAPositionComeBack) {
     char line[64];
     for (const auto& r : hkl)
         for (int d = 1; d <= 3; ++d) {
-            std::snprintf(line, sizeof line, "%4d%4d%4d%13.4f%13.4f%3d", r[0], r[1], r[2], 1.0,
-                          1.0, d);
+            std::snprintf(line, sizeof line, "%4d%4d%4d%13.4f%13.4f%3d", r[0], r[1], r[2], 1.0, 1.0,
+                          d);
             lines.push_back(line);
         }
     const std::string format = "(3i4,2f13.4,i3,3f8.4)", header = "  0.8400   0   0";
@@ -225,9 +224,9 @@ TEST_F(Twin_Round_Trip, ScaleFractionsExtinctionAndAPositionComeBack) {
     for (std::size_t k = 0; k < lines.size(); ++k)
         least = std::min(least, Reflection_Arrays.CORR(Dimensions.MaxREFLX - int(k), 1));
     EXPECT_LT(least, 0.95f);
-    ASSERT_EQ(Run(Twin_Job(2.2f, 0.45f, 0.35f, 2.5f, 0.125f, 5),
-                  {Int_Text(format, header, observed)}),
-              "");
+    ASSERT_EQ(
+        Run(Twin_Job(2.2f, 0.45f, 0.35f, 2.5f, 0.125f, 5), {Int_Text(format, header, observed)}),
+        "");
     const auto& pp = Phase_Pattern_Params.Phase_Param_Values;
     EXPECT_NEAR(pp(1, 1, 1), 2.5f, 2.5e-4f);
     EXPECT_NEAR(pp(1, 2, 1), 0.5f, 1.0e-4f);
@@ -278,8 +277,8 @@ TEST_F(Cluster_Round_Trip, ConstantWavelengthAndTimeOfFlightClustersComeBack) {
         std::vector<std::string> lines;
         char line[64];
         for (const auto& r : hkl) {
-            std::snprintf(line, sizeof line, "%4d%4d%4d%13.4f%13.4f%3d", r[0], r[1], r[2], 1.0,
-                          1.0, 1);
+            std::snprintf(line, sizeof line, "%4d%4d%4d%13.4f%13.4f%3d", r[0], r[1], r[2], 1.0, 1.0,
+                          1);
             lines.push_back(line);
         }
         const std::string format = "(3i4,2f13.4,i3,3f8.4)";

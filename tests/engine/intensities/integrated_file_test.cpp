@@ -3,6 +3,8 @@
 // small files; the packed reflection code; two phases in one pattern; the writer read back; and
 // the files the reader refuses.
 
+#include "engine/data/integrated_file.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,7 +13,6 @@
 #include <vector>
 
 #include "crystal/reflection_equivalence.h"
-#include "engine/data/integrated_file.h"
 #include "engine/storage/data_model.h"
 #include "integrated_job.h"
 
@@ -48,38 +49,97 @@ TEST_F(Int_Reader, FilesAndTheirCountsAndSums) {
          Int_Text("(3i4,2f13.4,i3,4f8.4)", Header,
                   {"   1   0   0     100.0000       5.0000  1  1.0000  0.0000  0.0000  0.0000",
                    "   0   1   0      25.0000       2.5000  1"}),
-         0, 2, 2, 125.0f, 15.0f, {100.0f, 25.0f}, {5.0f, 2.5f}, {1, 1}},
+         0,
+         2,
+         2,
+         125.0f,
+         15.0f,
+         {100.0f, 25.0f},
+         {5.0f, 2.5f},
+         {1, 1}},
         {"a real written without its point takes the format's decimals",
-         Int_Text("(3i4,2f8.2,i3,3f8.4)", Header, {"   1   0   0    1234     100  1"}), 0, 1, 1,
-         12.34f, std::sqrt(12.34f), {12.34f}, {1.0f}, {1}},
+         Int_Text("(3i4,2f8.2,i3,3f8.4)", Header, {"   1   0   0    1234     100  1"}),
+         0,
+         1,
+         1,
+         12.34f,
+         std::sqrt(12.34f),
+         {12.34f},
+         {1.0f},
+         {1}},
         {"codes: 25 and -3 leave the line out, 0 keeps it without observation",
          Int_Text(Format, Header,
-                  {"   1   0   0     100.0000       5.0000 25", "   0   1   0     100.0000       5.0000 -3",
-                   "   0   0   1     100.0000       5.0000  0", "   1   1   0     100.0000       5.0000  2"}),
-         0, 4, 1, 100.0f, 10.0f, {100.0f, 100.0f, 100.0f, 100.0f}, {5.0f, 5.0f, 5.0f, 5.0f},
+                  {"   1   0   0     100.0000       5.0000 25",
+                   "   0   1   0     100.0000       5.0000 -3",
+                   "   0   0   1     100.0000       5.0000  0",
+                   "   1   1   0     100.0000       5.0000  2"}),
+         0,
+         4,
+         1,
+         100.0f,
+         10.0f,
+         {100.0f, 100.0f, 100.0f, 100.0f},
+         {5.0f, 5.0f, 5.0f, 5.0f},
          {0, 0, 0, 2}},
         {"|F| 10(1) is stored as 100(20); a negative |F| stays and does not count",
          Int_Text(Format, "  0.8400   1   0",
-                  {"   1   0   0      10.0000       1.0000  1", "   0   1   0      -2.0000       1.0000  1"}),
-         0, 2, 1, 100.0f, 10.0f, {100.0f, -2.0f}, {20.0f, 1.0f}, {1, 1}},
+                  {"   1   0   0      10.0000       1.0000  1",
+                   "   0   1   0      -2.0000       1.0000  1"}),
+         0,
+         2,
+         1,
+         100.0f,
+         10.0f,
+         {100.0f, -2.0f},
+         {20.0f, 1.0f},
+         {1, 1}},
         {"a sigma of 0 becomes 2",
-         Int_Text(Format, Header, {"   1   0   0      40.0000       0.0000  1"}), 0, 1, 1, 40.0f,
-         std::sqrt(40.0f), {40.0f}, {2.0f}, {1}},
+         Int_Text(Format, Header, {"   1   0   0      40.0000       0.0000  1"}),
+         0,
+         1,
+         1,
+         40.0f,
+         std::sqrt(40.0f),
+         {40.0f},
+         {2.0f},
+         {1}},
         {"the threshold n sigma with n = 3",
          Int_Text(Format, Header,
-                  {"   1   0   0      40.0000      10.0000  1", "   0   1   0      29.0000      10.0000  1"}),
-         3, 2, 1, 40.0f, std::sqrt(40.0f), {40.0f, 29.0f}, {10.0f, 10.0f}, {1, 1}},
+                  {"   1   0   0      40.0000      10.0000  1",
+                   "   0   1   0      29.0000      10.0000  1"}),
+         3,
+         2,
+         1,
+         40.0f,
+         std::sqrt(40.0f),
+         {40.0f, 29.0f},
+         {10.0f, 10.0f},
+         {1, 1}},
         {"flipping ratios near 1: |R - 1| against 3 sigma",
          Int_Text("(3i4,2f13.4,i3,5f8.4)", "  0.8400   2   0",
                   {"   1   0   0       1.0200       0.0100  1  0.5000",
                    "   0   1   0       0.9500       0.0100  1  0.5000"}),
-         3, 2, 1, 0.05f, 0.05f, {1.02f, 0.95f}, {0.01f, 0.01f}, {1, 1}},
+         3,
+         2,
+         1,
+         0.05f,
+         0.05f,
+         {1.02f, 0.95f},
+         {0.01f, 0.01f},
+         {1, 1}},
         {"a terminator line ends the list, a comment line is passed over",
          Int_Text(Format, Header,
                   {"   1   0   0      40.0000       2.0000  1", "! a comment",
-                   "   0   1   0      10.0000       2.0000  1", "   0   0   0       0.0000       0.0000  0",
+                   "   0   1   0      10.0000       2.0000  1",
+                   "   0   0   0       0.0000       0.0000  0",
                    "   0   0   1      10.0000       2.0000  1"}),
-         0, 2, 2, 50.0f, std::sqrt(40.0f) + std::sqrt(10.0f), {40.0f, 10.0f}, {2.0f, 2.0f},
+         0,
+         2,
+         2,
+         50.0f,
+         std::sqrt(40.0f) + std::sqrt(10.0f),
+         {40.0f, 10.0f},
+         {2.0f, 2.0f},
          {1, 1}},
     };
     for (const Case& c : cases) {
@@ -121,10 +181,10 @@ TEST_F(Int_Reader, AReflectionAtTheLimitingSpacingIsKept) {
     Job_Spec j;
     j.phases[0].name = "Test phase  DLIM 1 1.0";
     j.phases[0].cell = "  2.000000  2.000000  6.000000  90.000000  90.000000  90.000000";
-    const std::string file = Int_Text(Format, Header,
-                                      {"   2   0   0      40.0000       2.0000  1",
-                                       "   2   1   0      10.0000       2.0000  1",
-                                       "   1   0   0      10.0000       2.0000  1"});
+    const std::string file = Int_Text(
+        Format, Header,
+        {"   2   0   0      40.0000       2.0000  1", "   2   1   0      10.0000       2.0000  1",
+         "   1   0   0      10.0000       2.0000  1"});
     ASSERT_EQ(Run(j, {file}), "");
     EXPECT_EQ(Int_Data(1, 1).Nref_Int, 2);
     EXPECT_EQ(Fobs(1), 40.0f);
@@ -137,21 +197,23 @@ TEST_F(Int_Reader, ASystematicAbsenceIsListedAndLeftOut) {
     j.phases[0].atoms =
         "Fe1    FE      0.12000  0.23000  0.34000  0.0000   1.00000   0   0   0    0\n"
         "                  0.00     0.00     0.00     0.00     0.00\n";
-    ASSERT_EQ(Run(j, {Int_Text(Format, Header, {"   1   0   0      40.0000       2.0000  1",
-                                                  "   1   1   0      10.0000       2.0000  1"})}),
+    ASSERT_EQ(Run(j, {Int_Text(Format, Header,
+                               {"   1   0   0      40.0000       2.0000  1",
+                                "   1   1   0      10.0000       2.0000  1"})}),
               "");
     EXPECT_EQ(Code(1), 0);
     EXPECT_EQ(Code(2), 1);
-    EXPECT_NE(Listing().find(" -> Reflection: (   1   0   0)  of domain  1 is forbidden (excluded)"),
-              std::string::npos);
+    EXPECT_NE(
+        Listing().find(" -> Reflection: (   1   0   0)  of domain  1 is forbidden (excluded)"),
+        std::string::npos);
 }
 
 TEST_F(Int_Reader, PowderClustersKeepEveryLineWithItsMultiplicity) {
     // iPow -2 (time-of-flight clusters): every code becomes 1, the factor REFS(1) is 1, the
     // multiplicity is that of P -1 with Friedel pairs equivalent.
-    const std::string file = Int_Text(Format, "  0.8400   0  -2",
-                                      {"   1   0   0      -1.0000       1.0000  0",
-                                       "   1   1   0      50.0000       2.0000  0"});
+    const std::string file = Int_Text(
+        Format, "  0.8400   0  -2",
+        {"   1   0   0      -1.0000       1.0000  0", "   1   1   0      50.0000       2.0000  0"});
     ASSERT_EQ(Run(Job_Spec{}, {file}), "");
     EXPECT_EQ(Code(1), 1);
     EXPECT_EQ(Code(2), 1);
@@ -183,11 +245,13 @@ TEST_F(Int_Reader, TwoPhasesFillConsecutiveBlocksFromTheTop) {
     Job_Spec j;
     j.phases.push_back(Phase_Spec{});
     j.phases[1].name = "Second phase";
-    ASSERT_EQ(Run(j, {Int_Text(Format, Header, {"   1   0   0      40.0000       2.0000  1",
-                                                  "   0   1   0      30.0000       2.0000  1"}),
-                        Int_Text(Format, Header, {"   0   0   1      20.0000       2.0000  1",
-                                                  "   1   1   1      10.0000       2.0000  1",
-                                                  "   1   1   0       5.0000       2.0000  1"})}),
+    ASSERT_EQ(Run(j, {Int_Text(Format, Header,
+                               {"   1   0   0      40.0000       2.0000  1",
+                                "   0   1   0      30.0000       2.0000  1"}),
+                      Int_Text(Format, Header,
+                               {"   0   0   1      20.0000       2.0000  1",
+                                "   1   1   1      10.0000       2.0000  1",
+                                "   1   1   0       5.0000       2.0000  1"})}),
               "");
     EXPECT_EQ(Int_Data(1, 1).Nref_Int, 2);
     EXPECT_EQ(Int_Data(2, 1).Nref_Int, 3);
@@ -205,8 +269,9 @@ TEST_F(Int_Reader, TwoPhasesFillConsecutiveBlocksFromTheTop) {
 TEST_F(Int_Reader, TheWrittenFileReadsBackAndAUsersFileIsKept) {
     // The job's own .int file is the user's: writing the simulated one keeps it as .bak.
     Job_Spec j;
-    const std::string user = Int_Text(Format, Header, {"   1   0   0      40.0000       2.0000  1",
-                                                       "   0   1   1      30.0000       2.0000  1"});
+    const std::string user = Int_Text(
+        Format, Header,
+        {"   1   0   0      40.0000       2.0000  1", "   0   1   1      30.0000       2.0000  1"});
     ASSERT_EQ(Run(j, {user}), "");
     console_test::Write_File("job.int", user);
     Reflection_Arrays.FOBS(Slot(1), 1) = 11.5f;
@@ -232,8 +297,8 @@ TEST_F(Int_Reader, BadFilesStopWithTheirMessage) {
         {"no format line", "title\n  0.84 0 0\n   1   0   0  1.0  1.0  1\n",
          "Error reading the format item in the integrated intensity file"},
         {"no reflection", Int_Text(Format, Header, {}), " Zero reflections!!"},
-        {"a format the lines do not fit", Int_Text("(3i4,2f13.4,i3,3f8.4)", Header, {"   a   b   c"}),
-         " Zero reflections!!"},
+        {"a format the lines do not fit",
+         Int_Text("(3i4,2f13.4,i3,3f8.4)", Header, {"   a   b   c"}), " Zero reflections!!"},
     };
     for (const auto& c : cases) EXPECT_EQ(Run(Job_Spec{}, {c.file}), c.stop) << c.what;
     // A peak cluster of 256 members and its closing line is more than a cluster may hold.

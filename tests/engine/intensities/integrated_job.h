@@ -73,8 +73,10 @@ inline std::string Zid_Text(const Job_Spec& j) {
         z += "!-------------------------------------------------------------------------------\n";
         z += p.name + "\n";
         z += "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n";
-        z += i(p.nat, "%4d") + "   0   0 0.0 0.0 1.0   0   4   0   0   0         0.000   0   0   1\n";
-        z += "!Jvi Jdi Hel Sol Mom Ter  Brind   RMua   RMub   RMuc   Jtyp  Nsp_Ref Ph_Shift N_Dom\n";
+        z += i(p.nat, "%4d") +
+             "   0   0 0.0 0.0 1.0   0   4   0   0   0         0.000   0   0   1\n";
+        z +=
+            "!Jvi Jdi Hel Sol Mom Ter  Brind   RMua   RMub   RMuc   Jtyp  Nsp_Ref Ph_Shift N_Dom\n";
         z += "   0   0   0   0   0   0 1.0000 1.0000" + f(p.rmub, "%7.4f") + f(p.rmuc, "%7.4f") +
              "      0       0       0" + i(p.domains, "%6d") + "\n";
         z += p.group + "                <--Space group symbol\n";

@@ -7,9 +7,9 @@
 
 #include <algorithm>
 #include <array>
-#include <map>
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -43,7 +43,15 @@ std::string Replace_All(std::string text, const std::string& from, const std::st
 std::vector<float> Refined_Values() {
     const auto& x = Atom_Arrays.xl;
     return {Phase_Pattern_Params.Phase_Param_Values(1, 1, 1),
-            x(1, 1), x(1, 2), x(1, 3), x(1, 4), x(2, 1), x(2, 2), x(2, 3), x(2, 4), x(3, 1),
+            x(1, 1),
+            x(1, 2),
+            x(1, 3),
+            x(1, 4),
+            x(2, 1),
+            x(2, 2),
+            x(2, 3),
+            x(2, 4),
+            x(3, 1),
             x(3, 2)};
 }
 
@@ -95,8 +103,10 @@ TEST_F(Sxtal_Refinement, TheTrueModelGivesTheFSquaredOfAnIndependentLibrary) {
     // No parameter refined, the true values as start: every calculated F^2 (scale included) is
     // the cctbx F^2 to 1e-4 of the strongest.
     std::string zid = Replace_All(Zid(), "      11    !Number", "       0    !Number");
-    zid = Replace_All(zid, "0.12500  0.22600  0.34400  0.7000", "0.12000  0.23000  0.34000  0.5000");
-    zid = Replace_All(zid, "0.40500  0.05400  0.76500  0.6000", "0.41000  0.05000  0.77000  0.8000");
+    zid =
+        Replace_All(zid, "0.12500  0.22600  0.34400  0.7000", "0.12000  0.23000  0.34000  0.5000");
+    zid =
+        Replace_All(zid, "0.40500  0.05400  0.76500  0.6000", "0.41000  0.05000  0.77000  0.8000");
     zid = Replace_All(zid, "0.71500  0.37600  0.15000", "0.71000  0.38000  0.15000");
     zid = Replace_All(zid, "  2.2000  0.0000", "  2.5000  0.0000");
     Run(zid, Int());
@@ -151,8 +161,10 @@ TEST_F(Sxtal_Refinement, AScaleAloneReachesItsLeastSquaresValueInOneCycle) {
     // the unscaled F^2.
     std::string zid = Replace_All(Zid(), "      11    !Number", "       1    !Number");
     zid = Replace_All(zid, "  20  0.01", "   1  0.01");
-    zid = Replace_All(zid, "0.12500  0.22600  0.34400  0.7000", "0.12000  0.23000  0.34000  0.5000");
-    zid = Replace_All(zid, "0.40500  0.05400  0.76500  0.6000", "0.41000  0.05000  0.77000  0.8000");
+    zid =
+        Replace_All(zid, "0.12500  0.22600  0.34400  0.7000", "0.12000  0.23000  0.34000  0.5000");
+    zid =
+        Replace_All(zid, "0.40500  0.05400  0.76500  0.6000", "0.41000  0.05000  0.77000  0.8000");
     zid = Replace_All(zid, "0.71500  0.37600  0.15000", "0.71000  0.38000  0.15000");
     zid = Replace_All(zid, "  2.2000  0.0000", "  1.0000  0.0000");
     const std::string zeros = "                  0.00     0.00     0.00     0.00     0.00";
@@ -206,7 +218,8 @@ TEST_F(Xray_Model, AnomalousAnisotropicFSquaredEqualThoseOfAnIndependentLibrary)
     for (const auto& [hkl, F2] : by_index) {
         const auto mate = by_index.find({-hkl[0], -hkl[1], -hkl[2]});
         if (mate == by_index.end()) continue;  // centric: its mate is an equivalent
-        largest_friedel_difference = std::max(largest_friedel_difference, std::abs(F2 - mate->second));
+        largest_friedel_difference =
+            std::max(largest_friedel_difference, std::abs(F2 - mate->second));
     }
     // The pairs do differ: the check sees the anomalous terms.
     EXPECT_GT(largest_friedel_difference, 0.01f * strongest);

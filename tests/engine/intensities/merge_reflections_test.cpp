@@ -31,9 +31,11 @@ class Merge : public Integrated_Job {
     // Three equivalents in P 2/m (1 2 3, -1 2 -3, 1 -2 3), a reflection between them in s order
     // that is not one of them (1 2 -3), and one alone at lower s.
     static std::vector<Merge_Entry> Entries() {
-        return {{1, 2, 3, 1.0f, 0.0f, 100.0f, 10.0f, 0.3f}, {1, 2, -3, 2.0f, 0.0f, 50.0f, 5.0f, 0.3f},
+        return {{1, 2, 3, 1.0f, 0.0f, 100.0f, 10.0f, 0.3f},
+                {1, 2, -3, 2.0f, 0.0f, 50.0f, 5.0f, 0.3f},
                 {-1, 2, -3, 1.0f, 0.0f, 110.0f, 5.0f, 0.3f},
-                {1, -2, 3, 1.0f, 0.0f, 90.0f, 10.0f, 0.3f}, {2, 0, 0, 3.0f, 0.0f, 40.0f, 4.0f, 0.2f}};
+                {1, -2, 3, 1.0f, 0.0f, 90.0f, 10.0f, 0.3f},
+                {2, 0, 0, 3.0f, 0.0f, 40.0f, 4.0f, 0.2f}};
     }
 };
 
@@ -88,7 +90,8 @@ TEST_F(Merge, AJobWithFourierLayoutFiveMergesItsFileAtTheEnd) {
     const std::string fou = console_test::Read_File("job.fou");
     // Two unique reflections, one line each.
     EXPECT_EQ(std::count(fou.begin(), fou.end(), '\n'), 2) << fou;
-    EXPECT_NE(console_test::Read_File("job.mrg").find(" => Number of equivalent          reflections:      2"),
+    EXPECT_NE(console_test::Read_File("job.mrg").find(
+                  " => Number of equivalent          reflections:      2"),
               std::string::npos);
 }
 

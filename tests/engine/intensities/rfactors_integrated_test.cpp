@@ -99,9 +99,9 @@ TEST_F(Agreement, TheChiSquareScalesTheVariancesOnlyOnceItIsAboveOneTenth) {
 }
 
 TEST_F(Agreement, FactorsWithoutObservationsAreZeroNotNaN) {
-    const std::string file = Int_Text("(3i4,2f13.4,i3,3f8.4)", "  0.8400   0   0",
-                                      {"   1   0   0     110.0000       5.0000  0",
-                                       "   0   1   0      90.0000      10.0000  0"});
+    const std::string file = Int_Text(
+        "(3i4,2f13.4,i3,3f8.4)", "  0.8400   0   0",
+        {"   1   0   0     110.0000       5.0000  0", "   0   1   0      90.0000      10.0000  0"});
     ASSERT_EQ(Run(Five_Job(0), {file}), "");
     const Integrated_Phase_Data& d = Int_Data(1, 1);
     EXPECT_EQ(d.Nobs_Int, 0);
@@ -154,8 +154,8 @@ TEST_F(Agreement, TheFourierLayoutsAndTheProfileLineOfOneReflection) {
     }
     const auto prf = console_test::File_Lines("job.prf");
     ASSERT_EQ(prf.size(), 3u);
-    EXPECT_EQ(prf[2], rt::Format_Text("(f12.5,4f12.2,3i4,i5)", x, 110.0f, 100.0f, 5.0f, 2.0f, 1,
-                                      0, 0, 0));
+    EXPECT_EQ(prf[2],
+              rt::Format_Text("(f12.5,4f12.2,3i4,i5)", x, 110.0f, 100.0f, 5.0f, 2.0f, 1, 0, 0, 0));
 }
 
 }  // namespace

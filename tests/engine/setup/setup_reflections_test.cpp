@@ -137,8 +137,9 @@ TEST_F(Reflections, IntegratedIntensitiesAreReadLaueSetsAndSimulationsStop) {
     Run_File_Names(0) = "no_such_job";
     Run_File_Names(1) = "no_such_data";
     Pattern_Block.Irf(1, 1) = -4;
-    EXPECT_EQ(Stop_Message([] { Obtain_Phase_Reflections(1, 1); })
-                  .rfind(" => Error opening a (hkl)-file: no_such_job1.hkl", 0),
+    EXPECT_EQ(Stop_Message([] {
+                  Obtain_Phase_Reflections(1, 1);
+              }).rfind(" => Error opening a (hkl)-file: no_such_job1.hkl", 0),
               0u);
     Prepare(1);
     Pattern_Block.Irf(1, 1) = 4;
