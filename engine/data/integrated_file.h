@@ -5,6 +5,16 @@
 // agreement factors divide by, the small per-reflection formulas it evaluates, and the writer
 // of the same format. The reader lives here, beside the other reflection files, because the run
 // set-up reads it; the cycle's use of the data is in engine/intensities.
+//
+// Names used elsewhere for what this header declares (name elsewhere: name here):
+// - `Integrated_Intensity_Data`: the reflection arrays (`Reflection_Arrays`, `Point_Arrays.IWW`)
+//   of the pattern, filled by `Read_Integrated_Intensities`, and `Int_Data`(phase, pattern)
+// - `Nref_Int`, `Nobs_Int`, `SumF2`, ..., `Mean_Variance`, `Sxtal_Chi2`, `RF2`, `Max_Dif_Sig`,
+//   `Itypdata`, `iPow`, `Lambda`, `UB_mat`, `Ext_Mosaic`, `Nucl_SF` of a phase in a pattern:
+//   `Int_Data(phase, pattern).<name>` (iPow also in `Pattern_Block.iPow`)
+// - `Nref_Phase`: `Pattern_Block.Phase_Refl_Count`, which the reader sets to `Nref_Int`
+// - `polarp`, `polarm`: `Flip_Polarisation_Plus`, `Flip_Polarisation_Minus`
+// - `Lambda2_Partner` (the slot of a half-wavelength partner): `Lambda2_Partner_Slot`
 
 #include <array>
 #include <cstdint>

@@ -4,6 +4,11 @@
 // its derivatives, scaled, corrected for extinction and for half-wavelength contamination,
 // grouped into powder clusters, and added as observations to the normal equations; and the
 // structure-factor dispatch of one such reflection by the phase's kind.
+//
+// Names used elsewhere for what this header declares (name elsewhere: name here):
+// - `Scale_Slot_Table`: `Scale_Slot`
+// - `Mag_F2` (the magnetic store of a reflection slot): `Magnetic_Store`
+// - `Twin_Domains_Flag`: `Run_Controls.Twin_Domains_Present` (with `Domains_Present`)
 
 #include "numerics/array.h"
 
