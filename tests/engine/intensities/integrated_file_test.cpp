@@ -222,6 +222,44 @@ TEST_F(Int_Reader, PowderClustersKeepEveryLineWithItsMultiplicity) {
     EXPECT_EQ(Int_Data(1, 1).iPow, -2);
 }
 
+TEST_F(Int_Reader, PropagationVectorsTheirCountAndTheirValues) {
+    Job_Spec j;
+    j.phases[0].kvectors = {"  0.5000  0.0000  0.0000"};
+    const std::string format = "(4i4,2f13.4,i3,3f8.4)";
+    const std::vector<std::string> lines = {"   1   0   0   0      40.0000       2.0000  1",
+                                            "   1   0   0   1      10.0000       2.0000  1",
+                                            "   0   1   0   1       8.0000       0.0000  1"};
+    ASSERT_EQ(Run(j, {Int_Text(format, Header + "\n  1\n  1  0.5 0.0 0.0", lines)}), "");
+    const Integrated_Phase_Data& d = Int_Data(1, 1);
+    EXPECT_EQ(d.Nobs_Main, 1);
+    EXPECT_EQ(d.Nobs_Sat, 2);
+    EXPECT_FLOAT_EQ(d.SumF2_Main, 40.0f);
+    EXPECT_FLOAT_EQ(d.SumF2_Sat, 18.0f);
+    EXPECT_EQ(Reflection_Arrays.IHKL(Slot(2), 1), 1);
+    // The satellite 1 0 0 + (1/2 0 0) of a = 4: sin(theta)/lambda = 1.5 / 8.
+    EXPECT_FLOAT_EQ(Reflection_Arrays.REFS(Slot(2), 4, 1), 0.1875f);
+    // A sigma of 0 becomes 0.001 with propagation vectors.
+    EXPECT_FLOAT_EQ(Sigma(3), 0.001f);
+    // A vector other than the control file's is reported, the control file's kept.
+    ASSERT_EQ(Run(j, {Int_Text(format, Header + "\n  1\n  1  0.4 0.0 0.0", lines)}), "");
+    EXPECT_NE(console.text().find(" Difference between read and supplied K-vectors: "),
+              std::string::npos);
+    EXPECT_FLOAT_EQ(Reflection_Arrays.REFS(Slot(2), 4, 1), 0.1875f);
+    EXPECT_EQ(Run(j, {Int_Text(format, Header + "\n  2\n  1  0.5 0.0 0.0", lines)}),
+              " Wrong number of k-vectors!!");
+}
+
+TEST_F(Int_Reader, AClusterBeyondTheLimitingSphereStops) {
+    // 2 0 0 of a = 4 at a wavelength of 10 A: sin^2(theta) = 6.25.
+    EXPECT_EQ(Run(Job_Spec{}, {Int_Text(Format, " 10.0000   0   2",
+                                        {"   2   0   0      40.0000       2.0000  1"})}),
+              " Error in the list of reflections");
+    EXPECT_NE(Listing().find(" -> "
+                             " Error in the list of reflections (sin^2(Theta) > 1, Check "
+                             "unit cell!)  Reflection:  2.00  0.00  0.00"),
+              std::string::npos);
+}
+
 TEST(Int_Codes, EveryIndexOfEveryPhaseRoundTrips) {
     for (int phase = 1; phase <= 16; ++phase) {
         bool all = true;

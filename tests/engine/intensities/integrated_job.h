@@ -36,6 +36,8 @@ struct Phase_Spec {
     std::string extinction_codes = "    0.00    0.00    0.00    0.00    0.00    0.00    0.00";
     std::string lambda2 = "  0.00000  0.00000  0.00000  0.00000  0.00000";
     std::string lambda2_codes = "   0.0000   0.0000   0.0000   0.0000   0.0000";
+    // Propagation vectors, one "kx ky kz" text each.
+    std::vector<std::string> kvectors;
 };
 
 struct Job_Spec {
@@ -73,8 +75,8 @@ inline std::string Zid_Text(const Job_Spec& j) {
         z += "!-------------------------------------------------------------------------------\n";
         z += p.name + "\n";
         z += "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n";
-        z += i(p.nat, "%4d") +
-             "   0   0 0.0 0.0 1.0   0   4   0   0   0         0.000   0   0   1\n";
+        z += i(p.nat, "%4d") + "   0   0 0.0 0.0 1.0   0   4   0   0   0         0.000" +
+             i(static_cast<int>(p.kvectors.size()), "%4d") + "   0   1\n";
         z +=
             "!Jvi Jdi Hel Sol Mom Ter  Brind   RMua   RMub   RMuc   Jtyp  Nsp_Ref Ph_Shift N_Dom\n";
         z += "   0   0   0   0   0   0 1.0000 1.0000" + f(p.rmub, "%7.4f") + f(p.rmuc, "%7.4f") +
@@ -92,6 +94,7 @@ inline std::string Zid_Text(const Job_Spec& j) {
         z += "    0.00000   0.00000   0.00000   0.00000   0.00000   0.00000\n";
         z += "! x-Lamb/2 and four more\n";
         z += p.lambda2 + "\n" + p.lambda2_codes + "\n";
+        for (const std::string& k : p.kvectors) z += k + "\n  0.00  0.00  0.00\n";
     }
     return z;
 }
