@@ -459,6 +459,11 @@ float RFactors_Integrated(int pat, int ph, int option, int cycle) {
         if (rt::Unit_Is_Open(Bad_Unit)) rt::Close_Unit(Bad_Unit);
         if (prf) rt::Close_Unit(Prf_Unit);
         if (flips && pb.Hkl(n) == 2 && rt::Unit_Is_Open(Hkl_Unit)) rt::Close_Unit(Hkl_Unit);
+        const int jbt = std::abs(pf.Jbt(P));
+        if ((jbt == 1 || jbt == 5) && pf.Mag_Merge(P)) {
+            float rf = 0.0f;
+            Write_Merged_Intensities(n, P, rf);
+        }
     }
 
     const float RF2 = 100.0f * ratio(A2, d.SumF2);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 
 namespace {
 
+namespace fs = std::filesystem;
 using namespace engine;
 using namespace integrated_test;
 
@@ -92,6 +94,36 @@ TEST_F(Merge, AJobWithFourierLayoutFiveMergesItsFileAtTheEnd) {
     EXPECT_EQ(std::count(fou.begin(), fou.end(), '\n'), 2) << fou;
     EXPECT_NE(console_test::Read_File("job.mrg").find(
                   " => Number of equivalent          reflections:      2"),
+              std::string::npos);
+}
+
+TEST_F(Merge, MergedIntensitiesOfAPhaseReadBackAsAnIntFile) {
+    // P 1 with one atom at the origin: every reflection has the same calculated intensity (100),
+    // so two at equal sin(theta)/lambda (1 0 0 and -1 0 0) merge; 0 1 0 stands alone.
+    Job_Spec j = Job_Spec{};
+    j.phases[0].scale = 100.0f / (0.9450f * 0.9450f);
+    ASSERT_EQ(Run(j, {Int_Text("(3i4,2f13.4,i3,3f8.4)", "  0.8400   0   0",
+                               {"   1   0   0     110.0000      10.0000  1",
+                                "  -1   0   0      90.0000       5.0000  1",
+                                "   0   1   0      80.0000       4.0000  1"})}),
+              "");
+    float rf = -1.0f;
+    const Merge_Summary m = Write_Merged_Intensities(1, 1, rf);
+    ASSERT_EQ(m.G, 2);
+    EXPECT_EQ(m.E, 2);
+    // 0 1 0 (s = 0.1) first, then the pair at s = 0.125: weights 1/100 and 1/25, mean 94, the
+    // group's sigma their spread sqrt(0.2 x 16^2 + 0.8 x 4^2) = 8, above the mean sigma 7.5.
+    EXPECT_NEAR(m.unique[1].I, 94.0f, 1e-3f);
+    EXPECT_NEAR(m.unique[1].sigma, 8.0f, 1e-4f);
+    EXPECT_NEAR(rf, 100.0 * (20.0 + 6.0) / (80.0 + 94.0), 1e-2);
+    // The merged file is an .int file of the two unique reflections.
+    fs::rename("job_1_1_merged.int", "job1.hkl");
+    ASSERT_EQ(Run(j, {}), "");
+    EXPECT_EQ(Int_Data(1, 1).Nref_Int, 2);
+    EXPECT_NEAR(Reflection_Arrays.FOBS(Dimensions.MaxREFLX - 1, 1), 94.0f, 1e-3f);
+    EXPECT_NEAR(Reflection_Arrays.SIGM(Dimensions.MaxREFLX - 1, 1), 8.0f, 1e-4f);
+    EXPECT_NE(console_test::Read_File("job_1_1.mrg")
+                  .find(" => RF-factor (obs-calc) after averaging     :  14.94"),
               std::string::npos);
 }
 
