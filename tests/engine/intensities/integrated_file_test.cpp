@@ -347,6 +347,11 @@ TEST_F(Int_Reader, BadFilesStopWithTheirMessage) {
     EXPECT_NE(Listing().find(" => File: job1.hkl, line 259"), std::string::npos);
     cluster.erase(cluster.begin());
     EXPECT_EQ(Run(Job_Spec{}, {Int_Text(Format, "  0.8400   0   1", cluster)}), "");
+    // More reflections than the arrays hold.
+    const std::vector<std::string> many(static_cast<std::size_t>(Dimensions.MaxREFLX) + 1,
+                                        "   1   0   0      40.0000       2.0000  1");
+    EXPECT_EQ(Run(Job_Spec{}, {Int_Text(Format, Header, many)}), " Too many reflections");
+    EXPECT_NE(Listing().find(" -> Too many reflections!!! More than :   20000"), std::string::npos);
     // Without a file: the open error naming the names tried.
     fs::remove("job1.hkl");
     const std::string missing = Run(Job_Spec{}, {});
