@@ -347,6 +347,11 @@ TEST_F(Int_Reader, BadFilesStopWithTheirMessage) {
     EXPECT_NE(Listing().find(" => File: job1.hkl, line 259"), std::string::npos);
     cluster.erase(cluster.begin());
     EXPECT_EQ(Run(Job_Spec{}, {Int_Text(Format, "  0.8400   0   1", cluster)}), "");
+    // A header line that does not read: the run stops, the listing names the file and line.
+    EXPECT_NE(Run(Job_Spec{}, {Int_Text(Format, "  0.84 zero 0",
+                                        {"   1   0   0      40.0000       2.0000  1"})}),
+              "");
+    EXPECT_NE(Listing().find(" => File: job1.hkl, line 3"), std::string::npos);
     // More reflections than the arrays hold.
     const std::vector<std::string> many(static_cast<std::size_t>(Dimensions.MaxREFLX) + 1,
                                         "   1   0   0      40.0000       2.0000  1");
