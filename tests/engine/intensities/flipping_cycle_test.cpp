@@ -1,0 +1,106 @@
+// Flipping ratios in the integrated pattern loop: ratios simulated from a known magnetic scale,
+// the scale displaced by 7 % and brought back by the loop's normal equations alone (each step
+// VX / RJAC), and the agreement factors of the ratios then 0.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "engine/data/integrated_file.h"
+#include "engine/intensities/flipping_ratio.h"
+#include "engine/intensities/integrated_sets.h"
+#include "engine/storage/data_model.h"
+#include "engine/structure/structure_test_support.h"
+
+namespace {
+
+using namespace engine;
+using namespace sf_test;
+
+const float Fe3_j0[7] = {0.3972f, 13.2442f, 0.6295f, 4.9034f, -0.0314f, 0.3496f, 0.0044f};
+
+class Flipping_Cycle : public Structure_Job {
+  protected:
+    void SetUp() override {
+        Structure_Job::SetUp();
+        Reset_Integrated_Data();
+        Set_Phase(1, "P 1", V(5, 6, 7), V(90, 90, 90), 10);
+        Set_Neutron_Species(1, "Fe", 0.945f);
+        Set_Magnetic_Species(2, "MFE3", Fe3_j0);
+        Set_Neutron_Species(3, "O", 0.5803f);
+        const int mpol = Add_Atom(1, "Fe1", "MPOL", V(0.1f, 0.2f, 0.3f), 0.3f, 1.0f, -1);
+        Atom_Arrays.Atom_Mag_Species(mpol, 1) = -2;
+        Atom_Arrays.N_t(mpol) = 4;
+        Atom_Arrays.xl(mpol, 19) = 1.2f;
+        Add_Atom(1, "O1", "O", V(0.4f, 0.1f, 0.7f), 0.5f, 1.0f, 3);
+        Pattern_Block.Irf(1, 1) = 4;
+        Pattern_Block.Job(1) = 1;  // neutrons, refined
+        Pattern_Block.Rmua(1, 1) = 1.0f;
+        Pattern_Block.W_PAT(1) = 1.0f;
+        Pattern_Block.Lambda(1, 1) = 0.84f;
+        auto& v = Phase_Pattern_Params.Phase_Param_Values;
+        v(1, phase_slot::Cell_A, 1) = 1.0f / 25;
+        v(1, phase_slot::Cell_B, 1) = 1.0f / 36;
+        v(1, phase_slot::Cell_C, 1) = 1.0f / 49;
+        Flip_Polarisation_Plus = Flip_Polarisation_Minus = 1.0f;
+        Flip_Nuclear_Given = false;
+        Integrated_Phase_Data& d = Int_Data(1, 1);
+        d.Itypdata = 2;
+        d.Lambda = 0.84f;
+        const int hkl[][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 0}, {1, 0, 1},
+                              {0, 1, 1}, {1, 1, 1}, {2, 1, 0}, {1, 2, 1}, {2, 0, 1}};
+        for (const auto& r : hkl) {
+            const int i = Dimensions.MaxREFLX - d.Nref_Int;
+            ++d.Nref_Int;
+            Reflection_Arrays.IREFS(i, 1) = Pack_Integrated_Code(r[0], r[1], r[2], 1);
+            Reflection_Arrays.ICOD(i, 1) = 1;
+            // q = sin^2(alpha) of 0.3 keeps every ratio away from a vanishing I-.
+            Reflection_Arrays.GAM(i, 1) = 0.3f;
+            Reflection_Arrays.SIGM(i, 1) = 0.01f;
+            Reflection_Arrays.REFS(i, 4, 1) = std::sqrt(S2_Of(1, V(r[0], r[1], r[2])));
+        }
+    }
+    static void Cycle() {
+        Parameter_Arrays.VX(1) = 0.0f;
+        Parameter_Arrays.RJAC(1, 1) = 0.0f;
+        Calc_Integrated_Intensities(1, 1);
+    }
+};
+
+TEST_F(Flipping_Cycle, AMagneticScaleComesBack) {
+    auto& scale = Phase_Pattern_Params.Phase_Param_Values(1, 1, 1);
+    scale = 1.5f;
+    Cycle();
+    Integrated_Phase_Data& d = Int_Data(1, 1);
+    int first = 0, last = 0;
+    ASSERT_TRUE(Integrated_Phase_Slots(1, 1, first, last));
+    for (int i = first; i >= last; --i) {
+        const float R = Reflection_Arrays.FF(i, 1);
+        Reflection_Arrays.FOBS(i, 1) = R;
+        // One per cent of each ratio: the strongly magnetic reflections weigh no more than the
+        // others.
+        Reflection_Arrays.SIGM(i, 1) = 0.01f * R;
+        ++d.Nobs_Int;
+        d.SumF2 += std::abs(R - 1.0f);
+        d.SumR_Flip += R;
+        d.SumF = d.SumF2;
+    }
+    // The ratios must move with the scale for the test to mean anything.
+    EXPECT_GT(d.SumF2, 0.05f);
+    Phase_Pattern_Params.Phase_Param_Numbers(1, 1, 1) = 1;
+    Run_Controls.Num_Refined_Params = 1;
+    scale = 1.4f;
+    for (int step = 0; step < 10; ++step) {
+        Cycle();
+        ASSERT_GT(Parameter_Arrays.RJAC(1, 1), 0.0f);
+        scale += Parameter_Arrays.VX(1) / Parameter_Arrays.RJAC(1, 1);
+    }
+    EXPECT_NEAR(scale, 1.5f, 1.5e-4f);
+    Cycle();
+    RFactors_Integrated(1, 1, 2, 1);
+    EXPECT_LT(d.RF2, 0.01f);
+    EXPECT_LT(d.Sxtal_Chi2, 1.0e-3f);
+}
+
+}  // namespace
