@@ -18,6 +18,8 @@
 #include "engine/structure/modulated_sf.h"
 #include "engine/structure/rigid_groups.h"
 #include "engine/sums/profile_fast_derivs.h"
+#include "numerics/runtime_format.h"
+#include "numerics/runtime_units.h"
 
 namespace engine {
 
@@ -67,6 +69,12 @@ float magnetic_call(const Call& c, Magnetic_Routine routine, const Magnetic_SF_O
     return r;
 }
 
+// The intensities of each magnetic domain (then of each opposite-chirality domain) of the last
+// call that summed a domain set, for the magnetic-domain list of the first cycle.
+std::vector<float> Domain_Values;
+bool Domain_Values_Set = false;
+constexpr int Domain_List_Unit = 30;
+
 // The magnetic part with chirality mixing and magnetic domains.
 float full_magnetic(const Call& c, Magnetic_Routine routine, bool domains) {
     const auto& pf = Phase_Flags;
@@ -99,6 +107,10 @@ float full_magnetic(const Call& c, Magnetic_Routine routine, bool domains) {
             sum += ds.Populations(2, k) * Ic[k];
         }
     }
+    Domain_Values.assign(I.begin() + 1, I.begin() + 1 + nd);
+    if (ds.Chirality)
+        Domain_Values.insert(Domain_Values.end(), Ic.begin() + 1, Ic.begin() + 1 + nd);
+    Domain_Values_Set = true;
     for (int k = 1; k <= nd; ++k) {
         const int n1 = static_cast<int>(ds.Population_Numbers(1, k));
         const int n2 = static_cast<int>(ds.Population_Numbers(2, k));
@@ -344,9 +356,18 @@ void Observation_Variance(int pat, int ph, int slot, float Fo, float G, float& V
     }
 }
 
-void Calc_Integrated_Reflection(int pat, int slot, int ph, int Nsym, int Nat, int offset, int Cen,
-                                const quarnel::IVec3& ih, const quarnel::Vec3& H, float s2,
-                                float& result) {
+namespace {
+
+// The magnetic part of the call, kept in the slot's magnetic store.
+bool Magnetic_Written = false;
+void store_magnetic(int slot, int pat, float value) {
+    Magnetic_Store(slot, pat) = value;
+    Magnetic_Written = true;
+}
+
+void integrated_reflection(int pat, int slot, int ph, int Nsym, int Nat, int offset, int Cen,
+                           const quarnel::IVec3& ih, const quarnel::Vec3& H, float s2,
+                           float& result) {
     const auto& pf = Phase_Flags;
     const auto& ra = Reflection_Arrays;
     const Call c{pat, slot, ph, Nsym, Nat, offset, Cen, H, s2};
@@ -363,7 +384,7 @@ void Calc_Integrated_Reflection(int pat, int slot, int ph, int Nsym, int Nat, in
         case 5:
         case -5:
             Calc_SF_Jbt5(pat, slot, ph, Nsym, Nat, offset, Cen, ih, H, s2, result);
-            Magnetic_Store(slot, pat) = result;
+            store_magnetic(slot, pat, result);
             return;
         case 6:
         case -6:
@@ -372,7 +393,7 @@ void Calc_Integrated_Reflection(int pat, int slot, int ph, int Nsym, int Nat, in
         case 1:
         case -1:
             result = full_magnetic(c, magnetic_routine(ph, true), true);
-            Magnetic_Store(slot, pat) = result;
+            store_magnetic(slot, pat, result);
             return;
         case 10:
         case -10: {
@@ -400,13 +421,13 @@ void Calc_Integrated_Reflection(int pat, int slot, int ph, int Nsym, int Nat, in
                             magnetic += ds.Populations(1, k) * magnetic_call(c, routine, opt);
                         }
                     }
-                    Magnetic_Store(slot, pat) = magnetic;
+                    store_magnetic(slot, pat, magnetic);
                 }
                 result = nuclear + magnetic;
                 return;
             }
             result = full_magnetic(c, magnetic_routine(ph, true), true);
-            Magnetic_Store(slot, pat) = result;
+            store_magnetic(slot, pat, result);
             return;
         }
         case 15:
@@ -416,13 +437,34 @@ void Calc_Integrated_Reflection(int pat, int slot, int ph, int Nsym, int Nat, in
             float magnetic = 0.0f;
             if (pf.K_Magnetic_Flag(ph, std::clamp(iv, 1, N_EQ)) == 1 && pf.MagMat(ph) > 0) {
                 magnetic = full_magnetic(c, Calc_Magnetic_SF, false);
-                Magnetic_Store(slot, pat) = magnetic;
+                store_magnetic(slot, pat, magnetic);
             }
             result = nuclear + magnetic;
             return;
         }
         default:
             return;
+    }
+}
+
+}  // namespace
+
+void Calc_Integrated_Reflection(int pat, int slot, int ph, int Nsym, int Nat, int offset, int Cen,
+                                const quarnel::IVec3& ih, const quarnel::Vec3& H, float s2,
+                                float& result) {
+    Domain_Values.clear();
+    Domain_Values_Set = false;
+    Magnetic_Written = false;
+    integrated_reflection(pat, slot, ph, Nsym, Nat, offset, Cen, ih, H, s2, result);
+    const int set = Phase_Flags.Mag_Domain_Set(ph);
+    // The first cycle lists the share of every magnetic domain.
+    if (set >= 1 && set <= Max_Mag_Domain_Sets && Pattern_Block.Hkl(pat) == 10 &&
+        Run_Controls.Current_Cycle == 1 && quarnel::runtime::Unit_Is_Open(Domain_List_Unit)) {
+        std::vector<float> values{H(1), H(2), H(3),
+                                  Magnetic_Written ? Magnetic_Store(slot, pat) : 0.0f};
+        if (Domain_Values_Set)
+            values.insert(values.end(), Domain_Values.begin(), Domain_Values.end());
+        quarnel::runtime::Write_Formatted(Domain_List_Unit, "(3f7.2,48f10.4)", values);
     }
 }
 

@@ -1,6 +1,7 @@
-// Flipping ratios in the integrated pattern loop: ratios simulated from a known magnetic scale,
-// the scale displaced by 7 % and brought back by the loop's normal equations alone (each step
-// VX / RJAC), and the agreement factors of the ratios then 0.
+// The single-reflection path of integrated intensities on phases built directly (the structure
+// tests' job helper). Flipping ratios in the integrated pattern loop: ratios simulated from a known
+// magnetic scale, the scale displaced by 7 % and brought back by the loop's normal equations alone
+// (each step VX / RJAC), and the agreement factors of the ratios then 0.
 
 #include <gtest/gtest.h>
 
@@ -9,9 +10,12 @@
 
 #include "engine/data/integrated_file.h"
 #include "engine/intensities/flipping_ratio.h"
+#include "engine/intensities/integrated_intensities.h"
 #include "engine/intensities/integrated_sets.h"
 #include "engine/storage/data_model.h"
 #include "engine/structure/structure_test_support.h"
+#include "numerics/runtime_units.h"
+#include "support/console_files.h"
 
 namespace {
 
@@ -101,6 +105,40 @@ TEST_F(Flipping_Cycle, AMagneticScaleComesBack) {
     RFactors_Integrated(1, 1, 2, 1);
     EXPECT_LT(d.RF2, 0.01f);
     EXPECT_LT(d.Sxtal_Chi2, 1.0e-3f);
+}
+
+}  // namespace
+
+namespace {
+
+// The magnetic-domain list of the first cycle: a phase with a domain set but no magnetic part
+// in the call lists the reflection's H and a magnetic part of 0, and nothing after the first
+// cycle.
+TEST_F(Structure_Job, TheDomainListHasALineForEachCallOfTheFirstCycle) {
+    console_test::Scratch_Directory scratch;
+    Set_Phase(1, "P 1", V(5, 6, 7), V(90, 90, 90), 0);
+    Set_Neutron_Species(1, "Fe", 0.945f);
+    Add_Atom(1, "Fe1", "FE", V(0.1f, 0.2f, 0.3f), 0.3f, 1.0f, 1);
+    Phase_Flags.Mag_Domain_Set(1) = 1;
+    Phase_Flags.Mag_Domain_Sets(1).Domain_Count = 2;
+    Pattern_Block.Hkl(1) = 10;
+    Pattern_Block.Irf(1, 1) = 4;
+    quarnel::runtime::Open_Unit(
+        30, "job_mdom.hkl",
+        {quarnel::runtime::File_Status::Replace, quarnel::runtime::File_Action::Write});
+    const int j = Dimensions.MaxREFLX;
+    const Vec3 H = V(1, 2, 0);
+    float r = 0.0f;
+    for (const int cycle : {1, 2}) {
+        Run_Controls.Current_Cycle = cycle;
+        Calc_Integrated_Reflection(1, j, 1, Phase_Flags.Nsym(1), 1, 0, Phase_Flags.Cen(1),
+                                   quarnel::IVec3{{1, 2, 0}}, H, S2_Of(1, H), r);
+    }
+    quarnel::runtime::Close_Unit(30);
+    EXPECT_GT(r, 0.0f);
+    const auto lines = console_test::File_Lines("job_mdom.hkl");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "   1.00   2.00   0.00    0.0000");
 }
 
 }  // namespace
