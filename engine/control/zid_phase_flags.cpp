@@ -68,7 +68,8 @@ bool read_single_pattern_records(int n) {
                          pf.Ter(n), pb.Brind(n, 1), pb.Rmua(n, 1), pb.Rmub(n, 1), pb.Rmuc(n, 1),
                          pb.Jtyp(n, 1), pb.Nsp_Ref(n, 1), pb.Ph_Shift(n, 1), pf.N_Domains(n)))
             return false;
-        if (pf.N_Domains(n) != 0) Run_Controls.Domains_Present = true;
+        if (pf.N_Domains(n) != 0)
+            Run_Controls.Domains_Present = Run_Controls.Twin_Domains_Present = true;
         pb.Jtyp(n, 1) = pb.Job(1);
     }
     pb.Phase_Contribution(n, 1) = 1;
@@ -86,7 +87,8 @@ bool read_multi_pattern_records(int n) {
         if (!Read_Record("iiiiiii", pf.Jvi(n), pf.Jdi(n), pf.Hel(n), pf.Sol(n), pf.Mom(n),
                          pf.Ter(n), pf.N_Domains(n)))
             return false;
-        if (pf.N_Domains(n) != 0) Run_Controls.Domains_Present = true;
+        if (pf.N_Domains(n) != 0)
+            Run_Controls.Domains_Present = Run_Controls.Twin_Domains_Present = true;
     }
     std::array<std::int32_t, NPATT> contributions{};
     std::span<std::int32_t> used(contributions.data(), static_cast<std::size_t>(npatt()));
@@ -131,7 +133,10 @@ void derive_pattern_values(int n) {
         std::int32_t& irf = pb.Irf(n, k);
         if (pb.Int_Flag(k)) irf = 4;
         int a = std::abs(irf);
-        if (a == 4 || cry == 4) rc.Irf4_Present = 1;
+        if (a == 4 || cry == 4) {
+            rc.Irf4_Present = 1;
+            rc.Integrated_Data_Present = true;
+        }
         if (std::abs(pf.Jbt(n)) == 1 && irf == -4) irf = 4;
         if (a != 4 && cry != 0 && cry != 4) {
             irf = 4;

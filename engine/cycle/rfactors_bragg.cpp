@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/intensities/integrated_sets.h"
 #include "engine/io/run_io.h"
 #include "engine/profiles/profile_axial_asym.h"
 #include "engine/profiles/profile_kernels.h"
@@ -45,6 +46,12 @@ void Calc_Bragg_R_Factors(int listing, int /*option*/) {
     const bool to_listing = (listing & 1) != 0;
     const int maxr = Dimensions.MaxREFLX;
     for (int n = 1; n <= Dimensions.Number_of_Patterns; ++n) {
+        if (pb.Pattern_Flags(n) != 0 && (pb.Int_Flag(n) || Run_Controls.Cry != 0) &&
+            pb.Uni(n) != 10)
+            for (int ph = 1; ph <= Phase_Flags.Nph; ++ph)
+                if ((pb.Phase_Contribution(ph, n) == 1 && std::abs(pb.Irf(ph, n)) == 4) ||
+                    Run_Controls.Cry == 4)
+                    RFactors_Integrated(n, ph, 0, Run_Controls.Current_Cycle);
         if (pb.W_PAT(n) == 0.0f || pb.Pattern_Flags(n) == 0 || pb.Int_Flag(n)) continue;
         if (pb.Uni(n) != 0) continue;  // the time-of-flight and energy windows are not built here
         if (to_listing) rt::Write_Formatted(7, "(/,a,i3)", " => ---------> Pattern#", n);

@@ -206,7 +206,7 @@ float Calc_Global_Chi2(int cycle, int n, bool compute_sums, int end_code) {
                 if (pb.Phase_Contribution(ph, p) != 1) continue;
                 const float c = pb.Uni(p) == 10 ? RFactors_Integrated_Sets(p, ph, 2, cycle)
                                                 : RFactors_Integrated(p, ph, 2, cycle);
-                if (std::abs(pb.Phase_Npr(ph, p)) == 4) chi2 += w * c;
+                if (std::abs(pb.Irf(ph, p)) == 4) chi2 += w * c;
             }
             continue;
         }

@@ -8,17 +8,14 @@
 
 #include <array>
 
+#include "engine/data/integrated_file.h"
 #include "engine/storage/engine_limits.h"
 #include "numerics/array.h"
 
 namespace engine {
 
-// Values read with the flipping-ratio data: the polarisation degrees of the two flipper states
-// (each taken as 1 below 1.0e-5) and whether the nuclear structure factors are given with the
-// reflections (REFS columns 5 and 6).
-inline float Flip_Polarisation_Plus = 1.0f;
-inline float Flip_Polarisation_Minus = 1.0f;
-inline bool Flip_Nuclear_Given = false;
+// Flip_Polarisation_Plus, Flip_Polarisation_Minus and Flip_Nuclear_Given are the values read with
+// the flipping-ratio data (engine/data/integrated_file.h).
 
 void Calc_Flip_Ratio_SF(int ipat, int iref, int iph, int nops, int Nat, int offset, int cen,
                         const quarnel::Vec3& hkl, float s2, float& R);

@@ -10,17 +10,8 @@ void Calc_Integrated_Sets(int, int) {
 void Calc_Integrated_Sets_Twin(int, int) {
     Stop_Not_Available("The refinement of integrated intensities");
 }
-void Calc_Integrated_Intensities(int, int) {
-    Stop_Not_Available("The refinement of integrated intensities");
-}
-void Calc_Integrated_Intensities_Twin(int, int) {
-    Stop_Not_Available("The refinement of integrated intensities");
-}
 void Simulate_Sxtal_Intensities(int) {
     Stop_Not_Available("The simulation of single-crystal intensities");
-}
-float RFactors_Integrated(int, int, int, int) {
-    Stop_Not_Available("The refinement of integrated intensities");
 }
 float RFactors_Integrated_Sets(int, int, int, int) {
     Stop_Not_Available("The refinement of integrated intensities");

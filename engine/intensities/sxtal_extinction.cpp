@@ -107,6 +107,7 @@ void Calc_Sxtal_Extinction(int ipat, int i, int iph, const quarnel::Vec3& hkl, f
     float& corr = Reflection_Arrays.CORR(i, ipat);
     const double b = Base_Factor(ipat, i, iph);
     corr = static_cast<float>(b);
+    Extinction_Log_Slope = 0.0f;
     if (std::abs(hkl(1)) + std::abs(hkl(2)) + std::abs(hkl(3)) <= 1.0e-5f) return;
     if (std::abs(Pattern_Block.iPow(iph, ipat)) >= 2) {
         corr = refs(i, 1, ipat);
@@ -132,6 +133,7 @@ void Calc_Sxtal_Extinction(int ipat, int i, int iph, const quarnel::Vec3& hkl, f
             if (e < 0.0f) e = 1.0e-5f;
             const double y = 1.0 / std::sqrt(1.0 + e * X);
             corr = static_cast<float>(b * y);
+            if (F2 != 0.0) Extinction_Log_Slope = static_cast<float>(-0.5 * (1.0 - y * y) / F2);
             // F2 (dy/dE) / y
             if (refined) Set_Ext_Deriv(iph, 1, ipat, F2 * X * -0.5 * y * y);
             return;
@@ -151,6 +153,7 @@ void Calc_Sxtal_Extinction(int ipat, int i, int iph, const quarnel::Vec3& hkl, f
             }
             const double y = 1.0 / std::sqrt(S);
             corr = static_cast<float>(b * y);
+            if (F2 != 0.0) Extinction_Log_Slope = static_cast<float>(-0.5 * (1.0 - y * y) / F2);
             if (!refined) return;
             const double D = -0.5 * X * y * y;  // (dy/dQ) / y
             for (int u = 0; u < 6; ++u) Set_Ext_Deriv(iph, u + 1, ipat, F2 * D * prod[u]);
@@ -165,6 +168,7 @@ void Calc_Sxtal_Extinction(int ipat, int i, int iph, const quarnel::Vec3& hkl, f
             Becker_Coppens(F2, rec, Ext_Value(iph, 1, ipat), Ext_Value(iph, 2, ipat),
                            model == Ext_BC_Gaussian ? 1 : 2, f);
             corr = static_cast<float>(b * f.y);
+            Extinction_Log_Slope = static_cast<float>(f.dy_dF2 / f.y);
             if (!refined || !Any_Ext_Refined(iph, ipat, 2)) return;
             if (Ext_Number(iph, 1, ipat) != 0) Set_Ext_Deriv(iph, 1, ipat, F2 * f.dy_dr / f.y);
             if (Ext_Number(iph, 2, ipat) != 0) Set_Ext_Deriv(iph, 2, ipat, F2 * f.dy_dg / f.y);

@@ -43,6 +43,11 @@ void Calc_Extinction_Factor(float F2, const float (&rec)[4], float r, float g, i
                             float* dy_dr = nullptr, float* dy_dg = nullptr,
                             float* dy_dF2 = nullptr);
 
+// d ln(CORR) / d FF of the reflection of the last Calc_Sxtal_Extinction call: the extinction
+// factor falls as the intensity grows, so a structural parameter's derivative of FF CORR is its
+// derivative of FF times CORR (1 + FF Extinction_Log_Slope).
+inline float Extinction_Log_Slope = 0.0f;
+
 // Raised when a correction was fixed to 1.0, with the last such warning.
 inline bool Extinction_Warning = false;
 inline std::string Extinction_Warning_Text;  // 120 characters

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/control/codes.h"
+#include "engine/data/integrated_file.h"
 #include "engine/io/run_io.h"
 #include "engine/setup/param_names.h"
 #include "engine/setup/phase_report.h"
@@ -102,6 +103,7 @@ void Name_Failed_Code_Item() {
 void Set_Up_Run() {
     auto& rc = Run_Controls;
     Reset_Condition_State();
+    Reset_Integrated_Data();
     load_tables();
     Decode_Codewords();
     // A code beyond the parameter tables: the readers after this point reset the error code,

@@ -142,21 +142,17 @@ void zero_counts() {
 
 void capacity_and_sources() {
     auto& pb = Pattern_Block;
-    bool carry_over = false;
     for (int p = 1; p <= npatt(); ++p) {
         long long observations = 0, reflections = 0;
         for (int f = 1; f <= Phase_Flags.Nph; ++f) {
             observations += pb.Int_Obs_Count(f, p);
             reflections += pb.Phase_Refl_Count(f, p);
-            if (std::abs(Phase_Flags.Jbt(f)) == 2 && pb.Irf(f, p) != 2)
-                pb.Irf(f, p) = 2;
-            else if (pb.Irf(f, p) == 4 && Run_Controls.Cry != 4)
-                carry_over = true;
+            if (std::abs(Phase_Flags.Jbt(f)) == 2 && pb.Irf(f, p) != 2) pb.Irf(f, p) = 2;
         }
         if (Dimensions.MaxPOINT - observations - reflections <= pb.NPTS(p))
             Show_Stop_Warning(" Too many reflections or too many points! ", 1);
-        if (carry_over && !Run_Controls.Domains_Present && npatt() < 2 && pb.Uni(p) != 10)
-            Stop_Without_Integrated_Data();
+        // The scales of integrated phases start as the control file gives them: carrying them
+        // over from a first calculation needs the simulated flipping ratios, not in this build.
     }
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/data/integrated_file.h"
 #include "engine/io/run_io.h"
 #include "engine/setup/setup_listing.h"
 #include "engine/setup/setup_services.h"
@@ -15,6 +16,7 @@
 #include "engine/storage/data_model.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
+#include "scattering/scattering_tables_dispersion.h"
 
 namespace engine {
 
@@ -43,7 +45,8 @@ void Obtain_Phase_Reflections(int f, int p) {
         Write_Message_Num("                       Phase number: ", f, 0.0f, 1);
         Read_Reflection_File(p, Dimensions.MaxREFLX, f);
     } else if (std::abs(irf) == 4) {
-        Stop_Without_Integrated_Data();
+        if (pb.Uni(p) == 10) Stop_Without_Integrated_Data();
+        Read_Integrated_Intensities(p, f);
     } else {
         Show_Stop_Warning(" Illegal IRF value ", 1);
     }
@@ -193,6 +196,17 @@ void initial_form_factors(int f, int p) {
     }
 }
 
+// The dispersion column of X-ray or electron integrated intensities: the first anode whose
+// K-alpha1 lies below the file's wavelength plus 0.1 angstrom (6 when none does).
+int integrated_anode(int f, int p) {
+    const int jtyp = std::abs(Pattern_Block.Jtyp(f, p));
+    if (jtyp != 0 && jtyp != 2 && jtyp != 4) return Pattern_Block.Disp_Wavelength_Index(p);
+    const float lambda = Int_Data(f, p).Lambda;
+    for (int k = 0; k < 5; ++k)
+        if (quarnel::Anode_Wavelengths[k].K_Alpha1 < lambda + 0.1f) return k + 1;
+    return 6;
+}
+
 }  // namespace
 
 void Set_Up_Phase_Scattering(int f) {
@@ -202,9 +216,12 @@ void Set_Up_Phase_Scattering(int f) {
         if (pb.Phase_Contribution(f, p) == 0) continue;
         working_widths(f, p);
         Obtain_Phase_Reflections(f, p);
-        List_Initial_Reflections(f, p);
+        // Integrated intensities fill the arrays from the top down and carry no peaks.
+        const bool integrated = std::abs(pb.Irf(f, p)) == 4;
+        if (!integrated) List_Initial_Reflections(f, p);
         plot_range(p);
-        const int anode = std::min(pb.Disp_Wavelength_Index(p), 5);
+        const int anode =
+            std::min(integrated ? integrated_anode(f, p) : pb.Disp_Wavelength_Index(p), 5);
         if (jbt != 3 && !(jbt == 2 && Phase_Flags.Nat(f) == 0))
             Load_Scatt_Tables(p, f, Phase_Flags.Nat(f), std::abs(pb.Nsc(p)), anode,
                               std::abs(pb.Jtyp(f, p)));
@@ -212,7 +229,7 @@ void Set_Up_Phase_Scattering(int f) {
         int first = 0, last = 0;
         phase_reflection_range(f, p, first, last);
         auto& refs = Reflection_Arrays.REFS;
-        for (int j = first; j <= last; ++j)
+        for (int j = first; j <= last && !integrated; ++j)
             refs(j, 3, p) *= static_cast<float>(Reflection_Arrays.MLT(j, p));
     }
 }

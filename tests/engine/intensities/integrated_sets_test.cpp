@@ -24,10 +24,6 @@ TEST(Missing_Routines, EachStopsTheRunNamingWhatIsMissing) {
     } cases[] = {
         {"Calc_Integrated_Sets", [] { Calc_Integrated_Sets(1, 3); }, integrated},
         {"Calc_Integrated_Sets_Twin", [] { Calc_Integrated_Sets_Twin(1, 3); }, integrated},
-        {"Calc_Integrated_Intensities", [] { Calc_Integrated_Intensities(1, 3); }, integrated},
-        {"Calc_Integrated_Intensities_Twin", [] { Calc_Integrated_Intensities_Twin(1, 3); },
-         integrated},
-        {"RFactors_Integrated", [] { (void)RFactors_Integrated(1, 1, 0, 2); }, integrated},
         {"RFactors_Integrated_Sets", [] { (void)RFactors_Integrated_Sets(1, 1, 0, 2); },
          integrated},
         {"Simulate_Sxtal_Intensities", [] { Simulate_Sxtal_Intensities(1); },

@@ -130,10 +130,20 @@ TEST_F(Reflections, SourcesOfTheReflectionsByIrf) {
     EXPECT_EQ(Stop_Message([] { Obtain_Phase_Reflections(1, 1); }), " Illegal IRF value");
 }
 
-TEST_F(Reflections, IntegratedIntensitiesAndSingleCrystalsStopThisEngine) {
+TEST_F(Reflections, IntegratedIntensitiesAreReadLaueSetsAndSimulationsStop) {
     const std::string stop =
         " Integrated intensities, Laue and single-crystal data cannot be used by this engine";
+    // An integrated phase reads its .int file: without one, the open error stops the run.
+    Run_File_Names(0) = "no_such_job";
+    Run_File_Names(1) = "no_such_data";
     Pattern_Block.Irf(1, 1) = -4;
+    EXPECT_EQ(Stop_Message([] {
+                  Obtain_Phase_Reflections(1, 1);
+              }).rfind(" => Error opening a (hkl)-file: no_such_job1.hkl", 0),
+              0u);
+    Prepare(1);
+    Pattern_Block.Irf(1, 1) = 4;
+    Pattern_Block.Uni(1) = 10;
     EXPECT_EQ(Stop_Message([] { Obtain_Phase_Reflections(1, 1); }), stop);
     Prepare(1);
     Run_Controls.Cry = 4;

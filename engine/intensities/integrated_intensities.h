@@ -1,0 +1,34 @@
+#pragma once
+// The cycle's work on patterns of integrated intensities (single reflections, not the sets of
+// data type 10): the calculated intensity or flipping ratio of every reflection of a phase with
+// its derivatives, scaled, corrected for extinction and for half-wavelength contamination,
+// grouped into powder clusters, and added as observations to the normal equations; and the
+// structure-factor dispatch of one such reflection by the phase's kind.
+//
+// Names used elsewhere for what this header declares (name elsewhere: name here):
+// - `Scale_Slot_Table`: `Scale_Slot`
+// - `Mag_F2` (the magnetic store of a reflection slot): `Magnetic_Store`
+// - `Twin_Domains_Flag`: `Run_Controls.Twin_Domains_Present` (with `Domains_Present`)
+
+#include "numerics/array.h"
+
+namespace engine {
+
+// The scale slot of reflection code c (0 to 24); twinned phases take their domain fractions from
+// the same table, domain d in slot Scale_Slot(d + 1).
+int Scale_Slot(int c);
+
+// The unscaled intensity (or flipping ratio) of the reflection in slot `slot` of pattern `pat`,
+// with its derivatives added to DERIV; the magnetic part goes to the pattern's magnetic store.
+void Calc_Integrated_Reflection(int pat, int slot, int ph, int Nsym, int Nat, int offset, int Cen,
+                                const quarnel::IVec3& ih, const quarnel::Vec3& H, float s2,
+                                float& result);
+
+// The magnetic part of slot j of pattern pat (kept in the top entries of BK).
+float& Magnetic_Store(int j, int pat);
+
+// The variance and weight factor of one observation Fo with calculated G under the pattern's
+// weighting scheme (without the phase's chi-square scaling): V and q with w = q / V.
+void Observation_Variance(int pat, int ph, int slot, float Fo, float G, float& V, float& q);
+
+}  // namespace engine

@@ -1,0 +1,559 @@
+// The agreement factors of one phase in a pattern of integrated intensities, in the three passes
+// of a run (cycle, report, final), with the final pass's listing and reflection files.
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <complex>
+#include <cstdlib>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "engine/data/integrated_file.h"
+#include "engine/intensities/integrated_intensities.h"
+#include "engine/intensities/integrated_sets.h"
+#include "engine/intensities/merge_reflections.h"
+#include "engine/io/run_io.h"
+#include "engine/storage/data_model.h"
+#include "numerics/fixed_text.h"
+#include "numerics/runtime_format.h"
+#include "numerics/runtime_units.h"
+
+namespace engine {
+
+namespace rt = quarnel::runtime;
+
+namespace {
+
+constexpr int Listing = 7, Summary = 8, Fourier_Unit = 9, Hkl_Unit = 10, Prf_Unit = 17,
+              Bad_Unit = 77;
+constexpr int Max_Cluster_Records = 256;
+
+// A factor whose denominator is empty is shown as 0.
+float ratio(double num, double den) {
+    return den > 0.0 && std::isfinite(num / den) ? static_cast<float>(num / den) : 0.0f;
+}
+
+// The refined parameters that act on the phase: its atoms' and its own slots in any pattern,
+// with the global ones of a job of one phase.
+int phase_parameter_count(int ph) {
+    const int npar = Run_Controls.Num_Refined_Params;
+    if (npar <= 0) return 0;
+    if (Phase_Flags.Nph <= 1) return npar;
+    std::vector<char> found(static_cast<std::size_t>(npar) + 1, 0);
+    const auto mark = [&](int n) {
+        if (n >= 1 && n <= npar) found[n] = 1;
+    };
+    for (int p = 1; p <= Dimensions.Number_of_Patterns; ++p)
+        for (int s = 1; s <= MPAR; ++s) mark(Phase_Pattern_Params.Phase_Param_Numbers(ph, s, p));
+    int atom = 0;
+    for (int q = 1; q < ph; ++q) atom += Phase_Flags.Nat(q);
+    for (int i = 1; i <= Phase_Flags.Nat(ph) && atom < NATS; ++i) {
+        ++atom;
+        for (int s = 1; s <= NAT_P; ++s) mark(Atom_Arrays.xl_Number(atom, s));
+    }
+    return static_cast<int>(std::count(found.begin(), found.end(), 1));
+}
+
+struct Prf_Entry {
+    int h, k, l, iv;
+    float s, obs, calc, sig, dif;
+    std::string text;
+};
+
+struct Fourier_Record {
+    int h, k, l;
+    float Fc, phase, Fo, sF, A, B, x;
+};
+
+std::array<float, 6> magnetic_vector(int i) {
+    std::array<float, 6> v{};
+    if (i < 1 || i > Reflection_Arrays.Mhv.extent(2)) return v;
+    for (int c = 1; c <= 3; ++c) {
+        v[2 * (c - 1)] = Reflection_Arrays.Mhv(c, i).real();
+        v[2 * (c - 1) + 1] = Reflection_Arrays.Mhv(c, i).imag();
+    }
+    return v;
+}
+
+// a_j (M'_j - Q_j D) with M'_j = Mhv_j / a_j, Q = GR (s h), D = s h . M'.
+std::array<float, 6> interaction_vector(int i, int ph, const float (&H)[3], float s) {
+    std::array<float, 6> v{};
+    if (i < 1 || i > Reflection_Arrays.Mhv.extent(2)) return v;
+    const quarnel::Cell_Type& cell = Phase_Flags.Phase_Cell(ph);
+    std::complex<float> M[3], D = 0.0f;
+    float Q[3] = {0, 0, 0};
+    for (int j = 0; j < 3; ++j) {
+        const float a = cell.Lengths(j + 1);
+        M[j] = a != 0.0f ? Reflection_Arrays.Mhv(j + 1, i) / a : 0.0f;
+        D += s * H[j] * M[j];
+        for (int k = 0; k < 3; ++k) Q[j] += cell.GR(j + 1, k + 1) * s * H[k];
+    }
+    for (int j = 0; j < 3; ++j) {
+        const std::complex<float> w = cell.Lengths(j + 1) * (M[j] - Q[j] * D);
+        v[2 * j] = w.real();
+        v[2 * j + 1] = w.imag();
+    }
+    return v;
+}
+
+void write_fourier(int fou, const std::vector<Fourier_Record>& records, const std::string& marker,
+                   bool flips) {
+    const std::string M = "    " + marker;
+    for (const Fourier_Record& r : records) {
+        const float sF = flips && fou == 5 ? 1.0e-6f : r.sF;
+        switch (std::abs(fou)) {
+            case 1:
+                rt::Write_Formatted(Fourier_Unit, "(3i5,4f10.4)", r.h, r.k, r.l, r.Fc, r.phase,
+                                    r.Fo, sF);
+                break;
+            case 2:
+                rt::Write_Formatted(Fourier_Unit, "(3i4,2f8.2)", r.h, r.k, r.l, r.Fo, sF);
+                break;
+            case 3:
+                rt::Write_Formatted(Fourier_Unit, "(3i4,3f10.4,f8.5)", r.h, r.k, r.l, r.A, r.B,
+                                    r.Fo, r.x);
+                break;
+            case 4:
+                rt::Write_Formatted(Fourier_Unit, "(3i4,3f12.4,a)", r.h, r.k, r.l, r.Fo, r.Fc,
+                                    r.phase, M);
+                break;
+            case 5:
+                rt::Write_Formatted(Fourier_Unit, "(3i4,5f14.6,a)", r.h, r.k, r.l, r.Fc, r.phase,
+                                    r.Fo, sF, r.x, M);
+                break;
+            case 6: {
+                const float ph = r.phase / 57.29578f;
+                rt::Write_Formatted(Fourier_Unit, "(3i4,3f14.6,a)", r.h, r.k, r.l,
+                                    r.Fo * std::cos(ph), r.Fo * std::sin(ph), sF, M);
+                break;
+            }
+            default:
+                break;
+        }
+    }
+}
+
+constexpr const char* Others_Block =
+    "(' => Phase:',i3/' =>    RF2 -factor : ',g10.3/' =>    RF2w-factor : ',g10.3/ ' =>    RF  "
+    "-factor : ',g10.3/' =>    Chi2(Intens): ',g10.3)";
+constexpr const char* Cluster_Block =
+    "(' => Phase:',i3/' =>    RF2 -factor : ',g10.3/' =>    RF2w-factor : ',g10.3/ ' =>    "
+    "Chi2(Intens): ',g10.3)";
+constexpr const char* Flip_Block =
+    "(' => Phase:',i3/' =>    RFlip-factor      = 100 x      Sum{ |Flipobs-Flipcalc|}   "
+    "/Sum{ |Flipobs|}        = ',g11.4/' =>    RFlipW-factor     = 100 x "
+    "SQRT(Sum{w|Flipobs-Flipcalc|^2} /Sum{w|Flipobs|^2})     = ',g11.4/"
+    "' =>    R(1-Flip)-factor  = 100 x      Sum{ |Flipobs-Flipcalc|}   /Sum{ |1.0-Flipobs|}    "
+    "= ',g11.4/"
+    "' =>    R(1-Flip)W-factor = 100 x SQRT(Sum{w|Flipobs-Flipcalc|^2} /Sum{w|1.0-Flipobs|^2}) = "
+    "',g11.4/"
+    "' =>    Chi2(I+/I-)       =           (Sum{w|Flipobs-Flipcalc|^2})/(N-P)                  = "
+    "',g11.4)";
+
+const char* const Magnetic_Heads =
+    "    RMsFx       IMsFx       RMsFy       IMsFy       RMsFz       IMsFz"
+    "         RMiVx       IMiVx       RMiVy       IMiVy       RMiVz       IMiVz";
+
+}  // namespace
+
+float RFactors_Integrated(int pat, int ph, int option, int cycle) {
+    auto& ra = Reflection_Arrays;
+    auto& pb = Pattern_Block;
+    const auto& pf = Phase_Flags;
+    const auto& rc = Run_Controls;
+    const int n = pat, P = ph;
+    Integrated_Phase_Data& d = Int_Data(P, n);
+    const bool final_pass = option == 1, report = option == 0;
+    const bool flips = d.Itypdata == 2;
+    const bool clusters = std::abs(d.iPow) >= 2;
+    const bool vectors = pf.Nvk(P) != 0;
+    const int fou = pb.Fou(n);
+    const bool prf = final_pass && pb.Prf(n) != 0;
+    const std::string code(quarnel::Trimmed(Run_File_Names(0)));
+
+    // Twin-domain fractions: the last domain takes what the others leave.
+    const int Nd = std::clamp(pf.N_Domains(P), 0, 24);
+    std::array<float, 25> fractions{};
+    if (Nd != 0) {
+        float sum = 0.0f;
+        for (int e = 1; e < Nd; ++e) {
+            fractions[e] = Phase_Pattern_Params.Phase_Param_Values(P, Scale_Slot(e + 1), n);
+            sum += fractions[e];
+        }
+        fractions[Nd] = 1.0f - sum;
+    }
+    const float twin_scale = Phase_Pattern_Params.Phase_Param_Values(P, 1, n);
+    const auto scale_of = [&](int c) {
+        c = std::clamp(std::abs(c), 0, 24);
+        if (Nd != 0) return twin_scale * fractions[std::clamp(c, 0, Nd)];
+        return Phase_Pattern_Params.Phase_Param_Values(P, Scale_Slot(c), n);
+    };
+    const float c35 = Phase_Pattern_Params.Phase_Param_Values(P, phase_slot::Lamb1_2, n);
+    const bool half =
+        Phase_Pattern_Params.Phase_Param_Numbers(P, phase_slot::Lamb1_2, n) != 0 || c35 > 1.0e-4f;
+
+    d.SumF2w = d.SumF2w_Main = d.SumF2w_Sat = 0.0f;
+    double A1 = 0, A2 = 0, W = 0, A1m = 0, A2m = 0, Wm = 0, A1s = 0, A2s = 0, Ws = 0;
+    double Ic = 0.0;
+    int first_member = 0, t = 0, points = 0;
+    if (report) d.Max_Dif_Sig = 0.0f;
+    const bool plot = pb.Ls2(n) == 4 && pb.Ipr(n) >= 0;
+    std::vector<Prf_Entry> entries;
+    std::vector<Fourier_Record> records;
+
+    if (final_pass) {
+        if (prf) {
+            Engine_Error = false;
+            Open_Run_File(11, n, -P);
+            if (Engine_Error) Show_Stop_Warning(Engine_Error_Text, 1);
+            std::string title(quarnel::Trimmed(rc.Job_Title));
+            if (title.rfind("COMM", 0) == 0) title = title.substr(4);
+            rt::Write_Line(Prf_Unit, title);
+            rt::Write_Line(Prf_Unit,
+                           " Sinthet/lamb       Gobs        Gcal      Sigma     DIF/Sigma  h   k "
+                           "  l   iv        Additional information            ");
+        }
+        if (std::abs(fou) == 1 || std::abs(fou) == 2)
+            rt::Write_Formatted(Fourier_Unit, "(a,i3,1x,a)", " Phase no.: ", P,
+                                quarnel::Fixed_Text(pf.Phase_Name(P), 30));
+        if (d.iPow == 2) {
+            rt::Write_Line(Listing, " => Ical= scale*j*LP*Corr*F2  (C.W.)");
+            rt::Write_Line(Listing,
+                           std::string("   h   k   l ivk   Mult       Iobs         Ical       "
+                                       "Ical(mag)      Dif/sig        F2cal(Nuc+Mag)        jLP  "
+                                       "   Sinthet/lamb") +
+                               Magnetic_Heads);
+        } else if (d.iPow == -2) {
+            rt::Write_Line(Listing, " => Ical=  j*F2  (T.O.F.)");
+            rt::Write_Line(Listing,
+                           std::string("   h   k   l ivk   Mult       Iobs         Ical       "
+                                       "Ical(mag)      Dif/sig        F2cal(Nuc+Mag)        j    "
+                                       "  Sinthet/lamb") +
+                               Magnetic_Heads);
+        } else if (flips) {
+            rt::Write_Line(Listing, " => Flipping Ratios (I+/I-):");
+            rt::Write_Line(Listing,
+                           "   h   k   l ivk   cod  (I+/I-)obs  (I+/I-)cal    Dif/sig      "
+                           "Nucl(A)     Nucl(B)      Mag(A)      Mag(B)   Extinction(y)     "
+                           "Sinthet/lamb    q2=sin^2(alpha)");
+            if (pb.Hkl(n) == 2) {
+                Engine_Error = false;
+                if (!rt::Unit_Is_Open(Hkl_Unit)) Open_Run_File(8, n, 1);
+                if (!Engine_Error) {
+                    rt::Write_Line(Hkl_Unit, " => Flipping Ratios (I+/I-):");
+                    rt::Write_Line(Hkl_Unit,
+                                   "   h   k   l   cod  (I+/I-)obs  (I+/I-)cal    Dif/sig      "
+                                   "Nucl(A)     Nucl(B)      Mag(A)      Mag(B)   Extinction(y)  "
+                                   "   Sinthet/lamb    q2=sin^2(alpha)");
+                }
+            }
+        } else {
+            rt::Write_Line(Listing, " => F2cal= scale*Corr*F2");
+            rt::Write_Line(Listing,
+                           std::string("   h   k   l ivk   cod      F2obs         F2cal      "
+                                       "F2cal(mag)     Dif/sig   Extinction(y)      Sinthet/lamb "
+                                       " Lambda/2-Contr") +
+                               Magnetic_Heads);
+        }
+        if (rc.Cry != 4) {
+            rt::Open_Unit(Bad_Unit, code + "_bad_refl.hkl",
+                          {rt::File_Status::Replace, rt::File_Action::Write});
+            rt::Write_Line(Bad_Unit,
+                           "  LIST OF REFLECTIONS WITH DELTA/SIGMA > 0.60*max(DELTA/SIGMA)");
+            rt::Write_Line(Bad_Unit,
+                           "  ------------------------------------------------------------");
+            rt::Write_Line(Bad_Unit, "  => ZID-file:" + code + ".zid");
+            rt::Write_Line(Bad_Unit, "  => F2cal= scale*Corr*F2");
+            rt::Write_Line(Bad_Unit,
+                           "   h   k   l ivk   cod      F2obs         F2cal       Dif/sig   ");
+        }
+    }
+
+    int first = 0, last = 0;
+    const bool any = Integrated_Phase_Slots(n, P, first, last);
+    for (int i = first; any && i >= last; --i) {
+        int h = 0, k = 0, l = 0;
+        Unpack_Integrated_Code(ra.IREFS(i, n), h, k, l);
+        const int iv = ra.IHKL(i, n);
+        float H[3] = {float(h), float(k), float(l)};
+        if (iv > 0)
+            for (int c = 0; c < 3; ++c) H[c] += pf.Kvec_Values(P, c + 1, iv);
+        const int cod = ra.ICOD(i, n);
+        float s = scale_of(cod);
+        std::string marker = "     ";
+        double Icalc = 0.0, L2 = 0.0, mag = 0.0;
+        const bool excluded_code = cod == 0 && !half;
+        if (cod == 0 && half) s = scale_of(Point_Arrays.IWW(i, n));
+        if (excluded_code) {
+            marker = " Excl";
+        } else {
+            if (half) {
+                ++t;
+                const int j = Lambda2_Partner_Slot(n, t);
+                if (j >= 1) L2 = double(s) * c35 * ra.CORR(j, n) * ra.FF(j, n);
+            }
+            const float corr = flips ? 1.0f : ra.CORR(i, n);
+            Icalc = (flips ? 1.0 : double(s)) * corr * ra.FF(i, n) + L2;
+            mag = double(s) * Magnetic_Store(i, n) * corr;
+        }
+        if (rc.Cry == 4 && !excluded_code) ra.FOBS(i, n) = static_cast<float>(Icalc);
+        Ic += Icalc;
+        const auto mvec = magnetic_vector(i);
+        const auto ivec = interaction_vector(i, P, H, ra.REFS(i, 4, n));
+        if (ra.FOBS(i, n) < 0.0f && d.iPow != 0) {
+            if (first_member == 0) first_member = i;
+            if (final_pass) {
+                const std::string extra(quarnel::Trimmed(ra.extraSXinfo(i, n)));
+                if (std::abs(d.iPow) == 2)
+                    rt::Write_Formatted(
+                        Listing,
+                        "(4i4,i6,13x,f13.4,f14.4,20x,2f14.4,f14.5,2x,6f12.5,2x,6f12.5,2x,a)", h, k,
+                        l, iv, ra.MLT(i, n), float(Icalc), float(mag), ra.FF(i, n), ra.CORR(i, n),
+                        ra.REFS(i, 4, n), mvec, ivec, "  " + extra);
+                else
+                    rt::Write_Formatted(
+                        Listing,
+                        "(4i4,i6,13x,f13.4,f14.4,14x,f12.5,a,2f14.5,2x,6f12.5,2x,6f12.5,2x,a)", h,
+                        k, l, iv, cod, float(Icalc), float(mag), ra.CORR(i, n), marker,
+                        ra.REFS(i, 4, n), float(L2), mvec, ivec, "  " + extra);
+            }
+            continue;
+        }
+        const float Fo = ra.FOBS(i, n), sig = ra.SIGM(i, n);
+        double delta = 0.0, V = 1.0e20;
+        float q = 1.0f;
+        marker = " Excl";
+        if (Fo >= pb.Rmub(P, n) * sig && cod != 0) {
+            delta = Fo - Ic;
+            if (plot) {
+                ++points;
+                if (points <= Point_Arrays.Y.extent(1)) {
+                    Point_Arrays.Y(points, n) = Fo;
+                    Point_Arrays.YC(points, n) = static_cast<float>(Ic);
+                    Point_Arrays.TXV(points, n) = ra.REFS(i, 4, n);
+                }
+            }
+            const double a1 =
+                std::abs(std::sqrt(std::max(double(Fo), 0.0)) - std::sqrt(std::abs(Ic)));
+            const double a2 = std::abs(delta);
+            A1 += a1;
+            A2 += a2;
+            (iv == 0 ? A1m : A1s) += a1;
+            (iv == 0 ? A2m : A2s) += a2;
+            float v = 0.0f;
+            // The rating weighs each residual as the fit does.
+            Observation_Variance(n, P, i, Fo, static_cast<float>(Ic), v, q);
+            if (pb.Rmuc(P, n) > 0.9f && d.Sxtal_Chi2 > 0.1f) v *= d.Sxtal_Chi2;
+            V = std::max(double(v), 1.0e-10);
+            const double w = q * delta * delta / V;
+            const double f2 = flips ? double(Fo - 1.0f) * (Fo - 1.0f) : double(Fo) * Fo;
+            W += w;
+            d.SumF2w += static_cast<float>(q * f2 / V);
+            if (iv == 0) {
+                Wm += w;
+                d.SumF2w_Main += static_cast<float>(q * f2 / V);
+            } else {
+                Ws += w;
+                d.SumF2w_Sat += static_cast<float>(q * f2 / V);
+            }
+            marker = "     ";
+        }
+        float dif = static_cast<float>(std::sqrt(q / V) * delta);
+        if (report && std::abs(dif) > d.Max_Dif_Sig) d.Max_Dif_Sig = std::abs(dif);
+        if (final_pass) {
+            if (prf && marker == "     ")
+                entries.push_back(
+                    {h, k, l, iv, ra.REFS(i, 4, n), Fo,
+                     flips ? ra.FF(i, n) : static_cast<float>(Ic), sig, dif,
+                     quarnel::Fixed_Text(quarnel::Trimmed("  " + std::string(quarnel::Trimmed(
+                                                                     ra.extraSXinfo(i, n)))),
+                                         60)});
+            bool bad_line = false;
+            if (d.iPow == 1) {
+                rt::Write_Formatted(
+                    Listing, "(4i4,i6,13x,f13.4,f14.4,14x,f12.5,a,2f14.5,2x,6f12.5,2x,6f12.5)", h,
+                    k, l, iv, cod, float(Icalc), float(mag), ra.CORR(i, n), marker,
+                    ra.REFS(i, 4, n), float(L2), mvec, ivec);
+                rt::Write_Formatted(Listing, "(22x,2f13.4,14x,f14.4)", Fo, float(Ic), dif);
+            } else if (std::abs(d.iPow) == 2) {
+                rt::Write_Formatted(Listing,
+                                    "(4i4,i6,13x,f13.4,f14.4,20x,2f14.4,f14.5,2x,6f12.5,2x,6f12.5)",
+                                    h, k, l, iv, ra.MLT(i, n), float(Icalc), float(mag),
+                                    ra.FF(i, n), ra.CORR(i, n), ra.REFS(i, 4, n), mvec, ivec);
+                rt::Write_Formatted(Listing, "(22x,2f13.4,14x,f14.4,a)", Fo, float(Ic), dif,
+                                    marker);
+            } else if (flips) {
+                dif = sig != 0.0f ? (Fo - ra.FF(i, n)) / sig : 0.0f;
+                rt::Write_Formatted(Listing, "(4i4,i6,9f12.4,a,2f14.5)", h, k, l, iv, cod, Fo,
+                                    ra.FF(i, n), dif, ra.GGI(i, n), ra.CCI(i, n), ra.ASFA(i, n),
+                                    ra.BSFA(i, n), ra.CORR(i, n), marker, ra.REFS(i, 4, n),
+                                    ra.GAM(i, n));
+                if (pb.Hkl(n) == 2 && rt::Unit_Is_Open(Hkl_Unit))
+                    rt::Write_Formatted(Hkl_Unit, "(3i4,i6,9f12.4,a,2f14.5)", h, k, l, cod, Fo,
+                                        ra.FF(i, n), dif, ra.GGI(i, n), ra.CCI(i, n), ra.ASFA(i, n),
+                                        ra.BSFA(i, n), ra.CORR(i, n), marker, ra.REFS(i, 4, n),
+                                        ra.GAM(i, n));
+                bad_line = true;
+            } else {
+                rt::Write_Formatted(Listing,
+                                    "(4i4,i6,2f13.4,2f14.4,f12.5,a,2f14.5,2x,6f12.5,2x,6f12.5)", h,
+                                    k, l, iv, cod, Fo, float(Icalc), float(mag), dif, ra.CORR(i, n),
+                                    marker, ra.REFS(i, 4, n), float(L2), mvec, ivec);
+                bad_line = true;
+            }
+            if (bad_line && rc.Cry != 4 && std::abs(dif) > 0.60f * d.Max_Dif_Sig)
+                rt::Write_Formatted(Bad_Unit, "(4i4,i6,2f13.4,f14.4)", h, k, l, iv, cod, Fo,
+                                    float(Icalc), dif);
+            if (fou != 0 && rc.Cry != 0) {
+                records.clear();
+                if (flips) {
+                    const float A = ra.ASFA(i, n), B = ra.BSFA(i, n);
+                    const float F = std::sqrt(A * A + B * B);
+                    records.push_back(
+                        {h, k, l, F, ra.FHASEN(i, n) * 57.29578f, F, 0.0f, A, B, ra.REFS(i, 4, n)});
+                } else {
+                    const double r = Ic > 0.0 ? std::sqrt(std::max(double(Fo), 0.0) / Ic) : 1.0;
+                    const double tt = Fo != 0.0f ? sig / (2.0 * Fo) : 0.0;
+                    const int from = first_member != 0 ? first_member : i;
+                    for (int j = from; j >= i; --j) {
+                        if (ra.ICOD(j, n) == 0) continue;
+                        if (static_cast<int>(records.size()) >= Max_Cluster_Records) break;
+                        int hj = 0, kj = 0, lj = 0;
+                        Unpack_Integrated_Code(ra.IREFS(j, n), hj, kj, lj);
+                        const float Fc = std::sqrt(std::max(ra.FF(j, n), 0.0f));
+                        const float Fo_j = static_cast<float>(r * Fc);
+                        const double sc = scale_of(ra.ICOD(j, n)) * ra.CORR(j, n);
+                        const float sF =
+                            std::max(0.001f * Fo_j,
+                                     sc != 0.0 ? static_cast<float>(std::abs(tt * r / sc)) : 0.0f);
+                        records.push_back({hj, kj, lj, Fc, ra.FHASEN(j, n) * 57.29578f, Fo_j, sF,
+                                           ra.ASFA(j, n), ra.BSFA(j, n), ra.REFS(j, 4, n)});
+                    }
+                }
+                write_fourier(fou, records, marker, flips);
+            }
+        }
+        Ic = 0.0;
+        first_member = 0;
+    }
+
+    if (prf) {
+        std::stable_sort(entries.begin(), entries.end(),
+                         [](const Prf_Entry& a, const Prf_Entry& b) { return a.s < b.s; });
+        const char* row = flips ? "(f12.5,4f12.6,3i4,i5,a)" : "(f12.5,4f12.2,3i4,i5,a)";
+        for (const Prf_Entry& e : entries)
+            rt::Write_Formatted(Prf_Unit, row, e.s, e.obs, e.calc, e.sig, e.dif, e.h, e.k, e.l,
+                                e.iv, std::string(quarnel::Trimmed(e.text)));
+    }
+    if (plot && n == rc.Plot_Pattern) {
+        pb.NPTS(n) = points;
+        Refresh_Live_Plot(cycle);
+    }
+    if (final_pass) {
+        if (fou == 5 && rc.Cry != 0 && P == pf.Nph && rt::Unit_Is_Open(Fourier_Unit)) {
+            Merge_Reflections(Fourier_Unit, 1);
+            rt::Close_Unit(Fourier_Unit);
+        }
+        if (rt::Unit_Is_Open(Bad_Unit)) rt::Close_Unit(Bad_Unit);
+        if (prf) rt::Close_Unit(Prf_Unit);
+        if (flips && pb.Hkl(n) == 2 && rt::Unit_Is_Open(Hkl_Unit)) rt::Close_Unit(Hkl_Unit);
+        const int jbt = std::abs(pf.Jbt(P));
+        if ((jbt == 1 || jbt == 5) && pf.Mag_Merge(P)) {
+            float rf = 0.0f;
+            Write_Merged_Intensities(n, P, rf);
+        }
+    }
+
+    const float RF2 = 100.0f * ratio(A2, d.SumF2);
+    const float RF2w = 100.0f * std::sqrt(ratio(W, d.SumF2w));
+    const float RF = 100.0f * ratio(A1, d.SumF);
+    const int dof = d.Nobs_Int - phase_parameter_count(P);
+    d.Sxtal_Chi2 = ratio(W, static_cast<double>(dof));
+    d.RF2 = RF2;
+    d.RF2w = RF2w;
+    d.RF = RF;
+    pb.Phase_R_Bragg(P, n) = RF2;
+    float RFlip = 0.0f, RFlipW = 0.0f;
+    if (flips) {
+        RFlip = 100.0f * ratio(A2, std::max(1.0f, d.SumR_Flip));
+        RFlipW = 100.0f * std::sqrt(ratio(W, std::max(1.0f, d.SumRw_Flip)));
+    }
+    float RFm = 0, RF2m = 0, RF2wm = 0, RFs = 0, RF2s = 0, RF2ws = 0;
+    if (vectors) {
+        if (d.SumF_Main > 1.0f) {
+            RFm = 100.0f * ratio(A1m, d.SumF_Main);
+            RF2m = 100.0f * ratio(A2m, d.SumF2_Main);
+            RF2wm = 100.0f * std::sqrt(ratio(Wm, d.SumF2w_Main));
+        }
+        if (d.SumF_Sat > 1.0f) {
+            RFs = 100.0f * ratio(A1s, d.SumF_Sat);
+            RF2s = 100.0f * ratio(A2s, d.SumF2_Sat);
+            RF2ws = 100.0f * std::sqrt(ratio(Ws, d.SumF2w_Sat));
+        }
+    }
+    const float chi2 = d.Sxtal_Chi2;
+    const auto block = [&](int unit) {
+        if (clusters)
+            rt::Write_Formatted(unit, Cluster_Block, P, RF2, RF2w, chi2);
+        else if (flips)
+            rt::Write_Formatted(unit, Flip_Block, P, RFlip, RFlipW, RF2, RF2w, chi2);
+        else
+            rt::Write_Formatted(unit, Others_Block, P, RF2, RF2w, RF, chi2);
+    };
+    if (report) {
+        Write_Message_Num(" => Phase:", P, 0.0f, 1);
+        if (clusters) {
+            Write_Message_Num(" =>    RF2 -factor : ", 0, RF2, 2);
+            Write_Message_Num(" =>    RF2w-factor : ", 0, RF2w, 2);
+            Write_Message_Num(" =>    Chi2(Intens): ", 0, chi2, 2);
+        } else if (flips) {
+            Write_Message_Num(" =>    R(Flip)   -factor : ", 0, RFlip, 2);
+            Write_Message_Num(" =>    R(Flip)W  -factor : ", 0, RFlipW, 2);
+            Write_Message_Num(" =>    R(1-Flip) -factor : ", 0, RF2, 2);
+            Write_Message_Num(" =>    R(1-Flip)W-factor : ", 0, RF2w, 2);
+            Write_Message_Num(" =>    Chi2(I+/I-)       : ", 0, chi2, 2);
+        } else {
+            Write_Message_Num(" =>    RF2 -factor : ", 0, RF2, 2);
+            Write_Message_Num(" =>    RF2w-factor : ", 0, RF2w, 2);
+            Write_Message_Num(" =>    RF  -factor : ", 0, RF, 2);
+            Write_Message_Num(" =>    Chi2(Intens): ", 0, chi2, 2);
+            if (vectors) {
+                Write_Message_Num(" => RF2-satellites : ", 0, RF2s, 2);
+                Write_Message_Num(" => RF -satellites : ", 0, RFs, 2);
+            }
+        }
+        block(Listing);
+    } else if (final_pass) {
+        const std::string dashes = "     -----------------------------------------------------";
+        const std::string head = rt::Format_Text(
+            "(a,i3)", "     R-Factors and Chi2 for Integrated Intensity Pattern #", n);
+        rt::Write_Line(Listing, " ");
+        for (int unit : {Listing, Summary}) {
+            rt::Write_Line(unit, dashes);
+            rt::Write_Line(unit, head);
+            rt::Write_Line(unit, dashes);
+        }
+        block(Summary);
+        block(Listing);
+        if (vectors && !clusters && !flips) {
+            const auto three = [&](const char* what, float a, float b, float c) {
+                for (int unit : {Summary, Listing}) {
+                    rt::Write_Formatted(unit, "(a,g10.3)",
+                                        std::string(" =>    RF2 - ") + what + " reflections: ", a);
+                    rt::Write_Formatted(unit, "(a,g10.3)",
+                                        std::string(" =>    RF  - ") + what + " reflections: ", b);
+                    rt::Write_Formatted(unit, "(a,g10.3)",
+                                        std::string(" =>    RF2w- ") + what + " reflections: ", c);
+                }
+            };
+            three("fundamental", RF2m, RFm, RF2wm);
+            three("satellite  ", RF2s, RFs, RF2ws);
+        }
+    }
+    if (rc.Cry == 4) Write_Int_File(P, n);
+    return chi2;
+}
+
+}  // namespace engine
