@@ -18,6 +18,7 @@
 #include "crystal/cell_core.h"
 #include "crystal/reflection_records.h"
 #include "formats/formats_core.h"
+#include "patterns/profile_contributions.h"
 #include "symmetry/symmetry_record.h"
 
 namespace stochar {
@@ -93,7 +94,12 @@ struct Observations {
     float sum = 0.0f;
     float wavelength = 0.0f;
     bool is_int = false;
+    std::vector<float> two_theta;  // of each reflection of an integrated-intensity file
     int cut_count = 0;
+    // The observed profile of the profile terms, its weighting directive and mode.
+    quarnel::Spr_File_Record profile;
+    bool profile_weighting = false;
+    int profile_weight_mode = 0;
     bool error = false;
     std::string error_text;
 };
@@ -113,6 +119,12 @@ void Read_Observed_Groups(const std::string& file, const quarnel::Cell_Type& cel
 void Apply_Resolution_Cut(float dmin, bool groups = false);
 void Write_Reflection_Agreement(int unit, const quarnel::Reflection_List_Record& list,
                                 const std::string& radiation);
+// The observed profile (".spr" appended to a name without an extension); the points end at the
+// first one reaching beyond the reflections kept by the resolution cut (or, without a cut, the
+// file's own reflection count, which becomes the cut count).
+void Read_Spr_File(const std::string& name);
+// The name of the profile file: ".spr" appended when the file name has no extension.
+std::string Spr_File_Path(const std::string& name);
 // The agreement of the groups; it also sets the cost scale.
 void Write_Group_Agreement(int unit, const std::vector<Obs_Group_Record>& groups,
                            const quarnel::Reflection_List_Record& list,
@@ -125,6 +137,8 @@ void Reset_Cost_Function();
 
 // ---- files
 void Write_QVS(const std::string& qvs_arg, std::span<const float> v, float cost);
+// The observed and calculated profiles xx.prf of a run with a profile term.
+void Write_Anneal_PRF(const std::string& code);
 // The VESTA project xx.vesta that imports xx_gen.cif, with the box, bonds and polyhedra of the
 // viewer commands.
 void Write_Anneal_VESTA();

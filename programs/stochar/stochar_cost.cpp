@@ -160,6 +160,46 @@ float Group_Agreement() {
     return 100.0f * c / Obs.sum;
 }
 
+// Terms 10 and 11: the observed profile against the contributions of the reflections' squared
+// moduli, scaled to the observed sum.
+float Profile_Cost() {
+    const Reflection_List_Record& list = Obs.reflections;
+    Spr_File_Record& spr = Obs.profile;
+    const auto calc = [&](const Spr_File_Point& p) {
+        double y = 0.0;
+        for (int m = 0; m < int(p.Contrib.size()); ++m) {
+            const int r = p.NRef1 + m;
+            if (r < 1 || r > list.Count) continue;
+            const float fc = list.Reflections(r).Fc;
+            y += p.Contrib[m] * Cost.scale * fc * fc;
+        }
+        return y;
+    };
+    double b = 0.0;
+    for (int i = 0; i < spr.Npoi; ++i) b += calc(spr.Points[i]);
+    if (b > 0.0) Cost.scale = static_cast<float>(Cost.scale * spr.Sum_Yobs / b);
+    double sum = 0.0;
+    for (int i = 0; i < spr.Npoi; ++i) {
+        Spr_File_Point& p = spr.Points[i];
+        p.Ycal = static_cast<float>(calc(p));
+        const double d = p.Yobs - p.Ycal;
+        if (Obs.profile_weighting) {
+            double v = p.Sigma2;
+            if (Obs.profile_weight_mode == 1) {
+                v = spr.Mean_Sigma2;
+            } else if (Obs.profile_weight_mode == 2) {
+                const double y = (p.Yobs + 2.0 * p.Ycal) / 3.0;
+                v = 0.04 * y * y + p.Sigma2;
+            }
+            sum += d * d / v;
+        } else {
+            sum += std::fabs(d);
+        }
+    }
+    if (Obs.profile_weighting) return static_cast<float>(sum / (spr.Npoi - Num_Refinable));
+    return static_cast<float>(100.0 * sum / spr.Sum_Yobs);
+}
+
 }  // namespace
 
 void Reset_Cost_Function() {
@@ -264,6 +304,11 @@ void Calc_Total_Cost(std::span<const float> v, float& cost) {
             case 9:
                 refresh_coordination();
                 Cost.value[9] = Anti_Bump_Cost();
+                break;
+            case 10:
+            case 11:
+                refresh_sf();
+                Cost.value[k] = Profile_Cost();
                 break;
             default:
                 break;

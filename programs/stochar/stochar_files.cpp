@@ -1,5 +1,7 @@
 // The structure-viewer file written at each improvement and the end of a run.
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -77,6 +79,66 @@ void Write_QVS(const std::string& qvs_arg, std::span<const float>, float) {
     }
     for (const std::string& c : commands) runtime::Write_Line(u, Trim_Right(c));
     runtime::Write_Line(u, "!");
+    runtime::Close_Unit(u);
+}
+
+void Write_Anneal_PRF(const std::string& code) {
+    const int u = runtime::First_Free_Unit();
+    runtime::Open_Options o;
+    o.status = runtime::File_Status::Replace;
+    const std::string file = Trim_Right(code) + ".prf";
+    if (u < 0 || runtime::Open_Unit(u, file, o) != runtime::IO_OK) {
+        runtime::Write_Line(6, " => Error opening the file: " + file);
+        return;
+    }
+    const Spr_File_Record& spr = Obs.profile;
+    float ymax = -std::numeric_limits<float>::max();
+    float ymin = std::numeric_limits<float>::max();
+    for (int i = 0; i < spr.Npoi; ++i) {
+        const Spr_File_Point& p = spr.Points[i];
+        ymax = std::max({ymax, p.Yobs, p.Ycal});
+        ymin = std::min(ymin, p.Yobs);
+    }
+    // Room announced for points the file did not hold counts as points of zero intensity.
+    if (spr.Npoi_Announced > spr.Npoi) {
+        ymax = std::max(ymax, 0.0f);
+        ymin = std::min(ymin, 0.0f);
+    }
+    float f = 1.0f;
+    while (ymax >= 1000000.0f) f *= 0.1f, ymax *= 0.1f;
+    const char* format = ymax < 100.0f      ? "(f12.4,4(a,f8.4))"
+                         : ymax < 1000.0f   ? "(f12.4,4(a,f8.3))"
+                         : ymax < 10000.0f  ? "(f12.4,4(a,f8.2))"
+                         : ymax < 100000.0f ? "(f12.4,4(a,f8.1))"
+                                            : "(f12.4,4(a,f8.0))";
+    const std::string tab = "\t";
+    auto w = [u](std::string_view line) { runtime::Write_Line(u, line); };
+    w(" Observed and calculated profiles at the end of stoch");
+    w(Format_Text("(i3,i7,5f12.5,i5)", 1, spr.Npoi, Obs.wavelength, Obs.wavelength, 0.0f, 0.0f,
+                  0.0f, 0));
+    const Reflection_List_Record& list = Obs.reflections;
+    w(Format_Text("(3i6)", list.Count, 0, 0));
+    w(" 2Theta" + tab + "Yobs" + tab + "Ycal" + tab + "Yobs-Ycal" + tab + "Backg" + tab + "Posr" +
+      tab + "(hkl)" + tab + "K");
+    // ymax is scaled already.
+    for (int i = 0; i < spr.Npoi; ++i) {
+        const Spr_File_Point& p = spr.Points[i];
+        w(Format_Text(format, p.Abscissa, tab, f * p.Yobs, tab, f * p.Ycal, tab,
+                      f * (p.Yobs - p.Ycal) - 0.25f * ymax, tab, -0.25f * f * ymin));
+    }
+    const std::string blanks = tab + "        ";
+    for (int j = 1; j <= list.Count; ++j) {
+        const Reflection_Record& r = list.Reflections(j);
+        // Only an integrated-intensity file gives the positions; otherwise they follow from
+        // sin(theta)/lambda and the wavelength, when there is one.
+        float two_theta = 0.0f;
+        if (j <= int(Obs.two_theta.size()))
+            two_theta = Obs.two_theta[j - 1];
+        else if (Obs.wavelength > 0.0f && r.Sinthl * Obs.wavelength <= 1.0f)
+            two_theta = 2.0f * std::asin(r.Sinthl * Obs.wavelength) * 180.0f / 3.14159265f;
+        w(Format_Text("(f12.4,a,a,a,a,a,i8,a,3i3,a,2i3)", two_theta, blanks, blanks, blanks,
+                      blanks, tab, 0, tab + "(", r.Hkl(1), r.Hkl(2), r.Hkl(3), ")" + tab, 0, 1));
+    }
     runtime::Close_Unit(u);
 }
 

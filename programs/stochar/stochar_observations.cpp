@@ -128,6 +128,9 @@ void Read_Observed_Reflections(const std::string& file, const Cell_Type& cell,
     Allocate_Reflection_List(list, n);
     list.Count = n;
     Obs.sum = 0.0f;
+    Obs.two_theta.clear();
+    if (Obs.is_int)
+        for (const Raw_Reflection& r : refl) Obs.two_theta.push_back(r.two_theta);
     for (int i = 1; i <= n; ++i) {
         Reflection_Record& r = list.Reflections(i);
         r.Hkl = refl[i - 1].hkl;
@@ -208,6 +211,21 @@ void Read_Observed_Groups(const std::string& file, const Cell_Type& cell,
         r.Hkl = groups[starts[i - 1]->group].indices[starts[i - 1]->index];
         r.Mult = Calc_Reflection_Multiplicity(r.Hkl, group, friedel);
         r.Sinthl = starts[i - 1]->s;
+    }
+}
+
+std::string Spr_File_Path(const std::string& name) {
+    const std::size_t slash = name.find_last_of('/');
+    const bool extension = name.find('.', slash == std::string::npos ? 0 : slash + 1) !=
+                           std::string::npos;
+    return extension ? name : name + ".spr";
+}
+
+void Read_Spr_File(const std::string& name) {
+    const std::string path = Spr_File_Path(name);
+    if (Read_Spr_Contents(path, Obs.cut_count, Obs.profile) != Spr_Read_Result::Read) {
+        Obs.error = true;
+        Obs.error_text = " Error reading the profile intensity file: " + name;
     }
 }
 

@@ -94,6 +94,36 @@ void Reset_Run() {
     Num_Dist_Restraints = Num_Angle_Restraints = Num_Torsion_Restraints = 0;
 }
 
+// The PROFILE-OBS key and the WEIGHT lines before it, then the profile file. False after a
+// reading error (reported); a missing file switches the profile terms off.
+bool Read_Observed_Profile() {
+    std::string name;
+    for (int i = 1; i <= Job.job_lines.Number_Of_Lines; ++i) {
+        const std::string u = Left_Trim(Upper_Case(Job.job_lines.Lines(i)));
+        if (u.starts_with("PROFILE-OBS")) {
+            name = Name_From(i, 12);
+            break;
+        }
+        if (u.starts_with("WEIGHT")) {
+            Obs.profile_weighting = true;
+            if (runtime::Read_List(Cols(u, 7), Obs.profile_weight_mode) != 0)
+                Obs.profile_weight_mode = 0;
+        }
+    }
+    if (name.empty() || !runtime::File_Exists(Spr_File_Path(name))) {
+        Console(" => No profile-file (or wrong name!) has been provided! ");
+        for (int k : {10, 11}) Cost.active[k] = 0, Cost.weight[k] = 0.0f;
+        return true;
+    }
+    Read_Spr_File(name);
+    if (Obs.error) {
+        Console(" => Error reading powder profile file");
+        Console(Trim_Right(Obs.error_text));
+        return false;
+    }
+    return true;
+}
+
 // A zero sum of the observed values would make the agreement terms NaN. (Restraint sigmas
 // cannot be zero: the directive reader raises them to a smallest value.)
 bool Check_Denominators() {
@@ -104,6 +134,21 @@ bool Check_Denominators() {
     };
     if ((Cost.active[0] || Cost.active[1] || Cost.active[7]) && !(Obs.sum > 0.0f))
         return fail(" => Cost_Error: the sum of the observed values (Sobs) is zero");
+    if (Cost.active[10] || Cost.active[11]) {
+        const Spr_File_Record& spr = Obs.profile;
+        if (!Obs.profile_weighting && !(spr.Sum_Yobs > 0.0f))
+            return fail(" => Cost_Error: the sum of the observed profile (Syobs) is zero");
+        if (Obs.profile_weighting && spr.Npoi <= Num_Refinable)
+            return fail(
+                " => Cost_Error: the profile has no more points than refined parameters");
+        const int mode = Obs.profile_weight_mode;
+        if (Obs.profile_weighting && mode == 1 && !(spr.Mean_Sigma2 > 0.0f))
+            return fail(" => Cost_Error: the mean variance of the profile is zero");
+        if (Obs.profile_weighting && mode != 1)
+            for (int i = 0; i < spr.Npoi; ++i)
+                if (!(spr.Points[i].Sigma2 > 0.0f))
+                    return fail(" => Cost_Error: a point of the profile has a zero variance");
+    }
     return true;
 }
 
@@ -169,14 +214,6 @@ int Run(const std::vector<std::string>& args) {
         runtime::Close_Unit(Listing_Unit);
         return Stop_After_Enter();
     }
-    // Terms that this version does not evaluate are switched off and said so, rather than
-    // entering the total as zero.
-    for (int k : {10, 11}) {
-        if (!Cost.active[k]) continue;
-        Console(" => The cost term of the powder profile is not available: switched off");
-        Cost.active[k] = 0;
-        Cost.weight[k] = 0.0f;
-    }
     List_Cost_Terms(Listing_Unit);
 
     if (Cost.active[2] || Cost.active[3] || Cost.active[4]) {
@@ -236,12 +273,13 @@ int Run(const std::vector<std::string>& args) {
     // The agreement terms compare with the observation file: reflections, or groups of
     // overlapping powder reflections for term 7.
     const bool groups = Cost.active[7] != 0;
-    if (Cost.active[0] || Cost.active[1] || groups) {
+    const bool profile = Cost.active[10] || Cost.active[11];
+    if (Cost.active[0] || Cost.active[1] || groups || profile) {
         const int l = Find_Key("HKL-OBS");
         const std::string name = l ? Name_From(l, 9) : std::string();
         if (name.empty() || !runtime::File_Exists(name)) {
             Console(" => No hkl-file (or wrong name!) has been provided! ");
-            for (int k : {0, 1, 7}) Cost.active[k] = 0, Cost.weight[k] = 0.0f;
+            for (int k : {0, 1, 7, 10, 11}) Cost.active[k] = 0, Cost.weight[k] = 0.0f;
         } else {
             float dmin = 0.0f;
             Obs.cut_count = 0;
@@ -260,7 +298,7 @@ int Run(const std::vector<std::string>& args) {
                 runtime::Close_Unit(Listing_Unit);
                 return 1;
             }
-            if (groups) Cost.wavelength = Obs.wavelength;
+            if (groups || profile) Cost.wavelength = Obs.wavelength;
             if (dmin > 0.001f) {
                 Apply_Resolution_Cut(dmin, groups);
                 for (int unit : {6, Listing_Unit}) {
@@ -275,6 +313,7 @@ int Run(const std::vector<std::string>& args) {
                                               static_cast<int>(Obs.groups.size())));
                 }
             }
+            if (profile && !Read_Observed_Profile()) return Stop_After_Enter();
             StructureFactor_Error_State.Clear();
             Init_SF_Tables(Obs.reflections, Job.atoms, Job.group, Cost.radiation, Cost.wavelength,
                            Listing_Unit);
@@ -380,6 +419,7 @@ int Run(const std::vector<std::string>& args) {
     if (Cost.active[2] || Cost.active[3] || Cost.active[4])
         Write_Restraints_Report(Job.atoms, Listing_Unit);
     if (Cost.active[5] || Cost.active[6]) Calc_BVS(Cost.bv_config, Listing_Unit);
+    if (Cost.active[10] || Cost.active[11]) Write_Anneal_PRF(code);
     Write_CIF_Submission_Form(code + "_gen.cif", 2, Job.cif_title, Job.cell, Job.group, Job.atoms);
     Write_Anneal_VESTA();
 

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <fstream>
+#include <iomanip>
 #include <random>
 #include <sstream>
 #include <string>
@@ -372,6 +374,100 @@ TEST_F(Stochar, VestaProjectTakesBoundsBondsAndPolyhedraFromTheViewerCommands) {
                   head + c.name + "_gen.cif\n \n \n" + c.body)
             << c.name;
     }
+}
+
+// Terms 10 and 11: an observed profile whose points take consecutive fixture reflections with
+// known coefficients, in the order of an integrated-intensity file (which keeps its order). The
+// terms against the same sums of cctbx's moduli of the job structure, and the profile file.
+TEST_F(Stochar, ProfileTermsEqualTheSumsOfIndependentModuli) {
+    const auto& refl = fx::Reflections;
+    const int nr = 40;
+    const double lambda = 1.54, a = 9.3717, b = 6.8859, c = 9.3717, beta = 104.3 * M_PI / 180;
+    std::ostringstream obs;
+    obs << "fixture reflections\n(3i4,2f12.4,3f8.2,f10.4)\n" << lambda << " 0 0\n";
+    obs.precision(9);
+    for (int r = 0; r < nr; ++r) {
+        const double h = refl[r].h, k = refl[r].k, l = refl[r].l;
+        const double q = (h * h / (a * a) + l * l / (c * c) - 2 * h * l * std::cos(beta) / (a * c)) /
+                             (std::sin(beta) * std::sin(beta)) +
+                         k * k / (b * b);
+        const double tt = 2 * std::asin(lambda * std::sqrt(q) / 2) * 180 / M_PI;
+        obs << refl[r].h << " " << refl[r].k << " " << refl[r].l << " " << refl[r].f_true
+            << " 0.1 0 0 0 " << tt << "\n";
+    }
+    Write_File("obs.int", obs.str());
+    // Point i takes reflections i+1 .. i+3 (1-based) with coefficients 0.5, 1, 0.25.
+    const int np = nr - 3;
+    const double coef[3] = {0.5, 1.0, 0.25};
+    std::vector<double> yobs(np), ycal_job(np);
+    std::ostringstream spr;
+    spr << "! Npoi  Neff x-unit\n" << std::setw(6) << np << std::setw(6) << nr << "     0\n"
+        << "! header\n! contributions\n";
+    double syobs = 0;
+    for (int i = 0; i < np; ++i) {
+        double t = 0, j = 0;
+        for (int m = 0; m < 3; ++m) {
+            t += coef[m] * refl[i + m].f_true * refl[i + m].f_true;
+            j += coef[m] * refl[i + m].f_job * refl[i + m].f_job;
+        }
+        yobs[i] = 2.0 * t;
+        ycal_job[i] = j;
+        syobs += yobs[i];
+        char line[200];
+        std::snprintf(line, sizeof line, "%6d%6d%6d%6d%12.3f%12.3f%12.3f%12.3f%12.3f\n", i + 1,
+                      i + 1, i + 1, i + 3, yobs[i], 4.0, 0.0, 0.0, 10.0 + 0.1 * i);
+        spr << line << std::string(24, ' ');
+        for (double x : coef) {
+            std::snprintf(line, sizeof line, "%12.4f", x);
+            spr << line;
+        }
+        spr << "\n";
+    }
+    Write_File("obs.spr", spr.str());
+    const std::string vary = "vary xyz P1 0 1 0.01\nvary xyz O1 0 1 0.01\n";
+    const double p1[3] = {0.3974 + 0.021, 0.3677 - 0.013, 0.2800 + 0.017};
+    const double o1[3] = {0.3251 - 0.015, 0.4848 + 0.024, 0.1350 - 0.011};
+    std::vector<float> v(80, 0.0f);
+    for (int i = 0; i < 3; ++i)
+        v[i] = static_cast<float>(p1[i]), v[3 + i] = static_cast<float>(o1[i]);
+    double sjob = 0;
+    for (double y : ycal_job) sjob += y;
+    const double s = syobs / sjob;
+    double absdev = 0, chi2 = 0, chi2_mean = 0;
+    for (int i = 0; i < np; ++i) {
+        const double d = yobs[i] - s * ycal_job[i];
+        absdev += std::fabs(d);
+        chi2 += d * d / 4.0;
+        const double y = (yobs[i] + 2 * s * ycal_job[i]) / 3;
+        chi2_mean += d * d / (0.04 * y * y + 4.0);
+    }
+    struct Case {
+        std::string keys;
+        int term;
+        double expected;
+    };
+    const std::vector<Case> cases = {
+        {"opti powder_profile\n", 10, 100.0 * absdev / syobs},
+        {"opti powder_wprofile\nWEIGHT 0\n", 11, chi2 / (np - 6)},
+        {"opti powder_wprofile\nWEIGHT 2\n", 11, chi2_mean / (np - 6)},
+    };
+    for (const Case& k : cases) {
+        Write_File("job.qkf", Structure(true) + k.keys + "HKL-OBS obs.int\nPROFILE-OBS obs\n" +
+                                  vary + Anneal_Block(3, 1, 2));
+        ASSERT_EQ(Run("job"), 0) << k.keys;
+        ASSERT_EQ(stochar::Obs.profile.Npoi, np) << k.keys;
+        float total = 0.0f;
+        stochar::Reset_Cost_Function();
+        stochar::Calc_Total_Cost(v, total);
+        EXPECT_NEAR(stochar::Cost.value[k.term], k.expected, 1e-4 * k.expected) << k.keys;
+    }
+    // The profile file of the last run: the header, the points and the reflections' lines.
+    const std::string prf = Read_File("job.prf");
+    EXPECT_TRUE(prf.starts_with(" Observed and calculated profiles at the end of stoch\n  1" +
+                                std::string(7 - std::to_string(np).size(), ' ') +
+                                std::to_string(np) + "     1.54000     1.54000"));
+    EXPECT_NE(prf.find(" 2Theta\tYobs\tYcal\tYobs-Ycal\tBackg\tPosr\t(hkl)\tK\n"), std::string::npos);
+    EXPECT_NE(prf.find("\t        \t        \t        \t        \t       0\t(" ), std::string::npos);
 }
 
 struct Bad_Case {
