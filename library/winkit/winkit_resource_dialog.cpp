@@ -53,6 +53,8 @@ struct Live_Dialog {
     QDialog* dialog = nullptr;  // null for the main window's dialog
     std::map<int, QWidget*> controls;
     std::map<int, const Dialog_Control*> specs;
+    // Columns a program set at run time, in place of the resource's.
+    std::map<int, std::vector<Grid_Column>> grid_columns;
     Dialog_Resource resource;
     Dialog_Handlers handlers;
     bool closed = false;
@@ -120,21 +122,25 @@ QTableWidgetItem* cell_item(QTableWidget* grid, int row, int column) {
     return item;
 }
 
-const Grid_Column* column_spec(int id, int column) {
-    Live_Dialog* d = current();
+const std::vector<Grid_Column>* columns_of(Live_Dialog* d, int id) {
     if (!d) return nullptr;
+    const auto set = d->grid_columns.find(id);
+    if (set != d->grid_columns.end()) return &set->second;
     const auto it = d->specs.find(id);
-    if (it == d->specs.end() || column < 1 ||
-        column > static_cast<int>(it->second->columns.size()))
-        return nullptr;
-    return &it->second->columns[std::size_t(column - 1)];
+    return it == d->specs.end() ? nullptr : &it->second->columns;
+}
+
+const Grid_Column* column_spec(int id, int column) {
+    const auto* columns = columns_of(current(), id);
+    if (!columns || column < 1 || column > static_cast<int>(columns->size())) return nullptr;
+    return &(*columns)[std::size_t(column - 1)];
 }
 
 // A new row's cells take the kinds of their columns.
 void prepare_row(Live_Dialog* d, QTableWidget* grid, int id, int row) {
-    const auto it = d->specs.find(id);
-    if (it == d->specs.end()) return;
-    const auto& columns = it->second->columns;
+    const auto* found = columns_of(d, id);
+    if (!found) return;
+    const auto& columns = *found;
     for (int c = 1; c <= static_cast<int>(columns.size()); ++c) {
         const Grid_Column& spec = columns[std::size_t(c - 1)];
         QTableWidgetItem* item = cell_item(grid, row, c);
@@ -211,7 +217,13 @@ QWidget* make_control(Live_Dialog* d, const Dialog_Control& c, QWidget* parent) 
             grid->setHorizontalHeaderLabels(titles);
             grid->setMinimumHeight(120);
             QObject::connect(grid, &QTableWidget::itemChanged,
-                             [d, id](QTableWidgetItem*) { changed(d, id); });
+                             [d, id, grid](QTableWidgetItem* item) {
+                                 if (d->quiet) return;
+                                 const bool blocked = grid->blockSignals(true);
+                                 grid->setCurrentCell(item->row(), item->column());
+                                 grid->blockSignals(blocked);
+                                 changed(d, id);
+                             });
             return grid;
         }
         case Dialog_Control_Kind::Tabs: {
@@ -506,6 +518,28 @@ void Dlg_Grid_Rows(int id, int rows) {
     for (int row = before + 1; row <= rows; ++row) prepare_row(d, grid, id, row);
 }
 
+void Dlg_Grid_Columns(int id, const std::vector<Grid_Column>& columns) {
+    Live_Dialog* d = current();
+    auto* grid = control<QTableWidget>(id);
+    if (!grid) return;
+    Quiet quiet(d);
+    const int rows = grid->rowCount();
+    grid->clear();
+    grid->setRowCount(0);
+    grid->setColumnCount(static_cast<int>(columns.size()));
+    QStringList titles;
+    for (const auto& column : columns) titles << q(column.title);
+    grid->setHorizontalHeaderLabels(titles);
+    d->grid_columns[id] = columns;
+    grid->setRowCount(rows);
+    for (int row = 1; row <= rows; ++row) prepare_row(d, grid, id, row);
+}
+
+int Dlg_Grid_Column_Count(int id) {
+    auto* grid = control<QTableWidget>(id);
+    return grid ? grid->columnCount() : 0;
+}
+
 int Dlg_Grid_Row_Count(int id) {
     auto* grid = control<QTableWidget>(id);
     return grid ? grid->rowCount() : 0;
@@ -629,6 +663,27 @@ void Dlg_Grid_Colour(int id, int row, int column, int colour) {
     Quiet quiet(current());
     if (auto* item = cell_item(control<QTableWidget>(id), row, column))
         item->setBackground(colour_of(colour));
+}
+
+std::optional<std::pair<int, int>> Dlg_Grid_Current_Cell(int id) {
+    auto* grid = control<QTableWidget>(id);
+    if (!grid || grid->currentRow() < 0 || grid->currentColumn() < 0) return std::nullopt;
+    return std::pair{grid->currentRow() + 1, grid->currentColumn() + 1};
+}
+
+void Dlg_Grid_Set_Current_Cell(int id, int row, int column) {
+    if (auto* grid = control<QTableWidget>(id)) {
+        const bool blocked = grid->blockSignals(true);
+        grid->setCurrentCell(row - 1, column - 1);
+        grid->blockSignals(blocked);
+    }
+}
+
+void Dlg_Grid_User_Check(int id, int row, int column, bool checked) {
+    if (Dlg_Grid_Get_State(id, row, column) != Cell_Enabled) return;
+    Dlg_Grid_Put_Check(id, row, column, checked);
+    Dlg_Grid_Set_Current_Cell(id, row, column);
+    Dlg_User_Change(id);
 }
 
 bool Save_Dialog_Picture(const std::string& path) {

@@ -24,6 +24,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "winkit/winkit.h"
@@ -127,6 +128,9 @@ int Dlg_Get_Tab(int id);
 bool Dlg_Load_Picture(int id, const std::string& path);
 
 void Dlg_Grid_Rows(int id, int rows);
+// Replaces the grid's columns; every cell is new (blank, unchecked, enabled).
+void Dlg_Grid_Columns(int id, const std::vector<Grid_Column>& columns);
+int Dlg_Grid_Column_Count(int id);
 int Dlg_Grid_Row_Count(int id);
 void Dlg_Grid_Row_Title(int id, int row, std::string_view title);
 std::string Dlg_Grid_Get_Row_Title(int id, int row);
@@ -145,6 +149,11 @@ int Dlg_Grid_Get_Combo(int id, int row, int column);
 void Dlg_Grid_State(int id, int row, int column, Cell_State state);
 Cell_State Dlg_Grid_Get_State(int id, int row, int column);
 void Dlg_Grid_Colour(int id, int row, int column, int colour);
+// The cell the user is at (row, column from 1), and putting the user there.
+std::optional<std::pair<int, int>> Dlg_Grid_Current_Cell(int id);
+void Dlg_Grid_Set_Current_Cell(int id, int row, int column);
+// A cell's check mark set as the user sets it: the change is reported.
+void Dlg_Grid_User_Check(int id, int row, int column, bool checked);
 
 // The current dialog as a picture.
 bool Save_Dialog_Picture(const std::string& path);

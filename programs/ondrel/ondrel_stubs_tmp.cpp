@@ -1,6 +1,5 @@
 #include "ondrel.h"
 namespace ondrel {
-void Edit_Output_Options() {}
 void Edit_Patterns() {}
 void Edit_Phases() {}
 std::optional<std::string> Select_CIF_Import_File() { return std::nullopt; }

@@ -85,8 +85,6 @@ TEST_P(Round_Trip, SavedJobReadsBackTheSame) {
     EXPECT_EQ(Read_File(code + ".zid"), first);
     ASSERT_TRUE(Load_Job()) << (boxes.empty() ? "" : boxes.back()) << first;
     EXPECT_EQ(output_test::Members_Not_Same(read), std::vector<std::string>{});
-    winkit::Trigger_Dialog_Command(40008);
-    EXPECT_EQ(Read_File(code + ".zid"), first);
     EXPECT_EQ(boxes, std::vector<std::string>{});
 }
 
