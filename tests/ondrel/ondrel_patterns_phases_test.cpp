@@ -1,0 +1,214 @@
+// The Patterns and Phases dialogs worked through the kit, and edits made in them reaching the
+// engine through the saved control file.
+
+#include <filesystem>
+
+#include "ondrel_dialogs.h"
+#include "ondrel_test_support.h"
+
+namespace {
+
+using namespace ondrel;
+using ondrel_test::Editor_Test;
+using engine::Pattern_Block;
+using engine::Phase_Flags;
+using engine::Run_Controls;
+namespace fs = std::filesystem;
+
+class Dialogs : public Editor_Test {};
+
+TEST_F(Dialogs, PatternsAddAndDeleteAndTheWeightOfTheCurrentPattern) {
+    Copy_Example("garnet");
+    Start({"garnet.zid"});
+    scripts[Patterns_Dialog] = [] {
+        EXPECT_EQ(winkit::Dlg_Get_Text(1035), "Pattern: 1/1");
+        EXPECT_FALSE(winkit::Dlg_Enabled(1136));
+        EXPECT_FALSE(winkit::Dlg_Enabled(1140));
+        winkit::Dlg_Put_Text(1132, "0.8");
+        winkit::Dlg_Press_Button(1138);  // Add: the weight goes to pattern 1
+        EXPECT_EQ(winkit::Dlg_Get_Text(1035), "Pattern: 2/2");
+        EXPECT_EQ(winkit::Dlg_Get_Text(1132), "1.0000");
+        winkit::Dlg_Press_Button(1138);
+        winkit::Dlg_Press_Button(1137);  // to pattern 2
+        winkit::Dlg_Press_Button(1139);  // Delete the middle one of three
+        EXPECT_EQ(winkit::Dlg_Get_Text(1035), "Pattern: 2/2");
+        EXPECT_FALSE(winkit::Dlg_Enabled(1140));
+        winkit::Dlg_Press_Button(1139);  // and the last one
+        EXPECT_EQ(winkit::Dlg_Get_Text(1035), "Pattern: 1/1");
+        EXPECT_TRUE(winkit::Save_Dialog_Picture(ondrel_test::Picture_Path("patterns_garnet")));
+        winkit::Dlg_Press_Button(1);
+    };
+    Editor_Button(1004);
+    EXPECT_EQ(engine::Dimensions.Number_of_Patterns, 1);
+    EXPECT_FLOAT_EQ(Pattern_Block.W_PAT(1), 0.8f);
+    EXPECT_EQ(winkit::Dialog_Status_Text(2), "Profiles:  1");
+}
+
+TEST_F(Dialogs, AnEighthPatternIsNotAdded) {
+    Copy_Example("garnet");
+    Start({"garnet.zid"});
+    scripts[Patterns_Dialog] = [] {
+        for (int k = 0; k < 8; ++k) winkit::Dlg_Press_Button(1138);
+        EXPECT_EQ(winkit::Dlg_Get_Text(1035), "Pattern: 7/7");
+        winkit::Dlg_Press_Button(2);
+    };
+    Editor_Button(1004);
+    EXPECT_EQ(engine::Dimensions.Number_of_Patterns, 7);
+}
+
+struct Background_Case {
+    const char* name;
+    int nba;
+    int radio;
+    int stored;
+};
+
+class Backgrounds : public Dialogs, public ::testing::WithParamInterface<Background_Case> {};
+
+TEST_P(Backgrounds, RadioShownAndValueStored) {
+    const Background_Case& b = GetParam();
+    Copy_Example("garnet");
+    Start({"garnet.zid"});
+    Pattern_Block.Nba(1) = b.nba;
+    scripts[Patterns_Dialog] = [] { winkit::Dlg_Press_Button(1133); winkit::Dlg_Press_Button(1); };
+    scripts[118] = [&b] {
+        if (b.nba == 5) {
+            EXPECT_TRUE(winkit::Dlg_Get_Check(1173));
+        }
+        winkit::Dlg_Put_Check(b.radio, true);
+        winkit::Dlg_User_Change(b.radio);
+        winkit::Dlg_Press_Button(1);
+    };
+    Editor_Button(1004);
+    EXPECT_EQ(Pattern_Block.Nba(1), b.stored);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Backgrounds,
+                         ::testing::Values(Background_Case{"LinearKept", 5, 1173, 5},
+                                           Background_Case{"LinearFromPolynomial", 0, 1173, 10},
+                                           Background_Case{"SplinesFromCosine", -4, 1175, -10},
+                                           Background_Case{"Cosine", 0, 1181, -4}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Dialogs, ExcludedRegionsWithUndefinedCellsKeepTheDialogOpen) {
+    Copy_Example("garnet");
+    Start({"garnet.zid"});
+    scripts[Patterns_Dialog] = [] { winkit::Dlg_Press_Button(1134); winkit::Dlg_Press_Button(1); };
+    scripts[119] = [this] {
+        winkit::Dlg_Put_Integer(1181, 2);
+        winkit::Dlg_User_Change(1181);
+        winkit::Dlg_Press_Button(1);
+        EXPECT_TRUE(winkit::Dlg_Open(119));
+        EXPECT_EQ(boxes.back(), "Cells are undefined. Please check it!");
+        winkit::Dlg_Grid_Put_Text(1182, 1, 1, "0");
+        winkit::Dlg_Grid_Put_Text(1182, 1, 2, "25.5");
+        winkit::Dlg_Grid_Put_Text(1182, 2, 1, "150");
+        winkit::Dlg_Grid_Put_Text(1182, 2, 2, "180");
+        winkit::Dlg_Press_Button(1);
+    };
+    Editor_Button(1004);
+    EXPECT_EQ(Pattern_Block.Nex(1), 2);
+    EXPECT_FLOAT_EQ(Pattern_Block.Excl_High(1, 1), 25.5f);
+    EXPECT_FLOAT_EQ(Pattern_Block.Excl_Low(2, 1), 150.0f);
+}
+
+TEST_F(Dialogs, PatternDataTubeChoiceAndUnreadableWavelength) {
+    Copy_Example("fap");
+    Start({"fap.zid"});
+    scripts[Patterns_Dialog] = [] { winkit::Dlg_Press_Button(1022); winkit::Dlg_Press_Button(1); };
+    scripts[300] = [this] {
+        EXPECT_EQ(winkit::Dlg_Get_Combo(1207), 4);  // Cu
+        EXPECT_TRUE(winkit::Save_Dialog_Picture(ondrel_test::Picture_Path("pattern_data_fap")));
+        winkit::Dlg_Put_Combo(1207, 5);  // Mo
+        winkit::Dlg_User_Change(1207);
+        EXPECT_EQ(winkit::Dlg_Get_Text(1159), "0.709320");
+        winkit::Dlg_Put_Text(1160, "0.71x");
+        winkit::Dlg_Press_Button(1);
+        EXPECT_TRUE(winkit::Dlg_Open(300));
+        EXPECT_NE(boxes.back().find("1160"), std::string::npos);
+        winkit::Dlg_Put_Text(1160, "0.7136");
+        winkit::Dlg_Press_Button(1);
+    };
+    Editor_Button(1004);
+    EXPECT_FLOAT_EQ(Pattern_Block.Lambda(1, 1), 0.70932f);
+    EXPECT_FLOAT_EQ(Pattern_Block.Lambda(2, 1), 0.7136f);
+    EXPECT_FLOAT_EQ(Pattern_Block.Lambda_Weights(2, 1), 0.5f);
+}
+
+TEST_F(Dialogs, PhasesAddDeleteAndTheContributionPage) {
+    Copy_Example("garnet");
+    Start({"garnet.zid"});
+    scripts[Phases_Dialog] = [] {
+        EXPECT_EQ(winkit::Dlg_Get_Text(1239), "Y3(Fe,Al)5O12 garnet");
+        EXPECT_TRUE(winkit::Dlg_Get_Check(1205));  // ATZ 0: calculated
+        EXPECT_FALSE(winkit::Dlg_Enabled(1268));
+        EXPECT_FALSE(winkit::Dlg_Enabled(1140));
+        winkit::Dlg_Press_Button(1138);
+        EXPECT_TRUE(winkit::Dlg_Enabled(1136));
+        winkit::Dlg_Press_Button(1139);  // delete the added, last phase
+        EXPECT_FALSE(winkit::Dlg_Enabled(1140));
+        winkit::Dlg_Put_Text(1239, "garnet, renamed");
+        EXPECT_TRUE(winkit::Save_Dialog_Picture(ondrel_test::Picture_Path("phases_garnet")));
+        winkit::Dlg_Press_Button(1283);
+        winkit::Dlg_Press_Button(1);
+    };
+    scripts[168] = [] {
+        EXPECT_TRUE(winkit::Dlg_Get_Check(1300));
+        EXPECT_FALSE(winkit::Dlg_Enabled(2300));  // no second pattern
+        EXPECT_TRUE(winkit::Dlg_Get_Check(1302));  // neutrons, constant wavelength
+        EXPECT_EQ(winkit::Dlg_Get_Combo(1307), 7);  // pseudo-Voigt
+        winkit::Dlg_Put_Combo(1307, 1);             // Lorentzian
+        winkit::Dlg_Press_Button(1);
+    };
+    Editor_Button(1005);
+    EXPECT_EQ(Phase_Flags.Nph, 1);
+    EXPECT_EQ(Phase_Flags.Phase_Name(1), "garnet, renamed");
+    EXPECT_EQ(Pattern_Block.Phase_Npr(1, 1), 1);
+}
+
+#ifdef MARL_PROGRAM
+// Edits made in the dialogs are what the engine reads: a new wavelength, a second pattern added
+// and deleted again, the phase's peak shape in the pattern and an output switch.
+TEST_F(Dialogs, EditsReachTheEngine) {
+    Copy_Example("garnet");
+    Start({"garnet.zid"});
+    scripts[Patterns_Dialog] = [] {
+        winkit::Dlg_Press_Button(1138);
+        winkit::Dlg_Press_Button(1139);
+        winkit::Dlg_Press_Button(1022);
+        winkit::Dlg_Press_Button(1);
+    };
+    scripts[300] = [] {
+        winkit::Dlg_Put_Text(1159, "1.911");
+        winkit::Dlg_Put_Text(1160, "1.911");
+        winkit::Dlg_Press_Button(1);
+    };
+    Editor_Button(1004);
+    scripts[Phases_Dialog] = [] {
+        winkit::Dlg_Press_Button(1283);
+        winkit::Dlg_Press_Button(1);
+    };
+    scripts[168] = [] {
+        winkit::Dlg_Put_Combo(1307, 1);  // Lorentzian
+        winkit::Dlg_Press_Button(1);
+    };
+    Editor_Button(1005);
+    scripts[Output_Dialog] = [] {
+        winkit::Dlg_Grid_User_Check(1514, 5, 1, false);  // no integrated intensities
+        winkit::Dlg_Press_Button(1);
+    };
+    Editor_Button(1008);
+    winkit::Trigger_Dialog_Command(40008);
+    ASSERT_TRUE(Job_Saved);
+    ASSERT_EQ(winkit::Start_Process(MARL_PROGRAM, {"garnet"}, winkit::Process_Mode::Hidden_Wait),
+              0);
+    const std::string listing = console_test::Read_File("garnet.out");
+    EXPECT_NE(listing.find("=> Wavelengths:  1.91100 1.91100"), std::string::npos);
+    EXPECT_NE(listing.find(" => The    1th profile function was selected for phase no.  1"),
+              std::string::npos);
+    EXPECT_EQ(listing.find("=> Output Integrated Intensities"), std::string::npos);
+    EXPECT_NE(listing.find("=> Generate file *.PRF for plot"), std::string::npos);
+}
+#endif
+
+}  // namespace
