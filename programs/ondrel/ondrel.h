@@ -128,7 +128,8 @@ void Edit_SA_Options();
 void Edit_Output_Options();
 void Edit_Patterns();
 void Edit_Phases();
-void Edit_Phase_Symmetry(int phase);
+// The phase's kind as the Phases dialog shows it (a Jbt code, not yet stored).
+void Edit_Phase_Symmetry(int phase, int kind);
 void Edit_Refinement();
 void Edit_Constraints();
 void Edit_Restraints();

@@ -388,7 +388,11 @@ void Edit_Phases() {
                 Job_Modified = true;
                 break;
             case 1283: Edit_Phase_Contributions(p); return false;
-            case 1232: Edit_Phase_Symmetry(p); return false;
+            case 1232: {
+                const int kind = winkit::Dlg_Get_Combo(1270);
+                Edit_Phase_Symmetry(p, kind >= 1 ? Kind_Codes[std::size_t(kind - 1)] : 0);
+                return false;
+            }
             case 9: Show_Help_Page("dialog_phases.htm"); return false;
             case 2: return true;
             case 1: {
@@ -419,8 +423,5 @@ void Edit_Phases() {
     Run_Opened_Dialog(phases_resource(), handlers, opening);
 }
 
-void Edit_Phase_Symmetry(int) {
-    quarnel::Report_Info("Sorry! This option is under construction!");
-}
 
 }  // namespace ondrel
