@@ -141,6 +141,11 @@ std::optional<std::string> Select_SHELX_Import_File();
 // with the reason in `message` when the file gives no structure (the job is then unchanged).
 bool Import_Structure(const std::string& path, std::string_view kind, std::string& message);
 
+// The resolution-file template (command 40045), and the resolution type of a file: the number
+// after the word "ireso" of its first line, 0 when there is none.
+void Edit_IRF_Template();
+int Read_IRF_Resolution_Type(const std::string& path);
+
 // ---------------------------------------------------------------------------------------------
 // The program
 

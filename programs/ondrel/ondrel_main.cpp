@@ -256,8 +256,8 @@ void Editor_Command(int command) {
             break;
         case 40015: import_structure(true); break;
         case 40017: import_structure(false); break;
-        case 40018:
-        case 40045: quarnel::Report_Info(Under_Construction); break;
+        case 40018: quarnel::Report_Info(Under_Construction); break;
+        case 40045: Edit_IRF_Template(); break;
         case 40020: Show_Help_Page("index.htm"); break;
         case 40021: Show_About_Box(); break;
         default: break;
