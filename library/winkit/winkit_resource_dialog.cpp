@@ -343,7 +343,7 @@ int Dlg_Current() {
 
 bool Dlg_Open(int number) {
     for (Live_Dialog* d : dialogs)
-        if (d->number == number) return true;
+        if (d->number == number && !d->closed) return true;
     return false;
 }
 

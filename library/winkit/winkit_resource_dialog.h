@@ -93,6 +93,7 @@ struct Dialog_Handlers {
 int Run_Dialog(const Dialog_Resource& resource, Dialog_Handlers handlers);
 // Number of the current dialog, 0 when none is open.
 int Dlg_Current();
+// Whether a dialog of that number is open and not yet closed by one of its buttons.
 bool Dlg_Open(int number);
 
 using Dialog_Responder = std::function<void(int number)>;

@@ -141,6 +141,9 @@ std::optional<std::string> Select_SHELX_Import_File();
 // with the reason in `message` when the file gives no structure (the job is then unchanged).
 bool Import_Structure(const std::string& path, std::string_view kind, std::string& message);
 
+// The simple-calculation template; a mode ("cif", "shelx") when a structure was just imported.
+void Edit_Calculation_Template(std::optional<std::string_view> mode = std::nullopt);
+
 // The resolution-file template (command 40045), and the resolution type of a file: the number
 // after the word "ireso" of its first line, 0 when there is none.
 void Edit_IRF_Template();

@@ -96,15 +96,23 @@ void after_job_built() {
     }
 }
 
+// The conversions: the importer, then the calculation template, which opens also when no file
+// was chosen.
 void import_structure(bool cif) {
     if (!Ask_Before_Dropping_Edits()) return;
     const auto chosen = cif ? Select_CIF_Import_File() : Select_SHELX_Import_File();
-    if (!chosen) return;
-    std::string message;
-    if (!Import_Structure(*chosen, cif ? "cif" : "shelx", message)) {
-        quarnel::Report_Error(message);
-        return;
+    if (chosen) {
+        std::string message;
+        if (!Import_Structure(*chosen, cif ? "cif" : "shelx", message))
+            quarnel::Report_Error(message);
     }
+    Edit_Calculation_Template(cif ? "cif" : "shelx");
+    after_job_built();
+}
+
+void calculation_template() {
+    if (!Ask_Before_Dropping_Edits()) return;
+    Edit_Calculation_Template();
     after_job_built();
 }
 
@@ -256,7 +264,7 @@ void Editor_Command(int command) {
             break;
         case 40015: import_structure(true); break;
         case 40017: import_structure(false); break;
-        case 40018: quarnel::Report_Info(Under_Construction); break;
+        case 40018: calculation_template(); break;
         case 40045: Edit_IRF_Template(); break;
         case 40020: Show_Help_Page("index.htm"); break;
         case 40021: Show_About_Box(); break;
