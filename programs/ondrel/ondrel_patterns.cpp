@@ -6,6 +6,7 @@
 
 #include "ondrel.h"
 #include "ondrel_dialogs.h"
+#include "engine/data/resolution_file.h"
 #include "engine/io/run_io.h"
 #include "engine/storage/data_model.h"
 #include "engine/storage/pattern_table.h"
@@ -477,6 +478,221 @@ void Edit_Pattern_Data(int c) {
     Run_Opened_Dialog(d, handlers, opening);
 }
 
+
+// ----- geometry, resolution file and corrections (302)
+
+constexpr std::array<int, 5> Geometry_Codes = {0, 1, -1, 2, 3};
+const std::vector<std::string> Geometry_Texts = {
+    "Bragg-Brentano or Debye-Scherrer  Geometry", "Flat Plate PSD Geometry",
+    "Lorent Polarization NOT perfomed", "Transmission Geometry (Stoe Geometry)",
+    "Special Polarization Correction (Synchrotron)"};
+constexpr std::array<Choice, 8> Resolution_Choices = {{
+    {1108, "None", 0}, {1295, "Ireso1", 1}, {20001, "Ireso2", 2}, {1296, "Ireso3", 3},
+    {20002, "Ireso4", 4}, {1297, "Ireso -1", -1},
+    {1298, "T.O.F. p-Voigt * B-to-b exponentials (or * Ikeda-Carpenter)", 5},
+    {1299, "T.O.F. p-Voigt * B-to-b exponentials (or * Ikeda-Carpenter) as a function of d-spacing", 6},
+}};
+constexpr std::array<Choice, 3> Correction_Choices = {{
+    {1291, "None", 0}, {1292, "Linear Interpolation", 1}, {1293, "Empirical Function", 2}}};
+constexpr std::array<Choice, 4> Orientation_Choices = {{
+    {1110, "Rietveld-Toraya (Exponential Function)", 0}, {1187, "Modified March's Function", 1},
+    {1188, "March-Dollase Multiaxial Function", 2},
+    {1189, "March-Dollase Numeric Multiaxial Function", 3}}};
+const std::vector<std::string> Absorption_Texts = {
+    "None", "Flat plate perpendicular to the incident beam", "Cylindrical sample (Hewat)",
+    "Exponential correction", "Cylindrical  sample (Lobanov)"};
+// The phase-pattern slots a resolution file supplies.
+constexpr std::array<int, 22> Resolution_Slots = {3,  4,  5,  14, 15, 16, 33, 34, 35, 36, 37,
+                                                  43, 44, 45, 46, 47, 48, 49, 60, 61, 62, 63};
+
+void Edit_Pattern_Geometry(int c) {
+    winkit::Dialog_Resource d{302, "Pattern Diffraction Geometry Information: Pattern " + digit(c), {}};
+    auto& v = d.controls;
+    auto geometry = winkit::Make_Control(1114, K::Combo, "", 0, 0, 1, 3);
+    geometry.items = Geometry_Texts;
+    v.push_back(geometry);
+    auto tabs = winkit::Make_Control(1320, K::Tabs, "", 1, 0, 1, 3);
+    tabs.items = {"IRF", "Corrections"};
+    v.push_back(tabs);
+    auto on = [](winkit::Dialog_Control control, int page) {
+        control.tab = 1320;
+        control.page = page;
+        return control;
+    };
+    int row = 0;
+    for (const auto& r : Resolution_Choices)
+        v.push_back(on(at(winkit::Make_Control(r.id, K::Radio, r.text, row++, 0, 1, 2), 1), 1));
+    v.push_back(on(winkit::Make_Control(1185, K::Edit, "", row, 0), 1));
+    v.push_back(on(winkit::Make_Control(1105, K::Button, "Browse...", row, 1), 1));
+    row = 0;
+    for (const auto& r : Correction_Choices)
+        v.push_back(on(at(winkit::Make_Control(r.id, K::Radio, r.text, row++, 0), 2), 2));
+    row = 0;
+    for (const auto& r : Orientation_Choices)
+        v.push_back(on(at(winkit::Make_Control(r.id, K::Radio, r.text, row++, 1), 3), 2));
+    const std::pair<int, const char*> reals[] = {
+        {1183, "Incident beam angle at sample surface:"}, {1095, "Fraction of mosaic-crystal(transmission):"},
+        {1096, "Cthm:"}, {1036, "muR:"}, {1037, "AsyLim:"}};
+    const int labels[] = {1190, 1184, 1191, 1192, 1193};
+    for (int k = 0; k < 5; ++k) {
+        v.push_back(on(winkit::Make_Control(labels[k], K::Label, reals[k].second, 4 + k, 0), 2));
+        v.push_back(on(winkit::Make_Control(reals[k].first, K::Real, "", 4 + k, 1), 2));
+    }
+    auto absorption = on(winkit::Make_Control(1109, K::Combo, "", 9, 0, 1, 2), 2);
+    absorption.items = Absorption_Texts;
+    v.push_back(absorption);
+    v.push_back(winkit::Make_Control(1, K::Button, "OK", 2, 0));
+    v.push_back(winkit::Make_Control(2, K::Button, "Cancel", 2, 1));
+    v.push_back(winkit::Make_Control(9, K::Button, "Help", 2, 2));
+    const int uni = Pattern_Block.Uni(c);
+    auto opening = [c, uni] {
+        for (std::size_t k = 0; k < Geometry_Codes.size(); ++k)
+            if (Geometry_Codes[k] == Pattern_Block.Ilo(c)) winkit::Dlg_Put_Combo(1114, int(k) + 1);
+        for (const auto& r : Resolution_Choices)
+            if (r.value == Pattern_Block.Res(c)) winkit::Dlg_Put_Check(r.id, true);
+        if (Pattern_Block.Res(c) == 0) {
+            winkit::Dlg_Enable(1185, false);
+            winkit::Dlg_Enable(1105, false);
+        } else {
+            winkit::Dlg_Put_Text(1185, engine::Resolution_File_Names(c));
+        }
+        if (uni == 0) {
+            winkit::Dlg_Enable(1298, false);
+            winkit::Dlg_Enable(1299, false);
+        } else if (Pattern_Block.Npr(c) == 9) {
+            winkit::Dlg_Enable(1299, false);
+        } else if (Pattern_Block.Npr(c) == 10) {
+            winkit::Dlg_Enable(1298, false);
+        }
+        for (const auto& r : Correction_Choices)
+            if (r.value == Pattern_Block.Cor(c)) winkit::Dlg_Put_Check(r.id, true);
+        for (const auto& r : Orientation_Choices)
+            if (r.value == Pattern_Block.Nor(c)) winkit::Dlg_Put_Check(r.id, true);
+        if (uni == 0)
+            winkit::Dlg_Put_Real(1183, Pattern_Block.Sent0(c), "(f8.3)");
+        else
+            winkit::Dlg_Enable(1183, false);
+        if (Run_Controls.Cry == 0) {
+            const int ilo = Pattern_Block.Ilo(c);
+            if (ilo == 2) {
+                winkit::Dlg_Put_Real(1095, Pattern_Block.Rpolarz(c), "(f9.4)");
+            } else if (ilo == 3) {
+                winkit::Dlg_Put_Text(1184, "Polarisation factor (Synchroton):");
+                winkit::Dlg_Put_Real(1095, Pattern_Block.Rpolarz(c), "(g14.6)");
+            } else {
+                winkit::Dlg_Enable(1095, false);
+            }
+            winkit::Dlg_Put_Real(1096, Pattern_Block.Cthm(c), "(f8.4)");
+            winkit::Dlg_Put_Real(1036, Pattern_Block.muR(1, c), "(f8.4)");
+            winkit::Dlg_Put_Real(1037, Pattern_Block.AsyLim(c), "(f8.2)");
+        } else {
+            for (int id : {1095, 1096, 1036, 1037}) winkit::Dlg_Enable(id, false);
+        }
+        if (uni != 0)
+            winkit::Dlg_Put_Combo(1109, std::clamp(Pattern_Block.Iabscor(c), 0, 4) + 1);
+        else
+            winkit::Dlg_Enable(1109, false);
+    };
+    winkit::Dialog_Handlers handlers;
+    handlers.changed = [c](int id) {
+        for (const auto& r : Resolution_Choices)
+            if (r.id == id) {
+                winkit::Dlg_Enable(1185, id != 1108);
+                winkit::Dlg_Enable(1105, id != 1108);
+            }
+        if (id == 1114 && Run_Controls.Cry == 0) {
+            const int option = winkit::Dlg_Get_Combo(1114);
+            if (option >= 1) Pattern_Block.Ilo(c) = Geometry_Codes[std::size_t(option - 1)];
+            winkit::Dlg_Put_Text(1184, option == 5 ? "Polarisation factor (Synchroton):"
+                                                   : "Fraction of mosaic-crystal(transmission):");
+        }
+    };
+    handlers.button = [c, uni](int button) {
+        if (button == 9) {
+            Show_Help_Page("dialog_patgeometry.htm");
+            return false;
+        }
+        if (button == 1105) {
+            auto chosen = winkit::Open_File_Dialog(
+                {"Instrumental Resolution File|*.irf|", "", "Marlinde Input Files"});
+            std::string name = chosen ? *chosen : std::string();
+            if (chosen && fs::path(name).filename().string().find('.') == std::string::npos)
+                name += ".irf";
+            winkit::Dlg_Put_Text(1185, name);
+            return false;
+        }
+        if (button != 1) return button == 2;
+        std::vector<int> unreadable;
+        auto real = [&](int id, float value) {
+            if (!winkit::Dlg_Enabled(id)) return value;
+            winkit::Dlg_Get_Real(id, value);
+            if (winkit::Dlg_Last_Error() != 0) unreadable.push_back(id);
+            return value;
+        };
+        const float sent0 = uni == 0 ? real(1183, Pattern_Block.Sent0(c)) : 0.0f;
+        const bool cw = Run_Controls.Cry == 0;
+        const float rpolarz = cw ? real(1095, Pattern_Block.Rpolarz(c)) : 0.0f;
+        const float cthm = cw ? real(1096, Pattern_Block.Cthm(c)) : 0.0f;
+        const float mur = cw ? real(1036, Pattern_Block.muR(1, c)) : 0.0f;
+        const float asylim = cw ? real(1037, Pattern_Block.AsyLim(c)) : 0.0f;
+        if (!unreadable.empty()) {
+            Report_Unreadable_Fields(unreadable);
+            return false;
+        }
+        const int option = winkit::Dlg_Get_Combo(1114);
+        if (option >= 1) Pattern_Block.Ilo(c) = Geometry_Codes[std::size_t(option - 1)];
+        int res = Pattern_Block.Res(c);
+        for (const auto& r : Resolution_Choices)
+            if (winkit::Dlg_Get_Check(r.id)) res = r.value;
+        Pattern_Block.Res(c) = res;
+        Job_Modified = true;
+        if (res != 0) {
+            const std::string name(quarnel::Trimmed(winkit::Dlg_Get_Text(1185)));
+            if (name.empty()) {
+                quarnel::Report_Error("Filename for IRF is neccessary");
+                return false;
+            }
+            engine::Resolution_File_Names(c) = name;
+            if (Job_Is_New) {
+                // A file that cannot be read is reported, and the dialog stays open.
+                if (!fs::exists(name)) {
+                    quarnel::Report_Error("The resolution file " + name + " does not exist");
+                    return false;
+                }
+                engine::Engine_Error = false;
+                try {
+                    engine::Read_Resolution_File(c);
+                } catch (const engine::Run_Stop& stop) {
+                    quarnel::Report_Error(stop.what());
+                    return false;
+                }
+                if (engine::Engine_Error) {
+                    quarnel::Report_Error(quarnel::Trimmed(engine::Engine_Error_Text));
+                    engine::Engine_Error = false;
+                    return false;
+                }
+                for (int p = 1; p <= engine::NPHT; ++p)
+                    for (int s : Resolution_Slots)
+                        engine::Phase_Pattern_Params.Phase_Param_Values(p, s, c) = 0.0f;
+            }
+        }
+        for (const auto& r : Correction_Choices)
+            if (winkit::Dlg_Get_Check(r.id)) Pattern_Block.Cor(c) = r.value;
+        for (const auto& r : Orientation_Choices)
+            if (winkit::Dlg_Get_Check(r.id)) Pattern_Block.Nor(c) = r.value;
+        if (uni == 0) Pattern_Block.Sent0(c) = sent0;
+        if (cw) {
+            if (winkit::Dlg_Enabled(1095)) Pattern_Block.Rpolarz(c) = rpolarz;
+            Pattern_Block.Cthm(c) = cthm;
+            Pattern_Block.muR(1, c) = mur;
+            Pattern_Block.AsyLim(c) = asylim;
+        }
+        if (uni != 0) Pattern_Block.Iabscor(c) = std::max(winkit::Dlg_Get_Combo(1109) - 1, 0);
+        return true;
+    };
+    Run_Opened_Dialog(d, handlers, opening);
+}
+
 // ----- the Patterns dialog (107)
 
 winkit::Dialog_Resource patterns_resource() {
@@ -610,7 +826,7 @@ void Edit_Patterns() {
             case 1022: Edit_Pattern_Data(c); return false;
             case 1133: Edit_Pattern_Background(c); return false;
             case 1134: Edit_Excluded_Regions(c); return false;
-            case 1039:
+            case 1039: Edit_Pattern_Geometry(c); return false;
             case 1129: quarnel::Report_Info("Sorry! This option is under construction!"); return false;
             case 9: Show_Help_Page("dialog_patterns.htm"); return false;
             case 1:

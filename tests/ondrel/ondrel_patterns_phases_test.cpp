@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "engine/storage/instrument_resolution.h"
 #include "ondrel_dialogs.h"
 #include "ondrel_test_support.h"
 
@@ -15,7 +16,17 @@ using engine::Phase_Flags;
 using engine::Run_Controls;
 namespace fs = std::filesystem;
 
-class Dialogs : public Editor_Test {};
+class Dialogs : public Editor_Test {
+  protected:
+    // The resolution reader writes its notes on the listing and the summary.
+    void rt_units_open() {
+        namespace rt = quarnel::runtime;
+        rt::Open_Unit(7, (scratch_.path() / "job.out").string(),
+                      {rt::File_Status::Replace, rt::File_Action::Write});
+        rt::Open_Unit(8, (scratch_.path() / "job.sum").string(),
+                      {rt::File_Status::Replace, rt::File_Action::Write});
+    }
+};
 
 TEST_F(Dialogs, PatternsAddAndDeleteAndTheWeightOfTheCurrentPattern) {
     Copy_Example("garnet");
@@ -164,6 +175,42 @@ TEST_F(Dialogs, PhasesAddDeleteAndTheContributionPage) {
     EXPECT_EQ(Phase_Flags.Nph, 1);
     EXPECT_EQ(Phase_Flags.Phase_Name(1), "garnet, renamed");
     EXPECT_EQ(Pattern_Block.Phase_Npr(1, 1), 1);
+}
+
+// In a job made with New the resolution file chosen in the geometry dialog is read and the
+// instrumental widths of every phase start from zero; in a job read from disk only its name is
+// kept.
+TEST_F(Dialogs, GeometryReadsTheResolutionFileOfANewJob) {
+    console_test::Write_File("inst.irf",
+                             "test ireso 1\nWAVE 1.5406 1.5444 0.5\n"
+                             "  0.01 -0.02 0.03 0.001 0.002 0.0\n");
+    Start({});
+    winkit::Trigger_Dialog_Command(40006);
+    engine::Phase_Flags.Nph = 2;
+    engine::Phase_Pattern_Params.Phase_Param_Values(2, 3, 1) = 0.5f;
+    scripts[Patterns_Dialog] = [] {
+        winkit::Dlg_Press_Button(1138);
+        winkit::Dlg_Press_Button(1039);
+        winkit::Dlg_Press_Button(1);
+    };
+    scripts[302] = [this] {
+        EXPECT_FALSE(winkit::Dlg_Enabled(1185));
+        winkit::Dlg_Put_Check(1295, true);
+        winkit::Dlg_User_Change(1295);
+        EXPECT_TRUE(winkit::Dlg_Enabled(1185));
+        winkit::Dlg_Press_Button(1);
+        EXPECT_TRUE(winkit::Dlg_Open(302));
+        EXPECT_EQ(boxes.back(), "Filename for IRF is neccessary");
+        winkit::Dlg_Put_Text(1185, (scratch_.path() / "inst.irf").string());
+        EXPECT_TRUE(winkit::Save_Dialog_Picture(ondrel_test::Picture_Path("geometry_new_job")));
+        winkit::Dlg_Press_Button(1);
+    };
+    rt_units_open();
+    Editor_Button(1004);
+    EXPECT_EQ(Pattern_Block.Res(1), 1);
+    EXPECT_FLOAT_EQ(engine::Instrument_Resolution.U_inst(1, 1), 0.01f);
+    EXPECT_FLOAT_EQ(Pattern_Block.Lambda(1, 1), 1.5406f);
+    EXPECT_FLOAT_EQ(engine::Phase_Pattern_Params.Phase_Param_Values(2, 3, 1), 0.0f);
 }
 
 #ifdef MARL_PROGRAM
