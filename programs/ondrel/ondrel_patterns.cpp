@@ -21,6 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using K = winkit::Dialog_Control_Kind;
+using winkit::Cell_Kind;
 using engine::Pattern_Block;
 using engine::Run_Controls;
 
@@ -693,6 +694,185 @@ void Edit_Pattern_Geometry(int c) {
     Run_Opened_Dialog(d, handlers, opening);
 }
 
+
+// ----- user-given scattering sets (122)
+
+constexpr int Max_Set_Rows = 60;
+constexpr int Max_Table_Rows = 600;
+
+bool neutron_job(int c) {
+    const int job = std::abs(Pattern_Block.Job(c));
+    return job == 1 || job == 3;
+}
+
+bool filled(int grid, int row, int column) {
+    return !quarnel::Trimmed(winkit::Dlg_Grid_Get_Text(grid, row, column)).empty();
+}
+
+void Edit_Scattering_Sets(int c) {
+    winkit::Dialog_Resource d{122, "User given Scattering Sets: Pattern " + digit(c), {}};
+    auto& v = d.controls;
+    v.push_back(winkit::Make_Control(1187, K::Label, "Total Number of Scattering Sets:", 0, 0));
+    v.push_back(winkit::Make_Control(1188, K::Label, "", 0, 1));
+    v.push_back(winkit::Make_Control(
+        1189, K::Check, "Analytical Function / Df',Df'' + internal exponential expansion coefficients", 1, 0));
+    auto analytical = winkit::Make_Control(1186, K::Integer, "", 1, 1);
+    analytical.maximum = Max_Set_Rows;
+    v.push_back(analytical);
+    auto grid = winkit::Make_Control(1193, K::Grid, "", 2, 0, 1, 2);
+    grid.columns = {{"Name", Cell_Kind::Text, {}}, {"f'", Cell_Kind::Text, {}}, {"f''", Cell_Kind::Text, {}}};
+    for (int k = 1; k <= 9; ++k) grid.columns.push_back({"c" + std::to_string(k), Cell_Kind::Text, {}});
+    v.push_back(grid);
+    v.push_back(winkit::Make_Control(1192, K::Check, "Tabulated Form Factors", 3, 0));
+    auto tabulated = winkit::Make_Control(1297, K::Integer, "", 3, 1);
+    tabulated.maximum = Max_Set_Rows;
+    v.push_back(tabulated);
+    auto table = winkit::Make_Control(1194, K::Grid, "", 4, 0, 1, 2);
+    table.columns = {{"Name", Cell_Kind::Text, {}}, {"f'", Cell_Kind::Text, {}}, {"f''", Cell_Kind::Text, {}},
+                     {"sin(theta)/lambda", Cell_Kind::Text, {}}, {"f", Cell_Kind::Text, {}}};
+    v.push_back(table);
+    v.push_back(winkit::Make_Control(1, K::Button, "OK", 5, 0));
+    v.push_back(winkit::Make_Control(2, K::Button, "Cancel", 5, 1));
+    auto opening = [c] {
+        for (int id : {1186, 1297}) winkit::Dlg_Set_Colour(id, 255 + 256 * 255);
+        winkit::Dlg_Grid_Rows(1193, Max_Set_Rows);
+        winkit::Dlg_Grid_Rows(1194, Max_Table_Rows);
+        const int n = std::min(std::abs(Pattern_Block.Nsc(c)), engine::N_SPE);
+        winkit::Dlg_Put_Text(1188, std::to_string(n));
+        int rows = 0, table_row = 0, tabulated = 0;
+        auto put = [](int g, int r, int col, double value) {
+            winkit::Dlg_Grid_Put_Real(g, r, col, value, "(f12.5)");
+        };
+        for (int k = 1; k <= n; ++k) {
+            const int kind = Pattern_Block.Scatt_Type(k, c);
+            const std::string name(quarnel::Trimmed(Pattern_Block.Scatt_Name(k, c)));
+            const bool table_set = kind == 0 && !neutron_job(c) &&
+                                   std::abs(Pattern_Block.Scatt_Table_Y(3, k, c)) <= 0.001f;
+            if (table_set || Pattern_Block.Nsc(c) < 0) {
+                ++tabulated;
+                ++table_row;
+                winkit::Dlg_Grid_Put_Text(1194, table_row, 1, name);
+                put(1194, table_row, 2, Pattern_Block.Scatt_Value1(k, c));
+                put(1194, table_row, 3, Pattern_Block.Scatt_Value2(k, c));
+                const int points = std::min<int>(Pattern_Block.Scatt_Table_Count(k, c), engine::N_FORM);
+                for (int i = 1; i <= points; ++i) {
+                    if (i > 1) ++table_row;
+                    put(1194, table_row, 4, Pattern_Block.Scatt_Table_X(i, k, c));
+                    put(1194, table_row, 5, Pattern_Block.Scatt_Table_Y(i, k, c));
+                }
+                continue;
+            }
+            ++rows;
+            winkit::Dlg_Grid_Put_Text(1193, rows, 1, name);
+            put(1193, rows, 2, Pattern_Block.Scatt_Value1(k, c));
+            if (kind == 0 && neutron_job(c)) continue;
+            put(1193, rows, 3, Pattern_Block.Scatt_Value2(k, c));
+            const int coefficients = kind == 0 ? 9 : kind == 1 ? 7 : 0;
+            for (int i = 1; i <= coefficients; ++i) put(1193, rows, 3 + i, Pattern_Block.Scatt_Table_Y(i, k, c));
+        }
+        winkit::Dlg_Put_Integer(1186, rows);
+        winkit::Dlg_Put_Integer(1297, tabulated);
+        winkit::Dlg_Put_Check(1189, rows > 0);
+        winkit::Dlg_Put_Check(1192, tabulated > 0);
+        winkit::Dlg_Enable(1186, rows > 0);
+        winkit::Dlg_Enable(1193, rows > 0);
+        winkit::Dlg_Enable(1297, tabulated > 0);
+        winkit::Dlg_Enable(1194, tabulated > 0);
+    };
+    winkit::Dialog_Handlers handlers;
+    handlers.changed = [](int id) {
+        auto follow = [](int check, int spin, int grid) {
+            const bool on = winkit::Dlg_Get_Check(check);
+            int n = 0;
+            winkit::Dlg_Get_Integer(spin, n);
+            winkit::Dlg_Enable(spin, on);
+            winkit::Dlg_Enable(grid, on && n != 0);
+        };
+        if (id == 1189 || id == 1186) follow(1189, 1186, 1193);
+        if (id == 1192 || id == 1297) follow(1192, 1297, 1194);
+    };
+    handlers.button = [c](int button) {
+        if (button != 1) return button == 2;
+        int m = 0, n = 0;
+        if (winkit::Dlg_Get_Check(1189)) winkit::Dlg_Get_Integer(1186, m);
+        if (winkit::Dlg_Get_Check(1192)) winkit::Dlg_Get_Integer(1297, n);
+        // The engine reads the sets of a pattern either all as formulas or all as tables.
+        if (m > 0 && n > 0) {
+            quarnel::Report_Error("Give either analytical or tabulated scattering sets for a pattern");
+            return false;
+        }
+        if (m + n > engine::N_SPE) {
+            quarnel::Report_Error("At most " + std::to_string(engine::N_SPE) +
+                                  " scattering sets can be given for a pattern");
+            return false;
+        }
+        // The tabulated sets are read first: a set without points keeps the dialog open and
+        // the pattern as it was.
+        struct Table_Set {
+            std::string name;
+            float v1 = 0, v2 = 0;
+            std::vector<std::pair<float, float>> points;
+        };
+        std::vector<Table_Set> tables;
+        for (int r = 1; r <= Max_Table_Rows && n > 0; ++r) {
+            if (filled(1194, r, 1)) {
+                if (static_cast<int>(tables.size()) == n) break;
+                Table_Set t;
+                t.name = quarnel::Fixed_Text(winkit::Dlg_Grid_Get_Text(1194, r, 1), 4);
+                winkit::Dlg_Grid_Get_Real(1194, r, 2, t.v1);
+                winkit::Dlg_Grid_Get_Real(1194, r, 3, t.v2);
+                tables.push_back(t);
+            }
+            if (tables.empty() || !filled(1194, r, 4) || !filled(1194, r, 5)) continue;
+            std::pair<float, float> point{0.0f, 0.0f};
+            winkit::Dlg_Grid_Get_Real(1194, r, 4, point.first);
+            winkit::Dlg_Grid_Get_Real(1194, r, 5, point.second);
+            if (static_cast<int>(tables.back().points.size()) < engine::N_FORM - 1)
+                tables.back().points.push_back(point);
+        }
+        if (n > 0 && (static_cast<int>(tables.size()) < n ||
+                      std::any_of(tables.begin(), tables.end(),
+                                  [](const Table_Set& t) { return t.points.empty(); }))) {
+            quarnel::Report_Error("Input values are incorrect");
+            return false;
+        }
+        bool incompatible = false;
+        for (int r = 1; r <= m; ++r) {
+            int cells = 0;
+            while (cells < 12 && filled(1193, r, cells + 1)) ++cells;
+            if (cells != 2 && cells != 3 && cells != 10 && cells != 12) {
+                incompatible = true;
+                continue;
+            }
+            Pattern_Block.Scatt_Name(r, c) = quarnel::Fixed_Text(winkit::Dlg_Grid_Get_Text(1193, r, 1), 4);
+            winkit::Dlg_Grid_Get_Real(1193, r, 2, Pattern_Block.Scatt_Value1(r, c));
+            if (cells >= 3) winkit::Dlg_Grid_Get_Real(1193, r, 3, Pattern_Block.Scatt_Value2(r, c));
+            Pattern_Block.Scatt_Type(r, c) = cells == 3 ? 2 : cells == 10 ? 1 : 0;
+            for (int i = 1; i <= cells - 3; ++i)
+                winkit::Dlg_Grid_Get_Real(1193, r, 3 + i, Pattern_Block.Scatt_Table_Y(i, r, c));
+        }
+        if (incompatible) quarnel::Report_Error("Format is incompatible");
+        for (int k = 1; k <= n; ++k) {
+            const Table_Set& t = tables[std::size_t(k - 1)];
+            Pattern_Block.Scatt_Name(k, c) = t.name;
+            Pattern_Block.Scatt_Value1(k, c) = t.v1;
+            Pattern_Block.Scatt_Value2(k, c) = t.v2;
+            Pattern_Block.Scatt_Type(k, c) = 0;
+            const int points = static_cast<int>(t.points.size());
+            for (int i = 1; i <= points; ++i) {
+                Pattern_Block.Scatt_Table_X(i, k, c) = t.points[std::size_t(i - 1)].first;
+                Pattern_Block.Scatt_Table_Y(i, k, c) = t.points[std::size_t(i - 1)].second;
+            }
+            Pattern_Block.Scatt_Table_X(points + 1, k, c) = -100.0f;
+            Pattern_Block.Scatt_Table_Count(k, c) = points;
+        }
+        Pattern_Block.Nsc(c) = n == 0 ? m : -(m + n);
+        Job_Modified = true;
+        return true;
+    };
+    Run_Opened_Dialog(d, handlers, opening);
+}
+
 // ----- the Patterns dialog (107)
 
 winkit::Dialog_Resource patterns_resource() {
@@ -827,7 +1007,7 @@ void Edit_Patterns() {
             case 1133: Edit_Pattern_Background(c); return false;
             case 1134: Edit_Excluded_Regions(c); return false;
             case 1039: Edit_Pattern_Geometry(c); return false;
-            case 1129: quarnel::Report_Info("Sorry! This option is under construction!"); return false;
+            case 1129: Edit_Scattering_Sets(c); return false;
             case 9: Show_Help_Page("dialog_patterns.htm"); return false;
             case 1:
                 store_weight();

@@ -213,6 +213,66 @@ TEST_F(Dialogs, GeometryReadsTheResolutionFileOfANewJob) {
     EXPECT_FLOAT_EQ(engine::Phase_Pattern_Params.Phase_Param_Values(2, 3, 1), 0.0f);
 }
 
+// Scattering lengths of a neutron job, and a tabulated form factor of an X-ray job, saved and
+// read back by the engine's reader.
+TEST_F(Dialogs, ScatteringSetsReachTheControlFile) {
+    Copy_Example("garnet");
+    Start({"garnet.zid"});
+    scripts[Patterns_Dialog] = [] { winkit::Dlg_Press_Button(1129); winkit::Dlg_Press_Button(1); };
+    scripts[122] = [] {
+        EXPECT_FALSE(winkit::Dlg_Enabled(1193));
+        winkit::Dlg_Put_Check(1189, true);
+        winkit::Dlg_Put_Integer(1186, 2);
+        winkit::Dlg_User_Change(1189);
+        EXPECT_TRUE(winkit::Dlg_Enabled(1193));
+        winkit::Dlg_Grid_Put_Text(1193, 1, 1, "FE");
+        winkit::Dlg_Grid_Put_Text(1193, 1, 2, "0.954");
+        winkit::Dlg_Grid_Put_Text(1193, 2, 1, "AL");
+        winkit::Dlg_Grid_Put_Text(1193, 2, 2, "0.3449");
+        winkit::Dlg_Press_Button(1);
+    };
+    Editor_Button(1004);
+    EXPECT_EQ(Pattern_Block.Nsc(1), 2);
+    winkit::Trigger_Dialog_Command(40008);
+    ASSERT_TRUE(Load_Job()) << (boxes.empty() ? "" : boxes.back());
+    EXPECT_EQ(Pattern_Block.Nsc(1), 2);
+    EXPECT_EQ(Pattern_Block.Scatt_Name(1, 1), "FE");
+    EXPECT_FLOAT_EQ(Pattern_Block.Scatt_Value1(2, 1), 0.3449f);
+    scripts[122] = [] {
+        EXPECT_EQ(winkit::Dlg_Get_Text(1188), "2");
+        EXPECT_EQ(winkit::Dlg_Grid_Get_Text(1193, 2, 1), "AL");
+        EXPECT_EQ(winkit::Dlg_Grid_Get_Text(1193, 2, 3), "");
+        winkit::Dlg_Press_Button(2);
+    };
+    Editor_Button(1004);
+}
+
+TEST_F(Dialogs, TabulatedSetWithoutPointsIsRefused) {
+    Copy_Example("fap");
+    Start({"fap.zid"});
+    scripts[Patterns_Dialog] = [] { winkit::Dlg_Press_Button(1129); winkit::Dlg_Press_Button(1); };
+    scripts[122] = [this] {
+        winkit::Dlg_Put_Check(1192, true);
+        winkit::Dlg_Put_Integer(1297, 1);
+        winkit::Dlg_Grid_Put_Text(1194, 1, 1, "CA");
+        winkit::Dlg_Grid_Put_Text(1194, 1, 2, "0.3");
+        winkit::Dlg_Grid_Put_Text(1194, 1, 3, "1.2");
+        winkit::Dlg_Press_Button(1);
+        EXPECT_TRUE(winkit::Dlg_Open(122));
+        EXPECT_EQ(boxes.back(), "Input values are incorrect");
+        winkit::Dlg_Grid_Put_Text(1194, 1, 4, "0.0");
+        winkit::Dlg_Grid_Put_Text(1194, 1, 5, "20.0");
+        winkit::Dlg_Grid_Put_Text(1194, 2, 4, "0.5");
+        winkit::Dlg_Grid_Put_Text(1194, 2, 5, "10.0");
+        winkit::Dlg_Press_Button(1);
+    };
+    Editor_Button(1004);
+    EXPECT_EQ(Pattern_Block.Nsc(1), -1);
+    EXPECT_EQ(Pattern_Block.Scatt_Table_Count(1, 1), 2);
+    EXPECT_FLOAT_EQ(Pattern_Block.Scatt_Table_Y(2, 1, 1), 10.0f);
+    EXPECT_FLOAT_EQ(Pattern_Block.Scatt_Table_X(3, 1, 1), -100.0f);
+}
+
 #ifdef MARL_PROGRAM
 // Edits made in the dialogs are what the engine reads: a new wavelength, a second pattern added
 // and deleted again, the phase's peak shape in the pattern and an output switch.
