@@ -11,9 +11,9 @@ namespace ondrel {
 constexpr int About_Dialog = 102;
 constexpr int General_Dialog = 103;
 constexpr int Annealing_Dialog = 146;
-constexpr int Output_Dialog = 106;
-constexpr int Patterns_Dialog = 105;
-constexpr int Phases_Dialog = 107;
+constexpr int Output_Dialog = 326;
+constexpr int Patterns_Dialog = 107;
+constexpr int Phases_Dialog = 101;
 
 // Runs the dialog with `opening` putting the job's values into it first; returns the button
 // that closed it.
