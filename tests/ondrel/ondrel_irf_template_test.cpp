@@ -142,6 +142,24 @@ TEST_F(Irf_Template, TableOfPointsTwoARow) {
               "        30.0000       0.300000       0.030000\n");
 }
 
+// Lines whose values do not read are passed over; the rest of the file is taken.
+TEST_F(Irf_Template, BadLinesAreIgnored) {
+    Write_File("bad.irf",
+               "bad lines ireso 1\nWAVE 1.5406 abc\nPROF\nGEOM XXXX\n# note\nTHRG 5 0.05 120\n"
+               "1 2\n 0.1 0.2 0.3 0.4 0.5 0.6\n\x01\x02\x03\n");
+    Start({});
+    Run([] {
+        winkit::Dlg_Put_Text(1460, "bad");
+        winkit::Dlg_Press_Button(1459);
+        EXPECT_FALSE(winkit::Dlg_Get_Check(1466));  // WAVE
+        EXPECT_TRUE(winkit::Dlg_Get_Check(1502));   // THRG
+        EXPECT_EQ(winkit::Dlg_Grid_Get_Text(1503, 1, 3), "120.0000");
+        EXPECT_TRUE(winkit::Dlg_Get_Check(1484));
+        EXPECT_EQ(winkit::Dlg_Grid_Get_Text(1485, 1, 6), "0.60000");
+        winkit::Dlg_Press_Button(1486);
+    });
+}
+
 TEST_F(Irf_Template, RefusalsWriteNothing) {
     Start({});
     Run([this] {
