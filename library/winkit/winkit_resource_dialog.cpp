@@ -553,8 +553,7 @@ void Dlg_Grid_Row_Title(int id, int row, std::string_view title) {
 
 std::string Dlg_Grid_Get_Row_Title(int id, int row) {
     auto* grid = control<QTableWidget>(id);
-    if (!grid || row < 1 || row > grid->rowCount() || !grid->verticalHeaderItem(row - 1))
-        return {};
+    if (!grid || row < 1 || row > grid->rowCount() || !grid->verticalHeaderItem(row - 1)) return {};
     return grid->verticalHeaderItem(row - 1)->text().toStdString();
 }
 
@@ -656,7 +655,7 @@ Cell_State Dlg_Grid_Get_State(int id, int row, int column) {
     QTableWidgetItem* item = cell_item(control<QTableWidget>(id), row, column);
     if (!item || !(item->flags() & Qt::ItemIsEnabled)) return Cell_Disabled;
     return (item->flags() & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable)) ? Cell_Enabled
-                                                                             : Cell_Read_Only;
+                                                                            : Cell_Read_Only;
 }
 
 void Dlg_Grid_Colour(int id, int row, int column, int colour) {

@@ -33,7 +33,18 @@
 namespace winkit {
 
 enum class Dialog_Control_Kind {
-    Label, Edit, Real, Integer, Check, Radio, Combo, Button, Group, Grid, Tabs, Picture
+    Label,
+    Edit,
+    Real,
+    Integer,
+    Check,
+    Radio,
+    Combo,
+    Button,
+    Group,
+    Grid,
+    Tabs,
+    Picture
 };
 
 // Cells of a grid column hold a text, a check mark or a choice from a list.
@@ -52,7 +63,7 @@ struct Dialog_Control {
     Dialog_Control_Kind kind = Dialog_Control_Kind::Label;
     std::string text;  // label, button or check text, group title
     int row = 0, column = 0, row_span = 1, column_span = 1;
-    int group = 0;  // Radio: buttons of one group exclude each other
+    int group = 0;                          // Radio: buttons of one group exclude each other
     int minimum = 0, maximum = 2147483647;  // Integer
     std::vector<std::string> items;         // Combo entries; Tabs page titles
     std::vector<Grid_Column> columns;       // Grid

@@ -4,8 +4,6 @@
 
 #include <filesystem>
 
-#include "ondrel.h"
-#include "ondrel_dialogs.h"
 #include "engine/data/resolution_file.h"
 #include "engine/io/run_io.h"
 #include "engine/storage/atom_slots.h"
@@ -13,6 +11,8 @@
 #include "engine/storage/job_defaults.h"
 #include "messages/messages.h"
 #include "numerics/fixed_text.h"
+#include "ondrel.h"
+#include "ondrel_dialogs.h"
 #include "winkit/winkit_resource_dialog.h"
 
 namespace ondrel {
@@ -21,9 +21,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using K = winkit::Dialog_Control_Kind;
-using winkit::Cell_Kind;
 using engine::Pattern_Block;
 using engine::Phase_Flags;
+using winkit::Cell_Kind;
 
 constexpr int Template_Dialog = 213;
 constexpr int Magnetic_Rows = 100;
@@ -133,9 +133,10 @@ void import_from_template(bool& given, std::string_view kind) {
     if (kind == "shelx") chosen = Select_SHELX_Import_File();
     if (kind == "ascii") {
         const std::string last(quarnel::Trimmed(Editor_Settings.last_directory));
-        chosen = winkit::Open_File_Dialog({"Ascii Input File|*.*|",
-                                           last.empty() ? "*.*" : last + Editor_Settings.separator + "*.*",
-                                           "Marlinde Editor Files"});
+        chosen = winkit::Open_File_Dialog(
+            {"Ascii Input File|*.*|",
+             last.empty() ? "*.*" : last + Editor_Settings.separator + "*.*",
+             "Marlinde Editor Files"});
     }
     if (chosen) {
         std::string message;
@@ -178,28 +179,41 @@ void Edit_Calculation_Template(std::optional<std::string_view> mode) {
     };
     handlers.button = [&](int button) {
         switch (button) {
-            case 1451: import_from_template(given, "shelx"); return false;
-            case 1452: import_from_template(given, "cif"); return false;
-            case 1456: import_from_template(given, "ascii"); return false;
+            case 1451:
+                import_from_template(given, "shelx");
+                return false;
+            case 1452:
+                import_from_template(given, "cif");
+                return false;
+            case 1456:
+                import_from_template(given, "ascii");
+                return false;
             case 1105: {
                 const auto chosen = winkit::Open_File_Dialog(
                     {"Name of Intrumental Resolution File|*.irf|", "", "IRF Files"});
                 if (chosen) {
                     std::string name = *chosen;
-                    if (fs::path(name).filename().string().find('.') == std::string::npos) name += ".irf";
+                    if (fs::path(name).filename().string().find('.') == std::string::npos)
+                        name += ".irf";
                     winkit::Dlg_Put_Text(1370, name);
                 }
                 return false;
             }
-            case 9: Show_Help_Page("dialog_template.htm"); return false;
-            case 2: return true;
-            case 1: break;
-            default: return false;
+            case 9:
+                Show_Help_Page("dialog_template.htm");
+                return false;
+            case 2:
+                return true;
+            case 1:
+                break;
+            default:
+                return false;
         }
         // The resolution file is checked before the job changes: a refused OK leaves the job.
         const bool irf = winkit::Dlg_Get_Check(1450);
         std::string name = winkit::Dlg_Get_Text(1370);
-        name = std::string(quarnel::Trimmed(name.substr(std::min(name.find_first_not_of(' '), name.size()))));
+        name = std::string(
+            quarnel::Trimmed(name.substr(std::min(name.find_first_not_of(' '), name.size()))));
         if (irf && name.empty()) {
             quarnel::Report_Error("Instrumental Resolution File is neccesary...");
             return false;
@@ -235,7 +249,8 @@ void Edit_Calculation_Template(std::optional<std::string_view> mode) {
             engine::Engine_Error = false;
             return false;
         }
-        for (int s : Resolution_Slots) engine::Phase_Pattern_Params.Phase_Param_Values(1, s, 1) = 0.0f;
+        for (int s : Resolution_Slots)
+            engine::Phase_Pattern_Params.Phase_Param_Values(1, s, 1) = 0.0f;
         if (Pattern_Block.Res(1) == 5) Pattern_Block.Phase_Npr(1, 1) = 9;
         if (Pattern_Block.Res(1) == 6) Pattern_Block.Phase_Npr(1, 1) = 10;
         return true;

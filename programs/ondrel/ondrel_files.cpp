@@ -8,8 +8,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "ondrel.h"
-#include "ondrel_main_dialog.h"
 #include "engine/control/codes.h"
 #include "engine/control/constraints.h"
 #include "engine/control/zid_reader.h"
@@ -22,6 +20,8 @@
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
+#include "ondrel.h"
+#include "ondrel_main_dialog.h"
 #include "winkit/winkit.h"
 #include "winkit/winkit_resource_dialog.h"
 
@@ -250,8 +250,8 @@ Job_File_Stamp_Record Take_File_Stamp(const std::string& path) {
 bool Stamp_Is_Later(const Job_File_Stamp_Record& now, const Job_File_Stamp_Record& kept) {
     if (now.size < 1 || kept.size < 1) return false;
     const std::array<int, 6> a{now.year, now.month, now.day, now.hour, now.minute, now.second};
-    const std::array<int, 6> b{kept.year, kept.month, kept.day, kept.hour, kept.minute,
-                               kept.second};
+    const std::array<int, 6> b{kept.year, kept.month,  kept.day,
+                               kept.hour, kept.minute, kept.second};
     for (std::size_t i = 0; i < a.size(); ++i)
         if (a[i] != b[i]) return a[i] > b[i];
     return now.size != kept.size;

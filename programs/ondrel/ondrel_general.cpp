@@ -1,11 +1,11 @@
 // The General dialog (103): the job's title, the kind of calculation and the optimisation
 // switch, with the simulated-annealing options (146) as a nested dialog.
 
-#include "ondrel.h"
-#include "ondrel_dialogs.h"
 #include "engine/storage/data_model.h"
 #include "messages/messages.h"
 #include "numerics/fixed_text.h"
+#include "ondrel.h"
+#include "ondrel_dialogs.h"
 #include "winkit/winkit_resource_dialog.h"
 
 namespace ondrel {
@@ -29,15 +29,19 @@ winkit::Dialog_Resource general_resource() {
         winkit::Make_Control(1100, K::Group, "Title", 0, 0, 1, 3),
         winkit::Make_Control(1023, K::Edit, "", 0, 0, 1, 3),
         winkit::Make_Control(1101, K::Group, "Calculations", 1, 0, 3, 3),
-        winkit::Make_Control(1001, K::Radio, "Refinement/Calculation of a Powder Diffraction Profile", 1, 0, 1, 2),
-        winkit::Make_Control(1002, K::Radio, "Refinement on Single Crystal Data / Integrated Intensity Data", 2, 0,
-         1, 2),
-        winkit::Make_Control(1003, K::Radio, "Simulated Annealing Optimization (Integrated Intensities)", 3, 0, 1,
-         2),
+        winkit::Make_Control(1001, K::Radio,
+                             "Refinement/Calculation of a Powder Diffraction Profile", 1, 0, 1, 2),
+        winkit::Make_Control(1002, K::Radio,
+                             "Refinement on Single Crystal Data / Integrated Intensity Data", 2, 0,
+                             1, 2),
+        winkit::Make_Control(1003, K::Radio,
+                             "Simulated Annealing Optimization (Integrated Intensities)", 3, 0, 1,
+                             2),
         winkit::Make_Control(1040, K::Button, "S.A. Options", 3, 2),
-        winkit::Make_Control(1038, K::Check,
-         "Optimize calculations according to the particular options used in this Job", 4, 0, 1,
-         3),
+        winkit::Make_Control(
+            1038, K::Check,
+            "Optimize calculations according to the particular options used in this Job", 4, 0, 1,
+            3),
         winkit::Make_Control(1, K::Button, "OK", 5, 0),
         winkit::Make_Control(2, K::Button, "Cancel", 5, 1),
         winkit::Make_Control(9, K::Button, "Help", 5, 2),
@@ -85,7 +89,8 @@ winkit::Dialog_Resource annealing_resource() {
         label(1309, "Seed for Random number Generator (Optional):", 10),
         integer(1029, 10, 0, 1000000),
         winkit::Make_Control(1219, K::Check, "Scale factor calculated automatically", 11, 0, 1, 2),
-        winkit::Make_Control(1228, K::Check, "Allow interchange of atoms in S.A. Algorithm each", 12, 0),
+        winkit::Make_Control(1228, K::Check, "Allow interchange of atoms in S.A. Algorithm each",
+                             12, 0),
         integer(1229, 12, 0, 10000),
         label(1310, "Montecarlo cycles", 12),
         label(1311, "Number of coefficients to be switched between real or pure imaginary:", 13),
@@ -116,9 +121,9 @@ void fill_switch_grid(int count) {
     winkit::Dlg_Grid_Rows(1231, count);
     for (int n = 1; n <= count; ++n) {
         winkit::Dlg_Grid_Row_Title(1231, n, "Coefficient #" + std::to_string(n));
-        winkit::Dlg_Grid_Put_Check(1231, n, 1,
-                                   n <= Max_Real_Imag_Coefficients &&
-                                       Run_Controls.Real_Imag_Switch_Coeffs(n) != 0);
+        winkit::Dlg_Grid_Put_Check(
+            1231, n, 1,
+            n <= Max_Real_Imag_Coefficients && Run_Controls.Real_Imag_Switch_Coeffs(n) != 0);
     }
 }
 
@@ -224,21 +229,28 @@ void Edit_General() {
     auto opening = [&] {
         winkit::Dlg_Enable(1040, false);
         winkit::Dlg_Put_Check(1001, true);
-        std::string buffer = rc.Job_Title.substr(0, std::min(rc.Job_Title.size(),
-                                                             Title_Field_Length));
+        std::string buffer =
+            rc.Job_Title.substr(0, std::min(rc.Job_Title.size(), Title_Field_Length));
         if (buffer.compare(0, 4, "COMM") == 0)
             buffer = rc.Job_Title.substr(std::min<std::size_t>(4, rc.Job_Title.size()),
                                          Title_Field_Length);
         winkit::Dlg_Put_Text(1023, buffer);
         switch (rc.Cry) {
-            case 0: winkit::Dlg_Put_Check(1001, true); break;
-            case 1: winkit::Dlg_Put_Check(1002, true); break;
-            case 2: quarnel::Report_Info("Option not available in ondrel"); break;
+            case 0:
+                winkit::Dlg_Put_Check(1001, true);
+                break;
+            case 1:
+                winkit::Dlg_Put_Check(1002, true);
+                break;
+            case 2:
+                quarnel::Report_Info("Option not available in ondrel");
+                break;
             case 3:
                 winkit::Dlg_Enable(1040, true);
                 winkit::Dlg_Put_Check(1003, true);
                 break;
-            default: break;
+            default:
+                break;
         }
         if (rc.Opt_Flag) winkit::Dlg_Put_Check(1038, true);
     };
@@ -249,17 +261,24 @@ void Edit_General() {
     };
     handlers.button = [&](int button) {
         switch (button) {
-            case 1040: Edit_SA_Options(); return false;
-            case 9: Show_Help_Page("dialog_general.htm"); return false;
-            case 2: return true;
-            case 1: break;
-            default: return false;
+            case 1040:
+                Edit_SA_Options();
+                return false;
+            case 9:
+                Show_Help_Page("dialog_general.htm");
+                return false;
+            case 2:
+                return true;
+            case 1:
+                break;
+            default:
+                return false;
         }
         std::string buffer = winkit::Dlg_Get_Text(1023);
-        buffer = std::string(quarnel::Trimmed(
-            buffer.substr(0, std::min(buffer.size(), Title_Field_Length))));
-        rc.Job_Title = rc.Single_Pattern_Form ? quarnel::Fixed_Text("COMM " + buffer, Title_Length)
-                                              : buffer;
+        buffer = std::string(
+            quarnel::Trimmed(buffer.substr(0, std::min(buffer.size(), Title_Field_Length))));
+        rc.Job_Title =
+            rc.Single_Pattern_Form ? quarnel::Fixed_Text("COMM " + buffer, Title_Length) : buffer;
         rc.Job_Title = std::string(quarnel::Trimmed(rc.Job_Title));
         const int kind = winkit::Dlg_Radio_Index(1001, 1003);
         if (kind >= 1) rc.Cry = kind == 1 ? 0 : kind == 2 ? 1 : 3;

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <filesystem>
 
-#include "ondrel.h"
 #include "crystal/atom_records.h"
 #include "crystal/cell_conversions.h"
 #include "crystal/cell_core.h"
@@ -20,6 +19,7 @@
 #include "numerics/strings_core.h"
 #include "numerics/strings_files.h"
 #include "numerics/strings_words.h"
+#include "ondrel.h"
 #include "symmetry/symmetry_construct.h"
 #include "symmetry/symmetry_hallderive.h"
 #include "symmetry/symmetry_orbits.h"
@@ -170,7 +170,9 @@ bool import_shelx(const Array<std::string, 1>& lines, int n, std::string& messag
     for (int k = 1; k <= n_symm; ++k) generators.push_back(std::string(quarnel::Trimmed(symm(k))));
     if (latt > 0) generators.push_back("-X,-Y,-Z");
     switch (std::abs(latt)) {
-        case 2: generators.push_back("X+1/2,Y+1/2,Z+1/2"); break;
+        case 2:
+            generators.push_back("X+1/2,Y+1/2,Z+1/2");
+            break;
         case 3:
             generators.push_back("X+2/3,Y+1/3,Z+1/3");
             generators.push_back("X+1/3,Y+2/3,Z+2/3");
@@ -180,10 +182,17 @@ bool import_shelx(const Array<std::string, 1>& lines, int n, std::string& messag
             generators.push_back("X+1/2,Y,Z+1/2");
             generators.push_back("X+1/2,Y+1/2,Z");
             break;
-        case 5: generators.push_back("X,Y+1/2,Z+1/2"); break;
-        case 6: generators.push_back("X+1/2,Y,Z+1/2"); break;
-        case 7: generators.push_back("X+1/2,Y+1/2,Z"); break;
-        default: break;
+        case 5:
+            generators.push_back("X,Y+1/2,Z+1/2");
+            break;
+        case 6:
+            generators.push_back("X+1/2,Y,Z+1/2");
+            break;
+        case 7:
+            generators.push_back("X+1/2,Y+1/2,Z");
+            break;
+        default:
+            break;
     }
     if (generators.size() > std::size_t(Max_Generators)) {
         message = "Too many symmetry operators in the SHELX file (at most 48)";
@@ -231,7 +240,9 @@ bool import_shelx(const Array<std::string, 1>& lines, int n, std::string& messag
     namespace slot = engine::atom_slot;
     for (int i = 1; i <= atoms.Atom_Count; ++i) {
         const quarnel::Atom_Record& a = atoms.Atoms(i);
-        set_position(i, a.Label, a.Chem_Symbol.substr(0, std::min<std::size_t>(2, a.Chem_Symbol.size())), a.Position);
+        set_position(i, a.Label,
+                     a.Chem_Symbol.substr(0, std::min<std::size_t>(2, a.Chem_Symbol.size())),
+                     a.Position);
         Atom_Arrays.xl(i, slot::Occ) = a.Occ;
         if (quarnel::Trimmed(a.Thermal_Type) == "aniso") set_aniso(i, a, cell_type);
         const float biso = Eight_Pi_Squared * a.Uequiv;
@@ -361,7 +372,8 @@ bool import_ascii(const Array<std::string, 1>& lines, int n, std::string& messag
         quarnel::GETNUM(quarnel::Trimmed(left_adjusted(rest)), reals, integers, numbers);
         if (numbers < 3) continue;
         Atom_Line a{label.substr(0, std::min(label.size(), Label_Length)),
-                    chemical.substr(0, std::min<std::size_t>(2, chemical.size())), {}};
+                    chemical.substr(0, std::min<std::size_t>(2, chemical.size())),
+                    {}};
         for (int k = 1; k <= std::min(numbers, 5); ++k) a.values.push_back(reals(k));
         found.push_back(a);
     }
@@ -384,12 +396,14 @@ bool import_ascii(const Array<std::string, 1>& lines, int n, std::string& messag
 
 std::optional<std::string> choose(const char* filter, const std::string& pattern) {
     const std::string last(quarnel::Trimmed(Editor_Settings.last_directory));
-    winkit::File_Dialog dialog{filter, last.empty() ? pattern : last + Editor_Settings.separator + pattern,
+    winkit::File_Dialog dialog{filter,
+                               last.empty() ? pattern : last + Editor_Settings.separator + pattern,
                                "Marlinde Editor Files"};
     auto chosen = winkit::Open_File_Dialog(dialog);
     if (!chosen) return std::nullopt;
     const auto separator = chosen->find_last_of("/\\");
-    if (separator != std::string::npos) Editor_Settings.last_directory = chosen->substr(0, separator);
+    if (separator != std::string::npos)
+        Editor_Settings.last_directory = chosen->substr(0, separator);
     return chosen;
 }
 

@@ -6,13 +6,13 @@
 #include <fstream>
 #include <map>
 
-#include "ondrel.h"
-#include "ondrel_dialogs.h"
 #include "messages/messages.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/strings_core.h"
 #include "numerics/strings_words.h"
+#include "ondrel.h"
+#include "ondrel_dialogs.h"
 #include "winkit/winkit_resource_dialog.h"
 
 namespace ondrel {
@@ -28,21 +28,31 @@ constexpr int Cw_Page = 1, Table_Page = 2, Tof_Page = 3;
 constexpr int Max_Points = 60;
 constexpr int Table_Rows = 30;
 
-const std::vector<std::string> Job_Items = {"X-Ray", "X-Ray - Pattern calculation", "Neutron",
-                                            "Neutron - Pattern Calculation", "T.O.F.",
-                                            "T.O.F. - Pattern Calculation"};
+const std::vector<std::string> Job_Items = {"X-Ray",   "X-Ray - Pattern calculation",
+                                            "Neutron", "Neutron - Pattern Calculation",
+                                            "T.O.F.",  "T.O.F. - Pattern Calculation"};
 const std::array<const char*, 6> Job_Keys = {"XR", "XRC", "NEUT", "NEUC", "TOF", "TOFC"};
 const std::vector<std::string> Profile_Items = {
-    "Cauchy (Lorentzian)", "Gaussian", "Modified 1 Lorentzian", "Modified 2 Lorentzian",
-    "Numerical profile", "Pearson VII", "Pseudo-Voigt",
-    "Pseudo-Voigt * Axial divergence asymmetry", "Split pseudo-Voigt",
-    "Thompson-Cox-Hastings pseudo-Voigt * Axial divergence asymmetry", "Tripled pseudo-Voigt",
-    "T.O.F. pseudo-Voigt * Exponential function", "T.O.F. pseudo-Voigt * D-Spacing"};
+    "Cauchy (Lorentzian)",
+    "Gaussian",
+    "Modified 1 Lorentzian",
+    "Modified 2 Lorentzian",
+    "Numerical profile",
+    "Pearson VII",
+    "Pseudo-Voigt",
+    "Pseudo-Voigt * Axial divergence asymmetry",
+    "Split pseudo-Voigt",
+    "Thompson-Cox-Hastings pseudo-Voigt * Axial divergence asymmetry",
+    "Tripled pseudo-Voigt",
+    "T.O.F. pseudo-Voigt * Exponential function",
+    "T.O.F. pseudo-Voigt * D-Spacing"};
 constexpr std::array<int, 13> Profile_Numbers = {1, 0, 2, 3, 8, 6, 5, 12, 11, 7, 4, 9, 10};
-const std::vector<std::string> Geometry_Items = {
-    "Bragg-Bretano (BB)",      "Debye-Scherrer (DS)",
-    "Synchroton (BB, DS)",     "Flat plate PSD Geometry",
-    "Transmission bisecting Geometry", "Transmission fixed Geometry"};
+const std::vector<std::string> Geometry_Items = {"Bragg-Bretano (BB)",
+                                                 "Debye-Scherrer (DS)",
+                                                 "Synchroton (BB, DS)",
+                                                 "Flat plate PSD Geometry",
+                                                 "Transmission bisecting Geometry",
+                                                 "Transmission fixed Geometry"};
 const std::array<const char*, 6> Geometry_Keys = {"BRAG", "DEBY", "SYNC", "PSD", "TRMB", "TRMF"};
 
 // A key whose values sit in a one-row grid or a real field behind its check box.
@@ -59,28 +69,45 @@ struct Value_Key {
 
 const std::vector<Value_Key>& value_keys() {
     static const std::vector<Value_Key> keys = {
-        {1466, "WAVE", "!         Lambda_1    Lambda_2    Ratio", 1469, true, 3, "(f12.4)", Cw_Page},
-        {1502, "THRG", "!         Th_min       Step        Th_max", 1503, true, 3, "(f12.4)", Cw_Page},
+        {1466, "WAVE", "!         Lambda_1    Lambda_2    Ratio", 1469, true, 3, "(f12.4)",
+         Cw_Page},
+        {1502, "THRG", "!         Th_min       Step        Th_max", 1503, true, 3, "(f12.4)",
+         Cw_Page},
         {1494, "CTHM", "!       Cos(TwoThetaMonochromator)^2", 1497, false, 1, "(f12.4)", Cw_Page},
         {1495, "RKK", "!     Polarization factor", 1498, false, 1, "(f12.4)", Cw_Page},
         {1468, "ASYM", "!         S_L         S_D", 1471, true, 2, "(f12.4)", Cw_Page},
         {1475, "TWOTH", "!     TwoThetaBank", 1481, false, 1, "(f14.5)", Tof_Page},
-        {1504, "TOFRG", "!         Tof_min       Step        Tof_max", 1505, true, 3, "(f12.4)", Tof_Page},
+        {1504, "TOFRG", "!         Tof_min       Step        Tof_max", 1505, true, 3, "(f12.4)",
+         Tof_Page},
         {1472, "D2TOF", "!      Dtt1_i         Dtt2_i", 1480, true, 2, "(f14.5)", Tof_Page},
-        {1476, "SIGMA", "!      Sig2_i        Sig1_i        Sig0_i", 1482, true, 3, "(f14.5)", Tof_Page},
-        {1477, "GAMMA", "!      Gamma2_i      Gamma1_i      Gamma0_i", 1483, true, 3, "(f14.5)", Tof_Page},
-        {1474, "D2TOT", "!      Dtt1t_i       Dtt2t_i       Xcross_i      Wcross_i", 1462, true, 4, "(f14.5)", Tof_Page},
-        {1478, "ALFBE", "!      Alpha0_i      Beta0_i       Alfa1_i       Beta1_i", 1464, true, 4, "(f14.5)", Tof_Page},
-        {1479, "ALFBT", "!      Alpha0t_i     Beta0t_i      Alfa1t_i      Beta1t_i", 1473, true, 4, "(f14.5)", Tof_Page},
+        {1476, "SIGMA", "!      Sig2_i        Sig1_i        Sig0_i", 1482, true, 3, "(f14.5)",
+         Tof_Page},
+        {1477, "GAMMA", "!      Gamma2_i      Gamma1_i      Gamma0_i", 1483, true, 3, "(f14.5)",
+         Tof_Page},
+        {1474, "D2TOT", "!      Dtt1t_i       Dtt2t_i       Xcross_i      Wcross_i", 1462, true, 4,
+         "(f14.5)", Tof_Page},
+        {1478, "ALFBE", "!      Alpha0_i      Beta0_i       Alfa1_i       Beta1_i", 1464, true, 4,
+         "(f14.5)", Tof_Page},
+        {1479, "ALFBT", "!      Alpha0t_i     Beta0t_i      Alfa1t_i      Beta1t_i", 1473, true, 4,
+         "(f14.5)", Tof_Page},
     };
     return keys;
 }
 
 const std::vector<std::vector<std::string>> Grid_Titles = {
-    {"Lambda1", "Lambda2", "Ratio"}, {"Th_min", "Step", "Th_max"}, {}, {}, {"S_L", "D_L"}, {},
-    {"TOF_min", "Step", "TOF_max"}, {"Dtt1_i", "Dtt2_i"}, {"Sig2_i", "Sig1_i", "Sig0_i"},
-    {"Gamma2_i", "Gamma1_i", "Gamma0_i"}, {"Dtt1t_i", "Dtt2t_i", "Xcross_i", "Width"},
-    {"Alfa0_i", "Beta0_i", "Alfa1_i", "Beta1_i"}, {"Alfa0t_i", "Beta0t_i", "Alfa1t_i", "Beta1t_i"}};
+    {"Lambda1", "Lambda2", "Ratio"},
+    {"Th_min", "Step", "Th_max"},
+    {},
+    {},
+    {"S_L", "D_L"},
+    {},
+    {"TOF_min", "Step", "TOF_max"},
+    {"Dtt1_i", "Dtt2_i"},
+    {"Sig2_i", "Sig1_i", "Sig0_i"},
+    {"Gamma2_i", "Gamma1_i", "Gamma0_i"},
+    {"Dtt1t_i", "Dtt2t_i", "Xcross_i", "Width"},
+    {"Alfa0_i", "Beta0_i", "Alfa1_i", "Beta1_i"},
+    {"Alfa0t_i", "Beta0t_i", "Alfa1t_i", "Beta1t_i"}};
 
 int page_of_type(int type) {
     if (type == -1 || (type >= 1 && type <= 3)) return Cw_Page;
@@ -97,9 +124,8 @@ int jobt_list(int page) {
 }
 
 winkit::Dialog_Resource irf_resource() {
-    winkit::Dialog_Resource d{Irf_Dialog,
-                              "Visualize | Create | Modify Instrumental Resolution File",
-                              {}};
+    winkit::Dialog_Resource d{
+        Irf_Dialog, "Visualize | Create | Modify Instrumental Resolution File", {}};
     auto& v = d.controls;
     auto grid_of = [](int id, std::vector<std::string> titles, int row, int page) {
         auto g = winkit::Make_Control(id, K::Grid, "", row, 1, 1, 3);
@@ -148,22 +174,27 @@ winkit::Dialog_Resource irf_resource() {
     int row[4] = {0, 4, 2, 1};
     for (std::size_t k = 0; k < value_keys().size(); ++k) {
         const Value_Key& key = value_keys()[k];
-        v.push_back(on(winkit::Make_Control(key.check, K::Check, key.key, row[key.page], 0), key.page));
+        v.push_back(
+            on(winkit::Make_Control(key.check, K::Check, key.key, row[key.page], 0), key.page));
         if (key.grid)
             v.push_back(grid_of(key.control, Grid_Titles[k], row[key.page], key.page));
         else
-            v.push_back(on(winkit::Make_Control(key.control, K::Real, "", row[key.page], 1), key.page));
+            v.push_back(
+                on(winkit::Make_Control(key.control, K::Real, "", row[key.page], 1), key.page));
         ++row[key.page];
     }
     v.push_back(on(winkit::Make_Control(1484, K::Check, "UVW", row[Cw_Page], 0), Cw_Page));
-    auto uvw = grid_of(1485, {"U_ins", "V_ins", "W_ins", "X_ins", "Y_ins", "Z_ins"}, row[Cw_Page], Cw_Page);
+    auto uvw = grid_of(1485, {"U_ins", "V_ins", "W_ins", "X_ins", "Y_ins", "Z_ins"}, row[Cw_Page],
+                       Cw_Page);
     v.push_back(uvw);
     v.push_back(on(winkit::Make_Control(1487, K::Label, "N. of Points:", 0, 0), Table_Page));
     auto points = on(winkit::Make_Control(1493, K::Integer, "", 0, 1), Table_Page);
     points.minimum = 0;
     points.maximum = Max_Points;
     v.push_back(points);
-    v.push_back(grid_of(1489, {"N", "2Theta", "HG(2Th)", "HL(2Th)", "N", "2Theta", "HG(2Th)", "HL(2Th)"}, 1, Table_Page));
+    v.push_back(grid_of(1489,
+                        {"N", "2Theta", "HG(2Th)", "HL(2Th)", "N", "2Theta", "HG(2Th)", "HL(2Th)"},
+                        1, Table_Page));
     v.push_back(winkit::Make_Control(1486, K::Button, "Exit", 3, 4));
     return d;
 }
@@ -267,7 +298,9 @@ std::string first_word(std::string_view text) {
     const auto start = text.find_first_not_of(' ');
     if (start == std::string_view::npos) return {};
     const auto end = text.find(' ', start);
-    return quarnel::Upper_Case(text.substr(start, std::min<std::size_t>(4, (end == std::string_view::npos ? text.size() : end) - start)));
+    return quarnel::Upper_Case(text.substr(
+        start,
+        std::min<std::size_t>(4, (end == std::string_view::npos ? text.size() : end) - start)));
 }
 
 bool read_irf(const std::string& path, int type, Irf_Content& irf) {
@@ -280,7 +313,8 @@ bool read_irf(const std::string& path, int type, Irf_Content& irf) {
         l = first == std::string::npos ? std::string() : l.substr(first);
     };
     clean(line);
-    irf.title = std::string(quarnel::Trimmed(line.substr(0, std::min<std::size_t>(150, line.size()))));
+    irf.title =
+        std::string(quarnel::Trimmed(line.substr(0, std::min<std::size_t>(150, line.size()))));
     const std::array<std::pair<const char*, int>, 3> counts = {
         {{"ASYM", 2}, {"CTHM", 1}, {"RKK", 1}}};
     while (std::getline(file, line)) {
@@ -332,7 +366,8 @@ bool read_irf(const std::string& path, int type, Irf_Content& irf) {
         if (numbers.size() == 3 && irf.table.size() < std::size_t(Max_Points))
             irf.table.push_back({numbers[0], numbers[1], numbers[2]});
         if (numbers.size() == 6 && irf.uvw.size() < 2)
-            irf.uvw.push_back({numbers[0], numbers[1], numbers[2], numbers[3], numbers[4], numbers[5]});
+            irf.uvw.push_back(
+                {numbers[0], numbers[1], numbers[2], numbers[3], numbers[4], numbers[5]});
     }
     return true;
 }
@@ -372,7 +407,8 @@ void fill_dialog(const Irf_Content& irf, int type) {
             const int r = (k + 1) / 2, c = k % 2 == 1 ? 1 : 5;
             winkit::Dlg_Grid_Put_Text(1489, r, c, rt::Format_Text("(i2.2)", k));
             const auto& p = irf.table[std::size_t(k - 1)];
-            for (int j = 0; j < 3; ++j) winkit::Dlg_Grid_Put_Real(1489, r, c + 1 + j, p[std::size_t(j)], "(f12.4)");
+            for (int j = 0; j < 3; ++j)
+                winkit::Dlg_Grid_Put_Real(1489, r, c + 1 + j, p[std::size_t(j)], "(f12.4)");
         }
         return;
     }
@@ -408,7 +444,8 @@ void fill_dialog(const Irf_Content& irf, int type) {
         winkit::Dlg_Grid_Rows(1485, 2);
         for (std::size_t r = 0; r < irf.uvw.size(); ++r)
             for (int c = 0; c < 6; ++c)
-                winkit::Dlg_Grid_Put_Real(1485, int(r) + 1, c + 1, irf.uvw[r][std::size_t(c)], "(f12.5)");
+                winkit::Dlg_Grid_Put_Real(1485, int(r) + 1, c + 1, irf.uvw[r][std::size_t(c)],
+                                          "(f12.5)");
         key_fields(1484);
     }
 }
@@ -429,7 +466,8 @@ bool write_irf(const std::string& path, std::string& message) {
         }
     }
     std::vector<std::string> lines;
-    if (title.find("ireso") == std::string::npos) title += " ireso " + rt::Format_Text("(i4)", type);
+    if (title.find("ireso") == std::string::npos)
+        title += " ireso " + rt::Format_Text("(i4)", type);
     lines.push_back(title);
     if (page != 0 && page != Table_Page && winkit::Dlg_Get_Check(jobt_check(page))) {
         lines.push_back("!       JOBT");
@@ -450,21 +488,24 @@ bool write_irf(const std::string& path, std::string& message) {
             if (item != 10)
                 for (int c = 1; c <= 3; ++c) shapes[std::size_t(c - 1)] = cell_value(1461, 1, c);
             lines.push_back("!      Profile      Shape_1     Shape_2     Shape_3");
-            lines.push_back("PROF " + rt::Format_Text("(i6)", number) + "   " + values_text(shapes, "(f12.4)"));
+            lines.push_back("PROF " + rt::Format_Text("(i6)", number) + "   " +
+                            values_text(shapes, "(f12.4)"));
         }
         block(value_keys()[0]);
         if (winkit::Dlg_Get_Check(1496)) {
             const int g = std::max(winkit::Dlg_Get_Combo(1499), 1);
             lines.push_back("!   Geometry Type");
             std::string text = std::string("GEOM ") + Geometry_Keys[std::size_t(g - 1)];
-            if (g == 3 || g == 4 || g == 6) text += " " + rt::Format_Text("(f12.4)", field_value(1500));
+            if (g == 3 || g == 4 || g == 6)
+                text += " " + rt::Format_Text("(f12.4)", field_value(1500));
             lines.push_back(text);
         }
         for (std::size_t k = 1; k <= 4; ++k) block(value_keys()[k]);
         if (winkit::Dlg_Get_Check(1484)) {
-            lines.push_back(type == -1
-                                ? "!    U-inst      V-inst      W-inst      Eta-inst   X-inst"
-                                : "!    U-inst      V-inst      W-inst      X-inst     Y-inst     Z-inst");
+            lines.push_back(
+                type == -1
+                    ? "!    U-inst      V-inst      W-inst      Eta-inst   X-inst"
+                    : "!    U-inst      V-inst      W-inst      X-inst     Y-inst     Z-inst");
             std::vector<float> first, second;
             for (int c = 1; c <= 6; ++c) first.push_back(cell_value(1485, 1, c));
             for (int c = 1; c <= 6; ++c) {
@@ -488,7 +529,8 @@ bool write_irf(const std::string& path, std::string& message) {
         for (int k = 1; k <= n; ++k) {
             const int r = (k + 1) / 2, c = k % 2 == 1 ? 2 : 6;
             lines.push_back(rt::Format_Text("(f15.4,2f15.6)", cell_value(1489, r, c),
-                                            cell_value(1489, r, c + 1), cell_value(1489, r, c + 2)));
+                                            cell_value(1489, r, c + 1),
+                                            cell_value(1489, r, c + 2)));
         }
     } else if (page == Tof_Page) {
         for (const auto& key : value_keys())
@@ -536,7 +578,8 @@ void Edit_IRF_Template() {
     auto name = [] {
         // The name is taken without an extension; one typed with ".irf" is not doubled.
         std::string n(quarnel::Trimmed(winkit::Dlg_Get_Text(1460)));
-        if (n.size() > 4 && quarnel::Upper_Case(n.substr(n.size() - 4)) == ".IRF") n.resize(n.size() - 4);
+        if (n.size() > 4 && quarnel::Upper_Case(n.substr(n.size() - 4)) == ".IRF")
+            n.resize(n.size() - 4);
         return n;
     };
     winkit::Dialog_Handlers handlers;
@@ -569,9 +612,11 @@ void Edit_IRF_Template() {
             if (chosen) {
                 const auto dot = chosen->rfind('.');
                 const auto separator = chosen->find_last_of("/\\");
-                winkit::Dlg_Put_Text(1460, dot != std::string::npos && (separator == std::string::npos || dot > separator)
-                                               ? chosen->substr(0, dot)
-                                               : *chosen);
+                winkit::Dlg_Put_Text(
+                    1460,
+                    dot != std::string::npos && (separator == std::string::npos || dot > separator)
+                        ? chosen->substr(0, dot)
+                        : *chosen);
             }
             return false;
         }

@@ -3,11 +3,11 @@
 
 #include <filesystem>
 
-#include "ondrel.h"
-#include "ondrel_main_dialog.h"
 #include "engine/storage/data_model.h"
 #include "messages/messages_window.h"
 #include "numerics/fixed_text.h"
+#include "ondrel.h"
+#include "ondrel_main_dialog.h"
 #include "winkit/winkit.h"
 #include "winkit/winkit_resource_dialog.h"
 
@@ -80,7 +80,8 @@ void Show_About_Box() {
         winkit::Make_Control(1289, Dialog_Control_Kind::Picture, "ondrel", 0, 0, 3, 1),
         winkit::Make_Control(1351, Dialog_Control_Kind::Label, "", 0, 1),
         winkit::Make_Control(1312, Dialog_Control_Kind::Label, "", 1, 1),
-        winkit::Make_Control(1313, Dialog_Control_Kind::Label, "Control-file editor of the Marlinde Suite", 2, 1),
+        winkit::Make_Control(1313, Dialog_Control_Kind::Label,
+                             "Control-file editor of the Marlinde Suite", 2, 1),
         winkit::Make_Control(1, Dialog_Control_Kind::Button, "OK", 3, 1),
     };
     winkit::Run_Dialog(about, {});
@@ -138,27 +139,34 @@ winkit::Dialog_Resource Main_Dialog_Resource() {
         winkit::Make_Control(1457, Dialog_Control_Kind::Button, "Constraints", 5, 1),
         winkit::Make_Control(1006, Dialog_Control_Kind::Button, "Box/Restraints", 6, 1),
         winkit::Make_Control(1008, Dialog_Control_Kind::Button, "Output", 7, 1),
-        winkit::Make_Control(1010, Dialog_Control_Kind::Label,
-         "Title, type of job: Rietveld, Integrated Intensities,  Simulated Annealing, ...", 1, 2),
-        winkit::Make_Control(1011, Dialog_Control_Kind::Label,
-         "Type of Patterns, profile, background, diffraction geometry, user-given scattering "
-         "factors ...",
-         2, 2),
-        winkit::Make_Control(1012, Dialog_Control_Kind::Label,
-         "Phase name, type of calculations (JBT),  ATZ, contribution to patterns, symmetry, ...",
-         3, 2),
-        winkit::Make_Control(1013, Dialog_Control_Kind::Label,
-         "Number of cycles, relaxation factors, access to patterns and phases (atoms and "
-         "profile) parameters",
-         4, 2),
+        winkit::Make_Control(
+            1010, Dialog_Control_Kind::Label,
+            "Title, type of job: Rietveld, Integrated Intensities,  Simulated Annealing, ...", 1,
+            2),
+        winkit::Make_Control(
+            1011, Dialog_Control_Kind::Label,
+            "Type of Patterns, profile, background, diffraction geometry, user-given scattering "
+            "factors ...",
+            2, 2),
+        winkit::Make_Control(
+            1012, Dialog_Control_Kind::Label,
+            "Phase name, type of calculations (JBT),  ATZ, contribution to patterns, symmetry, ...",
+            3, 2),
+        winkit::Make_Control(
+            1013, Dialog_Control_Kind::Label,
+            "Number of cycles, relaxation factors, access to patterns and phases (atoms and "
+            "profile) parameters",
+            4, 2),
         winkit::Make_Control(1021, Dialog_Control_Kind::Label,
-         "Constraints definitions, adding, deleting, modifying...", 5, 2),
-        winkit::Make_Control(1014, Dialog_Control_Kind::Label,
-         "Fixing range of parameters, distances, angles, magnetic moments and linear restraints",
-         6, 2),
-        winkit::Make_Control(1056, Dialog_Control_Kind::Label,
-         "Output options for patterns and phases:  Reflection lists, Fourier, distances, BVS...",
-         7, 2),
+                             "Constraints definitions, adding, deleting, modifying...", 5, 2),
+        winkit::Make_Control(
+            1014, Dialog_Control_Kind::Label,
+            "Fixing range of parameters, distances, angles, magnetic moments and linear restraints",
+            6, 2),
+        winkit::Make_Control(
+            1056, Dialog_Control_Kind::Label,
+            "Output options for patterns and phases:  Reflection lists, Fourier, distances, BVS...",
+            7, 2),
         winkit::Make_Control(Main_Notice, Dialog_Control_Kind::Label, "", 8, 0, 1, 3),
     };
     return d;
@@ -188,14 +196,14 @@ std::vector<Menu_Item> Main_Menu() {
                item(40032, "Symmetry Output File (.SYM)"), item(40033, "Atom List File (.ATM)"),
                item(40034, "Distances/Angles/BVS File (.DIS)"),
                item(40035, "Fourier Input File (.INP)")}),
-        popup(40003, "T&ools",
-              {item(40038, "Obrenta"), item(40039, "irrevo"), item(40013, "Marlinde"),
-               item(40040, "Quistel"), popup(40042, "User Defined", {item(40043, "Empty")}),
-               popup(40014, "Conversions",
-                     {item(40015, "CIF -> ZID"), item(40017, "INS -> ZID")})}),
-        popup(40016, "&Templates",
-              {item(40018, "Simple Calculations ..."),
-               item(40045, "Instrumental Resolution File")}),
+        popup(
+            40003, "T&ools",
+            {item(40038, "Obrenta"), item(40039, "irrevo"), item(40013, "Marlinde"),
+             item(40040, "Quistel"), popup(40042, "User Defined", {item(40043, "Empty")}),
+             popup(40014, "Conversions", {item(40015, "CIF -> ZID"), item(40017, "INS -> ZID")})}),
+        popup(
+            40016, "&Templates",
+            {item(40018, "Simple Calculations ..."), item(40045, "Instrumental Resolution File")}),
         popup(40004, "&Help", {item(40020, "Manual"), item(40021, "About...")}),
         item(40005, "E&xit"),
     };
@@ -237,38 +245,75 @@ bool Editor_Exited() {
 
 void Editor_Command(int command) {
     static const std::vector<std::pair<int, const char*>> viewers = {
-        {40023, "zid"}, {40029, "dat"}, {40010, "irf"}, {40011, "shp"}, {40019, "cor"},
-        {40030, "mic"}, {40025, "out"}, {40024, "sum"}, {40026, "bac"}, {40027, "sub"},
-        {40028, "hkl"}, {40031, "int"}, {40032, "sym"}, {40033, "atm"}, {40034, "dis"},
-        {40035, "inp"}};
+        {40023, "zid"}, {40029, "dat"}, {40010, "irf"}, {40011, "shp"},
+        {40019, "cor"}, {40030, "mic"}, {40025, "out"}, {40024, "sum"},
+        {40026, "bac"}, {40027, "sub"}, {40028, "hkl"}, {40031, "int"},
+        {40032, "sym"}, {40033, "atm"}, {40034, "dis"}, {40035, "inp"}};
     for (const auto& [id, extension] : viewers)
         if (id == command) View_Job_File(extension);
     switch (command) {
-        case 40006: New_Job(); break;
-        case 40007: Open_Job(); break;
-        case 40041: Close_Job(); break;
-        case 40008: Save_Job(); break;
-        case 40009: Save_Job_As(); break;
-        case 40036: Reload_Job(); break;
-        case 40022: Print_Job_File(); break;
+        case 40006:
+            New_Job();
+            break;
+        case 40007:
+            Open_Job();
+            break;
+        case 40041:
+            Close_Job();
+            break;
+        case 40008:
+            Save_Job();
+            break;
+        case 40009:
+            Save_Job_As();
+            break;
+        case 40036:
+            Reload_Job();
+            break;
+        case 40022:
+            Print_Job_File();
+            break;
         case 40012:
-        case 40005: exit_editor(); break;
-        case 40037: View_Unsaved_Job(); break;
+        case 40005:
+            exit_editor();
+            break;
+        case 40037:
+            View_Unsaved_Job();
+            break;
         case 40038:
-        case 40040: quarnel::Report_Info(Under_Construction); break;
-        case 40039: start_shown("wirrevo"); break;
-        case 40102: start_shown("densmap"); break;
+        case 40040:
+            quarnel::Report_Info(Under_Construction);
+            break;
+        case 40039:
+            start_shown("wirrevo");
+            break;
+        case 40102:
+            start_shown("densmap");
+            break;
         case 40013:
             Run_Engine_On_Job();
             Update_Editor_Menu();
             break;
-        case 40015: import_structure(true); break;
-        case 40017: import_structure(false); break;
-        case 40018: calculation_template(); break;
-        case 40045: Edit_IRF_Template(); break;
-        case 40020: Show_Help_Page("index.htm"); break;
-        case 40021: Show_About_Box(); break;
-        default: break;
+        case 40015:
+            import_structure(true);
+            break;
+        case 40017:
+            import_structure(false);
+            break;
+        case 40018:
+            calculation_template();
+            break;
+        case 40045:
+            Edit_IRF_Template();
+            break;
+        case 40020:
+            Show_Help_Page("index.htm");
+            break;
+        case 40021:
+            Show_About_Box();
+            break;
+        default:
+            break;
     }
     if (exited) return;
     start_user_tools(command);
@@ -277,7 +322,9 @@ void Editor_Command(int command) {
 
 void Editor_Button(int button) {
     switch (button) {
-        case 1002: Edit_General(); break;
+        case 1002:
+            Edit_General();
+            break;
         case 1004:
             Edit_Patterns();
             Update_Status_Line();
@@ -286,12 +333,23 @@ void Editor_Button(int button) {
             Edit_Phases();
             Update_Status_Line();
             break;
-        case 1030: Edit_Refinement(); break;
-        case 1457: Edit_Constraints(); break;
-        case 1006: Edit_Restraints(); break;
-        case 1008: Edit_Output_Options(); break;
-        case 9: Show_Help_Page("dialog_main.htm"); break;
-        default: break;
+        case 1030:
+            Edit_Refinement();
+            break;
+        case 1457:
+            Edit_Constraints();
+            break;
+        case 1006:
+            Edit_Restraints();
+            break;
+        case 1008:
+            Edit_Output_Options();
+            break;
+        case 9:
+            Show_Help_Page("dialog_main.htm");
+            break;
+        default:
+            break;
     }
     Check_Job_File_Changed();
 }

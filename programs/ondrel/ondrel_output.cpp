@@ -3,10 +3,10 @@
 
 #include <algorithm>
 
-#include "ondrel.h"
-#include "ondrel_dialogs.h"
 #include "engine/storage/data_model.h"
 #include "numerics/fixed_text.h"
+#include "ondrel.h"
+#include "ondrel_dialogs.h"
 #include "winkit/winkit_resource_dialog.h"
 
 namespace ondrel {
@@ -14,11 +14,11 @@ namespace ondrel {
 namespace {
 
 using K = winkit::Dialog_Control_Kind;
-using winkit::Cell_Kind;
-using winkit::Grid_Column;
 using engine::Pattern_Block;
 using engine::Phase_Flags;
 using engine::Run_Controls;
+using winkit::Cell_Kind;
+using winkit::Grid_Column;
 
 constexpr int Grid_Patterns = 7;
 constexpr int Grid_Phases = 16;
@@ -55,7 +55,9 @@ struct Choice_Grid {
 
 const std::vector<Choice_Grid>& choice_grids() {
     static const std::vector<Choice_Grid> grids = {
-        {1514, 1551, 1,
+        {1514,
+         1551,
+         1,
          {"Reflection list is written before starting cycle",
           "Corrected profile intensities are written", "Merged reflections list is written",
           "Cal. and Obs. profile intensities are written",
@@ -64,19 +66,30 @@ const std::vector<Choice_Grid>& choice_grids() {
         {1515, 1551, 2, {"Simulation diffraction pattern File"}},
         {1516, 1551, 3, {"Analysis of the goodness of the refinement"}},
         {1517, 1552, 1, {"Background File", "Difference pattern File"}},
-        {1518, 1552, 2, {"CAMBRIDGE", "SHELX (hkl, ins)", "FOURIER (fou, inp)", "DENSMAP (fou,inp)"}},
-        {1519, 1552, 3,
+        {1518,
+         1552,
+         2,
+         {"CAMBRIDGE", "SHELX (hkl, ins)", "FOURIER (fou, inp)", "DENSMAP (fou,inp)"}},
+        {1519,
+         1552,
+         3,
          {"Code, h,k,l,mult,d,2TH,FWHM, I_o, I_c, (I_o - I_c)",
           "h,k,l,mult,sin_TH/Lambda,2TH, FWHM,F**2,Sigm(F**2)",
           "h,k,l,mult,F_real,F_imag,2Theta,Intensity", "h,k,l,F**2,Sigma(F**2)",
           "h,k,l,mult,F_calc,T_hkl,d_hkl,Q_hkl"}},
-        {1520, 1552, 4,
+        {1520,
+         1552,
+         4,
          {"TERVISK", "TERVISK+IGOR", "TERVISK+KALEINDAGRAPH", "PICSURE, XVGR", "XGRACE"}},
-        {1521, 1552, 5,
+        {1521,
+         1552,
+         5,
          {"Calculate Profile for each Phase", "Calculate Profile + Backgrounf for each Phase"}},
         {1523, 1553, 1, {"SCHAKAL Format", "STRUPLO Format"}, true},
         {1513, 1553, 2, {"Overlapped peaks"}, true},
-        {1522, 1553, 4,
+        {1522,
+         1553,
+         4,
          {"Atoms within a primitive cell for magnetic phase",
           "Magnetic phase information for QUISTEL program", "Atoms inside a conventional cell"},
          true},
@@ -102,8 +115,8 @@ winkit::Dialog_Resource output_resource() {
     c.push_back(winkit::Make_Control(1019, K::Check, "Summary of refined parameters (RPA)", 2, 0));
     c.push_back(
         winkit::Make_Control(1020, K::Check, "Crystallographic Information File (CIF)", 2, 1));
-    c.push_back(winkit::Make_Control(1018, K::Check,
-                                     "List of Symmetry operators on file (SYM)", 3, 0, 1, 2));
+    c.push_back(winkit::Make_Control(1018, K::Check, "List of Symmetry operators on file (SYM)", 3,
+                                     0, 1, 2));
     auto main_tabs = winkit::Make_Control(1550, K::Tabs, "", 4, 0, 1, 2);
     main_tabs.items = {"General Output Information", "Patterns Output Information",
                        "Phases Output Information"};
@@ -118,11 +131,11 @@ winkit::Dialog_Resource output_resource() {
     c.push_back(sub_tabs(1551, 1,
                          {"Output Information File (OUT)", "Simulated Diffraction File (SIM)",
                           "Summary Parameters File (SUM)"}));
-    c.push_back(sub_tabs(1552, 2,
-                         {"Background File (BAC)", "Structure Factors File (FOU)",
-                          "Reflections File (HKL)", "Refinement Profile File (PRF)",
-                          "Calculated Profile File (SUB)", "List Reflections File (SAV)",
-                          "Refinement Plot on Screen"}));
+    c.push_back(
+        sub_tabs(1552, 2,
+                 {"Background File (BAC)", "Structure Factors File (FOU)", "Reflections File (HKL)",
+                  "Refinement Profile File (PRF)", "Calculated Profile File (SUB)",
+                  "List Reflections File (SAV)", "Refinement Plot on Screen"}));
     c.push_back(sub_tabs(1553, 3,
                          {"Graphical Format (SCH)", "Overlapped peaks List (INT)",
                           "Geometric Calculations (DIS)", "Atoms Information File (ATM)"}));
@@ -131,18 +144,18 @@ winkit::Dialog_Resource output_resource() {
         control.page = page;
         return control;
     };
-    c.push_back(on_page(winkit::Make_Control(1031, K::Check,
-                                             "Only Information from the last cycle is printed",
-                                             0, 0, 1, 2),
-                        1551, 1));
-    c.push_back(on_page(winkit::Make_Control(1033, K::Label, "Correlation Matrix Ouput:", 1, 0),
-                        1551, 1));
+    c.push_back(
+        on_page(winkit::Make_Control(1031, K::Check,
+                                     "Only Information from the last cycle is printed", 0, 0, 1, 2),
+                1551, 1));
+    c.push_back(
+        on_page(winkit::Make_Control(1033, K::Label, "Correlation Matrix Ouput:", 1, 0), 1551, 1));
     auto matrix = on_page(winkit::Make_Control(1032, K::Combo, "", 1, 1), 1551, 1);
     matrix.items = {"None", "Correlation Matrix", "Diagonal L.S. Matrix (every cycle)"};
     c.push_back(matrix);
     for (const Choice_Grid& g : choice_grids()) {
-        auto grid = on_page(winkit::Make_Control(g.id, K::Grid, "", 2, 0, 1, 2), g.page_tab,
-                            g.page);
+        auto grid =
+            on_page(winkit::Make_Control(g.id, K::Grid, "", 2, 0, 1, 2), g.page_tab, g.page);
         const int columns = g.per_phase ? Grid_Phases : Grid_Patterns;
         for (int j = 1; j <= columns; ++j)
             grid.columns.push_back({std::to_string(j), Cell_Kind::Check, {}});
@@ -156,13 +169,12 @@ winkit::Dialog_Resource output_resource() {
         c.push_back(grid);
     }
     c.push_back(on_page(winkit::Make_Control(1524, K::Grid, "", 0, 0, 1, 2), 1553, 3));
-    c.push_back(on_page(winkit::Make_Control(1527, K::Label,
-                                             "GC= Active the Geometric Calculations", 1, 0),
-                        1553, 3));
-    c.push_back(on_page(winkit::Make_Control(1528, K::Label,
-                                             "BVS= Active the Bond Valence Sum calculations", 1,
-                                             1),
-                        1553, 3));
+    c.push_back(
+        on_page(winkit::Make_Control(1527, K::Label, "GC= Active the Geometric Calculations", 1, 0),
+                1553, 3));
+    c.push_back(on_page(
+        winkit::Make_Control(1528, K::Label, "BVS= Active the Bond Valence Sum calculations", 1, 1),
+        1553, 3));
     c.push_back(winkit::Make_Control(1, K::Button, "OK", 5, 0));
     c.push_back(winkit::Make_Control(2, K::Button, "Cancel", 5, 1));
     c.push_back(winkit::Make_Control(9, K::Button, "Help", 6, 1));
@@ -210,7 +222,8 @@ void limit_rows(int grid, bool (*on)(int)) {
     for (int j = 1; j <= rows; ++j) {
         if (j > npatt()) {
             winkit::Dlg_Grid_Row_Title(grid, j, "");
-            for (int col = 1; col <= 3; ++col) winkit::Dlg_Grid_State(grid, j, col, winkit::Cell_Disabled);
+            for (int col = 1; col <= 3; ++col)
+                winkit::Dlg_Grid_State(grid, j, col, winkit::Cell_Disabled);
             continue;
         }
         winkit::Dlg_Grid_Row_Title(grid, j, "Pattern " + std::to_string(j));
@@ -265,7 +278,8 @@ void DIS_Grid_Columns(int cations, int anions, bool modify) {
         const int row = int(r) + 1;
         check(1524, row, 1, kept[r].gc);
         check(1524, row, 4, kept[r].bvs);
-        for (int c : {2, 3, 5, 6, 7}) winkit::Dlg_Grid_Put_Text(1524, row, c, kept[r].texts[std::size_t(c - 1)]);
+        for (int c : {2, 3, 5, 6, 7})
+            winkit::Dlg_Grid_Put_Text(1524, row, c, kept[r].texts[std::size_t(c - 1)]);
         const int old_anions = old_columns - Fixed_DIS_Columns - old_cations;
         for (int k = 1; k <= std::min(old_cations, cations); ++k)
             winkit::Dlg_Grid_Put_Text(1524, row, Fixed_DIS_Columns + k,
@@ -292,7 +306,8 @@ void DIS_Row_States(int row) {
     }
     const bool gc = checked(1524, row, 1), bvs = checked(1524, row, 4);
     for (int c : {2, 3})
-        winkit::Dlg_Grid_State(1524, row, c, gc || bvs ? winkit::Cell_Enabled : winkit::Cell_Disabled);
+        winkit::Dlg_Grid_State(1524, row, c,
+                               gc || bvs ? winkit::Cell_Enabled : winkit::Cell_Disabled);
     const int columns = winkit::Dlg_Grid_Column_Count(1524);
     int cations = 0;
     for (int c = Fixed_DIS_Columns + 1; c <= columns; ++c)
@@ -434,7 +449,8 @@ void Pattern_Output_Page(char mode, int grid = 0, int column = 0, int row = 0) {
         for (int j = 1; j <= npatt(); ++j) {
             check(1525, j, 1, on);
             for (int c : {2, 3})
-                winkit::Dlg_Grid_State(1525, j, c, on ? winkit::Cell_Enabled : winkit::Cell_Disabled);
+                winkit::Dlg_Grid_State(1525, j, c,
+                                       on ? winkit::Cell_Enabled : winkit::Cell_Disabled);
         }
     } else if (grid == 1526 && row <= npatt()) {
         const bool on = checked(1526, row, 1);
@@ -457,7 +473,8 @@ void Phase_Output_Page(char mode, int grid = 0, int column = 0, int row = 0) {
             const int jdi = Phase_Flags.Jdi(p);
             if (jdi == 3 || jdi == 4) {
                 winkit::Dlg_Grid_Column_Title(1522, p, "-");
-                for (int r = 1; r <= 3; ++r) winkit::Dlg_Grid_State(1522, r, p, winkit::Cell_Disabled);
+                for (int r = 1; r <= 3; ++r)
+                    winkit::Dlg_Grid_State(1522, r, p, winkit::Cell_Disabled);
                 continue;
             }
             if (jdi == 1) check(1522, 1, p);
@@ -488,8 +505,7 @@ void Phase_Output_Page(char mode, int grid = 0, int column = 0, int row = 0) {
                     Phase_Flags.Max_Angle_Dist(p) = real(3, Phase_Flags.Max_Angle_Dist(p));
                 }
                 if (!bvs) continue;
-                Phase_Flags.N_cations(p) =
-                    std::clamp(cell_integer(1524, p, 5), 0, engine::N_SPE);
+                Phase_Flags.N_cations(p) = std::clamp(cell_integer(1524, p, 5), 0, engine::N_SPE);
                 Phase_Flags.N_anions(p) = std::clamp(cell_integer(1524, p, 6), 0, engine::N_SPE);
                 Phase_Flags.Bvs_Tolerance(p) = real(7, Phase_Flags.Bvs_Tolerance(p));
                 for (int k = 1; k <= Phase_Flags.N_cations(p); ++k)
@@ -521,7 +537,8 @@ void Phase_Output_Page(char mode, int grid = 0, int column = 0, int row = 0) {
         cations = std::clamp(cations, 0, engine::N_SPE);
         anions = std::clamp(anions, 0, engine::N_SPE);
         const int columns = winkit::Dlg_Grid_Column_Count(1524);
-        if (columns != Fixed_DIS_Columns + cations + anions) DIS_Grid_Columns(cations, anions, true);
+        if (columns != Fixed_DIS_Columns + cations + anions)
+            DIS_Grid_Columns(cations, anions, true);
         for (int r = 1; r <= winkit::Dlg_Grid_Row_Count(1524); ++r) DIS_Row_States(r);
     }
 }
@@ -566,9 +583,8 @@ void Edit_Output_Options() {
     };
     handlers.button = [](int button) {
         if (button == 9) {
-            static const char* const pages[] = {"dialog_outputgeneral.htm",
-                                                "dialog_outputpattern.htm",
-                                                "dialog_outputphase.htm"};
+            static const char* const pages[] = {
+                "dialog_outputgeneral.htm", "dialog_outputpattern.htm", "dialog_outputphase.htm"};
             Show_Help_Page("dialog_output.htm");
             const int page = winkit::Dlg_Get_Tab(1550);
             if (page >= 1 && page <= 3) Show_Help_Page(pages[page - 1]);
@@ -585,7 +601,8 @@ void Edit_Output_Options() {
         if (winkit::Dlg_Get_Check(1299)) {
             Run_Controls.Single_Pattern_Form = true;
             if (title.find("COMM") == std::string::npos)
-                title = std::string(quarnel::Trimmed(quarnel::Fixed_Text("COMM " + title, Title_Length)));
+                title = std::string(
+                    quarnel::Trimmed(quarnel::Fixed_Text("COMM " + title, Title_Length)));
         } else {
             Run_Controls.Single_Pattern_Form = false;
             const auto at = title.find("COMM");

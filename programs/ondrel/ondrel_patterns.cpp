@@ -4,14 +4,14 @@
 
 #include <filesystem>
 
-#include "ondrel.h"
-#include "ondrel_dialogs.h"
 #include "engine/data/resolution_file.h"
 #include "engine/io/run_io.h"
 #include "engine/storage/data_model.h"
 #include "engine/storage/pattern_table.h"
 #include "messages/messages.h"
 #include "numerics/fixed_text.h"
+#include "ondrel.h"
+#include "ondrel_dialogs.h"
 #include "scattering/scattering_tables_dispersion.h"
 #include "winkit/winkit_resource_dialog.h"
 
@@ -21,9 +21,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using K = winkit::Dialog_Control_Kind;
-using winkit::Cell_Kind;
 using engine::Pattern_Block;
 using engine::Run_Controls;
+using winkit::Cell_Kind;
 
 constexpr int Max_Editor_Patterns = ENGINE_MAX_PATTERNS;
 constexpr int Max_Excluded_Regions = 25;
@@ -62,13 +62,20 @@ constexpr std::array<Background_Choice, 8> Background_Choices = {{
 
 int background_radio(int nba) {
     switch (nba) {
-        case 0: return 1171;
-        case -3: return 1176;
-        case -1: return 1177;
-        case -4: return 1181;
-        case -2: return 1174;
-        case 1: return 1172;
-        default: return nba >= 2 ? 1173 : nba <= -5 ? 1175 : 0;
+        case 0:
+            return 1171;
+        case -3:
+            return 1176;
+        case -1:
+            return 1177;
+        case -4:
+            return 1181;
+        case -2:
+            return 1174;
+        case 1:
+            return 1172;
+        default:
+            return nba >= 2 ? 1173 : nba <= -5 ? 1175 : 0;
     }
 }
 
@@ -83,8 +90,10 @@ void Edit_Pattern_Background(int c) {
     d.controls.push_back(winkit::Make_Control(1190, K::Group, "Background Mode", 0, 0, 8, 3));
     int row = 0;
     for (const auto& choice : Background_Choices)
-        d.controls.push_back(at(winkit::Make_Control(choice.radio, K::Radio, choice.text, row++, 0, 1, 3), 1));
-    d.controls.push_back(winkit::Make_Control(1191, K::Label, "Number of points taken for Fourier Filter:", 8, 0));
+        d.controls.push_back(
+            at(winkit::Make_Control(choice.radio, K::Radio, choice.text, row++, 0, 1, 3), 1));
+    d.controls.push_back(
+        winkit::Make_Control(1191, K::Label, "Number of points taken for Fourier Filter:", 8, 0));
     d.controls.push_back(winkit::Make_Control(1112, K::Real, "", 8, 1));
     d.controls.push_back(winkit::Make_Control(1178, K::Edit, "", 9, 0, 1, 2));
     d.controls.push_back(winkit::Make_Control(1105, K::Button, "Browse...", 9, 2));
@@ -140,18 +149,33 @@ void Edit_Pattern_Background(int c) {
         Pattern_Block.Bkpos(c) = origin;
         int& nba = Pattern_Block.Nba(c);
         switch (radio) {
-            case 1171: nba = 0; break;
-            case 1176: nba = -3; break;
-            case 1177: nba = -1; break;
-            case 1181: nba = -4; break;
+            case 1171:
+                nba = 0;
+                break;
+            case 1176:
+                nba = -3;
+                break;
+            case 1177:
+                nba = -1;
+                break;
+            case 1181:
+                nba = -4;
+                break;
             case 1174:
                 nba = -2;
                 Pattern_Block.Fourier_Filtering_Window(c) = points;
                 break;
-            case 1172: nba = 1; break;
-            case 1173: nba = nba >= 2 ? nba : 10; break;
-            case 1175: nba = nba <= -5 ? nba : -10; break;
-            default: break;
+            case 1172:
+                nba = 1;
+                break;
+            case 1173:
+                nba = nba >= 2 ? nba : 10;
+                break;
+            case 1175:
+                nba = nba <= -5 ? nba : -10;
+                break;
+            default:
+                break;
         }
         // The sign goes back into the file by the sign flag of the write sequence.
         Pattern_Block.Nba_Sign(c) = nba < 0 ? -1 : 1;
@@ -167,7 +191,8 @@ void region_rows(int count) {
     winkit::Dlg_Enable(1182, count != 0);
     if (count == 0) return;
     winkit::Dlg_Grid_Rows(1182, count);
-    for (int r = 1; r <= count; ++r) winkit::Dlg_Grid_Row_Title(1182, r, "Region " + std::to_string(r));
+    for (int r = 1; r <= count; ++r)
+        winkit::Dlg_Grid_Row_Title(1182, r, "Region " + std::to_string(r));
 }
 
 void Edit_Excluded_Regions(int c) {
@@ -241,32 +266,49 @@ struct Choice {
     int value;
 };
 constexpr std::array<Choice, 16> Format_Choices = {{
-    {1100, "K7R/P6V (Old Format)", 1}, {1101, "K7R/P6V/5K9/B76", 6},
-    {1102, "M3T (Old Format)", 2}, {1142, "M3T/X52", 3}, {1143, "S9/X52L", 7},
-    {1144, "DMC/HRPD (P.S.I.)", 8}, {1145, "Free Format (2thetaI, step, 2ThetaF)", 0},
-    {1146, "Two Axis Instrument, B73", 5}, {1147, "GSAS Format", 12},
-    {1148, "Socabim Software", 9}, {1149, "Synchroton (Brookhaven)", 4},
-    {1150, "Synchroton (DBWS Software)", -4}, {1151, "Variable Time X-ray Data", 11},
-    {1152, "X,Y,SIGMA (XYDATA)", 10}, {1170, "X'Celerator (PANalytical)", 13},
+    {1100, "K7R/P6V (Old Format)", 1},
+    {1101, "K7R/P6V/5K9/B76", 6},
+    {1102, "M3T (Old Format)", 2},
+    {1142, "M3T/X52", 3},
+    {1143, "S9/X52L", 7},
+    {1144, "DMC/HRPD (P.S.I.)", 8},
+    {1145, "Free Format (2thetaI, step, 2ThetaF)", 0},
+    {1146, "Two Axis Instrument, B73", 5},
+    {1147, "GSAS Format", 12},
+    {1148, "Socabim Software", 9},
+    {1149, "Synchroton (Brookhaven)", 4},
+    {1150, "Synchroton (DBWS Software)", -4},
+    {1151, "Variable Time X-ray Data", 11},
+    {1152, "X,Y,SIGMA (XYDATA)", 10},
+    {1170, "X'Celerator (PANalytical)", 13},
     {1171, "ISIS multi-bank normalized", 14},
 }};
 constexpr std::array<Choice, 6> Kind_Choices = {{
-    {1153, "X-Ray", 0}, {1154, "Neutron - CW (Nuclear and Magnetic)", 1},
-    {1155, "Neutron - T.O.F (Nuclear and Magnetic)", -1}, {1156, "Pattern Calculation (X-Ray)", 2},
+    {1153, "X-Ray", 0},
+    {1154, "Neutron - CW (Nuclear and Magnetic)", 1},
+    {1155, "Neutron - T.O.F (Nuclear and Magnetic)", -1},
+    {1156, "Pattern Calculation (X-Ray)", 2},
     {1157, "Pattern Calculation (Neutron - CW)", 3},
     {1158, "Pattern Calculation (Neutron - T.O.F.)", -3},
 }};
 constexpr std::array<int, 14> Shape_Values = {1, 0, 2, 3, 8, 6, 5, 12, 11, 7, 4, 9, 10, 13};
 const std::vector<std::string> Shape_Texts = {
-    "Cauchy (Lorentzian)", "Gaussian", "Modified 1 Lorentzian", "Modified 2 Lorentzian",
-    "Numerical profile", "Pearson VII", "Pseudo-Voigt",
-    "Pseudo-Voigt * Axial divergence asymmetry", "Split pseudo-Voigt",
-    "Thompson-Cox-Hastings pseudo-Voigt * Axial divergence asymmetry", "Tripled pseudo-Voigt",
+    "Cauchy (Lorentzian)",
+    "Gaussian",
+    "Modified 1 Lorentzian",
+    "Modified 2 Lorentzian",
+    "Numerical profile",
+    "Pearson VII",
+    "Pseudo-Voigt",
+    "Pseudo-Voigt * Axial divergence asymmetry",
+    "Split pseudo-Voigt",
+    "Thompson-Cox-Hastings pseudo-Voigt * Axial divergence asymmetry",
+    "Tripled pseudo-Voigt",
     "T.O.F. p-Voigt * B-t-B exponential",
     "T.O.F. p-Voigt * B-t-B exponential as a function of d-spacing",
     "T.O.F. Ikeda-Carpenter * pVoigt"};
-const std::vector<std::string> Tube_Texts = {"User Defined", "Cr", "Fe", "Cu", "Mo",
-                                             "Ag",           "Co", "Ni"};
+const std::vector<std::string> Tube_Texts = {"User Defined", "Cr", "Fe", "Cu",
+                                             "Mo",           "Ag", "Co", "Ni"};
 
 std::string default_extension() {
     for (const char* e : {".dat", ".csv", ".xrdml"})
@@ -288,7 +330,8 @@ void Edit_Pattern_Data(int c) {
     winkit::Dialog_Resource d{300, "Profile Data Information: Pattern " + digit(c), {}};
     auto& v = d.controls;
     auto tabs = winkit::Make_Control(1300, K::Tabs, "", 0, 0, 1, 3);
-    tabs.items = {"Data File / Format", "Refinement / Simulation", "Pattern Calculation/Peak Shape"};
+    tabs.items = {"Data File / Format", "Refinement / Simulation",
+                  "Pattern Calculation/Peak Shape"};
     v.push_back(tabs);
     auto on = [](winkit::Dialog_Control control, int page) {
         control.tab = 1300;
@@ -299,7 +342,10 @@ void Edit_Pattern_Data(int c) {
     v.push_back(on(winkit::Make_Control(1105, K::Button, "Browse...", 0, 2), 1));
     int row = 1;
     for (const auto& f : Format_Choices)
-        v.push_back(on(at(winkit::Make_Control(f.id, K::Radio, f.text, 1 + (row - 1) / 2, (row - 1) % 2), 1), 1)), ++row;
+        v.push_back(on(
+            at(winkit::Make_Control(f.id, K::Radio, f.text, 1 + (row - 1) / 2, (row - 1) % 2), 1),
+            1)),
+            ++row;
     row = 0;
     for (const auto& k : Kind_Choices)
         v.push_back(on(at(winkit::Make_Control(k.id, K::Radio, k.text, row++, 0, 1, 2), 2), 2));
@@ -315,13 +361,17 @@ void Edit_Pattern_Data(int c) {
     const int variables[] = {1162, 1163, 1164};
     const char* variable_texts[] = {"2Theta", "T.O.F. (microseconds)", "Energy (keV)"};
     for (int k = 0; k < 3; ++k)
-        v.push_back(on(at(winkit::Make_Control(variables[k], K::Radio, variable_texts[k], 0, k), 3), 3));
-    const std::pair<int, const char*> ranges[] = {{1098, "Theta_min:"}, {1130, "Theta_max:"},
-                                                  {1131, "Step:"}, {1135, "Wdt:"},
+        v.push_back(
+            on(at(winkit::Make_Control(variables[k], K::Radio, variable_texts[k], 0, k), 3), 3));
+    const std::pair<int, const char*> ranges[] = {{1098, "Theta_min:"},
+                                                  {1130, "Theta_max:"},
+                                                  {1131, "Step:"},
+                                                  {1135, "Wdt:"},
                                                   {1097, "PSD:"}};
     const int range_fields[] = {1165, 1166, 1167, 1168, 1169};
     for (int k = 0; k < 5; ++k) {
-        v.push_back(on(winkit::Make_Control(ranges[k].first, K::Label, ranges[k].second, 1 + k, 0), 3));
+        v.push_back(
+            on(winkit::Make_Control(ranges[k].first, K::Label, ranges[k].second, 1 + k, 0), 3));
         v.push_back(on(winkit::Make_Control(range_fields[k], K::Real, "", 1 + k, 1), 3));
     }
     auto shape = on(winkit::Make_Control(1107, K::Combo, "", 6, 0, 1, 3), 3);
@@ -376,10 +426,8 @@ void Edit_Pattern_Data(int c) {
         if (Pattern_Block.Npr(c) == 8) {
             winkit::Dlg_Enable(1286, true);
             winkit::Dlg_Enable(1288, true);
-            winkit::Dlg_Put_Check(fs::exists(std::string(quarnel::Trimmed(Job_Code())) + ".shp")
-                                      ? 1286
-                                      : 1288,
-                                  true);
+            winkit::Dlg_Put_Check(
+                fs::exists(std::string(quarnel::Trimmed(Job_Code())) + ".shp") ? 1286 : 1288, true);
         }
     };
     winkit::Dialog_Handlers handlers;
@@ -479,7 +527,6 @@ void Edit_Pattern_Data(int c) {
     Run_Opened_Dialog(d, handlers, opening);
 }
 
-
 // ----- geometry, resolution file and corrections (302)
 
 constexpr std::array<int, 5> Geometry_Codes = {0, 1, -1, 2, 3};
@@ -488,17 +535,23 @@ const std::vector<std::string> Geometry_Texts = {
     "Lorent Polarization NOT perfomed", "Transmission Geometry (Stoe Geometry)",
     "Special Polarization Correction (Synchrotron)"};
 constexpr std::array<Choice, 8> Resolution_Choices = {{
-    {1108, "None", 0}, {1295, "Ireso1", 1}, {20001, "Ireso2", 2}, {1296, "Ireso3", 3},
-    {20002, "Ireso4", 4}, {1297, "Ireso -1", -1},
+    {1108, "None", 0},
+    {1295, "Ireso1", 1},
+    {20001, "Ireso2", 2},
+    {1296, "Ireso3", 3},
+    {20002, "Ireso4", 4},
+    {1297, "Ireso -1", -1},
     {1298, "T.O.F. p-Voigt * B-to-b exponentials (or * Ikeda-Carpenter)", 5},
-    {1299, "T.O.F. p-Voigt * B-to-b exponentials (or * Ikeda-Carpenter) as a function of d-spacing", 6},
+    {1299, "T.O.F. p-Voigt * B-to-b exponentials (or * Ikeda-Carpenter) as a function of d-spacing",
+     6},
 }};
-constexpr std::array<Choice, 3> Correction_Choices = {{
-    {1291, "None", 0}, {1292, "Linear Interpolation", 1}, {1293, "Empirical Function", 2}}};
-constexpr std::array<Choice, 4> Orientation_Choices = {{
-    {1110, "Rietveld-Toraya (Exponential Function)", 0}, {1187, "Modified March's Function", 1},
-    {1188, "March-Dollase Multiaxial Function", 2},
-    {1189, "March-Dollase Numeric Multiaxial Function", 3}}};
+constexpr std::array<Choice, 3> Correction_Choices = {
+    {{1291, "None", 0}, {1292, "Linear Interpolation", 1}, {1293, "Empirical Function", 2}}};
+constexpr std::array<Choice, 4> Orientation_Choices = {
+    {{1110, "Rietveld-Toraya (Exponential Function)", 0},
+     {1187, "Modified March's Function", 1},
+     {1188, "March-Dollase Multiaxial Function", 2},
+     {1189, "March-Dollase Numeric Multiaxial Function", 3}}};
 const std::vector<std::string> Absorption_Texts = {
     "None", "Flat plate perpendicular to the incident beam", "Cylindrical sample (Hewat)",
     "Exponential correction", "Cylindrical  sample (Lobanov)"};
@@ -507,7 +560,8 @@ constexpr std::array<int, 22> Resolution_Slots = {3,  4,  5,  14, 15, 16, 33, 34
                                                   43, 44, 45, 46, 47, 48, 49, 60, 61, 62, 63};
 
 void Edit_Pattern_Geometry(int c) {
-    winkit::Dialog_Resource d{302, "Pattern Diffraction Geometry Information: Pattern " + digit(c), {}};
+    winkit::Dialog_Resource d{
+        302, "Pattern Diffraction Geometry Information: Pattern " + digit(c), {}};
     auto& v = d.controls;
     auto geometry = winkit::Make_Control(1114, K::Combo, "", 0, 0, 1, 3);
     geometry.items = Geometry_Texts;
@@ -532,8 +586,11 @@ void Edit_Pattern_Geometry(int c) {
     for (const auto& r : Orientation_Choices)
         v.push_back(on(at(winkit::Make_Control(r.id, K::Radio, r.text, row++, 1), 3), 2));
     const std::pair<int, const char*> reals[] = {
-        {1183, "Incident beam angle at sample surface:"}, {1095, "Fraction of mosaic-crystal(transmission):"},
-        {1096, "Cthm:"}, {1036, "muR:"}, {1037, "AsyLim:"}};
+        {1183, "Incident beam angle at sample surface:"},
+        {1095, "Fraction of mosaic-crystal(transmission):"},
+        {1096, "Cthm:"},
+        {1036, "muR:"},
+        {1037, "AsyLim:"}};
     const int labels[] = {1190, 1184, 1191, 1192, 1193};
     for (int k = 0; k < 5; ++k) {
         v.push_back(on(winkit::Make_Control(labels[k], K::Label, reals[k].second, 4 + k, 0), 2));
@@ -694,7 +751,6 @@ void Edit_Pattern_Geometry(int c) {
     Run_Opened_Dialog(d, handlers, opening);
 }
 
-
 // ----- user-given scattering sets (122)
 
 constexpr int Max_Set_Rows = 60;
@@ -715,21 +771,27 @@ void Edit_Scattering_Sets(int c) {
     v.push_back(winkit::Make_Control(1187, K::Label, "Total Number of Scattering Sets:", 0, 0));
     v.push_back(winkit::Make_Control(1188, K::Label, "", 0, 1));
     v.push_back(winkit::Make_Control(
-        1189, K::Check, "Analytical Function / Df',Df'' + internal exponential expansion coefficients", 1, 0));
+        1189, K::Check,
+        "Analytical Function / Df',Df'' + internal exponential expansion coefficients", 1, 0));
     auto analytical = winkit::Make_Control(1186, K::Integer, "", 1, 1);
     analytical.maximum = Max_Set_Rows;
     v.push_back(analytical);
     auto grid = winkit::Make_Control(1193, K::Grid, "", 2, 0, 1, 2);
-    grid.columns = {{"Name", Cell_Kind::Text, {}}, {"f'", Cell_Kind::Text, {}}, {"f''", Cell_Kind::Text, {}}};
-    for (int k = 1; k <= 9; ++k) grid.columns.push_back({"c" + std::to_string(k), Cell_Kind::Text, {}});
+    grid.columns = {
+        {"Name", Cell_Kind::Text, {}}, {"f'", Cell_Kind::Text, {}}, {"f''", Cell_Kind::Text, {}}};
+    for (int k = 1; k <= 9; ++k)
+        grid.columns.push_back({"c" + std::to_string(k), Cell_Kind::Text, {}});
     v.push_back(grid);
     v.push_back(winkit::Make_Control(1192, K::Check, "Tabulated Form Factors", 3, 0));
     auto tabulated = winkit::Make_Control(1297, K::Integer, "", 3, 1);
     tabulated.maximum = Max_Set_Rows;
     v.push_back(tabulated);
     auto table = winkit::Make_Control(1194, K::Grid, "", 4, 0, 1, 2);
-    table.columns = {{"Name", Cell_Kind::Text, {}}, {"f'", Cell_Kind::Text, {}}, {"f''", Cell_Kind::Text, {}},
-                     {"sin(theta)/lambda", Cell_Kind::Text, {}}, {"f", Cell_Kind::Text, {}}};
+    table.columns = {{"Name", Cell_Kind::Text, {}},
+                     {"f'", Cell_Kind::Text, {}},
+                     {"f''", Cell_Kind::Text, {}},
+                     {"sin(theta)/lambda", Cell_Kind::Text, {}},
+                     {"f", Cell_Kind::Text, {}}};
     v.push_back(table);
     v.push_back(winkit::Make_Control(1, K::Button, "OK", 5, 0));
     v.push_back(winkit::Make_Control(2, K::Button, "Cancel", 5, 1));
@@ -754,7 +816,8 @@ void Edit_Scattering_Sets(int c) {
                 winkit::Dlg_Grid_Put_Text(1194, table_row, 1, name);
                 put(1194, table_row, 2, Pattern_Block.Scatt_Value1(k, c));
                 put(1194, table_row, 3, Pattern_Block.Scatt_Value2(k, c));
-                const int points = std::min<int>(Pattern_Block.Scatt_Table_Count(k, c), engine::N_FORM);
+                const int points =
+                    std::min<int>(Pattern_Block.Scatt_Table_Count(k, c), engine::N_FORM);
                 for (int i = 1; i <= points; ++i) {
                     if (i > 1) ++table_row;
                     put(1194, table_row, 4, Pattern_Block.Scatt_Table_X(i, k, c));
@@ -768,7 +831,8 @@ void Edit_Scattering_Sets(int c) {
             if (kind == 0 && neutron_job(c)) continue;
             put(1193, rows, 3, Pattern_Block.Scatt_Value2(k, c));
             const int coefficients = kind == 0 ? 9 : kind == 1 ? 7 : 0;
-            for (int i = 1; i <= coefficients; ++i) put(1193, rows, 3 + i, Pattern_Block.Scatt_Table_Y(i, k, c));
+            for (int i = 1; i <= coefficients; ++i)
+                put(1193, rows, 3 + i, Pattern_Block.Scatt_Table_Y(i, k, c));
         }
         winkit::Dlg_Put_Integer(1186, rows);
         winkit::Dlg_Put_Integer(1297, tabulated);
@@ -798,7 +862,8 @@ void Edit_Scattering_Sets(int c) {
         if (winkit::Dlg_Get_Check(1192)) winkit::Dlg_Get_Integer(1297, n);
         // The engine reads the sets of a pattern either all as formulas or all as tables.
         if (m > 0 && n > 0) {
-            quarnel::Report_Error("Give either analytical or tabulated scattering sets for a pattern");
+            quarnel::Report_Error(
+                "Give either analytical or tabulated scattering sets for a pattern");
             return false;
         }
         if (m + n > engine::N_SPE) {
@@ -844,7 +909,8 @@ void Edit_Scattering_Sets(int c) {
                 incompatible = true;
                 continue;
             }
-            Pattern_Block.Scatt_Name(r, c) = quarnel::Fixed_Text(winkit::Dlg_Grid_Get_Text(1193, r, 1), 4);
+            Pattern_Block.Scatt_Name(r, c) =
+                quarnel::Fixed_Text(winkit::Dlg_Grid_Get_Text(1193, r, 1), 4);
             winkit::Dlg_Grid_Get_Real(1193, r, 2, Pattern_Block.Scatt_Value1(r, c));
             if (cells >= 3) winkit::Dlg_Grid_Get_Real(1193, r, 3, Pattern_Block.Scatt_Value2(r, c));
             Pattern_Block.Scatt_Type(r, c) = cells == 3 ? 2 : cells == 10 ? 1 : 0;
@@ -881,9 +947,9 @@ winkit::Dialog_Resource patterns_resource() {
     v.push_back(winkit::Make_Control(1035, K::Label, "", 0, 0, 1, 3));
     v.push_back(winkit::Make_Control(1131, K::Label, "Weight of the pattern:", 1, 0));
     v.push_back(winkit::Make_Control(1132, K::Real, "", 1, 1));
-    const std::pair<int, const char*> moves[] = {{1136, "First Pattern"}, {1137, "Previous Pattern"},
-                                                 {1138, "Add Pattern"},  {1139, "Delete Pattern"},
-                                                 {1140, "Next Pattern"}, {1141, "Last Pattern"}};
+    const std::pair<int, const char*> moves[] = {
+        {1136, "First Pattern"},  {1137, "Previous Pattern"}, {1138, "Add Pattern"},
+        {1139, "Delete Pattern"}, {1140, "Next Pattern"},     {1141, "Last Pattern"}};
     const std::pair<int, const char*> captions[] = {{1057, "Initial"}, {1021, "Previous"},
                                                     {1012, "Add"},     {1013, "Del"},
                                                     {1014, "Next"},    {1056, "Last"}};
@@ -908,9 +974,7 @@ winkit::Dialog_Resource patterns_resource() {
 
 void Edit_Patterns() {
     int c = 0;
-    auto label = [&] {
-        winkit::Dlg_Put_Text(1035, "Pattern: " + digit(c) + "/" + digit(npatt()));
-    };
+    auto label = [&] { winkit::Dlg_Put_Text(1035, "Pattern: " + digit(c) + "/" + digit(npatt())); };
     auto show_weight = [&] {
         if (c != 0) winkit::Dlg_Put_Real(1132, Pattern_Block.W_PAT(c), "(f6.4)");
     };
@@ -1003,18 +1067,32 @@ void Edit_Patterns() {
                 }
                 if (npatt() == 0) enable({1022, 1133, 1134, 1039, 1129, 1132}, false);
                 return false;
-            case 1022: Edit_Pattern_Data(c); return false;
-            case 1133: Edit_Pattern_Background(c); return false;
-            case 1134: Edit_Excluded_Regions(c); return false;
-            case 1039: Edit_Pattern_Geometry(c); return false;
-            case 1129: Edit_Scattering_Sets(c); return false;
-            case 9: Show_Help_Page("dialog_patterns.htm"); return false;
+            case 1022:
+                Edit_Pattern_Data(c);
+                return false;
+            case 1133:
+                Edit_Pattern_Background(c);
+                return false;
+            case 1134:
+                Edit_Excluded_Regions(c);
+                return false;
+            case 1039:
+                Edit_Pattern_Geometry(c);
+                return false;
+            case 1129:
+                Edit_Scattering_Sets(c);
+                return false;
+            case 9:
+                Show_Help_Page("dialog_patterns.htm");
+                return false;
             case 1:
                 store_weight();
                 if (npatt() != 1) Run_Controls.Single_Pattern_Form = false;
                 return true;
-            case 2: return true;
-            default: return false;
+            case 2:
+                return true;
+            default:
+                return false;
         }
     };
     Run_Opened_Dialog(patterns_resource(), handlers, opening);

@@ -1,13 +1,13 @@
 // The Phases dialog (101): stepping through the phases, adding and deleting them, name, kind
 // and weight coefficient of each, and the contribution of a phase to each pattern (168).
 
-#include "ondrel.h"
-#include "ondrel_dialogs.h"
 #include "engine/storage/data_model.h"
 #include "engine/storage/phase_table.h"
 #include "messages/messages.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
+#include "ondrel.h"
+#include "ondrel_dialogs.h"
 #include "winkit/winkit_resource_dialog.h"
 
 namespace ondrel {
@@ -24,7 +24,8 @@ constexpr std::size_t Phase_Name_Length = 164;
 
 constexpr std::array<int, 14> Kind_Codes = {0, 1, -1, 2, -2, 3, -3, 4, 5, 10, -10, 15, -15, 6};
 const std::vector<std::string> Kind_Texts = {
-    "Structural Model (Rietveld Method)", "Magnetic Phase (Rietveld Method)",
+    "Structural Model (Rietveld Method)",
+    "Magnetic Phase (Rietveld Method)",
     "Magnetic Phase with magnetic moments in spherical mode (Rietveld Method)",
     "Profile Matching with constant scale factor",
     "Profile Matching with constant scale factor using CODFILn.HKL external file",
@@ -33,7 +34,8 @@ const std::vector<std::string> Kind_Texts = {
     "Intensities of nuclear reflections are calculated using Rigid Body",
     "Intensities of magnetic reflections are calculated using conical magnetic structures in "
     "real space",
-    "Nuclear and Magnetic phase", "Nuclear and Magnetic phase using spherical components",
+    "Nuclear and Magnetic phase",
+    "Nuclear and Magnetic phase using spherical components",
     "Commensurate modulated crystal structure",
     "Commensurate modulated structure with spherical components for magnetic contribution",
     "Phase of kind 6"};
@@ -42,10 +44,17 @@ constexpr std::array<int, 6> Type_Radios = {1301, 1302, 1303, 1304, 1305, 1306};
 constexpr std::array<int, 6> Type_Codes = {0, 1, -1, 2, 3, -3};
 constexpr std::array<int, 13> Shape_Codes = {1, 0, 2, 3, 8, 6, 5, 12, 11, 7, 4, 9, 10};
 const std::vector<std::string> Shape_Texts = {
-    "Cauchy (Lorentzian)", "Gaussian", "Modified 1 Lorentzian", "Modified 2 Lorentzian",
-    "Numerical profile", "Pearson VII", "Pseudo-Voigt",
-    "Pseudo-Voigt * Axial divergence asymmetry", "Split pseudo-Voigt",
-    "Thompson-Cox-Hastings pseudo-Voigt * Axial divergence asymmetry", "Tripled pseudo-Voigt",
+    "Cauchy (Lorentzian)",
+    "Gaussian",
+    "Modified 1 Lorentzian",
+    "Modified 2 Lorentzian",
+    "Numerical profile",
+    "Pearson VII",
+    "Pseudo-Voigt",
+    "Pseudo-Voigt * Axial divergence asymmetry",
+    "Split pseudo-Voigt",
+    "Thompson-Cox-Hastings pseudo-Voigt * Axial divergence asymmetry",
+    "Tripled pseudo-Voigt",
     "T.O.F. p-Voigt * B-t-B exponentials",
     "T.O.F. p-Voigt * B-t-B exponentials as a function of d-spacing",
     "T.O.F. Ikeda-Carpenter * p-Voigt"};
@@ -53,8 +62,10 @@ constexpr std::array<int, 6> Reflection_Codes = {0, -1, 1, 2, 3, 4};
 const std::vector<std::string> Reflection_Texts = {
     "Automatically generated from the Space Group symbol",
     "Satellite reflections are generated automatically from Space group symbol",
-    "H,K,L,Mult (read from CODFILn.HKL)", "H,K,L,Mult,Intensity (read from CODFILn.HKL)",
-    "H,K,L,Mult, Freal, Fimag (read from CODFILn.HKL)", "Integrated Intensities"};
+    "H,K,L,Mult (read from CODFILn.HKL)",
+    "H,K,L,Mult,Intensity (read from CODFILn.HKL)",
+    "H,K,L,Mult, Freal, Fimag (read from CODFILn.HKL)",
+    "Integrated Intensities"};
 
 const char* const Exclusion_Label = "Factor for excluding reflections [ < Factor * Sigma(I)]: ";
 const char* const Chi2_Label = "Weights are divide by reduced Chi**2 of precedent cycle: ";
@@ -148,12 +159,13 @@ void Read_Contribution_Page(int p, int j) {
 }
 
 winkit::Dialog_Resource contribution_resource(int p) {
-    winkit::Dialog_Resource d{168,
-                              "Pattern Contribution Information for Phase " +
-                                  quarnel::runtime::Format_Text("(i3)", p),
-                              {}};
+    winkit::Dialog_Resource d{
+        168,
+        "Pattern Contribution Information for Phase " + quarnel::runtime::Format_Text("(i3)", p),
+        {}};
     auto tabs = winkit::Make_Control(1170, K::Tabs, "", 0, 0, 1, 3);
-    for (int j = 1; j <= Contribution_Pages; ++j) tabs.items.push_back("Pattern " + std::to_string(j));
+    for (int j = 1; j <= Contribution_Pages; ++j)
+        tabs.items.push_back("Pattern " + std::to_string(j));
     d.controls.push_back(tabs);
     const char* type_texts[] = {"X-Ray",
                                 "Neutron (Constant Wavelength)",
@@ -168,8 +180,8 @@ winkit::Dialog_Resource contribution_resource(int p) {
             c.page = j;
             return c;
         };
-        d.controls.push_back(on(winkit::Make_Control(1300, K::Check,
-                                                     "Current Phase contributes to the pattern", 0, 0, 1, 2)));
+        d.controls.push_back(on(winkit::Make_Control(
+            1300, K::Check, "Current Phase contributes to the pattern", 0, 0, 1, 2)));
         for (int k = 0; k < 6; ++k) {
             auto radio = on(winkit::Make_Control(Type_Radios[std::size_t(k)], K::Radio,
                                                  type_texts[k], 1 + k / 2, k % 2));
@@ -200,7 +212,8 @@ winkit::Dialog_Resource contribution_resource(int p) {
             {1315, ""}};
         const int labels[] = {1319, 1320, 1317, 1318};
         for (int k = 0; k < 4; ++k) {
-            d.controls.push_back(on(winkit::Make_Control(labels[k], K::Label, reals[k].second, 8 + k, 0)));
+            d.controls.push_back(
+                on(winkit::Make_Control(labels[k], K::Label, reals[k].second, 8 + k, 0)));
             d.controls.push_back(on(winkit::Make_Control(reals[k].first, K::Real, "", 8 + k, 1)));
         }
     }
@@ -214,7 +227,8 @@ void Edit_Phase_Contributions(int p) {
     int page = 1;
     auto opening = [&] {
         const int shown = std::min(npatt(), Contribution_Pages);
-        for (int j = shown + 1; j <= Contribution_Pages; ++j) winkit::Dlg_Enable(id(1300, j), false);
+        for (int j = shown + 1; j <= Contribution_Pages; ++j)
+            winkit::Dlg_Enable(id(1300, j), false);
         for (int j = 1; j <= shown; ++j) Show_Contribution_Page(p, j);
     };
     winkit::Dialog_Handlers handlers;
@@ -288,8 +302,8 @@ winkit::Dialog_Resource phases_resource() {
     winkit::Dialog_Resource d{Phases_Dialog, "Phases Information", {}};
     auto& v = d.controls;
     const std::pair<int, const char*> moves[] = {{1136, "First Phase"}, {1137, "Previous Phase"},
-                                                 {1138, "Add Phase"},  {1139, "Delete Phase"},
-                                                 {1140, "Next Phase"}, {1141, "Last Phase"}};
+                                                 {1138, "Add Phase"},   {1139, "Delete Phase"},
+                                                 {1140, "Next Phase"},  {1141, "Last Phase"}};
     const char* captions[] = {"Initial", "Previous", "Add", "Del", "Next", "Last"};
     for (int k = 0; k < 6; ++k) {
         v.push_back(winkit::Make_Control(moves[k].first, K::Button, moves[k].second, 0, k));
@@ -363,10 +377,18 @@ void Edit_Phases() {
     handlers.button = [&](int button) {
         int& nph = Phase_Flags.Nph;
         switch (button) {
-            case 1136: p = 1; break;
-            case 1137: p = std::max(p - 1, 1); break;
-            case 1140: p = std::min(p + 1, nph); break;
-            case 1141: p = nph; break;
+            case 1136:
+                p = 1;
+                break;
+            case 1137:
+                p = std::max(p - 1, 1);
+                break;
+            case 1140:
+                p = std::min(p + 1, nph);
+                break;
+            case 1141:
+                p = nph;
+                break;
             case 1138:
                 if (nph < Max_Phases) {
                     ++nph;
@@ -387,14 +409,19 @@ void Edit_Phases() {
                 }
                 Job_Modified = true;
                 break;
-            case 1283: Edit_Phase_Contributions(p); return false;
+            case 1283:
+                Edit_Phase_Contributions(p);
+                return false;
             case 1232: {
                 const int kind = winkit::Dlg_Get_Combo(1270);
                 Edit_Phase_Symmetry(p, kind >= 1 ? Kind_Codes[std::size_t(kind - 1)] : 0);
                 return false;
             }
-            case 9: Show_Help_Page("dialog_phases.htm"); return false;
-            case 2: return true;
+            case 9:
+                Show_Help_Page("dialog_phases.htm");
+                return false;
+            case 2:
+                return true;
             case 1: {
                 if (p == 0) return true;
                 float atz = 0.0f;
@@ -415,13 +442,13 @@ void Edit_Phases() {
                 Job_Modified = true;
                 return true;
             }
-            default: return false;
+            default:
+                return false;
         }
         show();
         return false;
     };
     Run_Opened_Dialog(phases_resource(), handlers, opening);
 }
-
 
 }  // namespace ondrel

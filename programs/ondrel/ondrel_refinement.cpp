@@ -1,8 +1,8 @@
 // The refinement, constraint and restraint dialogs are the next part of the editor; until they
 // come, their buttons say so.
 
-#include "ondrel.h"
 #include "messages/messages.h"
+#include "ondrel.h"
 
 namespace ondrel {
 

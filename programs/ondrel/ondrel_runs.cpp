@@ -4,11 +4,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "ondrel.h"
 #include "engine/output/zid_writer.h"
 #include "engine/storage/data_model.h"
 #include "messages/messages_window.h"
 #include "numerics/fixed_text.h"
+#include "ondrel.h"
 #include "winkit/winkit.h"
 #include "winkit/winkit_form_window.h"
 #include "winkit/winkit_resource_dialog.h"
@@ -26,11 +26,22 @@ struct Viewer_Command {
     int id;
     const char* extension;
 };
-constexpr std::array<Viewer_Command, 16> Viewer_Commands = {{
-    {40023, "zid"}, {40029, "dat"}, {40010, "irf"}, {40011, "shp"}, {40019, "cor"},
-    {40030, "mic"}, {40025, "out"}, {40032, "sym"}, {40026, "bac"}, {40024, "sum"},
-    {40027, "sub"}, {40028, "hkl"}, {40031, "int"}, {40033, "atm"}, {40034, "dis"},
-    {40035, "inp"}}};
+constexpr std::array<Viewer_Command, 16> Viewer_Commands = {{{40023, "zid"},
+                                                             {40029, "dat"},
+                                                             {40010, "irf"},
+                                                             {40011, "shp"},
+                                                             {40019, "cor"},
+                                                             {40030, "mic"},
+                                                             {40025, "out"},
+                                                             {40032, "sym"},
+                                                             {40026, "bac"},
+                                                             {40024, "sum"},
+                                                             {40027, "sub"},
+                                                             {40028, "hkl"},
+                                                             {40031, "int"},
+                                                             {40033, "atm"},
+                                                             {40034, "dis"},
+                                                             {40035, "inp"}}};
 
 std::string up_to_last_dot(const std::string& path) {
     const auto separator = path.find_last_of("/\\");
@@ -92,8 +103,8 @@ std::vector<std::string> Engine_Arguments(const std::string& run_name,
 void Run_Engine_On_Job() {
     std::string run_name(quarnel::Trimmed(Job_Code()));
     if (run_name.empty()) {
-        const auto chosen = winkit::Open_File_Dialog(
-            {"Marlinde Input File|*.zid|", "", "Marlinde Files (ZID)"});
+        const auto chosen =
+            winkit::Open_File_Dialog({"Marlinde Input File|*.zid|", "", "Marlinde Files (ZID)"});
         if (!chosen) return;
         run_name = up_to_last_dot(*chosen);
     }
@@ -104,8 +115,8 @@ void Run_Engine_On_Job() {
                              fs::exists(run_name + ".csv");
         if (!present && engine::Dimensions.Number_of_Patterns >= 1 &&
             std::abs(engine::Pattern_Block.Job(1)) <= 1) {
-            const auto chosen = winkit::Open_File_Dialog({"Marlinde Data File|*.dat;*.int;*.csv|",
-                                                          "", "Marlinde Files (DAT, INT, etc)"});
+            const auto chosen = winkit::Open_File_Dialog(
+                {"Marlinde Data File|*.dat;*.int;*.csv|", "", "Marlinde Files (DAT, INT, etc)"});
             if (chosen) data_name = up_to_last_dot(*chosen);
         }
     }

@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "ondrel.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_system.h"
+#include "ondrel.h"
 
 namespace ondrel {
 
@@ -123,8 +123,8 @@ bool Write_Editor_Settings(std::string* message) {
          << "! External Programs\n";
     for (int k = 1; k <= s.tool_count; ++k) {
         const Editor_Tool& tool = s.tools[std::size_t(k - 1)];
-        file << "  Tools Defined = " << trimmed(tool.command_line) << " Text= "
-             << trimmed(tool.menu_text) << "\n";
+        file << "  Tools Defined = " << trimmed(tool.command_line)
+             << " Text= " << trimmed(tool.menu_text) << "\n";
     }
     file << " \n";
     file.close();

@@ -7,13 +7,13 @@
 // the Laue class, the centre and the time reversals, and leaves the operators of a phase with
 // its own operators as they were read.
 
-#include "ondrel.h"
-#include "ondrel_dialogs.h"
 #include "engine/storage/data_model.h"
 #include "messages/messages.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/strings_core.h"
+#include "ondrel.h"
+#include "ondrel_dialogs.h"
 #include "symmetry/symmetry_construct.h"
 #include "symmetry/symmetry_pointgroup.h"
 #include "symmetry/symmetry_record.h"
@@ -24,14 +24,14 @@ namespace ondrel {
 namespace {
 
 using K = winkit::Dialog_Control_Kind;
-using winkit::Cell_Kind;
 using engine::Pattern_Block;
 using engine::Phase_Flags;
+using winkit::Cell_Kind;
 
 constexpr int Symmetry_Dialog = 148;
 constexpr int Operator_Rows = 24;
 constexpr std::size_t Symbol_Length = 20;
-const std::vector<std::string> Laue_Classes = {"-1",   "2/m",  "mmm",  "4/m", "4/mmm",
+const std::vector<std::string> Laue_Classes = {"-1",   "2/m",   "mmm", "4/m",  "4/mmm",
                                                "-3 R", "-3m R", "-3",  "-3m1", "-31m",
                                                "6/m",  "6/mmm", "m3",  "m3m"};
 
@@ -71,26 +71,34 @@ winkit::Dialog_Resource symmetry_resource() {
     v.push_back(count);
     v.push_back(on(winkit::Make_Control(1238, K::Check, "Centrosymmetric Case", 2, 0, 1, 2), 1));
     auto grid = on(winkit::Make_Control(1237, K::Grid, "", 3, 0, 1, 3), 1);
-    grid.columns = {{"Num", Cell_Kind::Text, {}},    {"Symmetry", Cell_Kind::Text, {}},
-                    {"TR", Cell_Kind::Check, {}},    {"Num", Cell_Kind::Text, {}},
+    grid.columns = {{"Num", Cell_Kind::Text, {}},      {"Symmetry", Cell_Kind::Text, {}},
+                    {"TR", Cell_Kind::Check, {}},      {"Num", Cell_Kind::Text, {}},
                     {"Symmetry", Cell_Kind::Text, {}}, {"TR", Cell_Kind::Check, {}}};
     v.push_back(grid);
-    v.push_back(on(winkit::Make_Control(1248, K::Check, "Time Reversal for Inversion operator", 4, 0, 1, 3), 1));
+    v.push_back(
+        on(winkit::Make_Control(1248, K::Check, "Time Reversal for Inversion operator", 4, 0, 1, 3),
+           1));
     auto counter = [&](int id, int row, int lo, int hi, int page) {
         auto c = on(winkit::Make_Control(id, K::Integer, "", row, 1), page);
         c.minimum = lo;
         c.maximum = hi;
         return c;
     };
-    v.push_back(on(winkit::Make_Control(1263, K::Label, "Magnetic matrices per operator:", 0, 0), 2));
+    v.push_back(
+        on(winkit::Make_Control(1263, K::Label, "Magnetic matrices per operator:", 0, 0), 2));
     v.push_back(counter(1240, 0, 0, engine::NMAGM, 2));
     auto g1241 = on(winkit::Make_Control(1241, K::Grid, "", 1, 0, 1, 3), 2);
-    g1241.columns = {{"Num", Cell_Kind::Text, {}}, {"Rotation", Cell_Kind::Text, {}}, {"Phase", Cell_Kind::Text, {}}};
+    g1241.columns = {{"Num", Cell_Kind::Text, {}},
+                     {"Rotation", Cell_Kind::Text, {}},
+                     {"Phase", Cell_Kind::Text, {}}};
     v.push_back(g1241);
-    v.push_back(on(winkit::Make_Control(1264, K::Label, "Displacement matrices per operator:", 2, 0), 2));
+    v.push_back(
+        on(winkit::Make_Control(1264, K::Label, "Displacement matrices per operator:", 2, 0), 2));
     v.push_back(counter(1249, 2, 0, engine::NMAGM, 2));
     auto g1242 = on(winkit::Make_Control(1242, K::Grid, "", 3, 0, 1, 3), 2);
-    g1242.columns = {{"Num", Cell_Kind::Text, {}}, {"Displacement", Cell_Kind::Text, {}}, {"Phase", Cell_Kind::Text, {}}};
+    g1242.columns = {{"Num", Cell_Kind::Text, {}},
+                     {"Displacement", Cell_Kind::Text, {}},
+                     {"Phase", Cell_Kind::Text, {}}};
     v.push_back(g1242);
     v.push_back(on(winkit::Make_Control(1265, K::Label, "Irreducible representations:", 0, 0), 3));
     v.push_back(counter(1250, 0, 0, engine::NIREPS, 3));
@@ -101,7 +109,8 @@ winkit::Dialog_Resource symmetry_resource() {
     g1243.columns = {{"Num", Cell_Kind::Text, {}}, {"Basis functions", Cell_Kind::Text, {}}};
     v.push_back(g1243);
     auto g1244 = on(winkit::Make_Control(1244, K::Grid, "", 4, 0, 1, 3), 3);
-    g1244.columns = {{"Num", Cell_Kind::Text, {}}, {"Kind", Cell_Kind::Combo, {"Real", "Imaginary"}}};
+    g1244.columns = {{"Num", Cell_Kind::Text, {}},
+                     {"Kind", Cell_Kind::Combo, {"Real", "Imaginary"}}};
     v.push_back(g1244);
     v.push_back(winkit::Make_Control(1, K::Button, "OK", 3, 0));
     v.push_back(winkit::Make_Control(2, K::Button, "Cancel", 3, 1));
@@ -151,11 +160,13 @@ void Show_Symmetry_Operators(int p, int kind, const Working& w) {
     if (magnetic_kind(kind) && Phase_Flags.Mag_Symbol_Flag(p) == 1) {
         winkit::Dlg_Enable(1248, true);
         winkit::Dlg_Enable(1237, true);
-        for (int k = 1; k <= std::min(Phase_Flags.Nsym(p), 2 * winkit::Dlg_Grid_Row_Count(1237)); ++k)
+        for (int k = 1; k <= std::min(Phase_Flags.Nsym(p), 2 * winkit::Dlg_Grid_Row_Count(1237));
+             ++k)
             winkit::Dlg_Grid_Put_Check(1237, (k + 1) / 2, k % 2 == 1 ? 3 : 6,
                                        Phase_Flags.Phase_Op_Time_Reversal(p, k) == -1);
         if (Phase_Flags.Cen(p) != 1)
-            winkit::Dlg_Put_Check(1248, Phase_Flags.Phase_Op_Time_Reversal(p, Phase_Flags.Nsym(p) + 1) == -1);
+            winkit::Dlg_Put_Check(
+                1248, Phase_Flags.Phase_Op_Time_Reversal(p, Phase_Flags.Nsym(p) + 1) == -1);
     }
 }
 
@@ -165,7 +176,8 @@ void Show_Phase_Symmetry(int p, int kind, const Working& w) {
     winkit::Dlg_Enable(1246, position == 1);
     if (!quarnel::Trimmed(w.symbol).empty()) winkit::Dlg_Put_Text(1233, w.symbol);
     Show_Symmetry_Operators(p, kind, w);
-    for (int id : {1240, 1241, 1242, 1249, 1250, 1251, 1252, 1243, 1244}) winkit::Dlg_Enable(id, false);
+    for (int id : {1240, 1241, 1242, 1249, 1250, 1251, 1252, 1243, 1244})
+        winkit::Dlg_Enable(id, false);
     const int a = std::abs(w.isy);
     if (a == 1 || (a == 2 && std::abs(kind) != 1)) {
         winkit::Dlg_Put_Integer(1240, w.magmat);
@@ -197,7 +209,9 @@ void Show_Phase_Symmetry(int p, int kind, const Working& w) {
         const std::string text(quarnel::Trimmed(line.size() > 5 ? line.substr(5) : std::string()));
         if (key == "SYMM ") {
             ++k;
-            if (k <= 2 * Operator_Rows) put_operator(k, text.substr(0, std::min<std::size_t>(text.size(), w.isy == -1 ? 80 : 120)));
+            if (k <= 2 * Operator_Rows)
+                put_operator(
+                    k, text.substr(0, std::min<std::size_t>(text.size(), w.isy == -1 ? 80 : 120)));
         } else if (key == "MSYM " || key == "DSYM ") {
             const int grid = key == "MSYM " ? 1241 : 1242;
             const int row = key == "MSYM " ? ++mag : ++disp;
@@ -205,7 +219,8 @@ void Show_Phase_Symmetry(int p, int kind, const Working& w) {
             const auto comma = text.rfind(',');
             winkit::Dlg_Grid_Put_Integer(grid, row, 1, k);
             winkit::Dlg_Grid_Put_Text(grid, row, 2, text.substr(0, comma));
-            if (comma != std::string::npos) winkit::Dlg_Grid_Put_Text(grid, row, 3, text.substr(comma + 1));
+            if (comma != std::string::npos)
+                winkit::Dlg_Grid_Put_Text(grid, row, 3, text.substr(comma + 1));
         } else if (key == "BASR " || key == "BASI ") {
             const int row = key == "BASR " ? 2 * (++basr) - 1 : 2 * (++basi);
             if (row > winkit::Dlg_Grid_Row_Count(1243)) continue;
@@ -254,10 +269,15 @@ void Edit_Phase_Symmetry(int p, int kind) {
                 refill();
                 winkit::Dlg_Enable(1246, false);
                 return false;
-            case 9: Show_Help_Page("dialog_phasymmetry.htm"); return false;
-            case 2: return true;
-            case 1: break;
-            default: return false;
+            case 9:
+                Show_Help_Page("dialog_phasymmetry.htm");
+                return false;
+            case 2:
+                return true;
+            case 1:
+                break;
+            default:
+                return false;
         }
         const std::string symbol(quarnel::Trimmed(winkit::Dlg_Get_Text(1233)));
         const int position = winkit::Dlg_Get_Combo(1236);
@@ -297,7 +317,8 @@ void Edit_Phase_Symmetry(int p, int kind) {
                 Phase_Flags.Phase_Op_Time_Reversal(p, k) =
                     winkit::Dlg_Grid_Get_Check(1237, (k + 1) / 2, k % 2 == 1 ? 3 : 6) ? -1 : 1;
             if (Phase_Flags.Cen(p) != 1)
-                Phase_Flags.Phase_Op_Time_Reversal(p, nsym + 1) = winkit::Dlg_Get_Check(1248) ? -1 : 1;
+                Phase_Flags.Phase_Op_Time_Reversal(p, nsym + 1) =
+                    winkit::Dlg_Get_Check(1248) ? -1 : 1;
         }
         Job_Modified = true;
         return true;

@@ -10,9 +10,9 @@
 namespace {
 
 using namespace ondrel;
-using ondrel_test::Editor_Test;
 using engine::Pattern_Block;
 using engine::Phase_Flags;
+using ondrel_test::Editor_Test;
 namespace fs = std::filesystem;
 
 constexpr int Template = 213;
@@ -68,7 +68,8 @@ TEST_F(Calc_Template, ResolutionFileOfType5GivesTheTofProfile) {
         winkit::Dlg_Put_Check(1450, true);
         winkit::Dlg_Put_Text(1370, (scratch_.path() / "bank.irf").string());
         winkit::Dlg_Press_Button(1);
-        EXPECT_FALSE(winkit::Dlg_Open(Template)) << boxes.size() << (boxes.empty() ? "" : boxes.back());
+        EXPECT_FALSE(winkit::Dlg_Open(Template))
+            << boxes.size() << (boxes.empty() ? "" : boxes.back());
     };
     winkit::Trigger_Dialog_Command(40018);
     EXPECT_EQ(Pattern_Block.Res(1), 5);

@@ -25,9 +25,9 @@ class Files : public Editor_Test {
         fs::copy_file(fs::path(READER_FIXTURES_DIR) / name, name,
                       fs::copy_options::overwrite_existing);
         const std::string code = name.substr(0, name.find('.'));
-        for (const std::string& data : std::vector<std::string>{
-                 "cw.xy", "tof.dat", "garnet.raw", "nacl.dat", "FAP.XRA", code + ".dat",
-                 code + ".int"})
+        for (const std::string& data :
+             std::vector<std::string>{"cw.xy", "tof.dat", "garnet.raw", "nacl.dat", "FAP.XRA",
+                                      code + ".dat", code + ".int"})
             if (!fs::exists(data)) Write_File(data, "");
     }
 };
@@ -89,9 +89,8 @@ TEST_P(Round_Trip, SavedJobReadsBackTheSame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Jobs, Round_Trip,
-                         ::testing::Values("garnet/garnet.zid", "fap/fap.zid",
-                                           "lamno3/lamno3.zid", "garnet.zid", "minimal_cw.zid",
-                                           "multi_cw_tof.zid"),
+                         ::testing::Values("garnet/garnet.zid", "fap/fap.zid", "lamno3/lamno3.zid",
+                                           "garnet.zid", "minimal_cw.zid", "multi_cw_tof.zid"),
                          [](const auto& info) {
                              std::string n = info.param;
                              for (char& c : n)
@@ -186,11 +185,10 @@ TEST_P(Bad_Files, ReloadAndOpenKeepTheJob) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Bad_Files,
-    ::testing::Values(
-        Bad_File_Case{"RecordError", "!Nph Dum Ias Nre Cry Opt Aut\n", "!Nph Dum Ias Nre Cry Opt Aut\n x\n",
-                      "line"},
-        Bad_File_Case{"EighthPattern", "NPATT", "NPATT   8 ! ", ""},
-        Bad_File_Case{"MissingSymmetryFile", "I a -3 d", "I a -3 d\n", ""}),
+    ::testing::Values(Bad_File_Case{"RecordError", "!Nph Dum Ias Nre Cry Opt Aut\n",
+                                    "!Nph Dum Ias Nre Cry Opt Aut\n x\n", "line"},
+                      Bad_File_Case{"EighthPattern", "NPATT", "NPATT   8 ! ", ""},
+                      Bad_File_Case{"MissingSymmetryFile", "I a -3 d", "I a -3 d\n", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The watcher asks when the control file has a later time, or the same second and another
@@ -209,13 +207,19 @@ TEST_P(Stamps, LaterTimeOrOtherSizeInTheSameSecond) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Stamps,
-    ::testing::Values(Stamp_Case{"Same", {100, 2026, 5, 4, 3, 2, 1}, {100, 2026, 5, 4, 3, 2, 1}, false},
-                      Stamp_Case{"LaterSecond", {100, 2026, 5, 4, 3, 2, 2}, {100, 2026, 5, 4, 3, 2, 1}, true},
-                      Stamp_Case{"LaterYearEarlierMonth", {100, 2027, 1, 1, 0, 0, 0}, {100, 2026, 12, 31, 23, 59, 59}, true},
-                      Stamp_Case{"OlderCopyOtherSize", {90, 2026, 5, 4, 3, 1, 59}, {100, 2026, 5, 4, 3, 2, 1}, false},
-                      Stamp_Case{"SameSecondOtherSize", {101, 2026, 5, 4, 3, 2, 1}, {100, 2026, 5, 4, 3, 2, 1}, true},
-                      Stamp_Case{"NoStampKept", {100, 2026, 5, 4, 3, 2, 2}, {0, 0, 0, 0, 0, 0, 0}, false},
-                      Stamp_Case{"FileMissing", {0, 0, 0, 0, 0, 0, 0}, {100, 2026, 5, 4, 3, 2, 1}, false}),
+    ::testing::Values(
+        Stamp_Case{"Same", {100, 2026, 5, 4, 3, 2, 1}, {100, 2026, 5, 4, 3, 2, 1}, false},
+        Stamp_Case{"LaterSecond", {100, 2026, 5, 4, 3, 2, 2}, {100, 2026, 5, 4, 3, 2, 1}, true},
+        Stamp_Case{"LaterYearEarlierMonth",
+                   {100, 2027, 1, 1, 0, 0, 0},
+                   {100, 2026, 12, 31, 23, 59, 59},
+                   true},
+        Stamp_Case{
+            "OlderCopyOtherSize", {90, 2026, 5, 4, 3, 1, 59}, {100, 2026, 5, 4, 3, 2, 1}, false},
+        Stamp_Case{
+            "SameSecondOtherSize", {101, 2026, 5, 4, 3, 2, 1}, {100, 2026, 5, 4, 3, 2, 1}, true},
+        Stamp_Case{"NoStampKept", {100, 2026, 5, 4, 3, 2, 2}, {0, 0, 0, 0, 0, 0, 0}, false},
+        Stamp_Case{"FileMissing", {0, 0, 0, 0, 0, 0, 0}, {100, 2026, 5, 4, 3, 2, 1}, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Files, WatcherAsksOnceForAnOutsideChange) {
@@ -224,8 +228,7 @@ TEST_F(Files, WatcherAsksOnceForAnOutsideChange) {
     winkit::Trigger_Dialog_Command(40008);
     winkit::Trigger_Dialog_Command(40021);  // any command: the watcher runs after it
     EXPECT_EQ(boxes, std::vector<std::string>{});
-    fs::last_write_time("garnet.zid",
-                        fs::last_write_time("garnet.zid") + std::chrono::seconds(5));
+    fs::last_write_time("garnet.zid", fs::last_write_time("garnet.zid") + std::chrono::seconds(5));
     answers = {2};
     winkit::Trigger_Dialog_Command(40021);
     ASSERT_EQ(boxes.size(), 1u);
@@ -298,8 +301,7 @@ TEST_F(Files, ViewUnsavedLeavesNoCopyAndShowsTheJobAsItWouldBeWritten) {
 
 TEST(Engine_Arguments, NamesAreArgumentsOfTheirOwnWithoutDirectory) {
     EXPECT_EQ(Engine_Arguments("/jobs/my job", ""), std::vector<std::string>{"my job"});
-    EXPECT_EQ(Engine_Arguments("job", "/data/run 7"),
-              (std::vector<std::string>{"job", "run 7"}));
+    EXPECT_EQ(Engine_Arguments("job", "/data/run 7"), (std::vector<std::string>{"job", "run 7"}));
 }
 
 }  // namespace

@@ -13,9 +13,9 @@
 namespace {
 
 using namespace ondrel;
-using ondrel_test::Editor_Test;
 using engine::Atom_Arrays;
 using engine::Phase_Flags;
+using ondrel_test::Editor_Test;
 namespace fs = std::filesystem;
 namespace slot = engine::atom_slot;
 using console_test::Write_File;
@@ -57,7 +57,8 @@ TEST_P(Shelx_Lattices, GeneratorsAndTheirGroup) {
                               "O1  2 0.1 0.2 0.3 10.5 0.01 0.02 =\n   0.03 0.003 0.002 0.001\n"
                               "HKLF 4\nEND\n");
     ASSERT_TRUE(Import_File("job.ins", "shelx")) << message;
-    EXPECT_EQ(quarnel::Upper_Case(Phase_Flags.Space_Group_Symbol(1)), quarnel::Upper_Case(c.symbol));
+    EXPECT_EQ(quarnel::Upper_Case(Phase_Flags.Space_Group_Symbol(1)),
+              quarnel::Upper_Case(c.symbol));
     EXPECT_EQ(Phase_Flags.Nat(1), 2);
     EXPECT_EQ(engine::Dimensions.Number_of_Patterns, 1);
     EXPECT_EQ(Job_Code(), (scratch_.path() / "job").string());
@@ -79,8 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, Shelx_Lattices,
     ::testing::Values(
         // F centring without inversion, with the generators of F -4 3 m.
-        Latt_Case{"FaceCentredAcentric", "LATT -4\nSYMM -X,-Y,Z\nSYMM -X,Y,-Z\nSYMM Z,X,Y\nSYMM Y,X,Z\n",
-                  "F -4 3 m", 96},
+        Latt_Case{"FaceCentredAcentric",
+                  "LATT -4\nSYMM -X,-Y,Z\nSYMM -X,Y,-Z\nSYMM Z,X,Y\nSYMM Y,X,Z\n", "F -4 3 m", 96},
         Latt_Case{"PrimitiveCentric", "LATT 1\nSYMM -X,1/2+Y,1/2-Z\n", "P 1 21/c 1", 4},
         Latt_Case{"NoLattLine", "SYMM -X,1/2+Y,1/2-Z\n", "P 1 21/c 1", 4}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -96,17 +97,19 @@ TEST_F(Import, PublishedCifAgainstGemmi) {
         "ops = g.operations()\n"
         "n = len(list(ops))\n"
         "out = open(sys.argv[2], 'w')\n"
-        "print(*[round(v, 5) for v in (s.cell.a, s.cell.b, s.cell.c, s.cell.alpha, s.cell.beta, s.cell.gamma)], g.hm, file=out)\n"
+        "print(*[round(v, 5) for v in (s.cell.a, s.cell.b, s.cell.c, s.cell.alpha, s.cell.beta, "
+        "s.cell.gamma)], g.hm, file=out)\n"
         "for site in s.sites:\n"
         "    images = set()\n"
         "    for op in ops:\n"
         "        p = op.apply_to_xyz([site.fract.x, site.fract.y, site.fract.z])\n"
         "        images.add(tuple(round(v % 1.0, 4) % 1.0 for v in p))\n"
         "    print(site.label, site.element.name, site.fract.x, site.fract.y, site.fract.z,\n"
-        "          site.occ * len(images) / n, 8 * 3.141592653589793 ** 2 * site.u_iso, file=out)\n";
-    const int status = winkit::Start_Process("/usr/bin/python3",
-                                             {"-c", script, "LaMnO3.cif", "gemmi.txt"},
-                                             winkit::Process_Mode::Hidden_Wait);
+        "          site.occ * len(images) / n, 8 * 3.141592653589793 ** 2 * site.u_iso, "
+        "file=out)\n";
+    const int status =
+        winkit::Start_Process("/usr/bin/python3", {"-c", script, "LaMnO3.cif", "gemmi.txt"},
+                              winkit::Process_Mode::Hidden_Wait);
     if (status != 0 || !fs::exists("gemmi.txt")) GTEST_SKIP() << "gemmi is not available";
     ASSERT_TRUE(Import_File("LaMnO3.cif", "cif")) << message;
     std::istringstream reference(console_test::Read_File("gemmi.txt"));
@@ -235,7 +238,8 @@ TEST_F(Import, ImportedJobSavedReadsBackTheStructure) {
     answers = {2};
     open_names = {(scratch_.path() / "LaMnO3.cif").string()};
     winkit::Trigger_Dialog_Command(40015);
-    EXPECT_EQ(boxes, std::vector<std::string>{"The job has changes that were not saved.\r\nSave them first?"});
+    EXPECT_EQ(boxes, std::vector<std::string>{
+                         "The job has changes that were not saved.\r\nSave them first?"});
 }
 
 }  // namespace

@@ -8,9 +8,9 @@
 namespace {
 
 using namespace ondrel;
-using ondrel_test::Editor_Test;
 using console_test::Read_File;
 using console_test::Write_File;
+using ondrel_test::Editor_Test;
 namespace rt = quarnel::runtime;
 
 constexpr int Irf = 305;
@@ -29,7 +29,8 @@ void check(int id) {
 }
 
 void cells(int grid, int row, const std::vector<const char*>& texts) {
-    for (std::size_t c = 0; c < texts.size(); ++c) winkit::Dlg_Grid_Put_Text(grid, row, int(c) + 1, texts[c]);
+    for (std::size_t c = 0; c < texts.size(); ++c)
+        winkit::Dlg_Grid_Put_Text(grid, row, int(c) + 1, texts[c]);
 }
 
 TEST_F(Irf_Template, SavedFileReadsInTheEngineAndLoadsBack) {
@@ -60,10 +61,14 @@ TEST_F(Irf_Template, SavedFileReadsInTheEngineAndLoadsBack) {
     const std::string text = Read_File("d1b.irf");
     EXPECT_EQ(text.substr(0, text.find('\n')), "Two-axis test instrument ireso    1");
     EXPECT_NE(text.find("\nJOBT NEUT\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("\nPROF      5         0.3000      0.0000      0.0000\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("\nWAVE       1.5406      1.5444      0.5000\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("\n     0.01000    -0.02000     0.03000     0.00100     0.00200     0.00000\n"),
+    EXPECT_NE(text.find("\nPROF      5         0.3000      0.0000      0.0000\n"),
               std::string::npos)
+        << text;
+    EXPECT_NE(text.find("\nWAVE       1.5406      1.5444      0.5000\n"), std::string::npos)
+        << text;
+    EXPECT_NE(
+        text.find("\n     0.01000    -0.02000     0.03000     0.00100     0.00200     0.00000\n"),
+        std::string::npos)
         << text;
     EXPECT_EQ(Read_IRF_Resolution_Type("d1b.irf"), 1);
 
@@ -71,8 +76,10 @@ TEST_F(Irf_Template, SavedFileReadsInTheEngineAndLoadsBack) {
     winkit::Trigger_Dialog_Command(40006);
     engine::Dimensions.Number_of_Patterns = 1;
     engine::Phase_Flags.Nph = 1;
-    rt::Open_Unit(7, (scratch_.path() / "job.out").string(), {rt::File_Status::Replace, rt::File_Action::Write});
-    rt::Open_Unit(8, (scratch_.path() / "job.sum").string(), {rt::File_Status::Replace, rt::File_Action::Write});
+    rt::Open_Unit(7, (scratch_.path() / "job.out").string(),
+                  {rt::File_Status::Replace, rt::File_Action::Write});
+    rt::Open_Unit(8, (scratch_.path() / "job.sum").string(),
+                  {rt::File_Status::Replace, rt::File_Action::Write});
     engine::Resolution_File_Names(1) = (scratch_.path() / "d1b.irf").string();
     engine::Pattern_Block.Res(1) = 1;
     engine::Pattern_Block.Uni(1) = 0;

@@ -6,10 +6,10 @@
 namespace {
 
 using namespace ondrel;
-using ondrel_test::Editor_Test;
 using engine::Pattern_Block;
 using engine::Phase_Flags;
 using engine::Run_Controls;
+using ondrel_test::Editor_Test;
 
 class Output : public Editor_Test {};
 

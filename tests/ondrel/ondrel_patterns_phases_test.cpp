@@ -10,10 +10,10 @@
 namespace {
 
 using namespace ondrel;
-using ondrel_test::Editor_Test;
 using engine::Pattern_Block;
 using engine::Phase_Flags;
 using engine::Run_Controls;
+using ondrel_test::Editor_Test;
 namespace fs = std::filesystem;
 
 class Dialogs : public Editor_Test {
@@ -81,7 +81,10 @@ TEST_P(Backgrounds, RadioShownAndValueStored) {
     Copy_Example("garnet");
     Start({"garnet.zid"});
     Pattern_Block.Nba(1) = b.nba;
-    scripts[Patterns_Dialog] = [] { winkit::Dlg_Press_Button(1133); winkit::Dlg_Press_Button(1); };
+    scripts[Patterns_Dialog] = [] {
+        winkit::Dlg_Press_Button(1133);
+        winkit::Dlg_Press_Button(1);
+    };
     scripts[118] = [&b] {
         if (b.nba == 5) {
             EXPECT_TRUE(winkit::Dlg_Get_Check(1173));
@@ -104,7 +107,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, Backgrounds,
 TEST_F(Dialogs, ExcludedRegionsWithUndefinedCellsKeepTheDialogOpen) {
     Copy_Example("garnet");
     Start({"garnet.zid"});
-    scripts[Patterns_Dialog] = [] { winkit::Dlg_Press_Button(1134); winkit::Dlg_Press_Button(1); };
+    scripts[Patterns_Dialog] = [] {
+        winkit::Dlg_Press_Button(1134);
+        winkit::Dlg_Press_Button(1);
+    };
     scripts[119] = [this] {
         winkit::Dlg_Put_Integer(1181, 2);
         winkit::Dlg_User_Change(1181);
@@ -126,7 +132,10 @@ TEST_F(Dialogs, ExcludedRegionsWithUndefinedCellsKeepTheDialogOpen) {
 TEST_F(Dialogs, PatternDataTubeChoiceAndUnreadableWavelength) {
     Copy_Example("fap");
     Start({"fap.zid"});
-    scripts[Patterns_Dialog] = [] { winkit::Dlg_Press_Button(1022); winkit::Dlg_Press_Button(1); };
+    scripts[Patterns_Dialog] = [] {
+        winkit::Dlg_Press_Button(1022);
+        winkit::Dlg_Press_Button(1);
+    };
     scripts[300] = [this] {
         EXPECT_EQ(winkit::Dlg_Get_Combo(1207), 4);  // Cu
         EXPECT_TRUE(winkit::Save_Dialog_Picture(ondrel_test::Picture_Path("pattern_data_fap")));
@@ -165,8 +174,8 @@ TEST_F(Dialogs, PhasesAddDeleteAndTheContributionPage) {
     };
     scripts[168] = [] {
         EXPECT_TRUE(winkit::Dlg_Get_Check(1300));
-        EXPECT_FALSE(winkit::Dlg_Enabled(2300));  // no second pattern
-        EXPECT_TRUE(winkit::Dlg_Get_Check(1302));  // neutrons, constant wavelength
+        EXPECT_FALSE(winkit::Dlg_Enabled(2300));    // no second pattern
+        EXPECT_TRUE(winkit::Dlg_Get_Check(1302));   // neutrons, constant wavelength
         EXPECT_EQ(winkit::Dlg_Get_Combo(1307), 7);  // pseudo-Voigt
         winkit::Dlg_Put_Combo(1307, 1);             // Lorentzian
         winkit::Dlg_Press_Button(1);
@@ -218,7 +227,10 @@ TEST_F(Dialogs, GeometryReadsTheResolutionFileOfANewJob) {
 TEST_F(Dialogs, ScatteringSetsReachTheControlFile) {
     Copy_Example("garnet");
     Start({"garnet.zid"});
-    scripts[Patterns_Dialog] = [] { winkit::Dlg_Press_Button(1129); winkit::Dlg_Press_Button(1); };
+    scripts[Patterns_Dialog] = [] {
+        winkit::Dlg_Press_Button(1129);
+        winkit::Dlg_Press_Button(1);
+    };
     scripts[122] = [] {
         EXPECT_FALSE(winkit::Dlg_Enabled(1193));
         winkit::Dlg_Put_Check(1189, true);
@@ -250,7 +262,10 @@ TEST_F(Dialogs, ScatteringSetsReachTheControlFile) {
 TEST_F(Dialogs, TabulatedSetWithoutPointsIsRefused) {
     Copy_Example("fap");
     Start({"fap.zid"});
-    scripts[Patterns_Dialog] = [] { winkit::Dlg_Press_Button(1129); winkit::Dlg_Press_Button(1); };
+    scripts[Patterns_Dialog] = [] {
+        winkit::Dlg_Press_Button(1129);
+        winkit::Dlg_Press_Button(1);
+    };
     scripts[122] = [this] {
         winkit::Dlg_Put_Check(1192, true);
         winkit::Dlg_Put_Integer(1297, 1);

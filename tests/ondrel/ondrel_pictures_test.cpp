@@ -7,9 +7,9 @@
 namespace {
 
 using namespace ondrel;
+using engine::Phase_Flags;
 using ondrel_test::Editor_Test;
 using ondrel_test::Picture_Path;
-using engine::Phase_Flags;
 
 class Lamno3 : public Editor_Test {
   protected:
@@ -58,10 +58,10 @@ TEST_F(Lamno3, PicturesOfEveryDialog) {
     scripts[Output_Dialog] = picture("lamno3_output");
     Editor_Button(1008);
     EXPECT_FALSE(Job_Modified);
-    for (const char* name : {"lamno3_main", "lamno3_general", "lamno3_annealing", "lamno3_patterns",
-                             "lamno3_pattern_data", "lamno3_background", "lamno3_excluded_regions",
-                             "lamno3_phases", "lamno3_contribution", "lamno3_symmetry",
-                             "lamno3_output"})
+    for (const char* name :
+         {"lamno3_main", "lamno3_general", "lamno3_annealing", "lamno3_patterns",
+          "lamno3_pattern_data", "lamno3_background", "lamno3_excluded_regions", "lamno3_phases",
+          "lamno3_contribution", "lamno3_symmetry", "lamno3_output"})
         EXPECT_TRUE(std::filesystem::exists(Picture_Path(name))) << name;
 }
 

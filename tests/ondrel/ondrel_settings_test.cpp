@@ -69,8 +69,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Settings, TwelveToolLinesGiveTenAndReadingStopsAtTheEleventh) {
     std::string text;
     for (int k = 1; k <= 12; ++k)
-        text += "  Tools Defined = tool" + std::to_string(k) + " Text= Tool " +
-                std::to_string(k) + "\n";
+        text += "  Tools Defined = tool" + std::to_string(k) + " Text= Tool " + std::to_string(k) +
+                "\n";
     text += "  LastDirectory = /after/tools\n";
     Write_Settings(text);
     ASSERT_EQ(Editor_Settings.tool_count, 10);
@@ -109,11 +109,13 @@ TEST_F(Settings, WrittenLinesAreExact) {
               "  Browser = lynx\n"
               " \n"
               "! Last Directory Worked\n"
-              "  LastDirectory = " + cwd + "\n"
-              " \n"
-              "! External Programs\n"
-              "  Tools Defined = gedit x Text= Gedit\n"
-              " \n");
+              "  LastDirectory = " +
+                  cwd +
+                  "\n"
+                  " \n"
+                  "! External Programs\n"
+                  "  Tools Defined = gedit x Text= Gedit\n"
+                  " \n");
     // What was written reads back as it was.
     Read_Editor_Settings();
     EXPECT_EQ(Editor_Settings.tool_count, 1);

@@ -38,7 +38,8 @@ Dialog_Resource form(int number) {
     r3.group = 2;
     d.controls.insert(d.controls.end(), {r1, r2, r3});
     auto grid = Make_Control(14, K::Grid, "", 3, 0, 1, 2);
-    grid.columns = {{"x", Cell_Kind::Text, {}}, {"on", Cell_Kind::Check, {}},
+    grid.columns = {{"x", Cell_Kind::Text, {}},
+                    {"on", Cell_Kind::Check, {}},
                     {"kind", Cell_Kind::Combo, {"one", "two"}}};
     d.controls.push_back(grid);
     d.controls.push_back(Make_Control(20, K::Button, "Nested", 4, 0));
