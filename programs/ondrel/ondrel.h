@@ -64,6 +64,14 @@ void Get_Job_From_Command_Line(const std::vector<std::string>& arguments);
 
 std::string& Job_Code();
 
+// The path without the extension of its last component (the whole path when it has none).
+std::string Without_Extension(const std::string& path);
+// The engine's run-time arrays are allocated (a job was read or built in the editor).
+bool Engine_Arrays_Allocated();
+// A fresh job of one pattern and one phase, the pattern taking the phase: the engine's defaults,
+// with its arrays allocated first when they are not.
+void Reset_To_One_Phase_Job();
+
 struct Job_File_Stamp_Record {
     long long size = 0;
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;

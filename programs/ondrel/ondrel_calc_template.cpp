@@ -105,28 +105,6 @@ void Show_Template_Structure() {
     winkit::Dlg_Enable(1395, false);
 }
 
-bool arrays_allocated() {
-    for (engine::Run_Array_Base* a : engine::Run_Arrays())
-        if (a->is_allocated()) return true;
-    return false;
-}
-
-void prepare_empty_job() {
-    if (!arrays_allocated()) {
-        engine::Read_Dimension_File();
-        engine::Allocate_Refinement_Arrays();
-    }
-    engine::Reset_Job_Defaults();
-    engine::Run_File_Names(1).clear();
-    Phase_Flags.Nph = 1;
-    engine::Dimensions.Number_of_Patterns = 1;
-    Pattern_Block.Phase_Contribution(1, 1) = 1;
-    engine::Run_Controls.Zid = 1;
-    engine::Run_Controls.Single_Pattern_Form = true;
-    if (quarnel::Trimmed(engine::Run_Controls.Job_Title).empty())
-        engine::Run_Controls.Job_Title = "COMM";
-}
-
 void import_from_template(bool& given, std::string_view kind) {
     std::optional<std::string> chosen;
     if (kind == "cif") chosen = Select_CIF_Import_File();
@@ -222,7 +200,11 @@ void Edit_Calculation_Template(std::optional<std::string_view> mode) {
             quarnel::Report_Error("The resolution file " + name + " does not exist");
             return false;
         }
-        if (!given) prepare_empty_job();
+        if (!given) {
+            Reset_To_One_Phase_Job();
+            if (quarnel::Trimmed(engine::Run_Controls.Job_Title).empty())
+                engine::Run_Controls.Job_Title = "COMM";
+        }
         Job_Is_New = true;
         Job_Modified = true;
         Pattern_Block.Ls2(1) = 4;

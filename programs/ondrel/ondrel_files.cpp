@@ -42,14 +42,6 @@ std::string scratch_directory;
 // A job is in the editor (the commands and buttons that need one are enabled).
 bool job_in_editor = false;
 
-std::string up_to_last_dot(const std::string& path) {
-    const auto separator = path.find_last_of("/\\");
-    const auto dot = path.rfind('.');
-    if (dot == std::string::npos || (separator != std::string::npos && dot < separator))
-        return path;
-    return path.substr(0, dot);
-}
-
 std::string up_to_last_separator(const std::string& path) {
     const auto separator = path.find_last_of("/\\");
     return separator == std::string::npos ? std::string() : path.substr(0, separator);
@@ -63,12 +55,6 @@ std::string reader_messages() {
         text += quarnel::Trimmed(m.lines(i));
     }
     return text.substr(0, std::min(text.size(), Joined_Message_Length));
-}
-
-bool arrays_allocated() {
-    for (engine::Run_Array_Base* a : engine::Run_Arrays())
-        if (a->is_allocated()) return true;
-    return false;
 }
 
 // What Load and Reload do after a good read: the editor's dialogs see signed Nba values.
@@ -179,6 +165,20 @@ void show_main_bitmap() {
 
 std::string& Job_Code() {
     return engine::Run_File_Names(0);
+}
+
+std::string Without_Extension(const std::string& path) {
+    const auto separator = path.find_last_of("/\\");
+    const auto dot = path.rfind('.');
+    if (dot == std::string::npos || (separator != std::string::npos && dot < separator))
+        return path;
+    return path.substr(0, dot);
+}
+
+bool Engine_Arrays_Allocated() {
+    for (engine::Run_Array_Base* a : engine::Run_Arrays())
+        if (a->is_allocated()) return true;
+    return false;
 }
 
 std::string Scratch_Directory() {
@@ -317,7 +317,7 @@ void Open_Job() {
     if (!chosen) return;
     Editor_Settings.last_directory = up_to_last_separator(*chosen);
     const std::string previous = Job_Code();
-    Job_Code() = up_to_last_dot(*chosen);
+    Job_Code() = Without_Extension(*chosen);
     if (!Load_Job() && job_in_editor) Job_Code() = previous;
 }
 
@@ -327,7 +327,7 @@ void New_Job() {
     Job_Is_New = true;
     Job_Modified = false;
     Job_Code().clear();
-    if (!arrays_allocated()) {
+    if (!Engine_Arrays_Allocated()) {
         engine::Read_Dimension_File();
         engine::Allocate_Refinement_Arrays();
     }
@@ -374,7 +374,7 @@ void Prepare_Job_For_Writing() {
 
 bool Write_Job_To(const std::string& path, std::string& message) {
     const std::string code = Job_Code();
-    Job_Code() = up_to_last_dot(path);
+    Job_Code() = Without_Extension(path);
     if (rt::Unit_Is_Open(1)) rt::Close_Unit(1);
     Run_Controls.Zid = 1;
     Prepare_Job_For_Writing();
@@ -417,7 +417,7 @@ bool Save_Job() {
     if (quarnel::Trimmed(Job_Code()).empty()) {
         const auto chosen = ask_save_name();
         if (!chosen) return false;
-        Job_Code() = up_to_last_dot(*chosen);
+        Job_Code() = Without_Extension(*chosen);
     }
     if (!write_job()) return false;
     Job_Saved = true;
@@ -429,7 +429,7 @@ void Save_Job_As() {
     // A cancelled Save As writes nothing.
     if (chosen) {
         Editor_Settings.last_directory = up_to_last_separator(*chosen);
-        Job_Code() = up_to_last_dot(*chosen);
+        Job_Code() = Without_Extension(*chosen);
         if (!quarnel::Trimmed(Job_Code()).empty()) write_job();
     }
     Update_Status_Line();

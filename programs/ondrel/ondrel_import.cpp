@@ -51,14 +51,6 @@ std::string_view left_adjusted(std::string_view text) {
     return first == std::string_view::npos ? std::string_view() : text.substr(first);
 }
 
-std::string up_to_last_dot(const std::string& path) {
-    const auto separator = path.find_last_of("/\\");
-    const auto dot = path.rfind('.');
-    if (dot == std::string::npos || (separator != std::string::npos && dot < separator))
-        return std::string(quarnel::Trimmed(path));
-    return path.substr(0, dot);
-}
-
 // The file's lines, cut to `width` characters; false when it has none.
 bool read_lines(const std::string& path, std::size_t width, Array<std::string, 1>& lines, int& n) {
     n = 0;
@@ -69,28 +61,6 @@ bool read_lines(const std::string& path, std::size_t width, Array<std::string, 1
     for (int i = 1; i <= n; ++i)
         if (lines(i).size() > width) lines(i).resize(width);
     return true;
-}
-
-bool arrays_allocated() {
-    for (engine::Run_Array_Base* a : engine::Run_Arrays())
-        if (a->is_allocated()) return true;
-    return false;
-}
-
-// A fresh job of one pattern and one phase.
-void reset_to_one_phase() {
-    if (!arrays_allocated()) {
-        engine::Read_Dimension_File();
-        engine::Allocate_Refinement_Arrays();
-    }
-    engine::Reset_Job_Defaults();
-    engine::Dimensions.Number_of_Patterns = 1;
-    Phase_Flags.Nph = 1;
-    Run_Controls.Zid = 1;
-    Pattern_Block.Phase_Contribution(1, 1) = 1;
-    Run_Controls.Single_Pattern_Form = true;
-    Run_Controls.Aut_Flag = true;
-    engine::Run_File_Names(1).clear();
 }
 
 void set_title(const std::string& text) {
@@ -227,7 +197,7 @@ bool import_shelx(const Array<std::string, 1>& lines, int n, std::string& messag
     }
     if (too_many_atoms(atoms.Atom_Count, message)) return false;
 
-    reset_to_one_phase();
+    Reset_To_One_Phase_Job();
     Phase_Flags.Phase_Name(1) = std::string(quarnel::Trimmed(title));
     set_title(std::string(quarnel::Trimmed(title)));
     Pattern_Block.Lambda(1, 1) = wavelength;
@@ -301,7 +271,7 @@ bool import_cif(const Array<std::string, 1>& lines, int n, std::string& message)
     if (too_many_atoms(atoms.Atom_Count, message)) return false;
     const quarnel::Cell_Type cell_type = cell_record(cell);
 
-    reset_to_one_phase();
+    Reset_To_One_Phase_Job();
     Phase_Flags.Phase_Name(1) = std::string(quarnel::Trimmed(title));
     set_title(std::string(quarnel::Trimmed(title)));
     set_cell(cell_record(cell));
@@ -378,7 +348,7 @@ bool import_ascii(const Array<std::string, 1>& lines, int n, std::string& messag
         found.push_back(a);
     }
     if (too_many_atoms(static_cast<int>(found.size()), message)) return false;
-    reset_to_one_phase();
+    Reset_To_One_Phase_Job();
     set_title(title);
     set_cell(cell_record(cell));
     Phase_Flags.Space_Group_Symbol(1) = quarnel::Fixed_Text(symbol, Symbol_Length);
@@ -409,17 +379,32 @@ std::optional<std::string> choose(const char* filter, const std::string& pattern
 
 }  // namespace
 
+void Reset_To_One_Phase_Job() {
+    if (!Engine_Arrays_Allocated()) {
+        engine::Read_Dimension_File();
+        engine::Allocate_Refinement_Arrays();
+    }
+    engine::Reset_Job_Defaults();
+    engine::Dimensions.Number_of_Patterns = 1;
+    Phase_Flags.Nph = 1;
+    Run_Controls.Zid = 1;
+    Pattern_Block.Phase_Contribution(1, 1) = 1;
+    Run_Controls.Single_Pattern_Form = true;
+    Run_Controls.Aut_Flag = true;
+    engine::Run_File_Names(1).clear();
+}
+
 std::optional<std::string> Select_CIF_Import_File() {
     auto chosen = choose("Crystallographic Input File|*.cif|", "*.cif");
     if (!chosen) return std::nullopt;
-    return up_to_last_dot(*chosen) + ".cif";
+    return Without_Extension(std::string(quarnel::Trimmed(*chosen))) + ".cif";
 }
 
 std::optional<std::string> Select_SHELX_Import_File() {
     auto chosen = choose("SHELX Input File|*.ins;*.res|", "");
     if (!chosen) return std::nullopt;
     // The instruction file comes first when both are there.
-    const std::string code = up_to_last_dot(*chosen);
+    const std::string code = Without_Extension(std::string(quarnel::Trimmed(*chosen)));
     return fs::exists(code + ".ins") ? code + ".ins" : code + ".res";
 }
 
@@ -439,7 +424,7 @@ bool Import_Structure(const std::string& path, std::string_view kind, std::strin
                       : kind == "shelx" ? import_shelx(lines, n, message)
                                         : import_ascii(lines, n, message);
     if (!done) return false;
-    if (!ascii) Job_Code() = up_to_last_dot(path);
+    if (!ascii) Job_Code() = Without_Extension(path);
     Job_Saved = false;
     Job_Is_New = false;
     Job_Modified = true;

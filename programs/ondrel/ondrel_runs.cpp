@@ -43,14 +43,6 @@ constexpr std::array<Viewer_Command, 16> Viewer_Commands = {{{40023, "zid"},
                                                              {40034, "dis"},
                                                              {40035, "inp"}}};
 
-std::string up_to_last_dot(const std::string& path) {
-    const auto separator = path.find_last_of("/\\");
-    const auto dot = path.rfind('.');
-    if (dot == std::string::npos || (separator != std::string::npos && dot < separator))
-        return path;
-    return path.substr(0, dot);
-}
-
 std::string without_directory(const std::string& path) {
     const auto separator = path.find_last_of("/\\");
     return separator == std::string::npos ? path : path.substr(separator + 1);
@@ -106,7 +98,7 @@ void Run_Engine_On_Job() {
         const auto chosen =
             winkit::Open_File_Dialog({"Marlinde Input File|*.zid|", "", "Marlinde Files (ZID)"});
         if (!chosen) return;
-        run_name = up_to_last_dot(*chosen);
+        run_name = Without_Extension(*chosen);
     }
     if (!Job_Saved && !Save_Job()) return;
     std::string data_name;
@@ -117,7 +109,7 @@ void Run_Engine_On_Job() {
             std::abs(engine::Pattern_Block.Job(1)) <= 1) {
             const auto chosen = winkit::Open_File_Dialog(
                 {"Marlinde Data File|*.dat;*.int;*.csv|", "", "Marlinde Files (DAT, INT, etc)"});
-            if (chosen) data_name = up_to_last_dot(*chosen);
+            if (chosen) data_name = Without_Extension(*chosen);
         }
     }
     const std::string program(quarnel::Trimmed(Editor_Settings.engine_program));
