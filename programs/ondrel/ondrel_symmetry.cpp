@@ -1,11 +1,7 @@
 // The Phase symmetry dialog (148): the space-group symbol, the source of the operators, and the
 // operators, magnetic and displacement matrices and basis functions of the phase's symmetry
-// lines, shown in grids.
-//
-// The operators given by the user are kept by the engine as parsed matrices besides their lines,
-// and the writer writes the matrices: this dialog shows them and stores the symbol, the source,
-// the Laue class, the centre and the time reversals, and leaves the operators of a phase with
-// its own operators as they were read.
+// lines, shown in grids and written back as those lines (the writer writes the lines of a
+// phase with its own operators; the reader makes its matrices again when the file is read).
 
 #include "engine/storage/data_model.h"
 #include "messages/messages.h"
@@ -67,7 +63,7 @@ winkit::Dialog_Resource symmetry_resource() {
     v.push_back(on(winkit::Make_Control(1262, K::Label, "Number of Symmetry Operators:", 1, 0), 1));
     auto count = on(winkit::Make_Control(1234, K::Integer, "", 1, 1), 1);
     count.minimum = 0;
-    count.maximum = engine::N_EQ;
+    count.maximum = 2 * Operator_Rows;
     v.push_back(count);
     v.push_back(on(winkit::Make_Control(1238, K::Check, "Centrosymmetric Case", 2, 0, 1, 2), 1));
     auto grid = on(winkit::Make_Control(1237, K::Grid, "", 3, 0, 1, 3), 1);
@@ -261,6 +257,26 @@ void Edit_Phase_Symmetry(int p, int kind) {
             winkit::Dlg_Get_Integer(1234, w.nsym);
             winkit::Dlg_Enable(1237, w.nsym > 0);
             if (w.nsym > 0) winkit::Dlg_Grid_Rows(1237, std::min((w.nsym + 1) / 2, Operator_Rows));
+        } else if (id == 1240 || id == 1249) {
+            int& count = id == 1240 ? w.magmat : w.depmat;
+            winkit::Dlg_Get_Integer(id, count);
+            const int grid = id == 1240 ? 1241 : 1242;
+            winkit::Dlg_Enable(grid, count > 0);
+            if (count > 0) winkit::Dlg_Grid_Rows(grid, count * w.nsym);
+        } else if (id == 1250 || id == 1252) {
+            int r = 0;
+            winkit::Dlg_Get_Integer(1250, r);
+            w.magmat = winkit::Dlg_Get_Check(1252) ? -r : r;
+            winkit::Dlg_Enable(1243, r > 0 || id == 1252);
+            if (r > 0) winkit::Dlg_Grid_Rows(1243, 2 * r * w.nsym);
+        } else if (id == 1251) {
+            int n = 0;
+            winkit::Dlg_Get_Integer(1251, n);
+            winkit::Dlg_Enable(1244, n > 0);
+            if (n > 0) {
+                winkit::Dlg_Grid_Rows(1244, n);
+                for (int b = 1; b <= n; ++b) winkit::Dlg_Grid_Put_Integer(1244, b, 1, b);
+            }
         }
     };
     handlers.button = [&](int button) {
@@ -282,11 +298,6 @@ void Edit_Phase_Symmetry(int p, int kind) {
         const std::string symbol(quarnel::Trimmed(winkit::Dlg_Get_Text(1233)));
         const int position = winkit::Dlg_Get_Combo(1236);
         const int isy = position == 2 ? -1 : position == 3 ? -2 : 0;
-        if (isy != 0 && Phase_Flags.Isy(p) != isy) {
-            // The operators of a phase that has none of its own are not typed here.
-            quarnel::Report_Info("Symmetry Operators undefined");
-            return false;
-        }
         quarnel::SpaceGroup_Record group;
         if (isy == 0) {
             quarnel::Clear_Symmetry_Error();
@@ -296,29 +307,92 @@ void Edit_Phase_Symmetry(int p, int kind) {
                 return false;
             }
         }
+        // The lines of a phase with its own operators are built before anything is stored: a
+        // grid with an empty cell keeps the dialog open and the phase as it was.
+        std::vector<std::string> lines;
+        int nsym = 0, magmat = 0, depmat = 0, ireps = 0;
+        if (isy != 0) {
+            winkit::Dlg_Get_Integer(1234, nsym);
+            nsym = std::clamp(nsym, 0, 2 * Operator_Rows);
+            bool undefined = false;
+            auto text = [&](int grid, int row, int column) {
+                const std::string t(quarnel::Trimmed(winkit::Dlg_Grid_Get_Text(grid, row, column)));
+                if (t.empty() || row > winkit::Dlg_Grid_Row_Count(grid)) undefined = true;
+                return t;
+            };
+            auto phase_text = [&](int grid, int row) {
+                float v = 0.0f;
+                winkit::Dlg_Grid_Get_Real(grid, row, 3, v);
+                if (winkit::Dlg_Last_Error() != 0) undefined = true;
+                return quarnel::runtime::Format_Text("(f6.3)", v);
+            };
+            if (isy == -1) {
+                winkit::Dlg_Get_Integer(1240, magmat);
+                if (std::abs(kind) == 15) winkit::Dlg_Get_Integer(1249, depmat);
+            } else {
+                winkit::Dlg_Get_Integer(1250, ireps);
+                if (winkit::Dlg_Get_Check(1252)) ireps = -ireps;
+            }
+            int mag_row = 0, disp_row = 0, bas_row = 0;
+            for (int k = 1; k <= nsym; ++k) {
+                const std::string op = text(1237, (k + 1) / 2, k % 2 == 1 ? 2 : 5);
+                lines.push_back("SYMM " + op.substr(0, std::min<std::size_t>(op.size(), 80)));
+                for (int m = 1; m <= magmat; ++m) {
+                    ++mag_row;
+                    lines.push_back("MSYM " + text(1241, mag_row, 2) + "," +
+                                    phase_text(1241, mag_row));
+                }
+                for (int m = 1; m <= depmat; ++m) {
+                    ++disp_row;
+                    lines.push_back("DSYM " + text(1242, disp_row, 2) + "," +
+                                    phase_text(1242, disp_row));
+                }
+                if (isy == -2 && std::abs(kind) == 1)
+                    for (int r = 1; r <= std::abs(ireps); ++r) {
+                        bas_row += 2;
+                        lines.push_back("BASR " + text(1243, bas_row - 1, 2));
+                        if (ireps < 0) lines.push_back("BASI " + text(1243, bas_row, 2));
+                    }
+            }
+            if (undefined || static_cast<int>(lines.size()) > engine::Max_Symmetry_Lines) {
+                quarnel::Report_Info("Symmetry Operators undefined");
+                return false;
+            }
+        }
         if (quarnel::Upper_Case(symbol) != quarnel::Upper_Case(w.symbol_at_opening) &&
             std::abs(kind) == 2)
             for (int j = 1; j <= ENGINE_MAX_PATTERNS; ++j) Pattern_Block.Irf(p, j) = 0;
         Phase_Flags.Space_Group_Symbol(p) = quarnel::Fixed_Text(symbol, Symbol_Length);
         Phase_Flags.Isy(p) = isy;
+        Phase_Flags.MagMat(p) = 0;
+        Phase_Flags.DepMat(p) = 0;
         if (isy == 0) {
             Phase_Flags.Nsym(p) = group.Num_Reduced_Ops;
             Phase_Flags.Cen(p) = group.Centring == 2 ? 2 : 1;
-            Phase_Flags.MagMat(p) = 0;
-            Phase_Flags.DepMat(p) = 0;
         } else {
             const int laue = winkit::Dlg_Get_Combo(1235);
             if (laue >= 1) Phase_Flags.Laue(p) = laue;
             Phase_Flags.Cen(p) = winkit::Dlg_Get_Check(1238) ? 2 : 1;
+            Phase_Flags.Nsym(p) = nsym;
+            Phase_Flags.MagMat(p) = isy == -1 ? magmat : ireps;
+            Phase_Flags.DepMat(p) = depmat;
+            Phase_Flags.Symmetry_Line_Count(p) = static_cast<int>(lines.size());
+            for (std::size_t i = 0; i < lines.size(); ++i)
+                Phase_Flags.Phase_Symmetry_Lines(p, int(i) + 1) = lines[i];
+            int n_bas = 0;
+            winkit::Dlg_Get_Integer(1251, n_bas);
+            Phase_Flags.N_Bas(p) = std::clamp(n_bas, 0, engine::NBASIS);
+            for (int b = 1; b <= Phase_Flags.N_Bas(p); ++b)
+                Phase_Flags.Basis_Coeff_Kind(p, b) =
+                    std::max(winkit::Dlg_Grid_Get_Combo(1244, b, 2) - 1, 0);
         }
         if (magnetic_kind(kind) && Phase_Flags.Mag_Symbol_Flag(p) == 1) {
-            const int nsym = Phase_Flags.Nsym(p);
-            for (int k = 1; k <= std::min(nsym, 2 * winkit::Dlg_Grid_Row_Count(1237)); ++k)
+            const int n = Phase_Flags.Nsym(p);
+            for (int k = 1; k <= std::min(n, 2 * winkit::Dlg_Grid_Row_Count(1237)); ++k)
                 Phase_Flags.Phase_Op_Time_Reversal(p, k) =
                     winkit::Dlg_Grid_Get_Check(1237, (k + 1) / 2, k % 2 == 1 ? 3 : 6) ? -1 : 1;
             if (Phase_Flags.Cen(p) != 1)
-                Phase_Flags.Phase_Op_Time_Reversal(p, nsym + 1) =
-                    winkit::Dlg_Get_Check(1248) ? -1 : 1;
+                Phase_Flags.Phase_Op_Time_Reversal(p, n + 1) = winkit::Dlg_Get_Check(1248) ? -1 : 1;
         }
         Job_Modified = true;
         return true;

@@ -1,6 +1,7 @@
 // Every dialog opened on the LaMnO3 job (a nuclear and a magnetic phase), its picture kept,
 // and the symmetry dialog's two modes: operators from the symbol and the phase's own.
 
+#include "numerics/fixed_text.h"
 #include "ondrel_dialogs.h"
 #include "ondrel_test_support.h"
 
@@ -94,7 +95,7 @@ TEST_F(Lamno3, SymmetryOfThePhasesOwnOperators) {
     scripts[Phases_Dialog] = [] {
         winkit::Dlg_Press_Button(1140);  // the magnetic phase
         winkit::Dlg_Press_Button(1232);
-        winkit::Dlg_Press_Button(2);
+        winkit::Dlg_Press_Button(1);
     };
     scripts[148] = [this] {
         EXPECT_EQ(winkit::Dlg_Get_Combo(1236), 2);
@@ -104,18 +105,44 @@ TEST_F(Lamno3, SymmetryOfThePhasesOwnOperators) {
         EXPECT_EQ(winkit::Dlg_Grid_Get_Text(1241, 2, 2), "-u,v,-w");
         EXPECT_EQ(winkit::Dlg_Grid_Get_Text(1241, 2, 3), "0.0");
         EXPECT_EQ(winkit::Dlg_Grid_Get_Text(1241, 2, 1), "2");
-        // The operators are not typed here: changing the source is refused.
-        winkit::Dlg_Put_Combo(1236, 3);
+        // An empty matrix cell keeps the dialog open; the phase is then stored as edited.
+        const std::string kept = winkit::Dlg_Grid_Get_Text(1241, 2, 2);
+        winkit::Dlg_Grid_Put_Text(1241, 2, 2, "");
         winkit::Dlg_Press_Button(1);
         EXPECT_TRUE(winkit::Dlg_Open(148));
         EXPECT_EQ(boxes.back(), "Symmetry Operators undefined");
-        winkit::Dlg_Put_Combo(1236, 2);
+        winkit::Dlg_Grid_Put_Text(1241, 2, 2, "u,-v,w");
+        winkit::Dlg_Grid_Put_Text(1241, 2, 3, "0.5");
+        winkit::Dlg_Press_Button(1);
+        EXPECT_FALSE(winkit::Dlg_Open(148));
+        EXPECT_EQ(kept, "-u,v,-w");
+    };
+    scripts[Phases_Dialog] = [] {
+        winkit::Dlg_Press_Button(1140);
+        winkit::Dlg_Press_Button(1232);
         winkit::Dlg_Press_Button(1);
     };
+    const std::vector<std::string> before = [] {
+        std::vector<std::string> l;
+        for (int i = 1; i <= Phase_Flags.Symmetry_Line_Count(2); ++i)
+            l.push_back(Phase_Flags.Phase_Symmetry_Lines(2, i));
+        return l;
+    }();
     Editor_Button(1005);
     EXPECT_EQ(Phase_Flags.Isy(2), -1);
     EXPECT_EQ(Phase_Flags.Nsym(2), 8);
-    EXPECT_EQ(Phase_Flags.Symmetry_Line_Count(2), 16);
+    ASSERT_EQ(Phase_Flags.Symmetry_Line_Count(2), 16);
+    EXPECT_EQ(Phase_Flags.Phase_Symmetry_Lines(2, 4), "MSYM u,-v,w, 0.500");
+    // The operators come back as they were; each matrix line is written in the record's form.
+    for (int i = 1; i <= 16; i += 2)
+        EXPECT_EQ(quarnel::Trimmed(Phase_Flags.Phase_Symmetry_Lines(2, i)),
+                  quarnel::Trimmed(before[std::size_t(i - 1)]))
+            << i;
+    EXPECT_EQ(quarnel::Trimmed(Phase_Flags.Phase_Symmetry_Lines(2, 2)), "MSYM u,v,w, 0.000");
+    // Saved and read again by the engine's reader, the edited matrix is there.
+    winkit::Trigger_Dialog_Command(40008);
+    ASSERT_TRUE(Load_Job()) << (boxes.empty() ? "" : boxes.back());
+    EXPECT_EQ(quarnel::Trimmed(Phase_Flags.Phase_Symmetry_Lines(2, 4)), "MSYM u,-v,w, 0.500");
 }
 
 }  // namespace
