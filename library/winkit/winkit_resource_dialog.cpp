@@ -52,7 +52,7 @@ struct Live_Dialog {
     QWidget* widget = nullptr;
     QDialog* dialog = nullptr;  // null for the main window's dialog
     std::map<int, QWidget*> controls;
-    std::map<int, const Dialog_Control*> specs;
+    std::map<int, const Dialog_Control*> layouts;
     // Columns a program set at run time, in place of the resource's.
     std::map<int, std::vector<Grid_Column>> grid_columns;
     Dialog_Resource resource;
@@ -126,11 +126,11 @@ const std::vector<Grid_Column>* columns_of(Live_Dialog* d, int id) {
     if (!d) return nullptr;
     const auto set = d->grid_columns.find(id);
     if (set != d->grid_columns.end()) return &set->second;
-    const auto it = d->specs.find(id);
-    return it == d->specs.end() ? nullptr : &it->second->columns;
+    const auto it = d->layouts.find(id);
+    return it == d->layouts.end() ? nullptr : &it->second->columns;
 }
 
-const Grid_Column* column_spec(int id, int column) {
+const Grid_Column* column_layout(int id, int column) {
     const auto* columns = columns_of(current(), id);
     if (!columns || column < 1 || column > static_cast<int>(columns->size())) return nullptr;
     return &(*columns)[std::size_t(column - 1)];
@@ -142,14 +142,14 @@ void prepare_row(Live_Dialog* d, QTableWidget* grid, int id, int row) {
     if (!found) return;
     const auto& columns = *found;
     for (int c = 1; c <= static_cast<int>(columns.size()); ++c) {
-        const Grid_Column& spec = columns[std::size_t(c - 1)];
+        const Grid_Column& layout = columns[std::size_t(c - 1)];
         QTableWidgetItem* item = cell_item(grid, row, c);
-        if (spec.kind == Cell_Kind::Check) {
+        if (layout.kind == Cell_Kind::Check) {
             item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
             item->setCheckState(Qt::Unchecked);
-        } else if (spec.kind == Cell_Kind::Combo) {
+        } else if (layout.kind == Cell_Kind::Combo) {
             auto* combo = new QComboBox(grid);
-            for (const auto& entry : spec.items) combo->addItem(q(entry));
+            for (const auto& entry : layout.items) combo->addItem(q(entry));
             QObject::connect(combo, &QComboBox::activated, [d, id](int) { changed(d, id); });
             grid->setCellWidget(row - 1, c - 1, combo);
         }
@@ -256,7 +256,7 @@ void build(Live_Dialog* d, QWidget* parent) {
         target->addWidget(w, c.row, c.column, c.row_span, c.column_span);
         if (c.kind == Dialog_Control_Kind::Group) w->lower();
         d->controls[c.id] = w;
-        d->specs[c.id] = &c;
+        d->layouts[c.id] = &c;
     }
 }
 
@@ -642,8 +642,8 @@ void Dlg_Grid_State(int id, int row, int column, Cell_State state) {
     QTableWidgetItem* item = cell_item(grid, row, column);
     if (!item) return;
     Quiet quiet(current());
-    const Grid_Column* spec = column_spec(id, column);
-    const bool check = spec && spec->kind == Cell_Kind::Check;
+    const Grid_Column* layout = column_layout(id, column);
+    const bool check = layout && layout->kind == Cell_Kind::Check;
     Qt::ItemFlags flags = Qt::ItemIsSelectable;
     if (state != Cell_Disabled) flags |= Qt::ItemIsEnabled;
     if (state == Cell_Enabled) flags |= check ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable;
