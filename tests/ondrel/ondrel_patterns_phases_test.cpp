@@ -155,6 +155,70 @@ TEST_F(Dialogs, PatternDataTubeChoiceAndUnreadableWavelength) {
     EXPECT_FLOAT_EQ(Pattern_Block.Lambda_Weights(2, 1), 0.5f);
 }
 
+// The title's COMM prefix of the single-pattern layout, the annealing options stored by their
+// own OK even when the General dialog is then cancelled.
+TEST_F(Dialogs, GeneralTitleAndAnnealingOptions) {
+    Copy_Example("garnet");
+    Start({"garnet.zid"});
+    Run_Controls.Single_Pattern_Form = true;
+    Run_Controls.Job_Title = "COMM My title";
+    scripts[General_Dialog] = [] {
+        EXPECT_EQ(winkit::Dlg_Get_Text(1023), " My title");
+        EXPECT_FALSE(winkit::Dlg_Enabled(1040));
+        winkit::Dlg_Press_Button(1);
+    };
+    Editor_Button(1002);
+    EXPECT_EQ(Run_Controls.Job_Title, "COMM  My title");
+    Run_Controls.Cry = 3;
+    Run_Controls.NAlgor = 1;
+    Run_Controls.Annealing_Seeds(1) = -5;
+    scripts[General_Dialog] = [] {
+        EXPECT_TRUE(winkit::Dlg_Enabled(1040));
+        winkit::Dlg_Put_Check(1001, true);
+        winkit::Dlg_User_Change(1001);
+        EXPECT_FALSE(winkit::Dlg_Enabled(1040));
+        winkit::Dlg_Put_Check(1003, true);
+        winkit::Dlg_User_Change(1003);
+        winkit::Dlg_Press_Button(1040);
+        winkit::Dlg_Press_Button(2);
+    };
+    scripts[Annealing_Dialog] = [] {
+        EXPECT_EQ(winkit::Dlg_Get_Combo(1220), 3);
+        EXPECT_EQ(winkit::Dlg_Get_Text(1009), "Lowest admissible average step for convergence:");
+        winkit::Dlg_Put_Combo(1220, 1);
+        winkit::Dlg_User_Change(1220);
+        EXPECT_EQ(winkit::Dlg_Get_Text(1009),
+                  "Percentage of accepted configurations for convergence:");
+        winkit::Dlg_Press_Button(1);
+    };
+    Editor_Button(1002);
+    EXPECT_EQ(Run_Controls.NAlgor, 2);
+    EXPECT_EQ(Run_Controls.Annealing_Seeds(1), 0);
+    EXPECT_EQ(Run_Controls.Cry, 3);
+}
+
+// In a single-pattern job the data file is the job's own (a .csv when there is no .dat); a
+// name with two dots keeps its first one in the name.
+TEST_F(Dialogs, PatternDataFileNames) {
+    Start({});
+    winkit::Trigger_Dialog_Command(40006);
+    Job_Code() = "calc";
+    console_test::Write_File("calc.csv", "");
+    scripts[Patterns_Dialog] = [] {
+        winkit::Dlg_Press_Button(1138);
+        winkit::Dlg_Press_Button(1022);
+        winkit::Dlg_Press_Button(1);
+    };
+    scripts[300] = [] {
+        EXPECT_EQ(winkit::Dlg_Get_Text(1099), "calc.csv");
+        winkit::Dlg_Put_Text(1099, "run.2.xy");
+        winkit::Dlg_Press_Button(1);
+    };
+    Editor_Button(1004);
+    EXPECT_EQ(engine::Run_File_Names(1), "run.2");
+    EXPECT_EQ(engine::Data_File_Extensions(1), ".xy");
+}
+
 TEST_F(Dialogs, PhasesAddDeleteAndTheContributionPage) {
     Copy_Example("garnet");
     Start({"garnet.zid"});
