@@ -315,8 +315,6 @@ bool read_irf(const std::string& path, int type, Irf_Content& irf) {
     clean(line);
     irf.title =
         std::string(quarnel::Trimmed(line.substr(0, std::min<std::size_t>(150, line.size()))));
-    const std::array<std::pair<const char*, int>, 3> counts = {
-        {{"ASYM", 2}, {"CTHM", 1}, {"RKK", 1}}};
     while (std::getline(file, line)) {
         clean(line);
         if (line.empty() || line[0] == '!' || line[0] == '#') continue;
@@ -358,8 +356,6 @@ bool read_irf(const std::string& path, int type, Irf_Content& irf) {
             if (key == "D2TOF" && type == 6) want = 1;
             if (values.size() == want) irf.keys[key] = values;
         }
-        for (const auto& [name, n] : counts)
-            if (key == name) known = true, (void)n;
         if (known) continue;
         const std::vector<float> numbers = numbers_of(line);
         if (numbers.size() == 1) irf.points = std::min(static_cast<int>(numbers[0]), Max_Points);
