@@ -1,0 +1,878 @@
+#include "winkit_resource_dialog.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateTime>
+#include <QDialog>
+#include <QFile>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QPixmap>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTextDocument>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+
+#include "numerics/runtime_format.h"
+
+namespace winkit {
+
+namespace {
+
+QString q(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QColor colour_of(int c) {
+    return QColor(c & 255, (c >> 8) & 255, (c >> 16) & 255);
+}
+
+struct Live_Dialog {
+    int number = 0;
+    QWidget* widget = nullptr;
+    QDialog* dialog = nullptr;  // null for the main window's dialog
+    std::map<int, QWidget*> controls;
+    std::map<int, const Dialog_Control*> layouts;
+    // Columns a program set at run time, in place of the resource's.
+    std::map<int, std::vector<Grid_Column>> grid_columns;
+    Dialog_Resource resource;
+    Dialog_Handlers handlers;
+    bool closed = false;
+    int result = 0;
+    bool quiet = false;  // puts in progress: no change events
+    std::map<int, QButtonGroup*> radio_groups;
+};
+
+std::vector<Live_Dialog*> dialogs;
+Dialog_Responder responder;
+Print_Responder print_responder;
+int last_error = 0;
+
+class Dialog_Main_Window : public QMainWindow {
+  public:
+    Dialog_Window_Handlers handlers;
+    std::map<int, QAction*> actions;
+    std::vector<QLabel*> status;
+    Live_Dialog* live = nullptr;
+
+  protected:
+    void closeEvent(QCloseEvent* event) override {
+        event->ignore();
+        if (handlers.close_request) handlers.close_request();
+    }
+};
+
+Dialog_Main_Window* window = nullptr;
+
+Live_Dialog* current() {
+    return dialogs.empty() ? nullptr : dialogs.back();
+}
+
+template <class W>
+W* control(int id) {
+    Live_Dialog* d = current();
+    if (!d) return nullptr;
+    const auto it = d->controls.find(id);
+    return it == d->controls.end() ? nullptr : dynamic_cast<W*>(it->second);
+}
+
+void changed(Live_Dialog* d, int id) {
+    if (d && !d->quiet && d->handlers.changed) d->handlers.changed(id);
+}
+
+struct Quiet {
+    Live_Dialog* d;
+    bool was;
+    explicit Quiet(Live_Dialog* live) : d(live), was(live ? live->quiet : false) {
+        if (d) d->quiet = true;
+    }
+    ~Quiet() {
+        if (d) d->quiet = was;
+    }
+};
+
+QTableWidgetItem* cell_item(QTableWidget* grid, int row, int column) {
+    if (!grid || row < 1 || column < 1 || row > grid->rowCount() || column > grid->columnCount())
+        return nullptr;
+    QTableWidgetItem* item = grid->item(row - 1, column - 1);
+    if (!item) {
+        item = new QTableWidgetItem();
+        grid->setItem(row - 1, column - 1, item);
+    }
+    return item;
+}
+
+const std::vector<Grid_Column>* columns_of(Live_Dialog* d, int id) {
+    if (!d) return nullptr;
+    const auto set = d->grid_columns.find(id);
+    if (set != d->grid_columns.end()) return &set->second;
+    const auto it = d->layouts.find(id);
+    return it == d->layouts.end() ? nullptr : &it->second->columns;
+}
+
+const Grid_Column* column_layout(int id, int column) {
+    const auto* columns = columns_of(current(), id);
+    if (!columns || column < 1 || column > static_cast<int>(columns->size())) return nullptr;
+    return &(*columns)[std::size_t(column - 1)];
+}
+
+// A new row's cells take the kinds of their columns.
+void prepare_row(Live_Dialog* d, QTableWidget* grid, int id, int row) {
+    const auto* found = columns_of(d, id);
+    if (!found) return;
+    const auto& columns = *found;
+    for (int c = 1; c <= static_cast<int>(columns.size()); ++c) {
+        const Grid_Column& layout = columns[std::size_t(c - 1)];
+        QTableWidgetItem* item = cell_item(grid, row, c);
+        if (layout.kind == Cell_Kind::Check) {
+            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+            item->setCheckState(Qt::Unchecked);
+        } else if (layout.kind == Cell_Kind::Combo) {
+            auto* combo = new QComboBox(grid);
+            for (const auto& entry : layout.items) combo->addItem(q(entry));
+            QObject::connect(combo, &QComboBox::activated, [d, id](int) { changed(d, id); });
+            grid->setCellWidget(row - 1, c - 1, combo);
+        }
+    }
+}
+
+QWidget* make_control(Live_Dialog* d, const Dialog_Control& c, QWidget* parent) {
+    const int id = c.id;
+    switch (c.kind) {
+        case Dialog_Control_Kind::Label:
+            return new QLabel(q(c.text), parent);
+        case Dialog_Control_Kind::Picture: {
+            auto* label = new QLabel(parent);
+            label->setMinimumSize(120, 90);
+            label->setFrameShape(QFrame::Box);
+            label->setAlignment(Qt::AlignCenter);
+            label->setText(q(c.text));
+            return label;
+        }
+        case Dialog_Control_Kind::Edit:
+        case Dialog_Control_Kind::Real:
+            return new QLineEdit(q(c.text), parent);
+        case Dialog_Control_Kind::Integer: {
+            auto* spin = new QSpinBox(parent);
+            spin->setRange(c.minimum, c.maximum);
+            QObject::connect(spin, &QSpinBox::valueChanged, [d, id](int) { changed(d, id); });
+            return spin;
+        }
+        case Dialog_Control_Kind::Check: {
+            auto* check = new QCheckBox(q(c.text), parent);
+            QObject::connect(check, &QCheckBox::clicked, [d, id](bool) { changed(d, id); });
+            return check;
+        }
+        case Dialog_Control_Kind::Radio: {
+            auto* radio = new QRadioButton(q(c.text), parent);
+            auto& group = d->radio_groups[c.group];
+            if (!group) {
+                group = new QButtonGroup(parent);
+                group->setExclusive(true);
+            }
+            group->addButton(radio);
+            QObject::connect(radio, &QRadioButton::clicked, [d, id](bool) { changed(d, id); });
+            return radio;
+        }
+        case Dialog_Control_Kind::Combo: {
+            auto* combo = new QComboBox(parent);
+            for (const auto& entry : c.items) combo->addItem(q(entry));
+            QObject::connect(combo, &QComboBox::activated, [d, id](int) { changed(d, id); });
+            return combo;
+        }
+        case Dialog_Control_Kind::Button: {
+            auto* button = new QPushButton(q(c.text), parent);
+            if (id == 1) button->setDefault(true);
+            QObject::connect(button, &QPushButton::clicked, [d, id] {
+                if (d == current()) Dlg_Press_Button(id);
+            });
+            return button;
+        }
+        case Dialog_Control_Kind::Group:
+            return new QGroupBox(q(c.text), parent);
+        case Dialog_Control_Kind::Grid: {
+            auto* grid = new QTableWidget(0, static_cast<int>(c.columns.size()), parent);
+            QStringList titles;
+            for (const auto& column : c.columns) titles << q(column.title);
+            grid->setHorizontalHeaderLabels(titles);
+            grid->setMinimumHeight(120);
+            QObject::connect(grid, &QTableWidget::itemChanged,
+                             [d, id, grid](QTableWidgetItem* item) {
+                                 if (d->quiet) return;
+                                 const bool blocked = grid->blockSignals(true);
+                                 grid->setCurrentCell(item->row(), item->column());
+                                 grid->blockSignals(blocked);
+                                 changed(d, id);
+                             });
+            return grid;
+        }
+        case Dialog_Control_Kind::Tabs: {
+            auto* tabs = new QTabWidget(parent);
+            for (const auto& title : c.items) {
+                auto* page = new QWidget(tabs);
+                new QGridLayout(page);
+                tabs->addTab(page, q(title));
+            }
+            QObject::connect(tabs, &QTabWidget::currentChanged, [d, id](int) { changed(d, id); });
+            return tabs;
+        }
+    }
+    return new QLabel(parent);
+}
+
+void build(Live_Dialog* d, QWidget* parent) {
+    auto* layout = new QGridLayout(parent);
+    for (const Dialog_Control& c : d->resource.controls) {
+        QGridLayout* target = layout;
+        QWidget* owner = parent;
+        if (c.tab != 0) {
+            auto* tabs = dynamic_cast<QTabWidget*>(d->controls[c.tab]);
+            if (tabs && c.page >= 1 && c.page <= tabs->count()) {
+                owner = tabs->widget(c.page - 1);
+                target = static_cast<QGridLayout*>(owner->layout());
+            }
+        }
+        QWidget* w = make_control(d, c, owner);
+        target->addWidget(w, c.row, c.column, c.row_span, c.column_span);
+        if (c.kind == Dialog_Control_Kind::Group) w->lower();
+        d->controls[c.id] = w;
+        d->layouts[c.id] = &c;
+    }
+}
+
+std::string number_text(double value, std::string_view format) {
+    std::string text = quarnel::runtime::Format_Text(format, static_cast<float>(value));
+    const auto first = text.find_first_not_of(' ');
+    return first == std::string::npos ? std::string() : text.substr(first);
+}
+
+bool read_number(const QString& text, double& value) {
+    const std::string s = text.trimmed().toStdString();
+    if (s.empty()) return false;
+    char* end = nullptr;
+    value = std::strtod(s.c_str(), &end);
+    return end && *end == '\0';
+}
+
+QAction* register_action(QAction* action, int id) {
+    window->actions[id] = action;
+    QObject::connect(action, &QAction::triggered, [id] {
+        if (window && window->handlers.command) window->handlers.command(id);
+    });
+    return action;
+}
+
+void add_menu_items(QMenu* menu, const std::vector<Menu_Item>& items) {
+    for (const Menu_Item& item : items) {
+        if (item.id == 0 && item.items.empty()) {
+            menu->addSeparator();
+        } else if (!item.items.empty()) {
+            QMenu* popup = menu->addMenu(q(item.text));
+            if (item.id != 0) window->actions[item.id] = popup->menuAction();
+            add_menu_items(popup, item.items);
+        } else {
+            register_action(menu->addAction(q(item.text)), item.id);
+        }
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+int Run_Dialog(const Dialog_Resource& resource, Dialog_Handlers handlers) {
+    auto* d = new Live_Dialog;
+    d->number = resource.number;
+    d->resource = resource;
+    d->handlers = std::move(handlers);
+    QWidget* parent = window ? static_cast<QWidget*>(window) : nullptr;
+    if (!dialogs.empty() && dialogs.back()->dialog) parent = dialogs.back()->dialog;
+    d->dialog = new QDialog(parent);
+    d->dialog->setWindowTitle(q(resource.title));
+    d->widget = d->dialog;
+    dialogs.push_back(d);
+    {
+        Quiet quiet(d);
+        build(d, d->dialog);
+        if (d->handlers.opened) d->handlers.opened();
+    }
+    if (responder) {
+        responder(resource.number);
+        if (!d->closed) d->result = 2;
+    } else {
+        while (!d->closed) {
+            d->dialog->exec();
+            if (!d->closed) {
+                // The window's close box or Escape: the dialog's cancel button.
+                Dlg_Press_Button(2);
+                if (!d->closed) continue;
+            }
+        }
+    }
+    dialogs.erase(std::find(dialogs.begin(), dialogs.end(), d));
+    const int result = d->result;
+    d->dialog->deleteLater();
+    delete d;
+    return result;
+}
+
+int Dlg_Current() {
+    Live_Dialog* d = current();
+    return d ? d->number : 0;
+}
+
+bool Dlg_Open(int number) {
+    for (Live_Dialog* d : dialogs)
+        if (d->number == number && !d->closed) return true;
+    return false;
+}
+
+void Set_Dialog_Responder(Dialog_Responder r) {
+    responder = std::move(r);
+}
+
+void Dlg_Press_Button(int id) {
+    Live_Dialog* d = current();
+    if (!d || d->closed) return;
+    QWidget* button = d->controls.count(id) ? d->controls[id] : nullptr;
+    if (button && !button->isEnabled()) return;
+    if (!d->dialog) {
+        if (window && window->handlers.button) window->handlers.button(id);
+        return;
+    }
+    const bool close = d->handlers.button ? d->handlers.button(id) : (id == 1 || id == 2);
+    if (close && !d->closed) {
+        d->closed = true;
+        d->result = id;
+        d->dialog->done(id);
+    }
+}
+
+void Dlg_User_Change(int id) {
+    changed(current(), id);
+}
+
+void Dlg_Put_Text(int id, std::string_view text) {
+    Quiet quiet(current());
+    if (auto* e = control<QLineEdit>(id))
+        e->setText(q(text));
+    else if (auto* l = control<QLabel>(id))
+        l->setText(q(text));
+    else if (auto* b = control<QAbstractButton>(id))
+        b->setText(q(text));
+    else if (auto* g = control<QGroupBox>(id))
+        g->setTitle(q(text));
+}
+
+std::string Dlg_Get_Text(int id) {
+    if (auto* e = control<QLineEdit>(id)) return e->text().toStdString();
+    if (auto* l = control<QLabel>(id)) return l->text().toStdString();
+    if (auto* b = control<QAbstractButton>(id)) return b->text().toStdString();
+    if (auto* g = control<QGroupBox>(id)) return g->title().toStdString();
+    return {};
+}
+
+void Dlg_Put_Real(int id, double value, std::string_view format) {
+    Dlg_Put_Text(id, number_text(value, format));
+}
+
+void Dlg_Get_Real(int id, float& value) {
+    double v = 0;
+    auto* e = control<QLineEdit>(id);
+    if (e && read_number(e->text(), v)) {
+        value = static_cast<float>(v);
+        last_error = 0;
+    } else {
+        last_error = 1;
+    }
+}
+
+void Dlg_Put_Integer(int id, int value) {
+    Quiet quiet(current());
+    if (auto* s = control<QSpinBox>(id))
+        s->setValue(value);
+    else
+        Dlg_Put_Text(id, std::to_string(value));
+}
+
+void Dlg_Get_Integer(int id, int& value) {
+    if (auto* s = control<QSpinBox>(id)) {
+        value = s->value();
+        last_error = 0;
+        return;
+    }
+    double v = 0;
+    auto* e = control<QLineEdit>(id);
+    if (e && read_number(e->text(), v) && v == static_cast<int>(v)) {
+        value = static_cast<int>(v);
+        last_error = 0;
+    } else {
+        last_error = 1;
+    }
+}
+
+int Dlg_Last_Error() {
+    return last_error;
+}
+
+void Dlg_Put_Check(int id, bool checked) {
+    Quiet quiet(current());
+    if (auto* b = control<QAbstractButton>(id)) {
+        b->setChecked(checked);
+    }
+}
+
+bool Dlg_Get_Check(int id) {
+    auto* b = control<QAbstractButton>(id);
+    return b && b->isChecked();
+}
+
+int Dlg_Radio_Index(int first, int last) {
+    for (int id = first; id <= last; ++id)
+        if (Dlg_Get_Check(id)) return id - first + 1;
+    return 0;
+}
+
+void Dlg_Put_Combo(int id, int option) {
+    Quiet quiet(current());
+    if (auto* c = control<QComboBox>(id)) c->setCurrentIndex(option - 1);
+}
+
+int Dlg_Get_Combo(int id) {
+    auto* c = control<QComboBox>(id);
+    return c ? c->currentIndex() + 1 : 0;
+}
+
+void Dlg_Set_Combo_Items(int id, const std::vector<std::string>& items) {
+    Quiet quiet(current());
+    if (auto* c = control<QComboBox>(id)) {
+        c->clear();
+        for (const auto& entry : items) c->addItem(q(entry));
+    }
+}
+
+void Dlg_Enable(int id, bool enabled) {
+    if (auto* w = control<QWidget>(id)) w->setEnabled(enabled);
+}
+
+bool Dlg_Enabled(int id) {
+    auto* w = control<QWidget>(id);
+    return w && w->isEnabled();
+}
+
+void Dlg_Set_Colour(int id, int colour) {
+    if (auto* w = control<QWidget>(id)) {
+        QPalette palette = w->palette();
+        palette.setColor(QPalette::Base, colour_of(colour));
+        palette.setColor(QPalette::Button, colour_of(colour));
+        w->setPalette(palette);
+        w->setAutoFillBackground(true);
+    }
+}
+
+void Dlg_Put_Tab(int id, int page) {
+    Quiet quiet(current());
+    if (auto* t = control<QTabWidget>(id)) t->setCurrentIndex(page - 1);
+}
+
+int Dlg_Get_Tab(int id) {
+    auto* t = control<QTabWidget>(id);
+    return t ? t->currentIndex() + 1 : 0;
+}
+
+bool Dlg_Load_Picture(int id, const std::string& path) {
+    auto* l = control<QLabel>(id);
+    QPixmap picture;
+    if (!l || !picture.load(q(path))) return false;
+    l->setPixmap(picture.scaled(l->size(), Qt::KeepAspectRatio));
+    return true;
+}
+
+void Dlg_Grid_Rows(int id, int rows) {
+    Live_Dialog* d = current();
+    auto* grid = control<QTableWidget>(id);
+    if (!grid) return;
+    Quiet quiet(d);
+    const int before = grid->rowCount();
+    grid->setRowCount(std::max(rows, 0));
+    for (int row = before + 1; row <= rows; ++row) prepare_row(d, grid, id, row);
+}
+
+void Dlg_Grid_Columns(int id, const std::vector<Grid_Column>& columns) {
+    Live_Dialog* d = current();
+    auto* grid = control<QTableWidget>(id);
+    if (!grid) return;
+    Quiet quiet(d);
+    const int rows = grid->rowCount();
+    grid->clear();
+    grid->setRowCount(0);
+    grid->setColumnCount(static_cast<int>(columns.size()));
+    QStringList titles;
+    for (const auto& column : columns) titles << q(column.title);
+    grid->setHorizontalHeaderLabels(titles);
+    d->grid_columns[id] = columns;
+    grid->setRowCount(rows);
+    for (int row = 1; row <= rows; ++row) prepare_row(d, grid, id, row);
+}
+
+int Dlg_Grid_Column_Count(int id) {
+    auto* grid = control<QTableWidget>(id);
+    return grid ? grid->columnCount() : 0;
+}
+
+int Dlg_Grid_Row_Count(int id) {
+    auto* grid = control<QTableWidget>(id);
+    return grid ? grid->rowCount() : 0;
+}
+
+void Dlg_Grid_Row_Title(int id, int row, std::string_view title) {
+    auto* grid = control<QTableWidget>(id);
+    if (!grid || row < 1 || row > grid->rowCount()) return;
+    grid->setVerticalHeaderItem(row - 1, new QTableWidgetItem(q(title)));
+}
+
+std::string Dlg_Grid_Get_Row_Title(int id, int row) {
+    auto* grid = control<QTableWidget>(id);
+    if (!grid || row < 1 || row > grid->rowCount() || !grid->verticalHeaderItem(row - 1)) return {};
+    return grid->verticalHeaderItem(row - 1)->text().toStdString();
+}
+
+void Dlg_Grid_Column_Title(int id, int column, std::string_view title) {
+    auto* grid = control<QTableWidget>(id);
+    if (!grid || column < 1 || column > grid->columnCount()) return;
+    grid->setHorizontalHeaderItem(column - 1, new QTableWidgetItem(q(title)));
+}
+
+std::string Dlg_Grid_Get_Column_Title(int id, int column) {
+    auto* grid = control<QTableWidget>(id);
+    if (!grid || column < 1 || column > grid->columnCount() ||
+        !grid->horizontalHeaderItem(column - 1))
+        return {};
+    return grid->horizontalHeaderItem(column - 1)->text().toStdString();
+}
+
+void Dlg_Grid_Put_Text(int id, int row, int column, std::string_view text) {
+    Quiet quiet(current());
+    if (auto* item = cell_item(control<QTableWidget>(id), row, column)) item->setText(q(text));
+}
+
+std::string Dlg_Grid_Get_Text(int id, int row, int column) {
+    auto* item = cell_item(control<QTableWidget>(id), row, column);
+    return item ? item->text().toStdString() : std::string();
+}
+
+void Dlg_Grid_Put_Real(int id, int row, int column, double value, std::string_view format) {
+    Dlg_Grid_Put_Text(id, row, column, number_text(value, format));
+}
+
+void Dlg_Grid_Get_Real(int id, int row, int column, float& value) {
+    double v = 0;
+    auto* item = cell_item(control<QTableWidget>(id), row, column);
+    if (item && read_number(item->text(), v)) {
+        value = static_cast<float>(v);
+        last_error = 0;
+    } else {
+        last_error = 1;
+    }
+}
+
+void Dlg_Grid_Put_Integer(int id, int row, int column, int value) {
+    Dlg_Grid_Put_Text(id, row, column, std::to_string(value));
+}
+
+void Dlg_Grid_Get_Integer(int id, int row, int column, int& value) {
+    double v = 0;
+    auto* item = cell_item(control<QTableWidget>(id), row, column);
+    if (item && read_number(item->text(), v) && v == static_cast<int>(v)) {
+        value = static_cast<int>(v);
+        last_error = 0;
+    } else {
+        last_error = 1;
+    }
+}
+
+void Dlg_Grid_Put_Check(int id, int row, int column, bool checked) {
+    Quiet quiet(current());
+    if (auto* item = cell_item(control<QTableWidget>(id), row, column))
+        item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+}
+
+bool Dlg_Grid_Get_Check(int id, int row, int column) {
+    auto* item = cell_item(control<QTableWidget>(id), row, column);
+    return item && item->checkState() == Qt::Checked;
+}
+
+void Dlg_Grid_Put_Combo(int id, int row, int column, int option) {
+    Quiet quiet(current());
+    auto* grid = control<QTableWidget>(id);
+    if (!grid || row < 1 || row > grid->rowCount()) return;
+    if (auto* combo = dynamic_cast<QComboBox*>(grid->cellWidget(row - 1, column - 1)))
+        combo->setCurrentIndex(option - 1);
+}
+
+int Dlg_Grid_Get_Combo(int id, int row, int column) {
+    auto* grid = control<QTableWidget>(id);
+    if (!grid || row < 1 || row > grid->rowCount()) return 0;
+    auto* combo = dynamic_cast<QComboBox*>(grid->cellWidget(row - 1, column - 1));
+    return combo ? combo->currentIndex() + 1 : 0;
+}
+
+void Dlg_Grid_State(int id, int row, int column, Cell_State state) {
+    auto* grid = control<QTableWidget>(id);
+    QTableWidgetItem* item = cell_item(grid, row, column);
+    if (!item) return;
+    Quiet quiet(current());
+    const Grid_Column* layout = column_layout(id, column);
+    const bool check = layout && layout->kind == Cell_Kind::Check;
+    Qt::ItemFlags flags = Qt::ItemIsSelectable;
+    if (state != Cell_Disabled) flags |= Qt::ItemIsEnabled;
+    if (state == Cell_Enabled) flags |= check ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable;
+    item->setFlags(flags);
+    if (QWidget* w = grid->cellWidget(row - 1, column - 1)) w->setEnabled(state == Cell_Enabled);
+}
+
+Cell_State Dlg_Grid_Get_State(int id, int row, int column) {
+    QTableWidgetItem* item = cell_item(control<QTableWidget>(id), row, column);
+    if (!item || !(item->flags() & Qt::ItemIsEnabled)) return Cell_Disabled;
+    return (item->flags() & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable)) ? Cell_Enabled
+                                                                            : Cell_Read_Only;
+}
+
+void Dlg_Grid_Colour(int id, int row, int column, int colour) {
+    Quiet quiet(current());
+    if (auto* item = cell_item(control<QTableWidget>(id), row, column))
+        item->setBackground(colour_of(colour));
+}
+
+std::optional<std::pair<int, int>> Dlg_Grid_Current_Cell(int id) {
+    auto* grid = control<QTableWidget>(id);
+    if (!grid || grid->currentRow() < 0 || grid->currentColumn() < 0) return std::nullopt;
+    return std::pair{grid->currentRow() + 1, grid->currentColumn() + 1};
+}
+
+void Dlg_Grid_Set_Current_Cell(int id, int row, int column) {
+    if (auto* grid = control<QTableWidget>(id)) {
+        const bool blocked = grid->blockSignals(true);
+        grid->setCurrentCell(row - 1, column - 1);
+        grid->blockSignals(blocked);
+    }
+}
+
+void Dlg_Grid_User_Check(int id, int row, int column, bool checked) {
+    if (Dlg_Grid_Get_State(id, row, column) != Cell_Enabled) return;
+    Dlg_Grid_Put_Check(id, row, column, checked);
+    Dlg_Grid_Set_Current_Cell(id, row, column);
+    Dlg_User_Change(id);
+}
+
+bool Save_Dialog_Picture(const std::string& path) {
+    Live_Dialog* d = current();
+    if (!d) return false;
+    d->widget->adjustSize();
+    return d->widget->grab().save(q(path));
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void Open_Dialog_Window(std::string_view title, const Dialog_Resource& dialog,
+                        const std::vector<Menu_Item>& menu, const std::vector<Tool_Button>& tools,
+                        const std::vector<int>& status_proportions,
+                        Dialog_Window_Handlers handlers) {
+    Close_Dialog_Window();
+    window = new Dialog_Main_Window;
+    window->handlers = std::move(handlers);
+    window->setWindowTitle(q(title));
+    window->move(15, 15);
+    for (const Menu_Item& item : menu) {
+        if (item.items.empty()) {
+            register_action(window->menuBar()->addAction(q(item.text)), item.id);
+            continue;
+        }
+        QMenu* popup = window->menuBar()->addMenu(q(item.text));
+        if (item.id != 0) window->actions[item.id] = popup->menuAction();
+        add_menu_items(popup, item.items);
+    }
+    if (!tools.empty()) {
+        QToolBar* bar = window->addToolBar("Tools");
+        for (const Tool_Button& tool : tools) {
+            if (tool.id == 0) {
+                bar->addSeparator();
+                continue;
+            }
+            const auto it = window->actions.find(tool.id);
+            if (it != window->actions.end()) {
+                bar->addAction(it->second);
+            } else {
+                QAction* action = register_action(bar->addAction(q(tool.tip)), tool.id);
+                action->setToolTip(q(tool.tip));
+            }
+        }
+    }
+    auto* live = new Live_Dialog;
+    live->number = dialog.number;
+    live->resource = dialog;
+    auto* central = new QWidget(window);
+    live->widget = central;
+    dialogs.insert(dialogs.begin(), live);
+    window->live = live;
+    {
+        Quiet quiet(live);
+        build(live, central);
+    }
+    window->setCentralWidget(central);
+    for (int proportion : status_proportions) {
+        auto* label = new QLabel(window);
+        window->statusBar()->addWidget(label, proportion);
+        window->status.push_back(label);
+    }
+    window->show();
+}
+
+bool Dialog_Window_Open() {
+    return window != nullptr;
+}
+
+void Close_Dialog_Window() {
+    if (!window) return;
+    if (window->live) {
+        dialogs.erase(std::remove(dialogs.begin(), dialogs.end(), window->live), dialogs.end());
+        delete window->live;
+    }
+    window->hide();
+    window->deleteLater();
+    window = nullptr;
+    if (QApplication::instance()) QCoreApplication::quit();
+}
+
+int Run_Dialog_Window() {
+    return window ? QApplication::exec() : 0;
+}
+
+void Trigger_Dialog_Command(int id) {
+    if (!window) return;
+    const auto it = window->actions.find(id);
+    if (it != window->actions.end() && !it->second->isEnabled()) return;
+    for (QAction* a = it != window->actions.end() ? it->second : nullptr; a;) {
+        // A command inside a disabled popup is disabled too.
+        QMenu* menu = nullptr;
+        for (QObject* o : a->associatedObjects())
+            if ((menu = qobject_cast<QMenu*>(o))) break;
+        if (!menu) break;
+        if (!menu->menuAction()->isEnabled()) return;
+        a = menu->menuAction();
+        if (a->associatedObjects().isEmpty()) break;
+    }
+    if (window->handlers.command) window->handlers.command(id);
+}
+
+void Set_Dialog_Menu_Enabled(int id, bool enabled) {
+    if (!window) return;
+    const auto it = window->actions.find(id);
+    if (it != window->actions.end()) it->second->setEnabled(enabled);
+}
+
+bool Dialog_Menu_Enabled(int id) {
+    if (!window) return false;
+    const auto it = window->actions.find(id);
+    return it != window->actions.end() && it->second->isEnabled();
+}
+
+void Set_Dialog_Menu_Text(int id, std::string_view text) {
+    if (!window) return;
+    const auto it = window->actions.find(id);
+    if (it != window->actions.end()) it->second->setText(q(text));
+}
+
+std::string Dialog_Menu_Text(int id) {
+    if (!window) return {};
+    const auto it = window->actions.find(id);
+    return it == window->actions.end() ? std::string() : it->second->text().toStdString();
+}
+
+void Insert_Dialog_Menu_Item(int beside, int id, std::string_view text) {
+    if (!window) return;
+    const auto it = window->actions.find(beside);
+    if (it == window->actions.end()) return;
+    for (QObject* o : it->second->associatedObjects()) {
+        if (auto* menu = qobject_cast<QMenu*>(o)) {
+            auto* action = new QAction(q(text), menu);
+            menu->addAction(action);
+            register_action(action, id);
+            return;
+        }
+    }
+}
+
+void Set_Dialog_Status_Text(int part, std::string_view text) {
+    if (window && part >= 1 && part <= static_cast<int>(window->status.size()))
+        window->status[std::size_t(part - 1)]->setText(q(text));
+}
+
+std::string Dialog_Status_Text(int part) {
+    if (window && part >= 1 && part <= static_cast<int>(window->status.size()))
+        return window->status[std::size_t(part - 1)]->text().toStdString();
+    return {};
+}
+
+bool Save_Dialog_Window_Picture(const std::string& path) {
+    return window && window->grab().save(q(path));
+}
+
+// ---------------------------------------------------------------------------------------------
+
+std::optional<File_Info> Query_File_Info(const std::string& path) {
+    const QFileInfo info(q(path));
+    if (!info.exists() || !info.isFile()) return std::nullopt;
+    const QDateTime t = info.lastModified().toLocalTime();
+    File_Info f;
+    f.size = info.size();
+    f.year = t.date().year();
+    f.month = t.date().month();
+    f.day = t.date().day();
+    f.hour = t.time().hour();
+    f.minute = t.time().minute();
+    f.second = t.time().second();
+    return f;
+}
+
+bool Print_Text_File(const std::string& path) {
+    if (print_responder) return print_responder(path);
+    QFile file(q(path));
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    QPrinter printer;
+    QPrintDialog dialog(&printer, window);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    QTextDocument document;
+    QFont fixed("Monospace");
+    fixed.setStyleHint(QFont::TypeWriter);
+    document.setDefaultFont(fixed);
+    document.setPlainText(QString::fromUtf8(file.readAll()));
+    document.print(&printer);
+    return true;
+}
+
+void Set_Print_Responder(Print_Responder r) {
+    print_responder = std::move(r);
+}
+
+}  // namespace winkit

@@ -1,0 +1,218 @@
+#pragma once
+// Resource dialogs: dialogs addressed by a number whose controls are addressed by control
+// numbers, as programs written for a resource-based kit expect. One dialog may be the client
+// area of a main window (with its menu, tool bar and status bar); the others run modally, each
+// with a loop of its own, and may open further dialogs from their buttons.
+//
+// The put and get calls act on the current dialog: the last one opened that is still open.
+// Programmatic puts never raise change events; the user's clicks and choices do.
+//
+// Where a program runs unattended (the tests), a responder takes the user's place: each modal
+// dialog is built but not shown, the responder sees its number and works it through the same
+// calls (Dlg_Press_Button, Dlg_User_Change); a dialog the responder leaves open is cancelled.
+//
+// Names used elsewhere for what this header declares (name elsewhere: name here):
+// - `WDialogLoad` + `WDialogShow` (modal): `winkit::Run_Dialog`
+// - `WDialogPutString`, `WDialogGetString`: `winkit::Dlg_Put_Text`, `winkit::Dlg_Get_Text`
+// - `WDialogPutReal`, `WDialogGetReal`: `winkit::Dlg_Put_Real`, `winkit::Dlg_Get_Real`
+// - `WInfoError` (unreadable field): `winkit::Dlg_Last_Error`
+// - `WGridPutCell...`, `WGridGetCell...`, `WGridStateCell`: `winkit::Dlg_Grid_...`
+// - `WInfoFile` (size and time): `winkit::Query_File_Info`
+// - `IGrHardCopyTextFile`: `winkit::Print_Text_File`
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "winkit/winkit.h"
+#include "winkit/winkit_form_window.h"
+
+namespace winkit {
+
+enum class Dialog_Control_Kind {
+    Label,
+    Edit,
+    Real,
+    Integer,
+    Check,
+    Radio,
+    Combo,
+    Button,
+    Group,
+    Grid,
+    Tabs,
+    Picture
+};
+
+// Cells of a grid column hold a text, a check mark or a choice from a list.
+enum class Cell_Kind { Text, Check, Combo };
+// The states of a grid cell.
+enum Cell_State { Cell_Disabled = 0, Cell_Enabled = 1, Cell_Read_Only = 2 };
+
+struct Grid_Column {
+    std::string title;
+    Cell_Kind kind = Cell_Kind::Text;
+    std::vector<std::string> items;  // Combo
+};
+
+struct Dialog_Control {
+    int id = 0;
+    Dialog_Control_Kind kind = Dialog_Control_Kind::Label;
+    std::string text;  // label, button or check text, group title
+    int row = 0, column = 0, row_span = 1, column_span = 1;
+    int group = 0;                          // Radio: buttons of one group exclude each other
+    int minimum = 0, maximum = 2147483647;  // Integer
+    std::vector<std::string> items;         // Combo entries; Tabs page titles
+    std::vector<Grid_Column> columns;       // Grid
+    int tab = 0, page = 0;                  // the Tabs control and its page (from 1) holding it
+};
+
+// A control placed at a row and column of the dialog's grid.
+inline Dialog_Control Make_Control(int id, Dialog_Control_Kind kind, std::string text, int row,
+                                   int column, int row_span = 1, int column_span = 1) {
+    Dialog_Control c;
+    c.id = id;
+    c.kind = kind;
+    c.text = std::move(text);
+    c.row = row;
+    c.column = column;
+    c.row_span = row_span;
+    c.column_span = column_span;
+    return c;
+}
+
+struct Dialog_Resource {
+    int number = 0;
+    std::string title;
+    std::vector<Dialog_Control> controls;
+};
+
+struct Dialog_Handlers {
+    // The dialog is built: the program puts its values before the user sees it.
+    std::function<void()> opened;
+    // A push button: true when the dialog closes with it. Without a handler, 1 and 2 close.
+    std::function<bool(int button)> button;
+    // The user changed a control (check, radio, combo, integer, tab page or grid cell).
+    std::function<void(int control)> changed;
+};
+
+// Runs a modal dialog until one of its buttons closes it; returns that button (2 when the
+// window was closed or a responder left it open).
+int Run_Dialog(const Dialog_Resource& resource, Dialog_Handlers handlers);
+// Number of the current dialog, 0 when none is open.
+int Dlg_Current();
+// Whether a dialog of that number is open and not yet closed by one of its buttons.
+bool Dlg_Open(int number);
+
+using Dialog_Responder = std::function<void(int number)>;
+void Set_Dialog_Responder(Dialog_Responder responder);
+
+// The user's actions, for responders and for the window's own buttons.
+void Dlg_Press_Button(int id);
+// Reports a change of a control as the user's (after a put that stands for the user's edit).
+void Dlg_User_Change(int id);
+
+void Dlg_Put_Text(int id, std::string_view text);
+std::string Dlg_Get_Text(int id);
+// A real shown by an edit descriptor such as "(f8.3)".
+void Dlg_Put_Real(int id, double value, std::string_view format);
+// The field's number; an empty or unreadable field leaves `value` and sets the last error.
+void Dlg_Get_Real(int id, float& value);
+void Dlg_Put_Integer(int id, int value);
+void Dlg_Get_Integer(int id, int& value);
+// 0 after a get that read its field, 1 after one that could not.
+int Dlg_Last_Error();
+void Dlg_Put_Check(int id, bool checked);  // check boxes and radio buttons
+bool Dlg_Get_Check(int id);
+// The radio button checked among the ids first..last, from 1; 0 when none.
+int Dlg_Radio_Index(int first, int last);
+void Dlg_Put_Combo(int id, int option);  // options from 1
+int Dlg_Get_Combo(int id);
+void Dlg_Set_Combo_Items(int id, const std::vector<std::string>& items);
+void Dlg_Enable(int id, bool enabled);
+bool Dlg_Enabled(int id);
+void Dlg_Set_Colour(int id, int colour);  // red + 256 green + 65536 blue
+void Dlg_Put_Tab(int id, int page);
+int Dlg_Get_Tab(int id);
+bool Dlg_Load_Picture(int id, const std::string& path);
+
+void Dlg_Grid_Rows(int id, int rows);
+// Replaces the grid's columns; every cell is new (blank, unchecked, enabled).
+void Dlg_Grid_Columns(int id, const std::vector<Grid_Column>& columns);
+int Dlg_Grid_Column_Count(int id);
+int Dlg_Grid_Row_Count(int id);
+void Dlg_Grid_Row_Title(int id, int row, std::string_view title);
+std::string Dlg_Grid_Get_Row_Title(int id, int row);
+void Dlg_Grid_Column_Title(int id, int column, std::string_view title);
+std::string Dlg_Grid_Get_Column_Title(int id, int column);
+void Dlg_Grid_Put_Text(int id, int row, int column, std::string_view text);
+std::string Dlg_Grid_Get_Text(int id, int row, int column);
+void Dlg_Grid_Put_Real(int id, int row, int column, double value, std::string_view format);
+void Dlg_Grid_Get_Real(int id, int row, int column, float& value);
+void Dlg_Grid_Put_Integer(int id, int row, int column, int value);
+void Dlg_Grid_Get_Integer(int id, int row, int column, int& value);
+void Dlg_Grid_Put_Check(int id, int row, int column, bool checked);
+bool Dlg_Grid_Get_Check(int id, int row, int column);
+void Dlg_Grid_Put_Combo(int id, int row, int column, int option);
+int Dlg_Grid_Get_Combo(int id, int row, int column);
+void Dlg_Grid_State(int id, int row, int column, Cell_State state);
+Cell_State Dlg_Grid_Get_State(int id, int row, int column);
+void Dlg_Grid_Colour(int id, int row, int column, int colour);
+// The cell the user is at (row, column from 1), and putting the user there.
+std::optional<std::pair<int, int>> Dlg_Grid_Current_Cell(int id);
+void Dlg_Grid_Set_Current_Cell(int id, int row, int column);
+// A cell's check mark set as the user sets it: the change is reported.
+void Dlg_Grid_User_Check(int id, int row, int column, bool checked);
+
+// The current dialog as a picture.
+bool Save_Dialog_Picture(const std::string& path);
+
+// ---------------------------------------------------------------------------------------------
+// A main window whose client area is a resource dialog
+
+struct Dialog_Window_Handlers {
+    std::function<void(int)> command;  // a menu or tool-bar command
+    std::function<void(int)> button;   // a push button of the dialog
+    std::function<void()> close_request;
+};
+
+// The status bar is split into parts in the given proportions.
+void Open_Dialog_Window(std::string_view title, const Dialog_Resource& dialog,
+                        const std::vector<Menu_Item>& menu, const std::vector<Tool_Button>& tools,
+                        const std::vector<int>& status_proportions,
+                        Dialog_Window_Handlers handlers);
+bool Dialog_Window_Open();
+void Close_Dialog_Window();
+// Runs the application's loop until the window is closed.
+int Run_Dialog_Window();
+// Runs an enabled command as if the user had chosen it (a disabled one does nothing).
+void Trigger_Dialog_Command(int id);
+void Set_Dialog_Menu_Enabled(int id, bool enabled);
+bool Dialog_Menu_Enabled(int id);
+void Set_Dialog_Menu_Text(int id, std::string_view text);
+std::string Dialog_Menu_Text(int id);
+// Puts a new command next to the item `beside`, in the same popup.
+void Insert_Dialog_Menu_Item(int beside, int id, std::string_view text);
+void Set_Dialog_Status_Text(int part, std::string_view text);
+std::string Dialog_Status_Text(int part);
+bool Save_Dialog_Window_Picture(const std::string& path);
+
+// ---------------------------------------------------------------------------------------------
+// Files
+
+struct File_Info {
+    long long size = 0;
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+};
+// Size and local modification time of a file; nothing when it does not exist.
+std::optional<File_Info> Query_File_Info(const std::string& path);
+
+// Prints a text file on a printer the user chooses; false when nothing was printed.
+bool Print_Text_File(const std::string& path);
+using Print_Responder = std::function<bool(const std::string& path)>;
+void Set_Print_Responder(Print_Responder responder);
+
+}  // namespace winkit

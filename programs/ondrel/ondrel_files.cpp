@@ -1,0 +1,458 @@
+// The editor's job: reading a control file into the engine's data model, the file commands,
+// the write sequence, the status line and the watcher of outside changes.
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/control/codes.h"
+#include "engine/control/constraints.h"
+#include "engine/control/zid_reader.h"
+#include "engine/io/run_io.h"
+#include "engine/output/zid_writer.h"
+#include "engine/storage/data_model.h"
+#include "engine/storage/job_defaults.h"
+#include "messages/messages_window.h"
+#include "numerics/findfmt.h"
+#include "numerics/fixed_text.h"
+#include "numerics/runtime_format.h"
+#include "numerics/runtime_units.h"
+#include "ondrel.h"
+#include "ondrel_main_dialog.h"
+#include "winkit/winkit.h"
+#include "winkit/winkit_resource_dialog.h"
+
+namespace ondrel {
+
+namespace fs = std::filesystem;
+namespace rt = quarnel::runtime;
+using engine::Dimensions;
+using engine::Phase_Flags;
+using engine::Run_Controls;
+
+namespace {
+
+constexpr std::size_t Joined_Message_Length = 800;
+const winkit::File_Dialog Zid_Dialog{"Marlinde Input File|*.zid|", "", "Marlinde Files (ZID)"};
+
+std::string scratch_directory;
+// A job is in the editor (the commands and buttons that need one are enabled).
+bool job_in_editor = false;
+
+std::string up_to_last_separator(const std::string& path) {
+    const auto separator = path.find_last_of("/\\");
+    return separator == std::string::npos ? std::string() : path.substr(0, separator);
+}
+
+std::string reader_messages() {
+    std::string text;
+    const auto& m = quarnel::FindFMT_Messages;
+    for (int i = 1; i <= m.nlines; ++i) {
+        if (!text.empty()) text += '\r';
+        text += quarnel::Trimmed(m.lines(i));
+    }
+    return text.substr(0, std::min(text.size(), Joined_Message_Length));
+}
+
+// What Load and Reload do after a good read: the editor's dialogs see signed Nba values.
+void after_read() {
+    for (int n = 1; n <= Dimensions.Number_of_Patterns; ++n)
+        if (engine::Pattern_Block.Nba_Sign(n) == -1)
+            engine::Pattern_Block.Nba(n) = -engine::Pattern_Block.Nba(n);
+    engine::Decode_Codewords();
+    engine::Copy_Atom_Codes();
+    // The head comment with the global chi-square of the last run is written back.
+    if (Run_Controls.Previous_Chi2 > 0.0f) Run_Controls.Global_Chi2 = Run_Controls.Previous_Chi2;
+}
+
+// Reads the control file open on unit 1 (or opened by the job code when `path` is blank);
+// false with the message to show when the reader refused it or stopped.
+bool read_control_file(const std::string& path, std::string& message) {
+    engine::Reset_Job_Defaults();
+    quarnel::FindFMT_Error_Code = 0;
+    quarnel::FindFMT_Messages.nlines = 0;
+    if (path.empty()) {
+        engine::Open_Run_File(1, 1, 1);
+    } else if (rt::Open_Unit(1, path, {rt::File_Status::Old, rt::File_Action::Read}) != 0) {
+        engine::Current_File_Name = path;
+        engine::Report_Open_Error(1);
+    }
+    if (engine::Engine_Error) {
+        message = std::string(quarnel::Trimmed(engine::Engine_Error_Text));
+        return false;
+    }
+    engine::Run_File_Names(1).clear();
+    // The reader keeps the global chi-square of the file's head comment here; 0 tells that the
+    // file had none.
+    Run_Controls.Previous_Chi2 = 0.0f;
+    try {
+        engine::Read_ZID_File();
+    } catch (const engine::Run_Stop& stop) {
+        // The reader's stops (a symmetry file that is missing, more patterns than the editor
+        // holds) end the read, not the editor.
+        message = stop.what();
+        if (rt::Unit_Is_Open(1)) rt::Close_Unit(1);
+        if (message.empty()) message = "The control file could not be read";
+        return false;
+    }
+    if (rt::Unit_Is_Open(1)) rt::Close_Unit(1);
+    if (engine::Engine_Error) {
+        message = std::string(quarnel::Trimmed(engine::Engine_Error_Text));
+        return false;
+    }
+    if (quarnel::FindFMT_Error_Code != 0) {
+        message = reader_messages();
+        if (message.empty()) message = "The control file could not be read";
+        return false;
+    }
+    return true;
+}
+
+// The job in the editor, kept while another file is read, so that a refused file leaves it
+// as it was.
+struct Kept_Job {
+    bool held = false;
+    std::string text;
+    std::string code;
+    bool saved = false, is_new = false, modified = false;
+    Job_File_Stamp_Record stamp;
+};
+
+Kept_Job keep_job() {
+    Kept_Job kept;
+    kept.code = Job_Code();
+    kept.saved = Job_Saved;
+    kept.is_new = Job_Is_New;
+    kept.modified = Job_Modified;
+    kept.stamp = Job_File_Stamp;
+    if (job_in_editor && Dimensions.Number_of_Patterns > 0) {
+        Prepare_Job_For_Writing();
+        Run_Controls.Zid = 1;
+        kept.text = engine::Build_ZID_Text();
+        kept.held = true;
+    }
+    return kept;
+}
+
+void restore_job(const Kept_Job& kept) {
+    Job_Code() = kept.code;
+    Job_Saved = kept.saved;
+    Job_Is_New = kept.is_new;
+    Job_Modified = kept.modified;
+    Job_File_Stamp = kept.stamp;
+    if (!kept.held) {
+        engine::Reset_Job_Defaults();
+        if (!job_in_editor) Job_Code().clear();
+        return;
+    }
+    const std::string copy = Scratch_Directory() + "/kept.zid";
+    std::ofstream(copy, std::ios::binary) << kept.text;
+    std::string message;
+    if (read_control_file(copy, message)) after_read();
+    Job_Code() = kept.code;
+    std::error_code ec;
+    fs::remove(copy, ec);
+}
+
+void show_main_bitmap() {
+    winkit::Dlg_Put_Text(Main_Picture, "");
+}
+
+}  // namespace
+
+std::string& Job_Code() {
+    return engine::Run_File_Names(0);
+}
+
+std::string Without_Extension(const std::string& path) {
+    const auto separator = path.find_last_of("/\\");
+    const auto dot = path.rfind('.');
+    if (dot == std::string::npos || (separator != std::string::npos && dot < separator))
+        return path;
+    return path.substr(0, dot);
+}
+
+bool Engine_Arrays_Allocated() {
+    for (engine::Run_Array_Base* a : engine::Run_Arrays())
+        if (a->is_allocated()) return true;
+    return false;
+}
+
+std::string Scratch_Directory() {
+    if (scratch_directory.empty()) {
+        std::string templ = (fs::temp_directory_path() / "ondrel_XXXXXX").string();
+        if (mkdtemp(templ.data())) scratch_directory = templ;
+    }
+    return scratch_directory;
+}
+
+void Remove_Scratch_Directory() {
+    if (scratch_directory.empty()) return;
+    std::error_code ec;
+    fs::remove_all(scratch_directory, ec);
+    scratch_directory.clear();
+}
+
+void Set_File_Commands_State(bool enabled) {
+    for (int id : {40041, 40008, 40009, 40036, 40022, 40002, 40023, 40025, 40013})
+        winkit::Set_Dialog_Menu_Enabled(id, enabled);
+}
+
+void Set_Main_Buttons_State(bool enabled) {
+    job_in_editor = enabled;
+    if (winkit::Dlg_Current() != Main_Dialog) return;
+    for (int id : Main_Buttons) winkit::Dlg_Enable(id, enabled);
+}
+
+void Update_Status_Line() {
+    const std::string code(quarnel::Trimmed(Job_Code()));
+    winkit::Set_Dialog_Status_Text(1, code.empty() ? std::string(" ") : code);
+    winkit::Set_Dialog_Status_Text(
+        2, rt::Format_Text("(a,i2)", "Profiles: ", Dimensions.Number_of_Patterns));
+    winkit::Set_Dialog_Status_Text(3, rt::Format_Text("(a,i2)", "Phases: ", Phase_Flags.Nph));
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    winkit::Set_Dialog_Status_Text(4, rt::Format_Text("(i2,'/',i2,'/',i4)", local.tm_mday,
+                                                      local.tm_mon + 1, local.tm_year + 1900));
+    winkit::Set_Dialog_Status_Text(
+        5, rt::Format_Text("(i2,':',i2,':',i2)", local.tm_hour, local.tm_min, local.tm_sec));
+}
+
+void Show_Job_Picture() {
+    const std::string code(quarnel::Trimmed(Job_Code()));
+    if (code.empty() || winkit::Dlg_Current() != Main_Dialog) return;
+    for (const char* extension : {".png", ".bmp"}) {
+        if (fs::exists(code + extension)) {
+            winkit::Dlg_Load_Picture(Main_Picture, code + extension);
+            return;
+        }
+    }
+}
+
+Job_File_Stamp_Record Take_File_Stamp(const std::string& path) {
+    Job_File_Stamp_Record stamp;
+    if (const auto info = winkit::Query_File_Info(path)) {
+        stamp.size = info->size;
+        stamp.year = info->year;
+        stamp.month = info->month;
+        stamp.day = info->day;
+        stamp.hour = info->hour;
+        stamp.minute = info->minute;
+        stamp.second = info->second;
+    }
+    return stamp;
+}
+
+bool Stamp_Is_Later(const Job_File_Stamp_Record& now, const Job_File_Stamp_Record& kept) {
+    if (now.size < 1 || kept.size < 1) return false;
+    const std::array<int, 6> a{now.year, now.month, now.day, now.hour, now.minute, now.second};
+    const std::array<int, 6> b{kept.year, kept.month,  kept.day,
+                               kept.hour, kept.minute, kept.second};
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i]) return a[i] > b[i];
+    return now.size != kept.size;
+}
+
+void Check_Job_File_Changed() {
+    if (quarnel::Trimmed(Job_Code()).empty()) return;
+    const Job_File_Stamp_Record now = Take_File_Stamp(Job_Code() + ".zid");
+    if (now.size < 1 || Job_File_Stamp.size < 1) return;
+    if (!Stamp_Is_Later(now, Job_File_Stamp)) return;
+    quarnel::Show_Info_Box("The ZID File was modified by external program\r\nRe-load ZID File?");
+    const bool reload = winkit::Last_Box_Result() == winkit::Result_Yes_Or_OK;
+    // Each change is asked about once, whatever the answer.
+    Job_File_Stamp = now;
+    if (reload) Load_Job();
+}
+
+bool Load_Job() {
+    const Kept_Job kept = keep_job();
+    Job_Saved = false;
+    Job_Is_New = false;
+    Job_File_Stamp = {};
+    if (quarnel::Trimmed(Job_Code()).empty()) return false;
+    const std::string path = Job_Code() + ".zid";
+    if (!fs::exists(path)) {
+        quarnel::Report_Error("The required input file wasn't found");
+        Job_Code().clear();
+        if (kept.held) restore_job(kept);
+        return false;
+    }
+    const Job_File_Stamp_Record stamp = Take_File_Stamp(path);
+    std::string message;
+    if (!read_control_file("", message)) {
+        // A file the reader refuses leaves the job in the editor as it was.
+        quarnel::Report_Error(message);
+        restore_job(kept);
+        return false;
+    }
+    Job_File_Stamp = stamp;
+    Job_Modified = false;
+    after_read();
+    Set_Main_Buttons_State(true);
+    Set_File_Commands_State(true);
+    Update_Editor_Menu();
+    Update_Status_Line();
+    Show_Job_Picture();
+    return true;
+}
+
+bool Ask_Before_Dropping_Edits() {
+    if (!Job_Modified || !job_in_editor) return true;
+    quarnel::Show_Info_Box("The job has changes that were not saved.\r\nSave them first?");
+    if (winkit::Last_Box_Result() != winkit::Result_Yes_Or_OK) return true;
+    return Save_Job();
+}
+
+void Open_Job() {
+    if (!Ask_Before_Dropping_Edits()) return;
+    winkit::File_Dialog dialog = Zid_Dialog;
+    dialog.initial = std::string(quarnel::Trimmed(Editor_Settings.last_directory)) +
+                     Editor_Settings.separator + "*.zid";
+    const auto chosen = winkit::Open_File_Dialog(dialog);
+    if (!chosen) return;
+    Editor_Settings.last_directory = up_to_last_separator(*chosen);
+    const std::string previous = Job_Code();
+    Job_Code() = Without_Extension(*chosen);
+    if (!Load_Job() && job_in_editor) Job_Code() = previous;
+}
+
+void New_Job() {
+    if (!Ask_Before_Dropping_Edits()) return;
+    Job_Saved = false;
+    Job_Is_New = true;
+    Job_Modified = false;
+    Job_Code().clear();
+    if (!Engine_Arrays_Allocated()) {
+        engine::Read_Dimension_File();
+        engine::Allocate_Refinement_Arrays();
+    }
+    engine::Reset_Job_Defaults();
+    engine::Run_File_Names(1).clear();
+    Run_Controls.Job_Title = "COMM";
+    Dimensions.Number_of_Patterns = 0;
+    Phase_Flags.Nph = 0;
+    Run_Controls.Single_Pattern_Form = true;
+    Run_Controls.Zid = 1;
+    Run_Controls.Aut_Flag = true;
+    Set_Main_Buttons_State(true);
+    Set_File_Commands_State(true);
+    Update_Status_Line();
+    show_main_bitmap();
+}
+
+void Close_Job() {
+    if (!Ask_Before_Dropping_Edits()) return;
+    Job_Saved = false;
+    Job_Modified = false;
+    Job_Code().clear();
+    engine::Reset_Job_Defaults();
+    engine::Run_File_Names(1).clear();
+    Dimensions.Number_of_Patterns = 0;
+    Phase_Flags.Nph = 0;
+    Run_Controls.Zid = 1;
+    Run_Controls.Aut_Flag = true;
+    Set_Main_Buttons_State(false);
+    Set_File_Commands_State(false);
+    Update_Status_Line();
+    show_main_bitmap();
+}
+
+void Prepare_Job_For_Writing() {
+    for (int n = 1; n <= Dimensions.Number_of_Patterns; ++n)
+        if (engine::Pattern_Block.Nba_Sign(n) == -1)
+            engine::Pattern_Block.Nba(n) = -engine::Pattern_Block.Nba(n);
+    for (int p = 1; p <= Phase_Flags.Nph; ++p)
+        if (Phase_Flags.Nvk_Sign(p) == "Y") Phase_Flags.Nvk(p) /= 2;
+    engine::Set_Symmetry_Constraints(false);
+    engine::Decode_Codewords();
+}
+
+bool Write_Job_To(const std::string& path, std::string& message) {
+    const std::string code = Job_Code();
+    Job_Code() = Without_Extension(path);
+    if (rt::Unit_Is_Open(1)) rt::Close_Unit(1);
+    Run_Controls.Zid = 1;
+    Prepare_Job_For_Writing();
+    quarnel::FindFMT_Error_Code = 0;
+    quarnel::FindFMT_Messages.nlines = 0;
+    engine::Write_ZID_File();
+    const bool written = quarnel::FindFMT_Error_Code == 0;
+    if (!written) {
+        message = reader_messages();
+        if (message.empty()) message = "The control file could not be written: " + path;
+        quarnel::FindFMT_Error_Code = 0;
+    }
+    Job_Code() = code;
+    return written;
+}
+
+namespace {
+
+std::optional<std::string> ask_save_name() {
+    winkit::File_Dialog dialog = Zid_Dialog;
+    const std::string last(quarnel::Trimmed(Editor_Settings.last_directory));
+    dialog.initial = last.empty() ? std::string() : last + Editor_Settings.separator;
+    return winkit::Save_File_Dialog(dialog);
+}
+
+bool write_job() {
+    std::string message;
+    if (!Write_Job_To(Job_Code() + ".zid", message)) {
+        quarnel::Report_Error(message);
+        return false;
+    }
+    Job_File_Stamp = Take_File_Stamp(Job_Code() + ".zid");
+    Job_Modified = false;
+    return true;
+}
+
+}  // namespace
+
+bool Save_Job() {
+    if (quarnel::Trimmed(Job_Code()).empty()) {
+        const auto chosen = ask_save_name();
+        if (!chosen) return false;
+        Job_Code() = Without_Extension(*chosen);
+    }
+    if (!write_job()) return false;
+    Job_Saved = true;
+    return true;
+}
+
+void Save_Job_As() {
+    const auto chosen = ask_save_name();
+    // A cancelled Save As writes nothing.
+    if (chosen) {
+        Editor_Settings.last_directory = up_to_last_separator(*chosen);
+        Job_Code() = Without_Extension(*chosen);
+        if (!quarnel::Trimmed(Job_Code()).empty()) write_job();
+    }
+    Update_Status_Line();
+}
+
+void Reload_Job() {
+    Job_Saved = false;
+    if (quarnel::Trimmed(Job_Code()).empty()) return;
+    const std::string code = Job_Code();
+    const Kept_Job kept = keep_job();
+    Job_Code() = code;
+    std::string message;
+    if (!read_control_file("", message)) {
+        // A file that cannot be read leaves the job in the editor as it was.
+        quarnel::Report_Error(message);
+        restore_job(kept);
+        return;
+    }
+    Job_Modified = false;
+    after_read();
+    Set_File_Commands_State(true);
+    Update_Editor_Menu();
+    Update_Status_Line();
+}
+
+}  // namespace ondrel

@@ -1,0 +1,437 @@
+// The structure importers: a job of one pattern and one phase made from a SHELX, CIF or small
+// ASCII keyword file with the library's structure-file readers.
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include "crystal/atom_records.h"
+#include "crystal/cell_conversions.h"
+#include "crystal/cell_core.h"
+#include "engine/io/run_io.h"
+#include "engine/storage/atom_slots.h"
+#include "engine/storage/data_model.h"
+#include "engine/storage/job_defaults.h"
+#include "formats/formats_cif.h"
+#include "formats/formats_core.h"
+#include "formats/formats_shelx.h"
+#include "numerics/fixed_text.h"
+#include "numerics/strings_core.h"
+#include "numerics/strings_files.h"
+#include "numerics/strings_words.h"
+#include "ondrel.h"
+#include "symmetry/symmetry_construct.h"
+#include "symmetry/symmetry_hallderive.h"
+#include "symmetry/symmetry_orbits.h"
+#include "symmetry/symmetry_record.h"
+#include "winkit/winkit.h"
+
+namespace ondrel {
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::Atom_Arrays;
+using engine::Pattern_Block;
+using engine::Phase_Flags;
+using engine::Run_Controls;
+using quarnel::Array;
+
+constexpr std::size_t Title_Length = 150;
+constexpr std::size_t Label_Length = 6;
+constexpr std::size_t Symbol_Length = 20;
+constexpr int Max_Generators = 48;
+constexpr float Eight_Pi_Squared = 78.956825f;
+
+const char* const Not_Found = "The required input file wasn't found";
+const char* const No_Lines = "No lines could be read";
+
+std::string_view left_adjusted(std::string_view text) {
+    const auto first = text.find_first_not_of(' ');
+    return first == std::string_view::npos ? std::string_view() : text.substr(first);
+}
+
+// The file's lines, cut to `width` characters; false when it has none.
+bool read_lines(const std::string& path, std::size_t width, Array<std::string, 1>& lines, int& n) {
+    n = 0;
+    quarnel::Count_File_Lines(path, n);
+    if (n <= 0) return false;
+    lines = Array<std::string, 1>(n);
+    quarnel::Read_File_Lines(path, n, lines);
+    for (int i = 1; i <= n; ++i)
+        if (lines(i).size() > width) lines(i).resize(width);
+    return true;
+}
+
+void set_title(const std::string& text) {
+    Run_Controls.Job_Title =
+        std::string(quarnel::Trimmed(quarnel::Fixed_Text("COMM " + text, Title_Length)));
+}
+
+quarnel::Cell_Type cell_record(const quarnel::Vec6& cell) {
+    quarnel::Cell_Type c;
+    quarnel::Setup_Cell_Metrics({cell(1), cell(2), cell(3)}, {cell(4), cell(5), cell(6)}, c);
+    return c;
+}
+
+// The engine keeps a phase's cell as its figures and, in the cell slots, as the coefficients
+// A..F of 1/d^2 = A h^2 + B k^2 + C l^2 + D k l + E h l + F h k.
+void set_cell(const quarnel::Cell_Type& cell) {
+    auto& v = engine::Phase_Pattern_Params.Phase_Param_Values;
+    namespace ps = engine::phase_slot;
+    for (int k = 1; k <= 3; ++k) {
+        Pattern_Block.Saved_Cell(1, k, 1) = cell.Lengths(k);
+        Pattern_Block.Saved_Cell(1, k + 3, 1) = cell.Angles(k);
+    }
+    const auto& g = cell.GR;
+    v(1, ps::Cell_A, 1) = g(1, 1);
+    v(1, ps::Cell_B, 1) = g(2, 2);
+    v(1, ps::Cell_C, 1) = g(3, 3);
+    v(1, ps::Cell_D, 1) = 2.0f * g(2, 3);
+    v(1, ps::Cell_E, 1) = 2.0f * g(1, 3);
+    v(1, ps::Cell_F, 1) = 2.0f * g(1, 2);
+}
+
+void set_symbol(const std::string& symbol) {
+    Phase_Flags.Space_Group_Symbol(1) =
+        std::string(quarnel::Trimmed(quarnel::Fixed_Text(symbol, Symbol_Length)));
+}
+
+void set_aniso(int i, const quarnel::Atom_Record& a, const quarnel::Cell_Type& cell) {
+    namespace slot = engine::atom_slot;
+    Atom_Arrays.N_t(i) = 2;
+    const quarnel::Vec6 beta = quarnel::Convert_U_To_Beta(a.Aniso, cell);
+    for (int k = 1; k <= 6; ++k) Atom_Arrays.xl(i, slot::B11 + k - 1) = beta(k);
+}
+
+void set_position(int i, const std::string& label, const std::string& type,
+                  const quarnel::Vec3& x) {
+    namespace slot = engine::atom_slot;
+    Atom_Arrays.Atom_Label(i) = quarnel::Fixed_Text(label, Label_Length);
+    Atom_Arrays.Atom_Type(i) = std::string(quarnel::Trimmed(type));
+    Atom_Arrays.xl(i, slot::X) = x(1);
+    Atom_Arrays.xl(i, slot::Y) = x(2);
+    Atom_Arrays.xl(i, slot::Z) = x(3);
+    Atom_Arrays.N_t(i) = 0;
+}
+
+bool too_many_atoms(int count, std::string& message) {
+    if (count <= engine::NATS) return false;
+    message = "The structure has " + std::to_string(count) + " atoms; the editor holds at most " +
+              std::to_string(engine::NATS);
+    return true;
+}
+
+// ----- SHELX
+
+bool import_shelx(const Array<std::string, 1>& lines, int n, std::string& message) {
+    int start = 1;
+    std::string title;
+    quarnel::Get_SHELX_Title(lines, start, n, title);
+    quarnel::Vec6 cell{};
+    float wavelength = 0.0f;
+    quarnel::Get_SHELX_Cell(lines, start, n, cell, nullptr, &wavelength);
+    int latt = 1;
+    quarnel::Get_SHELX_Latt(lines, start, n, latt);
+    Array<std::string, 1> symm(quarnel::SHELX_Max_Operators);
+    int n_symm = 0;
+    quarnel::Get_SHELX_Symm(lines, start, n, n_symm, symm);
+    std::vector<std::string> generators;
+    for (int k = 1; k <= n_symm; ++k) generators.push_back(std::string(quarnel::Trimmed(symm(k))));
+    if (latt > 0) generators.push_back("-X,-Y,-Z");
+    switch (std::abs(latt)) {
+        case 2:
+            generators.push_back("X+1/2,Y+1/2,Z+1/2");
+            break;
+        case 3:
+            generators.push_back("X+2/3,Y+1/3,Z+1/3");
+            generators.push_back("X+1/3,Y+2/3,Z+2/3");
+            break;
+        case 4:
+            generators.push_back("X,Y+1/2,Z+1/2");
+            generators.push_back("X+1/2,Y,Z+1/2");
+            generators.push_back("X+1/2,Y+1/2,Z");
+            break;
+        case 5:
+            generators.push_back("X,Y+1/2,Z+1/2");
+            break;
+        case 6:
+            generators.push_back("X+1/2,Y,Z+1/2");
+            break;
+        case 7:
+            generators.push_back("X+1/2,Y+1/2,Z");
+            break;
+        default:
+            break;
+    }
+    if (generators.size() > std::size_t(Max_Generators)) {
+        message = "Too many symmetry operators in the SHELX file (at most 48)";
+        return false;
+    }
+    quarnel::SpaceGroup_Record group;
+    std::string symbol = "Unknown";
+    if (!generators.empty()) {
+        Array<std::string, 1> gen(static_cast<int>(generators.size()));
+        for (std::size_t k = 0; k < generators.size(); ++k) gen(int(k) + 1) = generators[k];
+        quarnel::Clear_Symmetry_Error();
+        quarnel::Set_SpaceGroup("", group, &gen, static_cast<int>(generators.size()), "gen");
+        if (!quarnel::Symmetry_Error) quarnel::Derive_Hall_Symbol(group);
+        if (!quarnel::Symmetry_Error) symbol = group.HM_Symbol;
+    } else {
+        quarnel::Set_SpaceGroup("P 1", group);
+        symbol = group.HM_Symbol;
+    }
+    int n_species = 0;
+    Array<std::string, 1> species(quarnel::SHELX_Max_Species);
+    quarnel::Get_SHELX_Content(lines, start, n, n_species, species);
+    int n_free = 0;
+    Array<float, 1> free(quarnel::SHELX_Max_Free_Variables);
+    quarnel::Get_SHELX_Fvar(lines, start, n, n_free, free);
+    const quarnel::Cell_Type cell_type = cell_record(cell);
+    quarnel::Atom_List_Record atoms;
+    quarnel::Format_Error = false;
+    quarnel::Get_SHELX_Atoms(lines, start, n, n_free, free, species, cell_type, atoms);
+    if (quarnel::Format_Error) {
+        message = std::string(quarnel::Trimmed(quarnel::Format_Error_Text));
+        return false;
+    }
+    if (too_many_atoms(atoms.Atom_Count, message)) return false;
+
+    Reset_To_One_Phase_Job();
+    Phase_Flags.Phase_Name(1) = std::string(quarnel::Trimmed(title));
+    set_title(std::string(quarnel::Trimmed(title)));
+    Pattern_Block.Lambda(1, 1) = wavelength;
+    Pattern_Block.Lambda(2, 1) = wavelength;
+    Pattern_Block.Lambda_Weights(1, 1) = 1.0f;
+    Pattern_Block.Lambda_Weights(2, 1) = 1.0f;
+    set_cell(cell_record(cell));
+    set_symbol(symbol);
+    Phase_Flags.Nat(1) = atoms.Atom_Count;
+    namespace slot = engine::atom_slot;
+    for (int i = 1; i <= atoms.Atom_Count; ++i) {
+        const quarnel::Atom_Record& a = atoms.Atoms(i);
+        set_position(i, a.Label,
+                     a.Chem_Symbol.substr(0, std::min<std::size_t>(2, a.Chem_Symbol.size())),
+                     a.Position);
+        Atom_Arrays.xl(i, slot::Occ) = a.Occ;
+        if (quarnel::Trimmed(a.Thermal_Type) == "aniso") set_aniso(i, a, cell_type);
+        const float biso = Eight_Pi_Squared * a.Uequiv;
+        Atom_Arrays.xl(i, slot::Biso) = biso < 0.0f ? 1.0f : biso;
+    }
+    quarnel::Free_Atom_List(atoms);
+    return true;
+}
+
+// ----- CIF
+
+bool import_cif(const Array<std::string, 1>& lines, int n, std::string& message) {
+    int first = 1;
+    std::string title;
+    quarnel::Get_CIF_Title(lines, first, n, title);
+    quarnel::Vec6 cell{};
+    first = 1;
+    quarnel::Get_CIF_Cell(lines, first, n, cell);
+    quarnel::SpaceGroup_Record group;
+    std::string symbol;
+    first = 1;
+    quarnel::Get_CIF_HM(lines, first, n, symbol, 40);
+    quarnel::Clear_Symmetry_Error();
+    if (quarnel::Trimmed(symbol).empty()) {
+        first = 1;
+        quarnel::Get_CIF_Hall(lines, first, n, symbol, 40);
+    }
+    if (!quarnel::Trimmed(symbol).empty()) {
+        quarnel::Set_SpaceGroup(quarnel::Trimmed(symbol), group);
+    } else {
+        Array<std::string, 1> ops(quarnel::CIF_Max_Operators);
+        int count = 0;
+        first = 1;
+        quarnel::Get_CIF_Symops(lines, first, n, count, ops, 40);
+        if (count == 0) {
+            message = "The CIF file gives no space group";
+            return false;
+        }
+        quarnel::Set_SpaceGroup("", group, &ops, count, "gen");
+        if (!quarnel::Symmetry_Error) quarnel::Derive_Hall_Symbol(group);
+    }
+    if (quarnel::Symmetry_Error || group.Multiplicity <= 0) {
+        message = "The space group of the CIF file cannot be built: " +
+                  std::string(quarnel::Trimmed(symbol));
+        return false;
+    }
+    quarnel::Atom_List_Record atoms;
+    int count = 0;
+    first = 1;
+    quarnel::Format_Error = false;
+    quarnel::Get_CIF_Atoms(lines, first, n, count, atoms);
+    if (quarnel::Format_Error) {
+        message = std::string(quarnel::Trimmed(quarnel::Format_Error_Text));
+        return false;
+    }
+    if (too_many_atoms(atoms.Atom_Count, message)) return false;
+    const quarnel::Cell_Type cell_type = cell_record(cell);
+
+    Reset_To_One_Phase_Job();
+    Phase_Flags.Phase_Name(1) = std::string(quarnel::Trimmed(title));
+    set_title(std::string(quarnel::Trimmed(title)));
+    set_cell(cell_record(cell));
+    set_symbol(group.HM_Symbol);
+    Phase_Flags.Nat(1) = atoms.Atom_Count;
+    namespace slot = engine::atom_slot;
+    for (int i = 1; i <= atoms.Atom_Count; ++i) {
+        const quarnel::Atom_Record& a = atoms.Atoms(i);
+        std::string type(quarnel::Trimmed(quarnel::Fixed_Text(a.Scatt_Symbol, 4)));
+        for (char& ch : type)
+            if (std::string_view("0123456789+-").find(ch) != std::string_view::npos) ch = ' ';
+        set_position(i, a.Label, type, a.Position);
+        const float m = static_cast<float>(quarnel::Calc_Site_Multiplicity(a.Position, group));
+        Atom_Arrays.xl(i, slot::Occ) = m * a.Occ / static_cast<float>(group.Multiplicity);
+        if (quarnel::Trimmed(a.Thermal_Type) == "aniso") {
+            set_aniso(i, a, cell_type);
+            Atom_Arrays.xl(i, slot::Biso) = 0.0f;
+        } else {
+            Atom_Arrays.xl(i, slot::Biso) = a.Biso;
+        }
+    }
+    quarnel::Free_Atom_List(atoms);
+    return true;
+}
+
+// ----- ASCII keywords
+
+bool import_ascii(const Array<std::string, 1>& lines, int n, std::string& message) {
+    int start = 1;
+    std::string text;
+    quarnel::Find_Keyword_Text(lines, start, n, "title", text, '!');
+    const std::string title(quarnel::Trimmed(left_adjusted(text)));
+    Array<float, 1> reals(20);
+    Array<int, 1> integers(20);
+    int count = 0;
+    start = 1;
+    quarnel::Find_Keyword_Values(lines, start, n, "cell", reals, integers, count, '!');
+    if (count != 6) {
+        // The title is the only thing taken before the cell refused the file: the job in the
+        // editor is kept, unlike the plain reset that would leave a job without atoms.
+        message = "Cannot read Cell parameters!";
+        return false;
+    }
+    quarnel::Vec6 cell{};
+    for (int k = 1; k <= 6; ++k) cell(k) = reals(k);
+    start = 1;
+    quarnel::Find_Keyword_Text(lines, start, n, "spgr", text, '!');
+    const std::string symbol(quarnel::Trimmed(left_adjusted(text)));
+    struct Atom_Line {
+        std::string label, symbol;
+        std::vector<float> values;
+    };
+    std::vector<Atom_Line> found;
+    start = 1;
+    while (start <= n) {
+        int at = start;
+        quarnel::Find_Keyword_Text(lines, at, n, "atom", text, '!');
+        if (quarnel::Trimmed(text).empty() && at == start &&
+            quarnel::Upper_Case(lines(at)).find("ATOM") == std::string::npos)
+            break;
+        start = at + 1;
+        std::string rest(left_adjusted(text));
+        std::string label, chemical;
+        quarnel::Cut_First_Word(rest, nullptr, &label);
+        rest = std::string(left_adjusted(rest));
+        quarnel::Cut_First_Word(rest, nullptr, &chemical);
+        int numbers = 0;
+        quarnel::GETNUM(quarnel::Trimmed(left_adjusted(rest)), reals, integers, numbers);
+        if (numbers < 3) continue;
+        Atom_Line a{label.substr(0, std::min(label.size(), Label_Length)),
+                    chemical.substr(0, std::min<std::size_t>(2, chemical.size())),
+                    {}};
+        for (int k = 1; k <= std::min(numbers, 5); ++k) a.values.push_back(reals(k));
+        found.push_back(a);
+    }
+    if (too_many_atoms(static_cast<int>(found.size()), message)) return false;
+    Reset_To_One_Phase_Job();
+    set_title(title);
+    set_cell(cell_record(cell));
+    Phase_Flags.Space_Group_Symbol(1) = quarnel::Fixed_Text(symbol, Symbol_Length);
+    namespace slot = engine::atom_slot;
+    for (std::size_t k = 0; k < found.size(); ++k) {
+        const Atom_Line& a = found[k];
+        const int i = static_cast<int>(k) + 1;
+        set_position(i, a.label, a.symbol, {a.values[0], a.values[1], a.values[2]});
+        Atom_Arrays.xl(i, slot::Biso) = a.values.size() >= 4 ? a.values[3] : 1.0f;
+        Atom_Arrays.xl(i, slot::Occ) = a.values.size() >= 5 ? a.values[4] : 1.0f;
+    }
+    Phase_Flags.Nat(1) = static_cast<int>(found.size());
+    return true;
+}
+
+std::optional<std::string> choose(const char* filter, const std::string& pattern) {
+    const std::string last(quarnel::Trimmed(Editor_Settings.last_directory));
+    winkit::File_Dialog dialog{filter,
+                               last.empty() ? pattern : last + Editor_Settings.separator + pattern,
+                               "Marlinde Editor Files"};
+    auto chosen = winkit::Open_File_Dialog(dialog);
+    if (!chosen) return std::nullopt;
+    const auto separator = chosen->find_last_of("/\\");
+    if (separator != std::string::npos)
+        Editor_Settings.last_directory = chosen->substr(0, separator);
+    return chosen;
+}
+
+}  // namespace
+
+void Reset_To_One_Phase_Job() {
+    if (!Engine_Arrays_Allocated()) {
+        engine::Read_Dimension_File();
+        engine::Allocate_Refinement_Arrays();
+    }
+    engine::Reset_Job_Defaults();
+    engine::Dimensions.Number_of_Patterns = 1;
+    Phase_Flags.Nph = 1;
+    Run_Controls.Zid = 1;
+    Pattern_Block.Phase_Contribution(1, 1) = 1;
+    Run_Controls.Single_Pattern_Form = true;
+    Run_Controls.Aut_Flag = true;
+    engine::Run_File_Names(1).clear();
+}
+
+std::optional<std::string> Select_CIF_Import_File() {
+    auto chosen = choose("Crystallographic Input File|*.cif|", "*.cif");
+    if (!chosen) return std::nullopt;
+    return Without_Extension(std::string(quarnel::Trimmed(*chosen))) + ".cif";
+}
+
+std::optional<std::string> Select_SHELX_Import_File() {
+    auto chosen = choose("SHELX Input File|*.ins;*.res|", "");
+    if (!chosen) return std::nullopt;
+    // The instruction file comes first when both are there.
+    const std::string code = Without_Extension(std::string(quarnel::Trimmed(*chosen)));
+    return fs::exists(code + ".ins") ? code + ".ins" : code + ".res";
+}
+
+bool Import_Structure(const std::string& path, std::string_view kind, std::string& message) {
+    const bool ascii = kind == "ascii";
+    if (!ascii && !fs::exists(path)) {
+        message = Not_Found;
+        return false;
+    }
+    Array<std::string, 1> lines(1);
+    int n = 0;
+    if (!read_lines(path, kind == "cif" ? 132 : 80, lines, n)) {
+        message = No_Lines;
+        return false;
+    }
+    const bool done = kind == "cif"     ? import_cif(lines, n, message)
+                      : kind == "shelx" ? import_shelx(lines, n, message)
+                                        : import_ascii(lines, n, message);
+    if (!done) return false;
+    if (!ascii) Job_Code() = Without_Extension(path);
+    Job_Saved = false;
+    Job_Is_New = false;
+    Job_Modified = true;
+    Job_File_Stamp = {};
+    Set_File_Commands_State(true);
+    Update_Status_Line();
+    return true;
+}
+
+}  // namespace ondrel

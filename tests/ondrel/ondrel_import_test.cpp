@@ -1,0 +1,245 @@
+// The structure importers: SHELX lattice codes, the published LaMnO3 CIF against what gemmi
+// reads from it, small CIFs and ASCII files of our own, refused files, and an imported job
+// saved and read back by the engine's reader.
+
+#include <cmath>
+#include <filesystem>
+#include <sstream>
+
+#include "engine/storage/atom_slots.h"
+#include "numerics/strings_core.h"
+#include "ondrel_test_support.h"
+
+namespace {
+
+using namespace ondrel;
+using engine::Atom_Arrays;
+using engine::Phase_Flags;
+using ondrel_test::Editor_Test;
+namespace fs = std::filesystem;
+namespace slot = engine::atom_slot;
+using console_test::Write_File;
+
+constexpr double Eight_Pi2 = 78.95683520871486;
+
+float cell_value(int k) {
+    return engine::Pattern_Block.Saved_Cell(1, k, 1);
+}
+
+class Import : public Editor_Test {
+  protected:
+    bool Import_File(const std::string& name, const std::string& kind) {
+        message.clear();
+        return Import_Structure((scratch_.path() / name).string(), kind, message);
+    }
+    std::string message;
+};
+
+const char* const Shelx_Head =
+    "TITL test structure\n"
+    "CELL 0.71073 5.4300 5.4300 5.4300 90.000 90.000 90.000\n"
+    "ZERR 4 0.001 0.001 0.001 0 0 0\n";
+
+struct Latt_Case {
+    const char* name;
+    std::string latt_and_symm;
+    std::string symbol;
+    int multiplicity;  // of the group, checked through an atom's occupancy below
+};
+
+class Shelx_Lattices : public Import, public ::testing::WithParamInterface<Latt_Case> {};
+
+TEST_P(Shelx_Lattices, GeneratorsAndTheirGroup) {
+    const Latt_Case& c = GetParam();
+    Write_File("job.ins", std::string(Shelx_Head) + c.latt_and_symm +
+                              "SFAC SI O\nUNIT 8 16\nFVAR 1.0\n"
+                              "SI1   1  0.125000  0.125000  0.125000  11.00000  0.01000\n"
+                              "O1  2 0.1 0.2 0.3 10.5 0.01 0.02 =\n   0.03 0.003 0.002 0.001\n"
+                              "HKLF 4\nEND\n");
+    ASSERT_TRUE(Import_File("job.ins", "shelx")) << message;
+    EXPECT_EQ(quarnel::Upper_Case(Phase_Flags.Space_Group_Symbol(1)),
+              quarnel::Upper_Case(c.symbol));
+    EXPECT_EQ(Phase_Flags.Nat(1), 2);
+    EXPECT_EQ(engine::Dimensions.Number_of_Patterns, 1);
+    EXPECT_EQ(Job_Code(), (scratch_.path() / "job").string());
+    EXPECT_EQ(engine::Run_Controls.Job_Title, "COMM test structure");
+    EXPECT_FLOAT_EQ(engine::Pattern_Block.Lambda(1, 1), 0.71073f);
+    EXPECT_FLOAT_EQ(cell_value(1), 5.43f);
+    EXPECT_EQ(Atom_Arrays.Atom_Type(1), "Si");
+    // 11.0 is a fixed occupancy of 1; 10.5 of 0.5.
+    EXPECT_FLOAT_EQ(Atom_Arrays.xl(1, slot::Occ), 1.0f);
+    EXPECT_FLOAT_EQ(Atom_Arrays.xl(2, slot::Occ), 0.5f);
+    EXPECT_NEAR(Atom_Arrays.xl(1, slot::Biso), Eight_Pi2 * 0.01, 1e-4);
+    // The anisotropic atom: beta11 = 2 pi^2 U11 a*^2 in a cubic cell.
+    EXPECT_EQ(Atom_Arrays.N_t(2), 2);
+    EXPECT_NEAR(Atom_Arrays.xl(2, slot::B11), 19.739208 * 0.01 / (5.43 * 5.43), 1e-6);
+    EXPECT_NEAR(Atom_Arrays.xl(2, slot::B12), 19.739208 * 0.001 / (5.43 * 5.43), 1e-7);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Shelx_Lattices,
+    ::testing::Values(
+        // F centring without inversion, with the generators of F -4 3 m.
+        Latt_Case{"FaceCentredAcentric",
+                  "LATT -4\nSYMM -X,-Y,Z\nSYMM -X,Y,-Z\nSYMM Z,X,Y\nSYMM Y,X,Z\n", "F -4 3 m", 96},
+        Latt_Case{"PrimitiveCentric", "LATT 1\nSYMM -X,1/2+Y,1/2-Z\n", "P 1 21/c 1", 4},
+        Latt_Case{"NoLattLine", "SYMM -X,1/2+Y,1/2-Z\n", "P 1 21/c 1", 4}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Import, PublishedCifAgainstGemmi) {
+    fs::copy_file(fs::path(TEST_DATA_DIR) / "LaMnO3.cif", "LaMnO3.cif");
+    // gemmi's reading of the file, where the Debian Python has it: label, element, x, y, z,
+    // occupancy times site multiplicity over the general one, Biso = 8 pi^2 Uiso.
+    const std::string script =
+        "import sys, gemmi\n"
+        "s = gemmi.read_small_structure(sys.argv[1])\n"
+        "g = s.find_spacegroup()\n"
+        "ops = g.operations()\n"
+        "n = len(list(ops))\n"
+        "out = open(sys.argv[2], 'w')\n"
+        "print(*[round(v, 5) for v in (s.cell.a, s.cell.b, s.cell.c, s.cell.alpha, s.cell.beta, "
+        "s.cell.gamma)], g.hm, file=out)\n"
+        "for site in s.sites:\n"
+        "    images = set()\n"
+        "    for op in ops:\n"
+        "        p = op.apply_to_xyz([site.fract.x, site.fract.y, site.fract.z])\n"
+        "        images.add(tuple(round(v % 1.0, 4) % 1.0 for v in p))\n"
+        "    print(site.label, site.element.name, site.fract.x, site.fract.y, site.fract.z,\n"
+        "          site.occ * len(images) / n, 8 * 3.141592653589793 ** 2 * site.u_iso, "
+        "file=out)\n";
+    const int status =
+        winkit::Start_Process("/usr/bin/python3", {"-c", script, "LaMnO3.cif", "gemmi.txt"},
+                              winkit::Process_Mode::Hidden_Wait);
+    if (status != 0 || !fs::exists("gemmi.txt")) GTEST_SKIP() << "gemmi is not available";
+    ASSERT_TRUE(Import_File("LaMnO3.cif", "cif")) << message;
+    std::istringstream reference(console_test::Read_File("gemmi.txt"));
+    for (int k = 1; k <= 6; ++k) {
+        double v = 0;
+        reference >> v;
+        EXPECT_NEAR(cell_value(k), v, 1e-4) << k;
+    }
+    std::string hm;
+    std::getline(reference, hm);
+    EXPECT_EQ(Phase_Flags.Space_Group_Symbol(1), std::string(quarnel::Trimmed(hm.substr(1))));
+    int i = 0;
+    std::string label, element;
+    double x, y, z, occ, biso;
+    while (reference >> label >> element >> x >> y >> z >> occ >> biso) {
+        ++i;
+        ASSERT_LE(i, Phase_Flags.Nat(1));
+        EXPECT_EQ(Atom_Arrays.Atom_Label(i), label);
+        EXPECT_EQ(Atom_Arrays.Atom_Type(i), element);
+        EXPECT_NEAR(Atom_Arrays.xl(i, slot::X), x, 1e-5);
+        EXPECT_NEAR(Atom_Arrays.xl(i, slot::Y), y, 1e-5);
+        EXPECT_NEAR(Atom_Arrays.xl(i, slot::Z), z, 1e-5);
+        EXPECT_NEAR(Atom_Arrays.xl(i, slot::Occ), occ, 1e-5) << label;
+        EXPECT_NEAR(Atom_Arrays.xl(i, slot::Biso), biso, 1e-4) << label;
+    }
+    EXPECT_EQ(i, 4);
+    EXPECT_EQ(Phase_Flags.Nat(1), 4);
+}
+
+// Our own CIF: an O2- type, an atom on a four-fold site of the eight-fold group P 21/c... of
+// C 2/m, an anisotropic atom, and the group given by its operators alone.
+TEST_F(Import, SmallCifsTypesSitesAndAnisotropicAtoms) {
+    Write_File("small.cif",
+               "data_small\n_cell_length_a 5.0\n_cell_length_b 6.0\n_cell_length_c 7.0\n"
+               "_cell_angle_alpha 90\n_cell_angle_beta 100\n_cell_angle_gamma 90\n"
+               "loop_\n_symmetry_equiv_pos_as_xyz\n 'x,y,z'\n '-x,y,-z'\n '-x,-y,-z'\n 'x,-y,z'\n"
+               " 'x+1/2,y+1/2,z'\n '-x+1/2,y+1/2,-z'\n '-x+1/2,-y+1/2,-z'\n 'x+1/2,-y+1/2,z'\n"
+               "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n"
+               "_atom_site_fract_y\n_atom_site_fract_z\n_atom_site_occupancy\n"
+               "_atom_site_U_iso_or_equiv\n"
+               "O1 O2- 0.1 0.0 0.2 1.0 0.02\nFe1 Fe3+ 0.1 0.2 0.3 0.5 0.01\n"
+               "loop_\n_atom_site_aniso_label\n_atom_site_aniso_U_11\n_atom_site_aniso_U_22\n"
+               "_atom_site_aniso_U_33\n_atom_site_aniso_U_12\n_atom_site_aniso_U_13\n"
+               "_atom_site_aniso_U_23\nFe1 0.01 0.02 0.03 0.0 0.001 0.0\n");
+    ASSERT_TRUE(Import_File("small.cif", "cif")) << message;
+    EXPECT_EQ(quarnel::Upper_Case(Phase_Flags.Space_Group_Symbol(1)), "C 1 2/M 1");
+    ASSERT_EQ(Phase_Flags.Nat(1), 2);
+    EXPECT_EQ(Atom_Arrays.Atom_Type(1), "O");
+    EXPECT_EQ(Atom_Arrays.Atom_Type(2), "Fe");
+    // O1 on the mirror (y = 0): four images of eight.
+    EXPECT_FLOAT_EQ(Atom_Arrays.xl(1, slot::Occ), 0.5f);
+    EXPECT_NEAR(Atom_Arrays.xl(1, slot::Biso), Eight_Pi2 * 0.02, 1e-4);
+    EXPECT_FLOAT_EQ(Atom_Arrays.xl(2, slot::Occ), 0.5f);
+    EXPECT_EQ(Atom_Arrays.N_t(2), 2);
+    EXPECT_FLOAT_EQ(Atom_Arrays.xl(2, slot::Biso), 0.0f);
+}
+
+TEST_F(Import, AsciiKeywordsAndAtomLines) {
+    Write_File("job.txt",
+               "! atom lines below\nTITLE  my structure\nCell 4.0 4.0 4.0 90 90 90\n"
+               "SPGR P m -3 m\n! Atom Xx Xx 0 0 0\nATOM Ba1 Ba 0 0 0\n"
+               "atom Ti1 Ti 0.5 0.5 0.5 0.5\natom Oxygen1 O 0.5 0.5 0 0.7 0.9\natom Bad X\n");
+    ASSERT_TRUE(Import_File("job.txt", "ascii")) << message;
+    EXPECT_EQ(engine::Run_Controls.Job_Title, "COMM my structure");
+    EXPECT_EQ(Phase_Flags.Space_Group_Symbol(1), "P m -3 m");
+    ASSERT_EQ(Phase_Flags.Nat(1), 3);
+    EXPECT_FLOAT_EQ(Atom_Arrays.xl(1, slot::Biso), 1.0f);
+    EXPECT_FLOAT_EQ(Atom_Arrays.xl(1, slot::Occ), 1.0f);
+    EXPECT_FLOAT_EQ(Atom_Arrays.xl(2, slot::Biso), 0.5f);
+    EXPECT_FLOAT_EQ(Atom_Arrays.xl(2, slot::Occ), 1.0f);
+    EXPECT_EQ(Atom_Arrays.Atom_Label(3), "Oxygen");
+    EXPECT_FLOAT_EQ(Atom_Arrays.xl(3, slot::Occ), 0.9f);
+}
+
+// Files that give no structure are refused with their message; the job in the editor stays.
+TEST_F(Import, RefusedFilesLeaveTheJob) {
+    Copy_Example("garnet");
+    Start({"garnet.zid"});
+    Write_File("empty.cif", "");
+    Write_File("nocell.txt", "title x\ncell 1 2 3\natom A A 0 0 0\n");
+    Write_File("bad.ins", std::string(Shelx_Head) + "SFAC SI\nSI1 7 0 0 0 11 0.01\n");
+    const struct {
+        const char* file;
+        const char* kind;
+        const char* text;
+    } cases[] = {{"missing.cif", "cif", "The required input file wasn't found"},
+                 {"empty.cif", "cif", "No lines could be read"},
+                 {"missing.txt", "ascii", "No lines could be read"},
+                 {"nocell.txt", "ascii", "Cannot read Cell parameters!"},
+                 {"bad.ins", "shelx", ""}};
+    for (const auto& c : cases) {
+        EXPECT_FALSE(Import_File(c.file, c.kind)) << c.file;
+        EXPECT_NE(message.find(c.text), std::string::npos) << c.file << ": " << message;
+        EXPECT_FALSE(message.empty()) << c.file;
+        EXPECT_EQ(Job_Code(), "garnet");
+        EXPECT_EQ(Phase_Flags.Nat(1), 6);
+        EXPECT_EQ(Phase_Flags.Space_Group_Symbol(1), "I a -3 d");
+    }
+}
+
+// The imported job, saved, is read by the engine's reader as the same structure; the command
+// asks first when the job in the editor has edits.
+TEST_F(Import, ImportedJobSavedReadsBackTheStructure) {
+    fs::copy_file(fs::path(TEST_DATA_DIR) / "LaMnO3.cif", "LaMnO3.cif");
+    Start({});
+    open_names = {(scratch_.path() / "LaMnO3.cif").string()};
+    winkit::Trigger_Dialog_Command(40015);
+    ASSERT_EQ(boxes, std::vector<std::string>{});
+    ASSERT_EQ(Phase_Flags.Nat(1), 4);
+    EXPECT_TRUE(winkit::Dialog_Menu_Enabled(40008));
+    EXPECT_TRUE(Job_Modified);
+    const float x1 = Atom_Arrays.xl(1, slot::X), occ1 = Atom_Arrays.xl(1, slot::Occ);
+    const float b4 = Atom_Arrays.xl(4, slot::Biso);
+    winkit::Trigger_Dialog_Command(40008);
+    ASSERT_TRUE(fs::exists("LaMnO3.zid"));
+    ASSERT_TRUE(Load_Job()) << (boxes.empty() ? "" : boxes.back());
+    EXPECT_EQ(Phase_Flags.Nat(1), 4);
+    EXPECT_EQ(Phase_Flags.Space_Group_Symbol(1), "P n m a");
+    EXPECT_EQ(Atom_Arrays.Atom_Label(3), "O3");
+    EXPECT_NEAR(Atom_Arrays.xl(1, slot::X), x1, 1e-5);
+    EXPECT_NEAR(Atom_Arrays.xl(1, slot::Occ), occ1, 1e-5);
+    EXPECT_NEAR(Atom_Arrays.xl(4, slot::Biso), b4, 1e-4);
+    EXPECT_NEAR(cell_value(2), 7.67381, 1e-4);
+    // With edits in the editor, the import asks before it replaces the job.
+    Job_Modified = true;
+    answers = {2};
+    open_names = {(scratch_.path() / "LaMnO3.cif").string()};
+    winkit::Trigger_Dialog_Command(40015);
+    EXPECT_EQ(boxes, std::vector<std::string>{
+                         "The job has changes that were not saved.\r\nSave them first?"});
+}
+
+}  // namespace

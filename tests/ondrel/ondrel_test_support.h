@@ -1,0 +1,110 @@
+// The editor in a scratch directory for one test: HOME (and so ondrel.set) there, the example
+// jobs copied in on demand, and the user's part played by responders: message boxes and file
+// dialogs answered from queues, resource dialogs worked by functions kept by dialog number.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/io/run_io.h"
+#include "engine/storage/data_model.h"
+#include "numerics/runtime_units.h"
+#include "ondrel.h"
+#include "support/console_files.h"
+#include "winkit/winkit.h"
+#include "winkit/winkit_form_window.h"
+#include "winkit/winkit_resource_dialog.h"
+
+namespace ondrel_test {
+
+namespace fs = std::filesystem;
+
+class Editor_Test : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        winkit::Initialise(0, nullptr);
+        old_home_ = std::getenv("HOME") ? std::getenv("HOME") : "";
+        setenv("HOME", scratch_.path().c_str(), 1);
+        unsetenv("MARLINDE");
+        winkit::Set_Message_Box_Responder([this](const winkit::Message_Box& box) {
+            boxes.push_back(box.text);
+            if (box.buttons == winkit::Buttons_OK) return 1;
+            if (answers.empty()) return 2;
+            const int answer = answers.front();
+            answers.pop_front();
+            return answer;
+        });
+        auto from = [](std::deque<std::optional<std::string>>& queue) {
+            return [&queue](const winkit::File_Dialog&) -> std::optional<std::string> {
+                if (queue.empty()) return std::nullopt;
+                auto chosen = queue.front();
+                queue.pop_front();
+                return chosen;
+            };
+        };
+        winkit::Set_File_Dialog_Responder(from(open_names));
+        winkit::Set_Save_Dialog_Responder(from(save_names));
+        winkit::Set_Text_View_Responder([this](std::string_view, const std::string& path) {
+            viewed.push_back(path);
+            viewed_text.push_back(console_test::Read_File(path));
+        });
+        winkit::Set_Dialog_Responder([this](int number) {
+            const auto it = scripts.find(number);
+            if (it != scripts.end()) it->second();
+        });
+    }
+
+    void TearDown() override {
+        winkit::Set_Message_Box_Responder(nullptr);
+        winkit::Set_File_Dialog_Responder(nullptr);
+        winkit::Set_Save_Dialog_Responder(nullptr);
+        winkit::Set_Text_View_Responder(nullptr);
+        winkit::Set_Dialog_Responder(nullptr);
+        winkit::Close_Dialog_Window();
+        ondrel::Job_Code().clear();
+        ondrel::Job_Saved = ondrel::Job_Is_New = ondrel::Job_Modified = false;
+        ondrel::Job_File_Stamp = {};
+        ondrel::Remove_Scratch_Directory();
+        quarnel::runtime::Close_All_Units();
+        engine::Deallocate_Refinement_Arrays();
+        setenv("HOME", old_home_.c_str(), 1);
+    }
+
+    // Copies the example job's files into the scratch directory.
+    void Copy_Example(const std::string& dir) {
+        for (const auto& entry : fs::directory_iterator(fs::path(EXAMPLES_DIR) / dir))
+            fs::copy_file(entry.path(), entry.path().filename(),
+                          fs::copy_options::overwrite_existing);
+    }
+
+    // Start-up with the command line's arguments.
+    void Start(const std::vector<std::string>& arguments) { ondrel::Start_Editor(arguments); }
+
+    // Boxes that are not questions, the texts of every box shown.
+    std::vector<std::string> boxes;
+    std::deque<int> answers;  // 1 Yes, 2 No, for each question in turn
+    std::deque<std::optional<std::string>> open_names, save_names;
+    std::vector<std::string> viewed, viewed_text;
+    std::map<int, std::function<void()>> scripts;
+    console_test::Scratch_Directory scratch_;
+
+  private:
+    std::string old_home_;
+};
+
+// The pictures the tests take, kept beside the test executable.
+inline std::string Picture_Path(const std::string& name) {
+    const fs::path dir = fs::path(TEST_OUTPUT_DIR) / "pictures";
+    fs::create_directories(dir);
+    return (dir / (name + ".png")).string();
+}
+
+}  // namespace ondrel_test

@@ -1,0 +1,135 @@
+// Resource dialogs of the kit, offscreen: a responder works them through the same calls a
+// program uses; reals read with the last-error query, radio groups, grid cells and their
+// states, nested dialogs, and a dialog the responder leaves open.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+
+#include "winkit/winkit.h"
+#include "winkit/winkit_resource_dialog.h"
+
+namespace {
+
+using namespace winkit;
+using K = Dialog_Control_Kind;
+
+class Resource_Dialog : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        Initialise(0, nullptr);
+        Set_Dialog_Responder([this](int number) {
+            const auto it = scripts.find(number);
+            if (it != scripts.end()) it->second();
+        });
+    }
+    void TearDown() override { Set_Dialog_Responder(nullptr); }
+    std::map<int, std::function<void()>> scripts;
+};
+
+Dialog_Resource form(int number) {
+    Dialog_Resource d{number, "Test", {}};
+    d.controls.push_back(Make_Control(10, K::Real, "", 0, 0));
+    auto r1 = Make_Control(11, K::Radio, "a", 1, 0);
+    auto r2 = Make_Control(12, K::Radio, "b", 1, 1);
+    auto r3 = Make_Control(13, K::Radio, "c", 2, 0);
+    r1.group = r2.group = 1;
+    r3.group = 2;
+    d.controls.insert(d.controls.end(), {r1, r2, r3});
+    auto grid = Make_Control(14, K::Grid, "", 3, 0, 1, 2);
+    grid.columns = {{"x", Cell_Kind::Text, {}},
+                    {"on", Cell_Kind::Check, {}},
+                    {"kind", Cell_Kind::Combo, {"one", "two"}}};
+    d.controls.push_back(grid);
+    d.controls.push_back(Make_Control(20, K::Button, "Nested", 4, 0));
+    d.controls.push_back(Make_Control(1, K::Button, "OK", 5, 0));
+    d.controls.push_back(Make_Control(2, K::Button, "Cancel", 5, 1));
+    return d;
+}
+
+TEST_F(Resource_Dialog, FieldsRadiosAndGridCells) {
+    std::vector<int> changes;
+    scripts[500] = [&] {
+        Dlg_Put_Real(10, 1.23456, "(f8.3)");
+        EXPECT_EQ(Dlg_Get_Text(10), "1.235");
+        float v = 7.0f;
+        Dlg_Put_Text(10, "1.5x");
+        Dlg_Get_Real(10, v);
+        EXPECT_EQ(Dlg_Last_Error(), 1);
+        EXPECT_EQ(v, 7.0f);
+        Dlg_Put_Text(10, " 2.5 ");
+        Dlg_Get_Real(10, v);
+        EXPECT_EQ(Dlg_Last_Error(), 0);
+        EXPECT_EQ(v, 2.5f);
+        // Radios exclude each other within their group only.
+        Dlg_Put_Check(11, true);
+        Dlg_Put_Check(13, true);
+        Dlg_Put_Check(12, true);
+        EXPECT_FALSE(Dlg_Get_Check(11));
+        EXPECT_TRUE(Dlg_Get_Check(13));
+        EXPECT_EQ(Dlg_Radio_Index(11, 12), 2);
+        Dlg_Grid_Rows(14, 2);
+        Dlg_Grid_Put_Check(14, 2, 2, true);
+        Dlg_Grid_Put_Combo(14, 1, 3, 2);
+        EXPECT_TRUE(Dlg_Grid_Get_Check(14, 2, 2));
+        EXPECT_EQ(Dlg_Grid_Get_Combo(14, 1, 3), 2);
+        Dlg_Grid_Get_Real(14, 1, 1, v);
+        EXPECT_EQ(Dlg_Last_Error(), 1);  // an empty cell
+        Dlg_Grid_State(14, 1, 2, Cell_Disabled);
+        EXPECT_EQ(Dlg_Grid_Get_State(14, 1, 2), Cell_Disabled);
+        Dlg_Grid_User_Check(14, 1, 2, true);  // a locked cell takes no click
+        EXPECT_FALSE(Dlg_Grid_Get_Check(14, 1, 2));
+        Dlg_Grid_State(14, 1, 1, Cell_Read_Only);
+        EXPECT_EQ(Dlg_Grid_Get_State(14, 1, 1), Cell_Read_Only);
+        Dlg_Grid_User_Check(14, 2, 2, false);
+        EXPECT_EQ(Dlg_Grid_Current_Cell(14), (std::pair<int, int>{2, 2}));
+        Dlg_Press_Button(1);
+    };
+    Dialog_Handlers handlers;
+    handlers.changed = [&](int id) { changes.push_back(id); };
+    EXPECT_EQ(Run_Dialog(form(500), handlers), 1);
+    // Puts raise no change; the user's click on the grid does.
+    EXPECT_EQ(changes, std::vector<int>{14});
+}
+
+TEST_F(Resource_Dialog, NestedDialogsAndOneLeftOpen) {
+    int nested_result = 0;
+    scripts[500] = [&] {
+        Dlg_Put_Text(10, "outer");
+        Dlg_Press_Button(20);
+        EXPECT_EQ(Dlg_Current(), 500);
+        EXPECT_EQ(Dlg_Get_Text(10), "outer");
+        Dlg_Press_Button(1);
+        EXPECT_FALSE(Dlg_Open(500));
+    };
+    scripts[501] = [&] {
+        EXPECT_EQ(Dlg_Current(), 501);
+        Dlg_Put_Text(10, "inner");
+        // Left open: cancelled.
+    };
+    Dialog_Handlers handlers;
+    handlers.button = [&](int id) {
+        if (id == 20) {
+            nested_result = Run_Dialog(form(501), {});
+            return false;
+        }
+        return id == 1 || id == 2;
+    };
+    EXPECT_EQ(Run_Dialog(form(500), handlers), 1);
+    EXPECT_EQ(nested_result, 2);
+    EXPECT_EQ(Dlg_Current(), 0);
+}
+
+TEST(File_Info, SizeAndTimeOfAFile) {
+    Initialise(0, nullptr);
+    EXPECT_FALSE(Query_File_Info("/nonexistent/file"));
+    const auto info = Query_File_Info(TEST_DATA_DIR "/CMakeLists.txt");
+    ASSERT_TRUE(info);
+    EXPECT_GT(info->size, 0);
+    EXPECT_GE(info->year, 2000);
+    EXPECT_GE(info->month, 1);
+    EXPECT_LE(info->second, 59);
+}
+
+}  // namespace
