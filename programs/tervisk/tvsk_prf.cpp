@@ -722,6 +722,10 @@ bool read_columns(Line_Source& in, std::string_view line2, Diffraction_Pattern& 
                     parse_int(field_of(l, t + 16, 3), r.l) &&
                     parse_int(field_of(l, t + 21, 3), r.ivk) &&
                     parse_int(field_of(l, t + 24, 3), r.wavelength);
+        // The packed code holds indices of -128 to 127 and wavelength numbers of 0 to 7.
+        const auto index = [](int x) { return x >= -128 && x <= 127; };
+        good = good && index(r.h) && index(r.k) && index(r.l) && r.wavelength >= 0 &&
+               r.wavelength <= 7;
         if (good) r.pos -= Zero_Shift(r.pos, h.glb1, h.glb8, h.glb9, tof);
         return good;
     };
