@@ -74,6 +74,10 @@ void set_initial_state() {
     Pattern_Block.W_PAT(1) = 1.0f;
     Pattern_Block.Pattern_Flags.fill(1);
     rc.Previous_Chi2 = 1.0e8f;
+    // The file fills the code cells with codewords; a run before it in the same process (the
+    // windowed engine, the editor) leaves them decoded, and the writer would rebuild the new
+    // job's codewords from the old job's parameter numbers.
+    rc.Codes_Decoded = false;
     Phase_Flags.Phase_Cell_Ready.fill(false);
     quarnel::FindFMT_Error_Code = 0;
     quarnel::Reset_FindFMT(0);

@@ -131,11 +131,18 @@ inline std::string Control_File(const Job& j) {
     return s;
 }
 
-// Writes <code>.zid in the working directory and runs it; the data file, when the job reads one,
-// is <data> + <extension>.
+// Writes <code>.zid in the working directory and runs it as a front end runs a single job (no
+// sequential series, no per-pattern suffixes); the data file, when the job reads one, is <data>
+// + <extension>.
 inline void Run(const Job& j, const std::string& code = "job", const std::string& data = "",
                 const std::string& extension = "") {
     console_test::Write_File(code + ".zid", Control_File(j));
+    engine::Sequential_Mode = 0;
+    engine::Multi_Pattern_Sequence = false;
+    engine::Save_Calc_File = false;
+    engine::Temperature_File_Switch = false;
+    engine::File_Suffix_Mode = false;
+    engine::File_Suffix.clear();
     engine::Run_File_Names(0) = code;
     engine::Run_File_Names(1) = data.empty() ? code : data;
     engine::Data_File_Extensions(1) = extension;

@@ -18,6 +18,8 @@
 #include "engine/storage/data_model.h"
 #include "numerics/findfmt.h"
 #include "output_test_support.h"
+#include "point_jobs.h"
+#include "support/console_files.h"
 
 namespace {
 
@@ -74,6 +76,33 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, File_Roundtrip,
                              std::string n = info.param;
                              return n.substr(0, n.find('.'));
                          });
+
+// The windowed engine and the editor read one job after another in one process: a job read after
+// a run is the job read fresh, and is written as such, although the run left its own codes
+// decoded (parameter numbers and multipliers in place of codewords).
+TEST_F(File_Roundtrip_Layout, AJobReadAfterARunIsTheJobReadFresh) {
+    const std::string text = Fixture("garnet.zid");
+    storage_test::Snapshot fresh;
+    std::string fresh_text;
+    {
+        zid_test::Message_Capture messages;
+        ASSERT_EQ(Read_Job(text), "");
+        fresh = storage_test::Take_Snapshot();
+        fresh_text = Build_ZID_Text();
+    }
+    {
+        console_test::Console_Capture console;
+        console_test::Scratch_Directory scratch;
+        point_jobs::Job job;
+        job.phases = {point_jobs::NaCl};
+        point_jobs::Run(job);
+    }
+    ASSERT_TRUE(Run_Controls.Codes_Decoded);
+    zid_test::Message_Capture messages;
+    ASSERT_EQ(Read_Job(text), "");
+    EXPECT_EQ(Members_Not_Same(fresh), std::vector<std::string>{});
+    EXPECT_EQ(Build_ZID_Text(), fresh_text);
+}
 
 // A one-pattern file whose title begins with "COMM" keeps the one-pattern layout.
 TEST_F(File_Roundtrip_Layout, OnePatternLayoutOfACommTitle) {

@@ -62,6 +62,8 @@ class Zid_Writer : public ::testing::Test {
         rt::Close_Unit(1);
         rt::Close_Unit(Message_Test_Unit);
         Message_Unit = rt::Console_Output_Unit;
+        Sequential_Mode = 0;
+        Multi_Pattern_Sequence = false;
         Run_File_Names(0).clear();
         Run_File_Names(1).clear();
         Data_File_Extensions(1).clear();
