@@ -61,8 +61,8 @@ void Write_Dimension_Report(int unit) {
     w("");
     // A total beyond the nine-digit field shows as asterisks, as every listing field does.
     const int total = static_cast<int>(std::min<std::int64_t>(Array_Memory_Total, INT_MAX));
-    w(rt::Format_Text("(a,i9,a)", " => Total approximate array memory (dynamic + static): ",
-                      total, " bytes"));
+    w(rt::Format_Text("(a,i9,a)", " => Total approximate array memory (dynamic + static): ", total,
+                      " bytes"));
     w("");
     const Engine_Dimensions& d = Dimensions;
     w(rt::Format_Text("(a,i8,a)", "    MaxPOINT= ", d.MaxPOINT,

@@ -28,7 +28,7 @@ struct Spr_File_Record {
     std::string X_Unit;               // 6 characters
     std::vector<Spr_File_Point> Points;
     float Sum_Yobs = 0.0f;
-    float Mean_Sigma2 = 0.0f;               // over the points the header announces
+    float Mean_Sigma2 = 0.0f;                 // over the points the header announces
     std::vector<int> Unreadable_Point_Lines;  // point numbers whose line could not be read
 };
 

@@ -6,11 +6,13 @@
 // leaves at once, and the principal menu writes its close message.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "crystal/atom_records.h"
@@ -75,6 +77,29 @@ bool Read_Integers(std::span<int> values);
 // Reads exactly `count` values from `line` (blanks or commas between them).
 bool Parse_Reals(std::string_view line, std::span<float> values);
 bool Parse_Integers(std::string_view line, std::span<int> values);
+
+// The geometry options measure in the metric of the current cell: without one they write
+// " -> The unit cell must be given first !", pause and return true.
+bool Refuse_Without_Cell();
+
+// One answer line of an option's pass: blank (or the end of input) leaves the option; values
+// that cannot be read give the error line, a pause and a new pass.
+enum class Answer { Read, Exit, Retry };
+template <class T, std::size_t N>
+Answer Ask_Line(std::string_view prompt, std::array<T, N>& values, std::string_view error) {
+    Write_Prompt(prompt);
+    std::string line;
+    if (!Read_Answer(line, 80) || Is_Blank(line)) return Answer::Exit;
+    bool ok = false;
+    if constexpr (std::is_same_v<T, int>)
+        ok = Parse_Integers(Left_Adjust(line), values);
+    else
+        ok = Parse_Reals(Left_Adjust(line), values);
+    if (ok) return Answer::Read;
+    Write_Line(error);
+    Pause();
+    return Answer::Retry;
+}
 
 enum class Group_Answer { Built, Empty, Rejected };
 // The space-group question: prompt, answer of `width` characters, the group built from it. A

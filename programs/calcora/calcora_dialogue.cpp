@@ -37,6 +37,13 @@ void Show_Title_Block(std::string_view title, std::string_view underline, std::s
     Write_Line(" ");
 }
 
+bool Refuse_Without_Cell() {
+    if (Cell_Given) return false;
+    Write_Line(" -> The unit cell must be given first !");
+    Pause();
+    return true;
+}
+
 void Pause() {
     if (Input_Ended) return;
     quarnel::Pause_For_Enter(" => Press <enter> to continue ...");

@@ -34,36 +34,8 @@ Vec3 To_Real(const IVec3& v) {
 
 Vec3 Times(const Mat3& m, const Vec3& v) {
     Vec3 r{};
-    for (int i = 1; i <= 3; ++i)
-        r(i) = m(i, 1) * v(1) + m(i, 2) * v(2) + m(i, 3) * v(3);
+    for (int i = 1; i <= 3; ++i) r(i) = m(i, 1) * v(1) + m(i, 2) * v(2) + m(i, 3) * v(3);
     return r;
-}
-
-bool No_Cell() {
-    if (Cell_Given) return false;
-    Write_Line(" -> The unit cell must be given first !");
-    Pause();
-    return true;
-}
-
-enum class Answer { Read, Exit, Retry };
-
-// One answer line: blank leaves the option; values that cannot be read give the error line, a
-// pause and a new pass.
-template <class T, std::size_t N>
-Answer Ask_Line(std::string_view prompt, std::array<T, N>& values, std::string_view error) {
-    Write_Prompt(prompt);
-    std::string line;
-    if (!Read_Answer(line, 80) || Is_Blank(line)) return Answer::Exit;
-    bool ok = false;
-    if constexpr (std::is_same_v<T, int>)
-        ok = Parse_Integers(Left_Adjust(line), values);
-    else
-        ok = Parse_Reals(Left_Adjust(line), values);
-    if (ok) return Answer::Read;
-    Write_Line(error);
-    Pause();
-    return Answer::Retry;
 }
 
 // One real read in free format (an empty line is passed over, as a list-directed read does).
@@ -110,10 +82,10 @@ Mat3 Calc_Plane_Frame(const Vec3& a1, const Vec3& a2, const quarnel::Cell_Type& 
 
     // Any lattice vector off the plane completes the basis: only vectors of the plane are ever
     // transformed, and their images do not depend on which one was taken.
-    static constexpr int candidates[16][3] = {
-        {1, 0, 0},  {0, 1, 0},  {0, 0, 1},  {1, 1, 0},   {1, 0, 1},   {0, 1, 1},
-        {-1, 1, 0}, {-1, 0, 1}, {0, -1, 1}, {1, 1, 1},   {-1, 1, 1},  {1, -1, 1},
-        {1, 1, -1}, {-1, -1, 1}, {-1, 1, -1}, {1, -1, -1}};
+    static constexpr int candidates[16][3] = {{1, 0, 0},  {0, 1, 0},   {0, 0, 1},   {1, 1, 0},
+                                              {1, 0, 1},  {0, 1, 1},   {-1, 1, 0},  {-1, 0, 1},
+                                              {0, -1, 1}, {1, 1, 1},   {-1, 1, 1},  {1, -1, 1},
+                                              {1, 1, -1}, {-1, -1, 1}, {-1, 1, -1}, {1, -1, -1}};
     Vec3 a3{};
     float p = 0.0f;
     for (const auto& c : candidates) {
@@ -173,8 +145,7 @@ void List_Plane_Lattice_Vectors(const IVec3& a1, const IVec3& a2, float d,
             Plane_Vector_Entry e;
             e.Indices = t;
             e.Cartesian = Times(m, To_Real(t));
-            e.Length = std::sqrt(e.Cartesian(1) * e.Cartesian(1) +
-                                 e.Cartesian(2) * e.Cartesian(2) +
+            e.Length = std::sqrt(e.Cartesian(1) * e.Cartesian(1) + e.Cartesian(2) * e.Cartesian(2) +
                                  e.Cartesian(3) * e.Cartesian(3));
             list.Entries.push_back(e);
         }
@@ -207,8 +178,8 @@ std::vector<Edge_Pair> Build_Edge_Pair_Table(const Plane_Vector_List& list,
         for (int q = p + 1; q <= n; ++q) {
             const auto& ep = list.Entries[p - 1];
             const auto& eq = list.Entries[q - 1];
-            const float alpha = Calc_Cartesian_Angle(ep.Cartesian, eq.Cartesian, ep.Length,
-                                                     eq.Length);
+            const float alpha =
+                Calc_Cartesian_Angle(ep.Cartesian, eq.Cartesian, ep.Length, eq.Length);
             // The entries are distinct vectors, so a pair is stored at most once: under the
             // lowest angle number it matches.
             for (int m = 1; m <= 4; ++m)
@@ -232,8 +203,7 @@ void Write_Solution_Block(const Trapezoid_Solution& s) {
 
 // Every assignment of a theta-1 pair and a theta-3 pair whose cross angles close the
 // quadrilateral; the best one (by the angular R-factor) is printed each time it improves.
-bool Search_Trapezoid_Solutions(const Plane_Vector_List& list,
-                                const std::vector<Edge_Pair>& table,
+bool Search_Trapezoid_Solutions(const Plane_Vector_List& list, const std::vector<Edge_Pair>& table,
                                 const std::array<float, 4>& theta, float tau,
                                 Trapezoid_Solution& best) {
     const auto angle = [&](int a, int b) {
@@ -297,15 +267,14 @@ void Write_Trapezoid_Summary(const Trapezoid_Solution& s, const std::array<float
     Write_Line("");
     Write_Line(rt::Format_Text("(a,i3,a,f7.3)", " -> The best solution is that of number: ",
                                s.Ordinal, " of R-Factor(%)=", s.R));
-    Write_Line(rt::Format_Text("(a,i2,a)", "    and ", s.Equivalents,
-                               " additional equivalent solutions"));
+    Write_Line(
+        rt::Format_Text("(a,i2,a)", "    and ", s.Equivalents, " additional equivalent solutions"));
     Write_Line("");
     Write_Line("           u  v  w  ---  u  v  w   Angle(Obs)  Angle(Cal)    Obs-Cal");
     Write_Line("");
     for (int k = 0; k < 4; ++k)
         Write_Line(rt::Format_Text("(a,6x,3i3,a,3i3,3f12.3)", "   ", s.Pairs[k][0], " --- ",
-                                   s.Pairs[k][1], theta[k], s.Gamma[k],
-                                   theta[k] - s.Gamma[k]));
+                                   s.Pairs[k][1], theta[k], s.Gamma[k], theta[k] - s.Gamma[k]));
 }
 
 }  // namespace
@@ -315,7 +284,7 @@ void Index_Trapezoid_Edges() {
         Clear_Screen();
         Show_Title_Block("          Indexing edges of trapezoids", " " + std::string(47, '='),
                          "        calcora ");
-        if (No_Cell()) return;
+        if (Refuse_Without_Cell()) return;
         std::array<int, 3> hkl{};
         Answer a = Ask_Line(" => Enter the (hkl) indices of plane (<cr> for exit): ", hkl,
                             " -> Error in the indices ... retry!");
@@ -331,8 +300,8 @@ void Index_Trapezoid_Edges() {
         if (a == Answer::Retry) continue;
         theta[3] = 360.0f - theta[0] - theta[1] - theta[2];
         std::array<float, 1> lmax{};
-        a = Ask_Line(" => Enter the maximun distance in angstrom for n_uvw (<cr> for exit): ",
-                     lmax, " -> Error in n_max ... retry!");
+        a = Ask_Line(" => Enter the maximun distance in angstrom for n_uvw (<cr> for exit): ", lmax,
+                     " -> Error in n_max ... retry!");
         if (a == Answer::Exit) return;
         if (a == Answer::Retry) continue;
         float tau = 1.0f;
@@ -351,7 +320,8 @@ void Index_Trapezoid_Edges() {
             continue;
         }
         Write_Line("");
-        Write_Line(rt::Format_Text("(a,3i4,a)", "    Basis vector-a1: [", basis.First_Vector, " ]"));
+        Write_Line(
+            rt::Format_Text("(a,3i4,a)", "    Basis vector-a1: [", basis.First_Vector, " ]"));
         Write_Line(
             rt::Format_Text("(a,3i4,a)", "    Basis vector-a2: [", basis.Second_Vector, " ]"));
         Plane_Vector_List list;
@@ -388,7 +358,7 @@ void List_Zone_Planes_Angles() {
         Clear_Screen();
         Show_Title_Block("      Zone axis: list of zone planes and angles, special angles",
                          " " + std::string(68, '='), "                   calcora ");
-        if (No_Cell()) return;
+        if (Refuse_Without_Cell()) return;
         std::array<int, 3> uvw{};
         Answer a = Ask_Line(" => Enter the [uvw] indices of direction (<cr> for exit): ", uvw,
                             " -> Error in the indices ... retry!");
@@ -424,8 +394,8 @@ void List_Zone_Planes_Angles() {
         if (!found) {
             Write_Line(rt::Format_Text(
                 "(a,3i3,a)",
-                " => Problem in getting the basis in the reciprocal plane perpendicular to [",
-                axis, "]"));
+                " => Problem in getting the basis in the reciprocal plane perpendicular to [", axis,
+                "]"));
             Pause();
             continue;
         }
@@ -455,10 +425,9 @@ void List_Zone_Planes_Angles() {
             Write_Line("    Face indices    Face indices     Observed Angle     Calculated Angle");
             Write_Line("    ============    ============     ==============     ================");
             for (const Face_Angle_Match& m : matches)
-                Write_Line(rt::Format_Text("(4x,3i4,4x,3i4,7x,f10.4,7x,f10.4)",
-                                           list.Entries[m.p - 1].Indices,
-                                           list.Entries[m.q - 1].Indices, special[m.Special - 1],
-                                           m.Angle));
+                Write_Line(rt::Format_Text(
+                    "(4x,3i4,4x,3i4,7x,f10.4,7x,f10.4)", list.Entries[m.p - 1].Indices,
+                    list.Entries[m.q - 1].Indices, special[m.Special - 1], m.Angle));
         }
         Write_Line("");
         Pause();

@@ -28,32 +28,8 @@ void Geometry_Screen(std::string_view title, int count) {
     Show_Title_Block(title, " " + std::string(count, '='), Geometry_Banner);
 }
 
-// Writes the refusal and pauses when no cell is given yet.
-bool Cell_Refused() {
-    if (Cell_Given) return false;
-    Write_Line(" -> The unit cell must be given first !");
-    Pause();
-    return true;
-}
-
-enum class Triple_Answer { Read, Exit, Retry };
-
-// One input of three numbers; an empty line leaves the option.
-template <class T>
-Triple_Answer Read_Triple(std::string_view prompt, std::array<T, 3>& v) {
-    Write_Prompt(prompt);
-    std::string line;
-    if (!Read_Answer(line, 80) || Is_Blank(line)) return Triple_Answer::Exit;
-    bool ok = false;
-    if constexpr (std::is_same_v<T, int>)
-        ok = Parse_Integers(Left_Adjust(line), v);
-    else
-        ok = Parse_Reals(Left_Adjust(line), v);
-    if (ok) return Triple_Answer::Read;
-    Write_Line(" -> Error in the indices ... retry!");
-    Pause();
-    return Triple_Answer::Retry;
-}
+// The refusal of a line whose indices or components cannot be read.
+constexpr std::string_view Index_Error = " -> Error in the indices ... retry!";
 
 Vec3 To_Vec(const std::array<float, 3>& v) {
     return {v[0], v[1], v[2]};
@@ -87,9 +63,9 @@ bool Read_Directions(std::span<const std::string_view> prompts, std::array<Vec3,
     retry = false;
     for (std::size_t i = 0; i < prompts.size(); ++i) {
         std::array<float, 3> v{};
-        const Triple_Answer answer = Read_Triple(prompts[i], v);
-        if (answer == Triple_Answer::Exit) return false;
-        if (answer == Triple_Answer::Retry) {
+        const Answer answer = Ask_Line(prompts[i], v, Index_Error);
+        if (answer == Answer::Exit) return false;
+        if (answer == Answer::Retry) {
             retry = true;
             return false;
         }
@@ -105,7 +81,7 @@ void Direction_Option(std::string_view title, int count, std::span<const std::st
                       Result result) {
     while (!Input_Ended) {
         Geometry_Screen(title, count);
-        if (Cell_Refused()) return;
+        if (Refuse_Without_Cell()) return;
         std::array<Vec3, 2> inputs{};
         bool retry = false;
         if (!Read_Directions(prompts, inputs, retry)) {
@@ -240,14 +216,16 @@ void Calc_Zone_Axis_Of_Planes() {
         Show_Title_Block("          Zone axis common to two planes", "    " + std::string(43, '='),
                          Geometry_Banner);
         std::array<int, 3> p1{}, p2{};
-        Triple_Answer answer = Read_Triple(
-            " => Enter the indices (hkl) of the  first plane (3 integers or <cr> for exit): ", p1);
-        if (answer == Triple_Answer::Exit) return;
-        if (answer == Triple_Answer::Retry) continue;
-        answer = Read_Triple(
-            " => Enter the indices (hkl) of the second plane (3 integers or <cr> for exit): ", p2);
-        if (answer == Triple_Answer::Exit) return;
-        if (answer == Triple_Answer::Retry) continue;
+        Answer answer = Ask_Line(
+            " => Enter the indices (hkl) of the  first plane (3 integers or <cr> for exit): ", p1,
+            Index_Error);
+        if (answer == Answer::Exit) return;
+        if (answer == Answer::Retry) continue;
+        answer = Ask_Line(
+            " => Enter the indices (hkl) of the second plane (3 integers or <cr> for exit): ", p2,
+            Index_Error);
+        if (answer == Answer::Exit) return;
+        if (answer == Answer::Retry) continue;
         const quarnel::IVec3 h1{p1[0], p1[1], p1[2]}, h2{p2[0], p2[1], p2[2]};
         const quarnel::IVec3 axis = quarnel::Vector_Product_3D(h1, h2);
         Write_Line("    (Indices) Plane1  (Indices) Plane2    [Zone Axis]   ");
@@ -386,7 +364,7 @@ void Calc_Unit_Direct_Of_Reciprocal() {
 void Change_Cell_Basis() {
     while (!Input_Ended) {
         Geometry_Screen("     Basis change matrix => get new unit cell parameters", 58);
-        if (Cell_Refused()) return;
+        if (Refuse_Without_Cell()) return;
         Write_Prompt(" => Enter the transformation (<cr> for exit), e.g. 2a+b,c,-b: ");
         std::string line;
         if (!Read_Answer(line, 80) || Is_Blank(line)) return;

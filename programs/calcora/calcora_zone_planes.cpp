@@ -24,33 +24,6 @@ float Norm_Of(const Vec3& v) {
     return std::sqrt(v(1) * v(1) + v(2) * v(2) + v(3) * v(3));
 }
 
-// Both options measure in the metric of the cell: without one they refuse, as the other
-// geometry options do.
-bool No_Cell() {
-    if (Cell_Given) return false;
-    Write_Line(" -> The unit cell must be given first !");
-    Pause();
-    return true;
-}
-
-enum class Answer { Read, Exit, Retry };
-
-template <class T, std::size_t N>
-Answer Ask(std::string_view prompt, std::array<T, N>& values, std::string_view error) {
-    Write_Prompt(prompt);
-    std::string line;
-    if (!Read_Answer(line, 80) || Is_Blank(line)) return Answer::Exit;
-    bool ok = false;
-    if constexpr (std::is_same_v<T, int>)
-        ok = Parse_Integers(Left_Adjust(line), values);
-    else
-        ok = Parse_Reals(Left_Adjust(line), values);
-    if (ok) return Answer::Read;
-    Write_Line(error);
-    Pause();
-    return Answer::Retry;
-}
-
 // NINT(x/dmin + 1); a value that is not finite or does not fit an integer gives -1 (no range).
 int Index_Bound(float length, float dmin) {
     const double x = static_cast<double>(length) / dmin + 1.0;
@@ -69,20 +42,20 @@ void List_Planes_At_Zone_Axis() {
               "   Forming an angle with the given plane within the interval [ang1,ang2]",
               "    =================================================================", " ", " "})
             Write_Line(line);
-        if (No_Cell()) return;
+        if (Refuse_Without_Cell()) return;
         std::array<int, 3> p{}, z{};
         std::array<float, 2> range{};
         std::array<float, 1> dmin{};
-        Answer a = Ask(" => Enter the (hkl) indices of the     Plane (<cr> for exit): ", p,
+        Answer a = Ask_Line(" => Enter the (hkl) indices of the     Plane (<cr> for exit): ", p,
                        " -> Error in the indices ... retry!");
         if (a == Answer::Read)
-            a = Ask(" => Enter the [uvw] indices of the Zone Axis (<cr> for exit): ", z,
+            a = Ask_Line(" => Enter the [uvw] indices of the Zone Axis (<cr> for exit): ", z,
                     " -> Error in the indices ... retry!");
         if (a == Answer::Read)
-            a = Ask(" => Enter the angular range to consider (<cr> for exit): ", range,
+            a = Ask_Line(" => Enter the angular range to consider (<cr> for exit): ", range,
                     " -> Error in ang1-ang2 ... retry!");
         if (a == Answer::Read)
-            a = Ask(" => Enter the minimum d-spacing of planes (<cr> for exit): ", dmin,
+            a = Ask_Line(" => Enter the minimum d-spacing of planes (<cr> for exit): ", dmin,
                     " -> Error in dmin ... retry!");
         if (a == Answer::Exit) return;
         if (a == Answer::Retry) continue;
@@ -134,9 +107,9 @@ void Calc_Frame_From_Euler() {
               "    =======================================================================", " ",
               " "})
             Write_Line(line);
-        if (No_Cell()) return;
+        if (Refuse_Without_Cell()) return;
         std::array<float, 3> e{};
-        const Answer a = Ask(" => Enter the Angles Chi, Phi, Theta (<cr> for exit): ", e,
+        const Answer a = Ask_Line(" => Enter the Angles Chi, Phi, Theta (<cr> for exit): ", e,
                              " -> Error in the angles ... retry!");
         if (a == Answer::Exit) return;
         if (a == Answer::Retry) continue;
@@ -161,7 +134,7 @@ void Calc_Frame_From_Euler() {
             std::array<float, 3> t{};
             Vec3 c{};
             while (true) {
-                const Answer v = Ask(direct ? " => Enter the components of a direct space "
+                const Answer v = Ask_Line(direct ? " => Enter the components of a direct space "
                                               "vector (<cr> for exit): "
                                             : " => Enter the components of a reciprocal space "
                                               "vector (<cr> for exit): ",

@@ -69,8 +69,7 @@ TEST(Dimension_Report, ListsTheRunSizesTheMemoryAndTheFixedLimits) {
     const std::string fixed = text.substr(text.rfind(dash58) + dash58.size() + 2);
     EXPECT_EQ(std::count(fixed.begin(), fixed.end(), '\n'), 20);
     // A total beyond nine digits fills its field with asterisks.
-    EXPECT_NE(Report(5'000'000'000).find("(dynamic + static): ********* bytes"),
-              std::string::npos);
+    EXPECT_NE(Report(5'000'000'000).find("(dynamic + static): ********* bytes"), std::string::npos);
     engine::Dimensions = kept;
 }
 

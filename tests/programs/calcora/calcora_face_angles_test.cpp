@@ -72,8 +72,8 @@ TEST(Calcora_FaceAngles, PlaneFrameKeepsTheMetricOfATriclinicCell) {
             const double cosine = Metric_Dot(g, e[0].Indices, e[k].Indices) /
                                   std::sqrt(Metric_Dot(g, e[0].Indices, e[0].Indices) *
                                             Metric_Dot(g, e[k].Indices, e[k].Indices));
-            EXPECT_NEAR(calcora::Calc_Cartesian_Angle(e[0].Cartesian, e[k].Cartesian,
-                                                      e[0].Length, e[k].Length),
+            EXPECT_NEAR(calcora::Calc_Cartesian_Angle(e[0].Cartesian, e[k].Cartesian, e[0].Length,
+                                                      e[k].Length),
                         std::acos(std::clamp(cosine, -1.0, 1.0)) * 180 / std::acos(-1.0), 0.02);
         }
     }
@@ -82,10 +82,11 @@ TEST(Calcora_FaceAngles, PlaneFrameKeepsTheMetricOfATriclinicCell) {
 TEST(Calcora_FaceAngles, ZonePlanesOfTheCubicC) {
     // Zone [001], d >= 2.4 in a 5 A cube: the eight planes +-(100), +-(010), +-(110), +-(1-10),
     // all pairs but the last two: 27 lines.
-    const std::string out = Run_Calcora(Cubic + "9\n0 0 1\n2\n90\n90.5\n0.5\n2.4\n\n" +
-                                        "0 0 1\n0\n2.4\n\n\n0\n0\n\n");
-    const auto passes = Split_At(out, "    ============    ============     ============     "
-                                      "==========\n");
+    const std::string out =
+        Run_Calcora(Cubic + "9\n0 0 1\n2\n90\n90.5\n0.5\n2.4\n\n" + "0 0 1\n0\n2.4\n\n\n0\n0\n\n");
+    const auto passes = Split_At(out,
+                                 "    ============    ============     ============     "
+                                 "==========\n");
     ASSERT_EQ(passes.size(), 3u);
     const auto rows = [](const std::string& pass) {
         std::vector<std::string> lines;
@@ -123,10 +124,9 @@ TEST(Calcora_FaceAngles, TrapezoidOfTheCubicC) {
               std::string::npos);
     const std::string summary = out.substr(out.find(" -> The best solution"));
     EXPECT_NE(summary.find("of R-Factor(%)=  0.000"), std::string::npos);
-    const char* obs_cal[] = {"      45.000      45.000       0.000\n",
-                             "     135.000     135.000       0.000\n",
-                             "      90.000      90.000       0.000\n",
-                             "      90.000      90.000       0.000\n"};
+    const char* obs_cal[] = {
+        "      45.000      45.000       0.000\n", "     135.000     135.000       0.000\n",
+        "      90.000      90.000       0.000\n", "      90.000      90.000       0.000\n"};
     std::size_t at = summary.find("Obs-Cal");
     for (const char* row : obs_cal) {
         at = summary.find(row, at);
