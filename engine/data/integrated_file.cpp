@@ -631,12 +631,29 @@ void Read_Integrated_Intensities(int pattern, int phase) {
     }
 }
 
+void Write_Int_File_Head(int unit, int f, int p) {
+    const auto& pf = Phase_Flags;
+    const Integrated_Phase_Data& d = Int_Data(f, p);
+    rt::Write_Line(unit, quarnel::Trimmed(Run_Controls.Job_Title));
+    rt::Write_Line(unit, pf.Nvk(f) != 0 ? "(4i4,2f13.4,i3,4f8.4)" : "(3i4,2f13.4,i3,4f8.4)");
+    if (pf.UB_Given(f)) {
+        rt::Write_Line(unit, "!  Lambda  Itypdata  iPow  polarp  polarm  UB_mat ");
+        rt::Write_Formatted(unit, "(f8.4,2i8,2f10.5,i5)", d.Lambda, d.Itypdata, d.iPow,
+                            Flip_Polarisation_Plus, Flip_Polarisation_Minus, 1);
+        for (int i = 1; i <= 3; ++i)
+            rt::Write_Formatted(unit, "(3f9.4)", pf.UB_Matrix(f, i, 1), pf.UB_Matrix(f, i, 2),
+                                pf.UB_Matrix(f, i, 3));
+    } else {
+        rt::Write_Line(unit, "!  Lambda  Itypdata  iPow ");
+        rt::Write_Formatted(unit, "(f8.4,2i8)", d.Lambda, d.Itypdata, d.iPow);
+    }
+}
+
 void Write_Int_File(int phase, int pattern) {
     namespace fs = std::filesystem;
     const auto& ra = Reflection_Arrays;
     const auto& pf = Phase_Flags;
     const int f = phase, p = pattern;
-    const Integrated_Phase_Data& d = Int_Data(f, p);
     rt::Close_Unit(Int_Unit);
     const std::string name = std::string(quarnel::Trimmed(Run_File_Names(0))) + ".int";
     // A file the user wrote is kept; the one this run wrote before is simply replaced.
@@ -652,19 +669,7 @@ void Write_Int_File(int phase, int pattern) {
     }
     written = name;
     const bool vectors = pf.Nvk(f) != 0;
-    rt::Write_Line(Int_Unit, quarnel::Trimmed(Run_Controls.Job_Title));
-    rt::Write_Line(Int_Unit, vectors ? "(4i4,2f13.4,i3,4f8.4)" : "(3i4,2f13.4,i3,4f8.4)");
-    if (pf.UB_Given(f)) {
-        rt::Write_Line(Int_Unit, "!  Lambda  Itypdata  iPow  polarp  polarm  UB_mat ");
-        rt::Write_Formatted(Int_Unit, "(f8.4,2i8,2f10.5,i5)", d.Lambda, d.Itypdata, d.iPow,
-                            Flip_Polarisation_Plus, Flip_Polarisation_Minus, 1);
-        for (int i = 1; i <= 3; ++i)
-            rt::Write_Formatted(Int_Unit, "(3f9.4)", pf.UB_Matrix(f, i, 1), pf.UB_Matrix(f, i, 2),
-                                pf.UB_Matrix(f, i, 3));
-    } else {
-        rt::Write_Line(Int_Unit, "!  Lambda  Itypdata  iPow ");
-        rt::Write_Formatted(Int_Unit, "(f8.4,2i8)", d.Lambda, d.Itypdata, d.iPow);
-    }
+    Write_Int_File_Head(Int_Unit, f, p);
     int first = 0, last = 0;
     const bool any = Integrated_Phase_Slots(p, f, first, last);
     if (vectors) {

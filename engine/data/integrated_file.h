@@ -87,5 +87,9 @@ void Read_Integrated_Intensities(int pattern, int phase);
 // `pattern` as observations. A file of that name that this run did not write is kept as
 // <code>.int.bak first.
 void Write_Int_File(int phase, int pattern);
+// The first lines of an .int file of phase `phase` in pattern `pattern` on an open unit: the
+// job title, the format of the reflection lines, the wavelength and data-kind line (with the
+// polarisations and the UB matrix when the phase has one).
+void Write_Int_File_Head(int unit, int phase, int pattern);
 
 }  // namespace engine

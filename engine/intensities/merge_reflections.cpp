@@ -222,19 +222,7 @@ Merge_Summary Write_Merged_Intensities(int pattern, int phase, float& rf) {
     if (rt::Unit_Is_Open(Int_Unit)) rt::Close_Unit(Int_Unit);
     rt::Open_Unit(Int_Unit, stem + "_merged.int",
                   {rt::File_Status::Replace, rt::File_Action::Write});
-    rt::Write_Line(Int_Unit, quarnel::Trimmed(Run_Controls.Job_Title));
-    rt::Write_Line(Int_Unit, vectors ? "(4i4,2f13.4,i3,4f8.4)" : "(3i4,2f13.4,i3,4f8.4)");
-    if (pf.UB_Given(f)) {
-        rt::Write_Line(Int_Unit, "!  Lambda  Itypdata  iPow  polarp  polarm  UB_mat ");
-        rt::Write_Formatted(Int_Unit, "(f8.4,2i8,2f10.5,i5)", d.Lambda, d.Itypdata, d.iPow,
-                            Flip_Polarisation_Plus, Flip_Polarisation_Minus, 1);
-        for (int i = 1; i <= 3; ++i)
-            rt::Write_Formatted(Int_Unit, "(3f9.4)", pf.UB_Matrix(f, i, 1), pf.UB_Matrix(f, i, 2),
-                                pf.UB_Matrix(f, i, 3));
-    } else {
-        rt::Write_Line(Int_Unit, "!  Lambda  Itypdata  iPow ");
-        rt::Write_Formatted(Int_Unit, "(f8.4,2i8)", d.Lambda, d.Itypdata, d.iPow);
-    }
+    Write_Int_File_Head(Int_Unit, f, p);
     if (vectors) {
         const int count = pf.Nvk_Sign(f) == "Y" ? -pf.Nvk(f) : pf.Nvk(f);
         rt::Write_Formatted(Int_Unit, "(i5)", count);
