@@ -166,6 +166,20 @@ QWidget* make_control(const Form_Control_Spec& c, QWidget* parent) {
 
 }  // namespace
 
+Form_Control_Spec& Add_Form_Control(std::vector<Form_Control_Spec>& controls, int id,
+                                    Form_Control kind, std::string_view text, int row, int column,
+                                    int span) {
+    Form_Control_Spec spec;
+    spec.id = id;
+    spec.kind = kind;
+    spec.text = std::string(text);
+    spec.row = row;
+    spec.column = column;
+    spec.column_span = span;
+    controls.push_back(std::move(spec));
+    return controls.back();
+}
+
 void Open_Form_Window(std::string_view title, const std::vector<Menu_Item>& menu,
                       const std::vector<Tool_Button>& tools,
                       const std::vector<Form_Control_Spec>& controls, int status_parts,

@@ -50,6 +50,12 @@ struct Form_Window_Handlers {
     std::function<void()> close_request;
 };
 
+// Appends a control at (row, column) of the form's layout spanning `span` columns; the
+// reference holds until the next control is appended.
+Form_Control_Spec& Add_Form_Control(std::vector<Form_Control_Spec>& controls, int id,
+                                    Form_Control kind, std::string_view text, int row, int column,
+                                    int span = 1);
+
 void Open_Form_Window(std::string_view title, const std::vector<Menu_Item>& menu,
                       const std::vector<Tool_Button>& tools,
                       const std::vector<Form_Control_Spec>& controls, int status_parts,

@@ -23,7 +23,7 @@ std::array<Slot, 2> bar_slots;
 
 }  // namespace
 
-void Set_Tool_Bar(int slot, const std::vector<Tool_Button>& buttons) {
+void Set_Tool_Bar(int slot, const std::vector<Tool_Bar_Button>& buttons) {
     if (slot < 1 || slot > 2) return;
     QMainWindow* window = detail::Main_Window_Widget();
     Slot& s = bar_slots[slot - 1];
@@ -41,7 +41,7 @@ void Set_Tool_Bar(int slot, const std::vector<Tool_Button>& buttons) {
     s.bar->setMovable(false);
     if (slot == 2) window->addToolBarBreak();
     window->addToolBar(Qt::TopToolBarArea, s.bar);
-    for (const Tool_Button& b : buttons) {
+    for (const Tool_Bar_Button& b : buttons) {
         if (b.id == 0) {
             s.bar->addSeparator();
             continue;

@@ -9,7 +9,7 @@
 
 namespace winkit {
 
-struct Tool_Button {
+struct Tool_Bar_Button {
     int id = 0;  // 0 for the gap between two groups
     std::string text;  // the button's short text
     std::string tip;   // its tool tip
@@ -17,7 +17,7 @@ struct Tool_Button {
 };
 
 // Shows the buttons in slot 1 or 2 in place of what the slot held; no buttons empty it.
-void Set_Tool_Bar(int slot, const std::vector<Tool_Button>& buttons);
+void Set_Tool_Bar(int slot, const std::vector<Tool_Bar_Button>& buttons);
 // The commands of the buttons the slot shows, in order (gaps left out).
 std::vector<int> Tool_Bar_Commands(int slot);
 

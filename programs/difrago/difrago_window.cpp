@@ -44,15 +44,7 @@ std::vector<wk::Form_Control_Spec> Form_Controls() {
     using K = wk::Form_Control;
     std::vector<wk::Form_Control_Spec> c;
     auto add = [&](int id, K kind, const char* text, int row, int column, int span = 1) {
-        wk::Form_Control_Spec spec;
-        spec.id = id;
-        spec.kind = kind;
-        spec.text = text;
-        spec.row = row;
-        spec.column = column;
-        spec.column_span = span;
-        c.push_back(spec);
-        return &c.back();
+        return &wk::Add_Form_Control(c, id, kind, text, row, column, span);
     };
     auto grid = [&](int id, int row, int column, std::vector<std::string> columns, int rows) {
         wk::Form_Control_Spec* g = add(id, K::Grid, "", row, column);

@@ -19,8 +19,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<winkit::Tool_Button> Bar_2D() {
-    using B = winkit::Tool_Button;
+std::vector<winkit::Tool_Bar_Button> Bar_2D() {
+    using B = winkit::Tool_Bar_Button;
     return {B{Cmd_View_A, "a*", "View in a*", true},
             B{Cmd_View_B, "b*", "View in b*", true},
             B{Cmd_View_C, "c*", "View in c*", true},
@@ -38,8 +38,8 @@ std::vector<winkit::Tool_Button> Bar_2D() {
             B{Cmd_Recip_Cell, "Cell", "Plot reciprocal cell", true}};
 }
 
-std::vector<winkit::Tool_Button> Bar_3D() {
-    using B = winkit::Tool_Button;
+std::vector<winkit::Tool_Bar_Button> Bar_3D() {
+    using B = winkit::Tool_Bar_Button;
     return {B{Cmd_Observed, "Obs", "Observed reflections", true},
             B{Cmd_Recip_Cell, "Cell", "Plot reciprocal cell", true},
             B{},

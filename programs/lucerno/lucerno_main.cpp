@@ -76,8 +76,8 @@ std::vector<winkit::Menu_Item> Main_Menu() {
     };
 }
 
-std::vector<winkit::Tool_Button> Bar_Main() {
-    using B = winkit::Tool_Button;
+std::vector<winkit::Tool_Bar_Button> Bar_Main() {
+    using B = winkit::Tool_Bar_Button;
     return {B{Cmd_Open, "Open", "Open Data File", false},
             B{Cmd_Close, "Close", "Close Data File", false},
             B{},
