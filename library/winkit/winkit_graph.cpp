@@ -168,11 +168,12 @@ void Graph_Picture::Marker_Series(const float* x, const float* y, int n, int col
         p.end();
         const QRect frame = impl_->frame().toAlignedRect().intersected(impl_->image.rect());
         const QRgb rgb = colour_of(colour).rgb();
+        uchar* bits = impl_->image.bits();
+        const qsizetype stride = impl_->image.bytesPerLine();
         for (int i = 0; i < n; ++i) {
             const QPointF c = impl_->data(x[i], y[i]);
             const int px = static_cast<int>(std::floor(c.x())), py = static_cast<int>(std::floor(c.y()));
-            if (frame.contains(px, py))
-                reinterpret_cast<QRgb*>(impl_->image.scanLine(py))[px] = rgb;
+            if (frame.contains(px, py)) reinterpret_cast<QRgb*>(bits + py * stride)[px] = rgb;
         }
         return;
     }
@@ -225,15 +226,23 @@ void Graph_Picture::Marker_Series(const float* x, const float* y, int n, int col
             if (qAlpha(sprite.pixel(i, j)) > 127) offsets.emplace_back(i - half, j - half);
     const QRect frame = impl_->frame().toAlignedRect().intersected(impl_->image.rect());
     const QRgb rgb = colour_of(colour).rgb();
+    // The picture's rows are reached through one pointer taken once: asking the picture for a
+    // row detaches it on every call.
+    uchar* bits = impl_->image.bits();
+    const qsizetype stride = impl_->image.bytesPerLine();
+    const int left = frame.left(), right = frame.right(), top = frame.top(),
+              bottom = frame.bottom();
     for (int k = 0; k < n; ++k) {
         const QPointF c = impl_->data(x[k], y[k]);
         const int px = static_cast<int>(std::lround(c.x())), py = static_cast<int>(std::lround(c.y()));
-        if (px < frame.left() - half || px > frame.right() + half || py < frame.top() - half ||
-            py > frame.bottom() + half)
+        if (px < left - half || px > right + half || py < top - half || py > bottom + half)
             continue;
+        const bool inside =
+            px - half >= left && px + half <= right && py - half >= top && py + half <= bottom;
         for (const QPoint& o : offsets) {
             const int qx = px + o.x(), qy = py + o.y();
-            if (frame.contains(qx, qy)) reinterpret_cast<QRgb*>(impl_->image.scanLine(qy))[qx] = rgb;
+            if (inside || (qx >= left && qx <= right && qy >= top && qy <= bottom))
+                reinterpret_cast<QRgb*>(bits + qy * stride)[qx] = rgb;
         }
     }
 }
