@@ -213,7 +213,6 @@ Merge_Summary Write_Merged_Intensities(int pattern, int phase, float& rf) {
     const auto& ra = Reflection_Arrays;
     const auto& pf = Phase_Flags;
     const int p = pattern, f = phase;
-    const Integrated_Phase_Data& d = Int_Data(f, p);
     const std::string stem = std::string(quarnel::Trimmed(Run_File_Names(0))) + "_" +
                              std::to_string(f) + "_" + std::to_string(p);
     const bool vectors = pf.Nvk(f) != 0;
