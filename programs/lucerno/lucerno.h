@@ -15,6 +15,7 @@
 
 #include "lucerno_proc.h"
 #include "winkit/winkit_graphics.h"
+#include "winkit/winkit_toolbar.h"
 
 namespace lucerno {
 
@@ -86,6 +87,8 @@ struct Resolution_Circle {
 struct Visualiser_View_State {
     bool Mode_2D = false, Mode_3D = false;
     int View_Direction = 0;  // 1 a*, 2 b*, 3 c* fixed; 4 user zone axis
+    // The user zone-axis item is checked (it stays so when the axis was refused).
+    bool User_View_Checked = false;
     Vec3 Plane_U1{}, Plane_U2{};  // not reset
     Zone_Axis User_Zone_Axis;     // not reset
     std::array<int, 4> Layer{};
@@ -107,6 +110,8 @@ struct Visualiser_View_State {
 
     bool Mouse_Rotate_XY = false, Mouse_Rotate_Z = false, Mouse_Translate = false,
          Mouse_Zoom = false, Dragging = false;
+    // Where the last mouse message of a drag was, in pixels (y downwards) and in plot units.
+    double Last_Pixel_X = 0, Last_Pixel_Y = 0, Last_Plot_X = 0, Last_Plot_Y = 0;
     float Contour_Elevation = 22.5f, Contour_Azimuth = 0.0f;
 
     int View_Bitmap = 0;
@@ -137,6 +142,12 @@ inline std::array<float, 2> Plot_X_Limits{}, Plot_Y_Limits{};
 inline std::string Plane_Label;
 // The program that prints a PostScript file (argument list: its options, then the file).
 inline std::string Print_Program = "lp";
+// The reflection picked by the last left press in the plane view, and the one whose indices the
+// status bar shows; both stay (0,0,0) until a reflection is found, and are never reset.
+inline IVec3 Picked_Hkl{}, Cursor_Hkl{};
+
+// Key state of a mouse move: the left button alone, with Ctrl, with Shift.
+enum Mouse_Key_State : int { Key_Left = 4, Key_Left_Ctrl = 5, Key_Left_Shift = 6 };
 
 // ---------------------------------------------------------------------------------------------
 // Start-up, defaults, settings, status bar (lucerno_state.cpp)
@@ -169,8 +180,40 @@ void Plot_Resolution_Circles();
 void Plot_Intensity_Circles(int kind);
 void Plot_System();
 void Write_Info_Inplot(const std::string& text);
-// The points in space of an input with angles or electron-diffraction planes, seen along z.
+// The picture in space (lucerno_view3d.cpp): the spots far to near, the reciprocal axes of cell
+// 1 and the lattices of the plotted cells, seen along z.
 void Draw_Plot_3D();
+void Plot_System_3D(int cell);
+void Plot_Reccell_3D(int cell);
+void Get_Rotmat();
+void Get_Rotcell();
+// The off-screen picture of the 3-D view made anew at the drawing pane's size.
+void Create_View_Bitmap();
+void Destroy_View_Bitmap();
+
+// The mouse (lucerno_view3d.cpp). Positions in plot units and in pixels (y downwards); the
+// button is 1 left, 3 right; the key state one of Mouse_Key_State.
+void Evento_Mousebutdown(int button, double plot_x, double plot_y, double pixel_x, double pixel_y);
+void Evento_Mousebutup();
+void Evento_Mousemove(int key_state, double plot_x, double plot_y, double pixel_x, double pixel_y);
+// The reflection of the listed plane under a plot position, with the layer index put in.
+bool Reflection_Under_Pointer(double plot_x, double plot_y, IVec3& hkl);
+
+// The view, layer, display and mouse-mode commands (lucerno_view_commands.cpp); false when the
+// command is none of them.
+bool Evento_View_Command(int command);
+// The buttons of the second tool bar in the plane view and in the view in space.
+std::vector<winkit::Tool_Button> Bar_2D();
+std::vector<winkit::Tool_Button> Bar_3D();
+
+// The settings dialogs (lucerno_view_commands.cpp). The zone axis answers 0 when a plane was
+// found for the axis (View_Direction is then 4), -1 when cancelled or given fewer than three
+// numbers, 1 when no plane was found; the others answer true when cancelled.
+int View_Zone_Axis();
+bool Dialog_Cell();
+bool Dialog_Dmin();
+bool Dialog_Limits_XYZ();
+bool Dialog_Spacegroup();
 
 // ---------------------------------------------------------------------------------------------
 // Commands and the main window (lucerno_commands.cpp, lucerno_main.cpp)
