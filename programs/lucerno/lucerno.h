@@ -15,7 +15,6 @@
 
 #include "lucerno_proc.h"
 #include "winkit/winkit_graphics.h"
-#include "winkit/winkit_toolbar.h"
 
 namespace lucerno {
 
@@ -202,9 +201,25 @@ bool Reflection_Under_Pointer(double plot_x, double plot_y, IVec3& hkl);
 // The view, layer, display and mouse-mode commands (lucerno_view_commands.cpp); false when the
 // command is none of them.
 bool Evento_View_Command(int command);
-// The buttons of the second tool bar in the plane view and in the view in space.
-std::vector<winkit::Tool_Button> Bar_2D();
-std::vector<winkit::Tool_Button> Bar_3D();
+// The second tool bar emptied, then given the buttons of the plane view or of the view in space.
+void Show_Tool_Bar_2D();
+void Show_Tool_Bar_3D();
+
+// The resolution circles of the plane view, and the dynamic change of cell 1 with the reaction
+// to its fields and the read-back that rebuilds cell 1 (lucerno_dialogs.cpp). Its scales run
+// from -50 to +50: a parameter is its base times (1 + position / divisor), the divisor 100, or
+// when "Fine" 1000 for lengths and 200 for angles.
+struct Dynamic_Cell_State {
+    std::array<float, 6> Values{5.0f, 5.0f, 5.0f, 90.0f, 90.0f, 90.0f};
+    std::array<float, 6> Bases{5.0f, 5.0f, 5.0f, 90.0f, 90.0f, 90.0f};
+    std::array<float, 6> Divisors{100.0f, 100.0f, 100.0f, 100.0f, 100.0f, 100.0f};
+    std::string Crystal_System;
+};
+inline Dynamic_Cell_State Dynamic_Cell;
+void Dialog_Resolution_Circles();
+void Dialog_Dynamic_Cell();
+void Dynamic_Cell_Changed(int field);
+void Dynamiccell_Getdialogvalues();
 
 // The settings dialogs (lucerno_view_commands.cpp). The zone axis answers 0 when a plane was
 // found for the axis (View_Direction is then 4), -1 when cancelled or given fewer than three

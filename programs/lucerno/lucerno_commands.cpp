@@ -42,8 +42,6 @@ std::string Export_Stem(const std::string& input) {
     return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
 }
 
-}  // namespace
-
 std::vector<winkit::Tool_Button> Bar_2D() {
     using B = winkit::Tool_Button;
     return {B{Cmd_View_A, "a*", "View in a*", true},
@@ -75,6 +73,18 @@ std::vector<winkit::Tool_Button> Bar_3D() {
             B{Cmd_New_Centre, "Centre", "Locate new center", true},
             B{},
             B{Cmd_Zoom, "Zoom", "Zoom", true}};
+}
+
+}  // namespace
+
+void Show_Tool_Bar_2D() {
+    winkit::Set_Tool_Bar(2, {});
+    winkit::Set_Tool_Bar(2, Bar_2D());
+}
+
+void Show_Tool_Bar_3D() {
+    winkit::Set_Tool_Bar(2, {});
+    winkit::Set_Tool_Bar(2, Bar_3D());
 }
 
 void Open_Command() {

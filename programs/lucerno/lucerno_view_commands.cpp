@@ -12,7 +12,6 @@
 #include "numerics/strings_words.h"
 #include "symmetry/symmetry_construct.h"
 #include "winkit/winkit.h"
-#include "winkit/winkit_toolbar.h"
 
 namespace lucerno {
 
@@ -121,8 +120,7 @@ void View_2D() {
     View.Mode_2D = true, View.Mode_3D = false;
     winkit::Set_Menu_Check(Cmd_View_2D, true);
     winkit::Set_Menu_Check(Cmd_View_3D, false);
-    winkit::Set_Tool_Bar(2, {});
-    winkit::Set_Tool_Bar(2, Bar_2D());
+    Show_Tool_Bar_2D();
     Show_Observed_If_Any();
     // The plane view follows the pointer for the indices in the status bar.
     winkit::Enable_Pane_Tracking(true);
@@ -138,8 +136,7 @@ void View_3D() {
     View.Mode_2D = false, View.Mode_3D = true;
     winkit::Set_Menu_Check(Cmd_View_2D, false);
     winkit::Set_Menu_Check(Cmd_View_3D, true);
-    winkit::Set_Tool_Bar(2, {});
-    winkit::Set_Tool_Bar(2, Bar_3D());
+    Show_Tool_Bar_3D();
     View.Mouse_Rotate_XY = true;
     winkit::Set_Menu_Check(Cmd_Rotate_XY, true);
     winkit::Enable_Pane_Tracking(false);
@@ -459,6 +456,21 @@ bool Evento_View_Command(int command) {
             Mouse_Mode(Cmd_Rotate_XY, false);
             View.Pan_X = View.Pan_Y = 0.0f;
             Draw_Plot_3D();
+            return true;
+        case Cmd_Resolution_Circles: {
+            const float before = Input.D_Min;
+            Dialog_Resolution_Circles();
+            if (std::abs(Input.D_Min - before) > 0.01f) {
+                List_Reflec_Plane(View.Plane_U1, View.Plane_U2, Input.D_Min);
+                View.Spot_Scale = Drawing_Scale;
+                if (Input.Error) return true;
+                Set_Scale_Limits();
+            }
+            if (View.Mode_2D) Draw_Plot();
+            return true;
+        }
+        case Cmd_Dynamic_Cell:
+            Dialog_Dynamic_Cell();
             return true;
         case Cmd_Change_Cells:
             if (!Dialog_Cell()) Redraw_Current();

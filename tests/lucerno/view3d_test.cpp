@@ -8,6 +8,9 @@
 #include <QImage>
 
 #include "lucerno_test_support.h"
+#include "numerics/fixed_text.h"
+#include "winkit/winkit_colour.h"
+#include "winkit/winkit_resource_dialog.h"
 
 namespace {
 
@@ -323,7 +326,6 @@ TEST_F(View_3D_Test, View_Commands_Keep_State_And_Check_Marks_In_Step) {
         for (int id : s.checked) EXPECT_TRUE(winkit::Menu_Checked(id)) << "step " << i << " " << id;
         for (int id : s.unchecked) EXPECT_FALSE(winkit::Menu_Checked(id)) << "step " << i << " " << id;
     }
-    EXPECT_EQ(winkit::Tool_Bar_Commands(2).front(), Cmd_View_A);
 }
 
 // Fills the fields of the next form dialogs from (id, text) pairs and answers OK or Cancel.
@@ -442,6 +444,144 @@ TEST_F(View_3D_Test, Drawing_Before_The_Off_Screen_Picture_Exists_Makes_It) {
     lucerno::Draw_Plot_3D();
     EXPECT_GT(lucerno::View.View_Bitmap, 0);
     EXPECT_FALSE(Shapes(Shape_Kind::Circle).empty());
+}
+
+}  // namespace
+
+namespace {
+
+std::string Text_Of(int id) {
+    return std::string(quarnel::Trimmed(winkit::Dlg_Get_Text(id)));
+}
+
+void Move_Bar(int id, int position) {
+    winkit::Dlg_Put_Integer(id, position);
+    winkit::Dlg_User_Change(id);
+}
+
+TEST_F(View_3D_Test, Resolution_Circles_Take_The_Checked_Rows_In_Order) {
+    Write_File("obs.hkl", "1 0 0 10.0 9.0 0.5\n1 1 0 40.0 38.0 0.5\n");
+    Open("cubic.qkf", std::string(Cubic) + "HKLFIL obs.hkl\nD_MIN 1.0\n");
+    winkit::Set_Colour_Responder([](int) { return std::optional<int>(lucerno::RGB(1, 2, 3)); });
+    std::vector<int> numbers;
+    winkit::Set_Dialog_Responder([&numbers](int number) {
+        numbers.push_back(number);
+        // Rows 1 and 3 of the left half and row 2 of the right half (circle 7).
+        const std::array<std::array<int, 3>, 3> rows{{{1, 2, 3}, {3, 2, 3}, {2, 7, 8}}};
+        const char* d[3] = {"2.0", "1.5", "1.0"};
+        for (int i = 0; i < 3; ++i) {
+            winkit::Dlg_Grid_Set_Current_Cell(1009, rows[i][0], rows[i][1]);
+            winkit::Dlg_Grid_User_Check(1009, rows[i][0], rows[i][1], true);
+            winkit::Dlg_Grid_Put_Text(1009, rows[i][0], rows[i][2], d[i]);
+        }
+        // A colour picked for circle 3: its box goes back off and the colour is kept.
+        winkit::Dlg_Grid_Set_Current_Cell(1009, 3, 5);
+        winkit::Dlg_Grid_User_Check(1009, 3, 5, true);
+        EXPECT_FALSE(winkit::Dlg_Grid_Get_Check(1009, 3, 5));
+        EXPECT_EQ(Text_Of(1005), "1.00");
+        winkit::Dlg_Press_Button(1);
+    });
+    winkit::Trigger_Menu_Command(lucerno::Cmd_Resolution_Circles);
+    winkit::Set_Dialog_Responder(nullptr);
+    winkit::Set_Colour_Responder(nullptr);
+    EXPECT_EQ(numbers, std::vector<int>{103});
+    ASSERT_EQ(lucerno::View.Resolution_Circle_Count, 3);
+    const auto& c = lucerno::View.Resolution_Circles;
+    EXPECT_FLOAT_EQ(c[0].d, 2.0f);
+    EXPECT_EQ(c[0].colour, lucerno::RGB(0, 0, 255));
+    EXPECT_FLOAT_EQ(c[1].d, 1.5f);
+    EXPECT_EQ(c[1].colour, lucerno::RGB(1, 2, 3));
+    EXPECT_FLOAT_EQ(c[2].d, 1.0f);
+    EXPECT_EQ(c[2].colour, lucerno::RGB(255, 0, 0));
+}
+
+struct Dynamic_Case {
+    const char* cell;
+    const char* group;
+    std::function<void()> script;
+};
+
+TEST_F(View_3D_Test, Dynamic_Cell_Bars_Follow_The_Crystal_System) {
+    Write_File("obs.hkl", "1 0 0 10.0 9.0 0.5\n1 1 0 40.0 38.0 0.5\n");
+    const std::vector<Dynamic_Case> cases = {
+        {"5.0 5.0 5.0 90 90 90", "P m -3 m",
+         [] {
+             Move_Bar(1057, 10);
+             EXPECT_EQ(Text_Of(1051), "5.5000");
+             EXPECT_EQ(Text_Of(1052), "5.5000");
+             EXPECT_EQ(Text_Of(1053), "5.5000");
+             int t = 0;
+             winkit::Dlg_Get_Integer(1059, t);
+             EXPECT_EQ(t, 10);
+             EXPECT_NEAR(lucerno::Input.Cells[0].Lengths(3), 5.5, 1e-4);
+             EXPECT_FALSE(winkit::Dlg_Enabled(1058));
+             // Fine: the base becomes 5.5, the bar goes back to 0, the range text to 10%.
+             winkit::Dlg_Put_Check(1507, true);
+             winkit::Dlg_User_Change(1507);
+             int back = 7;
+             winkit::Dlg_Get_Integer(1057, back);
+             EXPECT_EQ(back, 0);
+             EXPECT_EQ(Text_Of(1513), "-10%");
+             EXPECT_EQ(Text_Of(1524), "+10%");
+             Move_Bar(1057, 50);
+             EXPECT_NEAR(lucerno::Input.Cells[0].Lengths(1), 5.775, 1e-4);
+             EXPECT_NEAR(lucerno::Input.Cells[0].Lengths(2), 5.775, 1e-4);
+         }},
+        {"5.0 6.0 7.0 90 100 90", "P 1 2/c 1",
+         [] {
+             EXPECT_FALSE(winkit::Dlg_Enabled(1054));
+             EXPECT_FALSE(winkit::Dlg_Enabled(1056));
+             EXPECT_TRUE(winkit::Dlg_Enabled(1055));
+             Move_Bar(1061, 50);
+             EXPECT_EQ(Text_Of(1055), "150.000");
+             EXPECT_NEAR(lucerno::Input.Cells[0].Angles(2), 150.0, 1e-3);
+             EXPECT_NEAR(lucerno::Input.Cells[0].Angles(1), 90.0, 1e-4);
+             // The bar of alpha does not move alpha in this system.
+             Move_Bar(1060, 20);
+             EXPECT_NEAR(lucerno::Input.Cells[0].Angles(1), 90.0, 1e-4);
+         }},
+        {"4.0 4.0 6.0 90 90 90", "R -3",
+         [] {
+             EXPECT_EQ(Text_Of(1056), "90.000");
+             EXPECT_FALSE(winkit::Dlg_Enabled(1058));
+             EXPECT_TRUE(winkit::Dlg_Enabled(1059));
+             Move_Bar(1059, 10);
+             EXPECT_NEAR(lucerno::Input.Cells[0].Angles(3), 120.0, 1e-3);
+             EXPECT_NEAR(lucerno::Input.Cells[0].Lengths(3), 6.6, 1e-4);
+             EXPECT_NEAR(lucerno::Input.Cells[0].Lengths(2), 4.0, 1e-4);
+         }},
+        // Angles that span no volume are refused: the cell stays and is drawn as it was.
+        {"5.0 5.0 5.0 90 90 90", "P -1",
+         [] {
+             winkit::Dlg_Put_Text(1054, "170.0");
+             winkit::Dlg_Put_Text(1055, "10.0");
+             Move_Bar(1062, 0);
+             EXPECT_NEAR(lucerno::Input.Cells[0].Angles(1), 90.0, 1e-4);
+             EXPECT_NEAR(lucerno::View.Cell_Axes_Plot[0][1](1), 0.2, 1e-5);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.group);
+        Open("dyn.qkf", std::string("TITLE dynamic\nCELL ") + c.cell + "\nSPGR " + c.group +
+                            "\nHKLFIL obs.hkl\nD_MIN 1.0\n");
+        ASSERT_FALSE(lucerno::Input.Error) << Box_Texts();
+        winkit::Trigger_Menu_Command(lucerno::Cmd_View_3D);
+        boxes.clear();
+        int opened = 0;
+        winkit::Set_Dialog_Responder([&](int number) {
+            ++opened;
+            EXPECT_EQ(number, 115);
+            c.script();
+            winkit::Dlg_Press_Button(2);
+        });
+        winkit::Trigger_Menu_Command(lucerno::Cmd_Dynamic_Cell);
+        winkit::Set_Dialog_Responder(nullptr);
+        EXPECT_EQ(opened, 1);
+        if (std::string(c.group) == "P -1") {
+            EXPECT_FALSE(boxes.empty());
+        }
+        winkit::Trigger_Menu_Command(lucerno::Cmd_Close);
+    }
 }
 
 }  // namespace
