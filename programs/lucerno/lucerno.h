@@ -112,6 +112,7 @@ struct Visualiser_View_State {
     // Where the last mouse message of a drag was, in pixels (y downwards) and in plot units.
     double Last_Pixel_X = 0, Last_Pixel_Y = 0, Last_Plot_X = 0, Last_Plot_Y = 0;
     float Contour_Elevation = 22.5f, Contour_Azimuth = 0.0f;
+    bool Contour_Dragging = false;
 
     int View_Bitmap = 0;
     int Contour_Handle = -1;  // not reset
@@ -220,6 +221,33 @@ void Dialog_Resolution_Circles();
 void Dialog_Dynamic_Cell();
 void Dynamic_Cell_Changed(int field);
 void Dynamiccell_Getdialogvalues();
+
+// The intensity map around a reflection (lucerno_contour.cpp): at most the first 1000 measured
+// points within 0.5 of the reflection along the two free indices of the view and 0.05 along the
+// fixed one, their free indices as x and y and their intensity as z, gridded on 50 by 50.
+constexpr int Contour_Max_Points = 1000;
+constexpr int Contour_Grid = 50;
+// The value of a grid node with no point near it.
+constexpr float Contour_Missing = -100000.0f;
+struct Contour_Map {
+    int Count = 0;
+    std::array<float, Contour_Max_Points> X{}, Y{}, Z{};
+    float X_Min = 0, X_Max = 0, Y_Min = 0, Y_Max = 0, Z_Min = 0, Z_Max = 0, X_Step = 0, Y_Step = 0;
+    std::array<std::array<float, Contour_Grid>, Contour_Grid> Grid{};  // (x node, y node)
+};
+inline Contour_Map Contour;
+// The picture of the contour window, 400 by 400 pixels.
+inline winkit::Graphics_Surface Contour_Surface{400, 400};
+int Collect_Contour_Points(const IVec3& hkl, int view, Contour_Map& map);
+void Grid_Contour_Points(Contour_Map& map);
+// Kind 0 the contour map, 1 the surface seen from Contour_Elevation and Contour_Azimuth; the
+// window opens at the first call and is reused.
+void Plot_Contour(const IVec3& hkl, int kind = 0);
+// The mouse of the contour window, in its pixels from the bottom left corner: a drag turns the
+// surface by 2 degrees per move in azimuth and elevation (held to 0..45).
+void Contour_Mouse_Down(double plot_x, double plot_y);
+void Contour_Mouse_Up();
+void Contour_Mouse_Move(double plot_x, double plot_y);
 
 // The settings dialogs (lucerno_view_commands.cpp). The zone axis answers 0 when a plane was
 // found for the axis (View_Direction is then 4), -1 when cancelled or given fewer than three

@@ -206,6 +206,7 @@ void Evento_Mousebutdown(int button, double plot_x, double plot_y, double pixel_
         IVec3 hkl;
         if (Reflection_Under_Pointer(plot_x, plot_y, hkl)) Picked_Hkl = hkl;
     }
+    if (View.Mode_2D && button == 3) Plot_Contour(Picked_Hkl);
 }
 
 void Evento_Mousebutup() {

@@ -10,6 +10,7 @@
 #include "lucerno_test_support.h"
 #include "numerics/fixed_text.h"
 #include "winkit/winkit_colour.h"
+#include "winkit/winkit_picture_window.h"
 #include "winkit/winkit_resource_dialog.h"
 
 namespace {
@@ -582,6 +583,119 @@ TEST_F(View_3D_Test, Dynamic_Cell_Bars_Follow_The_Crystal_System) {
         }
         winkit::Trigger_Menu_Command(lucerno::Cmd_Close);
     }
+}
+
+}  // namespace
+
+namespace {
+
+void Set_Measured(const std::vector<std::array<float, 4>>& points) {
+    lucerno::Input.Points = quarnel::Array<lucerno::Intensity_Point, 1>(std::max<int>(1, points.size()));
+    lucerno::Input.Point_Count = static_cast<int>(points.size());
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        auto& v = lucerno::Input.Points(static_cast<int>(i) + 1).Values;
+        v = {};
+        v[0] = points[i][0], v[1] = points[i][1], v[2] = points[i][2], v[6] = points[i][3];
+    }
+}
+
+TEST_F(View_3D_Test, Intensity_Map_Takes_The_Points_Near_The_Reflection) {
+    lucerno::Contour_Map m;
+    // View 2 (k fixed) for (2 0 1): 0.5 across is taken, 0.06 along k is not.
+    Set_Measured({{2.5f, 0.0f, 1.0f, 1.0f},
+                  {2.0f, 0.06f, 1.0f, 2.0f},
+                  {2.0f, 0.05f, 0.5f, 3.0f},
+                  {1.49f, 0.0f, 1.0f, 4.0f},
+                  {2.2f, 0.0f, 1.2f, 5.0f}});
+    EXPECT_EQ(lucerno::Collect_Contour_Points(quarnel::IVec3{{2, 0, 1}}, 2, m), 3);
+    EXPECT_FLOAT_EQ(m.X[0], 2.5f);
+    EXPECT_FLOAT_EQ(m.Y[1], 0.5f);
+    EXPECT_FLOAT_EQ(m.Z[2], 5.0f);
+    // View 4 takes none; view 1 takes k and l as x and y.
+    EXPECT_EQ(lucerno::Collect_Contour_Points(quarnel::IVec3{{2, 0, 1}}, 4, m), 0);
+    Set_Measured({{2.0f, 0.3f, 0.8f, 1.0f}});
+    EXPECT_EQ(lucerno::Collect_Contour_Points(quarnel::IVec3{{2, 0, 1}}, 1, m), 1);
+    EXPECT_FLOAT_EQ(m.X[0], 0.3f);
+    EXPECT_FLOAT_EQ(m.Y[0], 0.8f);
+    // Of 1500 points that qualify the first 1000 are used; x from 1.8 to 2.2 gives a step 0.2.
+    std::vector<std::array<float, 4>> many;
+    for (int i = 0; i < 1500; ++i) many.push_back({1.8f + 0.4f * (i % 11) / 10, 0.0f, 1.0f, float(i)});
+    Set_Measured(many);
+    EXPECT_EQ(lucerno::Collect_Contour_Points(quarnel::IVec3{{2, 0, 1}}, 2, m), 1000);
+    EXPECT_FLOAT_EQ(m.Z[999], 999.0f);
+    lucerno::Grid_Contour_Points(m);
+    EXPECT_FLOAT_EQ(m.X_Step, 0.2f);
+}
+
+TEST_F(View_3D_Test, Intensity_Map_Of_A_Gaussian_Peaks_On_The_Reflection) {
+    Write_File("obs.hkl", "2 0 1 10.0 9.0 0.5\n1 1 0 40.0 38.0 0.5\n");
+    Open("cubic.qkf", std::string(Cubic) + "HKLFIL obs.hkl\nD_MIN 1.0\n");
+    ASSERT_TRUE(lucerno::View.Mode_2D);
+    // A Gaussian of sigma 0.1 round (2 0) in the layer l = 1, sampled every 0.04.
+    const double sigma = 0.1;
+    std::vector<std::array<float, 4>> points;
+    for (int i = 0; i <= 25; ++i)
+        for (int j = 0; j <= 25; ++j) {
+            const double x = 1.5 + 0.04 * i, y = -0.5 + 0.04 * j;
+            const double z = 100 * std::exp(-((x - 2) * (x - 2) + y * y) / (2 * sigma * sigma));
+            points.push_back({float(x), float(y), 1.0f, float(z)});
+        }
+    Set_Measured(points);
+    lucerno::View.View_Direction = 3;
+    lucerno::Picked_Hkl = quarnel::IVec3{{2, 0, 1}};
+    lucerno::Evento_Mousebutdown(3, 0, 0, 0, 0);
+    ASSERT_GT(lucerno::View.Contour_Handle, 0);
+    EXPECT_EQ(winkit::Picture_Window_Title(lucerno::View.Contour_Handle), "HKL 2  0  1");
+    const auto& m = lucerno::Contour;
+    ASSERT_EQ(m.Count, 676);
+    // The grid's largest node lies on the reflection, within one node.
+    const double gx = (m.X_Max - m.X_Min) / 49, gy = (m.Y_Max - m.Y_Min) / 49;
+    int bi = 0, bj = 0;
+    for (int i = 0; i < 50; ++i)
+        for (int j = 0; j < 50; ++j)
+            if (m.Grid[i][j] > m.Grid[bi][bj]) bi = i, bj = j;
+    EXPECT_LE(std::abs(m.X_Min + bi * gx - 2.0), gx);
+    EXPECT_LE(std::abs(m.Y_Min + bj * gy), gy);
+    // Every contour line of a level lies on the Gaussian's circle of that level, within a step
+    // of the grid.
+    const auto& record = lucerno::Contour_Surface.Record();
+    int blue = 0;
+    double worst = 0;
+    for (const auto& s : record) {
+        if (s.kind != Shape_Kind::Line) continue;
+        blue += s.colour == lucerno::RGB(0, 0, 255);
+        // The level of the line from its colour is not unique: find the nearest level.
+        const double r1 = std::hypot(s.x1 - 2.0, s.y1), r2 = std::hypot(s.x2 - 2.0, s.y2);
+        double best = 1e9;
+        for (int k = 1; k <= 10; ++k) {
+            const double level = m.Z_Min + k * (m.Z_Max - m.Z_Min) / 11.0;
+            const double r = sigma * std::sqrt(2 * std::log(100 / level));
+            best = std::min(best, std::max(std::abs(r1 - r), std::abs(r2 - r)));
+        }
+        worst = std::max(worst, best);
+    }
+    EXPECT_GT(blue, 0);
+    EXPECT_LE(worst, gx);
+    lucerno::Contour_Surface.Save_Picture(std::string(TEST_OUTPUT_DIR) + "/lucerno_contour.png");
+    // The surface turned by a drag in the window: +2 degrees per move, elevation held to 0..45.
+    lucerno::Cursor_Hkl = quarnel::IVec3{{2, 0, 1}};
+    lucerno::View.Contour_Elevation = 44.0f;
+    lucerno::Contour_Mouse_Down(100, 100);
+    lucerno::Contour_Mouse_Move(110, 110);
+    lucerno::Contour_Mouse_Move(120, 120);
+    EXPECT_FLOAT_EQ(lucerno::View.Contour_Azimuth, 4.0f);
+    EXPECT_FLOAT_EQ(lucerno::View.Contour_Elevation, 45.0f);
+    lucerno::Contour_Mouse_Move(120, 100);
+    EXPECT_FLOAT_EQ(lucerno::View.Contour_Azimuth, 2.0f);
+    EXPECT_FLOAT_EQ(lucerno::View.Contour_Elevation, 43.0f);
+    lucerno::Contour_Mouse_Up();
+    EXPECT_FALSE(lucerno::Contour_Surface.Record().empty());
+    lucerno::Contour_Surface.Save_Picture(std::string(TEST_OUTPUT_DIR) + "/lucerno_surface.png");
+    const int handle = lucerno::View.Contour_Handle;
+    lucerno::Picked_Hkl = quarnel::IVec3{{1, 1, 1}};
+    lucerno::Evento_Mousebutdown(3, 0, 0, 0, 0);
+    EXPECT_EQ(lucerno::View.Contour_Handle, handle);
+    EXPECT_EQ(winkit::Picture_Window_Title(handle), "HKL 1  1  1");
 }
 
 }  // namespace
