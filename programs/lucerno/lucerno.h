@@ -221,6 +221,16 @@ void Dialog_Resolution_Circles();
 void Dialog_Dynamic_Cell();
 void Dynamic_Cell_Changed(int field);
 void Dynamiccell_Getdialogvalues();
+// The planes of electron diffraction: which are shown and their turns about x, and the cell
+// search that indexes them; and the reciprocal cells: which are drawn, which follow the mouse and
+// their ranges. The field-changed reactions take the current dialog.
+void Dialog_ED_Angles();
+void Read_Dialog_ED_Angles();
+void ED_Angles_Changed(int field);
+void ED_Calculate_Cell();
+void Dialog_Recip_Cells();
+void Read_Dialog_Recip_Cells();
+void Recip_Cells_Changed(int field);
 
 // The intensity map around a reflection (lucerno_contour.cpp): at most the first 1000 measured
 // points within 0.5 of the reflection along the two free indices of the view and 0.05 along the

@@ -1,5 +1,9 @@
-// lucerno's dialogs with a loop of their own: the resolution circles of the plane view, and the
-// dynamic change of cell 1, whose scales stretch the cell while the view in space follows.
+// lucerno's dialogs with a loop of their own: the resolution circles of the plane view; the
+// dynamic change of cell 1, whose scales stretch the cell while the view in space follows; the
+// angles between the planes of electron diffraction with the cell search; and the reciprocal
+// cells drawn, their movement and their ranges. Every change in the last three redraws the
+// view in space at once.
+#include <algorithm>
 #include <cmath>
 
 #include "lucerno.h"
@@ -341,6 +345,194 @@ void Dialog_Dynamic_Cell() {
     };
     h.button = [](int button) { return button == 2 || button == 1037; };
     winkit::Run_Dialog(r, h);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The angles between the planes of electron diffraction, and the reciprocal-cell settings
+
+namespace {
+
+constexpr int Planes_Grid = 1043;
+constexpr int Plotted_Grid = 1035, Moves_Grid = 1036, Ranges_Grid = 1046;
+
+int Plane_Rows() {
+    return std::clamp(Input.Plane_Count, 0, std::min(Max_ED_Planes, Input.Planes.size()));
+}
+
+std::string Index_Triple(const IVec3& v) {
+    return rt::Format_Text("(3i4)", v(1), v(2), v(3));
+}
+
+void Fill_Plane_Texts(int row, const ED_Plane& p, const IVec3& zone) {
+    winkit::Dlg_Grid_Put_Text(Planes_Grid, row, 5,
+                              "(" + Index_Triple(p.Basis_Indices_1) + ")  (" +
+                                  Index_Triple(p.Basis_Indices_2) + ")");
+    winkit::Dlg_Grid_Put_Text(Planes_Grid, row, 6, "[" + Index_Triple(zone) + "]");
+}
+
+}  // namespace
+
+void Read_Dialog_ED_Angles() {
+    for (int i = 1; i <= Plane_Rows(); ++i) {
+        auto& p = Input.Planes(i);
+        p.Selected = winkit::Dlg_Grid_Get_Check(Planes_Grid, i, 3);
+        if (!p.Selected) continue;
+        float angle = p.Reference_Angle;
+        winkit::Dlg_Grid_Get_Real(Planes_Grid, i, 4, angle);
+        if (winkit::Dlg_Last_Error() == 0) p.Reference_Angle = angle;
+    }
+    Get_Rotmat();
+    Gen_Cartesian_ED(Input.Planes, Input.Plane_Count, Input.D_Min, &View.Rotation_Matrix);
+}
+
+void ED_Angles_Changed(int field) {
+    const int n = Plane_Rows();
+    if (field == 1047 && winkit::Dlg_Get_Check(1047)) {
+        winkit::Dlg_Put_Check(1048, false);
+        for (int i = 1; i <= n; ++i) winkit::Dlg_Grid_Put_Check(Planes_Grid, i, 3, true);
+    }
+    if (field == 1048 && winkit::Dlg_Get_Check(1048)) {
+        winkit::Dlg_Put_Check(1047, false);
+        int keep = 0;
+        winkit::Dlg_Get_Integer(1049, keep);
+        for (int i = 1; i <= n; ++i) winkit::Dlg_Grid_Put_Check(Planes_Grid, i, 3, i == keep);
+    }
+    if (field == Planes_Grid || field == 1047 || field == 1048) Read_Dialog_ED_Angles();
+}
+
+void ED_Calculate_Cell() {
+    if (!Search_Shortest_Vectors()) {
+        quarnel::Report_Error(" Problem! The unit cell has not been determined! ");
+        return;
+    }
+    for (int i = 1; i <= Plane_Rows(); ++i) {
+        const auto& p = Input.Planes(i);
+        const int spot = p.U2_Spot;
+        if (spot < 1 || spot > Points_3D.In_Limits.size() || !Points_3D.In_Limits(spot)) continue;
+        Fill_Plane_Texts(i, p, Input.Zone_Axes(i));
+    }
+}
+
+void Dialog_ED_Angles() {
+    winkit::Dialog_Resource r;
+    r.number = 112;
+    r.title = "Angles between ED reciprocal planes";
+    r.controls.push_back(Make_Control(
+        0, Dialog_Control_Kind::Label, "Check box for visualize the plane. Change the angle at your will.", 0, 0, 1, 4));
+    r.controls.push_back(Make_Control(1047, Dialog_Control_Kind::Check, "Check All", 1, 0));
+    r.controls.push_back(Make_Control(1048, Dialog_Control_Kind::Check, "UnCheck all except plane #", 1, 1));
+    auto number = Make_Control(1049, Dialog_Control_Kind::Integer, "", 1, 2);
+    number.minimum = 1;
+    r.controls.push_back(number);
+    r.controls.push_back(Make_Control(0, Dialog_Control_Kind::Label,
+                                      "Calculate unit cell and index all the planes", 2, 0, 1, 2));
+    r.controls.push_back(Make_Control(1066, Dialog_Control_Kind::Button, "Calculate Cell", 2, 2));
+    auto grid = Make_Control(Planes_Grid, Dialog_Control_Kind::Grid, "", 3, 0, 1, 4);
+    grid.columns = {{"Label of the Reciprocal Plane", winkit::Cell_Kind::Text, {}},
+                    {"Basis Vectors", winkit::Cell_Kind::Text, {}},
+                    {"", winkit::Cell_Kind::Check, {}},
+                    {"Angle", winkit::Cell_Kind::Text, {}},
+                    {"Indices of basis vectors", winkit::Cell_Kind::Text, {}},
+                    {"Zone Axis", winkit::Cell_Kind::Text, {}}};
+    r.controls.push_back(grid);
+    r.controls.push_back(Make_Control(1037, Dialog_Control_Kind::Button, "Exit", 4, 3));
+    winkit::Dialog_Handlers h;
+    h.opened = [] {
+        winkit::Dlg_Put_Integer(1049, 1);
+        winkit::Dlg_Grid_Rows(Planes_Grid, Max_ED_Planes);
+        for (int i = 1; i <= Max_ED_Planes; ++i) winkit::Dlg_Grid_Row_Title(Planes_Grid, i, std::to_string(i));
+        for (int i = 1; i <= Plane_Rows(); ++i) {
+            const auto& p = Input.Planes(i);
+            winkit::Dlg_Grid_Put_Text(Planes_Grid, i, 1, quarnel::Trimmed(quarnel::Fixed_Text(p.Name, 80)));
+            winkit::Dlg_Grid_Put_Text(Planes_Grid, i, 2,
+                                      rt::Format_Text("(2f8.4,f8.2)", p.U1_Length, p.U2_Length, p.Angle));
+            winkit::Dlg_Grid_Put_Check(Planes_Grid, i, 3, p.Selected);
+            winkit::Dlg_Grid_Put_Real(Planes_Grid, i, 4, p.Reference_Angle, "(f8.2)");
+        }
+    };
+    h.changed = [](int field) {
+        ED_Angles_Changed(field);
+        Draw_Plot_3D();
+    };
+    h.button = [](int button) {
+        if (button == 1066) {
+            ED_Calculate_Cell();
+            return false;
+        }
+        return button == 1037 || button == 2;
+    };
+    winkit::Run_Dialog(r, h);
+}
+
+void Read_Dialog_Recip_Cells() {
+    for (int axis = 1; axis <= 3; ++axis)
+        for (int row = 1; row <= 2 * std::min(Input.Cell_Count, Max_Cells); ++row) {
+            int value = 0;
+            winkit::Dlg_Grid_Get_Integer(Ranges_Grid, row, axis, value);
+            if (winkit::Dlg_Last_Error() != 0) continue;
+            View.Cell_Ranges[(row - 1) / 2][axis - 1][(row - 1) % 2] = value;
+        }
+}
+
+void Recip_Cells_Changed(int field) {
+    const int n = std::min(Input.Cell_Count, Max_Cells);
+    if (field == Plotted_Grid)
+        for (int k = 1; k <= n; ++k) View.Cell_Plotted[k - 1] = winkit::Dlg_Grid_Get_Check(Plotted_Grid, 1, k);
+    if (field == Moves_Grid)
+        for (int k = 1; k <= n; ++k) View.Cell_Moves[k - 1] = winkit::Dlg_Grid_Get_Check(Moves_Grid, 1, k);
+    if (field == Ranges_Grid) Read_Dialog_Recip_Cells();
+}
+
+void Dialog_Recip_Cells() {
+    winkit::Dialog_Resource r;
+    r.number = 106;
+    r.title = "Reciprocal Cells Settings";
+    std::vector<winkit::Grid_Column> six;
+    for (int k = 1; k <= 6; ++k) six.push_back({std::to_string(k), winkit::Cell_Kind::Check, {}});
+    r.controls.push_back(Make_Control(0, Dialog_Control_Kind::Label, "Plotting Units Cells", 0, 0));
+    auto plotted = Make_Control(Plotted_Grid, Dialog_Control_Kind::Grid, "", 1, 0);
+    plotted.columns = six;
+    r.controls.push_back(plotted);
+    r.controls.push_back(Make_Control(0, Dialog_Control_Kind::Label, "Movement Selection", 2, 0));
+    auto moves = Make_Control(Moves_Grid, Dialog_Control_Kind::Grid, "", 3, 0);
+    moves.columns = six;
+    r.controls.push_back(moves);
+    auto ranges = Make_Control(Ranges_Grid, Dialog_Control_Kind::Grid, "", 4, 0);
+    ranges.columns = {{"X", winkit::Cell_Kind::Text, {}}, {"Y", winkit::Cell_Kind::Text, {}},
+                      {"Z", winkit::Cell_Kind::Text, {}}};
+    r.controls.push_back(ranges);
+    r.controls.push_back(Make_Control(1037, Dialog_Control_Kind::Button, "Exit", 5, 0));
+    winkit::Dialog_Handlers h;
+    h.opened = [] {
+        winkit::Dlg_Grid_Rows(Plotted_Grid, 1);
+        winkit::Dlg_Grid_Rows(Moves_Grid, 1);
+        for (int k = 1; k <= std::min(Input.Cell_Count, Max_Cells); ++k) {
+            winkit::Dlg_Grid_Put_Check(Plotted_Grid, 1, k, View.Cell_Plotted[k - 1]);
+            winkit::Dlg_Grid_Put_Check(Moves_Grid, 1, k, View.Cell_Moves[k - 1]);
+        }
+        winkit::Dlg_Grid_Rows(Ranges_Grid, 6);
+        const char* titles[6] = {"Cell-1 (range) Min", "Max", "Cell-2 (range) Min", "Max",
+                                 "Cell-3 (range) Min", "Max"};
+        for (int row = 1; row <= 6; ++row) {
+            winkit::Dlg_Grid_Row_Title(Ranges_Grid, row, titles[row - 1]);
+            for (int axis = 1; axis <= 3; ++axis)
+                winkit::Dlg_Grid_Put_Integer(Ranges_Grid, row, axis,
+                                             View.Cell_Ranges[(row - 1) / 2][axis - 1][(row - 1) % 2]);
+        }
+    };
+    h.changed = [](int field) {
+        Recip_Cells_Changed(field);
+        Draw_Plot_3D();
+    };
+    h.button = [](int button) { return button == 1037 || button == 2; };
+    View.Recip_Cells_Dialog_Open = true;
+    winkit::Run_Dialog(r, h);
+    // Leaving the dialog switches the reciprocal cells off, and every cell follows the mouse.
+    View.Recip_Cells_Dialog_Open = false;
+    winkit::Set_Menu_Check(Cmd_Recip_Cell, false);
+    View.Show_Recip_Cell = false;
+    for (int k = 0; k < std::min(Input.Cell_Count, Max_Cells); ++k) View.Cell_Moves[k] = true;
+    Draw_Plot_3D();
 }
 
 }  // namespace lucerno

@@ -167,7 +167,12 @@ void Reciprocal_Cell() {
     if (!View.Show_Recip_Cell) {
         winkit::Set_Menu_Check(Cmd_Recip_Cell, true);
         View.Show_Recip_Cell = true;
-        if (View.Mode_3D) View.Cell_Plotted[0] = true;
+        if (View.Mode_3D) {
+            View.Cell_Plotted[0] = true;
+            Draw_Plot_3D();
+            Dialog_Recip_Cells();
+            return;
+        }
     } else {
         winkit::Set_Menu_Check(Cmd_Recip_Cell, false);
         View.Show_Recip_Cell = false;
@@ -469,6 +474,9 @@ bool Evento_View_Command(int command) {
             if (View.Mode_2D) Draw_Plot();
             return true;
         }
+        case Cmd_ED_Angles:
+            if (Input.ED_Loaded) Dialog_ED_Angles();
+            return true;
         case Cmd_Dynamic_Cell:
             Dialog_Dynamic_Cell();
             return true;

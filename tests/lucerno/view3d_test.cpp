@@ -314,12 +314,20 @@ TEST_F(View_3D_Test, View_Commands_Keep_State_And_Check_Marks_In_Step) {
         {Cmd_View_3D, [] { return View.Mode_3D && !View.Mode_2D && View.View_Bitmap > 0 &&
                                   View.Mouse_Rotate_XY; },
          {Cmd_View_3D, Cmd_Rotate_XY}, {Cmd_View_2D}},
-        {Cmd_Recip_Cell, [] { return View.Show_Recip_Cell && View.Cell_Plotted[0]; }, {Cmd_Recip_Cell}, {}},
+        // In space the reciprocal-cells dialog opens (the responder leaves it at once): leaving
+        // it switches the tool off again, the lattice of cell 1 stays chosen.
+        {Cmd_Recip_Cell, [] { return !View.Show_Recip_Cell && View.Cell_Plotted[0] &&
+                                     !View.Recip_Cells_Dialog_Open; }, {}, {Cmd_Recip_Cell}},
         {Cmd_Rotate_Z, [] { return View.Mouse_Rotate_Z && !View.Mouse_Rotate_XY; }, {Cmd_Rotate_Z},
          {Cmd_Rotate_XY, Cmd_Translate, Cmd_Zoom}},
         {Cmd_View_2D, [] { return View.Mode_2D && !View.Mode_3D && View.View_Bitmap == 0; },
          {Cmd_View_2D}, {Cmd_View_3D}},
     };
+    std::vector<int> dialogs;
+    winkit::Set_Dialog_Responder([&dialogs](int number) {
+        dialogs.push_back(number);
+        winkit::Dlg_Press_Button(1037);
+    });
     for (std::size_t i = 0; i < steps.size(); ++i) {
         const auto& s = steps[i];
         winkit::Trigger_Menu_Command(s.command);
@@ -327,6 +335,8 @@ TEST_F(View_3D_Test, View_Commands_Keep_State_And_Check_Marks_In_Step) {
         for (int id : s.checked) EXPECT_TRUE(winkit::Menu_Checked(id)) << "step " << i << " " << id;
         for (int id : s.unchecked) EXPECT_FALSE(winkit::Menu_Checked(id)) << "step " << i << " " << id;
     }
+    winkit::Set_Dialog_Responder(nullptr);
+    EXPECT_EQ(dialogs, std::vector<int>{106});
 }
 
 // Fills the fields of the next form dialogs from (id, text) pairs and answers OK or Cancel.
@@ -696,6 +706,120 @@ TEST_F(View_3D_Test, Intensity_Map_Of_A_Gaussian_Peaks_On_The_Reflection) {
     lucerno::Evento_Mousebutdown(3, 0, 0, 0, 0);
     EXPECT_EQ(lucerno::View.Contour_Handle, handle);
     EXPECT_EQ(winkit::Picture_Window_Title(handle), "HKL 1  1  1");
+}
+
+}  // namespace
+
+namespace {
+
+// The spots of plane k carry the tag 10 k.
+int Spots_Of_Plane(int k) {
+    int n = 0;
+    for (int i = 1; i <= lucerno::Points_3D.Count; ++i)
+        n += lucerno::Points_3D.Coordinates(i, 4) == 10.0f * k;
+    return n;
+}
+
+TEST_F(View_3D_Test, Plane_Angles_Dialog_Turns_Chooses_And_Indexes_The_Planes) {
+    Write_File("planes.eld", "reciprocal_bases\n0.2 0.2 90 0\n0.2 0.2 90 90\nend_reciprocal_bases\n");
+    Open("ed.qkf", std::string(Cubic) + "ELDFIL planes.eld\n");
+    ASSERT_FALSE(lucerno::Input.Error) << Box_Texts();
+    ASSERT_TRUE(lucerno::View.Mode_3D);
+    const int both = lucerno::Points_3D.Count;
+    ASSERT_GT(Spots_Of_Plane(1), 0);
+    ASSERT_GT(Spots_Of_Plane(2), 0);
+    int opened = 0;
+    winkit::Set_Dialog_Responder([&](int number) {
+        ++opened;
+        EXPECT_EQ(number, 112);
+        EXPECT_EQ(winkit::Dlg_Grid_Get_Text(1043, 1, 2), "  0.2000  0.2000   90.00");
+        EXPECT_TRUE(winkit::Dlg_Grid_Get_Check(1043, 2, 3));
+        // The cell from the two planes, their indices written into the list.
+        winkit::Dlg_Press_Button(1066);
+        EXPECT_NEAR(lucerno::Input.Cells[0].Lengths(1), 5.0, 1e-3);
+        for (int row = 1; row <= 2; ++row) {
+            const std::string indices = winkit::Dlg_Grid_Get_Text(1043, row, 5);
+            EXPECT_EQ(indices.size(), 30u) << indices;
+            EXPECT_EQ(indices.substr(0, 1), "(");
+            EXPECT_EQ(indices.substr(13, 4), ")  (");
+            const std::string zone = winkit::Dlg_Grid_Get_Text(1043, row, 6);
+            EXPECT_EQ(zone.size(), 14u) << zone;
+            EXPECT_EQ(zone.substr(0, 1), "[");
+        }
+        // Plane 1 turned by 90 degrees: its (0 1) spot moves from y to z.
+        const int spot = lucerno::Input.Planes(1).U2_Spot;
+        EXPECT_NEAR(lucerno::Points_3D.Coordinates(spot, 2), 0.2, 1e-5);
+        winkit::Dlg_Grid_Put_Text(1043, 1, 4, "90");
+        winkit::Dlg_Grid_Set_Current_Cell(1043, 1, 4);
+        winkit::Dlg_User_Change(1043);
+        EXPECT_FLOAT_EQ(lucerno::Input.Planes(1).Reference_Angle, 90.0f);
+        const int turned = lucerno::Input.Planes(1).U2_Spot;
+        EXPECT_NEAR(lucerno::Points_3D.Coordinates(turned, 2), 0.0, 1e-5);
+        EXPECT_NEAR(lucerno::Points_3D.Coordinates(turned, 3), 0.2, 1e-5);
+        // Only plane 2, then all again; an angle that is no number keeps the old one.
+        winkit::Dlg_Put_Integer(1049, 2);
+        winkit::Dlg_Put_Check(1048, true);
+        winkit::Dlg_User_Change(1048);
+        EXPECT_EQ(Spots_Of_Plane(1), 0);
+        EXPECT_EQ(lucerno::Points_3D.Count, Spots_Of_Plane(2));
+        EXPECT_FALSE(winkit::Dlg_Grid_Get_Check(1043, 1, 3));
+        winkit::Dlg_Put_Check(1047, true);
+        winkit::Dlg_User_Change(1047);
+        EXPECT_FALSE(winkit::Dlg_Get_Check(1048));
+        EXPECT_EQ(lucerno::Points_3D.Count, both);
+        winkit::Dlg_Grid_Put_Text(1043, 1, 4, "abc");
+        winkit::Dlg_User_Change(1043);
+        EXPECT_FLOAT_EQ(lucerno::Input.Planes(1).Reference_Angle, 90.0f);
+        // A plane number that names no plane leaves no plane shown.
+        winkit::Dlg_Put_Check(1048, false);
+        winkit::Dlg_Put_Integer(1049, 7);
+        winkit::Dlg_Put_Check(1048, true);
+        winkit::Dlg_User_Change(1048);
+        EXPECT_EQ(lucerno::Points_3D.Count, 0);
+        winkit::Dlg_Press_Button(1037);
+    });
+    winkit::Trigger_Menu_Command(lucerno::Cmd_ED_Angles);
+    winkit::Set_Dialog_Responder(nullptr);
+    EXPECT_EQ(opened, 1);
+}
+
+TEST_F(View_3D_Test, Reciprocal_Cells_Dialog_Sets_Lattices_Movement_And_Ranges) {
+    Open_In_Space();
+    // The ranges outlive Close: start from those of a new run.
+    for (auto& cell : lucerno::View.Cell_Ranges) cell = {{{-3, 3}, {-3, 3}, {-3, 3}}};
+    int opened = 0;
+    winkit::Set_Dialog_Responder([&](int number) {
+        ++opened;
+        EXPECT_EQ(number, 106);
+        EXPECT_TRUE(lucerno::View.Recip_Cells_Dialog_Open);
+        EXPECT_TRUE(winkit::Dlg_Grid_Get_Check(1035, 1, 1));
+        int value = 0;
+        winkit::Dlg_Grid_Get_Integer(1046, 2, 3, value);
+        EXPECT_EQ(value, 3);
+        // Ranges -1..1 on every axis: 27 lattice lines beside the three axes.
+        for (int axis = 1; axis <= 3; ++axis) {
+            winkit::Dlg_Grid_Put_Integer(1046, 1, axis, -1);
+            winkit::Dlg_Grid_Put_Integer(1046, 2, axis, 1);
+            // Rows of cells that are not loaded are not read back.
+            winkit::Dlg_Grid_Put_Integer(1046, 3, axis, -9);
+        }
+        winkit::Dlg_User_Change(1046);
+        EXPECT_EQ(Shapes(Shape_Kind::Line).size(), 30u);
+        EXPECT_EQ(lucerno::View.Cell_Ranges[1][0][0], -3);
+        winkit::Dlg_Grid_User_Check(1036, 1, 1, false);
+        EXPECT_FALSE(lucerno::View.Cell_Moves[0]);
+        winkit::Dlg_Grid_User_Check(1035, 1, 1, false);
+        EXPECT_FALSE(lucerno::View.Cell_Plotted[0]);
+        EXPECT_EQ(Shapes(Shape_Kind::Line).size(), 3u);
+        winkit::Dlg_Press_Button(1037);
+    });
+    winkit::Trigger_Menu_Command(lucerno::Cmd_Recip_Cell);
+    winkit::Set_Dialog_Responder(nullptr);
+    EXPECT_EQ(opened, 1);
+    EXPECT_FALSE(lucerno::View.Show_Recip_Cell);
+    EXPECT_FALSE(winkit::Menu_Checked(lucerno::Cmd_Recip_Cell));
+    EXPECT_TRUE(lucerno::View.Cell_Moves[0]);
+    EXPECT_EQ(lucerno::View.Cell_Ranges[0][2], (std::array<int, 2>{-1, 1}));
 }
 
 }  // namespace
