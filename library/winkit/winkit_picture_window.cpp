@@ -1,5 +1,7 @@
 #include "winkit/winkit_picture_window.h"
 
+#include "winkit/winkit_access.h"
+
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
@@ -89,5 +91,13 @@ Pane_Size Picture_Window_Size(int handle) {
 void Show_In_Picture_Window(int handle, const Graphics_Surface& surface) {
     if (auto* w = find(handle)) w->set_image(surface.Picture(w->width(), w->height()));
 }
+
+namespace detail {
+
+void Close_Picture_Windows() {
+    windows.clear();
+}
+
+}  // namespace detail
 
 }  // namespace winkit

@@ -1,8 +1,8 @@
-// lucerno's dialogs with a loop of their own: the resolution circles of the plane view; the
-// dynamic change of cell 1, whose scales stretch the cell while the view in space follows; the
-// angles between the planes of electron diffraction with the cell search; and the reciprocal
-// cells drawn, their movement and their ranges. Every change in the last three redraws the
-// view in space at once.
+// lucerno's dialogs: the resolution circles of the plane view, with a loop of its own; and,
+// beside the live main window, the dynamic change of cell 1, whose scales stretch the cell while
+// the view in space follows, the angles between the planes of electron diffraction with the
+// cell search, and the reciprocal cells drawn, their movement and their ranges. Every change in
+// these three redraws the view in space at once.
 #include <algorithm>
 #include <cmath>
 
@@ -325,7 +325,7 @@ void Dialog_Dynamic_Cell() {
         r.controls.push_back(Make_Control(0, Dialog_Control_Kind::Label, rows[p], row, 0));
         r.controls.push_back(Make_Control(Value_Field[p], Dialog_Control_Kind::Real, "", row, 1));
         r.controls.push_back(Make_Control(Left_Label[p], Dialog_Control_Kind::Label, "-100%", row, 2));
-        auto bar = Make_Control(Bar_Field[p], Dialog_Control_Kind::Integer, "", row, 3);
+        auto bar = Make_Control(Bar_Field[p], Dialog_Control_Kind::Track_Bar, "", row, 3);
         bar.minimum = -50, bar.maximum = 50;
         r.controls.push_back(bar);
         r.controls.push_back(Make_Control(Right_Label[p], Dialog_Control_Kind::Label, "+100%", row, 4));
@@ -344,7 +344,7 @@ void Dialog_Dynamic_Cell() {
         else if (View.Mode_2D) Draw_Plot();
     };
     h.button = [](int button) { return button == 2 || button == 1037; };
-    winkit::Run_Dialog(r, h);
+    winkit::Show_Modeless_Dialog(r, h);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -461,7 +461,7 @@ void Dialog_ED_Angles() {
         }
         return button == 1037 || button == 2;
     };
-    winkit::Run_Dialog(r, h);
+    winkit::Show_Modeless_Dialog(r, h);
 }
 
 void Read_Dialog_Recip_Cells() {
@@ -524,15 +524,17 @@ void Dialog_Recip_Cells() {
         Recip_Cells_Changed(field);
         Draw_Plot_3D();
     };
-    h.button = [](int button) { return button == 1037 || button == 2; };
+    h.button = [](int button) {
+        if (button != 1037 && button != 2) return false;
+        // Leaving the dialog switches the reciprocal cells off, and every cell follows the mouse.
+        View.Recip_Cells_Dialog_Open = false;
+        winkit::Set_Menu_Check(Cmd_Recip_Cell, false);
+        View.Show_Recip_Cell = false;
+        for (int k = 0; k < std::min(Input.Cell_Count, Max_Cells); ++k) View.Cell_Moves[k] = true;
+        return true;
+    };
     View.Recip_Cells_Dialog_Open = true;
-    winkit::Run_Dialog(r, h);
-    // Leaving the dialog switches the reciprocal cells off, and every cell follows the mouse.
-    View.Recip_Cells_Dialog_Open = false;
-    winkit::Set_Menu_Check(Cmd_Recip_Cell, false);
-    View.Show_Recip_Cell = false;
-    for (int k = 0; k < std::min(Input.Cell_Count, Max_Cells); ++k) View.Cell_Moves[k] = true;
-    Draw_Plot_3D();
+    winkit::Show_Modeless_Dialog(r, h);
 }
 
 }  // namespace lucerno

@@ -6,6 +6,7 @@
 #include "messages/messages_window.h"
 #include "winkit/winkit.h"
 #include "winkit/winkit_keys.h"
+#include "winkit/winkit_picture_window.h"
 #include "winkit/winkit_toolbar.h"
 
 namespace lucerno {
@@ -196,6 +197,8 @@ void Start_Visualiser(int argc, char** argv) {
 
 void Finish_Visualiser() {
     Listing_Hook = nullptr;
+    if (View.Contour_Handle > 0) winkit::Close_Picture_Window(View.Contour_Handle);
+    View.Contour_Handle = -1;
     Save_Settings_Lucr();
     winkit::Close_Main_Window();
 }

@@ -12,6 +12,7 @@
 #include "numerics/strings_words.h"
 #include "symmetry/symmetry_construct.h"
 #include "winkit/winkit.h"
+#include "winkit/winkit_resource_dialog.h"
 
 namespace lucerno {
 
@@ -169,16 +170,17 @@ void Reciprocal_Cell() {
         View.Show_Recip_Cell = true;
         if (View.Mode_3D) {
             View.Cell_Plotted[0] = true;
-            Draw_Plot_3D();
             Dialog_Recip_Cells();
-            return;
         }
     } else {
         winkit::Set_Menu_Check(Cmd_Recip_Cell, false);
         View.Show_Recip_Cell = false;
         if (View.Mode_3D) {
             View.Cell_Plotted[0] = false;
-            View.Recip_Cells_Dialog_Open = false;
+            if (View.Recip_Cells_Dialog_Open) {
+                winkit::Dlg_Unload(106);
+                View.Recip_Cells_Dialog_Open = false;
+            }
         }
     }
     Redraw_Current();

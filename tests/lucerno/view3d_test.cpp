@@ -823,3 +823,67 @@ TEST_F(View_3D_Test, Reciprocal_Cells_Dialog_Sets_Lattices_Movement_And_Ranges) 
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(View_3D_Test, Plane_View_Mouse_Shows_And_Picks_The_Reflection_Under_The_Pointer) {
+    Write_File("obs.hkl", "1 0 0 10.0 9.0 0.5\n1 1 0 40.0 38.0 0.5\n");
+    Open("cubic.qkf", std::string(Cubic) + "HKLFIL obs.hkl\nD_MIN 1.0\n");
+    ASSERT_TRUE(lucerno::View.Mode_2D);
+    const double s = lucerno::View.Plot_Scale;
+    // A right click before any pick shows the map of (0 0 0), whose window is titled so.
+    lucerno::Picked_Hkl = quarnel::IVec3{};
+    lucerno::Evento_Mousebutdown(3, 0, 0, 0, 0);
+    EXPECT_EQ(winkit::Picture_Window_Title(lucerno::View.Contour_Handle), "HKL 0  0  0");
+    // (2 1 0) of the c* plane lies at (0.4, 0.2) reciprocal angstroms; 4 plot units off still
+    // finds it, 6 do not.
+    lucerno::Evento_Mousemove(lucerno::Key_Left, 0.4 * s + 4, 0.2 * s - 4, 0, 0);
+    EXPECT_EQ(lucerno::Cursor_Hkl, (quarnel::IVec3{{2, 1, 0}}));
+    const std::string shown = winkit::Status_Text(6);
+    EXPECT_EQ(shown, "2  1  0");
+    // Over an empty place the status bar keeps the last indices.
+    lucerno::Evento_Mousemove(lucerno::Key_Left, 0.4 * s + 6, 0.2 * s, 0, 0);
+    EXPECT_EQ(winkit::Status_Text(6), shown);
+    lucerno::Evento_Mousebutdown(1, 0.4 * s, 0.2 * s, 0, 0);
+    EXPECT_EQ(lucerno::Picked_Hkl, (quarnel::IVec3{{2, 1, 0}}));
+    lucerno::Evento_Mousebutdown(1, 0.3 * s, 0.3 * s, 0, 0);
+    EXPECT_EQ(lucerno::Picked_Hkl, (quarnel::IVec3{}));
+    // With no file open the mouse does nothing.
+    winkit::Trigger_Menu_Command(lucerno::Cmd_Close);
+    lucerno::Evento_Mousebutdown(1, 10, 10, 10, 10);
+    lucerno::Evento_Mousemove(lucerno::Key_Left, 50, 50, 50, 50);
+    EXPECT_FALSE(lucerno::View.Dragging);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(View_3D_Test, Dialogs_Beside_The_Window_Stay_Open_While_It_Works) {
+    Open_In_Space();
+    // The responder leaves both dialogs open.
+    winkit::Set_Dialog_Responder([](int) {});
+    winkit::Trigger_Menu_Command(lucerno::Cmd_Dynamic_Cell);
+    winkit::Trigger_Menu_Command(lucerno::Cmd_Recip_Cell);
+    winkit::Set_Dialog_Responder(nullptr);
+    EXPECT_TRUE(winkit::Dlg_Open(115));
+    EXPECT_TRUE(winkit::Dlg_Open(106));
+    EXPECT_TRUE(lucerno::View.Recip_Cells_Dialog_Open);
+    // The main window's commands go on; the cell dialog is picked up again and its bar moved.
+    winkit::Trigger_Menu_Command(lucerno::Cmd_Zoom);
+    EXPECT_TRUE(lucerno::View.Mouse_Zoom);
+    ASSERT_TRUE(winkit::Dlg_Select(115));
+    Move_Bar(1057, 20);
+    EXPECT_NEAR(lucerno::Input.Cells[0].Lengths(1), 6.0, 1e-4);
+    EXPECT_TRUE(winkit::Dlg_Open(106));
+    // Switching the reciprocal cell off closes its dialog; Close closes the cell dialog.
+    winkit::Trigger_Menu_Command(lucerno::Cmd_Recip_Cell);
+    EXPECT_FALSE(winkit::Dlg_Open(106));
+    EXPECT_FALSE(lucerno::View.Recip_Cells_Dialog_Open);
+    ASSERT_TRUE(winkit::Dlg_Select(115));
+    winkit::Dlg_Press_Button(2);
+    EXPECT_FALSE(winkit::Dlg_Open(115));
+    EXPECT_EQ(winkit::Dlg_Current(), 0);
+}
+
+}  // namespace
