@@ -92,6 +92,7 @@ void Open_Command() {
     Input.Input_File = Files.Input_File;
     if (Read_Input_File()) return;
     View.Export_Base_Name = Export_Stem(Files.Input_File);
+    for (int a = 0; a < 3; ++a) View.XYZ_Limits[a] = {Input.Limits[a], Input.Limits[a + 3]};
     if (Input.Geometry == -1) {
         Enable({Cmd_Close, Cmd_Print, Cmd_View_2D, Cmd_View_3D}, true);
         winkit::Set_Menu_Check(Cmd_View_2D, true);

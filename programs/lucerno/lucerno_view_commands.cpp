@@ -267,8 +267,17 @@ bool Read_Cell(const std::string& text, quarnel::Cell_Type& cell, bool report_co
     return true;
 }
 
+// The limits of the view are those the point sets are held to.
+void Use_Limits() {
+    for (int a = 0; a < 3; ++a) {
+        Input.Limits[a] = View.XYZ_Limits[a][0];
+        Input.Limits[a + 3] = View.XYZ_Limits[a][1];
+    }
+}
+
 void Default_Limits() {
     for (auto& l : View.XYZ_Limits) l = {-1.0f / Input.D_Min, 1.0f / Input.D_Min};
+    Use_Limits();
 }
 
 // The zoom of the mouse taken out of the drawn cells.
@@ -382,6 +391,7 @@ bool Dialog_Limits_XYZ() {
                 return true;
             }
     View.XYZ_Limits = limits;
+    Use_Limits();
     return false;
 }
 

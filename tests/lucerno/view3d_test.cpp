@@ -417,6 +417,18 @@ TEST_F(View_3D_Test, Settings_Dialogs_Change_Limits_Cells_And_Groups_Or_Refuse) 
         EXPECT_FLOAT_EQ(l[0], -2.0f);
         EXPECT_FLOAT_EQ(l[1], 2.0f);
     }
+    // The point sets are held to them.
+    EXPECT_FLOAT_EQ(lucerno::Input.Limits[0], -2.0f);
+    EXPECT_FLOAT_EQ(lucerno::Input.Limits[5], 2.0f);
+    // Limits typed in the fields; one that is no number keeps them all.
+    form.checks.clear();
+    form.values = {{1100, "-0.5"}, {1101, "0.5"}, {1102, "-1"}, {1103, "1"}, {1104, "-1.5"}, {1105, "1.5"}};
+    winkit::Trigger_Menu_Command(lucerno::Cmd_XYZ_Limits);
+    EXPECT_FLOAT_EQ(lucerno::Input.Limits[0], -0.5f);
+    EXPECT_FLOAT_EQ(lucerno::Input.Limits[5], 1.5f);
+    form.values = {{1100, "x"}};
+    winkit::Trigger_Menu_Command(lucerno::Cmd_XYZ_Limits);
+    EXPECT_FLOAT_EQ(lucerno::View.XYZ_Limits[0][0], -0.5f);
     form.checks.clear();
     lucerno::Input.D_Min = 1.0f;
     // A cell of five numbers is refused with the message; seven numbers use the first six.
