@@ -235,6 +235,8 @@ void Redo_Plot_3D() {
     else
         List_Reflec_3D();
     Set_Scale_Limits();
+    Destroy_View_Bitmap();
+    Create_View_Bitmap();
     Draw_Plot_3D();
 }
 

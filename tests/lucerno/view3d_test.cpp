@@ -549,6 +549,22 @@ TEST_F(View_3D_Test, Dynamic_Cell_Bars_Follow_The_Crystal_System) {
              Move_Bar(1057, 50);
              EXPECT_NEAR(lucerno::Input.Cells[0].Lengths(1), 5.775, 1e-4);
              EXPECT_NEAR(lucerno::Input.Cells[0].Lengths(2), 5.775, 1e-4);
+             // A group the library refuses keeps the cubic one; a tetragonal one frees c.
+             winkit::Dlg_Put_Text(1050, "Q 9 9 9");
+             winkit::Dlg_User_Change(1050);
+             EXPECT_EQ(lucerno::Dynamic_Cell.Crystal_System, "Cubic");
+             EXPECT_FALSE(winkit::Dlg_Enabled(1059));
+             // A change of the group's field writes the current symbol back before it is read;
+             // the next read-back, at a bar's move, takes a new one typed there.
+             winkit::Dlg_Put_Text(1050, "P 4/m m m");
+             winkit::Dlg_User_Change(1050);
+             EXPECT_EQ(lucerno::Dynamic_Cell.Crystal_System, "Cubic");
+             winkit::Dlg_Put_Text(1050, "P 4/m m m");
+             Move_Bar(1059, 0);
+             EXPECT_EQ(lucerno::Dynamic_Cell.Crystal_System, "Tetragonal");
+             winkit::Dlg_User_Change(1050);
+             EXPECT_TRUE(winkit::Dlg_Enabled(1059));
+             EXPECT_FALSE(winkit::Dlg_Enabled(1058));
          }},
         {"5.0 6.0 7.0 90 100 90", "P 1 2/c 1",
          [] {
