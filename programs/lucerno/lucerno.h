@@ -202,6 +202,8 @@ bool Reflection_Under_Pointer(double plot_x, double plot_y, IVec3& hkl);
 // The view, layer, display and mouse-mode commands (lucerno_view_commands.cpp); false when the
 // command is none of them.
 bool Evento_View_Command(int command);
+// The intensity of the chosen kind (I_Obs, I_Calc, their difference) for the reflections in space.
+void Use_Intensity_Kind();
 // The second tool bar emptied, then given the buttons of the plane view or of the view in space.
 void Show_Tool_Bar_2D();
 void Show_Tool_Bar_3D();

@@ -232,8 +232,10 @@ void Redo_Plot_3D() {
         Gen_Cartesian_ED(Input.Planes, Input.Plane_Count, Input.D_Min, &View.Rotation_Matrix);
     else if (Input.Angles_Loaded)
         Reflec_Ang_3D(&View.Rotation_Matrix);
-    else
+    else {
+        Use_Intensity_Kind();
         List_Reflec_3D();
+    }
     Set_Scale_Limits();
     Destroy_View_Bitmap();
     Create_View_Bitmap();

@@ -141,6 +141,7 @@ void View_3D() {
     View.Mouse_Rotate_XY = true;
     winkit::Set_Menu_Check(Cmd_Rotate_XY, true);
     winkit::Enable_Pane_Tracking(false);
+    Use_Intensity_Kind();
     List_Reflec_3D();
     Recip_Cell_3D();
     for (int c = 0; c < Max_Cells; ++c) {
@@ -290,6 +291,14 @@ void Unzoom_Cells() {
 }
 
 }  // namespace
+
+void Use_Intensity_Kind() {
+    Intensity_Display_Mode = View.Intensity_Kind;
+    if (View.Intensity_Kind != 2) return;
+    auto& obs = Input.Reflections.Reflections;
+    for (int o = 1; o <= std::min(Input.Reflections.Count, obs.size()); ++o)
+        obs(o).Spare_1 = obs(o).Fobs - obs(o).Fc;
+}
 
 int View_Zone_Axis() {
     winkit::Form_Dialog d;

@@ -271,6 +271,18 @@ TEST_F(View_3D_Test, Observed_Reflections_Are_Held_To_D_Min_By_Their_D_Spacing) 
     const auto circles = Shapes(Shape_Kind::Circle);
     EXPECT_EQ(circles.size(), 3u);
     for (const auto& c : circles) EXPECT_LT(std::abs(c.x1), 1.0 / 0.9 * lucerno::View.Plot_Scale);
+    // The spots carry the intensity of the kind chosen: I_Calc, then I_Obs - I_Calc.
+    for (int kind : {lucerno::Cmd_I_Calc, lucerno::Cmd_I_Diff}) {
+        winkit::Trigger_Menu_Command(lucerno::Cmd_View_2D);
+        winkit::Trigger_Menu_Command(kind);
+        winkit::Trigger_Menu_Command(lucerno::Cmd_View_3D);
+        for (int i = 1; i <= lucerno::Points_3D.Count; ++i) {
+            const int h = lucerno::Points_3D.Indices(1, i);
+            const float fc = h == 2 ? 9.0f : h == 4 ? 38.0f : h == 5 ? 21.0f : 29.0f;
+            const float fo = h == 2 ? 10.0f : h == 4 ? 40.0f : h == 5 ? 20.0f : 30.0f;
+            EXPECT_FLOAT_EQ(lucerno::Points_3D.Coordinates(i, 4), kind == lucerno::Cmd_I_Calc ? fc : fo - fc) << h;
+        }
+    }
     Save_Picture("lucerno_space_view.png");
 }
 
