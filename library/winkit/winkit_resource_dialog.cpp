@@ -575,6 +575,25 @@ bool Dlg_Enabled(int id) {
     return w && w->isEnabled();
 }
 
+void Dlg_Set_Read_Only(int id, bool read_only) {
+    auto* w = control<QWidget>(id);
+    if (!w) return;
+    w->setEnabled(true);
+    w->setProperty("winkit_read_only", read_only);
+    if (auto* e = qobject_cast<QLineEdit*>(w)) {
+        e->setReadOnly(read_only);
+        return;
+    }
+    // Other controls keep their look but take no clicks or keys.
+    w->setAttribute(Qt::WA_TransparentForMouseEvents, read_only);
+    w->setFocusPolicy(read_only ? Qt::NoFocus : Qt::StrongFocus);
+}
+
+bool Dlg_Read_Only(int id) {
+    auto* w = control<QWidget>(id);
+    return w && w->property("winkit_read_only").toBool();
+}
+
 void Dlg_Set_Colour(int id, int colour) {
     if (auto* w = control<QWidget>(id)) {
         QPalette palette = w->palette();

@@ -144,6 +144,9 @@ int Dlg_Get_Combo(int id);
 void Dlg_Set_Combo_Items(int id, const std::vector<std::string>& items);
 void Dlg_Enable(int id, bool enabled);
 bool Dlg_Enabled(int id);
+// A control shown and enabled that the user cannot change (the field state "read-only").
+void Dlg_Set_Read_Only(int id, bool read_only);
+bool Dlg_Read_Only(int id);
 void Dlg_Set_Colour(int id, int colour);  // red + 256 green + 65536 blue
 void Dlg_Put_Tab(int id, int page);
 int Dlg_Get_Tab(int id);

@@ -211,15 +211,15 @@ void Dynamiccell_Configdialog() {
     const int system = System_Number(d.Crystal_System);
     for (int p = 0; p < 6; ++p) {
         winkit::Dlg_Enable(Bar_Field[p], false);
-        winkit::Dlg_Enable(Fine_Field[p], false);
+        winkit::Dlg_Set_Read_Only(Fine_Field[p], true);
     }
     if (system == 0) return;
     Apply_Ties(d.Values, system);
     for (int p = 0; p < 6; ++p) {
         const bool free = Moves(p, system);
-        winkit::Dlg_Enable(Value_Field[p], free);
+        winkit::Dlg_Set_Read_Only(Value_Field[p], !free);
         winkit::Dlg_Enable(Bar_Field[p], free);
-        winkit::Dlg_Enable(Fine_Field[p], free);
+        winkit::Dlg_Set_Read_Only(Fine_Field[p], !free);
     }
 }
 

@@ -580,9 +580,11 @@ TEST_F(View_3D_Test, Dynamic_Cell_Bars_Follow_The_Crystal_System) {
          }},
         {"5.0 6.0 7.0 90 100 90", "P 1 2/c 1",
          [] {
-             EXPECT_FALSE(winkit::Dlg_Enabled(1054));
-             EXPECT_FALSE(winkit::Dlg_Enabled(1056));
-             EXPECT_TRUE(winkit::Dlg_Enabled(1055));
+             EXPECT_TRUE(winkit::Dlg_Read_Only(1054));
+             EXPECT_TRUE(winkit::Dlg_Read_Only(1056));
+             EXPECT_FALSE(winkit::Dlg_Read_Only(1055));
+             EXPECT_FALSE(winkit::Dlg_Enabled(1060));  // the bar of alpha
+             EXPECT_TRUE(winkit::Dlg_Read_Only(1509));  // its "Fine" box
              Move_Bar(1061, 50);
              EXPECT_EQ(Text_Of(1055), "150.000");
              EXPECT_NEAR(lucerno::Input.Cells[0].Angles(2), 150.0, 1e-3);
