@@ -225,6 +225,7 @@ void Initialise(int argc, char** argv) {
 void Shut_Down() {
     Close_Main_Window();
     text_windows.clear();
+    detail::Close_Picture_Windows();
     if (QApplication::instance())
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     delete application;

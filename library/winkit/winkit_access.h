@@ -12,5 +12,7 @@ QMainWindow* Main_Window_Widget();
 // The action of a command (its menu item's); a command without one gets a new action with the
 // text, which runs the command and answers Set_Menu_Enabled and Set_Menu_Check.
 QAction* Command_Action(int id, const QString& text);
+// Closes the picture windows that are still open (at shut-down, before the application goes).
+void Close_Picture_Windows();
 
 }  // namespace winkit::detail

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <map>
 
 namespace winkit {
 
@@ -172,10 +173,17 @@ void Paint_Record(const std::vector<Drawn_Shape>& record, int background, QImage
     p.setRenderHint(QPainter::Antialiasing, true);
     const double w = image.width(), h = image.height();
     auto at = [&](double fx, double fy) { return QPointF(fx * w, (1.0 - fy) * h); };
+    // Pen and brush change only with the colour or the fill, which long runs of shapes share.
+    int last_colour = -1, last_filled = -1;
+    QColor c;
+    std::map<std::pair<int, int>, QImage> dots;
     for (const Drawn_Shape& s : record) {
-        const QColor c = colour_of(s.colour);
-        p.setPen(QPen(c, 1.0));
-        p.setBrush(s.filled ? QBrush(c) : Qt::NoBrush);
+        if (s.colour != last_colour || int(s.filled) != last_filled) {
+            c = colour_of(s.colour);
+            p.setPen(QPen(c, 1.0));
+            p.setBrush(s.filled ? QBrush(c) : Qt::NoBrush);
+            last_colour = s.colour, last_filled = int(s.filled);
+        }
         switch (s.kind) {
             case Shape_Kind::Fill:
                 p.fillRect(QRectF(at(s.fx1, s.fy2), at(s.fx2, s.fy1)), c);
@@ -185,6 +193,29 @@ void Paint_Record(const std::vector<Drawn_Shape>& record, int background, QImage
                 break;
             case Shape_Kind::Circle: {
                 const double r = std::max(s.fradius * w, 1.5);
+                if (s.filled && r <= 4.0) {
+                    // A dot is painted once per colour and size and then copied, which costs a
+                    // fraction of painting it where thousands are drawn (a picture in space).
+                    const auto key = std::make_pair(s.colour, static_cast<int>(std::lround(r * 4)));
+                    auto dot = dots.find(key);
+                    if (dot == dots.end()) {
+                        const int size = static_cast<int>(std::ceil(2 * r + 2)) | 1;
+                        QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+                        image.fill(Qt::transparent);
+                        QPainter d(&image);
+                        d.setRenderHint(QPainter::Antialiasing, true);
+                        d.setPen(QPen(c, 1.0));
+                        d.setBrush(QBrush(c));
+                        d.drawEllipse(QPointF(size / 2.0, size / 2.0), r, r);
+                        dot = dots.emplace(key, image).first;
+                    }
+                    const QPointF o = at(s.fx1, s.fy1);
+                    const double half = dot->second.width() / 2.0;
+                    p.drawImage(QPoint(static_cast<int>(std::lround(o.x() - half)),
+                                       static_cast<int>(std::lround(o.y() - half))),
+                                dot->second);
+                    break;
+                }
                 p.drawEllipse(at(s.fx1, s.fy1), r, r);
                 break;
             }
@@ -206,6 +237,7 @@ void Paint_Record(const std::vector<Drawn_Shape>& record, int background, QImage
                 head << b << b - u * size + n * size * 0.4 << b - u * size - n * size * 0.4;
                 p.setBrush(QBrush(c));
                 p.drawPolygon(head);
+                last_filled = -1;
                 break;
             }
             case Shape_Kind::Text: {

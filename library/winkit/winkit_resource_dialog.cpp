@@ -1,5 +1,7 @@
 #include "winkit_resource_dialog.h"
 
+#include "winkit/winkit_access.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
@@ -22,6 +24,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSlider>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -60,6 +63,7 @@ struct Live_Dialog {
     bool closed = false;
     int result = 0;
     bool quiet = false;  // puts in progress: no change events
+    bool modeless = false;
     std::map<int, QButtonGroup*> radio_groups;
 };
 
@@ -96,7 +100,16 @@ W* control(int id) {
     return it == d->controls.end() ? nullptr : dynamic_cast<W*>(it->second);
 }
 
+// A modeless dialog whose control the user works becomes the current one.
+void select(Live_Dialog* d) {
+    const auto it = std::find(dialogs.begin(), dialogs.end(), d);
+    if (it == dialogs.end() || it + 1 == dialogs.end()) return;
+    dialogs.erase(it);
+    dialogs.push_back(d);
+}
+
 void changed(Live_Dialog* d, int id) {
+    if (d && d->modeless && !d->quiet) select(d);
     if (d && !d->quiet && d->handlers.changed) d->handlers.changed(id);
 }
 
@@ -178,6 +191,13 @@ QWidget* make_control(Live_Dialog* d, const Dialog_Control& c, QWidget* parent) 
             QObject::connect(spin, &QSpinBox::valueChanged, [d, id](int) { changed(d, id); });
             return spin;
         }
+        case Dialog_Control_Kind::Track_Bar: {
+            auto* slider = new QSlider(Qt::Horizontal, parent);
+            slider->setRange(c.minimum, c.maximum);
+            slider->setValue(std::clamp(0, c.minimum, c.maximum));
+            QObject::connect(slider, &QSlider::valueChanged, [d, id](int) { changed(d, id); });
+            return slider;
+        }
         case Dialog_Control_Kind::Check: {
             auto* check = new QCheckBox(q(c.text), parent);
             QObject::connect(check, &QCheckBox::clicked, [d, id](bool) { changed(d, id); });
@@ -204,6 +224,7 @@ QWidget* make_control(Live_Dialog* d, const Dialog_Control& c, QWidget* parent) 
             auto* button = new QPushButton(q(c.text), parent);
             if (id == 1) button->setDefault(true);
             QObject::connect(button, &QPushButton::clicked, [d, id] {
+                if (d->modeless) select(d);
                 if (d == current()) Dlg_Press_Button(id);
             });
             return button;
@@ -336,6 +357,72 @@ int Run_Dialog(const Dialog_Resource& resource, Dialog_Handlers handlers) {
     return result;
 }
 
+namespace {
+
+void forget(Live_Dialog* d) {
+    const auto it = std::find(dialogs.begin(), dialogs.end(), d);
+    if (it != dialogs.end()) dialogs.erase(it);
+    if (d->dialog) {
+        d->dialog->hide();
+        QObject::disconnect(d->dialog, nullptr, nullptr, nullptr);
+        d->dialog->deleteLater();
+    }
+    delete d;
+}
+
+}  // namespace
+
+void Show_Modeless_Dialog(const Dialog_Resource& resource, Dialog_Handlers handlers) {
+    Dlg_Unload(resource.number);
+    auto* d = new Live_Dialog;
+    d->number = resource.number;
+    d->resource = resource;
+    d->handlers = std::move(handlers);
+    d->modeless = true;
+    QWidget* parent = window ? static_cast<QWidget*>(window)
+                             : static_cast<QWidget*>(detail::Main_Window_Widget());
+    d->dialog = new QDialog(parent);
+    d->dialog->setModal(false);
+    d->dialog->setWindowTitle(q(resource.title));
+    d->widget = d->dialog;
+    dialogs.push_back(d);
+    {
+        Quiet quiet(d);
+        build(d, d->dialog);
+        if (d->handlers.opened) d->handlers.opened();
+    }
+    // The close box stands for button 2; a dialog that refuses it stays.
+    QObject::connect(d->dialog, &QDialog::rejected, [d] {
+        if (d->closed) return;
+        select(d);
+        Dlg_Press_Button(2);
+        if (std::find(dialogs.begin(), dialogs.end(), d) != dialogs.end() && !d->closed)
+            d->dialog->show();
+    });
+    if (responder) {
+        responder(resource.number);
+        return;
+    }
+    d->dialog->show();
+}
+
+bool Dlg_Select(int number) {
+    for (Live_Dialog* d : dialogs)
+        if (d->number == number && !d->closed) {
+            select(d);
+            return true;
+        }
+    return false;
+}
+
+void Dlg_Unload(int number) {
+    for (Live_Dialog* d : std::vector<Live_Dialog*>(dialogs))
+        if (d->number == number && d->modeless) {
+            d->closed = true;
+            forget(d);
+        }
+}
+
 int Dlg_Current() {
     Live_Dialog* d = current();
     return d ? d->number : 0;
@@ -365,6 +452,7 @@ void Dlg_Press_Button(int id) {
         d->closed = true;
         d->result = id;
         d->dialog->done(id);
+        if (d->modeless) forget(d);
     }
 }
 
@@ -411,6 +499,8 @@ void Dlg_Put_Integer(int id, int value) {
     Quiet quiet(current());
     if (auto* s = control<QSpinBox>(id))
         s->setValue(value);
+    else if (auto* t = control<QSlider>(id))
+        t->setValue(value);
     else
         Dlg_Put_Text(id, std::to_string(value));
 }
@@ -418,6 +508,11 @@ void Dlg_Put_Integer(int id, int value) {
 void Dlg_Get_Integer(int id, int& value) {
     if (auto* s = control<QSpinBox>(id)) {
         value = s->value();
+        last_error = 0;
+        return;
+    }
+    if (auto* t = control<QSlider>(id)) {
+        value = t->value();
         last_error = 0;
         return;
     }
@@ -478,6 +573,25 @@ void Dlg_Enable(int id, bool enabled) {
 bool Dlg_Enabled(int id) {
     auto* w = control<QWidget>(id);
     return w && w->isEnabled();
+}
+
+void Dlg_Set_Read_Only(int id, bool read_only) {
+    auto* w = control<QWidget>(id);
+    if (!w) return;
+    w->setEnabled(true);
+    w->setProperty("winkit_read_only", read_only);
+    if (auto* e = qobject_cast<QLineEdit*>(w)) {
+        e->setReadOnly(read_only);
+        return;
+    }
+    // Other controls keep their look but take no clicks or keys.
+    w->setAttribute(Qt::WA_TransparentForMouseEvents, read_only);
+    w->setFocusPolicy(read_only ? Qt::NoFocus : Qt::StrongFocus);
+}
+
+bool Dlg_Read_Only(int id) {
+    auto* w = control<QWidget>(id);
+    return w && w->property("winkit_read_only").toBool();
 }
 
 void Dlg_Set_Colour(int id, int colour) {

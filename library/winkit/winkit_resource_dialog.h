@@ -44,7 +44,8 @@ enum class Dialog_Control_Kind {
     Group,
     Grid,
     Tabs,
-    Picture
+    Picture,
+    Track_Bar  // a horizontal slider from minimum to maximum, its position read as an integer
 };
 
 // Cells of a grid column hold a text, a check mark or a choice from a list.
@@ -64,7 +65,7 @@ struct Dialog_Control {
     std::string text;  // label, button or check text, group title
     int row = 0, column = 0, row_span = 1, column_span = 1;
     int group = 0;                          // Radio: buttons of one group exclude each other
-    int minimum = 0, maximum = 2147483647;  // Integer
+    int minimum = 0, maximum = 2147483647;  // Integer, Track_Bar
     std::vector<std::string> items;         // Combo entries; Tabs page titles
     std::vector<Grid_Column> columns;       // Grid
     int tab = 0, page = 0;                  // the Tabs control and its page (from 1) holding it
@@ -102,6 +103,15 @@ struct Dialog_Handlers {
 // Runs a modal dialog until one of its buttons closes it; returns that button (2 when the
 // window was closed or a responder left it open).
 int Run_Dialog(const Dialog_Resource& resource, Dialog_Handlers handlers);
+// A dialog shown beside its window, which stays live; it stays open until one of its buttons
+// closes it (its close box is button 2). A responder works it through at once, as a modal one,
+// and may leave it open. Its changes and buttons make it the current dialog for their handlers.
+// Names elsewhere: `WDialogLoad` + `WDialogShow` (modeless), `WDialogSelect`, `WDialogUnload`.
+void Show_Modeless_Dialog(const Dialog_Resource& resource, Dialog_Handlers handlers);
+// Makes the open dialog of that number the current one; false when none is open.
+bool Dlg_Select(int number);
+// Closes a modeless dialog of that number without its handlers.
+void Dlg_Unload(int number);
 // Number of the current dialog, 0 when none is open.
 int Dlg_Current();
 // Whether a dialog of that number is open and not yet closed by one of its buttons.
@@ -134,6 +144,9 @@ int Dlg_Get_Combo(int id);
 void Dlg_Set_Combo_Items(int id, const std::vector<std::string>& items);
 void Dlg_Enable(int id, bool enabled);
 bool Dlg_Enabled(int id);
+// A control shown and enabled that the user cannot change (the field state "read-only").
+void Dlg_Set_Read_Only(int id, bool read_only);
+bool Dlg_Read_Only(int id);
 void Dlg_Set_Colour(int id, int colour);  // red + 256 green + 65536 blue
 void Dlg_Put_Tab(int id, int page);
 int Dlg_Get_Tab(int id);

@@ -86,6 +86,8 @@ struct Resolution_Circle {
 struct Visualiser_View_State {
     bool Mode_2D = false, Mode_3D = false;
     int View_Direction = 0;  // 1 a*, 2 b*, 3 c* fixed; 4 user zone axis
+    // The user zone-axis item is checked (it stays so when the axis was refused).
+    bool User_View_Checked = false;
     Vec3 Plane_U1{}, Plane_U2{};  // not reset
     Zone_Axis User_Zone_Axis;     // not reset
     std::array<int, 4> Layer{};
@@ -107,7 +109,10 @@ struct Visualiser_View_State {
 
     bool Mouse_Rotate_XY = false, Mouse_Rotate_Z = false, Mouse_Translate = false,
          Mouse_Zoom = false, Dragging = false;
+    // Where the last mouse message of a drag was, in pixels (y downwards) and in plot units.
+    double Last_Pixel_X = 0, Last_Pixel_Y = 0, Last_Plot_X = 0, Last_Plot_Y = 0;
     float Contour_Elevation = 22.5f, Contour_Azimuth = 0.0f;
+    bool Contour_Dragging = false;
 
     int View_Bitmap = 0;
     int Contour_Handle = -1;  // not reset
@@ -137,6 +142,12 @@ inline std::array<float, 2> Plot_X_Limits{}, Plot_Y_Limits{};
 inline std::string Plane_Label;
 // The program that prints a PostScript file (argument list: its options, then the file).
 inline std::string Print_Program = "lp";
+// The reflection picked by the last left press in the plane view, and the one whose indices the
+// status bar shows; both stay (0,0,0) until a reflection is found, and are never reset.
+inline IVec3 Picked_Hkl{}, Cursor_Hkl{};
+
+// Key state of a mouse move: the left button alone, with Ctrl, with Shift.
+enum Mouse_Key_State : int { Key_Left = 4, Key_Left_Ctrl = 5, Key_Left_Shift = 6 };
 
 // ---------------------------------------------------------------------------------------------
 // Start-up, defaults, settings, status bar (lucerno_state.cpp)
@@ -169,8 +180,95 @@ void Plot_Resolution_Circles();
 void Plot_Intensity_Circles(int kind);
 void Plot_System();
 void Write_Info_Inplot(const std::string& text);
-// The points in space of an input with angles or electron-diffraction planes, seen along z.
+// The picture in space (lucerno_view3d.cpp): the spots far to near, the reciprocal axes of cell
+// 1 and the lattices of the plotted cells, seen along z.
 void Draw_Plot_3D();
+void Plot_System_3D(int cell);
+void Plot_Reccell_3D(int cell);
+void Get_Rotmat();
+void Get_Rotcell();
+// The off-screen picture of the 3-D view made anew at the drawing pane's size.
+void Create_View_Bitmap();
+void Destroy_View_Bitmap();
+
+// The mouse (lucerno_view3d.cpp). Positions in plot units and in pixels (y downwards); the
+// button is 1 left, 3 right; the key state one of Mouse_Key_State.
+void Evento_Mousebutdown(int button, double plot_x, double plot_y, double pixel_x, double pixel_y);
+void Evento_Mousebutup();
+void Evento_Mousemove(int key_state, double plot_x, double plot_y, double pixel_x, double pixel_y);
+// The reflection of the listed plane under a plot position, with the layer index put in.
+bool Reflection_Under_Pointer(double plot_x, double plot_y, IVec3& hkl);
+
+// The view, layer, display and mouse-mode commands (lucerno_view_commands.cpp); false when the
+// command is none of them.
+bool Evento_View_Command(int command);
+// The intensity of the chosen kind (I_Obs, I_Calc, their difference) for the reflections in space.
+void Use_Intensity_Kind();
+// The second tool bar emptied, then given the buttons of the plane view or of the view in space.
+void Show_Tool_Bar_2D();
+void Show_Tool_Bar_3D();
+
+// The resolution circles of the plane view, and the dynamic change of cell 1 with the reaction
+// to its fields and the read-back that rebuilds cell 1 (lucerno_dialogs.cpp). Its scales run
+// from -50 to +50: a parameter is its base times (1 + position / divisor), the divisor 100, or
+// when "Fine" 1000 for lengths and 200 for angles.
+struct Dynamic_Cell_State {
+    std::array<float, 6> Values{5.0f, 5.0f, 5.0f, 90.0f, 90.0f, 90.0f};
+    std::array<float, 6> Bases{5.0f, 5.0f, 5.0f, 90.0f, 90.0f, 90.0f};
+    std::array<float, 6> Divisors{100.0f, 100.0f, 100.0f, 100.0f, 100.0f, 100.0f};
+    std::string Crystal_System;
+};
+inline Dynamic_Cell_State Dynamic_Cell;
+void Dialog_Resolution_Circles();
+void Dialog_Dynamic_Cell();
+void Dynamic_Cell_Changed(int field);
+void Dynamiccell_Getdialogvalues();
+// The planes of electron diffraction: which are shown and their turns about x, and the cell
+// search that indexes them; and the reciprocal cells: which are drawn, which follow the mouse and
+// their ranges. The field-changed reactions take the current dialog.
+void Dialog_ED_Angles();
+void Read_Dialog_ED_Angles();
+void ED_Angles_Changed(int field);
+void ED_Calculate_Cell();
+void Dialog_Recip_Cells();
+void Read_Dialog_Recip_Cells();
+void Recip_Cells_Changed(int field);
+
+// The intensity map around a reflection (lucerno_contour.cpp): at most the first 1000 measured
+// points within 0.5 of the reflection along the two free indices of the view and 0.05 along the
+// fixed one, their free indices as x and y and their intensity as z, gridded on 50 by 50.
+constexpr int Contour_Max_Points = 1000;
+constexpr int Contour_Grid = 50;
+// The value of a grid node with no point near it.
+constexpr float Contour_Missing = -100000.0f;
+struct Contour_Map {
+    int Count = 0;
+    std::array<float, Contour_Max_Points> X{}, Y{}, Z{};
+    float X_Min = 0, X_Max = 0, Y_Min = 0, Y_Max = 0, Z_Min = 0, Z_Max = 0, X_Step = 0, Y_Step = 0;
+    std::array<std::array<float, Contour_Grid>, Contour_Grid> Grid{};  // (x node, y node)
+};
+inline Contour_Map Contour;
+// The picture of the contour window, 400 by 400 pixels.
+inline winkit::Graphics_Surface Contour_Surface{400, 400};
+int Collect_Contour_Points(const IVec3& hkl, int view, Contour_Map& map);
+void Grid_Contour_Points(Contour_Map& map);
+// Kind 0 the contour map, 1 the surface seen from Contour_Elevation and Contour_Azimuth; the
+// window opens at the first call and is reused.
+void Plot_Contour(const IVec3& hkl, int kind = 0);
+// The mouse of the contour window, in its pixels from the bottom left corner: a drag turns the
+// surface by 2 degrees per move in azimuth and elevation (held to 0..45).
+void Contour_Mouse_Down(double plot_x, double plot_y);
+void Contour_Mouse_Up();
+void Contour_Mouse_Move(double plot_x, double plot_y);
+
+// The settings dialogs (lucerno_view_commands.cpp). The zone axis answers 0 when a plane was
+// found for the axis (View_Direction is then 4), -1 when cancelled or given fewer than three
+// numbers, 1 when no plane was found; the others answer true when cancelled.
+int View_Zone_Axis();
+bool Dialog_Cell();
+bool Dialog_Dmin();
+bool Dialog_Limits_XYZ();
+bool Dialog_Spacegroup();
 
 // ---------------------------------------------------------------------------------------------
 // Commands and the main window (lucerno_commands.cpp, lucerno_main.cpp)

@@ -19,6 +19,29 @@ namespace fs = std::filesystem;
 
 namespace {
 
+void Enable(std::initializer_list<int> ids, bool on) {
+    for (int id : ids) winkit::Set_Menu_Enabled(id, on);
+}
+
+std::string File_Text(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void Open_Editor(const std::string& name) {
+    const int handle = winkit::Open_Text_Window("lucerno ASCII Editor", 700, 500, true, false);
+    winkit::Set_Text_Window_Text(handle, File_Text(name));
+}
+
+// The stem of the exports: the input file without its extension, in the working directory.
+std::string Export_Stem(const std::string& input) {
+    const std::string name(quarnel::Trimmed(input));
+    const auto dot = name.rfind('.');
+    return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
 std::vector<winkit::Tool_Bar_Button> Bar_2D() {
     using B = winkit::Tool_Bar_Button;
     return {B{Cmd_View_A, "a*", "View in a*", true},
@@ -52,36 +75,24 @@ std::vector<winkit::Tool_Bar_Button> Bar_3D() {
             B{Cmd_Zoom, "Zoom", "Zoom", true}};
 }
 
-void Enable(std::initializer_list<int> ids, bool on) {
-    for (int id : ids) winkit::Set_Menu_Enabled(id, on);
-}
-
-std::string File_Text(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void Open_Editor(const std::string& name) {
-    const int handle = winkit::Open_Text_Window("lucerno ASCII Editor", 700, 500, true, false);
-    winkit::Set_Text_Window_Text(handle, File_Text(name));
-}
-
-// The stem of the exports: the input file without its extension, in the working directory.
-std::string Export_Stem(const std::string& input) {
-    const std::string name(quarnel::Trimmed(input));
-    const auto dot = name.rfind('.');
-    return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
-}
-
 }  // namespace
+
+void Show_Tool_Bar_2D() {
+    winkit::Set_Tool_Bar(2, {});
+    winkit::Set_Tool_Bar(2, Bar_2D());
+}
+
+void Show_Tool_Bar_3D() {
+    winkit::Set_Tool_Bar(2, {});
+    winkit::Set_Tool_Bar(2, Bar_3D());
+}
 
 void Open_Command() {
     Select_File();
     Input.Input_File = Files.Input_File;
     if (Read_Input_File()) return;
     View.Export_Base_Name = Export_Stem(Files.Input_File);
+    for (int a = 0; a < 3; ++a) View.XYZ_Limits[a] = {Input.Limits[a], Input.Limits[a + 3]};
     if (Input.Geometry == -1) {
         Enable({Cmd_Close, Cmd_Print, Cmd_View_2D, Cmd_View_3D}, true);
         winkit::Set_Menu_Check(Cmd_View_2D, true);
@@ -94,6 +105,7 @@ void Open_Command() {
         View.Plane_U1 = Vec3{{1, 0, 0}};
         View.Plane_U2 = Vec3{{0, 1, 0}};
         View.View_Direction = 3;
+        View.User_View_Checked = false;
         List_Reflec_Plane(View.Plane_U1, View.Plane_U2, Input.D_Min);
         View.Spot_Scale = Drawing_Scale;
         if (Input.Error) return;
@@ -103,6 +115,8 @@ void Open_Command() {
             View.Layer[d] = Ranges.Start[d];
         }
         Set_Scale_Limits();
+        // The plane view follows the pointer for the indices in the status bar.
+        winkit::Enable_Pane_Tracking(true);
         if (Input.Reflections.Count > 0) {
             View.Show_Observed = true;
             winkit::Set_Menu_Check(Cmd_Observed, true);
@@ -137,7 +151,7 @@ void Open_Command() {
     }
     View.Cell1_Basis_Inverse = Cell1_Basis_Inverse;
     Set_Scale_Limits();
-    View.View_Bitmap = 1;
+    Create_View_Bitmap();
     if (Input.Reflections.Count > 0) {
         View.Show_Observed = true;
         winkit::Set_Menu_Check(Cmd_Observed, true);
@@ -156,7 +170,8 @@ void Close_Command() {
     }
     winkit::Set_Tool_Bar(2, {});
     for (int part : {2, 4, 6}) winkit::Set_Status_Text(part, " ");
-    View.View_Bitmap = 0;
+    Destroy_View_Bitmap();
+    winkit::Enable_Pane_Tracking(false);
     Init_Display();
     Init_Global_Parameters();
     Write_Logo_Lucerno();
@@ -212,13 +227,18 @@ void Redo_Plot_2D() {
 }
 
 void Redo_Plot_3D() {
+    Get_Rotmat();
     if (Input.ED_Loaded)
         Gen_Cartesian_ED(Input.Planes, Input.Plane_Count, Input.D_Min, &View.Rotation_Matrix);
     else if (Input.Angles_Loaded)
         Reflec_Ang_3D(&View.Rotation_Matrix);
-    else
+    else {
+        Use_Intensity_Kind();
         List_Reflec_3D();
+    }
     Set_Scale_Limits();
+    Destroy_View_Bitmap();
+    Create_View_Bitmap();
     Draw_Plot_3D();
 }
 
@@ -263,6 +283,7 @@ void Evento_Menu(int command) {
             Search_Shortest_Vectors();
             break;
         default:
+            Evento_View_Command(command);
             break;
     }
 }

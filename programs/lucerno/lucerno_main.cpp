@@ -5,6 +5,8 @@
 #include "lucerno.h"
 #include "messages/messages_window.h"
 #include "winkit/winkit.h"
+#include "winkit/winkit_keys.h"
+#include "winkit/winkit_picture_window.h"
 #include "winkit/winkit_toolbar.h"
 
 namespace lucerno {
@@ -98,8 +100,36 @@ void On_Command(int id) {
     if (View.Exit_Requested) winkit::Quit_Event_Loop();
 }
 
-void Pane(winkit::Pane_Event kind, double, double) {
-    if (kind == winkit::Pane_Event::Resized) Evento_Resize();
+// Pane positions come as fractions of the pane from its bottom left corner; the handlers take
+// them in plot units and in pixels counted downwards.
+void Pane(winkit::Pane_Event kind, double fx, double fy) {
+    if (kind == winkit::Pane_Event::Resized) {
+        Evento_Resize();
+        return;
+    }
+    const auto u = Surface.Units();
+    const double plot_x = u[0] + fx * (u[2] - u[0]), plot_y = u[1] + fy * (u[3] - u[1]);
+    const auto size = winkit::Drawing_Pane_Size();
+    const double pixel_x = fx * size.width, pixel_y = (1.0 - fy) * size.height;
+    switch (kind) {
+        case winkit::Pane_Event::Left_Press:
+            Evento_Mousebutdown(1, plot_x, plot_y, pixel_x, pixel_y);
+            break;
+        case winkit::Pane_Event::Right_Press:
+            Evento_Mousebutdown(3, plot_x, plot_y, pixel_x, pixel_y);
+            break;
+        case winkit::Pane_Event::Left_Release:
+            Evento_Mousebutup();
+            break;
+        case winkit::Pane_Event::Mouse_Move: {
+            const auto keys = winkit::Current_Key_Modifiers();
+            const int state = keys.ctrl ? Key_Left_Ctrl : keys.shift ? Key_Left_Shift : Key_Left;
+            Evento_Mousemove(state, plot_x, plot_y, pixel_x, pixel_y);
+            break;
+        }
+        default:
+            break;
+    }
 }
 
 void Close_Request() {
@@ -114,6 +144,8 @@ void Evento_Resize() {
         Set_Scale_Limits();
         Draw_Plot();
     } else if (View.Mode_3D) {
+        Destroy_View_Bitmap();
+        Create_View_Bitmap();
         Set_Scale_Limits();
         Draw_Plot_3D();
     } else {
@@ -165,6 +197,8 @@ void Start_Visualiser(int argc, char** argv) {
 
 void Finish_Visualiser() {
     Listing_Hook = nullptr;
+    if (View.Contour_Handle > 0) winkit::Close_Picture_Window(View.Contour_Handle);
+    View.Contour_Handle = -1;
     Save_Settings_Lucr();
     winkit::Close_Main_Window();
 }

@@ -302,21 +302,4 @@ void Draw_Plot() {
     Show_Surface();
 }
 
-void Draw_Plot_3D() {
-    Surface.Clear_Area();
-    const double k = View.Plot_Scale;
-    Surface.Set_Fill(true);
-    const int n = std::min(Points_3D.Count, Points_3D.In_Limits.size());
-    for (int i = 1; i <= n; ++i) {
-        if (!Points_3D.In_Limits(i)) continue;
-        const int tag = static_cast<int>(Points_3D.Coordinates(i, 4));
-        Surface.Set_Colour(View.Intensity_Colours[std::clamp(tag / 10, 1, 20) - 1]);
-        Surface.Circle(Points_3D.Coordinates(i, 1) * k, Points_3D.Coordinates(i, 2) * k, 2.0);
-    }
-    Surface.Set_Fill(false);
-    Surface.Set_Colour(RGB(0, 0, 255));
-    Surface.Marker(0, 0);
-    Show_Surface();
-}
-
 }  // namespace lucerno

@@ -187,7 +187,8 @@ void List_Reflec_3D(const Mat3* matrix) {
                               : Intensity_Display_Mode == 1 ? rec.Fc
                               : Intensity_Display_Mode == 2 ? rec.Spare_1
                                                             : 0.0f;
-        p.Coordinates(r, 5) = rec.Sinthl > 0.0f ? 1.0f / rec.Sinthl : 0.0f;
+        // The d-spacing, as for the spots of planes, so that D_Min holds observed reflections too.
+        p.Coordinates(r, 5) = rec.Sinthl > 0.0f ? 0.5f / rec.Sinthl : 0.0f;
         p.In_Limits(r) = 1;
         for (int c = 1; c <= 3; ++c) p.Indices(c, r) = rec.Hkl(c);
     }

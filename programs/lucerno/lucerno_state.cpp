@@ -39,6 +39,7 @@ void Init_Global_Parameters() {
     v.Zoom_3D = 1.0f;
     v.XYZ_Limits = {};
     v.Mode_2D = v.Mode_3D = false;
+    v.User_View_Checked = false;
     v.Recip_Cells_Dialog_Open = false;
     v.Show_Absences = v.Show_Observed = false;
     v.Cell_Plotted = {};

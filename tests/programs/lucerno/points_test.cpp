@@ -173,7 +173,7 @@ TEST(Point_Sets, Reflections_As_Points_And_Their_Index_Ranges) {
     EXPECT_NEAR(p.Coordinates(2, 2), -0.4, 1e-6);
     EXPECT_NEAR(p.Coordinates(2, 3), 1.0, 1e-6);
     EXPECT_FLOAT_EQ(p.Coordinates(2, 4), 10.0f);
-    EXPECT_FLOAT_EQ(p.Coordinates(2, 5), 4.0f);
+    EXPECT_FLOAT_EQ(p.Coordinates(2, 5), 2.0f);  // the d-spacing 1/(2 sin(theta)/lambda)
     EXPECT_EQ(p.Indices(3, 2), 5);
 }
 
