@@ -229,4 +229,68 @@ std::optional<Program_Command> Program_Of_Command(const Launcher_Settings& s,
     return std::nullopt;
 }
 
+Viewer_Start Viewer_Launch(const Launcher_Settings& s, const std::string& code, Viewer viewer,
+                           bool menu_mode) {
+    struct Entry {
+        std::string program;
+        std::vector<std::string> files;  // suffixes after the code
+        const char* missing;
+    };
+    Entry e;
+    switch (viewer) {
+        case Viewer::Plot_Workbench:
+            e = {"tervisk-2006", {".prf", "_1.prf", ".dat", ".xys", ".xy", "1.prf"},
+                 "Sorry, good file for Tervisk-2006 not found!"};
+            break;
+        case Viewer::Older_Plotter:
+            e = {"tervisk", {".prf", "_1.prf", ".dat"}, "Sorry, good file for Tervisk not found!"};
+            break;
+        case Viewer::Structure_Viewer: e = {"vistrel", {".qvs", "1.qvs", ".qkf"}, ""}; break;
+        case Viewer::VESTA: e = {s.vesta, {".vesta", ".cif", ".pgrid"}, ""}; break;
+    }
+    Viewer_Start v;
+    const std::string c = Stripped(code);
+    for (const auto& f : e.files)
+        if (Exists(c + f)) {
+            v.launch = Program_Launch(s, e.program, Start_Detached, {c + f}, false);
+            return v;
+        }
+    if (!menu_mode) return v;
+    if (!Stripped(e.program).empty()) v.error = e.missing;
+    v.launch = Program_Launch(s, e.program, Start_Detached, {}, false);
+    return v;
+}
+
+std::vector<Launch> Follow_Up_Launches(const Launcher_Settings& s, const std::string& code) {
+    std::vector<Launch> out;
+    const std::string c = Stripped(code);
+    if (c.empty()) return out;
+    if (s.r_densica && Exists(c + ".inp"))
+        out.push_back(*Program_Launch(s, "densica", Start_Hidden_Wait, {c + ".inp"}, false));
+    const std::pair<bool, Viewer> steps[] = {{s.r_t2006, Viewer::Plot_Workbench},
+                                             {s.r_ter, Viewer::Older_Plotter},
+                                             {s.r_qvs, Viewer::Structure_Viewer},
+                                             {s.r_vesta, Viewer::VESTA}};
+    for (const auto& [on, viewer] : steps)
+        if (on)
+            if (auto v = Viewer_Launch(s, c, viewer, false); v.launch) out.push_back(*v.launch);
+    return out;
+}
+
+std::optional<Launch> Script_Launch(const Launcher_Settings& s, std::string_view script) {
+    const std::string path = Stripped(script);
+    if (path.empty()) return std::nullopt;
+    std::vector<std::string> words = Split_Words(s.prefix);
+    Launch l;
+    if (words.empty()) {
+        l.program = path;
+    } else {
+        l.program = words.front();
+        l.arguments.assign(words.begin() + 1, words.end());
+        l.arguments.push_back(path);
+    }
+    l.mode = Start_Detached;
+    return l;
+}
+
 }  // namespace dockline

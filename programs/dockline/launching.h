@@ -71,4 +71,20 @@ struct Program_Command {
 std::optional<Program_Command> Program_Of_Command(const Launcher_Settings& settings,
                                                   const Current_File& current, int command);
 
+// The viewers that show a refinement's results. In menu mode a viewer without a file of its
+// list starts empty (the two plotters after their message); after a refinement it starts
+// nothing.
+enum class Viewer { Plot_Workbench, Older_Plotter, Structure_Viewer, VESTA };
+struct Viewer_Start {
+    std::optional<Launch> launch;
+    std::string error;  // shown before the start, menu mode only
+};
+Viewer_Start Viewer_Launch(const Launcher_Settings& settings, const std::string& code,
+                           Viewer viewer, bool menu_mode);
+// The follow-up starts after a refinement, in order, as the run switches choose them.
+std::vector<Launch> Follow_Up_Launches(const Launcher_Settings& settings, const std::string& code);
+
+// The script runner: the prefix's words, then the script path as one argument.
+std::optional<Launch> Script_Launch(const Launcher_Settings& settings, std::string_view script);
+
 }  // namespace dockline

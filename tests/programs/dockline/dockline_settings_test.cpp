@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "dimension_file.h"
 #include "launcher_settings.h"
 #include "launching.h"
 #include "support/console_files.h"
@@ -442,6 +443,133 @@ TEST(Launcher_Refinement, Engine_Starts) {
               (Started{"xterm", {"-e", "/opt/suite/marl", "job", "job", "lprompt"}}));
     EXPECT_EQ(Of(Engine_Launch(s, "job", "pat.xys")),
               (Started{"xterm", {"-e", "/opt/suite/marl", "job", "pat.xys", "lprompt"}}));
+}
+
+TEST(Launcher_Refinement, Follow_Up_Runs_And_Viewers) {
+    Scratch_Directory scratch;
+    Launcher_Settings s;
+    Current_File c;
+    Init_Launcher(s, c, Linux_Home(scratch.path(), "/opt/suite"));
+    s.vesta = "/opt/VESTA/VESTA";
+    Write_File("job_1.prf", "x");
+    Write_File("job.cif", "x");
+    Write_File("job.vesta", "x");
+    // A multi-pattern job: both plotters take job_1.prf; VESTA prefers its own project.
+    EXPECT_EQ(Of(*Viewer_Launch(s, "job", Viewer::Plot_Workbench, false).launch),
+              (Started{"tervisk-2006", {"job_1.prf"}}));
+    EXPECT_EQ(Of(*Viewer_Launch(s, "job", Viewer::Older_Plotter, true).launch),
+              (Started{"tervisk", {"job_1.prf"}}));
+    EXPECT_EQ(Of(*Viewer_Launch(s, "job", Viewer::VESTA, false).launch),
+              (Started{"/opt/VESTA/VESTA", {"job.vesta"}}));
+    // No structure file: nothing after a refinement, the empty viewer from the menu; the
+    // plotters' menu mode gives their message.
+    EXPECT_FALSE(Viewer_Launch(s, "job", Viewer::Structure_Viewer, false).launch);
+    const auto menu = Viewer_Launch(s, "job", Viewer::Structure_Viewer, true);
+    EXPECT_EQ(Of(*menu.launch), (Started{"vistrel", {}}));
+    EXPECT_TRUE(menu.error.empty());
+    const auto plot = Viewer_Launch(s, "other", Viewer::Plot_Workbench, true);
+    EXPECT_EQ(plot.error, "Sorry, good file for Tervisk-2006 not found!");
+    EXPECT_EQ(Of(*plot.launch), (Started{"tervisk-2006", {}}));
+    s.vesta.clear();
+    EXPECT_FALSE(Viewer_Launch(s, "job", Viewer::VESTA, true).launch);
+    s.vesta = "/opt/VESTA/VESTA";
+
+    // Every switch on, no job.inp: densica is left out, the others in their order.
+    s.r_densica = s.r_t2006 = s.r_ter = s.r_qvs = s.r_vesta = true;
+    Write_File("job.qkf", "x");
+    auto runs = Follow_Up_Launches(s, "job");
+    ASSERT_EQ(runs.size(), 4u);
+    EXPECT_EQ(runs[0].program, "tervisk-2006");
+    EXPECT_EQ(runs[1].program, "tervisk");
+    EXPECT_EQ(Of(runs[2]), (Started{"vistrel", {"job.qkf"}}));
+    EXPECT_EQ(runs[3].program, "/opt/VESTA/VESTA");
+    for (const auto& r : runs) EXPECT_EQ(r.mode, Start_Detached);
+    Write_File("job.inp", "x");
+    runs = Follow_Up_Launches(s, "job");
+    ASSERT_EQ(runs.size(), 5u);
+    EXPECT_EQ(Of(runs[0]), (Started{"densica", {"job.inp"}}));
+    EXPECT_EQ(runs[0].mode, Start_Hidden_Wait);
+    EXPECT_TRUE(Follow_Up_Launches(s, "").empty());
+}
+
+TEST(Launcher_Starts, Script_Is_One_Argument_Behind_The_Prefix) {
+    Scratch_Directory scratch;
+    Launcher_Settings s;
+    Current_File c;
+    Init_Launcher(s, c, Linux_Home(scratch.path()));
+    const std::string script = "/home/u/my scripts/run all; $(date).sh";
+    EXPECT_EQ(Of(*Script_Launch(s, script)), (Started{"xterm", {"-e", script}}));
+    s.prefix.clear();
+    EXPECT_EQ(Of(*Script_Launch(s, script)), (Started{script, {}}));
+    EXPECT_FALSE(Script_Launch(s, "  "));
+}
+
+TEST(Launcher_Dimension_File, Values_Rewritten_In_Place) {
+    Scratch_Directory scratch;
+    const std::string file =
+        "MaxREFLX  = 12345     ! first line, taken as points whatever its key\n"
+        "MaxREFLX  = 20000     ! Maximum number of reflections\n"
+        "MaxPARAM  =   abc     ! Maximum number of free parameters\n"
+        "MaxOVERL  =  2000     ! Maximum number of reflections contributing to a point\n"
+        "! a comment line kept\n"
+        "shorten   =  0.55     ! window size\n"
+        "! after shorten\n";
+    std::string lines_35;
+    for (int i = 0; i < 35; ++i) lines_35 += "! extra " + std::to_string(i) + "\n";
+    Write_File("marlinde.dim", file + lines_35);
+    Dimension_File d;
+    std::string message;
+    ASSERT_TRUE(Read_Dimension_File("marlinde.dim", d, message));
+    EXPECT_EQ(d.values.max_point, 12345);
+    EXPECT_EQ(d.values.max_reflx, 20000);
+    EXPECT_EQ(d.values.max_param, 300);  // unreadable: its default
+    EXPECT_EQ(d.values.max_overl, 2000);
+    EXPECT_DOUBLE_EQ(d.values.shorten, 0.55);
+    Dimension_Values v{60000, 25000, 400, 3000, 0.8};
+    ASSERT_TRUE(Write_Dimension_File("marlinde.dim", d, v, message));
+    const auto out = console_test::File_Lines("marlinde.dim");
+    ASSERT_EQ(out.size(), 7u + 35u);  // the lines beyond 34 are kept as well
+    EXPECT_EQ(out[0], "MaxREFLX  =  60000    ! first line, taken as points whatever its key");
+    EXPECT_EQ(out[1], "MaxREFLX  =  25000    ! Maximum number of reflections");
+    EXPECT_EQ(out[2], "MaxPARAM  =    400    ! Maximum number of free parameters");
+    EXPECT_EQ(out[3], "MaxOVERL  =   3000    ! Maximum number of reflections contributing to a point");
+    EXPECT_EQ(out[4], "! a comment line kept");
+    EXPECT_EQ(out[5], "shorten   =  0.800    ! window size");
+    EXPECT_EQ(out[6], "! after shorten");
+    EXPECT_EQ(out[41], "! extra 34");
+}
+
+TEST(Launcher_Dimension_File, Short_Or_Missing_File_Gets_The_Default_Lines) {
+    Scratch_Directory scratch;
+    Write_File("marlinde.dim", "MaxPOINT = 1 !\nMaxREFLX = 2 !\nMaxPARAM = 3 !\n");
+    for (const char* path : {"marlinde.dim", "missing.dim"}) {
+        Dimension_File d;
+        std::string message;
+        ASSERT_TRUE(Read_Dimension_File(path, d, message));
+        EXPECT_EQ(d.values.max_point, 50000);
+        EXPECT_DOUBLE_EQ(d.values.shorten, 0.7);
+        ASSERT_TRUE(Write_Dimension_File("marlinde.dim", d, d.values, message));
+        // Unchanged values end one column further right; shorten as 0.700 in columns 14 to 18.
+        EXPECT_EQ(console_test::File_Lines("marlinde.dim"),
+                  (Words{"MaxPOINT  =  50000    ! Maximum number of data points per pattern",
+                         "MaxREFLX  =  20000    ! Maximum number of reflections",
+                         "MaxPARAM  =    300    ! Maximum number of free parameters",
+                         "MaxOVERL  =   2000    ! Maximum number of reflections contributing to a point",
+                         "shorten   =  0.700    ! Control the size of the window corresponding to "
+                         "the wmarl program"}));
+        Write_File("marlinde.dim", "x\n");
+    }
+    // A line whose field is too narrow for the value is laid out anew, its comment kept.
+    Write_File("narrow.dim", "MaxPOINT=5!c\nMaxREFLX=6\nMaxPARAM = 7 ! p\nMaxOVERL = 8 ! o\n");
+    Dimension_File d;
+    std::string message;
+    ASSERT_TRUE(Read_Dimension_File("narrow.dim", d, message));
+    EXPECT_EQ(d.values.max_point, 5);
+    EXPECT_EQ(d.values.max_reflx, 6);
+    const auto lines = Dimension_Lines(d, Dimension_Values{123456789, 6, 7, 8, 0.7});
+    EXPECT_EQ(lines[0], "MaxPOINT=123456789  !c");
+    EXPECT_EQ(lines[1], "MaxREFLX=      6  ! Maximum number of reflections");
+    EXPECT_EQ(lines.size(), 4u);
 }
 
 }  // namespace
