@@ -1,11 +1,14 @@
 #include "dockline_window.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "dimension_file.h"
 #include "numerics/fixed_text.h"
 #include "winkit/winkit.h"
 #include "winkit/winkit_form_window.h"
@@ -260,7 +263,192 @@ void Run_Refinement() {
         if (p.has_parent_path()) fs::current_path(p.parent_path(), error);
     }
     Run(Engine_Launch(settings, code, data_file));
+    for (const auto& follow : Follow_Up_Launches(settings, code)) Run(follow);
     Update_File_Menu();
+}
+
+void Run_Viewer(Viewer viewer) {
+    const auto v = Viewer_Launch(settings, std::string(quarnel::Trimmed(current.code)), viewer, true);
+    if (!v.error.empty()) wk::WMessageBox(wk::Buttons_OK, wk::Icon_Stop, 1, v.error, "Error");
+    Run(v.launch);
+}
+
+void Set_Tool_Items() {
+    bool any_tool = false;
+    for (int i = 0; i < 3; ++i) {
+        const bool defined = i < static_cast<int>(settings.tools.size());
+        any_tool = any_tool || defined;
+        wk::Set_Menu_Enabled(tool_commands[i], defined);
+        wk::Set_Menu_Text(tool_commands[i], defined ? settings.tools[i].label
+                                                    : std::string("---- Not Defined ----"));
+    }
+    wk::Set_Menu_Enabled(Command_External_Tools, any_tool);
+}
+
+enum Settings_Field {
+    Field_Densica = 1011, Field_T2006 = 1012, Field_Ter = 1028, Field_Qvs = 1029,
+    Field_Vesta_Run = 1031, Field_Marl = 1030, Field_Editor = 1014, Field_Browser = 1015,
+    Field_PDF = 1001, Field_PS = 1003, Field_Vesta = 1053, Field_On_Top = 1032, Field_Prefix = 1045,
+};
+const int tool_program_fields[] = {1005, 1020, 1024};
+const int tool_label_fields[] = {1019, 1023, 1027};
+const int tool_browse_buttons[] = {1034, 1035, 1036};
+
+wk::Dialog_Field Field(int id, wk::Field_Kind kind, std::string text, std::string value = "") {
+    wk::Dialog_Field f;
+    f.id = id;
+    f.kind = kind;
+    f.text = std::move(text);
+    f.value = std::move(value);
+    return f;
+}
+wk::Dialog_Field Check(int id, std::string text, bool on) {
+    auto f = Field(id, wk::Field_Kind::Check, std::move(text));
+    f.checked = on;
+    return f;
+}
+wk::Dialog_Field Browse(int id, int target, const char* title) {
+    auto f = Field(id, wk::Field_Kind::Browse, "Browse");
+    f.browse.filter = "Programs files|*.exe;*|";
+    f.browse.title = title;
+    f.browse_target = target;
+    return f;
+}
+
+void Edit_Settings() {
+    wk::Form_Dialog d;
+    d.title = "Settings for Marlinde Suite Toolbar";
+    d.fields = {
+        Field(1006, wk::Field_Kind::Group,
+              "Marlinde Suite Programs: control the automatic run of a program after running Marlinde"),
+        Check(Field_Densica, "Run automatically Densica", settings.r_densica),
+        Check(Field_T2006, "Run automatically Tervisk-2006", settings.r_t2006),
+        Check(Field_Ter, "Run automatically Tervisk", settings.r_ter),
+        Check(Field_Qvs, "Run automatically Vistrel", settings.r_qvs),
+        Check(Field_Vesta_Run, "Run automatically VESTA", settings.r_vesta),
+        Check(Field_Marl, "Run Marlinde Console (marl) intead of wmarl", settings.r_marl),
+        Field(1002, wk::Field_Kind::Group, "General Programs"),
+        Field(Field_Editor, wk::Field_Kind::Edit, "Editor:", settings.editor),
+        Browse(1040, Field_Editor, "Select editor program"),
+        Field(Field_Browser, wk::Field_Kind::Edit, "Browser:", settings.browser),
+        Browse(1041, Field_Browser, "Select browser program"),
+        Field(Field_PDF, wk::Field_Kind::Edit, "PDF Viewer:", settings.pdf_viewer),
+        Browse(1042, Field_PDF, "Select PDF viewer program"),
+        Field(Field_PS, wk::Field_Kind::Edit, "PS Viewer:", settings.ps_viewer),
+        Browse(1043, Field_PS, "Select PostScript viewer program"),
+        Field(1004, wk::Field_Kind::Group, "External Programs"),
+        Field(Field_Vesta, wk::Field_Kind::Edit, "VESTA", settings.vesta),
+        Browse(1054, Field_Vesta, "Select VESTA program"),
+    };
+    const char* browse_titles[] = {"Select external program #1", "Select external program #2",
+                                   "Select external program #3"};
+    for (int i = 0; i < 3; ++i) {
+        const External_Tool t = i < static_cast<int>(settings.tools.size()) ? settings.tools[i]
+                                                                             : External_Tool{};
+        d.fields.push_back(Field(tool_program_fields[i], wk::Field_Kind::Edit,
+                                 "Program " + std::to_string(i + 1) + ":", t.command));
+        d.fields.push_back(Browse(tool_browse_buttons[i], tool_program_fields[i], browse_titles[i]));
+        d.fields.push_back(Field(tool_label_fields[i], wk::Field_Kind::Edit, "Label Program:", t.label));
+    }
+    d.fields.push_back(Check(Field_On_Top, "Toolbar always on TOP", settings.behaviour == "onTop"));
+    d.fields.push_back(Field(Field_Prefix, wk::Field_Kind::Edit,
+                             "Prefix for launching console programs", settings.prefix));
+    if (!wk::Show_Form_Dialog(d)) return;
+    auto text = [&d](int id) {
+        const auto* f = wk::Find_Field(d, id);
+        return f ? std::string(quarnel::Trimmed(f->value)) : std::string();
+    };
+    auto on = [&d](int id) {
+        const auto* f = wk::Find_Field(d, id);
+        return f && f->checked;
+    };
+    settings.editor = text(Field_Editor).substr(0, 512);
+    settings.browser = text(Field_Browser).substr(0, 512);
+    settings.vesta = text(Field_Vesta).substr(0, 512);
+    settings.ps_viewer = text(Field_PS).substr(0, 512);
+    settings.pdf_viewer = settings.os_tag == "WIND" ? std::string() : text(Field_PDF).substr(0, 512);
+    // Rows with a blank program are left out, so the defined tools close up.
+    settings.tools.clear();
+    for (int i = 0; i < 3; ++i) {
+        const std::string program = text(tool_program_fields[i]);
+        if (program.empty()) continue;
+        settings.tools.push_back({quarnel::Fixed_Text(text(tool_label_fields[i]), 20),
+                                  quarnel::Fixed_Text(program, 80)});
+    }
+    Set_Tool_Items();
+    settings.prefix = text(Field_Prefix).substr(0, 512);
+    settings.behaviour = on(Field_On_Top) ? "onTop" : "Expose";
+    settings.r_densica = on(Field_Densica);
+    settings.r_t2006 = on(Field_T2006);
+    settings.r_ter = on(Field_Ter);
+    settings.r_qvs = on(Field_Qvs);
+    settings.r_vesta = on(Field_Vesta_Run);
+    settings.r_marl = on(Field_Marl);
+    settings.engine = settings.r_marl ? "marl" : "wmarl";
+}
+
+void Edit_Dimension_File() {
+    Dimension_File file;
+    std::string message;
+    if (!Read_Dimension_File(settings.dimension_file, file, message)) {
+        wk::WMessageBox(wk::Buttons_OK, wk::Icon_Exclamation, 1, message, "dockline");
+        return;
+    }
+    wk::Form_Dialog d;
+    d.title = "Setting the dimensions of Marlinde Arrays";
+    auto integer = [](int id, const char* text, int value) {
+        auto f = Field(id, wk::Field_Kind::Integer, text);
+        f.number = value;
+        f.minimum = 1;
+        return f;
+    };
+    char shorten[32];
+    std::snprintf(shorten, sizeof shorten, "%.3f", file.values.shorten);
+    d.fields = {integer(1048, "Maximum number of data points per pattern", file.values.max_point),
+                integer(1049, "Maximum number of reflections", file.values.max_reflx),
+                integer(1050, "Maximum number of free parameters", file.values.max_param),
+                integer(1051, "Maximum number of reflections contributing to a point",
+                        file.values.max_overl),
+                Field(1052, wk::Field_Kind::Edit, "Fractional size of the windows reserved for wmarl",
+                      shorten)};
+    if (!wk::Show_Form_Dialog(d)) return;
+    Dimension_Values v;
+    v.max_point = wk::Find_Field(d, 1048)->number;
+    v.max_reflx = wk::Find_Field(d, 1049)->number;
+    v.max_param = wk::Find_Field(d, 1050)->number;
+    v.max_overl = wk::Find_Field(d, 1051)->number;
+    const std::string fraction(quarnel::Trimmed(wk::Find_Field(d, 1052)->value));
+    char* end = nullptr;
+    v.shorten = std::strtod(fraction.c_str(), &end);
+    if (fraction.empty() || (end && *end != '\0' && *end != ' ')) {
+        wk::WMessageBox(wk::Buttons_OK, wk::Icon_Exclamation, 1,
+                        "The fractional size of the windows is not a number: " + fraction +
+                            "; the dimension file is not changed",
+                        "dockline");
+        return;
+    }
+    if (!Write_Dimension_File(settings.dimension_file, file, v, message))
+        wk::WMessageBox(wk::Buttons_OK, wk::Icon_Exclamation, 1, message, "dockline");
+}
+
+void Run_Script() {
+    wk::Form_Dialog d;
+    d.title = "Running a Script File or a Program";
+    d.fields = {Field(1046, wk::Field_Kind::Edit, "Name of the Program/Script:")};
+    auto browse = Field(1047, wk::Field_Kind::Browse, "Browse");
+    browse.browse.filter = "Programs/Scripts files|*.exe;*;*.bat|";
+    browse.browse.title = "Select Script/Program";
+    browse.browse_target = 1046;
+    d.fields.push_back(browse);
+    if (!wk::Show_Form_Dialog(d)) return;
+    Run(Script_Launch(settings, wk::Find_Field(d, 1046)->value));
+}
+
+void Show_About() {
+    wk::WMessageBox(wk::Buttons_OK, wk::Icon_Information, 1,
+                    "Toolbar Marlinde Suite Program (3.00)\nVersion June-2015\n"
+                    "Written by the developers of the Marlinde Suite",
+                    "About...");
 }
 
 void Open_Document(const Document& d) {
@@ -338,17 +526,21 @@ void Dispatch_Launcher_Command(int command) {
                 return;
             }
             if (code.empty()) return Run(Program_Launch(settings, "tervisk", Start_Detached, {}, false));
-            return;
+            return Run_Viewer(Viewer::Older_Plotter);
         case Command_Tervisk_2006:
             if (code.empty())
                 return Run(Program_Launch(settings, "tervisk-2006", Start_Detached, {}, false));
-            return Run(Program_Launch(settings, "tervisk-2006", Start_Detached, {code}, false));
+            return Run_Viewer(Viewer::Plot_Workbench);
         case Command_Vistrel:
             if (code.empty()) return Run(Program_Launch(settings, "vistrel", Start_Detached, {}, false));
-            return Run(Program_Launch(settings, "vistrel", Start_Detached, {code}, false));
+            return Run_Viewer(Viewer::Structure_Viewer);
         case Command_Vesta:
             if (code.empty()) return Run(Program_Launch(settings, settings.vesta, Start_Detached, {}, false));
-            return Run(Program_Launch(settings, settings.vesta, Start_Detached, {code + ".vesta"}, false));
+            return Run_Viewer(Viewer::VESTA);
+        case Command_Settings: return Edit_Settings();
+        case Command_Dimensions: return Edit_Dimension_File();
+        case Command_Script: return Run_Script();
+        case Command_About: return Show_About();
         default: break;
     }
     if (auto p = Program_Of_Command(settings, current, command)) {
@@ -375,8 +567,8 @@ void Start_Launcher(const std::vector<std::string>& arguments, const Launcher_En
             End_Launcher();
     };
     wk::Open_Main_Window(1024, 120, "dockline", Launcher_Menu(), handlers);
-    wk::Show_Main_Text_Pane(false);
     wk::Add_Main_Tool_Bar("Marlinde Suite", Launcher_Tool_Bar());
+    wk::Show_Main_Text_Pane(false);
     std::vector<int> widths;
     for (int w : {1200, 4350, 650, 1400, 410, 560, 425}) widths.push_back(w * 1024 / 10000 * 20);
     widths.push_back(-1);
@@ -391,15 +583,7 @@ void Start_Launcher(const std::vector<std::string>& arguments, const Launcher_En
     wk::Set_Status_Text(8, date);
     Show_Current_File();
     Update_File_Menu();
-    bool any_tool = false;
-    for (int i = 0; i < 3; ++i) {
-        const bool defined = i < static_cast<int>(settings.tools.size());
-        any_tool = any_tool || defined;
-        wk::Set_Menu_Enabled(tool_commands[i], defined);
-        wk::Set_Menu_Text(tool_commands[i], defined ? settings.tools[i].label
-                                                    : std::string("---- Not Defined ----"));
-    }
-    wk::Set_Menu_Enabled(Command_External_Tools, any_tool);
+    Set_Tool_Items();
 }
 
 void End_Launcher() {

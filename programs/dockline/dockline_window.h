@@ -48,6 +48,10 @@ enum Launcher_Command {
     Command_Updates = 40013,
     Command_News = 40016,
     Command_External_Tools = 40044,
+    Command_Settings = 40010,
+    Command_Dimensions = 40071,
+    Command_Script = 40070,
+    Command_About = 40014,
 };
 
 }  // namespace dockline
