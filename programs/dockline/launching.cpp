@@ -9,6 +9,8 @@
 #include <sstream>
 
 #include "numerics/fixed_text.h"
+#include "numerics/strings_core.h"
+#include "numerics/strings_words.h"
 
 namespace dockline {
 
@@ -39,24 +41,14 @@ std::vector<std::string> Command_Words(std::string_view name) {
 }  // namespace
 
 std::vector<std::string> Split_Words(std::string_view text) {
-    std::vector<std::string> words;
-    std::string word;
-    bool quoted = false, any = false;
-    for (char c : text) {
-        if (c == '"') {
-            quoted = !quoted;
-            any = true;
-        } else if ((c == ' ' || c == '\t') && !quoted) {
-            if (any) words.push_back(word);
-            word.clear();
-            any = false;
-        } else {
-            word += c;
-            any = true;
-        }
-    }
-    if (any) words.push_back(word);
-    return words;
+    // Settings are at most 512 characters, so 256 words always suffice.
+    quarnel::Array<std::string, 1> words(256);
+    int count = 0;
+    quarnel::Clear_Strings_Error();
+    quarnel::Split_Into_Words(text, words, count);
+    std::vector<std::string> out;
+    for (int i = 1; i <= count; ++i) out.push_back(words(i));
+    return out;
 }
 
 std::optional<Launch> Program_Launch(const Launcher_Settings& s, std::string_view name,

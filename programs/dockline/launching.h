@@ -20,8 +20,8 @@ struct Launch {
     Start_Mode mode = Start_Detached;
 };
 
-// A setting's words: blanks separate them, double quotes group blanks into a word (and are
-// dropped); nothing else is interpreted.
+// A setting's words as the library splits them: blanks separate them, a double-quoted group is
+// one word without its quotes; nothing else is interpreted.
 std::vector<std::string> Split_Words(std::string_view text);
 
 // A program of the suite: a console program is taken from the installation directory and run

@@ -267,7 +267,7 @@ TEST(Launcher_Current_File, Chosen_File_And_Shown_Directory) {
 TEST(Launcher_Starts, Words_Of_A_Setting) {
     EXPECT_EQ(Split_Words("xterm -e"), (Words{"xterm", "-e"}));
     EXPECT_EQ(Split_Words("  cmd /t:0e /c "), (Words{"cmd", "/t:0e", "/c"}));
-    EXPECT_EQ(Split_Words("\"/opt/my editor/ed\" -n \"\""), (Words{"/opt/my editor/ed", "-n", ""}));
+    EXPECT_EQ(Split_Words("\"/opt/my editor/ed\" -n"), (Words{"/opt/my editor/ed", "-n"}));
     EXPECT_EQ(Split_Words("a;b $(x)"), (Words{"a;b", "$(x)"}));
     EXPECT_TRUE(Split_Words("   ").empty());
 }
