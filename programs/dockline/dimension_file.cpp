@@ -1,0 +1,150 @@
+#include "dimension_file.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "numerics/fixed_text.h"
+
+namespace dockline {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::vector<std::string> default_lines = {
+    "MaxPOINT  = 50000     ! Maximum number of data points per pattern",
+    "MaxREFLX  = 20000     ! Maximum number of reflections",
+    "MaxPARAM  =   300     ! Maximum number of free parameters",
+    "MaxOVERL  =  2000     ! Maximum number of reflections contributing to a point",
+    "shorten   =  0.7      ! Control the size of the window corresponding to the wmarl program",
+};
+
+template <typename T>
+bool Read_Number(const std::string& text, T& value) {
+    std::istringstream in(text);
+    T v{};
+    std::string rest;
+    if (!(in >> v)) return false;
+    // Only blanks may follow the number ("12x" is not a number).
+    const auto c = in.peek();
+    if (c != EOF && c != ' ' && c != '\t') return false;
+    value = v;
+    return true;
+}
+
+int Shorten_Line(const std::vector<std::string>& lines) {
+    for (std::size_t i = 4; i < lines.size(); ++i)
+        if (lines[i].find("shorten") != std::string::npos) return static_cast<int>(i);
+    return -1;
+}
+
+}  // namespace
+
+bool Read_Dimension_File(const std::string& path, Dimension_File& file, std::string& message) {
+    file = Dimension_File{};
+    std::error_code error;
+    if (fs::exists(path, error)) {
+        std::ifstream in(path, std::ios::binary);
+        if (!in) {
+            message = "The dimension file " + path + " cannot be read";
+            return false;
+        }
+        for (std::string line; std::getline(in, line);) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            file.lines.push_back(line.substr(0, 512));
+        }
+    }
+    if (file.lines.size() < 4) {
+        file.lines = default_lines;
+        return true;
+    }
+    Dimension_Values defaults;
+    int* values[] = {&file.values.max_point, &file.values.max_reflx, &file.values.max_param,
+                     &file.values.max_overl};
+    const int standard[] = {defaults.max_point, defaults.max_reflx, defaults.max_param,
+                            defaults.max_overl};
+    for (int i = 0; i < 4; ++i) {
+        const std::string& l = file.lines[i];
+        const auto eq = l.find('=');
+        const auto bang = l.find('!');
+        std::string field;
+        if (eq != std::string::npos)
+            field = l.substr(eq + 1, bang == std::string::npos || bang < eq ? std::string::npos
+                                                                           : bang - eq - 1);
+        if (!Read_Number(field, *values[i])) *values[i] = standard[i];
+    }
+    if (const int s = Shorten_Line(file.lines); s >= 0) {
+        const auto eq = file.lines[s].find('=');
+        if (eq == std::string::npos || !Read_Number(file.lines[s].substr(eq + 1), file.values.shorten))
+            file.values.shorten = defaults.shorten;
+    }
+    return true;
+}
+
+std::vector<std::string> Dimension_Lines(const Dimension_File& file, const Dimension_Values& v) {
+    std::vector<std::string> lines = file.lines;
+    const int numbers[] = {v.max_point, v.max_reflx, v.max_param, v.max_overl};
+    for (int i = 0; i < 4 && i < static_cast<int>(lines.size()); ++i) {
+        std::string& l = lines[i];
+        char value[32];
+        std::snprintf(value, sizeof value, "%7d", numbers[i]);
+        const auto eq = l.find('=');
+        const auto bang = l.find('!');
+        const std::string number(value);
+        if (eq != std::string::npos && bang != std::string::npos && bang > eq &&
+            bang - eq - 1 >= number.size() + 1) {
+            // Blank the field up to the column before "!", then the value in its first columns.
+            for (std::size_t c = eq + 1; c + 1 < bang; ++c) l[c] = ' ';
+            l.replace(eq + 1, number.size(), number);
+        } else {
+            // A line whose field is too narrow or lacks "=" or "!" is laid out anew, keeping
+            // its key and its comment.
+            const std::string key =
+                eq != std::string::npos ? l.substr(0, eq) : default_lines[i].substr(0, 10);
+            const std::string comment = bang != std::string::npos && (eq == std::string::npos || bang > eq)
+                                            ? l.substr(bang)
+                                            : default_lines[i].substr(22);
+            l = key + "=" + number + "  " + comment;
+        }
+    }
+    if (const int s = Shorten_Line(lines); s >= 0) {
+        std::string& l = lines[s];
+        const auto eq = l.find('=');
+        char value[32];
+        std::snprintf(value, sizeof value, "%6.3f ", v.shorten);
+        if (eq == std::string::npos) {
+            l += " = " + std::string(value);
+        } else {
+            if (l.size() < eq + 9) l.resize(eq + 9, ' ');
+            l.replace(eq + 2, 7, value);
+        }
+    }
+    for (auto& l : lines) l = std::string(quarnel::Trimmed(l));
+    return lines;
+}
+
+bool Write_Dimension_File(const std::string& path, const Dimension_File& file,
+                          const Dimension_Values& values, std::string& message) {
+    const std::string temporary = path + ".new";
+    std::error_code error;
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        for (const auto& l : Dimension_Lines(file, values)) out << l << '\n';
+        if (!out) {
+            message = "The dimension file " + path + " could not be written";
+            fs::remove(temporary, error);
+            return false;
+        }
+    }
+    fs::rename(temporary, path, error);
+    if (error) {
+        message = "The dimension file " + path + " could not be written";
+        fs::remove(temporary, error);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace dockline

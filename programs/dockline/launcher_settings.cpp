@@ -1,0 +1,274 @@
+#include "launcher_settings.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include "numerics/fixed_text.h"
+#include "numerics/strings_core.h"
+
+namespace dockline {
+
+namespace fs = std::filesystem;
+using quarnel::Fixed_Text;
+using quarnel::Trimmed;
+
+namespace {
+
+std::string Left_Justified(std::string_view s) {
+    std::size_t i = 0;
+    while (i < s.size() && s[i] == ' ') ++i;
+    return std::string(Trimmed(s.substr(i)));
+}
+
+std::string With_Separator(std::string text, char separator) {
+    if (!text.empty() && text.back() != separator) text += separator;
+    return text;
+}
+
+// The text after the first "=", left-justified; the whole line when it holds none.
+std::string Value_Of(std::string_view line, std::size_t width) {
+    const auto eq = line.find('=');
+    if (eq == std::string_view::npos) return Fixed_Text(Left_Justified(line), width);
+    return Fixed_Text(Left_Justified(line.substr(eq + 1)), width);
+}
+
+void Change_Directory(const std::string& directory) {
+    std::error_code error;
+    fs::current_path(directory, error);
+}
+
+std::string Current_Directory() {
+    std::error_code error;
+    return fs::current_path(error).string();
+}
+
+}  // namespace
+
+Launcher_Environment System_Environment() {
+    Launcher_Environment e;
+    if (const char* m = std::getenv("MARLINDE")) e.marlinde = m;
+    if (const char* h = std::getenv("HOME")) e.home = h;
+    return e;
+}
+
+void Init_Launcher(Launcher_Settings& s, Current_File& current, const Launcher_Environment& e) {
+    s = Launcher_Settings{};
+    s.os_tag = e.os_tag;
+    if (s.os_tag.empty()) {
+#if defined(_WIN32)
+        s.os_tag = "WIND";
+#elif defined(__APPLE__)
+        s.os_tag = "MACO";
+#else
+        s.os_tag = "LINU";
+#endif
+    }
+    s.separator = s.os_tag == "WIND" ? '\\' : '/';
+    s.installation_directory = With_Separator(Fixed_Text(e.marlinde, 512), s.separator);
+    s.dimension_file = s.installation_directory + "marlinde.dim";
+    s.prefix = "cmd /t:0e /c";
+    const std::string sep(1, s.separator);
+    if (s.os_tag == "WIND") {
+        s.settings_file = s.installation_directory + "tmld.set";
+        s.browser = "C:\\Program Files (x86)\\Mozilla Firefox\\firefox.exe";
+        s.terminal = "cmd.exe";
+        s.file_manager = "explorer.exe";
+    } else {
+        s.settings_file = e.home + sep + ".mlds" + sep + "tmld.set";
+        s.prefix = "xterm -e";
+        if (s.os_tag == "MACO") {
+            s.editor = "open";
+            s.browser = "open";
+        } else {
+            s.browser = "firefox";
+            s.terminal = "xterm";
+            s.file_manager = "gnome-open";
+        }
+    }
+    std::ifstream in(s.settings_file, std::ios::binary);
+    if (in) {
+        std::ostringstream text;
+        text << in.rdbuf();
+        Read_Settings_Text(s, current, text.str());
+    }
+    s.help_directory = s.installation_directory + (s.os_tag == "WIND" ? "Help" : "Html") + sep;
+    s.documents_directory = s.installation_directory + "Docs" + sep;
+}
+
+void Read_Settings_Text(Launcher_Settings& s, Current_File& current, std::string_view text) {
+    std::istringstream in{std::string(text)};
+    for (std::string raw; std::getline(in, raw);) {
+        if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+        const std::string line = Left_Justified(std::string_view(raw).substr(0, 250));
+        if (line.empty() || line[0] == '!') continue;
+        const std::string key = line.substr(0, 5);
+        if (key == "r_den") s.r_densica = true;
+        else if (key == "r_t20") s.r_t2006 = true;
+        else if (key == "r_ter") s.r_ter = true;
+        else if (key == "r_qvs") s.r_qvs = true;
+        else if (key == "r_ves") s.r_vesta = true;
+        else if (key == "r_mar") {
+            s.r_marl = true;
+            s.engine = "marl";
+        } else if (key == "Prefi") {
+            if (auto v = Value_Of(line, 512); !v.empty()) s.prefix = v;
+        } else if (key == "Behav") {
+            if (auto v = Value_Of(line, 10); !v.empty()) s.behaviour = v;
+        } else if (key == "Edito") s.editor = Value_Of(line, 512);
+        else if (key == "VESTA") s.vesta = Value_Of(line, 512);
+        else if (key == "Brows") {
+            if (auto v = Value_Of(line, 512); !v.empty()) s.browser = v;
+        } else if (key == "PDFVi") s.pdf_viewer = Value_Of(line, 512);
+        else if (key == "PSVie") s.ps_viewer = Value_Of(line, 512);
+        else if (key == "LastD") {
+            s.last_directory = Value_Of(line, 512);
+            if (!s.last_directory.empty()) {
+                s.last_directory = With_Separator(s.last_directory, s.separator);
+                current.working_directory = s.last_directory;
+                Change_Directory(s.last_directory);
+            }
+        } else if (key == "Tools") {
+            const auto eq = line.find('=');
+            if (s.tools.size() >= 3 || eq == std::string::npos) continue;
+            External_Tool tool;
+            const auto text_at = line.find("Text=");
+            if (text_at != std::string::npos && text_at > eq) {
+                tool.command = Fixed_Text(Left_Justified(line.substr(eq + 1, text_at - eq - 1)), 80);
+                tool.label = Fixed_Text(Left_Justified(line.substr(text_at + 5)), 20);
+            } else {
+                const std::string v = Left_Justified(line.substr(eq + 1));
+                tool.command = Fixed_Text(v, 80);
+                tool.label = Fixed_Text(v, 20);
+            }
+            s.tools.push_back(tool);
+        }
+    }
+}
+
+std::string Settings_Text(const Launcher_Settings& s, std::string_view last_directory) {
+    std::string out;
+    auto line = [&out](std::string_view l) {
+        out += l;
+        out += '\n';
+    };
+    line("! Behaviour of programs after running Marlinde from the Toolbar");
+    if (s.r_densica) line("r_densica     !Run Densica after Marlinde");
+    if (s.r_qvs) line("r_qvs         !Run Vistrel after Marlinde");
+    if (s.r_ter) line("r_ter         !Run Tervisk after Marlinde");
+    if (s.r_t2006) line("r_t2006       !Run Tervisk -2006 after Marlinde");
+    if (s.r_vesta) line("r_vesta       !Run VESTA after Marlinde");
+    if (s.r_marl) line("r_marl        !Run marl (Marlinde console) instead of wmarl");
+    auto valued = [&](std::string_view comment, std::string_view key, std::string_view value) {
+        line(" ");
+        line(comment);
+        line(std::string("  ") + std::string(key) + " = " + std::string(Trimmed(value)));
+    };
+    valued("! External ASCII Editor for the Toolbar", "Editor", s.editor);
+    valued("! Executable VESTA program", "VESTA", s.vesta);
+    valued("! Browser program version", "Browser", s.browser);
+    valued("! PDF Viewer program", "PDFViewer", s.pdf_viewer);
+    valued("! PS Viewer program version", "PSViewer", s.ps_viewer);
+    valued("! Behaviour of the toolbar (Always on Top - onTop, or Expose)", "Behaviour",
+           s.behaviour);
+    valued("! Prefix for launching console programs", "Prefix", s.prefix);
+    line(" ");
+    if (!s.tools.empty()) {
+        line("! External Programs");
+        for (const auto& t : s.tools)
+            line("  Tools Defined = " + std::string(Trimmed(t.command)) + " Text= " +
+                 std::string(Trimmed(t.label)));
+        line(" ");
+    }
+    line("! Last Working Directory");
+    line("  LastDirectory = " + Left_Justified(last_directory));
+    line(" ");
+    return out;
+}
+
+bool Write_Settings_File(Launcher_Settings& s, std::string& message) {
+    std::error_code error;
+    if (s.os_tag != "WIND") {
+        const fs::path folder = fs::path(s.settings_file).parent_path();
+        if (!folder.empty() && !fs::exists(folder, error)) fs::create_directories(folder, error);
+    }
+    s.last_directory = Current_Directory();
+    const std::string text = Settings_Text(s, s.last_directory);
+    // Written beside and then moved over, so that a failed write leaves the old file whole.
+    const std::string temporary = s.settings_file + ".new";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (out) out << text;
+        if (!out) {
+            message = "The settings file " + s.settings_file + " could not be written";
+            fs::remove(temporary, error);
+            return false;
+        }
+    }
+    fs::rename(temporary, s.settings_file, error);
+    if (error) {
+        message = "The settings file " + s.settings_file + " could not be written";
+        fs::remove(temporary, error);
+        return false;
+    }
+    return true;
+}
+
+void Read_Command_Line_File(const Launcher_Settings& s, Current_File& current,
+                            const std::vector<std::string>& arguments) {
+    current.working_directory.clear();
+    current.file_name.clear();
+    current.code.clear();
+    current.type.clear();
+    current.data_file.clear();
+    if (!arguments.empty()) {
+        const std::string& a = arguments.front();
+        const auto cut = a.find_last_of(s.separator);
+        if (cut != std::string::npos) {
+            current.working_directory = Left_Justified(a.substr(0, cut + 1));
+            current.file_name = a.substr(cut + 1);
+        } else {
+            current.file_name = a;
+        }
+    }
+    if (!current.working_directory.empty()) {
+        Change_Directory(current.working_directory);
+    } else {
+        current.working_directory = With_Separator(Current_Directory(), s.separator);
+    }
+    if (!current.file_name.empty()) {
+        const auto dot = current.file_name.find('.');
+        if (dot != std::string::npos) {
+            current.code = current.file_name.substr(0, dot);
+            current.type = current.file_name.substr(dot + 1, 5);
+        } else {
+            current.code = current.file_name;
+        }
+    }
+}
+
+std::string Shown_Directory(std::string_view d) {
+    if (d.size() < 76) return std::string(d);
+    return std::string(d.substr(0, 5)) + "..." + std::string(d.substr(d.size() - 67));
+}
+
+bool Take_Chosen_File(Current_File& current, std::string_view path, char separator,
+                      bool last_dot) {
+    const auto cut = path.find_last_of(separator);
+    if (cut == std::string_view::npos) return false;
+    current.working_directory = Left_Justified(path.substr(0, cut + 1));
+    current.file_name = std::string(path.substr(cut + 1));
+    const auto dot = last_dot ? current.file_name.rfind('.') : current.file_name.find('.');
+    if (dot == std::string::npos) {
+        current.code = current.file_name;
+        current.type.clear();
+    } else {
+        current.code = current.file_name.substr(0, dot);
+        current.type = quarnel::Upper_Case(current.file_name.substr(dot + 1, 5));
+    }
+    return true;
+}
+
+}  // namespace dockline

@@ -1,0 +1,352 @@
+#include "red_file.h"
+
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "numerics/array.h"
+#include "numerics/fixed_text.h"
+#include "numerics/runtime_format.h"
+#include "numerics/strings_words.h"
+
+namespace wredumo {
+
+namespace fs = std::filesystem;
+namespace rt = quarnel::runtime;
+using quarnel::Trimmed;
+
+namespace {
+
+std::string Left(std::string_view s) {
+    std::size_t i = 0;
+    while (i < s.size() && s[i] == ' ') ++i;
+    return std::string(Trimmed(s.substr(i)));
+}
+std::string From_Column(const std::string& line, std::size_t column) {
+    return column - 1 < line.size() ? line.substr(column - 1) : std::string();
+}
+std::string After_First_Blank(const std::string& line) {
+    const auto b = line.find(' ');
+    return b == std::string::npos ? std::string() : Left(line.substr(b + 1));
+}
+
+// Free-format reading of n reals; false on a reading error.
+bool Read_Reals(const std::string& text, double* values, int n) {
+    std::vector<float> v(static_cast<std::size_t>(n), 0.0f);
+    const int status = rt::Read_List(text, v);
+    for (int i = 0; i < n; ++i) values[i] = v[static_cast<std::size_t>(i)];
+    return status == rt::IO_OK;
+}
+
+// The numbers of a field, counted as the library's GETNUM counts them.
+int Field_Numbers(const std::string& text, std::vector<double>& values) {
+    quarnel::Array<float, 1> reals(40);
+    quarnel::Array<int, 1> integers(40);
+    int count = 0;
+    quarnel::GETNUM(text, reals, integers, count);
+    values.clear();
+    for (int i = 1; i <= count && i <= 40; ++i) values.push_back(reals(i));
+    return count;
+}
+
+bool Valid_Real(const std::string& text, double& value) {
+    std::vector<double> v;
+    if (Trimmed(text).empty() || Field_Numbers(text, v) != 1) return false;
+    value = v[0];
+    return true;
+}
+
+std::string Numbers(const char* format, const double* values, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += rt::Format_Text(format, static_cast<float>(values[i]));
+    return out;
+}
+std::string Matrix_Text(const Matrix9& m, const char* format) {
+    return std::string(Trimmed(Numbers(format, m.data(), 9)));
+}
+
+}  // namespace
+
+bool Read_Red_File(const std::string& path, Red_Form_State& s, std::string& message) {
+    s = Red_Form_State{};
+    s.twin_machine.clear();
+    std::error_code error;
+    if (!fs::exists(path, error)) {
+        message = "Cannot Found the Input redumo File!";
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        message = "Open procedure was impossible for the Input redumo File!";
+        return false;
+    }
+    auto next = [&in](std::string& line) {
+        if (!std::getline(in, line)) return false;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        line = Left(line.substr(0, 132));
+        return true;
+    };
+    for (std::string line; next(line);) {
+        if (line.empty() || line[0] == '!') continue;
+        std::string key = line.substr(0, 5);
+        key.resize(5, ' ');
+        for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (key == "TITLE") s.title = Left(From_Column(line, 6)).substr(0, 80);
+        else if (key == "INPFI") s.reflection_file = After_First_Blank(line).substr(0, 256);
+        else if (key == "OUTFI") s.output_code = After_First_Blank(line).substr(0, 256);
+        else if (key == "KVEC ") {
+            if (!Read_Reals(From_Column(line, 6), s.k.data(), 3)) {
+                message = "Error reading the propagation vector!";
+                return false;
+            }
+            s.k_given = true;
+        } else if (key == "TRANS") {
+            Read_Reals(After_First_Blank(line), s.t.data(), 9);
+            s.t_given = true;
+        } else if (key == "SCALE") {
+            Read_Reals(From_Column(line, 7), &s.scale, 1);
+            s.scale_given = true;
+        } else if (key == "SPGR ") s.space_group = Left(From_Column(line, 6)).substr(0, 60);
+        else if (key == "EPSIL") {
+            Read_Reals(From_Column(line, 7), &s.epsilon, 1);
+            s.epsilon_given = true;
+        } else if (key == "NFRDL") s.friedel = false;
+        else if (key == "CELL ") {
+            Read_Reals(From_Column(line, 6), s.cell.data(), 6);
+            s.cell_given = true;
+        } else if (key == "WAVE ") {
+            Read_Reals(From_Column(line, 6), &s.wavelength, 1);
+            s.wavelength_given = true;
+        } else if (key == "HKL_T") {
+            double f = 0;
+            Read_Reals(From_Column(line, 6), &f, 1);
+            s.format = static_cast<int>(f);
+        } else if (key == "WARN ") Read_Reals(From_Column(line, 7), &s.warn, 1);
+        else if (key == "POWDE") s.powder = true;
+        else if (key == "DOMAI") s.domain_average = true;
+        else if (key == "TWIN ") {
+            s.domains.clear();
+            std::string t;
+            bool ended = false;
+            while (!ended && next(t)) {
+                if (t.empty() || t[0] == '!' || t[0] == '#') continue;
+                const std::string word = t.substr(0, 8);
+                const auto bang = t.find('!');
+                const std::string value =
+                    Left(From_Column(bang == std::string::npos ? t : t.substr(0, bang), 9));
+                auto nine = [&](Matrix9& m, const char* item) {
+                    if (Read_Reals(value, m.data(), 9)) return true;
+                    message = std::string("Error reading the TWIN law file, item: ") + item;
+                    return false;
+                };
+                // Left-adjusted (unlike the column rule), or every save would add a blank in front.
+                if (word == "TWIN_nam") s.twin_name = Left(From_Column(t, 9)).substr(0, 80);
+                else if (word == "TWIN_typ") {
+                    double v = 0;
+                    if (!Read_Reals(value, &v, 1) || v != static_cast<int>(v)) {
+                        message = "Error reading the TWIN law file, item: TWIN_typ";
+                        return false;
+                    }
+                    s.twin_type = static_cast<int>(v);
+                    if (s.twin_type < 1 || s.twin_type > 3) {
+                        message = "Illegal TWIN_typ: It should be 1,2 or 3!";
+                        return false;
+                    }
+                } else if (word == "TWIN_trf") {
+                    s.ub_trf_given = true;
+                    if (!nine(s.ub_trf, "TWIN_trf")) return false;
+                } else if (word == "TWIN_mat") {
+                    s.domains.emplace_back();
+                    if (!nine(s.domains.back(), "TWIN_mat")) return false;
+                } else if (word == "TWIN_ubm") {
+                    s.ub_given = true;
+                    if (!nine(s.ub, "TWIN_ubm")) return false;
+                } else if (word == "TWIN_mac") s.twin_machine = value.substr(0, 20);
+                else if (word == "TWIN_spg") {
+                    s.twin_spg_given = true;
+                    s.twin_spg = value.substr(0, 40);
+                } else if (word == "TWIN_end") ended = true;
+            }
+            s.twin = true;
+        }
+    }
+    return true;
+}
+
+std::string Red_File_Text(const Red_Form_State& s, const std::string& code) {
+    std::ostringstream out;
+    auto line = [&out](const std::string& l) { out << l << '\n'; };
+    line("TITLE " + std::string(Trimmed(s.title)));
+    line("INPFIL " + std::string(Trimmed(s.reflection_file)));
+    line("OUTFIL " + std::string(Trimmed(code)));
+    if (s.cell_given)
+        line("CELL " + std::string(Trimmed(Numbers("(f12.6)", s.cell.data(), 3) +
+                                           Numbers("(f12.4)", s.cell.data() + 3, 3))));
+    if (!Trimmed(s.space_group).empty()) line("SPGR " + std::string(Trimmed(s.space_group)));
+    if (s.wavelength_given) line("WAVE " + std::string(Trimmed(Numbers("(f12.5)", &s.wavelength, 1))));
+    line("HKL_T " + rt::Format_Text("(i4)", s.format));
+    if (s.t_given) line("TRANSF " + Matrix_Text(s.t, "(f12.4)"));
+    if (!s.friedel) line("NFRDL ");
+    if (s.scale_given) line("SCALE " + rt::Format_Text("(g12.4)", static_cast<float>(s.scale)));
+    if (s.powder) line("POWDER ");
+    if (s.epsilon_given) line("EPSIL " + rt::Format_Text("(f12.4)", static_cast<float>(s.epsilon)));
+    if (s.k_given) line("KVEC " + Numbers("(f12.4)", s.k.data(), 3));
+    if (s.domain_average) line("DOMAIN ");
+    if (s.twin) {
+        line("TWIN ");
+        line("TWIN_nam " + std::string(Trimmed(s.twin_name)));
+        line("TWIN_typ " + rt::Format_Text("(i4)", s.twin_type));
+        if (s.ub_trf_given) line("TWIN_trf " + Matrix_Text(s.ub_trf, "(f12.4)"));
+        for (const auto& m : s.domains) line("TWIN_mat " + Matrix_Text(m, "(f12.4)"));
+        if (s.ub_given) line("TWIN_ubm " + Matrix_Text(s.ub, "(f12.4)"));
+        line("TWIN_mac " + std::string(Trimmed(s.twin_machine)));
+        if (s.twin_spg_given) line("TWIN_spg " + std::string(Trimmed(s.twin_spg)));
+        line("TWIN_end ");
+    }
+    return out.str();
+}
+
+bool Write_Red_File(const std::string& path, const Red_Form_State& s, const std::string& code,
+                    std::string& message) {
+    const std::string temporary = path + ".new";
+    std::error_code error;
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out << Red_File_Text(s, code);
+        if (!out) {
+            message = "Save procedure was impossible for the Input redumo File!";
+            fs::remove(temporary, error);
+            return false;
+        }
+    }
+    fs::rename(temporary, path, error);
+    if (error) {
+        message = "Save procedure was impossible for the Input redumo File!";
+        fs::remove(temporary, error);
+        return false;
+    }
+    return true;
+}
+
+void Put_Red_Form(const Red_Form_State& s, const std::string& code, Red_Form_Fields& f) {
+    f.code = code;
+    f.title = s.title;
+    f.powder = s.powder;
+    f.cell = s.cell_given ? std::string(Trimmed(Numbers("(f12.6)", s.cell.data(), 3) + "  " +
+                                                Numbers("(f12.4)", s.cell.data() + 3, 3)))
+                          : std::string();
+    f.space_group = s.space_group;
+    const double one = 1.0;
+    f.wavelength = Left(Numbers("(f12.5)", s.wavelength_given ? &s.wavelength : &one, 1));
+    f.reflection_file = s.reflection_file;
+    f.format_item = s.format + 1;
+    f.transformation = s.t_given ? Matrix_Text(s.t, "(f12.4)") : std::string();
+    f.friedel = s.friedel;
+    f.scale = Left(rt::Format_Text("(g12.4)", static_cast<float>(s.scale_given ? s.scale : 1.0)));
+    f.k_vector = s.k_given ? std::string(Trimmed(Numbers("(f10.4)", s.k.data(), 3))) : std::string();
+    if (!s.domain_average) f.average = false;
+    else if (s.k_given) f.average = true;
+    f.twin = s.twin;
+    const int n = static_cast<int>(s.domains.size());
+    f.domain_cells.assign(static_cast<std::size_t>(std::max(n, 3)), std::string());
+    if (!s.twin) return;
+    f.twin_name = s.twin_name;
+    f.twin_machine = s.twin_machine;
+    f.twin_type_item = s.twin_type;
+    if (s.twin_spg_given) f.twin_spg = s.twin_spg;
+    if (s.ub_given) f.ub = Matrix_Text(s.ub, "(f10.4)");
+    if (s.ub_trf_given) f.ub_trf = Matrix_Text(s.ub_trf, "(f10.4)");
+    f.domain_count = n;
+    for (int i = 0; i < n; ++i)
+        f.domain_cells[static_cast<std::size_t>(i)] = Matrix_Text(s.domains[static_cast<std::size_t>(i)], "(f10.4)");
+}
+
+int Get_Red_Form(const Red_Form_Fields& f, Red_Form_State& s, std::string& code,
+                 std::string& message) {
+    std::vector<double> v;
+    auto matrix = [&v](Matrix9& m) {
+        for (int i = 0; i < 9; ++i) m[static_cast<std::size_t>(i)] = v[static_cast<std::size_t>(i)];
+    };
+    code = Left(f.code).substr(0, 40);
+    s.title = std::string(Trimmed(f.title)).substr(0, 80);
+    s.powder = f.powder;
+    if (Field_Numbers(f.cell, v) != 6) {
+        s.cell_given = false;
+        message = "Bad Cell Parameters were introduced!";
+        return 1;
+    }
+    for (int i = 0; i < 6; ++i) s.cell[static_cast<std::size_t>(i)] = v[static_cast<std::size_t>(i)];
+    s.cell_given = true;
+    s.space_group = Left(f.space_group).substr(0, 60);
+    s.wavelength_given = Valid_Real(f.wavelength, s.wavelength);
+    s.reflection_file = Left(f.reflection_file).substr(0, 256);
+    s.format = f.format_item - 1;
+    if (Trimmed(f.transformation).empty()) {
+        s.t_given = false;
+    } else if (Field_Numbers(f.transformation, v) != 9) {
+        s.t_given = false;
+        message = "Incorrect Transformation Matrix!";
+        return 1;
+    } else {
+        matrix(s.t);
+        s.t_given = true;
+    }
+    s.friedel = f.friedel;
+    s.scale_given = Valid_Real(f.scale, s.scale);
+    if (Trimmed(f.k_vector).empty()) {
+        s.k_given = false;
+    } else if (Field_Numbers(f.k_vector, v) != 3) {
+        s.k_given = false;
+        message = "Incorrect Propagation Vector!";
+        return 1;
+    } else {
+        for (int i = 0; i < 3; ++i) s.k[static_cast<std::size_t>(i)] = v[static_cast<std::size_t>(i)];
+        s.k_given = true;
+        s.domain_average = f.average;
+    }
+    if (!f.twin) {
+        s.twin = false;
+        return 0;
+    }
+    s.twin_name = std::string(Trimmed(f.twin_name)).substr(0, 80);
+    s.twin_machine = std::string(Trimmed(f.twin_machine)).substr(0, 20);
+    s.twin_spg_given = !Trimmed(f.twin_spg).empty();
+    s.twin_spg = s.twin_spg_given ? Left(f.twin_spg).substr(0, 40) : std::string();
+    s.twin_type = f.twin_type_item;
+    s.domains.assign(static_cast<std::size_t>(std::max(0, f.domain_count)), Matrix9{});
+    for (int i = 0; i < f.domain_count; ++i) {
+        const std::string cell =
+            i < static_cast<int>(f.domain_cells.size()) ? f.domain_cells[static_cast<std::size_t>(i)] : "";
+        if (Trimmed(cell).empty()) continue;
+        if (Field_Numbers(cell, v) != 9) {
+            message = "Bad TWIN Matrix parameters!";
+            return 1;
+        }
+        matrix(s.domains[static_cast<std::size_t>(i)]);
+    }
+    s.ub = {};
+    s.ub_given = false;
+    if (!Trimmed(f.ub).empty()) {
+        if (Field_Numbers(f.ub, v) != 9) {
+            message = "Bad UB Matrix parameters!";
+            return 1;
+        }
+        matrix(s.ub);
+        s.ub_given = true;
+    }
+    s.ub_trf = {};
+    s.ub_trf_given = false;
+    if (!Trimmed(f.ub_trf).empty()) {
+        if (Field_Numbers(f.ub_trf, v) != 9) {
+            message = "Bad UB-Tranf Vector parameters!";
+            return -1;
+        }
+        matrix(s.ub_trf);
+        s.ub_trf_given = true;
+    }
+    s.twin = true;
+    return 0;
+}
+
+}  // namespace wredumo

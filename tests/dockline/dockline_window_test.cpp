@@ -1,0 +1,350 @@
+// dockline's window offscreen: the tool bar, menu and status bar, the file and directory
+// choices, the program commands with stand-in programs on PATH that record their arguments,
+// the refinement with its data-file dialog and follow-up viewers, the dialogs, and the
+// settings file as the other programs read it.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "bv_window.h"
+#include "densmap.h"
+#include "dockline_window.h"
+#include "winkit/winkit.h"
+#include "winkit/winkit_form_window.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace wk = winkit;
+using namespace dockline;
+using Words = std::vector<std::string>;
+
+class Launcher_Window : public ::testing::Test {
+  protected:
+    fs::path dir, previous;
+    std::string old_path;
+    std::vector<wk::Message_Box> boxes;
+    std::deque<int> answers;
+    std::deque<std::optional<std::string>> open_choices, directories;
+    std::vector<wk::File_Dialog> dialogs;
+    std::function<bool(wk::Form_Dialog&)> form;
+
+    void SetUp() override {
+        previous = fs::current_path();
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir = fs::path(TEST_OUTPUT_DIR) / "scratch" / info->name();
+        fs::remove_all(dir);
+        fs::create_directories(dir / "my bin");
+        fs::create_directories(dir / "jobs");
+        fs::current_path(dir / "jobs");
+        setenv("HOME", dir.c_str(), 1);
+        unsetenv("MARLINDE");
+        old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+        setenv("PATH", ((dir / "my bin").string() + ":" + old_path).c_str(), 1);
+        wk::Set_Message_Box_Responder([this](const wk::Message_Box& box) {
+            boxes.push_back(box);
+            if (answers.empty()) return 1;
+            const int a = answers.front();
+            answers.pop_front();
+            return a;
+        });
+        wk::Set_File_Dialog_Responder([this](const wk::File_Dialog& d) {
+            dialogs.push_back(d);
+            if (open_choices.empty()) return std::optional<std::string>();
+            auto c = open_choices.front();
+            open_choices.pop_front();
+            return c;
+        });
+        wk::Set_Directory_Responder([this](std::string_view) {
+            if (directories.empty()) return std::optional<std::string>();
+            auto c = directories.front();
+            directories.pop_front();
+            return c;
+        });
+        wk::Set_Form_Dialog_Responder([this](wk::Form_Dialog& d) { return form ? form(d) : false; });
+        Set_Launch_Observer(nullptr);
+        for (const char* p : {"ondrel", "wmarl", "vistrel", "term", "wredumo", "tervisk-2006",
+                              "gnuplot"})
+            Stub(p);
+    }
+
+    void TearDown() override {
+        if (wk::Main_Window_Open()) wk::Close_Main_Window();
+        wk::Set_Message_Box_Responder(nullptr);
+        wk::Set_File_Dialog_Responder(nullptr);
+        wk::Set_Directory_Responder(nullptr);
+        wk::Set_Form_Dialog_Responder(nullptr);
+        setenv("PATH", old_path.c_str(), 1);
+        fs::current_path(previous);
+    }
+
+    // A stand-in that writes its argument count and then each argument on a line of its own.
+    void Stub(const std::string& name) {
+        const fs::path path = dir / "my bin" / name;
+        std::ofstream(path) << "#!/bin/sh\n{ echo \"$#\"; for a in \"$@\"; do printf '%s\\n' "
+                               "\"$a\"; done; } > \"" +
+                                   (dir / (name + ".args")).string() + ".tmp\"\nmv \"" +
+                                   (dir / (name + ".args")).string() + ".tmp\" \"" +
+                                   (dir / (name + ".args")).string() + "\"\n";
+        fs::permissions(path, fs::perms::owner_all);
+    }
+    // The arguments a stand-in received; waits a little for one started without waiting.
+    std::optional<Words> Received(const std::string& name, int wait_ms = 5000) {
+        const fs::path record = dir / (name + ".args");
+        for (int waited = 0; !fs::exists(record) && waited < wait_ms; waited += 20)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (!fs::exists(record)) return std::nullopt;
+        std::ifstream in(record);
+        Words lines;
+        for (std::string l; std::getline(in, l);) lines.push_back(l);
+        if (lines.empty()) return Words{};
+        lines.erase(lines.begin());
+        return lines;
+    }
+    void Write_Settings(const std::string& text) {
+        fs::create_directories(dir / ".mlds");
+        std::ofstream(dir / ".mlds" / "tmld.set") << text;
+    }
+    static void write(const fs::path& p, const std::string& text) { std::ofstream(p) << text; }
+};
+
+TEST_F(Launcher_Window, Window_Status_Bar_And_Tools) {
+    Write_Settings("Tools Defined = gnuplot Text= Plot\nTools Defined = xcalc Text= Calc\n");
+    write(dir / "jobs" / "job.xy", "1 2\n");
+    write(dir / "jobs" / "job.zid", "x\n");
+    Start_Launcher({(dir / "jobs").string() + "/job.zid"}, System_Environment());
+    EXPECT_EQ(wk::Status_Text(1), "Working Directory:");
+    EXPECT_EQ(wk::Status_Text(2), Shown_Directory((dir / "jobs").string() + "/"));
+    EXPECT_EQ(wk::Status_Text(3), "Code File:");
+    EXPECT_EQ(wk::Status_Text(4), "job");
+    EXPECT_EQ(wk::Status_Text(6), "zid");
+    EXPECT_EQ(wk::Status_Text(8).size(), 10u);
+    EXPECT_EQ(wk::Status_Text(8)[2], '/');
+    // Only the file types present are enabled; .xy files do not enable the XY item.
+    EXPECT_TRUE(wk::Menu_Enabled(40018));
+    EXPECT_FALSE(wk::Menu_Enabled(40059));
+    EXPECT_FALSE(wk::Menu_Enabled(40019));
+    // Two tools: their labels; the third greyed.
+    EXPECT_EQ(wk::Menu_Text(40117), "Plot");
+    EXPECT_EQ(wk::Menu_Text(40112), "Calc");
+    EXPECT_EQ(wk::Menu_Text(40114), "---- Not Defined ----");
+    EXPECT_FALSE(wk::Menu_Enabled(40114));
+    EXPECT_TRUE(wk::Menu_Enabled(Command_External_Tools));
+    const fs::path shot = fs::path(TEST_OUTPUT_DIR) / "dockline_window.png";
+    EXPECT_TRUE(wk::Save_Main_Window_Picture(shot.string()));
+    EXPECT_GT(fs::file_size(shot), 1000u);
+    // A tool starts its command.
+    wk::Trigger_Menu_Command(40117);
+    EXPECT_EQ(Received("gnuplot"), Words{});
+
+    // Remove keeps the file name; the menu refresh sees a new file.
+    write(dir / "jobs" / "job.dat", "1 2\n");
+    wk::Trigger_Menu_Command(Command_Remove_File);
+    EXPECT_EQ(wk::Status_Text(4), "");
+    EXPECT_EQ(wk::Status_Text(6), "");
+    EXPECT_TRUE(wk::Menu_Enabled(40019));
+    EXPECT_EQ(Current().file_name, "job.zid");
+}
+
+TEST_F(Launcher_Window, No_Tools_Greys_The_Popup) {
+    Start_Launcher({}, System_Environment());
+    EXPECT_FALSE(wk::Menu_Enabled(Command_External_Tools));
+    EXPECT_EQ(wk::Status_Text(2), Shown_Directory((dir / "jobs").string() + "/"));
+    EXPECT_EQ(wk::Status_Text(4), "");
+}
+
+TEST_F(Launcher_Window, File_Choices_And_Working_Directory) {
+    fs::create_directories(dir / "other");
+    write(dir / "jobs" / "a.zid", "x\n");
+    Start_Launcher({}, System_Environment());
+    open_choices.push_back((dir / "other" / "run.old.zid").string());
+    wk::Trigger_Menu_Command(40018);
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].title, "Select Marlinde Suite Files");
+    EXPECT_EQ(dialogs[0].filter, "Input Control File|*.zid|");
+    EXPECT_EQ(wk::Status_Text(4), "run");
+    EXPECT_EQ(wk::Status_Text(6), "OLD.Z");
+    EXPECT_EQ(fs::current_path(), dir / "other");
+    // Search Input Files: code up to the last dot; the settings file is written, also on Cancel.
+    open_choices.push_back((dir / "jobs" / "run.old.zid").string());
+    wk::Trigger_Menu_Command(Command_Search_Input);
+    EXPECT_EQ(wk::Status_Text(4), "run.old");
+    EXPECT_EQ(wk::Status_Text(6), "ZID");
+    EXPECT_EQ(fs::current_path(), dir / "jobs");
+    const fs::path set = dir / ".mlds" / "tmld.set";
+    ASSERT_TRUE(fs::exists(set));
+    fs::remove(set);
+    wk::Trigger_Menu_Command(Command_Search_Input);  // cancelled
+    EXPECT_TRUE(fs::exists(set));
+    EXPECT_EQ(wk::Status_Text(4), "run.old");
+    // Select Working Directory: the separator added, the settings file records it.
+    directories.push_back((dir / "other").string());
+    wk::Trigger_Menu_Command(Command_Select_Directory);
+    EXPECT_EQ(wk::Status_Text(2), Shown_Directory((dir / "other").string() + "/"));
+    EXPECT_EQ(wk::Status_Text(4), "run.old");
+    std::ifstream in(set);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("  LastDirectory = " + (dir / "other").string() + "\n"),
+              std::string::npos);
+}
+
+TEST_F(Launcher_Window, A_Hostile_File_Name_Arrives_As_One_Argument) {
+    const std::string name = "my \"job\"; $(touch owned) `x` & y";
+    write(dir / "jobs" / (name + ".zid"), "x\n");
+    Start_Launcher({(dir / "jobs").string() + "/" + name + ".zid"}, System_Environment());
+    EXPECT_EQ(Current().code, "my \"job\"; $(touch owned) `x` & y");
+    wk::Trigger_Menu_Command(40103);
+    EXPECT_EQ(Received("ondrel"), (Words{name + ".zid"}));
+    EXPECT_FALSE(fs::exists(dir / "jobs" / "owned"));
+}
+
+TEST_F(Launcher_Window, Console_Programs_Run_Behind_The_Prefix_Words) {
+    Write_Settings("  Prefix = \"" + (dir / "my bin" / "term").string() + "\" -e\n");
+    write(dir / "jobs" / "job.sat", "x\n");
+    write(dir / "jobs" / "job.red", "x\n");
+    Start_Launcher({"job.sat"}, System_Environment());
+    wk::Trigger_Menu_Command(40118);
+    EXPECT_EQ(Received("term"), (Words{"-e", "modusel", "job.sat"}));
+    // The windowed front end of redumo gets the code's control file.
+    wk::Trigger_Menu_Command(40006);
+    EXPECT_EQ(Received("wredumo"), (Words{"job.red"}));
+    // Run a Script: the script path, blanks and all, as one argument behind the prefix.
+    fs::remove(dir / "term.args");
+    const std::string script = (dir / "my scripts; x" / "go now.sh").string();
+    form = [&](wk::Form_Dialog& d) {
+        EXPECT_EQ(d.title, "Running a Script File or a Program");
+        wk::Find_Field(d, 1046)->value = script;
+        return true;
+    };
+    wk::Trigger_Menu_Command(Command_Script);
+    EXPECT_EQ(Received("term"), (Words{"-e", script}));
+}
+
+TEST_F(Launcher_Window, Refinement_Data_File_And_Follow_Ups) {
+    Write_Settings("r_qvs\nr_t2006\n");
+    write(dir / "jobs" / "job.zid", "title\n!Job Npr\n  1 0\n");
+    // Choosing the data file moves to its folder, where the viewers then look.
+    fs::create_directories(dir / "data");
+    write(dir / "data" / "job.qvs", "x\n");
+    write(dir / "data" / "job.prf", "x\n");
+    write(dir / "data" / "pattern 1.dat", "1 2\n");
+    Start_Launcher({"job.zid"}, System_Environment());
+    std::vector<Launch> started;
+    Set_Launch_Observer([&](const Launch& l) { started.push_back(l); });
+    // Cancel: neither the engine nor the follow-ups.
+    wk::Trigger_Menu_Command(Command_Refinement);
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].title, "Select data file");
+    EXPECT_TRUE(started.empty());
+    // A chosen data file: the engine waited for with the code and the file, then the viewers.
+    open_choices.push_back((dir / "data" / "pattern 1.dat").string());
+    wk::Trigger_Menu_Command(Command_Refinement);
+    EXPECT_EQ(Received("wmarl", 0), (Words{"job", "pattern 1.dat"}));
+    ASSERT_EQ(started.size(), 3u);
+    EXPECT_EQ(started[0].mode, Start_Wait);
+    EXPECT_EQ(started[1].program, "tervisk-2006");
+    EXPECT_EQ(started[2].program, "vistrel");
+    EXPECT_EQ(Current().data_file, "pattern 1.dat");
+    EXPECT_EQ(fs::current_path(), dir / "data");
+}
+
+TEST_F(Launcher_Window, Refinement_Without_Control_File_Clears_The_Code) {
+    Start_Launcher({"gone.zid"}, System_Environment());
+    wk::Trigger_Menu_Command(Command_Refinement);
+    EXPECT_EQ(Received("wmarl"), Words{});
+    EXPECT_TRUE(Current().code.empty());
+    EXPECT_EQ(wk::Status_Text(4), "gone");
+}
+
+TEST_F(Launcher_Window, Messages_For_What_Is_Not_There) {
+    Start_Launcher({}, System_Environment());
+    wk::Trigger_Menu_Command(Command_Ondrel_2);
+    wk::Trigger_Menu_Command(Command_Tervisk);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text, "Sorry, this version of ondrel is not implemented yet!");
+    EXPECT_EQ(boxes[1].text, "Sorry, this version of Tervisk is not running under Linux/MacOS!");
+    // With a code and no plot file, the workbench's message, then the empty workbench.
+    Current().code = "job";
+    wk::Trigger_Menu_Command(Command_Tervisk_2006);
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes[2].text, "Sorry, good file for Tervisk-2006 not found!");
+    EXPECT_EQ(Received("tervisk-2006"), Words{});
+}
+
+TEST_F(Launcher_Window, Built_In_Editor_Opens_Once) {
+    write(dir / "jobs" / "job.zid", "TITLE one\n");
+    Start_Launcher({"job.zid"}, System_Environment());
+    wk::Trigger_Menu_Command(Command_Editor);
+    wk::Trigger_Menu_Command(Command_Editor);  // already open: nothing more
+    const fs::path shot = fs::path(TEST_OUTPUT_DIR) / "dockline_editor.png";
+    EXPECT_TRUE(wk::Save_Main_Window_Picture(shot.string()));
+    wk::Trigger_Menu_Command(Command_Exit);
+    EXPECT_TRUE(Quit_Requested());
+    EXPECT_TRUE(boxes.empty());  // Exit does not ask
+}
+
+TEST_F(Launcher_Window, Settings_Dialog_And_The_File_Other_Programs_Read) {
+    Start_Launcher({}, System_Environment());
+    form = [&](wk::Form_Dialog& d) {
+        EXPECT_EQ(d.title, "Settings for Marlinde Suite Toolbar");
+        wk::Find_Field(d, 1053)->value = "/opt/VESTA/VESTA";
+        wk::Find_Field(d, 1020)->value = "xcalc";  // row 2 only: it becomes the first tool
+        wk::Find_Field(d, 1023)->value = "Calc";
+        wk::Find_Field(d, 1030)->checked = true;
+        wk::Find_Field(d, 1032)->checked = true;
+        return true;
+    };
+    wk::Trigger_Menu_Command(Command_Settings);
+    ASSERT_EQ(Settings().tools.size(), 1u);
+    EXPECT_EQ(Settings().tools[0].command, "xcalc");
+    EXPECT_EQ(wk::Menu_Text(40117), "Calc");
+    EXPECT_EQ(Settings().engine, "marl");
+    EXPECT_EQ(Settings().behaviour, "onTop");
+    End_Launcher();
+    // wvaloria takes the VESTA line, densmap the LastDirectory line.
+    wvaloria::BV_Settings.OS_Tag = "LINU";
+    wvaloria::Read_VESTA_Path();
+    EXPECT_EQ(wvaloria::BV_Settings.VESTA_Path, "/opt/VESTA/VESTA");
+    fs::current_path(dir);
+    densmap::Remember_Map_Directory("");
+    EXPECT_EQ(densmap::Program.Work_Dir, (dir / "jobs").string());
+    EXPECT_EQ(fs::current_path(), dir / "jobs");
+}
+
+TEST_F(Launcher_Window, Dimension_Dialog) {
+    write(dir / "jobs" / "marlinde.dim", "MaxPOINT = 1 !\nMaxREFLX = 2 !\nMaxPARAM = 3 !\n");
+    Start_Launcher({}, System_Environment());
+    form = [&](wk::Form_Dialog& d) {
+        EXPECT_EQ(d.title, "Setting the dimensions of Marlinde Arrays");
+        EXPECT_EQ(wk::Find_Field(d, 1048)->number, 50000);
+        wk::Find_Field(d, 1048)->number = 80000;
+        wk::Find_Field(d, 1052)->value = "0.65";
+        return true;
+    };
+    wk::Trigger_Menu_Command(Command_Dimensions);
+    std::ifstream in(dir / "jobs" / "marlinde.dim");
+    std::string first, line, last;
+    std::getline(in, first);
+    while (std::getline(in, line)) last = line;
+    EXPECT_EQ(first, "MaxPOINT  =  80000    ! Maximum number of data points per pattern");
+    EXPECT_EQ(last.substr(0, 19), "shorten   =  0.650 ");
+    // A fraction that is not a number: a message and the file unchanged.
+    form = [&](wk::Form_Dialog& d) {
+        wk::Find_Field(d, 1052)->value = "big";
+        return true;
+    };
+    wk::Trigger_Menu_Command(Command_Dimensions);
+    ASSERT_EQ(boxes.size(), 1u);
+    std::ifstream again(dir / "jobs" / "marlinde.dim");
+    std::getline(again, first);
+    EXPECT_EQ(first, "MaxPOINT  =  80000    ! Maximum number of data points per pattern");
+}
+
+}  // namespace

@@ -1,0 +1,170 @@
+// wredumo's window offscreen: a control file shown in the form, the twin group's reactions,
+// Save through the scripted dialog, Run with a stand-in redumo that records its arguments, and
+// a bad file opened from the menu leaving the form as it was.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "red_window.h"
+#include "winkit/winkit.h"
+#include "winkit/winkit_form_window.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace wk = winkit;
+using namespace wredumo;
+
+class Red_Window : public ::testing::Test {
+  protected:
+    fs::path dir, previous;
+    std::string old_path;
+    std::vector<wk::Message_Box> boxes;
+    std::deque<std::optional<std::string>> open_choices, save_choices;
+    std::vector<std::string> viewed;
+
+    void SetUp() override {
+        previous = fs::current_path();
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir = fs::path(TEST_OUTPUT_DIR) / "scratch" / info->name();
+        fs::remove_all(dir);
+        fs::create_directories(dir / "my bin");
+        fs::current_path(dir);
+        old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+        setenv("PATH", ((dir / "my bin").string() + ":" + old_path).c_str(), 1);
+        wk::Set_Message_Box_Responder([this](const wk::Message_Box& b) {
+            boxes.push_back(b);
+            return 1;
+        });
+        auto pop = [](std::deque<std::optional<std::string>>& q) {
+            if (q.empty()) return std::optional<std::string>();
+            auto c = q.front();
+            q.pop_front();
+            return c;
+        };
+        wk::Set_File_Dialog_Responder([this, pop](const wk::File_Dialog&) { return pop(open_choices); });
+        wk::Set_Save_Dialog_Responder([this, pop](const wk::File_Dialog&) { return pop(save_choices); });
+        wk::Set_Text_View_Responder([this](std::string_view title, const std::string& path) {
+            EXPECT_EQ(title, "redumo Text Editor");
+            viewed.push_back(path);
+        });
+        // The stand-in records its arguments, one a line, and writes the listing it would.
+        const fs::path stub = dir / "my bin" / "redumo";
+        std::ofstream(stub) << "#!/bin/sh\n{ echo \"$#\"; for a in \"$@\"; do printf '%s\\n' \"$a\"; "
+                               "done; } > \"" + (dir / "redumo.args").string() +
+                                   "\"\necho listing > \"$1_out.out\"\n";
+        fs::permissions(stub, fs::perms::owner_all);
+    }
+    void TearDown() override {
+        wk::Close_Form_Window();
+        wk::Set_Message_Box_Responder(nullptr);
+        wk::Set_File_Dialog_Responder(nullptr);
+        wk::Set_Save_Dialog_Responder(nullptr);
+        wk::Set_Text_View_Responder(nullptr);
+        setenv("PATH", old_path.c_str(), 1);
+        fs::current_path(previous);
+    }
+    static std::string read(const fs::path& p) {
+        std::ifstream in(p);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+};
+
+const char* Twin_File =
+    "TITLE Twinned crystal\nINPFIL tw.int\nOUTFIL tw_out\nCELL 4 4 6.5 90 90 90\n"
+    "SPGR I 41/a m d\nHKL_T 3\nTWIN\nTWIN_nam law\nTWIN_typ 2\n"
+    "TWIN_mat 1 0 0 0 1 0 0 0 1\nTWIN_mat 0 1 0 1 0 0 0 0 -1\nTWIN_mac D9\nTWIN_end\n";
+
+TEST_F(Red_Window, File_In_The_Form_Save_And_Run) {
+    fs::create_directories(dir / "job dir");
+    std::ofstream(dir / "job dir" / "tw.red") << Twin_File;
+    Start_Red_Window({(dir / "job dir" / "tw.red").string()});
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(fs::current_path(), dir / "job dir");
+    EXPECT_EQ(wk::Form_Status_Text(2), (dir / "job dir").string() + "/");
+    EXPECT_EQ(wk::Form_Status_Text(4), "tw");
+    EXPECT_EQ(wk::Field_Text(Code_Field), "tw");
+    EXPECT_EQ(wk::Field_Text(Group_Field), "I 41/a m d");
+    EXPECT_EQ(wk::Field_Choice(Format_Choice), 4);
+    EXPECT_TRUE(wk::Field_Checked(Twin_Check));
+    EXPECT_TRUE(wk::Field_Enabled(Twin_Name_Field));
+    EXPECT_EQ(wk::Field_Number(Domains_Spin), 2);
+    EXPECT_EQ(wk::Grid_Row_Label(Domain_Grid, 2), "Domain 2");
+    EXPECT_EQ(wk::Grid_Rows(Domain_Grid), 3);
+    EXPECT_TRUE(wk::Form_Command_Enabled(Run_Command));
+    const fs::path shot = fs::path(TEST_OUTPUT_DIR) / "wredumo_twin_job.png";
+    EXPECT_TRUE(wk::Save_Form_Window_Picture(shot.string()));
+    EXPECT_GT(fs::file_size(shot), 1000u);
+
+    // Average K-domains without a k-vector is unticked again.
+    wk::Change_Form_Check(Average_Check, true);
+    EXPECT_FALSE(wk::Field_Checked(Average_Check));
+    // Unticking Twin disables its group.
+    wk::Change_Form_Check(Twin_Check, false);
+    EXPECT_FALSE(wk::Field_Enabled(Twin_Name_Field));
+    wk::Change_Form_Check(Twin_Check, true);
+
+    // Save as a new name; a cancelled dialog writes nothing.
+    wk::Trigger_Form_Command(Save_Command);
+    EXPECT_FALSE(fs::exists(dir / "job dir" / "tw.red.new"));
+    wk::Set_Field_Text(Code_Field, "tw2");
+    save_choices.push_back((dir / "job dir" / "tw2.red").string());
+    wk::Trigger_Form_Command(Save_Command);
+    EXPECT_TRUE(boxes.empty());
+    const std::string saved = read(dir / "job dir" / "tw2.red");
+    EXPECT_EQ(saved.substr(0, 50), "TITLE Twinned crystal\nINPFIL tw.int\nOUTFIL tw2\nCEL");
+    EXPECT_NE(saved.find("TWIN_mat       0.0000      1.0000"), std::string::npos);
+
+    // Run: redumo gets the code as its one argument; the listing of the output code is shown.
+    std::ofstream(dir / "job dir" / "tw_out.out") << "listing\n";
+    wk::Trigger_Form_Command(Run_Command);
+    EXPECT_EQ(read(dir / "redumo.args"), "1\ntw2\n");
+    ASSERT_EQ(viewed.size(), 1u);
+    EXPECT_EQ(viewed[0], "tw_out.out");
+}
+
+TEST_F(Red_Window, Bad_File_From_The_Menu_Keeps_The_Form) {
+    std::ofstream(dir / "tw.red") << Twin_File;
+    std::ofstream(dir / "bad.red") << "TITLE x\nTWIN\nTWIN_typ 4\n";
+    Start_Red_Window({"tw.red"});
+    open_choices.push_back((dir / "bad.red").string());
+    wk::Trigger_Form_Command(Open_Command);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Illegal TWIN_typ: It should be 1,2 or 3!");
+    EXPECT_TRUE(wk::Form_Window_Open());
+    EXPECT_EQ(wk::Field_Text(Code_Field), "tw");
+    EXPECT_EQ(Current_Code(), "tw");
+    EXPECT_EQ(Form_State().output_code, "tw_out");
+    // Run with a blank code only informs.
+    wk::Trigger_Form_Command(New_Command);
+    wk::Trigger_Form_Command(Run_Command);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].text, "The input file passed to redumo program was empty!");
+    EXPECT_FALSE(fs::exists(dir / "redumo.args"));
+    // After New the viewers look for files named by the extension only.
+    wk::Trigger_Form_Command(View_Out);
+    EXPECT_EQ(boxes.back().text, "The file .out does not exist!");
+}
+
+TEST_F(Red_Window, Domain_Count_Changes_The_Grid) {
+    std::ofstream(dir / "tw.red") << Twin_File;
+    Start_Red_Window({"tw.red"});
+    wk::Change_Form_Spin(Domains_Spin, 5);
+    EXPECT_EQ(wk::Grid_Rows(Domain_Grid), 5);
+    EXPECT_EQ(wk::Grid_Row_Label(Domain_Grid, 5), "Domain 5");
+    wk::Change_Form_Spin(Domains_Spin, 4);
+    EXPECT_EQ(wk::Grid_Rows(Domain_Grid), 4);
+    wk::Change_Form_Spin(Domains_Spin, 2);
+    EXPECT_EQ(wk::Grid_Rows(Domain_Grid), 3);
+    EXPECT_EQ(wk::Grid_Row_Label(Domain_Grid, 3), " ");
+    EXPECT_EQ(wk::Grid_Cell(Domain_Grid, 3).value_or("?"), "");
+    EXPECT_NE(wk::Grid_Cell(Domain_Grid, 2).value_or("").find("-1.0000"), std::string::npos);
+}
+
+}  // namespace
