@@ -130,6 +130,15 @@ void Read_Code_Cell(int grid, int group_width, std::string_view format) {
     if (cell) Read_Code_Cell(grid, cell->second, cell->first, group_width, format);
 }
 
+std::vector<winkit::Grid_Column> Coded_Columns(const std::vector<std::string>& labels) {
+    std::vector<winkit::Grid_Column> columns;
+    for (const auto& label : labels) {
+        columns.push_back({label, winkit::Cell_Kind::Text, {}});
+        columns.push_back({"", winkit::Cell_Kind::Check, {}});
+    }
+    return columns;
+}
+
 void Fill_Code_Items(const Code_Items& items) {
     for (const Code_Item& item : items) {
         if (item.code)
@@ -192,7 +201,15 @@ int Run_Page(const winkit::Dialog_Resource& resource, const Page_Frame& frame) {
                 return false;
             case 1342:
             case 1343:
-                if (frame.items) Show_Code_Items_As(frame.items(), button == 1342);
+                if (!frame.items) return false;
+                if (frame.show_stored) {
+                    for (const Code_Item& item : frame.items())
+                        if (item.code)
+                            Put_Code_Cell(item.grid, item.column, item.row, *item.value,
+                                          button == 1342 ? "refin" : "fixed", item.format);
+                } else {
+                    Show_Code_Items_As(frame.items(), button == 1342);
+                }
                 return false;
             default:
                 if (frame.changed) frame.changed(button);

@@ -61,6 +61,9 @@ struct Code_Item {
 };
 using Code_Items = std::vector<Code_Item>;
 
+// The columns of a coded grid: each label's value column followed by its refine box.
+std::vector<winkit::Grid_Column> Coded_Columns(const std::vector<std::string>& labels);
+
 void Fill_Code_Items(const Code_Items& items);
 // Reads every value and box into the job; false at the first cell that holds no number (the
 // items before it are stored).
@@ -82,6 +85,8 @@ struct Page_Frame {
     std::function<void()> opening;
     std::function<bool()> store;
     std::function<void(int control)> changed;
+    // Refine All / Fix All show the values stored in the job, not the cells' text.
+    bool show_stored = false;
 };
 int Run_Page(const winkit::Dialog_Resource& resource, const Page_Frame& frame);
 

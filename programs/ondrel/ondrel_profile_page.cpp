@@ -30,16 +30,6 @@ constexpr int Factors = 1266, Cell = 1378, Fwhm = 1381, Shape = 1380, Lambda2 = 
               Lambda2_Box = 1104, Asym = 1382, Axial = 1383, Decay_T = 1384, Pref = 1068,
               Axes = 1069, Axis_Count = 1511, Steps = 1512, Page_Tabs = 1441;
 
-// Value and refine-box columns for each label.
-std::vector<winkit::Grid_Column> coded_columns(const std::vector<std::string>& labels) {
-    std::vector<winkit::Grid_Column> columns;
-    for (const auto& label : labels) {
-        columns.push_back({label, winkit::Cell_Kind::Text, {}});
-        columns.push_back({"", winkit::Cell_Kind::Check, {}});
-    }
-    return columns;
-}
-
 winkit::Dialog_Resource profile_resource() {
     winkit::Dialog_Resource d{Profile_Page, "Profile Parameters", {}};
     auto control = [&](int id, K kind, std::string text, int row, int column, int span = 1,
@@ -53,24 +43,24 @@ winkit::Dialog_Resource profile_resource() {
     };
     control(1600, K::Label, "Factors", 0, 0);
     control(Factors, K::Grid, "", 1, 0, 4)->columns =
-        coded_columns({"Scale", "Overall B-factor"});
+        Coded_Columns({"Scale", "Overall B-factor"});
     control(1601, K::Label, "Cell Parameters", 2, 0);
     control(Cell, K::Grid, "", 3, 0, 4)->columns =
-        coded_columns({"a", "b", "c", "alpha", "beta", "gamma"});
+        Coded_Columns({"a", "b", "c", "alpha", "beta", "gamma"});
     control(Page_Tabs, K::Tabs, "", 4, 0, 4)->items = {
         "FWHM / Shape Parameters", "Asymmetry Parameters", "Preferred Orientation"};
     control(1602, K::Label, "FWHM Parameters", 0, 0, 1, 1);
     control(Fwhm, K::Grid, "", 1, 0, 4, 1)->columns =
-        coded_columns({"U", "V", "W", "IG", "U_r", "V_r", "W_r", "Shp1", "Shp2"});
+        Coded_Columns({"U", "V", "W", "IG", "U_r", "V_r", "W_r", "Shp1", "Shp2"});
     control(1603, K::Label, "Shape Parameters", 2, 0, 1, 1);
     control(Shape, K::Grid, "", 3, 0, 4, 1)->columns =
-        coded_columns({"Shape", "Shape #1", "Shape #2", "Shape #3"});
+        Coded_Columns({"Shape", "Shape #1", "Shape #2", "Shape #3"});
     control(Lambda2_Box, K::Check, "Refine FWHM for second wavelength", 4, 0, 4, 1);
-    control(Lambda2, K::Grid, "", 5, 0, 4, 1)->columns = coded_columns({"U2", "V2", "W2"});
-    control(Asym, K::Grid, "", 0, 0, 4, 2)->columns = coded_columns({"P1", "P2", "P3", "P4"});
-    control(Axial, K::Grid, "", 1, 0, 4, 2)->columns = coded_columns({"S_L", "D_L"});
-    control(Decay_T, K::Grid, "", 2, 0, 4, 2)->columns = coded_columns({"P5", "P6", "P7", "P8"});
-    control(Pref, K::Grid, "", 0, 0, 4, 3)->columns = coded_columns({"G1", "G2"});
+    control(Lambda2, K::Grid, "", 5, 0, 4, 1)->columns = Coded_Columns({"U2", "V2", "W2"});
+    control(Asym, K::Grid, "", 0, 0, 4, 2)->columns = Coded_Columns({"P1", "P2", "P3", "P4"});
+    control(Axial, K::Grid, "", 1, 0, 4, 2)->columns = Coded_Columns({"S_L", "D_L"});
+    control(Decay_T, K::Grid, "", 2, 0, 4, 2)->columns = Coded_Columns({"P5", "P6", "P7", "P8"});
+    control(Pref, K::Grid, "", 0, 0, 4, 3)->columns = Coded_Columns({"G1", "G2"});
     control(1604, K::Label, "N. of Preferred Orientations:", 1, 0, 1, 3);
     auto* count = control(Axis_Count, K::Integer, "", 1, 1, 1, 3);
     count->minimum = 0;
@@ -80,7 +70,7 @@ winkit::Dialog_Resource profile_resource() {
     auto* axes = control(Axes, K::Grid, "", 2, 0, 4, 3);
     axes->columns = {{"h", winkit::Cell_Kind::Text, {}}, {"k", winkit::Cell_Kind::Text, {}},
                      {"l", winkit::Cell_Kind::Text, {}}};
-    for (const auto& c : coded_columns({"MD-r", "Fraction"})) axes->columns.push_back(c);
+    for (const auto& c : Coded_Columns({"MD-r", "Fraction"})) axes->columns.push_back(c);
     control(1, K::Button, "OK", 5, 0);
     control(2, K::Button, "Cancel", 5, 1);
     control(1342, K::Button, "Refine All", 5, 2);
@@ -226,7 +216,7 @@ void open_page(Profile_Layout& l) {
         if (l.npr == 11) {
             label_columns(Fwhm, {"Ul", "Vl", "Wl"});
         } else {
-            auto columns = coded_columns({"U", "V", "W", "IG"});
+            auto columns = Coded_Columns({"U", "V", "W", "IG"});
             winkit::Dlg_Grid_Columns(Fwhm, columns);
             winkit::Dlg_Grid_Rows(Fwhm, 1);
         }

@@ -197,13 +197,17 @@ void pattern_button(int button, int p) {
     switch (button) {
         case Background_Button: {
             const int nba = Pattern_Block.Nba(p);
-            if (nba == -2) return;
-            under_construction();
+            if (nba >= 2 || nba <= -5)
+                Edit_Background_Points(p);
+            else if (nba == -4 || nba == -3 || nba == -1 || nba == 0 || nba == 1)
+                Edit_Background_Coefficients(p);
             return;
         }
         case Instrumental_Button:
+            Edit_Instrument_Params(p);
+            return;
         case Absorption_Button:
-            under_construction();
+            Edit_Micro_Absorption(p);
             return;
     }
 }
@@ -211,6 +215,9 @@ void pattern_button(int button, int p) {
 void phase_button(int button, int f, int j) {
     if (f < 1) return;
     switch (button) {
+        case Vectors_Button:
+            Edit_Propagation_Vectors(f);
+            return;
         case Profile_Button:
             if (j < 1) return;
             if (std::abs(Pattern_Block.Irf(f, j)) == 4)

@@ -315,6 +315,49 @@ TEST_F(Refinement_Pages, TickedWidthsAreRefinedByTheEngine) {
     EXPECT_EQ(expected.size(), before.size() + 3);  // three names the job did not refine
     EXPECT_EQ(Refined_Names(console_test::Read_File("ticked.out")), expected);
 }
+
+// The wavelength of garnet on the instrumental page and a held background coefficient on the
+// coefficient page, saved with automatic numbering: the engine refines those two more.
+TEST_F(Refinement_Pages, TickedWavelengthAndBackgroundAreRefinedByTheEngine) {
+    Open("garnet");
+    Run_Controls.NCY = 1;
+    // Every background coefficient of garnet is refined: the last one is held first.
+    engine::Global_Params.Global_Param_Codes(19, 1) = 0.0f;
+    Run_Controls.Aut_Flag = true;
+    Save_As("before.zid");
+    ASSERT_EQ(winkit::Start_Process(MARL_PROGRAM, {"before"}, winkit::Process_Mode::Hidden_Wait),
+              0)
+        << console_test::Read_File("before.out");
+    const std::set<std::string> before = Refined_Names(console_test::Read_File("before.out"));
+    ASSERT_FALSE(before.empty());
+    scripts[131] = [] {
+        winkit::Dlg_Grid_User_Check(1415, 1, 8, true);
+        winkit::Dlg_Press_Button(1);
+    };
+    scripts[128] = [] {
+        winkit::Dlg_Grid_User_Check(1042, 1, 12, true);
+        winkit::Dlg_Press_Button(1);
+    };
+    scripts[Refinement] = [] {
+        winkit::Dlg_Press_Button(1127);
+        winkit::Dlg_Press_Button(1125);
+        winkit::Dlg_Press_Button(1);
+    };
+    Editor_Button(1030);
+    const std::string saved = Save_As("ticked.zid");
+    ASSERT_EQ(winkit::Start_Process(MARL_PROGRAM, {"ticked"}, winkit::Process_Mode::Hidden_Wait),
+              0)
+        << saved;
+    std::set<std::string> expected = before;
+    for (int slot : {9, 19}) {
+        std::string name;
+        engine::Get_Pattern_Param_Name(slot, 1, name);
+        expected.insert(name.substr(0, name.find_last_not_of(' ') + 1));
+    }
+    EXPECT_EQ(expected.size(), before.size() + 2);
+    EXPECT_EQ(Refined_Names(console_test::Read_File("ticked.out")), expected)
+        << console_test::Read_File("ticked.zid");
+}
 #endif
 
 }  // namespace
