@@ -219,8 +219,8 @@ int Run_Page(const winkit::Dialog_Resource& resource, const Page_Frame& frame) {
     handlers.changed = [&frame](int control) {
         if (std::find(frame.coded_grids.begin(), frame.coded_grids.end(), control) !=
             frame.coded_grids.end()) {
-            std::string format = "(f12.6)";
-            if (frame.items)
+            std::string format = frame.click_format.empty() ? "(f12.6)" : frame.click_format;
+            if (frame.items && frame.click_format.empty())
                 for (const Code_Item& item : frame.items())
                     if (item.grid == control) {
                         format = item.format;

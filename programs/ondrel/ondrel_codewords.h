@@ -87,6 +87,8 @@ struct Page_Frame {
     std::function<void(int control)> changed;
     // Refine All / Fix All show the values stored in the job, not the cells' text.
     bool show_stored = false;
+    // The format of a value cell redrawn after a click on its box; empty: its item's format.
+    std::string click_format;
 };
 int Run_Page(const winkit::Dialog_Resource& resource, const Page_Frame& frame);
 

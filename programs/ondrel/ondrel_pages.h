@@ -15,5 +15,6 @@ void Edit_Background_Coefficients(int pattern);
 void Edit_Instrument_Params(int pattern);
 void Edit_Micro_Absorption(int pattern);
 void Edit_Propagation_Vectors(int phase);
+void Edit_Size_Strain(int phase, int pattern);
 
 }  // namespace ondrel

@@ -225,6 +225,9 @@ void phase_button(int button, int f, int j) {
             else
                 Edit_Profile_Params(f, j);
             return;
+        case Micro_Button:
+            if (j >= 1) Edit_Size_Strain(f, j);
+            return;
         default:
             under_construction();
             return;
