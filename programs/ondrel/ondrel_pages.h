@@ -16,5 +16,7 @@ void Edit_Instrument_Params(int pattern);
 void Edit_Micro_Absorption(int pattern);
 void Edit_Propagation_Vectors(int phase);
 void Edit_Size_Strain(int phase, int pattern);
+void Edit_Hkl_Shifts(int phase, int pattern);
+void Edit_Further_Params(int phase, int pattern);
 
 }  // namespace ondrel

@@ -228,6 +228,12 @@ void phase_button(int button, int f, int j) {
         case Micro_Button:
             if (j >= 1) Edit_Size_Strain(f, j);
             return;
+        case Shifts_Button:
+            if (j >= 1) Edit_Hkl_Shifts(f, j);
+            return;
+        case Further_Button:
+            if (j >= 1) Edit_Further_Params(f, j);
+            return;
         default:
             under_construction();
             return;
