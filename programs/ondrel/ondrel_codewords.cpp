@@ -50,6 +50,15 @@ int count_carriers(int n) {
     return count;
 }
 
+// A value too wide for the page's format would show as asterisks, which no OK could read
+// back: it is shown in a form wide enough for any real.
+void put_real(int grid, int column, int row, float value, std::string_view format) {
+    winkit::Dlg_Grid_Put_Real(grid, row, column, value, format);
+    const std::string text = winkit::Dlg_Grid_Get_Text(grid, row, column);
+    if (!text.empty() && text.find_first_not_of("* ") == std::string::npos)
+        winkit::Dlg_Grid_Put_Real(grid, row, column, value, "(g15.7)");
+}
+
 void colour_cell(int grid, int column, int row, std::string_view state) {
     const int colour = State_Colour(state);
     if (colour >= 0) winkit::Dlg_Grid_Text_Colour(grid, row, column, colour);
@@ -91,7 +100,7 @@ int State_Colour(std::string_view state) {
 void Put_Value_Cell(int grid, int column, int row, float value, std::string_view state,
                     std::string_view format) {
     colour_cell(grid, column, row, state);
-    winkit::Dlg_Grid_Put_Real(grid, row, column, value, format);
+    put_real(grid, column, row, value, format);
 }
 
 void Put_Code_Cell(int grid, int column, int row, float value, std::string_view state,
@@ -145,7 +154,7 @@ void Fill_Code_Items(const Code_Items& items) {
             Put_Code_Cell(item.grid, item.column, item.row, *item.value,
                           Get_Codeword_State(*item.code), item.format);
         else
-            winkit::Dlg_Grid_Put_Real(item.grid, item.row, item.column, *item.value, item.format);
+            put_real(item.grid, item.column, item.row, *item.value, item.format);
     }
 }
 

@@ -18,5 +18,6 @@ void Edit_Propagation_Vectors(int phase);
 void Edit_Size_Strain(int phase, int pattern);
 void Edit_Hkl_Shifts(int phase, int pattern);
 void Edit_Further_Params(int phase, int pattern);
+void Edit_Integrated_Intensities(int phase, int pattern);
 
 }  // namespace ondrel

@@ -2,10 +2,12 @@
 // and the further parameters (172).
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "engine/output/zid_write_steps.h"
 #include "engine/storage/data_model.h"
 #include "messages/messages.h"
 #include "numerics/fixed_text.h"
@@ -333,6 +335,73 @@ void Edit_Further_Params(int phase, int pattern) {
             m.value(97 + r) = v;
             Get_Refine_Check(Further_Grid, 3, r, m.code(97 + r));
         }
+        return true;
+    };
+    Run_Page(d, frame);
+}
+
+// ----- integrated intensities (194)
+
+void Edit_Integrated_Intensities(int phase, int pattern) {
+    constexpr int Cell_Grid = 1267, Scale_Grid = 1359, Extinction_Grid = 1369;
+    const Phase_Pattern m{phase, pattern};
+    char title[64];
+    std::snprintf(title, sizeof title, "Integrate Intensities: Phase%4d  Pattern%2d", phase,
+                  pattern);
+    winkit::Dialog_Resource d{194, title, {}};
+    add(d, 1820, K::Label, "Cell Parameters", 0, 0, 2);
+    auto* cell = add(d, Cell_Grid, K::Grid, "", 1, 0, 5);
+    for (const char* c : {"a", "b", "c", "alpha", "beta", "gamma"})
+        cell->columns.push_back({c, winkit::Cell_Kind::Text, {}});
+    add(d, 1821, K::Label, "Scale Factors", 2, 0, 2);
+    add(d, Scale_Grid, K::Grid, "", 3, 0, 5)->columns =
+        Coded_Columns({"1", "2", "3", "4", "5", "6"});
+    add(d, 1822, K::Label, "Extintion Parameters", 4, 0, 2);
+    add(d, Extinction_Grid, K::Grid, "", 5, 0, 5)->columns =
+        Coded_Columns({"1", "2", "3", "4", "5", "6", "7"});
+    add_buttons(d, 6);
+    auto items = [m] {
+        Code_Items v;
+        const int scales[] = {1, 2, 3, 4, 5, 12};
+        for (int k = 0; k < 6; ++k)
+            v.push_back({Scale_Grid, 1, 2 * k + 1, &m.value(scales[k]), &m.code(scales[k]),
+                         "(g10.5)"});
+        for (int k = 0; k < 7; ++k)
+            v.push_back({Extinction_Grid, 1, 2 * k + 1, &m.value(13 + k), &m.code(13 + k),
+                         "(g10.5)"});
+        return v;
+    };
+    std::array<float, 6> shown{};
+    Page_Frame frame;
+    frame.help_page = "dialog_refphapatintensities.htm";
+    frame.coded_grids = {Scale_Grid, Extinction_Grid};
+    frame.items = items;
+    frame.opening = [&] {
+        for (int grid : {Cell_Grid, Scale_Grid, Extinction_Grid}) {
+            winkit::Dlg_Grid_Rows(grid, 1);
+            winkit::Dlg_Grid_Row_Title(grid, 1, "Coefficients");
+        }
+        const std::array<float, 6> c = engine::zid_out::Written_Cell(phase, pattern);
+        for (int k = 1; k <= 6; ++k) {
+            winkit::Dlg_Grid_Put_Real(Cell_Grid, 1, k, c[std::size_t(k - 1)],
+                                      k <= 3 ? "(f10.5)" : "(f10.2)");
+            winkit::Dlg_Grid_Get_Real(Cell_Grid, 1, k, shown[std::size_t(k - 1)]);
+        }
+        Fill_Code_Items(items());
+    };
+    frame.store = [&] {
+        std::array<float, 6> c = shown;
+        for (int k = 1; k <= 6; ++k) {
+            winkit::Dlg_Grid_Get_Real(Cell_Grid, 1, k, c[std::size_t(k - 1)]);
+            if (winkit::Dlg_Last_Error() != 0) return fail("Some fields are undefined");
+        }
+        // An untouched cell keeps every digit it had.
+        if (c != shown) Store_Phase_Cell(phase, pattern, c);
+        const Code_Items all = items();
+        if (!Read_Code_Items(Code_Items(all.begin(), all.begin() + 6)))
+            return fail("Some fields are undefined");
+        if (!Read_Code_Items(Code_Items(all.begin() + 6, all.end())))
+            return fail("Some fields are undefined");
         return true;
     };
     Run_Page(d, frame);

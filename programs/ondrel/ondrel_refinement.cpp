@@ -221,7 +221,7 @@ void phase_button(int button, int f, int j) {
         case Profile_Button:
             if (j < 1) return;
             if (std::abs(Pattern_Block.Irf(f, j)) == 4)
-                under_construction();
+                Edit_Integrated_Intensities(f, j);
             else
                 Edit_Profile_Params(f, j);
             return;

@@ -136,4 +136,34 @@ TEST_F(Phase_Pages, FurtherParametersLoweredFromFiveToThree) {
     EXPECT_FLOAT_EQ(value(102), 5.0f);
 }
 
+// The sixth scale factor is slot 12; Fix All and OK clear all thirteen codewords; a click in
+// the cell grid changes no colour.
+TEST_F(Phase_Pages, IntegratedIntensitiesScalesAndExtinction) {
+    engine::Pattern_Block.Irf(1, 1) = 4;
+    for (int s = 1; s <= 19; ++s) code(s) = 0.0f;
+    value(12) = 0.75f;
+    code(12) = 1.0f;
+    code(16) = 1.0f;
+    Work(1271, 194, [] {
+        float shown = 0.0f;
+        winkit::Dlg_Grid_Get_Real(1359, 1, 11, shown);
+        EXPECT_FLOAT_EQ(shown, 0.75f);
+        EXPECT_EQ(winkit::Dlg_Grid_Get_Text_Colour(1359, 1, 11), Colour_Refined);
+        EXPECT_EQ(winkit::Dlg_Grid_Get_Text_Colour(1369, 1, 7), Colour_Refined);
+        winkit::Dlg_Grid_Set_Current_Cell(1267, 1, 2);
+        winkit::Dlg_User_Change(1267);
+        EXPECT_EQ(winkit::Dlg_Grid_Get_Text_Colour(1267, 1, 1), -1);
+        // fap's V (-0.001109) is wider than "(g10.5)": shown in a wider form, not as asterisks.
+        winkit::Dlg_Grid_Get_Real(1359, 1, 7, shown);
+        EXPECT_EQ(winkit::Dlg_Last_Error(), 0);
+        EXPECT_FLOAT_EQ(shown, -0.001109f);
+        EXPECT_TRUE(winkit::Save_Dialog_Picture(Picture_Path("integrated_intensities")));
+        winkit::Dlg_Press_Button(1343);
+        winkit::Dlg_Press_Button(1);
+    });
+    for (int s : {1, 2, 3, 4, 5, 12, 13, 14, 15, 16, 17, 18, 19}) EXPECT_FLOAT_EQ(code(s), 0.0f) << s;
+    EXPECT_FLOAT_EQ(value(12), 0.75f);
+    EXPECT_NEAR(engine::Pattern_Block.Saved_Cell(1, 1, 1), 9.371724f, 1e-5);
+}
+
 }  // namespace
