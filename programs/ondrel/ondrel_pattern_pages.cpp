@@ -267,8 +267,10 @@ void Edit_Background_Points(int p) {
             winkit::Dlg_Grid_Get_Real(Points_Grid, r, 2, intensity);
             if (winkit::Dlg_Last_Error() != 0) return undefined();
             global_value(slot, p) = intensity;
-            if (as_linear)
-                global_code(slot, p) = winkit::Dlg_Grid_Get_Check(Points_Grid, r, 3) ? 1.0f : 0.0f;
+            // A ticked point keeps its parameter number, as on every other page: setting the
+            // marker in its place would lose the number and, without automatic numbering,
+            // the refinement of the point.
+            if (as_linear) Get_Refine_Check(Points_Grid, 3, r, global_code(slot, p));
         }
         Pattern_Block.Nba(p) = as_linear ? n : -n;
         Pattern_Block.Nba_Sign(p) = as_linear ? 1 : -1;

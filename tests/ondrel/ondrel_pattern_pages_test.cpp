@@ -169,17 +169,19 @@ INSTANTIATE_TEST_SUITE_P(
                         false, {1, 2, 3}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Pattern_Pages, LinearPointsStoreMarkersOfTheirBoxesOnly) {
+// Ticked points keep their numbers (a new tick gets the marker), cleared ones are held.
+TEST_F(Pattern_Pages, LinearPointsFollowTheirBoxes) {
     Open("fap");
     Pattern_Block.Nba(1) = 6;
-    for (int r = 1; r <= 6; ++r) code(13 + r) = 10.0f * r + 100.0f;
+    for (int r = 1; r <= 6; ++r) code(13 + r) = r == 3 ? 0.0f : 10.0f * r + 100.0f;
     Work(1125, 127, [] {
         EXPECT_EQ(winkit::Dlg_Grid_Row_Count(1201), 6);
         EXPECT_TRUE(winkit::Dlg_Get_Check(1198));
         for (int r = 1; r <= 6; ++r) winkit::Dlg_Grid_Put_Check(1201, r, 3, r == 1 || r == 3);
+        EXPECT_TRUE(winkit::Save_Dialog_Picture(Picture_Path("background_points")));
         winkit::Dlg_Press_Button(1);
     });
-    const float expected[] = {1, 0, 1, 0, 0, 0};
+    const float expected[] = {110, 0, 1, 0, 0, 0};
     for (int r = 1; r <= 6; ++r) EXPECT_FLOAT_EQ(code(13 + r), expected[r - 1]) << r;
     EXPECT_EQ(Pattern_Block.Nba(1), 6);
 }
@@ -276,6 +278,7 @@ TEST_F(Pattern_Pages, MicroAbsorptionSwitchesItsPartOfMore) {
         winkit::Dlg_User_Change(1344);
         winkit::Dlg_Grid_Put_Text(1103, 1, 1, "0.25");
         winkit::Dlg_Grid_User_Check(1103, 1, 2, true);
+        EXPECT_TRUE(winkit::Save_Dialog_Picture(Picture_Path("micro_absorption")));
         winkit::Dlg_Press_Button(1);
     });
     EXPECT_EQ(Pattern_Block.MORE(1), 3);

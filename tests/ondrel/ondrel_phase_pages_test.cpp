@@ -120,6 +120,7 @@ TEST_F(Phase_Pages, FurtherParametersLoweredFromFiveToThree) {
         winkit::Dlg_User_Change(1274);
         winkit::Dlg_Grid_Put_Text(1350, 1, 1, "L11");
         winkit::Dlg_Grid_User_Check(1350, 2, 3, true);
+        EXPECT_TRUE(winkit::Save_Dialog_Picture(Picture_Path("further_parameters")));
         winkit::Dlg_Put_Integer(1274, 4);  // a new empty row is refused at OK
         winkit::Dlg_User_Change(1274);
         winkit::Dlg_Grid_Put_Text(1350, 4, 2, "");

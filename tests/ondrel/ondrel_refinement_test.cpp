@@ -361,3 +361,42 @@ TEST_F(Refinement_Pages, TickedWavelengthAndBackgroundAreRefinedByTheEngine) {
 #endif
 
 }  // namespace
+
+namespace {
+
+// Every page the Refinement dialog opens on the example jobs, closed with OK unchanged, leaves
+// the saved control file as it was.
+TEST_F(Refinement_Pages, EveryPageClosedWithOkUnchangedLeavesTheFileAsItWas) {
+    struct Page {
+        int button, dialog;
+    };
+    const Page pages[] = {{1125, 127}, {1125, 128}, {1127, 131}, {1126, 132}, {1273, 170},
+                          {1271, 200}, {1271, 194}, {1346, 198}, {1383, 199}, {1396, 172}};
+    for (const char* example : {"fap", "garnet", "lamno3"}) {
+        Open(example);
+        const std::string before = Save_As("before.zid");
+        for (int phase = 1; phase <= Phase_Flags.Nph; ++phase)
+            for (const Page& page : pages) {
+                SCOPED_TRACE(std::string(example) + " phase " + std::to_string(phase) +
+                             " dialog " + std::to_string(page.dialog));
+                bool opened = false;
+                scripts[page.dialog] = [&opened] {
+                    opened = true;
+                    winkit::Dlg_Press_Button(1);
+                };
+                scripts[Refinement] = [&page, phase] {
+                    winkit::Dlg_Put_Tab(1093, phase);
+                    winkit::Dlg_User_Change(1093);
+                    if (winkit::Dlg_Enabled(page.button)) winkit::Dlg_Press_Button(page.button);
+                    winkit::Dlg_Press_Button(1);
+                };
+                Editor_Button(1030);
+                scripts.erase(page.dialog);
+                if (opened) {
+                    EXPECT_EQ(Save_As("after.zid"), before);
+                }
+            }
+    }
+}
+
+}  // namespace
