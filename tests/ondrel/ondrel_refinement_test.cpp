@@ -148,6 +148,15 @@ TEST_F(Refinement_Pages, UnchangedOkAndCancelLeaveTheSavedFileAsItWas) {
             false);
         EXPECT_EQ(Save_As("after_cancel.zid"), before);
     }
+    // Cancel of the Refinement dialog keeps what a page stored (lamno3 refines U).
+    ASSERT_GT(Phase_Pattern_Params.Phase_Param_Codes(1, 3, 1), 10.0f);
+    Work_Profile_Page(
+        [] {
+            winkit::Dlg_Grid_User_Check(1381, 1, 2, false);
+            winkit::Dlg_Press_Button(1);
+        },
+        false);
+    EXPECT_FLOAT_EQ(Phase_Pattern_Params.Phase_Param_Codes(1, 3, 1), 0.0f);
 }
 
 // A cell without a number stops OK with the group's message; the groups before it are stored.
@@ -169,6 +178,8 @@ TEST_F(Refinement_Pages, UndefinedCellKeepsThePageOpen) {
 TEST_F(Refinement_Pages, RefinementFieldsAndTabs) {
     Open("garnet");
     Run_Controls.Dum = 3;
+    Pattern_Block.Iwg(1) = 3;  // weights from a WGHT record: no radio button
+    Pattern_Block.Iwg(2) = 0;
     engine::Dimensions.Number_of_Patterns = 3;
     Phase_Flags.Nph = 2;
     scripts[Refinement] = [] {
@@ -183,6 +194,13 @@ TEST_F(Refinement_Pages, RefinementFieldsAndTabs) {
         winkit::Dlg_Put_Integer(1045, 7);
         winkit::Dlg_Put_Text(1053, "0.50");
         winkit::Dlg_Put_Check(1213, true);
+        winkit::Dlg_Put_Tab(1051, 2);
+        winkit::Dlg_User_Change(1051);
+        winkit::Dlg_Put_Check(1211, true);
+        winkit::Dlg_User_Change(1211);
+        winkit::Dlg_Put_Integer(1094, 4);
+        winkit::Dlg_Put_Tab(1051, 1);
+        winkit::Dlg_User_Change(1051);
         EXPECT_TRUE(winkit::Save_Dialog_Picture(Picture_Path("refinement_garnet")));
         winkit::Dlg_Press_Button(1);
     };
@@ -191,6 +209,9 @@ TEST_F(Refinement_Pages, RefinementFieldsAndTabs) {
     EXPECT_EQ(Run_Controls.NCY, 7);
     EXPECT_FLOAT_EQ(Run_Controls.R_pr, 0.5f);
     EXPECT_EQ(Run_Controls.Ias, 1);
+    EXPECT_EQ(Pattern_Block.Iwg(1), 3);
+    EXPECT_EQ(Pattern_Block.Iwg(2), 2);
+    EXPECT_EQ(Pattern_Block.Ste(2), 4);
     scripts[Refinement] = [] {
         winkit::Dlg_Put_Integer(1045, 99);
         winkit::Dlg_Press_Button(2);
@@ -357,6 +378,45 @@ TEST_F(Refinement_Pages, TickedWavelengthAndBackgroundAreRefinedByTheEngine) {
     EXPECT_EQ(expected.size(), before.size() + 2);
     EXPECT_EQ(Refined_Names(console_test::Read_File("ticked.out")), expected)
         << console_test::Read_File("ticked.zid");
+}
+
+// A propagation vector given to the magnetic phase of LaMnO3 with its z component ticked: the
+// engine refines that one component more, under its name.
+TEST_F(Refinement_Pages, TickedPropagationVectorComponentIsRefinedByTheEngine) {
+    Open("lamno3");
+    Run_Controls.NCY = 1;
+    Run_Controls.Aut_Flag = true;
+    Save_As("before.zid");
+    ASSERT_EQ(winkit::Start_Process(MARL_PROGRAM, {"before"}, winkit::Process_Mode::Hidden_Wait),
+              0);
+    const std::set<std::string> before = Refined_Names(console_test::Read_File("before.out"));
+    ASSERT_FALSE(before.empty());
+    scripts[170] = [] {
+        winkit::Dlg_Put_Integer(1347, 1);
+        winkit::Dlg_User_Change(1347);
+        for (int c : {1, 3, 5}) winkit::Dlg_Grid_Put_Text(1349, 1, c, "0.0");
+        winkit::Dlg_Grid_User_Check(1349, 1, 6, true);
+        winkit::Dlg_Press_Button(1);
+    };
+    scripts[Refinement] = [] {
+        winkit::Dlg_Put_Tab(1093, 2);
+        winkit::Dlg_User_Change(1093);
+        winkit::Dlg_Press_Button(1273);
+        winkit::Dlg_Press_Button(1);
+    };
+    Editor_Button(1030);
+    ASSERT_EQ(Phase_Flags.Nvk(2), 1);
+    const std::string saved = Save_As("ticked.zid");
+    EXPECT_GE(std::fabs(Phase_Flags.Kvec_Codes(2, 3, 1)), 10.0f);  // numbered, not the marker
+    ASSERT_EQ(winkit::Start_Process(MARL_PROGRAM, {"ticked"}, winkit::Process_Mode::Hidden_Wait),
+              0)
+        << saved;
+    std::string name;
+    engine::Get_PVK_Param_Name(2, 1, 3, name);
+    std::set<std::string> expected = before;
+    expected.insert(name.substr(0, name.find_last_not_of(' ') + 1));
+    EXPECT_EQ(expected.size(), before.size() + 1);
+    EXPECT_EQ(Refined_Names(console_test::Read_File("ticked.out")), expected) << saved;
 }
 #endif
 
