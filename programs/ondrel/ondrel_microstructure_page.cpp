@@ -383,20 +383,20 @@ bool store(Micro& m) {
     return true;
 }
 
-// What Refine All and Fix All redraw: the visible coded cells.
+// What Refine All and Fix All redraw: the visible coded cells. Only the cells are redrawn, so
+// the items need no slot of their own: each stands on slot 1.
 Code_Items visible(Micro& m) {
     Code_Items items = pairs(m, Strain_Grid, 18, 3, "(f10.5)");
-    auto add_grid = [&](int grid, int first_column_pairs, int value_column_step) {
-        (void)value_column_step;
-        for (int k = 0; k < first_column_pairs; ++k)
+    auto add_grid = [&](int grid, int value_columns) {
+        for (int k = 0; k < value_columns; ++k)
             items.push_back({grid, 1, 2 * k + 1, &value(m, 1), &code(m, 1), "(f10.5)"});
     };
     if (winkit::Dlg_Get_Tab(Tabs) == 1) {
-        if (winkit::Dlg_Enabled(Mixing_Grid)) add_grid(Mixing_Grid, 1, 2);
+        if (winkit::Dlg_Enabled(Mixing_Grid)) add_grid(Mixing_Grid, 1);
         if (winkit::Dlg_Get_Tab(Strain_Tabs) == Additional_Tab)
-            add_grid(Additional_Grid, winkit::Dlg_Grid_Column_Count(Additional_Grid) / 2, 2);
+            add_grid(Additional_Grid, winkit::Dlg_Grid_Column_Count(Additional_Grid) / 2);
         if (winkit::Dlg_Get_Tab(Strain_Tabs) == Quartic_Tab)
-            add_grid(Quartic_Grid, winkit::Dlg_Grid_Column_Count(Quartic_Grid) / 2, 2);
+            add_grid(Quartic_Grid, winkit::Dlg_Grid_Column_Count(Quartic_Grid) / 2);
     } else {
         switch (winkit::Dlg_Get_Tab(Size_Tabs)) {
             case Rules_Tab:
@@ -406,11 +406,11 @@ Code_Items visible(Micro& m) {
                 break;
             case Harmonic_Tab:
                 items.clear();
-                add_grid(Harmonic_Grid, winkit::Dlg_Grid_Column_Count(Harmonic_Grid) / 2, 2);
+                add_grid(Harmonic_Grid, winkit::Dlg_Grid_Column_Count(Harmonic_Grid) / 2);
                 break;
             case General_Size_Tab:
                 items.clear();
-                add_grid(General_Size_Grid, 6, 2);
+                add_grid(General_Size_Grid, 6);
                 break;
             default:
                 items.clear();
