@@ -614,6 +614,20 @@ int Dlg_Get_Tab(int id) {
     return t ? t->currentIndex() + 1 : 0;
 }
 
+void Dlg_Enable_Tab(int id, int page, bool enabled) {
+    Quiet quiet(current());
+    if (auto* t = control<QTabWidget>(id)) t->setTabEnabled(page - 1, enabled);
+}
+
+bool Dlg_Tab_Enabled(int id, int page) {
+    auto* t = control<QTabWidget>(id);
+    return t && t->isTabEnabled(page - 1);
+}
+
+void Dlg_Tab_Title(int id, int page, std::string_view title) {
+    if (auto* t = control<QTabWidget>(id)) t->setTabText(page - 1, q(title));
+}
+
 bool Dlg_Load_Picture(int id, const std::string& path) {
     auto* l = control<QLabel>(id);
     QPixmap picture;
@@ -776,6 +790,19 @@ void Dlg_Grid_Colour(int id, int row, int column, int colour) {
     Quiet quiet(current());
     if (auto* item = cell_item(control<QTableWidget>(id), row, column))
         item->setBackground(colour_of(colour));
+}
+
+void Dlg_Grid_Text_Colour(int id, int row, int column, int colour) {
+    Quiet quiet(current());
+    if (auto* item = cell_item(control<QTableWidget>(id), row, column))
+        item->setForeground(colour < 0 ? QBrush() : QBrush(colour_of(colour)));
+}
+
+int Dlg_Grid_Get_Text_Colour(int id, int row, int column) {
+    auto* item = cell_item(control<QTableWidget>(id), row, column);
+    if (!item || item->foreground().style() == Qt::NoBrush) return -1;
+    const QColor c = item->foreground().color();
+    return c.red() + 256 * c.green() + 65536 * c.blue();
 }
 
 std::optional<std::pair<int, int>> Dlg_Grid_Current_Cell(int id) {

@@ -150,6 +150,10 @@ bool Dlg_Read_Only(int id);
 void Dlg_Set_Colour(int id, int colour);  // red + 256 green + 65536 blue
 void Dlg_Put_Tab(int id, int page);
 int Dlg_Get_Tab(int id);
+// A page of a tab control (from 1) made selectable or not, and retitled.
+void Dlg_Enable_Tab(int id, int page, bool enabled);
+bool Dlg_Tab_Enabled(int id, int page);
+void Dlg_Tab_Title(int id, int page, std::string_view title);
 bool Dlg_Load_Picture(int id, const std::string& path);
 
 void Dlg_Grid_Rows(int id, int rows);
@@ -174,6 +178,9 @@ int Dlg_Grid_Get_Combo(int id, int row, int column);
 void Dlg_Grid_State(int id, int row, int column, Cell_State state);
 Cell_State Dlg_Grid_Get_State(int id, int row, int column);
 void Dlg_Grid_Colour(int id, int row, int column, int colour);
+// The colour of a cell's text (-1 the kit's default).
+void Dlg_Grid_Text_Colour(int id, int row, int column, int colour);
+int Dlg_Grid_Get_Text_Colour(int id, int row, int column);
 // The cell the user is at (row, column from 1), and putting the user there.
 std::optional<std::pair<int, int>> Dlg_Grid_Current_Cell(int id);
 void Dlg_Grid_Set_Current_Cell(int id, int row, int column);

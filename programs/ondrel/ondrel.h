@@ -148,6 +148,9 @@ std::optional<std::string> Select_SHELX_Import_File();
 // Builds a one-pattern, one-phase job from a structure file ("cif", "shelx" or "ascii"); false
 // with the reason in `message` when the file gives no structure (the job is then unchanged).
 bool Import_Structure(const std::string& path, std::string_view kind, std::string& message);
+// The cell a, b, c, alpha, beta, gamma of a phase in a pattern, as its figures and as the
+// coefficients of 1/d^2 in the cell slots.
+void Store_Phase_Cell(int phase, int pattern, const std::array<float, 6>& cell);
 
 // The simple-calculation template; a mode ("cif", "shelx") when a structure was just imported.
 void Edit_Calculation_Template(std::optional<std::string_view> mode = std::nullopt);

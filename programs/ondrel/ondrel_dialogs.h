@@ -14,6 +14,8 @@ constexpr int Annealing_Dialog = 146;
 constexpr int Output_Dialog = 326;
 constexpr int Patterns_Dialog = 107;
 constexpr int Phases_Dialog = 101;
+constexpr int Refinement_Dialog = 104;
+constexpr int Profile_Page = 200;
 
 // Runs the dialog with `opening` putting the job's values into it first; returns the button
 // that closed it.

@@ -76,20 +76,24 @@ quarnel::Cell_Type cell_record(const quarnel::Vec6& cell) {
 
 // The engine keeps a phase's cell as its figures and, in the cell slots, as the coefficients
 // A..F of 1/d^2 = A h^2 + B k^2 + C l^2 + D k l + E h l + F h k.
-void set_cell(const quarnel::Cell_Type& cell) {
+void store_cell(int phase, int pattern, const quarnel::Cell_Type& cell) {
     auto& v = engine::Phase_Pattern_Params.Phase_Param_Values;
     namespace ps = engine::phase_slot;
     for (int k = 1; k <= 3; ++k) {
-        Pattern_Block.Saved_Cell(1, k, 1) = cell.Lengths(k);
-        Pattern_Block.Saved_Cell(1, k + 3, 1) = cell.Angles(k);
+        Pattern_Block.Saved_Cell(phase, k, pattern) = cell.Lengths(k);
+        Pattern_Block.Saved_Cell(phase, k + 3, pattern) = cell.Angles(k);
     }
     const auto& g = cell.GR;
-    v(1, ps::Cell_A, 1) = g(1, 1);
-    v(1, ps::Cell_B, 1) = g(2, 2);
-    v(1, ps::Cell_C, 1) = g(3, 3);
-    v(1, ps::Cell_D, 1) = 2.0f * g(2, 3);
-    v(1, ps::Cell_E, 1) = 2.0f * g(1, 3);
-    v(1, ps::Cell_F, 1) = 2.0f * g(1, 2);
+    v(phase, ps::Cell_A, pattern) = g(1, 1);
+    v(phase, ps::Cell_B, pattern) = g(2, 2);
+    v(phase, ps::Cell_C, pattern) = g(3, 3);
+    v(phase, ps::Cell_D, pattern) = 2.0f * g(2, 3);
+    v(phase, ps::Cell_E, pattern) = 2.0f * g(1, 3);
+    v(phase, ps::Cell_F, pattern) = 2.0f * g(1, 2);
+}
+
+void set_cell(const quarnel::Cell_Type& cell) {
+    store_cell(1, 1, cell);
 }
 
 void set_symbol(const std::string& symbol) {
@@ -432,6 +436,12 @@ bool Import_Structure(const std::string& path, std::string_view kind, std::strin
     Set_File_Commands_State(true);
     Update_Status_Line();
     return true;
+}
+
+void Store_Phase_Cell(int phase, int pattern, const std::array<float, 6>& cell) {
+    quarnel::Cell_Type c;
+    quarnel::Setup_Cell_Metrics({cell[0], cell[1], cell[2]}, {cell[3], cell[4], cell[5]}, c);
+    store_cell(phase, pattern, c);
 }
 
 }  // namespace ondrel

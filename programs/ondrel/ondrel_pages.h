@@ -1,0 +1,23 @@
+#pragma once
+// The parameter pages the Refinement dialog opens, each for the phase and/or pattern it edits.
+// Each returns when the page is closed; what OK stored is in the job.
+
+#include <string>
+
+namespace ondrel {
+
+void Edit_Profile_Params(int phase, int pattern);
+void Edit_Background_Points(int pattern);
+// Reads a background file into the pattern's points: the number read, negated when a line gave
+// a codeword; 0 when the name is blank or the file cannot be read.
+int Import_Background_File(const std::string& path, int pattern);
+void Edit_Background_Coefficients(int pattern);
+void Edit_Instrument_Params(int pattern);
+void Edit_Micro_Absorption(int pattern);
+void Edit_Propagation_Vectors(int phase);
+void Edit_Size_Strain(int phase, int pattern);
+void Edit_Hkl_Shifts(int phase, int pattern);
+void Edit_Further_Params(int phase, int pattern);
+void Edit_Integrated_Intensities(int phase, int pattern);
+
+}  // namespace ondrel
