@@ -10,6 +10,7 @@
 #include "engine/io/run_io.h"
 #include "engine/output/anomalous_files.h"
 #include "engine/output/bragg_intensities.h"
+#include "engine/output/cif_report.h"
 #include "engine/output/dimension_report.h"
 #include "engine/output/final_listings.h"
 #include "engine/output/grace_project.h"
@@ -197,6 +198,7 @@ void Final_Output(int Phase_Table_Size) {
     Write_Refinement_Analyses(tables.Chi2);
 
     Write_Final_Parameter_List();
+    if (rc.Rpa == -1) Write_CIF_Set();
     if (rc.Rpa == -2 || rc.Rpa == -3) Write_Sequential_Record(tables, last_fractions);
     if (rc.Rpa > 0) rt::Write_Line(Rpa_Unit, std::string(80, '-'));
     rt::Close_Unit(Rpa_Unit);

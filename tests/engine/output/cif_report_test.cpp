@@ -1,0 +1,340 @@
+// The CIF report of a run: the garnet example refined with the CIF set asked for (Rpa -1), its
+// file read back with gemmi, cctbx and spglib where present (cif_report/check_cif.py), its values
+// against the refinement and hand calculations, and the writer's own cases on the refined job.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/cycle/run_job.h"
+#include "engine/intensities/reliability_factors.h"
+#include "engine/io/run_io.h"
+#include "engine/output/cif_report.h"
+#include "engine/storage/data_model.h"
+#include "numerics/runtime_system.h"
+#include "numerics/runtime_units.h"
+#include "support/console_files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace rt = quarnel::runtime;
+using namespace engine;
+
+constexpr double Eight_Pi_Sq = 78.95683520871486;
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream s(text);
+    for (std::string line; std::getline(s, line);) out.push_back(line);
+    return out;
+}
+
+std::vector<std::string> Words(const std::string& line) {
+    std::vector<std::string> out;
+    std::istringstream s(line);
+    for (std::string w; s >> w;) out.push_back(w);
+    return out;
+}
+
+// "12.18402(3)" as value 12.18402 and uncertainty 0.00003; no brackets give 0.
+struct Value_Su {
+    double value = 0, su = 0, unit = 0;
+};
+Value_Su Parse_Value(const std::string& text) {
+    Value_Su v;
+    const std::size_t open = text.find('(');
+    const std::string number = text.substr(0, open);
+    v.value = std::stod(number);
+    const std::size_t dot = number.find('.');
+    const int decimals = dot == std::string::npos ? 0 : static_cast<int>(number.size() - dot - 1);
+    v.unit = std::pow(10.0, -decimals);
+    if (open != std::string::npos) v.su = std::stod(text.substr(open + 1)) * v.unit;
+    return v;
+}
+
+// The text after a data name on its own line of the block; empty when the name is missing.
+std::string Item(const std::vector<std::string>& lines, const std::string& name) {
+    for (const auto& l : lines) {
+        const auto w = Words(l);
+        if (w.size() >= 2 && w[0] == name) return w[1];
+    }
+    return {};
+}
+
+// The rows of the atom-site loop: label first.
+std::map<std::string, std::vector<std::string>> Site_Rows(const std::vector<std::string>& lines) {
+    std::map<std::string, std::vector<std::string>> rows;
+    std::size_t i = 0;
+    while (i < lines.size() && lines[i] != "    _atom_site_type_symbol") ++i;
+    for (++i; i < lines.size() && !Words(lines[i]).empty(); ++i) {
+        const auto w = Words(lines[i]);
+        rows[w[0]] = w;
+    }
+    return rows;
+}
+
+std::string Garnet_Job_With_Cif_Set() {
+    std::string zid = console_test::Read_File(fs::path(EXAMPLES_DIR) / "garnet" / "garnet.zid");
+    const std::string flags = "!Mat Zid NLI Rpa Sym Sho\n   0   1   0   0   0   0";
+    const std::size_t at = zid.find(flags);
+    if (at == std::string::npos) return {};
+    zid.replace(at, flags.size(), "!Mat Zid NLI Rpa Sym Sho\n   0   0   0  -1   0   0");
+    return zid;
+}
+
+float Sigma_Of(int k) {
+    return k > 0 ? Parameter_Arrays.SVALX(k) : 0.0f;
+}
+
+class Garnet_Cif : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const std::string zid = Garnet_Job_With_Cif_Set();
+        ASSERT_FALSE(zid.empty());
+        console_test::Write_File("garnet.zid", zid);
+        fs::copy_file(fs::path(EXAMPLES_DIR) / "garnet" / "garnet.raw", "garnet.raw");
+        Run_File_Names(0) = "garnet";
+        Engine_Error = false;
+        ASSERT_NO_THROW(Run_Job(0));
+        ASSERT_TRUE(fs::exists("garnet.cif"));
+        lines_ = Lines(console_test::Read_File("garnet.cif"));
+    }
+    console_test::Console_Capture console_;
+    console_test::Scratch_Directory scratch_;
+    std::vector<std::string> lines_;
+};
+
+TEST_F(Garnet_Cif, BlockValuesAreTheRefinedOnes) {
+    // Header, global block and the phase block's name (blanks inside become "_").
+    ASSERT_GT(lines_.size(), 400u);
+    EXPECT_EQ(lines_[0], std::string(78, '#'));
+    EXPECT_EQ(lines_[1],
+              "###      Marlinde-generated CIF output file  (version: May 2011)           ###");
+    int data_lines = 0;
+    for (const auto& l : lines_)
+        if (l.rfind("data_", 0) == 0 || l.rfind(" data_", 0) == 0) ++data_lines;
+    EXPECT_EQ(data_lines, 2);
+    EXPECT_NE(std::find(lines_.begin(), lines_.end(), "data_Y3(Fe,Al)5O12_garnet"), lines_.end());
+    EXPECT_NE(std::find(lines_.begin(), lines_.end(),
+                        "; 'Y3(Fe,Al)5O12 garnet, D1A (ILL) neutrons 1.909 A: refinement of the "
+                        "starting model'"),
+              lines_.end());
+    EXPECT_EQ(lines_.back(), "# !@#$%^&*()_+{}:\"~<>?|\\-=[];'`,./ ");
+
+    // The cell: a, b and c carry the refined value and deviation of their one parameter.
+    const int ka = Phase_Pattern_Params.Phase_Param_Numbers(1, phase_slot::Cell_A, 1);
+    ASSERT_GT(ka, 0);
+    for (const char* name : {"_cell_length_a", "_cell_length_b", "_cell_length_c"}) {
+        const Value_Su v = Parse_Value(Item(lines_, name));
+        EXPECT_NEAR(v.value, Parameter_Arrays.VALX(ka), 0.51 * v.unit) << name;
+        EXPECT_GT(v.su, 0.0) << name;
+        EXPECT_NEAR(v.su, Parameter_Arrays.SVALX(ka), v.unit) << name;
+    }
+    EXPECT_NEAR(Parameter_Arrays.VALX(ka), 12.184, 0.001);
+    EXPECT_EQ(Parse_Value(Item(lines_, "_cell_angle_alpha")).value, 90.0);
+    EXPECT_EQ(Parse_Value(Item(lines_, "_cell_angle_alpha")).su, 0.0);
+    // The volume V = a^3 and the deviation of the engine's volume, which propagates the three
+    // lengths as independent: sigma(V) = sqrt(3) a^2 sigma(a) for a cubic cell.
+    const double a = Parameter_Arrays.VALX(ka), sa = Parameter_Arrays.SVALX(ka);
+    const Value_Su vol = Parse_Value(Item(lines_, "_cell_volume"));
+    EXPECT_NEAR(vol.value, a * a * a, 0.02);
+    EXPECT_NEAR(vol.su, std::sqrt(3.0) * a * a * sa, vol.unit);
+    EXPECT_EQ(Item(lines_, "_symmetry_space_group_name_H-M"), "'I");
+    EXPECT_EQ(Item(lines_, "_pd_meas_number_of_points"), "2679");
+    EXPECT_EQ(Item(lines_, "_diffrn_radiation_wavelength"), "1.90900");
+    EXPECT_EQ(Item(lines_, "_refine_ls_number_parameters"), "23");
+
+    // Agreement factors of the pattern and the phase.
+    const auto& r = Pattern_Reliability[1];
+    EXPECT_NEAR(std::stod(Item(lines_, "_pd_proc_ls_prof_wR_factor")), r.All.Rwp, 1e-4);
+    EXPECT_NEAR(std::stod(Item(lines_, "_pd_proc_ls_prof_wR_factor")), 4.37, 0.01);
+    EXPECT_NEAR(std::stod(Item(lines_, "_pd_proc_ls_prof_cwR_factor")), 7.79, 0.01);
+    EXPECT_NEAR(std::stod(Item(lines_, "_refine_ls_R_I_factor")), 3.25, 0.01);
+    const float zero = Global_Params.Global_Param_Values(global_slot::Zero, 1);
+    EXPECT_NEAR(std::stod(Item(lines_, "_pd_proc_2theta_range_min")), 24.0 - zero, 1e-4);
+
+    // Neutron scattering lengths of the four species, once each in order of first appearance.
+    std::vector<std::string> species;
+    for (std::size_t i = 0; i + 1 < lines_.size(); ++i)
+        if (lines_[i] == "    _atom_type_scat_source          ")
+            for (std::size_t j = i + 1; j < lines_.size() && !Words(lines_[j]).empty(); ++j)
+                species.push_back(Words(lines_[j])[0] + " " + Words(lines_[j])[1]);
+    // Y 7.75 fm, Fe 9.45 fm, Al 3.449 fm, O 5.803 fm.
+    ASSERT_EQ(species.size(), 4u);
+    EXPECT_EQ(species[0].substr(0, 1), "Y");
+    EXPECT_NEAR(std::stod(species[1].substr(3)), 0.945, 0.001);
+    EXPECT_NEAR(std::stod(species[2].substr(3)), 0.3449, 0.001);
+
+    // Atoms: U = Biso/8pi^2 of the refined Biso, occupancy = Occ * G / m (F = 1: Y fills 24c).
+    const auto rows = Site_Rows(lines_);
+    ASSERT_EQ(rows.size(), 6u);
+    const std::map<std::string, int> mult = {{"Y1", 24}, {"Fe2", 16}, {"Al3", 16},
+                                             {"Al4", 24}, {"Fe5", 24}, {"O6", 96}};
+    for (int i = 1; i <= 6; ++i) {
+        const std::string label = Atom_Arrays.Atom_Label(i);
+        const auto it = rows.find(label);
+        ASSERT_NE(it, rows.end()) << label;
+        const auto& w = it->second;
+        ASSERT_EQ(w.size(), 8u) << label;
+        for (int m = 0; m < 3; ++m) {
+            const Value_Su x = Parse_Value(w[1 + m]);
+            EXPECT_NEAR(x.value, Atom_Arrays.xl(i, atom_slot::X + m), 0.51 * x.unit) << label;
+            EXPECT_NEAR(x.su, Sigma_Of(Atom_Arrays.xl_Number(i, atom_slot::X + m)), x.unit)
+                << label;
+        }
+        const int kb = Atom_Arrays.xl_Number(i, atom_slot::Biso);
+        const Value_Su u = Parse_Value(w[4]);
+        EXPECT_NEAR(u.value, Parameter_Arrays.VALX(kb) / Eight_Pi_Sq, 0.51 * u.unit) << label;
+        EXPECT_NEAR(u.su, Parameter_Arrays.SVALX(kb) / Eight_Pi_Sq, u.unit) << label;
+        const Value_Su occ = Parse_Value(w[5]);
+        EXPECT_NEAR(occ.value, Atom_Arrays.xl(i, atom_slot::Occ) * 96.0 / mult.at(label),
+                    0.51 * occ.unit)
+            << label;
+        EXPECT_EQ(w[6], "Uiso");
+    }
+    // The two atoms of each shared site fill it.
+    EXPECT_NEAR(Parse_Value(rows.at("Fe2")[5]).value + Parse_Value(rows.at("Al3")[5]).value, 1.0,
+                2e-4);
+    EXPECT_NEAR(Parse_Value(rows.at("Fe2")[5]).value, 0.575, 0.001);
+    EXPECT_EQ(Parse_Value(rows.at("O6")[5]).value, 1.0);
+}
+
+TEST_F(Garnet_Cif, ReadersAgreeWithTheEngine) {
+    const std::string script = fs::path(TEST_DATA_DIR) / "cif_report" / "check_cif.py";
+    if (rt::Start_Process({"/usr/bin/python3", "-c", "import gemmi"},
+                          rt::Start_Mode::Hidden_Wait) != 0)
+        GTEST_SKIP() << "gemmi is not available";
+    ASSERT_EQ(rt::Start_Process({"/usr/bin/python3", script, "garnet.cif", "readers.txt"},
+                                rt::Start_Mode::Hidden_Wait),
+              0);
+    std::map<std::string, std::vector<std::string>> facts;
+    std::map<std::string, std::vector<std::string>> sites;
+    for (const auto& l : Lines(console_test::Read_File("readers.txt"))) {
+        const auto w = Words(l);
+        if (w.empty()) continue;
+        if (w[0] == "site") sites[w[2]] = w;
+        else facts[w[0]] = w;
+    }
+    ASSERT_EQ(facts["blocks"].size(), 3u);
+    EXPECT_EQ(facts["blocks"][1], "global");
+    EXPECT_EQ(facts["blocks"][2], "Y3(Fe,Al)5O12_garnet");
+    ASSERT_EQ(facts["ops"].size(), 3u);
+    EXPECT_EQ(facts["ops"][2], "1") << "the operator loop is not the group of I a -3 d";
+    if (!facts["spglib"].empty()) {
+        EXPECT_EQ(facts["spglib"][2], "230");
+    }
+    if (!facts["iotbx"].empty()) {
+        EXPECT_EQ(facts["iotbx"][1], "1");
+    }
+    // The orbit sizes of the expanded sites are the site multiplicities of the set-up.
+    ASSERT_EQ(sites.size(), 6u);
+    for (int i = 1; i <= 6; ++i) {
+        const auto& w = sites.at(Atom_Arrays.Atom_Label(i));
+        EXPECT_EQ(std::stoi(w[8]), Atom_Arrays.Site_Mult(i)) << w[2];
+    }
+    EXPECT_EQ(sites.at("O6")[8], "96");
+}
+
+TEST_F(Garnet_Cif, WriterCasesOnTheRefinedJob) {
+    auto& aa = Atom_Arrays;
+    // An anisotropic atom: U_ij = beta_ij / (2 pi^2 a*_i a*_j), cubic a* = 1/a; U_eq the mean of
+    // the diagonal. An atom of an unknown kind keeps eight values in its row.
+    const float a = Pattern_Block.Phase_Pattern_Cell(1, 1, 1);
+    aa.N_t(6) = 2;
+    const float betas[6] = {0.0012f, 0.0010f, 0.0008f, 0.0001f, -0.0002f, 0.0003f};
+    for (int j = 0; j < 6; ++j) {
+        aa.xl(6, atom_slot::B11 + j) = betas[j];
+        aa.xl_Number(6, atom_slot::B11 + j) = 0;
+    }
+    aa.N_t(1) = 7;
+    aa.Atom_Type(2) = "DIPO";
+    ASSERT_TRUE(Write_CIF_Report("cases.cif", 1, 1));
+    auto lines = Lines(console_test::Read_File("cases.cif"));
+    auto rows = Site_Rows(lines);
+    ASSERT_EQ(rows.at("Y1").size(), 8u);
+    EXPECT_EQ(rows.at("Y1")[4], ".");
+    EXPECT_EQ(rows.at("Y1")[6], ".");
+    EXPECT_EQ(rows.at("Fe2")[7], "Fe");
+    EXPECT_EQ(rows.at("O6")[6], "Uani");
+    const double two_pi_sq = 19.739208802178716;
+    const double u11 = betas[0] * a * a / two_pi_sq;
+    EXPECT_NEAR(Parse_Value(rows.at("O6")[4]).value,
+                (betas[0] + betas[1] + betas[2]) * a * a / two_pi_sq / 3.0, 1e-5);
+    std::vector<std::string> aniso;
+    for (const auto& l : lines)
+        if (l.rfind(" O6 ", 0) == 0 && Words(l).size() == 8) aniso = Words(l);
+    ASSERT_EQ(aniso.size(), 8u);
+    EXPECT_NEAR(std::stod(aniso[1]), u11, 1e-5);
+    EXPECT_NEAR(std::stod(aniso[5]), betas[4] * a * a / two_pi_sq, 1e-5);
+    EXPECT_EQ(aniso[7], "O");
+
+    // Hexagonal axes: b takes the text of a, the angles are written as stored.
+    Phase_Flags.Laue(1) = 12;
+    ASSERT_TRUE(Write_CIF_Report("hex.cif", 1, 1));
+    lines = Lines(console_test::Read_File("hex.cif"));
+    EXPECT_EQ(Item(lines, "_cell_length_b"), Item(lines, "_cell_length_a"));
+    EXPECT_EQ(Item(lines, "_cell_angle_gamma").find('('), std::string::npos);
+
+    // Without phases: header, global block and trailer only.
+    ASSERT_TRUE(Write_CIF_Report("none.cif", 0, 1));
+    lines = Lines(console_test::Read_File("none.cif"));
+    for (const auto& l : lines) EXPECT_NE(l.rfind("data_", 0), 0u) << l;
+    EXPECT_EQ(lines.back(), "# !@#$%^&*()_+{}:\"~<>?|\\-=[];'`,./ ");
+
+    // A title beginning with "COMM" loses those four characters, its blank staying; in a job
+    // of several patterns any title does.
+    Run_Controls.Job_Title = "COMM one pattern";
+    ASSERT_TRUE(Write_CIF_Report("title.cif", 0, 1));
+    lines = Lines(console_test::Read_File("title.cif"));
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "; ' one pattern'"), lines.end());
+    Run_Controls.Job_Title = "Job: three patterns";
+    Dimensions.Number_of_Patterns = 3;
+    ASSERT_TRUE(Write_CIF_Report("title.cif", 0, 1));
+    Dimensions.Number_of_Patterns = 1;
+    lines = Lines(console_test::Read_File("title.cif"));
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "; ' three patterns'"), lines.end());
+
+    // A file of the same name open on a unit is closed and rewritten from the start.
+    rt::Open_Options how;
+    how.status = rt::File_Status::Replace;
+    how.action = rt::File_Action::Write;
+    ASSERT_EQ(rt::Open_Unit(44, "open.cif", how), rt::IO_OK);
+    rt::Write_Line(44, "left over");
+    ASSERT_TRUE(Write_CIF_Report("open.cif", 0, 1));
+    EXPECT_FALSE(rt::Unit_Is_Open(44));
+    EXPECT_EQ(Lines(console_test::Read_File("open.cif"))[0], std::string(78, '#'));
+
+    // An unwritable directory: false and a message naming the file.
+    EXPECT_FALSE(Write_CIF_Report("no_such_dir/x.cif", 1, 1));
+    EXPECT_NE(console_.text().find("no_such_dir/x.cif"), std::string::npos);
+}
+
+TEST(Cif_Block_Name, OneWordAndUniqueInTheFile) {
+    struct Case {
+        std::string name;
+        int n;
+        std::string taken, expected;
+    };
+    const Case cases[] = {
+        {"Y3(Fe,Al)5O12 garnet", 1, "global", "Y3(Fe,Al)5O12_garnet"},
+        {"  NaCl  ", 1, "global", "NaCl"},
+        {"     ", 2, "global", "phase_2"},
+        {"it's \"quoted\"", 1, "global", "it_s__quoted_"},
+        {"NaCl", 2, "global NaCl", "NaCl_2"},
+        {"nacl", 3, "global NaCl", "nacl_3"},
+        {"Global", 1, "global", "Global_1"},
+        {"a very long phase name that runs past thirty", 1, "global",
+         "a_very_long_phase_name_that_ru"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(CIF_Block_Name(c.name, c.n, c.taken), c.expected) << c.name;
+}
+
+}  // namespace
