@@ -18,6 +18,7 @@
 #include "engine/io/run_io.h"
 #include "engine/output/cif_report.h"
 #include "engine/storage/data_model.h"
+#include "formats/formats_loader.h"
 #include "numerics/runtime_system.h"
 #include "numerics/runtime_units.h"
 #include "support/console_files.h"
@@ -241,6 +242,31 @@ TEST_F(Garnet_Cif, ReadersAgreeWithTheEngine) {
         EXPECT_EQ(std::stoi(w[8]), Atom_Arrays.Site_Mult(i)) << w[2];
     }
     EXPECT_EQ(sites.at("O6")[8], "96");
+}
+
+// Read back through the library's own structure reader: the refined cell, group and atoms.
+TEST_F(Garnet_Cif, LibraryReaderGivesTheRefinedModel) {
+    quarnel::Cell_Type cell;
+    quarnel::SpaceGroup_Record group;
+    quarnel::Atom_List_Record atoms;
+    quarnel::Load_Crystal_Structure("garnet.cif", cell, group, atoms, "CIF");
+    ASSERT_FALSE(quarnel::Format_Error) << quarnel::Format_Error_Text;
+    const auto& refined = Phase_Flags.Phase_Cell(1);
+    for (int i = 1; i <= 3; ++i) {
+        EXPECT_NEAR(cell.Lengths(i), refined.Lengths(i), 1e-4);
+        EXPECT_NEAR(cell.Angles(i), 90.0f, 1e-5);
+    }
+    EXPECT_EQ(group.Number, 230);
+    EXPECT_EQ(group.Multiplicity, 96);
+    ASSERT_EQ(atoms.Atom_Count, 6);
+    for (int i = 1; i <= 6; ++i) {
+        const auto& at = atoms.Atoms(i);
+        EXPECT_EQ(at.Label, Atom_Arrays.Atom_Label(i));
+        for (int m = 1; m <= 3; ++m)
+            EXPECT_NEAR(at.Position(m), Atom_Arrays.xl(i, atom_slot::X + m - 1), 1e-5) << at.Label;
+        // U is printed to 1e-4 A^2: Biso to 8 pi^2 x 0.5e-4.
+        EXPECT_NEAR(at.Biso, Atom_Arrays.xl(i, atom_slot::Biso), 4e-3) << at.Label;
+    }
 }
 
 TEST_F(Garnet_Cif, WriterCasesOnTheRefinedJob) {
