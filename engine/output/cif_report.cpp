@@ -10,6 +10,7 @@
 #include "crystal/cell_conversions.h"
 #include "engine/intensities/reliability_factors.h"
 #include "engine/io/run_io.h"
+#include "engine/output/powder_cif.h"
 #include "engine/storage/data_model.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
@@ -724,12 +725,23 @@ void Write_CIF_Set() {
     const std::string code(quarnel::Trimmed(Run_File_Names(0)));
     const int npatt = Dimensions.Number_of_Patterns;
     const int nph = Phase_Flags.Nph;
-    if (Run_Controls.Cry != 0 || npatt == 1) {
+    const auto powder = [](int p) {
+        if (Pattern_Block.Int_Flag(p)) return;
+        Write_Powder_CIF(std::string(quarnel::Trimmed(Run_File_Names(p))) + "_prof.cif", p);
+    };
+    if (Run_Controls.Cry != 0) {
         Write_CIF_Report(code + ".cif", nph, 1);
         return;
     }
-    for (int p = 1; p <= npatt; ++p)
+    if (npatt == 1) {
+        Write_CIF_Report(code + ".cif", nph, 1);
+        powder(1);
+        return;
+    }
+    for (int p = 1; p <= npatt; ++p) {
+        powder(p);
         Write_CIF_Report(code + "_" + std::to_string(p) + ".cif", nph, p);
+    }
 }
 
 }  // namespace engine

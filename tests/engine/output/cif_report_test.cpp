@@ -17,8 +17,10 @@
 #include "engine/intensities/reliability_factors.h"
 #include "engine/io/run_io.h"
 #include "engine/output/cif_report.h"
+#include "engine/output/powder_cif.h"
 #include "engine/storage/data_model.h"
 #include "formats/formats_loader.h"
+#include "numerics/runtime_format.h"
 #include "numerics/runtime_system.h"
 #include "numerics/runtime_units.h"
 #include "support/console_files.h"
@@ -364,3 +366,161 @@ TEST(Cif_Block_Name, OneWordAndUniqueInTheFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// The rows of the point loop: identifier, abscissa, observed(deviation), calculated, background.
+std::vector<std::vector<std::string>> Point_Rows(const std::vector<std::string>& lines) {
+    std::vector<std::vector<std::string>> rows;
+    std::size_t i = 0;
+    while (i < lines.size() && lines[i] != "_pd_proc_intensity_bkg_calc") ++i;
+    for (i += 2; i < lines.size() && lines[i].rfind("_pd_proc_number_of_points", 0) != 0; ++i)
+        rows.push_back(Words(lines[i]));
+    return rows;
+}
+
+std::vector<std::vector<std::string>> Reflection_Rows(const std::vector<std::string>& lines) {
+    std::vector<std::vector<std::string>> rows;
+    std::size_t i = 0;
+    while (i < lines.size() && lines[i].rfind("      _refln_d_spacing", 0) != 0) ++i;
+    for (++i; i < lines.size() && !Words(lines[i]).empty(); ++i) rows.push_back(Words(lines[i]));
+    return rows;
+}
+
+std::int32_t Code_Of(int h, int k, int l, int phase) {
+    const std::int32_t c = (h + 128) * 65536 + (k + 128) * 256 + (l + 128);
+    return phase <= 8 ? phase * 134217728 + c : -((phase - 8) * 134217728 + c);
+}
+
+}  // namespace
+
+TEST_F(Garnet_Cif, PowderProfileColumnsAreThePointArrays) {
+    ASSERT_TRUE(fs::exists("garnet_prof.cif"));
+    const auto lines = Lines(console_test::Read_File("garnet_prof.cif"));
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "data_garnet"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "_pd_proc_number_of_points   2679"), lines.end());
+    // The abscissa names of other kinds stand only at the head of the loop's column.
+    for (const auto& l : lines) EXPECT_NE(l, "_pd_proc_d_spacing ");
+    const auto& pa = Point_Arrays;
+    const float zero = Global_Params.Global_Param_Values(global_slot::Zero, 1);
+    const auto rows = Point_Rows(lines);
+    ASSERT_EQ(rows.size(), 2679u);
+    for (int i = 1; i <= 2679; i += 97) {
+        const auto& w = rows[static_cast<std::size_t>(i - 1)];
+        ASSERT_EQ(w.size(), 5u);
+        EXPECT_EQ(std::stoi(w[0]), i);
+        EXPECT_NEAR(std::stod(w[1]), pa.TXV(i, 1) - zero, 5.1e-5);
+        const Value_Su y = Parse_Value(w[2]);
+        EXPECT_NEAR(y.value, pa.Y(i, 1), 0.51 * y.unit);
+        EXPECT_NEAR(y.su, std::sqrt(pa.VAR(i, 1)), y.unit);
+        EXPECT_NEAR(std::stod(w[3]), pa.YC(i, 1), 5.1e-5 + 1e-6 * pa.YC(i, 1));
+        EXPECT_NEAR(std::stod(w[4]), pa.BK(i, 1), 5.1e-5 + 1e-6 * pa.BK(i, 1));
+    }
+    // The reflections of the phase, each as h k l, multiplicity, phase, status and four numbers.
+    const auto refl = Reflection_Rows(lines);
+    EXPECT_EQ(static_cast<int>(refl.size()), Pattern_Block.Phase_Refl_Count(1, 1));
+    ASSERT_FALSE(refl.empty());
+    EXPECT_EQ(refl[0].size(), 10u);
+    EXPECT_EQ(refl[0][4], "1");
+    EXPECT_EQ(refl[0][5], "o");
+    // (2 2 0) of I a -3 d: 12 equivalents, d = a / sqrt(8).
+    EXPECT_EQ(refl[0][0] + refl[0][1] + refl[0][2] + " " + refl[0][3], "220 12");
+    EXPECT_NEAR(std::stod(refl[0][9]), Pattern_Block.Phase_Pattern_Cell(1, 1, 1) / std::sqrt(8.0),
+                2e-5);
+
+    // xylib's pdCIF reader reads the point loop: observed, calculated and background columns.
+    if (!fs::exists("/usr/bin/xyconv")) GTEST_SKIP() << "xylib's xyconv is not available";
+    ASSERT_EQ(rt::Start_Process({"/usr/bin/xyconv", "-t", "pdcif", "garnet_prof.cif", "xy.txt"},
+                                rt::Start_Mode::Hidden_Wait),
+              0);
+    int i = 0;
+    for (const auto& l : Lines(console_test::Read_File("xy.txt"))) {
+        const auto w = Words(l);
+        if (w.empty() || w[0][0] == '#') continue;
+        ++i;
+        ASSERT_EQ(w.size(), 7u) << l;
+        EXPECT_NEAR(std::stod(w[3]), pa.Y(i, 1), 1e-3) << i;
+        EXPECT_NEAR(std::stod(w[5]), pa.YC(i, 1), 1e-4 + 1e-6 * pa.YC(i, 1)) << i;
+        EXPECT_NEAR(std::stod(w[6]), pa.BK(i, 1), 1e-4 + 1e-6 * pa.BK(i, 1)) << i;
+    }
+    EXPECT_EQ(i, 2679);
+}
+
+TEST_F(Garnet_Cif, PowderProfileCases) {
+    auto& pb = Pattern_Block;
+    auto& ra = Reflection_Arrays;
+    const auto& pa = Point_Arrays;
+    // One excluded region: its points have no row and do not count, the identifiers jump over
+    // them, and only reflections inside the range outside the region are listed.
+    pb.Nex(1) = 1;
+    pb.Excl_Low(1, 1) = 30.0f;
+    pb.Excl_High(1, 1) = 40.0f;
+    int inside = 0, first_after = 0;
+    for (int i = 1; i <= pb.NPTS(1); ++i) {
+        const float x = pa.TXV(i, 1);
+        if (x >= 30.0f && x <= 40.0f) ++inside;
+        else if (x > 40.0f && first_after == 0) first_after = i;
+    }
+    ASSERT_GT(inside, 100);
+    ASSERT_TRUE(Write_Powder_CIF("excluded.cif", 1));
+    auto lines = Lines(console_test::Read_File("excluded.cif"));
+    auto rows = Point_Rows(lines);
+    EXPECT_EQ(static_cast<int>(rows.size()), 2679 - inside);
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "_pd_proc_number_of_points" +
+                            std::string(rt::Format_Text("(i7)", 2679 - inside))),
+              lines.end());
+    bool jumped = false;
+    for (std::size_t r = 1; r < rows.size(); ++r)
+        if (std::stoi(rows[r][0]) == first_after) jumped = std::stoi(rows[r - 1][0]) < first_after - 1;
+    EXPECT_TRUE(jumped);
+    int listed = 0;
+    const float zero = Global_Params.Global_Param_Values(global_slot::Zero, 1);
+    for (int r = 1; r <= pb.Phase_Refl_Count(1, 1); ++r) {
+        const float t = ra.REFS(r, 2, 1);
+        if ((t < 30.0f || t > 40.0f) && t >= pb.Thmin(1) - zero && t <= pb.Thmax(1) - zero) ++listed;
+    }
+    EXPECT_EQ(static_cast<int>(Reflection_Rows(lines).size()), listed);
+    EXPECT_LT(listed, pb.Phase_Refl_Count(1, 1));
+    pb.Nex(1) = 0;
+
+    // A reflection of phase 9 (a negative code) shows 9; a satellite (1/2 0 0) of (1 0 0) shows
+    // its indices as reals.
+    const std::int32_t first = ra.IREFS(1, 1), second = ra.IREFS(2, 1);
+    ra.IREFS(1, 1) = Code_Of(2, 2, 0, 9);
+    ra.IREFS(2, 1) = Code_Of(1, 0, 0, 1);
+    Phase_Flags.Nvk(1) = 1;
+    Phase_Flags.Kvec_Values(1, 1, 1) = 0.5f;
+    Phase_Flags.Kvec_Values(1, 2, 1) = 0.0f;
+    Phase_Flags.Kvec_Values(1, 3, 1) = 0.0f;
+    ra.IHKL(2, 1) = 1;
+    // A blank data-file name gives the block its fixed name.
+    Run_File_Names(1) = "   ";
+    ASSERT_TRUE(Write_Powder_CIF("codes.cif", 1));
+    ra.IREFS(1, 1) = first;
+    ra.IREFS(2, 1) = second;
+    ra.IHKL(2, 1) = 0;
+    Phase_Flags.Nvk(1) = 0;
+    lines = Lines(console_test::Read_File("codes.cif"));
+    const auto refl = Reflection_Rows(lines);
+    ASSERT_GE(refl.size(), 2u);
+    EXPECT_EQ(refl[0][4], "9");
+    EXPECT_EQ(refl[1][0] + " " + refl[1][1] + " " + refl[1][2], "1.50 0.00 0.00");
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "data_profile"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "_pd_block_id      ?"), lines.end());
+
+    // A file of that name open on a unit gets the new block after what it holds.
+    rt::Open_Options how;
+    how.status = rt::File_Status::Replace;
+    how.action = rt::File_Action::Write;
+    ASSERT_EQ(rt::Open_Unit(45, "append.cif", how), rt::IO_OK);
+    rt::Write_Line(45, "# kept");
+    ASSERT_TRUE(Write_Powder_CIF("append.cif", 1));
+    EXPECT_FALSE(rt::Unit_Is_Open(45));
+    lines = Lines(console_test::Read_File("append.cif"));
+    EXPECT_EQ(lines[0], "# kept");
+    EXPECT_EQ(lines[3], "# Powder diffraction pattern number   1");
+
+    EXPECT_FALSE(Write_Powder_CIF("no_such_dir/p.cif", 1));
+    EXPECT_NE(console_.text().find("no_such_dir/p.cif"), std::string::npos);
+}
