@@ -11,6 +11,7 @@
 #include "engine/intensities/reliability_factors.h"
 #include "engine/io/run_io.h"
 #include "engine/output/powder_cif.h"
+#include "engine/output/vesta_file.h"
 #include "engine/storage/data_model.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
@@ -729,6 +730,7 @@ void Write_CIF_Set() {
         if (Pattern_Block.Int_Flag(p)) return;
         Write_Powder_CIF(std::string(quarnel::Trimmed(Run_File_Names(p))) + "_prof.cif", p);
     };
+    Write_VESTA_File();
     if (Run_Controls.Cry != 0) {
         Write_CIF_Report(code + ".cif", nph, 1);
         return;

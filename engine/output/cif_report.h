@@ -15,7 +15,7 @@ namespace engine {
 // the file cannot be written.
 bool Write_CIF_Report(std::string_view file_name, int phases, int pattern);
 
-// The CIF files of the run: <code>.cif for a job of one pattern or of integrated intensities,
+// The VESTA file of phase 1 and the CIF files of the run: <code>.cif for a job of one pattern or of integrated intensities,
 // <code>_<p>.cif for each pattern of a job of several, and the powder-profile CIF of each
 // profile pattern (<data file>_prof.cif) in a refinement of profiles.
 void Write_CIF_Set();

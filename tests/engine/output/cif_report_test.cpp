@@ -18,6 +18,7 @@
 #include "engine/io/run_io.h"
 #include "engine/output/cif_report.h"
 #include "engine/output/powder_cif.h"
+#include "engine/output/vesta_file.h"
 #include "engine/storage/data_model.h"
 #include "formats/formats_loader.h"
 #include "numerics/runtime_format.h"
@@ -523,4 +524,41 @@ TEST_F(Garnet_Cif, PowderProfileCases) {
 
     EXPECT_FALSE(Write_Powder_CIF("no_such_dir/p.cif", 1));
     EXPECT_NE(console_.text().find("no_such_dir/p.cif"), std::string::npos);
+}
+
+// The VESTA file of the run, written with the CIF set, and its directives.
+TEST_F(Garnet_Cif, VestaFileImportsTheReportWithTheDirectives) {
+    auto lines = Lines(console_test::Read_File("garnet.vesta"));
+    const std::vector<std::string> plain = {
+        "#VESTA_FORMAT_VERSION 3.1.9", " ", " ", "CRYSTAL", "TITLE",
+        "  Y3(Fe,Al)5O12 garnet, D1A (ILL) neutrons 1.909 A: refinement of the starting model",
+        " ", "IMPORT_STRUCTURE", "garnet.cif", " ", "IMPORT_DENSITY 1",
+        "+1.000000E+000 garnet.pgrid", " ", "BOUND",
+        "    -0.1      1.1      -0.1      1.1      -0.1     1.1 ", "  0   0   0   0  0", "SBOND",
+        "  0 0 0 0", " ", "STYLE", "MODEL   2  1  0", "SURFS   0  1  1", "SECTS  96  0",
+        "POLYS  0"};
+    EXPECT_EQ(lines, plain);
+
+    Atom_Arrays.Atom_Comment(1) = "# 24c conn Y O 0 2.5";
+    Atom_Arrays.Atom_Comment(2) = "# 16a POLY Fe";
+    Atom_Arrays.Atom_Comment(6) = "# CONN Fe O 0.0 2.3";
+    Phase_Flags.Cell_Info_Text(1) = "#Cell Info BOX 0 1 0 1 0 1";
+    Phase_Flags.itypd(1) = 2;
+    Dimensions.Number_of_Patterns = 2;
+    ASSERT_TRUE(Write_VESTA_File());
+    Dimensions.Number_of_Patterns = 1;
+    lines = Lines(console_test::Read_File("garnet.vesta"));
+    auto at = [&](const std::string& head) {
+        const auto it = std::find(lines.begin(), lines.end(), head);
+        return it == lines.end() || it + 1 == lines.end() ? std::string("(none)") : *(it + 1);
+    };
+    EXPECT_EQ(at("IMPORT_STRUCTURE"), "garnet_1.cif");
+    EXPECT_EQ(at("IMPORT_DENSITY 1"), "+1.000000E+000 garnet_dens.pgrid");
+    EXPECT_EQ(at("BOUND"), " 0 1 0 1 0 1");
+    const auto sbond = std::find(lines.begin(), lines.end(), "SBOND");
+    ASSERT_LT(sbond + 3, lines.end());
+    EXPECT_EQ(*(sbond + 1), "  1  Y   O   0 2.5  0  1  0  0  1");
+    EXPECT_EQ(*(sbond + 2), "  2  Fe  O   0.0 2.3  0  1  1  0  1");
+    EXPECT_EQ(*(sbond + 3), "  0 0 0 0");
+    EXPECT_EQ(lines.back(), "POLYS  1");
 }
