@@ -9,6 +9,7 @@
 
 #include "engine/io/run_io.h"
 #include "engine/output/anomalous_files.h"
+#include "engine/output/atm_file.h"
 #include "engine/output/bragg_intensities.h"
 #include "engine/output/cif_report.h"
 #include "engine/output/dimension_report.h"
@@ -178,6 +179,9 @@ void Final_Output(int Phase_Table_Size) {
         if (rc.Rpa == 2) Close_Sav_Block();
         last_fractions = fractions;
         if (std::abs(pb.Job(p)) > 1 && rc.Dum != 0) Write_Simulated_Pattern(p);
+        if (p == 1)
+            for (int n = 1, offset = 0; n <= pf.Nph; offset += pf.Nat(n), ++n)
+                if (pf.Jdi(n) != 0) Write_ATM_File(n, offset);
         if (rc.Cry != 0) break;
         if (Sequential_Mode != 0 && Save_Calc_File) Write_Calc_XYData(p, extremes[p].imax);
         if (pb.Prf(p) != 0 && is_profile(p) && pb.Ins(p) == -11) Restore_Raw_Counts(p);

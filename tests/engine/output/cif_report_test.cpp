@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include "engine/cycle/run_job.h"
 #include "engine/intensities/reliability_factors.h"
 #include "engine/io/run_io.h"
+#include "engine/output/atm_file.h"
 #include "engine/output/cif_report.h"
 #include "engine/output/powder_cif.h"
 #include "engine/output/vesta_file.h"
@@ -561,4 +563,76 @@ TEST_F(Garnet_Cif, VestaFileImportsTheReportWithTheDirectives) {
     EXPECT_EQ(*(sbond + 2), "  2  Fe  O   0.0 2.3  0  1  1  0  1");
     EXPECT_EQ(*(sbond + 3), "  0 0 0 0");
     EXPECT_EQ(lines.back(), "POLYS  1");
+}
+
+// The atom file of the phase: the images under the reduced operators (Jdi 1), the whole orbit
+// (Jdi 2), each once, against the Wyckoff multiplicities of I a -3 d (24c, 16a, 24d, 96h).
+TEST_F(Garnet_Cif, AtomFileListsEachImageOnce) {
+    const auto& spg = Phase_Flags.Phase_SpaceGroup(1);
+    const auto images = [&](const std::string& file) {
+        std::map<std::string, std::vector<std::array<double, 3>>> by_atom;
+        for (const auto& l : Lines(console_test::Read_File(file))) {
+            const auto w = Words(l);
+            if (w.size() != 4 || w[0].find('_') == std::string::npos) continue;
+            by_atom[w[0].substr(0, w[0].find('_'))].push_back(
+                {std::stod(w[1]), std::stod(w[2]), std::stod(w[3])});
+        }
+        return by_atom;
+    };
+    // Each listed position is an image of the atom under the whole group, and no two coincide.
+    const auto check = [&](const std::map<std::string, std::vector<std::array<double, 3>>>& by_atom) {
+        for (int a = 1; a <= 6; ++a) {
+            const auto it = by_atom.find(Atom_Arrays.Atom_Label(a));
+            ASSERT_NE(it, by_atom.end());
+            const auto& list = it->second;
+            for (std::size_t i = 0; i < list.size(); ++i) {
+                for (std::size_t j = 0; j < i; ++j) {
+                    double far = 0;
+                    for (int c = 0; c < 3; ++c) {
+                        const double d = std::fabs(list[i][c] - list[j][c]);
+                        far = std::max(far, std::min(d, 1.0 - d));
+                    }
+                    EXPECT_GT(far, 2e-4) << it->first << " " << i << " " << j;
+                }
+                bool image = false;
+                for (int s = 1; s <= spg.Multiplicity && !image; ++s) {
+                    const auto& op = spg.Operators(s);
+                    bool all = true;
+                    for (int c = 1; c <= 3; ++c) {
+                        double v = op.Translation(c);
+                        for (int k = 1; k <= 3; ++k)
+                            v += op.Rotation(c, k) * Atom_Arrays.xl(a, atom_slot::X + k - 1);
+                        const double d = std::fabs(v - list[i][c - 1]);
+                        const double f = d - std::floor(d);
+                        all = all && std::min(f, 1.0 - f) < 2e-4;
+                    }
+                    image = all;
+                }
+                EXPECT_TRUE(image) << it->first << " " << i;
+            }
+        }
+    };
+    Phase_Flags.Jdi(1) = 2;
+    Write_ATM_File(1, 0);
+    ASSERT_TRUE(fs::exists("garnet1.atm"));
+    const auto lines = Lines(console_test::Read_File("garnet1.atm"));
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "TITLE  Atom coordinates of phase no:  1");
+    EXPECT_EQ(lines[2], "SPGR I a -3 d            ");
+    // The first image of O6 is its own position, x = -0.0294 brought into the cell.
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "O6_1      0.97060 0.05392 0.15070"), lines.end());
+    auto whole = images("garnet1.atm");
+    const std::map<std::string, std::size_t> wyckoff = {{"Y1", 24}, {"Fe2", 16}, {"Al3", 16},
+                                                        {"Al4", 24}, {"Fe5", 24}, {"O6", 96}};
+    for (const auto& [label, m] : wyckoff) EXPECT_EQ(whole[label].size(), m) << label;
+    check(whole);
+
+    // The reduced operators alone: at most 24 images, all of the general position.
+    Phase_Flags.Jdi(1) = 1;
+    Write_ATM_File(1, 0);
+    auto reduced = images("garnet1.atm");
+    EXPECT_EQ(reduced["O6"].size(), 24u);
+    EXPECT_NE(console_test::Read_File("garnet1.atm").find("\nO6_24 "), std::string::npos);
+    for (const auto& [label, m] : wyckoff) EXPECT_LE(reduced[label].size(), m) << label;
+    check(reduced);
 }
