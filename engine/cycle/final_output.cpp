@@ -23,6 +23,7 @@
 #include "engine/output/prf_columns.h"
 #include "engine/output/prf_file.h"
 #include "engine/output/saved_intensities.h"
+#include "engine/output/solution_inputs.h"
 #include "engine/output/spr_file.h"
 #include "engine/reports/refinement_analysis.h"
 #include "engine/storage/data_model.h"
@@ -166,6 +167,10 @@ void Final_Output(int Phase_Table_Size) {
         const Weight_Fractions fractions = Compute_Weight_Fractions(p);
         if (pb.Fou(p) != 0) open_or_stop(7, p, 1);
         if (pb.Hkl(p) != 0 && pb.Hkl(p) != 10) open_or_stop(8, p, 1);
+        const int fou = std::abs(pb.Fou(p));
+        if (fou == 2) Write_SHELX_Input(p);
+        if (fou == 7) Write_Superflip_Input(p), Write_EDMA_Input(p);
+        if (fou > 2 && fou != 7) Write_Map_Input_Template(p);
         if (rc.Rpa == 2) {
             open_or_stop(9, p, 1);
             Write_Sav_Header(p);

@@ -20,6 +20,7 @@
 #include "engine/output/atm_file.h"
 #include "engine/output/cif_report.h"
 #include "engine/output/powder_cif.h"
+#include "engine/output/solution_inputs.h"
 #include "engine/output/vesta_file.h"
 #include "engine/storage/data_model.h"
 #include "formats/formats_loader.h"
@@ -635,4 +636,119 @@ TEST_F(Garnet_Cif, AtomFileListsEachImageOnce) {
     EXPECT_NE(console_test::Read_File("garnet1.atm").find("\nO6_24 "), std::string::npos);
     for (const auto& [label, m] : wyckoff) EXPECT_LE(reduced[label].size(), m) << label;
     check(reduced);
+}
+
+// The inputs of the outside programs, written from the refined garnet.
+TEST_F(Garnet_Cif, SolutionProgramInputs) {
+    const auto& aa = Atom_Arrays;
+    Write_SHELX_Input(1);
+    auto lines = Lines(console_test::Read_File("garnet.ins"));
+    ASSERT_GT(lines.size(), 40u);
+    EXPECT_EQ(lines[0], "TITL Y3(Fe,Al)5O12 garnet, D1A (ILL) neutrons 1.909 A: refinement of the "
+                        "starting model");
+    EXPECT_EQ(lines[3], "LATT   2");
+    EXPECT_EQ(lines[4].substr(0, 20), "SYMM x+1/2,-y+1/2,-z");
+    EXPECT_EQ(lines[4].size(), 55u);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "SFAC  Y     FE    AL    O"), lines.end());
+    // Cell contents 2 x 2 x 24 x Occ: Y 24, O 96, Fe and Al of their refined fractions.
+    const int fe = static_cast<int>(96 * (aa.xl(2, atom_slot::Occ) + aa.xl(5, atom_slot::Occ)));
+    const int al = static_cast<int>(96 * (aa.xl(3, atom_slot::Occ) + aa.xl(4, atom_slot::Occ)));
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        std::string("UNIT   24") + rt::Format_Text("(2i4)", fe, al) + "  96"),
+              lines.end());
+    EXPECT_EQ(lines[lines.size() - 2], "HKLF 3");
+    EXPECT_EQ(lines.back(), "END  ");
+    // Without the inversion the lattice code is negative.
+    Phase_Flags.Cen(1) = 1;
+    Write_SHELX_Input(1);
+    EXPECT_EQ(Lines(console_test::Read_File("garnet.ins"))[3], "LATT  -2");
+    Phase_Flags.Cen(1) = 2;
+    Write_SHELX_Input(1);
+
+    // cctbx's SHELX reader: the same cell, group and atoms, the occupancies chemical.
+    if (rt::Start_Process({"/usr/bin/python3", "-c", "import cctbx.xray"},
+                          rt::Start_Mode::Hidden_Wait) == 0) {
+        const std::string script = fs::path(TEST_DATA_DIR) / "cif_report" / "check_ins.py";
+        ASSERT_EQ(rt::Start_Process({"/usr/bin/python3", script, "garnet.ins", "ins.txt"},
+                                    rt::Start_Mode::Hidden_Wait),
+                  0);
+        const auto read = Lines(console_test::Read_File("ins.txt"));
+        ASSERT_EQ(read.size(), 7u);
+        const auto sym = Words(read[0]);
+        EXPECT_NEAR(std::stod(sym[1]), Phase_Flags.Phase_Cell(1).Lengths(1), 1e-4);
+        EXPECT_EQ(sym[7], "230");
+        EXPECT_EQ(sym[8], "96");
+        for (int a = 1; a <= 6; ++a) {
+            const auto w = Words(read[static_cast<std::size_t>(a)]);
+            ASSERT_EQ(w.size(), 7u);
+            for (int m = 0; m < 3; ++m)
+                EXPECT_NEAR(std::stod(w[2 + m]), aa.xl(a, atom_slot::X + m), 1e-5) << w[1];
+            EXPECT_NEAR(std::stod(w[5]), aa.xl(a, atom_slot::Occ) * 96.0 / aa.Site_Mult(a), 1e-4)
+                << w[1];
+            EXPECT_NEAR(std::stod(w[6]), aa.xl(a, atom_slot::Biso) / Eight_Pi_Sq, 1e-5) << w[1];
+        }
+    }
+    // The library's own SHELX reader.
+    quarnel::Cell_Type cell;
+    quarnel::SpaceGroup_Record group;
+    quarnel::Atom_List_Record atoms;
+    quarnel::Load_Crystal_Structure("garnet.ins", cell, group, atoms, "SHX");
+    ASSERT_FALSE(quarnel::Format_Error) << quarnel::Format_Error_Text;
+    EXPECT_NEAR(cell.Lengths(1), Phase_Flags.Phase_Cell(1).Lengths(1), 1e-4);
+    EXPECT_EQ(group.Multiplicity, 96);
+    ASSERT_EQ(atoms.Atom_Count, 6);
+    for (int a = 1; a <= 6; ++a)
+        for (int m = 1; m <= 3; ++m)
+            EXPECT_NEAR(atoms.Atoms(a).Position(m), aa.xl(a, atom_slot::X + m - 1), 1e-5);
+
+    // The map-calculator template: relative occupancies, file names and the peak search.
+    Pattern_Block.Fou(1) = -3;
+    Write_Map_Input_Template(1);
+    lines = Lines(console_test::Read_File("garnet.inp"));
+    const auto has = [&](const std::string& l) {
+        return std::find(lines.begin(), lines.end(), l) != lines.end();
+    };
+    EXPECT_TRUE(has("Fourier Diff "));
+    EXPECT_TRUE(has("Form    h k l   A  B  fo "));
+    EXPECT_TRUE(has("File  fou garnet.fou"));
+    EXPECT_TRUE(has("Scan   6"));
+    EXPECT_TRUE(has("Spgr I a -3 d            "));
+    EXPECT_TRUE(has(rt::Format_Text("(a,a,4f10.5)", "Atom  ", "Fe2   ", 0.0f, 0.0f, 0.0f,
+                                    aa.xl(2, atom_slot::Occ) * 6.0f)));
+    Phase_Flags.Nat(1) = 3;
+    Write_Map_Input_Template(1);
+    lines = Lines(console_test::Read_File("garnet.inp"));
+    EXPECT_TRUE(has("Scan   5"));
+    Phase_Flags.Nat(1) = 6;
+
+    // Superflip and EDMA: the operators without commas, the composition of the cell.
+    Write_Superflip_Input(1);
+    Write_EDMA_Input(1);
+    lines = Lines(console_test::Read_File("garnet.spf"));
+    EXPECT_TRUE(has(quarnel::Padded("x+1/2  -y+1/2  -z", 48)));
+    EXPECT_TRUE(has("composition   Y24  Fe" + std::to_string(fe) + "  Al" + std::to_string(al) +
+                    "  O96"));
+    EXPECT_TRUE(has("fbegin  garnet.fou"));
+    EXPECT_EQ(lines.back(), "endf");
+    lines = Lines(console_test::Read_File("edma.input"));
+    EXPECT_TRUE(has("composition   Y24  Fe" + std::to_string(fe) + "  Al" + std::to_string(al) +
+                    "  O96"));
+    EXPECT_EQ(lines.back(), "endsymmetry");
+}
+
+TEST(Replace_Substring, EveryOccurrenceAtTheTextLength) {
+    struct Case {
+        std::string text, old_text, new_text, expected;
+    } cases[] = {
+        {"x,y+1/2,-z      ", ",", "  ", "x  y+1/2  -z    "},
+        {"a,b,c", ",", "", "abc  "},
+        {"abcabc   ", "bc", "X", "aXaX     "},
+        {"one two  ", "two ", "2", "one 2    "},
+        {"keep it", "zz", "y", "keep it"},
+        {"aaaa", "a", "bb", "bbbb"},
+    };
+    for (auto c : cases) {
+        Replace_Substring(c.text, c.old_text, c.new_text);
+        EXPECT_EQ(c.text, c.expected) << c.old_text;
+    }
 }
