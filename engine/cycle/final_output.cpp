@@ -25,6 +25,7 @@
 #include "engine/output/saved_intensities.h"
 #include "engine/output/solution_inputs.h"
 #include "engine/output/spr_file.h"
+#include "engine/output/structure_plot.h"
 #include "engine/reports/refinement_analysis.h"
 #include "engine/storage/data_model.h"
 #include "engine/structure/magnetic_files.h"
@@ -187,6 +188,9 @@ void Final_Output(int Phase_Table_Size) {
         if (p == 1)
             for (int n = 1, offset = 0; n <= pf.Nph; offset += pf.Nat(n), ++n)
                 if (pf.Jdi(n) != 0) Write_ATM_File(n, offset);
+        if (p == 1)
+            for (int n = 1; n <= pf.Nph; ++n)
+                if (pf.Jvi(n) == 1 || pf.Jvi(n) == 2) Write_Structure_Plot_Input(n);
         if (rc.Cry != 0) break;
         if (Sequential_Mode != 0 && Save_Calc_File) Write_Calc_XYData(p, extremes[p].imax);
         if (pb.Prf(p) != 0 && is_profile(p) && pb.Ins(p) == -11) Restore_Raw_Counts(p);

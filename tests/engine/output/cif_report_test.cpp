@@ -21,9 +21,11 @@
 #include "engine/output/cif_report.h"
 #include "engine/output/powder_cif.h"
 #include "engine/output/solution_inputs.h"
+#include "engine/output/structure_plot.h"
 #include "engine/output/vesta_file.h"
 #include "engine/storage/data_model.h"
 #include "formats/formats_loader.h"
+#include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_system.h"
 #include "numerics/runtime_units.h"
@@ -751,4 +753,51 @@ TEST(Replace_Substring, EveryOccurrenceAtTheTextLength) {
         Replace_Substring(c.text, c.old_text, c.new_text);
         EXPECT_EQ(c.text, c.expected) << c.old_text;
     }
+}
+
+// The structure-plot inputs of the phase: SCHAKAL with its operators and duplications, STRUPLO
+// with the title ending in the phase's lattice letter and the split labels.
+TEST_F(Garnet_Cif, StructurePlotInputs) {
+    auto& pf = Phase_Flags;
+    pf.Jvi(1) = 1;
+    Write_Structure_Plot_Input(1);
+    auto lines = Lines(console_test::Read_File("garnet1.sch"));
+    ASSERT_EQ(lines.size(), 3u + 6u + 24u + 2u + 3u);
+    EXPECT_EQ(lines[0], "TITL " + quarnel::Padded("Y3(Fe,Al)5O12 garnet", 70));
+    EXPECT_EQ(lines[1], "Remark: I a -3 d            ");
+    EXPECT_EQ(lines[3], "ATOM Y1        0.12500   0.00000   0.25000");
+    // x+1/2, -y+1/2, -z: rows (t, R(r,1..3)).
+    EXPECT_EQ(lines[10], "SYMM     0.500000   1   0   0    0.500000   0  -1   0    0.000000   0   0  -1");
+    EXPECT_EQ(lines[33], "DUPL  1-X,1-Y,1-Z");
+    EXPECT_EQ(lines[34], "DUPL 1/2+X, 1/2+Y, 1/2+Z");
+    EXPECT_EQ(lines.back(), "END");
+    const auto dupl = [&](const std::string& symbol) {
+        pf.Space_Group_Symbol(1) = symbol;
+        Write_Structure_Plot_Input(1);
+        std::vector<std::string> out;
+        for (const auto& l : Lines(console_test::Read_File("garnet1.sch")))
+            if (l.rfind("DUPL ", 0) == 0 && l != "DUPL  1-X,1-Y,1-Z") out.push_back(l);
+        return out;
+    };
+    EXPECT_EQ(dupl("F m -3 m"),
+              (std::vector<std::string>{"DUPL X, 1/2+Y, 1/2+Z    ", "DUPL 1/2+X, Y, 1/2+Z    ",
+                                        "DUPL 1/2+X, 1/2+Y, Z    "}));
+    EXPECT_EQ(dupl("R -3 m"), (std::vector<std::string>{"DUPL 1/3+X, 2/3+Y, 2/3+Z",
+                                                        "DUPL 2/3+X, 1/3+Y, 1/3+Z"}));
+    EXPECT_TRUE(dupl("P m -3 m").empty());
+    pf.Space_Group_Symbol(1) = "I a -3 d";
+
+    pf.Jvi(1) = 2;
+    Atom_Arrays.Atom_Label(1) = "Cu1234";
+    Atom_Arrays.Atom_Label(4) = "Al";
+    Write_Structure_Plot_Input(1);
+    lines = Lines(console_test::Read_File("garnet1.sch"));
+    ASSERT_EQ(lines.size(), 3u + 9u + 6u);
+    EXPECT_EQ(lines[0], "TITL " + quarnel::Padded("Y3(Fe,Al)5O12 garnet", 70) + "   I");
+    EXPECT_EQ(lines[2], "SPGR I a -3 d            ");
+    EXPECT_EQ(lines[11], "END");
+    EXPECT_EQ(lines[12], "Cu 12   0.12500   0.00000   0.25000");
+    EXPECT_EQ(lines[13], "Fe 2    0.00000   0.00000   0.00000");
+    EXPECT_EQ(lines[15], "Al  1   0.37500   0.00000   0.25000");
+    EXPECT_EQ(lines[17].substr(0, 5), "O 6  ");
 }
