@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <charconv>
+#include <system_error>
 #include <string>
 
 #include "engine/intensities/reliability_factors.h"
@@ -38,6 +40,24 @@ struct Text {
         (line(quarnel::Padded(l, width)), ...);
     }
 };
+
+// A number in a field of `width` columns with `decimals` decimals (Fw.d, or Iw when decimals
+// is negative), asterisks when it does not fit: the point and reflection rows are many, and the
+// general formatter parses its format at every call.
+void append_field(std::string& out, int width, int decimals, double value) {
+    char buffer[64];
+    const auto result =
+        decimals < 0 ? std::to_chars(buffer, buffer + sizeof buffer, static_cast<long>(value))
+                     : std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed,
+                                     decimals);
+    const int n = result.ec == std::errc() ? static_cast<int>(result.ptr - buffer) : width + 1;
+    if (n > width || !std::isfinite(value)) {
+        out.append(static_cast<std::size_t>(width), '*');
+        return;
+    }
+    out.append(static_cast<std::size_t>(width - n), ' ');
+    out.append(buffer, static_cast<std::size_t>(n));
+}
 
 bool excluded(int p, float x) {
     const auto& pb = Pattern_Block;
@@ -142,16 +162,19 @@ void points(Text& out, int p) {
         const float x = pa.TXV(i, p);
         if (excluded(p, x)) continue;
         ++written;
-        row = rt::Format_Text("(i6)", i);
-        row.resize(9, ' ');
+        row.clear();
+        append_field(row, 6, -1, i);
+        row.append(3, ' ');
         // The energy of an energy-dispersive point takes the ten columns up to the intensities.
-        if (uni == 0) row += rt::Format_Text("(f8.4)", x - zero);
-        else if (uni == 1) row += rt::Format_Text("(f8.4)", dtt1 != 0.0f ? (x - zero - zero_i) / dtt1 : 0.0f);
-        else row += rt::Format_Text("(f10.4)", x - zero);
+        if (uni == 0) append_field(row, 8, 4, x - zero);
+        else if (uni == 1) append_field(row, 8, 4, dtt1 != 0.0f ? (x - zero - zero_i) / dtt1 : 0.0f);
+        else append_field(row, 10, 4, x - zero);
         row.resize(20, ' ');
         quarnel::Format_Value_Sigma(pa.Y(i, p), std::sqrt(std::max(0.0f, pa.VAR(i, p))), value, 30);
-        row += rt::Format_Text("(a,2f18.4)", std::string(quarnel::Trimmed(value)) + " ",
-                               pa.YC(i, p), pa.BK(i, p));
+        row.append(quarnel::Trimmed(value));
+        row.push_back(' ');
+        append_field(row, 18, 4, pa.YC(i, p));
+        append_field(row, 18, 4, pa.BK(i, p));
         row.resize(std::max<std::size_t>(row.size(), 132), ' ');
         out.line(row);
     }
@@ -173,6 +196,7 @@ void reflections(Text& out, int p) {
     count = std::min(count, ra.IREFS.extent(1));
     const float zero = Global_Params.Global_Param_Values(global_slot::Zero, p);
     const bool regions = pb.Nex(p) > 0;
+    std::string row;
     for (int r = 1; r <= count; ++r) {
         const auto c = profile::Decode_Reflection(ra.IREFS(r, p));
         if (regions) {
@@ -182,16 +206,25 @@ void reflections(Text& out, int p) {
         const int phase = c.phase;
         const int v = ra.IHKL(r, p);
         const float degrees = ra.FHASEN(r, p) * 57.29578f;
+        row.clear();
         if (phase >= 1 && phase <= NPHT && pf.Nvk(phase) != 0 && v != 0) {
             const auto k = [&](int comp) { return pf.Kvec_Values(phase, comp, std::abs(v)); };
-            out.line(rt::Format_Text("(3f7.2,2i3,2x,a,2x,2f14.4,f8.2,f10.5)", c.h + k(1),
-                                     c.k + k(2), c.l + k(3), ra.MLT(r, p), phase, "o",
-                                     ra.FOBS(r, p), ra.FF(r, p), degrees, ra.REFS(r, 4, p)));
+            append_field(row, 7, 2, c.h + k(1));
+            append_field(row, 7, 2, c.k + k(2));
+            append_field(row, 7, 2, c.l + k(3));
         } else {
-            out.line(rt::Format_Text("(3i4,2i3,2x,a,2x,2f14.4,f8.2,f10.5)", c.h, c.k, c.l,
-                                     ra.MLT(r, p), phase, "o", ra.FOBS(r, p), ra.FF(r, p), degrees,
-                                     ra.REFS(r, 4, p)));
+            append_field(row, 4, -1, c.h);
+            append_field(row, 4, -1, c.k);
+            append_field(row, 4, -1, c.l);
         }
+        append_field(row, 3, -1, ra.MLT(r, p));
+        append_field(row, 3, -1, phase);
+        row.append("  o  ");
+        append_field(row, 14, 4, ra.FOBS(r, p));
+        append_field(row, 14, 4, ra.FF(r, p));
+        append_field(row, 8, 2, degrees);
+        append_field(row, 10, 5, ra.REFS(r, 4, p));
+        out.line(row);
     }
 }
 
