@@ -14,6 +14,7 @@
 #include "engine/output/cif_report.h"
 #include "engine/output/dimension_report.h"
 #include "engine/output/final_listings.h"
+#include "engine/output/mcif_file.h"
 #include "engine/output/grace_project.h"
 #include "engine/output/igor_waves.h"
 #include "engine/output/phase_contributions.h"
@@ -188,6 +189,10 @@ void Final_Output(int Phase_Table_Size) {
         if (p == 1)
             for (int n = 1, offset = 0; n <= pf.Nph; offset += pf.Nat(n), ++n)
                 if (pf.Jdi(n) != 0) Write_ATM_File(n, offset);
+        if (p == 1)
+            for (int n = 1, offset = 0; n <= pf.Nph; offset += pf.Nat(n), ++n)
+                if ((std::abs(pf.Jbt(n)) == 1 || std::abs(pf.Jbt(n)) == 10) && pf.Nvk(n) <= 2)
+                    Write_MCIF_File(n, offset);
         if (p == 1)
             for (int n = 1; n <= pf.Nph; ++n)
                 if (pf.Jvi(n) == 1 || pf.Jvi(n) == 2) Write_Structure_Plot_Input(n);

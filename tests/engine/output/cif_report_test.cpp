@@ -19,12 +19,14 @@
 #include "engine/io/run_io.h"
 #include "engine/output/atm_file.h"
 #include "engine/output/cif_report.h"
+#include "engine/output/mcif_file.h"
 #include "engine/output/powder_cif.h"
 #include "engine/output/solution_inputs.h"
 #include "engine/output/structure_plot.h"
 #include "engine/output/vesta_file.h"
 #include "engine/storage/data_model.h"
 #include "formats/formats_loader.h"
+#include "symmetry/symmetry_construct.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_system.h"
@@ -800,4 +802,78 @@ TEST_F(Garnet_Cif, StructurePlotInputs) {
     EXPECT_EQ(lines[13], "Fe 2    0.00000   0.00000   0.00000");
     EXPECT_EQ(lines[15], "Al  1   0.37500   0.00000   0.25000");
     EXPECT_EQ(lines[17].substr(0, 5), "O 6  ");
+}
+
+// The magnetic CIF in P 1: the refined garnet cell made a one-atom magnetic phase in P 1.
+TEST_F(Garnet_Cif, MagneticCifInTheMagneticCell) {
+    auto& pf = Phase_Flags;
+    auto& aa = Atom_Arrays;
+    pf.Jbt(1) = 1;
+    pf.Nat(1) = 1;
+    pf.Isy(1) = 0;
+    pf.Nsym(1) = 1;
+    pf.Cen(1) = 1;
+    pf.Space_Group_Symbol(1) = "P 1";
+    quarnel::Set_SpaceGroup("P 1", pf.Phase_SpaceGroup(1));
+    pf.Nvk(1) = 1;
+    pf.Nvk_Sign(1) = "N";
+    pf.Kvec_Values(1, 1, 1) = 0.5f;
+    pf.Kvec_Values(1, 2, 1) = 0.0f;
+    pf.Kvec_Values(1, 3, 1) = 0.0f;
+    aa.Mag(1) = 0;
+    aa.xl(1, atom_slot::X) = 0.1f;
+    aa.xl(1, atom_slot::Y) = 0.2f;
+    aa.xl(1, atom_slot::Z) = 0.3f;
+    for (int s = moment_slot::Rx; s <= moment_slot::MagPh; ++s) aa.xl(1, s) = 0.0f;
+    aa.xl(1, moment_slot::Rx) = 2.0f;
+    ASSERT_TRUE(Write_MCIF_File(1, 0));
+    auto lines = Lines(console_test::Read_File("garnet1.mcif"));
+    const auto from = [&](const std::string& head, std::size_t count) {
+        const auto it = std::find(lines.begin(), lines.end(), head);
+        std::vector<std::vector<std::string>> rows;
+        if (it == lines.end()) return rows;
+        for (auto r = it + 1; r != lines.end() && !r->empty(); ++r)
+            if (Words(*r).size() == count) rows.push_back(Words(*r));
+        return rows;
+    };
+    const auto sites = from("_atom_site_occupancy", 6);
+    const auto moments = from("_atom_site_moment_crystalaxis_z", 4);
+    ASSERT_EQ(sites.size(), 2u);
+    ASSERT_EQ(moments.size(), 2u);
+    EXPECT_EQ(sites[0][0], "Y1_1");
+    EXPECT_EQ(sites[1][0], "Y1_2");
+    EXPECT_NEAR(std::stod(sites[0][2]), 0.05, 1e-5);
+    EXPECT_NEAR(std::stod(sites[1][2]), 0.55, 1e-5);
+    EXPECT_NEAR(std::stod(moments[0][1]), 2.0, 1e-5);
+    EXPECT_NEAR(std::stod(moments[1][1]), -2.0, 1e-5);
+    EXPECT_NEAR(Parse_Value(Item(lines, "_cell_length_a")).value,
+                2 * pf.Phase_Cell(1).Lengths(1), 2e-4);
+    EXPECT_NEAR(Parse_Value(Item(lines, "_cell_length_b")).value, pf.Phase_Cell(1).Lengths(2), 2e-4);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Kv_1  '1/2,0,0'"), lines.end());
+
+    // Two vectors: the larger multiplier, 3, not 6; every kept position once.
+    pf.Nvk(1) = 2;
+    pf.Kvec_Values(1, 1, 1) = 1.0f / 3.0f;
+    pf.Kvec_Values(1, 1, 2) = 0.5f;
+    pf.Kvec_Values(1, 2, 2) = 0.0f;
+    pf.Kvec_Values(1, 3, 2) = 0.0f;
+    ASSERT_TRUE(Write_MCIF_File(1, 0));
+    lines = Lines(console_test::Read_File("garnet1.mcif"));
+    EXPECT_NEAR(Parse_Value(Item(lines, "_cell_length_a")).value,
+                3 * pf.Phase_Cell(1).Lengths(1), 3e-4);
+    EXPECT_EQ(from("_atom_site_occupancy", 6).size(), 3u);
+
+    if (rt::Start_Process({"/usr/bin/python3", "-c", "import gemmi"}, rt::Start_Mode::Hidden_Wait) != 0)
+        GTEST_SKIP() << "gemmi is not available";
+    const std::string script =
+        "import gemmi, sys\n"
+        "b = gemmi.cif.read_file(sys.argv[1]).sole_block()\n"
+        "xyz = [[float(v) for v in r] for r in b.find('_atom_site_', ['fract_x', 'fract_y', 'fract_z'])]\n"
+        "close = sum(1 for i in range(len(xyz)) for j in range(i) "
+        "if sum(abs(a - c) for a, c in zip(xyz[i], xyz[j])) <= 0.001)\n"
+        "open(sys.argv[2], 'w').write('%s %d %d\\n' % (b.name, len(xyz), close))\n";
+    ASSERT_EQ(rt::Start_Process({"/usr/bin/python3", "-c", script, "garnet1.mcif", "mcif.txt"},
+                                rt::Start_Mode::Hidden_Wait),
+              0);
+    EXPECT_EQ(Lines(console_test::Read_File("mcif.txt"))[0], "Y3(Fe,Al)5O12_garnet 3 0");
 }
