@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/control/zid_reader.h"
+#include "engine/control/zid_test_support.h"
 #include "engine/cycle/run_job.h"
 #include "engine/intensities/reliability_factors.h"
 #include "engine/io/run_io.h"
@@ -24,8 +26,10 @@
 #include "engine/output/solution_inputs.h"
 #include "engine/output/structure_plot.h"
 #include "engine/output/vesta_file.h"
+#include "engine/output/zid_writer.h"
 #include "engine/storage/data_model.h"
 #include "formats/formats_loader.h"
+#include "numerics/findfmt.h"
 #include "symmetry/symmetry_construct.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
@@ -117,6 +121,12 @@ protected:
         ASSERT_NO_THROW(Run_Job(0));
         ASSERT_TRUE(fs::exists("garnet.cif"));
         lines_ = Lines(console_test::Read_File("garnet.cif"));
+    }
+    // The run leaves its decoded codes and its arrays behind; the tests that read control files
+    // after this one start from a job that was read, not run.
+    void TearDown() override {
+        Run_Controls.Codes_Decoded = false;
+        Deallocate_Refinement_Arrays();
     }
     console_test::Console_Capture console_;
     console_test::Scratch_Directory scratch_;
@@ -876,4 +886,22 @@ TEST_F(Garnet_Cif, MagneticCifInTheMagneticCell) {
                                 rt::Start_Mode::Hidden_Wait),
               0);
     EXPECT_EQ(Lines(console_test::Read_File("mcif.txt"))[0], "Y3(Fe,Al)5O12_garnet 3 0");
+}
+
+// A control file read after a run holds codewords again: written back, its codes are those it
+// was read with, not numbers made from the run's decoded multipliers.
+TEST_F(Garnet_Cif, ControlFileReadAfterARunKeepsItsCodes) {
+    ASSERT_TRUE(Run_Controls.Codes_Decoded);
+    const std::string zid = Garnet_Job_With_Cif_Set();
+    zid_test::Control_File file(zid);
+    file.Add("garnet.raw", "");
+    zid_test::Message_Capture messages;
+    Read_ZID_File();
+    ASSERT_EQ(quarnel::FindFMT_Error_Code, 0);
+    EXPECT_FALSE(Run_Controls.Codes_Decoded);
+    const std::string written = Build_ZID_Text();
+    // Fe2: Biso code 171, Occ code 161, as the file gives them.
+    EXPECT_NE(written.find("0.08333   0   0   0    0  # 16a\n                  0.00     0.00     0.00   171.00    161.00"),
+              std::string::npos)
+        << written;
 }
