@@ -196,6 +196,13 @@ void atom_types(Cif_Text& out, const Block& b) {
         out.lines("    _atom_type_scat_length_neutron      ", "    _atom_type_scat_source          ");
     }
     std::array<bool, N_SPE + 1> listed{};
+    // A loop needs a row: a phase without species gets one of unknown values.
+    bool any = false;
+    for (int a = b.offset + 1; a <= b.offset + Phase_Flags.Nat(b.n); ++a) {
+        const int s = Atom_Arrays.Atom_Species(a, b.p);
+        any = any || (s >= 1 && s <= N_SPE);
+    }
+    if (!any) out.line(xray ? "?  ?  ?  ?  ?  ?  ?  ?  ?  ?  ?  ?  ?" : "?  ?  ?");
     for (int a = b.offset + 1; a <= b.offset + Phase_Flags.Nat(b.n); ++a) {
         const int s = Atom_Arrays.Atom_Species(a, b.p);
         if (s < 1 || s > N_SPE || listed[s]) continue;
@@ -592,6 +599,7 @@ void atom_sites(Cif_Text& out, const Block& b) {
         out.line(row);
         aniso = aniso || aa.N_t(a) == 2 || aa.N_t(a) == 3;
     }
+    if (nat <= 0) out.line(" ?  ?  ?  ?  ?  ?  ?  ?");
     if (aniso) {
         out.lines(" ", "loop_", "    _atom_site_aniso_label ");
         for (const char* c : {"11", "22", "33", "12", "13", "23"})

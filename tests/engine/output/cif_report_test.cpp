@@ -329,6 +329,25 @@ TEST_F(Garnet_Cif, WriterCasesOnTheRefinedJob) {
     EXPECT_EQ(Item(lines, "_cell_length_b"), Item(lines, "_cell_length_a"));
     EXPECT_EQ(Item(lines, "_cell_angle_gamma").find('('), std::string::npos);
 
+    // A phase without atoms and a name of blanks: a block of its own with rows of unknowns,
+    // still a readable file.
+    Phase_Flags.Nat(1) = 0;
+    Phase_Flags.Phase_Name(1) = "    ";
+    ASSERT_TRUE(Write_CIF_Report("empty.cif", 1, 1));
+    Phase_Flags.Nat(1) = 6;
+    lines = Lines(console_test::Read_File("empty.cif"));
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "data_phase_1"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), " ?  ?  ?  ?  ?  ?  ?  ?"), lines.end());
+    if (rt::Start_Process({"/usr/bin/python3", "-c", "import gemmi"},
+                          rt::Start_Mode::Hidden_Wait) == 0) {
+        EXPECT_EQ(rt::Start_Process({"/usr/bin/python3", "-c",
+                                     "import gemmi, sys; gemmi.cif.read_file(sys.argv[1])",
+                                     "empty.cif"},
+                                    rt::Start_Mode::Hidden_Wait),
+                  0)
+            << "gemmi does not read the file of a phase without atoms";
+    }
+
     // Without phases: header, global block and trailer only.
     ASSERT_TRUE(Write_CIF_Report("none.cif", 0, 1));
     lines = Lines(console_test::Read_File("none.cif"));
