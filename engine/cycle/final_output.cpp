@@ -9,9 +9,12 @@
 
 #include "engine/io/run_io.h"
 #include "engine/output/anomalous_files.h"
+#include "engine/output/atm_file.h"
 #include "engine/output/bragg_intensities.h"
+#include "engine/output/cif_report.h"
 #include "engine/output/dimension_report.h"
 #include "engine/output/final_listings.h"
+#include "engine/output/mcif_file.h"
 #include "engine/output/grace_project.h"
 #include "engine/output/igor_waves.h"
 #include "engine/output/phase_contributions.h"
@@ -21,7 +24,9 @@
 #include "engine/output/prf_columns.h"
 #include "engine/output/prf_file.h"
 #include "engine/output/saved_intensities.h"
+#include "engine/output/solution_inputs.h"
 #include "engine/output/spr_file.h"
+#include "engine/output/structure_plot.h"
 #include "engine/reports/refinement_analysis.h"
 #include "engine/storage/data_model.h"
 #include "engine/structure/magnetic_files.h"
@@ -164,6 +169,10 @@ void Final_Output(int Phase_Table_Size) {
         const Weight_Fractions fractions = Compute_Weight_Fractions(p);
         if (pb.Fou(p) != 0) open_or_stop(7, p, 1);
         if (pb.Hkl(p) != 0 && pb.Hkl(p) != 10) open_or_stop(8, p, 1);
+        const int fou = std::abs(pb.Fou(p));
+        if (fou == 2) Write_SHELX_Input(p);
+        if (fou == 7) Write_Superflip_Input(p), Write_EDMA_Input(p);
+        if (fou > 2 && fou != 7) Write_Map_Input_Template(p);
         if (rc.Rpa == 2) {
             open_or_stop(9, p, 1);
             Write_Sav_Header(p);
@@ -177,6 +186,16 @@ void Final_Output(int Phase_Table_Size) {
         if (rc.Rpa == 2) Close_Sav_Block();
         last_fractions = fractions;
         if (std::abs(pb.Job(p)) > 1 && rc.Dum != 0) Write_Simulated_Pattern(p);
+        if (p == 1)
+            for (int n = 1, offset = 0; n <= pf.Nph; offset += pf.Nat(n), ++n)
+                if (pf.Jdi(n) != 0) Write_ATM_File(n, offset);
+        if (p == 1)
+            for (int n = 1, offset = 0; n <= pf.Nph; offset += pf.Nat(n), ++n)
+                if ((std::abs(pf.Jbt(n)) == 1 || std::abs(pf.Jbt(n)) == 10) && pf.Nvk(n) <= 2)
+                    Write_MCIF_File(n, offset);
+        if (p == 1)
+            for (int n = 1; n <= pf.Nph; ++n)
+                if (pf.Jvi(n) == 1 || pf.Jvi(n) == 2) Write_Structure_Plot_Input(n);
         if (rc.Cry != 0) break;
         if (Sequential_Mode != 0 && Save_Calc_File) Write_Calc_XYData(p, extremes[p].imax);
         if (pb.Prf(p) != 0 && is_profile(p) && pb.Ins(p) == -11) Restore_Raw_Counts(p);
@@ -197,6 +216,7 @@ void Final_Output(int Phase_Table_Size) {
     Write_Refinement_Analyses(tables.Chi2);
 
     Write_Final_Parameter_List();
+    if (rc.Rpa == -1) Write_CIF_Set();
     if (rc.Rpa == -2 || rc.Rpa == -3) Write_Sequential_Record(tables, last_fractions);
     if (rc.Rpa > 0) rt::Write_Line(Rpa_Unit, std::string(80, '-'));
     rt::Close_Unit(Rpa_Unit);
