@@ -252,8 +252,6 @@ bool read_file(std::optional<int> plot_request) {
 void Read_ZID_File(std::optional<int> Plot_Request) {
     Debug_Listing_Closer closer;
     Reading_Section.clear();
-    // The code cells of a job being read hold codewords, whatever a run before left in them.
-    Run_Controls.Codes_Decoded = false;
     if (!read_file(Plot_Request) && quarnel::FindFMT_Error_Code != 0 && !Engine_Error &&
         !Reading_Section.empty())
         Add_Reading_Place();
