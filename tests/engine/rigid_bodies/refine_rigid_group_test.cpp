@@ -1,0 +1,202 @@
+// The whole run on a phase of rigid groups: a laboratory X-ray pattern of a free calcium atom and
+// a phosphate tetrahedron placed by its origin, three angles and its P-O distance, simulated by a
+// run with the simulation job value, written as an X, Y, sigma data file (as it stands, or with
+// seeded Poisson noise), and refined back from perturbed group parameters by a second run.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/cycle/run_job.h"
+#include "engine/intensities/reliability_factors.h"
+#include "engine/io/run_io.h"
+#include "engine/storage/data_model.h"
+#include "support/console_files.h"
+
+namespace {
+
+using namespace engine;
+
+enum Item { Scale, B_Ca, X_Ca, X0, Y0, Z0, Theta, Phi, Chi, R_PO, Items };
+
+struct Model {
+    double v[Items];
+};
+
+constexpr Model Truth = {{0.0008, 0.8, 0.12, 0.31, 0.42, 0.15, 25.0, 40.0, 10.0, 1.54}};
+const char* const Names[Items] = {"Scale", "B(Ca)", "x(Ca)", "X0", "Y0",
+                                  "Z0",    "THETA", "PHI",   "CHI", "r(P-O)"};
+
+std::string F(double x, const char* format = "%10.6f") {
+    char b[40];
+    std::snprintf(b, sizeof b, format, x);
+    return b;
+}
+
+// Job 2 simulates the pattern from the model; Job 0 refines every item against rigid.dat.
+std::string Control_File(int job, const Model& v) {
+    const bool refine = job == 0;
+    const auto c = [&](Item i) {
+        return F(refine ? 10.0 * (static_cast<int>(i) + 1) + 1.0 : 0.0, "%9.2f");
+    };
+    std::string s;
+    s += "Calcium and a phosphate group, laboratory X-rays\n";
+    s += "NPATT   1     1\nW_PAT   1.0000\n";
+    s += "!Nph Dum Ias Nre Cry Opt Aut\n   1   0   1   0   0   0   0\n";
+    s += "!Job Npr Nba Nex Nsc Nor Iwg Ilo Res Ste Uni Cor Anm Int\n";
+    s += "   " + std::to_string(job) + "   7   0   0   0   0   0   0   0   0   0   0   0   0\n";
+    s += "!File names of data(patterns) files\nrigid.dat\n";
+    s += "!Mat Zid NLI Rpa Sym Sho\n   0   0   0   0   0   0\n";
+    s += "!Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana\n   0   0   1   0   0   0   0  10   0   0   "
+         "0\n";
+    s += "! Lambda1  Lambda2    Ratio    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  "
+         "2nd-muR\n";
+    s += " 1.540560 1.540560  0.00000   60.000  8.0000  0.8000  0.0000   50.00    0.0000  0.0000\n";
+    s += "!NCY  Eps  R_at  R_an  R_pr  R_gl\n  40  0.001  1.00  1.00  1.00  1.00\n";
+    s += "!     Thmin       Step       Thmax    PSD    Sent0\n";
+    s += "    10.0000     0.0200    70.0000   0.000   0.000\n!\n";
+    s += "  " + std::to_string(refine ? Items : 0) + "    !Number of refined parameters\n!\n";
+    s += "!  Zero    Code    SyCos    Code   SySin    Code  Lambda     Code MORE\n";
+    s += "  0.0000    0.00  0.0000    0.00  0.0000    0.00 0.000000    0.00   0\n";
+    s += "!   Background coefficients/codes\n";
+    s += "  50.0000   0.0000   0.0000   0.0000   0.0000   0.0000\n";
+    s += "     0.00     0.00     0.00     0.00     0.00     0.00\n";
+    s += "!-------------------------------------------------------------------------------\n";
+    s += "CaPO4 groups\n!Nat Dis Ang Jbt Isy Str Furth        ATZ     Nvk More\n";
+    s += "   6   0   0   4   0   0   0      0.0000   0   0\n";
+    s += "!Contributions (0/1) of this phase to the  1 patterns\n 1\n";
+    s += "!Irf Npr Jtyp  Nsp_Ref Ph_Shift\n   0   7   0   0   0\n";
+    s += "! Pr1    Pr2    Pr3   Brind.   Rmua   Rmub   Rmuc\n";
+    s += "  0.000  0.000  1.000  1.000  0.000  0.000  0.000\n";
+    s += "P 21 21 21               <--Space group symbol\n";
+    s += "!Atom   Typ       x        y        z         B      Occ       P6     THETA     PHI  "
+         "Spc\n";
+    s += "Ca     CA  " + F(v.v[X_Ca], "%9.5f") + "  0.23000  0.34000" + F(v.v[B_Ca], "%9.5f") +
+         "  1.00000  0.00000  0.00000  0.00000   0\n";
+    s += "         " + c(X_Ca) + "     0.00     0.00" + c(B_Ca) + "     0.00\n";
+    // The group: P at its origin, four O at r around it; angles in degrees (DEG 1), spherical
+    // internal coordinates (KIND 0).
+    s += "T1     P     0.00000  0.00000  0.00000  0.50000  1.00000  1.00000" +
+         F(v.v[Theta], "%9.4f") + F(v.v[Phi], "%9.4f") + "   0\n";
+    s += "             0.00     0.00     0.00     0.00     0.00     0.00" + c(Theta) + c(Phi) +
+         "\n";
+    s += "    0.00000  0.00000  0.00000" + F(v.v[X0], "%9.5f") + F(v.v[Y0], "%9.5f") +
+         F(v.v[Z0], "%9.5f") + F(v.v[Chi], "%9.4f") + "  0.00000     1     0\n";
+    s += "        0.00     0.00     0.00" + c(X0) + c(Y0) + c(Z0) + c(Chi) + "\n";
+    const double angles[4][2] = {{0.0, 0.0}, {109.4712, 0.0}, {109.4712, 120.0}, {109.4712, 240.0}};
+    for (int k = 0; k < 4; ++k) {
+        s += "T" + std::to_string(k + 2) +
+             "     O     0.00000  0.00000  0.00000  0.90000  1.00000  1.00000  0.00000  0.00000   "
+             "0\n";
+        s += "             0.00     0.00     0.00     0.00     0.00\n";
+        s += "   " + F(v.v[R_PO], "%9.5f") + F(angles[k][0], "%9.4f") + F(angles[k][1], "%9.4f") +
+             "\n";
+        s += "   " + c(R_PO) + "     0.00     0.00\n";
+    }
+    s += "!  Scale        Shape1      Bov      Str1      Str2      Str3   Strain-Model\n";
+    s += F(v.v[Scale], "%12.8f") + "   0.0000   0.0000   0.0000   0.0000   0.0000       0\n";
+    s += c(Scale) + "     0.000     0.000     0.000     0.000     0.000\n";
+    s += "!       U         V          W           X          Y        GauSiz   LorSiz "
+         "Size-Model\n";
+    s += "  0.010000 -0.005000  0.004000  0.000000  0.020000  0.000000  0.000000    0\n";
+    s += "     0.000     0.000     0.000     0.000     0.000     0.000     0.000\n";
+    s += "!     a          b         c        alpha      beta       gamma\n";
+    s += "  7.100000  8.300000  9.200000  90.000000  90.000000  90.000000\n";
+    s += "   0.00000   0.00000   0.00000   0.00000   0.00000   0.00000\n";
+    s += "!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4\n";
+    s += "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000\n";
+    s += "     0.00     0.00     0.00     0.00     0.00     0.00\n";
+    s += "!  2Th1/TOF1    2Th2/TOF2  Pattern to plot\n   10.000        70.000       1\n";
+    return s;
+}
+
+constexpr double To_Degrees = 57.29577951308232;
+
+Model Refined() {
+    const auto& x = Atom_Arrays.xl;
+    return {{Phase_Pattern_Params.Phase_Param_Values(1, 1, 1), x(1, 4), x(1, 1), x(2, 12),
+             x(2, 13), x(2, 14), x(2, 7) * To_Degrees, x(2, 8) * To_Degrees, x(2, 15) * To_Degrees,
+             x(3, 9)}};
+}
+
+std::vector<std::pair<double, double>> Simulate() {
+    console_test::Write_File("rigid.dat", "");
+    console_test::Write_File("sim.zid", Control_File(2, Truth));
+    Run_File_Names(0) = "sim";
+    Engine_Error = false;
+    Run_Job(0);
+    std::vector<std::pair<double, double>> p;
+    for (int i = 1; i <= Pattern_Block.NPTS(1); ++i)
+        p.emplace_back(Point_Arrays.TXV(i, 1), Point_Arrays.Y(i, 1));
+    return p;
+}
+
+void Write_Data(const std::vector<std::pair<double, double>>& points,
+                const std::vector<std::pair<double, double>>& expected) {
+    std::string data = "XYDATA\n! rigid groups simulated\n!\n!\n!\n!\n";
+    for (std::size_t i = 0; i < points.size(); ++i)
+        data += F(points[i].first, "%14.8f") + F(points[i].second, "%16.6f") +
+                F(std::sqrt(std::max(expected[i].second, 1.0)), "%14.6f") + "\n";
+    console_test::Write_File("rigid.dat", data);
+}
+
+// From the origin 0.003 off in each direction, the angles 1.5 degrees, the distance 0.01 A,
+// the scale and B 3 %.
+Model Refine_From_Perturbed(console_test::Console_Capture& console) {
+    Model start = Truth;
+    start.v[Scale] *= 1.03;
+    start.v[B_Ca] *= 0.97;
+    start.v[X_Ca] += 0.002;
+    for (int i : {X0, Y0, Z0}) start.v[i] += 0.003;
+    for (int i : {Theta, Phi, Chi}) start.v[i] -= 1.5;
+    start.v[R_PO] += 0.01;
+    console_test::Write_File("fit.zid", Control_File(0, start));
+    Run_File_Names(0) = "fit";
+    Engine_Error = false;
+    Run_Job(0);
+    EXPECT_NE(console.text().find("Convergence reached at this CYCLE"), std::string::npos);
+    return Refined();
+}
+
+TEST(Refine_Rigid_Group, NoiselessPatternIsRefinedBackToTheGroupParameters) {
+    console_test::Console_Capture console;
+    console_test::Scratch_Directory scratch;
+    std::vector<std::pair<double, double>> points;
+    ASSERT_NO_THROW(points = Simulate());
+    double largest = 0.0;
+    for (const auto& p : points) largest = std::max(largest, p.second);
+    ASSERT_GT(largest, 2000.0) << console.text();
+    Write_Data(points, points);
+    Model got{};
+    ASSERT_NO_THROW(got = Refine_From_Perturbed(console)) << console.text();
+    for (int i = 0; i < Items; ++i)
+        EXPECT_NEAR(got.v[i], Truth.v[i], 1e-4 * std::fabs(Truth.v[i])) << Names[i];
+    EXPECT_LT(Pattern_Reliability[1].All.Rwp, 0.01f);
+}
+
+TEST(Refine_Rigid_Group, PoissonNoisyPatternIsRefinedWithinItsStandardDeviations) {
+    console_test::Console_Capture console;
+    console_test::Scratch_Directory scratch;
+    std::vector<std::pair<double, double>> points;
+    ASSERT_NO_THROW(points = Simulate());
+    std::mt19937 g(20261229);
+    std::vector<std::pair<double, double>> noisy = points;
+    for (auto& p : noisy) p.second = std::poisson_distribution<int>(p.second)(g);
+    Write_Data(noisy, points);
+    Model got{};
+    ASSERT_NO_THROW(got = Refine_From_Perturbed(console)) << console.text();
+    for (int i = 0; i < Items; ++i) {
+        double sigma = Parameter_Arrays.SVALX(i + 1);
+        if (i == Theta || i == Phi || i == Chi) sigma *= To_Degrees;
+        ASSERT_GT(sigma, 0.0) << Names[i];
+        EXPECT_NEAR(got.v[i], Truth.v[i], 3.0 * sigma) << Names[i];
+    }
+    EXPECT_NEAR(Pattern_Block.Pattern_Chi2(1), 1.0, 0.1);
+}
+
+}  // namespace
