@@ -134,6 +134,8 @@ struct Group_State {
     // position), and its local vector before the group's rotation.
     std::vector<std::array<double, 3>> cart = std::vector<std::array<double, 3>>(NATS + 1);
     std::vector<std::array<double, 3>> local = std::vector<std::array<double, 3>>(NATS + 1);
+    // The atom's share of its group's mass when the group's centre is its mass centre, else 0.
+    std::vector<double> mass_share = std::vector<double>(NATS + 1, 0.0);
 };
 Group_State state;
 
@@ -144,9 +146,11 @@ struct Atom_Sums {
     double dC_dx[3] = {}, dS_dx[3] = {};
     double dC_db[6] = {}, dS_db[6] = {};
     double dC_dt[TLS_Block_Size] = {}, dS_dt[TLS_Block_Size] = {};
+    double dC_dr[3] = {}, dS_dr[3] = {};  // by the TLS atom's Cartesian offset, through U
     double e = 0, q = 0, e_occ = 0, q_occ = 0;  // f Occ Tiso, f'' Occ Tiso, and per unit Occ
 };
 std::vector<Atom_Sums> work;
+std::vector<std::array<double, 3>> w_offset;
 
 int Nint(double v) {
     return static_cast<int>(std::lround(v));
@@ -260,6 +264,22 @@ void TLS_Unit_Matrices(const double r[3], double dU[TLS_Block_Size][3][3]) {
             if (p == 12 || p == 14) s[1] = -1;
         }
         TLS_Matrix(t, l, s, r, dU[p]);
+    }
+}
+
+// dU/dr_k of the group's tensors at offset r (U is quadratic in r through A).
+void TLS_Offset_Matrices(const Rigid_Group& g, const double r[3], double dUr[3][3][3]) {
+    const double* t = g.T;
+    for (int k = 0; k < 3; ++k) {
+        // U(r + e) - U(r - e) over 2 is exact for a quadratic in r: take e = 1 along k.
+        double rp[3] = {r[0], r[1], r[2]}, rm[3] = {r[0], r[1], r[2]};
+        rp[k] += 1.0;
+        rm[k] -= 1.0;
+        double Up[3][3], Um[3][3];
+        TLS_Matrix(t, g.L, g.S, rp, Up);
+        TLS_Matrix(t, g.L, g.S, rm, Um);
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) dUr[k][i][j] = 0.5 * (Up[i][j] - Um[i][j]);
     }
 }
 
@@ -459,6 +479,14 @@ void Setup_Rigid_Groups(int ipat, int iph, int Nat, int offset) {
             g.Mass += m;
         }
     }
+    for (int i = 1; i <= Nat; ++i) {
+        const int a = offset + i;
+        const int gn = state.atom_group[a];
+        state.mass_share[a] = 0.0;
+        if (gn == 0 || state.groups[gn].IPG != 1 || state.groups[gn].Mass <= 0) continue;
+        const std::string type(quarnel::Trimmed(Atom_Arrays.Atom_Type(a)));
+        state.mass_share[a] = Element_Mass(type) / state.groups[gn].Mass;
+    }
     if (iph + 1 <= NPHT + 1) state.before[iph + 1] = state.count;
 }
 
@@ -480,10 +508,11 @@ void Apply_Rigid_Groups(int ipat, int iref, int iph, int Nsym, int Nat, int offs
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j) M[i][j] = Phase_Flags.Phase_Orth_Cr(iph, i + 1, j + 1);
     if (static_cast<int>(work.size()) < Nat) work.resize(Nat);
+    if (static_cast<int>(w_offset.size()) < Nat) w_offset.resize(Nat);
 
     // P = sum e C, Q = sum q S, R = sum q C, S = sum e S: A = P - Q, B = R + S.
     double P = 0, Q = 0, R = 0, S = 0;
-    double dU[TLS_Block_Size][3][3];
+    double dU[TLS_Block_Size][3][3], dUr[3][3][3];
     for (int j = 1; j <= Nat; ++j) {
         const int a = offset + j;
         Atom_Sums& w = work[j - 1];
@@ -504,7 +533,10 @@ void Apply_Rigid_Groups(int ipat, int iref, int iph, int Nsym, int Nat, int offs
             double r[3];
             TLS_Offset(*g, a, r);
             TLS_Matrix(g->T, g->L, g->S, r, U);
-            if (derivs) TLS_Unit_Matrices(r, dU);
+            if (derivs) {
+                TLS_Unit_Matrices(r, dU);
+                TLS_Offset_Matrices(*g, r, dUr);
+            }
         }
         double beta[6] = {};
         if (g == nullptr)
@@ -550,6 +582,11 @@ void Apply_Rigid_Groups(int ipat, int iref, int iph, int Nsym, int Nat, int offs
                     const double dE = Two_Pi_Sq * Quadratic(dU[p], mc);
                     w.dC_dt[p] -= C * dE;
                     w.dS_dt[p] -= Sn * dE;
+                }
+                for (int k = 0; k < 3; ++k) {
+                    const double dE = Two_Pi_Sq * Quadratic(dUr[k], mc);
+                    w.dC_dr[k] -= C * dE;
+                    w.dS_dr[k] -= Sn * dE;
                 }
             }
         }
@@ -598,6 +635,18 @@ void Apply_Rigid_Groups(int ipat, int iref, int iph, int Nsym, int Nat, int offs
     double d_tls[Max_Rigid_Groups + 1][TLS_Block_Size] = {};
     const auto& numbers = Phase_Pattern_Params.Phase_Param_Numbers;
     const auto& codes = Phase_Pattern_Params.Phase_Param_Codes;
+    // The gradient of each TLS atom by its offset from the centre; with a mass centre, each
+    // atom's offset also moves with every other atom of the group by its mass share.
+    double d_offset[Max_Rigid_Groups + 1][3] = {};
+    for (int j = 1; j <= Nat; ++j) {
+        const int a = offset + j, gn = state.atom_group[a];
+        if (gn == 0 || !state.groups[gn].Is_TLS) continue;
+        const Atom_Sums& w = work[j - 1];
+        for (int k = 0; k < 3; ++k) {
+            w_offset[j - 1][k] = change(w, w.dC_dr[k], w.dS_dr[k], 0, 0);
+            d_offset[gn][k] += w_offset[j - 1][k];
+        }
+    }
     for (int j = 1; j <= Nat; ++j) {
         const int a = offset + j;
         const Atom_Sums& w = work[j - 1];
@@ -616,6 +665,8 @@ void Apply_Rigid_Groups(int ipat, int iref, int iph, int Nsym, int Nat, int offs
         // Cartesian gradient: x = origin + M w.
         double c[3];
         for (int k = 0; k < 3; ++k) c[k] = M[0][k] * gx[0] + M[1][k] * gx[1] + M[2][k] * gx[2];
+        if (g.Is_TLS)
+            for (int k = 0; k < 3; ++k) c[k] += w_offset[j - 1][k] - state.mass_share[a] * d_offset[gn][k];
         for (int k = 0; k < 3; ++k) d_origin[gn][k] += gx[k];
         const double* l = state.local[a].data();
         const double (*dR[3])[3] = {g.dRot_dTheta, g.dRot_dPhi, g.dRot_dChi};
