@@ -308,7 +308,8 @@ float Phase_Angle(double A, double B) {
 }  // namespace
 
 bool Split_Group_Label(std::string_view label, std::string& prefix, int& seq) {
-    const std::string_view t = quarnel::Trimmed(label);
+    std::string_view t = quarnel::Trimmed(label);
+    while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
     const std::size_t first = t.find_first_of("0123456789");
     if (first == std::string_view::npos) {
         prefix = std::string(t.substr(0, 2));

@@ -294,3 +294,129 @@ TEST_P(Group_Derivatives, EqualCentralDifferences) {
 INSTANTIATE_TEST_SUITE_P(Cells, Group_Derivatives, ::testing::Values(0, 1));
 
 }  // namespace
+
+namespace {
+
+TEST(Split_Group_Label, PrefixAndNumberOrARefusal) {
+    struct Case {
+        const char* label;
+        bool ok;
+        const char* prefix;
+        int seq;
+    } cases[] = {{"O", true, "O", 0},      {"Ow", true, "Ow", 0},     {"Oxy", true, "Ox", 0},
+                 {"O1", true, "O", 1},     {"Cl12", true, "Cl", 12},  {"  Fe3 ", true, "Fe", 3},
+                 {"ABC1", false, "", 0},   {"C1A", false, "", 0},     {"1C", false, "", 0}};
+    for (const Case& c : cases) {
+        std::string prefix = "?";
+        int seq = -7;
+        EXPECT_EQ(Split_Group_Label(c.label, prefix, seq), c.ok) << c.label;
+        if (!c.ok) continue;
+        EXPECT_EQ(prefix, c.prefix) << c.label;
+        EXPECT_EQ(seq, c.seq) << c.label;
+    }
+}
+
+TEST(Element_Mass, TheElementOfASpecies) {
+    EXPECT_FLOAT_EQ(Element_Mass("O2-"), 16.0f);
+    EXPECT_FLOAT_EQ(Element_Mass("CA"), 40.08f);
+    EXPECT_FLOAT_EQ(Element_Mass("Fe3+"), 55.85f);
+    EXPECT_FLOAT_EQ(Element_Mass("c"), 12.01f);
+    EXPECT_FLOAT_EQ(Element_Mass("XX"), 0.0f);
+}
+
+// The option and IPG of P6, the TLS blocks of 21 slots from the first further phase parameter,
+// and S22 written back as -(S11 + S33).
+TEST_F(Rigid_Job, OptionsAndTLSBlocksOfTheSetUp) {
+    Phase("P 1", V(5, 6, 7), V(90, 100, 90), false);
+    const Vec3 a0 = V(0, 0, 0), o = V(0.1f, 0.2f, 0.3f), c = V(1, 0.5f, 0.5f);
+    const int g1 = Group_Origin("A1", "O", 2, 0.0f, a0, o, c, 0);
+    const int g2 = Group_Origin("B1", "O", 2, 1.01f, a0, o, c, 0);
+    Group_Member("B2", "FE", 1, c, 0);
+    const int g3 = Group_Origin("C1", "O", 2, -5.0f, a0, o, c, 0);
+    const int g4 = Group_Origin("D1", "O", 2, 5.0f, a0, o, c, 0);
+    auto& v = Phase_Pattern_Params.Phase_Param_Values;
+    for (int k = 0; k < 42; ++k) v(1, First_TLS_Slot + k, 1) = 0.001f * (k + 1);
+    Setup_Rigid_Groups(1, 1, Phase_Flags.Nat(1), 0);
+    ASSERT_EQ(Rigid_Group_Count(), 4);
+    EXPECT_EQ(Group_Of_Number(1).Option, 1);
+    EXPECT_EQ(Atom_Arrays.xl(g1, rigid_slot::P6), 1.0f);
+    EXPECT_EQ(Group_Of_Number(2).Option, 1);
+    EXPECT_EQ(Group_Of_Number(2).IPG, 1);
+    EXPECT_NEAR(Group_Of_Number(2).Mass, 16.0 + 55.85, 1e-4);
+    EXPECT_EQ(Group_Of_Number(3).Option, -5);
+    EXPECT_EQ(Group_Of_Number(4).Option, 5);
+    EXPECT_EQ(Group_Of_Number(3).TLS_Slot, 98);
+    EXPECT_EQ(Group_Of_Number(4).TLS_Slot, 119);
+    for (int first : {98, 119}) {
+        const float s11 = v(1, first + 12, 1), s33 = v(1, first + 14, 1);
+        EXPECT_FLOAT_EQ(v(1, first + 13, 1), -(s11 + s33));
+    }
+    EXPECT_FLOAT_EQ(static_cast<float>(Group_Of_Number(4).T[0]), 0.022f);
+    EXPECT_EQ(Atom_Rigid_Group(g2 + 1), 2);
+    EXPECT_EQ(Atom_Rigid_Group(g3), 3);
+    EXPECT_EQ(Atom_Rigid_Group(g4), 4);
+}
+
+// Each bad group stops the run with its text; none leaves a number that is not finite.
+TEST_F(Rigid_Job, BadGroupsStopTheRun) {
+    struct Case {
+        const char* name;
+        std::function<void()> atoms;
+        const char* stop;
+    };
+    const Vec3 a0 = V(0, 0, 0), o = V(0.1f, 0.2f, 0.3f), c = V(1, 0.5f, 0.5f);
+    const std::vector<Case> cases = {
+        {"option 7", [&] { Group_Origin("T1", "O", 2, 7.0f, a0, o, c, 0); },
+         "abs(P6) must be equal to: 1, 2, 3, 4 OR 5"},
+        {"prefix", [&] { Group_Origin("T1", "O", 2, 1.0f, a0, o, c, 0); Group_Member("O2", "O", 2, c, 0); },
+         "Atoms in a group must have the same label"},
+        {"member first", [&] { Group_Member("T2", "O", 2, c, 0); },
+         "Atoms in a group must have the same label"},
+        {"label", [&] { Group_Member("ABC1", "O", 2, c, 0); },
+         "Atoms in a group must have the same label"},
+        {"mass", [&] { Group_Origin("T1", "XX", 2, 1.01f, a0, o, c, 0); }, "Problem with IPG=1 option"},
+        {"91 groups",
+         [&] {
+             for (int k = 0; k < 91; ++k) Group_Origin("T1", "O", 2, 1.0f, a0, o, c, 0);
+         },
+         "Number of groups greater than maximum:  90"},
+        {"satellite", [&] { Group_Origin("T1", "O", 2, 2.0f, a0, o, c, 0); }, "Satellite groups"},
+        {"molecule", [&] { Group_Origin("T1", "O", 2, 4.0f, a0, o, c, 0); }, "Z-matrices"},
+    };
+    for (const Case& k : cases) {
+        SetUp();
+        Phase("P 1", V(5, 6, 7), V(90, 100, 90), false);
+        k.atoms();
+        try {
+            Rigid(V(1, 2, 3));
+            ADD_FAILURE() << k.name << ": no stop";
+        } catch (const Run_Stop& e) {
+            EXPECT_NE(std::string(e.what()).find(k.stop), std::string::npos) << k.name << ": " << e.what();
+        }
+    }
+    // 90 groups are accepted.
+    SetUp();
+    Phase("P 1", V(5, 6, 7), V(90, 100, 90), false);
+    for (int k = 0; k < 90; ++k) Group_Origin("T1", "O", 2, 1.0f, a0, o, c, 0);
+    EXPECT_NO_THROW(Rigid(V(1, 2, 3)));
+    EXPECT_EQ(Rigid_Group_Count(), 90);
+}
+
+// An atom of zero occupancy: a finite result and an occupancy derivative that is the atom's
+// contribution per unit occupancy.
+TEST_F(Rigid_Job, ZeroOccupancyGivesFiniteDerivatives) {
+    Phase("P 21 21 21", V(7.1f, 8.3f, 9.2f), V(90, 90, 90), false);
+    Group_Origin("T1", "FE", 1, 1.0f, V(20, 30, 40), V(0.1f, 0.2f, 0.3f), V(1.1f, 0.5f, 0.5f), 0);
+    const int o = Group_Member("T2", "O", 2, V(1.3f, 1.0f, 2.0f), 0);
+    Atom_Arrays.xl(o, atom_slot::Occ) = 0.0f;
+    Refine(o, atom_slot::Occ);
+    Clear_Deriv();
+    const float r = Rigid(V(1, 2, 3));
+    EXPECT_TRUE(std::isfinite(r));
+    const double d = Parameter_Arrays.DERIV(1);
+    ASSERT_TRUE(std::isfinite(d));
+    const auto value = [&] { return double(Rigid(V(1, 2, 3))); };
+    EXPECT_NEAR(d, Slot_Difference(o, atom_slot::Occ, 1e-2f, value), 1e-3 * std::fabs(d) + 1e-6);
+}
+
+}  // namespace
