@@ -38,8 +38,19 @@ std::string F(double x, const char* format = "%10.6f") {
     return b;
 }
 
-// Job 2 simulates the pattern from the model; Job 0 refines every item against rigid.dat.
-std::string Control_File(int job, const Model& v) {
+// The TLS tensors of the group when it is a TLS group: T11, T22, T33 refined (the items after
+// the model's), the others held.
+constexpr double Truth_TLS[21] = {0.010, 0.014, 0.008, 0.001, 0.0, -0.002, 0.003, 0.002, 0.004,
+                                  0.0, 0.0005, 0.0, 0.001, 0.0, 0.002, 0.0, 0.0, 0.001, 0.0, 0.0,
+                                  0.0};
+constexpr int TLS_Refined = 3;
+const char* const TLS_Names[21] = {"T11", "T22", "T33", "T12", "T13", "T23", "L11",
+                                   "L22", "L33", "L12", "L13", "L23", "S11", "S22",
+                                   "S33", "S12", "S13", "S23", "S21", "S31", "S32"};
+
+// Job 2 simulates the pattern from the model; Job 0 refines every item against rigid.dat. With
+// `tls` the group is a TLS group (P6 5) whose first tensor values are `tls`.
+std::string Control_File(int job, const Model& v, const double* tls = nullptr) {
     const bool refine = job == 0;
     const auto c = [&](Item i) {
         return F(refine ? 10.0 * (static_cast<int>(i) + 1) + 1.0 : 0.0, "%9.2f");
@@ -60,7 +71,8 @@ std::string Control_File(int job, const Model& v) {
     s += "!NCY  Eps  R_at  R_an  R_pr  R_gl\n  40  0.001  1.00  1.00  1.00  1.00\n";
     s += "!     Thmin       Step       Thmax    PSD    Sent0\n";
     s += "    10.0000     0.0200    70.0000   0.000   0.000\n!\n";
-    s += "  " + std::to_string(refine ? Items : 0) + "    !Number of refined parameters\n!\n";
+    const int count = refine ? Items + (tls ? TLS_Refined : 0) : 0;
+    s += "  " + std::to_string(count) + "    !Number of refined parameters\n!\n";
     s += "!  Zero    Code    SyCos    Code   SySin    Code  Lambda     Code MORE\n";
     s += "  0.0000    0.00  0.0000    0.00  0.0000    0.00 0.000000    0.00   0\n";
     s += "!   Background coefficients/codes\n";
@@ -68,7 +80,7 @@ std::string Control_File(int job, const Model& v) {
     s += "     0.00     0.00     0.00     0.00     0.00     0.00\n";
     s += "!-------------------------------------------------------------------------------\n";
     s += "CaPO4 groups\n!Nat Dis Ang Jbt Isy Str Furth        ATZ     Nvk More\n";
-    s += "   6   0   0   4   0   0   0      0.0000   0   0\n";
+    s += std::string("   6   0   0   4   0   0") + (tls ? "  21" : "   0") + "      0.0000   0   0\n";
     s += "!Contributions (0/1) of this phase to the  1 patterns\n 1\n";
     s += "!Irf Npr Jtyp  Nsp_Ref Ph_Shift\n   0   7   0   0   0\n";
     s += "! Pr1    Pr2    Pr3   Brind.   Rmua   Rmub   Rmuc\n";
@@ -81,7 +93,8 @@ std::string Control_File(int job, const Model& v) {
     s += "         " + c(X_Ca) + "     0.00     0.00" + c(B_Ca) + "     0.00\n";
     // The group: P at its origin, four O at r around it; angles in degrees (DEG 1), spherical
     // internal coordinates (KIND 0).
-    s += "T1     P     0.00000  0.00000  0.00000  0.50000  1.00000  1.00000" +
+    s += std::string("T1     P     0.00000  0.00000  0.00000  ") + (tls ? "0.00000" : "0.50000") +
+         "  1.00000" + (tls ? "  5.00000" : "  1.00000") +
          F(v.v[Theta], "%9.4f") + F(v.v[Phi], "%9.4f") + "   0\n";
     s += "             0.00     0.00     0.00     0.00     0.00     0.00" + c(Theta) + c(Phi) +
          "\n";
@@ -91,8 +104,8 @@ std::string Control_File(int job, const Model& v) {
     const double angles[4][2] = {{0.0, 0.0}, {109.4712, 0.0}, {109.4712, 120.0}, {109.4712, 240.0}};
     for (int k = 0; k < 4; ++k) {
         s += "T" + std::to_string(k + 2) +
-             "     O     0.00000  0.00000  0.00000  0.90000  1.00000  1.00000  0.00000  0.00000   "
-             "0\n";
+             "     O     0.00000  0.00000  0.00000  " + (tls ? "0.00000" : "0.90000") +
+             "  1.00000  1.00000  0.00000  0.00000   0\n";
         s += "             0.00     0.00     0.00     0.00     0.00\n";
         s += "   " + F(v.v[R_PO], "%9.5f") + F(angles[k][0], "%9.4f") + F(angles[k][1], "%9.4f") +
              "\n";
@@ -111,6 +124,13 @@ std::string Control_File(int job, const Model& v) {
     s += "!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4\n";
     s += "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000\n";
     s += "     0.00     0.00     0.00     0.00     0.00     0.00\n";
+    if (tls) {
+        s += "! TLS parameters:\n";
+        for (int k = 0; k < 21; ++k) {
+            const double code = refine && k < TLS_Refined ? 10.0 * (Items + k + 1) + 1.0 : 0.0;
+            s += std::string(TLS_Names[k]) + "  " + F(tls[k], "%14.6f") + F(code, "%14.2f") + "\n";
+        }
+    }
     s += "!  2Th1/TOF1    2Th2/TOF2  Pattern to plot\n   10.000        70.000       1\n";
     return s;
 }
@@ -124,9 +144,9 @@ Model Refined() {
              x(3, 9)}};
 }
 
-std::vector<std::pair<double, double>> Simulate() {
+std::vector<std::pair<double, double>> Simulate(const double* tls = nullptr) {
     console_test::Write_File("rigid.dat", "");
-    console_test::Write_File("sim.zid", Control_File(2, Truth));
+    console_test::Write_File("sim.zid", Control_File(2, Truth, tls));
     Run_File_Names(0) = "sim";
     Engine_Error = false;
     Run_Job(0);
@@ -147,7 +167,7 @@ void Write_Data(const std::vector<std::pair<double, double>>& points,
 
 // From the origin 0.003 off in each direction, the angles 1.5 degrees, the distance 0.01 A,
 // the scale and B 3 %.
-Model Refine_From_Perturbed(console_test::Console_Capture& console) {
+Model Refine_From_Perturbed(console_test::Console_Capture& console, const double* tls = nullptr) {
     Model start = Truth;
     start.v[Scale] *= 1.03;
     start.v[B_Ca] *= 0.97;
@@ -155,7 +175,11 @@ Model Refine_From_Perturbed(console_test::Console_Capture& console) {
     for (int i : {X0, Y0, Z0}) start.v[i] += 0.003;
     for (int i : {Theta, Phi, Chi}) start.v[i] -= 1.5;
     start.v[R_PO] += 0.01;
-    console_test::Write_File("fit.zid", Control_File(0, start));
+    double tls_start[21];
+    if (tls) {
+        for (int k = 0; k < 21; ++k) tls_start[k] = tls[k] * (k < TLS_Refined ? 1.2 : 1.0);
+    }
+    console_test::Write_File("fit.zid", Control_File(0, start, tls ? tls_start : nullptr));
     Run_File_Names(0) = "fit";
     Engine_Error = false;
     Run_Job(0);
@@ -197,6 +221,31 @@ TEST(Refine_Rigid_Group, PoissonNoisyPatternIsRefinedWithinItsStandardDeviations
         EXPECT_NEAR(got.v[i], Truth.v[i], 3.0 * sigma) << Names[i];
     }
     EXPECT_NEAR(Pattern_Block.Pattern_Chi2(1), 1.0, 0.1);
+}
+
+}  // namespace
+
+namespace {
+
+// The group as a TLS group: the phosphate's displacements from T, L and S alone (its atoms' B 0),
+// T11, T22 and T33 refined back beside the group's position, from 20 % off.
+TEST(Refine_Rigid_Group, TLSGroupIsRefinedBackWithItsTranslationTensor) {
+    console_test::Console_Capture console;
+    console_test::Scratch_Directory scratch;
+    std::vector<std::pair<double, double>> points;
+    ASSERT_NO_THROW(points = Simulate(Truth_TLS)) << console.text();
+    Write_Data(points, points);
+    Model got{};
+    ASSERT_NO_THROW(got = Refine_From_Perturbed(console, Truth_TLS)) << console.text();
+    for (int i = 0; i < Items; ++i)
+        EXPECT_NEAR(got.v[i], Truth.v[i], 1e-4 * std::fabs(Truth.v[i])) << Names[i];
+    for (int k = 0; k < TLS_Refined; ++k)
+        EXPECT_NEAR(Phase_Pattern_Params.Phase_Param_Values(1, 98 + k, 1), Truth_TLS[k],
+                    1e-4 * Truth_TLS[k])
+            << TLS_Names[k];
+    // S22 came back as -(S11 + S33).
+    EXPECT_FLOAT_EQ(Phase_Pattern_Params.Phase_Param_Values(1, 98 + 13, 1),
+                    static_cast<float>(-(Truth_TLS[12] + Truth_TLS[14])));
 }
 
 }  // namespace
