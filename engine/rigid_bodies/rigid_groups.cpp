@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "engine/storage/data_model.h"
 #include "engine/structure/structure_common.h"
 #include "numerics/fixed_text.h"
+#include "numerics/vector_lanes.h"
 
 namespace engine {
 
@@ -123,6 +125,17 @@ constexpr Element Masses[] = {
     {"NO", 259.0f},
     {"LR", 260.0f}};
 
+// What the set-up keeps of a TLS atom: U (11, 22, 33, 12, 13, 23) and its changes by the 21
+// TLS parameters and by the atom's Cartesian offset, in the same six terms.
+struct Atom_TLS_Terms {
+    double U[6] = {};
+    double dU[TLS_Block_Size][6] = {};
+    double dUr[3][6] = {};
+    // The terms of dU that are not zero (a T parameter has one, L and S parameters a few).
+    std::uint8_t count[TLS_Block_Size] = {};
+    std::uint8_t term[TLS_Block_Size][6] = {};
+};
+
 struct Group_State {
     std::array<Rigid_Group, Max_Rigid_Groups + 1> groups;
     int count = 0;
@@ -136,6 +149,10 @@ struct Group_State {
     std::vector<std::array<double, 3>> local = std::vector<std::array<double, 3>>(NATS + 1);
     // The atom's share of its group's mass when the group's centre is its mass centre, else 0.
     std::vector<double> mass_share = std::vector<double>(NATS + 1, 0.0);
+    // The local vector's derivatives by the atom's three internal coordinates (column k by c_k).
+    std::vector<std::array<std::array<double, 3>, 3>> local_d =
+        std::vector<std::array<std::array<double, 3>, 3>>(NATS + 1);
+    std::vector<Atom_TLS_Terms> tls_terms = std::vector<Atom_TLS_Terms>(NATS + 1);
 };
 Group_State state;
 
@@ -286,13 +303,6 @@ void TLS_Offset_Matrices(const Rigid_Group& g, const double r[3], double dUr[3][
 // r of a TLS atom: its offset from the group's centre.
 void TLS_Offset(const Rigid_Group& g, int iat, double r[3]) {
     for (int k = 0; k < 3; ++k) r[k] = state.cart[iat][k] - g.Mass_Centre[k];
-}
-
-double Quadratic(const double U[3][3], const double m[3]) {
-    double e = 0;
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) e += m[i] * U[i][j] * m[j];
-    return e;
 }
 
 float Phase_Angle(double A, double B) {
@@ -459,6 +469,8 @@ void Setup_Rigid_Groups(int ipat, int iph, int Nat, int offset) {
                              Param(a, rigid_slot::Coord3)};
         double l[3], dl[3][3];
         Local_Vector(Atom_Arrays.Mag(a), c, l, dl);
+        for (int i = 0; i < 3; ++i)
+            for (int k = 0; k < 3; ++k) state.local_d[a][i][k] = dl[i][k];
         for (int k = 0; k < 3; ++k) {
             state.local[a][k] = l[k];
             state.cart[a][k] = g.Rot[k][0] * l[0] + g.Rot[k][1] * l[1] + g.Rot[k][2] * l[2];
@@ -488,6 +500,29 @@ void Setup_Rigid_Groups(int ipat, int iph, int Nat, int offset) {
         const std::string type(quarnel::Trimmed(Atom_Arrays.Atom_Type(a)));
         state.mass_share[a] = Element_Mass(type) / state.groups[gn].Mass;
     }
+    for (int i = 1; i <= Nat; ++i) {
+        const int a = offset + i;
+        const int gn = state.atom_group[a];
+        if (gn == 0 || !state.groups[gn].Is_TLS) continue;
+        const Rigid_Group& g = state.groups[gn];
+        Atom_TLS_Terms& t = state.tls_terms[a];
+        double r[3], U[3][3], dU[TLS_Block_Size][3][3], dUr[3][3][3];
+        TLS_Offset(g, a, r);
+        TLS_Matrix(g.T, g.L, g.S, r, U);
+        TLS_Unit_Matrices(r, dU);
+        TLS_Offset_Matrices(g, r, dUr);
+        const auto six = [](const double m[3][3], double* v) {
+            v[0] = m[0][0], v[1] = m[1][1], v[2] = m[2][2], v[3] = m[0][1], v[4] = m[0][2], v[5] = m[1][2];
+        };
+        six(U, t.U);
+        for (int p = 0; p < TLS_Block_Size; ++p) {
+            six(dU[p], t.dU[p]);
+            t.count[p] = 0;
+            for (int u = 0; u < 6; ++u)
+                if (t.dU[p][u] != 0) t.term[p][t.count[p]++] = static_cast<std::uint8_t>(u);
+        }
+        for (int k = 0; k < 3; ++k) six(dUr[k], t.dUr[k]);
+    }
     if (iph + 1 <= NPHT + 1) state.before[iph + 1] = state.count;
 }
 
@@ -504,24 +539,62 @@ void Apply_Rigid_Groups(int ipat, int iref, int iph, int Nsym, int Nat, int offs
     const bool derivs = sf::Derivatives_Wanted(iph);
     const bool acentric = Cen == 1;
     const auto& ops = Phase_Flags.Phase_SpaceGroup(iph).Operators;
-    const int nops = std::clamp(Nsym, 0, static_cast<int>(ops.size()));
+    const int nops = std::clamp(Nsym, 0, std::min(static_cast<int>(ops.size()), N_EQ));
     double M[3][3];
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j) M[i][j] = Phase_Flags.Phase_Orth_Cr(iph, i + 1, j + 1);
     if (static_cast<int>(work.size()) < Nat) work.resize(Nat);
     if (static_cast<int>(w_offset.size()) < Nat) w_offset.resize(Nat);
 
+    // What every atom shares: per operator h' = h R, h.t, the quadratic terms of h' (the cross
+    // terms doubled) and those of the Cartesian m = M' h'.
+    struct Operator_Terms {
+        double hp[3], ht, quad[6], mq[6];
+    };
+    static std::vector<Operator_Terms> terms;
+    alignas(32) static float lane_E[N_EQ], lane_t[N_EQ], lane_C[N_EQ], lane_S[N_EQ];
+    if (static_cast<int>(terms.size()) < nops) terms.resize(nops);
+    for (int L = 0; L < nops; ++L) {
+        const auto& op = ops(L + 1);
+        Operator_Terms& t = terms[L];
+        for (int m = 1; m <= 3; ++m)
+            t.hp[m - 1] = h(1) * op.Rotation(1, m) + h(2) * op.Rotation(2, m) + h(3) * op.Rotation(3, m);
+        t.ht = h(1) * op.Translation(1) + h(2) * op.Translation(2) + h(3) * op.Translation(3);
+        const double* hp = t.hp;
+        double mc[3];
+        for (int k = 0; k < 3; ++k) mc[k] = M[0][k] * hp[0] + M[1][k] * hp[1] + M[2][k] * hp[2];
+        const double quad[6] = {hp[0] * hp[0], hp[1] * hp[1], hp[2] * hp[2],
+                                2 * hp[0] * hp[1], 2 * hp[0] * hp[2], 2 * hp[1] * hp[2]};
+        const double mq[6] = {mc[0] * mc[0], mc[1] * mc[1], mc[2] * mc[2],
+                              2 * mc[0] * mc[1], 2 * mc[0] * mc[2], 2 * mc[1] * mc[2]};
+        std::copy(quad, quad + 6, t.quad);
+        std::copy(mq, mq + 6, t.mq);
+    }
+
     // P = sum e C, Q = sum q S, R = sum q C, S = sum e S: A = P - Q, B = R + S.
     double P = 0, Q = 0, R = 0, S = 0;
-    double dU[TLS_Block_Size][3][3], dUr[3][3][3];
+    // The scattering factors of the pattern's species, each formed once for the reflection.
+    std::array<bool, N_SPE + 1> known{};
+    std::array<float, N_SPE + 1> species_f{}, species_fpp{};
     for (int j = 1; j <= Nat; ++j) {
         const int a = offset + j;
         Atom_Sums& w = work[j - 1];
-        w = Atom_Sums{};
+        // The sums that the operators add to; the derivative sums of a kind are set whole below.
+        w.C = w.S = 0;
+        std::fill(w.dC_dx, w.dC_dx + 3, 0.0);
+        std::fill(w.dS_dx, w.dS_dx + 3, 0.0);
         const int sp = Atom_Arrays.Atom_Species(a, ipat);
         if (sp < 0) Stop_Not_Available("Form factors of objects in phases of rigid groups");
         float f = 1, fpp = 0;
-        sf::Nuclear_Scattering_Factor(ipat, iph, sp, s2, f, fpp);
+        if (sp >= 1 && sp <= N_SPE) {
+            if (!known[sp]) {
+                sf::Nuclear_Scattering_Factor(ipat, iph, sp, s2, species_f[sp], species_fpp[sp]);
+                known[sp] = true;
+            }
+            f = species_f[sp], fpp = species_fpp[sp];
+        } else {
+            sf::Nuclear_Scattering_Factor(ipat, iph, sp, s2, f, fpp);
+        }
         const double tiso = std::exp(-static_cast<double>(s2) * Param(a, atom_slot::Biso));
         const double occ = Param(a, atom_slot::Occ);
         w.e_occ = f * tiso, w.q_occ = fpp * tiso;
@@ -529,66 +602,80 @@ void Apply_Rigid_Groups(int ipat, int iref, int iph, int Nsym, int Nat, int offs
         const int gn = state.atom_group[a];
         const Rigid_Group* g = gn > 0 ? &state.groups[gn] : nullptr;
         const bool tls = g != nullptr && g->Is_TLS;
-        double U[3][3] = {};
-        if (tls) {
-            double r[3];
-            TLS_Offset(*g, a, r);
-            TLS_Matrix(g->T, g->L, g->S, r, U);
-            if (derivs) {
-                TLS_Unit_Matrices(r, dU);
-                TLS_Offset_Matrices(*g, r, dUr);
-            }
-        }
-        double beta[6] = {};
+        // The exponent's coefficients of the quadratic terms: the betas of a free atom, or
+        // 2 pi^2 U of a TLS atom (of the terms of m); none for other group atoms.
+        double coef[6] = {};
+        const Atom_TLS_Terms* at = tls ? &state.tls_terms[a] : nullptr;
         if (g == nullptr)
-            for (int u = 0; u < 6; ++u) beta[u] = Param(a, atom_slot::B11 + u);
+            for (int u = 0; u < 6; ++u) coef[u] = Param(a, atom_slot::B11 + u);
+        else if (tls)
+            for (int u = 0; u < 6; ++u) coef[u] = Two_Pi_Sq * at->U[u];
+        const bool quadratic = g == nullptr || tls;
+        // Sums of C and S times the quadratic terms, for the betas or the TLS derivatives.
+        double Cq[6] = {}, Sq[6] = {};
         const double x[3] = {Param(a, atom_slot::X), Param(a, atom_slot::Y), Param(a, atom_slot::Z)};
+        // The exponents and phases of all operators side by side, then their exponentials,
+        // sines and cosines (single precision, the phase first reduced to one cycle in double),
+        // then the sums.
         for (int L = 0; L < nops; ++L) {
-            const auto& op = ops(L + 1);
-            double hp[3];
-            for (int m = 1; m <= 3; ++m)
-                hp[m - 1] = h(1) * op.Rotation(1, m) + h(2) * op.Rotation(2, m) + h(3) * op.Rotation(3, m);
-            const double ht = h(1) * op.Translation(1) + h(2) * op.Translation(2) + h(3) * op.Translation(3);
-            const double quad[6] = {hp[0] * hp[0], hp[1] * hp[1], hp[2] * hp[2],
-                                    hp[0] * hp[1], hp[0] * hp[2], hp[1] * hp[2]};
-            double E = 0, mc[3] = {};
-            if (tls) {
-                for (int k = 0; k < 3; ++k) mc[k] = M[0][k] * hp[0] + M[1][k] * hp[1] + M[2][k] * hp[2];
-                E = Two_Pi_Sq * Quadratic(U, mc);
-            } else if (g == nullptr) {
-                E = beta[0] * quad[0] + beta[1] * quad[1] + beta[2] * quad[2] +
-                    2 * (beta[3] * quad[3] + beta[4] * quad[4] + beta[5] * quad[5]);
-            }
-            const double dw = std::exp(-E);
-            const double phi = Two_Pi * (hp[0] * x[0] + hp[1] * x[1] + hp[2] * x[2] + ht);
+            const Operator_Terms& t = terms[L];
+            const double* qt = tls ? t.mq : t.quad;
+            const double E = coef[0] * qt[0] + coef[1] * qt[1] + coef[2] * qt[2] + coef[3] * qt[3] +
+                             coef[4] * qt[4] + coef[5] * qt[5];
+            double cycles = t.hp[0] * x[0] + t.hp[1] * x[1] + t.hp[2] * x[2] + t.ht;
+            cycles -= static_cast<double>(static_cast<std::int64_t>(cycles));
+            lane_E[L] = static_cast<float>(E);
+            lane_t[L] = static_cast<float>(cycles);
+        }
+        for (int L = 0; L < nops; ++L) {
+            const float dw = quarnel::lanes::exp_minus(lane_E[L]);
+            float sn1, cs1;
+            quarnel::lanes::sin_cos_cycles(lane_t[L], sn1, cs1);
+            lane_C[L] = dw * cs1;
+            lane_S[L] = dw * sn1;
+        }
+        for (int L = 0; L < nops; ++L) {
+            const Operator_Terms& t = terms[L];
+            const double* qt = tls ? t.mq : t.quad;
             // A centric phase sums only half of its operators: the sine sums of the other half
             // cancel these, so neither they nor their derivatives are formed.
-            const double C = dw * std::cos(phi), sine = dw * std::sin(phi);
+            const double C = lane_C[L], sine = lane_S[L];
             const double Sn = acentric ? sine : 0.0;
             w.C += C;
             w.S += Sn;
             if (!derivs) continue;
             for (int k = 0; k < 3; ++k) {
-                w.dC_dx[k] -= Two_Pi * sine * hp[k];
-                if (acentric) w.dS_dx[k] += Two_Pi * C * hp[k];
+                w.dC_dx[k] -= Two_Pi * sine * t.hp[k];
+                w.dS_dx[k] += Two_Pi * C * t.hp[k];
             }
-            if (g == nullptr) {
+            if (quadratic)
                 for (int u = 0; u < 6; ++u) {
-                    const double gq = (u < 3 ? 1.0 : 2.0) * quad[u];
-                    w.dC_db[u] -= C * gq;
-                    w.dS_db[u] -= Sn * gq;
+                    Cq[u] += C * qt[u];
+                    Sq[u] += Sn * qt[u];
                 }
-            } else if (tls) {
-                for (int p = 0; p < TLS_Block_Size; ++p) {
-                    const double dE = Two_Pi_Sq * Quadratic(dU[p], mc);
-                    w.dC_dt[p] -= C * dE;
-                    w.dS_dt[p] -= Sn * dE;
+        }
+        if (!acentric)
+            for (int k = 0; k < 3; ++k) w.dS_dx[k] = 0;
+        if (derivs && g == nullptr) {
+            for (int u = 0; u < 6; ++u) {
+                w.dC_db[u] = -Cq[u];
+                w.dS_db[u] = -Sq[u];
+            }
+        } else if (derivs && tls) {
+            for (int p = 0; p < TLS_Block_Size; ++p) {
+                double c = 0, sn = 0;
+                for (int n = 0; n < at->count[p]; ++n) {
+                    const int u = at->term[p][n];
+                    c += at->dU[p][u] * Cq[u], sn += at->dU[p][u] * Sq[u];
                 }
-                for (int k = 0; k < 3; ++k) {
-                    const double dE = Two_Pi_Sq * Quadratic(dUr[k], mc);
-                    w.dC_dr[k] -= C * dE;
-                    w.dS_dr[k] -= Sn * dE;
-                }
+                w.dC_dt[p] = -Two_Pi_Sq * c;
+                w.dS_dt[p] = -Two_Pi_Sq * sn;
+            }
+            for (int k = 0; k < 3; ++k) {
+                double c = 0, sn = 0;
+                for (int u = 0; u < 6; ++u) c += at->dUr[k][u] * Cq[u], sn += at->dUr[k][u] * Sq[u];
+                w.dC_dr[k] = -Two_Pi_Sq * c;
+                w.dS_dr[k] = -Two_Pi_Sq * sn;
             }
         }
         P += w.e * w.C;
@@ -631,14 +718,19 @@ void Apply_Rigid_Groups(int ipat, int iref, int iph, int Nsym, int Nat, int offs
         if (np != 0) sf::Add_Deriv(np, static_cast<float>(slots.sign(iat, slot) * v));
     };
     // Per group: the gradient by the origin (fractional), by the angles, and by the TLS block.
-    double d_origin[Max_Rigid_Groups + 1][3] = {};
-    double d_angle[Max_Rigid_Groups + 1][3] = {};
-    double d_tls[Max_Rigid_Groups + 1][TLS_Block_Size] = {};
+    const int first_group = iph == 1 ? 0 : state.before[iph];
+    static double d_origin[Max_Rigid_Groups + 1][3], d_angle[Max_Rigid_Groups + 1][3],
+        d_tls[Max_Rigid_Groups + 1][TLS_Block_Size], d_offset[Max_Rigid_Groups + 1][3];
+    for (int gn = first_group + 1; gn <= state.count; ++gn) {
+        std::fill(d_origin[gn], d_origin[gn] + 3, 0.0);
+        std::fill(d_angle[gn], d_angle[gn] + 3, 0.0);
+        std::fill(d_offset[gn], d_offset[gn] + 3, 0.0);
+        std::fill(d_tls[gn], d_tls[gn] + TLS_Block_Size, 0.0);
+    }
     const auto& numbers = Phase_Pattern_Params.Phase_Param_Numbers;
     const auto& codes = Phase_Pattern_Params.Phase_Param_Codes;
     // The gradient of each TLS atom by its offset from the centre; with a mass centre, each
     // atom's offset also moves with every other atom of the group by its mass share.
-    double d_offset[Max_Rigid_Groups + 1][3] = {};
     for (int j = 1; j <= Nat; ++j) {
         const int a = offset + j, gn = state.atom_group[a];
         if (gn == 0 || !state.groups[gn].Is_TLS) continue;
@@ -674,10 +766,7 @@ void Apply_Rigid_Groups(int ipat, int iref, int iph, int Nsym, int Nat, int offs
         for (int t = 0; t < 3; ++t)
             for (int i = 0; i < 3; ++i)
                 d_angle[gn][t] += c[i] * (dR[t][i][0] * l[0] + dR[t][i][1] * l[1] + dR[t][i][2] * l[2]);
-        const double q[3] = {Param(a, rigid_slot::Coord1), Param(a, rigid_slot::Coord2),
-                             Param(a, rigid_slot::Coord3)};
-        double lv[3], dl[3][3];
-        Local_Vector(Atom_Arrays.Mag(a), q, lv, dl);
+        const auto& dl = state.local_d[a];
         for (int k = 0; k < 3; ++k) {
             double v = 0;
             for (int i = 0; i < 3; ++i)
@@ -687,7 +776,6 @@ void Apply_Rigid_Groups(int ipat, int iref, int iph, int Nsym, int Nat, int offs
         if (g.Is_TLS)
             for (int p = 0; p < TLS_Block_Size; ++p) d_tls[gn][p] += change(w, w.dC_dt[p], w.dS_dt[p], 0, 0);
     }
-    const int first_group = iph == 1 ? 0 : state.before[iph];
     for (int gn = first_group + 1; gn <= state.count; ++gn) {
         const Rigid_Group& g = state.groups[gn];
         if (g.Phase != iph) continue;

@@ -258,6 +258,7 @@ TEST_P(Group_Derivatives, EqualCentralDifferences) {
 
     for (const Vec3& h : {V(1, 2, 3), V(-2, 1, 4)}) {
         Clear_Deriv();
+        Run_Controls.Current_Cycle += 1;  // the groups set up afresh from the restored values
         Rigid(h);
         std::vector<double> d(refined + 1);
         double scale = 0;
@@ -276,13 +277,18 @@ TEST_P(Group_Derivatives, EqualCentralDifferences) {
         for (int k = 0; k < 21; ++k) {
             if (k == 13) continue;  // S22 follows from S11 and S33
             float& x = v(1, First_TLS_Slot + k, 1);
-            const float keep = x, step = 1e-4f;
+            const float keep = x;
             const auto at = [&](float y) {
                 x = y;
                 Run_Controls.Current_Cycle += 1;
                 return value();
             };
-            const double fd = (at(keep + step) - at(keep - step)) / (2.0 * step);
+            // Central differences at steps 2e-3 and 1e-3, combined (Richardson).
+            const auto central = [&](float step) {
+                const float up = keep + step, down = keep - step;
+                return (at(up) - at(down)) / (double(up) - double(down));
+            };
+            const double fd = (4.0 * central(1e-3f) - central(2e-3f)) / 3.0;
             x = keep;
             const double sign = k % 3 == 0 ? -1.0 : 1.0;
             EXPECT_NEAR(d[first_tls + k], sign * fd, 2e-3 * std::fabs(fd) + 1e-5 * scale)
