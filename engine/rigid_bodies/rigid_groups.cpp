@@ -11,6 +11,8 @@
 #include "engine/storage/data_model.h"
 #include "engine/structure/structure_common.h"
 #include "numerics/fixed_text.h"
+#include "numerics/runtime_format.h"
+#include "numerics/runtime_units.h"
 #include "numerics/vector_lanes.h"
 
 namespace engine {
@@ -142,6 +144,8 @@ struct Group_State {
     std::array<int, NPHT + 2> before{};
     std::array<int, NPHT + 2> ready{};
     int ready_cycle = -1;
+    // The phase's .ort file of atom and displacement lines is written (once a run).
+    std::array<bool, NPHT + 2> ort_written{};
     std::vector<int> atom_group = std::vector<int>(NATS + 1, 0);
     // Cartesian offset of a group atom from its group origin (a free atom: its Cartesian
     // position), and its local vector before the group's rotation.
@@ -315,6 +319,61 @@ float Phase_Angle(double A, double B) {
     return static_cast<float>(a);
 }
 
+// The phase's .ort file (job code, phase number, ".ort"): for each free atom and each TLS atom an
+// ATOM line (type, number in the phase, x, y, z) and a BETA line (the betas of a free atom;
+// 2 pi^2 M U M' of a TLS atom, the fractional form of its Cartesian U). Written once a run for
+// each phase, at its first structure factor, and closed; without a job code nothing is written.
+void Write_Ort_File(int iph, int Nat, int offset) {
+    state.ort_written[iph] = true;
+    const std::string code(quarnel::Trimmed(Run_File_Names(0)));
+    if (code.empty()) return;
+    namespace rt = quarnel::runtime;
+    const int unit = rt::First_Free_Unit();
+    if (unit < 0) return;
+    rt::Open_Options how;
+    how.status = rt::File_Status::Replace;
+    how.action = rt::File_Action::Write;
+    const std::string file = code + std::to_string(iph) + ".ort";
+    if (rt::Open_Unit(unit, file, how) != 0) {
+        Write_Message(" => The file " + file + " could not be written");
+        return;
+    }
+    double M[3][3];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) M[i][j] = Phase_Flags.Phase_Orth_Cr(iph, i + 1, j + 1);
+    for (int j = 1; j <= Nat; ++j) {
+        const int a = offset + j;
+        const int gn = state.atom_group[a];
+        if (gn != 0 && !state.groups[gn].Is_TLS) continue;
+        const std::string type = std::string(Atom_Arrays.Atom_Type(a)).substr(0, 2);
+        float beta[6];
+        if (gn == 0) {
+            for (int u = 0; u < 6; ++u) beta[u] = static_cast<float>(Param(a, atom_slot::B11 + u));
+        } else {
+            const double* u6 = state.tls_terms[a].U;
+            const double U[3][3] = {{u6[0], u6[3], u6[4]}, {u6[3], u6[1], u6[5]}, {u6[4], u6[5], u6[2]}};
+            double X[3][3];
+            for (int i = 0; i < 3; ++i)
+                for (int k = 0; k < 3; ++k) {
+                    X[i][k] = 0;
+                    for (int m = 0; m < 3; ++m)
+                        for (int n = 0; n < 3; ++n) X[i][k] += M[i][m] * U[m][n] * M[k][n];
+                }
+            const double x6[6] = {X[0][0], X[1][1], X[2][2], X[0][1], X[0][2], X[1][2]};
+            for (int u = 0; u < 6; ++u) beta[u] = static_cast<float>(Two_Pi_Sq * x6[u]);
+        }
+        // What rounds to zero in the field is written as zero, not as -0.00000.
+        for (float& b : beta)
+            if (std::fabs(b) < 5e-6f) b = 0.0f;
+        rt::Write_Formatted(unit, "(a,a2,i2,3f8.5)", "ATOM      ", type, j,
+                            static_cast<float>(Param(a, 1)), static_cast<float>(Param(a, 2)),
+                            static_cast<float>(Param(a, 3)));
+        rt::Write_Formatted(unit, "(a,a2,i2,1x,6f8.5)", "BETA      ", type, j, beta[0], beta[1],
+                            beta[2], beta[3], beta[4], beta[5]);
+    }
+    rt::Close_Unit(unit);
+}
+
 }  // namespace
 
 bool Split_Group_Label(std::string_view label, std::string& prefix, int& seq) {
@@ -353,6 +412,7 @@ void Reset_Rigid_Groups() {
     state.before.fill(0);
     state.ready.fill(0);
     state.ready_cycle = -1;
+    state.ort_written.fill(false);
     std::fill(state.atom_group.begin(), state.atom_group.end(), 0);
 }
 
@@ -533,6 +593,7 @@ void Apply_Rigid_Groups(int ipat, int iref, int iph, int Nsym, int Nat, int offs
         state.ready_cycle = Run_Controls.Current_Cycle;
     }
     if (state.ready[iph] != 1) Setup_Rigid_Groups(ipat, iph, Nat, offset);
+    if (iph >= 1 && iph <= NPHT && !state.ort_written[iph]) Write_Ort_File(iph, Nat, offset);
 
     const double n2 = Phase_Flags.Lattice_Factor_Sq(iph);
     const double n = Phase_Flags.Lattice_Factor(iph) != 0.0f ? Phase_Flags.Lattice_Factor(iph) : 1.0;

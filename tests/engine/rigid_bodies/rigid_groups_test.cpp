@@ -13,6 +13,7 @@
 #include "engine/rigid_bodies/rigid_groups.h"
 #include "engine/structure/crystal_sf.h"
 #include "engine/structure/structure_test_support.h"
+#include "support/console_files.h"
 
 namespace {
 
@@ -423,6 +424,46 @@ TEST_F(Rigid_Job, ZeroOccupancyGivesFiniteDerivatives) {
     ASSERT_TRUE(std::isfinite(d));
     const auto value = [&] { return double(Rigid(V(1, 2, 3))); };
     EXPECT_NEAR(d, Slot_Difference(o, atom_slot::Occ, 1e-2f, value), 1e-3 * std::fabs(d) + 1e-6);
+}
+
+}  // namespace
+
+namespace {
+
+// The .ort file of each phase, written at its first structure factor and closed: ATOM and BETA
+// lines of its free atoms (their betas) and TLS atoms (2 pi^2 M U M': with T = 0.01 I and L = S = 0
+// on a = 5, b = 6, c = 7, diagonal 2 pi^2 0.01 / a^2 = 0.0078957, / b^2 = 0.0054831, / c^2 =
+// 0.0040284); other group atoms get none. Every phase has a file of its own.
+TEST_F(Rigid_Job, EachPhaseWritesItsOrtFileOnce) {
+    console_test::Scratch_Directory scratch;
+    Run_File_Names(0) = "abc";
+    Phase("P 1", V(5, 6, 7), V(90, 90, 90), false);
+    const int fe = Add_Atom(1, "Fe", "FE", V(0.125f, 0.25f, 0.5f), 0.5f, 1.0f, 1);
+    Betas(fe);
+    Group_Origin("T1", "O", 2, 5.0f, V(0, 0, 0), V(0.1f, 0.2f, 0.3f), V(0, 0, 0), 0);
+    Group_Origin("S1", "O", 2, 1.0f, V(0, 0, 0), V(0.4f, 0.2f, 0.3f), V(0, 0, 0), 0);
+    for (int k = 0; k < 3; ++k) Phase_Pattern_Params.Phase_Param_Values(1, First_TLS_Slot + k, 1) = 0.01f;
+    Rigid(V(1, 2, 3));
+    const std::vector<std::string> want = {
+        "ATOM      FE 1 0.12500 0.25000 0.50000",
+        "BETA      FE 1  0.00400 0.00300 0.00200 0.00060-0.00040 0.00030",
+        "ATOM      O  2 0.10000 0.20000 0.30000",
+        "BETA      O  2  0.00790 0.00548 0.00403 0.00000 0.00000 0.00000"};
+    EXPECT_EQ(console_test::File_Lines("abc1.ort"), want);
+    // Not rewritten by later structure factors of the run.
+    console_test::Write_File("abc1.ort", "kept\n");
+    Run_Controls.Current_Cycle += 1;
+    Rigid(V(1, 0, 0));
+    EXPECT_EQ(console_test::Read_File("abc1.ort"), "kept\n");
+    // A second phase of rigid groups writes abc2.ort.
+    Set_Phase(2, "P 1", V(5, 6, 7), V(90, 90, 90), 4);
+    const int o = Add_Atom(2, "O", "O", V(0.5f, 0.5f, 0.5f), 0.5f, 1.0f, 2);
+    float r = 0.0f;
+    Apply_Rigid_Groups(1, 1, 2, 1, 1, o - 1, 1, V(1, 0, 0), 0.01f, r);
+    EXPECT_EQ(console_test::File_Lines("abc2.ort"),
+              (std::vector<std::string>{"ATOM      O  1 0.50000 0.50000 0.50000",
+                                        "BETA      O  1  0.00000 0.00000 0.00000 0.00000 0.00000 0.00000"}));
+    Run_File_Names(0) = "";
 }
 
 }  // namespace
