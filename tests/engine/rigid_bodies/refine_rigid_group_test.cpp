@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <random>
@@ -62,7 +63,8 @@ std::string Control_File(int job, const Model& v, const double* tls = nullptr) {
     s += "!Job Npr Nba Nex Nsc Nor Iwg Ilo Res Ste Uni Cor Anm Int\n";
     s += "   " + std::to_string(job) + "   7   0   0   0   0   0   0   0   0   0   0   0   0\n";
     s += "!File names of data(patterns) files\nrigid.dat\n";
-    s += "!Mat Zid NLI Rpa Sym Sho\n   0   0   0   0   0   0\n";
+    s += std::string("!Mat Zid NLI Rpa Sym Sho\n   0") + (refine ? "   1" : "   0") +
+         "   0   0   0   0\n";
     s += "!Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana\n   0   0   1   0   0   0   0  10   0   0   "
          "0\n";
     s += "! Lambda1  Lambda2    Ratio    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  "
@@ -137,11 +139,13 @@ std::string Control_File(int job, const Model& v, const double* tls = nullptr) {
 
 constexpr double To_Degrees = 57.29577951308232;
 
+// The refined model; the control-file writer has turned the angles back into degrees when it
+// wrote the file (and cleared the phase's flag of radians).
 Model Refined() {
     const auto& x = Atom_Arrays.xl;
+    const double d = Phase_Flags.Rigid_Angles_In_Radians(1) ? To_Degrees : 1.0;
     return {{Phase_Pattern_Params.Phase_Param_Values(1, 1, 1), x(1, 4), x(1, 1), x(2, 12),
-             x(2, 13), x(2, 14), x(2, 7) * To_Degrees, x(2, 8) * To_Degrees, x(2, 15) * To_Degrees,
-             x(3, 9)}};
+             x(2, 13), x(2, 14), x(2, 7) * d, x(2, 8) * d, x(2, 15) * d, x(3, 9)}};
 }
 
 std::vector<std::pair<double, double>> Simulate(const double* tls = nullptr) {
@@ -201,6 +205,16 @@ TEST(Refine_Rigid_Group, NoiselessPatternIsRefinedBackToTheGroupParameters) {
     for (int i = 0; i < Items; ++i)
         EXPECT_NEAR(got.v[i], Truth.v[i], 1e-4 * std::fabs(Truth.v[i])) << Names[i];
     EXPECT_LT(Pattern_Reliability[1].All.Rwp, 0.01f);
+    // The control file written back gives the group's angles in degrees again, and the refined
+    // distance.
+    const std::vector<std::string> lines = console_test::File_Lines("fit.zid");
+    const auto at = std::find_if(lines.begin(), lines.end(),
+                                 [](const std::string& l) { return l.rfind("T1 ", 0) == 0; });
+    ASSERT_NE(at, lines.end());
+    ASSERT_GE(lines.end() - at, 7);
+    EXPECT_NE(at->find("   25.000   40.000"), std::string::npos) << *at;
+    EXPECT_NE((at + 2)->find("   10.000"), std::string::npos) << *(at + 2);
+    EXPECT_NE((at + 6)->find("  1.54000    0.000    0.000"), std::string::npos) << *(at + 6);
 }
 
 TEST(Refine_Rigid_Group, PoissonNoisyPatternIsRefinedWithinItsStandardDeviations) {
