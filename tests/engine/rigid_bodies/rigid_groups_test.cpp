@@ -467,3 +467,48 @@ TEST_F(Rigid_Job, EachPhaseWritesItsOrtFileOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// A free atom with P7 = 1 gives Uij: U = 0.01 I becomes betas whose exponent h' beta h' is
+// 8 pi^2 0.01 s^2 (0.028795 for h = (1, 0, 2) on a, b, c = 5, 6, 7, beta = 100), once; P7 is then 0.
+// Only U11 in an orthogonal cell gives beta11 = 2 pi^2 U11 / a^2 alone. A P7 of 2 stops the run.
+TEST_F(Rigid_Job, FreeAtomUijBecomeBetasOnce) {
+    Phase("P 1", V(5, 6, 7), V(90, 100, 90), false);
+    const int a = Add_Atom(1, "Fe", "FE", V(0.1f, 0.2f, 0.3f), 0.0f, 1.0f, 0);
+    for (int k = 0; k < 3; ++k) Atom_Arrays.xl(a, atom_slot::B11 + k) = 0.01f;
+    Atom_Arrays.xl(a, 7) = 1.0f;
+    Atom_Arrays.N_t(a) = 2;
+    const Vec3 h = V(1, 0, 2);
+    EXPECT_NEAR(Rigid(h), std::exp(-2 * 0.028795), 1e-5);
+    EXPECT_EQ(Atom_Arrays.xl(a, 7), 0.0f);
+    EXPECT_EQ(Run_Controls.Dum, 1);
+    const float b11 = Atom_Arrays.xl(a, atom_slot::B11);
+    Run_Controls.Current_Cycle += 1;
+    Rigid(h);
+    EXPECT_EQ(Atom_Arrays.xl(a, atom_slot::B11), b11);
+
+    SetUp();
+    Phase("P 1", V(5, 6, 7), V(90, 90, 90), false);
+    const int b = Add_Atom(1, "Fe", "FE", V(0.1f, 0.2f, 0.3f), 0.0f, 1.0f, 0);
+    Atom_Arrays.xl(b, atom_slot::B11) = 0.01f;
+    Atom_Arrays.xl(b, 7) = 1.0f;
+    Rigid(h);
+    EXPECT_NEAR(Atom_Arrays.xl(b, atom_slot::B11), 2 * Pi * Pi * 0.01 / 25, 1e-7);
+    for (int u = 1; u < 6; ++u) EXPECT_NEAR(Atom_Arrays.xl(b, atom_slot::B11 + u), 0.0f, 1e-9f);
+
+    SetUp();
+    Phase("P 1", V(5, 6, 7), V(90, 90, 90), false);
+    const int c = Add_Atom(1, "Fe", "FE", V(0.1f, 0.2f, 0.3f), 0.0f, 1.0f, 0);
+    Atom_Arrays.xl(c, atom_slot::B11) = 0.01f;
+    Atom_Arrays.xl(c, 7) = 2.0f;
+    try {
+        Rigid(h);
+        ADD_FAILURE() << "no stop";
+    } catch (const Run_Stop& e) {
+        EXPECT_NE(std::string(e.what()).find("Error in converting atomic temperature factors"),
+                  std::string::npos);
+    }
+}
+
+}  // namespace
