@@ -10,6 +10,7 @@
 #include "engine/intensities/sxtal_extinction.h"
 #include "engine/io/run_io.h"
 #include "engine/output/final_listings.h"
+#include "engine/rigid_bodies/rigid_groups.h"
 #include "engine/setup/run_setup.h"
 #include "engine/storage/data_model.h"
 #include "numerics/findfmt.h"
@@ -140,6 +141,7 @@ void Run_Job(int mode, std::optional<int> reader_flag) {
     if (Dimensions.Number_of_Patterns > 1) Open_Run_File(1000, 0, 0);
 
     Set_Phase_SF_Factors();
+    Reset_Rigid_Groups();
     Set_Up_Run();
     stop_on_engine_error();
     if (quarnel::FindFMT_Error_Code > 0)

@@ -16,7 +16,7 @@
 #include "engine/structure/magnetic_basis_sf.h"
 #include "engine/structure/magnetic_sf.h"
 #include "engine/structure/modulated_sf.h"
-#include "engine/structure/rigid_groups.h"
+#include "engine/rigid_bodies/rigid_groups.h"
 #include "engine/sums/profile_fast_derivs.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"

@@ -182,17 +182,21 @@ void rigid_body_atoms(int f) {
         List_F(group ? "(17x,a,f10.5,2f10.3,3f10.5,2f10.3)" : "(17x,a,8f10.5)", " P9--> ", p[8],
                p[9], p[10], p[11], p[12], p[13], p[14], p[15]);
         value_row("(f10.2)", "Codes: ", i, rigid_slot::Coord1, 7, true);
-        if (p[5] >= 1.0f) {
+        // The control file gives a group's angles in degrees when its DEG is set (the reader
+        // has turned radians given with a negative DEG into degrees); the kind of the internal
+        // coordinates is the KIND column. The writer turns them back by the same rule.
+        if (aa.Vek(i) >= 1) {
+            Phase_Flags.Rigid_Angles_In_Radians(f) = true;
             if (Is_Index_One(aa.Atom_Label(i))) {
                 to_radians(i, rigid_slot::Theta);
                 to_radians(i, rigid_slot::Phi);
                 to_radians(i, rigid_slot::Chi);
             }
-            const float kind = p[15];
-            if (kind == 0.0f || kind == 3.0f) {
+            const int kind = aa.Mag(i);
+            if (kind == 0 || kind == 3) {
                 to_radians(i, rigid_slot::Coord2);
                 to_radians(i, rigid_slot::Coord3);
-            } else if (kind == 2.0f) {
+            } else if (kind == 2) {
                 to_radians(i, rigid_slot::Coord2);
             }
         }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "profile_cw_fixture.h"
+#include "symmetry/symmetry_construct.h"
 
 namespace {
 
@@ -207,21 +208,26 @@ TEST_F(Peak_CW, TimeOfFlightShapesInAConstantWavelengthPatternStopTheRun) {
     }
 }
 
-// Rigid groups have no structure factor in this build: a phase of that kind must stop the run,
-// not contribute nothing.
-TEST_F(Peak_CW, APhaseOfRigidGroupsStopsTheRun) {
+// A phase of rigid groups takes its structure factors from the rigid-group routine: one free
+// atom (a label without digits) of unit scattering at the origin of P 1 gives F^2 = 1 for every
+// reflection.
+TEST_F(Peak_CW, APhaseOfRigidGroupsTakesItsStructureFactorsFromTheGroups) {
     Make_Pattern(5);
     Prepare_Cycle();
-    Phase_Flags.Jbt(1) = 4;
+    auto& pf = Phase_Flags;
+    pf.Jbt(1) = 4;
+    quarnel::Set_SpaceGroup("P 1", pf.Phase_SpaceGroup(1));
+    pf.SF_Operator_Count(1) = 1;
+    pf.Centric_Code(1) = 1;
+    pf.Lattice_Factor(1) = 1.0f;
+    pf.Lattice_Factor_Sq(1) = 1;
+    pf.Nat(1) = 1;
+    Atom_Arrays.Atom_Label(1) = "Fe";
+    Atom_Arrays.Atom_Species(1, 1) = 0;
+    Atom_Arrays.xl(1, atom_slot::Occ) = 1.0f;
     int fg = 0, fl = 0;
-    try {
-        Run_CW_Pattern_Step(1, fg, fl);
-        ADD_FAILURE() << "a phase of rigid groups did not stop the run";
-    } catch (const Run_Stop& stop) {
-        EXPECT_STREQ(stop.what(),
-                     " The structure factor of rigid groups is not available in this build of the "
-                     "engine");
-    }
+    ASSERT_NO_THROW(Run_CW_Pattern_Step(1, fg, fl));
+    for (int j = 1; j <= 5; ++j) EXPECT_FLOAT_EQ(Reflection_Arrays.FF(j, 1), 1.0f) << j;
 }
 
 TEST_F(Peak_CW, LayerBroadeningOnlyOffTheLayerAxis) {

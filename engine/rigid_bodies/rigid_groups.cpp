@@ -1,0 +1,893 @@
+#include "engine/rigid_bodies/rigid_groups.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/io/run_io.h"
+#include "engine/storage/data_model.h"
+#include "engine/structure/structure_common.h"
+#include "numerics/fixed_text.h"
+#include "numerics/runtime_format.h"
+#include "numerics/runtime_units.h"
+#include "numerics/vector_lanes.h"
+
+namespace engine {
+
+namespace {
+
+constexpr double Pi = 3.141592653589793;
+constexpr double Two_Pi = 2.0 * Pi;
+constexpr double Two_Pi_Sq = 2.0 * Pi * Pi;
+
+struct Element {
+    const char* symbol;
+    float mass;
+};
+constexpr Element Masses[] = {
+    {"H", 1.0f},
+    {"D", 2.0f},
+    {"LI", 6.94f},
+    {"BE", 9.01f},
+    {"B", 10.81f},
+    {"C", 12.01f},
+    {"N", 14.01f},
+    {"O", 16.0f},
+    {"F", 19.0f},
+    {"NA", 22.99f},
+    {"MG", 24.31f},
+    {"AL", 26.98f},
+    {"SI", 28.09f},
+    {"P", 30.97f},
+    {"S", 32.06f},
+    {"CL", 35.45f},
+    {"K", 39.1f},
+    {"CA", 40.08f},
+    {"SC", 44.96f},
+    {"TI", 47.9f},
+    {"V", 50.94f},
+    {"CR", 52.0f},
+    {"MN", 54.94f},
+    {"FE", 55.85f},
+    {"CO", 58.93f},
+    {"NI", 58.71f},
+    {"CU", 63.55f},
+    {"ZN", 65.38f},
+    {"GA", 69.74f},
+    {"GE", 72.59f},
+    {"AS", 74.92f},
+    {"SE", 78.96f},
+    {"BR", 79.9f},
+    {"RB", 85.47f},
+    {"SR", 87.62f},
+    {"Y", 88.91f},
+    {"ZR", 91.22f},
+    {"NB", 92.91f},
+    {"MO", 95.94f},
+    {"TC", 98.91f},
+    {"RU", 101.07f},
+    {"RH", 102.91f},
+    {"PD", 106.4f},
+    {"AG", 107.87f},
+    {"CD", 112.41f},
+    {"IN", 114.82f},
+    {"SN", 118.69f},
+    {"SB", 121.75f},
+    {"TE", 127.6f},
+    {"I", 126.9f},
+    {"CS", 132.91f},
+    {"BA", 137.33f},
+    {"LA", 138.91f},
+    {"HF", 178.49f},
+    {"TA", 180.95f},
+    {"W", 183.85f},
+    {"RE", 186.21f},
+    {"OS", 190.2f},
+    {"IR", 192.22f},
+    {"PT", 195.09f},
+    {"AU", 196.97f},
+    {"HG", 200.59f},
+    {"TL", 204.37f},
+    {"PB", 207.2f},
+    {"BI", 208.98f},
+    {"PO", 209.0f},
+    {"AT", 210.0f},
+    {"FR", 223.0f},
+    {"RA", 226.03f},
+    {"AC", 227.0f},
+    {"CE", 140.12f},
+    {"PR", 140.91f},
+    {"ND", 144.24f},
+    {"PM", 145.0f},
+    {"SM", 150.4f},
+    {"EU", 151.96f},
+    {"GD", 157.25f},
+    {"TB", 158.93f},
+    {"DY", 162.5f},
+    {"HO", 164.93f},
+    {"ER", 167.26f},
+    {"TM", 168.93f},
+    {"YB", 173.04f},
+    {"LU", 174.97f},
+    {"TH", 232.04f},
+    {"PA", 231.04f},
+    {"U", 238.03f},
+    {"NP", 237.05f},
+    {"PU", 244.0f},
+    {"AM", 243.0f},
+    {"CM", 247.0f},
+    {"BK", 247.0f},
+    {"CF", 251.0f},
+    {"ES", 254.0f},
+    {"FM", 257.0f},
+    {"MD", 258.0f},
+    {"NO", 259.0f},
+    {"LR", 260.0f}};
+
+// What the set-up keeps of a TLS atom: U (11, 22, 33, 12, 13, 23) and its changes by the 21
+// TLS parameters and by the atom's Cartesian offset, in the same six terms.
+struct Atom_TLS_Terms {
+    double U[6] = {};
+    double dU[TLS_Block_Size][6] = {};
+    double dUr[3][6] = {};
+    // The terms of dU that are not zero (a T parameter has one, L and S parameters a few).
+    std::uint8_t count[TLS_Block_Size] = {};
+    std::uint8_t term[TLS_Block_Size][6] = {};
+};
+
+struct Group_State {
+    std::array<Rigid_Group, Max_Rigid_Groups + 1> groups;
+    int count = 0;
+    std::array<int, NPHT + 2> before{};
+    std::array<int, NPHT + 2> ready{};
+    int ready_cycle = -1;
+    // The phase's .ort file of atom and displacement lines is written (once a run).
+    std::array<bool, NPHT + 2> ort_written{};
+    std::vector<int> atom_group = std::vector<int>(NATS + 1, 0);
+    // Cartesian offset of a group atom from its group origin (a free atom: its Cartesian
+    // position), and its local vector before the group's rotation.
+    std::vector<std::array<double, 3>> cart = std::vector<std::array<double, 3>>(NATS + 1);
+    std::vector<std::array<double, 3>> local = std::vector<std::array<double, 3>>(NATS + 1);
+    // The atom's share of its group's mass when the group's centre is its mass centre, else 0.
+    std::vector<double> mass_share = std::vector<double>(NATS + 1, 0.0);
+    // The local vector's derivatives by the atom's three internal coordinates (column k by c_k).
+    std::vector<std::array<std::array<double, 3>, 3>> local_d =
+        std::vector<std::array<std::array<double, 3>, 3>>(NATS + 1);
+    std::vector<Atom_TLS_Terms> tls_terms = std::vector<Atom_TLS_Terms>(NATS + 1);
+};
+Group_State state;
+
+// Per-call work of one atom: the operator sums of cos and sin (times the temperature factor)
+// and their derivatives by the fractional position, the betas and the TLS parameters.
+struct Atom_Sums {
+    double C = 0, S = 0;
+    double dC_dx[3] = {}, dS_dx[3] = {};
+    double dC_db[6] = {}, dS_db[6] = {};
+    double dC_dt[TLS_Block_Size] = {}, dS_dt[TLS_Block_Size] = {};
+    double dC_dr[3] = {}, dS_dr[3] = {};  // by the TLS atom's Cartesian offset, through U
+    double e = 0, q = 0, e_occ = 0, q_occ = 0;  // f Occ Tiso, f'' Occ Tiso, and per unit Occ
+};
+std::vector<Atom_Sums> work;
+std::vector<std::array<double, 3>> w_offset;
+
+int Nint(double v) {
+    return static_cast<int>(std::lround(v));
+}
+
+void Mat_Mul(const double a[3][3], const double b[3][3], double c[3][3]) {
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) c[i][j] = a[i][0] * b[0][j] + a[i][1] * b[1][j] + a[i][2] * b[2][j];
+}
+
+void Rz(double a, double m[3][3], bool derivative) {
+    const double c = std::cos(a), s = std::sin(a);
+    const double d[3][3] = {{c, -s, 0}, {s, c, 0}, {0, 0, 1}};
+    const double e[3][3] = {{-s, -c, 0}, {c, -s, 0}, {0, 0, 0}};
+    std::copy(&(derivative ? e : d)[0][0], &(derivative ? e : d)[0][0] + 9, &m[0][0]);
+}
+
+void Ry(double a, double m[3][3], bool derivative) {
+    const double c = std::cos(a), s = std::sin(a);
+    const double d[3][3] = {{c, 0, s}, {0, 1, 0}, {-s, 0, c}};
+    const double e[3][3] = {{-s, 0, c}, {0, 0, 0}, {-c, 0, -s}};
+    std::copy(&(derivative ? e : d)[0][0], &(derivative ? e : d)[0][0] + 9, &m[0][0]);
+}
+
+// Rot = Rz(Phi) Ry(Theta) Rz(Chi) and its derivatives by the three angles.
+void Group_Matrices(Rigid_Group& g) {
+    double zp[3][3], yt[3][3], zc[3][3], dzp[3][3], dyt[3][3], dzc[3][3], t[3][3];
+    Rz(g.Phi, zp, false);
+    Ry(g.Theta, yt, false);
+    Rz(g.Chi, zc, false);
+    Rz(g.Phi, dzp, true);
+    Ry(g.Theta, dyt, true);
+    Rz(g.Chi, dzc, true);
+    Mat_Mul(zp, yt, t);
+    Mat_Mul(t, zc, g.Rot);
+    Mat_Mul(t, dzc, g.dRot_dChi);
+    Mat_Mul(dzp, yt, t);
+    Mat_Mul(t, zc, g.dRot_dPhi);
+    Mat_Mul(zp, dyt, t);
+    Mat_Mul(t, zc, g.dRot_dTheta);
+}
+
+// The local vector of internal coordinates (c1, c2, c3) of a KIND, and its derivatives by them
+// (column k the derivative by c_k).
+void Local_Vector(int kind, const double c[3], double l[3], double dl[3][3]) {
+    if (kind == 1) {
+        for (int i = 0; i < 3; ++i) {
+            l[i] = c[i];
+            for (int k = 0; k < 3; ++k) dl[i][k] = i == k ? 1.0 : 0.0;
+        }
+        return;
+    }
+    if (kind == 2) {
+        const double cp = std::cos(c[1]), sp = std::sin(c[1]);
+        l[0] = c[0] * cp, l[1] = c[0] * sp, l[2] = c[2];
+        const double d[3][3] = {{cp, -c[0] * sp, 0}, {sp, c[0] * cp, 0}, {0, 0, 1}};
+        std::copy(&d[0][0], &d[0][0] + 9, &dl[0][0]);
+        return;
+    }
+    // Spherical (r, theta, phi); kind 3 holds its angles as kind 0 does.
+    const double r = c[0], st = std::sin(c[1]), ct = std::cos(c[1]), sp = std::sin(c[2]),
+                 cp = std::cos(c[2]);
+    l[0] = r * st * cp, l[1] = r * st * sp, l[2] = r * ct;
+    const double d[3][3] = {{st * cp, r * ct * cp, -r * st * sp},
+                            {st * sp, r * ct * sp, r * st * cp},
+                            {ct, -r * st, 0}};
+    std::copy(&d[0][0], &d[0][0] + 9, &dl[0][0]);
+}
+
+
+double Param(int iat, int slot) {
+    return Atom_Arrays.xl(iat, slot);
+}
+
+std::string Label_Of(int iat) {
+    return std::string(quarnel::Trimmed(Atom_Arrays.Atom_Label(iat)));
+}
+
+void Stop_Group(std::string_view message, std::string_view stop_text) {
+    if (!message.empty()) Write_Message(message);
+    Show_Stop_Warning(stop_text, 1);
+}
+
+// U of a TLS group from a vector of its 21 parameters, in Cartesian 3 x 3 form.
+void TLS_Matrix(const double t[6], const double l[6], const double s[9], const double r[3],
+                double U[3][3]) {
+    const double T[3][3] = {{t[0], t[3], t[4]}, {t[3], t[1], t[5]}, {t[4], t[5], t[2]}};
+    const double L[3][3] = {{l[0], l[3], l[4]}, {l[3], l[1], l[5]}, {l[4], l[5], l[2]}};
+    const double S[3][3] = {{s[0], s[3], s[4]}, {s[6], s[1], s[5]}, {s[7], s[8], s[2]}};
+    const double A[3][3] = {{0, r[2], -r[1]}, {-r[2], 0, r[0]}, {r[1], -r[0], 0}};
+    double AL[3][3], AS[3][3];
+    Mat_Mul(A, L, AL);
+    Mat_Mul(A, S, AS);
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            double ala = 0;
+            for (int k = 0; k < 3; ++k) ala += AL[i][k] * A[j][k];
+            U[i][j] = T[i][j] + ala + AS[i][j] + AS[j][i];
+        }
+}
+
+// The matrices dU/dp of the 21 parameters at offset r (U is linear in them); S22 follows from
+// S11 and S33, so its own entry is zero and those of S11 and S33 carry its change.
+void TLS_Unit_Matrices(const double r[3], double dU[TLS_Block_Size][3][3]) {
+    for (int p = 0; p < TLS_Block_Size; ++p) {
+        double t[6] = {}, l[6] = {}, s[9] = {};
+        if (p < 6) t[p] = 1;
+        else if (p < 12) l[p - 6] = 1;
+        else if (p != 13) {
+            s[p - 12] = 1;
+            if (p == 12 || p == 14) s[1] = -1;
+        }
+        TLS_Matrix(t, l, s, r, dU[p]);
+    }
+}
+
+// dU/dr_k of the group's tensors at offset r (U is quadratic in r through A).
+void TLS_Offset_Matrices(const Rigid_Group& g, const double r[3], double dUr[3][3][3]) {
+    const double* t = g.T;
+    for (int k = 0; k < 3; ++k) {
+        // U(r + e) - U(r - e) over 2 is exact for a quadratic in r: take e = 1 along k.
+        double rp[3] = {r[0], r[1], r[2]}, rm[3] = {r[0], r[1], r[2]};
+        rp[k] += 1.0;
+        rm[k] -= 1.0;
+        double Up[3][3], Um[3][3];
+        TLS_Matrix(t, g.L, g.S, rp, Up);
+        TLS_Matrix(t, g.L, g.S, rm, Um);
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) dUr[k][i][j] = 0.5 * (Up[i][j] - Um[i][j]);
+    }
+}
+
+// r of a TLS atom: its offset from the group's centre.
+void TLS_Offset(const Rigid_Group& g, int iat, double r[3]) {
+    for (int k = 0; k < 3; ++k) r[k] = state.cart[iat][k] - g.Mass_Centre[k];
+}
+
+float Phase_Angle(double A, double B) {
+    const double w = A * A + B * B;
+    double x = w >= 1.0e-5 ? B / std::sqrt(w) : 0.0;
+    x = std::clamp(x, -1.0, 1.0);
+    double a = w >= 1.0e-6 ? std::asin(x) : 0.0;
+    if (A < 0) a = Pi - a;
+    if (a < 0) a += Two_Pi;
+    return static_cast<float>(a);
+}
+
+// The phase's .ort file (job code, phase number, ".ort"): for each free atom and each TLS atom an
+// ATOM line (type, number in the phase, x, y, z) and a BETA line (the betas of a free atom;
+// 2 pi^2 M U M' of a TLS atom, the fractional form of its Cartesian U). Written once a run for
+// each phase, at its first structure factor, and closed; without a job code nothing is written.
+void Write_Ort_File(int iph, int Nat, int offset) {
+    state.ort_written[iph] = true;
+    const std::string code(quarnel::Trimmed(Run_File_Names(0)));
+    if (code.empty()) return;
+    namespace rt = quarnel::runtime;
+    const int unit = rt::First_Free_Unit();
+    if (unit < 0) return;
+    rt::Open_Options how;
+    how.status = rt::File_Status::Replace;
+    how.action = rt::File_Action::Write;
+    const std::string file = code + std::to_string(iph) + ".ort";
+    if (rt::Open_Unit(unit, file, how) != 0) {
+        Write_Message(" => The file " + file + " could not be written");
+        return;
+    }
+    double M[3][3];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) M[i][j] = Phase_Flags.Phase_Orth_Cr(iph, i + 1, j + 1);
+    for (int j = 1; j <= Nat; ++j) {
+        const int a = offset + j;
+        const int gn = state.atom_group[a];
+        if (gn != 0 && !state.groups[gn].Is_TLS) continue;
+        const std::string type = std::string(Atom_Arrays.Atom_Type(a)).substr(0, 2);
+        float beta[6];
+        if (gn == 0) {
+            for (int u = 0; u < 6; ++u) beta[u] = static_cast<float>(Param(a, atom_slot::B11 + u));
+        } else {
+            const double* u6 = state.tls_terms[a].U;
+            const double U[3][3] = {{u6[0], u6[3], u6[4]}, {u6[3], u6[1], u6[5]}, {u6[4], u6[5], u6[2]}};
+            double X[3][3];
+            for (int i = 0; i < 3; ++i)
+                for (int k = 0; k < 3; ++k) {
+                    X[i][k] = 0;
+                    for (int m = 0; m < 3; ++m)
+                        for (int n = 0; n < 3; ++n) X[i][k] += M[i][m] * U[m][n] * M[k][n];
+                }
+            const double x6[6] = {X[0][0], X[1][1], X[2][2], X[0][1], X[0][2], X[1][2]};
+            for (int u = 0; u < 6; ++u) beta[u] = static_cast<float>(Two_Pi_Sq * x6[u]);
+        }
+        // What rounds to zero in the field is written as zero, not as -0.00000.
+        for (float& b : beta)
+            if (std::fabs(b) < 5e-6f) b = 0.0f;
+        rt::Write_Formatted(unit, "(a,a2,i2,3f8.5)", "ATOM      ", type, j,
+                            static_cast<float>(Param(a, 1)), static_cast<float>(Param(a, 2)),
+                            static_cast<float>(Param(a, 3)));
+        rt::Write_Formatted(unit, "(a,a2,i2,1x,6f8.5)", "BETA      ", type, j, beta[0], beta[1],
+                            beta[2], beta[3], beta[4], beta[5]);
+    }
+    rt::Close_Unit(unit);
+}
+
+// A free atom whose P7 is 1 gives Uij (Cartesian, square angstroms) in slots 13-18: they become
+// the betas 2 pi^2 M U M' once (P7 then 0, and the run's Dum 1). P8 negative lists the betas.
+void Convert_Free_Atom_Uij(int a, const double M[3][3]) {
+    double sum = 0;
+    for (int u = 0; u < 6; ++u) sum += std::fabs(Param(a, atom_slot::B11 + u));
+    if (sum < 1.0e-7) return;
+    const int k = Nint(Param(a, 7));
+    if (k != 0 && k != 1) Show_Stop_Warning("Error in converting atomic temperature factors", 1);
+    if (k == 1) {
+        Run_Controls.Dum = 1;
+        double p[6];
+        for (int u = 0; u < 6; ++u) p[u] = Param(a, atom_slot::B11 + u);
+        const double U[3][3] = {{p[0], p[3], p[4]}, {p[3], p[1], p[5]}, {p[4], p[5], p[2]}};
+        double X[3][3];
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) {
+                X[i][j] = 0;
+                for (int m = 0; m < 3; ++m)
+                    for (int n = 0; n < 3; ++n) X[i][j] += M[i][m] * U[m][n] * M[j][n];
+            }
+        const double x6[6] = {X[0][0], X[1][1], X[2][2], X[0][1], X[0][2], X[1][2]};
+        for (int u = 0; u < 6; ++u)
+            Atom_Arrays.xl(a, atom_slot::B11 + u) = static_cast<float>(Two_Pi_Sq * x6[u]);
+        if (Param(a, 8) < 0) Write_Message("==> Converting Uij factors into Betaij factors");
+    }
+    if (Param(a, 8) < 0) {
+        std::string line = " Betaij: ";
+        for (int u = 0; u < 6; ++u)
+            line += quarnel::runtime::Format_Text("(f10.5)", static_cast<float>(Param(a, atom_slot::B11 + u)));
+        Write_Message(line);
+    }
+    Atom_Arrays.xl(a, 7) = 0.0f;
+}
+
+}  // namespace
+
+bool Split_Group_Label(std::string_view label, std::string& prefix, int& seq) {
+    std::string_view t = quarnel::Trimmed(label);
+    while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
+    const std::size_t first = t.find_first_of("0123456789");
+    if (first == std::string_view::npos) {
+        prefix = std::string(t.substr(0, 2));
+        seq = 0;
+        return true;
+    }
+    if (first == 0 || first > 2) return false;
+    int value = 0;
+    for (std::size_t k = first; k < t.size(); ++k) {
+        if (!std::isdigit(static_cast<unsigned char>(t[k])) || value > 99999) return false;
+        value = 10 * value + (t[k] - '0');
+    }
+    prefix = std::string(t.substr(0, first));
+    seq = value;
+    return true;
+}
+
+float Element_Mass(std::string_view species) {
+    std::string key;
+    for (char c : quarnel::Trimmed(species)) {
+        if (!std::isalpha(static_cast<unsigned char>(c)) || key.size() == 2) break;
+        key += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    for (const Element& e : Masses)
+        if (key == e.symbol) return e.mass;
+    return 0.0f;
+}
+
+void Reset_Rigid_Groups() {
+    state.count = 0;
+    state.before.fill(0);
+    state.ready.fill(0);
+    state.ready_cycle = -1;
+    state.ort_written.fill(false);
+    std::fill(state.atom_group.begin(), state.atom_group.end(), 0);
+}
+
+const Rigid_Group& Group_Of_Number(int g) {
+    return state.groups[std::clamp(g, 0, Max_Rigid_Groups)];
+}
+int Rigid_Group_Count() {
+    return state.count;
+}
+int Atom_Rigid_Group(int iat) {
+    return iat >= 1 && iat <= NATS ? state.atom_group[iat] : 0;
+}
+
+std::array<double, 6> TLS_Displacement(const Rigid_Group& g, const double r[3]) {
+    double U[3][3];
+    TLS_Matrix(g.T, g.L, g.S, r, U);
+    return {U[0][0], U[1][1], U[2][2], U[0][1], U[0][2], U[1][2]};
+}
+
+void Setup_Rigid_Groups(int ipat, int iph, int Nat, int offset) {
+    if (Nat > Max_Rigid_Phase_Atoms || offset < 0 || offset + Nat > NATS)
+        Stop_Group("", " Number of atoms greater than the maximum:830");
+    state.ready[iph] = 1;
+    const int first_group = iph == 1 ? 0 : state.before[iph];
+    state.count = first_group;
+    int tls_slot = First_TLS_Slot;
+    double F[3][3], M[3][3];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            F[i][j] = Phase_Flags.Phase_Cr_Orth(iph, i + 1, j + 1);
+            M[i][j] = Phase_Flags.Phase_Orth_Cr(iph, i + 1, j + 1);
+        }
+    auto& values = Phase_Pattern_Params.Phase_Param_Values;
+    for (int i = 1; i <= Nat; ++i) {
+        const int a = offset + i;
+        std::string prefix;
+        int seq = 0;
+        const std::string label = Label_Of(a);
+        if (!Split_Group_Label(label, prefix, seq))
+            Stop_Group(" => Atom label " + label +
+                           ": a label is a prefix of one or two characters and a number",
+                       "  Atoms in a group must have the same label");
+        state.atom_group[a] = 0;
+        if (seq == 0) {
+            for (int k = 0; k < 3; ++k)
+                state.cart[a][k] = F[k][0] * Param(a, 1) + F[k][1] * Param(a, 2) + F[k][2] * Param(a, 3);
+            Convert_Free_Atom_Uij(a, M);
+            continue;
+        }
+        if (seq == 1) {
+            if (state.count + 1 > Max_Rigid_Groups)
+                Stop_Group("", "  Number of groups greater than maximum:  90");
+            const int gn = ++state.count;
+            Rigid_Group& g = state.groups[gn];
+            g = Rigid_Group{};
+            g.Prefix = prefix;
+            g.Phase = iph;
+            g.First_Atom = a;
+            float& p6 = Atom_Arrays.xl(a, rigid_slot::P6);
+            if (std::abs(Run_Controls.Cry) >= 2) p6 = std::abs(p6);
+            int opt = Nint(p6);
+            g.IPG = std::abs(Nint((p6 - opt) * 100.0));
+            if (opt == 0) {
+                opt = 1;
+                p6 = 1.0f;
+            }
+            g.Option = opt;
+            if (std::abs(opt) > 5) {
+                char text[48];
+                std::snprintf(text, sizeof text, " => Group No%2d unknown option", gn);
+                Stop_Group(text, " abs(P6) must be equal to: 1, 2, 3, 4 OR 5");
+            }
+            switch (std::abs(opt)) {
+                case 2:
+                    Stop_Not_Available("Satellite groups (P6 = 2)");
+                case 3:
+                    Stop_Not_Available("Groups given by fractional positions (P6 = 3)");
+                case 4:
+                    Stop_Not_Available("Molecules given by Z-matrices (P6 = 4)");
+                default:
+                    break;
+            }
+            g.Theta = Param(a, rigid_slot::Theta);
+            g.Phi = Param(a, rigid_slot::Phi);
+            g.Chi = Param(a, rigid_slot::Chi);
+            if (std::abs(opt) == 5) {
+                if (tls_slot + TLS_Block_Size - 1 > MPAR) {
+                    Write_Message("==> Dimension of MPAR = " + std::to_string(MPAR) +
+                                  " too low ! Dimension required : " +
+                                  std::to_string(tls_slot + TLS_Block_Size - 1));
+                    Stop_Group("", "Dimension out of range with TLS option");
+                }
+                g.Is_TLS = true;
+                g.TLS_Slot = tls_slot;
+                auto v = [&](int k) -> float& { return values(iph, tls_slot + k, ipat); };
+                v(13) = -(v(12) + v(14));
+                for (int k = 0; k < 6; ++k) g.T[k] = v(k), g.L[k] = v(6 + k);
+                for (int k = 0; k < 9; ++k) g.S[k] = v(12 + k);
+                tls_slot += TLS_Block_Size;
+            }
+            Group_Matrices(g);
+            for (int k = 0; k < 3; ++k) g.Origin[k] = Param(a, rigid_slot::X0 + k);
+        }
+        if (state.count == first_group) {
+            Stop_Group(" => Atom " + label + " continues a group that its phase has not opened",
+                       "  Atoms in a group must have the same label");
+        }
+        Rigid_Group& g = state.groups[state.count];
+        if (prefix != g.Prefix) {
+            Stop_Group(" =>PB : Atoms in a group must have the same label i.e, \"" + g.Prefix + "\"",
+                       "  Atoms in a group must have the same label");
+        }
+        state.atom_group[a] = state.count;
+        const double c[3] = {Param(a, rigid_slot::Coord1), Param(a, rigid_slot::Coord2),
+                             Param(a, rigid_slot::Coord3)};
+        double l[3], dl[3][3];
+        Local_Vector(Atom_Arrays.Mag(a), c, l, dl);
+        for (int i = 0; i < 3; ++i)
+            for (int k = 0; k < 3; ++k) state.local_d[a][i][k] = dl[i][k];
+        for (int k = 0; k < 3; ++k) {
+            state.local[a][k] = l[k];
+            state.cart[a][k] = g.Rot[k][0] * l[0] + g.Rot[k][1] * l[1] + g.Rot[k][2] * l[2];
+        }
+        for (int k = 0; k < 3; ++k) {
+            const auto& w = state.cart[a];
+            Atom_Arrays.xl(a, atom_slot::X + k) =
+                static_cast<float>(g.Origin[k] + M[k][0] * w[0] + M[k][1] * w[1] + M[k][2] * w[2]);
+        }
+        if (g.IPG == 1) {
+            const std::string type(quarnel::Trimmed(Atom_Arrays.Atom_Type(a)));
+            const double m = Element_Mass(type);
+            if (m <= 0) {
+                Stop_Group(" => Undefined atom : " + type + " in centre of mass calculations",
+                           " Problem with IPG=1 option");
+            }
+            for (int k = 0; k < 3; ++k)
+                g.Mass_Centre[k] = (g.Mass_Centre[k] * g.Mass + state.cart[a][k] * m) / (g.Mass + m);
+            g.Mass += m;
+        }
+    }
+    for (int i = 1; i <= Nat; ++i) {
+        const int a = offset + i;
+        const int gn = state.atom_group[a];
+        state.mass_share[a] = 0.0;
+        if (gn == 0 || state.groups[gn].IPG != 1 || state.groups[gn].Mass <= 0) continue;
+        const std::string type(quarnel::Trimmed(Atom_Arrays.Atom_Type(a)));
+        state.mass_share[a] = Element_Mass(type) / state.groups[gn].Mass;
+    }
+    for (int i = 1; i <= Nat; ++i) {
+        const int a = offset + i;
+        const int gn = state.atom_group[a];
+        if (gn == 0 || !state.groups[gn].Is_TLS) continue;
+        const Rigid_Group& g = state.groups[gn];
+        Atom_TLS_Terms& t = state.tls_terms[a];
+        double r[3], U[3][3], dU[TLS_Block_Size][3][3], dUr[3][3][3];
+        TLS_Offset(g, a, r);
+        TLS_Matrix(g.T, g.L, g.S, r, U);
+        TLS_Unit_Matrices(r, dU);
+        TLS_Offset_Matrices(g, r, dUr);
+        const auto six = [](const double m[3][3], double* v) {
+            v[0] = m[0][0], v[1] = m[1][1], v[2] = m[2][2], v[3] = m[0][1], v[4] = m[0][2], v[5] = m[1][2];
+        };
+        six(U, t.U);
+        for (int p = 0; p < TLS_Block_Size; ++p) {
+            six(dU[p], t.dU[p]);
+            t.count[p] = 0;
+            for (int u = 0; u < 6; ++u)
+                if (t.dU[p][u] != 0) t.term[p][t.count[p]++] = static_cast<std::uint8_t>(u);
+        }
+        for (int k = 0; k < 3; ++k) six(dUr[k], t.dUr[k]);
+    }
+    if (iph + 1 <= NPHT + 1) state.before[iph + 1] = state.count;
+}
+
+void Apply_Rigid_Groups(int ipat, int iref, int iph, int Nsym, int Nat, int offset, int Cen,
+                        const quarnel::Vec3& h, float s2, float& result) {
+    if (Run_Controls.Current_Cycle != state.ready_cycle) {
+        state.ready.fill(0);
+        state.ready_cycle = Run_Controls.Current_Cycle;
+    }
+    if (state.ready[iph] != 1) Setup_Rigid_Groups(ipat, iph, Nat, offset);
+    if (iph >= 1 && iph <= NPHT && !state.ort_written[iph]) Write_Ort_File(iph, Nat, offset);
+
+    const double n2 = Phase_Flags.Lattice_Factor_Sq(iph);
+    const double n = Phase_Flags.Lattice_Factor(iph) != 0.0f ? Phase_Flags.Lattice_Factor(iph) : 1.0;
+    const bool derivs = sf::Derivatives_Wanted(iph);
+    const bool acentric = Cen == 1;
+    const auto& ops = Phase_Flags.Phase_SpaceGroup(iph).Operators;
+    const int nops = std::clamp(Nsym, 0, std::min(static_cast<int>(ops.size()), N_EQ));
+    double M[3][3];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) M[i][j] = Phase_Flags.Phase_Orth_Cr(iph, i + 1, j + 1);
+    if (static_cast<int>(work.size()) < Nat) work.resize(Nat);
+    if (static_cast<int>(w_offset.size()) < Nat) w_offset.resize(Nat);
+
+    // What every atom shares: per operator h' = h R, h.t, the quadratic terms of h' (the cross
+    // terms doubled) and those of the Cartesian m = M' h'.
+    struct Operator_Terms {
+        double hp[3], ht, quad[6], mq[6];
+    };
+    static std::vector<Operator_Terms> terms;
+    alignas(32) static float lane_E[N_EQ], lane_t[N_EQ], lane_C[N_EQ], lane_S[N_EQ];
+    if (static_cast<int>(terms.size()) < nops) terms.resize(nops);
+    for (int L = 0; L < nops; ++L) {
+        const auto& op = ops(L + 1);
+        Operator_Terms& t = terms[L];
+        for (int m = 1; m <= 3; ++m)
+            t.hp[m - 1] = h(1) * op.Rotation(1, m) + h(2) * op.Rotation(2, m) + h(3) * op.Rotation(3, m);
+        t.ht = h(1) * op.Translation(1) + h(2) * op.Translation(2) + h(3) * op.Translation(3);
+        const double* hp = t.hp;
+        double mc[3];
+        for (int k = 0; k < 3; ++k) mc[k] = M[0][k] * hp[0] + M[1][k] * hp[1] + M[2][k] * hp[2];
+        const double quad[6] = {hp[0] * hp[0], hp[1] * hp[1], hp[2] * hp[2],
+                                2 * hp[0] * hp[1], 2 * hp[0] * hp[2], 2 * hp[1] * hp[2]};
+        const double mq[6] = {mc[0] * mc[0], mc[1] * mc[1], mc[2] * mc[2],
+                              2 * mc[0] * mc[1], 2 * mc[0] * mc[2], 2 * mc[1] * mc[2]};
+        std::copy(quad, quad + 6, t.quad);
+        std::copy(mq, mq + 6, t.mq);
+    }
+
+    // P = sum e C, Q = sum q S, R = sum q C, S = sum e S: A = P - Q, B = R + S.
+    double P = 0, Q = 0, R = 0, S = 0;
+    // The scattering factors of the pattern's species, each formed once for the reflection.
+    std::array<bool, N_SPE + 1> known{};
+    std::array<float, N_SPE + 1> species_f{}, species_fpp{};
+    for (int j = 1; j <= Nat; ++j) {
+        const int a = offset + j;
+        Atom_Sums& w = work[j - 1];
+        // The sums that the operators add to; the derivative sums of a kind are set whole below.
+        w.C = w.S = 0;
+        std::fill(w.dC_dx, w.dC_dx + 3, 0.0);
+        std::fill(w.dS_dx, w.dS_dx + 3, 0.0);
+        const int sp = Atom_Arrays.Atom_Species(a, ipat);
+        if (sp < 0) Stop_Not_Available("Form factors of objects in phases of rigid groups");
+        float f = 1, fpp = 0;
+        if (sp >= 1 && sp <= N_SPE) {
+            if (!known[sp]) {
+                sf::Nuclear_Scattering_Factor(ipat, iph, sp, s2, species_f[sp], species_fpp[sp]);
+                known[sp] = true;
+            }
+            f = species_f[sp], fpp = species_fpp[sp];
+        } else {
+            sf::Nuclear_Scattering_Factor(ipat, iph, sp, s2, f, fpp);
+        }
+        const double tiso = std::exp(-static_cast<double>(s2) * Param(a, atom_slot::Biso));
+        const double occ = Param(a, atom_slot::Occ);
+        w.e_occ = f * tiso, w.q_occ = fpp * tiso;
+        w.e = w.e_occ * occ, w.q = w.q_occ * occ;
+        const int gn = state.atom_group[a];
+        const Rigid_Group* g = gn > 0 ? &state.groups[gn] : nullptr;
+        const bool tls = g != nullptr && g->Is_TLS;
+        // The exponent's coefficients of the quadratic terms: the betas of a free atom, or
+        // 2 pi^2 U of a TLS atom (of the terms of m); none for other group atoms.
+        double coef[6] = {};
+        const Atom_TLS_Terms* at = tls ? &state.tls_terms[a] : nullptr;
+        if (g == nullptr)
+            for (int u = 0; u < 6; ++u) coef[u] = Param(a, atom_slot::B11 + u);
+        else if (tls)
+            for (int u = 0; u < 6; ++u) coef[u] = Two_Pi_Sq * at->U[u];
+        const bool quadratic = g == nullptr || tls;
+        // Sums of C and S times the quadratic terms, for the betas or the TLS derivatives.
+        double Cq[6] = {}, Sq[6] = {};
+        const double x[3] = {Param(a, atom_slot::X), Param(a, atom_slot::Y), Param(a, atom_slot::Z)};
+        // The exponents and phases of all operators side by side, then their exponentials,
+        // sines and cosines (single precision, the phase first reduced to one cycle in double),
+        // then the sums.
+        for (int L = 0; L < nops; ++L) {
+            const Operator_Terms& t = terms[L];
+            const double* qt = tls ? t.mq : t.quad;
+            const double E = coef[0] * qt[0] + coef[1] * qt[1] + coef[2] * qt[2] + coef[3] * qt[3] +
+                             coef[4] * qt[4] + coef[5] * qt[5];
+            double cycles = t.hp[0] * x[0] + t.hp[1] * x[1] + t.hp[2] * x[2] + t.ht;
+            cycles -= static_cast<double>(static_cast<std::int64_t>(cycles));
+            lane_E[L] = static_cast<float>(E);
+            lane_t[L] = static_cast<float>(cycles);
+        }
+        for (int L = 0; L < nops; ++L) {
+            const float dw = quarnel::lanes::exp_minus(lane_E[L]);
+            float sn1, cs1;
+            quarnel::lanes::sin_cos_cycles(lane_t[L], sn1, cs1);
+            lane_C[L] = dw * cs1;
+            lane_S[L] = dw * sn1;
+        }
+        for (int L = 0; L < nops; ++L) {
+            const Operator_Terms& t = terms[L];
+            const double* qt = tls ? t.mq : t.quad;
+            // A centric phase sums only half of its operators: the sine sums of the other half
+            // cancel these, so neither they nor their derivatives are formed.
+            const double C = lane_C[L], sine = lane_S[L];
+            const double Sn = acentric ? sine : 0.0;
+            w.C += C;
+            w.S += Sn;
+            if (!derivs) continue;
+            for (int k = 0; k < 3; ++k) {
+                w.dC_dx[k] -= Two_Pi * sine * t.hp[k];
+                w.dS_dx[k] += Two_Pi * C * t.hp[k];
+            }
+            if (quadratic)
+                for (int u = 0; u < 6; ++u) {
+                    Cq[u] += C * qt[u];
+                    Sq[u] += Sn * qt[u];
+                }
+        }
+        if (!acentric)
+            for (int k = 0; k < 3; ++k) w.dS_dx[k] = 0;
+        if (derivs && g == nullptr) {
+            for (int u = 0; u < 6; ++u) {
+                w.dC_db[u] = -Cq[u];
+                w.dS_db[u] = -Sq[u];
+            }
+        } else if (derivs && tls) {
+            for (int p = 0; p < TLS_Block_Size; ++p) {
+                double c = 0, sn = 0;
+                for (int n = 0; n < at->count[p]; ++n) {
+                    const int u = at->term[p][n];
+                    c += at->dU[p][u] * Cq[u], sn += at->dU[p][u] * Sq[u];
+                }
+                w.dC_dt[p] = -Two_Pi_Sq * c;
+                w.dS_dt[p] = -Two_Pi_Sq * sn;
+            }
+            for (int k = 0; k < 3; ++k) {
+                double c = 0, sn = 0;
+                for (int u = 0; u < 6; ++u) c += at->dUr[k][u] * Cq[u], sn += at->dUr[k][u] * Sq[u];
+                w.dC_dr[k] = -Two_Pi_Sq * c;
+                w.dS_dr[k] = -Two_Pi_Sq * sn;
+            }
+        }
+        P += w.e * w.C;
+        Q += w.q * w.S;
+        R += w.q * w.C;
+        S += w.e * w.S;
+    }
+
+    double A = P - Q, B = R + S;
+    const int irf = Pattern_Block.Irf(iph, ipat);
+    const auto& asfa = Reflection_Arrays.ASFA;
+    const bool stored = iref >= 1 && iref <= asfa.extent(1) && ipat >= 1 && ipat <= asfa.extent(2);
+    if (irf == 3 || irf == -4) {
+        if (stored) {
+            const double fa = Reflection_Arrays.ASFA(iref, ipat) / n;
+            const double fb = Reflection_Arrays.BSFA(iref, ipat) / n;
+            A += fa, P += fa, B += fb, R += fb;
+        }
+    } else if (stored) {
+        Reflection_Arrays.ASFA(iref, ipat) = static_cast<float>(n * A);
+        Reflection_Arrays.BSFA(iref, ipat) = static_cast<float>(n * B);
+    }
+    const bool friedel = !(std::abs(irf) == 4 && std::abs(Pattern_Block.iPow(iph, ipat)) < 2);
+    result = static_cast<float>(n2 * (friedel ? P * P + Q * Q + R * R + S * S : A * A + B * B));
+    if (stored && (Pattern_Block.Fou(ipat) != 0 || Run_Controls.Rpa == -1))
+        Reflection_Arrays.FHASEN(iref, ipat) = Phase_Angle(A, B);
+    if (!derivs) return;
+
+    // The change of the result for changes dC, dS of an atom's sums and de, dq of its weights.
+    auto change = [&](const Atom_Sums& w, double dC, double dS, double de, double dq) {
+        const double dP = w.e * dC + de * w.C, dQ = w.q * dS + dq * w.S;
+        const double dR = w.q * dC + dq * w.C, dSs = w.e * dS + de * w.S;
+        const double d = friedel ? P * dP + Q * dQ + R * dR + S * dSs
+                                 : A * (dP - dQ) + B * (dR + dSs);
+        return 2.0 * n2 * d;
+    };
+    const sf::Atom_Slots slots;
+    auto add = [&](int iat, int slot, double v) {
+        const int np = slots.number(iat, slot);
+        if (np != 0) sf::Add_Deriv(np, static_cast<float>(slots.sign(iat, slot) * v));
+    };
+    // Per group: the gradient by the origin (fractional), by the angles, and by the TLS block.
+    const int first_group = iph == 1 ? 0 : state.before[iph];
+    static double d_origin[Max_Rigid_Groups + 1][3], d_angle[Max_Rigid_Groups + 1][3],
+        d_tls[Max_Rigid_Groups + 1][TLS_Block_Size], d_offset[Max_Rigid_Groups + 1][3];
+    for (int gn = first_group + 1; gn <= state.count; ++gn) {
+        std::fill(d_origin[gn], d_origin[gn] + 3, 0.0);
+        std::fill(d_angle[gn], d_angle[gn] + 3, 0.0);
+        std::fill(d_offset[gn], d_offset[gn] + 3, 0.0);
+        std::fill(d_tls[gn], d_tls[gn] + TLS_Block_Size, 0.0);
+    }
+    const auto& numbers = Phase_Pattern_Params.Phase_Param_Numbers;
+    const auto& codes = Phase_Pattern_Params.Phase_Param_Codes;
+    // The gradient of each TLS atom by its offset from the centre; with a mass centre, each
+    // atom's offset also moves with every other atom of the group by its mass share.
+    for (int j = 1; j <= Nat; ++j) {
+        const int a = offset + j, gn = state.atom_group[a];
+        if (gn == 0 || !state.groups[gn].Is_TLS) continue;
+        const Atom_Sums& w = work[j - 1];
+        for (int k = 0; k < 3; ++k) {
+            w_offset[j - 1][k] = change(w, w.dC_dr[k], w.dS_dr[k], 0, 0);
+            d_offset[gn][k] += w_offset[j - 1][k];
+        }
+    }
+    for (int j = 1; j <= Nat; ++j) {
+        const int a = offset + j;
+        const Atom_Sums& w = work[j - 1];
+        add(a, atom_slot::Biso, change(w, 0, 0, -s2 * w.e, -s2 * w.q));
+        add(a, atom_slot::Occ, change(w, 0, 0, w.e_occ, w.q_occ));
+        double gx[3];
+        for (int k = 0; k < 3; ++k) gx[k] = change(w, w.dC_dx[k], w.dS_dx[k], 0, 0);
+        const int gn = state.atom_group[a];
+        if (gn == 0) {
+            for (int k = 0; k < 3; ++k) add(a, atom_slot::X + k, gx[k]);
+            if (Atom_Arrays.N_t(a) > 1)
+                for (int u = 0; u < 6; ++u) add(a, atom_slot::B11 + u, change(w, w.dC_db[u], w.dS_db[u], 0, 0));
+            continue;
+        }
+        const Rigid_Group& g = state.groups[gn];
+        // Cartesian gradient: x = origin + M w.
+        double c[3];
+        for (int k = 0; k < 3; ++k) c[k] = M[0][k] * gx[0] + M[1][k] * gx[1] + M[2][k] * gx[2];
+        if (g.Is_TLS)
+            for (int k = 0; k < 3; ++k) c[k] += w_offset[j - 1][k] - state.mass_share[a] * d_offset[gn][k];
+        for (int k = 0; k < 3; ++k) d_origin[gn][k] += gx[k];
+        const double* l = state.local[a].data();
+        const double (*dR[3])[3] = {g.dRot_dTheta, g.dRot_dPhi, g.dRot_dChi};
+        for (int t = 0; t < 3; ++t)
+            for (int i = 0; i < 3; ++i)
+                d_angle[gn][t] += c[i] * (dR[t][i][0] * l[0] + dR[t][i][1] * l[1] + dR[t][i][2] * l[2]);
+        const auto& dl = state.local_d[a];
+        for (int k = 0; k < 3; ++k) {
+            double v = 0;
+            for (int i = 0; i < 3; ++i)
+                v += c[i] * (g.Rot[i][0] * dl[0][k] + g.Rot[i][1] * dl[1][k] + g.Rot[i][2] * dl[2][k]);
+            add(a, rigid_slot::Coord1 + k, v);
+        }
+        if (g.Is_TLS)
+            for (int p = 0; p < TLS_Block_Size; ++p) d_tls[gn][p] += change(w, w.dC_dt[p], w.dS_dt[p], 0, 0);
+    }
+    for (int gn = first_group + 1; gn <= state.count; ++gn) {
+        const Rigid_Group& g = state.groups[gn];
+        if (g.Phase != iph) continue;
+        const int a = g.First_Atom;
+        for (int k = 0; k < 3; ++k) add(a, rigid_slot::X0 + k, d_origin[gn][k]);
+        add(a, rigid_slot::Theta, d_angle[gn][0]);
+        add(a, rigid_slot::Phi, d_angle[gn][1]);
+        add(a, rigid_slot::Chi, d_angle[gn][2]);
+        if (!g.Is_TLS) continue;
+        for (int p = 0; p < TLS_Block_Size; ++p) {
+            const int slot = g.TLS_Slot + p;
+            const int np = numbers(iph, slot, ipat);
+            if (np == 0) continue;
+            sf::Add_Deriv(np, static_cast<float>((codes(iph, slot, ipat) < 0 ? -1.0 : 1.0) * d_tls[gn][p]));
+        }
+    }
+}
+
+}  // namespace engine
