@@ -1,10 +1,14 @@
-// The radix-2 transforms of interleaved complex and packed real single-precision data, with
-// their twiddle factors advanced in double precision.
+// The transforms of interleaved complex and packed real single-precision data: the complex one
+// on the library's transform engine, the split step of the real one with its twiddle factors
+// advanced in double precision.
 #include <cmath>
+#include <complex>
+#include <cstdio>
+#include <cstdlib>
 #include <span>
-#include <utility>
 
 #include "numerics/fft.h"
+#include "numerics/fft_engine.h"
 
 namespace quarnel {
 
@@ -39,36 +43,13 @@ struct Twiddle {
 
 void Complex_FFT_InPlace(std::span<float> data, int N, int direction) {
     if (N < 1 || data.size() < 2 * static_cast<std::size_t>(N)) return;
-    const One_Based d{data.data()};
-    const int n = 2 * N;
-    for (int i = 1, j = 1; i < n; i += 2) {
-        if (j > i) {
-            std::swap(d(j), d(i));
-            std::swap(d(j + 1), d(i + 1));
-        }
-        int m = N;
-        while (m >= 2 && j > m) {
-            j -= m;
-            m /= 2;
-        }
-        j += m;
-    }
-    for (int span = 2; span < n; span *= 2) {
-        const int step = 2 * span;
-        Twiddle w(2.0 * Pi / (direction * span));
-        for (int m = 1; m < span; m += 2) {
-            const auto wr = static_cast<float>(w.wr), wi = static_cast<float>(w.wi);
-            for (int i = m; i <= n; i += step) {
-                const int j = i + span;
-                const float tr = wr * d(j) - wi * d(j + 1);
-                const float ti = wr * d(j + 1) + wi * d(j);
-                d(j) = d(i) - tr;
-                d(j + 1) = d(i + 1) - ti;
-                d(i) += tr;
-                d(i + 1) += ti;
-            }
-            w.advance();
-        }
+    // The same transform as the radix-2 and mixed-radix routines, unscaled, with the sign of
+    // the exponent given; interleaved pairs of floats are laid out as complex values.
+    detail::FFT_Line_Set line;
+    line.data = reinterpret_cast<std::complex<float>*>(data.data());
+    if (!detail::FFT_Transform_Lines(line, N, direction == 1 ? 1 : -1, 1.0f)) {
+        std::fputs("Fourier transform: work memory could not be obtained\n", stderr);
+        std::abort();
     }
 }
 

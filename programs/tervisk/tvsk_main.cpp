@@ -12,6 +12,7 @@
 #include "numerics/strings_core.h"
 #include "tvsk_graphics.h"
 #include "tvsk_io_files.h"
+#include "tvsk_list_dialogs.h"
 #include "tvsk_preferences.h"
 #include "tvsk_profile_dialogs.h"
 #include "tvsk_shell.h"
@@ -672,6 +673,27 @@ void ihand_winroot(int command) {
             if (command != Cmd_Fit_Disable) Shell_Set_Status(1, " ");
             Redraw_Graph();
             return;
+        case 40036:
+        case 40026: {
+            bool failed = false;
+            std::string message;
+            if (command == 40036)
+                Focus_Profile_Dialog(failed, message);
+            else
+                Normalize_Profiles_Monitor(failed, message);
+            if (failed && trimmed(message) != "Cancelled") Show_Error(message);
+            if (!failed) {
+                if (command == 40036)
+                    Redraw_Graph();
+                else
+                    Plot_ReMake();
+            }
+            return;
+        }
+        case 40023: ShowProfile_Config(); Redraw_Graph(); return;
+        case 40025: Sort_Profiles_Dialog(); Redraw_Graph(); return;
+        case 40037: Delete_Profiles_Dialog(); Plot_ReMake(); return;
+        case 40222: Spectral_Lines_Settings(); return;
         case 40020:
         case 40090:
             if (command == 40020)
