@@ -11,6 +11,7 @@
 #include "numerics/fixed_text.h"
 #include "numerics/strings_core.h"
 #include "tvsk_graphics.h"
+#include "tvsk_excluded.h"
 #include "tvsk_io_files.h"
 #include "tvsk_list_dialogs.h"
 #include "tvsk_preferences.h"
@@ -694,6 +695,14 @@ void ihand_winroot(int command) {
         case 40025: Sort_Profiles_Dialog(); Redraw_Graph(); return;
         case 40037: Delete_Profiles_Dialog(); Plot_ReMake(); return;
         case 40222: Spectral_Lines_Settings(); return;
+        case 40151: {
+            int status = 0;
+            std::string message;
+            Insert_Excluded_Region(0.0f, 0.0f, status, message);
+            if (status != 0 && trimmed(message) != "Cancelled") Show_Error(message);
+            if (status == 0) Redraw_Graph();
+            return;
+        }
         case 40020:
         case 40090:
             if (command == 40020)
