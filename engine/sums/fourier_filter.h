@@ -10,6 +10,8 @@
 
 #include <span>
 
+#include "numerics/fft.h"
+
 namespace engine {
 
 // Replaces data(1 .. n) by its low-pass filtered version: the data are padded with zeros to m,
@@ -21,10 +23,14 @@ void Fourier_Filter(std::span<float> data, int n, float window, int capacity);
 
 // The radix-2 transform of n reals (n a power of two) in packed form: direction 1 forward,
 // any other value inverse. Forward then inverse multiplies the data by n / 2.
-void Real_FFT(std::span<float> data, int n, int direction);
+inline void Real_FFT(std::span<float> data, int n, int direction) {
+    quarnel::Real_FFT_Packed(data, n, direction);
+}
 
 // The in-place radix-2 transform of N complex values (N a power of two):
 // X(j) = sum_k x(k) exp(direction 2 pi i j k / N), unscaled.
-void Complex_FFT(std::span<float> data, int N, int direction);
+inline void Complex_FFT(std::span<float> data, int N, int direction) {
+    quarnel::Complex_FFT_InPlace(data, N, direction);
+}
 
 }  // namespace engine

@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "numerics/array.h"
@@ -76,6 +77,17 @@ void FFT_Mixed_Radix(A& data, const Array<int, 1>& shape,
     FFT_Mixed_Radix(data.data(), static_cast<std::ptrdiff_t>(data.size()), 1, shape, dims, inverse,
                     status);
 }
+
+// The radix-2 transforms on plain single-precision storage, counted from 1 below.
+// Complex_FFT_InPlace: N complex values (N a power of two) as 2N reals, real and imaginary parts
+// alternating, replaced by X(j) = sum_k x(k) exp(direction 2 pi i j k / N), unscaled.
+// Real_FFT_Packed: n reals (n a power of two, at least 2), direction 1 forward with the
+// exponent exp(+2 pi i m k / n), any other value inverse. The forward spectrum is packed in
+// place: entry 1 the zero-frequency term, entry 2 the term of frequency n / 2, entries 2k + 1
+// and 2k + 2 the real and imaginary parts of the term of frequency k (k = 1 .. n / 2 - 1).
+// Forward then inverse multiplies the data by n / 2. Too short a span leaves the data as they are.
+void Complex_FFT_InPlace(std::span<float> data, int N, int direction);
+void Real_FFT_Packed(std::span<float> data, int n, int direction);
 
 namespace detail {
 // Copies the array and transforms the copy with the array's own shape, status in FFT_Status.

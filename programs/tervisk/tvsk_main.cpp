@@ -11,8 +11,11 @@
 #include "numerics/fixed_text.h"
 #include "numerics/strings_core.h"
 #include "tvsk_graphics.h"
+#include "tvsk_excluded.h"
 #include "tvsk_io_files.h"
+#include "tvsk_list_dialogs.h"
 #include "tvsk_preferences.h"
+#include "tvsk_profile_dialogs.h"
 #include "tvsk_shell.h"
 #include "tvsk_store.h"
 #include "tvsk_xspace.h"
@@ -671,6 +674,66 @@ void ihand_winroot(int command) {
             if (command != Cmd_Fit_Disable) Shell_Set_Status(1, " ");
             Redraw_Graph();
             return;
+        case 40036:
+        case 40026: {
+            bool failed = false;
+            std::string message;
+            if (command == 40036)
+                Focus_Profile_Dialog(failed, message);
+            else
+                Normalize_Profiles_Monitor(failed, message);
+            if (failed && trimmed(message) != "Cancelled") Show_Error(message);
+            if (!failed) {
+                if (command == 40036)
+                    Redraw_Graph();
+                else
+                    Plot_ReMake();
+            }
+            return;
+        }
+        case 40023: ShowProfile_Config(); Redraw_Graph(); return;
+        case 40025: Sort_Profiles_Dialog(); Redraw_Graph(); return;
+        case 40037: Delete_Profiles_Dialog(); Plot_ReMake(); return;
+        case 40222: Spectral_Lines_Settings(); return;
+        case 40151: {
+            int status = 0;
+            std::string message;
+            Insert_Excluded_Region(0.0f, 0.0f, status, message);
+            if (status != 0 && trimmed(message) != "Cancelled") Show_Error(message);
+            if (status == 0) Redraw_Graph();
+            return;
+        }
+        case 40020:
+        case 40090:
+            if (command == 40020)
+                Smooth_Fourier();
+            else
+                Smooth_Polynomial();
+            if (st.nperfiles > 1) Set_Mode_Multi();
+            Plot_ReMake();
+            return;
+        case 40100:
+        case 40123:
+        case 40101:
+        case 40162:
+        case 40163: {
+            bool failed = false;
+            std::string message;
+            if (command == 40100 || command == 40123)
+                Sum_Profiles(command == 40100 ? 0 : 1, failed, message);
+            else if (command == 40101)
+                Subtract_Profiles(failed, message);
+            else if (command == 40162)
+                Multiply_Shift_Profiles(failed, message);
+            else
+                Apply_Efficiency_Correction(failed, message);
+            if (failed && trimmed(message) != "Cancelled") Show_Error(message);
+            if (!failed || command == 40162) {
+                if (st.nperfiles > 1 && command != 40162 && command != 40163) Set_Mode_Multi();
+                Plot_ReMake();
+            }
+            return;
+        }
         default: break;
     }
     if (no_action(command)) return;

@@ -18,6 +18,7 @@
 #include "winkit/winkit.h"
 #include "winkit/winkit_choices.h"
 #include "winkit/winkit_form_window.h"
+#include "winkit/winkit_resource_dialog.h"
 #include "winkit/winkit_tabs.h"
 
 namespace tervisk_test {
@@ -59,6 +60,7 @@ class Workbench_Test : public ::testing::Test {
         winkit::Set_File_Dialog_Responder([](const winkit::File_Dialog&) { return std::nullopt; });
         winkit::Set_Save_Dialog_Responder([](const winkit::File_Dialog&) { return std::nullopt; });
         winkit::Set_Tabbed_Dialog_Responder([](winkit::Tabbed_Dialog&) {});
+        winkit::Set_Dialog_Responder([](int) {});
         tervisk::Clear_All_Profiles();
         tervisk::Set_Mode_None();
         tervisk::Recent() = tervisk::Recent_List{};
@@ -73,6 +75,7 @@ class Workbench_Test : public ::testing::Test {
         winkit::Set_Save_Dialog_Responder(nullptr);
         winkit::Set_File_Dialog_Responder(nullptr);
         winkit::Set_Tabbed_Dialog_Responder(nullptr);
+        winkit::Set_Dialog_Responder(nullptr);
         tervisk::Clear_All_Profiles();
         tervisk::Set_Mode_None();
     }
