@@ -1,0 +1,431 @@
+// The section drawing of the plot window: the values of a section of the plot grid (one layer
+// or a sum of layers), its contour levels, and the picture as contour lines, filled bands or a
+// relief seen from the view angles, with axes, legend and the status-bar label.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "crystal/atom_cell.h"
+#include "densmap.h"
+#include "maps/maps.h"
+#include "numerics/runtime_format.h"
+#include "winkit/winkit.h"
+#include "winkit/winkit_graphics.h"
+
+namespace densmap {
+
+namespace rt = quarnel::runtime;
+
+namespace {
+
+constexpr std::array<std::array<int, 3>, 20> Set_1{{{128, 255, 255}, {55, 255, 255},
+                                                    {0, 255, 255},   {181, 218, 255},
+                                                    {77, 166, 255},  {6, 131, 255},
+                                                    {153, 153, 255}, {94, 94, 255},
+                                                    {0, 0, 249},     {0, 0, 170},
+                                                    {231, 81, 16},   {241, 107, 50},
+                                                    {255, 128, 0},   {255, 152, 49},
+                                                    {230, 169, 9},   {247, 189, 36},
+                                                    {249, 205, 89},  {206, 191, 2},
+                                                    {251, 232, 2},   {254, 240, 73}}};
+constexpr std::array<std::array<int, 3>, 20> Set_2{{{68, 120, 57},  {73, 150, 57},
+                                                    {76, 186, 54},  {44, 252, 3},
+                                                    {166, 163, 72}, {199, 194, 55},
+                                                    {224, 218, 33}, {250, 242, 0},
+                                                    {120, 48, 6},   {158, 67, 14},
+                                                    {214, 91, 19},  {250, 144, 82},
+                                                    {238, 167, 242}, {223, 99, 230},
+                                                    {226, 50, 235}, {242, 3, 255},
+                                                    {31, 95, 115},  {37, 132, 161},
+                                                    {18, 161, 204}, {3, 204, 255}}};
+
+int Nint(float x) {
+    return static_cast<int>(std::lround(x));
+}
+
+// The axes of a section: h, v, d as 0-based axis numbers of a, b, c.
+std::array<int, 3> Section_Axes(int axis) {
+    switch (axis) {
+        case 2:
+            return {1, 2, 0};
+        case 3:
+            return {2, 0, 1};
+        default:
+            return {0, 1, 2};
+    }
+}
+
+const std::array<float, 2>& Range_Of(int a) {
+    return a == 0 ? Map.x_range : (a == 1 ? Map.y_range : Map.z_range);
+}
+
+float Grid_Value(int axis, int i, int j, int k) {
+    switch (axis) {
+        case 2:
+            return Map.plot_rho(k, i, j);
+        case 3:
+            return Map.plot_rho(j, k, i);
+        default:
+            return Map.plot_rho(i, j, k);
+    }
+}
+
+bool Counted(float v) {
+    const Plot_State& s = Plot;
+    return s.Sum_All || (s.Sum_Positive && v >= 0.0f) || (s.Sum_Negative && v < 0.0f);
+}
+
+// The plot area of the last section drawn (fractions of the picture) and its units, for the
+// pointer read-out.
+std::array<double, 4> Last_Area{0, 0, 1, 1}, Last_Units{0, 0, 1, 1};
+
+std::string Fixed(float v, int w, int d) {
+    return rt::Format_Text("(f" + std::to_string(w) + "." + std::to_string(d) + ")", v);
+}
+
+std::string Trimmed_Number(float v) {
+    return Trim(Fixed(v, 10, 2));
+}
+
+}  // namespace
+
+std::array<int, 3> Level_Set_Colour(int set, int level) {
+    const int i = std::clamp(level, 1, 20) - 1;
+    if (set == 2) return Set_2[i];
+    if (set == 3) return Plot.User_Colours[i];
+    return Set_1[i];
+}
+
+int Palette_Colour(int entry) {
+    if (entry == 0) return Plot.Background_Colour;
+    if (entry == 120) return Plot.Foreground_Colour;
+    if (entry == 60) return 255 + 256 * 128;
+    // Atoms on, above and below the section.
+    if (entry == 16) return 256 * 200;
+    if (entry == 192) return 255;
+    if (entry == 128) return 65536 * 255 + 256 * 128;
+    if (entry >= 197 && entry <= 216) {
+        const auto c = Level_Set_Colour(Plot.Colour_Set, entry - 196);
+        return c[0] + 256 * c[1] + 65536 * c[2];
+    }
+    return Plot.Foreground_Colour;
+}
+
+void Compute_Levels(float lo, float hi) {
+    Plot_State& s = Plot;
+    s.Level_Count = std::clamp(s.Level_Count, 1, 20);
+    for (int i = 1; i <= s.Level_Count; ++i)
+        s.Level_Value[i - 1] = lo + (hi - lo) * static_cast<float>(i) / (s.Level_Count + 1);
+}
+
+void Build_Section_Values() {
+    Plot_State& s = Plot;
+    const auto& g = Input.Grid_Points;
+    const auto ax = Section_Axes(s.Section_Axis);
+    const int nh = g[ax[0]], nv = g[ax[1]], nd = g[ax[2]];
+    const auto &rh = Range_Of(ax[0]), &rv = Range_Of(ax[1]), &rd = Range_Of(ax[2]);
+    s.Section_Start = {std::min(rh[0], rh[1]), std::min(rv[0], rv[1])};
+    s.Section_End = {std::max(rh[0], rh[1]), std::max(rv[0], rv[1])};
+    s.Section_Depth_Start = std::min(rd[0], rd[1]);
+    s.Section_Depth_End = std::max(rd[0], rd[1]);
+    s.Section_Step = {std::abs(rh[1] - rh[0]) / std::max(nh, 1),
+                      std::abs(rv[1] - rv[0]) / std::max(nv, 1),
+                      std::abs(rd[1] - rd[0]) / std::max(nd, 1)};
+    s.Section_Values.resize(nh + 1, nv + 1);
+    std::fill(s.Section_Values.data(), s.Section_Values.data() + s.Section_Values.size(), 0.0f);
+    if (!s.Layer_Sum_On) s.Layer_Sum_Count = 1;
+    for (int r = 1; r <= s.Layer_Sum_Count; ++r) {
+        int first = s.Layer_Index[ax[2]], last = first;
+        if (s.Layer_Sum_On) {
+            const float step = s.Section_Step[2] > 0 ? s.Section_Step[2] : 1.0f;
+            first = std::clamp(Nint(s.Layer_Sum_Range[r - 1][0] / step), 1, nd);
+            last = std::clamp(Nint(s.Layer_Sum_Range[r - 1][1] / step), 1, nd);
+        }
+        first = std::clamp(first, 1, nd + 1), last = std::clamp(last, 1, nd + 1);
+        for (int k = first; k <= last; ++k)
+            for (int j = 1; j <= nv + 1; ++j)
+                for (int i = 1; i <= nh + 1; ++i) {
+                    const float v = Grid_Value(s.Section_Axis, i, j, k);
+                    if (Counted(v)) s.Section_Values(i, j) += v;
+                }
+    }
+    float lo = 0, hi = 0;
+    if (s.Levels_Fixed) {
+        const auto& r = s.Levels_Scaled ? s.Level_Range_Scaled : s.Level_Range;
+        lo = r[0], hi = r[1];
+    } else if (Map.rho.allocated() && Map.rho.size() > 0) {
+        const auto [mn, mx] = std::minmax_element(Map.rho.data(), Map.rho.data() + Map.rho.size());
+        lo = *mn, hi = *mx;
+    }
+    if (s.Layer_Sum_On && s.Section_Values.size() > 0) {
+        const auto* d = s.Section_Values.data();
+        const auto [mn, mx] = std::minmax_element(d, d + s.Section_Values.size());
+        lo = *mn, hi = *mx;
+    }
+    Compute_Levels(lo, hi);
+}
+
+float Section_Value_At(float h, float v) {
+    const Plot_State& s = Plot;
+    const auto& a = s.Section_Values;
+    if (!a.allocated() || a.size() == 0) return 0.0f;
+    const int nh = a.extent(1), nv = a.extent(2);
+    const float th = s.Section_Step[0] > 0 ? (h - s.Section_Start[0]) / s.Section_Step[0] : 0.0f;
+    const float tv = s.Section_Step[1] > 0 ? (v - s.Section_Start[1]) / s.Section_Step[1] : 0.0f;
+    const float ch = std::clamp(th, 0.0f, static_cast<float>(nh - 1));
+    const float cv = std::clamp(tv, 0.0f, static_cast<float>(nv - 1));
+    const int i = std::min(static_cast<int>(ch), std::max(nh - 2, 0));
+    const int j = std::min(static_cast<int>(cv), std::max(nv - 2, 0));
+    const int i1 = std::min(i + 1, nh - 1), j1 = std::min(j + 1, nv - 1);
+    const float t = ch - i, u = cv - j;
+    return quarnel::Interpolate_Bilinear(t, u, a(i + 1, j + 1), a(i + 1, j1 + 1), a(i1 + 1, j + 1),
+                                         a(i1 + 1, j1 + 1));
+}
+
+void Write_Section_Label() {
+    const Plot_State& s = Plot;
+    static const char* const names[] = {"Z", "X", "Y"};
+    const int a = std::clamp(s.Section_Axis, 1, 3);
+    std::string label;
+    if (s.Layer_Sum_On) {
+        label = std::string(" Add Layers ") + names[a - 1] + " " + std::string(10, ' ') +
+                Fixed(s.Layer_Sum_Window[0], 7, 4) + " <->" + Fixed(s.Layer_Sum_Window[1], 7, 4);
+    } else {
+        const int d = Section_Axes(a)[2];
+        const int k = s.Layer_Index[d];
+        const float z = (k - 1) * Map.grid_step[d] + Range_Of(d)[0];
+        label = std::string(" Layer ") + names[a - 1] + ": " + rt::Format_Text("(i3)", k) + "/" +
+                rt::Format_Text("(i3)", Input.Grid_Points[d] + 1) + std::string(10, ' ') + " " +
+                names[a - 1] + ": " + Fixed(z, 7, 4);
+    }
+    label.resize(100, ' ');
+    Section_Label = label;
+    if (winkit::Main_Window_Open()) winkit::Set_Status_Text(1, label);
+}
+
+void Draw_Section_View() {
+    Plot_State& s = Plot;
+    winkit::Graphics_Surface& g = Plot_Bitmap();
+    const auto pane = winkit::Drawing_Pane_Size();
+    g.Resize(std::max(pane.width, 320), std::max(pane.height, 240));
+    g.Set_Background(Palette_Colour(0));
+    g.Fill_Surface(Palette_Colour(0));
+    if (!Map.plot_rho.allocated() || Input.Grid_Points[0] < 1 || Input.Grid_Points[1] < 1 ||
+        Input.Grid_Points[2] < 1)
+        return g.Show_In_Drawing_Pane();
+    Build_Section_Values();
+    const auto ax = Section_Axes(s.Section_Axis);
+    const int nh = Input.Grid_Points[ax[0]], nv = Input.Grid_Points[ax[1]];
+    const float h0 = s.Section_Start[0], h1 = s.Section_End[0];
+    const float v0 = s.Section_Start[1], v1 = s.Section_End[1];
+
+    // The section drawn undistorted, as large as the available box allows.
+    const double W = g.Width(), H = g.Height();
+    const double wa = (s.Legends_On ? 0.68 : 0.75) * W, ha = 0.68 * H;
+    const double cx = s.Legends_On ? 0.45 : 0.5;
+    const double lh = std::max(1e-6, (h1 - h0) * static_cast<double>(Map.cell.Lengths(ax[0] + 1)));
+    const double lv = std::max(1e-6, (v1 - v0) * static_cast<double>(Map.cell.Lengths(ax[1] + 1)));
+    const double scale = std::min(wa / lh, ha / lv);
+    const double dx = 0.5 * lh * scale / W, dy = 0.5 * lv * scale / H;
+    Last_Area = {cx - dx, 0.5 - dy, cx + dx, 0.5 + dy};
+    Last_Units = {h0, v0, h1, v1};
+    g.Set_Area(Last_Area[0], Last_Area[1], Last_Area[2], Last_Area[3]);
+    g.Set_Units(h0, v0, h1, v1);
+
+    const int nc = s.Level_Count;
+    // The contour routine wants ascending levels; a range typed upside down gives them falling.
+    std::vector<int> order(nc);
+    for (int i = 0; i < nc; ++i) order[i] = i;
+    std::sort(order.begin(), order.end(),
+              [&](int a, int b) { return s.Level_Value[a] < s.Level_Value[b]; });
+    auto level_colour = [&](int level) {  // level 1..nc
+        return Palette_Colour(s.Level_Style[level - 1].colour);
+    };
+
+    quarnel::Array<float, 1> X(nh + 1), Y(nv + 1), Z(nc);
+    for (int i = 1; i <= nh + 1; ++i) X(i) = h0 + (i - 1) * s.Section_Step[0];
+    for (int j = 1; j <= nv + 1; ++j) Y(j) = v0 + (j - 1) * s.Section_Step[1];
+    for (int i = 1; i <= nc; ++i) Z(i) = s.Level_Value[order[i - 1]];
+    quarnel::Array<float, 2> seg(3, quarnel::Max_Contour_Columns);
+    int np = 0;
+    quarnel::Build_Contour_Segments(s.Section_Values, 1, nh + 1, 1, nv + 1, X, Y, Z, nc, np, seg);
+
+    if (s.View_Kind == 2) {
+        // Filled bands: each grid point's cell in the colour of the highest level below it.
+        const float hs = 0.5f * s.Section_Step[0], vs = 0.5f * s.Section_Step[1];
+        for (int j = 1; j <= nv + 1; ++j)
+            for (int i = 1; i <= nh + 1; ++i) {
+                const float v = s.Section_Values(i, j);
+                int band = 0;
+                while (band < nc && Z(band + 1) <= v) ++band;
+                if (band == 0) continue;
+                g.Set_Colour(level_colour(order[band - 1] + 1));
+                g.Rectangle(std::max(X(i) - hs, h0), std::max(Y(j) - vs, v0),
+                            std::min(X(i) + hs, h1), std::min(Y(j) + vs, v1));
+            }
+    }
+    if (s.View_Kind == 3) {
+        // The relief: each contour line lifted to its level and seen from the view angles.
+        const float lo = std::min(Z(1), Z(nc)), hi = std::max(Z(1), Z(nc));
+        const double az = s.Azimuth * M_PI / 180.0, el = s.Elevation * M_PI / 180.0;
+        auto project = [&](double h, double v, double z, double& px, double& py) {
+            const double u = (v - v0) / std::max(1e-6f, v1 - v0) - 0.5;
+            const double w = (h - h0) / std::max(1e-6f, h1 - h0) - 0.5;
+            const double zz = hi > lo ? (z - lo) / (hi - lo) : 0.0;
+            px = std::cos(az) * u - std::sin(az) * w;
+            py = (std::sin(az) * u + std::cos(az) * w) * std::sin(el) + 0.6 * zz * std::cos(el);
+        };
+        g.Set_Units(-0.8, -0.5, 0.8, 1.0);
+        g.Set_Colour(Palette_Colour(120));
+        const double corners[5][2] = {{h0, v0}, {h1, v0}, {h1, v1}, {h0, v1}, {h0, v0}};
+        for (int c = 0; c < 4; ++c) {
+            double ax1, ay1, ax2, ay2;
+            project(corners[c][0], corners[c][1], lo, ax1, ay1);
+            project(corners[c + 1][0], corners[c + 1][1], lo, ax2, ay2);
+            g.Line(ax1, ay1, ax2, ay2);
+        }
+        for (int c = 0; c + 1 < np; c += 2) {
+            const int level = static_cast<int>(seg(3, c + 1));
+            const double z = Z(level);
+            double ax1, ay1, ax2, ay2;
+            project(seg(1, c + 1), seg(2, c + 1), z, ax1, ay1);
+            project(seg(1, c + 2), seg(2, c + 2), z, ax2, ay2);
+            g.Set_Colour(level_colour(order[level - 1] + 1));
+            g.Line(ax1, ay1, ax2, ay2);
+        }
+        g.Set_Colour(Palette_Colour(120));
+        g.Set_Units(h0, v0, h1, v1);
+    } else {
+        if (s.View_Kind == 1)
+            for (int c = 0; c + 1 < np; c += 2) {
+                const int level = static_cast<int>(seg(3, c + 1));
+                g.Set_Colour(level_colour(order[level - 1] + 1));
+                g.Line(seg(1, c + 1), seg(2, c + 1), seg(1, c + 2), seg(2, c + 2));
+            }
+        // Axes: the frame, eleven ticks with their values, and the titles.
+        static const char* const titles[3][2] = {{"x/a", "y/b"}, {"y/b", "z/c"}, {"z/c", "x/a"}};
+        const int a = std::clamp(s.Section_Axis, 1, 3) - 1;
+        g.Set_Colour(Palette_Colour(120));
+        g.Line(h0, v0, h1, v0), g.Line(h1, v0, h1, v1);
+        g.Line(h1, v1, h0, v1), g.Line(h0, v1, h0, v0);
+        const float th = 0.015f * (v1 - v0), tv = 0.015f * (h1 - h0);
+        g.Set_Font(101, 0, 0.012, 0.03);
+        g.Set_Alignment(winkit::Align_Centre);
+        for (int t = 0; t <= 10; ++t) {
+            const float h = h0 + (h1 - h0) * t / 10.0f, v = v0 + (v1 - v0) * t / 10.0f;
+            g.Line(h, v0, h, v0 - th);
+            g.Line(h0, v, h0 - tv, v);
+            if (t % 2 == 0) {
+                g.Text(h, v0 - 5 * th, Trimmed_Number(h));
+                g.Set_Alignment(winkit::Align_Right);
+                g.Text(h0 - 2 * tv, v, Trimmed_Number(v));
+                g.Set_Alignment(winkit::Align_Centre);
+            }
+        }
+        g.Text(h0 + 0.65f * (h1 - h0), v0 - 10 * th, titles[a][0]);
+        g.Set_Alignment(winkit::Align_Right);
+        g.Text(h0 - 9 * tv, v0 + 0.45f * (v1 - v0), titles[a][1]);
+    }
+    if (s.Atoms_On) Draw_Section_Atoms();
+    if (s.Legends_On) {
+        g.Set_Area(0, 0, 1, 1);
+        g.Set_Units(0, 0, 1, 1);
+        g.Set_Colour(Palette_Colour(120));
+        g.Set_Alignment(winkit::Align_Left);
+        g.Set_Font(101, 1, 0.012, 0.03);
+        g.Text(0.05, 0.94, Trim(Input.Input_Title));
+        g.Set_Font(101, 0, 0.009, 0.022);
+        const double step = 0.8 / std::max(nc, 1);
+        for (int i = 1; i <= nc; ++i) {
+            std::string text = rt::Format_Text("(F10.3)", s.Level_Value[i - 1]);
+            text.resize(15, ' ');
+            s.Legend_Text[i - 1] = text;
+            const double y = 0.1 + (i - 0.5) * step;
+            g.Set_Colour(level_colour(i));
+            g.Rectangle(0.85, y - 0.3 * step, 0.88, y + 0.3 * step);
+            g.Set_Colour(Palette_Colour(120));
+            g.Set_Alignment(winkit::Align_Right);
+            g.Text(0.98, y - 0.01, Trim(text));
+        }
+    }
+    g.Set_Area(Last_Area[0], Last_Area[1], Last_Area[2], Last_Area[3]);
+    g.Set_Units(h0, v0, h1, v1);
+    g.Show_In_Drawing_Pane();
+    Write_Section_Label();
+}
+
+void Handle_Plot_Mouse_Move(double ux, double uy) {
+    const Plot_State& s = Plot;
+    if (!s.Pointer_On || s.View_Kind > 2) return;
+    const double fx = (ux - Last_Area[0]) / std::max(1e-9, Last_Area[2] - Last_Area[0]);
+    const double fy = (uy - Last_Area[1]) / std::max(1e-9, Last_Area[3] - Last_Area[1]);
+    if (fx < 0 || fx > 1 || fy < 0 || fy > 1) return Write_Section_Label();
+    const float h = static_cast<float>(Last_Units[0] + fx * (Last_Units[2] - Last_Units[0]));
+    const float v = static_cast<float>(Last_Units[1] + fy * (Last_Units[3] - Last_Units[1]));
+    static const char* const names[3][2] = {{"X", "Y"}, {"Y", "Z"}, {"Z", "X"}};
+    const int a = std::clamp(s.Section_Axis, 1, 3) - 1;
+    const std::string text = std::string(" ") + names[a][0] + ": " + Fixed(h, 7, 4) + "  " +
+                             names[a][1] + ": " + Fixed(v, 7, 4) + "  Density: " +
+                             Fixed(Section_Value_At(h, v), 10, 3);
+    if (winkit::Main_Window_Open()) winkit::Set_Status_Text(1, text);
+}
+
+}  // namespace densmap
+
+namespace densmap {
+
+void Draw_Section_Atoms() {
+    Plot_State& s = Plot;
+    if (!s.Cell_Atoms_Ready) {
+        quarnel::Expand_Atoms_To_Cell(Map.space_group, Input.Input_Atoms, s.Cell_Atoms, true);
+        s.Cell_Atoms_Ready = true;
+    }
+    if (s.Plane_Mode) return;
+    winkit::Graphics_Surface& g = Plot_Bitmap();
+    const auto ax = Section_Axes(s.Section_Axis);
+    const float step = s.Section_Step[2];
+    const float t = s.Section_Depth_Start + (s.Layer_Index[ax[2]] - 1) * step;
+    std::array<std::array<float, 2>, 3> window{};
+    window[ax[0]] = {s.Section_Start[0], s.Section_End[0] + 0.0001f};
+    window[ax[1]] = {s.Section_Start[1], s.Section_End[1] + 0.0001f};
+    window[ax[2]] = s.Layer_Sum_On
+                        ? std::array<float, 2>{s.Layer_Sum_Window[0], s.Layer_Sum_Window[1] + 0.0001f}
+                        : std::array<float, 2>{t - step, t + step + 0.0001f};
+    std::array<std::array<int, 2>, 3> shifts{};
+    for (int a = 0; a < 3; ++a) {
+        const auto& r = Range_Of(a);
+        shifts[a] = {Nint(std::min(r[0], r[1])) - 1, Nint(std::max(r[0], r[1]))};
+    }
+    const auto units = g.Units();
+    // 15 pixels of the picture, in plot units of x.
+    const double area_width = (Last_Area[2] - Last_Area[0]) * g.Width();
+    const double radius = area_width > 0 ? 15.0 * (units[2] - units[0]) / area_width : 0.0;
+    const int n = std::min(s.Cell_Atoms.Atom_Count, s.Cell_Atoms.Atoms.extent(1));
+    for (int i = 1; i <= n; ++i) {
+        const auto& atom = s.Cell_Atoms.Atoms(i);
+        std::string head = Trim(atom.Label).substr(0, 2);
+        for (char& c : head) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (!s.Peaks_On && head == "PK") continue;
+        for (int ta = shifts[0][0]; ta <= shifts[0][1]; ++ta)
+            for (int tb = shifts[1][0]; tb <= shifts[1][1]; ++tb)
+                for (int tc = shifts[2][0]; tc <= shifts[2][1]; ++tc) {
+                    const std::array<float, 3> p{atom.Position(1) + ta, atom.Position(2) + tb,
+                                                 atom.Position(3) + tc};
+                    bool inside = true;
+                    for (int a = 0; a < 3; ++a)
+                        inside = inside && p[a] >= window[a][0] && p[a] <= window[a][1];
+                    if (!inside) continue;
+                    const float offset = p[ax[2]] - t;
+                    const int entry = std::abs(offset) <= 0.0001f ? 16 : (offset > 0 ? 192 : 128);
+                    g.Set_Colour(Palette_Colour(entry));
+                    g.Set_Fill(true);
+                    g.Circle(p[ax[0]], p[ax[1]], radius);
+                    g.Set_Fill(false);
+                    g.Set_Colour(Palette_Colour(120));
+                    g.Set_Alignment(winkit::Align_Left);
+                    g.Text(p[ax[0]], p[ax[1]], Trim(atom.Label));
+                }
+    }
+}
+
+}  // namespace densmap
