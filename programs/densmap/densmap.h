@@ -129,6 +129,13 @@ struct Plot_State {
     std::array<float, 20> Level_Value{};
     std::array<std::string, 20> Legend_Text{};
     std::array<float, 2> Layer_Sum_Window{};
+    // The isosurface: vertices (x, y, z Cartesian about the view centre, group code) 1..count.
+    quarnel::Array<float, 2> Display_List;
+    int Display_Count = 0;
+    std::array<float, 3> View_Centre{};
+    std::array<float, 4> View_Box{};  // horizontal minimum, maximum, vertical minimum, maximum
+    bool Iso_Box_On = false;
+    std::array<float, 6> Iso_Box{};
     float Iso_Level = 1.5f;
     float Azimuth = -90.0f, Elevation = 22.5f;
     int Section_Axis = 1;
@@ -297,6 +304,19 @@ struct Layer_Sum_Result {
 Layer_Sum_Result Layer_Sum_Intervals(float from, float to);
 void Define_Layer_Sum();
 void Define_Levels();
+// The isosurface view (densmap_isosurface.cpp).
+void Enter_Isosurface_View();
+// Builds the surface at avg + Iso_Level sigma over the whole cell or the given fractional box.
+void Rebuild_Isosurface(bool in_box);
+void Draw_Isosurface_View();
+// The depth colour entry of a vertex: 95 at the nearest depth down to 83 at the farthest.
+int Level_Colour_Index(float z, float zmin, float zmax);
+// Dialog 120 (the level in sigma) and dialog 121 (the box about a centre).
+void Define_Iso_Level();
+void Define_Iso_Box();
+// The ten commands the isosurface view disables besides the pointer.
+inline constexpr int Iso_Disabled_Commands[] = {40034, 40036, 40037, 40048, 40004,
+                                                40032, 40043, 40049, 40038, 40003};
 // The export name of a chosen file with its extension forced (ext without the dot).
 std::string Export_File_Name(const std::string& chosen, const std::string& ext);
 

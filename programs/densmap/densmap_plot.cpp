@@ -181,18 +181,25 @@ void Show_Map_Plot() {
     for (int id : {Cmd_Contour_2D, Cmd_Fill_Contour_2D, Cmd_Contour_3D, Cmd_Isosurface, Cmd_Pointer,
                    Cmd_Atoms, Cmd_Legends})
         winkit::Set_Menu_Enabled(id, true);
-    winkit::Set_Menu_Enabled(Cmd_Isosurface, false);
     Check_View_Kind();
     winkit::Set_Menu_Check(Cmd_Pointer, Plot.Pointer_On);
     winkit::Set_Menu_Check(Cmd_Atoms, Plot.Atoms_On);
     winkit::Set_Menu_Check(Cmd_Legends, Plot.Legends_On);
     Plot.Background_Colour = 0;
     Plot.Foreground_Colour = 16777215;
+    if (Plot.View_Kind == 4) {
+        // The surface is built again for the map now loaded.
+        Plot.View_Kind = 1;
+        return Enter_Isosurface_View();
+    }
     Redraw_Plot();
 }
 
 void Redraw_Plot() {
-    Draw_Section_View();
+    if (Plot.View_Kind == 4)
+        Draw_Isosurface_View();
+    else
+        Draw_Section_View();
 }
 
 void Leave_Map_Plot() {
@@ -348,6 +355,11 @@ void Handle_Plot_Command(int id) {
         case Cmd_Contour_3D: {
             const int kind = id == Cmd_Contour_2D ? 1 : (id == Cmd_Fill_Contour_2D ? 2 : 3);
             if (kind == s.View_Kind) return Check_View_Kind();
+            if (s.View_Kind == 4) {
+                if (kind < 3) winkit::Enable_Pane_Tracking(s.Pointer_On);
+                for (int c : Iso_Disabled_Commands) winkit::Set_Menu_Enabled(c, true);
+                s.Iso_Box_On = false;
+            }
             if (s.View_Kind == 3 && kind < 3) winkit::Enable_Pane_Tracking(s.Pointer_On);
             s.View_Kind = kind;
             Check_View_Kind();
@@ -414,8 +426,13 @@ void Handle_Plot_Command(int id) {
             s.Legends_On = !s.Legends_On;
             winkit::Set_Menu_Check(Cmd_Legends, s.Legends_On);
             return Redraw_Plot();
+        case Cmd_Isosurface:
+            return Enter_Isosurface_View();
         case Cmd_Levels:
-            return Define_Levels();
+            return s.View_Kind == 4 ? Define_Iso_Level() : Define_Levels();
+        case Cmd_Limits:
+            if (s.View_Kind == 4) return Define_Iso_Box();
+            return;
         case Cmd_Layer_Sum:
             return Define_Layer_Sum();
         case Cmd_Ascii:

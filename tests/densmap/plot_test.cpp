@@ -383,3 +383,94 @@ TEST_F(Densmap_Test, ExportsForceTheirExtensionOnTheFileName) {
 }
 
 }  // namespace
+
+namespace {
+
+// A Gaussian blob at the centre of a 10 Å cube: every vertex of the surface at avg + kσ lies
+// within one grid step of the sphere on which the blob takes that level.
+TEST_F(Densmap_Test, IsosurfaceOfAGaussianBlobLiesOnItsSphere) {
+    const int n = 24;
+    const double width = 1.2;  // Å
+    auto blob = [&](double x, double y, double z) {
+        const double dx = 10 * (x - 0.5), dy = 10 * (y - 0.5), dz = 10 * (z - 0.5);
+        return std::exp(-(dx * dx + dy * dy + dz * dz) / (2 * width * width));
+    };
+    Make_Map({n, n, n}, 10.0f, blob);
+    densmap::Show_Map_Plot();
+    auto& s = densmap::Plot;
+    winkit::Trigger_Menu_Command(densmap::Cmd_Isosurface);
+    ASSERT_EQ(s.View_Kind, 4);
+    EXPECT_TRUE(winkit::Menu_Checked(densmap::Cmd_Isosurface));
+    EXPECT_FALSE(winkit::Menu_Checked(densmap::Cmd_Contour_2D));
+    for (int id : densmap::Iso_Disabled_Commands) EXPECT_FALSE(winkit::Menu_Enabled(id)) << id;
+    EXPECT_FALSE(winkit::Menu_Enabled(densmap::Cmd_Pointer));
+    EXPECT_TRUE(winkit::Menu_Enabled(densmap::Cmd_Background));
+
+    auto check_sphere = [&](double k) {
+        const double level = densmap::Map.rho_average + k * densmap::Map.rho_sigma;
+        ASSERT_GT(level, 0.0);
+        ASSERT_LT(level, 1.0);
+        const double radius = std::sqrt(-2 * width * width * std::log(level));
+        ASSERT_GT(s.Display_Count, 100);
+        double worst = 0;
+        for (int i = 1; i <= s.Display_Count; ++i) {
+            double r2 = 0;
+            for (int c = 0; c < 3; ++c) {
+                const double p = s.Display_List(c + 1, i) + s.View_Centre[c] - 5.0;
+                r2 += p * p;
+            }
+            worst = std::max(worst, std::abs(std::sqrt(r2) - radius));
+        }
+        EXPECT_LE(worst, 10.0 / n) << "k " << k;
+    };
+    check_sphere(1.5);
+    Save("densmap_isosurface.png");
+    // Depth shades: the nearest vertex colours are drawn among the others.
+    EXPECT_EQ(densmap::Level_Colour_Index(0.0f, 0.0f, 2.0f), 95);
+    EXPECT_EQ(densmap::Level_Colour_Index(2.0f, 0.0f, 2.0f), 83);
+    EXPECT_EQ(densmap::Level_Colour_Index(1.0f, 0.0f, 2.0f), 89);
+    EXPECT_EQ(densmap::Level_Colour_Index(3.0f, 3.0f, 3.0f), 89);
+
+    // A new level in sigma rebuilds the surface.
+    forms.push_back([](winkit::Form_Dialog& d) {
+        EXPECT_EQ(winkit::Find_Field(d, 1256)->value, " 1.5");
+        winkit::Find_Field(d, 1256)->value = "3.0";
+        return true;
+    });
+    winkit::Trigger_Menu_Command(densmap::Cmd_Levels);
+    EXPECT_FLOAT_EQ(s.Iso_Level, 3.0f);
+    check_sphere(3.0);
+
+    // Dialog 121: centre 0.5 and range 3 Å on the 10 Å cube give the box 0.35 .. 0.65.
+    forms.push_back([](winkit::Form_Dialog& d) {
+        for (int id : {1261, 1262, 1263}) winkit::Find_Field(d, id)->value = "0.5";
+        EXPECT_EQ(winkit::Find_Field(d, 1260)->value, "3.00");
+        return true;
+    });
+    winkit::Trigger_Menu_Command(densmap::Cmd_Limits);
+    ASSERT_TRUE(s.Iso_Box_On);
+    for (int i = 0; i < 6; ++i) EXPECT_NEAR(s.Iso_Box[i], i % 2 ? 0.65f : 0.35f, 1e-6) << i;
+    // The cubes that meet the box are kept whole: the surface ends within a grid step of it.
+    ASSERT_GT(s.Display_Count, 0);
+    for (int i = 1; i <= s.Display_Count; ++i)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_LE(std::abs(s.Display_List(c + 1, i) + s.View_Centre[c] - 5.0), 1.5 + 10.0 / n);
+    // A box of zero size, or a non-number, leaves the view as it was.
+    const auto box = s.Iso_Box;
+    forms.push_back([](winkit::Form_Dialog& d) {
+        winkit::Find_Field(d, 1260)->value = "0";
+        return true;
+    });
+    winkit::Trigger_Menu_Command(densmap::Cmd_Limits);
+    EXPECT_TRUE(Box_Said("The range must be above zero"));
+    EXPECT_EQ(s.Iso_Box, box);
+
+    // Back to the contours: the commands come back and the box is dropped.
+    winkit::Trigger_Menu_Command(densmap::Cmd_Contour_2D);
+    EXPECT_EQ(s.View_Kind, 1);
+    EXPECT_FALSE(s.Iso_Box_On);
+    for (int id : densmap::Iso_Disabled_Commands) EXPECT_TRUE(winkit::Menu_Enabled(id)) << id;
+    EXPECT_TRUE(winkit::Menu_Enabled(densmap::Cmd_Pointer));
+}
+
+}  // namespace
