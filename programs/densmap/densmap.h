@@ -134,6 +134,11 @@ struct Plot_State {
     int Display_Count = 0;
     std::array<float, 3> View_Centre{};
     std::array<float, 4> View_Box{};  // horizontal minimum, maximum, vertical minimum, maximum
+    std::array<float, 9> View_Rotation{1, 0, 0, 0, 1, 0, 0, 0, 1};  // by columns
+    // The plot area (fractions of the picture) and its units at the last drawing, and the mouse.
+    std::array<double, 4> Plot_Area{0, 0, 1, 1}, Plot_Units{0, 0, 1, 1};
+    int Mouse_Button = 0;
+    std::array<double, 2> Mouse_Position{};
     bool Iso_Box_On = false;
     std::array<float, 6> Iso_Box{};
     float Iso_Level = 1.5f;
@@ -274,6 +279,9 @@ void Reset_Plot_Window();
 void Handle_Plot_Command(int id);
 // The pointer in drawing units (0 to 1 from the bottom left of the drawing pane).
 void Handle_Plot_Mouse_Move(double ux, double uy);
+// A press (button 1 left, 3 right) and a release of a mouse button, in drawing units.
+void Handle_Plot_Mouse_Press(int button, double ux, double uy);
+void Handle_Plot_Mouse_Release();
 void Leave_Map_Plot();
 void Redraw_Plot();
 // The picture of the last drawing (its record is what the exports write).

@@ -112,6 +112,8 @@ void Draw_Isosurface_View() {
     const double W = g.Width(), H = g.Height();
     const double scale = std::min(0.9 * W / w, 0.9 * H / h);
     const double dx = 0.5 * w * scale / W, dy = 0.5 * h * scale / H;
+    s.Plot_Area = {0.5 - dx, 0.5 - dy, 0.5 + dx, 0.5 + dy};
+    s.Plot_Units = {s.View_Box[0], s.View_Box[2], s.View_Box[1], s.View_Box[3]};
     g.Set_Area(0.5 - dx, 0.5 - dy, 0.5 + dx, 0.5 + dy);
     g.Set_Units(s.View_Box[0], s.View_Box[2], s.View_Box[1], s.View_Box[3]);
     const auto& d = s.Display_List;
@@ -175,6 +177,7 @@ void Enter_Isosurface_View() {
     if (winkit::Main_Window_Open()) winkit::Set_Status_Text(1, " ");
     s.Iso_Box_On = false;
     Rebuild_Isosurface(false);
+    s.View_Rotation = {1, 0, 0, 0, 1, 0, 0, 0, 1};
     winkit::Enable_Pane_Tracking(true);
     Draw_Isosurface_View();
 }

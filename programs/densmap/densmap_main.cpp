@@ -256,6 +256,9 @@ void Start_Map_Front_End() {
         }
         if (e == winkit::Pane_Event::Resized) Redraw_Plot();
         if (e == winkit::Pane_Event::Mouse_Move) Handle_Plot_Mouse_Move(x, y);
+        if (e == winkit::Pane_Event::Left_Press) Handle_Plot_Mouse_Press(1, x, y);
+        if (e == winkit::Pane_Event::Right_Press) Handle_Plot_Mouse_Press(3, x, y);
+        if (e == winkit::Pane_Event::Left_Release) Handle_Plot_Mouse_Release();
     };
     h.close_request = [] {
         // Closing the plot window leaves the plot; closing the main window ends the program.

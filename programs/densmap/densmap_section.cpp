@@ -75,9 +75,6 @@ bool Counted(float v) {
     return s.Sum_All || (s.Sum_Positive && v >= 0.0f) || (s.Sum_Negative && v < 0.0f);
 }
 
-// The plot area of the last section drawn (fractions of the picture) and its units, for the
-// pointer read-out.
-std::array<double, 4> Last_Area{0, 0, 1, 1}, Last_Units{0, 0, 1, 1};
 
 std::string Fixed(float v, int w, int d) {
     return rt::Format_Text("(f" + std::to_string(w) + "." + std::to_string(d) + ")", v);
@@ -227,9 +224,9 @@ void Draw_Section_View() {
     const double lv = std::max(1e-6, (v1 - v0) * static_cast<double>(Map.cell.Lengths(ax[1] + 1)));
     const double scale = std::min(wa / lh, ha / lv);
     const double dx = 0.5 * lh * scale / W, dy = 0.5 * lv * scale / H;
-    Last_Area = {cx - dx, 0.5 - dy, cx + dx, 0.5 + dy};
-    Last_Units = {h0, v0, h1, v1};
-    g.Set_Area(Last_Area[0], Last_Area[1], Last_Area[2], Last_Area[3]);
+    Plot.Plot_Area = {cx - dx, 0.5 - dy, cx + dx, 0.5 + dy};
+    Plot.Plot_Units = {h0, v0, h1, v1};
+    g.Set_Area(Plot.Plot_Area[0], Plot.Plot_Area[1], Plot.Plot_Area[2], Plot.Plot_Area[3]);
     g.Set_Units(h0, v0, h1, v1);
 
     const int nc = s.Level_Count;
@@ -348,25 +345,93 @@ void Draw_Section_View() {
             g.Text(0.98, y - 0.01, Trim(text));
         }
     }
-    g.Set_Area(Last_Area[0], Last_Area[1], Last_Area[2], Last_Area[3]);
+    g.Set_Area(Plot.Plot_Area[0], Plot.Plot_Area[1], Plot.Plot_Area[2], Plot.Plot_Area[3]);
     g.Set_Units(h0, v0, h1, v1);
     g.Show_In_Drawing_Pane();
     Write_Section_Label();
 }
 
+namespace {
+
+// Drawing units to the plot units of the last drawing.
+std::array<double, 2> To_Plot_Units(double ux, double uy) {
+    const auto& a = Plot.Plot_Area;
+    const auto& u = Plot.Plot_Units;
+    const double fx = (ux - a[0]) / std::max(1e-9, a[2] - a[0]);
+    const double fy = (uy - a[1]) / std::max(1e-9, a[3] - a[1]);
+    return {u[0] + fx * (u[2] - u[0]), u[1] + fy * (u[3] - u[1])};
+}
+
+// Turns the surface's vertices and the accumulated rotation about a Cartesian axis.
+void Turn_View(int axis, double degrees) {
+    Plot_State& s = Plot;
+    const double r = degrees * M_PI / 180.0, c = std::cos(r), sn = std::sin(r);
+    const int p = axis == 0 ? 1 : (axis == 1 ? 2 : 0), q = axis == 0 ? 2 : (axis == 1 ? 0 : 1);
+    auto turn = [&](float& a, float& b) {
+        const double x = a, y = b;
+        a = static_cast<float>(c * x - sn * y);
+        b = static_cast<float>(sn * x + c * y);
+    };
+    auto& d = s.Display_List;
+    for (int i = 1; i <= s.Display_Count; ++i) turn(d(p + 1, i), d(q + 1, i));
+    for (int col = 0; col < 3; ++col) turn(s.View_Rotation[3 * col + p], s.View_Rotation[3 * col + q]);
+}
+
+}  // namespace
+
+void Handle_Plot_Mouse_Press(int button, double ux, double uy) {
+    Plot.Mouse_Button = button;
+    Plot.Mouse_Position = To_Plot_Units(ux, uy);
+}
+
+void Handle_Plot_Mouse_Release() {
+    Plot.Mouse_Button = 0;
+}
+
 void Handle_Plot_Mouse_Move(double ux, double uy) {
-    const Plot_State& s = Plot;
-    if (!s.Pointer_On || s.View_Kind > 2) return;
-    const double fx = (ux - Last_Area[0]) / std::max(1e-9, Last_Area[2] - Last_Area[0]);
-    const double fy = (uy - Last_Area[1]) / std::max(1e-9, Last_Area[3] - Last_Area[1]);
-    if (fx < 0 || fx > 1 || fy < 0 || fy > 1) return Write_Section_Label();
-    const float h = static_cast<float>(Last_Units[0] + fx * (Last_Units[2] - Last_Units[0]));
-    const float v = static_cast<float>(Last_Units[1] + fy * (Last_Units[3] - Last_Units[1]));
-    static const char* const names[3][2] = {{"X", "Y"}, {"Y", "Z"}, {"Z", "X"}};
-    const int a = std::clamp(s.Section_Axis, 1, 3) - 1;
-    const std::string text = std::string(" ") + names[a][0] + ": " + Fixed(h, 7, 4) + "  " +
-                             names[a][1] + ": " + Fixed(v, 7, 4) + "  Density: " +
-                             Fixed(Section_Value_At(h, v), 10, 3);
+    Plot_State& s = Plot;
+    const auto [h, v] = To_Plot_Units(ux, uy);
+    if (s.View_Kind >= 3) {
+        const double dx = h - s.Mouse_Position[0], dy = v - s.Mouse_Position[1];
+        s.Mouse_Position = {h, v};
+        if (s.View_Kind == 3) {
+            if (s.Mouse_Button != 1) return;
+            s.Azimuth = std::fmod(s.Azimuth + (dx > 0 ? 1.0f : -1.0f), 360.0f);
+            s.Elevation = dy > 0 ? std::min(s.Elevation + 0.75f, 45.0f)
+                                 : std::max(s.Elevation - 0.75f, 0.0f);
+            return Draw_Section_View();
+        }
+        const double a = 45.0 * dx / std::max(1e-9f, s.View_Box[1] - s.View_Box[0]);
+        const double b = 45.0 * dy / std::max(1e-9f, s.View_Box[3] - s.View_Box[2]);
+        if (s.Mouse_Button == 1) {
+            if (dx != 0) Turn_View(1, a);
+            if (dy != 0) Turn_View(0, -b);
+        } else if (s.Mouse_Button == 3) {
+            if (dx != 0) Turn_View(2, -a);
+            if (dy != 0) {
+                const float f = dy > 0 ? 1.05f : 0.95f;
+                auto& d = s.Display_List;
+                for (int i = 1; i <= s.Display_Count; ++i)
+                    for (int c = 1; c <= 3; ++c) d(c, i) *= f;
+            }
+        } else {
+            return;
+        }
+        return Draw_Isosurface_View();
+    }
+    if (!s.Pointer_On) return;
+    const float p = static_cast<float>(h), q = static_cast<float>(v);
+    if (p < s.Section_Start[0] || p > s.Section_End[0] || q < s.Section_Start[1] ||
+        q > s.Section_End[1])
+        return Write_Section_Label();
+    const int axis = std::clamp(s.Section_Axis, 1, 3);
+    const int d = Section_Axes(axis)[2];
+    const float depth = (s.Layer_Index[d] - 1) * Map.grid_step[d] + Range_Of(d)[0];
+    std::array<float, 3> x{};
+    x[Section_Axes(axis)[0]] = p, x[Section_Axes(axis)[1]] = q, x[d] = depth;
+    const std::string text = "X:" + Fixed(x[0], 7, 3) + "   Y:" + Fixed(x[1], 7, 3) + "   Z:" +
+                             Fixed(x[2], 7, 3) + "   Density:" +
+                             Fixed(Section_Value_At(p, q), 9, 3);
     if (winkit::Main_Window_Open()) winkit::Set_Status_Text(1, text);
 }
 
@@ -398,7 +463,7 @@ void Draw_Section_Atoms() {
     }
     const auto units = g.Units();
     // 15 pixels of the picture, in plot units of x.
-    const double area_width = (Last_Area[2] - Last_Area[0]) * g.Width();
+    const double area_width = (Plot.Plot_Area[2] - Plot.Plot_Area[0]) * g.Width();
     const double radius = area_width > 0 ? 15.0 * (units[2] - units[0]) / area_width : 0.0;
     const int n = std::min(s.Cell_Atoms.Atom_Count, s.Cell_Atoms.Atoms.extent(1));
     for (int i = 1; i <= n; ++i) {

@@ -120,6 +120,21 @@ TEST_F(Densmap_Test, ContourLinesLieOnTheAnalyticLevelCurves) {
     winkit::Trigger_Menu_Command(densmap::Cmd_Contour_3D);
     EXPECT_EQ(s.View_Kind, 3);
     EXPECT_FALSE(winkit::Menu_Enabled(densmap::Cmd_Pointer));
+    // Dragging with the left button turns the relief: an upward move turns the azimuth by -1
+    // and raises the elevation by 0.75, which stays within 0 and 45.
+    densmap::Handle_Plot_Mouse_Press(1, 0.5, 0.5);
+    densmap::Handle_Plot_Mouse_Move(0.5, 0.55);
+    EXPECT_FLOAT_EQ(s.Azimuth, -91.0f);
+    EXPECT_FLOAT_EQ(s.Elevation, 23.25f);
+    for (int i = 0; i < 40; ++i) densmap::Handle_Plot_Mouse_Move(0.5, 0.56 + 0.001 * i);
+    EXPECT_FLOAT_EQ(s.Elevation, 45.0f);
+    for (int i = 0; i < 80; ++i) densmap::Handle_Plot_Mouse_Move(0.5, 0.5 - 0.001 * i);
+    EXPECT_FLOAT_EQ(s.Elevation, 0.0f);
+    densmap::Handle_Plot_Mouse_Release();
+    densmap::Handle_Plot_Mouse_Move(0.5, 0.9);
+    EXPECT_FLOAT_EQ(s.Elevation, 0.0f);  // no button, no turn
+    s.Elevation = 22.5f, s.Azimuth = -90.0f;
+    densmap::Draw_Section_View();
     Save("densmap_contour_3d.png");
     winkit::Trigger_Menu_Command(densmap::Cmd_Contour_2D);
     EXPECT_TRUE(winkit::Menu_Enabled(densmap::Cmd_Pointer));
@@ -331,9 +346,11 @@ TEST_F(Densmap_Test, PointerReadsTheSectionUnderIt) {
     densmap::Handle_Plot_Mouse_Move(0.5, 0.5);
     const float v = densmap::Section_Value_At(0.5f, 0.5f);
     EXPECT_NEAR(v, -2.0f, 1e-5);  // a grid point: the map value
-    EXPECT_NE(winkit::Status_Text(1).find(" X:  0.5000  Y:  0.5000  Density:     -2.000"),
-              std::string::npos)
+    EXPECT_EQ(winkit::Status_Text(1).rfind("X:  0.500   Y:  0.500   Z:  0.000   Density:   -2.000", 0), 0u)
         << winkit::Status_Text(1);
+    // Off the section the label comes back.
+    densmap::Handle_Plot_Mouse_Move(0.01, 0.5);
+    EXPECT_EQ(winkit::Status_Text(1).rfind(" Layer Z:", 0), 0u);
     // Between grid points the read-out is bilinear.
     const float h = 1.0f / 24;
     const float mid = 0.5f * (densmap::Map.plot_rho(1, 1, 1) + densmap::Map.plot_rho(2, 1, 1));
@@ -464,6 +481,25 @@ TEST_F(Densmap_Test, IsosurfaceOfAGaussianBlobLiesOnItsSphere) {
     winkit::Trigger_Menu_Command(densmap::Cmd_Limits);
     EXPECT_TRUE(Box_Said("The range must be above zero"));
     EXPECT_EQ(s.Iso_Box, box);
+
+    // A drag by a tenth of the box turns the surface by 4.5 degrees about y; the right button
+    // zooms by 1.05 going up and 0.95 going down.
+    const auto& area = s.Plot_Area;
+    const double tenth = 0.1 * (area[2] - area[0]);
+    densmap::Handle_Plot_Mouse_Press(1, 0.5, 0.5);
+    densmap::Handle_Plot_Mouse_Move(0.5 + tenth, 0.5);
+    const double t = 4.5 * Two_Pi / 360;
+    EXPECT_NEAR(s.View_Rotation[0], std::cos(t), 1e-4);
+    EXPECT_NEAR(s.View_Rotation[2], -std::sin(t), 1e-4);
+    EXPECT_NEAR(s.View_Rotation[4], 1.0, 1e-6);
+    densmap::Handle_Plot_Mouse_Release();
+    const float x1 = s.Display_List(1, 1);
+    densmap::Handle_Plot_Mouse_Press(3, 0.5, 0.5);
+    densmap::Handle_Plot_Mouse_Move(0.5, 0.6);
+    EXPECT_NEAR(s.Display_List(1, 1), 1.05f * x1, 1e-4);
+    densmap::Handle_Plot_Mouse_Move(0.5, 0.5);
+    EXPECT_NEAR(s.Display_List(1, 1), 1.05f * 0.95f * x1, 1e-4);
+    densmap::Handle_Plot_Mouse_Release();
 
     // Back to the contours: the commands come back and the box is dropped.
     winkit::Trigger_Menu_Command(densmap::Cmd_Contour_2D);
