@@ -118,6 +118,13 @@ struct Plot_State {
     bool Legends_On = false, Pointer_On = false, Atoms_On = false, Peaks_On = false;
     bool Plane_Mode = false;
     float Plane_Offset = 0.0f;
+    // The plane through three points: the points (fractional) and their texts, the normal in
+    // Cartesian ångström, its angles (degrees), the window in the plane frame and the constant.
+    std::array<std::array<float, 3>, 3> Plane_Points{};
+    std::array<std::string, 3> Plane_Point_Text{};
+    std::array<float, 3> Plane_Normal{};
+    float Plane_Theta = 0.0f, Plane_Phi = 0.0f, Plane_Constant = 0.0f;
+    std::array<float, 4> Plane_Extent{};
     bool Layer_Sum_On = false;
     int Layer_Sum_Count = 1;
     bool Sum_All = true, Sum_Positive = false, Sum_Negative = false;
@@ -311,6 +318,13 @@ struct Layer_Sum_Result {
 };
 Layer_Sum_Result Layer_Sum_Intervals(float from, float to);
 void Define_Layer_Sum();
+// Dialog 101: the plane through three points, with the radius of the window about them.
+void Define_Plane_By_Three_Points();
+// Adds the 50 x 50 section of the plane (a slab under a layer sum) into Section_Values.
+void Build_Rotated_Section();
+// The point (p, q, t) of the plane frame in Cartesian ångström, and the reverse turn.
+std::array<float, 3> Plane_To_Cartesian(float p, float q, float t);
+std::array<float, 3> Cartesian_To_Plane(const std::array<float, 3>& c);
 void Define_Levels();
 // The isosurface view (densmap_isosurface.cpp).
 void Enter_Isosurface_View();

@@ -435,6 +435,8 @@ void Handle_Plot_Command(int id) {
             return;
         case Cmd_Layer_Sum:
             return Define_Layer_Sum();
+        case Cmd_Plane:
+            return Define_Plane_By_Three_Points();
         case Cmd_Ascii:
         case Cmd_PostScript:
         case Cmd_Metafile:

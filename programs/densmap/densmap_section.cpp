@@ -128,23 +128,29 @@ void Build_Section_Values() {
     s.Section_Step = {std::abs(rh[1] - rh[0]) / std::max(nh, 1),
                       std::abs(rv[1] - rv[0]) / std::max(nv, 1),
                       std::abs(rd[1] - rd[0]) / std::max(nd, 1)};
-    s.Section_Values.resize(nh + 1, nv + 1);
-    std::fill(s.Section_Values.data(), s.Section_Values.data() + s.Section_Values.size(), 0.0f);
-    if (!s.Layer_Sum_On) s.Layer_Sum_Count = 1;
-    for (int r = 1; r <= s.Layer_Sum_Count; ++r) {
-        int first = s.Layer_Index[ax[2]], last = first;
-        if (s.Layer_Sum_On) {
-            const float step = s.Section_Step[2] > 0 ? s.Section_Step[2] : 1.0f;
-            first = std::clamp(Nint(s.Layer_Sum_Range[r - 1][0] / step), 1, nd);
-            last = std::clamp(Nint(s.Layer_Sum_Range[r - 1][1] / step), 1, nd);
+    if (s.Plane_Mode) {
+        s.Section_Values.resize(50, 50);
+        std::fill(s.Section_Values.data(), s.Section_Values.data() + s.Section_Values.size(), 0.0f);
+        Build_Rotated_Section();
+    } else {
+        s.Section_Values.resize(nh + 1, nv + 1);
+        std::fill(s.Section_Values.data(), s.Section_Values.data() + s.Section_Values.size(), 0.0f);
+        if (!s.Layer_Sum_On) s.Layer_Sum_Count = 1;
+        for (int r = 1; r <= s.Layer_Sum_Count; ++r) {
+            int first = s.Layer_Index[ax[2]], last = first;
+            if (s.Layer_Sum_On) {
+                const float step = s.Section_Step[2] > 0 ? s.Section_Step[2] : 1.0f;
+                first = std::clamp(Nint(s.Layer_Sum_Range[r - 1][0] / step), 1, nd);
+                last = std::clamp(Nint(s.Layer_Sum_Range[r - 1][1] / step), 1, nd);
+            }
+            first = std::clamp(first, 1, nd + 1), last = std::clamp(last, 1, nd + 1);
+            for (int k = first; k <= last; ++k)
+                for (int j = 1; j <= nv + 1; ++j)
+                    for (int i = 1; i <= nh + 1; ++i) {
+                        const float v = Grid_Value(s.Section_Axis, i, j, k);
+                        if (Counted(v)) s.Section_Values(i, j) += v;
+                    }
         }
-        first = std::clamp(first, 1, nd + 1), last = std::clamp(last, 1, nd + 1);
-        for (int k = first; k <= last; ++k)
-            for (int j = 1; j <= nv + 1; ++j)
-                for (int i = 1; i <= nh + 1; ++i) {
-                    const float v = Grid_Value(s.Section_Axis, i, j, k);
-                    if (Counted(v)) s.Section_Values(i, j) += v;
-                }
     }
     float lo = 0, hi = 0;
     if (s.Levels_Fixed) {
@@ -184,7 +190,27 @@ void Write_Section_Label() {
     static const char* const names[] = {"Z", "X", "Y"};
     const int a = std::clamp(s.Section_Axis, 1, 3);
     std::string label;
-    if (s.Layer_Sum_On) {
+    auto after = [&](const std::string& piece) {
+        label.erase(label.find_last_not_of(' ') + 1);
+        label += piece;
+    };
+    auto signed_term = [&](float value, int width, const char* name) {
+        after(" ");
+        label += value < 0 ? Fixed(value, width, 3) : "+ " + Fixed(value, width, 3);
+        after(name);
+    };
+    if (s.Plane_Mode && s.Layer_Sum_On) {
+    } else if (s.Plane_Mode) {
+        const auto& n = s.Plane_Normal;
+        const float length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+        Plot.Plane_Constant = -length * s.Plane_Offset;
+        label = "Plane " + Fixed(n[0], 10, 3);
+        after("X");
+        signed_term(n[1], 10, "Y");
+        signed_term(n[2], 10, "Z");
+        signed_term(Plot.Plane_Constant, 12, "");
+        after(" = 0");
+    } else if (s.Layer_Sum_On) {
         label = std::string(" Add Layers ") + names[a - 1] + " " + std::string(10, ' ') +
                 Fixed(s.Layer_Sum_Window[0], 7, 4) + " <->" + Fixed(s.Layer_Sum_Window[1], 7, 4);
     } else {
@@ -212,7 +238,7 @@ void Draw_Section_View() {
         return g.Show_In_Drawing_Pane();
     Build_Section_Values();
     const auto ax = Section_Axes(s.Section_Axis);
-    const int nh = Input.Grid_Points[ax[0]], nv = Input.Grid_Points[ax[1]];
+    const int nh = s.Section_Values.extent(1) - 1, nv = s.Section_Values.extent(2) - 1;
     const float h0 = s.Section_Start[0], h1 = s.Section_End[0];
     const float v0 = s.Section_Start[1], v1 = s.Section_End[1];
 
@@ -220,8 +246,10 @@ void Draw_Section_View() {
     const double W = g.Width(), H = g.Height();
     const double wa = (s.Legends_On ? 0.68 : 0.75) * W, ha = 0.68 * H;
     const double cx = s.Legends_On ? 0.45 : 0.5;
-    const double lh = std::max(1e-6, (h1 - h0) * static_cast<double>(Map.cell.Lengths(ax[0] + 1)));
-    const double lv = std::max(1e-6, (v1 - v0) * static_cast<double>(Map.cell.Lengths(ax[1] + 1)));
+    // A plane is drawn in ångström already; a section in cell fractions.
+    const double fh = s.Plane_Mode ? 1.0 : Map.cell.Lengths(ax[0] + 1);
+    const double fv = s.Plane_Mode ? 1.0 : Map.cell.Lengths(ax[1] + 1);
+    const double lh = std::max(1e-6, (h1 - h0) * fh), lv = std::max(1e-6, (v1 - v0) * fv);
     const double scale = std::min(wa / lh, ha / lv);
     const double dx = 0.5 * lh * scale / W, dy = 0.5 * lv * scale / H;
     Plot.Plot_Area = {cx - dx, 0.5 - dy, cx + dx, 0.5 + dy};
@@ -319,9 +347,11 @@ void Draw_Section_View() {
                 g.Set_Alignment(winkit::Align_Centre);
             }
         }
-        g.Text(h0 + 0.65f * (h1 - h0), v0 - 10 * th, titles[a][0]);
-        g.Set_Alignment(winkit::Align_Right);
-        g.Text(h0 - 9 * tv, v0 + 0.45f * (v1 - v0), titles[a][1]);
+        if (!s.Plane_Mode) {
+            g.Text(h0 + 0.65f * (h1 - h0), v0 - 10 * th, titles[a][0]);
+            g.Set_Alignment(winkit::Align_Right);
+            g.Text(h0 - 9 * tv, v0 + 0.45f * (v1 - v0), titles[a][1]);
+        }
     }
     if (s.Atoms_On) Draw_Section_Atoms();
     if (s.Legends_On) {

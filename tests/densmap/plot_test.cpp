@@ -510,3 +510,68 @@ TEST_F(Densmap_Test, IsosurfaceOfAGaussianBlobLiesOnItsSphere) {
 }
 
 }  // namespace
+
+namespace {
+
+// The plane through (0.5, 0, 0), (0.5, 1, 0), (0.5, 0, 1) of a 10 Å cube: the normal, angles,
+// window and label, and on ρ = cos 2πy the 50 by 50 plane values equal the density there within
+// the error of trilinear interpolation, h² (2π)² / 8 on a grid of step h.
+TEST_F(Densmap_Test, PlaneThroughThreePointsSamplesTheDensity) {
+    const int n = 24;
+    Make_Map({n, n, n}, 10.0f, [](double, double y, double) { return std::cos(Two_Pi * y); });
+    densmap::Show_Map_Plot();
+    auto answer = [&](const char* p1, const char* p2, const char* p3) {
+        forms.push_back([=](winkit::Form_Dialog& d) {
+            winkit::Find_Field(d, 1095)->value = p1;
+            winkit::Find_Field(d, 1096)->value = p2;
+            winkit::Find_Field(d, 1097)->value = p3;
+            return true;
+        });
+        winkit::Trigger_Menu_Command(densmap::Cmd_Plane);
+    };
+    auto& s = densmap::Plot;
+    // Points on a line, and a plane that is a layer, leave the view as it was.
+    answer("0 0 0", "0.5 0 0", "1 0 0");
+    EXPECT_TRUE(Box_Said("The points aren\uFFFDt defining a plane"));
+    answer("0 0 0", "1 0 0", "0 1 0");
+    EXPECT_TRUE(Box_Said("For these points you don\uFFFDt need define a plane"));
+    EXPECT_FALSE(s.Plane_Mode);
+
+    answer("0.5 0 0", "0.5 1 0", "0.5 0 1");
+    ASSERT_TRUE(s.Plane_Mode);
+    EXPECT_NEAR(s.Plane_Normal[0], 100.0f, 1e-3);
+    EXPECT_NEAR(s.Plane_Normal[1], 0.0f, 1e-3);
+    EXPECT_NEAR(s.Plane_Normal[2], 0.0f, 1e-3);
+    EXPECT_NEAR(s.Plane_Theta, 90.0f, 1e-4);
+    EXPECT_NEAR(s.Plane_Phi, 0.0f, 1e-4);
+    const std::array<float, 4> window{-10, 0, 0, 10};
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(s.Plane_Extent[i], window[i], 1e-4) << i;
+    EXPECT_NEAR(s.Plane_Offset, 5.0f, 1e-4);
+    EXPECT_EQ(s.Plane_Point_Text[0], "0.5000" + std::string(9, ' ') + "0.0000" +
+                                         std::string(9, ' ') + "0.0000");
+    EXPECT_EQ(densmap::Section_Label.substr(0, 62),
+              "Plane    100.000X +      0.000Y +      0.000Z     -500.000 = 0");
+    ASSERT_EQ(s.Section_Values.extent(1), 50);
+    ASSERT_EQ(s.Section_Values.extent(2), 50);
+    const double h = 1.0 / n, bound = h * h * Two_Pi * Two_Pi / 8 + 1e-5;
+    for (int i = 1; i <= 50; ++i)
+        for (int j = 1; j <= 50; ++j) {
+            // The plane frame's (p, q, t) is the Cartesian (t, q, -p): y = q / 10 Å.
+            const double q = (j - 1) * 10.0 / 49;
+            ASSERT_NEAR(s.Section_Values(i, j), std::cos(Two_Pi * q / 10), bound) << i << " " << j;
+        }
+    Save("densmap_plane.png");
+    // The layer keys move the plane by a tenth of an ångström.
+    winkit::Trigger_Menu_Command(densmap::Cmd_Layer_Up);
+    EXPECT_NEAR(s.Plane_Offset, 5.1f, 1e-5);
+    // The next dialog shows the points as they were taken.
+    forms.push_back([](winkit::Form_Dialog& d) {
+        EXPECT_EQ(winkit::Find_Field(d, 1095)->value.substr(0, 6), "0.5000");
+        return false;
+    });
+    winkit::Trigger_Menu_Command(densmap::Cmd_Plane);
+    winkit::Trigger_Menu_Command(densmap::Cmd_Orientation);
+    EXPECT_FALSE(s.Plane_Mode);
+}
+
+}  // namespace
