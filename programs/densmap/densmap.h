@@ -133,6 +133,12 @@ struct Plot_State {
     std::array<float, 2> Section_End{};
     float Section_Depth_Start = 0.0f, Section_Depth_End = 0.0f;
     quarnel::Array<float, 2> Section_Values;
+    // The first point and the steps of Section_Values in plot units (fractional for a
+    // rectangular section, ångström for an oblique one or the plane).
+    std::array<float, 2> Values_Origin{}, Values_Step{};
+    // An oblique section's corners in Cartesian plot units, and their extent.
+    std::array<std::array<float, 2>, 4> Section_Corners{};
+    std::array<float, 4> Section_Box{};  // horizontal minimum, maximum, vertical minimum, maximum
     std::array<float, 20> Level_Value{};
     std::array<std::string, 20> Legend_Text{};
     std::array<float, 2> Layer_Sum_Window{};

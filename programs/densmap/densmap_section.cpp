@@ -70,6 +70,42 @@ float Grid_Value(int axis, int i, int j, int k) {
     }
 }
 
+std::array<float, 3> Cartesian_Of(const std::array<float, 3>& f) {
+    const auto& m = Map.cell.Cr_Orth_cel;
+    std::array<float, 3> c{};
+    for (int r = 0; r < 3; ++r) {
+        c[r] = m(r + 1, 1) * f[0] + m(r + 1, 2) * f[1] + m(r + 1, 3) * f[2];
+        if (std::abs(c[r]) <= 1e-4f) c[r] = 0.0f;
+    }
+    return c;
+}
+
+std::array<float, 3> Fractional_Of(const std::array<float, 3>& c) {
+    const auto& m = Map.cell.Orth_Cr_cel;
+    std::array<float, 3> f{};
+    for (int r = 0; r < 3; ++r) {
+        f[r] = m(r + 1, 1) * c[0] + m(r + 1, 2) * c[1] + m(r + 1, 3) * c[2];
+        if (std::abs(f[r]) <= 1e-4f) f[r] = 0.0f;
+    }
+    return f;
+}
+
+bool Oblique() {
+    return !Plot.Plane_Mode && Plot.Cartesian_Section[std::clamp(Plot.Section_Axis, 1, 3) - 1];
+}
+
+// Whether a Cartesian point of an oblique section lies inside the section's parallelogram.
+bool Inside_Section(double h, double v) {
+    const Plot_State& s = Plot;
+    const auto ax = Section_Axes(s.Section_Axis);
+    std::array<float, 3> c{};
+    c[ax[0]] = static_cast<float>(h), c[ax[1]] = static_cast<float>(v);
+    const auto f = Fractional_Of(c);
+    constexpr float slack = 1e-3f;
+    return f[ax[0]] >= s.Section_Start[0] - slack && f[ax[0]] <= s.Section_End[0] + slack &&
+           f[ax[1]] >= s.Section_Start[1] - slack && f[ax[1]] <= s.Section_End[1] + slack;
+}
+
 bool Counted(float v) {
     const Plot_State& s = Plot;
     return s.Sum_All || (s.Sum_Positive && v >= 0.0f) || (s.Sum_Negative && v < 0.0f);
@@ -128,10 +164,78 @@ void Build_Section_Values() {
     s.Section_Step = {std::abs(rh[1] - rh[0]) / std::max(nh, 1),
                       std::abs(rv[1] - rv[0]) / std::max(nv, 1),
                       std::abs(rd[1] - rd[0]) / std::max(nd, 1)};
+    s.Values_Origin = s.Section_Start;
+    s.Values_Step = {s.Section_Step[0], s.Section_Step[1]};
     if (s.Plane_Mode) {
         s.Section_Values.resize(50, 50);
         std::fill(s.Section_Values.data(), s.Section_Values.data() + s.Section_Values.size(), 0.0f);
         Build_Rotated_Section();
+        s.Values_Origin = s.Section_Start;
+        s.Values_Step = {s.Section_Step[0], s.Section_Step[1]};
+    } else if (Oblique()) {
+        // The corners of the layer in Cartesian coordinates along the section's two axes.
+        const float t = s.Section_Depth_Start + (s.Layer_Index[ax[2]] - 1) * s.Section_Step[2];
+        const float hv[4][2] = {{s.Section_Start[0], s.Section_Start[1]},
+                                {s.Section_Start[0], s.Section_End[1]},
+                                {s.Section_End[0], s.Section_End[1]},
+                                {s.Section_End[0], s.Section_Start[1]}};
+        for (int c = 0; c < 4; ++c) {
+            std::array<float, 3> f{};
+            f[ax[0]] = hv[c][0], f[ax[1]] = hv[c][1], f[ax[2]] = t;
+            const auto x = Cartesian_Of(f);
+            s.Section_Corners[c] = {x[ax[0]], x[ax[1]]};
+        }
+        float hmin = 1e30f, hmax = -1e30f, vmin = 1e30f, vmax = -1e30f;
+        for (const auto& c : s.Section_Corners)
+            hmin = std::min(hmin, c[0]), hmax = std::max(hmax, c[0]), vmin = std::min(vmin, c[1]),
+            vmax = std::max(vmax, c[1]);
+        s.Section_Box = {hmin, hmax, vmin, vmax};
+        s.Values_Origin = {hmin, vmin};
+        s.Values_Step = {(hmax - hmin) / (2 * std::max(nh, 1)), (vmax - vmin) / (2 * std::max(nv, 1))};
+        s.Section_Values.resize(2 * nh + 1, 2 * nv + 1);
+        std::fill(s.Section_Values.data(), s.Section_Values.data() + s.Section_Values.size(), 0.0f);
+        if (!s.Layer_Sum_On) s.Layer_Sum_Count = 1;
+        for (int r = 1; r <= s.Layer_Sum_Count; ++r) {
+            int first = s.Layer_Index[ax[2]], last = first;
+            if (s.Layer_Sum_On) {
+                const float step = s.Section_Step[2] > 0 ? s.Section_Step[2] : 1.0f;
+                first = std::clamp(Nint(s.Layer_Sum_Range[r - 1][0] / step), 1, nd);
+                last = std::clamp(Nint(s.Layer_Sum_Range[r - 1][1] / step), 1, nd);
+            }
+            for (int k = first; k <= last; ++k) {
+                // The layer's depth on the cell grid; the in-plane point read bilinearly.
+                int kk = k % (nd + 1);
+                if (kk == 0) kk = 1;
+                const float depth = s.Section_Depth_Start + (k - 1) * s.Section_Step[2];
+                std::array<float, 3> f0{};
+                f0[ax[0]] = s.Section_Start[0], f0[ax[1]] = s.Section_Start[1], f0[ax[2]] = depth;
+                const auto c0 = Cartesian_Of(f0);
+                for (int i = 1; i <= 2 * nh + 1; ++i)
+                    for (int j = 1; j <= 2 * nv + 1; ++j) {
+                        std::array<float, 3> c = c0;
+                        c[ax[0]] = hmin + (i - 1) * s.Values_Step[0];
+                        c[ax[1]] = vmin + (j - 1) * s.Values_Step[1];
+                        const auto f = Fractional_Of(c);
+                        // The in-plane position on the plot grid of the box, bilinear between
+                        // its points; outside the box (masked when drawn) the edge is taken.
+                        auto at = [&](int a, int e, int n_a) {
+                            const float step = s.Section_Step[e] > 0 ? s.Section_Step[e] : 1.0f;
+                            const float g =
+                                std::clamp((f[a] - s.Section_Start[e]) / step, 0.0f, float(n_a));
+                            const int lo = std::min(static_cast<int>(g), n_a - 1);
+                            return std::pair<int, float>{lo + 1, g - lo};
+                        };
+                        const auto [i0, ti] = at(ax[0], 0, nh);
+                        const auto [j0, tj] = at(ax[1], 1, nv);
+                        const float v = quarnel::Interpolate_Bilinear(
+                            ti, tj, Grid_Value(s.Section_Axis, i0, j0, kk),
+                            Grid_Value(s.Section_Axis, i0, j0 + 1, kk),
+                            Grid_Value(s.Section_Axis, i0 + 1, j0, kk),
+                            Grid_Value(s.Section_Axis, i0 + 1, j0 + 1, kk));
+                        if (Counted(v)) s.Section_Values(i, j) += v;
+                    }
+            }
+        }
     } else {
         s.Section_Values.resize(nh + 1, nv + 1);
         std::fill(s.Section_Values.data(), s.Section_Values.data() + s.Section_Values.size(), 0.0f);
@@ -173,8 +277,8 @@ float Section_Value_At(float h, float v) {
     const auto& a = s.Section_Values;
     if (!a.allocated() || a.size() == 0) return 0.0f;
     const int nh = a.extent(1), nv = a.extent(2);
-    const float th = s.Section_Step[0] > 0 ? (h - s.Section_Start[0]) / s.Section_Step[0] : 0.0f;
-    const float tv = s.Section_Step[1] > 0 ? (v - s.Section_Start[1]) / s.Section_Step[1] : 0.0f;
+    const float th = s.Values_Step[0] > 0 ? (h - s.Values_Origin[0]) / s.Values_Step[0] : 0.0f;
+    const float tv = s.Values_Step[1] > 0 ? (v - s.Values_Origin[1]) / s.Values_Step[1] : 0.0f;
     const float ch = std::clamp(th, 0.0f, static_cast<float>(nh - 1));
     const float cv = std::clamp(tv, 0.0f, static_cast<float>(nv - 1));
     const int i = std::min(static_cast<int>(ch), std::max(nh - 2, 0));
@@ -239,16 +343,19 @@ void Draw_Section_View() {
     Build_Section_Values();
     const auto ax = Section_Axes(s.Section_Axis);
     const int nh = s.Section_Values.extent(1) - 1, nv = s.Section_Values.extent(2) - 1;
-    const float h0 = s.Section_Start[0], h1 = s.Section_End[0];
-    const float v0 = s.Section_Start[1], v1 = s.Section_End[1];
+    const bool oblique = Oblique();
+    const float h0 = oblique ? s.Section_Box[0] : s.Section_Start[0];
+    const float h1 = oblique ? s.Section_Box[1] : s.Section_End[0];
+    const float v0 = oblique ? s.Section_Box[2] : s.Section_Start[1];
+    const float v1 = oblique ? s.Section_Box[3] : s.Section_End[1];
 
     // The section drawn undistorted, as large as the available box allows.
     const double W = g.Width(), H = g.Height();
     const double wa = (s.Legends_On ? 0.68 : 0.75) * W, ha = 0.68 * H;
     const double cx = s.Legends_On ? 0.45 : 0.5;
     // A plane is drawn in ångström already; a section in cell fractions.
-    const double fh = s.Plane_Mode ? 1.0 : Map.cell.Lengths(ax[0] + 1);
-    const double fv = s.Plane_Mode ? 1.0 : Map.cell.Lengths(ax[1] + 1);
+    const double fh = s.Plane_Mode || oblique ? 1.0 : Map.cell.Lengths(ax[0] + 1);
+    const double fv = s.Plane_Mode || oblique ? 1.0 : Map.cell.Lengths(ax[1] + 1);
     const double lh = std::max(1e-6, (h1 - h0) * fh), lv = std::max(1e-6, (v1 - v0) * fv);
     const double scale = std::min(wa / lh, ha / lv);
     const double dx = 0.5 * lh * scale / W, dy = 0.5 * lv * scale / H;
@@ -268,8 +375,8 @@ void Draw_Section_View() {
     };
 
     quarnel::Array<float, 1> X(nh + 1), Y(nv + 1), Z(nc);
-    for (int i = 1; i <= nh + 1; ++i) X(i) = h0 + (i - 1) * s.Section_Step[0];
-    for (int j = 1; j <= nv + 1; ++j) Y(j) = v0 + (j - 1) * s.Section_Step[1];
+    for (int i = 1; i <= nh + 1; ++i) X(i) = h0 + (i - 1) * s.Values_Step[0];
+    for (int j = 1; j <= nv + 1; ++j) Y(j) = v0 + (j - 1) * s.Values_Step[1];
     for (int i = 1; i <= nc; ++i) Z(i) = s.Level_Value[order[i - 1]];
     quarnel::Array<float, 2> seg(3, quarnel::Max_Contour_Columns);
     int np = 0;
@@ -277,13 +384,13 @@ void Draw_Section_View() {
 
     if (s.View_Kind == 2) {
         // Filled bands: each grid point's cell in the colour of the highest level below it.
-        const float hs = 0.5f * s.Section_Step[0], vs = 0.5f * s.Section_Step[1];
+        const float hs = 0.5f * s.Values_Step[0], vs = 0.5f * s.Values_Step[1];
         for (int j = 1; j <= nv + 1; ++j)
             for (int i = 1; i <= nh + 1; ++i) {
                 const float v = s.Section_Values(i, j);
                 int band = 0;
                 while (band < nc && Z(band + 1) <= v) ++band;
-                if (band == 0) continue;
+                if (band == 0 || (oblique && !Inside_Section(X(i), Y(j)))) continue;
                 g.Set_Colour(level_colour(order[band - 1] + 1));
                 g.Rectangle(std::max(X(i) - hs, h0), std::max(Y(j) - vs, v0),
                             std::min(X(i) + hs, h1), std::min(Y(j) + vs, v1));
@@ -323,6 +430,10 @@ void Draw_Section_View() {
     } else {
         if (s.View_Kind == 1)
             for (int c = 0; c + 1 < np; c += 2) {
+                // An oblique section shows only what lies inside its parallelogram.
+                if (oblique && !(Inside_Section(seg(1, c + 1), seg(2, c + 1)) &&
+                                 Inside_Section(seg(1, c + 2), seg(2, c + 2))))
+                    continue;
                 const int level = static_cast<int>(seg(3, c + 1));
                 g.Set_Colour(level_colour(order[level - 1] + 1));
                 g.Line(seg(1, c + 1), seg(2, c + 1), seg(1, c + 2), seg(2, c + 2));
@@ -331,12 +442,34 @@ void Draw_Section_View() {
         static const char* const titles[3][2] = {{"x/a", "y/b"}, {"y/b", "z/c"}, {"z/c", "x/a"}};
         const int a = std::clamp(s.Section_Axis, 1, 3) - 1;
         g.Set_Colour(Palette_Colour(120));
-        g.Line(h0, v0, h1, v0), g.Line(h1, v0, h1, v1);
-        g.Line(h1, v1, h0, v1), g.Line(h0, v1, h0, v0);
         const float th = 0.015f * (v1 - v0), tv = 0.015f * (h1 - h0);
         g.Set_Font(101, 0, 0.012, 0.03);
         g.Set_Alignment(winkit::Align_Centre);
-        for (int t = 0; t <= 10; ++t) {
+        if (oblique) {
+            // The parallelogram c1 c2 c3 c4 with eleven ticks on its lower and left edges and
+            // the section's fractional limits at its corners.
+            const auto& c = s.Section_Corners;
+            for (int e = 0; e < 4; ++e)
+                g.Line(c[e][0], c[e][1], c[(e + 1) % 4][0], c[(e + 1) % 4][1]);
+            for (int t = 0; t <= 10; ++t) {
+                const float bx = c[0][0] + t / 10.0f * (c[3][0] - c[0][0]);
+                const float by = c[0][1] + t / 10.0f * (c[3][1] - c[0][1]);
+                g.Line(bx, by, bx, by - th);
+                const float lx = c[0][0] + t / 10.0f * (c[1][0] - c[0][0]);
+                const float ly = c[0][1] + t / 10.0f * (c[1][1] - c[0][1]);
+                g.Line(lx, ly, lx - tv, ly);
+            }
+            g.Text(c[0][0], c[0][1] - 5 * th, Fixed(s.Section_Start[0], 4, 1));
+            g.Text(c[3][0], c[3][1] - 5 * th, Fixed(s.Section_End[0], 4, 1));
+            g.Set_Alignment(winkit::Align_Right);
+            g.Text(c[0][0] - 2 * tv, c[0][1], Fixed(s.Section_Start[1], 4, 1));
+            g.Text(c[1][0] - 2 * tv, c[1][1], Fixed(s.Section_End[1], 4, 1));
+            g.Set_Alignment(winkit::Align_Centre);
+        } else {
+            g.Line(h0, v0, h1, v0), g.Line(h1, v0, h1, v1);
+            g.Line(h1, v1, h0, v1), g.Line(h0, v1, h0, v0);
+        }
+        for (int t = 0; t <= 10 && !oblique; ++t) {
             const float h = h0 + (h1 - h0) * t / 10.0f, v = v0 + (v1 - v0) * t / 10.0f;
             g.Line(h, v0, h, v0 - th);
             g.Line(h0, v, h0 - tv, v);
@@ -511,14 +644,16 @@ void Draw_Section_Atoms() {
                         inside = inside && p[a] >= window[a][0] && p[a] <= window[a][1];
                     if (!inside) continue;
                     const float offset = p[ax[2]] - t;
+                    std::array<float, 3> q = p;
+                    if (Oblique()) q = Cartesian_Of(p);
                     const int entry = std::abs(offset) <= 0.0001f ? 16 : (offset > 0 ? 192 : 128);
                     g.Set_Colour(Palette_Colour(entry));
                     g.Set_Fill(true);
-                    g.Circle(p[ax[0]], p[ax[1]], radius);
+                    g.Circle(q[ax[0]], q[ax[1]], radius);
                     g.Set_Fill(false);
                     g.Set_Colour(Palette_Colour(120));
                     g.Set_Alignment(winkit::Align_Left);
-                    g.Text(p[ax[0]], p[ax[1]], Trim(atom.Label));
+                    g.Text(q[ax[0]], q[ax[1]], Trim(atom.Label));
                 }
     }
 }

@@ -575,3 +575,53 @@ TEST_F(Densmap_Test, PlaneThroughThreePointsSamplesTheDensity) {
 }
 
 }  // namespace
+
+namespace {
+
+// A hexagonal cell: sections across c are drawn on Cartesian axes as a parallelogram sampled
+// with 2n + 1 points a side, and nothing is drawn outside it.
+TEST_F(Densmap_Test, HexagonalSectionsAreParallelograms) {
+    const int n = 12;
+    Make_Map({n, n, 6}, 6.0f, Cosines);
+    quarnel::Setup_Cell_Metrics(quarnel::Vec3{{6.0f, 6.0f, 8.0f}},
+                                quarnel::Vec3{{90.0f, 90.0f, 120.0f}}, densmap::Map.cell);
+    auto& s = densmap::Plot;
+    s.Cartesian_Section = {true, false, false};
+    densmap::Show_Map_Plot();
+    ASSERT_EQ(s.Section_Values.extent(1), 2 * n + 1);
+    ASSERT_EQ(s.Section_Values.extent(2), 2 * n + 1);
+    // Corners: the edges along a (c1 c4) and b (c1 c2) are 6 Å long at 120 degrees.
+    const auto& k = s.Section_Corners;
+    const double ax = k[3][0] - k[0][0], ay = k[3][1] - k[0][1];
+    const double bx = k[1][0] - k[0][0], by = k[1][1] - k[0][1];
+    EXPECT_NEAR(std::hypot(ax, ay), 6.0, 1e-4);
+    EXPECT_NEAR(std::hypot(bx, by), 6.0, 1e-4);
+    EXPECT_NEAR(ax * bx + ay * by, 36.0 * std::cos(Two_Pi / 3), 1e-3);
+    EXPECT_NEAR(k[2][0] - k[1][0], ax, 1e-4);
+    EXPECT_NEAR(k[2][1] - k[1][1], ay, 1e-4);
+    const double det = ax * by - ay * bx;
+    // Each drawn contour point lies inside the parallelogram and on its analytic level.
+    int lines = 0;
+    for (int level = 1; level <= s.Level_Count; ++level) {
+        const double value = s.Level_Value[level - 1];
+        for (const auto& l : Lines_Of_Colour(densmap::Palette_Colour(s.Level_Style[level - 1].colour))) {
+            for (const auto& [x, y] : {std::pair{l.x1, l.y1}, std::pair{l.x2, l.y2}}) {
+                const double px = x - k[0][0], py = y - k[0][1];
+                const double fa = (px * by - py * bx) / det, fb = (ax * py - ay * px) / det;
+                EXPECT_GE(fa, -2e-3);
+                EXPECT_LE(fa, 1 + 2e-3);
+                EXPECT_GE(fb, -2e-3);
+                EXPECT_LE(fb, 1 + 2e-3);
+                // Within about a sampling step (a grid step of the cell) of the level.
+                const double f = Cosines(fa, fb, 0);
+                const double slope = 2 * Two_Pi;
+                EXPECT_LE(std::abs(f - value), slope * 1.5 / n) << x << " " << y;
+            }
+            ++lines;
+        }
+    }
+    EXPECT_GT(lines, 100);
+    Save("densmap_hexagonal.png");
+}
+
+}  // namespace
