@@ -332,6 +332,9 @@ void Build_Rotated_Section();
 std::array<float, 3> Plane_To_Cartesian(float p, float q, float t);
 std::array<float, 3> Cartesian_To_Plane(const std::array<float, 3>& c);
 void Define_Levels();
+// Dialog 110: the box of the plot grid; and the plot parameters back to their start values.
+void Define_Map_Limits();
+void Reset_Graphics_Parameters();
 // The isosurface view (densmap_isosurface.cpp).
 void Enter_Isosurface_View();
 // Builds the surface at avg + Iso_Level sigma over the whole cell or the given fractional box.

@@ -8,6 +8,7 @@
 
 #include "densmap.h"
 #include "messages/messages.h"
+#include "numerics/runtime_format.h"
 #include "messages/messages_window.h"
 #include <filesystem>
 #include "winkit/winkit.h"
@@ -346,6 +347,82 @@ void Define_Levels() {
     Redraw_Plot();
 }
 
+void Define_Map_Limits() {
+    Plot_State& s = Plot;
+    Fourier_Map_Record& m = Map;
+    s.Layer_Index = {1, 1, 1};
+    s.Layer_Sum_On = false, s.Layer_Sum_Count = 1;
+    winkit::Form_Dialog d;
+    d.title = "Limits of the Fourier Map";
+    const int ids[6] = {1101, 1102, 1103, 1104, 1105, 1106};
+    const char* labels[6] = {"X min:", "X max:", "Y min:", "Y max:", "Z min:", "Z max:"};
+    const float values[6] = {m.x_range[0], m.x_range[1], m.y_range[0],
+                             m.y_range[1], m.z_range[0], m.z_range[1]};
+    for (int i = 0; i < 6; ++i) {
+        winkit::Dialog_Field f;
+        f.id = ids[i], f.kind = winkit::Field_Kind::Edit, f.text = labels[i];
+        f.value = quarnel::runtime::Format_Text("(f8.3)", values[i]);
+        d.fields.push_back(f);
+    }
+    if (winkit::Show_Form_Dialog(d)) {
+        float v[6];
+        bool ok = true;
+        for (int i = 0; i < 6 && ok; ++i)
+            ok = Parse_Real(winkit::Find_Field(d, ids[i])->value, v[i]) && v[i] >= -1.0f &&
+                 v[i] <= 2.0f;
+        if (!ok) {
+            quarnel::Show_Info_Box("The limits must be numbers from -1 to 2");
+        } else {
+            m.x_range = {v[0], v[1]}, m.y_range = {v[2], v[3]}, m.z_range = {v[4], v[5]};
+            const std::array<float, 2>* r[3] = {&m.x_range, &m.y_range, &m.z_range};
+            for (int a = 0; a < 3; ++a) {
+                float step = std::abs((*r[a])[1] - (*r[a])[0]) / std::max(Input.Grid_Points[a], 1);
+                m.grid_step[a] = step <= 1e-4f ? 1.0f : step;
+            }
+            Build_Plot_Grid();
+        }
+    }
+    Redraw_Plot();
+}
+
+void Reset_Graphics_Parameters() {
+    Plot_State& s = Plot;
+    Fourier_Map_Record& m = Map;
+    s.Layer_Sum_On = false, s.Atoms_On = false, s.Layer_Sum_Count = 1;
+    s.Layer_Index = {1, 1, 1};
+    s.Legends_On = false, s.Plane_Mode = false, s.Levels_Fixed = false;
+    s.Sum_All = true, s.Sum_Positive = false, s.Sum_Negative = false;
+    if (s.View_Kind == 4) {
+        s.Iso_Box_On = false;
+        Rebuild_Isosurface(false);
+        return Draw_Isosurface_View();
+    }
+    for (int id : {Cmd_Orientation, Cmd_Layer_Up, Cmd_Layer_Down, Cmd_Layer_Sum, Cmd_Simulation,
+                   Cmd_Pointer, Cmd_Atoms, Cmd_Ascii})
+        winkit::Set_Menu_Enabled(id, true);
+    winkit::Set_Menu_Check(Cmd_Atoms, false);
+    winkit::Set_Menu_Check(Cmd_Legends, false);
+    if (s.View_Kind != 3) {
+        // Without the mouse messages the read-out is off as well, and says so.
+        winkit::Enable_Pane_Tracking(false);
+        s.Pointer_On = false;
+        winkit::Set_Menu_Check(Cmd_Pointer, false);
+    }
+    s.Azimuth = -90.0f, s.Elevation = 22.5f;
+    auto whole = [](const std::array<float, 2>& r) {
+        return std::abs(r[0]) <= 1e-4f && std::abs(r[1] - 1.0f) <= 1e-4f;
+    };
+    if (!whole(m.x_range) || !whole(m.y_range) || !whole(m.z_range)) {
+        m.x_range = m.y_range = m.z_range = {0.0f, 1.0f};
+        for (int a = 0; a < 3; ++a) {
+            const float step = 1.0f / std::max(Input.Grid_Points[a], 1);
+            m.grid_step[a] = step <= 1e-4f ? 1.0f : step;
+        }
+        Build_Plot_Grid();
+    }
+    Redraw_Plot();
+}
+
 void Handle_Plot_Command(int id) {
     Plot_State& s = Plot;
     const auto& g = Input.Grid_Points;
@@ -431,8 +508,9 @@ void Handle_Plot_Command(int id) {
         case Cmd_Levels:
             return s.View_Kind == 4 ? Define_Iso_Level() : Define_Levels();
         case Cmd_Limits:
-            if (s.View_Kind == 4) return Define_Iso_Box();
-            return;
+            return s.View_Kind == 4 ? Define_Iso_Box() : Define_Map_Limits();
+        case Cmd_Reset_Graphics:
+            return Reset_Graphics_Parameters();
         case Cmd_Layer_Sum:
             return Define_Layer_Sum();
         case Cmd_Plane:

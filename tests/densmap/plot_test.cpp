@@ -625,3 +625,43 @@ TEST_F(Densmap_Test, HexagonalSectionsAreParallelograms) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Densmap_Test, MapLimitsAndTheReset) {
+    Make_Map({10, 10, 10}, 10.0f, Cosines);
+    densmap::Show_Map_Plot();
+    auto& s = densmap::Plot;
+    auto& m = densmap::Map;
+    s.Layer_Index = {3, 4, 5};
+    forms.push_back([](winkit::Form_Dialog& d) {
+        EXPECT_EQ(winkit::Find_Field(d, 1102)->value, "   1.000");
+        winkit::Find_Field(d, 1101)->value = "0.25";
+        winkit::Find_Field(d, 1102)->value = "0.75";
+        return true;
+    });
+    winkit::Trigger_Menu_Command(densmap::Cmd_Limits);
+    EXPECT_EQ(s.Layer_Index, (std::array<int, 3>{1, 1, 1}));
+    EXPECT_FLOAT_EQ(m.grid_step[0], 0.05f);
+    // The section now starts at x = 0.25: cos 2π·0.25 + cos 0 = 1.
+    EXPECT_NEAR(s.Section_Values(1, 1), 1.0f, 1e-5);
+    EXPECT_NEAR(s.Section_Start[0], 0.25f, 1e-6);
+    // Non-numbers or limits beyond two cells leave the box.
+    forms.push_back([](winkit::Form_Dialog& d) {
+        winkit::Find_Field(d, 1103)->value = "2.5";
+        return true;
+    });
+    winkit::Trigger_Menu_Command(densmap::Cmd_Limits);
+    EXPECT_TRUE(Box_Said("The limits must be numbers from -1 to 2"));
+    EXPECT_FLOAT_EQ(m.y_range[1], 1.0f);
+    // The reset returns to the whole cell and the start values.
+    s.Legends_On = true, s.Levels_Fixed = true, s.Azimuth = 10;
+    winkit::Trigger_Menu_Command(densmap::Cmd_Reset_Graphics);
+    EXPECT_EQ(m.x_range, (std::array<float, 2>{0, 1}));
+    EXPECT_FLOAT_EQ(m.grid_step[0], 0.1f);
+    EXPECT_FALSE(s.Legends_On || s.Levels_Fixed);
+    EXPECT_FLOAT_EQ(s.Azimuth, -90.0f);
+    EXPECT_NEAR(s.Section_Values(1, 1), 2.0f, 1e-5);
+}
+
+}  // namespace
