@@ -584,14 +584,31 @@ void Handle_Plot_Mouse_Move(double ux, double uy) {
     }
     if (!s.Pointer_On) return;
     const float p = static_cast<float>(h), q = static_cast<float>(v);
-    if (p < s.Section_Start[0] || p > s.Section_End[0] || q < s.Section_Start[1] ||
-        q > s.Section_End[1])
-        return Write_Section_Label();
+    const bool inside =
+        Oblique() ? (p >= s.Section_Box[0] && p <= s.Section_Box[1] && q >= s.Section_Box[2] &&
+                     q <= s.Section_Box[3])
+                  : (p >= s.Section_Start[0] && p <= s.Section_End[0] &&
+                     q >= s.Section_Start[1] && q <= s.Section_End[1]);
+    if (!inside) return Write_Section_Label();
     const int axis = std::clamp(s.Section_Axis, 1, 3);
     const int d = Section_Axes(axis)[2];
     const float depth = (s.Layer_Index[d] - 1) * Map.grid_step[d] + Range_Of(d)[0];
     std::array<float, 3> x{};
-    x[Section_Axes(axis)[0]] = p, x[Section_Axes(axis)[1]] = q, x[d] = depth;
+    if (s.Plane_Mode) {
+        x = Fractional_Of(Plane_To_Cartesian(p, q, s.Plane_Offset));
+    } else if (Oblique()) {
+        // The Cartesian point of the layer back to fractional; outside the cell's section the
+        // label comes back.
+        if (!Inside_Section(p, q)) return Write_Section_Label();
+        std::array<float, 3> f0{};
+        f0[d] = depth;
+        std::array<float, 3> c = Cartesian_Of(f0);
+        c[Section_Axes(axis)[0]] = p, c[Section_Axes(axis)[1]] = q;
+        x = Fractional_Of(c);
+        x[d] = depth;
+    } else {
+        x[Section_Axes(axis)[0]] = p, x[Section_Axes(axis)[1]] = q, x[d] = depth;
+    }
     const std::string text = "X:" + Fixed(x[0], 7, 3) + "   Y:" + Fixed(x[1], 7, 3) + "   Z:" +
                              Fixed(x[2], 7, 3) + "   Density:" +
                              Fixed(Section_Value_At(p, q), 9, 3);

@@ -561,6 +561,14 @@ TEST_F(Densmap_Test, PlaneThroughThreePointsSamplesTheDensity) {
             ASSERT_NEAR(s.Section_Values(i, j), std::cos(Two_Pi * q / 10), bound) << i << " " << j;
         }
     Save("densmap_plane.png");
+    // The read-out on the plane: its centre (p, q) = (-5, 5) at height 5 is the point
+    // (0.5, 0.5, 0.5) of the cell, where cos 2πy is -1.
+    winkit::Trigger_Menu_Command(densmap::Cmd_Pointer);
+    densmap::Handle_Plot_Mouse_Move(0.5, 0.5);
+    EXPECT_EQ(winkit::Status_Text(1).rfind("X:  0.500   Y:  0.500   Z:  0.500   Density:", 0), 0u)
+        << winkit::Status_Text(1);
+    EXPECT_NEAR(densmap::Section_Value_At(-5.0f, 5.0f), -1.0f, bound);
+    winkit::Trigger_Menu_Command(densmap::Cmd_Pointer);
     // The layer keys move the plane by a tenth of an ångström.
     winkit::Trigger_Menu_Command(densmap::Cmd_Layer_Up);
     EXPECT_NEAR(s.Plane_Offset, 5.1f, 1e-5);
