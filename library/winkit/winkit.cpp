@@ -471,6 +471,14 @@ void Show_Main_Text_Pane(bool shown) {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
+void Set_Main_Window_Title(std::string_view title) {
+    if (main_window) main_window->setWindowTitle(q(title));
+}
+
+std::string Main_Window_Title() {
+    return main_window ? main_window->windowTitle().toStdString() : std::string();
+}
+
 bool Main_Window_Open() {
     return main_window != nullptr;
 }

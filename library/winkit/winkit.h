@@ -148,6 +148,9 @@ bool Main_Tool_Bar_Shown(std::string_view title);
 // The text pane beside the drawing pane shown or hidden (a window that only draws).
 void Show_Main_Text_Pane(bool shown);
 bool Main_Window_Open();
+// The title of the open main window, changed and read.
+void Set_Main_Window_Title(std::string_view title);
+std::string Main_Window_Title();
 void Close_Main_Window();
 void Set_Menu_Check(int id, bool checked);
 bool Menu_Checked(int id);

@@ -103,6 +103,19 @@ void Graphics_Surface::Line(double x1, double y1, double x2, double y2) {
     record_.push_back(s);
 }
 
+void Graphics_Surface::Rectangle(double x1, double y1, double x2, double y2) {
+    Drawn_Shape s = start(Shape_Kind::Fill);
+    s.filled = true;
+    s.x1 = std::min(x1, x2), s.y1 = std::min(y1, y2);
+    s.x2 = std::max(x1, x2), s.y2 = std::max(y1, y2);
+    double fa = 0, fb = 0, fc = 0, fd = 0;
+    to_fraction(x1, y1, fa, fb);
+    to_fraction(x2, y2, fc, fd);
+    s.fx1 = std::min(fa, fc), s.fx2 = std::max(fa, fc);
+    s.fy1 = std::min(fb, fd), s.fy2 = std::max(fb, fd);
+    record_.push_back(s);
+}
+
 void Graphics_Surface::Circle(double x, double y, double radius) {
     Drawn_Shape s = start(Shape_Kind::Circle);
     s.x1 = x, s.y1 = y, s.radius = radius;

@@ -77,6 +77,8 @@ class Graphics_Surface {
     void Line(double x1, double y1, double x2, double y2);
     // A circle of the radius in units of x, filled or outlined by the fill style.
     void Circle(double x, double y, double radius);
+    // A rectangle between two corners in user units, filled with the current colour.
+    void Rectangle(double x1, double y1, double x2, double y2);
     // A plus sign of a fixed size.
     void Marker(double x, double y);
     // An arrow with a filled head of the size given in units of x.

@@ -19,6 +19,10 @@
 #include "numerics/array.h"
 #include "symmetry/symmetry_record.h"
 
+namespace winkit {
+class Graphics_Surface;
+}
+
 namespace densmap {
 
 inline constexpr const char* Program_Version = "04.06";
@@ -108,7 +112,48 @@ struct Fourier_Map_Record {
 // export use, and the colours and levels that the settings file holds.
 struct Plot_State {
     int View_Kind = 1;
-    int Levels = 20;
+    int Level_Count = 20;
+    bool Levels_Fixed = false, Levels_Scaled = false;
+    std::array<float, 2> Level_Range{}, Level_Range_Scaled{};
+    bool Legends_On = false, Pointer_On = false, Atoms_On = false, Peaks_On = false;
+    bool Plane_Mode = false;
+    float Plane_Offset = 0.0f;
+    // The plane through three points: the points (fractional) and their texts, the normal in
+    // Cartesian ångström, its angles (degrees), the window in the plane frame and the constant.
+    std::array<std::array<float, 3>, 3> Plane_Points{};
+    std::array<std::string, 3> Plane_Point_Text{};
+    std::array<float, 3> Plane_Normal{};
+    float Plane_Theta = 0.0f, Plane_Phi = 0.0f, Plane_Constant = 0.0f;
+    std::array<float, 4> Plane_Extent{};
+    bool Layer_Sum_On = false;
+    int Layer_Sum_Count = 1;
+    bool Sum_All = true, Sum_Positive = false, Sum_Negative = false;
+    std::array<std::array<float, 2>, 20> Layer_Sum_Range{};
+    // Derived by each drawing of a section: its frame, values and levels.
+    std::array<float, 2> Section_End{};
+    float Section_Depth_Start = 0.0f, Section_Depth_End = 0.0f;
+    quarnel::Array<float, 2> Section_Values;
+    // The first point and the steps of Section_Values in plot units (fractional for a
+    // rectangular section, ångström for an oblique one or the plane).
+    std::array<float, 2> Values_Origin{}, Values_Step{};
+    // An oblique section's corners in Cartesian plot units, and their extent.
+    std::array<std::array<float, 2>, 4> Section_Corners{};
+    std::array<float, 4> Section_Box{};  // horizontal minimum, maximum, vertical minimum, maximum
+    std::array<float, 20> Level_Value{};
+    std::array<std::string, 20> Legend_Text{};
+    std::array<float, 2> Layer_Sum_Window{};
+    // The isosurface: vertices (x, y, z Cartesian about the view centre, group code) 1..count.
+    quarnel::Array<float, 2> Display_List;
+    int Display_Count = 0;
+    std::array<float, 3> View_Centre{};
+    std::array<float, 4> View_Box{};  // horizontal minimum, maximum, vertical minimum, maximum
+    std::array<float, 9> View_Rotation{1, 0, 0, 0, 1, 0, 0, 0, 1};  // by columns
+    // The plot area (fractions of the picture) and its units at the last drawing, and the mouse.
+    std::array<double, 4> Plot_Area{0, 0, 1, 1}, Plot_Units{0, 0, 1, 1};
+    int Mouse_Button = 0;
+    std::array<double, 2> Mouse_Position{};
+    bool Iso_Box_On = false;
+    std::array<float, 6> Iso_Box{};
     float Iso_Level = 1.5f;
     float Azimuth = -90.0f, Elevation = 22.5f;
     int Section_Axis = 1;
@@ -117,6 +162,7 @@ struct Plot_State {
     std::array<float, 3> Section_Step{};
     std::array<bool, 3> Cartesian_Section{};
     bool Cell_Atoms_Ready = false;
+    quarnel::Atom_List_Record Cell_Atoms;
     int Background_Colour = 0, Foreground_Colour = 0, Colour_Set = 1;
     struct Style {
         int colour = 0, line_type = 0, line_width = 1;
@@ -206,6 +252,104 @@ void Open_Plot_Window();
 int Main_Map_Front_End(int argc, char** argv);
 // Whether the exit sequence has run (the tests run the program without ending the process).
 inline bool Exit_Done = false;
+
+// ---------------------------------------------------------------------------------------------
+// The plot window (densmap_plot.cpp, densmap_section.cpp)
+
+enum Plot_Command : int {
+    Cmd_Background = 40002,
+    Cmd_Foreground = 40003,
+    Cmd_Simulation = 40004,
+    Cmd_Perspective = 40006,
+    Cmd_Pointer = 40030,
+    Cmd_Atoms = 40032,
+    Cmd_Plot_Exit = 40033,
+    Cmd_Orientation = 40034,
+    Cmd_Limits = 40035,
+    Cmd_Layer_Up = 40036,
+    Cmd_Layer_Down = 40037,
+    Cmd_Plane = 40038,
+    Cmd_Print_View = 40040,
+    Cmd_Metafile = 40041,
+    Cmd_PostScript = 40042,
+    Cmd_Ascii = 40043,
+    Cmd_Reset_Graphics = 40044,
+    Cmd_Levels = 40047,
+    Cmd_Layer_Sum = 40048,
+    Cmd_Legends = 40049,
+    Cmd_Contour_2D = 40072,
+    Cmd_Fill_Contour_2D = 40074,
+    Cmd_Contour_3D = 40075,
+    Cmd_Isosurface = 40076,
+};
+
+// Whether the main window is the plot window; its commands then go to Handle_Plot_Command.
+inline bool Plot_Window_Active = false;
+// Turns the main window into the plot window on the loaded map and draws the current view.
+void Show_Map_Plot();
+// A new main window has neither the plot mode nor the plot tool bars.
+void Reset_Plot_Window();
+void Handle_Plot_Command(int id);
+// The pointer in drawing units (0 to 1 from the bottom left of the drawing pane).
+void Handle_Plot_Mouse_Move(double ux, double uy);
+// A press (button 1 left, 3 right) and a release of a mouse button, in drawing units.
+void Handle_Plot_Mouse_Press(int button, double ux, double uy);
+void Handle_Plot_Mouse_Release();
+void Leave_Map_Plot();
+void Redraw_Plot();
+// The picture of the last drawing (its record is what the exports write).
+winkit::Graphics_Surface& Plot_Bitmap();
+
+// Draws the current section into the plot bitmap and shows it.
+void Draw_Section_View();
+// Fills Section_Values and the section frame from the plot grid, and the levels.
+void Build_Section_Values();
+void Compute_Levels(float lo, float hi);
+// Density at a point (h, v) of the section in fractional units, bilinear in Section_Values.
+float Section_Value_At(float h, float v);
+// The packed colour of a palette entry: 0 the background, 120 the foreground, 197..216 the
+// levels of the current colour set.
+int Palette_Colour(int entry);
+std::array<int, 3> Level_Set_Colour(int set, int level);
+void Write_Section_Label();
+// The atoms (and, when asked, the peaks) near the section, in the plot units of the section.
+void Draw_Section_Atoms();
+inline std::string Section_Label;
+// The layer-sum intervals of a From and To, or a message when they cannot be used.
+struct Layer_Sum_Result {
+    std::string error;
+    std::array<float, 2> window{};
+    int count = 0;
+    std::array<std::array<float, 2>, 2> ranges{};
+};
+Layer_Sum_Result Layer_Sum_Intervals(float from, float to);
+void Define_Layer_Sum();
+// Dialog 101: the plane through three points, with the radius of the window about them.
+void Define_Plane_By_Three_Points();
+// Adds the 50 x 50 section of the plane (a slab under a layer sum) into Section_Values.
+void Build_Rotated_Section();
+// The point (p, q, t) of the plane frame in Cartesian ångström, and the reverse turn.
+std::array<float, 3> Plane_To_Cartesian(float p, float q, float t);
+std::array<float, 3> Cartesian_To_Plane(const std::array<float, 3>& c);
+void Define_Levels();
+// Dialog 110: the box of the plot grid; and the plot parameters back to their start values.
+void Define_Map_Limits();
+void Reset_Graphics_Parameters();
+// The isosurface view (densmap_isosurface.cpp).
+void Enter_Isosurface_View();
+// Builds the surface at avg + Iso_Level sigma over the whole cell or the given fractional box.
+void Rebuild_Isosurface(bool in_box);
+void Draw_Isosurface_View();
+// The depth colour entry of a vertex: 95 at the nearest depth down to 83 at the farthest.
+int Level_Colour_Index(float z, float zmin, float zmax);
+// Dialog 120 (the level in sigma) and dialog 121 (the box about a centre).
+void Define_Iso_Level();
+void Define_Iso_Box();
+// The ten commands the isosurface view disables besides the pointer.
+inline constexpr int Iso_Disabled_Commands[] = {40034, 40036, 40037, 40048, 40004,
+                                                40032, 40043, 40049, 40038, 40003};
+// The export name of a chosen file with its extension forced (ext without the dot).
+std::string Export_File_Name(const std::string& chosen, const std::string& ext);
 
 // ---------------------------------------------------------------------------------------------
 // The input-data dialog (densmap_dialog.cpp)

@@ -68,18 +68,9 @@ std::string Lower(std::string s) {
     return s;
 }
 
-// Opens the plot window on the loaded map; the window itself belongs to the plot part.
+// Opens the plot window on the loaded map; leaving it gives the main menu back.
 void Plot_And_Return() {
-    // The plot window leaves every command of the main menu enabled but the five it keeps.
-    const int kept[] = {Menu_Edit, Cmd_Plot, Cmd_Save, Cmd_Print, Cmd_Fourier_Program};
-    bool state[5];
-    for (int i = 0; i < 5; ++i) state[i] = winkit::Menu_Enabled(kept[i]);
     Open_Plot_Window();
-    for (int id : {Menu_File, Menu_Edit, Menu_Calculations, Menu_Help, Cmd_Output_Fourier, Cmd_Plot,
-                   Cmd_Save, Cmd_Print, Cmd_Fourier_Program, Cmd_Quit})
-        winkit::Set_Menu_Enabled(id, true);
-    for (int i = 0; i < 5; ++i) winkit::Set_Menu_Enabled(kept[i], state[i]);
-    if (Program.OS_Tag == "UNIX") Draw_Map_Banner();
 }
 
 void Enable(std::initializer_list<int> ids, bool on) {
@@ -250,12 +241,32 @@ void Print_Fourier_Files() {
 }
 
 void Start_Map_Front_End() {
+    Reset_Plot_Window();
     winkit::Main_Window_Handlers h;
-    h.command = [](int id) { Handle_Command(id); };
-    h.pane = [](winkit::Pane_Event e, double, double) {
-        if (e == winkit::Pane_Event::Resized) Draw_Map_Banner();
+    h.command = [](int id) {
+        if (Plot_Window_Active)
+            Handle_Plot_Command(id);
+        else
+            Handle_Command(id);
     };
-    h.close_request = [] { Exit_Sequence(); };
+    h.pane = [](winkit::Pane_Event e, double x, double y) {
+        if (!Plot_Window_Active) {
+            if (e == winkit::Pane_Event::Resized) Draw_Map_Banner();
+            return;
+        }
+        if (e == winkit::Pane_Event::Resized) Redraw_Plot();
+        if (e == winkit::Pane_Event::Mouse_Move) Handle_Plot_Mouse_Move(x, y);
+        if (e == winkit::Pane_Event::Left_Press) Handle_Plot_Mouse_Press(1, x, y);
+        if (e == winkit::Pane_Event::Right_Press) Handle_Plot_Mouse_Press(3, x, y);
+        if (e == winkit::Pane_Event::Left_Release) Handle_Plot_Mouse_Release();
+    };
+    h.close_request = [] {
+        // Closing the plot window leaves the plot; closing the main window ends the program.
+        if (Plot_Window_Active)
+            Leave_Map_Plot();
+        else
+            Exit_Sequence();
+    };
     winkit::Open_Main_Window(900, 600, "densmap Program", Main_Menu(), std::move(h));
     winkit::Set_Status_Parts({5000, 3000, -1});
     Enable(
@@ -372,7 +383,6 @@ int Main_Map_Front_End(int argc, char** argv) {
         Check_Fourier_Argument();
         if (!p.Error_Flag) Load_Binary_Map();
         if (!p.Error_Flag) Open_Plot_Window();
-        if (p.OS_Tag == "UNIX") Draw_Map_Banner();
     }
     return Exit_Done ? 0 : winkit::Run_Event_Loop();
 }

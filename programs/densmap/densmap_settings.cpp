@@ -164,26 +164,11 @@ void Remember_Map_Directory(const std::string& mode) {
     }
 }
 
-// The plot window shell: the first section of the plotted box, shaded from the smallest to the
-// largest density, in the main window's drawing pane. The plot window's own commands draw the
-// contours.
+// The plot window on the loaded map.
 void Open_Plot_Window() {
     const auto& g = Input.Grid_Points;
-    if (!Map.plot_rho.allocated() || g[0] < 1 || g[1] < 1) return;
-    const auto size = winkit::Drawing_Pane_Size();
-    winkit::Plot_Canvas canvas(std::max(size.width, 200), std::max(size.height, 150));
-    canvas.Clear();
-    canvas.Set_Plot_Area(0.1, 0.1, 0.9, 0.9);
-    canvas.Set_Plot_Units(0, g[0], 0, g[1]);
-    const float lo = Map.rho_min, span = std::max(Map.rho_max - Map.rho_min, 1.0e-6f);
-    for (int i = 1; i <= g[0]; ++i)
-        for (int j = 1; j <= g[1]; ++j) {
-            const int grey = static_cast<int>(255.0f * (Map.plot_rho(i, j, 1) - lo) / span);
-            canvas.Fill_Rectangle(i - 1, j - 1, i, j, grey * 65793);
-        }
-    canvas.Axes(0.03, winkit::Colour_Black);
-    canvas.Title(Trim(Input.Input_Title));
-    winkit::Put_Drawing_Pane_Image(canvas.Image());
+    if (!Map.plot_rho.allocated() || g[0] < 1 || g[1] < 1 || g[2] < 1) return;
+    Show_Map_Plot();
 }
 
 }  // namespace densmap

@@ -59,7 +59,14 @@ void Reset_Program_State() {
 void Reset_Plot_State() {
     Plot_State& s = Plot;
     s.View_Kind = 1;
-    s.Levels = 20;
+    s.Level_Count = 20;
+    s.Levels_Fixed = s.Levels_Scaled = false;
+    s.Legends_On = s.Pointer_On = s.Atoms_On = s.Peaks_On = false;
+    s.Plane_Mode = false;
+    s.Plane_Offset = 0.0f;
+    s.Layer_Sum_On = false;
+    s.Layer_Sum_Count = 1;
+    s.Sum_All = true, s.Sum_Positive = s.Sum_Negative = false;
     s.Iso_Level = 1.5f;
     s.Azimuth = -90.0f;
     s.Elevation = 22.5f;

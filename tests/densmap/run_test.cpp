@@ -50,6 +50,10 @@ TEST_F(Densmap_Test, FourierProgramRunsDensicaAndLoadsItsMap) {
     EXPECT_TRUE(p.Map_Ready);
     EXPECT_FALSE(p.Input_Modified);
     EXPECT_TRUE(fs::exists("na cl.bin"));
+    // The run opens the plot window; leaving it gives the main menu back.
+    EXPECT_TRUE(densmap::Plot_Window_Active);
+    winkit::Trigger_Menu_Command(densmap::Cmd_Plot_Exit);
+    EXPECT_FALSE(densmap::Plot_Window_Active);
     EXPECT_EQ(winkit::Status_Text(2), "File: na cl.inp");
     EXPECT_TRUE(winkit::Menu_Enabled(densmap::Cmd_Plot));
     EXPECT_FALSE(winkit::Menu_Enabled(densmap::Cmd_Fourier_Program));

@@ -312,14 +312,19 @@ TEST_F(Densmap_Test, OpenAnInputFileThenRunIt) {
     winkit::Trigger_Menu_Command(densmap::Cmd_Fourier_Program);
     ASSERT_FALSE(densmap::Program.Error_Flag) << (boxes.empty() ? "" : boxes[0].text);
     EXPECT_TRUE(densmap::Map.rho.allocated());
+    // The run opens the plot window; leaving it gives the main menu back.
+    EXPECT_TRUE(densmap::Plot_Window_Active);
+    winkit::Trigger_Menu_Command(densmap::Cmd_Plot_Exit);
+    EXPECT_FALSE(densmap::Plot_Window_Active);
     EXPECT_TRUE(winkit::Menu_Enabled(densmap::Cmd_Output_Fourier));
 
-    // Exit with Yes to the settings question writes the settings file.
+    // Exit with Yes to the settings question writes the settings file (the plot window made
+    // the foreground white).
     densmap::Program.Settings_Modified = true;
     densmap::Plot.Background_Colour = 4660;
     winkit::Trigger_Menu_Command(densmap::Cmd_Quit);
     EXPECT_EQ(Read_Lines((dir / ".mlds" / "densmap.set").string()).at(1),
-              std::string(16, ' ') + "4660" + std::string(19, ' ') + "0");
+              std::string(16, ' ') + "4660" + std::string(12, ' ') + "16777215");
     EXPECT_EQ(Read_Lines((dir / ".densmap_dir").string()).at(0), (dir / "jobs").string());
 }
 

@@ -1,0 +1,238 @@
+// The isosurface view: the library's marching cubes over the density of the whole cell or of a
+// box, turned into Cartesian coordinates about the view centre and drawn as the outlines of its
+// polygons, shaded by depth.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "densmap.h"
+#include "maps/maps.h"
+#include "messages/messages.h"
+#include "messages/messages_window.h"
+#include "numerics/runtime_format.h"
+#include "winkit/winkit.h"
+#include "winkit/winkit_graphics.h"
+
+namespace densmap {
+
+namespace rt = quarnel::runtime;
+
+namespace {
+
+bool Parse_Number(const std::string& text, float& value) {
+    const std::string t = Trim(text);
+    if (t.empty()) return false;
+    char* end = nullptr;
+    const float v = std::strtof(t.c_str(), &end);
+    if (end != t.c_str() + t.size() || !std::isfinite(v)) return false;
+    value = v;
+    return true;
+}
+
+std::array<float, 3> To_Cartesian(float x, float y, float z) {
+    const auto& m = Map.cell.Cr_Orth_cel;
+    std::array<float, 3> c{};
+    for (int r = 0; r < 3; ++r) {
+        c[r] = m(r + 1, 1) * x + m(r + 1, 2) * y + m(r + 1, 3) * z;
+        if (std::abs(c[r]) < 1e-4f) c[r] = 0.0f;
+    }
+    return c;
+}
+
+// The shades of the depth ramp, entries 83 (far) to 95 (near).
+int Depth_Shade(int entry) {
+    const int i = std::clamp(entry, 83, 95) - 83;
+    const int level = 70 + 15 * i;
+    return level / 3 + 256 * (level * 2 / 3) + 65536 * level;
+}
+
+}  // namespace
+
+int Level_Colour_Index(float z, float zmin, float zmax) {
+    // A surface of one depth has no ramp: the middle shade.
+    if (!(zmax - zmin > 0.0f)) return 89;
+    const int c = static_cast<int>(std::lround(95.0f - 12.0f * (z - zmin) / (zmax - zmin)));
+    return std::clamp(c, 83, 95);
+}
+
+void Rebuild_Isosurface(bool in_box) {
+    Plot_State& s = Plot;
+    const auto& g = Input.Grid_Points;
+    s.Display_Count = 0;
+    if (!Map.rho.allocated() || g[0] < 1 || g[1] < 1 || g[2] < 1) return;
+    quarnel::Array<float, 1> levels(1);
+    levels(1) = Map.rho_average + s.Iso_Level * Map.rho_sigma;
+    quarnel::Array<int, 1> counts(1);
+    if (!s.Display_List.allocated()) s.Display_List.resize(4, quarnel::Max_Mesh_Vertices);
+    std::optional<quarnel::Vec<float, 6>> box;
+    if (in_box) {
+        quarnel::Vec<float, 6> b{};
+        for (int i = 0; i < 6; ++i) b(i + 1) = s.Iso_Box[i];
+        box = b;
+    }
+    quarnel::Build_Isosurface_Mesh(Map.rho, quarnel::IVec3{{g[0], g[1], g[2]}}, 1, levels, "TT",
+                                   counts, s.Display_List, box);
+    if (quarnel::Maps_Error) return quarnel::Report_Error(quarnel::Maps_Error_Text);
+    s.Display_Count = std::clamp(counts(1), 0, s.Display_List.extent(2));
+    auto& d = s.Display_List;
+    std::array<double, 3> sum{};
+    for (int i = 1; i <= s.Display_Count; ++i) {
+        const auto c = To_Cartesian(d(1, i), d(2, i), d(3, i));
+        for (int r = 0; r < 3; ++r) d(r + 1, i) = c[r], sum[r] += c[r];
+    }
+    if (s.Display_Count > 0)
+        for (int r = 0; r < 3; ++r) s.View_Centre[r] = static_cast<float>(sum[r] / s.Display_Count);
+    float xmin = 0, xmax = 0, ymin = 0, ymax = 0;
+    for (int i = 1; i <= s.Display_Count; ++i) {
+        for (int r = 0; r < 3; ++r) d(r + 1, i) -= s.View_Centre[r];
+        if (i == 1) xmin = xmax = d(1, i), ymin = ymax = d(2, i);
+        xmin = std::min(xmin, d(1, i)), xmax = std::max(xmax, d(1, i));
+        ymin = std::min(ymin, d(2, i)), ymax = std::max(ymax, d(2, i));
+    }
+    if (in_box) {
+        s.View_Box = {xmin, xmax, ymin, ymax};
+    } else {
+        const float mx = 0.2f * std::abs(xmax - xmin), my = 0.2f * std::abs(ymax - ymin);
+        s.View_Box = {xmin - mx, xmax + mx, ymin - my, ymax + my};
+    }
+    // A flat or empty surface still gets a window of some size.
+    if (s.View_Box[1] - s.View_Box[0] <= 0) s.View_Box[0] -= 1, s.View_Box[1] += 1;
+    if (s.View_Box[3] - s.View_Box[2] <= 0) s.View_Box[2] -= 1, s.View_Box[3] += 1;
+}
+
+void Draw_Isosurface_View() {
+    Plot_State& s = Plot;
+    winkit::Graphics_Surface& g = Plot_Bitmap();
+    const auto pane = winkit::Drawing_Pane_Size();
+    g.Resize(std::max(pane.width, 320), std::max(pane.height, 240));
+    g.Set_Background(Palette_Colour(0));
+    g.Fill_Surface(Palette_Colour(0));
+    // The window keeps the surface's proportions in the picture.
+    const double w = s.View_Box[1] - s.View_Box[0], h = s.View_Box[3] - s.View_Box[2];
+    const double W = g.Width(), H = g.Height();
+    const double scale = std::min(0.9 * W / w, 0.9 * H / h);
+    const double dx = 0.5 * w * scale / W, dy = 0.5 * h * scale / H;
+    s.Plot_Area = {0.5 - dx, 0.5 - dy, 0.5 + dx, 0.5 + dy};
+    s.Plot_Units = {s.View_Box[0], s.View_Box[2], s.View_Box[1], s.View_Box[3]};
+    g.Set_Area(0.5 - dx, 0.5 - dy, 0.5 + dx, 0.5 + dy);
+    g.Set_Units(s.View_Box[0], s.View_Box[2], s.View_Box[1], s.View_Box[3]);
+    const auto& d = s.Display_List;
+    const int n = s.Display_Count;
+    float zmin = 0, zmax = 0;
+    for (int i = 1; i <= n; ++i) {
+        if (i == 1) zmin = zmax = d(3, i);
+        zmin = std::min(zmin, d(3, i)), zmax = std::max(zmax, d(3, i));
+    }
+    auto polygon = [&](int k, int count) {
+        for (int v = 0; v < count; ++v) {
+            const int a = k + v, b = k + (v + 1) % count;
+            g.Line(d(1, a), d(2, a), d(1, b), d(2, b));
+        }
+    };
+    for (int i = 1; i <= n;) {
+        const int code = static_cast<int>(std::lround(d(4, i)));
+        const int size = code >= 1 && code <= 6 ? quarnel::Group_Size_Of_Type[code] : 1;
+        if (code < 1 || code > 6 || i + size - 1 > n) {
+            ++i;
+            continue;
+        }
+        g.Set_Colour(Depth_Shade(Level_Colour_Index(d(3, i), zmin, zmax)));
+        switch (code) {
+            case 1:
+                polygon(i, 3);
+                break;
+            case 2:
+                polygon(i, 4);
+                break;
+            case 3:
+                polygon(i, 3), polygon(i + 3, 4);
+                break;
+            case 4:
+                polygon(i, 3), polygon(i + 3, 3), polygon(i + 6, 4);
+                break;
+            case 5:
+                polygon(i, 3);
+                g.Line(d(1, i + 2), d(2, i + 2), d(1, i + 3), d(2, i + 3));
+                break;
+            case 6:
+                polygon(i, 3), polygon(i + 3, 3);
+                g.Line(d(1, i + 5), d(2, i + 5), d(1, i + 6), d(2, i + 6));
+                break;
+        }
+        i += size;
+    }
+    g.Set_Colour(Palette_Colour(120));
+    g.Show_In_Drawing_Pane();
+}
+
+void Enter_Isosurface_View() {
+    Plot_State& s = Plot;
+    if (s.View_Kind == 4) return;
+    s.View_Kind = 4;
+    for (int id : {Cmd_Contour_2D, Cmd_Fill_Contour_2D, Cmd_Contour_3D})
+        winkit::Set_Menu_Check(id, false);
+    winkit::Set_Menu_Check(Cmd_Isosurface, true);
+    for (int id : Iso_Disabled_Commands) winkit::Set_Menu_Enabled(id, false);
+    winkit::Set_Menu_Enabled(Cmd_Pointer, false);
+    if (winkit::Main_Window_Open()) winkit::Set_Status_Text(1, " ");
+    s.Iso_Box_On = false;
+    Rebuild_Isosurface(false);
+    s.View_Rotation = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    winkit::Enable_Pane_Tracking(true);
+    Draw_Isosurface_View();
+}
+
+void Define_Iso_Level() {
+    Plot_State& s = Plot;
+    winkit::Form_Dialog d;
+    d.title = "IsoSurface Level";
+    winkit::Dialog_Field f;
+    f.id = 1256, f.kind = winkit::Field_Kind::Edit, f.text = "Sigma Level:";
+    f.value = rt::Format_Text("(f4.1)", s.Iso_Level);
+    d.fields.push_back(f);
+    if (!winkit::Show_Form_Dialog(d)) return;
+    float level = 0;
+    if (!Parse_Number(winkit::Find_Field(d, 1256)->value, level))
+        return quarnel::Show_Info_Box("The sigma level must be a number");
+    if (std::abs(level - s.Iso_Level) < 1e-4f) return;
+    s.Iso_Level = level;
+    Rebuild_Isosurface(false);
+    Draw_Isosurface_View();
+}
+
+void Define_Iso_Box() {
+    Plot_State& s = Plot;
+    winkit::Form_Dialog d;
+    d.title = "IsoSurface Limits";
+    winkit::Dialog_Field f;
+    f.kind = winkit::Field_Kind::Edit;
+    const int ids[3] = {1261, 1262, 1263};
+    const char* labels[3] = {"x/a", "y/b", "z/c"};
+    for (int i = 0; i < 3; ++i) {
+        f.id = ids[i], f.text = labels[i], f.value = rt::Format_Text("(f8.4)", 0.0f);
+        d.fields.push_back(f);
+    }
+    f.id = 1260, f.text = "Range (\u00c5)", f.value = rt::Format_Text("(f4.2)", 3.0f);
+    d.fields.push_back(f);
+    if (!winkit::Show_Form_Dialog(d)) return;
+    float c[3]{}, range = 0;
+    for (int i = 0; i < 3; ++i)
+        if (!Parse_Number(winkit::Find_Field(d, ids[i])->value, c[i]))
+            return quarnel::Show_Info_Box("The centre and the range must be numbers");
+    if (!Parse_Number(winkit::Find_Field(d, 1260)->value, range))
+        return quarnel::Show_Info_Box("The centre and the range must be numbers");
+    if (!(range > 0.0f)) return quarnel::Show_Info_Box("The range must be above zero");
+    const float half = 0.5f * range;
+    for (int i = 0; i < 3; ++i) {
+        const float h = half / Map.cell.Lengths(i + 1);
+        s.Iso_Box[2 * i] = c[i] - h, s.Iso_Box[2 * i + 1] = c[i] + h;
+    }
+    for (float b : s.Iso_Box)
+        if (b < -1.0f || b > 2.0f)
+            return quarnel::Show_Info_Box("The box must lie within -1 and 2 cells");
+    s.Iso_Box_On = true;
+    Rebuild_Isosurface(true);
+    Draw_Isosurface_View();
+}
+
+}  // namespace densmap

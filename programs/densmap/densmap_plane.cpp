@@ -1,0 +1,185 @@
+// The section on the plane through three points: the plane frame (the cell's Cartesian frame
+// turned so that the plane's normal is its z axis), the dialog that defines it and the 50 by 50
+// samples of the density on it, interpolated trilinearly in the periodic map.
+#include <algorithm>
+#include <cmath>
+
+#include "densmap.h"
+#include "maps/maps.h"
+#include "messages/messages.h"
+#include "messages/messages_window.h"
+#include "numerics/runtime_format.h"
+#include "numerics/strings_words.h"
+#include "winkit/winkit.h"
+
+namespace densmap {
+
+namespace rt = quarnel::runtime;
+
+namespace {
+
+constexpr double Degrees = 57.29577951308232;
+
+std::array<float, 3> Frac_To_Cart(const std::array<float, 3>& f) {
+    const auto& m = Map.cell.Cr_Orth_cel;
+    std::array<float, 3> c{};
+    for (int r = 0; r < 3; ++r) {
+        c[r] = m(r + 1, 1) * f[0] + m(r + 1, 2) * f[1] + m(r + 1, 3) * f[2];
+        if (std::abs(c[r]) <= 1e-4f) c[r] = 0.0f;
+    }
+    return c;
+}
+
+std::array<float, 3> Cart_To_Frac(const std::array<float, 3>& c) {
+    const auto& m = Map.cell.Orth_Cr_cel;
+    std::array<float, 3> f{};
+    for (int r = 0; r < 3; ++r) {
+        f[r] = m(r + 1, 1) * c[0] + m(r + 1, 2) * c[1] + m(r + 1, 3) * c[2];
+        if (std::abs(f[r]) <= 1e-4f) f[r] = 0.0f;
+    }
+    return f;
+}
+
+// The cell and fraction of a coordinate in [0, 1] on n divisions, the upper index wrapped.
+void Cell_Of(float x, int n, int& lower, int& upper, float& fraction) {
+    int q = std::clamp(static_cast<int>(std::floor(x * n)) + 1, 1, n);
+    if (std::abs(x - (q - 1) / static_cast<float>(n)) <= 1e-4f) {
+        // on the grid point itself
+    } else if (x <= (q - 1) / static_cast<float>(n)) {
+        q = std::max(q - 1, 1);
+    }
+    lower = q;
+    upper = q + 1 > n ? 1 : q + 1;
+    fraction = (x - (q - 1) / static_cast<float>(n)) * n;
+    if (std::abs(fraction) <= 1e-4f) fraction = 0.0f;
+}
+
+float Periodic_Value(const std::array<float, 3>& f) {
+    const auto& g = Input.Grid_Points;
+    int lo[3], hi[3];
+    float t[3];
+    for (int a = 0; a < 3; ++a) {
+        float x = f[a] + 10.0f;
+        x -= std::floor(x);
+        Cell_Of(x, g[a], lo[a], hi[a], t[a]);
+    }
+    const auto& r = Map.rho;
+    return quarnel::Interpolate_Trilinear(
+        t[0], t[1], t[2], r(lo[0], lo[1], lo[2]), r(lo[0], lo[1], hi[2]), r(lo[0], hi[1], lo[2]),
+        r(lo[0], hi[1], hi[2]), r(hi[0], lo[1], lo[2]), r(hi[0], lo[1], hi[2]),
+        r(hi[0], hi[1], lo[2]), r(hi[0], hi[1], hi[2]));
+}
+
+std::string Point_Text(const std::array<float, 3>& p) {
+    std::string text;
+    for (int i = 0; i < 3; ++i) text += (i ? "   " : "") + rt::Format_Text("(f12.4)", p[i]);
+    text = Trim(text);
+    return text.substr(0, 40);
+}
+
+}  // namespace
+
+std::array<float, 3> Plane_To_Cartesian(float p, float q, float t) {
+    const double th = Plot.Plane_Theta / Degrees, ph = Plot.Plane_Phi / Degrees;
+    // Ry(theta) then Rz(phi).
+    const double x1 = std::cos(th) * p + std::sin(th) * t, y1 = q, z1 = -std::sin(th) * p + std::cos(th) * t;
+    return {static_cast<float>(std::cos(ph) * x1 - std::sin(ph) * y1),
+            static_cast<float>(std::sin(ph) * x1 + std::cos(ph) * y1), static_cast<float>(z1)};
+}
+
+std::array<float, 3> Cartesian_To_Plane(const std::array<float, 3>& c) {
+    const double th = Plot.Plane_Theta / Degrees, ph = Plot.Plane_Phi / Degrees;
+    // About z by -phi, then about y by -theta.
+    const double x1 = std::cos(ph) * c[0] + std::sin(ph) * c[1];
+    const double y1 = -std::sin(ph) * c[0] + std::cos(ph) * c[1], z1 = c[2];
+    return {static_cast<float>(std::cos(th) * x1 - std::sin(th) * z1), static_cast<float>(y1),
+            static_cast<float>(std::sin(th) * x1 + std::cos(th) * z1)};
+}
+
+void Build_Rotated_Section() {
+    Plot_State& s = Plot;
+    const auto& e = s.Plane_Extent;
+    float t0 = s.Plane_Offset, t1 = s.Plane_Offset, dt = 1.0f;
+    if (s.Layer_Sum_On) {
+        t0 = s.Plane_Offset - std::abs(s.Layer_Sum_Window[0]);
+        t1 = s.Plane_Offset + std::abs(s.Layer_Sum_Window[1]);
+        dt = (t1 - t0) / 10.0f;
+        if (dt <= 1e-4f) dt = 1.0f;
+    }
+    float sh = std::abs(e[1] - e[0]) / 49.0f, sv = std::abs(e[3] - e[2]) / 49.0f;
+    if (sh <= 1e-4f) sh = 1.0f;
+    if (sv <= 1e-4f) sv = 1.0f;
+    for (int layer = 0; layer <= 10; ++layer) {
+        const float t = t0 + layer * dt;
+        if (t > t1 + 1e-5f) break;
+        for (int i = 1; i <= 50; ++i)
+            for (int j = 1; j <= 50; ++j) {
+                const auto c = Plane_To_Cartesian(e[0] + (i - 1) * sh, e[2] + (j - 1) * sv, t);
+                s.Section_Values(i, j) += Periodic_Value(Cart_To_Frac(c));
+            }
+        if (!s.Layer_Sum_On) break;
+    }
+    s.Section_Start = {e[0], e[2]};
+    s.Section_End = {e[1], e[3]};
+    s.Section_Step = {sh, sv, dt};
+}
+
+void Define_Plane_By_Three_Points() {
+    Plot_State& s = Plot;
+    winkit::Form_Dialog d;
+    d.title = "Plane defined by 3 points";
+    winkit::Dialog_Field f;
+    f.kind = winkit::Field_Kind::Edit;
+    const int ids[3] = {1095, 1096, 1097};
+    const char* labels[3] = {"P1:", "P2:", "P3:"};
+    for (int i = 0; i < 3; ++i) {
+        f.id = ids[i], f.text = labels[i], f.value = Trim(s.Plane_Point_Text[i]);
+        d.fields.push_back(f);
+    }
+    f.id = 1059, f.text = "Visualization radius:", f.value = "5.00";
+    d.fields.push_back(f);
+    if (!winkit::Show_Form_Dialog(d)) return;
+    std::array<std::array<float, 3>, 3> points{};
+    for (int i = 0; i < 3; ++i) {
+        quarnel::Array<float, 1> reals(20);
+        quarnel::Array<int, 1> integers(20);
+        int count = 0;
+        quarnel::GETNUM(winkit::Find_Field(d, ids[i])->value.substr(0, 80), reals, integers, count);
+        if (count == 3) points[i] = {reals(1), reals(2), reals(3)};
+    }
+    quarnel::Array<float, 1> reals(20);
+    quarnel::Array<int, 1> integers(20);
+    int count = 0;
+    quarnel::GETNUM(winkit::Find_Field(d, 1059)->value, reals, integers, count);
+    if (count != 1) return quarnel::Show_Info_Box("The radius must be a number");
+    const float r = reals(1);
+    std::array<std::array<float, 3>, 3> c;
+    for (int i = 0; i < 3; ++i) c[i] = Frac_To_Cart(points[i]);
+    const std::array<float, 3> u{c[1][0] - c[0][0], c[1][1] - c[0][1], c[1][2] - c[0][2]};
+    const std::array<float, 3> v{c[2][0] - c[0][0], c[2][1] - c[0][1], c[2][2] - c[0][2]};
+    const std::array<float, 3> n{u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2],
+                                 u[0] * v[1] - u[1] * v[0]};
+    const float length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    s.Plane_Points = points;
+    s.Plane_Normal = n;
+    if (length <= 1e-4f) return quarnel::Report_Info("The points aren\uFFFDt defining a plane");
+    if (std::abs(n[0]) <= 1e-4f && std::abs(n[1]) <= 1e-4f)
+        return quarnel::Report_Info("For these points you don\uFFFDt need define a plane");
+    s.Plane_Phi = static_cast<float>(std::fmod(std::atan2(n[1], n[0]) * Degrees + 360.0, 360.0));
+    s.Plane_Theta = static_cast<float>(std::acos(std::clamp(n[2] / length, -1.0f, 1.0f)) * Degrees);
+    float xmin = 1e30f, xmax = -1e30f, ymin = 1e30f, ymax = -1e30f;
+    std::array<float, 3> turned{};
+    for (int i = 0; i < 3; ++i) {
+        turned = Cartesian_To_Plane(c[i]);
+        xmin = std::min(xmin, turned[0]), xmax = std::max(xmax, turned[0]);
+        ymin = std::min(ymin, turned[1]), ymax = std::max(ymax, turned[1]);
+    }
+    const float cx = 0.5f * (xmin + xmax), cy = 0.5f * (ymin + ymax);
+    s.Plane_Extent = {cx - r, cx + r, cy - r, cy + r};
+    s.Plane_Offset = turned[2];
+    s.Plane_Mode = true;
+    for (int i = 0; i < 3; ++i) s.Plane_Point_Text[i] = Point_Text(points[i]);
+    Redraw_Plot();
+}
+
+}  // namespace densmap

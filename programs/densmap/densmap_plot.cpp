@@ -1,0 +1,531 @@
+// The plot window: the main window with the two plot tool bars in place of the main menu, the
+// commands that change the view, the dialogs of the levels and the layer sums, and the exports
+// of the picture. The kit delivers the window's events to the program's handlers, so the plot
+// window is a mode of the main window that Leave_Map_Plot ends.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "densmap.h"
+#include "messages/messages.h"
+#include "numerics/runtime_format.h"
+#include "messages/messages_window.h"
+#include <filesystem>
+#include "winkit/winkit.h"
+#include "winkit/winkit_graphics.h"
+#include "winkit/winkit_postscript.h"
+
+namespace densmap {
+
+namespace {
+
+constexpr const char* Bar_1 = "Plot Tools";
+constexpr const char* Bar_2 = "Plot Settings";
+bool Bars_Added = false;
+
+// The main-window commands the plot window takes away, and their states before it opened.
+constexpr int Main_Commands[] = {Menu_File,          Menu_Edit, Menu_Calculations,
+                                 Menu_Help,          Cmd_Plot,  Cmd_Quit,
+                                 Cmd_Output_Fourier, Cmd_Save,  Cmd_Print,
+                                 Cmd_Fourier_Program};
+bool Main_States[std::size(Main_Commands)];
+
+std::vector<winkit::Menu_Item> Buttons(std::initializer_list<std::pair<int, const char*>> list) {
+    std::vector<winkit::Menu_Item> out;
+    for (const auto& [id, tip] : list) {
+        winkit::Menu_Item m;
+        m.id = id;
+        m.text = tip;
+        m.status = tip;
+        m.checkable = id == Cmd_Contour_2D || id == Cmd_Fill_Contour_2D || id == Cmd_Contour_3D ||
+                      id == Cmd_Isosurface || id == Cmd_Pointer || id == Cmd_Atoms ||
+                      id == Cmd_Legends;
+        out.push_back(m);
+    }
+    return out;
+}
+
+void Add_Plot_Tool_Bars() {
+    if (Bars_Added) {
+        winkit::Show_Main_Tool_Bar(Bar_1, true);
+        winkit::Show_Main_Tool_Bar(Bar_2, true);
+        return;
+    }
+    Bars_Added = true;
+    winkit::Add_Main_Tool_Bar(
+        Bar_1, Buttons({{Cmd_Contour_2D, "Contour 2D"},
+                        {Cmd_Fill_Contour_2D, "Fill Contour 2D"},
+                        {Cmd_Contour_3D, "Contour 3D"},
+                        {Cmd_Isosurface, "Isosurface"},
+                        {0, ""},
+                        {Cmd_Orientation, "X, Y, Z Perspective"},
+                        {Cmd_Layer_Up, "Actual Layer +1"},
+                        {Cmd_Layer_Down, "Actual Layer -1"},
+                        {Cmd_Layer_Sum, "Adding layers to one"},
+                        {Cmd_Simulation, "Simulation Show"},
+                        {0, ""},
+                        {Cmd_Pointer, "Active the Pointer"},
+                        {Cmd_Atoms, "Active the Atoms Representation"},
+                        {0, ""},
+                        {Cmd_Print_View, "Print the actual view"},
+                        {Cmd_Metafile, "Create a Windows Metafile of the actual vision"},
+                        {Cmd_PostScript, "Create a Postscript File of the actual vision"},
+                        {Cmd_Ascii, "Create an ASCII File of the actual vision"},
+                        {0, ""},
+                        {Cmd_Reset_Graphics, "Initialize all graphics parameters"},
+                        {0, ""},
+                        {Cmd_Plot_Exit, "Exit on Graphics part"}}));
+    winkit::Add_Main_Tool_Bar(Bar_2, Buttons({{Cmd_Limits, "Limits of the Fourier Map"},
+                                              {Cmd_Plane, "Defining a Plane"},
+                                              {Cmd_Levels, "Defining Levels on Maps"},
+                                              {Cmd_Perspective, "Defining Perspective of Graphics"},
+                                              {0, ""},
+                                              {Cmd_Legends, "On/OFF Legends"},
+                                              {0, ""},
+                                              {Cmd_Background, "Background colours"},
+                                              {Cmd_Foreground, "Foreground Colours"}}));
+}
+
+void Check_View_Kind() {
+    const int kinds[] = {Cmd_Contour_2D, Cmd_Fill_Contour_2D, Cmd_Contour_3D, Cmd_Isosurface};
+    for (int i = 0; i < 4; ++i) winkit::Set_Menu_Check(kinds[i], Plot.View_Kind == i + 1);
+}
+
+int Layer_Axis() {
+    // c for sections of axis 1, a for 2, b for 3.
+    return Plot.Section_Axis == 2 ? 0 : (Plot.Section_Axis == 3 ? 1 : 2);
+}
+
+bool Parse_Real(const std::string& text, float& value) {
+    const std::string t = Trim(text);
+    if (t.empty()) return false;
+    char* end = nullptr;
+    const float v = std::strtof(t.c_str(), &end);
+    if (end != t.c_str() + t.size() || !std::isfinite(v)) return false;
+    value = v;
+    return true;
+}
+
+void Export(int id) {
+    Map_Program_State& p = Program;
+    const char* ext = id == Cmd_Ascii ? "asc" : (id == Cmd_PostScript ? "ps" : "wmf");
+    std::string& stored =
+        id == Cmd_Ascii ? p.Text_Map_File : (id == Cmd_PostScript ? p.PostScript_Name : p.Metafile_Name);
+    // The text export names its own file; the job's text map keeps its name.
+    static std::string Text_Export_Name;
+    std::string& name = id == Cmd_Ascii ? Text_Export_Name : stored;
+    if (Trim(name).empty())
+        name = Trim(p.Job_Code).empty() ? std::string("densmap.") + ext
+                                        : Trim(p.Job_Code) + "." + ext;
+    const auto chosen = winkit::Open_File_Dialog(
+        {std::string("Fourier Graphic File|*.") + ext + "|", Trim(name), "Graphics File"});
+    if (!chosen) return;
+    name = Export_File_Name(*chosen, ext);
+    std::string message;
+    bool ok = true;
+    if (id == Cmd_Ascii) {
+        const std::string job_text_map = p.Text_Map_File;
+        p.Text_Map_File = name;
+        p.Error_Flag = false;
+        Write_Section_Ascii();
+        p.Text_Map_File = job_text_map;
+        return;
+    }
+    Redraw_Plot();
+    if (id == Cmd_PostScript)
+        ok = winkit::Write_PostScript(Plot_Bitmap(), name, message);
+    else
+        ok = winkit::Write_SVG(Plot_Bitmap(), name, message);
+    if (!ok) Fail(message.empty() ? "Error writing " + name : message);
+}
+
+void Print_View() {
+    const std::string name = (std::filesystem::temp_directory_path() / "densmap_print.ps").string();
+    std::string message;
+    Redraw_Plot();
+    if (!winkit::Write_PostScript(Plot_Bitmap(), name, message)) return Fail(message);
+    winkit::Start_Process("lpr", {name}, winkit::Process_Mode::Hidden_Wait);
+}
+
+}  // namespace
+
+void Reset_Plot_Window() {
+    Plot_Window_Active = false;
+    Bars_Added = false;
+}
+
+winkit::Graphics_Surface& Plot_Bitmap() {
+    static winkit::Graphics_Surface surface(800, 600);
+    return surface;
+}
+
+std::string Export_File_Name(const std::string& chosen, const std::string& ext) {
+    std::string name = Trim(chosen);
+    // Only the file's own name is cut at its first dot, never a directory above it.
+    const auto slash = name.find_last_of("/\\");
+    const auto start = slash == std::string::npos ? 0 : slash + 1;
+    const auto dot = name.find('.', start);
+    if (dot == std::string::npos) return name + "." + ext;
+    return name.substr(0, dot + 1) + ext;
+}
+
+void Show_Map_Plot() {
+    if (!Map.plot_rho.allocated()) return;
+    for (std::size_t i = 0; i < std::size(Main_Commands); ++i) {
+        Main_States[i] = winkit::Menu_Enabled(Main_Commands[i]);
+        winkit::Set_Menu_Enabled(Main_Commands[i], false);
+    }
+    Plot_Window_Active = true;
+    Add_Plot_Tool_Bars();
+    winkit::Set_Main_Window_Title("densmap Program: " + Input.Input_Title.substr(0, 80));
+    winkit::Set_Menu_Enabled(Cmd_Perspective, false);
+    for (int id : {Cmd_Contour_2D, Cmd_Fill_Contour_2D, Cmd_Contour_3D, Cmd_Isosurface, Cmd_Pointer,
+                   Cmd_Atoms, Cmd_Legends})
+        winkit::Set_Menu_Enabled(id, true);
+    Check_View_Kind();
+    winkit::Set_Menu_Check(Cmd_Pointer, Plot.Pointer_On);
+    winkit::Set_Menu_Check(Cmd_Atoms, Plot.Atoms_On);
+    winkit::Set_Menu_Check(Cmd_Legends, Plot.Legends_On);
+    Plot.Background_Colour = 0;
+    Plot.Foreground_Colour = 16777215;
+    if (Plot.View_Kind == 4) {
+        // The surface is built again for the map now loaded.
+        Plot.View_Kind = 1;
+        return Enter_Isosurface_View();
+    }
+    Redraw_Plot();
+}
+
+void Redraw_Plot() {
+    if (Plot.View_Kind == 4)
+        Draw_Isosurface_View();
+    else
+        Draw_Section_View();
+}
+
+void Leave_Map_Plot() {
+    if (!Plot_Window_Active) return;
+    Plot_Window_Active = false;
+    quarnel::Free_Atom_List(Plot.Cell_Atoms);
+    Plot.Cell_Atoms_Ready = false;
+    Plot.Pointer_On = false;
+    winkit::Enable_Pane_Tracking(false);
+    winkit::Show_Main_Tool_Bar(Bar_1, false);
+    winkit::Show_Main_Tool_Bar(Bar_2, false);
+    // Every command of the main menu comes back enabled but five that keep their states.
+    for (std::size_t i = 0; i < std::size(Main_Commands); ++i) {
+        const int id = Main_Commands[i];
+        const bool kept = id == Menu_Edit || id == Cmd_Plot || id == Cmd_Save || id == Cmd_Print ||
+                          id == Cmd_Fourier_Program;
+        winkit::Set_Menu_Enabled(id, kept ? Main_States[i] : true);
+    }
+    winkit::Set_Main_Window_Title("densmap Program");
+    winkit::Set_Status_Text(1, std::string(14, ' '));
+    Draw_Map_Banner();
+}
+
+Layer_Sum_Result Layer_Sum_Intervals(float a, float b) {
+    Layer_Sum_Result r;
+    if (a >= 0 && b >= 0) {
+        if (a > 1 && b > 1) a -= std::trunc(a), b -= std::trunc(b);
+        const float lo = std::min(a, b), hi = std::max(a, b);
+        r.window = {lo, hi};
+        if (hi > 1) {
+            r.count = 2;
+            r.ranges = {{{lo, 1.0f}, {0.0f, hi - std::trunc(hi)}}};
+        } else {
+            r.count = 1;
+            r.ranges[0] = {lo, hi};
+        }
+    } else if (a < 0 && b < 0) {
+        r.window = {a + 1, b + 1};
+        r.count = 1;
+        r.ranges[0] = {std::min(a, b) + 1, std::max(a, b) + 1};
+    } else {
+        const float lo = std::min(a, b), hi = std::max(a, b);
+        if (hi - lo > 2) return r.error = "Interval exceedes 2 units", r;
+        if (hi > 1) return r.error = "Upper conditions exceedes the unit", r;
+        r.window = {a, b};
+        r.count = 2;
+        r.ranges = {{{0.0f, hi}, {lo + 1, 1.0f}}};
+    }
+    return r;
+}
+
+void Define_Layer_Sum() {
+    Plot_State& s = Plot;
+    s.Layer_Sum_Range = {};
+    winkit::Form_Dialog d;
+    d.title = "Adding Layers";
+    winkit::Dialog_Field f;
+    f.id = 1115, f.kind = winkit::Field_Kind::Edit, f.text = "From:", f.value = "0.0000";
+    d.fields.push_back(f);
+    f.id = 1173, f.text = "To:", f.value = "1.0000";
+    d.fields.push_back(f);
+    f = {};
+    f.id = 1098, f.kind = winkit::Field_Kind::Integer;
+    f.text = "Sum All (1), Sum Positive (2), Sum Negative (3)";
+    f.number = 1, f.minimum = 1, f.maximum = 3;
+    d.fields.push_back(f);
+    if (!winkit::Show_Form_Dialog(d)) {
+        s.Layer_Sum_On = false;
+        s.Layer_Sum_Count = 1;
+        return;
+    }
+    float a = 0, b = 0;
+    if (!Parse_Real(winkit::Find_Field(d, 1115)->value, a) ||
+        !Parse_Real(winkit::Find_Field(d, 1173)->value, b) || a < -1.0f || a > 1.999f ||
+        b < -1.0f || b > 1.999f)
+        return quarnel::Show_Info_Box("From and To must be numbers from -1.0 to 1.999");
+    const int kind = winkit::Find_Field(d, 1098)->number;
+    s.Sum_All = kind == 1, s.Sum_Positive = kind == 2, s.Sum_Negative = kind == 3;
+    const Layer_Sum_Result r = Layer_Sum_Intervals(a, b);
+    s.Layer_Sum_On = true;
+    if (!r.error.empty()) return quarnel::Report_Error(r.error);
+    s.Layer_Sum_Window = r.window;
+    s.Layer_Sum_Count = r.count;
+    s.Layer_Sum_Range[0] = r.ranges[0];
+    s.Layer_Sum_Range[1] = r.ranges[1];
+    Redraw_Plot();
+}
+
+void Define_Levels() {
+    Plot_State& s = Plot;
+    const int count = s.Level_Count;
+    const bool scaled = s.Levels_Scaled, fixed = s.Levels_Fixed;
+    if (!s.Levels_Fixed) {
+        float lo = 3.4028235e38f, hi = -3.4028235e38f;
+        if (Map.plot_rho.allocated() && Map.plot_rho.size() > 0) {
+            const auto* p = Map.plot_rho.data();
+            const auto [mn, mx] = std::minmax_element(p, p + Map.plot_rho.size());
+            lo = *mn, hi = *mx;
+        }
+        s.Level_Range = {lo, hi};
+        s.Level_Range_Scaled = {lo, hi};
+    }
+    const auto range = s.Level_Range, range_scaled = s.Level_Range_Scaled;
+    const float sigma = Map.rho_sigma != 0 ? Map.rho_sigma : 1.0f;
+    winkit::Form_Dialog d;
+    d.title = "Level Density";
+    winkit::Dialog_Field f;
+    f.id = 1088, f.kind = winkit::Field_Kind::Integer, f.text = "N\u00ba Levels";
+    f.number = s.Level_Count, f.minimum = 1, f.maximum = 20;
+    d.fields.push_back(f);
+    f = {};
+    f.id = 1180, f.kind = winkit::Field_Kind::Check, f.text = "Sigma Values";
+    f.checked = s.Levels_Scaled;
+    d.fields.push_back(f);
+    const auto shown = s.Levels_Scaled ? std::array<float, 2>{range_scaled[0] / sigma,
+                                                              range_scaled[1] / sigma}
+                                       : range;
+    f = {};
+    f.id = 1089, f.kind = winkit::Field_Kind::Edit, f.text = "Minimum:";
+    f.value = std::to_string(shown[0]);
+    d.fields.push_back(f);
+    f.id = 1090, f.text = "Maximum:", f.value = std::to_string(shown[1]);
+    d.fields.push_back(f);
+    float lo = 0, hi = 0;
+    if (winkit::Show_Form_Dialog(d)) {
+        if (!Parse_Real(winkit::Find_Field(d, 1089)->value, lo) ||
+            !Parse_Real(winkit::Find_Field(d, 1090)->value, hi)) {
+            quarnel::Show_Info_Box("Minimum and Maximum must be numbers");
+        } else {
+            s.Level_Count = std::clamp(winkit::Find_Field(d, 1088)->number, 1, 20);
+            if (winkit::Find_Field(d, 1180)->checked) {
+                s.Level_Range_Scaled = {lo * sigma, hi * sigma};
+                s.Levels_Scaled = true;
+            } else {
+                s.Level_Range = {lo, hi};
+                s.Levels_Scaled = false;
+            }
+            s.Levels_Fixed = true;
+            return Redraw_Plot();
+        }
+    }
+    s.Level_Count = count, s.Levels_Scaled = scaled, s.Levels_Fixed = fixed;
+    s.Level_Range = range, s.Level_Range_Scaled = range_scaled;
+    Redraw_Plot();
+}
+
+void Define_Map_Limits() {
+    Plot_State& s = Plot;
+    Fourier_Map_Record& m = Map;
+    s.Layer_Index = {1, 1, 1};
+    s.Layer_Sum_On = false, s.Layer_Sum_Count = 1;
+    winkit::Form_Dialog d;
+    d.title = "Limits of the Fourier Map";
+    const int ids[6] = {1101, 1102, 1103, 1104, 1105, 1106};
+    const char* labels[6] = {"X min:", "X max:", "Y min:", "Y max:", "Z min:", "Z max:"};
+    const float values[6] = {m.x_range[0], m.x_range[1], m.y_range[0],
+                             m.y_range[1], m.z_range[0], m.z_range[1]};
+    for (int i = 0; i < 6; ++i) {
+        winkit::Dialog_Field f;
+        f.id = ids[i], f.kind = winkit::Field_Kind::Edit, f.text = labels[i];
+        f.value = quarnel::runtime::Format_Text("(f8.3)", values[i]);
+        d.fields.push_back(f);
+    }
+    if (winkit::Show_Form_Dialog(d)) {
+        float v[6];
+        bool ok = true;
+        for (int i = 0; i < 6 && ok; ++i)
+            ok = Parse_Real(winkit::Find_Field(d, ids[i])->value, v[i]) && v[i] >= -1.0f &&
+                 v[i] <= 2.0f;
+        if (!ok) {
+            quarnel::Show_Info_Box("The limits must be numbers from -1 to 2");
+        } else {
+            m.x_range = {v[0], v[1]}, m.y_range = {v[2], v[3]}, m.z_range = {v[4], v[5]};
+            const std::array<float, 2>* r[3] = {&m.x_range, &m.y_range, &m.z_range};
+            for (int a = 0; a < 3; ++a) {
+                float step = std::abs((*r[a])[1] - (*r[a])[0]) / std::max(Input.Grid_Points[a], 1);
+                m.grid_step[a] = step <= 1e-4f ? 1.0f : step;
+            }
+            Build_Plot_Grid();
+        }
+    }
+    Redraw_Plot();
+}
+
+void Reset_Graphics_Parameters() {
+    Plot_State& s = Plot;
+    Fourier_Map_Record& m = Map;
+    s.Layer_Sum_On = false, s.Atoms_On = false, s.Layer_Sum_Count = 1;
+    s.Layer_Index = {1, 1, 1};
+    s.Legends_On = false, s.Plane_Mode = false, s.Levels_Fixed = false;
+    s.Sum_All = true, s.Sum_Positive = false, s.Sum_Negative = false;
+    if (s.View_Kind == 4) {
+        s.Iso_Box_On = false;
+        Rebuild_Isosurface(false);
+        return Draw_Isosurface_View();
+    }
+    for (int id : {Cmd_Orientation, Cmd_Layer_Up, Cmd_Layer_Down, Cmd_Layer_Sum, Cmd_Simulation,
+                   Cmd_Pointer, Cmd_Atoms, Cmd_Ascii})
+        winkit::Set_Menu_Enabled(id, true);
+    winkit::Set_Menu_Check(Cmd_Atoms, false);
+    winkit::Set_Menu_Check(Cmd_Legends, false);
+    if (s.View_Kind != 3) {
+        // Without the mouse messages the read-out is off as well, and says so.
+        winkit::Enable_Pane_Tracking(false);
+        s.Pointer_On = false;
+        winkit::Set_Menu_Check(Cmd_Pointer, false);
+    }
+    s.Azimuth = -90.0f, s.Elevation = 22.5f;
+    auto whole = [](const std::array<float, 2>& r) {
+        return std::abs(r[0]) <= 1e-4f && std::abs(r[1] - 1.0f) <= 1e-4f;
+    };
+    if (!whole(m.x_range) || !whole(m.y_range) || !whole(m.z_range)) {
+        m.x_range = m.y_range = m.z_range = {0.0f, 1.0f};
+        for (int a = 0; a < 3; ++a) {
+            const float step = 1.0f / std::max(Input.Grid_Points[a], 1);
+            m.grid_step[a] = step <= 1e-4f ? 1.0f : step;
+        }
+        Build_Plot_Grid();
+    }
+    Redraw_Plot();
+}
+
+void Handle_Plot_Command(int id) {
+    Plot_State& s = Plot;
+    const auto& g = Input.Grid_Points;
+    switch (id) {
+        case Cmd_Contour_2D:
+        case Cmd_Fill_Contour_2D:
+        case Cmd_Contour_3D: {
+            const int kind = id == Cmd_Contour_2D ? 1 : (id == Cmd_Fill_Contour_2D ? 2 : 3);
+            if (kind == s.View_Kind) return Check_View_Kind();
+            if (s.View_Kind == 4) {
+                if (kind < 3) winkit::Enable_Pane_Tracking(s.Pointer_On);
+                for (int c : Iso_Disabled_Commands) winkit::Set_Menu_Enabled(c, true);
+                s.Iso_Box_On = false;
+            }
+            if (s.View_Kind == 3 && kind < 3) winkit::Enable_Pane_Tracking(s.Pointer_On);
+            s.View_Kind = kind;
+            Check_View_Kind();
+            winkit::Set_Menu_Enabled(Cmd_Pointer, kind < 3);
+            if (kind == 3) winkit::Enable_Pane_Tracking(true);
+            return Redraw_Plot();
+        }
+        case Cmd_Orientation:
+            s.Layer_Sum_On = false, s.Plane_Mode = false, s.Layer_Sum_Count = 1;
+            s.Sum_All = true, s.Sum_Positive = false, s.Sum_Negative = false;
+            s.Section_Axis = 1 + (s.Section_Axis % 3);
+            return Redraw_Plot();
+        case Cmd_Layer_Up:
+        case Cmd_Layer_Down: {
+            s.Layer_Sum_On = false, s.Layer_Sum_Count = 1;
+            const int up = id == Cmd_Layer_Up ? 1 : -1;
+            if (s.Plane_Mode) {
+                s.Plane_Offset += 0.1f * up;
+            } else {
+                int& k = s.Layer_Index[Layer_Axis()];
+                k = std::clamp(k + up, 1, g[Layer_Axis()] + 1);
+            }
+            return Redraw_Plot();
+        }
+        case Cmd_Simulation: {
+            s.Layer_Sum_On = false, s.Layer_Sum_Count = 1, s.Legends_On = false;
+            if (s.Plane_Mode) {
+                const float start = s.Plane_Offset;
+                for (int k = -10; k <= 10; ++k) {
+                    s.Plane_Offset = start + 0.1f * k;
+                    Redraw_Plot();
+                    winkit::Process_Paint_Events();
+                }
+                s.Plane_Offset = start;
+            } else {
+                for (int layer = 1; layer <= g[Layer_Axis()] + 1; ++layer) {
+                    s.Layer_Index[Layer_Axis()] = layer;
+                    Redraw_Plot();
+                    winkit::Process_Paint_Events();
+                }
+            }
+            return;
+        }
+        case Cmd_Pointer:
+            s.Pointer_On = !s.Pointer_On;
+            winkit::Set_Menu_Check(Cmd_Pointer, s.Pointer_On);
+            winkit::Enable_Pane_Tracking(s.Pointer_On);
+            if (!s.Atoms_On) winkit::Set_Menu_Enabled(Cmd_Contour_3D, !s.Pointer_On);
+            return;
+        case Cmd_Atoms:
+            if (!s.Atoms_On) {
+                if (!s.Pointer_On) winkit::Set_Menu_Enabled(Cmd_Contour_3D, false);
+                winkit::WMessageBox(winkit::Buttons_Yes_No, 0, 2,
+                                    "Do you want plot also Peaks? ", "Showing Peaks");
+                s.Peaks_On = winkit::Last_Box_Result() == winkit::Result_Yes_Or_OK;
+                s.Atoms_On = true;
+            } else {
+                if (!s.Pointer_On) winkit::Set_Menu_Enabled(Cmd_Contour_3D, true);
+                s.Atoms_On = false;
+            }
+            winkit::Set_Menu_Check(Cmd_Atoms, s.Atoms_On);
+            return Redraw_Plot();
+        case Cmd_Legends:
+            s.Legends_On = !s.Legends_On;
+            winkit::Set_Menu_Check(Cmd_Legends, s.Legends_On);
+            return Redraw_Plot();
+        case Cmd_Isosurface:
+            return Enter_Isosurface_View();
+        case Cmd_Levels:
+            return s.View_Kind == 4 ? Define_Iso_Level() : Define_Levels();
+        case Cmd_Limits:
+            return s.View_Kind == 4 ? Define_Iso_Box() : Define_Map_Limits();
+        case Cmd_Reset_Graphics:
+            return Reset_Graphics_Parameters();
+        case Cmd_Layer_Sum:
+            return Define_Layer_Sum();
+        case Cmd_Plane:
+            return Define_Plane_By_Three_Points();
+        case Cmd_Ascii:
+        case Cmd_PostScript:
+        case Cmd_Metafile:
+            return Export(id);
+        case Cmd_Print_View:
+            return Print_View();
+        case Cmd_Plot_Exit:
+            return Leave_Map_Plot();
+        default:
+            return;
+    }
+}
+
+}  // namespace densmap

@@ -1,0 +1,675 @@
+// The plot window driven offscreen on maps sampled from analytic densities: its commands, the
+// section values, levels and contour lines read back from the drawing record, the layer sums,
+// the atoms on a section, the pointer read-out and the exports.
+#include <cmath>
+#include <functional>
+#include <set>
+
+#include "densmap_test_support.h"
+#include "winkit/winkit_graphics.h"
+
+namespace {
+
+using namespace densmap_test;
+
+constexpr double Two_Pi = 6.283185307179586;
+
+// A whole-cell map of n divisions per axis on a cubic cell of the edge a, sampled from rho.
+void Make_Map(std::array<int, 3> n, float a, const std::function<double(double, double, double)>& rho) {
+    auto& in = densmap::Input;
+    auto& m = densmap::Map;
+    in.Grid_Points = n;
+    in.Input_Title = "Analytic map";
+    quarnel::Setup_Cell_Metrics(quarnel::Vec3{{a, a, a}}, quarnel::Vec3{{90.0f, 90.0f, 90.0f}},
+                                m.cell);
+    quarnel::Set_SpaceGroup("P 1", m.space_group);
+    m.x_range = m.y_range = m.z_range = {0.0f, 1.0f};
+    m.grid_step = {1.0f / n[0], 1.0f / n[1], 1.0f / n[2]};
+    densmap::Allocate_Map_Arrays();
+    float lo = 1e30f, hi = -1e30f;
+    double sum = 0, sum2 = 0;
+    for (int k = 1; k <= n[2]; ++k)
+        for (int j = 1; j <= n[1]; ++j)
+            for (int i = 1; i <= n[0]; ++i) {
+                const float v = static_cast<float>(
+                    rho((i - 1.0) / n[0], (j - 1.0) / n[1], (k - 1.0) / n[2]));
+                m.rho(i, j, k) = v;
+                lo = std::min(lo, v), hi = std::max(hi, v);
+                sum += v, sum2 += double(v) * v;
+            }
+    const double count = double(n[0]) * n[1] * n[2];
+    m.rho_min = lo, m.rho_max = hi;
+    m.rho_average = static_cast<float>(sum / count);
+    m.rho_sigma = static_cast<float>(std::sqrt(std::max(0.0, sum2 / count - sum * sum / count / count)));
+    densmap::Build_Plot_Grid();
+}
+
+double Cosines(double x, double y, double) {
+    return std::cos(Two_Pi * x) + std::cos(Two_Pi * y);
+}
+
+std::vector<winkit::Drawn_Shape> Lines_Of_Colour(int colour) {
+    std::vector<winkit::Drawn_Shape> out;
+    for (const auto& s : densmap::Plot_Bitmap().Record())
+        if (s.kind == winkit::Shape_Kind::Line && s.colour == colour) out.push_back(s);
+    return out;
+}
+
+void Save(const std::string& name) {
+    EXPECT_TRUE(densmap::Plot_Bitmap().Save_Picture(std::string(TEST_OUTPUT_DIR) + "/" + name));
+}
+
+TEST_F(Densmap_Test, LevelsDivideTheRangeIntoEqualSteps) {
+    densmap::Plot.Level_Count = 20;
+    densmap::Compute_Levels(-1.0f, 20.0f);
+    for (int i = 0; i < 20; ++i) EXPECT_NEAR(densmap::Plot.Level_Value[i], i, 1e-5) << i;
+    densmap::Plot.Level_Count = 3;
+    densmap::Compute_Levels(0.0f, 1.0f);
+    EXPECT_FLOAT_EQ(densmap::Plot.Level_Value[0], 0.25f);
+    EXPECT_FLOAT_EQ(densmap::Plot.Level_Value[2], 0.75f);
+}
+
+// The drawn contour lines of cos 2πx + cos 2πy: every end of every segment lies within one grid
+// step of the analytic curve of its level (the density takes the level somewhere in the disk of
+// that radius around it), and each level is drawn.
+TEST_F(Densmap_Test, ContourLinesLieOnTheAnalyticLevelCurves) {
+    const int n = 24;
+    Make_Map({n, n, 8}, 10.0f, Cosines);
+    densmap::Show_Map_Plot();
+    ASSERT_TRUE(densmap::Plot_Window_Active);
+    EXPECT_EQ(winkit::Main_Window_Title().rfind("densmap Program: Analytic map", 0), 0u);
+    EXPECT_TRUE(winkit::Menu_Checked(densmap::Cmd_Contour_2D));
+    EXPECT_FALSE(winkit::Menu_Enabled(densmap::Cmd_Perspective));
+    auto& s = densmap::Plot;
+    ASSERT_EQ(s.Level_Count, 20);
+    // The levels divide the density range of the whole cell, -2 to 2.
+    EXPECT_NEAR(s.Level_Value[0], -2.0 + 4.0 / 21.0, 1e-5);
+    const double step = 1.0 / n;
+    int drawn = 0;
+    for (int level = 1; level <= s.Level_Count; ++level) {
+        const double value = s.Level_Value[level - 1];
+        const auto lines = Lines_Of_Colour(densmap::Palette_Colour(s.Level_Style[level - 1].colour));
+        EXPECT_FALSE(lines.empty()) << level;
+        for (const auto& l : lines) {
+            for (const auto& [x, y] : {std::pair{l.x1, l.y1}, std::pair{l.x2, l.y2}}) {
+                double lo = Cosines(x, y, 0), hi = lo;
+                for (int t = 0; t < 32; ++t)
+                    for (double r : {0.5 * step, step}) {
+                        const double f = Cosines(x + r * std::cos(t * Two_Pi / 32),
+                                                 y + r * std::sin(t * Two_Pi / 32), 0);
+                        lo = std::min(lo, f), hi = std::max(hi, f);
+                    }
+                EXPECT_TRUE(lo <= value && value <= hi)
+                    << "level " << value << " at " << x << " " << y;
+                ++drawn;
+            }
+        }
+    }
+    EXPECT_GT(drawn, 400);
+    Save("densmap_contour_2d.png");
+
+    // Filled bands and the relief, with the legend.
+    winkit::Trigger_Menu_Command(densmap::Cmd_Legends);
+    EXPECT_TRUE(s.Legends_On);
+    EXPECT_EQ(s.Legend_Text[0], "    -1.810     ");
+    winkit::Trigger_Menu_Command(densmap::Cmd_Fill_Contour_2D);
+    EXPECT_EQ(s.View_Kind, 2);
+    EXPECT_TRUE(winkit::Menu_Checked(densmap::Cmd_Fill_Contour_2D));
+    EXPECT_FALSE(winkit::Menu_Checked(densmap::Cmd_Contour_2D));
+    Save("densmap_filled_contour.png");
+    winkit::Trigger_Menu_Command(densmap::Cmd_Contour_3D);
+    EXPECT_EQ(s.View_Kind, 3);
+    EXPECT_FALSE(winkit::Menu_Enabled(densmap::Cmd_Pointer));
+    // Dragging with the left button turns the relief: an upward move turns the azimuth by -1
+    // and raises the elevation by 0.75, which stays within 0 and 45.
+    densmap::Handle_Plot_Mouse_Press(1, 0.5, 0.5);
+    densmap::Handle_Plot_Mouse_Move(0.5, 0.55);
+    EXPECT_FLOAT_EQ(s.Azimuth, -91.0f);
+    EXPECT_FLOAT_EQ(s.Elevation, 23.25f);
+    for (int i = 0; i < 40; ++i) densmap::Handle_Plot_Mouse_Move(0.5, 0.56 + 0.001 * i);
+    EXPECT_FLOAT_EQ(s.Elevation, 45.0f);
+    for (int i = 0; i < 80; ++i) densmap::Handle_Plot_Mouse_Move(0.5, 0.5 - 0.001 * i);
+    EXPECT_FLOAT_EQ(s.Elevation, 0.0f);
+    densmap::Handle_Plot_Mouse_Release();
+    densmap::Handle_Plot_Mouse_Move(0.5, 0.9);
+    EXPECT_FLOAT_EQ(s.Elevation, 0.0f);  // no button, no turn
+    s.Elevation = 22.5f, s.Azimuth = -90.0f;
+    densmap::Draw_Section_View();
+    Save("densmap_contour_3d.png");
+    winkit::Trigger_Menu_Command(densmap::Cmd_Contour_2D);
+    EXPECT_TRUE(winkit::Menu_Enabled(densmap::Cmd_Pointer));
+
+    // Leaving gives the main window back.
+    winkit::Trigger_Menu_Command(densmap::Cmd_Plot_Exit);
+    EXPECT_FALSE(densmap::Plot_Window_Active);
+    EXPECT_EQ(winkit::Main_Window_Title(), "densmap Program");
+    EXPECT_TRUE(winkit::Menu_Enabled(densmap::Menu_File));
+}
+
+TEST_F(Densmap_Test, LayersStepWithinTheBoxAndTheLabelNamesThem) {
+    Make_Map({8, 8, 24}, 10.0f, [](double, double, double z) { return std::sin(Two_Pi * z); });
+    densmap::Show_Map_Plot();
+    auto& s = densmap::Plot;
+    for (int i = 0; i < 30; ++i) winkit::Trigger_Menu_Command(densmap::Cmd_Layer_Up);
+    EXPECT_EQ(s.Layer_Index[2], 25);
+    // Layer 25 is the cell's far face, equal to layer 1.
+    EXPECT_NEAR(s.Section_Values(3, 4), 0.0f, 1e-6);
+    winkit::Trigger_Menu_Command(densmap::Cmd_Layer_Down);
+    EXPECT_EQ(s.Layer_Index[2], 24);
+    EXPECT_NEAR(s.Section_Values(3, 4), std::sin(Two_Pi * 23 / 24), 1e-5);
+    for (int i = 0; i < 30; ++i) winkit::Trigger_Menu_Command(densmap::Cmd_Layer_Down);
+    EXPECT_EQ(s.Layer_Index[2], 1);
+    // The next orientation steps the a axis and keeps the other indices.
+    winkit::Trigger_Menu_Command(densmap::Cmd_Orientation);
+    EXPECT_EQ(s.Section_Axis, 2);
+    winkit::Trigger_Menu_Command(densmap::Cmd_Layer_Up);
+    EXPECT_EQ(s.Layer_Index, (std::array<int, 3>{2, 1, 1}));
+    winkit::Trigger_Menu_Command(densmap::Cmd_Orientation);
+    winkit::Trigger_Menu_Command(densmap::Cmd_Orientation);
+    EXPECT_EQ(s.Section_Axis, 1);
+    // The show runs through every layer and stays on the last.
+    winkit::Trigger_Menu_Command(densmap::Cmd_Simulation);
+    EXPECT_EQ(s.Layer_Index[2], 25);
+
+    // Layer 5 of 41 along z, step 0.025 from 0.
+    Make_Map({8, 8, 40}, 10.0f, Cosines);
+    s.Layer_Index = {1, 1, 5};
+    densmap::Draw_Section_View();
+    EXPECT_EQ(densmap::Section_Label, " Layer Z:   5/ 41" + std::string(10, ' ') + " Z:  0.1000" +
+                                          std::string(100 - 38, ' '));
+    EXPECT_EQ(winkit::Status_Text(1).rfind(" Layer Z:   5/ 41", 0), 0u);
+}
+
+TEST_F(Densmap_Test, LayerSumIntervalsAndSums) {
+    struct Case {
+        float from, to;
+        int count;
+        std::array<std::array<float, 2>, 2> ranges;
+        std::string error;
+    };
+    const Case cases[] = {
+        {0.25f, 0.75f, 1, {{{0.25f, 0.75f}, {0, 0}}}, ""},
+        {0.5f, 1.5f, 2, {{{0.5f, 1.0f}, {0.0f, 0.5f}}}, ""},
+        {1.25f, 1.75f, 1, {{{0.25f, 0.75f}, {0, 0}}}, ""},
+        {-0.75f, -0.25f, 1, {{{0.25f, 0.75f}, {0, 0}}}, ""},
+        {-0.5f, 0.25f, 2, {{{0.0f, 0.25f}, {0.5f, 1.0f}}}, ""},
+        {-0.9f, 1.5f, 0, {}, "Interval exceedes 2 units"},
+        {-0.2f, 1.5f, 0, {}, "Upper conditions exceedes the unit"},
+    };
+    for (const Case& c : cases) {
+        const auto r = densmap::Layer_Sum_Intervals(c.from, c.to);
+        EXPECT_EQ(r.error, c.error) << c.from << " " << c.to;
+        EXPECT_EQ(r.count, c.count) << c.from << " " << c.to;
+        for (int i = 0; i < r.count; ++i)
+            for (int e = 0; e < 2; ++e)
+                EXPECT_NEAR(r.ranges[i][e], c.ranges[i][e], 1e-6) << c.from << " " << c.to;
+    }
+    EXPECT_NEAR(densmap::Layer_Sum_Intervals(-0.75f, -0.25f).window[0], 0.25f, 1e-6);
+
+    // 0 to 0.25 on 48 divisions sums layers 1 (0 is raised to 1) to 12; the levels span the sum.
+    Make_Map({6, 6, 48}, 10.0f,
+             [](double x, double, double z) { return std::cos(Two_Pi * x) + z; });
+    densmap::Show_Map_Plot();
+    forms.push_back([](winkit::Form_Dialog& d) {
+        winkit::Find_Field(d, 1115)->value = "0.0";
+        winkit::Find_Field(d, 1173)->value = "0.25";
+        return true;
+    });
+    winkit::Trigger_Menu_Command(densmap::Cmd_Layer_Sum);
+    auto& s = densmap::Plot;
+    ASSERT_TRUE(s.Layer_Sum_On);
+    double expected = 0;
+    for (int k = 1; k <= 12; ++k) expected += 1.0 + (k - 1) / 48.0;  // at x = 0
+    EXPECT_NEAR(s.Section_Values(1, 2), expected, 1e-4);
+    double lo = 1e30, hi = -1e30;
+    for (int i = 1; i <= 7; ++i) lo = std::min(lo, double(s.Section_Values(i, 1))), hi = std::max(hi, double(s.Section_Values(i, 1)));
+    EXPECT_NEAR(s.Level_Value[0], lo + (hi - lo) / 21, 1e-3);
+    EXPECT_EQ(densmap::Section_Label.substr(0, 42),
+              " Add Layers Z " + std::string(10, ' ') + " 0.0000 <-> 0.2500");
+    // A bad From leaves the sum as it was; the step clears it.
+    forms.push_back([](winkit::Form_Dialog& d) {
+        winkit::Find_Field(d, 1115)->value = "one";
+        return true;
+    });
+    winkit::Trigger_Menu_Command(densmap::Cmd_Layer_Sum);
+    EXPECT_TRUE(Box_Said("numbers"));
+    winkit::Trigger_Menu_Command(densmap::Cmd_Layer_Up);
+    EXPECT_FALSE(s.Layer_Sum_On);
+
+    // Positive values alone: the negative points count as 0.
+    s.Sum_All = false, s.Sum_Positive = true;
+    s.Layer_Index[2] = 1;
+    densmap::Draw_Section_View();
+    EXPECT_NEAR(s.Section_Values(1, 1), 1.0f, 1e-5);
+    EXPECT_EQ(s.Section_Values(4, 1), 0.0f);  // x = 0.5, cos = -1
+}
+
+TEST_F(Densmap_Test, LevelDialogStoresDensityOrSigmaRanges) {
+    Make_Map({8, 8, 8}, 10.0f, Cosines);
+    densmap::Map.rho_sigma = 0.5f;
+    densmap::Show_Map_Plot();
+    auto& s = densmap::Plot;
+    std::vector<std::string> shown;
+    auto answer = [&](bool sigma, const char* lo, const char* hi, bool ok) {
+        forms.push_back([&, sigma, lo, hi, ok](winkit::Form_Dialog& d) {
+            shown = {winkit::Find_Field(d, 1089)->value, winkit::Find_Field(d, 1090)->value};
+            winkit::Find_Field(d, 1180)->checked = sigma;
+            winkit::Find_Field(d, 1089)->value = lo;
+            winkit::Find_Field(d, 1090)->value = hi;
+            winkit::Find_Field(d, 1088)->number = 4;
+            return ok;
+        });
+        winkit::Trigger_Menu_Command(densmap::Cmd_Levels);
+    };
+    // The first opening offers the density range of the plot grid.
+    answer(true, "1", "4", true);
+    EXPECT_NEAR(std::stof(shown[0]), -2.0f, 1e-5);
+    EXPECT_NEAR(std::stof(shown[1]), 2.0f, 1e-5);
+    EXPECT_TRUE(s.Levels_Scaled && s.Levels_Fixed);
+    EXPECT_FLOAT_EQ(s.Level_Range_Scaled[0], 0.5f);
+    EXPECT_FLOAT_EQ(s.Level_Range_Scaled[1], 2.0f);
+    EXPECT_EQ(s.Level_Count, 4);
+    EXPECT_FLOAT_EQ(s.Level_Value[0], 0.5f + 1.5f / 5);
+    // The next opening shows 1 and 4; Cancel restores everything.
+    answer(false, "-7", "7", false);
+    EXPECT_FLOAT_EQ(std::stof(shown[0]), 1.0f);
+    EXPECT_FLOAT_EQ(std::stof(shown[1]), 4.0f);
+    EXPECT_TRUE(s.Levels_Scaled);
+    EXPECT_FLOAT_EQ(s.Level_Range_Scaled[1], 2.0f);
+    // Density mode leaves the sigma range; a non-number changes nothing.
+    answer(false, "-1", "1.5", true);
+    EXPECT_FALSE(s.Levels_Scaled);
+    EXPECT_FLOAT_EQ(s.Level_Range[1], 1.5f);
+    EXPECT_FLOAT_EQ(s.Level_Range_Scaled[1], 2.0f);
+    answer(false, "x", "1", true);
+    EXPECT_TRUE(Box_Said("numbers"));
+    EXPECT_FLOAT_EQ(s.Level_Range[0], -1.0f);
+    // A range typed upside down still draws its levels.
+    answer(false, "1.5", "-1", true);
+    EXPECT_FALSE(Lines_Of_Colour(densmap::Palette_Colour(s.Level_Style[0].colour)).empty());
+}
+
+TEST_F(Densmap_Test, AtomsOnAboveAndBelowTheSection) {
+    Make_Map({10, 10, 10}, 10.0f, Cosines);
+    auto& in = densmap::Input;
+    in.Input_Atoms = Atom_List({"Edge", "Mid", "Up", "Down", "Far", "pk1", "P2"});
+    const float at[7][3] = {{0, 0.3f, 0}, {0.5f, 0.5f, 0}, {0.3f, 0.7f, 0.03f}, {0.7f, 0.2f, 0.97f},
+                            {0.2f, 0.2f, 0.3f}, {0.4f, 0.4f, 0}, {0.6f, 0.6f, 0}};
+    for (int i = 0; i < 7; ++i)
+        in.Input_Atoms.Atoms(i + 1).Position = quarnel::Vec3{{at[i][0], at[i][1], at[i][2]}};
+    densmap::Show_Map_Plot();
+    answers.push_back(winkit::Result_No);  // no peaks
+    winkit::Trigger_Menu_Command(densmap::Cmd_Atoms);
+    ASSERT_TRUE(densmap::Plot.Atoms_On);
+    EXPECT_TRUE(Box_Said("Do you want plot also Peaks?"));
+    EXPECT_FALSE(winkit::Menu_Enabled(densmap::Cmd_Contour_3D));
+    auto circles = [](const std::string& label) {
+        std::vector<winkit::Drawn_Shape> texts, out;
+        const auto& r = densmap::Plot_Bitmap().Record();
+        for (std::size_t i = 1; i < r.size(); ++i)
+            if (r[i].kind == winkit::Shape_Kind::Text && r[i].text == label &&
+                r[i - 1].kind == winkit::Shape_Kind::Circle)
+                out.push_back(r[i - 1]);
+        return out;
+    };
+    const auto edge = circles("Edge");
+    ASSERT_EQ(edge.size(), 2u);
+    EXPECT_NEAR(std::min(edge[0].x1, edge[1].x1), 0.0, 1e-6);
+    EXPECT_NEAR(std::max(edge[0].x1, edge[1].x1), 1.0, 1e-6);
+    EXPECT_EQ(edge[0].colour, densmap::Palette_Colour(16));
+    ASSERT_EQ(circles("Mid").size(), 1u);
+    ASSERT_EQ(circles("Up").size(), 1u);
+    EXPECT_EQ(circles("Up")[0].colour, densmap::Palette_Colour(192));
+    ASSERT_EQ(circles("Down").size(), 1u);  // at z = -0.03 through the wrap
+    EXPECT_EQ(circles("Down")[0].colour, densmap::Palette_Colour(128));
+    EXPECT_TRUE(circles("Far").empty());
+    EXPECT_TRUE(circles("pk1").empty());
+    EXPECT_EQ(circles("P2").size(), 1u);
+    std::set<int> colours{densmap::Palette_Colour(16), densmap::Palette_Colour(192),
+                          densmap::Palette_Colour(128)};
+    EXPECT_EQ(colours.size(), 3u);
+    Save("densmap_atoms.png");
+    // With peaks.
+    winkit::Trigger_Menu_Command(densmap::Cmd_Atoms);
+    answers.push_back(winkit::Result_Yes_Or_OK);
+    winkit::Trigger_Menu_Command(densmap::Cmd_Atoms);
+    EXPECT_EQ(circles("pk1").size(), 1u);
+}
+
+TEST_F(Densmap_Test, PointerReadsTheSectionUnderIt) {
+    Make_Map({12, 12, 4}, 10.0f, Cosines);
+    densmap::Show_Map_Plot();
+    winkit::Trigger_Menu_Command(densmap::Cmd_Pointer);
+    EXPECT_TRUE(densmap::Plot.Pointer_On);
+    EXPECT_FALSE(winkit::Menu_Enabled(densmap::Cmd_Contour_3D));
+    // The centre of the drawing pane is the centre of the section.
+    densmap::Handle_Plot_Mouse_Move(0.5, 0.5);
+    const float v = densmap::Section_Value_At(0.5f, 0.5f);
+    EXPECT_NEAR(v, -2.0f, 1e-5);  // a grid point: the map value
+    EXPECT_EQ(winkit::Status_Text(1).rfind("X:  0.500   Y:  0.500   Z:  0.000   Density:   -2.000", 0), 0u)
+        << winkit::Status_Text(1);
+    // Off the section the label comes back.
+    densmap::Handle_Plot_Mouse_Move(0.01, 0.5);
+    EXPECT_EQ(winkit::Status_Text(1).rfind(" Layer Z:", 0), 0u);
+    // Between grid points the read-out is bilinear.
+    const float h = 1.0f / 24;
+    const float mid = 0.5f * (densmap::Map.plot_rho(1, 1, 1) + densmap::Map.plot_rho(2, 1, 1));
+    EXPECT_NEAR(densmap::Section_Value_At(h, 0), mid, 1e-5);
+    winkit::Trigger_Menu_Command(densmap::Cmd_Pointer);
+    EXPECT_TRUE(winkit::Menu_Enabled(densmap::Cmd_Contour_3D));
+}
+
+TEST_F(Densmap_Test, ExportsForceTheirExtensionOnTheFileName) {
+    EXPECT_EQ(densmap::Export_File_Name("map", "ps"), "map.ps");
+    EXPECT_EQ(densmap::Export_File_Name("map.x.y", "asc"), "map.asc");
+    EXPECT_EQ(densmap::Export_File_Name("/tmp/run.2/map", "wmf"), "/tmp/run.2/map.wmf");
+    EXPECT_EQ(densmap::Export_File_Name("/tmp/run.2/map.eps", "ps"), "/tmp/run.2/map.ps");
+
+    Make_Map({8, 8, 8}, 10.0f, Cosines);
+    auto& p = densmap::Program;
+    p.Job_Code = "salt";
+    p.Text_Map_File = "salt.map";
+    densmap::Show_Map_Plot();
+    fs::create_directories("out.d");
+    choices.push_back("out.d/view");
+    winkit::Trigger_Menu_Command(densmap::Cmd_PostScript);
+    EXPECT_EQ(dialogs.back().initial, "salt.ps");
+    EXPECT_EQ(dialogs.back().title, "Graphics File");
+    ASSERT_TRUE(fs::exists("out.d/view.ps"));
+    const std::string ps = Read_File("out.d/view.ps");
+    EXPECT_EQ(ps.rfind("%!PS", 0), 0u);
+    EXPECT_NE(ps.find("lineto stroke"), std::string::npos);
+    if (fs::exists("/usr/bin/gs")) {
+        const int rc = std::system("/usr/bin/gs -q -dBATCH -dNOPAUSE -sDEVICE=nullpage out.d/view.ps");
+        EXPECT_EQ(rc, 0);
+    }
+    choices.push_back("view");
+    winkit::Trigger_Menu_Command(densmap::Cmd_Metafile);
+    EXPECT_NE(Read_File("view.wmf").find("<svg"), std::string::npos);
+    // The text export writes the section and leaves the job's text-map name alone.
+    choices.push_back("section.txt");
+    winkit::Trigger_Menu_Command(densmap::Cmd_Ascii);
+    EXPECT_EQ(dialogs.back().initial, "salt.asc");
+    EXPECT_EQ(p.Text_Map_File, "salt.map");
+    const auto lines = Read_Lines("section.asc");
+    ASSERT_EQ(lines.size(), 2u + 81u);
+    EXPECT_EQ(lines[2], "    0.0000    0.0000             2.000");
+    // A cancelled dialog writes nothing.
+    winkit::Trigger_Menu_Command(densmap::Cmd_PostScript);
+    EXPECT_FALSE(fs::exists("salt.ps"));
+}
+
+}  // namespace
+
+namespace {
+
+// A Gaussian blob at the centre of a 10 Å cube: every vertex of the surface at avg + kσ lies
+// within one grid step of the sphere on which the blob takes that level.
+TEST_F(Densmap_Test, IsosurfaceOfAGaussianBlobLiesOnItsSphere) {
+    const int n = 24;
+    const double width = 1.2;  // Å
+    auto blob = [&](double x, double y, double z) {
+        const double dx = 10 * (x - 0.5), dy = 10 * (y - 0.5), dz = 10 * (z - 0.5);
+        return std::exp(-(dx * dx + dy * dy + dz * dz) / (2 * width * width));
+    };
+    Make_Map({n, n, n}, 10.0f, blob);
+    densmap::Show_Map_Plot();
+    auto& s = densmap::Plot;
+    winkit::Trigger_Menu_Command(densmap::Cmd_Isosurface);
+    ASSERT_EQ(s.View_Kind, 4);
+    EXPECT_TRUE(winkit::Menu_Checked(densmap::Cmd_Isosurface));
+    EXPECT_FALSE(winkit::Menu_Checked(densmap::Cmd_Contour_2D));
+    for (int id : densmap::Iso_Disabled_Commands) EXPECT_FALSE(winkit::Menu_Enabled(id)) << id;
+    EXPECT_FALSE(winkit::Menu_Enabled(densmap::Cmd_Pointer));
+    EXPECT_TRUE(winkit::Menu_Enabled(densmap::Cmd_Background));
+
+    auto check_sphere = [&](double k) {
+        const double level = densmap::Map.rho_average + k * densmap::Map.rho_sigma;
+        ASSERT_GT(level, 0.0);
+        ASSERT_LT(level, 1.0);
+        const double radius = std::sqrt(-2 * width * width * std::log(level));
+        ASSERT_GT(s.Display_Count, 100);
+        double worst = 0;
+        for (int i = 1; i <= s.Display_Count; ++i) {
+            double r2 = 0;
+            for (int c = 0; c < 3; ++c) {
+                const double p = s.Display_List(c + 1, i) + s.View_Centre[c] - 5.0;
+                r2 += p * p;
+            }
+            worst = std::max(worst, std::abs(std::sqrt(r2) - radius));
+        }
+        EXPECT_LE(worst, 10.0 / n) << "k " << k;
+    };
+    check_sphere(1.5);
+    Save("densmap_isosurface.png");
+    // Depth shades: the nearest vertex colours are drawn among the others.
+    EXPECT_EQ(densmap::Level_Colour_Index(0.0f, 0.0f, 2.0f), 95);
+    EXPECT_EQ(densmap::Level_Colour_Index(2.0f, 0.0f, 2.0f), 83);
+    EXPECT_EQ(densmap::Level_Colour_Index(1.0f, 0.0f, 2.0f), 89);
+    EXPECT_EQ(densmap::Level_Colour_Index(3.0f, 3.0f, 3.0f), 89);
+
+    // A new level in sigma rebuilds the surface.
+    forms.push_back([](winkit::Form_Dialog& d) {
+        EXPECT_EQ(winkit::Find_Field(d, 1256)->value, " 1.5");
+        winkit::Find_Field(d, 1256)->value = "3.0";
+        return true;
+    });
+    winkit::Trigger_Menu_Command(densmap::Cmd_Levels);
+    EXPECT_FLOAT_EQ(s.Iso_Level, 3.0f);
+    check_sphere(3.0);
+
+    // Dialog 121: centre 0.5 and range 3 Å on the 10 Å cube give the box 0.35 .. 0.65.
+    forms.push_back([](winkit::Form_Dialog& d) {
+        for (int id : {1261, 1262, 1263}) winkit::Find_Field(d, id)->value = "0.5";
+        EXPECT_EQ(winkit::Find_Field(d, 1260)->value, "3.00");
+        return true;
+    });
+    winkit::Trigger_Menu_Command(densmap::Cmd_Limits);
+    ASSERT_TRUE(s.Iso_Box_On);
+    for (int i = 0; i < 6; ++i) EXPECT_NEAR(s.Iso_Box[i], i % 2 ? 0.65f : 0.35f, 1e-6) << i;
+    // The cubes that meet the box are kept whole: the surface ends within a grid step of it.
+    ASSERT_GT(s.Display_Count, 0);
+    for (int i = 1; i <= s.Display_Count; ++i)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_LE(std::abs(s.Display_List(c + 1, i) + s.View_Centre[c] - 5.0), 1.5 + 10.0 / n);
+    // A box of zero size, or a non-number, leaves the view as it was.
+    const auto box = s.Iso_Box;
+    forms.push_back([](winkit::Form_Dialog& d) {
+        winkit::Find_Field(d, 1260)->value = "0";
+        return true;
+    });
+    winkit::Trigger_Menu_Command(densmap::Cmd_Limits);
+    EXPECT_TRUE(Box_Said("The range must be above zero"));
+    EXPECT_EQ(s.Iso_Box, box);
+
+    // A drag by a tenth of the box turns the surface by 4.5 degrees about y; the right button
+    // zooms by 1.05 going up and 0.95 going down.
+    const auto& area = s.Plot_Area;
+    const double tenth = 0.1 * (area[2] - area[0]);
+    densmap::Handle_Plot_Mouse_Press(1, 0.5, 0.5);
+    densmap::Handle_Plot_Mouse_Move(0.5 + tenth, 0.5);
+    const double t = 4.5 * Two_Pi / 360;
+    EXPECT_NEAR(s.View_Rotation[0], std::cos(t), 1e-4);
+    EXPECT_NEAR(s.View_Rotation[2], -std::sin(t), 1e-4);
+    EXPECT_NEAR(s.View_Rotation[4], 1.0, 1e-6);
+    densmap::Handle_Plot_Mouse_Release();
+    const float x1 = s.Display_List(1, 1);
+    densmap::Handle_Plot_Mouse_Press(3, 0.5, 0.5);
+    densmap::Handle_Plot_Mouse_Move(0.5, 0.6);
+    EXPECT_NEAR(s.Display_List(1, 1), 1.05f * x1, 1e-4);
+    densmap::Handle_Plot_Mouse_Move(0.5, 0.5);
+    EXPECT_NEAR(s.Display_List(1, 1), 1.05f * 0.95f * x1, 1e-4);
+    densmap::Handle_Plot_Mouse_Release();
+
+    // Back to the contours: the commands come back and the box is dropped.
+    winkit::Trigger_Menu_Command(densmap::Cmd_Contour_2D);
+    EXPECT_EQ(s.View_Kind, 1);
+    EXPECT_FALSE(s.Iso_Box_On);
+    for (int id : densmap::Iso_Disabled_Commands) EXPECT_TRUE(winkit::Menu_Enabled(id)) << id;
+    EXPECT_TRUE(winkit::Menu_Enabled(densmap::Cmd_Pointer));
+}
+
+}  // namespace
+
+namespace {
+
+// The plane through (0.5, 0, 0), (0.5, 1, 0), (0.5, 0, 1) of a 10 Å cube: the normal, angles,
+// window and label, and on ρ = cos 2πy the 50 by 50 plane values equal the density there within
+// the error of trilinear interpolation, h² (2π)² / 8 on a grid of step h.
+TEST_F(Densmap_Test, PlaneThroughThreePointsSamplesTheDensity) {
+    const int n = 24;
+    Make_Map({n, n, n}, 10.0f, [](double, double y, double) { return std::cos(Two_Pi * y); });
+    densmap::Show_Map_Plot();
+    auto answer = [&](const char* p1, const char* p2, const char* p3) {
+        forms.push_back([=](winkit::Form_Dialog& d) {
+            winkit::Find_Field(d, 1095)->value = p1;
+            winkit::Find_Field(d, 1096)->value = p2;
+            winkit::Find_Field(d, 1097)->value = p3;
+            return true;
+        });
+        winkit::Trigger_Menu_Command(densmap::Cmd_Plane);
+    };
+    auto& s = densmap::Plot;
+    // Points on a line, and a plane that is a layer, leave the view as it was.
+    answer("0 0 0", "0.5 0 0", "1 0 0");
+    EXPECT_TRUE(Box_Said("The points aren\uFFFDt defining a plane"));
+    answer("0 0 0", "1 0 0", "0 1 0");
+    EXPECT_TRUE(Box_Said("For these points you don\uFFFDt need define a plane"));
+    EXPECT_FALSE(s.Plane_Mode);
+
+    answer("0.5 0 0", "0.5 1 0", "0.5 0 1");
+    ASSERT_TRUE(s.Plane_Mode);
+    EXPECT_NEAR(s.Plane_Normal[0], 100.0f, 1e-3);
+    EXPECT_NEAR(s.Plane_Normal[1], 0.0f, 1e-3);
+    EXPECT_NEAR(s.Plane_Normal[2], 0.0f, 1e-3);
+    EXPECT_NEAR(s.Plane_Theta, 90.0f, 1e-4);
+    EXPECT_NEAR(s.Plane_Phi, 0.0f, 1e-4);
+    const std::array<float, 4> window{-10, 0, 0, 10};
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(s.Plane_Extent[i], window[i], 1e-4) << i;
+    EXPECT_NEAR(s.Plane_Offset, 5.0f, 1e-4);
+    EXPECT_EQ(s.Plane_Point_Text[0], "0.5000" + std::string(9, ' ') + "0.0000" +
+                                         std::string(9, ' ') + "0.0000");
+    EXPECT_EQ(densmap::Section_Label.substr(0, 62),
+              "Plane    100.000X +      0.000Y +      0.000Z     -500.000 = 0");
+    ASSERT_EQ(s.Section_Values.extent(1), 50);
+    ASSERT_EQ(s.Section_Values.extent(2), 50);
+    const double h = 1.0 / n, bound = h * h * Two_Pi * Two_Pi / 8 + 1e-5;
+    for (int i = 1; i <= 50; ++i)
+        for (int j = 1; j <= 50; ++j) {
+            // The plane frame's (p, q, t) is the Cartesian (t, q, -p): y = q / 10 Å.
+            const double q = (j - 1) * 10.0 / 49;
+            ASSERT_NEAR(s.Section_Values(i, j), std::cos(Two_Pi * q / 10), bound) << i << " " << j;
+        }
+    Save("densmap_plane.png");
+    // The read-out on the plane: its centre (p, q) = (-5, 5) at height 5 is the point
+    // (0.5, 0.5, 0.5) of the cell, where cos 2πy is -1.
+    winkit::Trigger_Menu_Command(densmap::Cmd_Pointer);
+    densmap::Handle_Plot_Mouse_Move(0.5, 0.5);
+    EXPECT_EQ(winkit::Status_Text(1).rfind("X:  0.500   Y:  0.500   Z:  0.500   Density:", 0), 0u)
+        << winkit::Status_Text(1);
+    EXPECT_NEAR(densmap::Section_Value_At(-5.0f, 5.0f), -1.0f, bound);
+    winkit::Trigger_Menu_Command(densmap::Cmd_Pointer);
+    // The layer keys move the plane by a tenth of an ångström.
+    winkit::Trigger_Menu_Command(densmap::Cmd_Layer_Up);
+    EXPECT_NEAR(s.Plane_Offset, 5.1f, 1e-5);
+    // The next dialog shows the points as they were taken.
+    forms.push_back([](winkit::Form_Dialog& d) {
+        EXPECT_EQ(winkit::Find_Field(d, 1095)->value.substr(0, 6), "0.5000");
+        return false;
+    });
+    winkit::Trigger_Menu_Command(densmap::Cmd_Plane);
+    winkit::Trigger_Menu_Command(densmap::Cmd_Orientation);
+    EXPECT_FALSE(s.Plane_Mode);
+}
+
+}  // namespace
+
+namespace {
+
+// A hexagonal cell: sections across c are drawn on Cartesian axes as a parallelogram sampled
+// with 2n + 1 points a side, and nothing is drawn outside it.
+TEST_F(Densmap_Test, HexagonalSectionsAreParallelograms) {
+    const int n = 12;
+    Make_Map({n, n, 6}, 6.0f, Cosines);
+    quarnel::Setup_Cell_Metrics(quarnel::Vec3{{6.0f, 6.0f, 8.0f}},
+                                quarnel::Vec3{{90.0f, 90.0f, 120.0f}}, densmap::Map.cell);
+    auto& s = densmap::Plot;
+    s.Cartesian_Section = {true, false, false};
+    densmap::Show_Map_Plot();
+    ASSERT_EQ(s.Section_Values.extent(1), 2 * n + 1);
+    ASSERT_EQ(s.Section_Values.extent(2), 2 * n + 1);
+    // Corners: the edges along a (c1 c4) and b (c1 c2) are 6 Å long at 120 degrees.
+    const auto& k = s.Section_Corners;
+    const double ax = k[3][0] - k[0][0], ay = k[3][1] - k[0][1];
+    const double bx = k[1][0] - k[0][0], by = k[1][1] - k[0][1];
+    EXPECT_NEAR(std::hypot(ax, ay), 6.0, 1e-4);
+    EXPECT_NEAR(std::hypot(bx, by), 6.0, 1e-4);
+    EXPECT_NEAR(ax * bx + ay * by, 36.0 * std::cos(Two_Pi / 3), 1e-3);
+    EXPECT_NEAR(k[2][0] - k[1][0], ax, 1e-4);
+    EXPECT_NEAR(k[2][1] - k[1][1], ay, 1e-4);
+    const double det = ax * by - ay * bx;
+    // Each drawn contour point lies inside the parallelogram and on its analytic level.
+    int lines = 0;
+    for (int level = 1; level <= s.Level_Count; ++level) {
+        const double value = s.Level_Value[level - 1];
+        for (const auto& l : Lines_Of_Colour(densmap::Palette_Colour(s.Level_Style[level - 1].colour))) {
+            for (const auto& [x, y] : {std::pair{l.x1, l.y1}, std::pair{l.x2, l.y2}}) {
+                const double px = x - k[0][0], py = y - k[0][1];
+                const double fa = (px * by - py * bx) / det, fb = (ax * py - ay * px) / det;
+                EXPECT_GE(fa, -2e-3);
+                EXPECT_LE(fa, 1 + 2e-3);
+                EXPECT_GE(fb, -2e-3);
+                EXPECT_LE(fb, 1 + 2e-3);
+                // Within about a sampling step (a grid step of the cell) of the level.
+                const double f = Cosines(fa, fb, 0);
+                const double slope = 2 * Two_Pi;
+                EXPECT_LE(std::abs(f - value), slope * 1.5 / n) << x << " " << y;
+            }
+            ++lines;
+        }
+    }
+    EXPECT_GT(lines, 100);
+    Save("densmap_hexagonal.png");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Densmap_Test, MapLimitsAndTheReset) {
+    Make_Map({10, 10, 10}, 10.0f, Cosines);
+    densmap::Show_Map_Plot();
+    auto& s = densmap::Plot;
+    auto& m = densmap::Map;
+    s.Layer_Index = {3, 4, 5};
+    forms.push_back([](winkit::Form_Dialog& d) {
+        EXPECT_EQ(winkit::Find_Field(d, 1102)->value, "   1.000");
+        winkit::Find_Field(d, 1101)->value = "0.25";
+        winkit::Find_Field(d, 1102)->value = "0.75";
+        return true;
+    });
+    winkit::Trigger_Menu_Command(densmap::Cmd_Limits);
+    EXPECT_EQ(s.Layer_Index, (std::array<int, 3>{1, 1, 1}));
+    EXPECT_FLOAT_EQ(m.grid_step[0], 0.05f);
+    // The section now starts at x = 0.25: cos 2π·0.25 + cos 0 = 1.
+    EXPECT_NEAR(s.Section_Values(1, 1), 1.0f, 1e-5);
+    EXPECT_NEAR(s.Section_Start[0], 0.25f, 1e-6);
+    // Non-numbers or limits beyond two cells leave the box.
+    forms.push_back([](winkit::Form_Dialog& d) {
+        winkit::Find_Field(d, 1103)->value = "2.5";
+        return true;
+    });
+    winkit::Trigger_Menu_Command(densmap::Cmd_Limits);
+    EXPECT_TRUE(Box_Said("The limits must be numbers from -1 to 2"));
+    EXPECT_FLOAT_EQ(m.y_range[1], 1.0f);
+    // The reset returns to the whole cell and the start values.
+    s.Legends_On = true, s.Levels_Fixed = true, s.Azimuth = 10;
+    winkit::Trigger_Menu_Command(densmap::Cmd_Reset_Graphics);
+    EXPECT_EQ(m.x_range, (std::array<float, 2>{0, 1}));
+    EXPECT_FLOAT_EQ(m.grid_step[0], 0.1f);
+    EXPECT_FALSE(s.Legends_On || s.Levels_Fixed);
+    EXPECT_FLOAT_EQ(s.Azimuth, -90.0f);
+    EXPECT_NEAR(s.Section_Values(1, 1), 2.0f, 1e-5);
+}
+
+}  // namespace
