@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <filesystem>
+#include <memory>
 #include <numbers>
 #include <span>
 #include <string>
@@ -113,9 +114,15 @@ float Ext_Mosaic_Path(float lambda, float s, float V) {
 
 }  // namespace
 
+Integrated_Data_Table& Integrated_Data() {
+    static const std::unique_ptr<Integrated_Data_Table> table =
+        std::make_unique<Integrated_Data_Table>();
+    return *table;
+}
+
 void Reset_Integrated_Data() {
     written.clear();
-    for (auto& row : Integrated_Data) row.fill(Integrated_Phase_Data{});
+    for (auto& row : Integrated_Data()) row.fill(Integrated_Phase_Data{});
 }
 
 std::int32_t Pack_Integrated_Code(int h, int k, int l, int phase) {

@@ -49,11 +49,14 @@ inline float Flip_Polarisation_Plus = 1.0f;
 inline float Flip_Polarisation_Minus = 1.0f;
 inline bool Flip_Nuclear_Given = false;
 
-// (phase, pattern), entries 0 unused.
-inline std::array<std::array<Integrated_Phase_Data, NPATT + 1>, NPHT + 1> Integrated_Data{};
+// (phase, pattern), entries 0 unused. The table is large (and holds texts): it is allocated
+// once, at its first use, as the engine's other fixed blocks are.
+using Integrated_Data_Table =
+    std::array<std::array<Integrated_Phase_Data, NPATT + 1>, NPHT + 1>;
+Integrated_Data_Table& Integrated_Data();
 
 inline Integrated_Phase_Data& Int_Data(int phase, int pattern) {
-    return Integrated_Data[phase][pattern];
+    return Integrated_Data()[phase][pattern];
 }
 
 // Everything back to its start values (a new job).
