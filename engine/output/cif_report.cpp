@@ -11,6 +11,7 @@
 #include "engine/intensities/reliability_factors.h"
 #include "engine/io/run_io.h"
 #include "engine/output/powder_cif.h"
+#include "engine/output/text_lines.h"
 #include "engine/output/vesta_file.h"
 #include "engine/storage/data_model.h"
 #include "numerics/fixed_text.h"
@@ -28,28 +29,7 @@ namespace {
 constexpr int CIF_Unit = 61;
 constexpr float Eight_Pi_Sq = 78.95683520871486f;
 
-// The lines of one report, written in one pass once complete so that a failed write leaves
-// no half-built file behind a success.
-struct Cif_Text {
-    std::string text;
-    void line(std::string_view s) {
-        text.append(s);
-        text.push_back('\n');
-    }
-    template <typename... L>
-    void lines(const L&... l) {
-        (line(l), ...);
-    }
-    // A query record: the data name, blanks up to column `column` - 1 and "?".
-    void query(std::string_view name, std::size_t column) {
-        std::string s(name);
-        if (s.size() < column - 1) s.resize(column - 1, ' ');
-        else s.push_back(' ');
-        s.push_back('?');
-        line(s);
-    }
-    void text_query(std::string_view name) { lines(name, "; ?", ";"); }
-};
+using Cif_Text = Text_Lines;
 
 const std::string Rule = "#" + std::string(77, '=');
 const std::string Frame(78, '#');

@@ -8,6 +8,7 @@
 
 #include "engine/intensities/reliability_factors.h"
 #include "engine/io/run_io.h"
+#include "engine/output/text_lines.h"
 #include "engine/storage/data_model.h"
 #include "engine/storage/instrument_resolution.h"
 #include "engine/sums/profile_common.h"
@@ -24,22 +25,7 @@ namespace {
 
 constexpr int CIF_Unit = 61;
 
-struct Text {
-    std::string text;
-    void line(std::string_view s) {
-        text.append(s);
-        text.push_back('\n');
-    }
-    template <typename... L>
-    void lines(const L&... l) {
-        (line(l), ...);
-    }
-    // The template records, each padded to `width` columns.
-    template <typename... L>
-    void padded(std::size_t width, const L&... l) {
-        (line(quarnel::Padded(l, width)), ...);
-    }
-};
+using Text = Text_Lines;
 
 // A number in a field of `width` columns with `decimals` decimals (Fw.d, or Iw when decimals
 // is negative), asterisks when it does not fit: the point and reflection rows are many, and the
