@@ -388,28 +388,10 @@ void refinement_data(Cif_Text& out, const Block& b) {
                   "# The next three items are given as text.", " ",
                   "_pd_proc_ls_profile_function      ?", "_pd_proc_ls_background_function   ?",
                   "_pd_proc_ls_pref_orient_corr", "; ?", ";");
-        out.lines(" ", "#  The following profile R-factors are NOT CORRECTED for background",
-                  "#  The sum is extended to all non-excluded points.",
-                  "#  These are the current CIF standard", " ");
-        const auto& r = Pattern_Reliability[static_cast<std::size_t>(p)];
-        const auto item = [&](std::string_view name, float v) {
-            out.line(rt::Format_Text("(a,f12.4)", name, v));
-        };
-        item("_pd_proc_ls_prof_R_factor          ", r.All.Rp);
-        item("_pd_proc_ls_prof_wR_factor         ", r.All.Rwp);
-        item("_pd_proc_ls_prof_wR_expected       ", r.All.Rexp);
-        out.lines(" ", "#  The following profile R-factors are CORRECTED for background",
-                  "#  The sum is extended to all non-excluded points.",
-                  "#  These items are not in the current CIF standard, but are defined above", " ");
-        item("_pd_proc_ls_prof_cR_factor          ", r.All.Rp_Conv);
-        item("_pd_proc_ls_prof_cwR_factor         ", r.All.Rwp_Conv);
-        item("_pd_proc_ls_prof_cwR_expected       ", r.All.Rexp_Conv);
-        out.lines(" ", "#  The following items are not in the CIF standard, but are defined above",
-                  " ");
-        item("_pd_proc_ls_prof_chi2           ", r.All.Chi2);
-        item("_pd_proc_ls_prof_echi2          ", r.Bragg.Chi2);
+        Write_Profile_Agreement(out, p, " ");
         out.lines(" ", "#  Items related to LS refinement", " ");
-        item("_refine_ls_R_I_factor           ", pb.Phase_R_Bragg(b.n, p));
+        out.line(rt::Format_Text("(a,f12.4)", "_refine_ls_R_I_factor           ",
+                                 pb.Phase_R_Bragg(b.n, p)));
         out.line(rt::Format_Text("(a,i12)", "_refine_ls_number_reflns          ",
                                  pb.Phase_Refl_Count(b.n, p)));
         out.line(rt::Format_Text("(a,i12)", "_refine_ls_number_parameters      ",

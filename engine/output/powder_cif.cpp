@@ -104,12 +104,14 @@ void instrument_template(Text& out) {
                col + "# 'flat_sheet' or 'irregular'", b);
 }
 
-void agreement(Text& out, int p) {
+}  // namespace
+
+void Write_Profile_Agreement(Text_Lines& out, int p, std::string_view gap) {
     const auto& r = Pattern_Reliability[static_cast<std::size_t>(p)];
     const auto item = [&](std::string_view name, float v) {
         out.line(rt::Format_Text("(a,f12.4)", name, v));
     };
-    out.lines("     ", "#  The following profile R-factors are NOT CORRECTED for background",
+    out.lines(gap, "#  The following profile R-factors are NOT CORRECTED for background",
               "#  The sum is extended to all non-excluded points.",
               "#  These are the current CIF standard", " ");
     item("_pd_proc_ls_prof_R_factor          ", r.All.Rp);
@@ -126,6 +128,8 @@ void agreement(Text& out, int p) {
     item("_pd_proc_ls_prof_chi2           ", r.All.Chi2);
     item("_pd_proc_ls_prof_echi2          ", r.Bragg.Chi2);
 }
+
+namespace {
 
 void points(Text& out, int p) {
     const auto& pb = Pattern_Block;
@@ -242,7 +246,7 @@ bool Write_Powder_CIF(std::string_view file_name, int p) {
     else if (job == 4 || job == -4) out.line("_diffrn_radiation_probe                electrons ");
     if (pb.Uni(p) == 0)
         out.line(rt::Format_Text("(a,f10.4)", "_diffrn_radiation_wavelength        ", pb.Lambda(1, p)));
-    agreement(out, p);
+    Write_Profile_Agreement(out, p, "     ");
     out.lines("  ", "_pd_proc_ls_background_function   ",
               ";   Marlinde Background function number  ");
     out.padded(79, ";", " ", "_exptl_absorpt_process_details");
