@@ -369,4 +369,9 @@ enum Input_Page : int {
 // Page 0: every page from its initial values (New); else one page with the job's values.
 void Run_Input_Dialog(int page = 0);
 
+// Cartesian components of a fractional position in the map's cell and back; components within
+// 1e-4 of zero are made zero.
+std::array<float, 3> Cartesian_Of(const std::array<float, 3>& f);
+std::array<float, 3> Fractional_Of(const std::array<float, 3>& c);
+
 }  // namespace densmap

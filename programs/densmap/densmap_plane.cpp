@@ -20,25 +20,6 @@ namespace {
 
 constexpr double Degrees = 57.29577951308232;
 
-std::array<float, 3> Frac_To_Cart(const std::array<float, 3>& f) {
-    const auto& m = Map.cell.Cr_Orth_cel;
-    std::array<float, 3> c{};
-    for (int r = 0; r < 3; ++r) {
-        c[r] = m(r + 1, 1) * f[0] + m(r + 1, 2) * f[1] + m(r + 1, 3) * f[2];
-        if (std::abs(c[r]) <= 1e-4f) c[r] = 0.0f;
-    }
-    return c;
-}
-
-std::array<float, 3> Cart_To_Frac(const std::array<float, 3>& c) {
-    const auto& m = Map.cell.Orth_Cr_cel;
-    std::array<float, 3> f{};
-    for (int r = 0; r < 3; ++r) {
-        f[r] = m(r + 1, 1) * c[0] + m(r + 1, 2) * c[1] + m(r + 1, 3) * c[2];
-        if (std::abs(f[r]) <= 1e-4f) f[r] = 0.0f;
-    }
-    return f;
-}
 
 // The cell and fraction of a coordinate in [0, 1] on n divisions, the upper index wrapped.
 void Cell_Of(float x, int n, int& lower, int& upper, float& fraction) {
@@ -115,7 +96,7 @@ void Build_Rotated_Section() {
         for (int i = 1; i <= 50; ++i)
             for (int j = 1; j <= 50; ++j) {
                 const auto c = Plane_To_Cartesian(e[0] + (i - 1) * sh, e[2] + (j - 1) * sv, t);
-                s.Section_Values(i, j) += Periodic_Value(Cart_To_Frac(c));
+                s.Section_Values(i, j) += Periodic_Value(Fractional_Of(c));
             }
         if (!s.Layer_Sum_On) break;
     }
@@ -154,7 +135,7 @@ void Define_Plane_By_Three_Points() {
     if (count != 1) return quarnel::Show_Info_Box("The radius must be a number");
     const float r = reals(1);
     std::array<std::array<float, 3>, 3> c;
-    for (int i = 0; i < 3; ++i) c[i] = Frac_To_Cart(points[i]);
+    for (int i = 0; i < 3; ++i) c[i] = Cartesian_Of(points[i]);
     const std::array<float, 3> u{c[1][0] - c[0][0], c[1][1] - c[0][1], c[1][2] - c[0][2]};
     const std::array<float, 3> v{c[2][0] - c[0][0], c[2][1] - c[0][1], c[2][2] - c[0][2]};
     const std::array<float, 3> n{u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2],

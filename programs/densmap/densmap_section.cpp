@@ -16,6 +16,26 @@ namespace densmap {
 
 namespace rt = quarnel::runtime;
 
+std::array<float, 3> Cartesian_Of(const std::array<float, 3>& f) {
+    const auto& m = Map.cell.Cr_Orth_cel;
+    std::array<float, 3> c{};
+    for (int r = 0; r < 3; ++r) {
+        c[r] = m(r + 1, 1) * f[0] + m(r + 1, 2) * f[1] + m(r + 1, 3) * f[2];
+        if (std::abs(c[r]) <= 1e-4f) c[r] = 0.0f;
+    }
+    return c;
+}
+
+std::array<float, 3> Fractional_Of(const std::array<float, 3>& c) {
+    const auto& m = Map.cell.Orth_Cr_cel;
+    std::array<float, 3> f{};
+    for (int r = 0; r < 3; ++r) {
+        f[r] = m(r + 1, 1) * c[0] + m(r + 1, 2) * c[1] + m(r + 1, 3) * c[2];
+        if (std::abs(f[r]) <= 1e-4f) f[r] = 0.0f;
+    }
+    return f;
+}
+
 namespace {
 
 constexpr std::array<std::array<int, 3>, 20> Set_1{{{128, 255, 255}, {55, 255, 255},
@@ -70,25 +90,6 @@ float Grid_Value(int axis, int i, int j, int k) {
     }
 }
 
-std::array<float, 3> Cartesian_Of(const std::array<float, 3>& f) {
-    const auto& m = Map.cell.Cr_Orth_cel;
-    std::array<float, 3> c{};
-    for (int r = 0; r < 3; ++r) {
-        c[r] = m(r + 1, 1) * f[0] + m(r + 1, 2) * f[1] + m(r + 1, 3) * f[2];
-        if (std::abs(c[r]) <= 1e-4f) c[r] = 0.0f;
-    }
-    return c;
-}
-
-std::array<float, 3> Fractional_Of(const std::array<float, 3>& c) {
-    const auto& m = Map.cell.Orth_Cr_cel;
-    std::array<float, 3> f{};
-    for (int r = 0; r < 3; ++r) {
-        f[r] = m(r + 1, 1) * c[0] + m(r + 1, 2) * c[1] + m(r + 1, 3) * c[2];
-        if (std::abs(f[r]) <= 1e-4f) f[r] = 0.0f;
-    }
-    return f;
-}
 
 bool Oblique() {
     return !Plot.Plane_Mode && Plot.Cartesian_Section[std::clamp(Plot.Section_Axis, 1, 3) - 1];
