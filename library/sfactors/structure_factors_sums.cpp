@@ -68,26 +68,42 @@ void Store(Reflection_Record& ref, float a, float b) {
     ref.Phase = sd::Phase_Degrees(b, a);
 }
 
+// The phases of eight reflections at a time go through one sine and cosine of eight lanes; the
+// lanes give the scalar function's values bit for bit, and each reflection's operators are still
+// added in their order, so the columns are those of a loop over single reflections.
 void Fill_Aj_Bj_Column(const Reflection_List_Record& reflections, const Atom_List_Record& atoms,
                        const SpaceGroup_Record& group, int i) {
+    using lanes::Float8;
+    constexpr int Width = 8;
     const int nops = sd::Num_Ops(group);
+    const int nref = std::max(reflections.Count, 0);
     const bool centre = group.Centring == 2;
     const Atom_Record& atom = atoms.Atoms(i);
     const bool aniso = Is_Aniso(atom);
-    for (int r = 1; r <= std::max(reflections.Count, 0); ++r) {
-        float a = 0.0f, b = 0.0f;
+    alignas(32) float phase[Width], factor[Width], a_out[Width], b_out[Width];
+    for (int r0 = 1; r0 <= nref; r0 += Width) {
+        const int n = std::min(Width, nref - r0 + 1);
+        Float8 a{}, b{};
         for (int j = 1; j <= nops; ++j) {
-            // The sine and cosine of 2 pi t from t in cycles: the whole cycles drop out exactly,
-            // and one short series serves both.
-            float sn = 0.0f, cs = 0.0f;
-            lanes::sin_cos_cycles(Phase_Cycles(HR(j, r), atom.Position, HTR(j, r)), sn, cs);
-            const float t = aniso ? Aniso_Factor(atom, HR(j, r)) : 1.0f;
+            for (int k = 0; k < Width; ++k) {
+                // Lanes past the last reflection repeat it; their sums are not stored.
+                const int r = r0 + std::min(k, n - 1);
+                phase[k] = Phase_Cycles(HR(j, r), atom.Position, HTR(j, r));
+                factor[k] = aniso ? Aniso_Factor(atom, HR(j, r)) : 1.0f;
+            }
+            Float8 sn, cs;
+            lanes::sin_cos_cycles(lanes::load_lanes<Float8>(phase), sn, cs);
+            const Float8 t = lanes::load_lanes<Float8>(factor);
             a += cs * t;
             // With the centre at the origin the sine sums vanish: they are not formed.
             if (!centre) b += sn * t;
         }
-        Aj(i, r) = a;
-        if (!centre) Bj(i, r) = b;
+        lanes::store_lanes(a_out, a);
+        lanes::store_lanes(b_out, b);
+        for (int k = 0; k < n; ++k) {
+            Aj(i, r0 + k) = a_out[k];
+            if (!centre) Bj(i, r0 + k) = b_out[k];
+        }
     }
 }
 

@@ -521,3 +521,20 @@ TEST_F(Stochar, BadInputEndsWithAMessage) {
 }
 
 }  // namespace
+
+// A small seeded run keeps its listing: the heading, the metric, group and atom information, the
+// cost terms, the annealing conditions, every temperature's line, the best configuration and
+// the final agreement listing, line for line (the CPU times masked). The agreement lines were
+// checked against their layout by hand when the file was made; a change anywhere shows here.
+TEST_F(Stochar, SmallSeededRunKeepsItsListing) {
+    const std::string golden = std::string(TEST_DATA_DIR) + "/golden/";
+    Write_File("small.qkf", Read_File(golden + "small.qkf"));
+    Write_File("small.hkl", Read_File(golden + "small.hkl"));
+    ASSERT_EQ(Run("small"), 0);
+    std::istringstream out(Read_File("small.out"));
+    std::string masked, line;
+    while (std::getline(out, line))
+        masked += (line.starts_with("  CPU-Time: ") ? std::string("  CPU-Time: (masked)") : line) +
+                  "\n";
+    EXPECT_EQ(masked, Read_File(golden + "small.out.golden"));
+}
