@@ -1917,28 +1917,33 @@ int detail::read_list(std::string_view t, std::span<const In_Item> items) {
 
 namespace {
 
+// The digits come from std::to_chars, which rounds as printf does in the C locale (exactly, ties
+// to even) at a fraction of its cost: long listings write a value of this form on every line.
 std::string list_directed_real(double x, int digits) {
     if (std::isnan(x)) return "NaN";
     if (std::isinf(x)) return x > 0 ? "Infinity" : "-Infinity";
-    char buf[64];
-    if (x == 0.0) {
-        std::snprintf(buf, sizeof buf, "%s0.%0*d", std::signbit(x) ? "-" : "", digits - 1, 0);
-        return buf;
-    }
+    if (x == 0.0) return (std::signbit(x) ? "-0." : "0.") + std::string(digits - 1, '0');
+    char buf[400];
     // The exponent of the value rounded to its significant digits decides the form.
-    std::snprintf(buf, sizeof buf, "%.*E", digits - 1, x);
-    int e = std::atoi(std::strchr(buf, 'E') + 1);
+    char* end = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific, digits - 1).ptr;
+    char* epos = std::find(buf, end, 'e');
+    int e = 0;
+    std::from_chars(epos + (epos[1] == '+' ? 2 : 1), end, e);
     if (e >= -1 && e < digits) {
         // With no decimals left the point still stands: "123456792.".
-        std::snprintf(buf, sizeof buf, "%#.*f", digits - 1 - e, x);
-        return buf;
+        const int decimals = digits - 1 - e;
+        end = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed, decimals).ptr;
+        if (decimals == 0) *end++ = '.';
+        return std::string(buf, end);
     }
-    std::string s(buf);
-    std::size_t epos = s.find('E');
-    std::string mant = s.substr(0, epos);
-    int ae = e < 0 ? -e : e;
-    std::snprintf(buf, sizeof buf, "E%c%0*d", e < 0 ? '-' : '+', ae >= 100 ? 3 : 2, ae);
-    return mant + buf;
+    std::string s(buf, epos);
+    const int ae = e < 0 ? -e : e;
+    s += 'E';
+    s += e < 0 ? '-' : '+';
+    if (ae < 10) s += '0';
+    char exp_digits[8];
+    s.append(exp_digits, std::to_chars(exp_digits, exp_digits + sizeof exp_digits, ae).ptr);
+    return s;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "numerics/strings_format.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -192,7 +193,9 @@ void Format_Value_Sigma(float value, float sigma, std::string& text, int text_le
         }
         // nint of the scaled sigma, written in full however large it is.
         char m_text[64];
-        std::snprintf(m_text, sizeof m_text, "%.0f", std::round(static_cast<double>(s)));
+        *std::to_chars(m_text, m_text + sizeof m_text - 1, std::round(static_cast<double>(s)),
+                       std::chars_format::fixed, 0)
+             .ptr = '\0';
         const int L = static_cast<int>(runtime::List_Directed_Text(value).size());
         t = strip_leading_blanks(Format_Text(descriptor('f', L, n), value));
         if (!t.empty() && t.back() == '.') t.pop_back();
