@@ -356,8 +356,11 @@ void Calc_TCH_Mode(int mode, float HG, float HL, float& H, float& q, float* eta,
 }
 
 float Calc_PV_Shape(float eta, float x) {
-    return (1.0f - eta) * Gauss_Height * std::exp(-Four_Ln2 * x) +
-           eta * Lorentz_Height / (1.0f + 4.0f * x);
+    // Far in the tails the Gaussian is below the smallest normal float: expf would take its slow
+    // path to return a subnormal or 0 that no sum beside the Lorentzian part can see.
+    const float q = Four_Ln2 * x;
+    const float gauss = q < 87.0f ? Gauss_Height * std::exp(-q) : 0.0f;
+    return (1.0f - eta) * gauss + eta * Lorentz_Height / (1.0f + 4.0f * x);
 }
 
 float Calc_PV_Shape_Deriv(float eta, float x) {
