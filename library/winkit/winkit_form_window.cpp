@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFont>
+#include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -98,8 +99,18 @@ QWidget* make_control(const Form_Control_Spec& c, QWidget* parent) {
     switch (c.kind) {
         case Form_Control::Label:
             return new QLabel(text_of(c.text), parent);
-        case Form_Control::Edit:
-            return new QLineEdit(parent);
+        case Form_Control::Edit: {
+            auto* edit = new QLineEdit(parent);
+            if (c.maximum > 0) edit->setMaxLength(c.maximum);
+            return edit;
+        }
+        case Form_Control::Text_Area: {
+            auto* area = new QPlainTextEdit(parent);
+            area->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+            area->setLineWrapMode(QPlainTextEdit::NoWrap);
+            area->setMinimumHeight(160);
+            return area;
+        }
         case Form_Control::Spin: {
             auto* spin = new QSpinBox(parent);
             spin->setRange(c.minimum, c.maximum);
@@ -266,9 +277,11 @@ void Report_Field_Changes(bool on) {
 
 void Set_Field_Text(int id, std::string_view text) {
     if (auto* edit = field<QLineEdit>(id)) edit->setText(text_of(text));
+    if (auto* area = field<QPlainTextEdit>(id)) area->setPlainText(text_of(text));
 }
 
 std::string Field_Text(int id) {
+    if (auto* area = field<QPlainTextEdit>(id)) return area->toPlainText().toStdString();
     auto* edit = field<QLineEdit>(id);
     return edit ? edit->text().toStdString() : std::string();
 }

@@ -19,7 +19,9 @@
 
 namespace winkit {
 
-enum class Form_Control { Label, Edit, Spin, Check, Radio, Grid, Button, Frame, Choice };
+// Text_Area: a multi-line text field in a fixed-pitch font (reports whose columns must align),
+// read and set with Field_Text and Set_Field_Text.
+enum class Form_Control { Label, Edit, Spin, Check, Radio, Grid, Button, Frame, Choice, Text_Area };
 
 struct Form_Control_Spec {
     int id = 0;
@@ -28,7 +30,7 @@ struct Form_Control_Spec {
     int row = 0, column = 0;  // place in the form's grid layout
     int row_span = 1, column_span = 2;
     int radio_group = 0;           // Radio: buttons of one group exclude each other
-    int minimum = 0, maximum = 0;  // Spin
+    int minimum = 0, maximum = 0;  // Spin; Edit, Text_Area: maximum > 0 limits the characters
     int max_rows = 0;              // Grid
     // Grid: the column headings (one column headed by `text` when empty).
     std::vector<std::string> columns;

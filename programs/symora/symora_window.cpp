@@ -1,0 +1,305 @@
+#include <algorithm>
+
+#include "crystal/cell_reduction.h"
+#include "numerics/runtime_format.h"
+#include "numerics/strings_core.h"
+#include "numerics/strings_expr.h"
+#include "symmetry/symmetry_construct.h"
+#include "symmetry/symmetry_settings.h"
+#include "symora.h"
+#include "winkit/winkit.h"
+#include "winkit/winkit_form_window.h"
+
+namespace symora {
+
+namespace wk = winkit;
+namespace rt = quarnel::runtime;
+
+namespace {
+
+constexpr int Max_Generators = 10;
+
+void Report_Error(const std::string& text) {
+    wk::WMessageBox(wk::Buttons_OK, wk::Icon_Stop, 1, text, "Error Message");
+}
+void Report_Info(const std::string& text) {
+    wk::WMessageBox(wk::Buttons_OK, wk::Icon_Information, 1, text, "Information Message");
+}
+
+// A field's text, as many characters as the command reads of it.
+std::string Read_Field(int id, std::size_t length) {
+    std::string text = wk::Field_Text(id);
+    if (text.size() > length) text.resize(length);
+    return text;
+}
+
+std::string Trim(std::string_view s) {
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    return std::string(s);
+}
+
+Operator_Choice Current_Choice() {
+    if (wk::Field_Checked(Reduced_Set_Radio)) return Operator_Choice::Reduced_Set;
+    if (wk::Field_Checked(No_Centring_Radio)) return Operator_Choice::No_Centring;
+    return Operator_Choice::Full_List;
+}
+
+void Show_Report(const std::string& text) {
+    Symmetry_Window_State& s = State();
+    s.Report_Text = text;
+    s.Report_Text.resize(std::string_view(text).find_last_not_of(' ') + 1);
+    wk::Set_Field_Text(Report_Area, s.Report_Text);
+}
+
+void Show_Group_Information() {
+    Symmetry_Window_State& s = State();
+    const quarnel::SpaceGroup_Record& g = s.Current_Group;
+    s.Choice = Current_Choice();
+    wk::Set_Field_Text(Number_Field, std::to_string(g.Number));
+    wk::Set_Field_Text(HM_Field, Trim(g.HM_Symbol));
+    wk::Set_Field_Text(Hall_Field, Trim(g.Hall_Symbol));
+    wk::Set_Field_Text(General_Symbol_Field, Trim(g.Gen_Hall_Symbol));
+    wk::Set_Field_Text(System_Field, Trim(g.Crystal_System));
+    wk::Set_Field_Text(Laue_Field, Trim(g.Laue_Class));
+    wk::Set_Field_Text(Point_Group_Field, Trim(g.Point_Group));
+    wk::Set_Field_Text(Lattice_Field, Trim(g.Lattice_Type));
+    wk::Set_Field_Text(Reduced_Field, std::to_string(g.Num_Reduced_Ops));
+    wk::Set_Field_Text(Multiplicity_Field, std::to_string(g.Multiplicity));
+    wk::Set_Field_Text(Centre_Field, Trim(g.Centre_Text));
+    const int n = std::min(Listed_Operators(g, s.Choice), g.Multiplicity);
+    wk::Set_Grid_Rows(Operator_Grid, std::max(n, 6));
+    for (int i = 1; i <= std::max(n, 6); ++i) {
+        const bool used = i <= n;
+        wk::Set_Grid_Row_Label(Operator_Grid, i, used ? rt::Format_Text("(i3)", i) : " ");
+        wk::Set_Grid_Cell(Operator_Grid, i, used ? Trim(g.Operator_Texts(i)) : " ");
+        wk::Set_Grid_Row_Editable(Operator_Grid, i, used);
+    }
+    Show_Report(Group_Setting_Text(g, s.Line_End));
+}
+
+enum class Setting_Object { Group, Cell };
+
+// The setting of field 1043 applied to the current group or cell; a failure leaves the object
+// as it was (the caller reports it either way).
+void Apply_Setting_Change(Setting_Object object) {
+    Symmetry_Window_State& s = State();
+    std::string text = Read_Field(Setting_Field, 90);
+    if (Trim(text).empty()) {
+        text = "a,b,c;0,0,0";
+        wk::Set_Field_Text(Setting_Field, text);
+    }
+    text = quarnel::Remove_Blanks(text);
+    if (text.starts_with("a,b,c;0,0,0")) return;
+    quarnel::Clear_Strings_Error();
+    quarnel::Parse_Setting_Transformation(text, s.Setting_Matrix, s.Origin_Shift);
+    if (quarnel::Strings_Error) {
+        Report_Error(quarnel::Strings_Error_Text);
+        return;
+    }
+    if (object == Setting_Object::Group) {
+        quarnel::NonConv_SpaceGroup_Record transformed;
+        quarnel::Setting_Change_NonConv(s.Setting_Matrix, s.Origin_Shift, s.Current_Group,
+                                        transformed);
+        if (!quarnel::Symmetry_Error) quarnel::Copy_SpgN_To_Spg(transformed, s.Transformed_Group);
+        if (quarnel::Symmetry_Error) {
+            Report_Error(quarnel::Symmetry_Error_Text);
+            return;
+        }
+        s.Current_Group = s.Transformed_Group;
+    } else {
+        quarnel::Clear_Metrics_Error();
+        quarnel::Transform_Cell(s.Current_Cell, s.Setting_Matrix, s.Transformed_Cell);
+        if (quarnel::Metrics_Error) {
+            Report_Error(quarnel::Metrics_Error_Text);
+            return;
+        }
+        s.Current_Cell = s.Transformed_Cell;
+    }
+}
+
+void Build_From_Symbol() {
+    Symmetry_Window_State& s = State();
+    const std::string symbol = Trim(Read_Field(Symbol_Field, 40));
+    if (symbol.empty()) return;
+    quarnel::Set_SpaceGroup(symbol, s.Current_Group);
+    if (quarnel::Symmetry_Error) {
+        Report_Error(quarnel::Symmetry_Error_Text);
+        return;
+    }
+    Apply_Setting_Change(Setting_Object::Group);
+    Show_Group_Information();
+}
+
+void Build_From_Generators() {
+    Symmetry_Window_State& s = State();
+    std::string text = Read_Field(Generators_Field, 512);
+    if (Trim(text).empty()) {
+        Report_Info("You need introduce generators separed by \";\" !");
+    } else {
+        text.erase(0, text.find_first_not_of(' '));
+        quarnel::Array<std::string, 1> generators(Max_Generators);
+        int n = 0;
+        while (n < Max_Generators && !text.empty()) {
+            const auto cut = text.find(';');
+            std::string part = cut == std::string::npos ? text : text.substr(0, cut);
+            text = cut == std::string::npos ? std::string() : text.substr(cut + 1);
+            if (cut == std::string::npos && Trim(part).empty()) break;
+            if (part.size() > 60) part.resize(60);
+            generators(++n) = part;
+        }
+        quarnel::Set_SpaceGroup("", s.Current_Group, &generators, n, "gen");
+        if (quarnel::Symmetry_Error) {
+            Report_Error(quarnel::Symmetry_Error_Text);
+            return;
+        }
+    }
+    Apply_Setting_Change(Setting_Object::Group);
+    Show_Group_Information();
+}
+
+void Cell_Metrics() {
+    Symmetry_Window_State& s = State();
+    const std::string axes = Read_Field(Axes_Field, 40);
+    if (Trim(axes).empty()) return;
+    float a = 0, b = 0, c = 0;
+    if (rt::Read_List(axes, a, b, c) != 0) {
+        Report_Error("Bad unit cell parameters!");
+        return;
+    }
+    const std::string angles = Read_Field(Angles_Field, 40);
+    if (Trim(angles).empty()) return;
+    float alpha = 0, beta = 0, gamma = 0;
+    if (rt::Read_List(angles, alpha, beta, gamma) != 0) {
+        Report_Error("Bad unit cell angles!");
+        return;
+    }
+    quarnel::Clear_Metrics_Error();
+    quarnel::Setup_Cell_Metrics(quarnel::Vec3{a, b, c}, quarnel::Vec3{alpha, beta, gamma},
+                                s.Current_Cell);
+    if (quarnel::Metrics_Error) {
+        Report_Error(quarnel::Metrics_Error_Text);
+        return;
+    }
+    Apply_Setting_Change(Setting_Object::Cell);
+    Show_Report(Cell_Metrics_Text(s.Current_Cell, s.Line_End));
+}
+
+void Orbit() {
+    float x = 0, y = 0, z = 0;
+    if (rt::Read_List(Read_Field(Point_Field, 90), x, y, z) != 0) {
+        Report_Error("The coordinates in (x,y,z)-field are not correct!");
+        return;
+    }
+    Symmetry_Window_State& s = State();
+    Show_Report(Atom_Orbit_Text(s.Current_Group, quarnel::Vec3{x, y, z}, s.Line_End));
+}
+
+std::vector<wk::Form_Control_Spec> Controls() {
+    using C = wk::Form_Control;
+    std::vector<wk::Form_Control_Spec> v;
+    auto add = [&](int id, C kind, std::string_view text, int row, int column, int span = 1) {
+        return &wk::Add_Form_Control(v, id, kind, text, row, column, span);
+    };
+    auto labelled = [&](int id, C kind, std::string_view label, int row, int column, int span = 1) {
+        add(0, C::Label, label, row, column);
+        return add(id, kind, label, row, column + 1, span);
+    };
+    add(0, C::Frame, "Space Group Information", 0, 0, 6);
+    labelled(Symbol_Field, C::Edit, "Space Group:", 1, 0, 3)->maximum = 60;
+    add(Go_Button, C::Button, "Go!", 1, 4);
+    labelled(Setting_Field, C::Edit, "(Hermman-Mauguin, Hall, IT Number)   Setting:", 2, 0, 3);
+    add(Generators_Button, C::Button, "SG from Generators", 3, 0);
+    add(Generators_Field, C::Edit, "", 3, 1, 4);
+    add(0, C::Frame, "General Information", 4, 0, 6);
+    labelled(Number_Field, C::Edit, "Number of Sp.Group:", 5, 0);
+    labelled(HM_Field, C::Edit, "Hermann-Mauguin:", 5, 2);
+    labelled(Hall_Field, C::Edit, "Hall Symbol:", 6, 0);
+    labelled(General_Symbol_Field, C::Edit, "General Symbol:", 6, 2, 3);
+    labelled(System_Field, C::Edit, "Crystal System:", 7, 0);
+    labelled(Laue_Field, C::Edit, "Laue class:", 7, 2);
+    labelled(Point_Group_Field, C::Edit, "Point group:", 8, 0);
+    labelled(Lattice_Field, C::Edit, "Bravais Lattice:", 8, 2);
+    labelled(Reduced_Field, C::Edit, "Reduced # of S.O.:", 9, 0);
+    labelled(Multiplicity_Field, C::Edit, "General multiplicity:", 9, 2);
+    labelled(Centre_Field, C::Edit, "Centrosymmetry:", 10, 0, 4);
+    labelled(Axes_Field, C::Edit, "Cell axes", 11, 0);
+    labelled(Angles_Field, C::Edit, "Cell angles", 11, 2);
+    add(0, C::Frame, "Symmetry Operators", 12, 0, 6);
+    for (auto [id, text, column] : {std::tuple{Full_List_Radio, "Full List", 0},
+                                    std::tuple{Reduced_Set_Radio, "Reduced set", 1},
+                                    std::tuple{No_Centring_Radio, "No centring", 2}}) {
+        wk::Form_Control_Spec* r = add(id, C::Radio, text, 13, column);
+        r->radio_group = 1;
+        r->report_changes = true;
+    }
+    wk::Form_Control_Spec* grid = add(Operator_Grid, C::Grid, "Operators", 14, 0, 6);
+    grid->max_rows = 1024;
+    add(0, C::Frame, "Calculations", 15, 0, 6);
+    add(Metrics_Button, C::Button, "Metrics Data", 16, 0);
+    add(Symbols_Button, C::Button, "Symbol Operators", 16, 1);
+    add(Wyckoff_Button, C::Button, "Wyckoff positions", 16, 2);
+    add(Extinctions_Button, C::Button, "Systematic Extinctions", 16, 3);
+    add(Orbit_Button, C::Button, "Orbit of an Atom", 17, 0);
+    labelled(Point_Field, C::Edit, "(x, y, z)", 17, 1, 3);
+    add(0, C::Frame, "Other Information", 18, 0, 6);
+    add(Report_Area, C::Text_Area, "", 19, 0, 6)->maximum = 65535;
+    return v;
+}
+
+}  // namespace
+
+void Handle_Symmetry_Button(int id) {
+    Symmetry_Window_State& s = State();
+    switch (id) {
+        case Go_Button:
+            Build_From_Symbol();
+            break;
+        case Generators_Button:
+            Build_From_Generators();
+            break;
+        case Metrics_Button:
+            Cell_Metrics();
+            break;
+        case Symbols_Button:
+            Show_Report(Operator_Symbols_Text(s.Current_Group, Current_Choice(), s.Line_End));
+            break;
+        case Wyckoff_Button:
+            Show_Report(Wyckoff_Positions_Text(s.Current_Group, s.Line_End));
+            break;
+        case Extinctions_Button:
+            Show_Report(Extinction_Conditions_Text(s.Current_Group, s.Line_End));
+            break;
+        case Orbit_Button:
+            Orbit();
+            break;
+        default:
+            break;
+    }
+}
+
+void Open_Symmetry_Window() {
+    State() = Symmetry_Window_State{};
+    wk::Form_Window_Handlers h;
+    h.button = Handle_Symmetry_Button;
+    h.field_changed = [](int id) {
+        if (id == Full_List_Radio || id == Reduced_Set_Radio || id == No_Centring_Radio)
+            Show_Group_Information();
+    };
+    h.close_request = [] { wk::Close_Form_Window(); };
+    wk::Open_Form_Window("symora", {}, {}, Controls(), 0, h);
+    wk::Set_Field_Text(Setting_Field, "a,b,c ;  0,0,0");
+    wk::Set_Field_Text(Point_Field, "Enter coordinates in this field");
+    wk::Set_Field_Checked(Full_List_Radio, true);
+    wk::Report_Field_Changes(true);
+}
+
+int Main_Symmetry_Window(int argc, char** argv) {
+    wk::Initialise(argc, argv);
+    Open_Symmetry_Window();
+    const int status = wk::Run_Event_Loop();
+    wk::Shut_Down();
+    return status;
+}
+
+}  // namespace symora

@@ -1,0 +1,253 @@
+// symora's window offscreen: groups built from symbols, numbers and generators, in their own
+// and in other settings; the operator grid under the three choices; the cell, operator-symbol,
+// Wyckoff, extinction and orbit reports; the messages of bad input. Expected values come from
+// the International Tables (operators, Wyckoff sites), from hand transformations and from the
+// cell's geometry.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "symora.h"
+#include "winkit/winkit.h"
+#include "winkit/winkit_form_window.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace wk = winkit;
+using namespace symora;
+
+class Symmetry_Window : public ::testing::Test {
+  protected:
+    std::vector<wk::Message_Box> boxes;
+
+    void SetUp() override {
+        wk::Set_Message_Box_Responder([this](const wk::Message_Box& b) {
+            boxes.push_back(b);
+            return 1;
+        });
+        Open_Symmetry_Window();
+    }
+    void TearDown() override {
+        wk::Close_Form_Window();
+        wk::Set_Message_Box_Responder(nullptr);
+    }
+    static void Build(const std::string& symbol, const std::string& setting = "a,b,c ;  0,0,0") {
+        wk::Set_Field_Text(Symbol_Field, symbol);
+        wk::Set_Field_Text(Setting_Field, setting);
+        wk::Push_Form_Button(Go_Button);
+    }
+    static std::set<std::string> Grid_Operators() {
+        std::set<std::string> ops;
+        for (int r = 1; r <= wk::Grid_Rows(Operator_Grid); ++r) {
+            const std::string cell = wk::Grid_Cell(Operator_Grid, r).value_or("");
+            if (!cell.empty() && cell != " ") ops.insert(cell);
+        }
+        return ops;
+    }
+    static std::vector<std::string> Report_Lines() {
+        std::vector<std::string> lines;
+        std::istringstream in(wk::Field_Text(Report_Area));
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    }
+    static bool Has_Line(const std::string& line) {
+        const auto lines = Report_Lines();
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    }
+};
+
+TEST_F(Symmetry_Window, GroupsFromSymbolsAndNumbersFillTheFormAndTheGrid) {
+    Build("");
+    EXPECT_EQ(wk::Field_Text(Number_Field), "");
+    Build("P 21/c");
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(wk::Field_Text(Number_Field), "14");
+    EXPECT_EQ(wk::Field_Text(Multiplicity_Field), "4");
+    EXPECT_EQ(wk::Field_Text(Lattice_Field), "P");
+    EXPECT_EQ(Grid_Operators(), (std::set<std::string>{"x,y,z", "-x,y+1/2,-z+1/2", "-x,-y,-z",
+                                                       "x,-y+1/2,z+1/2"}));
+    ASSERT_EQ(wk::Grid_Rows(Operator_Grid), 6);
+    EXPECT_EQ(wk::Grid_Row_Label(Operator_Grid, 1), "  1");
+    EXPECT_EQ(wk::Grid_Row_Label(Operator_Grid, 5), " ");
+    EXPECT_TRUE(Report_Lines().front().starts_with("Setting: "));
+    for (const std::string& line : Report_Lines())  // a primitive group: no centring line
+        EXPECT_EQ(line.find("centring"), std::string::npos) << line;
+
+    Build("230");
+    EXPECT_EQ(wk::Field_Text(Number_Field), "230");
+    EXPECT_EQ(wk::Field_Text(Multiplicity_Field), "96");
+    EXPECT_EQ(wk::Field_Text(Lattice_Field), "I");
+    EXPECT_EQ(Report_Lines().back(), "   Lattice centring vector #   1   (1/2,1/2,1/2)");
+    EXPECT_EQ(wk::Grid_Rows(Operator_Grid), 96);
+    const fs::path shot = fs::path(TEST_OUTPUT_DIR) / "symora_ia-3d.png";
+    EXPECT_TRUE(wk::Save_Form_Window_Picture(shot.string()));
+}
+
+// The choice of operators follows the radio buttons at once: I m m m has 16 operators, 4 without
+// the inversion and the centring, 8 without the centring.
+TEST_F(Symmetry_Window, OperatorChoicesShortenTheGrid) {
+    Build("I m m m");
+    EXPECT_EQ(Grid_Operators().size(), 16u);
+    wk::Change_Form_Check(Reduced_Set_Radio, true);
+    EXPECT_EQ(Grid_Operators().size(), 4u);
+    EXPECT_EQ(wk::Grid_Rows(Operator_Grid), 6);
+    wk::Change_Form_Check(No_Centring_Radio, true);
+    EXPECT_EQ(Grid_Operators().size(), 8u);
+    Build("P 2 2 2");  // acentric: no centring lists the reduced set
+    EXPECT_EQ(Grid_Operators().size(), 4u);
+}
+
+// The setting c,a,b takes P 1 21/c 1 to P 1 1 21/a: the screw axis along the old b becomes
+// -x+1/2,-y,z+1/2 (worked by hand from -x,y+1/2,-z+1/2).
+TEST_F(Symmetry_Window, SettingChangesAndTheirFailures) {
+    Build("P 21/c", "c,a,b;0,0,0");
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(Grid_Operators().count("-x+1/2,-y,z+1/2"));
+    Build("P 21/c", "");
+    EXPECT_EQ(wk::Field_Text(Setting_Field), "a,b,c;0,0,0");
+    EXPECT_TRUE(Grid_Operators().count("-x,y+1/2,-z+1/2"));
+    Build("P 21/c", "a,b;0,0");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, "Error Message");
+    EXPECT_TRUE(Grid_Operators().count("-x,y+1/2,-z+1/2"));  // shown in its own setting
+    boxes.clear();
+    Build("Q 9");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(wk::Field_Text(Number_Field), "14");  // the form as it was
+}
+
+TEST_F(Symmetry_Window, GroupsFromGenerators) {
+    auto generate = [](const std::string& text) {
+        wk::Set_Field_Text(Generators_Field, text);
+        wk::Push_Form_Button(Generators_Button);
+    };
+    generate("x,y,z;-x,-y,z;");
+    EXPECT_EQ(wk::Field_Text(Multiplicity_Field), "2");
+    EXPECT_EQ(Grid_Operators(), (std::set<std::string>{"x,y,z", "-x,-y,z"}));
+    // Only ten generators are read: the inversion in the eleventh and twelfth is not.
+    std::string twelve;
+    for (int i = 0; i < 10; ++i) twelve += "x,y,z;";
+    generate(twelve + "-x,-y,-z;-x,-y,-z");
+    EXPECT_EQ(wk::Field_Text(Multiplicity_Field), "1");
+    boxes.clear();
+    generate("nonsense");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, "Error Message");
+    generate("-x,-y,-z");
+    EXPECT_EQ(wk::Field_Text(Multiplicity_Field), "2");
+    EXPECT_EQ(wk::Field_Text(Number_Field), "2");
+    boxes.clear();
+    generate("  ");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, "Information Message");
+    EXPECT_EQ(boxes[0].text, "You need introduce generators separed by \";\" !");
+    EXPECT_EQ(wk::Field_Text(Number_Field), "2");
+}
+
+TEST_F(Symmetry_Window, CellMetricsAndTheirMessages) {
+    auto metrics = [](const std::string& axes, const std::string& angles) {
+        wk::Set_Field_Text(Axes_Field, axes);
+        wk::Set_Field_Text(Angles_Field, angles);
+        wk::Push_Form_Button(Metrics_Button);
+    };
+    metrics("5 5", "90 90 90");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Bad unit cell parameters!");
+    metrics("5 5 5", "90 90");
+    EXPECT_EQ(boxes.back().text, "Bad unit cell angles!");
+    metrics("5 5 5", "90 90 90");
+    EXPECT_TRUE(Has_Line("                        Direct Cell Volume =     125.0000"));
+    EXPECT_TRUE(Has_Line("         a*=     0.200000      b*=     0.200000      c*=     0.200000"));
+    metrics("5 6 7", "90 90 90");
+    EXPECT_TRUE(Has_Line("         a =       5.0000      b =       6.0000      c =       7.0000"));
+    EXPECT_TRUE(Has_Line("                        Direct Cell Volume =     210.0000"));
+    EXPECT_EQ(Report_Lines().size(), 28u);
+    wk::Set_Field_Text(Setting_Field, "b,a,-c;0,0,0");
+    metrics("5 6 7", "90 90 90");
+    EXPECT_TRUE(Has_Line("         a =       6.0000      b =       5.0000      c =       7.0000"));
+}
+
+// The orbit of (0.1, 0.2, 0.3) in I 2 2 2: the four images of the rotations and the same four
+// moved by (1/2, 1/2, 1/2), each reduced into the cell.
+TEST_F(Symmetry_Window, OrbitListsTheImagesOfTheCentringToo) {
+    wk::Push_Form_Button(Orbit_Button);  // the field still holds its prompt
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "The coordinates in (x,y,z)-field are not correct!");
+    Build("I 2 2 2");
+    wk::Set_Field_Text(Point_Field, "0.1 0.2 0.3");
+    wk::Push_Form_Button(Orbit_Button);
+    std::set<std::vector<int>> images;
+    for (const std::string& line : Report_Lines()) {
+        if (line.size() < 5 || line[3] != ':') continue;
+        std::istringstream in(line.substr(4));
+        double x, y, z;
+        in >> x >> y >> z;
+        images.insert({static_cast<int>(x * 10 + 0.5), static_cast<int>(y * 10 + 0.5),
+                       static_cast<int>(z * 10 + 0.5)});
+    }
+    EXPECT_EQ(images, (std::set<std::vector<int>>{{1, 2, 3}, {9, 8, 3}, {9, 2, 7}, {1, 8, 7},
+                                                  {6, 7, 8}, {4, 3, 8}, {4, 7, 2}, {6, 3, 2}}));
+    EXPECT_EQ(Report_Lines()[0], "  Equivalent positions of the atom provided in Orbit of an Atom");
+    EXPECT_TRUE(Has_Line("  1:   0.100000  0.200000  0.300000"));
+}
+
+// P 1 21/c 1 in the Tables: 2a 0,0,0 and 0,1/2,1/2; 2b 1/2,0,0 and 1/2,1/2,1/2; 2c 0,0,1/2 and
+// 0,1/2,0; 2d 1/2,0,1/2 and 1/2,1/2,0. The symbols: the identity 1, the inversion at the origin,
+// the screw axis along b and the c glide.
+TEST_F(Symmetry_Window, WyckoffOperatorSymbolAndExtinctionReports) {
+    wk::Set_Field_Text(Report_Area, "old");
+    wk::Push_Form_Button(Wyckoff_Button);
+    EXPECT_EQ(wk::Field_Text(Report_Area), "");
+    Build("P 21/c");
+    wk::Push_Form_Button(Wyckoff_Button);
+    const auto lines = Report_Lines();
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(lines[2].substr(14, 1), "d");  // listed from the last site
+    EXPECT_EQ(lines[0], "Special Wyckoff Positions for P 21/c");
+    EXPECT_EQ(lines[1], "    Multp    Site           Representative Coordinates (centring "
+                        "translations excluded)");
+    auto site = [&](char letter) {
+        for (const std::string& l : lines)
+            if (l.size() > 14 && l[14] == letter && l.substr(4, 3) == "  2") return l;
+        return std::string();
+    };
+    auto points = [](const std::string& l) {
+        std::set<std::string> p;
+        for (std::size_t c : {29u, 49u, 69u})
+            if (l.size() > c) {
+                std::string t = l.substr(c, 20);
+                t.erase(t.find_last_not_of(' ') + 1);
+                if (!t.empty()) p.insert(t);
+            }
+        return p;
+    };
+    EXPECT_EQ(points(site('a')), (std::set<std::string>{"0,0,0", "0,1/2,1/2"}));
+    EXPECT_EQ(points(site('b')), (std::set<std::string>{"1/2,0,0", "1/2,1/2,1/2"}));
+    EXPECT_EQ(points(site('c')), (std::set<std::string>{"0,0,1/2", "0,1/2,0"}));
+    EXPECT_EQ(points(site('d')), (std::set<std::string>{"1/2,0,1/2", "1/2,1/2,0"}));
+
+    wk::Push_Form_Button(Symbols_Button);
+    const auto ops = Report_Lines();
+    ASSERT_EQ(ops.size(), 4u);
+    for (const std::string& l : ops) {
+        ASSERT_GE(l.size(), 53u) << l;
+        EXPECT_EQ(l.substr(0, 6), "SymmOp");
+        EXPECT_EQ(l.substr(44, 8), "Symbol: ") << l;
+    }
+    EXPECT_EQ(ops[0].substr(0, 18), "SymmOp   1:  x,y,z");
+    EXPECT_EQ(ops[0].substr(52), "1");
+    EXPECT_EQ(ops[1].substr(52), "2 (0,1/2,0) 0,y,1/4");
+    EXPECT_EQ(ops[2].substr(52), "-1 0,0,0");
+    EXPECT_EQ(ops[3].substr(52), "c x,1/4,z");
+
+    wk::Push_Form_Button(Extinctions_Button);
+    EXPECT_FALSE(Report_Lines().empty());
+}
+
+}  // namespace
