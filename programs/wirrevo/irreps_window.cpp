@@ -1,0 +1,390 @@
+#include "irreps_window.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "numerics/runtime_format.h"
+#include "winkit/winkit.h"
+#include "winkit/winkit_form_window.h"
+
+namespace wirrevo {
+
+namespace fs = std::filesystem;
+namespace wk = winkit;
+namespace rt = quarnel::runtime;
+
+namespace {
+
+Irreps_Job_Data job;
+
+constexpr const char* Smb_Filter = "irrevo Input File|*.smb|";
+
+std::string Trim(std::string_view s) {
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    return std::string(s);
+}
+
+void Report_Error(const std::string& text) {
+    wk::WMessageBox(wk::Buttons_OK, wk::Icon_Stop, 1, text, "Error Message");
+}
+
+std::string Real(float x) {
+    return rt::Format_Text("(f9.5)", x);
+}
+
+// A grid cell read as one number; nothing when it is empty or not a number.
+std::optional<float> Cell_Number(int grid, int row, int column) {
+    const std::string text = Trim(wk::Grid_Cell_At(grid, row, column).value_or(""));
+    if (text.empty()) return std::nullopt;
+    float x = 0;
+    if (rt::Read_List(text, x) != 0) return std::nullopt;
+    return x;
+}
+
+// The code and its directory from a chosen name: the name before its last dot.
+void Take_Chosen_Name(const std::string& chosen) {
+    const std::string name = Trim(chosen);
+    const auto dot = name.find_last_of('.');
+    job.Code_Path = dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+std::string Last_Part(const std::string& path) {
+    const auto cut = path.find_last_of(job.Path_Separator);
+    return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+void Label_Atom_Rows(int rows) {
+    wk::Set_Grid_Rows(Atom_Grid, rows);
+    for (int r = 1; r <= rows; ++r) wk::Set_Grid_Row_Label(Atom_Grid, r, "Atom #" + std::to_string(r));
+}
+
+void Update_Atom_Grid() {
+    const int n = wk::Field_Number(Atom_Count_Spin);
+    if (n == 0) {
+        wk::Set_Grid_Rows(Atom_Grid, 3);
+        wk::Enable_Field(Atom_Grid, false);
+        return;
+    }
+    wk::Enable_Field(Atom_Grid, true);
+    Label_Atom_Rows(n);
+}
+
+void Write_Smb() {
+    std::string message;
+    if (!Write_Smb_File(job, Trim(job.Codefil) + ".smb", message)) Report_Error(message);
+}
+
+void Save_Smb_File_As() {
+    wk::File_Dialog d;
+    d.filter = Smb_Filter;
+    d.title = "irrevo Gui Interface";
+    const auto chosen = wk::Save_File_Dialog(d);
+    // A cancelled dialog writes nothing.
+    if (!chosen) return;
+    Take_Chosen_Name(*chosen);
+    job.Codefil = job.Code_Path;
+    Write_Smb();
+}
+
+void Open_Smb_File() {
+    wk::File_Dialog d;
+    d.filter = Smb_Filter;
+    d.title = "irrevo Gui Interface";
+    const auto chosen = wk::Open_File_Dialog(d);
+    if (!chosen) return;
+    Take_Chosen_Name(*chosen);
+    job.Codefil = Last_Part(job.Code_Path);
+}
+
+void View_Irreps_File(const std::string& extension) {
+    std::string name = Trim(job.Codefil) + "." + extension;
+    if (name.size() > 80) name.resize(80);
+    wk::View_Text_File("irrevo Text Editor", name);
+}
+
+void Run_Irreps_Program() {
+    const std::string name = Trim(job.Codefil.empty() ? job.Code_Path : job.Codefil);
+    wk::Set_Busy_Cursor(true);
+    // The code goes as one argument: no shell reads it.
+    wk::Start_Process("irrevo", {name}, wk::Process_Mode::Hidden_Wait);
+    wk::Set_Busy_Cursor(false);
+}
+
+void Show_Irreps_Help() {
+    const std::string dir = Trim(job.Installation_Directory);
+    if (dir.empty()) return;
+    const std::string s(1, job.Path_Separator);
+    wk::Open_Help_File(job.OS_Tag == "WIND" ? dir + s + "Help" + s + "irrevo.chm"
+                                            : dir + s + "Html" + s + "irrevo.html");
+}
+
+void Select_Working_Directory() {
+    if (const auto chosen = wk::Directory_Dialog("Select Working Directory")) {
+        job.Working_Directory = *chosen;
+        wk::Set_Field_Text(Directory_Field, job.Working_Directory);
+    }
+}
+
+void Command(int id) {
+    switch (id) {
+        case Run_Command:
+            Validate_Irreps_Form();
+            if (job.Input_Invalid) return;
+            Write_Smb();
+            Run_Irreps_Program();
+            View_Irreps_File("zbk");
+            return;
+        case Save_Command:
+            Validate_Irreps_Form();
+            if (!job.Input_Invalid) Write_Smb();
+            return;
+        case Save_As_Command:
+            Validate_Irreps_Form();
+            if (!job.Input_Invalid) Save_Smb_File_As();
+            return;
+        case New_Command:
+            Clear_Irreps_Data(job);
+            Show_Irreps_Data();
+            return;
+        case Open_Command:
+            Clear_Irreps_Data(job);
+            Open_Smb_File();
+            Read_Smb_File();
+            return;
+        case View_Zbk:
+        case View_Results:
+            return View_Irreps_File("zbk");
+        case View_Mld:
+            return View_Irreps_File("mld");
+        case Edit_Input:
+            return View_Irreps_File("smb");
+        case Help_Command:
+            return Show_Irreps_Help();
+        case Exit_Command:
+        case Exit_Menu_Command:
+            wk::Report_Field_Changes(false);
+            wk::Close_Form_Window();
+            return;
+        default:
+            return;
+    }
+}
+
+std::vector<wk::Form_Control_Spec> Controls() {
+    using C = wk::Form_Control;
+    std::vector<wk::Form_Control_Spec> v;
+    auto add = [&](int id, C kind, std::string_view text, int row, int column, int span = 1) {
+        return &wk::Add_Form_Control(v, id, kind, text, row, column, span);
+    };
+    auto labelled = [&](int id, C kind, std::string_view label, int row, int span = 2) {
+        add(0, C::Label, label, row, 0);
+        return add(id, kind, label, row, 1, span);
+    };
+    labelled(Directory_Field, C::Edit, "Working Directory:", 0);
+    add(Browse_Button, C::Button, "Browse...", 0, 3);
+    labelled(Code_Field, C::Edit, "Code of files:", 1);
+    add(0, C::Frame, "", 2, 0, 4);
+    labelled(Title_Field, C::Edit, "Title:", 3, 3);
+    labelled(Group_Field, C::Edit, "SpaceGroup (HM/Hall symbols) or generators separated by \";\"",
+             4, 3);
+    wk::Form_Control_Spec* k = add(K_Grid, C::Grid, "K-Vector", 5, 0, 4);
+    k->columns = {"k1", "k2", "k3"};
+    k->max_rows = 1;
+    labelled(Zone_Field, C::Edit, "Brillouin Zone Label:", 6, 1)->maximum = 2;
+    for (auto [id, text, column] : {std::tuple{Polar_Radio, "Polar Vector", 2},
+                                    std::tuple{Axial_Radio, "Axial Vector", 3}}) {
+        wk::Form_Control_Spec* r = add(id, C::Radio, text, 6, column);
+        r->radio_group = 1;
+    }
+    add(Database_Check, C::Check, "Use Full Physically Irreps (PIR_data.txt)", 7, 0, 2);
+    labelled(Atom_Count_Spin, C::Spin, "Number of Atoms:", 8, 1)->maximum = Max_Irreps_Atoms;
+    add(Sublattice_Check, C::Check, "Explicit Sublattices", 8, 2);
+    add(In_Cell_Check, C::Check, "Atoms in unit cell", 8, 3);
+    wk::Form_Control_Spec* atoms = add(Atom_Grid, C::Grid, "Atoms", 9, 0, 4);
+    atoms->columns = {"Symbol", "x/a", "y/a", "z/a"};
+    atoms->max_rows = 24;
+    return v;
+}
+
+std::vector<wk::Menu_Item> Menu() {
+    auto item = [](int id, const char* text, const char* status = "") {
+        wk::Menu_Item m;
+        m.id = id;
+        m.text = text;
+        m.status = status;
+        return m;
+    };
+    wk::Menu_Item file{0, "File", "", false,
+                       {item(New_Command, "New", "New Data"), item(Open_Command, "Open...", "Open file"),
+                        item(0, ""), item(Save_Command, "Save", "Save data"),
+                        item(Save_As_Command, "Save as ...", "Save data as..."), item(0, ""),
+                        item(Exit_Menu_Command, "Exit", "Exit of the  program")}};
+    wk::Menu_Item results{0, "Results", "", false,
+                          {item(View_Zbk, "ZBK Files", "View a ZBK extension files"),
+                           item(View_Mld, "MLD Files", "View a MLD extenxion files")}};
+    return {file, item(Run_Command, "Run", "Run Calculations"), results,
+            item(Help_Command, "Help", "Help"), item(Exit_Command, "Exit", "Quit of the Program")};
+}
+
+std::vector<wk::Tool_Button> Tools() {
+    return {{New_Command, "New Data"},
+            {Open_Command, "Open File"},
+            {Save_Command, "Save data on File"},
+            {Save_As_Command, "Save Data File as..."},
+            {0, ""},
+            {Run_Command, "Run irrevo program"},
+            {View_Results, "View results of irrevo calculations"},
+            {0, ""},
+            {Help_Command, "Help"},
+            {Edit_Input, "Edit current input file"},
+            {0, ""},
+            {Exit_Command, "Quit of program"}};
+}
+
+}  // namespace
+
+Irreps_Job_Data& Job() { return job; }
+
+void Get_Command_Code(const std::vector<std::string>& arguments) {
+    if (arguments.empty()) return;
+    std::string a = arguments.front().substr(0, std::min<std::size_t>(arguments.front().size(), 250));
+    const auto dot = a.find('.');
+    if (dot == std::string::npos) return;
+    job.Code_Path = a.substr(0, dot);
+    job.Codefil = Last_Part(job.Code_Path);
+}
+
+void Validate_Irreps_Form() {
+    job.Input_Invalid = false;
+    auto fail = [](const std::string& text) {
+        Report_Error(text);
+        job.Input_Invalid = true;
+    };
+    job.Codefil = Trim(wk::Field_Text(Code_Field));
+    if (job.Codefil.empty()) fail("Codefil isn't defined, please enter a code for files!");
+    job.Working_Directory = wk::Field_Text(Directory_Field);
+    if (!Trim(job.Working_Directory).empty()) {
+        std::error_code error;
+        fs::current_path(Trim(job.Working_Directory), error);
+        if (error) fail("The working directory " + Trim(job.Working_Directory) + " cannot be used");
+    }
+    job.Title = wk::Field_Text(Title_Field);
+    job.Space_Group_Text = wk::Field_Text(Group_Field);
+    if (Trim(job.Space_Group_Text).empty()) fail("Space Group isn't defined");
+    bool k_ok = true;
+    for (int c = 1; c <= 3; ++c) {
+        const auto x = Cell_Number(K_Grid, 1, c);
+        if (x) job.K_Vector[static_cast<std::size_t>(c - 1)] = *x;
+        else k_ok = false;
+    }
+    if (!k_ok) fail("K-Vector isn't defined");
+    job.BZ_Label = wk::Field_Text(Zone_Field);
+    if (Trim(job.BZ_Label).empty()) fail("Brillouin zone isn't defined");
+    job.Polar = wk::Field_Checked(Polar_Radio) ? 1 : 0;
+    job.Use_PIR_Database = wk::Field_Checked(Database_Check);
+    job.Atoms_In_Cell = wk::Field_Checked(In_Cell_Check);
+    job.Explicit_Sublattices = wk::Field_Checked(Sublattice_Check);
+    job.Atom_Count = std::clamp(wk::Field_Number(Atom_Count_Spin), 0, Max_Irreps_Atoms);
+    bool atoms_ok = true;
+    for (int r = 1; r <= job.Atom_Count; ++r) {
+        Irreps_Atom& a = job.Atoms[static_cast<std::size_t>(r - 1)];
+        a.label = Trim(wk::Grid_Cell_At(Atom_Grid, r, 1).value_or("")).substr(0, 4);
+        for (int c = 2; c <= 4; ++c) {
+            const auto x = Cell_Number(Atom_Grid, r, c);
+            if (x) a.x[static_cast<std::size_t>(c - 2)] = *x;
+            else atoms_ok = false;
+        }
+    }
+    if (!atoms_ok) fail("Maybe some cells on Atoms informations aren't defined");
+}
+
+void Show_Irreps_Data() {
+    wk::Report_Field_Changes(false);
+    wk::Set_Field_Text(Code_Field, job.Codefil);
+    std::error_code error;
+    job.Working_Directory = fs::current_path(error).string();
+    wk::Set_Field_Text(Directory_Field, job.Working_Directory);
+    wk::Set_Field_Text(Title_Field, job.Title);
+    wk::Set_Field_Text(Group_Field, job.Space_Group_Text);
+    for (int c = 1; c <= 3; ++c)
+        wk::Set_Grid_Cell_At(K_Grid, 1, c, Real(job.K_Vector[static_cast<std::size_t>(c - 1)]));
+    wk::Set_Field_Text(Zone_Field, job.BZ_Label);
+    wk::Set_Field_Checked(job.Polar == 1 ? Polar_Radio : Axial_Radio, true);
+    wk::Set_Field_Checked(Database_Check, job.Use_PIR_Database);
+    wk::Set_Field_Number(Atom_Count_Spin, job.Atom_Count);
+    wk::Set_Field_Checked(In_Cell_Check, job.Atoms_In_Cell);
+    wk::Set_Field_Checked(Sublattice_Check, job.Explicit_Sublattices);
+    if (job.Atom_Count == 0) {
+        wk::Enable_Field(Atom_Grid, false);
+    } else {
+        wk::Enable_Field(Atom_Grid, true);
+        Label_Atom_Rows(job.Atom_Count);
+        for (int r = 1; r <= job.Atom_Count; ++r) {
+            const Irreps_Atom& a = job.Atoms[static_cast<std::size_t>(r - 1)];
+            wk::Set_Grid_Cell_At(Atom_Grid, r, 1, a.label);
+            for (int c = 0; c < 3; ++c)
+                wk::Set_Grid_Cell_At(Atom_Grid, r, c + 2, Real(a.x[static_cast<std::size_t>(c)]));
+        }
+    }
+    wk::Report_Field_Changes(true);
+}
+
+void Read_Smb_File() {
+    if (Trim(job.Code_Path).empty()) return;
+    const std::string name = Trim(job.Code_Path) + ".smb";
+    std::ifstream in(name);
+    if (!in) {
+        Report_Error("File not exists");
+        return;
+    }
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    std::vector<std::string> notes;
+    Read_Smb_Lines(job, lines, name, notes);
+    for (const std::string& note : notes) Report_Error(note);
+    Show_Irreps_Data();
+}
+
+void Start_Irreps_Window(const std::vector<std::string>& arguments) {
+    job = Irreps_Job_Data{};
+    Get_Command_Code(arguments);
+    wk::Form_Window_Handlers h;
+    h.command = Command;
+    h.button = [](int id) {
+        if (id == Browse_Button) Select_Working_Directory();
+    };
+    h.field_changed = [](int id) {
+        if (id == Atom_Count_Spin) Update_Atom_Grid();
+    };
+    h.close_request = [] {
+        wk::Report_Field_Changes(false);
+        wk::Close_Form_Window();
+    };
+    wk::Open_Form_Window("irrevo Gui Interface", Menu(), Tools(), Controls(), 3, h);
+    const char* home = std::getenv("MARLINDE");
+    job.Installation_Directory = home ? home : "";
+    wk::Set_Field_Checked(Polar_Radio, true);
+    wk::Set_Grid_Rows(K_Grid, 1);
+    wk::Set_Grid_Row_Label(K_Grid, 1, "K-Vector");
+    Label_Atom_Rows(24);
+    for (int r = 4; r <= 24; ++r) wk::Set_Grid_Row_Label(Atom_Grid, r, " ");
+    wk::Enable_Field(Atom_Grid, false);
+    Read_Smb_File();
+    wk::Report_Field_Changes(true);
+}
+
+int Main_Irreps_Window(int argc, char** argv) {
+    wk::Initialise(argc, argv);
+    Start_Irreps_Window(std::vector<std::string>(argv + 1, argv + argc));
+    const int status = wk::Run_Event_Loop();
+    wk::Shut_Down();
+    return status;
+}
+
+}  // namespace wirrevo

@@ -1,0 +1,223 @@
+#include "smb_file.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "numerics/runtime_format.h"
+#include "numerics/runtime_units.h"
+#include "numerics/strings_core.h"
+#include "numerics/strings_words.h"
+#include "wirrevo_database.h"
+
+namespace wirrevo {
+
+namespace rt = quarnel::runtime;
+
+namespace {
+
+std::string Trim(std::string_view s) {
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    return std::string(s);
+}
+
+std::string Padded(std::string_view s, std::size_t n) {
+    std::string t(s.substr(0, std::min(s.size(), n)));
+    t.resize(n, ' ');
+    return t;
+}
+
+std::string Coordinates(const std::array<float, 3>& x) {
+    return rt::Format_Text("(3f9.5)", x[0], x[1], x[2]);
+}
+
+// The numbers GETNUM reads from the text.
+std::vector<float> Numbers(std::string_view text) {
+    quarnel::Array<float, 1> reals(40);
+    quarnel::Array<int, 1> integers(40);
+    int count = 0;
+    quarnel::GETNUM(text, reals, integers, count);
+    std::vector<float> v;
+    for (int i = 1; i <= std::min(count, 40); ++i) v.push_back(reals(i));
+    return v;
+}
+
+std::string Group_Name(const std::string& label) {
+    const auto cut = label.find('_');
+    // A label without "_" is its own group: an empty name could not be read back.
+    return Trim(cut == std::string::npos ? label : label.substr(0, cut));
+}
+
+}  // namespace
+
+void Clear_Irreps_Data(Irreps_Job_Data& job) {
+    job.Input_Invalid = false;
+    job.Title.clear();
+    job.Space_Group_Text.clear();
+    job.BZ_Label = "  ";
+    job.Polar = 1;
+    job.Atoms_In_Cell = false;
+    job.K_Vector = {0, 0, 0};
+    job.Code_Path.clear();
+    job.Codefil.clear();
+    job.Working_Directory.clear();
+    job.Atom_Count = 0;
+    for (Irreps_Atom& a : job.Atoms) a = Irreps_Atom{};
+}
+
+std::vector<std::string> Smb_Head_Lines(const Irreps_Job_Data& job) {
+    const std::string group = Trim(job.Space_Group_Text);
+    return {"TITLE " + Trim(job.Title),
+            (group.find(',') != std::string::npos ? "GEN  " : "SPGR  ") + group};
+}
+
+std::vector<std::string> Smb_Tail_Lines(const Irreps_Job_Data& job) {
+    std::vector<std::string> lines;
+    lines.push_back("KVEC " +
+                    rt::Format_Text("(3f8.4)", job.K_Vector[0], job.K_Vector[1], job.K_Vector[2]) +
+                    " " + Padded(job.BZ_Label, 2));
+    lines.push_back(std::string("BASIR") + (job.Polar == 0 ? " AXIAL" : "") +
+                    (job.Atoms_In_Cell ? " CEL" : ""));
+    const int n = std::clamp(job.Atom_Count, 0, Max_Irreps_Atoms);
+    if (!job.Explicit_Sublattices) {
+        for (int i = 0; i < n; ++i) {
+            const Irreps_Atom& a = job.Atoms[static_cast<std::size_t>(i)];
+            lines.push_back("ATOM " + Padded(a.label, 4) + " " + Padded(a.label, 4) +
+                            Coordinates(a.x));
+        }
+        return lines;
+    }
+    // Groups of contiguous atoms of one name, each announced by its SUBL line.
+    for (int first = 0; first < n;) {
+        const std::string name = Group_Name(job.Atoms[static_cast<std::size_t>(first)].label);
+        int last = first;
+        while (last + 1 < n && Group_Name(job.Atoms[static_cast<std::size_t>(last + 1)].label) == name)
+            ++last;
+        lines.push_back("SUBL " + Padded(name, 4) + rt::Format_Text("(i6)", last - first + 1));
+        for (int i = first; i <= last; ++i)
+            lines.push_back("At   " + Coordinates(job.Atoms[static_cast<std::size_t>(i)].x));
+        first = last + 1;
+    }
+    return lines;
+}
+
+bool Write_Smb_File(Irreps_Job_Data& job, const std::string& path, std::string& message) {
+    const int unit = rt::First_Free_Unit();
+    rt::Open_Options out;
+    out.status = rt::File_Status::Replace;
+    out.action = rt::File_Action::Write;
+    if (unit < 0 || rt::Open_Unit(unit, path, out) != rt::IO_OK) {
+        message = "The file " + path + " could not be written";
+        return false;
+    }
+    rt::Clear_Failed_Output_Files();
+    for (const std::string& line : Smb_Head_Lines(job)) rt::Write_Line(unit, line);
+    if (job.Use_PIR_Database) {
+        bool ok = false;
+        const std::string directory =
+            Trim(job.Installation_Directory) + std::string(1, job.Path_Separator);
+        Write_Full_Group_IR(unit, directory, job.Space_Group_Text,
+                            {job.K_Vector[0], job.K_Vector[1], job.K_Vector[2]},
+                            job.Database_Loaded, ok);
+        if (!ok)
+            rt::Write_Line(
+                unit,
+                "! Warning! The writing of the Irreps from the database PIR_data failed! ");
+    }
+    for (const std::string& line : Smb_Tail_Lines(job)) rt::Write_Line(unit, line);
+    rt::Close_Unit(unit);
+    if (!rt::Failed_Output_Files().empty()) {
+        message = "The file " + path + " could not be written whole";
+        return false;
+    }
+    return true;
+}
+
+void Read_Smb_Lines(Irreps_Job_Data& job, const std::vector<std::string>& lines,
+                    std::string_view file_name, std::vector<std::string>& notes) {
+    job.Atom_Count = 0;
+    job.Use_PIR_Database = false;
+    const std::string file(file_name);
+    auto where = [&](std::size_t i) { return file + ", line " + std::to_string(i + 1); };
+    bool told_full = false;
+    auto add_atom = [&](const std::string& label, const std::vector<float>& x, std::size_t i) {
+        if (job.Atom_Count >= Max_Irreps_Atoms) {
+            if (!told_full)
+                notes.push_back(where(i) + ": only " + std::to_string(Max_Irreps_Atoms) +
+                                " atoms are kept; the others are skipped");
+            told_full = true;
+            return;
+        }
+        Irreps_Atom& a = job.Atoms[static_cast<std::size_t>(job.Atom_Count++)];
+        a.label = label.substr(0, std::min<std::size_t>(label.size(), 4));
+        if (a.label.size() < label.size())
+            notes.push_back(where(i) + ": the label " + label + " is cut to " + a.label +
+                            " (labels have four characters)");
+        a.x = {x[0], x[1], x[2]};
+    };
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        std::string line = lines[i].substr(0, std::min<std::size_t>(lines[i].size(), 80));
+        line.erase(0, line.find_first_not_of(' '));
+        const std::string key = quarnel::Upper_Case(line.substr(0, std::min<std::size_t>(line.size(), 4)));
+        if (key == "TITL") {
+            quarnel::Cut_First_Word(line);
+            job.Title = line;
+        } else if (key == "SPGR" || key == "GEN ") {
+            quarnel::Cut_First_Word(line);
+            job.Space_Group_Text = line;
+        } else if (key == "LITT" || key == "FULL") {
+            job.Use_PIR_Database = true;
+        } else if (key == "KVEC") {
+            quarnel::Cut_First_Word(line);
+            std::string rest = Trim(line);
+            const auto cut = rest.find_last_of(' ');
+            const std::string label = cut == std::string::npos ? rest : rest.substr(cut + 1);
+            const std::vector<float> k =
+                Numbers(cut == std::string::npos ? std::string() : rest.substr(0, cut));
+            job.BZ_Label = label.substr(0, std::min<std::size_t>(label.size(), 2));
+            if (k.size() == 3) job.K_Vector = {k[0], k[1], k[2]};
+        } else if (key == "BASI") {
+            job.Polar = line.find("AXIAL") != std::string::npos ? 0 : 1;
+            job.Atoms_In_Cell = line.find("CEL") != std::string::npos;
+        } else if (key == "ATOM") {
+            job.Explicit_Sublattices = false;
+            quarnel::Cut_First_Word(line);
+            std::string label, skipped;
+            quarnel::Cut_First_Word(line, nullptr, &label);
+            quarnel::Cut_First_Word(line, nullptr, &skipped);
+            const std::vector<float> x = Numbers(line);
+            if (x.size() == 3) add_atom(label, x, i);
+        } else if (key == "SUBL") {
+            job.Explicit_Sublattices = true;
+            quarnel::Cut_First_Word(line);
+            std::string name;
+            quarnel::Cut_First_Word(line, nullptr, &name);
+            name = Trim(name.substr(0, std::min<std::size_t>(name.size(), 4)));
+            quarnel::Array<float, 1> reals(40);
+            quarnel::Array<int, 1> integers(40);
+            int count = 0;
+            quarnel::GETNUM(line, reals, integers, count);
+            const int n = count >= 1 ? std::max(integers(1), 0) : 0;
+            for (int m = 1; m <= n; ++m) {
+                if (i + 1 >= lines.size()) {
+                    notes.push_back(where(i) + ": the sublattice " + name + " announces " +
+                                    std::to_string(n) + " atoms; the file ends after " +
+                                    std::to_string(m - 1));
+                    break;
+                }
+                ++i;
+                const std::string& at = lines[i];
+                const std::vector<float> x =
+                    Numbers(at.size() > 4 ? std::string_view(at).substr(4, 76) : std::string_view());
+                if (x.size() != 3) {
+                    notes.push_back(where(i) + ": an atom of the sublattice " + name +
+                                    " without three coordinates is skipped");
+                    continue;
+                }
+                add_atom(name + "_" + std::to_string(m), x, i);
+            }
+        }
+    }
+}
+
+}  // namespace wirrevo

@@ -1,0 +1,55 @@
+#pragma once
+// The job of wirrevo and its irreps input file <code>.smb: the store the window edits, the
+// lines written for irrevo (with the full-group block of the database when asked) and the
+// lines read back. No window: the tests drive these directly and have irrevo read the files.
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace wirrevo {
+
+inline constexpr int Max_Irreps_Atoms = 10;
+
+struct Irreps_Atom {
+    std::string label;  // 4 characters
+    std::array<float, 3> x{};
+};
+
+struct Irreps_Job_Data {
+    std::string Code_Path, Codefil, Working_Directory, Title, Space_Group_Text;
+    std::array<float, 3> K_Vector{};
+    std::string BZ_Label;
+    int Polar = 0;  // 1 polar vectors, 0 axial
+    bool Use_PIR_Database = false, Atoms_In_Cell = false, Explicit_Sublattices = false;
+    int Atom_Count = 0;
+    std::array<Irreps_Atom, Max_Irreps_Atoms> Atoms;
+    std::string Installation_Directory;
+    std::string OS_Tag = "LINU";
+    char Path_Separator = '/';
+    bool Input_Invalid = false;
+    bool Database_Loaded = false;
+};
+
+// The cleared state of New and of the first step of Open: the database and sublattice choices
+// are kept.
+void Clear_Irreps_Data(Irreps_Job_Data& job);
+
+// The lines of the file, the full-group block left out (it goes between the space-group line
+// and the KVEC line).
+std::vector<std::string> Smb_Head_Lines(const Irreps_Job_Data& job);
+std::vector<std::string> Smb_Tail_Lines(const Irreps_Job_Data& job);
+
+// Writes <Codefil>.smb in the current directory, with the database's block when the job asks
+// for it. False, with the reason in `message`, when the file could not be written whole.
+bool Write_Smb_File(Irreps_Job_Data& job, const std::string& path, std::string& message);
+
+// Reads the lines of a file into the job. Problems that do not stop the reading (more atoms
+// than the store holds, an atom line of a sublattice without three numbers, a sublattice that
+// announces more atom lines than follow) are collected in `notes`, each naming the file and
+// line.
+void Read_Smb_Lines(Irreps_Job_Data& job, const std::vector<std::string>& lines,
+                    std::string_view file_name, std::vector<std::string>& notes);
+
+}  // namespace wirrevo

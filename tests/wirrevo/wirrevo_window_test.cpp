@@ -1,0 +1,181 @@
+// wirrevo's window offscreen: the file of the command line, the checks of the form and their
+// order, the atom grid following its count, New, Save as, Run with a stand-in irrevo that
+// records its arguments, the viewers and help.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "irreps_window.h"
+#include "winkit/winkit.h"
+#include "winkit/winkit_form_window.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace wk = winkit;
+using namespace wirrevo;
+
+class Irreps_Window : public ::testing::Test {
+  protected:
+    fs::path dir, previous;
+    std::string old_path;
+    std::vector<std::string> errors, viewed;
+    std::deque<std::optional<std::string>> save_choices;
+
+    void SetUp() override {
+        previous = fs::current_path();
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir = fs::path(TEST_OUTPUT_DIR) / "scratch" / info->name();
+        fs::remove_all(dir);
+        fs::create_directories(dir / "my bin");
+        fs::current_path(dir);
+        old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+        setenv("PATH", ((dir / "my bin").string() + ":" + old_path).c_str(), 1);
+        unsetenv("MARLINDE");
+        wk::Set_Message_Box_Responder([this](const wk::Message_Box& b) {
+            EXPECT_EQ(b.title, "Error Message");
+            errors.push_back(b.text);
+            return 1;
+        });
+        wk::Set_Save_Dialog_Responder([this](const wk::File_Dialog& d) {
+            EXPECT_EQ(d.title, "irrevo Gui Interface");
+            auto c = save_choices.empty() ? std::optional<std::string>() : save_choices.front();
+            if (!save_choices.empty()) save_choices.pop_front();
+            return c;
+        });
+        wk::Set_Text_View_Responder([this](std::string_view title, const std::string& path) {
+            EXPECT_EQ(title, "irrevo Text Editor");
+            viewed.push_back(path);
+        });
+        const fs::path stub = dir / "my bin" / "irrevo";
+        std::ofstream(stub) << "#!/bin/sh\n{ echo \"$#\"; for a in \"$@\"; do printf '%s\\n' \"$a\"; "
+                               "done; } > \"" + (dir / "irrevo.args").string() + "\"\n";
+        fs::permissions(stub, fs::perms::owner_all);
+    }
+    void TearDown() override {
+        wk::Close_Form_Window();
+        wk::Set_Message_Box_Responder(nullptr);
+        wk::Set_Save_Dialog_Responder(nullptr);
+        wk::Set_Text_View_Responder(nullptr);
+        setenv("PATH", old_path.c_str(), 1);
+        fs::current_path(previous);
+    }
+    static std::string Read(const fs::path& p) {
+        std::ifstream in(p);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    static void Fill_Job(const std::string& code) {
+        wk::Set_Field_Text(Code_Field, code);
+        wk::Set_Field_Text(Title_Field, "Mn site");
+        wk::Set_Field_Text(Group_Field, "P n m a");
+        for (int c = 1; c <= 3; ++c) wk::Set_Grid_Cell_At(K_Grid, 1, c, c == 1 ? "0.5" : "0");
+        wk::Set_Field_Text(Zone_Field, "X");
+        wk::Change_Form_Spin(Atom_Count_Spin, 1);
+        wk::Set_Grid_Cell_At(Atom_Grid, 1, 1, "Mn");
+        for (int c = 2; c <= 4; ++c) wk::Set_Grid_Cell_At(Atom_Grid, 1, c, c == 4 ? "0.5" : "0");
+    }
+};
+
+TEST_F(Irreps_Window, TheFileOfTheCommandLineIsShown) {
+    fs::create_directories("data.v2");
+    std::ofstream("data.v2/fe.smb") << "TITLE iron\nSPGR I m -3 m\nKVEC 0 0 1 H\nBASIR AXIAL\n"
+                                       "ATOM Fe Fe 0 0 0\n";
+    std::ofstream("fe.smb") << "TITLE iron\nSPGR I m -3 m\nKVEC 0 0 1 H\nBASIR AXIAL\n"
+                               "ATOM Fe Fe 0 0 0\n";
+    Start_Irreps_Window({(dir / "fe.smb").string()});
+    EXPECT_EQ(Job().Code_Path, (dir / "fe").string());
+    EXPECT_EQ(wk::Field_Text(Code_Field), "fe");
+    EXPECT_EQ(wk::Field_Text(Title_Field), "iron");
+    EXPECT_EQ(wk::Grid_Cell_At(K_Grid, 1, 3), "  1.00000");
+    EXPECT_TRUE(wk::Field_Checked(Axial_Radio));
+    EXPECT_EQ(wk::Field_Number(Atom_Count_Spin), 1);
+    EXPECT_EQ(wk::Grid_Row_Label(Atom_Grid, 1), "Atom #1");
+    EXPECT_TRUE(wk::Field_Enabled(Atom_Grid));
+    // The first dot of the command line counts, even in a directory name.
+    wk::Close_Form_Window();
+    Start_Irreps_Window({"data.v2/fe.smb"});
+    EXPECT_EQ(Job().Code_Path, "data");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], "File not exists");
+    // No dot: nothing is opened.
+    wk::Close_Form_Window();
+    errors.clear();
+    Start_Irreps_Window({"fe"});
+    EXPECT_EQ(wk::Field_Text(Code_Field), "");
+    EXPECT_TRUE(errors.empty());
+    EXPECT_FALSE(wk::Field_Enabled(Atom_Grid));
+    EXPECT_EQ(wk::Grid_Row_Label(Atom_Grid, 3), "Atom #3");
+}
+
+TEST_F(Irreps_Window, ChecksRunInOrderAndNothingIsWrittenOrStarted) {
+    Start_Irreps_Window({});
+    wk::Set_Field_Text(Group_Field, "P n m a");
+    wk::Set_Field_Text(Zone_Field, "X");
+    wk::Set_Grid_Cell_At(K_Grid, 1, 1, "0.5");
+    wk::Set_Grid_Cell_At(K_Grid, 1, 2, "0");
+    wk::Trigger_Form_Command(Run_Command);
+    EXPECT_EQ(errors, (std::vector<std::string>{"Codefil isn't defined, please enter a code for files!",
+                                                "K-Vector isn't defined"}));
+    EXPECT_FALSE(fs::exists("irrevo.args"));
+    errors.clear();
+    Fill_Job("mn");
+    wk::Set_Grid_Cell_At(Atom_Grid, 1, 3, "y");
+    wk::Trigger_Form_Command(Save_Command);
+    EXPECT_EQ(errors, (std::vector<std::string>{"Maybe some cells on Atoms informations aren't defined"}));
+    EXPECT_FALSE(fs::exists("mn.smb"));
+}
+
+TEST_F(Irreps_Window, AtomGridFollowsItsCount) {
+    Start_Irreps_Window({});
+    wk::Change_Form_Spin(Atom_Count_Spin, 4);
+    EXPECT_TRUE(wk::Field_Enabled(Atom_Grid));
+    ASSERT_EQ(wk::Grid_Rows(Atom_Grid), 4);
+    EXPECT_EQ(wk::Grid_Row_Label(Atom_Grid, 4), "Atom #4");
+    wk::Change_Form_Spin(Atom_Count_Spin, 0);
+    EXPECT_FALSE(wk::Field_Enabled(Atom_Grid));
+    EXPECT_EQ(wk::Grid_Rows(Atom_Grid), 3);
+}
+
+TEST_F(Irreps_Window, RunSaveAsNewViewersAndHelp) {
+    Start_Irreps_Window({});
+    Fill_Job("mn site");
+    wk::Trigger_Form_Command(Run_Command);
+    EXPECT_TRUE(errors.empty());
+    // The code with its blank arrives as one argument.
+    EXPECT_EQ(Read(dir / "irrevo.args"), "1\nmn site\n");
+    EXPECT_EQ(Read("mn site.smb"),
+              "TITLE Mn site\nSPGR  P n m a\nKVEC   0.5000  0.0000  0.0000 X \nBASIR\n"
+              "ATOM Mn   Mn    0.00000  0.00000  0.50000\n");
+    EXPECT_EQ(viewed, (std::vector<std::string>{"mn site.zbk"}));
+    // A later change of the code field is not seen until the next Run or Save.
+    wk::Set_Field_Text(Code_Field, "other");
+    wk::Trigger_Form_Command(View_Mld);
+    EXPECT_EQ(viewed.back(), "mn site.mld");
+
+    save_choices = {std::nullopt, (dir / "copy.smb").string()};
+    wk::Trigger_Form_Command(Save_As_Command);  // cancelled: nothing written
+    EXPECT_FALSE(fs::exists("other.smb"));
+    wk::Trigger_Form_Command(Save_As_Command);
+    EXPECT_TRUE(fs::exists(dir / "copy.smb"));
+    EXPECT_EQ(wk::Field_Text(Code_Field), "other");  // the form is not updated
+
+    wk::Set_Field_Checked(Database_Check, true);
+    wk::Trigger_Form_Command(Save_Command);
+    wk::Trigger_Form_Command(New_Command);
+    EXPECT_TRUE(wk::Field_Checked(Database_Check));
+    EXPECT_EQ(wk::Field_Text(Title_Field), "");
+    EXPECT_TRUE(wk::Field_Checked(Polar_Radio));
+    // With MARLINDE unset, help does nothing.
+    wk::Trigger_Form_Command(Help_Command);
+    EXPECT_TRUE(errors.empty());
+    const fs::path shot = fs::path(TEST_OUTPUT_DIR) / "wirrevo_new_job.png";
+    EXPECT_TRUE(wk::Save_Form_Window_Picture(shot.string()));
+}
+
+}  // namespace
