@@ -325,6 +325,15 @@ bool Show_Form_Dialog(Form_Dialog& dialog) {
     std::map<int, QLineEdit*> edits;
     std::map<int, QSpinBox*> spins;
     std::map<int, QCheckBox*> checks;
+    const auto take_values = [&] {
+        for (auto& field : dialog.fields) {
+            if (auto it = edits.find(field.id); it != edits.end())
+                field.value = it->second->text().toStdString();
+            if (auto it = spins.find(field.id); it != spins.end()) field.number = it->second->value();
+            if (auto it = checks.find(field.id); it != checks.end())
+                field.checked = it->second->isChecked();
+        }
+    };
     for (auto& field : dialog.fields) {
         switch (field.kind) {
             case Field_Kind::Group: {
@@ -363,6 +372,19 @@ bool Show_Form_Dialog(Form_Dialog& dialog) {
                     layout->addWidget(check);
                 break;
             }
+            case Field_Kind::Button: {
+                auto* button = new QPushButton(q(field.text), &window);
+                const int id = field.id;
+                QObject::connect(button, &QPushButton::clicked, [&dialog, &take_values, id] {
+                    take_values();
+                    Press_Dialog_Button(dialog, id);
+                });
+                if (form)
+                    form->addRow(button);
+                else
+                    layout->addWidget(button);
+                break;
+            }
             case Field_Kind::Browse: {
                 auto* button = new QPushButton(q(field.text), &window);
                 const File_Dialog browse = field.browse;
@@ -387,14 +409,13 @@ bool Show_Form_Dialog(Form_Dialog& dialog) {
     QObject::connect(buttons, &QDialogButtonBox::rejected, &window, &QDialog::reject);
     layout->addWidget(buttons);
     if (window.exec() != QDialog::Accepted) return false;
-    for (auto& field : dialog.fields) {
-        if (auto it = edits.find(field.id); it != edits.end())
-            field.value = it->second->text().toStdString();
-        if (auto it = spins.find(field.id); it != spins.end()) field.number = it->second->value();
-        if (auto it = checks.find(field.id); it != checks.end())
-            field.checked = it->second->isChecked();
-    }
+    take_values();
     return true;
+}
+
+void Press_Dialog_Button(Form_Dialog& dialog, int id) {
+    Dialog_Field* field = Find_Field(dialog, id);
+    if (field && field->kind == Field_Kind::Button && field->pressed) field->pressed(dialog);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -477,6 +498,18 @@ void Set_Main_Window_Title(std::string_view title) {
 
 std::string Main_Window_Title() {
     return main_window ? main_window->windowTitle().toStdString() : std::string();
+}
+
+void Keep_Main_Window_On_Top(bool on) {
+    if (!main_window) return;
+    const bool shown = main_window->isVisible();
+    main_window->setWindowFlag(Qt::WindowStaysOnTopHint, on);
+    // Changing the flags hides the window; it is shown again as it was.
+    if (shown) main_window->show();
+}
+
+bool Main_Window_On_Top() {
+    return main_window && main_window->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
 }
 
 bool Main_Window_Open() {

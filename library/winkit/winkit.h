@@ -88,7 +88,11 @@ void Set_File_Dialog_Responder(File_Dialog_Responder responder);
 // ---------------------------------------------------------------------------------------------
 // Dialogs with fields: a modal form of labelled fields and the OK and Cancel buttons
 
-enum class Field_Kind { Group, Edit, Integer, Check, Browse };
+// Button: a push button that keeps the dialog open; `pressed` gets the dialog with the fields
+// holding what is entered at that moment.
+enum class Field_Kind { Group, Edit, Integer, Check, Browse, Button };
+
+struct Form_Dialog;
 
 struct Dialog_Field {
     int id = 0;
@@ -102,6 +106,7 @@ struct Dialog_Field {
     int browse_target = 0;  // Browse: the Edit field that receives the chosen path
     // Browse: the chosen path as the target field takes it (the whole path when not given).
     std::function<std::string(const std::string&)> browse_result;
+    std::function<void(Form_Dialog&)> pressed;  // Button
 };
 
 struct Form_Dialog {
@@ -112,6 +117,8 @@ struct Form_Dialog {
 // Shows the dialog until OK or Cancel; true for OK, with the fields holding what was entered.
 bool Show_Form_Dialog(Form_Dialog& dialog);
 Dialog_Field* Find_Field(Form_Dialog& dialog, int id);
+// Presses a Button field of a dialog shown to a responder, as the user would.
+void Press_Dialog_Button(Form_Dialog& dialog, int id);
 
 using Form_Dialog_Responder = std::function<bool(Form_Dialog&)>;
 void Set_Form_Dialog_Responder(Form_Dialog_Responder responder);
@@ -151,6 +158,9 @@ bool Main_Window_Open();
 // The title of the open main window, changed and read.
 void Set_Main_Window_Title(std::string_view title);
 std::string Main_Window_Title();
+// The main window kept above all other windows, or stacked as usual.
+void Keep_Main_Window_On_Top(bool on);
+bool Main_Window_On_Top();
 void Close_Main_Window();
 void Set_Menu_Check(int id, bool checked);
 bool Menu_Checked(int id);

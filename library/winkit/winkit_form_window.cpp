@@ -521,7 +521,30 @@ void Change_Form_Choice(int id, int entry) {
     report_change(id);
 }
 
+namespace {
+std::map<std::string, std::string> help_programs;  // by lower-case extension
+}  // namespace
+
+void Set_Help_Document_Program(std::string_view extension, std::string_view program) {
+    const std::string key = QString::fromUtf8(extension.data(), static_cast<int>(extension.size()))
+                                .toLower()
+                                .toStdString();
+    if (program.find_first_not_of(' ') == std::string_view::npos)
+        help_programs.erase(key);
+    else
+        help_programs[key] = std::string(program);
+}
+
 void Open_Help_File(const std::string& path) {
+    const auto dot = path.find_last_of('.');
+    if (dot != std::string::npos) {
+        const auto it =
+            help_programs.find(QString::fromStdString(path.substr(dot + 1)).toLower().toStdString());
+        if (it != help_programs.end()) {
+            Start_Process(it->second, {path}, Process_Mode::Shown_No_Wait);
+            return;
+        }
+    }
     QDesktopServices::openUrl(QUrl::fromLocalFile(text_of(path)));
 }
 

@@ -128,5 +128,9 @@ void Change_Form_Choice(int id, int entry);
 
 // Opens a help file with the system's viewer.
 void Open_Help_File(const std::string& path);
+// The program that shows help documents of a kind (an extension such as "pdf"), started with
+// the document's path as its one argument; a blank program gives the kind back to the system's
+// viewer.
+void Set_Help_Document_Program(std::string_view extension, std::string_view program);
 
 }  // namespace winkit

@@ -29,6 +29,7 @@ std::function<void(const Launch&)> observer;
 // Addresses of the suite's pages on the web.
 constexpr const char* Download_Page = "https://www.marlinde-suite.org/downloads.html";
 constexpr const char* News_Page = "https://www.marlinde-suite.org/news.html";
+constexpr const char* Calculator_Page = "https://www.marlinde-suite.org/calcora.html";
 
 struct File_Type {
     int command;
@@ -109,7 +110,8 @@ std::vector<wk::Menu_Item> Launcher_Menu() {
         Item(40122, "Explorer/File Manager"), Separator(),
         Item(40006, "redumo", "Run redumo"), Item(40007, "absentia", "Run absentia"),
         Item(40008, "Ganterix", "Run Ganterix"), Item(40109, "Treor-90", "Run TREOR-90"),
-        Item(40118, "modusel"), Item(40120, "stochar"), Item(40115, "Open 3VUvoz"), Separator(),
+        Item(40118, "modusel"), Item(40067, "calcora"),
+        Item(40069, "symora"), Item(40120, "stochar"), Item(40115, "Open 3VUvoz"), Separator(),
         Item(40103, "ondrel", "Run ondrel"), Item(40104, "Marlinde", "Run Marlinde"),
         Item(40053, "layrex"), Item(40108, "Tervisk", "Run Tervisk Program"),
         Item(40107, "Vistrel", "Run Vistrel Program"), Separator(),
@@ -137,8 +139,10 @@ std::vector<wk::Menu_Item> Launcher_Menu() {
          Item(40073, "Treor90"), Item(40096, "Tervisk")});
     auto manuals = Popup(40012, "Manuals",
                          {help_files, pdf_files, text_files, Separator(),
-                          Popup(40063, "News...", {Item(40061, "Marlinde"), Item(40097, "Tervisk")}),
+                          Popup(40063, "News...", {Item(40061, "Marlinde"), Item(40097, "Tervisk"),
+                                                   Item(40100, "calcora")}),
                           Separator(), Item(40050, "ondrel Manual (HTML)"),
+                          Item(40072, "calcora Manual (HTML)"), Item(40106, "calcora (Web)"),
                           Item(40060, "Local Marlinde News (HTML)"),
                           Item(40068, "Local Tervisk News (HTML)")});
     manuals.status = "User's Guides";
@@ -307,13 +311,28 @@ wk::Dialog_Field Check(int id, std::string text, bool on) {
     f.checked = on;
     return f;
 }
-wk::Dialog_Field Browse(int id, int target, const char* title) {
+// A Browse button starts at the stored program and stores the chosen one at once: a later
+// Cancel of the dialog keeps it.
+wk::Dialog_Field Browse(int id, int target, const char* title, std::string& stored) {
     auto f = Field(id, wk::Field_Kind::Browse, "Browse");
     f.browse.filter = "Programs files|*.exe;*|";
     f.browse.title = title;
+    f.browse.initial = stored;
     f.browse_target = target;
+    f.browse_result = [&stored](const std::string& chosen) {
+        stored = chosen.substr(0, 512);
+        return stored;
+    };
     return f;
 }
+
+// The PDF viewer of the settings shows the PDF documents of the help menus.
+void Register_PDF_Viewer() {
+    if (settings.os_tag != "WIND")
+        wk::Set_Help_Document_Program("pdf", quarnel::Trimmed(settings.pdf_viewer));
+}
+
+void Apply_Settings(wk::Form_Dialog& d);
 
 void Edit_Settings() {
     wk::Form_Dialog d;
@@ -329,31 +348,54 @@ void Edit_Settings() {
         Check(Field_Marl, "Run Marlinde Console (marl) intead of wmarl", settings.r_marl),
         Field(1002, wk::Field_Kind::Group, "General Programs"),
         Field(Field_Editor, wk::Field_Kind::Edit, "Editor:", settings.editor),
-        Browse(1040, Field_Editor, "Select editor program"),
+        Browse(1040, Field_Editor, "Select editor program", settings.editor),
         Field(Field_Browser, wk::Field_Kind::Edit, "Browser:", settings.browser),
-        Browse(1041, Field_Browser, "Select browser program"),
+        Browse(1041, Field_Browser, "Select browser program", settings.browser),
         Field(Field_PDF, wk::Field_Kind::Edit, "PDF Viewer:", settings.pdf_viewer),
-        Browse(1042, Field_PDF, "Select PDF viewer program"),
+        Browse(1042, Field_PDF, "Select PDF viewer program", settings.pdf_viewer),
         Field(Field_PS, wk::Field_Kind::Edit, "PS Viewer:", settings.ps_viewer),
-        Browse(1043, Field_PS, "Select PostScript viewer program"),
+        Browse(1043, Field_PS, "Select PostScript viewer program", settings.ps_viewer),
         Field(1004, wk::Field_Kind::Group, "External Programs"),
         Field(Field_Vesta, wk::Field_Kind::Edit, "VESTA", settings.vesta),
-        Browse(1054, Field_Vesta, "Select VESTA program"),
+        Browse(1054, Field_Vesta, "Select VESTA program", settings.vesta),
     };
     const char* browse_titles[] = {"Select external program #1", "Select external program #2",
                                    "Select external program #3"};
+    // The three rows of tools; a choice for a row without a tool is taken at OK.
+    static std::string unused_rows[3];
     for (int i = 0; i < 3; ++i) {
-        const External_Tool t = i < static_cast<int>(settings.tools.size()) ? settings.tools[i]
-                                                                             : External_Tool{};
+        const bool defined = i < static_cast<int>(settings.tools.size());
+        const External_Tool t = defined ? settings.tools[static_cast<std::size_t>(i)] : External_Tool{};
+        unused_rows[i].clear();
         d.fields.push_back(Field(tool_program_fields[i], wk::Field_Kind::Edit,
                                  "Program " + std::to_string(i + 1) + ":", t.command));
-        d.fields.push_back(Browse(tool_browse_buttons[i], tool_program_fields[i], browse_titles[i]));
+        d.fields.push_back(Browse(tool_browse_buttons[i], tool_program_fields[i], browse_titles[i],
+                                  defined ? settings.tools[static_cast<std::size_t>(i)].command
+                                          : unused_rows[i]));
         d.fields.push_back(Field(tool_label_fields[i], wk::Field_Kind::Edit, "Label Program:", t.label));
     }
     d.fields.push_back(Check(Field_On_Top, "Toolbar always on TOP", settings.behaviour == "onTop"));
     d.fields.push_back(Field(Field_Prefix, wk::Field_Kind::Edit,
                              "Prefix for launching console programs", settings.prefix));
+    wk::Dialog_Field save = Field(1033, wk::Field_Kind::Button, "Save settings");
+    save.pressed = [](wk::Form_Dialog& shown) {
+        Apply_Settings(shown);
+        std::string message;
+        if (!Write_Settings_File(settings, message)) {
+            wk::WMessageBox(wk::Buttons_OK, wk::Icon_Exclamation, 1, message, "dockline");
+            return;
+        }
+        wk::WMessageBox(wk::Buttons_OK, wk::Icon_Information, 1,
+                        " Preferences have been saved in " + settings.settings_file +
+                            " setting file",
+                        "Information Message");
+    };
+    d.fields.push_back(save);
     if (!wk::Show_Form_Dialog(d)) return;
+    Apply_Settings(d);
+}
+
+void Apply_Settings(wk::Form_Dialog& d) {
     auto text = [&d](int id) {
         const auto* f = wk::Find_Field(d, id);
         return f ? std::string(quarnel::Trimmed(f->value)) : std::string();
@@ -367,6 +409,7 @@ void Edit_Settings() {
     settings.vesta = text(Field_Vesta).substr(0, 512);
     settings.ps_viewer = text(Field_PS).substr(0, 512);
     settings.pdf_viewer = settings.os_tag == "WIND" ? std::string() : text(Field_PDF).substr(0, 512);
+    Register_PDF_Viewer();
     // Rows with a blank program are left out, so the defined tools close up.
     settings.tools.clear();
     for (int i = 0; i < 3; ++i) {
@@ -507,6 +550,7 @@ void Dispatch_Launcher_Command(int command) {
         case Command_Refinement: return Run_Refinement();
         case Command_Updates: return Run(Browser_Launch(settings, Download_Page));
         case Command_News: return Run(Browser_Launch(settings, News_Page));
+        case Command_Calculator_Web: return Run(Browser_Launch(settings, Calculator_Page));
         case Command_Ondrel_2: {
             std::error_code error;
             const std::string own =
@@ -567,6 +611,10 @@ void Start_Launcher(const std::vector<std::string>& arguments, const Launcher_En
             End_Launcher();
     };
     wk::Open_Main_Window(1024, 120, "dockline", Launcher_Menu(), handlers);
+    // The stacking follows the setting read at start; a change in the dialog takes effect at the
+    // next start.
+    wk::Keep_Main_Window_On_Top(settings.behaviour == "onTop");
+    Register_PDF_Viewer();
     wk::Add_Main_Tool_Bar("Marlinde Suite", Launcher_Tool_Bar());
     wk::Show_Main_Text_Pane(false);
     std::vector<int> widths;

@@ -47,6 +47,7 @@ enum Launcher_Command {
     Command_Vesta = 40116,
     Command_Updates = 40013,
     Command_News = 40016,
+    Command_Calculator_Web = 40106,
     Command_External_Tools = 40044,
     Command_Settings = 40010,
     Command_Dimensions = 40071,

@@ -148,7 +148,7 @@ std::optional<Document> Document_Of_Command(const Launcher_Settings& s, int comm
         {40085, "absentia.inf", 2}, {40088, "ganterix06.inf", 2}, {40054, "ito15.inf", 2},
         {40094, "modusel.inf", 2}, {40058, "lucerno.inf", 2}, {40015, "tilecraf.inf", 2},
         {40073, "treor90.inf", 2}, {40096, "tervisk.inf", 2},
-        {40061, "marl.inf", 2}, {40097, "tervisk.new", 2},
+        {40061, "marl.inf", 2}, {40097, "tervisk.new", 2}, {40100, "calcora.new", 2},
         {40060, "Marlinde_News.htm", 1}, {40068, "tervisk_news.htm", 1},
     };
     for (const auto& e : entries) {
@@ -165,6 +165,10 @@ std::optional<Document> Document_Of_Command(const Launcher_Settings& s, int comm
         const auto cut = parent.find_last_of(s.separator);
         parent = cut == std::string::npos ? std::string() : parent.substr(0, cut + 1);
         return Document{parent + "ondrel_htman" + s.separator + "index.htm", false};
+    }
+    if (command == 40072) {
+        // The calculator's page lies in the installation's Html directory on every system.
+        return Document{s.installation_directory + "Html" + s.separator + "calcora.html", false};
     }
     return std::nullopt;
 }
@@ -185,6 +189,9 @@ std::optional<Program_Command> Program_Of_Command(const Launcher_Settings& s,
         {40102, windows ? "wganterix06" : "ganterix06", !windows, {".gnx"}, true},
         {40109, windows ? "wtreor90" : "treor90", !windows, {".inp"}, true},
         {40118, "modusel", true, {".sat"}, true},
+        {40067, "calcora", true, {".qkf"}, true},
+        // The symmetry window takes no file: it is started as a window of its own.
+        {40069, "symora", false, {}, false},
         {40120, "stochar", true, {".qkf"}, true},
         {40115, "3vuvoz", false, {}, false},
         {40103, "ondrel", false, {".zid"}, false},

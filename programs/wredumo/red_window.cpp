@@ -8,6 +8,7 @@
 #include "numerics/fixed_text.h"
 #include "winkit/winkit.h"
 #include "winkit/winkit_form_window.h"
+#include "winkit/winkit_resource_dialog.h"
 
 namespace wredumo {
 
@@ -239,7 +240,10 @@ void Command(int id) {
             return;
         }
         case Save_Command: return Save();
-        case Print_Command: return;
+        case Print_Command:
+            // The control file as it stands on disk, printed as text.
+            if (!file_name.empty()) wk::Print_Text_File(working_directory + file_name);
+            return;
         case Exit_Command: return wk::Close_Form_Window();
         case Run_Command: return Run_Redumo();
         case View_Out: return View(state.output_code + ".out");

@@ -112,6 +112,12 @@ class Launcher_Window : public ::testing::Test {
         std::ofstream(dir / ".mlds" / "tmld.set") << text;
     }
     static void write(const fs::path& p, const std::string& text) { std::ofstream(p) << text; }
+    static std::string Read(const fs::path& p) {
+        std::ifstream in(p);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
 };
 
 TEST_F(Launcher_Window, Window_Status_Bar_And_Tools) {
@@ -307,6 +313,10 @@ TEST_F(Launcher_Window, Settings_Dialog_And_The_File_Other_Programs_Read) {
     EXPECT_EQ(wk::Menu_Text(40117), "Calc");
     EXPECT_EQ(Settings().engine, "marl");
     EXPECT_EQ(Settings().behaviour, "onTop");
+    EXPECT_FALSE(wk::Main_Window_On_Top());  // the stacking changes at the next start
+    End_Launcher();
+    Start_Launcher({}, System_Environment());
+    EXPECT_TRUE(wk::Main_Window_On_Top());
     End_Launcher();
     // wvaloria takes the VESTA line, densmap the LastDirectory line.
     wvaloria::BV_Settings.OS_Tag = "LINU";
@@ -316,6 +326,33 @@ TEST_F(Launcher_Window, Settings_Dialog_And_The_File_Other_Programs_Read) {
     densmap::Remember_Map_Directory("");
     EXPECT_EQ(densmap::Program.Work_Dir, (dir / "jobs").string());
     EXPECT_EQ(fs::current_path(), dir / "jobs");
+}
+
+// "Save settings" applies and writes the fields and keeps the dialog open; a Browse choice is
+// stored at once and survives Cancel; the PDF viewer of the settings shows the PDF manuals.
+TEST_F(Launcher_Window, Save_Settings_Browse_And_The_PDF_Viewer) {
+    Stub("pdfview");
+    Start_Launcher({}, System_Environment());
+    form = [&](wk::Form_Dialog& d) {
+        wk::Find_Field(d, 1053)->value = "/opt/VESTA/VESTA";
+        wk::Find_Field(d, 1001)->value = (dir / "my bin" / "pdfview").string();
+        wk::Press_Dialog_Button(d, 1033);
+        EXPECT_NE(Read(dir / ".mlds" / "tmld.set").find("VESTA = /opt/VESTA/VESTA"),
+                  std::string::npos);
+        EXPECT_EQ(wk::Find_Field(d, 1040)->browse.initial, Settings().editor);
+        EXPECT_EQ(wk::Find_Field(d, 1040)->browse_result("/opt/ed/ed"), "/opt/ed/ed");
+        return false;  // Cancel
+    };
+    wk::Trigger_Menu_Command(Command_Settings);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().title, "Information Message");
+    EXPECT_EQ(boxes.back().text, " Preferences have been saved in " + (dir / ".mlds" / "tmld.set").string() +
+                                     " setting file");
+    EXPECT_EQ(Settings().vesta, "/opt/VESTA/VESTA");
+    EXPECT_EQ(Settings().editor, "/opt/ed/ed");
+    wk::Trigger_Menu_Command(40095);  // the workbench's PDF manual
+    EXPECT_EQ(Received("pdfview"), (Words{Settings().documents_directory + "tervisk.pdf"}));
+    wk::Set_Help_Document_Program("pdf", "");
 }
 
 TEST_F(Launcher_Window, Dimension_Dialog) {

@@ -12,6 +12,7 @@
 #include "red_window.h"
 #include "winkit/winkit.h"
 #include "winkit/winkit_form_window.h"
+#include "winkit/winkit_resource_dialog.h"
 
 namespace {
 
@@ -109,6 +110,16 @@ TEST_F(Red_Window, File_In_The_Form_Save_And_Run) {
     wk::Change_Form_Check(Twin_Check, false);
     EXPECT_FALSE(wk::Field_Enabled(Twin_Name_Field));
     wk::Change_Form_Check(Twin_Check, true);
+
+    // Print hands the control file to the kit's hard copy.
+    std::vector<std::string> printed;
+    wk::Set_Print_Responder([&printed](const std::string& path) {
+        printed.push_back(path);
+        return true;
+    });
+    wk::Trigger_Form_Command(Print_Command);
+    wk::Set_Print_Responder(nullptr);
+    EXPECT_EQ(printed, (std::vector<std::string>{(dir / "job dir" / "tw.red").string()}));
 
     // Save as a new name; a cancelled dialog writes nothing.
     wk::Trigger_Form_Command(Save_Command);

@@ -346,6 +346,8 @@ TEST(Launcher_Starts, Program_Commands_On_The_Current_File) {
         {40101, {"wvaloria", {"job.qkf"}}, true},
         {40110, {"wirrevo", {"job.smb"}}, true},
         {40113, {"obrenta", {}}, false},
+        {40067, {"xterm", {"-e", "/opt/suite/calcora", "job.qkf"}}, true},
+        {40069, {"symora", {}}, false},
     };
     for (const auto& k : cases) {
         const auto p = Program_Of_Command(s, c, k.command);
@@ -389,6 +391,8 @@ TEST(Launcher_Starts, Documents_Of_The_Help_Menu) {
         {40097, "/opt/suite/Docs/tervisk.new", true},
         {40068, "/opt/suite/Docs/tervisk_news.htm", false},
         {40050, "/opt/suite/ondrel_htman/index.htm", false},
+        {40100, "/opt/suite/Docs/calcora.new", true},
+        {40072, "/opt/suite/Html/calcora.html", false},
     };
     for (const auto& k : cases) {
         const auto d = Document_Of_Command(s, k.command);
