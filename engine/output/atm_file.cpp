@@ -9,6 +9,9 @@
 #include "engine/io/run_io.h"
 #include "engine/output/range_geometry.h"
 #include "engine/storage/data_model.h"
+#include "engine/structure/magnetic_common.h"
+#include "engine/structure/modulated_sf.h"
+#include "symmetry/symmetry_construct.h"
 #include "numerics/algebra3d.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
@@ -61,17 +64,72 @@ std::string name_record(int a, int count, const Vec3& r) {
     return rt::Format_Text("(a8,1x,3f8.5)", name.substr(0, 8), r(1), r(2), r(3));
 }
 
+// The label of a propagation vector: displacive when a displacement wave of an atom of the
+// phase runs on it, magnetic when a magnetic atom does.
+std::string vector_label(int n, int offset, int k) {
+    bool dep = false;
+    for (int a = offset + 1; a <= offset + Phase_Flags.Nat(n) && !dep; ++a)
+        for (int w = 1; w <= std::min(Atom_Arrays.Nki(a), Max_Atom_Waves); ++w)
+            if (std::max(Atom_Arrays.Dvek(a, w), 1) == k) dep = true;
+    const bool mag = Phase_Flags.K_Magnetic_Flag(n, k) != 0;
+    return quarnel::Padded(dep && mag ? "DEP MAG" : dep ? "  DEP" : mag ? "  MAG" : " MAG", 16);
+}
+
+// Into the cell as above, with the whole numbers added.
+Vec3 reduced_with_shift(const Vec3& v, Vec3& shift) {
+    Vec3 r = reduced(v);
+    for (int i = 1; i <= 3; ++i) shift(i) = std::round(r(i) - v(i));
+    return r;
+}
+
+float dot(const Vec3& a, const Vec3& b) {
+    return a(1) * b(1) + a(2) * b(2) + a(3) * b(3);
+}
+
+Vec3 times(const quarnel::Mat3& M, const Vec3& v) {
+    Vec3 r{};
+    for (int i = 1; i <= 3; ++i) r(i) = M(i, 1) * v(1) + M(i, 2) * v(2) + M(i, 3) * v(3);
+    return r;
+}
+
+// A magnetic phase with a centre of symmetry lists its inverted operators too: its group is
+// rebuilt with -x,-y,-z among the generators, and the operators added take the magnetic codes
+// (and phases) of the operators they invert.
+int Extend_Centric_Magnetic_Group(int n, int offset) {
+    auto& pf = Phase_Flags;
+    auto& spg = pf.Phase_SpaceGroup(n);
+    const int n_red = std::min(spg.Num_Reduced_Ops, spg.Operator_Texts.extent(1));
+    quarnel::Array<std::string, 1> gen(n_red + 1);
+    for (int i = 1; i <= n_red; ++i) gen(i) = spg.Operator_Texts(i);
+    gen(n_red + 1) = "-x,-y,-z";
+    quarnel::SpaceGroup_Record rebuilt;
+    quarnel::Set_SpaceGroup(pf.Space_Group_Symbol(n), rebuilt, &gen, n_red + 1, "GEN");
+    if (quarnel::Symmetry_Error) {
+        Write_Message(" => Atom file: " + quarnel::Symmetry_Error_Text);
+        quarnel::Symmetry_Error = false;
+        return n_red;
+    }
+    spg = rebuilt;
+    const int red = spg.Num_Reduced_Ops;
+    for (int a = offset + 1; a <= offset + pf.Nat(n); ++a) {
+        const int m = Atom_Arrays.Mag(a);
+        if (m < 1 || m > NMAGM) continue;
+        for (int i = 1; i <= red && red + i <= N_EQ; ++i) {
+            pf.Mag_Op_Rotation(n, m, red + i) = pf.Mag_Op_Rotation(n, m, i);
+            pf.Mag_Op_Phase(n, m, red + i) = pf.Mag_Op_Phase(n, m, i);
+        }
+    }
+    return spg.Multiplicity;
+}
+
 }  // namespace
 
 void Write_ATM_File(int n, int offset) {
     auto& pf = Phase_Flags;
     const auto& aa = Atom_Arrays;
     const int jbt = std::abs(pf.Jbt(n));
-    if (magnetic_kind(n) || jbt == 15) {
-        Write_Message(rt::Format_Text("(a,i3)",
-                                      " => No atom file for the magnetic or modulated phase:", n));
-        return;
-    }
+    const bool magnetic = magnetic_kind(n);
+    const bool modulated = jbt == 15;
     Open_Run_File(18, 1, n);
     if (Engine_Error) {
         Write_Message(Engine_Error_Text);
@@ -79,12 +137,36 @@ void Write_ATM_File(int n, int offset) {
         return;
     }
     const auto& cell = pf.Phase_Cell(n);
-    const auto& spg = pf.Phase_SpaceGroup(n);
     const int u = ATM_Unit;
     rt::Write_Formatted(u, "(a,i3)", "TITLE  Atom coordinates of phase no:", n);
     rt::Write_Formatted(u, "(a,6f11.6)", "CELL ", cell.Lengths(1), cell.Lengths(2), cell.Lengths(3),
                         cell.Angles(1), cell.Angles(2), cell.Angles(3));
     rt::Write_Formatted(u, "(a,a)", "SPGR ", quarnel::Padded(pf.Space_Group_Symbol(n), 20));
+
+    // The propagation vectors, each once (without their opposites).
+    const int nk_stored = std::abs(pf.Nvk(n));
+    const bool minus_k = pf.Nvk_Sign(n) == "Y";
+    const int nk = std::min(minus_k ? nk_stored / 2 : nk_stored, N_EQ);
+    const int irf = Pattern_Block.Irf(n, 1);
+    auto kvec = [&](int v) {
+        return Vec3{{pf.Kvec_Values(n, 1, v), pf.Kvec_Values(n, 2, v), pf.Kvec_Values(n, 3, v)}};
+    };
+    if (magnetic || modulated) {
+        rt::Write_Formatted(u, "(a,i3)", "JBTV ", 1);
+        if (jbt == 5 && irf == 0) {
+            const Vec3 k = kvec(1);
+            rt::Write_Formatted(u, "(a,i3)", "VECK ", nk + 1);
+            rt::Write_Formatted(u, "(a,i1,a,3f9.5)", "Vk_", 1, " ", 0.0f, 0.0f, 0.0f);
+            rt::Write_Formatted(u, "(a,i1,a,3f9.5)", "Vk_", 2, " ", k(1), k(2), k(3));
+        } else {
+            rt::Write_Formatted(u, "(a,i3)", "VECK ", nk);
+            for (int j = 1; j <= nk; ++j) {
+                const Vec3 k = kvec(j);
+                rt::Write_Formatted(u, "(a,i1,a,3f9.5,3x,a)", "Vk_", j, " ", k(1), k(2), k(3),
+                                    vector_label(n, offset, j));
+            }
+        }
+    }
 
     // The positions go to the cell of the transformation: (r - o) Tinv.
     const int jdi = pf.Jdi(n);
@@ -97,18 +179,78 @@ void Write_ATM_File(int n, int offset) {
     }
     int singular = 0;
     quarnel::Invert_3x3_With_Flag(T, Tinv, singular);
+    std::array<int, 3> M{1, 1, 1};
+    if (modulated) {
+        Calc_Supercell_From_K(n, nk, M);
+        rt::Write_Formatted(u, "(a,3i4)", "M_CEL", M[0], M[1], M[2]);
+        for (int i = 1; i <= 3; ++i)
+            rt::Write_Formatted(u, "(a,3f6.1,f8.3)", "CELL_T", T(i, 1), T(i, 2), T(i, 3), origin(i));
+    }
 
-    const int reduced_ops = std::min(spg.Num_Reduced_Ops, spg.Operators.extent(1));
-    const int nops = std::max(reduced_ops, 1);
+    const auto& spg = pf.Phase_SpaceGroup(n);
+    int nops = std::min(spg.Num_Reduced_Ops, spg.Operators.extent(1));
+    if (magnetic && pf.Cen(n) == 2) nops = Extend_Centric_Magnetic_Group(n, offset);
+    nops = std::min(nops, spg.Operators.extent(1));
+    const int op_count = jbt == 5 || nops <= 0 ? 1 : nops;
     const int nlat = std::min(spg.Num_Lattice_Points, spg.Centring_Vectors.extent(1));
     const bool centric = pf.Cen(n) == 2;
+
+    // The cone of a phase of kind 5: its axis from the first atom, scaled by the cell lengths.
+    Vec3 e1{}, e2{}, e3{};
+    if (jbt == 5 && pf.Nat(n) > 0) {
+        constexpr float Rad = 0.017453292f;
+        const float phi = aa.xl(offset + 1, cone_slot::PhCon) * Rad;
+        const float theta = aa.xl(offset + 1, cone_slot::ThCon) * Rad;
+        e1 = Vec3{{std::cos(phi) * std::cos(theta), std::sin(phi) * std::cos(theta), -std::sin(theta)}};
+        e2 = Vec3{{-std::sin(phi), std::cos(phi), 0.0f}};
+        e3 = Vec3{{std::cos(phi) * std::sin(theta), std::sin(phi) * std::sin(theta), std::cos(theta)}};
+        for (int i = 1; i <= 3; ++i) {
+            e1(i) *= cell.Lengths(i);
+            e2(i) *= cell.Lengths(i);
+            e3(i) *= cell.Lengths(i);
+        }
+    }
+
     bool bounded = false;
     for (int a = offset + 1; a <= offset + pf.Nat(n); ++a) {
+        if ((jbt == 10 || jbt == 15) && std::abs(jdi) == 1 && aa.N_t(a) != 1 && aa.N_t(a) != 3)
+            continue;
         const Vec3 p{{aa.xl(a, atom_slot::X), aa.xl(a, atom_slot::Y), aa.xl(a, atom_slot::Z)}};
+        // The moment vectors of the atom.
+        Vec3 R{}, I{}, C{};
+        if (magnetic) {
+            if (jbt == 5) {
+                const float mom = aa.xl(a, cone_slot::Mom);
+                const float phic = aa.xl(a, cone_slot::Phic) * 0.017453292f;
+                Vec3 v1{}, v2{}, v3{};
+                for (int i = 1; i <= 3; ++i) {
+                    v1(i) = mom * std::sin(phic) * e1(i);
+                    v2(i) = mom * std::sin(phic) * e2(i);
+                    v3(i) = mom * std::cos(phic) * e3(i);
+                }
+                R = times(cell.Orth_Cr_cel, v1);
+                I = times(cell.Orth_Cr_cel, v2);
+                if (irf == 0) C = times(cell.Orth_Cr_cel, v3);
+            } else {
+                R = Vec3{{aa.xl(a, moment_slot::Rx), aa.xl(a, moment_slot::Ry), aa.xl(a, moment_slot::Rz)}};
+                I = Vec3{{aa.xl(a, moment_slot::Ix), aa.xl(a, moment_slot::Iy), aa.xl(a, moment_slot::Iz)}};
+                if (pf.Jbt(n) < 0) {
+                    const Vec3 lengths = cell.Lengths;
+                    Spherical_to_Cryst(R(1), R(2), R(3), cell.Orth_Cr_cel, lengths, R);
+                    Spherical_to_Cryst(I(1), I(2), I(3), cell.Orth_Cr_cel, lengths, I);
+                }
+            }
+        }
+        int kv = aa.Vek(a);
+        if (kv < 0) kv = minus_k ? nk_stored / 2 - kv : -kv + 1;
+        if (kv == 0 || jbt == 5) kv = 1;
+        if (kv < 1 || kv > N_EQ) kv = 1;
+        const Vec3 k = pf.Nvk(n) == 0 ? Vec3{} : kvec(kv);
+
         std::vector<int> ops;
-        const int in = aa.In(a), fin = std::min(aa.Fin(a), nops);
-        if (in == 0 || aa.Fin(a) == 0) {
-            for (int s = 1; s <= nops; ++s) ops.push_back(s);
+        const int in = aa.In(a), fin = std::min(aa.Fin(a), op_count);
+        if (magnetic || in == 0 || aa.Fin(a) == 0) {
+            for (int s = 1; s <= op_count; ++s) ops.push_back(s);
         } else if (in <= fin) {
             if (in > 1) ops.push_back(1);
             for (int s = in; s <= fin; ++s) ops.push_back(s);
@@ -122,55 +264,128 @@ void Write_ATM_File(int n, int offset) {
             listed.push_back(r);
             return true;
         };
-        const auto write_position = [&](const Vec3& q, const Vec3& r) {
+        const auto mk_p = [&](int index, const Vec3& r1, const Vec3& r2, float phase) {
+            rt::Write_Formatted(u, "(a,i3,1x,6f9.3,f9.5)", "MK_P ", index, r1(1), r1(2), r1(3),
+                                r2(1), r2(2), r2(3), phase);
+        };
+        const auto atom_line = [&](const Vec3& q) {
+            rt::Write_Formatted(u, "(a,a,1x,5f9.5,5x,a)", "ATOM ", quarnel::Padded(aa.Atom_Label(a), 6),
+                                q(1), q(2), q(3), aa.xl(a, atom_slot::Biso), 1.0f,
+                                quarnel::Padded(aa.Atom_Type(a), 4));
+        };
+        const auto codes = [&](std::initializer_list<int> slots) {
+            std::vector<float> c;
+            for (int slot : slots) c.push_back(aa.xl_Code(a, slot));
+            return c;
+        };
+        const auto write_position = [&](const Vec3& q, const Vec3& r, const Vec3& Rp,
+                                        const Vec3& Ip, float phase, const std::array<int, 3>& cellno,
+                                        const Vec3& d) {
             const int count = static_cast<int>(listed.size());
-            if (jdi == -1) {
+            const int vek = std::abs(aa.Vek(a));
+            if (jdi == -1 && jbt == 5) {
+                atom_line(q);
+                if (irf != 0) {
+                    mk_p(std::max(1, vek), Rp, Ip, phase);
+                } else {
+                    mk_p(1, C, Vec3{}, 0.0f);
+                    mk_p(2, Rp, Ip, phase);
+                }
+            } else if (jdi == -1) {
                 // A phase without moments writes zero moments beside its positions.
-                rt::Write_Formatted(u, "(a,a,1x,5f9.5,5x,a,/a,i3,1x,6f9.3,f9.5)", "ATOM ",
-                                    quarnel::Padded(aa.Atom_Label(a), 6), q(1), q(2), q(3),
-                                    aa.xl(a, atom_slot::Biso), 1.0f,
-                                    quarnel::Padded(aa.Atom_Type(a), 4), "MK_P ",
-                                    std::max(1, std::abs(aa.Vek(a))), 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                                    0.0f, 0.0f);
+                if (vek < 2) atom_line(q);
+                mk_p(std::max(1, vek), Rp, Ip, phase);
+            } else if (magnetic) {
+                const auto c1 = codes({1, 2, 3, 4, 5, 6, 7, 8});
+                const auto c2 = codes({9, 10, 11, 13, 14, 15, 12});
+                rt::Write_Formatted(
+                    u, "(a,1x,a,i3,1x,i2,1x,5f8.5,3f8.3,/16x,8f8.2,/,6f8.3,f8.5,/,7f8.2)",
+                    quarnel::Padded(aa.Atom_Label(a), 6), quarnel::Padded(aa.Atom_Type(a), 4), aa.Mag(a),
+                    aa.Vek(a), q(1), q(2), q(3), aa.xl(a, atom_slot::Biso), 1.0f, Rp(1), Rp(2), Rp(3),
+                    c1[0], c1[1], c1[2], c1[3], c1[4], c1[5], c1[6], c1[7], Ip(1), Ip(2), Ip(3),
+                    aa.xl(a, 13), aa.xl(a, 14), aa.xl(a, 15), phase, c2[0], c2[1], c2[2], c2[3],
+                    c2[4], c2[5], c2[6]);
+            } else if (modulated) {
+                const auto c1 = codes({1, 2, 3, 4, 5});
+                rt::Write_Formatted(
+                    u, "(a,1x,a,i3,1x,i2,1x,5f8.5,2i5,3x,3f10.5,3f4.1,/16x,5f8.2,13x,3f10.5)",
+                    quarnel::Padded(aa.Atom_Label(a), 6), quarnel::Padded(aa.Atom_Type(a), 4), aa.Mag(a),
+                    aa.Vek(a), r(1), r(2), r(3), aa.xl(a, atom_slot::Biso), 1.0f, 0, 0, q(1), q(2),
+                    q(3), static_cast<float>(cellno[0]), static_cast<float>(cellno[1]),
+                    static_cast<float>(cellno[2]), c1[0], c1[1], c1[2], c1[3], c1[4], d(1), d(2),
+                    d(3));
             } else {
                 rt::Write_Line(u, name_record(a, count, r));
             }
         };
-        for (std::size_t k = 0; k < ops.size(); ++k) {
-            const int s = ops[k];
+        for (std::size_t j = 0; j < ops.size(); ++j) {
+            const int s = ops[j];
             Vec3 q = p;
-            if (s <= reduced_ops) {
+            if (jbt != 5 && s <= nops) {
                 const auto& op = spg.Operators(s);
-                quarnel::Mat3 R{};
+                quarnel::Mat3 Rot{};
                 for (int i = 1; i <= 3; ++i)
-                    for (int j = 1; j <= 3; ++j) R(i, j) = static_cast<float>(op.Rotation(i, j));
-                Apply_Symmetry_Op(R, p, q, op.Translation, 1);
+                    for (int c = 1; c <= 3; ++c) Rot(i, c) = static_cast<float>(op.Rotation(i, c));
+                Apply_Symmetry_Op(Rot, p, q, op.Translation, 1);
             }
-            Vec3 r = q;
-            Transform_Difference(Tinv, origin, r);
-            r = reduced(r);
-            if (k > 0) {
-                bool duplicate = false;
-                for (const Vec3& l : listed) {
-                    if (same(l, r)) duplicate = true;
-                    for (int c = 2; c <= nlat && !duplicate; ++c) {
-                        const Vec3& L = spg.Centring_Vectors(c);
-                        bool all = true;
-                        for (int i = 1; i <= 3 && all; ++i) {
-                            const float d = l(i) - r(i);
-                            all = std::fabs(d + L(i)) <= Same_Tolerance ||
-                                  std::fabs(d - L(i)) <= Same_Tolerance;
+            Vec3 shift{};
+            const Vec3 q_reduced = reduced_with_shift(q, shift);
+            bool duplicate = false;
+            for (int i1 = 0; i1 < M[0] && !duplicate; ++i1)
+                for (int i2 = 0; i2 < M[1] && !duplicate; ++i2)
+                    for (int i3 = 0; i3 < M[2] && !duplicate; ++i3) {
+                        Vec3 r = q, d{};
+                        if (modulated) {
+                            Calc_Modulation_Displacement(d, n, a, s, i1, i2, i3);
+                            r = Vec3{{q_reduced(1) + i1 + d(1), q_reduced(2) + i2 + d(2),
+                                      q_reduced(3) + i3 + d(3)}};
                         }
-                        duplicate = all;
+                        Transform_Difference(Tinv, origin, r);
+                        r = reduced(r);
+                        if (j > 0) {
+                            for (const Vec3& l : listed) {
+                                if (same(l, r)) duplicate = true;
+                                for (int c = 2; c <= nlat && !duplicate && !magnetic; ++c) {
+                                    const Vec3& L = spg.Centring_Vectors(c);
+                                    bool all = true;
+                                    for (int i = 1; i <= 3 && all; ++i) {
+                                        const float diff = l(i) - r(i);
+                                        all = std::fabs(diff + L(i)) <= Same_Tolerance ||
+                                              std::fabs(diff - L(i)) <= Same_Tolerance;
+                                    }
+                                    duplicate = all;
+                                }
+                                if (duplicate) break;
+                            }
+                            if (duplicate) break;
+                        }
+                        if (!add(r)) {
+                            duplicate = true;
+                            break;
+                        }
+                        Vec3 Rp = R, Ip = I;
+                        float phase = 0.0f;
+                        if (magnetic) {
+                            const float sk = dot(shift, k);
+                            if (jbt == 5) {
+                                phase = sk + aa.xl(a, 12) + aa.xl(a, cone_slot::MagPh) - dot(q_reduced, k);
+                            } else {
+                                const int set = aa.Mag(a);
+                                if (set >= 1 && set <= NMAGM && s <= N_EQ) {
+                                    const mag::RMat3 Mm = mag::Reference_Rotation(pf.Mag_Op_Rotation(n, set, s));
+                                    for (int i = 1; i <= 3; ++i) {
+                                        Rp(i) = Mm[i - 1][0] * R(1) + Mm[i - 1][1] * R(2) + Mm[i - 1][2] * R(3);
+                                        Ip(i) = Mm[i - 1][0] * I(1) + Mm[i - 1][1] * I(2) + Mm[i - 1][2] * I(3);
+                                    }
+                                }
+                                phase = sk + aa.xl(a, moment_slot::MagPh) +
+                                        (set >= 1 && set <= NMAGM && s <= N_EQ ? pf.Mag_Op_Phase(n, set, s) : 0.0f);
+                            }
+                        }
+                        write_position(q_reduced, r, Rp, Ip, phase, {i1, i2, i3}, d);
                     }
-                    if (duplicate) break;
-                }
-                if (duplicate) continue;
-            }
-            if (!add(r)) break;
-            write_position(reduced(q), r);
         }
-        if (std::abs(jdi) != 2) continue;
+        if (std::abs(jdi) != 2 || magnetic) continue;
         // The whole orbit: the inverted positions, then the centred ones, each once.
         const auto add_new = [&](const Vec3& v) {
             for (const Vec3& l : listed)

@@ -54,10 +54,6 @@ bool Write_MCIF_File(int n, int offset) {
     std::string file;
     for (char c : name)
         if (c != ' ') file += c;
-    if (pf.Isy(n) == -2) {
-        Write_Message(" => No magnetic CIF for moments given by basis functions: " + file);
-        return false;
-    }
     // The propagation vectors, each once; with none, the centre of the zone.
     int nk = std::clamp(pf.Nvk(n), 0, N_EQ);
     if (pf.Nvk_Sign(n) == "Y") nk /= 2;
@@ -115,7 +111,14 @@ bool Write_MCIF_File(int n, int offset) {
     const bool centric = pf.Cen(n) == 2;
     const Vec3 k1{{pf.Kvec_Values(n, 1, 1), pf.Kvec_Values(n, 2, 1), pf.Kvec_Values(n, 3, 1)}};
     std::vector<Site> sites;
+    const bool basis = pf.Isy(n) == -2;
+    // Moments from basis functions: the representations of the earlier phases come first, and
+    // the coefficients stand in slots 6-11 and 13-15 (nine at most).
+    int rep_offset = 0;
+    for (int p = 1; p < n; ++p) rep_offset += std::abs(pf.MagMat(p));
+    const int nbas = std::clamp(pf.N_Bas(n), 0, 9);
     for (int a = offset + 1; a <= offset + pf.Nat(n); ++a) {
+        if (basis && (aa.N_t(a) == 0 || aa.N_t(a) == 2)) continue;
         const Vec3 x{{aa.xl(a, atom_slot::X), aa.xl(a, atom_slot::Y), aa.xl(a, atom_slot::Z)}};
         Vec3 R{{aa.xl(a, moment_slot::Rx), aa.xl(a, moment_slot::Ry), aa.xl(a, moment_slot::Rz)}};
         Vec3 I{{aa.xl(a, moment_slot::Ix), aa.xl(a, moment_slot::Iy), aa.xl(a, moment_slot::Iz)}};
@@ -134,15 +137,27 @@ bool Write_MCIF_File(int n, int offset) {
             Apply_Symmetry_Op(rot, x, xs, op.Translation, 1);
             mag::RMat3 M{};
             float ph = 0.0f;
-            if (set == 0) {
+            Vec3 re{}, im{};
+            if (basis) {
+                // S = sum of c_m (BR_m + i BI_m), c_m real or imaginary as the phase declares.
+                const int rep = set + rep_offset;
+                for (int m = 1; m <= nbas && rep >= 1 && rep <= NIREPS && s <= N_EQ; ++m) {
+                    const float c = aa.xl(a, basis_slot::Coefficient_Slot(m));
+                    const bool imaginary = pf.Basis_Coeff_Kind(n, m) == 1;
+                    for (int i = 1; i <= 3; ++i) {
+                        const float br = pf.Basis_Real(i, m, rep, s), bi = pf.Basis_Imag(i, m, rep, s);
+                        re(i) += imaginary ? -c * bi : c * br;
+                        im(i) += imaginary ? c * br : c * bi;
+                    }
+                }
+            } else if (set == 0) {
                 for (int i = 0; i < 3; ++i) M[i][i] = 1.0f;
             } else {
                 const int code = pf.Mag_Op_Rotation(n, set, s);
                 M = mag::Reference_Rotation(code);
                 ph = pf.Mag_Op_Phase(n, set, s);
             }
-            Vec3 re{}, im{};
-            for (int i = 0; i < 3; ++i)
+            for (int i = 0; i < 3 && !basis; ++i)
                 for (int j = 0; j < 3; ++j) {
                     re(i + 1) += M[i][j] * R(j + 1);
                     im(i + 1) += M[i][j] * I(j + 1);

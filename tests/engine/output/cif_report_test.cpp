@@ -671,6 +671,88 @@ TEST_F(Garnet_Cif, AtomFileListsEachImageOnce) {
     check(reduced);
 }
 
+// The atom file of a magnetic phase: the garnet cell made a one-atom phase in P -1 with k =
+// (1/2, 0, 0). The centre of symmetry rebuilds the group with the inversion, so the atom at
+// (0.1, 0.2, 0.3) is listed at its image (0.9, 0.8, 0.7) too, with the moment the copied code of
+// the identity gives; a modulated phase of the same atom in the doubled cell sits at x/2 and
+// (x + 1)/2.
+TEST_F(Garnet_Cif, AtomFileOfMagneticAndModulatedPhases) {
+    auto& pf = Phase_Flags;
+    auto& aa = Atom_Arrays;
+    pf.Jbt(1) = 1;
+    pf.Jdi(1) = 1;
+    pf.Nat(1) = 1;
+    pf.Cen(1) = 2;
+    pf.Space_Group_Symbol(1) = "P -1";
+    quarnel::Set_SpaceGroup("P -1", pf.Phase_SpaceGroup(1));
+    ASSERT_EQ(pf.Phase_SpaceGroup(1).Num_Reduced_Ops, 1);
+    pf.Nvk(1) = 1;
+    pf.Nvk_Sign(1) = "N";
+    pf.Kvec_Values(1, 1, 1) = 0.5f;
+    pf.Kvec_Values(1, 2, 1) = 0.0f;
+    pf.Kvec_Values(1, 3, 1) = 0.0f;
+    pf.K_Magnetic_Flag(1, 1) = 1;
+    aa.Mag(1) = 1;
+    aa.Vek(1) = 0;
+    aa.Nki(1) = 0;
+    pf.Mag_Op_Rotation(1, 1, 1) = 1;  // the identity
+    pf.Mag_Op_Phase(1, 1, 1) = 0.25f;
+    aa.xl(1, atom_slot::X) = 0.1f;
+    aa.xl(1, atom_slot::Y) = 0.2f;
+    aa.xl(1, atom_slot::Z) = 0.3f;
+    for (int slot = 6; slot <= 15; ++slot) aa.xl(1, slot) = 0.0f;
+    aa.xl(1, moment_slot::Rx) = 3.0f;
+    aa.xl(1, moment_slot::Iz) = 1.5f;
+    aa.xl(1, moment_slot::MagPh) = 0.125f;
+    Write_ATM_File(1, 0);
+    auto lines = Lines(console_test::Read_File("garnet1.atm"));
+    ASSERT_EQ(lines.size(), 6u + 2u * 4u);
+    EXPECT_EQ(lines[3], "JBTV   1");
+    EXPECT_EQ(lines[4], "VECK   1");
+    EXPECT_EQ(lines[5], "Vk_1   0.50000  0.00000  0.00000     MAG           ");
+    EXPECT_EQ(pf.Phase_SpaceGroup(1).Multiplicity, 2);
+    // The first position: its moment, and the phase MagPh + Ph of the operator.
+    EXPECT_EQ(lines[6].substr(0, 42), "Y1     Y     1  0  0.10000 0.20000 0.30000");
+    EXPECT_EQ(lines[6].substr(58), "   3.000   0.000   0.000");
+    EXPECT_EQ(Words(lines[8]).back(), "0.37500");
+    EXPECT_EQ(Words(lines[8])[2], "1.500");
+    // The inverted image, the identity's code and phase copied to it; brought into the cell by
+    // (1, 1, 1), it gains (1, 1, 1) . k = 1/2 of a turn.
+    EXPECT_EQ(lines[10].substr(18, 24), " 0.90000 0.80000 0.70000");
+    EXPECT_EQ(Words(lines[12]).back(), "0.87500");
+    EXPECT_EQ(pf.Mag_Op_Rotation(1, 1, 2), 1);
+
+    // Jdi -1: an ATOM record and its MK_P record per position.
+    pf.Jdi(1) = -1;
+    Write_ATM_File(1, 0);
+    lines = Lines(console_test::Read_File("garnet1.atm"));
+    ASSERT_EQ(lines.size(), 6u + 2u * 2u);
+    EXPECT_EQ(lines[7], "MK_P   1     3.000    0.000    0.000    0.000    0.000    1.500  0.37500");
+
+    // Modulated, without waves: the doubled cell along a (M_CEL 2 1 1) and the cell
+    // transformation taking the positions to it.
+    pf.Jbt(1) = 15;
+    pf.Jdi(1) = 2;
+    pf.Cen(1) = 1;
+    pf.K_Magnetic_Flag(1, 1) = 0;
+    quarnel::Set_SpaceGroup("P 1", pf.Phase_SpaceGroup(1));
+    pf.Space_Group_Symbol(1) = "P 1";
+    for (int i = 1; i <= 3; ++i)
+        for (int j = 1; j <= 4; ++j) pf.Cell_Transform(1, i, j) = 0.0f;
+    pf.Cell_Transform(1, 1, 1) = 2.0f;
+    pf.Cell_Transform(1, 2, 2) = 1.0f;
+    pf.Cell_Transform(1, 3, 3) = 1.0f;
+    Write_ATM_File(1, 0);
+    lines = Lines(console_test::Read_File("garnet1.atm"));
+    ASSERT_EQ(lines.size(), 6u + 4u + 2u * 2u);
+    EXPECT_EQ(lines[5], "Vk_1   0.50000  0.00000  0.00000    MAG            ");
+    EXPECT_EQ(lines[6], "M_CEL   2   1   1");
+    EXPECT_EQ(lines[7], "CELL_T   2.0   0.0   0.0   0.000");
+    EXPECT_EQ(lines[10].substr(18, 24), " 0.05000 0.20000 0.30000");
+    EXPECT_EQ(lines[12].substr(18, 24), " 0.55000 0.20000 0.30000");
+    pf.Jbt(1) = 0;
+}
+
 // The inputs of the outside programs, written from the refined garnet.
 TEST_F(Garnet_Cif, SolutionProgramInputs) {
     const auto& aa = Atom_Arrays;
@@ -891,6 +973,48 @@ TEST_F(Garnet_Cif, MagneticCifInTheMagneticCell) {
     EXPECT_NEAR(Parse_Value(Item(lines, "_cell_length_a")).value,
                 3 * pf.Phase_Cell(1).Lengths(1), 3e-4);
     EXPECT_EQ(from("_atom_site_occupancy", 6).size(), 3u);
+
+    // Moments from basis functions: S = 2 (1,0,0) + 0.5 i ((0,1,0) + i (0,0,1)) gives the real
+    // part (2, 0, -0.5) and the imaginary part (0, 0.5, 0); with the magnetic phase 0.1 the first
+    // position carries cos(0.2 pi) Re + sin(0.2 pi) Im, the one a cell along -- half a turn later
+    // -- its opposite. The second atom, not magnetic (N_t 0), is passed over.
+    pf.Isy(1) = -2;
+    pf.Nvk(1) = 1;
+    pf.Kvec_Values(1, 1, 1) = 0.5f;
+    pf.N_Bas(1) = 2;
+    pf.MagMat(1) = 1;
+    pf.Basis_Coeff_Kind(1, 1) = 0;
+    pf.Basis_Coeff_Kind(1, 2) = 1;
+    for (int c = 1; c <= 3; ++c)
+        for (int m = 1; m <= 2; ++m) pf.Basis_Real(c, m, 1, 1) = pf.Basis_Imag(c, m, 1, 1) = 0.0f;
+    pf.Basis_Real(1, 1, 1, 1) = 1.0f;
+    pf.Basis_Real(2, 2, 1, 1) = 1.0f;
+    pf.Basis_Imag(3, 2, 1, 1) = 1.0f;
+    pf.Nat(1) = 2;
+    aa.Mag(1) = 1;
+    aa.N_t(1) = 1;
+    aa.N_t(2) = 0;
+    for (int s = 6; s <= 15; ++s) aa.xl(1, s) = 0.0f;
+    aa.xl(1, basis_slot::Coefficient_Slot(1)) = 2.0f;
+    aa.xl(1, basis_slot::Coefficient_Slot(2)) = 0.5f;
+    aa.xl(1, basis_slot::MagPh) = 0.1f;
+    ASSERT_TRUE(Write_MCIF_File(1, 0));
+    lines = Lines(console_test::Read_File("garnet1.mcif"));
+    const auto basis_moments = from("_atom_site_moment_crystalaxis_z", 4);
+    ASSERT_EQ(basis_moments.size(), 2u);
+    EXPECT_EQ(from("_atom_site_occupancy", 6).size(), 2u);
+    const double c = std::cos(0.2 * M_PI), sn = std::sin(0.2 * M_PI);
+    const double expected[3] = {2 * c, 0.5 * sn, -0.5 * c};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(std::stod(basis_moments[0][i + 1]), expected[i], 2e-5) << i;
+        EXPECT_NEAR(std::stod(basis_moments[1][i + 1]), -expected[i], 2e-5) << i;
+    }
+    pf.Isy(1) = 0;
+    pf.Nat(1) = 1;
+    pf.Nvk(1) = 2;
+    pf.Kvec_Values(1, 1, 1) = 1.0f / 3.0f;
+    aa.Mag(1) = 0;
+    ASSERT_TRUE(Write_MCIF_File(1, 0));
 
     if (rt::Start_Process({"/usr/bin/python3", "-c", "import gemmi"}, rt::Start_Mode::Hidden_Wait) != 0)
         GTEST_SKIP() << "gemmi is not available";
