@@ -7,6 +7,7 @@
 
 #include "engine/intensities/integrated_sets.h"
 #include "engine/io/run_io.h"
+#include "engine/output/microstructure.h"
 #include "engine/setup/phase_report.h"
 #include "engine/storage/data_model.h"
 #include "engine/structure/magnetic_files.h"
@@ -468,6 +469,8 @@ void Write_Phase_Block(int p, int n, End_Run_Tables& tables) {
     if (fou_open && fou != 7)
         rt::Write_Formatted(Fourier_Unit, "(a,i3,1x,a30)", " Phase no.: ", n, pf.Phase_Name(n));
     if (hkl_open) write_hkl_header(p, n, refined);
+    Microstructure_Sums micro;
+    if (pb.Res(p) != 0 && !pb.Int_Flag(p)) Open_Microstructure_File(p, n, micro);
 
     auto par = [&](int s) { return Phase_Pattern_Params.Phase_Param_Values(n, s, p); };
     auto g = [&](int s) { return Global_Params.Global_Param_Values(s, p); };
@@ -686,10 +689,12 @@ void Write_Phase_Block(int p, int n, End_Run_Tables& tables) {
         if (ioc != 0) {
             if ((listed - 1) % 60 == 0) write_out_header(npr, vectors, jbt10, false);
             write_out_line(listed, r, npr, vectors, jbt10, false);
+            Add_Microstructure_Line(p, n, X, r.Ic, r.Iobs, micro);
         }
         if (std::abs(jbt) != 2) ra.FOBS(X, p) = static_cast<float>(ratio(r.ff, r.D));
     }
     if (hkl_open && hkl == 1) rt::Write_Formatted(Hkl_Unit, "(a)", std::string(8, ' '));
+    Close_Microstructure_File(p, n, micro);
 
     if (std::fabs(sum_iobs) < 1.0e-6) {
         Show_Stop_Warning("Sum(Iobs)=0: have you really reflections?", 0);
