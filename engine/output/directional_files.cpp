@@ -82,20 +82,41 @@ float mixing_weight(float eta) {
     return eta / Pi + (1.0f - eta) / Sqrt_Pi_Ln2;
 }
 
-// H and eta of the pseudo-Voigt of widths HG, HL with their variances.
+// H and eta of the pseudo-Voigt of widths HG, HL, and the derivatives of a value f(H, eta)
+// by HG and HL, from df/dH and df/deta.
 struct Width_Values {
-    float H = 0.0f, eta = 0.0f, var_H = 0.0f, var_eta = 0.0f;
+    float H = 0.0f, eta = 0.0f;
+    float dH_dG = 0.0f, dH_dL = 0.0f, de_dG = 0.0f, de_dL = 0.0f;
+    bool zero = true;
+    void by_widths(double df_dH, double df_deta, double& df_dG, double& df_dL) const {
+        df_dG = df_dH * dH_dG + df_deta * de_dG;
+        df_dL = df_dH * dH_dL + df_deta * de_dL;
+    }
 };
 
-Width_Values tch_with_variances(float HG, float HL, float sHG, float sHL) {
+Width_Values tch_widths(float HG, float HL) {
     Width_Values w;
     if (std::fabs(HL) + std::fabs(HG) < 1.0e-6f) return w;
+    w.zero = false;
     Calc_TCH_Width_Eta(HG, HL, w.H, w.eta);
-    float dH_dG = 0.0f, dH_dL = 0.0f, de_dG = 0.0f, de_dL = 0.0f;
-    Calc_TCH_Width_Eta_Deriv(HG, HL, w.H, dH_dG, dH_dL, de_dG, de_dL);
-    w.var_H = (dH_dG * sHG) * (dH_dG * sHG) + (dH_dL * sHL) * (dH_dL * sHL);
-    w.var_eta = (de_dG * sHG) * (de_dG * sHG) + (de_dL * sHL) * (de_dL * sHL);
+    Calc_TCH_Width_Eta_Deriv(HG, HL, w.H, w.dH_dG, w.dH_dL, w.de_dG, w.de_dL);
     return w;
+}
+
+// One independent source of error: its shifts of HG and HL at one standard deviation.
+struct Width_Shift {
+    double G = 0.0, L = 0.0;
+};
+
+// The standard deviation of f from independent sources, H and eta moving together with the
+// widths each source shifts.
+float propagated_sigma(const std::vector<Width_Shift>& sources, double df_dG, double df_dL) {
+    double var = 0.0;
+    for (const Width_Shift& s : sources) {
+        const double d = df_dG * s.G + df_dL * s.L;
+        var += d * d;
+    }
+    return static_cast<float>(std::sqrt(var));
 }
 
 // The text file of one kind: the common frame around the values of `direction`, which gives
@@ -221,6 +242,7 @@ void Write_SIZ_File(int& phase, int& pattern) {
     const float HG = std::sqrt(std::fabs(IG));
     const float sHG = HG > 1.0e-9f ? sIG * 0.5f / HG : 0.0f;
     float last_F = 10.0f;
+    std::vector<Width_Shift> sources(phase_slot::Size_Count + 2);
     auto direction = [&](const quarnel::Vec3& h, float& size, float& sigma) {
         float dF[broadening::Derivative_Count];
         float F = Calc_Size_Broadening(pattern, 1, 1, h, phase, 1.0f, G, dF);
@@ -229,15 +251,17 @@ void Write_SIZ_File(int& phase, int& pattern) {
         else
             last_F = F;
         const float HL = F + Y;
-        double s2 = static_cast<double>(sY) * sY;
-        for (int k = 0; k < phase_slot::Size_Count; ++k) s2 += double(dF[k] * sP[k]) * (dF[k] * sP[k]);
-        const Width_Values w = tch_with_variances(HG, HL, sHG, static_cast<float>(std::sqrt(s2)));
+        for (int k = 0; k < phase_slot::Size_Count; ++k) sources[k] = {0.0, double(dF[k]) * sP[k]};
+        sources[phase_slot::Size_Count] = {0.0, sY};
+        sources[phase_slot::Size_Count + 1] = {sHG, 0.0};
+        const Width_Values w = tch_widths(HG, HL);
         const float mw = mixing_weight(w.eta);
         const float beta = mw != 0.0f ? w.H * g / mw : 0.0f;
-        if (beta >= 1.0e-5f) {
+        if (!w.zero && beta >= 1.0e-5f) {
             size = 1.0f / beta;
-            const float a = mw / (g * w.H * w.H), b = Mixing_Slope / (g * w.H);
-            sigma = std::sqrt(w.var_H * a * a + w.var_eta * b * b);
+            double dG = 0.0, dL = 0.0;
+            w.by_widths(-mw / (g * w.H * w.H), -Mixing_Slope / (g * w.H), dG, dL);
+            sigma = propagated_sigma(sources, dG, dL);
         } else {
             size = 99999.0f;
             sigma = 0.0f;
@@ -265,30 +289,35 @@ void Write_STR_File(int& phase, int& pattern) {
     const float z = v.value(phase_slot::LorStr), sz = v.sigma(phase_slot::LorStr);
     float sP[phase_slot::Strain_Count];
     for (int k = 0; k < phase_slot::Strain_Count; ++k) sP[k] = v.sigma(phase_slot::Str1 + k);
+    std::vector<Width_Shift> sources(phase_slot::Strain_Count + 3);
     auto direction = [&](const quarnel::Vec3& h, float& strain, float& sigma) {
         float dS[broadening::Derivative_Count];
         const float D2 = STRAIN(pattern, 1, h, phase, 1.0f, G, dS);
-        double varD = 0.0;
-        if (D2 > 0.0f) {
-            for (int k = 0; k < phase_slot::Strain_Count; ++k)
-                varD += double(dS[k] * sP[k]) * (dS[k] * sP[k]);
-            varD *= 0.25 / D2;
-        }
         const float y = 1.0f - z;
-        const float HL = std::sqrt(std::fabs(D2)) * z + XL;
+        const float D = std::sqrt(std::fabs(D2));
+        const float HL = D * z + XL;
         const float HG = c * std::sqrt(std::fabs(D2 * y * y + Ug));
-        const float sHG =
-            HG > 0.0f ? 0.5f * c *
-                            static_cast<float>(std::sqrt(
-                                y * y * (4.0 * D2 * D2 * sz * sz + y * y * varD) + sUg * sUg)) /
-                            HG
-                      : 0.0f;
-        const float sHL = static_cast<float>(std::sqrt(D2 * sz * sz + sXL * sXL + z * z * varD));
-        const Width_Values w = tch_with_variances(HG, HL, sHG, sHL);
+        // HG = c sqrt(Q), Q = D^2 (1 - z)^2 + Ug, and HL = D z + XL: the shifts of both widths
+        // by each strain coefficient, by z, by Ug and by XL.
+        const double dG_dQ = HG > 0.0f ? 0.5 * c * c / HG : 0.0;
+        const double dL_dD2 = D2 > 0.0f ? 0.5 * z / D : 0.0;
+        for (int k = 0; k < phase_slot::Strain_Count; ++k) {
+            const double dD2 = double(dS[k]) * sP[k];
+            sources[k] = {dG_dQ * y * y * dD2, dL_dD2 * dD2};
+        }
+        sources[phase_slot::Strain_Count] = {dG_dQ * (-2.0 * D2 * y) * sz, double(D) * sz};
+        sources[phase_slot::Strain_Count + 1] = {dG_dQ * sUg, 0.0};
+        sources[phase_slot::Strain_Count + 2] = {0.0, sXL};
+        const Width_Values w = tch_widths(HG, HL);
+        if (w.zero) {
+            strain = sigma = 0.0f;
+            return;
+        }
         const float mw = mixing_weight(w.eta);
         strain = w.H * K / mw;
-        const float a = K / mw, b = Mixing_Slope * w.H * K / (mw * mw);
-        sigma = std::sqrt(a * a * w.var_H + b * b * w.var_eta);
+        double dG = 0.0, dL = 0.0;
+        w.by_widths(K / mw, Mixing_Slope * w.H * K / (mw * mw), dG, dL);
+        sigma = propagated_sigma(sources, dG, dL);
     };
     quarnel::Array<float, 2> table;
     if (write_direction_file(v, base + ".str", false, direction, table))
