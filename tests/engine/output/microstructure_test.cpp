@@ -303,6 +303,7 @@ TEST_F(Microstructure, ResolutionLimitedReflections) {
               std::string::npos);
     EXPECT_FALSE(fs::exists(dir_ / "job_size_1.siz"));
     EXPECT_FALSE(fs::exists(dir_ / "job_strain_1.str"));
+    EXPECT_EQ(text.find("NaN"), std::string::npos);
     EXPECT_EQ(text.find("nan"), std::string::npos);
 }
 

@@ -166,7 +166,7 @@ TEST_F(Tof_End_Of_Run, ObservedKTimesCalculatedGivesKnownFactors) {
 }
 
 // Two time-of-flight banks without resolution files: one file with two banks numbered by their
-// patterns; nearly equal d-spacings give one line; the table, with NPOINTS moved as the file
+// patterns (the second of profile function 13); nearly equal d-spacings give one line; the table, with NPOINTS moved as the file
 // asks, reads back through the resolution-file reader with the reflections' values.
 TEST_F(Tof_End_Of_Run, ResolutionTableOfTwoBanksReadsBack) {
     Build(1, 1, Reflections, 1.0);
@@ -174,6 +174,8 @@ TEST_F(Tof_End_Of_Run, ResolutionTableOfTwoBanksReadsBack) {
     second.erase(second.begin() + 1);
     for (auto& r : second) r.sigma2 += 3.0f, r.alpha *= 1.1f;
     Build(2, 1, second, 1.0);
+    // Profile function 13 writes the reflections' own widths too.
+    Pattern_Block.Phase_Npr(1, 2) = 13;
     Open_TOF_Resolution_File();
     for (int p : {1, 2}) {
         Begin_TOF_Bank(p);
@@ -275,6 +277,16 @@ TEST_F(Tof_End_Of_Run, MicrostructureFileOfATimeOfFlightPattern) {
     // HGo and HGi: 2.35482 times the square roots of the variances.
     EXPECT_EQ(lines[1].substr(8, 16),
               rt::Format_Text("(2f8.4)", 2.35482f * std::sqrt(14.0f), 2.35482f * 4.0f));
+}
+
+// An energy-dispersive pattern with a resolution file: a .mic file without header, and no line
+// for reflections whose widths are not below the (absent) instrumental ones.
+TEST_F(Tof_End_Of_Run, MicrostructureFileOfAnEnergyDispersivePattern) {
+    Build(1, 2, {Reflections[0], Reflections[2]}, 1.0);
+    Pattern_Block.Res(1) = 1;
+    Phase_Block(1);
+    ASSERT_TRUE(fs::exists("job1.mic"));
+    EXPECT_TRUE(console_test::File_Lines("job1.mic").empty());
 }
 
 }  // namespace
