@@ -6,6 +6,7 @@
 
 #include "engine/io/run_io.h"
 #include "engine/output/directional_files.h"
+#include "engine/output/point_contributions.h"
 #include "engine/profiles/broadening_models.h"
 #include "engine/profiles/profile_kernels.h"
 #include "engine/storage/data_model.h"
@@ -232,6 +233,30 @@ void Calc_Reflection_Breadths(int pattern, int X, float Icalc, float Iobs, float
         rt::Write_Formatted(Mic_Unit, "(9f10.4,f10.2,f10.4,3i6,2x,3f8.4,2f10.2,f10.4)", s, HGo,
                             HGi, HLo, HLi, betaG, betaL, beta, betaVo, size, strain, code.h,
                             code.k, code.l, two_theta, HpVo, eta, Icalc, Iobs, beta_tch);
+}
+
+namespace {
+
+float point_contribution(int point, int X, int p) {
+    const auto& ra = Reflection_Arrays;
+    const int n = Decode_Reflection_Code(ra.IREFS(X, p)).phase;
+    if (n < 1 || n > Phase_Flags.Nph) return 0.0f;
+    const Reflection_Peak peak =
+        Set_Up_Reflection_Peak(p, n, X, Pattern_Block.AsyLim(p), Pattern_Block.Phase_Npr(n, p) == 10);
+    const float x = Point_Arrays.TXV(point, p);
+    return ra.REFS(X, 3, p) * Reflection_Peak_Value(peak, x, false) * ra.CORR(X, p);
+}
+
+}  // namespace
+
+void Calc_Point_Contribution_CW(int point, int X, int p, float& value) {
+    value = point_contribution(point, X, p);
+}
+
+void Calc_Point_Contribution_TOF(int point, int X, int p, float& value) {
+    const int n = Decode_Reflection_Code(Reflection_Arrays.IREFS(X, p)).phase;
+    const int npr = n >= 1 && n <= Phase_Flags.Nph ? Pattern_Block.Phase_Npr(n, p) : 0;
+    value = npr == 9 || npr == 10 || npr == 13 ? point_contribution(point, X, p) : 0.0f;
 }
 
 void Open_Microstructure_File(int p, int n, Microstructure_Sums& sums) {

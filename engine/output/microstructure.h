@@ -33,6 +33,14 @@ void Calc_Reflection_Breadths(int pattern, int X, float Icalc, float Iobs, float
                               float& sum_strain, float& sum_size2, float& sum_strain2,
                               int& no_size, int& no_strain);
 
+// The contribution of reflection X to point `point` of the calculated profile of pattern p:
+// the Berar-Baldinozzi factor (constant wavelength, within the asymmetry range) times the
+// reflection's intensity term, its normalised shape at the point and its correction, with the
+// position, widths and shape of the profile sums. The profile state is left as the shape set
+// it. Time of flight: profile functions 9, 10 and 13; any other gives 0.
+void Calc_Point_Contribution_CW(int point, int X, int p, float& value);
+void Calc_Point_Contribution_TOF(int point, int X, int p, float& value);
+
 // Opens the file of phase n in pattern p through the run-file layer (option 24) and writes its
 // header. A file that cannot be opened is named in a message and the phase goes on without it.
 void Open_Microstructure_File(int p, int n, Microstructure_Sums& sums);

@@ -374,4 +374,26 @@ TEST_F(Microstructure, UnwritableDirectoryIsReported) {
     EXPECT_EQ(t.Sum_Iobs[1][0], 1.0f);
 }
 
+// The contribution of a reflection to the points of the profile integrates to its intensity
+// term times its correction: a Gaussian (pseudo-Voigt of mixing 0) at constant wavelength, and
+// nothing from a time-of-flight profile function without a peak shape here.
+TEST_F(Microstructure, PointContributionsIntegrateToTheIntensityTerm) {
+    Build({{1, 0, 0, 21.5f}});
+    Pattern_Block.Phase_Npr(1, 1) = 5;
+    Set(phase_slot::Shape1, 0.0f);
+    Reflection_Arrays.REFS(1, 1, 1) = 0.1f;
+    Reflection_Arrays.CORR(1, 1) = 1.5f;
+    for (int i = 1; i <= 300; ++i) Point_Arrays.TXV(i, 1) = 20.0f + 0.01f * (i - 1);
+    double sum = 0.0;
+    for (int i = 1; i <= 300; ++i) {
+        float v = -1.0f;
+        Calc_Point_Contribution_CW(i, 1, 1, v);
+        sum += v * 0.01;
+    }
+    EXPECT_NEAR(sum, 2.0 * 1.5, 1.0e-3);
+    float v = -1.0f;
+    Calc_Point_Contribution_TOF(150, 1, 1, v);
+    EXPECT_EQ(v, 0.0f);
+}
+
 }  // namespace

@@ -14,6 +14,7 @@
 #include "engine/data/resolution_file.h"
 #include "engine/io/run_io.h"
 #include "engine/output/bragg_intensities.h"
+#include "engine/output/microstructure.h"
 #include "engine/output/tof_resolution_file.h"
 #include "engine/storage/data_model.h"
 #include "engine/storage/job_defaults.h"
@@ -287,6 +288,21 @@ TEST_F(Tof_End_Of_Run, MicrostructureFileOfAnEnergyDispersivePattern) {
     Phase_Block(1);
     ASSERT_TRUE(fs::exists("job1.mic"));
     EXPECT_TRUE(console_test::File_Lines("job1.mic").empty());
+}
+
+// The contribution of a time-of-flight reflection (back-to-back exponentials convolved with a
+// Gaussian) to the points integrates to its intensity term times its correction.
+TEST_F(Tof_End_Of_Run, PointContributionOfATimeOfFlightReflection) {
+    Build(1, 1, {Reflections[0]}, 1.0);
+    for (int i = 1; i <= Points; ++i) Point_Arrays.TXV(i, 1) = 5500.0f + (i - 1);
+    Reflection_Arrays.CORR(1, 1) = 0.5f;
+    double sum = 0.0;
+    for (int i = 1; i <= Points; ++i) {
+        float v = 0.0f;
+        Calc_Point_Contribution_TOF(i, 1, 1, v);
+        sum += v;
+    }
+    EXPECT_NEAR(sum, 2.0 * 0.5, 2.0e-3);
 }
 
 }  // namespace
