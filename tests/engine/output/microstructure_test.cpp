@@ -396,4 +396,22 @@ TEST_F(Microstructure, PointContributionsIntegrateToTheIntensityTerm) {
     EXPECT_EQ(v, 0.0f);
 }
 
+// Instrumental widths of zero or below: a negative squared Gaussian width is taken by its
+// magnitude, and no column is ever a NaN.
+TEST_F(Microstructure, ZeroOrNegativeInstrumentalWidths) {
+    Build({{1, 0, 0, 22.2f}, {1, 1, 0, 31.6f}});
+    Reflection_Arrays.GGI(1, 1) = -0.0025f;
+    Reflection_Arrays.CCI(1, 1) = -0.01f;
+    Reflection_Arrays.GGI(2, 1) = 0.0f;
+    Reflection_Arrays.CCI(2, 1) = 0.0f;
+    Set(phase_slot::Y, 0.05f);
+    const auto all = Run();
+    const auto lines = Reflection_Lines(all);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NEAR(lines[0][2], 0.05, 1.0e-4);
+    EXPECT_NEAR(lines[0][4], -0.01, 1.0e-4);
+    EXPECT_EQ(lines[1][2], 0.0);
+    for (const auto& l : all) EXPECT_EQ(l.find("NaN"), std::string::npos) << l;
+}
+
 }  // namespace

@@ -146,6 +146,10 @@ const std::vector<Tof_Reflection> Reflections = {
 // time-of-flight table of the listing with its own heading.
 TEST_F(Tof_End_Of_Run, ObservedKTimesCalculatedGivesKnownFactors) {
     const double k = 1.21;
+    rt::Open_Options replace;
+    replace.status = rt::File_Status::Replace;
+    ASSERT_EQ(rt::Open_Unit(10, "job.hkl", replace), 0);
+    Pattern_Block.Hkl(1) = 1;
     for (const int uni : {1, 2}) {
         SCOPED_TRACE(uni);
         Build(1, uni, Reflections, k);
@@ -164,6 +168,17 @@ TEST_F(Tof_End_Of_Run, ObservedKTimesCalculatedGivesKnownFactors) {
               std::string::npos)
         << out;
     EXPECT_EQ(out.find("NaN"), std::string::npos);
+    // The .hkl records of a refined time-of-flight pattern: code, h k l, multiplicity, d, TOF,
+    // Hw, Iobs, Icalc and their difference.
+    rt::Close_Unit(10);
+    const auto hkl = console_test::File_Lines("job.hkl");
+    const std::string first = rt::Format_Text("(i3,3i4,i6,f10.6,2f10.3)", 1, 1, 1, 0, 4,
+                                              Reflections[0].d, Reflections[0].tof, Reflections[0].H);
+    EXPECT_NE(std::find_if(hkl.begin(), hkl.end(),
+                           [&](const std::string& l) {
+                               return l.size() == first.size() + 27 && l.rfind(first, 0) == 0;
+                           }),
+              hkl.end());
 }
 
 // Two time-of-flight banks without resolution files: one file with two banks numbered by their
