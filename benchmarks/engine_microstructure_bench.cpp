@@ -38,7 +38,8 @@ void Build_Phase() {
         set(phase_slot::Cell_A + i - 1, 1.0f / (lengths[i - 1] * lengths[i - 1]));
     }
     quarnel::Setup_Cell_Metrics(quarnel::Vec3{{5.0f, 6.0f, 7.0f}},
-                                quarnel::Vec3{{90.0f, 90.0f, 90.0f}}, Phase_Flags.Phase_Cell(1), "A");
+                                quarnel::Vec3{{90.0f, 90.0f, 90.0f}}, Phase_Flags.Phase_Cell(1),
+                                "A");
     quarnel::Set_SpaceGroup("P m m m", Phase_Flags.Phase_SpaceGroup(1));
     Phase_Flags.Size_Model(1) = 30;
     Phase_Flags.Str(1) = 1;

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "crystal/atom_files.h"
 #include "crystal/atom_records.h"
@@ -52,7 +52,8 @@ struct Phase_View {
     }
     std::string name(int slot) const {
         const int k = number(slot);
-        if (k == 0 || !Parameter_Arrays.NAMPAR.is_allocated() || k > Parameter_Arrays.NAMPAR.extent(1))
+        if (k == 0 || !Parameter_Arrays.NAMPAR.is_allocated() ||
+            k > Parameter_Arrays.NAMPAR.extent(1))
             return std::string(24, ' ');
         return "    " + quarnel::Padded(Parameter_Arrays.NAMPAR(k), 20);
     }
@@ -153,8 +154,8 @@ bool write_direction_file(const Phase_View& v, const std::string& file_name, boo
     auto parameters = [&](int first, int count) {
         for (int k = 1; k <= count; ++k) {
             const int slot = first + k - 1;
-            rt::Write_Formatted(unit, "(a,i2,a,f12.6,a,f12.6,a)", "             P(", k, ")  : ",
-                                v.value(slot), "   +/-", v.sigma(slot), v.name(slot));
+            rt::Write_Formatted(unit, "(a,i2,a,f12.6,a,f12.6,a)", "             P(", k,
+                                ")  : ", v.value(slot), "   +/-", v.sigma(slot), v.name(slot));
         }
     };
     const int uni = pb.Uni(p);
@@ -162,35 +163,39 @@ bool write_direction_file(const Phase_View& v, const std::string& file_name, boo
         put(" => Size parameters:  ");
         rt::Write_Formatted(unit, "(2(a,f10.6))", "        Isotropic   Gaussian size parameter: ",
                             v.value(phase_slot::GauSiz), "   +/-", v.sigma(phase_slot::GauSiz));
-        rt::Write_Formatted(unit, "(2(a,f10.6))", "        Isotropic Lorentzian size parameter: ",
-                            v.value(phase_slot::Y), "   +/-", v.sigma(phase_slot::Y));
+        rt::Write_Formatted(unit, "(2(a,f10.6))",
+                            "        Isotropic Lorentzian size parameter: ", v.value(phase_slot::Y),
+                            "   +/-", v.sigma(phase_slot::Y));
         put("    Anisotropic size parameters  : ");
         parameters(phase_slot::LorSiz, phase_slot::Size_Count);
     } else {
         const float Ug = uni == 0 ? v.value(phase_slot::U) : uni == 1 ? v.value(4) : 0.0f;
         const float sUg = uni == 0 ? v.sigma(phase_slot::U) : uni == 1 ? v.sigma(4) : 0.0f;
         const float XL = uni == 0 ? v.value(phase_slot::X) : v.value(47) + v.value(49);
-        const float sXL = uni == 0              ? v.sigma(phase_slot::X)
-                          : v.number(49) > 0    ? v.sigma(49)
-                          : v.number(47) > 0    ? v.sigma(47)
-                                                : 0.0f;
+        const float sXL = uni == 0           ? v.sigma(phase_slot::X)
+                          : v.number(49) > 0 ? v.sigma(49)
+                          : v.number(47) > 0 ? v.sigma(47)
+                                             : 0.0f;
         put(" => Strain parameters:  ");
         rt::Write_Formatted(unit, "(2(a,f10.6))", "        Isotropic   Gaussian strain: ", Ug,
                             "   +/-", sUg);
         rt::Write_Formatted(unit, "(2(a,f10.6))", "        Isotropic Lorentzian strain: ", XL,
                             "   +/-", sXL);
-        rt::Write_Formatted(unit, "(2(a,f10.6))", "    Anisotropic mixing parameter Xi: ",
-                            v.value(phase_slot::LorStr), "   +/-", v.sigma(phase_slot::LorStr));
+        rt::Write_Formatted(unit, "(2(a,f10.6))",
+                            "    Anisotropic mixing parameter Xi: ", v.value(phase_slot::LorStr),
+                            "   +/-", v.sigma(phase_slot::LorStr));
         put("    Anisotropic strain parameters  : ");
         parameters(phase_slot::Str1, phase_slot::Strain_Count);
     }
-    rt::Write_Formatted(unit, "(/,a)", "    Matrix converting Cartesian to Reciprocal components : ");
+    rt::Write_Formatted(unit, "(/,a)",
+                        "    Matrix converting Cartesian to Reciprocal components : ");
     for (int i = 1; i <= 3; ++i)
         rt::Write_Formatted(unit, "(5x,3f14.6)", C(i, 1), C(i, 2), C(i, 3));
-    rt::Write_Formatted(
-        unit, "(/,a)",
-        size ? "  Theta     Phi    Size       Sigma      h       k       l             Hc       Kc       Lc"
-             : "  Theta     Phi    Strain      Sigma     h       k       l            Hc       Kc       Lc");
+    rt::Write_Formatted(unit, "(/,a)",
+                        size ? "  Theta     Phi    Size       Sigma      h       k       l         "
+                               "    Hc       Kc       Lc"
+                             : "  Theta     Phi    Strain      Sigma     h       k       l         "
+                               "   Hc       Kc       Lc");
     put(" " + std::string(92, '-'));
 
     table.resize(Direction_Polar, Direction_Azimuth);
@@ -200,7 +205,8 @@ bool write_direction_file(const Phase_View& v, const std::string& file_name, boo
         const float st = std::sin(theta * Deg_To_Rad), ct = std::cos(theta * Deg_To_Rad);
         for (int ip = 0; ip < Direction_Azimuth; ++ip) {
             const float phi = static_cast<float>(ip);
-            const quarnel::Vec3 u{{st * std::cos(phi * Deg_To_Rad), st * std::sin(phi * Deg_To_Rad), ct}};
+            const quarnel::Vec3 u{
+                {st * std::cos(phi * Deg_To_Rad), st * std::sin(phi * Deg_To_Rad), ct}};
             quarnel::Vec3 h{};
             for (int i = 1; i <= 3; ++i) h(i) = C(i, 1) * u(1) + C(i, 2) * u(2) + C(i, 3) * u(3);
             float value = 0.0f, sigma = 0.0f;
@@ -280,7 +286,7 @@ void Write_STR_File(int& phase, int& pattern) {
     const float Ug = uni == 0 ? v.value(phase_slot::U) : uni == 1 ? v.value(4) : 0.0f;
     const float sUg = uni == 0 ? v.sigma(phase_slot::U) : uni == 1 ? v.sigma(4) : 0.0f;
     const float XL = uni == 0 ? v.value(phase_slot::X) : v.value(47) + v.value(49);
-    const float sXL = uni == 0 ? v.sigma(phase_slot::X)
+    const float sXL = uni == 0           ? v.sigma(phase_slot::X)
                       : v.number(49) > 0 ? v.sigma(49)
                       : v.number(47) > 0 ? v.sigma(47)
                                          : 0.0f;
@@ -400,10 +406,11 @@ void Write_Microstructure_Diagrams(int phase, const quarnel::Array<float, 2>& ta
         ok = ok && put_text(unit, "", 150) && put_text(unit, "", 150) && put_text(unit, "", 150) &&
              put_text(unit, "", 150) &&
              put_values<std::int32_t>(unit, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}) &&
-             put_values<float>(unit, {2.0f, 2.0f, 0.0f, 0.0f, 0.0f}) && put_values<std::int32_t>(unit, {1}) &&
-             put_values<float>(unit, {0.0f, 1.0f, 2.0f}) && put_values<std::int32_t>(unit, {0, N, N, N}) &&
-             put_values<float>(unit, {0.0f, Solid_Value, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f, step, step,
-                                step, 5.0f, 0.0f});
+             put_values<float>(unit, {2.0f, 2.0f, 0.0f, 0.0f, 0.0f}) &&
+             put_values<std::int32_t>(unit, {1}) && put_values<float>(unit, {0.0f, 1.0f, 2.0f}) &&
+             put_values<std::int32_t>(unit, {0, N, N, N}) &&
+             put_values<float>(unit, {0.0f, Solid_Value, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f, step,
+                                      step, step, 5.0f, 0.0f});
         // x outer, then y, the values along z innermost.
         std::vector<float> row(N);
         for (int i = 1; ok && i <= N; ++i)

@@ -24,7 +24,7 @@ namespace {
 
 constexpr int Mic_Unit = 29;
 constexpr float Pi = 3.14159265f;
-constexpr float Sqrt_Pi_Ln2 = 2.1289341f;    // sqrt(pi / ln 2)
+constexpr float Sqrt_Pi_Ln2 = 2.1289341f;  // sqrt(pi / ln 2)
 constexpr float Deg_To_Rad = 0.017453292f;
 constexpr float Lorentz_Breadth = 0.027415568f;  // pi / 2 times the degrees' radians
 constexpr float Gauss_Breadth = 0.018578455f;    // 1/2 sqrt(pi / ln 2) times the degrees' radians
@@ -54,17 +54,19 @@ void Write_Microstructure_Header(int phase, int pattern) {
     if (uni != 0) return;
     line("!  MICRO-STRUCTURAL ANALYSIS FROM MARLINDE (still under development!)");
     line("!  ==================================================================");
-    rt::Write_Formatted(Mic_Unit, "(2(a,i3),1x,a30)", "!  Pattern No:", pattern, " Phase No: ",
-                        phase, Phase_Flags.Phase_Name(phase));
-    rt::Write_Formatted(Mic_Unit, "(a,a)", "!  Code of ZID-file: ",
-                        rt::Sized_Text(Run_File_Names(0), 512));
+    rt::Write_Formatted(Mic_Unit, "(2(a,i3),1x,a30)", "!  Pattern No:", pattern,
+                        " Phase No: ", phase, Phase_Flags.Phase_Name(phase));
+    rt::Write_Formatted(Mic_Unit, "(a,a)",
+                        "!  Code of ZID-file: ", rt::Sized_Text(Run_File_Names(0), 512));
     rt::Write_Formatted(Mic_Unit, "(a,a)", "!  Date and Time   : ",
                         rt::Sized_Text(Date_Time_Text, static_cast<int>(Date_Time_Text_Length)));
     line("!  Micro-structural analysis based in the parameters used in the input control file ZID");
-    line("!  The values are given for each individual reflection in order to take into account"
-         " eventual anisotropic broadening");
-    line("!  In some cases the comment \"<- Resolution limited\" appears, this means that the "
-         "reflection is not broadened");
+    line(
+        "!  The values are given for each individual reflection in order to take into account"
+        " eventual anisotropic broadening");
+    line(
+        "!  In some cases the comment \"<- Resolution limited\" appears, this means that the "
+        "reflection is not broadened");
     line("!  In such a case the items are: s, HGo, HGi, HLo, HLi, HG^2, HL, h, k, l, ivk");
     line("!  If negative values for HG^2 or HL are calculated, the resolution may be wrong");
     line("!   ");
@@ -73,26 +75,40 @@ void Write_Microstructure_Header(int phase, int pattern) {
     line("!  Integral breadths (Beta) are given in reciprocal lattice units (1/angstroms) x 1000");
     line("!  Apparent sizes are given in the same units as lambda (angstroms) (Scherrer Formula)");
     line("!  Strains are given in %% (x 10000) (Strain= e = 1/2 * beta * d)");
-    line("!  The strain here correspond to 1/4 of the apparent strain defined by Stokes and Wilson");
-    line("!  It is the so-called Maximum (upper limit) strain, related by a constant factor to the ");
-    line("!  root-mean-square-strain (RMSS). In case of Gaussian distribution; e(RMS)=SQRT(2/pi) e ");
+    line(
+        "!  The strain here correspond to 1/4 of the apparent strain defined by Stokes and Wilson");
+    line(
+        "!  It is the so-called Maximum (upper limit) strain, related by a constant factor to "
+        "the ");
+    line(
+        "!  root-mean-square-strain (RMSS). In case of Gaussian distribution; e(RMS)=SQRT(2/pi) "
+        "e ");
     line("!");
     line("!  An apparent size equal to 99999 means no size broadening");
     line("!  The following items are output:");
-    line("!     s=1/d : reciprocal distance,   HGo, HGi: observed and instrumental Gaussian FWHM    ");
-    line("!                                    HLo, HLi: observed and instrumental Lorentzian FWHM    ");
+    line(
+        "!     s=1/d : reciprocal distance,   HGo, HGi: observed and instrumental Gaussian FWHM   "
+        " ");
+    line(
+        "!                                    HLo, HLi: observed and instrumental Lorentzian FWHM  "
+        "  ");
     line("!     betaG, betaL, beta: Gaussian, Lorentzian and total Sample Integral Breadth   ");
     line("!      ");
-    line("!     \"beta\" is calculated using the De Keijser formula (J.Appl.Cryst. 1982, 15, 308-31)  ");
+    line(
+        "!     \"beta\" is calculated using the De Keijser formula (J.Appl.Cryst. 1982, 15, "
+        "308-31)  ");
     line("!     For internal calculations we use beta_TCH  (see below)  ");
     line("!      ");
-    line("!     betaVo, HpVo,  eta: Integral Breadth, FWHM and eta values of the total observed"
-         " pseudo-Voigt profile ");
+    line(
+        "!     betaVo, HpVo,  eta: Integral Breadth, FWHM and eta values of the total observed"
+        " pseudo-Voigt profile ");
     line("!      ");
-    line("!     The apparent sizes/strains are calculated for each reflection using the formula:  ");
+    line(
+        "!     The apparent sizes/strains are calculated for each reflection using the formula:  ");
     line("!      ");
     line("!      App-size (Angstroms) =  1/(Beta-size)");
-    line("!      Max-strain (%%) =  1/2 (Beta-strain) * d(hkl) = 1/4 eta(app-strain Stokes-Wilson)");
+    line(
+        "!      Max-strain (%%) =  1/2 (Beta-strain) * d(hkl) = 1/4 eta(app-strain Stokes-Wilson)");
     line("!      ");
     line("!      (Beta-size) is obtained from the size parameters contributing to the FWHM:");
     line("!              FWHM^2 (G-size) = Hgz^2 = IG/cos^2(theta)");
@@ -101,21 +117,26 @@ void Write_Microstructure_Header(int phase, int pattern) {
     line("!              FWHM^2 (G-strain) = Hgs^2 =   = (U+[(1-z)DST]^2) tan^2(theta) ");
     line("!              FWHM   (L-strain) = Hls   = (X+ z DST) tan(theta) ");
     line("!      ");
-    line("!       In both cases (H,eta) are calculated from TCH formula and then Beta-pV is calculated");
+    line(
+        "!       In both cases (H,eta) are calculated from TCH formula and then Beta-pV is "
+        "calculated");
     line("!                beta-pV= 0.5*H/( eta/pi+(1.0-eta)/sqrt(pi/Ln2))");
     line("!      ");
-    line("!      The standard deviations appearing in the global average apparent size and strain is");
+    line(
+        "!      The standard deviations appearing in the global average apparent size and strain "
+        "is");
     line("!      calculated using the different reciprocal lattice directions. ");
     line("!      It is a measure of the degree of anisotropy, not of the estimated error!");
     line("!      ");
-    line("!    s=1/d     HGo       HGi       HLo       HLi       betaG     betaL      beta    betaVo"
-         "  App-size Max-strain    h     k     l     twtet/TOF       HpVo     eta     Icalc     Iobs"
-         "   Beta_TCH");
+    line(
+        "!    s=1/d     HGo       HGi       HLo       HLi       betaG     betaL      beta    betaVo"
+        "  App-size Max-strain    h     k     l     twtet/TOF       HpVo     eta     Icalc     Iobs"
+        "   Beta_TCH");
 }
 
 void Calc_Reflection_Breadths(int pattern, int X, float Icalc, float Iobs, float& sum_size,
-                              float& sum_strain, float& sum_size2, float& sum_strain2,
-                              int& no_size, int& no_strain) {
+                              float& sum_strain, float& sum_size2, float& sum_strain2, int& no_size,
+                              int& no_strain) {
     const int p = pattern;
     const auto& pb = Pattern_Block;
     const auto& pf = Phase_Flags;
@@ -145,7 +166,8 @@ void Calc_Reflection_Breadths(int pattern, int X, float Icalc, float Iobs, float
     } else if (uni == 1) {
         HGo = Tof_Fwhm * std::sqrt(std::fabs(HGo));
         const float d2 = d * d;
-        HGi = Tof_Fwhm * std::sqrt(std::fabs(ir.Sig0_i(p) + ir.Sig1_i(p) * d2 + ir.Sig2_i(p) * d2 * d2));
+        HGi = Tof_Fwhm *
+              std::sqrt(std::fabs(ir.Sig0_i(p) + ir.Sig1_i(p) * d2 + ir.Sig2_i(p) * d2 * d2));
         HLi = ir.Gamma0_i(p) + ir.Gamma1_i(p) * d + ir.Gamma2_i(p) * d2;
     }
     const float HL = HLo - HLi;
@@ -158,8 +180,8 @@ void Calc_Reflection_Breadths(int pattern, int X, float Icalc, float Iobs, float
 
     const int ivk = ra.IHKL(X, p);
     const bool satellite = pf.Nvk(n) != 0 && ivk > 0 && ivk <= pf.Nvk(n);
-    quarnel::Vec3 hkl{{static_cast<float>(code.h), static_cast<float>(code.k),
-                       static_cast<float>(code.l)}};
+    quarnel::Vec3 hkl{
+        {static_cast<float>(code.h), static_cast<float>(code.k), static_cast<float>(code.l)}};
     if (satellite)
         for (int i = 1; i <= 3; ++i) hkl(i) += pf.Kvec_Values(n, i, ivk);
 
@@ -184,7 +206,8 @@ void Calc_Reflection_Breadths(int pattern, int X, float Icalc, float Iobs, float
     const float theta = 0.5f * two_theta * Deg_To_Rad;
     const float c = std::cos(theta), t = std::tan(theta);
     const float z = par(phase_slot::LorStr);
-    const float Hgs = t * std::sqrt(std::fabs(Us + DST2 * (1.0f - z) * (1.0f - z) + par(phase_slot::U)));
+    const float Hgs =
+        t * std::sqrt(std::fabs(Us + DST2 * (1.0f - z) * (1.0f - z) + par(phase_slot::U)));
     const float Hls = t * (z * std::sqrt(std::fabs(DST2)) + par(phase_slot::X));
     const float Hlz = c != 0.0f ? (Ys + FSz + par(phase_slot::Y)) / c : 0.0f;
     const float Hgz = c != 0.0f ? std::sqrt(std::fabs(par(phase_slot::GauSiz))) / c : 0.0f;
@@ -227,12 +250,12 @@ void Calc_Reflection_Breadths(int pattern, int X, float Icalc, float Iobs, float
     betaG *= 1000.0f, betaL *= 1000.0f, beta *= 1000.0f, betaVo *= 1000.0f, beta_tch *= 1000.0f;
     if (satellite)
         rt::Write_Formatted(Mic_Unit, "(9f10.4,f10.2,f10.4,3f6.2,2x,3f8.4,2f10.2,f10.4)", s, HGo,
-                            HGi, HLo, HLi, betaG, betaL, beta, betaVo, size, strain, hkl(1),
-                            hkl(2), hkl(3), two_theta, HpVo, eta, Icalc, Iobs, beta_tch);
+                            HGi, HLo, HLi, betaG, betaL, beta, betaVo, size, strain, hkl(1), hkl(2),
+                            hkl(3), two_theta, HpVo, eta, Icalc, Iobs, beta_tch);
     else
-        rt::Write_Formatted(Mic_Unit, "(9f10.4,f10.2,f10.4,3i6,2x,3f8.4,2f10.2,f10.4)", s, HGo,
-                            HGi, HLo, HLi, betaG, betaL, beta, betaVo, size, strain, code.h,
-                            code.k, code.l, two_theta, HpVo, eta, Icalc, Iobs, beta_tch);
+        rt::Write_Formatted(Mic_Unit, "(9f10.4,f10.2,f10.4,3i6,2x,3f8.4,2f10.2,f10.4)", s, HGo, HGi,
+                            HLo, HLi, betaG, betaL, beta, betaVo, size, strain, code.h, code.k,
+                            code.l, two_theta, HpVo, eta, Icalc, Iobs, beta_tch);
 }
 
 namespace {
@@ -241,8 +264,8 @@ float point_contribution(int point, int X, int p) {
     const auto& ra = Reflection_Arrays;
     const int n = Decode_Reflection_Code(ra.IREFS(X, p)).phase;
     if (n < 1 || n > Phase_Flags.Nph) return 0.0f;
-    const Reflection_Peak peak =
-        Set_Up_Reflection_Peak(p, n, X, Pattern_Block.AsyLim(p), Pattern_Block.Phase_Npr(n, p) == 10);
+    const Reflection_Peak peak = Set_Up_Reflection_Peak(p, n, X, Pattern_Block.AsyLim(p),
+                                                        Pattern_Block.Phase_Npr(n, p) == 10);
     const float x = Point_Arrays.TXV(point, p);
     return ra.REFS(X, 3, p) * Reflection_Peak_Value(peak, x, false) * ra.CORR(X, p);
 }
@@ -288,19 +311,21 @@ void Close_Microstructure_File(int p, int n, Microstructure_Sums& sums) {
     if (Pattern_Block.Phase_Npr(n, p) == 7) {
         const char* reason1 =
             "  Possible reasons: (1) The broadening of reflections is resolution limited";
-        const char* reason3 = "                    (3) The resolution function is not properly given";
+        const char* reason3 =
+            "                    (3) The resolution function is not properly given";
         if (sums.Size_Count == 0) {
-            rt::Write_Formatted(u, "(/,a)",
-                                "  Average apparent size cannot be calculated (no size broadening)! ");
+            rt::Write_Formatted(
+                u, "(/,a)", "  Average apparent size cannot be calculated (no size broadening)! ");
             line(reason1);
             line("                    (2) No size parameter has been refined");
             line(reason3);
         } else {
             const float m = sums.Size / static_cast<float>(sums.Size_Count);
-            const float sd = std::sqrt(std::fabs(sums.Size2 / static_cast<float>(sums.Size_Count) - m * m));
+            const float sd =
+                std::sqrt(std::fabs(sums.Size2 / static_cast<float>(sums.Size_Count) - m * m));
             rt::Write_Formatted(u, "(/,2(a,f9.2),a)",
-                                "  Average apparent size   and standard deviation (anisotropy): ", m,
-                                " (", sd, ")");
+                                "  Average apparent size   and standard deviation (anisotropy): ",
+                                m, " (", sd, ")");
         }
         if (sums.Strain_Count == 0) {
             rt::Write_Formatted(u, "(/,a)", "  Average apparent strain cannot be calculated! ");

@@ -30,8 +30,8 @@ void Write_Microstructure_Header(int phase, int pattern);
 // and energy-dispersive patterns only the resolution test is made: a reflection that passes it
 // writes nothing and gives both flags 0.
 void Calc_Reflection_Breadths(int pattern, int X, float Icalc, float Iobs, float& sum_size,
-                              float& sum_strain, float& sum_size2, float& sum_strain2,
-                              int& no_size, int& no_strain);
+                              float& sum_strain, float& sum_size2, float& sum_strain2, int& no_size,
+                              int& no_strain);
 
 // The contribution of reflection X to point `point` of the calculated profile of pattern p:
 // the Berar-Baldinozzi factor (constant wavelength, within the asymmetry range) times the

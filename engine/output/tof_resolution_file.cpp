@@ -63,7 +63,8 @@ void Begin_TOF_Bank(int p) {
     State.lines = 0;
     State.last_d = 0.0f;
     auto g = [&](int s) { return Global_Params.Global_Param_Values(s, p); };
-    rt::Write_Formatted(u, "(a,i2)", "! ----------------------------------------------------  Bank", p);
+    rt::Write_Formatted(u, "(a,i2)", "! ----------------------------------------------------  Bank",
+                        p);
     rt::Write_Formatted(u, "(a)", "!  Type of profile function: back-to-back expon * pseudo-Voigt");
     rt::Write_Formatted(u, "(a)", "NPROF   9");
     rt::Write_Formatted(u, "(a)", "!       Tof-min(us)       step      Tof-max(us)");

@@ -55,7 +55,8 @@ std::vector<Direction_Line> Direction_Lines(const fs::path& file) {
         if (!table) continue;
         std::istringstream in(l);
         Direction_Line d{};
-        if (in >> d.theta >> d.phi >> d.value >> d.sigma >> d.H >> d.K >> d.L >> d.u1 >> d.u2 >> d.u3)
+        if (in >> d.theta >> d.phi >> d.value >> d.sigma >> d.H >> d.K >> d.L >> d.u1 >> d.u2 >>
+            d.u3)
             out.push_back(d);
     }
     return out;
@@ -101,11 +102,10 @@ class Directional_Files : public ::testing::Test {
             Set(phase_slot::Cell_A + i - 1, 1.0f / (lengths[i - 1] * lengths[i - 1]));
         }
         quarnel::Setup_Cell_Metrics(quarnel::Vec3{{4.0f, 4.0f, 6.0f}},
-                                    quarnel::Vec3{{90.0f, 90.0f, 90.0f}},
-                                    Phase_Flags.Phase_Cell(1), "A");
+                                    quarnel::Vec3{{90.0f, 90.0f, 90.0f}}, Phase_Flags.Phase_Cell(1),
+                                    "A");
         quarnel::Set_SpaceGroup("P 4/m m m", Phase_Flags.Phase_SpaceGroup(1));
-        for (int s : {phase_slot::U, phase_slot::V, phase_slot::W, phase_slot::X})
-            Set(s, 0.0f);
+        for (int s : {phase_slot::U, phase_slot::V, phase_slot::W, phase_slot::X}) Set(s, 0.0f);
     }
 
     void TearDown() override {
@@ -183,13 +183,13 @@ Bin_File Read_Bin(const std::string& name) {
     for (int i = 0; i < 10; ++i) b.ints.push_back(i32());  // nine and one integers
     for (int i = 0; i < 3; ++i) b.reals.push_back(f32());  // two and one reals
     for (int i = 0; i < 2; ++i) b.reals.push_back(f32());  // variables: two reals,
-    b.ints.push_back(i32());                                // one integer,
+    b.ints.push_back(i32());                               // one integer,
     for (int i = 0; i < 3; ++i) b.reals.push_back(f32());  // three reals,
-    b.ints.push_back(i32());                                // one integer
+    b.ints.push_back(i32());                               // one integer
     b.nx = i32(), b.ny = i32(), b.nz = i32();
     for (int i = 0; i < 13; ++i) b.grid_reals.push_back(f32());
-    const std::size_t n = static_cast<std::size_t>(std::max(b.nx, 0)) * std::max(b.ny, 0) *
-                          std::max(b.nz, 0);
+    const std::size_t n =
+        static_cast<std::size_t>(std::max(b.nx, 0)) * std::max(b.ny, 0) * std::max(b.nz, 0);
     if (n > 0 && n <= 1000000) {
         b.values.resize(n);
         rt::Read_Stream(u, b.values.data(), n * 4);
@@ -261,14 +261,16 @@ TEST_F(Directional_Files, IsotropicSizeGivesASphere) {
 
     const std::string script =
         (fs::path(TEST_DATA_DIR) / "microstructure" / "check_diagram.py").string();
-    if (rt::Start_Process({"/usr/bin/python3", "-c", "import numpy"}, rt::Start_Mode::Hidden_Wait) != 0)
+    if (rt::Start_Process({"/usr/bin/python3", "-c", "import numpy"},
+                          rt::Start_Mode::Hidden_Wait) != 0)
         GTEST_SKIP() << "numpy is not available";
-    ASSERT_EQ(rt::Start_Process({"/usr/bin/python3", script, "job_size_1", "0.9523809523809523",
-                                 "facts.txt"},
-                                rt::Start_Mode::Hidden_Wait),
+    ASSERT_EQ(rt::Start_Process(
+                  {"/usr/bin/python3", script, "job_size_1", "0.9523809523809523", "facts.txt"},
+                  rt::Start_Mode::Hidden_Wait),
               0);
     auto f = Facts("facts.txt");
-    EXPECT_EQ(f["ggrid_extent"], (std::vector<std::string>{"ggrid_extent", "61", "61", "61", "226981"}));
+    EXPECT_EQ(f["ggrid_extent"],
+              (std::vector<std::string>{"ggrid_extent", "61", "61", "61", "226981"}));
     EXPECT_EQ(f["ggrid_kind"].at(1), "0");
     EXPECT_EQ(f["ggrid_values"].at(1), "226981");
     EXPECT_EQ(f["solid_points"].at(1), std::to_string(inside));
@@ -387,8 +389,9 @@ TEST_F(Directional_Files, DeviationsAgreeWithFiniteDifferences) {
     const std::string siz = console_test::Read_File("job_size_1.siz");
     EXPECT_NE(siz.find("             P( 1)  :     0.020000   +/-    0.001000    Par_51"),
               std::string::npos);
-    EXPECT_NE(siz.find("             P( 7)  :     0.000000   +/-    0.000000" + std::string(24, ' ')),
-              std::string::npos);
+    EXPECT_NE(
+        siz.find("             P( 7)  :     0.000000   +/-    0.000000" + std::string(24, ' ')),
+        std::string::npos);
 }
 
 // A size function that goes negative takes the last non-negative value met, 10 before any; a
@@ -440,7 +443,8 @@ TEST_F(Directional_Files, FileNamesOfPhases) {
     Phase_Flags.Nph = 3;
     Phase_Flags.Phase_Cell(3) = Phase_Flags.Phase_Cell(1);
     for (int s = 1; s <= 60; ++s)
-        Phase_Pattern_Params.Phase_Param_Values(3, s, 1) = Phase_Pattern_Params.Phase_Param_Values(1, s, 1);
+        Phase_Pattern_Params.Phase_Param_Values(3, s, 1) =
+            Phase_Pattern_Params.Phase_Param_Values(1, s, 1);
     Phase_Pattern_Params.Phase_Param_Values(3, phase_slot::Y, 1) = 0.05f;
     int phase = 3, pattern = 1;
     Write_SIZ_File(phase, pattern);

@@ -180,7 +180,8 @@ TEST_F(Microstructure, SizesAndStrainsOfPureBroadeningsFollowClosedForms) {
     const double Y = 0.05, IG = 0.0036, X = 0.08;
     const std::vector<Case> cases = {
         {float(Y), 0, 0, 360.0 * Lambda / (Pi * Pi * Y), 0},
-        {0, float(IG), 0, Lambda / (0.5 * std::sqrt(Pi / std::log(2.0)) * std::sqrt(IG) * Pi / 180.0), 0},
+        {0, float(IG), 0,
+         Lambda / (0.5 * std::sqrt(Pi / std::log(2.0)) * std::sqrt(IG) * Pi / 180.0), 0},
         {0, 0, float(X), 0, 1.0e4 * Pi * Pi * X / 1440.0},
     };
     for (const Case& c : cases) {
@@ -209,8 +210,8 @@ TEST_F(Microstructure, BreadthColumnsFollowFromTheWidths) {
     const double kg = 0.5 * std::sqrt(Pi / std::log(2.0)) * Pi / 180.0;
     const double kl = 0.5 * Pi * Pi / 180.0;
     std::vector<Peak> peaks = {{1, 0, 0, 22.2f, 0.1f, 0.05f, 0.08f, 0.03f},
-                               {1, 1, 0, 31.6f, 0.07f, 0.07f, 0.09f, 0.02f},   // betaG 0
-                               {2, 2, 2, 80.1f, 0.2f, 0.1f, 0.05f, 0.05f}};  // betaL 0
+                               {1, 1, 0, 31.6f, 0.07f, 0.07f, 0.09f, 0.02f},  // betaG 0
+                               {2, 2, 2, 80.1f, 0.2f, 0.1f, 0.05f, 0.05f}};   // betaL 0
     Build(peaks);
     Set(phase_slot::Y, 0.05f);
     const auto lines = Reflection_Lines(Run());
@@ -224,8 +225,8 @@ TEST_F(Microstructure, BreadthColumnsFollowFromTheWidths) {
         EXPECT_NEAR(v[0], 1.0 / Reflection_Arrays.REFS(int(j) + 1, 4, 1), 1.0e-4);
         EXPECT_NEAR(v[5], bG, 1.0e-4 + 1.0e-5 * bG);
         EXPECT_NEAR(v[6], bL, 1.0e-4 + 1.0e-5 * bL);
-        const double bVo = 0.5 * 0.12 / (0.4 / Pi + 0.6 / std::sqrt(Pi / std::log(2.0))) *
-                           Pi / 180.0 * q;
+        const double bVo =
+            0.5 * 0.12 / (0.4 / Pi + 0.6 / std::sqrt(Pi / std::log(2.0))) * Pi / 180.0 * q;
         EXPECT_NEAR(v[8], bVo, 1.0e-4);
         EXPECT_NEAR(v[14], p.two_theta, 1.0e-4);
     }
@@ -270,7 +271,8 @@ TEST_F(Microstructure, AveragesOfSizesAndStrains) {
 // Every reflection resolution limited: the short lines, both "cannot be calculated" blocks and
 // no directional file, even with Jvi 5.
 TEST_F(Microstructure, ResolutionLimitedReflections) {
-    Build({{1, 0, 0, 22.2f, 0.05f, 0.07f, 0.08f, 0.03f}, {1, 1, 0, 31.6f, 0.1f, 0.05f, 0.02f, 0.03f}});
+    Build({{1, 0, 0, 22.2f, 0.05f, 0.07f, 0.08f, 0.03f},
+           {1, 1, 0, 31.6f, 0.1f, 0.05f, 0.02f, 0.03f}});
     Set(phase_slot::Y, 0.05f);
     Set(phase_slot::X, 0.08f);
     Phase_Flags.Jvi(1) = 5;
@@ -292,15 +294,17 @@ TEST_F(Microstructure, ResolutionLimitedReflections) {
         for (const auto& l : all) t += l + "\n";
         return t;
     }();
-    EXPECT_NE(text.find("\n  Average apparent size cannot be calculated (no size broadening)! \n"
-                        "  Possible reasons: (1) The broadening of reflections is resolution limited\n"
-                        "                    (2) No size parameter has been refined\n"
-                        "                    (3) The resolution function is not properly given\n"),
-              std::string::npos);
-    EXPECT_NE(text.find("\n\n  Average apparent strain cannot be calculated! \n"
-                        "  Possible reasons: (1) The broadening of reflections is resolution limited\n"
-                        "                    (2) No strain parameter has been refined\n"),
-              std::string::npos);
+    EXPECT_NE(
+        text.find("\n  Average apparent size cannot be calculated (no size broadening)! \n"
+                  "  Possible reasons: (1) The broadening of reflections is resolution limited\n"
+                  "                    (2) No size parameter has been refined\n"
+                  "                    (3) The resolution function is not properly given\n"),
+        std::string::npos);
+    EXPECT_NE(
+        text.find("\n\n  Average apparent strain cannot be calculated! \n"
+                  "  Possible reasons: (1) The broadening of reflections is resolution limited\n"
+                  "                    (2) No strain parameter has been refined\n"),
+        std::string::npos);
     EXPECT_FALSE(fs::exists(dir_ / "job_size_1.siz"));
     EXPECT_FALSE(fs::exists(dir_ / "job_strain_1.str"));
     EXPECT_EQ(text.find("NaN"), std::string::npos);
@@ -315,8 +319,8 @@ TEST_F(Microstructure, PartsOfTheFileByProfileFunctionAndListing) {
         std::size_t lines;
         bool averages;
     };
-    for (const Case c : {Case{7, 1, 3, true}, Case{5, 1, 0, false}, Case{9, 1, 3, false},
-                         Case{7, 0, 0, true}}) {
+    for (const Case c :
+         {Case{7, 1, 3, true}, Case{5, 1, 0, false}, Case{9, 1, 3, false}, Case{7, 0, 0, true}}) {
         SCOPED_TRACE(testing::Message() << "Npr " << c.npr << " Ioc " << c.ioc);
         Build(Three_Peaks);
         Set(phase_slot::Y, 0.05f);
@@ -330,8 +334,9 @@ TEST_F(Microstructure, PartsOfTheFileByProfileFunctionAndListing) {
                   "!  Code of ZID-file: " + (dir_ / "job").string());
         EXPECT_EQ(all[3].size(), 21u + 512u);
         EXPECT_EQ(all[15], "!  Strains are given in %% (x 10000) (Strain= e = 1/2 * beta * d)");
-        EXPECT_EQ(all[7], "!  In some cases the comment \"<- Resolution limited\" appears, this "
-                          "means that the reflection is not broadened");
+        EXPECT_EQ(all[7],
+                  "!  In some cases the comment \"<- Resolution limited\" appears, this "
+                  "means that the reflection is not broadened");
         EXPECT_EQ(all[50].substr(0, 14), "!    s=1/d    ");
         EXPECT_EQ(Reflection_Lines(all).size(), c.lines);
         bool averages = false;

@@ -160,9 +160,10 @@ TEST_F(Tof_End_Of_Run, ObservedKTimesCalculatedGivesKnownFactors) {
     }
     rt::Flush_Unit(Listing_Unit);
     const std::string out = console_test::Read_File("job.out");
-    EXPECT_NE(out.find("   No.  Code     H   K   L  Mult     Hw     2theta/TOF      Icalc       Iobs"
-                       "      Sigma    HwG     HwL     ETA     d-hkl  TOF_alpha  TOF_beta     CORR"),
-              std::string::npos);
+    EXPECT_NE(
+        out.find("   No.  Code     H   K   L  Mult     Hw     2theta/TOF      Icalc       Iobs"
+                 "      Sigma    HwG     HwL     ETA     d-hkl  TOF_alpha  TOF_beta     CORR"),
+        std::string::npos);
     // The listed Gaussian width of a time-of-flight peak is the FWHM of its variance HALFG.
     EXPECT_NE(out.find(rt::Format_Text("(3f8.3)", std::sqrt(5.5451775f * 14.0f), 2.0f, 0.2f)),
               std::string::npos)
@@ -172,8 +173,9 @@ TEST_F(Tof_End_Of_Run, ObservedKTimesCalculatedGivesKnownFactors) {
     // Hw, Iobs, Icalc and their difference.
     rt::Close_Unit(10);
     const auto hkl = console_test::File_Lines("job.hkl");
-    const std::string first = rt::Format_Text("(i3,3i4,i6,f10.6,2f10.3)", 1, 1, 1, 0, 4,
-                                              Reflections[0].d, Reflections[0].tof, Reflections[0].H);
+    const std::string first =
+        rt::Format_Text("(i3,3i4,i6,f10.6,2f10.3)", 1, 1, 1, 0, 4, Reflections[0].d,
+                        Reflections[0].tof, Reflections[0].H);
     EXPECT_NE(std::find_if(hkl.begin(), hkl.end(),
                            [&](const std::string& l) {
                                return l.size() == first.size() + 27 && l.rfind(first, 0) == 0;
@@ -182,8 +184,9 @@ TEST_F(Tof_End_Of_Run, ObservedKTimesCalculatedGivesKnownFactors) {
 }
 
 // Two time-of-flight banks without resolution files: one file with two banks numbered by their
-// patterns (the second of profile function 13); nearly equal d-spacings give one line; the table, with NPOINTS moved as the file
-// asks, reads back through the resolution-file reader with the reflections' values.
+// patterns (the second of profile function 13); nearly equal d-spacings give one line; the table,
+// with NPOINTS moved as the file asks, reads back through the resolution-file reader with the
+// reflections' values.
 TEST_F(Tof_End_Of_Run, ResolutionTableOfTwoBanksReadsBack) {
     Build(1, 1, Reflections, 1.0);
     std::vector<Tof_Reflection> second = Reflections;
@@ -221,7 +224,8 @@ TEST_F(Tof_End_Of_Run, ResolutionTableOfTwoBanksReadsBack) {
     std::size_t bank = 0;
     for (const auto& l : lines) {
         if (l.rfind("LIST_SIG_GAM_ALF_BET_SHIFT", 0) == 0) {
-            edited += "LIST_SIG_GAM_ALF_BET_SHIFT " + std::string(quarnel::Trimmed(counts[bank++])) + "\n";
+            edited += "LIST_SIG_GAM_ALF_BET_SHIFT " +
+                      std::string(quarnel::Trimmed(counts[bank++])) + "\n";
             continue;
         }
         if (l.rfind("NPOINTS", 0) == 0) continue;
