@@ -27,6 +27,7 @@
 #include "engine/output/solution_inputs.h"
 #include "engine/output/spr_file.h"
 #include "engine/output/structure_plot.h"
+#include "engine/output/tof_resolution_file.h"
 #include "engine/reports/refinement_analysis.h"
 #include "engine/storage/data_model.h"
 #include "engine/structure/magnetic_files.h"
@@ -164,6 +165,7 @@ void Final_Output(int Phase_Table_Size) {
         extremes[p] = complete_profile(p);
     }
 
+    Open_TOF_Resolution_File();
     for (int p = 1; p <= npatt(); ++p) {
         if (!in_use(p)) continue;
         const Weight_Fractions fractions = Compute_Weight_Fractions(p);
@@ -177,12 +179,12 @@ void Final_Output(int Phase_Table_Size) {
             open_or_stop(9, p, 1);
             Write_Sav_Header(p);
         }
+        Begin_TOF_Bank(p);
         for (int n = 1; n <= pf.Nph; ++n)
             if (Phase_Is_Active(n) && pb.Phase_Contribution(n, p) != 0)
                 Write_Phase_Block(p, n, tables);
-        // Time-of-flight and energy-dispersive profiles have no shared-out intensities yet.
-        if (rc.Cry == 0 && is_profile(p) && pb.Uni(p) == 0)
-            Write_Bragg_Summary(p, fractions, tables);
+        End_TOF_Bank(p);
+        if (rc.Cry == 0 && is_profile(p)) Write_Bragg_Summary(p, fractions, tables);
         if (rc.Rpa == 2) Close_Sav_Block();
         last_fractions = fractions;
         if (std::abs(pb.Job(p)) > 1 && rc.Dum != 0) Write_Simulated_Pattern(p);
@@ -207,6 +209,8 @@ void Final_Output(int Phase_Table_Size) {
                 Write_Magnetic_SF_File(p, reflections_of(p), n);
         }
     }
+
+    Close_TOF_Resolution_File();
 
     for (int p = 1; p <= npatt(); ++p) {
         if (pb.Fou(p) != 0) rt::Close_Unit(Fourier_Unit);

@@ -7,6 +7,9 @@
 
 #include "engine/intensities/integrated_sets.h"
 #include "engine/io/run_io.h"
+#include "engine/output/microstructure.h"
+#include "engine/output/point_contributions.h"
+#include "engine/output/tof_resolution_file.h"
 #include "engine/setup/phase_report.h"
 #include "engine/storage/data_model.h"
 #include "engine/structure/magnetic_files.h"
@@ -434,8 +437,6 @@ void Write_Phase_Block(int p, int n, End_Run_Tables& tables) {
     const int irf = pb.Irf(n, p);
     const bool integrated =
         (std::abs(irf) == 4 && pb.Phase_Contribution(n, p) != 0) || Run_Controls.Cry == 4;
-    // The observed intensities are shared out of constant-wavelength profiles only.
-    if (pb.Uni(p) != 0 && !integrated) return;
     const bool matching = std::abs(jbt) == 2;
     if (matching) write_matching_header(p, n);
     struct Close_Matching {
@@ -468,6 +469,8 @@ void Write_Phase_Block(int p, int n, End_Run_Tables& tables) {
     if (fou_open && fou != 7)
         rt::Write_Formatted(Fourier_Unit, "(a,i3,1x,a30)", " Phase no.: ", n, pf.Phase_Name(n));
     if (hkl_open) write_hkl_header(p, n, refined);
+    Microstructure_Sums micro;
+    if (pb.Res(p) != 0 && !pb.Int_Flag(p)) Open_Microstructure_File(p, n, micro);
 
     auto par = [&](int s) { return Phase_Pattern_Params.Phase_Param_Values(n, s, p); };
     auto g = [&](int s) { return Global_Params.Global_Param_Values(s, p); };
@@ -485,6 +488,8 @@ void Write_Phase_Block(int p, int n, End_Run_Tables& tables) {
     const float threshold = 1.0e-6f * Run_Controls.YMAX(p);
     const int bk_magnetic = Dimensions.MaxPOINT - Dimensions.MaxREFLX;
     const int ioc = pb.Ioc(p);
+    const int uni = pb.Uni(p);
+    const bool tof = uni == 1;
 
     double sum_iobs = 0, sum_dI = 0, sum_dF = 0, sum_F = 0, chi2 = 0;
     int listed = 0;
@@ -514,13 +519,28 @@ void Write_Phase_Block(int p, int n, End_Run_Tables& tables) {
                      : std::sqrt(r.A * r.A + r.B * r.B);
         const float th = pos0 / 114.59155f;
         const float c = pb.Job_Ilo_Flag(p) ? std::cos(2.0f * th) : std::cos(th);
-        r.pos += (g(global_slot::SySin) + par(phase_slot::phSySin)) * std::sin(2.0f * th) +
-                 par(phase_slot::phZero) + (g(global_slot::SyCos) + par(phase_slot::phSyCos)) * c +
-                 g(global_slot::Zero);
+        // Time-of-flight and energy-dispersive peaks take the position, shape and cut of the
+        // profile sums.
+        Reflection_Peak peak;
+        if (uni == 0) {
+            r.pos += (g(global_slot::SySin) + par(phase_slot::phSySin)) * std::sin(2.0f * th) +
+                     par(phase_slot::phZero) +
+                     (g(global_slot::SyCos) + par(phase_slot::phSyCos)) * c + g(global_slot::Zero);
+        } else {
+            peak = Set_Up_Reflection_Peak(p, n, X, pb.AsyLim(p), npr == 10);
+            r.pos = peak.T;
+        }
         if (r.pos > pb.Thmax(p)) continue;
         const float H = r.Hw;
-        const float left = wdt * H;
-        const float right = npr == 11 ? wdt * ra.HALFL(X, p) : left;
+        float left = wdt * H;
+        float right = npr == 11 ? wdt * ra.HALFL(X, p) : left;
+        if (tof && npr != 7) {
+            // The exponential tails: ln 4 / alpha on the low side, ln 4 / beta on the high one.
+            const float a_tail = static_cast<float>(ratio(1.3862944, npr == 13 ? r.beta : r.alpha));
+            const float b_tail = static_cast<float>(ratio(1.3862944, r.beta));
+            left = wdt * (H + a_tail);
+            right = wdt * (H + b_tail);
+        }
         bool excluded = false;
         for (int e = 1; e <= std::min(pb.Nex(p), IEXCL); ++e)
             excluded |= r.pos >= pb.Excl_Low(e, p) - margin * left &&
@@ -544,9 +564,11 @@ void Write_Phase_Block(int p, int n, End_Run_Tables& tables) {
         if (npr == 6 && pos0 != 0.0f)
             r.eta = par(phase_slot::X) * 100.0f / pos0 + par(phase_slot::Shape1) +
                     par(phase_slot::Y) * 10000.0f / (pos0 * pos0);
-        if (npr == 7 || npr == 9 || npr == 10) {
+        if (npr == 7 || npr == 9 || npr == 10 || (tof && npr == 13)) {
             r.eta = ra.GAM(X, p);
             r.HwG = ra.HALFG(X, p), r.HwL = ra.HALFL(X, p);
+            // HALFG of a time-of-flight peak is the Gaussian variance; its FWHM is listed.
+            if (tof) r.HwG = std::sqrt(std::fabs(5.5451775f * ra.HALFG(X, p)));
         }
         if (npr == 11) {
             r.Hw_Right = ra.HALFL(X, p);
@@ -581,10 +603,15 @@ void Write_Phase_Block(int p, int n, End_Run_Tables& tables) {
                     const float x = pa.TXV(i, p), dx = x - r.pos;
                     const float Hu = npr == 11 && dx > 0.0f ? ra.HALFL(X, p) : H;
                     if (Hu <= 0.0f || (dx / Hu) * (dx / Hu) > wdt * wdt) continue;
-                    cp.Delta = dx;
-                    cp.TT_Point = x;
-                    double omega = Calc_Profile_Function(p, npr, (dx / H) * (dx / H), r.pos);
-                    if (asym && npr != 7 && npr != 12) {
+                    double omega = 0.0;
+                    if (uni != 0) {
+                        omega = Reflection_Peak_Value(peak, x, true);
+                    } else {
+                        cp.Delta = dx;
+                        cp.TT_Point = x;
+                        omega = Calc_Profile_Function(p, npr, (dx / H) * (dx / H), r.pos);
+                    }
+                    if (uni == 0 && asym && npr != 7 && npr != 12) {
                         const float z = dx / H;
                         float Fa, Fb;
                         Calc_Asym_Functions(z, Fa, Fb);
@@ -667,7 +694,7 @@ void Write_Phase_Block(int p, int n, End_Run_Tables& tables) {
             if (sFp < 0.01f && Fp < 0.01f) sFp = 1.0f;
             write_fou_record(fou, r, Fp, sFp);
         }
-        if (hkl_open) write_hkl_record(hkl, r, refined, vectors, false, ff_sigma);
+        if (hkl_open) write_hkl_record(hkl, r, refined, vectors, tof, ff_sigma);
         if (matching && r.kind == 1 && rt::Unit_Is_Open(Matching_Unit)) {
             const float value = std::max(r.record_value, 0.001f);
             const float dev = std::max(r.record_sigma, 0.002f);
@@ -684,12 +711,15 @@ void Write_Phase_Block(int p, int n, End_Run_Tables& tables) {
         if (r.kind == 2 && ioc < 2) continue;
         ++listed;
         if (ioc != 0) {
-            if ((listed - 1) % 60 == 0) write_out_header(npr, vectors, jbt10, false);
-            write_out_line(listed, r, npr, vectors, jbt10, false);
+            if ((listed - 1) % 60 == 0) write_out_header(npr, vectors, jbt10, tof);
+            write_out_line(listed, r, npr, vectors, jbt10, tof);
+            if (tof) Add_TOF_Table_Line(p, n, X);
+            Add_Microstructure_Line(p, n, X, r.Ic, r.Iobs, micro);
         }
         if (std::abs(jbt) != 2) ra.FOBS(X, p) = static_cast<float>(ratio(r.ff, r.D));
     }
     if (hkl_open && hkl == 1) rt::Write_Formatted(Hkl_Unit, "(a)", std::string(8, ' '));
+    Close_Microstructure_File(p, n, micro);
 
     if (std::fabs(sum_iobs) < 1.0e-6) {
         Show_Stop_Warning("Sum(Iobs)=0: have you really reflections?", 0);
