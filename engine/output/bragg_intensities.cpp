@@ -1,4 +1,5 @@
 #include "engine/output/bragg_intensities.h"
+#include "engine/output/obs_intensity_file.h"
 
 #include <algorithm>
 #include <cmath>
@@ -439,6 +440,9 @@ void Write_Phase_Block(int p, int n, End_Run_Tables& tables) {
         (std::abs(irf) == 4 && pb.Phase_Contribution(n, p) != 0) || Run_Controls.Cry == 4;
     const bool matching = std::abs(jbt) == 2;
     if (matching) write_matching_header(p, n);
+    const int jvi = pf.Jvi(n);
+    const bool obs_list = matching && (std::abs(jvi) == 11 || std::abs(jvi) == 12);
+    Obs_Intensity_List().clear();
     struct Close_Matching {
         bool on;
         ~Close_Matching() {
@@ -695,6 +699,24 @@ void Write_Phase_Block(int p, int n, End_Run_Tables& tables) {
             write_fou_record(fou, r, Fp, sFp);
         }
         if (hkl_open) write_hkl_record(hkl, r, refined, vectors, tof, ff_sigma);
+        if (obs_list && r.kind == 1) {
+            // The extracted intensity for the observed-intensity file of the phase.
+            const float ffD = static_cast<float>(ratio(r.ff, r.D));
+            Obs_Entry e{X, std::max(ffD, 1.0e-4f), std::max(ff_sigma, 2.0e-4f)};
+            if (pb.Jtyp(n, p) == -1) {
+            } else if (jvi == -11) {
+                const float f = std::sqrt(e.value);
+                e.value = f;
+                e.sigma = 0.5f * std::max(ff_sigma, 2.0e-4f) / f;
+            } else if (std::abs(jvi) == 12) {
+                e.value *= static_cast<float>(r.mult);
+                e.sigma *= static_cast<float>(r.mult);
+            } else {
+                e.value = std::max(static_cast<float>(ratio(r.Icalc, r.D)), 1.0e-4f);
+                e.sigma = std::max(r.Sigma, 2.0e-4f);
+            }
+            Obs_Intensity_List().push_back(e);
+        }
         if (matching && r.kind == 1 && rt::Unit_Is_Open(Matching_Unit)) {
             const float value = std::max(r.record_value, 0.001f);
             const float dev = std::max(r.record_sigma, 0.002f);
@@ -720,6 +742,7 @@ void Write_Phase_Block(int p, int n, End_Run_Tables& tables) {
     }
     if (hkl_open && hkl == 1) rt::Write_Formatted(Hkl_Unit, "(a)", std::string(8, ' '));
     Close_Microstructure_File(p, n, micro);
+    if (obs_list) Write_Obs_Intensity_File(Obs_Intensity_List(), n, p);
 
     if (std::fabs(sum_iobs) < 1.0e-6) {
         Show_Stop_Warning("Sum(Iobs)=0: have you really reflections?", 0);
