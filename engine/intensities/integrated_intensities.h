@@ -31,4 +31,8 @@ float& Magnetic_Store(int j, int pat);
 // weighting scheme (without the phase's chi-square scaling): V and q with w = q / V.
 void Observation_Variance(int pat, int ph, int slot, float Fo, float G, float& V, float& q);
 
+// The number of refined parameters that act on phase ph (the degrees of freedom the
+// chi-square of its integrated data loses).
+int Phase_Parameter_Count(int ph);
+
 }  // namespace engine

@@ -158,6 +158,10 @@ const char* const Magnetic_Heads =
 
 }  // namespace
 
+int Phase_Parameter_Count(int ph) {
+    return phase_parameter_count(ph);
+}
+
 float RFactors_Integrated(int pat, int ph, int option, int cycle) {
     auto& ra = Reflection_Arrays;
     auto& pb = Pattern_Block;

@@ -1,0 +1,197 @@
+// Laue sets refined end to end through the run sequence: three sets of a three-atom neutron
+// model in P 21 21 21 whose observations are the cctbx F^2 of the true model with the Laue
+// corrections written from their formulas (laue_sets/make_reference.py: set scales 1, 2 and
+// 0.5, extinction, one spectrum coefficient, detector obliquity), refined back from a displaced
+// start, without and with seeded noise; the engine's F^2 of the unique reflections against
+// cctbx's; the files of the final pass.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "engine/cycle/run_job.h"
+#include "engine/data/integrated_file.h"
+#include "engine/intensities/laue_sets.h"
+#include "engine/io/run_io.h"
+#include "engine/storage/data_model.h"
+#include "laue_job.h"
+#include "support/console_files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace engine;
+
+using laue_test::Fixture;
+
+// A refined value, where the engine keeps it, with the number it was given.
+struct Refined {
+    const char* name;
+    float truth;
+    float (*value)();
+    int (*number)();
+};
+
+const Refined Parameters[] = {
+    {"Fe1 x", 0.12f, [] { return Atom_Arrays.xl(1, 1); }, [] { return Atom_Arrays.xl_Number(1, 1); }},
+    {"Fe1 y", 0.23f, [] { return Atom_Arrays.xl(1, 2); }, [] { return Atom_Arrays.xl_Number(1, 2); }},
+    {"O1 z", 0.77f, [] { return Atom_Arrays.xl(2, 3); }, [] { return Atom_Arrays.xl_Number(2, 3); }},
+    {"flux_1", 0.4f, [] { return Global_Params.Global_Param_Values(Laue_Flux_Slot(1), 1); },
+     [] { return Global_Params.Global_Param_Numbers(Laue_Flux_Slot(1), 1); }},
+    {"Scale1", 1.0f, [] { return Phase_Pattern_Params.Phase_Param_Values(1, 1, 1); },
+     [] { return Phase_Pattern_Params.Phase_Param_Numbers(1, 1, 1); }},
+    {"Scale2", 2.0f, [] { return Phase_Pattern_Params.Phase_Param_Values(1, 2, 1); },
+     [] { return Phase_Pattern_Params.Phase_Param_Numbers(1, 2, 1); }},
+    {"Scale3", 0.5f, [] { return Phase_Pattern_Params.Phase_Param_Values(1, 3, 1); },
+     [] { return Phase_Pattern_Params.Phase_Param_Numbers(1, 3, 1); }},
+    {"Ext1", 0.05f, [] { return Phase_Pattern_Params.Phase_Param_Values(1, phase_slot::Ext1, 1); },
+     [] { return Phase_Pattern_Params.Phase_Param_Numbers(1, phase_slot::Ext1, 1); }},
+};
+
+// The sets with Gaussian noise of their sigma, from a fixed seed.
+std::string Noisy(const std::string& clean, std::mt19937& generator) {
+    std::normal_distribution<double> unit(0.0, 1.0);
+    std::istringstream in(clean);
+    std::string out, line;
+    std::getline(in, line);
+    out = line + "\n";
+    while (std::getline(in, line)) {
+        std::istringstream f(line);
+        int h, k, l;
+        double I, s;
+        f >> h >> k >> l >> I >> s;
+        std::string rest;
+        std::getline(f, rest);
+        char head[96];
+        std::snprintf(head, sizeof head, "%4d%4d%4d %14.6f %12.6f", h, k, l,
+                      I + s * unit(generator), s);
+        out += head + rest + "\n";
+    }
+    return out;
+}
+
+class Laue_Refinement : public laue_test::Laue_Job {
+  protected:
+    void Run(const std::string& zid, const std::vector<std::string>& sets) {
+        ASSERT_EQ(Laue_Job::Run(zid, sets), "") << console.text();
+    }
+};
+
+TEST_F(Laue_Refinement, NoiselessSetsRefineBackToTheTrueModel) {
+    Run(Zid(), Sets());
+    EXPECT_NE(console.text().find("Convergence reached at this CYCLE"), std::string::npos);
+    for (const Refined& p : Parameters) {
+        EXPECT_GE(p.number(), 1) << p.name;
+        EXPECT_NEAR(p.value(), p.truth, 1.0e-4f * std::abs(p.truth)) << p.name;
+    }
+    const Integrated_Phase_Data& d = Int_Data(1, 1);
+    EXPECT_EQ(d.Nref_Int, 119 + 60 + 40);
+    EXPECT_LT(d.RF2, 0.01f);
+    // One structure factor per measured unique reflection and cycle, however many
+    // observations share it: the 219 observations refer to the 119 independent reflections.
+    const Set_Unique_Table& u = Set_Unique(1);
+    const int measured = static_cast<int>(
+        std::count_if(u.Rows.begin(), u.Rows.end(), [](const Set_Unique_Row& r) { return r.measured; }));
+    EXPECT_EQ(measured, 119);
+    EXPECT_EQ(Set_Structure_Factor_Count, measured);
+}
+
+TEST_F(Laue_Refinement, TheUniqueFSquaredAreThoseOfAnIndependentLibrary) {
+    Run(True_Zid(), Sets());
+    std::map<std::tuple<int, int, int>, double> reference;
+    std::ifstream in(Fixture / "unique_f2.dat");
+    int h, k, l;
+    double F2;
+    double strongest = 0.0;
+    while (in >> h >> k >> l >> F2) {
+        reference[{h, k, l}] = F2;
+        strongest = std::max(strongest, F2);
+    }
+    ASSERT_EQ(reference.size(), 119u);
+    int compared = 0;
+    for (const Set_Unique_Row& r : Set_Unique(1).Rows) {
+        if (!r.measured) continue;
+        // The generated row may be any member of the class of the file's reflection.
+        const auto it = std::find_if(reference.begin(), reference.end(), [&](const auto& e) {
+            const auto [a, b, c] = e.first;
+            return std::abs(a) == std::abs(r.h) && std::abs(b) == std::abs(r.k) &&
+                   std::abs(c) == std::abs(r.l);
+        });
+        ASSERT_NE(it, reference.end()) << r.h << " " << r.k << " " << r.l;
+        EXPECT_NEAR(r.F2, it->second, 1.0e-4 * strongest) << r.h << " " << r.k << " " << r.l;
+        ++compared;
+    }
+    EXPECT_EQ(compared, 119);
+    // Every observation is fitted by its calculated intensity: scale x CORR x F^2.
+    const auto& ra = Reflection_Arrays;
+    int first = 0, last = 0;
+    ASSERT_TRUE(Set_Pattern_Slots(1, first, last));
+    for (int j = first; j >= last; --j) {
+        const float S = Phase_Pattern_Params.Phase_Param_Values(1, ra.ICOD(j, 1), 1);
+        EXPECT_NEAR(S * ra.CORR(j, 1) * ra.FF(j, 1), ra.FOBS(j, 1), 2.0e-4f * ra.FOBS(j, 1) + 1e-3f)
+            << "slot " << j;
+    }
+}
+
+TEST_F(Laue_Refinement, NoisySetsWithinThreeSigmaAndChiSquareNearOne) {
+    std::mt19937 generator(20261229);
+    std::vector<std::string> sets;
+    for (const std::string& s : Sets()) sets.push_back(Noisy(s, generator));
+    Run(Zid(), sets);
+    for (const Refined& p : Parameters) {
+        const float sigma = Parameter_Arrays.SVALX(p.number());
+        ASSERT_GT(sigma, 0.0f) << p.name;
+        EXPECT_LT(std::abs(p.value() - p.truth), 3.0f * sigma) << p.name;
+    }
+    EXPECT_GT(Int_Data(1, 1).Sxtal_Chi2, 0.6f);
+    EXPECT_LT(Int_Data(1, 1).Sxtal_Chi2, 1.5f);
+}
+
+TEST_F(Laue_Refinement, TheFinalPassWritesTheListingAndTheSetFiles) {
+    Run(Zid(), Sets());
+    const std::string listing = console_test::Read_File("laue.out");
+    EXPECT_NE(listing.find(" => Ical= scale*Corr*F2=scale*Lp*Flux*Abs*Eff*Ext*F2"),
+              std::string::npos);
+    EXPECT_NE(listing.find("     R-Factors and Chi2 for Integrated Intensity Pattern #  1"),
+              std::string::npos);
+    EXPECT_TRUE(fs::exists("laue.prf"));
+    EXPECT_TRUE(fs::exists("laue_bad_refl.hkl"));
+    // The correction file: every observation of the pattern, by increasing wavelength, each
+    // line's factors those of the observation.
+    std::istringstream c(console_test::Read_File("correction_file.inf"));
+    std::string line;
+    std::getline(c, line);
+    EXPECT_EQ(line, "   h   k   l      Lambda        Flux   Absorption   Efficiency   Extinction");
+    int lines = 0;
+    float previous = 0.0f;
+    const double x0 = 2 * (1.5 - 2.0) / 2.4;
+    while (std::getline(c, line)) {
+        ASSERT_EQ(line.size(), 72u) << line;
+        std::istringstream f(line);
+        int h, k, l;
+        float lambda, flux, abs, eff, ext;
+        f >> h >> k >> l >> lambda >> flux >> abs >> eff >> ext;
+        EXPECT_GE(lambda, previous);
+        previous = lambda;
+        EXPECT_NEAR(flux, std::exp(-0.4 * (2 * (lambda - 2.0) / 2.4 - x0)), 2e-5) << line;
+        EXPECT_EQ(abs, 1.0f);
+        EXPECT_GE(eff, 1.0f);
+        EXPECT_LE(eff, 2.0f);
+        EXPECT_GT(ext, 0.5f);
+        EXPECT_LE(ext, 1.0f);
+        ++lines;
+    }
+    EXPECT_EQ(lines, 219);
+    EXPECT_TRUE(fs::exists("exp_wavelength_histogram.dat"));
+}
+
+}  // namespace
