@@ -165,6 +165,7 @@ void Read_Laue_Raw_Intensities(int pattern, int phase) {
     };
     std::vector<float> variance(static_cast<std::size_t>(NPHT) + 1, 0.0f);
     const int nreal = multiphase ? 10 : 9;
+    const bool window = pb.Lambda_max(p) > pb.Lambda_min(p);
     for (int s = 1; read_now && s <= sets; ++s) {
         const std::string name(quarnel::Trimmed(pb.Intensity_File_Names(s, p)));
         const rt::Open_Options old_read{rt::File_Status::Old, rt::File_Action::Read,
@@ -235,7 +236,9 @@ void Read_Laue_Raw_Intensities(int pattern, int phase) {
                     code = 0;
                 }
             }
-            if (r[6] < pb.Lambda_min(p) || r[6] > pb.Lambda_max(p)) {
+            // A pattern without a spectrum model has no window (both ends 0): its wavelengths
+            // are kept as they are.
+            if (window && (r[6] < pb.Lambda_min(p) || r[6] > pb.Lambda_max(p))) {
                 code = 0;
                 List_F("(a,3i4,a,f12.2,a,f12.2,a,i2,a)", " -> Reflection: (", h, k, l,
                        ") with intensity:", r[0], "(", r[1], ")  of set ", s, " is excluded");

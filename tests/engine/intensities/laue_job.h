@@ -52,8 +52,11 @@ class Laue_Job : public ::testing::Test {
                 console_test::Read_File(Fixture / "set2.dat"),
                 console_test::Read_File(Fixture / "set3.dat")};
     }
+    static std::string True_Zid() { return True_Zid_Text(); }
+
+  public:
     // The job at the true model of the fixture, nothing refined, one cycle.
-    static std::string True_Zid() {
+    static std::string True_Zid_Text() {
         std::string z = Zid();
         z = Replace_All(z, "0.12500  0.22600  0.34000", "0.12000  0.23000  0.34000");
         z = Replace_All(z, "0.41000  0.05000  0.76500", "0.41000  0.05000  0.77000");

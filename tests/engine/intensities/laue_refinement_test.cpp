@@ -195,3 +195,53 @@ TEST_F(Laue_Refinement, TheFinalPassWritesTheListingAndTheSetFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+// Three twin domains, each set a domain: S1 = 2 and the fractions 0.5 and 0.3 in the slots of
+// Scale2 and Scale3, the third domain taking 1 - 0.5 - 0.3 = 0.2.
+std::string Twin_Zid(const std::string& scales, const std::string& codes) {
+    std::string z = laue_test::Laue_Job::True_Zid_Text();
+    z = laue_test::Replace_All(
+        z, "0.000   0   0   0\n!\nP 21 21 21",
+        "0.000   0   0   1\n"
+        "!Jvi Jdi Hel Sol Mom Ter  Brind   RMua   RMub   RMuc   Jtyp  Nsp_Ref Ph_Shift N_Dom\n"
+        "   0   0   0   0   0   0 1.0000 1.0000 0.0000 0.0000      0       0       0     3\n"
+        "P 21 21 21");
+    z = laue_test::Replace_All(z, "  1.0000  2.0000  0.5000  0.0000  0.0000  0.0000   1\n"
+                                  "    0.00    0.00    0.00",
+                               scales + "  0.0000  0.0000  0.0000\n" + codes);
+    return z;
+}
+
+TEST_F(Laue_Refinement, TwinDomainsTakeTheRestOfTheFractionsAndRefineBack) {
+    Run(Twin_Zid("  2.0000  0.5000  0.3000", "    0.00    0.00    0.00"), Sets());
+    ASSERT_TRUE(Run_Controls.Twin_Domains_Present);
+    // The observations the twin model gives, by the fraction rule, written as new sets.
+    const auto& ra = Reflection_Arrays;
+    const float fraction[4] = {0.0f, 0.5f, 0.3f, 0.2f};
+    std::vector<std::string> sets(3);
+    for (int s = 1; s <= 3; ++s) sets[s - 1] = "twin domain " + std::to_string(s) + "\n";
+    int first = 0, last = 0;
+    ASSERT_TRUE(Set_Pattern_Slots(1, first, last));
+    for (int j = first; j >= last; --j) {
+        int h = 0, k = 0, l = 0;
+        Unpack_Integrated_Code(ra.IREFS(j, 1), h, k, l);
+        const int d = ra.ICOD(j, 1);
+        ASSERT_GE(d, 1);
+        ASSERT_GT(ra.FF(j, 1), 0.0f);
+        const double I = 2.0 * fraction[d] * ra.FF(j, 1) * ra.CORR(j, 1);
+        sets[d - 1] += laue_test::Obs(h, k, l, I, 0.03 * I + 0.2, ra.BETI(j, 1), ra.REFS(j, 5, 1));
+    }
+    Run(laue_test::Replace_All(Twin_Zid("  1.8000  0.4500  0.3300", "    1.00    1.00    1.00"),
+                               "   1  0.01", "  20  0.01"),
+        sets);
+    const float truth[3] = {2.0f, 0.5f, 0.3f};
+    for (int s = 1; s <= 3; ++s)
+        EXPECT_NEAR(Phase_Pattern_Params.Phase_Param_Values(1, s, 1), truth[s - 1],
+                    2.0e-4f * truth[s - 1])
+            << "slot " << s;
+    EXPECT_LT(Int_Data(1, 1).RF2, 0.05f);
+}
+
+}  // namespace

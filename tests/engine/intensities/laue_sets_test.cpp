@@ -423,3 +423,124 @@ TEST_F(Laue_Sets, MultiphaseObservationsOfTheSecondPhaseAreFitted) {
 }
 
 }  // namespace
+
+namespace {
+
+// A phase with a propagation vector: its satellite observations (nvk 1) are neither
+// histogrammed nor assigned, and their row is 0 whatever the point array held.
+TEST_F(Laue_Sets, SatelliteObservationsAreNotAssigned) {
+    std::string zid = True_Zid();
+    zid = Replace_All(zid, "0.000   0   0   0\n!\nP 21 21 21", "0.000   1   0   0\n!\nP 21 21 21");
+    zid += "  0.50000  0.00000  0.00000\n  0.00  0.00  0.00\n";
+    const auto with_vector = [](const std::string& line, int nvk) {
+        return line.substr(0, 12) + "   " + std::to_string(nvk) + line.substr(12);
+    };
+    const std::vector<std::string> sets = {
+        "set 1\n" + with_vector(Obs(1, 0, 1, 100, 5, 30, 1.2), 0) +
+            with_vector(Obs(1, 0, 1, 10, 1, 0, 1.3), 1),
+        "set 2\n" + with_vector(Obs(2, 0, 0, 80, 4, 0, 1.5), 0),
+        "set 3\n" + with_vector(Obs(1, 1, 1, 30, 1, 0, 1.7), 1)};
+    ASSERT_EQ(Run(zid, sets), "") << console.text();
+    ASSERT_EQ(Int_Data(1, 1).Nref_Int, 4);
+    EXPECT_EQ(Reflection_Arrays.IHKL(Slot(2), 1), 1);
+    Point_Arrays.KR(Slot(2), 1) = 99;
+    Point_Arrays.KR(Slot(4), 1) = 99;
+    Assign_Set_Observations(1);
+    EXPECT_NE(Set_Assigned_Row(Slot(1), 1), 0);
+    EXPECT_NE(Set_Assigned_Row(Slot(3), 1), 0);
+    for (int m : {2, 4}) {
+        EXPECT_EQ(Set_Assigned_Row(Slot(m), 1), 0) << m;
+        EXPECT_EQ(Point_Arrays.KR(Slot(m), 1), 0) << m;
+    }
+    EXPECT_NE(console.text().find(" => Asigned      reflections:     2"), std::string::npos);
+    EXPECT_NE(console.text().find(" => Unasigned    reflections:     0"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// One iron atom at the origin of P 1 without displacement gives every reflection the F^2 b^2
+// (b = 0.9450); monochromatic sets (no spectrum, absorption or efficiency model, no
+// extinction) with every set scale 100 / b^2 make every calculated intensity 100.
+std::string Hand_Agreement_Zid() {
+    std::string z = laue_test::Laue_Job::True_Zid_Text();
+    z = Replace_All(z, "   3   1   0   0   0.0000   0.4600   0.0020",
+                    "   3   0   0   0   0.0000   0.4600   0.0020");
+    const std::size_t from = z.find("!   Lambda_min"), to = z.find("!NCY");
+    z.erase(from, to - from);
+    z = Replace_All(z, "   3   0   0 0.0 0.0 1.0   0   4   0   0   0         0.000   0   0   0\n!\n"
+                       "P 21 21 21",
+                    "   1   0   0 0.0 0.0 1.0   0   4   0   0   0         0.000   0   0   1\n"
+                    "!Jvi Jdi Hel Sol Mom Ter  Brind   RMua   RMub   RMuc   Jtyp  Nsp_Ref Ph_Shift "
+                    "N_Dom\n   0   0   0   0   0   0 1.0000 1.0000 1.0000 0.0000      0       0  "
+                    "     0     0\nP 1");
+    const std::size_t a = z.find("Fe1    FE"), b = z.find("!-------> Profile");
+    z.replace(a, b - a,
+              "Fe1    FE      0.00000  0.00000  0.00000  0.0000   1.00000   0   0   0    0\n"
+              "                  0.00     0.00     0.00     0.00     0.00\n");
+    z = Replace_All(z, "  1.0000  2.0000  0.5000", " 111.9789 111.9789 111.9789");
+    z = Replace_All(z, "  0.0500  0.0000  0.0000  0.0000  0.0000  0.0000  0.0000   1",
+                    "  0.0000  0.0000  0.0000  0.0000  0.0000  0.0000  0.0000   0");
+    z = Replace_All(z, "5.100000  6.200000  7.300000", "4.000000  5.000000  6.000000");
+    return z;
+}
+
+double P1_D(int h, int k, int l) {
+    return 1.0 / std::sqrt(h * h / 16.0 + k * k / 25.0 + l * l / 36.0);
+}
+std::string P1_Obs(int h, int k, int l, double I, double sigma) {
+    char b[160];
+    std::snprintf(b, sizeof b, "%4d%4d%4d %12.4f %10.4f  0.0 %10.6f  0.0    0.000   1.00000  0.0  0.0\n",
+                  h, k, l, I, sigma, P1_D(h, k, l));
+    return b;
+}
+
+TEST_F(Laue_Sets, AgreementFactorsOfAHandFixtureEqualHandValues) {
+    // Set 1: 110 (sigma 5) and one below the threshold (3 < 1 x 4); set 2: 90 (sigma 10);
+    // set 3: a member (-1) and the observation that closes its group, 190 (sigma 10).
+    const std::vector<std::string> sets = {
+        "set 1\n" + P1_Obs(1, 0, 0, 110, 5) + P1_Obs(0, 0, 1, 3, 4),
+        "set 2\n" + P1_Obs(0, 1, 0, 90, 10),
+        "set 3\n" + P1_Obs(1, 1, 0, -1, 1) + P1_Obs(1, 0, 1, 190, 10)};
+    ASSERT_EQ(Run(Hand_Agreement_Zid(), sets), "") << console.text();
+    const Integrated_Phase_Data& d = Int_Data(1, 1);
+    ASSERT_EQ(d.Nref_Int, 5);
+    EXPECT_EQ(d.Nobs_Int, 3);
+    const int set_of[6] = {0, 1, 1, 2, 3, 3};
+    for (int m = 1; m <= 5; ++m) EXPECT_EQ(Reflection_Arrays.ICOD(Slot(m), 1), set_of[m]);
+    // Residuals 10, -10 and 190 - (100 + 100) = -10; weights 1 / sigma^2.
+    const double A2 = 30, SumF2 = 390;
+    const double A1 = (std::sqrt(110.0) - 10) + (10 - std::sqrt(90.0)) +
+                      (std::sqrt(200.0) - std::sqrt(190.0));
+    const double SumF = std::sqrt(110.0) + std::sqrt(90.0) + std::sqrt(190.0);
+    const double W = 100.0 / 25 + 100.0 / 100 + 100.0 / 100;
+    const double Fw = 110.0 * 110 / 25 + 90.0 * 90 / 100 + 190.0 * 190 / 100;
+    EXPECT_NEAR(d.RF2, 100 * A2 / SumF2, 1e-3);
+    EXPECT_NEAR(d.RF, 100 * A1 / SumF, 1e-3);
+    EXPECT_NEAR(d.RF2w, 100 * std::sqrt(W / Fw), 1e-3);
+    EXPECT_NEAR(d.Sxtal_Chi2, W / 3, 1e-4);
+    // The listing lines, written from their layouts: the closing line of 110, the member line
+    // of the group and its closing line (Ical its own 100, Dif/sig the group's -1).
+    const std::string listing = console_test::Read_File("laue.out");
+    const auto line = [](int h, int k, int l, int cod, double Fo, double Ical, double dif,
+                         const char* marker, double s) {
+        char b[200];
+        std::snprintf(b, sizeof b, "%4d%4d%4d%4d%6d%13.4f%13.4f%14.4f%14.4f%12.5f%s%14.5f%14.5f\n",
+                      h, k, l, 0, cod, Fo, Ical, 0.0, dif, 1.0, marker, s, 1.0);
+        return std::string(b);
+    };
+    EXPECT_NE(listing.find(line(1, 0, 0, 1, 110, 100, 2, "     ", 0.5 / P1_D(1, 0, 0))),
+              std::string::npos);
+    EXPECT_NE(listing.find(line(0, 0, 1, 1, 3, 100, 0, " Excl", 0.5 / P1_D(0, 0, 1))),
+              std::string::npos);
+    char member[200];
+    std::snprintf(member, sizeof member, "%4d%4d%4d%4d%6d%13s%13.4f%14.4f%14s%12.5f%s%14.5f%14.5f",
+                  1, 1, 0, 0, 3, "", 100.0, 0.0, "", 1.0, "     ", 0.5 / P1_D(1, 1, 0), 1.0);
+    EXPECT_NE(listing.find(std::string(member) + "  \n" +
+                           line(1, 0, 1, 3, 190, 100, -1, "     ", 0.5 / P1_D(1, 0, 1))),
+              std::string::npos)
+        << listing.substr(listing.find(" => Ical= scale"), 1500);
+}
+
+}  // namespace
