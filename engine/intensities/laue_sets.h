@@ -88,6 +88,13 @@ void Assign_Set_Observations(int pattern);
 float Calc_Laue_Extinction(int pat, int i, int ph, const quarnel::Vec3& H, float s, float lambda,
                            float F2, int n);
 
+// For each phase q of set pattern `pat`, ratios[q] = the sum of the observed intensities over the
+// sum of the calculated ones (set scale x FF x the single-crystal extinction at the
+// observation's wavelength), over the observations above the threshold, members of a group
+// counted with the observation that closes it; 0 for a phase without such observations. The
+// pattern's CORR is left as it was.
+void Calc_Sets_Obs_Calc_Ratio(int pat, std::vector<float>& ratios);
+
 // The Chebyshev term D_j = T_j(x) - T_j(x0) of wavelength lambda in pattern pat, x limited to
 // [-1, 1] (a wavelength outside [Lambda_min, Lambda_max] raises the pattern's warning).
 double Laue_Chebyshev_Term(int pat, int j, float lambda);

@@ -35,7 +35,7 @@ namespace {
 using quarnel::IVec3;
 using quarnel::Vec3;
 
-constexpr int Listing = 7, Summary = 8, Prf_Unit = 17, Bad_Unit = 77;
+constexpr int Listing = 7, Summary = 8, Fourier_Unit = 9, Prf_Unit = 17, Bad_Unit = 77;
 
 float& deriv(int n) {
     return Parameter_Arrays.DERIV(n);
@@ -263,6 +263,41 @@ void Calc_Integrated_Sets_Twin(int pat, int npar) {
     if (Extinction_Warning) Write_Message(Extinction_Warning_Text);
 }
 
+void Calc_Sets_Obs_Calc_Ratio(int pat, std::vector<float>& ratios) {
+    auto& ra = Reflection_Arrays;
+    const auto& pb = Pattern_Block;
+    const auto& pf = Phase_Flags;
+    ratios.assign(static_cast<std::size_t>(pf.Nph) + 1, 0.0f);
+    int first = 0, last = 0;
+    if (!Set_Pattern_Slots(pat, first, last)) return;
+    for (int q = 1; q <= pf.Nph; ++q) {
+        double obs = 0.0, calc = 0.0, group = 0.0;
+        for (int j = first; j >= last; --j) {
+            if (Set_Observation_Phase(j, pat) != q) continue;
+            const int code = ra.ICOD(j, pat);
+            if (code != 0) {
+                int h = 0, k = 0, l = 0;
+                Unpack_Integrated_Code(ra.IREFS(j, pat), h, k, l);
+                const Vec3 H{{float(h), float(k), float(l)}};
+                const float s = ra.REFS(j, 4, pat), keep = ra.CORR(j, pat);
+                Calc_Sxtal_Extinction(pat, j, q, H, s * s, ra.REFS(j, 5, pat));
+                group += double(slot_value(q, Scale_Slot(std::clamp(std::abs(code), 1, 24)), pat)) *
+                         ra.FF(j, pat) * ra.CORR(j, pat);
+                ra.CORR(j, pat) = keep;
+            }
+            const float Fo = ra.FOBS(j, pat);
+            if (Fo < 0.0f) continue;
+            if (code != 0 && Fo >= pb.Rmub(q, pat) * ra.SIGM(j, pat)) {
+                obs += Fo;
+                calc += group;
+            }
+            group = 0.0;
+        }
+        ratios[static_cast<std::size_t>(q)] = calc > 0.0 ? static_cast<float>(obs / calc) : 0.0f;
+    }
+    if (Extinction_Warning) Write_Message(Extinction_Warning_Text);
+}
+
 namespace {
 
 float ratio(double num, double den) {
@@ -314,6 +349,7 @@ float RFactors_Integrated_Sets(int pat, int ph, int option, int cycle) {
     const bool final_pass = option == 1, report = option == 0;
     const bool vectors = pf.Nvk(P) != 0;
     const bool prf = final_pass && pb.Prf(n) != 0;
+    const int fou = pb.Fou(n);
     const std::string code(quarnel::Trimmed(Run_File_Names(0)));
 
     const int Nd = std::clamp(pf.N_Domains(P), 0, 24);
@@ -353,8 +389,10 @@ float RFactors_Integrated_Sets(int pat, int ph, int option, int cycle) {
         int i;
         double Ical, mag, Ic, dif;
         bool member, included;
+        int group = -1;  // the line of the group's first member (its own for a lone one)
     };
     std::vector<Line> lines;
+    int group_start = -1;
     for (int i = first; any && i >= last; --i) {
         if (Set_Observation_Phase(i, n) != P) continue;
         const int cod = ra.ICOD(i, n);
@@ -372,6 +410,7 @@ float RFactors_Integrated_Sets(int pat, int ph, int option, int cycle) {
         }
         Ic += Ical;
         if (ra.FOBS(i, n) < 0.0f) {
+            if (group_start < 0) group_start = static_cast<int>(lines.size());
             lines.push_back({i, Ical, mag, 0.0, 0.0, true, false});
             continue;
         }
@@ -415,8 +454,10 @@ float RFactors_Integrated_Sets(int pat, int ph, int option, int cycle) {
         }
         const double dif = std::sqrt(q / V) * delta;
         max_dif = std::max(max_dif, static_cast<float>(std::abs(dif)));
-        lines.push_back({i, Ical, mag, Ic, dif, false, included});
+        lines.push_back({i, Ical, mag, Ic, dif, false, included,
+                         group_start >= 0 ? group_start : static_cast<int>(lines.size())});
         Ic = 0.0;
+        group_start = -1;
     }
 
     if (final_pass) {
@@ -431,6 +472,9 @@ float RFactors_Integrated_Sets(int pat, int ph, int option, int cycle) {
                            " Sinthet/lamb       Gobs        Gcal      Sigma     DIF/Sigma  h   k "
                            "  l   iv        Additional information            ");
         }
+        if (std::abs(fou) == 1 || std::abs(fou) == 2)
+            rt::Write_Formatted(Fourier_Unit, "(a,i3,1x,a)", " Phase no.: ", P,
+                                quarnel::Fixed_Text(pf.Phase_Name(P), 30));
         rt::Write_Line(Listing, " => Ical= scale*Corr*F2=scale*Lp*Flux*Abs*Eff*Ext*F2");
         rt::Write_Line(Listing,
                        "   h   k   l ivk   cod      Iobs         Ical       Ical(mag)     "
@@ -447,7 +491,8 @@ float RFactors_Integrated_Sets(int pat, int ph, int option, int cycle) {
             rt::Write_Line(Bad_Unit,
                            "   h   k   l ivk   cod       Iobs          Ical       Dif/sig   ");
         }
-        for (const Line& L : lines) {
+        for (std::size_t index = 0; index < lines.size(); ++index) {
+            const Line& L = lines[index];
             const int i = L.i;
             int h = 0, k = 0, l = 0;
             Unpack_Integrated_Code(ra.IREFS(i, n), h, k, l);
@@ -475,6 +520,27 @@ float RFactors_Integrated_Sets(int pat, int ph, int option, int cycle) {
             if (rc.Cry != 4 && std::abs(L.dif) > 0.60 * max_dif)
                 rt::Write_Formatted(Bad_Unit, "(4i4,i6,2f13.4,f14.4)", h, k, l, iv, cod, Fo,
                                     float(L.Ical), float(L.dif));
+            if (fou != 0 && rc.Cry != 0 && L.group >= 0) {
+                // Every member of the group shares its ratio of observed to calculated; a
+                // member left out by its code gets no record.
+                std::vector<Integrated_Fourier_Record> records;
+                const double r = L.Ic > 0.0 ? std::sqrt(std::max(double(Fo), 0.0) / L.Ic) : 1.0;
+                const double t = Fo != 0.0f ? ra.SIGM(i, n) / (2.0 * Fo) : 0.0;
+                for (std::size_t g = static_cast<std::size_t>(L.group); g <= index; ++g) {
+                    const int j = lines[g].i;
+                    if (ra.ICOD(j, n) == 0 || !counted(j)) continue;
+                    int hj = 0, kj = 0, lj = 0;
+                    Unpack_Integrated_Code(ra.IREFS(j, n), hj, kj, lj);
+                    const float Fc = std::sqrt(std::max(ra.FF(j, n), 0.0f));
+                    const float Fo_j = static_cast<float>(r * Fc);
+                    const double sc = double(scale_of(ra.ICOD(j, n))) * ra.CORR(j, n);
+                    const float sF = std::max(
+                        0.001f * Fo_j, sc != 0.0 ? static_cast<float>(std::abs(t * r / sc)) : 0.0f);
+                    records.push_back({hj, kj, lj, Fc, ra.FHASEN(j, n) * 57.29578f, Fo_j, sF,
+                                       ra.ASFA(j, n), ra.BSFA(j, n), ra.REFS(j, 4, n)});
+                }
+                Write_Fourier_Records(fou, records, marker);
+            }
         }
         if (prf) {
             std::stable_sort(entries.begin(), entries.end(),
@@ -490,6 +556,10 @@ float RFactors_Integrated_Sets(int pat, int ph, int option, int cycle) {
         Refresh_Live_Plot(cycle);
     }
     if (final_pass) {
+        if (fou == 5 && rc.Cry != 0 && P == pf.Nph && rt::Unit_Is_Open(Fourier_Unit)) {
+            Merge_Reflections(Fourier_Unit, 1);
+            rt::Close_Unit(Fourier_Unit);
+        }
         if (rt::Unit_Is_Open(Bad_Unit)) rt::Close_Unit(Bad_Unit);
         if (prf) rt::Close_Unit(Prf_Unit);
         const int jbt = std::abs(pf.Jbt(P));

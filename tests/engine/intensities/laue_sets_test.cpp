@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <numbers>
@@ -520,6 +521,11 @@ TEST_F(Laue_Sets, AgreementFactorsOfAHandFixtureEqualHandValues) {
     EXPECT_NEAR(d.RF, 100 * A1 / SumF, 1e-3);
     EXPECT_NEAR(d.RF2w, 100 * std::sqrt(W / Fw), 1e-3);
     EXPECT_NEAR(d.Sxtal_Chi2, W / 3, 1e-4);
+    // Observed over calculated: (110 + 90 + 190) / (100 + 100 + 200).
+    std::vector<float> ratios;
+    Calc_Sets_Obs_Calc_Ratio(1, ratios);
+    ASSERT_EQ(ratios.size(), 2u);
+    EXPECT_NEAR(ratios[1], 390.0 / 400.0, 1e-5);
     // The listing lines, written from their layouts: the closing line of 110, the member line
     // of the group and its closing line (Ical its own 100, Dif/sig the group's -1).
     const std::string listing = console_test::Read_File("laue.out");
@@ -541,6 +547,37 @@ TEST_F(Laue_Sets, AgreementFactorsOfAHandFixtureEqualHandValues) {
                            line(1, 0, 1, 3, 190, 100, -1, "     ", 0.5 / P1_D(1, 0, 1))),
               std::string::npos)
         << listing.substr(listing.find(" => Ical= scale"), 1500);
+}
+
+}  // namespace
+
+namespace {
+
+// The Fourier records of the hand fixture (layout 1): the two members of the group share its
+// ratio sqrt(190 / 200); Fc = b, phase 0 (one atom at the origin).
+TEST_F(Laue_Sets, FourierRecordsOfAGroupShareItsRatio) {
+    const std::vector<std::string> sets = {
+        "set 1\n" + P1_Obs(1, 0, 0, 110, 5), "set 2\n" + P1_Obs(0, 1, 0, 90, 10),
+        "set 3\n" + P1_Obs(1, 1, 0, -1, 1) + P1_Obs(1, 0, 1, 190, 10)};
+    const std::string zid = Replace_All(Hand_Agreement_Zid(), "  10   0   0   0   0   0   0\n",
+                                        "  10   0   0   0   1   0   0\n");
+    ASSERT_EQ(Run(zid, sets), "") << console.text();
+    const std::string fou = console_test::Read_File("laue.fou");
+    const double b = 0.9450, S = 111.9789;
+    const auto record = [&](int h, int k, int l, double Fo, double ratio, double sigma) {
+        const double t = sigma / (2 * Fo);
+        char line[120];
+        std::snprintf(line, sizeof line, "%5d%5d%5d%10.4f%10.4f%10.4f%10.4f\n", h, k, l, b, 0.0,
+                      ratio * b, std::max(0.001 * ratio * b, t * ratio / S));
+        return std::string(line);
+    };
+    EXPECT_NE(fou.find(" Phase no.:   1 Test phase"), std::string::npos) << fou;
+    const double r = std::sqrt(190.0 / 200.0);
+    EXPECT_NE(fou.find(record(1, 1, 0, 190, r, 10) + record(1, 0, 1, 190, r, 10)),
+              std::string::npos)
+        << fou;
+    EXPECT_NE(fou.find(record(1, 0, 0, 110, std::sqrt(110.0 / 100.0), 5)), std::string::npos)
+        << fou;
 }
 
 }  // namespace
