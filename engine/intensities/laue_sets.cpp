@@ -433,7 +433,6 @@ void Assign_Set_Observations(int p) {
             if (j <= Point_Arrays.KR.extent(1)) Point_Arrays.KR(j, p) = found;
             if (found != 0) {
                 Set_Unique_Row& row = u.Rows[static_cast<std::size_t>(found - 1)];
-                if (!row.measured) row.slot = j;
                 row.measured = true;
                 ++A;
             } else {

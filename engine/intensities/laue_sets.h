@@ -29,9 +29,6 @@ struct Set_Unique_Row {
     float s = 0.0f;  // sin(theta)/lambda
     bool measured = false;
     float F2 = 0.0f;  // calculated, unscaled, written by the cycle
-    // The slot of the first observation assigned to the row (the highest slot): the per-slot
-    // stores of the structure factors keep the row's values there.
-    int slot = 0;
 };
 
 struct Set_Unique_Table {

@@ -120,6 +120,7 @@ void Calc_Integrated_Sets(int pat, int npar) {
     // The derivatives of the unique reflections' F^2, one row of npar per reflection: a store
     // of the sets' own, so that the profile patterns of the job keep theirs.
     std::vector<float> store;
+    std::vector<int> representative;
     Set_Correction_Table& lists = Set_Corrections();
     Set_Structure_Factor_Count = 0;
     for (int q = 1; q <= pf.Nph; ++q) {
@@ -129,14 +130,24 @@ void Calc_Integrated_Sets(int pat, int npar) {
         const int offset = atom_offset(q);
         const int Nsym = pf.Nsym(q), Nat = pf.Nat(q), Cen = pf.Cen(q);
         store.assign(static_cast<std::size_t>(u.Count) * static_cast<std::size_t>(npar), 0.0f);
+        // The first observation of each unique reflection in this pattern is where the
+        // structure-factor routines keep the reflection's values.
+        representative.assign(static_cast<std::size_t>(u.Count) + 1, 0);
+        for (int j = first; j >= last; --j) {
+            if (Set_Observation_Phase(j, pat) != q) continue;
+            const int r = Set_Assigned_Row(j, pat);
+            if (r >= 1 && r <= u.Count && representative[static_cast<std::size_t>(r)] == 0)
+                representative[static_cast<std::size_t>(r)] = j;
+        }
         for (int r = 1; r <= u.Count; ++r) {
             Set_Unique_Row& row = u.Rows[static_cast<std::size_t>(r - 1)];
-            if (!row.measured || row.slot < 1) continue;
+            const int slot = representative[static_cast<std::size_t>(r)];
+            if (slot < 1) continue;
             const IVec3 ih{{row.h, row.k, row.l}};
             const Vec3 H{{float(row.h), float(row.k), float(row.l)}};
             for (int k = 1; k <= npar; ++k) deriv(k) = 0.0f;
             float F = 0.0f;
-            Calc_Integrated_Reflection(pat, row.slot, q, Nsym, Nat, offset, Cen, ih, H,
+            Calc_Integrated_Reflection(pat, slot, q, Nsym, Nat, offset, Cen, ih, H,
                                        row.s * row.s, F);
             row.F2 = F;
             ++Set_Structure_Factor_Count;
@@ -173,7 +184,7 @@ void Calc_Integrated_Sets(int pat, int npar) {
                 I = double(ra.CORR(j, pat)) * S * F2;
                 for (int k = 1; k <= npar; ++k) g.acc[k] += static_cast<float>(I * deriv(k));
                 ra.FF(j, pat) = F2;
-                copy_reflection_values(row.slot, j, pat);
+                copy_reflection_values(representative[static_cast<std::size_t>(r)], j, pat);
             } else {
                 ra.FF(j, pat) = 0.0f;
                 ra.CORR(j, pat) = 1.0f;

@@ -581,3 +581,49 @@ TEST_F(Laue_Sets, FourierRecordsOfAGroupShareItsRatio) {
 }
 
 }  // namespace
+
+namespace {
+
+// The hand job with a fixed spectrum read from a histogram file.
+std::string Fixed_Spectrum_Zid() {
+    std::string z = laue_test::Laue_Job::True_Zid_Text();
+    z = Replace_All(z, "   3   1   0   0   0.0000   0.4600   0.0020",
+                    "   3   2   0   0   0.0000   0.4600   0.0020");
+    const std::size_t from = z.find("!   Lambda_min"), to = z.find("!NCY");
+    z.replace(from, to - from, "W_HISTOGRAM flux.dat\n");
+    return z;
+}
+
+TEST_F(Laue_Sets, AHistogramFileWithTooFewPointsStops) {
+    console_test::Write_File("flux.dat", "! wavelength flux\n1.0 2.0\n");
+    EXPECT_EQ(Run(Fixed_Spectrum_Zid(), Hand_Sets()), " Too few points in the F(L) histogram file");
+    EXPECT_NE(console.text().find("flux.dat holds fewer than two"), std::string::npos);
+}
+
+TEST_F(Laue_Sets, FixedSpectrumEndPointsAndBeyond) {
+    // The window is that of the file, 0.8 to 3.2; the flux rises linearly from 1 to 3.
+    console_test::Write_File("flux.dat", "! wavelength flux\n0.8 1.0\n2.0 2.0\n3.2 3.0\n");
+    ASSERT_EQ(Run(Fixed_Spectrum_Zid(), Hand_Sets()), "") << console.text();
+    auto& pb = Pattern_Block;
+    EXPECT_EQ(pb.Histogram_Points(1), 3);
+    pb.Det_Eff(1) = 2;
+    Phase_Flags.Ext_Model(1) = 0;
+    const int i = Slot(1);
+    const float base = Reflection_Arrays.REFS(i, 3, 1);
+    const quarnel::Vec3 H{{1.0f, 0.0f, 1.0f}};
+    const auto flux = [&](float lambda) {
+        Calc_Laue_Extinction(1, i, 1, H, Reflection_Arrays.REFS(i, 4, 1), lambda, 40.0f, 1);
+        return Reflection_Arrays.CORR(i, 1) / base;
+    };
+    Extinction_Warning = false;
+    EXPECT_NEAR(flux(0.8f), 1.0f, 1e-5f);
+    EXPECT_NEAR(flux(1.4f), 1.5f, 1e-5f);
+    EXPECT_NEAR(flux(3.2f), 3.0f, 1e-5f);
+    EXPECT_FALSE(Extinction_Warning);
+    // Beyond the table: the flux of its end point, with the pattern's warning.
+    EXPECT_NEAR(flux(3.5f), 3.0f, 1e-5f);
+    EXPECT_NEAR(flux(0.5f), 1.0f, 1e-5f);
+    EXPECT_TRUE(Extinction_Warning);
+}
+
+}  // namespace
