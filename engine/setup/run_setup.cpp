@@ -5,7 +5,7 @@
 
 #include "engine/control/codes.h"
 #include "engine/data/integrated_file.h"
-#include "engine/intensities/laue_sets.h"
+#include "engine/data/set_reflections.h"
 #include "engine/io/run_io.h"
 #include "engine/setup/param_names.h"
 #include "engine/setup/phase_report.h"

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "engine/data/integrated_file.h"
-#include "engine/intensities/laue_sets.h"
+#include "engine/data/set_reflections.h"
 #include "engine/io/run_io.h"
 #include "engine/setup/setup_listing.h"
 #include "engine/setup/setup_services.h"

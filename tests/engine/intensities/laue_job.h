@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/cycle/run_job.h"
+#include "engine/intensities/sxtal_extinction.h"
 #include "engine/io/run_io.h"
 #include "engine/storage/data_model.h"
 #include "support/console_files.h"
@@ -30,6 +31,12 @@ class Laue_Job : public ::testing::Test {
   protected:
     console_test::Console_Capture console;
     console_test::Scratch_Directory scratch;
+
+    // The pattern's warning stays raised once raised; the next test's job starts without it.
+    void TearDown() override {
+        engine::Extinction_Warning = false;
+        engine::Extinction_Warning_Text.clear();
+    }
 
     // Writes laue.zid and set1.dat, set2.dat, ... and runs the job; the message of the run's
     // stop, empty when it ends normally.
