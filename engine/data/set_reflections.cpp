@@ -83,8 +83,7 @@ int Set_Observation_Phase(int slot, int pat) {
     // Without the code column, the phase whose block holds the slot.
     for (int q = 1; q <= Phase_Flags.Nph; ++q) {
         int first = 0, last = 0;
-        if (Integrated_Phase_Slots(pat, q, first, last) && slot <= first && slot >= last)
-            return q;
+        if (Integrated_Phase_Slots(pat, q, first, last) && slot <= first && slot >= last) return q;
     }
     return 0;
 }
@@ -175,14 +174,13 @@ void Read_Laue_Raw_Intensities(int pattern, int phase) {
             int h = 0, k = 0, l = 0, iv = 0;
             std::array<float, 10> r{};
             std::span<float> reals(r.data(), static_cast<std::size_t>(nreal));
-            const int ios = vectors ? rt::Read_List(t, h, k, l, iv, reals)
-                                    : rt::Read_List(t, h, k, l, reals);
+            const int ios =
+                vectors ? rt::Read_List(t, h, k, l, iv, reals) : rt::Read_List(t, h, k, l, reals);
             if (h == 0 && k == 0 && l == 0 && (!vectors || iv == 0)) break;
             if (ios != rt::IO_OK) {
                 // The set ends at a line that does not read; say where, the next set follows.
-                const std::string where = rt::Format_Text(
-                    "(a,a,a,i0)", " => Reading of ", name, " ends at the unreadable line ",
-                    line_no);
+                const std::string where = rt::Format_Text("(a,a,a,i0)", " => Reading of ", name,
+                                                          " ends at the unreadable line ", line_no);
                 List(where);
                 Write_Message(where);
                 break;
@@ -267,7 +265,8 @@ void Read_Laue_Raw_Intensities(int pattern, int phase) {
     d.Nref_Int = m - m0;
     if (read_now) {
         if (m < 1) {
-            Write_Message(" No reflection read: Probably the format given in the INT file is wrong");
+            Write_Message(
+                " No reflection read: Probably the format given in the INT file is wrong");
             Show_Stop_Warning(" Zero reflections!! ", 1);
             throw Run_Stop(" Zero reflections!! ");
         }
@@ -364,8 +363,7 @@ void Assign_Set_Observations(int p) {
     const float lmin = pb.Lambda_min(p), lmax = pb.Lambda_max(p);
     const float step = (lmax - lmin) / static_cast<float>(Histogram_Bins - 1);
     quarnel::Array<float, 1> grid(Histogram_Bins);
-    for (int b = 1; b <= Histogram_Bins; ++b)
-        grid(b) = lmin + static_cast<float>(b - 1) * step;
+    for (int b = 1; b <= Histogram_Bins; ++b) grid(b) = lmin + static_cast<float>(b - 1) * step;
     // The last bin starts at the end of the window itself, whatever the rounding of the steps.
     grid(Histogram_Bins) = lmax;
     std::array<int, Histogram_Bins + 1> counts{};
@@ -429,8 +427,8 @@ void Assign_Set_Observations(int p) {
         for (const auto& row : u.Rows) unmeasured += row.measured ? 0 : 1;
         rt::Write_Formatted(rt::Console_Output_Unit, "(a,i5)", " => Unasigned    reflections: ", U);
         rt::Write_Formatted(rt::Console_Output_Unit, "(a,i5)", " => Asigned      reflections: ", A);
-        rt::Write_Formatted(rt::Console_Output_Unit, "(a,i5)", " => Non measured reflections: ",
-                            unmeasured);
+        rt::Write_Formatted(rt::Console_Output_Unit, "(a,i5)",
+                            " => Non measured reflections: ", unmeasured);
         rt::Write_Formatted(rt::Console_Output_Unit, "(a,f8.3)", " => Non measured reflections% ",
                             static_cast<float>(unmeasured) * 100.0f / static_cast<float>(u.Count));
     }
@@ -438,7 +436,8 @@ void Assign_Set_Observations(int p) {
     if (unit < 0 || rt::Open_Unit(unit, "exp_wavelength_histogram.dat",
                                   {rt::File_Status::Replace, rt::File_Action::Write}) != rt::IO_OK)
         return;
-    rt::Write_Formatted(unit, "(3f12.5,a)", lmin, step, lmax, "  !  Histogram of observed wavelengths");
+    rt::Write_Formatted(unit, "(3f12.5,a)", lmin, step, lmax,
+                        "  !  Histogram of observed wavelengths");
     std::vector<int> row(counts.begin() + 1, counts.end());
     rt::Write_Formatted(unit, "(10i8)", row);
     rt::Close_Unit(unit);

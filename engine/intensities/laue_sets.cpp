@@ -97,7 +97,8 @@ float Calc_Laue_Extinction(int pat, int i, int ph, const quarnel::Vec3& H, float
                 if (valid_number(k)) deriv(k) = static_cast<float>(-0.5 * E * y * y);
                 slope = -0.5 * C * E * y * y;
             } else {
-                const double kappa = pb.Jtyp(ph, pat) == 0 || pb.Jtyp(ph, pat) == 2 ? 1.0e-6 : 0.001;
+                const double kappa =
+                    pb.Jtyp(ph, pat) == 0 || pb.Jtyp(ph, pat) == 2 ? 1.0e-6 : 0.001;
                 const double A =
                     s2t > 0.0 && s > 0.0f ? kappa * F2 * l3 / (4.0 * double(s) * s * s2t) : 0.0;
                 const double h = H(1), k = H(2), l = H(3);
@@ -137,7 +138,8 @@ float Calc_Laue_Extinction(int pat, int i, int ph, const quarnel::Vec3& H, float
         for (int j = 1; j <= m; ++j) {
             const int k = static_cast<int>(gp.Global_Param_Numbers(Laue_Flux_Slot(j), pat));
             if (valid_number(k))
-                deriv(k) = flux < 1.0e-10 ? 0.0f : static_cast<float>(-D[static_cast<std::size_t>(j)]);
+                deriv(k) =
+                    flux < 1.0e-10 ? 0.0f : static_cast<float>(-D[static_cast<std::size_t>(j)]);
         }
     } else if (spect == 2) {
         const int np = pb.Histogram_Points(pat);
@@ -190,15 +192,17 @@ float Calc_Laue_Extinction(int pat, int i, int ph, const quarnel::Vec3& H, float
             double S = 0.0;
             for (int j = 1; j <= 12; ++j) {
                 D[static_cast<std::size_t>(j)] = Laue_Chebyshev_Term(pat, j, lambda);
-                S += gp.Global_Param_Values(Laue_DEff_Slot(j), pat) * D[static_cast<std::size_t>(j)];
+                S +=
+                    gp.Global_Param_Values(Laue_DEff_Slot(j), pat) * D[static_cast<std::size_t>(j)];
             }
             eff = 1.0 + S / cb;
             for (int j = 1; j <= 12; ++j) {
                 const int k = static_cast<int>(gp.Global_Param_Numbers(Laue_DEff_Slot(j), pat));
                 if (valid_number(k))
-                    deriv(k) = std::abs(eff) < 1.0e-10
-                                   ? 0.0f
-                                   : static_cast<float>(D[static_cast<std::size_t>(j)] / (cb * eff));
+                    deriv(k) =
+                        std::abs(eff) < 1.0e-10
+                            ? 0.0f
+                            : static_cast<float>(D[static_cast<std::size_t>(j)] / (cb * eff));
             }
         }
     }

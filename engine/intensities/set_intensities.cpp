@@ -147,8 +147,8 @@ void Calc_Integrated_Sets(int pat, int npar) {
             const Vec3 H{{float(row.h), float(row.k), float(row.l)}};
             for (int k = 1; k <= npar; ++k) deriv(k) = 0.0f;
             float F = 0.0f;
-            Calc_Integrated_Reflection(pat, slot, q, Nsym, Nat, offset, Cen, ih, H,
-                                       row.s * row.s, F);
+            Calc_Integrated_Reflection(pat, slot, q, Nsym, Nat, offset, Cen, ih, H, row.s * row.s,
+                                       F);
             row.F2 = F;
             ++Set_Structure_Factor_Count;
             float* d = store.data() + static_cast<std::size_t>(r - 1) * npar;
@@ -509,11 +509,11 @@ float RFactors_Integrated_Sets(int pat, int ph, int option, int cycle) {
             Unpack_Integrated_Code(ra.IREFS(i, n), h, k, l);
             const int iv = ra.IHKL(i, n), cod = ra.ICOD(i, n);
             const bool live = cod != 0 && counted(i);
-            const std::string marker = L.member ? (live ? "     " : " Excl")
-                                                : (L.included ? "     " : " Excl");
+            const std::string marker =
+                L.member ? (live ? "     " : " Excl") : (L.included ? "     " : " Excl");
             if (L.member) {
-                rt::Write_Formatted(Listing, "(4i4,i6,13x,f13.4,f14.4,14x,f12.5,a,2f14.5,2x,a)",
-                                    h, k, l, iv, cod, float(L.Ical), float(L.mag), ra.CORR(i, n),
+                rt::Write_Formatted(Listing, "(4i4,i6,13x,f13.4,f14.4,14x,f12.5,a,2f14.5,2x,a)", h,
+                                    k, l, iv, cod, float(L.Ical), float(L.mag), ra.CORR(i, n),
                                     marker, ra.REFS(i, 4, n), ra.REFS(i, 5, n),
                                     std::string(quarnel::Trimmed(ra.extraSXinfo(i, n))));
                 continue;
@@ -523,11 +523,10 @@ float RFactors_Integrated_Sets(int pat, int ph, int option, int cycle) {
                                 Fo, float(L.Ical), float(L.mag), float(L.dif), ra.CORR(i, n),
                                 marker, ra.REFS(i, 4, n), ra.REFS(i, 5, n));
             if (prf && L.included)
-                entries.push_back({h, k, l, iv, ra.REFS(i, 4, n), Fo, float(L.Ic), ra.SIGM(i, n),
-                                   float(L.dif),
-                                   quarnel::Fixed_Text(
-                                       "  " + std::string(quarnel::Trimmed(ra.extraSXinfo(i, n))),
-                                       60)});
+                entries.push_back(
+                    {h, k, l, iv, ra.REFS(i, 4, n), Fo, float(L.Ic), ra.SIGM(i, n), float(L.dif),
+                     quarnel::Fixed_Text("  " + std::string(quarnel::Trimmed(ra.extraSXinfo(i, n))),
+                                         60)});
             if (rc.Cry != 4 && std::abs(L.dif) > 0.60 * max_dif)
                 rt::Write_Formatted(Bad_Unit, "(4i4,i6,2f13.4,f14.4)", h, k, l, iv, cod, Fo,
                                     float(L.Ical), float(L.dif));
@@ -620,12 +619,10 @@ float RFactors_Integrated_Sets(int pat, int ph, int option, int cycle) {
                 v[4] = 100.0f * ratio(A1s, d.SumF_Sat);
                 v[5] = 100.0f * std::sqrt(ratio(Ws, d.SumF2w_Sat));
             }
-            const char* texts[6] = {" =>    RF2 - fundamental reflections: ",
-                                    " =>    RF  - fundamental reflections: ",
-                                    " =>    RF2w- fundamental reflections: ",
-                                    " =>    RF2 - satellite   reflections: ",
-                                    " =>    RF  - satellite   reflections: ",
-                                    " =>    RF2w- satellite   reflections: "};
+            const char* texts[6] = {
+                " =>    RF2 - fundamental reflections: ", " =>    RF  - fundamental reflections: ",
+                " =>    RF2w- fundamental reflections: ", " =>    RF2 - satellite   reflections: ",
+                " =>    RF  - satellite   reflections: ", " =>    RF2w- satellite   reflections: "};
             for (int half = 0; half < 2; ++half)
                 for (int unit : {Summary, Listing})
                     for (int t = 0; t < 3; ++t)

@@ -87,8 +87,8 @@ inline double D_Spacing(int h, int k, int l) {
 inline std::string Obs(int h, int k, int l, double I, double sigma, double beta, double lambda,
                        const std::string& more = "") {
     char b[160];
-    std::snprintf(b, sizeof b, "%4d%4d%4d %12.4f %10.4f  0.0 %10.6f  0.0 %8.3f %9.5f  0.0  0.0",
-                  h, k, l, I, sigma, D_Spacing(h, k, l), beta, lambda);
+    std::snprintf(b, sizeof b, "%4d%4d%4d %12.4f %10.4f  0.0 %10.6f  0.0 %8.3f %9.5f  0.0  0.0", h,
+                  k, l, I, sigma, D_Spacing(h, k, l), beta, lambda);
     return std::string(b) + more + "\n";
 }
 

@@ -42,9 +42,12 @@ struct Refined {
 };
 
 const Refined Parameters[] = {
-    {"Fe1 x", 0.12f, [] { return Atom_Arrays.xl(1, 1); }, [] { return Atom_Arrays.xl_Number(1, 1); }},
-    {"Fe1 y", 0.23f, [] { return Atom_Arrays.xl(1, 2); }, [] { return Atom_Arrays.xl_Number(1, 2); }},
-    {"O1 z", 0.77f, [] { return Atom_Arrays.xl(2, 3); }, [] { return Atom_Arrays.xl_Number(2, 3); }},
+    {"Fe1 x", 0.12f, [] { return Atom_Arrays.xl(1, 1); },
+     [] { return Atom_Arrays.xl_Number(1, 1); }},
+    {"Fe1 y", 0.23f, [] { return Atom_Arrays.xl(1, 2); },
+     [] { return Atom_Arrays.xl_Number(1, 2); }},
+    {"O1 z", 0.77f, [] { return Atom_Arrays.xl(2, 3); },
+     [] { return Atom_Arrays.xl_Number(2, 3); }},
     {"flux_1", 0.4f, [] { return Global_Params.Global_Param_Values(Laue_Flux_Slot(1), 1); },
      [] { return Global_Params.Global_Param_Numbers(Laue_Flux_Slot(1), 1); }},
     {"Scale1", 1.0f, [] { return Phase_Pattern_Params.Phase_Param_Values(1, 1, 1); },
@@ -99,8 +102,8 @@ TEST_F(Laue_Refinement, NoiselessSetsRefineBackToTheTrueModel) {
     // One structure factor per measured unique reflection and cycle, however many
     // observations share it: the 219 observations refer to the 119 independent reflections.
     const Set_Unique_Table& u = Set_Unique(1);
-    const int measured = static_cast<int>(
-        std::count_if(u.Rows.begin(), u.Rows.end(), [](const Set_Unique_Row& r) { return r.measured; }));
+    const int measured = static_cast<int>(std::count_if(
+        u.Rows.begin(), u.Rows.end(), [](const Set_Unique_Row& r) { return r.measured; }));
     EXPECT_EQ(measured, 119);
     EXPECT_EQ(Set_Structure_Factor_Count, measured);
 }
@@ -208,8 +211,9 @@ std::string Twin_Zid(const std::string& scales, const std::string& codes) {
         "!Jvi Jdi Hel Sol Mom Ter  Brind   RMua   RMub   RMuc   Jtyp  Nsp_Ref Ph_Shift N_Dom\n"
         "   0   0   0   0   0   0 1.0000 1.0000 0.0000 0.0000      0       0       0     3\n"
         "P 21 21 21");
-    z = laue_test::Replace_All(z, "  1.0000  2.0000  0.5000  0.0000  0.0000  0.0000   1\n"
-                                  "    0.00    0.00    0.00",
+    z = laue_test::Replace_All(z,
+                               "  1.0000  2.0000  0.5000  0.0000  0.0000  0.0000   1\n"
+                               "    0.00    0.00    0.00",
                                scales + "  0.0000  0.0000  0.0000\n" + codes);
     return z;
 }
@@ -242,6 +246,141 @@ TEST_F(Laue_Refinement, TwinDomainsTakeTheRestOfTheFractionsAndRefineBack) {
                     2.0e-4f * truth[s - 1])
             << "slot " << s;
     EXPECT_LT(Int_Data(1, 1).RF2, 0.05f);
+}
+
+}  // namespace
+
+namespace {
+
+// A job of two patterns of the fixture's phase: a neutron powder pattern (simulated first from
+// the true model) and the three Laue sets. The sets keep their derivatives apart from the
+// profile's, so both patterns refine the shared atoms and their own scales back together.
+std::string F(double x, const char* format) {
+    char b[40];
+    std::snprintf(b, sizeof b, format, x);
+    return b;
+}
+
+std::string Two_Pattern_Zid(bool simulate, bool with_sets, const std::vector<double>& v) {
+    // v: Fe x, Fe y, O1 z, powder scale, Scale1, Scale2, Scale3. Job 3 simulates the neutron
+    // powder pattern, job 1 refines it.
+    const auto code = [&](int k) { return F(simulate ? 0.0 : 10.0 * k + 1.0, "%9.2f"); };
+    const int patterns = with_sets ? 2 : 1;
+    std::string s = "Powder and Laue sets of one phase\n";
+    s += "NPATT   " + std::to_string(patterns) +
+         (with_sets ? "     1 1\nW_PAT   1.0 1.0\n" : "     1\nW_PAT   1.0\n");
+    s += "!Nph Dum Ias Nre Cry Opt Aut\n   1   0   0   0   0   0   0\n";
+    s += "!Job Npr Nba Nex Nsc Nor Iwg Ilo Res Ste Uni Cor Anm Int\n";
+    s += std::string("   ") + (simulate ? "3" : "1") +
+         "   7   0   0   0   0   0   0   0   0   0   0   0   0\n";
+    if (with_sets) s += "   1   0   0   0   0   0   0   0   0   0  10   0   0   1\n";
+    s += "!File names of data(patterns) files\npowder.dat\n";
+    if (with_sets) s += "sets\n";
+    s += "!Mat Zid NLI Rpa Sym Sho\n   0   0   0   0   0   0\n";
+    s += "!Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana\n";
+    s += "   0   0   1   0   0   0   0  10   0   0   0\n";
+    if (with_sets) s += "   0   0   1   0   0   0   0  10   0   0   0\n";
+    s +=
+        "! Lambda1  Lambda2    Ratio    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  2nd-muR\n";
+    s += " 1.500000 1.500000  0.00000   60.000  8.0000  0.0000  0.0000   50.00    0.0000  0.0000\n";
+    if (with_sets) {
+        s += "   3   1   0   0   0.0000   0.4600   0.0020\nset1.dat\nset2.dat\nset3.dat\n";
+        s += "   0.80000   3.20000   1.50000\n  0.40000  0.00000  0.00000  0.00000  0.00000  "
+             "0.00000\n";
+        for (int g = 1; g < 10; ++g) s += "  0.0 0.0 0.0 0.0 0.0 0.0\n";
+    }
+    s += "!NCY  Eps  R_at  R_an  R_pr  R_gl\n" + std::string(simulate ? "   1" : "  30") +
+         "  0.001  1.00  1.00  1.00  1.00\n";
+    s += "!     Thmin       Step       Thmax    PSD    Sent0\n";
+    s += "    10.0000     0.0500   110.0000   0.000   0.000\n!\n";
+    s += std::string(simulate ? "       0" : "       7") + "    !Number of refined parameters\n!\n";
+    s += "!  Zero    Code    SyCos    Code   SySin    Code  Lambda     Code MORE\n";
+    s += "  0.0000    0.00  0.0000    0.00  0.0000    0.00 0.000000    0.00   0\n";
+    s += "!   Background coefficients/codes\n";
+    s += "  20.0000   0.0000   0.0000   0.0000   0.0000   0.0000\n";
+    s += "     0.00     0.00     0.00     0.00     0.00     0.00\n";
+    s += "!-------------------------------------------------------------------------------\n";
+    s += "Test phase\n!Nat Dis Ang Jbt Isy Str Furth        ATZ     Nvk More\n";
+    s += "   3   0   0   0   0   0   0      0.0000   0   0\n";
+    s += "!Contributions (0/1) of this phase to the patterns\n" +
+         std::string(with_sets ? " 1 1\n" : " 1\n");
+    s += "!Irf Npr Jtyp  Nsp_Ref Ph_Shift\n   0   7   0   0   0\n";
+    s += "! Pr1    Pr2    Pr3   Brind.   Rmua   Rmub   Rmuc\n";
+    s += "  0.000  0.000  1.000  1.000  0.000  0.000  0.000\n";
+    if (with_sets) {
+        s += "!Irf Npr Jtyp  Nsp_Ref Ph_Shift\n   4   0   0   0   0\n";
+        s += "! Pr1    Pr2    Pr3   Brind.   Rmua   Rmub   Rmuc\n";
+        s += "  0.000  0.000  1.000  1.000  1.000  0.000  0.000\n";
+    }
+    s += "P 21 21 21               <--Space group symbol\n";
+    s += "!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes\n";
+    s += "Fe1    FE    " + F(v[0], "%9.5f") + F(v[1], "%9.5f") +
+         "  0.34000  0.5000   1.00000   0   0   0    0\n";
+    s += "         " + code(1) + code(2) + "     0.00     0.00     0.00\n";
+    s += "O1     O       0.41000  0.05000" + F(v[2], "%9.5f") +
+         "  0.8000   1.00000   0   0   0    0\n";
+    s += "              0.00     0.00" + code(3) + "     0.00     0.00\n";
+    s += "O2     O       0.71000  0.38000  0.15000  0.7000   1.00000   0   0   0    0\n";
+    s += "              0.00     0.00     0.00     0.00     0.00\n";
+    s += "!  Scale        Shape1      Bov      Str1      Str2      Str3   Strain-Model\n";
+    s += F(v[3], "%12.6f") + "   0.0000   0.0000   0.0000   0.0000   0.0000       0\n";
+    s += code(4) + "     0.000     0.000     0.000     0.000     0.000\n";
+    s +=
+        "!       U         V          W           X          Y        GauSiz   LorSiz Size-Model\n";
+    s += "  0.050000 -0.050000  0.050000  0.000000  0.000000  0.000000  0.000000    0\n";
+    s += "     0.000     0.000     0.000     0.000     0.000     0.000     0.000\n";
+    s += "!     a          b         c        alpha      beta       gamma\n";
+    s += "  5.100000  6.200000  7.300000  90.000000  90.000000  90.000000\n";
+    s += "   0.00000   0.00000   0.00000   0.00000   0.00000   0.00000\n";
+    s += "!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4\n";
+    s += "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000\n";
+    s += "     0.00     0.00     0.00     0.00     0.00     0.00\n";
+    if (with_sets) {
+        s += "! Scale1  Scale2  Scale3  Scale4  Scale5  Scale6  NumScaleFact\n";
+        s += F(v[4], "%8.4f") + F(v[5], "%8.4f") + F(v[6], "%8.4f") +
+             "  0.0000  0.0000  0.0000   1\n";
+        s += code(5) + code(6) + code(7) + "    0.00    0.00    0.00\n";
+        s += "! Ext1    Ext2    Ext3    Ext4    Ext5    Ext6    Ext7   Ext-Model\n";
+        s += "  0.0500  0.0000  0.0000  0.0000  0.0000  0.0000  0.0000   1\n";
+        s += "    0.00    0.00    0.00    0.00    0.00    0.00    0.00\n";
+        s += "!     a          b         c        alpha      beta       gamma\n";
+        s += "  5.100000  6.200000  7.300000  90.000000  90.000000  90.000000\n";
+        s += "   0.00000   0.00000   0.00000   0.00000   0.00000   0.00000\n";
+        s += "! x-Lamb/2\n  0.00000  0.00000  0.00000  0.00000  0.00000\n";
+        s += "   0.0000   0.0000   0.0000   0.0000   0.0000\n";
+    }
+    s += "!  2Th1/TOF1    2Th2/TOF2  Pattern to plot\n   10.000       110.000       1\n";
+    return s;
+}
+
+class Powder_And_Sets : public laue_test::Laue_Job {};
+
+TEST_F(Powder_And_Sets, BothPatternsRefineTheSharedModelBack) {
+    const std::vector<double> truth = {0.12, 0.23, 0.77, 0.05, 1.0, 2.0, 0.5};
+    console_test::Write_File("powder.dat", "");
+    ASSERT_EQ(Run(Two_Pattern_Zid(true, false, truth), {}), "") << console.text();
+    std::string data = "XYDATA\n! simulated\n!\n!\n!\n!\n";
+    ASSERT_GT(Pattern_Block.NPTS(1), 1000);
+    for (int i = 1; i <= Pattern_Block.NPTS(1); ++i) {
+        const double y = Point_Arrays.Y(i, 1);
+        data += F(Point_Arrays.TXV(i, 1), "%14.8f") + F(y, "%16.6f") +
+                F(std::sqrt(std::max(y, 1.0)), "%14.6f") + "\n";
+    }
+    console_test::Write_File("powder.dat", data);
+    // The data-file name of the set pattern is not read, but must name a file.
+    console_test::Write_File("sets.int", "");
+    const std::vector<double> start = {0.125, 0.226, 0.765, 0.048, 1.1, 1.8, 0.55};
+    ASSERT_EQ(Run(Two_Pattern_Zid(false, true, start), Sets()), "") << console.text();
+    const float values[7] = {Atom_Arrays.xl(1, 1),
+                             Atom_Arrays.xl(1, 2),
+                             Atom_Arrays.xl(2, 3),
+                             Phase_Pattern_Params.Phase_Param_Values(1, 1, 1),
+                             Phase_Pattern_Params.Phase_Param_Values(1, 1, 2),
+                             Phase_Pattern_Params.Phase_Param_Values(1, 2, 2),
+                             Phase_Pattern_Params.Phase_Param_Values(1, 3, 2)};
+    for (int k = 0; k < 7; ++k)
+        EXPECT_NEAR(values[k], truth[k], 1.0e-4 * truth[k]) << "parameter " << k + 1;
+    EXPECT_LT(Int_Data(1, 2).RF2, 0.1f);
 }
 
 }  // namespace

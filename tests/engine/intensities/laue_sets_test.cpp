@@ -2,6 +2,8 @@
 // with the wavelength histogram, and the correction factor of one observation, on small
 // fixtures counted and worked out by hand.
 
+#include "engine/intensities/laue_sets.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,7 +17,6 @@
 #include "engine/data/integrated_file.h"
 #include "engine/intensities/integrated_intensities.h"
 #include "engine/intensities/integrated_sets.h"
-#include "engine/intensities/laue_sets.h"
 #include "engine/intensities/sxtal_extinction.h"
 #include "engine/storage/data_model.h"
 #include "laue_job.h"
@@ -55,9 +56,9 @@ TEST_F(Laue_Sets, ReaderStoresEveryLineWithItsSetCodeAndWindow) {
         int h, k, l, code;
         float F, sigma, lambda;
     } expected[] = {
-        {1, 0, 1, 1, 100, 5, 1.2f},  {0, 0, 1, 0, 50, 2, 1.0f},   {2, 0, 0, 1, 80, 4, 0.8f},
-        {0, 2, 0, 1, 60, 3, 3.2f},   {1, 1, 0, 0, 40, 2, 3.5f},   {-1, 0, -1, 2, 120, 6, 1.5f},
-        {1, 0, 1, 2, 90, 3, 2.0f},   {1, 1, 1, 3, 30, 1, 1.7f},   {9, 9, 9, 3, 10, 1, 2.5f},
+        {1, 0, 1, 1, 100, 5, 1.2f}, {0, 0, 1, 0, 50, 2, 1.0f}, {2, 0, 0, 1, 80, 4, 0.8f},
+        {0, 2, 0, 1, 60, 3, 3.2f},  {1, 1, 0, 0, 40, 2, 3.5f}, {-1, 0, -1, 2, 120, 6, 1.5f},
+        {1, 0, 1, 2, 90, 3, 2.0f},  {1, 1, 1, 3, 30, 1, 1.7f}, {9, 9, 9, 3, 10, 1, 2.5f},
     };
     for (int m = 1; m <= 9; ++m) {
         const auto& e = expected[m - 1];
@@ -159,8 +160,7 @@ TEST_F(Laue_Sets, AMissingSetFileIsNamed) {
         Run_Job(0);
     } catch (const Run_Stop&) {
     }
-    EXPECT_NE(console.text().find("set3.dat does not exist"), std::string::npos)
-        << console.text();
+    EXPECT_NE(console.text().find("set3.dat does not exist"), std::string::npos) << console.text();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -306,7 +306,9 @@ TEST_F(Laue_Correction, RelativeDerivativesEqualCentralDifferences) {
     };
     const auto flux = [&](int j) -> float& { return G.Global_Param_Values(Laue_Flux_Slot(j), 1); };
     const auto eff = [&](int j) -> float& { return G.Global_Param_Values(Laue_DEff_Slot(j), 1); };
-    const auto ext = [&](int e) -> float& { return P.Phase_Param_Values(1, phase_slot::Ext1 + e, 1); };
+    const auto ext = [&](int e) -> float& {
+        return P.Phase_Param_Values(1, phase_slot::Ext1 + e, 1);
+    };
     const auto chebyshev = [&] {
         pb.Inc_Spect(1) = 1;
         pb.Det_Eff(1) = 1;
@@ -391,7 +393,9 @@ namespace {
 // all of them are read by phase 1, assigned to phase 2's unique reflections and fitted there.
 TEST_F(Laue_Sets, MultiphaseObservationsOfTheSecondPhaseAreFitted) {
     std::string zid = True_Zid();
-    const std::size_t phase_at = zid.find("!-------------------------------------------------------------------------------\n!  Data for PHASE");
+    const std::size_t phase_at = zid.find(
+        "!-------------------------------------------------------------------------------\n!  Data "
+        "for PHASE");
     ASSERT_NE(phase_at, std::string::npos);
     const std::string phase = zid.substr(phase_at);
     zid += Replace_All(phase, "Test phase", "Second phase");
@@ -436,11 +440,11 @@ TEST_F(Laue_Sets, SatelliteObservationsAreNotAssigned) {
     const auto with_vector = [](const std::string& line, int nvk) {
         return line.substr(0, 12) + "   " + std::to_string(nvk) + line.substr(12);
     };
-    const std::vector<std::string> sets = {
-        "set 1\n" + with_vector(Obs(1, 0, 1, 100, 5, 30, 1.2), 0) +
-            with_vector(Obs(1, 0, 1, 10, 1, 0, 1.3), 1),
-        "set 2\n" + with_vector(Obs(2, 0, 0, 80, 4, 0, 1.5), 0),
-        "set 3\n" + with_vector(Obs(1, 1, 1, 30, 1, 0, 1.7), 1)};
+    const std::vector<std::string> sets = {"set 1\n" +
+                                               with_vector(Obs(1, 0, 1, 100, 5, 30, 1.2), 0) +
+                                               with_vector(Obs(1, 0, 1, 10, 1, 0, 1.3), 1),
+                                           "set 2\n" + with_vector(Obs(2, 0, 0, 80, 4, 0, 1.5), 0),
+                                           "set 3\n" + with_vector(Obs(1, 1, 1, 30, 1, 0, 1.7), 1)};
     ASSERT_EQ(Run(zid, sets), "") << console.text();
     ASSERT_EQ(Int_Data(1, 1).Nref_Int, 4);
     EXPECT_EQ(Reflection_Arrays.IHKL(Slot(2), 1), 1);
@@ -470,8 +474,9 @@ std::string Hand_Agreement_Zid() {
                     "   3   0   0   0   0.0000   0.4600   0.0020");
     const std::size_t from = z.find("!   Lambda_min"), to = z.find("!NCY");
     z.erase(from, to - from);
-    z = Replace_All(z, "   3   0   0 0.0 0.0 1.0   0   4   0   0   0         0.000   0   0   0\n!\n"
-                       "P 21 21 21",
+    z = Replace_All(z,
+                    "   3   0   0 0.0 0.0 1.0   0   4   0   0   0         0.000   0   0   0\n!\n"
+                    "P 21 21 21",
                     "   1   0   0 0.0 0.0 1.0   0   4   0   0   0         0.000   0   0   1\n"
                     "!Jvi Jdi Hel Sol Mom Ter  Brind   RMua   RMub   RMuc   Jtyp  Nsp_Ref Ph_Shift "
                     "N_Dom\n   0   0   0   0   0   0 1.0000 1.0000 1.0000 0.0000      0       0  "
@@ -492,8 +497,9 @@ double P1_D(int h, int k, int l) {
 }
 std::string P1_Obs(int h, int k, int l, double I, double sigma) {
     char b[160];
-    std::snprintf(b, sizeof b, "%4d%4d%4d %12.4f %10.4f  0.0 %10.6f  0.0    0.000   1.00000  0.0  0.0\n",
-                  h, k, l, I, sigma, P1_D(h, k, l));
+    std::snprintf(b, sizeof b,
+                  "%4d%4d%4d %12.4f %10.4f  0.0 %10.6f  0.0    0.000   1.00000  0.0  0.0\n", h, k,
+                  l, I, sigma, P1_D(h, k, l));
     return b;
 }
 
@@ -512,8 +518,8 @@ TEST_F(Laue_Sets, AgreementFactorsOfAHandFixtureEqualHandValues) {
     for (int m = 1; m <= 5; ++m) EXPECT_EQ(Reflection_Arrays.ICOD(Slot(m), 1), set_of[m]);
     // Residuals 10, -10 and 190 - (100 + 100) = -10; weights 1 / sigma^2.
     const double A2 = 30, SumF2 = 390;
-    const double A1 = (std::sqrt(110.0) - 10) + (10 - std::sqrt(90.0)) +
-                      (std::sqrt(200.0) - std::sqrt(190.0));
+    const double A1 =
+        (std::sqrt(110.0) - 10) + (10 - std::sqrt(90.0)) + (std::sqrt(200.0) - std::sqrt(190.0));
     const double SumF = std::sqrt(110.0) + std::sqrt(90.0) + std::sqrt(190.0);
     const double W = 100.0 / 25 + 100.0 / 100 + 100.0 / 100;
     const double Fw = 110.0 * 110 / 25 + 90.0 * 90 / 100 + 190.0 * 190 / 100;
