@@ -32,10 +32,12 @@ class Laue_Job : public ::testing::Test {
     console_test::Console_Capture console;
     console_test::Scratch_Directory scratch;
 
-    // The pattern's warning stays raised once raised; the next test's job starts without it.
+    // The pattern's warning stays raised once raised, and a job of several patterns leaves
+    // the run's file names with pattern suffixes: the next test's job starts without either.
     void TearDown() override {
         engine::Extinction_Warning = false;
         engine::Extinction_Warning_Text.clear();
+        engine::File_Suffix_Mode = false;
     }
 
     // Writes laue.zid and set1.dat, set2.dat, ... and runs the job; the message of the run's
