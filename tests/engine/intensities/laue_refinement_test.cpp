@@ -381,6 +381,31 @@ TEST_F(Powder_And_Sets, BothPatternsRefineTheSharedModelBack) {
     for (int k = 0; k < 7; ++k)
         EXPECT_NEAR(values[k], truth[k], 1.0e-4 * truth[k]) << "parameter " << k + 1;
     EXPECT_LT(Int_Data(1, 2).RF2, 0.1f);
+    // The correction lists hold every observation of the set pattern, though pattern 1 has no
+    // integrated observations at all.
+    EXPECT_EQ(Int_Data(1, 1).Nref_Int, 0);
+    EXPECT_EQ(Set_Corrections().Count, 219);
+    EXPECT_GE(Set_Corrections().Entries.size(), 219u);
+}
+
+}  // namespace
+
+namespace {
+
+// More unique reflections than the reflection arrays hold slots (the range up to 0.9 gives
+// about 950 of them, the arrays 250 slots for the 219 observations): the assignment keeps its
+// own table, the unique reflections are computed at their observations' slots, and the
+// refinement comes back as before.
+TEST_F(Laue_Refinement, MoreUniqueReflectionsThanSlots) {
+    console_test::Write_File("marlinde.dim",
+                             "MaxPOINT = 20000 !\nMaxREFLX = 250 !\nMaxPARAM = 50 !\n");
+    Run(laue_test::Replace_All(Zid(), "   0.0000   0.4600   0.0020", "   0.0000   0.9000   0.0020"),
+        Sets());
+    ASSERT_EQ(Dimensions.MaxREFLX, 250);
+    EXPECT_GT(Set_Unique(1).Count, 2 * Dimensions.MaxREFLX);
+    for (const Refined& p : Parameters)
+        EXPECT_NEAR(p.value(), p.truth, 1.0e-4f * std::abs(p.truth)) << p.name;
+    EXPECT_EQ(Set_Structure_Factor_Count, 119);
 }
 
 }  // namespace
