@@ -290,7 +290,7 @@ void Read_Laue_Raw_Intensities(int pattern, int phase) {
     }
     for (int q = 1; q <= pf.Nph; ++q) {
         Integrated_Phase_Data& e = Int_Data(q, p);
-        if (q != f && !(multiphase && read_now)) continue;
+        if (!read_now || (q != f && !multiphase)) continue;
         if (e.Nobs_Int <= 0) continue;
         e.Mean_Variance = variance[static_cast<std::size_t>(q)] / static_cast<float>(e.Nobs_Int);
         if (pb.Iwg(p) == 1 && e.Mean_Variance > 0.0f) {

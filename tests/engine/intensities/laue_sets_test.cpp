@@ -417,6 +417,9 @@ TEST_F(Laue_Sets, MultiphaseObservationsOfTheSecondPhaseAreFitted) {
     EXPECT_EQ(Int_Data(2, 1).Nref_Int, 0);
     EXPECT_EQ(Int_Data(1, 1).Nobs_Int, 0);
     EXPECT_EQ(Int_Data(2, 1).Nobs_Int, 7);
+    // The mean variance of the seven, 25 + 16 + 9 + 36 + 9 + 1 + 1 over 7, made when phase 1
+    // read the sets and kept through phase 2's call.
+    EXPECT_NEAR(Int_Data(2, 1).Mean_Variance, 97.0 / 7.0, 1e-4);
     const auto& u = Set_Unique(2);
     EXPECT_EQ(std::count_if(u.Rows.begin(), u.Rows.end(), [](const auto& r) { return r.measured; }),
               5);
