@@ -45,14 +45,8 @@ void List_F(std::string_view format, const Args&... items) {
     rt::Write_Formatted(Listing, format, items...);
 }
 
-// The stop of a bad file: where it is to the listing, then the system's text.
 [[noreturn]] void Stop_At(const std::string& file, int line, std::string_view text) {
-    std::string where = " => File: " + file;
-    if (line > 0) where += ", line " + std::to_string(line);
-    List(where);
-    Write_Message(where);
-    Show_Stop_Warning(text, 1);
-    throw Run_Stop(std::string(text));
+    Stop_At_File_Line(file, line, text);
 }
 
 // The reader's view of the file: lines counted from 1, CR line ends dropped.
@@ -113,6 +107,15 @@ float Ext_Mosaic_Path(float lambda, float s, float V) {
 }
 
 }  // namespace
+
+void Stop_At_File_Line(const std::string& file, int line, std::string_view text) {
+    std::string where = " => File: " + file;
+    if (line > 0) where += ", line " + std::to_string(line);
+    List(where);
+    Write_Message(where);
+    Show_Stop_Warning(text, 1);
+    throw Run_Stop(std::string(text));
+}
 
 Integrated_Data_Table& Integrated_Data() {
     static const std::unique_ptr<Integrated_Data_Table> table =
@@ -180,6 +183,30 @@ float Calc_Cluster_LpA(int Jtyp, float C, float K, float muR, float s, float cos
         f *= K > 0.0f ? 1.0f - K + K * t : 1.0f + t * C;
     }
     return f;
+}
+
+void Write_Integrated_Statistics(int p, int f) {
+    const Integrated_Phase_Data& d = Int_Data(f, p);
+    const float rmub = Pattern_Block.Rmub(f, p);
+    const int iwg = Pattern_Block.Iwg(p);
+    List_F("(a,f4.1,a)", " -> Reflections included only when F2>", rmub, "* sF2");
+    List_F("(a,i6,a,i10)", " -> Nobserv (I>n*sigma): ", d.Nobs_Int,
+           " -> Total Number of reflections: ", d.Nref_Int);
+    List_F("(a,f12.1,a,f12.1,a,f12.1)", " -> SumF:", d.SumF, " SumF2:", d.SumF2,
+           " SumF2w:", d.SumF2w);
+    List(" ");
+    List(" => Weighting Scheme:");
+    if (iwg == 1) {
+        List(" => Normalized Unit(equal) weight for all reflections: w=1.0/MeanVariance");
+        List_F("(a,f12.1)", "    Mean Variance for unit Weighting:", d.Mean_Variance);
+        List(" ");
+    } else if (iwg == 2) {
+        List(" => Modified weight: w(H)=1.0/(Variance(GobsH)+0.01*GcalH)");
+        List(" ");
+    } else {
+        List(" => Conventional weight: w(H)=1.0/Variance(GobsH)");
+        List(" ");
+    }
 }
 
 void Read_Integrated_Intensities(int pattern, int phase) {
@@ -618,24 +645,7 @@ void Read_Integrated_Intensities(int pattern, int phase) {
             d.SumF2w_Sat /= d.Mean_Variance;
         }
     }
-    List_F("(a,f4.1,a)", " -> Reflections included only when F2>", rmub, "* sF2");
-    List_F("(a,i6,a,i10)", " -> Nobserv (I>n*sigma): ", d.Nobs_Int,
-           " -> Total Number of reflections: ", d.Nref_Int);
-    List_F("(a,f12.1,a,f12.1,a,f12.1)", " -> SumF:", d.SumF, " SumF2:", d.SumF2,
-           " SumF2w:", d.SumF2w);
-    List(" ");
-    List(" => Weighting Scheme:");
-    if (iwg == 1) {
-        List(" => Normalized Unit(equal) weight for all reflections: w=1.0/MeanVariance");
-        List_F("(a,f12.1)", "    Mean Variance for unit Weighting:", d.Mean_Variance);
-        List(" ");
-    } else if (iwg == 2) {
-        List(" => Modified weight: w(H)=1.0/(Variance(GobsH)+0.01*GcalH)");
-        List(" ");
-    } else {
-        List(" => Conventional weight: w(H)=1.0/Variance(GobsH)");
-        List(" ");
-    }
+    Write_Integrated_Statistics(p, f);
 }
 
 void Write_Int_File_Head(int unit, int f, int p) {

@@ -19,6 +19,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "engine/storage/engine_limits.h"
 
@@ -81,6 +82,12 @@ float BC_Lorentz_A(float c);
 float BC_Lorentz_B(float c);
 // Lorentz, polarisation and absorption factor of a powder peak cluster, s = sin^2 theta.
 float Calc_Cluster_LpA(int Jtyp, float C, float K, float muR, float s, float cos_theta);
+
+// The stop of a bad data file: " => File: " file (", line " n when n > 0) to the listing and
+// the screen, then the text through Show_Stop_Warning.
+[[noreturn]] void Stop_At_File_Line(const std::string& file, int line, std::string_view text);
+// The listing lines of a phase's observations once read: threshold, counts, sums, weighting.
+void Write_Integrated_Statistics(int pattern, int phase);
 
 // Reads the .int file of phase `phase` in pattern `pattern` (Open_Run_File option 6). Bad files
 // stop the run with a message naming the file and, where known, the line.

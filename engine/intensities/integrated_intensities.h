@@ -10,6 +10,9 @@
 // - `Mag_F2` (the magnetic store of a reflection slot): `Magnetic_Store`
 // - `Twin_Domains_Flag`: `Run_Controls.Twin_Domains_Present` (with `Domains_Present`)
 
+#include <string>
+#include <vector>
+
 #include "numerics/array.h"
 
 namespace engine {
@@ -30,5 +33,19 @@ float& Magnetic_Store(int j, int pat);
 // The variance and weight factor of one observation Fo with calculated G under the pattern's
 // weighting scheme (without the phase's chi-square scaling): V and q with w = q / V.
 void Observation_Variance(int pat, int ph, int slot, float Fo, float G, float& V, float& q);
+
+// One record of the Fourier reflection file (unit 9): indices, Fc, its phase in degrees, Fo,
+// sigma(Fo), the parts A and B of the structure factor and sin(theta)/lambda.
+struct Integrated_Fourier_Record {
+    int h, k, l;
+    float Fc, phase, Fo, sF, A, B, x;
+};
+// Writes the records in the layout of |fou| (1 to 6), the marker ending layouts 4 to 6.
+void Write_Fourier_Records(int fou, const std::vector<Integrated_Fourier_Record>& records,
+                           const std::string& marker);
+
+// The number of refined parameters that act on phase ph (the degrees of freedom the
+// chi-square of its integrated data loses).
+int Phase_Parameter_Count(int ph);
 
 }  // namespace engine

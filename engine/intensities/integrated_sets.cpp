@@ -4,17 +4,8 @@
 
 namespace engine {
 
-void Calc_Integrated_Sets(int, int) {
-    Stop_Not_Available("The refinement of integrated intensities");
-}
-void Calc_Integrated_Sets_Twin(int, int) {
-    Stop_Not_Available("The refinement of integrated intensities");
-}
 void Simulate_Sxtal_Intensities(int) {
     Stop_Not_Available("The simulation of single-crystal intensities");
-}
-float RFactors_Integrated_Sets(int, int, int, int) {
-    Stop_Not_Available("The refinement of integrated intensities");
 }
 
 }  // namespace engine

@@ -2,9 +2,10 @@
 // The cycle's work on integrated data: the calculated intensities of a pattern of integrated
 // intensities (sets of reflections or single reflections, with or without twins) with their
 // share of the normal equations, the agreement factors of a phase in such a pattern, and the
-// simulated single-crystal intensities. The sets of data type 10 and the simulation are not part
-// of this build yet: those routines stop the run, naming what is missing (Stop_Not_Available).
-// The single reflections are in integrated_intensities.cpp and rfactors_integrated.cpp.
+// simulated single-crystal intensities. The simulation is not part of this build yet: it stops
+// the run, naming what is missing (Stop_Not_Available). The single reflections are in
+// integrated_intensities.cpp and rfactors_integrated.cpp, the sets of data type 10 in
+// set_intensities.cpp (with laue_sets.h).
 
 namespace engine {
 

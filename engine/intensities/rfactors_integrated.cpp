@@ -62,10 +62,7 @@ struct Prf_Entry {
     std::string text;
 };
 
-struct Fourier_Record {
-    int h, k, l;
-    float Fc, phase, Fo, sF, A, B, x;
-};
+using Fourier_Record = Integrated_Fourier_Record;
 
 std::array<float, 6> magnetic_vector(int i) {
     std::array<float, 6> v{};
@@ -157,6 +154,15 @@ const char* const Magnetic_Heads =
     "         RMiVx       IMiVx       RMiVy       IMiVy       RMiVz       IMiVz";
 
 }  // namespace
+
+int Phase_Parameter_Count(int ph) {
+    return phase_parameter_count(ph);
+}
+
+void Write_Fourier_Records(int fou, const std::vector<Integrated_Fourier_Record>& records,
+                           const std::string& marker) {
+    write_fourier(fou, records, marker, false);
+}
 
 float RFactors_Integrated(int pat, int ph, int option, int cycle) {
     auto& ra = Reflection_Arrays;

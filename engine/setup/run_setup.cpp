@@ -5,6 +5,7 @@
 
 #include "engine/control/codes.h"
 #include "engine/data/integrated_file.h"
+#include "engine/data/set_reflections.h"
 #include "engine/io/run_io.h"
 #include "engine/setup/param_names.h"
 #include "engine/setup/phase_report.h"
@@ -104,6 +105,7 @@ void Set_Up_Run() {
     auto& rc = Run_Controls;
     Reset_Condition_State();
     Reset_Integrated_Data();
+    Reset_Laue_Sets();
     load_tables();
     Decode_Codewords();
     // A code beyond the parameter tables: the readers after this point reset the error code,
@@ -120,8 +122,9 @@ void Set_Up_Run() {
     Write_Run_Options();
     pattern_data();
     for (int f = 1; f <= Phase_Flags.Nph; ++f) Write_Phase_Section(f);
-    for (int p = 1; p <= NPATT; ++p)
-        if (Pattern_Block.Uni(p) == 10) Stop_Without_Integrated_Data();
+    bool sets = false;
+    for (int p = 1; p <= NPATT; ++p) sets = sets || Pattern_Block.Uni(p) == 10;
+    if (sets) Setup_Set_Reflections();
 
     Decode_Codewords();
     if (quarnel::FindFMT_Error_Code > 0) {

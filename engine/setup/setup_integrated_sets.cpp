@@ -98,6 +98,13 @@ void read_histogram_file(int p) {
         flux(n, p) = pair[1];
     }
     rt::Close_Unit(unit);
+    // The flux between two tabulated wavelengths is interpolated: fewer points give none.
+    if (n < 2) {
+        Write_Message_Num(" The F(L) histogram file: " + name +
+                              " holds fewer than two (wavelength, flux) points -> Pattern#",
+                          p, 0.0f, 1);
+        Show_Stop_Warning(" Too few points in the F(L) histogram file ", 1);
+    }
     pb.Histogram_Points(p) = n;
     if (n > 0) set_spectrum_range(p, lambda(1, p), lambda(n, p));
     List("");

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "engine/data/integrated_file.h"
+#include "engine/data/set_reflections.h"
 #include "engine/io/run_io.h"
 #include "engine/setup/setup_listing.h"
 #include "engine/setup/setup_services.h"
@@ -45,8 +46,10 @@ void Obtain_Phase_Reflections(int f, int p) {
         Write_Message_Num("                       Phase number: ", f, 0.0f, 1);
         Read_Reflection_File(p, Dimensions.MaxREFLX, f);
     } else if (std::abs(irf) == 4) {
-        if (pb.Uni(p) == 10) Stop_Without_Integrated_Data();
-        Read_Integrated_Intensities(p, f);
+        if (pb.Uni(p) == 10)
+            Read_Laue_Raw_Intensities(p, f);
+        else
+            Read_Integrated_Intensities(p, f);
     } else {
         Show_Stop_Warning(" Illegal IRF value ", 1);
     }

@@ -16,16 +16,11 @@ namespace {
 using namespace engine;
 
 TEST(Missing_Routines, EachStopsTheRunNamingWhatIsMissing) {
-    const std::string integrated = " The refinement of integrated intensities";
     const struct {
         const char* name;
         std::function<void()> call;
         std::string what;
     } cases[] = {
-        {"Calc_Integrated_Sets", [] { Calc_Integrated_Sets(1, 3); }, integrated},
-        {"Calc_Integrated_Sets_Twin", [] { Calc_Integrated_Sets_Twin(1, 3); }, integrated},
-        {"RFactors_Integrated_Sets", [] { (void)RFactors_Integrated_Sets(1, 1, 0, 2); },
-         integrated},
         {"Simulate_Sxtal_Intensities", [] { Simulate_Sxtal_Intensities(1); },
          " The simulation of single-crystal intensities"},
         {"Simulate_Flipping_Ratios", [] { Simulate_Flipping_Ratios(1); },

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -130,7 +132,7 @@ TEST_F(Reflections, SourcesOfTheReflectionsByIrf) {
     EXPECT_EQ(Stop_Message([] { Obtain_Phase_Reflections(1, 1); }), " Illegal IRF value");
 }
 
-TEST_F(Reflections, IntegratedIntensitiesAreReadLaueSetsAndSimulationsStop) {
+TEST_F(Reflections, IntegratedIntensitiesAndLaueSetsAreReadSimulationsStop) {
     const std::string stop =
         " Integrated intensities, Laue and single-crystal data cannot be used by this engine";
     // An integrated phase reads its .int file: without one, the open error stops the run.
@@ -141,10 +143,16 @@ TEST_F(Reflections, IntegratedIntensitiesAreReadLaueSetsAndSimulationsStop) {
                   Obtain_Phase_Reflections(1, 1);
               }).rfind(" => Error opening a (hkl)-file: no_such_job1.hkl", 0),
               0u);
+    // A phase of a pattern of sets reads the set files: a missing one stops the run, naming it.
     Prepare(1);
     Pattern_Block.Irf(1, 1) = 4;
     Pattern_Block.Uni(1) = 10;
-    EXPECT_EQ(Stop_Message([] { Obtain_Phase_Reflections(1, 1); }), stop);
+    Pattern_Block.Num_Sets(1) = 1;
+    Pattern_Block.Intensity_File_Names(1, 1) = "no_such_set.dat";
+    EXPECT_NE(Stop_Message([] { Obtain_Phase_Reflections(1, 1); }), "");
+    const auto messages = Messages();
+    EXPECT_NE(std::find(messages.begin(), messages.end(), " => File: no_such_set.dat"),
+              messages.end());
     Prepare(1);
     Run_Controls.Cry = 4;
     EXPECT_EQ(Stop_Message([] { Obtain_Phase_Reflections(1, 1); }), stop);
