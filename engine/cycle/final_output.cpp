@@ -23,6 +23,7 @@
 #include "engine/output/point_listing.h"
 #include "engine/output/prf_columns.h"
 #include "engine/output/prf_file.h"
+#include "engine/output/qvs_file.h"
 #include "engine/output/saved_intensities.h"
 #include "engine/output/solution_inputs.h"
 #include "engine/output/spr_file.h"
@@ -152,6 +153,9 @@ void Final_Output(int Phase_Table_Size) {
     if (rc.Zid != 0) Write_Control_File(refined);
     rt::Close_Unit(Control_Unit);
 
+    for (int n = 1; n <= pf.Nph; ++n)
+        if (pf.Mag_Domain_Set(n) != 0) Write_QVS_Domains(n);
+
     if (rc.Num_Refined_Params > 1 && rc.Mat != 0) {
         Write_Inverse_Matrix_Listing();
         Write_Correlation_Listing();
@@ -193,9 +197,15 @@ void Final_Output(int Phase_Table_Size) {
             for (int n = 1, offset = 0; n <= pf.Nph; offset += pf.Nat(n), ++n)
                 if ((std::abs(pf.Jbt(n)) == 1 || std::abs(pf.Jbt(n)) == 10) && pf.Nvk(n) <= 2)
                     Write_MCIF_File(n, offset);
-        if (p == 1)
-            for (int n = 1; n <= pf.Nph; ++n)
-                if (pf.Jvi(n) == 1 || pf.Jvi(n) == 2) Write_Structure_Plot_Input(n);
+        if (p == 1) {
+            for (int n = 1, offset = 0; n <= pf.Nph; offset += pf.Nat(n), ++n) {
+                if (pf.Jvi(n) == 1 || pf.Jvi(n) == 2)
+                    Write_Structure_Plot_Input(n);
+                else if (std::abs(pf.Jbt(n)) != 2 && std::abs(pf.Jbt(n)) != 3)
+                    Write_Phase_QVS(n, offset);
+            }
+            Close_Phase_QVS_Units();
+        }
         if (rc.Cry != 0) break;
         if (Sequential_Mode != 0 && Save_Calc_File) Write_Calc_XYData(p, extremes[p].imax);
         if (pb.Prf(p) != 0 && is_profile(p) && pb.Ins(p) == -11) Restore_Raw_Counts(p);
