@@ -15,6 +15,7 @@
 #include "engine/output/dimension_report.h"
 #include "engine/output/final_listings.h"
 #include "engine/output/mcif_file.h"
+#include "engine/output/mode_structures.h"
 #include "engine/output/grace_project.h"
 #include "engine/output/igor_waves.h"
 #include "engine/output/phase_contributions.h"
@@ -153,6 +154,8 @@ void Final_Output(int Phase_Table_Size) {
     if (rc.Zid != 0) Write_Control_File(refined);
     rt::Close_Unit(Control_Unit);
 
+    for (int n = 1; n <= pf.Nph; ++n)
+        if (std::abs(pf.Jbt(n)) == 6) Write_Mode_Structures(n, pf.Nat(n));
     for (int n = 1; n <= pf.Nph; ++n)
         if (pf.Mag_Domain_Set(n) != 0) Write_QVS_Domains(n);
 

@@ -81,7 +81,9 @@ std::string colour_values(const Colour& c) {
 
 // The text of the atom comment shown after its coordinates: after "#", up to the first of the
 // keywords BOND, CONN, POLY present; a colour named after COLOR becomes its values.
-std::string appended_text(std::string_view comment) {
+}  // namespace
+
+std::string QVS_Appended_Text(std::string_view comment) {
     const std::string c = Padded(comment, Comment_Length);
     const std::string u = quarnel::Upper_Case(c);
     const std::size_t hash = u.find('#');
@@ -105,9 +107,7 @@ std::string appended_text(std::string_view comment) {
     return text;
 }
 
-// The records "BOND ...", "CONN ...", "POLY ..." of an atom comment, each from its keyword to
-// the end of the comment.
-void write_bond_records(int unit, std::string_view comment) {
+void Write_QVS_Bond_Records(int unit, std::string_view comment) {
     if (Trimmed(comment).empty()) return;
     const std::string c = Padded(comment, Comment_Length);
     const std::string u = quarnel::Upper_Case(c);
@@ -116,6 +116,8 @@ void write_bond_records(int unit, std::string_view comment) {
         if (at != std::string::npos) rt::Write_Line(unit, c.substr(at));
     }
 }
+
+namespace {
 
 // The element of a magnetic form-factor name: MFE3 gives FE, MV3 gives V.
 std::string magnetic_species(std::string_view species) {
@@ -187,7 +189,7 @@ std::string magnetic_comment(int a, std::string& group) {
         group = c.substr(at);
         return {};
     }
-    return appended_text(c);
+    return QVS_Appended_Text(c);
 }
 
 void write_matom(int unit, std::string_view label, std::size_t width, std::string_view species,
@@ -572,10 +574,10 @@ void Write_QVS_File(int n, int offset, int unit, int mode) {
                 rt::Write_Line(unit, rt::Format_Text(
                                          "(a,a,2x,a,2x,3f9.5,a)", "ATOM ", Padded(aa.Atom_Label(a), 6),
                                          species, x(1), x(2), x(3),
-                                         "  " + std::string(Trimmed(appended_text(aa.Atom_Comment(a))))));
+                                         "  " + std::string(Trimmed(QVS_Appended_Text(aa.Atom_Comment(a))))));
             }
             for (int a = offset + 1; a <= offset + pf.Nat(n); ++a)
-                write_bond_records(unit, aa.Atom_Comment(a));
+                Write_QVS_Bond_Records(unit, aa.Atom_Comment(a));
         }
         if (mode == 0) return;
     }

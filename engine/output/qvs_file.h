@@ -10,6 +10,7 @@
 // (Write_Annealing_QVS_File after each accepted configuration when Ls2 is 4 or 5).
 
 #include <string>
+#include <string_view>
 
 #include "symmetry/symmetry_record.h"
 
@@ -50,6 +51,15 @@ void Write_Cycle_QVS_Files();
 // simann.qvs on unit 30 with phase 1 of the current configuration (mode by |Jbt| of phase 1:
 // 0 or 4 nuclear, 1 or 5 magnetic, 10 both; other kinds write nothing), flushed and closed.
 void Write_Annealing_QVS_File();
+
+// The text an atom comment appends to the atom's record: after "#", up to the first of the
+// keywords BOND, CONN, POLY present; a colour named after COLOR becomes its red, green, blue
+// values and 1.0, and whatever followed the name is dropped.
+std::string QVS_Appended_Text(std::string_view comment);
+
+// The BOND, CONN and POLY records of an atom comment, each from its keyword to the end of the
+// comment.
+void Write_QVS_Bond_Records(int unit, std::string_view comment);
 
 // One file per domain of the magnetic-domain set of phase n (none for a twin set):
 // <code>_ph<n>_dom<d>.qvs.

@@ -1,0 +1,19 @@
+#pragma once
+// The structures of a phase described by symmetry modes (|Jbt| = 6): the structure each single
+// mode or each irreducible representation would give (listing and structure-viewer files, with
+// arrows for the displacements), the final structure with all modes (listing, summary and the
+// QKF file <code>_<n>.qkf that the bond-valence run reads back), after which the phase's stored
+// positions are its final ones.
+
+#include <string>
+
+namespace engine {
+
+// Phase n with its atom count (the phase's Nat).
+void Write_Mode_Structures(int n, int atom_count);
+
+// The value with its standard deviation as the mode and QKF files write it: 0.1234(2), or the
+// value alone (' 0.25000', '-0.12500') when the deviation is 0.
+std::string Mode_Value_Text(float value, float sigma);
+
+}  // namespace engine
