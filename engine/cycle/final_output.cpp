@@ -27,6 +27,7 @@
 #include "engine/output/qvs_file.h"
 #include "engine/output/saved_intensities.h"
 #include "engine/output/solution_inputs.h"
+#include "engine/output/spin_density_map.h"
 #include "engine/output/spr_file.h"
 #include "engine/output/structure_plot.h"
 #include "engine/reports/refinement_analysis.h"
@@ -193,6 +194,12 @@ void Final_Output(int Phase_Table_Size) {
         if (rc.Rpa == 2) Close_Sav_Block();
         last_fractions = fractions;
         if (std::abs(pb.Job(p)) > 1 && rc.Dum != 0) Write_Simulated_Pattern(p);
+        if (p == 1 && pb.Fou(1) == 4)
+            for (int n = 1, offset = 0; n <= pf.Nph; offset += pf.Nat(n), ++n)
+                if (pf.itypd(n) == 2) {
+                    Write_Message(" => Generating binary file with calculated spin density ...");
+                    Write_Spin_Density_Map(p, n, offset, pf.Nat(n));
+                }
         if (p == 1)
             for (int n = 1, offset = 0; n <= pf.Nph; offset += pf.Nat(n), ++n)
                 if (pf.Jdi(n) != 0) Write_ATM_File(n, offset);
