@@ -10,6 +10,7 @@
 #include "engine/io/run_io.h"
 #include "engine/output/anomalous_files.h"
 #include "engine/output/atm_file.h"
+#include "engine/output/bond_valence_run.h"
 #include "engine/output/bragg_intensities.h"
 #include "engine/output/cif_report.h"
 #include "engine/output/dimension_report.h"
@@ -213,6 +214,7 @@ void Final_Output(int Phase_Table_Size) {
                     Write_Structure_Plot_Input(n);
                 else if (std::abs(pf.Jbt(n)) != 2 && std::abs(pf.Jbt(n)) != 3)
                     Write_Phase_QVS(n, offset);
+                if (pf.Jdi(n) == 3 || pf.Jdi(n) == 4) Run_Bond_Valence_Phase(n);
             }
             Close_Phase_QVS_Units();
         }

@@ -346,18 +346,6 @@ void single_representations(const Mode_Phase& mp, int f1) {
     rt::Write_Line(Sum_Unit, " ");
 }
 
-std::string species_of(int n, int a) {
-    const auto& pf = Phase_Flags;
-    const int ion = Atom_Arrays.Spc(a);
-    if (pf.Bvs_Keyword(n) == "BVS") {
-        const int nc = pf.N_cations(n);
-        if (ion >= 1 && ion <= nc && ion <= N_SPE) return pf.Cation_Names(n, ion);
-        if (ion > nc && ion - nc <= pf.N_anions(n) && ion - nc <= N_SPE)
-            return pf.Anion_Names(n, ion - nc);
-    }
-    return Atom_Arrays.Atom_Type(a);
-}
-
 void final_structure(const Mode_Phase& mp, int qkf) {
     const auto& aa = Atom_Arrays;
     rt::Write_Line(Out_Unit, "");
@@ -385,14 +373,8 @@ void final_structure(const Mode_Phase& mp, int qkf) {
                 }
             }
         }
-        std::string line =
-            "Atom " + Padded(aa.Atom_Label(a), 6) + " " + Padded(species_of(mp.n, a), 4) + "  ";
-        for (int k = 1; k <= 3; ++k)
-            place(line, 19 + 14 * (k - 1), Mode_Value_Text(P(k), std::sqrt(s2(k))));
-        place(line, 61,
-              Mode_Value_Text(aa.xl(a, atom_slot::Biso), sigma_of(aa.xl_Number(a, atom_slot::Biso))));
-        place(line, 75,
-              Mode_Value_Text(aa.xl(a, atom_slot::Occ), sigma_of(aa.xl_Number(a, atom_slot::Occ))));
+        std::string line = QKF_Atom_Record(
+            mp.n, a, P, Vec3{{std::sqrt(s2(1)), std::sqrt(s2(2)), std::sqrt(s2(3))}});
         write(qkf, trimmed(line));
         rt::Write_Line(Sum_Unit, "     " + trimmed(line));
         const Vec3 d{{P(1) - x(1), P(2) - x(2), P(3) - x(3)}};
@@ -405,6 +387,30 @@ void final_structure(const Mode_Phase& mp, int qkf) {
 }
 
 }  // namespace
+
+std::string Bond_Valence_Species(int n, int a) {
+    const auto& pf = Phase_Flags;
+    const int ion = Atom_Arrays.Spc(a);
+    if (pf.Bvs_Keyword(n) == "BVS") {
+        const int nc = pf.N_cations(n);
+        if (ion >= 1 && ion <= nc && ion <= N_SPE) return pf.Cation_Names(n, ion);
+        if (ion > nc && ion - nc <= pf.N_anions(n) && ion - nc <= N_SPE)
+            return pf.Anion_Names(n, ion - nc);
+    }
+    return Atom_Arrays.Atom_Type(a);
+}
+
+std::string QKF_Atom_Record(int n, int a, const Vec3& x, const Vec3& sx) {
+    const auto& aa = Atom_Arrays;
+    std::string line =
+        "Atom " + Padded(aa.Atom_Label(a), 6) + " " + Padded(Bond_Valence_Species(n, a), 4) + "  ";
+    for (int k = 1; k <= 3; ++k) place(line, 19 + 14 * (k - 1), Mode_Value_Text(x(k), sx(k)));
+    place(line, 61,
+          Mode_Value_Text(aa.xl(a, atom_slot::Biso), sigma_of(aa.xl_Number(a, atom_slot::Biso))));
+    place(line, 75,
+          Mode_Value_Text(aa.xl(a, atom_slot::Occ), sigma_of(aa.xl_Number(a, atom_slot::Occ))));
+    return line;
+}
 
 std::string Mode_Value_Text(float value, float sigma) {
     std::string text;
