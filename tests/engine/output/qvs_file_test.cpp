@@ -485,6 +485,30 @@ TEST_F(Viewer, AtomImagesFromBasisFunctions) {
         }
 }
 
+TEST_F(Viewer, AnnealingFileHoldsTheLatestConfiguration) {
+    Set_Atom(1, "Fe1", "FE", Vec3{{0.1f, 0.2f, 0.3f}});
+    Phase_Flags.Nat(1) = 1;
+    Write_Annealing_QVS_File();
+    auto lines = output_test::Lines(output_test::File_Text("simann.qvs"));
+    EXPECT_EQ(lines[2], "SPACEG " + quarnel::Padded("P 1", 20));
+    EXPECT_TRUE(Has(lines, "ATOM Fe1     FE      0.10000  0.20000  0.30000  "));
+    EXPECT_FALSE(rt::Unit_Is_Open(Annealing_QVS_Unit));
+    // The next configuration replaces the file; a magnetic phase 1 gets its own block.
+    Atom_Arrays.xl(1, atom_slot::X) = 0.4f;
+    Phase_Flags.Jbt(1) = 1;
+    Set_Atom(1, "Fe1", "MFE3", Vec3{{0.4f, 0.2f, 0.3f}}, 1);
+    Write_Annealing_QVS_File();
+    lines = output_test::Lines(output_test::File_Text("simann.qvs"));
+    EXPECT_EQ(lines[2], "SPACEG P 1");
+    EXPECT_EQ(Starting(lines, "MATOM").size(), 1u);
+    EXPECT_TRUE(Starting(lines, "ATOM").empty());
+    // Kinds the search does not draw leave the file as it was.
+    Phase_Flags.Jbt(1) = 2;
+    fs::remove("simann.qvs");
+    Write_Annealing_QVS_File();
+    EXPECT_FALSE(fs::exists("simann.qvs"));
+}
+
 TEST_F(Viewer, MomentOperatorTexts) {
     struct Case {
         quarnel::IMat3 R;
