@@ -51,7 +51,13 @@ struct Mode_Phase {
     std::string spaceg, cell;
     char letter = 'P';
 
-    const Symmetry_Mode_Record& entry(int e) const { return Mode_Table(e, n); }
+    // The polarisation vectors as the reader keeps them.
+    Symmetry_Mode_Record entry(int e) const {
+        const auto& m = Mode_Arrays;
+        return Symmetry_Mode_Record{m.Mode_Nm(e, n), m.Mode_Atm(e, n), m.Mode_Irrep(e, n),
+                                    m.Mode_Coeff(e, n),
+                                    Vec3{{m.Mode_V(1, e, n), m.Mode_V(2, e, n), m.Mode_V(3, e, n)}}};
+    }
     int flag(int m) const { return Phase_Flags.Amplitude_Flags(n, m); }
     float amplitude(int m) const {
         return Phase_Pattern_Params.Phase_Param_Values(n, Amplitude_Slot(m), 1);
@@ -111,10 +117,11 @@ Mode_Phase prepare(int n, int atom_count) {
     mp.nat = std::max(0, atom_count);
     mp.modes = std::clamp(pf.N_Amplitudes(n), 0, MPAR - 97);
     mp.entries = std::max(0, pf.N_Vector_Modes(n));
-    if (!Mode_Table.allocated() || n > Mode_Table.ubound(2))
-        mp.entries = 0;
-    else
-        mp.entries = std::min(mp.entries, Mode_Table.ubound(1));
+    const auto& m = Mode_Arrays;
+    const bool table = m.Mode_Nm.is_allocated() && m.Mode_Atm.is_allocated() &&
+                       m.Mode_Irrep.is_allocated() && m.Mode_Coeff.is_allocated() &&
+                       m.Mode_V.is_allocated() && n <= m.Mode_Nm.extent(2);
+    mp.entries = table ? std::min(mp.entries, m.Mode_Nm.extent(1)) : 0;
     mp.base = trimmed(Run_File_Names(0)) + "_" + std::to_string(n);
     const auto& spg = pf.Phase_SpaceGroup(n);
     const auto& cell = pf.Phase_Cell(n);
@@ -246,7 +253,7 @@ void single_modes(const Mode_Phase& mp) {
         for (int a = mp.first + 1; a <= mp.first + mp.nat; ++a) {
             Vec3 P = position(a);
             for (int e = 1; e <= mp.entries; ++e) {
-                const auto& r = mp.entry(e);
+                const Symmetry_Mode_Record r = mp.entry(e);
                 if (r.Nm != m || !same_label(r.Atm, aa.Atom_Label(a))) continue;
                 for (int k = 1; k <= 3; ++k) P(k) += A * r.Coeff * r.V(k);
             }
@@ -292,7 +299,7 @@ void single_representations(const Mode_Phase& mp, int f1) {
     for (std::size_t l = 0; l < irreps.size(); ++l) {
         double v2 = 0, vs2 = 0;
         for (int e = 1; e <= mp.entries; ++e) {
-            const auto& r = mp.entry(e);
+            const Symmetry_Mode_Record r = mp.entry(e);
             if (trimmed(r.Irrep) != irreps[l]) continue;
             if (r.Nm < 1 || r.Nm > Max_Marked_Modes || !mp.valid_mode(r.Nm)) {
                 bad_mode = true;
@@ -325,7 +332,7 @@ void single_representations(const Mode_Phase& mp, int f1) {
         for (int a = mp.first + 1; a <= mp.first + mp.nat; ++a) {
             Vec3 P = position(a);
             for (int e = 1; e <= mp.entries; ++e) {
-                const auto& r = mp.entry(e);
+                const Symmetry_Mode_Record r = mp.entry(e);
                 if (trimmed(r.Irrep) != L || !same_label(r.Atm, aa.Atom_Label(a)) ||
                     !mp.valid_mode(r.Nm))
                     continue;
@@ -362,7 +369,7 @@ void final_structure(const Mode_Phase& mp, int qkf) {
         const Vec3 x = position(a);
         Vec3 P = x, s2{};
         for (int e = 1; e <= mp.entries; ++e) {
-            const auto& r = mp.entry(e);
+            const Symmetry_Mode_Record r = mp.entry(e);
             if (!same_label(r.Atm, aa.Atom_Label(a)) || !mp.valid_mode(r.Nm)) continue;
             const int p = mp.number(r.Nm);
             for (int k = 1; k <= 3; ++k) {

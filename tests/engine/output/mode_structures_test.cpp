@@ -91,10 +91,10 @@ protected:
         Parameter_Arrays.SVALX(1) = 0.03f;
         Parameter_Arrays.VALX(2) = 0.2f;
         Parameter_Arrays.SVALX(2) = 0.01f;
-        Mode_Table.resize(4, 1);
+        Set_Vectors(4, 1);
         for (int e = 1; e <= 4; ++e) {
             const Entry& x = Entries[e - 1];
-            Mode_Table(e, 1) = Symmetry_Mode_Record{x.mode, x.atom, x.irrep, x.c, x.V};
+            Set_Vector(e, 1, x.mode, x.atom, x.irrep, x.c, x.V);
         }
         for (int a = 1; a <= 2; ++a) {
             aa.Atom_Label(a) = Labels[a - 1];
@@ -115,7 +115,29 @@ protected:
     }
     void TearDown() override {
         rt::Close_All_Units();
-        Mode_Table = {};
+        auto& m = Mode_Arrays;
+        m.Mode_Nm.release();
+        m.Mode_Atm.release();
+        m.Mode_Irrep.release();
+        m.Mode_Coeff.release();
+        m.Mode_V.release();
+    }
+    // The table of polarisation vectors as the reader allocates it: rows, one column per phase.
+    static void Set_Vectors(int rows, int phases) {
+        auto& m = Mode_Arrays;
+        for (Run_Array_Base* a : std::initializer_list<Run_Array_Base*>{&m.Mode_Nm, &m.Mode_Atm, &m.Mode_Irrep, &m.Mode_Coeff})
+            a->release(), a->allocate({rows, phases});
+        m.Mode_V.release();
+        m.Mode_V.allocate({3, rows, phases});
+    }
+    static void Set_Vector(int e, int n, int mode, const std::string& atom, const std::string& irrep,
+                           float c, const Vec3& V) {
+        auto& m = Mode_Arrays;
+        m.Mode_Nm(e, n) = mode;
+        m.Mode_Atm(e, n) = atom;
+        m.Mode_Irrep(e, n) = irrep;
+        m.Mode_Coeff(e, n) = c;
+        for (int k = 1; k <= 3; ++k) m.Mode_V(k, e, n) = V(k);
     }
     void Run(int f1, int f2, int f3) {
         Phase_Flags.Amplitude_Flags(1, 1) = f1;
@@ -302,9 +324,8 @@ TEST_F(Modes, NumbersFromTenOnAndTooManyRepresentations) {
     pf.N_Amplitudes(1) = 1;
     pf.Amplitude_Flags(1, 1) = 2;
     pf.N_Vector_Modes(1) = 50;
-    Mode_Table.resize(50, 1);
-    for (int e = 1; e <= 50; ++e)
-        Mode_Table(e, 1) = Symmetry_Mode_Record{1, "Ti1", "R" + std::to_string(e), 0.0f, Vec3{}};
+    Set_Vectors(50, 1);
+    for (int e = 1; e <= 50; ++e) Set_Vector(e, 1, 1, "Ti1", "R" + std::to_string(e), 0.0f, Vec3{});
     zid_test::Message_Capture messages;
     Write_Mode_Structures(1, 2);
     EXPECT_TRUE(fs::exists("job_1_Irrep_R48.qvs"));
