@@ -14,11 +14,14 @@
 #include "crystal/atom_records.h"
 #include "crystal/cell_core.h"
 #include "engine/control/zid_test_support.h"
+#include "engine/cycle/run_job.h"
+#include "engine/io/run_io.h"
 #include "engine/output/mode_structures.h"
 #include "engine/storage/data_model.h"
 #include "formats/formats_loader.h"
 #include "numerics/runtime_units.h"
 #include "output_test_support.h"
+#include "support/console_files.h"
 #include "symmetry/symmetry_construct.h"
 
 namespace {
@@ -333,6 +336,68 @@ TEST_F(Modes, NumbersFromTenOnAndTooManyRepresentations) {
     const auto said = messages.lines();
     ASSERT_FALSE(said.empty());
     EXPECT_NE(said[0].find("more than 48 irreducible representations"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// The garnet example with its phase described by one fixed symmetry mode of the oxygen: the
+// rewritten control file keeps the base position, the CIF report and the structure-viewer file
+// written after the mode step show the final one.
+TEST(Mode_Run, LaterFilesShowTheFinalPositionsAndTheControlFileTheBase) {
+    console_test::Console_Capture console;
+    console_test::Scratch_Directory scratch;
+    std::string zid = console_test::Read_File(fs::path(EXAMPLES_DIR) / "garnet" / "garnet.zid");
+    const auto replace = [&](const std::string& from, const std::string& to) {
+        const std::size_t at = zid.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        zid.replace(at, from.size(), to);
+    };
+    replace("!Mat Zid NLI Rpa Sym Sho\n   0   1   0   0   0   0",
+            "!Mat Zid NLI Rpa Sym Sho\n   0   1   0  -1   0   0");
+    replace("   6   0   0   0   0   0   0      0.0000   0   0",
+            "   6   0   0   6   0   0   0      0.0000   0   0");
+    replace("                201.00   211.00   221.00   231.00     0.00\n",
+            "                201.00   211.00   221.00   231.00     0.00\n"
+            "V_MODES   1\n"
+            "   1 O6     GM1+       0.010000  0.000000  0.000000    1.000000\n"
+            "A_MODES 1 1\n"
+            "A1_GM1+   0.50000   0.00\n");
+    console_test::Write_File("garnet.zid", zid);
+    fs::copy_file(fs::path(EXAMPLES_DIR) / "garnet" / "garnet.raw", "garnet.raw");
+    Run_File_Names(0) = "garnet";
+    Engine_Error = false;
+    ASSERT_NO_THROW(Run_Job(0));
+    ASSERT_TRUE(fs::exists("garnet_1.qkf"));
+    ASSERT_TRUE(fs::exists("garnet_1_mode_1.qvs"));
+
+    // The final x of O6 is its refined base x plus 0.5 x 1 x 0.01.
+    const float final_x = Atom_Arrays.xl(6, atom_slot::X);
+    const auto words = [](const std::string& line) { return Words(line); };
+    float base_x = 0.0f;
+    for (const auto& l : output_test::Lines(console_test::Read_File("garnet.zid")))
+        if (l.rfind("O6 ", 0) == 0) base_x = std::stof(words(l)[2]);
+    EXPECT_NEAR(final_x - base_x, 0.005f, 2e-5);
+    bool in_cif = false;
+    for (const auto& l : output_test::Lines(console_test::Read_File("garnet.cif"))) {
+        const auto w = words(l);
+        if (w.size() > 3 && w[0] == "O6") {
+            const std::string x = w[1].substr(0, w[1].find('('));
+            EXPECT_NEAR(std::stof(x), final_x, 2e-5) << l;
+            in_cif = true;
+        }
+    }
+    EXPECT_TRUE(in_cif);
+    bool in_viewer = false;
+    for (const auto& l : output_test::Lines(console_test::Read_File("garnet1.qvs")))
+        if (l.rfind("ATOM O6", 0) == 0) {
+            EXPECT_NEAR(std::stof(words(l)[3]), final_x, 1e-5) << l;
+            in_viewer = true;
+        }
+    EXPECT_TRUE(in_viewer);
+    Run_Controls.Codes_Decoded = false;
+    Deallocate_Refinement_Arrays();
 }
 
 }  // namespace
