@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <array>
 #include <complex>
 #include <cstdint>
 #include <cstring>
@@ -19,6 +20,7 @@
 #include "engine/control/zid_test_support.h"
 #include "engine/output/spin_density_map.h"
 #include "engine/storage/data_model.h"
+#include "engine/structure/density_models.h"
 #include "formats/formats_export.h"
 #include "symmetry/symmetry_construct.h"
 
@@ -228,6 +230,78 @@ TEST_F(Spin_Density, FileOfEachPhaseHoldsItsMap) {
     for (int k = 1, at = 0; k <= rho.extent(3); ++k)
         for (int j = 1; j <= rho.extent(2); ++j)
             for (int i = 1; i <= rho.extent(1); ++i, ++at) ASSERT_EQ(back.values[at], rho(i, j, k));
+}
+
+// The writer on a phase with one dipolar spin-density atom: the file's map against the direct
+// synthesis with the engine's structure factor at every h of the sphere.
+TEST_F(Spin_Density, WrittenMapOfADensityModelAtom) {
+    auto& pf = Phase_Flags;
+    auto& aa = Atom_Arrays;
+    pf.Nph = 1;
+    quarnel::Setup_Cell_Metrics(Vec3{{4.13f, 5.21f, 3.97f}}, Vec3{{90.0f, 101.3f, 90.0f}},
+                                pf.Phase_Cell(1));
+    quarnel::Set_SpaceGroup("P 21/c", pf.Phase_SpaceGroup(1));
+    pf.Nsym(1) = 2;
+    pf.Cen(1) = 2;
+    pf.Nat(1) = 1;
+    pf.itypd(1) = 2;
+    for (int i = 1; i <= 3; ++i) pf.NN_Grid(1, i) = 0;
+    aa.Atom_Label(1) = "Cu1";
+    aa.Atom_Type(1) = "DIPO";
+    for (int k = 1; k <= NAT_P; ++k) aa.xl(1, k) = 0.0f;
+    aa.xl(1, 1) = 0.21f;
+    aa.xl(1, 2) = 0.13f;
+    aa.xl(1, 3) = 0.34f;
+    aa.xl(1, atom_slot::Biso) = 0.2f;
+    aa.xl(1, atom_slot::Occ) = 1.0f;
+    aa.Atom_Species(1, 1) = -1;
+    const float model[7] = {0.8f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 3.0f};
+    for (int k = 0; k < 7; ++k) aa.xl(1, 19 + k) = model[k];
+    aa.Density_Model_Number(1) = 1;
+    const int exponents[6] = {0, 2, 0, 0, 0, 0};
+    for (int i = 1; i <= 6; ++i) aa.Density_Model_Exponents(i, 1) = exponents[i - 1];
+    for (int i = 1; i <= 3; ++i)
+        for (int k = 1; k <= 3; ++k) aa.Local_Frame_Matrix(i, k, 1) = i == k ? 1.0f : 0.0f;
+
+    Write_Spin_Density_Map(1, 1, 0, 1);
+    const Grid_File g = Read_Grid("job_dens.pgrid");
+    ASSERT_GT(g.count, 0);
+    const int n1 = g.n[0], n2 = g.n[1], n3 = g.n[2];
+    ASSERT_EQ(g.count, n1 * n2 * n3);
+    const auto& cell = pf.Phase_Cell(1);
+    const auto engine_F = [&](int h, int k, int l) {
+        float ap[2], AB[2];
+        const double s2 = [&] {
+            const int v[3] = {h, k, l};
+            double q = 0;
+            for (int i = 0; i < 3; ++i)
+                for (int j = 0; j < 3; ++j) q += v[i] * cell.GR(i + 1, j + 1) * v[j];
+            return q / 4.0;
+        }();
+        Calc_Spin_Density_Grid(1, 1, 2, 1, 0, 2, Vec3{{float(h), float(k), float(l)}}, float(s2), ap, AB);
+        return std::make_pair(std::complex<double>(AB[0], AB[1]), s2);
+    };
+    std::vector<std::pair<std::array<int, 3>, std::complex<double>>> sphere;
+    for (int h = -10; h <= 10; ++h)
+        for (int k = -12; k <= 12; ++k)
+            for (int l = -10; l <= 10; ++l) {
+                const auto [F, s2] = engine_F(h, k, l);
+                if (s2 <= 1.0) sphere.push_back({{h, k, l}, F});
+            }
+    float largest = 0;
+    for (float v : g.values) largest = std::max(largest, std::fabs(v));
+    ASSERT_GT(largest, 0.0f);
+    std::mt19937 random(11);
+    for (int t = 0; t < 20; ++t) {
+        const int i = static_cast<int>(random() % n1), j = static_cast<int>(random() % n2),
+                  k = static_cast<int>(random() % n3);
+        const double x[3] = {double(i) / n1, double(j) / n2, double(k) / n3};
+        std::complex<double> direct = 0;
+        for (const auto& [h, F] : sphere)
+            direct += F * std::polar(1.0, -Two_Pi * (h[0] * x[0] + h[1] * x[1] + h[2] * x[2]));
+        const float value = g.values[(static_cast<std::size_t>(k) * n2 + j) * n1 + i];
+        EXPECT_NEAR(value, direct.real() / cell.Volume, 1e-4 * largest) << i << " " << j << " " << k;
+    }
 }
 
 }  // namespace
