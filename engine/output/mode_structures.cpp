@@ -28,7 +28,6 @@ namespace {
 constexpr int Out_Unit = 7;
 constexpr int Sum_Unit = 8;
 constexpr int Max_Irreps = 48;
-constexpr int Max_Marked_Modes = 1000;
 constexpr const char* Viewer_Box = "box -0.29 1.29  -0.31 1.31 -0.25 1.25";
 constexpr const char* Single_Header =
     "                         X           Y           Z           dx         dy        dz       "
@@ -122,6 +121,21 @@ Mode_Phase prepare(int n, int atom_count) {
                        m.Mode_Irrep.is_allocated() && m.Mode_Coeff.is_allocated() &&
                        m.Mode_V.is_allocated() && n <= m.Mode_Nm.extent(2);
     mp.entries = table ? std::min(mp.entries, m.Mode_Nm.extent(1)) : 0;
+    // Entries that move no atom of the phase are reported; they add nothing.
+    for (int e = 1; e <= mp.entries; ++e) {
+        const Symmetry_Mode_Record r = mp.entry(e);
+        bool known = false;
+        for (int a = mp.first + 1; a <= mp.first + mp.nat && !known; ++a)
+            known = quarnel::Same_Text(r.Atm, Atom_Arrays.Atom_Label(a));
+        if (!known)
+            Write_Message(rt::Format_Text("(a,i3,a,i4,a,a,a)", " => Phase", n,
+                                          ": the polarisation vector", e, " names the atom ",
+                                          trimmed(r.Atm), ", which the phase does not have"));
+        if (!mp.valid_mode(r.Nm))
+            Write_Message(rt::Format_Text("(a,i3,a,i4,a,i6,a)", " => Phase", n,
+                                          ": the polarisation vector", e, " names the mode", r.Nm,
+                                          ", which the phase does not have"));
+    }
     mp.base = trimmed(Run_File_Names(0)) + "_" + std::to_string(n);
     const auto& spg = pf.Phase_SpaceGroup(n);
     const auto& cell = pf.Phase_Cell(n);
@@ -294,17 +308,13 @@ void single_representations(const Mode_Phase& mp, int f1) {
                                       " irreducible representations; the further ones are not listed"));
 
     std::set<int> counted;
-    bool bad_mode = false;
     std::vector<float> amp(irreps.size()), dev(irreps.size());
     for (std::size_t l = 0; l < irreps.size(); ++l) {
         double v2 = 0, vs2 = 0;
         for (int e = 1; e <= mp.entries; ++e) {
             const Symmetry_Mode_Record r = mp.entry(e);
             if (trimmed(r.Irrep) != irreps[l]) continue;
-            if (r.Nm < 1 || r.Nm > Max_Marked_Modes || !mp.valid_mode(r.Nm)) {
-                bad_mode = true;
-                continue;
-            }
+            if (!mp.valid_mode(r.Nm)) continue;
             if (!counted.insert(r.Nm).second) continue;
             const int p = mp.number(r.Nm);
             // An amplitude that was not refined counts with its value and no deviation.
@@ -315,9 +325,6 @@ void single_representations(const Mode_Phase& mp, int f1) {
         amp[l] = static_cast<float>(std::sqrt(v2));
         dev[l] = static_cast<float>(amp[l] > 1.0e-6f ? std::sqrt(vs2) / amp[l] : vs2);
     }
-    if (bad_mode)
-        Write_Message(rt::Format_Text("(a,i3,a)", " => Phase", mp.n,
-                                      ": a polarisation vector names a mode the phase does not have"));
 
     std::vector<Vec3> arrows(mp.nat);
     for (std::size_t l = 0; l < irreps.size(); ++l) {

@@ -304,6 +304,18 @@ TEST_F(Modes, FlagThreeWritesOnlyTheFinalStructure) {
     EXPECT_EQ(Containing(qkf, "DMAX").size(), 1u);
 }
 
+TEST_F(Modes, VectorsOfUnknownAtomsOrModesAreReportedAndAddNothing) {
+    Set_Vector(3, 1, 7, "O1", "GM1+", 1.0f, Vec3{{0.5f, 0.5f, 0.5f}});
+    Set_Vector(4, 1, 1, "Zz9", "GM1+", 1.0f, Vec3{{0.5f, 0.5f, 0.5f}});
+    zid_test::Message_Capture messages;
+    Run(0, 0, 0);
+    const auto said = messages.lines();
+    EXPECT_EQ(Containing(said, "names the mode     7, which the phase does not have").size(), 1u);
+    EXPECT_EQ(Containing(said, "names the atom Zz9, which the phase does not have").size(), 1u);
+    // O1 keeps its position: its only valid entry is gone.
+    for (int k = 1; k <= 3; ++k) EXPECT_FLOAT_EQ(Atom_Arrays.xl(2, k), Stored[1](k));
+}
+
 TEST_F(Modes, NumbersFromTenOnAndTooManyRepresentations) {
     auto& pf = Phase_Flags;
     // Phase 12 (one atom after the two of phase 1) with mode 10.
