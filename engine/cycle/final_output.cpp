@@ -173,6 +173,7 @@ void Final_Output(int Phase_Table_Size) {
         extremes[p] = complete_profile(p);
     }
 
+    bool first_pattern = true;
     for (int p = 1; p <= npatt(); ++p) {
         if (!in_use(p)) continue;
         const Weight_Fractions fractions = Compute_Weight_Fractions(p);
@@ -208,7 +209,9 @@ void Final_Output(int Phase_Table_Size) {
             for (int n = 1, offset = 0; n <= pf.Nph; offset += pf.Nat(n), ++n)
                 if ((std::abs(pf.Jbt(n)) == 1 || std::abs(pf.Jbt(n)) == 10) && pf.Nvk(n) <= 2)
                     Write_MCIF_File(n, offset);
-        if (p == 1) {
+        // Once, with the first refined pattern, whichever it is.
+        if (first_pattern) {
+            first_pattern = false;
             for (int n = 1, offset = 0; n <= pf.Nph; offset += pf.Nat(n), ++n) {
                 if (pf.Jvi(n) == 1 || pf.Jvi(n) == 2)
                     Write_Structure_Plot_Input(n);
