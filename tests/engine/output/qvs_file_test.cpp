@@ -243,6 +243,20 @@ TEST_F(Viewer, MagneticPhaseGoesIntoTheFileTheMagphRuleNames) {
     EXPECT_EQ(QVS_File_Name(12), "job12.qvs");
 }
 
+TEST_F(Viewer, CycleFilesOfEveryPhase) {
+    auto& pf = Phase_Flags;
+    pf.Nph = 2;
+    Set_Phase(1, "Profile matching", "P 1", 2, 0);
+    Set_Phase(2, "Nuclear", "P 1", 0, 1);
+    Set_Atom(1, "Fe1", "FE", Vec3{{0.1f, 0.2f, 0.3f}});
+    Write_Cycle_QVS_Files();
+    // Profile-matching phases included; every unit closed afterwards.
+    EXPECT_TRUE(fs::exists("job1.qvs"));
+    EXPECT_EQ(Starting(output_test::Lines(output_test::File_Text("job2.qvs")), "ATOM").size(), 1u);
+    EXPECT_FALSE(rt::Unit_Is_Open(QVS_Unit_Base + 1));
+    EXPECT_FALSE(rt::Unit_Is_Open(QVS_Unit_Base + 2));
+}
+
 TEST_F(Viewer, NuclearAndMagneticPhaseByGeneratorsOfACentredGroup) {
     auto& pf = Phase_Flags;
     Set_Phase(1, "Mixed", "C 2/m", -10, 2);
