@@ -282,6 +282,16 @@ TEST_F(Modes, RepresentationFilesAndGlobalAmplitudes) {
     EXPECT_NEAR(Coordinates(Containing(gm, "Atom Ti1")[0])(1), 0.1, 1e-6);
 }
 
+// A label with a path separator stays a file of the working directory.
+TEST_F(Modes, RepresentationLabelsStayInTheFileName) {
+    Set_Vector(2, 1, 2, "Ti1", "../X3", 0.5f, Vec3{{0.0f, 0.04f, 0.0f}});
+    Run(2, 0, 0);
+    EXPECT_TRUE(fs::exists("job_1_Irrep_.._X3.qvs"));
+    EXPECT_FALSE(fs::exists("../X3.qvs"));
+    EXPECT_EQ(File("job_1_Irrep_.._X3.qvs")[0],
+              "!Title: Structure corresponding to the single Irreducible representation:../X3");
+}
+
 TEST_F(Modes, DisplacedRepresentationsAndNoSingleStructures) {
     Run(-2, 0, 0);
     const auto gm = File("job_1_Irrep_GM1+.qvs");
