@@ -14,8 +14,8 @@
 #include "engine/storage/data_model.h"
 #include "formats/formats_core.h"
 #include "formats/formats_loader.h"
-#include "geometry/geometry_restraints.h"
 #include "geometry/geometry_core.h"
+#include "geometry/geometry_restraints.h"
 #include "numerics/fixed_text.h"
 #include "numerics/math_core.h"
 #include "numerics/runtime_format.h"
@@ -53,12 +53,14 @@ bool write_qkf(int n, const std::string& base) {
     const auto& aa = Atom_Arrays;
     const int unit = open_replaced(base + ".qkf");
     if (unit < 0) {
-        rt::Write_Line(Out_Unit, " => The file " + base + ".qkf cannot be opened: " + rt::IO_Message);
+        rt::Write_Line(Out_Unit,
+                       " => The file " + base + ".qkf cannot be opened: " + rt::IO_Message);
         return false;
     }
     const auto line = [unit](std::string_view s) { rt::Write_Line(unit, Trimmed(s)); };
     line("!");
-    line("Title  QKF-file generated from Marlinde for phase: " + std::string(Trimmed(pf.Phase_Name(n))));
+    line("Title  QKF-file generated from Marlinde for phase: " +
+         std::string(Trimmed(pf.Phase_Name(n))));
     line("!");
     const auto& cell = pf.Phase_Cell(n);
     std::string c = "Cell  ";
@@ -108,10 +110,12 @@ bool write_qkf(int n, const std::string& base) {
 void write_heading(int dis) {
     const std::string stars = "    " + std::string(71, '*');
     for (const std::string& l :
-         {std::string(), std::string(), std::string("                      =============================="),
+         {std::string(), std::string(),
+          std::string("                      =============================="),
           std::string("                      ====== PROGRAM VALORIA ======"),
           std::string("                      =============================="), stars,
-          std::string("    * Distances, angles and Bond-Valence Sums from  *.qkf or *.cif files  *"),
+          std::string(
+              "    * Distances, angles and Bond-Valence Sums from  *.qkf or *.cif files  *"),
           stars, std::string(),
           std::string("            (QMT - ZRN, version: February 2010, bound to Marlinde )"),
           std::string()})
@@ -161,7 +165,8 @@ void Run_Bond_Valence_Phase(int n) {
     }
     // The geometry loops go with the restraints: a run without them leaves no empty CIF file.
     const bool with_restraints = pf.Jdi(n) != 4;
-    const int cif = Run_Controls.Rpa == -1 && with_restraints ? open_replaced(base + "_dis.cif") : -1;
+    const int cif =
+        Run_Controls.Rpa == -1 && with_restraints ? open_replaced(base + "_dis.cif") : -1;
 
     write_heading(dis);
     rt::Write_Line(dis, "");
@@ -170,9 +175,9 @@ void Run_Bond_Valence_Phase(int n) {
     for (int i = 1; i <= lines.Number_Of_Lines; ++i)
         rt::Write_Line(dis, "         " + std::string(Trimmed(lines.Lines(i))));
     rt::Write_Line(dis, "");
-    rt::Write_Line(dis, rt::Format_Text("(a,i9,f10.3)", " => PARVAL (Numfile/Temperature): ",
-                                        Sequential_File_Number + 1,
-                                        Pattern_Block.Sample_Temperature(1)));
+    rt::Write_Line(
+        dis, rt::Format_Text("(a,i9,f10.3)", " => PARVAL (Numfile/Temperature): ",
+                             Sequential_File_Number + 1, Pattern_Block.Sample_Temperature(1)));
     rt::Write_Line(dis, "");
     quarnel::Print_Cell_Metrics(cell, dis);
     quarnel::Print_SpaceGroup_Info(group, dis, true);
@@ -203,10 +208,9 @@ void Run_Bond_Valence_Phase(int n) {
     quarnel::Clear_Geometry_Error();
     if (with_restraints) {
         const int unit = rt::First_Free_Unit();
-        quarnel::Print_Distances_Restraints(pf.Max_dst(n), pf.Max_Angle_Dist(n), cell, group, atoms,
-                                            dis, unit, cif >= 0 ? std::optional<int>(cif)
-                                                                : std::nullopt,
-                                            restraints);
+        quarnel::Print_Distances_Restraints(
+            pf.Max_dst(n), pf.Max_Angle_Dist(n), cell, group, atoms, dis, unit,
+            cif >= 0 ? std::optional<int>(cif) : std::nullopt, restraints);
     } else {
         quarnel::Print_Distances_Restraints(pf.Max_dst(n), pf.Max_Angle_Dist(n), cell, group, atoms,
                                             dis);

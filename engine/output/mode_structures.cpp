@@ -53,9 +53,9 @@ struct Mode_Phase {
     // The polarisation vectors as the reader keeps them.
     Symmetry_Mode_Record entry(int e) const {
         const auto& m = Mode_Arrays;
-        return Symmetry_Mode_Record{m.Mode_Nm(e, n), m.Mode_Atm(e, n), m.Mode_Irrep(e, n),
-                                    m.Mode_Coeff(e, n),
-                                    Vec3{{m.Mode_V(1, e, n), m.Mode_V(2, e, n), m.Mode_V(3, e, n)}}};
+        return Symmetry_Mode_Record{
+            m.Mode_Nm(e, n), m.Mode_Atm(e, n), m.Mode_Irrep(e, n), m.Mode_Coeff(e, n),
+            Vec3{{m.Mode_V(1, e, n), m.Mode_V(2, e, n), m.Mode_V(3, e, n)}}};
     }
     int flag(int m) const { return Phase_Flags.Amplitude_Flags(n, m); }
     float amplitude(int m) const {
@@ -140,12 +140,13 @@ Mode_Phase prepare(int n, int atom_count) {
     const auto& spg = pf.Phase_SpaceGroup(n);
     const auto& cell = pf.Phase_Cell(n);
     const std::string symbol(Trimmed(pf.Space_Group_Symbol(n)));
-    mp.letter = !spg.Lattice_Type.empty() ? spg.Lattice_Type[0]
-                                          : (symbol.empty() ? 'P' : symbol[0]);
+    mp.letter =
+        !spg.Lattice_Type.empty() ? spg.Lattice_Type[0] : (symbol.empty() ? 'P' : symbol[0]);
     mp.spaceg = Padded("SPACEG " + Padded(pf.Space_Group_Symbol(n), 20), 80);
-    mp.cell = Padded(rt::Format_Text("(a,3f11.5,3f11.4)", "CELL ", cell.Lengths(1), cell.Lengths(2),
-                                     cell.Lengths(3), cell.Angles(1), cell.Angles(2), cell.Angles(3)),
-                     80);
+    mp.cell =
+        Padded(rt::Format_Text("(a,3f11.5,3f11.4)", "CELL ", cell.Lengths(1), cell.Lengths(2),
+                               cell.Lengths(3), cell.Angles(1), cell.Angles(2), cell.Angles(3)),
+               80);
     int listed = spg.Num_Reduced_Ops * spg.Centring;
     if (listed == 0) listed = 2 * spg.Num_Reduced_Ops;
     listed = std::min(listed, std::min(spg.Operators.size(), spg.Operator_Texts.size()));
@@ -209,7 +210,8 @@ void single_atom(int unit, const Mode_Phase& mp, int a, const Vec3& P, bool show
     place(line, 52, rt::Format_Text("(3f10.5,f12.5)", d(1), d(2), d(3), distance(mp.n, d)));
     rt::Write_Line(Out_Unit, "     " + trimmed(line));
     const auto& L = Phase_Flags.Phase_Cell(mp.n).Lengths;
-    arrows[a - mp.first - 1] = Vec3{{10.0f * d(1) * L(1), 10.0f * d(2) * L(2), 10.0f * d(3) * L(3)}};
+    arrows[a - mp.first - 1] =
+        Vec3{{10.0f * d(1) * L(1), 10.0f * d(2) * L(2), 10.0f * d(3) * L(3)}};
 }
 
 void write_arrow_block(int unit, const Mode_Phase& mp, const std::vector<Vec3>& arrows) {
@@ -231,7 +233,8 @@ void write_arrow_block(int unit, const Mode_Phase& mp, const std::vector<Vec3>& 
         const Vec3& D = arrows[a - mp.first - 1];
         if (std::fabs(D(1)) + std::fabs(D(2)) + std::fabs(D(3)) < 1.0e-5f) continue;
         const Vec3 x = position(a);
-        std::string line = "MATOM " + Padded(aa.Atom_Label(a), 6) + " " + Padded(aa.Atom_Type(a), 4);
+        std::string line =
+            "MATOM " + Padded(aa.Atom_Label(a), 6) + " " + Padded(aa.Atom_Type(a), 4);
         place(line, 18, rt::Format_Text("(3f10.5)", x(1), x(2), x(3)));
         write(unit, rt::Format_Text("(a,f8.4)", trimmed(line) + "   Scale ", scale));
         write(unit, rt::Format_Text("(a,3f10.5,a)", "SKP    1   1  ", D(1), D(2), D(3),
@@ -257,7 +260,8 @@ void single_modes(const Mode_Phase& mp) {
             write_viewer_head(
                 unit, mp,
                 rt::Format_Text("(a,i3,a,f10.5)",
-                                "!Title: Structure corresponding to the single mode #", m, text, A));
+                                "!Title: Structure corresponding to the single mode #", m, text,
+                                A));
         }
         rt::Write_Line(Out_Unit, "");
         rt::Write_Line(Out_Unit, rt::Format_Text("(a,i3,a,f10.5)",
@@ -304,8 +308,9 @@ void single_representations(const Mode_Phase& mp, int f1) {
         irreps.push_back(label);
     }
     if (overflow)
-        Write_Message(rt::Format_Text("(a,i3,a,i3,a)", " => Phase", mp.n, ": more than", Max_Irreps,
-                                      " irreducible representations; the further ones are not listed"));
+        Write_Message(
+            rt::Format_Text("(a,i3,a,i3,a)", " => Phase", mp.n, ": more than", Max_Irreps,
+                            " irreducible representations; the further ones are not listed"));
 
     std::set<int> counted;
     std::vector<float> amp(irreps.size()), dev(irreps.size());
@@ -331,7 +336,8 @@ void single_representations(const Mode_Phase& mp, int f1) {
         const std::string& L = irreps[l];
         const int unit = open_file(mp.base + "_Irrep_" + file_part(L) + ".qvs");
         write_viewer_head(
-            unit, mp, "!Title: Structure corresponding to the single Irreducible representation:" + L);
+            unit, mp,
+            "!Title: Structure corresponding to the single Irreducible representation:" + L);
         rt::Write_Line(Out_Unit, "");
         rt::Write_Line(Out_Unit,
                        " => Structure corresponding to the single Irreducible representation:" + L);
@@ -364,14 +370,17 @@ void final_structure(const Mode_Phase& mp, int qkf) {
     const auto& aa = Atom_Arrays;
     rt::Write_Line(Out_Unit, "");
     rt::Write_Line(Out_Unit, " => Final Complete Structure with contribution of all modes ");
-    rt::Write_Line(Out_Unit,
-                   "                           X             Y             Z           Biso           "
-                   "Occ             dx        dy        dz       Dist(A)");
+    rt::Write_Line(
+        Out_Unit,
+        "                           X             Y             Z           Biso           "
+        "Occ             dx        dy        dz       Dist(A)");
     rt::Write_Line(Sum_Unit, "");
-    rt::Write_Line(Sum_Unit,
-                   "                           X             Y             Z           Biso           "
-                   "Occ     ");
-    write(qkf, "!  Atom-strings in the order: Label, Species, x, y, z, Biso, Occ [,2*Spin, charge]");
+    rt::Write_Line(
+        Sum_Unit,
+        "                           X             Y             Z           Biso           "
+        "Occ     ");
+    write(qkf,
+          "!  Atom-strings in the order: Label, Species, x, y, z, Biso, Occ [,2*Spin, charge]");
     for (int a = mp.first + 1; a <= mp.first + mp.nat; ++a) {
         const Vec3 x = position(a);
         Vec3 P = x, s2{};
@@ -435,15 +444,18 @@ std::string Mode_Value_Text(float value, float sigma) {
 void Write_Mode_Structures(int n, int atom_count) {
     const auto& pf = Phase_Flags;
     const Mode_Phase mp = prepare(n, std::min(atom_count, pf.Nat(n)));
-    const std::string rule = "   =======================================================================";
+    const std::string rule =
+        "   =======================================================================";
     for (int u : {Out_Unit, Sum_Unit}) {
         rt::Write_Line(u, "");
         rt::Write_Line(u, rule);
-        rt::Write_Line(u, rt::Format_Text(
-                              "(a,i3)",
-                              "   === FINAL ATOMS POSITIONS CALCULATED FROM SYMMETRY MODES FOR PHASE: ", n));
+        rt::Write_Line(
+            u, rt::Format_Text(
+                   "(a,i3)",
+                   "   === FINAL ATOMS POSITIONS CALCULATED FROM SYMMETRY MODES FOR PHASE: ", n));
         if (u == Out_Unit)
-            rt::Write_Line(u, "   ===    Preceded by the structures corresponding to single modes     ===");
+            rt::Write_Line(
+                u, "   ===    Preceded by the structures corresponding to single modes     ===");
         rt::Write_Line(u, rule);
         rt::Write_Line(u, "");
     }
@@ -452,8 +464,10 @@ void Write_Mode_Structures(int n, int atom_count) {
     write(qkf, "Title  QKF-file generated from Marlinde for phase: " + trimmed(pf.Phase_Name(n)));
     const auto& cell = pf.Phase_Cell(n);
     std::string cell_line = "CELL";
-    for (int i = 1; i <= 3; ++i) cell_line += " " + Mode_Value_Text(cell.Lengths(i), cell.Lengths_Std(i));
-    for (int i = 1; i <= 3; ++i) cell_line += " " + Mode_Value_Text(cell.Angles(i), cell.Angles_Std(i));
+    for (int i = 1; i <= 3; ++i)
+        cell_line += " " + Mode_Value_Text(cell.Lengths(i), cell.Lengths_Std(i));
+    for (int i = 1; i <= 3; ++i)
+        cell_line += " " + Mode_Value_Text(cell.Angles(i), cell.Angles_Std(i));
     write(qkf, cell_line);
     write(qkf, "!");
     write(qkf, "SpGR  " + trimmed(pf.Space_Group_Symbol(n)));

@@ -372,8 +372,8 @@ void write_moment_records(int unit, int n, int offset, int mode) {
         bool same_site = false;
         for (int b = offset + 1; b < a && !same_site; ++b) {
             const Vec3 y = position(b);
-            same_site = std::fabs(x(1) - y(1)) + std::fabs(x(2) - y(2)) + std::fabs(x(3) - y(3)) <
-                        0.001f;
+            same_site =
+                std::fabs(x(1) - y(1)) + std::fabs(x(2) - y(2)) + std::fabs(x(3) - y(3)) < 0.001f;
         }
         if (!same_site) write_matom(unit, aa.Atom_Label(a), 6, species, x, group);
         write_skp(unit, vector_index(a), aa.Mag(a), R, I, aa.xl(a, moment_slot::MagPh), appended);
@@ -483,10 +483,18 @@ void write_space_group(int unit, int n, int mode) {
     }
     if (pf.Cen(n) == 2) rt::Write_Line(unit, "GENR -x,-y,-z");
     switch (letter) {
-        case 'A': rt::Write_Line(unit, "GENR x,y+1/2,z+1/2"); break;
-        case 'B': rt::Write_Line(unit, "GENR x+1/2,y,z+1/2"); break;
-        case 'C': rt::Write_Line(unit, "GENR x+1/2,y+1/2,z"); break;
-        case 'I': rt::Write_Line(unit, "GENR x+1/2,y+1/2,z+1/2"); break;
+        case 'A':
+            rt::Write_Line(unit, "GENR x,y+1/2,z+1/2");
+            break;
+        case 'B':
+            rt::Write_Line(unit, "GENR x+1/2,y,z+1/2");
+            break;
+        case 'C':
+            rt::Write_Line(unit, "GENR x+1/2,y+1/2,z");
+            break;
+        case 'I':
+            rt::Write_Line(unit, "GENR x+1/2,y+1/2,z+1/2");
+            break;
         case 'R':
             rt::Write_Line(unit, "GENR x+2/3,y+1/3,z+1/3");
             rt::Write_Line(unit, "GENR x+1/3 ,y+2/3,z+2/3");
@@ -495,7 +503,8 @@ void write_space_group(int unit, int n, int mode) {
             rt::Write_Line(unit, "GENR x+1/2,y+1/2,z");
             rt::Write_Line(unit, "GENR x+1/2,y,z+1/2");
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -510,7 +519,8 @@ void write_cell_and_box(int unit, int n, bool trimmed) {
     const std::size_t hash = upper.find('#');
     std::string text, box_record = Default_Box;
     if (box != std::string::npos) {
-        if (hash != std::string::npos && hash < box) text = comment.substr(hash + 1, box - hash - 1);
+        if (hash != std::string::npos && hash < box)
+            text = comment.substr(hash + 1, box - hash - 1);
         box_record = comment.substr(box);
         if (trimmed) box_record = std::string(Trimmed(box_record));
     } else if (hash != std::string::npos) {
@@ -568,13 +578,14 @@ void Write_QVS_File(int n, int offset, int unit, int mode) {
         if (mode == 0 || mode == -10) {
             for (int a = offset + 1; a <= offset + pf.Nat(n); ++a) {
                 const bool magnetic = mode == -10 && (aa.N_t(a) == 1 || aa.N_t(a) == 3);
-                const std::string species = magnetic ? magnetic_species(aa.Atom_Type(a))
-                                                     : Padded(aa.Atom_Type(a), 4);
+                const std::string species =
+                    magnetic ? magnetic_species(aa.Atom_Type(a)) : Padded(aa.Atom_Type(a), 4);
                 const Vec3 x = position(a);
-                rt::Write_Line(unit, rt::Format_Text(
-                                         "(a,a,2x,a,2x,3f9.5,a)", "ATOM ", Padded(aa.Atom_Label(a), 6),
-                                         species, x(1), x(2), x(3),
-                                         "  " + std::string(Trimmed(QVS_Appended_Text(aa.Atom_Comment(a))))));
+                rt::Write_Line(
+                    unit, rt::Format_Text(
+                              "(a,a,2x,a,2x,3f9.5,a)", "ATOM ", Padded(aa.Atom_Label(a), 6),
+                              species, x(1), x(2), x(3),
+                              "  " + std::string(Trimmed(QVS_Appended_Text(aa.Atom_Comment(a))))));
             }
             for (int a = offset + 1; a <= offset + pf.Nat(n); ++a)
                 Write_QVS_Bond_Records(unit, aa.Atom_Comment(a));
@@ -687,7 +698,8 @@ void Write_QVS_Domains(int n) {
         if (!open_replaced(unit, name)) continue;
         const quarnel::IMat3& D = set.Operators(d);
         const Vec3 t = set.Translation ? set.Translations(d) : Vec3{};
-        rt::Write_Line(unit, rt::Format_Text("(a,i2)", "!   FILE for Vistrel: Magnetic Domain #", d));
+        rt::Write_Line(unit,
+                       rt::Format_Text("(a,i2)", "!   FILE for Vistrel: Magnetic Domain #", d));
         rt::Write_Line(unit, "!Title: " + Padded(pf.Phase_Name(n), 164));
         rt::Write_Line(unit, "SPACEG " + Padded(pf.Space_Group_Symbol(n), 20));
         write_cell_and_box(unit, n, false);

@@ -17,7 +17,8 @@ namespace engine {
 // Grid divisions for a cell, the NN_GRID divisions of the phase (all 0: a step of 0.2 A) and
 // the largest |h|, |k|, |l| of the reflections: the nearest count to the step, raised above
 // twice the largest index and to a power of two from 8 on.
-quarnel::IVec3 Spin_Density_Grid_Sizes(const quarnel::Cell_Type& cell, const quarnel::IVec3& nn_grid,
+quarnel::IVec3 Spin_Density_Grid_Sizes(const quarnel::Cell_Type& cell,
+                                       const quarnel::IVec3& nn_grid,
                                        const quarnel::IVec3& largest_index);
 
 // The map from the structure factor of each unique reflection: false, with the message written,

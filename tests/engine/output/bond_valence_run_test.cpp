@@ -3,6 +3,8 @@
 // published parameters (make_bond_valence_reference.py), and the files that Jdi, Rpa and bad
 // input leave.
 
+#include "engine/output/bond_valence_run.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,7 +18,6 @@
 #include "crystal/atom_records.h"
 #include "crystal/cell_core.h"
 #include "engine/control/zid_test_support.h"
-#include "engine/output/bond_valence_run.h"
 #include "engine/storage/data_model.h"
 #include "formats/formats_loader.h"
 #include "numerics/runtime_units.h"
@@ -32,11 +33,13 @@ using quarnel::Vec3;
 
 // From make_bond_valence_reference.py: cctbx's neighbours within 2.6 A and the sums with
 // R0 = 1.815, B = 0.37 of TI+4 and O-2.
-const std::vector<double> Ti_Distances = {1.948482, 1.948482, 1.948482, 1.948482, 1.980125, 1.980125};
+const std::vector<double> Ti_Distances = {1.948482, 1.948482, 1.948482,
+                                          1.948482, 1.980125, 1.980125};
 const std::vector<double> O_Distances = {1.948482, 1.948482, 1.980125, 2.536223};
 constexpr double Ti_Sum = 4.068582, O_Sum = 2.034291;
 
-std::vector<std::string> Containing(const std::vector<std::string>& lines, const std::string& what) {
+std::vector<std::string> Containing(const std::vector<std::string>& lines,
+                                    const std::string& what) {
     std::vector<std::string> out;
     for (const auto& l : lines)
         if (l.find(what) != std::string::npos) out.push_back(l);
@@ -70,7 +73,7 @@ Dis_File Read_Dis(const std::vector<std::string>& lines) {
 }
 
 class Bond_Valence_Run : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         zid_test::Fresh_Job();
         Run_File_Names(0) = "abc";
@@ -153,7 +156,8 @@ TEST_F(Bond_Valence_Run, DistancesAndSumsOfRutile) {
     ASSERT_EQ(atoms.size(), 2u);
     // The whole six-character label, a blank, the ion name; a refined x with its deviation.
     EXPECT_EQ(atoms[1].substr(0, 32), "Atom Oxygen O-2    0.3048(3)    ");
-    EXPECT_TRUE(Containing(qkf, "DISTANCE").size() == 1 && Containing(qkf, "RESTRAINTS").size() == 1);
+    EXPECT_TRUE(Containing(qkf, "DISTANCE").size() == 1 &&
+                Containing(qkf, "RESTRAINTS").size() == 1);
 
     // The file reads back through the library's reader, which keeps five characters of a
     // label, with the ion as its species.
@@ -246,7 +250,8 @@ TEST_F(Bond_Valence_Run, BadInputLeavesAMessageAndNoCalculation) {
     Run_Bond_Valence_Phase(3);
     const auto listing = Listing();
     EXPECT_EQ(Containing(listing, " => Error opening the file: abc_3.dis, probably").size(), 1u);
-    EXPECT_EQ(Containing(listing, " => No calculation of distances/angles/BVS have been performed").size(),
+    EXPECT_EQ(Containing(listing, " => No calculation of distances/angles/BVS have been performed")
+                  .size(),
               1u);
     fs::remove("abc_3.dis");
 

@@ -3,6 +3,8 @@
 // here, distances against cctbx (make_mode_reference.py), the QKF file read back by the
 // library's QKF reader.
 
+#include "engine/output/mode_structures.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -16,7 +18,6 @@
 #include "engine/control/zid_test_support.h"
 #include "engine/cycle/run_job.h"
 #include "engine/io/run_io.h"
-#include "engine/output/mode_structures.h"
 #include "engine/storage/data_model.h"
 #include "formats/formats_loader.h"
 #include "numerics/runtime_units.h"
@@ -38,7 +39,8 @@ std::vector<std::string> Words(const std::string& line) {
     return out;
 }
 
-std::vector<std::string> Containing(const std::vector<std::string>& lines, const std::string& what) {
+std::vector<std::string> Containing(const std::vector<std::string>& lines,
+                                    const std::string& what) {
     std::vector<std::string> out;
     for (const auto& l : lines)
         if (l.find(what) != std::string::npos) out.push_back(l);
@@ -61,7 +63,7 @@ const Vec3 Stored[] = {Vec3{{0.1f, 0.2f, 0.3f}}, Vec3{{0.25f, 0.25f, 0.25f}}};
 const char* Labels[] = {"Ti1", "O1"};
 
 class Modes : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         zid_test::Fresh_Job();
         auto& pf = Phase_Flags;
@@ -128,13 +130,14 @@ protected:
     // The table of polarisation vectors as the reader allocates it: rows, one column per phase.
     static void Set_Vectors(int rows, int phases) {
         auto& m = Mode_Arrays;
-        for (Run_Array_Base* a : std::initializer_list<Run_Array_Base*>{&m.Mode_Nm, &m.Mode_Atm, &m.Mode_Irrep, &m.Mode_Coeff})
+        for (Run_Array_Base* a : std::initializer_list<Run_Array_Base*>{
+                 &m.Mode_Nm, &m.Mode_Atm, &m.Mode_Irrep, &m.Mode_Coeff})
             a->release(), a->allocate({rows, phases});
         m.Mode_V.release();
         m.Mode_V.allocate({3, rows, phases});
     }
-    static void Set_Vector(int e, int n, int mode, const std::string& atom, const std::string& irrep,
-                           float c, const Vec3& V) {
+    static void Set_Vector(int e, int n, int mode, const std::string& atom,
+                           const std::string& irrep, float c, const Vec3& V) {
         auto& m = Mode_Arrays;
         m.Mode_Nm(e, n) = mode;
         m.Mode_Atm(e, n) = atom;
@@ -185,11 +188,14 @@ TEST_F(Modes, SingleModeFilesAndTheFinalStructure) {
 
     const auto one = File("job_1_mode_1.qvs");
     ASSERT_GE(one.size(), 6u);
-    EXPECT_EQ(one[0], "!Title: Structure corresponding to the single mode #  1 with amplitude GM1_a :   0.50000");
+    EXPECT_EQ(
+        one[0],
+        "!Title: Structure corresponding to the single mode #  1 with amplitude GM1_a :   0.50000");
     EXPECT_EQ(quarnel::Trimmed(one[1]), "SPACEG P 21/c");
     EXPECT_EQ(one[3], "box -0.29 1.29  -0.31 1.31 -0.25 1.25");
     // Mode 1 shows the stored coordinates, with the colour of the comment, then arrows.
-    EXPECT_EQ(one[4], "Atom Ti1    TI   0.10000     0.20000     0.30000   COLOR  0.00 0.00 1.00 1.00");
+    EXPECT_EQ(one[4],
+              "Atom Ti1    TI   0.10000     0.20000     0.30000   COLOR  0.00 0.00 1.00 1.00");
     EXPECT_EQ(quarnel::Trimmed(one[5]), "Atom O1     O    0.25000     0.25000     0.25000");
     EXPECT_EQ(Containing(one, "arrow_disp").size(), 1u);
     // Four listed operators of P 21/c, each with its moment record.
@@ -236,7 +242,8 @@ TEST_F(Modes, SingleModeFilesAndTheFinalStructure) {
     EXPECT_EQ(atoms[0].substr(0, 60),
               "Atom Ti1    TI     0.1050(3)     0.19400       0.3100(6)    ");
     EXPECT_EQ(Containing(sum_, "Atom Ti1").size(), 1u);
-    EXPECT_TRUE(Containing(qkf, "DISTANCE").size() == 1 && Containing(qkf, "RESTRAINTS").size() == 1);
+    EXPECT_TRUE(Containing(qkf, "DISTANCE").size() == 1 &&
+                Containing(qkf, "RESTRAINTS").size() == 1);
     EXPECT_EQ(qkf.back(), "TOL   20.0000");
     EXPECT_TRUE(Containing(qkf, "DMAX   3.2000  2.8000").size() == 1);
 
@@ -269,7 +276,8 @@ TEST_F(Modes, RepresentationFilesAndGlobalAmplitudes) {
     EXPECT_TRUE(fs::exists("job_1_Irrep_X3.qvs"));
     EXPECT_FALSE(fs::exists("job_1_mode_1.qvs"));
     const auto gm = File("job_1_Irrep_GM1+.qvs");
-    EXPECT_EQ(gm[0], "!Title: Structure corresponding to the single Irreducible representation:GM1+");
+    EXPECT_EQ(gm[0],
+              "!Title: Structure corresponding to the single Irreducible representation:GM1+");
     EXPECT_EQ(Containing(gm, "arrow_disp").size(), 1u);
     // sqrt(0.5^2 + 0.2^2) = 0.538516 with sqrt((0.5 0.03)^2 + (0.2 0.01)^2) / 0.538516 = 0.028101;
     // the fixed mode of X3 counts with its value.

@@ -2,6 +2,8 @@
 // layouts written out by hand, and the moment vectors against the atom's parameters carried to
 // Cartesian axes and back with the cell.
 
+#include "engine/output/qvs_file.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,7 +14,6 @@
 
 #include "crystal/cell_core.h"
 #include "engine/control/zid_test_support.h"
-#include "engine/output/qvs_file.h"
 #include "engine/storage/data_model.h"
 #include "numerics/runtime_units.h"
 #include "output_test_support.h"
@@ -66,7 +67,7 @@ Skp Parse_Skp(const std::string& line) {
 }
 
 class Viewer : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         zid_test::Fresh_Job();
         Phase_Flags.Nph = 1;
@@ -192,11 +193,14 @@ TEST_F(Viewer, NuclearFileCellBoxAtomsAndBonds) {
     EXPECT_EQ(lines[1], "!Title: " + quarnel::Padded("Fe2O3", 164));
     EXPECT_EQ(lines[2], "SPACEG " + quarnel::Padded("P 1", 20));
     // CELL (a,3f12.6,3f9.4,2x,a): the comment between "#" and BOX.
-    EXPECT_EQ(lines[3], "CELL     5.000000    6.000000    7.000000  90.0000 100.0000  90.0000  Cell Info ");
+    EXPECT_EQ(lines[3],
+              "CELL     5.000000    6.000000    7.000000  90.0000 100.0000  90.0000  Cell Info ");
     EXPECT_EQ(quarnel::Trimmed(lines[4]), "BOX -0.5 1.5 -0.5 1.5 0 1");
-    EXPECT_EQ(lines[5], "ATOM Fe1     FE      0.10000  0.20000  0.30000   COLOR  1.00 0.08 0.57 1.00");
+    EXPECT_EQ(lines[5],
+              "ATOM Fe1     FE      0.10000  0.20000  0.30000   COLOR  1.00 0.08 0.57 1.00");
     // Whatever follows the colour name is lost; the text stops before BOND.
-    EXPECT_EQ(lines[6], "ATOM O1      O       0.50000  0.25000  0.00000   COLOR  0.18 0.54 0.34 1.00");
+    EXPECT_EQ(lines[6],
+              "ATOM O1      O       0.50000  0.25000  0.00000   COLOR  0.18 0.54 0.34 1.00");
     // BOND and CONN records, the first still carrying the CONN part.
     ASSERT_EQ(lines.size(), 9u);
     EXPECT_EQ(quarnel::Trimmed(lines[7]), "BOND Fe O 0 2.2 CONN O O 0 1.5");
@@ -316,12 +320,14 @@ TEST_F(Viewer, MomentRecordsPerAtom) {
     // The two-k site: one MATOM, two SKP with the vector indices 1 and 2.
     ASSERT_EQ(matom.size(), 4u);
     ASSERT_EQ(skp.size(), 5u);
-    EXPECT_EQ(matom[0], "MATOM Fe1     FE      0.10000  0.20000  0.30000  SCALE 1.0 GROUP ENVELOP 1 2");
+    EXPECT_EQ(matom[0],
+              "MATOM Fe1     FE      0.10000  0.20000  0.30000  SCALE 1.0 GROUP ENVELOP 1 2");
     EXPECT_EQ(Parse_Skp(skp[0]).k, 1);
     EXPECT_EQ(Parse_Skp(skp[1]).k, 2);
     EXPECT_NEAR(Parse_Skp(skp[0]).phase, 0.125, 1e-6);
     // The ENVELOP of the first atom carries over until the fifth gives its own.
-    EXPECT_EQ(matom[1], "MATOM V1      V       0.50000  0.50000  0.50000  SCALE 1.0 GROUP ENVELOP 1 2");
+    EXPECT_EQ(matom[1],
+              "MATOM V1      V       0.50000  0.50000  0.50000  SCALE 1.0 GROUP ENVELOP 1 2");
     EXPECT_EQ(matom[2].substr(0, 26), "MATOM Mn1     MN      0.70");
     EXPECT_EQ(quarnel::Trimmed(matom[3]).substr(49), "SCALE 1.0 GROUP ENVELOP 3 4");
     // Vek 0 is written as vector 1; the colour of V1 follows its SKP values.
@@ -353,7 +359,8 @@ TEST_F(Viewer, SphericalHelixAndConeMoments) {
     const auto sph = [](float m, float phi, float theta) {
         const double d = M_PI / 180.0;
         return Vec3{{float(m * std::sin(theta * d) * std::cos(phi * d)),
-                     float(m * std::sin(theta * d) * std::sin(phi * d)), float(m * std::cos(theta * d))}};
+                     float(m * std::sin(theta * d) * std::sin(phi * d)),
+                     float(m * std::cos(theta * d))}};
     };
     Expect_Near(Cartesian(1, skp.R, true), sph(3.0f, 30.0f, 60.0f), 2e-4, "spherical real");
     Expect_Near(Cartesian(1, skp.I, true), sph(1.5f, -45.0f, 100.0f), 2e-4, "spherical imaginary");
@@ -529,7 +536,8 @@ TEST_F(Viewer, MomentOperatorTexts) {
         int t;
         const char* text;
     };
-    const quarnel::IMat3 inversion = quarnel::IMat3::from_rows({{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}});
+    const quarnel::IMat3 inversion =
+        quarnel::IMat3::from_rows({{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}});
     const quarnel::IMat3 mirror_x = quarnel::IMat3::from_rows({{-1, 0, 0}, {0, 1, 0}, {0, 0, 1}});
     const quarnel::IMat3 two_z = quarnel::IMat3::from_rows({{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}});
     const Case cases[] = {{inversion, 1, "u,v,w"},
@@ -606,7 +614,8 @@ TEST_F(Viewer, OneFilePerMagneticDomain) {
     set.Translation = true;
     set.Translations(2) = Vec3{{0.5f, 0.0f, 0.0f}};
     Write_QVS_Domains(1);
-    const auto moved = Words(Starting(output_test::Lines(output_test::File_Text("job_ph1_dom2.qvs")), "MATOM")[0]);
+    const auto moved =
+        Words(Starting(output_test::Lines(output_test::File_Text("job_ph1_dom2.qvs")), "MATOM")[0]);
     EXPECT_NEAR(std::stod(moved[3]), 0.4, 1e-5);
     EXPECT_NEAR(std::stod(moved[4]), -0.2, 1e-5);
     // A twin set writes nothing; nor does an empty one (with a message).

@@ -3,10 +3,12 @@
 // the same spins, h and -h both), its sum, its symmetry, the grid sizes, and the .pgrid file
 // read back by a reader written from the grid-file layout.
 
+#include "engine/output/spin_density_map.h"
+
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <array>
+#include <cmath>
 #include <complex>
 #include <cstdint>
 #include <cstring>
@@ -18,7 +20,6 @@
 
 #include "crystal/cell_core.h"
 #include "engine/control/zid_test_support.h"
-#include "engine/output/spin_density_map.h"
 #include "engine/storage/data_model.h"
 #include "engine/structure/density_models.h"
 #include "formats/formats_export.h"
@@ -41,7 +42,8 @@ struct Spins {
     double B = 2.5;  // f(s) = exp(-B s^2)
 
     Spins() {
-        quarnel::Setup_Cell_Metrics(Vec3{{7.13f, 8.21f, 6.47f}}, Vec3{{90.0f, 103.7f, 90.0f}}, cell);
+        quarnel::Setup_Cell_Metrics(Vec3{{7.13f, 8.21f, 6.47f}}, Vec3{{90.0f, 103.7f, 90.0f}},
+                                    cell);
         quarnel::Set_SpaceGroup("P 21/c", group);
     }
     double s2(int h, int k, int l) const {
@@ -73,7 +75,7 @@ struct Spins {
 };
 
 class Spin_Density : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { zid_test::Fresh_Job(); }
     zid_test::Control_File file_{""};
 };
@@ -175,12 +177,14 @@ Grid_File Read_Grid(const std::string& path) {
     char title[80];
     in.read(title, 80);
     g.title.assign(title, 80);
-    for (std::int32_t* v : {&g.kind, &g.zero, &g.one, &g.three}) in.read(reinterpret_cast<char*>(v), 4);
+    for (std::int32_t* v : {&g.kind, &g.zero, &g.one, &g.three})
+        in.read(reinterpret_cast<char*>(v), 4);
     in.read(reinterpret_cast<char*>(g.n), 12);
     in.read(reinterpret_cast<char*>(&g.count), 4);
     in.read(reinterpret_cast<char*>(g.cell), 24);
     g.values.resize(std::max(g.count, 0));
-    in.read(reinterpret_cast<char*>(g.values.data()), 4 * static_cast<std::streamsize>(g.values.size()));
+    in.read(reinterpret_cast<char*>(g.values.data()),
+            4 * static_cast<std::streamsize>(g.values.size()));
     if (!in) g.count = -1;
     return g;
 }
@@ -278,7 +282,8 @@ TEST_F(Spin_Density, WrittenMapOfADensityModelAtom) {
                 for (int j = 0; j < 3; ++j) q += v[i] * cell.GR(i + 1, j + 1) * v[j];
             return q / 4.0;
         }();
-        Calc_Spin_Density_Grid(1, 1, 2, 1, 0, 2, Vec3{{float(h), float(k), float(l)}}, float(s2), ap, AB);
+        Calc_Spin_Density_Grid(1, 1, 2, 1, 0, 2, Vec3{{float(h), float(k), float(l)}}, float(s2),
+                               ap, AB);
         return std::make_pair(std::complex<double>(AB[0], AB[1]), s2);
     };
     std::vector<std::pair<std::array<int, 3>, std::complex<double>>> sphere;
@@ -300,7 +305,8 @@ TEST_F(Spin_Density, WrittenMapOfADensityModelAtom) {
         for (const auto& [h, F] : sphere)
             direct += F * std::polar(1.0, -Two_Pi * (h[0] * x[0] + h[1] * x[1] + h[2] * x[2]));
         const float value = g.values[(static_cast<std::size_t>(k) * n2 + j) * n1 + i];
-        EXPECT_NEAR(value, direct.real() / cell.Volume, 1e-4 * largest) << i << " " << j << " " << k;
+        EXPECT_NEAR(value, direct.real() / cell.Volume, 1e-4 * largest)
+            << i << " " << j << " " << k;
     }
 }
 
