@@ -10,11 +10,13 @@
 #include "engine/io/run_io.h"
 #include "engine/output/anomalous_files.h"
 #include "engine/output/atm_file.h"
+#include "engine/output/bond_valence_run.h"
 #include "engine/output/bragg_intensities.h"
 #include "engine/output/cif_report.h"
 #include "engine/output/dimension_report.h"
 #include "engine/output/final_listings.h"
 #include "engine/output/mcif_file.h"
+#include "engine/output/mode_structures.h"
 #include "engine/output/grace_project.h"
 #include "engine/output/igor_waves.h"
 #include "engine/output/phase_contributions.h"
@@ -23,8 +25,10 @@
 #include "engine/output/point_listing.h"
 #include "engine/output/prf_columns.h"
 #include "engine/output/prf_file.h"
+#include "engine/output/qvs_file.h"
 #include "engine/output/saved_intensities.h"
 #include "engine/output/solution_inputs.h"
+#include "engine/output/spin_density_map.h"
 #include "engine/output/spr_file.h"
 #include "engine/output/structure_plot.h"
 #include "engine/output/tof_resolution_file.h"
@@ -153,6 +157,11 @@ void Final_Output(int Phase_Table_Size) {
     if (rc.Zid != 0) Write_Control_File(refined);
     rt::Close_Unit(Control_Unit);
 
+    for (int n = 1; n <= pf.Nph; ++n)
+        if (std::abs(pf.Jbt(n)) == 6) Write_Mode_Structures(n, pf.Nat(n));
+    for (int n = 1; n <= pf.Nph; ++n)
+        if (pf.Mag_Domain_Set(n) != 0) Write_QVS_Domains(n);
+
     if (rc.Num_Refined_Params > 1 && rc.Mat != 0) {
         Write_Inverse_Matrix_Listing();
         Write_Correlation_Listing();
@@ -166,6 +175,7 @@ void Final_Output(int Phase_Table_Size) {
     }
 
     Open_TOF_Resolution_File();
+    bool first_pattern = true;
     for (int p = 1; p <= npatt(); ++p) {
         if (!in_use(p)) continue;
         const Weight_Fractions fractions = Compute_Weight_Fractions(p);
@@ -188,6 +198,12 @@ void Final_Output(int Phase_Table_Size) {
         if (rc.Rpa == 2) Close_Sav_Block();
         last_fractions = fractions;
         if (std::abs(pb.Job(p)) > 1 && rc.Dum != 0) Write_Simulated_Pattern(p);
+        if (p == 1 && pb.Fou(1) == 4)
+            for (int n = 1, offset = 0; n <= pf.Nph; offset += pf.Nat(n), ++n)
+                if (pf.itypd(n) == 2) {
+                    Write_Message(" => Generating binary file with calculated spin density ...");
+                    Write_Spin_Density_Map(p, n, offset, pf.Nat(n));
+                }
         if (p == 1)
             for (int n = 1, offset = 0; n <= pf.Nph; offset += pf.Nat(n), ++n)
                 if (pf.Jdi(n) != 0) Write_ATM_File(n, offset);
@@ -195,9 +211,18 @@ void Final_Output(int Phase_Table_Size) {
             for (int n = 1, offset = 0; n <= pf.Nph; offset += pf.Nat(n), ++n)
                 if ((std::abs(pf.Jbt(n)) == 1 || std::abs(pf.Jbt(n)) == 10) && pf.Nvk(n) <= 2)
                     Write_MCIF_File(n, offset);
-        if (p == 1)
-            for (int n = 1; n <= pf.Nph; ++n)
-                if (pf.Jvi(n) == 1 || pf.Jvi(n) == 2) Write_Structure_Plot_Input(n);
+        // Once, with the first refined pattern, whichever it is.
+        if (first_pattern) {
+            first_pattern = false;
+            for (int n = 1, offset = 0; n <= pf.Nph; offset += pf.Nat(n), ++n) {
+                if (pf.Jvi(n) == 1 || pf.Jvi(n) == 2)
+                    Write_Structure_Plot_Input(n);
+                else if (std::abs(pf.Jbt(n)) != 2 && std::abs(pf.Jbt(n)) != 3)
+                    Write_Phase_QVS(n, offset);
+                if (pf.Jdi(n) == 3 || pf.Jdi(n) == 4) Run_Bond_Valence_Phase(n);
+            }
+            Close_Phase_QVS_Units();
+        }
         if (rc.Cry != 0) break;
         if (Sequential_Mode != 0 && Save_Calc_File) Write_Calc_XYData(p, extremes[p].imax);
         if (pb.Prf(p) != 0 && is_profile(p) && pb.Ins(p) == -11) Restore_Raw_Counts(p);

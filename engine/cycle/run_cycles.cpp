@@ -13,6 +13,7 @@
 #include "engine/intensities/integrated_sets.h"
 #include "engine/intensities/reliability_factors.h"
 #include "engine/io/run_io.h"
+#include "engine/output/qvs_file.h"
 #include "engine/storage/data_model.h"
 #include "engine/sums/background_cycle.h"
 #include "engine/sums/fast_profile_nuclear.h"
@@ -405,6 +406,7 @@ void Run_Refinement_Cycles(int& abnormal_end, int n) {
         Write_Cycle_Report(c, 0);
 
         const int ls2 = pb.Ls2(1);
+        if (ls2 == 5) Write_Cycle_QVS_Files();
         if (ls2 == 4 || ls2 == -4) Refresh_Live_Plot(rc.Current_Cycle);
         if (ls2 == -4) Check_Run_Request(rc.Current_Cycle);
         if (rc.Current_Cycle > rc.NCY) {

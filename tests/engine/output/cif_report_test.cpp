@@ -1031,6 +1031,31 @@ TEST_F(Garnet_Cif, MagneticCifInTheMagneticCell) {
     EXPECT_EQ(Lines(console_test::Read_File("mcif.txt"))[0], "Y3(Fe,Al)5O12_garnet 3 0");
 }
 
+// The end of the run leaves the structure-viewer file of the phase with its refined cell and
+// atoms.
+TEST_F(Garnet_Cif, StructureViewerFileOfTheRun) {
+    ASSERT_TRUE(fs::exists("garnet1.qvs"));
+    const auto lines = Lines(console_test::Read_File("garnet1.qvs"));
+    ASSERT_GE(lines.size(), 5u);
+    EXPECT_EQ(lines[0], "!   FILE for Vistrel: generated automatically by Marlinde ");
+    EXPECT_EQ(quarnel::Trimmed(lines[2]), "SPACEG " + std::string(quarnel::Trimmed(Phase_Flags.Space_Group_Symbol(1))));
+    const auto cell = Words(lines[3]);
+    ASSERT_GE(cell.size(), 7u);
+    for (int i = 1; i <= 3; ++i) {
+        EXPECT_NEAR(std::stod(cell[i]), Phase_Flags.Phase_Cell(1).Lengths(i), 1e-6);
+        EXPECT_NEAR(std::stod(cell[3 + i]), Phase_Flags.Phase_Cell(1).Angles(i), 1e-4);
+    }
+    std::vector<std::vector<std::string>> atoms;
+    for (const auto& l : lines)
+        if (l.rfind("ATOM ", 0) == 0) atoms.push_back(Words(l));
+    ASSERT_EQ(static_cast<int>(atoms.size()), Phase_Flags.Nat(1));
+    for (int i = 1; i <= Phase_Flags.Nat(1); ++i) {
+        EXPECT_EQ(atoms[i - 1][1], quarnel::Trimmed(Atom_Arrays.Atom_Label(i)));
+        for (int k = 1; k <= 3; ++k)
+            EXPECT_NEAR(std::stod(atoms[i - 1][2 + k]), Atom_Arrays.xl(i, k), 6e-6);
+    }
+}
+
 // A control file read after a run holds codewords again: written back, its codes are those it
 // was read with, not numbers made from the run's decoded multipliers.
 TEST_F(Garnet_Cif, ControlFileReadAfterARunKeepsItsCodes) {
