@@ -12,6 +12,7 @@
 #include "support/console_files.h"
 #include "tvsk_graphics.h"
 #include "tvsk_io_files.h"
+#include "tvsk_runs.h"
 #include "tvsk_shell.h"
 #include "tvsk_store.h"
 #include "tvsk_xspace.h"
@@ -61,6 +62,8 @@ class Workbench_Test : public ::testing::Test {
         winkit::Set_Save_Dialog_Responder([](const winkit::File_Dialog&) { return std::nullopt; });
         winkit::Set_Tabbed_Dialog_Responder([](winkit::Tabbed_Dialog&) {});
         winkit::Set_Dialog_Responder([](int) {});
+        // Outside programs are never started unless a test asks for it.
+        tervisk::Set_Command_Starter([](const tervisk::Started_Command&, bool) { return -1; });
         tervisk::Clear_All_Profiles();
         tervisk::Set_Mode_None();
         tervisk::Recent() = tervisk::Recent_List{};
@@ -76,6 +79,7 @@ class Workbench_Test : public ::testing::Test {
         winkit::Set_File_Dialog_Responder(nullptr);
         winkit::Set_Tabbed_Dialog_Responder(nullptr);
         winkit::Set_Dialog_Responder(nullptr);
+        tervisk::Set_Command_Starter(nullptr);
         tervisk::Clear_All_Profiles();
         tervisk::Set_Mode_None();
     }
