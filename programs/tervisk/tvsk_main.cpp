@@ -16,6 +16,7 @@
 #include "tvsk_list_dialogs.h"
 #include "tvsk_preferences.h"
 #include "tvsk_profile_dialogs.h"
+#include "tvsk_export.h"
 #include "tvsk_runs.h"
 #include "tvsk_shell.h"
 #include "tvsk_store.h"
@@ -630,7 +631,7 @@ void ihand_winroot(int command) {
         Plot_ReMake();
         return;
     }
-    if (Launch_Command(command)) return;
+    if (Launch_Command(command) || Export_Command(command)) return;
     switch (command) {
         case Cmd_Open_Data:
             Open_Pattern_Files("");
