@@ -12,6 +12,7 @@
 #include "numerics/strings_core.h"
 #include "tvsk_graphics.h"
 #include "tvsk_excluded.h"
+#include "tvsk_generic.h"
 #include "tvsk_io_files.h"
 #include "tvsk_list_dialogs.h"
 #include "tvsk_preferences.h"
@@ -631,7 +632,7 @@ void ihand_winroot(int command) {
         Plot_ReMake();
         return;
     }
-    if (Launch_Command(command) || Export_Command(command)) return;
+    if (Launch_Command(command) || Export_Command(command) || Generic_Window_Command(command)) return;
     switch (command) {
         case Cmd_Open_Data:
             Open_Pattern_Files("");

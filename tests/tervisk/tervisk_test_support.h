@@ -19,6 +19,7 @@
 #include "winkit/winkit.h"
 #include "winkit/winkit_choices.h"
 #include "winkit/winkit_form_window.h"
+#include "winkit/winkit_menu_window.h"
 #include "winkit/winkit_resource_dialog.h"
 #include "winkit/winkit_tabs.h"
 
@@ -64,6 +65,7 @@ class Workbench_Test : public ::testing::Test {
         winkit::Set_Dialog_Responder([](int) {});
         // Outside programs are never started unless a test asks for it.
         tervisk::Set_Command_Starter([](const tervisk::Started_Command&, bool) { return -1; });
+        winkit::Set_Menu_Window_Loop_Responder([](int) {});
         tervisk::Clear_All_Profiles();
         tervisk::Set_Mode_None();
         tervisk::Recent() = tervisk::Recent_List{};
@@ -80,6 +82,7 @@ class Workbench_Test : public ::testing::Test {
         winkit::Set_Tabbed_Dialog_Responder(nullptr);
         winkit::Set_Dialog_Responder(nullptr);
         tervisk::Set_Command_Starter(nullptr);
+        winkit::Set_Menu_Window_Loop_Responder(nullptr);
         tervisk::Clear_All_Profiles();
         tervisk::Set_Mode_None();
     }
