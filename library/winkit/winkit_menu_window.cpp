@@ -206,6 +206,10 @@ bool Menu_Window_Enabled(int handle, int id) {
     return it != w->actions.end() && it->second->isEnabled();
 }
 
+void Track_Menu_Window_Mouse(int handle, bool on) {
+    if (auto* w = find(handle)) w->area->setMouseTracking(on);
+}
+
 void Set_Menu_Window_Status(int handle, int part, std::string_view text) {
     if (auto* w = find(handle))
         if (part >= 1 && part <= static_cast<int>(w->parts.size()))

@@ -17,6 +17,7 @@
 #include "tvsk_list_dialogs.h"
 #include "tvsk_preferences.h"
 #include "tvsk_profile_dialogs.h"
+#include "tvsk_quickview.h"
 #include "tvsk_export.h"
 #include "tvsk_runs.h"
 #include "tvsk_shell.h"
@@ -632,7 +633,9 @@ void ihand_winroot(int command) {
         Plot_ReMake();
         return;
     }
-    if (Launch_Command(command) || Export_Command(command) || Generic_Window_Command(command)) return;
+    if (Launch_Command(command) || Export_Command(command) || Generic_Window_Command(command) ||
+        Quick_View_Command(command))
+        return;
     switch (command) {
         case Cmd_Open_Data:
             Open_Pattern_Files("");
