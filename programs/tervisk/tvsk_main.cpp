@@ -15,6 +15,7 @@
 #include "tvsk_generic.h"
 #include "tvsk_io_files.h"
 #include "tvsk_list_dialogs.h"
+#include "tvsk_pdf.h"
 #include "tvsk_preferences.h"
 #include "tvsk_profile_dialogs.h"
 #include "tvsk_quickview.h"
@@ -634,7 +635,7 @@ void ihand_winroot(int command) {
         return;
     }
     if (Launch_Command(command) || Export_Command(command) || Generic_Window_Command(command) ||
-        Quick_View_Command(command))
+        Quick_View_Command(command) || Pair_Distribution_Command(command))
         return;
     switch (command) {
         case Cmd_Open_Data:

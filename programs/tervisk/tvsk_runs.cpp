@@ -261,6 +261,8 @@ int Start_Command(const Started_Command& command, bool wait) {
 
 const Started_Command& Last_Started_Command() { return last_command; }
 
+std::string Command_Prefix_Setting() { return command_prefix(); }
+
 void Set_Command_Starter(Command_Starter s) { starter = std::move(s); }
 
 void Run_Engine_On_ZID(int& status) {
@@ -322,13 +324,19 @@ void Run_Engine_On_ZID(int& status) {
         c.arguments.push_back("lprompt");
         c = With_Prefix(command_prefix(), c);
     }
-    std::string prf = code + ".prf";
-    const std::string numbered = code + "_1.prf";
-    const auto before = written_at(prf), before_numbered = written_at(numbered);
+    Run_And_Load(c, {code + ".prf", code + "_1.prf"}, status);
+}
+
+void Run_And_Load(const Started_Command& c, const std::vector<std::string>& prf_names, int& status) {
+    status = -1;
+    std::vector<std::optional<fs::file_time_type>> before;
+    for (const std::string& n : prf_names) before.push_back(written_at(n));
     const int exit_code = Start_Command(c, true);
-    if (!written_since(prf, before) && written_since(numbered, before_numbered)) prf = numbered;
-    if (!run_succeeded(c, exit_code, prf, prf == numbered ? before_numbered : before)) return;
-    load_calculated_pattern(prf, status);
+    std::size_t k = 0;
+    while (k + 1 < prf_names.size() && !written_since(prf_names[k], before[k])) ++k;
+    if (!written_since(prf_names[k], before[k])) k = 0;
+    if (!run_succeeded(c, exit_code, prf_names[k], before[k])) return;
+    load_calculated_pattern(prf_names[k], status);
 }
 
 void Sequential_Run_Dialog(std::string& text, std::vector<std::string>& words, int& status,
@@ -420,10 +428,8 @@ void Sequential_Run_Dialog(std::string& text, std::vector<std::string>& words, i
     message.clear();
 }
 
-namespace {
-
 // Steps after a run that loads its calculated pattern as profile 1.
-void show_run_result(int status) {
+void Show_Run_Result(int status) {
     Profile_Store& st = Store();
     if (status != 0) {
         Show_Error("Error loading PRF file ...");
@@ -440,11 +446,13 @@ void show_run_result(int status) {
     Plot_ReMake();
 }
 
+namespace {
+
 void run_marlinde() {
     int status = -1;
     Set_Mode_None();
     Run_Engine_On_ZID(status);
-    show_run_result(status);
+    Show_Run_Result(status);
 }
 
 void run_sequential() {

@@ -48,6 +48,17 @@ void Run_Engine_On_ZID(int& status);
 void Sequential_Run_Dialog(std::string& text, std::vector<std::string>& words, int& status,
                            std::string& message);
 
+// Starts the command, waits for it and loads the calculated-pattern file it wrote (the first of
+// the names that this run wrote) as a new last profile: status 0, or -1 with a message when the
+// program failed, ended with a failure status or wrote none of the files.
+void Run_And_Load(const Started_Command& command, const std::vector<std::string>& prf_names,
+                  int& status);
+// After a run: "Error loading PRF file ..." on failure, otherwise the single mode with the PRF
+// profile 1 checked against the abscissa space; then the plot.
+void Show_Run_Result(int status);
+// The command prefix and the installation directory in force (the preferences' when set).
+std::string Command_Prefix_Setting();
+
 // The commands of this module; false when the command is none of them.
 bool Launch_Command(int command);
 
