@@ -307,8 +307,13 @@ void Run_Engine_On_ZID(int& status) {
         Show_Error("Unable to work in the directory " + dir + ": " + ec.message());
         return;
     }
+    // A data file chosen in another directory keeps its path: the engine would not find it
+    // by its bare name in the control file's directory.
+    const bool data_elsewhere = !data.empty() && directory_of(data) != dir &&
+                                !fs::equivalent(directory_of(data).empty() ? "." : directory_of(data),
+                                                dir.empty() ? "." : dir, ec);
     code = without_directory(code);
-    data = without_directory(data);
+    if (!data_elsewhere) data = without_directory(data);
     s.Engine_Last_File = code + ".zid";
     Started_Command c;
     c.program = engine_entry();

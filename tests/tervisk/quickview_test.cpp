@@ -28,6 +28,7 @@ class Quick_View_Window : public tervisk_test::Workbench_Test {
   protected:
     void SetUp() override {
         Workbench_Test::SetUp();
+        if (Store().QuickView_Open) Close_Quick_View(true);
         setenv("HOME", scratch.path().c_str(), 1);
         unsetenv("MARLINDE");
         Start_Workbench({});

@@ -121,6 +121,7 @@ TEST_F(Runs, EngineRunCases) {
         {"job.zid", job_1, {"job.dat"}, {}, "wstand", "prf", 0, {"job", "job"}, "job.prf"},
         {"job.zid", job_1, {"job.int"}, {}, "wstand", "prf", 0, {"job", "job"}, "job.prf"},
         {"job.zid", job_1, {"other.xy"}, {"other.xy"}, "wstand", "prf", 0, {"job", "other.xy"}, "job.prf"},
+        {"job.zid", job_1, {}, {"../elsewhere.xy"}, "wstand", "prf", 0, {"job", "@job/../elsewhere.xy"}, "job.prf"},
         {"my job.zid", job_1, {"my job.dat"}, {}, "wstand", "prf", 0, {"my job", "my job"}, "my job.prf"},
         {odd + ".zid", npatt, {}, {}, "wstand", "prf", 0, {odd}, odd + ".prf"},
         {"job.zid", npatt, {}, {}, "wstand", "prf1", 0, {"job"}, "job_1.prf"},
@@ -153,7 +154,10 @@ TEST_F(Runs, EngineRunCases) {
         if (c.args.empty()) {
             EXPECT_FALSE(fs::exists(bin / "args.txt"));
         } else {
-            EXPECT_EQ(recorded(), c.args);
+            std::vector<std::string> args = c.args;
+            for (std::string& a : args)
+                if (a.rfind("@job/", 0) == 0) a = (job / a.substr(5)).string();
+            EXPECT_EQ(recorded(), args);
             EXPECT_EQ(fs::path(Read_File(bin / "cwd.txt").substr(0, Read_File(bin / "cwd.txt").size() - 1)),
                       fs::canonical(job));
         }
