@@ -184,6 +184,20 @@ void copy_to_main() {
     Plot_ReMake();
 }
 
+// The plot of the last view again with the rubber band over it, in yellow.
+void draw_band() {
+    Quick_View_State& q = Quick_View();
+    const auto v = q.Last_View;
+    Draw_Quick_View_Plot(v[0], v[1], v[2], v[3]);
+    const Graph_State& g = Graph();
+    const auto& a = g.Plot_Area;
+    auto ux = [&](double x) { return (a[0] + (x - v[0]) / (v[1] - v[0]) * (a[2] - a[0])) * g.Units_XMax; };
+    auto uy = [&](double y) { return (a[1] + (y - v[2]) / (v[3] - v[2]) * (a[3] - a[1])) * g.Units_YMax; };
+    q.Bitmap->Outline_Rectangle(ux(q.Band_X0), uy(q.Band_Y0), ux(q.Band_X1), uy(q.Band_Y1),
+                                RGB(255, 255, 0), 1);
+    show_bitmap();
+}
+
 void mouse(winkit::Pane_Event e, double fx, double fy) {
     Quick_View_State& q = Quick_View();
     if (q.Files.empty() || q.Index < 1) return;
@@ -208,6 +222,7 @@ void mouse(winkit::Pane_Event e, double fx, double fy) {
             if (q.Band_Active) {
                 q.Band_X1 = x;
                 q.Band_Y1 = y;
+                draw_band();
             }
             return;
         }
