@@ -231,9 +231,9 @@ int Read_GDF_File(const std::string& file_name) {
         int np = 0, at = 0;
         if (!one_number(lines, first + 1, last - 1, "N_POINTS", np, &at) || np < 0)
             return refuse("Error in the number of points for this data set");
-        g.Gen_NPoints[static_cast<std::size_t>(c)] = np;
         if (pie && np > Max_Generic_Curves)
             return refuse("More than 40 sectors in the pie chart of " + file_name);
+        g.Gen_NPoints[static_cast<std::size_t>(c)] = np;
         if (at + np > n) return refuse("Error reading data!");
         for (int i = 1; i <= np; ++i) {
             const std::string& l = lines(at + i);

@@ -106,6 +106,8 @@ void choose_directory() {
     // The listing in name order; only the first 50 are read.
     std::sort(listed.begin(), listed.end());
     if (listed.size() > Max_Quick_View_Files) listed.resize(Max_Quick_View_Files);
+    // Every file is read once to know whether it is one the reader takes.
+    winkit::Show_Note_Window("Quick View PRF", "Reading " + std::to_string(listed.size()) + " PRF files ...");
     for (const std::string& name : listed) {
         std::string message;
         if (Read_PRF_File(path_of(name), q.Profile, q.Extras, message))
@@ -113,6 +115,7 @@ void choose_directory() {
         else
             q.Unreadable += std::string(1, CR) + name;
     }
+    winkit::Hide_Note_Window();
     show_bitmap();
     if (q.Files.size() < listed.size())
         winkit::WMessageBox(winkit::Buttons_OK, winkit::Icon_Information, 1,

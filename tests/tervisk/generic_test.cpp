@@ -126,6 +126,18 @@ TEST_F(Generic_Graphs, GdfCases) {
     EXPECT_EQ(Generic().Gen_Y(2, 1), 50.0f);
     ASSERT_EQ(Read("N_PLOTS 1\nPLOT_TYPE Bogus\n" + block(1, "1 2\n")), 0);
     EXPECT_EQ(Generic().Gen_Plot_Type, "bogus");
+    // A file refused part-way leaves counts beyond the arrays: every kind draws only what they
+    // hold.
+    ASSERT_EQ(Read("N_PLOTS 2\n" + block(3, "1 2\n2 3\n3 4\n") + block(2, "1 2\n2 3\n")), 0);
+    EXPECT_EQ(Read("N_PLOTS 3\n" + block(1, "1 2\n") + block(1, "1 2\n") + block(45, "1 2\n")), 1);
+    for (const char* type : {"polyl", "scatt", "histo", "polar", "piech"}) {
+        Generic().Gen_Plot_Type = type;
+        Draw_Generic_Plot();
+    }
+    Generic().Gen_Plot_Type = "piech";
+    EXPECT_EQ(Read("N_PLOTS 1\nPLOT_TYPE PieChart\n" + block(41, "1 2 a\n")), 1);
+    EXPECT_EQ(boxes[0].rfind("More than 40 sectors", 0), 0u);
+    Draw_Generic_Plot();
 }
 
 // A line of the engine's sequential writer: the number in six columns, the name against it,
