@@ -289,6 +289,7 @@ const std::map<int, const char*>& tool_tips() {
         {40118, "Go Up"},              {40119, "Go Down"},
         {40133, "All left"},           {40136, "Contract graph"},
         {40137, "Expand graph"},
+        {40155, "View result of sequential refinements"},
     };
     return tips;
 }
