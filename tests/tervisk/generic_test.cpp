@@ -388,6 +388,16 @@ TEST_F(Generic_Graphs, WindowLoopOpenExportAndExit) {
         EXPECT_TRUE(title);
     });
     ihand_winroot(40179);
+    // The window's own loop takes the messages until Exit closes the window.
+    winkit::Set_Menu_Window_Loop_Responder(nullptr);
+    files = {Path("two.GDF")};
+    winkit::Set_File_Dialog_Responder([&](const winkit::File_Dialog&) -> std::optional<std::string> {
+        winkit::Post_Menu_Window_Command(Generic().Gen_Window, 40205);
+        return files.front();
+    });
+    Generic_Graphics_Main(1);
+    EXPECT_FALSE(winkit::Menu_Window_Open(Generic().Gen_Window));
+    EXPECT_EQ(Generic().Gen_NPlots, 2);  // the store outlives the window
 }
 
 }  // namespace
