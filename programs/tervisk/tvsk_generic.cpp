@@ -635,10 +635,33 @@ void show() {
     if (winkit::Menu_Window_Open(g.Gen_Window)) winkit::Show_In_Menu_Window(g.Gen_Window, g.Surface);
 }
 
+// The surface at the window's size, so that its fractions keep their shape on the screen.
+void fit_surface() {
+    Generic_Store& g = Generic();
+    const winkit::Pane_Size size = winkit::Menu_Window_Size(g.Gen_Window);
+    if (size.width > 0 && size.height > 0) g.Surface.Resize(size.width, size.height);
+}
+
+// An area of the given height (a fraction of the surface) as wide in pixels as it is high,
+// its centre at (cx, cy).
+std::array<double, 4> square_area(Graphics_Surface& s, double height, double cx, double cy) {
+    const double w = height * s.Height() / std::max(1, s.Width());
+    const std::array<double, 4> a{cx - w / 2, cy - height / 2, cx + w / 2, cy + height / 2};
+    s.Set_Area(a[0], a[1], a[2], a[3]);
+    return a;
+}
+
+// Sector colours of the pie chart.
+constexpr int Sector_Colours[12] = {RGB(230, 25, 75),  RGB(60, 180, 75),   RGB(0, 130, 200),
+                                    RGB(245, 130, 48), RGB(145, 30, 180),  RGB(70, 240, 240),
+                                    RGB(240, 50, 230), RGB(210, 245, 60),  RGB(250, 190, 190),
+                                    RGB(0, 128, 128),  RGB(170, 110, 40),  RGB(128, 128, 128)};
+
 }  // namespace
 
 void Draw_XY_Plot() {
     Generic_Store& g = Generic();
+    fit_surface();
     Graphics_Surface& s = g.Surface;
     float xmin = 1.0e36f, xmax = -1.0e36f, ymin = 1.0e36f, ymax = -1.0e36f;
     const int n = curves();
@@ -692,6 +715,7 @@ void Draw_XY_Plot() {
 
 void Draw_Histogram_Plot() {
     Generic_Store& g = Generic();
+    fit_surface();
     Graphics_Surface& s = g.Surface;
     const int n = curves();
     const int rows = n > 0 ? g.Gen_Y.rows() : 0;
@@ -725,6 +749,7 @@ void Draw_Histogram_Plot() {
 
 void Draw_Polar_Plot() {
     Generic_Store& g = Generic();
+    fit_surface();
     Graphics_Surface& s = g.Surface;
     const int n = curves();
     float radius = -1.0e36f;
@@ -740,8 +765,8 @@ void Draw_Polar_Plot() {
         s.Set_Alignment(winkit::Align_Centre);
         s.Text(0.45, 0.9, trimmed(g.Gen_Title));
     }
-    // A square area keeps circles round on the usual window shape.
-    s.Set_Area(0.1, 0.1, 0.8, 0.8);
+    // A square area keeps the circles round.
+    const std::array<double, 4> area = square_area(s, 0.7, 0.45, 0.45);
     s.Set_Units(-radius, -radius, radius, radius);
     s.Set_Colour(winkit::Colour_Black);
     s.Line(-radius, 0, radius, 0);
@@ -765,12 +790,13 @@ void Draw_Polar_Plot() {
             s.Circle(g.Gen_X(i, j) * std::cos(g.Gen_Y(i, j) * deg), g.Gen_X(i, j) * std::sin(g.Gen_Y(i, j) * deg), m);
         s.Set_Fill(false);
     }
-    legend(s, false, {0.1, 0.1, 0.8, 0.8});
+    legend(s, false, area);
     show();
 }
 
 void Draw_Pie_Chart() {
     Generic_Store& g = Generic();
+    fit_surface();
     Graphics_Surface& s = g.Surface;
     s.Fill_Surface(winkit::Colour_White);
     s.Set_Area(0, 0, 1, 1);
@@ -781,7 +807,7 @@ void Draw_Pie_Chart() {
         s.Set_Alignment(winkit::Align_Centre);
         s.Text(0.5, 0.9, trimmed(g.Gen_Title));
     }
-    s.Set_Area(0.2, 0.2, 0.8, 0.8);
+    square_area(s, 0.6, 0.5, 0.5);
     s.Set_Units(-1, -1, 1, 1);
     const int np = curves() >= 1 ? points(1) : 0;
     double total = 0;
@@ -800,8 +826,10 @@ void Draw_Pie_Chart() {
         const double share = std::max(0.0f, g.Gen_Y(i, 1)) / total;
         const double end = start + 360.0 * share;
         // The sector: filled by rays in its own colour, then its edge.
-        s.Set_Colour(style(i).Line_Colour);
-        for (double a = start; a < end; a += 0.5) s.Line(0, 0, std::cos(a * deg), std::sin(a * deg));
+        s.Set_Colour(Sector_Colours[(i - 1) % 12]);
+        s.Set_Line_Width(3);
+        for (double a = start; a < end; a += 0.25) s.Line(0, 0, std::cos(a * deg), std::sin(a * deg));
+        s.Set_Line_Width(1);
         s.Set_Colour(winkit::Colour_Black);
         s.Line(0, 0, std::cos(start * deg), std::sin(start * deg));
         if (labels) {
@@ -834,6 +862,7 @@ void Draw_Generic_Plot() {
 
 void Draw_Generic_Title_Screen() {
     Generic_Store& g = Generic();
+    fit_surface();
     Graphics_Surface& s = g.Surface;
     const Workbench_Setup& w = Setup();
     s.Fill_Surface(winkit::Colour_White);
