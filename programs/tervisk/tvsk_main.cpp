@@ -12,10 +12,15 @@
 #include "numerics/strings_core.h"
 #include "tvsk_graphics.h"
 #include "tvsk_excluded.h"
+#include "tvsk_generic.h"
 #include "tvsk_io_files.h"
 #include "tvsk_list_dialogs.h"
+#include "tvsk_pdf.h"
 #include "tvsk_preferences.h"
 #include "tvsk_profile_dialogs.h"
+#include "tvsk_quickview.h"
+#include "tvsk_export.h"
+#include "tvsk_runs.h"
 #include "tvsk_shell.h"
 #include "tvsk_store.h"
 #include "tvsk_xspace.h"
@@ -214,8 +219,31 @@ std::vector<Menu_Item> main_menu() {
                                                   {40135, "Run Marlinde"},
                                                   {40161, "Run Marlinde sequential refinement"},
                                                   {40207, "Run paircurve"},
-                                                  {40213, "Prepare a QKF file for paircurve"}});
-    Menu_Item help = popup("&Help", {{40018, "About"}});
+                                                  {40213, "Prepare a QKF file for paircurve"},
+                                                  {40117, "Run ondrel"},
+                                                  {40129, "Run wvaloria"},
+                                                  {40134, "Run densmap"},
+                                                  {40108, "Run Vistrel"},
+                                                  {40142, "Run irrevo"},
+                                                  {40188, "Run Ganterix"},
+                                                  {40193, "Run Treor"},
+                                                  {40192, "Run Ito"},
+                                                  {40178, "Run modusel"},
+                                                  {40197, "Run Numbrex"},
+                                                  {40128, "Open Cmd window"},
+                                                  {40132, "Explorer"},
+                                                  {40107, "Text editor"}});
+    Menu_Item help = popup("&Help", {{40082, "Marlinde user's guide (ASCII)"},
+                                     {40085, "PDF file"},
+                                     {40084, "HTML format"},
+                                     {40086, "Vistrel user's guide"},
+                                     {40076, "Tervisk-2006 news?"},
+                                     {40121, "MLDnews Text Editor"},
+                                     {40156, "MLDnews HTML"},
+                                     {40130, "Tervisk-2006/Marlinde Web Site"},
+                                     {40079, "Download Marlinde Suite"},
+                                     {40080, "Download Tervisk-2006"},
+                                     {40018, "About"}});
     return {file, plot, profiles, options, xspace, calc, tools, apps, help};
 }
 
@@ -261,6 +289,7 @@ const std::map<int, const char*>& tool_tips() {
         {40118, "Go Up"},              {40119, "Go Down"},
         {40133, "All left"},           {40136, "Contract graph"},
         {40137, "Expand graph"},
+        {40155, "View result of sequential refinements"},
     };
     return tips;
 }
@@ -606,6 +635,9 @@ void ihand_winroot(int command) {
         Plot_ReMake();
         return;
     }
+    if (Launch_Command(command) || Export_Command(command) || Generic_Window_Command(command) ||
+        Quick_View_Command(command) || Pair_Distribution_Command(command))
+        return;
     switch (command) {
         case Cmd_Open_Data:
             Open_Pattern_Files("");

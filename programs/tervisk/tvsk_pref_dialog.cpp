@@ -8,6 +8,7 @@
 #include "tvsk_graphics.h"
 #include "tvsk_main.h"
 #include "tvsk_preferences.h"
+#include "tvsk_quickview.h"
 #include "tvsk_shell.h"
 #include "tvsk_store.h"
 #include "winkit/winkit.h"
@@ -315,6 +316,9 @@ void apply(Tabbed_Dialog& d) {
         Calc_Profiles_Limits();
         Redraw_Graph();
     }
+    const Quick_View_State& q = Quick_View();
+    if (Store().QuickView_Open && q.Index >= 1)
+        Draw_Quick_View_Plot(q.Full_View[0], q.Full_View[1], q.Full_View[2], q.Full_View[3]);
 }
 
 // Palette A: the level colours of each granularity, levels from 1 up.

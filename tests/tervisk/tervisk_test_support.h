@@ -12,12 +12,14 @@
 #include "support/console_files.h"
 #include "tvsk_graphics.h"
 #include "tvsk_io_files.h"
+#include "tvsk_runs.h"
 #include "tvsk_shell.h"
 #include "tvsk_store.h"
 #include "tvsk_xspace.h"
 #include "winkit/winkit.h"
 #include "winkit/winkit_choices.h"
 #include "winkit/winkit_form_window.h"
+#include "winkit/winkit_menu_window.h"
 #include "winkit/winkit_resource_dialog.h"
 #include "winkit/winkit_tabs.h"
 
@@ -61,6 +63,9 @@ class Workbench_Test : public ::testing::Test {
         winkit::Set_Save_Dialog_Responder([](const winkit::File_Dialog&) { return std::nullopt; });
         winkit::Set_Tabbed_Dialog_Responder([](winkit::Tabbed_Dialog&) {});
         winkit::Set_Dialog_Responder([](int) {});
+        // Outside programs are never started unless a test asks for it.
+        tervisk::Set_Command_Starter([](const tervisk::Started_Command&, bool) { return -1; });
+        winkit::Set_Menu_Window_Loop_Responder([](int) {});
         tervisk::Clear_All_Profiles();
         tervisk::Set_Mode_None();
         tervisk::Recent() = tervisk::Recent_List{};
@@ -76,6 +81,8 @@ class Workbench_Test : public ::testing::Test {
         winkit::Set_File_Dialog_Responder(nullptr);
         winkit::Set_Tabbed_Dialog_Responder(nullptr);
         winkit::Set_Dialog_Responder(nullptr);
+        tervisk::Set_Command_Starter(nullptr);
+        winkit::Set_Menu_Window_Loop_Responder(nullptr);
         tervisk::Clear_All_Profiles();
         tervisk::Set_Mode_None();
     }

@@ -1,0 +1,228 @@
+#include "tvsk_export.h"
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
+#include "numerics/math_core.h"
+#include "numerics/math_splines.h"
+#include "numerics/runtime_format.h"
+#include "numerics/strings_core.h"
+#include "tvsk_shell.h"
+#include "winkit/winkit.h"
+#include "winkit/winkit_form_window.h"
+
+namespace tervisk {
+
+namespace fs = std::filesystem;
+namespace rt = quarnel::runtime;
+
+namespace {
+
+std::string trimmed(const std::string& s) { return std::string(quarnel::Trimmed(s)); }
+
+// The first selected profile; 0 when none is.
+int first_selected() {
+    const Profile_Store& st = Store();
+    for (int i = 1; i <= st.nperfiles; ++i)
+        if (i < static_cast<int>(st.Profile_Selected.size()) && st.Profile_Selected[i]) return i;
+    return 0;
+}
+
+std::optional<std::string> ask_name(const std::string& filter, const std::string& extension,
+                                    const std::string& overwrite_title) {
+    winkit::File_Dialog d;
+    d.title = "Export Pattern File";
+    d.filter = filter;
+    auto name = winkit::Save_File_Dialog(d);
+    if (!name || trimmed(*name).empty()) return std::nullopt;
+    std::string n = trimmed(*name).substr(0, 255);
+    // Only a dot in the file's own name counts, not one in a directory.
+    const std::size_t sep = n.find_last_of('/');
+    const std::size_t dot = n.rfind('.');
+    if (dot == std::string::npos || (sep != std::string::npos && dot < sep)) n += extension;
+    std::error_code ec;
+    if (fs::exists(n, ec) &&
+        winkit::WMessageBox(winkit::Buttons_Yes_No, winkit::Icon_Question, 1,
+                            std::string("The file exist,") + CR + "Do you want overwrite it?",
+                            overwrite_title) != winkit::Result_Yes_Or_OK)
+        return std::nullopt;
+    return n;
+}
+
+}  // namespace
+
+bool Equidistant_Grid(const Diffraction_Pattern& p, std::vector<float>& grid, float& step,
+                      std::string& message) {
+    grid.clear();
+    if (p.npts < 2) {
+        message = "Number of Points to Save was Wrong!";
+        return false;
+    }
+    const int n = p.npts;
+    step = (p.xmax - p.xmin) / static_cast<float>(n - 1);
+    quarnel::Array<float, 1> y2(n);
+    quarnel::Clear_Math_Error();
+    quarnel::Setup_Cubic_Spline_Chord(p.x, p.y, n, y2);
+    for (int k = 1; k <= n && !quarnel::Math_Error; ++k) {
+        float v = 0.0f;
+        quarnel::Eval_Cubic_Spline(p.x, p.y, y2, n, p.xmin + static_cast<float>(k - 1) * step, v);
+        grid.push_back(v);
+    }
+    if (quarnel::Math_Error) {
+        message = "The abscissae of the profile do not ascend: no equidistant grid";
+        quarnel::Clear_Math_Error();
+        grid.clear();
+        return false;
+    }
+    return true;
+}
+
+int DAT_Decimals(float largest) {
+    const long m = std::lround(largest);
+    if (m < 0) return 1;
+    if (m <= 99) return 4;
+    if (m <= 999) return 3;
+    if (m <= 9999) return 2;
+    return 1;
+}
+
+bool Write_DAT_Pattern(const Diffraction_Pattern& p, const std::string& name, std::string& message) {
+    std::vector<float> grid;
+    float step = 0.0f;
+    if (!Equidistant_Grid(p, grid, step, message)) return false;
+    float largest = grid.front();
+    for (float v : grid) largest = std::max(largest, v);
+    const std::string field = "(F8." + std::to_string(DAT_Decimals(largest)) + ")";
+    std::string body;
+    for (std::size_t i = 0; i < grid.size(); ++i) {
+        const std::string f = rt::Format_Text(field, grid[i]);
+        // A value the field cannot hold would be written as asterisks, which no reader takes.
+        if (f.find('*') != std::string::npos || f.size() != 8) {
+            std::string v = rt::Format_Text("(G14.6)", grid[i]);
+            v = trimmed(v.substr(std::min(v.find_first_not_of(' '), v.size())));
+            message = "The intensity " + v +
+                      " does not fit the fields of a free-format file: " + name + " is not written";
+            return false;
+        }
+        body += f;
+        if ((i + 1) % 10 == 0 || i + 1 == grid.size()) body += '\n';
+    }
+    std::ofstream out(name, std::ios::trunc);
+    if (!out) {
+        message = "Unable to write Free Format Pattern File!";
+        return false;
+    }
+    out << rt::Format_Text("(3(1X,F14.6))", p.xmin, step, p.xmax) << "  "
+        << trimmed(p.title).substr(0, 180) << '\n'
+        << body;
+    out.close();
+    if (!out) {
+        message = "Unable to write Free Format Pattern File!";
+        return false;
+    }
+    return true;
+}
+
+bool Write_XYS_Pattern(const Diffraction_Pattern& p, const std::string& name, float xmin,
+                       float xmax, float a, float b, std::string& message) {
+    std::ofstream out(name, std::ios::trunc);
+    if (!out) {
+        message = "Unable to write XY Pattern File!";
+        return false;
+    }
+    const std::string var = trimmed(p.scat_var).substr(0, 20);
+    out << "XYDATA\n"
+        << "TITLE: " << trimmed(p.title) << '\n'
+        << "! File saved from Tervisk-2006\n"
+        << "! File name: " << trimmed(name) << '\n'
+        << "! Scattering variable: " << var << '\n'
+        << "! " << var << "     Intensity\n";
+    for (int i = 1; i <= p.npts; ++i) {
+        const float x = p.x(i);
+        if (x < xmin || x > xmax) continue;
+        const float s = p.sigma.size() >= i ? std::sqrt(std::max(0.0f, p.sigma(i))) : 0.0f;
+        out << rt::Format_Text("(F14.4,2X,2F16.4)", x, p.y(i) - (a * x + b), s) << '\n';
+    }
+    out.close();
+    if (!out) {
+        message = "Unable to write XY Pattern File!";
+        return false;
+    }
+    return true;
+}
+
+void Write_DAT_File() {
+    const auto name = ask_name("Free Pattern File Format (Instrm=0) (*.dat)|*.dat|", ".dat",
+                               "Overwrite DAT file?");
+    if (!name) return;
+    const int i = first_selected();
+    std::string message;
+    if (i == 0) {
+        Show_Error("No profile is selected: nothing to export");
+        return;
+    }
+    if (!Write_DAT_Pattern(Store().Profiles[i], *name, message)) Show_Error(message);
+}
+
+void Write_XYS_File() {
+    const int i = first_selected();
+    if (i == 0) {
+        Show_Error("No profile is selected: nothing to export");
+        return;
+    }
+    const Diffraction_Pattern& p = Store().Profiles[i];
+    winkit::Form_Dialog d;
+    d.title = "Export Data as *.xys";
+    auto real = [](int id, const char* label, float v) {
+        winkit::Dialog_Field f;
+        f.id = id;
+        f.text = label;
+        f.value = rt::Format_Text("(F12.4)", v);
+        f.value = trimmed(f.value.substr(std::min(f.value.find_first_not_of(' '), f.value.size())));
+        return f;
+    };
+    winkit::Dialog_Field group;
+    group.kind = winkit::Field_Kind::Group;
+    group.text = "Subtract a linear background: Backg=  A  *  X  +  B";
+    d.fields = {real(1674, "Xmin =", p.xmin), real(1681, "Xmax =", p.xmax), group,
+                real(1685, "A =", 0.0f), real(1686, "B =", 0.0f)};
+    float values[4] = {};
+    for (;;) {
+        if (!winkit::Show_Form_Dialog(d)) return;
+        int k = 0;
+        bool good = true;
+        for (int id : {1674, 1681, 1685, 1686}) {
+            const std::string t = trimmed(winkit::Find_Field(d, id)->value);
+            char* end = nullptr;
+            values[k] = std::strtof(t.c_str(), &end);
+            if (t.empty() || *end != '\0') {
+                Show_Error("Not a number: \"" + t + "\" in " + winkit::Find_Field(d, id)->text);
+                good = false;
+                break;
+            }
+            ++k;
+        }
+        if (good) break;
+    }
+    const auto name = ask_name("XY Pattern File Format (*.xys)|*.xys|", ".xys", "Overwrite XY file?");
+    if (!name) return;
+    std::string message;
+    if (!Write_XYS_Pattern(p, *name, values[0], values[1], values[2], values[3], message))
+        Show_Error(message);
+}
+
+bool Export_Command(int command) {
+    if (command == 40208) {
+        Write_DAT_File();
+        return true;
+    }
+    if (command == 40209) {
+        Write_XYS_File();
+        return true;
+    }
+    return false;
+}
+
+}  // namespace tervisk

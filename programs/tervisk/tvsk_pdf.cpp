@@ -1,0 +1,373 @@
+#include "tvsk_pdf.h"
+
+#include <filesystem>
+#include <optional>
+#include <sstream>
+
+#include "crystal/atom_records.h"
+#include "crystal/cell_core.h"
+#include "formats/formats_core.h"
+#include "formats/formats_loader.h"
+#include "formats/formats_qkf.h"
+#include "formats/formats_qkf_write.h"
+#include "numerics/runtime_format.h"
+#include "numerics/runtime_units.h"
+#include "numerics/strings_core.h"
+#include "symmetry/symmetry_construct.h"
+#include "symmetry/symmetry_record.h"
+#include "tvsk_graphics.h"
+#include "tvsk_main.h"
+#include "tvsk_runs.h"
+#include "tvsk_shell.h"
+#include "winkit/winkit.h"
+#include "winkit/winkit_resource_dialog.h"
+
+namespace tervisk {
+
+namespace fs = std::filesystem;
+namespace rt = quarnel::runtime;
+
+namespace {
+
+std::string trimmed(const std::string& s) { return std::string(quarnel::Trimmed(s)); }
+
+std::string left_adjusted(const std::string& s) {
+    const std::size_t a = s.find_first_not_of(' ');
+    return a == std::string::npos ? std::string() : s.substr(a);
+}
+
+// What the dialog remembers from one opening to the next while the program runs.
+struct Pdf_Dialog_State {
+    std::string cell_text, group_text, atoms_text;
+    // Rmin, Rmax, step, Qmax, Qbroad, Qdamp, linear and quadratic sharpening.
+    std::array<float, 8> parameters{0.5f, 20.0f, 0.01f, 30.0f, 0.02f, 0.012f, 0.1f, 0.2f};
+    std::string output_name = "PDF_QKF_File.qkf";
+    int radiation = 1;
+    std::string import_name;
+    quarnel::Cell_Type cell;
+    quarnel::SpaceGroup_Record group;
+    quarnel::Atom_List_Record atoms;
+};
+
+Pdf_Dialog_State& state() {
+    static Pdf_Dialog_State s;
+    return s;
+}
+
+// Fields of the eight parameters, in the order of the state's array.
+constexpr int Parameter_Fields[8] = {1689, 1691, 1693, 1695, 1699, 1697, 1703, 1705};
+
+std::string fixed(float v, int width, int decimals) {
+    return rt::Format_Text("(F" + std::to_string(width) + "." + std::to_string(decimals) + ")", v);
+}
+
+void fill_structure_panels() {
+    Pdf_Dialog_State& s = state();
+    s.cell_text.clear();
+    for (int i = 0; i < 3; ++i) s.cell_text += fixed(static_cast<float>(s.cell.Lengths(i + 1)), 12, 5);
+    for (int i = 0; i < 3; ++i) s.cell_text += fixed(static_cast<float>(s.cell.Angles(i + 1)), 10, 4);
+    s.group_text = s.group.HM_Symbol;
+    s.atoms_text.clear();
+    const std::string crlf = "\r\n";
+    for (int i = 1; i <= s.atoms.Atom_Count; ++i) {
+        const quarnel::Atom_Record& a = s.atoms.Atoms(i);
+        std::string chem = a.Chem_Symbol.substr(0, 2);
+        chem.resize(2, ' ');
+        s.atoms_text += "Atom " + trimmed(a.Label) + "  " + chem + "  ";
+        for (int k = 0; k < 3; ++k) s.atoms_text += fixed(static_cast<float>(a.Position(k + 1)), 9, 5);
+        s.atoms_text += fixed(a.Biso, 9, 5) + fixed(a.Occ, 9, 5) + crlf;
+        if (trimmed(a.Thermal_Type) == "aniso") {
+            const std::string kind = a.Aniso_Type == "u_ij" ? "U_ij" : a.Aniso_Type == "b_ij" ? "B_ij" : "beta";
+            s.atoms_text += kind + "    ";
+            for (int k = 0; k < 6; ++k) s.atoms_text += fixed(static_cast<float>(a.Aniso(k + 1)), 12, 6);
+            s.atoms_text += crlf;
+        }
+    }
+    winkit::Dlg_Put_Text(1709, trimmed(s.cell_text));
+    winkit::Dlg_Put_Text(1373, trimmed(s.group_text));
+    winkit::Dlg_Put_Text(1687, trimmed(s.atoms_text));
+}
+
+struct Import_Button {
+    int id;
+    const char* title;
+    const char* filter;
+    const char* mode;
+    const char* kind;
+};
+constexpr Import_Button Imports[] = {
+    {1452, "Import a CIF to a QKF file", "Select a CIF file (*.cif)|*.cif|", "CIF", "CIF"},
+    {1681, "Import a QKF file", "Select a QKF file (*.qkf)|*.qkf|", "QKF", "QKF"},
+    {1685, "Import a ZID file", "Select a ZID file (*.zid)|*.zid|", "ZID", "ZID"},
+    {1686, "Import a SHELX file", "Select a SHELX file (*.res,*.inp)|*.res;*.inp|", "SHX", "SHELX"},
+};
+
+void import_structure(const Import_Button& b) {
+    Pdf_Dialog_State& s = state();
+    winkit::File_Dialog d;
+    d.title = b.title;
+    d.filter = b.filter;
+    d.initial = s.import_name;
+    const auto chosen = winkit::Open_File_Dialog(d);
+    if (!chosen || trimmed(*chosen).empty()) return;
+    s.import_name = trimmed(*chosen).substr(0, 512);
+    quarnel::Cell_Type cell;
+    quarnel::SpaceGroup_Record group;
+    quarnel::Atom_List_Record atoms;
+    quarnel::Load_Crystal_Structure(s.import_name, cell, group, atoms, b.mode);
+    if (quarnel::Format_Error || atoms.Atom_Count < 1) {
+        if (quarnel::Format_Error && !trimmed(quarnel::Format_Error_Text).empty())
+            Show_Error(trimmed(quarnel::Format_Error_Text));
+        else
+            Show_Error(std::string("The number of atoms is zero!, Check the ") + b.kind + " file");
+        return;
+    }
+    s.cell = cell;
+    s.group = group;
+    s.atoms = atoms;
+    fill_structure_panels();
+}
+
+// The atom lines of the panel. Lines may end with a carriage return and a line feed or with a
+// line feed alone; the text after the last line break is a line too (a typed last atom is not
+// lost for want of a final line break).
+std::vector<std::string> panel_lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start <= text.size() && lines.size() < 400) {
+        const std::size_t lf = text.find('\n', start);
+        std::string l = text.substr(start, lf == std::string::npos ? std::string::npos : lf - start);
+        if (!l.empty() && l.back() == '\r') l.pop_back();
+        l = l.substr(0, 132);
+        if (!trimmed(l).empty()) lines.push_back(l);
+        if (lf == std::string::npos) break;
+        start = lf + 1;
+    }
+    return lines;
+}
+
+// Builds the structure from the panels; false with a message.
+bool structure_from_panels(std::string& message) {
+    Pdf_Dialog_State& s = state();
+    std::istringstream in(s.cell_text);
+    quarnel::Vec3 lengths{}, angles{};
+    for (int i = 0; i < 3; ++i) in >> lengths(i + 1);
+    for (int i = 0; i < 3; ++i) in >> angles(i + 1);
+    if (!in) {
+        message = "The cell needs six numbers: a, b, c, alpha, beta, gamma";
+        return false;
+    }
+    quarnel::Cell_Type cell;
+    quarnel::Metrics_Error_State.Clear();
+    quarnel::Setup_Cell_Metrics(lengths, angles, cell);
+    if (quarnel::Metrics_Error) {
+        message = "Wrong cell parameters: " + trimmed(quarnel::Metrics_Error_Text);
+        return false;
+    }
+    quarnel::SpaceGroup_Record group;
+    quarnel::Symmetry_Error_State.Clear();
+    quarnel::Set_SpaceGroup(trimmed(s.group_text), group);
+    if (quarnel::Symmetry_Error || trimmed(s.group_text).empty()) {
+        message = "Wrong space group \"" + trimmed(s.group_text) + "\": " + trimmed(quarnel::Symmetry_Error_Text);
+        return false;
+    }
+    const std::vector<std::string> lines = panel_lines(s.atoms_text);
+    int count = 0;
+    for (const std::string& l : lines)
+        if (quarnel::Upper_Case(left_adjusted(l).substr(0, 4)) == "ATOM") ++count;
+    quarnel::Atom_List_Record atoms;
+    int alloc = 0;
+    quarnel::Allocate_Atom_List(count, atoms, &alloc);
+    quarnel::Clear_Format_Error();
+    if (alloc == 0 && count > 0 && !lines.empty()) {
+        quarnel::Array<std::string, 1> array(static_cast<int>(lines.size()));
+        for (int i = 1; i <= array.size(); ++i) array(i) = lines[static_cast<std::size_t>(i - 1)];
+        quarnel::Get_QKF_Atoms(array, 1, array.size(), atoms);
+    }
+    if (alloc != 0 || count == 0 || quarnel::Format_Error) {
+        message = "Error reading the atoms panel!";
+        return false;
+    }
+    s.cell = cell;
+    s.group = group;
+    s.atoms = atoms;
+    return true;
+}
+
+bool write_qkf(const std::string& name, bool imported, std::string& message) {
+    Pdf_Dialog_State& s = state();
+    const int unit = rt::First_Free_Unit();
+    rt::Open_Options how;
+    how.status = rt::File_Status::Replace;
+    how.action = rt::File_Action::Write;
+    if (unit < 1 || rt::Open_Unit(unit, name, how) != rt::IO_OK) {
+        message = "Unable to write the QKF file " + name;
+        return false;
+    }
+    rt::Write_Line(unit, imported ? "Title   QKF-file imported from file:" + trimmed(s.import_name)
+                                  : std::string("Title   QKF-file created by Tervisk-2006:"));
+    quarnel::Clear_Format_Error();
+    quarnel::Write_QKF(unit, s.cell, s.group, s.atoms);
+    const auto& p = s.parameters;
+    rt::Write_Line(unit, "!           Rmin    Rstep     Rmax ");
+    rt::Write_Line(unit, "PDF_RANGE " + fixed(p[0], 9, 4) + fixed(p[2], 9, 4) + fixed(p[1], 9, 4));
+    rt::Write_Line(unit, "QMAX  " + fixed(p[3], 9, 4));
+    rt::Write_Line(unit, "DAMP  " + fixed(p[5], 9, 4));
+    rt::Write_Line(unit, "BROAD " + fixed(p[4], 9, 4));
+    rt::Write_Line(unit, "DELTAS" + fixed(p[6], 9, 4) + fixed(p[7], 9, 4));
+    rt::Write_Line(unit, std::string("JOBTYPE ") + (s.radiation == 2 ? "X-rays" : "Neutrons"));
+    rt::Close_Unit(unit);
+    if (quarnel::Format_Error) {
+        message = trimmed(quarnel::Format_Error_Text);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void Prepare_PDF_QKF(std::string& name, bool& run) {
+    name.clear();
+    run = false;
+    bool imported = false;
+    using winkit::Dialog_Control_Kind;
+    using winkit::Make_Control;
+    winkit::Dialog_Resource r;
+    r.number = 184;
+    r.title = "Preparation of a QKF file appropriate for paircurve";
+    int row = 0;
+    for (const Import_Button& b : Imports)
+        r.controls.push_back(Make_Control(b.id, Dialog_Control_Kind::Button,
+                                          b.id == 1452 ? "Import Cif" : b.id == 1681 ? "Import QKF"
+                                          : b.id == 1685 ? "Import ZID" : "Import SHELX",
+                                          row, (b.id == 1452 ? 0 : b.id == 1681 ? 1 : b.id == 1685 ? 2 : 3)));
+    ++row;
+    r.controls.push_back(Make_Control(1709, Dialog_Control_Kind::Edit, "Cell parameters (a b c alpha beta gamma)", row++, 0, 1, 4));
+    r.controls.push_back(Make_Control(1373, Dialog_Control_Kind::Edit, "Space Group:", row++, 0, 1, 4));
+    auto n = Make_Control(1700, Dialog_Control_Kind::Radio, "Neutrons", row, 0);
+    n.group = 1;
+    auto x = Make_Control(1701, Dialog_Control_Kind::Radio, "X-rays", row, 1);
+    x.group = 1;
+    r.controls.push_back(n);
+    r.controls.push_back(x);
+    r.controls.push_back(Make_Control(1708, Dialog_Control_Kind::Button, "Run paircurve", row++, 3));
+    r.controls.push_back(Make_Control(1687, Dialog_Control_Kind::Edit,
+                                      "Atoms window.        Enter atom strings as:     Label     Species       "
+                                      "x/a     y/b     z/c     Biso    Occ",
+                                      row++, 0, 4, 4));
+    row += 3;
+    const char* labels[8] = {"Rmin", "Rmax", "step", "Qmax", "Qbroad", "Qdamp",
+                             "Linear correlation sharpening coefficient",
+                             "Quadratic correlation sharpening coefficient"};
+    for (int i = 0; i < 8; ++i)
+        r.controls.push_back(Make_Control(Parameter_Fields[i], Dialog_Control_Kind::Real, labels[i], row + i / 2, 2 * (i % 2), 1, 2));
+    row += 4;
+    r.controls.push_back(Make_Control(1707, Dialog_Control_Kind::Edit, "Name of the output QKF file", row++, 0, 1, 4));
+    r.controls.push_back(Make_Control(1706, Dialog_Control_Kind::Button, "Save QKF", row, 2));
+    r.controls.push_back(Make_Control(2, Dialog_Control_Kind::Button, "Cancel", row, 3));
+    Pdf_Dialog_State& s = state();
+    winkit::Dialog_Handlers h;
+    h.opened = [&] {
+        const bool saved_before = !trimmed(s.cell_text).empty() && !trimmed(s.group_text).empty() &&
+                                  !trimmed(s.atoms_text).empty();
+        static const char* defaults[8] = {"0.5000", "20.0000", "0.0100", "30.0000", "0.0200", "0.0120", "0.1000", "0.2000"};
+        if (saved_before) {
+            fill_structure_panels();
+            for (int i = 0; i < 8; ++i) winkit::Dlg_Put_Real(Parameter_Fields[i], s.parameters[static_cast<std::size_t>(i)], "(F10.4)");
+            winkit::Dlg_Put_Text(1707, s.output_name);
+        } else {
+            for (int i = 0; i < 8; ++i) winkit::Dlg_Put_Text(Parameter_Fields[i], defaults[i]);
+            winkit::Dlg_Put_Text(1707, "PDF_QKF_File.qkf");
+        }
+        winkit::Dlg_Put_Check(s.radiation == 2 ? 1701 : 1700, true);
+    };
+    h.button = [&](int button) {
+        if (button == 2) return true;
+        for (const Import_Button& b : Imports)
+            if (button == b.id) {
+                import_structure(b);
+                imported = true;
+                return false;
+            }
+        if (button != 1706 && button != 1708) return false;
+        for (int i = 0; i < 8; ++i) {
+            float v = 0;
+            winkit::Dlg_Get_Real(Parameter_Fields[i], v);
+            if (winkit::Dlg_Last_Error() != 0) {
+                Show_Error(std::string("Not a number in the field ") + labels[i]);
+                return false;
+            }
+            s.parameters[static_cast<std::size_t>(i)] = v;
+        }
+        s.output_name = trimmed(winkit::Dlg_Get_Text(1707)).substr(0, 132);
+        s.radiation = winkit::Dlg_Get_Check(1701) ? 2 : 1;
+        s.cell_text = winkit::Dlg_Get_Text(1709).substr(0, 132);
+        s.group_text = winkit::Dlg_Get_Text(1373).substr(0, 132);
+        s.atoms_text = winkit::Dlg_Get_Text(1687).substr(0, 8000);
+        std::string message;
+        if (!structure_from_panels(message)) {
+            Show_Error(message);
+            return false;
+        }
+        if (s.output_name.empty()) {
+            Show_Error("Give the name of the output QKF file");
+            return false;
+        }
+        if (!write_qkf(s.output_name, imported, message)) {
+            Show_Error(message);
+            return false;
+        }
+        name = s.output_name;
+        run = button == 1708;
+        return true;
+    };
+    winkit::Run_Dialog(r, h);
+}
+
+void Run_PDF_Program(std::string name, int& status) {
+    status = -1;
+    // The program works on the bare name in the file's own directory.
+    const std::size_t sep = name.find_last_of(std::string("/") + Setup().Separator);
+    if (sep != std::string::npos) {
+        std::error_code ec;
+        fs::current_path(name.substr(0, sep), ec);
+        if (ec) {
+            Show_Error("Unable to work in the directory " + name.substr(0, sep) + ": " + ec.message());
+            return;
+        }
+        name = name.substr(sep + 1);
+    }
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string::npos || trimmed(name).empty()) {
+        Show_Error("The QKF file " + name + " has no extension: no PRF file to read after the run");
+        return;
+    }
+    const std::string prf = name.substr(0, dot) + ".prf";
+    Started_Command c{Program_Path(11), {trimmed(name)}};
+    Run_And_Load(With_Prefix(Command_Prefix_Setting(), c), {prf}, status);
+}
+
+bool Pair_Distribution_Command(int command) {
+    std::string name;
+    if (command == 40213) {
+        bool run = false;
+        Prepare_PDF_QKF(name, run);
+        if (!run) return true;
+    } else if (command == 40207) {
+        winkit::File_Dialog d;
+        d.title = "Run paircurve program";
+        d.filter = "Select a QKF file (*.qkf)|*.qkf|";
+        const auto chosen = winkit::Open_File_Dialog(d);
+        if (!chosen || trimmed(*chosen).empty()) return true;
+        name = trimmed(*chosen);
+    } else {
+        return false;
+    }
+    int status = -1;
+    Set_Mode_None();
+    Run_PDF_Program(name, status);
+    Show_Run_Result(status);
+    return true;
+}
+
+}  // namespace tervisk

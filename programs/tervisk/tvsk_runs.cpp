@@ -1,0 +1,585 @@
+#include "tvsk_runs.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <sstream>
+
+#include "messages/messages_window.h"
+#include "numerics/strings_core.h"
+#include "tvsk_graphics.h"
+#include "tvsk_main.h"
+#include "tvsk_preferences.h"
+#include "tvsk_prf.h"
+#include "tvsk_shell.h"
+#include "tvsk_store.h"
+#include "tvsk_xspace.h"
+#include "winkit/winkit.h"
+
+namespace tervisk {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string trimmed(const std::string& s) { return std::string(quarnel::Trimmed(s)); }
+
+std::string left_adjusted(const std::string& s) {
+    const std::size_t a = s.find_first_not_of(' ');
+    return a == std::string::npos ? std::string() : s.substr(a);
+}
+
+bool exists(const std::string& name) {
+    std::error_code ec;
+    return !name.empty() && fs::is_regular_file(name, ec);
+}
+
+std::string without_directory(const std::string& name) {
+    const std::size_t sep = name.find_last_of(std::string("/") + Setup().Separator);
+    return sep == std::string::npos ? name : name.substr(sep + 1);
+}
+
+std::string directory_of(const std::string& name) {
+    const std::size_t sep = name.find_last_of(std::string("/") + Setup().Separator);
+    return sep == std::string::npos ? std::string() : name.substr(0, sep);
+}
+
+// The settings the preferences dialog edits win over the start-up configuration.
+std::string setting(const std::string& preference, const std::string& configured) {
+    return trimmed(preference).empty() ? trimmed(configured) : trimmed(preference);
+}
+std::string engine_entry() { return setting(Pref().Engine_Exe, Setup().Program_Table[0]); }
+std::string command_prefix() { return setting(Pref().Console_Prefix, Setup().Command_Prefix); }
+std::string install_directory() { return setting(Pref().Suite_Path, Setup().Install_Directory); }
+
+Started_Command last_command;
+Command_Starter starter;
+
+enum Program : int {
+    Engine = 0, Editor = 1, Viewer = 2, Bond_Valence = 3, Irreps = 4, Fourier = 5,
+    Indexing = 6, Propagation = 7, Treor = 8, Numbrex = 9, Ito = 10, Pair_Distribution = 11,
+};
+
+// A setting with one file argument; a blank name adds nothing.
+Started_Command tool_on(const std::string& tool_setting, const std::string& file) {
+    Started_Command c;
+    std::vector<std::string> words = Setting_Words(tool_setting);
+    if (words.empty()) return c;
+    c.program = words.front();
+    c.arguments.assign(words.begin() + 1, words.end());
+    if (!trimmed(file).empty()) c.arguments.push_back(trimmed(file));
+    return c;
+}
+
+Started_Command program_on(int program, const std::string& file) {
+    Started_Command c;
+    c.program = Program_Path(program);
+    if (!trimmed(file).empty()) c.arguments.push_back(trimmed(file));
+    return c;
+}
+
+void start(const Started_Command& c, bool wait) {
+    if (c.program.empty()) return;
+    Start_Command(c, wait);
+}
+
+std::string help_path(const std::string& file) {
+    return install_directory() + Setup().Separator + "docs" + Setup().Separator + file;
+}
+
+std::optional<std::string> choose(const std::string& title, const std::string& filter,
+                                  const std::string& initial = "") {
+    winkit::File_Dialog d;
+    d.title = title;
+    d.filter = filter;
+    d.initial = initial;
+    auto name = winkit::Open_File_Dialog(d);
+    if (!name || trimmed(*name).empty()) return std::nullopt;
+    return trimmed(*name);
+}
+
+// Copies the chosen file over "ito_inp.dat" of the working directory; false (with a message)
+// when it cannot.
+bool copy_to_ito_input(const std::string& file) {
+    std::error_code ec;
+    const fs::path target = fs::current_path(ec) / "ito_inp.dat";
+    if (fs::exists(target, ec) && fs::equivalent(file, target, ec)) return true;
+    fs::copy_file(file, target, fs::copy_options::overwrite_existing, ec);
+    if (ec) {
+        Show_Error("Unable to copy " + file + " to ito_inp.dat: " + ec.message());
+        return false;
+    }
+    return true;
+}
+
+// The time a file was last written, when it exists.
+std::optional<fs::file_time_type> written_at(const std::string& name) {
+    std::error_code ec;
+    const auto t = fs::last_write_time(name, ec);
+    if (ec) return std::nullopt;
+    return t;
+}
+
+bool written_since(const std::string& name, const std::optional<fs::file_time_type>& before) {
+    const auto now = written_at(name);
+    return now && (!before || *now != *before);
+}
+
+// Scans the control file: false when the job needs no data file ("NPATT" in one of the first
+// four lines, or a job type of 2 or 3 after "!Job").
+bool needs_data_file(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) return true;
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) {
+        if (!l.empty() && l.back() == '\r') l.pop_back();
+        lines.push_back(l.substr(0, 256));
+    }
+    for (std::size_t i = 0; i < 4 && i < lines.size(); ++i)
+        if (lines[i].find("NPATT") != std::string::npos) return false;
+    std::size_t next = 0;
+    for (int n = 0; n < 6 && next < lines.size(); ++n) {
+        const std::string& l = lines[next++];
+        if (l.find("!Job") == std::string::npos) continue;
+        if (next >= lines.size()) break;
+        // A line that does not begin with an integer is taken as needing a data file.
+        std::istringstream value(lines[next++]);
+        int job = 0;
+        if (value >> job && (std::abs(job) == 2 || std::abs(job) == 3)) return false;
+    }
+    return true;
+}
+
+// "run.new" chosen: it replaces run.zid after a question, the old file kept as run.zid.bak.
+// False when the user declines or the copy fails.
+bool take_new_control_file(const std::string& chosen, std::string& control) {
+    const std::size_t dot = chosen.rfind('.');
+    const std::string ext = dot == std::string::npos ? "" : chosen.substr(dot);
+    if (ext.find("new") == std::string::npos && ext.find("NEW") == std::string::npos) return true;
+    control = chosen.substr(0, dot + 1) + "zid";
+    std::error_code ec;
+    if (exists(control)) {
+        const std::string question = "The file " + without_directory(control) + " exists." + CR +
+                                     "Replace it by " + without_directory(chosen) + "?" + CR +
+                                     "The old file is kept as " + without_directory(control) +
+                                     ".bak";
+        if (winkit::WMessageBox(winkit::Buttons_Yes_No, winkit::Icon_Question, 2, question,
+                                "Marlinde Program") != winkit::Result_Yes_Or_OK)
+            return false;
+        fs::copy_file(control, control + ".bak", fs::copy_options::overwrite_existing, ec);
+        if (ec) {
+            Show_Error("Unable to keep " + control + " as " + control + ".bak: " + ec.message());
+            return false;
+        }
+    }
+    fs::copy_file(chosen, control, fs::copy_options::overwrite_existing, ec);
+    if (ec) {
+        Show_Error("Unable to copy " + chosen + " to " + control + ": " + ec.message());
+        return false;
+    }
+    return true;
+}
+
+// The outcome of a waited run that should leave a calculated pattern: the exit status must
+// say success and the file must have been written by this run.
+bool run_succeeded(const Started_Command& c, int exit_code, const std::string& prf,
+                   const std::optional<fs::file_time_type>& before) {
+    if (exit_code == -1) {
+        Show_Error("The program " + c.program + " could not be started");
+        return false;
+    }
+    if (exit_code != 0) {
+        Show_Error("The program " + c.program + " ended with status " + std::to_string(exit_code) +
+                   ": its results are not loaded");
+        return false;
+    }
+    if (!written_since(prf, before)) {
+        Show_Error(exists(prf) ? "PRF File not found: " + prf + " was not written by this run"
+                               : std::string("PRF File not found"));
+        return false;
+    }
+    return true;
+}
+
+// Reads the calculated pattern into a new last profile; status 0 on success.
+void load_calculated_pattern(const std::string& prf, int& status) {
+    Profile_Store& st = Store();
+    const int n = st.nperfiles + 1;
+    st.nperfiles = n;
+    std::string message;
+    if (!Read_PRF_File(prf, st.Profiles[n], st.Extras[n], message)) {
+        Show_Error(message.rfind("ERROR 00", 0) == 0 ? "PRF File not found" : "Unknown PRF Format");
+        st.nperfiles = n - 1;
+        return;
+    }
+    status = 0;
+}
+
+}  // namespace
+
+std::vector<std::string> Setting_Words(const std::string& text) {
+    std::vector<std::string> words;
+    std::istringstream in(text);
+    for (std::string w; in >> w;) words.push_back(w);
+    return words;
+}
+
+Started_Command With_Prefix(const std::string& prefix, Started_Command command) {
+    std::vector<std::string> words = Setting_Words(prefix);
+    if (words.empty()) return command;
+    Started_Command c;
+    c.program = words.front();
+    c.arguments.assign(words.begin() + 1, words.end());
+    c.arguments.push_back(command.program);
+    c.arguments.insert(c.arguments.end(), command.arguments.begin(), command.arguments.end());
+    return c;
+}
+
+std::string Program_Path(int table_index) {
+    const std::string entry = trimmed(Setup().Program_Table[static_cast<std::size_t>(table_index)]);
+    const std::string dir = install_directory();
+    return dir.empty() ? entry : dir + Setup().Separator + entry;
+}
+
+std::string Job_File_With_Extension(const std::string& extension) {
+    const std::string path = trimmed(Setup().Engine_Last_File);
+    const std::size_t dot = path.rfind('.');
+    if (path.empty() || dot == std::string::npos) return {};
+    const std::string name = path.substr(0, dot) + extension;
+    return exists(name) ? name : std::string();
+}
+
+int Start_Command(const Started_Command& command, bool wait) {
+    last_command = command;
+    if (starter) return starter(command, wait);
+    return winkit::Start_Process(command.program, command.arguments,
+                                 wait ? winkit::Process_Mode::Shown_Wait
+                                      : winkit::Process_Mode::Shown_No_Wait);
+}
+
+const Started_Command& Last_Started_Command() { return last_command; }
+
+std::string Command_Prefix_Setting() { return command_prefix(); }
+
+void Set_Command_Starter(Command_Starter s) { starter = std::move(s); }
+
+void Run_Engine_On_ZID(int& status) {
+    status = -1;
+    Workbench_Setup& s = Setup();
+    const auto chosen = choose("Marlinde Program", "Input ZID File|*.zid;*.new|",
+                               trimmed(s.Engine_Last_File).substr(0, 256));
+    if (!chosen) return;
+    std::string control = *chosen;
+    const bool data_needed = needs_data_file(control);
+    if (!take_new_control_file(*chosen, control)) return;
+    const std::size_t dot = control.rfind('.');
+    const std::size_t sep = control.find_last_of(std::string("/") + s.Separator);
+    if (dot == std::string::npos || (sep != std::string::npos && dot < sep)) {
+        Show_Error("The control file " + control + " has no extension: no job code");
+        return;
+    }
+    std::string code = control.substr(0, dot);
+    std::string data;
+    if (data_needed) {
+        if (exists(code + ".dat")) {
+            data = code;
+            s.Run_Scratch_Path = code + ".dat";
+        } else if (exists(code + ".int")) {
+            data = code;
+            s.Run_Scratch_Path = code + ".int";
+        } else {
+            const auto d = choose("Marlinde Program",
+                                  "Input DAT INT Files|*.dat; *.xy; *.xys; *.uxd; *.int; *.acq; "
+                                  "*.udf; *.csv; *.xrdml|",
+                                  s.Run_Scratch_Path);
+            if (!d) return;
+            data = *d;
+            s.Run_Scratch_Path = *d;
+        }
+    }
+    // The engine works in the control file's directory on bare names.
+    const std::string dir = directory_of(code);
+    std::error_code ec;
+    if (!dir.empty()) fs::current_path(dir, ec);
+    if (ec) {
+        Show_Error("Unable to work in the directory " + dir + ": " + ec.message());
+        return;
+    }
+    // A data file chosen in another directory keeps its path: the engine would not find it
+    // by its bare name in the control file's directory.
+    const bool data_elsewhere = !data.empty() && directory_of(data) != dir &&
+                                !fs::equivalent(directory_of(data).empty() ? "." : directory_of(data),
+                                                dir.empty() ? "." : dir, ec);
+    code = without_directory(code);
+    if (!data_elsewhere) data = without_directory(data);
+    s.Engine_Last_File = code + ".zid";
+    Started_Command c;
+    c.program = engine_entry();
+    c.arguments.push_back(code);
+    const std::string base = without_directory(c.program);
+    const bool windowed = !base.empty() && base[0] == 'w';
+    if (windowed) {
+        if (!data.empty()) c.arguments.push_back(data);
+    } else {
+        // The console engine takes the third word as "lprompt" only with a data word before it;
+        // the code itself is the engine's own default data name.
+        c.arguments.push_back(data.empty() ? code : data);
+        c.arguments.push_back("lprompt");
+        c = With_Prefix(command_prefix(), c);
+    }
+    Run_And_Load(c, {code + ".prf", code + "_1.prf"}, status);
+}
+
+void Run_And_Load(const Started_Command& c, const std::vector<std::string>& prf_names, int& status) {
+    status = -1;
+    std::vector<std::optional<fs::file_time_type>> before;
+    for (const std::string& n : prf_names) before.push_back(written_at(n));
+    const int exit_code = Start_Command(c, true);
+    std::size_t k = 0;
+    while (k + 1 < prf_names.size() && !written_since(prf_names[k], before[k])) ++k;
+    if (!written_since(prf_names[k], before[k])) k = 0;
+    if (!run_succeeded(c, exit_code, prf_names[k], before[k])) return;
+    load_calculated_pattern(prf_names[k], status);
+}
+
+void Sequential_Run_Dialog(std::string& text, std::vector<std::string>& words, int& status,
+                           std::string& message) {
+    text.clear();
+    words.clear();
+    status = -1;
+    message = "Cancelled";
+    using winkit::Dialog_Field;
+    using winkit::Field_Kind;
+    winkit::Form_Dialog d;
+    d.title = "Sequential mode of Marlinde:";
+    auto edit = [](int id, const char* label) {
+        Dialog_Field f;
+        f.id = id;
+        f.text = label;
+        return f;
+    };
+    auto number = [](int id, const char* label, int value) {
+        Dialog_Field f;
+        f.id = id;
+        f.kind = Field_Kind::Integer;
+        f.text = label;
+        f.number = value;
+        f.minimum = -999999;
+        f.maximum = 999999;
+        return f;
+    };
+    auto check = [](int id, const char* label) {
+        Dialog_Field f;
+        f.id = id;
+        f.kind = Field_Kind::Check;
+        f.text = label;
+        return f;
+    };
+    auto browse = [](int id, const char* label, int target, winkit::File_Dialog dialog,
+                     std::function<std::string(const std::string&)> result) {
+        Dialog_Field f;
+        f.id = id;
+        f.kind = Field_Kind::Browse;
+        f.text = label;
+        f.browse = std::move(dialog);
+        f.browse_target = target;
+        f.browse_result = std::move(result);
+        return f;
+    };
+    d.fields = {edit(1326, "Enter ZID filename :"),
+                browse(1400, "Select ZID file", 1326,
+                       {"Input ZID File (*.zid)|*.zid|", "", "Select ZID file"},
+                       [](const std::string& p) {
+                           const std::size_t dot = p.rfind('.');
+                           return dot == std::string::npos ? p : p.substr(0, dot);
+                       }),
+                edit(1407, "Data file code [.ext] :"),
+                number(1401, "Enter first number :", 1),
+                number(1402, "Enter last number :", 2),
+                check(1403, "Save PRF files"),
+                check(1404, "Save HKL files"),
+                check(1405, "Save MIC/SIZ/STR files"),
+                check(1406, "Save DIS files"),
+                check(1710, "Generate CALC files"),
+                edit(1674, "File with temperatures (if needed)"),
+                browse(1711, "Select Temperature file", 1674,
+                       {"Input temp File |*.*|", "", "Select Temperature file"},
+                       [](const std::string& p) {
+                           const std::size_t sep = p.find_last_of("/\\");
+                           return sep == std::string::npos ? p : p.substr(sep + 1);
+                       })};
+    if (!winkit::Show_Form_Dialog(d)) return;
+    auto value = [&](int id) { return trimmed(left_adjusted(winkit::Find_Field(d, id)->value)); };
+    auto six = [](int n) {
+        std::string t = std::to_string(n);
+        return t.size() < 6 ? std::string(6 - t.size(), ' ') + t : t;
+    };
+    const int first = winkit::Find_Field(d, 1401)->number, last = winkit::Find_Field(d, 1402)->number;
+    text = "cyc " + value(1326) + " " + value(1407) + " " + six(first) + " " + six(last);
+    words = {"cyc", value(1326), value(1407), std::to_string(first), std::to_string(last)};
+    for (int id : {1403, 1404, 1405, 1406, 1710}) {
+        const bool on = winkit::Find_Field(d, id)->checked;
+        text += on ? " Y" : " N";
+        words.push_back(on ? "Y" : "N");
+    }
+    if (!value(1674).empty()) {
+        text += " -temp " + value(1674);
+        words.push_back("-temp");
+        words.push_back(value(1674));
+    }
+    status = 0;
+    message.clear();
+}
+
+// Steps after a run that loads its calculated pattern as profile 1.
+void Show_Run_Result(int status) {
+    Profile_Store& st = Store();
+    if (status != 0) {
+        Show_Error("Error loading PRF file ...");
+    } else {
+        Set_Mode_Single();
+        st.PRF_Loaded = true;
+        std::string message;
+        if (Check_XSpace_Compatibility(st.Profiles[1], st.Extras[1], message)) {
+            Show_Error(message);
+            Set_Mode_None();
+            st.PRF_Loaded = false;
+        }
+    }
+    Plot_ReMake();
+}
+
+namespace {
+
+void run_marlinde() {
+    int status = -1;
+    Set_Mode_None();
+    Run_Engine_On_ZID(status);
+    Show_Run_Result(status);
+}
+
+void run_sequential() {
+    std::string text, message;
+    std::vector<std::string> words;
+    int status = -1;
+    Sequential_Run_Dialog(text, words, status, message);
+    if (status != 0) {
+        if (trimmed(message) != "Cancelled") Show_Error(message);
+        return;
+    }
+    Started_Command c;
+    const std::string dir = install_directory();
+    c.program = dir.empty() ? engine_entry() : dir + Setup().Separator + engine_entry();
+    c.arguments = words;
+    Start_Command(c, true);
+}
+
+void edit_text(const std::string& file) {
+    if (Pref().Use_Internal_Editor) {
+        const int w = winkit::Open_Text_Window("Tervisk text editor", 600, 400, true, false);
+        std::string text;
+        if (!file.empty()) {
+            std::ifstream in(file, std::ios::binary);
+            std::ostringstream all;
+            all << in.rdbuf();
+            text = all.str();
+        }
+        winkit::Set_Text_Window_Text(w, text);
+        return;
+    }
+    start(tool_on(Pref().Text_Editor, file), false);
+}
+
+}  // namespace
+
+bool Launch_Command(int command) {
+    Workbench_Setup& s = Setup();
+    const Plot_Preferences& p = Pref();
+    const std::string last = trimmed(s.Engine_Last_File);
+    switch (command) {
+        case 40135: run_marlinde(); return true;
+        case 40161: run_sequential(); return true;
+        // Help files and web pages.
+        case 40082: start(tool_on(p.Text_Editor, help_path("marlinde.ins")), false); return true;
+        case 40085: start(tool_on(p.PDF_Reader, help_path("Marlinde_Manual.pdf")), false); return true;
+        case 40084: start(tool_on(p.Web_Browser, help_path("mld_frame.htm")), false); return true;
+        case 40086: start(tool_on(p.PDF_Reader, help_path("Manual_Vistrel.pdf")), false); return true;
+        case 40076: start(tool_on(p.Text_Editor, help_path("tervisk-2006_news.txt")), false); return true;
+        case 40121: start(tool_on(p.Text_Editor, help_path("marl.inf")), false); return true;
+        case 40156: start(tool_on(p.Web_Browser, help_path("Marlinde_News.htm")), false); return true;
+        case 40130: start(tool_on(p.Web_Browser, s.Web_Site), false); return true;
+        case 40079:
+        case 40080: start(tool_on(p.Web_Browser, s.Download_Page), false); return true;
+        // Tools without a file.
+        case 40128: start(tool_on(s.Terminal, ""), false); return true;
+        case 40132: start(tool_on(s.File_Manager, ""), false); return true;
+        case 40107: edit_text(""); return true;
+        case 40142: start(program_on(Irreps, ""), false); return true;
+        // Programs on the current job.
+        case 40104: edit_text(last); return true;
+        case 40117: start(program_on(Editor, last), false); return true;
+        case 40129: start(program_on(Bond_Valence, Job_File_With_Extension(".qkf")), false); return true;
+        case 40134: start(program_on(Fourier, Job_File_With_Extension(".inp")), false); return true;
+        case 40108: start(program_on(Viewer, Job_File_With_Extension("1.qvs")), false); return true;
+        // Programs on a chosen file.
+        case 40188:
+            if (auto f = choose("Run GANTERIX06 program",
+                                "Select GANTERIX06 file (*.gnx)|*.gnx;*.gnx04;*.gnx06|"))
+                start(program_on(Indexing, *f), false);
+            return true;
+        case 40193:
+            if (auto f = choose("Run TREOR90 program", "Select TREOR90 file (*.inp)|*.inp|"))
+                start(program_on(Treor, *f), false);
+            return true;
+        case 40192:
+            if (auto f = choose("Run ITO15 program", "Select ITO15 file (*.ito)|*.ito|"))
+                if (copy_to_ito_input(*f)) start(program_on(Ito, "ito_inp.dat"), false);
+            return true;
+        case 40178:
+            if (auto f = choose("Run MODUSEL program", "Select modusel file (*.sat)|*.sat;*.qkf|"))
+                start(With_Prefix(command_prefix(), program_on(Propagation, *f)), false);
+            return true;
+        case 40197:
+            if (auto f = choose("Run Numbrex program", "Select Numbrex file (*.inp)|*.inp|")) {
+                Started_Command c{Program_Path(Numbrex), {"-fil", *f}};
+                start(f->find(' ') == std::string::npos ? c : With_Prefix(command_prefix(), c), false);
+            }
+            return true;
+        default: return false;
+    }
+}
+
+void Offer_Program_Run(int command, const std::string& written_file) {
+    struct Offer {
+        int command;
+        const char* question;
+        const char* title;
+        int program;
+        bool wait;
+    };
+    static const Offer offers[] = {
+        {40098, "Do you want to run GANTERIX06?", "Running GANTERIX06", Indexing, true},
+        {40160, "Do you want to run ITO15?", "Running ITO15", Ito, true},
+        {40177, "Do you want to run modusel?", "Running modusel", Propagation, false},
+        {40191, "Do you want to run TREOR90?", "Running TREOR90", Treor, true},
+    };
+    for (const Offer& o : offers) {
+        if (o.command != command) continue;
+        if (winkit::WMessageBox(winkit::Buttons_Yes_No, winkit::Icon_Question, 1, o.question,
+                                o.title) != winkit::Result_Yes_Or_OK)
+            return;
+        const std::string bare = trimmed(Setup().Program_Table[static_cast<std::size_t>(o.program)]);
+        if (command == 40177) {
+            start(With_Prefix(command_prefix(), program_on(o.program, written_file)), o.wait);
+        } else if (command == 40160) {
+            if (copy_to_ito_input(written_file)) start({bare, {"ito_inp.dat"}}, o.wait);
+        } else {
+            start({bare, {trimmed(written_file)}}, o.wait);
+        }
+        return;
+    }
+}
+
+}  // namespace tervisk
