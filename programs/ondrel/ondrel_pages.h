@@ -19,5 +19,8 @@ void Edit_Size_Strain(int phase, int pattern);
 void Edit_Hkl_Shifts(int phase, int pattern);
 void Edit_Further_Params(int phase, int pattern);
 void Edit_Integrated_Intensities(int phase, int pattern);
+// The atom pages: nuclear atoms (phase kinds 0 and 2) and magnetic atoms (kind 1).
+void Edit_Nuclear_Atoms(int phase);
+void Edit_Magnetic_Atoms(int phase);
 
 }  // namespace ondrel

@@ -1,6 +1,7 @@
 // The Refinement dialog (104): cycles, convergence and relaxation controls, and the pattern and
-// phase tabs whose buttons open the parameter pages. The constraint and restraint dialogs are
-// the next part of the editor; until they come, their buttons say so.
+// phase tabs whose buttons open the parameter pages. The constraint and restraint dialogs, and
+// the atom pages of rigid-body, conical, symmetry-mode and modulated phases, are the next part
+// of the editor; until they come, their buttons say so.
 
 #include <array>
 #include <cmath>
@@ -234,6 +235,26 @@ void phase_button(int button, int f, int j) {
         case Further_Button:
             if (j >= 1) Edit_Further_Params(f, j);
             return;
+        case Atoms_Button:
+            // By the phase's kind; the kinds whose pages are not built yet say so.
+            switch (std::abs(Phase_Flags.Jbt(f))) {
+                case 0:
+                case 2:
+                    Edit_Nuclear_Atoms(f);
+                    return;
+                case 1:
+                    Edit_Magnetic_Atoms(f);
+                    return;
+                case 4:
+                case 5:
+                case 6:
+                case 10:
+                case 15:
+                    under_construction();
+                    return;
+                default:
+                    return;
+            }
         default:
             under_construction();
             return;

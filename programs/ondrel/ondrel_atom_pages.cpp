@@ -1,0 +1,907 @@
+// The atom pages of the Refinement dialog: the nuclear atoms of a phase (174), with their
+// thermal models, form-factor coefficients and SASH blocks, and the magnetic atoms (178), by
+// Fourier components or basis-function coefficients. The grids are the working copy; OK writes
+// them into the job's atom tables.
+//
+// The atoms of all phases share one numbering, so a phase whose count changes takes the atoms
+// of the later phases along (engine::Resize_Phase_Atoms); a count that would pass the job's
+// NATS atoms is refused before anything is stored.
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "engine/storage/data_model.h"
+#include "engine/storage/phase_table.h"
+#include "messages/messages.h"
+#include "numerics/fixed_text.h"
+#include "ondrel.h"
+#include "ondrel_codewords.h"
+#include "ondrel_pages.h"
+#include "winkit/winkit_resource_dialog.h"
+
+namespace ondrel {
+
+namespace {
+
+using K = winkit::Dialog_Control_Kind;
+using engine::Atom_Arrays;
+using engine::Phase_Flags;
+
+constexpr const char* Atom_Format = "(f10.5)";
+constexpr int Max_Atom_Rows = 500;
+constexpr int Count_Field = 1356, Refine_Positions = 1269, Refine_Biso = 1509, Refine_Baniso = 1510,
+              Fix_All = 1343;
+
+std::string atom_row_title(int a) {
+    char t[32];
+    std::snprintf(t, sizeof t, "Atom #%3d", a);
+    return t;
+}
+
+std::string atom_page_title(int phase) {
+    char t[64];
+    std::snprintf(t, sizeof t, "Atoms Information: Phase %2d", phase);
+    return t;
+}
+
+// A click in a grid whose refine boxes are the even columns first..last: the other columns
+// (texts, integers, choices) have no box beside their neighbour.
+void click_in(int grid, int first_box, int last_box) {
+    const auto cell = winkit::Dlg_Grid_Current_Cell(grid);
+    if (cell && cell->second >= first_box && cell->second <= last_box)
+        Read_Code_Cell(grid, cell->second, cell->first, 2, Atom_Format);
+}
+
+winkit::Dialog_Control* add(winkit::Dialog_Resource& d, int id, K kind, std::string text, int row,
+                            int column, int span = 1) {
+    d.controls.push_back(winkit::Make_Control(id, kind, std::move(text), row, column, 1, span));
+    return &d.controls.back();
+}
+
+void add_count_field(winkit::Dialog_Resource& d) {
+    add(d, 1830, K::Label, "Number of Atoms:", 0, 0);
+    auto* spin = add(d, Count_Field, K::Integer, "", 0, 1);
+    spin->minimum = 0;
+    spin->maximum = Max_Atom_Rows;
+}
+
+int count_field() {
+    int n = 0;
+    winkit::Dlg_Get_Integer(Count_Field, n);
+    return std::clamp(n, 0, Max_Atom_Rows);
+}
+
+// The cells shown from the job, with the text each showed: a value cell whose text the user
+// did not change keeps every digit of its stored value at OK (the page's format shows fewer).
+class Shown_Cells {
+  public:
+    void clear_grid(int grid) {
+        for (auto it = cells_.begin(); it != cells_.end();)
+            it = std::get<0>(it->first) == grid ? cells_.erase(it) : std::next(it);
+    }
+    void coded(int grid, int column, int row, float& value, float code) {
+        Put_Code_Cell(grid, column, row, value, Get_Codeword_State(code), Atom_Format);
+        keep(grid, column, row, value);
+    }
+    void plain(int grid, int column, int row, float& value, const char* format) {
+        winkit::Dlg_Grid_Put_Real(grid, row, column, value, format);
+        keep(grid, column, row, value);
+    }
+    // Reads a value cell into `target`; false (target untouched) when it holds no number.
+    bool read(int grid, int column, int row, float& target) const {
+        float v = target;
+        winkit::Dlg_Grid_Get_Real(grid, row, column, v);
+        if (winkit::Dlg_Last_Error() != 0) return false;
+        const auto it = cells_.find({grid, row, column});
+        if (it != cells_.end() && it->second.source == &target &&
+            it->second.text == winkit::Dlg_Grid_Get_Text(grid, row, column))
+            return true;
+        target = v;
+        return true;
+    }
+    // A value with its refine box, as a page's OK reads it.
+    bool read_coded(int grid, int column, int row, float& value, float& code) const {
+        const bool ok = read(grid, column, row, value);
+        Get_Refine_Check(grid, column + 1, row, code);
+        return ok;
+    }
+
+  private:
+    void keep(int grid, int column, int row, float& value) {
+        cells_[{grid, row, column}] = {&value, winkit::Dlg_Grid_Get_Text(grid, row, column)};
+    }
+    struct Shown {
+        float* source = nullptr;
+        std::string text;
+    };
+    std::map<std::tuple<int, int, int>, Shown> cells_;
+};
+
+// Rewrites every readable value cell of the list with the state "refin" or "fixed".
+void show_cells_as(int grid, int row, const std::vector<int>& columns, const char* state) {
+    for (int c : columns) {
+        float v = 0.0f;
+        winkit::Dlg_Grid_Get_Real(grid, row, c, v);
+        if (winkit::Dlg_Last_Error() == 0) Put_Code_Cell(grid, c, row, v, state, Atom_Format);
+    }
+}
+
+std::vector<int> odd_columns(int first, int last) {
+    std::vector<int> v;
+    for (int c = first; c <= last; c += 2) v.push_back(c);
+    return v;
+}
+
+// The stored count, or a message and false when the job cannot hold it.
+bool take_atom_count(int phase, int n) {
+    if (n == Phase_Flags.Nat(phase)) return true;
+    const int others = engine::Atoms_In_Use() - Phase_Flags.Nat(phase);
+    if (others + n > engine::NATS) {
+        quarnel::Report_Error("The job holds at most " + std::to_string(engine::NATS) + " atoms: " +
+                              std::to_string(n) + " atoms in phase " + std::to_string(phase) +
+                              " would make " + std::to_string(others + n) + ". Nothing was stored");
+        return false;
+    }
+    if (!engine::Resize_Phase_Atoms(phase, n)) {
+        quarnel::Report_Error("The atom counts of the phases are wrong: nothing was stored");
+        return false;
+    }
+    return true;
+}
+
+void read_label_and_type(int grid, int row, int atom) {
+    quarnel::Set_Text(Atom_Arrays.Atom_Label(atom), winkit::Dlg_Grid_Get_Text(grid, row, 1), 6);
+    quarnel::Set_Text(Atom_Arrays.Atom_Type(atom), winkit::Dlg_Grid_Get_Text(grid, row, 2), 4);
+}
+
+// ----- nuclear atoms (174)
+
+constexpr int Atom_Grid = 1353, Thermal_Grid = 1354, Sash_Grid = 1355;
+constexpr int Species_Column = 14, Thermal_Column = 13;
+enum Thermal_Option { Isotropic = 1, Anisotropic = 2, Form_Factor = 3, Biso_To_Baniso = 4 };
+constexpr int Beta_Slot = 13, Form_Factor_Slot = 19, Form_Factors = 14;
+
+const std::vector<std::string>& thermal_labels() {
+    static const std::vector<std::string> labels = {
+        "B11/F1", "B22/F2", "B33/F3", "B12/F4", "B13/F5", "B23/F6", "F7",
+        "F8",     "F9",     "F10",    "F11",    "F12",    "F13",    "F14"};
+    return labels;
+}
+
+winkit::Dialog_Resource nuclear_resource(int phase) {
+    winkit::Dialog_Resource d{174, atom_page_title(phase), {}};
+    add_count_field(d);
+    add(d, 1831, K::Group, "List of Atoms", 1, 0, 6);
+    auto* atoms = add(d, Atom_Grid, K::Grid, "", 2, 0, 6);
+    atoms->columns = {{"Label", winkit::Cell_Kind::Text, {}},
+                      {"Ntyp", winkit::Cell_Kind::Text, {}}};
+    for (const auto& c : Coded_Columns({"X", "Y", "Z", "B", "Occ"})) atoms->columns.push_back(c);
+    atoms->columns.push_back({"Therm. Fact.",
+                              winkit::Cell_Kind::Combo,
+                              {"Isotropic", "Anisotropic", "SpecFormFactor", "BIso -> BAniso"}});
+    atoms->columns.push_back({"Species", winkit::Cell_Kind::Text, {}});
+    add(d, 1832, K::Label, "Anisotropic Thermal Factors / Form Factors", 3, 0, 6);
+    add(d, Thermal_Grid, K::Grid, "", 4, 0, 6)->columns = Coded_Columns(thermal_labels());
+    add(d, 1833, K::Label, "Special Form Factor", 5, 0, 6);
+    auto* sash = add(d, Sash_Grid, K::Grid, "", 6, 0, 6);
+    sash->columns = {{"SASH-Type", winkit::Cell_Kind::Combo, {"Spherical", "Cubic"}},
+                     {"Matrix", winkit::Cell_Kind::Text, {}},
+                     {"j=1", winkit::Cell_Kind::Text, {}},
+                     {"j=2", winkit::Cell_Kind::Text, {}},
+                     {"j=3", winkit::Cell_Kind::Text, {}},
+                     {"N. Coeff.", winkit::Cell_Kind::Text, {}},
+                     {"Indices", winkit::Cell_Kind::Text, {}}};
+    for (int k = 1; k <= 12; ++k)
+        sash->columns.push_back({"#" + std::to_string(k), winkit::Cell_Kind::Text, {}});
+    add(d, Refine_Positions, K::Button, "Refine Positions", 7, 0);
+    add(d, Refine_Biso, K::Button, "Refine B_iso", 7, 1);
+    add(d, Refine_Baniso, K::Button, "Refine B_aniso", 7, 2);
+    add(d, Fix_All, K::Button, "Fix All", 7, 3);
+    add(d, 1, K::Button, "OK", 8, 0);
+    add(d, 2, K::Button, "Cancel", 8, 1);
+    add(d, 9, K::Button, "Help", 8, 2);
+    return d;
+}
+
+struct Layout_Counts {
+    int anisotropic = 0, form_factor = 0, sash = 0;
+    bool operator==(const Layout_Counts&) const = default;
+};
+
+struct Nuclear_Page {
+    int phase = 1, offset = 0, rows = 0;
+    bool species = false;  // the phase computes bond-valence sums: species editable
+    Layout_Counts last;
+    Shown_Cells shown;
+
+    int atom(int row) const { return offset + row; }
+
+    // The SASH record of a global atom: the number of SASH scatterers up to it, as the reader
+    // numbers them and the writer writes them.
+    static int sash_record(int atom) {
+        int r = 0;
+        for (int a = 1; a <= atom; ++a) {
+            const int nt = std::abs(Atom_Arrays.N_t(a));
+            if (quarnel::Same_Text(Atom_Arrays.Atom_Type(a), "SASH") && (nt == 4 || nt == 5)) ++r;
+        }
+        return r;
+    }
+
+    int option(int row) const { return winkit::Dlg_Grid_Get_Combo(Atom_Grid, row, Thermal_Column); }
+    bool sash_row(int row) const {
+        return quarnel::Same_Text(winkit::Dlg_Grid_Get_Text(Atom_Grid, row, 2), "SASH");
+    }
+
+    void species_column(int n) const {
+        for (int r = 1; r <= n; ++r)
+            winkit::Dlg_Grid_State(Atom_Grid, r, Species_Column,
+                                   species ? winkit::Cell_Enabled : winkit::Cell_Read_Only);
+    }
+
+    void lock_biso(int row, bool locked) {
+        if (locked) {
+            float zero = 0.0f;
+            winkit::Dlg_Grid_Put_Real(Atom_Grid, row, 9, zero, Atom_Format);
+            winkit::Dlg_Grid_Put_Check(Atom_Grid, row, 10, false);
+        }
+        const auto state = locked ? winkit::Cell_Read_Only : winkit::Cell_Enabled;
+        winkit::Dlg_Grid_State(Atom_Grid, row, 9, state);
+        winkit::Dlg_Grid_State(Atom_Grid, row, 10, state);
+    }
+
+    // The thermal grid's columns for the mix of models; `fresh` is the layout of the opening.
+    void thermal_columns(const Layout_Counts& c, bool fresh) const {
+        std::vector<std::string> labels = thermal_labels();
+        char f[8];
+        if (c.form_factor == 0) {
+            labels = {"B11", "B22", "B33", "B12", "B13", "B23", " "};
+        } else {
+            for (int k = 1; k <= Form_Factors; ++k) {
+                std::snprintf(f, sizeof f, "F%2d", k);
+                if (c.anisotropic == 0 && k <= 6)
+                    labels[std::size_t(k - 1)] = fresh ? "F" + std::to_string(k) + " " : f;
+                else if (!fresh && k > 6)
+                    labels[std::size_t(k - 1)] = f;
+            }
+        }
+        winkit::Dlg_Grid_Columns(Thermal_Grid, Coded_Columns(labels));
+    }
+
+    // Fills the thermal rows of the atoms with option 2 or 3 (the stored N_t at opening) from
+    // the job.
+    void fill_thermal_rows(int n, const Layout_Counts& c, bool fresh) {
+        shown.clear_grid(Thermal_Grid);
+        int t = 0;
+        for (int r = 1; r <= n; ++r) {
+            const int a = atom(r);
+            const int opt = fresh ? (Atom_Arrays.N_t(a) == 2   ? Anisotropic
+                                     : Atom_Arrays.N_t(a) == 4 ? Form_Factor
+                                                               : 0)
+                                  : option(r);
+            if (opt != Anisotropic && opt != Form_Factor) continue;
+            ++t;
+            winkit::Dlg_Grid_Row_Title(Thermal_Grid, t, atom_row_title(r));
+            if (opt == Anisotropic) {
+                for (int k = 0; k < 6; ++k)
+                    shown.coded(Thermal_Grid, 2 * k + 1, t, Atom_Arrays.xl(a, Beta_Slot + k),
+                                Atom_Arrays.xl_Code(a, Beta_Slot + k));
+                const int from = c.form_factor == 0 ? 13 : 15;
+                if (c.form_factor == 0 || !fresh)
+                    for (int col = from; col <= winkit::Dlg_Grid_Column_Count(Thermal_Grid); ++col)
+                        winkit::Dlg_Grid_State(Thermal_Grid, t, col, winkit::Cell_Read_Only);
+            } else {
+                for (int k = 0; k < Form_Factors; ++k)
+                    shown.coded(Thermal_Grid, 2 * k + 1, t, Atom_Arrays.xl(a, Form_Factor_Slot + k),
+                                Atom_Arrays.xl_Code(a, Form_Factor_Slot + k));
+            }
+        }
+    }
+
+    void lay_out_thermal(int n, const Layout_Counts& c, bool fresh) {
+        const int t = c.anisotropic + c.form_factor;
+        winkit::Dlg_Enable(Thermal_Grid, t > 0);
+        if (t == 0) return;
+        thermal_columns(c, fresh);
+        winkit::Dlg_Grid_Rows(Thermal_Grid, t);
+        fill_thermal_rows(n, c, fresh);
+    }
+
+    void lock_sash_block(int first) const {
+        for (int r = first + 1; r <= first + 2; ++r)
+            for (int col : {1, 2, 6})
+                winkit::Dlg_Grid_State(Sash_Grid, r, col, winkit::Cell_Read_Only);
+    }
+
+    void fill_sash_block(int first, int a, int row) {
+        const int rec = sash_record(a);
+        if (rec < 1 || rec > engine::Max_SASH_Records) return;
+        const bool ylmp = quarnel::Same_Text(Atom_Arrays.SASH_Type(rec), "ylmp");
+        const int n = std::clamp<int>(Atom_Arrays.SASH_Count(rec), 0, engine::Max_SASH_Terms);
+        winkit::Dlg_Grid_Row_Title(Sash_Grid, first, atom_row_title(row));
+        const char* index_names[3] = {"l", ylmp ? "m" : "j", "p"};
+        for (int i = 1; i <= 3; ++i) {
+            const int r = first + i - 1;
+            winkit::Dlg_Grid_Put_Combo(Sash_Grid, r, 1, ylmp ? 1 : 2);
+            for (int j = 1; j <= 3; ++j)
+                shown.plain(Sash_Grid, 2 + j, r, Atom_Arrays.SASH_Matrix(i, j, rec), "(f8.4)");
+            const bool indices = i < 3 || ylmp;
+            if (i == 1) winkit::Dlg_Grid_Put_Integer(Sash_Grid, r, 6, n);
+            if (indices) {
+                winkit::Dlg_Grid_Put_Text(Sash_Grid, r, 7, index_names[i - 1]);
+                for (int t = 1; t <= n; ++t)
+                    winkit::Dlg_Grid_Put_Integer(Sash_Grid, r, 7 + t,
+                                                 Atom_Arrays.SASH_Terms(i, t, rec));
+            }
+            for (int col = indices ? 8 + n : 7; col <= 19; ++col)
+                winkit::Dlg_Grid_State(Sash_Grid, r, col, winkit::Cell_Read_Only);
+        }
+        lock_sash_block(first);
+    }
+
+    Layout_Counts fill() {
+        winkit::Dlg_Enable(Sash_Grid, false);
+        winkit::Dlg_Enable(Thermal_Grid, false);
+        const int n = Phase_Flags.Nat(phase);
+        winkit::Dlg_Put_Integer(Count_Field, n);
+        Layout_Counts c;
+        if (n == 0) {
+            winkit::Dlg_Enable(Atom_Grid, false);
+            return c;
+        }
+        winkit::Dlg_Grid_Rows(Atom_Grid, n);
+        for (int r = 1; r <= n; ++r) {
+            const int a = atom(r);
+            winkit::Dlg_Grid_Row_Title(Atom_Grid, r, atom_row_title(r));
+            winkit::Dlg_Grid_Put_Text(Atom_Grid, r, 1, Atom_Arrays.Atom_Label(a));
+            winkit::Dlg_Grid_Put_Text(Atom_Grid, r, 2, Atom_Arrays.Atom_Type(a));
+            for (int k = 1; k <= 5; ++k)
+                shown.coded(Atom_Grid, 2 * k + 1, r, Atom_Arrays.xl(a, k),
+                            Atom_Arrays.xl_Code(a, k));
+            switch (Atom_Arrays.N_t(a)) {
+                case 0:
+                    winkit::Dlg_Grid_Put_Combo(Atom_Grid, r, Thermal_Column, Isotropic);
+                    break;
+                case 2:
+                    winkit::Dlg_Grid_Put_Combo(Atom_Grid, r, Thermal_Column, Anisotropic);
+                    ++c.anisotropic;
+                    lock_biso(r, true);
+                    break;
+                case 4:
+                    winkit::Dlg_Grid_Put_Combo(Atom_Grid, r, Thermal_Column, Form_Factor);
+                    ++c.form_factor;
+                    if (sash_row(r)) ++c.sash;
+                    break;
+                case -2:
+                    winkit::Dlg_Grid_Put_Combo(Atom_Grid, r, Thermal_Column, Biso_To_Baniso);
+                    break;
+                default:
+                    winkit::Dlg_Grid_Put_Combo(Atom_Grid, r, Thermal_Column, 0);
+                    break;
+            }
+            if (species)
+                winkit::Dlg_Grid_Put_Integer(Atom_Grid, r, Species_Column, Atom_Arrays.Spc(a));
+        }
+        species_column(n);
+        lay_out_thermal(n, c, true);
+        if (c.sash > 0) {
+            winkit::Dlg_Enable(Sash_Grid, true);
+            winkit::Dlg_Grid_Rows(Sash_Grid, 3 * c.sash);
+            int block = 0;
+            for (int r = 1; r <= n; ++r)
+                if (sash_row(r) && Atom_Arrays.N_t(atom(r)) == 4)
+                    fill_sash_block(3 * block++ + 1, atom(r), r);
+        }
+        return c;
+    }
+
+    Layout_Counts count_options(int n) const {
+        Layout_Counts c;
+        for (int r = 1; r <= n; ++r) {
+            if (option(r) == Anisotropic) ++c.anisotropic;
+            if (option(r) == Form_Factor) {
+                ++c.form_factor;
+                if (sash_row(r)) ++c.sash;
+            }
+        }
+        return c;
+    }
+
+    void count_changed() {
+        const int n = count_field();
+        if (n == 0) {
+            for (int g : {Atom_Grid, Thermal_Grid, Sash_Grid}) winkit::Dlg_Enable(g, false);
+            rows = 0;
+            winkit::Dlg_Grid_Rows(Atom_Grid, 0);
+            return;
+        }
+        if (n > rows) {
+            winkit::Dlg_Grid_Rows(Atom_Grid, n);
+            for (int r = rows + 1; r <= n; ++r) {
+                for (int col = 1; col <= 12; ++col) {
+                    if (col >= 4 && col % 2 == 0)
+                        winkit::Dlg_Grid_Put_Check(Atom_Grid, r, col, false);
+                    else
+                        winkit::Dlg_Grid_Put_Text(Atom_Grid, r, col, "");
+                }
+                winkit::Dlg_Grid_Row_Title(Atom_Grid, r, atom_row_title(r));
+            }
+        } else {
+            winkit::Dlg_Grid_Rows(Atom_Grid, n);
+        }
+        rows = n;
+        winkit::Dlg_Enable(Atom_Grid, true);
+        species_column(n);
+        const Layout_Counts c = count_options(n);
+        winkit::Dlg_Enable(Thermal_Grid, false);
+        if (c.anisotropic + c.form_factor > 0) {
+            winkit::Dlg_Enable(Thermal_Grid, true);
+            winkit::Dlg_Grid_Rows(Thermal_Grid, c.anisotropic + c.form_factor);
+        }
+        winkit::Dlg_Enable(Sash_Grid, false);
+        if (c.sash > 0) {
+            winkit::Dlg_Enable(Sash_Grid, true);
+            winkit::Dlg_Grid_Rows(Sash_Grid, 3 * c.sash);
+        }
+    }
+
+    // The atom grid was entered or edited: the B cells follow the thermal options, and the
+    // other grids are laid out again when the mix of models changed.
+    void atom_grid_changed() {
+        const int n = count_field();
+        Layout_Counts c;
+        for (int r = 1; r <= n; ++r) {
+            const int opt = option(r);
+            if (opt == Isotropic || opt == Biso_To_Baniso) {
+                lock_biso(r, false);
+            } else if (opt == Anisotropic) {
+                ++c.anisotropic;
+                lock_biso(r, true);
+            } else if (opt == Form_Factor) {
+                ++c.form_factor;
+                if (sash_row(r)) ++c.sash;
+            }
+        }
+        if (c.anisotropic != last.anisotropic || c.form_factor != last.form_factor)
+            lay_out_thermal(n, c, false);
+        if (c.sash != last.sash) {
+            winkit::Dlg_Enable(Sash_Grid, c.sash > 0);
+            if (c.sash > 0) {
+                winkit::Dlg_Grid_Rows(Sash_Grid, 3 * c.sash);
+                int block = 0;
+                for (int r = 1; r <= n; ++r) {
+                    if (option(r) != Form_Factor || !sash_row(r)) continue;
+                    const int first = 3 * block++ + 1;
+                    winkit::Dlg_Grid_Row_Title(Sash_Grid, first, atom_row_title(r));
+                    lock_sash_block(first);
+                }
+            }
+        }
+        last = c;
+    }
+
+    // The thermal rows of the atom rows with option 2 or 3, in order, with the row's option.
+    std::vector<std::pair<int, int>> thermal_rows(int n) const {
+        std::vector<std::pair<int, int>> v;
+        int t = 0;
+        for (int r = 1; r <= n; ++r)
+            if (option(r) == Anisotropic || option(r) == Form_Factor) v.push_back({++t, option(r)});
+        return v;
+    }
+
+    void show_thermal_as(int n, const char* state) const {
+        if (!winkit::Dlg_Enabled(Thermal_Grid)) return;
+        const int columns = winkit::Dlg_Grid_Column_Count(Thermal_Grid);
+        for (const auto& [t, opt] : thermal_rows(n))
+            show_cells_as(Thermal_Grid, t, odd_columns(1, columns), state);
+    }
+
+    void button(int id) const {
+        const int n = count_field();
+        switch (id) {
+            case Refine_Positions:
+                for (int r = 1; r <= n; ++r) show_cells_as(Atom_Grid, r, {3, 5, 7}, "refin");
+                break;
+            case Refine_Biso:
+                for (int r = 1; r <= n; ++r)
+                    if (option(r) == Isotropic || option(r) == Biso_To_Baniso)
+                        show_cells_as(Atom_Grid, r, {9}, "refin");
+                break;
+            case Refine_Baniso:
+                show_thermal_as(n, "refin");
+                break;
+            case Fix_All:
+                for (int r = 1; r <= n; ++r) show_cells_as(Atom_Grid, r, {3, 5, 7, 9, 11}, "fixed");
+                show_thermal_as(n, "fixed");
+                break;
+        }
+    }
+
+    void store_atoms(int n) {
+        int t = 0;
+        for (int r = 1; r <= n; ++r) {
+            const int a = atom(r);
+            bool ok = true;
+            read_label_and_type(Atom_Grid, r, a);
+            for (int k = 1; k <= 5; ++k)
+                ok &= shown.read_coded(Atom_Grid, 2 * k + 1, r, Atom_Arrays.xl(a, k),
+                                       Atom_Arrays.xl_Code(a, k));
+            if (species) {
+                int spc = Atom_Arrays.Spc(a);
+                winkit::Dlg_Grid_Get_Integer(Atom_Grid, r, Species_Column, spc);
+                if (winkit::Dlg_Last_Error() != 0)
+                    ok = false;
+                else
+                    Atom_Arrays.Spc(a) = spc;
+            }
+            // A thermal code the page has no option for stays as it was.
+            switch (option(r)) {
+                case Isotropic:
+                    Atom_Arrays.N_t(a) = 0;
+                    break;
+                case Anisotropic:
+                    Atom_Arrays.N_t(a) = 2;
+                    ++t;
+                    for (int k = 0; k < 6; ++k)
+                        ok &= shown.read_coded(Thermal_Grid, 2 * k + 1, t,
+                                               Atom_Arrays.xl(a, Beta_Slot + k),
+                                               Atom_Arrays.xl_Code(a, Beta_Slot + k));
+                    break;
+                case Form_Factor:
+                    Atom_Arrays.N_t(a) = 4;
+                    ++t;
+                    for (int k = 0; k < Form_Factors; ++k)
+                        ok &= shown.read_coded(Thermal_Grid, 2 * k + 1, t,
+                                               Atom_Arrays.xl(a, Form_Factor_Slot + k),
+                                               Atom_Arrays.xl_Code(a, Form_Factor_Slot + k));
+                    break;
+                case Biso_To_Baniso:
+                    Atom_Arrays.N_t(a) = -2;
+                    break;
+                default:
+                    break;
+            }
+            if (!ok) {
+                quarnel::Report_Error("Some cells are undefined (II)");
+                return;
+            }
+        }
+    }
+
+    void store_sash(int n) {
+        int block = 0;
+        for (int r = 1; r <= n; ++r) {
+            const int a = atom(r);
+            if (!quarnel::Same_Text(Atom_Arrays.Atom_Type(a), "SASH") || Atom_Arrays.N_t(a) != 4)
+                continue;
+            const int first = 3 * block++ + 1;
+            const int rec = sash_record(a);
+            if (rec < 1 || rec > engine::Max_SASH_Records) continue;
+            Atom_Arrays.SASH_Records = std::max(Atom_Arrays.SASH_Records, rec);
+            Atom_Arrays.Spc(a) = rec;
+            const int kind = winkit::Dlg_Grid_Get_Combo(Sash_Grid, first, 1);
+            if (kind == 1) Atom_Arrays.SASH_Type(rec) = "ylmp";
+            if (kind == 2) Atom_Arrays.SASH_Type(rec) = "klj";
+            const bool ylmp = quarnel::Same_Text(Atom_Arrays.SASH_Type(rec), "ylmp");
+            bool ok = true;
+            int count = Atom_Arrays.SASH_Count(rec);
+            winkit::Dlg_Grid_Get_Integer(Sash_Grid, first, 6, count);
+            if (winkit::Dlg_Last_Error() != 0 || count < 0 || count > engine::Max_SASH_Terms) {
+                ok = false;
+            } else {
+                Atom_Arrays.SASH_Count(rec) = count;
+            }
+            for (int i = 1; i <= 3 && ok; ++i) {
+                const int row = first + i - 1;
+                for (int j = 1; j <= 3; ++j)
+                    ok &= shown.read(Sash_Grid, 2 + j, row, Atom_Arrays.SASH_Matrix(i, j, rec));
+                if (i == 3 && !ylmp) continue;
+                for (int t = 1; t <= count; ++t) {
+                    int v = Atom_Arrays.SASH_Terms(i, t, rec);
+                    winkit::Dlg_Grid_Get_Integer(Sash_Grid, row, 7 + t, v);
+                    if (winkit::Dlg_Last_Error() != 0)
+                        ok = false;
+                    else
+                        Atom_Arrays.SASH_Terms(i, t, rec) = v;
+                }
+            }
+            if (!ok) {
+                quarnel::Report_Error("Some cells are undefined (III)");
+                return;
+            }
+        }
+    }
+
+    bool store() {
+        const int n = count_field();
+        if (!take_atom_count(phase, n)) return false;
+        store_atoms(n);
+        store_sash(n);
+        return true;
+    }
+};
+
+}  // namespace
+
+void Edit_Nuclear_Atoms(int phase) {
+    Nuclear_Page page;
+    page.phase = phase;
+    page.offset = engine::Atoms_Before_Phase(phase);
+    page.species = (Phase_Flags.Jdi(phase) == 3 || Phase_Flags.Jdi(phase) == 4) &&
+                   quarnel::Same_Text(Phase_Flags.Bvs_Keyword(phase), "BVS");
+    winkit::Dialog_Handlers handlers;
+    handlers.opened = [&page] {
+        winkit::Dlg_Set_Colour(Count_Field, 65535);
+        page.last = page.fill();
+        page.rows = Phase_Flags.Nat(page.phase);
+    };
+    handlers.button = [&page](int id) {
+        switch (id) {
+            case 1:
+                if (!page.store()) return false;
+                Job_Modified = true;
+                return true;
+            case 2:
+                return true;
+            case 9:
+                Show_Help_Page("dialog_refphaatm1.htm");
+                return false;
+            default:
+                page.button(id);
+                return false;
+        }
+    };
+    handlers.changed = [&page](int control) {
+        if (control == Count_Field) {
+            page.count_changed();
+        } else if (control == Atom_Grid) {
+            click_in(Atom_Grid, 4, 12);
+            page.atom_grid_changed();
+        } else if (control == Thermal_Grid) {
+            click_in(Thermal_Grid, 2, 28);
+        }
+    };
+    winkit::Run_Dialog(nuclear_resource(phase), std::move(handlers));
+}
+
+// ----- magnetic atoms (178)
+
+namespace {
+
+constexpr int Magnetic_Atom_Grid = 1357, Moment_Grid = 1358, Other_Grid = 1272, Moment_Text = 1406,
+              Other_Text = 1397;
+
+struct Magnetic_Page {
+    int phase = 1, offset = 0;
+    bool basis = false;  // Isy = -2: basis-function coefficients in the other grid
+    Shown_Cells shown;
+
+    int atom(int row) const { return offset + row; }
+
+    // The slots of the other grid's value columns 1, 3, ...
+    std::vector<int> other_slots() const {
+        if (!basis) return {13, 14, 15};
+        return {6, 7, 8, 9, 10, 11, 13, 14, 15, 12};
+    }
+
+    void fill() {
+        const int n = Phase_Flags.Nat(phase);
+        winkit::Dlg_Put_Integer(Count_Field, n);
+        if (n == 0) {
+            for (int g : {Magnetic_Atom_Grid, Moment_Grid, Other_Grid})
+                winkit::Dlg_Enable(g, false);
+            return;
+        }
+        for (int g : {Magnetic_Atom_Grid, Moment_Grid, Other_Grid}) winkit::Dlg_Grid_Rows(g, n);
+        if (basis) {
+            winkit::Dlg_Enable(Moment_Grid, false);
+            winkit::Dlg_Put_Text(Other_Text, "Basis Functions Coefficients");
+            winkit::Dlg_Put_Text(Moment_Text, " ");
+        } else {
+            for (int k = 0; k < 3; ++k)
+                winkit::Dlg_Grid_Column_Title(Other_Grid, 2 * k + 1,
+                                              "B" + std::string(2, char('1' + k)));
+            for (int col = 7; col <= 20; ++col) {
+                if (col % 2 == 1) winkit::Dlg_Grid_Column_Title(Other_Grid, col, " ");
+                for (int r = 1; r <= n; ++r)
+                    winkit::Dlg_Grid_State(Other_Grid, r, col, winkit::Cell_Read_Only);
+            }
+            if (Phase_Flags.Jbt(phase) == -1) {
+                const char* titles[] = {"Re[M]", "Re[Phi]", "Re[Thet]",
+                                        "Im[M]", "Im[Phi]", "Im[The]"};
+                for (int k = 0; k < 6; ++k)
+                    winkit::Dlg_Grid_Column_Title(Moment_Grid, 2 * k + 1, titles[k]);
+            }
+        }
+        for (int r = 1; r <= n; ++r) {
+            const int a = atom(r);
+            winkit::Dlg_Grid_Row_Title(Magnetic_Atom_Grid, r, atom_row_title(r));
+            winkit::Dlg_Grid_Put_Text(Magnetic_Atom_Grid, r, 1, Atom_Arrays.Atom_Label(a));
+            winkit::Dlg_Grid_Put_Text(Magnetic_Atom_Grid, r, 2, Atom_Arrays.Atom_Type(a));
+            winkit::Dlg_Grid_Put_Integer(Magnetic_Atom_Grid, r, 3, Atom_Arrays.Mag(a));
+            winkit::Dlg_Grid_Put_Integer(Magnetic_Atom_Grid, r, 4, Atom_Arrays.Vek(a));
+            for (int k = 1; k <= 5; ++k)
+                shown.coded(Magnetic_Atom_Grid, 2 * k + 3, r, Atom_Arrays.xl(a, k),
+                            Atom_Arrays.xl_Code(a, k));
+            const std::vector<int> others = other_slots();
+            if (basis)
+                winkit::Dlg_Grid_Row_Title(Other_Grid, r, atom_row_title(r));
+            else {
+                winkit::Dlg_Grid_Row_Title(Moment_Grid, r, atom_row_title(r));
+                for (int k = 0; k < 7; ++k)
+                    shown.coded(Moment_Grid, 2 * k + 1, r, Atom_Arrays.xl(a, 6 + k),
+                                Atom_Arrays.xl_Code(a, 6 + k));
+            }
+            for (std::size_t k = 0; k < others.size(); ++k)
+                shown.coded(Other_Grid, 2 * int(k) + 1, r, Atom_Arrays.xl(a, others[k]),
+                            Atom_Arrays.xl_Code(a, others[k]));
+        }
+    }
+
+    void count_changed() const {
+        const int n = count_field();
+        if (n == 0) {
+            for (int g : {Magnetic_Atom_Grid, Moment_Grid, Other_Grid})
+                winkit::Dlg_Enable(g, false);
+            return;
+        }
+        std::vector<int> grids = {Magnetic_Atom_Grid, Other_Grid};
+        if (!basis) grids.push_back(Moment_Grid);
+        winkit::Dlg_Enable(Moment_Grid, !basis);
+        for (int g : grids) {
+            const int before = winkit::Dlg_Grid_Row_Count(g);
+            winkit::Dlg_Enable(g, true);
+            winkit::Dlg_Grid_Rows(g, n);
+            for (int r = 1; r <= n; ++r) winkit::Dlg_Grid_Row_Title(g, r, atom_row_title(r));
+            // The columns the layout locked stay locked in the rows it gains.
+            if (g == Other_Grid && !basis)
+                for (int r = before + 1; r <= n; ++r)
+                    for (int col = 7; col <= 20; ++col)
+                        winkit::Dlg_Grid_State(Other_Grid, r, col, winkit::Cell_Read_Only);
+        }
+    }
+
+    void button(int id) const {
+        const int n = count_field();
+        for (int r = 1; r <= n; ++r) {
+            switch (id) {
+                case Refine_Positions:
+                    show_cells_as(Magnetic_Atom_Grid, r, {5, 7, 9}, "refin");
+                    break;
+                case Refine_Biso:
+                    show_cells_as(Magnetic_Atom_Grid, r, {11}, "refin");
+                    break;
+                case Fix_All:
+                    show_cells_as(Magnetic_Atom_Grid, r, {5, 7, 9, 11, 13}, "fixed");
+                    if (winkit::Dlg_Enabled(Moment_Grid))
+                        show_cells_as(Moment_Grid, r, odd_columns(1, 13), "fixed");
+                    if (winkit::Dlg_Enabled(Other_Grid))
+                        show_cells_as(Other_Grid, r, odd_columns(1, basis ? 19 : 5), "fixed");
+                    break;
+            }
+        }
+    }
+
+    bool store() {
+        const int n = count_field();
+        if (!take_atom_count(phase, n)) return false;
+        for (int r = 1; r <= n; ++r) {
+            const int a = atom(r);
+            read_label_and_type(Magnetic_Atom_Grid, r, a);
+            bool ok = true;
+            for (int col : {3, 4}) {
+                int v = col == 3 ? Atom_Arrays.Mag(a) : Atom_Arrays.Vek(a);
+                winkit::Dlg_Grid_Get_Integer(Magnetic_Atom_Grid, r, col, v);
+                if (winkit::Dlg_Last_Error() != 0)
+                    ok = false;
+                else
+                    (col == 3 ? Atom_Arrays.Mag(a) : Atom_Arrays.Vek(a)) = v;
+            }
+            for (int k = 1; k <= 5; ++k)
+                ok &= shown.read_coded(Magnetic_Atom_Grid, 2 * k + 3, r, Atom_Arrays.xl(a, k),
+                                       Atom_Arrays.xl_Code(a, k));
+            if (!ok) {
+                quarnel::Report_Error("Some Cells are undefined");
+                break;
+            }
+        }
+        if (winkit::Dlg_Enabled(Moment_Grid)) {
+            for (int r = 1; r <= n; ++r) {
+                const int a = atom(r);
+                bool ok = true;
+                for (int k = 0; k < 7; ++k)
+                    ok &= shown.read_coded(Moment_Grid, 2 * k + 1, r, Atom_Arrays.xl(a, 6 + k),
+                                           Atom_Arrays.xl_Code(a, 6 + k));
+                if (!ok) {
+                    quarnel::Report_Error("Some Cells are undefined");
+                    break;
+                }
+            }
+        }
+        if (winkit::Dlg_Enabled(Other_Grid)) {
+            const std::vector<int> others = other_slots();
+            for (int r = 1; r <= n; ++r) {
+                const int a = atom(r);
+                bool ok = true;
+                for (std::size_t k = 0; k < others.size(); ++k)
+                    ok &= shown.read_coded(Other_Grid, 2 * int(k) + 1, r,
+                                           Atom_Arrays.xl(a, others[k]),
+                                           Atom_Arrays.xl_Code(a, others[k]));
+                if (!ok) {
+                    quarnel::Report_Error("Some Cells are undefined");
+                    break;
+                }
+            }
+        }
+        return true;
+    }
+};
+
+winkit::Dialog_Resource magnetic_resource(int phase) {
+    winkit::Dialog_Resource d{178, atom_page_title(phase), {}};
+    add_count_field(d);
+    add(d, 1834, K::Group, "List of Atoms", 1, 0, 6);
+    auto* atoms = add(d, Magnetic_Atom_Grid, K::Grid, "", 2, 0, 6);
+    atoms->columns = {{"Label", winkit::Cell_Kind::Text, {}},
+                      {"Ntyp", winkit::Cell_Kind::Text, {}},
+                      {"Mag. Rot.", winkit::Cell_Kind::Text, {}},
+                      {"Prog. Vec.", winkit::Cell_Kind::Text, {}}};
+    for (const auto& c : Coded_Columns({"X", "Y", "Z", "B", "Occ"})) atoms->columns.push_back(c);
+    add(d, Moment_Text, K::Label, "Magnetic Parameters", 3, 0, 6);
+    add(d, Moment_Grid, K::Grid, "", 4, 0, 6)->columns =
+        Coded_Columns({"Rx", "Ry", "Rz", "Ix", "Iy", "Iz", "MPhase"});
+    add(d, Other_Text, K::Label, "Other Parameters", 5, 0, 6);
+    add(d, Other_Grid, K::Grid, "", 6, 0, 6)->columns =
+        Coded_Columns({"C1", "C2", "C3", "C4", "C5", "C6", "C7", "C8", "C9", "MPhase"});
+    add(d, Refine_Positions, K::Button, "Refine Positions", 7, 0);
+    add(d, Refine_Biso, K::Button, "Refine B_iso", 7, 1);
+    add(d, Fix_All, K::Button, "Fix All", 7, 2);
+    add(d, 1, K::Button, "OK", 8, 0);
+    add(d, 2, K::Button, "Cancel", 8, 1);
+    add(d, 9, K::Button, "Help", 8, 2);
+    return d;
+}
+
+}  // namespace
+
+void Edit_Magnetic_Atoms(int phase) {
+    Magnetic_Page page;
+    page.phase = phase;
+    page.offset = engine::Atoms_Before_Phase(phase);
+    page.basis = Phase_Flags.Isy(phase) == -2;
+    winkit::Dialog_Handlers handlers;
+    handlers.opened = [&page] {
+        winkit::Dlg_Set_Colour(Count_Field, 65535);
+        page.fill();
+    };
+    handlers.button = [&page](int id) {
+        switch (id) {
+            case 1:
+                if (!page.store()) return false;
+                Job_Modified = true;
+                return true;
+            case 2:
+                return true;
+            case 9:
+                Show_Help_Page("dialog_refphaatm2.htm");
+                return false;
+            default:
+                page.button(id);
+                return false;
+        }
+    };
+    handlers.changed = [&page](int control) {
+        if (control == Count_Field)
+            page.count_changed();
+        else if (control == Magnetic_Atom_Grid)
+            click_in(control, 6, 14);
+        else if (control == Moment_Grid || control == Other_Grid)
+            click_in(control, 2, 20);
+    };
+    winkit::Run_Dialog(magnetic_resource(phase), std::move(handlers));
+}
+
+}  // namespace ondrel
