@@ -96,13 +96,6 @@ bool refined(float c) {
     return std::lround(std::fabs(c)) / 10 != 0;
 }
 
-// NAMPAR(n), padded.
-std::string parameter_name(int n) {
-    const auto& names = engine::Parameter_Arrays.NAMPAR;
-    if (!names.is_allocated() || n < 1 || n > names.extent(1)) return std::string(Name_Length, ' ');
-    return quarnel::Padded(names(n), Name_Length);
-}
-
 Constraint_Relation blank_relation() {
     Constraint_Relation r;
     r.label = std::string(Relation_Label_Length, ' ');
@@ -111,6 +104,12 @@ Constraint_Relation blank_relation() {
 }
 
 }  // namespace
+
+std::string Parameter_Name(int n) {
+    const auto& names = engine::Parameter_Arrays.NAMPAR;
+    if (!names.is_allocated() || n < 1 || n > names.extent(1)) return std::string(Name_Length, ' ');
+    return quarnel::Padded(names(n), Name_Length);
+}
 
 int Item_Kind_Index(std::string_view kind) {
     const std::string_view two = kind.substr(0, 2);
@@ -141,6 +140,18 @@ float* Item_Codeword(const Param_Name_Key& key) {
             return &Phase_Flags.Kvec_Codes(key.phase, key.slot, key.vector);
     }
     return nullptr;
+}
+
+float* Named_Codeword(std::string_view name) {
+    const auto at = name.find("Factor:");
+    if (at != std::string_view::npos) name = name.substr(0, at);
+    Param_Name_Key key;
+    int status = 0;
+    std::string text(quarnel::Trimmed(name));
+    text.erase(0, text.find_first_not_of(' '));
+    if (text.empty()) return nullptr;
+    engine::Parse_Param_Name(text, key, status);
+    return status == 0 ? Item_Codeword(key) : nullptr;
 }
 
 std::string Item_Name(const Param_Name_Key& key) {
@@ -190,7 +201,7 @@ void List_Relation_Members(std::string_view kind, int relation, int number) {
     auto& list = Constraint_Relation_Lists[std::size_t(k)].relations;
     if (relation < 1 || relation > int(list.size())) return;
     Constraint_Relation& r = list[std::size_t(relation - 1)];
-    const std::string shared = parameter_name(number);
+    const std::string shared = Parameter_Name(number);
     int m = 0;
     visit_all_for_members([&](const Param_Name_Key& key) {
         const float* c = Item_Codeword(key);
@@ -226,7 +237,7 @@ void Build_Constraint_Relations(std::string_view kind) {
         ++count;
         Constraint_Relation& r = list.relations[std::size_t(count - 1)];
         r.id = count;
-        r.label = quarnel::Padded(Relation_Label(parameter_name(n), m, 30), Relation_Label_Length);
+        r.label = quarnel::Padded(Relation_Label(Parameter_Name(n), m, 30), Relation_Label_Length);
         r.member_count = users;
         for (int j = 1; j <= users; ++j) r.member_ids[std::size_t(j - 1)] = count * 1000 + j;
         List_Relation_Members(kind, count, n);
@@ -283,13 +294,8 @@ std::string name_part(const std::string& text) {
     return quarnel::Padded(at == std::string::npos ? text : text.substr(0, at), Name_Length);
 }
 
-// The codeword of the item whose name a label starts with; nullptr when the name addresses
-// nothing.
 float* labelled_codeword(const std::string& text) {
-    Param_Name_Key key;
-    int status = 0;
-    engine::Parse_Param_Name(quarnel::Trimmed(name_part(text)), key, status);
-    return status == 0 ? Item_Codeword(key) : nullptr;
+    return Named_Codeword(name_part(text));
 }
 
 float multiplier_of(const std::string& name) {

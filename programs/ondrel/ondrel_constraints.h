@@ -63,6 +63,12 @@ float* Item_Codeword(const engine::Param_Name_Key& key);
 // The printable name of the item a key addresses, padded to 20 characters.
 std::string Item_Name(const engine::Param_Name_Key& key);
 
+// NAMPAR(n), padded to 20 characters (blanks when the job has no name for n).
+std::string Parameter_Name(int n);
+// The codeword of the item a printable name (or a label beginning with one) addresses;
+// nullptr when the name addresses nothing.
+float* Named_Codeword(std::string_view name);
+
 // The codes of the job brought into numbered form as before writing: the codeword arrays hold
 // numbered codewords afterwards and the number of refinable parameters is current.
 void Number_Job_Codes();

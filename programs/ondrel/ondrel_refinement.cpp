@@ -1,7 +1,7 @@
 // The Refinement dialog (104): cycles, convergence and relaxation controls, and the pattern and
-// phase tabs whose buttons open the parameter pages. The restraint dialog and the atom pages of
-// rigid-body, conical, symmetry-mode and modulated phases are the next part of the editor;
-// until they come, their buttons say so.
+// phase tabs whose buttons open the parameter pages. The atom pages of rigid-body, conical,
+// symmetry-mode and modulated phases are the next part of the editor; until they come, their
+// button says so.
 
 #include <array>
 #include <cmath>
@@ -357,10 +357,6 @@ void Edit_Refinement() {
         }
     };
     winkit::Run_Dialog(refinement_resource(), std::move(handlers));
-}
-
-void Edit_Restraints() {
-    quarnel::Report_Info("Sorry! This option is under construction!");
 }
 
 }  // namespace ondrel
