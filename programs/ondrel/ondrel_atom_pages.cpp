@@ -8,6 +8,7 @@
 // NATS atoms is refused before anything is stored.
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -902,6 +903,381 @@ void Edit_Magnetic_Atoms(int phase) {
             click_in(control, 2, 20);
     };
     winkit::Run_Dialog(magnetic_resource(phase), std::move(handlers));
+}
+
+// ----- rigid-body atoms (167)
+
+namespace {
+
+constexpr int Free_Count = 1411, Free_Grid = 1361, Block_Count = 1409, Block_Grid = 1407,
+              Z_Matrix = 1311, Internal_Grid = 1408;
+namespace rs = engine::rigid_slot;
+// A block's centre and orientation, in the order of the block grid's value columns.
+constexpr int Block_Slots[6] = {rs::X0, rs::Y0, rs::Z0, rs::Theta, rs::Phi, rs::Chi};
+
+std::string block_row_title(int b) {
+    return "#" + std::to_string(b);
+}
+
+// 0 free atom, 1 first atom of a block, other numbers further atoms of the current block.
+// The number is read from the digits that follow the label's first or second character; the
+// digits stop at the first other character (C1A reads as 1).
+int label_number(const std::string& label) {
+    auto digits_from = [&label](std::size_t at, std::size_t most) {
+        int n = 0;
+        for (std::size_t i = at; i < label.size() && i < at + most; ++i) {
+            if (label[i] < '0' || label[i] > '9') break;
+            n = 10 * n + (label[i] - '0');
+        }
+        return n;
+    };
+    auto digit = [&label](std::size_t i) {
+        return i < label.size() && label[i] >= '0' && label[i] <= '9';
+    };
+    if (digit(1)) return digits_from(1, 3);
+    if (digit(2)) return digits_from(2, 2);
+    return 0;
+}
+
+// One atom as the job holds it, for the fields the page neither shows nor writes.
+struct Atom_Record {
+    std::array<float, engine::NAT_P + 1> value{}, code{};
+    std::array<int, engine::NAT_P + 1> number{};
+    int n_t = 0, in = 0, fin = 0, spc = 0, mag = 0, vek = 0;
+    std::string comment;
+};
+
+Atom_Record take_atom(int a) {
+    auto& aa = Atom_Arrays;
+    Atom_Record r;
+    for (int s = 1; s <= engine::NAT_P; ++s) {
+        r.value[std::size_t(s)] = aa.xl(a, s);
+        r.code[std::size_t(s)] = aa.xl_Code(a, s);
+        r.number[std::size_t(s)] = aa.xl_Number(a, s);
+    }
+    r.n_t = aa.N_t(a), r.in = aa.In(a), r.fin = aa.Fin(a), r.spc = aa.Spc(a);
+    r.mag = aa.Mag(a), r.vek = aa.Vek(a);
+    r.comment = aa.Atom_Comment(a);
+    return r;
+}
+
+void put_atom(int a, const Atom_Record& r) {
+    auto& aa = Atom_Arrays;
+    for (int s = 1; s <= engine::NAT_P; ++s) {
+        aa.xl(a, s) = r.value[std::size_t(s)];
+        aa.xl_Code(a, s) = r.code[std::size_t(s)];
+        aa.xl_Number(a, s) = r.number[std::size_t(s)];
+    }
+    aa.N_t(a) = r.n_t, aa.In(a) = r.in, aa.Fin(a) = r.fin, aa.Spc(a) = r.spc;
+    aa.Mag(a) = r.mag, aa.Vek(a) = r.vek;
+    aa.Atom_Comment(a) = r.comment;
+}
+
+struct Rigid_Page {
+    int phase = 1, offset = 0;
+    Shown_Cells shown;
+    // The atoms as they were, by their place among the free atoms and in their blocks: OK
+    // writes each row over the record it came from.
+    std::vector<int> free_atoms;
+    std::vector<std::vector<int>> block_atoms;
+    // Working lists: one entry per block.
+    std::vector<int> counts;
+
+    int atom(int i) const { return offset + i; }
+    bool z_matrix() const { return winkit::Dlg_Get_Check(Z_Matrix); }
+
+    void classify() {
+        const int n = Phase_Flags.Nat(phase);
+        bool bad = false;
+        for (int i = 1; i <= n; ++i) {
+            const int number = label_number(Atom_Arrays.Atom_Label(atom(i)));
+            if (number == 0) {
+                free_atoms.push_back(atom(i));
+            } else if (number == 1) {
+                block_atoms.push_back({atom(i)});
+            } else if (block_atoms.empty()) {
+                // A further atom before any block: said once, and kept among the free atoms so
+                // that OK does not drop it.
+                if (!bad) quarnel::Report_Error("Bad Format for Rigid Body");
+                bad = true;
+                free_atoms.push_back(atom(i));
+            } else {
+                block_atoms.back().push_back(atom(i));
+            }
+        }
+    }
+
+    void free_rows(int n) const {
+        winkit::Dlg_Enable(Free_Grid, n != 0);
+        if (n == 0) return;
+        winkit::Dlg_Grid_Rows(Free_Grid, n);
+        for (int r = 1; r <= n; ++r) winkit::Dlg_Grid_Row_Title(Free_Grid, r, atom_row_title(r));
+    }
+
+    // The block counts from the block grid's column 2 (0 where it holds no number), and the
+    // internal-coordinate rows that follow from them.
+    void internal_rows() {
+        const int blocks = count_of(Block_Count);
+        counts.assign(std::size_t(blocks), 0);
+        int total = 0;
+        for (int b = 1; b <= blocks; ++b) {
+            int n = 0;
+            winkit::Dlg_Grid_Get_Integer(Block_Grid, b, 2, n);
+            counts[std::size_t(b - 1)] = winkit::Dlg_Last_Error() == 0 ? std::max(n, 0) : 0;
+            total += counts[std::size_t(b - 1)];
+        }
+        winkit::Dlg_Enable(Internal_Grid, total > 0);
+        if (total == 0) return;
+        winkit::Dlg_Grid_Rows(Internal_Grid, total);
+        int row = 0;
+        for (int b = 1; b <= blocks; ++b)
+            for (int j = 1; j <= counts[std::size_t(b - 1)]; ++j)
+                winkit::Dlg_Grid_Row_Title(Internal_Grid, ++row, block_row_title(b));
+    }
+
+    static int count_of(int field) {
+        int n = 0;
+        winkit::Dlg_Get_Integer(field, n);
+        return std::clamp(n, 0, Max_Atom_Rows);
+    }
+
+    void layout_internal() const {
+        const bool z = z_matrix();
+        const char* titles[6][2] = {{"R", "Distance"}, {"Theta", "Angle"}, {"Phi", "Torsion"},
+                                    {"B", "N1"},       {"", "N2"},         {"Occ", "N3"}};
+        const int columns[6] = {2, 4, 6, 8, 9, 10};
+        for (int k = 0; k < 6; ++k)
+            winkit::Dlg_Grid_Column_Title(Internal_Grid, columns[k], titles[k][z ? 1 : 0]);
+        winkit::Dlg_Grid_Column_Title(Internal_Grid, 12, z ? "" : "N");
+    }
+
+    void fill() {
+        const int n = Phase_Flags.Nat(phase);
+        if (n == 0) {
+            for (int id : {Free_Grid, Block_Grid, Z_Matrix, Internal_Grid})
+                winkit::Dlg_Enable(id, false);
+            return;
+        }
+        classify();
+        const int nf = int(free_atoms.size()), nb = int(block_atoms.size());
+        winkit::Dlg_Put_Integer(Free_Count, nf);
+        free_rows(nf);
+        for (int r = 1; r <= nf; ++r) {
+            const int a = free_atoms[std::size_t(r - 1)];
+            winkit::Dlg_Grid_Put_Text(Free_Grid, r, 1, Atom_Arrays.Atom_Label(a));
+            winkit::Dlg_Grid_Put_Text(Free_Grid, r, 2, Atom_Arrays.Atom_Type(a));
+            for (int k = 1; k <= 5; ++k)
+                shown.coded(Free_Grid, 2 * k + 1, r, Atom_Arrays.xl(a, k), Atom_Arrays.xl_Code(a, k));
+        }
+        if (nb == 0) {
+            for (int id : {Block_Count, Block_Grid, Z_Matrix, Internal_Grid})
+                winkit::Dlg_Enable(id, false);
+            return;
+        }
+        winkit::Dlg_Put_Integer(Block_Count, nb);
+        winkit::Dlg_Grid_Rows(Block_Grid, nb);
+        for (int b = 1; b <= nb; ++b) {
+            const auto& members = block_atoms[std::size_t(b - 1)];
+            const int first = members.front();
+            const std::string& label = Atom_Arrays.Atom_Label(first);
+            winkit::Dlg_Grid_Row_Title(Block_Grid, b, block_row_title(b));
+            winkit::Dlg_Grid_Put_Text(Block_Grid, b, 1, label.substr(0, label.find('1')));
+            winkit::Dlg_Grid_Put_Integer(Block_Grid, b, 2, int(members.size()));
+            for (int k = 0; k < 6; ++k)
+                shown.coded(Block_Grid, 2 * k + 3, b, Atom_Arrays.xl(first, Block_Slots[k]),
+                            Atom_Arrays.xl_Code(first, Block_Slots[k]));
+        }
+        internal_rows();
+        int row = 0;
+        for (const auto& members : block_atoms)
+            for (int a : members) {
+                ++row;
+                winkit::Dlg_Grid_Put_Text(Internal_Grid, row, 1, Atom_Arrays.Atom_Type(a));
+                const int slots[5] = {rs::Coord1, rs::Coord2, rs::Coord3, 4, 5};
+                for (int k = 0; k < 5; ++k)
+                    shown.coded(Internal_Grid, 2 * k + 2, row, Atom_Arrays.xl(a, slots[k]),
+                                Atom_Arrays.xl_Code(a, slots[k]));
+            }
+    }
+
+    void button(int id) const {
+        const int nf = count_of(Free_Count), nb = count_of(Block_Count);
+        const int ni = winkit::Dlg_Enabled(Internal_Grid) ? winkit::Dlg_Grid_Row_Count(Internal_Grid) : 0;
+        const bool z = z_matrix();
+        switch (id) {
+            case Refine_Positions:
+                for (int r = 1; r <= nf; ++r) show_cells_as(Free_Grid, r, {3, 5, 7}, "refin");
+                for (int b = 1; b <= nb; ++b) show_cells_as(Block_Grid, b, odd_columns(3, 13), "refin");
+                for (int r = 1; r <= ni; ++r) show_cells_as(Internal_Grid, r, {2, 4, 6}, "refin");
+                break;
+            case Refine_Biso:
+                for (int r = 1; r <= nf; ++r) show_cells_as(Free_Grid, r, {9}, "refin");
+                if (!z)
+                    for (int r = 1; r <= ni; ++r) show_cells_as(Internal_Grid, r, {8}, "refin");
+                break;
+            case Fix_All:
+                for (int r = 1; r <= nf; ++r) show_cells_as(Free_Grid, r, odd_columns(3, 11), "fixed");
+                for (int b = 1; b <= nb; ++b) show_cells_as(Block_Grid, b, odd_columns(3, 13), "fixed");
+                for (int r = 1; r <= ni; ++r)
+                    show_cells_as(Internal_Grid, r, z ? std::vector<int>{2, 4, 6}
+                                                      : std::vector<int>{2, 4, 6, 8, 10},
+                                  "fixed");
+                break;
+        }
+    }
+
+    void changed(int control) {
+        if (control == Free_Grid) {
+            click_in(Free_Grid, 4, 12);
+        } else if (control == Block_Grid) {
+            const auto cell = winkit::Dlg_Grid_Current_Cell(Block_Grid);
+            if (cell && cell->second == 2) internal_rows();
+            click_in(Block_Grid, 4, 14);
+        } else if (control == Internal_Grid) {
+            click_in(Internal_Grid, 3, 11);
+        } else if (control == Free_Count) {
+            free_rows(count_of(Free_Count));
+        } else if (control == Block_Count) {
+            const int nb = count_of(Block_Count);
+            winkit::Dlg_Enable(Block_Grid, nb != 0);
+            if (nb == 0) {
+                winkit::Dlg_Enable(Internal_Grid, false);
+                return;
+            }
+            winkit::Dlg_Grid_Rows(Block_Grid, nb);
+            for (int b = 1; b <= nb; ++b) winkit::Dlg_Grid_Row_Title(Block_Grid, b, block_row_title(b));
+            internal_rows();
+        } else if (control == Z_Matrix) {
+            internal_rows();
+            layout_internal();
+        }
+    }
+
+    bool store() {
+        const int nf = count_of(Free_Count);
+        const int nb = winkit::Dlg_Enabled(Block_Grid) ? count_of(Block_Count) : 0;
+        std::vector<int> sizes;
+        int total = nf;
+        for (int b = 1; b <= nb; ++b) {
+            int n = 0;
+            winkit::Dlg_Grid_Get_Integer(Block_Grid, b, 2, n);
+            sizes.push_back(winkit::Dlg_Last_Error() == 0 ? std::max(n, 0) : 0);
+            total += sizes.back();
+        }
+        // The records the rows came from, taken before any atom moves.
+        std::vector<Atom_Record> free_records;
+        std::vector<std::vector<Atom_Record>> blocks(static_cast<std::size_t>(nb));
+        for (int a : free_atoms) free_records.push_back(take_atom(a));
+        for (std::size_t b = 0; b < block_atoms.size() && b < blocks.size(); ++b)
+            for (int a : block_atoms[b]) blocks[b].push_back(take_atom(a));
+        if (!take_atom_count(phase, total)) return false;
+        Phase_Flags.Nat(phase) = nf;
+        for (int i = 1; i <= nf; ++i) {
+            const int a = atom(i);
+            put_atom(a, std::size_t(i) <= free_records.size() ? free_records[std::size_t(i - 1)]
+                                                               : Atom_Record{});
+            read_label_and_type(Free_Grid, i, a);
+            bool ok = true;
+            for (int k = 1; k <= 5; ++k)
+                ok &= shown.read_coded(Free_Grid, 2 * k + 1, i, Atom_Arrays.xl(a, k),
+                                       Atom_Arrays.xl_Code(a, k));
+            if (!ok) {
+                quarnel::Report_Error("Some Cells are undefined in free atoms area");
+                break;
+            }
+        }
+        int row = 0;
+        for (int b = 1; b <= nb; ++b) {
+            const std::string name(quarnel::Trimmed(
+                quarnel::Fixed_Text(winkit::Dlg_Grid_Get_Text(Block_Grid, b, 1), 3)));
+            const auto& sources = blocks[std::size_t(b - 1)];
+            bool ok = true;
+            for (int j = 1; j <= sizes[std::size_t(b - 1)]; ++j) {
+                ++row;
+                const int a = atom(++Phase_Flags.Nat(phase));
+                if (!ok) continue;
+                put_atom(a, std::size_t(j) <= sources.size() ? sources[std::size_t(j - 1)]
+                                                             : Atom_Record{});
+                quarnel::Set_Text(Atom_Arrays.Atom_Label(a), name + std::to_string(j), 6);
+                quarnel::Set_Text(Atom_Arrays.Atom_Type(a),
+                                  winkit::Dlg_Grid_Get_Text(Internal_Grid, row, 1), 4);
+                const int slots[5] = {rs::Coord1, rs::Coord2, rs::Coord3, 4, 5};
+                for (int k = 0; k < 5; ++k)
+                    ok &= shown.read_coded(Internal_Grid, 2 * k + 2, row,
+                                           Atom_Arrays.xl(a, slots[k]),
+                                           Atom_Arrays.xl_Code(a, slots[k]));
+                // Every atom of a block carries the block's centre and orientation, read once.
+                const int first = atom(Phase_Flags.Nat(phase) - j + 1);
+                for (int k = 0; k < 6; ++k) {
+                    float& v = Atom_Arrays.xl(a, Block_Slots[k]);
+                    float& c = Atom_Arrays.xl_Code(a, Block_Slots[k]);
+                    if (j == 1) {
+                        ok &= shown.read_coded(Block_Grid, 2 * k + 3, b, v, c);
+                    } else {
+                        v = Atom_Arrays.xl(first, Block_Slots[k]);
+                        c = Atom_Arrays.xl_Code(first, Block_Slots[k]);
+                    }
+                }
+                if (!ok) quarnel::Report_Error("Some Cells are undefined in ridig blocks area");
+            }
+        }
+        Phase_Flags.Nat(phase) = total;
+        return true;
+    }
+};
+
+}  // namespace
+
+void Edit_Rigid_Body_Atoms(int phase) {
+    Rigid_Page page;
+    page.phase = phase;
+    page.offset = engine::Atoms_Before_Phase(phase);
+    winkit::Dialog_Resource d{167, atom_page_title(phase), {}};
+    add(d, 1835, K::Label, "Number of free Atoms:", 0, 0);
+    add(d, Free_Count, K::Integer, "", 0, 1)->maximum = Max_Atom_Rows;
+    add(d, 1836, K::Group, "Free Atoms", 1, 0, 6);
+    auto* free = add(d, Free_Grid, K::Grid, "", 2, 0, 6);
+    free->columns = {{"Label", winkit::Cell_Kind::Text, {}}, {"Ntyp", winkit::Cell_Kind::Text, {}}};
+    for (const auto& c : Coded_Columns({"X", "Y", "Z", "B", "Occ"})) free->columns.push_back(c);
+    add(d, 1837, K::Label, "Number of rigid blocks:", 3, 0);
+    add(d, Block_Count, K::Integer, "", 3, 1)->maximum = Max_Atom_Rows;
+    add(d, 1838, K::Group, "Rigid Block Definition", 4, 0, 6);
+    auto* blocks = add(d, Block_Grid, K::Grid, "", 5, 0, 6);
+    blocks->columns = {{"Name", winkit::Cell_Kind::Text, {}}, {"N. Atoms", winkit::Cell_Kind::Text, {}}};
+    for (const auto& c : Coded_Columns({"X", "Y", "Z", "Theta", "Phi", "Chi"}))
+        blocks->columns.push_back(c);
+    add(d, Z_Matrix, K::Check, "Z Matrix Representation", 6, 0, 2);
+    add(d, 1839, K::Label, "Internal Coordinates", 6, 2, 2);
+    auto* internal = add(d, Internal_Grid, K::Grid, "", 7, 0, 6);
+    internal->columns = {{"Type", winkit::Cell_Kind::Text, {}}};
+    for (const auto& c : Coded_Columns({"R", "Theta", "Phi", "B", "Occ"}))
+        internal->columns.push_back(c);
+    internal->columns.push_back({"N", winkit::Cell_Kind::Text, {}});
+    add(d, Refine_Positions, K::Button, "Refine Positions", 8, 0);
+    add(d, Refine_Biso, K::Button, "Refine B_iso", 8, 1);
+    add(d, Fix_All, K::Button, "Fix All", 8, 2);
+    add(d, 1, K::Button, "OK", 9, 0);
+    add(d, 2, K::Button, "Cancel", 9, 1);
+    add(d, 9, K::Button, "Help", 9, 2);
+    winkit::Dialog_Handlers handlers;
+    handlers.opened = [&page] {
+        winkit::Dlg_Set_Colour(Free_Count, 65535);
+        winkit::Dlg_Set_Colour(Block_Count, 65535);
+        page.fill();
+    };
+    handlers.button = [&page](int id) {
+        switch (id) {
+            case 1:
+                if (!page.store()) return false;
+                Job_Modified = true;
+                return true;
+            case 2: return true;
+            case 9: Show_Help_Page("dialog_refphaatm3.htm"); return false;
+            default: page.button(id); return false;
+        }
+    };
+    handlers.changed = [&page](int control) { page.changed(control); };
+    winkit::Run_Dialog(d, std::move(handlers));
 }
 
 }  // namespace ondrel

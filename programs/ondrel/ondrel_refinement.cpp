@@ -1,6 +1,6 @@
 // The Refinement dialog (104): cycles, convergence and relaxation controls, and the pattern and
-// phase tabs whose buttons open the parameter pages. The atom pages of rigid-body, conical,
-// symmetry-mode and modulated phases are the next part of the editor; until they come, their
+// phase tabs whose buttons open the parameter pages. The atom pages of conical, symmetry-mode,
+// nuclear-and-magnetic and modulated phases are the next part of the editor; until they come, their
 // button says so.
 
 #include <array>
@@ -246,6 +246,8 @@ void phase_button(int button, int f, int j) {
                     Edit_Magnetic_Atoms(f);
                     return;
                 case 4:
+                    Edit_Rigid_Body_Atoms(f);
+                    return;
                 case 5:
                 case 6:
                 case 10:

@@ -523,3 +523,159 @@ TEST_F(Atom_Pages, LamnoMomentEditsReachTheEngine) {
 #endif
 
 }  // namespace
+
+namespace {
+
+constexpr int Rigid = 167, Free_Grid = 1361, Block_Grid = 1407, Internal_Grid = 1408;
+
+// Garnet's phase turned into a rigid-body phase with the given atom labels: atom k at x = k/10,
+// its block centre (X0, Y0, Z0) = (k, 2k, 3k) and angles (10k, 20k, 30k), internal
+// coordinates (k + 0.5, 90, 180), Biso k / 4; slot 6 holds 100 + k to follow the atom.
+class Rigid_Page : public Atom_Pages {
+  protected:
+    void Make_Rigid(const std::vector<std::string>& labels) {
+        Open("garnet");
+        Phase_Flags.Jbt(1) = 4;
+        ASSERT_TRUE(engine::Resize_Phase_Atoms(1, int(labels.size())));
+        auto& aa = Atom_Arrays;
+        for (int k = 1; k <= int(labels.size()); ++k) {
+            aa.Atom_Label(k) = labels[std::size_t(k - 1)];
+            aa.Atom_Type(k) = labels[std::size_t(k - 1)][0] == 'O' ? "O" : "C";
+            for (int s = 1; s <= engine::NAT_P; ++s) aa.xl(k, s) = aa.xl_Code(k, s) = 0.0f;
+            aa.xl(k, 1) = 0.1f * float(k);
+            aa.xl(k, 4) = 0.25f * float(k);
+            aa.xl(k, 5) = 1.0f;
+            aa.xl(k, 6) = 100.0f + float(k);
+            const float block[6] = {float(k), 2.0f * float(k), 3.0f * float(k),
+                                    10.0f * float(k), 20.0f * float(k), 30.0f * float(k)};
+            const int slots[6] = {12, 13, 14, 7, 8, 15};
+            for (int j = 0; j < 6; ++j) aa.xl(k, slots[j]) = block[j];
+            aa.xl(k, 9) = float(k) + 0.5f;
+            aa.xl(k, 10) = 90.0f;
+            aa.xl(k, 11) = 180.0f;
+        }
+    }
+    static std::vector<std::string> Labels() {
+        std::vector<std::string> v;
+        for (int a = 1; a <= Phase_Flags.Nat(1); ++a) v.push_back(Atom_Arrays.Atom_Label(a));
+        return v;
+    }
+};
+
+TEST_F(Rigid_Page, FreeAtomAndOneBlock) {
+    Make_Rigid({"O", "C1", "C2", "C3"});
+    Work(1, Rigid, [] {
+        EXPECT_EQ(winkit::Dlg_Grid_Row_Count(Free_Grid), 1);
+        EXPECT_EQ(winkit::Dlg_Grid_Get_Row_Title(Free_Grid, 1), "Atom #  1");
+        ASSERT_EQ(winkit::Dlg_Grid_Row_Count(Block_Grid), 1);
+        EXPECT_EQ(winkit::Dlg_Grid_Get_Text(Block_Grid, 1, 1), "C");
+        EXPECT_EQ(winkit::Dlg_Grid_Get_Text(Block_Grid, 1, 2), "3");
+        float x0 = 0.0f, chi = 0.0f;
+        winkit::Dlg_Grid_Get_Real(Block_Grid, 1, 3, x0);
+        winkit::Dlg_Grid_Get_Real(Block_Grid, 1, 13, chi);
+        EXPECT_FLOAT_EQ(x0, 2.0f);  // C1 is the second atom
+        EXPECT_FLOAT_EQ(chi, 60.0f);
+        EXPECT_EQ(winkit::Dlg_Grid_Row_Count(Internal_Grid), 3);
+        EXPECT_EQ(winkit::Dlg_Grid_Get_Row_Title(Internal_Grid, 3), "#1");
+        float r3 = 0.0f;
+        winkit::Dlg_Grid_Get_Real(Internal_Grid, 3, 2, r3);
+        EXPECT_FLOAT_EQ(r3, 4.5f);
+        EXPECT_TRUE(winkit::Save_Dialog_Picture(Picture_Path("atoms_rigid_body")));
+        winkit::Dlg_Press_Button(1);
+    });
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(Labels(), (std::vector<std::string>{"O", "C1", "C2", "C3"}));
+    for (int a = 2; a <= 4; ++a) {
+        EXPECT_FLOAT_EQ(Atom_Arrays.xl(a, 12), 2.0f) << a;
+        EXPECT_FLOAT_EQ(Atom_Arrays.xl(a, 15), 60.0f) << a;
+        EXPECT_FLOAT_EQ(Atom_Arrays.xl(a, 9), float(a) + 0.5f) << a;
+        EXPECT_FLOAT_EQ(Atom_Arrays.xl(a, 6), 100.0f + float(a)) << a;
+    }
+}
+
+TEST_F(Rigid_Page, FreeAtomAfterTheBlockIsWrittenFirst) {
+    Make_Rigid({"C1", "C2", "O"});
+    Atom_Arrays.xl(3, 2) = 0.777f;
+    Work(1, Rigid, [] {
+        EXPECT_EQ(winkit::Dlg_Grid_Get_Text(Free_Grid, 1, 1), "O");
+        winkit::Dlg_Press_Button(1);
+    });
+    EXPECT_EQ(Labels(), (std::vector<std::string>{"O", "C1", "C2"}));
+    EXPECT_FLOAT_EQ(Atom_Arrays.xl(1, 1), 0.3f);
+    EXPECT_NEAR(Atom_Arrays.xl(1, 2), 0.777f, 1e-5);
+    EXPECT_FLOAT_EQ(Atom_Arrays.xl(1, 6), 103.0f);  // the unshown slot follows its atom
+    EXPECT_FLOAT_EQ(Atom_Arrays.xl(2, 6), 101.0f);
+    EXPECT_FLOAT_EQ(Atom_Arrays.xl(3, 12), 1.0f);   // C2 takes the centre stored on C1
+}
+
+// A first atom numbered 2: the message, and the atom kept among the free atoms.
+TEST_F(Rigid_Page, BadFormatKeepsTheAtom) {
+    Make_Rigid({"C2", "O"});
+    Work(1, Rigid, [] {
+        EXPECT_EQ(winkit::Dlg_Grid_Row_Count(Free_Grid), 2);
+        EXPECT_FALSE(winkit::Dlg_Enabled(1409));
+        winkit::Dlg_Press_Button(1);
+    });
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Bad Format for Rigid Body"}));
+    EXPECT_EQ(Labels(), (std::vector<std::string>{"C2", "O"}));
+}
+
+// Z-matrix titles, Refine B_iso on its two columns only, and a block renamed Ph.
+TEST_F(Rigid_Page, LayoutButtonsAndRenamedBlock) {
+    Make_Rigid({"O", "C1", "C2"});
+    Work(1, Rigid, [] {
+        winkit::Dlg_Press_Button(1343);
+        winkit::Dlg_Press_Button(1509);
+        EXPECT_TRUE(winkit::Dlg_Grid_Get_Check(Free_Grid, 1, 10));
+        EXPECT_FALSE(winkit::Dlg_Grid_Get_Check(Free_Grid, 1, 4));
+        EXPECT_TRUE(winkit::Dlg_Grid_Get_Check(Internal_Grid, 1, 9));
+        EXPECT_TRUE(winkit::Dlg_Grid_Get_Check(Internal_Grid, 2, 9));
+        EXPECT_FALSE(winkit::Dlg_Grid_Get_Check(Internal_Grid, 1, 3));
+        EXPECT_FALSE(winkit::Dlg_Grid_Get_Check(Block_Grid, 1, 4));
+        winkit::Dlg_Put_Check(1311, true);
+        winkit::Dlg_User_Change(1311);
+        const char* titles[] = {"Distance", "Angle", "Torsion", "N1", "N2", "N3"};
+        const int columns[] = {2, 4, 6, 8, 9, 10};
+        for (int k = 0; k < 6; ++k)
+            EXPECT_EQ(winkit::Dlg_Grid_Get_Column_Title(Internal_Grid, columns[k]), titles[k]);
+        winkit::Dlg_Put_Check(1311, false);
+        winkit::Dlg_User_Change(1311);
+        EXPECT_EQ(winkit::Dlg_Grid_Get_Column_Title(Internal_Grid, 8), "B");
+        winkit::Dlg_Grid_Put_Text(Block_Grid, 1, 1, "Ph");
+        winkit::Dlg_Press_Button(1);
+    });
+    EXPECT_EQ(Labels(), (std::vector<std::string>{"O", "Ph1", "Ph2"}));
+    EXPECT_EQ(Atom_Arrays.xl_Code(2, 4), 1.0f);
+    EXPECT_EQ(Atom_Arrays.xl_Code(2, 9), 0.0f);
+}
+
+// A block given one more atom on the page: the phase grows, the new atom takes the block's
+// centre, and the rows follow the count.
+TEST_F(Rigid_Page, BlockGrowsByOneAtom) {
+    Make_Rigid({"O", "C1", "C2"});
+    Work(1, Rigid, [] {
+        winkit::Dlg_Grid_Put_Text(Block_Grid, 1, 2, "3");
+        winkit::Dlg_Grid_Set_Current_Cell(Block_Grid, 1, 2);
+        winkit::Dlg_User_Change(Block_Grid);
+        ASSERT_EQ(winkit::Dlg_Grid_Row_Count(Internal_Grid), 3);
+        winkit::Dlg_Grid_Put_Text(Internal_Grid, 3, 1, "N");
+        for (int c = 2; c <= 10; c += 2) winkit::Dlg_Grid_Put_Text(Internal_Grid, 3, c, "1.5");
+        winkit::Dlg_Press_Button(1);
+    });
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(Labels(), (std::vector<std::string>{"O", "C1", "C2", "C3"}));
+    EXPECT_EQ(Atom_Arrays.Atom_Type(4), "N");
+    EXPECT_FLOAT_EQ(Atom_Arrays.xl(4, 12), 2.0f);
+    EXPECT_FLOAT_EQ(Atom_Arrays.xl(4, 9), 1.5f);
+}
+
+TEST_F(Rigid_Page, UnchangedPageLeavesTheFileIdentical) {
+    Make_Rigid({"O", "C1", "C2", "C3"});
+    for (int a = 3; a <= 4; ++a)
+        for (int s : {7, 8, 12, 13, 14, 15}) Atom_Arrays.xl(a, s) = Atom_Arrays.xl(2, s);
+    const std::string before = Save_As("rigid.zid");
+    Work(1, Rigid, [] { winkit::Dlg_Press_Button(1); });
+    EXPECT_EQ(Save_As("rigid_after.zid"), before);
+}
+
+}  // namespace
