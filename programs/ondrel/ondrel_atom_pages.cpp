@@ -1280,4 +1280,120 @@ void Edit_Rigid_Body_Atoms(int phase) {
     winkit::Run_Dialog(d, std::move(handlers));
 }
 
+// ----- conical magnetic atoms (183)
+
+namespace {
+
+constexpr int Conical_Atom_Grid = 1360, Cone_Grid = 1440;
+
+struct Conical_Page {
+    int phase = 1, offset = 0;
+    Shown_Cells shown;
+
+    void rows(int n) const {
+        for (int g : {Conical_Atom_Grid, Cone_Grid}) {
+            winkit::Dlg_Enable(g, n != 0);
+            if (n == 0) continue;
+            winkit::Dlg_Grid_Rows(g, n);
+            for (int r = 1; r <= n; ++r) winkit::Dlg_Grid_Row_Title(g, r, atom_row_title(r));
+        }
+    }
+
+    void fill() {
+        const int n = Phase_Flags.Nat(phase);
+        winkit::Dlg_Put_Integer(Count_Field, n);
+        rows(n);
+        for (int r = 1; r <= n; ++r) {
+            const int a = offset + r;
+            winkit::Dlg_Grid_Put_Text(Conical_Atom_Grid, r, 1, Atom_Arrays.Atom_Label(a));
+            winkit::Dlg_Grid_Put_Text(Conical_Atom_Grid, r, 2, Atom_Arrays.Atom_Type(a));
+            for (int k = 1; k <= 5; ++k) {
+                shown.coded(Conical_Atom_Grid, 2 * k + 1, r, Atom_Arrays.xl(a, k),
+                            Atom_Arrays.xl_Code(a, k));
+                shown.coded(Cone_Grid, 2 * k - 1, r, Atom_Arrays.xl(a, 5 + k),
+                            Atom_Arrays.xl_Code(a, 5 + k));
+            }
+        }
+    }
+
+    void button(int id) const {
+        const int n = count_field();
+        for (int r = 1; r <= n; ++r) {
+            switch (id) {
+                case Refine_Positions: show_cells_as(Conical_Atom_Grid, r, {3, 5, 7}, "refin"); break;
+                case Refine_Biso: show_cells_as(Conical_Atom_Grid, r, {9}, "refin"); break;
+                case Fix_All:
+                    show_cells_as(Conical_Atom_Grid, r, odd_columns(3, 11), "fixed");
+                    show_cells_as(Cone_Grid, r, odd_columns(1, 9), "fixed");
+                    break;
+            }
+        }
+    }
+
+    // Every row is read; a cell that holds no number keeps the page open.
+    bool store() {
+        const int n = count_field();
+        if (!take_atom_count(phase, n)) return false;
+        bool ok = true;
+        for (int r = 1; r <= n; ++r) {
+            const int a = offset + r;
+            read_label_and_type(Conical_Atom_Grid, r, a);
+            for (int k = 1; k <= 5; ++k) {
+                ok &= shown.read_coded(Conical_Atom_Grid, 2 * k + 1, r, Atom_Arrays.xl(a, k),
+                                       Atom_Arrays.xl_Code(a, k));
+                ok &= shown.read_coded(Cone_Grid, 2 * k - 1, r, Atom_Arrays.xl(a, 5 + k),
+                                       Atom_Arrays.xl_Code(a, 5 + k));
+            }
+        }
+        if (!ok) quarnel::Report_Error("Some Cells are undefined");
+        return ok;
+    }
+};
+
+}  // namespace
+
+void Edit_Conical_Atoms(int phase) {
+    Conical_Page page;
+    page.phase = phase;
+    page.offset = engine::Atoms_Before_Phase(phase);
+    winkit::Dialog_Resource d{183, atom_page_title(phase), {}};
+    add_count_field(d);
+    add(d, 1843, K::Group, "List of Atoms", 1, 0, 6);
+    auto* atoms = add(d, Conical_Atom_Grid, K::Grid, "", 2, 0, 6);
+    atoms->columns = {{"Label", winkit::Cell_Kind::Text, {}}, {"NTyp", winkit::Cell_Kind::Text, {}}};
+    for (const auto& c : Coded_Columns({"X", "Y", "Z", "B", "Occ"})) atoms->columns.push_back(c);
+    add(d, Cone_Grid, K::Grid, "", 3, 0, 6)->columns =
+        Coded_Columns({"Moment", "Beta", "Phase", "Cone (Phi)", "Cone (Theta)"});
+    add(d, Refine_Positions, K::Button, "Refine Positions", 4, 0);
+    add(d, Refine_Biso, K::Button, "Refine B_iso", 4, 1);
+    add(d, Fix_All, K::Button, "Fix All", 4, 2);
+    add(d, 1, K::Button, "OK", 5, 0);
+    add(d, 2, K::Button, "Cancel", 5, 1);
+    add(d, 9, K::Button, "Help", 5, 2);
+    winkit::Dialog_Handlers handlers;
+    handlers.opened = [&page] {
+        winkit::Dlg_Set_Colour(Count_Field, 65535);
+        page.fill();
+    };
+    handlers.button = [&page](int id) {
+        switch (id) {
+            case 1:
+                Job_Modified = true;
+                return page.store();
+            case 2: return true;
+            case 9: Show_Help_Page("dialog_refphaatm4.htm"); return false;
+            default: page.button(id); return false;
+        }
+    };
+    handlers.changed = [&page](int control) {
+        if (control == Count_Field)
+            page.rows(count_field());
+        else if (control == Conical_Atom_Grid)
+            click_in(control, 4, 12);
+        else if (control == Cone_Grid)
+            click_in(control, 2, 10);
+    };
+    winkit::Run_Dialog(d, std::move(handlers));
+}
+
 }  // namespace ondrel

@@ -24,5 +24,7 @@ void Edit_Nuclear_Atoms(int phase);
 void Edit_Magnetic_Atoms(int phase);
 // Rigid-body phases (kind 4): free atoms, blocks recognised from the labels, internal coordinates.
 void Edit_Rigid_Body_Atoms(int phase);
+// Conical magnetic phases (kind 5): moments on cones.
+void Edit_Conical_Atoms(int phase);
 
 }  // namespace ondrel

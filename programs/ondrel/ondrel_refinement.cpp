@@ -1,5 +1,5 @@
 // The Refinement dialog (104): cycles, convergence and relaxation controls, and the pattern and
-// phase tabs whose buttons open the parameter pages. The atom pages of conical, symmetry-mode,
+// phase tabs whose buttons open the parameter pages. The atom pages of symmetry-mode,
 // nuclear-and-magnetic and modulated phases are the next part of the editor; until they come, their
 // button says so.
 
@@ -249,6 +249,8 @@ void phase_button(int button, int f, int j) {
                     Edit_Rigid_Body_Atoms(f);
                     return;
                 case 5:
+                    Edit_Conical_Atoms(f);
+                    return;
                 case 6:
                 case 10:
                 case 15:

@@ -679,3 +679,53 @@ TEST_F(Rigid_Page, UnchangedPageLeavesTheFileIdentical) {
 }
 
 }  // namespace
+
+namespace {
+
+constexpr int Conical = 183, Conical_Atoms = 1360, Cones = 1440;
+
+// The magnetic phase of LaMnO3 given the conical kind: the moment grid's rows follow the
+// atoms; an unreadable moment keeps the page open until it is corrected.
+TEST_F(Atom_Pages, ConicalRows) {
+    Open("lamno3");
+    Phase_Flags.Jbt(2) = 5;
+    auto& aa = Atom_Arrays;
+    for (int k = 6; k <= 10; ++k) aa.xl(5, k) = float(k), aa.xl_Code(5, k) = 0.0f;
+    aa.xl_Code(5, 9) = 351.0f;
+    Work(2, Conical, [] {
+        EXPECT_EQ(winkit::Dlg_Grid_Row_Count(Cones), 1);
+        EXPECT_TRUE(winkit::Dlg_Grid_Get_Check(Cones, 1, 8));
+        float phase = 0.0f;
+        winkit::Dlg_Grid_Get_Real(Cones, 1, 5, phase);
+        EXPECT_FLOAT_EQ(phase, 8.0f);
+        EXPECT_EQ(winkit::Dlg_Grid_Get_Row_Title(Cones, 1), "Atom #  1");
+        EXPECT_TRUE(winkit::Save_Dialog_Picture(Picture_Path("atoms_conical")));
+        Set_Count(3);
+        EXPECT_EQ(winkit::Dlg_Grid_Row_Count(Conical_Atoms), 3);
+        EXPECT_EQ(winkit::Dlg_Grid_Row_Count(Cones), 3);
+        EXPECT_EQ(winkit::Dlg_Grid_Get_Row_Title(Cones, 3), "Atom #  3");
+        Set_Count(1);
+        winkit::Dlg_Grid_Put_Text(Cones, 1, 1, "");
+        winkit::Dlg_Press_Button(1);
+        EXPECT_TRUE(winkit::Dlg_Open(Conical));
+        winkit::Dlg_Grid_Put_Text(Cones, 1, 1, "3.9");
+        winkit::Dlg_Press_Button(1343);
+        winkit::Dlg_Press_Button(1);
+    });
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Some Cells are undefined"}));
+    EXPECT_FLOAT_EQ(aa.xl(5, 6), 3.9f);
+    EXPECT_EQ(aa.xl_Code(5, 9), 0.0f);
+    EXPECT_EQ(aa.xl_Code(5, 4), 0.0f);
+    EXPECT_EQ(Phase_Flags.Nat(2), 1);
+}
+
+TEST_F(Unchanged_Page, LamnoConical) {
+    Open("lamno3");
+    Phase_Flags.Jbt(2) = 5;
+    const std::string before = Save_As("before.zid");
+    Work(2, Conical, [] { winkit::Dlg_Press_Button(1); });
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(Save_As("after.zid"), before);
+}
+
+}  // namespace
