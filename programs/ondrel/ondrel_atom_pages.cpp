@@ -213,7 +213,10 @@ struct Layout_Counts {
     bool operator==(const Layout_Counts&) const = default;
 };
 
+// The nuclear atoms of a phase: also the atom and thermal grids of the symmetry-mode page,
+// which has no SASH grid (sg 0).
 struct Nuclear_Page {
+    int ag = Atom_Grid, tg = Thermal_Grid, sg = Sash_Grid;
     int phase = 1, offset = 0, rows = 0;
     bool species = false;  // the phase computes bond-valence sums: species editable
     Layout_Counts last;
@@ -232,26 +235,26 @@ struct Nuclear_Page {
         return r;
     }
 
-    int option(int row) const { return winkit::Dlg_Grid_Get_Combo(Atom_Grid, row, Thermal_Column); }
+    int option(int row) const { return winkit::Dlg_Grid_Get_Combo(ag, row, Thermal_Column); }
     bool sash_row(int row) const {
-        return quarnel::Same_Text(winkit::Dlg_Grid_Get_Text(Atom_Grid, row, 2), "SASH");
+        return quarnel::Same_Text(winkit::Dlg_Grid_Get_Text(ag, row, 2), "SASH");
     }
 
     void species_column(int n) const {
         for (int r = 1; r <= n; ++r)
-            winkit::Dlg_Grid_State(Atom_Grid, r, Species_Column,
+            winkit::Dlg_Grid_State(ag, r, Species_Column,
                                    species ? winkit::Cell_Enabled : winkit::Cell_Read_Only);
     }
 
     void lock_biso(int row, bool locked) {
         if (locked) {
             float zero = 0.0f;
-            winkit::Dlg_Grid_Put_Real(Atom_Grid, row, 9, zero, Atom_Format);
-            winkit::Dlg_Grid_Put_Check(Atom_Grid, row, 10, false);
+            winkit::Dlg_Grid_Put_Real(ag, row, 9, zero, Atom_Format);
+            winkit::Dlg_Grid_Put_Check(ag, row, 10, false);
         }
         const auto state = locked ? winkit::Cell_Read_Only : winkit::Cell_Enabled;
-        winkit::Dlg_Grid_State(Atom_Grid, row, 9, state);
-        winkit::Dlg_Grid_State(Atom_Grid, row, 10, state);
+        winkit::Dlg_Grid_State(ag, row, 9, state);
+        winkit::Dlg_Grid_State(ag, row, 10, state);
     }
 
     // The thermal grid's columns for the mix of models; `fresh` is the layout of the opening.
@@ -269,13 +272,13 @@ struct Nuclear_Page {
                     labels[std::size_t(k - 1)] = f;
             }
         }
-        winkit::Dlg_Grid_Columns(Thermal_Grid, Coded_Columns(labels));
+        winkit::Dlg_Grid_Columns(tg, Coded_Columns(labels));
     }
 
     // Fills the thermal rows of the atoms with option 2 or 3 (the stored N_t at opening) from
     // the job.
     void fill_thermal_rows(int n, const Layout_Counts& c, bool fresh) {
-        shown.clear_grid(Thermal_Grid);
+        shown.clear_grid(tg);
         int t = 0;
         for (int r = 1; r <= n; ++r) {
             const int a = atom(r);
@@ -285,18 +288,18 @@ struct Nuclear_Page {
                                   : option(r);
             if (opt != Anisotropic && opt != Form_Factor) continue;
             ++t;
-            winkit::Dlg_Grid_Row_Title(Thermal_Grid, t, atom_row_title(r));
+            winkit::Dlg_Grid_Row_Title(tg, t, atom_row_title(r));
             if (opt == Anisotropic) {
                 for (int k = 0; k < 6; ++k)
-                    shown.coded(Thermal_Grid, 2 * k + 1, t, Atom_Arrays.xl(a, Beta_Slot + k),
+                    shown.coded(tg, 2 * k + 1, t, Atom_Arrays.xl(a, Beta_Slot + k),
                                 Atom_Arrays.xl_Code(a, Beta_Slot + k));
                 const int from = c.form_factor == 0 ? 13 : 15;
                 if (c.form_factor == 0 || !fresh)
-                    for (int col = from; col <= winkit::Dlg_Grid_Column_Count(Thermal_Grid); ++col)
-                        winkit::Dlg_Grid_State(Thermal_Grid, t, col, winkit::Cell_Read_Only);
+                    for (int col = from; col <= winkit::Dlg_Grid_Column_Count(tg); ++col)
+                        winkit::Dlg_Grid_State(tg, t, col, winkit::Cell_Read_Only);
             } else {
                 for (int k = 0; k < Form_Factors; ++k)
-                    shown.coded(Thermal_Grid, 2 * k + 1, t, Atom_Arrays.xl(a, Form_Factor_Slot + k),
+                    shown.coded(tg, 2 * k + 1, t, Atom_Arrays.xl(a, Form_Factor_Slot + k),
                                 Atom_Arrays.xl_Code(a, Form_Factor_Slot + k));
             }
         }
@@ -304,17 +307,18 @@ struct Nuclear_Page {
 
     void lay_out_thermal(int n, const Layout_Counts& c, bool fresh) {
         const int t = c.anisotropic + c.form_factor;
-        winkit::Dlg_Enable(Thermal_Grid, t > 0);
+        winkit::Dlg_Enable(tg, t > 0);
         if (t == 0) return;
         thermal_columns(c, fresh);
-        winkit::Dlg_Grid_Rows(Thermal_Grid, t);
+        winkit::Dlg_Grid_Rows(tg, t);
         fill_thermal_rows(n, c, fresh);
     }
 
     void lock_sash_block(int first) const {
+        if (sg == 0) return;
         for (int r = first + 1; r <= first + 2; ++r)
             for (int col : {1, 2, 6})
-                winkit::Dlg_Grid_State(Sash_Grid, r, col, winkit::Cell_Read_Only);
+                winkit::Dlg_Grid_State(sg, r, col, winkit::Cell_Read_Only);
     }
 
     void fill_sash_block(int first, int a, int row) {
@@ -322,75 +326,75 @@ struct Nuclear_Page {
         if (rec < 1 || rec > engine::Max_SASH_Records) return;
         const bool ylmp = quarnel::Same_Text(Atom_Arrays.SASH_Type(rec), "ylmp");
         const int n = std::clamp<int>(Atom_Arrays.SASH_Count(rec), 0, engine::Max_SASH_Terms);
-        winkit::Dlg_Grid_Row_Title(Sash_Grid, first, atom_row_title(row));
+        winkit::Dlg_Grid_Row_Title(sg, first, atom_row_title(row));
         const char* index_names[3] = {"l", ylmp ? "m" : "j", "p"};
         for (int i = 1; i <= 3; ++i) {
             const int r = first + i - 1;
-            winkit::Dlg_Grid_Put_Combo(Sash_Grid, r, 1, ylmp ? 1 : 2);
+            winkit::Dlg_Grid_Put_Combo(sg, r, 1, ylmp ? 1 : 2);
             for (int j = 1; j <= 3; ++j)
-                shown.plain(Sash_Grid, 2 + j, r, Atom_Arrays.SASH_Matrix(i, j, rec), "(f8.4)");
+                shown.plain(sg, 2 + j, r, Atom_Arrays.SASH_Matrix(i, j, rec), "(f8.4)");
             const bool indices = i < 3 || ylmp;
-            if (i == 1) winkit::Dlg_Grid_Put_Integer(Sash_Grid, r, 6, n);
+            if (i == 1) winkit::Dlg_Grid_Put_Integer(sg, r, 6, n);
             if (indices) {
-                winkit::Dlg_Grid_Put_Text(Sash_Grid, r, 7, index_names[i - 1]);
+                winkit::Dlg_Grid_Put_Text(sg, r, 7, index_names[i - 1]);
                 for (int t = 1; t <= n; ++t)
-                    winkit::Dlg_Grid_Put_Integer(Sash_Grid, r, 7 + t,
+                    winkit::Dlg_Grid_Put_Integer(sg, r, 7 + t,
                                                  Atom_Arrays.SASH_Terms(i, t, rec));
             }
             for (int col = indices ? 8 + n : 7; col <= 19; ++col)
-                winkit::Dlg_Grid_State(Sash_Grid, r, col, winkit::Cell_Read_Only);
+                winkit::Dlg_Grid_State(sg, r, col, winkit::Cell_Read_Only);
         }
         lock_sash_block(first);
     }
 
     Layout_Counts fill() {
-        winkit::Dlg_Enable(Sash_Grid, false);
-        winkit::Dlg_Enable(Thermal_Grid, false);
+        if (sg) winkit::Dlg_Enable(sg, false);
+        winkit::Dlg_Enable(tg, false);
         const int n = Phase_Flags.Nat(phase);
         winkit::Dlg_Put_Integer(Count_Field, n);
         Layout_Counts c;
         if (n == 0) {
-            winkit::Dlg_Enable(Atom_Grid, false);
+            winkit::Dlg_Enable(ag, false);
             return c;
         }
-        winkit::Dlg_Grid_Rows(Atom_Grid, n);
+        winkit::Dlg_Grid_Rows(ag, n);
         for (int r = 1; r <= n; ++r) {
             const int a = atom(r);
-            winkit::Dlg_Grid_Row_Title(Atom_Grid, r, atom_row_title(r));
-            winkit::Dlg_Grid_Put_Text(Atom_Grid, r, 1, Atom_Arrays.Atom_Label(a));
-            winkit::Dlg_Grid_Put_Text(Atom_Grid, r, 2, Atom_Arrays.Atom_Type(a));
+            winkit::Dlg_Grid_Row_Title(ag, r, atom_row_title(r));
+            winkit::Dlg_Grid_Put_Text(ag, r, 1, Atom_Arrays.Atom_Label(a));
+            winkit::Dlg_Grid_Put_Text(ag, r, 2, Atom_Arrays.Atom_Type(a));
             for (int k = 1; k <= 5; ++k)
-                shown.coded(Atom_Grid, 2 * k + 1, r, Atom_Arrays.xl(a, k),
+                shown.coded(ag, 2 * k + 1, r, Atom_Arrays.xl(a, k),
                             Atom_Arrays.xl_Code(a, k));
             switch (Atom_Arrays.N_t(a)) {
                 case 0:
-                    winkit::Dlg_Grid_Put_Combo(Atom_Grid, r, Thermal_Column, Isotropic);
+                    winkit::Dlg_Grid_Put_Combo(ag, r, Thermal_Column, Isotropic);
                     break;
                 case 2:
-                    winkit::Dlg_Grid_Put_Combo(Atom_Grid, r, Thermal_Column, Anisotropic);
+                    winkit::Dlg_Grid_Put_Combo(ag, r, Thermal_Column, Anisotropic);
                     ++c.anisotropic;
                     lock_biso(r, true);
                     break;
                 case 4:
-                    winkit::Dlg_Grid_Put_Combo(Atom_Grid, r, Thermal_Column, Form_Factor);
+                    winkit::Dlg_Grid_Put_Combo(ag, r, Thermal_Column, Form_Factor);
                     ++c.form_factor;
                     if (sash_row(r)) ++c.sash;
                     break;
                 case -2:
-                    winkit::Dlg_Grid_Put_Combo(Atom_Grid, r, Thermal_Column, Biso_To_Baniso);
+                    winkit::Dlg_Grid_Put_Combo(ag, r, Thermal_Column, Biso_To_Baniso);
                     break;
                 default:
-                    winkit::Dlg_Grid_Put_Combo(Atom_Grid, r, Thermal_Column, 0);
+                    winkit::Dlg_Grid_Put_Combo(ag, r, Thermal_Column, 0);
                     break;
             }
             if (species)
-                winkit::Dlg_Grid_Put_Integer(Atom_Grid, r, Species_Column, Atom_Arrays.Spc(a));
+                winkit::Dlg_Grid_Put_Integer(ag, r, Species_Column, Atom_Arrays.Spc(a));
         }
         species_column(n);
         lay_out_thermal(n, c, true);
-        if (c.sash > 0) {
-            winkit::Dlg_Enable(Sash_Grid, true);
-            winkit::Dlg_Grid_Rows(Sash_Grid, 3 * c.sash);
+        if (c.sash > 0 && sg) {
+            winkit::Dlg_Enable(sg, true);
+            winkit::Dlg_Grid_Rows(sg, 3 * c.sash);
             int block = 0;
             for (int r = 1; r <= n; ++r)
                 if (sash_row(r) && Atom_Arrays.N_t(atom(r)) == 4)
@@ -414,38 +418,40 @@ struct Nuclear_Page {
     void count_changed() {
         const int n = count_field();
         if (n == 0) {
-            for (int g : {Atom_Grid, Thermal_Grid, Sash_Grid}) winkit::Dlg_Enable(g, false);
+            for (int g : {ag, tg, sg})
+                if (g) winkit::Dlg_Enable(g, false);
             rows = 0;
-            winkit::Dlg_Grid_Rows(Atom_Grid, 0);
+            winkit::Dlg_Grid_Rows(ag, 0);
             return;
         }
         if (n > rows) {
-            winkit::Dlg_Grid_Rows(Atom_Grid, n);
+            winkit::Dlg_Grid_Rows(ag, n);
             for (int r = rows + 1; r <= n; ++r) {
                 for (int col = 1; col <= 12; ++col) {
                     if (col >= 4 && col % 2 == 0)
-                        winkit::Dlg_Grid_Put_Check(Atom_Grid, r, col, false);
+                        winkit::Dlg_Grid_Put_Check(ag, r, col, false);
                     else
-                        winkit::Dlg_Grid_Put_Text(Atom_Grid, r, col, "");
+                        winkit::Dlg_Grid_Put_Text(ag, r, col, "");
                 }
-                winkit::Dlg_Grid_Row_Title(Atom_Grid, r, atom_row_title(r));
+                winkit::Dlg_Grid_Row_Title(ag, r, atom_row_title(r));
             }
         } else {
-            winkit::Dlg_Grid_Rows(Atom_Grid, n);
+            winkit::Dlg_Grid_Rows(ag, n);
         }
         rows = n;
-        winkit::Dlg_Enable(Atom_Grid, true);
+        winkit::Dlg_Enable(ag, true);
         species_column(n);
         const Layout_Counts c = count_options(n);
-        winkit::Dlg_Enable(Thermal_Grid, false);
+        winkit::Dlg_Enable(tg, false);
         if (c.anisotropic + c.form_factor > 0) {
-            winkit::Dlg_Enable(Thermal_Grid, true);
-            winkit::Dlg_Grid_Rows(Thermal_Grid, c.anisotropic + c.form_factor);
+            winkit::Dlg_Enable(tg, true);
+            winkit::Dlg_Grid_Rows(tg, c.anisotropic + c.form_factor);
         }
-        winkit::Dlg_Enable(Sash_Grid, false);
+        if (sg == 0) return;
+        winkit::Dlg_Enable(sg, false);
         if (c.sash > 0) {
-            winkit::Dlg_Enable(Sash_Grid, true);
-            winkit::Dlg_Grid_Rows(Sash_Grid, 3 * c.sash);
+            winkit::Dlg_Enable(sg, true);
+            winkit::Dlg_Grid_Rows(sg, 3 * c.sash);
         }
     }
 
@@ -468,15 +474,15 @@ struct Nuclear_Page {
         }
         if (c.anisotropic != last.anisotropic || c.form_factor != last.form_factor)
             lay_out_thermal(n, c, false);
-        if (c.sash != last.sash) {
-            winkit::Dlg_Enable(Sash_Grid, c.sash > 0);
+        if (sg && c.sash != last.sash) {
+            winkit::Dlg_Enable(sg, c.sash > 0);
             if (c.sash > 0) {
-                winkit::Dlg_Grid_Rows(Sash_Grid, 3 * c.sash);
+                winkit::Dlg_Grid_Rows(sg, 3 * c.sash);
                 int block = 0;
                 for (int r = 1; r <= n; ++r) {
                     if (option(r) != Form_Factor || !sash_row(r)) continue;
                     const int first = 3 * block++ + 1;
-                    winkit::Dlg_Grid_Row_Title(Sash_Grid, first, atom_row_title(r));
+                    winkit::Dlg_Grid_Row_Title(sg, first, atom_row_title(r));
                     lock_sash_block(first);
                 }
             }
@@ -494,28 +500,28 @@ struct Nuclear_Page {
     }
 
     void show_thermal_as(int n, const char* state) const {
-        if (!winkit::Dlg_Enabled(Thermal_Grid)) return;
-        const int columns = winkit::Dlg_Grid_Column_Count(Thermal_Grid);
+        if (!winkit::Dlg_Enabled(tg)) return;
+        const int columns = winkit::Dlg_Grid_Column_Count(tg);
         for (const auto& [t, opt] : thermal_rows(n))
-            show_cells_as(Thermal_Grid, t, odd_columns(1, columns), state);
+            show_cells_as(tg, t, odd_columns(1, columns), state);
     }
 
     void button(int id) const {
         const int n = count_field();
         switch (id) {
             case Refine_Positions:
-                for (int r = 1; r <= n; ++r) show_cells_as(Atom_Grid, r, {3, 5, 7}, "refin");
+                for (int r = 1; r <= n; ++r) show_cells_as(ag, r, {3, 5, 7}, "refin");
                 break;
             case Refine_Biso:
                 for (int r = 1; r <= n; ++r)
                     if (option(r) == Isotropic || option(r) == Biso_To_Baniso)
-                        show_cells_as(Atom_Grid, r, {9}, "refin");
+                        show_cells_as(ag, r, {9}, "refin");
                 break;
             case Refine_Baniso:
                 show_thermal_as(n, "refin");
                 break;
             case Fix_All:
-                for (int r = 1; r <= n; ++r) show_cells_as(Atom_Grid, r, {3, 5, 7, 9, 11}, "fixed");
+                for (int r = 1; r <= n; ++r) show_cells_as(ag, r, {3, 5, 7, 9, 11}, "fixed");
                 show_thermal_as(n, "fixed");
                 break;
         }
@@ -526,13 +532,13 @@ struct Nuclear_Page {
         for (int r = 1; r <= n; ++r) {
             const int a = atom(r);
             bool ok = true;
-            read_label_and_type(Atom_Grid, r, a);
+            read_label_and_type(ag, r, a);
             for (int k = 1; k <= 5; ++k)
-                ok &= shown.read_coded(Atom_Grid, 2 * k + 1, r, Atom_Arrays.xl(a, k),
+                ok &= shown.read_coded(ag, 2 * k + 1, r, Atom_Arrays.xl(a, k),
                                        Atom_Arrays.xl_Code(a, k));
             if (species) {
                 int spc = Atom_Arrays.Spc(a);
-                winkit::Dlg_Grid_Get_Integer(Atom_Grid, r, Species_Column, spc);
+                winkit::Dlg_Grid_Get_Integer(ag, r, Species_Column, spc);
                 if (winkit::Dlg_Last_Error() != 0)
                     ok = false;
                 else
@@ -547,7 +553,7 @@ struct Nuclear_Page {
                     Atom_Arrays.N_t(a) = 2;
                     ++t;
                     for (int k = 0; k < 6; ++k)
-                        ok &= shown.read_coded(Thermal_Grid, 2 * k + 1, t,
+                        ok &= shown.read_coded(tg, 2 * k + 1, t,
                                                Atom_Arrays.xl(a, Beta_Slot + k),
                                                Atom_Arrays.xl_Code(a, Beta_Slot + k));
                     break;
@@ -555,7 +561,7 @@ struct Nuclear_Page {
                     Atom_Arrays.N_t(a) = 4;
                     ++t;
                     for (int k = 0; k < Form_Factors; ++k)
-                        ok &= shown.read_coded(Thermal_Grid, 2 * k + 1, t,
+                        ok &= shown.read_coded(tg, 2 * k + 1, t,
                                                Atom_Arrays.xl(a, Form_Factor_Slot + k),
                                                Atom_Arrays.xl_Code(a, Form_Factor_Slot + k));
                     break;
@@ -583,13 +589,13 @@ struct Nuclear_Page {
             if (rec < 1 || rec > engine::Max_SASH_Records) continue;
             Atom_Arrays.SASH_Records = std::max(Atom_Arrays.SASH_Records, rec);
             Atom_Arrays.Spc(a) = rec;
-            const int kind = winkit::Dlg_Grid_Get_Combo(Sash_Grid, first, 1);
+            const int kind = winkit::Dlg_Grid_Get_Combo(sg, first, 1);
             if (kind == 1) Atom_Arrays.SASH_Type(rec) = "ylmp";
             if (kind == 2) Atom_Arrays.SASH_Type(rec) = "klj";
             const bool ylmp = quarnel::Same_Text(Atom_Arrays.SASH_Type(rec), "ylmp");
             bool ok = true;
             int count = Atom_Arrays.SASH_Count(rec);
-            winkit::Dlg_Grid_Get_Integer(Sash_Grid, first, 6, count);
+            winkit::Dlg_Grid_Get_Integer(sg, first, 6, count);
             if (winkit::Dlg_Last_Error() != 0 || count < 0 || count > engine::Max_SASH_Terms) {
                 ok = false;
             } else {
@@ -598,11 +604,11 @@ struct Nuclear_Page {
             for (int i = 1; i <= 3 && ok; ++i) {
                 const int row = first + i - 1;
                 for (int j = 1; j <= 3; ++j)
-                    ok &= shown.read(Sash_Grid, 2 + j, row, Atom_Arrays.SASH_Matrix(i, j, rec));
+                    ok &= shown.read(sg, 2 + j, row, Atom_Arrays.SASH_Matrix(i, j, rec));
                 if (i == 3 && !ylmp) continue;
                 for (int t = 1; t <= count; ++t) {
                     int v = Atom_Arrays.SASH_Terms(i, t, rec);
-                    winkit::Dlg_Grid_Get_Integer(Sash_Grid, row, 7 + t, v);
+                    winkit::Dlg_Grid_Get_Integer(sg, row, 7 + t, v);
                     if (winkit::Dlg_Last_Error() != 0)
                         ok = false;
                     else
@@ -620,7 +626,7 @@ struct Nuclear_Page {
         const int n = count_field();
         if (!take_atom_count(phase, n)) return false;
         store_atoms(n);
-        store_sash(n);
+        if (sg) store_sash(n);
         return true;
     }
 };
@@ -1392,6 +1398,266 @@ void Edit_Conical_Atoms(int phase) {
             click_in(control, 4, 12);
         else if (control == Cone_Grid)
             click_in(control, 2, 10);
+    };
+    winkit::Run_Dialog(d, std::move(handlers));
+}
+
+// ----- symmetry-mode atoms (115)
+
+namespace {
+
+constexpr int Mode_Atom_Grid = 1028, Mode_Thermal_Grid = 1064, Vector_Count = 1062,
+              Vector_Grid = 1065, Mode_Count = 1061, Amplitude_Grid = 1066,
+              Refine_Amplitudes = 1060, Fix_Amplitudes = 1063;
+constexpr const char* Mode_Format = "(f11.6)";
+
+int field_count(int id) {
+    int n = 0;
+    winkit::Dlg_Get_Integer(id, n);
+    return std::clamp(n, 0, Max_Atom_Rows);
+}
+
+std::string numbered_title(const char* word, int k) {
+    char t[32];
+    std::snprintf(t, sizeof t, "%s #%3d", word, k);
+    return t;
+}
+
+// The grid offers at least `n` rows; rows are never taken away, the count only says how many
+// OK reads.
+void offer_rows(int grid, int n, const char* word) {
+    const int before = winkit::Dlg_Grid_Row_Count(grid);
+    if (n <= before) return;
+    winkit::Dlg_Grid_Rows(grid, n);
+    for (int r = before + 1; r <= n; ++r) winkit::Dlg_Grid_Row_Title(grid, r, numbered_title(word, r));
+}
+
+// Room for `count` polarisation vectors in every phase, keeping those already held.
+bool make_vector_room(int count) {
+    auto& m = engine::Mode_Arrays;
+    const int columns = std::max(Phase_Flags.Nph, 1);
+    if (m.Mode_Nm.is_allocated() && count <= m.Mode_Nm.extent(1) && columns <= m.Mode_Nm.extent(2))
+        return true;
+    const int rows_old = m.Mode_Nm.is_allocated() ? m.Mode_Nm.extent(1) : 0;
+    const int cols_old = m.Mode_Nm.is_allocated() ? m.Mode_Nm.extent(2) : 0;
+    struct Vector_Record {
+        int nm = 0;
+        std::string atm, irrep;
+        float coeff = 0.0f, v[3] = {};
+    };
+    std::vector<Vector_Record> kept(std::size_t(rows_old * cols_old));
+    for (int c = 1; c <= cols_old; ++c)
+        for (int k = 1; k <= rows_old; ++k) {
+            Vector_Record& r = kept[std::size_t((c - 1) * rows_old + k - 1)];
+            r.nm = m.Mode_Nm(k, c), r.atm = m.Mode_Atm(k, c), r.irrep = m.Mode_Irrep(k, c);
+            r.coeff = m.Mode_Coeff(k, c);
+            for (int i = 0; i < 3; ++i) r.v[i] = m.Mode_V(i + 1, k, c);
+        }
+    const int rows = std::max(count, rows_old), cols = std::max(columns, cols_old);
+    m.Mode_Nm.release(), m.Mode_Atm.release(), m.Mode_Irrep.release();
+    m.Mode_Coeff.release(), m.Mode_V.release();
+    if (!m.Mode_Nm.allocate({rows, cols}) || !m.Mode_Atm.allocate({rows, cols}) ||
+        !m.Mode_Irrep.allocate({rows, cols}) || !m.Mode_Coeff.allocate({rows, cols}) ||
+        !m.Mode_V.allocate({3, rows, cols}))
+        return false;
+    for (int c = 1; c <= cols_old; ++c)
+        for (int k = 1; k <= rows_old; ++k) {
+            const Vector_Record& r = kept[std::size_t((c - 1) * rows_old + k - 1)];
+            m.Mode_Nm(k, c) = r.nm, m.Mode_Atm(k, c) = r.atm, m.Mode_Irrep(k, c) = r.irrep;
+            m.Mode_Coeff(k, c) = r.coeff;
+            for (int i = 0; i < 3; ++i) m.Mode_V(i + 1, k, c) = r.v[i];
+        }
+    return true;
+}
+
+struct Mode_Page {
+    Nuclear_Page atoms;
+    int phase = 1;
+    Shown_Cells shown;
+
+    float& amplitude(int m) const {
+        return engine::Phase_Pattern_Params.Phase_Param_Values(phase, engine::Amplitude_Slot(m), 1);
+    }
+    float& amplitude_code(int m) const {
+        return engine::Phase_Pattern_Params.Phase_Param_Codes(phase, engine::Amplitude_Slot(m), 1);
+    }
+    static int max_modes() { return std::min(engine::MPAR - 97, Max_Atom_Rows); }
+
+    void fill() {
+        atoms.last = atoms.fill();
+        atoms.rows = Phase_Flags.Nat(phase);
+        const auto& m = engine::Mode_Arrays;
+        const int vectors = std::clamp(Phase_Flags.N_Vector_Modes(phase), 0, Max_Atom_Rows);
+        winkit::Dlg_Put_Integer(Vector_Count, vectors);
+        offer_rows(Vector_Grid, std::max(vectors, 1), "Vector");
+        const bool held = m.Mode_Nm.is_allocated() && phase <= m.Mode_Nm.extent(2);
+        for (int v = 1; v <= vectors && held && v <= m.Mode_Nm.extent(1); ++v) {
+            winkit::Dlg_Grid_Put_Integer(Vector_Grid, v, 1, m.Mode_Nm(v, phase));
+            winkit::Dlg_Grid_Put_Text(Vector_Grid, v, 2, m.Mode_Atm(v, phase));
+            winkit::Dlg_Grid_Put_Text(Vector_Grid, v, 3, m.Mode_Irrep(v, phase));
+            for (int i = 1; i <= 3; ++i)
+                shown.plain(Vector_Grid, 3 + i, v, engine::Mode_Arrays.Mode_V(i, v, phase), Mode_Format);
+            shown.plain(Vector_Grid, 7, v, engine::Mode_Arrays.Mode_Coeff(v, phase), Mode_Format);
+        }
+        const int modes = std::clamp(Phase_Flags.N_Amplitudes(phase), 0, max_modes());
+        winkit::Dlg_Put_Integer(Mode_Count, modes);
+        offer_rows(Amplitude_Grid, std::max(modes, 1), "Mode");
+        for (int k = 1; k <= modes; ++k) {
+            winkit::Dlg_Grid_Put_Text(Amplitude_Grid, k, 1,
+                                      Phase_Flags.Phase_Param_Names(phase, 97 + k));
+            shown.plain(Amplitude_Grid, 2, k, amplitude(k), Mode_Format);
+            Put_Code_Cell(Amplitude_Grid, 2, k, amplitude(k), Get_Codeword_State(amplitude_code(k)),
+                          Mode_Format);
+            winkit::Dlg_Grid_Put_Integer(Amplitude_Grid, k, 4, Phase_Flags.Amplitude_Flags(phase, k));
+        }
+    }
+
+    void show_amplitudes(int n, bool by_box, const char* state) const {
+        for (int k = 1; k <= n; ++k) {
+            float v = 0.0f;
+            winkit::Dlg_Grid_Get_Real(Amplitude_Grid, k, 2, v);
+            if (winkit::Dlg_Last_Error() != 0) continue;
+            const char* shown_state =
+                by_box ? (winkit::Dlg_Grid_Get_Check(Amplitude_Grid, k, 3) ? "refin" : "fixed") : state;
+            Put_Code_Cell(Amplitude_Grid, 2, k, v, shown_state, Mode_Format);
+        }
+    }
+
+    void store() {
+        const int n = count_field();
+        if (!take_atom_count(phase, n)) return;
+        atoms.store_atoms(n);
+        auto& m = engine::Mode_Arrays;
+        const int vectors = field_count(Vector_Count);
+        Phase_Flags.N_Vector_Modes(phase) = vectors;
+        if (vectors > 0 && !make_vector_room(vectors)) {
+            quarnel::Report_Error("No room for the polarisation vectors: they were not stored");
+        } else {
+            for (int v = 1; v <= vectors; ++v) {
+                bool ok = true;
+                int nm = m.Mode_Nm(v, phase);
+                winkit::Dlg_Grid_Get_Integer(Vector_Grid, v, 1, nm);
+                if (winkit::Dlg_Last_Error() != 0) ok = false;
+                else m.Mode_Nm(v, phase) = nm;
+                quarnel::Set_Text(m.Mode_Atm(v, phase), winkit::Dlg_Grid_Get_Text(Vector_Grid, v, 2), 6);
+                quarnel::Set_Text(m.Mode_Irrep(v, phase), winkit::Dlg_Grid_Get_Text(Vector_Grid, v, 3), 12);
+                for (int i = 1; i <= 3; ++i) ok &= shown.read(Vector_Grid, 3 + i, v, m.Mode_V(i, v, phase));
+                ok &= shown.read(Vector_Grid, 7, v, m.Mode_Coeff(v, phase));
+                if (!ok) {
+                    quarnel::Report_Error("Some cells are undefined (III)");
+                    break;
+                }
+            }
+        }
+        const int modes = std::min(field_count(Mode_Count), max_modes());
+        Phase_Flags.N_Amplitudes(phase) = modes;
+        Phase_Flags.Furth(phase) = modes;
+        for (int k = 1; k <= modes; ++k) {
+            quarnel::Set_Text(Phase_Flags.Phase_Param_Names(phase, 97 + k),
+                              winkit::Dlg_Grid_Get_Text(Amplitude_Grid, k, 1), 14);
+            bool ok = shown.read_coded(Amplitude_Grid, 2, k, amplitude(k), amplitude_code(k));
+            int flag = Phase_Flags.Amplitude_Flags(phase, k);
+            winkit::Dlg_Grid_Get_Integer(Amplitude_Grid, k, 4, flag);
+            if (winkit::Dlg_Last_Error() != 0) ok = false;
+            else Phase_Flags.Amplitude_Flags(phase, k) = std::clamp(flag, 0, 2);
+            if (!ok) {
+                quarnel::Report_Error("Some cells are undefined (IV)");
+                break;
+            }
+        }
+        // The amplitudes of this phase end at its own last slot; the other phases keep theirs.
+        Phase_Flags.Last_Phase_Slot(phase) = 97 + Phase_Flags.Furth(phase);
+    }
+};
+
+}  // namespace
+
+void Edit_Mode_Atoms(int phase) {
+    Mode_Page page;
+    page.phase = phase;
+    page.atoms.phase = phase;
+    page.atoms.ag = Mode_Atom_Grid;
+    page.atoms.tg = Mode_Thermal_Grid;
+    page.atoms.sg = 0;
+    page.atoms.offset = engine::Atoms_Before_Phase(phase);
+    page.atoms.species = (Phase_Flags.Jdi(phase) == 3 || Phase_Flags.Jdi(phase) == 4) &&
+                         quarnel::Same_Text(Phase_Flags.Bvs_Keyword(phase), "BVS");
+    char title[80];
+    std::snprintf(title, sizeof title, "Atoms Information (Symmetry Modes): Phase %2d", phase);
+    winkit::Dialog_Resource d{115, title, {}};
+    add_count_field(d);
+    add(d, 1844, K::Group, "List of Atoms", 1, 0, 6);
+    winkit::Dialog_Resource nuclear = nuclear_resource(phase);
+    for (const auto& c : nuclear.controls) {
+        if (c.id == Atom_Grid) add(d, Mode_Atom_Grid, K::Grid, "", 2, 0, 6)->columns = c.columns;
+        if (c.id == Thermal_Grid) {
+            add(d, 1845, K::Label, "Anisotropic Thermal Factors / Form Factors", 3, 0, 6);
+            add(d, Mode_Thermal_Grid, K::Grid, "", 4, 0, 6)->columns = c.columns;
+        }
+    }
+    add(d, Refine_Positions, K::Button, "Refine Positions", 5, 0);
+    add(d, Refine_Biso, K::Button, "Refine B_iso", 5, 1);
+    add(d, Refine_Baniso, K::Button, "Refine B_aniso", 5, 2);
+    add(d, Fix_All, K::Button, "Fix All", 5, 3);
+    add(d, 1846, K::Group, "Symmetry Modes Information", 6, 0, 6);
+    add(d, 1847, K::Label, "Number of Polarisation Vectors", 7, 0);
+    add(d, Vector_Count, K::Integer, "", 7, 1)->maximum = Max_Atom_Rows;
+    add(d, Vector_Grid, K::Grid, "", 8, 0, 6)->columns = {
+        {"Mode Number", winkit::Cell_Kind::Text, {}}, {"Atom Label", winkit::Cell_Kind::Text, {}},
+        {"Irrep Label", winkit::Cell_Kind::Text, {}}, {"Vx", winkit::Cell_Kind::Text, {}},
+        {"Vy", winkit::Cell_Kind::Text, {}},          {"Vz", winkit::Cell_Kind::Text, {}},
+        {"Coefficient", winkit::Cell_Kind::Text, {}}};
+    add(d, 1848, K::Label, "Number of Symmetry Modes", 9, 0);
+    add(d, Mode_Count, K::Integer, "", 9, 1)->maximum = Max_Atom_Rows;
+    add(d, Amplitude_Grid, K::Grid, "", 10, 0, 6)->columns = {
+        {"Label Amplitude", winkit::Cell_Kind::Text, {}},
+        {"Amplitude", winkit::Cell_Kind::Text, {}},
+        {"", winkit::Cell_Kind::Check, {}},
+        {"QVS Output", winkit::Cell_Kind::Text, {}}};
+    add(d, Refine_Amplitudes, K::Button, "Refine Mode Amplitudes", 11, 0, 2);
+    add(d, Fix_Amplitudes, K::Button, "Fix All", 11, 2);
+    add(d, 1, K::Button, "OK", 12, 0);
+    add(d, 2, K::Button, "Cancel", 12, 1);
+    add(d, 9, K::Button, "Help", 12, 2);
+    winkit::Dialog_Handlers handlers;
+    handlers.opened = [&page] {
+        winkit::Dlg_Set_Colour(Count_Field, 65535);
+        page.fill();
+    };
+    handlers.button = [&page](int id) {
+        switch (id) {
+            case 1:
+                page.store();
+                Job_Modified = true;
+                return true;
+            case 2: return true;
+            case Refine_Amplitudes:
+            case Fix_Amplitudes:
+                page.show_amplitudes(field_count(Mode_Count), false,
+                                     id == Refine_Amplitudes ? "refin" : "fixed");
+                return false;
+            default: page.atoms.button(id); return false;
+        }
+    };
+    handlers.changed = [&page](int control) {
+        if (control == Count_Field) {
+            page.atoms.count_changed();
+            const bool any = count_field() > 0;
+            winkit::Dlg_Enable(Vector_Grid, any);
+            winkit::Dlg_Enable(Amplitude_Grid, any);
+        } else if (control == Mode_Atom_Grid) {
+            click_in(Mode_Atom_Grid, 4, 12);
+            page.atoms.atom_grid_changed();
+        } else if (control == Mode_Thermal_Grid) {
+            click_in(Mode_Thermal_Grid, 2, 28);
+        } else if (control == Amplitude_Grid) {
+            page.show_amplitudes(std::clamp(Phase_Flags.N_Amplitudes(page.phase), 0, Max_Atom_Rows),
+                                 true, "");
+        } else if (control == Vector_Count) {
+            offer_rows(Vector_Grid, field_count(Vector_Count), "Vector");
+        } else if (control == Mode_Count) {
+            offer_rows(Amplitude_Grid, field_count(Mode_Count), "Mode");
+        }
     };
     winkit::Run_Dialog(d, std::move(handlers));
 }

@@ -26,5 +26,7 @@ void Edit_Magnetic_Atoms(int phase);
 void Edit_Rigid_Body_Atoms(int phase);
 // Conical magnetic phases (kind 5): moments on cones.
 void Edit_Conical_Atoms(int phase);
+// Phases described by symmetry modes (kind 6): atoms, polarisation vectors and amplitudes.
+void Edit_Mode_Atoms(int phase);
 
 }  // namespace ondrel

@@ -1,6 +1,6 @@
 // The Refinement dialog (104): cycles, convergence and relaxation controls, and the pattern and
-// phase tabs whose buttons open the parameter pages. The atom pages of symmetry-mode,
-// nuclear-and-magnetic and modulated phases are the next part of the editor; until they come, their
+// phase tabs whose buttons open the parameter pages. The atom pages of nuclear-and-magnetic
+// and modulated phases are the next part of the editor; until they come, their
 // button says so.
 
 #include <array>
@@ -252,6 +252,8 @@ void phase_button(int button, int f, int j) {
                     Edit_Conical_Atoms(f);
                     return;
                 case 6:
+                    Edit_Mode_Atoms(f);
+                    return;
                 case 10:
                 case 15:
                     under_construction();

@@ -729,3 +729,78 @@ TEST_F(Unchanged_Page, LamnoConical) {
 }
 
 }  // namespace
+
+namespace {
+
+constexpr int Modes = 115, Mode_Atoms = 1028, Vectors = 1065, Amplitudes = 1066;
+
+// Garnet's phase described by three symmetry modes of two polarisation vectors.
+class Mode_Page : public Atom_Pages {
+  protected:
+    void Open_Mode_Job() {
+        Copy_Example("garnet");
+        std::string text = console_test::Read_File("garnet.zid");
+        const std::string flags = "   6   0   0   0   0   0   0      0.0000   0   0";
+        ASSERT_NE(text.find(flags), std::string::npos);
+        text.replace(text.find(flags), flags.size(), "   6   0   0   6   0   0   3      0.0000   0   0");
+        const std::string last = "                201.00   211.00   221.00   231.00     0.00\n";
+        ASSERT_NE(text.find(last), std::string::npos);
+        text.insert(text.find(last) + last.size(),
+                    "V_MODES 2\n"
+                    "  1 O6     GM4-   0.1 0.2 0.3 0.5\n"
+                    "  2 Fe2    GM4-   0.2 0.2 0.3 0.5\n"
+                    "A_MODES 3 1 0 1\n"
+                    "A1_GM4-  0.1 11.0\n"
+                    "A2_GM4-  0.2 21.0\n"
+                    "A3_GM4-  0.3 31.0\n");
+        console_test::Write_File("modes.zid", text);
+        Start({"modes.zid"});
+        ASSERT_EQ(Phase_Flags.N_Amplitudes(1), 3) << boxes.size();
+    }
+};
+
+TEST_F(Mode_Page, AmplitudesVectorsAndSlots) {
+    Open_Mode_Job();
+    const std::string before = Save_As("before.zid");
+    Work(1, Modes, [] {
+        EXPECT_EQ(winkit::Dlg_Grid_Row_Count(Mode_Atoms), 6);
+        EXPECT_EQ(winkit::Dlg_Grid_Get_Text(Vectors, 2, 2), "Fe2");
+        EXPECT_EQ(winkit::Dlg_Grid_Get_Text(Amplitudes, 3, 1), "A3_GM4-");
+        EXPECT_EQ(winkit::Dlg_Grid_Get_Row_Title(Amplitudes, 1), "Mode #  1");
+        EXPECT_TRUE(winkit::Save_Dialog_Picture(Picture_Path("atoms_symmetry_modes")));
+        winkit::Dlg_Press_Button(1);
+    });
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(Save_As("after.zid"), before);
+    Phase_Flags.Last_Phase_Slot(2) = 97;
+    Work(1, Modes, [] {
+        winkit::Dlg_Put_Integer(1061, 2);
+        winkit::Dlg_User_Change(1061);
+        winkit::Dlg_Grid_Put_Text(Amplitudes, 2, 2, "0.75");
+        winkit::Dlg_Grid_User_Check(Amplitudes, 1, 3, false);
+        winkit::Dlg_Grid_Set_Current_Cell(Amplitudes, 2, 2);
+        winkit::Dlg_User_Change(Amplitudes);
+        EXPECT_EQ(winkit::Dlg_Grid_Get_Text_Colour(Amplitudes, 1, 2), Colour_Fixed);
+        winkit::Dlg_Put_Integer(1062, 3);
+        winkit::Dlg_User_Change(1062);
+        ASSERT_GE(winkit::Dlg_Grid_Row_Count(Vectors), 3);
+        const char* cells[] = {"3", "Y1", "GM1+", "0.5", "0", "0", "1.0"};
+        for (int c = 1; c <= 7; ++c) winkit::Dlg_Grid_Put_Text(Vectors, 3, c, cells[c - 1]);
+        winkit::Dlg_Press_Button(1);
+    });
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(Phase_Flags.N_Amplitudes(1), 2);
+    EXPECT_EQ(Phase_Flags.Furth(1), 2);
+    EXPECT_EQ(Phase_Flags.Last_Phase_Slot(1), 99);
+    EXPECT_EQ(Phase_Flags.Last_Phase_Slot(2), 97);  // another phase keeps its own
+    const auto& pp = engine::Phase_Pattern_Params;
+    EXPECT_FLOAT_EQ(pp.Phase_Param_Values(1, 99, 1), 0.75f);
+    EXPECT_EQ(pp.Phase_Param_Codes(1, 98, 1), 0.0f);
+    EXPECT_EQ(pp.Phase_Param_Codes(1, 99, 1), 21.0f);
+    ASSERT_EQ(Phase_Flags.N_Vector_Modes(1), 3);
+    EXPECT_EQ(engine::Mode_Arrays.Mode_Atm(3, 1), "Y1");
+    EXPECT_FLOAT_EQ(engine::Mode_Arrays.Mode_Coeff(3, 1), 1.0f);
+    EXPECT_FLOAT_EQ(engine::Mode_Arrays.Mode_V(2, 1, 1), 0.2f);  // kept through the new room
+}
+
+}  // namespace
