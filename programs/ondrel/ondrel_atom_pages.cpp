@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
 #include <tuple>
@@ -1660,6 +1661,397 @@ void Edit_Mode_Atoms(int phase) {
         }
     };
     winkit::Run_Dialog(d, std::move(handlers));
+}
+
+// ----- nuclear-and-magnetic (185) and modulated (189) atoms
+
+namespace {
+
+// A grid whose rows belong to atom rows (an atom may own several, one per line): laid out
+// again, every row keeps what its atom's row showed, whatever moved, and only rows new to an
+// atom are filled from the job.
+struct Owned_Grid {
+    int grid = 0;
+    std::vector<std::pair<int, int>> owners;  // per grid row: atom row, line from 1
+
+    struct Cell {
+        std::string text;
+        bool check = false;
+        int colour = -1;
+    };
+
+    void lay_out(const std::vector<std::pair<int, int>>& next,
+                 const std::function<void(int row, int atom_row, int line)>& fill,
+                 const std::function<void()>& columns = nullptr) {
+        std::map<std::pair<int, int>, std::vector<Cell>> kept;
+        const int width = winkit::Dlg_Grid_Column_Count(grid);
+        for (std::size_t r = 0; r < owners.size(); ++r) {
+            std::vector<Cell> cells;
+            for (int c = 1; c <= width; ++c)
+                cells.push_back({winkit::Dlg_Grid_Get_Text(grid, int(r) + 1, c),
+                                 winkit::Dlg_Grid_Get_Check(grid, int(r) + 1, c),
+                                 winkit::Dlg_Grid_Get_Text_Colour(grid, int(r) + 1, c)});
+            kept[owners[r]] = std::move(cells);
+        }
+        if (columns) columns();
+        winkit::Dlg_Enable(grid, !next.empty());
+        winkit::Dlg_Grid_Rows(grid, int(next.size()));
+        const int now = winkit::Dlg_Grid_Column_Count(grid);
+        for (std::size_t r = 0; r < next.size(); ++r) {
+            const int row = int(r) + 1;
+            winkit::Dlg_Grid_Row_Title(grid, row, atom_row_title(next[r].first));
+            const auto it = kept.find(next[r]);
+            if (it == kept.end()) {
+                for (int c = 1; c <= now; ++c) {
+                    winkit::Dlg_Grid_Put_Text(grid, row, c, "");
+                    winkit::Dlg_Grid_Put_Check(grid, row, c, false);
+                    winkit::Dlg_Grid_State(grid, row, c, winkit::Cell_Enabled);
+                }
+                fill(row, next[r].first, next[r].second);
+                continue;
+            }
+            for (int c = 1; c <= now && c <= int(it->second.size()); ++c) {
+                const Cell& cell = it->second[std::size_t(c - 1)];
+                winkit::Dlg_Grid_Put_Text(grid, row, c, cell.text);
+                winkit::Dlg_Grid_Put_Check(grid, row, c, cell.check);
+                winkit::Dlg_Grid_Text_Colour(grid, row, c, cell.colour);
+            }
+        }
+        owners = next;
+    }
+
+    // The grid row of an atom row's line; 0 when it has none.
+    int row_of(int atom_row, int line = 1) const {
+        for (std::size_t r = 0; r < owners.size(); ++r)
+            if (owners[r] == std::make_pair(atom_row, line)) return int(r) + 1;
+        return 0;
+    }
+};
+
+enum Fourier_Option { F_Isotropic = 1, F_Magnetic, F_Anisotropic, F_Mag_Aniso, F_Form, F_Biso };
+
+struct Fourier_Page {
+    bool modulated = false;  // the kind 15 page
+    int phase = 1, offset = 0;
+    int atom_grid = 0;
+    Owned_Grid moments, thermal, lines;
+    Shown_Cells shown;
+
+    int atom(int row) const { return offset + row; }
+    int option(int row) const { return winkit::Dlg_Grid_Get_Combo(atom_grid, row, 15); }
+    static bool has_moment(int opt) { return opt == F_Magnetic || opt == F_Mag_Aniso; }
+    bool has_thermal(int opt) const {
+        return opt == F_Anisotropic || opt == F_Mag_Aniso || (!modulated && opt == F_Form);
+    }
+    int line_count(int row) const {
+        int n = 0;
+        winkit::Dlg_Grid_Get_Integer(atom_grid, row, 16, n);
+        return winkit::Dlg_Last_Error() == 0 ? std::clamp(n, 0, engine::Max_Atom_Waves) : 0;
+    }
+
+    void thermal_columns(int form, int betas) const {
+        std::vector<std::string> labels = thermal_labels();
+        char f[8];
+        if (form == 0) {
+            labels = {"B11", "B22", "B33", "B12", "B13", "B23", " "};
+        } else {
+            for (int k = 1; k <= Form_Factors; ++k) {
+                std::snprintf(f, sizeof f, "F%2d", k);
+                if (betas == 0 || k > 6) labels[std::size_t(k - 1)] = f;
+            }
+        }
+        winkit::Dlg_Grid_Columns(thermal.grid, Coded_Columns(labels));
+    }
+
+    void fill_moment(int row, int atom_row) {
+        const int a = atom(atom_row);
+        for (int k = 0; k < 7; ++k)
+            shown.coded(moments.grid, 2 * k + 1, row, Atom_Arrays.xl(a, 6 + k),
+                        Atom_Arrays.xl_Code(a, 6 + k));
+    }
+    void fill_thermal(int row, int atom_row) {
+        const int a = atom(atom_row);
+        const bool form = option(atom_row) == F_Form;
+        const int first = form ? Form_Factor_Slot : Beta_Slot, count = form ? Form_Factors : 6;
+        for (int k = 0; k < count; ++k)
+            shown.coded(thermal.grid, 2 * k + 1, row, Atom_Arrays.xl(a, first + k),
+                        Atom_Arrays.xl_Code(a, first + k));
+        if (winkit::Dlg_Grid_Column_Count(thermal.grid) == 14)
+            for (int c : {13, 14}) winkit::Dlg_Grid_State(thermal.grid, row, c, winkit::Cell_Read_Only);
+    }
+    void fill_line(int row, int atom_row, int k) {
+        const int a = atom(atom_row);
+        for (int c = 0; c < 7; ++c)
+            shown.coded(lines.grid, 2 * c + 1, row, Atom_Arrays.xl(a, 7 * k + 12 + c),
+                        Atom_Arrays.xl_Code(a, 7 * k + 12 + c));
+        winkit::Dlg_Grid_Put_Integer(lines.grid, row, 15, Atom_Arrays.Dep(a, k));
+        winkit::Dlg_Grid_Put_Integer(lines.grid, row, 16, Atom_Arrays.Dvek(a, k));
+    }
+
+    // The moment, thermal and per-vector grids after the options or line counts of rows 1..n.
+    void regroup(int n) {
+        std::vector<std::pair<int, int>> m, t, l;
+        int form = 0, betas = 0;
+        for (int r = 1; r <= n; ++r) {
+            const int opt = option(r);
+            if (has_moment(opt)) m.push_back({r, 1});
+            if (has_thermal(opt)) {
+                t.push_back({r, 1});
+                (opt == F_Form ? form : betas)++;
+            }
+            if (modulated)
+                for (int k = 1; k <= line_count(r); ++k) l.push_back({r, k});
+        }
+        moments.lay_out(m, [this](int row, int a, int) { fill_moment(row, a); });
+        const int width = form > 0 ? 28 : 14;
+        thermal.lay_out(t, [this](int row, int a, int) { fill_thermal(row, a); },
+                        [this, form, betas] { thermal_columns(form, betas); });
+        for (std::size_t r = 0; r < t.size(); ++r)
+            if (width == 14)
+                for (int c : {13, 14})
+                    winkit::Dlg_Grid_State(thermal.grid, int(r) + 1, c, winkit::Cell_Read_Only);
+        if (modulated)
+            lines.lay_out(l, [this](int row, int a, int k) { fill_line(row, a, k); });
+    }
+
+    void fill() {
+        const int n = Phase_Flags.Nat(phase);
+        const int jbt = Phase_Flags.Jbt(phase);
+        const char* cartesian[] = {"Re[x]", "Re[y]", "Re[z]", "Im[x]", "Im[y]", "Im[z]"};
+        const char* spherical[] = {"Re[m]", "Re[Phi]", "Re[Thet]", "Im[m]", "Im[Phi]", "Im[Thet]"};
+        const char* basis[] = {"C1", "C2", "C3", "C4", "C5", "C6"};
+        const char** titles = jbt >= 1 ? cartesian
+                              : (!modulated && Phase_Flags.Isy(phase) == -2) ? basis
+                                                                             : spherical;
+        for (int k = 0; k < 6; ++k) winkit::Dlg_Grid_Column_Title(moments.grid, 2 * k + 1, titles[k]);
+        winkit::Dlg_Put_Integer(Count_Field, n);
+        if (n == 0) {
+            for (int g : {atom_grid, moments.grid, thermal.grid, lines.grid})
+                if (g) winkit::Dlg_Enable(g, false);
+            return;
+        }
+        winkit::Dlg_Grid_Rows(atom_grid, n);
+        for (int r = 1; r <= n; ++r) {
+            const int a = atom(r);
+            winkit::Dlg_Grid_Row_Title(atom_grid, r, atom_row_title(r));
+            winkit::Dlg_Grid_Put_Text(atom_grid, r, 1, Atom_Arrays.Atom_Label(a));
+            winkit::Dlg_Grid_Put_Text(atom_grid, r, 2, Atom_Arrays.Atom_Type(a));
+            winkit::Dlg_Grid_Put_Integer(atom_grid, r, 3, Atom_Arrays.Mag(a));
+            winkit::Dlg_Grid_Put_Integer(atom_grid, r, 4, Atom_Arrays.Vek(a));
+            for (int k = 1; k <= 5; ++k)
+                shown.coded(atom_grid, 2 * k + 3, r, Atom_Arrays.xl(a, k), Atom_Arrays.xl_Code(a, k));
+            const int nt = Atom_Arrays.N_t(a);
+            winkit::Dlg_Grid_Put_Combo(atom_grid, r, 15, nt >= 0 && nt <= 5 ? nt + 1 : 0);
+            winkit::Dlg_Grid_Put_Integer(atom_grid, r, 16,
+                                         modulated ? Atom_Arrays.Nki(a) : Atom_Arrays.Spc(a));
+        }
+        regroup(n);
+    }
+
+    void count_changed() {
+        const int n = count_field();
+        if (n == 0) {
+            for (int g : {atom_grid, moments.grid, thermal.grid, lines.grid})
+                if (g) winkit::Dlg_Enable(g, false);
+            return;
+        }
+        winkit::Dlg_Enable(atom_grid, true);
+        winkit::Dlg_Grid_Rows(atom_grid, n);
+        for (int r = 1; r <= n; ++r) winkit::Dlg_Grid_Row_Title(atom_grid, r, atom_row_title(r));
+        regroup(n);
+    }
+
+    void button(int id) const {
+        const int n = count_field();
+        auto all_rows = [](const Owned_Grid& g, int last_column, const char* state) {
+            if (!winkit::Dlg_Enabled(g.grid)) return;
+            for (std::size_t r = 0; r < g.owners.size(); ++r)
+                show_cells_as(g.grid, int(r) + 1, odd_columns(1, last_column), state);
+        };
+        if (modulated && id != Fix_All) return;
+        switch (id) {
+            case Refine_Positions:
+                for (int r = 1; r <= n; ++r) show_cells_as(atom_grid, r, {5, 7, 9}, "refin");
+                break;
+            case Refine_Biso:
+                for (int r = 1; r <= n; ++r) show_cells_as(atom_grid, r, {11}, "refin");
+                break;
+            case Refine_Baniso:
+                all_rows(thermal, winkit::Dlg_Grid_Column_Count(thermal.grid), "refin");
+                break;
+            case Fix_All:
+                for (int r = 1; r <= n; ++r) show_cells_as(atom_grid, r, odd_columns(5, 13), "fixed");
+                all_rows(moments, 13, "fixed");
+                all_rows(thermal, winkit::Dlg_Grid_Column_Count(thermal.grid), "fixed");
+                if (modulated) all_rows(lines, 13, "fixed");
+                break;
+        }
+    }
+
+    bool store() {
+        const int n = count_field();
+        if (modulated)
+            for (int r = 1; r <= n; ++r) {
+                int k = 0;
+                winkit::Dlg_Grid_Get_Integer(atom_grid, r, 16, k);
+                if (winkit::Dlg_Last_Error() == 0 && (k < 0 || k > engine::Max_Atom_Waves)) {
+                    quarnel::Report_Error("An atom has at most " +
+                                          std::to_string(engine::Max_Atom_Waves) +
+                                          " lines of propagation vectors (atom row " +
+                                          std::to_string(r) + "): nothing was stored");
+                    return false;
+                }
+            }
+        if (!take_atom_count(phase, n)) return false;
+        for (int r = 1; r <= n; ++r) {
+            const int a = atom(r);
+            read_label_and_type(atom_grid, r, a);
+            bool ok = true;
+            for (int col : {3, 4, 16}) {
+                int& target = col == 3 ? Atom_Arrays.Mag(a)
+                              : col == 4 ? Atom_Arrays.Vek(a)
+                              : modulated ? Atom_Arrays.Nki(a)
+                                          : Atom_Arrays.Spc(a);
+                int v = target;
+                winkit::Dlg_Grid_Get_Integer(atom_grid, r, col, v);
+                if (winkit::Dlg_Last_Error() != 0) ok = false;
+                else target = v;
+            }
+            for (int k = 1; k <= 5; ++k)
+                ok &= shown.read_coded(atom_grid, 2 * k + 3, r, Atom_Arrays.xl(a, k),
+                                       Atom_Arrays.xl_Code(a, k));
+            if (option(r) >= 1) Atom_Arrays.N_t(a) = option(r) - 1;
+            if (!ok) {
+                quarnel::Report_Error("Some Cells are undefined");
+                break;
+            }
+        }
+        auto pass = [&](const Owned_Grid& g, auto&& read_row) {
+            for (std::size_t r = 0; r < g.owners.size(); ++r) {
+                const auto [atom_row, line] = g.owners[r];
+                if (atom_row > n) continue;
+                if (!read_row(int(r) + 1, atom(atom_row), line)) {
+                    quarnel::Report_Error("Some Cells are undefined");
+                    return;
+                }
+            }
+        };
+        pass(moments, [&](int row, int a, int) {
+            bool ok = true;
+            for (int k = 0; k < 7; ++k)
+                ok &= shown.read_coded(moments.grid, 2 * k + 1, row, Atom_Arrays.xl(a, 6 + k),
+                                       Atom_Arrays.xl_Code(a, 6 + k));
+            return ok;
+        });
+        pass(thermal, [&](int row, int a, int) {
+            const bool form = Atom_Arrays.N_t(a) == 4;
+            const int first = form ? Form_Factor_Slot : Beta_Slot, count = form ? Form_Factors : 6;
+            bool ok = true;
+            for (int k = 0; k < count; ++k)
+                ok &= shown.read_coded(thermal.grid, 2 * k + 1, row, Atom_Arrays.xl(a, first + k),
+                                       Atom_Arrays.xl_Code(a, first + k));
+            return ok;
+        });
+        if (modulated)
+            pass(lines, [&](int row, int a, int k) {
+                bool ok = true;
+                for (int c = 0; c < 7; ++c)
+                    ok &= shown.read_coded(lines.grid, 2 * c + 1, row,
+                                           Atom_Arrays.xl(a, 7 * k + 12 + c),
+                                           Atom_Arrays.xl_Code(a, 7 * k + 12 + c));
+                for (int col : {15, 16}) {
+                    int& target = col == 15 ? Atom_Arrays.Dep(a, k) : Atom_Arrays.Dvek(a, k);
+                    int v = target;
+                    winkit::Dlg_Grid_Get_Integer(lines.grid, row, col, v);
+                    if (winkit::Dlg_Last_Error() != 0) ok = false;
+                    else target = v;
+                }
+                return ok;
+            });
+        return true;
+    }
+};
+
+void run_fourier_page(int phase, bool modulated) {
+    Fourier_Page page;
+    page.modulated = modulated;
+    page.phase = phase;
+    page.offset = engine::Atoms_Before_Phase(phase);
+    page.atom_grid = modulated ? 1365 : 1362;
+    page.moments.grid = modulated ? 1366 : 1363;
+    page.thermal.grid = modulated ? 1367 : 1364;
+    page.lines.grid = modulated ? 1368 : 0;
+    winkit::Dialog_Resource d{modulated ? 189 : 185, atom_page_title(phase), {}};
+    add_count_field(d);
+    add(d, 1849, K::Group, "List of Atoms", 1, 0, 6);
+    auto* atoms = add(d, page.atom_grid, K::Grid, "", 2, 0, 6);
+    atoms->columns = {{"Label", winkit::Cell_Kind::Text, {}},
+                      {"Ntyp", winkit::Cell_Kind::Text, {}},
+                      {"Mag. Rot.", winkit::Cell_Kind::Text, {}},
+                      {"Prog. Vec.", winkit::Cell_Kind::Text, {}}};
+    for (const auto& c : Coded_Columns({"X", "Y", "Z", "B", "Occ"})) atoms->columns.push_back(c);
+    atoms->columns.push_back({"Therm. Fact.",
+                              winkit::Cell_Kind::Combo,
+                              {"Isotropic", "Magnetic", "Anisotropic", "Mag + Aniso", "Form Factor",
+                               "Biso -> BAniso"}});
+    atoms->columns.push_back({modulated ? "Ndvk" : "Species", winkit::Cell_Kind::Text, {}});
+    add(d, page.moments.grid, K::Grid, "", 3, 0, 6)->columns =
+        Coded_Columns({"Re[x]", "Re[y]", "Re[z]", "Im[x]", "Im[y]", "Im[z]", "MPhase"});
+    add(d, page.thermal.grid, K::Grid, "", 4, 0, 6)->columns = Coded_Columns(thermal_labels());
+    if (modulated) {
+        auto* lines = add(d, page.lines.grid, K::Grid, "", 5, 0, 6);
+        lines->columns = Coded_Columns({"Dx", "Dy", "Dz", "Dxi", "Dyi", "Dzi", "DPhas"});
+        lines->columns.push_back({"Dep", winkit::Cell_Kind::Text, {}});
+        lines->columns.push_back({"Dvek", winkit::Cell_Kind::Text, {}});
+    }
+    add(d, Refine_Positions, K::Button, "Refine Positions", 6, 0);
+    add(d, Refine_Biso, K::Button, "Refine B_iso", 6, 1);
+    add(d, Refine_Baniso, K::Button, "Refine B_aniso", 6, 2);
+    add(d, Fix_All, K::Button, "Fix All", 6, 3);
+    add(d, 1, K::Button, "OK", 7, 0);
+    add(d, 2, K::Button, "Cancel", 7, 1);
+    add(d, 9, K::Button, "Help", 7, 2);
+    winkit::Dialog_Handlers handlers;
+    handlers.opened = [&page] {
+        winkit::Dlg_Set_Colour(Count_Field, 65535);
+        page.fill();
+    };
+    handlers.button = [&page](int id) {
+        switch (id) {
+            case 1:
+                if (!page.store()) return false;
+                Job_Modified = true;
+                return true;
+            case 2: return true;
+            case 9:
+                Show_Help_Page(page.modulated ? "dialog_refphaatm6.htm" : "dialog_refphaatm5.htm");
+                return false;
+            default: page.button(id); return false;
+        }
+    };
+    handlers.changed = [&page](int control) {
+        if (control == Count_Field) {
+            page.count_changed();
+        } else if (control == page.atom_grid) {
+            click_in(page.atom_grid, 6, 14);
+            page.regroup(count_field());
+        } else if (control == page.moments.grid || control == page.thermal.grid) {
+            click_in(control, 2, 28);
+        } else if (control == page.lines.grid) {
+            click_in(control, 2, 14);
+        }
+    };
+    winkit::Run_Dialog(d, std::move(handlers));
+}
+
+}  // namespace
+
+void Edit_Nuclear_Magnetic_Atoms(int phase) {
+    run_fourier_page(phase, false);
+}
+
+void Edit_Modulated_Atoms(int phase) {
+    run_fourier_page(phase, true);
 }
 
 }  // namespace ondrel

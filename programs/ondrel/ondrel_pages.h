@@ -28,5 +28,8 @@ void Edit_Rigid_Body_Atoms(int phase);
 void Edit_Conical_Atoms(int phase);
 // Phases described by symmetry modes (kind 6): atoms, polarisation vectors and amplitudes.
 void Edit_Mode_Atoms(int phase);
+// Fourier-component phases: nuclear and magnetic (kind 10) and modulated (kind 15).
+void Edit_Nuclear_Magnetic_Atoms(int phase);
+void Edit_Modulated_Atoms(int phase);
 
 }  // namespace ondrel

@@ -1,7 +1,5 @@
 // The Refinement dialog (104): cycles, convergence and relaxation controls, and the pattern and
-// phase tabs whose buttons open the parameter pages. The atom pages of nuclear-and-magnetic
-// and modulated phases are the next part of the editor; until they come, their
-// button says so.
+// phase tabs whose buttons open the parameter pages, the atom page by the phase's kind.
 
 #include <array>
 #include <cmath>
@@ -255,8 +253,10 @@ void phase_button(int button, int f, int j) {
                     Edit_Mode_Atoms(f);
                     return;
                 case 10:
+                    Edit_Nuclear_Magnetic_Atoms(f);
+                    return;
                 case 15:
-                    under_construction();
+                    Edit_Modulated_Atoms(f);
                     return;
                 default:
                     return;

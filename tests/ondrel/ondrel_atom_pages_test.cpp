@@ -804,3 +804,136 @@ TEST_F(Mode_Page, AmplitudesVectorsAndSlots) {
 }
 
 }  // namespace
+
+namespace {
+
+constexpr int Nuclear_Magnetic = 185, Modulated = 189;
+
+// LaMnO3's magnetic phase as a nuclear-and-magnetic (10) or modulated (15) phase of two atoms:
+// Mn with its moment (N_type 1) and a copy O1 of kind `second`.
+class Fourier_Pages : public Atom_Pages {
+  protected:
+    void Make(int jbt, int second) {
+        Open("lamno3");
+        Phase_Flags.Jbt(2) = jbt;
+        ASSERT_TRUE(engine::Resize_Phase_Atoms(2, 2));
+        auto& aa = Atom_Arrays;
+        aa.N_t(5) = 1;
+        aa.Atom_Label(6) = "O1";
+        aa.Atom_Type(6) = "O";
+        aa.N_t(6) = second;
+        for (int s = 1; s <= engine::NAT_P; ++s) aa.xl(6, s) = 0.01f * float(s);
+        aa.xl(6, 5) = 0.5f;
+    }
+    static std::string Title(int grid, int column) {
+        return winkit::Dlg_Grid_Get_Column_Title(grid, column);
+    }
+};
+
+TEST_F(Fourier_Pages, MomentTitlesByKind) {
+    struct Case {
+        int jbt, isy;
+        const char* first;
+        const char* sixth;
+    };
+    for (const Case& c : {Case{10, 0, "Re[x]", "Im[z]"}, Case{-10, 0, "Re[m]", "Im[Thet]"},
+                          Case{-10, -2, "C1", "C6"}}) {
+        SCOPED_TRACE(c.jbt * 10 + c.isy);
+        Make(10, 0);
+        Phase_Flags.Jbt(2) = c.jbt;
+        Phase_Flags.Isy(2) = c.isy;
+        Work(2, Nuclear_Magnetic, [&c] {
+            EXPECT_EQ(Title(1363, 1), c.first);
+            EXPECT_EQ(Title(1363, 11), c.sixth);
+            EXPECT_EQ(Title(1363, 13), "MPhase");
+            winkit::Dlg_Press_Button(2);
+        });
+        engine::Deallocate_Refinement_Arrays();
+    }
+}
+
+// Moment and thermal rows by N_type; a second atom made magnetic gets a row of its own with its
+// stored moment while the first keeps what was typed into its row.
+TEST_F(Fourier_Pages, RowsFollowTheirAtoms) {
+    Make(10, 3);
+    Work(2, Nuclear_Magnetic, [] {
+        ASSERT_EQ(winkit::Dlg_Grid_Row_Count(1363), 2);
+        ASSERT_EQ(winkit::Dlg_Grid_Row_Count(1364), 1);
+        EXPECT_EQ(winkit::Dlg_Grid_Get_Row_Title(1364, 1), "Atom #  2");
+        EXPECT_EQ(winkit::Dlg_Grid_Column_Count(1364), 14);
+        EXPECT_EQ(Title(1364, 1), "B11");
+        winkit::Dlg_Grid_Put_Text(1363, 1, 1, "2.75");  // Mn's Rx typed
+        winkit::Dlg_Grid_Put_Combo(1362, 2, 15, 1);      // O1 isotropic: no rows
+        winkit::Dlg_User_Change(1362);
+        EXPECT_EQ(winkit::Dlg_Grid_Row_Count(1363), 1);
+        EXPECT_FALSE(winkit::Dlg_Enabled(1364));
+        winkit::Dlg_Grid_Put_Combo(1362, 2, 15, 2);      // O1 magnetic again
+        winkit::Dlg_User_Change(1362);
+        ASSERT_EQ(winkit::Dlg_Grid_Row_Count(1363), 2);
+        EXPECT_EQ(winkit::Dlg_Grid_Get_Row_Title(1363, 2), "Atom #  2");
+        float rx = 0.0f, o1 = 0.0f;
+        winkit::Dlg_Grid_Get_Real(1363, 1, 1, rx);
+        winkit::Dlg_Grid_Get_Real(1363, 2, 3, o1);
+        EXPECT_FLOAT_EQ(rx, 2.75f);
+        EXPECT_FLOAT_EQ(o1, 0.07f);  // O1's slot 7
+        winkit::Dlg_Grid_Put_Text(1362, 1, 3, "2");
+        winkit::Dlg_Grid_Put_Text(1362, 1, 4, "-1");
+        EXPECT_TRUE(winkit::Save_Dialog_Picture(Picture_Path("atoms_nuclear_magnetic")));
+        winkit::Dlg_Press_Button(1);
+    });
+    EXPECT_TRUE(boxes.empty());
+    auto& aa = Atom_Arrays;
+    EXPECT_FLOAT_EQ(aa.xl(5, 6), 2.75f);
+    EXPECT_EQ(aa.Mag(5), 2);
+    EXPECT_EQ(aa.Vek(5), -1);
+    EXPECT_EQ(aa.N_t(6), 1);
+    EXPECT_FLOAT_EQ(aa.xl(6, 13), 0.13f);  // the betas it no longer shows are kept
+}
+
+// Per-vector lines of a modulated phase: an atom with two lines has two rows, both labelled with
+// it; a form-factor atom has no thermal row and keeps its values; more than six lines are refused.
+TEST_F(Fourier_Pages, ModulatedLines) {
+    Make(15, 4);
+    auto& aa = Atom_Arrays;
+    aa.Nki(6) = 2;
+    aa.Dep(6, 2) = 3;
+    Work(2, Modulated, [] {
+        EXPECT_FALSE(winkit::Dlg_Enabled(1367));
+        ASSERT_EQ(winkit::Dlg_Grid_Row_Count(1368), 2);
+        EXPECT_EQ(winkit::Dlg_Grid_Get_Row_Title(1368, 1), "Atom #  2");
+        EXPECT_EQ(winkit::Dlg_Grid_Get_Row_Title(1368, 2), "Atom #  2");
+        EXPECT_EQ(winkit::Dlg_Grid_Get_Text(1368, 2, 15), "3");
+        float d = 0.0f;
+        winkit::Dlg_Grid_Get_Real(1368, 2, 1, d);
+        EXPECT_FLOAT_EQ(d, 0.26f);  // slot 26: first value of line 2
+        winkit::Dlg_Grid_Put_Text(1368, 2, 13, "0.5");
+        winkit::Dlg_Grid_User_Check(1368, 2, 14, true);
+        EXPECT_TRUE(winkit::Save_Dialog_Picture(Picture_Path("atoms_modulated")));
+        winkit::Dlg_Grid_Put_Text(1365, 2, 16, "7");
+        winkit::Dlg_Press_Button(1);
+        EXPECT_TRUE(winkit::Dlg_Open(Modulated));
+        winkit::Dlg_Grid_Put_Text(1365, 2, 16, "2");
+        winkit::Dlg_Press_Button(1);
+    });
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("at most 6 lines"), std::string::npos);
+    EXPECT_FLOAT_EQ(aa.xl(6, 32), 0.5f);
+    EXPECT_EQ(aa.xl_Code(6, 32), 1.0f);
+    EXPECT_FLOAT_EQ(aa.xl(6, 19), 0.19f);
+    EXPECT_EQ(aa.Nki(6), 2);
+}
+
+TEST_F(Fourier_Pages, UnchangedPagesLeaveTheFileIdentical) {
+    for (int jbt : {10, 15}) {
+        SCOPED_TRACE(jbt);
+        Make(jbt, 3);
+        Atom_Arrays.Nki(6) = jbt == 15 ? 1 : 0;
+        const std::string before = Save_As("before.zid");
+        Work(2, jbt == 10 ? Nuclear_Magnetic : Modulated, [] { winkit::Dlg_Press_Button(1); });
+        EXPECT_TRUE(boxes.empty());
+        EXPECT_EQ(Save_As("after.zid"), before);
+        engine::Deallocate_Refinement_Arrays();
+    }
+}
+
+}  // namespace
