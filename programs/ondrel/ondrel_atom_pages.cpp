@@ -318,8 +318,7 @@ struct Nuclear_Page {
     void lock_sash_block(int first) const {
         if (sg == 0) return;
         for (int r = first + 1; r <= first + 2; ++r)
-            for (int col : {1, 2, 6})
-                winkit::Dlg_Grid_State(sg, r, col, winkit::Cell_Read_Only);
+            for (int col : {1, 2, 6}) winkit::Dlg_Grid_State(sg, r, col, winkit::Cell_Read_Only);
     }
 
     void fill_sash_block(int first, int a, int row) {
@@ -339,8 +338,7 @@ struct Nuclear_Page {
             if (indices) {
                 winkit::Dlg_Grid_Put_Text(sg, r, 7, index_names[i - 1]);
                 for (int t = 1; t <= n; ++t)
-                    winkit::Dlg_Grid_Put_Integer(sg, r, 7 + t,
-                                                 Atom_Arrays.SASH_Terms(i, t, rec));
+                    winkit::Dlg_Grid_Put_Integer(sg, r, 7 + t, Atom_Arrays.SASH_Terms(i, t, rec));
             }
             for (int col = indices ? 8 + n : 7; col <= 19; ++col)
                 winkit::Dlg_Grid_State(sg, r, col, winkit::Cell_Read_Only);
@@ -365,8 +363,7 @@ struct Nuclear_Page {
             winkit::Dlg_Grid_Put_Text(ag, r, 1, Atom_Arrays.Atom_Label(a));
             winkit::Dlg_Grid_Put_Text(ag, r, 2, Atom_Arrays.Atom_Type(a));
             for (int k = 1; k <= 5; ++k)
-                shown.coded(ag, 2 * k + 1, r, Atom_Arrays.xl(a, k),
-                            Atom_Arrays.xl_Code(a, k));
+                shown.coded(ag, 2 * k + 1, r, Atom_Arrays.xl(a, k), Atom_Arrays.xl_Code(a, k));
             switch (Atom_Arrays.N_t(a)) {
                 case 0:
                     winkit::Dlg_Grid_Put_Combo(ag, r, Thermal_Column, Isotropic);
@@ -388,8 +385,7 @@ struct Nuclear_Page {
                     winkit::Dlg_Grid_Put_Combo(ag, r, Thermal_Column, 0);
                     break;
             }
-            if (species)
-                winkit::Dlg_Grid_Put_Integer(ag, r, Species_Column, Atom_Arrays.Spc(a));
+            if (species) winkit::Dlg_Grid_Put_Integer(ag, r, Species_Column, Atom_Arrays.Spc(a));
         }
         species_column(n);
         lay_out_thermal(n, c, true);
@@ -554,8 +550,7 @@ struct Nuclear_Page {
                     Atom_Arrays.N_t(a) = 2;
                     ++t;
                     for (int k = 0; k < 6; ++k)
-                        ok &= shown.read_coded(tg, 2 * k + 1, t,
-                                               Atom_Arrays.xl(a, Beta_Slot + k),
+                        ok &= shown.read_coded(tg, 2 * k + 1, t, Atom_Arrays.xl(a, Beta_Slot + k),
                                                Atom_Arrays.xl_Code(a, Beta_Slot + k));
                     break;
                 case Form_Factor:
@@ -1074,7 +1069,8 @@ struct Rigid_Page {
             winkit::Dlg_Grid_Put_Text(Free_Grid, r, 1, Atom_Arrays.Atom_Label(a));
             winkit::Dlg_Grid_Put_Text(Free_Grid, r, 2, Atom_Arrays.Atom_Type(a));
             for (int k = 1; k <= 5; ++k)
-                shown.coded(Free_Grid, 2 * k + 1, r, Atom_Arrays.xl(a, k), Atom_Arrays.xl_Code(a, k));
+                shown.coded(Free_Grid, 2 * k + 1, r, Atom_Arrays.xl(a, k),
+                            Atom_Arrays.xl_Code(a, k));
         }
         if (nb == 0) {
             for (int id : {Block_Count, Block_Grid, Z_Matrix, Internal_Grid})
@@ -1109,12 +1105,14 @@ struct Rigid_Page {
 
     void button(int id) const {
         const int nf = count_of(Free_Count), nb = count_of(Block_Count);
-        const int ni = winkit::Dlg_Enabled(Internal_Grid) ? winkit::Dlg_Grid_Row_Count(Internal_Grid) : 0;
+        const int ni =
+            winkit::Dlg_Enabled(Internal_Grid) ? winkit::Dlg_Grid_Row_Count(Internal_Grid) : 0;
         const bool z = z_matrix();
         switch (id) {
             case Refine_Positions:
                 for (int r = 1; r <= nf; ++r) show_cells_as(Free_Grid, r, {3, 5, 7}, "refin");
-                for (int b = 1; b <= nb; ++b) show_cells_as(Block_Grid, b, odd_columns(3, 13), "refin");
+                for (int b = 1; b <= nb; ++b)
+                    show_cells_as(Block_Grid, b, odd_columns(3, 13), "refin");
                 for (int r = 1; r <= ni; ++r) show_cells_as(Internal_Grid, r, {2, 4, 6}, "refin");
                 break;
             case Refine_Biso:
@@ -1123,11 +1121,13 @@ struct Rigid_Page {
                     for (int r = 1; r <= ni; ++r) show_cells_as(Internal_Grid, r, {8}, "refin");
                 break;
             case Fix_All:
-                for (int r = 1; r <= nf; ++r) show_cells_as(Free_Grid, r, odd_columns(3, 11), "fixed");
-                for (int b = 1; b <= nb; ++b) show_cells_as(Block_Grid, b, odd_columns(3, 13), "fixed");
+                for (int r = 1; r <= nf; ++r)
+                    show_cells_as(Free_Grid, r, odd_columns(3, 11), "fixed");
+                for (int b = 1; b <= nb; ++b)
+                    show_cells_as(Block_Grid, b, odd_columns(3, 13), "fixed");
                 for (int r = 1; r <= ni; ++r)
-                    show_cells_as(Internal_Grid, r, z ? std::vector<int>{2, 4, 6}
-                                                      : std::vector<int>{2, 4, 6, 8, 10},
+                    show_cells_as(Internal_Grid, r,
+                                  z ? std::vector<int>{2, 4, 6} : std::vector<int>{2, 4, 6, 8, 10},
                                   "fixed");
                 break;
         }
@@ -1152,7 +1152,8 @@ struct Rigid_Page {
                 return;
             }
             winkit::Dlg_Grid_Rows(Block_Grid, nb);
-            for (int b = 1; b <= nb; ++b) winkit::Dlg_Grid_Row_Title(Block_Grid, b, block_row_title(b));
+            for (int b = 1; b <= nb; ++b)
+                winkit::Dlg_Grid_Row_Title(Block_Grid, b, block_row_title(b));
             internal_rows();
         } else if (control == Z_Matrix) {
             internal_rows();
@@ -1182,7 +1183,7 @@ struct Rigid_Page {
         for (int i = 1; i <= nf; ++i) {
             const int a = atom(i);
             put_atom(a, std::size_t(i) <= free_records.size() ? free_records[std::size_t(i - 1)]
-                                                               : Atom_Record{});
+                                                              : Atom_Record{});
             read_label_and_type(Free_Grid, i, a);
             bool ok = true;
             for (int k = 1; k <= 5; ++k)
@@ -1210,9 +1211,9 @@ struct Rigid_Page {
                                   winkit::Dlg_Grid_Get_Text(Internal_Grid, row, 1), 4);
                 const int slots[5] = {rs::Coord1, rs::Coord2, rs::Coord3, 4, 5};
                 for (int k = 0; k < 5; ++k)
-                    ok &= shown.read_coded(Internal_Grid, 2 * k + 2, row,
-                                           Atom_Arrays.xl(a, slots[k]),
-                                           Atom_Arrays.xl_Code(a, slots[k]));
+                    ok &=
+                        shown.read_coded(Internal_Grid, 2 * k + 2, row, Atom_Arrays.xl(a, slots[k]),
+                                         Atom_Arrays.xl_Code(a, slots[k]));
                 // Every atom of a block carries the block's centre and orientation, read once.
                 const int first = atom(Phase_Flags.Nat(phase) - j + 1);
                 for (int k = 0; k < 6; ++k) {
@@ -1250,7 +1251,8 @@ void Edit_Rigid_Body_Atoms(int phase) {
     add(d, Block_Count, K::Integer, "", 3, 1)->maximum = Max_Atom_Rows;
     add(d, 1838, K::Group, "Rigid Block Definition", 4, 0, 6);
     auto* blocks = add(d, Block_Grid, K::Grid, "", 5, 0, 6);
-    blocks->columns = {{"Name", winkit::Cell_Kind::Text, {}}, {"N. Atoms", winkit::Cell_Kind::Text, {}}};
+    blocks->columns = {{"Name", winkit::Cell_Kind::Text, {}},
+                       {"N. Atoms", winkit::Cell_Kind::Text, {}}};
     for (const auto& c : Coded_Columns({"X", "Y", "Z", "Theta", "Phi", "Chi"}))
         blocks->columns.push_back(c);
     add(d, Z_Matrix, K::Check, "Z Matrix Representation", 6, 0, 2);
@@ -1278,9 +1280,14 @@ void Edit_Rigid_Body_Atoms(int phase) {
                 if (!page.store()) return false;
                 Job_Modified = true;
                 return true;
-            case 2: return true;
-            case 9: Show_Help_Page("dialog_refphaatm3.htm"); return false;
-            default: page.button(id); return false;
+            case 2:
+                return true;
+            case 9:
+                Show_Help_Page("dialog_refphaatm3.htm");
+                return false;
+            default:
+                page.button(id);
+                return false;
         }
     };
     handlers.changed = [&page](int control) { page.changed(control); };
@@ -1327,8 +1334,12 @@ struct Conical_Page {
         const int n = count_field();
         for (int r = 1; r <= n; ++r) {
             switch (id) {
-                case Refine_Positions: show_cells_as(Conical_Atom_Grid, r, {3, 5, 7}, "refin"); break;
-                case Refine_Biso: show_cells_as(Conical_Atom_Grid, r, {9}, "refin"); break;
+                case Refine_Positions:
+                    show_cells_as(Conical_Atom_Grid, r, {3, 5, 7}, "refin");
+                    break;
+                case Refine_Biso:
+                    show_cells_as(Conical_Atom_Grid, r, {9}, "refin");
+                    break;
                 case Fix_All:
                     show_cells_as(Conical_Atom_Grid, r, odd_columns(3, 11), "fixed");
                     show_cells_as(Cone_Grid, r, odd_columns(1, 9), "fixed");
@@ -1367,7 +1378,8 @@ void Edit_Conical_Atoms(int phase) {
     add_count_field(d);
     add(d, 1843, K::Group, "List of Atoms", 1, 0, 6);
     auto* atoms = add(d, Conical_Atom_Grid, K::Grid, "", 2, 0, 6);
-    atoms->columns = {{"Label", winkit::Cell_Kind::Text, {}}, {"NTyp", winkit::Cell_Kind::Text, {}}};
+    atoms->columns = {{"Label", winkit::Cell_Kind::Text, {}},
+                      {"NTyp", winkit::Cell_Kind::Text, {}}};
     for (const auto& c : Coded_Columns({"X", "Y", "Z", "B", "Occ"})) atoms->columns.push_back(c);
     add(d, Cone_Grid, K::Grid, "", 3, 0, 6)->columns =
         Coded_Columns({"Moment", "Beta", "Phase", "Cone (Phi)", "Cone (Theta)"});
@@ -1387,9 +1399,14 @@ void Edit_Conical_Atoms(int phase) {
             case 1:
                 Job_Modified = true;
                 return page.store();
-            case 2: return true;
-            case 9: Show_Help_Page("dialog_refphaatm4.htm"); return false;
-            default: page.button(id); return false;
+            case 2:
+                return true;
+            case 9:
+                Show_Help_Page("dialog_refphaatm4.htm");
+                return false;
+            default:
+                page.button(id);
+                return false;
         }
     };
     handlers.changed = [&page](int control) {
@@ -1430,7 +1447,8 @@ void offer_rows(int grid, int n, const char* word) {
     const int before = winkit::Dlg_Grid_Row_Count(grid);
     if (n <= before) return;
     winkit::Dlg_Grid_Rows(grid, n);
-    for (int r = before + 1; r <= n; ++r) winkit::Dlg_Grid_Row_Title(grid, r, numbered_title(word, r));
+    for (int r = before + 1; r <= n; ++r)
+        winkit::Dlg_Grid_Row_Title(grid, r, numbered_title(word, r));
 }
 
 // Room for `count` polarisation vectors in every phase, keeping those already held.
@@ -1497,7 +1515,8 @@ struct Mode_Page {
             winkit::Dlg_Grid_Put_Text(Vector_Grid, v, 2, m.Mode_Atm(v, phase));
             winkit::Dlg_Grid_Put_Text(Vector_Grid, v, 3, m.Mode_Irrep(v, phase));
             for (int i = 1; i <= 3; ++i)
-                shown.plain(Vector_Grid, 3 + i, v, engine::Mode_Arrays.Mode_V(i, v, phase), Mode_Format);
+                shown.plain(Vector_Grid, 3 + i, v, engine::Mode_Arrays.Mode_V(i, v, phase),
+                            Mode_Format);
             shown.plain(Vector_Grid, 7, v, engine::Mode_Arrays.Mode_Coeff(v, phase), Mode_Format);
         }
         const int modes = std::clamp(Phase_Flags.N_Amplitudes(phase), 0, max_modes());
@@ -1509,7 +1528,8 @@ struct Mode_Page {
             shown.plain(Amplitude_Grid, 2, k, amplitude(k), Mode_Format);
             Put_Code_Cell(Amplitude_Grid, 2, k, amplitude(k), Get_Codeword_State(amplitude_code(k)),
                           Mode_Format);
-            winkit::Dlg_Grid_Put_Integer(Amplitude_Grid, k, 4, Phase_Flags.Amplitude_Flags(phase, k));
+            winkit::Dlg_Grid_Put_Integer(Amplitude_Grid, k, 4,
+                                         Phase_Flags.Amplitude_Flags(phase, k));
         }
     }
 
@@ -1519,7 +1539,8 @@ struct Mode_Page {
             winkit::Dlg_Grid_Get_Real(Amplitude_Grid, k, 2, v);
             if (winkit::Dlg_Last_Error() != 0) continue;
             const char* shown_state =
-                by_box ? (winkit::Dlg_Grid_Get_Check(Amplitude_Grid, k, 3) ? "refin" : "fixed") : state;
+                by_box ? (winkit::Dlg_Grid_Get_Check(Amplitude_Grid, k, 3) ? "refin" : "fixed")
+                       : state;
             Put_Code_Cell(Amplitude_Grid, 2, k, v, shown_state, Mode_Format);
         }
     }
@@ -1538,11 +1559,16 @@ struct Mode_Page {
                 bool ok = true;
                 int nm = m.Mode_Nm(v, phase);
                 winkit::Dlg_Grid_Get_Integer(Vector_Grid, v, 1, nm);
-                if (winkit::Dlg_Last_Error() != 0) ok = false;
-                else m.Mode_Nm(v, phase) = nm;
-                quarnel::Set_Text(m.Mode_Atm(v, phase), winkit::Dlg_Grid_Get_Text(Vector_Grid, v, 2), 6);
-                quarnel::Set_Text(m.Mode_Irrep(v, phase), winkit::Dlg_Grid_Get_Text(Vector_Grid, v, 3), 12);
-                for (int i = 1; i <= 3; ++i) ok &= shown.read(Vector_Grid, 3 + i, v, m.Mode_V(i, v, phase));
+                if (winkit::Dlg_Last_Error() != 0)
+                    ok = false;
+                else
+                    m.Mode_Nm(v, phase) = nm;
+                quarnel::Set_Text(m.Mode_Atm(v, phase),
+                                  winkit::Dlg_Grid_Get_Text(Vector_Grid, v, 2), 6);
+                quarnel::Set_Text(m.Mode_Irrep(v, phase),
+                                  winkit::Dlg_Grid_Get_Text(Vector_Grid, v, 3), 12);
+                for (int i = 1; i <= 3; ++i)
+                    ok &= shown.read(Vector_Grid, 3 + i, v, m.Mode_V(i, v, phase));
                 ok &= shown.read(Vector_Grid, 7, v, m.Mode_Coeff(v, phase));
                 if (!ok) {
                     quarnel::Report_Error("Some cells are undefined (III)");
@@ -1559,8 +1585,10 @@ struct Mode_Page {
             bool ok = shown.read_coded(Amplitude_Grid, 2, k, amplitude(k), amplitude_code(k));
             int flag = Phase_Flags.Amplitude_Flags(phase, k);
             winkit::Dlg_Grid_Get_Integer(Amplitude_Grid, k, 4, flag);
-            if (winkit::Dlg_Last_Error() != 0) ok = false;
-            else Phase_Flags.Amplitude_Flags(phase, k) = std::clamp(flag, 0, 2);
+            if (winkit::Dlg_Last_Error() != 0)
+                ok = false;
+            else
+                Phase_Flags.Amplitude_Flags(phase, k) = std::clamp(flag, 0, 2);
             if (!ok) {
                 quarnel::Report_Error("Some cells are undefined (IV)");
                 break;
@@ -1631,13 +1659,16 @@ void Edit_Mode_Atoms(int phase) {
                 page.store();
                 Job_Modified = true;
                 return true;
-            case 2: return true;
+            case 2:
+                return true;
             case Refine_Amplitudes:
             case Fix_Amplitudes:
                 page.show_amplitudes(field_count(Mode_Count), false,
                                      id == Refine_Amplitudes ? "refin" : "fixed");
                 return false;
-            default: page.atoms.button(id); return false;
+            default:
+                page.atoms.button(id);
+                return false;
         }
     };
     handlers.changed = [&page](int control) {
@@ -1777,7 +1808,8 @@ struct Fourier_Page {
             shown.coded(thermal.grid, 2 * k + 1, row, Atom_Arrays.xl(a, first + k),
                         Atom_Arrays.xl_Code(a, first + k));
         if (winkit::Dlg_Grid_Column_Count(thermal.grid) == 14)
-            for (int c : {13, 14}) winkit::Dlg_Grid_State(thermal.grid, row, c, winkit::Cell_Read_Only);
+            for (int c : {13, 14})
+                winkit::Dlg_Grid_State(thermal.grid, row, c, winkit::Cell_Read_Only);
     }
     void fill_line(int row, int atom_row, int k) {
         const int a = atom(atom_row);
@@ -1804,14 +1836,14 @@ struct Fourier_Page {
         }
         moments.lay_out(m, [this](int row, int a, int) { fill_moment(row, a); });
         const int width = form > 0 ? 28 : 14;
-        thermal.lay_out(t, [this](int row, int a, int) { fill_thermal(row, a); },
-                        [this, form, betas] { thermal_columns(form, betas); });
+        thermal.lay_out(
+            t, [this](int row, int a, int) { fill_thermal(row, a); },
+            [this, form, betas] { thermal_columns(form, betas); });
         for (std::size_t r = 0; r < t.size(); ++r)
             if (width == 14)
                 for (int c : {13, 14})
                     winkit::Dlg_Grid_State(thermal.grid, int(r) + 1, c, winkit::Cell_Read_Only);
-        if (modulated)
-            lines.lay_out(l, [this](int row, int a, int k) { fill_line(row, a, k); });
+        if (modulated) lines.lay_out(l, [this](int row, int a, int k) { fill_line(row, a, k); });
     }
 
     void fill() {
@@ -1820,10 +1852,11 @@ struct Fourier_Page {
         const char* cartesian[] = {"Re[x]", "Re[y]", "Re[z]", "Im[x]", "Im[y]", "Im[z]"};
         const char* spherical[] = {"Re[m]", "Re[Phi]", "Re[Thet]", "Im[m]", "Im[Phi]", "Im[Thet]"};
         const char* basis[] = {"C1", "C2", "C3", "C4", "C5", "C6"};
-        const char** titles = jbt >= 1 ? cartesian
+        const char** titles = jbt >= 1                                       ? cartesian
                               : (!modulated && Phase_Flags.Isy(phase) == -2) ? basis
                                                                              : spherical;
-        for (int k = 0; k < 6; ++k) winkit::Dlg_Grid_Column_Title(moments.grid, 2 * k + 1, titles[k]);
+        for (int k = 0; k < 6; ++k)
+            winkit::Dlg_Grid_Column_Title(moments.grid, 2 * k + 1, titles[k]);
         winkit::Dlg_Put_Integer(Count_Field, n);
         if (n == 0) {
             for (int g : {atom_grid, moments.grid, thermal.grid, lines.grid})
@@ -1839,7 +1872,8 @@ struct Fourier_Page {
             winkit::Dlg_Grid_Put_Integer(atom_grid, r, 3, Atom_Arrays.Mag(a));
             winkit::Dlg_Grid_Put_Integer(atom_grid, r, 4, Atom_Arrays.Vek(a));
             for (int k = 1; k <= 5; ++k)
-                shown.coded(atom_grid, 2 * k + 3, r, Atom_Arrays.xl(a, k), Atom_Arrays.xl_Code(a, k));
+                shown.coded(atom_grid, 2 * k + 3, r, Atom_Arrays.xl(a, k),
+                            Atom_Arrays.xl_Code(a, k));
             const int nt = Atom_Arrays.N_t(a);
             winkit::Dlg_Grid_Put_Combo(atom_grid, r, 15, nt >= 0 && nt <= 5 ? nt + 1 : 0);
             winkit::Dlg_Grid_Put_Integer(atom_grid, r, 16,
@@ -1880,7 +1914,8 @@ struct Fourier_Page {
                 all_rows(thermal, winkit::Dlg_Grid_Column_Count(thermal.grid), "refin");
                 break;
             case Fix_All:
-                for (int r = 1; r <= n; ++r) show_cells_as(atom_grid, r, odd_columns(5, 13), "fixed");
+                for (int r = 1; r <= n; ++r)
+                    show_cells_as(atom_grid, r, odd_columns(5, 13), "fixed");
                 all_rows(moments, 13, "fixed");
                 all_rows(thermal, winkit::Dlg_Grid_Column_Count(thermal.grid), "fixed");
                 if (modulated) all_rows(lines, 13, "fixed");
@@ -1908,14 +1943,16 @@ struct Fourier_Page {
             read_label_and_type(atom_grid, r, a);
             bool ok = true;
             for (int col : {3, 4, 16}) {
-                int& target = col == 3 ? Atom_Arrays.Mag(a)
-                              : col == 4 ? Atom_Arrays.Vek(a)
+                int& target = col == 3    ? Atom_Arrays.Mag(a)
+                              : col == 4  ? Atom_Arrays.Vek(a)
                               : modulated ? Atom_Arrays.Nki(a)
                                           : Atom_Arrays.Spc(a);
                 int v = target;
                 winkit::Dlg_Grid_Get_Integer(atom_grid, r, col, v);
-                if (winkit::Dlg_Last_Error() != 0) ok = false;
-                else target = v;
+                if (winkit::Dlg_Last_Error() != 0)
+                    ok = false;
+                else
+                    target = v;
             }
             for (int k = 1; k <= 5; ++k)
                 ok &= shown.read_coded(atom_grid, 2 * k + 3, r, Atom_Arrays.xl(a, k),
@@ -1963,8 +2000,10 @@ struct Fourier_Page {
                     int& target = col == 15 ? Atom_Arrays.Dep(a, k) : Atom_Arrays.Dvek(a, k);
                     int v = target;
                     winkit::Dlg_Grid_Get_Integer(lines.grid, row, col, v);
-                    if (winkit::Dlg_Last_Error() != 0) ok = false;
-                    else target = v;
+                    if (winkit::Dlg_Last_Error() != 0)
+                        ok = false;
+                    else
+                        target = v;
                 }
                 return ok;
             });
@@ -1990,10 +2029,10 @@ void run_fourier_page(int phase, bool modulated) {
                       {"Mag. Rot.", winkit::Cell_Kind::Text, {}},
                       {"Prog. Vec.", winkit::Cell_Kind::Text, {}}};
     for (const auto& c : Coded_Columns({"X", "Y", "Z", "B", "Occ"})) atoms->columns.push_back(c);
-    atoms->columns.push_back({"Therm. Fact.",
-                              winkit::Cell_Kind::Combo,
-                              {"Isotropic", "Magnetic", "Anisotropic", "Mag + Aniso", "Form Factor",
-                               "Biso -> BAniso"}});
+    atoms->columns.push_back(
+        {"Therm. Fact.",
+         winkit::Cell_Kind::Combo,
+         {"Isotropic", "Magnetic", "Anisotropic", "Mag + Aniso", "Form Factor", "Biso -> BAniso"}});
     atoms->columns.push_back({modulated ? "Ndvk" : "Species", winkit::Cell_Kind::Text, {}});
     add(d, page.moments.grid, K::Grid, "", 3, 0, 6)->columns =
         Coded_Columns({"Re[x]", "Re[y]", "Re[z]", "Im[x]", "Im[y]", "Im[z]", "MPhase"});
@@ -2022,11 +2061,14 @@ void run_fourier_page(int phase, bool modulated) {
                 if (!page.store()) return false;
                 Job_Modified = true;
                 return true;
-            case 2: return true;
+            case 2:
+                return true;
             case 9:
                 Show_Help_Page(page.modulated ? "dialog_refphaatm6.htm" : "dialog_refphaatm5.htm");
                 return false;
-            default: page.button(id); return false;
+            default:
+                page.button(id);
+                return false;
         }
     };
     handlers.changed = [&page](int control) {

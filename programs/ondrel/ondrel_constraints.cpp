@@ -67,8 +67,12 @@ void visit_phase_vectors(int p, const Visit& f) {
 // The items of one kind in that kind's scan order.
 void visit_kind(int kind, const Visit& f) {
     switch (kind) {
-        case 0: visit_globals(f); break;
-        case 1: visit_atoms(f); break;
+        case 0:
+            visit_globals(f);
+            break;
+        case 1:
+            visit_atoms(f);
+            break;
         case 2:
             for (int k = 1; k <= patterns(); ++k) visit_pattern_phases(k, f);
             break;
@@ -133,7 +137,8 @@ float* Item_Codeword(const Param_Name_Key& key) {
             if (!in(key.slot, engine::MPAR) || !in(key.phase, phases()) ||
                 !in(key.pattern, patterns()))
                 return nullptr;
-            return &engine::Phase_Pattern_Params.Phase_Param_Codes(key.phase, key.slot, key.pattern);
+            return &engine::Phase_Pattern_Params.Phase_Param_Codes(key.phase, key.slot,
+                                                                   key.pattern);
         case 4:
             if (!in(key.slot, 3) || !in(key.phase, phases()) || !in(key.vector, engine::N_EQ))
                 return nullptr;
@@ -157,21 +162,28 @@ float* Named_Codeword(std::string_view name) {
 std::string Item_Name(const Param_Name_Key& key) {
     std::string name;
     switch (key.kind) {
-        case 1: engine::Get_Pattern_Param_Name(key.slot, key.pattern, name); break;
-        case 2: engine::Get_Atom_Param_Name(key.atom, key.slot, key.phase, name); break;
-        case 3: engine::Get_Phase_Param_Name(key.phase, key.slot, key.pattern, name); break;
-        case 4: engine::Get_PVK_Param_Name(key.phase, key.vector, key.slot, name); break;
+        case 1:
+            engine::Get_Pattern_Param_Name(key.slot, key.pattern, name);
+            break;
+        case 2:
+            engine::Get_Atom_Param_Name(key.atom, key.slot, key.phase, name);
+            break;
+        case 3:
+            engine::Get_Phase_Param_Name(key.phase, key.slot, key.pattern, name);
+            break;
+        case 4:
+            engine::Get_PVK_Param_Name(key.phase, key.vector, key.slot, name);
+            break;
     }
     return quarnel::Padded(name, Name_Length);
 }
 
-std::string Relation_Label(std::string_view name, float factor, int column,
-                           std::string_view word) {
+std::string Relation_Label(std::string_view name, float factor, int column, std::string_view word) {
     std::string label = quarnel::Padded(name.substr(0, std::min(name.size(), Name_Length)),
                                         std::size_t(column - 1));
     label += word;
-    label += quarnel::Trimmed(quarnel::Padded(
-        quarnel::runtime::Format_Text("(f12.4)", factor), 20));
+    label +=
+        quarnel::Trimmed(quarnel::Padded(quarnel::runtime::Format_Text("(f12.4)", factor), 20));
     return label;
 }
 
@@ -311,7 +323,8 @@ std::vector<std::string> name_items(int k) {
     const auto& names = Refined_Name_Lists.names[std::size_t(k)];
     const int count = Refined_Name_Lists.count[std::size_t(k)];
     std::vector<std::string> items;
-    for (int i = 1; i <= count && i < int(names.size()); ++i) items.push_back(names[std::size_t(i)]);
+    for (int i = 1; i <= count && i < int(names.size()); ++i)
+        items.push_back(names[std::size_t(i)]);
     return items;
 }
 
@@ -361,8 +374,7 @@ std::optional<Choice> choose_parameter(int k, const std::string* fixed, float fa
         if (control != Choice_Combo) return;
         const int entry = winkit::Dlg_Get_Combo(Choice_Combo);
         if (entry < 1 || entry > int(names.size())) return;
-        winkit::Dlg_Put_Real(Factor_Field, multiplier_of(names[std::size_t(entry - 1)]),
-                             "(f10.4)");
+        winkit::Dlg_Put_Real(Factor_Field, multiplier_of(names[std::size_t(entry - 1)]), "(f10.4)");
     };
     handlers.button = [&](int button) {
         if (button == 2) return true;
@@ -398,7 +410,8 @@ void new_relation(Constraints_State& s, int k) {
     }
     const std::optional<Choice> c = choose_parameter(k, nullptr, 1.0f);
     if (!c) return;
-    const std::string label = Relation_Label(c->name, c->factor, list.count >= 1000 ? 28 : 30, Dialog_Word);
+    const std::string label =
+        Relation_Label(c->name, c->factor, list.count >= 1000 ? 28 : 30, Dialog_Word);
     ++list.count;
     winkit::Dlg_Tree_Insert(Trees[std::size_t(k)], list.count, label, list.count - 1, false);
     Constraint_Relation r = blank_relation();
@@ -568,7 +581,9 @@ void Edit_Constraints() {
             case 2:
                 if (s.modified) Job_Modified = true;
                 return true;
-            case 9: Show_Help_Page("dialog_constraints.htm"); return false;
+            case 9:
+                Show_Help_Page("dialog_constraints.htm");
+                return false;
             case New_Button:
                 if (k >= 0) new_relation(s, k);
                 break;

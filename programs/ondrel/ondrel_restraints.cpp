@@ -21,17 +21,45 @@
 namespace ondrel {
 
 const std::vector<std::string>& Rotation_Entries() {
-    static const std::vector<std::string> entries = {
-        " ",           "Non-Hexagonal Frames", "( x, y, z)",     "(-x,-y, z)",
-        "(-x, y,-z)",  "( x,-y,-z)",           "( z, x, y)",     "( z,-x,-y)",
-        "(-z,-x, y)",  "(-z, x,-y)",           "( y, z, x)",     "(-y, z,-x)",
-        "( y,-z,-x)",  "(-y,-z, x)",           "( y, x,-z)",     "(-y,-x,-z)",
-        "( y,-x, z)",  "(-y, x, z)",           "( x, z,-y)",     "(-x, z, y)",
-        "(-x,-z,-y)",  "( x,-z, y)",           "( z, y,-x)",     "( z,-y, x)",
-        "(-z, y, x)",  "(-z,-y,-x)",           "Hexagonal Frames", "( x,    y, z)",
-        "(  -y, x-y, z)", "(-x+y,-x  , z)",    "(-x   ,   -y, z)", "(   y,-x+y, z)",
-        "( x-y, x  , z)", "(    y, x  ,-z)",   "( x-y,   -y,-z)", "(-x   ,-x+y,-z)",
-        "(   -y,-x   ,-z)", "(-x+y,   y,-z)",  "( x   , x-y,-z)"};
+    static const std::vector<std::string> entries = {" ",
+                                                     "Non-Hexagonal Frames",
+                                                     "( x, y, z)",
+                                                     "(-x,-y, z)",
+                                                     "(-x, y,-z)",
+                                                     "( x,-y,-z)",
+                                                     "( z, x, y)",
+                                                     "( z,-x,-y)",
+                                                     "(-z,-x, y)",
+                                                     "(-z, x,-y)",
+                                                     "( y, z, x)",
+                                                     "(-y, z,-x)",
+                                                     "( y,-z,-x)",
+                                                     "(-y,-z, x)",
+                                                     "( y, x,-z)",
+                                                     "(-y,-x,-z)",
+                                                     "( y,-x, z)",
+                                                     "(-y, x, z)",
+                                                     "( x, z,-y)",
+                                                     "(-x, z, y)",
+                                                     "(-x,-z,-y)",
+                                                     "( x,-z, y)",
+                                                     "( z, y,-x)",
+                                                     "( z,-y, x)",
+                                                     "(-z, y, x)",
+                                                     "(-z,-y,-x)",
+                                                     "Hexagonal Frames",
+                                                     "( x,    y, z)",
+                                                     "(  -y, x-y, z)",
+                                                     "(-x+y,-x  , z)",
+                                                     "(-x   ,   -y, z)",
+                                                     "(   y,-x+y, z)",
+                                                     "( x-y, x  , z)",
+                                                     "(    y, x  ,-z)",
+                                                     "( x-y,   -y,-z)",
+                                                     "(-x   ,-x+y,-z)",
+                                                     "(   -y,-x   ,-z)",
+                                                     "(-x+y,   y,-z)",
+                                                     "( x   , x-y,-z)"};
     return entries;
 }
 
@@ -93,9 +121,8 @@ struct Restraints_State {
         const std::string_view bare = quarnel::Trimmed(name);
         if (bare.empty()) return 1;
         for (std::size_t e = 1; e < variables.size(); ++e) {
-            const bool match = Phase_Flags.Nph == 1
-                                   ? variables[e].find(bare) != std::string::npos
-                                   : quarnel::Padded(variables[e], 20) == name;
+            const bool match = Phase_Flags.Nph == 1 ? variables[e].find(bare) != std::string::npos
+                                                    : quarnel::Padded(variables[e], 20) == name;
             if (match) return int(e) + 1;
         }
         return 1;
@@ -206,11 +233,12 @@ winkit::Dialog_Resource restraints_resource(const std::vector<std::string>& vari
     using C = winkit::Cell_Kind;
     add(1850, K::Label, "Number of  Range Limiting relations:", 0, 0, 1, Limits_Tab);
     add(Limits_Count, K::Integer, "", 0, 1, 1, Limits_Tab)->maximum = Max_Count;
-    add(Limits_Grid, K::Grid, "", 1, 0, 3, Limits_Tab)->columns = {{"Variable", C::Combo, variables},
-                                                                  {"Low Limit", C::Text, {}},
-                                                                  {"High Limit", C::Text, {}},
-                                                                  {"Step", C::Text, {}},
-                                                                  {"BP", C::Check, {}}};
+    add(Limits_Grid, K::Grid, "", 1, 0, 3, Limits_Tab)->columns = {
+        {"Variable", C::Combo, variables},
+        {"Low Limit", C::Text, {}},
+        {"High Limit", C::Text, {}},
+        {"Step", C::Text, {}},
+        {"BP", C::Check, {}}};
     add(1851, K::Label, "Number of linear restrains:", 0, 0, 1, Linear_Tab);
     add(Linear_Count, K::Integer, "", 0, 1, 1, Linear_Tab)->maximum = Max_Count;
     auto* linear = add(Linear_Grid, K::Grid, "", 1, 0, 3, Linear_Tab);
@@ -231,19 +259,27 @@ winkit::Dialog_Resource restraints_resource(const std::vector<std::string>& vari
     add(1853, K::Label, "Number of Distance Restraints:", 1, 0, 1, Distance_Tab);
     add(Distance_Count, K::Integer, "", 1, 1, 1, Distance_Tab)->maximum = Max_Count;
     add(Distance_Grid, K::Grid, "", 2, 0, 3, Distance_Tab)->columns = {
-        {"Atom #1", C::Text, {}},         {"Atom #2", C::Text, {}},
-        {"Rotation Part #2", C::Combo, rotations}, {"C", C::Check, {}},
-        {"Traslation #2", C::Text, {}},   {"Distance", C::Text, {}},
+        {"Atom #1", C::Text, {}},
+        {"Atom #2", C::Text, {}},
+        {"Rotation Part #2", C::Combo, rotations},
+        {"C", C::Check, {}},
+        {"Traslation #2", C::Text, {}},
+        {"Distance", C::Text, {}},
         {"Sigma", C::Text, {}}};
     add(1854, K::Label, "", 0, 0, 2, Angle_Tab);
     add(1855, K::Label, "Number of Angle Restraints:", 1, 0, 1, Angle_Tab);
     add(Angle_Count, K::Integer, "", 1, 1, 1, Angle_Tab)->maximum = Max_Count;
     add(Angle_Grid, K::Grid, "", 2, 0, 3, Angle_Tab)->columns = {
-        {"Atom #1", C::Text, {}},           {"Atom #2", C::Text, {}},
-        {"Atom #3", C::Text, {}},           {"Rotation Part #2", C::Combo, rotations},
-        {"C", C::Check, {}},                {"Rotarion Part #3", C::Combo, rotations},
-        {"C", C::Check, {}},                {"Traslation #2", C::Text, {}},
-        {"Traslation #3", C::Text, {}},     {"Angle", C::Text, {}},
+        {"Atom #1", C::Text, {}},
+        {"Atom #2", C::Text, {}},
+        {"Atom #3", C::Text, {}},
+        {"Rotation Part #2", C::Combo, rotations},
+        {"C", C::Check, {}},
+        {"Rotarion Part #3", C::Combo, rotations},
+        {"C", C::Check, {}},
+        {"Traslation #2", C::Text, {}},
+        {"Traslation #3", C::Text, {}},
+        {"Angle", C::Text, {}},
         {"Sigma", C::Text, {}}};
     add(1856, K::Label, "", 0, 0, 2, Moment_Tab);
     add(1857, K::Label, "Number of Magnetic Moment Restraints:", 1, 0, 1, Moment_Tab);
@@ -303,7 +339,8 @@ void open_linear(const Restraints_State& s) {
                 winkit::Dlg_Grid_State(Linear_Grid, r, 2 * k + 4, winkit::Cell_Read_Only);
             } else {
                 winkit::Dlg_Grid_Put_Real(Linear_Grid, r, 2 * k + 3, l.Coeff(k), Real_Format);
-                winkit::Dlg_Grid_Put_Combo(Linear_Grid, r, 2 * k + 4, s.entry_of_number(l.Param(k)));
+                winkit::Dlg_Grid_Put_Combo(Linear_Grid, r, 2 * k + 4,
+                                           s.entry_of_number(l.Param(k)));
             }
         }
     }
@@ -321,7 +358,8 @@ void open_phase_tabs(const Restraints_State& s) {
     winkit::Dlg_Put_Integer(Phase_Field, p);
     const std::string name(quarnel::Trimmed(Phase_Flags.Phase_Name(p)));
     winkit::Dlg_Put_Text(Phase_Name, name);
-    for (int id : {1854, 1856}) winkit::Dlg_Put_Text(id, "Phase: " + std::to_string(p) + "  " + name);
+    for (int id : {1854, 1856})
+        winkit::Dlg_Put_Text(id, "Phase: " + std::to_string(p) + "  " + name);
     winkit::Dlg_Set_Colour(Distance_Count, Yellow);
     const int dis = std::clamp(Phase_Flags.Dis(p), 0, Max_Grid_Rows);
     if (dis == 0) {
@@ -573,9 +611,15 @@ void Edit_Restraints() {
                 select_blank_variables(Linear_Grid, n, linear_variable_columns());
                 break;
             }
-            case Distance_Count: grid_rows(Distance_Grid, count_of(Distance_Count), false); break;
-            case Angle_Count: grid_rows(Angle_Grid, count_of(Angle_Count), false); break;
-            case Moment_Count: grid_rows(Moment_Grid, count_of(Moment_Count), false); break;
+            case Distance_Count:
+                grid_rows(Distance_Grid, count_of(Distance_Count), false);
+                break;
+            case Angle_Count:
+                grid_rows(Angle_Grid, count_of(Angle_Count), false);
+                break;
+            case Moment_Count:
+                grid_rows(Moment_Grid, count_of(Moment_Count), false);
+                break;
         }
     };
     handlers.button = [&s](int button) {
@@ -585,8 +629,11 @@ void Edit_Restraints() {
                 Job_Modified = true;
                 return store_limits(s) && store_linear(s) && store_distances(s.phase) &&
                        store_angles(s.phase) && store_moments(s.phase);
-            case 2: return true;
-            case 9: Show_Help_Page("dialog_restraints.htm"); return false;
+            case 2:
+                return true;
+            case 9:
+                Show_Help_Page("dialog_restraints.htm");
+                return false;
         }
         return false;
     };

@@ -480,8 +480,7 @@ TEST_F(Atom_Pages, GarnetAtomEditsReachTheEngine) {
         winkit::Dlg_Press_Button(1);
     });
     const std::string saved = Save_As("ticked.zid");
-    ASSERT_EQ(winkit::Start_Process(MARL_PROGRAM, {"ticked"}, winkit::Process_Mode::Hidden_Wait),
-              0)
+    ASSERT_EQ(winkit::Start_Process(MARL_PROGRAM, {"ticked"}, winkit::Process_Mode::Hidden_Wait), 0)
         << saved;
     const std::string listing = console_test::Read_File("ticked.out");
     std::set<std::string> expected = before;
@@ -509,8 +508,7 @@ TEST_F(Atom_Pages, LamnoMomentEditsReachTheEngine) {
         winkit::Dlg_Press_Button(1);
     });
     const std::string saved = Save_As("moment.zid");
-    ASSERT_EQ(winkit::Start_Process(MARL_PROGRAM, {"moment"}, winkit::Process_Mode::Hidden_Wait),
-              0)
+    ASSERT_EQ(winkit::Start_Process(MARL_PROGRAM, {"moment"}, winkit::Process_Mode::Hidden_Wait), 0)
         << saved;
     const std::string listing = console_test::Read_File("moment.out");
     std::set<std::string> expected = before;
@@ -546,7 +544,7 @@ class Rigid_Page : public Atom_Pages {
             aa.xl(k, 4) = 0.25f * float(k);
             aa.xl(k, 5) = 1.0f;
             aa.xl(k, 6) = 100.0f + float(k);
-            const float block[6] = {float(k), 2.0f * float(k), 3.0f * float(k),
+            const float block[6] = {float(k),         2.0f * float(k),  3.0f * float(k),
                                     10.0f * float(k), 20.0f * float(k), 30.0f * float(k)};
             const int slots[6] = {12, 13, 14, 7, 8, 15};
             for (int j = 0; j < 6; ++j) aa.xl(k, slots[j]) = block[j];
@@ -605,7 +603,7 @@ TEST_F(Rigid_Page, FreeAtomAfterTheBlockIsWrittenFirst) {
     EXPECT_NEAR(Atom_Arrays.xl(1, 2), 0.777f, 1e-5);
     EXPECT_FLOAT_EQ(Atom_Arrays.xl(1, 6), 103.0f);  // the unshown slot follows its atom
     EXPECT_FLOAT_EQ(Atom_Arrays.xl(2, 6), 101.0f);
-    EXPECT_FLOAT_EQ(Atom_Arrays.xl(3, 12), 1.0f);   // C2 takes the centre stored on C1
+    EXPECT_FLOAT_EQ(Atom_Arrays.xl(3, 12), 1.0f);  // C2 takes the centre stored on C1
 }
 
 // A first atom numbered 2: the message, and the atom kept among the free atoms.
@@ -742,7 +740,8 @@ class Mode_Page : public Atom_Pages {
         std::string text = console_test::Read_File("garnet.zid");
         const std::string flags = "   6   0   0   0   0   0   0      0.0000   0   0";
         ASSERT_NE(text.find(flags), std::string::npos);
-        text.replace(text.find(flags), flags.size(), "   6   0   0   6   0   0   3      0.0000   0   0");
+        text.replace(text.find(flags), flags.size(),
+                     "   6   0   0   6   0   0   3      0.0000   0   0");
         const std::string last = "                201.00   211.00   221.00   231.00     0.00\n";
         ASSERT_NE(text.find(last), std::string::npos);
         text.insert(text.find(last) + last.size(),
@@ -863,11 +862,11 @@ TEST_F(Fourier_Pages, RowsFollowTheirAtoms) {
         EXPECT_EQ(winkit::Dlg_Grid_Column_Count(1364), 14);
         EXPECT_EQ(Title(1364, 1), "B11");
         winkit::Dlg_Grid_Put_Text(1363, 1, 1, "2.75");  // Mn's Rx typed
-        winkit::Dlg_Grid_Put_Combo(1362, 2, 15, 1);      // O1 isotropic: no rows
+        winkit::Dlg_Grid_Put_Combo(1362, 2, 15, 1);     // O1 isotropic: no rows
         winkit::Dlg_User_Change(1362);
         EXPECT_EQ(winkit::Dlg_Grid_Row_Count(1363), 1);
         EXPECT_FALSE(winkit::Dlg_Enabled(1364));
-        winkit::Dlg_Grid_Put_Combo(1362, 2, 15, 2);      // O1 magnetic again
+        winkit::Dlg_Grid_Put_Combo(1362, 2, 15, 2);  // O1 magnetic again
         winkit::Dlg_User_Change(1362);
         ASSERT_EQ(winkit::Dlg_Grid_Row_Count(1363), 2);
         EXPECT_EQ(winkit::Dlg_Grid_Get_Row_Title(1363, 2), "Atom #  2");

@@ -1,13 +1,14 @@
 // The Constraints dialog: the relations it lists against the job's codewords grouped by
 // parameter number, and New, Modify, Add and Delete reaching the codewords and the saved file.
 
+#include "ondrel_constraints.h"
+
 #include <cmath>
 #include <map>
 #include <set>
 
 #include "engine/setup/param_names.h"
 #include "ondrel_codewords.h"
-#include "ondrel_constraints.h"
 #include "ondrel_test_support.h"
 
 namespace {
@@ -72,8 +73,7 @@ std::vector<Job_Item> job_items() {
         for (int p = 1; p <= Phase_Flags.Nph; ++p)
             for (int s = 1; s <= engine::MPAR; ++s) {
                 engine::Get_Phase_Param_Name(p, s, k, name);
-                items.push_back(
-                    {name, 2, engine::Phase_Pattern_Params.Phase_Param_Codes(p, s, k)});
+                items.push_back({name, 2, engine::Phase_Pattern_Params.Phase_Param_Codes(p, s, k)});
             }
     for (auto& item : items) item.name.erase(item.name.find_last_not_of(' ') + 1);
     return items;
@@ -159,7 +159,8 @@ TEST_F(Constraints_Dialog, GarnetRelationsAreTheSharedCodewords) {
     // Two global parameters bound, the second with the opposite factor.
     std::vector<int> refined;
     for (int s = 1; s <= engine::NGL; ++s)
-        if (std::fabs(engine::Global_Params.Global_Param_Codes(s, 1)) >= 10.0f) refined.push_back(s);
+        if (std::fabs(engine::Global_Params.Global_Param_Codes(s, 1)) >= 10.0f)
+            refined.push_back(s);
     ASSERT_GE(refined.size(), 2u);
     engine::Global_Params.Global_Param_Codes(refined[1], 1) =
         -engine::Global_Params.Global_Param_Codes(refined[0], 1);

@@ -2,13 +2,14 @@
 // distance, angle and moment tabs with their rotation and translation texts, the guards on the
 // counts, and the records the engine's reader reads back from the saved file.
 
+#include "ondrel_restraints.h"
+
 #include <array>
 #include <cmath>
 #include <sstream>
 
 #include "engine/storage/soft_constraints.h"
 #include "ondrel_constraints.h"
-#include "ondrel_restraints.h"
 #include "ondrel_test_support.h"
 #include "symmetry/symmetry_reference.h"
 
@@ -127,7 +128,8 @@ TEST_F(Restraints_Dialog, DistanceAndAngleRecordsRoundTrip) {
     sc.Angle_ITnum(1, 1, 1) = 1;
     sc.Angle_ITnum(1, 1, 2) = 30;
     for (int k = 1; k <= 3; ++k)
-        sc.Angle_Translation(1, 1, k, 1) = 0.0f, sc.Angle_Translation(1, 1, k, 2) = k == 1 ? 0.5f : 0.0f;
+        sc.Angle_Translation(1, 1, k, 1) = 0.0f,
+                                      sc.Angle_Translation(1, 1, k, 2) = k == 1 ? 0.5f : 0.0f;
     sc.Angle_Value(1, 1) = 90.0f;
     sc.Angle_Sigma(1, 1) = 1.0f;
     Work([] {
@@ -206,8 +208,9 @@ TEST_F(Restraints_Dialog, CountsAboveTheGridsAreRefused) {
         const char* words;
     };
     Open("garnet");
-    for (const Case& c : {Case{Distance_Count, 51, "50 distance"}, Case{Angle_Count, 60, "50 angle"},
-                          Case{Limits_Count, 51, "range-limit"}, Case{Linear_Count, 31, "30 linear"}}) {
+    for (const Case& c :
+         {Case{Distance_Count, 51, "50 distance"}, Case{Angle_Count, 60, "50 angle"},
+          Case{Limits_Count, 51, "range-limit"}, Case{Linear_Count, 31, "30 linear"}}) {
         SCOPED_TRACE(c.words);
         boxes.clear();
         Work([&c] {
@@ -294,6 +297,29 @@ TEST_F(Restraints_Dialog, LimitsAndLinearRestraintsByName) {
         EXPECT_TRUE(winkit::Save_Dialog_Picture(Picture_Path("restraints_linear")));
         winkit::Dlg_Put_Tab(Tabs, 1);
         EXPECT_TRUE(winkit::Save_Dialog_Picture(Picture_Path("restraints_limits")));
+        winkit::Dlg_Press_Button(2);
+    });
+}
+
+// A relation whose parameter is no longer refined opens with the blank entry; in a job of two
+// phases only an equal name matches.
+TEST_F(Restraints_Dialog, RelationOfAParameterNoLongerRefined) {
+    Open("lamno3");
+    auto& pa = engine::Parameter_Arrays;
+    Run_Controls.Nre = 2;
+    pa.ILI(1) = 19;  // x of La1 (code 191)
+    pa.ILI(2) = 22;  // Biso of Mn2 (code 221)
+    engine::Atom_Arrays.xl_Code(1, 1) = 0.0f;
+    Work([] {
+        EXPECT_EQ(winkit::Dlg_Grid_Get_Combo(Limits_Grid, 1, 1), 1);
+        const int entry = winkit::Dlg_Grid_Get_Combo(Limits_Grid, 2, 1);
+        ASSERT_GT(entry, 1);
+        int e = 1;
+        std::string name;
+        for (int k = 0; k < 4 && name.empty(); ++k)
+            for (int i = 1; i <= Refined_Name_Lists.count[std::size_t(k)]; ++i)
+                if (++e == entry) name = Refined_Name_Lists.names[std::size_t(k)][std::size_t(i)];
+        EXPECT_EQ(name.rfind("Biso_Mn2_ph1", 0), 0u) << name;
         winkit::Dlg_Press_Button(2);
     });
 }
