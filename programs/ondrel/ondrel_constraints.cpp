@@ -546,7 +546,12 @@ void release_views() {
 
 void Edit_Constraints() {
     Constraints_State s;
-    Number_Job_Codes();
+    std::string message;
+    if (!Number_Job_Codes(&message)) {
+        quarnel::Report_Error(message.empty() ? "The codes of the job could not be numbered"
+                                              : message);
+        return;
+    }
     s.parameters = refinable_parameters();
     engine::Get_Param_Name(s.parameters);
     if (s.parameters < 1) {
@@ -574,7 +579,8 @@ void Edit_Constraints() {
         switch (button) {
             case 1:
                 if (s.modified) {
-                    Number_Job_Codes();
+                    std::string message;
+                    if (!Number_Job_Codes(&message)) quarnel::Report_Error(message);
                     Job_Modified = true;
                 }
                 return true;

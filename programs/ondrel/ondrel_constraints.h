@@ -70,7 +70,8 @@ std::string Parameter_Name(int n);
 float* Named_Codeword(std::string_view name);
 
 // The codes of the job brought into numbered form as before writing: the codeword arrays hold
-// numbered codewords afterwards and the number of refinable parameters is current.
-void Number_Job_Codes();
+// numbered codewords afterwards and the number of refinable parameters is current. False, with
+// the decoding's message, when a code could not be decoded (the error state is cleared).
+bool Number_Job_Codes(std::string* message = nullptr);
 
 }  // namespace ondrel

@@ -382,9 +382,16 @@ void Prepare_Job_For_Writing() {
     decode_job_codes();
 }
 
-void Number_Job_Codes() {
+bool Number_Job_Codes(std::string* message) {
+    quarnel::FindFMT_Error_Code = 0;
+    quarnel::FindFMT_Messages.nlines = 0;
     decode_job_codes();
     engine::Copy_Atom_Codes();
+    if (quarnel::FindFMT_Error_Code == 0) return true;
+    if (message) *message = reader_messages();
+    quarnel::FindFMT_Error_Code = 0;
+    quarnel::FindFMT_Messages.nlines = 0;
+    return false;
 }
 
 bool Write_Job_To(const std::string& path, std::string& message) {

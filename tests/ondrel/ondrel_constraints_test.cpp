@@ -8,6 +8,7 @@
 #include <set>
 
 #include "engine/setup/param_names.h"
+#include "numerics/findfmt.h"
 #include "ondrel_codewords.h"
 #include "ondrel_test_support.h"
 
@@ -332,6 +333,21 @@ TEST_F(Constraints_Dialog, NewRelationAndUnselectedItems) {
         winkit::Dlg_Press_Button(2);
     });
     EXPECT_EQ(boxes, (std::vector<std::string>{"Not found the Parent", "Not found the Parent"}));
+}
+
+// A code whose parameter number the job cannot hold: the decoding's message, no dialog.
+TEST_F(Constraints_Dialog, UndecodableCodeIsReported) {
+    Open("garnet");
+    engine::Atom_Arrays.xl_Code(1, 1) = 10.0f * float(engine::Dimensions.MaxPARAM + 5) + 1.0f;
+    bool shown = false;
+    Work([&shown] {
+        shown = true;
+        winkit::Dlg_Press_Button(2);
+    });
+    EXPECT_FALSE(shown);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_FALSE(boxes[0].empty());
+    EXPECT_EQ(quarnel::FindFMT_Error_Code, 0);
 }
 
 TEST_F(Constraints_Dialog, NameListsByKind) {
