@@ -1,5 +1,6 @@
 // The Restraints dialog (139): range limits on refined parameters, linear restraints, and the
-// soft distance, angle and moment restraints of a phase. Parameters are chosen by their
+// soft distance, angle and moment restraints of a phase (phase 1 first; the phase field shows
+// another). Parameters are chosen by their
 // printable names from the job's refined parameters; OK stores each tab in turn.
 
 #include "ondrel_restraints.h"
@@ -16,6 +17,7 @@
 #include "ondrel.h"
 #include "ondrel_codewords.h"
 #include "ondrel_constraints.h"
+#include "winkit/winkit.h"
 #include "winkit/winkit_resource_dialog.h"
 
 namespace ondrel {
@@ -354,6 +356,14 @@ void open_phase_tabs(const Restraints_State& s) {
     }
     const int p = s.phase;
     const auto& sc = Soft_Constraints;
+    // Shown again for another phase: the tabs start from their empty state.
+    for (int t : {Distance_Tab, Angle_Tab, Moment_Tab})
+        winkit::Dlg_Enable_Tab(Restraint_Tabs, t, true);
+    for (int field : {Distance_Count, Angle_Count, Moment_Count}) winkit::Dlg_Put_Integer(field, 0);
+    for (int grid : {Distance_Grid, Angle_Grid, Moment_Grid}) {
+        winkit::Dlg_Grid_Rows(grid, 0);
+        winkit::Dlg_Enable(grid, true);
+    }
     winkit::Dlg_Set_Colour(Phase_Field, Yellow);
     winkit::Dlg_Put_Integer(Phase_Field, p);
     const std::string name(quarnel::Trimmed(Phase_Flags.Phase_Name(p)));
@@ -577,6 +587,32 @@ bool store_moments(int p) {
     return !bad;
 }
 
+bool store_phase_tabs(int p) {
+    return store_distances(p) && store_angles(p) && store_moments(p);
+}
+
+// Field 1507 names another phase: the soft restraints shown are stored first when the user
+// wants them, then the tabs show those of the new phase.
+void switch_phase(Restraints_State& s) {
+    int q = s.phase;
+    winkit::Dlg_Get_Integer(Phase_Field, q);
+    if (winkit::Dlg_Last_Error() != 0 || q < 1 || q > Phase_Flags.Nph || q == s.phase) return;
+    const int answer =
+        winkit::WMessageBox(winkit::Buttons_Yes_No, winkit::Icon_Question, 1,
+                            "Store the soft restraints of phase " + std::to_string(s.phase) +
+                                " before phase " + std::to_string(q) + " is shown?",
+                            "Restraints Information");
+    if (answer == winkit::Result_Yes_Or_OK) {
+        if (!counts_fit() || !store_phase_tabs(s.phase)) {
+            winkit::Dlg_Put_Integer(Phase_Field, s.phase);
+            return;
+        }
+        Job_Modified = true;
+    }
+    s.phase = q;
+    open_phase_tabs(s);
+}
+
 }  // namespace
 
 void Edit_Restraints() {
@@ -597,8 +633,11 @@ void Edit_Restraints() {
         open_phase_tabs(s);
         winkit::Dlg_Put_Tab(Restraint_Tabs, Limits_Tab);
     };
-    handlers.changed = [](int control) {
+    handlers.changed = [&s](int control) {
         switch (control) {
+            case Phase_Field:
+                switch_phase(s);
+                break;
             case Limits_Count: {
                 const int n = count_of(Limits_Count);
                 grid_rows(Limits_Grid, n, true);
@@ -627,8 +666,7 @@ void Edit_Restraints() {
             case 1:
                 if (!counts_fit()) return false;
                 Job_Modified = true;
-                return store_limits(s) && store_linear(s) && store_distances(s.phase) &&
-                       store_angles(s.phase) && store_moments(s.phase);
+                return store_limits(s) && store_linear(s) && store_phase_tabs(s.phase);
             case 2:
                 return true;
             case 9:

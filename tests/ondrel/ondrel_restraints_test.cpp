@@ -301,6 +301,41 @@ TEST_F(Restraints_Dialog, LimitsAndLinearRestraintsByName) {
     });
 }
 
+// The phase field shows another phase's soft restraints; what was edited for the first is
+// stored when the user says so.
+TEST_F(Restraints_Dialog, PhaseFieldShowsAnotherPhase) {
+    Open("lamno3");
+    auto& sc = Soft_Constraints;
+    Phase_Flags.Dis(1) = 1;
+    sc.Dist_Atom_Names(1, 1, 1) = "La1";
+    sc.Dist_Atom_Names(1, 1, 2) = "O3";
+    sc.Dist_ITnum(1, 1) = 1;
+    sc.Dist_Value(1, 1) = 2.5f;
+    Phase_Flags.Soft_Moment_Count(2) = 1;
+    sc.Moment_Id(2, 1) = "Mn";
+    sc.Moment_Value(2, 1) = 3.7f;
+    sc.Moment_Sigma(2, 1) = 0.1f;
+    answers = {1};  // store phase 1 first
+    Work([] {
+        EXPECT_FALSE(winkit::Dlg_Tab_Enabled(Tabs, 5));
+        winkit::Dlg_Grid_Put_Text(Distance_Grid, 1, 6, "2.6");
+        Set(1507, 2);
+        EXPECT_TRUE(winkit::Dlg_Tab_Enabled(Tabs, 5));
+        EXPECT_FALSE(winkit::Dlg_Tab_Enabled(Tabs, 4));
+        EXPECT_FALSE(winkit::Dlg_Enabled(Distance_Grid));
+        ASSERT_EQ(winkit::Dlg_Grid_Row_Count(Moment_Grid), 1);
+        EXPECT_EQ(winkit::Dlg_Grid_Get_Text(Moment_Grid, 1, 1), "Mn");
+        winkit::Dlg_Grid_Put_Text(Moment_Grid, 1, 2, "3.9");
+        winkit::Dlg_Press_Button(1);
+    });
+    ASSERT_EQ(boxes.size(), 1u);  // the question
+    EXPECT_FLOAT_EQ(sc.Dist_Value(1, 1), 2.6f);
+    EXPECT_EQ(Phase_Flags.Dis(1), 1);
+    EXPECT_FLOAT_EQ(sc.Moment_Value(2, 1), 3.9f);
+    EXPECT_EQ(Phase_Flags.Soft_Moment_Count(2), 1);
+    EXPECT_EQ(Phase_Flags.Dis(2), 0);
+}
+
 // A relation whose parameter is no longer refined opens with the blank entry; in a job of two
 // phases only an equal name matches.
 TEST_F(Restraints_Dialog, RelationOfAParameterNoLongerRefined) {
