@@ -93,4 +93,32 @@ void Delete_Phase(int n) {
     });
 }
 
+bool Resize_Phase_Atoms(int n, int count) {
+    if (n < 1 || n > Phase_Flags.Nph || count < 0 || !Atom_Counts_Valid()) return false;
+    const int old = Phase_Flags.Nat(n);
+    const int used = Atoms_In_Use();
+    if (used - old + count > NATS) return false;
+    if (count == old) return true;
+    const int off = Atoms_Before_Phase(n);
+    const int later = used - (off + old);
+    For_Members_With(Dim_Role::Atom, [&](Fixed_Member& m, int dim) {
+        m.move_indices(dim, off + old + 1, off + count + 1, later);
+    });
+    auto& aa = Atom_Arrays;
+    for (int a = off + old + 1; a <= off + count; ++a) {
+        aa.N_t(a) = aa.In(a) = aa.Fin(a) = aa.Spc(a) = 0;
+        aa.Mag(a) = aa.Vek(a) = aa.Nki(a) = aa.Density_Model_Number(a) = 0;
+        for (int w = 1; w <= Max_Atom_Waves; ++w) aa.Dep(a, w) = aa.Dvek(a, w) = 0;
+        for (int s = 1; s <= NAT_P; ++s) {
+            aa.xl(a, s) = aa.xl_Code(a, s) = 0.0f;
+            aa.xl_Number(a, s) = 0;
+        }
+        aa.Atom_Label(a).clear();
+        aa.Atom_Type(a).clear();
+        aa.Atom_Comment(a).clear();
+    }
+    Phase_Flags.Nat(n) = count;
+    return true;
+}
+
 }  // namespace engine

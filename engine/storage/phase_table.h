@@ -15,5 +15,10 @@ int Atoms_In_Use();
 void Copy_Phase(int n);
 // Removes phase n: the later phases move down one slot and their atoms close the gap.
 void Delete_Phase(int n);
+// Gives phase n `count` atoms: the atoms of the later phases move with the end of its run, the
+// phase keeps its first atoms, and the atoms it gains start blank (no label, type, values or
+// codes). Sets Nat(n). False, with nothing changed, when the counts are not valid or the job
+// would hold more than NATS atoms.
+bool Resize_Phase_Atoms(int n, int count);
 
 }  // namespace engine

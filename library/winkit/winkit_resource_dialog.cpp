@@ -12,6 +12,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -31,6 +32,7 @@
 #include <QTableWidget>
 #include <QTextDocument>
 #include <QToolBar>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cstdlib>
@@ -246,6 +248,14 @@ QWidget* make_control(Live_Dialog* d, const Dialog_Control& c, QWidget* parent) 
                                  changed(d, id);
                              });
             return grid;
+        }
+        case Dialog_Control_Kind::Tree: {
+            auto* tree = new QTreeWidget(parent);
+            tree->setHeaderHidden(true);
+            tree->setColumnCount(1);
+            tree->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+            tree->setMinimumSize(360, 160);
+            return tree;
         }
         case Dialog_Control_Kind::Tabs: {
             auto* tabs = new QTabWidget(parent);
@@ -824,6 +834,85 @@ void Dlg_Grid_User_Check(int id, int row, int column, bool checked) {
     Dlg_Grid_Put_Check(id, row, column, checked);
     Dlg_Grid_Set_Current_Cell(id, row, column);
     Dlg_User_Change(id);
+}
+
+namespace {
+
+QTreeWidgetItem* tree_item(QTreeWidget* tree, int item) {
+    if (!tree) return nullptr;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        if ((*it)->data(0, Qt::UserRole).toInt() == item) return *it;
+    return nullptr;
+}
+
+}  // namespace
+
+void Dlg_Tree_Clear(int id) {
+    if (auto* tree = control<QTreeWidget>(id)) tree->clear();
+}
+
+void Dlg_Tree_Insert(int id, int item, std::string_view text, int reference, bool as_child) {
+    auto* tree = control<QTreeWidget>(id);
+    if (!tree) return;
+    QTreeWidgetItem* ref = tree_item(tree, reference);
+    QTreeWidgetItem* made = nullptr;
+    if (as_child && ref) {
+        made = new QTreeWidgetItem(ref);
+    } else if (ref && ref->parent()) {
+        made = new QTreeWidgetItem();
+        ref->parent()->insertChild(ref->parent()->indexOfChild(ref) + 1, made);
+    } else {
+        made = new QTreeWidgetItem();
+        const int at = ref ? tree->indexOfTopLevelItem(ref) + 1 : tree->topLevelItemCount();
+        tree->insertTopLevelItem(at, made);
+    }
+    made->setData(0, Qt::UserRole, item);
+    made->setText(0, q(text));
+}
+
+int Dlg_Tree_Selected(int id) {
+    auto* tree = control<QTreeWidget>(id);
+    QTreeWidgetItem* item = tree ? tree->currentItem() : nullptr;
+    return item ? item->data(0, Qt::UserRole).toInt() : -1;
+}
+
+std::string Dlg_Tree_Selected_Text(int id) {
+    auto* tree = control<QTreeWidget>(id);
+    QTreeWidgetItem* item = tree ? tree->currentItem() : nullptr;
+    return item ? item->text(0).toStdString() : std::string();
+}
+
+void Dlg_Tree_Select(int id, int item) {
+    auto* tree = control<QTreeWidget>(id);
+    if (!tree) return;
+    Quiet quiet(current());
+    tree->setCurrentItem(tree_item(tree, item));
+}
+
+void Dlg_Tree_Set_Text(int id, int item, std::string_view text) {
+    if (QTreeWidgetItem* it = tree_item(control<QTreeWidget>(id), item)) it->setText(0, q(text));
+}
+
+bool Dlg_Tree_Expanded(int id, int item) {
+    QTreeWidgetItem* it = tree_item(control<QTreeWidget>(id), item);
+    return it && it->isExpanded();
+}
+
+void Dlg_Tree_Set_Expanded(int id, int item, bool expanded) {
+    if (QTreeWidgetItem* it = tree_item(control<QTreeWidget>(id), item)) it->setExpanded(expanded);
+}
+
+std::vector<Tree_Entry> Dlg_Tree_Items(int id) {
+    std::vector<Tree_Entry> entries;
+    auto* tree = control<QTreeWidget>(id);
+    if (!tree) return entries;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        QTreeWidgetItem* parent = (*it)->parent();
+        entries.push_back({(*it)->data(0, Qt::UserRole).toInt(),
+                           parent ? parent->data(0, Qt::UserRole).toInt() : 0,
+                           (*it)->text(0).toStdString()});
+    }
+    return entries;
 }
 
 bool Save_Dialog_Picture(const std::string& path) {

@@ -45,7 +45,8 @@ enum class Dialog_Control_Kind {
     Grid,
     Tabs,
     Picture,
-    Track_Bar  // a horizontal slider from minimum to maximum, its position read as an integer
+    Track_Bar,  // a horizontal slider from minimum to maximum, its position read as an integer
+    Tree        // a tree view of texts in a fixed-pitch font, items named by the program's numbers
 };
 
 // Cells of a grid column hold a text, a check mark or a choice from a list.
@@ -186,6 +187,29 @@ std::optional<std::pair<int, int>> Dlg_Grid_Current_Cell(int id);
 void Dlg_Grid_Set_Current_Cell(int id, int row, int column);
 // A cell's check mark set as the user sets it: the change is reported.
 void Dlg_Grid_User_Check(int id, int row, int column, bool checked);
+
+// Tree views. Items carry identifiers the program chooses. An item goes in after the item
+// `reference` as its sibling (into the top level of an empty tree, or at its end when the
+// reference is not found), or, with `as_child`, as the last child of `reference`.
+// Names elsewhere: `WTreeViewInsert`, `WTreeViewGetSelected`, `WTreeViewSetText`,
+// `WTreeViewGetState`/`WTreeViewSetState` (expanded), `WTreeViewClear`.
+void Dlg_Tree_Clear(int id);
+void Dlg_Tree_Insert(int id, int item, std::string_view text, int reference, bool as_child);
+// The selected item's identifier, -1 when none is selected; and its text.
+int Dlg_Tree_Selected(int id);
+std::string Dlg_Tree_Selected_Text(int id);
+// The user's selection of an item (no change event).
+void Dlg_Tree_Select(int id, int item);
+void Dlg_Tree_Set_Text(int id, int item, std::string_view text);
+bool Dlg_Tree_Expanded(int id, int item);
+void Dlg_Tree_Set_Expanded(int id, int item, bool expanded);
+// Every item in display order, with its parent's identifier (0 at the top level).
+struct Tree_Entry {
+    int item = 0, parent = 0;
+    std::string text;
+    bool operator==(const Tree_Entry&) const = default;
+};
+std::vector<Tree_Entry> Dlg_Tree_Items(int id);
 
 // The current dialog as a picture.
 bool Save_Dialog_Picture(const std::string& path);

@@ -21,6 +21,7 @@
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
 #include "ondrel.h"
+#include "ondrel_constraints.h"
 #include "ondrel_main_dialog.h"
 #include "winkit/winkit.h"
 #include "winkit/winkit_resource_dialog.h"
@@ -362,14 +363,35 @@ void Close_Job() {
     show_main_bitmap();
 }
 
-void Prepare_Job_For_Writing() {
-    for (int n = 1; n <= Dimensions.Number_of_Patterns; ++n)
-        if (engine::Pattern_Block.Nba_Sign(n) == -1)
-            engine::Pattern_Block.Nba(n) = -engine::Pattern_Block.Nba(n);
+namespace {
+
+// The symmetry constraints take the listed vectors and add the opposite ones again.
+void decode_job_codes() {
     for (int p = 1; p <= Phase_Flags.Nph; ++p)
         if (Phase_Flags.Nvk_Sign(p) == "Y") Phase_Flags.Nvk(p) /= 2;
     engine::Set_Symmetry_Constraints(false);
     engine::Decode_Codewords();
+}
+
+}  // namespace
+
+void Prepare_Job_For_Writing() {
+    for (int n = 1; n <= Dimensions.Number_of_Patterns; ++n)
+        if (engine::Pattern_Block.Nba_Sign(n) == -1)
+            engine::Pattern_Block.Nba(n) = -engine::Pattern_Block.Nba(n);
+    decode_job_codes();
+}
+
+bool Number_Job_Codes(std::string* message) {
+    quarnel::FindFMT_Error_Code = 0;
+    quarnel::FindFMT_Messages.nlines = 0;
+    decode_job_codes();
+    engine::Copy_Atom_Codes();
+    if (quarnel::FindFMT_Error_Code == 0) return true;
+    if (message) *message = reader_messages();
+    quarnel::FindFMT_Error_Code = 0;
+    quarnel::FindFMT_Messages.nlines = 0;
+    return false;
 }
 
 bool Write_Job_To(const std::string& path, std::string& message) {

@@ -19,5 +19,17 @@ void Edit_Size_Strain(int phase, int pattern);
 void Edit_Hkl_Shifts(int phase, int pattern);
 void Edit_Further_Params(int phase, int pattern);
 void Edit_Integrated_Intensities(int phase, int pattern);
+// The atom pages: nuclear atoms (phase kinds 0 and 2), magnetic atoms (kind 1).
+void Edit_Nuclear_Atoms(int phase);
+void Edit_Magnetic_Atoms(int phase);
+// Rigid-body phases (kind 4): free atoms, blocks recognised from the labels, internal coordinates.
+void Edit_Rigid_Body_Atoms(int phase);
+// Conical magnetic phases (kind 5): moments on cones.
+void Edit_Conical_Atoms(int phase);
+// Phases described by symmetry modes (kind 6): atoms, polarisation vectors and amplitudes.
+void Edit_Mode_Atoms(int phase);
+// Fourier-component phases: nuclear and magnetic (kind 10) and modulated (kind 15).
+void Edit_Nuclear_Magnetic_Atoms(int phase);
+void Edit_Modulated_Atoms(int phase);
 
 }  // namespace ondrel

@@ -1,6 +1,5 @@
 // The Refinement dialog (104): cycles, convergence and relaxation controls, and the pattern and
-// phase tabs whose buttons open the parameter pages. The constraint and restraint dialogs are
-// the next part of the editor; until they come, their buttons say so.
+// phase tabs whose buttons open the parameter pages, the atom page by the phase's kind.
 
 #include <array>
 #include <cmath>
@@ -234,6 +233,34 @@ void phase_button(int button, int f, int j) {
         case Further_Button:
             if (j >= 1) Edit_Further_Params(f, j);
             return;
+        case Atoms_Button:
+            // By the phase's kind; the kinds whose pages are not built yet say so.
+            switch (std::abs(Phase_Flags.Jbt(f))) {
+                case 0:
+                case 2:
+                    Edit_Nuclear_Atoms(f);
+                    return;
+                case 1:
+                    Edit_Magnetic_Atoms(f);
+                    return;
+                case 4:
+                    Edit_Rigid_Body_Atoms(f);
+                    return;
+                case 5:
+                    Edit_Conical_Atoms(f);
+                    return;
+                case 6:
+                    Edit_Mode_Atoms(f);
+                    return;
+                case 10:
+                    Edit_Nuclear_Magnetic_Atoms(f);
+                    return;
+                case 15:
+                    Edit_Modulated_Atoms(f);
+                    return;
+                default:
+                    return;
+            }
         default:
             under_construction();
             return;
@@ -336,14 +363,6 @@ void Edit_Refinement() {
         }
     };
     winkit::Run_Dialog(refinement_resource(), std::move(handlers));
-}
-
-void Edit_Constraints() {
-    quarnel::Report_Info("Sorry! This option is under construction!");
-}
-
-void Edit_Restraints() {
-    quarnel::Report_Info("Sorry! This option is under construction!");
 }
 
 }  // namespace ondrel

@@ -75,6 +75,9 @@ class Editor_Test : public ::testing::Test {
         ondrel::Remove_Scratch_Directory();
         quarnel::runtime::Close_All_Units();
         engine::Deallocate_Refinement_Arrays();
+        // The job's title survives the engine's job reset: one test's job must not name the
+        // next test's new one.
+        engine::Run_Controls.Job_Title.clear();
         setenv("HOME", old_home_.c_str(), 1);
     }
 

@@ -1,0 +1,2099 @@
+// The atom pages of the Refinement dialog: the nuclear atoms of a phase (174), with their
+// thermal models, form-factor coefficients and SASH blocks, and the magnetic atoms (178), by
+// Fourier components or basis-function coefficients. The grids are the working copy; OK writes
+// them into the job's atom tables.
+//
+// The atoms of all phases share one numbering, so a phase whose count changes takes the atoms
+// of the later phases along (engine::Resize_Phase_Atoms); a count that would pass the job's
+// NATS atoms is refused before anything is stored.
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "engine/storage/data_model.h"
+#include "engine/storage/phase_table.h"
+#include "messages/messages.h"
+#include "numerics/fixed_text.h"
+#include "ondrel.h"
+#include "ondrel_codewords.h"
+#include "ondrel_pages.h"
+#include "winkit/winkit_resource_dialog.h"
+
+namespace ondrel {
+
+namespace {
+
+using K = winkit::Dialog_Control_Kind;
+using engine::Atom_Arrays;
+using engine::Phase_Flags;
+
+constexpr const char* Atom_Format = "(f10.5)";
+constexpr int Max_Atom_Rows = 500;
+constexpr int Count_Field = 1356, Refine_Positions = 1269, Refine_Biso = 1509, Refine_Baniso = 1510,
+              Fix_All = 1343;
+
+std::string atom_row_title(int a) {
+    char t[32];
+    std::snprintf(t, sizeof t, "Atom #%3d", a);
+    return t;
+}
+
+std::string atom_page_title(int phase) {
+    char t[64];
+    std::snprintf(t, sizeof t, "Atoms Information: Phase %2d", phase);
+    return t;
+}
+
+// A click in a grid whose refine boxes are the even columns first..last: the other columns
+// (texts, integers, choices) have no box beside their neighbour.
+void click_in(int grid, int first_box, int last_box) {
+    const auto cell = winkit::Dlg_Grid_Current_Cell(grid);
+    if (cell && cell->second >= first_box && cell->second <= last_box)
+        Read_Code_Cell(grid, cell->second, cell->first, 2, Atom_Format);
+}
+
+winkit::Dialog_Control* add(winkit::Dialog_Resource& d, int id, K kind, std::string text, int row,
+                            int column, int span = 1) {
+    d.controls.push_back(winkit::Make_Control(id, kind, std::move(text), row, column, 1, span));
+    return &d.controls.back();
+}
+
+void add_count_field(winkit::Dialog_Resource& d) {
+    add(d, 1830, K::Label, "Number of Atoms:", 0, 0);
+    auto* spin = add(d, Count_Field, K::Integer, "", 0, 1);
+    spin->minimum = 0;
+    spin->maximum = Max_Atom_Rows;
+}
+
+int count_field() {
+    int n = 0;
+    winkit::Dlg_Get_Integer(Count_Field, n);
+    return std::clamp(n, 0, Max_Atom_Rows);
+}
+
+// The cells shown from the job, with the text each showed: a value cell whose text the user
+// did not change keeps every digit of its stored value at OK (the page's format shows fewer).
+class Shown_Cells {
+  public:
+    void clear_grid(int grid) {
+        for (auto it = cells_.begin(); it != cells_.end();)
+            it = std::get<0>(it->first) == grid ? cells_.erase(it) : std::next(it);
+    }
+    void coded(int grid, int column, int row, float& value, float code) {
+        Put_Code_Cell(grid, column, row, value, Get_Codeword_State(code), Atom_Format);
+        keep(grid, column, row, value);
+    }
+    void plain(int grid, int column, int row, float& value, const char* format) {
+        winkit::Dlg_Grid_Put_Real(grid, row, column, value, format);
+        keep(grid, column, row, value);
+    }
+    // Reads a value cell into `target`; false (target untouched) when it holds no number.
+    bool read(int grid, int column, int row, float& target) const {
+        float v = target;
+        winkit::Dlg_Grid_Get_Real(grid, row, column, v);
+        if (winkit::Dlg_Last_Error() != 0) return false;
+        const auto it = cells_.find({grid, row, column});
+        if (it != cells_.end() && it->second.source == &target &&
+            it->second.text == winkit::Dlg_Grid_Get_Text(grid, row, column))
+            return true;
+        target = v;
+        return true;
+    }
+    // A value with its refine box, as a page's OK reads it.
+    bool read_coded(int grid, int column, int row, float& value, float& code) const {
+        const bool ok = read(grid, column, row, value);
+        Get_Refine_Check(grid, column + 1, row, code);
+        return ok;
+    }
+
+  private:
+    void keep(int grid, int column, int row, float& value) {
+        cells_[{grid, row, column}] = {&value, winkit::Dlg_Grid_Get_Text(grid, row, column)};
+    }
+    struct Shown {
+        float* source = nullptr;
+        std::string text;
+    };
+    std::map<std::tuple<int, int, int>, Shown> cells_;
+};
+
+// Rewrites every readable value cell of the list with the state "refin" or "fixed".
+void show_cells_as(int grid, int row, const std::vector<int>& columns, const char* state) {
+    for (int c : columns) {
+        float v = 0.0f;
+        winkit::Dlg_Grid_Get_Real(grid, row, c, v);
+        if (winkit::Dlg_Last_Error() == 0) Put_Code_Cell(grid, c, row, v, state, Atom_Format);
+    }
+}
+
+std::vector<int> odd_columns(int first, int last) {
+    std::vector<int> v;
+    for (int c = first; c <= last; c += 2) v.push_back(c);
+    return v;
+}
+
+// The stored count, or a message and false when the job cannot hold it.
+bool take_atom_count(int phase, int n) {
+    if (n == Phase_Flags.Nat(phase)) return true;
+    const int others = engine::Atoms_In_Use() - Phase_Flags.Nat(phase);
+    if (others + n > engine::NATS) {
+        quarnel::Report_Error("The job holds at most " + std::to_string(engine::NATS) + " atoms: " +
+                              std::to_string(n) + " atoms in phase " + std::to_string(phase) +
+                              " would make " + std::to_string(others + n) + ". Nothing was stored");
+        return false;
+    }
+    if (!engine::Resize_Phase_Atoms(phase, n)) {
+        quarnel::Report_Error("The atom counts of the phases are wrong: nothing was stored");
+        return false;
+    }
+    return true;
+}
+
+void read_label_and_type(int grid, int row, int atom) {
+    quarnel::Set_Text(Atom_Arrays.Atom_Label(atom), winkit::Dlg_Grid_Get_Text(grid, row, 1), 6);
+    quarnel::Set_Text(Atom_Arrays.Atom_Type(atom), winkit::Dlg_Grid_Get_Text(grid, row, 2), 4);
+}
+
+// ----- nuclear atoms (174)
+
+constexpr int Atom_Grid = 1353, Thermal_Grid = 1354, Sash_Grid = 1355;
+constexpr int Species_Column = 14, Thermal_Column = 13;
+enum Thermal_Option { Isotropic = 1, Anisotropic = 2, Form_Factor = 3, Biso_To_Baniso = 4 };
+constexpr int Beta_Slot = 13, Form_Factor_Slot = 19, Form_Factors = 14;
+
+const std::vector<std::string>& thermal_labels() {
+    static const std::vector<std::string> labels = {
+        "B11/F1", "B22/F2", "B33/F3", "B12/F4", "B13/F5", "B23/F6", "F7",
+        "F8",     "F9",     "F10",    "F11",    "F12",    "F13",    "F14"};
+    return labels;
+}
+
+winkit::Dialog_Resource nuclear_resource(int phase) {
+    winkit::Dialog_Resource d{174, atom_page_title(phase), {}};
+    add_count_field(d);
+    add(d, 1831, K::Group, "List of Atoms", 1, 0, 6);
+    auto* atoms = add(d, Atom_Grid, K::Grid, "", 2, 0, 6);
+    atoms->columns = {{"Label", winkit::Cell_Kind::Text, {}},
+                      {"Ntyp", winkit::Cell_Kind::Text, {}}};
+    for (const auto& c : Coded_Columns({"X", "Y", "Z", "B", "Occ"})) atoms->columns.push_back(c);
+    atoms->columns.push_back({"Therm. Fact.",
+                              winkit::Cell_Kind::Combo,
+                              {"Isotropic", "Anisotropic", "SpecFormFactor", "BIso -> BAniso"}});
+    atoms->columns.push_back({"Species", winkit::Cell_Kind::Text, {}});
+    add(d, 1832, K::Label, "Anisotropic Thermal Factors / Form Factors", 3, 0, 6);
+    add(d, Thermal_Grid, K::Grid, "", 4, 0, 6)->columns = Coded_Columns(thermal_labels());
+    add(d, 1833, K::Label, "Special Form Factor", 5, 0, 6);
+    auto* sash = add(d, Sash_Grid, K::Grid, "", 6, 0, 6);
+    sash->columns = {{"SASH-Type", winkit::Cell_Kind::Combo, {"Spherical", "Cubic"}},
+                     {"Matrix", winkit::Cell_Kind::Text, {}},
+                     {"j=1", winkit::Cell_Kind::Text, {}},
+                     {"j=2", winkit::Cell_Kind::Text, {}},
+                     {"j=3", winkit::Cell_Kind::Text, {}},
+                     {"N. Coeff.", winkit::Cell_Kind::Text, {}},
+                     {"Indices", winkit::Cell_Kind::Text, {}}};
+    for (int k = 1; k <= 12; ++k)
+        sash->columns.push_back({"#" + std::to_string(k), winkit::Cell_Kind::Text, {}});
+    add(d, Refine_Positions, K::Button, "Refine Positions", 7, 0);
+    add(d, Refine_Biso, K::Button, "Refine B_iso", 7, 1);
+    add(d, Refine_Baniso, K::Button, "Refine B_aniso", 7, 2);
+    add(d, Fix_All, K::Button, "Fix All", 7, 3);
+    add(d, 1, K::Button, "OK", 8, 0);
+    add(d, 2, K::Button, "Cancel", 8, 1);
+    add(d, 9, K::Button, "Help", 8, 2);
+    return d;
+}
+
+struct Layout_Counts {
+    int anisotropic = 0, form_factor = 0, sash = 0;
+    bool operator==(const Layout_Counts&) const = default;
+};
+
+// The nuclear atoms of a phase: also the atom and thermal grids of the symmetry-mode page,
+// which has no SASH grid (sg 0).
+struct Nuclear_Page {
+    int ag = Atom_Grid, tg = Thermal_Grid, sg = Sash_Grid;
+    int phase = 1, offset = 0, rows = 0;
+    bool species = false;  // the phase computes bond-valence sums: species editable
+    Layout_Counts last;
+    Shown_Cells shown;
+
+    int atom(int row) const { return offset + row; }
+
+    // The SASH record of a global atom: the number of SASH scatterers up to it, as the reader
+    // numbers them and the writer writes them.
+    static int sash_record(int atom) {
+        int r = 0;
+        for (int a = 1; a <= atom; ++a) {
+            const int nt = std::abs(Atom_Arrays.N_t(a));
+            if (quarnel::Same_Text(Atom_Arrays.Atom_Type(a), "SASH") && (nt == 4 || nt == 5)) ++r;
+        }
+        return r;
+    }
+
+    int option(int row) const { return winkit::Dlg_Grid_Get_Combo(ag, row, Thermal_Column); }
+    bool sash_row(int row) const {
+        return quarnel::Same_Text(winkit::Dlg_Grid_Get_Text(ag, row, 2), "SASH");
+    }
+
+    void species_column(int n) const {
+        for (int r = 1; r <= n; ++r)
+            winkit::Dlg_Grid_State(ag, r, Species_Column,
+                                   species ? winkit::Cell_Enabled : winkit::Cell_Read_Only);
+    }
+
+    void lock_biso(int row, bool locked) {
+        if (locked) {
+            float zero = 0.0f;
+            winkit::Dlg_Grid_Put_Real(ag, row, 9, zero, Atom_Format);
+            winkit::Dlg_Grid_Put_Check(ag, row, 10, false);
+        }
+        const auto state = locked ? winkit::Cell_Read_Only : winkit::Cell_Enabled;
+        winkit::Dlg_Grid_State(ag, row, 9, state);
+        winkit::Dlg_Grid_State(ag, row, 10, state);
+    }
+
+    // The thermal grid's columns for the mix of models; `fresh` is the layout of the opening.
+    void thermal_columns(const Layout_Counts& c, bool fresh) const {
+        std::vector<std::string> labels = thermal_labels();
+        char f[8];
+        if (c.form_factor == 0) {
+            labels = {"B11", "B22", "B33", "B12", "B13", "B23", " "};
+        } else {
+            for (int k = 1; k <= Form_Factors; ++k) {
+                std::snprintf(f, sizeof f, "F%2d", k);
+                if (c.anisotropic == 0 && k <= 6)
+                    labels[std::size_t(k - 1)] = fresh ? "F" + std::to_string(k) + " " : f;
+                else if (!fresh && k > 6)
+                    labels[std::size_t(k - 1)] = f;
+            }
+        }
+        winkit::Dlg_Grid_Columns(tg, Coded_Columns(labels));
+    }
+
+    // Fills the thermal rows of the atoms with option 2 or 3 (the stored N_t at opening) from
+    // the job.
+    void fill_thermal_rows(int n, const Layout_Counts& c, bool fresh) {
+        shown.clear_grid(tg);
+        int t = 0;
+        for (int r = 1; r <= n; ++r) {
+            const int a = atom(r);
+            const int opt = fresh ? (Atom_Arrays.N_t(a) == 2   ? Anisotropic
+                                     : Atom_Arrays.N_t(a) == 4 ? Form_Factor
+                                                               : 0)
+                                  : option(r);
+            if (opt != Anisotropic && opt != Form_Factor) continue;
+            ++t;
+            winkit::Dlg_Grid_Row_Title(tg, t, atom_row_title(r));
+            if (opt == Anisotropic) {
+                for (int k = 0; k < 6; ++k)
+                    shown.coded(tg, 2 * k + 1, t, Atom_Arrays.xl(a, Beta_Slot + k),
+                                Atom_Arrays.xl_Code(a, Beta_Slot + k));
+                const int from = c.form_factor == 0 ? 13 : 15;
+                if (c.form_factor == 0 || !fresh)
+                    for (int col = from; col <= winkit::Dlg_Grid_Column_Count(tg); ++col)
+                        winkit::Dlg_Grid_State(tg, t, col, winkit::Cell_Read_Only);
+            } else {
+                for (int k = 0; k < Form_Factors; ++k)
+                    shown.coded(tg, 2 * k + 1, t, Atom_Arrays.xl(a, Form_Factor_Slot + k),
+                                Atom_Arrays.xl_Code(a, Form_Factor_Slot + k));
+            }
+        }
+    }
+
+    void lay_out_thermal(int n, const Layout_Counts& c, bool fresh) {
+        const int t = c.anisotropic + c.form_factor;
+        winkit::Dlg_Enable(tg, t > 0);
+        if (t == 0) return;
+        thermal_columns(c, fresh);
+        winkit::Dlg_Grid_Rows(tg, t);
+        fill_thermal_rows(n, c, fresh);
+    }
+
+    void lock_sash_block(int first) const {
+        if (sg == 0) return;
+        for (int r = first + 1; r <= first + 2; ++r)
+            for (int col : {1, 2, 6}) winkit::Dlg_Grid_State(sg, r, col, winkit::Cell_Read_Only);
+    }
+
+    void fill_sash_block(int first, int a, int row) {
+        const int rec = sash_record(a);
+        if (rec < 1 || rec > engine::Max_SASH_Records) return;
+        const bool ylmp = quarnel::Same_Text(Atom_Arrays.SASH_Type(rec), "ylmp");
+        const int n = std::clamp<int>(Atom_Arrays.SASH_Count(rec), 0, engine::Max_SASH_Terms);
+        winkit::Dlg_Grid_Row_Title(sg, first, atom_row_title(row));
+        const char* index_names[3] = {"l", ylmp ? "m" : "j", "p"};
+        for (int i = 1; i <= 3; ++i) {
+            const int r = first + i - 1;
+            winkit::Dlg_Grid_Put_Combo(sg, r, 1, ylmp ? 1 : 2);
+            for (int j = 1; j <= 3; ++j)
+                shown.plain(sg, 2 + j, r, Atom_Arrays.SASH_Matrix(i, j, rec), "(f8.4)");
+            const bool indices = i < 3 || ylmp;
+            if (i == 1) winkit::Dlg_Grid_Put_Integer(sg, r, 6, n);
+            if (indices) {
+                winkit::Dlg_Grid_Put_Text(sg, r, 7, index_names[i - 1]);
+                for (int t = 1; t <= n; ++t)
+                    winkit::Dlg_Grid_Put_Integer(sg, r, 7 + t, Atom_Arrays.SASH_Terms(i, t, rec));
+            }
+            for (int col = indices ? 8 + n : 7; col <= 19; ++col)
+                winkit::Dlg_Grid_State(sg, r, col, winkit::Cell_Read_Only);
+        }
+        lock_sash_block(first);
+    }
+
+    Layout_Counts fill() {
+        if (sg) winkit::Dlg_Enable(sg, false);
+        winkit::Dlg_Enable(tg, false);
+        const int n = Phase_Flags.Nat(phase);
+        winkit::Dlg_Put_Integer(Count_Field, n);
+        Layout_Counts c;
+        if (n == 0) {
+            winkit::Dlg_Enable(ag, false);
+            return c;
+        }
+        winkit::Dlg_Grid_Rows(ag, n);
+        for (int r = 1; r <= n; ++r) {
+            const int a = atom(r);
+            winkit::Dlg_Grid_Row_Title(ag, r, atom_row_title(r));
+            winkit::Dlg_Grid_Put_Text(ag, r, 1, Atom_Arrays.Atom_Label(a));
+            winkit::Dlg_Grid_Put_Text(ag, r, 2, Atom_Arrays.Atom_Type(a));
+            for (int k = 1; k <= 5; ++k)
+                shown.coded(ag, 2 * k + 1, r, Atom_Arrays.xl(a, k), Atom_Arrays.xl_Code(a, k));
+            switch (Atom_Arrays.N_t(a)) {
+                case 0:
+                    winkit::Dlg_Grid_Put_Combo(ag, r, Thermal_Column, Isotropic);
+                    break;
+                case 2:
+                    winkit::Dlg_Grid_Put_Combo(ag, r, Thermal_Column, Anisotropic);
+                    ++c.anisotropic;
+                    lock_biso(r, true);
+                    break;
+                case 4:
+                    winkit::Dlg_Grid_Put_Combo(ag, r, Thermal_Column, Form_Factor);
+                    ++c.form_factor;
+                    if (sash_row(r)) ++c.sash;
+                    break;
+                case -2:
+                    winkit::Dlg_Grid_Put_Combo(ag, r, Thermal_Column, Biso_To_Baniso);
+                    break;
+                default:
+                    winkit::Dlg_Grid_Put_Combo(ag, r, Thermal_Column, 0);
+                    break;
+            }
+            if (species) winkit::Dlg_Grid_Put_Integer(ag, r, Species_Column, Atom_Arrays.Spc(a));
+        }
+        species_column(n);
+        lay_out_thermal(n, c, true);
+        if (c.sash > 0 && sg) {
+            winkit::Dlg_Enable(sg, true);
+            winkit::Dlg_Grid_Rows(sg, 3 * c.sash);
+            int block = 0;
+            for (int r = 1; r <= n; ++r)
+                if (sash_row(r) && Atom_Arrays.N_t(atom(r)) == 4)
+                    fill_sash_block(3 * block++ + 1, atom(r), r);
+        }
+        return c;
+    }
+
+    Layout_Counts count_options(int n) const {
+        Layout_Counts c;
+        for (int r = 1; r <= n; ++r) {
+            if (option(r) == Anisotropic) ++c.anisotropic;
+            if (option(r) == Form_Factor) {
+                ++c.form_factor;
+                if (sash_row(r)) ++c.sash;
+            }
+        }
+        return c;
+    }
+
+    void count_changed() {
+        const int n = count_field();
+        if (n == 0) {
+            for (int g : {ag, tg, sg})
+                if (g) winkit::Dlg_Enable(g, false);
+            rows = 0;
+            winkit::Dlg_Grid_Rows(ag, 0);
+            return;
+        }
+        if (n > rows) {
+            winkit::Dlg_Grid_Rows(ag, n);
+            for (int r = rows + 1; r <= n; ++r) {
+                for (int col = 1; col <= 12; ++col) {
+                    if (col >= 4 && col % 2 == 0)
+                        winkit::Dlg_Grid_Put_Check(ag, r, col, false);
+                    else
+                        winkit::Dlg_Grid_Put_Text(ag, r, col, "");
+                }
+                winkit::Dlg_Grid_Row_Title(ag, r, atom_row_title(r));
+            }
+        } else {
+            winkit::Dlg_Grid_Rows(ag, n);
+        }
+        rows = n;
+        winkit::Dlg_Enable(ag, true);
+        species_column(n);
+        const Layout_Counts c = count_options(n);
+        winkit::Dlg_Enable(tg, false);
+        if (c.anisotropic + c.form_factor > 0) {
+            winkit::Dlg_Enable(tg, true);
+            winkit::Dlg_Grid_Rows(tg, c.anisotropic + c.form_factor);
+        }
+        if (sg == 0) return;
+        winkit::Dlg_Enable(sg, false);
+        if (c.sash > 0) {
+            winkit::Dlg_Enable(sg, true);
+            winkit::Dlg_Grid_Rows(sg, 3 * c.sash);
+        }
+    }
+
+    // The atom grid was entered or edited: the B cells follow the thermal options, and the
+    // other grids are laid out again when the mix of models changed.
+    void atom_grid_changed() {
+        const int n = count_field();
+        Layout_Counts c;
+        for (int r = 1; r <= n; ++r) {
+            const int opt = option(r);
+            if (opt == Isotropic || opt == Biso_To_Baniso) {
+                lock_biso(r, false);
+            } else if (opt == Anisotropic) {
+                ++c.anisotropic;
+                lock_biso(r, true);
+            } else if (opt == Form_Factor) {
+                ++c.form_factor;
+                if (sash_row(r)) ++c.sash;
+            }
+        }
+        if (c.anisotropic != last.anisotropic || c.form_factor != last.form_factor)
+            lay_out_thermal(n, c, false);
+        if (sg && c.sash != last.sash) {
+            winkit::Dlg_Enable(sg, c.sash > 0);
+            if (c.sash > 0) {
+                winkit::Dlg_Grid_Rows(sg, 3 * c.sash);
+                int block = 0;
+                for (int r = 1; r <= n; ++r) {
+                    if (option(r) != Form_Factor || !sash_row(r)) continue;
+                    const int first = 3 * block++ + 1;
+                    winkit::Dlg_Grid_Row_Title(sg, first, atom_row_title(r));
+                    lock_sash_block(first);
+                }
+            }
+        }
+        last = c;
+    }
+
+    // The thermal rows of the atom rows with option 2 or 3, in order, with the row's option.
+    std::vector<std::pair<int, int>> thermal_rows(int n) const {
+        std::vector<std::pair<int, int>> v;
+        int t = 0;
+        for (int r = 1; r <= n; ++r)
+            if (option(r) == Anisotropic || option(r) == Form_Factor) v.push_back({++t, option(r)});
+        return v;
+    }
+
+    void show_thermal_as(int n, const char* state) const {
+        if (!winkit::Dlg_Enabled(tg)) return;
+        const int columns = winkit::Dlg_Grid_Column_Count(tg);
+        for (const auto& [t, opt] : thermal_rows(n))
+            show_cells_as(tg, t, odd_columns(1, columns), state);
+    }
+
+    void button(int id) const {
+        const int n = count_field();
+        switch (id) {
+            case Refine_Positions:
+                for (int r = 1; r <= n; ++r) show_cells_as(ag, r, {3, 5, 7}, "refin");
+                break;
+            case Refine_Biso:
+                for (int r = 1; r <= n; ++r)
+                    if (option(r) == Isotropic || option(r) == Biso_To_Baniso)
+                        show_cells_as(ag, r, {9}, "refin");
+                break;
+            case Refine_Baniso:
+                show_thermal_as(n, "refin");
+                break;
+            case Fix_All:
+                for (int r = 1; r <= n; ++r) show_cells_as(ag, r, {3, 5, 7, 9, 11}, "fixed");
+                show_thermal_as(n, "fixed");
+                break;
+        }
+    }
+
+    void store_atoms(int n) {
+        int t = 0;
+        for (int r = 1; r <= n; ++r) {
+            const int a = atom(r);
+            bool ok = true;
+            read_label_and_type(ag, r, a);
+            for (int k = 1; k <= 5; ++k)
+                ok &= shown.read_coded(ag, 2 * k + 1, r, Atom_Arrays.xl(a, k),
+                                       Atom_Arrays.xl_Code(a, k));
+            if (species) {
+                int spc = Atom_Arrays.Spc(a);
+                winkit::Dlg_Grid_Get_Integer(ag, r, Species_Column, spc);
+                if (winkit::Dlg_Last_Error() != 0)
+                    ok = false;
+                else
+                    Atom_Arrays.Spc(a) = spc;
+            }
+            // A thermal code the page has no option for stays as it was.
+            switch (option(r)) {
+                case Isotropic:
+                    Atom_Arrays.N_t(a) = 0;
+                    break;
+                case Anisotropic:
+                    Atom_Arrays.N_t(a) = 2;
+                    ++t;
+                    for (int k = 0; k < 6; ++k)
+                        ok &= shown.read_coded(tg, 2 * k + 1, t, Atom_Arrays.xl(a, Beta_Slot + k),
+                                               Atom_Arrays.xl_Code(a, Beta_Slot + k));
+                    break;
+                case Form_Factor:
+                    Atom_Arrays.N_t(a) = 4;
+                    ++t;
+                    for (int k = 0; k < Form_Factors; ++k)
+                        ok &= shown.read_coded(tg, 2 * k + 1, t,
+                                               Atom_Arrays.xl(a, Form_Factor_Slot + k),
+                                               Atom_Arrays.xl_Code(a, Form_Factor_Slot + k));
+                    break;
+                case Biso_To_Baniso:
+                    Atom_Arrays.N_t(a) = -2;
+                    break;
+                default:
+                    break;
+            }
+            if (!ok) {
+                quarnel::Report_Error("Some cells are undefined (II)");
+                return;
+            }
+        }
+    }
+
+    void store_sash(int n) {
+        int block = 0;
+        for (int r = 1; r <= n; ++r) {
+            const int a = atom(r);
+            if (!quarnel::Same_Text(Atom_Arrays.Atom_Type(a), "SASH") || Atom_Arrays.N_t(a) != 4)
+                continue;
+            const int first = 3 * block++ + 1;
+            const int rec = sash_record(a);
+            if (rec < 1 || rec > engine::Max_SASH_Records) continue;
+            Atom_Arrays.SASH_Records = std::max(Atom_Arrays.SASH_Records, rec);
+            Atom_Arrays.Spc(a) = rec;
+            const int kind = winkit::Dlg_Grid_Get_Combo(sg, first, 1);
+            if (kind == 1) Atom_Arrays.SASH_Type(rec) = "ylmp";
+            if (kind == 2) Atom_Arrays.SASH_Type(rec) = "klj";
+            const bool ylmp = quarnel::Same_Text(Atom_Arrays.SASH_Type(rec), "ylmp");
+            bool ok = true;
+            int count = Atom_Arrays.SASH_Count(rec);
+            winkit::Dlg_Grid_Get_Integer(sg, first, 6, count);
+            if (winkit::Dlg_Last_Error() != 0 || count < 0 || count > engine::Max_SASH_Terms) {
+                ok = false;
+            } else {
+                Atom_Arrays.SASH_Count(rec) = count;
+            }
+            for (int i = 1; i <= 3 && ok; ++i) {
+                const int row = first + i - 1;
+                for (int j = 1; j <= 3; ++j)
+                    ok &= shown.read(sg, 2 + j, row, Atom_Arrays.SASH_Matrix(i, j, rec));
+                if (i == 3 && !ylmp) continue;
+                for (int t = 1; t <= count; ++t) {
+                    int v = Atom_Arrays.SASH_Terms(i, t, rec);
+                    winkit::Dlg_Grid_Get_Integer(sg, row, 7 + t, v);
+                    if (winkit::Dlg_Last_Error() != 0)
+                        ok = false;
+                    else
+                        Atom_Arrays.SASH_Terms(i, t, rec) = v;
+                }
+            }
+            if (!ok) {
+                quarnel::Report_Error("Some cells are undefined (III)");
+                return;
+            }
+        }
+    }
+
+    bool store() {
+        const int n = count_field();
+        if (!take_atom_count(phase, n)) return false;
+        store_atoms(n);
+        if (sg) store_sash(n);
+        return true;
+    }
+};
+
+}  // namespace
+
+void Edit_Nuclear_Atoms(int phase) {
+    Nuclear_Page page;
+    page.phase = phase;
+    page.offset = engine::Atoms_Before_Phase(phase);
+    page.species = (Phase_Flags.Jdi(phase) == 3 || Phase_Flags.Jdi(phase) == 4) &&
+                   quarnel::Same_Text(Phase_Flags.Bvs_Keyword(phase), "BVS");
+    winkit::Dialog_Handlers handlers;
+    handlers.opened = [&page] {
+        winkit::Dlg_Set_Colour(Count_Field, 65535);
+        page.last = page.fill();
+        page.rows = Phase_Flags.Nat(page.phase);
+    };
+    handlers.button = [&page](int id) {
+        switch (id) {
+            case 1:
+                if (!page.store()) return false;
+                Job_Modified = true;
+                return true;
+            case 2:
+                return true;
+            case 9:
+                Show_Help_Page("dialog_refphaatm1.htm");
+                return false;
+            default:
+                page.button(id);
+                return false;
+        }
+    };
+    handlers.changed = [&page](int control) {
+        if (control == Count_Field) {
+            page.count_changed();
+        } else if (control == Atom_Grid) {
+            click_in(Atom_Grid, 4, 12);
+            page.atom_grid_changed();
+        } else if (control == Thermal_Grid) {
+            click_in(Thermal_Grid, 2, 28);
+        }
+    };
+    winkit::Run_Dialog(nuclear_resource(phase), std::move(handlers));
+}
+
+// ----- magnetic atoms (178)
+
+namespace {
+
+constexpr int Magnetic_Atom_Grid = 1357, Moment_Grid = 1358, Other_Grid = 1272, Moment_Text = 1406,
+              Other_Text = 1397;
+
+struct Magnetic_Page {
+    int phase = 1, offset = 0;
+    bool basis = false;  // Isy = -2: basis-function coefficients in the other grid
+    Shown_Cells shown;
+
+    int atom(int row) const { return offset + row; }
+
+    // The slots of the other grid's value columns 1, 3, ...
+    std::vector<int> other_slots() const {
+        if (!basis) return {13, 14, 15};
+        return {6, 7, 8, 9, 10, 11, 13, 14, 15, 12};
+    }
+
+    void fill() {
+        const int n = Phase_Flags.Nat(phase);
+        winkit::Dlg_Put_Integer(Count_Field, n);
+        if (n == 0) {
+            for (int g : {Magnetic_Atom_Grid, Moment_Grid, Other_Grid})
+                winkit::Dlg_Enable(g, false);
+            return;
+        }
+        for (int g : {Magnetic_Atom_Grid, Moment_Grid, Other_Grid}) winkit::Dlg_Grid_Rows(g, n);
+        if (basis) {
+            winkit::Dlg_Enable(Moment_Grid, false);
+            winkit::Dlg_Put_Text(Other_Text, "Basis Functions Coefficients");
+            winkit::Dlg_Put_Text(Moment_Text, " ");
+        } else {
+            for (int k = 0; k < 3; ++k)
+                winkit::Dlg_Grid_Column_Title(Other_Grid, 2 * k + 1,
+                                              "B" + std::string(2, char('1' + k)));
+            for (int col = 7; col <= 20; ++col) {
+                if (col % 2 == 1) winkit::Dlg_Grid_Column_Title(Other_Grid, col, " ");
+                for (int r = 1; r <= n; ++r)
+                    winkit::Dlg_Grid_State(Other_Grid, r, col, winkit::Cell_Read_Only);
+            }
+            if (Phase_Flags.Jbt(phase) == -1) {
+                const char* titles[] = {"Re[M]", "Re[Phi]", "Re[Thet]",
+                                        "Im[M]", "Im[Phi]", "Im[The]"};
+                for (int k = 0; k < 6; ++k)
+                    winkit::Dlg_Grid_Column_Title(Moment_Grid, 2 * k + 1, titles[k]);
+            }
+        }
+        for (int r = 1; r <= n; ++r) {
+            const int a = atom(r);
+            winkit::Dlg_Grid_Row_Title(Magnetic_Atom_Grid, r, atom_row_title(r));
+            winkit::Dlg_Grid_Put_Text(Magnetic_Atom_Grid, r, 1, Atom_Arrays.Atom_Label(a));
+            winkit::Dlg_Grid_Put_Text(Magnetic_Atom_Grid, r, 2, Atom_Arrays.Atom_Type(a));
+            winkit::Dlg_Grid_Put_Integer(Magnetic_Atom_Grid, r, 3, Atom_Arrays.Mag(a));
+            winkit::Dlg_Grid_Put_Integer(Magnetic_Atom_Grid, r, 4, Atom_Arrays.Vek(a));
+            for (int k = 1; k <= 5; ++k)
+                shown.coded(Magnetic_Atom_Grid, 2 * k + 3, r, Atom_Arrays.xl(a, k),
+                            Atom_Arrays.xl_Code(a, k));
+            const std::vector<int> others = other_slots();
+            if (basis)
+                winkit::Dlg_Grid_Row_Title(Other_Grid, r, atom_row_title(r));
+            else {
+                winkit::Dlg_Grid_Row_Title(Moment_Grid, r, atom_row_title(r));
+                for (int k = 0; k < 7; ++k)
+                    shown.coded(Moment_Grid, 2 * k + 1, r, Atom_Arrays.xl(a, 6 + k),
+                                Atom_Arrays.xl_Code(a, 6 + k));
+            }
+            for (std::size_t k = 0; k < others.size(); ++k)
+                shown.coded(Other_Grid, 2 * int(k) + 1, r, Atom_Arrays.xl(a, others[k]),
+                            Atom_Arrays.xl_Code(a, others[k]));
+        }
+    }
+
+    void count_changed() const {
+        const int n = count_field();
+        if (n == 0) {
+            for (int g : {Magnetic_Atom_Grid, Moment_Grid, Other_Grid})
+                winkit::Dlg_Enable(g, false);
+            return;
+        }
+        std::vector<int> grids = {Magnetic_Atom_Grid, Other_Grid};
+        if (!basis) grids.push_back(Moment_Grid);
+        winkit::Dlg_Enable(Moment_Grid, !basis);
+        for (int g : grids) {
+            const int before = winkit::Dlg_Grid_Row_Count(g);
+            winkit::Dlg_Enable(g, true);
+            winkit::Dlg_Grid_Rows(g, n);
+            for (int r = 1; r <= n; ++r) winkit::Dlg_Grid_Row_Title(g, r, atom_row_title(r));
+            // The columns the layout locked stay locked in the rows it gains.
+            if (g == Other_Grid && !basis)
+                for (int r = before + 1; r <= n; ++r)
+                    for (int col = 7; col <= 20; ++col)
+                        winkit::Dlg_Grid_State(Other_Grid, r, col, winkit::Cell_Read_Only);
+        }
+    }
+
+    void button(int id) const {
+        const int n = count_field();
+        for (int r = 1; r <= n; ++r) {
+            switch (id) {
+                case Refine_Positions:
+                    show_cells_as(Magnetic_Atom_Grid, r, {5, 7, 9}, "refin");
+                    break;
+                case Refine_Biso:
+                    show_cells_as(Magnetic_Atom_Grid, r, {11}, "refin");
+                    break;
+                case Fix_All:
+                    show_cells_as(Magnetic_Atom_Grid, r, {5, 7, 9, 11, 13}, "fixed");
+                    if (winkit::Dlg_Enabled(Moment_Grid))
+                        show_cells_as(Moment_Grid, r, odd_columns(1, 13), "fixed");
+                    if (winkit::Dlg_Enabled(Other_Grid))
+                        show_cells_as(Other_Grid, r, odd_columns(1, basis ? 19 : 5), "fixed");
+                    break;
+            }
+        }
+    }
+
+    bool store() {
+        const int n = count_field();
+        if (!take_atom_count(phase, n)) return false;
+        for (int r = 1; r <= n; ++r) {
+            const int a = atom(r);
+            read_label_and_type(Magnetic_Atom_Grid, r, a);
+            bool ok = true;
+            for (int col : {3, 4}) {
+                int v = col == 3 ? Atom_Arrays.Mag(a) : Atom_Arrays.Vek(a);
+                winkit::Dlg_Grid_Get_Integer(Magnetic_Atom_Grid, r, col, v);
+                if (winkit::Dlg_Last_Error() != 0)
+                    ok = false;
+                else
+                    (col == 3 ? Atom_Arrays.Mag(a) : Atom_Arrays.Vek(a)) = v;
+            }
+            for (int k = 1; k <= 5; ++k)
+                ok &= shown.read_coded(Magnetic_Atom_Grid, 2 * k + 3, r, Atom_Arrays.xl(a, k),
+                                       Atom_Arrays.xl_Code(a, k));
+            if (!ok) {
+                quarnel::Report_Error("Some Cells are undefined");
+                break;
+            }
+        }
+        if (winkit::Dlg_Enabled(Moment_Grid)) {
+            for (int r = 1; r <= n; ++r) {
+                const int a = atom(r);
+                bool ok = true;
+                for (int k = 0; k < 7; ++k)
+                    ok &= shown.read_coded(Moment_Grid, 2 * k + 1, r, Atom_Arrays.xl(a, 6 + k),
+                                           Atom_Arrays.xl_Code(a, 6 + k));
+                if (!ok) {
+                    quarnel::Report_Error("Some Cells are undefined");
+                    break;
+                }
+            }
+        }
+        if (winkit::Dlg_Enabled(Other_Grid)) {
+            const std::vector<int> others = other_slots();
+            for (int r = 1; r <= n; ++r) {
+                const int a = atom(r);
+                bool ok = true;
+                for (std::size_t k = 0; k < others.size(); ++k)
+                    ok &= shown.read_coded(Other_Grid, 2 * int(k) + 1, r,
+                                           Atom_Arrays.xl(a, others[k]),
+                                           Atom_Arrays.xl_Code(a, others[k]));
+                if (!ok) {
+                    quarnel::Report_Error("Some Cells are undefined");
+                    break;
+                }
+            }
+        }
+        return true;
+    }
+};
+
+winkit::Dialog_Resource magnetic_resource(int phase) {
+    winkit::Dialog_Resource d{178, atom_page_title(phase), {}};
+    add_count_field(d);
+    add(d, 1834, K::Group, "List of Atoms", 1, 0, 6);
+    auto* atoms = add(d, Magnetic_Atom_Grid, K::Grid, "", 2, 0, 6);
+    atoms->columns = {{"Label", winkit::Cell_Kind::Text, {}},
+                      {"Ntyp", winkit::Cell_Kind::Text, {}},
+                      {"Mag. Rot.", winkit::Cell_Kind::Text, {}},
+                      {"Prog. Vec.", winkit::Cell_Kind::Text, {}}};
+    for (const auto& c : Coded_Columns({"X", "Y", "Z", "B", "Occ"})) atoms->columns.push_back(c);
+    add(d, Moment_Text, K::Label, "Magnetic Parameters", 3, 0, 6);
+    add(d, Moment_Grid, K::Grid, "", 4, 0, 6)->columns =
+        Coded_Columns({"Rx", "Ry", "Rz", "Ix", "Iy", "Iz", "MPhase"});
+    add(d, Other_Text, K::Label, "Other Parameters", 5, 0, 6);
+    add(d, Other_Grid, K::Grid, "", 6, 0, 6)->columns =
+        Coded_Columns({"C1", "C2", "C3", "C4", "C5", "C6", "C7", "C8", "C9", "MPhase"});
+    add(d, Refine_Positions, K::Button, "Refine Positions", 7, 0);
+    add(d, Refine_Biso, K::Button, "Refine B_iso", 7, 1);
+    add(d, Fix_All, K::Button, "Fix All", 7, 2);
+    add(d, 1, K::Button, "OK", 8, 0);
+    add(d, 2, K::Button, "Cancel", 8, 1);
+    add(d, 9, K::Button, "Help", 8, 2);
+    return d;
+}
+
+}  // namespace
+
+void Edit_Magnetic_Atoms(int phase) {
+    Magnetic_Page page;
+    page.phase = phase;
+    page.offset = engine::Atoms_Before_Phase(phase);
+    page.basis = Phase_Flags.Isy(phase) == -2;
+    winkit::Dialog_Handlers handlers;
+    handlers.opened = [&page] {
+        winkit::Dlg_Set_Colour(Count_Field, 65535);
+        page.fill();
+    };
+    handlers.button = [&page](int id) {
+        switch (id) {
+            case 1:
+                if (!page.store()) return false;
+                Job_Modified = true;
+                return true;
+            case 2:
+                return true;
+            case 9:
+                Show_Help_Page("dialog_refphaatm2.htm");
+                return false;
+            default:
+                page.button(id);
+                return false;
+        }
+    };
+    handlers.changed = [&page](int control) {
+        if (control == Count_Field)
+            page.count_changed();
+        else if (control == Magnetic_Atom_Grid)
+            click_in(control, 6, 14);
+        else if (control == Moment_Grid || control == Other_Grid)
+            click_in(control, 2, 20);
+    };
+    winkit::Run_Dialog(magnetic_resource(phase), std::move(handlers));
+}
+
+// ----- rigid-body atoms (167)
+
+namespace {
+
+constexpr int Free_Count = 1411, Free_Grid = 1361, Block_Count = 1409, Block_Grid = 1407,
+              Z_Matrix = 1311, Internal_Grid = 1408;
+namespace rs = engine::rigid_slot;
+// A block's centre and orientation, in the order of the block grid's value columns.
+constexpr int Block_Slots[6] = {rs::X0, rs::Y0, rs::Z0, rs::Theta, rs::Phi, rs::Chi};
+
+std::string block_row_title(int b) {
+    return "#" + std::to_string(b);
+}
+
+// 0 free atom, 1 first atom of a block, other numbers further atoms of the current block.
+// The number is read from the digits that follow the label's first or second character; the
+// digits stop at the first other character (C1A reads as 1).
+int label_number(const std::string& label) {
+    auto digits_from = [&label](std::size_t at, std::size_t most) {
+        int n = 0;
+        for (std::size_t i = at; i < label.size() && i < at + most; ++i) {
+            if (label[i] < '0' || label[i] > '9') break;
+            n = 10 * n + (label[i] - '0');
+        }
+        return n;
+    };
+    auto digit = [&label](std::size_t i) {
+        return i < label.size() && label[i] >= '0' && label[i] <= '9';
+    };
+    if (digit(1)) return digits_from(1, 3);
+    if (digit(2)) return digits_from(2, 2);
+    return 0;
+}
+
+// One atom as the job holds it, for the fields the page neither shows nor writes.
+struct Atom_Record {
+    std::array<float, engine::NAT_P + 1> value{}, code{};
+    std::array<int, engine::NAT_P + 1> number{};
+    int n_t = 0, in = 0, fin = 0, spc = 0, mag = 0, vek = 0;
+    std::string comment;
+};
+
+Atom_Record take_atom(int a) {
+    auto& aa = Atom_Arrays;
+    Atom_Record r;
+    for (int s = 1; s <= engine::NAT_P; ++s) {
+        r.value[std::size_t(s)] = aa.xl(a, s);
+        r.code[std::size_t(s)] = aa.xl_Code(a, s);
+        r.number[std::size_t(s)] = aa.xl_Number(a, s);
+    }
+    r.n_t = aa.N_t(a), r.in = aa.In(a), r.fin = aa.Fin(a), r.spc = aa.Spc(a);
+    r.mag = aa.Mag(a), r.vek = aa.Vek(a);
+    r.comment = aa.Atom_Comment(a);
+    return r;
+}
+
+void put_atom(int a, const Atom_Record& r) {
+    auto& aa = Atom_Arrays;
+    for (int s = 1; s <= engine::NAT_P; ++s) {
+        aa.xl(a, s) = r.value[std::size_t(s)];
+        aa.xl_Code(a, s) = r.code[std::size_t(s)];
+        aa.xl_Number(a, s) = r.number[std::size_t(s)];
+    }
+    aa.N_t(a) = r.n_t, aa.In(a) = r.in, aa.Fin(a) = r.fin, aa.Spc(a) = r.spc;
+    aa.Mag(a) = r.mag, aa.Vek(a) = r.vek;
+    aa.Atom_Comment(a) = r.comment;
+}
+
+struct Rigid_Page {
+    int phase = 1, offset = 0;
+    Shown_Cells shown;
+    // The atoms as they were, by their place among the free atoms and in their blocks: OK
+    // writes each row over the record it came from.
+    std::vector<int> free_atoms;
+    std::vector<std::vector<int>> block_atoms;
+    // Working lists: one entry per block.
+    std::vector<int> counts;
+
+    int atom(int i) const { return offset + i; }
+    bool z_matrix() const { return winkit::Dlg_Get_Check(Z_Matrix); }
+
+    void classify() {
+        const int n = Phase_Flags.Nat(phase);
+        bool bad = false;
+        for (int i = 1; i <= n; ++i) {
+            const int number = label_number(Atom_Arrays.Atom_Label(atom(i)));
+            if (number == 0) {
+                free_atoms.push_back(atom(i));
+            } else if (number == 1) {
+                block_atoms.push_back({atom(i)});
+            } else if (block_atoms.empty()) {
+                // A further atom before any block: said once, and kept among the free atoms so
+                // that OK does not drop it.
+                if (!bad) quarnel::Report_Error("Bad Format for Rigid Body");
+                bad = true;
+                free_atoms.push_back(atom(i));
+            } else {
+                block_atoms.back().push_back(atom(i));
+            }
+        }
+    }
+
+    void free_rows(int n) const {
+        winkit::Dlg_Enable(Free_Grid, n != 0);
+        if (n == 0) return;
+        winkit::Dlg_Grid_Rows(Free_Grid, n);
+        for (int r = 1; r <= n; ++r) winkit::Dlg_Grid_Row_Title(Free_Grid, r, atom_row_title(r));
+    }
+
+    // The block counts from the block grid's column 2 (0 where it holds no number), and the
+    // internal-coordinate rows that follow from them.
+    void internal_rows() {
+        const int blocks = count_of(Block_Count);
+        counts.assign(std::size_t(blocks), 0);
+        int total = 0;
+        for (int b = 1; b <= blocks; ++b) {
+            int n = 0;
+            winkit::Dlg_Grid_Get_Integer(Block_Grid, b, 2, n);
+            counts[std::size_t(b - 1)] = winkit::Dlg_Last_Error() == 0 ? std::max(n, 0) : 0;
+            total += counts[std::size_t(b - 1)];
+        }
+        winkit::Dlg_Enable(Internal_Grid, total > 0);
+        if (total == 0) return;
+        winkit::Dlg_Grid_Rows(Internal_Grid, total);
+        int row = 0;
+        for (int b = 1; b <= blocks; ++b)
+            for (int j = 1; j <= counts[std::size_t(b - 1)]; ++j)
+                winkit::Dlg_Grid_Row_Title(Internal_Grid, ++row, block_row_title(b));
+    }
+
+    static int count_of(int field) {
+        int n = 0;
+        winkit::Dlg_Get_Integer(field, n);
+        return std::clamp(n, 0, Max_Atom_Rows);
+    }
+
+    void layout_internal() const {
+        const bool z = z_matrix();
+        const char* titles[6][2] = {{"R", "Distance"}, {"Theta", "Angle"}, {"Phi", "Torsion"},
+                                    {"B", "N1"},       {"", "N2"},         {"Occ", "N3"}};
+        const int columns[6] = {2, 4, 6, 8, 9, 10};
+        for (int k = 0; k < 6; ++k)
+            winkit::Dlg_Grid_Column_Title(Internal_Grid, columns[k], titles[k][z ? 1 : 0]);
+        winkit::Dlg_Grid_Column_Title(Internal_Grid, 12, z ? "" : "N");
+    }
+
+    void fill() {
+        const int n = Phase_Flags.Nat(phase);
+        if (n == 0) {
+            for (int id : {Free_Grid, Block_Grid, Z_Matrix, Internal_Grid})
+                winkit::Dlg_Enable(id, false);
+            return;
+        }
+        classify();
+        const int nf = int(free_atoms.size()), nb = int(block_atoms.size());
+        winkit::Dlg_Put_Integer(Free_Count, nf);
+        free_rows(nf);
+        for (int r = 1; r <= nf; ++r) {
+            const int a = free_atoms[std::size_t(r - 1)];
+            winkit::Dlg_Grid_Put_Text(Free_Grid, r, 1, Atom_Arrays.Atom_Label(a));
+            winkit::Dlg_Grid_Put_Text(Free_Grid, r, 2, Atom_Arrays.Atom_Type(a));
+            for (int k = 1; k <= 5; ++k)
+                shown.coded(Free_Grid, 2 * k + 1, r, Atom_Arrays.xl(a, k),
+                            Atom_Arrays.xl_Code(a, k));
+        }
+        if (nb == 0) {
+            for (int id : {Block_Count, Block_Grid, Z_Matrix, Internal_Grid})
+                winkit::Dlg_Enable(id, false);
+            return;
+        }
+        winkit::Dlg_Put_Integer(Block_Count, nb);
+        winkit::Dlg_Grid_Rows(Block_Grid, nb);
+        for (int b = 1; b <= nb; ++b) {
+            const auto& members = block_atoms[std::size_t(b - 1)];
+            const int first = members.front();
+            const std::string& label = Atom_Arrays.Atom_Label(first);
+            winkit::Dlg_Grid_Row_Title(Block_Grid, b, block_row_title(b));
+            winkit::Dlg_Grid_Put_Text(Block_Grid, b, 1, label.substr(0, label.find('1')));
+            winkit::Dlg_Grid_Put_Integer(Block_Grid, b, 2, int(members.size()));
+            for (int k = 0; k < 6; ++k)
+                shown.coded(Block_Grid, 2 * k + 3, b, Atom_Arrays.xl(first, Block_Slots[k]),
+                            Atom_Arrays.xl_Code(first, Block_Slots[k]));
+        }
+        internal_rows();
+        int row = 0;
+        for (const auto& members : block_atoms)
+            for (int a : members) {
+                ++row;
+                winkit::Dlg_Grid_Put_Text(Internal_Grid, row, 1, Atom_Arrays.Atom_Type(a));
+                const int slots[5] = {rs::Coord1, rs::Coord2, rs::Coord3, 4, 5};
+                for (int k = 0; k < 5; ++k)
+                    shown.coded(Internal_Grid, 2 * k + 2, row, Atom_Arrays.xl(a, slots[k]),
+                                Atom_Arrays.xl_Code(a, slots[k]));
+            }
+    }
+
+    void button(int id) const {
+        const int nf = count_of(Free_Count), nb = count_of(Block_Count);
+        const int ni =
+            winkit::Dlg_Enabled(Internal_Grid) ? winkit::Dlg_Grid_Row_Count(Internal_Grid) : 0;
+        const bool z = z_matrix();
+        switch (id) {
+            case Refine_Positions:
+                for (int r = 1; r <= nf; ++r) show_cells_as(Free_Grid, r, {3, 5, 7}, "refin");
+                for (int b = 1; b <= nb; ++b)
+                    show_cells_as(Block_Grid, b, odd_columns(3, 13), "refin");
+                for (int r = 1; r <= ni; ++r) show_cells_as(Internal_Grid, r, {2, 4, 6}, "refin");
+                break;
+            case Refine_Biso:
+                for (int r = 1; r <= nf; ++r) show_cells_as(Free_Grid, r, {9}, "refin");
+                if (!z)
+                    for (int r = 1; r <= ni; ++r) show_cells_as(Internal_Grid, r, {8}, "refin");
+                break;
+            case Fix_All:
+                for (int r = 1; r <= nf; ++r)
+                    show_cells_as(Free_Grid, r, odd_columns(3, 11), "fixed");
+                for (int b = 1; b <= nb; ++b)
+                    show_cells_as(Block_Grid, b, odd_columns(3, 13), "fixed");
+                for (int r = 1; r <= ni; ++r)
+                    show_cells_as(Internal_Grid, r,
+                                  z ? std::vector<int>{2, 4, 6} : std::vector<int>{2, 4, 6, 8, 10},
+                                  "fixed");
+                break;
+        }
+    }
+
+    void changed(int control) {
+        if (control == Free_Grid) {
+            click_in(Free_Grid, 4, 12);
+        } else if (control == Block_Grid) {
+            const auto cell = winkit::Dlg_Grid_Current_Cell(Block_Grid);
+            if (cell && cell->second == 2) internal_rows();
+            click_in(Block_Grid, 4, 14);
+        } else if (control == Internal_Grid) {
+            click_in(Internal_Grid, 3, 11);
+        } else if (control == Free_Count) {
+            free_rows(count_of(Free_Count));
+        } else if (control == Block_Count) {
+            const int nb = count_of(Block_Count);
+            winkit::Dlg_Enable(Block_Grid, nb != 0);
+            if (nb == 0) {
+                winkit::Dlg_Enable(Internal_Grid, false);
+                return;
+            }
+            winkit::Dlg_Grid_Rows(Block_Grid, nb);
+            for (int b = 1; b <= nb; ++b)
+                winkit::Dlg_Grid_Row_Title(Block_Grid, b, block_row_title(b));
+            internal_rows();
+        } else if (control == Z_Matrix) {
+            internal_rows();
+            layout_internal();
+        }
+    }
+
+    bool store() {
+        const int nf = count_of(Free_Count);
+        const int nb = winkit::Dlg_Enabled(Block_Grid) ? count_of(Block_Count) : 0;
+        std::vector<int> sizes;
+        int total = nf;
+        for (int b = 1; b <= nb; ++b) {
+            int n = 0;
+            winkit::Dlg_Grid_Get_Integer(Block_Grid, b, 2, n);
+            sizes.push_back(winkit::Dlg_Last_Error() == 0 ? std::max(n, 0) : 0);
+            total += sizes.back();
+        }
+        // The records the rows came from, taken before any atom moves.
+        std::vector<Atom_Record> free_records;
+        std::vector<std::vector<Atom_Record>> blocks(static_cast<std::size_t>(nb));
+        for (int a : free_atoms) free_records.push_back(take_atom(a));
+        for (std::size_t b = 0; b < block_atoms.size() && b < blocks.size(); ++b)
+            for (int a : block_atoms[b]) blocks[b].push_back(take_atom(a));
+        if (!take_atom_count(phase, total)) return false;
+        Phase_Flags.Nat(phase) = nf;
+        for (int i = 1; i <= nf; ++i) {
+            const int a = atom(i);
+            put_atom(a, std::size_t(i) <= free_records.size() ? free_records[std::size_t(i - 1)]
+                                                              : Atom_Record{});
+            read_label_and_type(Free_Grid, i, a);
+            bool ok = true;
+            for (int k = 1; k <= 5; ++k)
+                ok &= shown.read_coded(Free_Grid, 2 * k + 1, i, Atom_Arrays.xl(a, k),
+                                       Atom_Arrays.xl_Code(a, k));
+            if (!ok) {
+                quarnel::Report_Error("Some Cells are undefined in free atoms area");
+                break;
+            }
+        }
+        int row = 0;
+        for (int b = 1; b <= nb; ++b) {
+            const std::string name(quarnel::Trimmed(
+                quarnel::Fixed_Text(winkit::Dlg_Grid_Get_Text(Block_Grid, b, 1), 3)));
+            const auto& sources = blocks[std::size_t(b - 1)];
+            bool ok = true;
+            for (int j = 1; j <= sizes[std::size_t(b - 1)]; ++j) {
+                ++row;
+                const int a = atom(++Phase_Flags.Nat(phase));
+                if (!ok) continue;
+                put_atom(a, std::size_t(j) <= sources.size() ? sources[std::size_t(j - 1)]
+                                                             : Atom_Record{});
+                quarnel::Set_Text(Atom_Arrays.Atom_Label(a), name + std::to_string(j), 6);
+                quarnel::Set_Text(Atom_Arrays.Atom_Type(a),
+                                  winkit::Dlg_Grid_Get_Text(Internal_Grid, row, 1), 4);
+                const int slots[5] = {rs::Coord1, rs::Coord2, rs::Coord3, 4, 5};
+                for (int k = 0; k < 5; ++k)
+                    ok &=
+                        shown.read_coded(Internal_Grid, 2 * k + 2, row, Atom_Arrays.xl(a, slots[k]),
+                                         Atom_Arrays.xl_Code(a, slots[k]));
+                // Every atom of a block carries the block's centre and orientation, read once.
+                const int first = atom(Phase_Flags.Nat(phase) - j + 1);
+                for (int k = 0; k < 6; ++k) {
+                    float& v = Atom_Arrays.xl(a, Block_Slots[k]);
+                    float& c = Atom_Arrays.xl_Code(a, Block_Slots[k]);
+                    if (j == 1) {
+                        ok &= shown.read_coded(Block_Grid, 2 * k + 3, b, v, c);
+                    } else {
+                        v = Atom_Arrays.xl(first, Block_Slots[k]);
+                        c = Atom_Arrays.xl_Code(first, Block_Slots[k]);
+                    }
+                }
+                if (!ok) quarnel::Report_Error("Some Cells are undefined in ridig blocks area");
+            }
+        }
+        Phase_Flags.Nat(phase) = total;
+        return true;
+    }
+};
+
+}  // namespace
+
+void Edit_Rigid_Body_Atoms(int phase) {
+    Rigid_Page page;
+    page.phase = phase;
+    page.offset = engine::Atoms_Before_Phase(phase);
+    winkit::Dialog_Resource d{167, atom_page_title(phase), {}};
+    add(d, 1835, K::Label, "Number of free Atoms:", 0, 0);
+    add(d, Free_Count, K::Integer, "", 0, 1)->maximum = Max_Atom_Rows;
+    add(d, 1836, K::Group, "Free Atoms", 1, 0, 6);
+    auto* free = add(d, Free_Grid, K::Grid, "", 2, 0, 6);
+    free->columns = {{"Label", winkit::Cell_Kind::Text, {}}, {"Ntyp", winkit::Cell_Kind::Text, {}}};
+    for (const auto& c : Coded_Columns({"X", "Y", "Z", "B", "Occ"})) free->columns.push_back(c);
+    add(d, 1837, K::Label, "Number of rigid blocks:", 3, 0);
+    add(d, Block_Count, K::Integer, "", 3, 1)->maximum = Max_Atom_Rows;
+    add(d, 1838, K::Group, "Rigid Block Definition", 4, 0, 6);
+    auto* blocks = add(d, Block_Grid, K::Grid, "", 5, 0, 6);
+    blocks->columns = {{"Name", winkit::Cell_Kind::Text, {}},
+                       {"N. Atoms", winkit::Cell_Kind::Text, {}}};
+    for (const auto& c : Coded_Columns({"X", "Y", "Z", "Theta", "Phi", "Chi"}))
+        blocks->columns.push_back(c);
+    add(d, Z_Matrix, K::Check, "Z Matrix Representation", 6, 0, 2);
+    add(d, 1839, K::Label, "Internal Coordinates", 6, 2, 2);
+    auto* internal = add(d, Internal_Grid, K::Grid, "", 7, 0, 6);
+    internal->columns = {{"Type", winkit::Cell_Kind::Text, {}}};
+    for (const auto& c : Coded_Columns({"R", "Theta", "Phi", "B", "Occ"}))
+        internal->columns.push_back(c);
+    internal->columns.push_back({"N", winkit::Cell_Kind::Text, {}});
+    add(d, Refine_Positions, K::Button, "Refine Positions", 8, 0);
+    add(d, Refine_Biso, K::Button, "Refine B_iso", 8, 1);
+    add(d, Fix_All, K::Button, "Fix All", 8, 2);
+    add(d, 1, K::Button, "OK", 9, 0);
+    add(d, 2, K::Button, "Cancel", 9, 1);
+    add(d, 9, K::Button, "Help", 9, 2);
+    winkit::Dialog_Handlers handlers;
+    handlers.opened = [&page] {
+        winkit::Dlg_Set_Colour(Free_Count, 65535);
+        winkit::Dlg_Set_Colour(Block_Count, 65535);
+        page.fill();
+    };
+    handlers.button = [&page](int id) {
+        switch (id) {
+            case 1:
+                if (!page.store()) return false;
+                Job_Modified = true;
+                return true;
+            case 2:
+                return true;
+            case 9:
+                Show_Help_Page("dialog_refphaatm3.htm");
+                return false;
+            default:
+                page.button(id);
+                return false;
+        }
+    };
+    handlers.changed = [&page](int control) { page.changed(control); };
+    winkit::Run_Dialog(d, std::move(handlers));
+}
+
+// ----- conical magnetic atoms (183)
+
+namespace {
+
+constexpr int Conical_Atom_Grid = 1360, Cone_Grid = 1440;
+
+struct Conical_Page {
+    int phase = 1, offset = 0;
+    Shown_Cells shown;
+
+    void rows(int n) const {
+        for (int g : {Conical_Atom_Grid, Cone_Grid}) {
+            winkit::Dlg_Enable(g, n != 0);
+            if (n == 0) continue;
+            winkit::Dlg_Grid_Rows(g, n);
+            for (int r = 1; r <= n; ++r) winkit::Dlg_Grid_Row_Title(g, r, atom_row_title(r));
+        }
+    }
+
+    void fill() {
+        const int n = Phase_Flags.Nat(phase);
+        winkit::Dlg_Put_Integer(Count_Field, n);
+        rows(n);
+        for (int r = 1; r <= n; ++r) {
+            const int a = offset + r;
+            winkit::Dlg_Grid_Put_Text(Conical_Atom_Grid, r, 1, Atom_Arrays.Atom_Label(a));
+            winkit::Dlg_Grid_Put_Text(Conical_Atom_Grid, r, 2, Atom_Arrays.Atom_Type(a));
+            for (int k = 1; k <= 5; ++k) {
+                shown.coded(Conical_Atom_Grid, 2 * k + 1, r, Atom_Arrays.xl(a, k),
+                            Atom_Arrays.xl_Code(a, k));
+                shown.coded(Cone_Grid, 2 * k - 1, r, Atom_Arrays.xl(a, 5 + k),
+                            Atom_Arrays.xl_Code(a, 5 + k));
+            }
+        }
+    }
+
+    void button(int id) const {
+        const int n = count_field();
+        for (int r = 1; r <= n; ++r) {
+            switch (id) {
+                case Refine_Positions:
+                    show_cells_as(Conical_Atom_Grid, r, {3, 5, 7}, "refin");
+                    break;
+                case Refine_Biso:
+                    show_cells_as(Conical_Atom_Grid, r, {9}, "refin");
+                    break;
+                case Fix_All:
+                    show_cells_as(Conical_Atom_Grid, r, odd_columns(3, 11), "fixed");
+                    show_cells_as(Cone_Grid, r, odd_columns(1, 9), "fixed");
+                    break;
+            }
+        }
+    }
+
+    // Every row is read; a cell that holds no number keeps the page open.
+    bool store() {
+        const int n = count_field();
+        if (!take_atom_count(phase, n)) return false;
+        bool ok = true;
+        for (int r = 1; r <= n; ++r) {
+            const int a = offset + r;
+            read_label_and_type(Conical_Atom_Grid, r, a);
+            for (int k = 1; k <= 5; ++k) {
+                ok &= shown.read_coded(Conical_Atom_Grid, 2 * k + 1, r, Atom_Arrays.xl(a, k),
+                                       Atom_Arrays.xl_Code(a, k));
+                ok &= shown.read_coded(Cone_Grid, 2 * k - 1, r, Atom_Arrays.xl(a, 5 + k),
+                                       Atom_Arrays.xl_Code(a, 5 + k));
+            }
+        }
+        if (!ok) quarnel::Report_Error("Some Cells are undefined");
+        return ok;
+    }
+};
+
+}  // namespace
+
+void Edit_Conical_Atoms(int phase) {
+    Conical_Page page;
+    page.phase = phase;
+    page.offset = engine::Atoms_Before_Phase(phase);
+    winkit::Dialog_Resource d{183, atom_page_title(phase), {}};
+    add_count_field(d);
+    add(d, 1843, K::Group, "List of Atoms", 1, 0, 6);
+    auto* atoms = add(d, Conical_Atom_Grid, K::Grid, "", 2, 0, 6);
+    atoms->columns = {{"Label", winkit::Cell_Kind::Text, {}},
+                      {"NTyp", winkit::Cell_Kind::Text, {}}};
+    for (const auto& c : Coded_Columns({"X", "Y", "Z", "B", "Occ"})) atoms->columns.push_back(c);
+    add(d, Cone_Grid, K::Grid, "", 3, 0, 6)->columns =
+        Coded_Columns({"Moment", "Beta", "Phase", "Cone (Phi)", "Cone (Theta)"});
+    add(d, Refine_Positions, K::Button, "Refine Positions", 4, 0);
+    add(d, Refine_Biso, K::Button, "Refine B_iso", 4, 1);
+    add(d, Fix_All, K::Button, "Fix All", 4, 2);
+    add(d, 1, K::Button, "OK", 5, 0);
+    add(d, 2, K::Button, "Cancel", 5, 1);
+    add(d, 9, K::Button, "Help", 5, 2);
+    winkit::Dialog_Handlers handlers;
+    handlers.opened = [&page] {
+        winkit::Dlg_Set_Colour(Count_Field, 65535);
+        page.fill();
+    };
+    handlers.button = [&page](int id) {
+        switch (id) {
+            case 1:
+                Job_Modified = true;
+                return page.store();
+            case 2:
+                return true;
+            case 9:
+                Show_Help_Page("dialog_refphaatm4.htm");
+                return false;
+            default:
+                page.button(id);
+                return false;
+        }
+    };
+    handlers.changed = [&page](int control) {
+        if (control == Count_Field)
+            page.rows(count_field());
+        else if (control == Conical_Atom_Grid)
+            click_in(control, 4, 12);
+        else if (control == Cone_Grid)
+            click_in(control, 2, 10);
+    };
+    winkit::Run_Dialog(d, std::move(handlers));
+}
+
+// ----- symmetry-mode atoms (115)
+
+namespace {
+
+constexpr int Mode_Atom_Grid = 1028, Mode_Thermal_Grid = 1064, Vector_Count = 1062,
+              Vector_Grid = 1065, Mode_Count = 1061, Amplitude_Grid = 1066,
+              Refine_Amplitudes = 1060, Fix_Amplitudes = 1063;
+constexpr const char* Mode_Format = "(f11.6)";
+
+int field_count(int id) {
+    int n = 0;
+    winkit::Dlg_Get_Integer(id, n);
+    return std::clamp(n, 0, Max_Atom_Rows);
+}
+
+std::string numbered_title(const char* word, int k) {
+    char t[32];
+    std::snprintf(t, sizeof t, "%s #%3d", word, k);
+    return t;
+}
+
+// The grid offers at least `n` rows; rows are never taken away, the count only says how many
+// OK reads.
+void offer_rows(int grid, int n, const char* word) {
+    const int before = winkit::Dlg_Grid_Row_Count(grid);
+    if (n <= before) return;
+    winkit::Dlg_Grid_Rows(grid, n);
+    for (int r = before + 1; r <= n; ++r)
+        winkit::Dlg_Grid_Row_Title(grid, r, numbered_title(word, r));
+}
+
+// Room for `count` polarisation vectors in every phase, keeping those already held.
+bool make_vector_room(int count) {
+    auto& m = engine::Mode_Arrays;
+    const int columns = std::max(Phase_Flags.Nph, 1);
+    if (m.Mode_Nm.is_allocated() && count <= m.Mode_Nm.extent(1) && columns <= m.Mode_Nm.extent(2))
+        return true;
+    const int rows_old = m.Mode_Nm.is_allocated() ? m.Mode_Nm.extent(1) : 0;
+    const int cols_old = m.Mode_Nm.is_allocated() ? m.Mode_Nm.extent(2) : 0;
+    struct Vector_Record {
+        int nm = 0;
+        std::string atm, irrep;
+        float coeff = 0.0f, v[3] = {};
+    };
+    std::vector<Vector_Record> kept(std::size_t(rows_old * cols_old));
+    for (int c = 1; c <= cols_old; ++c)
+        for (int k = 1; k <= rows_old; ++k) {
+            Vector_Record& r = kept[std::size_t((c - 1) * rows_old + k - 1)];
+            r.nm = m.Mode_Nm(k, c), r.atm = m.Mode_Atm(k, c), r.irrep = m.Mode_Irrep(k, c);
+            r.coeff = m.Mode_Coeff(k, c);
+            for (int i = 0; i < 3; ++i) r.v[i] = m.Mode_V(i + 1, k, c);
+        }
+    const int rows = std::max(count, rows_old), cols = std::max(columns, cols_old);
+    m.Mode_Nm.release(), m.Mode_Atm.release(), m.Mode_Irrep.release();
+    m.Mode_Coeff.release(), m.Mode_V.release();
+    if (!m.Mode_Nm.allocate({rows, cols}) || !m.Mode_Atm.allocate({rows, cols}) ||
+        !m.Mode_Irrep.allocate({rows, cols}) || !m.Mode_Coeff.allocate({rows, cols}) ||
+        !m.Mode_V.allocate({3, rows, cols}))
+        return false;
+    for (int c = 1; c <= cols_old; ++c)
+        for (int k = 1; k <= rows_old; ++k) {
+            const Vector_Record& r = kept[std::size_t((c - 1) * rows_old + k - 1)];
+            m.Mode_Nm(k, c) = r.nm, m.Mode_Atm(k, c) = r.atm, m.Mode_Irrep(k, c) = r.irrep;
+            m.Mode_Coeff(k, c) = r.coeff;
+            for (int i = 0; i < 3; ++i) m.Mode_V(i + 1, k, c) = r.v[i];
+        }
+    return true;
+}
+
+struct Mode_Page {
+    Nuclear_Page atoms;
+    int phase = 1;
+    Shown_Cells shown;
+
+    float& amplitude(int m) const {
+        return engine::Phase_Pattern_Params.Phase_Param_Values(phase, engine::Amplitude_Slot(m), 1);
+    }
+    float& amplitude_code(int m) const {
+        return engine::Phase_Pattern_Params.Phase_Param_Codes(phase, engine::Amplitude_Slot(m), 1);
+    }
+    static int max_modes() { return std::min(engine::MPAR - 97, Max_Atom_Rows); }
+
+    void fill() {
+        atoms.last = atoms.fill();
+        atoms.rows = Phase_Flags.Nat(phase);
+        const auto& m = engine::Mode_Arrays;
+        const int vectors = std::clamp(Phase_Flags.N_Vector_Modes(phase), 0, Max_Atom_Rows);
+        winkit::Dlg_Put_Integer(Vector_Count, vectors);
+        offer_rows(Vector_Grid, std::max(vectors, 1), "Vector");
+        const bool held = m.Mode_Nm.is_allocated() && phase <= m.Mode_Nm.extent(2);
+        for (int v = 1; v <= vectors && held && v <= m.Mode_Nm.extent(1); ++v) {
+            winkit::Dlg_Grid_Put_Integer(Vector_Grid, v, 1, m.Mode_Nm(v, phase));
+            winkit::Dlg_Grid_Put_Text(Vector_Grid, v, 2, m.Mode_Atm(v, phase));
+            winkit::Dlg_Grid_Put_Text(Vector_Grid, v, 3, m.Mode_Irrep(v, phase));
+            for (int i = 1; i <= 3; ++i)
+                shown.plain(Vector_Grid, 3 + i, v, engine::Mode_Arrays.Mode_V(i, v, phase),
+                            Mode_Format);
+            shown.plain(Vector_Grid, 7, v, engine::Mode_Arrays.Mode_Coeff(v, phase), Mode_Format);
+        }
+        const int modes = std::clamp(Phase_Flags.N_Amplitudes(phase), 0, max_modes());
+        winkit::Dlg_Put_Integer(Mode_Count, modes);
+        offer_rows(Amplitude_Grid, std::max(modes, 1), "Mode");
+        for (int k = 1; k <= modes; ++k) {
+            winkit::Dlg_Grid_Put_Text(Amplitude_Grid, k, 1,
+                                      Phase_Flags.Phase_Param_Names(phase, 97 + k));
+            shown.plain(Amplitude_Grid, 2, k, amplitude(k), Mode_Format);
+            Put_Code_Cell(Amplitude_Grid, 2, k, amplitude(k), Get_Codeword_State(amplitude_code(k)),
+                          Mode_Format);
+            winkit::Dlg_Grid_Put_Integer(Amplitude_Grid, k, 4,
+                                         Phase_Flags.Amplitude_Flags(phase, k));
+        }
+    }
+
+    void show_amplitudes(int n, bool by_box, const char* state) const {
+        for (int k = 1; k <= n; ++k) {
+            float v = 0.0f;
+            winkit::Dlg_Grid_Get_Real(Amplitude_Grid, k, 2, v);
+            if (winkit::Dlg_Last_Error() != 0) continue;
+            const char* shown_state =
+                by_box ? (winkit::Dlg_Grid_Get_Check(Amplitude_Grid, k, 3) ? "refin" : "fixed")
+                       : state;
+            Put_Code_Cell(Amplitude_Grid, 2, k, v, shown_state, Mode_Format);
+        }
+    }
+
+    void store() {
+        const int n = count_field();
+        if (!take_atom_count(phase, n)) return;
+        atoms.store_atoms(n);
+        auto& m = engine::Mode_Arrays;
+        const int vectors = field_count(Vector_Count);
+        Phase_Flags.N_Vector_Modes(phase) = vectors;
+        if (vectors > 0 && !make_vector_room(vectors)) {
+            quarnel::Report_Error("No room for the polarisation vectors: they were not stored");
+        } else {
+            for (int v = 1; v <= vectors; ++v) {
+                bool ok = true;
+                int nm = m.Mode_Nm(v, phase);
+                winkit::Dlg_Grid_Get_Integer(Vector_Grid, v, 1, nm);
+                if (winkit::Dlg_Last_Error() != 0)
+                    ok = false;
+                else
+                    m.Mode_Nm(v, phase) = nm;
+                quarnel::Set_Text(m.Mode_Atm(v, phase),
+                                  winkit::Dlg_Grid_Get_Text(Vector_Grid, v, 2), 6);
+                quarnel::Set_Text(m.Mode_Irrep(v, phase),
+                                  winkit::Dlg_Grid_Get_Text(Vector_Grid, v, 3), 12);
+                for (int i = 1; i <= 3; ++i)
+                    ok &= shown.read(Vector_Grid, 3 + i, v, m.Mode_V(i, v, phase));
+                ok &= shown.read(Vector_Grid, 7, v, m.Mode_Coeff(v, phase));
+                if (!ok) {
+                    quarnel::Report_Error("Some cells are undefined (III)");
+                    break;
+                }
+            }
+        }
+        const int modes = std::min(field_count(Mode_Count), max_modes());
+        Phase_Flags.N_Amplitudes(phase) = modes;
+        Phase_Flags.Furth(phase) = modes;
+        for (int k = 1; k <= modes; ++k) {
+            quarnel::Set_Text(Phase_Flags.Phase_Param_Names(phase, 97 + k),
+                              winkit::Dlg_Grid_Get_Text(Amplitude_Grid, k, 1), 14);
+            bool ok = shown.read_coded(Amplitude_Grid, 2, k, amplitude(k), amplitude_code(k));
+            int flag = Phase_Flags.Amplitude_Flags(phase, k);
+            winkit::Dlg_Grid_Get_Integer(Amplitude_Grid, k, 4, flag);
+            if (winkit::Dlg_Last_Error() != 0)
+                ok = false;
+            else
+                Phase_Flags.Amplitude_Flags(phase, k) = std::clamp(flag, 0, 2);
+            if (!ok) {
+                quarnel::Report_Error("Some cells are undefined (IV)");
+                break;
+            }
+        }
+        // The amplitudes of this phase end at its own last slot; the other phases keep theirs.
+        Phase_Flags.Last_Phase_Slot(phase) = 97 + Phase_Flags.Furth(phase);
+    }
+};
+
+}  // namespace
+
+void Edit_Mode_Atoms(int phase) {
+    Mode_Page page;
+    page.phase = phase;
+    page.atoms.phase = phase;
+    page.atoms.ag = Mode_Atom_Grid;
+    page.atoms.tg = Mode_Thermal_Grid;
+    page.atoms.sg = 0;
+    page.atoms.offset = engine::Atoms_Before_Phase(phase);
+    page.atoms.species = (Phase_Flags.Jdi(phase) == 3 || Phase_Flags.Jdi(phase) == 4) &&
+                         quarnel::Same_Text(Phase_Flags.Bvs_Keyword(phase), "BVS");
+    char title[80];
+    std::snprintf(title, sizeof title, "Atoms Information (Symmetry Modes): Phase %2d", phase);
+    winkit::Dialog_Resource d{115, title, {}};
+    add_count_field(d);
+    add(d, 1844, K::Group, "List of Atoms", 1, 0, 6);
+    winkit::Dialog_Resource nuclear = nuclear_resource(phase);
+    for (const auto& c : nuclear.controls) {
+        if (c.id == Atom_Grid) add(d, Mode_Atom_Grid, K::Grid, "", 2, 0, 6)->columns = c.columns;
+        if (c.id == Thermal_Grid) {
+            add(d, 1845, K::Label, "Anisotropic Thermal Factors / Form Factors", 3, 0, 6);
+            add(d, Mode_Thermal_Grid, K::Grid, "", 4, 0, 6)->columns = c.columns;
+        }
+    }
+    add(d, Refine_Positions, K::Button, "Refine Positions", 5, 0);
+    add(d, Refine_Biso, K::Button, "Refine B_iso", 5, 1);
+    add(d, Refine_Baniso, K::Button, "Refine B_aniso", 5, 2);
+    add(d, Fix_All, K::Button, "Fix All", 5, 3);
+    add(d, 1846, K::Group, "Symmetry Modes Information", 6, 0, 6);
+    add(d, 1847, K::Label, "Number of Polarisation Vectors", 7, 0);
+    add(d, Vector_Count, K::Integer, "", 7, 1)->maximum = Max_Atom_Rows;
+    add(d, Vector_Grid, K::Grid, "", 8, 0, 6)->columns = {
+        {"Mode Number", winkit::Cell_Kind::Text, {}}, {"Atom Label", winkit::Cell_Kind::Text, {}},
+        {"Irrep Label", winkit::Cell_Kind::Text, {}}, {"Vx", winkit::Cell_Kind::Text, {}},
+        {"Vy", winkit::Cell_Kind::Text, {}},          {"Vz", winkit::Cell_Kind::Text, {}},
+        {"Coefficient", winkit::Cell_Kind::Text, {}}};
+    add(d, 1848, K::Label, "Number of Symmetry Modes", 9, 0);
+    add(d, Mode_Count, K::Integer, "", 9, 1)->maximum = Max_Atom_Rows;
+    add(d, Amplitude_Grid, K::Grid, "", 10, 0, 6)->columns = {
+        {"Label Amplitude", winkit::Cell_Kind::Text, {}},
+        {"Amplitude", winkit::Cell_Kind::Text, {}},
+        {"", winkit::Cell_Kind::Check, {}},
+        {"QVS Output", winkit::Cell_Kind::Text, {}}};
+    add(d, Refine_Amplitudes, K::Button, "Refine Mode Amplitudes", 11, 0, 2);
+    add(d, Fix_Amplitudes, K::Button, "Fix All", 11, 2);
+    add(d, 1, K::Button, "OK", 12, 0);
+    add(d, 2, K::Button, "Cancel", 12, 1);
+    add(d, 9, K::Button, "Help", 12, 2);
+    winkit::Dialog_Handlers handlers;
+    handlers.opened = [&page] {
+        winkit::Dlg_Set_Colour(Count_Field, 65535);
+        page.fill();
+    };
+    handlers.button = [&page](int id) {
+        switch (id) {
+            case 1:
+                page.store();
+                Job_Modified = true;
+                return true;
+            case 2:
+                return true;
+            case Refine_Amplitudes:
+            case Fix_Amplitudes:
+                page.show_amplitudes(field_count(Mode_Count), false,
+                                     id == Refine_Amplitudes ? "refin" : "fixed");
+                return false;
+            default:
+                page.atoms.button(id);
+                return false;
+        }
+    };
+    handlers.changed = [&page](int control) {
+        if (control == Count_Field) {
+            page.atoms.count_changed();
+            const bool any = count_field() > 0;
+            winkit::Dlg_Enable(Vector_Grid, any);
+            winkit::Dlg_Enable(Amplitude_Grid, any);
+        } else if (control == Mode_Atom_Grid) {
+            click_in(Mode_Atom_Grid, 4, 12);
+            page.atoms.atom_grid_changed();
+        } else if (control == Mode_Thermal_Grid) {
+            click_in(Mode_Thermal_Grid, 2, 28);
+        } else if (control == Amplitude_Grid) {
+            page.show_amplitudes(std::clamp(Phase_Flags.N_Amplitudes(page.phase), 0, Max_Atom_Rows),
+                                 true, "");
+        } else if (control == Vector_Count) {
+            offer_rows(Vector_Grid, field_count(Vector_Count), "Vector");
+        } else if (control == Mode_Count) {
+            offer_rows(Amplitude_Grid, field_count(Mode_Count), "Mode");
+        }
+    };
+    winkit::Run_Dialog(d, std::move(handlers));
+}
+
+// ----- nuclear-and-magnetic (185) and modulated (189) atoms
+
+namespace {
+
+// A grid whose rows belong to atom rows (an atom may own several, one per line): laid out
+// again, every row keeps what its atom's row showed, whatever moved, and only rows new to an
+// atom are filled from the job.
+struct Owned_Grid {
+    int grid = 0;
+    std::vector<std::pair<int, int>> owners;  // per grid row: atom row, line from 1
+
+    struct Cell {
+        std::string text;
+        bool check = false;
+        int colour = -1;
+    };
+
+    void lay_out(const std::vector<std::pair<int, int>>& next,
+                 const std::function<void(int row, int atom_row, int line)>& fill,
+                 const std::function<void()>& columns = nullptr) {
+        std::map<std::pair<int, int>, std::vector<Cell>> kept;
+        const int width = winkit::Dlg_Grid_Column_Count(grid);
+        for (std::size_t r = 0; r < owners.size(); ++r) {
+            std::vector<Cell> cells;
+            for (int c = 1; c <= width; ++c)
+                cells.push_back({winkit::Dlg_Grid_Get_Text(grid, int(r) + 1, c),
+                                 winkit::Dlg_Grid_Get_Check(grid, int(r) + 1, c),
+                                 winkit::Dlg_Grid_Get_Text_Colour(grid, int(r) + 1, c)});
+            kept[owners[r]] = std::move(cells);
+        }
+        if (columns) columns();
+        winkit::Dlg_Enable(grid, !next.empty());
+        winkit::Dlg_Grid_Rows(grid, int(next.size()));
+        const int now = winkit::Dlg_Grid_Column_Count(grid);
+        for (std::size_t r = 0; r < next.size(); ++r) {
+            const int row = int(r) + 1;
+            winkit::Dlg_Grid_Row_Title(grid, row, atom_row_title(next[r].first));
+            const auto it = kept.find(next[r]);
+            if (it == kept.end()) {
+                for (int c = 1; c <= now; ++c) {
+                    winkit::Dlg_Grid_Put_Text(grid, row, c, "");
+                    winkit::Dlg_Grid_Put_Check(grid, row, c, false);
+                    winkit::Dlg_Grid_State(grid, row, c, winkit::Cell_Enabled);
+                }
+                fill(row, next[r].first, next[r].second);
+                continue;
+            }
+            for (int c = 1; c <= now && c <= int(it->second.size()); ++c) {
+                const Cell& cell = it->second[std::size_t(c - 1)];
+                winkit::Dlg_Grid_Put_Text(grid, row, c, cell.text);
+                winkit::Dlg_Grid_Put_Check(grid, row, c, cell.check);
+                winkit::Dlg_Grid_Text_Colour(grid, row, c, cell.colour);
+            }
+        }
+        owners = next;
+    }
+
+    // The grid row of an atom row's line; 0 when it has none.
+    int row_of(int atom_row, int line = 1) const {
+        for (std::size_t r = 0; r < owners.size(); ++r)
+            if (owners[r] == std::make_pair(atom_row, line)) return int(r) + 1;
+        return 0;
+    }
+};
+
+enum Fourier_Option { F_Isotropic = 1, F_Magnetic, F_Anisotropic, F_Mag_Aniso, F_Form, F_Biso };
+
+struct Fourier_Page {
+    bool modulated = false;  // the kind 15 page
+    int phase = 1, offset = 0;
+    int atom_grid = 0;
+    Owned_Grid moments, thermal, lines;
+    Shown_Cells shown;
+
+    int atom(int row) const { return offset + row; }
+    int option(int row) const { return winkit::Dlg_Grid_Get_Combo(atom_grid, row, 15); }
+    static bool has_moment(int opt) { return opt == F_Magnetic || opt == F_Mag_Aniso; }
+    bool has_thermal(int opt) const {
+        return opt == F_Anisotropic || opt == F_Mag_Aniso || (!modulated && opt == F_Form);
+    }
+    int line_count(int row) const {
+        int n = 0;
+        winkit::Dlg_Grid_Get_Integer(atom_grid, row, 16, n);
+        return winkit::Dlg_Last_Error() == 0 ? std::clamp(n, 0, engine::Max_Atom_Waves) : 0;
+    }
+
+    void thermal_columns(int form, int betas) const {
+        std::vector<std::string> labels = thermal_labels();
+        char f[8];
+        if (form == 0) {
+            labels = {"B11", "B22", "B33", "B12", "B13", "B23", " "};
+        } else {
+            for (int k = 1; k <= Form_Factors; ++k) {
+                std::snprintf(f, sizeof f, "F%2d", k);
+                if (betas == 0 || k > 6) labels[std::size_t(k - 1)] = f;
+            }
+        }
+        winkit::Dlg_Grid_Columns(thermal.grid, Coded_Columns(labels));
+    }
+
+    void fill_moment(int row, int atom_row) {
+        const int a = atom(atom_row);
+        for (int k = 0; k < 7; ++k)
+            shown.coded(moments.grid, 2 * k + 1, row, Atom_Arrays.xl(a, 6 + k),
+                        Atom_Arrays.xl_Code(a, 6 + k));
+    }
+    void fill_thermal(int row, int atom_row) {
+        const int a = atom(atom_row);
+        const bool form = option(atom_row) == F_Form;
+        const int first = form ? Form_Factor_Slot : Beta_Slot, count = form ? Form_Factors : 6;
+        for (int k = 0; k < count; ++k)
+            shown.coded(thermal.grid, 2 * k + 1, row, Atom_Arrays.xl(a, first + k),
+                        Atom_Arrays.xl_Code(a, first + k));
+        if (winkit::Dlg_Grid_Column_Count(thermal.grid) == 14)
+            for (int c : {13, 14})
+                winkit::Dlg_Grid_State(thermal.grid, row, c, winkit::Cell_Read_Only);
+    }
+    void fill_line(int row, int atom_row, int k) {
+        const int a = atom(atom_row);
+        for (int c = 0; c < 7; ++c)
+            shown.coded(lines.grid, 2 * c + 1, row, Atom_Arrays.xl(a, 7 * k + 12 + c),
+                        Atom_Arrays.xl_Code(a, 7 * k + 12 + c));
+        winkit::Dlg_Grid_Put_Integer(lines.grid, row, 15, Atom_Arrays.Dep(a, k));
+        winkit::Dlg_Grid_Put_Integer(lines.grid, row, 16, Atom_Arrays.Dvek(a, k));
+    }
+
+    // The moment, thermal and per-vector grids after the options or line counts of rows 1..n.
+    void regroup(int n) {
+        std::vector<std::pair<int, int>> m, t, l;
+        int form = 0, betas = 0;
+        for (int r = 1; r <= n; ++r) {
+            const int opt = option(r);
+            if (has_moment(opt)) m.push_back({r, 1});
+            if (has_thermal(opt)) {
+                t.push_back({r, 1});
+                (opt == F_Form ? form : betas)++;
+            }
+            if (modulated)
+                for (int k = 1; k <= line_count(r); ++k) l.push_back({r, k});
+        }
+        moments.lay_out(m, [this](int row, int a, int) { fill_moment(row, a); });
+        const int width = form > 0 ? 28 : 14;
+        thermal.lay_out(
+            t, [this](int row, int a, int) { fill_thermal(row, a); },
+            [this, form, betas] { thermal_columns(form, betas); });
+        for (std::size_t r = 0; r < t.size(); ++r)
+            if (width == 14)
+                for (int c : {13, 14})
+                    winkit::Dlg_Grid_State(thermal.grid, int(r) + 1, c, winkit::Cell_Read_Only);
+        if (modulated) lines.lay_out(l, [this](int row, int a, int k) { fill_line(row, a, k); });
+    }
+
+    void fill() {
+        const int n = Phase_Flags.Nat(phase);
+        const int jbt = Phase_Flags.Jbt(phase);
+        const char* cartesian[] = {"Re[x]", "Re[y]", "Re[z]", "Im[x]", "Im[y]", "Im[z]"};
+        const char* spherical[] = {"Re[m]", "Re[Phi]", "Re[Thet]", "Im[m]", "Im[Phi]", "Im[Thet]"};
+        const char* basis[] = {"C1", "C2", "C3", "C4", "C5", "C6"};
+        const char** titles = jbt >= 1                                       ? cartesian
+                              : (!modulated && Phase_Flags.Isy(phase) == -2) ? basis
+                                                                             : spherical;
+        for (int k = 0; k < 6; ++k)
+            winkit::Dlg_Grid_Column_Title(moments.grid, 2 * k + 1, titles[k]);
+        winkit::Dlg_Put_Integer(Count_Field, n);
+        if (n == 0) {
+            for (int g : {atom_grid, moments.grid, thermal.grid, lines.grid})
+                if (g) winkit::Dlg_Enable(g, false);
+            return;
+        }
+        winkit::Dlg_Grid_Rows(atom_grid, n);
+        for (int r = 1; r <= n; ++r) {
+            const int a = atom(r);
+            winkit::Dlg_Grid_Row_Title(atom_grid, r, atom_row_title(r));
+            winkit::Dlg_Grid_Put_Text(atom_grid, r, 1, Atom_Arrays.Atom_Label(a));
+            winkit::Dlg_Grid_Put_Text(atom_grid, r, 2, Atom_Arrays.Atom_Type(a));
+            winkit::Dlg_Grid_Put_Integer(atom_grid, r, 3, Atom_Arrays.Mag(a));
+            winkit::Dlg_Grid_Put_Integer(atom_grid, r, 4, Atom_Arrays.Vek(a));
+            for (int k = 1; k <= 5; ++k)
+                shown.coded(atom_grid, 2 * k + 3, r, Atom_Arrays.xl(a, k),
+                            Atom_Arrays.xl_Code(a, k));
+            const int nt = Atom_Arrays.N_t(a);
+            winkit::Dlg_Grid_Put_Combo(atom_grid, r, 15, nt >= 0 && nt <= 5 ? nt + 1 : 0);
+            winkit::Dlg_Grid_Put_Integer(atom_grid, r, 16,
+                                         modulated ? Atom_Arrays.Nki(a) : Atom_Arrays.Spc(a));
+        }
+        regroup(n);
+    }
+
+    void count_changed() {
+        const int n = count_field();
+        if (n == 0) {
+            for (int g : {atom_grid, moments.grid, thermal.grid, lines.grid})
+                if (g) winkit::Dlg_Enable(g, false);
+            return;
+        }
+        winkit::Dlg_Enable(atom_grid, true);
+        winkit::Dlg_Grid_Rows(atom_grid, n);
+        for (int r = 1; r <= n; ++r) winkit::Dlg_Grid_Row_Title(atom_grid, r, atom_row_title(r));
+        regroup(n);
+    }
+
+    void button(int id) const {
+        const int n = count_field();
+        auto all_rows = [](const Owned_Grid& g, int last_column, const char* state) {
+            if (!winkit::Dlg_Enabled(g.grid)) return;
+            for (std::size_t r = 0; r < g.owners.size(); ++r)
+                show_cells_as(g.grid, int(r) + 1, odd_columns(1, last_column), state);
+        };
+        if (modulated && id != Fix_All) return;
+        switch (id) {
+            case Refine_Positions:
+                for (int r = 1; r <= n; ++r) show_cells_as(atom_grid, r, {5, 7, 9}, "refin");
+                break;
+            case Refine_Biso:
+                for (int r = 1; r <= n; ++r) show_cells_as(atom_grid, r, {11}, "refin");
+                break;
+            case Refine_Baniso:
+                all_rows(thermal, winkit::Dlg_Grid_Column_Count(thermal.grid), "refin");
+                break;
+            case Fix_All:
+                for (int r = 1; r <= n; ++r)
+                    show_cells_as(atom_grid, r, odd_columns(5, 13), "fixed");
+                all_rows(moments, 13, "fixed");
+                all_rows(thermal, winkit::Dlg_Grid_Column_Count(thermal.grid), "fixed");
+                if (modulated) all_rows(lines, 13, "fixed");
+                break;
+        }
+    }
+
+    bool store() {
+        const int n = count_field();
+        if (modulated)
+            for (int r = 1; r <= n; ++r) {
+                int k = 0;
+                winkit::Dlg_Grid_Get_Integer(atom_grid, r, 16, k);
+                if (winkit::Dlg_Last_Error() == 0 && (k < 0 || k > engine::Max_Atom_Waves)) {
+                    quarnel::Report_Error("An atom has at most " +
+                                          std::to_string(engine::Max_Atom_Waves) +
+                                          " lines of propagation vectors (atom row " +
+                                          std::to_string(r) + "): nothing was stored");
+                    return false;
+                }
+            }
+        if (!take_atom_count(phase, n)) return false;
+        for (int r = 1; r <= n; ++r) {
+            const int a = atom(r);
+            read_label_and_type(atom_grid, r, a);
+            bool ok = true;
+            for (int col : {3, 4, 16}) {
+                int& target = col == 3    ? Atom_Arrays.Mag(a)
+                              : col == 4  ? Atom_Arrays.Vek(a)
+                              : modulated ? Atom_Arrays.Nki(a)
+                                          : Atom_Arrays.Spc(a);
+                int v = target;
+                winkit::Dlg_Grid_Get_Integer(atom_grid, r, col, v);
+                if (winkit::Dlg_Last_Error() != 0)
+                    ok = false;
+                else
+                    target = v;
+            }
+            for (int k = 1; k <= 5; ++k)
+                ok &= shown.read_coded(atom_grid, 2 * k + 3, r, Atom_Arrays.xl(a, k),
+                                       Atom_Arrays.xl_Code(a, k));
+            if (option(r) >= 1) Atom_Arrays.N_t(a) = option(r) - 1;
+            if (!ok) {
+                quarnel::Report_Error("Some Cells are undefined");
+                break;
+            }
+        }
+        auto pass = [&](const Owned_Grid& g, auto&& read_row) {
+            for (std::size_t r = 0; r < g.owners.size(); ++r) {
+                const auto [atom_row, line] = g.owners[r];
+                if (atom_row > n) continue;
+                if (!read_row(int(r) + 1, atom(atom_row), line)) {
+                    quarnel::Report_Error("Some Cells are undefined");
+                    return;
+                }
+            }
+        };
+        pass(moments, [&](int row, int a, int) {
+            bool ok = true;
+            for (int k = 0; k < 7; ++k)
+                ok &= shown.read_coded(moments.grid, 2 * k + 1, row, Atom_Arrays.xl(a, 6 + k),
+                                       Atom_Arrays.xl_Code(a, 6 + k));
+            return ok;
+        });
+        pass(thermal, [&](int row, int a, int) {
+            const bool form = Atom_Arrays.N_t(a) == 4;
+            const int first = form ? Form_Factor_Slot : Beta_Slot, count = form ? Form_Factors : 6;
+            bool ok = true;
+            for (int k = 0; k < count; ++k)
+                ok &= shown.read_coded(thermal.grid, 2 * k + 1, row, Atom_Arrays.xl(a, first + k),
+                                       Atom_Arrays.xl_Code(a, first + k));
+            return ok;
+        });
+        if (modulated)
+            pass(lines, [&](int row, int a, int k) {
+                bool ok = true;
+                for (int c = 0; c < 7; ++c)
+                    ok &= shown.read_coded(lines.grid, 2 * c + 1, row,
+                                           Atom_Arrays.xl(a, 7 * k + 12 + c),
+                                           Atom_Arrays.xl_Code(a, 7 * k + 12 + c));
+                for (int col : {15, 16}) {
+                    int& target = col == 15 ? Atom_Arrays.Dep(a, k) : Atom_Arrays.Dvek(a, k);
+                    int v = target;
+                    winkit::Dlg_Grid_Get_Integer(lines.grid, row, col, v);
+                    if (winkit::Dlg_Last_Error() != 0)
+                        ok = false;
+                    else
+                        target = v;
+                }
+                return ok;
+            });
+        return true;
+    }
+};
+
+void run_fourier_page(int phase, bool modulated) {
+    Fourier_Page page;
+    page.modulated = modulated;
+    page.phase = phase;
+    page.offset = engine::Atoms_Before_Phase(phase);
+    page.atom_grid = modulated ? 1365 : 1362;
+    page.moments.grid = modulated ? 1366 : 1363;
+    page.thermal.grid = modulated ? 1367 : 1364;
+    page.lines.grid = modulated ? 1368 : 0;
+    winkit::Dialog_Resource d{modulated ? 189 : 185, atom_page_title(phase), {}};
+    add_count_field(d);
+    add(d, 1849, K::Group, "List of Atoms", 1, 0, 6);
+    auto* atoms = add(d, page.atom_grid, K::Grid, "", 2, 0, 6);
+    atoms->columns = {{"Label", winkit::Cell_Kind::Text, {}},
+                      {"Ntyp", winkit::Cell_Kind::Text, {}},
+                      {"Mag. Rot.", winkit::Cell_Kind::Text, {}},
+                      {"Prog. Vec.", winkit::Cell_Kind::Text, {}}};
+    for (const auto& c : Coded_Columns({"X", "Y", "Z", "B", "Occ"})) atoms->columns.push_back(c);
+    atoms->columns.push_back(
+        {"Therm. Fact.",
+         winkit::Cell_Kind::Combo,
+         {"Isotropic", "Magnetic", "Anisotropic", "Mag + Aniso", "Form Factor", "Biso -> BAniso"}});
+    atoms->columns.push_back({modulated ? "Ndvk" : "Species", winkit::Cell_Kind::Text, {}});
+    add(d, page.moments.grid, K::Grid, "", 3, 0, 6)->columns =
+        Coded_Columns({"Re[x]", "Re[y]", "Re[z]", "Im[x]", "Im[y]", "Im[z]", "MPhase"});
+    add(d, page.thermal.grid, K::Grid, "", 4, 0, 6)->columns = Coded_Columns(thermal_labels());
+    if (modulated) {
+        auto* lines = add(d, page.lines.grid, K::Grid, "", 5, 0, 6);
+        lines->columns = Coded_Columns({"Dx", "Dy", "Dz", "Dxi", "Dyi", "Dzi", "DPhas"});
+        lines->columns.push_back({"Dep", winkit::Cell_Kind::Text, {}});
+        lines->columns.push_back({"Dvek", winkit::Cell_Kind::Text, {}});
+    }
+    add(d, Refine_Positions, K::Button, "Refine Positions", 6, 0);
+    add(d, Refine_Biso, K::Button, "Refine B_iso", 6, 1);
+    add(d, Refine_Baniso, K::Button, "Refine B_aniso", 6, 2);
+    add(d, Fix_All, K::Button, "Fix All", 6, 3);
+    add(d, 1, K::Button, "OK", 7, 0);
+    add(d, 2, K::Button, "Cancel", 7, 1);
+    add(d, 9, K::Button, "Help", 7, 2);
+    winkit::Dialog_Handlers handlers;
+    handlers.opened = [&page] {
+        winkit::Dlg_Set_Colour(Count_Field, 65535);
+        page.fill();
+    };
+    handlers.button = [&page](int id) {
+        switch (id) {
+            case 1:
+                if (!page.store()) return false;
+                Job_Modified = true;
+                return true;
+            case 2:
+                return true;
+            case 9:
+                Show_Help_Page(page.modulated ? "dialog_refphaatm6.htm" : "dialog_refphaatm5.htm");
+                return false;
+            default:
+                page.button(id);
+                return false;
+        }
+    };
+    handlers.changed = [&page](int control) {
+        if (control == Count_Field) {
+            page.count_changed();
+        } else if (control == page.atom_grid) {
+            click_in(page.atom_grid, 6, 14);
+            page.regroup(count_field());
+        } else if (control == page.moments.grid || control == page.thermal.grid) {
+            click_in(control, 2, 28);
+        } else if (control == page.lines.grid) {
+            click_in(control, 2, 14);
+        }
+    };
+    winkit::Run_Dialog(d, std::move(handlers));
+}
+
+}  // namespace
+
+void Edit_Nuclear_Magnetic_Atoms(int phase) {
+    run_fourier_page(phase, false);
+}
+
+void Edit_Modulated_Atoms(int phase) {
+    run_fourier_page(phase, true);
+}
+
+}  // namespace ondrel
