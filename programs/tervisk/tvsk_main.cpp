@@ -14,6 +14,7 @@
 #include "tvsk_excluded.h"
 #include "tvsk_io_files.h"
 #include "tvsk_list_dialogs.h"
+#include "tvsk_peak_commands.h"
 #include "tvsk_preferences.h"
 #include "tvsk_profile_dialogs.h"
 #include "tvsk_shell.h"
@@ -736,6 +737,7 @@ void ihand_winroot(int command) {
         }
         default: break;
     }
+    if (Peak_Fit_Command(command)) return;
     if (no_action(command)) return;
     stand_in(command);
 }
