@@ -461,8 +461,6 @@ bool Edit_CW_Fit() {
             for (int c = 1; c <= 4; ++c)
                 p.Flags[static_cast<std::size_t>(c)] = winkit::Dlg_Grid_Get_Check(1625, k, 2 * c + 1) ? 1 : 0;
         }
-        // The grid holds integrated intensities from now on.
-        d.Intensities_Integrated = true;
         return true;
     };
     if (winkit::Run_Dialog(r, h) != 1 || refused) return false;

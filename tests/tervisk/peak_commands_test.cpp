@@ -68,6 +68,7 @@ class Peak_Commands : public Workbench_Test {
         Clear_Fitting_Data();
         Peak_Fit().Fit_Conditions = quarnel::LM_Conditions{};
         Peak_Fit().Peaks_From_Search = false;
+        Peak_Fit().Intensities_Integrated = false;
         Store().N_Selected_Peaks = Store().N_Background_Points = 0;
         Search_Settings() = Search_Conditions{};
         winkit::Set_Dialog_Responder([this](int number) {
