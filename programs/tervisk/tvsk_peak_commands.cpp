@@ -10,6 +10,7 @@
 #include "tvsk_cw_fit.h"
 #include "tvsk_fitting.h"
 #include "tvsk_graphics.h"
+#include "tvsk_irf_file.h"
 #include "tvsk_peak_fit.h"
 #include "tvsk_peak_search.h"
 #include "tvsk_pik_file.h"
@@ -275,6 +276,24 @@ bool Get_Value(int grid, int row, int col, float& v) {
     return true;
 }
 
+// The resolution file chosen in the fitting dialogs; nothing when none was chosen or it
+// could not be read (the field then shows what was chosen, or a blank).
+bool Choose_IRF_File(int field) {
+    winkit::File_Dialog f;
+    f.title = "Tervisk: TOF Fitting Procedure";
+    f.filter = "Instrumental Resolution Files|*.irf|";
+    const auto name = winkit::Open_File_Dialog(f);
+    if (!name) {
+        winkit::Dlg_Put_Text(field, " ");
+        return false;
+    }
+    winkit::Dlg_Put_Text(field, *name);
+    if (lower_trimmed(*name).empty()) return false;
+    int error = 0;
+    Load_IRF_File(*name, error);
+    return error == 0;
+}
+
 std::string I4_Left(int i) {
     std::string s = std::to_string(i);
     return s.size() < 4 ? s + std::string(4 - s.size(), ' ') : s;
@@ -324,6 +343,9 @@ bool Edit_CW_Fit() {
     pk.columns = {check_col("Use"), text_col("2Theta"), check_col(), text_col("Intensity"), check_col(),
                   text_col("Shift-FWHM"), check_col(), text_col("Shift-Eta"), check_col()};
     r.controls.push_back(pk);
+    r.controls.push_back(Make_Control(0, K::Group, "IRF  File", row, 0));
+    r.controls.push_back(Make_Control(1632, K::Edit, "", row, 1, 1, 4));
+    r.controls.push_back(Make_Control(1050, K::Button, "Load IRF file", row++, 5));
     const std::pair<int, const char*> buttons[] = {
         {1726, "Nullify all Shifts"}, {1733, "Fix all Shifts"},
         {1718, "Vary all backg. points"}, {1719, "Fix all backg. points"},
@@ -392,6 +414,29 @@ bool Edit_CW_Fit() {
             case 1726:
                 for (int k = 1; k <= npk; ++k) Put_Value(1625, k, 6, 0.0f), Put_Value(1625, k, 8, 0.0f);
                 return false;
+            case 1050: {
+                if (!Choose_IRF_File(1632)) return false;
+                const IRF_Record& irf = IRF_Data();
+                if (irf.Found[IRF_WAVE]) {
+                    t.Fit_Lambda[1] = irf.Wave[0], t.Fit_Lambda[2] = irf.Wave[1], t.Fit_Ka_Ratio = irf.Wave[2];
+                    for (int c = 1; c <= 3; ++c) Put_Value(1614, 1, c, irf.Wave[static_cast<std::size_t>(c - 1)]);
+                }
+                if (irf.Found[IRF_ASYM]) {
+                    t.Fit_Asym_Params[1] = irf.Asym[0], t.Fit_Asym_Params[2] = irf.Asym[1];
+                    Put_Value(1619, 1, 1, irf.Asym[0]);
+                    Put_Value(1619, 1, 3, irf.Asym[1]);
+                }
+                if (irf.Found[IRF_SIX]) {
+                    // The file's order is U, V, W, X, Eta0, Z.
+                    const auto& q = irf.Six_Table[0];
+                    const float v[6] = {q[0], q[1], q[2], q[5], q[4], q[3]};
+                    for (int i = 1; i <= 6; ++i) {
+                        t.Fit_Global_Params[static_cast<std::size_t>(i)] = v[i - 1];
+                        Put_Value(1615, 1, 2 * i - 1, v[i - 1]);
+                    }
+                }
+                return false;
+            }
             case 1: break;
             default: return false;
         }
@@ -483,7 +528,9 @@ bool Edit_TOF_Fit() {
     cyc.maximum = 1000;
     r.controls.push_back(cyc);
     r.controls.push_back(Make_Control(0, K::Label, "d to TOF Coeff:", row, 2));
-    r.controls.push_back(Make_Control(1631, K::Real, "", row++, 3));
+    r.controls.push_back(Make_Control(1631, K::Real, "", row, 3));
+    r.controls.push_back(Make_Control(1035, K::Edit, "", row, 4));
+    r.controls.push_back(Make_Control(1050, K::Button, "Load IRF file", row++, 5));
     r.controls.push_back(Make_Control(0, K::Group, "Background Information", row++, 0, 1, 6));
     auto bg = Make_Control(1052, K::Grid, "", row++, 0, 1, 6);
     bg.columns = {text_col("Position"), text_col("Intensity"), check_col("Refine")};
@@ -555,6 +602,24 @@ bool Edit_TOF_Fit() {
                 for (int k = 1; k <= npk; ++k)
                     for (int c : {6, 8, 10, 12}) Put_Value(1630, k, c, 0.0f);
                 return false;
+            case 1050: {
+                if (!Choose_IRF_File(1035)) return false;
+                const IRF_Record& irf = IRF_Data();
+                if (irf.Found[IRF_D2TOF]) {
+                    t.Fit_Dtt1 = irf.D2tof[0];
+                    winkit::Dlg_Put_Real(1631, t.Fit_Dtt1, "(f14.4)");
+                }
+                if (irf.Found[IRF_SIGMA])
+                    for (int i = 0; i < 3; ++i) t.Fit_Global_Params[static_cast<std::size_t>(3 + i)] = irf.Sigma[static_cast<std::size_t>(i)];
+                for (IRF_Flag k : {IRF_ALFBE, IRF_ALFBT}) {
+                    if (!irf.Found[k]) continue;
+                    const auto& a = k == IRF_ALFBE ? irf.Alfbe : irf.Alfbt;
+                    t.Fit_Global_Params[1] = a[2];
+                    t.Fit_Global_Params[2] = a[1];
+                }
+                for (int i = 1; i <= 5; ++i) Put_Value(1053, 1, 2 * i - 1, t.Fit_Global_Params[static_cast<std::size_t>(i)]);
+                return false;
+            }
             case 1: break;
             default: return false;
         }
