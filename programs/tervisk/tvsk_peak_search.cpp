@@ -47,6 +47,40 @@ struct Curves {
     Array<float, 1> xw, yw, xf, yf, y2, dy;
 };
 
+// The library's cubic spline at ascending abscissae: the interval is followed from the last
+// one instead of found by bisection, which over a long window costs most of the search. The
+// interval is the one the bisection finds (the first or last beyond the table).
+class Spline_Walker {
+  public:
+    Spline_Walker(const Array<float, 1>& x, const Array<float, 1>& y, const Array<float, 1>& y2, int n)
+        : x_(x), y_(y), y2_(y2), n_(n) {}
+    float operator()(float u) {
+        while (lo_ < n_ - 1 && x_(lo_ + 1) <= u) ++lo_;
+        while (lo_ > 1 && x_(lo_) > u) --lo_;
+        const int hi = lo_ + 1;
+        const float h = x_(hi) - x_(lo_);
+        if (!(h > 0.0f)) return 0.0f;
+        const float a = (x_(hi) - u) / h, b = (u - x_(lo_)) / h;
+        return a * y_(lo_) + b * y_(hi) +
+               ((a * a * a - a) * y2_(lo_) + (b * b * b - b) * y2_(hi)) * (h * h) / 6.0f;
+    }
+
+  private:
+    const Array<float, 1>& x_;
+    const Array<float, 1>& y_;
+    const Array<float, 1>& y2_;
+    int n_;
+    int lo_ = 1;
+};
+
+// The first index in lo..hi of the ascending grid with a value above v; hi + 1 when none.
+int First_Above(const Array<float, 1>& grid, int lo, int hi, float v) {
+    if (hi < lo) return hi + 1;
+    const float* begin = grid.data() + (lo - 1);
+    const float* end = grid.data() + hi;
+    return lo + static_cast<int>(std::upper_bound(begin, end, v) - begin);
+}
+
 void Fail(std::string_view text) {
     Search_State().Search_Error = true;
     Search_State().Search_Error_Text = std::string(text);
@@ -113,12 +147,8 @@ void Find_Derivative_Peaks(const Curves& c, Candidates& cand, const Search_Condi
     float E = 0.0f;
     bool have_noise = false;
     for (float b : cand.Bgr_Positions) {
-        int i = m - 3;
-        for (int q = 4; q <= m - 3; ++q)
-            if (c.xf(q) > b) {
-                i = q;
-                break;
-            }
+        int i = First_Above(c.xf, 4, m - 3, b);
+        if (i > m - 3) i = m - 3;
         float lo = dy(i - 3), hi = dy(i - 3);
         for (int q = i - 2; q <= i + 3; ++q) lo = std::min(lo, dy(q)), hi = std::max(hi, dy(q));
         E = have_noise ? std::max(E, hi - lo) : hi - lo;
@@ -167,9 +197,18 @@ void Find_Derivative_Peaks(const Curves& c, Candidates& cand, const Search_Condi
         pos.push_back(c.xf(q));
         inten.push_back(c.yf(q));
     }
-    Sort_Positions(pos.data(), inten.data(), static_cast<int>(pos.size()));
-    cand.Peak_Positions = std::move(pos);
-    cand.Peak_Intensities = std::move(inten);
+    // Three ascending runs (peaks, then each kind of shoulder) merged by position; the
+    // exchange sort would take a time quadratic in the candidates of a long noisy window.
+    std::vector<std::size_t> order(pos.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&pos](std::size_t a, std::size_t b) { return pos[a] < pos[b]; });
+    cand.Peak_Positions.resize(pos.size());
+    cand.Peak_Intensities.resize(pos.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        cand.Peak_Positions[i] = pos[order[i]];
+        cand.Peak_Intensities[i] = inten[order[i]];
+    }
 }
 
 void Interpolate_Peak_Background(Candidates& cand) {
@@ -208,11 +247,8 @@ void Reject_Weak_Peaks(const Curves& c, Candidates& cand, float peak_threshold) 
         if (m - 2 < 4) {
             j = 4;
         } else {
-            for (int q = 4; q <= m - 2; ++q)
-                if (c.xf(q) > pos) {
-                    j = q;
-                    break;
-                }
+            j = First_Above(c.xf, 4, m - 2, pos);
+            if (j > m - 2) j = m - 1;
         }
         bool keep = b >= 0.0f;  // false for a background that is not a number
         const float level = b * (1.0f + peak_threshold);
@@ -349,11 +385,10 @@ void Find_Peaks_And_Background(const quarnel::Diffraction_Pattern& profile, floa
     Array<float, 1> w2(n);
     quarnel::Setup_Cubic_Spline_Chord(c.xw, c.yw, n, w2);
     const float h = (c.xw(n) - c.xw(1)) / static_cast<float>(n - 1) * 0.5f;
+    Spline_Walker window_spline(c.xw, c.yw, w2, n);
     for (int i = 1; i <= 2 * n - 2; ++i) {
         c.xf(i) = c.xw(1) + static_cast<float>(i - 1) * h;
-        float v = 0.0f;
-        quarnel::Eval_Cubic_Spline(c.xw, c.yw, w2, n, c.xf(i), v);
-        c.yf(i) = v;
+        c.yf(i) = window_spline(c.xf(i));
     }
     c.xf(2 * n - 1) = c.xw(n);
     c.yf(2 * n - 1) = c.yw(n);
@@ -361,7 +396,15 @@ void Find_Peaks_And_Background(const quarnel::Diffraction_Pattern& profile, floa
     Array<float, 1> fx(nf), fy(nf), f2(nf), slopes(c.m);
     for (int i = 1; i <= nf; ++i) fx(i) = c.xf(i), fy(i) = c.yf(i);
     quarnel::Setup_Cubic_Spline_Chord(fx, fy, nf, f2);
-    quarnel::Calc_Spline_Slopes(fx, fy, c.m, f2, slopes);
+    // The slopes of the spline over the first m grid points, as centred differences over one
+    // grid step (the step before the point for the last one).
+    Spline_Walker fine_spline(fx, fy, f2, c.m);
+    for (int i = 1; i <= c.m; ++i) {
+        const float step = i < c.m ? fx(i + 1) - fx(i) : fx(c.m) - fx(c.m - 1);
+        const float left = fine_spline(fx(i) - 0.5f * step);
+        const float right = fine_spline(fx(i) + 0.5f * step);
+        slopes(i) = (right - left) / step;
+    }
     for (int i = 1; i <= nf; ++i) c.y2(i) = f2(i);
     quarnel::Smooth_Curve(slopes, c.m, sc.iterations);
     for (int i = 1; i <= c.m; ++i) c.dy(i) = slopes(i);
