@@ -100,8 +100,14 @@ TEST_F(Picks, detected_peaks_and_background_points) {
     EXPECT_FLOAT_EQ(t.Selected_Peaks[2].Peak_Background, 162.5f);
     Pick_Detected_Peak(40.0f, 700.0f, true, false);
     EXPECT_FLOAT_EQ(t.Selected_Peaks[4].Peak_Background, 225.0f);
-    // Deletion takes the first within 1 % of the window, in list order.
-    Pick_Detected_Peak(20.5f, 0.0f, false, true);  // 20 is first within +-1
+    // Deletion takes the first within 1 % of the window, in list order, even when a later
+    // one is nearer.
+    Pick_Detected_Peak(20.6f, 650.0f, true, false);
+    ASSERT_EQ(Store().N_Selected_Peaks, 5);
+    Pick_Detected_Peak(20.5f, 0.0f, false, true);
+    EXPECT_EQ(Store().N_Selected_Peaks, 4);
+    EXPECT_FLOAT_EQ(t.Selected_Peaks[2].Peak_Position, 20.6f);
+    Pick_Detected_Peak(20.5f, 0.0f, false, true);
     EXPECT_EQ(Store().N_Selected_Peaks, 3);
     EXPECT_FLOAT_EQ(t.Selected_Peaks[2].Peak_Position, 25.0f);
     Pick_Detected_Peak(60.0f, 0.0f, false, true);
