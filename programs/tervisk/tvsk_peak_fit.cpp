@@ -44,9 +44,13 @@ void Copy_Fit_Points(const quarnel::Diffraction_Pattern& p, float x_low, float x
                      quarnel::Array<float, 1>& weights) {
     Peak_Fit_Data& f = Peak_Fit();
     const int n = std::min(p.npts, p.x.size());
+    // An observation that is not a number takes no part.
+    auto inside = [&](int i) {
+        return p.x(i) > x_low && p.x(i) < x_high && i <= p.y.size() && std::isfinite(p.y(i));
+    };
     int m = 0;
     for (int i = 1; i <= n; ++i)
-        if (p.x(i) > x_low && p.x(i) < x_high) ++m;
+        if (inside(i)) ++m;
     f.Fit_Npts = m;
     f.Fit_X = quarnel::Array<float, 1>(m);
     f.Fit_Yobs = quarnel::Array<float, 1>(m);
@@ -55,7 +59,7 @@ void Copy_Fit_Points(const quarnel::Diffraction_Pattern& p, float x_low, float x
     weights = quarnel::Array<float, 1>(m);
     int k = 0;
     for (int i = 1; i <= n; ++i) {
-        if (!(p.x(i) > x_low && p.x(i) < x_high)) continue;
+        if (!inside(i)) continue;
         ++k;
         const float var = i <= p.sigma.size() ? p.sigma(i) : 0.0f;
         const bool usable = var > 0.0f && std::isfinite(var);
@@ -104,7 +108,8 @@ void Show_Fit_Result(const std::vector<float>& positions) {
     }
     int k = 0;
     for (int i = 1; i <= p.npts; ++i) {
-        if (p.x(i) > t.Fit_Range_Low_X && p.x(i) < t.Fit_Range_High_X && k < f.Fit_Npts)
+        if (p.x(i) > t.Fit_Range_Low_X && p.x(i) < t.Fit_Range_High_X && std::isfinite(p.y(i)) &&
+            k < f.Fit_Npts)
             p.ycalc(i) = f.Fit_Ycalc(++k);
         else
             p.ycalc(i) = p.y(i);

@@ -48,7 +48,8 @@ void Put_Free_Values(quarnel::LM_State_Vector& state, const quarnel::Array<float
 // The progress line of a residual evaluation when its chi-square is a new lowest one.
 void Report_Fit_Progress(float chi2);
 
-// The points of the profile strictly inside (x_low, x_high) into the point arrays: the
+// The points of the profile strictly inside (x_low, x_high), but for observations that are
+// not numbers, into the point arrays: the
 // standard deviation is the root of the stored variance (1 where the variance is not
 // positive, so that no point gets an infinite weight), the weights 1/variance likewise.
 void Copy_Fit_Points(const quarnel::Diffraction_Pattern& p, float x_low, float x_high,
