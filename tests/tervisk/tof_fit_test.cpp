@@ -12,6 +12,8 @@
 #include "tvsk_fitting.h"
 #include "tvsk_peak_fit.h"
 #include "tvsk_tof_fit.h"
+#include "messages/messages_window.h"
+#include "numerics/runtime_format.h"
 
 namespace {
 
@@ -177,6 +179,8 @@ TEST_F(TOF_Fit, simulated_peaks_are_recovered) {
                 {{9503.0f, 50000.0f}, {10196.0f, 45000.0f}, {10805.0f, 80000.0f}},
                 {0.08f, 0.035f, 0.0f, 8.0f, 10.0f, 0.0f}, {1, 1, 0, 1, 0, 0});
     int failure = 0;
+    // Progress lines are written only below the lowest chi-square of the run so far.
+    Peak_Fit().Lowest_Chi2 = 1.0e30f;
     Fit_TOF_Peaks(Path("sim_tof.dat"), p, failure);
     ASSERT_EQ(failure, 0);
     const auto& v = Peak_Fit().Fit_State;
@@ -195,6 +199,15 @@ TEST_F(TOF_Fit, simulated_peaks_are_recovered) {
     EXPECT_NEAR(Fitting().Fit_Peaks[3].Position, v.value(22), 1e-3);
     EXPECT_TRUE(std::filesystem::exists(Path("sim_tof_new.pik")));
     EXPECT_NE(console_test::Read_File(Path("sim_tof_pf.out")).find("--- PROGRAM: PULSORA ---"), std::string::npos);
+    // The info window: progress lines while the chi-square fell, then the final listing with
+    // the intensities scaled to a largest one of 10000.
+    const std::string info = winkit::Text_Window_Text(quarnel::Info_Window_Handle);
+    EXPECT_NE(info.find(" => Iteration number:"), std::string::npos);
+    const float imax = std::max({v.value(11), v.value(17), v.value(23)});
+    EXPECT_NE(info.find(quarnel::runtime::Format_Text("(a,f12.7)", "  Scale factor applied to all integrated intensities:",
+                                                      10000.0f / imax)),
+              std::string::npos)
+        << info;
 }
 
 }  // namespace
