@@ -182,6 +182,31 @@ TEST_F(Peak_Commands, detection_cases) {
     EXPECT_EQ(Store().N_Selected_Peaks, before);
 }
 
+// More than 300 peaks: refused, the detected-peak table as it was.
+TEST_F(Peak_Commands, more_than_300_peaks_are_refused) {
+    std::vector<std::pair<double, double>> peaks;
+    for (int k = 0; k < 310; ++k) peaks.push_back({10.2 + 0.5 * k, 2000.0});
+    peak_type = 1;
+    Put_Doublets({}, 10.0, 166.0, 0.02, 0.1, 200.0);
+    Diffraction_Pattern& p = Store().Profiles[1];
+    const double s = 0.1 / std::sqrt(8.0 * std::log(2.0));
+    for (int i = 1; i <= p.npts; ++i) {
+        double y = 200.0;
+        for (const auto& [t, h] : peaks)
+            if (std::fabs(p.x(i) - t) < 1.0) y += h * std::exp(-0.5 * std::pow((p.x(i) - t) / s, 2));
+        p.y(i) = static_cast<float>(y);
+    }
+    Store().N_Selected_Peaks = 2;
+    Fitting().Selected_Peaks[1] = {1.0f, 2.0f, 3.0f};
+    bool failed = false;
+    std::string message;
+    Detect_Peaks(failed, message);
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(message, "Maximum number of peaks reached!");
+    EXPECT_EQ(Store().N_Selected_Peaks, 2);
+    EXPECT_FLOAT_EQ(Fitting().Selected_Peaks[1].Peak_Position, 1.0f);
+}
+
 TEST_F(Peak_Commands, seeded_widths_cases) {
     // No background points: the range is the visible window with two points at its ends.
     Put_Doublets({{52.3, 3000}}, 51.0, 54.0);
