@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <random>
@@ -205,6 +206,34 @@ TEST_F(Peak_Search, window_and_failure_cases) {
             EXPECT_EQ(r.Count, c.count);
         }
     }
+}
+
+// Equal minima in a background interval: the first is the candidate. On a flat background
+// every interval away from the peak gives its first point.
+TEST_F(Peak_Search, equal_minima_give_the_first_point) {
+    const Diffraction_Pattern p =
+        Synthetic_Pattern({{30.0, 1000}}, 20.0, 40.0, 0.02, 0.2, false, 100.0, 0.0, 0);
+    Search_Result r;
+    Find_Peaks_And_Background(p, 20.0f, 40.0f, "background", r);
+    ASSERT_FALSE(Search_State().Search_Error) << Search_State().Search_Error_Text;
+    const int n = p.npts;
+    const int nb = static_cast<int>(std::sqrt(static_cast<float>(n)));
+    const float x1 = p.x(1), span = p.x(n) - p.x(1);
+    std::vector<float> firsts = {p.x(2)};
+    for (int j = 1; j < nb; ++j) {
+        const float a = x1 + (static_cast<float>(j) * span) / static_cast<float>(nb);
+        int i = 1;
+        while (p.x(i) < a) ++i;
+        firsts.push_back(p.x(i));
+    }
+    int away = 0;
+    for (int k = 0; k < r.Count; ++k) {
+        if (std::fabs(r.Positions[k] - 30.0f) < 1.0f) continue;
+        ++away;
+        EXPECT_NE(std::find(firsts.begin(), firsts.end(), r.Positions[k]), firsts.end())
+            << "background point at " << r.Positions[k];
+    }
+    EXPECT_GT(away, 20);
 }
 
 TEST(Sort_Positions, exchange_sort_cases) {
