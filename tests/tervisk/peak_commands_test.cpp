@@ -4,6 +4,7 @@
 // and difference curves and marks at the fitted positions; the detection limits and failures.
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 
@@ -14,6 +15,7 @@
 #include "tvsk_peak_commands.h"
 #include "tvsk_peak_fit.h"
 #include "tvsk_peak_search.h"
+#include "tvsk_main.h"
 
 namespace {
 
@@ -180,6 +182,30 @@ TEST_F(Peak_Commands, detection_cases) {
     EXPECT_TRUE(failed);
     EXPECT_NE(message.find("background points is too low"), std::string::npos);
     EXPECT_EQ(Store().N_Selected_Peaks, before);
+}
+
+// The same road through the main window's commands: the window shows the fit.
+TEST_F(Peak_Commands, the_main_window_shows_the_fit) {
+    setenv("HOME", scratch.path().c_str(), 1);
+    unsetenv("MARLINDE");
+    Start_Workbench({});
+    Put_Doublets({{52.3, 3000}, {58.7, 5000}}, 51.0, 60.0);
+    Store().Extras[1].filepath = scratch.path().string();
+    Set_Mode_Single();
+    Graph().Plot_Xmin = 51.0f, Graph().Plot_Xmax = 60.0f;
+    for (int command : {40092, 40159, 40150}) ihand_winroot(command);
+    EXPECT_EQ(dialogs, (std::vector<int>{148, 149, 170}));
+    ASSERT_TRUE(Fitting().Fit_Result_Available);
+    const winkit::Drawn_Picture& pic = Graph().Graph_Bitmap->Record();
+    EXPECT_GE(pic.curves.size(), 3u);
+    const int nbac = Peak_Fit().N_Fit_Background;
+    int marks = 0;
+    for (const auto& seg : pic.segments)
+        for (int k = 0; k < 2; ++k)
+            if (seg.x1 == seg.x2 && std::fabs(seg.x1 - Peak_Fit().Fit_State.value(10 + nbac + 4 * k)) < 1e-4) ++marks;
+    EXPECT_EQ(marks, 2);
+    EXPECT_TRUE(winkit::Save_Main_Window_Picture(TEST_OUTPUT_DIR "/tervisk_cw_fit_window.png"));
+    winkit::Close_Main_Window();
 }
 
 // More than 300 peaks: refused, the detected-peak table as it was.
