@@ -16,6 +16,8 @@
 #include "tvsk_io_files.h"
 #include "tvsk_list_dialogs.h"
 #include "tvsk_pdf.h"
+#include "tvsk_peak_commands.h"
+#include "tvsk_peak_files.h"
 #include "tvsk_preferences.h"
 #include "tvsk_profile_dialogs.h"
 #include "tvsk_quickview.h"
@@ -768,6 +770,7 @@ void ihand_winroot(int command) {
         }
         default: break;
     }
+    if (Peak_Fit_Command(command) || Peak_File_Command(command)) return;
     if (no_action(command)) return;
     stand_in(command);
 }

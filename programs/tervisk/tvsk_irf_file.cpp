@@ -1,0 +1,202 @@
+#include "tvsk_irf_file.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+#include "numerics/array.h"
+#include "numerics/runtime_format.h"
+#include "numerics/strings_words.h"
+#include "tvsk_shell.h"
+
+namespace tervisk {
+
+namespace rt = quarnel::runtime;
+
+IRF_Record& IRF_Data() {
+    static IRF_Record r;
+    return r;
+}
+
+namespace {
+
+bool Next_Line(std::FILE* f, std::string& line) {
+    line.clear();
+    int c = 0;
+    bool any = false;
+    while ((c = std::fgetc(f)) != EOF) {
+        any = true;
+        if (c == '\n') break;
+        line.push_back(static_cast<char>(c));
+    }
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    for (char& ch : line)
+        if (ch == '\t') ch = ' ';
+    return any;
+}
+
+std::string Left(const std::string& s) {
+    const std::size_t b = s.find_first_not_of(' ');
+    return b == std::string::npos ? std::string() : s.substr(b);
+}
+
+std::string Upper(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// The rest of the line from a column (1-based).
+std::string From(const std::string& line, int column) {
+    return static_cast<int>(line.size()) >= column ? line.substr(static_cast<std::size_t>(column - 1)) : std::string();
+}
+
+template <std::size_t N>
+bool Read_Reals(const std::string& text, std::array<float, N>& out, std::size_t count) {
+    std::array<float, N> v = out;
+    int status = rt::IO_OK;
+    switch (count) {
+        case 1: status = rt::Read_List(text, v[0]); break;
+        case 2: status = rt::Read_List(text, v[0], v[1]); break;
+        case 3: status = rt::Read_List(text, v[0], v[1], v[2]); break;
+        default: status = rt::Read_List(text, v[0], v[1], v[2], v[3]); break;
+    }
+    if (status != rt::IO_OK) return false;
+    for (std::size_t i = 0; i < count; ++i)
+        if (!std::isfinite(v[i])) return false;
+    out = v;
+    return true;
+}
+
+std::string First_Word(const std::string& text) {
+    const std::string t = Left(text);
+    const std::size_t e = t.find(' ');
+    return e == std::string::npos ? t : t.substr(0, e);
+}
+
+}  // namespace
+
+void Load_IRF_File(const std::string& name, int& error) {
+    IRF_Record& r = IRF_Data();
+    r = IRF_Record{};
+    error = 0;
+    const std::string path = name.find('.') != std::string::npos ? name : name + ".irf";
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
+    if (!f) {
+        Show_Error("Error when openning the IRF File: " + path);
+        error = 1;
+        return;
+    }
+    std::string line;
+    if (!Next_Line(f.get(), line)) {
+        Show_Error("Error reading IRF File: " + path);
+        error = 1;
+        return;
+    }
+    r.Title = Left(line).substr(0, 150);
+    if (const std::size_t at = r.Title.find("ireso"); at != std::string::npos) {
+        std::string rest = r.Title.substr(at);
+        quarnel::Cut_First_Word(rest);
+        quarnel::Array<float, 1> reals(20);
+        quarnel::Array<int, 1> ints(20);
+        int n = 0;
+        quarnel::GETNUM(rest, reals, ints, n);
+        if (n == 1) r.IRESO = ints(1);
+    }
+    while (Next_Line(f.get(), line)) {
+        line = Left(line);
+        if (line.empty() || line[0] == '!' || line[0] == '#') continue;
+        std::string key = Upper(line.substr(0, std::min<std::size_t>(5, line.size())));
+        if (const std::size_t b = key.find(' '); b != std::string::npos) key = key.substr(0, b);
+        auto flag = [&r](IRF_Flag k, bool ok) {
+            if (ok) r.Found[k] = 1;
+        };
+        if (key == "JOBT") {
+            const std::string w = Upper(First_Word(From(line, 5)).substr(0, 4));
+            const std::string w4 = w + std::string(4 - std::min<std::size_t>(4, w.size()), ' ');
+            bool matched = true;
+            if (w4.substr(0, 3) == "XR ") r.Job_Type = 1;
+            else if (w4.substr(0, 3) == "XRC") r.Job_Type = 2;
+            else if (w4 == "NEUT") r.Job_Type = 3;
+            else if (w4 == "NEUC") r.Job_Type = 4;
+            else if (w4.substr(0, 4) == "TOF ") r.Job_Type = 5;
+            else if (w4 == "TOFC") r.Job_Type = 6;
+            else matched = false;
+            flag(IRF_JOBT, matched || r.Job_Type != 0);
+        } else if (key == "PROF") {
+            int code = 0;
+            float a = 0, b = 0, c = 0;
+            const bool ok = rt::Read_List(From(line, 5), code, a, b, c) == rt::IO_OK &&
+                            std::isfinite(a) && std::isfinite(b) && std::isfinite(c);
+            if (ok) r.Prof_Code = code, r.Prof_Params = {a, b, c};
+            flag(IRF_PROF, ok);
+        } else if (key == "THRG") {
+            flag(IRF_THRG, Read_Reals(From(line, 5), r.Range, 3));
+        } else if (key == "TOFRG") {
+            flag(IRF_TOFRG, Read_Reals(From(line, 6), r.Range, 3));
+        } else if (key == "WAVE") {
+            flag(IRF_WAVE, Read_Reals(From(line, 5), r.Wave, 3));
+        } else if (key == "GEOM") {
+            const std::string w = Upper(First_Word(From(line, 5)).substr(0, 4));
+            if (!w.empty()) {
+                if (w == "BRAG") r.Geom_Code = 1;
+                else if (w == "DEBY") r.Geom_Code = 2;
+                else if (w == "SYNC") r.Geom_Code = 3;
+                else if (w.rfind("DSP", 0) == 0) r.Geom_Code = 4;
+                else if (w == "TRMB") r.Geom_Code = 5;
+                else if (w == "TRMF") r.Geom_Code = 6;
+                const int col = r.Geom_Code == 4 ? 10 : 11;
+                if (r.Geom_Code >= 3 && r.Geom_Code <= 5) {
+                    std::array<float, 1> v{r.Geom_Value};
+                    if (Read_Reals(From(line, col), v, 1)) r.Geom_Value = v[0];
+                }
+                r.Found[IRF_GEOM] = 1;
+            }
+        } else if (key == "CTHM") {
+            std::array<float, 1> v{};
+            if (Read_Reals(From(line, 5), v, 1)) r.Cthm = v[0], r.Found[IRF_CTHM] = 1;
+        } else if (key == "RKK") {
+            std::array<float, 1> v{};
+            if (Read_Reals(From(line, 4), v, 1)) r.Rkk = v[0], r.Found[IRF_RKK] = 1;
+        } else if (key == "ASYM") {
+            flag(IRF_ASYM, Read_Reals(From(line, 5), r.Asym, 2));
+        } else if (key == "D2TOF") {
+            flag(IRF_D2TOF, Read_Reals(From(line, 6), r.D2tof, r.IRESO == 6 ? 2 : 1));
+        } else if (key == "TWOTH") {
+            std::array<float, 1> v{};
+            if (Read_Reals(From(line, 6), v, 1)) r.Twoth = v[0], r.Found[IRF_TWOTH] = 1;
+        } else if (key == "D2TOT") {
+            flag(IRF_D2TOT, Read_Reals(From(line, 6), r.D2tot, 4));
+        } else if (key == "SIGMA") {
+            flag(IRF_SIGMA, Read_Reals(From(line, 6), r.Sigma, 3));
+        } else if (key == "GAMMA") {
+            flag(IRF_GAMMA, Read_Reals(From(line, 6), r.Gamma, 3));
+        } else if (key == "ALFBE") {
+            flag(IRF_ALFBE, Read_Reals(From(line, 6), r.Alfbe, 4));
+        } else if (key == "ALFBT") {
+            flag(IRF_ALFBT, Read_Reals(From(line, 6), r.Alfbt, 4));
+        } else {
+            quarnel::Array<float, 1> reals(20);
+            quarnel::Array<int, 1> ints(20);
+            int n = 0;
+            quarnel::GETNUM(line, reals, ints, n);
+            bool finite = true;
+            for (int i = 1; i <= n; ++i) finite = finite && std::isfinite(reals(i));
+            if (!finite) continue;
+            if (n == 1) {
+                r.Single_Value = ints(1);
+            } else if (n == 3 && r.Three_Count < 60) {
+                for (int i = 0; i < 3; ++i) r.Three_Table[static_cast<std::size_t>(r.Three_Count)][static_cast<std::size_t>(i)] = reals(i + 1);
+                ++r.Three_Count;
+            } else if (n == 6) {
+                // Rows beyond the table's two are counted but not kept.
+                if (r.Six_Count < 2)
+                    for (int i = 0; i < 6; ++i) r.Six_Table[static_cast<std::size_t>(r.Six_Count)][static_cast<std::size_t>(i)] = reals(i + 1);
+                ++r.Six_Count;
+                r.Found[IRF_SIX] = 1;
+            }
+        }
+    }
+}
+
+}  // namespace tervisk

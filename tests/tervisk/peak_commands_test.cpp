@@ -1,0 +1,280 @@
+// The Calculations menu's search and fitting commands, offscreen with scripted dialogs: a
+// synthetic pattern searched for peaks and background, the fitting peaks seeded with their
+// widths, the constant-wavelength dialog accepted and the fit shown with observed, calculated
+// and difference curves and marks at the fitted positions; the detection limits and failures.
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+
+#include "tervisk_test_support.h"
+#include "tvsk_cw_fit.h"
+#include "tvsk_fitting.h"
+#include "tvsk_graphics.h"
+#include "tvsk_peak_commands.h"
+#include "tvsk_peak_fit.h"
+#include "tvsk_peak_search.h"
+#include "tvsk_main.h"
+
+namespace {
+
+using namespace tervisk;
+using tervisk_test::Workbench_Test;
+
+constexpr double Deg = 3.141592653589793 / 180.0;
+
+// Profile 1: pseudo-Voigt-like Gaussian copper doublets on a flat background with Poisson
+// noise, abscissa 2theta.
+void Put_Doublets(const std::vector<std::pair<double, double>>& peaks, double x0, double x1,
+                  double step = 0.02, double fwhm = 0.1, double bg = 200.0) {
+    Profile_Store& s = Store();
+    s.nperfiles = 1;
+    Diffraction_Pattern& p = s.Profiles[1];
+    Clear_Profile(p);
+    const int n = static_cast<int>(std::lround((x1 - x0) / step)) + 1;
+    quarnel::Allocate_Pattern_Arrays(p, n);
+    std::mt19937 gen(3);
+    const double sg = fwhm / std::sqrt(8.0 * std::log(2.0));
+    for (int i = 1; i <= n; ++i) {
+        const double x = x0 + step * (i - 1);
+        double y = bg;
+        for (const auto& [t, h] : peaks) {
+            const double t2 = 2.0 * std::asin(1.54439 / 1.540599 * std::sin(t * 0.5 * Deg)) / Deg;
+            y += h * std::exp(-0.5 * std::pow((x - t) / sg, 2)) +
+                 0.5 * h * std::exp(-0.5 * std::pow((x - t2) / sg, 2));
+        }
+        p.x(i) = static_cast<float>(x);
+        p.y(i) = static_cast<float>(std::poisson_distribution<int>(y)(gen));
+        p.sigma(i) = std::max(p.y(i), 1.0f);
+    }
+    p.npts = n;
+    p.step = static_cast<float>(step);
+    p.scat_var = "2theta";
+    p.title = "two doublets";
+    p.xmin = p.x(1), p.xmax = p.x(n);
+    p.ymin = bg * 0.8f, p.ymax = static_cast<float>(bg + 6000);
+    p.wavelengths(1) = 1.540599f;
+    s.Extras[1].kind = "DATA";
+    s.Extras[1].filename = "doublets.dat";
+    Graph().Plot_Xmin = static_cast<float>(x0);
+    Graph().Plot_Xmax = static_cast<float>(x1);
+}
+
+class Peak_Commands : public Workbench_Test {
+  protected:
+    void SetUp() override {
+        Workbench_Test::SetUp();
+        old_ = std::filesystem::current_path();
+        std::filesystem::current_path(scratch.path());
+        Clear_Fitting_Data();
+        Peak_Fit().Fit_Conditions = quarnel::LM_Conditions{};
+        Peak_Fit().Peaks_From_Search = false;
+        Peak_Fit().Intensities_Integrated = false;
+        Store().N_Selected_Peaks = Store().N_Background_Points = 0;
+        Search_Settings() = Search_Conditions{};
+        winkit::Set_Dialog_Responder([this](int number) {
+            dialogs.push_back(number);
+            if (number == 148) {
+                if (peak_type > 0) winkit::Dlg_Put_Check(1019 + peak_type, true);
+                winkit::Dlg_Press_Button(answer_148);
+            } else if (number == 149) {
+                winkit::Dlg_Press_Button(1);
+            } else if (number == 170 || number == 178) {
+                if (on_fit_dialog) on_fit_dialog();
+                winkit::Dlg_Press_Button(1);
+            }
+        });
+    }
+    void TearDown() override {
+        std::filesystem::current_path(old_);
+        Clear_Fitting_Data();
+        Search_Settings() = Search_Conditions{};
+        Workbench_Test::TearDown();
+    }
+    std::filesystem::path old_;
+    std::vector<int> dialogs;
+    int peak_type = 2;
+    int answer_148 = 1;
+    std::function<void()> on_fit_dialog;
+};
+
+TEST_F(Peak_Commands, search_seed_and_fit_end_to_end) {
+    Put_Doublets({{52.3, 3000}, {58.7, 5000}}, 51.0, 60.0);
+    Store().Extras[1].filepath = scratch.path().string();
+    ASSERT_TRUE(Peak_Fit_Command(40092));  // peak detection, copper doublets
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    ASSERT_EQ(Store().N_Selected_Peaks, 2);
+    EXPECT_NEAR(Fitting().Selected_Peaks[1].Peak_Position, 52.3f, 0.01f);
+    EXPECT_NEAR(Fitting().Selected_Peaks[2].Peak_Position, 58.7f, 0.01f);
+    EXPECT_FLOAT_EQ(Fitting().Fit_Lambda[2], 1.54439f);
+    EXPECT_TRUE(Peak_Fit().Peaks_From_Search);
+    ASSERT_TRUE(Peak_Fit_Command(40159));  // background detection
+    ASSERT_GE(Store().N_Background_Points, 3);
+    ASSERT_TRUE(Peak_Fit_Command(40194));  // the fitting peaks with their widths
+    EXPECT_EQ(Fitting().N_Fit_Peaks, 2);
+    for (int k = 1; k <= 2; ++k) {
+        const Fit_Peak_Record& p = Fitting().Fit_Peaks[static_cast<std::size_t>(k)];
+        EXPECT_TRUE(p.Pointed);
+        EXPECT_TRUE(p.Width_Marked);
+        EXPECT_NEAR(p.Width_Shift, 0.1f, 0.03f) << "the estimated FWHM of peak " << k;
+    }
+    // The dialog takes the estimated FWHMs as the shifts of a zero width law and heights as
+    // integrated intensities (height 1.6064467 FWHM).
+    on_fit_dialog = [] {
+        EXPECT_NEAR(winkit::Dlg_Grid_Get_Text(1625, 1, 4).empty() ? 0.0 : std::stod(winkit::Dlg_Grid_Get_Text(1625, 1, 4)),
+                    (Fitting().Fit_Peaks[1].Intensity) * 1.6064467 * Fitting().Fit_Peaks[1].Width_Shift, 1.0);
+        winkit::Dlg_Grid_Put_Real(1615, 1, 9, 0.5, "(f8.3)");  // Eta0
+        winkit::Save_Dialog_Picture(TEST_OUTPUT_DIR "/tervisk_cw_fit_dialog.png");
+    };
+    dialogs.clear();
+    ASSERT_TRUE(Peak_Fit_Command(40150));
+    EXPECT_EQ(dialogs, std::vector<int>{170});
+    EXPECT_TRUE(Fitting().Fit_Result_Available);
+    const auto& v = Peak_Fit().Fit_State;
+    const int nbac = Peak_Fit().N_Fit_Background;
+    const float p1 = v.value(10 + nbac), p2 = v.value(14 + nbac);
+    EXPECT_NEAR(p1, 52.3f, 0.005f);
+    EXPECT_NEAR(p2, 58.7f, 0.005f);
+    // The plot: observed, calculated and difference curves, a mark at each fitted position.
+    const winkit::Drawn_Picture& pic = Graph().Graph_Bitmap->Record();
+    ASSERT_GE(pic.curves.size(), 3u);
+    int marks = 0;
+    for (const auto& s : pic.segments)
+        if (s.x1 == s.x2 && (std::fabs(s.x1 - p1) < 1e-4 || std::fabs(s.x1 - p2) < 1e-4)) ++marks;
+    EXPECT_EQ(marks, 2);
+    const Diffraction_Pattern& p = Store().Profiles[1];
+    ASSERT_TRUE(p.ycalc.allocated());
+    // The stored height is the integrated intensity over 1.6064467 times the whole FWHM.
+    const float H = CW_Peak_FWHM(1);
+    EXPECT_NEAR(Fitting().Fit_Peaks[1].Intensity, v.value(11 + nbac) / (1.6064467f * H), 1e-3f);
+    EXPECT_TRUE(std::isfinite(Fitting().Fit_Peaks[1].Intensity));
+    // A second start does not seed again: it opens the dialog on the stored values.
+    dialogs.clear();
+    on_fit_dialog = nullptr;
+    Peak_Fit_Command(40150);
+    EXPECT_EQ(dialogs, std::vector<int>{170});
+}
+
+TEST_F(Peak_Commands, detection_cases) {
+    Put_Doublets({{52.3, 3000}, {58.7, 5000}}, 51.0, 60.0);
+    // Cancel changes neither the conditions nor the tables.
+    answer_148 = 2;
+    Search_Settings().peak_threshold = 0.03f;
+    bool failed = false;
+    std::string message;
+    Detect_Peaks(failed, message);
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(message, "Cancelled");
+    EXPECT_FLOAT_EQ(Search_Settings().peak_threshold, 0.03f);
+    EXPECT_EQ(Store().N_Selected_Peaks, 0);
+    // Satellites with copper doublets leave the wavelengths.
+    answer_148 = 1;
+    Fitting().Fit_Lambda = {0.0f, 9.0f, 9.0f};
+    Detect_Satellites(failed, message);
+    EXPECT_FALSE(failed) << message;
+    EXPECT_FLOAT_EQ(Fitting().Fit_Lambda[1], 9.0f);
+    // A search that fails reports the search's text; the table keeps what it had.
+    const int before = Store().N_Selected_Peaks;
+    Graph().Plot_Xmin = 70.0f, Graph().Plot_Xmax = 70.01f;
+    Store().Profiles[1].npts = 3;
+    Detect_Peaks(failed, message);
+    EXPECT_TRUE(failed);
+    EXPECT_NE(message.find("background points is too low"), std::string::npos);
+    EXPECT_EQ(Store().N_Selected_Peaks, before);
+}
+
+// The same road through the main window's commands: the window shows the fit.
+TEST_F(Peak_Commands, the_main_window_shows_the_fit) {
+    setenv("HOME", scratch.path().c_str(), 1);
+    unsetenv("MARLINDE");
+    Start_Workbench({});
+    Put_Doublets({{52.3, 3000}, {58.7, 5000}}, 51.0, 60.0);
+    Store().Extras[1].filepath = scratch.path().string();
+    Set_Mode_Single();
+    Graph().Plot_Xmin = 51.0f, Graph().Plot_Xmax = 60.0f;
+    for (int command : {40092, 40159, 40150}) ihand_winroot(command);
+    EXPECT_EQ(dialogs, (std::vector<int>{148, 149, 170}));
+    ASSERT_TRUE(Fitting().Fit_Result_Available);
+    const winkit::Drawn_Picture& pic = Graph().Graph_Bitmap->Record();
+    EXPECT_GE(pic.curves.size(), 3u);
+    const int nbac = Peak_Fit().N_Fit_Background;
+    int marks = 0;
+    for (const auto& seg : pic.segments)
+        for (int k = 0; k < 2; ++k)
+            if (seg.x1 == seg.x2 && std::fabs(seg.x1 - Peak_Fit().Fit_State.value(10 + nbac + 4 * k)) < 1e-4) ++marks;
+    EXPECT_EQ(marks, 2);
+    EXPECT_TRUE(winkit::Save_Main_Window_Picture(TEST_OUTPUT_DIR "/tervisk_cw_fit_window.png"));
+    winkit::Close_Main_Window();
+}
+
+// More than 300 peaks: refused, the detected-peak table as it was.
+TEST_F(Peak_Commands, more_than_300_peaks_are_refused) {
+    std::vector<std::pair<double, double>> peaks;
+    for (int k = 0; k < 310; ++k) peaks.push_back({10.2 + 0.5 * k, 2000.0});
+    peak_type = 1;
+    Put_Doublets({}, 10.0, 166.0, 0.02, 0.1, 200.0);
+    Diffraction_Pattern& p = Store().Profiles[1];
+    const double s = 0.1 / std::sqrt(8.0 * std::log(2.0));
+    for (int i = 1; i <= p.npts; ++i) {
+        double y = 200.0;
+        for (const auto& [t, h] : peaks)
+            if (std::fabs(p.x(i) - t) < 1.0) y += h * std::exp(-0.5 * std::pow((p.x(i) - t) / s, 2));
+        p.y(i) = static_cast<float>(y);
+    }
+    Store().N_Selected_Peaks = 2;
+    Fitting().Selected_Peaks[1] = {1.0f, 2.0f, 3.0f};
+    bool failed = false;
+    std::string message;
+    Detect_Peaks(failed, message);
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(message, "Maximum number of peaks reached!");
+    EXPECT_EQ(Store().N_Selected_Peaks, 2);
+    EXPECT_FLOAT_EQ(Fitting().Selected_Peaks[1].Peak_Position, 1.0f);
+}
+
+TEST_F(Peak_Commands, seeded_widths_cases) {
+    // No background points: the range is the visible window with two points at its ends.
+    Put_Doublets({{52.3, 3000}}, 51.0, 54.0);
+    Graph().Plot_Xmin = 51.5f, Graph().Plot_Xmax = 53.5f;
+    Store().N_Selected_Peaks = 3;
+    Fitting().Selected_Peaks[1] = {51.8f, 600.0f, 200.0f};
+    Fitting().Selected_Peaks[2] = {52.3f, 3200.0f, 200.0f};
+    Fitting().Selected_Peaks[3] = {53.2f, 205.0f, 200.0f};
+    Store().Profiles[1].scat_var = "d-space";  // neither 2theta nor tof: widths kept
+    Fitting().Fit_Peaks[1].Width_Shift = 0.1f;
+    Fitting().Fit_Peaks[2].Width_Shift = -1.0f;
+    Fitting().Fit_Peaks[3].Width_Shift = 0.3f;
+    dialogs.clear();
+    Detect_Fit_Peaks();
+    EXPECT_TRUE(dialogs.empty());
+    EXPECT_EQ(Store().N_Background_Points, 2);
+    EXPECT_FLOAT_EQ(Fitting().Background_Points[1].Position, 51.5f);
+    EXPECT_FLOAT_EQ(Fitting().Background_Points[2].Position, 53.5f);
+    EXPECT_FLOAT_EQ(Fitting().Fit_Range_Low_X, 51.5f);
+    EXPECT_EQ(Fitting().N_Fit_Peaks, 3);
+    EXPECT_FLOAT_EQ(Fitting().Fit_Peaks[2].Width_Shift, 0.2f);
+    EXPECT_FLOAT_EQ(Fitting().Fit_Peaks[2].Position, 52.3f);
+}
+
+TEST_F(Peak_Commands, fitting_path_by_abscissa) {
+    Put_Doublets({{52.3, 3000}}, 51.0, 54.0);
+    Store().Profiles[1].scat_var = "d-space";
+    Store().N_Background_Points = 2;
+    Store().N_Selected_Peaks = 1;
+    Fitting().Fit_Peaks_Prepared = true;
+    Start_Repeat_Refinement();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Fitting procedure is not available for this type of data");
+    // Without background points the dialog refuses to start.
+    boxes.clear();
+    Store().Profiles[1].scat_var = "2Theta";
+    Store().N_Background_Points = 0;
+    dialogs.clear();
+    Start_Repeat_Refinement();
+    EXPECT_TRUE(dialogs.empty());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "ERROR: The background line is not yet selected!");
+}
+
+}  // namespace
