@@ -10,6 +10,7 @@
 #include "tvsk_fitting.h"
 #include "tvsk_main.h"
 #include "tvsk_preferences.h"
+#include "tvsk_series_views.h"
 #include "tvsk_shell.h"
 #include "tvsk_store.h"
 #include "tvsk_xspace.h"
@@ -548,6 +549,7 @@ void Redraw_Graph() {
         Draw_Title_Screen();
         return;
     }
+    if (Redraw_Series_View(mode)) return;
     // The contour and 3-D views keep the picture they have.
     if (mode != "single" && mode != "multi" && mode != "calculation") return;
     plot_graph2d(Store().nperfiles, g.Plot_Xmin, g.Plot_Xmax, g.Plot_Ymin, g.Plot_Ymax);

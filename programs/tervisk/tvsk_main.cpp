@@ -16,6 +16,7 @@
 #include "tvsk_list_dialogs.h"
 #include "tvsk_preferences.h"
 #include "tvsk_profile_dialogs.h"
+#include "tvsk_series_views.h"
 #include "tvsk_shell.h"
 #include "tvsk_store.h"
 #include "tvsk_xspace.h"
@@ -736,6 +737,7 @@ void ihand_winroot(int command) {
         }
         default: break;
     }
+    if (Series_View_Command(command)) return;
     if (no_action(command)) return;
     stand_in(command);
 }
