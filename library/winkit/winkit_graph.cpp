@@ -327,6 +327,10 @@ void Graph_Picture::Put_Cells(double x1, double y1, double x2, double y2, int nx
     p.drawImage(QRectF(impl_->units(x1, y2), impl_->units(x2, y1)).normalized(), cells);
 }
 
+void Graph_Picture::Copy_From(const Graph_Picture& other) {
+    if (this != &other) *impl_ = *other.impl_;
+}
+
 const QImage& Graph_Picture::Image() const { return impl_->image; }
 
 const Drawn_Picture& Graph_Picture::Record() const { return impl_->record; }

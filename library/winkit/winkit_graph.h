@@ -91,6 +91,10 @@ class Graph_Picture {
     void Put_Cells(double x1, double y1, double x2, double y2, int nx, int ny,
                    const int* colours);
 
+    // Becomes a copy of another picture (its pixels, frame, units and record): the base on
+    // which highlights are drawn without touching the original.
+    void Copy_From(const Graph_Picture& other);
+
     const QImage& Image() const;
     const Drawn_Picture& Record() const;
 

@@ -16,6 +16,8 @@
 #include "tvsk_list_dialogs.h"
 #include "tvsk_preferences.h"
 #include "tvsk_profile_dialogs.h"
+#include "tvsk_hklgen.h"
+#include "tvsk_reflection_marks.h"
 #include "tvsk_series_views.h"
 #include "tvsk_shell.h"
 #include "tvsk_store.h"
@@ -391,7 +393,7 @@ bool Shell_Enabled(int command) { return winkit::Menu_Enabled(command); }
 bool Shell_Checked(int command) { return winkit::Menu_Checked(command); }
 void Shell_Set_Status(int part, std::string_view text) { winkit::Set_Status_Text(part, text); }
 void Shell_Reset_Quick_View_Preference() { Pref().QuickView_PRF = true; }
-void Shell_Unload_Modeless_Dialogs() {}
+void Shell_Unload_Modeless_Dialogs() { Unload_HKLGen_Dialog(); }
 void Show_Error(std::string_view text) { quarnel::Report_Error(text); }
 
 void Refresh_Recent_Menu() {
@@ -738,6 +740,12 @@ void ihand_winroot(int command) {
         default: break;
     }
     if (Series_View_Command(command)) return;
+    if (command == Cmd_HKL_Gen) return HKLGen_Command();
+    if (command == Cmd_Focus) {
+        Calc_Focus_YRange();
+        Redraw_Graph();
+        return;
+    }
     if (no_action(command)) return;
     stand_in(command);
 }
