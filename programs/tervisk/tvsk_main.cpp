@@ -17,6 +17,7 @@
 #include "tvsk_preferences.h"
 #include "tvsk_profile_dialogs.h"
 #include "tvsk_hklgen.h"
+#include "tvsk_mouse.h"
 #include "tvsk_reflection_marks.h"
 #include "tvsk_series_views.h"
 #include "tvsk_shell.h"
@@ -286,8 +287,9 @@ void open_main_window() {
     collect_texts(menu);
     winkit::Main_Window_Handlers h;
     h.command = [](int id) { ihand_winroot(id); };
-    h.pane = [](winkit::Pane_Event e, double, double) {
+    h.pane = [](winkit::Pane_Event e, double x, double y) {
         if (e == winkit::Pane_Event::Resized && trimmed(Graph().Graph_Mode) != "none") Redraw_Graph();
+        if (e != winkit::Pane_Event::Resized) Main_Pane_Mouse(e, x, y);
     };
     h.close_request = [] { Close_Workbench(); };
     const std::string title = trimmed(s.Program_Name) + " " + trimmed(s.Program_Version) + "-2012";
@@ -393,7 +395,10 @@ bool Shell_Enabled(int command) { return winkit::Menu_Enabled(command); }
 bool Shell_Checked(int command) { return winkit::Menu_Checked(command); }
 void Shell_Set_Status(int part, std::string_view text) { winkit::Set_Status_Text(part, text); }
 void Shell_Reset_Quick_View_Preference() { Pref().QuickView_PRF = true; }
-void Shell_Unload_Modeless_Dialogs() { Unload_HKLGen_Dialog(); }
+void Shell_Unload_Modeless_Dialogs() {
+    Unload_HKLGen_Dialog();
+    Unload_Clipboard_Dialog();
+}
 void Show_Error(std::string_view text) { quarnel::Report_Error(text); }
 
 void Refresh_Recent_Menu() {

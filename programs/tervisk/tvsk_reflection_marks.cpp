@@ -121,6 +121,17 @@ void Draw_Refl_Labels(float x, float y, int n, int w, const std::vector<std::str
     show();
 }
 
+void Draw_Vertical_Lines(const std::vector<float>& x, const std::vector<int>& colours) {
+    Refresh_Graph();
+    winkit::Graph_Picture* p = overlay();
+    if (!p) return;
+    const Graph_State& g = Graph();
+    p->Set_Data_Units(g.Last_Xmin, g.Last_Xmax, g.Last_Ymin, g.Last_Ymax);
+    for (std::size_t k = 0; k < x.size() && k < colours.size(); ++k)
+        p->Segment(x[k], g.Last_Ymin, x[k], g.Last_Ymax, colours[k], 1);
+    show();
+}
+
 void Calc_Focus_YRange() {
     Graph_State& g = Graph();
     const Profile_Store& s = Store();

@@ -23,6 +23,9 @@ void Draw_HKLGen_Refl_Marks(int n, const std::vector<int>& refl);
 // The labels of n reflections in a raised grey box whose corner is the data point (x, y); w
 // is the label width in characters (6 drawing units each, 20 per line).
 void Draw_Refl_Labels(float x, float y, int n, int w, const std::vector<std::string>& labels);
+// Vertical lines across the plotted window at the abscissae, each in its colour (the spectral
+// lines that follow the cursor), over a fresh copy of the graph.
+void Draw_Vertical_Lines(const std::vector<float>& x, const std::vector<int>& colours);
 // The intensity range of the plot window from the points inside the visible abscissa range.
 void Calc_Focus_YRange();
 
