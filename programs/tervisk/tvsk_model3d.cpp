@@ -1,0 +1,303 @@
+#include "tvsk_model3d.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "numerics/fixed_text.h"
+#include "numerics/runtime_format.h"
+#include "tvsk_graphics.h"
+#include "tvsk_profile_tools.h"
+#include "tvsk_series_views.h"
+#include "tvsk_store.h"
+#include "tvsk_xspace.h"
+
+namespace tervisk {
+
+namespace rt = quarnel::runtime;
+
+Model3D_State& Model3D() {
+    static Model3D_State s;
+    return s;
+}
+
+namespace {
+
+std::string trimmed(std::string_view s) { return std::string(quarnel::Trimmed(s)); }
+
+std::string label_of(float v) {
+    const std::string t = rt::Format_Text("(f20.1)", v);
+    const auto a = t.find_first_not_of(' ');
+    if (a == std::string::npos) return "";
+    return t.substr(a, t.find_last_not_of(' ') - a + 1);
+}
+
+int trunc_int(float v) { return static_cast<int>(v); }
+
+void update_track_copies() {
+    Model3D_State& m = Model3D();
+    m.Track_Copies = {trunc_int(m.Observer[1]), trunc_int(m.Observer[0]), trunc_int(m.Observer[2]),
+                      trunc_int(m.Light[0]), trunc_int(m.Light[1])};
+}
+
+constexpr double Deg = M_PI / 180.0;
+
+}  // namespace
+
+std::array<float, 3> Position_From_Angles(float elevation, float rotation, float distance) {
+    const double e = elevation * Deg, r = rotation * Deg;
+    return {static_cast<float>(distance * std::cos(e) * std::sin(r)),
+            static_cast<float>(distance * std::sin(e)),
+            static_cast<float>(distance * std::cos(e) * std::cos(r))};
+}
+
+void Set_Observer_Position() {
+    Model3D_State& m = Model3D();
+    m.Observer_Position = Position_From_Angles(m.Observer[0], m.Observer[1], m.Observer[2]);
+    update_track_copies();
+}
+
+void Set_Light_Position() {
+    Model3D_State& m = Model3D();
+    m.Light_Position = Position_From_Angles(m.Light[0], m.Light[1], m.Light[2]);
+    update_track_copies();
+}
+
+void Smooth_Model3D_Grid() {
+    Pattern_Grid& g = Grid();
+    const int npts = g.Grid_Z.extent(1), npat = g.Grid_Z.extent(2);
+    if (npts < 1 || npat < 1) return;
+    float* z = g.Grid_Z.data();
+    for (int j = 0; j < npat; ++j) Smooth_SavGol5(z + static_cast<std::ptrdiff_t>(j) * npts, npts, 1);
+    for (int i = 0; i < npts; ++i) Smooth_SavGol5(z + i, npat, npts);
+}
+
+std::vector<std::string> Model3D_Labels() {
+    const Pattern_Grid& g = Grid();
+    const int npts = g.Grid_X.extent(), npat = g.Grid_Y.extent();
+    std::vector<std::string> out;
+    if (npts < 1 || npat < 1) return out;
+    for (int k = 0; k <= 4; ++k)
+        out.push_back(label_of(g.Grid_X(1) + static_cast<float>(k) / 4.0f * (g.Grid_X(npts) - g.Grid_X(1))));
+    out.push_back(trimmed(XSpace().XAxis_Title));
+    const bool inner = Store().nperfiles > 4;
+    // Back to front: the first pattern, the quarter, the half, three quarters, the last.
+    const int at[5] = {1, npat / 4, npat / 2, 3 * npat / 4, npat};
+    for (int k = 0; k < 5; ++k) {
+        const bool shown = k == 0 || k == 4 || inner;
+        out.push_back(shown && at[k] >= 1 ? label_of(g.Grid_Y(at[k])) : "");
+    }
+    out.push_back(trimmed(g.Grid_Y_Title));
+    return out;
+}
+
+void Build_Model3D_Mesh() {
+    Model3D_State& m = Model3D();
+    const Pattern_Grid& g = Grid();
+    const int npts = g.Grid_Z.extent(1), npat = g.Grid_Z.extent(2);
+    const std::size_t n = static_cast<std::size_t>(npts) * static_cast<std::size_t>(npat);
+    m.X.assign(n, 0.0f);
+    m.Y.assign(n, 0.0f);
+    m.Z.assign(n, 0.0f);
+    m.Surface_Facets = 0;
+    if (npts < 2 || npat < 2) return;
+    const double lx = 3.0 * m.Model3D_Scale[0], ly = 2.5 * m.Model3D_Scale[1],
+                 lz = 2.0 * m.Model3D_Scale[2];
+    const double y0 = -ly / 3.0;
+    const float* z = g.Grid_Z.data();
+    const auto [lo, hi] = std::minmax_element(z, z + n);
+    const double vmin = *lo, vmax = *hi;
+    const double span = vmax > vmin ? vmax - vmin : 1.0;  // a flat grid lies on the floor
+    for (int j = 1; j <= npat; ++j)
+        for (int i = 1; i <= npts; ++i) {
+            const std::size_t k = static_cast<std::size_t>((j - 1) * npts + i - 1);
+            m.X[k] = static_cast<float>(-lx / 2.0 + (i - 1) * lx / (npts - 1));
+            m.Z[k] = static_cast<float>(-lz / 2.0 + (j - 1) * lz / (npat - 1));
+            m.Y[k] = static_cast<float>((g.Grid_Z(i, j) - vmin) * ly / span - ly / 3.0);
+        }
+    winkit::Model3D& w = m.Model;
+    const int nn = static_cast<int>(n);
+    w.Begin(3 * nn, 9 * nn, 30);
+    w.Set_Vertices(m.X.data(), m.Y.data(), m.Z.data(), nn);
+    w.Set_Colour(m.Model3D_Edge_Colour);
+    w.Use_Material(1);
+    for (int j = 1; j < npat; ++j)
+        for (int i = 1; i < npts; ++i) {
+            const int v = (j - 1) * npts + i;
+            const int f[5] = {v, v + 1, v + 1 + npts, v + npts, v};
+            w.Facet(f, 5);
+            ++m.Surface_Facets;
+        }
+    auto rod = [](double l) {
+        const double h = l / 2, q = l / 4;
+        return std::vector<std::array<double, 2>>{
+            {0, -h},          {0.025, -h},        {0.025, -h + 0.005}, {0.005, -h + 0.005},
+            {0.005, -q},      {0.025, -q},        {0.025, -q + 0.005}, {0.005, -q + 0.005},
+            {0.005, -0.0025}, {0.025, -0.0025},   {0.025, 0.0025},     {0.005, 0.0025},
+            {0.005, q},       {0.025, q},         {0.025, q - 0.005},  {0.005, q - 0.005},
+            {0.005, h},       {0.025, h},         {0.025, h - 0.005},  {0, h - 0.005}};
+    };
+    w.Use_Material(6);
+    w.Reset_Transform();
+    w.Rotate(-90.0, 3);
+    w.Translate(ly / 3.0, 0.0, 0.55 * lz);
+    w.Revolve(rod(lx), 8);
+    w.Reset_Transform();
+    w.Rotate(90.0, 1);
+    w.Translate(-0.55 * lx, 0.0, ly / 3.0);
+    w.Revolve(rod(lz), 8);
+    // Texts lie on the floor: rotated -90 about x so that their thickness points up.
+    const std::vector<std::string> labels = Model3D_Labels();
+    auto text = [&](const std::string& t, double x, double y, double zz, bool pattern_title,
+                    const std::array<double, 3>& size, int justification) {
+        w.Set_Text_Font(102, justification);
+        w.Reset_Transform();
+        w.Rotate(-90.0, 1);
+        if (pattern_title) w.Rotate(-90.0, 3);
+        w.Scale(size[0], size[1], size[2]);
+        // The translation acts before the rotations and the scaling: undo them for the point,
+        // the turn about x first.
+        double ux = x, uy = -zz, uz = y;
+        if (pattern_title) {
+            const double rx = -uy, ry = ux;
+            ux = rx;
+            uy = ry;
+        }
+        w.Translate(ux / size[0], uy / size[1], uz / size[2]);
+        w.Text(t);
+    };
+    const std::array<double, 3> small{0.05, 0.12, 0.08}, big{0.08, 0.15, 0.1};
+    for (int k = 0; k <= 4; ++k)
+        text(labels[static_cast<std::size_t>(k)], -lx / 2 + k * lx / 4, y0, 0.625 * lz, false, small, 1);
+    text(labels[5], 0.0, y0, 0.7 * lz, false, big, 1);
+    const double pz[5] = {-lz / 2, -lz / 4, 0.0, lz / 4, lz / 2};
+    for (int k = 0; k < 5; ++k)
+        text(labels[static_cast<std::size_t>(6 + k)], -0.56 * lx, y0, pz[k], false, small, 2);
+    text(labels[11], -0.7 * lx, y0, 0.0, true, big, 1);
+    w.Define_Material(1, m.Model3D_Colour);
+    w.Define_Material(2, 30 + 256 * 212 + 65536 * 192);
+    w.Define_Material(3, 192);
+    w.Define_Material(4, 256 * 192);
+    w.Define_Material(5, 65536 * 192);
+    w.Define_Material(6, 0);
+}
+
+void Model3D_Open_State() {
+    Model3D_State& m = Model3D();
+    m.Model3D_Render_Method = 4;
+    m.Light = {45.0f, 0.0f, 12.0f};
+    m.Observer = {22.5f, -45.0f, 20.0f};
+    m.Model3D_Scale = {1.0f, 1.0f, 1.0f};
+    m.Dragging = false;
+    Set_Light_Position();
+    Set_Observer_Position();
+    Smooth_Model3D_Grid();
+    Build_Model3D_Mesh();
+}
+
+void Model3D_Button(int code, float x, float y) {
+    Model3D_State& m = Model3D();
+    if (code == 1) {
+        m.Dragging = true;
+        m.Last_X = x;
+        m.Last_Y = y;
+        return;
+    }
+    if (code == 4) m.Observer[2] = std::min(30.0f, m.Observer[2] + 1.0f);
+    if (code == 5) m.Observer[2] = std::max(2.0f, m.Observer[2] - 1.0f);
+    Set_Observer_Position();
+}
+
+void Model3D_Release() { Model3D().Dragging = false; }
+
+void Model3D_Drag(float x, float y) {
+    Model3D_State& m = Model3D();
+    if (!m.Dragging) return;
+    const Graph_State& g = Graph();
+    float r = m.Observer[1] + (m.Last_X - x) * 180.0f / (g.Units_XMax - g.Units_XMin);
+    while (r > 180.0f) r -= 360.0f;
+    while (r < -180.0f) r += 360.0f;
+    float e = m.Observer[0] + (m.Last_Y - y) * 180.0f / (g.Units_YMax - g.Units_YMin);
+    if (e >= 90.0f) e = 89.9f;
+    if (e <= -90.0f) e = -89.9f;
+    m.Observer[1] = r;
+    m.Observer[0] = e;
+    m.Last_X = x;
+    m.Last_Y = y;
+    Set_Observer_Position();
+}
+
+void Model3D_Timer_Tick() {
+    Model3D_State& m = Model3D();
+    float r = m.Observer[1] + m.Model3D_Step;
+    if (r > 180.0f)
+        r = -180.0f + m.Model3D_Step;
+    else if (r < -180.0f)
+        r = 180.0f + m.Model3D_Step;
+    m.Observer[1] = r;
+    Set_Observer_Position();
+}
+
+bool Model3D_Command(int command) {
+    Model3D_State& m = Model3D();
+    if (command >= 40050 && command <= 40055) {
+        // "Wireframe / Hidden lines" and "Lit / Phong shading" stay disabled.
+        if (command == 40051 || command == 40055) return true;
+        m.Model3D_Render_Method = command - 40050;
+        return true;
+    }
+    switch (command) {
+        case 40040: m.Model3D_Step = 5.0f; m.Timer_Running = true; return true;
+        case 40060: m.Model3D_Step = 2.0f; m.Timer_Running = true; return true;
+        case 40071: m.Model3D_Step = 1.0f; m.Timer_Running = true; return true;
+        case 40073: m.Model3D_Step = std::abs(m.Model3D_Step); return true;
+        case 40074: m.Model3D_Step = -std::abs(m.Model3D_Step); return true;
+        case 40059: m.Timer_Running = false; return true;
+        case 40061:
+            Smooth_Model3D_Grid();
+            Build_Model3D_Mesh();
+            return true;
+        default: return false;
+    }
+}
+
+bool Set_Model3D_Scale(const std::array<float, 3>& scale, std::string& message) {
+    for (float v : scale)
+        if (!(v >= 0.2f && v <= 5.0f)) {
+            message = "Invalid value. Try again.";
+            return false;
+        }
+    Model3D().Model3D_Scale = scale;
+    Build_Model3D_Mesh();
+    return true;
+}
+
+std::string Model3D_Save_Name(const std::string& chosen) {
+    const std::string t = trimmed(chosen);
+    const auto dot = t.rfind('.');
+    return dot != std::string::npos ? t.substr(0, dot + 1) + "obj" : t + ".obj";
+}
+
+bool Save_Model3D(const std::string& chosen, std::string& message) {
+    if (trimmed(chosen).empty()) {
+        message = "Incorrect Filename ";
+        return false;
+    }
+    return Model3D().Model.Save_OBJ(Model3D_Save_Name(chosen), message);
+}
+
+std::string Model3D_Print_Name(const std::string& os_tag, const std::string& typed,
+                               std::string& message) {
+    const std::string tag = trimmed(os_tag);
+    if (tag == "LINU" || tag == "MACO") {
+        if (trimmed(typed).empty()) {
+            message = "Incorrect Filename ";
+            return "";
+        }
+        return trimmed(typed);
+    }
+    if (tag == "WIND") return trimmed(typed).empty() ? "filename.ps" : trimmed(typed);
+    message = "Error detecting the Operating System";
+    return "";
+}
+
+}  // namespace tervisk
