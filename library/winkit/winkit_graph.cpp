@@ -327,6 +327,15 @@ void Graph_Picture::Put_Cells(double x1, double y1, double x2, double y2, int nx
     p.drawImage(QRectF(impl_->units(x1, y2), impl_->units(x2, y1)).normalized(), cells);
 }
 
+void Graph_Picture::Data_To_Units(double x, double y, double& ux, double& uy) const {
+    const Impl& m = *impl_;
+    ux = (m.ax1 + (x - m.xmin) / (m.xmax - m.xmin) * (m.ax2 - m.ax1)) * m.ux;
+    uy = (m.ay1 + (y - m.ymin) / (m.ymax - m.ymin) * (m.ay2 - m.ay1)) * m.uy;
+}
+
+double Graph_Picture::Units_Width() const { return impl_->ux; }
+double Graph_Picture::Units_Height() const { return impl_->uy; }
+
 void Graph_Picture::Copy_From(const Graph_Picture& other) {
     if (this != &other) *impl_ = *other.impl_;
 }

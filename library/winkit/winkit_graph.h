@@ -91,6 +91,10 @@ class Graph_Picture {
     void Put_Cells(double x1, double y1, double x2, double y2, int nx, int ny,
                    const int* colours);
 
+    // Drawing units of a point in the present data units.
+    void Data_To_Units(double x, double y, double& ux, double& uy) const;
+    double Units_Width() const;
+    double Units_Height() const;
     // Becomes a copy of another picture (its pixels, frame, units and record): the base on
     // which highlights are drawn without touching the original.
     void Copy_From(const Graph_Picture& other);

@@ -16,6 +16,7 @@
 #include "tvsk_list_dialogs.h"
 #include "tvsk_preferences.h"
 #include "tvsk_profile_dialogs.h"
+#include "tvsk_hardcopy.h"
 #include "tvsk_hklgen.h"
 #include "tvsk_mouse.h"
 #include "tvsk_reflection_marks.h"
@@ -746,6 +747,8 @@ void ihand_winroot(int command) {
     }
     if (Series_View_Command(command)) return;
     if (command == Cmd_HKL_Gen) return HKLGen_Command();
+    if (command == 40122) return Print_Graph();
+    if (command == 40044) return Export_Graph();
     if (command == Cmd_Focus) {
         Calc_Focus_YRange();
         Redraw_Graph();
