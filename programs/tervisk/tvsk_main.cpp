@@ -18,6 +18,7 @@
 #include "tvsk_profile_dialogs.h"
 #include "tvsk_hardcopy.h"
 #include "tvsk_hklgen.h"
+#include "tvsk_model3d.h"
 #include "tvsk_mouse.h"
 #include "tvsk_reflection_marks.h"
 #include "tvsk_series_views.h"
@@ -749,6 +750,7 @@ void ihand_winroot(int command) {
     if (command == Cmd_HKL_Gen) return HKLGen_Command();
     if (command == 40122) return Print_Graph();
     if (command == 40044) return Export_Graph();
+    if (command == 40022) return Model3D_Main();
     if (command == Cmd_Focus) {
         Calc_Focus_YRange();
         Redraw_Graph();

@@ -9,7 +9,11 @@
 #include "tvsk_profile_tools.h"
 #include "tvsk_series_views.h"
 #include "tvsk_store.h"
+#include "tvsk_main.h"
+#include "tvsk_shell.h"
 #include "tvsk_xspace.h"
+#include "winkit/winkit_graphics.h"
+#include "winkit/winkit_picture_window.h"
 
 namespace tervisk {
 
@@ -298,6 +302,138 @@ std::string Model3D_Print_Name(const std::string& os_tag, const std::string& typ
     if (tag == "WIND") return trimmed(typed).empty() ? "filename.ps" : trimmed(typed);
     message = "Error detecting the Operating System";
     return "";
+}
+
+namespace {
+
+int window_handle = 0;
+
+// The observer's view: a point of the model to the window's fractions, false behind the eye.
+struct View {
+    double ex, ey, ez;           // the eye
+    double rx[3], uy[3], fz[3];  // right, up and forward unit vectors
+    bool project(double x, double y, double z, double& u, double& v) const {
+        const double dx = x - ex, dy = y - ey, dz = z - ez;
+        const double f = dx * fz[0] + dy * fz[1] + dz * fz[2];
+        if (f <= 0.1) return false;
+        const double r = dx * rx[0] + dy * rx[1] + dz * rx[2];
+        const double up = dx * uy[0] + dy * uy[1] + dz * uy[2];
+        // A field of view that holds the box at the distance of opening.
+        u = 0.5 + 2.2 * r / f * 0.75;
+        v = 0.5 + 2.2 * up / f;
+        return true;
+    }
+};
+
+View view_of(const Model3D_State& m) {
+    View w{};
+    w.ex = m.Observer_Position[0];
+    w.ey = m.Observer_Position[1];
+    w.ez = m.Observer_Position[2];
+    const double n = std::sqrt(w.ex * w.ex + w.ey * w.ey + w.ez * w.ez);
+    w.fz[0] = -w.ex / n;
+    w.fz[1] = -w.ey / n;
+    w.fz[2] = -w.ez / n;
+    // Right = forward x up(0, 1, 0), then up = right x forward.
+    double r[3] = {-w.fz[2], 0.0, w.fz[0]};
+    double rn = std::sqrt(r[0] * r[0] + r[2] * r[2]);
+    if (rn < 1e-9) {
+        r[0] = 1;
+        rn = 1;
+    }
+    for (int k = 0; k < 3; ++k) w.rx[k] = r[k] / rn;
+    w.uy[0] = w.rx[1] * w.fz[2] - w.rx[2] * w.fz[1];
+    w.uy[1] = w.rx[2] * w.fz[0] - w.rx[0] * w.fz[2];
+    w.uy[2] = w.rx[0] * w.fz[1] - w.rx[1] * w.fz[0];
+    return w;
+}
+
+void redraw_window() {
+    if (window_handle == 0 || !winkit::Picture_Window_Open(window_handle)) return;
+    const winkit::Pane_Size sz = winkit::Picture_Window_Size(window_handle);
+    winkit::Graphics_Surface s(std::max(sz.width, 10), std::max(sz.height, 10));
+    Draw_Model3D(s);
+    winkit::Show_In_Picture_Window(window_handle, s);
+}
+
+}  // namespace
+
+void Draw_Model3D(winkit::Graphics_Surface& s) {
+    const Model3D_State& m = Model3D();
+    s.Fill_Surface(192 + 256 * 192 + 65536 * 192);
+    s.Set_Area(0, 0, 1, 1);
+    s.Set_Units(0, 0, 1, 1);
+    const int npts = Grid().Grid_Z.extent(1), npat = Grid().Grid_Z.extent(2);
+    if (m.X.empty() || npts < 2 || npat < 2) return;
+    const View w = view_of(m);
+    auto line = [&](double x1, double y1, double z1, double x2, double y2, double z2) {
+        double u1, v1, u2, v2;
+        if (w.project(x1, y1, z1, u1, v1) && w.project(x2, y2, z2, u2, v2)) s.Line(u1, v1, u2, v2);
+    };
+    auto at = [&](int i, int j) { return static_cast<std::size_t>((j - 1) * npts + i - 1); };
+    const int step_i = std::max(1, (npts - 1) / 200), step_j = std::max(1, (npat - 1) / 200);
+    s.Set_Colour(m.Model3D_Colour);
+    for (int j = 1; j <= npat; j += step_j)
+        for (int i = 1; i + step_i <= npts; i += step_i) {
+            const auto a = at(i, j), b = at(i + step_i, j);
+            line(m.X[a], m.Y[a], m.Z[a], m.X[b], m.Y[b], m.Z[b]);
+        }
+    s.Set_Colour(m.Model3D_Edge_Colour);
+    for (int i = 1; i <= npts; i += std::max(step_i, (npts - 1) / 40 + 1))
+        for (int j = 1; j + step_j <= npat; j += step_j) {
+            const auto a = at(i, j), b = at(i, j + step_j);
+            line(m.X[a], m.Y[a], m.Z[a], m.X[b], m.Y[b], m.Z[b]);
+        }
+    // The rods and the labels on the floor.
+    const double lx = 3.0 * m.Model3D_Scale[0], ly = 2.5 * m.Model3D_Scale[1],
+                 lz = 2.0 * m.Model3D_Scale[2], y0 = -ly / 3.0;
+    s.Set_Colour(0);
+    line(-lx / 2, y0, 0.55 * lz, lx / 2, y0, 0.55 * lz);
+    line(-0.55 * lx, y0, -lz / 2, -0.55 * lx, y0, lz / 2);
+    s.Set_Font(102, 0, 0.012, 0.03);
+    for (const winkit::Model3D_Text& t : m.Model.Texts()) {
+        double u, v;
+        if (t.text.empty() || !w.project(t.at[0], t.at[1], t.at[2], u, v)) continue;
+        s.Set_Alignment(t.justification == 2 ? winkit::Align_Right : winkit::Align_Centre);
+        s.Text(u, v, t.text);
+    }
+    s.Set_Alignment(winkit::Align_Right);
+    s.Set_Colour(255 << 16);
+    s.Text(0.99, 0.02, trimmed(Setup().Program_Name) + " " + trimmed(Setup().Program_Version));
+}
+
+int Model3D_Window_Handle() {
+    return window_handle != 0 && winkit::Picture_Window_Open(window_handle) ? window_handle : 0;
+}
+
+void Model3D_Main() {
+    Graph_State& g = Graph();
+    bool failed = true;
+    std::string message;
+    Build_Pattern_Grid(g.Plot_Xmin, g.Plot_Xmax, g.First_Pattern, g.Last_Pattern, failed, message);
+    if (failed) {
+        Show_Error("ERROR: " + trimmed(message));
+        return;
+    }
+    Model3D_Open_State();
+    if (Model3D_Window_Handle() == 0) {
+        const std::string title = trimmed(Setup().Program_Name) + " " + trimmed(Setup().Program_Version);
+        window_handle = winkit::Open_Picture_Window(title, 800, 600, [](winkit::Pane_Event e, double x, double y) {
+            const Graph_State& gs = Graph();
+            const auto gx = static_cast<float>(x * (gs.Units_XMax - gs.Units_XMin));
+            const auto gy = static_cast<float>(y * (gs.Units_YMax - gs.Units_YMin));
+            switch (e) {
+                case winkit::Pane_Event::Left_Press: Model3D_Button(1, gx, gy); return;
+                case winkit::Pane_Event::Left_Release: Model3D_Release(); return;
+                case winkit::Pane_Event::Mouse_Move:
+                    Model3D_Drag(gx, gy);
+                    redraw_window();
+                    return;
+                default: redraw_window(); return;
+            }
+        });
+    }
+    redraw_window();
 }
 
 }  // namespace tervisk

@@ -10,6 +10,10 @@
 
 #include "winkit/winkit_model3d.h"
 
+namespace winkit {
+class Graphics_Surface;
+}
+
 namespace tervisk {
 
 struct Model3D_State {
@@ -71,5 +75,14 @@ bool Save_Model3D(const std::string& chosen, std::string& message);
 // result with the message for a blank name or an unknown tag.
 std::string Model3D_Print_Name(const std::string& os_tag, const std::string& typed,
                                std::string& message);
+
+// The model seen from the observer, in perspective, as lines and texts on a drawing surface:
+// the surface's rows and columns (at most about 200 of each), the rods and the labels.
+void Draw_Model3D(winkit::Graphics_Surface& surface);
+// The command "OpenGL 3D model": the grid of the plot window's profiles, then the model in a
+// window of its own that the mouse turns and tilts. Without an OpenGL context the kit gives
+// no lit rendering: the window shows the model drawn in perspective.
+void Model3D_Main();
+int Model3D_Window_Handle();
 
 }  // namespace tervisk

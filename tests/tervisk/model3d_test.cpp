@@ -15,6 +15,8 @@
 #include "tervisk_test_support.h"
 #include "tvsk_model3d.h"
 #include "tvsk_series_views.h"
+#include "winkit/winkit_graphics.h"
+#include "winkit/winkit_picture_window.h"
 
 namespace {
 
@@ -307,6 +309,40 @@ TEST_F(Model_3D, ObjFileReadsInAnIndependentReader) {
     EXPECT_NE(all.find("Vertices:           " + std::to_string(v) + "\n"), std::string::npos) << all;
     EXPECT_NE(all.find("Faces:              " + std::to_string(triangles) + "\n"), std::string::npos)
         << all;
+}
+
+TEST_F(Model_3D, TheCommandOpensTheModelWindowOrRefuses) {
+    // Three profiles make no grid: the grid's message, no window.
+    Grid_Of(10, 4, 10.0f, 1.0f, [](int i, int k) { return static_cast<float>(i * k); });
+    Graph().Plot_Xmin = 9.5f;  // the ten points 10 .. 19
+    Graph().Plot_Xmax = 19.5f;
+    Graph().First_Pattern = 1;
+    Graph().Last_Pattern = 3;
+    Model3D_Main();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("ERROR: Data points along Y < 4"), std::string::npos);
+    EXPECT_EQ(Model3D_Window_Handle(), 0);
+    Graph().Last_Pattern = 4;
+    Model3D_Main();
+    EXPECT_EQ(boxes.size(), 1u);
+    const int handle = Model3D_Window_Handle();
+    ASSERT_GT(handle, 0);
+    EXPECT_EQ(Model3D().Model3D_Render_Method, 4);
+    EXPECT_EQ(Model3D().Observer[0], 22.5f);
+    // The picture: the surface's lines in the model's colour, the labels and the signature.
+    winkit::Graphics_Surface s(800, 600);
+    Draw_Model3D(s);
+    int surface = 0;
+    std::set<std::string> texts;
+    for (const auto& shape : s.Record()) {
+        surface += shape.kind == winkit::Shape_Kind::Line && shape.colour == Model3D().Model3D_Colour;
+        if (shape.kind == winkit::Shape_Kind::Text) texts.insert(shape.text);
+    }
+    EXPECT_EQ(surface, 4 * 9);
+    EXPECT_TRUE(texts.count("Pattern"));
+    EXPECT_TRUE(texts.count("Tervisk-2006 Version: 0.50"));
+    EXPECT_TRUE(s.Save_Picture(TEST_OUTPUT_DIR "/tervisk_model3d.png"));
+    winkit::Close_Picture_Window(handle);
 }
 
 }  // namespace
