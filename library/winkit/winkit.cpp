@@ -226,6 +226,7 @@ void Shut_Down() {
     Close_Main_Window();
     text_windows.clear();
     detail::Close_Picture_Windows();
+    detail::Close_Model_Windows();
     if (QApplication::instance())
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     delete application;

@@ -14,5 +14,7 @@ QMainWindow* Main_Window_Widget();
 QAction* Command_Action(int id, const QString& text);
 // Closes the picture windows that are still open (at shut-down, before the application goes).
 void Close_Picture_Windows();
+// The same for the model window (winkit_model_window.h).
+void Close_Model_Windows();
 
 }  // namespace winkit::detail

@@ -381,10 +381,7 @@ void Set_HKLGen_CrystalSystem() {
 
 namespace {
 
-void redraw() {
-    Redraw_Graph();
-    Refresh_Graph();
-}
+void redraw() { Redraw_Graph(); }
 
 void start() {
     HKLGen_State& st = HKLGen();

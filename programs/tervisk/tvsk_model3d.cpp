@@ -13,7 +13,11 @@
 #include "tvsk_shell.h"
 #include "tvsk_xspace.h"
 #include "winkit/winkit_graphics.h"
-#include "winkit/winkit_picture_window.h"
+#include "winkit/winkit_colour.h"
+#include "winkit/winkit_form_window.h"
+#include "winkit/winkit_model_window.h"
+#include "winkit/winkit_postscript.h"
+#include "winkit/winkit_resource_dialog.h"
 
 namespace tervisk {
 
@@ -306,8 +310,6 @@ std::string Model3D_Print_Name(const std::string& os_tag, const std::string& typ
 
 namespace {
 
-int window_handle = 0;
-
 // The observer's view: a point of the model to the window's fractions, false behind the eye.
 struct View {
     double ex, ey, ez;           // the eye
@@ -349,11 +351,149 @@ View view_of(const Model3D_State& m) {
 }
 
 void redraw_window() {
-    if (window_handle == 0 || !winkit::Picture_Window_Open(window_handle)) return;
-    const winkit::Pane_Size sz = winkit::Picture_Window_Size(window_handle);
+    if (!winkit::Model_Window_Open()) return;
+    const winkit::Pane_Size sz = winkit::Model_Picture_Size();
     winkit::Graphics_Surface s(std::max(sz.width, 10), std::max(sz.height, 10));
     Draw_Model3D(s);
-    winkit::Show_In_Picture_Window(window_handle, s);
+    winkit::Show_In_Model_Window(s);
+}
+
+std::vector<winkit::Menu_Item> model_menu() {
+    using winkit::Menu_Item;
+    auto item = [](int id, const char* text, bool check = false) {
+        Menu_Item m;
+        m.id = id;
+        m.text = text;
+        m.checkable = check;
+        return m;
+    };
+    auto popup = [](const char* text, std::vector<Menu_Item> items) {
+        Menu_Item m;
+        m.text = text;
+        m.items = std::move(items);
+        return m;
+    };
+    return {popup("File", {item(40032, "Save as..."), item(40223, "Save as OBJ file"),
+                           item(40039, "Print...(low quality)"), item(40041, "Exit 3D OpenGL Model")}),
+            popup("Render Method",
+                  {item(40050, "Wireframe", true), item(40051, "Wireframe / Hidden lines", true),
+                   item(40052, "Solid / unlit", true), item(40053, "Lit / Flat shading", true),
+                   item(40054, "Lit / Gouraud shading", true), item(40055, "Lit / Phong shading", true)}),
+            popup("Controls", {item(40046, "Light position"), item(40047, "View position"),
+                               item(40062, "Scale factor")}),
+            popup("Processing", {item(40061, "LowPass Filter"), item(40063, "Color of model material"),
+                                 item(40048, "Color of edge lines")}),
+            popup("Animate", {popup("Play", {item(40040, "High"), item(40060, "Medium"), item(40071, "Low")}),
+                              popup("Direction", {item(40073, "Clockwise"), item(40074, "Anti Clockwise")}),
+                              item(40059, "Stop")}),
+            popup("Help", {item(40078, "Info model"), item(40066, "About...")})};
+}
+
+void show_angles() {
+    const Model3D_State& m = Model3D();
+    winkit::Set_Model_Status_Text(3, " Rotation : " + std::string(quarnel::Trimmed(rt::Format_Text("(f8.2)", m.Observer[1]))));
+    winkit::Set_Model_Status_Text(4, " Elevation : " + std::string(quarnel::Trimmed(rt::Format_Text("(f8.2)", m.Observer[0]))));
+}
+
+void check_render_method() {
+    for (int c = 40050; c <= 40055; ++c)
+        winkit::Set_Model_Menu_Check(c, c - 40050 == Model3D().Model3D_Render_Method);
+}
+
+void close_model_window() {
+    winkit::Stop_Model_Timer();
+    Model3D().Timer_Running = false;
+    winkit::Close_Model_Window();
+    Refresh_Recent_Menu();
+    Redraw_Graph();
+}
+
+void scale_dialog() {
+    Model3D_State& m = Model3D();
+    using K = winkit::Dialog_Control_Kind;
+    winkit::Dialog_Resource d{131, "Scaling model 3D", {}};
+    d.controls.push_back(winkit::Make_Control(0, K::Group, "Scaling factor to model 3D", 0, 0, 1, 3));
+    const int ids[3] = {1308, 1309, 1310};
+    const char* names[3] = {"X Axis (Right/Left)", "Y Axis (Up/Down)", "Z Axis (Front/Back)"};
+    for (int k = 0; k < 3; ++k) {
+        d.controls.push_back(winkit::Make_Control(0, K::Label, names[k], k + 1, 0));
+        d.controls.push_back(winkit::Make_Control(ids[k], K::Real, "", k + 1, 1));
+        d.controls.push_back(winkit::Make_Control(0, K::Label, "0.2-5.0", k + 1, 2));
+    }
+    d.controls.push_back(winkit::Make_Control(1, K::Button, "OK", 4, 1));
+    d.controls.push_back(winkit::Make_Control(2, K::Button, "Cancel", 4, 2));
+    std::array<float, 3> v = m.Model3D_Scale;
+    bool unreadable = false;
+    winkit::Dialog_Handlers h;
+    h.opened = [&] {
+        for (int k = 0; k < 3; ++k) winkit::Dlg_Put_Real(ids[k], m.Model3D_Scale[static_cast<std::size_t>(k)], "(f8.3)");
+    };
+    h.button = [&](int b) {
+        if (b == 1)
+            for (int k = 0; k < 3; ++k) {
+                winkit::Dlg_Get_Real(ids[k], v[static_cast<std::size_t>(k)]);
+                unreadable |= winkit::Dlg_Last_Error() != 0;
+            }
+        return b == 1 || b == 2;
+    };
+    if (winkit::Run_Dialog(d, h) != 1) return;
+    std::string message;
+    if (unreadable) v[0] = 0.0f;  // an empty field is no value in range
+    if (!Set_Model3D_Scale(v, message)) Show_Error(message);
+    redraw_window();
+}
+
+void save_model() {
+    winkit::WMessageBox(winkit::Buttons_OK, winkit::Icon_Information, 1,
+                        "This option saves the model to the disk as a Wavefront OBJ file with its "
+                        "materials (a .mtl file beside it), which common 3-D viewers read.",
+                        "Information");
+    winkit::File_Dialog f;
+    f.title = "Save 3D model file";
+    f.filter = "3D model files|*.obj|";
+    const auto name = winkit::Save_File_Dialog(f);
+    if (!name) return;
+    std::string message;
+    if (!Save_Model3D(*name, message)) Show_Error(message);
+}
+
+void print_model() {
+    std::string message;
+    const std::string name = Model3D_Print_Name(Setup().OS_Tag, "filename.ps", message);
+    if (name.empty()) {
+        Show_Error(message);
+        return;
+    }
+    winkit::Graphics_Surface s(1200, 800);
+    Draw_Model3D(s);
+    if (!winkit::Write_PostScript(s, name, message)) Show_Error(message);
+}
+
+void info_dialog() {
+    const winkit::Model3D& w = Model3D().Model;
+    using K = winkit::Dialog_Control_Kind;
+    winkit::Dialog_Resource d{132, "Info model", {}};
+    const int ids[4] = {1246, 1261, 1312, 1313};
+    const char* names[4] = {"Vertices :", "Facets :", "Max. Vertices :", "Max. Facets :"};
+    for (int k = 0; k < 4; ++k) {
+        d.controls.push_back(winkit::Make_Control(0, K::Label, names[k], k, 0));
+        d.controls.push_back(winkit::Make_Control(ids[k], K::Integer, "", k, 1));
+    }
+    d.controls.push_back(winkit::Make_Control(1, K::Button, "OK", 4, 1));
+    winkit::Dialog_Handlers h;
+    h.opened = [&] {
+        const int v[4] = {w.Vertex_Count(), w.Facet_Count(), w.Max_Vertices(), w.Max_Facets()};
+        for (int k = 0; k < 4; ++k) winkit::Dlg_Put_Integer(ids[k], v[k]);
+    };
+    winkit::Run_Dialog(d, h);
+}
+
+void colour_command(int& colour) {
+    if (const auto c = winkit::Select_Colour(colour)) {
+        colour = *c;
+        Build_Model3D_Mesh();
+        redraw_window();
+    }
 }
 
 }  // namespace
@@ -402,9 +542,42 @@ void Draw_Model3D(winkit::Graphics_Surface& s) {
     s.Text(0.99, 0.02, trimmed(Setup().Program_Name) + " " + trimmed(Setup().Program_Version));
 }
 
-int Model3D_Window_Handle() {
-    return window_handle != 0 && winkit::Picture_Window_Open(window_handle) ? window_handle : 0;
+void Model3D_Window_Command(int command) {
+    Model3D_State& m = Model3D();
+    switch (command) {
+        case 40032: {
+            winkit::WMessageBox(winkit::Buttons_OK, winkit::Icon_Information, 1,
+                                "This option is not working presently, please use the OBJ option. ",
+                                "Information");
+            return;
+        }
+        case 40223: save_model(); return;
+        case 40039: print_model(); return;
+        case 40041: close_model_window(); return;
+        case 40046:
+        case 40047: return;  // the light and view dialogs are not built yet
+        case 40062: scale_dialog(); return;
+        case 40063: colour_command(m.Model3D_Colour); return;
+        case 40048: colour_command(m.Model3D_Edge_Colour); return;
+        case 40078: info_dialog(); return;
+        case 40066: {
+            winkit::WMessageBox(winkit::Buttons_OK, winkit::Icon_Information, 1,
+                                trimmed(Setup().Program_Name) + std::string(1, CR) +
+                                    trimmed(Setup().Program_Version) + "  " +
+                                    trimmed(Setup().Program_Date),
+                                "About...");
+            return;
+        }
+        default: break;
+    }
+    if (!Model3D_Command(command)) return;
+    if (command >= 40050 && command <= 40055) check_render_method();
+    if (command == 40040 || command == 40060 || command == 40071) winkit::Start_Model_Timer(30);
+    if (command == 40059) winkit::Stop_Model_Timer();
+    redraw_window();
 }
+
+int Model3D_Window_Handle() { return winkit::Model_Window_Open() ? 1 : 0; }
 
 void Model3D_Main() {
     Graph_State& g = Graph();
@@ -415,24 +588,38 @@ void Model3D_Main() {
         Show_Error("ERROR: " + trimmed(message));
         return;
     }
+    const std::string title = trimmed(Setup().Program_Name) + " " + trimmed(Setup().Program_Version);
+    winkit::Model_Window_Handlers h;
+    h.command = [](int id) { Model3D_Window_Command(id); };
+    h.press = [](int button, double x, double y) {
+        const Graph_State& gs = Graph();
+        Model3D_Button(button, static_cast<float>(x * (gs.Units_XMax - gs.Units_XMin)),
+                       static_cast<float>(y * (gs.Units_YMax - gs.Units_YMin)));
+        if (button != 1) redraw_window();
+    };
+    h.move = [](double x, double y) {
+        const Graph_State& gs = Graph();
+        Model3D_Drag(static_cast<float>(x * (gs.Units_XMax - gs.Units_XMin)),
+                     static_cast<float>(y * (gs.Units_YMax - gs.Units_YMin)));
+        show_angles();
+        redraw_window();
+    };
+    h.release = [] { Model3D_Release(); };
+    h.resized = [] { redraw_window(); };
+    h.close_request = [] { close_model_window(); };
+    h.tick = [] {
+        Model3D_Timer_Tick();
+        show_angles();
+        redraw_window();
+    };
+    winkit::Open_Model_Window(title, 800, 600, model_menu(), std::move(h));
+    winkit::Set_Model_Status_Parts({4500, 1500, 1500, 1500, -1});
+    winkit::Set_Model_Status_Text(5, "Model 3D");
+    winkit::Set_Model_Menu_Enabled(40051, false);
+    winkit::Set_Model_Menu_Enabled(40055, false);
     Model3D_Open_State();
-    if (Model3D_Window_Handle() == 0) {
-        const std::string title = trimmed(Setup().Program_Name) + " " + trimmed(Setup().Program_Version);
-        window_handle = winkit::Open_Picture_Window(title, 800, 600, [](winkit::Pane_Event e, double x, double y) {
-            const Graph_State& gs = Graph();
-            const auto gx = static_cast<float>(x * (gs.Units_XMax - gs.Units_XMin));
-            const auto gy = static_cast<float>(y * (gs.Units_YMax - gs.Units_YMin));
-            switch (e) {
-                case winkit::Pane_Event::Left_Press: Model3D_Button(1, gx, gy); return;
-                case winkit::Pane_Event::Left_Release: Model3D_Release(); return;
-                case winkit::Pane_Event::Mouse_Move:
-                    Model3D_Drag(gx, gy);
-                    redraw_window();
-                    return;
-                default: redraw_window(); return;
-            }
-        });
-    }
+    check_render_method();
+    show_angles();
     redraw_window();
 }
 

@@ -80,9 +80,13 @@ std::string Model3D_Print_Name(const std::string& os_tag, const std::string& typ
 // the surface's rows and columns (at most about 200 of each), the rods and the labels.
 void Draw_Model3D(winkit::Graphics_Surface& surface);
 // The command "OpenGL 3D model": the grid of the plot window's profiles, then the model in a
-// window of its own that the mouse turns and tilts. Without an OpenGL context the kit gives
-// no lit rendering: the window shows the model drawn in perspective.
+// window of its own (menu 30002) that the mouse turns and tilts. Without an OpenGL context the
+// kit gives no lit rendering: the window shows the model drawn in perspective. The window
+// stays beside the main window rather than holding a loop of its own.
 void Model3D_Main();
+// 1 while the model window is open, else 0.
 int Model3D_Window_Handle();
+// One command of the window's menu.
+void Model3D_Window_Command(int command);
 
 }  // namespace tervisk

@@ -16,7 +16,9 @@
 #include "tvsk_model3d.h"
 #include "tvsk_series_views.h"
 #include "winkit/winkit_graphics.h"
-#include "winkit/winkit_picture_window.h"
+#include "winkit/winkit_form_window.h"
+#include "winkit/winkit_model_window.h"
+#include "winkit/winkit_resource_dialog.h"
 
 namespace {
 
@@ -325,8 +327,7 @@ TEST_F(Model_3D, TheCommandOpensTheModelWindowOrRefuses) {
     Graph().Last_Pattern = 4;
     Model3D_Main();
     EXPECT_EQ(boxes.size(), 1u);
-    const int handle = Model3D_Window_Handle();
-    ASSERT_GT(handle, 0);
+    ASSERT_GT(Model3D_Window_Handle(), 0);
     EXPECT_EQ(Model3D().Model3D_Render_Method, 4);
     EXPECT_EQ(Model3D().Observer[0], 22.5f);
     // The picture: the surface's lines in the model's colour, the labels and the signature.
@@ -342,7 +343,57 @@ TEST_F(Model_3D, TheCommandOpensTheModelWindowOrRefuses) {
     EXPECT_TRUE(texts.count("Pattern"));
     EXPECT_TRUE(texts.count("Tervisk-2006 Version: 0.50"));
     EXPECT_TRUE(s.Save_Picture(TEST_OUTPUT_DIR "/tervisk_model3d.png"));
-    winkit::Close_Picture_Window(handle);
+
+    // The window on opening: "Model 3D" in part 5, Gouraud checked, two methods disabled.
+    EXPECT_EQ(winkit::Model_Status_Text(5), "Model 3D");
+    EXPECT_TRUE(winkit::Model_Menu_Checked(40054));
+    EXPECT_FALSE(winkit::Model_Menu_Enabled(40051));
+    EXPECT_FALSE(winkit::Model_Menu_Enabled(40055));
+    winkit::Trigger_Model_Command(40050);
+    EXPECT_EQ(Model3D().Model3D_Render_Method, 0);
+    EXPECT_TRUE(winkit::Model_Menu_Checked(40050));
+    EXPECT_FALSE(winkit::Model_Menu_Checked(40054));
+    // The scale dialog: a factor out of range is refused and the old ones stay.
+    std::array<float, 3> typed{2.0f, 0.19f, 1.0f};
+    winkit::Set_Dialog_Responder([&](int number) {
+        if (number == 131) {
+            winkit::Dlg_Put_Real(1308, typed[0], "(f8.3)");
+            winkit::Dlg_Put_Real(1309, typed[1], "(f8.3)");
+            winkit::Dlg_Put_Real(1310, typed[2], "(f8.3)");
+        }
+        if (number == 132) {
+            int v = 0;
+            winkit::Dlg_Get_Integer(1246, v);
+            EXPECT_EQ(v, Model3D().Model.Vertex_Count());
+        }
+        winkit::Dlg_Press_Button(1);
+    });
+    winkit::Trigger_Model_Command(40062);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_NE(boxes[1].find("Invalid value. Try again."), std::string::npos);
+    EXPECT_EQ(Model3D().Model3D_Scale, (std::array<float, 3>{1, 1, 1}));
+    typed = {2.0f, 0.5f, 1.0f};
+    winkit::Trigger_Model_Command(40062);
+    EXPECT_EQ(Model3D().Model3D_Scale, (std::array<float, 3>{2.0f, 0.5f, 1.0f}));
+    EXPECT_NEAR(Model3D().X[0], -3.0f, 1e-6);
+    winkit::Trigger_Model_Command(40078);
+    // Saving under a name the save dialog returns: the OBJ beside its materials.
+    winkit::Set_Save_Dialog_Responder([this](const winkit::File_Dialog&) -> std::optional<std::string> {
+        return Path("seen.dat");
+    });
+    winkit::Trigger_Model_Command(40223);
+    EXPECT_TRUE(std::filesystem::exists(Path("seen.obj")));
+    EXPECT_TRUE(std::filesystem::exists(Path("seen.mtl")));
+    // The animation runs on the window's timer until stopped.
+    winkit::Trigger_Model_Command(40060);
+    EXPECT_TRUE(winkit::Model_Timer_Running());
+    EXPECT_EQ(Model3D().Model3D_Step, 2.0f);
+    winkit::Trigger_Model_Command(40059);
+    EXPECT_FALSE(winkit::Model_Timer_Running());
+    winkit::Trigger_Model_Command(40041);
+    EXPECT_EQ(Model3D_Window_Handle(), 0);
+    winkit::Set_Dialog_Responder(nullptr);
+    winkit::Set_Save_Dialog_Responder(nullptr);
 }
 
 }  // namespace
