@@ -424,3 +424,80 @@ TEST_F(Mouse_Test, ThreeDDragLimits) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace tervisk;
+
+class Focus_And_Labels : public Mouse_Test {};
+
+TEST_F(Focus_And_Labels, FocusOnTheVisibleRange) {
+    Put(1, 101, 10.0f, 60.0f, 0.0f, 10.0f);  // y = 1 + 10 i at x = 10 + 0.5 (i - 1)
+    Plot_ReMake();
+    Graph_State& g = Graph();
+    // Points at 20.0 and 30.0 lie on the limits and do not count: 22 .. 40 are the points
+    // strictly inside (y from 221 to 391... i = 22..40).
+    g.Plot_Xmin = 20.0f;
+    g.Plot_Xmax = 30.0f;
+    Calc_Focus_YRange();
+    const float lo = 1.0f + 10.0f * 22, hi = 1.0f + 10.0f * 40, e = 0.05f * (hi - lo);
+    EXPECT_NEAR(g.Plot_Ymax, hi + e, 1e-3);
+    EXPECT_NEAR(g.Plot_Ymin, lo - e, 1e-3);
+    // A window without points, and one whose visible points are all equal: nothing changes.
+    const float y0 = g.Plot_Ymin, y1 = g.Plot_Ymax;
+    g.Plot_Xmin = 100.0f;
+    g.Plot_Xmax = 200.0f;
+    Calc_Focus_YRange();
+    EXPECT_EQ(g.Plot_Ymin, y0);
+    EXPECT_EQ(g.Plot_Ymax, y1);
+    g.Plot_Xmin = 20.1f;
+    g.Plot_Xmax = 20.9f;  // the one point 20.5
+    Calc_Focus_YRange();
+    EXPECT_EQ(g.Plot_Ymin, y0);
+
+    // A PRF profile with two phases, the difference hidden and the reflections shown: the
+    // bottom is the lower end of the second phase's tick row of the padded visible range.
+    Put_Prf({30.0f, 40.0f});
+    Store().Extras[1].nphases = 2;
+    g.PRF_Nphases = 2;
+    Store().Show_Difference = false;
+    Store().Show_Reflections = true;
+    g.Plot_Xmin = 20.0f;
+    g.Plot_Xmax = 60.0f;
+    Calc_Focus_YRange();
+    const float top = g.Plot_Ymax;
+    const float low = top - (top - g.Ymin_PRF) / 1.2f;  // R = top - lo', Ymin_PRF = lo' - 0.2 R
+    const float r = top - low, b = 0.14f * r, s = b / 36.0f;
+    EXPECT_NEAR(g.Refl_Band_Base, low - b, 1e-3);
+    EXPECT_NEAR(g.Tick_Top[1], b - 10.0f * s, 1e-4);
+    EXPECT_NEAR(g.Tick_Bottom[2], b - 25.0f * s, 1e-4);
+    EXPECT_NEAR(g.Plot_Ymin, g.Refl_Band_Base + g.Tick_Bottom[2], 1e-3);
+    Store().Show_Difference = true;
+    Calc_Focus_YRange();
+    EXPECT_EQ(g.Plot_Ymin, g.Ymin_PRF);
+}
+
+TEST_F(Focus_And_Labels, LabelBoxAndEmptyLists) {
+    Put(1, 101, 10.0f, 60.0f, 0.0f, 10.0f);
+    Plot_ReMake();
+    Refresh_Graph();
+    const std::size_t before = Window_Picture()->Record().texts.size();
+    Draw_Refl_Labels(30.0f, 500.0f, 0, 30, {});
+    Draw_PRF_Refl_Marks(0, {});
+    Draw_HKLGen_Refl_Marks(0, {});
+    EXPECT_EQ(Window_Picture()->Record().texts.size(), before);
+    EXPECT_TRUE(Window_Picture()->Record().segments.empty());
+    Draw_Refl_Labels(30.0f, 500.0f, 3, 30, {"first", "second", "third"});
+    const auto& t = Window_Picture()->Record().texts;
+    ASSERT_EQ(t.size(), before + 3);
+    // The box's corner is the data point: 30 characters of 6 units and 3 lines of 20.
+    const Graph_State& g = Graph();
+    const double gx = (0.15 + (30.0 - g.Plot_Xmin) / (g.Plot_Xmax - g.Plot_Xmin) * 0.7) * 1200.0;
+    const double gy = (0.15 + (500.0 - g.Plot_Ymin) / (g.Plot_Ymax - g.Plot_Ymin) * 0.7) * 800.0;
+    EXPECT_NEAR(t[before].x, gx + 3.0, 1e-3);
+    EXPECT_NEAR(t[before].y, gy + 10.0, 1e-3);
+    EXPECT_NEAR(t[before + 2].y, gy + 50.0, 1e-3);  // the third line, 60 units up at its top
+    EXPECT_EQ(t[before + 2].text, "third");
+}
+
+}  // namespace
