@@ -488,6 +488,82 @@ void info_dialog() {
     winkit::Run_Dialog(d, h);
 }
 
+// The light (130) and view (123) dialogs: track bars that move the light or the observer,
+// the position shown in X, Y and Z, and the model redrawn at every move.
+void position_dialog(bool light) {
+    Model3D_State& m = Model3D();
+    using K = winkit::Dialog_Control_Kind;
+    winkit::Dialog_Resource d{light ? 130 : 123,
+                              light ? "LinTervisk 3D Light Control" : "LinTervisk 3D Obs. Control", {}};
+    struct Bar {
+        int id;
+        const char* text;
+        int lo, hi;
+    };
+    const std::vector<Bar> bars = light ? std::vector<Bar>{{1258, "Ang. Elevation", -90, 90},
+                                                           {1259, "Ang. Rotation", -180, 180}}
+                                        : std::vector<Bar>{{1265, "Ang. Rotation", -180, 180},
+                                                           {1262, "Distance", 2, 30},
+                                                           {1263, "Ang. Elevation", -90, 90}};
+    int row = 0;
+    for (const Bar& b : bars) {
+        d.controls.push_back(winkit::Make_Control(0, K::Label, b.text, row, 0));
+        auto t = winkit::Make_Control(b.id, K::Track_Bar, "", row, 1, 1, 3);
+        t.minimum = b.lo;
+        t.maximum = b.hi;
+        d.controls.push_back(t);
+        ++row;
+    }
+    const int xyz[3] = {light ? 1271 : 1268, light ? 1272 : 1269, light ? 1293 : 1270};
+    const char* names[3] = {"X", "Y", "Z"};
+    for (int k = 0; k < 3; ++k) {
+        d.controls.push_back(winkit::Make_Control(0, K::Label, names[k], row, k));
+        d.controls.push_back(winkit::Make_Control(xyz[k], K::Label, "", row + 1, k));
+    }
+    d.controls.push_back(winkit::Make_Control(1257, K::Button,
+                                              light ? "Close Light Control" : "Close Obs. Control", row + 2, 2));
+    auto show = [&, light] {
+        if (light)
+            Set_Light_Position();
+        else
+            Set_Observer_Position();
+        const auto& p = light ? m.Light_Position : m.Observer_Position;
+        for (int k = 0; k < 3; ++k)
+            winkit::Dlg_Put_Text(xyz[k], rt::Format_Text("(f8.2)", p[static_cast<std::size_t>(k)]));
+        if (!light) show_angles();
+    };
+    winkit::Dialog_Handlers h;
+    h.opened = [&] {
+        const auto& c = m.Track_Copies;
+        if (light) {
+            winkit::Dlg_Put_Integer(1258, c[3]);
+            winkit::Dlg_Put_Integer(1259, c[4]);
+        } else {
+            winkit::Dlg_Put_Integer(1265, c[0]);
+            winkit::Dlg_Put_Integer(1262, c[2]);
+            winkit::Dlg_Put_Integer(1263, c[1]);
+        }
+        show();
+    };
+    h.changed = [&](int id) {
+        int v = 0;
+        winkit::Dlg_Get_Integer(id, v);
+        const auto f = static_cast<float>(v);
+        switch (id) {
+            case 1258: m.Light[0] = f; break;
+            case 1259: m.Light[1] = f; break;
+            case 1263: m.Observer[0] = std::clamp(f, -89.9f, 89.9f); break;
+            case 1265: m.Observer[1] = f; break;
+            case 1262: m.Observer[2] = f; break;
+            default: return;
+        }
+        show();
+        redraw_window();
+    };
+    h.button = [](int b) { return b == 2 || b == 1257; };
+    winkit::Run_Dialog(d, h);
+}
+
 void colour_command(int& colour) {
     if (const auto c = winkit::Select_Colour(colour)) {
         colour = *c;
@@ -554,8 +630,8 @@ void Model3D_Window_Command(int command) {
         case 40223: save_model(); return;
         case 40039: print_model(); return;
         case 40041: close_model_window(); return;
-        case 40046:
-        case 40047: return;  // the light and view dialogs are not built yet
+        case 40046: position_dialog(true); return;
+        case 40047: position_dialog(false); return;
         case 40062: scale_dialog(); return;
         case 40063: colour_command(m.Model3D_Colour); return;
         case 40048: colour_command(m.Model3D_Edge_Colour); return;

@@ -377,6 +377,31 @@ TEST_F(Model_3D, TheCommandOpensTheModelWindowOrRefuses) {
     EXPECT_EQ(Model3D().Model3D_Scale, (std::array<float, 3>{2.0f, 0.5f, 1.0f}));
     EXPECT_NEAR(Model3D().X[0], -3.0f, 1e-6);
     winkit::Trigger_Model_Command(40078);
+    // The view dialog: the elevation bar at 90 is held at 89.9, the distance bar moves the
+    // observer, and the position is shown.
+    winkit::Set_Dialog_Responder([](int number) {
+        if (number != 123) return;
+        winkit::Dlg_Put_Integer(1263, 90);
+        winkit::Dlg_User_Change(1263);
+        winkit::Dlg_Put_Integer(1262, 10);
+        winkit::Dlg_User_Change(1262);
+        EXPECT_NE(winkit::Dlg_Get_Text(1269).find("10.00"), std::string::npos);
+        winkit::Dlg_Press_Button(1257);
+    });
+    winkit::Trigger_Model_Command(40047);
+    EXPECT_EQ(Model3D().Observer[0], 89.9f);
+    EXPECT_EQ(Model3D().Observer[2], 10.0f);
+    EXPECT_NEAR(Model3D().Observer_Position[1], 10.0 * std::sin(89.9 * M_PI / 180.0), 1e-4);
+    EXPECT_EQ(winkit::Model_Status_Text(4), " Elevation :    89.90");
+    winkit::Set_Dialog_Responder([](int number) {
+        if (number != 130) return;
+        winkit::Dlg_Put_Integer(1259, 90);
+        winkit::Dlg_User_Change(1259);
+        winkit::Dlg_Press_Button(2);
+    });
+    winkit::Trigger_Model_Command(40046);
+    EXPECT_NEAR(Model3D().Light_Position[0], 12.0 * std::cos(M_PI / 4), 1e-4);
+    EXPECT_NEAR(Model3D().Light_Position[2], 0.0, 1e-4);
     // Saving under a name the save dialog returns: the OBJ beside its materials.
     winkit::Set_Save_Dialog_Responder([this](const winkit::File_Dialog&) -> std::optional<std::string> {
         return Path("seen.dat");
