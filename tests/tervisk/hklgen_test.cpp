@@ -107,7 +107,7 @@ class HKL_Gen : public Workbench_Test {
                 if (!used[k] && ref[k].hkl == hkl) {
                     used[k] = found = true;
                     EXPECT_NEAR(r.Position, position_of_d(ref[k].d),
-                                1e-3 * std::max(1.0, std::abs(position_of_d(ref[k].d)) / 100.0))
+                                1e-3 * std::max(1.0, std::abs(position_of_d(ref[k].d)) / 200.0))
                         << r.Label;
                 }
             EXPECT_TRUE(found) << r.Label;
@@ -173,13 +173,17 @@ TEST_F(HKL_Gen, GenerationRefusals) {
          "Wrong cell parameters"},
         {"2theta", 10.0f, 150.0f, 0.0f, {5, 5, 5, 90, 90, 90}, "Cubic", "Bad window limits"},
         {"mono", 10.0f, 150.0f, 1.54f, {5, 5, 5, 90, 90, 90}, "Cubic", "xspace not permited"},
+        {"2theta", 10.0f, 150.0f, 1.54f, {5, 5, 5, 170, 170, 170}, "Triclinic",
+         "Wrong cell parameters"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
         Load(c.space, c.x0, c.x1, c.c1);
-        HKLGen().HKLGen_SpaceGroup = c.system == std::string("Cubic")        ? "P m -3 m"
-                                     : c.system == std::string("Tetragonal") ? "P 4/m m m"
-                                                                             : "P 1 21/c 1";
+        const std::string sys = c.system;
+        HKLGen().HKLGen_SpaceGroup = sys == "Cubic"        ? "P m -3 m"
+                                     : sys == "Tetragonal" ? "P 4/m m m"
+                                     : sys == "Triclinic"  ? "P -1"
+                                                           : "P 1 21/c 1";
         HKLGen().HKLGen_CrystalSys = c.system;
         // The list of an earlier generation stays.
         HKLGen().HKLGen_Refl.assign(3, HKLGen_Reflection{});

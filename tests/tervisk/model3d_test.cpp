@@ -136,6 +136,12 @@ TEST_F(Model_3D, ScaleFactorsStretchTheBoxAndTheRods) {
     }
 }
 
+TEST_F(Model_3D, AFlatGridLiesOnTheFloor) {
+    Grid_Of(10, 4, 0.0f, 1.0f, [](int, int) { return 7.0f; });
+    Build_Model3D_Mesh();
+    for (float y : Model3D().Y) EXPECT_NEAR(y, -2.5f / 3.0f, 1e-6);
+}
+
 TEST_F(Model_3D, PatternLabelsWithFiveProfiles) {
     Grid_Of(12, 5, 0.0f, 1.0f, [](int i, int) { return static_cast<float>(i); });
     const auto labels = Model3D_Labels();
