@@ -1,7 +1,7 @@
 // The workbench's series views: building the pattern grid of 200 profiles of 5000 points and
 // drawing its filled contour (the custom fill with 20 levels and its key) into the graph's
-// picture of 1200 by 800 pixels (target: under 100 ms on one core). Runs on Qt's offscreen
-// platform.
+// picture of 1200 by 800 pixels (target: under 100 ms on one core); and the shaded surface of
+// that grid with the stacked curves of its 200 profiles. Runs on Qt's offscreen platform.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -56,5 +56,25 @@ void BM_Grid_And_Filled_Contour_200_By_5000(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Grid_And_Filled_Contour_200_By_5000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// The shaded surface of the same grid (drawn on at most 120 by 120 cells) and the stacked
+// curves of the 200 profiles.
+void BM_Surface_And_Stacked_200_By_5000(benchmark::State& state) {
+    Load_Series(200, 5000);
+    bool failed = true;
+    std::string message;
+    tervisk::Build_Pattern_Grid(9.0f, 120.0f, 1, 200, failed, message);
+    if (failed) state.SkipWithError(message.c_str());
+    for (auto _ : state) {
+        tervisk::Plot_Graph3DSurf(30.0f, 30.0f);
+        tervisk::Plot_Graph3D(200, 10.0f, 110.0f, 0.0f, 1200.0f, 30.0f, 22.0f);
+        benchmark::DoNotOptimize(tervisk::Graph().Graph_Bitmap.get());
+    }
+}
+BENCHMARK(BM_Surface_And_Stacked_200_By_5000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
