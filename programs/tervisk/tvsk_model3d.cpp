@@ -488,6 +488,60 @@ void info_dialog() {
     winkit::Run_Dialog(d, h);
 }
 
+}  // namespace
+
+void Draw_Position_Picture(winkit::Graphics_Surface& s, bool light) {
+    const Model3D_State& m = Model3D();
+    const float e = light ? m.Light[0] : m.Observer[0], r = light ? m.Light[1] : m.Observer[1];
+    s.Fill_Surface(light ? 100 + 256 * 162 + 65536 * 80 : 194 + 256 * 162 + 65536 * 156);
+    s.Set_Area(0, 0, 1, 1);
+    s.Set_Units(0, 0, 300, 100);
+    s.Set_Colour(0);
+    auto box = [&](double x1, double y1, double x2, double y2) {
+        s.Line(x1, y1, x2, y1);
+        s.Line(x2, y1, x2, y2);
+        s.Line(x2, y2, x1, y2);
+        s.Line(x1, y2, x1, y1);
+    };
+    box(0, 0, 150, 100);
+    box(150, 0, 300, 100);
+    // From above: the x and z axes and the circle the light or the observer moves on.
+    s.Line(75, 5, 75, 95);
+    s.Line(20, 50, 130, 50);
+    s.Set_Fill(false);
+    s.Circle(75, 50, 40);
+    s.Set_Font(101, 0, 0.04, 0.16);
+    s.Text(135, 60, "+X");
+    s.Text(100, 10, "+Z");
+    // From the side: the right half of the circle.
+    for (int k = 0; k < 18; ++k) {
+        const double a1 = (270.0 + 10.0 * k) * Deg, a2 = (280.0 + 10.0 * k) * Deg;
+        s.Line(225 + 40 * std::cos(a1), 50 + 40 * std::sin(a1), 225 + 40 * std::cos(a2),
+               50 + 40 * std::sin(a2));
+    }
+    s.Text(205, 90, "+Y");
+    s.Text(205, 10, "-Y");
+    for (double cx : {75.0, 225.0}) {
+        s.Set_Colour(m.Model3D_Colour);
+        s.Rectangle(cx - 6, 46, cx + 6, 54);
+        s.Set_Colour(255 << 16);
+        box(cx - 6, 46, cx + 6, 54);
+    }
+    const int disc = light ? 220 + 256 * 220 + 65536 * 220 : 255 + 256 * 50 + 65536 * 50;
+    const double px[2] = {75 + 40 * std::sin(r * Deg), 225 + 40 * std::cos(e * Deg)};
+    const double py[2] = {50 - 40 * std::cos(r * Deg), 50 + 40 * std::sin(e * Deg)};
+    for (int k = 0; k < 2; ++k) {
+        s.Set_Fill(true);
+        s.Set_Colour(disc);
+        s.Circle(px[k], py[k], 5);
+        s.Set_Fill(false);
+        s.Set_Colour(255 << 16);
+        s.Circle(px[k], py[k], 5);
+    }
+}
+
+namespace {
+
 // The light (130) and view (123) dialogs: track bars that move the light or the observer,
 // the position shown in X, Y and Z, and the model redrawn at every move.
 void position_dialog(bool light) {
@@ -520,8 +574,10 @@ void position_dialog(bool light) {
         d.controls.push_back(winkit::Make_Control(0, K::Label, names[k], row, k));
         d.controls.push_back(winkit::Make_Control(xyz[k], K::Label, "", row + 1, k));
     }
+    const int picture_id = light ? 1045 : 1311;
+    d.controls.push_back(winkit::Make_Control(picture_id, K::Picture, "", row + 2, 0, 1, 3));
     d.controls.push_back(winkit::Make_Control(1257, K::Button,
-                                              light ? "Close Light Control" : "Close Obs. Control", row + 2, 2));
+                                              light ? "Close Light Control" : "Close Obs. Control", row + 3, 2));
     auto show = [&, light] {
         if (light)
             Set_Light_Position();
@@ -531,6 +587,9 @@ void position_dialog(bool light) {
         for (int k = 0; k < 3; ++k)
             winkit::Dlg_Put_Text(xyz[k], rt::Format_Text("(f8.2)", p[static_cast<std::size_t>(k)]));
         if (!light) show_angles();
+        winkit::Graphics_Surface pic(300, 100);
+        Draw_Position_Picture(pic, light);
+        winkit::Dlg_Put_Surface(picture_id, pic);
     };
     winkit::Dialog_Handlers h;
     h.opened = [&] {

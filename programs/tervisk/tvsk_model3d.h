@@ -86,6 +86,8 @@ void Draw_Model3D(winkit::Graphics_Surface& surface);
 void Model3D_Main();
 // 1 while the model window is open, else 0.
 int Model3D_Window_Handle();
+// The picture of the light's or the observer's place: seen from above and from the side.
+void Draw_Position_Picture(winkit::Graphics_Surface& surface, bool light);
 // One command of the window's menu.
 void Model3D_Window_Command(int command);
 

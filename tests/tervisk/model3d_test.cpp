@@ -136,6 +136,22 @@ TEST_F(Model_3D, ScaleFactorsStretchTheBoxAndTheRods) {
     }
 }
 
+TEST_F(Model_3D, PositionPictureShowsTheObserverFromAboveAndFromTheSide) {
+    Model3D_Open_State();
+    winkit::Graphics_Surface s(300, 100);
+    Draw_Position_Picture(s, false);
+    std::vector<std::array<double, 2>> discs;
+    for (const auto& shape : s.Record())
+        if (shape.kind == winkit::Shape_Kind::Circle && shape.radius == 5 && shape.filled)
+            discs.push_back({shape.x1, shape.y1});
+    ASSERT_EQ(discs.size(), 2u);
+    const double r = -45 * M_PI / 180, e = 22.5 * M_PI / 180;
+    EXPECT_NEAR(discs[0][0], 75 + 40 * std::sin(r), 1e-9);
+    EXPECT_NEAR(discs[0][1], 50 - 40 * std::cos(r), 1e-9);
+    EXPECT_NEAR(discs[1][0], 225 + 40 * std::cos(e), 1e-9);
+    EXPECT_NEAR(discs[1][1], 50 + 40 * std::sin(e), 1e-9);
+}
+
 TEST_F(Model_3D, AFlatGridLiesOnTheFloor) {
     Grid_Of(10, 4, 0.0f, 1.0f, [](int, int) { return 7.0f; });
     Build_Model3D_Mesh();
@@ -392,6 +408,7 @@ TEST_F(Model_3D, TheCommandOpensTheModelWindowOrRefuses) {
         winkit::Dlg_Put_Integer(1262, 10);
         winkit::Dlg_User_Change(1262);
         EXPECT_NE(winkit::Dlg_Get_Text(1269).find("10.00"), std::string::npos);
+        winkit::Save_Dialog_Picture(TEST_OUTPUT_DIR "/tervisk_model3d_view_dialog.png");
         winkit::Dlg_Press_Button(1257);
     });
     winkit::Trigger_Model_Command(40047);
