@@ -227,6 +227,7 @@ void Shut_Down() {
     text_windows.clear();
     detail::Close_Picture_Windows();
     detail::Close_Menu_Windows();
+    detail::Close_Model_Windows();
     if (QApplication::instance())
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     delete application;

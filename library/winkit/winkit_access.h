@@ -16,5 +16,7 @@ QAction* Command_Action(int id, const QString& text);
 void Close_Picture_Windows();
 // The same for the windows with a menu (winkit_menu_window.h).
 void Close_Menu_Windows();
+// The same for the model window (winkit_model_window.h).
+void Close_Model_Windows();
 
 }  // namespace winkit::detail

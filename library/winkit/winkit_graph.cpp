@@ -299,6 +299,47 @@ double Graph_Picture::Units_Y_Of(double y) const {
     return (m.ay1 + (y - m.ymin) / (m.ymax - m.ymin) * (m.ay2 - m.ay1)) * m.uy;
 }
 
+void Graph_Picture::Fill_Polygon(const double* x, const double* y, int n, int fill, int edge) {
+    if (n < 3) return;
+    QPolygonF poly;
+    for (int i = 0; i < n; ++i) poly << impl_->units(x[i], y[i]);
+    QPainter p(&impl_->image);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setBrush(colour_of(fill));
+    p.setPen(edge < 0 ? QPen(Qt::NoPen) : QPen(colour_of(edge), 1));
+    p.drawPolygon(poly);
+}
+
+void Graph_Picture::Put_Cells(double x1, double y1, double x2, double y2, int nx, int ny,
+                              const int* colours) {
+    if (nx < 1 || ny < 1) return;
+    QImage cells(nx, ny, QImage::Format_RGB32);
+    for (int j = 0; j < ny; ++j) {
+        auto* row = reinterpret_cast<QRgb*>(cells.scanLine(ny - 1 - j));
+        for (int i = 0; i < nx; ++i) {
+            const int c = colours[static_cast<std::size_t>(j) * static_cast<std::size_t>(nx) +
+                                  static_cast<std::size_t>(i)];
+            row[i] = qRgb(c & 255, (c >> 8) & 255, (c >> 16) & 255);
+        }
+    }
+    QPainter p(&impl_->image);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    p.drawImage(QRectF(impl_->units(x1, y2), impl_->units(x2, y1)).normalized(), cells);
+}
+
+void Graph_Picture::Data_To_Units(double x, double y, double& ux, double& uy) const {
+    const Impl& m = *impl_;
+    ux = (m.ax1 + (x - m.xmin) / (m.xmax - m.xmin) * (m.ax2 - m.ax1)) * m.ux;
+    uy = (m.ay1 + (y - m.ymin) / (m.ymax - m.ymin) * (m.ay2 - m.ay1)) * m.uy;
+}
+
+double Graph_Picture::Units_Width() const { return impl_->ux; }
+double Graph_Picture::Units_Height() const { return impl_->uy; }
+
+void Graph_Picture::Copy_From(const Graph_Picture& other) {
+    if (this != &other) *impl_ = *other.impl_;
+}
+
 const QImage& Graph_Picture::Image() const { return impl_->image; }
 
 const Drawn_Picture& Graph_Picture::Record() const { return impl_->record; }

@@ -83,6 +83,21 @@ class Graph_Picture {
     void Y_Scale(const Text_Look& look);
     // Height in drawing units of a data value y.
     double Units_Y_Of(double y) const;
+    // A polygon in drawing units, filled in one colour and outlined in another (a negative
+    // edge colour draws no outline).
+    void Fill_Polygon(const double* x, const double* y, int n, int fill, int edge);
+    // A raster of nx by ny colours (the first row at the bottom, x running fastest) stretched
+    // over the rectangle between two corners in drawing units, each cell a block of one colour.
+    void Put_Cells(double x1, double y1, double x2, double y2, int nx, int ny,
+                   const int* colours);
+
+    // Drawing units of a point in the present data units.
+    void Data_To_Units(double x, double y, double& ux, double& uy) const;
+    double Units_Width() const;
+    double Units_Height() const;
+    // Becomes a copy of another picture (its pixels, frame, units and record): the base on
+    // which highlights are drawn without touching the original.
+    void Copy_From(const Graph_Picture& other);
 
     const QImage& Image() const;
     const Drawn_Picture& Record() const;

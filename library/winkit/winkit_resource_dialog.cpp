@@ -646,6 +646,13 @@ bool Dlg_Load_Picture(int id, const std::string& path) {
     return true;
 }
 
+bool Dlg_Put_Surface(int id, const Graphics_Surface& surface) {
+    auto* l = control<QLabel>(id);
+    if (!l) return false;
+    l->setPixmap(QPixmap::fromImage(surface.Picture()));
+    return true;
+}
+
 void Dlg_Grid_Rows(int id, int rows) {
     Live_Dialog* d = current();
     auto* grid = control<QTableWidget>(id);

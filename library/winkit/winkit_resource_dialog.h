@@ -29,6 +29,7 @@
 
 #include "winkit/winkit.h"
 #include "winkit/winkit_form_window.h"
+#include "winkit/winkit_graphics.h"
 
 namespace winkit {
 
@@ -156,6 +157,8 @@ void Dlg_Enable_Tab(int id, int page, bool enabled);
 bool Dlg_Tab_Enabled(int id, int page);
 void Dlg_Tab_Title(int id, int page, std::string_view title);
 bool Dlg_Load_Picture(int id, const std::string& path);
+// A picture control shows the surface's picture at the surface's size (`WDialogPutImage`).
+bool Dlg_Put_Surface(int id, const Graphics_Surface& surface);
 
 void Dlg_Grid_Rows(int id, int rows);
 // Replaces the grid's columns; every cell is new (blank, unchecked, enabled).

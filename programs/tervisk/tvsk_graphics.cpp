@@ -10,6 +10,8 @@
 #include "tvsk_fitting.h"
 #include "tvsk_main.h"
 #include "tvsk_preferences.h"
+#include "tvsk_reflection_marks.h"
+#include "tvsk_series_views.h"
 #include "tvsk_shell.h"
 #include "tvsk_store.h"
 #include "tvsk_xspace.h"
@@ -548,9 +550,12 @@ void Redraw_Graph() {
         Draw_Title_Screen();
         return;
     }
+    if (Redraw_Series_View(mode)) return;
     // The contour and 3-D views keep the picture they have.
     if (mode != "single" && mode != "multi" && mode != "calculation") return;
     plot_graph2d(Store().nperfiles, g.Plot_Xmin, g.Plot_Xmax, g.Plot_Ymin, g.Plot_Ymax);
+    // The marks of HKL Gen lie over the picture, on the window.
+    if (g.CalcMode == 4) Refresh_Graph();
 }
 
 }  // namespace tervisk

@@ -10,6 +10,7 @@
 #include "messages/messages_window.h"
 #include "numerics/fixed_text.h"
 #include "numerics/strings_core.h"
+#include "tvsk_calc_modes.h"
 #include "tvsk_graphics.h"
 #include "tvsk_excluded.h"
 #include "tvsk_generic.h"
@@ -23,6 +24,12 @@
 #include "tvsk_quickview.h"
 #include "tvsk_export.h"
 #include "tvsk_runs.h"
+#include "tvsk_hardcopy.h"
+#include "tvsk_hklgen.h"
+#include "tvsk_model3d.h"
+#include "tvsk_mouse.h"
+#include "tvsk_reflection_marks.h"
+#include "tvsk_series_views.h"
 #include "tvsk_shell.h"
 #include "tvsk_store.h"
 #include "tvsk_xspace.h"
@@ -314,8 +321,9 @@ void open_main_window() {
     collect_texts(menu);
     winkit::Main_Window_Handlers h;
     h.command = [](int id) { ihand_winroot(id); };
-    h.pane = [](winkit::Pane_Event e, double, double) {
+    h.pane = [](winkit::Pane_Event e, double x, double y) {
         if (e == winkit::Pane_Event::Resized && trimmed(Graph().Graph_Mode) != "none") Redraw_Graph();
+        if (e != winkit::Pane_Event::Resized) Main_Pane_Mouse(e, x, y);
     };
     h.close_request = [] { Close_Workbench(); };
     const std::string title = trimmed(s.Program_Name) + " " + trimmed(s.Program_Version) + "-2012";
@@ -421,7 +429,10 @@ bool Shell_Enabled(int command) { return winkit::Menu_Enabled(command); }
 bool Shell_Checked(int command) { return winkit::Menu_Checked(command); }
 void Shell_Set_Status(int part, std::string_view text) { winkit::Set_Status_Text(part, text); }
 void Shell_Reset_Quick_View_Preference() { Pref().QuickView_PRF = true; }
-void Shell_Unload_Modeless_Dialogs() {}
+void Shell_Unload_Modeless_Dialogs() {
+    Unload_HKLGen_Dialog();
+    Unload_Clipboard_Dialog();
+}
 void Show_Error(std::string_view text) { quarnel::Report_Error(text); }
 
 void Refresh_Recent_Menu() {
@@ -525,6 +536,8 @@ void Init_Workbench_Environment() {
 }
 
 void Start_Workbench(const std::vector<std::string>& arguments) {
+    // The clicks of the calculation modes go to their tables.
+    Set_Calculation_Click(Calculation_Mode_Click);
     std::string file;
     if (!arguments.empty()) {
         file = arguments[0].substr(0, 256);
@@ -770,7 +783,18 @@ void ihand_winroot(int command) {
         }
         default: break;
     }
+    if (Calculation_Mode_Command(command)) return;
     if (Peak_Fit_Command(command) || Peak_File_Command(command)) return;
+    if (Series_View_Command(command)) return;
+    if (command == Cmd_HKL_Gen) return HKLGen_Command();
+    if (command == 40122) return Print_Graph();
+    if (command == 40044) return Export_Graph();
+    if (command == 40022) return Model3D_Main();
+    if (command == Cmd_Focus) {
+        Calc_Focus_YRange();
+        Redraw_Graph();
+        return;
+    }
     if (no_action(command)) return;
     stand_in(command);
 }

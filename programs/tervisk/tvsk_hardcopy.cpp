@@ -1,0 +1,108 @@
+#include "tvsk_hardcopy.h"
+
+#include "numerics/fixed_text.h"
+#include "tvsk_graphics.h"
+#include "tvsk_main.h"
+#include "tvsk_shell.h"
+#include "winkit/winkit_form_window.h"
+#include "winkit/winkit_hardcopy.h"
+#include "winkit/winkit_resource_dialog.h"
+
+namespace tervisk {
+
+namespace {
+
+std::string trimmed(std::string_view s) { return std::string(quarnel::Trimmed(s)); }
+
+constexpr int Export_Dialog = 122;
+constexpr int Format_Buttons[6] = {1020, 1021, 1022, 1023, 1024, 1285};
+
+}  // namespace
+
+std::string Signature_Text() {
+    return trimmed(Setup().Program_Name) + " " + trimmed(Setup().Program_Version);
+}
+
+bool Write_Graph_File(int format, const std::string& path, std::string& message) {
+    if (trimmed(path).empty()) {
+        message = "Incorrect Filename";
+        return false;
+    }
+    // The hard copy is of what the redraw draws.
+    Redraw_Graph();
+    Graph_State& g = Graph();
+    if (!g.Graph_Bitmap) {
+        message = "Nothing to print";
+        return false;
+    }
+    winkit::Hard_Copy_Text s;
+    s.text = Signature_Text();
+    s.x = g.Units_XMax - 0.01 * (g.Units_XMax - g.Units_XMin);
+    s.y = g.Units_YMin + 0.02 * (g.Units_YMax - g.Units_YMin);
+    s.colour = 255 << 16;
+    s.height = 0.015;
+    winkit::Hard_Copy_Format f = winkit::Hard_Copy_Format::PostScript;
+    switch (format) {
+        case 1: f = winkit::Hard_Copy_Format::PostScript; break;
+        case 2: f = winkit::Hard_Copy_Format::SVG; break;
+        case 3: f = winkit::Hard_Copy_Format::Image; break;
+        case 4: f = winkit::Hard_Copy_Format::DXF; break;
+        case 5: f = winkit::Hard_Copy_Format::CGM; break;
+        default:
+            // Windows metafiles are written on Windows only.
+            message = "Format not available on this system";
+            return false;
+    }
+    return winkit::Write_Hard_Copy(*g.Graph_Bitmap, s, f, path, message);
+}
+
+void Print_Graph() {
+    const std::string tag = trimmed(Setup().OS_Tag);
+    std::string message;
+    if (tag == "LINU" || tag == "MACO" || tag == "WIND") {
+        // Without a printer path of our own, Windows prints into the same PostScript file.
+        if (!Write_Graph_File(1, "filename.ps", message)) Show_Error(message);
+        return;
+    }
+    Show_Error("Error detecting the Operating System");
+}
+
+void Export_Graph() {
+    winkit::Dialog_Resource d{Export_Dialog, "Select Graphic Format File", {}};
+    using K = winkit::Dialog_Control_Kind;
+    d.controls.push_back(winkit::Make_Control(0, K::Group, "Format to export", 0, 0, 1, 2));
+    const char* texts[6] = {"PostScript (PS)",       "Scalable Vector Graphics (SVG)",
+                            "BMP, PCX or PNG",       "Autocad (DXF)",
+                            "Computer Graphics Metafile (CGM)", "Windows Metafile (XMF, EMF)"};
+    for (int k = 0; k < 6; ++k) {
+        auto r = winkit::Make_Control(Format_Buttons[k], K::Radio, texts[k], k + 1, 0, 1, 2);
+        r.group = 1;
+        d.controls.push_back(r);
+    }
+    d.controls.push_back(winkit::Make_Control(1, K::Button, "OK", 7, 0));
+    d.controls.push_back(winkit::Make_Control(2, K::Button, "Cancel", 7, 1));
+    int chosen = 0;
+    winkit::Dialog_Handlers h;
+    h.opened = [] {
+        winkit::Dlg_Put_Check(1020, true);
+        if (trimmed(Setup().OS_Tag) != "WIND") winkit::Dlg_Enable(1285, false);
+    };
+    // "Cancel" keeps the format then selected: the file dialog decides whether to go on.
+    h.button = [&](int b) {
+        for (int k = 0; k < 6; ++k)
+            if (winkit::Dlg_Get_Check(Format_Buttons[k])) chosen = k + 1;
+        return b == 1 || b == 2;
+    };
+    winkit::Run_Dialog(d, h);
+    if (chosen == 0) return;
+    winkit::File_Dialog f;
+    f.title = "Exporting Graphics";
+    f.filter = "Saving Graphics|*.*|";
+    f.initial = "filename";
+    const auto name = winkit::Save_File_Dialog(f);
+    if (!name) return;
+    std::string message;
+    if (!Write_Graph_File(chosen, *name, message)) Show_Error(message);
+}
+
+}  // namespace tervisk

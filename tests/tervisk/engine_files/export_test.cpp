@@ -1,0 +1,212 @@
+// Printing and export of the garnet plot (the engine's garnet.prf): each format read back by a
+// reader of its own (Qt's image loader for the bitmaps and the SVG's embedded picture, the CGM
+// element stream and the DXF group codes parsed here, ghostscript and ezdxf when installed),
+// each carrying the signature line; blank and unwritable names refused with nothing left.
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QImage>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/cycle/run_job.h"
+#include "engine/io/run_io.h"
+#include "numerics/runtime_units.h"
+#include "support/console_files.h"
+#include "tvsk_graphics.h"
+#include "tvsk_hardcopy.h"
+#include "tvsk_main.h"
+#include "tvsk_store.h"
+#include "winkit/winkit.h"
+#include "winkit/winkit_form_window.h"
+#include "winkit/winkit_resource_dialog.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace tv = tervisk;
+
+std::string Bytes_Of(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class Garnet_Export : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        setenv("HOME", fs::current_path().string().c_str(), 1);
+        unsetenv("MARLINDE");
+        winkit::Set_Message_Box_Responder([this](const winkit::Message_Box& b) {
+            boxes_.push_back(b.text);
+            return winkit::Result_Yes_Or_OK;
+        });
+        const fs::path job = fs::path(EXAMPLES_DIR) / "garnet";
+        fs::copy_file(job / "garnet.zid", "garnet.zid");
+        fs::copy_file(job / "garnet.raw", "garnet.raw");
+        engine::Run_File_Names(0) = "garnet";
+        engine::Engine_Error = false;
+        engine::Run_Job(0);
+        quarnel::runtime::Close_All_Units();
+        tv::Start_Workbench({"garnet.prf", "1000", "700"});
+        boxes_.clear();
+    }
+    void TearDown() override {
+        winkit::Set_Dialog_Responder(nullptr);
+        winkit::Set_Save_Dialog_Responder(nullptr);
+        winkit::Close_Main_Window();
+        winkit::Set_Message_Box_Responder(nullptr);
+    }
+    console_test::Console_Capture console_;
+    console_test::Scratch_Directory scratch_;
+    std::vector<std::string> boxes_;
+};
+
+// The CGM elements: class, element and parameters of each.
+struct Cgm_Element {
+    int cls, id;
+    std::string p;
+};
+std::vector<Cgm_Element> Parse_Cgm(const std::string& b) {
+    std::vector<Cgm_Element> out;
+    std::size_t at = 0;
+    auto word = [&](std::size_t k) {
+        return (static_cast<unsigned char>(b[k]) << 8) | static_cast<unsigned char>(b[k + 1]);
+    };
+    while (at + 2 <= b.size()) {
+        const int h = word(at);
+        at += 2;
+        std::size_t n = static_cast<std::size_t>(h & 31);
+        if (n == 31) {
+            n = static_cast<std::size_t>(word(at) & 0x7fff);
+            at += 2;
+        }
+        if (at + n > b.size()) return {};
+        out.push_back({h >> 12, (h >> 5) & 127, b.substr(at, n)});
+        at += n + (n % 2);
+    }
+    return out;
+}
+
+TEST_F(Garnet_Export, EveryFormatCarriesTheSignature) {
+    const std::string signature = tv::Signature_Text();
+    EXPECT_EQ(signature, "Tervisk-2006 Version: 0.50");
+    std::string message;
+    // Bitmaps: the image loader reads them at the picture's size, the signature in blue.
+    for (const char* name : {"garnet.png", "garnet.bmp"}) {
+        ASSERT_TRUE(tv::Write_Graph_File(3, name, message)) << message;
+        QImage image;
+        ASSERT_TRUE(image.load(name)) << name;
+        const QImage& plot = tv::Graph().Graph_Bitmap->Image();
+        EXPECT_EQ(image.size(), plot.size());
+        int blue = 0;
+        for (int y = image.height() * 95 / 100; y < image.height(); ++y)
+            for (int x = image.width() * 60 / 100; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                blue += c.blue() > 150 && c.red() < 100 && c.green() < 100;
+            }
+        EXPECT_GT(blue, 20) << name;
+    }
+    // PostScript: a one-page document with the picture and the signature as text.
+    ASSERT_TRUE(tv::Write_Graph_File(1, "garnet.ps", message)) << message;
+    const std::string ps = Bytes_Of("garnet.ps");
+    EXPECT_EQ(ps.rfind("%!PS-Adobe-3.0\n", 0), 0u);
+    EXPECT_NE(ps.find("(" + signature + ") dup stringwidth"), std::string::npos);
+    EXPECT_NE(ps.find("showpage\n%%EOF"), std::string::npos);
+    if (std::system("command -v gs > /dev/null 2>&1") == 0) {
+        EXPECT_EQ(std::system("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=png16m -sOutputFile=gs.png garnet.ps"), 0);
+        QImage page;
+        EXPECT_TRUE(page.load("gs.png"));
+    }
+    // SVG: the embedded picture decodes to the plot; the signature is a text element.
+    ASSERT_TRUE(tv::Write_Graph_File(2, "garnet.svg", message)) << message;
+    const std::string svg = Bytes_Of("garnet.svg");
+    const std::string key = "data:image/png;base64,";
+    const std::size_t a = svg.find(key);
+    ASSERT_NE(a, std::string::npos);
+    const std::size_t e = svg.find('"', a);
+    const QByteArray png = QByteArray::fromBase64(QByteArray::fromStdString(svg.substr(a + key.size(), e - a - key.size())));
+    QImage embedded;
+    ASSERT_TRUE(embedded.loadFromData(png, "PNG"));
+    EXPECT_EQ(embedded.size(), tv::Graph().Graph_Bitmap->Image().size());
+    EXPECT_NE(svg.find("text-anchor=\"end\" font-family=\"Courier\""), std::string::npos);
+    EXPECT_NE(svg.find(">" + signature + "</text>"), std::string::npos);
+    EXPECT_EQ(svg.substr(svg.size() - 7), "</svg>\n");
+    // CGM: the element stream from BEGIN to END METAFILE, the curves as polylines, the
+    // signature as the last text.
+    ASSERT_TRUE(tv::Write_Graph_File(5, "garnet.cgm", message)) << message;
+    const auto cgm = Parse_Cgm(Bytes_Of("garnet.cgm"));
+    ASSERT_GE(cgm.size(), 6u);
+    EXPECT_EQ(cgm.front().cls, 0);
+    EXPECT_EQ(cgm.front().id, 1);
+    EXPECT_EQ(cgm.back().cls, 0);
+    EXPECT_EQ(cgm.back().id, 2);
+    std::size_t polyline_points = 0;
+    std::string last_text;
+    for (const auto& el : cgm) {
+        if (el.cls == 4 && el.id == 1) polyline_points += el.p.size() / 4;
+        if (el.cls == 4 && el.id == 4) last_text = el.p.substr(7, static_cast<unsigned char>(el.p[6]));
+    }
+    const auto& p1 = tv::Store().Profiles[1];
+    EXPECT_GE(polyline_points, static_cast<std::size_t>(p1.npts));  // the observed curve at least
+    EXPECT_EQ(last_text, signature);
+    // DXF: entities with the signature's TEXT; ezdxf reads it when installed.
+    ASSERT_TRUE(tv::Write_Graph_File(4, "garnet.dxf", message)) << message;
+    const std::string dxf = Bytes_Of("garnet.dxf");
+    EXPECT_NE(dxf.find("0\nTEXT\n"), std::string::npos);
+    EXPECT_NE(dxf.find("\n1\n" + signature + "\n"), std::string::npos);
+    EXPECT_EQ(dxf.substr(dxf.size() - 13), "ENDSEC\n0\nEOF\n");
+    if (std::system("/usr/bin/python3 -c 'import ezdxf' > /dev/null 2>&1") == 0) {
+        EXPECT_EQ(std::system("/usr/bin/python3 -c \"import ezdxf,sys; d=ezdxf.readfile('garnet.dxf'); "
+                              "sys.exit(0 if any(e.dxf.text.startswith('Tervisk') for e in "
+                              "d.modelspace().query('TEXT')) else 1)\""),
+                  0);
+    }
+    for (const char* f : {"garnet.png.part", "garnet.ps.part", "garnet.dxf.part"})
+        EXPECT_FALSE(fs::exists(f)) << f;
+}
+
+TEST_F(Garnet_Export, PrintAndExportThroughTheirDialogs) {
+    // Printing on Linux writes filename.ps without a dialog.
+    tv::ihand_winroot(40122);
+    EXPECT_TRUE(fs::exists("filename.ps"));
+    EXPECT_TRUE(boxes_.empty());
+    // Export: the Windows-metafile button is off here; "Cancel" still goes on with the format
+    // selected; the name the file dialog returns is written.
+    std::string returned;
+    winkit::Set_Dialog_Responder([](int number) {
+        if (number != 122) return;
+        EXPECT_FALSE(winkit::Dlg_Enabled(1285));
+        winkit::Dlg_Put_Check(1024, true);
+        winkit::Dlg_Press_Button(2);
+    });
+    winkit::Set_Save_Dialog_Responder([&](const winkit::File_Dialog& d) -> std::optional<std::string> {
+        EXPECT_EQ(d.title, "Exporting Graphics");
+        if (returned == "cancel") return std::nullopt;
+        return returned;
+    });
+    returned = "chosen.cgm";
+    tv::ihand_winroot(40044);
+    ASSERT_TRUE(fs::exists("chosen.cgm"));
+    EXPECT_EQ(Parse_Cgm(Bytes_Of("chosen.cgm")).front().id, 1);
+    // A blank name: "Incorrect Filename", nothing written; an unwritable one: its message.
+    returned = "  ";
+    tv::ihand_winroot(40044);
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_NE(boxes_[0].find("Incorrect Filename"), std::string::npos);
+    returned = "no/such/dir/x.cgm";
+    tv::ihand_winroot(40044);
+    ASSERT_EQ(boxes_.size(), 2u);
+    EXPECT_NE(boxes_[1].find("Cannot write the file no/such/dir/x.cgm"), std::string::npos);
+    EXPECT_FALSE(fs::exists("no/such/dir/x.cgm.part"));
+    returned = "cancel";
+    tv::ihand_winroot(40044);
+    EXPECT_EQ(boxes_.size(), 2u);
+    EXPECT_EQ(tv::Graph().Graph_Mode, "single");
+}
+
+}  // namespace
