@@ -10,9 +10,6 @@ void Calc_Integrated_Sets(int, int) {
 void Calc_Integrated_Sets_Twin(int, int) {
     Stop_Not_Available("The refinement of integrated intensities");
 }
-void Simulate_Sxtal_Intensities(int) {
-    Stop_Not_Available("The simulation of single-crystal intensities");
-}
 float RFactors_Integrated_Sets(int, int, int, int) {
     Stop_Not_Available("The refinement of integrated intensities");
 }

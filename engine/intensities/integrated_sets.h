@@ -12,7 +12,6 @@ void Calc_Integrated_Sets(int pat, int nref);
 void Calc_Integrated_Sets_Twin(int pat, int nref);
 void Calc_Integrated_Intensities(int pat, int nref);
 void Calc_Integrated_Intensities_Twin(int pat, int nref);
-void Simulate_Sxtal_Intensities(int pat);
 
 // The agreement factors of phase ph in pattern pat: option 2 the cycle pass (computes only),
 // 0 the report pass (the factors to the screen and the listing), 1 the final pass (with the

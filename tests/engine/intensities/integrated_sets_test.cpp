@@ -26,8 +26,6 @@ TEST(Missing_Routines, EachStopsTheRunNamingWhatIsMissing) {
         {"Calc_Integrated_Sets_Twin", [] { Calc_Integrated_Sets_Twin(1, 3); }, integrated},
         {"RFactors_Integrated_Sets", [] { (void)RFactors_Integrated_Sets(1, 1, 0, 2); },
          integrated},
-        {"Simulate_Sxtal_Intensities", [] { Simulate_Sxtal_Intensities(1); },
-         " The simulation of single-crystal intensities"},
         {"Simulate_Flipping_Ratios", [] { Simulate_Flipping_Ratios(1); },
          " The simulation of flipping ratios"},
     };

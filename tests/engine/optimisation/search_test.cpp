@@ -1,0 +1,162 @@
+// The searches recover a known structure from its simulated F^2: simulated annealing with
+// Corana steps and with fixed steps, the Monte Carlo search (and its grid-search title), and a
+// least-squares refinement started from the best configuration; one seed repeats a search
+// byte for byte, the clock seed does not.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/data/integrated_file.h"
+#include "engine/optimisation/configuration_store.h"
+#include "numerics/runtime_units.h"
+#include "search_job.h"
+
+namespace {
+
+using namespace search_test;
+using console_test::Read_File;
+
+class Search : public Search_Job {
+  protected:
+    Search_Spec Annealing(int nalgor) {
+        Search_Spec s;
+        s.cry = 3;
+        s.coded = true;
+        s.nalgor = nalgor;
+        for (float& v : s.fe) v = 0.5f;
+        for (float& v : s.o) v = 0.5f;
+        return s;
+    }
+    // A refinement of the six coordinates from the model the search left.
+    void Refine_From_Search(const std::string& data) {
+        Search_Spec r;
+        r.cry = 1;
+        r.coded = true;
+        r.ncy = 15;
+        for (int c = 0; c < 3; ++c) {
+            r.fe[c] = engine::Atom_Arrays.xl(1, c + 1);
+            r.o[c] = engine::Atom_Arrays.xl(2, c + 1);
+        }
+        ASSERT_EQ(Run("lsq", r, data), "");
+        EXPECT_TRUE(Holds_True_Model(2.0e-4f)) << Positions();
+        EXPECT_LT(engine::Int_Data(1, 1).RF2, 0.01f);
+    }
+};
+
+TEST_F(Search, AnnealingWithCoranaStepsFindsTheModelAndRefinementConverges) {
+    const std::string data = Simulated();
+    ASSERT_EQ(Run("job", Annealing(0), data), "");
+    EXPECT_TRUE(Holds_True_Model(0.01f)) << Positions();
+    EXPECT_LT(engine::Int_Data(1, 1).RF2, 2.0f);
+    const std::string anl = Read_File("job.anl"), cfg = Read_File("job.cfg");
+    const auto lines = [](const std::string& t) {
+        std::vector<std::string> v;
+        std::size_t a = 0, b;
+        while ((b = t.find('\n', a)) != std::string::npos) {
+            v.push_back(t.substr(a, b - a));
+            a = b + 1;
+        }
+        return v;
+    };
+    const auto A = lines(anl), C = lines(cfg);
+    ASSERT_GE(A.size(), 5u);
+    ASSERT_GE(C.size(), 5u);
+    EXPECT_EQ(A[0], "! Simulated Anneling Run from Marlinde 2000");
+    EXPECT_EQ(C[0], A[0]);
+    EXPECT_EQ(A[1], "! Search phase");
+    EXPECT_EQ(A[2].rfind("! NT    Temp  <R-Factor>   %Accpt     <Step>     Cp     ", 0), 0u);
+    EXPECT_EQ(C[2].rfind("! NT    Temp   R-optimum  ", 0), 0u);
+    EXPECT_NE(A[2].find("Z_O1"), std::string::npos);
+    // I4 and eleven F10.4 per temperature; I4 and eight F10.4 per cycle.
+    EXPECT_EQ(A[3].size(), 4u + 11 * 10);
+    EXPECT_EQ(A[3].substr(0, 14), "   1   40.0000");
+    EXPECT_EQ(C[3].size(), 4u + 8 * 10);
+    // Every cycle of every temperature done has its record.
+    const std::size_t temperatures = A.size() - 3;
+    EXPECT_EQ(C.size() - 3, temperatures * 30);
+    // One .cfg record per cycle of every temperature done.
+    const std::string listing = Read_File("job.out");
+    EXPECT_NE(listing.find("BEST CONFIGURATIONS FOUND BY Simulated Annealing FOR PHASE:  1"),
+              std::string::npos);
+    Refine_From_Search(data);
+}
+
+TEST_F(Search, AnnealingWithFixedStepsStopsOnTheAcceptanceRateAndFindsTheModel) {
+    const std::string data = Simulated();
+    Search_Spec s = Annealing(2);
+    for (auto& l : s.limits) l.step = 0.1f;
+    s.accept = 1.0f;
+    s.anneal = 0.92f;
+    s.ncyclm = 40;
+    s.num_temps = 120;
+    ASSERT_EQ(Run("job", s, data), "");
+    EXPECT_TRUE(Holds_True_Model(0.01f)) << Positions() << Read_File("job.anl");
+    EXPECT_LT(engine::Int_Data(1, 1).RF2, 2.0f);
+    // Fixed steps stay as given.
+    EXPECT_NE(Read_File("job.out").find("   0.1000   0.1000   0.1000"), std::string::npos);
+}
+
+TEST_F(Search, OneSeedRepeatsTheSearchAndTheClockSeedDoesNot) {
+    const std::string data = Simulated();
+    Search_Spec s = Annealing(0);
+    s.num_temps = 6;
+    ASSERT_EQ(Run("job", s, data), "");
+    const std::string anl = Read_File("job.anl"), cfg = Read_File("job.cfg"),
+                      so1 = Read_File("job.so1");
+    ASSERT_EQ(Run("job", s, data), "");
+    EXPECT_EQ(Read_File("job.anl"), anl);
+    EXPECT_EQ(Read_File("job.cfg"), cfg);
+    EXPECT_EQ(Read_File("job.so1"), so1);
+    s.seed = 0;
+    ASSERT_EQ(Run("job", s, data), "");
+    EXPECT_NE(Read_File("job.cfg"), cfg);
+}
+
+Search_Spec Monte_Carlo(int cry) {
+    Search_Spec s;
+    s.cry = cry;
+    s.coded = true;
+    s.ncyclm = 30000;
+    s.nsolu = 10;
+    s.seed = 977;
+    s.num_ref = 60;
+    // Random draws come close in six dimensions only in a small box: 0.008 wide around each true
+    // coordinate.
+    const float truth[6] = {True_Fe[0], True_Fe[1], True_Fe[2], True_O[0], True_O[1], True_O[2]};
+    for (int m = 0; m < 6; ++m) {
+        s.limits[m].low = truth[m] - 0.004f;
+        s.limits[m].high = truth[m] + 0.004f;
+    }
+    return s;
+}
+
+TEST_F(Search, MonteCarloFindsTheModelAndTheGridSearchDiffersOnlyInItsTitle) {
+    const std::string data = Simulated();
+    ASSERT_EQ(Run("job", Monte_Carlo(2), data), "");
+    EXPECT_TRUE(Holds_True_Model(0.01f)) << Positions();
+    EXPECT_LT(engine::Int_Data(1, 1).RF2, 2.0f);
+    const std::string positions = Positions();
+    // Nsolu 10 writes the files 9 down to 1; the tenth configuration is written nowhere.
+    std::string so[10];
+    for (int s = 1; s <= 9; ++s) {
+        so[s] = Read_File("job.so" + std::to_string(s));
+        EXPECT_FALSE(so[s].empty()) << s;
+    }
+    EXPECT_FALSE(quarnel::runtime::File_Exists("job.so10"));
+    EXPECT_NE(so[1].find("!  Data for PHASE number:   1  ==> Current R_Bragg:"), std::string::npos);
+    EXPECT_NE(console.text().find("**** MONTECARLO SEARCH FOR STARTING CONFIGURATION ****"),
+              std::string::npos);
+    EXPECT_EQ(console.text().find("GRID SEARCH"), std::string::npos);
+
+    ASSERT_EQ(Run("job", Monte_Carlo(-2), data), "");
+    EXPECT_EQ(Positions(), positions);
+    EXPECT_NE(console.text().find("**** GRID SEARCH FOR STARTING CONFIGURATION ****"),
+              std::string::npos);
+    for (int s = 1; s <= 9; ++s) EXPECT_EQ(Read_File("job.so" + std::to_string(s)), so[s]) << s;
+    Refine_From_Search(data);
+}
+
+}  // namespace
