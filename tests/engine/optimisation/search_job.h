@@ -32,6 +32,11 @@ struct Search_Spec {
     float o[3] = {True_O[0], True_O[1], True_O[2]};
     bool coded = false;
     std::string group = "P 21 21 21";
+    std::string cell = "  5.100000  6.200000  7.300000  90.000000  90.000000  90.000000";
+    int job = 1;  // 1 neutrons, 0 X-rays
+    float thmax = 70.0f;
+    // Further phases (Cry 4): their whole blocks, after the first.
+    std::vector<std::string> more_phases;
     std::string atoms_override;  // replaces the atom records when given
     int nat = 2;
     int jbt = 0;
@@ -67,13 +72,15 @@ inline std::string Zid_Text(const Search_Spec& j) {
     const int nre = j.cry == 4 ? 0 : static_cast<int>(j.limits.size());
     std::string z = "Search test job\n";
     z += "!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut\n";
-    z += "   1   0   1   0   0   0   0   0   0   0   0   0   0" + I(nre, "%4d") +
+    z += I(j.job, "%4d") + "   0" + I(1 + static_cast<int>(j.more_phases.size()), "%4d") +
+         "   0   0   0   0   0   0   0   0   0   0" + I(nre, "%4d") +
          I(j.cry, "%4d") + "   0   0   0   0\n";
     z += "!Ipr Ppl Ioc Mat Zid Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana\n";
     z += "   0   0   1   0   0   0   0   0   0   0  10   0   0   0   0   0   0\n";
     z += "!NCY  Eps  R_at  R_an  R_pr  R_gl     Thmin       Step       Thmax    PSD    Sent0\n";
     z += I(j.ncy, "%4d") +
-         "  0.01  1.00  1.00  1.00  1.00      0.0000     0.0000    70.0000   0.000   0.000\n";
+         "  0.01  1.00  1.00  1.00  1.00      0.0000     0.0000" + F(j.thmax, "%11.4f") +
+         "   0.000   0.000\n";
     z += I(j.coded ? 6 : 0, "%8d") + "    !Number of refined parameters\n";
     z += "!-------------------------------------------------------------------------------\n";
     z += "Search phase\n";
@@ -103,11 +110,12 @@ inline std::string Zid_Text(const Search_Spec& j) {
     z += "  0.0000  0.0000  0.0000  0.0000  0.0000  0.0000  0.0000   0\n";
     z += "    0.00    0.00    0.00    0.00    0.00    0.00    0.00\n";
     z += "!     a          b         c        alpha      beta       gamma\n";
-    z += "  5.100000  6.200000  7.300000  90.000000  90.000000  90.000000\n";
+    z += j.cell + "\n";
     z += "    0.00000   0.00000   0.00000   0.00000   0.00000   0.00000\n";
     z += "! x-Lamb/2 and four more\n";
     z += "  0.00000  0.00000  0.00000  0.00000  0.00000\n";
     z += "   0.0000   0.0000   0.0000   0.0000   0.0000\n";
+    for (const std::string& block : j.more_phases) z += block;
     if (nre > 0 && j.write_limits) {
         z += "!  Limits for selected parameters:\n";
         for (const auto& l : j.limits)
