@@ -198,7 +198,11 @@ class Search_Job : public ::testing::Test {
     // it; the message of the run's stop, empty when it ends normally.
     std::string Run(const std::string& code, const Search_Spec& job,
                     const std::string& int_text = "") {
-        console_test::Write_File(code + ".zid", Zid_Text(job));
+        return Run_Text(code, Zid_Text(job), int_text);
+    }
+    std::string Run_Text(const std::string& code, const std::string& zid,
+                         const std::string& int_text = "") {
+        console_test::Write_File(code + ".zid", zid);
         if (!int_text.empty()) console_test::Write_File(code + "1.hkl", int_text);
         engine::Run_File_Names(0) = engine::Run_File_Names(1) = code;
         engine::Engine_Error = false;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "engine/optimisation/annealing_cost.h"
@@ -227,6 +228,39 @@ TEST_F(Refusal, ObservationsThatSumToZeroEndTheSearchOfThePhase) {
     EXPECT_NE(console.text().find("the observations used sum to zero"), std::string::npos);
     s.cry = 2;
     EXPECT_EQ(Run("job", s, data), "");
+}
+
+TEST_F(Refusal, ATableLargerThanThePointDimensionStopsTheRunNamingIt) {
+    const std::string data = Simulated();  // 235 reflections: with three atoms a table of 705
+    Search_Spec s;
+    s.cry = 3;
+    s.coded = true;
+    s.num_temps = 1;
+    s.nat = 3;
+    s.atoms_override =
+        "Fe1    FE      0.50000  0.50000  0.50000  0.3000   1.00000   0   0   0    0\n"
+        "                 11.00    21.00    31.00     0.00     0.00\n"
+        "O1     O       0.50000  0.50000  0.50000  0.5000   1.00000   0   0   0    0\n"
+        "                 41.00    51.00    61.00     0.00     0.00\n"
+        "O2     O       0.71000  0.38000  0.15000  0.5000   1.00000   0   0   0    0\n"
+        "                  0.00     0.00     0.00     0.00     0.00\n";
+    for (int points : {705, 704}) {
+        console_test::Write_File("marlinde.dim", "MaxPOINT = " + std::to_string(points) +
+                                                     " !\nMaxREFLX = 400 !\nMaxPARAM = 100 !\n"
+                                                     "MaxOVERL = 100 !\n");
+        const std::string stop = Run("job", s, data);
+        if (points == 705) {
+            EXPECT_EQ(stop, "") << points;
+            continue;
+        }
+        EXPECT_NE(stop.find("increase MaxPOINT above NATM x NREF in marlinde.dim"),
+                  std::string::npos)
+            << stop;
+        EXPECT_NE(console.text().find(
+                      "W A R N I N G: Number of atoms x Reflections too big!: NATM x NREF =     705"),
+                  std::string::npos);
+    }
+    std::remove("marlinde.dim");
 }
 
 }  // namespace

@@ -159,4 +159,32 @@ TEST_F(Search, MonteCarloFindsTheModelAndTheGridSearchDiffersOnlyInItsTitle) {
     Refine_From_Search(data);
 }
 
+TEST_F(Search, ASolutionsFilePastedIntoTheControlFileReadsBackAsTheStoredConfiguration) {
+    const std::string data = Simulated();
+    Search_Spec s = Annealing(0);
+    s.num_temps = 4;
+    ASSERT_EQ(Run("job", s, data), "");
+    float stored[7];
+    for (int n = 1; n <= 6; ++n) stored[n] = engine::Parameter_Arrays.SOLUC(n, 1);
+    // The phase block of the control file, from its title down to its atom records, replaced by
+    // the file; the reflections of the phase named again (the file writes Irf as 0).
+    std::string so1 = Read_File("job.so1");
+    // Read by an annealing that starts from the control file and does no temperature.
+    Search_Spec r = Annealing(0);
+    r.num_temps = 0;
+    r.initconf = 1;
+    std::string zid = Zid_Text(r);
+    const std::size_t a = zid.find("Search phase\n"), b = zid.find("! Scale1");
+    ASSERT_NE(a, std::string::npos);
+    ASSERT_NE(b, std::string::npos);
+    const std::size_t irf = so1.find("   0   0   0   0   0      ");
+    ASSERT_NE(irf, std::string::npos) << so1;
+    so1.replace(irf, 8, "   0   4");
+    zid.replace(a, b - a, so1);
+    ASSERT_EQ(Run_Text("back", zid, data), "");
+    for (int n = 1; n <= 6; ++n)
+        EXPECT_NEAR(engine::Atom_Arrays.xl((n - 1) / 3 + 1, (n - 1) % 3 + 1), stored[n], 1.0e-5f)
+            << n;
+}
+
 }  // namespace
