@@ -8,12 +8,13 @@
 #include "engine/data/integrated_file.h"
 #include "engine/intensities/integrated_intensities.h"
 #include "engine/storage/data_model.h"
+#include "numerics/vector_lanes.h"
 
 namespace engine {
 
 namespace {
 
-constexpr double Two_Pi = 6.283185307179586;
+constexpr int Max_Images_Ops = 192;
 
 float scale_value(int ph, int code, int pat) {
     return Phase_Pattern_Params.Phase_Param_Values(ph, Scale_Slot(std::abs(code)), pat);
@@ -41,47 +42,143 @@ float divided(double num, double den) {
 
 }  // namespace
 
+namespace {
+
+// The images R x + t of every atom of a phase under its operators, which do not depend on the
+// reflection: the phase of an image is then 2 pi h.(R x + t). A cost evaluation prepares them
+// once for all its reflections; a call outside one prepares them for itself. Each atom's images
+// fill whole blocks of eight lanes; the padding lanes weigh 0.
+struct Atom_Images {
+    int ph = -1, offset = -1, nat = 0, nops = 0, padded = 0;
+    std::vector<float> x, y, z;  // image j padded + n
+    std::vector<float> weight;   // per operator lane: 1, or 0 for padding
+    std::vector<float> occ, biso, fpp;
+    std::vector<char> aniso;
+    std::vector<float> beta;  // six per atom
+};
+Atom_Images Images;
+bool Images_Held = false;
+
+void prepare_images(int pat, int ph, int offset, int Nat, int Nsym) {
+    const auto& ops = Phase_Flags.Phase_SpaceGroup(ph).Operators;
+    const int nops = std::clamp(Nsym, 0, std::min(static_cast<int>(ops.size()), Max_Images_Ops));
+    Atom_Images& m = Images;
+    m.ph = ph;
+    m.offset = offset;
+    m.nat = Nat;
+    m.nops = nops;
+    m.padded = (nops + 7) / 8 * 8;
+    const std::size_t n = static_cast<std::size_t>(std::max(Nat, 0)) * m.padded;
+    m.x.assign(n, 0.0f);
+    m.y.assign(n, 0.0f);
+    m.z.assign(n, 0.0f);
+    m.weight.assign(m.padded, 0.0f);
+    for (int k = 0; k < nops; ++k) m.weight[k] = 1.0f;
+    m.occ.resize(Nat);
+    m.biso.resize(Nat);
+    m.fpp.resize(Nat);
+    m.aniso.resize(Nat);
+    m.beta.resize(6 * static_cast<std::size_t>(std::max(Nat, 0)));
+    for (int j = 0; j < Nat; ++j) {
+        const int a = offset + j + 1;
+        const double r[3] = {Atom_Arrays.xl(a, atom_slot::X), Atom_Arrays.xl(a, atom_slot::Y),
+                             Atom_Arrays.xl(a, atom_slot::Z)};
+        for (int k = 0; k < nops; ++k) {
+            const auto& R = ops(k + 1).Rotation;
+            const auto& t = ops(k + 1).Translation;
+            double p[3];
+            for (int c = 1; c <= 3; ++c)
+                p[c - 1] = R(c, 1) * r[0] + R(c, 2) * r[1] + R(c, 3) * r[2] + t(c);
+            m.x[j * m.padded + k] = static_cast<float>(p[0]);
+            m.y[j * m.padded + k] = static_cast<float>(p[1]);
+            m.z[j * m.padded + k] = static_cast<float>(p[2]);
+        }
+        m.occ[j] = Atom_Arrays.xl(a, atom_slot::Occ);
+        m.biso[j] = Atom_Arrays.xl(a, atom_slot::Biso);
+        const int sp = std::abs(Atom_Arrays.Atom_Species(a, pat));
+        m.fpp[j] = sp >= 1 && sp <= N_SPE ? Pattern_Block.Scatt_Value2(sp, pat) : 0.0f;
+        bool any = false;
+        for (int b = 0; b < 6; ++b) {
+            m.beta[6 * j + b] = Atom_Arrays.xl(a, atom_slot::B11 + b);
+            any = any || m.beta[6 * j + b] != 0.0f;
+        }
+        m.aniso[j] = any;
+    }
+}
+
+// Holds the prepared images for the scope of one evaluation over many reflections.
+struct Images_Scope {
+    Images_Scope(int pat, int ph, int offset) {
+        prepare_images(pat, ph, offset, Phase_Flags.Nat(ph), Phase_Flags.Nsym(ph));
+        Images_Held = true;
+    }
+    ~Images_Scope() { Images_Held = false; }
+};
+
+}  // namespace
+
 void SA_Structure_Factor(int pat, int last, int i, int ph, int Nsym, int Nat, int offset, int Cen,
                          const float (&H)[3], float s2, float& result) {
+    namespace ln = quarnel::lanes;
+    using V = ln::Float8;
+    const Atom_Images& m = Images;
+    if (!Images_Held || m.ph != ph || m.offset != offset || m.nat != Nat)
+        prepare_images(pat, ph, offset, Nat, Nsym);
+    const int padded = m.padded;
     const auto& ops = Phase_Flags.Phase_SpaceGroup(ph).Operators;
-    const int nops = std::min(Nsym, static_cast<int>(ops.size()));
     const bool acentric = Cen == 1;
+    const V h0 = ln::splat_lanes<V>(H[0]), h1 = ln::splat_lanes<V>(H[1]),
+            h2 = ln::splat_lanes<V>(H[2]);
+    // The rotated indices h R of every operator, for the anisotropic factors.
+    alignas(32) float hq[6][Max_Images_Ops + 8];
+    bool hq_ready = false;
     double A = 0, B = 0, A2 = 0, B2 = 0;
-    for (int j = 1; j <= Nat; ++j) {
-        const int a = offset + j;
-        const float f = Table_Scattering_Factor(last, i, Nat, j);
-        const float U = Atom_Arrays.xl(a, atom_slot::Occ) *
-                        std::exp(-Atom_Arrays.xl(a, atom_slot::Biso) * s2);
-        const int sp = std::abs(Atom_Arrays.Atom_Species(a, pat));
-        const float fpp = sp >= 1 && sp <= N_SPE ? Pattern_Block.Scatt_Value2(sp, pat) : 0.0f;
-        const float x = Atom_Arrays.xl(a, atom_slot::X), y = Atom_Arrays.xl(a, atom_slot::Y),
-                    z = Atom_Arrays.xl(a, atom_slot::Z);
-        const float b[6] = {Atom_Arrays.xl(a, atom_slot::B11), Atom_Arrays.xl(a, atom_slot::B22),
-                            Atom_Arrays.xl(a, atom_slot::B33), Atom_Arrays.xl(a, atom_slot::B12),
-                            Atom_Arrays.xl(a, atom_slot::B13), Atom_Arrays.xl(a, atom_slot::B23)};
-        const bool aniso = b[0] != 0 || b[1] != 0 || b[2] != 0 || b[3] != 0 || b[4] != 0 ||
-                           b[5] != 0;
-        double C = 0, S = 0;
-        for (int n = 0; n < nops; ++n) {
-            const auto& R = ops(n + 1).Rotation;
-            const auto& t = ops(n + 1).Translation;
-            const float hp = H[0] * R(1, 1) + H[1] * R(2, 1) + H[2] * R(3, 1);
-            const float kp = H[0] * R(1, 2) + H[1] * R(2, 2) + H[2] * R(3, 2);
-            const float lp = H[0] * R(1, 3) + H[1] * R(2, 3) + H[2] * R(3, 3);
-            const double tau =
-                aniso ? std::exp(-(b[0] * hp * hp + b[1] * kp * kp + b[2] * lp * lp +
-                                   2 * b[3] * hp * kp + 2 * b[4] * hp * lp + 2 * b[5] * kp * lp))
-                      : 1.0;
-            const double phi = Two_Pi * (double(H[0]) * t(1) + double(H[1]) * t(2) +
-                                         double(H[2]) * t(3) + double(hp) * x + double(kp) * y +
-                                         double(lp) * z);
-            C += tau * std::cos(phi);
-            if (acentric) S += tau * std::sin(phi);
+    for (int j = 0; j < Nat; ++j) {
+        const float f = Table_Scattering_Factor(last, i, Nat, j + 1);
+        const float U = m.occ[j] * std::exp(-m.biso[j] * s2);
+        const float* px = m.x.data() + j * padded;
+        const float* py = m.y.data() + j * padded;
+        const float* pz = m.z.data() + j * padded;
+        if (m.aniso[j] && !hq_ready) {
+            for (int n = 0; n < padded; ++n) {
+                float u = 0, v = 0, w = 0;
+                if (n < m.nops) {
+                    const auto& R = ops(n + 1).Rotation;
+                    u = H[0] * R(1, 1) + H[1] * R(2, 1) + H[2] * R(3, 1);
+                    v = H[0] * R(1, 2) + H[1] * R(2, 2) + H[2] * R(3, 2);
+                    w = H[0] * R(1, 3) + H[1] * R(2, 3) + H[2] * R(3, 3);
+                }
+                hq[0][n] = u * u;
+                hq[1][n] = v * v;
+                hq[2][n] = w * w;
+                hq[3][n] = 2 * u * v;
+                hq[4][n] = 2 * u * w;
+                hq[5][n] = 2 * v * w;
+            }
+            hq_ready = true;
         }
+        V c{}, sn{};
+        for (int n = 0; n < padded; n += 8) {
+            const V t = h0 * ln::load_lanes<V>(px + n) + h1 * ln::load_lanes<V>(py + n) +
+                        h2 * ln::load_lanes<V>(pz + n);
+            V s8, c8;
+            ln::sin_cos_cycles(t, s8, c8);
+            V w = ln::load_lanes<V>(m.weight.data() + n);
+            if (m.aniso[j]) {
+                const float* b = m.beta.data() + 6 * j;
+                V q{};
+                for (int u = 0; u < 6; ++u) q = q + ln::load_lanes<V>(hq[u] + n) * b[u];
+                w = w * ln::exp_minus(q);
+            }
+            c = c + w * c8;
+            sn = sn + w * s8;
+        }
+        const float C = ln::sum_lanes(c);
+        const float S = acentric ? ln::sum_lanes(sn) : 0.0f;
         A += double(f) * U * C;
         B += double(f) * U * S;
-        A2 += double(U) * fpp * C;
-        B2 += double(U) * fpp * S;
+        A2 += double(U) * m.fpp[j] * C;
+        B2 += double(U) * m.fpp[j] * S;
     }
     auto& ra = Reflection_Arrays;
     const int irf = Pattern_Block.Irf(ph, pat);
@@ -200,7 +297,11 @@ float SA_Cost_Function(int pat, int ph, int offset, int high, int low, float sum
     auto& ra = Reflection_Arrays;
     Phase_Flags.Modes_Prepared_Flag(ph) = 0;
     const Reciprocal_Metric m = Phase_Reciprocal_Metric(pat, ph);
-    for (int i = high; i >= low; --i) ra.FF(i, pat) = slot_intensity(pat, ph, offset, high, i, m);
+    {
+        const Images_Scope images(pat, ph, offset);
+        for (int i = high; i >= low; --i)
+            ra.FF(i, pat) = slot_intensity(pat, ph, offset, high, i, m);
+    }
     const int ipr = Pattern_Block.Ipr(pat);
     if (ipr == -1 || ipr == -2) return profile_cost(pat, ph, plot);
 
