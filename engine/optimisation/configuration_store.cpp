@@ -117,7 +117,7 @@ std::vector<std::string> Parameter_Table_Lines(bool names,
         const int first = 8 * g + 1, last = std::min(t, 8 * g + 8);
         std::string nm = "  ", num = "  ";
         for (int m = first; m <= last; ++m) {
-            nm += " " + quarnel::Fixed_Text(pa.NAMPAR(pa.ILI(m)), 8);
+            nm += " " + quarnel::Padded(pa.NAMPAR(pa.ILI(m)), 8);
             num += rt::Format_Text("(i9)", pa.ILI(m));
         }
         if (names) lines.push_back(nm);

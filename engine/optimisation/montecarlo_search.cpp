@@ -87,7 +87,7 @@ void final_listing(int v) {
     std::string line = " -> Configuration parameters (       reflections):";
     line.replace(30, 6, rt::Format_Text("(i6)", rc.Num_Ref));
     Write_Message(line);
-    both_units(quarnel::Fixed_Text(line, 80));
+    both_units(quarnel::Padded(line, 80));
     both_units("");
     for (int s = 1; s <= std::clamp(rc.Nsolu, 0, Stored_Solutions); ++s) {
         const std::string sol = " Sol#:" + rt::Format_Text("(i2)", s) + " RF2=" +

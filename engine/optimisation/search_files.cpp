@@ -42,8 +42,10 @@ void Write_Structure_Frames_Head(int pat, int ph) {
                                              static_cast<int>(std::min<long long>(
                                                  1LL * rc.NumTemps * rc.NCyclM, 9999))));
     std::string cell = "CELL ";
-    for (int k = 1; k <= 6; ++k)
-        cell += rt::Format_Text("(f12.7)", Pattern_Block.Phase_Pattern_Cell(ph, k, pat));
+    (void)pat;
+    const quarnel::Cell_Type& c = pf.Phase_Cell(ph);
+    for (int k = 1; k <= 3; ++k) cell += rt::Format_Text("(f12.7)", c.Lengths(k));
+    for (int k = 1; k <= 3; ++k) cell += rt::Format_Text("(f12.7)", c.Angles(k));
     rt::Write_Line(Snl_Unit, cell);
     const std::string lat = pf.Phase_SpaceGroup(ph).Lattice_Type;
     rt::Write_Line(Snl_Unit, "LATT " + (lat.empty() ? std::string("P") : lat.substr(0, 1)));
@@ -80,10 +82,9 @@ void Write_Orbit_Frame(int ph, int offset, int unit) {
         quarnel::Array<quarnel::Vec3, 1> orbit(192);
         quarnel::Generate_Orbit(X, g, mult, orbit);
         const std::string label =
-            Orbit_Frame_Labels ? quarnel::Fixed_Text(quarnel::Fixed_Text(Atom_Arrays.Atom_Type(a), 4) +
-                                                         "  " +
-                                                         quarnel::Fixed_Text(Atom_Arrays.Atom_Label(a), 6),
-                                                     16)
+            Orbit_Frame_Labels ? quarnel::Padded(quarnel::Padded(Atom_Arrays.Atom_Type(a), 4) + "  " +
+                                                     quarnel::Padded(Atom_Arrays.Atom_Label(a), 6),
+                                                 16)
                                : std::string(16, ' ');
         for (int k = 1; k <= mult; ++k)
             rt::Write_Line(unit, rt::Format_Text("(3f14.8,10x,a)", orbit(k)(1), orbit(k)(2),

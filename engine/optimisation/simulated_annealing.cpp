@@ -49,7 +49,7 @@ std::string trimmed(const std::string& s) {
 }
 
 std::string name8(int m) {
-    return quarnel::Fixed_Text(Parameter_Arrays.NAMPAR(Parameter_Arrays.ILI(m)), 8);
+    return quarnel::Padded(Parameter_Arrays.NAMPAR(Parameter_Arrays.ILI(m)), 8);
 }
 
 std::string trace_names(int t) {

@@ -32,8 +32,8 @@ void crystal_atoms(Zid_Text& out, int ph, int offset) {
         aniso = aniso || std::abs(at.N_t(a)) == 2;
     if (aniso) out.line("!      beta11   beta22   beta33   beta12   beta13   beta23  /Codes");
     for (int a = offset + 1; a <= offset + Phase_Flags.Nat(ph); ++a) {
-        out.put("(a,1x,a,2x,5f9.5,3i4/13x,5f9.2)", quarnel::Fixed_Text(at.Atom_Label(a), 6),
-                quarnel::Fixed_Text(at.Atom_Type(a), 4), at.xl(a, 1), at.xl(a, 2), at.xl(a, 3),
+        out.put("(a,1x,a,2x,5f9.5,3i4/13x,5f9.2)", quarnel::Padded(at.Atom_Label(a), 6),
+                quarnel::Padded(at.Atom_Type(a), 4), at.xl(a, 1), at.xl(a, 2), at.xl(a, 3),
                 at.xl(a, 4), at.xl(a, 5), at.In(a), at.Fin(a), at.N_t(a), code_of(a, 1),
                 code_of(a, 2), code_of(a, 3), code_of(a, 4), code_of(a, 5));
         const int nt = std::abs(at.N_t(a));

@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/data/integrated_file.h"
 #include "engine/optimisation/configuration_store.h"
+#include "engine/optimisation/search_files.h"
 #include "numerics/runtime_units.h"
 #include "search_job.h"
 
@@ -157,6 +159,42 @@ TEST_F(Search, MonteCarloFindsTheModelAndTheGridSearchDiffersOnlyInItsTitle) {
               std::string::npos);
     for (int s = 1; s <= 9; ++s) EXPECT_EQ(Read_File("job.so" + std::to_string(s)), so[s]) << s;
     Refine_From_Search(data);
+}
+
+TEST_F(Search, TheMultiFrameFileHoldsTheHeadAndOneOrbitFramePerCycle) {
+    const std::string data = Simulated();
+    Search_Spec s = Annealing(0);
+    s.ls2 = 6;
+    s.num_temps = 1;
+    s.ncyclm = 3;
+    s.num_thcyc = 1;
+    // Labels go only into the first frame of the program's life.
+    engine::Orbit_Frame_Labels = true;
+    ASSERT_EQ(Run("job", s, data), "");
+    std::istringstream in(Read_File("job.snl"));
+    std::vector<std::string> L;
+    for (std::string l; std::getline(in, l);) L.push_back(l);
+    ASSERT_GE(L.size(), 5u + 3 * 9);
+    EXPECT_EQ(L[0], "   Marlinde Simulated Annealing for: Search test job");
+    EXPECT_EQ(L[1], "NFRAMES    3");
+    // The cell in single precision, F12.7.
+    EXPECT_EQ(L[2], "CELL    5.0999999   6.1999998   7.3000002  90.0000000  90.0000000  90.0000000");
+    EXPECT_EQ(L[3], "LATT P");
+    EXPECT_EQ(L[4], "Crystal Structure ");
+    // Each frame: a line of three blanks, then the four images of each of the two atoms.
+    ASSERT_EQ(L.size(), 5u + 3 * 9);
+    for (int f = 0; f < 3; ++f) {
+        EXPECT_EQ(L[5 + 9 * f], "   ");
+        for (int k = 1; k <= 8; ++k) {
+            const std::string& line = L[5 + 9 * f + k];
+            ASSERT_EQ(line.size(), 3u * 14 + 10 + 16) << line;
+            const std::string label = line.substr(52);
+            if (f == 0)
+                EXPECT_EQ(label, k <= 4 ? "FE    Fe1       " : "O     O1        ");
+            else
+                EXPECT_EQ(label, std::string(16, ' '));
+        }
+    }
 }
 
 TEST_F(Search, ASolutionsFilePastedIntoTheControlFileReadsBackAsTheStoredConfiguration) {

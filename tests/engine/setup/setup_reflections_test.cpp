@@ -130,7 +130,7 @@ TEST_F(Reflections, SourcesOfTheReflectionsByIrf) {
     EXPECT_EQ(Stop_Message([] { Obtain_Phase_Reflections(1, 1); }), " Illegal IRF value");
 }
 
-TEST_F(Reflections, IntegratedIntensitiesAreReadLaueSetsAndSimulationsStop) {
+TEST_F(Reflections, IntegratedIntensitiesAreReadAndLaueSetsStop) {
     const std::string stop =
         " Integrated intensities, Laue and single-crystal data cannot be used by this engine";
     // An integrated phase reads its .int file: without one, the open error stops the run.
@@ -145,8 +145,10 @@ TEST_F(Reflections, IntegratedIntensitiesAreReadLaueSetsAndSimulationsStop) {
     Pattern_Block.Irf(1, 1) = 4;
     Pattern_Block.Uni(1) = 10;
     EXPECT_EQ(Stop_Message([] { Obtain_Phase_Reflections(1, 1); }), stop);
+    // A simulation generates its reflections, but not those of sets of data type 10.
     Prepare(1);
     Run_Controls.Cry = 4;
+    Pattern_Block.Uni(1) = 10;
     EXPECT_EQ(Stop_Message([] { Obtain_Phase_Reflections(1, 1); }), stop);
 }
 
