@@ -19,6 +19,7 @@
 #include "engine/optimisation/search_files.h"
 #include "engine/optimisation/solutions_file.h"
 #include "engine/storage/data_model.h"
+#include "engine/structure/magnetic_sf.h"
 #include "numerics/fixed_text.h"
 #include "numerics/random_core.h"
 #include "numerics/runtime_format.h"
@@ -404,6 +405,7 @@ void Run_Simulated_Annealing(int pat, int t) {
         ++rc.Current_Cycle;
         Int_Data(ph, pat).RF2 = cost(s, s.low_all, d.SumF2);
         best_report(s, label);
+        if (pf.Jbt(ph) < 0) Write_Moment_Fourier_Coeffs(pat, ph, offset);
         last_steps = s.step;
     }
     for (int m = 1; m < static_cast<int>(last_steps.size()); ++m) pa.DVX(m) = last_steps[m];

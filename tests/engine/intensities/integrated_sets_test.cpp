@@ -1,4 +1,4 @@
-// The integrated-intensity cycle routines and the simulations that this build does not have yet:
+// The integrated-intensity cycle routines that this build does not have yet:
 // each must stop the run with the message naming what is missing, never return a made-up result.
 
 #include "engine/intensities/integrated_sets.h"
@@ -26,8 +26,6 @@ TEST(Missing_Routines, EachStopsTheRunNamingWhatIsMissing) {
         {"Calc_Integrated_Sets_Twin", [] { Calc_Integrated_Sets_Twin(1, 3); }, integrated},
         {"RFactors_Integrated_Sets", [] { (void)RFactors_Integrated_Sets(1, 1, 0, 2); },
          integrated},
-        {"Simulate_Flipping_Ratios", [] { Simulate_Flipping_Ratios(1); },
-         " The simulation of flipping ratios"},
     };
     for (const auto& c : cases) {
         try {
