@@ -35,6 +35,7 @@ struct Search_Spec {
     std::string cell = "  5.100000  6.200000  7.300000  90.000000  90.000000  90.000000";
     int job = 1;  // 1 neutrons, 0 X-rays
     int ls2 = 0;
+    int ipr = 0;  // -1: the search fits the points of <code>.spr
     float thmax = 70.0f;
     // Further phases (Cry 4): their whole blocks, after the first.
     std::vector<std::string> more_phases;
@@ -77,7 +78,8 @@ inline std::string Zid_Text(const Search_Spec& j) {
          "   0   0   0   0   0   0   0   0   0   0" + I(nre, "%4d") +
          I(j.cry, "%4d") + "   0   0   0   0\n";
     z += "!Ipr Ppl Ioc Mat Zid Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana\n";
-    z += "   0   0   1   0   0   0" + I(j.ls2, "%4d") + "   0   0   0  10   0   0   0   0   0   0\n";
+    z += I(j.ipr, "%4d") + "   0   1   0   0   0" + I(j.ls2, "%4d") +
+         "   0   0   0  10   0   0   0   0   0   0\n";
     z += "!NCY  Eps  R_at  R_an  R_pr  R_gl     Thmin       Step       Thmax    PSD    Sent0\n";
     z += I(j.ncy, "%4d") +
          "  0.01  1.00  1.00  1.00  1.00      0.0000     0.0000" + F(j.thmax, "%11.4f") +

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/control/phase_records.h"
 #include "engine/data/integrated_file.h"
 #include "engine/optimisation/configuration_store.h"
 #include "engine/optimisation/search_files.h"
@@ -159,6 +160,53 @@ TEST_F(Search, MonteCarloFindsTheModelAndTheGridSearchDiffersOnlyInItsTitle) {
               std::string::npos);
     for (int s = 1; s <= 9; ++s) EXPECT_EQ(Read_File("job.so" + std::to_string(s)), so[s]) << s;
     Refine_From_Search(data);
+}
+
+// A profile contribution file of the simulated data: point p holds 0.6 of reflection p and 0.4
+// of reflection p + 1 of the phase's list.
+std::string Spr_Text(const std::string& int_text) {
+    std::istringstream in(int_text);
+    std::string line;
+    std::vector<double> f2;
+    for (int skip = 0; skip < 5 && std::getline(in, line); ++skip) {
+    }
+    while (std::getline(in, line)) {
+        std::istringstream w(line);
+        int h, k, l;
+        double v;
+        if (w >> h >> k >> l >> v) f2.push_back(v);
+    }
+    const int n = static_cast<int>(f2.size()) - 1;
+    std::string t = "Profile contributions of the simulated model\n" + I(n, "%6d") +
+                    I(n + 1, "%6d") + "  2Theta\n!\n!\n";
+    for (int p = 1; p <= n; ++p) {
+        const double y = 0.6 * f2[p - 1] + 0.4 * f2[p];
+        t += I(p, "%6d") + I(1, "%4d") + I(p, "%6d") + I(p + 1, "%6d") + F(y, "%14.5f") +
+             F(0.0001 * y * y + 0.01, "%14.5f") + F(y, "%14.5f") + F(0.0, "%10.3f") +
+             F(p * 0.1, "%10.3f") + "\n";
+        t += std::string(24, ' ') + F(0.6, "%12.4f") + F(0.4, "%12.4f") + "\n";
+    }
+    return t;
+}
+
+TEST_F(Search, AnnealingAgainstAProfileContributionFileFindsTheModel) {
+    const std::string data = Simulated();
+    console_test::Write_File("job.spr", Spr_Text(data));
+    Search_Spec s = Annealing(0);
+    s.ipr = -1;
+    ASSERT_EQ(Run("job", s, data), "");
+    EXPECT_TRUE(Holds_True_Model(0.01f)) << Positions();
+    EXPECT_NE(Read_File("job.out").find(
+                  "--- OBSERVED AND CALCULATED PROFILE FOR THE BEST CONFIGURATION USING SIMULATED "
+                  "ANNEALING ---"),
+              std::string::npos);
+    // The best configuration reproduces the points.
+    double num = 0, den = 0;
+    for (const auto& p : engine::Spr_Profile_Data.Points) {
+        num += std::abs(p.Yobs - p.Ycal);
+        den += p.Yobs;
+    }
+    EXPECT_LT(100 * num / den, 2.0);
 }
 
 TEST_F(Search, TheMultiFrameFileHoldsTheHeadAndOneOrbitFramePerCycle) {
