@@ -207,7 +207,7 @@ void Run_Simulated_Annealing(int pat, int t) {
     auto& rc = Run_Controls;
     auto& pa = Parameter_Arrays;
     const auto& pb = Pattern_Block;
-    const auto& pf = Phase_Flags;
+    auto& pf = Phase_Flags;
     Check_Search_Settings(pat, true);
     t = std::clamp(t, 0, pa.ILI.extent(1));
     Set_Random_Seed(std::span<const int>(rc.Annealing_Seeds.data(), 8));
@@ -222,6 +222,8 @@ void Run_Simulated_Annealing(int pat, int t) {
     rt::Write_Line(Cfg_Unit, Annealing_Trace_Title);
     const std::string title = " **** SIMULATED ANNEALING SEARCH FOR STARTING CONFIGURATION ****";
     std::vector<float> last_steps;
+    // Switches that are rarely taken stay as they are for the rest of the run.
+    bool switches_frozen = false;
     int offset = 0;
     for (int ph = 1; ph <= pf.Nph; offset += pf.Nat(ph), ++ph) {
         const Integrated_Phase_Data& d = Int_Data(ph, pat);
@@ -294,7 +296,7 @@ void Run_Simulated_Annealing(int pat, int t) {
             T *= rc.Anneal;
             std::fill(s.S.begin(), s.S.end(), 0.0f);
             std::fill(s.Q.begin(), s.Q.end(), 0.0f);
-            int nAcc = 0;
+            int nAcc = 0, nSwapAcc = 0;
             double sumE = 0, sumAbs = 0, sumD = 0, sumD2 = 0;
             float lastD = 0;
             for (int cyc = 1; cyc <= rc.NCyclM; ++cyc) {
@@ -347,8 +349,40 @@ void Run_Simulated_Annealing(int pat, int t) {
                         s.S[m] += s.x[m];
                         s.Q[m] += s.x[m] * s.x[m];
                     }
+                // The real/imaginary switches of the listed basis-function coefficients.
+                for (int k = 1; k <= std::min(rc.Var_Real_Imag, 12) && !switches_frozen; ++k) {
+                    const int coeff = rc.Real_Imag_Switch_Coeffs(k);
+                    if (coeff < 1 || coeff > NBASIS) continue;
+                    std::int32_t& sw = pf.Basis_Coeff_Kind(ph, coeff);
+                    const std::int32_t old = sw;
+                    sw = rt::Uniform_Random() < 0.5f ? 0 : 1;
+                    ++rc.Current_Cycle;
+                    ++nEval;
+                    const float Et = cost(s, s.low, s.sumFo);
+                    const float dE = Et - Ec;
+                    lastD = dE;
+                    if (dE > 0.0f && !Metropolis_Accepts(dE, T, rt::Uniform_Random())) {
+                        sw = old;
+                        continue;
+                    }
+                    Ec = Et;
+                    if (Eb > Ec) {
+                        Eb = Ec;
+                        List_Configuration(pat, 1, static_cast<int>(nEval), ph, offset, s.Nat, Ec,
+                                           0);
+                    }
+                    if (cyc > rc.NumThCyc) {
+                        ++nSwapAcc;
+                        ++nAcc;
+                        sumAbs += std::abs(dE);
+                        sumE += Et;
+                        sumD += dE;
+                        sumD2 += double(dE) * dE;
+                    }
+                }
             }
             const float accpt = 100.0f * nAcc / N;
+            if (rc.Var_Real_Imag > 0 && 100.0f * nSwapAcc / N < 5.0f) switches_frozen = true;
             double divisor = nAcc;
             float meanE = Ec;
             if (nAcc == 0) {
