@@ -194,6 +194,15 @@ void SA_Structure_Factor(int pat, int last, int i, int ph, int Nsym, int Nat, in
     result = static_cast<float>(Phase_Flags.Lattice_Factor_Sq(ph) * I);
 }
 
+void SA_Hold_Atom_Images(int pat, int ph, int offset) {
+    prepare_images(pat, ph, offset, Phase_Flags.Nat(ph), Phase_Flags.Nsym(ph));
+    Images_Held = true;
+}
+
+void SA_Release_Atom_Images() {
+    Images_Held = false;
+}
+
 bool Search_Can_Cost_Phase(int ph, const char*& why) {
     switch (Phase_Flags.Jbt(ph)) {
         case 0:

@@ -16,6 +16,12 @@ namespace engine {
 void SA_Structure_Factor(int pat, int last, int i, int ph, int Nsym, int Nat, int offset, int Cen,
                          const float (&H)[3], float s2, float& result);
 
+// Holds the atom images of phase ph (R x + t of every atom and operator) for the structure
+// factors of many reflections of an unchanged model, until released; a cost evaluation holds
+// them for itself.
+void SA_Hold_Atom_Images(int pat, int ph, int offset);
+void SA_Release_Atom_Images();
+
 // Whether the search can cost a phase of kind Jbt; the text of the refusal otherwise.
 bool Search_Can_Cost_Phase(int ph, const char*& why);
 

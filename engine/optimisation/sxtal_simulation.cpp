@@ -14,6 +14,10 @@
 namespace engine {
 
 void Simulate_Sxtal_Intensities(int pat) {
+    // The images held for a phase are let go however the call ends.
+    struct Release {
+        ~Release() { SA_Release_Atom_Images(); }
+    } release;
     auto& ra = Reflection_Arrays;
     const auto& pf = Phase_Flags;
     int offset = 0;
@@ -27,6 +31,7 @@ void Simulate_Sxtal_Intensities(int pat) {
         // The table also sets the extinction factor of every slot.
         Build_Atom_Reflection_Tables(pat, q, offset, high, low, m);
         const bool flips = std::abs(pf.Jbt(q)) == 10 && Int_Data(q, pat).Itypdata == 2;
+        if (pf.Jbt(q) == 0) SA_Hold_Atom_Images(pat, q, offset);
         const float lambda0 = Int_Data(q, pat).Lambda;
         for (int j = high; j >= low; --j) {
             float H[3];
@@ -64,6 +69,7 @@ void Simulate_Sxtal_Intensities(int pat) {
                 Calc_Sxtal_Extinction(pat, j, q, quarnel::Vec3{{H[0], H[1], H[2]}}, s2, lambda);
             }
         }
+        SA_Release_Atom_Images();
     }
     if (Extinction_Warning) Write_Message(Extinction_Warning_Text);
 }
