@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "engine/io/run_io.h"
 #include "engine/optimisation/configuration_store.h"
@@ -11,7 +12,9 @@
 #include "engine/output/zid_write_steps.h"
 #include "engine/storage/data_model.h"
 #include "numerics/fixed_text.h"
+#include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
+#include "numerics/strings_core.h"
 
 namespace engine {
 
@@ -53,6 +56,39 @@ void crystal_atoms(Zid_Text& out, int ph, int offset) {
     }
 }
 
+// The phase's command lines, each MAGDOM line with a colon rewritten after its colon with the
+// current populations of its domain and their codes (10 n + m). A line too short for them is
+// widened rather than cut.
+std::vector<std::string> command_lines(int v) {
+    const auto& pf = Phase_Flags;
+    const int count = std::min<int>(pf.Phase_Command_Count(v), Max_Command_Lines);
+    std::vector<std::string> lines;
+    const Mag_Domain_Set_Record* ds = nullptr;
+    const int set = pf.Mag_Domain_Set(v);
+    if (set >= 1 && set <= Max_Mag_Domain_Sets) ds = &pf.Mag_Domain_Sets(set);
+    const int domains = ds ? std::clamp(ds->Domain_Count, 0, Max_Mag_Domains) : 0;
+    auto code = [&](int w, int d) {
+        return 10.0f * ds->Population_Numbers(w, d) + ds->Population_Codes(w, d);
+    };
+    int d = 0;
+    for (int i = 1; i <= count; ++i) {
+        std::string line = quarnel::Padded(pf.Phase_Command_Lines(v, i), 132);
+        const std::size_t colon = line.find(':');
+        if (ds && colon != std::string::npos &&
+            quarnel::Upper_Case(line).find("MAGDOM") != std::string::npos && ++d <= domains) {
+            const std::string values =
+                ds->Chirality
+                    ? rt::Format_Text("(2f10.5,2f8.2)", ds->Populations(1, d),
+                                      ds->Populations(2, d), code(1, d), code(2, d))
+                    : rt::Format_Text("(f10.5,f8.2)", ds->Populations(1, d), code(1, d));
+            line = quarnel::Padded(line.substr(0, colon + 1) + values,
+                                   std::max<std::size_t>(132, colon + 1 + values.size()));
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
 }  // namespace
 
 float Slot_Codeword(int number, float multiplier) {
@@ -79,10 +115,10 @@ void Write_Solutions_File(int pat) {
                     Solution_Costs[s]);
             out.line(pf.Phase_Name(v));
             out.line("!");
-            const int ncom = std::min<int>(pf.Phase_Command_Count(v), Max_Command_Lines);
-            if (ncom > 0) {
+            const std::vector<std::string> commands = command_lines(v);
+            if (!commands.empty()) {
                 out.line("COMMANDS");
-                for (int i = 1; i <= ncom; ++i) out.trimmed(pf.Phase_Command_Lines(v, i));
+                for (const std::string& line : commands) out.line(line);
                 out.line("END COMMANDS");
             }
             out.line("!Nat Dis Mom Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth     ATZ   Nvk Npr More");

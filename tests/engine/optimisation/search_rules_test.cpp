@@ -11,6 +11,7 @@
 #include "engine/optimisation/annealing_cost.h"
 #include "engine/optimisation/annealing_tables.h"
 #include "engine/optimisation/configuration_store.h"
+#include "engine/optimisation/solutions_file.h"
 #include "engine/storage/data_model.h"
 #include "numerics/random_core.h"
 #include "search_job.h"
@@ -178,6 +179,39 @@ TEST_F(Store, DomainPopulationMovesKeepTheirSum) {
     EXPECT_NEAR(sum(), 1.0f, 1e-6f);
     EXPECT_EQ(cursor, 2);
     Phase_Flags.Mag_Domain_Set(1) = 0;
+}
+
+TEST_F(Store, TheSolutionsFileRewritesTheDomainLinesWithTheirPopulations) {
+    auto& pf = Phase_Flags;
+    auto& set = pf.Mag_Domain_Sets(1);
+    set = Mag_Domain_Set_Record{};
+    set.Domain_Count = 2;
+    set.Populations(1, 1) = 0.625f;
+    set.Populations(1, 2) = 0.375f;
+    set.Population_Numbers(1, 1) = 7.0f;
+    set.Population_Codes(1, 1) = 1.0f;
+    pf.Mag_Domain_Set(1) = 1;
+    pf.Phase_Command_Count(1) = 3;
+    pf.Phase_Command_Lines(1, 1) = "magdom  1 0 0  0 1 0  0 0 1 : 0.1111 99.00";
+    pf.Phase_Command_Lines(1, 2) = "MAGDOM without a colon";
+    pf.Phase_Command_Lines(1, 3) = "MagDom -1 0 0  0 -1 0  0 0 1 :";
+    Run_Controls.Nsolu = 1;
+    Solution_Costs[1] = 1.0f;
+    Write_Solutions_File(1);
+    pf.Mag_Domain_Set(1) = 0;
+    pf.Phase_Command_Count(1) = 0;
+    const std::string so1 = console_test::Read_File("job.so1");
+    auto padded = [](std::string s) {
+        s.resize(132, ' ');
+        return s;
+    };
+    EXPECT_NE(so1.find("COMMANDS\n" +
+                       padded("magdom  1 0 0  0 1 0  0 0 1 :   0.62500   71.00") + "\n" +
+                       padded("MAGDOM without a colon") + "\n" +
+                       padded("MagDom -1 0 0  0 -1 0  0 0 1 :   0.37500    0.00") +
+                       "\nEND COMMANDS\n"),
+              std::string::npos)
+        << so1;
 }
 
 class Refusal : public Search_Job {};
