@@ -19,6 +19,12 @@ void Close_Structure_Frames();
 void Write_Orbit_Frame(int ph, int offset, int unit);
 inline bool Orbit_Frame_Labels = true;
 
+// The whole structure-viewer file of a phase whose atoms are placed by symmetry modes (kind 6)
+// on an open unit: title, SPACEG, CELL and box lines, one atom line per atom at its displaced
+// position with the display piece of its trailing text (a colour name after COLOR turned into
+// its red, green, blue and 1.0), then the BOND, CONN and POLY lines of the trailing texts.
+void Write_SA_Structure_Head(int ph, int unit);
+
 // simann.qvs of the phase's current configuration; a file that cannot be opened is skipped.
 void Write_Running_Structure(int pat, int ph, int offset);
 

@@ -6,14 +6,18 @@
 
 #include <cmath>
 #include <cstdio>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "engine/optimisation/annealing_cost.h"
 #include "engine/optimisation/annealing_tables.h"
 #include "engine/optimisation/configuration_store.h"
+#include "engine/optimisation/search_files.h"
 #include "engine/optimisation/solutions_file.h"
 #include "engine/storage/data_model.h"
 #include "numerics/random_core.h"
+#include "numerics/runtime_units.h"
 #include "search_job.h"
 
 namespace {
@@ -212,6 +216,43 @@ TEST_F(Store, TheSolutionsFileRewritesTheDomainLinesWithTheirPopulations) {
                        "\nEND COMMANDS\n"),
               std::string::npos)
         << so1;
+}
+
+TEST_F(Store, TheStructureViewerFileOfAModePhaseHoldsItsAtomsAndDisplayPieces) {
+    Atom_Arrays.xl(1, 1) = 0.12f;
+    Atom_Arrays.xl(1, 2) = -0.25f;
+    Atom_Arrays.xl(1, 3) = 0.5f;
+    Atom_Arrays.xl(2, 1) = 0.41f;
+    Atom_Arrays.xl(2, 2) = 0.05f;
+    Atom_Arrays.xl(2, 3) = 0.77f;
+    Atom_Arrays.Atom_Comment(1) = "# COLOR red";
+    Atom_Arrays.Atom_Comment(2) = "# ball CONN O1 Fe1 0.0 2.5 BOND Fe1 O1 0.0 2.2";
+    quarnel::runtime::Open_Unit(
+        41, "head.qvs",
+        {quarnel::runtime::File_Status::Replace, quarnel::runtime::File_Action::Write});
+    Write_SA_Structure_Head(1, 41);
+    quarnel::runtime::Close_Unit(41);
+    Atom_Arrays.Atom_Comment(1) = Atom_Arrays.Atom_Comment(2) = "";
+    std::istringstream in(console_test::Read_File("head.qvs"));
+    std::vector<std::string> L;
+    for (std::string l; std::getline(in, l);) L.push_back(l);
+    ASSERT_EQ(L.size(), 8u);
+    auto padded = [](std::string s, std::size_t n) {
+        s.resize(n, ' ');
+        return s;
+    };
+    EXPECT_EQ(L[0], "!Title: Current Structure output by Simulated Annealing");
+    EXPECT_EQ(L[1], padded("SPACEG P 21 21 21", 80));
+    EXPECT_EQ(L[2], padded("CELL      5.10000     6.20000     7.30000      90.000      90.000      90.000", 80));
+    EXPECT_EQ(L[3], "box -0.29 1.29  -0.31 1.31 -0.25 1.25");
+    // x from column 17, y from 29, z from 41 (F14.5 left-justified, a blank before a positive
+    // value); then two blanks and the display piece with the colour turned into numbers.
+    EXPECT_EQ(L[4], "Atom Fe1    FE   0.12000    -0.25000     0.50000   COLOR  1.00 0.00 0.00 1.00");
+    // The piece ends before BOND and so keeps the CONN before it; then the BOND line, and the
+    // CONN line with the rest of the text (the BOND part too), each to column 80.
+    EXPECT_EQ(L[5], "Atom O1     O    0.41000     0.05000     0.77000   ball CONN O1 Fe1 0.0 2.5");
+    EXPECT_EQ(L[6], padded("BOND Fe1 O1 0.0 2.2", 80 - 27));
+    EXPECT_EQ(L[7], padded("CONN O1 Fe1 0.0 2.5 BOND Fe1 O1 0.0 2.2", 80 - 7));
 }
 
 class Refusal : public Search_Job {};
