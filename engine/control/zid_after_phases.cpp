@@ -12,6 +12,7 @@
 #include "engine/storage/data_model.h"
 #include "numerics/findfmt.h"
 #include "numerics/fixed_text.h"
+#include "numerics/runtime_format.h"
 
 namespace engine::zid {
 
@@ -154,15 +155,30 @@ bool read_linear_restraints() {
     return true;
 }
 
+// The Monte Carlo record; a fifth integer, when present, seeds the random generator as the
+// annealing record's Seed_Random does (absent or 0: the clock), so that a search can be repeated.
+bool read_search_record() {
+    auto& rc = Run_Controls;
+    if (!Read_Record("iiii", rc.NCyclM, rc.Nsolu, rc.Num_Ref, rc.Nscalef)) return false;
+    std::int32_t n[4] = {}, seed = 0;
+    if (quarnel::runtime::Read_List(Record_Line, n[0], n[1], n[2], n[3], seed) !=
+        quarnel::runtime::IO_OK)
+        seed = 0;
+    rc.Annealing_Seeds =
+        quarnel::Vec<std::int32_t, 8>{{seed, seed, seed, seed, seed, seed, seed, seed}};
+    return true;
+}
+
 }  // namespace
 
 bool Read_Records_After_Phases() {
     auto& rc = Run_Controls;
     if (rc.Nre != 0 && !read_limits()) return false;
-    switch (rc.Cry) {
+    // A grid search (Cry = -2) reads the records of the Monte Carlo search.
+    switch (rc.Cry == -2 || rc.Cry == -3 ? -rc.Cry : rc.Cry) {
         case 2:
             take_highest_limited_parameter();
-            if (!Read_Record("iiii", rc.NCyclM, rc.Nsolu, rc.Num_Ref, rc.Nscalef)) return false;
+            if (!read_search_record()) return false;
             break;
         case 3:
             take_highest_limited_parameter();

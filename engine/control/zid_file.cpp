@@ -1,6 +1,7 @@
 // Read_ZID_File: the order of the reader's steps, the state it sets between the records, the final
 // plot record and the settings made after everything was read.
 
+#include <cstdlib>
 #include <cmath>
 #include <fstream>
 #include <string>
@@ -215,9 +216,10 @@ bool read_file(std::optional<int> plot_request) {
     quarnel::Reset_FindFMT(quarnel::FindFMT_Line_Number);
     Reading("the job records (Job Npr Nph ...)");
     if (!Read_Job_Records()) return false;
-    if (rc.Cry >= 1) {
+    // The searches of negative Cry (-2 a grid search, -3) work as those of positive Cry.
+    if (rc.Cry >= 1 || rc.Cry == -2 || rc.Cry == -3) {
         Pattern_Block.Int_Flag(1) = true;
-        if (rc.Cry == 3) Allocate_SimAnneal_Array();
+        if (std::abs(rc.Cry) == 3) Allocate_SimAnneal_Array();
     }
     Reading("the data-file names");
     if (!Read_WGHT_Lines() || !Read_Data_File_Names()) return false;

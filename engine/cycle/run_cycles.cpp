@@ -10,7 +10,9 @@
 #include "engine/cycle/lsq_restraints.h"
 #include "engine/cycle/lsq_solver.h"
 #include "engine/intensities/flipping_ratio.h"
+#include "engine/data/integrated_file.h"
 #include "engine/intensities/integrated_sets.h"
+#include "engine/optimisation/sxtal_simulation.h"
 #include "engine/intensities/reliability_factors.h"
 #include "engine/io/run_io.h"
 #include "engine/output/qvs_file.h"
@@ -66,7 +68,8 @@ void integrated_step(int n) {
     for (int p = 1; p <= Dimensions.Number_of_Patterns; ++p) {
         if (!refined(p)) continue;
         if (rc.Cry == 4) {
-            if (pb.Int_Flag(p) && pb.Irf(1, p) == 2) {
+            // The data type of phase 1 (2: flipping ratios) chooses for the whole pattern.
+            if (Int_Data(1, p).Itypdata == 2) {
                 Write_Message(" Simulation of flipping ratios");
                 Simulate_Flipping_Ratios(p);
             } else {

@@ -9,6 +9,7 @@
 #include "engine/cycle/run_cycles.h"
 #include "engine/intensities/sxtal_extinction.h"
 #include "engine/io/run_io.h"
+#include "engine/optimisation/global_search.h"
 #include "engine/output/final_listings.h"
 #include "engine/rigid_bodies/rigid_groups.h"
 #include "engine/setup/run_setup.h"
@@ -151,9 +152,10 @@ void Run_Job(int mode, std::optional<int> reader_flag) {
     int abnormal_end = 0;
     switch (std::abs(Run_Controls.Cry)) {
         case 3:
+            Run_Simulated_Annealing(1, Run_Controls.Nre);
+            break;
         case 2:
-            Show_Stop_Warning(" The global optimisation of this job is not available in this build",
-                              1);
+            Run_Montecarlo_Search(1);
             break;
         default:
             Run_Refinement_Cycles(abnormal_end, Run_Controls.Num_Refined_Params);

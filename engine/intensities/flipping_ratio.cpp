@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "crystal/reflection_records.h"
+#include "engine/data/integrated_file.h"
+#include "engine/intensities/integrated_intensities.h"
 #include "engine/intensities/sxtal_extinction.h"
 #include "engine/io/run_io.h"
 #include "engine/storage/data_model.h"
@@ -351,8 +353,87 @@ void Calc_Flip_Ratio_SF(int ipat, int iref, int iph, int nops, int Nat, int offs
     }
 }
 
-void Simulate_Flipping_Ratios(int) {
-    Stop_Not_Available("The simulation of flipping ratios");
+void Simulate_Flipping_Ratios(int pat) {
+    auto& ra = Reflection_Arrays;
+    const auto& pf = Phase_Flags;
+    const auto& pp = Phase_Pattern_Params;
+    int offset = 0;
+    for (int q = 1; q <= pf.Nph; offset += pf.Nat(q), ++q) {
+        if (std::abs(Pattern_Block.Irf(q, pat)) != 4 && Run_Controls.Cry != 4) continue;
+        int first = 0, last = 0;
+        if (!Integrated_Phase_Slots(pat, q, first, last)) {
+            Ratio_Obs_Calc[q] = 0.0f;
+            continue;
+        }
+        float M[6];
+        for (int k = 0; k < 6; ++k) M[k] = pp.Phase_Param_Values(q, phase_slot::Cell_A + k, pat);
+        auto s2_of = [&M](const quarnel::Vec3& H) {
+            return 0.25f * (M[0] * H(1) * H(1) + M[1] * H(2) * H(2) + M[2] * H(3) * H(3) +
+                            M[3] * H(2) * H(3) + M[4] * H(1) * H(3) + M[5] * H(1) * H(2));
+        };
+        const bool half = pp.Phase_Param_Numbers(q, phase_slot::Lamb1_2, pat) != 0 ||
+                          pp.Phase_Param_Values(q, phase_slot::Lamb1_2, pat) > 1.0e-4f;
+        const Integrated_Phase_Data& d = Int_Data(q, pat);
+        const bool flips = std::abs(pf.Jbt(q)) == 10 && d.Itypdata == 2;
+        const float rmub = Pattern_Block.Rmub(q, pat);
+        double obs = 0, calc = 0, carried = 0;
+        int t = 0;
+        for (int j = first; j >= last; --j) {
+            int h = 0, k = 0, l = 0;
+            Unpack_Integrated_Code(ra.IREFS(j, pat), h, k, l);
+            quarnel::Vec3 H{{float(h), float(k), float(l)}};
+            const int iv = ra.IHKL(j, pat);
+            if (iv >= 1 && iv <= N_EQ)
+                for (int a = 1; a <= 3; ++a) H(a) += pf.Kvec_Values(q, a, iv);
+            const float s2 = s2_of(H);
+            const float lambda = Pattern_Block.Jtyp(q, pat) == -1 ? ra.REFS(j, 5, pat) : d.Lambda;
+            const int code = ra.ICOD(j, pat);
+            float mult = 0.0f;
+            if (code == 0) {
+                ra.FF(j, pat) = 0.0f;
+                ra.CORR(j, pat) = 1.0f;
+                if (half) mult = pp.Phase_Param_Values(q, Scale_Slot(std::abs(Point_Arrays.IWW(j, pat))), pat);
+            } else {
+                float F = 0.0f;
+                Calc_Integrated_Reflection(pat, j, q, pf.Nsym(q), pf.Nat(q), offset, pf.Cen(q),
+                                           quarnel::IVec3{{h, k, l}}, H, s2, F);
+                ra.FF(j, pat) = F;
+                if (flips) {
+                    ra.CORR(j, pat) = 1.0f;
+                    mult = 1.0f;
+                    if (Run_Controls.Cry == 4) ra.FOBS(j, pat) = F;
+                } else {
+                    mult = pp.Phase_Param_Values(q, Scale_Slot(std::abs(code)), pat);
+                    Calc_Sxtal_Extinction(pat, j, q, H, s2, lambda);
+                }
+            }
+            if (half && Point_Arrays.IWW(j, pat) != 0) {
+                // The partner 2h goes below the phase blocks, for the agreement pass only.
+                const int jp = Lambda2_Partner_Slot(pat, ++t);
+                if (jp >= 1) {
+                    const quarnel::Vec3 H2{{2 * H(1), 2 * H(2), 2 * H(3)}};
+                    const float s2h = s2_of(H2);
+                    float F2 = 0.0f;
+                    Calc_Integrated_Reflection(pat, j, q, pf.Nsym(q), pf.Nat(q), offset,
+                                               pf.Cen(q), quarnel::IVec3{{2 * h, 2 * k, 2 * l}},
+                                               H2, s2h, F2);
+                    ra.FF(jp, pat) = F2;
+                    Calc_Sxtal_Extinction(pat, jp, q, H2, s2h, 0.5f * lambda);
+                }
+            }
+            const double value = carried + double(mult) * ra.FF(j, pat) * ra.CORR(j, pat);
+            const float Fo = ra.FOBS(j, pat), sigma = ra.SIGM(j, pat);
+            if (Fo >= rmub * sigma) {
+                calc += value;
+                obs += Fo;
+                carried = 0;
+            } else {
+                carried = Fo >= 0.0f ? 0.0 : value;
+            }
+        }
+        Ratio_Obs_Calc[q] = calc > 0 ? static_cast<float>(obs / calc) : 0.0f;
+    }
+    if (Extinction_Warning) Write_Message(Extinction_Warning_Text);
 }
 
 }  // namespace engine

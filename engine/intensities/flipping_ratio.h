@@ -29,8 +29,12 @@ void Calc_Flip_Extinction(int ipat, int iref, int iph, const quarnel::Vec3& hkl,
                           float& y0, std::array<float, 6>& dyp, std::array<float, 6>& dym,
                           std::array<float, 6>& dy0, std::array<float, 6>& dyF);
 
-// The simulated flipping ratios of pattern pat. Not part of this build yet: it stops the run,
-// naming what is missing (Stop_Not_Available).
+// The simulated intensities or flipping ratios of the integrated phases of pattern pat (every
+// phase in a simulation job): FF and CORR of every slot and of the half-wavelength partners,
+// without derivatives in use; in a simulation job (Cry 4) the observed flipping ratios are
+// replaced by the calculated ones. Ratio_Obs_Calc(phase) becomes the ratio of the observed to
+// the calculated sum of the phase's observations (0 without a positive calculated sum).
 void Simulate_Flipping_Ratios(int pat);
+inline std::array<float, 17> Ratio_Obs_Calc{};  // by phase, entry 0 unused
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include "engine/output/final_listings.h"
 
+#include <cstdlib>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -108,7 +109,7 @@ void Write_Correlation_Listing() {
 }
 
 void Write_Final_Parameter_List() {
-    if (Run_Controls.Cry == 3) {
+    if (std::abs(Run_Controls.Cry) == 3) {
         const std::string line(87, '-');
         rt::Write_Formatted(Listing_Unit, "(/,5x,a)", line);
         rt::Write_Formatted(Listing_Unit, "(5x,a)",

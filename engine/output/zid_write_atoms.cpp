@@ -6,6 +6,7 @@
 // for it differ, the records written are those the reader takes, so that a job written and read
 // again is the same job.
 
+#include <cstdlib>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -293,7 +294,7 @@ void write_rigid_body_atoms(Zid_Text& out, Writer_State& state, int n, int first
         const bool plain = Is_Zero_Code_Text(name);
         if (deg(a) >= 1) {
             if (radians) rigid_angles_to_degrees(a, opens_group);
-            if (Run_Controls.Cry == 3) annealing_limits_to_degrees();
+            if (std::abs(Run_Controls.Cry) == 3) annealing_limits_to_degrees();
         }
         if (opens_group) {
             write_origin_record(out, n, a);

@@ -234,10 +234,13 @@ void Write_Phase_Closing_Records(Zid_Text& out, int n) {
 void Write_Limit_And_Search_Records(Zid_Text& out) {
     write_limits(out);
     auto& rc = Run_Controls;
-    if (rc.Cry == 2) {
+    if (rc.Cry == 2 || rc.Cry == -2) {
         out.line("! Nconfg   Nsolu  Num_Ref  Nscalef");
-        out.put("(4i8)", rc.NCyclM, rc.Nsolu, rc.Num_Ref, rc.Nscalef);
-    } else if (rc.Cry == 3) {
+        if (rc.Annealing_Seeds(1) != 0)
+            out.put("(5i8)", rc.NCyclM, rc.Nsolu, rc.Num_Ref, rc.Nscalef, rc.Annealing_Seeds(1));
+        else
+            out.put("(4i8)", rc.NCyclM, rc.Nsolu, rc.Num_Ref, rc.Nscalef);
+    } else if (rc.Cry == 3 || rc.Cry == -3) {
         write_annealing_records(out);
     }
 }

@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -318,7 +319,7 @@ void Build_Param_Name_List(int& count) {
     Param_Name_List.shrink_to_fit();
     const int phases = std::clamp(Phase_Flags.Nph, 0, NPHT);
     const int patterns = std::clamp(Dimensions.Number_of_Patterns, 0, NPATT);
-    const bool profiles = Run_Controls.Cry <= 0;
+    const bool profiles = Run_Controls.Cry <= 0 && std::abs(Run_Controls.Cry) < 2;
     long room = 0;
     int atoms = 0;
     for (int p = 1; p <= phases; ++p) {

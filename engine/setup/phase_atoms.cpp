@@ -200,7 +200,7 @@ void rigid_body_atoms(int f) {
                 to_radians(i, rigid_slot::Coord2);
             }
         }
-        if (Run_Controls.Cry == 3) annealing_angles();
+        if (std::abs(Run_Controls.Cry) == 3) annealing_angles();
     }
 }
 

@@ -54,9 +54,9 @@ void pattern_conditions() {
     Write_Data_File_Lines();
     Write_Title_Line();
     for (int p = 1; p <= npatt(); ++p) Write_Pattern_Conditions(p);
-    if (Run_Controls.Cry == 2) Report_Search_Count();
+    if (std::abs(Run_Controls.Cry) == 2) Report_Search_Count();
     if (Run_Controls.NLI > 0) Write_Linear_Restraints();
-    if (Run_Controls.Cry == 3) Report_Search_Count();
+    if (std::abs(Run_Controls.Cry) == 3) Report_Search_Count();
 }
 
 void pattern_data() {

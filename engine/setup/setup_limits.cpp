@@ -3,6 +3,7 @@
 // simulated annealing; the names and starting values of the varied parameters; and the end of
 // the preliminary calculations.
 
+#include <cstdlib>
 #include <algorithm>
 #include <string>
 #include <string_view>
@@ -94,14 +95,14 @@ void modified_limits() {
 
 void search_settings() {
     const auto& rc = Run_Controls;
-    if (rc.Cry == 2) {
+    if (std::abs(rc.Cry) == 2) {
         List_F("(/,a,i7,a,i4,a)", "  => A number of ", rc.NCyclM,
                " random configurations will be tested on ", rc.Num_Ref, " observations");
         List_F("(a,i3,a)", "     The best ", rc.Nsolu, " solutions will be printed");
         if (rc.Nscalef != 0) List("     The scale factor will be calculated automatically");
         return;
     }
-    if (rc.Cry != 3) return;
+    if (std::abs(rc.Cry) != 3) return;
     List_F("(/,a,/)", "  => SIMULATED ANNELING PARAMETERS    ");
     List_F("(a,f9.5)", "  => The Initial temperature for SA is    :", rc.T_ini);
     List_F("(a,f9.3)", "  => The annealing parameter        is    :", rc.Anneal);

@@ -149,7 +149,7 @@ void cycles_and_relaxation() {
     auto& rc = Run_Controls;
     for (int p = 1; p <= npatt(); ++p) {
         const int job = std::abs(Pattern_Block.Job(p));
-        if ((job >= 2 && job != 4) || rc.Cry >= 2) rc.NCY = 1;
+        if ((job >= 2 && job != 4) || std::abs(rc.Cry) >= 2) rc.NCY = 1;
     }
     List_F("(/,a,i4)", " => Number of cycles: ", rc.NCY);
     if (rc.Cry != 0)

@@ -10,6 +10,7 @@
 
 #include "engine/data/integrated_file.h"
 #include "engine/data/set_reflections.h"
+#include "engine/data/sxtal_generation.h"
 #include "engine/io/run_io.h"
 #include "engine/setup/setup_listing.h"
 #include "engine/setup/setup_services.h"
@@ -32,7 +33,15 @@ void Stop_Without_Integrated_Data() {
 
 void Obtain_Phase_Reflections(int f, int p) {
     const auto& pb = Pattern_Block;
-    if (Run_Controls.Cry == 4) Stop_Without_Integrated_Data();
+    if (Run_Controls.Cry == 4) {
+        if (pb.Uni(p) == 10) Stop_Without_Integrated_Data();
+        float ub[9];
+        const bool given = Phase_Flags.UB_Given(1);
+        for (int c = 1; c <= 3; ++c)
+            for (int r = 1; r <= 3; ++r) ub[3 * (c - 1) + r - 1] = Phase_Flags.UB_Matrix(1, r, c);
+        Generate_Sxtal_Reflections(p, f, given ? ub : nullptr);
+        return;
+    }
     const int irf = pb.Irf(f, p);
     const bool refined = pb.Pattern_Flags(p) == 1;
     if (irf == 0 || irf == -1) {

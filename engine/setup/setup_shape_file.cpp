@@ -1,6 +1,7 @@
 // The numerical peak shapes of profile function 8, read once per run from the job's ".shp"
 // file, and the parameter counts of the global searches.
 
+#include <cstdlib>
 #include <vector>
 
 #include "engine/io/run_io.h"
@@ -67,10 +68,10 @@ void Read_Numerical_Profile() {
 
 void Report_Search_Count() {
     const auto& rc = Run_Controls;
-    if (rc.Cry == 2) {
+    if (std::abs(rc.Cry) == 2) {
         List_And_Sum_F("(a,i3,a)", " => Montecarlo search for a number of ", rc.Nre, " parameters");
         if (rc.Nre == 0) Show_Stop_Warning("Montecarlo search for 0 parameters???", 1);
-    } else if (rc.Cry == 3) {
+    } else if (std::abs(rc.Cry) == 3) {
         List_And_Sum_F("(a,i3,a)", " => Simulated Annealing for a number of ", rc.Nre,
                        " parameters");
         if (rc.Nre == 0) Show_Stop_Warning("Simulated Annealing for 0 parameters???", 1);

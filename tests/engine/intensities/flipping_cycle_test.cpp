@@ -109,6 +109,29 @@ TEST_F(Flipping_Cycle, AMagneticScaleComesBack) {
     EXPECT_LT(d.Sxtal_Chi2, 1.0e-3f);
 }
 
+// The simulation gives the ratios of the refinement path; in a simulation job they replace the
+// observed ones, so that observed and calculated sums agree.
+TEST_F(Flipping_Cycle, TheSimulatedRatiosAreThoseOfTheRefinement) {
+    Cycle();
+    int first = 0, last = 0;
+    ASSERT_TRUE(Integrated_Phase_Slots(1, 1, first, last));
+    std::vector<float> refined;
+    for (int i = first; i >= last; --i) {
+        refined.push_back(Reflection_Arrays.FF(i, 1));
+        Reflection_Arrays.FOBS(i, 1) = 0.0f;
+        Reflection_Arrays.FF(i, 1) = -1.0f;
+    }
+    Run_Controls.Cry = 4;
+    Simulate_Flipping_Ratios(1);
+    Run_Controls.Cry = 0;
+    for (int i = first, n = 0; i >= last; --i, ++n) {
+        EXPECT_FLOAT_EQ(Reflection_Arrays.FF(i, 1), refined[n]);
+        EXPECT_FLOAT_EQ(Reflection_Arrays.FOBS(i, 1), refined[n]);
+        EXPECT_FLOAT_EQ(Reflection_Arrays.CORR(i, 1), 1.0f);
+    }
+    EXPECT_NEAR(Ratio_Obs_Calc[1], 1.0f, 1e-6f);
+}
+
 }  // namespace
 
 namespace {

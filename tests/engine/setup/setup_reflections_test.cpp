@@ -132,7 +132,7 @@ TEST_F(Reflections, SourcesOfTheReflectionsByIrf) {
     EXPECT_EQ(Stop_Message([] { Obtain_Phase_Reflections(1, 1); }), " Illegal IRF value");
 }
 
-TEST_F(Reflections, IntegratedIntensitiesAndLaueSetsAreReadSimulationsStop) {
+TEST_F(Reflections, IntegratedIntensitiesAndLaueSetsAreReadSimulatedSetsStop) {
     const std::string stop =
         " Integrated intensities, Laue and single-crystal data cannot be used by this engine";
     // An integrated phase reads its .int file: without one, the open error stops the run.
@@ -153,8 +153,10 @@ TEST_F(Reflections, IntegratedIntensitiesAndLaueSetsAreReadSimulationsStop) {
     const auto messages = Messages();
     EXPECT_NE(std::find(messages.begin(), messages.end(), " => File: no_such_set.dat"),
               messages.end());
+    // A simulation generates its reflections, but not those of sets of data type 10.
     Prepare(1);
     Run_Controls.Cry = 4;
+    Pattern_Block.Uni(1) = 10;
     EXPECT_EQ(Stop_Message([] { Obtain_Phase_Reflections(1, 1); }), stop);
 }
 

@@ -1,0 +1,226 @@
+#include "engine/optimisation/search_files.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "crystal/cell_core.h"
+#include "engine/io/run_io.h"
+#include "engine/output/qvs_file.h"
+#include "engine/storage/data_model.h"
+#include "numerics/fixed_text.h"
+#include "numerics/runtime_format.h"
+#include "numerics/runtime_units.h"
+#include "numerics/strings_core.h"
+#include "numerics/strings_format.h"
+#include "symmetry/symmetry_orbits.h"
+
+namespace engine {
+
+namespace {
+
+namespace rt = quarnel::runtime;
+
+constexpr int Snl_Unit = 97, Qvs_Unit = 30;
+constexpr int First_Amplitude_Slot = 97;  // the amplitude of mode Nm is phase slot 97 + Nm
+
+struct Viewer_Colour {
+    const char* name;
+    float r, g, b;
+};
+constexpr Viewer_Colour Viewer_Colour_Table[19] = {
+    {"BLACK", 0.00f, 0.00f, 0.00f},     {"WHITE", 1.00f, 1.00f, 1.00f},
+    {"YELLOW", 1.00f, 1.00f, 0.00f},    {"RED", 1.00f, 0.00f, 0.00f},
+    {"GREEN", 0.00f, 1.00f, 0.00f},     {"BLUE", 0.00f, 0.00f, 1.00f},
+    {"GREY", 0.50f, 0.50f, 0.50f},      {"VIOLET", 0.90f, 0.50f, 0.90f},
+    {"CYAN", 0.00f, 1.00f, 1.00f},      {"BROWN", 0.54f, 0.27f, 0.07f},
+    {"DARKGREEN", 0.00f, 0.39f, 0.00f}, {"SEAGREEN", 0.18f, 0.54f, 0.34f},
+    {"ORANGE", 1.00f, 0.64f, 0.00f},    {"SALMON", 0.97f, 0.50f, 0.44f},
+    {"PINK", 1.00f, 0.75f, 0.79f},      {"DEEPPINK", 1.00f, 0.08f, 0.57f},
+    {"MAGENTA", 1.00f, 0.00f, 1.00f},   {"PURPLE", 0.63f, 0.12f, 0.94f},
+    {"GOLD", 1.00f, 0.84f, 0.00f},
+};
+
+// The display piece of an atom's trailing text, its colour name turned into numbers.
+std::string display_piece(const std::string& text) {
+    const std::string up = quarnel::Upper_Case(text);
+    const std::size_t hash = up.find('#');
+    std::size_t end = up.find("BOND");
+    if (end == std::string::npos) end = up.find("CONN");
+    if (end == std::string::npos) end = up.find("POLY");
+    if (end == std::string::npos) end = text.size();
+    const std::size_t start = hash == std::string::npos ? 0 : hash + 1;
+    if (hash != std::string::npos && end <= hash) return {};
+    std::string piece = text.substr(start, end > start ? end - start : 0);
+    const std::string upiece = quarnel::Upper_Case(piece);
+    if (upiece.find("COLOR") == std::string::npos) return piece;
+    for (int row = 18; row >= 0; --row) {
+        const std::string field = quarnel::Padded(Viewer_Colour_Table[row].name, 9);
+        const std::size_t at = quarnel::Padded(upiece, upiece.size() + 9).find(field);
+        if (at == std::string::npos) continue;
+        const Viewer_Colour& c = Viewer_Colour_Table[row];
+        return piece.substr(0, at) + rt::Format_Text("(4f5.2)", c.r, c.g, c.b, 1.0f);
+    }
+    return piece;
+}
+
+}  // namespace
+
+void Write_SA_Structure_Head(int ph, int unit) {
+    const auto& pf = Phase_Flags;
+    int offset = 0;
+    for (int q = 1; q < ph; ++q) offset += pf.Nat(q);
+    if (pf.Nat(ph) < 1) return;
+    rt::Write_Line(unit, "!Title: Current Structure output by Simulated Annealing");
+    rt::Write_Line(unit, quarnel::Padded("SPACEG " + quarnel::Padded(pf.Phase_SpaceGroup(ph).HM_Symbol, 20), 80));
+    const quarnel::Cell_Type& cell = pf.Phase_Cell(ph);
+    rt::Write_Line(unit, quarnel::Padded(rt::Format_Text("(a,3f12.5,3f12.3)", "CELL ", cell.Lengths(1),
+                                                        cell.Lengths(2), cell.Lengths(3),
+                                                        cell.Angles(1), cell.Angles(2),
+                                                        cell.Angles(3)),
+                                        80));
+    rt::Write_Line(unit, "box -0.29 1.29  -0.31 1.31 -0.25 1.25");
+    const bool table = Mode_Table.allocated() && ph <= Mode_Table.extent(2);
+    const int rows = table ? std::min(pf.N_Vector_Modes(ph), Mode_Table.extent(1)) : 0;
+    for (int j = 1; j <= pf.Nat(ph); ++j) {
+        const int n = offset + j;
+        std::string line = "Atom " + quarnel::Padded(Atom_Arrays.Atom_Label(n), 6) + " " +
+                           quarnel::Padded(Atom_Arrays.Atom_Type(n), 4);
+        for (int q = 1; q <= 3; ++q) {
+            float pos = Atom_Arrays.xl(n, q);
+            for (int v = 1; v <= rows; ++v) {
+                const Symmetry_Mode_Record& mode = Mode_Table(v, ph);
+                if (!quarnel::Same_Text(quarnel::Padded(mode.Atm, 6),
+                                        quarnel::Padded(Atom_Arrays.Atom_Label(n), 6)))
+                    continue;
+                pos += mode.Coeff * mode.V(q) *
+                       Phase_Pattern_Params.Phase_Param_Values(ph, First_Amplitude_Slot + mode.Nm, 1);
+            }
+            std::string value;
+            quarnel::Format_Value_Sigma(pos, 0.0f, value, 80);
+            line = quarnel::Padded(line, static_cast<std::size_t>(16 + 12 * (q - 1))) +
+                   std::string(quarnel::Trimmed(value));
+        }
+        const std::string comment = quarnel::Padded(Atom_Arrays.Atom_Comment(n), 80);
+        rt::Write_Line(unit, std::string(quarnel::Trimmed(line)) + "  " +
+                                 std::string(quarnel::Trimmed(display_piece(comment))));
+    }
+    for (int j = 1; j <= pf.Nat(ph); ++j) {
+        const std::string comment = quarnel::Padded(Atom_Arrays.Atom_Comment(offset + j), 80);
+        if (quarnel::Trimmed(comment).empty()) continue;
+        const std::string up = quarnel::Upper_Case(comment);
+        for (const char* key : {"BOND", "CONN", "POLY"}) {
+            const std::size_t at = up.find(key);
+            if (at != std::string::npos) rt::Write_Line(unit, comment.substr(at));
+        }
+    }
+}
+
+namespace {
+
+}  // namespace
+
+void Open_Structure_Frames(const std::string& name) {
+    rt::Open_Options o;
+    o.status = rt::File_Status::Replace;
+    o.action = rt::File_Action::Write;
+    if (rt::Open_Unit(Snl_Unit, name, o) != 0) {
+        const std::string text = " The file " + name + " cannot be created";
+        Show_Stop_Warning(text, 1);
+        throw Run_Stop(text);
+    }
+}
+
+void Write_Structure_Frames_Head(int pat, int ph) {
+    if (!rt::Unit_Is_Open(Snl_Unit)) return;
+    const auto& rc = Run_Controls;
+    const auto& pf = Phase_Flags;
+    rt::Write_Line(Snl_Unit, "   Marlinde Simulated Annealing for: " +
+                                 std::string(quarnel::Trimmed(rc.Job_Title)));
+    rt::Write_Line(Snl_Unit, rt::Format_Text("(a,i4)", "NFRAMES ",
+                                             static_cast<int>(std::min<long long>(
+                                                 1LL * rc.NumTemps * rc.NCyclM, 9999))));
+    std::string cell = "CELL ";
+    (void)pat;
+    const quarnel::Cell_Type& c = pf.Phase_Cell(ph);
+    for (int k = 1; k <= 3; ++k) cell += rt::Format_Text("(f12.7)", c.Lengths(k));
+    for (int k = 1; k <= 3; ++k) cell += rt::Format_Text("(f12.7)", c.Angles(k));
+    rt::Write_Line(Snl_Unit, cell);
+    const std::string lat = pf.Phase_SpaceGroup(ph).Lattice_Type;
+    rt::Write_Line(Snl_Unit, "LATT " + (lat.empty() ? std::string("P") : lat.substr(0, 1)));
+    const int jbt = std::abs(pf.Jbt(ph));
+    if (jbt != 1 && jbt != 5) {
+        rt::Write_Line(Snl_Unit, "Crystal Structure ");
+        return;
+    }
+    rt::Write_Line(Snl_Unit, "Magnetic Structure ");
+    int nk = pf.Nvk(ph);
+    if (pf.Nvk_Sign(ph) == "Y") nk /= 2;
+    auto vector_line = [&](int i, int v) {
+        rt::Write_Line(Snl_Unit, rt::Format_Text("(a,i1,a,3f9.5)", "Vk_", i, " ",
+                                                 pf.Kvec_Values(ph, 1, v),
+                                                 pf.Kvec_Values(ph, 2, v),
+                                                 pf.Kvec_Values(ph, 3, v)));
+    };
+    if (jbt == 5 && Pattern_Block.Irf(ph, pat) == 0) {
+        rt::Write_Line(Snl_Unit, rt::Format_Text("(a,i3)", "VECK ", nk + 1));
+        rt::Write_Line(Snl_Unit, "Vk_1    0.00000  0.00000  0.00000");
+        vector_line(2, 1);
+        return;
+    }
+    rt::Write_Line(Snl_Unit, rt::Format_Text("(a,i3)", "VECK ", nk));
+    for (int i = 1; i <= nk; ++i) vector_line(i, i);
+}
+
+void Write_Orbit_Frame(int ph, int offset, int unit) {
+    rt::Write_Line(unit, "   ");
+    const auto& g = Phase_Flags.Phase_SpaceGroup(ph);
+    for (int a = offset + 1; a <= offset + Phase_Flags.Nat(ph); ++a) {
+        const quarnel::Vec3 X{{Atom_Arrays.xl(a, 1), Atom_Arrays.xl(a, 2), Atom_Arrays.xl(a, 3)}};
+        int mult = 0;
+        quarnel::Array<quarnel::Vec3, 1> orbit(192);
+        quarnel::Generate_Orbit(X, g, mult, orbit);
+        const std::string label =
+            Orbit_Frame_Labels ? quarnel::Padded(quarnel::Padded(Atom_Arrays.Atom_Type(a), 4) + "  " +
+                                                     quarnel::Padded(Atom_Arrays.Atom_Label(a), 6),
+                                                 16)
+                               : std::string(16, ' ');
+        for (int k = 1; k <= mult; ++k)
+            rt::Write_Line(unit, rt::Format_Text("(3f14.8,10x,a)", orbit(k)(1), orbit(k)(2),
+                                                 orbit(k)(3), label));
+    }
+    Orbit_Frame_Labels = false;
+}
+
+void Write_Structure_Frame(int pat, int ph, int offset) {
+    (void)pat;
+    if (!rt::Unit_Is_Open(Snl_Unit)) return;
+    const int jbt = Phase_Flags.Jbt(ph);
+    if (jbt == 0 || jbt == 4) Write_Orbit_Frame(ph, offset, Snl_Unit);
+    // The atom frames of magnetic phases are not written by this build.
+}
+
+void Close_Structure_Frames() {
+    if (rt::Unit_Is_Open(Snl_Unit)) rt::Close_Unit(Snl_Unit);
+}
+
+void Write_Running_Structure(int pat, int ph, int offset) {
+    (void)pat;
+    rt::Open_Options o;
+    o.status = rt::File_Status::Replace;
+    o.action = rt::File_Action::Write;
+    if (rt::Open_Unit(Qvs_Unit, "simann.qvs", o) != 0) return;
+    const int jbt = std::abs(Phase_Flags.Jbt(ph));
+    if (jbt == 6) {
+        Write_SA_Structure_Head(ph, Qvs_Unit);
+    } else if (jbt == 0 || jbt == 4 || jbt == 1 || jbt == 5 || jbt == 10) {
+        // The structure-viewer writer's modes: a nuclear phase (0), a magnetic phase in a file
+        // of its own (-1), nuclear and magnetic atoms of one phase (-10).
+        const int mode = jbt == 10 ? -10 : (jbt == 1 || jbt == 5) ? -1 : 0;
+        Write_QVS_File(ph, offset, Qvs_Unit, mode);
+    }
+    rt::Flush_Unit(Qvs_Unit);
+    rt::Close_Unit(Qvs_Unit);
+}
+
+}  // namespace engine

@@ -1,0 +1,276 @@
+// The searches recover a known structure from its simulated F^2: simulated annealing with
+// Corana steps and with fixed steps, the Monte Carlo search (and its grid-search title), and a
+// least-squares refinement started from the best configuration; one seed repeats a search
+// byte for byte, the clock seed does not.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/control/phase_records.h"
+#include "engine/data/integrated_file.h"
+#include "engine/optimisation/configuration_store.h"
+#include "engine/optimisation/search_files.h"
+#include "numerics/runtime_units.h"
+#include "search_job.h"
+
+namespace {
+
+using namespace search_test;
+using console_test::Read_File;
+
+class Search : public Search_Job {
+  protected:
+    Search_Spec Annealing(int nalgor) {
+        Search_Spec s;
+        s.cry = 3;
+        s.coded = true;
+        s.nalgor = nalgor;
+        for (float& v : s.fe) v = 0.5f;
+        for (float& v : s.o) v = 0.5f;
+        return s;
+    }
+    // A refinement of the six coordinates from the model the search left.
+    void Refine_From_Search(const std::string& data) {
+        Search_Spec r;
+        r.cry = 1;
+        r.coded = true;
+        r.ncy = 15;
+        for (int c = 0; c < 3; ++c) {
+            r.fe[c] = engine::Atom_Arrays.xl(1, c + 1);
+            r.o[c] = engine::Atom_Arrays.xl(2, c + 1);
+        }
+        ASSERT_EQ(Run("lsq", r, data), "");
+        EXPECT_TRUE(Holds_True_Model(2.0e-4f)) << Positions();
+        EXPECT_LT(engine::Int_Data(1, 1).RF2, 0.01f);
+    }
+};
+
+TEST_F(Search, AnnealingWithCoranaStepsFindsTheModelAndRefinementConverges) {
+    const std::string data = Simulated();
+    ASSERT_EQ(Run("job", Annealing(0), data), "");
+    EXPECT_TRUE(Holds_True_Model(0.01f)) << Positions();
+    EXPECT_LT(engine::Int_Data(1, 1).RF2, 2.0f);
+    const std::string anl = Read_File("job.anl"), cfg = Read_File("job.cfg");
+    const auto lines = [](const std::string& t) {
+        std::vector<std::string> v;
+        std::size_t a = 0, b;
+        while ((b = t.find('\n', a)) != std::string::npos) {
+            v.push_back(t.substr(a, b - a));
+            a = b + 1;
+        }
+        return v;
+    };
+    const auto A = lines(anl), C = lines(cfg);
+    ASSERT_GE(A.size(), 5u);
+    ASSERT_GE(C.size(), 5u);
+    EXPECT_EQ(A[0], "! Simulated Anneling Run from Marlinde 2000");
+    EXPECT_EQ(C[0], A[0]);
+    EXPECT_EQ(A[1], "! Search phase");
+    EXPECT_EQ(A[2].rfind("! NT    Temp  <R-Factor>   %Accpt     <Step>     Cp     ", 0), 0u);
+    EXPECT_EQ(C[2].rfind("! NT    Temp   R-optimum  ", 0), 0u);
+    EXPECT_NE(A[2].find("Z_O1"), std::string::npos);
+    // I4 and eleven F10.4 per temperature; I4 and eight F10.4 per cycle.
+    EXPECT_EQ(A[3].size(), 4u + 11 * 10);
+    EXPECT_EQ(A[3].substr(0, 14), "   1   40.0000");
+    EXPECT_EQ(C[3].size(), 4u + 8 * 10);
+    // Every cycle of every temperature done has its record.
+    const std::size_t temperatures = A.size() - 3;
+    EXPECT_EQ(C.size() - 3, temperatures * 30);
+    // One .cfg record per cycle of every temperature done.
+    const std::string listing = Read_File("job.out");
+    EXPECT_NE(listing.find("BEST CONFIGURATIONS FOUND BY Simulated Annealing FOR PHASE:  1"),
+              std::string::npos);
+    Refine_From_Search(data);
+}
+
+TEST_F(Search, AnnealingWithFixedStepsStopsOnTheAcceptanceRateAndFindsTheModel) {
+    const std::string data = Simulated();
+    Search_Spec s = Annealing(2);
+    for (auto& l : s.limits) l.step = 0.1f;
+    s.accept = 1.0f;
+    s.anneal = 0.92f;
+    s.ncyclm = 40;
+    s.num_temps = 120;
+    ASSERT_EQ(Run("job", s, data), "");
+    EXPECT_TRUE(Holds_True_Model(0.01f)) << Positions() << Read_File("job.anl");
+    EXPECT_LT(engine::Int_Data(1, 1).RF2, 2.0f);
+    // Fixed steps stay as given.
+    EXPECT_NE(Read_File("job.out").find("   0.1000   0.1000   0.1000"), std::string::npos);
+}
+
+TEST_F(Search, OneSeedRepeatsTheSearchAndTheClockSeedDoesNot) {
+    const std::string data = Simulated();
+    Search_Spec s = Annealing(0);
+    s.num_temps = 6;
+    ASSERT_EQ(Run("job", s, data), "");
+    const std::string anl = Read_File("job.anl"), cfg = Read_File("job.cfg"),
+                      so1 = Read_File("job.so1");
+    ASSERT_EQ(Run("job", s, data), "");
+    EXPECT_EQ(Read_File("job.anl"), anl);
+    EXPECT_EQ(Read_File("job.cfg"), cfg);
+    EXPECT_EQ(Read_File("job.so1"), so1);
+    s.seed = 0;
+    ASSERT_EQ(Run("job", s, data), "");
+    EXPECT_NE(Read_File("job.cfg"), cfg);
+}
+
+Search_Spec Monte_Carlo(int cry) {
+    Search_Spec s;
+    s.cry = cry;
+    s.coded = true;
+    s.ncyclm = 30000;
+    s.nsolu = 10;
+    s.seed = 977;
+    s.num_ref = 60;
+    // Random draws come close in six dimensions only in a small box: 0.008 wide around each true
+    // coordinate.
+    const float truth[6] = {True_Fe[0], True_Fe[1], True_Fe[2], True_O[0], True_O[1], True_O[2]};
+    for (int m = 0; m < 6; ++m) {
+        s.limits[m].low = truth[m] - 0.004f;
+        s.limits[m].high = truth[m] + 0.004f;
+    }
+    return s;
+}
+
+TEST_F(Search, MonteCarloFindsTheModelAndTheGridSearchDiffersOnlyInItsTitle) {
+    const std::string data = Simulated();
+    ASSERT_EQ(Run("job", Monte_Carlo(2), data), "");
+    EXPECT_TRUE(Holds_True_Model(0.01f)) << Positions();
+    EXPECT_LT(engine::Int_Data(1, 1).RF2, 2.0f);
+    const std::string positions = Positions();
+    // Nsolu 10 writes the files 9 down to 1; the tenth configuration is written nowhere.
+    std::string so[10];
+    for (int s = 1; s <= 9; ++s) {
+        so[s] = Read_File("job.so" + std::to_string(s));
+        EXPECT_FALSE(so[s].empty()) << s;
+    }
+    EXPECT_FALSE(quarnel::runtime::File_Exists("job.so10"));
+    EXPECT_NE(so[1].find("!  Data for PHASE number:   1  ==> Current R_Bragg:"), std::string::npos);
+    EXPECT_NE(console.text().find("**** MONTECARLO SEARCH FOR STARTING CONFIGURATION ****"),
+              std::string::npos);
+    EXPECT_EQ(console.text().find("GRID SEARCH"), std::string::npos);
+
+    ASSERT_EQ(Run("job", Monte_Carlo(-2), data), "");
+    EXPECT_EQ(Positions(), positions);
+    EXPECT_NE(console.text().find("**** GRID SEARCH FOR STARTING CONFIGURATION ****"),
+              std::string::npos);
+    for (int s = 1; s <= 9; ++s) EXPECT_EQ(Read_File("job.so" + std::to_string(s)), so[s]) << s;
+    Refine_From_Search(data);
+}
+
+// A profile contribution file of the simulated data: point p holds 0.6 of reflection p and 0.4
+// of reflection p + 1 of the phase's list.
+std::string Spr_Text(const std::string& int_text) {
+    std::istringstream in(int_text);
+    std::string line;
+    std::vector<double> f2;
+    for (int skip = 0; skip < 5 && std::getline(in, line); ++skip) {
+    }
+    while (std::getline(in, line)) {
+        std::istringstream w(line);
+        int h, k, l;
+        double v;
+        if (w >> h >> k >> l >> v) f2.push_back(v);
+    }
+    const int n = static_cast<int>(f2.size()) - 1;
+    std::string t = "Profile contributions of the simulated model\n" + I(n, "%6d") +
+                    I(n + 1, "%6d") + "  2Theta\n!\n!\n";
+    for (int p = 1; p <= n; ++p) {
+        const double y = 0.6 * f2[p - 1] + 0.4 * f2[p];
+        t += I(p, "%6d") + I(1, "%4d") + I(p, "%6d") + I(p + 1, "%6d") + F(y, "%14.5f") +
+             F(0.0001 * y * y + 0.01, "%14.5f") + F(y, "%14.5f") + F(0.0, "%10.3f") +
+             F(p * 0.1, "%10.3f") + "\n";
+        t += std::string(24, ' ') + F(0.6, "%12.4f") + F(0.4, "%12.4f") + "\n";
+    }
+    return t;
+}
+
+TEST_F(Search, AnnealingAgainstAProfileContributionFileFindsTheModel) {
+    const std::string data = Simulated();
+    console_test::Write_File("job.spr", Spr_Text(data));
+    Search_Spec s = Annealing(0);
+    s.ipr = -1;
+    ASSERT_EQ(Run("job", s, data), "");
+    EXPECT_TRUE(Holds_True_Model(0.01f)) << Positions();
+    EXPECT_NE(Read_File("job.out").find(
+                  "--- OBSERVED AND CALCULATED PROFILE FOR THE BEST CONFIGURATION USING SIMULATED "
+                  "ANNEALING ---"),
+              std::string::npos);
+    // The best configuration reproduces the points.
+    double num = 0, den = 0;
+    for (const auto& p : engine::Spr_Profile_Data.Points) {
+        num += std::abs(p.Yobs - p.Ycal);
+        den += p.Yobs;
+    }
+    EXPECT_LT(100 * num / den, 2.0);
+}
+
+TEST_F(Search, TheMultiFrameFileHoldsTheHeadAndOneOrbitFramePerCycle) {
+    const std::string data = Simulated();
+    Search_Spec s = Annealing(0);
+    s.ls2 = 6;
+    s.num_temps = 1;
+    s.ncyclm = 3;
+    s.num_thcyc = 1;
+    // Labels go only into the first frame of the program's life.
+    engine::Orbit_Frame_Labels = true;
+    ASSERT_EQ(Run("job", s, data), "");
+    std::istringstream in(Read_File("job.snl"));
+    std::vector<std::string> L;
+    for (std::string l; std::getline(in, l);) L.push_back(l);
+    ASSERT_GE(L.size(), 5u + 3 * 9);
+    EXPECT_EQ(L[0], "   Marlinde Simulated Annealing for: Search test job");
+    EXPECT_EQ(L[1], "NFRAMES    3");
+    // The cell in single precision, F12.7.
+    EXPECT_EQ(L[2], "CELL    5.0999999   6.1999998   7.3000002  90.0000000  90.0000000  90.0000000");
+    EXPECT_EQ(L[3], "LATT P");
+    EXPECT_EQ(L[4], "Crystal Structure ");
+    // Each frame: a line of three blanks, then the four images of each of the two atoms.
+    ASSERT_EQ(L.size(), 5u + 3 * 9);
+    for (int f = 0; f < 3; ++f) {
+        EXPECT_EQ(L[5 + 9 * f], "   ");
+        for (int k = 1; k <= 8; ++k) {
+            const std::string& line = L[5 + 9 * f + k];
+            ASSERT_EQ(line.size(), 3u * 14 + 10 + 16) << line;
+            const std::string label = line.substr(52);
+            if (f == 0)
+                EXPECT_EQ(label, k <= 4 ? "FE    Fe1       " : "O     O1        ");
+            else
+                EXPECT_EQ(label, std::string(16, ' '));
+        }
+    }
+}
+
+TEST_F(Search, ASolutionsFilePastedIntoTheControlFileReadsBackAsTheStoredConfiguration) {
+    const std::string data = Simulated();
+    Search_Spec s = Annealing(0);
+    s.num_temps = 4;
+    ASSERT_EQ(Run("job", s, data), "");
+    float stored[7];
+    for (int n = 1; n <= 6; ++n) stored[n] = engine::Parameter_Arrays.SOLUC(n, 1);
+    // The phase block of the control file, from its title down to its atom records, replaced by
+    // the file; the reflections of the phase named again (the file writes Irf as 0).
+    std::string so1 = Read_File("job.so1");
+    // Read by an annealing that starts from the control file and does no temperature.
+    Search_Spec r = Annealing(0);
+    r.num_temps = 0;
+    r.initconf = 1;
+    std::string zid = Zid_Text(r);
+    const std::size_t a = zid.find("Search phase\n"), b = zid.find("! Scale1");
+    ASSERT_NE(a, std::string::npos);
+    ASSERT_NE(b, std::string::npos);
+    const std::size_t irf = so1.find("   0   0   0   0   0      ");
+    ASSERT_NE(irf, std::string::npos) << so1;
+    so1.replace(irf, 8, "   0   4");
+    zid.replace(a, b - a, so1);
+    ASSERT_EQ(Run_Text("back", zid, data), "");
+    for (int n = 1; n <= 6; ++n)
+        EXPECT_NEAR(engine::Atom_Arrays.xl((n - 1) / 3 + 1, (n - 1) % 3 + 1), stored[n], 1.0e-5f)
+            << n;
+}
+
+}  // namespace
