@@ -1,4 +1,5 @@
 #include "tvsk_peak_files.h"
+#include "tvsk_runs.h"
 
 #include <cctype>
 #include <cmath>
@@ -407,16 +408,19 @@ bool Peak_File_Command(int command) {
                          : command == 40191 ? "TreorFormat"
                                             : nullptr;
     bool failed = false;
-    std::string message;
+    std::string message, written;
     if (command == 40002) {
         Write_Background_File(failed, message);
     } else if (format != nullptr) {
-        Write_Peaks_File(format, failed, message);
+        Write_Peaks_File(format, failed, message, &written);
     } else {
         return false;
     }
     if (failed && trim(message) != "Cancelled") Show_Error(message);
     if (!failed) Shell_Set_Status(1, "File written: " + message);
+    // The indexing and propagation-vector programs are offered the file just written.
+    if (!failed && command != 40002 && command != 40010 && !written.empty())
+        Offer_Program_Run(command, written);
     return true;
 }
 

@@ -2,6 +2,7 @@
 // propagation-vector search, the indexing program by dichotomy, ITO and TREOR, each read back
 // by a small parser written here from what those programs read.
 
+#include <filesystem>
 #include <cmath>
 #include <sstream>
 
@@ -190,6 +191,24 @@ TEST_F(Peak_Files, ganterix_input) {
         EXPECT_EQ(v[6] + v[7], 0);
         EXPECT_EQ(l.size() - (i + 4), 30u);  // all the peaks, whatever N says
     }
+}
+
+// The menu command writes the indexing program's file and then offers to run the program on it.
+TEST_F(Peak_Files, menu_command_offers_the_indexing_run) {
+    Peaks(5);
+    on_dialog = [](int) { winkit::Dlg_Put_Text(1384, "20"); };
+    save_as = "menu.gnx";
+    boxes.clear();
+    box_answer = winkit::Result_No;
+    ASSERT_TRUE(Peak_File_Command(40098));
+    EXPECT_TRUE(std::filesystem::exists(Path("menu.gnx")));
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back(), "Do you want to run GANTERIX06?");
+    // The free list is for no program: no question.
+    boxes.clear();
+    save_as = "menu.txt";
+    ASSERT_TRUE(Peak_File_Command(40010));
+    EXPECT_TRUE(boxes.empty());
 }
 
 TEST_F(Peak_Files, ito_and_treor_inputs) {
