@@ -705,13 +705,10 @@ void Write_Int_File(int phase, int pattern) {
         int h = 0, k = 0, l = 0;
         Unpack_Integrated_Code(ra.IREFS(i, p), h, k, l);
         if (vectors) {
-            const int iv = ra.IHKL(i, p);
-            float H[3] = {float(h), float(k), float(l)};
-            if (iv > 0)
-                for (int c = 0; c < 3; ++c) H[c] += pf.Kvec_Values(f, c + 1, iv);
-            rt::Write_Formatted(Int_Unit, "(4i4,2f13.4,i3,2f14.4,4x,3f9.4)", h, k, l, iv,
-                                ra.FOBS(i, p), 0.1f, 1, ra.CORR(i, p), ra.GAM(i, p), H[0], H[1],
-                                H[2]);
+            // The records follow the format line of the head, as the reader takes them; the
+            // real indices follow from h, k, l, the vector's number and the vectors listed.
+            rt::Write_Formatted(Int_Unit, "(4i4,2f13.4,i3,2f8.4)", h, k, l, ra.IHKL(i, p),
+                                ra.FOBS(i, p), 0.1f, 1, ra.CORR(i, p), ra.GAM(i, p));
         } else {
             // Without an orientation matrix there is no q to select by: every reflection.
             const float q = ra.GAM(i, p);

@@ -326,6 +326,46 @@ TEST_F(Int_Reader, TheWrittenFileReadsBackAndAUsersFileIsKept) {
     EXPECT_FLOAT_EQ(Sigma(2), 0.1f);
 }
 
+// With propagation vectors the written records follow the head's format line: read back, every
+// reflection keeps its indices, its vector and its value.
+TEST_F(Int_Reader, TheWrittenFileOfAPhaseWithVectorsReadsBack) {
+    Job_Spec j;
+    j.phases[0].kvectors = {"  0.5000  0.0000  0.0000"};
+    const std::vector<std::string> lines = {"   1   0   0   0      40.0000       2.0000  1",
+                                            "   1   0   0   1      10.0000       2.0000  1",
+                                            "   0   1   0   1       8.0000       2.0000  1"};
+    ASSERT_EQ(Run(j, {Int_Text("(4i4,2f13.4,i3,3f8.4)", Header + "\n  1\n  1  0.5 0.0 0.0",
+                               lines)}),
+              "");
+    const float values[] = {41.5f, 12.25f, 7.75f};
+    int ivk[3], codes[3];
+    for (int k = 1; k <= 3; ++k) {
+        Reflection_Arrays.FOBS(Slot(k), 1) = values[k - 1];
+        ivk[k - 1] = Reflection_Arrays.IHKL(Slot(k), 1);
+        codes[k - 1] = Reflection_Arrays.IREFS(Slot(k), 1);
+        Reflection_Arrays.CORR(Slot(k), 1) = 0.9f;
+        Reflection_Arrays.GAM(Slot(k), 1) = 0.25f;
+    }
+    Write_Int_File(1, 1);
+    quarnel::runtime::Close_Unit(15);
+    // Extinction and q in the 8-column fields the format line declares, after column 45.
+    const auto written = console_test::File_Lines("job.int");
+    ASSERT_GE(written.size(), 3u);
+    const std::string& last = written.back();
+    ASSERT_GE(last.size(), 61u) << last;
+    EXPECT_FLOAT_EQ(std::stof(last.substr(45, 8)), 0.9f) << last;
+    EXPECT_FLOAT_EQ(std::stof(last.substr(53, 8)), 0.25f) << last;
+    fs::rename("job.int", "job1.hkl");
+    ASSERT_EQ(Run(j, {}), "");
+    ASSERT_EQ(Int_Data(1, 1).Nref_Int, 3);
+    for (int k = 1; k <= 3; ++k) {
+        EXPECT_FLOAT_EQ(Fobs(k), values[k - 1]) << k;
+        EXPECT_EQ(Reflection_Arrays.IHKL(Slot(k), 1), ivk[k - 1]) << k;
+        EXPECT_EQ(Reflection_Arrays.IREFS(Slot(k), 1), codes[k - 1]) << k;
+    }
+    EXPECT_EQ(Int_Data(1, 1).Nobs_Sat, 2);
+}
+
 TEST_F(Int_Reader, BadFilesStopWithTheirMessage) {
     const struct {
         const char* what;
