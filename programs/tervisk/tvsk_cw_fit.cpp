@@ -292,7 +292,7 @@ void Load_CW_Vector() {
         if (p.Active == 0) continue;
         const int q = 9 + nbac + 4 * j;
         const float intensity =
-            d.Intensities_Integrated ? p.Intensity : p.Intensity * Height_Width_To_Area * p.Width_Shift;
+            d.Intensities_Integrated ? p.Intensity : p.Intensity * Height_Width_To_Area * Height_Width(p);
         put(q + 1, p.Position, p.Flags[1]);
         put(q + 2, intensity, p.Flags[2]);
         put(q + 3, p.Width_Shift, p.Flags[3]);
@@ -628,8 +628,12 @@ void Fit_CW_Peaks(const std::string& data_file, quarnel::Diffraction_Pattern& pr
         Calc_CW_Profile(2, pk.Position, y, v, false);
         const float H = CW_Peak_FWHM(k);
         pk.Intensity = H > 0.0f ? v.value(p + 2) / (Height_Width_To_Area * H) : v.value(p + 2);
+        pk.Fitted_FWHM = H > 0.0f ? H : 0.0f;
         positions.push_back(pk.Position);
     }
+    // The stored values are heights now, whatever the starting values were: a repeated fit
+    // turns them back into intensities with the same widths.
+    d.Intensities_Integrated = false;
     Show_Fit_Result(positions);
     Write_CW_PIK_File(d.Fit_Chi2, data_file, title);
 }

@@ -22,6 +22,9 @@ struct Fit_Peak_Record {
     float Position = 0, Intensity = 0;
     bool Pointed = false;
     float Alpha_Shift = 0, Beta_Shift = 0, Width_Shift = 0, Eta_Shift = 0;
+    // The whole width a fit formed the stored height with (0: the height came from elsewhere
+    // and turns into an intensity with the width shift).
+    float Fitted_FWHM = 0;
     bool Width_Marked = false;
     int Active = 0;
     std::array<int, 7> Flags{};  // 1..6

@@ -229,6 +229,7 @@ void Detect_Fit_Peaks() {
             Fit_Peak_Record& f = t.Fit_Peaks[static_cast<std::size_t>(i)];
             f.Position = d.Peak_Position;
             f.Intensity = d.Peak_Intensity;
+            f.Fitted_FWHM = 0.0f;
             f.Pointed = true;
             if (var == "2theta" || var == "tof") {
                 const float fwhm = quarnel::Get_Peak_FWHM(p, d.Peak_Position, d.Peak_Intensity,
@@ -388,7 +389,7 @@ bool Edit_CW_Fit() {
         for (int k = 1; k <= npk; ++k) {
             const Fit_Peak_Record& p = t.Fit_Peaks[static_cast<std::size_t>(k)];
             const float in = d.Intensities_Integrated ? p.Intensity
-                                                      : p.Intensity * Height_Width_To_Area * p.Width_Shift;
+                                                      : p.Intensity * Height_Width_To_Area * Height_Width(p);
             winkit::Dlg_Grid_Put_Check(1625, k, 1, p.Active != 0);
             Put_Value(1625, k, 2, p.Position);
             Put_Value(1625, k, 4, in);

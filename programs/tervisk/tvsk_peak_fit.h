@@ -10,11 +10,18 @@
 #include "lsq/lsq_core.h"
 #include "numerics/array.h"
 #include "patterns/diffraction_patterns.h"
+#include "tvsk_fitting.h"
 
 namespace tervisk {
 
 // Height times this and the FWHM is a pseudo-Voigt's integrated intensity.
 constexpr float Height_Width_To_Area = 1.6064467f;
+
+// The width that turns a peak's stored height into its integrated intensity: the whole width
+// the last fit formed the height with, or else the width shift.
+inline float Height_Width(const Fit_Peak_Record& p) {
+    return p.Fitted_FWHM > 0.0f ? p.Fitted_FWHM : p.Width_Shift;
+}
 constexpr int Max_Pik_Background = 120;
 
 struct Peak_Fit_Data {

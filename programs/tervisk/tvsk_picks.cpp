@@ -82,6 +82,7 @@ void Pick_Fitting_Point(float x, float y, bool no_width) {
     }
     ++t.N_Fit_Peaks;
     Fit_Peak_Record& p = t.Fit_Peaks[static_cast<std::size_t>(t.N_Fit_Peaks)];
+    p.Fitted_FWHM = 0.0f;
     p.Position = x;
     p.Intensity = y;
     p.Pointed = true;

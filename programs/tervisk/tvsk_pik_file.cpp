@@ -211,6 +211,7 @@ void Read_PIK_File(const std::string& file_name, bool& error) {
             return;
         }
         p.Active = 1;
+        p.Fitted_FWHM = 0.0f;
     }
     s.N_Selected_Peaks = npeak;
     d.Intensities_Integrated = true;

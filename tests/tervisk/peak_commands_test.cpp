@@ -149,11 +149,18 @@ TEST_F(Peak_Commands, search_seed_and_fit_end_to_end) {
     const float H = CW_Peak_FWHM(1);
     EXPECT_NEAR(Fitting().Fit_Peaks[1].Intensity, v.value(11 + nbac) / (1.6064467f * H), 1e-3f);
     EXPECT_TRUE(std::isfinite(Fitting().Fit_Peaks[1].Intensity));
-    // A second start does not seed again: it opens the dialog on the stored values.
+    // A second start does not seed again: it opens the dialog on the stored values, the
+    // stored heights turned back into the fitted integrated intensities.
     dialogs.clear();
-    on_fit_dialog = nullptr;
+    const double fitted = v.value(11 + nbac);
+    double shown = 0.0;
+    on_fit_dialog = [&shown] {
+        const std::string t = winkit::Dlg_Grid_Get_Text(1625, 1, 4);
+        shown = t.empty() ? 0.0 : std::stod(t);
+    };
     Peak_Fit_Command(40150);
     EXPECT_EQ(dialogs, std::vector<int>{170});
+    EXPECT_NEAR(shown, fitted, 1e-3 * std::fabs(fitted) + 0.01);
 }
 
 TEST_F(Peak_Commands, detection_cases) {
