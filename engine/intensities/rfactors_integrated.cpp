@@ -155,6 +155,23 @@ const char* const Magnetic_Heads =
 
 }  // namespace
 
+void Open_Integrated_Final_Files(int n, int P, bool prf, int fou) {
+    if (prf) {
+        Engine_Error = false;
+        Open_Run_File(11, n, -P);
+        if (Engine_Error) Show_Stop_Warning(Engine_Error_Text, 1);
+        std::string title(quarnel::Trimmed(Run_Controls.Job_Title));
+        if (title.rfind("COMM", 0) == 0) title = title.substr(4);
+        rt::Write_Line(Prf_Unit, title);
+        rt::Write_Line(Prf_Unit,
+                       " Sinthet/lamb       Gobs        Gcal      Sigma     DIF/Sigma  h   k "
+                       "  l   iv        Additional information            ");
+    }
+    if (std::abs(fou) == 1 || std::abs(fou) == 2)
+        rt::Write_Formatted(Fourier_Unit, "(a,i3,1x,a)", " Phase no.: ", P,
+                            quarnel::Fixed_Text(Phase_Flags.Phase_Name(P), 30));
+}
+
 int Phase_Parameter_Count(int ph) {
     return phase_parameter_count(ph);
 }
@@ -210,20 +227,7 @@ float RFactors_Integrated(int pat, int ph, int option, int cycle) {
     std::vector<Fourier_Record> records;
 
     if (final_pass) {
-        if (prf) {
-            Engine_Error = false;
-            Open_Run_File(11, n, -P);
-            if (Engine_Error) Show_Stop_Warning(Engine_Error_Text, 1);
-            std::string title(quarnel::Trimmed(rc.Job_Title));
-            if (title.rfind("COMM", 0) == 0) title = title.substr(4);
-            rt::Write_Line(Prf_Unit, title);
-            rt::Write_Line(Prf_Unit,
-                           " Sinthet/lamb       Gobs        Gcal      Sigma     DIF/Sigma  h   k "
-                           "  l   iv        Additional information            ");
-        }
-        if (std::abs(fou) == 1 || std::abs(fou) == 2)
-            rt::Write_Formatted(Fourier_Unit, "(a,i3,1x,a)", " Phase no.: ", P,
-                                quarnel::Fixed_Text(pf.Phase_Name(P), 30));
+        Open_Integrated_Final_Files(n, P, prf, fou);
         if (d.iPow == 2) {
             rt::Write_Line(Listing, " => Ical= scale*j*LP*Corr*F2  (C.W.)");
             rt::Write_Line(Listing,
