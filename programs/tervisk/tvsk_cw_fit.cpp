@@ -185,30 +185,11 @@ void Calc_CW_Profile(int point, float x, float& y, LM_State_Vector& s, bool deri
 
 void CW_Fit_Residuals(int m, int n, quarnel::Array<float, 1>& x, quarnel::Array<float, 1>& fvec,
                       quarnel::Array<float, 2>& fjac, int& iflag) {
-    Peak_Fit_Data& f = Peak_Fit();
-    static LM_State_Vector copy;
-    copy = f.Fit_State;
-    Put_Free_Values(copy, x);
-    if (iflag == 1) {
-        double chi = 0.0;
-        for (int i = 1; i <= m; ++i) {
-            float y = 0.0f;
-            Calc_CW_Profile(i, f.Fit_X(i), y, copy, false);
-            f.Fit_Ycalc(i) = y;
-            fvec(i) = (f.Fit_Yobs(i) - y) / f.Fit_Sigma(i);
-            chi += static_cast<double>(fvec(i)) * fvec(i);
-        }
-        Report_Fit_Progress(static_cast<float>(chi / std::max(1, m - n)));
-    } else if (iflag == 2) {
-        for (int i = 1; i <= m; ++i) {
-            float y = 0.0f;
-            Calc_CW_Profile(i, f.Fit_X(i), y, copy, true);
-            int j = 0;
-            for (int q = 1; q <= copy.npar && j < n; ++q)
-                if (copy.code(q) != 0) fjac(i, ++j) = -copy.derivative(q) / f.Fit_Sigma(i);
-        }
-        ++f.Fit_Conditions.njev;
-    }
+    Fit_Residuals(
+        [](int i, float px, float& y, quarnel::LM_State_Vector& v, bool d) {
+            Calc_CW_Profile(i, px, y, v, d);  // without the separate sum of the peaks
+        },
+        m, n, x, fvec, fjac, iflag);
 }
 
 bool Prepare_CW_Fit() {

@@ -55,6 +55,13 @@ void Put_Free_Values(quarnel::LM_State_Vector& state, const quarnel::Array<float
 // The progress line of a residual evaluation when its chi-square is a new lowest one.
 void Report_Fit_Progress(float chi2);
 
+// The least-squares callback of a fit whose model gives the intensity at point i (with
+// derivatives into the state when asked): iflag 1 the weighted residuals, 2 the Jacobian.
+using Point_Model = void (*)(int point, float x, float& y, quarnel::LM_State_Vector& state,
+                             bool derivatives);
+void Fit_Residuals(Point_Model model, int m, int n, quarnel::Array<float, 1>& x,
+                   quarnel::Array<float, 1>& fvec, quarnel::Array<float, 2>& fjac, int& iflag);
+
 // The points of the profile strictly inside (x_low, x_high), but for observations that are
 // not numbers, into the point arrays: the
 // standard deviation is the root of the stored variance (1 where the variance is not

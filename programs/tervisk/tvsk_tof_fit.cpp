@@ -128,31 +128,7 @@ void Calc_TOF_Profile(int point, float x, float& y, LM_State_Vector& s, bool der
 
 void TOF_Fit_Residuals(int m, int n, quarnel::Array<float, 1>& x, quarnel::Array<float, 1>& fvec,
                        quarnel::Array<float, 2>& fjac, int& iflag) {
-    Peak_Fit_Data& f = Peak_Fit();
-    static LM_State_Vector copy;
-    copy = f.Fit_State;
-    Put_Free_Values(copy, x);
-    if (iflag == 1) {
-        double chi = 0.0;
-        for (int i = 1; i <= m; ++i) {
-            float y = 0.0f;
-            Calc_TOF_Profile(i, f.Fit_X(i), y, copy, false);
-            f.Fit_Ycalc(i) = y;
-            fvec(i) = (f.Fit_Yobs(i) - y) / f.Fit_Sigma(i);
-            chi += static_cast<double>(fvec(i)) * fvec(i);
-        }
-        Report_Fit_Progress(static_cast<float>(chi / std::max(1, m - n)));
-    } else if (iflag == 2) {
-        for (int i = 1; i <= m; ++i) {
-            float y = 0.0f;
-            Calc_TOF_Profile(i, f.Fit_X(i), y, copy, true);
-            f.Fit_Ycalc(i) = y;
-            int j = 0;
-            for (int q = 1; q <= copy.npar && j < n; ++q)
-                if (copy.code(q) != 0) fjac(i, ++j) = -copy.derivative(q) / f.Fit_Sigma(i);
-        }
-        ++f.Fit_Conditions.njev;
-    }
+    Fit_Residuals(Calc_TOF_Profile, m, n, x, fvec, fjac, iflag);
 }
 
 bool Prepare_TOF_Fit() {
