@@ -6,14 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "crystal/reflection_records.h"
 #include "engine/control/phase_records.h"
 #include "engine/cycle/run_job.h"
 #include "engine/io/run_io.h"
 #include "engine/storage/data_model.h"
+#include "engine/structure/fast_structure_factor.h"
 #include "engine/structure/magnetic_files.h"
 #include "output_test_support.h"
 #include "point_jobs.h"
@@ -33,6 +37,20 @@ const point_jobs::Phase Big{
     15.0f,
     {"Cs     CS+1    0.00000  0.00000  0.00000  1.0000   0.02083   0   0   0    0"},
     0.002f};
+
+// The squared structure factor of reflection r of the run's one phase from its atoms.
+float Model_F2(int r) {
+    const auto& pf = Phase_Flags;
+    const std::int32_t code = std::abs(Reflection_Arrays.IREFS(r, 1));
+    const quarnel::Vec3 x{{static_cast<float>((code / 65536) % 256 - 128),
+                           static_cast<float>((code / 256) % 256 - 128),
+                           static_cast<float>(code % 256 - 128)}};
+    const float s = quarnel::Calc_Sinthl_Real(x, pf.Phase_Cell(1));
+    float F2 = 0.0f;
+    Calc_Crystal_SF_Fast(1, r, 1, pf.SF_Operator_Count(1), pf.Nat(1), 0, pf.Centric_Code(1), x(1),
+                         x(2), x(3), s * s, F2);
+    return F2;
+}
 
 struct Spr_Line {
     int k, i, nref1, nref2;
@@ -122,9 +140,16 @@ TEST_F(Spr_File, ReadsBackAndItsContributionsRebuildThePhaseProfile) {
         double sigma = 0.0;
         for (int j = 0; j < nc; ++j) sigma += scale * p.contrib[j] * ra.FF(p.nref1 + j, 1);
         EXPECT_NEAR(p.v[0], sigma, 2.0e-3 * std::max(1.0, sigma) + 1.0e-3) << "point " << p.k;
-        // Field 5 is the phase's profile at the point, field 7 the net observed counts.
+        // The contributions rebuild the phase's profile at the point: the cycle formed it from
+        // the model's intensities, before the cycle's profile-matching update that field 5
+        // carries. The file takes every reflection of the point's range where the cycle cuts
+        // each peak at Wdt widths: the tails beyond the cut add under 1 %.
+        double model = 0.0;
+        for (int j = 0; j < nc; ++j) model += scale * p.contrib[j] * Model_F2(p.nref1 + j);
         const double bragg = pa.YC(p.i, 1) - pa.BK(p.i, 1);
-        EXPECT_NEAR(p.v[0], bragg, 1.0e-3 * std::max(1.0, bragg) + 2.0e-3) << "point " << p.k;
+        EXPECT_NEAR(model, bragg, 1.0e-2 * std::max(1.0, bragg) + 2.0e-3) << "point " << p.k;
+        EXPECT_GE(model, bragg - 2.0e-3 * std::max(1.0, bragg)) << "point " << p.k;
+        // Field 7 the net observed counts.
         EXPECT_NEAR(p.v[2], std::max(0.0f, pa.Y(p.i, 1) - pa.BK(p.i, 1)), 2.0e-3);
         EXPECT_NEAR(p.v[4], pa.TXV(p.i, 1), 1.0e-3);
         if (nc > 0) {
