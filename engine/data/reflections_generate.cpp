@@ -14,7 +14,6 @@
 #include "engine/io/run_io.h"
 #include "engine/profiles/profile_kernels.h"
 #include "engine/storage/data_model.h"
-#include "engine/structure/fast_structure_factor.h"
 #include "numerics/fixed_text.h"
 #include "numerics/math_core.h"
 #include "numerics/runtime_format.h"
@@ -220,11 +219,8 @@ void Generate_Reflections(int n, int max_reflections, int p) {
     auto& r = Reflection_Arrays;
     max_reflections = std::min(max_reflections, Dimensions.MaxREFLX);
 
-    int running = 0, atom_offset = 0;
-    for (int q = 1; q < p; ++q) {
-        running += pb.Phase_Refl_Count(q, n);
-        atom_offset += pf.Nat(q);
-    }
+    int running = 0;
+    for (int q = 1; q < p; ++q) running += pb.Phase_Refl_Count(q, n);
     const int before = running;
     Limits lim = limits_of(n, p);
 
@@ -338,29 +334,23 @@ void Generate_Reflections(int n, int max_reflections, int p) {
             }
             const Peak_Setup_Result set = Setup_Reflection_Peak(ps, refl, w, pos, running);
             r.REFS(running, 3, n) *= sat_weight;
-            if (jbt != 2) continue;
-            if (pf.Nat(p) == 0) {
-                float zero_value = 0.0f;
-                const float s2 = refl.s * refl.s;
-                if (pb.Uni(n) == 0) {
-                    Calc_PO_Correction_CW(n, running, w, p, 4.0f * s2, s2, v, ps.metric,
-                                          pos.sin_theta, zero_value, 0);
-                } else if (pb.Uni(n) == 1) {
-                    Calc_PO_Correction_TOF(n, p, running, 4.0f * s2, s2, v, ps.metric, zero_value,
-                                           0);
-                } else if (pb.Uni(n) == 2) {
-                    Calc_PO_Correction_Energy(n, running, p, 4.0f * s2, s2, v, ps.metric,
-                                              zero_value, 0);
-                }
-                const float height = Observed_Peak_Height(ps, running, pos.P, set.density);
-                const float den = set.LP * ps.scale * r.CORR(running, n) * r.MLT(running, n);
-                r.FF(running, n) = den != 0.0f && std::isfinite(den) ? height / den : 0.001f;
-            } else {
-                float F2 = 0.0f;
-                Calc_Crystal_SF_Fast(n, running, p, pf.SF_Operator_Count(p), pf.Nat(p), atom_offset,
-                                     pf.Centric_Code(p), v(1), v(2), v(3), refl.s * refl.s, F2);
-                r.FF(running, n) = F2;
+            // With atoms the starting intensities are the model's squared structure factors,
+            // formed by the set-up once the phase's scattering tables are loaded.
+            if (jbt != 2 || pf.Nat(p) != 0) continue;
+            float zero_value = 0.0f;
+            const float s2 = refl.s * refl.s;
+            if (pb.Uni(n) == 0) {
+                Calc_PO_Correction_CW(n, running, w, p, 4.0f * s2, s2, v, ps.metric, pos.sin_theta,
+                                      zero_value, 0);
+            } else if (pb.Uni(n) == 1) {
+                Calc_PO_Correction_TOF(n, p, running, 4.0f * s2, s2, v, ps.metric, zero_value, 0);
+            } else if (pb.Uni(n) == 2) {
+                Calc_PO_Correction_Energy(n, running, p, 4.0f * s2, s2, v, ps.metric, zero_value,
+                                          0);
             }
+            const float height = Observed_Peak_Height(ps, running, pos.P, set.density);
+            const float den = set.LP * ps.scale * r.CORR(running, n) * r.MLT(running, n);
+            r.FF(running, n) = den != 0.0f && std::isfinite(den) ? height / den : 0.001f;
         }
     };
 

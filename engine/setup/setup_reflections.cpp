@@ -8,14 +8,17 @@
 #include <string>
 #include <string_view>
 
+#include "crystal/reflection_records.h"
 #include "engine/data/integrated_file.h"
 #include "engine/data/set_reflections.h"
 #include "engine/data/sxtal_generation.h"
 #include "engine/io/run_io.h"
+#include "engine/setup/phase_steps.h"
 #include "engine/setup/setup_listing.h"
 #include "engine/setup/setup_services.h"
 #include "engine/setup/setup_steps.h"
 #include "engine/storage/data_model.h"
+#include "engine/structure/fast_structure_factor.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "scattering/scattering_tables_dispersion.h"
@@ -219,6 +222,33 @@ int integrated_anode(int f, int p) {
     return 6;
 }
 
+// The starting intensities of a profile-matching phase that keeps its atoms: the squared
+// structure factors of its model. They need the phase's scattering tables, so they are formed
+// once the tables are loaded, not when the reflections are generated.
+void model_intensities(int f, int p) {
+    const auto& pf = Phase_Flags;
+    auto& ra = Reflection_Arrays;
+    int first = 0, last = 0;
+    phase_reflection_range(f, p, first, last);
+    const int offset = Atom_Offset(f);
+    for (int j = first; j <= last; ++j) {
+        const std::int32_t word = ra.IREFS(j, p) < 0 ? -ra.IREFS(j, p) : ra.IREFS(j, p);
+        quarnel::Vec3 x{{static_cast<float>((word / 65536) % 256 - 128),
+                         static_cast<float>((word / 256) % 256 - 128),
+                         static_cast<float>(word % 256 - 128)}};
+        const int ivk = std::clamp(ra.IHKL(j, p), 0, N_EQ);
+        if (ivk > 0)
+            for (int m = 1; m <= 3; ++m) x(m) += pf.Kvec_Values(f, m, ivk);
+        // (sin(theta)/lambda)^2 from the phase's cell: the entry's own columns hold the peak's
+        // terms of its pattern (sin^2 theta at constant wavelength), not the spacing.
+        const float s = quarnel::Calc_Sinthl_Real(x, pf.Phase_Cell(f));
+        float F2 = 0.0f;
+        Calc_Crystal_SF_Fast(p, j, f, pf.SF_Operator_Count(f), pf.Nat(f), offset,
+                             pf.Centric_Code(f), x(1), x(2), x(3), s * s, F2);
+        ra.FF(j, p) = F2;
+    }
+}
+
 }  // namespace
 
 void Set_Up_Phase_Scattering(int f) {
@@ -237,6 +267,8 @@ void Set_Up_Phase_Scattering(int f) {
         if (jbt != 3 && !(jbt == 2 && Phase_Flags.Nat(f) == 0))
             Load_Scatt_Tables(p, f, Phase_Flags.Nat(f), std::abs(pb.Nsc(p)), anode,
                               std::abs(pb.Jtyp(f, p)));
+        if (jbt == 2 && Phase_Flags.Nat(f) > 0 && (pb.Irf(f, p) == 0 || pb.Irf(f, p) == -1))
+            model_intensities(f, p);
         initial_form_factors(f, p);
         int first = 0, last = 0;
         phase_reflection_range(f, p, first, last);

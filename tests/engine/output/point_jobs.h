@@ -65,6 +65,7 @@ struct Job {
     float background = 10.0f;
     float slope = 0.0f;  // the second background coefficient
     float zero = 0.0f;
+    float lambda2 = 1.540560f, ratio = 0.0f;  // a second wavelength and its intensity ratio
     std::vector<Phase> phases;
 };
 
@@ -82,8 +83,9 @@ inline std::string Control_File(const Job& j) {
          "\n!\n";
     s +=
         "! Lambda1  Lambda2    Ratio    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  2nd-muR\n";
-    s += " 1.540560 1.540560  0.00000   60.000 10.0000  0.8000  0.0000   45.00    0.0000  "
-         "0.0000\n!\n";
+    s += rt::Format_Text("(a,f9.6,f9.5,a)", " 1.540560", j.lambda2, j.ratio,
+                         "   60.000 10.0000  0.8000  0.0000   45.00    0.0000  0.0000") +
+         "\n!\n";
     s += "!NCY  Eps  R_at  R_an  R_pr  R_gl     Thmin       Step       Thmax    PSD    Sent0\n";
     s += rt::Format_Text("(a,3f11.4,a)", "   1  0.20  1.00  1.00  1.00  1.00", j.thmin, j.step,
                          j.thmax, "   0.000   0.000") +

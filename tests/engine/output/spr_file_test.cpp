@@ -6,14 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "crystal/reflection_records.h"
 #include "engine/control/phase_records.h"
 #include "engine/cycle/run_job.h"
 #include "engine/io/run_io.h"
 #include "engine/storage/data_model.h"
+#include "engine/structure/fast_structure_factor.h"
 #include "engine/structure/magnetic_files.h"
 #include "output_test_support.h"
 #include "point_jobs.h"
@@ -33,6 +37,20 @@ const point_jobs::Phase Big{
     15.0f,
     {"Cs     CS+1    0.00000  0.00000  0.00000  1.0000   0.02083   0   0   0    0"},
     0.002f};
+
+// The squared structure factor of reflection r of the run's one phase from its atoms.
+float Model_F2(int r) {
+    const auto& pf = Phase_Flags;
+    const std::int32_t code = std::abs(Reflection_Arrays.IREFS(r, 1));
+    const quarnel::Vec3 x{{static_cast<float>((code / 65536) % 256 - 128),
+                           static_cast<float>((code / 256) % 256 - 128),
+                           static_cast<float>(code % 256 - 128)}};
+    const float s = quarnel::Calc_Sinthl_Real(x, pf.Phase_Cell(1));
+    float F2 = 0.0f;
+    Calc_Crystal_SF_Fast(1, r, 1, pf.SF_Operator_Count(1), pf.Nat(1), 0, pf.Centric_Code(1), x(1),
+                         x(2), x(3), s * s, F2);
+    return F2;
+}
 
 struct Spr_Line {
     int k, i, nref1, nref2;
@@ -61,6 +79,42 @@ std::vector<Spr_Line> Points_Of(const std::vector<std::string>& lines) {
         points.push_back(p);
     }
     return points;
+}
+
+// The reflections of phase `phase` with wavelength 1 in the order of pattern 1's list: entry k
+// - 1 is the reflection of rank k.
+std::vector<int> Ranked_Reflections(int phase) {
+    std::vector<int> ranked;
+    int total = 0;
+    for (int n = 1; n <= Phase_Flags.Nph; ++n) total += Pattern_Block.Phase_Refl_Count(n, 1);
+    for (int r = 1; r <= total; ++r) {
+        const Reflection_Code c = Decode_Reflection_Code(Reflection_Arrays.IREFS(r, 1));
+        if (c.phase == phase && c.wavelength == 1) ranked.push_back(r);
+    }
+    return ranked;
+}
+
+// Field 5 of every point is the scale times its contributions times the squared structure
+// factors of the reflections its ranks name.
+void Expect_Field_5_Is_The_Sum(const std::vector<Spr_Line>& points, int phase) {
+    const std::vector<int> ranked = Ranked_Reflections(phase);
+    const float scale = Phase_Pattern_Params.Phase_Param_Values(phase, phase_slot::Scale, 1);
+    for (const Spr_Line& p : points) {
+        const int nc = p.nref2 - p.nref1 + 1;
+        ASSERT_EQ(static_cast<int>(p.contrib.size()), nc) << "point " << p.k;
+        if (nc == 0) continue;
+        ASSERT_GE(p.nref1, 1);
+        ASSERT_LE(p.nref2, static_cast<int>(ranked.size())) << "point " << p.k;
+        // The contributions are written to four decimals.
+        double sigma = 0.0, rounding = 0.0;
+        for (int j = 0; j < nc; ++j) {
+            const double F2 = Reflection_Arrays.FF(ranked[p.nref1 - 1 + j], 1);
+            sigma += scale * p.contrib[j] * F2;
+            rounding += 5.0e-5 * std::fabs(scale * F2);
+        }
+        EXPECT_NEAR(p.v[0], sigma, 2.0e-3 * std::max(1.0, sigma) + 1.0e-3 + rounding)
+            << "point " << p.k;
+    }
 }
 
 class Spr_File : public ::testing::Test {
@@ -122,9 +176,16 @@ TEST_F(Spr_File, ReadsBackAndItsContributionsRebuildThePhaseProfile) {
         double sigma = 0.0;
         for (int j = 0; j < nc; ++j) sigma += scale * p.contrib[j] * ra.FF(p.nref1 + j, 1);
         EXPECT_NEAR(p.v[0], sigma, 2.0e-3 * std::max(1.0, sigma) + 1.0e-3) << "point " << p.k;
-        // Field 5 is the phase's profile at the point, field 7 the net observed counts.
+        // The contributions rebuild the phase's profile at the point: the cycle formed it from
+        // the model's intensities, before the cycle's profile-matching update that field 5
+        // carries. The file takes every reflection of the point's range where the cycle cuts
+        // each peak at Wdt widths: the tails beyond the cut add under 1 %.
+        double model = 0.0;
+        for (int j = 0; j < nc; ++j) model += scale * p.contrib[j] * Model_F2(p.nref1 + j);
         const double bragg = pa.YC(p.i, 1) - pa.BK(p.i, 1);
-        EXPECT_NEAR(p.v[0], bragg, 1.0e-3 * std::max(1.0, bragg) + 2.0e-3) << "point " << p.k;
+        EXPECT_NEAR(model, bragg, 1.0e-2 * std::max(1.0, bragg) + 2.0e-3) << "point " << p.k;
+        EXPECT_GE(model, bragg - 2.0e-3 * std::max(1.0, bragg)) << "point " << p.k;
+        // Field 7 the net observed counts.
         EXPECT_NEAR(p.v[2], std::max(0.0f, pa.Y(p.i, 1) - pa.BK(p.i, 1)), 2.0e-3);
         EXPECT_NEAR(p.v[4], pa.TXV(p.i, 1), 1.0e-3);
         if (nc > 0) {
@@ -219,6 +280,86 @@ TEST_F(Spr_File, ATimeOfFlightJobOfOnePhaseWritesTheNetCountsAndTheCalculatedPro
         const float bragg = pa.YC(p.i, 1) - pa.BK(p.i, 1);
         EXPECT_NEAR(p.v[2], bragg, 2.0e-3f + 1.0e-5f * bragg) << "point " << p.k;
     }
+}
+
+// A time-of-flight job of two phases, the profile-matching one second: field 5 is the sum of
+// its contributions, field 7 the net observed counts, and the ranks count its own reflections.
+TEST_F(Spr_File, ATimeOfFlightJobOfTwoPhasesWritesTheSumAndTheNetCounts) {
+    const fs::path model =
+        fs::path(TEST_DATA_DIR) / ".." / "cycle" / "tof_nickel" / "nickel_model.zid";
+    std::string text = File_Text(model.string());
+    const std::string phases_line = "   1   0   0   0   0   0   0\n!Job";
+    const std::string output_line = "   0   0   0   0   0   0   0  10   0   0   0";
+    const std::string phase_start =
+        "!-------------------------------------------------------------------------------\n!  Data "
+        "for PHASE";
+    const std::string phase_end = "!  2Th1/TOF1";
+    for (const std::string& piece : {phases_line, output_line, phase_start, phase_end})
+        ASSERT_NE(text.find(piece), std::string::npos) << piece;
+    text.replace(text.find(phases_line), phases_line.size(), "   2   0   0   0   0   0   0\n!Job");
+    text.replace(text.find(output_line), output_line.size(),
+                 "  -1   0   0   0   0   0   0  10   0   0   0");
+    const std::size_t from = text.find(phase_start), to = text.find(phase_end);
+    std::string nickel = text.substr(from, to - from);
+    std::string other = nickel;
+    const std::string cell = "  3.524000  3.524000  3.524000";
+    const std::string kind = "   1   0   0   0   0   0   0      0.0000   0   0";
+    ASSERT_NE(other.find(cell), std::string::npos);
+    ASSERT_NE(nickel.find(kind), std::string::npos);
+    other.replace(other.find(cell), cell.size(), "  3.615000  3.615000  3.615000");
+    nickel.replace(nickel.find(kind), kind.size(),
+                   "   1   0   0   2   0   0   0      0.0000   0   0");
+    text.replace(from, to - from, other + nickel);
+    console_test::Write_File("nickel_model.zid", text);
+    std::string data = "nickel, time of flight\n!\n!\n!\n!\n!\n";
+    for (int i = 0; i <= 1000; ++i)
+        data +=
+            std::to_string(3500 + 8 * i) + ".0 " + std::to_string(200 + i % 7 * 30) + ".0 14.0\n";
+    console_test::Write_File("nickel.dat", data);
+    Run_File_Names(0) = "nickel_model";
+    Engine_Error = false;
+    ASSERT_NO_THROW(Run_Job(0));
+    ASSERT_EQ(Phase_Flags.Nph, 2);
+    ASSERT_GT(Pattern_Block.Phase_Refl_Count(1, 1), 0);
+    const auto lines = Lines(File_Text("nickel_model.spr"));
+    ASSERT_GT(lines.size(), 5u);
+    EXPECT_EQ(lines[1].substr(12, 6), "     1");
+    const std::vector<Spr_Line> points = Points_Of(lines);
+    ASSERT_GT(points.size(), 3u);
+    Expect_Field_5_Is_The_Sum(points, 2);
+    const auto& pa = Point_Arrays;
+    bool covered = false;
+    for (const Spr_Line& p : points) {
+        const float net = std::max(0.0f, pa.Y(p.i, 1) - pa.BK(p.i, 1));
+        EXPECT_NEAR(p.v[2], net, 2.0e-3f) << "point " << p.k;
+        covered |= p.nref2 >= p.nref1 && p.v[0] > 1.0f;
+    }
+    EXPECT_TRUE(covered);
+}
+
+// With a second wavelength only the first wavelength's reflections are ranked and written: the
+// ranks are not the reflections' places in the list, which holds both.
+TEST_F(Spr_File, WithASecondWavelengthTheRanksCountTheFirstWavelengthsReflections) {
+    point_jobs::Job obs;
+    obs.ipr = -1;
+    obs.lambda2 = 1.544390f;
+    obs.ratio = 0.5f;
+    Run_Matching(obs);
+    const std::vector<int> ranked = Ranked_Reflections(1);
+    ASSERT_GT(ranked.size(), 10u);
+    ASSERT_GT(Pattern_Block.Phase_Refl_Count(1, 1), static_cast<int>(ranked.size()) + 10);
+    const auto lines = Lines(File_Text("job.spr"));
+    ASSERT_GT(lines.size(), 5u);
+    const std::vector<Spr_Line> points = Points_Of(lines);
+    ASSERT_GT(points.size(), 50u);
+    Expect_Field_5_Is_The_Sum(points, 1);
+    // A point's first contribution sits where its rank's reflection does.
+    for (const Spr_Line& p : points) {
+        if (p.nref2 < p.nref1) continue;
+        EXPECT_NEAR(p.v[5], Reflection_Arrays.REFS(ranked[p.nref1 - 1], 2, 1), 1.0e-3)
+            << "point " << p.k;
+    }
+    EXPECT_GE(points.back().nref2, static_cast<int>(ranked.size()) / 2);
 }
 
 }  // namespace
