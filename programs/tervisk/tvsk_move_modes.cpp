@@ -31,7 +31,12 @@ constexpr std::size_t Message_Limit = 500;
 constexpr float Band_Left = 180, Band_Right = 1020, Band_Bottom = 120, Band_Top = 680;
 constexpr int Yellow = RGB(255, 255, 0);
 
-std::string trimmed(std::string_view s) { return std::string(quarnel::Trimmed(s)); }
+std::string trimmed(std::string_view s) {
+    const auto b = s.find_first_not_of(' ');
+    if (b == std::string_view::npos) return {};
+    const auto e = s.find_last_not_of(' ');
+    return std::string(s.substr(b, e - b + 1));
+}
 std::string trimmed_end(const std::string& s) {
     std::size_t e = s.size();
     while (e > 0 && (s[e - 1] == ' ' || s[e - 1] == '\0')) --e;
@@ -400,9 +405,13 @@ void mouse_scale(bool along_x, const Scale_Texts& t, E event, float gx, float gy
             to_plot(d.end_x, d.end_y, ex, ey);
             const float from = along_x ? sx : sy, to = along_x ? ex : ey;
             const float f = to / from;
-            // A press at the reference (abscissa or intensity 0) gives no factor: nothing is
-            // scaled rather than writing infinities into the profiles.
-            if (from == 0.0f || !std::isfinite(f)) {
+            // A drag from or onto the reference (abscissa or intensity 0, within half a
+            // graphics unit) gives no usable factor: nothing is scaled rather than writing
+            // infinities or zeros into the profiles.
+            const float zero = along_x ? graphics_x(0.0f) : graphics_y(0.0f);
+            const float g_from = along_x ? d.start_x : d.start_y, g_to = along_x ? d.end_x : d.end_y;
+            if (std::abs(g_from - zero) < 0.5f || std::abs(g_to - zero) < 0.5f || !std::isfinite(f) ||
+                f == 0.0f) {
                 Show_Error("The pointer lies on the reference point: no scaling factor. Try again!");
                 return;
             }
