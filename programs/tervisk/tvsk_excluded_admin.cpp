@@ -68,14 +68,13 @@ void Fill_Excluded_Region_Tree() {
         const Profile_Extras& e = st.Extras[static_cast<std::size_t>(p)];
         const int node = Excluded_Node_Id(p);
         winkit::Dlg_Tree_Insert(Tree, node, trimmed(e.filename), 0, false);
-        if (e.nexcl < 1) {
+        if (e.nexcl < 1)
             winkit::Dlg_Tree_Insert(Tree, Excluded_Leaf_Id(p, 1), Excluded_Region_Text(p, 1), node,
                                     true);
-            continue;
-        }
         for (int j = 1; j <= e.nexcl; ++j)
             winkit::Dlg_Tree_Insert(Tree, Excluded_Leaf_Id(p, j), Excluded_Region_Text(p, j), node,
                                     true);
+        winkit::Dlg_Tree_Set_Expanded(Tree, node, true);
     }
 }
 

@@ -32,7 +32,11 @@ bool Options_Command(int command) {
             m.spectral_enabled = true;
             Shell_Set_Enabled(Spectral_Enable, false);
             Shell_Set_Enabled(Spectral_Disable, true);
-            for (int item : Line_Items) Shell_Set_Enabled(item, true);
+            // The items show the switches the marks follow.
+            for (std::size_t k = 0; k < 4; ++k) {
+                Shell_Set_Enabled(Line_Items[k], true);
+                Shell_Set_Checked(Line_Items[k], m.spectral_lines[k]);
+            }
             Shell_Set_Checked(Spectral_Lines, true);
             const Diffraction_Pattern& p = Store().Profiles[1];
             if (p.wavelengths(1) < 0.1f || p.wavelengths(2) < 0.1f || p.wavelengths(4) < 0.1f)
