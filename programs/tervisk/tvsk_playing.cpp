@@ -49,8 +49,7 @@ winkit::Dialog_Resource playing_resource(int n) {
     d.controls.push_back(Make_Control(Profile_Label, K::Label, "", 3, 1, 1, 4));
     d.controls.push_back(Make_Control(1360, K::Label, "Title :", 4, 0));
     d.controls.push_back(Make_Control(Title_Label, K::Label, "", 4, 1, 1, 4));
-    // The progress of the play: a bar the user cannot move.
-    auto progress = Make_Control(Progress, K::Track_Bar, "", 5, 0, 1, 5);
+    auto progress = Make_Control(Progress, K::Progress, "", 5, 0, 1, 5);
     progress.minimum = 1;
     progress.maximum = std::max(1, n);
     d.controls.push_back(progress);
@@ -119,7 +118,6 @@ void Play_Profiles() {
         winkit::Dlg_Put_Integer(Speed, 10);
         winkit::Dlg_Put_Check(Auto_Repeat, true);
         winkit::Dlg_Put_Check(Reverse, false);
-        winkit::Dlg_Enable(Progress, false);
         show();
     };
     h.button = [&](int id) {

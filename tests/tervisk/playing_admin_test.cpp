@@ -97,6 +97,9 @@ TEST_F(Playing_Test, PlayingWithAndWithoutRepeatAndReverse) {
         auto record = [&] {
             seen.push_back(Shown());
             labels.push_back(winkit::Dlg_Get_Text(1315));
+            int progress = 0;
+            winkit::Dlg_Get_Integer(1221, progress);
+            EXPECT_EQ(progress, seen.back());
         };
         colour_while = Pref().Curve[2].Line_Colour;
         record();  // profile 1 at the start
