@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <limits>
+#include <functional>
 
-#include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "tvsk_excluded.h"
 #include "tvsk_graphics.h"
