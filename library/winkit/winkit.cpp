@@ -278,10 +278,15 @@ int WMessageBox(int buttons, int icon, int default_button, std::string_view text
     if (buttons == Buttons_Yes_No) {
         dialog.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         dialog.setDefaultButton(default_button == 2 ? QMessageBox::No : QMessageBox::Yes);
+    } else if (buttons == Buttons_OK_Cancel) {
+        dialog.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        dialog.setDefaultButton(default_button == 2 ? QMessageBox::Cancel : QMessageBox::Ok);
     } else {
         dialog.setStandardButtons(QMessageBox::Ok);
     }
-    last_box_result = dialog.exec() == QMessageBox::No ? Result_No : Result_Yes_Or_OK;
+    const int pressed = dialog.exec();
+    last_box_result = pressed == QMessageBox::No || pressed == QMessageBox::Cancel ? Result_No
+                                                                                  : Result_Yes_Or_OK;
     return last_box_result;
 }
 

@@ -48,7 +48,8 @@ Screen_Size Primary_Screen_Size();
 // ---------------------------------------------------------------------------------------------
 // Message boxes
 
-enum Button_Set { Buttons_OK = 0, Buttons_Yes_No = 3 };
+// With OK/Cancel, Cancel answers Result_No.
+enum Button_Set { Buttons_OK = 0, Buttons_OK_Cancel = 1, Buttons_Yes_No = 3 };
 enum Box_Icon { Icon_Stop = 1, Icon_Question = 2, Icon_Exclamation = 3, Icon_Information = 4 };
 enum Box_Result { Result_Yes_Or_OK = 1, Result_No = 2 };
 

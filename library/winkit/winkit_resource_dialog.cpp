@@ -23,6 +23,7 @@
 #include <QPixmap>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -199,6 +200,13 @@ QWidget* make_control(Live_Dialog* d, const Dialog_Control& c, QWidget* parent) 
             slider->setValue(std::clamp(0, c.minimum, c.maximum));
             QObject::connect(slider, &QSlider::valueChanged, [d, id](int) { changed(d, id); });
             return slider;
+        }
+        case Dialog_Control_Kind::Progress: {
+            auto* bar = new QProgressBar(parent);
+            bar->setRange(c.minimum, c.maximum);
+            bar->setValue(c.minimum);
+            bar->setFormat("%v");
+            return bar;
         }
         case Dialog_Control_Kind::Check: {
             auto* check = new QCheckBox(q(c.text), parent);
@@ -511,6 +519,8 @@ void Dlg_Put_Integer(int id, int value) {
         s->setValue(value);
     else if (auto* t = control<QSlider>(id))
         t->setValue(value);
+    else if (auto* b = control<QProgressBar>(id))
+        b->setValue(value);
     else
         Dlg_Put_Text(id, std::to_string(value));
 }
@@ -523,6 +533,11 @@ void Dlg_Get_Integer(int id, int& value) {
     }
     if (auto* t = control<QSlider>(id)) {
         value = t->value();
+        last_error = 0;
+        return;
+    }
+    if (auto* b = control<QProgressBar>(id)) {
+        value = b->value();
         last_error = 0;
         return;
     }

@@ -47,7 +47,8 @@ enum class Dialog_Control_Kind {
     Tabs,
     Picture,
     Track_Bar,  // a horizontal slider from minimum to maximum, its position read as an integer
-    Tree        // a tree view of texts in a fixed-pitch font, items named by the program's numbers
+    Tree,       // a tree view of texts in a fixed-pitch font, items named by the program's numbers
+    Progress    // a progress bar from minimum to maximum, put and read as an integer
 };
 
 // Cells of a grid column hold a text, a check mark or a choice from a list.
@@ -67,7 +68,7 @@ struct Dialog_Control {
     std::string text;  // label, button or check text, group title
     int row = 0, column = 0, row_span = 1, column_span = 1;
     int group = 0;                          // Radio: buttons of one group exclude each other
-    int minimum = 0, maximum = 2147483647;  // Integer, Track_Bar
+    int minimum = 0, maximum = 2147483647;  // Integer, Track_Bar, Progress
     std::vector<std::string> items;         // Combo entries; Tabs page titles
     std::vector<Grid_Column> columns;       // Grid
     int tab = 0, page = 0;                  // the Tabs control and its page (from 1) holding it

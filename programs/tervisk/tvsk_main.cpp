@@ -28,6 +28,8 @@
 #include "tvsk_hklgen.h"
 #include "tvsk_model3d.h"
 #include "tvsk_mouse.h"
+#include "tvsk_move_modes.h"
+#include "tvsk_options_commands.h"
 #include "tvsk_reflection_marks.h"
 #include "tvsk_series_views.h"
 #include "tvsk_shell.h"
@@ -653,6 +655,7 @@ void ihand_winroot(int command) {
     if (Launch_Command(command) || Export_Command(command) || Generic_Window_Command(command) ||
         Quick_View_Command(command) || Pair_Distribution_Command(command))
         return;
+    if (Options_Command(command) || Move_Mode_Command(command)) return;
     switch (command) {
         case Cmd_Open_Data:
             Open_Pattern_Files("");
@@ -673,6 +676,7 @@ void ihand_winroot(int command) {
             return;
         case Cmd_Save_Buffer: Write_Buffer_File(); return;
         case Cmd_Reset:
+            Reset_Shift_Step();
             Clear_All_Profiles();
             Set_Mode_None();
             Draw_Title_Screen();

@@ -9,6 +9,7 @@
 #include "numerics/runtime_format.h"
 #include "tvsk_graphics.h"
 #include "tvsk_hklgen.h"
+#include "tvsk_move_modes.h"
 #include "tvsk_preferences.h"
 #include "tvsk_reflection_marks.h"
 #include "tvsk_series_views.h"
@@ -110,6 +111,8 @@ void compare(const std::vector<int>& found, bool& shown, std::vector<int>& previ
 }  // namespace
 
 void Set_Calculation_Click(Calculation_Click click) { calculation_click() = std::move(click); }
+
+void Graphics_To_Plot(float gx, float gy, float& x, float& y) { to_plot_2d(gx, gy, x, y); }
 
 float Spectral_Line_Position(float x, float lambda1, float lambda2) {
     const double v = lambda2 / lambda1 * quarnel::Sin_Deg(x / 2.0);
@@ -551,6 +554,7 @@ void Main_Pane_Mouse(winkit::Pane_Event event, double fx, double fy) {
     const float gx = static_cast<float>(fx * g.Units_XMax);
     const float gy = static_cast<float>(fy * g.Units_YMax);
     const std::string mode = trimmed(g.Graph_Mode);
+    if (Move_Mode_Mouse(event, gx, gy)) return;
     if (((mode == "single" || mode == "multi") && g.MoveMode == 0) || mode == "calculation")
         MouseMovement_Graph2D(event, gx, gy);
     else if (mode == "graph2dcontour")

@@ -51,6 +51,8 @@ void MouseMovement_graph2dcontour(winkit::Pane_Event event, float gx, float gy);
 void MouseMovement_graph3d(winkit::Pane_Event event, float gx, float gy);
 
 float Spectral_Line_Position(float x, float lambda1, float lambda2);
+// Graphics units to the plot units of the last x-y plot.
+void Graphics_To_Plot(float gx, float gy, float& x, float& y);
 // The loaded profile nearest to (x, y) among those whose range holds x; 0 when none does.
 int Search_Pointed_Pattern(float x, float y);
 // The reflections under the point; the flags say whether the highlight must be drawn anew or

@@ -132,6 +132,16 @@ void Draw_Vertical_Lines(const std::vector<float>& x, const std::vector<int>& co
     show();
 }
 
+void Draw_Overlay_Segments(const std::vector<std::array<float, 4>>& segments, int colour) {
+    Refresh_Graph();
+    winkit::Graph_Picture* p = overlay();
+    if (!p) return;
+    const Graph_State& g = Graph();
+    p->Set_Data_Units(g.Last_Xmin, g.Last_Xmax, g.Last_Ymin, g.Last_Ymax);
+    for (const auto& s : segments) p->Segment(s[0], s[1], s[2], s[3], colour, 1);
+    show();
+}
+
 void Calc_Focus_YRange() {
     Graph_State& g = Graph();
     const Profile_Store& s = Store();

@@ -3,6 +3,7 @@
 // marks of the generated reflections, the highlighted reflection marks under the cursor and
 // the box of their labels; and the intensity focus on the visible abscissa range.
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,9 @@ void Draw_Refl_Labels(float x, float y, int n, int w, const std::vector<std::str
 // Vertical lines across the plotted window at the abscissae, each in its colour (the spectral
 // lines that follow the cursor), over a fresh copy of the graph.
 void Draw_Vertical_Lines(const std::vector<float>& x, const std::vector<int>& colours);
+// Segments (x1, y1, x2, y2 in plot units) in one colour over a fresh copy of the graph: the
+// rubber bands of the mouse modes.
+void Draw_Overlay_Segments(const std::vector<std::array<float, 4>>& segments, int colour);
 // The intensity range of the plot window from the points inside the visible abscissa range.
 void Calc_Focus_YRange();
 

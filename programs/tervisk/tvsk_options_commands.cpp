@@ -1,0 +1,68 @@
+#include "tvsk_options_commands.h"
+
+#include "tvsk_excluded_admin.h"
+#include "tvsk_graphics.h"
+#include "tvsk_list_dialogs.h"
+#include "tvsk_mouse.h"
+#include "tvsk_playing.h"
+#include "tvsk_shell.h"
+#include "tvsk_store.h"
+
+namespace tervisk {
+
+namespace {
+
+constexpr int Spectral_Enable = 40220, Spectral_Disable = 40221, Spectral_Lines = 40215;
+constexpr int Line_Items[4] = {40216, 40217, 40218, 40219};
+
+}  // namespace
+
+bool Options_Command(int command) {
+    Mouse_State& m = Mouse();
+    switch (command) {
+        case 40158:
+            Play_Profiles();
+            Redraw_Graph();
+            return true;
+        case 40034:
+            Admin_Excluded_Regions();
+            Plot_ReMake();
+            return true;
+        case Spectral_Enable: {
+            m.spectral_enabled = true;
+            Shell_Set_Enabled(Spectral_Enable, false);
+            Shell_Set_Enabled(Spectral_Disable, true);
+            // The items show the switches the marks follow.
+            for (std::size_t k = 0; k < 4; ++k) {
+                Shell_Set_Enabled(Line_Items[k], true);
+                Shell_Set_Checked(Line_Items[k], m.spectral_lines[k]);
+            }
+            Shell_Set_Checked(Spectral_Lines, true);
+            const Diffraction_Pattern& p = Store().Profiles[1];
+            if (p.wavelengths(1) < 0.1f || p.wavelengths(2) < 0.1f || p.wavelengths(4) < 0.1f)
+                Spectral_Lines_Settings();
+            return true;
+        }
+        case Spectral_Disable:
+            m.spectral_enabled = false;
+            Shell_Set_Enabled(Spectral_Enable, true);
+            Shell_Set_Enabled(Spectral_Disable, false);
+            for (int item : Line_Items) {
+                Shell_Set_Checked(item, false);
+                Shell_Set_Enabled(item, false);
+            }
+            Shell_Set_Checked(Spectral_Lines, false);
+            return true;
+        default: break;
+    }
+    for (std::size_t k = 0; k < 4; ++k)
+        if (command == Line_Items[k]) {
+            const bool on = !Shell_Checked(command);
+            Shell_Set_Checked(command, on);
+            m.spectral_lines[k] = on;
+            return true;
+        }
+    return false;
+}
+
+}  // namespace tervisk
