@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "engine/io/run_io.h"
+#include "engine/rigid_bodies/rigid_group_options.h"
+#include "engine/rigid_bodies/rigid_molecules.h"
 #include "engine/storage/data_model.h"
 #include "engine/structure/structure_common.h"
 #include "numerics/fixed_text.h"
@@ -473,7 +475,7 @@ void Setup_Rigid_Groups(int ipat, int iph, int Nat, int offset) {
     const int first_group = iph == 1 ? 0 : state.before[iph];
     state.count = first_group;
     int tls_slot = First_TLS_Slot;
-    double F[3][3], M[3][3];
+    double F[3][3], M[3][3], position_frame[3][3] = {};
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j) {
             F[i][j] = Phase_Flags.Phase_Cr_Orth(iph, i + 1, j + 1);
@@ -519,16 +521,8 @@ void Setup_Rigid_Groups(int ipat, int iph, int Nat, int offset) {
                 std::snprintf(text, sizeof text, " => Group No%2d unknown option", gn);
                 Stop_Group(text, " abs(P6) must be equal to: 1, 2, 3, 4 OR 5");
             }
-            switch (std::abs(opt)) {
-                case 2:
-                    Stop_Not_Available("Satellite groups (P6 = 2)");
-                case 3:
-                    Stop_Not_Available("Groups given by fractional positions (P6 = 3)");
-                case 4:
-                    Stop_Not_Available("Molecules given by Z-matrices (P6 = 4)");
-                default:
-                    break;
-            }
+            if (std::abs(opt) == 2) Setup_Satellite_Reference(g, gn, a, Nat, offset, first_group, F);
+            if (std::abs(opt) == 3) Setup_Position_Frame(a, F, position_frame);
             g.Theta = Param(a, rigid_slot::Theta);
             g.Phi = Param(a, rigid_slot::Phi);
             g.Chi = Param(a, rigid_slot::Chi);
@@ -560,6 +554,13 @@ void Setup_Rigid_Groups(int ipat, int iph, int Nat, int offset) {
                        "  Atoms in a group must have the same label");
         }
         state.atom_group[a] = state.count;
+        if (std::abs(g.Option) == 4) {
+            // Placed by the molecule's Z-matrix once the whole phase is set up.
+            state.local[a] = state.cart[a] = {0, 0, 0};
+            state.local_d[a] = {};
+            continue;
+        }
+        if (std::abs(g.Option) == 3) Position_Internal_Coordinates(a, g.Origin, F, position_frame);
         const double c[3] = {Param(a, rigid_slot::Coord1), Param(a, rigid_slot::Coord2),
                              Param(a, rigid_slot::Coord3)};
         double l[3], dl[3][3];
@@ -575,7 +576,7 @@ void Setup_Rigid_Groups(int ipat, int iph, int Nat, int offset) {
             Atom_Arrays.xl(a, atom_slot::X + k) =
                 static_cast<float>(g.Origin[k] + M[k][0] * w[0] + M[k][1] * w[1] + M[k][2] * w[2]);
         }
-        if (g.IPG == 1) {
+        if (g.IPG == 1 && std::abs(g.Option) != 2) {
             const std::string type(quarnel::Trimmed(Atom_Arrays.Atom_Type(a)));
             const double m = Element_Mass(type);
             if (m <= 0) {
@@ -591,7 +592,9 @@ void Setup_Rigid_Groups(int ipat, int iph, int Nat, int offset) {
         const int a = offset + i;
         const int gn = state.atom_group[a];
         state.mass_share[a] = 0.0;
-        if (gn == 0 || state.groups[gn].IPG != 1 || state.groups[gn].Mass <= 0) continue;
+        if (gn == 0 || state.groups[gn].IPG != 1 || state.groups[gn].Mass <= 0 ||
+            std::abs(state.groups[gn].Option) == 2)
+            continue;
         const std::string type(quarnel::Trimmed(Atom_Arrays.Atom_Type(a)));
         state.mass_share[a] = Element_Mass(type) / state.groups[gn].Mass;
     }
@@ -621,13 +624,38 @@ void Setup_Rigid_Groups(int ipat, int iph, int Nat, int offset) {
     if (iph + 1 <= NPHT + 1) state.before[iph + 1] = state.count;
 }
 
+void Place_Group_Atom(int iat, const double l[3]) {
+    const int gn = Atom_Rigid_Group(iat);
+    if (gn == 0) return;
+    const Rigid_Group& g = state.groups[gn];
+    const int iph = g.Phase;
+    for (int k = 0; k < 3; ++k) {
+        state.local[iat][k] = l[k];
+        state.cart[iat][k] = g.Rot[k][0] * l[0] + g.Rot[k][1] * l[1] + g.Rot[k][2] * l[2];
+    }
+    state.local_d[iat] = {};
+    for (int k = 0; k < 3; ++k) {
+        double x = g.Origin[k];
+        for (int m = 0; m < 3; ++m) x += Phase_Flags.Phase_Orth_Cr(iph, k + 1, m + 1) * state.cart[iat][m];
+        Atom_Arrays.xl(iat, atom_slot::X + k) = static_cast<float>(x);
+    }
+}
+
 void Apply_Rigid_Groups(int ipat, int iref, int iph, int Nsym, int Nat, int offset, int Cen,
                         const quarnel::Vec3& h, float s2, float& result) {
     if (Run_Controls.Current_Cycle != state.ready_cycle) {
         state.ready.fill(0);
         state.ready_cycle = Run_Controls.Current_Cycle;
     }
-    if (state.ready[iph] != 1) Setup_Rigid_Groups(ipat, iph, Nat, offset);
+    if (state.ready[iph] != 1) {
+        Setup_Rigid_Groups(ipat, iph, Nat, offset);
+        const int first = iph == 1 ? 0 : state.before[iph];
+        for (int gn = first + 1; gn <= state.count; ++gn)
+            if (std::abs(state.groups[gn].Option) == 4) {
+                Apply_Molecules(iph);
+                break;
+            }
+    }
     if (iph >= 1 && iph <= NPHT && !state.ort_written[iph]) Write_Ort_File(iph, Nat, offset);
 
     const double n2 = Phase_Flags.Lattice_Factor_Sq(iph);
@@ -836,13 +864,31 @@ void Apply_Rigid_Groups(int ipat, int iref, int iph, int Nsym, int Nat, int offs
             d_offset[gn][k] += w_offset[j - 1][k];
         }
     }
+    // Satellites hand their gradients to the atoms and angles that place them.
+    static std::vector<std::array<double, 3>> extra, cart_grad;
+    extra.assign(Nat, {0, 0, 0});
+    cart_grad.assign(Nat, {0, 0, 0});
+    {
+        double F[3][3];
+        for (int i = 0; i < 3; ++i)
+            for (int k = 0; k < 3; ++k) F[i][k] = Phase_Flags.Phase_Cr_Orth(iph, i + 1, k + 1);
+        Hand_Over_Satellite_Gradients(
+            offset, Nat, first_group, state.count, M, F,
+            [&](int j) {
+                const Atom_Sums& w = work[j - 1];
+                std::array<double, 3> gx;
+                for (int k = 0; k < 3; ++k) gx[k] = change(w, w.dC_dx[k], w.dS_dx[k], 0, 0);
+                return gx;
+            },
+            [&](int iat) { return static_cast<const double*>(state.local[iat].data()); }, extra, d_angle);
+    }
     for (int j = 1; j <= Nat; ++j) {
         const int a = offset + j;
         const Atom_Sums& w = work[j - 1];
         add(a, atom_slot::Biso, change(w, 0, 0, -s2 * w.e, -s2 * w.q));
         add(a, atom_slot::Occ, change(w, 0, 0, w.e_occ, w.q_occ));
         double gx[3];
-        for (int k = 0; k < 3; ++k) gx[k] = change(w, w.dC_dx[k], w.dS_dx[k], 0, 0);
+        for (int k = 0; k < 3; ++k) gx[k] = change(w, w.dC_dx[k], w.dS_dx[k], 0, 0) + extra[j - 1][k];
         const int gn = state.atom_group[a];
         if (gn == 0) {
             for (int k = 0; k < 3; ++k) add(a, atom_slot::X + k, gx[k]);
@@ -857,6 +903,7 @@ void Apply_Rigid_Groups(int ipat, int iref, int iph, int Nsym, int Nat, int offs
         if (g.Is_TLS)
             for (int k = 0; k < 3; ++k) c[k] += w_offset[j - 1][k] - state.mass_share[a] * d_offset[gn][k];
         for (int k = 0; k < 3; ++k) d_origin[gn][k] += gx[k];
+        for (int k = 0; k < 3; ++k) cart_grad[j - 1][k] = c[k];
         const double* l = state.local[a].data();
         const double (*dR[3])[3] = {g.dRot_dTheta, g.dRot_dPhi, g.dRot_dChi};
         for (int t = 0; t < 3; ++t)
@@ -872,10 +919,17 @@ void Apply_Rigid_Groups(int ipat, int iref, int iph, int Nsym, int Nat, int offs
         if (g.Is_TLS)
             for (int p = 0; p < TLS_Block_Size; ++p) d_tls[gn][p] += change(w, w.dC_dt[p], w.dS_dt[p], 0, 0);
     }
+    Add_Molecule_Internal_Derivatives(
+        iph, [&](int iat) { return static_cast<const double*>(cart_grad[iat - offset - 1].data()); }, add);
     for (int gn = first_group + 1; gn <= state.count; ++gn) {
         const Rigid_Group& g = state.groups[gn];
         if (g.Phase != iph) continue;
         const int a = g.First_Atom;
+        if (std::abs(g.Option) == 2) {
+            // Its origin and direction follow its reference atoms: only CHI is its own.
+            add(a, rigid_slot::Chi, d_angle[gn][2]);
+            continue;
+        }
         for (int k = 0; k < 3; ++k) add(a, rigid_slot::X0 + k, d_origin[gn][k]);
         add(a, rigid_slot::Theta, d_angle[gn][0]);
         add(a, rigid_slot::Phi, d_angle[gn][1]);

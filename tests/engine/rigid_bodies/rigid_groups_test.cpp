@@ -387,8 +387,10 @@ TEST_F(Rigid_Job, BadGroupsStopTheRun) {
              for (int k = 0; k < 91; ++k) Group_Origin("T1", "O", 2, 1.0f, a0, o, c, 0);
          },
          "Number of groups greater than maximum:  90"},
-        {"satellite", [&] { Group_Origin("T1", "O", 2, 2.0f, a0, o, c, 0); }, "Satellite groups"},
-        {"molecule", [&] { Group_Origin("T1", "O", 2, 4.0f, a0, o, c, 0); }, "Z-matrices"},
+        {"satellite", [&] { Group_Origin("T1", "O", 2, 2.0f, a0, o, c, 0); },
+         "Satellite group without ref. group"},
+        {"molecule", [&] { Group_Origin("T1", "O", 2, 4.0f, a0, o, c, 0); },
+         "A molecule given by a Z-matrix cannot be placed"},
     };
     for (const Case& k : cases) {
         SetUp();
