@@ -945,3 +945,84 @@ void Apply_Rigid_Groups(int ipat, int iref, int iph, int Nsym, int Nat, int offs
 }
 
 }  // namespace engine
+
+namespace engine {
+
+int Setup_Satellite_Groups(int iph, int Nat, int offset) {
+    state.ready[iph] = 1;
+    if (Nat > Max_Rigid_Phase_Atoms || offset < 0 || offset + Nat > NATS)
+        Stop_Group("", " Number of atoms greater than the maximum:830");
+    const int first_group = iph == 1 ? 0 : state.before[iph];
+    state.count = first_group;
+    int molecules = 0;
+    double F[3][3], M[3][3];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            F[i][j] = Phase_Flags.Phase_Cr_Orth(iph, i + 1, j + 1);
+            M[i][j] = Phase_Flags.Phase_Orth_Cr(iph, i + 1, j + 1);
+        }
+    for (int i = 1; i <= Nat; ++i) {
+        const int a = offset + i;
+        std::string prefix;
+        int seq = 0;
+        const std::string label = Label_Of(a);
+        if (!Split_Group_Label(label, prefix, seq))
+            Stop_Group(" => Atom label " + label +
+                           ": a label is a prefix of one or two characters and a number",
+                       "  Atoms in a group must have the same label");
+        state.atom_group[a] = 0;
+        if (seq == 0) continue;
+        if (seq == 1) {
+            if (state.count + 1 > Max_Rigid_Groups)
+                Stop_Group("", "  Number of groups greater than maximum:  90");
+            const int gn = ++state.count;
+            Rigid_Group& g = state.groups[gn];
+            g = Rigid_Group{};
+            g.Prefix = prefix;
+            g.Phase = iph;
+            g.First_Atom = a;
+            float& p6 = Atom_Arrays.xl(a, rigid_slot::P6);
+            if (std::abs(Run_Controls.Cry) >= 2) p6 = std::abs(p6);
+            int opt = Nint(p6);
+            g.IPG = std::abs(Nint((p6 - opt) * 100.0));
+            if (opt == 0) {
+                opt = 1;
+                p6 = 1.0f;
+            }
+            g.Option = opt;
+            if (std::abs(opt) == 2) Setup_Satellite_Reference(g, gn, a, Nat, offset, first_group, F);
+            if (std::abs(opt) == 4) ++molecules;
+            g.Theta = Param(a, rigid_slot::Theta);
+            g.Phi = Param(a, rigid_slot::Phi);
+            // Groups that this set-up does not place turn by THETA and PHI alone; a molecule's
+            // rotation keeps its CHI, which its placement reads.
+            const int o = std::abs(opt);
+            g.Chi = o == 1 || o == 2 || o == 4 ? Param(a, rigid_slot::Chi) : 0.0;
+            Group_Matrices(g);
+            for (int k = 0; k < 3; ++k) g.Origin[k] = Param(a, rigid_slot::X0 + k);
+        }
+        if (state.count == first_group) {
+            Stop_Group(" => Atom " + label + " continues a group that its phase has not opened",
+                       "  Atoms in a group must have the same label");
+        }
+        const Rigid_Group& g = state.groups[state.count];
+        if (prefix != g.Prefix) {
+            Stop_Group(" =>PB : Atoms in a group must have the same label i.e, \"" + g.Prefix + "\"",
+                       "  Atoms in a group must have the same label");
+        }
+        state.atom_group[a] = state.count;
+        if (std::abs(g.Option) != 1 && std::abs(g.Option) != 2) continue;
+        const double c[3] = {Param(a, rigid_slot::Coord1), Param(a, rigid_slot::Coord2),
+                             Param(a, rigid_slot::Coord3)};
+        double l[3], dl[3][3], w[3];
+        Local_Vector(Atom_Arrays.Mag(a), c, l, dl);
+        for (int k = 0; k < 3; ++k) w[k] = g.Rot[k][0] * l[0] + g.Rot[k][1] * l[1] + g.Rot[k][2] * l[2];
+        for (int k = 0; k < 3; ++k)
+            Atom_Arrays.xl(a, atom_slot::X + k) =
+                static_cast<float>(g.Origin[k] + M[k][0] * w[0] + M[k][1] * w[1] + M[k][2] * w[2]);
+    }
+    if (iph + 1 <= NPHT + 1) state.before[iph + 1] = state.count;
+    return molecules;
+}
+
+}  // namespace engine

@@ -76,6 +76,12 @@ void Reset_Rigid_Groups();
 // tensors taken from the phase's parameters in pattern ipat; stops the run on a bad group.
 void Setup_Rigid_Groups(int ipat, int iph, int Nat, int offset);
 
+// The set-up of the searches' structure factor, without listings, TLS tensors, mass centres or
+// the .ort file: the groups of phase iph recognised, satellites resolved, and the atoms of
+// standard and satellite groups placed (those of groups given by positions and of TLS groups
+// keep their positions; molecules are only registered). The phase's number of molecules.
+int Setup_Satellite_Groups(int iph, int Nat, int offset);
+
 // Group g (1 .. Rigid_Group_Count()) and the group of an engine atom (0 for a free atom).
 const Rigid_Group& Group_Of_Number(int g);
 int Rigid_Group_Count();

@@ -417,3 +417,41 @@ TEST_F(Kinds_Job, BadMoleculesAndSatellitesStopTheRun) {
 }
 
 }  // namespace
+
+namespace {
+
+// The searches' set-up places standard and satellite groups where the refinement's set-up puts
+// them, leaves TLS groups and groups given by positions where they stand, registers molecules
+// (its result) and makes P6 positive when |Cry| is 2 or more.
+TEST_F(Kinds_Job, SilentSetUpPlacesStandardAndSatelliteGroupsOnly) {
+    Phase("P 1 21/c 1", V(5, 6, 7), V(90, 100, 90));
+    First("A1", "FE", 1, -1.0f, V(40, 30, 20), V(0.2f, 0.3f, 0.4f), V(0.3f, 0.4f, 0.5f));
+    const int a2 = Member("A2", "O", 2, V(1.5f, 1.1f, 0.6f));
+    const int s1 = First("B1", "O", 2, 2.01f, V(0, 0, 25), V(0, 0, 0), V(1.2f, 0.9f, 0.4f));
+    Atom_Arrays.xl(s1, rigid_slot::P16) = static_cast<float>(a2);
+    const int s2 = Member("B2", "O", 2, V(1.3f, 1.9f, 2.0f), 2);
+    const int t1 = First("T1", "O", 2, 5.0f, V(10, 20, 30), V(0.5f, 0.5f, 0.5f), V(1.0f, 0.5f, 0.5f));
+    const int p1 = First("P1", "O", 2, 3.0f, V(0, 0, 0), V(0.25f, 0.2f, 0.3f), V(0.4f, 0.05f, 0.2f));
+    First("M1", "C", 2, 4.0f, V(0, 0, 0), V(0.5f, 0.5f, 0.5f), V(0, 0, 0));
+    Zatom("M2", "C", 2, 1, 0, 0, 1.5f, 0, 0);
+    Zatom("M3", "C", 2, 1, 2, 0, 1.5f, 100.0f, 0);
+    for (int a : {t1, p1})
+        for (int k = 1; k <= 3; ++k) Atom_Arrays.xl(a, k) = 0.1f * k;
+    Run_Controls.Cry = 2;
+    const int nat = Phase_Flags.Nat(1);
+    EXPECT_EQ(Setup_Satellite_Groups(1, nat, 0), 1);
+    EXPECT_EQ(Atom_Arrays.xl(1, rigid_slot::P6), 1.0f);
+    EXPECT_EQ(Atom_Arrays.xl(p1, rigid_slot::P6), 3.0f);
+    for (int a : {t1, p1})
+        for (int k = 1; k <= 3; ++k) EXPECT_FLOAT_EQ(Atom_Arrays.xl(a, k), 0.1f * k);
+    std::vector<float> silent;
+    for (int a : {1, a2, s1, s2})
+        for (int k = 1; k <= 3; ++k) silent.push_back(Atom_Arrays.xl(a, k));
+    Run_Controls.Cry = 0;
+    Setup_Rigid_Groups(1, 1, nat, 0);
+    std::size_t n = 0;
+    for (int a : {1, a2, s1, s2})
+        for (int k = 1; k <= 3; ++k) EXPECT_NEAR(Atom_Arrays.xl(a, k), silent[n++], 1e-6) << a << " " << k;
+}
+
+}  // namespace
