@@ -56,7 +56,6 @@ void Setup_Satellite_Reference(Rigid_Group& g, int gn, int a, int Nat, int offse
     if (found == 0) No_Reference(gn);
     if (found >= gn) Show_Stop_Warning("Put Main Group before its satellites", 1);
     const Rigid_Group& main = Group_Of_Number(found);
-    if (main.Is_TLS) Stop_Not_Available("Satellite groups hung on a TLS group");
     if (g.Ref_Atom2 != 0 && (g.Ref_Atom2 <= offset || g.Ref_Atom2 > offset + Nat || g.Ref_Atom2 == g.Ref_Atom1))
         No_Reference(gn);
     for (int k = 0; k < 3; ++k) {

@@ -175,6 +175,25 @@ struct Atom_Sums {
 std::vector<Atom_Sums> work;
 std::vector<std::array<double, 3>> w_offset;
 
+// The TLS group whose tensors give the atoms of group gn their displacements: gn itself, or the
+// main group of a satellite hung on a TLS group; 0 for none.
+int TLS_Group(int gn) {
+    if (gn <= 0) return 0;
+    const Rigid_Group& g = state.groups[gn];
+    if (g.Is_TLS) return gn;
+    if (std::abs(g.Option) == 2 && g.Ref_Group > 0 && state.groups[g.Ref_Group].Is_TLS) return g.Ref_Group;
+    return 0;
+}
+
+// The Cartesian offset of a group atom from the origin of its group, or, for a satellite atom,
+// from the origin of its main group (its offset from reference atom 1 plus that atom's).
+void Main_Offset(int iat, double o[3]) {
+    const int gn = state.atom_group[iat];
+    const Rigid_Group& g = state.groups[gn];
+    const bool satellite = gn > 0 && std::abs(g.Option) == 2 && g.Ref_Atom1 > 0;
+    for (int k = 0; k < 3; ++k) o[k] = state.cart[iat][k] + (satellite ? state.cart[g.Ref_Atom1][k] : 0.0);
+}
+
 int Nint(double v) {
     return static_cast<int>(std::lround(v));
 }
@@ -308,7 +327,9 @@ void TLS_Offset_Matrices(const Rigid_Group& g, const double r[3], double dUr[3][
 
 // r of a TLS atom: its offset from the group's centre.
 void TLS_Offset(const Rigid_Group& g, int iat, double r[3]) {
-    for (int k = 0; k < 3; ++k) r[k] = state.cart[iat][k] - g.Mass_Centre[k];
+    double o[3];
+    Main_Offset(iat, o);
+    for (int k = 0; k < 3; ++k) r[k] = o[k] - g.Mass_Centre[k];
 }
 
 float Phase_Angle(double A, double B) {
@@ -346,7 +367,7 @@ void Write_Ort_File(int iph, int Nat, int offset) {
     for (int j = 1; j <= Nat; ++j) {
         const int a = offset + j;
         const int gn = state.atom_group[a];
-        if (gn != 0 && !state.groups[gn].Is_TLS) continue;
+        if (gn != 0 && TLS_Group(gn) == 0) continue;
         const std::string type = std::string(Atom_Arrays.Atom_Type(a)).substr(0, 2);
         float beta[6];
         if (gn == 0) {
@@ -576,33 +597,37 @@ void Setup_Rigid_Groups(int ipat, int iph, int Nat, int offset) {
             Atom_Arrays.xl(a, atom_slot::X + k) =
                 static_cast<float>(g.Origin[k] + M[k][0] * w[0] + M[k][1] * w[1] + M[k][2] * w[2]);
         }
-        if (g.IPG == 1 && std::abs(g.Option) != 2) {
+        // A satellite's atoms count in its main group's mass centre, where they stand.
+        Rigid_Group& mg = std::abs(g.Option) == 2 ? state.groups[g.Ref_Group] : g;
+        if (mg.IPG == 1 && std::abs(mg.Option) != 2) {
             const std::string type(quarnel::Trimmed(Atom_Arrays.Atom_Type(a)));
             const double m = Element_Mass(type);
             if (m <= 0) {
                 Stop_Group(" => Undefined atom : " + type + " in centre of mass calculations",
                            " Problem with IPG=1 option");
             }
-            for (int k = 0; k < 3; ++k)
-                g.Mass_Centre[k] = (g.Mass_Centre[k] * g.Mass + state.cart[a][k] * m) / (g.Mass + m);
-            g.Mass += m;
+            double o[3];
+            Main_Offset(a, o);
+            for (int k = 0; k < 3; ++k) mg.Mass_Centre[k] = (mg.Mass_Centre[k] * mg.Mass + o[k] * m) / (mg.Mass + m);
+            mg.Mass += m;
         }
     }
     for (int i = 1; i <= Nat; ++i) {
         const int a = offset + i;
         const int gn = state.atom_group[a];
         state.mass_share[a] = 0.0;
-        if (gn == 0 || state.groups[gn].IPG != 1 || state.groups[gn].Mass <= 0 ||
-            std::abs(state.groups[gn].Option) == 2)
+        if (gn == 0) continue;
+        const int mg = std::abs(state.groups[gn].Option) == 2 ? state.groups[gn].Ref_Group : gn;
+        if (state.groups[mg].IPG != 1 || state.groups[mg].Mass <= 0 || std::abs(state.groups[mg].Option) == 2)
             continue;
         const std::string type(quarnel::Trimmed(Atom_Arrays.Atom_Type(a)));
-        state.mass_share[a] = Element_Mass(type) / state.groups[gn].Mass;
+        state.mass_share[a] = Element_Mass(type) / state.groups[mg].Mass;
     }
     for (int i = 1; i <= Nat; ++i) {
         const int a = offset + i;
         const int gn = state.atom_group[a];
-        if (gn == 0 || !state.groups[gn].Is_TLS) continue;
-        const Rigid_Group& g = state.groups[gn];
+        if (TLS_Group(gn) == 0) continue;
+        const Rigid_Group& g = state.groups[TLS_Group(gn)];
         Atom_TLS_Terms& t = state.tls_terms[a];
         double r[3], U[3][3], dU[TLS_Block_Size][3][3], dUr[3][3][3];
         TLS_Offset(g, a, r);
@@ -725,7 +750,7 @@ void Apply_Rigid_Groups(int ipat, int iref, int iph, int Nsym, int Nat, int offs
         w.e = w.e_occ * occ, w.q = w.q_occ * occ;
         const int gn = state.atom_group[a];
         const Rigid_Group* g = gn > 0 ? &state.groups[gn] : nullptr;
-        const bool tls = g != nullptr && g->Is_TLS;
+        const bool tls = TLS_Group(gn) != 0;
         // The exponent's coefficients of the quadratic terms: the betas of a free atom, or
         // 2 pi^2 U of a TLS atom (of the terms of m); none for other group atoms.
         double coef[6] = {};
@@ -856,12 +881,12 @@ void Apply_Rigid_Groups(int ipat, int iref, int iph, int Nsym, int Nat, int offs
     // The gradient of each TLS atom by its offset from the centre; with a mass centre, each
     // atom's offset also moves with every other atom of the group by its mass share.
     for (int j = 1; j <= Nat; ++j) {
-        const int a = offset + j, gn = state.atom_group[a];
-        if (gn == 0 || !state.groups[gn].Is_TLS) continue;
+        const int a = offset + j, G = TLS_Group(state.atom_group[a]);
+        if (G == 0) continue;
         const Atom_Sums& w = work[j - 1];
         for (int k = 0; k < 3; ++k) {
             w_offset[j - 1][k] = change(w, w.dC_dr[k], w.dS_dr[k], 0, 0);
-            d_offset[gn][k] += w_offset[j - 1][k];
+            d_offset[G][k] += w_offset[j - 1][k];
         }
     }
     // Satellites hand their gradients to the atoms and angles that place them.
@@ -872,6 +897,19 @@ void Apply_Rigid_Groups(int ipat, int iref, int iph, int Nsym, int Nat, int offs
         double F[3][3];
         for (int i = 0; i < 3; ++i)
             for (int k = 0; k < 3; ++k) F[i][k] = Phase_Flags.Phase_Cr_Orth(iph, i + 1, k + 1);
+        // A satellite atom of a TLS group: its displacement follows its offset from the main
+        // group's centre, which moves with the atom but not with the main group's origin.
+        for (int j = 1; j <= Nat; ++j) {
+            const int a = offset + j, gn = state.atom_group[a], G = TLS_Group(gn);
+            if (G == 0 || G == gn) continue;
+            double cw[3];
+            for (int k = 0; k < 3; ++k) cw[k] = w_offset[j - 1][k] - state.mass_share[a] * d_offset[G][k];
+            for (int k = 0; k < 3; ++k) {
+                const double fx = F[0][k] * cw[0] + F[1][k] * cw[1] + F[2][k] * cw[2];
+                extra[j - 1][k] += fx;
+                d_origin[G][k] -= fx;
+            }
+        }
         Hand_Over_Satellite_Gradients(
             offset, Nat, first_group, state.count, M, F,
             [&](int j) {
@@ -916,8 +954,8 @@ void Apply_Rigid_Groups(int ipat, int iref, int iph, int Nsym, int Nat, int offs
                 v += c[i] * (g.Rot[i][0] * dl[0][k] + g.Rot[i][1] * dl[1][k] + g.Rot[i][2] * dl[2][k]);
             add(a, rigid_slot::Coord1 + k, v);
         }
-        if (g.Is_TLS)
-            for (int p = 0; p < TLS_Block_Size; ++p) d_tls[gn][p] += change(w, w.dC_dt[p], w.dS_dt[p], 0, 0);
+        if (const int G = TLS_Group(gn); G != 0)
+            for (int p = 0; p < TLS_Block_Size; ++p) d_tls[G][p] += change(w, w.dC_dt[p], w.dS_dt[p], 0, 0);
     }
     Add_Molecule_Internal_Derivatives(
         iph, [&](int iat) { return static_cast<const double*>(cart_grad[iat - offset - 1].data()); }, add);

@@ -455,3 +455,121 @@ TEST_F(Kinds_Job, SilentSetUpPlacesStandardAndSatelliteGroupsOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+const float TLS_Values[21] = {0.010f, 0.012f, 0.008f, 0.001f, -0.002f, 0.0015f, 0.002f,
+                              0.003f, 0.0025f, 0.0005f, -0.0004f, 0.0003f, 0.001f, 0.0f,
+                              -0.002f, 0.003f, 0.0012f, -0.001f, 0.001f, 0.0008f, -0.0006f};
+
+// An atom hung as a satellite on a TLS group gets the displacement of the main group's atom at
+// the same place: a main group of P and O with an X atom 1.3 beyond O as its third member gives
+// the F^2 of the same group with X as a satellite on O (centre at the origin).
+TEST_F(Kinds_Job, SatelliteOfATLSGroupTakesItsTensors) {
+    const auto value = [&](bool satellite) {
+        SetUp();
+        Phase("P 1 21/c 1", V(5, 6, 7), V(90, 100, 90));
+        First("T1", "FE", 1, 5.0f, V(30, 50, 20), V(0.2f, 0.3f, 0.4f), V(0, 0, 0));
+        Member("T2", "O", 2, V(1.5f, 0.0f, 0.0f));
+        if (satellite) {
+            First("S1", "O", 2, 2.01f, V(0, 0, 0), V(0, 0, 0), V(1.3f, 0.0f, 0.0f));
+            Atom_Arrays.xl(3, rigid_slot::P16) = 2.0f;
+        } else {
+            Member("T3", "O", 2, V(2.8f, 0.0f, 0.0f));
+        }
+        for (int a = 1; a <= 3; ++a) Atom_Arrays.xl(a, atom_slot::Biso) = 0.0f, Atom_Arrays.xl(a, atom_slot::Occ) = 1.0f;
+        for (int k = 0; k < 21; ++k) Phase_Pattern_Params.Phase_Param_Values(1, First_TLS_Slot + k, 1) = TLS_Values[k];
+        return double(Rigid(V(2, -1, 3)));
+    };
+    const double plain = value(false), hung = value(true);
+    EXPECT_NEAR(hung, plain, 1e-5 * plain);
+    // Without the TLS displacement the value differs: the tensors matter here.
+    EXPECT_GT(std::fabs(plain - [&] {
+                  SetUp();
+                  Phase("P 1 21/c 1", V(5, 6, 7), V(90, 100, 90));
+                  First("T1", "FE", 1, 1.0f, V(30, 50, 20), V(0.2f, 0.3f, 0.4f), V(0, 0, 0));
+                  Member("T2", "O", 2, V(1.5f, 0.0f, 0.0f));
+                  Member("T3", "O", 2, V(2.8f, 0.0f, 0.0f));
+                  for (int a = 1; a <= 3; ++a)
+                      Atom_Arrays.xl(a, atom_slot::Biso) = 0.0f, Atom_Arrays.xl(a, atom_slot::Occ) = 1.0f;
+                  return double(Rigid(V(2, -1, 3)));
+              }()),
+              1e-3 * plain);
+}
+
+// Every derivative of a TLS group with its mass centre and two satellites on it (one along the
+// main group's axes, one along a bond) against central differences, on both cells.
+class TLS_Satellite_Derivatives : public Kinds_Job, public ::testing::WithParamInterface<int> {};
+
+TEST_P(TLS_Satellite_Derivatives, EqualCentralDifferences) {
+    if (GetParam() == 0) Phase("P 21 21 21", V(7.1f, 8.3f, 9.2f), V(90, 90, 90));
+    else Phase("P 1 21/c 1", V(5.0f, 6.0f, 7.0f), V(90, 100, 90));
+    const int t1 = First("T1", "FE", 1, 5.01f, V(20, 70, 40), V(0.6f, 0.1f, 0.7f), V(0.5f, 0.9f, 0.4f));
+    const int t2 = Member("T2", "O", 2, V(1.5f, 1.0f, 2.1f));
+    const int t3 = Member("T3", "O", 2, V(1.4f, 2.0f, -0.8f));
+    const int s1 = First("S1", "O", 2, 2.01f, V(0, 0, 25), V(0, 0, 0), V(1.2f, 0.9f, 0.4f));
+    Atom_Arrays.xl(s1, rigid_slot::P16) = static_cast<float>(t2);
+    const int s2 = Member("S2", "FE", 1, V(1.3f, 1.9f, 2.0f));
+    const int u1 = First("U1", "O", 2, 2.01f, V(0, 0, 15), V(0, 0, 0), V(1.1f, 0.7f, 0.2f));
+    Atom_Arrays.xl(u1, rigid_slot::P16) = t3 + 0.01f * t1;
+    for (int a : {t1, t2, t3, s1, s2, u1}) Atom_Arrays.xl(a, atom_slot::Biso) = 0.0f;
+    auto& v = Phase_Pattern_Params.Phase_Param_Values;
+    for (int k = 0; k < 21; ++k) v(1, First_TLS_Slot + k, 1) = TLS_Values[k];
+    struct Slot {
+        int iat, slot;
+    };
+    std::vector<Slot> slots;
+    for (int s : {rigid_slot::X0, rigid_slot::Y0, rigid_slot::Z0, rigid_slot::Theta, rigid_slot::Phi,
+                  rigid_slot::Chi})
+        slots.push_back({t1, s});
+    for (int a : {t1, t2, t3, s1, s2, u1})
+        for (int s = rigid_slot::Coord1; s <= rigid_slot::Coord3; ++s) slots.push_back({a, s});
+    slots.push_back({s1, rigid_slot::Chi});
+    slots.push_back({u1, rigid_slot::Chi});
+    for (const Slot& s : slots) Refine(s.iat, s.slot, (s.slot % 2) ? 1.0f : -1.0f);
+    const int first_tls = refined + 1;
+    for (int k = 0; k < 21; ++k) {
+        Phase_Pattern_Params.Phase_Param_Numbers(1, First_TLS_Slot + k, 1) = ++refined;
+        Phase_Pattern_Params.Phase_Param_Codes(1, First_TLS_Slot + k, 1) = 1.0f;
+    }
+    Run_Controls.Num_Refined_Params = refined;
+    for (const Vec3& h : {V(1, 2, 3), V(-2, 1, 4)}) {
+        for (int k = 1; k <= refined; ++k) Parameter_Arrays.DERIV(k) = 0.0f;
+        Run_Controls.Current_Cycle += 1;
+        Rigid(h);
+        std::vector<double> d(refined + 1);
+        double scale = 0;
+        for (int k = 1; k <= refined; ++k) {
+            d[k] = Parameter_Arrays.DERIV(k);
+            scale = std::max(scale, std::fabs(d[k]));
+        }
+        const auto value = [&] {
+            Run_Controls.Current_Cycle += 1;
+            return double(Rigid(h));
+        };
+        for (std::size_t i = 0; i < slots.size(); ++i) {
+            const Slot& s = slots[i];
+            const double sign = Atom_Arrays.xl_Code(s.iat, s.slot) < 0 ? -1.0 : 1.0;
+            const double fd = sign * Slot_Difference(s.iat, s.slot, 4e-3f, value);
+            EXPECT_NEAR(d[i + 1], fd, 1e-3 * std::fabs(fd) + 1e-5 * scale) << "atom " << s.iat << " slot " << s.slot;
+        }
+        for (int k = 0; k < 21; ++k) {
+            if (k == 13) continue;  // S22 follows from S11 and S33
+            float& x = v(1, First_TLS_Slot + k, 1);
+            const float keep = x;
+            const auto central = [&](float step) {
+                x = keep + step;
+                const double up = value();
+                x = keep - step;
+                const double down = value();
+                return (up - down) / (2.0 * step);
+            };
+            const double fd = (4.0 * central(1e-3f) - central(2e-3f)) / 3.0;
+            x = keep;
+            EXPECT_NEAR(d[first_tls + k], fd, 2e-3 * std::fabs(fd) + 1e-5 * scale) << "TLS parameter " << k + 1;
+        }
+    }
+}
+INSTANTIATE_TEST_SUITE_P(Cells, TLS_Satellite_Derivatives, ::testing::Values(0, 1));
+
+}  // namespace
