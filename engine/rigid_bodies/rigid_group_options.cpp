@@ -56,8 +56,9 @@ void Setup_Satellite_Reference(Rigid_Group& g, int gn, int a, int Nat, int offse
     if (found == 0) No_Reference(gn);
     if (found >= gn) Show_Stop_Warning("Put Main Group before its satellites", 1);
     const Rigid_Group& main = Group_Of_Number(found);
-    if (g.Ref_Atom2 != 0 && (g.Ref_Atom2 <= offset || g.Ref_Atom2 > offset + Nat || g.Ref_Atom2 == g.Ref_Atom1))
-        No_Reference(gn);
+    // Reference atom 2 may be any atom of the phase; atom 1 itself gives a bond of zero length and
+    // both angles 0.
+    if (g.Ref_Atom2 != 0 && (g.Ref_Atom2 <= offset || g.Ref_Atom2 > offset + Nat)) No_Reference(gn);
     for (int k = 0; k < 3; ++k) {
         g.Ref_Pos1[k] = P(g.Ref_Atom1, atom_slot::X + k);
         Atom_Arrays.xl(a, rigid_slot::X0 + k) = static_cast<float>(g.Ref_Pos1[k]);

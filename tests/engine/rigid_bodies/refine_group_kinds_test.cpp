@@ -43,38 +43,56 @@ std::string F(double x, const char* format = "%10.6f") {
     return b;
 }
 
-// Job 2 simulates the pattern from the model; Job 0 refines every item against kinds.dat.
-std::string Control_File(int job, const Model& v) {
+// Job 2 simulates the pattern from the model; Job 0 refines every item against kinds.dat. With
+// `tof` the pattern is a neutron time-of-flight pattern of a 150 degree bank (job -1, the
+// simulation made by a run with nothing refined).
+std::string Control_File(int job, const Model& v, bool tof = false) {
     const bool refine = job == 0;
     const auto c = [&](Item i) {
         return F(refine ? 10.0 * (static_cast<int>(i) + 1) + 1.0 : 0.0, "%9.2f");
     };
     const std::string zero5 = "     0.00     0.00     0.00     0.00     0.00";
     std::string s;
-    s += "Calcium, a phosphate group, a satellite and a molecule, laboratory X-rays\n";
+    s += "Calcium, a phosphate group, a satellite and a molecule\n";
     s += "NPATT   1     1\nW_PAT   1.0000\n";
-    s += "!Nph Dum Ias Nre Cry Opt Aut\n   1   0   1   0   0   0   0\n";
+    s += std::string("!Nph Dum Ias Nre Cry Opt Aut\n   1   0   ") + (tof ? "0" : "1") + "   0   0   0   0\n";
     s += "!Job Npr Nba Nex Nsc Nor Iwg Ilo Res Ste Uni Cor Anm Int\n";
-    s += "   " + std::to_string(job) + "   7   0   0   0   0   0   0   0   0   0   0   0   0\n";
+    if (tof) s += "  -1   9   0   0   0   0   0   0   0   0   1   0   0   0\n";
+    else s += "   " + std::to_string(job) + "   7   0   0   0   0   0   0   0   0   0   0   0   0\n";
     s += "!File names of data(patterns) files\nkinds.dat\n";
     s += std::string("!Mat Zid NLI Rpa Sym Sho\n   0") + (refine ? "   1" : "   0") + "   0   0   0   0\n";
     s += "!Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana\n   0   0   1   0   0   0   0  10   0   0   0\n";
-    s += "! Lambda1  Lambda2    Ratio    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  2nd-muR\n";
-    s += " 1.540560 1.540560  0.00000   60.000  8.0000  0.8000  0.0000   50.00    0.0000  0.0000\n";
-    s += "!NCY  Eps  R_at  R_an  R_pr  R_gl\n  40  0.001  1.00  1.00  1.00  1.00\n";
-    s += "!     Thmin       Step       Thmax    PSD    Sent0\n";
-    s += "    10.0000     0.0200    80.0000   0.000   0.000\n!\n";
+    if (tof) {
+        s += "!  Bkpos    Wdt  Iabscor\n 7000.000 8.0000   0\n";
+        s += "!NCY  Eps  R_at  R_an  R_pr  R_gl\n  60  0.001 1.00  1.00  1.00  1.00\n";
+        s += "!     Thmin       Step       Thmax    PSD    Sent0\n";
+        s += "  3500.0000     8.0000 11500.0000   0.000   0.000\n!\n";
+    } else {
+        s += "! Lambda1  Lambda2    Ratio    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  2nd-muR\n";
+        s += " 1.540560 1.540560  0.00000   60.000  8.0000  0.8000  0.0000   50.00    0.0000  0.0000\n";
+        s += "!NCY  Eps  R_at  R_an  R_pr  R_gl\n  40  0.001  1.00  1.00  1.00  1.00\n";
+        s += "!     Thmin       Step       Thmax    PSD    Sent0\n";
+        s += "    10.0000     0.0200    80.0000   0.000   0.000\n!\n";
+    }
     s += "  " + std::to_string(refine ? Items : 0) + "    !Number of refined parameters\n!\n";
-    s += "!  Zero    Code    SyCos    Code   SySin    Code  Lambda     Code MORE\n";
-    s += "  0.0000    0.00  0.0000    0.00  0.0000    0.00 0.000000    0.00   0\n";
-    s += "!   Background coefficients/codes\n";
-    s += "  50.0000   0.0000   0.0000   0.0000   0.0000   0.0000\n";
-    s += "     0.00     0.00     0.00     0.00     0.00     0.00\n";
+    if (tof) {
+        s += "!  Zero    Code    Dtt1    Code    Dtt2    Code  2ThetaBank Code MORE\n";
+        s += "  0.0000    0.00 5000.000   0.00 -2.0000    0.00 150.0000   0.00   0\n";
+        s += "!   Background coefficients/codes\n";
+        s += "  100.00    0.000   0.000   0.0000   0.0000   0.0000\n";
+        s += "    0.00     0.00    0.00     0.00     0.00     0.00\n";
+    } else {
+        s += "!  Zero    Code    SyCos    Code   SySin    Code  Lambda     Code MORE\n";
+        s += "  0.0000    0.00  0.0000    0.00  0.0000    0.00 0.000000    0.00   0\n";
+        s += "!   Background coefficients/codes\n";
+        s += "  50.0000   0.0000   0.0000   0.0000   0.0000   0.0000\n";
+        s += "     0.00     0.00     0.00     0.00     0.00     0.00\n";
+    }
     s += "!-------------------------------------------------------------------------------\n";
     s += "Groups of three kinds\n!Nat Dis Ang Jbt Isy Str Furth        ATZ     Nvk More\n";
     s += "  12   0   0   4   0   0   0      0.0000   0   0\n";
     s += "!Contributions (0/1) of this phase to the  1 patterns\n 1\n";
-    s += "!Irf Npr Jtyp  Nsp_Ref Ph_Shift\n   0   7   0   0   0\n";
+    s += std::string("!Irf Npr Jtyp  Nsp_Ref Ph_Shift\n   0") + (tof ? "   9  -1" : "   7   0") + "   0   0\n";
     s += "! Pr1    Pr2    Pr3   Brind.   Rmua   Rmub   Rmuc\n";
     s += "  0.000  0.000  1.000  1.000  0.000  0.000  0.000\n";
     s += "P 21 21 21               <--Space group symbol\n";
@@ -129,12 +147,29 @@ std::string Control_File(int job, const Model& v) {
     s += "!  Scale        Shape1      Bov      Str1      Str2      Str3   Strain-Model\n";
     s += F(v.v[Scale], "%12.8f") + "   0.0000   0.0000   0.0000   0.0000   0.0000       0\n";
     s += c(Scale) + "     0.000     0.000     0.000     0.000     0.000\n";
-    s += "!       U         V          W           X          Y        GauSiz   LorSiz Size-Model\n";
-    s += "  0.010000 -0.005000  0.004000  0.000000  0.020000  0.000000  0.000000    0\n";
-    s += "     0.000     0.000     0.000     0.000     0.000     0.000     0.000\n";
+    if (tof) {
+        s += "!  Sig-2     Sig-1     Sig-0       X         Y         Z1      GLorsz  Size-Model\n";
+        s += "  2.0000   25.0000    5.0000    0.0000    0.0000    0.0000    0.0000    0\n";
+        s += "    0.00      0.00      0.00      0.00      0.00      0.00      0.00\n";
+        s += "!  Gam-2     Gam-1     Gam-0     LStr      LSiz\n";
+        s += "  0.0000    2.0000    0.0000    0.0000    0.0000\n";
+        s += "    0.00      0.00      0.00      0.00      0.00\n";
+    } else {
+        s += "!       U         V          W           X          Y        GauSiz   LorSiz Size-Model\n";
+        s += "  0.010000 -0.005000  0.004000  0.000000  0.020000  0.000000  0.000000    0\n";
+        s += "     0.000     0.000     0.000     0.000     0.000     0.000     0.000\n";
+    }
     s += "!     a          b         c        alpha      beta       gamma\n";
     s += "  7.100000  8.300000  9.200000  90.000000  90.000000  90.000000\n";
     s += "   0.00000   0.00000   0.00000   0.00000   0.00000   0.00000\n";
+    if (tof) {
+        s += "!  Pref1    Pref2    Alph0    Beta0    Alph1    Beta1\n";
+        s += "  0.00000  0.00000  0.00000  0.02700  0.26000  0.00500\n";
+        s += "     0.00     0.00     0.00     0.00     0.00     0.00\n";
+        s += "!  Abs1     Code     Abs2     Code\n  0.00000    0.00  0.00000    0.00\n";
+        s += "!  2Th1/TOF1    2Th2/TOF2  Pattern to plot\n  3500.000   11500.000       1\n";
+        return s;
+    }
     s += "!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4\n";
     s += "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000\n";
     s += "     0.00     0.00     0.00     0.00     0.00     0.00\n";
@@ -173,13 +208,14 @@ void Write_Data(const std::vector<std::pair<double, double>>& points,
     console_test::Write_File("kinds.dat", data);
 }
 
-Model Refine_From_Perturbed(console_test::Console_Capture& console) {
-    Model start = Truth;
+Model Refine_From_Perturbed(console_test::Console_Capture& console, bool tof = false,
+                            const Model& truth = Truth) {
+    Model start = truth;
     start.v[Scale] *= 1.03;
     for (int i : {X0, Y0, Z0, M_X0, M_Y0, M_Z0}) start.v[i] += 0.003;
     for (int i : {Theta, Phi, Chi, Chi_Sat, M_Theta, M_Phi, M_Chi, M_Torsion}) start.v[i] -= 1.5;
     for (int i : {R_PO, R_Sat}) start.v[i] += 0.01;
-    console_test::Write_File("fit.zid", Control_File(0, start));
+    console_test::Write_File("fit.zid", Control_File(0, start, tof));
     Run_File_Names(0) = "fit";
     Engine_Error = false;
     Run_Job(0);
@@ -229,6 +265,48 @@ TEST(Refine_Group_Kinds, PoissonNoisyPatternIsRefinedWithinItsStandardDeviations
         EXPECT_NEAR(got.v[i], Truth.v[i], 3.0 * sigma) << Names[i];
     }
     EXPECT_NEAR(Pattern_Block.Pattern_Chi2(1), 1.0, 0.1);
+}
+
+}  // namespace
+
+namespace {
+
+// The same phase in a neutron time-of-flight pattern: calculated by a run with nothing refined
+// on the job's points, written as the data file, and refined back.
+TEST(Refine_Group_Kinds, TimeOfFlightPatternIsRefinedBack) {
+    console_test::Console_Capture console;
+    console_test::Scratch_Directory scratch;
+    const auto write = [](const std::vector<double>& y) {
+        std::string text = "groups of three kinds, time of flight\n";
+        for (int k = 2; k <= 6; ++k) text += "!\n";
+        for (std::size_t i = 0; i < y.size(); ++i)
+            text += F(3500.0 + 8.0 * double(i), "%12.3f") + F(y[i], "%16.4f") +
+                    F(std::sqrt(std::max(y[i], 1.0)), "%16.4f") + "\n";
+        console_test::Write_File("kinds.dat", text);
+    };
+    write(std::vector<double>(1001, 1.0e6));
+    Model model = Truth;
+    model.v[Scale] = 20.0;
+    console_test::Write_File("model.zid", Control_File(2, model, true));
+    Run_File_Names(0) = "model";
+    Engine_Error = false;
+    ASSERT_NO_THROW(Run_Job(0)) << console.text();
+    const int n = Pattern_Block.NPTS(1);
+    ASSERT_EQ(n, 1001);
+    std::vector<double> y(static_cast<std::size_t>(n));
+    double top = 0.0;
+    for (int i = 1; i <= n; ++i) {
+        y[static_cast<std::size_t>(i - 1)] = Point_Arrays.YC(i, 1);
+        top = std::max(top, double(Point_Arrays.YC(i, 1) - Point_Arrays.BK(i, 1)));
+    }
+    ASSERT_GT(top, 300.0);
+    write(y);
+    Model got{};
+    ASSERT_NO_THROW(got = Refine_From_Perturbed(console, true, model)) << console.text();
+    for (int i = 0; i < Items; ++i) {
+        const double want = i == Scale ? 20.0 : Truth.v[i];
+        EXPECT_NEAR(got.v[i], want, 1e-4 * std::fabs(want)) << Names[i];
+    }
 }
 
 }  // namespace

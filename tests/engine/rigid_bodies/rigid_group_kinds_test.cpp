@@ -170,6 +170,12 @@ TEST_F(Kinds_Job, SatelliteStandsOnItsReferenceAtom) {
     const auto p1 = Cart(r1), p2 = Cart(r2), q = Cart(t1);
     const double b = Distance(r1, r2);
     for (int k = 0; k < 3; ++k) EXPECT_NEAR(q[k], p1[k] + 1.1 * (p1[k] - p2[k]) / b, 1e-5);
+    // Reference atom 2 equal to atom 1: a bond of zero length, both angles 0.
+    Atom_Arrays.xl(t1, rigid_slot::P16) = 2.02f;
+    Run_Controls.Current_Cycle += 1;
+    EXPECT_TRUE(std::isfinite(Rigid(V(1, 2, 3))));
+    EXPECT_EQ(Atom_Arrays.xl(t1, rigid_slot::Theta), 0.0f);
+    EXPECT_EQ(Atom_Arrays.xl(t1, rigid_slot::Phi), 0.0f);
 }
 
 // A group given by positions keeps its atoms where they are, and from then on is a standard
