@@ -270,6 +270,8 @@ bool Cartesian_to_Zmatrix(Engine_Molecule_Record& mol, const quarnel::Cell_Type&
         Engine_Molecule_Error_Text = "Error in Cartesian_to_Zmatrix: " + text;
         return false;
     };
+    Engine_Molecule_Error = false;
+    Engine_Molecule_Error_Text.clear();
     const int n = mol.Atom_Count;
     if (n < 3 || static_cast<int>(mol.Atom_Coords.size()) < n) return fail("a molecule needs at least three atoms");
     Engine_Molecule_Record w = mol;

@@ -60,7 +60,7 @@ void Connectivity(Engine_Molecule_Record& mol, float dmin = 0.6f, float dmax = 3
 // in the cell) in Z-matrix form, with the origin and orientation of its own Z-matrix frame; the
 // references derived by Connectivity unless Connectivity_Set. False, with Engine_Molecule_Error
 // and its text set and the record unchanged, for fewer than three atoms, a wrong reference or
-// first three atoms on one line.
+// first three atoms on one line; the error is cleared at every call.
 bool Cartesian_to_Zmatrix(Engine_Molecule_Record& mol, const quarnel::Cell_Type& cell,
                           float dmin = 0.6f, float dmax = 3.0f);
 inline bool Engine_Molecule_Error = false;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/io/run_io.h"
@@ -577,5 +578,50 @@ TEST_P(TLS_Satellite_Derivatives, EqualCentralDifferences) {
     }
 }
 INSTANTIATE_TEST_SUITE_P(Cells, TLS_Satellite_Derivatives, ::testing::Values(0, 1));
+
+}  // namespace
+
+namespace {
+
+// Connectivity's rules as a table: atoms all farther apart than dmax hang on atoms 1 and 2 (N3
+// the lowest other atom), distances equal to the bounds bond, two atoms labelled H never bond
+// but H1 and H2 do; and a stored connectivity is used as it is, a zero reference of atom 4
+// refused with the atom named and the record left as it was.
+TEST(Engine_Zmatrix, ConnectivityRulesAndRefusals) {
+    const auto molecule = [](std::vector<std::array<double, 3>> p, std::vector<std::string> labels) {
+        Engine_Molecule_Record m;
+        Setup_Engine_Molecule(m, static_cast<int>(p.size()));
+        for (std::size_t j = 0; j < p.size(); ++j) m.Atom_Coords[j] = p[j], m.Atom_Labels[j] = labels[j];
+        m.Coordinate_Type = 'C';
+        return m;
+    };
+    Engine_Molecule_Record far = molecule({{0, 0, 0}, {4, 0, 0}, {0, 4, 0}, {0, 0, 4}, {4, 4, 4}},
+                                          {"A", "B", "C", "D", "E"});
+    Connectivity(far, 0.6f, 3.0f);
+    EXPECT_EQ(far.Atom_Conn[2], (std::array<int, 3>{1, 2, 0}));
+    EXPECT_EQ(far.Atom_Conn[3], (std::array<int, 3>{1, 2, 3}));
+    EXPECT_EQ(far.Atom_Conn[4], (std::array<int, 3>{1, 2, 3}));
+    // Bounds included: atom 2 at exactly dmin of atom 1 bonds to it, atom 3 at exactly dmax of
+    // atom 2 (and farther from atom 1) bonds to atom 2.
+    Engine_Molecule_Record edge = molecule({{0, 0, 0}, {1, 0, 0}, {1, 2, 0}}, {"A", "B", "C"});
+    Connectivity(edge, 1.0f, 2.0f);
+    EXPECT_EQ(edge.Atom_Conn[2], (std::array<int, 3>{2, 1, 0}));
+    for (const auto& [l2, l3, n1] : {std::tuple{"H", "H", 1}, std::tuple{"H1", "H2", 2}}) {
+        Engine_Molecule_Record h = molecule({{0, 0, 0}, {1.0, 0, 0}, {1.5, 0.9, 0}}, {"C", l2, l3});
+        Connectivity(h, 0.6f, 1.2f);
+        EXPECT_EQ(h.Atom_Conn[2][0], n1) << l2 << " " << l3;
+    }
+    quarnel::Cell_Type cell;
+    quarnel::Setup_Cell_Metrics(V(5, 6, 7), V(90, 90, 90), cell);
+    Engine_Molecule_Record bad = molecule({{0, 0, 0}, {1.5, 0, 0}, {0, 1.4, 0}, {1, 1, 1}}, {"A", "B", "C", "D4"});
+    bad.Connectivity_Set = true;
+    bad.Atom_Conn[3] = {1, 2, 0};
+    const auto kept = bad.Atom_Coords;
+    EXPECT_FALSE(Cartesian_to_Zmatrix(bad, cell, 10.0f, 20.0f));
+    EXPECT_TRUE(Engine_Molecule_Error);
+    EXPECT_EQ(Engine_Molecule_Error_Text, "Error in Cartesian_to_Zmatrix: the connectivity is wrong for atom: D4");
+    EXPECT_EQ(bad.Atom_Coords, kept);
+    EXPECT_EQ(bad.Coordinate_Type, 'C');
+}
 
 }  // namespace
