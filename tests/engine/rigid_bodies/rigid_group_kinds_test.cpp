@@ -36,6 +36,8 @@ class Kinds_Job : public Structure_Job {
         Allocate_Refinement_Arrays();
         Reset_Rigid_Groups();
         Run_Controls.Current_Cycle = 1;
+        // No .ort file from these structure factors, whatever job ran before.
+        Run_File_Names(0) = "";
     }
     void Phase(std::string_view group, const Vec3& lengths, const Vec3& angles) {
         Set_Phase(1, group, lengths, angles, 4);
@@ -486,10 +488,19 @@ TEST_F(Kinds_Job, SatelliteOfATLSGroupTakesItsTensors) {
         }
         for (int a = 1; a <= 3; ++a) Atom_Arrays.xl(a, atom_slot::Biso) = 0.0f, Atom_Arrays.xl(a, atom_slot::Occ) = 1.0f;
         for (int k = 0; k < 21; ++k) Phase_Pattern_Params.Phase_Param_Values(1, First_TLS_Slot + k, 1) = TLS_Values[k];
-        return double(Rigid(V(2, -1, 3)));
+        Run_File_Names(0) = "abc";
+        const double f2 = Rigid(V(2, -1, 3));
+        Run_File_Names(0) = "";
+        return f2;
     };
-    const double plain = value(false), hung = value(true);
+    console_test::Scratch_Directory scratch;
+    const double plain = value(false);
+    const std::vector<std::string> ort = console_test::File_Lines("abc1.ort");
+    const double hung = value(true);
     EXPECT_NEAR(hung, plain, 1e-5 * plain);
+    // The .ort file lists the satellite atom with the same position and displacement.
+    ASSERT_EQ(ort.size(), 6u);
+    EXPECT_EQ(console_test::File_Lines("abc1.ort"), ort);
     // Without the TLS displacement the value differs: the tensors matter here.
     EXPECT_GT(std::fabs(plain - [&] {
                   SetUp();

@@ -34,6 +34,8 @@ class Rigid_Job : public Structure_Job {
         Allocate_Refinement_Arrays();
         Reset_Rigid_Groups();
         Run_Controls.Current_Cycle = 1;
+        // No .ort file in the working directory from the job a run before left named.
+        Run_File_Names(0) = "";
     }
     // The phase of kind 4 in the cell, with the cell's matrices where the run set-up puts them.
     void Phase(std::string_view group, const Vec3& lengths, const Vec3& angles, bool anomalous) {
