@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "engine/io/run_io.h"
+#include "engine/rigid_bodies/rigid_group_options.h"
+#include "engine/rigid_bodies/rigid_molecules.h"
 #include "engine/storage/data_model.h"
 #include "engine/structure/structure_common.h"
 #include "numerics/fixed_text.h"
@@ -173,6 +175,25 @@ struct Atom_Sums {
 std::vector<Atom_Sums> work;
 std::vector<std::array<double, 3>> w_offset;
 
+// The TLS group whose tensors give the atoms of group gn their displacements: gn itself, or the
+// main group of a satellite hung on a TLS group; 0 for none.
+int TLS_Group(int gn) {
+    if (gn <= 0) return 0;
+    const Rigid_Group& g = state.groups[gn];
+    if (g.Is_TLS) return gn;
+    if (std::abs(g.Option) == 2 && g.Ref_Group > 0 && state.groups[g.Ref_Group].Is_TLS) return g.Ref_Group;
+    return 0;
+}
+
+// The Cartesian offset of a group atom from the origin of its group, or, for a satellite atom,
+// from the origin of its main group (its offset from reference atom 1 plus that atom's).
+void Main_Offset(int iat, double o[3]) {
+    const int gn = state.atom_group[iat];
+    const Rigid_Group& g = state.groups[gn];
+    const bool satellite = gn > 0 && std::abs(g.Option) == 2 && g.Ref_Atom1 > 0;
+    for (int k = 0; k < 3; ++k) o[k] = state.cart[iat][k] + (satellite ? state.cart[g.Ref_Atom1][k] : 0.0);
+}
+
 int Nint(double v) {
     return static_cast<int>(std::lround(v));
 }
@@ -306,7 +327,9 @@ void TLS_Offset_Matrices(const Rigid_Group& g, const double r[3], double dUr[3][
 
 // r of a TLS atom: its offset from the group's centre.
 void TLS_Offset(const Rigid_Group& g, int iat, double r[3]) {
-    for (int k = 0; k < 3; ++k) r[k] = state.cart[iat][k] - g.Mass_Centre[k];
+    double o[3];
+    Main_Offset(iat, o);
+    for (int k = 0; k < 3; ++k) r[k] = o[k] - g.Mass_Centre[k];
 }
 
 float Phase_Angle(double A, double B) {
@@ -344,7 +367,7 @@ void Write_Ort_File(int iph, int Nat, int offset) {
     for (int j = 1; j <= Nat; ++j) {
         const int a = offset + j;
         const int gn = state.atom_group[a];
-        if (gn != 0 && !state.groups[gn].Is_TLS) continue;
+        if (gn != 0 && TLS_Group(gn) == 0) continue;
         const std::string type = std::string(Atom_Arrays.Atom_Type(a)).substr(0, 2);
         float beta[6];
         if (gn == 0) {
@@ -473,7 +496,7 @@ void Setup_Rigid_Groups(int ipat, int iph, int Nat, int offset) {
     const int first_group = iph == 1 ? 0 : state.before[iph];
     state.count = first_group;
     int tls_slot = First_TLS_Slot;
-    double F[3][3], M[3][3];
+    double F[3][3], M[3][3], position_frame[3][3] = {};
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j) {
             F[i][j] = Phase_Flags.Phase_Cr_Orth(iph, i + 1, j + 1);
@@ -519,16 +542,8 @@ void Setup_Rigid_Groups(int ipat, int iph, int Nat, int offset) {
                 std::snprintf(text, sizeof text, " => Group No%2d unknown option", gn);
                 Stop_Group(text, " abs(P6) must be equal to: 1, 2, 3, 4 OR 5");
             }
-            switch (std::abs(opt)) {
-                case 2:
-                    Stop_Not_Available("Satellite groups (P6 = 2)");
-                case 3:
-                    Stop_Not_Available("Groups given by fractional positions (P6 = 3)");
-                case 4:
-                    Stop_Not_Available("Molecules given by Z-matrices (P6 = 4)");
-                default:
-                    break;
-            }
+            if (std::abs(opt) == 2) Setup_Satellite_Reference(g, gn, a, Nat, offset, first_group, F);
+            if (std::abs(opt) == 3) Setup_Position_Frame(a, F, position_frame);
             g.Theta = Param(a, rigid_slot::Theta);
             g.Phi = Param(a, rigid_slot::Phi);
             g.Chi = Param(a, rigid_slot::Chi);
@@ -560,6 +575,13 @@ void Setup_Rigid_Groups(int ipat, int iph, int Nat, int offset) {
                        "  Atoms in a group must have the same label");
         }
         state.atom_group[a] = state.count;
+        if (std::abs(g.Option) == 4) {
+            // Placed by the molecule's Z-matrix once the whole phase is set up.
+            state.local[a] = state.cart[a] = {0, 0, 0};
+            state.local_d[a] = {};
+            continue;
+        }
+        if (std::abs(g.Option) == 3) Position_Internal_Coordinates(a, g.Origin, F, position_frame);
         const double c[3] = {Param(a, rigid_slot::Coord1), Param(a, rigid_slot::Coord2),
                              Param(a, rigid_slot::Coord3)};
         double l[3], dl[3][3];
@@ -575,31 +597,37 @@ void Setup_Rigid_Groups(int ipat, int iph, int Nat, int offset) {
             Atom_Arrays.xl(a, atom_slot::X + k) =
                 static_cast<float>(g.Origin[k] + M[k][0] * w[0] + M[k][1] * w[1] + M[k][2] * w[2]);
         }
-        if (g.IPG == 1) {
+        // A satellite's atoms count in its main group's mass centre, where they stand.
+        Rigid_Group& mg = std::abs(g.Option) == 2 ? state.groups[g.Ref_Group] : g;
+        if (mg.IPG == 1 && std::abs(mg.Option) != 2) {
             const std::string type(quarnel::Trimmed(Atom_Arrays.Atom_Type(a)));
             const double m = Element_Mass(type);
             if (m <= 0) {
                 Stop_Group(" => Undefined atom : " + type + " in centre of mass calculations",
                            " Problem with IPG=1 option");
             }
-            for (int k = 0; k < 3; ++k)
-                g.Mass_Centre[k] = (g.Mass_Centre[k] * g.Mass + state.cart[a][k] * m) / (g.Mass + m);
-            g.Mass += m;
+            double o[3];
+            Main_Offset(a, o);
+            for (int k = 0; k < 3; ++k) mg.Mass_Centre[k] = (mg.Mass_Centre[k] * mg.Mass + o[k] * m) / (mg.Mass + m);
+            mg.Mass += m;
         }
     }
     for (int i = 1; i <= Nat; ++i) {
         const int a = offset + i;
         const int gn = state.atom_group[a];
         state.mass_share[a] = 0.0;
-        if (gn == 0 || state.groups[gn].IPG != 1 || state.groups[gn].Mass <= 0) continue;
+        if (gn == 0) continue;
+        const int mg = std::abs(state.groups[gn].Option) == 2 ? state.groups[gn].Ref_Group : gn;
+        if (state.groups[mg].IPG != 1 || state.groups[mg].Mass <= 0 || std::abs(state.groups[mg].Option) == 2)
+            continue;
         const std::string type(quarnel::Trimmed(Atom_Arrays.Atom_Type(a)));
-        state.mass_share[a] = Element_Mass(type) / state.groups[gn].Mass;
+        state.mass_share[a] = Element_Mass(type) / state.groups[mg].Mass;
     }
     for (int i = 1; i <= Nat; ++i) {
         const int a = offset + i;
         const int gn = state.atom_group[a];
-        if (gn == 0 || !state.groups[gn].Is_TLS) continue;
-        const Rigid_Group& g = state.groups[gn];
+        if (TLS_Group(gn) == 0) continue;
+        const Rigid_Group& g = state.groups[TLS_Group(gn)];
         Atom_TLS_Terms& t = state.tls_terms[a];
         double r[3], U[3][3], dU[TLS_Block_Size][3][3], dUr[3][3][3];
         TLS_Offset(g, a, r);
@@ -621,13 +649,38 @@ void Setup_Rigid_Groups(int ipat, int iph, int Nat, int offset) {
     if (iph + 1 <= NPHT + 1) state.before[iph + 1] = state.count;
 }
 
+void Place_Group_Atom(int iat, const double l[3]) {
+    const int gn = Atom_Rigid_Group(iat);
+    if (gn == 0) return;
+    const Rigid_Group& g = state.groups[gn];
+    const int iph = g.Phase;
+    for (int k = 0; k < 3; ++k) {
+        state.local[iat][k] = l[k];
+        state.cart[iat][k] = g.Rot[k][0] * l[0] + g.Rot[k][1] * l[1] + g.Rot[k][2] * l[2];
+    }
+    state.local_d[iat] = {};
+    for (int k = 0; k < 3; ++k) {
+        double x = g.Origin[k];
+        for (int m = 0; m < 3; ++m) x += Phase_Flags.Phase_Orth_Cr(iph, k + 1, m + 1) * state.cart[iat][m];
+        Atom_Arrays.xl(iat, atom_slot::X + k) = static_cast<float>(x);
+    }
+}
+
 void Apply_Rigid_Groups(int ipat, int iref, int iph, int Nsym, int Nat, int offset, int Cen,
                         const quarnel::Vec3& h, float s2, float& result) {
     if (Run_Controls.Current_Cycle != state.ready_cycle) {
         state.ready.fill(0);
         state.ready_cycle = Run_Controls.Current_Cycle;
     }
-    if (state.ready[iph] != 1) Setup_Rigid_Groups(ipat, iph, Nat, offset);
+    if (state.ready[iph] != 1) {
+        Setup_Rigid_Groups(ipat, iph, Nat, offset);
+        const int first = iph == 1 ? 0 : state.before[iph];
+        for (int gn = first + 1; gn <= state.count; ++gn)
+            if (std::abs(state.groups[gn].Option) == 4) {
+                Apply_Molecules(iph);
+                break;
+            }
+    }
     if (iph >= 1 && iph <= NPHT && !state.ort_written[iph]) Write_Ort_File(iph, Nat, offset);
 
     const double n2 = Phase_Flags.Lattice_Factor_Sq(iph);
@@ -697,7 +750,7 @@ void Apply_Rigid_Groups(int ipat, int iref, int iph, int Nsym, int Nat, int offs
         w.e = w.e_occ * occ, w.q = w.q_occ * occ;
         const int gn = state.atom_group[a];
         const Rigid_Group* g = gn > 0 ? &state.groups[gn] : nullptr;
-        const bool tls = g != nullptr && g->Is_TLS;
+        const bool tls = TLS_Group(gn) != 0;
         // The exponent's coefficients of the quadratic terms: the betas of a free atom, or
         // 2 pi^2 U of a TLS atom (of the terms of m); none for other group atoms.
         double coef[6] = {};
@@ -828,13 +881,44 @@ void Apply_Rigid_Groups(int ipat, int iref, int iph, int Nsym, int Nat, int offs
     // The gradient of each TLS atom by its offset from the centre; with a mass centre, each
     // atom's offset also moves with every other atom of the group by its mass share.
     for (int j = 1; j <= Nat; ++j) {
-        const int a = offset + j, gn = state.atom_group[a];
-        if (gn == 0 || !state.groups[gn].Is_TLS) continue;
+        const int a = offset + j, G = TLS_Group(state.atom_group[a]);
+        if (G == 0) continue;
         const Atom_Sums& w = work[j - 1];
         for (int k = 0; k < 3; ++k) {
             w_offset[j - 1][k] = change(w, w.dC_dr[k], w.dS_dr[k], 0, 0);
-            d_offset[gn][k] += w_offset[j - 1][k];
+            d_offset[G][k] += w_offset[j - 1][k];
         }
+    }
+    // Satellites hand their gradients to the atoms and angles that place them.
+    static std::vector<std::array<double, 3>> extra, cart_grad;
+    extra.assign(Nat, {0, 0, 0});
+    cart_grad.assign(Nat, {0, 0, 0});
+    {
+        double F[3][3];
+        for (int i = 0; i < 3; ++i)
+            for (int k = 0; k < 3; ++k) F[i][k] = Phase_Flags.Phase_Cr_Orth(iph, i + 1, k + 1);
+        // A satellite atom of a TLS group: its displacement follows its offset from the main
+        // group's centre, which moves with the atom but not with the main group's origin.
+        for (int j = 1; j <= Nat; ++j) {
+            const int a = offset + j, gn = state.atom_group[a], G = TLS_Group(gn);
+            if (G == 0 || G == gn) continue;
+            double cw[3];
+            for (int k = 0; k < 3; ++k) cw[k] = w_offset[j - 1][k] - state.mass_share[a] * d_offset[G][k];
+            for (int k = 0; k < 3; ++k) {
+                const double fx = F[0][k] * cw[0] + F[1][k] * cw[1] + F[2][k] * cw[2];
+                extra[j - 1][k] += fx;
+                d_origin[G][k] -= fx;
+            }
+        }
+        Hand_Over_Satellite_Gradients(
+            offset, Nat, first_group, state.count, M, F,
+            [&](int j) {
+                const Atom_Sums& w = work[j - 1];
+                std::array<double, 3> gx;
+                for (int k = 0; k < 3; ++k) gx[k] = change(w, w.dC_dx[k], w.dS_dx[k], 0, 0);
+                return gx;
+            },
+            [&](int iat) { return static_cast<const double*>(state.local[iat].data()); }, extra, d_angle);
     }
     for (int j = 1; j <= Nat; ++j) {
         const int a = offset + j;
@@ -842,7 +926,7 @@ void Apply_Rigid_Groups(int ipat, int iref, int iph, int Nsym, int Nat, int offs
         add(a, atom_slot::Biso, change(w, 0, 0, -s2 * w.e, -s2 * w.q));
         add(a, atom_slot::Occ, change(w, 0, 0, w.e_occ, w.q_occ));
         double gx[3];
-        for (int k = 0; k < 3; ++k) gx[k] = change(w, w.dC_dx[k], w.dS_dx[k], 0, 0);
+        for (int k = 0; k < 3; ++k) gx[k] = change(w, w.dC_dx[k], w.dS_dx[k], 0, 0) + extra[j - 1][k];
         const int gn = state.atom_group[a];
         if (gn == 0) {
             for (int k = 0; k < 3; ++k) add(a, atom_slot::X + k, gx[k]);
@@ -857,6 +941,7 @@ void Apply_Rigid_Groups(int ipat, int iref, int iph, int Nsym, int Nat, int offs
         if (g.Is_TLS)
             for (int k = 0; k < 3; ++k) c[k] += w_offset[j - 1][k] - state.mass_share[a] * d_offset[gn][k];
         for (int k = 0; k < 3; ++k) d_origin[gn][k] += gx[k];
+        for (int k = 0; k < 3; ++k) cart_grad[j - 1][k] = c[k];
         const double* l = state.local[a].data();
         const double (*dR[3])[3] = {g.dRot_dTheta, g.dRot_dPhi, g.dRot_dChi};
         for (int t = 0; t < 3; ++t)
@@ -869,13 +954,20 @@ void Apply_Rigid_Groups(int ipat, int iref, int iph, int Nsym, int Nat, int offs
                 v += c[i] * (g.Rot[i][0] * dl[0][k] + g.Rot[i][1] * dl[1][k] + g.Rot[i][2] * dl[2][k]);
             add(a, rigid_slot::Coord1 + k, v);
         }
-        if (g.Is_TLS)
-            for (int p = 0; p < TLS_Block_Size; ++p) d_tls[gn][p] += change(w, w.dC_dt[p], w.dS_dt[p], 0, 0);
+        if (const int G = TLS_Group(gn); G != 0)
+            for (int p = 0; p < TLS_Block_Size; ++p) d_tls[G][p] += change(w, w.dC_dt[p], w.dS_dt[p], 0, 0);
     }
+    Add_Molecule_Internal_Derivatives(
+        iph, [&](int iat) { return static_cast<const double*>(cart_grad[iat - offset - 1].data()); }, add);
     for (int gn = first_group + 1; gn <= state.count; ++gn) {
         const Rigid_Group& g = state.groups[gn];
         if (g.Phase != iph) continue;
         const int a = g.First_Atom;
+        if (std::abs(g.Option) == 2) {
+            // Its origin and direction follow its reference atoms: only CHI is its own.
+            add(a, rigid_slot::Chi, d_angle[gn][2]);
+            continue;
+        }
         for (int k = 0; k < 3; ++k) add(a, rigid_slot::X0 + k, d_origin[gn][k]);
         add(a, rigid_slot::Theta, d_angle[gn][0]);
         add(a, rigid_slot::Phi, d_angle[gn][1]);
@@ -888,6 +980,87 @@ void Apply_Rigid_Groups(int ipat, int iref, int iph, int Nsym, int Nat, int offs
             sf::Add_Deriv(np, static_cast<float>((codes(iph, slot, ipat) < 0 ? -1.0 : 1.0) * d_tls[gn][p]));
         }
     }
+}
+
+}  // namespace engine
+
+namespace engine {
+
+int Setup_Satellite_Groups(int iph, int Nat, int offset) {
+    state.ready[iph] = 1;
+    if (Nat > Max_Rigid_Phase_Atoms || offset < 0 || offset + Nat > NATS)
+        Stop_Group("", " Number of atoms greater than the maximum:830");
+    const int first_group = iph == 1 ? 0 : state.before[iph];
+    state.count = first_group;
+    int molecules = 0;
+    double F[3][3], M[3][3];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            F[i][j] = Phase_Flags.Phase_Cr_Orth(iph, i + 1, j + 1);
+            M[i][j] = Phase_Flags.Phase_Orth_Cr(iph, i + 1, j + 1);
+        }
+    for (int i = 1; i <= Nat; ++i) {
+        const int a = offset + i;
+        std::string prefix;
+        int seq = 0;
+        const std::string label = Label_Of(a);
+        if (!Split_Group_Label(label, prefix, seq))
+            Stop_Group(" => Atom label " + label +
+                           ": a label is a prefix of one or two characters and a number",
+                       "  Atoms in a group must have the same label");
+        state.atom_group[a] = 0;
+        if (seq == 0) continue;
+        if (seq == 1) {
+            if (state.count + 1 > Max_Rigid_Groups)
+                Stop_Group("", "  Number of groups greater than maximum:  90");
+            const int gn = ++state.count;
+            Rigid_Group& g = state.groups[gn];
+            g = Rigid_Group{};
+            g.Prefix = prefix;
+            g.Phase = iph;
+            g.First_Atom = a;
+            float& p6 = Atom_Arrays.xl(a, rigid_slot::P6);
+            if (std::abs(Run_Controls.Cry) >= 2) p6 = std::abs(p6);
+            int opt = Nint(p6);
+            g.IPG = std::abs(Nint((p6 - opt) * 100.0));
+            if (opt == 0) {
+                opt = 1;
+                p6 = 1.0f;
+            }
+            g.Option = opt;
+            if (std::abs(opt) == 2) Setup_Satellite_Reference(g, gn, a, Nat, offset, first_group, F);
+            if (std::abs(opt) == 4) ++molecules;
+            g.Theta = Param(a, rigid_slot::Theta);
+            g.Phi = Param(a, rigid_slot::Phi);
+            // Groups that this set-up does not place turn by THETA and PHI alone; a molecule's
+            // rotation keeps its CHI, which its placement reads.
+            const int o = std::abs(opt);
+            g.Chi = o == 1 || o == 2 || o == 4 ? Param(a, rigid_slot::Chi) : 0.0;
+            Group_Matrices(g);
+            for (int k = 0; k < 3; ++k) g.Origin[k] = Param(a, rigid_slot::X0 + k);
+        }
+        if (state.count == first_group) {
+            Stop_Group(" => Atom " + label + " continues a group that its phase has not opened",
+                       "  Atoms in a group must have the same label");
+        }
+        const Rigid_Group& g = state.groups[state.count];
+        if (prefix != g.Prefix) {
+            Stop_Group(" =>PB : Atoms in a group must have the same label i.e, \"" + g.Prefix + "\"",
+                       "  Atoms in a group must have the same label");
+        }
+        state.atom_group[a] = state.count;
+        if (std::abs(g.Option) != 1 && std::abs(g.Option) != 2) continue;
+        const double c[3] = {Param(a, rigid_slot::Coord1), Param(a, rigid_slot::Coord2),
+                             Param(a, rigid_slot::Coord3)};
+        double l[3], dl[3][3], w[3];
+        Local_Vector(Atom_Arrays.Mag(a), c, l, dl);
+        for (int k = 0; k < 3; ++k) w[k] = g.Rot[k][0] * l[0] + g.Rot[k][1] * l[1] + g.Rot[k][2] * l[2];
+        for (int k = 0; k < 3; ++k)
+            Atom_Arrays.xl(a, atom_slot::X + k) =
+                static_cast<float>(g.Origin[k] + M[k][0] * w[0] + M[k][1] * w[1] + M[k][2] * w[2]);
+    }
+    if (iph + 1 <= NPHT + 1) state.before[iph + 1] = state.count;
+    return molecules;
 }
 
 }  // namespace engine

@@ -54,6 +54,10 @@ struct Rigid_Group {
     double T[6] = {}, L[6] = {}, S[9] = {};
     bool Is_TLS = false;
     int TLS_Slot = 0;  // first phase slot of the group's TLS block
+    // A satellite group (option 2): its main group, and the engine atoms of the main group that
+    // give its origin and, when Ref_Atom2 is not 0, its direction (Ref_Atom1 - Ref_Atom2).
+    int Ref_Group = 0, Ref_Atom1 = 0, Ref_Atom2 = 0;
+    double Ref_Pos1[3] = {0, 0, 0}, Ref_Pos2[3] = {0, 0, 0};
 };
 
 // The prefix and number of a group label; false (prefix and seq untouched) for a label whose
@@ -72,10 +76,21 @@ void Reset_Rigid_Groups();
 // tensors taken from the phase's parameters in pattern ipat; stops the run on a bad group.
 void Setup_Rigid_Groups(int ipat, int iph, int Nat, int offset);
 
+// The set-up of the searches' structure factor, without listings, TLS tensors, mass centres or
+// the .ort file: the groups of phase iph recognised, satellites resolved, and the atoms of
+// standard and satellite groups placed (those of groups given by positions and of TLS groups
+// keep their positions; molecules are only registered). The phase's number of molecules.
+int Setup_Satellite_Groups(int iph, int Nat, int offset);
+
 // Group g (1 .. Rigid_Group_Count()) and the group of an engine atom (0 for a free atom).
 const Rigid_Group& Group_Of_Number(int g);
 int Rigid_Group_Count();
 int Atom_Rigid_Group(int iat);
+
+// Places a group atom by its local vector l (before the group's rotation): its offset Rot l,
+// its position Origin + M Rot l written into slots 1-3, and no derivatives of l of its own
+// (a molecule's atoms follow from one another's internal coordinates).
+void Place_Group_Atom(int iat, const double l[3]);
 
 // The Cartesian U (11, 22, 33, 12, 13, 23) of an atom at offset r from its group's centre.
 std::array<double, 6> TLS_Displacement(const Rigid_Group& g, const double r[3]);

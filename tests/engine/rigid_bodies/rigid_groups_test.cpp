@@ -34,6 +34,8 @@ class Rigid_Job : public Structure_Job {
         Allocate_Refinement_Arrays();
         Reset_Rigid_Groups();
         Run_Controls.Current_Cycle = 1;
+        // No .ort file in the working directory from the job a run before left named.
+        Run_File_Names(0) = "";
     }
     // The phase of kind 4 in the cell, with the cell's matrices where the run set-up puts them.
     void Phase(std::string_view group, const Vec3& lengths, const Vec3& angles, bool anomalous) {
@@ -387,8 +389,10 @@ TEST_F(Rigid_Job, BadGroupsStopTheRun) {
              for (int k = 0; k < 91; ++k) Group_Origin("T1", "O", 2, 1.0f, a0, o, c, 0);
          },
          "Number of groups greater than maximum:  90"},
-        {"satellite", [&] { Group_Origin("T1", "O", 2, 2.0f, a0, o, c, 0); }, "Satellite groups"},
-        {"molecule", [&] { Group_Origin("T1", "O", 2, 4.0f, a0, o, c, 0); }, "Z-matrices"},
+        {"satellite", [&] { Group_Origin("T1", "O", 2, 2.0f, a0, o, c, 0); },
+         "Satellite group without ref. group"},
+        {"molecule", [&] { Group_Origin("T1", "O", 2, 4.0f, a0, o, c, 0); },
+         "A molecule given by a Z-matrix cannot be placed"},
     };
     for (const Case& k : cases) {
         SetUp();

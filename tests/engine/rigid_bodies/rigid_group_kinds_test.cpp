@@ -1,0 +1,638 @@
+// Satellite groups, groups given by positions and Z-matrix molecules of rigid-body phases: where
+// they put their atoms (hand calculations), every derivative against a central difference, the
+// molecules' listings and the engine's Z-matrix routines against each other, and the stops.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "engine/io/run_io.h"
+#include "engine/rigid_bodies/rigid_groups.h"
+#include "engine/rigid_bodies/rigid_molecules.h"
+#include "engine/structure/structure_test_support.h"
+#include "numerics/runtime_units.h"
+#include "support/console_files.h"
+
+namespace {
+
+using namespace engine;
+using namespace sf_test;
+
+constexpr double Pi = 3.141592653589793;
+const float Fe_a[4] = {11.77f, 7.36f, 3.52f, 2.30f}, Fe_b[4] = {4.76f, 0.31f, 15.35f, 76.88f};
+const float O_a[4] = {3.05f, 2.29f, 1.55f, 0.87f}, O_b[4] = {13.28f, 5.70f, 0.32f, 32.91f};
+
+class Kinds_Job : public Structure_Job {
+  protected:
+    void SetUp() override {
+        Structure_Job::SetUp();
+        Deallocate_Refinement_Arrays();
+        Dimensions = {1, 400, 40, 200, 8};
+        Allocate_Refinement_Arrays();
+        Reset_Rigid_Groups();
+        Run_Controls.Current_Cycle = 1;
+        // No .ort file from these structure factors, whatever job ran before.
+        Run_File_Names(0) = "";
+    }
+    void Phase(std::string_view group, const Vec3& lengths, const Vec3& angles) {
+        Set_Phase(1, group, lengths, angles, 4);
+        const auto& cell = Phase_Flags.Phase_Cell(1);
+        for (int i = 1; i <= 3; ++i)
+            for (int j = 1; j <= 3; ++j) {
+                Phase_Flags.Phase_Cr_Orth(1, i, j) = cell.Cr_Orth_cel(i, j);
+                Phase_Flags.Phase_Orth_Cr(1, i, j) = cell.Orth_Cr_cel(i, j);
+            }
+        Set_Xray_Species(1, "fe", Fe_a, Fe_b, 1.04f, -1.2f, 0.0f, 26.0f);
+        Set_Xray_Species(2, "o", O_a, O_b, 0.25f, 0.05f, 0.0f, 8.0f);
+        Pattern_Block.Jtyp(1, 1) = 0;
+    }
+    int refined = 0;
+    void Refine(int iat, int slot, float code) {
+        Atom_Arrays.xl_Number(iat, slot) = ++refined;
+        Atom_Arrays.xl_Code(iat, slot) = code;
+        Run_Controls.Num_Refined_Params = refined;
+    }
+};
+
+// A group's first atom: option p6, angles in degrees, origin and its internal coordinates.
+int First(std::string_view label, std::string_view typ, int species, float p6, const Vec3& angles,
+          const Vec3& origin, const Vec3& coords, int kind = 0) {
+    const int a = Add_Atom(1, label, typ, V(0, 0, 0), 0.6f, 1.0f, species);
+    auto& x = Atom_Arrays.xl;
+    x(a, rigid_slot::P6) = p6;
+    x(a, rigid_slot::Theta) = static_cast<float>(angles(1) * Pi / 180);
+    x(a, rigid_slot::Phi) = static_cast<float>(angles(2) * Pi / 180);
+    x(a, rigid_slot::Chi) = static_cast<float>(angles(3) * Pi / 180);
+    for (int k = 0; k < 3; ++k) {
+        x(a, rigid_slot::X0 + k) = origin(k + 1);
+        x(a, rigid_slot::Coord1 + k) = coords(k + 1);
+    }
+    Atom_Arrays.Mag(a) = kind;
+    return a;
+}
+
+int Member(std::string_view label, std::string_view typ, int species, const Vec3& coords, int kind = 0) {
+    const int a = Add_Atom(1, label, typ, V(0, 0, 0), 0.8f, 0.9f, species);
+    for (int k = 0; k < 3; ++k) Atom_Arrays.xl(a, rigid_slot::Coord1 + k) = coords(k + 1);
+    Atom_Arrays.Mag(a) = kind;
+    return a;
+}
+
+// A Z-matrix atom: references, distance, bond angle and torsion in degrees.
+int Zatom(std::string_view label, std::string_view typ, int species, int n1, int n2, int n3, float d,
+          float angle, float torsion) {
+    const int a = Add_Atom(1, label, typ, V(0, 0, 0), 0.7f, 1.0f, species);
+    auto& x = Atom_Arrays.xl;
+    x(a, rigid_slot::P6) = static_cast<float>(n1);
+    x(a, rigid_slot::Theta) = static_cast<float>(n2);
+    x(a, rigid_slot::Phi) = static_cast<float>(n3);
+    x(a, rigid_slot::Coord1) = d;
+    x(a, rigid_slot::Coord2) = static_cast<float>(angle * Pi / 180);
+    x(a, rigid_slot::Coord3) = static_cast<float>(torsion * Pi / 180);
+    return a;
+}
+
+float Rigid(const Vec3& h) {
+    float r = 0.0f;
+    Apply_Rigid_Groups(1, 1, 1, Phase_Flags.Nsym(1), Phase_Flags.Nat(1), 0, Phase_Flags.Cen(1), h,
+                       S2_Of(1, h), r);
+    return r;
+}
+
+// The Cartesian position of an atom in the phase cell.
+std::array<double, 3> Cart(int iat) {
+    std::array<double, 3> c{};
+    for (int i = 0; i < 3; ++i)
+        for (int k = 0; k < 3; ++k) c[i] += Phase_Flags.Phase_Cr_Orth(1, i + 1, k + 1) * Atom_Arrays.xl(iat, k + 1);
+    return c;
+}
+double Distance(int a, int b) {
+    const auto p = Cart(a), q = Cart(b);
+    return std::hypot(p[0] - q[0], p[1] - q[1], p[2] - q[2]);
+}
+
+// A four-atom molecule: PHI = THETA = CHI = 0 puts its frame on the Cartesian axes, atom 1 at the
+// centre, atom 2 at (1.5, 0, 0), atom 3 at 1.4 (cos 109.5, sin 109.5, 0) from atom 1; atom 4 at
+// 1.3 from atom 1 at 100 degrees from atom 2, and torsions of +60 and -60 put it on opposite
+// sides of the plane of atoms 1-3 (z = +-1.3 sin 100 sin 60).
+TEST_F(Kinds_Job, MoleculeAtomsStandWhereTheirZmatrixPutsThem) {
+    for (float torsion : {60.0f, -60.0f}) {
+        SetUp();
+        Phase("P 21 21 21", V(7, 8, 9), V(90, 90, 90));
+        const Vec3 centre = V(0.21f, 0.33f, 0.47f);
+        const int a1 = First("M1", "FE", 1, 4.0f, V(0, 0, 0), centre, V(0.7f, 0.2f, 0.3f));
+        const int a2 = Zatom("M2", "O", 2, 1, 0, 0, 1.5f, 0, 0);
+        const int a3 = Zatom("M3", "O", 2, 1, 2, 0, 1.4f, 109.5f, 0);
+        const int a4 = Zatom("M4", "O", 2, 1, 2, 3, 1.3f, 100.0f, torsion);
+        Rigid(V(1, 2, 3));
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(Atom_Arrays.xl(a1, k + 1), centre(k + 1), 1e-6);
+        const double cell[3] = {7, 8, 9};
+        const double t = 109.5 * Pi / 180, u = 100 * Pi / 180, w = torsion * Pi / 180;
+        const double want[3][3] = {{1.5, 0, 0},
+                                   {1.4 * std::cos(t), 1.4 * std::sin(t), 0},
+                                   {1.3 * std::cos(u), 0, 1.3 * std::sin(u) * std::sin(w)}};
+        const int atoms[3] = {a2, a3, a4};
+        for (int m = 0; m < 3; ++m)
+            for (int k = 0; k < 3; ++k) {
+                if (m == 2 && k == 1) continue;  // y of atom 4 follows from the other two
+                EXPECT_NEAR(Atom_Arrays.xl(atoms[m], k + 1), centre(k + 1) + want[m][k] / cell[k], 1e-5)
+                    << "atom " << m + 2 << " axis " << k;
+            }
+        EXPECT_NEAR(Distance(a4, a1), 1.3, 1e-5);
+        EXPECT_NEAR(Distance(a2, a1), 1.5, 1e-5);
+        EXPECT_EQ(Engine_Molecule(1).Name, "RGB_M");
+    }
+}
+
+// A satellite whose second reference atom is 0 takes its main group's THETA and PHI, stands on
+// reference atom 1, and writes that origin into X0-Z0; with a second reference atom its z axis
+// lies along the bond from atom 2 to atom 1.
+TEST_F(Kinds_Job, SatelliteStandsOnItsReferenceAtom) {
+    Phase("P 1 21/c 1", V(5, 6, 7), V(90, 100, 90));
+    First("A1", "FE", 1, 1.0f, V(40, 30, 20), V(0.2f, 0.3f, 0.4f), V(0, 0, 0));
+    const int r1 = Member("A2", "O", 2, V(1.5f, 1.1f, 0.6f));
+    const int r2 = Member("A3", "O", 2, V(1.4f, 2.2f, -1.3f));
+    // P6 2.01: main group 1; P16 2.00: reference atom 2 alone.
+    const int s1 = First("B1", "O", 2, 2.01f, V(0, 0, 10), V(0, 0, 0), V(1.2f, 0.0f, 0.0f));
+    Atom_Arrays.xl(s1, rigid_slot::P16) = 2.0f;
+    const int t1 = First("C1", "O", 2, 2.01f, V(0, 0, 0), V(0, 0, 0), V(1.1f, 0.0f, 0.0f));
+    Atom_Arrays.xl(t1, rigid_slot::P16) = 2.03f;
+    Rigid(V(1, 2, 3));
+    EXPECT_FLOAT_EQ(Atom_Arrays.xl(s1, rigid_slot::Theta), Atom_Arrays.xl(1, rigid_slot::Theta));
+    EXPECT_FLOAT_EQ(Atom_Arrays.xl(s1, rigid_slot::Phi), Atom_Arrays.xl(1, rigid_slot::Phi));
+    for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(Atom_Arrays.xl(s1, rigid_slot::X0 + k), Atom_Arrays.xl(r1, k + 1));
+    EXPECT_NEAR(Distance(s1, r1), 1.2, 1e-5);
+    EXPECT_EQ(Group_Of_Number(2).Ref_Group, 1);
+    EXPECT_EQ(Group_Of_Number(3).Ref_Atom2, 3);
+    // theta = 0 puts the atom on the z axis: along the bond r2 -> r1, 1.1 beyond r1.
+    const auto p1 = Cart(r1), p2 = Cart(r2), q = Cart(t1);
+    const double b = Distance(r1, r2);
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(q[k], p1[k] + 1.1 * (p1[k] - p2[k]) / b, 1e-5);
+    // Reference atom 2 equal to atom 1: a bond of zero length, both angles 0.
+    Atom_Arrays.xl(t1, rigid_slot::P16) = 2.02f;
+    Run_Controls.Current_Cycle += 1;
+    EXPECT_TRUE(std::isfinite(Rigid(V(1, 2, 3))));
+    EXPECT_EQ(Atom_Arrays.xl(t1, rigid_slot::Theta), 0.0f);
+    EXPECT_EQ(Atom_Arrays.xl(t1, rigid_slot::Phi), 0.0f);
+}
+
+// A group given by positions keeps its atoms where they are, and from then on is a standard
+// group (P6 1) whose angles and internal coordinates put them back there.
+TEST_F(Kinds_Job, GroupGivenByPositionsKeepsItsAtoms) {
+    Phase("P 1 21/c 1", V(5, 6, 7), V(90, 100, 90));
+    const Vec3 x1 = V(0.31f, 0.12f, 0.27f), x2 = V(0.45f, 0.18f, 0.22f), x3 = V(0.36f, 0.29f, 0.11f);
+    const int a1 = First("P1", "FE", 1, 3.0f, V(0, 0, 0), V(0.25f, 0.2f, 0.3f), V(0.4f, 0.05f, 0.2f));
+    const int a2 = Member("P2", "O", 2, V(0, 0, 0), 1);
+    const int a3 = Member("P3", "O", 2, V(0, 0, 0), 2);
+    const int atoms[3] = {a1, a2, a3};
+    const Vec3 want[3] = {x1, x2, x3};
+    for (int m = 0; m < 3; ++m)
+        for (int k = 0; k < 3; ++k) Atom_Arrays.xl(atoms[m], k + 1) = want[m](k + 1);
+    for (int cycle = 1; cycle <= 2; ++cycle) {
+        Run_Controls.Current_Cycle = cycle;
+        Rigid(V(1, 2, 3));
+        for (int m = 0; m < 3; ++m)
+            for (int k = 0; k < 3; ++k) EXPECT_NEAR(Atom_Arrays.xl(atoms[m], k + 1), want[m](k + 1), 2e-6);
+        EXPECT_EQ(Atom_Arrays.xl(a1, rigid_slot::P6), 1.0f);
+    }
+}
+
+// Every derivative of satellites (with and without a second reference atom), a group given by
+// positions and a Z-matrix molecule equals a central difference, on an orthorhombic and a
+// monoclinic cell with f'' = 0.
+class Kinds_Derivatives : public Kinds_Job, public ::testing::WithParamInterface<int> {};
+
+TEST_P(Kinds_Derivatives, EqualCentralDifferences) {
+    if (GetParam() == 0) Phase("P 21 21 21", V(7.1f, 8.3f, 9.2f), V(90, 90, 90));
+    else Phase("P 1 21/c 1", V(5.0f, 6.0f, 7.0f), V(90, 100, 90));
+    struct Slot {
+        int iat, slot;
+        const char* name;
+    };
+    std::vector<Slot> slots;
+    const int f = Add_Atom(1, "Fe", "FE", V(0.13f, 0.27f, 0.41f), 0.5f, 1.0f, 1);
+    const int a1 = First("A1", "FE", 1, 1.0f, V(40, 30, 20), V(0.2f, 0.3f, 0.4f), V(0.3f, 0.4f, 0.5f));
+    const int a2 = Member("A2", "O", 2, V(1.5f, 1.1f, 0.6f));
+    const int a3 = Member("A3", "O", 2, V(1.4f, 2.2f, -1.3f));
+    const int s1 = First("B1", "O", 2, 2.01f, V(0, 0, 25), V(0, 0, 0), V(1.2f, 0.9f, 0.4f));
+    Atom_Arrays.xl(s1, rigid_slot::P16) = static_cast<float>(a2);
+    const int s2 = Member("B2", "O", 2, V(1.3f, 1.9f, 2.0f));
+    const int t1 = First("C1", "O", 2, 2.01f, V(0, 0, 15), V(0, 0, 0), V(1.1f, 0.7f, 0.2f));
+    Atom_Arrays.xl(t1, rigid_slot::P16) = a3 + 0.01f * f;
+    const int t2 = Member("C2", "FE", 1, V(1.0f, 2.0f, -0.5f), 1);
+    const int m1 = First("M1", "FE", 1, 4.0f, V(30, 50, 70), V(0.6f, 0.1f, 0.7f), V(0, 0, 0));
+    const int m2 = Zatom("M2", "O", 2, 1, 0, 0, 1.5f, 0, 0);
+    const int m3 = Zatom("M3", "O", 2, 2, 1, 0, 1.4f, 105.0f, 0);
+    const int m4 = Zatom("M4", "O", 2, 3, 2, 1, 1.3f, 110.0f, 55.0f);
+    const int m5 = Zatom("M5", "FE", 1, 1, 2, 4, 1.6f, 95.0f, -70.0f);
+    for (int s = 1; s <= 3; ++s) slots.push_back({f, s, "free"});
+    for (int s : {rigid_slot::X0, rigid_slot::Y0, rigid_slot::Z0, rigid_slot::Theta, rigid_slot::Phi,
+                  rigid_slot::Chi})
+        slots.push_back({a1, s, "main group"});
+    for (int a : {a2, a3})
+        for (int s = rigid_slot::Coord1; s <= rigid_slot::Coord3; ++s) slots.push_back({a, s, "main internal"});
+    for (int a : {s1, s2, t1, t2})
+        for (int s = rigid_slot::Coord1; s <= rigid_slot::Coord3; ++s) slots.push_back({a, s, "satellite internal"});
+    slots.push_back({s1, rigid_slot::Chi, "satellite angle"});
+    slots.push_back({t1, rigid_slot::Chi, "satellite angle"});
+    for (int s : {rigid_slot::X0, rigid_slot::Y0, rigid_slot::Z0, rigid_slot::Theta, rigid_slot::Phi,
+                  rigid_slot::Chi})
+        slots.push_back({m1, s, "molecule"});
+    for (int a : {m2, m3, m4, m5})
+        for (int s = rigid_slot::Coord1; s <= rigid_slot::Coord3; ++s) {
+            if ((a == m2 && s != rigid_slot::Coord1) || (a == m3 && s == rigid_slot::Coord3)) continue;
+            slots.push_back({a, s, "molecule internal"});
+        }
+    slots.push_back({m4, atom_slot::Biso, "molecule B"});
+    for (const Slot& s : slots) Refine(s.iat, s.slot, (s.slot % 2) ? 1.0f : -1.0f);
+
+    for (const Vec3& h : {V(1, 2, 3), V(-2, 1, 4)}) {
+        for (int k = 1; k <= refined; ++k) Parameter_Arrays.DERIV(k) = 0.0f;
+        Run_Controls.Current_Cycle += 1;
+        Rigid(h);
+        std::vector<double> d(refined + 1);
+        double scale = 0;
+        for (int k = 1; k <= refined; ++k) {
+            d[k] = Parameter_Arrays.DERIV(k);
+            scale = std::max(scale, std::fabs(d[k]));
+        }
+        // Every value from a fresh set-up, so that what the set-up derives follows the step.
+        const auto value = [&] {
+            Run_Controls.Current_Cycle += 1;
+            return double(Rigid(h));
+        };
+        for (std::size_t i = 0; i < slots.size(); ++i) {
+            const Slot& s = slots[i];
+            const double sign = Atom_Arrays.xl_Code(s.iat, s.slot) < 0 ? -1.0 : 1.0;
+            const double fd = sign * Slot_Difference(s.iat, s.slot, s.slot <= 3 ? 1e-3f : 4e-3f, value);
+            EXPECT_NEAR(d[i + 1], fd, 1e-3 * std::fabs(fd) + 1e-5 * scale)
+                << s.name << " atom " << s.iat << " slot " << s.slot;
+        }
+    }
+}
+INSTANTIATE_TEST_SUITE_P(Cells, Kinds_Derivatives, ::testing::Values(0, 1));
+
+// The molecules are listed three times in the first cycle (Z-matrix, Cartesian, fractional; the
+// geometrical centre only in the last two) and not after.
+TEST_F(Kinds_Job, MoleculesAreListedInTheFirstCycleOnly) {
+    console_test::Scratch_Directory scratch;
+    namespace rt = quarnel::runtime;
+    ASSERT_EQ(rt::Open_Unit(7, "job.out", {rt::File_Status::Replace, rt::File_Action::Write}), 0);
+    Phase("P 1", V(5, 6, 7), V(90, 90, 90));
+    First("C1", "C", 2, 4.0f, V(0, 0, 0), V(0.5f, 0.5f, 0.5f), V(0, 0, 0));
+    Zatom("C2", "C", 2, 1, 0, 0, 1.5f, 0, 0);
+    Zatom("C3", "ZE", 2, 1, 2, 0, 1.5f, 90.0f, 0);
+    Rigid(V(1, 0, 0));
+    Run_Controls.Current_Cycle = 2;
+    Rigid(V(1, 0, 0));
+    rt::Close_Unit(7);
+    const std::vector<std::string> lines = console_test::File_Lines("job.out");
+    int names = 0, centres = 0;
+    for (const std::string& l : lines) {
+        names += l == " =>  MOLECULE of name :  RGB_C";
+        centres += l.rfind("  => Geometrical centre of molecule ( RGB_C ):", 0) == 0;
+    }
+    EXPECT_EQ(names, 3);
+    EXPECT_EQ(centres, 2);
+    // The Z-matrix form, atom 3 (species ZE), and the fractional centre: the ZE atom is left out
+    // of the sum but counted in the divisor, (0.5 + 0.5 + 0.3) / 3 = 0.43333 along x.
+    const std::string row3 = std::string(28, ' ') + "C3      ZE       1.50000    90.00000     0.00000   1   2   0     0.70000     1.00000";
+    EXPECT_NE(std::find(lines.begin(), lines.end(), row3), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "  => Geometrical centre of molecule ( RGB_C ):   0.43333   0.33333   0.33333"),
+              lines.end());
+}
+
+// Cartesian_to_Zmatrix undoes the placement: a molecule placed from its Z-matrix and turned gives
+// back its distances, angles and torsions, and Centre and the orientation put atom 1 where it
+// stood; Connectivity bonds what lies within the bounds, never two atoms labelled H.
+TEST(Engine_Zmatrix, CartesianToZmatrixUndoesThePlacement) {
+    Engine_Molecule_Record m;
+    Setup_Engine_Molecule(m, 5);
+    const double z[5][3] = {{0, 0, 0}, {1.5, 0, 0}, {1.4, 109.5, 0}, {1.3, 110, 60}, {1.2, 100, -150}};
+    const int conn[5][3] = {{0, 0, 0}, {1, 0, 0}, {1, 2, 0}, {1, 2, 3}, {2, 1, 3}};
+    for (int j = 0; j < 5; ++j) {
+        m.Atom_Labels[j] = "A" + std::to_string(j + 1);
+        for (int k = 0; k < 3; ++k) m.Atom_Coords[j][k] = z[j][k], m.Atom_Conn[j][k] = conn[j][k];
+    }
+    ASSERT_TRUE(Engine_Zmatrix_to_Cartesian(m));
+    // Turn the Cartesian molecule by a rotation and shift it; the orientation E takes it back.
+    const double c = std::cos(0.7), s = std::sin(0.7);
+    const double R[3][3] = {{c, -s, 0}, {s, c, 0}, {0, 0, 1}};
+    for (auto& p : m.Atom_Coords) {
+        std::array<double, 3> q{};
+        for (int i = 0; i < 3; ++i) q[i] = R[i][0] * p[0] + R[i][1] * p[1] + R[i][2] * p[2] + 0.3 * (i + 1);
+        p = q;
+    }
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) m.Euler_Matrix[i][j] = R[j][i];  // R'
+    quarnel::Cell_Type cell;
+    quarnel::Setup_Cell_Metrics(V(5, 6, 7), V(90, 90, 90), cell);
+    m.Connectivity_Set = true;
+    ASSERT_TRUE(Cartesian_to_Zmatrix(m, cell)) << Engine_Molecule_Error_Text;
+    EXPECT_EQ(m.Coordinate_Type, 'Z');
+    for (int j = 1; j < 5; ++j)
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(m.Atom_Coords[j][k], z[j][k], 1e-4) << j << " " << k;
+    // Atom 1 stood at R' (0.3, 0.6, 0.9) in the old frame: Centre moved by that over the cell.
+    const double back[3] = {R[0][0] * 0.3 + R[1][0] * 0.6 + R[2][0] * 0.9,
+                            R[0][1] * 0.3 + R[1][1] * 0.6 + R[2][1] * 0.9, 0.9};
+    const double lengths[3] = {5, 6, 7};
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(m.Centre[k], back[k] / lengths[k], 1e-5);
+
+    // Connectivity: a chain H-C-H with two atoms labelled H closer than dmax.
+    Engine_Molecule_Record h;
+    Setup_Engine_Molecule(h, 4);
+    const double p[4][3] = {{0, 0, 0}, {1.1, 0, 0}, {-0.4, 1.0, 0}, {0.6, 2.4, 0}};
+    const char* labels[4] = {"C", "H", "H", "O"};
+    for (int j = 0; j < 4; ++j) {
+        h.Atom_Labels[j] = labels[j];
+        for (int k = 0; k < 3; ++k) h.Atom_Coords[j][k] = p[j][k];
+    }
+    Connectivity(h, 0.6f, 2.0f);
+    EXPECT_EQ(h.Atom_Conn[1], (std::array<int, 3>{1, 0, 0}));
+    EXPECT_EQ(h.Atom_Conn[2], (std::array<int, 3>{1, 2, 0}));  // H-H not bonded: N2 by the rule
+    // O is 1.72 from atom 3, 2.47 from atom 1 and 2.45 from atom 2: bonded to 3 only.
+    EXPECT_EQ(h.Atom_Conn[3][0], 3);
+}
+
+// Bad molecules and satellites stop the run with a message, never a number that is not finite.
+TEST_F(Kinds_Job, BadMoleculesAndSatellitesStopTheRun) {
+    struct Case {
+        const char* name;
+        std::function<void()> atoms;
+        const char* stop;
+    };
+    const Vec3 a0 = V(0, 0, 0), o = V(0.1f, 0.2f, 0.3f), c = V(1, 0.5f, 0.5f);
+    const std::vector<Case> cases = {
+        {"two atoms",
+         [&] {
+             First("M1", "O", 2, 4.0f, a0, o, c);
+             Zatom("M2", "O", 2, 1, 0, 0, 1.5f, 0, 0);
+         },
+         "A molecule given by a Z-matrix cannot be placed"},
+        {"later reference",
+         [&] {
+             First("M1", "O", 2, 4.0f, a0, o, c);
+             Zatom("M2", "O", 2, 1, 0, 0, 1.5f, 0, 0);
+             Zatom("M3", "O", 2, 1, 2, 0, 1.5f, 100, 0);
+             Zatom("M4", "O", 2, 1, 2, 5, 1.5f, 100, 0);
+         },
+         "A molecule given by a Z-matrix cannot be placed"},
+        {"coincident",
+         [&] {
+             First("M1", "O", 2, 4.0f, a0, o, c);
+             Zatom("M2", "O", 2, 1, 0, 0, 0.0f, 0, 0);
+             Zatom("M3", "O", 2, 1, 2, 0, 1.5f, 100, 0);
+             Zatom("M4", "O", 2, 1, 2, 3, 1.5f, 100, 0);
+         },
+         "A molecule given by a Z-matrix cannot be placed"},
+        {"satellite first",
+         [&] {
+             const int s = First("S1", "O", 2, 2.02f, a0, o, c);
+             Atom_Arrays.xl(s, rigid_slot::P16) = 2.0f;
+             First("T1", "O", 2, 1.0f, a0, o, c);
+         },
+         "Put Main Group before its satellites"},
+        {"no main group",
+         [&] {
+             First("T1", "O", 2, 1.0f, a0, o, c);
+             const int s = First("S1", "O", 2, 2.01f, a0, o, c);
+             Atom_Arrays.xl(s, rigid_slot::P16) = 7.0f;
+         },
+         "Satellite group without ref. group"},
+        {"positions on a line",
+         [&] {
+             const int p = First("P1", "O", 2, 3.0f, a0, o, o);
+             for (int k = 0; k < 3; ++k) Atom_Arrays.xl(p, k + 1) = o(k + 1);
+         },
+         "cannot be formed"},
+    };
+    for (const Case& k : cases) {
+        SetUp();
+        Phase("P 1", V(5, 6, 7), V(90, 100, 90));
+        k.atoms();
+        try {
+            Rigid(V(1, 2, 3));
+            ADD_FAILURE() << k.name << ": no stop";
+        } catch (const Run_Stop& e) {
+            EXPECT_NE(std::string(e.what()).find(k.stop), std::string::npos) << k.name << ": " << e.what();
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The searches' set-up places standard and satellite groups where the refinement's set-up puts
+// them, leaves TLS groups and groups given by positions where they stand, registers molecules
+// (its result) and makes P6 positive when |Cry| is 2 or more.
+TEST_F(Kinds_Job, SilentSetUpPlacesStandardAndSatelliteGroupsOnly) {
+    Phase("P 1 21/c 1", V(5, 6, 7), V(90, 100, 90));
+    First("A1", "FE", 1, -1.0f, V(40, 30, 20), V(0.2f, 0.3f, 0.4f), V(0.3f, 0.4f, 0.5f));
+    const int a2 = Member("A2", "O", 2, V(1.5f, 1.1f, 0.6f));
+    const int s1 = First("B1", "O", 2, 2.01f, V(0, 0, 25), V(0, 0, 0), V(1.2f, 0.9f, 0.4f));
+    Atom_Arrays.xl(s1, rigid_slot::P16) = static_cast<float>(a2);
+    const int s2 = Member("B2", "O", 2, V(1.3f, 1.9f, 2.0f), 2);
+    const int t1 = First("T1", "O", 2, 5.0f, V(10, 20, 30), V(0.5f, 0.5f, 0.5f), V(1.0f, 0.5f, 0.5f));
+    const int p1 = First("P1", "O", 2, 3.0f, V(0, 0, 0), V(0.25f, 0.2f, 0.3f), V(0.4f, 0.05f, 0.2f));
+    First("M1", "C", 2, 4.0f, V(0, 0, 0), V(0.5f, 0.5f, 0.5f), V(0, 0, 0));
+    Zatom("M2", "C", 2, 1, 0, 0, 1.5f, 0, 0);
+    Zatom("M3", "C", 2, 1, 2, 0, 1.5f, 100.0f, 0);
+    for (int a : {t1, p1})
+        for (int k = 1; k <= 3; ++k) Atom_Arrays.xl(a, k) = 0.1f * k;
+    Run_Controls.Cry = 2;
+    const int nat = Phase_Flags.Nat(1);
+    EXPECT_EQ(Setup_Satellite_Groups(1, nat, 0), 1);
+    EXPECT_EQ(Atom_Arrays.xl(1, rigid_slot::P6), 1.0f);
+    EXPECT_EQ(Atom_Arrays.xl(p1, rigid_slot::P6), 3.0f);
+    for (int a : {t1, p1})
+        for (int k = 1; k <= 3; ++k) EXPECT_FLOAT_EQ(Atom_Arrays.xl(a, k), 0.1f * k);
+    std::vector<float> silent;
+    for (int a : {1, a2, s1, s2})
+        for (int k = 1; k <= 3; ++k) silent.push_back(Atom_Arrays.xl(a, k));
+    Run_Controls.Cry = 0;
+    Setup_Rigid_Groups(1, 1, nat, 0);
+    std::size_t n = 0;
+    for (int a : {1, a2, s1, s2})
+        for (int k = 1; k <= 3; ++k) EXPECT_NEAR(Atom_Arrays.xl(a, k), silent[n++], 1e-6) << a << " " << k;
+}
+
+}  // namespace
+
+namespace {
+
+const float TLS_Values[21] = {0.010f, 0.012f, 0.008f, 0.001f, -0.002f, 0.0015f, 0.002f,
+                              0.003f, 0.0025f, 0.0005f, -0.0004f, 0.0003f, 0.001f, 0.0f,
+                              -0.002f, 0.003f, 0.0012f, -0.001f, 0.001f, 0.0008f, -0.0006f};
+
+// An atom hung as a satellite on a TLS group gets the displacement of the main group's atom at
+// the same place: a main group of P and O with an X atom 1.3 beyond O as its third member gives
+// the F^2 of the same group with X as a satellite on O (centre at the origin).
+TEST_F(Kinds_Job, SatelliteOfATLSGroupTakesItsTensors) {
+    const auto value = [&](bool satellite) {
+        SetUp();
+        Phase("P 1 21/c 1", V(5, 6, 7), V(90, 100, 90));
+        First("T1", "FE", 1, 5.0f, V(30, 50, 20), V(0.2f, 0.3f, 0.4f), V(0, 0, 0));
+        Member("T2", "O", 2, V(1.5f, 0.0f, 0.0f));
+        if (satellite) {
+            First("S1", "O", 2, 2.01f, V(0, 0, 0), V(0, 0, 0), V(1.3f, 0.0f, 0.0f));
+            Atom_Arrays.xl(3, rigid_slot::P16) = 2.0f;
+        } else {
+            Member("T3", "O", 2, V(2.8f, 0.0f, 0.0f));
+        }
+        for (int a = 1; a <= 3; ++a) Atom_Arrays.xl(a, atom_slot::Biso) = 0.0f, Atom_Arrays.xl(a, atom_slot::Occ) = 1.0f;
+        for (int k = 0; k < 21; ++k) Phase_Pattern_Params.Phase_Param_Values(1, First_TLS_Slot + k, 1) = TLS_Values[k];
+        Run_File_Names(0) = "abc";
+        const double f2 = Rigid(V(2, -1, 3));
+        Run_File_Names(0) = "";
+        return f2;
+    };
+    console_test::Scratch_Directory scratch;
+    const double plain = value(false);
+    const std::vector<std::string> ort = console_test::File_Lines("abc1.ort");
+    const double hung = value(true);
+    EXPECT_NEAR(hung, plain, 1e-5 * plain);
+    // The .ort file lists the satellite atom with the same position and displacement.
+    ASSERT_EQ(ort.size(), 6u);
+    EXPECT_EQ(console_test::File_Lines("abc1.ort"), ort);
+    // Without the TLS displacement the value differs: the tensors matter here.
+    EXPECT_GT(std::fabs(plain - [&] {
+                  SetUp();
+                  Phase("P 1 21/c 1", V(5, 6, 7), V(90, 100, 90));
+                  First("T1", "FE", 1, 1.0f, V(30, 50, 20), V(0.2f, 0.3f, 0.4f), V(0, 0, 0));
+                  Member("T2", "O", 2, V(1.5f, 0.0f, 0.0f));
+                  Member("T3", "O", 2, V(2.8f, 0.0f, 0.0f));
+                  for (int a = 1; a <= 3; ++a)
+                      Atom_Arrays.xl(a, atom_slot::Biso) = 0.0f, Atom_Arrays.xl(a, atom_slot::Occ) = 1.0f;
+                  return double(Rigid(V(2, -1, 3)));
+              }()),
+              1e-3 * plain);
+}
+
+// Every derivative of a TLS group with its mass centre and two satellites on it (one along the
+// main group's axes, one along a bond) against central differences, on both cells.
+class TLS_Satellite_Derivatives : public Kinds_Job, public ::testing::WithParamInterface<int> {};
+
+TEST_P(TLS_Satellite_Derivatives, EqualCentralDifferences) {
+    if (GetParam() == 0) Phase("P 21 21 21", V(7.1f, 8.3f, 9.2f), V(90, 90, 90));
+    else Phase("P 1 21/c 1", V(5.0f, 6.0f, 7.0f), V(90, 100, 90));
+    const int t1 = First("T1", "FE", 1, 5.01f, V(20, 70, 40), V(0.6f, 0.1f, 0.7f), V(0.5f, 0.9f, 0.4f));
+    const int t2 = Member("T2", "O", 2, V(1.5f, 1.0f, 2.1f));
+    const int t3 = Member("T3", "O", 2, V(1.4f, 2.0f, -0.8f));
+    const int s1 = First("S1", "O", 2, 2.01f, V(0, 0, 25), V(0, 0, 0), V(1.2f, 0.9f, 0.4f));
+    Atom_Arrays.xl(s1, rigid_slot::P16) = static_cast<float>(t2);
+    const int s2 = Member("S2", "FE", 1, V(1.3f, 1.9f, 2.0f));
+    const int u1 = First("U1", "O", 2, 2.01f, V(0, 0, 15), V(0, 0, 0), V(1.1f, 0.7f, 0.2f));
+    Atom_Arrays.xl(u1, rigid_slot::P16) = t3 + 0.01f * t1;
+    for (int a : {t1, t2, t3, s1, s2, u1}) Atom_Arrays.xl(a, atom_slot::Biso) = 0.0f;
+    auto& v = Phase_Pattern_Params.Phase_Param_Values;
+    for (int k = 0; k < 21; ++k) v(1, First_TLS_Slot + k, 1) = TLS_Values[k];
+    struct Slot {
+        int iat, slot;
+    };
+    std::vector<Slot> slots;
+    for (int s : {rigid_slot::X0, rigid_slot::Y0, rigid_slot::Z0, rigid_slot::Theta, rigid_slot::Phi,
+                  rigid_slot::Chi})
+        slots.push_back({t1, s});
+    for (int a : {t1, t2, t3, s1, s2, u1})
+        for (int s = rigid_slot::Coord1; s <= rigid_slot::Coord3; ++s) slots.push_back({a, s});
+    slots.push_back({s1, rigid_slot::Chi});
+    slots.push_back({u1, rigid_slot::Chi});
+    for (const Slot& s : slots) Refine(s.iat, s.slot, (s.slot % 2) ? 1.0f : -1.0f);
+    const int first_tls = refined + 1;
+    for (int k = 0; k < 21; ++k) {
+        Phase_Pattern_Params.Phase_Param_Numbers(1, First_TLS_Slot + k, 1) = ++refined;
+        Phase_Pattern_Params.Phase_Param_Codes(1, First_TLS_Slot + k, 1) = 1.0f;
+    }
+    Run_Controls.Num_Refined_Params = refined;
+    for (const Vec3& h : {V(1, 2, 3), V(-2, 1, 4)}) {
+        for (int k = 1; k <= refined; ++k) Parameter_Arrays.DERIV(k) = 0.0f;
+        Run_Controls.Current_Cycle += 1;
+        Rigid(h);
+        std::vector<double> d(refined + 1);
+        double scale = 0;
+        for (int k = 1; k <= refined; ++k) {
+            d[k] = Parameter_Arrays.DERIV(k);
+            scale = std::max(scale, std::fabs(d[k]));
+        }
+        const auto value = [&] {
+            Run_Controls.Current_Cycle += 1;
+            return double(Rigid(h));
+        };
+        for (std::size_t i = 0; i < slots.size(); ++i) {
+            const Slot& s = slots[i];
+            const double sign = Atom_Arrays.xl_Code(s.iat, s.slot) < 0 ? -1.0 : 1.0;
+            const double fd = sign * Slot_Difference(s.iat, s.slot, 4e-3f, value);
+            EXPECT_NEAR(d[i + 1], fd, 1e-3 * std::fabs(fd) + 1e-5 * scale) << "atom " << s.iat << " slot " << s.slot;
+        }
+        for (int k = 0; k < 21; ++k) {
+            if (k == 13) continue;  // S22 follows from S11 and S33
+            float& x = v(1, First_TLS_Slot + k, 1);
+            const float keep = x;
+            const auto central = [&](float step) {
+                x = keep + step;
+                const double up = value();
+                x = keep - step;
+                const double down = value();
+                return (up - down) / (2.0 * step);
+            };
+            const double fd = (4.0 * central(1e-3f) - central(2e-3f)) / 3.0;
+            x = keep;
+            EXPECT_NEAR(d[first_tls + k], fd, 2e-3 * std::fabs(fd) + 1e-5 * scale) << "TLS parameter " << k + 1;
+        }
+    }
+}
+INSTANTIATE_TEST_SUITE_P(Cells, TLS_Satellite_Derivatives, ::testing::Values(0, 1));
+
+}  // namespace
+
+namespace {
+
+// Connectivity's rules as a table: atoms all farther apart than dmax hang on atoms 1 and 2 (N3
+// the lowest other atom), distances equal to the bounds bond, two atoms labelled H never bond
+// but H1 and H2 do; and a stored connectivity is used as it is, a zero reference of atom 4
+// refused with the atom named and the record left as it was.
+TEST(Engine_Zmatrix, ConnectivityRulesAndRefusals) {
+    const auto molecule = [](std::vector<std::array<double, 3>> p, std::vector<std::string> labels) {
+        Engine_Molecule_Record m;
+        Setup_Engine_Molecule(m, static_cast<int>(p.size()));
+        for (std::size_t j = 0; j < p.size(); ++j) m.Atom_Coords[j] = p[j], m.Atom_Labels[j] = labels[j];
+        m.Coordinate_Type = 'C';
+        return m;
+    };
+    Engine_Molecule_Record far = molecule({{0, 0, 0}, {4, 0, 0}, {0, 4, 0}, {0, 0, 4}, {4, 4, 4}},
+                                          {"A", "B", "C", "D", "E"});
+    Connectivity(far, 0.6f, 3.0f);
+    EXPECT_EQ(far.Atom_Conn[2], (std::array<int, 3>{1, 2, 0}));
+    EXPECT_EQ(far.Atom_Conn[3], (std::array<int, 3>{1, 2, 3}));
+    EXPECT_EQ(far.Atom_Conn[4], (std::array<int, 3>{1, 2, 3}));
+    // Bounds included: atom 2 at exactly dmin of atom 1 bonds to it, atom 3 at exactly dmax of
+    // atom 2 (and farther from atom 1) bonds to atom 2.
+    Engine_Molecule_Record edge = molecule({{0, 0, 0}, {1, 0, 0}, {1, 2, 0}}, {"A", "B", "C"});
+    Connectivity(edge, 1.0f, 2.0f);
+    EXPECT_EQ(edge.Atom_Conn[2], (std::array<int, 3>{2, 1, 0}));
+    for (const auto& [l2, l3, n1] : {std::tuple{"H", "H", 1}, std::tuple{"H1", "H2", 2}}) {
+        Engine_Molecule_Record h = molecule({{0, 0, 0}, {1.0, 0, 0}, {1.5, 0.9, 0}}, {"C", l2, l3});
+        Connectivity(h, 0.6f, 1.2f);
+        EXPECT_EQ(h.Atom_Conn[2][0], n1) << l2 << " " << l3;
+    }
+    quarnel::Cell_Type cell;
+    quarnel::Setup_Cell_Metrics(V(5, 6, 7), V(90, 90, 90), cell);
+    Engine_Molecule_Record bad = molecule({{0, 0, 0}, {1.5, 0, 0}, {0, 1.4, 0}, {1, 1, 1}}, {"A", "B", "C", "D4"});
+    bad.Connectivity_Set = true;
+    bad.Atom_Conn[3] = {1, 2, 0};
+    const auto kept = bad.Atom_Coords;
+    EXPECT_FALSE(Cartesian_to_Zmatrix(bad, cell, 10.0f, 20.0f));
+    EXPECT_TRUE(Engine_Molecule_Error);
+    EXPECT_EQ(Engine_Molecule_Error_Text, "Error in Cartesian_to_Zmatrix: the connectivity is wrong for atom: D4");
+    EXPECT_EQ(bad.Atom_Coords, kept);
+    EXPECT_EQ(bad.Coordinate_Type, 'C');
+}
+
+}  // namespace
