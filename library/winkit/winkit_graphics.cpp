@@ -103,6 +103,17 @@ void Graphics_Surface::Line(double x1, double y1, double x2, double y2) {
     record_.push_back(s);
 }
 
+void Graphics_Surface::Polygon(const std::vector<std::array<double, 2>>& corners) {
+    if (corners.empty()) return;
+    Drawn_Shape s = start(Shape_Kind::Polygon);
+    s.points = corners;
+    s.fpoints.resize(corners.size());
+    for (std::size_t i = 0; i < corners.size(); ++i)
+        to_fraction(corners[i][0], corners[i][1], s.fpoints[i][0], s.fpoints[i][1]);
+    s.x1 = corners[0][0], s.y1 = corners[0][1], s.fx1 = s.fpoints[0][0], s.fy1 = s.fpoints[0][1];
+    record_.push_back(s);
+}
+
 void Graphics_Surface::Rectangle(double x1, double y1, double x2, double y2) {
     Drawn_Shape s = start(Shape_Kind::Fill);
     s.filled = true;
@@ -230,6 +241,12 @@ void Paint_Record(const std::vector<Drawn_Shape>& record, int background, QImage
                     break;
                 }
                 p.drawEllipse(at(s.fx1, s.fy1), r, r);
+                break;
+            }
+            case Shape_Kind::Polygon: {
+                QPolygonF corners;
+                for (const auto& f : s.fpoints) corners << at(f[0], f[1]);
+                p.drawPolygon(corners);
                 break;
             }
             case Shape_Kind::Marker: {

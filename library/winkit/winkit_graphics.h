@@ -21,7 +21,7 @@ class QImage;
 
 namespace winkit {
 
-enum class Shape_Kind { Fill, Line, Circle, Marker, Arrow, Text };
+enum class Shape_Kind { Fill, Line, Circle, Marker, Arrow, Text, Polygon };
 
 // Text alignment at the given point.
 enum Text_Alignment { Align_Left = 0, Align_Centre = 1, Align_Right = 2 };
@@ -44,6 +44,8 @@ struct Drawn_Shape {
     int alignment = Align_Left;
     int font_family = 0, font_style = 0;
     double char_width = 0, char_height = 0;  // fractions of the surface
+    // Polygons: the corners in user units and as fractions of the surface (x, y pairs).
+    std::vector<std::array<double, 2>> points, fpoints;
 };
 
 class Graphics_Surface {
@@ -79,6 +81,8 @@ class Graphics_Surface {
     void Circle(double x, double y, double radius);
     // A rectangle between two corners in user units, filled with the current colour.
     void Rectangle(double x1, double y1, double x2, double y2);
+    // A closed polygon through the corners (user units), filled or outlined by the fill style.
+    void Polygon(const std::vector<std::array<double, 2>>& corners);
     // A plus sign of a fixed size.
     void Marker(double x, double y);
     // An arrow with a filled head of the size given in units of x.

@@ -116,6 +116,13 @@ bool Write_PostScript(const Graphics_Surface& surface, const std::string& path,
                    << std::max(X(s.fradius), 0.3) << " 0 360 arc closepath "
                    << (s.filled ? "fill" : "stroke") << "\n";
                 break;
+            case Shape_Kind::Polygon:
+                ps << "newpath";
+                for (std::size_t i = 0; i < s.fpoints.size(); ++i)
+                    ps << ' ' << X(s.fpoints[i][0]) << ' ' << Y(s.fpoints[i][1])
+                       << (i == 0 ? " moveto" : " lineto");
+                ps << " closepath " << (s.filled ? "fill" : "stroke") << "\n";
+                break;
             case Shape_Kind::Marker:
                 ps << "newpath " << X(s.fx1) - 3 << ' ' << Y(s.fy1) << " moveto 6 0 rlineto "
                    << X(s.fx1) << ' ' << Y(s.fy1) - 3 << " moveto 0 6 rlineto stroke\n";
@@ -176,6 +183,13 @@ bool Write_SVG(const Graphics_Surface& surface, const std::string& path, std::st
                 svg << "<circle cx=\"" << X(s.fx1) << "\" cy=\"" << Y(s.fy1) << "\" r=\""
                     << std::max(X(s.fradius), 0.5) << "\" "
                     << (s.filled ? "fill=\"" + c + "\"" : "fill=\"none\" stroke=\"" + c + "\"")
+                    << "/>\n";
+                break;
+            case Shape_Kind::Polygon:
+                svg << "<polygon points=\"";
+                for (std::size_t i = 0; i < s.fpoints.size(); ++i)
+                    svg << (i ? " " : "") << X(s.fpoints[i][0]) << ',' << Y(s.fpoints[i][1]);
+                svg << "\" " << (s.filled ? "fill=\"" + c + "\"" : "fill=\"none\" stroke=\"" + c + "\"")
                     << "/>\n";
                 break;
             case Shape_Kind::Marker:

@@ -394,6 +394,7 @@ void Reset_Graphics_Parameters() {
     s.Sum_All = true, s.Sum_Positive = false, s.Sum_Negative = false;
     if (s.View_Kind == 4) {
         s.Iso_Box_On = false;
+        if (Enlarged.enl_loaded) Refresh_Enlarged_Cartesian();
         Rebuild_Isosurface(false);
         return Draw_Isosurface_View();
     }

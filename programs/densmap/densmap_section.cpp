@@ -538,6 +538,9 @@ void Turn_View(int axis, double degrees) {
     };
     auto& d = s.Display_List;
     for (int i = 1; i <= s.Display_Count; ++i) turn(d(p + 1, i), d(q + 1, i));
+    if (Enlarged.enl_loaded)
+        for (int i = 1; i <= Enlarged.enl_count; ++i)
+            turn(Enlarged.enl_cartesian(p + 1, i), Enlarged.enl_cartesian(q + 1, i));
     for (int col = 0; col < 3; ++col) turn(s.View_Rotation[3 * col + p], s.View_Rotation[3 * col + q]);
 }
 
@@ -577,6 +580,9 @@ void Handle_Plot_Mouse_Move(double ux, double uy) {
                 auto& d = s.Display_List;
                 for (int i = 1; i <= s.Display_Count; ++i)
                     for (int c = 1; c <= 3; ++c) d(c, i) *= f;
+                if (Enlarged.enl_loaded)
+                    for (int i = 1; i <= Enlarged.enl_count; ++i)
+                        for (int c = 1; c <= 3; ++c) Enlarged.enl_cartesian(c, i) *= f;
             }
         } else {
             return;

@@ -673,3 +673,235 @@ TEST_F(Densmap_Test, MapLimitsAndTheReset) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace densmap_test;
+
+void Set_Atoms(const std::vector<std::array<float, 3>>& positions) {
+    std::vector<std::string> labels;
+    for (std::size_t i = 0; i < positions.size(); ++i) labels.push_back("C" + std::to_string(i + 1));
+    auto& atoms = densmap::Input.Input_Atoms;
+    atoms = Atom_List(labels);
+    for (std::size_t i = 0; i < positions.size(); ++i)
+        atoms.Atoms(static_cast<int>(i) + 1).Position =
+            quarnel::Vec3{{positions[i][0], positions[i][1], positions[i][2]}};
+}
+
+std::array<float, 3> Entry_Cartesian(int i) {
+    const auto& c = densmap::Enlarged.enl_cartesian;
+    return {c(1, i), c(2, i), c(3, i)};
+}
+
+// The list places each entry by its operator (in P 1 21 1 the second is -x, y+1/2, -z) about the
+// centroid of the Cartesian positions, with a window 40 % wider than their spread; every bad line
+// is reported with its line number and leaves the list that was loaded.
+TEST_F(Densmap_Test, EnlargedListPlacesEntriesAndRejectsBadLines) {
+    Make_Map({8, 8, 8}, 10.0f, [](double, double, double) { return 0.0; });
+    quarnel::Set_SpaceGroup("P 1 21 1", densmap::Map.space_group);
+    ASSERT_EQ(densmap::Map.space_group.Multiplicity, 2);
+    Set_Atoms({{0.1f, 0.2f, 0.3f}, {0.2f, 0.25f, 0.35f}, {0.3f, 0.1f, 0.4f}});
+    densmap::Program.Job_Code = "job";
+    Write_File("job.enl", "! three entries\n1 1 1 2\n  2 2 2 1 3\n3 1 1 2\n");
+    densmap::Load_Enlarged_List();
+    const auto& l = densmap::Enlarged;
+    ASSERT_TRUE(l.enl_loaded);
+    ASSERT_EQ(l.enl_count, 3);
+    const float frac[3][3] = {{0.1f, 0.2f, 0.3f}, {-0.2f, 0.75f, -0.35f}, {0.3f, 0.1f, 0.4f}};
+    std::array<double, 3> mean{};
+    for (int i = 0; i < 3; ++i)
+        for (int r = 0; r < 3; ++r) {
+            EXPECT_NEAR(l.enl_fractional(r + 1, i + 1), frac[i][r], 1e-6) << i << r;
+            mean[r] += 10.0 * frac[i][r] / 3;
+        }
+    for (int r = 0; r < 3; ++r) {
+        EXPECT_NEAR(l.enl_centroid[r], mean[r], 1e-5);
+        EXPECT_NEAR(l.enl_cartesian(r + 1, 1) + l.enl_cartesian(r + 1, 2) + l.enl_cartesian(r + 1, 3),
+                    0.0, 1e-5);
+    }
+    EXPECT_EQ(l.enl_entries(2).atom, 2);
+    EXPECT_EQ(l.enl_entries(2).neighbour_count, 2);
+    EXPECT_EQ(l.enl_entries(2).neighbours[1], 3);
+    // x spreads over 1 .. -2 .. 3 Å (5 Å), y over 2, 7.5, 1 Å (6.5 Å).
+    const auto& box = densmap::Plot.View_Box;
+    EXPECT_NEAR(box[1] - box[0], 1.4 * 5.0, 1e-4);
+    EXPECT_NEAR(box[3] - box[2], 1.4 * 6.5, 1e-4);
+    EXPECT_NEAR(box[0], -2.0 - mean[0] - 1.0, 1e-4);
+
+    const struct {
+        const char* text;
+        const char* said;
+    } bad[] = {
+        {"! c\n4 1 0\n1 1 0\n", "line 2: no atom number 4"},
+        {"! c\n1 3 0\n1 1 0\n", "line 2: no operator number 3"},
+        {"! c\n1 1 0\n1 1 11 1 1 1 1 1 1 1 1 1 1 1\n", "line 3: an entry has at most 10 neighbours"},
+        {"! c\n1 1 1 5\n1 1 0\n", "line 2: no entry number 5"},
+        {"! c\n1 1 x\n1 1 0\n", "line 2: \"x\" is not an integer"},
+        {"! c\n1 1 2 2\n1 1 0\n", "line 2: the neighbour count differs"},
+        {"! c\n1 1\n1 1 0\n", "line 2: the atom, the operator"},
+    };
+    for (const auto& c : bad) {
+        boxes.clear();
+        Write_File("job.enl", c.text);
+        densmap::Load_Enlarged_List();
+        EXPECT_TRUE(Box_Said("job.enl, " + std::string(c.said))) << c.said;
+        EXPECT_EQ(l.enl_count, 3) << c.said;
+        EXPECT_NEAR(l.enl_fractional(2, 2), 0.75f, 1e-6) << c.said;
+    }
+    // One line, or no file, changes nothing and says nothing.
+    boxes.clear();
+    Write_File("job.enl", "1 1 0\n");
+    densmap::Load_Enlarged_List();
+    densmap::Program.Job_Code = "none";
+    densmap::Load_Enlarged_List();
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(l.enl_count, 3);
+    // Without the comment line no entry is lost.
+    densmap::Program.Job_Code = "job";
+    Write_File("job.enl", "1 1 1 2\n3 2 1 1\n");
+    densmap::Load_Enlarged_List();
+    ASSERT_EQ(l.enl_count, 2);
+    EXPECT_NEAR(l.enl_fractional(2, 2), 0.6f, 1e-6);
+}
+
+TEST_F(Densmap_Test, VectorTurnsFollowTheirAxes) {
+    auto near = [](std::array<float, 3> a, std::array<float, 3> b) {
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(a[i], b[i], 1e-6) << i;
+    };
+    near(densmap::Turn_About_X({0, 1, 0}, 90), {0, 0, -1});
+    near(densmap::Turn_About_Y({1, 0, 0}, 90), {0, 0, 1});
+    near(densmap::Turn_About_Z({1, 0, 0}, 90), {0, -1, 0});
+    densmap::Plot.Plane_Theta = 30, densmap::Plot.Plane_Phi = 50;
+    const std::array<float, 3> v{0.3f, -1.2f, 2.5f};
+    near(densmap::Turn_About_View_Axes_Inverse(densmap::Turn_About_View_Axes(v)), v);
+    // The plane frame's z is the normal at those angles.
+    const double t = 30 * Two_Pi / 360, p = 50 * Two_Pi / 360;
+    const std::array<float, 3> n{float(std::sin(t) * std::cos(p)), float(std::sin(t) * std::sin(p)),
+                                 float(std::cos(t))};
+    near(densmap::Turn_About_View_Axes(n), {0, 0, 1});
+}
+
+// With a list the bonds are drawn first, one line for each bond between entries of different
+// depths, and the surface over them as filled polygons; the atoms share the surface's centre and
+// turns, and the box dialog takes the atoms' extent.
+TEST_F(Densmap_Test, IsosurfaceDrawsBondsBehindFilledPolygons) {
+    const int n = 16;
+    const double width = 1.2;
+    auto blob = [&](double x, double y, double z) {
+        const double dx = 10 * (x - 0.5), dy = 10 * (y - 0.5), dz = 10 * (z - 0.5);
+        return std::exp(-(dx * dx + dy * dy + dz * dz) / (2 * width * width));
+    };
+    Make_Map({n, n, n}, 10.0f, blob);
+    Set_Atoms({{0.2f, 0.5f, 0.45f}, {0.5f, 0.5f, 0.5f}, {0.8f, 0.75f, 0.58f}});
+    densmap::Program.Job_Code = "job";
+    Write_File("job.enl", "! chain\n1 1 1 2\n2 1 2 1 3\n3 1 1 2\n");
+    densmap::Show_Map_Plot();
+    winkit::Trigger_Menu_Command(densmap::Cmd_Isosurface);
+    auto& s = densmap::Plot;
+    const auto& l = densmap::Enlarged;
+    ASSERT_TRUE(l.enl_loaded);
+    ASSERT_GT(s.Display_Count, 100);
+    for (int r = 0; r < 3; ++r) EXPECT_NEAR(s.View_Centre[r], 10.0 * (0.2 + 0.5 + 0.8) / 3 * (r == 0) +
+                                                                  10.0 * (0.5 + 0.5 + 0.75) / 3 * (r == 1) +
+                                                                  10.0 * (0.45 + 0.5 + 0.58) / 3 * (r == 2),
+                                            1e-4);
+    // The window is the atoms' (6 Å by 2.5 Å, 40 % wider), not the surface's.
+    EXPECT_NEAR(s.View_Box[1] - s.View_Box[0], 8.4, 1e-4);
+    EXPECT_NEAR(s.View_Box[3] - s.View_Box[2], 3.5, 1e-4);
+    // The surface about that centre is still the sphere of its level.
+    const double level = densmap::Map.rho_average + s.Iso_Level * densmap::Map.rho_sigma;
+    const double radius = std::sqrt(-2 * width * width * std::log(level));
+    for (int i = 1; i <= s.Display_Count; ++i) {
+        double r2 = 0;
+        for (int c = 0; c < 3; ++c) {
+            const double p = s.Display_List(c + 1, i) + s.View_Centre[c] - 5.0;
+            r2 += p * p;
+        }
+        ASSERT_LE(std::abs(std::sqrt(r2) - radius), 10.0 / n) << i;
+    }
+    auto check_record = [&] {
+        // The record starts with the cleared surface.
+        auto rec = densmap::Plot_Bitmap().Record();
+        while (!rec.empty() && rec.front().kind == winkit::Shape_Kind::Fill) rec.erase(rec.begin());
+        ASSERT_GT(rec.size(), 3u);
+        // Bonds 1-2 and 2-3, each from its farther end: two lines, then only the surface.
+        const std::pair<int, int> bonds[2] = {{1, 2}, {2, 3}};
+        std::set<std::pair<int, int>> drawn;
+        for (int k = 0; k < 2; ++k) {
+            ASSERT_EQ(rec[k].kind, winkit::Shape_Kind::Line) << k;
+            for (auto [a, b] : bonds) {
+                const auto pa = Entry_Cartesian(a), pb = Entry_Cartesian(b);
+                const bool forward = std::abs(rec[k].x1 - pa[0]) < 1e-5 && std::abs(rec[k].y1 - pa[1]) < 1e-5 &&
+                                     std::abs(rec[k].x2 - pb[0]) < 1e-5 && std::abs(rec[k].y2 - pb[1]) < 1e-5;
+                const bool backward = std::abs(rec[k].x1 - pb[0]) < 1e-5 && std::abs(rec[k].y1 - pb[1]) < 1e-5 &&
+                                      std::abs(rec[k].x2 - pa[0]) < 1e-5 && std::abs(rec[k].y2 - pa[1]) < 1e-5;
+                if (forward || backward) {
+                    drawn.insert({a, b});
+                    // From the entry of the smaller depth.
+                    EXPECT_LE((forward ? pa : pb)[2], (forward ? pb : pa)[2]);
+                }
+            }
+        }
+        EXPECT_EQ(drawn.size(), 2u);
+        ASSERT_EQ(rec[2].kind, winkit::Shape_Kind::Polygon);
+        int polygons = 0;
+        for (std::size_t k = 2; k < rec.size(); ++k) {
+            if (rec[k].kind != winkit::Shape_Kind::Polygon) continue;
+            ++polygons;
+            EXPECT_TRUE(rec[k].filled);
+            ASSERT_TRUE(rec[k].points.size() == 3 || rec[k].points.size() == 4);
+        }
+        EXPECT_GT(polygons, 30);
+    };
+    check_record();
+    Save("densmap_isosurface_bonds.png");
+
+    // A drag turns the atoms with the surface; a new level keeps the turn for both.
+    std::array<std::array<float, 3>, 4> before{};
+    for (int i = 1; i <= 3; ++i) before[i] = Entry_Cartesian(i);
+    auto turned = [&](int i) {
+        const auto& v = s.View_Rotation;
+        const auto& p = before[i];
+        return std::array<float, 3>{v[0] * p[0] + v[3] * p[1] + v[6] * p[2], v[1] * p[0] + v[4] * p[1] + v[7] * p[2],
+                                    v[2] * p[0] + v[5] * p[1] + v[8] * p[2]};
+    };
+    const auto& area = s.Plot_Area;
+    densmap::Handle_Plot_Mouse_Press(1, 0.5, 0.5);
+    densmap::Handle_Plot_Mouse_Move(0.5 + 0.1 * (area[2] - area[0]), 0.5 + 0.05 * (area[3] - area[1]));
+    densmap::Handle_Plot_Mouse_Release();
+    EXPECT_LT(s.View_Rotation[0], 0.999f);
+    for (int i = 1; i <= 3; ++i)
+        for (int r = 0; r < 3; ++r) EXPECT_NEAR(Entry_Cartesian(i)[r], turned(i)[r], 1e-4) << i << r;
+    check_record();
+    forms.push_back([](winkit::Form_Dialog& d) {
+        winkit::Find_Field(d, 1256)->value = "2.0";
+        return true;
+    });
+    winkit::Trigger_Menu_Command(densmap::Cmd_Levels);
+    ASSERT_FLOAT_EQ(s.Iso_Level, 2.0f);
+    for (int i = 1; i <= 3; ++i)
+        for (int r = 0; r < 3; ++r) EXPECT_NEAR(Entry_Cartesian(i)[r], turned(i)[r], 1e-4) << i << r;
+
+    // Dialog 121 with a list: the box is the atoms' fractional extent whatever range is typed,
+    // atoms and surface about the typed centre, a window without margin.
+    forms.push_back([](winkit::Form_Dialog& d) {
+        for (int id : {1261, 1262, 1263}) winkit::Find_Field(d, id)->value = "0.5";
+        winkit::Find_Field(d, 1260)->value = "9";
+        return true;
+    });
+    winkit::Trigger_Menu_Command(densmap::Cmd_Limits);
+    const float extent[6] = {0.2f, 0.8f, 0.5f, 0.75f, 0.45f, 0.58f};
+    for (int i = 0; i < 6; ++i) EXPECT_NEAR(s.Iso_Box[i], extent[i], 1e-6) << i;
+    for (int r = 0; r < 3; ++r) EXPECT_NEAR(s.View_Centre[r], 5.0, 1e-5);
+    EXPECT_NEAR(Entry_Cartesian(2)[0], 0.0, 1e-5);
+    EXPECT_NEAR(Entry_Cartesian(3)[2], 0.8, 1e-5);
+    EXPECT_NEAR(s.View_Box[0], -3.0, 1e-5);
+    EXPECT_NEAR(s.View_Box[1], 3.0, 1e-5);
+    EXPECT_NEAR(s.View_Box[3], 2.5, 1e-5);
+    // Leaving the plot parameters to their start puts the atoms back about their own centroid.
+    winkit::Trigger_Menu_Command(densmap::Cmd_Reset_Graphics);
+    EXPECT_NEAR(Entry_Cartesian(1)[0] + Entry_Cartesian(2)[0] + Entry_Cartesian(3)[0], 0.0, 1e-5);
+    check_record();
+}
+
+}  // namespace
