@@ -92,6 +92,8 @@ Drawn_Shape Graphics_Surface::start(Shape_Kind kind) const {
     s.kind = kind;
     s.colour = colour_;
     s.filled = filled_;
+    s.line_width = std::max(1, line_width_);
+    s.line_type = line_type_ >= Line_Solid && line_type_ <= Line_Dot_Dash ? line_type_ : Line_Solid;
     return s;
 }
 
@@ -198,15 +200,21 @@ void Paint_Record(const std::vector<Drawn_Shape>& record, int background, QImage
     const double w = image.width(), h = image.height();
     auto at = [&](double fx, double fy) { return QPointF(fx * w, (1.0 - fy) * h); };
     // Pen and brush change only with the colour or the fill, which long runs of shapes share.
-    int last_colour = -1, last_filled = -1;
+    int last_colour = -1, last_filled = -1, last_width = 1, last_type = Line_Solid;
     QColor c;
     std::map<std::pair<int, int>, QImage> dots;
     for (const Drawn_Shape& s : record) {
-        if (s.colour != last_colour || int(s.filled) != last_filled) {
+        if (s.colour != last_colour || int(s.filled) != last_filled ||
+            s.line_width != last_width || s.line_type != last_type) {
             c = colour_of(s.colour);
-            p.setPen(QPen(c, 1.0));
+            QPen pen(c, s.line_width);
+            static const Qt::PenStyle styles[] = {Qt::SolidLine, Qt::SolidLine, Qt::DotLine,
+                                                  Qt::DashLine, Qt::DashDotLine};
+            pen.setStyle(styles[std::clamp(s.line_type, 1, 4)]);
+            p.setPen(pen);
             p.setBrush(s.filled ? QBrush(c) : Qt::NoBrush);
             last_colour = s.colour, last_filled = int(s.filled);
+            last_width = s.line_width, last_type = s.line_type;
         }
         switch (s.kind) {
             case Shape_Kind::Fill:

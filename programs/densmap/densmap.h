@@ -169,6 +169,9 @@ struct Plot_State {
     };
     std::array<Style, 20> Level_Style{};
     std::array<std::array<int, 3>, 20> User_Colours{};
+    bool User_Colours_Defined = false;
+    // The colours being edited in the colours dialog.
+    std::array<std::array<int, 3>, 20> Colour_Picks{};
 };
 
 // The job's enlarged structure list (the code's ".enl" file): atoms of the map's atom list moved
@@ -348,6 +351,10 @@ void Build_Rotated_Section();
 std::array<float, 3> Plane_To_Cartesian(float p, float q, float t);
 std::array<float, 3> Cartesian_To_Plane(const std::array<float, 3>& c);
 void Define_Levels();
+// The colours dialog (112: a built-in set or the user's, picked swatch by swatch) and the
+// styles dialog (117: line type and width level by level), opened from the levels dialog.
+void Define_Level_Colours();
+void Define_Level_Styles();
 // Dialog 110: the box of the plot grid; and the plot parameters back to their start values.
 void Define_Map_Limits();
 void Reset_Graphics_Parameters();

@@ -436,9 +436,15 @@ void Draw_Section_View() {
                                  Inside_Section(seg(1, c + 2), seg(2, c + 2))))
                     continue;
                 const int level = static_cast<int>(seg(3, c + 1));
+                const auto& style = s.Level_Style[order[level - 1]];
                 g.Set_Colour(level_colour(order[level - 1] + 1));
+                // A level whose type was never chosen is drawn solid.
+                g.Set_Line_Type(style.line_type >= 1 ? style.line_type : winkit::Line_Solid);
+                g.Set_Line_Width(std::clamp(style.line_width, 1, 5));
                 g.Line(seg(1, c + 1), seg(2, c + 1), seg(1, c + 2), seg(2, c + 2));
             }
+        g.Set_Line_Type(winkit::Line_Solid);
+        g.Set_Line_Width(1);
         // Axes: the frame, eleven ticks with their values, and the titles.
         static const char* const titles[3][2] = {{"x/a", "y/b"}, {"y/b", "z/c"}, {"z/c", "x/a"}};
         const int a = std::clamp(s.Section_Axis, 1, 3) - 1;

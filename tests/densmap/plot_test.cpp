@@ -6,7 +6,10 @@
 #include <set>
 
 #include "densmap_test_support.h"
+#include "winkit/winkit_colour.h"
 #include "winkit/winkit_graphics.h"
+#include "winkit/winkit_postscript.h"
+#include "winkit/winkit_resource_dialog.h"
 
 namespace {
 
@@ -902,6 +905,147 @@ TEST_F(Densmap_Test, IsosurfaceDrawsBondsBehindFilledPolygons) {
     winkit::Trigger_Menu_Command(densmap::Cmd_Reset_Graphics);
     EXPECT_NEAR(Entry_Cartesian(1)[0] + Entry_Cartesian(2)[0] + Entry_Cartesian(3)[0], 0.0, 1e-5);
     check_record();
+}
+
+}  // namespace
+
+namespace {
+
+using namespace densmap_test;
+
+// The levels dialog's two buttons: the colours dialog sets a built-in set or re-picks swatches of
+// the user set, and the styles dialog gives levels their line type and width, which the contour
+// lines of the 2-D view carry into the drawing record.
+TEST_F(Densmap_Test, LevelColoursAndStylesFromTheLevelsDialog) {
+    Make_Map({12, 12, 4}, 10.0f, Cosines);
+    densmap::Show_Map_Plot();
+    auto& s = densmap::Plot;
+    auto& p = densmap::Program;
+    std::deque<std::function<void(int)>> dialogs;
+    std::vector<int> numbers;
+    winkit::Set_Dialog_Responder([&](int number) {
+        numbers.push_back(number);
+        if (dialogs.empty()) return;
+        auto f = dialogs.front();
+        dialogs.pop_front();
+        f(number);
+    });
+    int chooser_calls = 0;
+    winkit::Set_Colour_Responder([&](int) -> std::optional<int> {
+        ++chooser_calls;
+        return 256 * 255;
+    });
+    auto levels_dialog = [&](int button) {
+        forms.push_back([button](winkit::Form_Dialog& d) {
+            winkit::Press_Dialog_Button(d, button);
+            return true;
+        });
+        winkit::Trigger_Menu_Command(densmap::Cmd_Levels);
+    };
+    auto packed = [](int r, int g, int b) { return r + 256 * g + 65536 * b; };
+
+    // "Use Set #2": the level colours are set #2; the user set and the settings are untouched.
+    dialogs.push_back([](int) {
+        winkit::Dlg_Put_Check(1221, true);
+        winkit::Dlg_Press_Button(1);
+    });
+    levels_dialog(1243);
+    ASSERT_EQ(numbers, std::vector<int>{112});
+    EXPECT_EQ(s.Colour_Set, 2);
+    EXPECT_EQ(densmap::Palette_Colour(197), packed(68, 120, 57));
+    EXPECT_EQ(densmap::Palette_Colour(216), packed(3, 204, 255));
+    EXPECT_FALSE(s.User_Colours_Defined);
+    EXPECT_FALSE(p.Settings_Modified);
+
+    // With a user set defined, a swatch pressed under set #1 opens no chooser; under the user
+    // set it re-picks that level alone and OK stores the set.
+    for (int i = 0; i < 20; ++i) s.User_Colours[i] = {10 * i, 5, 200};
+    s.User_Colours_Defined = true;
+    dialogs.push_back([](int) {
+        winkit::Dlg_Put_Check(1198, true);
+        winkit::Dlg_Press_Button(1224);
+        winkit::Dlg_Put_Check(1242, true);
+        winkit::Dlg_Press_Button(1224);
+        winkit::Dlg_Press_Button(1);
+    });
+    levels_dialog(1243);
+    EXPECT_EQ(chooser_calls, 1);
+    EXPECT_EQ(s.Colour_Set, 3);
+    EXPECT_TRUE(p.Settings_Modified);
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(s.User_Colours[i], (i == 2 ? std::array<int, 3>{0, 255, 0} : std::array<int, 3>{10 * i, 5, 200})) << i;
+    EXPECT_EQ(densmap::Palette_Colour(199), packed(0, 255, 0));
+    EXPECT_EQ(densmap::Palette_Colour(198), packed(10, 5, 200));
+
+    // Cancel after a pick keeps the set and the colours.
+    p.Settings_Modified = false;
+    dialogs.push_back([](int) {
+        winkit::Dlg_Press_Button(1222);
+        winkit::Dlg_Put_Check(1198, true);
+        winkit::Dlg_Press_Button(2);
+    });
+    levels_dialog(1243);
+    EXPECT_EQ(chooser_calls, 2);
+    EXPECT_EQ(s.Colour_Set, 3);
+    EXPECT_EQ(s.User_Colours[0], (std::array<int, 3>{0, 5, 200}));
+    EXPECT_FALSE(p.Settings_Modified);
+
+    // Level 3 stored with OK as width 2 and dashes, then Cancel: the pair is applied.
+    dialogs.push_back([](int) {
+        winkit::Dlg_Put_Integer(1246, 3);
+        winkit::Dlg_Put_Integer(1245, 2);
+        winkit::Dlg_Put_Check(1249, true);
+        winkit::Dlg_Press_Button(1);
+        winkit::Dlg_Put_Integer(1246, 5);
+        winkit::Dlg_Put_Integer(1245, 4);
+        winkit::Dlg_Put_Check(1250, true);
+        winkit::Dlg_Press_Button(2);
+    });
+    levels_dialog(1244);
+    EXPECT_EQ(numbers.back(), 117);
+    EXPECT_EQ(s.Level_Style[2].line_type, winkit::Line_Dashes);
+    EXPECT_EQ(s.Level_Style[2].line_width, 2);
+    EXPECT_EQ(s.Level_Style[4].line_type, 0);
+    EXPECT_TRUE(p.Settings_Modified);
+    // "Finish" stores and leaves.
+    dialogs.push_back([](int) {
+        winkit::Dlg_Put_Integer(1246, 1);
+        winkit::Dlg_Put_Integer(1245, 3);
+        winkit::Dlg_Put_Check(1248, true);
+        winkit::Dlg_Press_Button(1254);
+    });
+    levels_dialog(1244);
+    EXPECT_EQ(s.Level_Style[0].line_type, winkit::Line_Dots);
+    EXPECT_EQ(s.Level_Style[0].line_width, 3);
+    // Each level's contour lines carry its style; a level never styled is drawn solid.
+    std::set<std::array<int, 2>> styles[20];
+    for (const auto& shape : densmap::Plot_Bitmap().Record())
+        if (shape.kind == winkit::Shape_Kind::Line)
+            for (int l = 0; l < s.Level_Count; ++l)
+                if (shape.colour == densmap::Palette_Colour(s.Level_Style[l].colour))
+                    styles[l].insert({shape.line_type, shape.line_width});
+    EXPECT_EQ(styles[2], (std::set<std::array<int, 2>>{{winkit::Line_Dashes, 2}}));
+    EXPECT_EQ(styles[0], (std::set<std::array<int, 2>>{{winkit::Line_Dots, 3}}));
+    EXPECT_EQ(styles[5], (std::set<std::array<int, 2>>{{winkit::Line_Solid, 1}}));
+    Save("densmap_level_styles.png");
+    // The styles reach the PostScript writer as dash patterns.
+    std::string message;
+    ASSERT_TRUE(winkit::Write_PostScript(densmap::Plot_Bitmap(), "styles.ps", message)) << message;
+    const std::string ps = Read_File("styles.ps");
+    EXPECT_NE(ps.find("[4 2] 0 setdash"), std::string::npos);
+    EXPECT_NE(ps.find("[1 2] 0 setdash"), std::string::npos);
+
+    // The filled view has no "Style" button.
+    winkit::Trigger_Menu_Command(densmap::Cmd_Fill_Contour_2D);
+    bool has_style = true;
+    forms.push_back([&](winkit::Form_Dialog& d) {
+        has_style = winkit::Find_Field(d, 1244) != nullptr;
+        return false;
+    });
+    winkit::Trigger_Menu_Command(densmap::Cmd_Levels);
+    EXPECT_FALSE(has_style);
+    winkit::Set_Dialog_Responder(nullptr);
+    winkit::Set_Colour_Responder(nullptr);
 }
 
 }  // namespace
