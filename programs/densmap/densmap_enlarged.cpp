@@ -111,16 +111,11 @@ void Refresh_Enlarged_Cartesian() {
     Enlarged_List& l = Enlarged;
     const int n = l.enl_count;
     if (n < 1) return;
-    const auto& m = Map.cell.Cr_Orth_cel;
     std::array<double, 3> sum{};
-    for (int i = 1; i <= n; ++i)
-        for (int r = 1; r <= 3; ++r) {
-            float c = 0;
-            for (int k = 1; k <= 3; ++k) c += m(r, k) * l.enl_fractional(k, i);
-            if (std::abs(c) < 1e-4f) c = 0;
-            l.enl_cartesian(r, i) = c;
-            sum[r - 1] += c;
-        }
+    for (int i = 1; i <= n; ++i) {
+        const auto c = Cartesian_Of({l.enl_fractional(1, i), l.enl_fractional(2, i), l.enl_fractional(3, i)});
+        for (int r = 1; r <= 3; ++r) l.enl_cartesian(r, i) = c[r - 1], sum[r - 1] += c[r - 1];
+    }
     for (int r = 0; r < 3; ++r) l.enl_centroid[r] = static_cast<float>(sum[r] / n);
     float xmin = 0, xmax = 0, ymin = 0, ymax = 0;
     for (int i = 1; i <= n; ++i) {

@@ -29,16 +29,6 @@ bool Parse_Number(const std::string& text, float& value) {
     return true;
 }
 
-std::array<float, 3> To_Cartesian(float x, float y, float z) {
-    const auto& m = Map.cell.Cr_Orth_cel;
-    std::array<float, 3> c{};
-    for (int r = 0; r < 3; ++r) {
-        c[r] = m(r + 1, 1) * x + m(r + 1, 2) * y + m(r + 1, 3) * z;
-        if (std::abs(c[r]) < 1e-4f) c[r] = 0.0f;
-    }
-    return c;
-}
-
 // The shades of the depth ramp, entries 83 (far) to 95 (near).
 int Depth_Shade(int entry) {
     const int i = std::clamp(entry, 83, 95) - 83;
@@ -84,7 +74,7 @@ void Rebuild_Isosurface(bool in_box) {
     const Enlarged_List& l = Enlarged;
     std::array<double, 3> sum{};
     for (int i = 1; i <= s.Display_Count; ++i) {
-        const auto c = To_Cartesian(d(1, i), d(2, i), d(3, i));
+        const auto c = Cartesian_Of({d(1, i), d(2, i), d(3, i)});
         for (int r = 0; r < 3; ++r) d(r + 1, i) = c[r], sum[r] += c[r];
     }
     // With a list the atoms (or the box dialog) place the centre; a surface without vertices
@@ -277,7 +267,7 @@ void Define_Iso_Box() {
     Enlarged_List& l = Enlarged;
     if (l.enl_loaded) {
         // The atoms are shown about the typed centre, and their extent is the box.
-        const auto centre = To_Cartesian(c[0], c[1], c[2]);
+        const auto centre = Cartesian_Of({c[0], c[1], c[2]});
         Refresh_Enlarged_Cartesian();
         for (int i = 1; i <= l.enl_count; ++i)
             for (int r = 1; r <= 3; ++r)

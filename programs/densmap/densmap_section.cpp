@@ -638,8 +638,48 @@ void Draw_Section_Atoms() {
         quarnel::Expand_Atoms_To_Cell(Map.space_group, Input.Input_Atoms, s.Cell_Atoms, true);
         s.Cell_Atoms_Ready = true;
     }
-    if (s.Plane_Mode) return;
     winkit::Graphics_Surface& g = Plot_Bitmap();
+    const auto units = g.Units();
+    // 15 pixels of the picture, in plot units of x.
+    const double area_width = (Plot.Plot_Area[2] - Plot.Plot_Area[0]) * g.Width();
+    const double radius = area_width > 0 ? 15.0 * (units[2] - units[0]) / area_width : 0.0;
+    const int n = std::min(s.Cell_Atoms.Atom_Count, s.Cell_Atoms.Atoms.extent(1));
+    auto skipped = [&](const quarnel::Atom_Record& atom) {
+        std::string head = Trim(atom.Label).substr(0, 2);
+        for (char& c : head) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return !s.Peaks_On && head == "PK";
+    };
+    auto mark = [&](double h, double v, float offset, const std::string& label) {
+        const int entry = std::abs(offset) <= 0.0001f ? 16 : (offset > 0 ? 192 : 128);
+        g.Set_Colour(Palette_Colour(entry));
+        g.Set_Fill(true);
+        g.Circle(h, v, radius);
+        g.Set_Fill(false);
+        g.Set_Colour(Palette_Colour(120));
+        g.Set_Alignment(winkit::Align_Left);
+        g.Text(h, v, Trim(label));
+    };
+    if (s.Plane_Mode) {
+        // Atoms within 0.1 Å of the plane, in the plane's frame.
+        const auto& e = s.Plane_Extent;
+        for (int i = 1; i <= n; ++i) {
+            const auto& atom = s.Cell_Atoms.Atoms(i);
+            if (skipped(atom)) continue;
+            for (int ta = -1; ta <= 1; ++ta)
+                for (int tb = -1; tb <= 1; ++tb)
+                    for (int tc = -1; tc <= 1; ++tc) {
+                        const std::array<float, 3> p{atom.Position(1) + ta, atom.Position(2) + tb,
+                                                     atom.Position(3) + tc};
+                        const auto q = Turn_About_View_Axes(Cartesian_Of(p));
+                        if (q[0] < e[0] || q[0] > e[1] + 0.0001f || q[1] < e[2] ||
+                            q[1] > e[3] + 0.0001f || q[2] < s.Plane_Offset - 0.1f ||
+                            q[2] > s.Plane_Offset + 0.1f + 0.0001f)
+                            continue;
+                        mark(q[0], q[1], q[2] - s.Plane_Offset, atom.Label);
+                    }
+        }
+        return;
+    }
     const auto ax = Section_Axes(s.Section_Axis);
     const float step = s.Section_Step[2];
     const float t = s.Section_Depth_Start + (s.Layer_Index[ax[2]] - 1) * step;
@@ -654,16 +694,9 @@ void Draw_Section_Atoms() {
         const auto& r = Range_Of(a);
         shifts[a] = {Nint(std::min(r[0], r[1])) - 1, Nint(std::max(r[0], r[1]))};
     }
-    const auto units = g.Units();
-    // 15 pixels of the picture, in plot units of x.
-    const double area_width = (Plot.Plot_Area[2] - Plot.Plot_Area[0]) * g.Width();
-    const double radius = area_width > 0 ? 15.0 * (units[2] - units[0]) / area_width : 0.0;
-    const int n = std::min(s.Cell_Atoms.Atom_Count, s.Cell_Atoms.Atoms.extent(1));
     for (int i = 1; i <= n; ++i) {
         const auto& atom = s.Cell_Atoms.Atoms(i);
-        std::string head = Trim(atom.Label).substr(0, 2);
-        for (char& c : head) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        if (!s.Peaks_On && head == "PK") continue;
+        if (skipped(atom)) continue;
         for (int ta = shifts[0][0]; ta <= shifts[0][1]; ++ta)
             for (int tb = shifts[1][0]; tb <= shifts[1][1]; ++tb)
                 for (int tc = shifts[2][0]; tc <= shifts[2][1]; ++tc) {
@@ -676,14 +709,7 @@ void Draw_Section_Atoms() {
                     const float offset = p[ax[2]] - t;
                     std::array<float, 3> q = p;
                     if (Oblique()) q = Cartesian_Of(p);
-                    const int entry = std::abs(offset) <= 0.0001f ? 16 : (offset > 0 ? 192 : 128);
-                    g.Set_Colour(Palette_Colour(entry));
-                    g.Set_Fill(true);
-                    g.Circle(q[ax[0]], q[ax[1]], radius);
-                    g.Set_Fill(false);
-                    g.Set_Colour(Palette_Colour(120));
-                    g.Set_Alignment(winkit::Align_Left);
-                    g.Text(q[ax[0]], q[ax[1]], Trim(atom.Label));
+                    mark(q[ax[0]], q[ax[1]], offset, atom.Label);
                 }
     }
 }

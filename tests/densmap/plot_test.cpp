@@ -1049,3 +1049,61 @@ TEST_F(Densmap_Test, LevelColoursAndStylesFromTheLevelsDialog) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace densmap_test;
+
+// On the plane through (0.5, 0, 0), (0.5, 1, 0), (0.5, 0, 1) of a 10 Å cube, whose frame's
+// (p, q, t) is the Cartesian (t, q, -p) at height 5 Å: atoms within 0.1 Å of it are marked by
+// side, images across the cell's edge included, and one 0.11 Å away is not.
+TEST_F(Densmap_Test, AtomsNearThePlaneAreMarkedBySide) {
+    Make_Map({10, 10, 10}, 10.0f, Cosines);
+    auto& in = densmap::Input;
+    in.Input_Atoms = Atom_List({"On", "Up", "Down", "Off", "Edge"});
+    const float at[5][3] = {{0.5f, 0.3f, 0.4f}, {0.51f, 0.6f, 0.6f}, {0.495f, 0.2f, 0.7f},
+                            {0.489f, 0.5f, 0.5f}, {0.5f, 0.0f, 0.4f}};
+    for (int i = 0; i < 5; ++i)
+        in.Input_Atoms.Atoms(i + 1).Position = quarnel::Vec3{{at[i][0], at[i][1], at[i][2]}};
+    densmap::Show_Map_Plot();
+    forms.push_back([](winkit::Form_Dialog& d) {
+        winkit::Find_Field(d, 1095)->value = "0.5 0 0";
+        winkit::Find_Field(d, 1096)->value = "0.5 1 0";
+        winkit::Find_Field(d, 1097)->value = "0.5 0 1";
+        return true;
+    });
+    winkit::Trigger_Menu_Command(densmap::Cmd_Plane);
+    ASSERT_TRUE(densmap::Plot.Plane_Mode);
+    answers.push_back(winkit::Result_No);
+    winkit::Trigger_Menu_Command(densmap::Cmd_Atoms);
+    ASSERT_TRUE(densmap::Plot.Atoms_On);
+    auto circles = [](const std::string& label) {
+        std::vector<winkit::Drawn_Shape> out;
+        const auto& r = densmap::Plot_Bitmap().Record();
+        for (std::size_t i = 1; i < r.size(); ++i)
+            if (r[i].kind == winkit::Shape_Kind::Text && r[i].text == label &&
+                r[i - 1].kind == winkit::Shape_Kind::Circle)
+                out.push_back(r[i - 1]);
+        return out;
+    };
+    const struct {
+        const char* label;
+        double p, q;
+        int entry;
+    } expected[] = {{"On", -4, 3, 16}, {"Up", -6, 6, 192}, {"Down", -7, 2, 128}};
+    for (const auto& e : expected) {
+        const auto c = circles(e.label);
+        ASSERT_EQ(c.size(), 1u) << e.label;
+        EXPECT_NEAR(c[0].x1, e.p, 1e-4) << e.label;
+        EXPECT_NEAR(c[0].y1, e.q, 1e-4) << e.label;
+        EXPECT_EQ(c[0].colour, densmap::Palette_Colour(e.entry)) << e.label;
+    }
+    EXPECT_TRUE(circles("Off").empty());
+    const auto edge = circles("Edge");
+    ASSERT_EQ(edge.size(), 2u);
+    EXPECT_NEAR(std::min(edge[0].y1, edge[1].y1), 0.0, 1e-4);
+    EXPECT_NEAR(std::max(edge[0].y1, edge[1].y1), 10.0, 1e-4);
+    Save("densmap_plane_atoms.png");
+}
+
+}  // namespace
