@@ -133,7 +133,8 @@ std::array<int, 3> Level_Set_Colour(int set, int level) {
 int Palette_Colour(int entry) {
     if (entry == 0) return Plot.Background_Colour;
     if (entry == 120) return Plot.Foreground_Colour;
-    if (entry == 60) return 255 + 256 * 128;
+    // The density scale of the relief, apart from every level colour.
+    if (entry == 60) return 255 + 65536 * 128;
     // Atoms on, above and below the section.
     if (entry == 16) return 256 * 200;
     if (entry == 192) return 255;
@@ -417,6 +418,49 @@ void Draw_Section_View() {
             project(corners[c + 1][0], corners[c + 1][1], lo, ax2, ay2);
             g.Line(ax1, ay1, ax2, ay2);
         }
+        // Scales: eleven values along each section axis, from its maximum down in tenths of its
+        // range, the relief's x along the section's vertical axis and its y along the
+        // horizontal one, and the density up the corner; outside a plane the axis titles.
+        auto line = [&](double ha, double va, double za, double hb, double vb, double zb) {
+            double x1, y1, x2, y2;
+            project(ha, va, za, x1, y1);
+            project(hb, vb, zb, x2, y2);
+            g.Line(x1, y1, x2, y2);
+        };
+        auto text = [&](double h, double v, double z, const std::string& t) {
+            double x, y;
+            project(h, v, z, x, y);
+            g.Text(x, y, t);
+        };
+        const double dh = h1 - h0, dv = v1 - v0;
+        g.Set_Font(101, 0, 0.012, 0.03);
+        g.Set_Alignment(winkit::Align_Centre);
+        for (int k = 0; k <= 10; ++k) {
+            const double v = v1 - k * dv / 10, h = h1 - k * dh / 10;
+            line(h0, v, lo, h0 - 0.03 * dh, v, lo);
+            text(h0 - 0.1 * dh, v, lo, Trimmed_Number(static_cast<float>(v)));
+            line(h, v0, lo, h, v0 - 0.03 * dv, lo);
+            text(h, v0 - 0.1 * dv, lo, Trimmed_Number(static_cast<float>(h)));
+        }
+        g.Set_Colour(Palette_Colour(60));
+        line(h0, v0, lo, h0, v0, hi);
+        g.Set_Alignment(winkit::Align_Right);
+        for (int k = 0; k <= 5; ++k) {
+            const double z = lo + k * (hi - lo) / 5;
+            line(h0, v0, z, h0 - 0.02 * dh, v0 - 0.02 * dv, z);
+            text(h0 - 0.04 * dh, v0 - 0.04 * dv, z, Trimmed_Number(static_cast<float>(z)));
+        }
+        g.Set_Colour(Palette_Colour(120));
+        if (!s.Plane_Mode) {
+            static const char* const titles3[3][2] = {{"y/b", "x/a"}, {"z/c", "y/b"}, {"x/a", "z/c"}};
+            const int a = std::clamp(s.Section_Axis, 1, 3) - 1;
+            g.Set_Alignment(winkit::Align_Centre);
+            text(h0 - 0.22 * dh, v0 + 0.3 * dv, lo, titles3[a][0]);
+            text(h0 + 0.3 * dh, v0 - 0.22 * dv, lo, titles3[a][1]);
+            g.Set_Alignment(winkit::Align_Right);
+            text(h0 - 0.06 * dh, v0 - 0.06 * dv, lo + 0.7 * (hi - lo), "Density");
+        }
+        g.Set_Alignment(winkit::Align_Left);
         for (int c = 0; c + 1 < np; c += 2) {
             const int level = static_cast<int>(seg(3, c + 1));
             const double z = Z(level);

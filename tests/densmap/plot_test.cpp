@@ -3,6 +3,7 @@
 // the atoms on a section, the pointer read-out and the exports.
 #include <cmath>
 #include <functional>
+#include <map>
 #include <set>
 
 #include "densmap_test_support.h"
@@ -139,6 +140,24 @@ TEST_F(Densmap_Test, ContourLinesLieOnTheAnalyticLevelCurves) {
     s.Elevation = 22.5f, s.Azimuth = -90.0f;
     densmap::Draw_Section_View();
     Save("densmap_contour_3d.png");
+    {
+        // The scales: eleven tenths on each section axis (each value twice), the density in
+        // its own colour, and the relief's titles (x along the vertical axis).
+        std::map<std::string, int> texts;
+        int density_lines = 0;
+        for (const auto& shape : densmap::Plot_Bitmap().Record()) {
+            if (shape.kind == winkit::Shape_Kind::Text) ++texts[shape.text];
+            if (shape.kind == winkit::Shape_Kind::Line && shape.colour == densmap::Palette_Colour(60))
+                ++density_lines;
+        }
+        for (int k = 0; k <= 10; ++k) {
+            char value[8];
+            std::snprintf(value, sizeof value, "%.2f", k / 10.0);
+            EXPECT_GE(texts[value], 2) << value;
+        }
+        for (const char* title : {"y/b", "x/a", "Density"}) EXPECT_EQ(texts[title], 1) << title;
+        EXPECT_EQ(density_lines, 7);
+    }
     winkit::Trigger_Menu_Command(densmap::Cmd_Contour_2D);
     EXPECT_TRUE(winkit::Menu_Enabled(densmap::Cmd_Pointer));
 
