@@ -877,6 +877,17 @@ TEST_F(Densmap_Test, IsosurfaceDrawsBondsBehindFilledPolygons) {
     };
     check_record();
     Save("densmap_isosurface_bonds.png");
+    // The filled polygons reach both vector writers; ghostscript reads the PostScript.
+    {
+        std::string message;
+        ASSERT_TRUE(winkit::Write_PostScript(densmap::Plot_Bitmap(), "surface.ps", message)) << message;
+        ASSERT_TRUE(winkit::Write_SVG(densmap::Plot_Bitmap(), "surface.svg", message)) << message;
+        EXPECT_NE(Read_File("surface.ps").find("closepath fill"), std::string::npos);
+        EXPECT_NE(Read_File("surface.svg").find("<polygon points="), std::string::npos);
+        if (fs::exists("/usr/bin/gs")) {
+            EXPECT_EQ(std::system("/usr/bin/gs -q -dBATCH -dNOPAUSE -sDEVICE=nullpage surface.ps"), 0);
+        }
+    }
 
     // A drag turns the atoms with the surface; a new level keeps the turn for both.
     std::array<std::array<float, 3>, 4> before{};
