@@ -20,7 +20,8 @@ constexpr double Radians = M_PI / 180.0;
 
 std::array<float, 3> Turn_About_X(const std::array<float, 3>& v, double degrees) {
     const double c = std::cos(degrees * Radians), s = std::sin(degrees * Radians);
-    return {v[0], static_cast<float>(c * v[1] + s * v[2]), static_cast<float>(-s * v[1] + c * v[2])};
+    return {v[0], static_cast<float>(c * v[1] + s * v[2]),
+            static_cast<float>(-s * v[1] + c * v[2])};
 }
 
 std::array<float, 3> Turn_About_Y(const std::array<float, 3>& v, double degrees) {
@@ -30,7 +31,8 @@ std::array<float, 3> Turn_About_Y(const std::array<float, 3>& v, double degrees)
 
 std::array<float, 3> Turn_About_Z(const std::array<float, 3>& v, double degrees) {
     const double c = std::cos(degrees * Radians), s = std::sin(degrees * Radians);
-    return {static_cast<float>(c * v[0] + s * v[1]), static_cast<float>(-s * v[0] + c * v[1]), v[2]};
+    return {static_cast<float>(c * v[0] + s * v[1]), static_cast<float>(-s * v[0] + c * v[1]),
+            v[2]};
 }
 
 std::array<float, 3> Turn_About_View_Axes(const std::array<float, 3>& v) {
@@ -74,7 +76,8 @@ void Load_Enlarged_List() {
         }
         if (v.size() < 3) return bad("the atom, the operator and the neighbour count are expected");
         Enlarged_Entry e;
-        if (v[0] < 1 || v[0] > atoms.Atom_Count) return bad("no atom number " + std::to_string(v[0]));
+        if (v[0] < 1 || v[0] > atoms.Atom_Count)
+            return bad("no atom number " + std::to_string(v[0]));
         if (v[1] < 1 || v[1] > group.Multiplicity)
             return bad("no operator number " + std::to_string(v[1]) + " in the space group");
         if (v[2] < 0 || v[2] > 10) return bad("an entry has at most 10 neighbours");
@@ -113,7 +116,8 @@ void Refresh_Enlarged_Cartesian() {
     if (n < 1) return;
     std::array<double, 3> sum{};
     for (int i = 1; i <= n; ++i) {
-        const auto c = Cartesian_Of({l.enl_fractional(1, i), l.enl_fractional(2, i), l.enl_fractional(3, i)});
+        const auto c =
+            Cartesian_Of({l.enl_fractional(1, i), l.enl_fractional(2, i), l.enl_fractional(3, i)});
         for (int r = 1; r <= 3; ++r) l.enl_cartesian(r, i) = c[r - 1], sum[r - 1] += c[r - 1];
     }
     for (int r = 0; r < 3; ++r) l.enl_centroid[r] = static_cast<float>(sum[r] / n);

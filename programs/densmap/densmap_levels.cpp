@@ -55,7 +55,8 @@ void Define_Level_Colours() {
         // Without a user set the swatches stay unpainted.
         if (s.User_Colours_Defined) {
             s.Colour_Picks = s.User_Colours;
-            for (int i = 0; i < 20; ++i) winkit::Dlg_Set_Colour(First_Swatch + i, Packed(s.Colour_Picks[i]));
+            for (int i = 0; i < 20; ++i)
+                winkit::Dlg_Set_Colour(First_Swatch + i, Packed(s.Colour_Picks[i]));
         }
     };
     h.button = [&](int id) {
@@ -105,7 +106,8 @@ void Define_Level_Styles() {
     r.controls.push_back(width);
     const char* types[4] = {"Solid", "Dots", "Dashes", "Dot/Dash"};
     for (int k = 0; k < 4; ++k) {
-        auto c = Make_Control(Solid_Radio + k, Dialog_Control_Kind::Radio, types[k], 2 + k, 0, 1, 2);
+        auto c =
+            Make_Control(Solid_Radio + k, Dialog_Control_Kind::Radio, types[k], 2 + k, 0, 1, 2);
         c.group = Solid_Radio;
         r.controls.push_back(c);
     }
