@@ -206,6 +206,8 @@ void Enter_Isosurface_View() {
     if (winkit::Main_Window_Open()) winkit::Set_Status_Text(1, " ");
     s.Iso_Box_On = false;
     Load_Enlarged_List();
+    // A list kept from an earlier visit comes back unturned, as the view does.
+    if (Enlarged.enl_loaded) Refresh_Enlarged_Cartesian();
     Rebuild_Isosurface(false);
     s.View_Rotation = {1, 0, 0, 0, 1, 0, 0, 0, 1};
     winkit::Enable_Pane_Tracking(true);

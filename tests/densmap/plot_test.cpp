@@ -935,6 +935,16 @@ TEST_F(Densmap_Test, IsosurfaceDrawsBondsBehindFilledPolygons) {
     winkit::Trigger_Menu_Command(densmap::Cmd_Reset_Graphics);
     EXPECT_NEAR(Entry_Cartesian(1)[0] + Entry_Cartesian(2)[0] + Entry_Cartesian(3)[0], 0.0, 1e-5);
     check_record();
+    // Coming back to the view after a turn, with the file gone, shows the kept list unturned.
+    densmap::Handle_Plot_Mouse_Press(1, 0.5, 0.5);
+    densmap::Handle_Plot_Mouse_Move(0.5 + 0.1 * (area[2] - area[0]), 0.5);
+    densmap::Handle_Plot_Mouse_Release();
+    fs::remove("job.enl");
+    winkit::Trigger_Menu_Command(densmap::Cmd_Contour_2D);
+    winkit::Trigger_Menu_Command(densmap::Cmd_Isosurface);
+    ASSERT_TRUE(l.enl_loaded);
+    for (int i = 1; i <= 3; ++i)
+        for (int r = 0; r < 3; ++r) EXPECT_NEAR(Entry_Cartesian(i)[r], before[i][r], 1e-4) << i << r;
 }
 
 }  // namespace
