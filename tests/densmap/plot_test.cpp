@@ -1006,6 +1006,7 @@ TEST_F(Densmap_Test, LevelColoursAndStylesFromTheLevelsDialog) {
         winkit::Dlg_Press_Button(1224);
         winkit::Dlg_Put_Check(1242, true);
         winkit::Dlg_Press_Button(1224);
+        EXPECT_TRUE(winkit::Save_Dialog_Picture(std::string(TEST_OUTPUT_DIR) + "/densmap_level_colours.png"));
         winkit::Dlg_Press_Button(1);
     });
     levels_dialog(1243);
@@ -1035,6 +1036,7 @@ TEST_F(Densmap_Test, LevelColoursAndStylesFromTheLevelsDialog) {
         winkit::Dlg_Put_Integer(1246, 3);
         winkit::Dlg_Put_Integer(1245, 2);
         winkit::Dlg_Put_Check(1249, true);
+        EXPECT_TRUE(winkit::Save_Dialog_Picture(std::string(TEST_OUTPUT_DIR) + "/densmap_level_styles_dialog.png"));
         winkit::Dlg_Press_Button(1);
         winkit::Dlg_Put_Integer(1246, 5);
         winkit::Dlg_Put_Integer(1245, 4);
