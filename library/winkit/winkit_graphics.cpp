@@ -92,6 +92,8 @@ Drawn_Shape Graphics_Surface::start(Shape_Kind kind) const {
     s.kind = kind;
     s.colour = colour_;
     s.filled = filled_;
+    s.line_width = std::max(1, line_width_);
+    s.line_type = line_type_ >= Line_Solid && line_type_ <= Line_Dot_Dash ? line_type_ : Line_Solid;
     return s;
 }
 
@@ -100,6 +102,17 @@ void Graphics_Surface::Line(double x1, double y1, double x2, double y2) {
     s.x1 = x1, s.y1 = y1, s.x2 = x2, s.y2 = y2;
     to_fraction(x1, y1, s.fx1, s.fy1);
     to_fraction(x2, y2, s.fx2, s.fy2);
+    record_.push_back(s);
+}
+
+void Graphics_Surface::Polygon(const std::vector<std::array<double, 2>>& corners) {
+    if (corners.empty()) return;
+    Drawn_Shape s = start(Shape_Kind::Polygon);
+    s.points = corners;
+    s.fpoints.resize(corners.size());
+    for (std::size_t i = 0; i < corners.size(); ++i)
+        to_fraction(corners[i][0], corners[i][1], s.fpoints[i][0], s.fpoints[i][1]);
+    s.x1 = corners[0][0], s.y1 = corners[0][1], s.fx1 = s.fpoints[0][0], s.fy1 = s.fpoints[0][1];
     record_.push_back(s);
 }
 
@@ -187,15 +200,21 @@ void Paint_Record(const std::vector<Drawn_Shape>& record, int background, QImage
     const double w = image.width(), h = image.height();
     auto at = [&](double fx, double fy) { return QPointF(fx * w, (1.0 - fy) * h); };
     // Pen and brush change only with the colour or the fill, which long runs of shapes share.
-    int last_colour = -1, last_filled = -1;
+    int last_colour = -1, last_filled = -1, last_width = 1, last_type = Line_Solid;
     QColor c;
     std::map<std::pair<int, int>, QImage> dots;
     for (const Drawn_Shape& s : record) {
-        if (s.colour != last_colour || int(s.filled) != last_filled) {
+        if (s.colour != last_colour || int(s.filled) != last_filled ||
+            s.line_width != last_width || s.line_type != last_type) {
             c = colour_of(s.colour);
-            p.setPen(QPen(c, 1.0));
+            QPen pen(c, s.line_width);
+            static const Qt::PenStyle styles[] = {Qt::SolidLine, Qt::SolidLine, Qt::DotLine,
+                                                  Qt::DashLine, Qt::DashDotLine};
+            pen.setStyle(styles[std::clamp(s.line_type, 1, 4)]);
+            p.setPen(pen);
             p.setBrush(s.filled ? QBrush(c) : Qt::NoBrush);
             last_colour = s.colour, last_filled = int(s.filled);
+            last_width = s.line_width, last_type = s.line_type;
         }
         switch (s.kind) {
             case Shape_Kind::Fill:
@@ -230,6 +249,12 @@ void Paint_Record(const std::vector<Drawn_Shape>& record, int background, QImage
                     break;
                 }
                 p.drawEllipse(at(s.fx1, s.fy1), r, r);
+                break;
+            }
+            case Shape_Kind::Polygon: {
+                QPolygonF corners;
+                for (const auto& f : s.fpoints) corners << at(f[0], f[1]);
+                p.drawPolygon(corners);
                 break;
             }
             case Shape_Kind::Marker: {

@@ -21,7 +21,10 @@ class QImage;
 
 namespace winkit {
 
-enum class Shape_Kind { Fill, Line, Circle, Marker, Arrow, Text };
+enum class Shape_Kind { Fill, Line, Circle, Marker, Arrow, Text, Polygon };
+
+// Line patterns.
+enum Line_Pattern { Line_Solid = 1, Line_Dots = 2, Line_Dashes = 3, Line_Dot_Dash = 4 };
 
 // Text alignment at the given point.
 enum Text_Alignment { Align_Left = 0, Align_Centre = 1, Align_Right = 2 };
@@ -44,6 +47,10 @@ struct Drawn_Shape {
     int alignment = Align_Left;
     int font_family = 0, font_style = 0;
     double char_width = 0, char_height = 0;  // fractions of the surface
+    // Lines, arrows and outlines: the width in pixels and the pattern (Line_Solid ...).
+    int line_width = 1, line_type = 1;
+    // Polygons: the corners in user units and as fractions of the surface (x, y pairs).
+    std::vector<std::array<double, 2>> points, fpoints;
 };
 
 class Graphics_Surface {
@@ -73,12 +80,16 @@ class Graphics_Surface {
     int Colour() const { return colour_; }
     void Set_Fill(bool filled) { filled_ = filled; }
     void Set_Line_Width(int width) { line_width_ = width; }
+    // A Line_Pattern; other values draw solid lines.
+    void Set_Line_Type(int type) { line_type_ = type; }
 
     void Line(double x1, double y1, double x2, double y2);
     // A circle of the radius in units of x, filled or outlined by the fill style.
     void Circle(double x, double y, double radius);
     // A rectangle between two corners in user units, filled with the current colour.
     void Rectangle(double x1, double y1, double x2, double y2);
+    // A closed polygon through the corners (user units), filled or outlined by the fill style.
+    void Polygon(const std::vector<std::array<double, 2>>& corners);
     // A plus sign of a fixed size.
     void Marker(double x, double y);
     // An arrow with a filled head of the size given in units of x.
@@ -107,7 +118,7 @@ class Graphics_Surface {
     int width_, height_;
     int background_ = 0, colour_ = 16777215;
     bool filled_ = false;
-    int line_width_ = 1;
+    int line_width_ = 1, line_type_ = Line_Solid;
     std::array<double, 4> area_{0, 0, 1, 1};
     std::array<double, 4> units_{0, 0, 1, 1};
     int alignment_ = Align_Left;

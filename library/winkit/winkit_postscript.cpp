@@ -77,6 +77,25 @@ bool write_whole(const std::string& path, const std::string& content, std::strin
     return true;
 }
 
+// Dash patterns of the line types, in points (PostScript) and pixels (SVG).
+std::string ps_dash(int type) {
+    switch (type) {
+        case Line_Dots: return "[1 2]";
+        case Line_Dashes: return "[4 2]";
+        case Line_Dot_Dash: return "[4 2 1 2]";
+        default: return "[]";
+    }
+}
+
+std::string svg_dash(int type) {
+    switch (type) {
+        case Line_Dots: return "1 3";
+        case Line_Dashes: return "6 3";
+        case Line_Dot_Dash: return "6 3 1 3";
+        default: return "none";
+    }
+}
+
 }  // namespace
 
 bool Write_PostScript(const Graphics_Surface& surface, const std::string& path,
@@ -107,14 +126,25 @@ bool Write_PostScript(const Graphics_Surface& surface, const std::string& path,
                 ps << X(s.fx1) << ' ' << Y(s.fy1) << ' ' << X(s.fx2 - s.fx1) << ' '
                    << Y(s.fy2 - s.fy1) << " rectfill\n";
                 break;
-            case Shape_Kind::Line:
+            case Shape_Kind::Line: {
+                const bool styled = s.line_width != 1 || s.line_type != Line_Solid;
+                if (styled) ps << "gsave " << 0.75 * s.line_width << " setlinewidth " << ps_dash(s.line_type) << " 0 setdash\n";
                 ps << "newpath " << X(s.fx1) << ' ' << Y(s.fy1) << " moveto " << X(s.fx2) << ' '
                    << Y(s.fy2) << " lineto stroke\n";
+                if (styled) ps << "grestore\n";
                 break;
+            }
             case Shape_Kind::Circle:
                 ps << "newpath " << X(s.fx1) << ' ' << Y(s.fy1) << ' '
                    << std::max(X(s.fradius), 0.3) << " 0 360 arc closepath "
                    << (s.filled ? "fill" : "stroke") << "\n";
+                break;
+            case Shape_Kind::Polygon:
+                ps << "newpath";
+                for (std::size_t i = 0; i < s.fpoints.size(); ++i)
+                    ps << ' ' << X(s.fpoints[i][0]) << ' ' << Y(s.fpoints[i][1])
+                       << (i == 0 ? " moveto" : " lineto");
+                ps << " closepath " << (s.filled ? "fill" : "stroke") << "\n";
                 break;
             case Shape_Kind::Marker:
                 ps << "newpath " << X(s.fx1) - 3 << ' ' << Y(s.fy1) << " moveto 6 0 rlineto "
@@ -170,12 +200,22 @@ bool Write_SVG(const Graphics_Surface& surface, const std::string& path, std::st
                 break;
             case Shape_Kind::Line:
                 svg << "<line x1=\"" << X(s.fx1) << "\" y1=\"" << Y(s.fy1) << "\" x2=\"" << X(s.fx2)
-                    << "\" y2=\"" << Y(s.fy2) << "\" stroke=\"" << c << "\"/>\n";
+                    << "\" y2=\"" << Y(s.fy2) << "\" stroke=\"" << c << "\"";
+                if (s.line_width != 1) svg << " stroke-width=\"" << s.line_width << "\"";
+                if (s.line_type != Line_Solid) svg << " stroke-dasharray=\"" << svg_dash(s.line_type) << "\"";
+                svg << "/>\n";
                 break;
             case Shape_Kind::Circle:
                 svg << "<circle cx=\"" << X(s.fx1) << "\" cy=\"" << Y(s.fy1) << "\" r=\""
                     << std::max(X(s.fradius), 0.5) << "\" "
                     << (s.filled ? "fill=\"" + c + "\"" : "fill=\"none\" stroke=\"" + c + "\"")
+                    << "/>\n";
+                break;
+            case Shape_Kind::Polygon:
+                svg << "<polygon points=\"";
+                for (std::size_t i = 0; i < s.fpoints.size(); ++i)
+                    svg << (i ? " " : "") << X(s.fpoints[i][0]) << ',' << Y(s.fpoints[i][1]);
+                svg << "\" " << (s.filled ? "fill=\"" + c + "\"" : "fill=\"none\" stroke=\"" + c + "\"")
                     << "/>\n";
                 break;
             case Shape_Kind::Marker:

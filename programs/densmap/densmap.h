@@ -169,12 +169,31 @@ struct Plot_State {
     };
     std::array<Style, 20> Level_Style{};
     std::array<std::array<int, 3>, 20> User_Colours{};
+    bool User_Colours_Defined = false;
+    // The colours being edited in the colours dialog.
+    std::array<std::array<int, 3>, 20> Colour_Picks{};
+};
+
+// The job's enlarged structure list (the code's ".enl" file): atoms of the map's atom list moved
+// by operators of its space group, with the entries each is bonded to, shown with the isosurface.
+struct Enlarged_Entry {
+    int atom = 0, neighbour_count = 0;
+    std::array<int, 10> neighbours{};
+};
+struct Enlarged_List {
+    bool enl_loaded = false;
+    int enl_count = 0;
+    quarnel::Array<Enlarged_Entry, 1> enl_entries;
+    // Fractional positions and Cartesian ones about the view centre, (3, enl_count).
+    quarnel::Array<float, 2> enl_fractional, enl_cartesian;
+    std::array<float, 3> enl_centroid{};
 };
 
 inline Map_Program_State Program;
 inline Fourier_Map_Input Input;
 inline Fourier_Map_Record Map;
 inline Plot_State Plot;
+inline Enlarged_List Enlarged;
 
 // ---------------------------------------------------------------------------------------------
 // State (densmap_state.cpp)
@@ -332,6 +351,10 @@ void Build_Rotated_Section();
 std::array<float, 3> Plane_To_Cartesian(float p, float q, float t);
 std::array<float, 3> Cartesian_To_Plane(const std::array<float, 3>& c);
 void Define_Levels();
+// The colours dialog (112: a built-in set or the user's, picked swatch by swatch) and the
+// styles dialog (117: line type and width level by level), opened from the levels dialog.
+void Define_Level_Colours();
+void Define_Level_Styles();
 // Dialog 110: the box of the plot grid; and the plot parameters back to their start values.
 void Define_Map_Limits();
 void Reset_Graphics_Parameters();
@@ -340,6 +363,20 @@ void Enter_Isosurface_View();
 // Builds the surface at avg + Iso_Level sigma over the whole cell or the given fractional box.
 void Rebuild_Isosurface(bool in_box);
 void Draw_Isosurface_View();
+// The enlarged structure list (densmap_enlarged.cpp): read from the job's ".enl" file (a file
+// of fewer than two lines changes nothing; a malformed one is reported and changes nothing), its
+// Cartesian positions about their centroid with the view box around them, and the view's
+// rotation applied to them and to the surface.
+void Load_Enlarged_List();
+void Refresh_Enlarged_Cartesian();
+void Rotate_Enlarged_List();
+// Turns of a vector by degrees about the axes, and into and out of the frame of the plane
+// (Plane_Theta, Plane_Phi).
+std::array<float, 3> Turn_About_X(const std::array<float, 3>& v, double degrees);
+std::array<float, 3> Turn_About_Y(const std::array<float, 3>& v, double degrees);
+std::array<float, 3> Turn_About_Z(const std::array<float, 3>& v, double degrees);
+std::array<float, 3> Turn_About_View_Axes(const std::array<float, 3>& v);
+std::array<float, 3> Turn_About_View_Axes_Inverse(const std::array<float, 3>& v);
 // The depth colour entry of a vertex: 95 at the nearest depth down to 83 at the farthest.
 int Level_Colour_Index(float z, float zmin, float zmax);
 // Dialog 120 (the level in sigma) and dialog 121 (the box about a centre).

@@ -29,21 +29,17 @@ bool Parse_Number(const std::string& text, float& value) {
     return true;
 }
 
-std::array<float, 3> To_Cartesian(float x, float y, float z) {
-    const auto& m = Map.cell.Cr_Orth_cel;
-    std::array<float, 3> c{};
-    for (int r = 0; r < 3; ++r) {
-        c[r] = m(r + 1, 1) * x + m(r + 1, 2) * y + m(r + 1, 3) * z;
-        if (std::abs(c[r]) < 1e-4f) c[r] = 0.0f;
-    }
-    return c;
-}
-
 // The shades of the depth ramp, entries 83 (far) to 95 (near).
 int Depth_Shade(int entry) {
     const int i = std::clamp(entry, 83, 95) - 83;
     const int level = 70 + 15 * i;
     return level / 3 + 256 * (level * 2 / 3) + 65536 * level;
+}
+
+// A flat or empty surface still gets a window of some size.
+void Keep_Window_Open(std::array<float, 4>& box) {
+    if (!(box[1] - box[0] > 0)) box[0] -= 1, box[1] += 1;
+    if (!(box[3] - box[2] > 0)) box[2] -= 1, box[3] += 1;
 }
 
 }  // namespace
@@ -75,12 +71,16 @@ void Rebuild_Isosurface(bool in_box) {
     if (quarnel::Maps_Error) return quarnel::Report_Error(quarnel::Maps_Error_Text);
     s.Display_Count = std::clamp(counts(1), 0, s.Display_List.extent(2));
     auto& d = s.Display_List;
+    const Enlarged_List& l = Enlarged;
     std::array<double, 3> sum{};
     for (int i = 1; i <= s.Display_Count; ++i) {
-        const auto c = To_Cartesian(d(1, i), d(2, i), d(3, i));
+        const auto c = Cartesian_Of({d(1, i), d(2, i), d(3, i)});
         for (int r = 0; r < 3; ++r) d(r + 1, i) = c[r], sum[r] += c[r];
     }
-    if (s.Display_Count > 0)
+    // With a list the atoms (or the box dialog) place the centre; a surface without vertices
+    // keeps the centre and the window it had.
+    if (s.Display_Count < 1) return Keep_Window_Open(s.View_Box);
+    if (!l.enl_loaded)
         for (int r = 0; r < 3; ++r) s.View_Centre[r] = static_cast<float>(sum[r] / s.Display_Count);
     float xmin = 0, xmax = 0, ymin = 0, ymax = 0;
     for (int i = 1; i <= s.Display_Count; ++i) {
@@ -89,15 +89,23 @@ void Rebuild_Isosurface(bool in_box) {
         xmin = std::min(xmin, d(1, i)), xmax = std::max(xmax, d(1, i));
         ymin = std::min(ymin, d(2, i)), ymax = std::max(ymax, d(2, i));
     }
-    if (in_box) {
+    if (l.enl_loaded) {
+        if (in_box) {
+            for (int i = 1; i <= l.enl_count; ++i) {
+                const float x = l.enl_cartesian(1, i), y = l.enl_cartesian(2, i);
+                if (i == 1) xmin = xmax = x, ymin = ymax = y;
+                xmin = std::min(xmin, x), xmax = std::max(xmax, x);
+                ymin = std::min(ymin, y), ymax = std::max(ymax, y);
+            }
+            s.View_Box = {xmin, xmax, ymin, ymax};
+        }
+    } else if (in_box) {
         s.View_Box = {xmin, xmax, ymin, ymax};
     } else {
         const float mx = 0.2f * std::abs(xmax - xmin), my = 0.2f * std::abs(ymax - ymin);
         s.View_Box = {xmin - mx, xmax + mx, ymin - my, ymax + my};
     }
-    // A flat or empty surface still gets a window of some size.
-    if (s.View_Box[1] - s.View_Box[0] <= 0) s.View_Box[0] -= 1, s.View_Box[1] += 1;
-    if (s.View_Box[3] - s.View_Box[2] <= 0) s.View_Box[2] -= 1, s.View_Box[3] += 1;
+    Keep_Window_Open(s.View_Box);
 }
 
 void Draw_Isosurface_View() {
@@ -123,11 +131,31 @@ void Draw_Isosurface_View() {
         if (i == 1) zmin = zmax = d(3, i);
         zmin = std::min(zmin, d(3, i)), zmax = std::max(zmax, d(3, i));
     }
-    auto polygon = [&](int k, int count) {
-        for (int v = 0; v < count; ++v) {
-            const int a = k + v, b = k + (v + 1) % count;
-            g.Line(d(1, a), d(2, a), d(1, b), d(2, b));
+    // Bonds first, from the farthest entry up, so that the surface hides what lies behind it.
+    const Enlarged_List& l = Enlarged;
+    if (l.enl_loaded) {
+        std::vector<int> order(l.enl_count);
+        for (int i = 0; i < l.enl_count; ++i) order[i] = i + 1;
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            return l.enl_cartesian(3, a) < l.enl_cartesian(3, b);
+        });
+        g.Set_Colour(Palette_Colour(120));
+        for (int i : order) {
+            const auto& e = l.enl_entries(i);
+            for (int k = 0; k < e.neighbour_count; ++k) {
+                const int j = e.neighbours[k];
+                if (l.enl_cartesian(3, i) <= l.enl_cartesian(3, j))
+                    g.Line(l.enl_cartesian(1, i), l.enl_cartesian(2, i), l.enl_cartesian(1, j),
+                           l.enl_cartesian(2, j));
+            }
         }
+    }
+    g.Set_Fill(true);
+    std::vector<std::array<double, 2>> corners;
+    auto polygon = [&](int k, int count) {
+        corners.clear();
+        for (int v = 0; v < count; ++v) corners.push_back({d(1, k + v), d(2, k + v)});
+        g.Polygon(corners);
     };
     for (int i = 1; i <= n;) {
         const int code = static_cast<int>(std::lround(d(4, i)));
@@ -161,6 +189,7 @@ void Draw_Isosurface_View() {
         }
         i += size;
     }
+    g.Set_Fill(false);
     g.Set_Colour(Palette_Colour(120));
     g.Show_In_Drawing_Pane();
 }
@@ -176,6 +205,9 @@ void Enter_Isosurface_View() {
     winkit::Set_Menu_Enabled(Cmd_Pointer, false);
     if (winkit::Main_Window_Open()) winkit::Set_Status_Text(1, " ");
     s.Iso_Box_On = false;
+    Load_Enlarged_List();
+    // A list kept from an earlier visit comes back unturned, as the view does.
+    if (Enlarged.enl_loaded) Refresh_Enlarged_Cartesian();
     Rebuild_Isosurface(false);
     s.View_Rotation = {1, 0, 0, 0, 1, 0, 0, 0, 1};
     winkit::Enable_Pane_Tracking(true);
@@ -196,7 +228,10 @@ void Define_Iso_Level() {
         return quarnel::Show_Info_Box("The sigma level must be a number");
     if (std::abs(level - s.Iso_Level) < 1e-4f) return;
     s.Iso_Level = level;
+    // The new surface and the atoms take the turns of the view, which keeps its orientation.
+    if (Enlarged.enl_loaded) Refresh_Enlarged_Cartesian();
     Rebuild_Isosurface(false);
+    Rotate_Enlarged_List();
     Draw_Isosurface_View();
 }
 
@@ -231,6 +266,23 @@ void Define_Iso_Box() {
         if (b < -1.0f || b > 2.0f)
             return quarnel::Show_Info_Box("The box must lie within -1 and 2 cells");
     s.Iso_Box_On = true;
+    Enlarged_List& l = Enlarged;
+    if (l.enl_loaded) {
+        // The atoms are shown about the typed centre, and their extent is the box.
+        const auto centre = Cartesian_Of({c[0], c[1], c[2]});
+        Refresh_Enlarged_Cartesian();
+        for (int i = 1; i <= l.enl_count; ++i)
+            for (int r = 1; r <= 3; ++r)
+                l.enl_cartesian(r, i) += l.enl_centroid[r - 1] - centre[r - 1];
+        s.View_Centre = centre;
+        for (int r = 0; r < 3; ++r) {
+            float lo = l.enl_fractional(r + 1, 1), hi = lo;
+            for (int i = 2; i <= l.enl_count; ++i)
+                lo = std::min(lo, l.enl_fractional(r + 1, i)),
+                hi = std::max(hi, l.enl_fractional(r + 1, i));
+            s.Iso_Box[2 * r] = lo, s.Iso_Box[2 * r + 1] = hi;
+        }
+    }
     Rebuild_Isosurface(true);
     Draw_Isosurface_View();
 }

@@ -61,20 +61,11 @@ std::string Point_Text(const std::array<float, 3>& p) {
 }  // namespace
 
 std::array<float, 3> Plane_To_Cartesian(float p, float q, float t) {
-    const double th = Plot.Plane_Theta / Degrees, ph = Plot.Plane_Phi / Degrees;
-    // Ry(theta) then Rz(phi).
-    const double x1 = std::cos(th) * p + std::sin(th) * t, y1 = q, z1 = -std::sin(th) * p + std::cos(th) * t;
-    return {static_cast<float>(std::cos(ph) * x1 - std::sin(ph) * y1),
-            static_cast<float>(std::sin(ph) * x1 + std::cos(ph) * y1), static_cast<float>(z1)};
+    return Turn_About_View_Axes_Inverse({p, q, t});
 }
 
 std::array<float, 3> Cartesian_To_Plane(const std::array<float, 3>& c) {
-    const double th = Plot.Plane_Theta / Degrees, ph = Plot.Plane_Phi / Degrees;
-    // About z by -phi, then about y by -theta.
-    const double x1 = std::cos(ph) * c[0] + std::sin(ph) * c[1];
-    const double y1 = -std::sin(ph) * c[0] + std::cos(ph) * c[1], z1 = c[2];
-    return {static_cast<float>(std::cos(th) * x1 - std::sin(th) * z1), static_cast<float>(y1),
-            static_cast<float>(std::sin(th) * x1 + std::cos(th) * z1)};
+    return Turn_About_View_Axes(c);
 }
 
 void Build_Rotated_Section() {

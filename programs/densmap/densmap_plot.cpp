@@ -324,6 +324,16 @@ void Define_Levels() {
     d.fields.push_back(f);
     f.id = 1090, f.text = "Maximum:", f.value = std::to_string(shown[1]);
     d.fields.push_back(f);
+    f = {};
+    f.id = 1243, f.kind = winkit::Field_Kind::Button, f.text = "Colours";
+    f.pressed = [](winkit::Form_Dialog&) { Define_Level_Colours(); };
+    d.fields.push_back(f);
+    // Line styles are drawn by the contour lines of the plain 2-D view only.
+    if (s.View_Kind == 1) {
+        f.id = 1244, f.text = "Style";
+        f.pressed = [](winkit::Form_Dialog&) { Define_Level_Styles(); };
+        d.fields.push_back(f);
+    }
     float lo = 0, hi = 0;
     if (winkit::Show_Form_Dialog(d)) {
         if (!Parse_Real(winkit::Find_Field(d, 1089)->value, lo) ||
@@ -394,6 +404,7 @@ void Reset_Graphics_Parameters() {
     s.Sum_All = true, s.Sum_Positive = false, s.Sum_Negative = false;
     if (s.View_Kind == 4) {
         s.Iso_Box_On = false;
+        if (Enlarged.enl_loaded) Refresh_Enlarged_Cartesian();
         Rebuild_Isosurface(false);
         return Draw_Isosurface_View();
     }

@@ -6,6 +6,7 @@
 #include "densmap.h"
 #include "messages/messages.h"
 #include "winkit/winkit.h"
+#include "winkit/winkit_resource_dialog.h"
 
 namespace densmap {
 
@@ -22,9 +23,17 @@ void Run_Fourier_Program() {
     // Without an input file densica would wait for a name on its console.
     if (Trim(p.Input_File).empty()) return;
     winkit::Set_Status_Text(1, "Fourier Program is running...");
+    // The loop is not served while densica runs: a dialog beside the window is the only sign.
+    winkit::Dialog_Resource running;
+    running.number = 107;
+    running.title = "densmap";
+    running.controls.push_back(winkit::Make_Control(0, winkit::Dialog_Control_Kind::Label,
+                                                    "Fourier Program is running...", 0, 0));
+    winkit::Show_Modeless_Dialog(running, {});
     winkit::Process_Paint_Events();
     const int status = winkit::Start_Process(Calculator_Program, {Trim(p.Input_File)},
                                              winkit::Process_Mode::Hidden_Wait);
+    winkit::Dlg_Unload(107);
     winkit::Set_Status_Text(1, " ");
     if (status == -1) {
         Fail("Error executing Fourier Calculations");

@@ -133,7 +133,8 @@ std::array<int, 3> Level_Set_Colour(int set, int level) {
 int Palette_Colour(int entry) {
     if (entry == 0) return Plot.Background_Colour;
     if (entry == 120) return Plot.Foreground_Colour;
-    if (entry == 60) return 255 + 256 * 128;
+    // The density scale of the relief, apart from every level colour.
+    if (entry == 60) return 255 + 65536 * 128;
     // Atoms on, above and below the section.
     if (entry == 16) return 256 * 200;
     if (entry == 192) return 255;
@@ -417,6 +418,49 @@ void Draw_Section_View() {
             project(corners[c + 1][0], corners[c + 1][1], lo, ax2, ay2);
             g.Line(ax1, ay1, ax2, ay2);
         }
+        // Scales: eleven values along each section axis, from its maximum down in tenths of its
+        // range, the relief's x along the section's vertical axis and its y along the
+        // horizontal one, and the density up the corner; outside a plane the axis titles.
+        auto line = [&](double ha, double va, double za, double hb, double vb, double zb) {
+            double x1, y1, x2, y2;
+            project(ha, va, za, x1, y1);
+            project(hb, vb, zb, x2, y2);
+            g.Line(x1, y1, x2, y2);
+        };
+        auto text = [&](double h, double v, double z, const std::string& t) {
+            double x, y;
+            project(h, v, z, x, y);
+            g.Text(x, y, t);
+        };
+        const double dh = h1 - h0, dv = v1 - v0;
+        g.Set_Font(101, 0, 0.012, 0.03);
+        g.Set_Alignment(winkit::Align_Centre);
+        for (int k = 0; k <= 10; ++k) {
+            const double v = v1 - k * dv / 10, h = h1 - k * dh / 10;
+            line(h0, v, lo, h0 - 0.03 * dh, v, lo);
+            text(h0 - 0.1 * dh, v, lo, Trimmed_Number(static_cast<float>(v)));
+            line(h, v0, lo, h, v0 - 0.03 * dv, lo);
+            text(h, v0 - 0.1 * dv, lo, Trimmed_Number(static_cast<float>(h)));
+        }
+        g.Set_Colour(Palette_Colour(60));
+        line(h0, v0, lo, h0, v0, hi);
+        g.Set_Alignment(winkit::Align_Right);
+        for (int k = 0; k <= 5; ++k) {
+            const double z = lo + k * (hi - lo) / 5;
+            line(h0, v0, z, h0 - 0.02 * dh, v0 - 0.02 * dv, z);
+            text(h0 - 0.04 * dh, v0 - 0.04 * dv, z, Trimmed_Number(static_cast<float>(z)));
+        }
+        g.Set_Colour(Palette_Colour(120));
+        if (!s.Plane_Mode) {
+            static const char* const titles3[3][2] = {{"y/b", "x/a"}, {"z/c", "y/b"}, {"x/a", "z/c"}};
+            const int a = std::clamp(s.Section_Axis, 1, 3) - 1;
+            g.Set_Alignment(winkit::Align_Centre);
+            text(h0 - 0.22 * dh, v0 + 0.3 * dv, lo, titles3[a][0]);
+            text(h0 + 0.3 * dh, v0 - 0.22 * dv, lo, titles3[a][1]);
+            g.Set_Alignment(winkit::Align_Right);
+            text(h0 - 0.06 * dh, v0 - 0.06 * dv, lo + 0.7 * (hi - lo), "Density");
+        }
+        g.Set_Alignment(winkit::Align_Left);
         for (int c = 0; c + 1 < np; c += 2) {
             const int level = static_cast<int>(seg(3, c + 1));
             const double z = Z(level);
@@ -436,9 +480,15 @@ void Draw_Section_View() {
                                  Inside_Section(seg(1, c + 2), seg(2, c + 2))))
                     continue;
                 const int level = static_cast<int>(seg(3, c + 1));
+                const auto& style = s.Level_Style[order[level - 1]];
                 g.Set_Colour(level_colour(order[level - 1] + 1));
+                // A level whose type was never chosen is drawn solid.
+                g.Set_Line_Type(style.line_type >= 1 ? style.line_type : winkit::Line_Solid);
+                g.Set_Line_Width(std::clamp(style.line_width, 1, 5));
                 g.Line(seg(1, c + 1), seg(2, c + 1), seg(1, c + 2), seg(2, c + 2));
             }
+        g.Set_Line_Type(winkit::Line_Solid);
+        g.Set_Line_Width(1);
         // Axes: the frame, eleven ticks with their values, and the titles.
         static const char* const titles[3][2] = {{"x/a", "y/b"}, {"y/b", "z/c"}, {"z/c", "x/a"}};
         const int a = std::clamp(s.Section_Axis, 1, 3) - 1;
@@ -538,6 +588,9 @@ void Turn_View(int axis, double degrees) {
     };
     auto& d = s.Display_List;
     for (int i = 1; i <= s.Display_Count; ++i) turn(d(p + 1, i), d(q + 1, i));
+    if (Enlarged.enl_loaded)
+        for (int i = 1; i <= Enlarged.enl_count; ++i)
+            turn(Enlarged.enl_cartesian(p + 1, i), Enlarged.enl_cartesian(q + 1, i));
     for (int col = 0; col < 3; ++col) turn(s.View_Rotation[3 * col + p], s.View_Rotation[3 * col + q]);
 }
 
@@ -577,6 +630,9 @@ void Handle_Plot_Mouse_Move(double ux, double uy) {
                 auto& d = s.Display_List;
                 for (int i = 1; i <= s.Display_Count; ++i)
                     for (int c = 1; c <= 3; ++c) d(c, i) *= f;
+                if (Enlarged.enl_loaded)
+                    for (int i = 1; i <= Enlarged.enl_count; ++i)
+                        for (int c = 1; c <= 3; ++c) Enlarged.enl_cartesian(c, i) *= f;
             }
         } else {
             return;
@@ -626,8 +682,48 @@ void Draw_Section_Atoms() {
         quarnel::Expand_Atoms_To_Cell(Map.space_group, Input.Input_Atoms, s.Cell_Atoms, true);
         s.Cell_Atoms_Ready = true;
     }
-    if (s.Plane_Mode) return;
     winkit::Graphics_Surface& g = Plot_Bitmap();
+    const auto units = g.Units();
+    // 15 pixels of the picture, in plot units of x.
+    const double area_width = (Plot.Plot_Area[2] - Plot.Plot_Area[0]) * g.Width();
+    const double radius = area_width > 0 ? 15.0 * (units[2] - units[0]) / area_width : 0.0;
+    const int n = std::min(s.Cell_Atoms.Atom_Count, s.Cell_Atoms.Atoms.extent(1));
+    auto skipped = [&](const quarnel::Atom_Record& atom) {
+        std::string head = Trim(atom.Label).substr(0, 2);
+        for (char& c : head) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return !s.Peaks_On && head == "PK";
+    };
+    auto mark = [&](double h, double v, float offset, const std::string& label) {
+        const int entry = std::abs(offset) <= 0.0001f ? 16 : (offset > 0 ? 192 : 128);
+        g.Set_Colour(Palette_Colour(entry));
+        g.Set_Fill(true);
+        g.Circle(h, v, radius);
+        g.Set_Fill(false);
+        g.Set_Colour(Palette_Colour(120));
+        g.Set_Alignment(winkit::Align_Left);
+        g.Text(h, v, Trim(label));
+    };
+    if (s.Plane_Mode) {
+        // Atoms within 0.1 Å of the plane, in the plane's frame.
+        const auto& e = s.Plane_Extent;
+        for (int i = 1; i <= n; ++i) {
+            const auto& atom = s.Cell_Atoms.Atoms(i);
+            if (skipped(atom)) continue;
+            for (int ta = -1; ta <= 1; ++ta)
+                for (int tb = -1; tb <= 1; ++tb)
+                    for (int tc = -1; tc <= 1; ++tc) {
+                        const std::array<float, 3> p{atom.Position(1) + ta, atom.Position(2) + tb,
+                                                     atom.Position(3) + tc};
+                        const auto q = Turn_About_View_Axes(Cartesian_Of(p));
+                        if (q[0] < e[0] || q[0] > e[1] + 0.0001f || q[1] < e[2] ||
+                            q[1] > e[3] + 0.0001f || q[2] < s.Plane_Offset - 0.1f ||
+                            q[2] > s.Plane_Offset + 0.1f + 0.0001f)
+                            continue;
+                        mark(q[0], q[1], q[2] - s.Plane_Offset, atom.Label);
+                    }
+        }
+        return;
+    }
     const auto ax = Section_Axes(s.Section_Axis);
     const float step = s.Section_Step[2];
     const float t = s.Section_Depth_Start + (s.Layer_Index[ax[2]] - 1) * step;
@@ -642,16 +738,9 @@ void Draw_Section_Atoms() {
         const auto& r = Range_Of(a);
         shifts[a] = {Nint(std::min(r[0], r[1])) - 1, Nint(std::max(r[0], r[1]))};
     }
-    const auto units = g.Units();
-    // 15 pixels of the picture, in plot units of x.
-    const double area_width = (Plot.Plot_Area[2] - Plot.Plot_Area[0]) * g.Width();
-    const double radius = area_width > 0 ? 15.0 * (units[2] - units[0]) / area_width : 0.0;
-    const int n = std::min(s.Cell_Atoms.Atom_Count, s.Cell_Atoms.Atoms.extent(1));
     for (int i = 1; i <= n; ++i) {
         const auto& atom = s.Cell_Atoms.Atoms(i);
-        std::string head = Trim(atom.Label).substr(0, 2);
-        for (char& c : head) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        if (!s.Peaks_On && head == "PK") continue;
+        if (skipped(atom)) continue;
         for (int ta = shifts[0][0]; ta <= shifts[0][1]; ++ta)
             for (int tb = shifts[1][0]; tb <= shifts[1][1]; ++tb)
                 for (int tc = shifts[2][0]; tc <= shifts[2][1]; ++tc) {
@@ -664,14 +753,7 @@ void Draw_Section_Atoms() {
                     const float offset = p[ax[2]] - t;
                     std::array<float, 3> q = p;
                     if (Oblique()) q = Cartesian_Of(p);
-                    const int entry = std::abs(offset) <= 0.0001f ? 16 : (offset > 0 ? 192 : 128);
-                    g.Set_Colour(Palette_Colour(entry));
-                    g.Set_Fill(true);
-                    g.Circle(q[ax[0]], q[ax[1]], radius);
-                    g.Set_Fill(false);
-                    g.Set_Colour(Palette_Colour(120));
-                    g.Set_Alignment(winkit::Align_Left);
-                    g.Text(q[ax[0]], q[ax[1]], Trim(atom.Label));
+                    mark(q[ax[0]], q[ax[1]], offset, atom.Label);
                 }
     }
 }

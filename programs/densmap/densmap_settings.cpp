@@ -80,6 +80,7 @@ void Load_Map_Settings() {
             if (s.Colour_Set == 3) {
                 const int rgb = value(1);
                 s.User_Colours[i] = {rgb & 255, (rgb >> 8) & 255, (rgb >> 16) & 255};
+                s.User_Colours_Defined = true;
                 s.Level_Style[i].line_type = value(2);
                 s.Level_Style[i].line_width = value(3);
             } else {

@@ -75,6 +75,7 @@ void Reset_Plot_State() {
     s.Section_Start = {};
     s.Section_Step = {};
     s.Cartesian_Section = {};
+    Enlarged.enl_loaded = false;
 }
 
 }  // namespace densmap

@@ -85,6 +85,7 @@ class Densmap_Test : public ::testing::Test {
         densmap::Input = {};
         densmap::Map = {};
         densmap::Plot = {};
+        densmap::Enlarged = {};
         densmap::Program = {};
         densmap::Reset_Program_State();
         densmap::Start_Map_Front_End();

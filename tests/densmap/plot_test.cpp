@@ -3,10 +3,14 @@
 // the atoms on a section, the pointer read-out and the exports.
 #include <cmath>
 #include <functional>
+#include <map>
 #include <set>
 
 #include "densmap_test_support.h"
+#include "winkit/winkit_colour.h"
 #include "winkit/winkit_graphics.h"
+#include "winkit/winkit_postscript.h"
+#include "winkit/winkit_resource_dialog.h"
 
 namespace {
 
@@ -136,6 +140,24 @@ TEST_F(Densmap_Test, ContourLinesLieOnTheAnalyticLevelCurves) {
     s.Elevation = 22.5f, s.Azimuth = -90.0f;
     densmap::Draw_Section_View();
     Save("densmap_contour_3d.png");
+    {
+        // The scales: eleven tenths on each section axis (each value twice), the density in
+        // its own colour, and the relief's titles (x along the vertical axis).
+        std::map<std::string, int> texts;
+        int density_lines = 0;
+        for (const auto& shape : densmap::Plot_Bitmap().Record()) {
+            if (shape.kind == winkit::Shape_Kind::Text) ++texts[shape.text];
+            if (shape.kind == winkit::Shape_Kind::Line && shape.colour == densmap::Palette_Colour(60))
+                ++density_lines;
+        }
+        for (int k = 0; k <= 10; ++k) {
+            char value[8];
+            std::snprintf(value, sizeof value, "%.2f", k / 10.0);
+            EXPECT_GE(texts[value], 2) << value;
+        }
+        for (const char* title : {"y/b", "x/a", "Density"}) EXPECT_EQ(texts[title], 1) << title;
+        EXPECT_EQ(density_lines, 7);
+    }
     winkit::Trigger_Menu_Command(densmap::Cmd_Contour_2D);
     EXPECT_TRUE(winkit::Menu_Enabled(densmap::Cmd_Pointer));
 
@@ -670,6 +692,460 @@ TEST_F(Densmap_Test, MapLimitsAndTheReset) {
     EXPECT_FALSE(s.Legends_On || s.Levels_Fixed);
     EXPECT_FLOAT_EQ(s.Azimuth, -90.0f);
     EXPECT_NEAR(s.Section_Values(1, 1), 2.0f, 1e-5);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace densmap_test;
+
+void Set_Atoms(const std::vector<std::array<float, 3>>& positions) {
+    std::vector<std::string> labels;
+    for (std::size_t i = 0; i < positions.size(); ++i) labels.push_back("C" + std::to_string(i + 1));
+    auto& atoms = densmap::Input.Input_Atoms;
+    atoms = Atom_List(labels);
+    for (std::size_t i = 0; i < positions.size(); ++i)
+        atoms.Atoms(static_cast<int>(i) + 1).Position =
+            quarnel::Vec3{{positions[i][0], positions[i][1], positions[i][2]}};
+}
+
+std::array<float, 3> Entry_Cartesian(int i) {
+    const auto& c = densmap::Enlarged.enl_cartesian;
+    return {c(1, i), c(2, i), c(3, i)};
+}
+
+// The list places each entry by its operator (in P 1 21 1 the second is -x, y+1/2, -z) about the
+// centroid of the Cartesian positions, with a window 40 % wider than their spread; every bad line
+// is reported with its line number and leaves the list that was loaded.
+TEST_F(Densmap_Test, EnlargedListPlacesEntriesAndRejectsBadLines) {
+    Make_Map({8, 8, 8}, 10.0f, [](double, double, double) { return 0.0; });
+    quarnel::Set_SpaceGroup("P 1 21 1", densmap::Map.space_group);
+    ASSERT_EQ(densmap::Map.space_group.Multiplicity, 2);
+    Set_Atoms({{0.1f, 0.2f, 0.3f}, {0.2f, 0.25f, 0.35f}, {0.3f, 0.1f, 0.4f}});
+    densmap::Program.Job_Code = "job";
+    Write_File("job.enl", "! three entries\n1 1 1 2\n  2 2 2 1 3\n3 1 1 2\n");
+    densmap::Load_Enlarged_List();
+    const auto& l = densmap::Enlarged;
+    ASSERT_TRUE(l.enl_loaded);
+    ASSERT_EQ(l.enl_count, 3);
+    const float frac[3][3] = {{0.1f, 0.2f, 0.3f}, {-0.2f, 0.75f, -0.35f}, {0.3f, 0.1f, 0.4f}};
+    std::array<double, 3> mean{};
+    for (int i = 0; i < 3; ++i)
+        for (int r = 0; r < 3; ++r) {
+            EXPECT_NEAR(l.enl_fractional(r + 1, i + 1), frac[i][r], 1e-6) << i << r;
+            mean[r] += 10.0 * frac[i][r] / 3;
+        }
+    for (int r = 0; r < 3; ++r) {
+        EXPECT_NEAR(l.enl_centroid[r], mean[r], 1e-5);
+        EXPECT_NEAR(l.enl_cartesian(r + 1, 1) + l.enl_cartesian(r + 1, 2) + l.enl_cartesian(r + 1, 3),
+                    0.0, 1e-5);
+    }
+    EXPECT_EQ(l.enl_entries(2).atom, 2);
+    EXPECT_EQ(l.enl_entries(2).neighbour_count, 2);
+    EXPECT_EQ(l.enl_entries(2).neighbours[1], 3);
+    // x spreads over 1 .. -2 .. 3 Å (5 Å), y over 2, 7.5, 1 Å (6.5 Å).
+    const auto& box = densmap::Plot.View_Box;
+    EXPECT_NEAR(box[1] - box[0], 1.4 * 5.0, 1e-4);
+    EXPECT_NEAR(box[3] - box[2], 1.4 * 6.5, 1e-4);
+    EXPECT_NEAR(box[0], -2.0 - mean[0] - 1.0, 1e-4);
+
+    const struct {
+        const char* text;
+        const char* said;
+    } bad[] = {
+        {"! c\n4 1 0\n1 1 0\n", "line 2: no atom number 4"},
+        {"! c\n1 3 0\n1 1 0\n", "line 2: no operator number 3"},
+        {"! c\n1 1 0\n1 1 11 1 1 1 1 1 1 1 1 1 1 1\n", "line 3: an entry has at most 10 neighbours"},
+        {"! c\n1 1 1 5\n1 1 0\n", "line 2: no entry number 5"},
+        {"! c\n1 1 x\n1 1 0\n", "line 2: \"x\" is not an integer"},
+        {"! c\n1 1 2 2\n1 1 0\n", "line 2: the neighbour count differs"},
+        {"! c\n1 1\n1 1 0\n", "line 2: the atom, the operator"},
+    };
+    for (const auto& c : bad) {
+        boxes.clear();
+        Write_File("job.enl", c.text);
+        densmap::Load_Enlarged_List();
+        EXPECT_TRUE(Box_Said("job.enl, " + std::string(c.said))) << c.said;
+        EXPECT_EQ(l.enl_count, 3) << c.said;
+        EXPECT_NEAR(l.enl_fractional(2, 2), 0.75f, 1e-6) << c.said;
+    }
+    // One line, or no file, changes nothing and says nothing.
+    boxes.clear();
+    Write_File("job.enl", "1 1 0\n");
+    densmap::Load_Enlarged_List();
+    densmap::Program.Job_Code = "none";
+    densmap::Load_Enlarged_List();
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(l.enl_count, 3);
+    // Without the comment line no entry is lost.
+    densmap::Program.Job_Code = "job";
+    Write_File("job.enl", "1 1 1 2\n3 2 1 1\n");
+    densmap::Load_Enlarged_List();
+    ASSERT_EQ(l.enl_count, 2);
+    EXPECT_NEAR(l.enl_fractional(2, 2), 0.6f, 1e-6);
+}
+
+TEST_F(Densmap_Test, VectorTurnsFollowTheirAxes) {
+    auto near = [](std::array<float, 3> a, std::array<float, 3> b) {
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(a[i], b[i], 1e-6) << i;
+    };
+    near(densmap::Turn_About_X({0, 1, 0}, 90), {0, 0, -1});
+    near(densmap::Turn_About_Y({1, 0, 0}, 90), {0, 0, 1});
+    near(densmap::Turn_About_Z({1, 0, 0}, 90), {0, -1, 0});
+    densmap::Plot.Plane_Theta = 30, densmap::Plot.Plane_Phi = 50;
+    const std::array<float, 3> v{0.3f, -1.2f, 2.5f};
+    near(densmap::Turn_About_View_Axes_Inverse(densmap::Turn_About_View_Axes(v)), v);
+    // The plane frame's z is the normal at those angles.
+    const double t = 30 * Two_Pi / 360, p = 50 * Two_Pi / 360;
+    const std::array<float, 3> n{float(std::sin(t) * std::cos(p)), float(std::sin(t) * std::sin(p)),
+                                 float(std::cos(t))};
+    near(densmap::Turn_About_View_Axes(n), {0, 0, 1});
+}
+
+// With a list the bonds are drawn first, one line for each bond between entries of different
+// depths, and the surface over them as filled polygons; the atoms share the surface's centre and
+// turns, and the box dialog takes the atoms' extent.
+TEST_F(Densmap_Test, IsosurfaceDrawsBondsBehindFilledPolygons) {
+    const int n = 16;
+    const double width = 1.2;
+    auto blob = [&](double x, double y, double z) {
+        const double dx = 10 * (x - 0.5), dy = 10 * (y - 0.5), dz = 10 * (z - 0.5);
+        return std::exp(-(dx * dx + dy * dy + dz * dz) / (2 * width * width));
+    };
+    Make_Map({n, n, n}, 10.0f, blob);
+    Set_Atoms({{0.2f, 0.5f, 0.45f}, {0.5f, 0.5f, 0.5f}, {0.8f, 0.75f, 0.58f}});
+    densmap::Program.Job_Code = "job";
+    Write_File("job.enl", "! chain\n1 1 1 2\n2 1 2 1 3\n3 1 1 2\n");
+    densmap::Show_Map_Plot();
+    winkit::Trigger_Menu_Command(densmap::Cmd_Isosurface);
+    auto& s = densmap::Plot;
+    const auto& l = densmap::Enlarged;
+    ASSERT_TRUE(l.enl_loaded);
+    ASSERT_GT(s.Display_Count, 100);
+    for (int r = 0; r < 3; ++r) EXPECT_NEAR(s.View_Centre[r], 10.0 * (0.2 + 0.5 + 0.8) / 3 * (r == 0) +
+                                                                  10.0 * (0.5 + 0.5 + 0.75) / 3 * (r == 1) +
+                                                                  10.0 * (0.45 + 0.5 + 0.58) / 3 * (r == 2),
+                                            1e-4);
+    // The window is the atoms' (6 Å by 2.5 Å, 40 % wider), not the surface's.
+    EXPECT_NEAR(s.View_Box[1] - s.View_Box[0], 8.4, 1e-4);
+    EXPECT_NEAR(s.View_Box[3] - s.View_Box[2], 3.5, 1e-4);
+    // The surface about that centre is still the sphere of its level.
+    const double level = densmap::Map.rho_average + s.Iso_Level * densmap::Map.rho_sigma;
+    const double radius = std::sqrt(-2 * width * width * std::log(level));
+    for (int i = 1; i <= s.Display_Count; ++i) {
+        double r2 = 0;
+        for (int c = 0; c < 3; ++c) {
+            const double p = s.Display_List(c + 1, i) + s.View_Centre[c] - 5.0;
+            r2 += p * p;
+        }
+        ASSERT_LE(std::abs(std::sqrt(r2) - radius), 10.0 / n) << i;
+    }
+    auto check_record = [&] {
+        // The record starts with the cleared surface.
+        auto rec = densmap::Plot_Bitmap().Record();
+        while (!rec.empty() && rec.front().kind == winkit::Shape_Kind::Fill) rec.erase(rec.begin());
+        ASSERT_GT(rec.size(), 3u);
+        // Bonds 1-2 and 2-3, each from its farther end: two lines, then only the surface.
+        const std::pair<int, int> bonds[2] = {{1, 2}, {2, 3}};
+        std::set<std::pair<int, int>> drawn;
+        for (int k = 0; k < 2; ++k) {
+            ASSERT_EQ(rec[k].kind, winkit::Shape_Kind::Line) << k;
+            for (auto [a, b] : bonds) {
+                const auto pa = Entry_Cartesian(a), pb = Entry_Cartesian(b);
+                const bool forward = std::abs(rec[k].x1 - pa[0]) < 1e-5 && std::abs(rec[k].y1 - pa[1]) < 1e-5 &&
+                                     std::abs(rec[k].x2 - pb[0]) < 1e-5 && std::abs(rec[k].y2 - pb[1]) < 1e-5;
+                const bool backward = std::abs(rec[k].x1 - pb[0]) < 1e-5 && std::abs(rec[k].y1 - pb[1]) < 1e-5 &&
+                                      std::abs(rec[k].x2 - pa[0]) < 1e-5 && std::abs(rec[k].y2 - pa[1]) < 1e-5;
+                if (forward || backward) {
+                    drawn.insert({a, b});
+                    // From the entry of the smaller depth.
+                    EXPECT_LE((forward ? pa : pb)[2], (forward ? pb : pa)[2]);
+                }
+            }
+        }
+        EXPECT_EQ(drawn.size(), 2u);
+        ASSERT_EQ(rec[2].kind, winkit::Shape_Kind::Polygon);
+        int polygons = 0;
+        for (std::size_t k = 2; k < rec.size(); ++k) {
+            if (rec[k].kind != winkit::Shape_Kind::Polygon) continue;
+            ++polygons;
+            EXPECT_TRUE(rec[k].filled);
+            ASSERT_TRUE(rec[k].points.size() == 3 || rec[k].points.size() == 4);
+        }
+        EXPECT_GT(polygons, 30);
+    };
+    check_record();
+    Save("densmap_isosurface_bonds.png");
+    // The filled polygons reach both vector writers; ghostscript reads the PostScript.
+    {
+        std::string message;
+        ASSERT_TRUE(winkit::Write_PostScript(densmap::Plot_Bitmap(), "surface.ps", message)) << message;
+        ASSERT_TRUE(winkit::Write_SVG(densmap::Plot_Bitmap(), "surface.svg", message)) << message;
+        EXPECT_NE(Read_File("surface.ps").find("closepath fill"), std::string::npos);
+        EXPECT_NE(Read_File("surface.svg").find("<polygon points="), std::string::npos);
+        if (fs::exists("/usr/bin/gs")) {
+            EXPECT_EQ(std::system("/usr/bin/gs -q -dBATCH -dNOPAUSE -sDEVICE=nullpage surface.ps"), 0);
+        }
+    }
+
+    // A drag turns the atoms with the surface; a new level keeps the turn for both.
+    std::array<std::array<float, 3>, 4> before{};
+    for (int i = 1; i <= 3; ++i) before[i] = Entry_Cartesian(i);
+    auto turned = [&](int i) {
+        const auto& v = s.View_Rotation;
+        const auto& p = before[i];
+        return std::array<float, 3>{v[0] * p[0] + v[3] * p[1] + v[6] * p[2], v[1] * p[0] + v[4] * p[1] + v[7] * p[2],
+                                    v[2] * p[0] + v[5] * p[1] + v[8] * p[2]};
+    };
+    const auto& area = s.Plot_Area;
+    densmap::Handle_Plot_Mouse_Press(1, 0.5, 0.5);
+    densmap::Handle_Plot_Mouse_Move(0.5 + 0.1 * (area[2] - area[0]), 0.5 + 0.05 * (area[3] - area[1]));
+    densmap::Handle_Plot_Mouse_Release();
+    EXPECT_LT(s.View_Rotation[0], 0.999f);
+    for (int i = 1; i <= 3; ++i)
+        for (int r = 0; r < 3; ++r) EXPECT_NEAR(Entry_Cartesian(i)[r], turned(i)[r], 1e-4) << i << r;
+    check_record();
+    forms.push_back([](winkit::Form_Dialog& d) {
+        winkit::Find_Field(d, 1256)->value = "2.0";
+        return true;
+    });
+    winkit::Trigger_Menu_Command(densmap::Cmd_Levels);
+    ASSERT_FLOAT_EQ(s.Iso_Level, 2.0f);
+    for (int i = 1; i <= 3; ++i)
+        for (int r = 0; r < 3; ++r) EXPECT_NEAR(Entry_Cartesian(i)[r], turned(i)[r], 1e-4) << i << r;
+
+    // Dialog 121 with a list: the box is the atoms' fractional extent whatever range is typed,
+    // atoms and surface about the typed centre, a window without margin.
+    forms.push_back([](winkit::Form_Dialog& d) {
+        for (int id : {1261, 1262, 1263}) winkit::Find_Field(d, id)->value = "0.5";
+        winkit::Find_Field(d, 1260)->value = "9";
+        return true;
+    });
+    winkit::Trigger_Menu_Command(densmap::Cmd_Limits);
+    const float extent[6] = {0.2f, 0.8f, 0.5f, 0.75f, 0.45f, 0.58f};
+    for (int i = 0; i < 6; ++i) EXPECT_NEAR(s.Iso_Box[i], extent[i], 1e-6) << i;
+    for (int r = 0; r < 3; ++r) EXPECT_NEAR(s.View_Centre[r], 5.0, 1e-5);
+    EXPECT_NEAR(Entry_Cartesian(2)[0], 0.0, 1e-5);
+    EXPECT_NEAR(Entry_Cartesian(3)[2], 0.8, 1e-5);
+    EXPECT_NEAR(s.View_Box[0], -3.0, 1e-5);
+    EXPECT_NEAR(s.View_Box[1], 3.0, 1e-5);
+    EXPECT_NEAR(s.View_Box[3], 2.5, 1e-5);
+    // Leaving the plot parameters to their start puts the atoms back about their own centroid.
+    winkit::Trigger_Menu_Command(densmap::Cmd_Reset_Graphics);
+    EXPECT_NEAR(Entry_Cartesian(1)[0] + Entry_Cartesian(2)[0] + Entry_Cartesian(3)[0], 0.0, 1e-5);
+    check_record();
+    // Coming back to the view after a turn, with the file gone, shows the kept list unturned.
+    densmap::Handle_Plot_Mouse_Press(1, 0.5, 0.5);
+    densmap::Handle_Plot_Mouse_Move(0.5 + 0.1 * (area[2] - area[0]), 0.5);
+    densmap::Handle_Plot_Mouse_Release();
+    fs::remove("job.enl");
+    winkit::Trigger_Menu_Command(densmap::Cmd_Contour_2D);
+    winkit::Trigger_Menu_Command(densmap::Cmd_Isosurface);
+    ASSERT_TRUE(l.enl_loaded);
+    for (int i = 1; i <= 3; ++i)
+        for (int r = 0; r < 3; ++r) EXPECT_NEAR(Entry_Cartesian(i)[r], before[i][r], 1e-4) << i << r;
+}
+
+}  // namespace
+
+namespace {
+
+using namespace densmap_test;
+
+// The levels dialog's two buttons: the colours dialog sets a built-in set or re-picks swatches of
+// the user set, and the styles dialog gives levels their line type and width, which the contour
+// lines of the 2-D view carry into the drawing record.
+TEST_F(Densmap_Test, LevelColoursAndStylesFromTheLevelsDialog) {
+    Make_Map({12, 12, 4}, 10.0f, Cosines);
+    densmap::Show_Map_Plot();
+    auto& s = densmap::Plot;
+    auto& p = densmap::Program;
+    std::deque<std::function<void(int)>> dialogs;
+    std::vector<int> numbers;
+    winkit::Set_Dialog_Responder([&](int number) {
+        numbers.push_back(number);
+        if (dialogs.empty()) return;
+        auto f = dialogs.front();
+        dialogs.pop_front();
+        f(number);
+    });
+    int chooser_calls = 0;
+    winkit::Set_Colour_Responder([&](int) -> std::optional<int> {
+        ++chooser_calls;
+        return 256 * 255;
+    });
+    auto levels_dialog = [&](int button) {
+        forms.push_back([button](winkit::Form_Dialog& d) {
+            winkit::Press_Dialog_Button(d, button);
+            return true;
+        });
+        winkit::Trigger_Menu_Command(densmap::Cmd_Levels);
+    };
+    auto packed = [](int r, int g, int b) { return r + 256 * g + 65536 * b; };
+
+    // "Use Set #2": the level colours are set #2; the user set and the settings are untouched.
+    dialogs.push_back([](int) {
+        winkit::Dlg_Put_Check(1221, true);
+        winkit::Dlg_Press_Button(1);
+    });
+    levels_dialog(1243);
+    ASSERT_EQ(numbers, std::vector<int>{112});
+    EXPECT_EQ(s.Colour_Set, 2);
+    EXPECT_EQ(densmap::Palette_Colour(197), packed(68, 120, 57));
+    EXPECT_EQ(densmap::Palette_Colour(216), packed(3, 204, 255));
+    EXPECT_FALSE(s.User_Colours_Defined);
+    EXPECT_FALSE(p.Settings_Modified);
+
+    // With a user set defined, a swatch pressed under set #1 opens no chooser; under the user
+    // set it re-picks that level alone and OK stores the set.
+    for (int i = 0; i < 20; ++i) s.User_Colours[i] = {10 * i, 5, 200};
+    s.User_Colours_Defined = true;
+    dialogs.push_back([](int) {
+        winkit::Dlg_Put_Check(1198, true);
+        winkit::Dlg_Press_Button(1224);
+        winkit::Dlg_Put_Check(1242, true);
+        winkit::Dlg_Press_Button(1224);
+        EXPECT_TRUE(winkit::Save_Dialog_Picture(std::string(TEST_OUTPUT_DIR) + "/densmap_level_colours.png"));
+        winkit::Dlg_Press_Button(1);
+    });
+    levels_dialog(1243);
+    EXPECT_EQ(chooser_calls, 1);
+    EXPECT_EQ(s.Colour_Set, 3);
+    EXPECT_TRUE(p.Settings_Modified);
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(s.User_Colours[i], (i == 2 ? std::array<int, 3>{0, 255, 0} : std::array<int, 3>{10 * i, 5, 200})) << i;
+    EXPECT_EQ(densmap::Palette_Colour(199), packed(0, 255, 0));
+    EXPECT_EQ(densmap::Palette_Colour(198), packed(10, 5, 200));
+
+    // Cancel after a pick keeps the set and the colours.
+    p.Settings_Modified = false;
+    dialogs.push_back([](int) {
+        winkit::Dlg_Press_Button(1222);
+        winkit::Dlg_Put_Check(1198, true);
+        winkit::Dlg_Press_Button(2);
+    });
+    levels_dialog(1243);
+    EXPECT_EQ(chooser_calls, 2);
+    EXPECT_EQ(s.Colour_Set, 3);
+    EXPECT_EQ(s.User_Colours[0], (std::array<int, 3>{0, 5, 200}));
+    EXPECT_FALSE(p.Settings_Modified);
+
+    // Level 3 stored with OK as width 2 and dashes, then Cancel: the pair is applied.
+    dialogs.push_back([](int) {
+        winkit::Dlg_Put_Integer(1246, 3);
+        winkit::Dlg_Put_Integer(1245, 2);
+        winkit::Dlg_Put_Check(1249, true);
+        EXPECT_TRUE(winkit::Save_Dialog_Picture(std::string(TEST_OUTPUT_DIR) + "/densmap_level_styles_dialog.png"));
+        winkit::Dlg_Press_Button(1);
+        winkit::Dlg_Put_Integer(1246, 5);
+        winkit::Dlg_Put_Integer(1245, 4);
+        winkit::Dlg_Put_Check(1250, true);
+        winkit::Dlg_Press_Button(2);
+    });
+    levels_dialog(1244);
+    EXPECT_EQ(numbers.back(), 117);
+    EXPECT_EQ(s.Level_Style[2].line_type, winkit::Line_Dashes);
+    EXPECT_EQ(s.Level_Style[2].line_width, 2);
+    EXPECT_EQ(s.Level_Style[4].line_type, 0);
+    EXPECT_TRUE(p.Settings_Modified);
+    // "Finish" stores and leaves.
+    dialogs.push_back([](int) {
+        winkit::Dlg_Put_Integer(1246, 1);
+        winkit::Dlg_Put_Integer(1245, 3);
+        winkit::Dlg_Put_Check(1248, true);
+        winkit::Dlg_Press_Button(1254);
+    });
+    levels_dialog(1244);
+    EXPECT_EQ(s.Level_Style[0].line_type, winkit::Line_Dots);
+    EXPECT_EQ(s.Level_Style[0].line_width, 3);
+    // Each level's contour lines carry its style; a level never styled is drawn solid.
+    std::set<std::array<int, 2>> styles[20];
+    for (const auto& shape : densmap::Plot_Bitmap().Record())
+        if (shape.kind == winkit::Shape_Kind::Line)
+            for (int l = 0; l < s.Level_Count; ++l)
+                if (shape.colour == densmap::Palette_Colour(s.Level_Style[l].colour))
+                    styles[l].insert({shape.line_type, shape.line_width});
+    EXPECT_EQ(styles[2], (std::set<std::array<int, 2>>{{winkit::Line_Dashes, 2}}));
+    EXPECT_EQ(styles[0], (std::set<std::array<int, 2>>{{winkit::Line_Dots, 3}}));
+    EXPECT_EQ(styles[5], (std::set<std::array<int, 2>>{{winkit::Line_Solid, 1}}));
+    Save("densmap_level_styles.png");
+    // The styles reach the PostScript writer as dash patterns.
+    std::string message;
+    ASSERT_TRUE(winkit::Write_PostScript(densmap::Plot_Bitmap(), "styles.ps", message)) << message;
+    const std::string ps = Read_File("styles.ps");
+    EXPECT_NE(ps.find("[4 2] 0 setdash"), std::string::npos);
+    EXPECT_NE(ps.find("[1 2] 0 setdash"), std::string::npos);
+
+    // The filled view has no "Style" button.
+    winkit::Trigger_Menu_Command(densmap::Cmd_Fill_Contour_2D);
+    bool has_style = true;
+    forms.push_back([&](winkit::Form_Dialog& d) {
+        has_style = winkit::Find_Field(d, 1244) != nullptr;
+        return false;
+    });
+    winkit::Trigger_Menu_Command(densmap::Cmd_Levels);
+    EXPECT_FALSE(has_style);
+    winkit::Set_Dialog_Responder(nullptr);
+    winkit::Set_Colour_Responder(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace densmap_test;
+
+// On the plane through (0.5, 0, 0), (0.5, 1, 0), (0.5, 0, 1) of a 10 Å cube, whose frame's
+// (p, q, t) is the Cartesian (t, q, -p) at height 5 Å: atoms within 0.1 Å of it are marked by
+// side, images across the cell's edge included, and one 0.11 Å away is not.
+TEST_F(Densmap_Test, AtomsNearThePlaneAreMarkedBySide) {
+    Make_Map({10, 10, 10}, 10.0f, Cosines);
+    auto& in = densmap::Input;
+    in.Input_Atoms = Atom_List({"On", "Up", "Down", "Off", "Edge"});
+    const float at[5][3] = {{0.5f, 0.3f, 0.4f}, {0.51f, 0.6f, 0.6f}, {0.495f, 0.2f, 0.7f},
+                            {0.489f, 0.5f, 0.5f}, {0.5f, 0.0f, 0.4f}};
+    for (int i = 0; i < 5; ++i)
+        in.Input_Atoms.Atoms(i + 1).Position = quarnel::Vec3{{at[i][0], at[i][1], at[i][2]}};
+    densmap::Show_Map_Plot();
+    forms.push_back([](winkit::Form_Dialog& d) {
+        winkit::Find_Field(d, 1095)->value = "0.5 0 0";
+        winkit::Find_Field(d, 1096)->value = "0.5 1 0";
+        winkit::Find_Field(d, 1097)->value = "0.5 0 1";
+        return true;
+    });
+    winkit::Trigger_Menu_Command(densmap::Cmd_Plane);
+    ASSERT_TRUE(densmap::Plot.Plane_Mode);
+    answers.push_back(winkit::Result_No);
+    winkit::Trigger_Menu_Command(densmap::Cmd_Atoms);
+    ASSERT_TRUE(densmap::Plot.Atoms_On);
+    auto circles = [](const std::string& label) {
+        std::vector<winkit::Drawn_Shape> out;
+        const auto& r = densmap::Plot_Bitmap().Record();
+        for (std::size_t i = 1; i < r.size(); ++i)
+            if (r[i].kind == winkit::Shape_Kind::Text && r[i].text == label &&
+                r[i - 1].kind == winkit::Shape_Kind::Circle)
+                out.push_back(r[i - 1]);
+        return out;
+    };
+    const struct {
+        const char* label;
+        double p, q;
+        int entry;
+    } expected[] = {{"On", -4, 3, 16}, {"Up", -6, 6, 192}, {"Down", -7, 2, 128}};
+    for (const auto& e : expected) {
+        const auto c = circles(e.label);
+        ASSERT_EQ(c.size(), 1u) << e.label;
+        EXPECT_NEAR(c[0].x1, e.p, 1e-4) << e.label;
+        EXPECT_NEAR(c[0].y1, e.q, 1e-4) << e.label;
+        EXPECT_EQ(c[0].colour, densmap::Palette_Colour(e.entry)) << e.label;
+    }
+    EXPECT_TRUE(circles("Off").empty());
+    const auto edge = circles("Edge");
+    ASSERT_EQ(edge.size(), 2u);
+    EXPECT_NEAR(std::min(edge[0].y1, edge[1].y1), 0.0, 1e-4);
+    EXPECT_NEAR(std::max(edge[0].y1, edge[1].y1), 10.0, 1e-4);
+    Save("densmap_plane_atoms.png");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "densmap_test_support.h"
+#include "winkit/winkit_resource_dialog.h"
 
 namespace {
 
@@ -45,7 +46,13 @@ TEST_F(Densmap_Test, FourierProgramRunsDensicaAndLoadsItsMap) {
     winkit::Set_Menu_Enabled(densmap::Menu_Calculations, true);
     winkit::Set_Menu_Enabled(densmap::Cmd_Fourier_Program, true);
     p.Input_Modified = true;
+    // The run shows its dialog beside the window, which is gone when the run ends.
+    std::vector<int> dialogs;
+    winkit::Set_Dialog_Responder([&](int number) { dialogs.push_back(number); });
     winkit::Trigger_Menu_Command(densmap::Cmd_Fourier_Program);
+    winkit::Set_Dialog_Responder(nullptr);
+    EXPECT_EQ(dialogs, std::vector<int>{107});
+    EXPECT_FALSE(winkit::Dlg_Open(107));
     ASSERT_FALSE(p.Error_Flag) << (boxes.empty() ? "" : boxes[0].text);
     EXPECT_TRUE(p.Map_Ready);
     EXPECT_FALSE(p.Input_Modified);
