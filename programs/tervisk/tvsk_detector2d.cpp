@@ -1,0 +1,213 @@
+#include "tvsk_detector2d.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <limits>
+
+#include "messages/messages.h"
+#include "numerics/strings_core.h"
+#include "rawdata/sxtal_readers.h"
+
+namespace tervisk {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string trimmed(const std::string& s) { return std::string(quarnel::Trimmed(s)); }
+
+// A number in a field of the width, right-aligned; asterisks when it does not fit.
+std::string field(int value, int width) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%*d", width, value);
+    std::string s = buf;
+    if (static_cast<int>(s.size()) > width) s = std::string(static_cast<std::size_t>(width), '*');
+    return s;
+}
+
+// The whole name read as an integer, -1 when it is not one.
+int name_number(const std::string& name) {
+    int value = 0;
+    const char* first = name.data();
+    const char* last = name.data() + name.size();
+    const auto r = std::from_chars(first, last, value);
+    if (r.ec != std::errc() || r.ptr != last || name.empty()) return -1;
+    return value;
+}
+
+}  // namespace
+
+Detector2D_State& Detector2D() {
+    static Detector2D_State s;
+    return s;
+}
+
+float Pixel_Count(const quarnel::Sxtal_Numor_Record& numor, int i, int j, int f) {
+    const int nx = Detector2D().Detector_Nx;
+    return numor.counts((j - 1) * nx + i, f);
+}
+
+void Setup_Detector_Image() {
+    Detector2D_State& d = Detector2D();
+    d.Image_Points = d.Detector_Nx * d.Detector_Ny;
+    d.Image_Extent = {1.0f, static_cast<float>(d.Detector_Nx), 1.0f,
+                      static_cast<float>(d.Detector_Ny)};
+    if (d.Image_Points < 1) return;
+    d.Image_X_Axis = Array<float, 1>(d.Detector_Nx);
+    d.Image_Y_Axis = Array<float, 1>(d.Detector_Ny);
+    for (int i = 1; i <= d.Detector_Nx; ++i) d.Image_X_Axis(i) = static_cast<float>(i);
+    for (int j = 1; j <= d.Detector_Ny; ++j) d.Image_Y_Axis(j) = static_cast<float>(j);
+    d.Image_Data = Array<float, 2>(d.Detector_Nx, d.Detector_Ny);
+    d.Image_Data.fill(0.0f);
+}
+
+void Scan_Numor_Directory(const std::string& directory, int& smallest, int& largest) {
+    Detector2D_State& d = Detector2D();
+    d.Directory_Files.clear();
+    d.Directory_Numbers.clear();
+    std::error_code ec;
+    for (fs::directory_iterator it(directory, ec), end; !ec && it != end; it.increment(ec))
+        if (it->is_regular_file(ec)) d.Directory_Files.push_back(it->path().filename().string());
+    std::sort(d.Directory_Files.begin(), d.Directory_Files.end());
+    smallest = 0;
+    largest = 0;
+    bool any = false;
+    for (const std::string& name : d.Directory_Files) {
+        const int n = name_number(name);
+        d.Directory_Numbers.push_back(n);
+        if (n < 1) continue;
+        smallest = any ? std::min(smallest, n) : n;
+        largest = any ? std::max(largest, n) : n;
+        any = true;
+    }
+}
+
+void Find_Numor_Index(int numor, int& index) {
+    Detector2D_State& d = Detector2D();
+    index = 0;
+    for (int i = 1; i <= d.Detector_Numor_Count && i <= d.Detector_Numors.extent(); ++i)
+        if (d.Detector_Numors(i).numor == numor) {
+            index = i;
+            d.Current_Frame = 1;
+            d.View_Frame_Count = d.Detector_Numors(i).n_frames;
+            return;
+        }
+}
+
+int Frame_Of_Maximum(const quarnel::Sxtal_Numor_Record& numor) {
+    float best = -std::numeric_limits<float>::infinity();
+    int frame = 1;
+    if (!numor.counts.allocated()) return frame;
+    for (int f = 1; f <= std::min(numor.n_frames, numor.counts.cols()); ++f)
+        for (int p = 1; p <= numor.counts.rows(); ++p)
+            if (numor.counts(p, f) > best) {
+                best = numor.counts(p, f);
+                frame = f;
+            }
+    return frame;
+}
+
+bool Read_Detector_Numors(int first, int last) {
+    Detector2D_State& d = Detector2D();
+    d.Read_First_Numor = first;
+    d.Read_Last_Numor = last;
+    const int count = last - first + 1;
+    if (count <= 0) {
+        quarnel::Report_Info("No Numors for allocating are present!!!");
+        return false;
+    }
+    if (d.Image_Points < 1) {
+        quarnel::Report_Info("Pixels by Frame is zero!!!");
+        return false;
+    }
+    quarnel::Create_Sxtal_Numor_List(count, 0, 0, 0, d.Detector_Numors);
+    int k = 0;
+    bool failed = false;
+    std::string dir = trimmed(d.Detector_Data_Directory);
+    if (!dir.empty() && dir.back() != '/') dir += '/';
+    for (std::size_t e = 0; e < d.Directory_Files.size() && k < count; ++e) {
+        const int n = d.Directory_Numbers[e];
+        if (n < 1 || n < first || n > last) continue;
+        ++k;
+        quarnel::Load_Sxtal_Numor(dir + d.Directory_Files[e], trimmed(d.Detector_Instrument),
+                                  d.Detector_Numors(k));
+        if (quarnel::Instrm_Data_Error) {
+            quarnel::Report_Info(trimmed(quarnel::Instrm_Data_Error_Text));
+            failed = true;
+            break;
+        }
+        // A numor whose frames do not fill the detector cannot be shown: refused here, so
+        // that no image ever reads past its counts.
+        const auto& r = d.Detector_Numors(k);
+        if (!r.counts.allocated() || r.counts.rows() < d.Image_Points ||
+            r.counts.cols() < r.n_frames || r.n_frames < 1) {
+            quarnel::Report_Info("The numor file " + dir + d.Directory_Files[e] + " holds " +
+                                 std::to_string(r.counts.allocated() ? r.counts.rows() : 0) +
+                                 " counts per frame, the detector has " +
+                                 std::to_string(d.Image_Points) + " pixels");
+            failed = true;
+            break;
+        }
+    }
+    if (failed) --k;  // the failed record is not kept
+    if (!failed) d.Numors_Read = true;
+    d.Current_Numor_Number = k >= 1 ? d.Detector_Numors(1).numor : 0;
+    d.Detector_Numor_Count = k;
+    d.Directory_Files.clear();
+    d.Directory_Numbers.clear();
+    if (failed) return false;
+    Find_Numor_Index(d.Current_Numor_Number, d.Current_Numor);
+    if (d.Current_Numor <= 0) return false;
+    d.Current_Frame = Frame_Of_Maximum(d.Detector_Numors(d.Current_Numor));
+    return true;
+}
+
+void Apply_Intensity_Scale(Array<float, 2>& image, int scale) {
+    if (scale == 0 || !image.allocated()) return;
+    for (int j = 1; j <= image.cols(); ++j)
+        for (int i = 1; i <= image.rows(); ++i) {
+            float& v = image(i, j);
+            if (scale == 1) v = v >= 1.0f ? std::log(v) : 0.0f;
+            else if (scale == 2) v = v > 0.0f ? std::sqrt(v) : 0.0f;
+        }
+}
+
+void Fill_Detector_Image() {
+    Detector2D_State& d = Detector2D();
+    if (d.Current_Numor < 1 || d.Current_Numor > d.Detector_Numor_Count) return;
+    const auto& numor = d.Detector_Numors(d.Current_Numor);
+    d.Detector_Plot_Title = d.Projection_View
+                                ? "2D contour plot of projection for all frames"
+                                : "2D contour plot, Numor: " + field(numor.numor, 7) +
+                                      "  Frame: " + field(d.Current_Frame, 3);
+    if (!d.Image_Data.allocated() || d.Image_Data.rows() != d.Detector_Nx ||
+        d.Image_Data.cols() != d.Detector_Ny)
+        Setup_Detector_Image();
+    d.Image_Data.fill(0.0f);
+    const int f0 = d.Projection_View ? 1 : d.Current_Frame;
+    const int f1 = d.Projection_View ? numor.n_frames : d.Current_Frame;
+    for (int f = f0; f <= f1; ++f)
+        for (int j = 1; j <= d.Detector_Ny; ++j)
+            for (int i = 1; i <= d.Detector_Nx; ++i) d.Image_Data(i, j) += Pixel_Count(numor, i, j, f);
+    Apply_Intensity_Scale(d.Image_Data, d.Intensity_Scale);
+    d.Image_Shown = true;
+}
+
+Custom_Contour Custom_Contour_Levels(float zmin, float zmax, int levels, int granularity) {
+    Custom_Contour c;
+    c.granularity = std::clamp(granularity, 3, 50);
+    c.levels = std::clamp(levels, 4, 20) / 4 * 4;
+    for (int i = 1; i <= c.levels; ++i)
+        c.values.push_back(zmin + static_cast<float>(i) * (zmax - zmin) / static_cast<float>(c.levels));
+    for (int i = 1; i <= c.levels; ++i) {
+        if (i == 1) c.labels.push_back("1 Min");
+        else if (i == c.levels) c.labels.push_back(std::to_string(i) + " Max");
+        else c.labels.push_back(std::to_string(i));
+    }
+    return c;
+}
+
+}  // namespace tervisk

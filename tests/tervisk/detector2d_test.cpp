@@ -1,0 +1,197 @@
+// The area-detector data side: numors of a directory read into the window's list, the frame and
+// frame-sum images in the readers' count order, the intensity scales, the title and the levels
+// of the custom contour fill.
+
+#include <cmath>
+#include <filesystem>
+
+#include "rawdata/numor_records.h"
+#include "rawdata/numor_writer.h"
+#include "tervisk_test_support.h"
+#include "tvsk_detector2d.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using numor_test::Numor_Writer;
+using namespace tervisk;
+
+constexpr int Nx = 32, Ny = 32, Frames = 3;
+constexpr int Spot_Column = 20, Spot_Row = 7, Spot_Frame = 2;
+
+std::string pad(std::string s, std::size_t n) {
+    s.resize(n, ' ');
+    return s;
+}
+
+// The count of pixel p (from 1, rows of Nx pixels) of frame f: a pattern that differs from
+// its transpose, and one bright spot.
+long long count_of(int p, int f) {
+    const int column = (p - 1) % Nx + 1, row = (p - 1) / Nx + 1;
+    if (column == Spot_Column && row == Spot_Row && f == Spot_Frame) return 5000;
+    return column + 3 * row + 100 * f;
+}
+
+// A W7 omega scan of Frames frames of Nx by Ny pixels; `drop` counts missing from the last
+// frame.
+Numor_Writer w7_numor(int numor, int drop = 0) {
+    Numor_Writer w;
+    w.R(numor);
+    w.A(pad("W7  user      28-Dec-26 09:00", 80));
+    w.A(pad("Spot test", 72) + pad("omega", 8));
+    std::vector<long long> ints(31, 0);
+    ints[1] = 2;
+    ints[3] = 4;
+    ints[4] = 1;
+    ints[6] = Frames;
+    ints[8] = 1;
+    ints[23] = Nx * Ny;
+    w.I(ints);
+    std::vector<double> reals(50, 0.0);
+    reals[17] = 1.2;
+    w.F(reals);
+    for (int f = 1; f <= Frames; ++f) {
+        w.F({100.0 * f, 1000.0, 50.0 * f, 10000.0 + 100.0 * f});
+        std::vector<long long> counts;
+        for (int p = 1; p <= Nx * Ny; ++p) counts.push_back(count_of(p, f));
+        if (f == Frames) counts.resize(counts.size() - static_cast<std::size_t>(drop));
+        w.I(counts);
+    }
+    return w;
+}
+
+class Detector2D_Test : public tervisk_test::Workbench_Test {
+  protected:
+    void SetUp() override {
+        Workbench_Test::SetUp();
+        Detector2D() = Detector2D_State{};
+        Detector2D_State& d = Detector2D();
+        d.Detector_Instrument = "W7";
+        d.Detector_Nx = Nx;
+        d.Detector_Ny = Ny;
+        Setup_Detector_Image();
+    }
+    // Lists the directory and reads first..last.
+    bool read(const fs::path& dir, int first, int last) {
+        Detector2D().Detector_Data_Directory = dir.string();
+        int lo = 0, hi = 0;
+        Scan_Numor_Directory(dir.string(), lo, hi);
+        return Read_Detector_Numors(first, last);
+    }
+};
+
+TEST_F(Detector2D_Test, ReadsTheRangeAndShowsTheFrameOfTheSpot) {
+    const fs::path dir = Path("w7");
+    w7_numor(1234).write(dir / "001234");
+    w7_numor(1235).write(dir / "001235");
+    console_test::Write_File((dir / "notes.txt").string(), "x");
+    int lo = 0, hi = 0;
+    Scan_Numor_Directory(dir.string(), lo, hi);
+    EXPECT_EQ(lo, 1234);
+    EXPECT_EQ(hi, 1235);
+    EXPECT_EQ(Detector2D().Directory_Numbers, (std::vector<int>{1234, 1235, -1}));
+
+    ASSERT_TRUE(read(dir, 1234, 1235)) << (boxes.empty() ? "" : boxes[0]);
+    Detector2D_State& d = Detector2D();
+    EXPECT_TRUE(d.Numors_Read);
+    EXPECT_EQ(d.Detector_Numor_Count, 2);
+    EXPECT_EQ(d.Current_Numor_Number, 1234);
+    EXPECT_EQ(d.Current_Numor, 1);
+    EXPECT_EQ(d.View_Frame_Count, Frames);
+    EXPECT_EQ(d.Current_Frame, Spot_Frame);
+    EXPECT_TRUE(d.Directory_Files.empty());
+
+    // The image holds each pixel's count at its column and row.
+    Fill_Detector_Image();
+    EXPECT_EQ(d.Detector_Plot_Title, "2D contour plot, Numor:    1234  Frame:   2");
+    EXPECT_FLOAT_EQ(d.Image_Data(Spot_Column, Spot_Row), 5000.0f);
+    for (int j = 1; j <= Ny; j += 5) {
+        for (int i = 1; i <= Nx; i += 3) {
+            if (i != Spot_Column || j != Spot_Row) {
+                EXPECT_FLOAT_EQ(d.Image_Data(i, j), i + 3 * j + 200.0f) << i << " " << j;
+            }
+        }
+    }
+    EXPECT_FLOAT_EQ(d.Image_Data(2, 1), 205.0f);  // not the transpose's 203
+    EXPECT_FLOAT_EQ(d.Image_Data(1, 2), 207.0f);
+
+    // The sum of the frames, and its square root.
+    d.Projection_View = true;
+    Fill_Detector_Image();
+    EXPECT_EQ(d.Detector_Plot_Title, "2D contour plot of projection for all frames");
+    EXPECT_FLOAT_EQ(d.Image_Data(3, 4), 3 * (3 + 12) + 600.0f);
+    d.Intensity_Scale = 2;
+    Fill_Detector_Image();
+    EXPECT_FLOAT_EQ(d.Image_Data(3, 4), std::sqrt(645.0f));
+
+    // Wide numbers become asterisks.
+    d.Projection_View = false;
+    d.Detector_Numors(1).numor = 12345678;
+    d.Current_Frame = 1;
+    Fill_Detector_Image();
+    EXPECT_EQ(d.Detector_Plot_Title, "2D contour plot, Numor: *******  Frame:   1");
+}
+
+TEST_F(Detector2D_Test, BadNumorsAreReportedAndNotKept) {
+    const fs::path dir = Path("bad");
+    w7_numor(10).write(dir / "000010");
+    w7_numor(11, 5).write(dir / "000011");  // the last frame short of five counts
+    EXPECT_FALSE(read(dir, 10, 11));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(Detector2D().Detector_Numor_Count, 1);
+    EXPECT_FALSE(Detector2D().Numors_Read);
+
+    boxes.clear();
+    EXPECT_FALSE(read(dir, 11, 10));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "No Numors for allocating are present!!!");
+
+    // A detector larger than the numor's frames.
+    boxes.clear();
+    Detector2D().Detector_Ny = 64;
+    Setup_Detector_Image();
+    EXPECT_FALSE(read(dir, 10, 10));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("000010"), std::string::npos) << boxes[0];
+    EXPECT_EQ(Detector2D().Detector_Numor_Count, 0);
+
+    boxes.clear();
+    Detector2D().Detector_Nx = 0;
+    Setup_Detector_Image();
+    EXPECT_FALSE(read(dir, 10, 10));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Pixels by Frame is zero!!!");
+}
+
+TEST(Detector2D, IntensityScales) {
+    struct Case {
+        int scale;
+        float in, out;
+    };
+    for (const Case& c : {Case{1, 1.0f, 0.0f}, Case{1, std::exp(1.0f), 1.0f}, Case{1, 0.5f, 0.0f},
+                          Case{1, -3.0f, 0.0f}, Case{2, 9.0f, 3.0f}, Case{2, -4.0f, 0.0f},
+                          Case{2, 0.0f, 0.0f}, Case{0, -4.0f, -4.0f}}) {
+        Array<float, 2> image(1, 1);
+        image(1, 1) = c.in;
+        Apply_Intensity_Scale(image, c.scale);
+        EXPECT_NEAR(image(1, 1), c.out, 1e-6f) << c.scale << " " << c.in;
+    }
+}
+
+TEST(Detector2D, CustomContourLevels) {
+    struct Case {
+        int levels, granularity, levels_used, granularity_used;
+    };
+    for (const Case& c : {Case{10, 2, 8, 3}, Case{3, 60, 4, 50}, Case{25, 10, 20, 10}}) {
+        const Custom_Contour k = Custom_Contour_Levels(0.0f, 80.0f, c.levels, c.granularity);
+        EXPECT_EQ(k.levels, c.levels_used);
+        EXPECT_EQ(k.granularity, c.granularity_used);
+        ASSERT_EQ(static_cast<int>(k.values.size()), c.levels_used);
+        EXPECT_FLOAT_EQ(k.values.front(), 80.0f / c.levels_used);
+        EXPECT_FLOAT_EQ(k.values.back(), 80.0f);
+    }
+    const Custom_Contour four = Custom_Contour_Levels(1.0f, 2.0f, 4, 5);
+    EXPECT_EQ(four.labels, (std::vector<std::string>{"1 Min", "2", "3", "4 Max"}));
+}
+
+}  // namespace
