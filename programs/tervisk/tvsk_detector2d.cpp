@@ -10,6 +10,7 @@
 #include "messages/messages.h"
 #include "numerics/strings_core.h"
 #include "rawdata/sxtal_readers.h"
+#include "tvsk_series_views.h"
 
 namespace tervisk {
 
@@ -198,15 +199,11 @@ void Fill_Detector_Image() {
 
 Custom_Contour Custom_Contour_Levels(float zmin, float zmax, int levels, int granularity) {
     Custom_Contour c;
-    c.granularity = std::clamp(granularity, 3, 50);
-    c.levels = std::clamp(levels, 4, 20) / 4 * 4;
+    c.granularity = Contour_Granularity_Of(granularity);
+    c.levels = Contour_Level_Count(levels);
     for (int i = 1; i <= c.levels; ++i)
         c.values.push_back(zmin + static_cast<float>(i) * (zmax - zmin) / static_cast<float>(c.levels));
-    for (int i = 1; i <= c.levels; ++i) {
-        if (i == 1) c.labels.push_back("1 Min");
-        else if (i == c.levels) c.labels.push_back(std::to_string(i) + " Max");
-        else c.labels.push_back(std::to_string(i));
-    }
+    c.labels = Contour_Key_Labels(c.levels);
     return c;
 }
 

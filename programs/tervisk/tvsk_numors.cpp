@@ -20,6 +20,7 @@
 #include "rawdata/numor_records.h"
 #include "rawdata/numor_sums.h"
 #include "rawdata/sxtal_readers.h"
+#include "tvsk_detector2d_window.h"
 #include "tvsk_graphics.h"
 #include "tvsk_io_files.h"
 #include "tvsk_preferences.h"
@@ -674,6 +675,7 @@ bool Numor_Command(int command) {
         case 40210: View_Numor_Header(); return true;
         case 40211: Open_Instrument_Numors(); Plot_ReMake(); return true;
         case 40212: Open_Numor_File(); Plot_ReMake(); return true;
+        case 40169: Detector2D_Main(); return true;
         default: return false;
     }
 }

@@ -53,7 +53,7 @@ void Open_Instrument_Numors();
 void Open_Numor_File();
 void View_Numor_Header();
 
-// The commands of this module (40210, 40211, 40212); false when the command is none of them.
+// The commands of this module (40210, 40211, 40212) and the 2D window (40169); false when the command is none of them.
 bool Numor_Command(int command);
 
 }  // namespace tervisk

@@ -9,6 +9,10 @@
 #include "rawdata/numor_writer.h"
 #include "tervisk_test_support.h"
 #include "tvsk_detector2d.h"
+#include "tvsk_detector2d_window.h"
+#include "tvsk_main.h"
+#include "tvsk_preferences.h"
+#include "winkit/winkit_menu_window.h"
 
 namespace {
 
@@ -192,6 +196,71 @@ TEST(Detector2D, CustomContourLevels) {
     }
     const Custom_Contour four = Custom_Contour_Levels(1.0f, 2.0f, 4, 5);
     EXPECT_EQ(four.labels, (std::vector<std::string>{"1 Min", "2", "3", "4 Max"}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Detector2D_Test, WindowReadsAndDrawsAFrame) {
+    const fs::path dir = Path("w7win");
+    w7_numor(77).write(dir / "000077");
+    console_test::Write_File(Path("p.xy"), tervisk_test::XY_Text(5, 10.0f, 0.1f));
+    chosen = {Path("p.xy")};
+    format_button = 1010;
+    Open_Pattern_Files("");
+    ASSERT_EQ(Store().nperfiles, 1);
+
+    // Answered No: the window stays closed and the profile stays.
+    box_answer = winkit::Result_No;
+    bool looped = false;
+    winkit::Set_Menu_Window_Loop_Responder([&](int) { looped = true; });
+    ihand_winroot(40169);
+    EXPECT_FALSE(looped);
+    EXPECT_EQ(Store().nperfiles, 1);
+
+    box_answer = winkit::Result_Yes_Or_OK;
+    Pref().Contour_Type = 4;
+    Pref().Contour_Colours = {RGB(255, 255, 255), RGB(230, 230, 230), RGB(0, 0, 255), RGB(255, 0, 0)};
+    std::vector<std::string> texts;
+    float spot = 0.0f;
+    int frame_after_step = 0;
+    winkit::Set_Directory_Responder([&](std::string_view) -> std::optional<std::string> {
+        return dir.string();
+    });
+    winkit::Set_Menu_Window_Loop_Responder([&](int handle) {
+        looped = true;
+        EXPECT_EQ(winkit::Menu_Window_Title(handle), "Graphics in 2D");
+        ASSERT_TRUE(winkit::Dlg_Select(165));
+        winkit::Dlg_Put_Combo(1577, 3);  // W7
+        winkit::Dlg_User_Change(1577);
+        winkit::Dlg_Press_Button(1578);
+        EXPECT_EQ(winkit::Dlg_Get_Text(1579), dir.string());
+        winkit::Dlg_Press_Button(1584);
+        EXPECT_EQ(Detector2D().Current_Frame, Spot_Frame);
+        int shown = 0;
+        winkit::Dlg_Get_Integer(1585, shown);
+        EXPECT_EQ(shown, 77);
+        ASSERT_NE(Detector2D_Picture(), nullptr);
+        for (const auto& t : Detector2D_Picture()->Record().texts) texts.push_back(t.text);
+        spot = Detector2D().Image_Data(Spot_Column, Spot_Row);
+        winkit::Save_Menu_Window_Picture(handle, std::string(TEST_OUTPUT_DIR) + "/tervisk_2d_frame.png");
+        winkit::Dlg_Press_Button(2018);
+        frame_after_step = Detector2D().Current_Frame;
+        winkit::Request_Menu_Window_Close(handle);
+    });
+    ihand_winroot(40169);
+    EXPECT_TRUE(looped);
+    EXPECT_FLOAT_EQ(spot, 5000.0f);
+    EXPECT_EQ(frame_after_step, Spot_Frame + 1);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "2D contour plot, Numor:      77  Frame:   2"),
+              texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "X-Horizontal PIXEL"), texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Y-Vertical PIXEL"), texts.end());
+    EXPECT_EQ(Detector2D_Window(), 0);
+    EXPECT_EQ(Store().nperfiles, 0);
+    EXPECT_NE(std::find(boxes.begin(), boxes.end(), " Leaving 2D mode"), boxes.end());
+    winkit::Set_Directory_Responder(nullptr);
 }
 
 }  // namespace
