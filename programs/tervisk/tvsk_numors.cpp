@@ -24,6 +24,7 @@
 #include "tvsk_graphics.h"
 #include "tvsk_io_files.h"
 #include "tvsk_preferences.h"
+#include "tvsk_raw_twoaxis.h"
 #include "tvsk_runs.h"
 #include "tvsk_shell.h"
 #include "tvsk_store.h"
@@ -676,7 +677,7 @@ bool Numor_Command(int command) {
         case 40211: Open_Instrument_Numors(); Plot_ReMake(); return true;
         case 40212: Open_Numor_File(); Plot_ReMake(); return true;
         case 40169: Detector2D_Main(); return true;
-        default: return false;
+        default: return Raw_Data_Command(command);
     }
 }
 
