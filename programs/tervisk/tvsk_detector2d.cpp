@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <limits>
+#include <sstream>
 
 #include "messages/messages.h"
 #include "numerics/strings_core.h"
@@ -195,6 +196,51 @@ void Fill_Detector_Image() {
             for (int i = 1; i <= d.Detector_Nx; ++i) d.Image_Data(i, j) += Pixel_Count(numor, i, j, f);
     Apply_Intensity_Scale(d.Image_Data, d.Intensity_Scale);
     d.Image_Shown = true;
+}
+
+bool Read_User_UB_Text(const std::string& text) {
+    Detector2D_State& d = Detector2D();
+    const std::size_t i1 = text.find('\n');
+    const std::size_t i2 = text.rfind('\n');
+    std::array<std::string, 3> rows;
+    if (i1 == std::string::npos) {
+        rows[2] = text;
+    } else {
+        rows[0] = text.substr(0, i1);
+        rows[1] = i2 > i1 ? text.substr(i1 + 1, i2 - i1 - 1) : "";
+        rows[2] = text.substr(i2 + 1);
+    }
+    bool third = false;
+    for (std::size_t r = 0; r < 3; ++r) {
+        std::string t = rows[r];
+        std::replace(t.begin(), t.end(), ',', ' ');
+        std::replace(t.begin(), t.end(), '\r', ' ');
+        std::istringstream in(t);
+        std::array<float, 3> row{};
+        bool ok = true;
+        for (float& v : row)
+            if (!(in >> v)) ok = false;
+        if (ok) d.User_UB[r] = row;
+        if (r == 2) third = ok;
+    }
+    if (!third) {
+        quarnel::Report_Info(" Error reading the UB-Matrix");
+        return false;
+    }
+    d.User_UB_Given = true;
+    return true;
+}
+
+std::string UB_Text(const std::array<std::array<float, 3>, 3>& ub) {
+    std::string t;
+    for (std::size_t r = 0; r < 3; ++r) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%10.6f%10.6f%10.6f", static_cast<double>(ub[r][0]),
+                      static_cast<double>(ub[r][1]), static_cast<double>(ub[r][2]));
+        t += buf;
+        if (r < 2) t += '\n';
+    }
+    return t;
 }
 
 Custom_Contour Custom_Contour_Levels(float zmin, float zmax, int levels, int granularity) {

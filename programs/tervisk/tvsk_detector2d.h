@@ -35,6 +35,8 @@ struct Detector2D_State {
     int Intensity_Scale = 0;  // 0 linear, 1 logarithmic, 2 square root
     std::string Detector_Plot_Title;
     bool Image_Shown = false;
+    bool User_UB_Given = false;
+    std::array<std::array<float, 3>, 3> User_UB{};  // User_UB[i][j]: row i + 1, column j + 1
     // The directory listing: names and their numbers (-1 when a name is not an integer).
     std::vector<std::string> Directory_Files;
     std::vector<int> Directory_Numbers;
@@ -60,6 +62,14 @@ void Apply_Intensity_Scale(Array<float, 2>& image, int scale);
 // The pixel view's image of the current numor: one frame or the sum of all, scaled, and its
 // title.
 void Fill_Detector_Image();
+
+// The three rows of a UB matrix typed or pasted as text (rows split at the first and the last
+// line end, three numbers each, blanks or commas between): a row that reads replaces that row
+// of User_UB; the third row decides whether the matrix counts as given. False (with the
+// message shown) when the third row cannot be read.
+bool Read_User_UB_Text(const std::string& text);
+// The rows of a UB matrix as the dialog shows them: 3F10.6 each, on lines of their own.
+std::string UB_Text(const std::array<std::array<float, 3>, 3>& ub);
 
 // The custom fill: levels and granularity brought into their bounds, the levels from zmin up
 // to zmax and the labels of the key.

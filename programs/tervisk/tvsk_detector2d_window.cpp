@@ -149,7 +149,8 @@ winkit::Dialog_Resource panel() {
                   Make_Control(2022, K::Button, "<<", 9, 0),
                   Make_Control(2016, K::Button, "<", 9, 1),
                   Make_Control(2018, K::Button, ">", 9, 2),
-                  Make_Control(2020, K::Button, ">>", 9, 3)};
+                  Make_Control(2020, K::Button, ">>", 9, 3),
+                  Make_Control(1654, K::Button, "Read UB-matrix", 10, 0)};
     return r;
 }
 
@@ -249,6 +250,33 @@ void Draw_Detector_Frame(float x_first, float x_last, float y_first, float y_las
     show();
 }
 
+void Edit_User_UB() {
+    Detector2D_State& d = Detector2D();
+    using K = winkit::Dialog_Control_Kind;
+    using winkit::Make_Control;
+    winkit::Dialog_Resource r;
+    r.number = 181;
+    r.title = "Reading UB-Matrix";
+    r.controls = {Make_Control(0, K::Label, "Busing-Levy UB-matrix (you may paste the matrix from an editor)", 0, 0, 1, 2),
+                  Make_Control(0, K::Label, "The components of a*, b* and c* with respect to Cartesian axes are the columns of the matrix", 1, 0, 1, 2),
+                  Make_Control(1655, K::Edit, "", 2, 0, 1, 2),
+                  Make_Control(1, K::Button, "OK", 3, 0),
+                  Make_Control(2, K::Button, "Cancel", 3, 1)};
+    winkit::Dialog_Handlers h;
+    h.opened = [&] {
+        if (d.User_UB_Given)
+            winkit::Dlg_Put_Text(1655, UB_Text(d.User_UB));
+        else if (d.Numors_Read && d.Current_Numor >= 1 && d.Current_Numor <= d.Detector_Numor_Count)
+            winkit::Dlg_Put_Text(1655, UB_Text(d.Detector_Numors(d.Current_Numor).ub));
+    };
+    h.button = [&](int id) {
+        if (id == 1) Read_User_UB_Text(winkit::Dlg_Get_Text(1655).substr(0, 256));
+        return id == 1 || id == 2;
+    };
+    winkit::Run_Dialog(r, h);
+    winkit::Dlg_Select(165);
+}
+
 void Detector2D_Button_Pressed(int button) {
     Detector2D_State& d = Detector2D();
     winkit::Dlg_Select(165);
@@ -296,6 +324,7 @@ void Detector2D_Button_Pressed(int button) {
             redraw();
             return;
         }
+        case 1654: Edit_User_UB(); return;
         default: return;
     }
 }

@@ -17,6 +17,8 @@ void Draw_Detector_Frame(float x_first, float x_last, float y_first, float y_las
 const winkit::Graph_Picture* Detector2D_Picture();
 // The handle of the open window, 0 when it is closed.
 int Detector2D_Window();
+// Dialog 181: a UB matrix typed or pasted by the user.
+void Edit_User_UB();
 // The handler of the numor panel's buttons.
 void Detector2D_Button_Pressed(int button);
 

@@ -264,3 +264,37 @@ TEST_F(Detector2D_Test, WindowReadsAndDrawsAFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Detector2D_Test, UserUBText) {
+    Detector2D_State& d = Detector2D();
+    struct Case {
+        const char* text;
+        bool given;
+        std::array<std::array<float, 3>, 3> ub;
+    };
+    const std::array<std::array<float, 3>, 3> zero{};
+    for (const Case& c :
+         {Case{"0.1 0 0\n0, 0.2, 0\n0 0 0.3", true, {{{0.1f, 0, 0}, {0, 0.2f, 0}, {0, 0, 0.3f}}}},
+          Case{"1 2 3", true, {{{0, 0, 0}, {0, 0, 0}, {1, 2, 3}}}},
+          Case{"x y\n0 1 0\n0 0 1", true, {{{0, 0, 0}, {0, 1, 0}, {0, 0, 1}}}},
+          Case{"1 0 0\n0 1 0\nno row", false, {{{1, 0, 0}, {0, 1, 0}, {0, 0, 0}}}}}) {
+        d.User_UB = zero;
+        d.User_UB_Given = false;
+        boxes.clear();
+        EXPECT_EQ(Read_User_UB_Text(c.text), c.given) << c.text;
+        EXPECT_EQ(d.User_UB_Given, c.given);
+        EXPECT_EQ(d.User_UB, c.ub) << c.text;
+        EXPECT_EQ(boxes.size(), c.given ? 0u : 1u);
+        if (!c.given) {
+            EXPECT_EQ(boxes[0], " Error reading the UB-Matrix");
+        }
+    }
+    d.User_UB = {{{0.1f, 0, 0}, {0, -0.25f, 0}, {0, 0, 1.5f}}};
+    EXPECT_EQ(UB_Text(d.User_UB),
+              "  0.100000  0.000000  0.000000\n  0.000000 -0.250000  0.000000\n"
+              "  0.000000  0.000000  1.500000");
+}
+
+}  // namespace
