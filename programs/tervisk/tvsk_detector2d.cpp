@@ -10,6 +10,8 @@
 
 #include "messages/messages.h"
 #include "numerics/strings_core.h"
+#include "rawdata/current_instrument.h"
+#include "rawdata/sxtal_geometry_detector.h"
 #include "rawdata/sxtal_readers.h"
 #include "tvsk_series_views.h"
 
@@ -196,6 +198,34 @@ void Fill_Detector_Image() {
             for (int i = 1; i <= d.Detector_Nx; ++i) d.Image_Data(i, j) += Pixel_Count(numor, i, j, f);
     Apply_Intensity_Scale(d.Image_Data, d.Intensity_Scale);
     d.Image_Shown = true;
+}
+
+void Set_Numor_Geometry(const quarnel::Sxtal_Numor_Record& numor) {
+    const Detector2D_State& d = Detector2D();
+    const auto& ub = d.User_UB_Given ? d.User_UB : numor.ub;
+    quarnel::Mat3 m;
+    for (int r = 1; r <= 3; ++r)
+        for (int c = 1; c <= 3; ++c)
+            m(r, c) = ub[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(c - 1)];
+    quarnel::Set_Orientation_UB(numor.wavelength, m);
+    const std::string name = d.Detector_Instrument;
+    if (name == "w7new" || name == "W7NEW" || name == "W7new" ||
+        (name == "W7" && d.Detector_Nx == 128))
+        quarnel::Set_Detector_Geometry(488.0f, 1.0f, 1.0f, 128, 128, 2);
+    else if (name == "j26" || name == "J26")
+        quarnel::Set_Detector_Geometry(760.0f, 2.5f, 1.56f, 640, 256, 3);
+    else
+        quarnel::Set_Detector_Geometry(488.0f, 2.0f, 2.0f, 32, 32, 2);
+}
+
+std::array<float, 3> Pixel_HKL(const quarnel::Sxtal_Numor_Record& numor, int i, int j, int f) {
+    quarnel::Vec3 z1{};
+    quarnel::Get_Pixel_Z1(j - 1, i - 1, f, numor, z1);
+    std::array<float, 3> hkl{};
+    for (int r = 1; r <= 3; ++r)
+        for (int c = 1; c <= 3; ++c)
+            hkl[static_cast<std::size_t>(r - 1)] += quarnel::Current_UB_Inv(r, c) * z1(c);
+    return hkl;
 }
 
 bool Read_User_UB_Text(const std::string& text) {

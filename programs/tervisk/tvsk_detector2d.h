@@ -63,6 +63,13 @@ void Apply_Intensity_Scale(Array<float, 2>& image, int scale);
 // title.
 void Fill_Detector_Image();
 
+// The orientation (the user's UB when given, else the numor's) and the detector geometry of the
+// instrument made current for the numor's pixels.
+void Set_Numor_Geometry(const quarnel::Sxtal_Numor_Record& numor);
+// (h, k, l) of pixel (column i, row j), both from 1, of frame f under the current geometry.
+// The raw-data module numbers pixels from 0, so they are passed one less.
+std::array<float, 3> Pixel_HKL(const quarnel::Sxtal_Numor_Record& numor, int i, int j, int f);
+
 // The three rows of a UB matrix typed or pasted as text (rows split at the first and the last
 // line end, three numbers each, blanks or commas between): a row that reads replaces that row
 // of User_UB; the third row decides whether the matrix counts as given. False (with the

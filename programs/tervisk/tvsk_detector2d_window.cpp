@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,7 @@ void redraw() {
         title_screen();
         return;
     }
+    Set_Numor_Geometry(d.Detector_Numors(d.Current_Numor));
     Fill_Detector_Image();
     Draw_Detector_Frame(d.Image_Extent[0], d.Image_Extent[1], d.Image_Extent[2], d.Image_Extent[3]);
 }
@@ -374,6 +376,12 @@ void Detector2D_Main() {
         const int j = std::clamp(static_cast<int>(std::lround(s.Image_Extent[2] + fy * (s.Image_Extent[3] - s.Image_Extent[2]))), 1, s.Image_Data.cols());
         status(2, "Pixel: " + std::to_string(i) + " " + std::to_string(j));
         status(3, "Intensity: " + std::to_string(s.Image_Data(i, j)));
+        const auto hkl = Pixel_HKL(s.Detector_Numors(s.Current_Numor), i, j, s.Current_Frame);
+        char buf[80];
+        std::snprintf(buf, sizeof buf, " Last (h,k,l)-real :%10.3f%10.3f%10.3f",
+                      static_cast<double>(hkl[0]), static_cast<double>(hkl[1]),
+                      static_cast<double>(hkl[2]));
+        status(1, buf);
     };
     h.close_request = [] { leave(); };
     window = winkit::Open_Menu_Window("Graphics in 2D", Picture_Width, Picture_Height, {}, tools, 4, h);

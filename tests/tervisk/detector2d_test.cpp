@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "rawdata/numor_records.h"
+#include "rawdata/sxtal_geometry_detector.h"
 #include "rawdata/numor_writer.h"
 #include "tervisk_test_support.h"
 #include "tvsk_detector2d.h"
@@ -53,6 +54,9 @@ Numor_Writer w7_numor(int numor, int drop = 0) {
     w.I(ints);
     std::vector<double> reals(50, 0.0);
     reals[17] = 1.2;
+    // UB row by row from the ninth real.
+    const double ub[9] = {0.11, 0.01, 0.0, -0.02, 0.13, 0.0, 0.0, 0.0, 0.09};
+    for (int k = 0; k < 9; ++k) reals[static_cast<std::size_t>(8 + k)] = ub[k];
     w.F(reals);
     for (int f = 1; f <= Frames; ++f) {
         w.F({100.0 * f, 1000.0, 50.0 * f, 10000.0 + 100.0 * f});
@@ -225,6 +229,7 @@ TEST_F(Detector2D_Test, WindowReadsAndDrawsAFrame) {
     std::vector<std::string> texts;
     float spot = 0.0f;
     int frame_after_step = 0;
+    std::string readout, pixel;
     winkit::Set_Directory_Responder([&](std::string_view) -> std::optional<std::string> {
         return dir.string();
     });
@@ -245,6 +250,12 @@ TEST_F(Detector2D_Test, WindowReadsAndDrawsAFrame) {
         for (const auto& t : Detector2D_Picture()->Record().texts) texts.push_back(t.text);
         spot = Detector2D().Image_Data(Spot_Column, Spot_Row);
         winkit::Save_Menu_Window_Picture(handle, std::string(TEST_OUTPUT_DIR) + "/tervisk_2d_frame.png");
+        // The read-out of the spot's pixel: (h, k, l) that the UB takes back to its vector.
+        winkit::Send_Menu_Window_Pane_Event(handle, winkit::Pane_Event::Mouse_Move,
+                                            0.1 + 0.8 * (Spot_Column - 1) / (Nx - 1.0),
+                                            0.1 + 0.8 * (Spot_Row - 1) / (Ny - 1.0));
+        readout = winkit::Menu_Window_Status(handle, 1);
+        pixel = winkit::Menu_Window_Status(handle, 2);
         winkit::Dlg_Press_Button(2018);
         frame_after_step = Detector2D().Current_Frame;
         winkit::Request_Menu_Window_Close(handle);
@@ -253,6 +264,8 @@ TEST_F(Detector2D_Test, WindowReadsAndDrawsAFrame) {
     EXPECT_TRUE(looped);
     EXPECT_FLOAT_EQ(spot, 5000.0f);
     EXPECT_EQ(frame_after_step, Spot_Frame + 1);
+    EXPECT_EQ(pixel, "Pixel: 20 7");
+    EXPECT_EQ(readout.rfind(" Last (h,k,l)-real :", 0), 0u) << readout;
     EXPECT_NE(std::find(texts.begin(), texts.end(), "2D contour plot, Numor:      77  Frame:   2"),
               texts.end());
     EXPECT_NE(std::find(texts.begin(), texts.end(), "X-Horizontal PIXEL"), texts.end());
@@ -295,6 +308,35 @@ TEST_F(Detector2D_Test, UserUBText) {
     EXPECT_EQ(UB_Text(d.User_UB),
               "  0.100000  0.000000  0.000000\n  0.000000 -0.250000  0.000000\n"
               "  0.000000  0.000000  1.500000");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Detector2D_Test, PixelHklGoesBackThroughTheUB) {
+    const fs::path dir = Path("w7hkl");
+    w7_numor(5).write(dir / "000005");
+    ASSERT_TRUE(read(dir, 5, 5));
+    const auto& numor = Detector2D().Detector_Numors(1);
+    Set_Numor_Geometry(numor);
+    ASSERT_FALSE(quarnel::Instrm_Data_Error) << quarnel::Instrm_Data_Error_Text;
+    // UB h is the pixel's scattering vector; pixels are handed on numbered from 0.
+    for (auto [i, j] : {std::pair{1, 1}, std::pair{Spot_Column, Spot_Row}, std::pair{32, 17}}) {
+        const auto hkl = Pixel_HKL(numor, i, j, Spot_Frame);
+        quarnel::Vec3 z1{};
+        quarnel::Get_Pixel_Z1(j - 1, i - 1, Spot_Frame, numor, z1);
+        for (int r = 0; r < 3; ++r) {
+            double v = 0;
+            for (int c = 0; c < 3; ++c)
+                v += numor.ub[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] *
+                     hkl[static_cast<std::size_t>(c)];
+            EXPECT_NEAR(v, z1(r + 1), 1e-5) << i << " " << j;
+        }
+        EXPECT_GT(std::abs(z1(1)) + std::abs(z1(2)) + std::abs(z1(3)), 0.0f);
+    }
+    // The neighbouring pixel gives another vector: the numbering matters.
+    EXPECT_NE(Pixel_HKL(numor, 2, 1, 1), Pixel_HKL(numor, 1, 1, 1));
 }
 
 }  // namespace
