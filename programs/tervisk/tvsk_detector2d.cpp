@@ -10,6 +10,8 @@
 
 #include "messages/messages.h"
 #include "numerics/strings_core.h"
+#include "maps/maps.h"
+#include "numerics/math_sort.h"
 #include "rawdata/current_instrument.h"
 #include "rawdata/sxtal_geometry_detector.h"
 #include "rawdata/sxtal_readers.h"
@@ -226,6 +228,57 @@ std::array<float, 3> Pixel_HKL(const quarnel::Sxtal_Numor_Record& numor, int i, 
         for (int c = 1; c <= 3; ++c)
             hkl[static_cast<std::size_t>(r - 1)] += quarnel::Current_UB_Inv(r, c) * z1(c);
     return hkl;
+}
+
+std::vector<float> Omega_Scan(const quarnel::Sxtal_Numor_Record& numor, int n, int scale) {
+    std::vector<float> v;
+    for (int f = 1; f <= n; ++f) {
+        float c = 0.0f;
+        if (numor.frame_values.allocated() && numor.frame_values.rows() >= 3 &&
+            f <= numor.frame_values.cols())
+            c = numor.frame_values(3, f);
+        if (scale == 1) c = c > 0.0f ? std::log(c) : 0.0f;
+        else if (scale == 2) c = c > 0.0f ? std::sqrt(c) : 0.0f;
+        v.push_back(c);
+    }
+    return v;
+}
+
+std::vector<float> Line_Cross_Section(float x0, float y0, float x1, float y1,
+                                      Array<float, 2>& points) {
+    const Detector2D_State& d = Detector2D();
+    constexpr int n = 50;
+    points = Array<float, 2>(2, n);
+    quarnel::Points_On_Segment_2D(quarnel::Vec<float, 2>{x0, y0}, quarnel::Vec<float, 2>{x1, y1},
+                                  n, points);
+    std::vector<float> profile(n, 0.0f);
+    const auto& ax = d.Image_X_Axis;
+    const auto& ay = d.Image_Y_Axis;
+    if (!d.Image_Data.allocated() || ax.extent() < 2 || ay.extent() < 2) return profile;
+    // The cell holding a value and the offset within it, by the cell's own width, so that a
+    // point on an axis value takes that value's pixel whole.
+    auto cell = [](const Array<float, 1>& axis, float v, int& k, float& t) {
+        const int last = axis.extent() - 1;
+        k = last;
+        for (int j = 1; j <= last; ++j)
+            if (axis(j) <= v && v <= axis(j + 1)) {
+                k = j;
+                break;
+            }
+        if (v < axis(1)) k = 1;
+        const float w = axis(k + 1) - axis(k);
+        t = w != 0.0f ? std::clamp((v - axis(k)) / w, 0.0f, 1.0f) : 0.0f;
+    };
+    for (int i = 1; i <= n; ++i) {
+        int ix = 1, iy = 1;
+        float fx = 0.0f, fy = 0.0f;
+        cell(ax, points(1, i), ix, fx);
+        cell(ay, points(2, i), iy, fy);
+        const auto& I = d.Image_Data;
+        profile[static_cast<std::size_t>(i - 1)] = quarnel::Interpolate_Bilinear(
+            fx, fy, I(ix, iy), I(ix, iy + 1), I(ix + 1, iy), I(ix + 1, iy + 1));
+    }
+    return profile;
 }
 
 bool Read_User_UB_Text(const std::string& text) {

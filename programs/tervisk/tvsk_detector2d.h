@@ -70,6 +70,15 @@ void Set_Numor_Geometry(const quarnel::Sxtal_Numor_Record& numor);
 // The raw-data module numbers pixels from 0, so they are passed one less.
 std::array<float, 3> Pixel_HKL(const quarnel::Sxtal_Numor_Record& numor, int i, int j, int f);
 
+// The omega scan: the counts of frames 1..n of the numor (row 3 of its frame values) on the
+// intensity scale (1 logarithmic, 2 square root, else linear); empty for n < 1.
+std::vector<float> Omega_Scan(const quarnel::Sxtal_Numor_Record& numor, int n, int scale);
+// The cross section: 50 points evenly spaced from (x0, y0) to (x1, y1), both ends included, in
+// `points`, and the image interpolated bilinearly at each. A point lands on its own pixel's
+// value where it lies on one.
+std::vector<float> Line_Cross_Section(float x0, float y0, float x1, float y1,
+                                      Array<float, 2>& points);
+
 // The three rows of a UB matrix typed or pasted as text (rows split at the first and the last
 // line end, three numbers each, blanks or commas between): a row that reads replaces that row
 // of User_UB; the third row decides whether the matrix counts as given. False (with the

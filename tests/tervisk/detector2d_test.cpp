@@ -340,3 +340,43 @@ TEST_F(Detector2D_Test, PixelHklGoesBackThroughTheUB) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Detector2D_Test, OmegaScanAndCrossSection) {
+    quarnel::Sxtal_Numor_Record r;
+    quarnel::Init_Sxtal_Numor(r, 4, 1, 3);
+    const float c[3] = {100.0f, 0.0f, 400.0f};
+    for (int f = 1; f <= 3; ++f) r.frame_values(3, f) = c[f - 1];
+    struct Case {
+        int scale;
+        std::vector<float> scan;
+    };
+    for (const Case& k : {Case{0, {100, 0, 400}}, Case{2, {10, 0, 20}},
+                          Case{1, {std::log(100.0f), 0, std::log(400.0f)}}}) {
+        const std::vector<float> v = Omega_Scan(r, 3, k.scale);
+        ASSERT_EQ(v.size(), 3u);
+        for (int f = 0; f < 3; ++f) EXPECT_NEAR(v[f], k.scan[f], 1e-5f) << k.scale;
+    }
+    EXPECT_TRUE(Omega_Scan(r, 0, 0).empty());
+
+    // An image of x + 100 y: exact under bilinear interpolation.
+    Detector2D_State& d = Detector2D();
+    for (int j = 1; j <= Ny; ++j)
+        for (int i = 1; i <= Nx; ++i) d.Image_Data(i, j) = i + 100.0f * j;
+    Array<float, 2> pts;
+    const std::vector<float> line = Line_Cross_Section(5, 5, 5, 20, pts);
+    ASSERT_EQ(line.size(), 50u);
+    for (int i = 1; i <= 50; ++i) {
+        const float y = 5.0f + 15.0f * (i - 1) / 49.0f;
+        EXPECT_FLOAT_EQ(pts(1, i), 5.0f);
+        EXPECT_NEAR(pts(2, i), y, 1e-4f);
+        EXPECT_NEAR(line[static_cast<std::size_t>(i - 1)], 5.0f + 100.0f * y, 1e-2f) << i;
+    }
+    // Ends on the last column and row take those pixels.
+    const std::vector<float> edge = Line_Cross_Section(1, 1, Nx, Ny, pts);
+    EXPECT_FLOAT_EQ(edge.front(), 101.0f);
+    EXPECT_FLOAT_EQ(edge.back(), Nx + 100.0f * Ny);
+}
+
+}  // namespace
