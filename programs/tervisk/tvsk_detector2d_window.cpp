@@ -89,10 +89,46 @@ void show_numor_fields() {
     winkit::Dlg_Put_Integer(1586, d.Current_Frame);
 }
 
+int view_mode = 0;  // 0 the frame image, 1 the omega scan
+
+void plot_omega_scan() {
+    Detector2D_State& d = Detector2D();
+    const std::vector<float> v =
+        Omega_Scan(d.Detector_Numors(d.Current_Numor), d.View_Frame_Count, d.Intensity_Scale);
+    picture = std::make_unique<winkit::Graph_Picture>(Picture_Width, Picture_Height, Units_X, Units_Y);
+    winkit::Graph_Picture& pic = *picture;
+    pic.Clear(RGB(255, 255, 255));
+    const int n = static_cast<int>(v.size());
+    float lo = 0.0f, hi = 1.0f;
+    if (n > 0) {
+        lo = 0.9f * *std::min_element(v.begin(), v.end());
+        hi = 1.1f * *std::max_element(v.begin(), v.end());
+        if (hi <= lo) hi = lo + 1.0f;
+    }
+    pic.Set_Plot_Area(0.1, 0.1, 0.9, 0.9);
+    pic.Set_Data_Units(1.0, std::max(2, n), lo, hi);
+    const int black = RGB(0, 0, 0);
+    pic.Text("Omega Scan", 0.5 * Units_X, 0.94 * Units_Y, look(black, 0.04));
+    pic.Text("Frames", 0.5 * Units_X, 0.03 * Units_Y, look(black, 0.04));
+    pic.Text("Intensity", 0.03 * Units_X, 0.5 * Units_Y, look(black, 0.04, 'C', 90.0));
+    pic.X_Scale(look(black, 0.02));
+    pic.Y_Scale(look(black, 0.02));
+    std::vector<float> x;
+    for (int f = 1; f <= n; ++f) x.push_back(static_cast<float>(f));
+    if (n > 0) pic.Line_Series(x.data(), v.data(), n, RGB(0, 0, 255), 0, 2);
+    pic.Outline_Rectangle(0.1 * Units_X, 0.1 * Units_Y, 0.9 * Units_X, 0.9 * Units_Y, black, 2);
+    d.Image_Shown = true;
+    show();
+}
+
 void redraw() {
     Detector2D_State& d = Detector2D();
     if (d.Current_Numor < 1) {
         title_screen();
+        return;
+    }
+    if (view_mode == 1) {
+        plot_omega_scan();
         return;
     }
     Set_Numor_Geometry(d.Detector_Numors(d.Current_Numor));
@@ -343,9 +379,10 @@ void Detector2D_Main() {
     Detector2D_State& d = Detector2D();
     d.Current_Numor = 0;
     d.Image_Shown = false;
+    view_mode = 0;
     std::vector<winkit::Menu_Item> tools;
     for (const auto& [id, text] : std::vector<std::pair<int, const char*>>{
-             {40189, "Contour Plot"}, {0, ""}, {40183, "Linear intensity scale"},
+             {40189, "Contour Plot"}, {40190, "Omega Scan"}, {0, ""}, {40183, "Linear intensity scale"},
              {40184, "Root square intensity scale"}, {40185, "Logarithimic intensity scale"}}) {
         winkit::Menu_Item m;
         m.id = id;
@@ -355,10 +392,12 @@ void Detector2D_Main() {
     winkit::Menu_Window_Handlers h;
     h.command = [](int id) {
         Detector2D_State& s = Detector2D();
-        if (id == 40183) s.Intensity_Scale = 0;
+        if (id == 40190) view_mode = 1;
+        else if (id == 40189) view_mode = 0;
+        else if (id == 40183) s.Intensity_Scale = 0;
         else if (id == 40184) s.Intensity_Scale = 2;
         else if (id == 40185) s.Intensity_Scale = 1;
-        else if (id != 40189) return;
+        else return;
         redraw();
     };
     h.pane = [](winkit::Pane_Event e, double x, double y) {
@@ -368,7 +407,8 @@ void Detector2D_Main() {
             else title_screen();
             return;
         }
-        if (!s.Image_Shown || s.Current_Numor < 1 || !s.Image_Data.allocated()) return;
+        if (!s.Image_Shown || s.Current_Numor < 1 || !s.Image_Data.allocated() || view_mode != 0)
+            return;
         // The pixel under the cursor, from the plot area's fractions.
         const double fx = (x - 0.1) / 0.8, fy = (y - 0.1) / 0.8;
         if (fx < 0 || fx > 1 || fy < 0 || fy > 1) return;

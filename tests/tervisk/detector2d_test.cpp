@@ -230,6 +230,8 @@ TEST_F(Detector2D_Test, WindowReadsAndDrawsAFrame) {
     float spot = 0.0f;
     int frame_after_step = 0;
     std::string readout, pixel;
+    std::vector<std::string> scan_texts;
+    std::vector<float> scan;
     winkit::Set_Directory_Responder([&](std::string_view) -> std::optional<std::string> {
         return dir.string();
     });
@@ -258,6 +260,12 @@ TEST_F(Detector2D_Test, WindowReadsAndDrawsAFrame) {
         pixel = winkit::Menu_Window_Status(handle, 2);
         winkit::Dlg_Press_Button(2018);
         frame_after_step = Detector2D().Current_Frame;
+        // The omega scan: total counts 50 f of the frames.
+        winkit::Trigger_Menu_Window_Command(handle, 40190);
+        for (const auto& t : Detector2D_Picture()->Record().texts) scan_texts.push_back(t.text);
+        if (!Detector2D_Picture()->Record().curves.empty())
+            scan = Detector2D_Picture()->Record().curves.front().y;
+        winkit::Save_Menu_Window_Picture(handle, std::string(TEST_OUTPUT_DIR) + "/tervisk_2d_omega.png");
         winkit::Request_Menu_Window_Close(handle);
     });
     ihand_winroot(40169);
@@ -265,6 +273,8 @@ TEST_F(Detector2D_Test, WindowReadsAndDrawsAFrame) {
     EXPECT_FLOAT_EQ(spot, 5000.0f);
     EXPECT_EQ(frame_after_step, Spot_Frame + 1);
     EXPECT_EQ(pixel, "Pixel: 20 7");
+    EXPECT_EQ(scan, (std::vector<float>{50.0f, 100.0f, 150.0f}));
+    EXPECT_NE(std::find(scan_texts.begin(), scan_texts.end(), "Omega Scan"), scan_texts.end());
     EXPECT_EQ(readout.rfind(" Last (h,k,l)-real :", 0), 0u) << readout;
     EXPECT_NE(std::find(texts.begin(), texts.end(), "2D contour plot, Numor:      77  Frame:   2"),
               texts.end());
