@@ -1,4 +1,5 @@
 #include "tvsk_main.h"
+#include "tvsk_numors.h"
 
 #include <charconv>
 #include <cstdio>
@@ -653,7 +654,8 @@ void ihand_winroot(int command) {
         return;
     }
     if (Launch_Command(command) || Export_Command(command) || Generic_Window_Command(command) ||
-        Quick_View_Command(command) || Pair_Distribution_Command(command))
+        Quick_View_Command(command) || Pair_Distribution_Command(command) ||
+        Numor_Command(command))
         return;
     if (Options_Command(command) || Move_Mode_Command(command)) return;
     switch (command) {

@@ -24,7 +24,7 @@ struct Workbench_Setup {
     std::string Start_Directory;
     std::string File_Manager = "gnome-open", Web_Browser = "firefox", PDF_Viewer = "acroread",
                 CIF_Viewer, PS_Viewer, Terminal = "xterm", Text_Editor = "gedit",
-                Archiver = "gzip", Command_Prefix = "xterm -e";
+                Archiver = "gzip -d", Command_Prefix = "xterm -e";
     std::array<std::string, 12> Program_Table{"wmarl",   "ondrel",   "vistrel",  "wvaloria",
                                               "wirrevo", "densmap",  "ganterix06", "modusel",
                                               "treor90", "Numbrex",  "ito15",    "paircurve"};
