@@ -221,7 +221,8 @@ float RFactors_Integrated(int pat, int ph, int option, int cycle) {
                            " Sinthet/lamb       Gobs        Gcal      Sigma     DIF/Sigma  h   k "
                            "  l   iv        Additional information            ");
         }
-        if (std::abs(fou) == 1 || std::abs(fou) == 2)
+        // |Fou| 2 is a SHELX HKLF 3 file: reflection records only.
+        if (std::abs(fou) == 1)
             rt::Write_Formatted(Fourier_Unit, "(a,i3,1x,a)", " Phase no.: ", P,
                                 quarnel::Fixed_Text(pf.Phase_Name(P), 30));
         if (d.iPow == 2) {
