@@ -1,8 +1,8 @@
 // The CIF set of jobs of several kinds (Rpa -1): a magnetic phase beside its nuclear one with
-// excluded regions (the LaMnO3 example), time of flight, and integrated intensities. Every CIF
-// the run writes parses with gemmi and with cctbx's iotbx.cif in strict mode, and xylib's pdCIF
-// reader (xyconv) reads the point loop of each powder CIF with as many rows as the block says.
-// The tests skip the readers that are missing.
+// excluded regions (the LaMnO3 example), time of flight, three patterns and integrated
+// intensities. Every CIF the run writes parses with gemmi and with cctbx's iotbx.cif in strict
+// mode, and xylib's pdCIF reader (xyconv) reads the point loop of each powder CIF with as many
+// rows as the block says. The tests skip the readers that are missing.
 
 #include <gtest/gtest.h>
 
@@ -152,6 +152,77 @@ TEST(Cif_Jobs, TimeOfFlightBank) {
     write_data(y);
     ASSERT_NO_THROW(Run_Code("nickel"));
     Check_Readers("time of flight", 2, 1);
+}
+
+// Three constant-wavelength X-ray patterns of one silicon phase, nothing refined, flat counts.
+std::string Three_Pattern_Job() {
+    std::string s = "Three patterns of one phase\n!\n";
+    s += "NPATT   3     1 1 1  <- Flags for patterns (1:refined, 0: excluded)\n";
+    s += "W_PAT   1.0 1.0 1.0\n";
+    s += "!Nph Dum Ias Nre Cry Opt Aut\n   1   0   0   0   0   0   0\n";
+    s += "!Job Npr Nba Nex Nsc Nor Iwg Ilo Res Ste Uni Cor Anm Int\n";
+    for (int p = 0; p < 3; ++p) s += "   0   7   0   0   0   0   0   0   0   0   0   0   0   0\n";
+    s += "!File names of data(patterns) files\ncw1.xy\ncw2.xy\ncw3.xy\n";
+    s += "!Mat Zid NLI Rpa Sym Sho\n   0   0   0  -1   0   0\n";
+    s += "!Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana\n";
+    for (int p = 0; p < 3; ++p) s += "   0   0   1   0   0   0   1  10   0   0   0\n";
+    s += "! Lambda1  Lambda2    Ratio    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  "
+         "2nd-muR\n";
+    for (int p = 0; p < 3; ++p)
+        s += " 1.540560 1.544390  0.50000   60.000  8.0000  0.7998  0.3000   40.00    0.0000  "
+             "0.0000\n";
+    s += "!NCY  Eps  R_at  R_an  R_pr  R_gl\n   1  0.10  1.00  1.00  1.00  1.00\n";
+    for (int p = 0; p < 3; ++p)
+        s += "!     Thmin       Step       Thmax    PSD    Sent0\n"
+             "    10.0000     0.0500   140.0000   0.000   0.000\n";
+    s += "!\n       0    !Number of refined parameters\n!\n";
+    for (int p = 0; p < 3; ++p)
+        s += "!  Zero    Code    SyCos    Code   SySin    Code  Lambda     Code MORE\n"
+             "  0.0000    0.00  0.0000    0.00  0.0000    0.00 0.000000    0.00   0\n"
+             "!   Background coefficients/codes\n"
+             "   50.0      0.0      0.0      0.0      0.0      0.0\n"
+             "    0.00     0.00     0.00     0.00     0.00     0.00\n";
+    s += "!-------------------------------------------------------------------------------\n";
+    s += "Silicon\n!\n!Nat Dis Ang Jbt Isy Str Furth        ATZ     Nvk More\n";
+    s += "   1   0   0   0   0   0   0      0.0000   0   0\n";
+    s += "!Contributions (0/1) of this phase to the  3 patterns\n 1 1 1\n";
+    for (int p = 0; p < 3; ++p)
+        s += "!Irf Npr Jtyp  Nsp_Ref Ph_Shift\n   0   7   0   0   0\n"
+             "! Pr1    Pr2    Pr3   Brind.   Rmua   Rmub   Rmuc\n"
+             "  0.000  0.000  1.000  1.000  0.000  0.000  0.000\n";
+    s += "F d -3 m                 <--Space group symbol\n";
+    s += "!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes\n";
+    s += "Si     SI      0.12500  0.12500  0.12500  0.5000   0.04167   0   0   0    0\n";
+    s += "                  0.00     0.00     0.00     0.00     0.00\n";
+    for (int p = 0; p < 3; ++p)
+        s += "!-------> Profile Parameters for Pattern\n"
+             "!  Scale        Shape1      Bov      Str1      Str2      Str3   Strain-Model\n"
+             "  1.0000       0.0000   0.0000   0.0000   0.0000   0.0000       0\n"
+             "     0.00000     0.000     0.000     0.000     0.000     0.000\n"
+             "!       U         V          W           X          Y        GauSiz   LorSiz\n"
+             "   0.0100   -0.0100    0.0100    0.0000    0.0100    0.0000    0.0000    0\n"
+             "     0.000      0.000     0.000     0.000     0.000     0.000     0.000\n"
+             "!     a          b         c        alpha      beta       gamma\n"
+             "  5.431000  5.431000  5.431000  90.000000  90.000000  90.000000\n"
+             "   0.00000   0.00000   0.00000   0.00000   0.00000   0.00000\n"
+             "!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4      S_L      D_L\n"
+             "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000\n"
+             "     0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00\n";
+    return s;
+}
+
+TEST(Cif_Jobs, ThreePatternsOfOnePhase) {
+    console_test::Console_Capture console;
+    console_test::Scratch_Directory scratch;
+    console_test::Write_File("three.zid", Three_Pattern_Job());
+    for (int p = 1; p <= 3; ++p) {
+        std::string data = "XYDATA\n! flat counts\n!\n!\n!\n!\n";
+        for (int i = 0; i <= 2600; ++i)
+            data += rt::Format_Text("(f10.4,2f12.3)", 10.0 + 0.05 * i, 100.0 * p, 10.0) + "\n";
+        console_test::Write_File("cw" + std::to_string(p) + ".xy", data);
+    }
+    ASSERT_NO_THROW(Run_Code("three"));
+    Check_Readers("three patterns", 4, 3);
 }
 
 class Cif_Jobs_Integrated : public integrated_test::Integrated_Job {};
