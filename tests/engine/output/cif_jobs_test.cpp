@@ -221,6 +221,10 @@ TEST(Cif_Jobs, ThreePatternsOfOnePhase) {
             data += rt::Format_Text("(f10.4,2f12.3)", 10.0 + 0.05 * i, 100.0 * p, 10.0) + "\n";
         console_test::Write_File("cw" + std::to_string(p) + ".xy", data);
     }
+    // A job of several patterns leaves its files' pattern suffixes on for the jobs after it.
+    struct Suffixes_Off {
+        ~Suffixes_Off() { File_Suffix_Mode = false; }
+    } suffixes_off;
     ASSERT_NO_THROW(Run_Code("three"));
     Check_Readers("three patterns", 4, 3);
 }
