@@ -658,8 +658,7 @@ void Write_Phase_Block(int p, int n, End_Run_Tables& tables) {
             const double sigma = std::sqrt(a * a * (Iobs - Ic) * (Iobs - Ic) + V * Ic * Ic);
             // V is the variance of the share a, a pure number: on the scale of F^2 the
             // deviation is that of the intensity, sigma / (scale x intensity factor).
-            const double sigF =
-                std::sqrt(std::fabs(Fc * Fc + ratio(sigma, intensity_factor))) - Fc;
+            const double sigF = std::sqrt(std::fabs(Fc * Fc + ratio(sigma, intensity_factor))) - Fc;
             r.Imag = static_cast<float>(mag_ff * intensity_factor * std::max(1.0e-8, Sw) * r.corr);
             r.Icalc = static_cast<float>(Icalc_full), r.Ic = static_cast<float>(Ic);
             r.Iobs = static_cast<float>(Iobs), r.Sigma = static_cast<float>(sigma);

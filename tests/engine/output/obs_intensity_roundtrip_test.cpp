@@ -97,9 +97,9 @@ TEST_F(Matching_Int_File, GroupedIntensitiesReadBackThroughTheIntegratedReader) 
     for (std::size_t i = 3; i < text.size(); ++i) {
         const std::string& t = text[i];
         if (t.size() < 48 || t[0] == '!') continue;
-        Int_Line r{std::stoi(t.substr(0, 4)), std::stoi(t.substr(4, 4)), std::stoi(t.substr(8, 4)),
-                   std::stoi(t.substr(44, 4)), std::stof(t.substr(12, 16)),
-                   std::stof(t.substr(28, 16))};
+        Int_Line r{std::stoi(t.substr(0, 4)),   std::stoi(t.substr(4, 4)),
+                   std::stoi(t.substr(8, 4)),   std::stoi(t.substr(44, 4)),
+                   std::stof(t.substr(12, 16)), std::stof(t.substr(28, 16))};
         if (r.value < 0) ++members;
         lines.push_back(r);
     }

@@ -68,7 +68,7 @@ std::string Garnet_Job(int hkl, int fou) {
 }
 
 class Garnet_Reflection_Files : public ::testing::Test {
-protected:
+  protected:
     void Run(int hkl, int fou) {
         const std::string zid = Garnet_Job(hkl, fou);
         ASSERT_FALSE(zid.empty());

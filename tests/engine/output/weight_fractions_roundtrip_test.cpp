@@ -78,7 +78,8 @@ std::string Control_File(int job, const double scale[2]) {
         s += "!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes\n";
         // Occupancies: multiplicity 4 of the general 192.
         s += std::string(x.cation) + (n == 0 ? "    " : "     ") + std::string(x.cation) +
-             (n == 0 ? "      " : "       ") + "0.00000  0.00000  0.00000  1.0000   0.0208333   0   0   0    0\n";
+             (n == 0 ? "      " : "       ") +
+             "0.00000  0.00000  0.00000  1.0000   0.0208333   0   0   0    0\n";
         s += "                  0.00     0.00     0.00     0.00     0.00\n";
         s += "Cl     CL      0.50000  0.50000  0.50000  1.0000   0.0208333   0   0   0    0\n";
         s += "                  0.00     0.00     0.00     0.00     0.00\n";
