@@ -45,7 +45,7 @@ void Write_Fourier_Records(int fou, const std::vector<Integrated_Fourier_Record>
                            const std::string& marker);
 
 // The final pass's files of phase P in pattern n: the .prf with its title and heading when prf is
-// set, the phase's line of the Fourier file for the layouts |fou| 1 and 2.
+// set, the phase's line of the Fourier file for the layout |fou| 1.
 void Open_Integrated_Final_Files(int n, int P, bool prf, int fou);
 
 // The number of refined parameters that act on phase ph (the degrees of freedom the

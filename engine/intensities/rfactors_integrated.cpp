@@ -167,7 +167,8 @@ void Open_Integrated_Final_Files(int n, int P, bool prf, int fou) {
                        " Sinthet/lamb       Gobs        Gcal      Sigma     DIF/Sigma  h   k "
                        "  l   iv        Additional information            ");
     }
-    if (std::abs(fou) == 1 || std::abs(fou) == 2)
+    // |Fou| 2 is a SHELX HKLF 3 file: reflection records only.
+    if (std::abs(fou) == 1)
         rt::Write_Formatted(Fourier_Unit, "(a,i3,1x,a)", " Phase no.: ", P,
                             quarnel::Fixed_Text(Phase_Flags.Phase_Name(P), 30));
 }

@@ -470,7 +470,9 @@ void Write_Phase_Block(int p, int n, End_Run_Tables& tables) {
     const bool refined = !calculated_pattern(p);
     const bool vectors = pf.Nvk(n) > 0;
     const bool jbt10 = std::abs(jbt) == 10;
-    if (fou_open && fou != 7)
+    // The files of |Fou| 2 and 7 are read by structure-solution programs as plain reflection
+    // records (SHELX HKLF 3 for 2): a text line among them stops those readers.
+    if (fou_open && fou != 7 && std::abs(fou) != 2)
         rt::Write_Formatted(Fourier_Unit, "(a,i3,1x,a30)", " Phase no.: ", n, pf.Phase_Name(n));
     if (hkl_open) write_hkl_header(p, n, refined);
     Microstructure_Sums micro;
@@ -653,8 +655,10 @@ void Write_Phase_Block(int p, int n, End_Run_Tables& tables) {
             const double Ic = std::max(1.0e-8, Sw) * Icalc_full;
             const double Fobs = std::sqrt(std::fabs(ratio(Iobs, intensity_factor)));
             const double Fc = std::sqrt(std::fabs(ratio(Ic, intensity_factor)));
-            const double sigF = std::sqrt(std::fabs(Fc * Fc + ratio(V, intensity_factor))) - Fc;
             const double sigma = std::sqrt(a * a * (Iobs - Ic) * (Iobs - Ic) + V * Ic * Ic);
+            // V is the variance of the share a, a pure number: on the scale of F^2 the
+            // deviation is that of the intensity, sigma / (scale x intensity factor).
+            const double sigF = std::sqrt(std::fabs(Fc * Fc + ratio(sigma, intensity_factor))) - Fc;
             r.Imag = static_cast<float>(mag_ff * intensity_factor * std::max(1.0e-8, Sw) * r.corr);
             r.Icalc = static_cast<float>(Icalc_full), r.Ic = static_cast<float>(Ic);
             r.Iobs = static_cast<float>(Iobs), r.Sigma = static_cast<float>(sigma);

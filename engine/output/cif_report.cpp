@@ -205,8 +205,11 @@ void crystal_data(Cif_Text& out, const Block& b) {
     const auto& pf = Phase_Flags;
     const auto& pb = Pattern_Block;
     const auto& spg = pf.Phase_SpaceGroup(b.n);
+    // A phase given by its operators alone (a magnetic group) has no system: a data name
+    // without its value would end the file for every reader.
+    const std::string_view system = quarnel::Trimmed(spg.Crystal_System);
     out.line(quarnel::Padded("_symmetry_cell_setting", 38) +
-             std::string(quarnel::Trimmed(spg.Crystal_System)));
+             (system.empty() ? std::string("?") : std::string(system)));
     out.line("_symmetry_space_group_name_H-M       '" +
              std::string(quarnel::Trimmed(spg.HM_Symbol)) + "'");
     out.line("_symmetry_space_group_name_Hall      '" +

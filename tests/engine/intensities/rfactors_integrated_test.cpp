@@ -147,8 +147,11 @@ TEST_F(Agreement, TheFourierLayoutsAndTheProfileLineOfOneReflection) {
                   "");
         const auto lines = console_test::File_Lines("job.fou");
         ASSERT_FALSE(lines.empty()) << fou;
-        if (fou <= 2) {
+        // The SHELX HKLF 3 file of layout 2 holds the records alone.
+        if (fou == 1) {
             EXPECT_EQ(lines.front(), " Phase no.:   1 Test phase") << fou;
+        } else if (fou == 2) {
+            EXPECT_EQ(lines.size(), 1u) << lines.front();
         }
         EXPECT_EQ(lines.back(), expected[fou - 1]) << fou;
     }

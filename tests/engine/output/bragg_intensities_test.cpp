@@ -376,9 +376,10 @@ TEST_F(Bragg_Intensities, EveryFourierAndReflectionRecordLayout) {
         Write_Phase_Block(1, 1, t);
         rt::Close_Unit(9);
         const auto lines = Lines(File_Text(fou_path));
-        // Fou 7 (the Superflip and EDMA files' reflections) has no phase line.
+        // Fou 7 (the Superflip and EDMA files' reflections) and |Fou| 2 (SHELX HKLF 3) have
+        // no phase line.
         const std::vector<std::string> expect =
-            c.fou == 7
+            c.fou == 7 || std::abs(c.fou) == 2
                 ? std::vector<std::string>{c.record}
                 : std::vector<std::string>{" Phase no.:   1 tiny" + std::string(26, ' '), c.record};
         EXPECT_EQ(lines, expect) << "Fou " << c.fou;
