@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/io/run_io.h"
+#include "engine/rigid_bodies/rigid_listing.h"
 #include "engine/storage/data_model.h"
 #include "engine/structure/structure_common.h"
 #include "numerics/fixed_text.h"
@@ -374,40 +375,6 @@ void Write_Ort_File(int iph, int Nat, int offset) {
     rt::Close_Unit(unit);
 }
 
-// A free atom whose P7 is 1 gives Uij (Cartesian, square angstroms) in slots 13-18: they become
-// the betas 2 pi^2 M U M' once (P7 then 0, and the run's Dum 1). P8 negative lists the betas.
-void Convert_Free_Atom_Uij(int a, const double M[3][3]) {
-    double sum = 0;
-    for (int u = 0; u < 6; ++u) sum += std::fabs(Param(a, atom_slot::B11 + u));
-    if (sum < 1.0e-7) return;
-    const int k = Nint(Param(a, 7));
-    if (k != 0 && k != 1) Show_Stop_Warning("Error in converting atomic temperature factors", 1);
-    if (k == 1) {
-        Run_Controls.Dum = 1;
-        double p[6];
-        for (int u = 0; u < 6; ++u) p[u] = Param(a, atom_slot::B11 + u);
-        const double U[3][3] = {{p[0], p[3], p[4]}, {p[3], p[1], p[5]}, {p[4], p[5], p[2]}};
-        double X[3][3];
-        for (int i = 0; i < 3; ++i)
-            for (int j = 0; j < 3; ++j) {
-                X[i][j] = 0;
-                for (int m = 0; m < 3; ++m)
-                    for (int n = 0; n < 3; ++n) X[i][j] += M[i][m] * U[m][n] * M[j][n];
-            }
-        const double x6[6] = {X[0][0], X[1][1], X[2][2], X[0][1], X[0][2], X[1][2]};
-        for (int u = 0; u < 6; ++u)
-            Atom_Arrays.xl(a, atom_slot::B11 + u) = static_cast<float>(Two_Pi_Sq * x6[u]);
-        if (Param(a, 8) < 0) Write_Message("==> Converting Uij factors into Betaij factors");
-    }
-    if (Param(a, 8) < 0) {
-        std::string line = " Betaij: ";
-        for (int u = 0; u < 6; ++u)
-            line += quarnel::runtime::Format_Text("(f10.5)", static_cast<float>(Param(a, atom_slot::B11 + u)));
-        Write_Message(line);
-    }
-    Atom_Arrays.xl(a, 7) = 0.0f;
-}
-
 }  // namespace
 
 bool Split_Group_Label(std::string_view label, std::string& prefix, int& seq) {
@@ -448,6 +415,15 @@ void Reset_Rigid_Groups() {
     state.ready_cycle = -1;
     state.ort_written.fill(false);
     std::fill(state.atom_group.begin(), state.atom_group.end(), 0);
+    Reset_Rigid_Listing();
+}
+
+bool Rigid_Groups_Due(int iph) {
+    if (Run_Controls.Current_Cycle != state.ready_cycle) {
+        state.ready.fill(0);
+        state.ready_cycle = Run_Controls.Current_Cycle;
+    }
+    return iph < 0 || iph >= static_cast<int>(state.ready.size()) || state.ready[iph] != 1;
 }
 
 const Rigid_Group& Group_Of_Number(int g) {
@@ -469,6 +445,7 @@ std::array<double, 6> TLS_Displacement(const Rigid_Group& g, const double r[3]) 
 void Setup_Rigid_Groups(int ipat, int iph, int Nat, int offset) {
     if (Nat > Max_Rigid_Phase_Atoms || offset < 0 || offset + Nat > NATS)
         Stop_Group("", " Number of atoms greater than the maximum:830");
+    Begin_Rigid_Listing();
     state.ready[iph] = 1;
     const int first_group = iph == 1 ? 0 : state.before[iph];
     state.count = first_group;
@@ -493,7 +470,6 @@ void Setup_Rigid_Groups(int ipat, int iph, int Nat, int offset) {
         if (seq == 0) {
             for (int k = 0; k < 3; ++k)
                 state.cart[a][k] = F[k][0] * Param(a, 1) + F[k][1] * Param(a, 2) + F[k][2] * Param(a, 3);
-            Convert_Free_Atom_Uij(a, M);
             continue;
         }
         if (seq == 1) {
@@ -619,6 +595,7 @@ void Setup_Rigid_Groups(int ipat, int iph, int Nat, int offset) {
         for (int k = 0; k < 3; ++k) six(dUr[k], t.dUr[k]);
     }
     if (iph + 1 <= NPHT + 1) state.before[iph + 1] = state.count;
+    List_Rigid_Groups(iph, Nat, offset);
 }
 
 void Apply_Rigid_Groups(int ipat, int iref, int iph, int Nsym, int Nat, int offset, int Cen,
