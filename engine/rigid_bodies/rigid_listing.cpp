@@ -43,6 +43,11 @@ void Blank_Both() {
     rt::Write_Formatted(Rigid_Listing_Unit, "(a)", "");
 }
 
+// What rounds to zero at `decimals` is shown as zero, not as -0.000 (or -.0000 in a field of six).
+float Shown(double v, int decimals) {
+    return std::fabs(v) < 0.5 * std::pow(10.0, -decimals) ? 0.0f : static_cast<float>(v);
+}
+
 template <class... Args>
 std::string Text(std::string_view format, const Args&... items) {
     return rt::Format_Text(format, items...);
@@ -60,7 +65,8 @@ void Eigen_Lines(const double v[6], double scale, int unit, int second, bool las
     quarnel::Mat3 vec;
     quarnel::Jacobi_Diagonalize_3x3(m, e, vec);
     for (int k = 1; k <= 3; ++k) {
-        const std::string line = Text("(3x,f10.4,3x,'----',3(1x,f10.5))", e(k), vec(1, k), vec(2, k), vec(3, k));
+        const std::string line = Text("(3x,f10.4,3x,'----',3(1x,f10.5))", Shown(e(k), 4), Shown(vec(1, k), 5),
+                                      Shown(vec(2, k), 5), Shown(vec(3, k), 5));
         rt::Write_Formatted(unit, "(a)", line);
         if (last) rt::Write_Formatted(second, "(a)", line);
     }
@@ -104,9 +110,9 @@ void TLS_Block(int iph, const Rigid_Group& g) {
     Centre_Fractional(iph, g, c);
     const double* T = g.T;
     const double* S = g.S;  // 11 22 33 12 13 23 21 31 32
-    const auto l = [&](int k) { return static_cast<float>(g.L[k] * Square_Degrees); };
-    const auto t = [&](int k) { return static_cast<float>(T[k]); };
-    const auto s = [&](int k) { return static_cast<float>(S[k] * Degrees); };
+    const auto l = [&](int k) { return Shown(g.L[k] * Square_Degrees, 2); };
+    const auto t = [&](int k) { return Shown(T[k], 4); };
+    const auto s = [&](int k) { return Shown(S[k] * Degrees, 4); };
     rt::Write_Formatted(Rigid_Listing_Unit, "(a,a,3f6.3)", " ==> TLS option: coord. ", "of centre of mass:",
                         c[0], c[1], c[2]);
     rt::Write_Formatted(Rigid_Listing_Unit,
@@ -159,7 +165,7 @@ void Free_Atom(int a, const double M[3][3]) {
     if (listed) {
         std::string line = " Betaij: ";
         for (int u = 0; u < 6; ++u)
-            line += Text("(f10.5)", static_cast<float>(Param(a, atom_slot::B11 + u)));
+            line += Text("(f10.5)", Shown(Param(a, atom_slot::B11 + u), 5));
         Both(line);
     }
     Atom_Arrays.xl(a, 7) = 0.0f;

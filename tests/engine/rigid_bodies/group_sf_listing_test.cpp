@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -186,6 +188,148 @@ TEST_F(Group_Job, PlacedOnceACycleAndSilently) {
     rt::Close_Unit(Rigid_Listing_Unit);
     EXPECT_EQ(console_test::Read_File("job.out"), "");
     EXPECT_EQ(screen.text(), "");
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> With(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+const std::vector<std::string> T_Eigen = {
+    " => Diagonalization of T-tensor(100xAngstroms**2) of RBG no. 1(T )",
+    "    Eigen Value ---->    Eigen vector(Orth. syst.)",
+    "       1.0000   ----    1.00000    0.00000    0.00000",
+    "       0.4000   ----    0.00000    1.00000    0.00000",
+    "       0.2000   ----    0.00000    0.00000    1.00000"};
+const std::string L_Title = " => Diagonalization of L-tensor(degrees**2) of RBG no. 1(T )";
+const std::string Eigen_Header = "    Eigen Value ---->    Eigen vector(Orth. syst.)";
+const std::string TL_Header = " => TL-tensors of RBG defined for the refined phase(s) below:";
+
+class Listed_Job : public Group_Job {
+  protected:
+    void SetUp() override {
+        Group_Job::SetUp();
+        scratch = std::make_unique<console_test::Scratch_Directory>();
+    }
+    void TearDown() override {
+        rt::Close_Unit(Rigid_Listing_Unit);
+        rt::Close_Unit(Rigid_Summary_Unit);
+        scratch.reset();
+        Group_Job::TearDown();
+    }
+    void Open(int unit, const char* name) {
+        rt::Open_Options how;
+        how.status = rt::File_Status::Replace;
+        how.action = rt::File_Action::Write;
+        ASSERT_EQ(rt::Open_Unit(unit, name, how), 0);
+    }
+    std::vector<std::string> Lines(int unit, const char* name) {
+        rt::Close_Unit(unit);
+        return console_test::File_Lines(name);
+    }
+    std::unique_ptr<console_test::Scratch_Directory> scratch;
+};
+
+// T with T11 = 0.01 gives the eigen value 1.0 (hundredths of square angstroms), L with L33 =
+// 0.0001 square radians 0.3283 square degrees (L11, L22 0.00002, 0.00005: 0.0657, 0.1641); the
+// second unit only in the last cycle. With T11 alone the values are 1, 0, 0 in some order.
+TEST_F(Listed_Job, EigenAnalysisOfTAndL) {
+    const double T[6] = {0.01, 0.004, 0.002, 0, 0, 0}, L[6] = {0.00002, 0.00005, 0.0001, 0, 0, 0};
+    const std::vector<std::string> l_lines = {L_Title, Eigen_Header,
+                                              "       0.0657   ----    1.00000    0.00000    0.00000",
+                                              "       0.1641   ----    0.00000    1.00000    0.00000",
+                                              "       0.3283   ----    0.00000    0.00000    1.00000"};
+    for (int cycle : {2, 3}) {
+        Open(41, "a.txt");
+        Open(42, "b.txt");
+        List_TL_Eigen("T", T, L, 1, 41, 42, cycle, 3);
+        EXPECT_EQ(Lines(41, "a.txt"), With(T_Eigen, l_lines));
+        const std::vector<std::string> second =
+            cycle == 3 ? With(With({"", TL_Header, ""}, With(T_Eigen, l_lines)), {" "})
+                       : std::vector<std::string>{};
+        EXPECT_EQ(Lines(42, "b.txt"), second) << "cycle " << cycle;
+    }
+    const double t11[6] = {0.01, 0, 0, 0, 0, 0}, l33[6] = {0, 0, 0.0001, 0, 0, 0};
+    Open(41, "c.txt");
+    List_TL_Eigen("T", t11, l33, 1, 41, 42, 1, 3);
+    const std::vector<std::string> lines = Lines(41, "c.txt");
+    ASSERT_EQ(lines.size(), 10u);
+    for (int block : {2, 7}) {
+        std::vector<std::string> values;
+        for (int k = 0; k < 3; ++k) values.push_back(lines[block + k].substr(0, 13));
+        std::sort(values.begin(), values.end());
+        EXPECT_EQ(values, (std::vector<std::string>{"       0.0000", "       0.0000",
+                                                    block == 2 ? "       1.0000" : "       0.3283"}));
+    }
+}
+
+// A phase with a listed free atom (its Uij turned into betas and listed), a listed TLS group and
+// a group that asks for nothing: the banner at the first set-up of the run, the phase header,
+// the atom's lines, the group's lines with the TLS matrices and their eigen analysis, as written
+// out by hand (a, b, c = 5, 6, 7, the group unturned: Cartesian (1, 0, 0) is x + 1/5; U11 = 0.01
+// gives beta11 = 2 pi^2 0.01 / 25 = 0.0078957; L in square degrees, 0.00002 and 0.00005 square
+// radians 0.0657 and 0.1641).
+TEST_F(Listed_Job, GroupsAndFreeAtomsAsked) {
+    Open(Rigid_Listing_Unit, "job.out");
+    Open(Rigid_Summary_Unit, "job.sum");
+    Phase("P 1", V(5, 6, 7), V(90, 90, 90), 0.0f);
+    const int fe = Add_Atom(1, "Fe", "FE", V(0.1f, 0.2f, 0.3f), 0.5f, 1.0f, 1);
+    auto& x = Atom_Arrays.xl;
+    x(fe, 6) = -1.0f, x(fe, 7) = 1.0f, x(fe, 8) = -1.0f, x(fe, atom_slot::B11) = 0.01f;
+    Open_Group(Group_Atom("T1", "FE", 1, V(1, 0, 0), 1), -5.0f, V(0, 0, 0), V(0.1f, 0.2f, 0.3f));
+    Group_Atom("T2", "O", 2, V(0, 1.2f, 0), 1);
+    Open_Group(Group_Atom("S1", "O", 2, V(1, 0, 0), 1), 1.0f, V(0, 0, 0), V(0.5f, 0.5f, 0.5f));
+    auto& v = Phase_Pattern_Params.Phase_Param_Values;
+    const float tls[9] = {0.01f, 0.004f, 0.002f, 0, 0, 0, 0.00002f, 0.0001f, 0.00005f};
+    for (int k = 0; k < 9; ++k) v(1, First_TLS_Slot + k, 1) = tls[k];
+    console_test::Console_Capture screen;
+    Setup_Rigid_Groups(1, 1, Phase_Flags.Nat(1), 0);
+    const std::vector<std::string> l_lines = {L_Title, Eigen_Header,
+                                              "       0.0657   ----    1.00000    0.00000    0.00000",
+                                              "       0.3283   ----    0.00000    1.00000    0.00000",
+                                              "       0.1641   ----    0.00000    0.00000    1.00000"};
+    const std::vector<std::string> cycle_lines = With(
+        With({"",
+              " ==========> Phase  1",
+              " Fe     0.100 0.200 0.300  Biso: 0.500",
+              " Betaij:    0.00790   0.00000   0.00000   0.00000   0.00000   0.00000",
+              "",
+              " ==> Standard option : rigid-body group T  Nr  1",
+              " T  : 0.100 0.200 0.300    Theta : 0.000  Phi : 0.000  Chi : 0.000",
+              " ==> TLS option: coord. of centre of mass: 0.100 0.200 0.300",
+              "    |0.0100 0.0000 0.0000 |    |  0.07   0.00   0.00 |    |0.0000 0.0000 0.0000 |",
+              " T= |       0.0040 0.0000 | L= |         0.33   0.00 | S= |0.0000 0.0000 0.0000 |",
+              "    |              0.0020 |    |                0.16 |    |0.0000 0.0000 0.0000 |"},
+             With(T_Eigen, l_lines)),
+        {" Nr   X     Y     Z     Biso      D     Alpha     Rz",
+         "  1 0.300 0.200 0.300   0.700   1.000   1.571   0.000",
+         "  2 0.100 0.400 0.300   0.700   1.200   1.571   1.571"});
+    std::vector<std::string> first = cycle_lines;
+    first.insert(first.begin() + 3, "==> Converting Uij factors into Betaij factors");
+    const std::vector<std::string> banner = {
+        "", "        Rigid-body-constraints / TLS option  Version 2.0 (January 2005)", "",
+        "    " + std::string(72, '='), ""};
+    // A second set-up in the run lists again, without the banner; the betas are converted once.
+    Run_Controls.Current_Cycle = 3;
+    Setup_Rigid_Groups(1, 1, Phase_Flags.Nat(1), 0);
+    EXPECT_EQ(Lines(Rigid_Listing_Unit, "job.out"), With(With(banner, first), cycle_lines));
+    EXPECT_EQ(Lines(Rigid_Summary_Unit, "job.sum"),
+              With(With({"", TL_Header, ""}, With(T_Eigen, l_lines)), {" "}));
+    const std::string shown = screen.text();
+    EXPECT_NE(shown.find(" ==> TLS option: coord. of centre of mass:  0.100  0.200  0.300\n"), std::string::npos);
+    EXPECT_NE(shown.find(" T=|       0.0040 0.0000 | L=|         0.33   0.00 | S=|0.0000 0.0000 0.0000 |\n"), std::string::npos)
+        << shown;
+    // A new run shows the banner again.
+    Reset_Rigid_Groups();
+    Open(Rigid_Listing_Unit, "job2.out");
+    Setup_Rigid_Groups(1, 1, Phase_Flags.Nat(1), 0);
+    const std::vector<std::string> again = Lines(Rigid_Listing_Unit, "job2.out");
+    ASSERT_GE(again.size(), banner.size());
+    EXPECT_EQ(std::vector<std::string>(again.begin(), again.begin() + 5), banner);
 }
 
 }  // namespace
