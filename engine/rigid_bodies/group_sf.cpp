@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "engine/rigid_bodies/group_lanes.h"
 #include "engine/rigid_bodies/rigid_groups.h"
 #include "engine/rigid_bodies/rigid_listing.h"
 #include "engine/storage/data_model.h"
 #include "engine/structure/structure_common.h"
-#include "numerics/vector_lanes.h"
 
 namespace engine {
 
@@ -43,7 +43,7 @@ void Calc_SF_With_Groups(int ipat, int iref, int iph, int Nsym, int Nat, int off
     double Ar = 0, Ai = 0, Br = 0, Bi = 0;
     std::array<bool, N_SPE + 1> known{};
     std::array<float, N_SPE + 1> species_f{}, species_fpp{};
-    alignas(32) float lane_E[N_EQ], lane_t[N_EQ];
+    alignas(32) float lane_E[N_EQ], lane_t[N_EQ], lane_C[N_EQ], lane_S[N_EQ];
     for (int j = 1; j <= Nat; ++j) {
         const int a = offset + j;
         const auto& xl = Atom_Arrays.xl;
@@ -61,14 +61,9 @@ void Calc_SF_With_Groups(int ipat, int iref, int iph, int Nsym, int Nat, int off
             lane_E[L] = static_cast<float>(E);
             lane_t[L] = static_cast<float>(cycles);
         }
+        Operator_Lane_Terms(lane_E, lane_t, lane_C, lane_S, nops);
         float C = 0, S = 0;
-        for (int L = 0; L < nops; ++L) {
-            const float dw = quarnel::lanes::exp_minus(lane_E[L]);
-            float sn, cs;
-            quarnel::lanes::sin_cos_cycles(lane_t[L], sn, cs);
-            C += dw * cs;
-            S += dw * sn;
-        }
+        for (int L = 0; L < nops; ++L) C += lane_C[L], S += lane_S[L];
         if (!acentric) S = 0;
         // Objects and atoms without a species scatter as f = 1, f'' = 0 here, as they do in
         // the refinement's structure factor without an object form factor.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/io/run_io.h"
+#include "engine/rigid_bodies/group_lanes.h"
 #include "engine/rigid_bodies/rigid_listing.h"
 #include "engine/storage/data_model.h"
 #include "engine/structure/structure_common.h"
@@ -166,9 +167,10 @@ Group_State state;
 struct Atom_Sums {
     double C = 0, S = 0;
     double dC_dx[3] = {}, dS_dx[3] = {};
-    double dC_db[6] = {}, dS_db[6] = {};
-    double dC_dt[TLS_Block_Size] = {}, dS_dt[TLS_Block_Size] = {};
-    double dC_dr[3] = {}, dS_dr[3] = {};  // by the TLS atom's Cartesian offset, through U
+    // Sums of C and S times the quadratic terms of the exponent (of h' for a free atom, of m
+    // for a TLS atom): the betas' derivatives, and those of U, which the TLS parameters and the
+    // atom's offset change.
+    double Cq[6] = {}, Sq[6] = {};
     double e = 0, q = 0, e_occ = 0, q_occ = 0;  // f Occ Tiso, f'' Occ Tiso, and per unit Occ
 };
 std::vector<Atom_Sums> work;
@@ -700,13 +702,7 @@ void Apply_Rigid_Groups(int ipat, int iref, int iph, int Nsym, int Nat, int offs
             lane_E[L] = static_cast<float>(E);
             lane_t[L] = static_cast<float>(cycles);
         }
-        for (int L = 0; L < nops; ++L) {
-            const float dw = quarnel::lanes::exp_minus(lane_E[L]);
-            float sn1, cs1;
-            quarnel::lanes::sin_cos_cycles(lane_t[L], sn1, cs1);
-            lane_C[L] = dw * cs1;
-            lane_S[L] = dw * sn1;
-        }
+        Operator_Lane_Terms(lane_E, lane_t, lane_C, lane_S, nops);
         for (int L = 0; L < nops; ++L) {
             const Operator_Terms& t = terms[L];
             const double* qt = tls ? t.mq : t.quad;
@@ -729,27 +725,9 @@ void Apply_Rigid_Groups(int ipat, int iref, int iph, int Nsym, int Nat, int offs
         }
         if (!acentric)
             for (int k = 0; k < 3; ++k) w.dS_dx[k] = 0;
-        if (derivs && g == nullptr) {
-            for (int u = 0; u < 6; ++u) {
-                w.dC_db[u] = -Cq[u];
-                w.dS_db[u] = -Sq[u];
-            }
-        } else if (derivs && tls) {
-            for (int p = 0; p < TLS_Block_Size; ++p) {
-                double c = 0, sn = 0;
-                for (int n = 0; n < at->count[p]; ++n) {
-                    const int u = at->term[p][n];
-                    c += at->dU[p][u] * Cq[u], sn += at->dU[p][u] * Sq[u];
-                }
-                w.dC_dt[p] = -Two_Pi_Sq * c;
-                w.dS_dt[p] = -Two_Pi_Sq * sn;
-            }
-            for (int k = 0; k < 3; ++k) {
-                double c = 0, sn = 0;
-                for (int u = 0; u < 6; ++u) c += at->dUr[k][u] * Cq[u], sn += at->dUr[k][u] * Sq[u];
-                w.dC_dr[k] = -Two_Pi_Sq * c;
-                w.dS_dr[k] = -Two_Pi_Sq * sn;
-            }
+        if (derivs && quadratic) {
+            std::copy(Cq, Cq + 6, w.Cq);
+            std::copy(Sq, Sq + 6, w.Sq);
         }
         P += w.e * w.C;
         Q += w.q * w.S;
@@ -777,6 +755,11 @@ void Apply_Rigid_Groups(int ipat, int iref, int iph, int Nsym, int Nat, int offs
         Reflection_Arrays.FHASEN(iref, ipat) = Phase_Angle(A, B);
     if (!derivs) return;
 
+    // The change of the result for changes dC, dS of an atom's sums is kC dC + kS dS.
+    auto weights = [&](const Atom_Sums& w, double& kC, double& kS) {
+        kC = 2.0 * n2 * (friedel ? P * w.e + R * w.q : A * w.e + B * w.q);
+        kS = 2.0 * n2 * (friedel ? Q * w.q + S * w.e : B * w.e - A * w.q);
+    };
     // The change of the result for changes dC, dS of an atom's sums and de, dq of its weights.
     auto change = [&](const Atom_Sums& w, double dC, double dS, double de, double dq) {
         const double dP = w.e * dC + de * w.C, dQ = w.q * dS + dq * w.S;
@@ -808,9 +791,22 @@ void Apply_Rigid_Groups(int ipat, int iref, int iph, int Nsym, int Nat, int offs
         const int a = offset + j, gn = state.atom_group[a];
         if (gn == 0 || !state.groups[gn].Is_TLS) continue;
         const Atom_Sums& w = work[j - 1];
+        const Atom_TLS_Terms& at = state.tls_terms[a];
+        // The result's change by the atom's U (an exponent of -2 pi^2 m'Um), then by the TLS
+        // parameters and the offset, which U is linear and quadratic in.
+        double kC, kS, G[6];
+        weights(w, kC, kS);
+        for (int u = 0; u < 6; ++u) G[u] = -Two_Pi_Sq * (kC * w.Cq[u] + kS * w.Sq[u]);
         for (int k = 0; k < 3; ++k) {
-            w_offset[j - 1][k] = change(w, w.dC_dr[k], w.dS_dr[k], 0, 0);
-            d_offset[gn][k] += w_offset[j - 1][k];
+            double v = 0;
+            for (int u = 0; u < 6; ++u) v += at.dUr[k][u] * G[u];
+            w_offset[j - 1][k] = v;
+            d_offset[gn][k] += v;
+        }
+        for (int p = 0; p < TLS_Block_Size; ++p) {
+            double v = 0;
+            for (int n = 0; n < at.count[p]; ++n) v += at.dU[p][at.term[p][n]] * G[at.term[p][n]];
+            d_tls[gn][p] += v;
         }
     }
     for (int j = 1; j <= Nat; ++j) {
@@ -824,7 +820,7 @@ void Apply_Rigid_Groups(int ipat, int iref, int iph, int Nsym, int Nat, int offs
         if (gn == 0) {
             for (int k = 0; k < 3; ++k) add(a, atom_slot::X + k, gx[k]);
             if (Atom_Arrays.N_t(a) > 1)
-                for (int u = 0; u < 6; ++u) add(a, atom_slot::B11 + u, change(w, w.dC_db[u], w.dS_db[u], 0, 0));
+                for (int u = 0; u < 6; ++u) add(a, atom_slot::B11 + u, change(w, -w.Cq[u], -w.Sq[u], 0, 0));
             continue;
         }
         const Rigid_Group& g = state.groups[gn];
@@ -846,8 +842,6 @@ void Apply_Rigid_Groups(int ipat, int iref, int iph, int Nsym, int Nat, int offs
                 v += c[i] * (g.Rot[i][0] * dl[0][k] + g.Rot[i][1] * dl[1][k] + g.Rot[i][2] * dl[2][k]);
             add(a, rigid_slot::Coord1 + k, v);
         }
-        if (g.Is_TLS)
-            for (int p = 0; p < TLS_Block_Size; ++p) d_tls[gn][p] += change(w, w.dC_dt[p], w.dS_dt[p], 0, 0);
     }
     for (int gn = first_group + 1; gn <= state.count; ++gn) {
         const Rigid_Group& g = state.groups[gn];
