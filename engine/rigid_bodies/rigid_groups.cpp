@@ -129,15 +129,18 @@ constexpr Element Masses[] = {
     {"NO", 259.0f},
     {"LR", 260.0f}};
 
+constexpr int TLS_Lanes = 24;
+static_assert(TLS_Lanes % 8 == 0 && TLS_Lanes >= TLS_Block_Size);
+
 // What the set-up keeps of a TLS atom: U (11, 22, 33, 12, 13, 23) and its changes by the 21
 // TLS parameters and by the atom's Cartesian offset, in the same six terms.
 struct Atom_TLS_Terms {
     double U[6] = {};
-    double dU[TLS_Block_Size][6] = {};
+    // dU by the 21 parameters, term u of U by parameter p in dU[u][p] (single precision, the
+    // rows padded to whole lanes), so that the parameters' derivatives of a reflection are six
+    // lane products.
+    alignas(32) float dU[6][TLS_Lanes] = {};
     double dUr[3][6] = {};
-    // The terms of dU that are not zero (a T parameter has one, L and S parameters a few).
-    std::uint8_t count[TLS_Block_Size] = {};
-    std::uint8_t term[TLS_Block_Size][6] = {};
 };
 
 struct Group_State {
@@ -589,10 +592,9 @@ void Setup_Rigid_Groups(int ipat, int iph, int Nat, int offset) {
         };
         six(U, t.U);
         for (int p = 0; p < TLS_Block_Size; ++p) {
-            six(dU[p], t.dU[p]);
-            t.count[p] = 0;
-            for (int u = 0; u < 6; ++u)
-                if (t.dU[p][u] != 0) t.term[p][t.count[p]++] = static_cast<std::uint8_t>(u);
+            double d6[6];
+            six(dU[p], d6);
+            for (int u = 0; u < 6; ++u) t.dU[u][p] = static_cast<float>(d6[u]);
         }
         for (int k = 0; k < 3; ++k) six(dUr[k], t.dUr[k]);
     }
@@ -776,12 +778,13 @@ void Apply_Rigid_Groups(int ipat, int iref, int iph, int Nsym, int Nat, int offs
     // Per group: the gradient by the origin (fractional), by the angles, and by the TLS block.
     const int first_group = iph == 1 ? 0 : state.before[iph];
     static double d_origin[Max_Rigid_Groups + 1][3], d_angle[Max_Rigid_Groups + 1][3],
-        d_tls[Max_Rigid_Groups + 1][TLS_Block_Size], d_offset[Max_Rigid_Groups + 1][3];
+        d_offset[Max_Rigid_Groups + 1][3];
+    alignas(32) static float d_tls[Max_Rigid_Groups + 1][TLS_Lanes];
     for (int gn = first_group + 1; gn <= state.count; ++gn) {
         std::fill(d_origin[gn], d_origin[gn] + 3, 0.0);
         std::fill(d_angle[gn], d_angle[gn] + 3, 0.0);
         std::fill(d_offset[gn], d_offset[gn] + 3, 0.0);
-        std::fill(d_tls[gn], d_tls[gn] + TLS_Block_Size, 0.0);
+        std::fill(d_tls[gn], d_tls[gn] + TLS_Lanes, 0.0f);
     }
     const auto& numbers = Phase_Pattern_Params.Phase_Param_Numbers;
     const auto& codes = Phase_Pattern_Params.Phase_Param_Codes;
@@ -803,10 +806,16 @@ void Apply_Rigid_Groups(int ipat, int iref, int iph, int Nsym, int Nat, int offs
             w_offset[j - 1][k] = v;
             d_offset[gn][k] += v;
         }
-        for (int p = 0; p < TLS_Block_Size; ++p) {
-            double v = 0;
-            for (int n = 0; n < at.count[p]; ++n) v += at.dU[p][at.term[p][n]] * G[at.term[p][n]];
-            d_tls[gn][p] += v;
+        using quarnel::lanes::Float8;
+        const auto lane = [](const float* p) { return quarnel::lanes::load_lanes<Float8>(p); };
+        const float g[6] = {static_cast<float>(G[0]), static_cast<float>(G[1]), static_cast<float>(G[2]),
+                            static_cast<float>(G[3]), static_cast<float>(G[4]), static_cast<float>(G[5])};
+        for (int k = 0; k < TLS_Lanes; k += 8) {
+            // One expression: the lanes stay in registers, with no chain through memory.
+            const Float8 v = lane(d_tls[gn] + k) + (g[0] * lane(at.dU[0] + k) + g[1] * lane(at.dU[1] + k)) +
+                             (g[2] * lane(at.dU[2] + k) + g[3] * lane(at.dU[3] + k)) +
+                             (g[4] * lane(at.dU[4] + k) + g[5] * lane(at.dU[5] + k));
+            quarnel::lanes::store_lanes(d_tls[gn] + k, v);
         }
     }
     for (int j = 1; j <= Nat; ++j) {
