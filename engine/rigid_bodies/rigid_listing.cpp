@@ -1,5 +1,6 @@
 #include "engine/rigid_bodies/rigid_listing.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -172,6 +173,55 @@ void Free_Atom(int a, const double M[3][3]) {
 }
 
 }  // namespace
+
+void Lookup_Atomic_Mass(std::string& symbol, float& mass, int& error) {
+    error = 0;
+    for (char& c : symbol)
+        if (static_cast<unsigned char>(c) > 96) c = static_cast<char>(c - 32);
+    const std::string_view key = quarnel::Trimmed(std::string_view(symbol).substr(0, 2));
+    bool letters = !key.empty();
+    for (char c : key) letters = letters && c >= 'A' && c <= 'Z';
+    const float m = letters ? Element_Mass(key) : 0.0f;
+    if (m <= 0.0f) {
+        error = 1;
+        return;
+    }
+    mass = m;
+}
+
+void Calc_Group_Atom_Derivatives(int g, int a, double D[18]) {
+    const Rigid_Group& group = Group_Of_Number(g);
+    float sph[3];
+    Atom_Spherical(a, sph);
+    const double r = sph[0], st = std::sin(sph[1]), ct = std::cos(sph[1]), sp = std::sin(sph[2]),
+                 cp = std::cos(sph[2]);
+    const double v[3] = {r * st * cp, r * st * sp, r * ct};
+    const double (*dR[3])[3] = {group.dRot_dTheta, group.dRot_dPhi, group.dRot_dChi};
+    for (int k = 0; k < 3; ++k)
+        for (int c = 0; c < 3; ++c)
+            D[k + 6 * c] = dR[k][c][0] * v[0] + dR[k][c][1] * v[1] + dR[k][c][2] * v[2];
+    // J[q][d]: the change of v_d by internal coordinate q.
+    double J[3][3];
+    const int kind = Atom_Arrays.Mag(a);
+    if (kind == 1) {
+        for (int q = 0; q < 3; ++q)
+            for (int d = 0; d < 3; ++d) J[q][d] = q == d ? 1.0 : 0.0;
+    } else if (kind == 2) {
+        const double rho = Param(a, rigid_slot::Coord1), phi = Param(a, rigid_slot::Coord2);
+        const double j[3][3] = {{std::cos(phi), std::sin(phi), 0},
+                                {-rho * std::sin(phi), rho * std::cos(phi), 0},
+                                {0, 0, 1}};
+        std::copy(&j[0][0], &j[0][0] + 9, &J[0][0]);
+    } else {
+        const double j[3][3] = {{st * cp, st * sp, ct},
+                                {r * ct * cp, r * ct * sp, -r * st},
+                                {-r * st * sp, r * st * cp, 0}};
+        std::copy(&j[0][0], &j[0][0] + 9, &J[0][0]);
+    }
+    for (int q = 0; q < 3; ++q)
+        for (int c = 0; c < 3; ++c)
+            D[3 + q + 6 * c] = group.Rot[c][0] * J[q][0] + group.Rot[c][1] * J[q][1] + group.Rot[c][2] * J[q][2];
+}
 
 Quiet_Rigid_Listing::Quiet_Rigid_Listing() : before_(quiet) {
     quiet = true;

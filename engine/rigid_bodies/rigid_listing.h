@@ -6,6 +6,7 @@
 // L eigen analysis of a TLS group also to the summary (unit 8) in the run's last cycle. The
 // banner of the module opens the listing of a run, at its first set-up.
 
+#include <string>
 #include <string_view>
 
 namespace engine {
@@ -21,6 +22,16 @@ constexpr double Degrees = 57.29578;
 // T and L hold 11, 22, 33, 12, 13, 23 (square angstroms, square radians; Cartesian frame).
 void List_TL_Eigen(std::string_view prefix, const double T[6], const double L[6], int group,
                    int listing_unit, int second_unit, int cycle, int last_cycle);
+
+// The mass of an element symbol of two characters (the symbol is upper-cased in place): error
+// 0 and the mass, or error 1 and the mass left as it was for a symbol not in the table (O2 is
+// not O: only the symbol itself is looked up).
+void Lookup_Atomic_Mass(std::string& symbol, float& mass, int& error);
+
+// The derivatives of the Cartesian offset Rot v of atom a of group g (v from its internal
+// coordinates) by the group's THETA, PHI, CHI (k = 0, 1, 2) and by the atom's three internal
+// coordinates by its KIND (k = 3, 4, 5; KIND 3 as spherical): component c in D[k + 6 c].
+void Calc_Group_Atom_Derivatives(int g, int a, double D[18]);
 
 // The banner, at the first set-up of a run (Reset_Rigid_Listing starts a run).
 void Begin_Rigid_Listing();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <complex>
 #include <memory>
@@ -330,6 +331,79 @@ TEST_F(Listed_Job, GroupsAndFreeAtomsAsked) {
     const std::vector<std::string> again = Lines(Rigid_Listing_Unit, "job2.out");
     ASSERT_GE(again.size(), banner.size());
     EXPECT_EQ(std::vector<std::string>(again.begin(), again.begin() + 5), banner);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Lookup_Atomic_Mass, SymbolUpperCasedAndLookedUp) {
+    struct Case {
+        const char* symbol;
+        const char* after;
+        float mass;
+        int error;
+    };
+    const Case cases[] = {{"fe", "FE", 55.85f, 0}, {"Xx", "XX", -1.0f, 1}, {"I ", "I ", 126.9f, 0},
+                          {"O2", "O2", -1.0f, 1}, {"c", "C", 12.01f, 0}};
+    for (const Case& c : cases) {
+        std::string symbol = c.symbol;
+        float mass = -1.0f;
+        int error = 7;
+        Lookup_Atomic_Mass(symbol, mass, error);
+        EXPECT_EQ(symbol, c.after);
+        EXPECT_FLOAT_EQ(mass, c.mass) << c.symbol;
+        EXPECT_EQ(error, c.error) << c.symbol;
+    }
+}
+
+// The derivatives of a group atom's Cartesian offset by the group's angles and its internal
+// coordinates against central differences of the set-up's placement, for the three kinds; for
+// KIND 1 the internal rows are the columns of Rot.
+TEST_F(Group_Job, GroupAtomOffsetDerivatives) {
+    Phase("P 1 21/c 1", V(5.0f, 6.0f, 7.0f), V(90, 100, 90), 0.0f);
+    const Vec3 coords[3] = {V(1.3f, 0.9f, 0.4f), V(0.7f, -0.5f, 1.1f), V(1.2f, 0.8f, -0.6f)};
+    for (int kind = 0; kind < 3; ++kind) {
+        const std::string p(1, static_cast<char>('A' + kind));
+        Open_Group(Group_Atom(p + "1", "O", 2, V(0.2f, 0.3f, 0.4f), kind), 1.0f, V(30 + 10 * kind, 50, 20),
+                   V(0.1f, 0.2f, 0.3f));
+        Group_Atom(p + "2", "O", 2, coords[kind], kind);
+    }
+    const auto offset = [&](int a) {
+        Setup_Rigid_Groups(1, 1, Phase_Flags.Nat(1), 0);
+        std::array<double, 3> w{};
+        for (int i = 0; i < 3; ++i)
+            for (int k = 0; k < 3; ++k)
+                w[i] += Phase_Flags.Phase_Cr_Orth(1, i + 1, k + 1) *
+                        (double(Atom_Arrays.xl(a, k + 1)) - Atom_Arrays.xl(a - 1, rigid_slot::X0 + k));
+        return w;
+    };
+    for (int kind = 0; kind < 3; ++kind) {
+        const int first = 2 * kind + 1, a = first + 1;
+        offset(a);
+        double D[18];
+        Calc_Group_Atom_Derivatives(kind + 1, a, D);
+        const int slots[6][2] = {{first, rigid_slot::Theta}, {first, rigid_slot::Phi}, {first, rigid_slot::Chi},
+                                 {a, rigid_slot::Coord1},    {a, rigid_slot::Coord2}, {a, rigid_slot::Coord3}};
+        for (int k = 0; k < 6; ++k) {
+            float& v = Atom_Arrays.xl(slots[k][0], slots[k][1]);
+            const float v0 = v, h = 1e-3f;
+            v = v0 + h;
+            const auto up = offset(a);
+            v = v0 - h;
+            const auto down = offset(a);
+            v = v0;
+            for (int c = 0; c < 3; ++c) {
+                const double fd = (up[c] - down[c]) / (2.0 * h);
+                EXPECT_NEAR(D[k + 6 * c], fd, 2e-3 * (1 + std::fabs(fd))) << "kind " << kind << " k " << k << " c " << c;
+            }
+        }
+        if (kind == 1) {
+            const Rigid_Group& g = Group_Of_Number(2);
+            for (int q = 0; q < 3; ++q)
+                for (int c = 0; c < 3; ++c) EXPECT_DOUBLE_EQ(D[3 + q + 6 * c], g.Rot[c][q]);
+        }
+    }
 }
 
 }  // namespace
