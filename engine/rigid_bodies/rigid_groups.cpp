@@ -705,6 +705,7 @@ void Apply_Rigid_Groups(int ipat, int iref, int iph, int Nsym, int Nat, int offs
             lane_t[L] = static_cast<float>(cycles);
         }
         Operator_Lane_Terms(lane_E, lane_t, lane_C, lane_S, nops);
+        double sum_C = 0, sum_S = 0, sine_h[3] = {}, cos_h[3] = {};
         for (int L = 0; L < nops; ++L) {
             const Operator_Terms& t = terms[L];
             const double* qt = tls ? t.mq : t.quad;
@@ -712,12 +713,12 @@ void Apply_Rigid_Groups(int ipat, int iref, int iph, int Nsym, int Nat, int offs
             // cancel these, so neither they nor their derivatives are formed.
             const double C = lane_C[L], sine = lane_S[L];
             const double Sn = acentric ? sine : 0.0;
-            w.C += C;
-            w.S += Sn;
+            sum_C += C;
+            sum_S += Sn;
             if (!derivs) continue;
             for (int k = 0; k < 3; ++k) {
-                w.dC_dx[k] -= Two_Pi * sine * t.hp[k];
-                w.dS_dx[k] += Two_Pi * C * t.hp[k];
+                sine_h[k] += sine * t.hp[k];
+                cos_h[k] += C * t.hp[k];
             }
             if (quadratic)
                 for (int u = 0; u < 6; ++u) {
@@ -725,8 +726,13 @@ void Apply_Rigid_Groups(int ipat, int iref, int iph, int Nsym, int Nat, int offs
                     Sq[u] += Sn * qt[u];
                 }
         }
-        if (!acentric)
-            for (int k = 0; k < 3; ++k) w.dS_dx[k] = 0;
+        // The sums were kept in locals: the atom's record may share memory with the terms.
+        w.C = sum_C;
+        w.S = sum_S;
+        for (int k = 0; k < 3; ++k) {
+            w.dC_dx[k] = -Two_Pi * sine_h[k];
+            w.dS_dx[k] = acentric ? Two_Pi * cos_h[k] : 0.0;
+        }
         if (derivs && quadratic) {
             std::copy(Cq, Cq + 6, w.Cq);
             std::copy(Sq, Sq + 6, w.Sq);
