@@ -784,12 +784,13 @@ void Apply_Rigid_Groups(int ipat, int iref, int iph, int Nsym, int Nat, int offs
     // Per group: the gradient by the origin (fractional), by the angles, and by the TLS block.
     const int first_group = iph == 1 ? 0 : state.before[iph];
     static double d_origin[Max_Rigid_Groups + 1][3], d_angle[Max_Rigid_Groups + 1][3],
-        d_offset[Max_Rigid_Groups + 1][3];
+        d_offset[Max_Rigid_Groups + 1][3], d_cl[Max_Rigid_Groups + 1][3][3];
     alignas(32) static float d_tls[Max_Rigid_Groups + 1][TLS_Lanes];
     for (int gn = first_group + 1; gn <= state.count; ++gn) {
         std::fill(d_origin[gn], d_origin[gn] + 3, 0.0);
         std::fill(d_angle[gn], d_angle[gn] + 3, 0.0);
         std::fill(d_offset[gn], d_offset[gn] + 3, 0.0);
+        std::fill(&d_cl[gn][0][0], &d_cl[gn][0][0] + 9, 0.0);
         std::fill(d_tls[gn], d_tls[gn] + TLS_Lanes, 0.0f);
     }
     const auto& numbers = Phase_Pattern_Params.Phase_Param_Numbers;
@@ -845,23 +846,24 @@ void Apply_Rigid_Groups(int ipat, int iref, int iph, int Nsym, int Nat, int offs
         if (g.Is_TLS)
             for (int k = 0; k < 3; ++k) c[k] += w_offset[j - 1][k] - state.mass_share[a] * d_offset[gn][k];
         for (int k = 0; k < 3; ++k) d_origin[gn][k] += gx[k];
+        // The angles' gradient is sum c' dR l over the group's atoms: the sum of c l' is formed
+        // here and the three matrices applied to it once per group.
         const double* l = state.local[a].data();
-        const double (*dR[3])[3] = {g.dRot_dTheta, g.dRot_dPhi, g.dRot_dChi};
-        for (int t = 0; t < 3; ++t)
-            for (int i = 0; i < 3; ++i)
-                d_angle[gn][t] += c[i] * (dR[t][i][0] * l[0] + dR[t][i][1] * l[1] + dR[t][i][2] * l[2]);
+        for (int i = 0; i < 3; ++i)
+            for (int m = 0; m < 3; ++m) d_cl[gn][i][m] += c[i] * l[m];
         const auto& dl = state.local_d[a];
-        for (int k = 0; k < 3; ++k) {
-            double v = 0;
-            for (int i = 0; i < 3; ++i)
-                v += c[i] * (g.Rot[i][0] * dl[0][k] + g.Rot[i][1] * dl[1][k] + g.Rot[i][2] * dl[2][k]);
-            add(a, rigid_slot::Coord1 + k, v);
-        }
+        double u[3];
+        for (int m = 0; m < 3; ++m) u[m] = g.Rot[0][m] * c[0] + g.Rot[1][m] * c[1] + g.Rot[2][m] * c[2];
+        for (int k = 0; k < 3; ++k) add(a, rigid_slot::Coord1 + k, u[0] * dl[0][k] + u[1] * dl[1][k] + u[2] * dl[2][k]);
     }
     for (int gn = first_group + 1; gn <= state.count; ++gn) {
         const Rigid_Group& g = state.groups[gn];
         if (g.Phase != iph) continue;
         const int a = g.First_Atom;
+        const double (*dR[3])[3] = {g.dRot_dTheta, g.dRot_dPhi, g.dRot_dChi};
+        for (int t = 0; t < 3; ++t)
+            for (int i = 0; i < 3; ++i)
+                for (int m = 0; m < 3; ++m) d_angle[gn][t] += dR[t][i][m] * d_cl[gn][i][m];
         for (int k = 0; k < 3; ++k) add(a, rigid_slot::X0 + k, d_origin[gn][k]);
         add(a, rigid_slot::Theta, d_angle[gn][0]);
         add(a, rigid_slot::Phi, d_angle[gn][1]);
