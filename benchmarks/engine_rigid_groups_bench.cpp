@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "crystal/cell_core.h"
+#include "engine/rigid_bodies/group_sf.h"
 #include "engine/rigid_bodies/rigid_groups.h"
 #include "engine/storage/data_model.h"
 #include "engine/storage/job_defaults.h"
@@ -126,7 +127,22 @@ void BM_Rigid_Groups_TLS_Without_Derivatives(benchmark::State& state) {
     Run(state, false);
 }
 
+// The searches' structure factor of the same phase (no derivatives, no TLS displacements).
+void BM_Rigid_Groups_Searches(benchmark::State& state) {
+    const Job job = Make_Job();
+    Run_Controls.Num_Refined_Params = 0;
+    for (auto _ : state) {
+        for (std::size_t r = 0; r < job.h.size(); ++r) {
+            float result = 0.0f;
+            Calc_SF_With_Groups(1, static_cast<int>(r) + 1, 1, 8, Atoms, 0, 1, job.h[r], job.s2[r], result);
+            benchmark::DoNotOptimize(result);
+        }
+    }
+    state.counters["reflections"] = static_cast<double>(job.h.size());
+}
+
 BENCHMARK(BM_Rigid_Groups_TLS_With_Derivatives)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Rigid_Groups_TLS_Without_Derivatives)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Rigid_Groups_Searches)->Unit(benchmark::kMillisecond);
 
 }  // namespace

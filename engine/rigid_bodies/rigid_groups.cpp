@@ -10,6 +10,8 @@
 #include "engine/io/run_io.h"
 #include "engine/rigid_bodies/rigid_group_options.h"
 #include "engine/rigid_bodies/rigid_molecules.h"
+#include "engine/rigid_bodies/group_lanes.h"
+#include "engine/rigid_bodies/rigid_listing.h"
 #include "engine/storage/data_model.h"
 #include "engine/structure/structure_common.h"
 #include "numerics/fixed_text.h"
@@ -129,15 +131,18 @@ constexpr Element Masses[] = {
     {"NO", 259.0f},
     {"LR", 260.0f}};
 
+constexpr int TLS_Lanes = 24;
+static_assert(TLS_Lanes % 8 == 0 && TLS_Lanes >= TLS_Block_Size);
+
 // What the set-up keeps of a TLS atom: U (11, 22, 33, 12, 13, 23) and its changes by the 21
 // TLS parameters and by the atom's Cartesian offset, in the same six terms.
 struct Atom_TLS_Terms {
     double U[6] = {};
-    double dU[TLS_Block_Size][6] = {};
+    // dU by the 21 parameters, term u of U by parameter p in dU[u][p] (single precision, the
+    // rows padded to whole lanes), so that the parameters' derivatives of a reflection are six
+    // lane products.
+    alignas(32) float dU[6][TLS_Lanes] = {};
     double dUr[3][6] = {};
-    // The terms of dU that are not zero (a T parameter has one, L and S parameters a few).
-    std::uint8_t count[TLS_Block_Size] = {};
-    std::uint8_t term[TLS_Block_Size][6] = {};
 };
 
 struct Group_State {
@@ -167,9 +172,10 @@ Group_State state;
 struct Atom_Sums {
     double C = 0, S = 0;
     double dC_dx[3] = {}, dS_dx[3] = {};
-    double dC_db[6] = {}, dS_db[6] = {};
-    double dC_dt[TLS_Block_Size] = {}, dS_dt[TLS_Block_Size] = {};
-    double dC_dr[3] = {}, dS_dr[3] = {};  // by the TLS atom's Cartesian offset, through U
+    // Sums of C and S times the quadratic terms of the exponent (of h' for a free atom, of m
+    // for a TLS atom): the betas' derivatives, and those of U, which the TLS parameters and the
+    // atom's offset change.
+    double Cq[6] = {}, Sq[6] = {};
     double e = 0, q = 0, e_occ = 0, q_occ = 0;  // f Occ Tiso, f'' Occ Tiso, and per unit Occ
 };
 std::vector<Atom_Sums> work;
@@ -397,40 +403,6 @@ void Write_Ort_File(int iph, int Nat, int offset) {
     rt::Close_Unit(unit);
 }
 
-// A free atom whose P7 is 1 gives Uij (Cartesian, square angstroms) in slots 13-18: they become
-// the betas 2 pi^2 M U M' once (P7 then 0, and the run's Dum 1). P8 negative lists the betas.
-void Convert_Free_Atom_Uij(int a, const double M[3][3]) {
-    double sum = 0;
-    for (int u = 0; u < 6; ++u) sum += std::fabs(Param(a, atom_slot::B11 + u));
-    if (sum < 1.0e-7) return;
-    const int k = Nint(Param(a, 7));
-    if (k != 0 && k != 1) Show_Stop_Warning("Error in converting atomic temperature factors", 1);
-    if (k == 1) {
-        Run_Controls.Dum = 1;
-        double p[6];
-        for (int u = 0; u < 6; ++u) p[u] = Param(a, atom_slot::B11 + u);
-        const double U[3][3] = {{p[0], p[3], p[4]}, {p[3], p[1], p[5]}, {p[4], p[5], p[2]}};
-        double X[3][3];
-        for (int i = 0; i < 3; ++i)
-            for (int j = 0; j < 3; ++j) {
-                X[i][j] = 0;
-                for (int m = 0; m < 3; ++m)
-                    for (int n = 0; n < 3; ++n) X[i][j] += M[i][m] * U[m][n] * M[j][n];
-            }
-        const double x6[6] = {X[0][0], X[1][1], X[2][2], X[0][1], X[0][2], X[1][2]};
-        for (int u = 0; u < 6; ++u)
-            Atom_Arrays.xl(a, atom_slot::B11 + u) = static_cast<float>(Two_Pi_Sq * x6[u]);
-        if (Param(a, 8) < 0) Write_Message("==> Converting Uij factors into Betaij factors");
-    }
-    if (Param(a, 8) < 0) {
-        std::string line = " Betaij: ";
-        for (int u = 0; u < 6; ++u)
-            line += quarnel::runtime::Format_Text("(f10.5)", static_cast<float>(Param(a, atom_slot::B11 + u)));
-        Write_Message(line);
-    }
-    Atom_Arrays.xl(a, 7) = 0.0f;
-}
-
 }  // namespace
 
 bool Split_Group_Label(std::string_view label, std::string& prefix, int& seq) {
@@ -471,6 +443,15 @@ void Reset_Rigid_Groups() {
     state.ready_cycle = -1;
     state.ort_written.fill(false);
     std::fill(state.atom_group.begin(), state.atom_group.end(), 0);
+    Reset_Rigid_Listing();
+}
+
+bool Rigid_Groups_Due(int iph) {
+    if (Run_Controls.Current_Cycle != state.ready_cycle) {
+        state.ready.fill(0);
+        state.ready_cycle = Run_Controls.Current_Cycle;
+    }
+    return iph < 0 || iph >= static_cast<int>(state.ready.size()) || state.ready[iph] != 1;
 }
 
 const Rigid_Group& Group_Of_Number(int g) {
@@ -492,6 +473,7 @@ std::array<double, 6> TLS_Displacement(const Rigid_Group& g, const double r[3]) 
 void Setup_Rigid_Groups(int ipat, int iph, int Nat, int offset) {
     if (Nat > Max_Rigid_Phase_Atoms || offset < 0 || offset + Nat > NATS)
         Stop_Group("", " Number of atoms greater than the maximum:830");
+    Begin_Rigid_Listing();
     state.ready[iph] = 1;
     const int first_group = iph == 1 ? 0 : state.before[iph];
     state.count = first_group;
@@ -516,7 +498,6 @@ void Setup_Rigid_Groups(int ipat, int iph, int Nat, int offset) {
         if (seq == 0) {
             for (int k = 0; k < 3; ++k)
                 state.cart[a][k] = F[k][0] * Param(a, 1) + F[k][1] * Param(a, 2) + F[k][2] * Param(a, 3);
-            Convert_Free_Atom_Uij(a, M);
             continue;
         }
         if (seq == 1) {
@@ -639,14 +620,14 @@ void Setup_Rigid_Groups(int ipat, int iph, int Nat, int offset) {
         };
         six(U, t.U);
         for (int p = 0; p < TLS_Block_Size; ++p) {
-            six(dU[p], t.dU[p]);
-            t.count[p] = 0;
-            for (int u = 0; u < 6; ++u)
-                if (t.dU[p][u] != 0) t.term[p][t.count[p]++] = static_cast<std::uint8_t>(u);
+            double d6[6];
+            six(dU[p], d6);
+            for (int u = 0; u < 6; ++u) t.dU[u][p] = static_cast<float>(d6[u]);
         }
         for (int k = 0; k < 3; ++k) six(dUr[k], t.dUr[k]);
     }
     if (iph + 1 <= NPHT + 1) state.before[iph + 1] = state.count;
+    List_Rigid_Groups(iph, Nat, offset);
 }
 
 void Place_Group_Atom(int iat, const double l[3]) {
@@ -776,13 +757,8 @@ void Apply_Rigid_Groups(int ipat, int iref, int iph, int Nsym, int Nat, int offs
             lane_E[L] = static_cast<float>(E);
             lane_t[L] = static_cast<float>(cycles);
         }
-        for (int L = 0; L < nops; ++L) {
-            const float dw = quarnel::lanes::exp_minus(lane_E[L]);
-            float sn1, cs1;
-            quarnel::lanes::sin_cos_cycles(lane_t[L], sn1, cs1);
-            lane_C[L] = dw * cs1;
-            lane_S[L] = dw * sn1;
-        }
+        Operator_Lane_Terms(lane_E, lane_t, lane_C, lane_S, nops);
+        double sum_C = 0, sum_S = 0, sine_h[3] = {}, cos_h[3] = {};
         for (int L = 0; L < nops; ++L) {
             const Operator_Terms& t = terms[L];
             const double* qt = tls ? t.mq : t.quad;
@@ -790,12 +766,12 @@ void Apply_Rigid_Groups(int ipat, int iref, int iph, int Nsym, int Nat, int offs
             // cancel these, so neither they nor their derivatives are formed.
             const double C = lane_C[L], sine = lane_S[L];
             const double Sn = acentric ? sine : 0.0;
-            w.C += C;
-            w.S += Sn;
+            sum_C += C;
+            sum_S += Sn;
             if (!derivs) continue;
             for (int k = 0; k < 3; ++k) {
-                w.dC_dx[k] -= Two_Pi * sine * t.hp[k];
-                w.dS_dx[k] += Two_Pi * C * t.hp[k];
+                sine_h[k] += sine * t.hp[k];
+                cos_h[k] += C * t.hp[k];
             }
             if (quadratic)
                 for (int u = 0; u < 6; ++u) {
@@ -803,29 +779,16 @@ void Apply_Rigid_Groups(int ipat, int iref, int iph, int Nsym, int Nat, int offs
                     Sq[u] += Sn * qt[u];
                 }
         }
-        if (!acentric)
-            for (int k = 0; k < 3; ++k) w.dS_dx[k] = 0;
-        if (derivs && g == nullptr) {
-            for (int u = 0; u < 6; ++u) {
-                w.dC_db[u] = -Cq[u];
-                w.dS_db[u] = -Sq[u];
-            }
-        } else if (derivs && tls) {
-            for (int p = 0; p < TLS_Block_Size; ++p) {
-                double c = 0, sn = 0;
-                for (int n = 0; n < at->count[p]; ++n) {
-                    const int u = at->term[p][n];
-                    c += at->dU[p][u] * Cq[u], sn += at->dU[p][u] * Sq[u];
-                }
-                w.dC_dt[p] = -Two_Pi_Sq * c;
-                w.dS_dt[p] = -Two_Pi_Sq * sn;
-            }
-            for (int k = 0; k < 3; ++k) {
-                double c = 0, sn = 0;
-                for (int u = 0; u < 6; ++u) c += at->dUr[k][u] * Cq[u], sn += at->dUr[k][u] * Sq[u];
-                w.dC_dr[k] = -Two_Pi_Sq * c;
-                w.dS_dr[k] = -Two_Pi_Sq * sn;
-            }
+        // The sums were kept in locals: the atom's record may share memory with the terms.
+        w.C = sum_C;
+        w.S = sum_S;
+        for (int k = 0; k < 3; ++k) {
+            w.dC_dx[k] = -Two_Pi * sine_h[k];
+            w.dS_dx[k] = acentric ? Two_Pi * cos_h[k] : 0.0;
+        }
+        if (derivs && quadratic) {
+            std::copy(Cq, Cq + 6, w.Cq);
+            std::copy(Sq, Sq + 6, w.Sq);
         }
         P += w.e * w.C;
         Q += w.q * w.S;
@@ -853,6 +816,11 @@ void Apply_Rigid_Groups(int ipat, int iref, int iph, int Nsym, int Nat, int offs
         Reflection_Arrays.FHASEN(iref, ipat) = Phase_Angle(A, B);
     if (!derivs) return;
 
+    // The change of the result for changes dC, dS of an atom's sums is kC dC + kS dS.
+    auto weights = [&](const Atom_Sums& w, double& kC, double& kS) {
+        kC = 2.0 * n2 * (friedel ? P * w.e + R * w.q : A * w.e + B * w.q);
+        kS = 2.0 * n2 * (friedel ? Q * w.q + S * w.e : B * w.e - A * w.q);
+    };
     // The change of the result for changes dC, dS of an atom's sums and de, dq of its weights.
     auto change = [&](const Atom_Sums& w, double dC, double dS, double de, double dq) {
         const double dP = w.e * dC + de * w.C, dQ = w.q * dS + dq * w.S;
@@ -869,12 +837,14 @@ void Apply_Rigid_Groups(int ipat, int iref, int iph, int Nsym, int Nat, int offs
     // Per group: the gradient by the origin (fractional), by the angles, and by the TLS block.
     const int first_group = iph == 1 ? 0 : state.before[iph];
     static double d_origin[Max_Rigid_Groups + 1][3], d_angle[Max_Rigid_Groups + 1][3],
-        d_tls[Max_Rigid_Groups + 1][TLS_Block_Size], d_offset[Max_Rigid_Groups + 1][3];
+        d_offset[Max_Rigid_Groups + 1][3], d_cl[Max_Rigid_Groups + 1][3][3];
+    alignas(32) static float d_tls[Max_Rigid_Groups + 1][TLS_Lanes];
     for (int gn = first_group + 1; gn <= state.count; ++gn) {
         std::fill(d_origin[gn], d_origin[gn] + 3, 0.0);
         std::fill(d_angle[gn], d_angle[gn] + 3, 0.0);
         std::fill(d_offset[gn], d_offset[gn] + 3, 0.0);
-        std::fill(d_tls[gn], d_tls[gn] + TLS_Block_Size, 0.0);
+        std::fill(&d_cl[gn][0][0], &d_cl[gn][0][0] + 9, 0.0);
+        std::fill(d_tls[gn], d_tls[gn] + TLS_Lanes, 0.0f);
     }
     const auto& numbers = Phase_Pattern_Params.Phase_Param_Numbers;
     const auto& codes = Phase_Pattern_Params.Phase_Param_Codes;
@@ -884,9 +854,29 @@ void Apply_Rigid_Groups(int ipat, int iref, int iph, int Nsym, int Nat, int offs
         const int a = offset + j, G = TLS_Group(state.atom_group[a]);
         if (G == 0) continue;
         const Atom_Sums& w = work[j - 1];
+        const Atom_TLS_Terms& at = state.tls_terms[a];
+        // The result's change by the atom's U (an exponent of -2 pi^2 m'Um), then by the TLS
+        // parameters and the offset, which U is linear and quadratic in.
+        double kC, kS, gU[6];
+        weights(w, kC, kS);
+        for (int u = 0; u < 6; ++u) gU[u] = -Two_Pi_Sq * (kC * w.Cq[u] + kS * w.Sq[u]);
         for (int k = 0; k < 3; ++k) {
-            w_offset[j - 1][k] = change(w, w.dC_dr[k], w.dS_dr[k], 0, 0);
-            d_offset[G][k] += w_offset[j - 1][k];
+            double v = 0;
+            for (int u = 0; u < 6; ++u) v += at.dUr[k][u] * gU[u];
+            w_offset[j - 1][k] = v;
+            d_offset[G][k] += v;
+        }
+        using quarnel::lanes::Float8;
+        const auto lane = [](const float* p) { return quarnel::lanes::load_lanes<Float8>(p); };
+        const float g[6] = {static_cast<float>(gU[0]), static_cast<float>(gU[1]),
+                            static_cast<float>(gU[2]), static_cast<float>(gU[3]),
+                            static_cast<float>(gU[4]), static_cast<float>(gU[5])};
+        for (int k = 0; k < TLS_Lanes; k += 8) {
+            // One expression: the lanes stay in registers, with no chain through memory.
+            const Float8 v = lane(d_tls[G] + k) + (g[0] * lane(at.dU[0] + k) + g[1] * lane(at.dU[1] + k)) +
+                             (g[2] * lane(at.dU[2] + k) + g[3] * lane(at.dU[3] + k)) +
+                             (g[4] * lane(at.dU[4] + k) + g[5] * lane(at.dU[5] + k));
+            quarnel::lanes::store_lanes(d_tls[G] + k, v);
         }
     }
     // Satellites hand their gradients to the atoms and angles that place them.
@@ -931,7 +921,7 @@ void Apply_Rigid_Groups(int ipat, int iref, int iph, int Nsym, int Nat, int offs
         if (gn == 0) {
             for (int k = 0; k < 3; ++k) add(a, atom_slot::X + k, gx[k]);
             if (Atom_Arrays.N_t(a) > 1)
-                for (int u = 0; u < 6; ++u) add(a, atom_slot::B11 + u, change(w, w.dC_db[u], w.dS_db[u], 0, 0));
+                for (int u = 0; u < 6; ++u) add(a, atom_slot::B11 + u, change(w, -w.Cq[u], -w.Sq[u], 0, 0));
             continue;
         }
         const Rigid_Group& g = state.groups[gn];
@@ -942,20 +932,15 @@ void Apply_Rigid_Groups(int ipat, int iref, int iph, int Nsym, int Nat, int offs
             for (int k = 0; k < 3; ++k) c[k] += w_offset[j - 1][k] - state.mass_share[a] * d_offset[gn][k];
         for (int k = 0; k < 3; ++k) d_origin[gn][k] += gx[k];
         for (int k = 0; k < 3; ++k) cart_grad[j - 1][k] = c[k];
+        // The angles' gradient is sum c' dR l over the group's atoms: the sum of c l' is formed
+        // here and the three matrices applied to it once per group.
         const double* l = state.local[a].data();
-        const double (*dR[3])[3] = {g.dRot_dTheta, g.dRot_dPhi, g.dRot_dChi};
-        for (int t = 0; t < 3; ++t)
-            for (int i = 0; i < 3; ++i)
-                d_angle[gn][t] += c[i] * (dR[t][i][0] * l[0] + dR[t][i][1] * l[1] + dR[t][i][2] * l[2]);
+        for (int i = 0; i < 3; ++i)
+            for (int m = 0; m < 3; ++m) d_cl[gn][i][m] += c[i] * l[m];
         const auto& dl = state.local_d[a];
-        for (int k = 0; k < 3; ++k) {
-            double v = 0;
-            for (int i = 0; i < 3; ++i)
-                v += c[i] * (g.Rot[i][0] * dl[0][k] + g.Rot[i][1] * dl[1][k] + g.Rot[i][2] * dl[2][k]);
-            add(a, rigid_slot::Coord1 + k, v);
-        }
-        if (const int G = TLS_Group(gn); G != 0)
-            for (int p = 0; p < TLS_Block_Size; ++p) d_tls[G][p] += change(w, w.dC_dt[p], w.dS_dt[p], 0, 0);
+        double u[3];
+        for (int m = 0; m < 3; ++m) u[m] = g.Rot[0][m] * c[0] + g.Rot[1][m] * c[1] + g.Rot[2][m] * c[2];
+        for (int k = 0; k < 3; ++k) add(a, rigid_slot::Coord1 + k, u[0] * dl[0][k] + u[1] * dl[1][k] + u[2] * dl[2][k]);
     }
     Add_Molecule_Internal_Derivatives(
         iph, [&](int iat) { return static_cast<const double*>(cart_grad[iat - offset - 1].data()); }, add);
@@ -963,6 +948,10 @@ void Apply_Rigid_Groups(int ipat, int iref, int iph, int Nsym, int Nat, int offs
         const Rigid_Group& g = state.groups[gn];
         if (g.Phase != iph) continue;
         const int a = g.First_Atom;
+        const double (*dR[3])[3] = {g.dRot_dTheta, g.dRot_dPhi, g.dRot_dChi};
+        for (int t = 0; t < 3; ++t)
+            for (int i = 0; i < 3; ++i)
+                for (int m = 0; m < 3; ++m) d_angle[gn][t] += dR[t][i][m] * d_cl[gn][i][m];
         if (std::abs(g.Option) == 2) {
             // Its origin and direction follow its reference atoms: only CHI is its own.
             add(a, rigid_slot::Chi, d_angle[gn][2]);

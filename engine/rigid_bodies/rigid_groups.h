@@ -72,6 +72,10 @@ float Element_Mass(std::string_view species);
 // sets its groups up again.
 void Reset_Rigid_Groups();
 
+// The once-a-cycle stamp that both structure factors of such phases share: true when phase iph
+// has not had its groups set up in the current cycle (a new cycle makes every phase due).
+bool Rigid_Groups_Due(int iph);
+
 // Recognises and places the groups of phase iph (atoms offset + 1 .. offset + Nat), the TLS
 // tensors taken from the phase's parameters in pattern ipat; stops the run on a bad group.
 void Setup_Rigid_Groups(int ipat, int iph, int Nat, int offset);
