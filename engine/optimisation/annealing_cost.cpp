@@ -7,6 +7,7 @@
 #include "engine/control/phase_records.h"
 #include "engine/data/integrated_file.h"
 #include "engine/intensities/integrated_intensities.h"
+#include "engine/rigid_bodies/group_sf.h"
 #include "engine/storage/data_model.h"
 #include "numerics/vector_lanes.h"
 
@@ -214,12 +215,9 @@ bool Search_Can_Cost_Phase(int ph, const char*& why) {
         case -6:
         case 10:
         case -10:
+        case 4:
             why = "";
             return true;
-        case 4:
-            why = " Phases of rigid groups (Jbt = 4) cannot be searched by this build: their "
-                  "structure factor without derivatives is missing";
-            return false;
         default:
             why = " The global search cannot evaluate phases of this kind (Jbt)";
             return false;
@@ -238,6 +236,12 @@ float slot_intensity(int pat, int ph, int offset, int high, int i, const Recipro
     const int Nsym = Phase_Flags.Nsym(ph), Nat = Phase_Flags.Nat(ph), Cen = Phase_Flags.Cen(ph);
     if (Phase_Flags.Jbt(ph) == 0) {
         SA_Structure_Factor(pat, high, i, ph, Nsym, Nat, offset, Cen, H, s2, I);
+        return I;
+    }
+    // Rigid groups are placed anew at each evaluation: the search counts them as cycles.
+    if (Phase_Flags.Jbt(ph) == 4) {
+        Calc_SF_With_Groups(pat, i, ph, Nsym, Nat, offset, Cen, quarnel::Vec3{{H[0], H[1], H[2]}},
+                            s2, I);
         return I;
     }
     int h = 0, k = 0, l = 0;

@@ -9,6 +9,7 @@
 #include "engine/io/run_io.h"
 #include "engine/optimisation/annealing_cost.h"
 #include "engine/optimisation/annealing_tables.h"
+#include "engine/rigid_bodies/group_sf.h"
 #include "engine/storage/data_model.h"
 
 namespace engine {
@@ -25,8 +26,6 @@ void Simulate_Sxtal_Intensities(int pat) {
         if (std::abs(Pattern_Block.Irf(q, pat)) != 4 && Run_Controls.Cry != 4) continue;
         int high = 0, low = 0;
         if (!Integrated_Phase_Slots(pat, q, high, low)) continue;
-        if (pf.Jbt(q) == 4)
-            Stop_Not_Available("The simulation of phases of rigid groups (Jbt = 4)");
         const Reciprocal_Metric m = Phase_Reciprocal_Metric(pat, q);
         // The table also sets the extinction factor of every slot.
         Build_Atom_Reflection_Tables(pat, q, offset, high, low, m);
@@ -49,6 +48,10 @@ void Simulate_Sxtal_Intensities(int pat) {
                 case -5:
                 case 6:
                 case -6:
+                case 4:
+                    Calc_SF_With_Groups(pat, j, q, pf.Nsym(q), pf.Nat(q), offset, pf.Cen(q),
+                                        quarnel::Vec3{{H[0], H[1], H[2]}}, s2, I);
+                    break;
                 case 10:
                 case -10: {
                     int h = 0, k = 0, l = 0;

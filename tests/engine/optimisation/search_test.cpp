@@ -87,6 +87,50 @@ TEST_F(Search, AnnealingWithCoranaStepsFindsTheModelAndRefinementConverges) {
     Refine_From_Search(data);
 }
 
+// The same two atoms as free atoms of a phase of rigid groups (kind 4): its simulated F² are
+// those of the crystal phase, and the annealing, which rates it through the groups' structure
+// factor, finds the model as well.
+TEST_F(Search, APhaseOfRigidGroupsIsSimulatedAndSearchedLikeItsCrystalPhase) {
+    const std::string data = Simulated();
+    const auto free_atoms = [](const Search_Spec& s, bool coded) {
+        const auto line = [&](const char* label, const char* type, const float* x, float b,
+                              const char* codes) {
+            return std::string(label) + "    " + type + "    " + F(x[0], "%9.5f") +
+                   F(x[1], "%9.5f") + F(x[2], "%9.5f") + F(b, "%9.5f") +
+                   "  1.00000  0.00000  0.00000  0.00000   0\n" +
+                   (coded ? codes : "                  0.00     0.00     0.00     0.00     0.00\n");
+        };
+        // Labels without a number: atoms of no group.
+        return line("Fe ", "FE", s.fe, 0.3f,
+                    "                 11.00    21.00    31.00     0.00     0.00\n") +
+               line("O  ", "O ", s.o, 0.5f,
+                    "                 41.00    51.00    61.00     0.00     0.00\n");
+    };
+    Search_Spec sim;
+    sim.jbt = 4;
+    sim.atoms_override = free_atoms(sim, false);
+    ASSERT_EQ(Run("rsim", sim), "") << console.text();
+    const auto rigid = console_test::File_Lines("rsim.int"), crystal = console_test::File_Lines("sim.int");
+    ASSERT_EQ(rigid.size(), crystal.size());
+    int compared = 0;
+    for (std::size_t i = 0; i < rigid.size(); ++i) {
+        std::istringstream a(rigid[i]), b(crystal[i]);
+        int h1, k1, l1, h2, k2, l2;
+        double f1, f2;
+        if (!(a >> h1 >> k1 >> l1 >> f1) || !(b >> h2 >> k2 >> l2 >> f2)) continue;
+        ASSERT_EQ(h1 * 10000 + k1 * 100 + l1, h2 * 10000 + k2 * 100 + l2) << i;
+        EXPECT_NEAR(f1, f2, 1e-4 * std::max(1.0, std::fabs(f2))) << rigid[i];
+        ++compared;
+    }
+    EXPECT_GT(compared, 100);
+    Search_Spec s = Annealing(0);
+    s.jbt = 4;
+    s.atoms_override = free_atoms(s, true);
+    ASSERT_EQ(Run("job", s, data), "");
+    EXPECT_TRUE(Holds_True_Model(0.01f)) << Positions();
+    EXPECT_LT(engine::Int_Data(1, 1).RF2, 2.0f);
+}
+
 TEST_F(Search, AnnealingWithFixedStepsStopsOnTheAcceptanceRateAndFindsTheModel) {
     const std::string data = Simulated();
     Search_Spec s = Annealing(2);
