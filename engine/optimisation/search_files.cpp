@@ -2,13 +2,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <array>
 #include <cstdlib>
+#include <vector>
 
 #include "crystal/cell_core.h"
 #include "engine/io/run_io.h"
 #include "engine/output/qvs_file.h"
+#include "engine/output/range_geometry.h"
+#include "engine/structure/magnetic_common.h"
 #include "engine/storage/data_model.h"
 #include "numerics/fixed_text.h"
+#include "numerics/math_core.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
 #include "numerics/strings_core.h"
@@ -192,12 +197,174 @@ void Write_Orbit_Frame(int ph, int offset, int unit) {
     Orbit_Frame_Labels = false;
 }
 
+namespace {
+
+// The operators of the frames, filled by the first frame of a phase number and kept for the
+// program's life (the driver anneals the phases one after another).
+struct Frame_Operators {
+    int count = 0;
+    std::vector<quarnel::Mat3> rot;
+    std::vector<quarnel::Vec3> trans;
+    std::vector<int> source;  // the operator of the group an appended inverse comes from
+    float a = 0, b = 0, c = 0, gamma = 0;
+    quarnel::Mat3 orth_cr{};
+    std::array<bool, NPHT + 1> head_written{};
+};
+Frame_Operators frame_ops;
+
+// Into [0, 1) by passes: below 0 up by one, at or above 0.99999 down by one, until a pass moves
+// nothing; t counts the whole numbers added.
+quarnel::Vec3 Reduce_With_Translation(quarnel::Vec3 p, quarnel::Vec3& t) {
+    t = quarnel::Vec3{};
+    for (int pass = 0; pass < 64; ++pass) {
+        bool moved = false;
+        for (int k = 1; k <= 3; ++k) {
+            if (p(k) < 0.0f) p(k) += 1.0f, t(k) += 1.0f, moved = true;
+        }
+        for (int k = 1; k <= 3; ++k) {
+            if (p(k) >= 0.99999f) p(k) -= 1.0f, t(k) -= 1.0f, moved = true;
+        }
+        if (!moved) break;
+    }
+    return p;
+}
+
+}  // namespace
+
+void Write_SA_Structure_Atoms(int ph, int offset, int unit) {
+    const auto& pf = Phase_Flags;
+    const auto& aa = Atom_Arrays;
+    Frame_Operators& f = frame_ops;
+    const auto& spg = pf.Phase_SpaceGroup(ph);
+    const int M = std::min(spg.Multiplicity, spg.Operators.extent(1));
+    if (ph >= 1 && ph <= NPHT && !f.head_written[ph]) {
+        const auto& cell = pf.Phase_Cell(ph);
+        f.a = cell.Lengths(1), f.b = cell.Lengths(2), f.c = cell.Lengths(3), f.gamma = cell.Angles(3);
+        f.orth_cr = cell.Orth_Cr_cel;
+        f.rot.clear(), f.trans.clear(), f.source.clear();
+        for (int i = 1; i <= M; ++i) {
+            quarnel::Mat3 r{};
+            for (int p = 1; p <= 3; ++p)
+                for (int q = 1; q <= 3; ++q) r(p, q) = static_cast<float>(spg.Operators(i).Rotation(p, q));
+            f.rot.push_back(r), f.trans.push_back(spg.Operators(i).Translation), f.source.push_back(i);
+        }
+        if (pf.Cen(ph) == 2) {
+            for (int i = 1; i <= M; ++i) {
+                quarnel::Mat3 r = f.rot[static_cast<std::size_t>(i - 1)];
+                quarnel::Vec3 t = f.trans[static_cast<std::size_t>(i - 1)];
+                for (int p = 1; p <= 3; ++p) {
+                    t(p) = -t(p);
+                    for (int q = 1; q <= 3; ++q) r(p, q) = -r(p, q);
+                }
+                f.rot.push_back(r), f.trans.push_back(t), f.source.push_back(i);
+            }
+        }
+        f.count = static_cast<int>(f.rot.size());
+        if (pf.Jbt(ph) == 5 || f.count == 0) {
+            quarnel::Mat3 id{};
+            for (int p = 1; p <= 3; ++p) id(p, p) = 1.0f;
+            f.rot.assign(1, id), f.trans.assign(1, quarnel::Vec3{}), f.source.assign(1, 1);
+            f.count = 1;
+        }
+        rt::Write_Formatted(unit, "(a,2i3)", "MULT ", f.count, M);
+        for (int i = 1; i <= M; ++i)
+            rt::Write_Formatted(unit, "(a,a)", "SYMM ", quarnel::Padded(spg.Operator_Texts(i), 50));
+        f.head_written[ph] = true;
+    }
+    rt::Write_Formatted(unit, "(a,i3)", "   ", f.count);
+    const int jbt = std::abs(pf.Jbt(ph));
+    const int nvk = pf.Nvk(ph);
+    const auto kvec = [&](int v) {
+        if (v < 1 || v > N_EQ) v = 1;
+        return quarnel::Vec3{{pf.Kvec_Values(ph, 1, v), pf.Kvec_Values(ph, 2, v), pf.Kvec_Values(ph, 3, v)}};
+    };
+    const auto dot = [](const quarnel::Vec3& x, const quarnel::Vec3& y) {
+        return x(1) * y(1) + x(2) * y(2) + x(3) * y(3);
+    };
+    const auto atom_line = [&](int n, const quarnel::Vec3& q) {
+        rt::Write_Formatted(unit, "(a,a6,1x,3f12.5,5x,a4)", "ATOM ", quarnel::Padded(aa.Atom_Label(n), 6),
+                            q(1), q(2), q(3), quarnel::Padded(aa.Atom_Type(n), 4));
+    };
+    const auto sk_line = [&](const quarnel::Vec3& r, const quarnel::Vec3& i, float phase) {
+        rt::Write_Formatted(unit, "(a,5x,6f12.5,f9.5)", "Sk_j ", r(1), r(2), r(3), i(1), i(2), i(3), phase);
+    };
+    float phic = 0, thetac = 0;
+    for (int j = 1; j <= pf.Nat(ph); ++j) {
+        const int n = offset + j;
+        if (jbt == 5 && j == 1) phic = aa.xl(n, 9), thetac = aa.xl(n, 10);
+        if (aa.N_t(n) != 1) continue;
+        quarnel::Vec3 p{{aa.xl(n, 1), aa.xl(n, 2), aa.xl(n, 3)}}, t{};
+        quarnel::Vec3 R{}, I{}, u{}, w{}, axial{};
+        float phase_n = aa.xl(n, 12);
+        int v = 1;
+        if (jbt != 5) {
+            p = Reduce_With_Translation(p, t);
+            v = aa.Vek(n);
+            if (v < 0) v = -v + (pf.Nvk_Sign(ph) == "Y" ? nvk / 2 : 1);
+            if (v == 0) v = 1;
+            R = quarnel::Vec3{{aa.xl(n, 6), aa.xl(n, 7), aa.xl(n, 8)}};
+            I = quarnel::Vec3{{aa.xl(n, 9), aa.xl(n, 10), aa.xl(n, 11)}};
+            if (pf.Jbt(ph) == -1 || pf.Jbt(ph) == -10 || pf.Jbt(ph) == -15) {
+                const quarnel::Vec3 abc{{f.a, f.b, f.c}};
+                Spherical_to_Cryst(R(1), R(2), R(3), f.orth_cr, abc, R);
+                Spherical_to_Cryst(I(1), I(2), I(3), f.orth_cr, abc, I);
+            }
+            phase_n += dot(t, kvec(v));
+        } else {
+            const float mu = aa.xl(n, 6);
+            Spherical_to_Cryst_Gamma(mu, phic + 180.0f, 90.0f - thetac, f.gamma, u);
+            Spherical_to_Cryst_Gamma(mu, phic - 90.0f, 90.0f, f.gamma, w);
+            quarnel::Vec3 e{};
+            Spherical_to_Cryst_Gamma(1.0f, phic, thetac, f.gamma, e);
+            if (Pattern_Block.Irf(ph, 1) == 0)
+                for (int k = 1; k <= 3; ++k) axial(k) = quarnel::Cos_Deg(aa.xl(n, 7)) * mu * e(k);
+        }
+        std::vector<quarnel::Vec3> listed;
+        for (int i = 1; i <= f.count; ++i) {
+            quarnel::Vec3 q = p;
+            if (jbt != 5)
+                Apply_Symmetry_Op(f.rot[static_cast<std::size_t>(i - 1)], p, q,
+                                  f.trans[static_cast<std::size_t>(i - 1)], 1);
+            quarnel::Vec3 t2{};
+            q = Reduce_With_Translation(q, t2);
+            bool seen = false;
+            for (const auto& l : listed)
+                seen = seen || std::fabs(l(1) - q(1)) + std::fabs(l(2) - q(2)) + std::fabs(l(3) - q(3)) <= 0.0003f;
+            if (i > 1 && seen) continue;
+            if (static_cast<int>(listed.size()) < 192) listed.push_back(q);
+            float phase = phase_n + (nvk != 0 ? dot(t2, kvec(v)) : 0.0f);
+            if (jbt == 5) {
+                phase = aa.xl(n, 8) + phase - (nvk != 0 ? dot(q, kvec(1)) : 0.0f);
+                atom_line(n, q);
+                if (Pattern_Block.Irf(ph, 1) == 0) sk_line(axial, quarnel::Vec3{}, 0.0f);
+                sk_line(u, w, phase);
+                continue;
+            }
+            const int m = aa.Mag(n);
+            quarnel::Vec3 SR = R, SI = I;
+            if (m != 0) {
+                const int src = f.source[static_cast<std::size_t>(i - 1)];
+                const int code = m >= 1 && m <= NMAGM && src <= N_EQ ? pf.Mag_Op_Rotation(ph, m, src) : 0;
+                const mag::RMat3 S = mag::Reference_Rotation(code);
+                for (int r = 0; r < 3; ++r) {
+                    SR(r + 1) = S[r][0] * R(1) + S[r][1] * R(2) + S[r][2] * R(3);
+                    SI(r + 1) = S[r][0] * I(1) + S[r][1] * I(2) + S[r][2] * I(3);
+                }
+                if (m >= 1 && m <= NMAGM && src <= N_EQ) phase += pf.Mag_Op_Phase(ph, m, src);
+            }
+            if (std::abs(aa.Vek(n)) <= 1) atom_line(n, q);
+            sk_line(SR, SI, phase);
+        }
+    }
+}
+
 void Write_Structure_Frame(int pat, int ph, int offset) {
     (void)pat;
     if (!rt::Unit_Is_Open(Snl_Unit)) return;
     const int jbt = Phase_Flags.Jbt(ph);
     if (jbt == 0 || jbt == 4) Write_Orbit_Frame(ph, offset, Snl_Unit);
-    // The atom frames of magnetic phases are not written by this build.
+    if (std::abs(jbt) == 1 || std::abs(jbt) == 5 || std::abs(jbt) == 10)
+        Write_SA_Structure_Atoms(ph, offset, Snl_Unit);
 }
 
 void Close_Structure_Frames() {

@@ -17,6 +17,10 @@ void Close_Structure_Frames();
 // Every point of each atom's orbit (x, y, z 3F14.8, ten blanks, a label) after a line of three
 // blanks; the labels (species, two blanks, atom label) only in the first frame of the run.
 void Write_Orbit_Frame(int ph, int offset, int unit);
+// One frame of a magnetic phase (kinds 1, 5 and 10): the image of every atom with N_t 1 under
+// the phase's operators (their inverses too when the phase is centrosymmetric), with its moment
+// parts and phase; the operator lines once per phase number in the program's life.
+void Write_SA_Structure_Atoms(int ph, int offset, int unit);
 inline bool Orbit_Frame_Labels = true;
 
 // The whole structure-viewer file of a phase whose atoms are placed by symmetry modes (kind 6)

@@ -255,6 +255,52 @@ TEST_F(Store, TheStructureViewerFileOfAModePhaseHoldsItsAtomsAndDisplayPieces) {
     EXPECT_EQ(L[7], padded("CONN O1 Fe1 0.0 2.5 BOND Fe1 O1 0.0 2.2", 80 - 7));
 }
 
+// The frames of a magnetic phase: the test job's phase made of kind 1 with a centre of symmetry
+// (P 21 21 21 has none of its own: the four inverses are images of their own), the iron atom
+// magnetic with a moment along a and k = (0, 1/2, 0). Its stored y = -0.25 is written 0.75 and
+// its phase grows by k.(0, 1, 0) = 1/2; the oxygen atom (N_t 0) is left out; the operator lines
+// come once, before the first frame.
+TEST_F(Store, TheFramesOfAMagneticPhaseHoldEveryImageWithItsMomentAndPhase) {
+    auto& pf = Phase_Flags;
+    auto& aa = Atom_Arrays;
+    pf.Jbt(1) = 1;
+    pf.Cen(1) = 2;
+    pf.Nvk(1) = 1;
+    pf.Nvk_Sign(1) = "N";
+    pf.Kvec_Values(1, 1, 1) = 0.0f;
+    pf.Kvec_Values(1, 2, 1) = 0.5f;
+    pf.Kvec_Values(1, 3, 1) = 0.0f;
+    aa.xl(1, 1) = 0.12f, aa.xl(1, 2) = -0.25f, aa.xl(1, 3) = 0.5f;
+    for (int k = 6; k <= 12; ++k) aa.xl(1, k) = 0.0f;
+    aa.xl(1, 6) = 2.0f;
+    aa.N_t(1) = 1, aa.N_t(2) = 0;
+    aa.Mag(1) = 0, aa.Vek(1) = 0;
+    quarnel::runtime::Open_Unit(
+        41, "frames.snl",
+        {quarnel::runtime::File_Status::Replace, quarnel::runtime::File_Action::Write});
+    Write_SA_Structure_Atoms(1, 0, 41);
+    Write_SA_Structure_Atoms(1, 0, 41);
+    quarnel::runtime::Close_Unit(41);
+    pf.Jbt(1) = 0;
+    pf.Cen(1) = 1;
+    pf.Nvk(1) = 0;
+    std::istringstream in(console_test::Read_File("frames.snl"));
+    std::vector<std::string> L;
+    for (std::string l; std::getline(in, l);) L.push_back(l);
+    ASSERT_EQ(L.size(), 1u + 4u + 2u * (1u + 16u));
+    EXPECT_EQ(L[0], "MULT   8  4");
+    EXPECT_EQ(L[1].substr(0, 10), "SYMM x,y,z");
+    EXPECT_EQ(L[5], "     8");
+    EXPECT_EQ(L[6], "ATOM Fe1         0.12000     0.75000     0.50000     FE  ");
+    EXPECT_EQ(L[7], "Sk_j           2.00000     0.00000     0.00000     0.00000     0.00000     0.00000  0.50000");
+    // The inverse of the identity takes the reduced (0.12, 0.75, 0.5) to (-0.12, -0.75, -0.5),
+    // brought in by (1, 1, 1): its phase grows by a further k.(1, 1, 1) = 1/2.
+    EXPECT_EQ(L[14], "ATOM Fe1         0.88000     0.25000     0.50000     FE  ");
+    EXPECT_EQ(L[15].substr(L[15].size() - 7), "1.00000");
+    EXPECT_EQ(L[22], "     8");
+    EXPECT_EQ(L[23], L[6]);
+}
+
 class Refusal : public Search_Job {};
 
 TEST_F(Refusal, SettingsAndLimitsTheSearchCannotUseStopTheRunWithAMessage) {
