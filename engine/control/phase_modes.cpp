@@ -71,6 +71,15 @@ bool Read_Polarisation_Vectors(int n, bool first_mode_phase) {
             quarnel::FindFMT_Messages.nlines = 0;
         }
     }
+    // The structure factor, the atom update and the set-up read the vectors as records; they
+    // get the same table, shaped like the reader's.
+    if (first_mode_phase || Mode_Table.extent(1) != m.Mode_Nm.extent(1) ||
+        Mode_Table.extent(2) != m.Mode_Nm.extent(2))
+        Mode_Table.resize(m.Mode_Nm.extent(1), m.Mode_Nm.extent(2));
+    for (int k = 1; k <= count; ++k)
+        Mode_Table(k, n) = Symmetry_Mode_Record{
+            m.Mode_Nm(k, n), m.Mode_Atm(k, n), m.Mode_Irrep(k, n), m.Mode_Coeff(k, n),
+            quarnel::Vec3{{m.Mode_V(1, k, n), m.Mode_V(2, k, n), m.Mode_V(3, k, n)}}};
     return true;
 }
 

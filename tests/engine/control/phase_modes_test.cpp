@@ -56,6 +56,14 @@ TEST_F(Mode_Records, VectorsAmplitudesAndBound) {
     EXPECT_FLOAT_EQ(m.Mode_V(1, 2, 1), 0.2f);
     EXPECT_FLOAT_EQ(m.Mode_V(3, 2, 1), 0.3f);
     EXPECT_FLOAT_EQ(m.Mode_Coeff(2, 1), 0.5f);
+    // The records the structure factor and the atom update read hold the same vectors.
+    ASSERT_EQ(Mode_Table.extent(1), 2);
+    EXPECT_EQ(Mode_Table(2, 1).Nm, 2);
+    EXPECT_EQ(Mode_Table(2, 1).Atm, "Ti1");
+    EXPECT_EQ(Mode_Table(2, 1).Irrep, "GM4-");
+    EXPECT_FLOAT_EQ(Mode_Table(2, 1).Coeff, 0.5f);
+    EXPECT_FLOAT_EQ(Mode_Table(2, 1).V(1), 0.2f);
+    EXPECT_FLOAT_EQ(Mode_Table(2, 1).V(3), 0.3f);
     EXPECT_EQ(Phase_Flags.N_Amplitudes(1), 3);
     EXPECT_EQ(Phase_Flags.Furth(1), 3);
     EXPECT_EQ(Phase_Flags.Last_Phase_Slot(1), 100);
