@@ -112,6 +112,10 @@ void Run_Job(int mode, std::optional<int> reader_flag) {
     Job_Lock_Holder holder;
     rt::Clear_Failed_Output_Files();
     Control_File_Not_Written.clear();
+    // Each job names its files afresh: a job of several patterns switches the per-pattern
+    // suffixes on below, and a job run after it in the same process must not inherit them.
+    File_Suffix_Mode = false;
+    File_Suffix.clear();
     Open_Run_File(mode == 1 ? -1 : 1, 1, 0);
     stop_on_engine_error();
     Open_Run_File(2, 1, 0);

@@ -70,7 +70,14 @@ TEST(Refine_Garnet, ParameterThatNothingReachesIsHeldAndTheRunEndsNormally) {
     fs::copy_file(job / "garnet.raw", "garnet.raw");
     Run_File_Names(0) = "garnet";
     Engine_Error = false;
+    // As if a job of two patterns had run before in the same process: this job's files carry no
+    // pattern suffix all the same.
+    File_Suffix_Mode = true;
+    File_Suffix = "_1";
     ASSERT_NO_THROW(Run_Job(0));
+    EXPECT_TRUE(fs::exists("garnet.out"));
+    EXPECT_TRUE(fs::exists("garnet.prf"));
+    EXPECT_FALSE(fs::exists("garnet_1.prf"));
     const std::string shown = console.text();
     EXPECT_NE(shown.find(" WARNING: no derivative of Strain1_ph1_pat1, held in this cycle"),
               std::string::npos);
