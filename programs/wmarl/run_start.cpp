@@ -190,6 +190,10 @@ bool Select_ZID_File() {
 }
 
 bool Run_One_Job(std::optional<int> reader_flag, std::string* message) {
+    // Each job names its files afresh: the per-pattern suffixes of a multi-pattern job are
+    // switched on again by the run when it needs them.
+    engine::File_Suffix_Mode = false;
+    engine::File_Suffix.clear();
     Reset_Run_Request_Report();
     try {
         engine::Run_Job(0, reader_flag);
