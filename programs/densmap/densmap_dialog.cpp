@@ -422,7 +422,12 @@ void Handle_Atoms_Page(const std::string& mode) {
         }
         case 'r': {
             Field_Reads reads;
-            if (winkit::Dlg_Get_Check(Atom_File_Radio)) {
+            // The input file names the atom file while one is set, else lists the atoms: "Not
+            // using atoms" clears both, the list clears the file.
+            if (winkit::Dlg_Get_Check(No_Atoms_Radio)) {
+                p.Atom_File.clear();
+                in.Input_Atoms.Atom_Count = 0;
+            } else if (winkit::Dlg_Get_Check(Atom_File_Radio)) {
                 p.Atom_File = Trim(winkit::Dlg_Get_Text(Atom_File_Field));
                 if (p.Atom_File.empty()) {
                     Fail("Some fields on Atoms informations are undefined");

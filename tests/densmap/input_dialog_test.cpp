@@ -440,6 +440,18 @@ TEST_F(Densmap_Test, AtomsPageGridAndFile) {
     winkit::Trigger_Menu_Command(densmap::Cmd_Edit_Atoms);
     EXPECT_TRUE(p.Input_Cancelled);
     EXPECT_EQ(p.Atom_File, "phase.atm");
+    // "Not using atoms" confirmed: the job neither names the file nor lists atoms.
+    scripts.push_back([](int) {
+        Click(1003);
+        winkit::Dlg_Press_Button(1);
+    });
+    winkit::Trigger_Menu_Command(densmap::Cmd_Edit_Atoms);
+    EXPECT_EQ(p.Atom_File, "");
+    EXPECT_EQ(in.Input_Atoms.Atom_Count, 0);
+    for (const auto& line : densmap::Fourier_Input_Lines()) {
+        EXPECT_EQ(line.find(" File atom"), std::string::npos);
+        EXPECT_EQ(line.find(" Atom "), std::string::npos);
+    }
 }
 
 TEST_F(Densmap_Test, FourierPeaksAndListPagesStoreWhatIsSwitchedOn) {
