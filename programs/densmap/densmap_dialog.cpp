@@ -41,8 +41,7 @@ constexpr int Kind_List = 1016, F000_Field = 1014, Scale_Field = 1015, Grid_Auto
 constexpr int Grid_Fields[3] = {1025, 1026, 1027};
 // Page 118
 constexpr int No_Atoms_Radio = 1003, Atom_File_Radio = 1004, Atom_List_Radio = 1005,
-              Atom_File_Field = 1006, Atom_Browse = 1271, Atom_Count_Field = 1268,
-              Atom_Grid = 1007;
+              Atom_File_Field = 1006, Atom_Browse = 1271, Atom_Count_Field = 1268, Atom_Grid = 1007;
 // Page 115. Both file pages have a "Browse" numbered 1271; the kit addresses the controls of a
 // dialog by number, so the reflections' one has a number of its own and the frame sends both to
 // the page on show.
@@ -58,9 +57,9 @@ constexpr int List_Atoms_Field = 1064, List_Geometry_Field = 1118, Dmin_Field = 
 
 // The pages in tab order, by dialog number, with their tab texts.
 constexpr int Page_Numbers[8] = {102, 103, 104, 106, 118, 115, 109, 105};
-const char* const Page_Titles[8] = {"Data Files",   "Cell Parameters", "Space Group",
-                                    "Fourier Calculations", "Atoms List", "Reflections",
-                                    "Search Peaks", "Output Information"};
+const char* const Page_Titles[8] = {"Data Files",           "Cell Parameters",   "Space Group",
+                                    "Fourier Calculations", "Atoms List",        "Reflections",
+                                    "Search Peaks",         "Output Information"};
 
 const char* const Kind_Options[6] = {"Fobs Synthesis", "Fcal Synthesis", "(Fo-Fc) Difference",
                                      "Fobs Patterson", "Fcal Patterson", "A,B User defined"};
@@ -142,7 +141,7 @@ void Handle_Data_Files_Page(const std::string& mode) {
             return;
         case 'b':
             // The record changes only on OK of the dialog.
-            if (const auto chosen = winkit::Directory_Dialog("Working Directory"))
+            if (const auto chosen = winkit::Directory_Dialog("Working Directory", Trim(p.Work_Dir)))
                 winkit::Dlg_Put_Text(Work_Field, *chosen);
             return;
         default:
@@ -308,7 +307,8 @@ void Handle_Fourier_Page(const std::string& mode) {
             Grid_Spins(false);
             return;
         case 'w': {
-            winkit::Dlg_Put_Combo(Kind_List, in.Map_Kind >= 1 && in.Map_Kind <= 6 ? in.Map_Kind : 0);
+            winkit::Dlg_Put_Combo(Kind_List,
+                                  in.Map_Kind >= 1 && in.Map_Kind <= 6 ? in.Map_Kind : 0);
             winkit::Dlg_Put_Real(F000_Field, in.F000, "(f10.4)");
             winkit::Dlg_Put_Real(Scale_Field, in.Scale_Factor, "(f10.4)");
             const auto& g = in.Grid_Points;
@@ -389,8 +389,7 @@ void Handle_Atoms_Page(const std::string& mode) {
                 for (int i = 1; i <= n; ++i) {
                     const auto& a = in.Input_Atoms.Atoms(i);
                     winkit::Dlg_Grid_Put_Text(Atom_Grid, i, 1, a.Label.substr(0, 4));
-                    const float v[5] = {a.Position(1), a.Position(2), a.Position(3), a.Occ,
-                                        a.Biso};
+                    const float v[5] = {a.Position(1), a.Position(2), a.Position(3), a.Occ, a.Biso};
                     for (int c = 0; c < 5; ++c)
                         winkit::Dlg_Grid_Put_Real(Atom_Grid, i, c + 2, v[c], "(f8.4)");
                 }
@@ -510,7 +509,8 @@ void Handle_Reflections_Page(const std::string& mode) {
                 reads.Real(Smin_Field, in.S_Min);
                 reads.Real(Smax_Field, in.S_Max);
                 reads.Real(Sigma_Field, in.Sigma_Cut);
-                for (int i = 0; i < 9; ++i) in.Column_Positions[i] = reads.Integer(Column_Fields[i]);
+                for (int i = 0; i < 9; ++i)
+                    in.Column_Positions[i] = reads.Integer(Column_Fields[i]);
             }
             if (reads.error) Fail("Some fields are undefined on Reflections Information");
             return;
@@ -625,8 +625,7 @@ constexpr Page_Handler Page_Handlers[8] = {
 // The resource of dialog 116
 
 // Group boxes of the pages, which hold their controls.
-constexpr int Synthesis_Group = 1901, Grid_Group = 1902, Columns_Group = 1903,
-              Limits_Group = 1904;
+constexpr int Synthesis_Group = 1901, Grid_Group = 1902, Columns_Group = 1903, Limits_Group = 1904;
 
 struct Page_Builder {
     winkit::Dialog_Resource& r;

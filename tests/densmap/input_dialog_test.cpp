@@ -2,7 +2,6 @@
 // control, controls put and reported as the user's changes, buttons pressed. A picture of each
 // page is kept.
 #include "densmap_test_support.h"
-
 #include "tables/spacegroup_tables.h"
 
 namespace {
@@ -148,8 +147,8 @@ TEST_F(Densmap_Test, NewWithEveryPageFilledWritesTheJob) {
         EXPECT_TRUE(winkit::Dlg_Get_Check(1019));
         EXPECT_EQ(winkit::Dlg_Get_Text(1014), "0.0000");
         EXPECT_EQ(winkit::Dlg_Get_Text(1015), "1.0000");
-        for (int id : {1025, 1026, 1027, 1030, 1119, 1122, 1126, 1006, 1271, 1268, 1007, 1077,
-                       1149, 1150, 1130, 1137})
+        for (int id : {1025, 1026, 1027, 1030, 1119, 1122, 1126, 1006, 1271, 1268, 1007, 1077, 1149,
+                       1150, 1130, 1137})
             EXPECT_FALSE(winkit::Dlg_Enabled(id)) << id;
         EXPECT_TRUE(winkit::Dlg_Get_Check(1003));
         EXPECT_EQ(Spin_Value(1131), 7);  // "Ph" starts in column 7
@@ -560,9 +559,9 @@ TEST_F(Densmap_Test, EditCommandsAndCancel) {
         EXPECT_TRUE(winkit::Menu_Enabled(id)) << id;
     // Each Edit command opens its own page.
     const std::pair<int, int> commands[] = {
-        {densmap::Cmd_Edit_Files, 102},     {densmap::Cmd_Edit_Cell, 103},
-        {densmap::Cmd_Edit_Group, 104},     {densmap::Cmd_Edit_Atoms, 118},
-        {densmap::Cmd_Edit_Lists, 105},     {densmap::Cmd_Edit_Fourier, 106},
+        {densmap::Cmd_Edit_Files, 102},       {densmap::Cmd_Edit_Cell, 103},
+        {densmap::Cmd_Edit_Group, 104},       {densmap::Cmd_Edit_Atoms, 118},
+        {densmap::Cmd_Edit_Lists, 105},       {densmap::Cmd_Edit_Fourier, 106},
         {densmap::Cmd_Edit_Reflections, 115}, {densmap::Cmd_Edit_Peaks, 109}};
     for (const auto& [command, page] : commands) {
         int tab = 0;
