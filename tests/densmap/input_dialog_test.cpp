@@ -296,6 +296,9 @@ TEST_F(Densmap_Test, SpaceGroupListsStayInStepWithTheTable) {
         const int first_14 = winkit::Dlg_Get_Combo(1017);
         EXPECT_EQ(winkit::Dlg_Get_Combo(1018), first_14);
         EXPECT_EQ(quarnel::SpaceGroup_Table(first_14).HM_Symbol, "P 1 21/C 1");
+        for (int row = 1; row < first_14; ++row)
+            EXPECT_NE(quarnel::SpaceGroup_Table(row).Group_Number, 14) << row;
+        EXPECT_EQ(quarnel::SpaceGroup_Table(first_14 + 1).Group_Number, 14);  // more settings
         // A number no row has selects nothing in either list.
         Spin(1020, 0);
         EXPECT_EQ(winkit::Dlg_Get_Combo(1017), 0);
