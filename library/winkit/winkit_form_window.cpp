@@ -416,8 +416,13 @@ void Set_Save_Dialog_Responder(File_Dialog_Responder responder) {
 }
 
 std::optional<std::string> Directory_Dialog(std::string_view title) {
+    return Directory_Dialog(title, std::string());
+}
+
+std::optional<std::string> Directory_Dialog(std::string_view title, const std::string& start) {
     if (directory_responder) return directory_responder(title);
-    const QString chosen = QFileDialog::getExistingDirectory(window, text_of(title));
+    const QString chosen =
+        QFileDialog::getExistingDirectory(window, text_of(title), QString::fromStdString(start));
     if (chosen.isEmpty()) return std::nullopt;
     return QDir::toNativeSeparators(chosen).toStdString();
 }

@@ -101,6 +101,8 @@ bool Save_Form_Window_Picture(const std::string& path);
 std::optional<std::string> Save_File_Dialog(const File_Dialog& dialog);
 void Set_Save_Dialog_Responder(File_Dialog_Responder responder);
 std::optional<std::string> Directory_Dialog(std::string_view title);
+// The same, opening in the directory `start` (the kit's default when it is empty).
+std::optional<std::string> Directory_Dialog(std::string_view title, const std::string& start);
 using Directory_Responder = std::function<std::optional<std::string>(std::string_view)>;
 void Set_Directory_Responder(Directory_Responder responder);
 

@@ -267,6 +267,8 @@ QWidget* make_control(Live_Dialog* d, const Dialog_Control& c, QWidget* parent) 
         }
         case Dialog_Control_Kind::Tabs: {
             auto* tabs = new QTabWidget(parent);
+            // Every page title stays in sight.
+            tabs->setUsesScrollButtons(false);
             for (const auto& title : c.items) {
                 auto* page = new QWidget(tabs);
                 new QGridLayout(page);
@@ -289,6 +291,14 @@ void build(Live_Dialog* d, QWidget* parent) {
             if (tabs && c.page >= 1 && c.page <= tabs->count()) {
                 owner = tabs->widget(c.page - 1);
                 target = static_cast<QGridLayout*>(owner->layout());
+            }
+        }
+        if (c.box != 0) {
+            auto* box = dynamic_cast<QGroupBox*>(d->controls[c.box]);
+            if (box) {
+                if (!box->layout()) new QGridLayout(box);
+                owner = box;
+                target = static_cast<QGridLayout*>(box->layout());
             }
         }
         QWidget* w = make_control(d, c, owner);

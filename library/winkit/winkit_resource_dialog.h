@@ -72,6 +72,7 @@ struct Dialog_Control {
     std::vector<std::string> items;         // Combo entries; Tabs page titles
     std::vector<Grid_Column> columns;       // Grid
     int tab = 0, page = 0;                  // the Tabs control and its page (from 1) holding it
+    int box = 0;  // a Group control that holds it, laid out inside the group's frame
 };
 
 // A control placed at a row and column of the dialog's grid.

@@ -391,19 +391,21 @@ std::string Export_File_Name(const std::string& chosen, const std::string& ext);
 // ---------------------------------------------------------------------------------------------
 // The input-data dialog (densmap_dialog.cpp)
 
-// Pages, in the order of the dialog's tabs.
+// The pages by their dialog numbers; Page_Title shows every page with the job's values on the
+// first tab.
 enum Input_Page : int {
-    Page_Title = 1,
-    Page_Files,
-    Page_Cell,
-    Page_Group,
-    Page_Atoms,
-    Page_Lists,
-    Page_Fourier,
-    Page_Reflections,
-    Page_Peaks
+    Page_Title = -1,
+    Page_Files = 102,
+    Page_Cell = 103,
+    Page_Group = 104,
+    Page_Lists = 105,
+    Page_Fourier = 106,
+    Page_Peaks = 109,
+    Page_Reflections = 115,
+    Page_Atoms = 118
 };
-// Page 0: every page from its initial values (New); else one page with the job's values.
+// Page 0: every page in its initial state (New); else every page with the job's values, on the
+// tab of that page.
 void Run_Input_Dialog(int page = 0);
 
 // Cartesian components of a fractional position in the map's cell and back; components within

@@ -1,343 +1,845 @@
-// The "Input Data" dialog: the job's pages as groups of one form, filled from the job (or from
-// the pages' initial values for a new job) and read back on OK; a page that cannot be read
-// reports why and the dialog is shown again.
-#include <sstream>
+// The "Input Data" dialog: the title above a tab control of eight pages, each page a group of
+// controls with one handler that puts the job into them ("init" for a new job, "write" for the
+// job's values), takes them back on OK ("read"), reacts to the user's changes ("modify") and to
+// its file buttons ("button"). On OK the pages are read in tab order; the first page that cannot
+// be read reports why and the dialog stays open with what the earlier pages stored.
+#include <algorithm>
+#include <cctype>
+#include <string>
+#include <vector>
 
 #include "densmap.h"
 #include "messages/messages.h"
-#include "numerics/runtime_format.h"
 #include "scattering/scattering_tables_elements.h"
-#include "symmetry/symmetry_construct.h"
+#include "tables/spacegroup_tables.h"
 #include "winkit/winkit.h"
+#include "winkit/winkit_form_window.h"
+#include "winkit/winkit_resource_dialog.h"
 
 namespace densmap {
 
-namespace rt = quarnel::runtime;
-
 namespace {
 
-using winkit::Dialog_Field;
-using winkit::Field_Kind;
+using winkit::Dialog_Control;
+using winkit::Dialog_Control_Kind;
+using Kind = winkit::Dialog_Control_Kind;
 
-enum Field_Id : int {
-    Title_Field = 1001,
-    Code_Field = 1028,
-    Work_Field = 1078,
-    Listing_Field = 1049,
-    Binary_Field = 1063,
-    Cell_Fields = 1040,  // 1040..1045
-    Group_Field = 1020,
-    Atom_Mode_None = 1003,
-    Atom_Mode_File = 1004,
-    Atom_Mode_List = 1005,
-    Atom_File_Field = 1006,
-    Atom_Count_Field = 1268,
-    Atom_List_Field = 1007,
-    Kind_Field = 1016,
-    F000_Field = 1014,
-    Scale_Field = 1015,
-    Grid_User_Field = 1024,
-    Grid_Fields = 1025,  // 1025..1027
-    Reflection_Field = 1050,
-    Column_Fields = 1130,  // 1130..1138, in the order h, k, l, fo, fc, si, ph, a, b
-    Smin_Field = 1077,
-    Smax_Field = 1149,
-    Sigma_Field = 1150,
-    Peaks_Active_Field = 1031,
-    Peaks_Number_Field = 1030,
-    List_Atoms_Field = 1064,
-    List_Geometry_Field = 1118,
-    Dmin_Field = 1119,
-    Dmax_Field = 1122,
-    Dangle_Field = 1126,
+constexpr int Input_Dialog = 116;
+constexpr int Title_Group = 1001, Title_Field = 1147, Tab_Control = 1002;
+
+// Page 102
+constexpr int Code_Field = 1028, Work_Field = 1078, Change_Button = 1082, Listing_Field = 1049,
+              Binary_Field = 1063;
+// Page 103: a, b, c, alpha, beta, gamma
+constexpr int Cell_Fields[6] = {1008, 1009, 1010, 1011, 1012, 1013};
+// Page 104
+constexpr int Number_Radio = 1021, Number_Field = 1020, HM_Radio = 1022, HM_List = 1017,
+              Hall_Radio = 1023, Hall_List = 1018;
+// Page 106
+constexpr int Kind_List = 1016, F000_Field = 1014, Scale_Field = 1015, Grid_Auto_Radio = 1019,
+              Grid_User_Radio = 1024;
+constexpr int Grid_Fields[3] = {1025, 1026, 1027};
+// Page 118
+constexpr int No_Atoms_Radio = 1003, Atom_File_Radio = 1004, Atom_List_Radio = 1005,
+              Atom_File_Field = 1006, Atom_Browse = 1271, Atom_Count_Field = 1268, Atom_Grid = 1007;
+// Page 115. Both file pages have a "Browse" numbered 1271; the kit addresses the controls of a
+// dialog by number, so the reflections' one has a number of its own and the frame sends both to
+// the page on show.
+constexpr int Reflection_Field = 1050, Reflection_Browse = 1272;
+// h, k, l, fo, fc, si, ph, a, b
+constexpr int Column_Fields[9] = {1130, 1132, 1133, 1134, 1135, 1140, 1131, 1136, 1137};
+constexpr int Smin_Field = 1077, Smax_Field = 1149, Sigma_Field = 1150;
+// Page 109
+constexpr int Peaks_Active_Field = 1031, Peaks_Number_Field = 1030, Peaks_File_Field = 1123;
+// Page 105
+constexpr int List_Atoms_Field = 1064, List_Geometry_Field = 1118, Dmin_Field = 1119,
+              Dmax_Field = 1122, Dangle_Field = 1126;
+
+// The pages in tab order, by dialog number, with their tab texts.
+constexpr int Page_Numbers[8] = {102, 103, 104, 106, 118, 115, 109, 105};
+const char* const Page_Titles[8] = {"Data Files",           "Cell Parameters",   "Space Group",
+                                    "Fourier Calculations", "Atoms List",        "Reflections",
+                                    "Search Peaks",         "Output Information"};
+
+const char* const Kind_Options[6] = {"Fobs Synthesis", "Fcal Synthesis", "(Fo-Fc) Difference",
+                                     "Fobs Patterson", "Fcal Patterson", "A,B User defined"};
+
+int Tab_Of(int page) {
+    for (int i = 0; i < 8; ++i)
+        if (Page_Numbers[i] == page) return i + 1;
+    return 0;
+}
+
+// The control the user changed, for the page's "modify".
+int Changed_Control = 0;
+
+// Reads of one page: any field that cannot be read is the page's field error.
+struct Field_Reads {
+    bool error = false;
+    void Real(int id, float& value, float lo = -3.4028235e38f, float hi = 3.4028235e38f) {
+        float v = value;
+        winkit::Dlg_Get_Real(id, v);
+        if (winkit::Dlg_Last_Error() != 0 || v < lo || v > hi) {
+            error = true;
+            return;
+        }
+        value = v;
+    }
+    int Integer(int id) {
+        int v = 0;
+        winkit::Dlg_Get_Integer(id, v);
+        if (winkit::Dlg_Last_Error() != 0) error = true;
+        return v;
+    }
+    void Grid_Real(int row, int column, float& value) {
+        float v = value;
+        winkit::Dlg_Grid_Get_Real(Atom_Grid, row, column, v);
+        if (winkit::Dlg_Last_Error() != 0) {
+            error = true;
+            return;
+        }
+        value = v;
+    }
 };
 
-Dialog_Field Make(int id, Field_Kind kind, const std::string& text) {
-    Dialog_Field f;
-    f.id = id, f.kind = kind, f.text = text;
-    return f;
-}
-Dialog_Field Group(const std::string& title) {
-    return Make(0, Field_Kind::Group, title);
-}
-Dialog_Field Edit(int id, const std::string& label, const std::string& value) {
-    Dialog_Field f = Make(id, Field_Kind::Edit, label);
-    f.value = value;
-    return f;
-}
-Dialog_Field Integer(int id, const std::string& label, int value, int lo, int hi) {
-    Dialog_Field f = Make(id, Field_Kind::Integer, label);
-    f.number = value, f.minimum = lo, f.maximum = hi;
-    return f;
-}
-Dialog_Field Browse(int target, const std::string& filter, const std::string& title) {
-    Dialog_Field f = Make(0, Field_Kind::Browse, "Browse");
-    f.browse = {filter,
-                Trim(Program.Work_Dir).empty() ? std::string()
-                                               : Trim(Program.Work_Dir) + Program.Path_Separator,
-                title};
-    f.browse_target = target;
-    return f;
-}
-Dialog_Field Check(int id, const std::string& label, bool on) {
-    Dialog_Field f = Make(id, Field_Kind::Check, label);
-    f.checked = on;
-    return f;
-}
-std::string Real(float v, const char* format = "(f10.4)") {
-    return Trim(rt::Format_Text(format, v));
+char First_Mode(const std::string& mode) {
+    return mode.empty() ? ' '
+                        : static_cast<char>(std::tolower(static_cast<unsigned char>(mode[0])));
 }
 
-// The atom list as its field shows it: one atom a group, "label x y z occ" separated by ";".
-std::string Atom_Text(const quarnel::Atom_List_Record& list) {
-    std::string t;
-    for (int i = 1; i <= list.Atom_Count; ++i) {
-        const auto& a = list.Atoms(i);
-        if (!t.empty()) t += "; ";
-        t += Trim(a.Label.substr(0, std::min<std::size_t>(4, a.Label.size()))) + " " +
-             Real(a.Position(1)) + " " + Real(a.Position(2)) + " " + Real(a.Position(3)) + " " +
-             Real(a.Occ) + " " + Real(a.Biso);
+std::string Start_Name() {
+    return Trim(Program.Work_Dir).empty() ? std::string()
+                                          : Trim(Program.Work_Dir) + Program.Path_Separator;
+}
+
+void Enable(std::initializer_list<int> ids, bool on) {
+    for (int id : ids) winkit::Dlg_Enable(id, on);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Data Files (102)
+
+void Handle_Data_Files_Page(const std::string& mode) {
+    Map_Program_State& p = Program;
+    switch (First_Mode(mode)) {
+        case 'i':
+            for (int id : {Code_Field, Work_Field, Listing_Field}) winkit::Dlg_Put_Text(id, "");
+            winkit::Dlg_Put_Check(Binary_Field, false);
+            return;
+        case 'w':
+            winkit::Dlg_Put_Text(Code_Field, Trim(p.Job_Code));
+            winkit::Dlg_Put_Check(Binary_Field, Input.Binary_Output);
+            winkit::Dlg_Put_Text(Work_Field, Trim(p.Work_Dir));
+            winkit::Dlg_Put_Text(Listing_Field, Trim(p.Listing_File));
+            return;
+        case 'r':
+            p.Job_Code = Trim(winkit::Dlg_Get_Text(Code_Field));
+            p.Work_Dir = Trim(winkit::Dlg_Get_Text(Work_Field));
+            Input.Binary_Output = winkit::Dlg_Get_Check(Binary_Field);
+            p.Listing_File = Trim(winkit::Dlg_Get_Text(Listing_Field));
+            if (p.Job_Code.empty()) Fail("Some fields are undefined on Data File Dialog");
+            return;
+        case 'b':
+            // The record changes only on OK of the dialog.
+            if (const auto chosen = winkit::Directory_Dialog("Working Directory", Trim(p.Work_Dir)))
+                winkit::Dlg_Put_Text(Work_Field, *chosen);
+            return;
+        default:
+            return;
     }
-    return t;
 }
 
-winkit::Form_Dialog Build_Form(bool initial) {
-    const Fourier_Map_Input& in = Input;
-    const Map_Program_State& p = Program;
-    const auto& c = Map.cell;
-    winkit::Form_Dialog d;
-    d.title = "Input Data";
-    auto& f = d.fields;
-    f.push_back(Group("Title"));
-    f.push_back(Edit(Title_Field, "Title:", initial ? "" : Trim(in.Input_Title)));
-    f.push_back(Group("Data Files"));
-    f.push_back(Edit(Code_Field, "Codefile:", initial ? "" : Trim(p.Job_Code)));
-    f.push_back(Edit(Work_Field, "Work Directory:", Trim(p.Work_Dir)));
-    f.push_back(Edit(Listing_Field, "Output file:", initial ? "" : Trim(p.Listing_File)));
-    f.push_back(Check(Binary_Field, "Binary file", initial ? false : in.Binary_Output));
-    f.push_back(Group("Cell Parameters"));
-    const char* cell_labels[6] = {"a:", "b:", "c:", "alpha:", "beta:", "gamma:"};
-    for (int i = 0; i < 6; ++i) {
-        const float v =
-            initial ? (i < 3 ? 0.0f : 90.0f) : (i < 3 ? c.Lengths(i + 1) : c.Angles(i - 3 + 1));
-        f.push_back(Edit(Cell_Fields + i, cell_labels[i], Real(v)));
+// ---------------------------------------------------------------------------------------------
+// Cell Parameters (103)
+
+void Handle_Cell_Page(const std::string& mode) {
+    auto& c = Map.cell;
+    switch (First_Mode(mode)) {
+        case 'i':
+            for (int id : Cell_Fields) winkit::Dlg_Put_Text(id, "");
+            return;
+        case 'w':
+            for (int i = 0; i < 3; ++i) {
+                winkit::Dlg_Put_Real(Cell_Fields[i], c.Lengths(i + 1), "(f8.4)");
+                winkit::Dlg_Put_Real(Cell_Fields[i + 3], c.Angles(i + 1), "(f8.3)");
+            }
+            return;
+        case 'r': {
+            Field_Reads reads;
+            for (int i = 0; i < 3; ++i) {
+                float length = c.Lengths(i + 1), angle = c.Angles(i + 1);
+                reads.Real(Cell_Fields[i], length, 0.0f, 200.0f);
+                reads.Real(Cell_Fields[i + 3], angle, 0.0f, 150.0f);
+                c.Lengths(i + 1) = length;
+                c.Angles(i + 1) = angle;
+            }
+            if (reads.error) Fail("Some fields are undefined on Cell parameters");
+            return;
+        }
+        default:
+            return;
     }
-    f.push_back(Group("Space Group"));
-    f.push_back(Edit(Group_Field, "Number on International Tables, Hermann-Mauguin or Hall Symbol:",
-                     initial ? "" : Trim(in.Spgr_Symbol)));
-    f.push_back(Group("Atoms List"));
-    const bool file = !initial && !Trim(p.Atom_File).empty();
-    const bool list = !initial && !file && in.Input_Atoms.Atom_Count > 0;
-    f.push_back(Check(Atom_Mode_File, "Atoms in a file", file));
-    f.push_back(Edit(Atom_File_Field, "Atoms file:", file ? Trim(p.Atom_File) : ""));
-    f.push_back(Browse(Atom_File_Field, "Fourier Atoms File|*.atm|", "Load Atoms File"));
-    f.push_back(Check(Atom_Mode_List, "Atoms list", list));
-    f.push_back(Integer(Atom_Count_Field, "Number of Atoms:", list ? in.Input_Atoms.Atom_Count : 0,
-                        0, Max_Input_Atoms));
-    f.push_back(Edit(Atom_List_Field,
-                     "Atoms (label x y z occ biso; ...):", list ? Atom_Text(in.Input_Atoms) : ""));
-    f.push_back(Group("Fourier Calculations"));
-    f.push_back(Integer(Kind_Field,
-                        "Synthesis (1 Fobs, 2 Fcal, 3 Fo-Fc, 4 Fobs Patterson, 5 Fcal "
-                        "Patterson, 6 A,B User defined):",
-                        initial || in.Map_Kind < 1 ? 1 : in.Map_Kind, 1, 6));
-    f.push_back(Edit(F000_Field, "F000:", Real(initial ? 0.0f : in.F000)));
-    f.push_back(Edit(Scale_Field, "Scale:", Real(initial ? 1.0f : in.Scale_Factor)));
-    const bool user_grid =
-        !initial && in.Grid_Points[0] > 0 && in.Grid_Points[1] > 0 && in.Grid_Points[2] > 0;
-    f.push_back(
-        Check(Grid_User_Field, "Grid Dimensions: User defined (else Automatic)", user_grid));
-    const char* grid_labels[3] = {"Nx:", "Ny:", "Nz:"};
-    for (int i = 0; i < 3; ++i)
-        f.push_back(
-            Integer(Grid_Fields + i, grid_labels[i], user_grid ? in.Grid_Points[i] : 0, 0, 1000));
-    f.push_back(Group("Reflections"));
-    f.push_back(Edit(Reflection_Field, "Reflection file:", initial ? "" : Trim(p.Reflection_File)));
-    f.push_back(
-        Browse(Reflection_Field, "Fourier Reflections File|*.fou|", "Load Reflections File"));
-    const char* column_labels[9] = {"h", "k", "l", "Fo", "Fc", "SFo", "Ph", "A", "B"};
-    const int column_initial[9] = {1, 2, 3, 4, 5, 6, 7, 0, 0};
-    const bool columns_set =
-        !initial && std::any_of(in.Column_Positions.begin(), in.Column_Positions.end(),
-                                [](int v) { return v != 0; });
-    for (int i = 0; i < 9; ++i)
-        f.push_back(Integer(Column_Fields + i, column_labels[i],
-                            columns_set ? in.Column_Positions[i] : column_initial[i], 0, 10));
-    f.push_back(Edit(Smin_Field, "S min:", Real(initial ? 0.0f : in.S_Min)));
-    f.push_back(Edit(Smax_Field, "S max:", Real(initial ? 0.0f : in.S_Max)));
-    f.push_back(Edit(Sigma_Field, "Sigma:", Real(initial ? 0.0f : in.Sigma_Cut)));
-    f.push_back(Group("Search Peaks"));
-    f.push_back(Check(Peaks_Active_Field, "Active search procedure", !initial && in.Peaks_Active));
-    f.push_back(Integer(Peaks_Number_Field,
-                        "Numer of peaks to found:", initial ? 0 : in.Peaks_Number, 0, 100000));
-    f.push_back(Group("Output Information"));
-    f.push_back(Check(List_Atoms_Field, "List atoms on Unit cell",
-                      !initial && (in.List_Option == 1 || in.List_Option == 3)));
-    f.push_back(
-        Check(List_Geometry_Field, "Geometric Calculations", !initial && in.List_Option >= 2));
-    f.push_back(Edit(Dmin_Field, "d min (A) :", Real(initial ? 0.0f : in.Dist_Min)));
-    f.push_back(Edit(Dmax_Field, "d max (A) :", Real(initial ? 0.0f : in.Dist_Max)));
-    f.push_back(Edit(Dangle_Field, "For interatomic angles  : d max (A) :",
-                     Real(initial ? 0.0f : in.Angle_Dist_Max)));
-    return d;
 }
 
-bool Read_Real(winkit::Form_Dialog& d, int id, float& value) {
-    const std::string t = Trim(winkit::Find_Field(d, id)->value);
-    char* end = nullptr;
-    const float v = std::strtof(t.c_str(), &end);
-    if (t.empty() || *end != '\0') return false;
-    value = v;
-    return true;
+// ---------------------------------------------------------------------------------------------
+// Space Group (104): the number, the Hermann-Mauguin list and the Hall list kept in step through
+// the rows of the space-group table; the job keeps the row's Hermann-Mauguin symbol.
+
+int Table_Number(int row) {
+    return row >= 1 && row <= quarnel::SpaceGroup_Table_Rows
+               ? quarnel::SpaceGroup_Table(row).Group_Number
+               : 0;
 }
 
-// Reads the pages into the job; the first page that cannot be read gives its message.
-bool Read_Form(winkit::Form_Dialog& d) {
+int First_Row_Of_Number(int number) {
+    for (int row = 1; row <= quarnel::SpaceGroup_Table_Rows; ++row)
+        if (Table_Number(row) == number) return row;
+    return 0;
+}
+
+void Fill_Group_Lists() {
+    std::vector<std::string> hm, hall;
+    hm.reserve(quarnel::SpaceGroup_Table_Rows);
+    hall.reserve(quarnel::SpaceGroup_Table_Rows);
+    for (int row = 1; row <= quarnel::SpaceGroup_Table_Rows; ++row) {
+        hm.push_back(quarnel::SpaceGroup_Table(row).HM_Symbol);
+        hall.push_back(quarnel::SpaceGroup_Table(row).Hall_Symbol);
+    }
+    winkit::Dlg_Set_Combo_Items(HM_List, hm);
+    winkit::Dlg_Set_Combo_Items(Hall_List, hall);
+    winkit::Dlg_Put_Combo(HM_List, 1);
+    winkit::Dlg_Put_Combo(Hall_List, 1);
+}
+
+void Handle_Space_Group_Page(const std::string& mode) {
+    Fourier_Map_Input& in = Input;
+    if (quarnel::SpaceGroup_Table.size() < quarnel::SpaceGroup_Table_Rows)
+        quarnel::Load_SpaceGroup_Table();
+    switch (First_Mode(mode)) {
+        case 'i':
+            Fill_Group_Lists();
+            winkit::Dlg_Put_Check(Number_Radio, true);
+            winkit::Dlg_Put_Combo(HM_List, 0);
+            winkit::Dlg_Put_Combo(Hall_List, 0);
+            Enable({HM_List, Hall_List}, false);
+            return;
+        case 'w': {
+            Fill_Group_Lists();
+            winkit::Dlg_Put_Check(HM_Radio, true);
+            Enable({Number_Field, Hall_List}, false);
+            for (char& ch : in.Spgr_Symbol)
+                ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+            std::string wanted = in.Spgr_Symbol.substr(0, quarnel::HM_Symbol_Length);
+            wanted = Trim(wanted);
+            int found = 0;
+            for (int row = 1; row <= quarnel::SpaceGroup_Table_Rows && found == 0; ++row)
+                if (!wanted.empty() && Trim(quarnel::SpaceGroup_Table(row).HM_Symbol) == wanted)
+                    found = row;
+            if (found == 0) {
+                winkit::Dlg_Put_Combo(HM_List, 0);
+                winkit::Dlg_Put_Combo(Hall_List, 0);
+                quarnel::Report_Error("Space Group undetermined");
+                return;
+            }
+            winkit::Dlg_Put_Integer(Number_Field, Table_Number(found));
+            winkit::Dlg_Put_Combo(HM_List, found);
+            winkit::Dlg_Put_Combo(Hall_List, found);
+            return;
+        }
+        case 'm': {
+            const int id = Changed_Control;
+            if (id == HM_List || id == Hall_List) {
+                const int n = winkit::Dlg_Get_Combo(id);
+                winkit::Dlg_Put_Integer(Number_Field, Table_Number(n));
+                winkit::Dlg_Put_Combo(id == HM_List ? Hall_List : HM_List, n);
+            } else if (id == Number_Field) {
+                int number = 0;
+                winkit::Dlg_Get_Integer(Number_Field, number);
+                const int row = First_Row_Of_Number(number);
+                winkit::Dlg_Put_Combo(HM_List, row);
+                winkit::Dlg_Put_Combo(Hall_List, row);
+            } else if (id == Number_Radio) {
+                winkit::Dlg_Enable(Number_Field, true);
+                Enable({HM_List, Hall_List}, false);
+            } else if (id == HM_Radio) {
+                winkit::Dlg_Enable(HM_List, true);
+                Enable({Number_Field, Hall_List}, false);
+            } else if (id == Hall_Radio) {
+                winkit::Dlg_Enable(Hall_List, true);
+                Enable({Number_Field, HM_List}, false);
+            }
+            return;
+        }
+        case 'r': {
+            Field_Reads reads;
+            in.Spgr_Symbol.clear();
+            if (winkit::Dlg_Get_Check(Number_Radio)) {
+                const int row = First_Row_Of_Number(reads.Integer(Number_Field));
+                if (row > 0) in.Spgr_Symbol = Trim(quarnel::SpaceGroup_Table(row).HM_Symbol);
+            } else if (winkit::Dlg_Get_Check(HM_Radio) || winkit::Dlg_Get_Check(Hall_Radio)) {
+                const int row = winkit::Dlg_Get_Combo(HM_List);
+                if (row >= 1 && row <= quarnel::SpaceGroup_Table_Rows)
+                    in.Spgr_Symbol = Trim(quarnel::SpaceGroup_Table(row).HM_Symbol);
+            }
+            if (reads.error || in.Spgr_Symbol.empty())
+                Fail("The SpaceGroup Information is undefined");
+            quarnel::Free_SpaceGroup_Table();
+            return;
+        }
+        default:
+            return;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Fourier Calculations (106)
+
+void Grid_Spins(bool on) {
+    Enable({Grid_Fields[0], Grid_Fields[1], Grid_Fields[2]}, on);
+}
+
+void Handle_Fourier_Page(const std::string& mode) {
+    Fourier_Map_Input& in = Input;
+    switch (First_Mode(mode)) {
+        case 'i':
+            winkit::Dlg_Put_Combo(Kind_List, 1);
+            winkit::Dlg_Put_Check(Grid_Auto_Radio, true);
+            Grid_Spins(false);
+            return;
+        case 'w': {
+            winkit::Dlg_Put_Combo(Kind_List,
+                                  in.Map_Kind >= 1 && in.Map_Kind <= 6 ? in.Map_Kind : 0);
+            winkit::Dlg_Put_Real(F000_Field, in.F000, "(f10.4)");
+            winkit::Dlg_Put_Real(Scale_Field, in.Scale_Factor, "(f10.4)");
+            const auto& g = in.Grid_Points;
+            if (g[0] == 0 || g[1] == 0 || g[2] == 0) {
+                winkit::Dlg_Put_Check(Grid_Auto_Radio, true);
+                Grid_Spins(false);
+            } else {
+                winkit::Dlg_Put_Check(Grid_User_Radio, true);
+                Grid_Spins(true);
+                for (int i = 0; i < 3; ++i) winkit::Dlg_Put_Integer(Grid_Fields[i], g[i]);
+            }
+            return;
+        }
+        case 'r': {
+            Field_Reads reads;
+            in.Grid_Points = {};
+            in.Map_Kind = winkit::Dlg_Get_Combo(Kind_List);
+            reads.Real(F000_Field, in.F000);
+            reads.Real(Scale_Field, in.Scale_Factor);
+            if (winkit::Dlg_Get_Check(Grid_User_Radio))
+                for (int i = 0; i < 3; ++i) in.Grid_Points[i] = reads.Integer(Grid_Fields[i]);
+            if (reads.error) Fail("Some fields on Fourier FFT are undefined");
+            return;
+        }
+        case 'm':
+            if (Changed_Control == Grid_Auto_Radio) Grid_Spins(false);
+            if (Changed_Control == Grid_User_Radio) Grid_Spins(true);
+            return;
+        default:
+            return;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Atoms List (118): none, a file, or a list edited in a grid of up to 800 rows
+
+// Rows for n atoms: at least three, the first n named and editable, the rest of the three shown
+// but not editable.
+void Prepare_Atom_Rows(int n) {
+    winkit::Dlg_Grid_Rows(Atom_Grid, std::max(n, 3));
+    const int columns = winkit::Dlg_Grid_Column_Count(Atom_Grid);
+    for (int row = 1; row <= n; ++row) {
+        winkit::Dlg_Grid_Row_Title(Atom_Grid, row, "Atom " + std::to_string(row));
+        for (int c = 1; c <= columns; ++c)
+            winkit::Dlg_Grid_State(Atom_Grid, row, c, winkit::Cell_Enabled);
+    }
+    for (int row = std::max(n, 0) + 1; row <= 3; ++row)
+        for (int c = 1; c <= columns; ++c)
+            winkit::Dlg_Grid_State(Atom_Grid, row, c, winkit::Cell_Read_Only);
+}
+
+void Handle_Atoms_Page(const std::string& mode) {
     Fourier_Map_Input& in = Input;
     Map_Program_State& p = Program;
-    auto field = [&](int id) { return winkit::Find_Field(d, id); };
-    const std::string title = Trim(field(Title_Field)->value);
-    in.Input_Title = title.empty() ? Default_Title : title.substr(0, 80);
-
-    p.Job_Code = Trim(field(Code_Field)->value);
-    p.Work_Dir = Trim(field(Work_Field)->value);
-    p.Listing_File = Trim(field(Listing_Field)->value);
-    in.Binary_Output = field(Binary_Field)->checked;
-    if (p.Job_Code.empty()) {
-        quarnel::Report_Error("Some fields are undefined on Data File Dialog");
-        return false;
-    }
-    quarnel::Vec3 lengths{}, angles{};
-    for (int i = 0; i < 6; ++i) {
-        float v = 0;
-        if (!Read_Real(d, Cell_Fields + i, v)) {
-            quarnel::Report_Error("Some fields are undefined on Cell parameters");
-            return false;
+    switch (First_Mode(mode)) {
+        case 'b': {
+            winkit::File_Dialog d{"Fourier Atoms File|*.atm|", Start_Name(), "Load Atoms File"};
+            if (const auto chosen = winkit::Open_File_Dialog(d))
+                winkit::Dlg_Put_Text(Atom_File_Field, *chosen);
+            return;
         }
-        (i < 3 ? lengths(i + 1) : angles(i - 2)) = v;
-    }
-    Map.cell.Lengths = lengths;
-    Map.cell.Angles = angles;
-    // A number, a Hermann-Mauguin or a Hall symbol: the job keeps the table's Hermann-Mauguin
-    // symbol of the group it names.
-    in.Spgr_Symbol.clear();
-    const std::string choice = Trim(field(Group_Field)->value);
-    if (!choice.empty()) {
-        quarnel::SpaceGroup_Record group;
-        quarnel::Set_SpaceGroup(choice, group);
-        if (!quarnel::Symmetry_Error) in.Spgr_Symbol = Trim(group.HM_Symbol);
-        quarnel::Symmetry_Error = false;
-    }
-    for (char& c : in.Spgr_Symbol)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (in.Spgr_Symbol.empty()) {
-        quarnel::Report_Error("The SpaceGroup Information is undefined");
-        return false;
-    }
-
-    p.Atom_File.clear();
-    if (field(Atom_Mode_File)->checked) {
-        p.Atom_File = Trim(field(Atom_File_Field)->value);
-    } else if (field(Atom_Mode_List)->checked) {
-        std::vector<quarnel::Atom_Record> atoms;
-        std::stringstream all(field(Atom_List_Field)->value);
-        std::string one;
-        while (std::getline(all, one, ';')) {
-            std::istringstream w(one);
-            std::string label;
-            float v[5] = {0, 0, 0, 0, 0};
-            if (!(w >> label)) continue;
-            int n = 0;
-            while (n < 5 && w >> v[n]) ++n;
-            if (n < 3) {
-                quarnel::Report_Error("Some fields are undefined on Atoms List: " + label);
-                return false;
+        case 'i':
+            Enable({Atom_File_Field, Atom_Browse, Atom_Count_Field, Atom_Grid}, false);
+            return;
+        case 'w': {
+            if (!Trim(p.Atom_File).empty()) {
+                winkit::Dlg_Put_Check(Atom_File_Radio, true);
+                winkit::Dlg_Put_Text(Atom_File_Field, Trim(p.Atom_File));
+                Enable({Atom_Count_Field, Atom_Grid}, false);
+            } else if (in.Input_Atoms.Atom_Count > 0) {
+                winkit::Dlg_Put_Check(Atom_List_Radio, true);
+                Enable({Atom_File_Field, Atom_Browse}, false);
+                // The grid has 800 rows; a longer list from elsewhere shows its first 800.
+                const int n = std::min(in.Input_Atoms.Atom_Count, Max_Input_Atoms);
+                winkit::Dlg_Put_Integer(Atom_Count_Field, n);
+                winkit::Dlg_Enable(Atom_Grid, true);
+                Prepare_Atom_Rows(n);
+                for (int i = 1; i <= n; ++i) {
+                    const auto& a = in.Input_Atoms.Atoms(i);
+                    winkit::Dlg_Grid_Put_Text(Atom_Grid, i, 1, a.Label.substr(0, 4));
+                    const float v[5] = {a.Position(1), a.Position(2), a.Position(3), a.Occ, a.Biso};
+                    for (int c = 0; c < 5; ++c)
+                        winkit::Dlg_Grid_Put_Real(Atom_Grid, i, c + 2, v[c], "(f8.4)");
+                }
+            } else {
+                winkit::Dlg_Put_Check(No_Atoms_Radio, true);
+                Enable({Atom_File_Field, Atom_Browse, Atom_Count_Field, Atom_Grid}, false);
             }
-            quarnel::Atom_Record a;
-            quarnel::Init_Atom_Site(a);
-            a.Label = label.substr(0, std::min<std::size_t>(4, label.size()));
-            quarnel::Extract_Chem_Symbol(a.Label, a.Chem_Symbol);
-            for (int k = 0; k < 3; ++k) a.Position(k + 1) = v[k];
-            a.Occ = v[3];
-            a.Biso = v[4];
-            atoms.push_back(a);
+            return;
         }
-        // The grid holds 800 rows: a longer list is refused, never written past the grid.
-        if (atoms.size() > static_cast<std::size_t>(Max_Input_Atoms) ||
-            field(Atom_Count_Field)->number > Max_Input_Atoms) {
-            quarnel::Report_Error("The atoms list holds at most 800 atoms");
-            return false;
+        case 'm': {
+            const int id = Changed_Control;
+            int n = 0;
+            if (id == No_Atoms_Radio) {
+                Enable({Atom_File_Field, Atom_Browse, Atom_Count_Field, Atom_Grid}, false);
+            } else if (id == Atom_File_Radio) {
+                Enable({Atom_File_Field, Atom_Browse}, true);
+                Enable({Atom_Count_Field, Atom_Grid}, false);
+            } else if (id == Atom_List_Radio) {
+                Enable({Atom_File_Field, Atom_Browse}, false);
+                winkit::Dlg_Enable(Atom_Count_Field, true);
+                winkit::Dlg_Get_Integer(Atom_Count_Field, n);
+                winkit::Dlg_Enable(Atom_Grid, n > 0);
+            } else if (id == Atom_Count_Field) {
+                winkit::Dlg_Get_Integer(Atom_Count_Field, n);
+                winkit::Dlg_Enable(Atom_Grid, n > 0);
+                if (n > 0) Prepare_Atom_Rows(std::min(n, Max_Input_Atoms));
+            }
+            return;
         }
-        quarnel::Allocate_Atom_List(static_cast<int>(atoms.size()), in.Input_Atoms);
-        in.Input_Atoms.Atom_Count = static_cast<int>(atoms.size());
-        for (std::size_t i = 0; i < atoms.size(); ++i)
-            in.Input_Atoms.Atoms(static_cast<int>(i) + 1) = atoms[i];
-    } else {
-        in.Input_Atoms.Atom_Count = 0;
-    }
-
-    float f000 = 0, scale = 1;
-    if (!Read_Real(d, F000_Field, f000) || !Read_Real(d, Scale_Field, scale)) {
-        quarnel::Report_Error("Some fields on Fourier FFT are undefined");
-        return false;
-    }
-    in.Map_Kind = field(Kind_Field)->number;
-    in.F000 = f000, in.Scale_Factor = scale;
-    in.Grid_Points = {};
-    if (field(Grid_User_Field)->checked)
-        for (int i = 0; i < 3; ++i) in.Grid_Points[i] = field(Grid_Fields + i)->number;
-
-    p.Reflection_File = Trim(field(Reflection_Field)->value);
-    if (p.Reflection_File.empty()) {
-        quarnel::Report_Error("You need select a reflection file");
-        return false;
-    }
-    float s[3];
-    if (!Read_Real(d, Smin_Field, s[0]) || !Read_Real(d, Smax_Field, s[1]) ||
-        !Read_Real(d, Sigma_Field, s[2])) {
-        quarnel::Report_Error("Some fields are undefined on Reflections Information");
-        return false;
-    }
-    in.S_Min = s[0], in.S_Max = s[1], in.Sigma_Cut = s[2];
-    for (int i = 0; i < 9; ++i) in.Column_Positions[i] = field(Column_Fields + i)->number;
-
-    in.Peaks_Active = field(Peaks_Active_Field)->checked;
-    in.Peaks_Number = in.Peaks_Active ? field(Peaks_Number_Field)->number : 0;
-
-    in.List_Option =
-        (field(List_Atoms_Field)->checked ? 1 : 0) + (field(List_Geometry_Field)->checked ? 2 : 0);
-    if (field(List_Geometry_Field)->checked) {
-        float dv[3];
-        if (!Read_Real(d, Dmin_Field, dv[0]) || !Read_Real(d, Dmax_Field, dv[1]) ||
-            !Read_Real(d, Dangle_Field, dv[2])) {
-            quarnel::Report_Error("Some fields are undefined on List Information");
-            return false;
+        case 'r': {
+            Field_Reads reads;
+            // The input file names the atom file while one is set, else lists the atoms: "Not
+            // using atoms" clears both, the list clears the file.
+            if (winkit::Dlg_Get_Check(No_Atoms_Radio)) {
+                p.Atom_File.clear();
+                in.Input_Atoms.Atom_Count = 0;
+            } else if (winkit::Dlg_Get_Check(Atom_File_Radio)) {
+                p.Atom_File = Trim(winkit::Dlg_Get_Text(Atom_File_Field));
+                if (p.Atom_File.empty()) {
+                    Fail("Some fields on Atoms informations are undefined");
+                    return;
+                }
+            } else if (winkit::Dlg_Get_Check(Atom_List_Radio)) {
+                const int n = reads.Integer(Atom_Count_Field);
+                // Never more atoms than the grid has rows.
+                if (n > Max_Input_Atoms) {
+                    Fail("The atoms list holds at most 800 atoms");
+                    return;
+                }
+                if (n > winkit::Dlg_Grid_Row_Count(Atom_Grid)) Prepare_Atom_Rows(n);
+                p.Atom_File.clear();
+                auto& list = in.Input_Atoms;
+                if (n <= 0) {
+                    list.Atom_Count = 0;
+                } else {
+                    // The records beyond those held start as new sites; the others keep their
+                    // fields besides those of the grid.
+                    const int held =
+                        list.Atoms.allocated() ? static_cast<int>(list.Atoms.size()) : 0;
+                    if (held < n) {
+                        quarnel::Atom_List_Record grown;
+                        quarnel::Allocate_Atom_List(n, grown);
+                        const int kept = held;
+                        for (int i = 1; i <= std::min(kept, n); ++i) grown.Atoms(i) = list.Atoms(i);
+                        list = grown;
+                    }
+                    list.Atom_Count = n;
+                    for (int row = 1; row <= n; ++row) {
+                        auto& a = list.Atoms(row);
+                        const std::string label =
+                            Trim(winkit::Dlg_Grid_Get_Text(Atom_Grid, row, 1));
+                        a.Label = label.substr(0, std::min<std::size_t>(4, label.size()));
+                        quarnel::Extract_Chem_Symbol(a.Label, a.Chem_Symbol);
+                        for (int c = 0; c < 3; ++c) reads.Grid_Real(row, c + 2, a.Position(c + 1));
+                        reads.Grid_Real(row, 5, a.Occ);
+                        reads.Grid_Real(row, 6, a.Biso);
+                    }
+                }
+            }
+            if (reads.error) Fail("Some fields on Atoms informations are undefined");
+            return;
         }
-        in.Dist_Min = dv[0], in.Dist_Max = dv[1], in.Angle_Dist_Max = dv[2];
+        default:
+            return;
     }
-    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reflections (115)
+
+void Reflection_Limits(bool on) {
+    for (int id : Column_Fields) winkit::Dlg_Enable(id, on);
+    Enable({Smin_Field, Smax_Field, Sigma_Field}, on);
+}
+
+void Handle_Reflections_Page(const std::string& mode) {
+    Fourier_Map_Input& in = Input;
+    Map_Program_State& p = Program;
+    switch (First_Mode(mode)) {
+        case 'i':
+            Reflection_Limits(false);
+            return;
+        case 'w':
+            winkit::Dlg_Put_Text(Reflection_Field, Trim(p.Reflection_File));
+            winkit::Dlg_Put_Real(Smin_Field, in.S_Min, "(f8.3)");
+            winkit::Dlg_Put_Real(Smax_Field, in.S_Max, "(f8.3)");
+            winkit::Dlg_Put_Real(Sigma_Field, in.Sigma_Cut, "(f8.3)");
+            for (int i = 0; i < 9; ++i)
+                winkit::Dlg_Put_Integer(Column_Fields[i], in.Column_Positions[i]);
+            return;
+        case 'r': {
+            Field_Reads reads;
+            p.Reflection_File = Trim(winkit::Dlg_Get_Text(Reflection_Field));
+            if (p.Reflection_File.empty()) {
+                Fail("You need select a reflection file");
+            } else {
+                reads.Real(Smin_Field, in.S_Min);
+                reads.Real(Smax_Field, in.S_Max);
+                reads.Real(Sigma_Field, in.Sigma_Cut);
+                for (int i = 0; i < 9; ++i)
+                    in.Column_Positions[i] = reads.Integer(Column_Fields[i]);
+            }
+            if (reads.error) Fail("Some fields are undefined on Reflections Information");
+            return;
+        }
+        case 'b': {
+            winkit::File_Dialog d{"Fourier Reflections File|*.fou|", Start_Name(),
+                                  "Load Reflections File"};
+            if (const auto chosen = winkit::Open_File_Dialog(d)) {
+                winkit::Dlg_Put_Text(Reflection_Field, *chosen);
+                Reflection_Limits(true);
+            }
+            return;
+        }
+        default:
+            return;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Search Peaks (109)
+
+void Handle_Peaks_Page(const std::string& mode) {
+    Fourier_Map_Input& in = Input;
+    switch (First_Mode(mode)) {
+        case 'i':
+            winkit::Dlg_Enable(Peaks_Number_Field, false);
+            return;
+        case 'w':
+            if (in.Peaks_Number == 0) {
+                winkit::Dlg_Put_Check(Peaks_Active_Field, false);
+            } else {
+                winkit::Dlg_Put_Check(Peaks_Active_Field, true);
+                winkit::Dlg_Put_Integer(Peaks_Number_Field, in.Peaks_Number);
+                winkit::Dlg_Put_Text(Peaks_File_Field, Trim(Program.Job_Code) + ".pks");
+            }
+            return;
+        case 'r': {
+            Field_Reads reads;
+            in.Peaks_Number = 0;
+            in.Peaks_Active = winkit::Dlg_Get_Check(Peaks_Active_Field);
+            if (in.Peaks_Active) in.Peaks_Number = reads.Integer(Peaks_Number_Field);
+            if (reads.error) Fail("Some fields are undefined on Peaks Dialog");
+            return;
+        }
+        case 'm':
+            if (Changed_Control != Peaks_Active_Field) return;
+            if (winkit::Dlg_Get_Check(Peaks_Active_Field)) {
+                winkit::Dlg_Enable(Peaks_Number_Field, true);
+                winkit::Dlg_Put_Text(Peaks_File_Field, "codefil.pks");
+            } else {
+                winkit::Dlg_Enable(Peaks_Number_Field, false);
+                winkit::Dlg_Put_Text(Peaks_File_Field, "");
+            }
+            return;
+        default:
+            return;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Output Information (105)
+
+void Distance_Fields(bool on) {
+    Enable({Dmin_Field, Dmax_Field, Dangle_Field}, on);
+}
+
+void Handle_List_Page(const std::string& mode) {
+    Fourier_Map_Input& in = Input;
+    switch (First_Mode(mode)) {
+        case 'i':
+            Distance_Fields(false);
+            return;
+        case 'w':
+            if (in.List_Option == 0) Distance_Fields(false);
+            if (in.List_Option == 1 || in.List_Option == 3)
+                winkit::Dlg_Put_Check(List_Atoms_Field, true);
+            if (in.List_Option == 2 || in.List_Option == 3) {
+                winkit::Dlg_Put_Check(List_Geometry_Field, true);
+                Distance_Fields(true);
+                winkit::Dlg_Put_Real(Dmin_Field, in.Dist_Min, "(f8.3)");
+                winkit::Dlg_Put_Real(Dmax_Field, in.Dist_Max, "(f8.3)");
+                winkit::Dlg_Put_Real(Dangle_Field, in.Angle_Dist_Max, "(f8.3)");
+            }
+            return;
+        case 'r': {
+            Field_Reads reads;
+            const bool geometry = winkit::Dlg_Get_Check(List_Geometry_Field);
+            in.List_Option = (winkit::Dlg_Get_Check(List_Atoms_Field) ? 1 : 0) + (geometry ? 2 : 0);
+            if (geometry) {
+                reads.Real(Dmin_Field, in.Dist_Min);
+                reads.Real(Dmax_Field, in.Dist_Max);
+                reads.Real(Dangle_Field, in.Angle_Dist_Max);
+            }
+            if (reads.error) Fail("Some fields are undefined on List Information");
+            return;
+        }
+        case 'm':
+            if (Changed_Control == List_Geometry_Field)
+                Distance_Fields(winkit::Dlg_Get_Check(List_Geometry_Field));
+            return;
+        default:
+            return;
+    }
+}
+
+using Page_Handler = void (*)(const std::string&);
+constexpr Page_Handler Page_Handlers[8] = {
+    Handle_Data_Files_Page, Handle_Cell_Page,        Handle_Space_Group_Page, Handle_Fourier_Page,
+    Handle_Atoms_Page,      Handle_Reflections_Page, Handle_Peaks_Page,       Handle_List_Page};
+
+// ---------------------------------------------------------------------------------------------
+// The resource of dialog 116
+
+// Group boxes of the pages, which hold their controls.
+constexpr int Synthesis_Group = 1901, Grid_Group = 1902, Columns_Group = 1903, Limits_Group = 1904;
+
+struct Page_Builder {
+    winkit::Dialog_Resource& r;
+    int page;
+    int box = 0;  // the group box the next controls go into (rows and columns within it)
+    Dialog_Control& Add(int id, Kind kind, const std::string& text, int row, int column,
+                        int row_span = 1, int column_span = 1) {
+        Dialog_Control c = winkit::Make_Control(id, kind, text, row, column, row_span, column_span);
+        c.tab = Tab_Control;
+        c.page = page;
+        c.box = box;
+        r.controls.push_back(c);
+        return r.controls.back();
+    }
+    void Box(int id, const std::string& title, int row, int column_span) {
+        box = 0;
+        Add(id, Kind::Group, title, row, 0, 1, column_span);
+        box = id;
+    }
+    void Label(const std::string& text, int row, int column, int column_span = 1) {
+        Add(0, Kind::Label, text, row, column, 1, column_span);
+    }
+    void Spin(int id, int lo, int hi, int row, int column) {
+        auto& c = Add(id, Kind::Integer, "", row, column);
+        c.minimum = lo, c.maximum = hi;
+    }
+    void Radio(int id, int group, const std::string& text, int row, int column, int span = 1) {
+        Add(id, Kind::Radio, text, row, column, 1, span).group = group;
+    }
+};
+
+winkit::Dialog_Resource Input_Dialog_Resource() {
+    winkit::Dialog_Resource r;
+    r.number = Input_Dialog;
+    r.title = "Input Data";
+    r.controls.push_back(winkit::Make_Control(Title_Group, Kind::Group, "Title", 0, 0, 1, 4));
+    auto title = winkit::Make_Control(Title_Field, Kind::Edit, "", 0, 0);
+    title.box = Title_Group;
+    r.controls.push_back(title);
+    auto tabs = winkit::Make_Control(Tab_Control, Kind::Tabs, "", 1, 0, 1, 4);
+    tabs.items.assign(std::begin(Page_Titles), std::end(Page_Titles));
+    r.controls.push_back(tabs);
+
+    Page_Builder files{r, 1};
+    files.Label("Codefile:", 0, 0);
+    files.Add(Code_Field, Kind::Edit, "", 0, 1, 1, 2);
+    files.Label("Work Directory:", 1, 0);
+    files.Add(Work_Field, Kind::Edit, "", 1, 1);
+    files.Add(Change_Button, Kind::Button, "Change...", 1, 2);
+    files.Label("Output file:", 2, 0);
+    files.Add(Listing_Field, Kind::Edit, "", 2, 1, 1, 2);
+    files.Add(Binary_Field, Kind::Check, "Binary file", 3, 0, 1, 3);
+
+    Page_Builder cell{r, 2};
+    const char* lengths[3] = {"a:", "b:", "c:"};
+    const char* angles[3] = {"alpha:", "beta:", "gamma:"};
+    for (int i = 0; i < 3; ++i) {
+        cell.Label(lengths[i], i, 0);
+        cell.Add(Cell_Fields[i], Kind::Real, "", i, 1);
+        cell.Label(angles[i], i, 2);
+        cell.Add(Cell_Fields[i + 3], Kind::Real, "", i, 3);
+    }
+
+    Page_Builder group{r, 3};
+    group.Radio(Number_Radio, Number_Radio, "Number on International Tables:", 0, 0);
+    group.Spin(Number_Field, 0, 230, 0, 1);
+    group.Radio(HM_Radio, Number_Radio, "Hermann-Mauguin Symbol:", 1, 0);
+    group.Add(HM_List, Kind::Combo, "", 1, 1);
+    group.Radio(Hall_Radio, Number_Radio, "Hall Symbol:", 2, 0);
+    group.Add(Hall_List, Kind::Combo, "", 2, 1);
+
+    Page_Builder fourier{r, 4};
+    fourier.Box(Synthesis_Group, "Fourier Synthesis", 0, 6);
+    auto& kinds = fourier.Add(Kind_List, Kind::Combo, "", 0, 0, 1, 4);
+    kinds.items.assign(std::begin(Kind_Options), std::end(Kind_Options));
+    fourier.Label("F000:", 1, 0);
+    fourier.Add(F000_Field, Kind::Real, "0.0000", 1, 1);
+    fourier.Label("Scale:", 1, 2);
+    fourier.Add(Scale_Field, Kind::Real, "1.0000", 1, 3);
+    fourier.Box(Grid_Group, "Grid Dimensions", 1, 6);
+    fourier.Radio(Grid_Auto_Radio, Grid_Auto_Radio, "Automatic", 0, 0, 2);
+    fourier.Radio(Grid_User_Radio, Grid_Auto_Radio, "User defined", 0, 2, 2);
+    const char* axes[3] = {"Nx:", "Ny:", "Nz:"};
+    for (int i = 0; i < 3; ++i) {
+        fourier.Label(axes[i], 1, 2 * i);
+        fourier.Spin(Grid_Fields[i], 0, 1000, 1, 2 * i + 1);
+    }
+
+    Page_Builder atoms{r, 5};
+    atoms.Radio(No_Atoms_Radio, No_Atoms_Radio, "Not using atoms", 0, 0, 2);
+    atoms.Radio(Atom_File_Radio, No_Atoms_Radio, "Atoms in a file", 1, 0);
+    atoms.Add(Atom_File_Field, Kind::Edit, "", 1, 1, 1, 2);
+    atoms.Add(Atom_Browse, Kind::Button, "Browse", 1, 3);
+    atoms.Radio(Atom_List_Radio, No_Atoms_Radio, "Atoms list", 2, 0);
+    atoms.Label("Number of Atoms:", 2, 1);
+    atoms.Spin(Atom_Count_Field, 0, Max_Input_Atoms, 2, 2);
+    auto& grid = atoms.Add(Atom_Grid, Kind::Grid, "", 3, 0, 1, 4);
+    for (const char* title : {"Label", "x/a", "y/b", "z/c", "Occ", "B"})
+        grid.columns.push_back({title, winkit::Cell_Kind::Text, {}});
+
+    Page_Builder reflections{r, 6};
+    reflections.Label("Reflection file:", 0, 0);
+    reflections.Add(Reflection_Field, Kind::Edit, "", 0, 1, 1, 4);
+    reflections.Add(Reflection_Browse, Kind::Button, "Browse", 0, 5);
+    reflections.Box(Columns_Group, "Column Sort", 1, 6);
+    const char* columns[9] = {"h", "k", "l", "Fo", "Fc", "SFo", "Ph", "A", "B"};
+    for (int i = 0; i < 9; ++i) {
+        reflections.Label(columns[i], i / 3, 2 * (i % 3));
+        reflections.Spin(Column_Fields[i], 0, 10, i / 3, 2 * (i % 3) + 1);
+    }
+    reflections.Box(Limits_Group, "Limits", 2, 6);
+    const int limits[3] = {Smin_Field, Smax_Field, Sigma_Field};
+    const char* limit_labels[3] = {"S min:", "S max:", "Sigma:"};
+    for (int i = 0; i < 3; ++i) {
+        reflections.Label(limit_labels[i], 0, 2 * i);
+        reflections.Add(limits[i], Kind::Real, "0.000", 0, 2 * i + 1);
+    }
+
+    Page_Builder peaks{r, 7};
+    peaks.Add(Peaks_Active_Field, Kind::Check, "Active search procedure", 0, 0, 1, 2);
+    peaks.Label("Numer of peaks to found:", 1, 0);
+    peaks.Spin(Peaks_Number_Field, 0, 100000, 1, 1);
+    peaks.Label("Peaks File:", 2, 0);
+    peaks.Add(Peaks_File_Field, Kind::Edit, "", 2, 1);
+
+    Page_Builder lists{r, 8};
+    lists.Add(List_Atoms_Field, Kind::Check, "List atoms on Unit cell", 0, 0, 1, 3);
+    lists.Add(List_Geometry_Field, Kind::Check, "Geometric Calculations", 1, 0, 1, 3);
+    lists.Label("For interatomic distances  :", 2, 0);
+    lists.Label("d min (A) :", 2, 1);
+    lists.Add(Dmin_Field, Kind::Real, "", 2, 2);
+    lists.Label("d max (A):", 3, 1);
+    lists.Add(Dmax_Field, Kind::Real, "", 3, 2);
+    lists.Label("For interatomic angles  :", 4, 0);
+    lists.Label("d max (A) :", 4, 1);
+    lists.Add(Dangle_Field, Kind::Real, "", 4, 2);
+
+    r.controls.push_back(winkit::Make_Control(1, Kind::Button, "OK", 2, 2));
+    r.controls.push_back(winkit::Make_Control(2, Kind::Button, "Cancel", 2, 3));
+    return r;
+}
+
+// What the resource gives the controls that no page mode sets.
+void Resource_Values() {
+    const int column_initial[9] = {1, 2, 3, 4, 5, 6, 7, 0, 0};
+    for (int i = 0; i < 9; ++i) winkit::Dlg_Put_Integer(Column_Fields[i], column_initial[i]);
+    winkit::Dlg_Put_Check(HM_Radio, true);
+    winkit::Dlg_Put_Check(No_Atoms_Radio, true);
+    winkit::Dlg_Grid_Rows(Atom_Grid, 5);
+    for (int row = 1; row <= 5; ++row)
+        winkit::Dlg_Grid_Row_Title(Atom_Grid, row, "Atom " + std::to_string(row));
+    winkit::Dlg_Set_Read_Only(Peaks_File_Field, true);
 }
 
 }  // namespace
 
 void Run_Input_Dialog(int page) {
     Map_Program_State& p = Program;
-    winkit::Form_Dialog d = Build_Form(page == 0);
-    while (true) {
-        p.Error_Flag = false;
-        if (!winkit::Show_Form_Dialog(d)) {
-            p.Input_Cancelled = true;
-            return;
-        }
-        if (Read_Form(d)) break;
-    }
+    const bool edit = page != 0;
     p.Input_Cancelled = false;
-    if (page != 0) {
-        p.Input_Modified = true;
-        for (int id : {Cmd_Fourier_Program, Cmd_Save, Cmd_Print})
-            winkit::Set_Menu_Enabled(id, true);
-        if (page != Page_Title) winkit::Set_Menu_Enabled(Cmd_Plot, false);
-    }
+    // A modification not yet saved stays marked when this showing is cancelled, so that the exit
+    // still offers to save it.
+    const bool modified_before = p.Input_Modified;
+    if (edit) p.Input_Modified = false;
+    winkit::Dialog_Handlers h;
+    h.opened = [&] {
+        Resource_Values();
+        for (Page_Handler handler : Page_Handlers) handler(edit ? "write" : "init");
+        if (edit) winkit::Dlg_Put_Text(Title_Field, Trim(Input.Input_Title));
+        if (page > 0 && Tab_Of(page) > 0) winkit::Dlg_Put_Tab(Tab_Control, Tab_Of(page));
+    };
+    h.button = [&](int id) {
+        const int tab = Page_Numbers[std::clamp(winkit::Dlg_Get_Tab(Tab_Control), 1, 8) - 1];
+        if (id == Change_Button) {
+            if (tab == 102) Handle_Data_Files_Page("button");
+            return false;
+        }
+        if (id == Atom_Browse || id == Reflection_Browse) {
+            if (tab == 118) Handle_Atoms_Page("button");
+            if (tab == 115) Handle_Reflections_Page("button");
+            return false;
+        }
+        if (id == 2) {
+            p.Input_Cancelled = true;
+            return true;
+        }
+        if (id != 1) return false;
+        const std::string title = winkit::Dlg_Get_Text(Title_Field);
+        Input.Input_Title = title.substr(0, std::min<std::size_t>(80, title.size()));
+        p.Error_Flag = false;
+        for (Page_Handler handler : Page_Handlers) {
+            handler("read");
+            if (p.Error_Flag) {
+                p.Error_Flag = false;
+                return false;
+            }
+        }
+        if (edit) p.Input_Modified = true;
+        return true;
+    };
+    h.changed = [&](int id) {
+        if (id == Tab_Control) return;
+        const int tab = winkit::Dlg_Get_Tab(Tab_Control);
+        if (tab < 1 || tab > 8) return;
+        Changed_Control = id;
+        Page_Handlers[tab - 1]("modify");
+        Changed_Control = 0;
+    };
+    const int button = winkit::Run_Dialog(Input_Dialog_Resource(), std::move(h));
+    if (button != 1) p.Input_Cancelled = true;
+    if (p.Input_Cancelled) p.Input_Modified = modified_before;
+    if (p.Input_Cancelled || !p.Input_Modified) return;
+    if (page != Page_Title) winkit::Set_Menu_Enabled(Cmd_Plot, false);
+    for (int id : {Cmd_Fourier_Program, Cmd_Save, Cmd_Print}) winkit::Set_Menu_Enabled(id, true);
 }
 
 }  // namespace densmap

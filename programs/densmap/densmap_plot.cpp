@@ -14,6 +14,7 @@
 #include "winkit/winkit.h"
 #include "winkit/winkit_graphics.h"
 #include "winkit/winkit_postscript.h"
+#include "winkit/winkit_resource_dialog.h"
 
 namespace densmap {
 
@@ -305,55 +306,101 @@ void Define_Levels() {
     }
     const auto range = s.Level_Range, range_scaled = s.Level_Range_Scaled;
     const float sigma = Map.rho_sigma != 0 ? Map.rho_sigma : 1.0f;
-    winkit::Form_Dialog d;
-    d.title = "Level Density";
-    winkit::Dialog_Field f;
-    f.id = 1088, f.kind = winkit::Field_Kind::Integer, f.text = "N\u00ba Levels";
-    f.number = s.Level_Count, f.minimum = 1, f.maximum = 20;
-    d.fields.push_back(f);
-    f = {};
-    f.id = 1180, f.kind = winkit::Field_Kind::Check, f.text = "Sigma Values";
-    f.checked = s.Levels_Scaled;
-    d.fields.push_back(f);
-    const auto shown = s.Levels_Scaled ? std::array<float, 2>{range_scaled[0] / sigma,
-                                                              range_scaled[1] / sigma}
-                                       : range;
-    f = {};
-    f.id = 1089, f.kind = winkit::Field_Kind::Edit, f.text = "Minimum:";
-    f.value = std::to_string(shown[0]);
-    d.fields.push_back(f);
-    f.id = 1090, f.text = "Maximum:", f.value = std::to_string(shown[1]);
-    d.fields.push_back(f);
-    f = {};
-    f.id = 1243, f.kind = winkit::Field_Kind::Button, f.text = "Colours";
-    f.pressed = [](winkit::Form_Dialog&) { Define_Level_Colours(); };
-    d.fields.push_back(f);
-    // Line styles are drawn by the contour lines of the plain 2-D view only.
-    if (s.View_Kind == 1) {
-        f.id = 1244, f.text = "Style";
-        f.pressed = [](winkit::Form_Dialog&) { Define_Level_Styles(); };
-        d.fields.push_back(f);
-    }
-    float lo = 0, hi = 0;
-    if (winkit::Show_Form_Dialog(d)) {
-        if (!Parse_Real(winkit::Find_Field(d, 1089)->value, lo) ||
-            !Parse_Real(winkit::Find_Field(d, 1090)->value, hi)) {
-            quarnel::Show_Info_Box("Minimum and Maximum must be numbers");
-        } else {
-            s.Level_Count = std::clamp(winkit::Find_Field(d, 1088)->number, 1, 20);
-            if (winkit::Find_Field(d, 1180)->checked) {
-                s.Level_Range_Scaled = {lo * sigma, hi * sigma};
-                s.Levels_Scaled = true;
-            } else {
-                s.Level_Range = {lo, hi};
-                s.Levels_Scaled = false;
-            }
-            s.Levels_Fixed = true;
-            return Redraw_Plot();
+
+    constexpr int Count_Field = 1088, Density_Radio = 1179, Sigma_Radio = 1180, Min_Field = 1089,
+                  Max_Field = 1090, Increment_Field = 1183, Colours_Button = 1243,
+                  Style_Button = 1244;
+    using K = winkit::Dialog_Control_Kind;
+    winkit::Dialog_Resource r;
+    r.number = 114;
+    r.title = "Level Density";
+    r.controls.push_back(winkit::Make_Control(0, K::Label, "N\u00ba Levels", 0, 0));
+    auto number = winkit::Make_Control(Count_Field, K::Integer, "", 0, 1);
+    number.minimum = 1, number.maximum = 20;
+    r.controls.push_back(number);
+    auto density = winkit::Make_Control(Density_Radio, K::Radio, "Density Values", 1, 0);
+    density.group = Density_Radio;
+    r.controls.push_back(density);
+    auto sigmas = winkit::Make_Control(Sigma_Radio, K::Radio, "Sigma Values", 1, 1);
+    sigmas.group = Density_Radio;
+    r.controls.push_back(sigmas);
+    r.controls.push_back(winkit::Make_Control(0, K::Label, "Minimum:", 2, 0));
+    r.controls.push_back(winkit::Make_Control(Min_Field, K::Real, "", 2, 1));
+    r.controls.push_back(winkit::Make_Control(0, K::Label, "Maximum:", 3, 0));
+    r.controls.push_back(winkit::Make_Control(Max_Field, K::Real, "", 3, 1));
+    r.controls.push_back(winkit::Make_Control(0, K::Label, "Increment:", 4, 0));
+    r.controls.push_back(winkit::Make_Control(Increment_Field, K::Real, "", 4, 1));
+    r.controls.push_back(winkit::Make_Control(Colours_Button, K::Button, "Colours", 5, 0));
+    r.controls.push_back(winkit::Make_Control(Style_Button, K::Button, "Style", 5, 1));
+    r.controls.push_back(winkit::Make_Control(1, K::Button, "OK", 6, 0));
+    r.controls.push_back(winkit::Make_Control(2, K::Button, "Cancel", 6, 1));
+
+    // The stored values of one kind of range, whatever was typed over them.
+    auto show = [&](bool in_sigma) {
+        const std::array<float, 2> v =
+            in_sigma ? std::array<float, 2>{s.Level_Range_Scaled[0] / sigma,
+                                            s.Level_Range_Scaled[1] / sigma}
+                     : s.Level_Range;
+        winkit::Dlg_Put_Integer(Count_Field, s.Level_Count);
+        winkit::Dlg_Put_Real(Min_Field, v[0], "(g14.6)");
+        winkit::Dlg_Put_Real(Max_Field, v[1], "(g14.6)");
+        winkit::Dlg_Put_Real(Increment_Field,
+                             std::abs(v[1] - v[0]) / static_cast<float>(std::max(s.Level_Count, 1)),
+                             "(g14.6)");
+    };
+    int radio = 0;  // the kind of range shown: 1 density, 2 sigma
+    winkit::Dialog_Handlers h;
+    h.opened = [&] {
+        winkit::Dlg_Put_Check(s.Levels_Scaled ? Sigma_Radio : Density_Radio, true);
+        radio = s.Levels_Scaled ? 2 : 1;
+        show(s.Levels_Scaled);
+        winkit::Dlg_Set_Read_Only(Increment_Field, true);
+        // Line styles are drawn by the contour lines of the plain 2-D view only.
+        winkit::Dlg_Enable(Style_Button, s.View_Kind == 1);
+    };
+    h.changed = [&](int id) {
+        if ((id != Density_Radio && id != Sigma_Radio) || radio == (id == Sigma_Radio ? 2 : 1))
+            return;
+        radio = id == Sigma_Radio ? 2 : 1;
+        show(radio == 2);
+    };
+    h.button = [&](int id) {
+        if (id == Colours_Button) {
+            Define_Level_Colours();
+            return false;
         }
+        if (id == Style_Button) {
+            Define_Level_Styles();
+            return false;
+        }
+        if (id == 2) return true;
+        if (id != 1) return false;
+        float lo = 0, hi = 0;
+        winkit::Dlg_Get_Real(Min_Field, lo);
+        bool readable = winkit::Dlg_Last_Error() == 0;
+        winkit::Dlg_Get_Real(Max_Field, hi);
+        readable = readable && winkit::Dlg_Last_Error() == 0;
+        if (!readable) {
+            quarnel::Show_Info_Box("Minimum and Maximum must be numbers");
+            return false;
+        }
+        int n = s.Level_Count;
+        winkit::Dlg_Get_Integer(Count_Field, n);
+        s.Level_Count = std::clamp(n, 1, 20);
+        if (winkit::Dlg_Get_Check(Sigma_Radio)) {
+            s.Level_Range_Scaled = {lo * sigma, hi * sigma};
+            s.Levels_Scaled = true;
+        } else {
+            s.Level_Range = {lo, hi};
+            s.Levels_Scaled = false;
+        }
+        s.Levels_Fixed = true;
+        return true;
+    };
+    if (winkit::Run_Dialog(r, std::move(h)) != 1) {
+        s.Level_Count = count, s.Levels_Scaled = scaled, s.Levels_Fixed = fixed;
+        s.Level_Range = range, s.Level_Range_Scaled = range_scaled;
     }
-    s.Level_Count = count, s.Levels_Scaled = scaled, s.Levels_Fixed = fixed;
-    s.Level_Range = range, s.Level_Range_Scaled = range_scaled;
     Redraw_Plot();
 }
 

@@ -1,5 +1,5 @@
 // The fixture of densmap's tests: a scratch directory as the working and home directory, boxes,
-// file dialogs and form dialogs answered by the test, the records reset, and binary maps
+// file dialogs, form dialogs and resource dialogs answered by the test, the records reset, and binary maps
 // written here field by field in the calculator's layout.
 #pragma once
 
@@ -22,6 +22,8 @@
 #include "support/console_files.h"
 #include "symmetry/symmetry_construct.h"
 #include "winkit/winkit.h"
+#include "winkit/winkit_form_window.h"
+#include "winkit/winkit_resource_dialog.h"
 
 namespace densmap_test {
 
@@ -48,6 +50,10 @@ class Densmap_Test : public ::testing::Test {
     std::vector<winkit::File_Dialog> dialogs;
     std::deque<std::function<bool(winkit::Form_Dialog&)>> forms;
     int forms_shown = 0;
+    // Resource dialogs: each script works one dialog through the kit's calls, as the user would;
+    // a dialog without a script is cancelled.
+    std::deque<std::function<void(int)>> scripts;
+    std::vector<int> dialogs_shown;
 
     void SetUp() override {
         previous = fs::current_path();
@@ -81,6 +87,13 @@ class Densmap_Test : public ::testing::Test {
             forms.pop_front();
             return f(d);
         });
+        winkit::Set_Dialog_Responder([this](int number) {
+            dialogs_shown.push_back(number);
+            if (scripts.empty()) return;
+            auto f = scripts.front();
+            scripts.pop_front();
+            f(number);
+        });
         densmap::Calculator_Program = DENSICA_PROGRAM;
         densmap::Input = {};
         densmap::Map = {};
@@ -96,6 +109,8 @@ class Densmap_Test : public ::testing::Test {
         winkit::Set_Message_Box_Responder(nullptr);
         winkit::Set_File_Dialog_Responder(nullptr);
         winkit::Set_Form_Dialog_Responder(nullptr);
+        winkit::Set_Dialog_Responder(nullptr);
+        winkit::Set_Directory_Responder(nullptr);
         rt::Close_All_Units();
         fs::current_path(previous);
     }

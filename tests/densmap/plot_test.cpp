@@ -273,13 +273,16 @@ TEST_F(Densmap_Test, LevelDialogStoresDensityOrSigmaRanges) {
     auto& s = densmap::Plot;
     std::vector<std::string> shown;
     auto answer = [&](bool sigma, const char* lo, const char* hi, bool ok) {
-        forms.push_back([&, sigma, lo, hi, ok](winkit::Form_Dialog& d) {
-            shown = {winkit::Find_Field(d, 1089)->value, winkit::Find_Field(d, 1090)->value};
-            winkit::Find_Field(d, 1180)->checked = sigma;
-            winkit::Find_Field(d, 1089)->value = lo;
-            winkit::Find_Field(d, 1090)->value = hi;
-            winkit::Find_Field(d, 1088)->number = 4;
-            return ok;
+        scripts.push_back([&, sigma, lo, hi, ok](int number) {
+            ASSERT_EQ(number, 114);
+            shown = {winkit::Dlg_Get_Text(1089), winkit::Dlg_Get_Text(1090)};
+            const int radio = sigma ? 1180 : 1179;
+            winkit::Dlg_Put_Check(radio, true);
+            winkit::Dlg_User_Change(radio);
+            winkit::Dlg_Put_Text(1089, lo);
+            winkit::Dlg_Put_Text(1090, hi);
+            winkit::Dlg_Put_Integer(1088, 4);
+            winkit::Dlg_Press_Button(ok ? 1 : 2);
         });
         winkit::Trigger_Menu_Command(densmap::Cmd_Levels);
     };
@@ -306,6 +309,38 @@ TEST_F(Densmap_Test, LevelDialogStoresDensityOrSigmaRanges) {
     answer(false, "x", "1", true);
     EXPECT_TRUE(Box_Said("numbers"));
     EXPECT_FLOAT_EQ(s.Level_Range[0], -1.0f);
+    // Each kind of range shows its stored values, whatever was typed over the other; the
+    // increment is the shown range over the number of levels.
+    std::vector<std::string> density, sigmas;
+    scripts.push_back([&](int) {
+        EXPECT_TRUE(winkit::Dlg_Get_Check(1179));
+        EXPECT_FLOAT_EQ(std::stof(winkit::Dlg_Get_Text(1183)), 2.5f / 4);
+        EXPECT_TRUE(winkit::Dlg_Read_Only(1183));
+        EXPECT_TRUE(winkit::Dlg_Enabled(1244));  // the 2-D contour view has line styles
+        winkit::Dlg_Put_Text(1089, "-9");
+        winkit::Dlg_Put_Integer(1088, 10);
+        winkit::Dlg_Put_Check(1180, true);
+        winkit::Dlg_User_Change(1180);
+        sigmas = {winkit::Dlg_Get_Text(1089), winkit::Dlg_Get_Text(1090),
+                  winkit::Dlg_Get_Text(1183)};
+        int count = 0;
+        winkit::Dlg_Get_Integer(1088, count);
+        EXPECT_EQ(count, 4);
+        EXPECT_TRUE(winkit::Save_Dialog_Picture(std::string(TEST_OUTPUT_DIR) +
+                                                "/densmap_level_density.png"));
+        winkit::Dlg_Put_Check(1179, true);
+        winkit::Dlg_User_Change(1179);
+        density = {winkit::Dlg_Get_Text(1089), winkit::Dlg_Get_Text(1090)};
+        winkit::Dlg_Press_Button(2);
+    });
+    winkit::Trigger_Menu_Command(densmap::Cmd_Levels);
+    ASSERT_EQ(sigmas.size(), 3u);
+    EXPECT_FLOAT_EQ(std::stof(sigmas[0]), 1.0f);
+    EXPECT_FLOAT_EQ(std::stof(sigmas[1]), 4.0f);
+    EXPECT_FLOAT_EQ(std::stof(sigmas[2]), 3.0f / 4);
+    ASSERT_EQ(density.size(), 2u);
+    EXPECT_FLOAT_EQ(std::stof(density[0]), -1.0f);
+    EXPECT_FLOAT_EQ(std::stof(density[1]), 1.5f);
     // A range typed upside down still draws its levels.
     answer(false, "1.5", "-1", true);
     EXPECT_FALSE(Lines_Of_Colour(densmap::Palette_Colour(s.Level_Style[0].colour)).empty());
@@ -963,7 +998,14 @@ TEST_F(Densmap_Test, LevelColoursAndStylesFromTheLevelsDialog) {
     auto& p = densmap::Program;
     std::deque<std::function<void(int)>> dialogs;
     std::vector<int> numbers;
+    int level_button = 0;
     winkit::Set_Dialog_Responder([&](int number) {
+        // The levels dialog opens the colours or styles dialog, then is confirmed.
+        if (number == 114) {
+            winkit::Dlg_Press_Button(level_button);
+            winkit::Dlg_Press_Button(1);
+            return;
+        }
         numbers.push_back(number);
         if (dialogs.empty()) return;
         auto f = dialogs.front();
@@ -976,10 +1018,7 @@ TEST_F(Densmap_Test, LevelColoursAndStylesFromTheLevelsDialog) {
         return 256 * 255;
     });
     auto levels_dialog = [&](int button) {
-        forms.push_back([button](winkit::Form_Dialog& d) {
-            winkit::Press_Dialog_Button(d, button);
-            return true;
-        });
+        level_button = button;
         winkit::Trigger_Menu_Command(densmap::Cmd_Levels);
     };
     auto packed = [](int r, int g, int b) { return r + 256 * g + 65536 * b; };
@@ -1077,15 +1116,17 @@ TEST_F(Densmap_Test, LevelColoursAndStylesFromTheLevelsDialog) {
     EXPECT_NE(ps.find("[4 2] 0 setdash"), std::string::npos);
     EXPECT_NE(ps.find("[1 2] 0 setdash"), std::string::npos);
 
-    // The filled view has no "Style" button.
+    // The filled view greys the "Style" button.
     winkit::Trigger_Menu_Command(densmap::Cmd_Fill_Contour_2D);
     bool has_style = true;
-    forms.push_back([&](winkit::Form_Dialog& d) {
-        has_style = winkit::Find_Field(d, 1244) != nullptr;
-        return false;
+    winkit::Set_Dialog_Responder([&](int) {
+        has_style = winkit::Dlg_Enabled(1244);
+        winkit::Dlg_Press_Button(1244);  // a greyed button does nothing
     });
+    const int styles_before = static_cast<int>(numbers.size());
     winkit::Trigger_Menu_Command(densmap::Cmd_Levels);
     EXPECT_FALSE(has_style);
+    EXPECT_EQ(static_cast<int>(numbers.size()), styles_before);
     winkit::Set_Dialog_Responder(nullptr);
     winkit::Set_Colour_Responder(nullptr);
 }

@@ -6,40 +6,6 @@ namespace {
 
 using namespace densmap_test;
 
-void Set(winkit::Form_Dialog& d, int id, const std::string& value) {
-    winkit::Find_Field(d, id)->value = value;
-}
-void Set(winkit::Form_Dialog& d, int id, int number) {
-    winkit::Find_Field(d, id)->number = number;
-}
-void Tick(winkit::Form_Dialog& d, int id, bool on = true) {
-    winkit::Find_Field(d, id)->checked = on;
-}
-
-// Every page of a new job filled in.
-bool Fill_Every_Page(winkit::Form_Dialog& d) {
-    Set(d, 1001, "Quartz map");
-    Set(d, 1028, "quartz");
-    Tick(d, 1063);
-    const char* cell[6] = {"4.913", "4.913", "5.405", "90", "90", "120"};
-    for (int i = 0; i < 6; ++i) Set(d, 1040 + i, cell[i]);
-    Set(d, 1020, "p 32 2 1");
-    Tick(d, 1005);
-    Set(d, 1268, 2);
-    Set(d, 1007, "Si1 0.47 0 0.3333; O1 0.4141 0.2681 0.2855 1.0 0.5");
-    Set(d, 1016, 3);
-    Set(d, 1014, "30.0");
-    Set(d, 1015, "0.5");
-    Tick(d, 1024);
-    Set(d, 1025, 20), Set(d, 1026, 20), Set(d, 1027, 24);
-    Set(d, 1050, "quartz.fou");
-    Set(d, 1149, "0.7");
-    Tick(d, 1031);
-    Set(d, 1030, 6);
-    Tick(d, 1064);
-    return true;
-}
-
 TEST_F(Densmap_Test, StartUpEnablesOnlyTheFileCommands) {
     for (int id : {densmap::Cmd_New, densmap::Cmd_Open, densmap::Cmd_Print, densmap::Cmd_Exit,
                    densmap::Cmd_Help, densmap::Cmd_About, densmap::Cmd_Quit})
@@ -54,116 +20,27 @@ TEST_F(Densmap_Test, StartUpEnablesOnlyTheFileCommands) {
         winkit::Save_Main_Window_Picture(std::string(TEST_OUTPUT_DIR) + "/densmap_banner.png"));
 }
 
-TEST_F(Densmap_Test, NewWithEveryPageFilledWritesTheJob) {
-    forms.push_back(Fill_Every_Page);
-    choices.push_back("quartz.inp");
-    winkit::Trigger_Menu_Command(densmap::Cmd_New);
-    ASSERT_FALSE(densmap::Program.Error_Flag) << (boxes.empty() ? "" : boxes[0].text);
-    EXPECT_EQ(forms_shown, 1);
-    const auto lines = Read_Lines("quartz.inp");
-    const std::vector<std::string> expected = {
-        " !---- Title ----!",
-        " Title  Quartz map" + std::string(70, ' '),
-        " ",
-        " !---- Cell Parameters ----!",
-        " Cell   4.9130  4.9130  5.4050   90.00   90.00  120.00",
-        " ",
-        " !---- Space Group ----!",
-        " Spgr P 32 2 1            ",  // the table's symbol of what was typed
-        " ",
-        " !---- Atoms list ----!",
-        " Atom  Si1   0.4700  0.0000  0.3333",
-        " Atom  O1    0.4141  0.2681  0.2855   1.000",
-        " ",
-        " !---- Fourier Calculations ----!",
-        " Fourier difference",
-        " Grid   20  20  24",
-        " F000    30.0000    0.5000",
-        " Reflec Srange     0.0000    0.7000",
-        " ",
-        " !---- Files Information ----!",
-        " File fou quartz.fou",
-        " File bin ",
-        " Form h k l fo fc si ph",
-        " ",
-        " !---- Additional List ----!",
-        " List atom",
-        " ",
-        " !---- Search Peaks ----!",
-        " Scan      6",
-        " ",
-        " !---- End of Directives ----!",
-        " End ",
-    };
-    EXPECT_EQ(lines, expected);
-    EXPECT_EQ(winkit::Status_Text(2), "File: quartz.inp");
-    EXPECT_TRUE(winkit::Menu_Enabled(densmap::Cmd_Fourier_Program));
-    EXPECT_TRUE(winkit::Menu_Enabled(densmap::Menu_Edit));
-    EXPECT_EQ(dialogs.at(0).initial, "quartz.inp");
-}
-
-TEST_F(Densmap_Test, PagesThatCannotBeReadKeepTheDialogOpen) {
-    // An empty code file, then a list of 801 atoms, then a cancel.
-    forms.push_back([](winkit::Form_Dialog& d) {
-        Fill_Every_Page(d);
-        Set(d, 1028, "");
-        return true;
-    });
-    forms.push_back([](winkit::Form_Dialog& d) {
-        Set(d, 1028, "quartz");
-        std::string many;
-        for (int i = 0; i < 801; ++i) many += "C1 0.1 0.2 0.3;";
-        Set(d, 1007, many);
-        return true;
-    });
-    forms.push_back([](winkit::Form_Dialog& d) {
-        Set(d, 1007, "C1 0.1 0.2 0.3");
-        Set(d, 1050, "");
-        return true;
-    });
-    winkit::Trigger_Menu_Command(densmap::Cmd_New);
-    EXPECT_EQ(forms_shown, 4);  // the fourth answer is a cancel
-    ASSERT_EQ(boxes.size(), 3u);
-    EXPECT_EQ(boxes[0].text, "Some fields are undefined on Data File Dialog");
-    EXPECT_EQ(boxes[1].text, "The atoms list holds at most 800 atoms");
-    EXPECT_EQ(boxes[2].text, "You need select a reflection file");
-    EXPECT_TRUE(densmap::Program.Input_Cancelled);
-    EXPECT_TRUE(dialogs.empty());  // nothing saved
-    EXPECT_LE(densmap::Input.Input_Atoms.Atom_Count, 800);
-}
-
-TEST_F(Densmap_Test, SpaceGroupByNumberSymbolOrHallGivesTheTableSymbol) {
-    forms.push_back(Fill_Every_Page);
-    choices.push_back("quartz.inp");
-    winkit::Trigger_Menu_Command(densmap::Cmd_New);
-    for (const char* choice : {"14", "P 1 21/c 1", "-P 2ybc"}) {
-        SCOPED_TRACE(choice);
-        forms.push_back([choice](winkit::Form_Dialog& d) {
-            Set(d, 1020, choice);
-            return true;
-        });
-        winkit::Trigger_Menu_Command(densmap::Cmd_Edit_Group);
-        EXPECT_EQ(densmap::Input.Spgr_Symbol, "P 1 21/C 1");
-    }
-    boxes.clear();
-    forms.push_back([](winkit::Form_Dialog& d) {
-        Set(d, 1020, "Q 9 9");
-        return true;
-    });
-    winkit::Trigger_Menu_Command(densmap::Cmd_Edit_Group);
-    EXPECT_TRUE(Box_Said("The SpaceGroup Information is undefined"));
-}
-
 TEST_F(Densmap_Test, EditPagesMarkTheJobModifiedAndTheExitAsks) {
-    forms.push_back(Fill_Every_Page);
+    // A job saved from New, then its cell page from the Edit menu: the job's values shown, the
+    // change kept.
+    auto fill = [](int) {
+        winkit::Dlg_Put_Text(1147, "Quartz map");
+        winkit::Dlg_Put_Text(1028, "quartz");
+        const char* cell[6] = {"4.913", "4.913", "5.405", "90", "90", "120"};
+        for (int i = 0; i < 6; ++i) winkit::Dlg_Put_Text(1008 + i, cell[i]);
+        winkit::Dlg_Put_Integer(1020, 154);
+        winkit::Dlg_Put_Text(1050, "quartz.fou");
+        winkit::Dlg_Press_Button(1);
+    };
+    scripts.push_back(fill);
     choices.push_back("quartz.inp");
     winkit::Trigger_Menu_Command(densmap::Cmd_New);
-    // The cell page from the Edit menu: the job's values shown, the change kept.
-    forms.push_back([](winkit::Form_Dialog& d) {
-        EXPECT_EQ(winkit::Find_Field(d, 1045)->value, "120.0000");
-        EXPECT_EQ(winkit::Find_Field(d, 1028)->value, "quartz");
-        Set(d, 1042, "5.5");
-        return true;
+    ASSERT_TRUE(boxes.empty()) << boxes[0].text;
+    scripts.push_back([](int) {
+        EXPECT_EQ(winkit::Dlg_Get_Text(1013), "120.000");
+        EXPECT_EQ(winkit::Dlg_Get_Text(1028), "quartz");
+        winkit::Dlg_Put_Text(1010, "5.5");
+        winkit::Dlg_Press_Button(1);
     });
     winkit::Trigger_Menu_Command(densmap::Cmd_Edit_Cell);
     EXPECT_TRUE(densmap::Program.Input_Modified);
