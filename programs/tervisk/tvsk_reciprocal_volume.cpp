@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "numerics/math_predicates.h"
@@ -242,15 +243,21 @@ void Build_Reciprocal_Volume() {
         lo[c] = numor.hkl_min[c];
         hi[c] = numor.hkl_max[c];
     }
+    bool finite = true;
     for (int f = 1; f <= nf; ++f) {
         mapper.map(f, frame.data());
         for (std::size_t p = 0; p < pixels; ++p)
             for (std::size_t c = 0; c < 3; ++c) {
                 const float v = frame[3 * p + c];
+                finite = finite && std::isfinite(v);
                 lo[c] = std::min(lo[c], v);
                 hi[c] = std::max(hi[c], v);
             }
     }
+
+    // A numor without a wavelength has no reciprocal space.
+    for (std::size_t c = 0; c < 3; ++c) finite = finite && std::isfinite(lo[c]) && std::isfinite(hi[c]);
+    if (!finite) return;
 
     // The steps of one pixel and one frame at the middle of the scan; a detector of one row
     // or column, or a numor of one frame, has no move along that direction.

@@ -412,6 +412,18 @@ TEST_F(Reciprocal_Test, CountsAreTruncatedAndEveryScanGivesAGrid) {
     ASSERT_TRUE(v.allocated());
     EXPECT_FLOAT_EQ(*std::max_element(v.data(), v.data() + v.size()), 2.0f);
 
+    // A numor without a wavelength gives no grid, and the view keeps the detector frame.
+    hold_numor([](quarnel::Sxtal_Numor_Record& r) {
+        mirrored_numor(r);
+        r.wavelength = 0.0f;
+    });
+    Build_Reciprocal_Volume();
+    EXPECT_FALSE(Reciprocal().Reciprocal_Volume.allocated());
+    EXPECT_EQ(Reciprocal().Grid_Size, (std::array<int, 3>{0, 0, 0}));
+    Choose_Detector_View(2);
+    EXPECT_FALSE(Reciprocal().Volume_Built);
+    EXPECT_EQ(Image_X_Label(), "X-Horizontal PIXEL");
+
     // Scans with no move along a direction: one frame, frames of one setting, a detector of
     // one row, and a scan that moves the detector arm from frame to frame.
     struct Case {
