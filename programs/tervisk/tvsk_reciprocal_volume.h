@@ -4,9 +4,10 @@
 // and the cuts and projections of that grid along H, K or L that the window draws in place of
 // a detector frame.
 //
-// The grid's cell i along an axis gathers the pixels within half a step of min + i step, and
-// its axis value is that centre, so that a cut, its title and the cursor read-out name where
-// the pixels of a cell came from.
+// The grid spans every pixel of the scan; its cell i along an axis gathers the pixels within
+// half a step of min + (i - 1) step, and its axis value is that centre, so that no pixel is
+// lost at the edges and a cut, its title and the cursor read-out name where the pixels of a
+// cell came from.
 
 #include <array>
 #include <string>
