@@ -12,6 +12,7 @@
 #include "tvsk_graphics.h"
 #include "tvsk_main.h"
 #include "tvsk_preferences.h"
+#include "tvsk_reciprocal_volume.h"
 #include "tvsk_shell.h"
 #include "tvsk_store.h"
 #include "winkit/winkit.h"
@@ -131,6 +132,11 @@ void redraw() {
         plot_omega_scan();
         return;
     }
+    if (Reciprocal().Reciprocal_View && Reciprocal().Volume_Built) {
+        Build_Reciprocal_Map_Image();
+        Draw_Detector_Frame(d.Image_Extent[0], d.Image_Extent[1], d.Image_Extent[2], d.Image_Extent[3]);
+        return;
+    }
     Set_Numor_Geometry(d.Detector_Numors(d.Current_Numor));
     Fill_Detector_Image();
     Draw_Detector_Frame(d.Image_Extent[0], d.Image_Extent[1], d.Image_Extent[2], d.Image_Extent[3]);
@@ -148,6 +154,11 @@ void field_changed(int id) {
         Setup_Detector_Image();
         status(1, std::string("Instrument: ") + it.text);
     }
+    if (id == 1648) {
+        Choose_Detector_View(winkit::Dlg_Get_Combo(1648));
+        show_numor_fields();
+        if (d.Current_Numor >= 1) redraw();
+    }
 }
 
 void panel_opened() {
@@ -157,6 +168,8 @@ void panel_opened() {
         return v;
     }());
     winkit::Dlg_Put_Combo(1577, 1);
+    winkit::Dlg_Set_Combo_Items(1648, {"Detector Space", "Reciprocal Space"});
+    winkit::Dlg_Put_Combo(1648, 1);
     winkit::Dlg_Put_Text(1579, Detector2D().Detector_Data_Directory);
 }
 
@@ -188,7 +201,9 @@ winkit::Dialog_Resource panel() {
                   Make_Control(2016, K::Button, "<", 9, 1),
                   Make_Control(2018, K::Button, ">", 9, 2),
                   Make_Control(2020, K::Button, ">>", 9, 3),
-                  Make_Control(1654, K::Button, "Read UB-matrix", 10, 0)};
+                  Make_Control(1654, K::Button, "Read UB-matrix", 10, 0),
+                  Make_Control(0, K::Label, "View", 11, 0),
+                  Make_Control(1648, K::Combo, "", 11, 1, 1, 2)};
     return r;
 }
 
@@ -216,10 +231,9 @@ void Draw_Detector_Frame(float x_first, float x_last, float y_first, float y_las
     Plot_Preferences& pr = Pref();
     picture = std::make_unique<winkit::Graph_Picture>(Picture_Width, Picture_Height, Units_X, Units_Y);
     winkit::Graph_Picture& pic = *picture;
-    const int c0 = std::clamp(static_cast<int>(std::lround(x_first)), 1, std::max(1, d.Image_Data.rows()));
-    const int c1 = std::clamp(static_cast<int>(std::lround(x_last)), c0, std::max(1, d.Image_Data.rows()));
-    const int r0 = std::clamp(static_cast<int>(std::lround(y_first)), 1, std::max(1, d.Image_Data.cols()));
-    const int r1 = std::clamp(static_cast<int>(std::lround(y_last)), r0, std::max(1, d.Image_Data.cols()));
+    // Columns and rows between the limits: pixels, or grid values in the reciprocal view.
+    const Image_Window part = Image_Index_Window(x_first, x_last, y_first, y_last);
+    const int c0 = part.c0, c1 = part.c1, r0 = part.r0, r1 = part.r1;
     const double b = 0.1, top = 0.9;
     const double left = b, right = 1.0 - b;
     pic.Clear(pr.Contour_Colours[0]);
@@ -272,15 +286,15 @@ void Draw_Detector_Frame(float x_first, float x_last, float y_first, float y_las
                 cells[static_cast<std::size_t>(j) * static_cast<std::size_t>(nc) + static_cast<std::size_t>(i)] = colour;
             }
         double ux1 = 0, uy1 = 0, ux2 = 0, uy2 = 0;
-        pic.Data_To_Units(c0 - 0.5 < x_first ? x_first : c0 - 0.5, r0 - 0.5 < y_first ? y_first : r0 - 0.5, ux1, uy1);
-        pic.Data_To_Units(c1 + 0.5 > x_last ? x_last : c1 + 0.5, r1 + 0.5 > y_last ? y_last : r1 + 0.5, ux2, uy2);
+        pic.Data_To_Units(part.edges[0], part.edges[1], ux1, uy1);
+        pic.Data_To_Units(part.edges[2], part.edges[3], ux2, uy2);
         pic.Put_Cells(ux1, uy1, ux2, uy2, nc, nr, cells.data());
     }
     const int black = RGB(0, 0, 0);
     pic.Text(std::string(quarnel::Trimmed(d.Detector_Plot_Title)), 0.5 * Units_X, 0.94 * Units_Y,
              look(black, 0.03));
-    pic.Text("X-Horizontal PIXEL", 0.5 * Units_X, 0.03 * Units_Y, look(black, 0.025));
-    pic.Text("Y-Vertical PIXEL", 0.03 * Units_X, 0.5 * Units_Y, look(black, 0.025, 'C', 90.0));
+    pic.Text(Image_X_Label(), 0.5 * Units_X, 0.03 * Units_Y, look(black, 0.025));
+    pic.Text(Image_Y_Label(), 0.03 * Units_X, 0.5 * Units_Y, look(black, 0.025, 'C', 90.0));
     pic.X_Scale(look(black, 0.02));
     pic.Y_Scale(look(black, 0.02));
     pic.Outline_Rectangle(left * Units_X, b * Units_Y, right * Units_X, top * Units_Y, black, 2);
@@ -379,6 +393,7 @@ void Detector2D_Main() {
     Detector2D_State& d = Detector2D();
     d.Current_Numor = 0;
     d.Image_Shown = false;
+    Reciprocal().Reciprocal_View = false;  // the panel opens at "Detector Space"
     view_mode = 0;
     std::vector<winkit::Menu_Item> tools;
     for (const auto& [id, text] : std::vector<std::pair<int, const char*>>{
@@ -412,6 +427,13 @@ void Detector2D_Main() {
         // The pixel under the cursor, from the plot area's fractions.
         const double fx = (x - 0.1) / 0.8, fy = (y - 0.1) / 0.8;
         if (fx < 0 || fx > 1 || fy < 0 || fy > 1) return;
+        if (Reciprocal().Reciprocal_View && Reciprocal().Volume_Built) {
+            const auto& e = s.Image_Extent;
+            const auto parts = Reciprocal_Readout(static_cast<float>(e[0] + fx * (e[1] - e[0])),
+                                                  static_cast<float>(e[2] + fy * (e[3] - e[2])));
+            for (int k = 0; k < 4; ++k) status(k + 1, parts[static_cast<std::size_t>(k)]);
+            return;
+        }
         const int i = std::clamp(static_cast<int>(std::lround(s.Image_Extent[0] + fx * (s.Image_Extent[1] - s.Image_Extent[0]))), 1, s.Image_Data.rows());
         const int j = std::clamp(static_cast<int>(std::lround(s.Image_Extent[2] + fy * (s.Image_Extent[3] - s.Image_Extent[2]))), 1, s.Image_Data.cols());
         status(2, "Pixel: " + std::to_string(i) + " " + std::to_string(j));
