@@ -25,6 +25,7 @@ struct Phase_Spec {
         "Fe1    FE      0.00000  0.00000  0.00000  0.0000   1.00000   0   0   0    0\n"
         "                  0.00     0.00     0.00     0.00     0.00\n";
     int nat = 1;
+    int jbt = 0;  // the phase kind
     float scale = 1.0f;
     float scale_code = 0.0f;
     float rmub = 0.0f, rmuc = 0.0f;
@@ -75,8 +76,9 @@ inline std::string Zid_Text(const Job_Spec& j) {
         z += "!-------------------------------------------------------------------------------\n";
         z += p.name + "\n";
         z += "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n";
-        z += i(p.nat, "%4d") + "   0   0 0.0 0.0 1.0   0   4   0   0   0         0.000" +
-             i(static_cast<int>(p.kvectors.size()), "%4d") + "   0   1\n";
+        z += i(p.nat, "%4d") + "   0   0 0.0 0.0 1.0" + i(p.jbt, "%4d") +
+             "   4   0   0   0         0.000" + i(static_cast<int>(p.kvectors.size()), "%4d") +
+             "   0   1\n";
         z +=
             "!Jvi Jdi Hel Sol Mom Ter  Brind   RMua   RMub   RMuc   Jtyp  Nsp_Ref Ph_Shift N_Dom\n";
         z += "   0   0   0   0   0   0 1.0000 1.0000" + f(p.rmub, "%7.4f") + f(p.rmuc, "%7.4f") +
