@@ -26,6 +26,9 @@ struct Phase_Spec {
         "                  0.00     0.00     0.00     0.00     0.00\n";
     int nat = 1;
     int jbt = 0;  // the phase kind
+    int isy = 0;
+    // Lines after the space-group line: the symmetry block of a phase whose Isy is not 0.
+    std::string symmetry;
     float scale = 1.0f;
     float scale_code = 0.0f;
     float rmub = 0.0f, rmuc = 0.0f;
@@ -76,14 +79,15 @@ inline std::string Zid_Text(const Job_Spec& j) {
         z += "!-------------------------------------------------------------------------------\n";
         z += p.name + "\n";
         z += "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n";
-        z += i(p.nat, "%4d") + "   0   0 0.0 0.0 1.0" + i(p.jbt, "%4d") +
-             "   4   0   0   0         0.000" + i(static_cast<int>(p.kvectors.size()), "%4d") +
+        z += i(p.nat, "%4d") + "   0   0 0.0 0.0 1.0" + i(p.jbt, "%4d") + "   4" + i(p.isy, "%4d") +
+             "   0   0         0.000" + i(static_cast<int>(p.kvectors.size()), "%4d") +
              "   0   1\n";
         z +=
             "!Jvi Jdi Hel Sol Mom Ter  Brind   RMua   RMub   RMuc   Jtyp  Nsp_Ref Ph_Shift N_Dom\n";
         z += "   0   0   0   0   0   0 1.0000 1.0000" + f(p.rmub, "%7.4f") + f(p.rmuc, "%7.4f") +
              "      0       0       0" + i(p.domains, "%6d") + "\n";
         z += p.group + "                <--Space group symbol\n";
+        z += p.symmetry;
         z += "!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes\n";
         z += p.atoms;
         z += "! Scale1  Scale2  Scale3  Scale4  Scale5  Scale6  NumScaleFact\n";
