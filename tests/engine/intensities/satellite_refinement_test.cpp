@@ -26,10 +26,11 @@ struct Moments {
 const Moments True_Moment{1.5f, 2.0f, -1.0f};
 
 // Two Mn3+ moments in P 1; the second, fixed, takes the overall sign of the first away.
-Job_Spec Satellite_Job(Moments m, bool refine) {
+Job_Spec Satellite_Job(Moments m, bool refine, Moments second = {2.0f, 0.0f, 1.0f},
+                       int cycles = 20) {
     Job_Spec j;
     j.npar = refine ? 3 : 0;
-    j.ncy = 20;
+    j.ncy = cycles;
     Phase_Spec& p = j.phases[0];
     p.name = "Magnetic satellites";
     p.jbt = 1;
@@ -47,11 +48,12 @@ Job_Spec Satellite_Job(Moments m, bool refine) {
         "     0.00  0.00  0.00  0.00  0.00 %s\n"
         "     0.000   0.000   0.000   0.000   0.000   0.000 0.00000\n"
         "      0.00    0.00    0.00    0.00    0.00    0.00    0.00\n"
-        "Mn2  MMN3   1   1  0.60000  0.70000  0.80000  0.30000  1.00000   2.000   0.000   1.000\n"
+        "Mn2  MMN3   1   1  0.60000  0.70000  0.80000  0.30000  1.00000 %7.3f %7.3f %7.3f\n"
         "     0.00  0.00  0.00  0.00  0.00  0.00  0.00  0.00\n"
         "     0.000   0.000   0.000   0.000   0.000   0.000 0.00000\n"
         "      0.00    0.00    0.00    0.00    0.00    0.00    0.00\n",
-        m.x, m.y, m.z, refine ? "11.00  21.00  31.00" : " 0.00   0.00   0.00");
+        m.x, m.y, m.z, refine ? "11.00  21.00  31.00" : " 0.00   0.00   0.00", second.x, second.y,
+        second.z);
     p.atoms = atoms;
     p.kvectors = {"  0.50000  0.00000  0.00000"};
     return j;
@@ -155,6 +157,31 @@ TEST_F(Satellite_Refinement, WithSeededNoiseWithinThreeSigmaAndChiSquareNearOne)
     }
     EXPECT_GT(Int_Data(1, 1).Sxtal_Chi2, 0.5f);
     EXPECT_LT(Int_Data(1, 1).Sxtal_Chi2, 1.6f);
+}
+
+// Moments started at half their true values, the scale fixed: the first calculation finds the
+// observed sum four times the calculated one, and the refined components start from twice their
+// values, the true ones. One cycle then keeps them; without that start one Gauss-Newton step
+// from m/2 on F^2 ~ m^2 would end at 1.25 m.
+TEST_F(Satellite_Refinement, MomentsStartedAtHalfAreBroughtToTheDataBeforeTheCycles) {
+    const Moments none{0.0f, 0.0f, 0.0f};
+    const std::vector<std::string> blank = Satellite_Lines();
+    ASSERT_EQ(Run(Satellite_Job(True_Moment, false, none), {Int_Text(Format, Head, blank)}), "");
+    const std::string observed = Int_Text(Format, Head, Satellite_Lines(Calculated(blank.size())));
+    const Moments half{0.5f * True_Moment.x, 0.5f * True_Moment.y, 0.5f * True_Moment.z};
+    ASSERT_EQ(Run(Satellite_Job(half, true, none, 1), {observed}), "");
+    const Moments m = Refined();
+    EXPECT_NEAR(m.x, True_Moment.x, 2.0e-4f);
+    EXPECT_NEAR(m.y, True_Moment.y, 2.0e-4f);
+    EXPECT_NEAR(m.z, True_Moment.z, 2.0e-4f);
+    // The file rounds the F^2 to four decimals: the ratio is 4 to that precision.
+    const std::string listing = Listing();
+    const std::string head = " => Phase  1: observed/calculated sums =";
+    const std::size_t at = listing.find(head);
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_NEAR(std::stod(listing.substr(at + head.size(), 10)), 4.0, 1.0e-3);
+    EXPECT_EQ(listing.substr(at + head.size() + 10, 71),
+              ", starting values of the refined moment components adjusted to the data");
 }
 
 }  // namespace
