@@ -7,7 +7,9 @@
 
 #include <cmath>
 #include <complex>
+#include <filesystem>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -161,6 +163,64 @@ TEST_F(Flipping_Refinement, WithSeededNoiseWithinThreeSigmaAndChiSquareNearOne) 
     EXPECT_LT(std::abs(W(2) - 0.3f), 3.0f * s2);
     EXPECT_GT(Int_Data(1, 1).Sxtal_Chi2, 0.4f);
     EXPECT_LT(Int_Data(1, 1).Sxtal_Chi2, 1.8f);
+}
+
+// A simulation job (Cry 4) of the same phase with a UB matrix and a beam polarised to 0.92: the
+// ratios it writes to <code>.int are those worked out by hand for the q the matrix gives, and
+// the file, read back by a refinement from a displaced moment, gives the true moment again.
+TEST_F(Flipping_Refinement, SimulatedRatiosReadBackAndRefine) {
+    Job_Spec sim = Flip_Job(True_Moment, false);
+    sim.cry = 4;
+    sim.thmax = 60.0f;
+    // A UB matrix that turns the scattering vectors off the polarisation axis z.
+    sim.after_phases =
+        "! Parameters for Single X-tal calculations\n"
+        "! Lambda   itypd    ipow    Polarp    Polarm  UB_mat\n"
+        "  0.8400       2       0   0.92000   0.92000    1\n"
+        "   0.18000   0.05000   0.03000\n"
+        "  -0.04000   0.15000   0.02000\n"
+        "   0.02000  -0.03000   0.12000\n";
+    ASSERT_EQ(Run(sim, {}), "");
+    const std::string written = console_test::Read_File("job.int");
+    std::istringstream in(written);
+    std::string line;
+    int n = 0;
+    for (int skip = 0; skip < 7 && std::getline(in, line); ++skip) {
+    }
+    const double UB[3][3] = {{0.18, 0.05, 0.03}, {-0.04, 0.15, 0.02}, {0.02, -0.03, 0.12}};
+    while (std::getline(in, line)) {
+        std::istringstream w(line);
+        int h, k, l, code;
+        double R, sigma;
+        if (!(w >> h >> k >> l >> R >> sigma >> code)) continue;
+        double x[3];
+        for (int a = 0; a < 3; ++a) x[a] = UB[a][0] * h + UB[a][1] * k + UB[a][2] * l;
+        const double q = 1.0 - x[2] * x[2] / (x[0] * x[0] + x[1] * x[1] + x[2] * x[2]);
+        EXPECT_NEAR(R, Hand_Ratio(h, k, l, q, True_Moment, 0.92), 1.0e-4) << h << k << l;
+        ++n;
+    }
+    EXPECT_GT(n, 50);
+
+    console_test::Write_File("job1.hkl", written);
+    ASSERT_EQ(Run(Flip_Job({1.0, 0.5}, true), {written}), "");
+    EXPECT_NEAR(W(1), 1.2f, 1.2e-3f);
+    EXPECT_NEAR(W(2), 0.3f, 3.0e-3f);
+}
+
+// A simulation whose limits leave no range of sin(theta)/lambda (2theta max of 0) stops with a
+// message instead of listing an infinite dmin and writing an empty file.
+TEST_F(Flipping_Refinement, ASimulationWithoutARangeOfReflectionsStops) {
+    Job_Spec sim = Flip_Job(True_Moment, false);
+    sim.cry = 4;
+    sim.after_phases =
+        "! Parameters for Single X-tal calculations\n"
+        "! Lambda   itypd    ipow    Polarp    Polarm  UB_mat\n"
+        "  0.8400       2       0   0.92000   0.92000    0\n";
+    EXPECT_EQ(Run(sim, {}), " Zero reflections!!");
+    EXPECT_NE(console.text().find(" => No reflection of phase  1 can be generated for pattern#  1"),
+              std::string::npos);
+    EXPECT_EQ(console.text().find("Infinity"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists("job.int"));
 }
 
 }  // namespace
