@@ -184,4 +184,35 @@ TEST_F(Satellite_Refinement, MomentsStartedAtHalfAreBroughtToTheDataBeforeTheCyc
               ", starting values of the refined moment components adjusted to the data");
 }
 
+// A simulation job (Cry 4) of the magnetic phase: the generation gives the satellites of the
+// vector, the simulation their F^2, which the job writes to <code>.int with the vector's block;
+// the file read back by a refinement from a displaced moment gives the true moments again.
+TEST_F(Satellite_Refinement, SimulatedSatellitesReadBackAndRefine) {
+    Job_Spec sim = Satellite_Job(True_Moment, false);
+    sim.cry = 4;
+    sim.thmax = 50.0f;
+    sim.after_phases =
+        "! Parameters for Single X-tal calculations\n"
+        "! Lambda   itypd    ipow    Polarp    Polarm  UB_mat\n"
+        "  0.8400       0       0   0.00000   0.00000    0\n";
+    ASSERT_EQ(Run(sim, {}), "");
+    const Integrated_Phase_Data& d = Int_Data(1, 1);
+    ASSERT_GT(d.Nref_Int, 20);
+    int satellites = 0;
+    for (int k = 0; k < d.Nref_Int; ++k)
+        if (Reflection_Arrays.IHKL(Dimensions.MaxREFLX - k, 1) == 1) ++satellites;
+    ASSERT_GT(satellites, 20);
+    const std::string written = console_test::Read_File("job.int");
+    ASSERT_NE(written.find("    1   0.50000   0.00000   0.00000"), std::string::npos) << written;
+
+    ASSERT_EQ(Run(Satellite_Job({1.2f, 2.3f, -0.7f}, true), {written}), "");
+    EXPECT_EQ(Int_Data(1, 1).Nref_Int, d.Nref_Int);
+    const Moments m = Refined();
+    EXPECT_LT(Int_Data(1, 1).RF2, 0.1f);
+    // The file's F^2 have four decimals.
+    EXPECT_NEAR(m.x, True_Moment.x, 2.0e-3f);
+    EXPECT_NEAR(m.y, True_Moment.y, 2.0e-3f);
+    EXPECT_NEAR(m.z, True_Moment.z, 2.0e-3f);
+}
+
 }  // namespace
