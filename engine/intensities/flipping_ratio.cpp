@@ -468,6 +468,9 @@ void Carry_Over_Integrated_Scales() {
     for (int f = 1; f <= pf.Nph; offset += pf.Nat(f), ++f) {
         const float c = Ratio_Obs_Calc[f];
         if (pb.Irf(f, p) != 4 || !(100.0f * std::abs(c - 1.0f) > 50.0f)) continue;
+        // A ratio of 0 says only that nothing was observed or calculated: multiplied by it the
+        // scales and moments would be lost, and the refinement would start from nothing.
+        if (!(c > 0.0f)) continue;
         const int jbt = pf.Jbt(f);
         std::string changed;
         if (pp.Phase_Param_Numbers(f, 1, p) != 0 || rc.Num_Refined_Params == 0) {

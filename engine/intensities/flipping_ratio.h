@@ -42,7 +42,8 @@ inline std::array<float, 17> Ratio_Obs_Calc{};  // by phase, entry 0 unused
 // values of every phase whose observed sum is more than half away from the calculated one
 // (|Ratio_Obs_Calc - 1| > 0.5) brought to the data: its refined scales times the ratio, or, with
 // the scale fixed, the refined moment components of its atoms (kinds 1 and 10) times the
-// ratio's square root. A line of the listing names each change. Nothing is done for a job
+// ratio's square root (a ratio of 0, nothing observed or calculated, changes nothing). A line
+// of the listing names each change. Nothing is done for a job
 // without phases of integrated intensities, nor for a simulation (Cry 4).
 void Carry_Over_Integrated_Scales();
 
