@@ -7,6 +7,7 @@
 #include "engine/control/zid_reader.h"
 #include "engine/cycle/final_output.h"
 #include "engine/cycle/run_cycles.h"
+#include "engine/intensities/flipping_ratio.h"
 #include "engine/intensities/sxtal_extinction.h"
 #include "engine/io/run_io.h"
 #include "engine/optimisation/global_search.h"
@@ -151,6 +152,7 @@ void Run_Job(int mode, std::optional<int> reader_flag) {
     stop_on_engine_error();
     if (quarnel::FindFMT_Error_Code > 0)
         stop_with_reader_messages(" Error during treating the content of the ZID file:");
+    Carry_Over_Integrated_Scales();
     Set_Background_Refined_Flags();
 
     int abnormal_end = 0;

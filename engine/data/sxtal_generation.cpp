@@ -42,6 +42,14 @@ void Generate_Sxtal_Reflections(int pattern, int phase, const float* ub) {
     d.iPow = pf.ipow(1);
     d.UB_mat = ub ? 1 : 0;
     pb.iPow(f, p) = d.iPow;
+    // No file is read in a simulation: the beam of its flipping ratios is the control file's,
+    // never what an earlier job's file left, and the nuclear parts come from the atoms.
+    if (d.Itypdata == 2) {
+        const auto polarisation = [](float v) { return std::abs(v) < 1.0e-5f ? 1.0f : v; };
+        Flip_Polarisation_Plus = polarisation(Run_Controls.Polarp);
+        Flip_Polarisation_Minus = polarisation(Run_Controls.Polarm);
+        Flip_Nuclear_Given = false;
+    }
     const float lambda = d.Lambda > 0.0f ? d.Lambda : 1.0f;
 
     float smin = std::sin(0.5f * pb.Thmin(p) * Deg) / lambda;
@@ -50,11 +58,21 @@ void Generate_Sxtal_Reflections(int pattern, int phase, const float* ub) {
     float dmax = 0.5f / smin, dmin = 0.5f / smax;
     const float dlim = pb.Dlim(f, p);
     if (dlim > 0.001f) {
-        Write_Message(rt::Format_Text("(a,f14.6,a)",
-                                      " => Generation of reflections limited by user to d > dmin: ",
-                                      dlim, " Angstroms"));
+        Write_Message(rt::Format_Text(
+            "(a,f14.6,a)", " => Generation of reflections limited by user to d > dmin: ", dlim,
+            " Angstroms"));
         smax = std::min(smax, 0.5f / dlim);
         dmin = 0.5f / smax;
+    }
+    // Limits that leave no range (2theta max of 0, a Dlim above every d) would print an
+    // infinite dmin and simulate an empty file.
+    if (!(smax > smin)) {
+        Write_Message(rt::Format_Text("(a,i3,a,i3,a)", " => No reflection of phase", f,
+                                      " can be generated for pattern#", p,
+                                      ": the upper limit of sin(theta)/lambda (Thmax, Dlim) is "
+                                      "not above the lower one"));
+        Show_Stop_Warning(" Zero reflections!! ", 1);
+        return;
     }
     const quarnel::SpaceGroup_Record& group = pf.Phase_SpaceGroup(f);
     Write_Message(" ");
@@ -63,17 +81,18 @@ void Generate_Sxtal_Reflections(int pattern, int phase, const float* ub) {
     quarnel::Array<quarnel::Reflection_Short_Record, 1> primary(std::max(max, 1));
     int np = 0;
     quarnel::Gen_Unique_Hkl(pf.Phase_Cell(f), group, true, smin, smax, np, primary);
-    Write_Message(rt::Format_Text("(a,f8.4,a,f8.4,a)", " => Reflections generated between S(1/d)min:",
-                                  1.0f / dmax, " A-1 and S(1/d)max:", 1.0f / dmin, " A-1"));
+    Write_Message(rt::Format_Text("(a,f8.4,a,f8.4,a)",
+                                  " => Reflections generated between S(1/d)min:", 1.0f / dmax,
+                                  " A-1 and S(1/d)max:", 1.0f / dmin, " A-1"));
     Write_Message(rt::Format_Text("(a,f8.4,a,f8.4,a)",
                                   " =>                                    dmax:", dmax,
                                   " A   and      dmin:", dmin, " A"));
-    Write_Message(rt::Format_Text("(a,i6)", " => The number of primary reflections generated is: ",
-                                  np));
-    Write_Message(rt::Format_Text("(a,f10.4)", " => The maximum sinTheta/Lambda (gen.ref.) is: ",
-                                  smax));
-    Write_Message(rt::Format_Text("(a,f10.4)", " => The wavelength used for getting limits is: ",
-                                  lambda));
+    Write_Message(
+        rt::Format_Text("(a,i6)", " => The number of primary reflections generated is: ", np));
+    Write_Message(
+        rt::Format_Text("(a,f10.4)", " => The maximum sinTheta/Lambda (gen.ref.) is: ", smax));
+    Write_Message(
+        rt::Format_Text("(a,f10.4)", " => The wavelength used for getting limits is: ", lambda));
 
     const int nvk = std::clamp(pf.Nvk(f), 0, N_EQ);
     const bool vectors = nvk > 0;
@@ -84,7 +103,7 @@ void Generate_Sxtal_Reflections(int pattern, int phase, const float* ub) {
     int before = 0;
     for (int q = 1; q < f; ++q) before += Int_Data(q, p).Nref_Int;
     const std::size_t room = static_cast<std::size_t>(std::max(max - before, 0));
-    auto accept = [&](const float (&H)[3], int h, int k, int l, int iv, int mult, float s) {
+    auto accept = [&](const float(&H)[3], int h, int k, int l, int iv, int mult, float s) {
         if (iv == 0 && irf == -1) return;
         list.push_back({{H[0], H[1], H[2]}, h, k, l, iv, mult, s});
     };
@@ -120,7 +139,8 @@ void Generate_Sxtal_Reflections(int pattern, int phase, const float* ub) {
                         }
                         if (equivalent) continue;
                     }
-                    const float s = v == 0 ? r.Sinthl : quarnel::Calc_Sinthl_Real(HV, pf.Phase_Cell(f));
+                    const float s =
+                        v == 0 ? r.Sinthl : quarnel::Calc_Sinthl_Real(HV, pf.Phase_Cell(f));
                     if (s > smax || s < smin) continue;
                     if (list.size() > limit || list.size() >= room) {
                         full = true;

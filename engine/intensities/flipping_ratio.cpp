@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <complex>
+#include <string>
 #include <vector>
 
 #include "crystal/reflection_records.h"
@@ -17,6 +18,7 @@
 #include "engine/structure/structure_common.h"
 #include "messages/messages.h"
 #include "numerics/fixed_text.h"
+#include "numerics/runtime_format.h"
 
 namespace engine {
 
@@ -392,7 +394,9 @@ void Simulate_Flipping_Ratios(int pat) {
             if (code == 0) {
                 ra.FF(j, pat) = 0.0f;
                 ra.CORR(j, pat) = 1.0f;
-                if (half) mult = pp.Phase_Param_Values(q, Scale_Slot(std::abs(Point_Arrays.IWW(j, pat))), pat);
+                if (half)
+                    mult = pp.Phase_Param_Values(q, Scale_Slot(std::abs(Point_Arrays.IWW(j, pat))),
+                                                 pat);
             } else {
                 float F = 0.0f;
                 Calc_Integrated_Reflection(pat, j, q, pf.Nsym(q), pf.Nat(q), offset, pf.Cen(q),
@@ -414,9 +418,8 @@ void Simulate_Flipping_Ratios(int pat) {
                     const quarnel::Vec3 H2{{2 * H(1), 2 * H(2), 2 * H(3)}};
                     const float s2h = s2_of(H2);
                     float F2 = 0.0f;
-                    Calc_Integrated_Reflection(pat, j, q, pf.Nsym(q), pf.Nat(q), offset,
-                                               pf.Cen(q), quarnel::IVec3{{2 * h, 2 * k, 2 * l}},
-                                               H2, s2h, F2);
+                    Calc_Integrated_Reflection(pat, j, q, pf.Nsym(q), pf.Nat(q), offset, pf.Cen(q),
+                                               quarnel::IVec3{{2 * h, 2 * k, 2 * l}}, H2, s2h, F2);
                     ra.FF(jp, pat) = F2;
                     Calc_Sxtal_Extinction(pat, jp, q, H2, s2h, 0.5f * lambda);
                 }
@@ -434,6 +437,66 @@ void Simulate_Flipping_Ratios(int pat) {
         Ratio_Obs_Calc[q] = calc > 0 ? static_cast<float>(obs / calc) : 0.0f;
     }
     if (Extinction_Warning) Write_Message(Extinction_Warning_Text);
+}
+
+void Carry_Over_Integrated_Scales() {
+    const auto& pf = Phase_Flags;
+    auto& pb = Pattern_Block;
+    auto& rc = Run_Controls;
+    const int npatt = Dimensions.Number_of_Patterns;
+    if (npatt >= 2 || rc.Twin_Domains_Present || rc.Cry == 4) return;
+    for (int p = 1; p <= npatt; ++p)
+        if (std::abs(pb.Job(p)) >= 2) return;
+    constexpr int p = 1;
+    if (pb.Uni(p) == 10) return;
+    bool integrated = false;
+    for (int f = 1; f <= pf.Nph; ++f)
+        integrated = integrated || (std::abs(pf.Jbt(f)) != 2 && pb.Irf(f, p) == 4);
+    if (!integrated) return;
+    // The first calculation writes no domain list: that list belongs to the first cycle.
+    const int cycle = rc.Current_Cycle;
+    rc.Current_Cycle = 0;
+    Simulate_Flipping_Ratios(p);
+    rc.Current_Cycle = cycle;
+
+    auto& pp = Phase_Pattern_Params;
+    auto& aa = Atom_Arrays;
+    // The 24 scale factors of an integrated phase.
+    constexpr int Scales[24] = {1,  2,  3,  4,  5,  12, 20, 21, 22, 23, 24, 25,
+                                26, 27, 28, 29, 30, 31, 32, 33, 34, 36, 37, 38};
+    int offset = 0;
+    for (int f = 1; f <= pf.Nph; offset += pf.Nat(f), ++f) {
+        const float c = Ratio_Obs_Calc[f];
+        if (pb.Irf(f, p) != 4 || !(100.0f * std::abs(c - 1.0f) > 50.0f)) continue;
+        // A ratio of 0 says only that nothing was observed or calculated: multiplied by it the
+        // scales and moments would be lost, and the refinement would start from nothing.
+        if (!(c > 0.0f)) continue;
+        const int jbt = pf.Jbt(f);
+        std::string changed;
+        if (pp.Phase_Param_Numbers(f, 1, p) != 0 || rc.Num_Refined_Params == 0) {
+            if (std::abs(jbt) == 1) continue;
+            for (int slot : Scales) {
+                if (pp.Phase_Param_Numbers(f, slot, p) == 0) continue;
+                pp.Phase_Param_Values(f, slot, p) *= c;
+                changed = "refined scale factors";
+            }
+        } else if (std::abs(jbt) == 1 || std::abs(jbt) == 10) {
+            const float root = std::sqrt(c);
+            for (int iat = offset + 1; iat <= offset + pf.Nat(f); ++iat) {
+                if (aa.N_t(iat) != 1 && aa.N_t(iat) != 3) continue;
+                for (int slot = moment_slot::Rx; slot <= moment_slot::Iz; ++slot) {
+                    if (jbt < 0 && slot != moment_slot::Rx && slot != moment_slot::Ix) continue;
+                    if (aa.xl_Number(iat, slot) == 0) continue;
+                    aa.xl(iat, slot) *= root;
+                    changed = "refined moment components";
+                }
+            }
+        }
+        if (changed.empty()) continue;
+        quarnel::runtime::Write_Formatted(
+            7, "(a,i3,a,f10.5,a,a)", " => Phase", f, ": observed/calculated sums =", c,
+            ", starting values of the ", changed + " adjusted to the data");
+    }
 }
 
 }  // namespace engine

@@ -37,4 +37,14 @@ void Calc_Flip_Extinction(int ipat, int iref, int iph, const quarnel::Vec3& hkl,
 void Simulate_Flipping_Ratios(int pat);
 inline std::array<float, 17> Ratio_Obs_Calc{};  // by phase, entry 0 unused
 
+// Before the cycles of a refinement with one pattern, no twin domains and no data-type-10 sets:
+// a first calculation of the integrated phases (Simulate_Flipping_Ratios), and the starting
+// values of every phase whose observed sum is more than half away from the calculated one
+// (|Ratio_Obs_Calc - 1| > 0.5) brought to the data: its refined scales times the ratio, or, with
+// the scale fixed, the refined moment components of its atoms (kinds 1 and 10) times the
+// ratio's square root (a ratio of 0, nothing observed or calculated, changes nothing). A line
+// of the listing names each change. Nothing is done for a job
+// without phases of integrated intensities, nor for a simulation (Cry 4).
+void Carry_Over_Integrated_Scales();
+
 }  // namespace engine

@@ -39,8 +39,12 @@ void Simulate_Sxtal_Intensities(int pat) {
             float I = 0.0f;
             switch (pf.Jbt(q)) {
                 case 0:
-                    SA_Structure_Factor(pat, high, j, q, pf.Nsym(q), pf.Nat(q), offset, pf.Cen(q), H,
-                                        s2, I);
+                    SA_Structure_Factor(pat, high, j, q, pf.Nsym(q), pf.Nat(q), offset, pf.Cen(q),
+                                        H, s2, I);
+                    break;
+                case 4:
+                    Calc_SF_With_Groups(pat, j, q, pf.Nsym(q), pf.Nat(q), offset, pf.Cen(q),
+                                        quarnel::Vec3{{H[0], H[1], H[2]}}, s2, I);
                     break;
                 case 1:
                 case -1:
@@ -48,10 +52,6 @@ void Simulate_Sxtal_Intensities(int pat) {
                 case -5:
                 case 6:
                 case -6:
-                case 4:
-                    Calc_SF_With_Groups(pat, j, q, pf.Nsym(q), pf.Nat(q), offset, pf.Cen(q),
-                                        quarnel::Vec3{{H[0], H[1], H[2]}}, s2, I);
-                    break;
                 case 10:
                 case -10: {
                     int h = 0, k = 0, l = 0;
@@ -68,7 +68,8 @@ void Simulate_Sxtal_Intensities(int pat) {
             if (flips) {
                 ra.CORR(j, pat) = 1.0f;
             } else {
-                const float lambda = Pattern_Block.Jtyp(q, pat) == -1 ? ra.REFS(j, 5, pat) : lambda0;
+                const float lambda =
+                    Pattern_Block.Jtyp(q, pat) == -1 ? ra.REFS(j, 5, pat) : lambda0;
                 Calc_Sxtal_Extinction(pat, j, q, quarnel::Vec3{{H[0], H[1], H[2]}}, s2, lambda);
             }
         }

@@ -151,8 +151,9 @@ void capacity_and_sources() {
         }
         if (Dimensions.MaxPOINT - observations - reflections <= pb.NPTS(p))
             Show_Stop_Warning(" Too many reflections or too many points! ", 1);
-        // The scales of integrated phases start as the control file gives them: carrying them
-        // over from a first calculation needs the simulated flipping ratios, not in this build.
+        // The carry-over of the integrated phases' starting values from a first calculation
+        // (Carry_Over_Integrated_Scales) follows the set-up in the run sequence: it needs the
+        // integrated cycle's routines, which live above the set-up.
     }
 }
 

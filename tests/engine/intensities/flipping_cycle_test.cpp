@@ -132,6 +132,84 @@ TEST_F(Flipping_Cycle, TheSimulatedRatiosAreThoseOfTheRefinement) {
     EXPECT_NEAR(Ratio_Obs_Calc[1], 1.0f, 1e-6f);
 }
 
+// The first calculation before the cycles: the observed ratios set to c times the calculated
+// ones, so that the observed sum is c times the calculated sum; what moves, by the phase's kind,
+// whether its scale is refined, and c.
+TEST_F(Flipping_Cycle, TheFirstCalculationBringsTheStartToTheData) {
+    // A third atom with moment components, numbered where the case says.
+    const int m = Add_Atom(1, "Fe2", "MFE3", V(0.7f, 0.6f, 0.5f), 0.3f, 1.0f, 1);
+    Atom_Arrays.N_t(m) = 1;
+    Atom_Arrays.Mag(m) = 1;  // the moment of a magnetic phase (kind 1)
+    Atom_Arrays.Atom_Mag_Species(m, 1) = 2;
+    // The magnetic operator of P 1 for the cases of kind 1.
+    {
+        const quarnel::SpaceGroup_Record& g = Phase_Flags.Phase_SpaceGroup(1);
+        Phase_Flags.Lattice_Factor(1) = static_cast<float>(g.Num_Lattice_Points);
+        Phase_Flags.Lattice_Factor_Sq(1) = g.Num_Lattice_Points * g.Num_Lattice_Points;
+        Phase_Flags.MagMat(1) = 1;
+        int code = 0;
+        quarnel::Find_Ref_Rotation(g.Operators(1).Rotation, 1, 36, code);
+        Phase_Flags.Mag_Op_Rotation(1, 1, 1) = std::abs(code);
+    }
+    Dimensions.Number_of_Patterns = 1;
+    Pattern_Block.Uni(1) = 0;
+    struct Case {
+        int jbt;
+        bool scale_refined;
+        float c;
+        bool twins;
+        float scale_after;    // from 1
+        float moments_after;  // of the numbered Rx, Ry and Ix (Rz has no number: it stays)
+        bool slots_6_and_9;   // Ry kept as well
+    };
+    const Case cases[] = {
+        {10, true, 3.0f, false, 3.0f, 1.0f, false},
+        {10, false, 3.0f, false, 1.0f, std::sqrt(3.0f), false},
+        {-10, false, 3.0f, false, 1.0f, std::sqrt(3.0f), true},
+        {10, false, 0.3f, false, 1.0f, std::sqrt(0.3f), false},
+        {10, true, 1.4f, false, 1.0f, 1.0f, false},  // within half of the data: kept
+        {10, true, 3.0f, true, 1.0f, 1.0f, false},   // twins: no first calculation
+        {10, true, 0.0f, false, 1.0f, 1.0f, false},  // nothing observed: kept, not zeroed
+        {10, false, 0.0f, false, 1.0f, 1.0f, false},
+        {1, true, 3.0f, false, 1.0f, 1.0f, false},  // a magnetic phase keeps its scale
+        {1, false, 3.0f, false, 1.0f, std::sqrt(3.0f), false},
+        {-1, false, 3.0f, false, 1.0f, std::sqrt(3.0f), true},
+        {0, false, 3.0f, false, 1.0f, 1.0f, false},  // no moments in a nuclear phase
+    };
+    for (const Case& k : cases) {
+        Phase_Flags.Jbt(1) = k.jbt;
+        Run_Controls.Twin_Domains_Present = k.twins;
+        auto& pp = Phase_Pattern_Params;
+        pp.Phase_Param_Values(1, 1, 1) = 1.0f;
+        pp.Phase_Param_Values(1, 2, 1) = 0.7f;  // a second scale, never numbered
+        pp.Phase_Param_Numbers(1, 1, 1) = k.scale_refined ? 1 : 0;
+        Run_Controls.Num_Refined_Params = 3;
+        for (int slot : {moment_slot::Rx, moment_slot::Ry, moment_slot::Rz, moment_slot::Ix}) {
+            Atom_Arrays.xl(m, slot) = 2.0f;
+            Atom_Arrays.xl_Number(m, slot) = slot == moment_slot::Rz ? 0 : slot;
+        }
+        Simulate_Flipping_Ratios(1);
+        int first = 0, last = 0;
+        ASSERT_TRUE(Integrated_Phase_Slots(1, 1, first, last));
+        for (int i = first; i >= last; --i)
+            Reflection_Arrays.FOBS(i, 1) = k.c * Reflection_Arrays.FF(i, 1);
+        Carry_Over_Integrated_Scales();
+        const std::string what = "Jbt " + std::to_string(k.jbt) + ", c " + std::to_string(k.c);
+        if (!k.twins) {
+            EXPECT_NEAR(Ratio_Obs_Calc[1], k.c, 1e-5f * k.c + 1e-7f) << what;
+        }
+        EXPECT_NEAR(pp.Phase_Param_Values(1, 1, 1), k.scale_after, 1e-5f) << what;
+        EXPECT_FLOAT_EQ(pp.Phase_Param_Values(1, 2, 1), 0.7f) << what;
+        EXPECT_NEAR(Atom_Arrays.xl(m, moment_slot::Rx), 2.0f * k.moments_after, 1e-5f) << what;
+        EXPECT_NEAR(Atom_Arrays.xl(m, moment_slot::Ry),
+                    k.slots_6_and_9 ? 2.0f : 2.0f * k.moments_after, 1e-5f)
+            << what;
+        EXPECT_FLOAT_EQ(Atom_Arrays.xl(m, moment_slot::Rz), 2.0f) << what;
+        EXPECT_NEAR(Atom_Arrays.xl(m, moment_slot::Ix), 2.0f * k.moments_after, 1e-5f) << what;
+    }
+    Run_Controls.Twin_Domains_Present = false;
+}
+
 }  // namespace
 
 namespace {

@@ -25,6 +25,10 @@ struct Phase_Spec {
         "Fe1    FE      0.00000  0.00000  0.00000  0.0000   1.00000   0   0   0    0\n"
         "                  0.00     0.00     0.00     0.00     0.00\n";
     int nat = 1;
+    int jbt = 0;  // the phase kind
+    int isy = 0;
+    // Lines after the space-group line: the symmetry block of a phase whose Isy is not 0.
+    std::string symmetry;
     float scale = 1.0f;
     float scale_code = 0.0f;
     float rmub = 0.0f, rmuc = 0.0f;
@@ -46,6 +50,10 @@ struct Job_Spec {
     int npar = 0;
     int ncy = 1;
     int fou = 0, prf = 0, hkl = 0;
+    int cry = 1;
+    float thmax = 0.0f;  // the upper limit of a simulation's generated reflections
+    // Records after the phases (a simulation's single-crystal record, Cry 4).
+    std::string after_phases;
     std::vector<Phase_Spec> phases{Phase_Spec{}};
 };
 
@@ -63,25 +71,28 @@ inline std::string Zid_Text(const Job_Spec& j) {
     std::string z = "Integrated-intensity test job\n";
     z += "!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut\n";
     z += i(j.job, "%4d") + "   0" + i(static_cast<int>(j.phases.size()), "%4d") +
-         "   0   0   0   0   0" + i(j.iwg, "%4d") + "   0   0   0   0   0   1   0   0   0   0\n";
+         "   0   0   0   0   0" + i(j.iwg, "%4d") + "   0   0   0   0   0" + i(j.cry, "%4d") +
+         "   0   0   0   0\n";
     z += "!Ipr Ppl Ioc Mat Zid Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana\n";
     z += "   0   0   1   0   0   0   0   0   0" + i(j.prf, "%4d") + "  10   0   0" +
          i(j.hkl, "%4d") + i(j.fou, "%4d") + "   0   0\n";
     z += "!NCY  Eps  R_at  R_an  R_pr  R_gl     Thmin       Step       Thmax    PSD    Sent0\n";
-    z += i(j.ncy, "%4d") +
-         "  0.01  1.00  1.00  1.00  1.00      0.0000     0.0000     0.0000   0.000   0.000\n";
+    z += i(j.ncy, "%4d") + "  0.01  1.00  1.00  1.00  1.00      0.0000     0.0000" +
+         f(j.thmax, "%11.4f") + "   0.000   0.000\n";
     z += i(j.npar, "%8d") + "    !Number of refined parameters\n";
     for (const Phase_Spec& p : j.phases) {
         z += "!-------------------------------------------------------------------------------\n";
         z += p.name + "\n";
         z += "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n";
-        z += i(p.nat, "%4d") + "   0   0 0.0 0.0 1.0   0   4   0   0   0         0.000" +
-             i(static_cast<int>(p.kvectors.size()), "%4d") + "   0   1\n";
+        z += i(p.nat, "%4d") + "   0   0 0.0 0.0 1.0" + i(p.jbt, "%4d") + "   4" + i(p.isy, "%4d") +
+             "   0   0         0.000" + i(static_cast<int>(p.kvectors.size()), "%4d") +
+             "   0   1\n";
         z +=
             "!Jvi Jdi Hel Sol Mom Ter  Brind   RMua   RMub   RMuc   Jtyp  Nsp_Ref Ph_Shift N_Dom\n";
         z += "   0   0   0   0   0   0 1.0000 1.0000" + f(p.rmub, "%7.4f") + f(p.rmuc, "%7.4f") +
              "      0       0       0" + i(p.domains, "%6d") + "\n";
         z += p.group + "                <--Space group symbol\n";
+        z += p.symmetry;
         z += "!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes\n";
         z += p.atoms;
         z += "! Scale1  Scale2  Scale3  Scale4  Scale5  Scale6  NumScaleFact\n";
@@ -96,6 +107,7 @@ inline std::string Zid_Text(const Job_Spec& j) {
         z += p.lambda2 + "\n" + p.lambda2_codes + "\n";
         for (const std::string& k : p.kvectors) z += k + "\n  0.00  0.00  0.00\n";
     }
+    z += j.after_phases;
     return z;
 }
 

@@ -155,6 +155,57 @@ TEST_F(Sxtal_Refinement, NoisyDataWithinThreeSigmaAndChiSquareNearOne) {
     EXPECT_LT(Int_Data(1, 1).Sxtal_Chi2, 1.5f);
 }
 
+// The true structure with the scale started at `scale`; the scale refined (code 11) or fixed,
+// and then the positions of Fe1 refined instead.
+std::string Started_Scale_Zid(const std::string& zid0, const char* scale, bool scale_refined) {
+    std::string zid = Replace_All(zid0, "      11    !Number",
+                                  scale_refined ? "       1    !Number" : "       3    !Number");
+    zid = Replace_All(zid, "  20  0.01", "   1  0.01");
+    zid =
+        Replace_All(zid, "0.12500  0.22600  0.34400  0.7000", "0.12000  0.23000  0.34000  0.5000");
+    zid =
+        Replace_All(zid, "0.40500  0.05400  0.76500  0.6000", "0.41000  0.05000  0.77000  0.8000");
+    zid = Replace_All(zid, "0.71500  0.37600  0.15000", "0.71000  0.38000  0.15000");
+    zid = Replace_All(zid, "  2.2000  0.0000", std::string("  ") + scale + "  0.0000");
+    const std::string zeros = "                  0.00     0.00     0.00     0.00     0.00";
+    zid = Replace_All(
+        zid, "                 21.00    31.00    41.00    51.00     0.00",
+        scale_refined ? zeros : "                 11.00    21.00    31.00     0.00     0.00");
+    for (const char* codes : {"                 61.00    71.00    81.00    91.00     0.00",
+                              "                101.00   111.00     0.00     0.00     0.00"})
+        zid = Replace_All(zid, codes, zeros);
+    if (!scale_refined)
+        zid = Replace_All(zid, "   11.00    0.00    0.00", "    0.00    0.00    0.00");
+    return zid;
+}
+
+// The ratio of the observed to the calculated sums the first calculation reports, or -1 when
+// the listing has no such line.
+double Reported_Ratio(const std::string& listing) {
+    const std::string head = " => Phase  1: observed/calculated sums =";
+    const std::size_t at = listing.find(head);
+    return at == std::string::npos ? -1.0 : std::stod(listing.substr(at + head.size(), 10));
+}
+
+TEST_F(Sxtal_Refinement, AStartingScaleFarFromTheDataIsBroughtToItBeforeTheCycles) {
+    // Started at 1.0 against data of scale 2.5: the observed sum is 2.5 times the calculated
+    // one, and the refined scale starts from 2.5.
+    Run(Started_Scale_Zid(Zid(), "1.0000", true), Int());
+    EXPECT_NEAR(Reported_Ratio(console_test::Read_File("sxtal.out")), 2.5, 1.0e-4);
+    EXPECT_NE(console_test::Read_File("sxtal.out")
+                  .find(", starting values of the refined scale factors adjusted to the data"),
+              std::string::npos);
+    EXPECT_NEAR(Phase_Pattern_Params.Phase_Param_Values(1, 1, 1), 2.5f, 2.5e-4f);
+    // Started at 2.0 the sums differ by a quarter only: the start stays as written.
+    Run(Started_Scale_Zid(Zid(), "2.0000", true), Int());
+    EXPECT_EQ(Reported_Ratio(console_test::Read_File("sxtal.out")), -1.0);
+    // A fixed scale of a nuclear phase is never changed, and its atoms have no moments to take
+    // the ratio.
+    Run(Started_Scale_Zid(Zid(), "1.0000", false), Int());
+    EXPECT_EQ(Reported_Ratio(console_test::Read_File("sxtal.out")), -1.0);
+    EXPECT_FLOAT_EQ(Phase_Pattern_Params.Phase_Param_Values(1, 1, 1), 1.0f);
+}
+
 TEST_F(Sxtal_Refinement, AScaleAloneReachesItsLeastSquaresValueInOneCycle) {
     // The true structure, only the scale refined from 1.0, one cycle: the scale becomes
     // sum(w Fo Fc) / sum(w Fc^2) over the observations (Fo >= 0), with w = 1 / sigma^2 and Fc

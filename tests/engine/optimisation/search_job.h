@@ -42,6 +42,11 @@ struct Search_Spec {
     std::string atoms_override;  // replaces the atom records when given
     int nat = 2;
     int jbt = 0;
+    int isy = 0;
+    // Lines after the space-group line: the symmetry block of a phase whose Isy is not 0.
+    std::string symmetry;
+    // The basis-function coefficients whose real/imaginary switch is annealed.
+    std::vector<int> switches;
     // Annealing records.
     float T_ini = 40.0f, anneal = 0.85f, accept = 0.002f;
     int num_temps = 40, num_thcyc = 2, initconf = 0, seed = 3471;
@@ -75,24 +80,24 @@ inline std::string Zid_Text(const Search_Spec& j) {
     std::string z = "Search test job\n";
     z += "!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut\n";
     z += I(j.job, "%4d") + "   0" + I(1 + static_cast<int>(j.more_phases.size()), "%4d") +
-         "   0   0   0   0   0   0   0   0   0   0" + I(nre, "%4d") +
-         I(j.cry, "%4d") + "   0   0   0   0\n";
+         "   0   0   0   0   0   0   0   0   0   0" + I(nre, "%4d") + I(j.cry, "%4d") +
+         "   0   0   0   0\n";
     z += "!Ipr Ppl Ioc Mat Zid Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana\n";
     z += I(j.ipr, "%4d") + "   0   1   0   0   0" + I(j.ls2, "%4d") +
          "   0   0   0  10   0   0   0   0   0   0\n";
     z += "!NCY  Eps  R_at  R_an  R_pr  R_gl     Thmin       Step       Thmax    PSD    Sent0\n";
-    z += I(j.ncy, "%4d") +
-         "  0.01  1.00  1.00  1.00  1.00      0.0000     0.0000" + F(j.thmax, "%11.4f") +
-         "   0.000   0.000\n";
+    z += I(j.ncy, "%4d") + "  0.01  1.00  1.00  1.00  1.00      0.0000     0.0000" +
+         F(j.thmax, "%11.4f") + "   0.000   0.000\n";
     z += I(j.coded ? 6 : 0, "%8d") + "    !Number of refined parameters\n";
     z += "!-------------------------------------------------------------------------------\n";
     z += "Search phase\n";
     z += "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n";
-    z += I(j.nat, "%4d") + "   0   0 0.0 0.0 1.0" + I(j.jbt, "%4d") +
-         "   4   0   0   0         0.000   0   0   1\n";
+    z += I(j.nat, "%4d") + "   0   0 0.0 0.0 1.0" + I(j.jbt, "%4d") + "   4" + I(j.isy, "%4d") +
+         "   0   0         0.000   0   0   1\n";
     z += "!Jvi Jdi Hel Sol Mom Ter  Brind   RMua   RMub   RMuc   Jtyp  Nsp_Ref Ph_Shift N_Dom\n";
     z += "   0   0   0   0   0   0 1.0000 1.0000 0.0000 0.0000      0       0       0     0\n";
     z += j.group + "                <--Space group symbol\n";
+    z += j.symmetry;
     z += "!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes\n";
     if (!j.atoms_override.empty()) {
         z += j.atoms_override;
@@ -138,7 +143,12 @@ inline std::string Zid_Text(const Search_Spec& j) {
         z += I(j.ncyclm, "%8d") + I(j.nsolu, "%8d") + I(j.num_ref, "%8d") + I(j.nscalef, "%8d") +
              I(j.nalgor, "%8d") + "\n";
         z += "! ISwap     Var-Real/Imag\n";
-        z += "       0       0\n";
+        z += "       0" + I(static_cast<int>(j.switches.size()), "%8d") + "\n";
+        if (!j.switches.empty()) {
+            z += "! Coefficients for Real/Imag switch\n";
+            for (int c : j.switches) z += I(c, "%4d");
+            z += "\n";
+        }
     }
     if (j.cry == 4) {
         z += "! Parameters for Single X-tal calculations\n";

@@ -12,6 +12,7 @@
 
 #include "engine/control/phase_records.h"
 #include "engine/data/integrated_file.h"
+#include "engine/optimisation/annealing_cost.h"
 #include "engine/optimisation/configuration_store.h"
 #include "engine/optimisation/search_files.h"
 #include "numerics/runtime_units.h"
@@ -110,7 +111,8 @@ TEST_F(Search, APhaseOfRigidGroupsIsSimulatedAndSearchedLikeItsCrystalPhase) {
     sim.jbt = 4;
     sim.atoms_override = free_atoms(sim, false);
     ASSERT_EQ(Run("rsim", sim), "") << console.text();
-    const auto rigid = console_test::File_Lines("rsim.int"), crystal = console_test::File_Lines("sim.int");
+    const auto rigid = console_test::File_Lines("rsim.int"),
+               crystal = console_test::File_Lines("sim.int");
     ASSERT_EQ(rigid.size(), crystal.size());
     int compared = 0;
     for (std::size_t i = 0; i < rigid.size(); ++i) {
@@ -270,7 +272,8 @@ TEST_F(Search, TheMultiFrameFileHoldsTheHeadAndOneOrbitFramePerCycle) {
     EXPECT_EQ(L[0], "   Marlinde Simulated Annealing for: Search test job");
     EXPECT_EQ(L[1], "NFRAMES    3");
     // The cell in single precision, F12.7.
-    EXPECT_EQ(L[2], "CELL    5.0999999   6.1999998   7.3000002  90.0000000  90.0000000  90.0000000");
+    EXPECT_EQ(L[2],
+              "CELL    5.0999999   6.1999998   7.3000002  90.0000000  90.0000000  90.0000000");
     EXPECT_EQ(L[3], "LATT P");
     EXPECT_EQ(L[4], "Crystal Structure ");
     // Each frame: a line of three blanks, then the four images of each of the two atoms.
@@ -315,6 +318,140 @@ TEST_F(Search, ASolutionsFilePastedIntoTheControlFileReadsBackAsTheStoredConfigu
     for (int n = 1; n <= 6; ++n)
         EXPECT_NEAR(engine::Atom_Arrays.xl((n - 1) / 3 + 1, (n - 1) % 3 + 1), stored[n], 1.0e-5f)
             << n;
+}
+
+// The reduced chi-square of the searches, against the points of a profile contribution file and
+// against integrated intensities, for each weighting scheme: the cost of a displaced model
+// equals the sum worked out from the points and reflections it leaves. A short annealing
+// (one temperature) sets the job and its tables up.
+class Chi_Square_Cost : public Search {
+  protected:
+    static constexpr float a = 0.05f, b = 0.1f, d = 0.2f, e = 0.3f, f = 0.4f;
+    void SetUp() override {
+        data = Simulated();
+        console_test::Write_File("job.spr", Spr_Text(data));
+    }
+    std::string Run_Short(int ipr) {
+        Search_Spec s = Annealing(0);
+        s.accept = -0.002f;  // a negative Accept: the chi-square is the cost
+        s.ipr = ipr;
+        s.num_temps = 1;
+        s.ncyclm = 3;
+        s.num_thcyc = 1;
+        return Run("job", s, data);
+    }
+    // The model displaced from the best configuration, and the weighting record of Iwg 3 (c
+    // below, in the test).
+    static void Displace_And_Weigh(float c) {
+        engine::Atom_Arrays.xl(1, 1) += 0.03f;
+        engine::Atom_Arrays.xl(2, 2) -= 0.05f;
+        auto& w = engine::Point_Arrays.WGHT(1).Coefficients;
+        w(1) = a;
+        w(2) = b;
+        w(3) = c;
+        w(4) = d;
+        w(5) = e;
+        w(6) = f;
+    }
+    float Cost() {
+        int high = 0, low = 0;
+        EXPECT_TRUE(engine::Integrated_Phase_Slots(1, 1, high, low));
+        return engine::SA_Cost_Function(1, 1, 0, high, low, engine::Int_Data(1, 1).SumF2);
+    }
+    std::string data;
+};
+
+TEST_F(Chi_Square_Cost, ProfilePointsForEveryWeightingScheme) {
+    ASSERT_EQ(Run_Short(-1), "");
+    ASSERT_TRUE(engine::Run_Controls.Accept_Negative);
+    Displace_And_Weigh(0.0f);
+    const auto& spr = engine::Spr_Profile_Data;
+    const int N = static_cast<int>(spr.Points.size()), t = engine::Run_Controls.Nre;
+    ASSERT_GT(N, t);
+    ASSERT_EQ(t, 6);
+    double mean_sigma2 = 0;
+    for (const auto& p : spr.Points) mean_sigma2 += p.Sigma2;
+    mean_sigma2 /= N;
+    for (int iwg = 0; iwg <= 3; ++iwg) {
+        engine::Pattern_Block.Iwg(1) = iwg;
+        const float E = Cost();
+        // Point p is 0.6 of reflection p and 0.4 of reflection p + 1, times the scale, which the
+        // cost first brings to the sum of the observations.
+        const float Sc = engine::Phase_Pattern_Params.Phase_Param_Values(1, 1, 1);
+        const int top = engine::Dimensions.MaxREFLX;
+        double sum_yc = 0, sum_yo = 0, chi2 = 0;
+        for (int j = 1; j <= N; ++j) {
+            const auto& p = spr.Points[j - 1];
+            const double yc = Sc * (0.6 * engine::Reflection_Arrays.FF(top - j + 1, 1) +
+                                    0.4 * engine::Reflection_Arrays.FF(top - j, 1));
+            EXPECT_NEAR(p.Ycal, yc, 1e-5 * (yc + 1)) << "point " << j;
+            sum_yc += yc;
+            sum_yo += p.Yobs;
+            double V = p.Sigma2;
+            if (iwg == 1) V = mean_sigma2;
+            if (iwg == 2) V = 0.04 * (p.Yobs + 2 * yc) * (p.Yobs + 2 * yc) / 9 + p.Sigma2;
+            if (iwg == 3) {
+                const double P = f * p.Yobs + (1 - f) * yc;
+                V = a * P * a * P + p.Sigma2 + d + b * P;
+            }
+            chi2 += (p.Yobs - yc) * (p.Yobs - yc) / V;
+        }
+        EXPECT_NEAR(sum_yc, sum_yo, 1e-4 * sum_yo);
+        chi2 /= N - t;
+        ASSERT_GT(chi2, 1.0) << "the displaced model must be seen";
+        EXPECT_NEAR(E, chi2, 1e-4 * chi2) << "Iwg " << iwg;
+    }
+}
+
+TEST_F(Chi_Square_Cost, IntegratedIntensitiesForEveryWeightingScheme) {
+    ASSERT_EQ(Run_Short(0), "");
+    const auto& ra = engine::Reflection_Arrays;
+    int high = 0, low = 0;
+    ASSERT_TRUE(engine::Integrated_Phase_Slots(1, 1, high, low));
+    // The six coordinates are the phase's refined parameters.
+    int nobs = 0;
+    double sum_sigma2 = 0;
+    for (int i = high; i >= low; --i)
+        if (ra.ICOD(i, 1) != 0 && ra.FOBS(i, 1) >= 0) {
+            ++nobs;
+            sum_sigma2 += double(ra.SIGM(i, 1)) * ra.SIGM(i, 1);
+        }
+    ASSERT_EQ(engine::Int_Data(1, 1).Nobs_Int, nobs);
+    // Sigmas of their own from here on, so that the schemes differ; the mean variance of Iwg 1
+    // stays the reader's.
+    auto& sigma = engine::Reflection_Arrays.SIGM;
+    for (int i = high; i >= low; --i) sigma(i, 1) *= 1.0f + 0.2f * static_cast<float>(i % 5);
+    for (const float c : {0.0f, -0.5f, 0.5f}) {
+        Displace_And_Weigh(c);
+        for (int iwg = 0; iwg <= 3; ++iwg) {
+            if (c != 0.0f && iwg != 3) continue;  // c weighs only the scheme of Iwg 3
+            engine::Pattern_Block.Iwg(1) = iwg;
+            const float E = Cost();
+            const float Sc = engine::Phase_Pattern_Params.Phase_Param_Values(1, 1, 1);
+            double chi2 = 0, sum_ic = 0, sum_fo = 0;
+            for (int i = high; i >= low; --i) {
+                if (ra.ICOD(i, 1) == 0 || ra.FOBS(i, 1) < 0) continue;
+                const double Fo = ra.FOBS(i, 1), sig = ra.SIGM(i, 1);
+                const double Ic = Sc * ra.CORR(i, 1) * ra.FF(i, 1);
+                const double s = ra.REFS(i, 4, 1);
+                sum_ic += Ic;
+                sum_fo += Fo;
+                double V = sig * sig, q = 1;
+                if (iwg == 1) V = sum_sigma2 / nobs;
+                if (iwg == 2) V = sig * sig + 0.04 * (Fo + 2 * Ic) * (Fo + 2 * Ic) / 9;
+                if (iwg == 3) {
+                    const double P = f * Fo + (1 - f) * Ic;
+                    V = e * s + d + a * P * a * P + b * P + sig * sig;
+                    q = c < 0 ? 1 - std::exp(c * s * s) : c > 0 ? std::exp(c * s * s) : 1.0;
+                }
+                chi2 += q * (Fo - Ic) * (Fo - Ic) / V;
+            }
+            EXPECT_NEAR(sum_ic, sum_fo, 1e-4 * sum_fo);
+            chi2 /= nobs - 6;
+            ASSERT_GT(chi2, 1.0) << "the displaced model must be seen";
+            EXPECT_NEAR(E, chi2, 1e-4 * chi2) << "Iwg " << iwg << ", c " << c;
+        }
+    }
 }
 
 }  // namespace
