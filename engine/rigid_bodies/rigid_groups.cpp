@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdint>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -704,10 +705,14 @@ void Apply_Rigid_Groups(int ipat, int iref, int iph, int Nsym, int Nat, int offs
     // The quadratic terms of h' (0) and of m (1) again, operator by operator in lanes, for the
     // exponents of all operators at once; the lanes after the last operator are zero.
     alignas(32) static float lane_q[2][6][N_EQ];
+    // h' and h.t by operator, for the phases two operators at a time.
+    alignas(32) static double lane_hp[4][N_EQ];
     if (static_cast<int>(terms.size()) < nops) terms.resize(nops);
     const int padded = (nops + 7) / 8 * 8;
     for (int L = nops; L < padded; ++L)
         for (int u = 0; u < 6; ++u) lane_q[0][u][L] = lane_q[1][u][L] = 0.0f;
+    for (int L = nops; L < padded; ++L)
+        for (int k = 0; k < 4; ++k) lane_hp[k][L] = 0.0;
     for (int L = 0; L < nops; ++L) {
         const auto& op = ops(L + 1);
         Operator_Terms& t = terms[L];
@@ -723,6 +728,8 @@ void Apply_Rigid_Groups(int ipat, int iref, int iph, int Nsym, int Nat, int offs
                               2 * mc[0] * mc[1], 2 * mc[0] * mc[2], 2 * mc[1] * mc[2]};
         std::copy(quad, quad + 6, t.quad);
         std::copy(mq, mq + 6, t.mq);
+        for (int k = 0; k < 3; ++k) lane_hp[k][L] = hp[k];
+        lane_hp[3][L] = t.ht;
         for (int u = 0; u < 6; ++u) {
             lane_q[0][u][L] = static_cast<float>(quad[u]);
             lane_q[1][u][L] = static_cast<float>(mq[u]);
@@ -802,11 +809,17 @@ void Apply_Rigid_Groups(int ipat, int iref, int iph, int Nsym, int Nat, int offs
                                                 (coef[4] * q(4, k) + coef[5] * q(5, k))
                                           : Float8{});
         }
-        for (int L = 0; L < nops; ++L) {
-            const Operator_Terms& t = terms[L];
-            double cycles = t.hp[0] * x[0] + t.hp[1] * x[1] + t.hp[2] * x[2] + t.ht;
-            cycles -= static_cast<double>(static_cast<std::int64_t>(cycles));
-            lane_t[L] = static_cast<float>(cycles);
+        for (int L = 0; L < nops; L += 2) {
+            const auto pair = [&](int k) {
+                Double2 v;
+                std::memcpy(&v, lane_hp[k] + L, sizeof v);
+                return v;
+            };
+            const Double2 cycles = pair(0) * x[0] + pair(1) * x[1] + pair(2) * x[2] + pair(3);
+            // Less the nearest whole cycle (adding and removing 1.5 2^52), far below 2^51.
+            const Double2 t = cycles - ((cycles + 6755399441055744.0) - 6755399441055744.0);
+            lane_t[L] = static_cast<float>(t[0]);
+            lane_t[L + 1] = static_cast<float>(t[1]);
         }
         Operator_Lane_Terms(lane_E, lane_t, lane_C, lane_S, nops);
         double sum_C = 0, sum_S = 0;
@@ -930,8 +943,9 @@ void Apply_Rigid_Groups(int ipat, int iref, int iph, int Nsym, int Nat, int offs
         weights(w, kC, kS);
         for (int u = 0; u < 6; ++u) gU[u] = -Two_Pi_Sq * (kC * w.Cq[u] + kS * w.Sq[u]);
         for (int k = 0; k < 3; ++k) {
-            double v = 0;
-            for (int u = 0; u < 6; ++u) v += at.dUr[k][u] * gU[u];
+            const double* r = at.dUr[k];
+            const double v = (r[0] * gU[0] + r[1] * gU[1]) + (r[2] * gU[2] + r[3] * gU[3]) +
+                             (r[4] * gU[4] + r[5] * gU[5]);
             w_offset[j - 1][k] = v;
             d_offset[G][k] += v;
         }
