@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -481,11 +482,61 @@ std::array<double, 6> TLS_Displacement(const Rigid_Group& g, const double r[3]) 
     return {U[0][0], U[1][1], U[2][2], U[0][1], U[0][2], U[1][2]};
 }
 
-void Setup_Rigid_Groups(int ipat, int iph, int Nat, int offset) {
-    if (Nat > Max_Rigid_Phase_Atoms || offset < 0 || offset + Nat > NATS)
-        Stop_Group("", " Number of atoms greater than the maximum:830");
-    Begin_Rigid_Listing();
-    state.ready[iph] = 1;
+namespace {
+
+// Marks the phase's satellites whose reference atom 2 is an atom of the satellite itself or of a
+// later group: the set-up reads that atom's position before it places it. Their number.
+int Mark_Later_References(int first_group) {
+    int later = 0;
+    for (int gn = first_group + 1; gn <= state.count; ++gn) {
+        Rigid_Group& g = state.groups[gn];
+        g.Ref2_Later = std::abs(g.Option) == 2 && g.Ref_Atom2 > 0 && state.atom_group[g.Ref_Atom2] >= gn;
+        later += g.Ref2_Later ? 1 : 0;
+    }
+    return later;
+}
+
+// After a first placement `place` of the phase's groups: when satellites take their direction
+// from atoms placed after them, placed again until every direction follows the placed atoms
+// (one more placement for each such satellite is enough for any chain of them). Satellites that
+// place one another through their reference atoms stop the run. What the first placement
+// changes for good (a group given by positions becomes a standard one) keeps its option for
+// this cycle's listing.
+void Settle_Later_References(int first_group, const std::function<void()>& place) {
+    const int later = Mark_Later_References(first_group);
+    if (later == 0) return;
+    // 0 not seen, 1 on the path, 2 done: a satellite on the path again closes a circle.
+    std::vector<int> mark(state.count + 1, 0);
+    const std::function<bool(int)> circular = [&](int gn) {
+        if (gn <= first_group || gn > state.count || std::abs(state.groups[gn].Option) != 2) return false;
+        if (mark[gn] != 0) return mark[gn] == 1;
+        mark[gn] = 1;
+        const Rigid_Group& g = state.groups[gn];
+        const int refs[2] = {g.Ref_Atom1, g.Ref_Atom2};
+        for (int r : refs)
+            if (r > 0 && circular(state.atom_group[r])) return true;
+        mark[gn] = 2;
+        return false;
+    };
+    for (int gn = first_group + 1; gn <= state.count; ++gn)
+        if (circular(gn)) {
+            char text[96];
+            std::snprintf(text, sizeof text,
+                          " => The satellite group No%2d and the groups of its reference atoms place each other", gn);
+            Stop_Group(text, " Satellite groups that place each other");
+        }
+    std::vector<int> options(state.count + 1, 0);
+    for (int gn = first_group + 1; gn <= state.count; ++gn) options[gn] = state.groups[gn].Option;
+    for (int pass = 0; pass < later; ++pass) {
+        place();
+        for (int gn = first_group + 1; gn <= state.count; ++gn)
+            if (std::abs(options[gn]) == 3) state.groups[gn].Option = options[gn];
+        Mark_Later_References(first_group);
+    }
+}
+
+// The set-up of phase iph's groups, once: recognised, placed, mass centres and TLS terms.
+void Place_Phase_Groups(int ipat, int iph, int Nat, int offset) {
     const int first_group = iph == 1 ? 0 : state.before[iph];
     state.count = first_group;
     int tls_slot = First_TLS_Slot;
@@ -641,6 +692,18 @@ void Setup_Rigid_Groups(int ipat, int iph, int Nat, int offset) {
         }
         for (int k = 0; k < 3; ++k) six(dUr[k], t.dUr[k]);
     }
+}
+
+}  // namespace
+
+void Setup_Rigid_Groups(int ipat, int iph, int Nat, int offset) {
+    if (Nat > Max_Rigid_Phase_Atoms || offset < 0 || offset + Nat > NATS)
+        Stop_Group("", " Number of atoms greater than the maximum:830");
+    Begin_Rigid_Listing();
+    state.ready[iph] = 1;
+    const auto place = [&] { Place_Phase_Groups(ipat, iph, Nat, offset); };
+    place();
+    Settle_Later_References(iph == 1 ? 0 : state.before[iph], place);
     if (iph + 1 <= NPHT + 1) state.before[iph + 1] = state.count;
     List_Rigid_Groups(iph, Nat, offset);
 }
@@ -1061,7 +1124,6 @@ int Setup_Satellite_Groups(int iph, int Nat, int offset) {
     if (Nat > Max_Rigid_Phase_Atoms || offset < 0 || offset + Nat > NATS)
         Stop_Group("", " Number of atoms greater than the maximum:830");
     const int first_group = iph == 1 ? 0 : state.before[iph];
-    state.count = first_group;
     int molecules = 0;
     double F[3][3], M[3][3];
     for (int i = 0; i < 3; ++i)
@@ -1069,66 +1131,72 @@ int Setup_Satellite_Groups(int iph, int Nat, int offset) {
             F[i][j] = Phase_Flags.Phase_Cr_Orth(iph, i + 1, j + 1);
             M[i][j] = Phase_Flags.Phase_Orth_Cr(iph, i + 1, j + 1);
         }
-    for (int i = 1; i <= Nat; ++i) {
-        const int a = offset + i;
-        std::string prefix;
-        int seq = 0;
-        const std::string label = Label_Of(a);
-        if (!Split_Group_Label(label, prefix, seq))
-            Stop_Group(" => Atom label " + label +
-                           ": a label is a prefix of one or two characters and a number",
-                       "  Atoms in a group must have the same label");
-        state.atom_group[a] = 0;
-        if (seq == 0) continue;
-        if (seq == 1) {
-            if (state.count + 1 > Max_Rigid_Groups)
-                Stop_Group("", "  Number of groups greater than maximum:  90");
-            const int gn = ++state.count;
-            Rigid_Group& g = state.groups[gn];
-            g = Rigid_Group{};
-            g.Prefix = prefix;
-            g.Phase = iph;
-            g.First_Atom = a;
-            float& p6 = Atom_Arrays.xl(a, rigid_slot::P6);
-            if (std::abs(Run_Controls.Cry) >= 2) p6 = std::abs(p6);
-            int opt = Nint(p6);
-            g.IPG = std::abs(Nint((p6 - opt) * 100.0));
-            if (opt == 0) {
-                opt = 1;
-                p6 = 1.0f;
+    const auto place = [&] {
+        state.count = first_group;
+        molecules = 0;
+        for (int i = 1; i <= Nat; ++i) {
+            const int a = offset + i;
+            std::string prefix;
+            int seq = 0;
+            const std::string label = Label_Of(a);
+            if (!Split_Group_Label(label, prefix, seq))
+                Stop_Group(" => Atom label " + label +
+                               ": a label is a prefix of one or two characters and a number",
+                           "  Atoms in a group must have the same label");
+            state.atom_group[a] = 0;
+            if (seq == 0) continue;
+            if (seq == 1) {
+                if (state.count + 1 > Max_Rigid_Groups)
+                    Stop_Group("", "  Number of groups greater than maximum:  90");
+                const int gn = ++state.count;
+                Rigid_Group& g = state.groups[gn];
+                g = Rigid_Group{};
+                g.Prefix = prefix;
+                g.Phase = iph;
+                g.First_Atom = a;
+                float& p6 = Atom_Arrays.xl(a, rigid_slot::P6);
+                if (std::abs(Run_Controls.Cry) >= 2) p6 = std::abs(p6);
+                int opt = Nint(p6);
+                g.IPG = std::abs(Nint((p6 - opt) * 100.0));
+                if (opt == 0) {
+                    opt = 1;
+                    p6 = 1.0f;
+                }
+                g.Option = opt;
+                if (std::abs(opt) == 2) Setup_Satellite_Reference(g, gn, a, Nat, offset, first_group, F);
+                if (std::abs(opt) == 4) ++molecules;
+                g.Theta = Param(a, rigid_slot::Theta);
+                g.Phi = Param(a, rigid_slot::Phi);
+                // Groups that this set-up does not place turn by THETA and PHI alone; a molecule's
+                // rotation keeps its CHI, which its placement reads.
+                const int o = std::abs(opt);
+                g.Chi = o == 1 || o == 2 || o == 4 ? Param(a, rigid_slot::Chi) : 0.0;
+                Group_Matrices(g);
+                for (int k = 0; k < 3; ++k) g.Origin[k] = Param(a, rigid_slot::X0 + k);
             }
-            g.Option = opt;
-            if (std::abs(opt) == 2) Setup_Satellite_Reference(g, gn, a, Nat, offset, first_group, F);
-            if (std::abs(opt) == 4) ++molecules;
-            g.Theta = Param(a, rigid_slot::Theta);
-            g.Phi = Param(a, rigid_slot::Phi);
-            // Groups that this set-up does not place turn by THETA and PHI alone; a molecule's
-            // rotation keeps its CHI, which its placement reads.
-            const int o = std::abs(opt);
-            g.Chi = o == 1 || o == 2 || o == 4 ? Param(a, rigid_slot::Chi) : 0.0;
-            Group_Matrices(g);
-            for (int k = 0; k < 3; ++k) g.Origin[k] = Param(a, rigid_slot::X0 + k);
+            if (state.count == first_group) {
+                Stop_Group(" => Atom " + label + " continues a group that its phase has not opened",
+                           "  Atoms in a group must have the same label");
+            }
+            const Rigid_Group& g = state.groups[state.count];
+            if (prefix != g.Prefix) {
+                Stop_Group(" =>PB : Atoms in a group must have the same label i.e, \"" + g.Prefix + "\"",
+                           "  Atoms in a group must have the same label");
+            }
+            state.atom_group[a] = state.count;
+            if (std::abs(g.Option) != 1 && std::abs(g.Option) != 2) continue;
+            const double c[3] = {Param(a, rigid_slot::Coord1), Param(a, rigid_slot::Coord2),
+                                 Param(a, rigid_slot::Coord3)};
+            double l[3], dl[3][3], w[3];
+            Local_Vector(Atom_Arrays.Mag(a), c, l, dl);
+            for (int k = 0; k < 3; ++k) w[k] = g.Rot[k][0] * l[0] + g.Rot[k][1] * l[1] + g.Rot[k][2] * l[2];
+            for (int k = 0; k < 3; ++k)
+                Atom_Arrays.xl(a, atom_slot::X + k) =
+                    static_cast<float>(g.Origin[k] + M[k][0] * w[0] + M[k][1] * w[1] + M[k][2] * w[2]);
         }
-        if (state.count == first_group) {
-            Stop_Group(" => Atom " + label + " continues a group that its phase has not opened",
-                       "  Atoms in a group must have the same label");
-        }
-        const Rigid_Group& g = state.groups[state.count];
-        if (prefix != g.Prefix) {
-            Stop_Group(" =>PB : Atoms in a group must have the same label i.e, \"" + g.Prefix + "\"",
-                       "  Atoms in a group must have the same label");
-        }
-        state.atom_group[a] = state.count;
-        if (std::abs(g.Option) != 1 && std::abs(g.Option) != 2) continue;
-        const double c[3] = {Param(a, rigid_slot::Coord1), Param(a, rigid_slot::Coord2),
-                             Param(a, rigid_slot::Coord3)};
-        double l[3], dl[3][3], w[3];
-        Local_Vector(Atom_Arrays.Mag(a), c, l, dl);
-        for (int k = 0; k < 3; ++k) w[k] = g.Rot[k][0] * l[0] + g.Rot[k][1] * l[1] + g.Rot[k][2] * l[2];
-        for (int k = 0; k < 3; ++k)
-            Atom_Arrays.xl(a, atom_slot::X + k) =
-                static_cast<float>(g.Origin[k] + M[k][0] * w[0] + M[k][1] * w[1] + M[k][2] * w[2]);
-    }
+    };
+    place();
+    Settle_Later_References(first_group, place);
     if (iph + 1 <= NPHT + 1) state.before[iph + 1] = state.count;
     return molecules;
 }
