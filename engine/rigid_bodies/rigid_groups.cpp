@@ -760,12 +760,12 @@ void Apply_Rigid_Groups(int ipat, int iref, int iph, int Nsym, int Nat, int offs
     // The rows of the derivative sums: h' and the quadratic terms of h' (of m for a TLS atom),
     // padded to pairs, so that the sums of C and S times them go two at a time.
     struct Operator_Terms {
-        double hp[3], ht, quad[6], mq[6];
+        double hp[3], ht;
         alignas(16) Double2 row[2][Row_Pairs];
     };
     static std::vector<Operator_Terms> terms;
     alignas(32) static float lane_E[N_EQ], lane_t[N_EQ], lane_C[N_EQ], lane_S[N_EQ];
-    // The quadratic terms of h' (0) and of m (1) again, operator by operator in lanes, for the
+    // The quadratic terms of h' (0) and of m (1), operator by operator in lanes, for the
     // exponents of all operators at once; the lanes after the last operator are zero.
     alignas(32) static float lane_q[2][6][N_EQ];
     // h' and h.t by operator, for the phases two operators at a time.
@@ -789,8 +789,6 @@ void Apply_Rigid_Groups(int ipat, int iref, int iph, int Nsym, int Nat, int offs
                                 2 * hp[0] * hp[1], 2 * hp[0] * hp[2], 2 * hp[1] * hp[2]};
         const double mq[6] = {mc[0] * mc[0], mc[1] * mc[1], mc[2] * mc[2],
                               2 * mc[0] * mc[1], 2 * mc[0] * mc[2], 2 * mc[1] * mc[2]};
-        std::copy(quad, quad + 6, t.quad);
-        std::copy(mq, mq + 6, t.mq);
         for (int k = 0; k < 3; ++k) lane_hp[k][L] = hp[k];
         lane_hp[3][L] = t.ht;
         for (int u = 0; u < 6; ++u) {
@@ -798,11 +796,13 @@ void Apply_Rigid_Groups(int ipat, int iref, int iph, int Nsym, int Nat, int offs
             lane_q[1][u][L] = static_cast<float>(mq[u]);
         }
         for (int r = 0; r < (derivs ? 2 : 0); ++r) {
-            const double v[2 * Row_Pairs] = {hp[0], hp[1], hp[2], 0.0};
-            double row[2 * Row_Pairs];
-            std::copy(v, v + 2 * Row_Pairs, row);
-            std::copy(r == 0 ? quad : mq, (r == 0 ? quad : mq) + 6, row + 3);
-            for (int k = 0; k < Row_Pairs; ++k) t.row[r][k] = Double2{row[2 * k], row[2 * k + 1]};
+            const double* q = r == 0 ? quad : mq;
+            Double2* row = t.row[r];
+            row[0] = Double2{hp[0], hp[1]};
+            row[1] = Double2{hp[2], q[0]};
+            row[2] = Double2{q[1], q[2]};
+            row[3] = Double2{q[3], q[4]};
+            row[4] = Double2{q[5], 0.0};
         }
     }
 
