@@ -679,6 +679,14 @@ TEST_F(Kinds_Job, SatelliteFollowsAReferenceAtomOfALaterSatellite) {
     const float first = Rigid(V(1, 2, 3));
     Run_Controls.Current_Cycle += 1;
     EXPECT_NEAR(Rigid(V(1, 2, 3)), first, 1e-5 * std::fabs(first));
+    // The searches' set-up, C2 and E2 moved back to the origin first, puts B1 and D1 there too.
+    const auto placed_b = Cart(g.b1), placed_d = Cart(g.d1);
+    for (int k = 1; k <= 3; ++k) Atom_Arrays.xl(g.c2, k) = Atom_Arrays.xl(g.e2, k) = 0.0f;
+    Setup_Satellite_Groups(1, Phase_Flags.Nat(1), 0);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_NEAR(Cart(g.b1)[k], placed_b[k], 1e-5);
+        EXPECT_NEAR(Cart(g.d1)[k], placed_d[k], 1e-5);
+    }
 }
 
 class Later_Reference_Derivatives : public Kinds_Job, public ::testing::WithParamInterface<int> {};
