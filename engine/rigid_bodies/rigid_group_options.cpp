@@ -131,7 +131,31 @@ void Hand_Over_Satellite_Gradients(int offset, int Nat, int first_group, int las
                                    const std::function<std::array<double, 3>(int)>& own,
                                    const std::function<const double*(int)>& local,
                                    std::vector<std::array<double, 3>>& extra, double (*d_angle)[3]) {
+    // Each satellite hands its gradient on before the groups that place it: in decreasing group
+    // order, unless a satellite takes its direction from a later group, when the order follows
+    // the references (those groups after every satellite that refers to them).
+    static std::vector<int> order;
+    order.clear();
+    bool later = false;
     for (int gn = last_group; gn > first_group; --gn) {
+        order.push_back(gn);
+        later = later || Group_Of_Number(gn).Ref2_Later;
+    }
+    if (later) {
+        std::vector<int> seen(last_group + 1, 0), placed;
+        const std::function<void(int)> visit = [&](int gn) {
+            if (gn <= first_group || gn > last_group || seen[gn]) return;
+            seen[gn] = 1;
+            const Rigid_Group& g = Group_Of_Number(gn);
+            if (std::abs(g.Option) == 2)
+                for (int r : {g.Ref_Atom1, g.Ref_Atom2})
+                    if (r > 0) visit(Atom_Rigid_Group(r));
+            placed.push_back(gn);
+        };
+        for (int gn = last_group; gn > first_group; --gn) visit(gn);
+        order.assign(placed.rbegin(), placed.rend());
+    }
+    for (const int gn : order) {
         const Rigid_Group& g = Group_Of_Number(gn);
         if (std::abs(g.Option) != 2) continue;
         double sum[3] = {}, ang[2] = {};

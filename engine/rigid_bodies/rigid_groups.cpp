@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstdint>
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -132,6 +134,10 @@ constexpr Element Masses[] = {
     {"LR", 260.0f}};
 
 constexpr int TLS_Lanes = 24;
+// Two doubles side by side (one SSE register): the operator sums of the derivatives go in pairs.
+typedef double Double2 __attribute__((vector_size(16)));
+// h' (3) and six quadratic terms, and one pad.
+constexpr int Row_Pairs = 5;
 static_assert(TLS_Lanes % 8 == 0 && TLS_Lanes >= TLS_Block_Size);
 
 // What the set-up keeps of a TLS atom: U (11, 22, 33, 12, 13, 23) and its changes by the 21
@@ -163,6 +169,10 @@ struct Group_State {
     // The local vector's derivatives by the atom's three internal coordinates (column k by c_k).
     std::vector<std::array<std::array<double, 3>, 3>> local_d =
         std::vector<std::array<std::array<double, 3>, 3>>(NATS + 1);
+    // The offset's derivatives by the internal coordinates, Rot times local_d (column k by c_k):
+    // a coordinate's derivative is the Cartesian gradient times its column, formed at the set-up.
+    std::vector<std::array<std::array<double, 3>, 3>> offset_d =
+        std::vector<std::array<std::array<double, 3>, 3>>(NATS + 1);
     std::vector<Atom_TLS_Terms> tls_terms = std::vector<Atom_TLS_Terms>(NATS + 1);
 };
 Group_State state;
@@ -177,6 +187,8 @@ struct Atom_Sums {
     // atom's offset change.
     double Cq[6] = {}, Sq[6] = {};
     double e = 0, q = 0, e_occ = 0, q_occ = 0;  // f Occ Tiso, f'' Occ Tiso, and per unit Occ
+    int tls_group = 0;  // the group whose tensors displace the atom (TLS_Group), 0 for none
+    double kC = 0, kS = 0, kE = 0, kQ = 0;  // the result's change by C, S, e and q
 };
 std::vector<Atom_Sums> work;
 std::vector<std::array<double, 3>> w_offset;
@@ -470,11 +482,61 @@ std::array<double, 6> TLS_Displacement(const Rigid_Group& g, const double r[3]) 
     return {U[0][0], U[1][1], U[2][2], U[0][1], U[0][2], U[1][2]};
 }
 
-void Setup_Rigid_Groups(int ipat, int iph, int Nat, int offset) {
-    if (Nat > Max_Rigid_Phase_Atoms || offset < 0 || offset + Nat > NATS)
-        Stop_Group("", " Number of atoms greater than the maximum:830");
-    Begin_Rigid_Listing();
-    state.ready[iph] = 1;
+namespace {
+
+// Marks the phase's satellites whose reference atom 2 is an atom of the satellite itself or of a
+// later group: the set-up reads that atom's position before it places it. Their number.
+int Mark_Later_References(int first_group) {
+    int later = 0;
+    for (int gn = first_group + 1; gn <= state.count; ++gn) {
+        Rigid_Group& g = state.groups[gn];
+        g.Ref2_Later = std::abs(g.Option) == 2 && g.Ref_Atom2 > 0 && state.atom_group[g.Ref_Atom2] >= gn;
+        later += g.Ref2_Later ? 1 : 0;
+    }
+    return later;
+}
+
+// After a first placement `place` of the phase's groups: when satellites take their direction
+// from atoms placed after them, placed again until every direction follows the placed atoms
+// (one more placement for each such satellite is enough for any chain of them). Satellites that
+// place one another through their reference atoms stop the run. What the first placement
+// changes for good (a group given by positions becomes a standard one) keeps its option for
+// this cycle's listing.
+void Settle_Later_References(int first_group, const std::function<void()>& place) {
+    const int later = Mark_Later_References(first_group);
+    if (later == 0) return;
+    // 0 not seen, 1 on the path, 2 done: a satellite on the path again closes a circle.
+    std::vector<int> mark(state.count + 1, 0);
+    const std::function<bool(int)> circular = [&](int gn) {
+        if (gn <= first_group || gn > state.count || std::abs(state.groups[gn].Option) != 2) return false;
+        if (mark[gn] != 0) return mark[gn] == 1;
+        mark[gn] = 1;
+        const Rigid_Group& g = state.groups[gn];
+        const int refs[2] = {g.Ref_Atom1, g.Ref_Atom2};
+        for (int r : refs)
+            if (r > 0 && circular(state.atom_group[r])) return true;
+        mark[gn] = 2;
+        return false;
+    };
+    for (int gn = first_group + 1; gn <= state.count; ++gn)
+        if (circular(gn)) {
+            char text[96];
+            std::snprintf(text, sizeof text,
+                          " => The satellite group No%2d and the groups of its reference atoms place each other", gn);
+            Stop_Group(text, " Satellite groups that place each other");
+        }
+    std::vector<int> options(state.count + 1, 0);
+    for (int gn = first_group + 1; gn <= state.count; ++gn) options[gn] = state.groups[gn].Option;
+    for (int pass = 0; pass < later; ++pass) {
+        place();
+        for (int gn = first_group + 1; gn <= state.count; ++gn)
+            if (std::abs(options[gn]) == 3) state.groups[gn].Option = options[gn];
+        Mark_Later_References(first_group);
+    }
+}
+
+// The set-up of phase iph's groups, once: recognised, placed, mass centres and TLS terms.
+void Place_Phase_Groups(int ipat, int iph, int Nat, int offset) {
     const int first_group = iph == 1 ? 0 : state.before[iph];
     state.count = first_group;
     int tls_slot = First_TLS_Slot;
@@ -560,6 +622,7 @@ void Setup_Rigid_Groups(int ipat, int iph, int Nat, int offset) {
             // Placed by the molecule's Z-matrix once the whole phase is set up.
             state.local[a] = state.cart[a] = {0, 0, 0};
             state.local_d[a] = {};
+            state.offset_d[a] = {};
             continue;
         }
         if (std::abs(g.Option) == 3) Position_Internal_Coordinates(a, g.Origin, F, position_frame);
@@ -569,6 +632,9 @@ void Setup_Rigid_Groups(int ipat, int iph, int Nat, int offset) {
         Local_Vector(Atom_Arrays.Mag(a), c, l, dl);
         for (int i = 0; i < 3; ++i)
             for (int k = 0; k < 3; ++k) state.local_d[a][i][k] = dl[i][k];
+        for (int i = 0; i < 3; ++i)
+            for (int k = 0; k < 3; ++k)
+                state.offset_d[a][i][k] = g.Rot[i][0] * dl[0][k] + g.Rot[i][1] * dl[1][k] + g.Rot[i][2] * dl[2][k];
         for (int k = 0; k < 3; ++k) {
             state.local[a][k] = l[k];
             state.cart[a][k] = g.Rot[k][0] * l[0] + g.Rot[k][1] * l[1] + g.Rot[k][2] * l[2];
@@ -626,6 +692,18 @@ void Setup_Rigid_Groups(int ipat, int iph, int Nat, int offset) {
         }
         for (int k = 0; k < 3; ++k) six(dUr[k], t.dUr[k]);
     }
+}
+
+}  // namespace
+
+void Setup_Rigid_Groups(int ipat, int iph, int Nat, int offset) {
+    if (Nat > Max_Rigid_Phase_Atoms || offset < 0 || offset + Nat > NATS)
+        Stop_Group("", " Number of atoms greater than the maximum:830");
+    Begin_Rigid_Listing();
+    state.ready[iph] = 1;
+    const auto place = [&] { Place_Phase_Groups(ipat, iph, Nat, offset); };
+    place();
+    Settle_Later_References(iph == 1 ? 0 : state.before[iph], place);
     if (iph + 1 <= NPHT + 1) state.before[iph + 1] = state.count;
     List_Rigid_Groups(iph, Nat, offset);
 }
@@ -640,6 +718,7 @@ void Place_Group_Atom(int iat, const double l[3]) {
         state.cart[iat][k] = g.Rot[k][0] * l[0] + g.Rot[k][1] * l[1] + g.Rot[k][2] * l[2];
     }
     state.local_d[iat] = {};
+    state.offset_d[iat] = {};
     for (int k = 0; k < 3; ++k) {
         double x = g.Origin[k];
         for (int m = 0; m < 3; ++m) x += Phase_Flags.Phase_Orth_Cr(iph, k + 1, m + 1) * state.cart[iat][m];
@@ -678,12 +757,25 @@ void Apply_Rigid_Groups(int ipat, int iref, int iph, int Nsym, int Nat, int offs
 
     // What every atom shares: per operator h' = h R, h.t, the quadratic terms of h' (the cross
     // terms doubled) and those of the Cartesian m = M' h'.
+    // The rows of the derivative sums: h' and the quadratic terms of h' (of m for a TLS atom),
+    // padded to pairs, so that the sums of C and S times them go two at a time.
     struct Operator_Terms {
-        double hp[3], ht, quad[6], mq[6];
+        double hp[3], ht;
+        alignas(16) Double2 row[2][Row_Pairs];
     };
     static std::vector<Operator_Terms> terms;
     alignas(32) static float lane_E[N_EQ], lane_t[N_EQ], lane_C[N_EQ], lane_S[N_EQ];
+    // The quadratic terms of h' (0) and of m (1), operator by operator in lanes, for the
+    // exponents of all operators at once; the lanes after the last operator are zero.
+    alignas(32) static float lane_q[2][6][N_EQ];
+    // h' and h.t by operator, for the phases two operators at a time.
+    alignas(32) static double lane_hp[4][N_EQ];
     if (static_cast<int>(terms.size()) < nops) terms.resize(nops);
+    const int padded = (nops + 7) / 8 * 8;
+    for (int L = nops; L < padded; ++L)
+        for (int u = 0; u < 6; ++u) lane_q[0][u][L] = lane_q[1][u][L] = 0.0f;
+    for (int L = nops; L < padded; ++L)
+        for (int k = 0; k < 4; ++k) lane_hp[k][L] = 0.0;
     for (int L = 0; L < nops; ++L) {
         const auto& op = ops(L + 1);
         Operator_Terms& t = terms[L];
@@ -697,8 +789,33 @@ void Apply_Rigid_Groups(int ipat, int iref, int iph, int Nsym, int Nat, int offs
                                 2 * hp[0] * hp[1], 2 * hp[0] * hp[2], 2 * hp[1] * hp[2]};
         const double mq[6] = {mc[0] * mc[0], mc[1] * mc[1], mc[2] * mc[2],
                               2 * mc[0] * mc[1], 2 * mc[0] * mc[2], 2 * mc[1] * mc[2]};
-        std::copy(quad, quad + 6, t.quad);
-        std::copy(mq, mq + 6, t.mq);
+        for (int k = 0; k < 3; ++k) lane_hp[k][L] = hp[k];
+        lane_hp[3][L] = t.ht;
+        for (int u = 0; u < 6; ++u) {
+            lane_q[0][u][L] = static_cast<float>(quad[u]);
+            lane_q[1][u][L] = static_cast<float>(mq[u]);
+        }
+        for (int r = 0; r < (derivs ? 2 : 0); ++r) {
+            const double* q = r == 0 ? quad : mq;
+            Double2* row = t.row[r];
+            row[0] = Double2{hp[0], hp[1]};
+            row[1] = Double2{hp[2], q[0]};
+            row[2] = Double2{q[1], q[2]};
+            row[3] = Double2{q[3], q[4]};
+            row[4] = Double2{q[5], 0.0};
+        }
+    }
+
+    // The isotropic factors exp(-B s2) of all atoms, in lanes.
+    static std::vector<float> tiso_lanes;
+    const int atom_lanes = (Nat + 7) / 8 * 8;
+    if (static_cast<int>(tiso_lanes.size()) < atom_lanes) tiso_lanes.resize(atom_lanes);
+    for (int j = 0; j < atom_lanes; ++j)
+        tiso_lanes[j] = j < Nat ? s2 * Atom_Arrays.xl(offset + j + 1, atom_slot::Biso) : 0.0f;
+    for (int k = 0; k < Nat; k += 8) {
+        using quarnel::lanes::Float8;
+        float* p = tiso_lanes.data() + k;
+        quarnel::lanes::store_lanes(p, quarnel::lanes::exp_minus(quarnel::lanes::load_lanes<Float8>(p)));
     }
 
     // P = sum e C, Q = sum q S, R = sum q C, S = sum e S: A = P - Q, B = R + S.
@@ -725,71 +842,94 @@ void Apply_Rigid_Groups(int ipat, int iref, int iph, int Nsym, int Nat, int offs
         } else {
             sf::Nuclear_Scattering_Factor(ipat, iph, sp, s2, f, fpp);
         }
-        const double tiso = std::exp(-static_cast<double>(s2) * Param(a, atom_slot::Biso));
+        const double tiso = tiso_lanes[j - 1];
         const double occ = Param(a, atom_slot::Occ);
         w.e_occ = f * tiso, w.q_occ = fpp * tiso;
         w.e = w.e_occ * occ, w.q = w.q_occ * occ;
         const int gn = state.atom_group[a];
         const Rigid_Group* g = gn > 0 ? &state.groups[gn] : nullptr;
-        const bool tls = TLS_Group(gn) != 0;
+        w.tls_group = TLS_Group(gn);
+        const bool tls = w.tls_group != 0;
         // The exponent's coefficients of the quadratic terms: the betas of a free atom, or
         // 2 pi^2 U of a TLS atom (of the terms of m); none for other group atoms.
-        double coef[6] = {};
-        const Atom_TLS_Terms* at = tls ? &state.tls_terms[a] : nullptr;
+        float coef[6] = {};
         if (g == nullptr)
-            for (int u = 0; u < 6; ++u) coef[u] = Param(a, atom_slot::B11 + u);
+            for (int u = 0; u < 6; ++u) coef[u] = static_cast<float>(Param(a, atom_slot::B11 + u));
         else if (tls)
-            for (int u = 0; u < 6; ++u) coef[u] = Two_Pi_Sq * at->U[u];
+            for (int u = 0; u < 6; ++u) coef[u] = static_cast<float>(Two_Pi_Sq * state.tls_terms[a].U[u]);
         const bool quadratic = g == nullptr || tls;
-        // Sums of C and S times the quadratic terms, for the betas or the TLS derivatives.
-        double Cq[6] = {}, Sq[6] = {};
         const double x[3] = {Param(a, atom_slot::X), Param(a, atom_slot::Y), Param(a, atom_slot::Z)};
-        // The exponents and phases of all operators side by side, then their exponentials,
-        // sines and cosines (single precision, the phase first reduced to one cycle in double),
-        // then the sums.
-        for (int L = 0; L < nops; ++L) {
-            const Operator_Terms& t = terms[L];
-            const double* qt = tls ? t.mq : t.quad;
-            const double E = coef[0] * qt[0] + coef[1] * qt[1] + coef[2] * qt[2] + coef[3] * qt[3] +
-                             coef[4] * qt[4] + coef[5] * qt[5];
-            double cycles = t.hp[0] * x[0] + t.hp[1] * x[1] + t.hp[2] * x[2] + t.ht;
-            cycles -= static_cast<double>(static_cast<std::int64_t>(cycles));
-            lane_E[L] = static_cast<float>(E);
-            lane_t[L] = static_cast<float>(cycles);
+        // The exponents of all operators side by side (single precision) and their phases
+        // (reduced to one cycle in double), then their exponentials, sines and cosines, then the
+        // sums.
+        {
+            using quarnel::lanes::Float8;
+            const auto q = [&](int u, int k) { return quarnel::lanes::load_lanes<Float8>(lane_q[tls ? 1 : 0][u] + k); };
+            for (int k = 0; k < nops; k += 8)
+                quarnel::lanes::store_lanes(
+                    lane_E + k, quadratic ? (coef[0] * q(0, k) + coef[1] * q(1, k)) +
+                                                (coef[2] * q(2, k) + coef[3] * q(3, k)) +
+                                                (coef[4] * q(4, k) + coef[5] * q(5, k))
+                                          : Float8{});
+        }
+        for (int L = 0; L < nops; L += 2) {
+            const auto pair = [&](int k) {
+                Double2 v;
+                std::memcpy(&v, lane_hp[k] + L, sizeof v);
+                return v;
+            };
+            const Double2 cycles = pair(0) * x[0] + pair(1) * x[1] + pair(2) * x[2] + pair(3);
+            // Less the nearest whole cycle (adding and removing 1.5 2^52), far below 2^51.
+            const Double2 t = cycles - ((cycles + 6755399441055744.0) - 6755399441055744.0);
+            lane_t[L] = static_cast<float>(t[0]);
+            lane_t[L + 1] = static_cast<float>(t[1]);
         }
         Operator_Lane_Terms(lane_E, lane_t, lane_C, lane_S, nops);
-        double sum_C = 0, sum_S = 0, sine_h[3] = {}, cos_h[3] = {};
+        double sum_C = 0, sum_S = 0;
+        // Sums of C and of S times h' and the quadratic terms, two at a time.
+        Double2 acc_C[Row_Pairs] = {}, acc_S[Row_Pairs] = {};
+        const int r = tls ? 1 : 0;
         for (int L = 0; L < nops; ++L) {
-            const Operator_Terms& t = terms[L];
-            const double* qt = tls ? t.mq : t.quad;
             // A centric phase sums only half of its operators: the sine sums of the other half
-            // cancel these, so neither they nor their derivatives are formed.
+            // cancel these, so neither they nor their derivatives are formed (but the sine
+            // times h' is the cosine's derivative).
             const double C = lane_C[L], sine = lane_S[L];
-            const double Sn = acentric ? sine : 0.0;
             sum_C += C;
-            sum_S += Sn;
+            sum_S += sine;
             if (!derivs) continue;
-            for (int k = 0; k < 3; ++k) {
-                sine_h[k] += sine * t.hp[k];
-                cos_h[k] += C * t.hp[k];
-            }
-            if (quadratic)
-                for (int u = 0; u < 6; ++u) {
-                    Cq[u] += C * qt[u];
-                    Sq[u] += Sn * qt[u];
+            const Double2* row = terms[L].row[r];
+            // Unrolled, so that the sums stay in registers.
+            if (quadratic) {
+#pragma GCC unroll 5
+                for (int k = 0; k < Row_Pairs; ++k) {
+                    acc_C[k] += C * row[k];
+                    acc_S[k] += sine * row[k];
                 }
+            } else {
+#pragma GCC unroll 2
+                for (int k = 0; k < 2; ++k) {
+                    acc_C[k] += C * row[k];
+                    acc_S[k] += sine * row[k];
+                }
+            }
+        }
+        double sums_C[2 * Row_Pairs], sums_S[2 * Row_Pairs];
+        for (int k = 0; k < Row_Pairs; ++k) {
+            sums_C[2 * k] = acc_C[k][0], sums_C[2 * k + 1] = acc_C[k][1];
+            sums_S[2 * k] = acc_S[k][0], sums_S[2 * k + 1] = acc_S[k][1];
         }
         // The sums were kept in locals: the atom's record may share memory with the terms.
         w.C = sum_C;
-        w.S = sum_S;
+        w.S = acentric ? sum_S : 0.0;
         for (int k = 0; k < 3; ++k) {
-            w.dC_dx[k] = -Two_Pi * sine_h[k];
-            w.dS_dx[k] = acentric ? Two_Pi * cos_h[k] : 0.0;
+            w.dC_dx[k] = -Two_Pi * sums_S[k];
+            w.dS_dx[k] = acentric ? Two_Pi * sums_C[k] : 0.0;
         }
-        if (derivs && quadratic) {
-            std::copy(Cq, Cq + 6, w.Cq);
-            std::copy(Sq, Sq + 6, w.Sq);
-        }
+        if (derivs && quadratic)
+            for (int u = 0; u < 6; ++u) {
+                w.Cq[u] = sums_C[3 + u];
+                w.Sq[u] = acentric ? sums_S[3 + u] : 0.0;
+            }
         P += w.e * w.C;
         Q += w.q * w.S;
         R += w.q * w.C;
@@ -816,18 +956,23 @@ void Apply_Rigid_Groups(int ipat, int iref, int iph, int Nsym, int Nat, int offs
         Reflection_Arrays.FHASEN(iref, ipat) = Phase_Angle(A, B);
     if (!derivs) return;
 
-    // The change of the result for changes dC, dS of an atom's sums is kC dC + kS dS.
-    auto weights = [&](const Atom_Sums& w, double& kC, double& kS) {
-        kC = 2.0 * n2 * (friedel ? P * w.e + R * w.q : A * w.e + B * w.q);
-        kS = 2.0 * n2 * (friedel ? Q * w.q + S * w.e : B * w.e - A * w.q);
+    // The result is linear in each atom's P, Q, R, S shares (e C, q S, q C, e S): its change
+    // for changes dC, dS of the atom's sums and de, dq of its weights is
+    // kC dC + kS dS + kE de + kQ dq, the four factors formed once per atom.
+    for (int j = 1; j <= Nat; ++j) {
+        Atom_Sums& w = work[j - 1];
+        const double k = 2.0 * n2;
+        w.kC = k * (friedel ? P * w.e + R * w.q : A * w.e + B * w.q);
+        w.kS = k * (friedel ? Q * w.q + S * w.e : B * w.e - A * w.q);
+        w.kE = k * (friedel ? P * w.C + S * w.S : A * w.C + B * w.S);
+        w.kQ = k * (friedel ? Q * w.S + R * w.C : B * w.C - A * w.S);
+    }
+    auto weights = [](const Atom_Sums& w, double& kC, double& kS) {
+        kC = w.kC;
+        kS = w.kS;
     };
-    // The change of the result for changes dC, dS of an atom's sums and de, dq of its weights.
-    auto change = [&](const Atom_Sums& w, double dC, double dS, double de, double dq) {
-        const double dP = w.e * dC + de * w.C, dQ = w.q * dS + dq * w.S;
-        const double dR = w.q * dC + dq * w.C, dSs = w.e * dS + de * w.S;
-        const double d = friedel ? P * dP + Q * dQ + R * dR + S * dSs
-                                 : A * (dP - dQ) + B * (dR + dSs);
-        return 2.0 * n2 * d;
+    auto change = [](const Atom_Sums& w, double dC, double dS, double de, double dq) {
+        return w.kC * dC + w.kS * dS + w.kE * de + w.kQ * dq;
     };
     const sf::Atom_Slots slots;
     auto add = [&](int iat, int slot, double v) {
@@ -851,7 +996,7 @@ void Apply_Rigid_Groups(int ipat, int iref, int iph, int Nsym, int Nat, int offs
     // The gradient of each TLS atom by its offset from the centre; with a mass centre, each
     // atom's offset also moves with every other atom of the group by its mass share.
     for (int j = 1; j <= Nat; ++j) {
-        const int a = offset + j, G = TLS_Group(state.atom_group[a]);
+        const int a = offset + j, G = work[j - 1].tls_group;
         if (G == 0) continue;
         const Atom_Sums& w = work[j - 1];
         const Atom_TLS_Terms& at = state.tls_terms[a];
@@ -861,8 +1006,9 @@ void Apply_Rigid_Groups(int ipat, int iref, int iph, int Nsym, int Nat, int offs
         weights(w, kC, kS);
         for (int u = 0; u < 6; ++u) gU[u] = -Two_Pi_Sq * (kC * w.Cq[u] + kS * w.Sq[u]);
         for (int k = 0; k < 3; ++k) {
-            double v = 0;
-            for (int u = 0; u < 6; ++u) v += at.dUr[k][u] * gU[u];
+            const double* r = at.dUr[k];
+            const double v = (r[0] * gU[0] + r[1] * gU[1]) + (r[2] * gU[2] + r[3] * gU[3]) +
+                             (r[4] * gU[4] + r[5] * gU[5]);
             w_offset[j - 1][k] = v;
             d_offset[G][k] += v;
         }
@@ -890,7 +1036,7 @@ void Apply_Rigid_Groups(int ipat, int iref, int iph, int Nsym, int Nat, int offs
         // A satellite atom of a TLS group: its displacement follows its offset from the main
         // group's centre, which moves with the atom but not with the main group's origin.
         for (int j = 1; j <= Nat; ++j) {
-            const int a = offset + j, gn = state.atom_group[a], G = TLS_Group(gn);
+            const int a = offset + j, gn = state.atom_group[a], G = work[j - 1].tls_group;
             if (G == 0 || G == gn) continue;
             double cw[3];
             for (int k = 0; k < 3; ++k) cw[k] = w_offset[j - 1][k] - state.mass_share[a] * d_offset[G][k];
@@ -937,10 +1083,8 @@ void Apply_Rigid_Groups(int ipat, int iref, int iph, int Nsym, int Nat, int offs
         const double* l = state.local[a].data();
         for (int i = 0; i < 3; ++i)
             for (int m = 0; m < 3; ++m) d_cl[gn][i][m] += c[i] * l[m];
-        const auto& dl = state.local_d[a];
-        double u[3];
-        for (int m = 0; m < 3; ++m) u[m] = g.Rot[0][m] * c[0] + g.Rot[1][m] * c[1] + g.Rot[2][m] * c[2];
-        for (int k = 0; k < 3; ++k) add(a, rigid_slot::Coord1 + k, u[0] * dl[0][k] + u[1] * dl[1][k] + u[2] * dl[2][k]);
+        const auto& od = state.offset_d[a];
+        for (int k = 0; k < 3; ++k) add(a, rigid_slot::Coord1 + k, c[0] * od[0][k] + c[1] * od[1][k] + c[2] * od[2][k]);
     }
     Add_Molecule_Internal_Derivatives(
         iph, [&](int iat) { return static_cast<const double*>(cart_grad[iat - offset - 1].data()); }, add);
@@ -980,7 +1124,6 @@ int Setup_Satellite_Groups(int iph, int Nat, int offset) {
     if (Nat > Max_Rigid_Phase_Atoms || offset < 0 || offset + Nat > NATS)
         Stop_Group("", " Number of atoms greater than the maximum:830");
     const int first_group = iph == 1 ? 0 : state.before[iph];
-    state.count = first_group;
     int molecules = 0;
     double F[3][3], M[3][3];
     for (int i = 0; i < 3; ++i)
@@ -988,66 +1131,72 @@ int Setup_Satellite_Groups(int iph, int Nat, int offset) {
             F[i][j] = Phase_Flags.Phase_Cr_Orth(iph, i + 1, j + 1);
             M[i][j] = Phase_Flags.Phase_Orth_Cr(iph, i + 1, j + 1);
         }
-    for (int i = 1; i <= Nat; ++i) {
-        const int a = offset + i;
-        std::string prefix;
-        int seq = 0;
-        const std::string label = Label_Of(a);
-        if (!Split_Group_Label(label, prefix, seq))
-            Stop_Group(" => Atom label " + label +
-                           ": a label is a prefix of one or two characters and a number",
-                       "  Atoms in a group must have the same label");
-        state.atom_group[a] = 0;
-        if (seq == 0) continue;
-        if (seq == 1) {
-            if (state.count + 1 > Max_Rigid_Groups)
-                Stop_Group("", "  Number of groups greater than maximum:  90");
-            const int gn = ++state.count;
-            Rigid_Group& g = state.groups[gn];
-            g = Rigid_Group{};
-            g.Prefix = prefix;
-            g.Phase = iph;
-            g.First_Atom = a;
-            float& p6 = Atom_Arrays.xl(a, rigid_slot::P6);
-            if (std::abs(Run_Controls.Cry) >= 2) p6 = std::abs(p6);
-            int opt = Nint(p6);
-            g.IPG = std::abs(Nint((p6 - opt) * 100.0));
-            if (opt == 0) {
-                opt = 1;
-                p6 = 1.0f;
+    const auto place = [&] {
+        state.count = first_group;
+        molecules = 0;
+        for (int i = 1; i <= Nat; ++i) {
+            const int a = offset + i;
+            std::string prefix;
+            int seq = 0;
+            const std::string label = Label_Of(a);
+            if (!Split_Group_Label(label, prefix, seq))
+                Stop_Group(" => Atom label " + label +
+                               ": a label is a prefix of one or two characters and a number",
+                           "  Atoms in a group must have the same label");
+            state.atom_group[a] = 0;
+            if (seq == 0) continue;
+            if (seq == 1) {
+                if (state.count + 1 > Max_Rigid_Groups)
+                    Stop_Group("", "  Number of groups greater than maximum:  90");
+                const int gn = ++state.count;
+                Rigid_Group& g = state.groups[gn];
+                g = Rigid_Group{};
+                g.Prefix = prefix;
+                g.Phase = iph;
+                g.First_Atom = a;
+                float& p6 = Atom_Arrays.xl(a, rigid_slot::P6);
+                if (std::abs(Run_Controls.Cry) >= 2) p6 = std::abs(p6);
+                int opt = Nint(p6);
+                g.IPG = std::abs(Nint((p6 - opt) * 100.0));
+                if (opt == 0) {
+                    opt = 1;
+                    p6 = 1.0f;
+                }
+                g.Option = opt;
+                if (std::abs(opt) == 2) Setup_Satellite_Reference(g, gn, a, Nat, offset, first_group, F);
+                if (std::abs(opt) == 4) ++molecules;
+                g.Theta = Param(a, rigid_slot::Theta);
+                g.Phi = Param(a, rigid_slot::Phi);
+                // Groups that this set-up does not place turn by THETA and PHI alone; a molecule's
+                // rotation keeps its CHI, which its placement reads.
+                const int o = std::abs(opt);
+                g.Chi = o == 1 || o == 2 || o == 4 ? Param(a, rigid_slot::Chi) : 0.0;
+                Group_Matrices(g);
+                for (int k = 0; k < 3; ++k) g.Origin[k] = Param(a, rigid_slot::X0 + k);
             }
-            g.Option = opt;
-            if (std::abs(opt) == 2) Setup_Satellite_Reference(g, gn, a, Nat, offset, first_group, F);
-            if (std::abs(opt) == 4) ++molecules;
-            g.Theta = Param(a, rigid_slot::Theta);
-            g.Phi = Param(a, rigid_slot::Phi);
-            // Groups that this set-up does not place turn by THETA and PHI alone; a molecule's
-            // rotation keeps its CHI, which its placement reads.
-            const int o = std::abs(opt);
-            g.Chi = o == 1 || o == 2 || o == 4 ? Param(a, rigid_slot::Chi) : 0.0;
-            Group_Matrices(g);
-            for (int k = 0; k < 3; ++k) g.Origin[k] = Param(a, rigid_slot::X0 + k);
+            if (state.count == first_group) {
+                Stop_Group(" => Atom " + label + " continues a group that its phase has not opened",
+                           "  Atoms in a group must have the same label");
+            }
+            const Rigid_Group& g = state.groups[state.count];
+            if (prefix != g.Prefix) {
+                Stop_Group(" =>PB : Atoms in a group must have the same label i.e, \"" + g.Prefix + "\"",
+                           "  Atoms in a group must have the same label");
+            }
+            state.atom_group[a] = state.count;
+            if (std::abs(g.Option) != 1 && std::abs(g.Option) != 2) continue;
+            const double c[3] = {Param(a, rigid_slot::Coord1), Param(a, rigid_slot::Coord2),
+                                 Param(a, rigid_slot::Coord3)};
+            double l[3], dl[3][3], w[3];
+            Local_Vector(Atom_Arrays.Mag(a), c, l, dl);
+            for (int k = 0; k < 3; ++k) w[k] = g.Rot[k][0] * l[0] + g.Rot[k][1] * l[1] + g.Rot[k][2] * l[2];
+            for (int k = 0; k < 3; ++k)
+                Atom_Arrays.xl(a, atom_slot::X + k) =
+                    static_cast<float>(g.Origin[k] + M[k][0] * w[0] + M[k][1] * w[1] + M[k][2] * w[2]);
         }
-        if (state.count == first_group) {
-            Stop_Group(" => Atom " + label + " continues a group that its phase has not opened",
-                       "  Atoms in a group must have the same label");
-        }
-        const Rigid_Group& g = state.groups[state.count];
-        if (prefix != g.Prefix) {
-            Stop_Group(" =>PB : Atoms in a group must have the same label i.e, \"" + g.Prefix + "\"",
-                       "  Atoms in a group must have the same label");
-        }
-        state.atom_group[a] = state.count;
-        if (std::abs(g.Option) != 1 && std::abs(g.Option) != 2) continue;
-        const double c[3] = {Param(a, rigid_slot::Coord1), Param(a, rigid_slot::Coord2),
-                             Param(a, rigid_slot::Coord3)};
-        double l[3], dl[3][3], w[3];
-        Local_Vector(Atom_Arrays.Mag(a), c, l, dl);
-        for (int k = 0; k < 3; ++k) w[k] = g.Rot[k][0] * l[0] + g.Rot[k][1] * l[1] + g.Rot[k][2] * l[2];
-        for (int k = 0; k < 3; ++k)
-            Atom_Arrays.xl(a, atom_slot::X + k) =
-                static_cast<float>(g.Origin[k] + M[k][0] * w[0] + M[k][1] * w[1] + M[k][2] * w[2]);
-    }
+    };
+    place();
+    Settle_Later_References(first_group, place);
     if (iph + 1 <= NPHT + 1) state.before[iph + 1] = state.count;
     return molecules;
 }

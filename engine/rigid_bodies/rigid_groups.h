@@ -58,6 +58,10 @@ struct Rigid_Group {
     // give its origin and, when Ref_Atom2 is not 0, its direction (Ref_Atom1 - Ref_Atom2).
     int Ref_Group = 0, Ref_Atom1 = 0, Ref_Atom2 = 0;
     double Ref_Pos1[3] = {0, 0, 0}, Ref_Pos2[3] = {0, 0, 0};
+    // Reference atom 2 belongs to a later group: the set-up places the phase again, so that the
+    // direction follows where that atom stands, and the gradient goes to that group before it
+    // hands its own on.
+    bool Ref2_Later = false;
 };
 
 // The prefix and number of a group label; false (prefix and seq untouched) for a label whose

@@ -10,6 +10,7 @@
 #include "engine/storage/data_model.h"
 #include "numerics/algebra3d.h"
 #include "numerics/fixed_text.h"
+#include "numerics/math_core.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
 
@@ -106,6 +107,75 @@ void Atom_Line(int a, int seq) {
 }
 
 // T, L (square degrees) and S (degree angstroms) of a TLS group as three rows of matrices.
+// An atom's label in its six columns, and its number within its group (0 for a free atom).
+std::string Label6(int a) {
+    std::string l(Atom_Arrays.Atom_Label(a));
+    l.resize(6, ' ');
+    return l;
+}
+int Seq_Of(int a) {
+    std::string prefix;
+    int seq = 0;
+    Split_Group_Label(std::string(quarnel::Trimmed(Atom_Arrays.Atom_Label(a))), prefix, seq);
+    return seq;
+}
+
+// The distance in the phase cell between two fractional positions.
+double Cell_Distance(int iph, const double p[3], const double q[3]) {
+    double d2 = 0;
+    for (int i = 0; i < 3; ++i) {
+        double c = 0;
+        for (int k = 0; k < 3; ++k) c += Phase_Flags.Phase_Cr_Orth(iph, i + 1, k + 1) * (p[k] - q[k]);
+        d2 += c * c;
+    }
+    return std::sqrt(d2);
+}
+
+void Zero_Distance(int a, int b) {
+    Both(" **** The distance (" + Label6(a) + ")-(" + Label6(b) + ") is zero ****");
+}
+
+// The header line of a listed satellite: its reference atoms (atom 1 twice without an atom 2)
+// and its main group.
+void Satellite_Header(const Rigid_Group& g, int gn) {
+    const int second = g.Ref_Atom2 != 0 ? g.Ref_Atom2 : g.Ref_Atom1;
+    Both(" ==> Satellite group " + Two(g.Prefix) + Text("(a,i2)", " Nr ", gn) + "  -> reference atoms : (" +
+         Label6(g.Ref_Atom1) + "," + Label6(second) + ")" + Text("(a,i2)", " of group Nr ", g.Ref_Group));
+}
+
+// The line of a listed satellite's atom: its distance from reference atom 1 and, with a
+// reference atom 2, the angle at atom 1 between the bond to atom 2 and the atom, in degrees.
+void Satellite_Distance_Lines(int iph, const Rigid_Group& g, int a, int seq) {
+    const double x[3] = {Param(a, 1), Param(a, 2), Param(a, 3)};
+    const float xs[3] = {static_cast<float>(x[0]), static_cast<float>(x[1]), static_cast<float>(x[2])};
+    const float b = static_cast<float>(Param(a, atom_slot::Biso));
+    float sph[3];
+    Atom_Spherical(a, sph);
+    const int seq1 = Seq_Of(g.Ref_Atom1);
+    const double d1 = Cell_Distance(iph, g.Ref_Pos1, x);
+    if (d1 < 1.0e-6) Zero_Distance(a, g.Ref_Atom1);
+    double alpha = 0;
+    if (g.Ref_Atom2 != 0) {
+        const double d12 = Cell_Distance(iph, g.Ref_Pos2, g.Ref_Pos1);
+        if (d12 < 1.0e-6) {
+            Both(" *** PB of distance in the main chain ***");
+            Zero_Distance(g.Ref_Atom2, g.Ref_Atom1);
+        }
+        const double d2 = Cell_Distance(iph, g.Ref_Pos2, x);
+        if (d2 < 1.0e-6) Zero_Distance(a, g.Ref_Atom2);
+        if (d12 >= 1.0e-6 && d1 >= 1.0e-6)
+            alpha = quarnel::Arccos_Deg(std::clamp((d1 * d1 + d12 * d12 - d2 * d2) / (2.0 * d12 * d1), -1.0, 1.0));
+    }
+    if (std::fabs(alpha) > 1.0e-7) {
+        Both(Text("(' ',i2,3f6.3,f8.3,' D(',i2,'-',i2,') :',f6.3,' (',i2,'-',i2,'-',i2,') :',f8.3,' RZ:',f6.3)",
+                  seq, xs[0], xs[1], xs[2], b, seq, seq1, static_cast<float>(d1), seq, seq1,
+                  Seq_Of(g.Ref_Atom2), static_cast<float>(alpha), sph[2]));
+        return;
+    }
+    Both(Text("(1x,i2,3f6.3,f8.3,a,i2,a,i2,a,f6.3,a,f6.3)", seq, xs[0], xs[1], xs[2], b, " D(", seq, "-", seq1,
+              ") :", static_cast<float>(d1), "                      RZ:", sph[2]));
+}
+
 void TLS_Block(int iph, const Rigid_Group& g) {
     float c[3];
     Centre_Fractional(iph, g, c);
@@ -328,6 +398,7 @@ void List_Rigid_Groups(int iph, int Nat, int offset) {
                 Both(" ==> Standard option : rigid-body group " + Two(group.Prefix) + Text("(a,i2)", " Nr ", g));
                 if (opt == -3) Both(" ==> Generating spherical coordinates");
             }
+            if (opt == -2) Satellite_Header(group, g);
             if (opt != -4)
                 Both(Text("(a,a,a,3f6.3,a,f6.3,a,f6.3,a,f6.3)", " ", Two(group.Prefix), " :",
                           static_cast<float>(group.Origin[0]), static_cast<float>(group.Origin[1]),
@@ -341,6 +412,7 @@ void List_Rigid_Groups(int iph, int Nat, int offset) {
             if (standard) Both(" Nr   X     Y     Z     Biso      D     Alpha     Rz");
         }
         if (standard) Atom_Line(a, seq);
+        if (opt == -2) Satellite_Distance_Lines(iph, group, a, seq);
     }
 }
 

@@ -333,6 +333,51 @@ TEST_F(Listed_Job, GroupsAndFreeAtomsAsked) {
     EXPECT_EQ(std::vector<std::string>(again.begin(), again.begin() + 5), banner);
 }
 
+// Listed satellites on an unlisted main group (a, b, c = 5, 6, 7, all unturned, Cartesian
+// internal coordinates): M2 stands 1.5 along x from M1. S hangs on M2 alone: S1 1.4 above it.
+// R hangs on M2 along the bond M1 -> M2 (theta 90 degrees): R1 1.2 beyond M2 on that line (the
+// angle M1-M2-R1 180 degrees), R2 1 below M2 (90 degrees).
+TEST_F(Listed_Job, SatelliteDistancesAndAngles) {
+    Open(Rigid_Listing_Unit, "job.out");
+    Phase("P 1", V(5, 6, 7), V(90, 90, 90), 0.0f);
+    Open_Group(Group_Atom("M1", "FE", 1, V(0, 0, 0), 1), 1.0f, V(0, 0, 0), V(0.2f, 0.2f, 0.2f));
+    const int m2 = Group_Atom("M2", "O", 2, V(1.5f, 0, 0), 1);
+    const int s1 = Group_Atom("S1", "O", 2, V(0, 0, 1.4f), 1);
+    Open_Group(s1, -2.01f, V(0, 0, 0), V(0, 0, 0));
+    Atom_Arrays.xl(s1, rigid_slot::P16) = static_cast<float>(m2);
+    const int r1 = Group_Atom("R1", "O", 2, V(0, 0, 1.2f), 1);
+    Open_Group(r1, -2.01f, V(0, 0, 0), V(0, 0, 0));
+    Atom_Arrays.xl(r1, rigid_slot::P16) = m2 + 0.01f;
+    Group_Atom("R2", "O", 2, V(1.0f, 0, 0), 1);
+    Group_Atom("R3", "O", 2, V(0, 0, 0), 1);
+    console_test::Console_Capture screen;
+    Setup_Rigid_Groups(1, 1, Phase_Flags.Nat(1), 0);
+    const std::vector<std::string> expected = {
+        "",
+        "        Rigid-body-constraints / TLS option  Version 2.0 (January 2005)",
+        "",
+        "    " + std::string(72, '='),
+        "",
+        "",
+        " ==========> Phase  1",
+        " ==> Satellite group S  Nr  2  -> reference atoms : (M2    ,M2    ) of group Nr  1",
+        " S  : 0.500 0.200 0.200    Theta : 0.000  Phi : 0.000  Chi : 0.000",
+        "  1 0.500 0.200 0.400   0.700 D( 1- 2) : 1.400                      RZ: 0.000",
+        " ==> Satellite group R  Nr  3  -> reference atoms : (M2    ,M1    ) of group Nr  1",
+        " R  : 0.500 0.200 0.200    Theta : 1.571  Phi : 0.000  Chi : 0.000",
+        "  1 0.740 0.200 0.200   0.700 D( 1- 2) : 1.200 ( 1- 2- 1) : 180.000 RZ: 0.000",
+        "  2 0.500 0.200 0.057   0.700 D( 2- 2) : 1.000 ( 2- 2- 1) :  90.000 RZ: 0.000",
+        // An atom on reference atom 1: a distance of zero and no angle.
+        " **** The distance (R3    )-(M2    ) is zero ****",
+        "  3 0.500 0.200 0.200   0.700 D( 3- 2) : 0.000                      RZ: 0.000"};
+    EXPECT_EQ(Lines(Rigid_Listing_Unit, "job.out"), expected);
+    const std::string shown = screen.text();
+    EXPECT_NE(shown.find("\n ==> Satellite group R  Nr  3  -> reference atoms : (M2    ,M1    ) of group Nr  1\n"),
+              std::string::npos)
+        << shown;
+    EXPECT_NE(shown.find("\n =>  **** The distance (R3    )-(M2    ) is zero ****\n"), std::string::npos) << shown;
+}
+
 }  // namespace
 
 namespace {

@@ -636,3 +636,120 @@ TEST(Engine_Zmatrix, ConnectivityRulesAndRefusals) {
 }
 
 }  // namespace
+
+namespace {
+
+// A satellite whose reference atom 2 stands in a later satellite: B on atom A2 of the main group
+// A, its direction the bond from C2 (an atom of satellite C, hung on A3 and placed after B) to A2.
+// Two levels deep: D takes its direction from E2 of E, which takes its own from C2.
+struct Later_Reference {
+    int a1, a2, a3, b1, b2, c1, c2, d1, e1, e2;
+};
+Later_Reference Later_Reference_Groups() {
+    Later_Reference g{};
+    g.a1 = First("A1", "FE", 1, 1.0f, V(40, 30, 20), V(0.2f, 0.3f, 0.4f), V(0.3f, 0.4f, 0.5f));
+    g.a2 = Member("A2", "O", 2, V(1.5f, 1.1f, 0.6f));
+    g.a3 = Member("A3", "O", 2, V(1.4f, 2.2f, -1.3f));
+    // B: theta 0 puts B1 on the bond's line, 1.1 beyond A2.
+    g.b1 = First("B1", "O", 2, 2.01f, V(0, 0, 25), V(0, 0, 0), V(1.1f, 0.0f, 0.0f));
+    g.b2 = Member("B2", "O", 2, V(1.3f, 1.9f, 2.0f));
+    g.d1 = First("D1", "O", 2, 2.01f, V(0, 0, 35), V(0, 0, 0), V(1.2f, 0.8f, 0.3f));
+    g.c1 = First("C1", "O", 2, 2.01f, V(0, 0, 15), V(0, 0, 0), V(1.1f, 0.7f, 0.2f));
+    g.c2 = Member("C2", "FE", 1, V(1.0f, 2.0f, -0.5f), 1);
+    g.e1 = First("E1", "O", 2, 2.01f, V(0, 0, 45), V(0, 0, 0), V(1.0f, 0.6f, 0.9f));
+    g.e2 = Member("E2", "O", 2, V(1.2f, 1.0f, 2.4f));
+    auto& x = Atom_Arrays.xl;
+    x(g.b1, rigid_slot::P16) = g.a2 + 0.01f * g.c2;
+    x(g.c1, rigid_slot::P16) = static_cast<float>(g.a3);
+    x(g.d1, rigid_slot::P16) = g.a3 + 0.01f * g.e2;
+    x(g.e1, rigid_slot::P16) = g.a2 + 0.01f * g.c2;
+    return g;
+}
+
+TEST_F(Kinds_Job, SatelliteFollowsAReferenceAtomOfALaterSatellite) {
+    Phase("P 1 21/c 1", V(5, 6, 7), V(90, 100, 90));
+    const Later_Reference g = Later_Reference_Groups();
+    // The first set-up: C2 still stands where the atom list put it (the origin).
+    Rigid(V(1, 2, 3));
+    const auto p1 = Cart(g.a2), p2 = Cart(g.c2), q = Cart(g.b1);
+    const double b = Distance(g.a2, g.c2);
+    ASSERT_GT(b, 0.5);
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(q[k], p1[k] + 1.1 * (p1[k] - p2[k]) / b, 1e-5);
+    // The same structure factor as a set-up that starts from these positions.
+    const float first = Rigid(V(1, 2, 3));
+    Run_Controls.Current_Cycle += 1;
+    EXPECT_NEAR(Rigid(V(1, 2, 3)), first, 1e-5 * std::fabs(first));
+    // The searches' set-up, C2 and E2 moved back to the origin first, puts B1 and D1 there too.
+    const auto placed_b = Cart(g.b1), placed_d = Cart(g.d1);
+    for (int k = 1; k <= 3; ++k) Atom_Arrays.xl(g.c2, k) = Atom_Arrays.xl(g.e2, k) = 0.0f;
+    Setup_Satellite_Groups(1, Phase_Flags.Nat(1), 0);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_NEAR(Cart(g.b1)[k], placed_b[k], 1e-5);
+        EXPECT_NEAR(Cart(g.d1)[k], placed_d[k], 1e-5);
+    }
+}
+
+class Later_Reference_Derivatives : public Kinds_Job, public ::testing::WithParamInterface<int> {};
+
+TEST_P(Later_Reference_Derivatives, EqualCentralDifferences) {
+    if (GetParam() == 0) Phase("P 21 21 21", V(7.1f, 8.3f, 9.2f), V(90, 90, 90));
+    else Phase("P 1 21/c 1", V(5.0f, 6.0f, 7.0f), V(90, 100, 90));
+    const Later_Reference g = Later_Reference_Groups();
+    struct Slot {
+        int iat, slot;
+    };
+    std::vector<Slot> slots;
+    for (int s : {rigid_slot::X0, rigid_slot::Y0, rigid_slot::Z0, rigid_slot::Theta, rigid_slot::Phi,
+                  rigid_slot::Chi})
+        slots.push_back({g.a1, s});
+    for (int a : {g.a2, g.a3, g.b1, g.b2, g.c1, g.c2, g.d1, g.e1, g.e2})
+        for (int s = rigid_slot::Coord1; s <= rigid_slot::Coord3; ++s) slots.push_back({a, s});
+    for (int a : {g.b1, g.c1, g.d1, g.e1}) slots.push_back({a, rigid_slot::Chi});
+    for (const Slot& s : slots) Refine(s.iat, s.slot, (s.slot % 2) ? 1.0f : -1.0f);
+    for (const Vec3& h : {V(1, 2, 3), V(-2, 1, 4)}) {
+        for (int k = 1; k <= refined; ++k) Parameter_Arrays.DERIV(k) = 0.0f;
+        Run_Controls.Current_Cycle += 1;
+        Rigid(h);
+        std::vector<double> d(refined + 1);
+        double scale = 0;
+        for (int k = 1; k <= refined; ++k) {
+            d[k] = Parameter_Arrays.DERIV(k);
+            scale = std::max(scale, std::fabs(d[k]));
+        }
+        const auto value = [&] {
+            Run_Controls.Current_Cycle += 1;
+            return double(Rigid(h));
+        };
+        for (std::size_t i = 0; i < slots.size(); ++i) {
+            const Slot& s = slots[i];
+            const double sign = Atom_Arrays.xl_Code(s.iat, s.slot) < 0 ? -1.0 : 1.0;
+            const double fd = sign * Slot_Difference(s.iat, s.slot, s.slot <= 3 ? 1e-3f : 4e-3f, value);
+            EXPECT_NEAR(d[i + 1], fd, 1e-3 * std::fabs(fd) + 1e-5 * scale)
+                << "atom " << s.iat << " slot " << s.slot;
+        }
+    }
+}
+INSTANTIATE_TEST_SUITE_P(Cells, Later_Reference_Derivatives, ::testing::Values(0, 1));
+
+// Satellites that place each other (B along a bond to an atom of C, C hung on an atom of B)
+// have no placement to start from: the run stops.
+TEST_F(Kinds_Job, SatellitesThatPlaceEachOtherStopTheRun) {
+    Phase("P 1", V(5, 6, 7), V(90, 100, 90));
+    First("A1", "FE", 1, 1.0f, V(40, 30, 20), V(0.2f, 0.3f, 0.4f), V(0.3f, 0.4f, 0.5f));
+    const int a2 = Member("A2", "O", 2, V(1.5f, 1.1f, 0.6f));
+    const int b1 = First("B1", "O", 2, 2.01f, V(0, 0, 25), V(0, 0, 0), V(1.1f, 0.3f, 0.0f));
+    const int b2 = Member("B2", "O", 2, V(1.3f, 1.9f, 2.0f));
+    const int c1 = First("C1", "O", 2, 2.02f, V(0, 0, 15), V(0, 0, 0), V(1.1f, 0.7f, 0.2f));
+    const int c2 = Member("C2", "O", 2, V(1.0f, 2.0f, -0.5f));
+    Atom_Arrays.xl(b1, rigid_slot::P16) = a2 + 0.01f * c2;
+    Atom_Arrays.xl(c1, rigid_slot::P16) = static_cast<float>(b2);
+    try {
+        Rigid(V(1, 2, 3));
+        ADD_FAILURE() << "no stop";
+    } catch (const Run_Stop& e) {
+        EXPECT_NE(std::string(e.what()).find("Satellite groups that place each other"), std::string::npos)
+            << e.what();
+    }
+}
+
+}  // namespace

@@ -211,7 +211,10 @@ TEST_P(Group_Derivatives, EqualCentralDifferences) {
     };
     std::vector<Slot> slots;
     for (int s = 1; s <= 5; ++s) slots.push_back({fe, s, s <= 3 ? 1e-3f : 1e-2f, "free"});
-    for (int u = 0; u < 6; ++u) slots.push_back({fe, atom_slot::B11 + u, 1e-4f, "beta"});
+    // The result is single precision: at steps of 1e-4 its last bits alone move a beta's
+    // difference by 0.2 %, at 5e-4 by a few in 1e5 (the exponent is linear in the betas, and
+    // the combined differences leave an error of the fourth order in the step).
+    for (int u = 0; u < 6; ++u) slots.push_back({fe, atom_slot::B11 + u, 5e-4f, "beta"});
     const float kinds_c[3][3][3] = {
         {{0.3f, 0.4f, 0.5f}, {1.5f, 1.1f, 0.6f}, {1.4f, 2.2f, -1.3f}},    // r, theta, phi
         {{0.2f, -0.1f, 0.3f}, {1.2f, 0.5f, -0.4f}, {-0.6f, 1.1f, 0.2f}},  // x, y, z
