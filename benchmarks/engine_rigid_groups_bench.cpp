@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "crystal/cell_core.h"
+#include "engine/io/run_io.h"
 #include "engine/rigid_bodies/group_sf.h"
 #include "engine/rigid_bodies/rigid_groups.h"
 #include "engine/storage/data_model.h"
@@ -33,6 +34,8 @@ Job Make_Job() {
     Deallocate_Refinement_Arrays();
     Reset_Job_Defaults();
     Reset_Rigid_Groups();
+    // No job code: the run's group file is not written into the directory the benchmark runs in.
+    Run_File_Names(0) = "";
     Dimensions = {1, 1000, Reflections, 400, 8};
     Allocate_Refinement_Arrays();
     Phase_Flags.Nph = 1;
