@@ -116,7 +116,7 @@ int Frame_Of_Maximum(const quarnel::Sxtal_Numor_Record& numor) {
     return frame;
 }
 
-bool Read_Detector_Numors(int first, int last) {
+bool Read_Detector_Numors(int first, int last, const std::function<void(int)>& progress) {
     Detector2D_State& d = Detector2D();
     d.Read_First_Numor = first;
     d.Read_Last_Numor = last;
@@ -140,6 +140,7 @@ bool Read_Detector_Numors(int first, int last) {
         ++k;
         quarnel::Load_Sxtal_Numor(dir + d.Directory_Files[e], trimmed(d.Detector_Instrument),
                                   d.Detector_Numors(k));
+        if (progress) progress(k);
         if (quarnel::Instrm_Data_Error) {
             quarnel::Report_Info(trimmed(quarnel::Instrm_Data_Error_Text));
             failed = true;
