@@ -647,7 +647,8 @@ void Detector2D_Browse_Field_Changed(int id) {
         enable({1657, 1658}, v.Load_Instrument_Settings);
     } else if (id == 1577) {
         const int k = winkit::Dlg_Get_Combo(1577);
-        v.Instrument_Geometry_Known = k >= 1 && k <= 8 && choices[k - 1].geometry_known;
+        v.Instrument_Geometry_Known = (k >= 1 && k <= 8 && choices[k - 1].geometry_known) ||
+                                      (v.Load_Instrument_Settings && quarnel::Current_Instrm_Set);
         if (v.Instrument_Geometry_Known) enable({1620, 1626, 1627, 1628, 1579, 1578}, true);
     } else if (id == 1582 || id == 1583) {
         // The numor shown no longer belongs to the range chosen.
@@ -811,6 +812,17 @@ void zone(float sx, float sy, float px, float py) {
     v.Zoom_Limits[3] = std::min(std::max(py, sy), static_cast<float>(d.Detector_Ny));
 }
 
+// A numor without a UB matrix (P6V's, or one whose matrix is singular) has no (h, k, l): the
+// orientation in force would belong to another numor.
+bool has_orientation(const quarnel::Sxtal_Numor_Record& numor) {
+    const Detector2D_State& d = Detector2D();
+    const auto& m = d.User_UB_Given ? d.User_UB : numor.ub;
+    const double det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+                       m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+                       m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+    return std::fabs(det) >= 1e-5;
+}
+
 void readout(float px, float py) {
     const Detector2D_State& d = Detector2D();
     const Detector2D_View_State& v = Detector2D_View();
@@ -837,7 +849,8 @@ void readout(float px, float py) {
     const int iy = std::clamp(static_cast<int>(std::lround(py)), 1, d.Image_Data.cols());
     std::snprintf(buf, sizeof buf, " Int= %10.2f", static_cast<double>(d.Image_Data(ix, iy)));
     status(2, buf);
-    if (v.Instrument_Geometry_Known && current_ok()) {
+    if (v.Instrument_Geometry_Known && current_ok() &&
+        has_orientation(d.Detector_Numors(d.Current_Numor))) {
         const auto hkl = Pixel_HKL(d.Detector_Numors(d.Current_Numor), ix, iy, d.Current_Frame);
         std::snprintf(buf, sizeof buf, " Last (h,k,l)-real :%10.3f%10.3f%10.3f",
                       static_cast<double>(hkl[0]), static_cast<double>(hkl[1]),

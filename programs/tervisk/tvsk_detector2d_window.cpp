@@ -375,7 +375,11 @@ void Detector2D_Main() {
     h.pane = [](winkit::Pane_Event e, double x, double y) {
         Detector2D_State& s = Detector2D();
         if (e == winkit::Pane_Event::Resized) {
-            if (s.Image_Shown) redraw();
+            // The frame comes back as last drawn, zoom included.
+            const auto l = Detector2D_View().Image_Limits;
+            if (s.Image_Shown && view_mode == 0 && s.Current_Numor >= 1 && l[1] > l[0])
+                Draw_Detector_Frame(l[0], l[1], l[2], l[3]);
+            else if (s.Image_Shown) redraw();
             else title_screen();
             return;
         }

@@ -16,6 +16,7 @@
 #include "tvsk_detector2d_browse.h"
 #include "tvsk_detector2d_window.h"
 #include "tvsk_main.h"
+#include "tvsk_preferences.h"
 #include "winkit/winkit_menu_window.h"
 #include "winkit/winkit_resource_dialog.h"
 
@@ -149,6 +150,9 @@ class Browse_Test : public tervisk_test::Workbench_Test {
         Workbench_Test::SetUp();
         Detector2D() = Detector2D_State{};
         Detector2D_View() = Detector2D_View_State{};
+        Pref().Contour_Type = 4;
+        Pref().Contour_Colours = {RGB(255, 255, 255), RGB(230, 230, 230), RGB(0, 0, 255),
+                                  RGB(255, 0, 0)};
         winkit::Set_Dialog_Responder([this](int number) { dialogs.push_back(number); });
         winkit::Set_Directory_Responder(
             [this](std::string_view) -> std::optional<std::string> { return data.string(); });
@@ -534,6 +538,96 @@ TEST_F(Browse_Test, SearchANumorInTheDataTree) {
     EXPECT_EQ(shown_after, 4243);
     EXPECT_NE(std::find(boxes.begin(), boxes.end(), "Given Numor not found! Please check it!"),
               boxes.end());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Browse_Test, PreviousStepGivesUpAfterElevenMissingNumbers) {
+    data = Path("gap");
+    Numor_Spec a;
+    Numor_Spec b;
+    b.numor = 115;  // 101..114 have no file
+    for (const Numor_Spec& s : {a, b}) w7_numor(s).write(data / ("000" + std::to_string(s.numor)));
+    run(100, 115, [&](int) {
+        winkit::Dlg_Press_Button(2019);
+        EXPECT_EQ(shown(), 115);
+        boxes.clear();
+        winkit::Dlg_Press_Button(2017);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(
+            boxes[0],
+            "Searched Numor is not loaded in the list, change the range and re-start reading!");
+        // The numor shown is still one of the list, and its fields agree with it.
+        EXPECT_EQ(Detector2D().Current_Numor_Number, 115);
+        EXPECT_EQ(Detector2D().Detector_Numors(Detector2D().Current_Numor).numor, 115);
+        EXPECT_EQ(winkit::Dlg_Get_Text(1588), "Browse test 115");
+        winkit::Dlg_Press_Button(2023);
+        EXPECT_EQ(shown(), 100);
+    });
+}
+
+// A P6V numor of 3200 by 128 pixels: shown frame by frame in the readers' count order, with no
+// (h, k, l), since the numor carries no UB matrix.
+TEST_F(Browse_Test, PowderAreaDetectorNumors) {
+    data = Path("p6v");
+    constexpr int Px = 3200, Py = 128, Frames = 2;
+    auto count = [](int i, int j, int f) {
+        return i == 3000 && j == 20 && f == 2 ? 9 : (i + 7 * j) % 5;
+    };
+    Numor_Writer w;
+    w.R(321);
+    w.A(pad("P6V user      28-Dec-26 09:00", 80));
+    w.A(pad("P6V frames", 72) + pad("omega", 8));
+    std::vector<long long> ints(31, 0);
+    ints[4] = 1;
+    ints[6] = Frames;
+    ints[23] = Px * Py;
+    w.I(ints);
+    std::vector<double> reals(50, 0.0);
+    reals[17] = 2.4;
+    w.F(reals);
+    for (int f = 1; f <= Frames; ++f) {
+        w.F({100.0, 1000.0, 10.0 * f, 20000.0 + 500.0 * f});
+        std::vector<long long> counts;
+        counts.reserve(Px * Py);
+        for (int j = 1; j <= Py; ++j)
+            for (int i = 1; i <= Px; ++i) counts.push_back(count(i, j, f));
+        w.I(counts);
+    }
+    w.write(data / "000321");
+    bool looped = false;
+    winkit::Set_Menu_Window_Loop_Responder([&](int handle) {
+        looped = true;
+        ASSERT_TRUE(winkit::Dlg_Select(165));
+        winkit::Dlg_Put_Combo(1577, 2);  // P6V
+        winkit::Dlg_User_Change(1577);
+        winkit::Dlg_Press_Button(1578);
+        winkit::Dlg_Press_Button(1584);
+        const Detector2D_State& d = Detector2D();
+        ASSERT_EQ(d.Detector_Numor_Count, 1) << (boxes.empty() ? "" : boxes[0]);
+        EXPECT_EQ(shown(), 321);
+        EXPECT_EQ(d.Current_Frame, 2);
+        EXPECT_EQ(winkit::Dlg_Get_Text(1588), "P6V frames");
+        EXPECT_EQ(winkit::Dlg_Get_Text(1589), "      0.0000     21.0000      0.0000      0.0000");
+        for (const auto& [i, j] :
+             std::vector<std::pair<int, int>>{{1, 1}, {2, 1}, {1, 2}, {3000, 20}, {3200, 128}})
+            EXPECT_FLOAT_EQ(d.Image_Data(i, j), static_cast<float>(count(i, j, 2)))
+                << i << " " << j;
+        winkit::Set_Menu_Window_Status(handle, 1, "before");
+        const auto l = Detector2D_View().Image_Limits;
+        winkit::Send_Menu_Window_Pane_Event(handle, winkit::Pane_Event::Mouse_Move,
+                                            0.1 + 0.8 * (3000 - l[0]) / (l[1] - l[0]),
+                                            0.1 + 0.8 * (20 - l[2]) / (l[3] - l[2]));
+        EXPECT_EQ(winkit::Menu_Window_Status(handle, 2), " Int=       9.00");
+        EXPECT_EQ(winkit::Menu_Window_Status(handle, 1), "before");
+        winkit::Save_Menu_Window_Picture(handle,
+                                         std::string(TEST_OUTPUT_DIR) + "/tervisk_2d_p6v.png");
+        winkit::Request_Menu_Window_Close(handle);
+    });
+    ihand_winroot(40169);
+    EXPECT_TRUE(looped);
 }
 
 }  // namespace
