@@ -15,6 +15,7 @@
 #include "tvsk_detector2d.h"
 #include "tvsk_detector2d_browse.h"
 #include "tvsk_detector2d_window.h"
+#include "tvsk_graphics.h"
 #include "tvsk_main.h"
 #include "tvsk_preferences.h"
 #include "winkit/winkit_menu_window.h"
@@ -624,6 +625,56 @@ TEST_F(Browse_Test, PowderAreaDetectorNumors) {
         EXPECT_EQ(winkit::Menu_Window_Status(handle, 1), "before");
         winkit::Save_Menu_Window_Picture(handle,
                                          std::string(TEST_OUTPUT_DIR) + "/tervisk_2d_p6v.png");
+        winkit::Request_Menu_Window_Close(handle);
+    });
+    ihand_winroot(40169);
+    EXPECT_TRUE(looped);
+}
+
+}  // namespace
+
+namespace {
+
+// The detector from an instrument file: its size replaces that of the instrument list.
+TEST_F(Browse_Test, InstrumentFileGivesTheDetector) {
+    console_test::Write_File(
+        Path("mine.geo"),
+        "NAME MyDet\nDET_TYPE Flat_rect ipsd   2\nDIST_DET  500.0\nDIM_XY 64 32 32 16\n");
+    console_test::Write_File(Path("bad.geo"), "DIST_DET far\n");
+    std::string file = Path("mine.geo");
+    winkit::Set_File_Dialog_Responder(
+        [&](const winkit::File_Dialog& d) -> std::optional<std::string> {
+            EXPECT_EQ(d.title, "Open instrument file");
+            return file;
+        });
+    bool looped = false;
+    winkit::Set_Menu_Window_Loop_Responder([&](int handle) {
+        looped = true;
+        ASSERT_TRUE(winkit::Dlg_Select(165));
+        EXPECT_FALSE(winkit::Dlg_Enabled(1658));
+        winkit::Dlg_Put_Check(1656, true);
+        winkit::Dlg_User_Change(1656);
+        EXPECT_TRUE(winkit::Dlg_Enabled(1658));
+        winkit::Dlg_Press_Button(1658);
+        EXPECT_EQ(winkit::Dlg_Get_Text(1657), Path("mine.geo"));
+        winkit::Dlg_Put_Combo(1577, 6);  // J26: 640 by 256 in the list
+        winkit::Dlg_User_Change(1577);
+        EXPECT_EQ(Detector2D().Detector_Nx, 32);
+        EXPECT_EQ(Detector2D().Detector_Ny, 16);
+        EXPECT_EQ(Detector2D().Detector_Instrument, "MyDet");
+        EXPECT_EQ(Detector2D().Image_Data.rows(), 32);
+        EXPECT_TRUE(Detector2D_View().Instrument_Geometry_Known);
+        // A file that cannot be read: its message, the field as it was.
+        file = Path("bad.geo");
+        boxes.clear();
+        winkit::Dlg_Press_Button(1658);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].find("distance"), std::string::npos) << boxes[0];
+        EXPECT_EQ(winkit::Dlg_Get_Text(1657), Path("mine.geo"));
+        EXPECT_FALSE(quarnel::Instrm_Data_Error);
+        // The preferences of the contour plot, opened from the panel.
+        winkit::Dlg_Press_Button(1597);
+        EXPECT_EQ(Graph().Graph_Mode.substr(0, 15), "graph_2dcontour");
         winkit::Request_Menu_Window_Close(handle);
     });
     ihand_winroot(40169);
