@@ -576,7 +576,7 @@ void After_Numors_Read() {
 }
 
 void Add_Numor_Panel_Controls(std::vector<winkit::Dialog_Control>& controls) {
-    const int r = 11;
+    const int r = 12;  // below the rows of the panel itself
     const std::vector<winkit::Dialog_Control> more = {
         Make_Control(1656, K::Check, "Load instrument settings", r, 0, 1, 2),
         Make_Control(1657, K::Edit, "", r, 2),
@@ -633,6 +633,7 @@ void Numor_Panel_Opened() {
     enable({1620, 1626, 1627, 1628, 1653}, false);
     Set_Numor_Controls_State(false);
     Detector2D_View_State& v = Detector2D_View();
+    Detector2D().Intensity_Scale = 0;
     v.Detector_View_Mode = 0;
     v.Companion_Plot_Kind = 0;
     v.Selection_Shape = 0;

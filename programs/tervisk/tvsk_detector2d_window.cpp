@@ -84,6 +84,11 @@ void status(int part, const std::string& text) {
     if (window > 0) winkit::Set_Menu_Window_Status(window, part, text);
 }
 
+void show_numor_fields() {
+    const Detector2D_State& d = Detector2D();
+    winkit::Dlg_Put_Integer(1585, d.Current_Numor_Number);
+    winkit::Dlg_Put_Integer(1586, d.Current_Frame);
+}
 
 int& view_mode = Detector2D_View().Detector_View_Mode;  // 0 the frame image, 1 the omega scan
 
@@ -348,6 +353,7 @@ void Detector2D_Button_Pressed(int button) {
             }
             if (!Read_Numors_With_Progress(first, last)) return;
             After_Numors_Read();
+            show_numor_fields();
             redraw();
             return;
         }
