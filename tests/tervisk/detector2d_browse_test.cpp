@@ -160,6 +160,8 @@ class Browse_Test : public tervisk_test::Workbench_Test {
     }
     void TearDown() override {
         winkit::Set_Directory_Responder(nullptr);
+        // The window's modes outlive it, as they do in the program: the next test starts anew.
+        Detector2D_View() = Detector2D_View_State{};
         Workbench_Test::TearDown();
     }
     // Opens the window, chooses W7 and its directory, reads first..last, then runs the test's
