@@ -809,8 +809,9 @@ void zone(float sx, float sy, float px, float py) {
     }
     v.Zoom_Limits[0] = std::max(std::min(px, sx), l[0]);
     v.Zoom_Limits[1] = std::min(std::max(px, sx), l[1]);
-    v.Zoom_Limits[2] = std::max(std::min(py, sy), 1.0f);
-    v.Zoom_Limits[3] = std::min(std::max(py, sy), static_cast<float>(d.Detector_Ny));
+    // Vertically the whole image is open to the zone, not only the part shown.
+    v.Zoom_Limits[2] = std::max(std::min(py, sy), d.Image_Extent[2]);
+    v.Zoom_Limits[3] = std::min(std::max(py, sy), d.Image_Extent[3]);
 }
 
 // A numor without a UB matrix (P6V's, or one whose matrix is singular) has no (h, k, l): the
@@ -913,8 +914,7 @@ void Detector2D_Pane_Event(winkit::Pane_Event event, double x, double y) {
             return;
         }
         case winkit::Pane_Event::Right_Press:
-            v.Zoom_Limits = {1.0f, static_cast<float>(d.Detector_Nx), 1.0f,
-                             static_cast<float>(d.Detector_Ny)};
+            v.Zoom_Limits = d.Image_Extent;  // the whole image: all pixels, or the grid
             Draw_Detector_Frame(v.Zoom_Limits[0], v.Zoom_Limits[1], v.Zoom_Limits[2],
                                 v.Zoom_Limits[3]);
             return;
