@@ -430,9 +430,22 @@ void scan_directory(bool keep) {
     winkit::Dlg_Put_Integer(1580, lo);
     winkit::Dlg_Put_Integer(1581, hi);
     if (hi < 1 || keep) return;
+    // "to" proposes the file in the middle of the listing; the largest numor when that one
+    // is no numor (or the listing holds a single file).
+    const std::size_t middle = d.Directory_Files.size() / 2;
+    int to = hi;
+    if (middle >= 1 && d.Directory_Numbers[middle - 1] >= lo) to = d.Directory_Numbers[middle - 1];
     winkit::Dlg_Put_Integer(1582, lo);
-    winkit::Dlg_Put_Integer(1583, hi);
+    winkit::Dlg_Put_Integer(1583, to);
 }
+
+}  // namespace
+
+void Scan_Numor_Directory_Fields(bool keep) {
+    scan_directory(keep);
+}
+
+namespace {
 
 void search_numor() {
     Detector2D_State& d = Detector2D();

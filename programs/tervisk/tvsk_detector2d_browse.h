@@ -56,6 +56,9 @@ void Set_Numor_Controls_State(bool enabled);
 void After_Numors_Read();
 // Reads first..last with the progress dialog shown; false when nothing is shown.
 bool Read_Numors_With_Progress(int first, int last);
+// Lists the data directory into the panel: its smallest and largest numor and, unless the
+// range is kept, a range to read from the smallest.
+void Scan_Numor_Directory_Fields(bool keep);
 // The numor panel's buttons handled here; false for the others.
 bool Detector2D_Browse_Button(int button);
 // The panel's controls that these add, their first contents, and their changes.

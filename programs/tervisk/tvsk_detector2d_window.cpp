@@ -334,12 +334,7 @@ void Detector2D_Button_Pressed(int button) {
             const auto dir = winkit::Directory_Dialog("Select Data Directory");
             if (dir) d.Detector_Data_Directory = *dir;
             winkit::Dlg_Put_Text(1579, d.Detector_Data_Directory);
-            int lo = 0, hi = 0;
-            Scan_Numor_Directory(d.Detector_Data_Directory, lo, hi);
-            winkit::Dlg_Put_Integer(1580, lo);
-            winkit::Dlg_Put_Integer(1581, hi);
-            winkit::Dlg_Put_Integer(1582, lo);
-            winkit::Dlg_Put_Integer(1583, hi);
+            Scan_Numor_Directory_Fields(false);
             return;
         }
         case 1584: {

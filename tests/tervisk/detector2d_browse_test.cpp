@@ -684,3 +684,35 @@ TEST_F(Browse_Test, InstrumentFileGivesTheDetector) {
 }
 
 }  // namespace
+
+namespace {
+
+// The listing of a data directory proposes a range from its smallest numor to the file in the
+// middle of the listing.
+TEST_F(Browse_Test, DirectoryListingProposesARange) {
+    data = Path("listing");
+    for (int n = 101; n <= 104; ++n) {
+        Numor_Spec s;
+        s.numor = n;
+        s.frames = 1;
+        w7_numor(s).write(data / ("000" + std::to_string(n)));
+    }
+    console_test::Write_File((data / "notes.txt").string(), "x");
+    const fs::path cwd = fs::current_path();
+    std::array<int, 4> fields{};
+    winkit::Set_Menu_Window_Loop_Responder([&](int handle) {
+        ASSERT_TRUE(winkit::Dlg_Select(165));
+        winkit::Dlg_Put_Combo(1577, 3);
+        winkit::Dlg_User_Change(1577);
+        winkit::Dlg_Press_Button(1578);
+        for (int k = 0; k < 4; ++k)
+            winkit::Dlg_Get_Integer(1580 + k, fields[static_cast<std::size_t>(k)]);
+        winkit::Request_Menu_Window_Close(handle);
+    });
+    ihand_winroot(40169);
+    // Initial, final, from, and to: the second of the five names in order.
+    EXPECT_EQ(fields, (std::array<int, 4>{101, 104, 101, 102}));
+    EXPECT_EQ(fs::current_path(), cwd);
+}
+
+}  // namespace
