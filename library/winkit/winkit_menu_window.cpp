@@ -206,6 +206,21 @@ bool Menu_Window_Enabled(int handle, int id) {
     return it != w->actions.end() && it->second->isEnabled();
 }
 
+void Set_Menu_Window_Checked(int handle, int id, bool checked) {
+    if (auto* w = find(handle))
+        if (auto it = w->actions.find(id); it != w->actions.end()) {
+            it->second->setCheckable(true);
+            it->second->setChecked(checked);
+        }
+}
+
+bool Menu_Window_Checked(int handle, int id) {
+    const auto* w = find(handle);
+    if (!w) return false;
+    const auto it = w->actions.find(id);
+    return it != w->actions.end() && it->second->isChecked();
+}
+
 void Track_Menu_Window_Mouse(int handle, bool on) {
     if (auto* w = find(handle)) w->area->setMouseTracking(on);
 }

@@ -42,6 +42,9 @@ bool Save_Menu_Window_Picture(int handle, const std::string& path);
 
 void Set_Menu_Window_Enabled(int handle, int id, bool enabled);
 bool Menu_Window_Enabled(int handle, int id);
+// The check mark of a menu item or tool-bar button (made checkable when it was not).
+void Set_Menu_Window_Checked(int handle, int id, bool checked);
+bool Menu_Window_Checked(int handle, int id);
 // Pointer moves are reported without a button pressed too while tracking is on.
 void Track_Menu_Window_Mouse(int handle, bool on);
 void Set_Menu_Window_Status(int handle, int part, std::string_view text);  // parts from 1

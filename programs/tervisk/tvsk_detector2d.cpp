@@ -14,7 +14,9 @@
 #include "numerics/math_sort.h"
 #include "rawdata/current_instrument.h"
 #include "rawdata/sxtal_geometry_detector.h"
+#include "rawdata/numor_readers.h"
 #include "rawdata/sxtal_readers.h"
+#include "tvsk_detector2d_browse.h"
 #include "tvsk_series_views.h"
 
 namespace tervisk {
@@ -58,6 +60,12 @@ float Pixel_Count(const quarnel::Sxtal_Numor_Record& numor, int i, int j, int f)
 
 void Setup_Detector_Image() {
     Detector2D_State& d = Detector2D();
+    if (Detector2D_View().Load_Instrument_Settings && quarnel::Current_Instrm_Set) {
+        d.Detector_Nx = quarnel::Current_Instrm.horiz_pixels;
+        d.Detector_Ny = quarnel::Current_Instrm.vert_pixels;
+        d.Detector_Instrument = quarnel::Current_Instrm.name.substr(0, 12);
+        Detector2D_View().Instrument_Geometry_Known = true;
+    }
     d.Image_Points = d.Detector_Nx * d.Detector_Ny;
     d.Image_Extent = {1.0f, static_cast<float>(d.Detector_Nx), 1.0f,
                       static_cast<float>(d.Detector_Ny)};
@@ -116,7 +124,38 @@ int Frame_Of_Maximum(const quarnel::Sxtal_Numor_Record& numor) {
     return frame;
 }
 
-bool Read_Detector_Numors(int first, int last) {
+void Load_P6V_Numor(const std::string& file, quarnel::Sxtal_Numor_Record& record) {
+    quarnel::Powder_Numor_Record p;
+    quarnel::Load_Powder_Numor(file, "P6V", p);
+    record = quarnel::Sxtal_Numor_Record{};
+    if (quarnel::Instrm_Data_Error) return;
+    record.file_name = file;
+    record.numor = p.numor;
+    record.principal_angle = p.principal_angle;
+    record.calc_angle_type = p.calc_angle_type;
+    record.header = p.header;
+    record.instrument = p.instrument;
+    record.title = p.title;
+    record.scan_type = p.scan_type;
+    record.angles = p.angles;
+    record.scan_start = p.scan_start;
+    record.scan_step = p.scan_step;
+    record.scan_width = p.scan_width;
+    record.wavelength = p.wavelength;
+    record.t_setpoint = p.t_setpoint;
+    record.t_regulation = p.t_regulation;
+    record.t_sample = p.t_sample;
+    record.voltmeter = p.voltmeter;
+    record.magnetic_field = p.magnetic_field;
+    record.n_counts = p.n_counts;
+    record.n_frames = p.n_frames;
+    record.n_angles = p.n_angles;
+    record.aux_ints = p.aux_ints;
+    record.frame_values = std::move(p.frame_values);
+    record.counts = std::move(p.counts);
+}
+
+bool Read_Detector_Numors(int first, int last, const std::function<void(int)>& progress) {
     Detector2D_State& d = Detector2D();
     d.Read_First_Numor = first;
     d.Read_Last_Numor = last;
@@ -138,8 +177,12 @@ bool Read_Detector_Numors(int first, int last) {
         const int n = d.Directory_Numbers[e];
         if (n < 1 || n < first || n > last) continue;
         ++k;
-        quarnel::Load_Sxtal_Numor(dir + d.Directory_Files[e], trimmed(d.Detector_Instrument),
-                                  d.Detector_Numors(k));
+        if (trimmed(d.Detector_Instrument) == "P6V")
+            Load_P6V_Numor(dir + d.Directory_Files[e], d.Detector_Numors(k));
+        else
+            quarnel::Load_Sxtal_Numor(dir + d.Directory_Files[e], trimmed(d.Detector_Instrument),
+                                      d.Detector_Numors(k));
+        if (progress) progress(k);
         if (quarnel::Instrm_Data_Error) {
             quarnel::Report_Info(trimmed(quarnel::Instrm_Data_Error_Text));
             failed = true;
@@ -210,6 +253,10 @@ void Set_Numor_Geometry(const quarnel::Sxtal_Numor_Record& numor) {
         for (int c = 1; c <= 3; ++c)
             m(r, c) = ub[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(c - 1)];
     quarnel::Set_Orientation_UB(numor.wavelength, m);
+    if (Detector2D_View().Load_Instrument_Settings) {
+        quarnel::Set_Detector_Geometry();
+        return;
+    }
     const std::string name = d.Detector_Instrument;
     if (name == "w7new" || name == "W7NEW" || name == "W7new" ||
         (name == "W7" && d.Detector_Nx == 128))

@@ -5,6 +5,7 @@
 // contour fill. The window shows what these leave in the module data.
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -52,8 +53,11 @@ void Setup_Detector_Image();
 // Lists the data directory: its files in name order; the smallest and largest numor.
 void Scan_Numor_Directory(const std::string& directory, int& smallest, int& largest);
 // Reads the listed numors of first..last into Detector_Numors; false when nothing is shown
-// (a message has then been given).
-bool Read_Detector_Numors(int first, int last);
+// (a message has then been given). `progress` hears the count of files read so far.
+// A numor of the powder instrument P6V, whose area detector the window shows frame by frame:
+// the powder reader's record carried over into a single-crystal one without a UB matrix.
+void Load_P6V_Numor(const std::string& file, quarnel::Sxtal_Numor_Record& record);
+bool Read_Detector_Numors(int first, int last, const std::function<void(int)>& progress = {});
 void Find_Numor_Index(int numor, int& index);
 // The frame of the largest count of the numor (the first one in frame order).
 int Frame_Of_Maximum(const quarnel::Sxtal_Numor_Record& numor);

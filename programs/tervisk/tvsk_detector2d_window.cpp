@@ -9,6 +9,7 @@
 #include "messages/messages.h"
 #include "numerics/strings_core.h"
 #include "tvsk_detector2d.h"
+#include "tvsk_detector2d_browse.h"
 #include "tvsk_graphics.h"
 #include "tvsk_main.h"
 #include "tvsk_preferences.h"
@@ -90,7 +91,7 @@ void show_numor_fields() {
     winkit::Dlg_Put_Integer(1586, d.Current_Frame);
 }
 
-int view_mode = 0;  // 0 the frame image, 1 the omega scan
+int& view_mode = Detector2D_View().Detector_View_Mode;  // 0 the frame image, 1 the omega scan
 
 void plot_omega_scan() {
     Detector2D_State& d = Detector2D();
@@ -108,6 +109,7 @@ void plot_omega_scan() {
     }
     pic.Set_Plot_Area(0.1, 0.1, 0.9, 0.9);
     pic.Set_Data_Units(1.0, std::max(2, n), lo, hi);
+    Note_Image_Limits(1.0f, static_cast<float>(std::max(2, n)), lo, hi);
     const int black = RGB(0, 0, 0);
     pic.Text("Omega Scan", 0.5 * Units_X, 0.94 * Units_Y, look(black, 0.04));
     pic.Text("Frames", 0.5 * Units_X, 0.03 * Units_Y, look(black, 0.04));
@@ -123,6 +125,7 @@ void plot_omega_scan() {
 }
 
 void redraw() {
+    Set_Tool_Bar_Checks();
     Detector2D_State& d = Detector2D();
     if (d.Current_Numor < 1) {
         title_screen();
@@ -159,6 +162,7 @@ void field_changed(int id) {
         show_numor_fields();
         if (d.Current_Numor >= 1) redraw();
     }
+    Detector2D_Browse_Field_Changed(id);
 }
 
 void panel_opened() {
@@ -171,6 +175,7 @@ void panel_opened() {
     winkit::Dlg_Set_Combo_Items(1648, {"Detector Space", "Reciprocal Space"});
     winkit::Dlg_Put_Combo(1648, 1);
     winkit::Dlg_Put_Text(1579, Detector2D().Detector_Data_Directory);
+    Numor_Panel_Opened();
 }
 
 winkit::Dialog_Resource panel() {
@@ -204,11 +209,13 @@ winkit::Dialog_Resource panel() {
                   Make_Control(1654, K::Button, "Read UB-matrix", 10, 0),
                   Make_Control(0, K::Label, "View", 11, 0),
                   Make_Control(1648, K::Combo, "", 11, 1, 1, 2)};
+    Add_Numor_Panel_Controls(r.controls);
     return r;
 }
 
 void leave() {
     Detector2D_State& d = Detector2D();
+    Close_Companion_Windows();
     winkit::Dlg_Unload(165);
     quarnel::Report_Info(" Leaving 2D mode");
     if (window > 0) winkit::Close_Menu_Window(window);
@@ -223,6 +230,8 @@ void leave() {
 }  // namespace
 
 int Detector2D_Window() { return window; }
+
+void Redraw_Detector_Image() { redraw(); }
 
 const winkit::Graph_Picture* Detector2D_Picture() { return picture.get(); }
 
@@ -240,6 +249,7 @@ void Draw_Detector_Frame(float x_first, float x_last, float y_first, float y_las
     pic.Fill_Rectangle(left * Units_X, b * Units_Y, right * Units_X, top * Units_Y, pr.Contour_Colours[1]);
     pic.Set_Plot_Area(left, b, right, top);
     pic.Set_Data_Units(x_first, x_last, y_first, y_last);
+    Note_Image_Limits(x_first, x_last, y_first, y_last);
     float zmin = 0.0f, zmax = 0.0f;
     if (d.Image_Data.allocated()) {
         zmin = zmax = d.Image_Data(c0, r0);
@@ -338,12 +348,7 @@ void Detector2D_Button_Pressed(int button) {
             const auto dir = winkit::Directory_Dialog("Select Data Directory");
             if (dir) d.Detector_Data_Directory = *dir;
             winkit::Dlg_Put_Text(1579, d.Detector_Data_Directory);
-            int lo = 0, hi = 0;
-            Scan_Numor_Directory(d.Detector_Data_Directory, lo, hi);
-            winkit::Dlg_Put_Integer(1580, lo);
-            winkit::Dlg_Put_Integer(1581, hi);
-            winkit::Dlg_Put_Integer(1582, lo);
-            winkit::Dlg_Put_Integer(1583, hi);
+            Scan_Numor_Directory_Fields(false);
             return;
         }
         case 1584: {
@@ -355,29 +360,14 @@ void Detector2D_Button_Pressed(int button) {
                 int lo = 0, hi = 0;
                 Scan_Numor_Directory(d.Detector_Data_Directory, lo, hi);
             }
-            if (!Read_Detector_Numors(first, last)) return;
-            show_numor_fields();
-            redraw();
-            return;
-        }
-        case 2022:
-        case 2016:
-        case 2018:
-        case 2020: {
-            if (d.Current_Numor < 1) return;
-            const int n = d.View_Frame_Count;
-            int f = d.Current_Frame;
-            if (button == 2022) f = 1;
-            if (button == 2016) f = std::max(1, f - 1);
-            if (button == 2018) f = std::min(n, f + 1);
-            if (button == 2020) f = n;
-            d.Current_Frame = f;
+            if (!Read_Numors_With_Progress(first, last)) return;
+            After_Numors_Read();
             show_numor_fields();
             redraw();
             return;
         }
         case 1654: Edit_User_UB(); return;
-        default: return;
+        default: Detector2D_Browse_Button(button); return;
     }
 }
 
@@ -395,55 +385,22 @@ void Detector2D_Main() {
     d.Image_Shown = false;
     Reciprocal().Reciprocal_View = false;  // the panel opens at "Detector Space"
     view_mode = 0;
-    std::vector<winkit::Menu_Item> tools;
-    for (const auto& [id, text] : std::vector<std::pair<int, const char*>>{
-             {40189, "Contour Plot"}, {40190, "Omega Scan"}, {0, ""}, {40183, "Linear intensity scale"},
-             {40184, "Root square intensity scale"}, {40185, "Logarithimic intensity scale"}}) {
-        winkit::Menu_Item m;
-        m.id = id;
-        m.text = text;
-        tools.push_back(m);
-    }
+    const std::vector<winkit::Menu_Item> tools = Detector2D_Tool_Bar();
     winkit::Menu_Window_Handlers h;
-    h.command = [](int id) {
-        Detector2D_State& s = Detector2D();
-        if (id == 40190) view_mode = 1;
-        else if (id == 40189) view_mode = 0;
-        else if (id == 40183) s.Intensity_Scale = 0;
-        else if (id == 40184) s.Intensity_Scale = 2;
-        else if (id == 40185) s.Intensity_Scale = 1;
-        else return;
-        redraw();
-    };
+    h.command = [](int id) { Detector2D_Toolbar_Command(id); };
     h.pane = [](winkit::Pane_Event e, double x, double y) {
         Detector2D_State& s = Detector2D();
         if (e == winkit::Pane_Event::Resized) {
-            if (s.Image_Shown) redraw();
+            // The frame comes back as last drawn, zoom included.
+            const auto l = Detector2D_View().Image_Limits;
+            if (s.Image_Shown && view_mode == 0 && s.Current_Numor >= 1 && l[1] > l[0])
+                Draw_Detector_Frame(l[0], l[1], l[2], l[3]);
+            else if (s.Image_Shown) redraw();
             else title_screen();
             return;
         }
-        if (!s.Image_Shown || s.Current_Numor < 1 || !s.Image_Data.allocated() || view_mode != 0)
-            return;
-        // The pixel under the cursor, from the plot area's fractions.
-        const double fx = (x - 0.1) / 0.8, fy = (y - 0.1) / 0.8;
-        if (fx < 0 || fx > 1 || fy < 0 || fy > 1) return;
-        if (Reciprocal().Reciprocal_View && Reciprocal().Volume_Built) {
-            const auto& e = s.Image_Extent;
-            const auto parts = Reciprocal_Readout(static_cast<float>(e[0] + fx * (e[1] - e[0])),
-                                                  static_cast<float>(e[2] + fy * (e[3] - e[2])));
-            for (int k = 0; k < 4; ++k) status(k + 1, parts[static_cast<std::size_t>(k)]);
-            return;
-        }
-        const int i = std::clamp(static_cast<int>(std::lround(s.Image_Extent[0] + fx * (s.Image_Extent[1] - s.Image_Extent[0]))), 1, s.Image_Data.rows());
-        const int j = std::clamp(static_cast<int>(std::lround(s.Image_Extent[2] + fy * (s.Image_Extent[3] - s.Image_Extent[2]))), 1, s.Image_Data.cols());
-        status(2, "Pixel: " + std::to_string(i) + " " + std::to_string(j));
-        status(3, "Intensity: " + std::to_string(s.Image_Data(i, j)));
-        const auto hkl = Pixel_HKL(s.Detector_Numors(s.Current_Numor), i, j, s.Current_Frame);
-        char buf[80];
-        std::snprintf(buf, sizeof buf, " Last (h,k,l)-real :%10.3f%10.3f%10.3f",
-                      static_cast<double>(hkl[0]), static_cast<double>(hkl[1]),
-                      static_cast<double>(hkl[2]));
-        status(1, buf);
+        if (s.Current_Numor < 1) return;
+        Detector2D_Pane_Event(e, x, y);
     };
     h.close_request = [] { leave(); };
     window = winkit::Open_Menu_Window("Graphics in 2D", Picture_Width, Picture_Height, {}, tools, 4, h);

@@ -19,6 +19,8 @@ const winkit::Graph_Picture* Detector2D_Picture();
 int Detector2D_Window();
 // Dialog 181: a UB matrix typed or pasted by the user.
 void Edit_User_UB();
+// The drawing pane again: the title screen, the current frame or the omega scan.
+void Redraw_Detector_Image();
 // The handler of the numor panel's buttons.
 void Detector2D_Button_Pressed(int button);
 

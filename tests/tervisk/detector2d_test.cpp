@@ -272,7 +272,7 @@ TEST_F(Detector2D_Test, WindowReadsAndDrawsAFrame) {
     EXPECT_TRUE(looped);
     EXPECT_FLOAT_EQ(spot, 5000.0f);
     EXPECT_EQ(frame_after_step, Spot_Frame + 1);
-    EXPECT_EQ(pixel, "Pixel: 20 7");
+    EXPECT_EQ(pixel, " Int=    5000.00");
     EXPECT_EQ(scan, (std::vector<float>{50.0f, 100.0f, 150.0f}));
     EXPECT_NE(std::find(scan_texts.begin(), scan_texts.end(), "Omega Scan"), scan_texts.end());
     EXPECT_EQ(readout.rfind(" Last (h,k,l)-real :", 0), 0u) << readout;
