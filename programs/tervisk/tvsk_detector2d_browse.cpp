@@ -1,11 +1,13 @@
 #include "tvsk_detector2d_browse.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <limits>
 #include <memory>
 
 #include "messages/messages.h"
@@ -383,6 +385,20 @@ void step_next() {
     numor_step_tail();
 }
 
+// The first largest cell of the volume, L outermost and H innermost; its index along the
+// viewing axis is the cut to show.
+int Cut_Of_Maximum() {
+    const Reciprocal_State& rv = Reciprocal();
+    const auto& v = rv.Reciprocal_Volume;
+    float best = -std::numeric_limits<float>::infinity();
+    std::array<int, 3> at{1, 1, 1};
+    for (int l = 1; l <= v.extent(3); ++l)
+        for (int k = 1; k <= v.extent(2); ++k)
+            for (int h = 1; h <= v.extent(1); ++h)
+                if (v(h, k, l) > best) best = v(h, k, l), at = {h, k, l};
+    return rv.View_Along_L ? at[2] : rv.View_Along_K ? at[1] : at[0];
+}
+
 void step_frame(int button) {
     Detector2D_State& d = Detector2D();
     if (!current_ok()) return;
@@ -392,15 +408,49 @@ void step_frame(int button) {
     if (button == 2016) f = std::max(f - 1, 1);
     if (button == 2018) f = std::min(f + 1, n);
     if (button == 2020) f = n;
-    if (button == 2024) f = Frame_Of_Maximum(d.Detector_Numors(d.Current_Numor));
+    if (button == 2024) {
+        const Reciprocal_State& rv = Reciprocal();
+        f = rv.Reciprocal_View && rv.Volume_Built ? Cut_Of_Maximum()
+                                                  : Frame_Of_Maximum(d.Detector_Numors(d.Current_Numor));
+    }
     Update_Frame_Controls();
     Close_Companion_Windows();
+    Redraw_Detector_Views();
+}
+
+// The radio group of the viewing axis into the view flags; no choice changes nothing.
+void read_view_axis() {
+    Reciprocal_State& rv = Reciprocal();
+    const bool h = winkit::Dlg_Get_Check(1649), k = winkit::Dlg_Get_Check(1650),
+               l = winkit::Dlg_Get_Check(1651);
+    if (!h && !k && !l) return;
+    rv.View_Along_H = h && !k && !l;
+    rv.View_Along_K = k && !l;
+    rv.View_Along_L = l;
+}
+
+void accept_view() {
+    Detector2D_State& d = Detector2D();
+    read_view_axis();
+    d.View_Frame_Count = Reciprocal_Axis_Count();
+    d.Current_Frame = 1;
+    winkit::Dlg_Put_Integer(1586, 1);
+    winkit::Dlg_Put_Integer(1596, d.View_Frame_Count);
+    if (d.Projection_View) {
+        enable({2022, 2016, 2018, 2020, 2024}, false);
+    } else {
+        winkit::Dlg_Enable(2022, true);
+        winkit::Dlg_Enable(2016, false);
+        enable({2018, 2020, 2024}, true);
+    }
     Redraw_Detector_Views();
 }
 
 void toggle_projection() {
     Detector2D_State& d = Detector2D();
     d.Projection_View = !d.Projection_View;
+    const bool reciprocal = Reciprocal().Reciprocal_View && Reciprocal().Volume_Built;
+    if (reciprocal) read_view_axis();
     d.Current_Frame = 1;
     if (d.Projection_View) {
         d.View_Frame_Count = 1;
@@ -408,7 +458,9 @@ void toggle_projection() {
         winkit::Dlg_Put_Integer(1596, 1);
         enable({2022, 2016, 2018, 2020}, false);
     } else {
-        d.View_Frame_Count = current_ok() ? d.Detector_Numors(d.Current_Numor).n_frames : 0;
+        d.View_Frame_Count = reciprocal     ? Reciprocal_Axis_Count()
+                             : current_ok() ? d.Detector_Numors(d.Current_Numor).n_frames
+                                            : 0;
         winkit::Dlg_Put_Integer(1586, 1);
         winkit::Dlg_Put_Integer(1596, d.View_Frame_Count);
         winkit::Dlg_Enable(2022, true);
@@ -540,6 +592,9 @@ bool Detector2D_Browse_Button(int button) {
         case 1653:
             toggle_projection();
             return true;
+        case 1652:
+            accept_view();
+            return true;
         case 1597:
             open_preferences();
             return true;
@@ -587,13 +642,18 @@ void After_Numors_Read() {
     winkit::Dlg_Put_Integer(1585, d.Current_Numor_Number);
     enable({2023, 2017, 2022, 2016}, false);
     winkit::Dlg_Put_Integer(1586, d.Current_Frame);
-    enable({1648, 1653, 1654}, true);
+    enable({1648, 1653, 1654, 1649, 1650, 1651, 1652}, true);
     Set_Tool_Bar_Checks();
     Update_Frame_Controls();
     Show_Numor_Info();
 }
 
 void Add_Numor_Panel_Controls(std::vector<winkit::Dialog_Control>& controls) {
+    const auto view_radio = [](int id, const char* text, int row, int column) {
+        auto c = Make_Control(id, K::Radio, text, row, column);
+        c.group = 1649;
+        return c;
+    };
     const int r = 12;  // below the rows of the panel itself
     const std::vector<winkit::Dialog_Control> more = {
         Make_Control(1656, K::Check, "Load instrument settings", r, 0, 1, 2),
@@ -615,21 +675,25 @@ void Add_Numor_Panel_Controls(std::vector<winkit::Dialog_Control>& controls) {
         Make_Control(2024, K::Button, "^", r + 6, 0),
         Make_Control(1653, K::Button, "Projection", r + 6, 1),
         Make_Control(1597, K::Button, "Preferences", r + 6, 2),
-        Make_Control(0, K::Label, "Numor Information", r + 7, 0, 1, 2),
-        Make_Control(0, K::Label, "Header:", r + 8, 0),
-        Make_Control(1587, K::Edit, "", r + 8, 1, 1, 3),
-        Make_Control(0, K::Label, "Title:", r + 9, 0),
-        Make_Control(1588, K::Edit, "", r + 9, 1, 1, 3),
-        Make_Control(0, K::Label, "Reflection:", r + 10, 0),
-        Make_Control(1641, K::Edit, "", r + 10, 1, 1, 3),
-        Make_Control(0, K::Label, "Angles:", r + 11, 0),
-        Make_Control(1589, K::Edit, "", r + 11, 1, 1, 3),
-        Make_Control(0, K::Label, "N. Frames:", r + 12, 0),
-        Make_Control(1596, K::Integer, "", r + 12, 1),
-        Make_Control(0, K::Label, "Wavelength:", r + 12, 2),
-        Make_Control(1591, K::Real, "", r + 12, 3),
-        Make_Control(0, K::Label, "Scan Type:", r + 13, 0),
-        Make_Control(1590, K::Edit, "", r + 13, 1)};
+        view_radio(1649, "H-View", r + 7, 0),
+        view_radio(1650, "K-View", r + 7, 1),
+        view_radio(1651, "L-View", r + 7, 2),
+        Make_Control(1652, K::Button, "Accept View", r + 7, 3),
+        Make_Control(0, K::Label, "Numor Information", r + 8, 0, 1, 2),
+        Make_Control(0, K::Label, "Header:", r + 9, 0),
+        Make_Control(1587, K::Edit, "", r + 9, 1, 1, 3),
+        Make_Control(0, K::Label, "Title:", r + 10, 0),
+        Make_Control(1588, K::Edit, "", r + 10, 1, 1, 3),
+        Make_Control(0, K::Label, "Reflection:", r + 11, 0),
+        Make_Control(1641, K::Edit, "", r + 11, 1, 1, 3),
+        Make_Control(0, K::Label, "Angles:", r + 12, 0),
+        Make_Control(1589, K::Edit, "", r + 12, 1, 1, 3),
+        Make_Control(0, K::Label, "N. Frames:", r + 13, 0),
+        Make_Control(1596, K::Integer, "", r + 13, 1),
+        Make_Control(0, K::Label, "Wavelength:", r + 13, 2),
+        Make_Control(1591, K::Real, "", r + 13, 3),
+        Make_Control(0, K::Label, "Scan Type:", r + 14, 0),
+        Make_Control(1590, K::Edit, "", r + 14, 1)};
     controls.insert(controls.end(), more.begin(), more.end());
 }
 
@@ -648,7 +712,8 @@ void Numor_Panel_Opened() {
     winkit::Dlg_Set_Colour(1592, RGB(255, 0, 0));
     winkit::Dlg_Put_Check(1656, Detector2D_View().Load_Instrument_Settings);
     enable({1657, 1658}, Detector2D_View().Load_Instrument_Settings);
-    enable({1620, 1626, 1627, 1628, 1653}, false);
+    enable({1620, 1626, 1627, 1628, 1653, 1649, 1650, 1651, 1652}, false);
+    winkit::Dlg_Put_Check(1651, true);
     Set_Numor_Controls_State(false);
     Detector2D_View_State& v = Detector2D_View();
     Detector2D().Intensity_Scale = 0;

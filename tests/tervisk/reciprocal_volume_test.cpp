@@ -682,4 +682,69 @@ TEST_F(Reciprocal_Test, TheWindowShowsCutsOfTheVolume) {
     EXPECT_FALSE(Reciprocal().Reciprocal_View);
 }
 
+// The panel's axis choice, "^" and "Projection" over the volume: "^" shows the cut holding the
+// strongest cell, "Accept View" with "K-View" makes the cuts those of constant K, and the
+// projection along K sums them, its frame buttons off until it is left again.
+TEST_F(Reciprocal_Test, TheAxisChoiceTheStrongestCutAndTheProjectionOfTheVolume) {
+    const fs::path dir = Path("w7axis");
+    scan_numor(W7_Scan, 88, w7_count).write(dir / "000088");
+    winkit::Set_Directory_Responder([&](std::string_view) -> std::optional<std::string> {
+        return dir.string();
+    });
+    float strongest = 0, shown = 0;
+    int k_cuts = 0, k_field = 0, back_cuts = 0;
+    bool steps_on_in_projection = true, steps_on_after = false;
+    std::vector<std::string> k_texts, projection_texts;
+    bool looped = false;
+    winkit::Set_Menu_Window_Loop_Responder([&](int handle) {
+        looped = true;
+        ASSERT_TRUE(winkit::Dlg_Select(165));
+        winkit::Dlg_Put_Combo(1577, 3);  // W7
+        winkit::Dlg_User_Change(1577);
+        winkit::Dlg_Press_Button(1578);
+        winkit::Dlg_Press_Button(1584);
+        {
+            console_test::Console_Capture out;
+            winkit::Dlg_Put_Combo(1648, 2);  // "Reciprocal Space"
+            winkit::Dlg_User_Change(1648);
+        }
+        const auto& v = Reciprocal().Reciprocal_Volume;
+        for (int l = 1; l <= v.extent(3); ++l)
+            for (int k = 1; k <= v.extent(2); ++k)
+                for (int h = 1; h <= v.extent(1); ++h) strongest = std::max(strongest, v(h, k, l));
+        winkit::Dlg_Press_Button(2024);  // "^"
+        const auto& image = Detector2D().Image_Data;
+        for (int a = 1; a <= image.rows(); ++a)
+            for (int b = 1; b <= image.cols(); ++b) shown = std::max(shown, image(a, b));
+        winkit::Dlg_Put_Check(1650, true);  // "K-View"
+        winkit::Dlg_Press_Button(1652);     // "Accept View"
+        k_cuts = Detector2D().View_Frame_Count;
+        winkit::Dlg_Get_Integer(1596, k_field);
+        for (const auto& t : Detector2D_Picture()->Record().texts) k_texts.push_back(t.text);
+        winkit::Dlg_Press_Button(1653);  // "Projection"
+        steps_on_in_projection = winkit::Dlg_Enabled(2018);
+        for (const auto& t : Detector2D_Picture()->Record().texts) projection_texts.push_back(t.text);
+        winkit::Dlg_Press_Button(1653);
+        back_cuts = Detector2D().View_Frame_Count;
+        steps_on_after = winkit::Dlg_Enabled(2018);
+        winkit::Request_Menu_Window_Close(handle);
+    });
+    ihand_winroot(40169);
+    winkit::Set_Directory_Responder(nullptr);
+    ASSERT_TRUE(looped);
+    EXPECT_GT(strongest, 0.0f);
+    EXPECT_FLOAT_EQ(shown, strongest);
+    EXPECT_EQ(k_cuts, W7_Grid[1]);
+    EXPECT_EQ(k_field, W7_Grid[1]);
+    char first_k[64];
+    std::snprintf(first_k, sizeof first_k, "Reciprocal Space contour plot cut at qK:%8.3f", W7_Min[1]);
+    EXPECT_NE(std::find(k_texts.begin(), k_texts.end(), first_k), k_texts.end()) << first_k;
+    EXPECT_NE(std::find(projection_texts.begin(), projection_texts.end(),
+                        "Reciprocal Space contour plot projection along K:"),
+              projection_texts.end());
+    EXPECT_FALSE(steps_on_in_projection);
+    EXPECT_EQ(back_cuts, W7_Grid[1]);
+    EXPECT_TRUE(steps_on_after);
+}
+
 }  // namespace
