@@ -136,6 +136,10 @@ struct Record_Source {
 };
 
 int format_items(std::string& out, std::string_view format, std::span<const Out_Item> items);
+// The same transfer through the general editing alone, never by the shorter road of plain lists
+// of numbers: the yardstick that road is checked against.
+int format_items_general(std::string& out, std::string_view format,
+                         std::span<const Out_Item> items);
 int read_items(const Record_Source& source, std::string_view format,
                std::span<const In_Item> items);
 int read_text(std::string_view text, std::string_view format, std::span<const In_Item> items);
