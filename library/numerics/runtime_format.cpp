@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -669,6 +670,18 @@ class Writer {
         pos_ += static_cast<long long>(n);
         return out_.data() + at;
     }
+    // The same for the fields of plain lists, the usual case (the text extended within the
+    // room it has) kept short enough to be written in place.
+    char* next_field(std::size_t n) {
+        const std::size_t at = start_ + static_cast<std::size_t>(pos_);
+        if (at >= end_ && at + n <= out_.size() && pos_ + static_cast<long long>(n) <= Max_Record) {
+            for (char* gap = out_.data() + end_; gap < out_.data() + at; ++gap) *gap = ' ';
+            end_ = at + n;
+            pos_ += static_cast<long long>(n);
+            return out_.data() + at;
+        }
+        return field(n);
+    }
 
   private:
     void room(std::size_t size) {
@@ -1309,6 +1322,8 @@ int write_value(Writer& wr, const Node& n, const Modes& m, const Out_Cursor& cur
 // every case this road does not cover (other values, a mismatch of item and field, a format
 // without data to revert to) goes to the general editing, so the text is the same either way.
 
+static_assert(FLT_EVAL_METHOD == 0, "the exact integer road needs sums rounded to double");
+
 // a rounded to the nearest integer, ties to even, for 0 <= a < 2^52: adding 2^52 leaves no bit
 // below the units, so the sum rounds as the current (nearest) rounding mode does.
 unsigned long long nearest_integer(double a) {
@@ -1321,94 +1336,78 @@ int floor_log10_pow2(int k) {
     return (k * 78913) >> 18;
 }
 
-// The number of decimal digits of m (0 for 0).
-int decimal_digits(unsigned long long m) {
-    static constexpr unsigned long long tens[] = {1ULL,
-                                                  10ULL,
-                                                  100ULL,
-                                                  1000ULL,
-                                                  10000ULL,
-                                                  100000ULL,
-                                                  1000000ULL,
-                                                  10000000ULL,
-                                                  100000000ULL,
-                                                  1000000000ULL,
-                                                  10000000000ULL,
-                                                  100000000000ULL,
-                                                  1000000000000ULL,
-                                                  10000000000000ULL,
-                                                  100000000000000ULL,
-                                                  1000000000000000ULL,
-                                                  10000000000000000ULL,
-                                                  100000000000000000ULL,
-                                                  1000000000000000000ULL,
-                                                  10000000000000000000ULL};
-    const int guess = std::bit_width(m) * 1233 >> 12;  // floor(log10(2) bits), or one less
-    return guess + (guess < 20 && m >= tens[guess] ? 1 : 0);
-}
-
 constexpr char Digit_Pairs[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
 // Writes the last n digits of m (zeros in front where it has fewer) to the n columns before
-// `end`, two at a time; returns the first of them.
-char* put_digits(char* end, unsigned long long m, int n) {
-    while (n >= 8 && m >= 0x100000000ULL) {
-        // Eight digits at a time until the rest fits in 32 bits.
-        auto v = static_cast<std::uint32_t>(m % 100000000ULL);
-        m /= 100000000ULL;
-        for (int i = 0; i < 4; ++i, v /= 100) std::memcpy(end -= 2, Digit_Pairs + 2 * (v % 100), 2);
-        n -= 8;
+// `end`, two at a time, and leaves m / 10^n in m; returns the first of the columns.
+inline char* put_digits(char* end, unsigned long long& m, int n) {
+    if (m >= 0x100000000ULL) {
+        for (; n >= 2; n -= 2, m /= 100) std::memcpy(end -= 2, Digit_Pairs + 2 * (m % 100), 2);
+        if (n == 1) {
+            *--end = static_cast<char>('0' + m % 10);
+            m /= 10;
+        }
+        return end;
     }
     auto v = static_cast<std::uint32_t>(m);
     for (; n >= 2; n -= 2, v /= 100) std::memcpy(end -= 2, Digit_Pairs + 2 * (v % 100), 2);
-    if (n == 1) *--end = static_cast<char>('0' + v % 10);
+    if (n == 1) {
+        *--end = static_cast<char>('0' + v % 10);
+        v /= 10;
+    }
+    m = v;
     return end;
 }
 
-int plain_f(Writer& wr, int w, int d, double x) {
+// F editing of a finite x. `single`: x holds a single-precision value, as the exact integer
+// road needs (a double one is checked for it).
+int plain_f(Writer& wr, int w, int d, double x, bool single) {
     const double a = std::fabs(x);
-    if (d > 12 || !(a < 4.0e15) || static_cast<double>(static_cast<float>(a)) != a)
+    if (d > 12 || !(a < 4.0e15) || (!single && static_cast<double>(static_cast<float>(a)) != a))
         return edit_f(wr, w, d, 0, false, x);
     const double scaled = a * Powers_Of_Ten[d];
     if (!(scaled < 4.0e15)) return edit_f(wr, w, d, 0, false, x);
-    const unsigned long long m = nearest_integer(scaled);
-    const int nd = decimal_digits(m);
+    unsigned long long m = nearest_integer(scaled);
     const bool neg = std::signbit(x);
-    if (w == 1 || (w == 2 && neg)) return star_fill(wr, static_cast<std::size_t>(w));
-    const int before = nd > d ? nd - d : 0;
-    const int len = (neg ? 1 : 0) + before + 1 + d;
-    if (len > w) return star_fill(wr, static_cast<std::size_t>(w));
-    char* p = wr.field(static_cast<std::size_t>(w));
+    if (w == 1 || (w == 2 && neg) || d + 1 + (neg ? 1 : 0) > w)
+        return star_fill(wr, static_cast<std::size_t>(w));
+    char* p = wr.next_field(static_cast<std::size_t>(w));
     if (p == nullptr) return too_long();
-    // The digits of m right-aligned, zeros in front up to d of them; the ones before the point
-    // then move one column to the left to make room for it, where the zero that stands for them
-    // goes when there are none and there is room.
-    char* q = put_digits(p + w, m, before + d);
-    std::copy(q, q + before, q - 1);
-    --q;
-    p[w - d - 1] = '.';
-    if (before == 0 && len < w) *--q = '0';
+    // From the right: the d decimals (zeros in front where m has fewer digits), the point, the
+    // digits before it or, where there are none and there is room, the zero that stands for
+    // them, and the sign. Asterisks replace them all where the columns run out.
+    char* q = put_digits(p + w, m, d);
+    *--q = '.';
+    const bool none_before = m == 0;
+    for (; m != 0 && q > p; m /= 10) *--q = static_cast<char>('0' + m % 10);
+    if (m != 0 || (neg && q == p)) {
+        std::fill(p, p + w, '*');
+        return 0;
+    }
+    if (none_before && q - p > (neg ? 1 : 0)) *--q = '0';
     if (neg) *--q = '-';
     std::fill(p, q, ' ');
     return 0;
 }
 
+// E editing of a finite x without scale factor.
 int plain_e(Writer& wr, int w, int d, int e, double x) {
     const double a = std::fabs(x);
     if (d < 1 || d > 12 || !(a > 0.0) || !(a <= 3.0e38) ||
         static_cast<double>(static_cast<float>(a)) != a)
         return edit_e(wr, 'E', w, d, e, 0, false, x);
     // a = m 10^(x10 - d + 1) with d digits in m: a 10^n is exact for n from 0 to 12.
-    int e2 = 0;
-    std::frexp(a, &e2);
+    // 2^(e2 - 1) <= a < 2^e2; a lies in the normal range of double precision.
+    const int e2 = static_cast<int>((std::bit_cast<std::uint64_t>(a) >> 52) & 0x7ff) - 1022;
     int x10 = floor_log10_pow2(e2 - 1);  // the exponent, or one less
     int n = d - 1 - x10;
-    if (n < 1 || n > 12) return edit_e(wr, 'E', w, d, e, 0, false, x);
+    if (n < 0 || n > 12) return edit_e(wr, 'E', w, d, e, 0, false, x);
     double scaled = a * Powers_Of_Ten[n];
     if (scaled >= Powers_Of_Ten[d]) {
+        if (n == 0) return edit_e(wr, 'E', w, d, e, 0, false, x);
         scaled = a * Powers_Of_Ten[--n];
         ++x10;
     }
@@ -1531,16 +1530,18 @@ Plain_Result format_plain(std::string& out, const Parsed_Format& f, std::span<co
     status = 0;
     for (const Out_Item& it : items) {
         const bool real = it.kind == Elem::F32 || it.kind == Elem::F64;
+        const bool single = it.kind == Elem::F32;
         for (std::size_t j = 0; j < it.count; ++j) {
-            if (pc == steps.size() || !is_data(steps[pc].op)) {
-                if (!plain_controls(f, wr, pc, true, status)) return Plain_Result::Failed;
-                if (pc == steps.size()) {
-                    // Reversion to a part without data fails; the general road reports it.
-                    if (!f.revert_has_data) return Plain_Result::Not_Plain;
-                    wr.new_record();
-                    pc = static_cast<std::size_t>(f.plain_revert);
-                    if (!plain_controls(f, wr, pc, true, status)) return Plain_Result::Failed;
-                }
+            if (pc < steps.size() && !is_data(steps[pc].op) &&
+                !plain_controls(f, wr, pc, true, status))
+                return Plain_Result::Failed;
+            if (pc == steps.size()) {
+                // Reversion to a part without data fails; the general road reports it.
+                if (!f.revert_has_data) return Plain_Result::Not_Plain;
+                wr.new_record();
+                pc = static_cast<std::size_t>(f.plain_revert);
+                if (!is_data(steps[pc].op) && !plain_controls(f, wr, pc, true, status))
+                    return Plain_Result::Failed;
             }
             const Plain_Step& s = steps[pc++];
             if ((s.op == Op::I) == real) return Plain_Result::Not_Plain;
@@ -1548,7 +1549,7 @@ Plain_Result format_plain(std::string& out, const Parsed_Format& f, std::span<co
                 double x = 0;
                 element_real(it, j, x);
                 status = !std::isfinite(x) ? edit_inf_nan(wr, s.w, false, x)
-                         : s.op == Op::F   ? plain_f(wr, s.w, s.d, x)
+                         : s.op == Op::F   ? plain_f(wr, s.w, s.d, x, single)
                                            : plain_e(wr, s.w, s.d, s.e, x);
             } else {
                 bool neg = false;

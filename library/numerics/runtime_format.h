@@ -46,7 +46,8 @@
 // the later ones are unchanged; Format_Text returns the text written up to the failing item.
 //
 // Parsed formats are cached per thread, so a format repeated over many listing lines is parsed
-// once.
+// once. Formats of I, F and E fields (no scale factor, sign mode or tab) with numbers for items
+// take a shorter road that writes the same text; format_items_general is the yardstick.
 #pragma once
 
 #include <array>
