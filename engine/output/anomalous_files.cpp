@@ -325,6 +325,8 @@ std::vector<float> Calc_NonResonant_Profile(int R, int Q) {
 
     const bool own_code_10 = pb.Npr(R) == 10;
     std::vector<double> sum(static_cast<std::size_t>(N) + 1, 0.0);
+    std::vector<int> points;
+    std::vector<float> x, value;
     for (int h = 1; h <= F; ++h) {
         const std::size_t at = static_cast<std::size_t>(h);
         const int m = match[at];
@@ -334,12 +336,22 @@ std::vector<float> Calc_NonResonant_Profile(int R, int Q) {
         const Reflection_Peak peak = Set_Up_Reflection_Peak(R, n, h, pb.AsyLim(R), own_code_10);
         const float intensity = Phase_Pattern_Params.Phase_Param_Values(n, phase_slot::Scale, R) *
                                 ra.REFS(h, 3, R) * ra.CORR(h, R) * ra.FF(m, Q);
+        const std::size_t span = static_cast<std::size_t>(high[at] - low[at] + 1);
+        points.resize(span);
+        x.resize(span);
+        value.resize(span);
+        // The abscissae of pattern R are stored one after another (column-major).
+        const float* txv = &pa.TXV(low[at], R);
+        int count = 0;
         for (int i = low[at]; i <= high[at]; ++i) {
             const std::size_t k = static_cast<std::size_t>(i);
             if (h < first_of[k] || h > last_of[k]) continue;
-            sum[k] +=
-                static_cast<double>(intensity) * Reflection_Peak_Value(peak, pa.TXV(i, R), true);
+            points[static_cast<std::size_t>(count)] = i;
+            x[static_cast<std::size_t>(count++)] = txv[i - low[at]];
         }
+        Reflection_Peak_Values(peak, x.data(), value.data(), count, true);
+        for (std::size_t j = 0; j < static_cast<std::size_t>(count); ++j)
+            sum[static_cast<std::size_t>(points[j])] += static_cast<double>(intensity) * value[j];
     }
     for (int i = 1; i <= N; ++i)
         C[static_cast<std::size_t>(i - 1)] = static_cast<float>(sum[static_cast<std::size_t>(i)]);
