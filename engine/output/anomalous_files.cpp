@@ -131,6 +131,39 @@ int reflections_in_use(int p) {
     return std::min(count, Reflection_Arrays.REFS.extent(1));
 }
 
+// For each reflection h of 1..F, the first point (or with `from_last`, the last one) of 1..N whose
+// range first[i]..last[i] holds it, 0 where none does. Each reflection is given its point once:
+// `next` leads from a reflection to the next one still without a point, so the ranges cost
+// their number plus the reflections, however much they overlap.
+std::vector<int> reflection_windows(const std::vector<int>& first, const std::vector<int>& last,
+                                    int F, bool from_last) {
+    std::vector<int> point(static_cast<std::size_t>(F) + 1, 0);
+    std::vector<int> next(static_cast<std::size_t>(F) + 2);
+    for (int h = 0; h <= F + 1; ++h) next[static_cast<std::size_t>(h)] = h;
+    auto find = [&](int h) {
+        int root = h;
+        while (next[static_cast<std::size_t>(root)] != root)
+            root = next[static_cast<std::size_t>(root)];
+        while (next[static_cast<std::size_t>(h)] != root) {
+            const int up = next[static_cast<std::size_t>(h)];
+            next[static_cast<std::size_t>(h)] = root;
+            h = up;
+        }
+        return root;
+    };
+    const int N = static_cast<int>(first.size()) - 1;
+    for (int step = 0; step < N; ++step) {
+        const int i = from_last ? N - step : step + 1;
+        const std::size_t k = static_cast<std::size_t>(i);
+        if (first[k] == 0) continue;
+        for (int h = find(first[k]); h <= last[k]; h = find(h + 1)) {
+            point[static_cast<std::size_t>(h)] = i;
+            next[static_cast<std::size_t>(h)] = h + 1;
+        }
+    }
+    return point;
+}
+
 }  // namespace
 
 std::string Anomalous_File_Base(int R, int Q) {
@@ -276,34 +309,52 @@ std::vector<float> Calc_NonResonant_Profile(int R, int Q) {
         }
     }
 
-    const bool own_code_10 = pb.Npr(R) == 10;
-    std::vector<Reflection_Peak> peaks(static_cast<std::size_t>(F) + 1);
-    std::vector<float> intensity(static_cast<std::size_t>(F) + 1, 0.0f);
-    std::vector<int> phase_of(static_cast<std::size_t>(F) + 1, -1);
+    // The reflections of each point (KR), and from them the points of each reflection: the
+    // first and the last point whose range holds it. A reflection's points are then summed
+    // together, one peak set up at a time; each point still takes its reflections in rising
+    // order, so the sums are those of a point-by-point sum.
+    std::vector<int> first_of(static_cast<std::size_t>(N) + 1, 0), last_of(first_of.size(), 0);
     for (int i = 1; i <= N; ++i) {
         const auto [first, last] = Point_Reflection_Range(i, R);
-        if (first == 0) continue;
-        const float x = pa.TXV(i, R);
-        double sum = 0.0;
-        for (int h = first; h <= std::min(last, F); ++h) {
-            const std::size_t at = static_cast<std::size_t>(h);
-            const int m = match[at];
-            if (m == 0) continue;
-            if (phase_of[at] < 0) {
-                const int n = Decode_Reflection_Code(ra.IREFS(h, R)).phase;
-                phase_of[at] = n >= 1 && n <= Phase_Flags.Nph ? n : 0;
-                if (phase_of[at] > 0) {
-                    peaks[at] = Set_Up_Reflection_Peak(R, n, h, pb.AsyLim(R), own_code_10);
-                    intensity[at] =
-                        Phase_Pattern_Params.Phase_Param_Values(n, phase_slot::Scale, R) *
-                        ra.REFS(h, 3, R) * ra.CORR(h, R) * ra.FF(m, Q);
-                }
-            }
-            if (phase_of[at] == 0) continue;
-            sum += static_cast<double>(intensity[at]) * Reflection_Peak_Value(peaks[at], x, true);
-        }
-        C[static_cast<std::size_t>(i - 1)] = static_cast<float>(sum);
+        if (first == 0 || first > std::min(last, F)) continue;
+        first_of[static_cast<std::size_t>(i)] = first;
+        last_of[static_cast<std::size_t>(i)] = std::min(last, F);
     }
+    std::vector<int> low = reflection_windows(first_of, last_of, F, false);
+    std::vector<int> high = reflection_windows(first_of, last_of, F, true);
+
+    const bool own_code_10 = pb.Npr(R) == 10;
+    std::vector<double> sum(static_cast<std::size_t>(N) + 1, 0.0);
+    std::vector<int> points;
+    std::vector<float> x, value;
+    for (int h = 1; h <= F; ++h) {
+        const std::size_t at = static_cast<std::size_t>(h);
+        const int m = match[at];
+        if (m == 0 || low[at] == 0) continue;
+        const int n = Decode_Reflection_Code(ra.IREFS(h, R)).phase;
+        if (n < 1 || n > Phase_Flags.Nph) continue;
+        const Reflection_Peak peak = Set_Up_Reflection_Peak(R, n, h, pb.AsyLim(R), own_code_10);
+        const float intensity = Phase_Pattern_Params.Phase_Param_Values(n, phase_slot::Scale, R) *
+                                ra.REFS(h, 3, R) * ra.CORR(h, R) * ra.FF(m, Q);
+        const std::size_t span = static_cast<std::size_t>(high[at] - low[at] + 1);
+        points.resize(span);
+        x.resize(span);
+        value.resize(span);
+        // The abscissae of pattern R are stored one after another (column-major).
+        const float* txv = &pa.TXV(low[at], R);
+        int count = 0;
+        for (int i = low[at]; i <= high[at]; ++i) {
+            const std::size_t k = static_cast<std::size_t>(i);
+            if (h < first_of[k] || h > last_of[k]) continue;
+            points[static_cast<std::size_t>(count)] = i;
+            x[static_cast<std::size_t>(count++)] = txv[i - low[at]];
+        }
+        Reflection_Peak_Values(peak, x.data(), value.data(), count, true);
+        for (std::size_t j = 0; j < static_cast<std::size_t>(count); ++j)
+            sum[static_cast<std::size_t>(points[j])] += static_cast<double>(intensity) * value[j];
+    }
+    for (int i = 1; i <= N; ++i)
+        C[static_cast<std::size_t>(i - 1)] = static_cast<float>(sum[static_cast<std::size_t>(i)]);
     return C;
 }
 

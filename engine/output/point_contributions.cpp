@@ -1,6 +1,7 @@
 #include "engine/output/point_contributions.h"
 
 #include <cmath>
+#include <vector>
 
 #include "engine/profiles/profile_kernels.h"
 #include "engine/profiles/tof_shapes.h"
@@ -148,6 +149,26 @@ float Reflection_Shape_Value(const Reflection_Peak& r, float x, float delta, flo
         w.PVII_DlnC(n, p) = r.pvii[6];
     }
     return Calc_Profile_Function(p, r.code, u, r.T);
+}
+
+void Reflection_Peak_Values(const Reflection_Peak& r, const float* x, float* value, int count,
+                            bool cut) {
+    if (r.code != 5 || r.time_of_flight || !(r.H > 0.0f)) {
+        for (int i = 0; i < count; ++i) value[i] = Reflection_Peak_Value(r, x[i], cut);
+        return;
+    }
+    thread_local std::vector<float> work;
+    work.resize(static_cast<std::size_t>(count));
+    float* u = work.data();
+    for (int i = 0; i < count; ++i) {
+        const float t = (x[i] - r.T) / r.H;
+        u[i] = t * t;
+    }
+    Calc_PV_Shapes(r.eta, u, value, count);
+    for (int i = 0; i < count; ++i) {
+        const float a = r.asym ? Reflection_Asymmetry(r, x[i] - r.T) : 1.0f;
+        value[i] = cut && u[i] > r.wdt2 ? 0.0f : value[i] / r.H * a;
+    }
 }
 
 bool Points_At_Constant_Step(int p) {

@@ -62,6 +62,11 @@ inline float Reflection_Peak_Value(const Reflection_Peak& r, float x, bool cut) 
     return Reflection_Shape_Value(r, x, delta, u) * a;
 }
 
+// Reflection_Peak_Value at count abscissae x[i] into value[i], the same values; the
+// pseudo-Voigt (code 5) takes its shape over all of them at once.
+void Reflection_Peak_Values(const Reflection_Peak& r, const float* x, float* value, int count,
+                            bool cut);
+
 // Whether the points of pattern p lie at Thmin + (i - 1) Step: read so (the constant-step flag)
 // or generated so from the range of a calculated pattern.
 bool Points_At_Constant_Step(int p);

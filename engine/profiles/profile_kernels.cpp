@@ -355,12 +355,37 @@ void Calc_TCH_Mode(int mode, float HG, float HL, float& H, float& q, float* eta,
     }
 }
 
-float Calc_PV_Shape(float eta, float x) {
+namespace {
+
+// The two parts of Calc_PV_Shape, shared with its form over many abscissae so that both give
+// the same values.
+inline float pv_gauss(float x) {
     // Far in the tails the Gaussian is below the smallest normal float: expf would take its slow
     // path to return a subnormal or 0 that no sum beside the Lorentzian part can see.
     const float q = Four_Ln2 * x;
-    const float gauss = q < 87.0f ? Gauss_Height * std::exp(-q) : 0.0f;
+    return q < 87.0f ? Gauss_Height * std::exp(-q) : 0.0f;
+}
+// On one value or on eight lanes, the same operations in the same order.
+template <class F>
+[[gnu::always_inline]] inline F pv_mix(float eta, F gauss, F x) {
     return (1.0f - eta) * gauss + eta * Lorentz_Height / (1.0f + 4.0f * x);
+}
+
+}  // namespace
+
+float Calc_PV_Shape(float eta, float x) {
+    return pv_mix(eta, pv_gauss(x), x);
+}
+
+void Calc_PV_Shapes(float eta, const float* x, float* shape, int count) {
+    // The exponentials one by one (the library's own, as Calc_PV_Shape takes them), the rest
+    // eight lanes at a time.
+    for (int i = 0; i < count; ++i) shape[i] = pv_gauss(x[i]);
+    int i = 0;
+    for (; i + 8 <= count; i += 8)
+        quarnel::lanes::store(
+            shape + i, pv_mix(eta, quarnel::lanes::load(shape + i), quarnel::lanes::load(x + i)));
+    for (; i < count; ++i) shape[i] = pv_mix(eta, shape[i], x[i]);
 }
 
 float Calc_PV_Shape_Deriv(float eta, float x) {

@@ -1,6 +1,8 @@
 #include "numerics/runtime_format.h"
 
 #include <algorithm>
+#include <bit>
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -87,6 +89,16 @@ struct Node {
     int len = 0;   // literal length
 };
 
+// A step of a plain list (a format of I, F and E fields, column skips, record ends, literal texts
+// and colons only) with its groups unrolled: most listing formats are such lists, and a value
+// written through one needs neither the walker's group stack nor its mode checks.
+struct Plain_Step {
+    Op op;
+    int w = 0, d = -1, e = -1;
+    int n = 0;     // columns of X, records of '/', length of a literal
+    int link = 0;  // literal: offset in `texts`
+};
+
 struct Parsed_Format {
     std::vector<Node> nodes;
     std::string texts;
@@ -94,6 +106,10 @@ struct Parsed_Format {
     bool revert_has_data = false;
     int status = 0;
     std::string message;
+    // The plain-list form of the format, where it has one (`plain_usable`).
+    bool plain_usable = false;
+    std::vector<Plain_Step> plain;
+    int plain_revert = 0;
 };
 
 class Format_Parser {
@@ -398,6 +414,64 @@ class Format_Parser {
     int last_top_group_ = -1;
 };
 
+constexpr std::size_t Max_Plain_Steps = 4096;
+
+// Appends the steps of nodes [from, to) with their groups unrolled; false where a node has no
+// plain form (scale factors, sign modes, tabs, minimal widths, descriptors other than I, F, E)
+// or the unrolled list grows beyond Max_Plain_Steps. `visits` bounds the nodes looked at, so
+// large repeats of groups that add no step give up early too.
+bool unroll_plain(Parsed_Format& f, int from, int to, long long& visits) {
+    for (int i = from; i < to; ++i) {
+        if (++visits > 4 * static_cast<long long>(Max_Plain_Steps)) return false;
+        const Node& n = f.nodes[static_cast<std::size_t>(i)];
+        switch (n.op) {
+            case Op::I:
+            case Op::F:
+            case Op::E:
+                if (n.w <= 0) return false;
+                if (f.plain.size() + static_cast<std::size_t>(n.count) > Max_Plain_Steps)
+                    return false;
+                f.plain.insert(f.plain.end(), static_cast<std::size_t>(n.count),
+                               {.op = n.op, .w = n.w, .d = n.d, .e = n.e});
+                break;
+            case Op::X:
+            case Op::Slash:
+                f.plain.push_back({.op = n.op, .n = n.count});
+                break;
+            case Op::Literal:
+                f.plain.push_back({.op = n.op, .n = n.len, .link = n.link});
+                break;
+            case Op::Colon:
+                f.plain.push_back({.op = n.op});
+                break;
+            case Op::Open:
+                // The last top-level group starts the reversion, its repeat count included.
+                if (i == f.revert) f.plain_revert = static_cast<int>(f.plain.size());
+                for (int r = 0; r < n.count; ++r)
+                    if (++visits > 4 * static_cast<long long>(Max_Plain_Steps) ||
+                        !unroll_plain(f, i + 1, n.link, visits))
+                        return false;
+                i = n.link;
+                break;
+            default:
+                return false;
+        }
+        if (f.plain.size() > Max_Plain_Steps) return false;
+    }
+    return true;
+}
+
+void plan_plain(Parsed_Format& f) {
+    if (f.status != 0) return;
+    long long visits = 0;
+    f.plain_usable = unroll_plain(f, 0, static_cast<int>(f.nodes.size()), visits);
+    if (!f.plain_usable) {
+        f.plain.clear();
+        f.plain.shrink_to_fit();
+        f.plain_revert = 0;
+    }
+}
+
 struct Text_Hash {
     using is_transparent = void;
     std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
@@ -422,6 +496,7 @@ const Parsed_Format& parsed(std::string_view text) {
         }
         auto f = std::make_unique<Parsed_Format>();
         Format_Parser(text, *f).run();
+        plan_plain(*f);
         it = c.map.emplace(std::string(text), std::move(f)).first;
     }
     c.last = it->second.get();
@@ -554,9 +629,14 @@ int too_long() {
 // ---------------------------------------------------------------------------------------------
 // Output records
 
+// The text grows in `out` beyond its written end `end_`, by doubling, so that a field costs no
+// resize of its own; the destructor cuts `out` to what was written.
 class Writer {
   public:
     explicit Writer(std::string& out) : out_(out) { out_.clear(); }
+    ~Writer() { out_.resize(end_); }
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
 
     long long pos() const { return pos_; }
     int move_to(long long column) {
@@ -565,8 +645,9 @@ class Writer {
         return 0;
     }
     int new_record() {
-        out_.push_back('\n');
-        start_ = out_.size();
+        room(end_ + 1);
+        out_[end_++] = '\n';
+        start_ = end_;
         pos_ = 0;
         return 0;
     }
@@ -581,14 +662,34 @@ class Writer {
     char* field(std::size_t n) {
         if (pos_ + static_cast<long long>(n) > Max_Record) return nullptr;
         const std::size_t at = start_ + static_cast<std::size_t>(pos_);
-        if (at + n > out_.size()) out_.resize(at + n, ' ');
+        if (at + n > end_) {
+            room(at + n);
+            if (at > end_) std::fill(out_.data() + end_, out_.data() + at, ' ');
+            end_ = at + n;
+        }
         pos_ += static_cast<long long>(n);
         return out_.data() + at;
     }
+    // The same for the fields of plain lists, the usual case (the text extended within the
+    // room it has) kept short enough to be written in place.
+    char* next_field(std::size_t n) {
+        const std::size_t at = start_ + static_cast<std::size_t>(pos_);
+        if (at >= end_ && at + n <= out_.size() && pos_ + static_cast<long long>(n) <= Max_Record) {
+            for (char* gap = out_.data() + end_; gap < out_.data() + at; ++gap) *gap = ' ';
+            end_ = at + n;
+            pos_ += static_cast<long long>(n);
+            return out_.data() + at;
+        }
+        return field(n);
+    }
 
   private:
+    void room(std::size_t size) {
+        if (size > out_.size()) out_.resize(std::max<std::size_t>(size, 2 * out_.size() + 64));
+    }
     std::string& out_;
     std::size_t start_ = 0;
+    std::size_t end_ = 0;
     long long pos_ = 0;
 };
 
@@ -635,16 +736,18 @@ std::string_view round_digits(char* p, std::size_t n, std::size_t drop, bool sti
     return {p - 1, keep + 1};
 }
 
+// Powers of ten, each exact in double precision.
+constexpr double Powers_Of_Ten[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                    1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
 // The digits D of a >= 0 rounded to q decimals (q may be negative), a = D * 10^-q, without
 // leading zeros (empty for zero).
 std::string_view fixed_digits(double a, int q, Scratch& sc) {
     // A single-precision value (24 significant bits) times 10^q for q <= 12 (5^12 has 28 bits)
     // is exact in double precision, so rounding the product to an integer, ties to even as the
     // current rounding mode does, gives the digits the exact decimal expansion rounds to.
-    static constexpr double powers[] = {1e0, 1e1, 1e2, 1e3,  1e4,  1e5, 1e6,
-                                        1e7, 1e8, 1e9, 1e10, 1e11, 1e12};
     if (q >= 0 && q <= 12 && static_cast<double>(static_cast<float>(a)) == a) {
-        const double scaled = a * powers[q];
+        const double scaled = a * Powers_Of_Ten[q];
         if (scaled < 9.0e15) {
             const auto m = static_cast<unsigned long long>(std::nearbyint(scaled));
             if (m == 0) return {};
@@ -1213,13 +1316,256 @@ int write_value(Writer& wr, const Node& n, const Modes& m, const Out_Cursor& cur
     return kind_mismatch(cur.where(), v.kind, n.op);
 }
 
-}  // namespace
+// ---------------------------------------------------------------------------------------------
+// Plain lists: numbers through I, F and E fields without scale factor or plus sign. The digits
+// of F and E come from one exact integer where a single-precision value makes it exact, and
+// every case this road does not cover (other values, a mismatch of item and field, a format
+// without data to revert to) goes to the general editing, so the text is the same either way.
 
-int detail::format_items(std::string& out, std::string_view format,
-                         std::span<const Out_Item> items) {
+static_assert(FLT_EVAL_METHOD == 0, "the exact integer road needs sums rounded to double");
+
+// a rounded to the nearest integer, ties to even, for 0 <= a < 2^52: adding 2^52 leaves no bit
+// below the units, so the sum rounds as the current (nearest) rounding mode does.
+unsigned long long nearest_integer(double a) {
+    constexpr double two_52 = 4503599627370496.0;
+    return static_cast<unsigned long long>((a + two_52) - two_52);
+}
+
+// floor(log10(2) k) for |k| < 1700.
+int floor_log10_pow2(int k) {
+    return (k * 78913) >> 18;
+}
+
+constexpr char Digit_Pairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Writes the last n digits of m (zeros in front where it has fewer) to the n columns before
+// `end`, two at a time, and leaves m / 10^n in m; returns the first of the columns.
+inline char* put_digits(char* end, unsigned long long& m, int n) {
+    if (m >= 0x100000000ULL) {
+        for (; n >= 2; n -= 2, m /= 100) std::memcpy(end -= 2, Digit_Pairs + 2 * (m % 100), 2);
+        if (n == 1) {
+            *--end = static_cast<char>('0' + m % 10);
+            m /= 10;
+        }
+        return end;
+    }
+    auto v = static_cast<std::uint32_t>(m);
+    for (; n >= 2; n -= 2, v /= 100) std::memcpy(end -= 2, Digit_Pairs + 2 * (v % 100), 2);
+    if (n == 1) {
+        *--end = static_cast<char>('0' + v % 10);
+        v /= 10;
+    }
+    m = v;
+    return end;
+}
+
+// F editing of a finite x. `single`: x holds a single-precision value, as the exact integer
+// road needs (a double one is checked for it).
+int plain_f(Writer& wr, int w, int d, double x, bool single) {
+    const double a = std::fabs(x);
+    if (d > 12 || !(a < 4.0e15) || (!single && static_cast<double>(static_cast<float>(a)) != a))
+        return edit_f(wr, w, d, 0, false, x);
+    const double scaled = a * Powers_Of_Ten[d];
+    if (!(scaled < 4.0e15)) return edit_f(wr, w, d, 0, false, x);
+    unsigned long long m = nearest_integer(scaled);
+    const bool neg = std::signbit(x);
+    if (w == 1 || (w == 2 && neg) || d + 1 + (neg ? 1 : 0) > w)
+        return star_fill(wr, static_cast<std::size_t>(w));
+    char* p = wr.next_field(static_cast<std::size_t>(w));
+    if (p == nullptr) return too_long();
+    // From the right: the d decimals (zeros in front where m has fewer digits), the point, the
+    // digits before it or, where there are none and there is room, the zero that stands for
+    // them, and the sign. Asterisks replace them all where the columns run out.
+    char* q = put_digits(p + w, m, d);
+    *--q = '.';
+    const bool none_before = m == 0;
+    for (; m != 0 && q > p; m /= 10) *--q = static_cast<char>('0' + m % 10);
+    if (m != 0 || (neg && q == p)) {
+        std::fill(p, p + w, '*');
+        return 0;
+    }
+    if (none_before && q - p > (neg ? 1 : 0)) *--q = '0';
+    if (neg) *--q = '-';
+    std::fill(p, q, ' ');
+    return 0;
+}
+
+// E editing of a finite x without scale factor.
+int plain_e(Writer& wr, int w, int d, int e, double x) {
+    const double a = std::fabs(x);
+    if (d < 1 || d > 12 || !(a > 0.0) || !(a <= 3.0e38) ||
+        static_cast<double>(static_cast<float>(a)) != a)
+        return edit_e(wr, 'E', w, d, e, 0, false, x);
+    // a = m 10^(x10 - d + 1) with d digits in m: a 10^n is exact for n from 0 to 12.
+    // 2^(e2 - 1) <= a < 2^e2; a lies in the normal range of double precision.
+    const int e2 = static_cast<int>((std::bit_cast<std::uint64_t>(a) >> 52) & 0x7ff) - 1022;
+    int x10 = floor_log10_pow2(e2 - 1);  // the exponent, or one less
+    int n = d - 1 - x10;
+    if (n < 0 || n > 12) return edit_e(wr, 'E', w, d, e, 0, false, x);
+    double scaled = a * Powers_Of_Ten[n];
+    if (scaled >= Powers_Of_Ten[d]) {
+        if (n == 0) return edit_e(wr, 'E', w, d, e, 0, false, x);
+        scaled = a * Powers_Of_Ten[--n];
+        ++x10;
+    }
+    unsigned long long m = nearest_integer(scaled);
+    if (static_cast<double>(m) == Powers_Of_Ten[d]) {
+        m /= 10;
+        ++x10;
+    }
+    char digits[24];
+    std::to_chars(digits, digits + 24, m);
+    Number_Layout layout;
+    layout.sign = std::signbit(x) ? '-' : 0;
+    layout.after = std::string_view(digits, static_cast<std::size_t>(d));
+    layout.optional_zero = true;
+    std::string exp;
+    if (!exponent_text('E', x10 + 1, e, false, exp))
+        return star_fill(wr, static_cast<std::size_t>(w));
+    layout.exp = exp;
+    return emit(wr, w, layout);
+}
+
+bool plain_item(Elem k) {
+    return (k >= Elem::I8 && k <= Elem::U64) || k == Elem::F32 || k == Elem::F64;
+}
+
+// The element j of a numeric item as a real, or as sign and magnitude of an integer.
+bool element_real(const Out_Item& it, std::size_t j, double& x) {
+    if (it.kind == Elem::F32) {
+        x = static_cast<const float*>(it.data)[j];
+        return true;
+    }
+    if (it.kind == Elem::F64) {
+        x = static_cast<const double*>(it.data)[j];
+        return true;
+    }
+    return false;
+}
+
+template <class T>
+void split_int(const void* data, std::size_t j, bool& neg, unsigned long long& mag) {
+    const T v = static_cast<const T*>(data)[j];
+    if constexpr (std::is_signed_v<T>) {
+        neg = v < 0;
+        mag = neg ? 0ULL - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
+    } else {
+        neg = false;
+        mag = v;
+    }
+}
+
+bool element_int(const Out_Item& it, std::size_t j, bool& neg, unsigned long long& mag) {
+    switch (it.kind) {
+        case Elem::I8:
+            split_int<std::int8_t>(it.data, j, neg, mag);
+            return true;
+        case Elem::I16:
+            split_int<std::int16_t>(it.data, j, neg, mag);
+            return true;
+        case Elem::I32:
+            split_int<std::int32_t>(it.data, j, neg, mag);
+            return true;
+        case Elem::I64:
+            split_int<std::int64_t>(it.data, j, neg, mag);
+            return true;
+        case Elem::U8:
+            split_int<std::uint8_t>(it.data, j, neg, mag);
+            return true;
+        case Elem::U16:
+            split_int<std::uint16_t>(it.data, j, neg, mag);
+            return true;
+        case Elem::U32:
+            split_int<std::uint32_t>(it.data, j, neg, mag);
+            return true;
+        case Elem::U64:
+            split_int<std::uint64_t>(it.data, j, neg, mag);
+            return true;
+        default:
+            return false;
+    }
+}
+
+enum class Plain_Result { Done, Failed, Not_Plain };
+
+// Carries out the control steps from `pc` up to the next data step (or the end of the list).
+// False when the transfer stops there: at a colon without items, or on failure.
+bool plain_controls(const Parsed_Format& f, Writer& wr, std::size_t& pc, bool have_item,
+                    int& status) {
+    const std::vector<Plain_Step>& steps = f.plain;
+    for (; pc < steps.size(); ++pc) {
+        const Plain_Step& s = steps[pc];
+        switch (s.op) {
+            case Op::X:
+                if ((status = wr.move_to(wr.pos() + s.n)) != 0) return false;
+                break;
+            case Op::Slash:
+                for (int r = 0; r < s.n; ++r) wr.new_record();
+                break;
+            case Op::Literal:
+                if ((status = wr.literal(std::string_view(f.texts).substr(
+                         static_cast<std::size_t>(s.link), static_cast<std::size_t>(s.n)))) != 0)
+                    return false;
+                break;
+            case Op::Colon:
+                if (!have_item) return false;
+                break;
+            default:
+                return true;
+        }
+    }
+    return true;
+}
+
+Plain_Result format_plain(std::string& out, const Parsed_Format& f, std::span<const Out_Item> items,
+                          int& status) {
+    for (const Out_Item& it : items)
+        if (!plain_item(it.kind)) return Plain_Result::Not_Plain;
     Writer wr(out);
-    const Parsed_Format& f = parsed(format);
-    if (f.status != 0) return fail(f.status, f.message);
+    const std::vector<Plain_Step>& steps = f.plain;
+    std::size_t pc = 0;
+    status = 0;
+    for (const Out_Item& it : items) {
+        const bool real = it.kind == Elem::F32 || it.kind == Elem::F64;
+        const bool single = it.kind == Elem::F32;
+        for (std::size_t j = 0; j < it.count; ++j) {
+            if (pc < steps.size() && !is_data(steps[pc].op) &&
+                !plain_controls(f, wr, pc, true, status))
+                return Plain_Result::Failed;
+            if (pc == steps.size()) {
+                // Reversion to a part without data fails; the general road reports it.
+                if (!f.revert_has_data) return Plain_Result::Not_Plain;
+                wr.new_record();
+                pc = static_cast<std::size_t>(f.plain_revert);
+                if (!is_data(steps[pc].op) && !plain_controls(f, wr, pc, true, status))
+                    return Plain_Result::Failed;
+            }
+            const Plain_Step& s = steps[pc++];
+            if ((s.op == Op::I) == real) return Plain_Result::Not_Plain;
+            if (real) {
+                double x = 0;
+                element_real(it, j, x);
+                status = !std::isfinite(x) ? edit_inf_nan(wr, s.w, false, x)
+                         : s.op == Op::F   ? plain_f(wr, s.w, s.d, x, single)
+                                           : plain_e(wr, s.w, s.d, s.e, x);
+            } else {
+                bool neg = false;
+                unsigned long long mag = 0;
+                element_int(it, j, neg, mag);
+                status = edit_int(wr, s.w, s.d, false, neg, mag);
+            }
+            if (status != 0) return Plain_Result::Failed;
+        }
+    }
+    plain_controls(f, wr, pc, false, status);
+    return status == 0 ? Plain_Result::Done : Plain_Result::Failed;
+}
+
+int format_general(std::string& out, const Parsed_Format& f, std::span<const Out_Item> items) {
+    Writer wr(out);
     Format_Walker walk(f);
     Out_Cursor cur(items);
     int status = 0;
@@ -1231,6 +1577,34 @@ int detail::format_items(std::string& out, std::string_view format,
     }
     walk.next(wr, false, status);
     return status;
+}
+
+}  // namespace
+
+int detail::format_items(std::string& out, std::string_view format,
+                         std::span<const Out_Item> items) {
+    const Parsed_Format& f = parsed(format);
+    if (f.status != 0) {
+        out.clear();
+        return fail(f.status, f.message);
+    }
+    if (f.plain_usable) {
+        int status = 0;
+        const Plain_Result r = format_plain(out, f, items, status);
+        if (r == Plain_Result::Done) return 0;
+        if (r == Plain_Result::Failed) return status;
+    }
+    return format_general(out, f, items);
+}
+
+int detail::format_items_general(std::string& out, std::string_view format,
+                                 std::span<const Out_Item> items) {
+    const Parsed_Format& f = parsed(format);
+    if (f.status != 0) {
+        out.clear();
+        return fail(f.status, f.message);
+    }
+    return format_general(out, f, items);
 }
 
 namespace {

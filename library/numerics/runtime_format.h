@@ -46,7 +46,8 @@
 // the later ones are unchanged; Format_Text returns the text written up to the failing item.
 //
 // Parsed formats are cached per thread, so a format repeated over many listing lines is parsed
-// once.
+// once. Formats of I, F and E fields (no scale factor, sign mode or tab) with numbers for items
+// take a shorter road that writes the same text; format_items_general is the yardstick.
 #pragma once
 
 #include <array>
@@ -136,6 +137,10 @@ struct Record_Source {
 };
 
 int format_items(std::string& out, std::string_view format, std::span<const Out_Item> items);
+// The same transfer through the general editing alone, never by the shorter road of plain lists
+// of numbers: the yardstick that road is checked against.
+int format_items_general(std::string& out, std::string_view format,
+                         std::span<const Out_Item> items);
 int read_items(const Record_Source& source, std::string_view format,
                std::span<const In_Item> items);
 int read_text(std::string_view text, std::string_view format, std::span<const In_Item> items);

@@ -12,10 +12,13 @@
 #include <vector>
 
 #include "engine/io/run_io.h"
+#include "engine/output/bragg_intensities.h"
+#include "engine/output/point_contributions.h"
 #include "engine/output/point_files.h"
 #include "engine/storage/data_model.h"
 #include "engine/storage/job_defaults.h"
 #include "engine/storage/pattern_table.h"
+#include "engine/structure/magnetic_files.h"
 #include "output_test_support.h"
 #include "point_jobs.h"
 #include "support/console_files.h"
@@ -262,6 +265,133 @@ TEST(Anomalous_Profile, WithACopyAsReferenceTheNonResonantProfileIsTheBraggProfi
     ASSERT_EQ(values, n);
     EXPECT_LT(std::fabs(sum), 3.0 * G * std::sqrt(variance));
     EXPECT_TRUE(fs::exists("job_12.pgf"));
+}
+
+// The non-resonant profile summed point by point: at each point the reflections of its range
+// in rising order, each with the squared structure factor of its partner in Q.
+std::vector<float> Point_By_Point_Profile(int R, int Q) {
+    const auto& pb = Pattern_Block;
+    const auto& ra = Reflection_Arrays;
+    auto in_use = [&](int p) {
+        int count = 0;
+        for (int n = 1; n <= Phase_Flags.Nph; ++n)
+            if (Phase_Is_Active(n)) count += pb.Phase_Refl_Count(n, p);
+        return std::min(count, ra.REFS.extent(1));
+    };
+    const int F = in_use(R), FQ = in_use(Q);
+    std::vector<int> match(static_cast<std::size_t>(F) + 1, 0);
+    for (int j = 1, start = 1; j <= F; ++j)
+        for (int d = start; d <= FQ; ++d)
+            if (ra.IREFS(d, Q) == ra.IREFS(j, R)) {
+                match[static_cast<std::size_t>(j)] = d;
+                start = std::max(1, d - 5);
+                break;
+            }
+    const int N = pb.NPTS(R);
+    std::vector<float> C(static_cast<std::size_t>(N), 0.0f);
+    for (int i = 1; i <= N; ++i) {
+        const auto [first, last] = Point_Reflection_Range(i, R);
+        if (first == 0) continue;
+        double sum = 0.0;
+        for (int h = first; h <= std::min(last, F); ++h) {
+            const int m = match[static_cast<std::size_t>(h)];
+            const int n = Decode_Reflection_Code(ra.IREFS(h, R)).phase;
+            if (m == 0 || n < 1 || n > Phase_Flags.Nph) continue;
+            const Reflection_Peak peak =
+                Set_Up_Reflection_Peak(R, n, h, pb.AsyLim(R), pb.Npr(R) == 10);
+            const float intensity =
+                Phase_Pattern_Params.Phase_Param_Values(n, phase_slot::Scale, R) *
+                ra.REFS(h, 3, R) * ra.CORR(h, R) * ra.FF(m, Q);
+            sum += static_cast<double>(intensity) *
+                   Reflection_Peak_Value(peak, Point_Arrays.TXV(i, R), true);
+        }
+        C[static_cast<std::size_t>(i - 1)] = static_cast<float>(sum);
+    }
+    return C;
+}
+
+// Two phases of pseudo-Voigt peaks, some with asymmetry; reflection ranges of the points wider
+// than the peaks' cut, a stretch of points without reflections and points whose ranges run past
+// the reflections in use; partners in Q out of order, and some reflections without one.
+TEST(Anomalous_Profile, SummedByReflectionItIsThePointByPointSum) {
+    Reset_Job_Defaults();
+    constexpr int Points = 400, Reflections = 60;
+    Dimensions.Number_of_Patterns = 2;
+    Dimensions.MaxPOINT = Points;
+    Dimensions.MaxREFLX = Reflections + 5;
+    Dimensions.MaxPARAM = 20;
+    Dimensions.MaxOVERL = 40;
+    Deallocate_Refinement_Arrays();
+    Allocate_Refinement_Arrays();
+    struct Release {
+        ~Release() { Deallocate_Refinement_Arrays(); }
+    } release;
+    auto& pb = Pattern_Block;
+    auto& ra = Reflection_Arrays;
+    auto& pa = Point_Arrays;
+    Phase_Flags.Nph = 2;
+    auto code = [](int phase, int X) {
+        return phase * 134217728 + 16777216 + (X % 20 + 128) * 65536 + (X / 20 % 20 + 128) * 256 +
+               129;
+    };
+    for (int p = 1; p <= 2; ++p) {
+        pb.NPTS(p) = Points;
+        pb.Wdt(p) = 6.0f;
+        pb.AsyLim(p) = 14.0f;
+        pb.Lambda(1, p) = 1.5406f;
+        pb.Pattern_Flags(p) = 1;
+        for (int n = 1; n <= 2; ++n) {
+            pb.Phase_Contribution(n, p) = 1;
+            pb.Phase_Npr(n, p) = 5;
+            pb.Phase_Refl_Count(n, p) = Reflections / 2;
+            auto par = [&](int s) -> float& {
+                return Phase_Pattern_Params.Phase_Param_Values(n, s, p);
+            };
+            par(phase_slot::Scale) = n == 1 ? 0.02f : 0.013f;
+            par(phase_slot::Shape1) = n == 1 ? 0.35f : 0.6f;
+            par(phase_slot::X) = 0.004f;
+            par(phase_slot::Asy1) = n == 1 ? 0.05f : -0.03f;
+            par(phase_slot::Asy2) = 0.01f;
+        }
+        for (int X = 1; X <= Reflections; ++X) {
+            ra.REFS(X, 1, p) = 0.05f + 0.0007f * static_cast<float>(X % 9);
+            ra.REFS(X, 2, p) = 10.5f + 0.12f * static_cast<float>(X);
+            ra.REFS(X, 3, p) = 1.0f + static_cast<float>(X % 4);
+            ra.CORR(X, p) = 0.8f + 0.01f * static_cast<float>(X % 7);
+            ra.FF(X, p) = 50.0f + static_cast<float>(X % 13) * 7.5f + 3.0f * static_cast<float>(p);
+        }
+    }
+    for (int X = 1; X <= Reflections; ++X) ra.IREFS(X, 1) = code((X - 1) % 2 + 1, X);
+    // Q: neighbours swapped in threes, every seventh reflection without a partner.
+    for (int X = 1; X <= Reflections; ++X) {
+        const int from = X % 3 == 1 && X + 2 <= Reflections ? X + 2 : X % 3 == 0 ? X - 2 : X;
+        ra.IREFS(X, 2) = from % 7 == 0 ? code(1, 300 + X) : code((from - 1) % 2 + 1, from);
+    }
+    const int M = Dimensions.MaxREFLX;
+    for (int i = 1; i <= Points; ++i) {
+        const float x = 10.0f + 0.02f * static_cast<float>(i - 1);
+        pa.TXV(i, 1) = x;
+        int first = 0, last = 0;
+        for (int X = 1; X <= Reflections; ++X) {
+            const float reach = 9.0f * ra.REFS(X, 1, 1);
+            if (std::fabs(x - ra.REFS(X, 2, 1)) > reach) continue;
+            if (first == 0) first = X;
+            last = X;
+        }
+        if (i > 300 && last > 0) last = std::min(Reflections + 4, last + 3);  // past those in use
+        pa.KR(i, 1) = first == 0 || (i > 120 && i <= 150) ? M : first + M * last;
+    }
+    const std::vector<float> by_point = Point_By_Point_Profile(1, 2);
+    const std::vector<float> C = Calc_NonResonant_Profile(1, 2);
+    ASSERT_EQ(C.size(), by_point.size());
+    int nonzero = 0;
+    for (std::size_t i = 0; i < C.size(); ++i) {
+        ASSERT_EQ(C[i], by_point[i]) << "point " << i + 1;
+        nonzero += C[i] != 0.0f;
+    }
+    // The fixture reaches its cases: most points see peaks, the gap sees none.
+    EXPECT_GT(nonzero, 250);
+    for (int i = 121; i <= 150; ++i) EXPECT_EQ(C[static_cast<std::size_t>(i - 1)], 0.0f) << i;
 }
 
 }  // namespace
