@@ -88,8 +88,11 @@ void Calc_SF_With_Groups(int ipat, int iref, int iph, int Nsym, int Nat, int off
     const bool stored = iref >= 1 && iref <= asfa.extent(1) && ipat >= 1 && ipat <= asfa.extent(2);
     if (irf == 3 || irf == -4) {
         if (stored) {
+            // As in the refinement's structure factor: the stored imaginary part joins the sine
+            // sum of f in an acentric phase (its mate F(-h) = F(h)*), the cosine sum of f'' in
+            // a centric one (F(-h) = F(h)), where the sine sums are not formed.
             Ar += Reflection_Arrays.ASFA(iref, ipat) / n;
-            Br += Reflection_Arrays.BSFA(iref, ipat) / n;
+            (acentric ? Br : Ai) += Reflection_Arrays.BSFA(iref, ipat) / n;
         }
     } else if (stored) {
         Reflection_Arrays.ASFA(iref, ipat) = static_cast<float>((Ar - Bi) * n);

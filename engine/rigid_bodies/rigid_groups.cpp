@@ -942,9 +942,15 @@ void Apply_Rigid_Groups(int ipat, int iref, int iph, int Nsym, int Nat, int offs
     const bool stored = iref >= 1 && iref <= asfa.extent(1) && ipat >= 1 && ipat <= asfa.extent(2);
     if (irf == 3 || irf == -4) {
         if (stored) {
+            // The stored part is F(h) of what this phase does not sum. Its Friedel mate is that
+            // of a structure factor without dispersion, F(-h) = F(h)* in an acentric phase, so
+            // its imaginary part goes with the sine sum of f; in a centric phase F(-h) = F(h),
+            // so with the cosine sum of f''. (In the other sum the average would drop the cross
+            // term of the stored part with the atoms' own.)
             const double fa = Reflection_Arrays.ASFA(iref, ipat) / n;
             const double fb = Reflection_Arrays.BSFA(iref, ipat) / n;
-            A += fa, P += fa, B += fb, R += fb;
+            A += fa, P += fa, B += fb;
+            (acentric ? S : R) += fb;
         }
     } else if (stored) {
         Reflection_Arrays.ASFA(iref, ipat) = static_cast<float>(n * A);

@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/io/run_io.h"
+#include "engine/rigid_bodies/group_sf.h"
 #include "engine/rigid_bodies/rigid_groups.h"
 #include "engine/structure/crystal_sf.h"
 #include "engine/structure/structure_test_support.h"
@@ -304,6 +306,138 @@ TEST_P(Group_Derivatives, EqualCentralDifferences) {
     }
 }
 INSTANTIATE_TEST_SUITE_P(Cells, Group_Derivatives, ::testing::Values(0, 1));
+
+// Irf 3 and -4: a stored part joins the atoms' own structure factor. Here the stored part is the
+// structure factor of one further atom in general position (f0 = 6, no dispersion in the
+// acentric cell, f0'' = 1.7 in the centric one), and the atoms of the phase have f'' != 0:
+// the result must be the Friedel average of |F(h)|^2 and |F(-h)|^2 of the direct sum over the
+// cell and over the further atom (or |F(h)|^2 for integrated single-crystal data), from the
+// refinement's structure factor and from the searches' alike, with the stored parts kept; and
+// the refinement's derivatives must be those of that result.
+class Stored_Parts : public Rigid_Job, public ::testing::WithParamInterface<int> {
+  protected:
+    // A free Fe with betas, a free O and a group of two atoms; the slots refined when asked.
+    void Build(bool refine) {
+        const Cell_Case& c = Cells[GetParam()];
+        Phase(c.group, c.lengths, c.angles, true);
+        const int fe = Add_Atom(1, "Fe", "FE", V(0.13f, 0.27f, 0.41f), 0.5f, 1.0f, 1);
+        const int o = Add_Atom(1, "O", "O", V(0.31f, 0.08f, 0.22f), 0.9f, 0.8f, 2);
+        Betas(fe);
+        const int s1 = Group_Origin("S1", "O", 2, 1.0f, V(35, 50, 20), V(0.2f, 0.35f, 0.15f),
+                                    V(0.3f, 0.4f, 0.5f), 0);
+        const int s2 = Group_Member("S2", "FE", 1, V(1.5f, 1.1f, 0.6f), 0);
+        Pattern_Block.Irf(1, 1) = 3;
+        if (!refine) return;
+        for (int a : {fe, o})
+            for (int slot = 1; slot <= 5; ++slot)
+                slots.push_back({a, slot, slot <= 3 ? 1e-3f : 1e-2f});
+        for (int u = 0; u < 6; ++u) slots.push_back({fe, atom_slot::B11 + u, 5e-4f});
+        for (int slot : {rigid_slot::X0, rigid_slot::Y0, rigid_slot::Z0})
+            slots.push_back({s1, slot, 1e-3f});
+        for (int slot : {rigid_slot::Theta, rigid_slot::Phi, rigid_slot::Chi})
+            slots.push_back({s1, slot, 4e-3f});
+        for (int slot = rigid_slot::Coord1; slot <= rigid_slot::Coord3; ++slot)
+            slots.push_back({s2, slot, 4e-3f});
+        slots.push_back({s2, atom_slot::Biso, 1e-2f});
+        slots.push_back({s2, atom_slot::Occ, 1e-2f});
+        for (const auto& s : slots) Refine(s.iat, s.slot, (s.slot % 2) ? 1.0f : -1.0f);
+    }
+    struct Slot {
+        int iat, slot;
+        float step;
+    };
+    std::vector<Slot> slots;
+    bool acentric() const { return GetParam() == 0; }
+    // F of the further atom, summed over its images in the cell.
+    std::complex<double> Stored(const Vec3& h) const {
+        const quarnel::DVec3 r0{{0.37, 0.11, 0.29}};
+        std::complex<double> F = 0.0;
+        for (const Image& im : Distinct_Images(Phase_Flags.Phase_SpaceGroup(1), r0))
+            F += std::polar(1.0, 2.0 * Pi * (h(1) * im.r(1) + h(2) * im.r(2) + h(3) * im.r(3)));
+        return F * std::complex<double>(6.0, acentric() ? 0.0 : 1.7);
+    }
+    void Store(const Vec3& h) const {
+        const std::complex<double> F = Stored(h);
+        Reflection_Arrays.ASFA(1, 1) = static_cast<float>(F.real());
+        Reflection_Arrays.BSFA(1, 1) = static_cast<float>(F.imag());
+    }
+};
+
+// The species' f + i f'' at s2, from the coefficients the fixture gives.
+std::complex<double> Species_Factor(int iat, double s2) {
+    const int sp = Atom_Arrays.Atom_Species(iat, 1);
+    const float* a = sp == 1 ? Fe_a : O_a;
+    const float* b = sp == 1 ? Fe_b : O_b;
+    double f = sp == 1 ? 1.04 - 1.2 : 0.25 + 0.05;
+    for (int k = 0; k < 4; ++k) f += a[k] * std::exp(-b[k] * s2);
+    return {f, Pattern_Block.Scatt_Value2(sp, 1)};
+}
+
+TEST_P(Stored_Parts, JoinTheDirectSumOfTheCell) {
+    Build(false);
+    ASSERT_EQ(Phase_Flags.Cen(1) == 1, acentric());
+    Rigid(V(1, 0, 0));
+    // The group atoms stand where the set-up put them for the cycle; their group slots (the
+    // origin and CHI share slots with the betas) are not seen by the direct sum.
+    for (int iat = 3; iat <= 4; ++iat)
+        for (int slot = rigid_slot::P6; slot <= atom_slot::B11 + 5; ++slot)
+            Atom_Arrays.xl(iat, slot) = 0.0f;
+    const auto searched = [](const Vec3& h) {
+        float r = 0.0f;
+        Calc_SF_With_Groups(1, 1, 1, Phase_Flags.Nsym(1), Phase_Flags.Nat(1), 0, Phase_Flags.Cen(1),
+                            h, S2_Of(1, h), r);
+        return r;
+    };
+    const std::function<float(const Vec3&)> routines[2] = {Rigid, searched};
+    const char* names[2] = {"refinement", "search"};
+    for (const Vec3& h : {V(1, 2, 3), V(2, 3, -1), V(-3, 1, 4)}) {
+        const Vec3 minus = V(-h(1), -h(2), -h(3));
+        const double s2 = S2_Of(1, h);
+        const auto f = [&](int iat) { return Species_Factor(iat, s2); };
+        const std::complex<double> Fp = Direct_Sum(1, h, s2, f) + Stored(h);
+        const std::complex<double> Fm = Direct_Sum(1, minus, s2, f) + Stored(minus);
+        const double average = 0.5 * (std::norm(Fp) + std::norm(Fm));
+        for (int r = 0; r < 2; ++r) {
+            Store(h);
+            const float a = Reflection_Arrays.ASFA(1, 1), b = Reflection_Arrays.BSFA(1, 1);
+            Pattern_Block.Irf(1, 1) = 3;
+            EXPECT_NEAR(routines[r](h), average, 2e-5 * average) << names[r] << " Irf 3";
+            Pattern_Block.Irf(1, 1) = -4;
+            Pattern_Block.iPow(1, 1) = 2;
+            EXPECT_NEAR(routines[r](h), average, 2e-5 * average) << names[r] << " Irf -4, powder";
+            Pattern_Block.iPow(1, 1) = 0;
+            EXPECT_NEAR(routines[r](h), std::norm(Fp), 2e-5 * average)
+                << names[r] << " Irf -4, integrated";
+            EXPECT_EQ(Reflection_Arrays.ASFA(1, 1), a) << names[r];
+            EXPECT_EQ(Reflection_Arrays.BSFA(1, 1), b) << names[r];
+        }
+    }
+}
+
+TEST_P(Stored_Parts, DerivativesEqualCentralDifferences) {
+    Build(true);
+    for (const Vec3& h : {V(1, 2, 3), V(-2, 1, 4)}) {
+        Store(h);
+        Clear_Deriv();
+        Run_Controls.Current_Cycle += 1;
+        Rigid(h);
+        std::vector<double> d(refined + 1);
+        double scale = 0;
+        for (int k = 1; k <= refined; ++k) {
+            d[k] = Parameter_Arrays.DERIV(k);
+            scale = std::max(scale, std::fabs(d[k]));
+        }
+        const auto value = [&] { return double(Rigid(h)); };
+        for (std::size_t i = 0; i < slots.size(); ++i) {
+            const Slot& s = slots[i];
+            const double sign = Atom_Arrays.xl_Code(s.iat, s.slot) < 0 ? -1.0 : 1.0;
+            const double fd = sign * Slot_Difference(s.iat, s.slot, s.step, value);
+            EXPECT_NEAR(d[i + 1], fd, 1e-3 * std::fabs(fd) + 1e-5 * scale)
+                << "atom " << s.iat << " slot " << s.slot;
+        }
+    }
+}
+INSTANTIATE_TEST_SUITE_P(Cells, Stored_Parts, ::testing::Values(0, 1));
 
 }  // namespace
 
