@@ -613,10 +613,14 @@ void Nuclear_SF(int ipat, int iref, int iph, int Nsym, int Nat, int offset, int 
         if (stored) {
             const float fa = Reflection_Arrays.ASFA(iref, ipat) / n;
             const float fb = Reflection_Arrays.BSFA(iref, ipat) / n;
+            // The stored part is a structure factor without dispersion: its Friedel mate is its
+            // conjugate in an acentric phase (b joins the sine sum of f) and itself in a centric
+            // one (b joins the cosine sum of f'').
             A += fa;
             a += fa;
             B += fb;
-            c += fb;
+            if (acentric) q += fb;
+            else c += fb;
         }
     } else if (stored) {
         Reflection_Arrays.ASFA(iref, ipat) = n * A;
@@ -751,8 +755,11 @@ void Calc_Crystal_SF_Simple(int ipat, int iref, int iph, int Nsym, int Nat, int 
     const bool stored = Reflection_In_Arrays(iref, ipat);
     if (irf == 3) {
         if (stored) {
+            // As in the full structure factor: b with the sine sum of f when acentric, with the
+            // cosine sum of f'' when centric.
             a += Reflection_Arrays.ASFA(iref, ipat);
-            q += Reflection_Arrays.BSFA(iref, ipat);
+            if (acentric) q += Reflection_Arrays.BSFA(iref, ipat);
+            else c += Reflection_Arrays.BSFA(iref, ipat);
         }
     }
     const float A = a - p, B = c + q;

@@ -301,8 +301,11 @@ void Calc_Crystal_SF_Fast(int n, int ir, int phase, int nops, int natoms, int of
     const float ms = Phase_Flags.SF_Part_Factor(phase);
     const int irf = pb.Irf(phase, n);
     if (irf == 3 || irf == -4) {
+        // The stored part's Friedel mate: its conjugate when acentric (b with the sine sum of
+        // f), itself when centric (b with the cosine sum of f'').
         A1 += refl.ASFA(ir, n) / ms;
-        B1 += refl.BSFA(ir, n) / ms;
+        if (acentric) B1 += refl.BSFA(ir, n) / ms;
+        else A2 += refl.BSFA(ir, n) / ms;
     } else {
         refl.ASFA(ir, n) = (A1 - B2) * ms;
         refl.BSFA(ir, n) = (B1 + A2) * ms;

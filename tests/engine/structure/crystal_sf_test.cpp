@@ -399,10 +399,11 @@ TEST_F(Crystal_SF, FixedContributionIsAddedAndKept) {
     Reflection_Arrays.BSFA(2, 1) = -0.25f;
     Pattern_Block.Fou(1) = 1;
     const float r = Result(2, h);
-    // The fixed part is the same for h and -h: the Friedel average of F(h) + X and F(-h) + X.
+    // The fixed part is a structure factor without dispersion: at -h it is its conjugate, so
+    // F(h) + X and F(-h) + X* have the same modulus.
     const std::complex<double> X(0.5, -0.25);
     const std::complex<double> F = std::polar(1.0, phase) + X;
-    const std::complex<double> Fm = std::polar(1.0, -phase) + X;
+    const std::complex<double> Fm = std::polar(1.0, -phase) + std::conj(X);
     EXPECT_NEAR(r, 0.5 * (std::norm(F) + std::norm(Fm)), 1e-5);
     EXPECT_EQ(Reflection_Arrays.ASFA(2, 1), 0.5f);
     EXPECT_EQ(Reflection_Arrays.BSFA(2, 1), -0.25f);
@@ -414,6 +415,60 @@ TEST_F(Crystal_SF, FixedContributionIsAddedAndKept) {
     Result(2, h);
     EXPECT_NEAR(Reflection_Arrays.ASFA(2, 1), std::cos(phase), 1e-6);
     EXPECT_NEAR(Reflection_Arrays.BSFA(2, 1), std::sin(phase), 1e-6);
+}
+
+// A stored part is the structure factor of further atoms, stored by an earlier calculation of
+// the same routine: with it (Irf 3) the full and the simple structure factor give the Friedel
+// average of the whole cell's direct sum, in an acentric and a centric group, with anomalous
+// scattering in the calculated atoms (and in the stored ones where their mate can carry it,
+// the centric group).
+TEST_F(Crystal_SF, StoredPartsJoinTheFriedelAverageOfTheWholeCell) {
+    const float a[4] = {6.9f, 5.0f, 3.0f, 1.1f}, b[4] = {2.2f, 12.0f, 0.3f, 40.0f};
+    const float a2[4] = {3.0f, 2.3f, 1.6f, 0.9f}, b2[4] = {13.0f, 5.7f, 0.3f, 51.0f};
+    using Routine = void (*)(int, int, int, int, int, int, int, const Vec3&, float, float&);
+    const Routine routines[2] = {Calc_Crystal_SF, Calc_Crystal_SF_Simple};
+    for (const char* group : {"P 21 21 21", "P 1 21/c 1"}) {
+        for (int r = 0; r < 2; ++r) {
+            const bool centric = std::string(group) != "P 21 21 21";
+            Set_Xray_Species(1, "mn", a, b, 1.1f, -0.5f, 2.8f, 25.0f);
+            Set_Xray_Species(2, "o", a2, b2, 0.2f, 0.05f, centric ? 0.7f : 0.0f, 8.0f);
+            Pattern_Block.Jtyp(1, 1) = 0;
+            const auto run = [&](const Vec3& h) {
+                float v = 0.0f;
+                routines[r](1, 1, 1, Phase_Flags.Nsym(1), Phase_Flags.Nat(1), 0,
+                            Phase_Flags.Cen(1), h, S2_Of(1, h), v);
+                return double(v);
+            };
+            for (const Vec3& h : {V(1, 2, 3), V(2, -1, 1), V(-3, 1, 2)}) {
+                const Vec3 mh = V(-h(1), -h(2), -h(3));
+                // The further atom alone: its calculation stores its part.
+                Set_Phase(1, group, V(5.1f, 7.3f, 9.7f), V(90, centric ? 101.0f : 90.0f, 90));
+                ASSERT_EQ(Phase_Flags.Cen(1), centric ? 2 : 1) << group;
+                Phase_Flags.Nat(1) = 0;
+                const double s2 = S2_Of(1, h);
+                const auto f_of = [&](int iat) { return Xray_Factor(iat, s2); };
+                Add_Atom(1, "O9", "O", V(0.37f, 0.11f, 0.29f), 0.6f, 1.0f, 2);
+                Pattern_Block.Irf(1, 1) = 0;
+                run(h);
+                const std::complex<double> Xp = Direct_Sum(1, h, s2, f_of);
+                const std::complex<double> Xm = Direct_Sum(1, mh, s2, f_of);
+                // The calculated atoms, with the stored part added.
+                Set_Phase(1, group, V(5.1f, 7.3f, 9.7f), V(90, centric ? 101.0f : 90.0f, 90));
+                Phase_Flags.Nat(1) = 0;
+                Add_Atom(1, "Mn1", "Mn", V(0.1123f, 0.2457f, 0.3791f), 0.5f, 1.0f, 1);
+                Add_Atom(1, "O1", "O", V(0.4312f, 0.0711f, 0.8123f), 0.8f, 0.9f, 2);
+                Pattern_Block.Irf(1, 1) = 3;
+                const std::complex<double> Fp = Direct_Sum(1, h, s2, f_of) + Xp;
+                const std::complex<double> Fm = Direct_Sum(1, mh, s2, f_of) + Xm;
+                // The simple form leaves out the phase's lattice factor (2 for the centre).
+                const double n2 = r == 0 ? 1.0 : Phase_Flags.Lattice_Factor_Sq(1);
+                const double average = 0.5 * (std::norm(Fp) + std::norm(Fm)) / n2;
+                EXPECT_NEAR(run(h), average, 2e-5 * average)
+                    << group << (r == 0 ? " full" : " simple") << " h " << h(1) << h(2) << h(3);
+                Pattern_Block.Irf(1, 1) = 0;
+            }
+        }
+    }
 }
 
 TEST_F(Crystal_SF, ElectronsUseTheMottBetheFactorAndAbsentSpeciesScatterOne) {

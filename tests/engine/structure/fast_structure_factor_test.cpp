@@ -247,6 +247,37 @@ TEST_F(FastStructureFactor, CentricElectronsStoredPartsAndPhases) {
     EXPECT_TRUE(std::isfinite(Fast(0, 0, 0, 0.0)));
 }
 
+// A stored part (Irf 3) is the structure factor of further atoms stored by an earlier
+// calculation: with it the result is the Friedel average of the whole cell's direct sum, in an
+// acentric and a centric group with anomalous scattering in the calculated atoms (and in the
+// stored atom where its mate can carry it, the centric group).
+TEST_F(FastStructureFactor, StoredPartsJoinTheFriedelAverageOfTheWholeCell) {
+    const std::vector<Atom> further{{0.37, 0.11, 0.29, 0.6, 1.0, 2}};
+    const std::vector<Atom> atoms{{0.123, 0.271, 0.388, 0.7, 1.0, 1},
+                                  {0.412, 0.09, 0.655, 1.1, 0.8, 1}};
+    Pattern_Block.Scatt_Value2(1, 1) = 0.6f;
+    for (const char* group : {"P 21 21 21", "P 21/c"}) {
+        Phase(group, further);
+        Pattern_Block.Scatt_Value2(2, 1) = centric_ ? 1.1f : 0.0f;
+        for (const auto& hv : std::vector<std::array<int, 3>>{{1, 2, 3}, {2, -1, 1}, {-3, 1, 2}}) {
+            const double s2 = 0.05;
+            Phase(group, further);
+            Pattern_Block.Irf(1, 1) = 0;
+            Fast(hv[0], hv[1], hv[2], s2);
+            const cplx Xp = Direct(hv[0], hv[1], hv[2], s2);
+            const cplx Xm = Direct(-hv[0], -hv[1], -hv[2], s2);
+            Phase(group, atoms);
+            Pattern_Block.Irf(1, 1) = 3;
+            const cplx Fp = Direct(hv[0], hv[1], hv[2], s2) + Xp;
+            const cplx Fm = Direct(-hv[0], -hv[1], -hv[2], s2) + Xm;
+            const double avg = 0.5 * (std::norm(Fp) + std::norm(Fm));
+            EXPECT_NEAR(Fast(hv[0], hv[1], hv[2], s2), avg, 2.0e-4 * (avg + 1.0))
+                << group << " " << hv[0] << hv[1] << hv[2];
+            Pattern_Block.Irf(1, 1) = 0;
+        }
+    }
+}
+
 TEST_F(FastStructureFactor, DerivativesAgreeWithFiniteDifferences) {
     Pattern_Block.Scatt_Value2(2, 1) = 1.1f;
     for (bool friedel : {true, false}) {
