@@ -15,6 +15,7 @@
 #include "tvsk_reciprocal_volume.h"
 #include "tvsk_shell.h"
 #include "tvsk_store.h"
+#include "tvsk_surface3d.h"
 #include "winkit/winkit.h"
 #include "winkit/winkit_form_window.h"
 #include "winkit/winkit_menu_window.h"
@@ -209,6 +210,7 @@ winkit::Dialog_Resource panel() {
 
 void leave() {
     Detector2D_State& d = Detector2D();
+    Close_Surface3D_Window();
     winkit::Dlg_Unload(165);
     quarnel::Report_Info(" Leaving 2D mode");
     if (window > 0) winkit::Close_Menu_Window(window);
@@ -397,7 +399,7 @@ void Detector2D_Main() {
     view_mode = 0;
     std::vector<winkit::Menu_Item> tools;
     for (const auto& [id, text] : std::vector<std::pair<int, const char*>>{
-             {40189, "Contour Plot"}, {40190, "Omega Scan"}, {0, ""}, {40183, "Linear intensity scale"},
+             {40189, "Contour Plot"}, {40190, "Omega Scan"}, {40182, "3D Plot"}, {0, ""}, {40183, "Linear intensity scale"},
              {40184, "Root square intensity scale"}, {40185, "Logarithimic intensity scale"}}) {
         winkit::Menu_Item m;
         m.id = id;
@@ -412,7 +414,13 @@ void Detector2D_Main() {
         else if (id == 40183) s.Intensity_Scale = 0;
         else if (id == 40184) s.Intensity_Scale = 2;
         else if (id == 40185) s.Intensity_Scale = 1;
-        else return;
+        else if (id == 40182) {
+            // The surface of the image as shown, in a window with a loop of its own.
+            if (view_mode != 0 || !s.Image_Shown || s.Current_Numor < 1) return;
+            Open_Surface3D_Window();
+            Plot_Zone_Surface3D(s.Image_Extent);
+            return;
+        } else return;
         redraw();
     };
     h.pane = [](winkit::Pane_Event e, double x, double y) {
