@@ -94,6 +94,21 @@ Projected_Point Project_Point3D(const Viewpoint3D& view, double aspect,
     return project(view, frame_of(view), t, aspect > 0 ? aspect : 1.0, point);
 }
 
+double Fitting_Field_Of_View(const Model3D& model, const Viewpoint3D& view, double aspect) {
+    if (model.Vertex_Count() < 1) return view.field_of_view;
+    if (!(aspect > 0)) aspect = 1.0;
+    double radius = 0;
+    for (int n = 1; n <= model.Vertex_Count(); ++n)
+        radius = std::max(radius, norm(minus(model.Vertex(n), view.target)));
+    const double distance = norm(minus(view.eye, view.target));
+    if (distance <= radius) return 150.0;
+    // The sphere's outline is seen at the angle whose sine is radius / distance.
+    double half = radius / std::sqrt(distance * distance - radius * radius) / 0.9;
+    if (aspect < 1.0) half /= aspect;  // the height must then hold more than the width
+    const double degrees = 2.0 * std::atan(half) * 180.0 / std::numbers::pi;
+    return std::clamp(degrees, 0.01, 150.0);
+}
+
 Painted_Model3D Paint_Model3D(const Model3D& model, const Viewpoint3D& view, int background,
                               Graphics_Surface& surface) {
     Painted_Model3D result;

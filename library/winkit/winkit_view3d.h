@@ -41,6 +41,12 @@ struct Projected_Point {
 Projected_Point Project_Point3D(const Viewpoint3D& view, double aspect,
                                 const std::array<double, 3>& point);
 
+// The field of view (degrees) at which the sphere about the point looked at that holds every
+// vertex of the model fills nine tenths of the picture's narrower side, as a window first shows
+// a whole model: it stays in the picture however the eye turns about that point. Between 0.01
+// and 150 degrees (150 with the eye inside the sphere); the view's own without vertices.
+double Fitting_Field_Of_View(const Model3D& model, const Viewpoint3D& view, double aspect);
+
 struct Painted_Model3D {
     int facets_painted = 0;
     int facets_left_out = 0;  // behind or too near the eye

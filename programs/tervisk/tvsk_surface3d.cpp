@@ -98,6 +98,7 @@ void Start_Surface3D_View(const quarnel::Array<float, 2>& image, const std::arra
     v.Rotation = winkit::Identity_Matrix3D();
     v.Target = {zone[0] + (zone[1] - zone[0]) / 2.0, zone[2] + (zone[3] - zone[2]) / 2.0, 0.0};
     v.Rotation_Rate = 180.0 / std::max(1, window_pixels);
+    v.Field_Of_View = 45.0;
     v.Rotating = false;
     v.Report_Releases = false;
 }
@@ -113,6 +114,7 @@ winkit::Viewpoint3D Surface3D_Viewpoint() {
     view.eye = Surface3D_Eye();
     view.target = Surface3D_View().Target;
     view.up = {0, 1, 0};
+    view.field_of_view = Surface3D_View().Field_Of_View;
     return view;
 }
 
@@ -212,6 +214,8 @@ void Plot_Zone_Surface3D(const std::array<float, 4>& zoom_limits) {
     model.Define_Material(1, Surface_Colour);
     model.Use_Material(1);
     for (const auto& f : m.facets) model.Facet(f.data(), 4);
+    Surface3D_View().Field_Of_View = winkit::Fitting_Field_Of_View(
+        model, Surface3D_Viewpoint(), static_cast<double>(s.width) / std::max(1, s.height));
     redraw();
     winkit::Run_Menu_Window_Loop(window);
     window = -1;

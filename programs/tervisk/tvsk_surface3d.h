@@ -38,6 +38,9 @@ struct Surface3D_View_State {
     winkit::Matrix3D Rotation = winkit::Identity_Matrix3D();
     winkit::Matrix3D Saved_Model = winkit::Identity_Matrix3D();
     std::array<double, 3> Target{};
+    // Chosen when the surface is built so that the whole of it is seen at first; kept while
+    // the eye moves, so that nearer looks larger.
+    double Field_Of_View = 45.0;
     int Last_X = 0, Last_Y = 0;
     bool Rotating = false;
     bool Report_Releases = false;

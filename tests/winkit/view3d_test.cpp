@@ -109,3 +109,29 @@ TEST(View3D, FacetsArePaintedFarToNearAndShadedByTheirSlant) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(View3D, FieldOfViewThatFitsTheModel) {
+    winkit::Model3D m;
+    m.Begin(2, 0, 1);
+    // The farthest vertex 5 from the point looked at (3, 4 away), the eye 13 from it: the
+    // sphere's outline at tan = 5 / 12, nine tenths of the picture's height.
+    const float x[] = {1, 4}, y[] = {1, 5}, z[] = {0, 0};
+    m.Set_Vertices(x, y, z, 2);
+    winkit::Viewpoint3D v;
+    v.target = {1, 1, 0};
+    v.eye = {1, 1, 13};
+    const double fov = winkit::Fitting_Field_Of_View(m, v, 1.5);
+    EXPECT_NEAR(fov, 2.0 * std::atan(5.0 / 12.0 / 0.9) / Deg, 1e-9);
+    // The same from any side of the point.
+    v.eye = {1 + 12, 1 + 5, 0};
+    EXPECT_NEAR(winkit::Fitting_Field_Of_View(m, v, 1.5), fov, 1e-9);
+    // A picture taller than wide: the width must hold the sphere.
+    EXPECT_NEAR(winkit::Fitting_Field_Of_View(m, v, 0.5), 2.0 * std::atan(5.0 / 12.0 / 0.9 / 0.5) / Deg, 1e-9);
+    // The eye inside the sphere.
+    v.eye = {1, 1, 2};
+    EXPECT_DOUBLE_EQ(winkit::Fitting_Field_Of_View(m, v, 1.0), 150.0);
+}
+
+}  // namespace
