@@ -170,6 +170,7 @@ void Open_Surface3D_Window() {
                 if (Surface3D_Move(px, py)) redraw();
                 return;
             case winkit::Pane_Event::Resized: redraw(); return;
+            default: return;
         }
     };
     // The wheel stands in for the two buttons that move the eye: away from the user nearer.

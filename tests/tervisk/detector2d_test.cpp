@@ -408,10 +408,11 @@ TEST_F(Detector2D_Test, SurfaceWindowOfTheFrame) {
     std::string title = "unset";
     double near = 0, far = 0, farthest = 0;
     std::array<double, 3> eye{}, turned{};
-    bool still_open_after_small = false;
+    bool still_open_after_small = false, surface_shown = false;
     int after_close = 0, detector_during = 0;
     winkit::Set_Menu_Window_Loop_Responder([&](int handle) {
         if (handle == Surface3D_Window()) {
+            surface_shown = true;
             surface = handle;
             title = winkit::Menu_Window_Title(handle);
             facets = Surface3D_Model().Facet_Count();
@@ -451,6 +452,12 @@ TEST_F(Detector2D_Test, SurfaceWindowOfTheFrame) {
         // On the logarithmic scale the heights are of the size of the frame's 32 pixels.
         winkit::Trigger_Menu_Window_Command(handle, 40185);
         winkit::Trigger_Menu_Window_Command(handle, 40182);
+        if (!surface_shown) {
+            // Where "3D Plot" only chooses what a selection gives, the zone of the whole image.
+            winkit::Send_Menu_Window_Pane_Event(handle, winkit::Pane_Event::Left_Press, 0.1, 0.1);
+            winkit::Send_Menu_Window_Pane_Event(handle, winkit::Pane_Event::Mouse_Move, 0.9, 0.9);
+            winkit::Send_Menu_Window_Pane_Event(handle, winkit::Pane_Event::Left_Release, 0.9, 0.9);
+        }
         after_close = Surface3D_Window();
         detector_during = Detector2D_Window();
         // A zone of 3 by 10 points: the message, and the window stays open and empty.

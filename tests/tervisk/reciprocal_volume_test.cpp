@@ -696,9 +696,11 @@ TEST_F(Reciprocal_Test, SurfaceOfACut) {
         return dir.string();
     });
     int vertices = 0, facets = 0, mismatches = 0;
+    bool surface_shown = false;
     std::array<double, 3> first{}, last{};
     winkit::Set_Menu_Window_Loop_Responder([&](int handle) {
         if (handle == Surface3D_Window()) {
+            surface_shown = true;
             const winkit::Model3D& m = Surface3D_Model();
             vertices = m.Vertex_Count();
             facets = m.Facet_Count();
@@ -726,6 +728,12 @@ TEST_F(Reciprocal_Test, SurfaceOfACut) {
             winkit::Dlg_User_Change(1648);
         }
         winkit::Trigger_Menu_Window_Command(handle, 40182);
+        if (!surface_shown) {
+            // Where "3D Plot" only chooses what a selection gives, the zone of the whole image.
+            winkit::Send_Menu_Window_Pane_Event(handle, winkit::Pane_Event::Left_Press, 0.1, 0.1);
+            winkit::Send_Menu_Window_Pane_Event(handle, winkit::Pane_Event::Mouse_Move, 0.9, 0.9);
+            winkit::Send_Menu_Window_Pane_Event(handle, winkit::Pane_Event::Left_Release, 0.9, 0.9);
+        }
         winkit::Request_Menu_Window_Close(handle);
     });
     ihand_winroot(40169);
