@@ -93,8 +93,7 @@ void Start_Surface3D_View(const quarnel::Array<float, 2>& image, const std::arra
     }
     v.Eye_Distance = 3.0 * largest;
     if (!(v.Eye_Distance > 0.0)) v.Eye_Distance = Nearest_Eye;
-    // The model matrix stays as it was; only the eye's turn starts afresh.
-    v.Saved_Model = winkit::Identity_Matrix3D();
+    // The model itself is never turned: the turns move the eye about the origin.
     v.Rotation = winkit::Identity_Matrix3D();
     v.Target = {zone[0] + (zone[1] - zone[0]) / 2.0, zone[2] + (zone[3] - zone[2]) / 2.0, 0.0};
     v.Rotation_Rate = 180.0 / std::max(1, window_pixels);

@@ -30,13 +30,12 @@ struct Zone_Surface {
 Zone_Surface Zone_Surface_Mesh(const quarnel::Array<float, 2>& image, const std::array<float, 4>& zone);
 
 // What one showing of the surface keeps: the eye distance d, the rotation rate r (degrees per
-// pixel of the window), the accumulated rotation R, the model matrix saved at the set-up, the
-// point looked at, and the last pointer position (window pixels, y downwards) while turning.
+// pixel of the window), the accumulated rotation R of the eye, the point looked at, and the
+// last pointer position (window pixels, y downwards) while turning.
 struct Surface3D_View_State {
     double Eye_Distance = 0;
     double Rotation_Rate = 0;
     winkit::Matrix3D Rotation = winkit::Identity_Matrix3D();
-    winkit::Matrix3D Saved_Model = winkit::Identity_Matrix3D();
     std::array<double, 3> Target{};
     // Chosen when the surface is built so that the whole of it is seen at first; kept while
     // the eye moves, so that nearer looks larger.

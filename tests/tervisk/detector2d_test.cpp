@@ -408,7 +408,7 @@ TEST_F(Detector2D_Test, SurfaceWindowOfTheFrame) {
     std::string title = "unset";
     double near = 0, far = 0, farthest = 0;
     std::array<double, 3> eye{}, turned{};
-    bool still_open_after_small = false, surface_shown = false;
+    bool still_open_after_small = false, surface_shown = false, closed_by_click = false;
     int after_close = 0, detector_during = 0;
     winkit::Set_Menu_Window_Loop_Responder([&](int handle) {
         if (handle == Surface3D_Window()) {
@@ -464,6 +464,12 @@ TEST_F(Detector2D_Test, SurfaceWindowOfTheFrame) {
         Open_Surface3D_Window();
         Plot_Zone_Surface3D({5, 7, 5, 14});
         still_open_after_small = Surface3D_Window() > 0 && winkit::Menu_Window_Open(Surface3D_Window());
+        // A right click inside closes it.
+        const int empty = Surface3D_Window();
+        winkit::Send_Menu_Window_Pane_Event(empty, winkit::Pane_Event::Right_Press, 0.5, 0.5);
+        closed_by_click = Surface3D_Window() == -1 && !winkit::Menu_Window_Open(empty);
+        // Opened again and left open: leaving the 2D window closes it.
+        Open_Surface3D_Window();
         winkit::Request_Menu_Window_Close(handle);
     });
     ihand_winroot(40169);
@@ -487,6 +493,7 @@ TEST_F(Detector2D_Test, SurfaceWindowOfTheFrame) {
     EXPECT_EQ(after_close, -1);
     EXPECT_GT(detector_during, 0);
     EXPECT_TRUE(still_open_after_small);
+    EXPECT_TRUE(closed_by_click);
     EXPECT_NE(std::find(boxes.begin(), boxes.end(), "You need to increase the zone to PLOT"),
               boxes.end());
     // Leaving the 2D window closes the empty one too.
