@@ -14,6 +14,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
+#include <QWheelEvent>
 #include <map>
 #include <memory>
 
@@ -36,6 +37,9 @@ class Picture_Area : public QWidget {
     void send(Pane_Event kind, double x, double y) {
         if (handlers_->pane) handlers_->pane(kind, x, y);
     }
+    void send_wheel(int step) {
+        if (handlers_->wheel) handlers_->wheel(step);
+    }
 
   protected:
     void paintEvent(QPaintEvent*) override {
@@ -50,6 +54,9 @@ class Picture_Area : public QWidget {
     void mouseMoveEvent(QMouseEvent* e) override { mouse(Pane_Event::Mouse_Move, e); }
     void mouseReleaseEvent(QMouseEvent* e) override {
         if (e->button() == Qt::LeftButton) mouse(Pane_Event::Left_Release, e);
+    }
+    void wheelEvent(QWheelEvent* e) override {
+        if (e->angleDelta().y() != 0) send_wheel(e->angleDelta().y() > 0 ? 1 : -1);
     }
 
   private:
@@ -250,6 +257,10 @@ void Post_Menu_Window_Command(int handle, int id) {
 
 void Send_Menu_Window_Pane_Event(int handle, Pane_Event event, double x, double y) {
     if (auto* w = find(handle)) w->area->send(event, x, y);
+}
+
+void Send_Menu_Window_Wheel(int handle, int step) {
+    if (auto* w = find(handle)) w->area->send_wheel(step);
 }
 
 void Request_Menu_Window_Close(int handle) {

@@ -23,6 +23,8 @@ struct Menu_Window_Handlers {
     std::function<void(int)> command;                      // a menu or tool-bar command
     std::function<void(Pane_Event, double, double)> pane;  // mouse (fractions from bottom left), resize
     std::function<void()> close_request;                   // the close box; the program closes
+    // The mouse wheel over the picture: +1 for a step away from the user, -1 towards.
+    std::function<void(int)> wheel;
 };
 
 // The tool bar's buttons are menu items (their text the tip); an identifier 0 is a gap. A
@@ -57,6 +59,8 @@ void Post_Menu_Window_Command(int handle, int id);
 // As the mouse or the close box would: sends the event to the window's handlers.
 void Send_Menu_Window_Pane_Event(int handle, Pane_Event event, double x, double y);
 void Request_Menu_Window_Close(int handle);
+// As the wheel would: one step (+1 away from the user, -1 towards) to the wheel handler.
+void Send_Menu_Window_Wheel(int handle, int step);
 // Takes messages until the window is closed.
 void Run_Menu_Window_Loop(int handle);
 // Where a program runs unattended (the tests), a responder takes the user's place in the loop:

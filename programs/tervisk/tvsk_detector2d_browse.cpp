@@ -19,6 +19,7 @@
 #include "tvsk_graphics.h"
 #include "tvsk_preferences.h"
 #include "tvsk_reciprocal_volume.h"
+#include "tvsk_surface3d.h"
 #include "winkit/winkit_form_window.h"
 #include "winkit/winkit_menu_window.h"
 
@@ -294,6 +295,7 @@ void open_cross_section() {
 
 void Close_Companion_Windows() {
     close_cross_section();
+    Close_Surface3D_Window();
 }
 
 void Redraw_Detector_Views() {
@@ -799,6 +801,7 @@ void Detector2D_Toolbar_Command(int id) {
                 v.Companion_Plot_Kind = 0;
                 v.Selection_Shape = 0;
                 if (kind == 1) close_cross_section();
+                else Close_Surface3D_Window();
             }
             break;
         }
@@ -995,8 +998,12 @@ void Detector2D_Pane_Event(winkit::Pane_Event event, double x, double y) {
                 return;
             }
             zone(sx, sy, px, py);
-            // The zone of a surface has no window of its own yet: it is kept, the image stays.
-            if (v.Companion_Plot_Kind == 2) return;
+            // The zone's surface opens in its window; the image stays as it is.
+            if (v.Companion_Plot_Kind == 2) {
+                Open_Surface3D_Window();
+                Plot_Zone_Surface3D(v.Zoom_Limits);
+                return;
+            }
             Draw_Detector_Frame(v.Zoom_Limits[0], v.Zoom_Limits[1], v.Zoom_Limits[2],
                                 v.Zoom_Limits[3]);
             return;

@@ -16,6 +16,7 @@
 #include "tvsk_reciprocal_volume.h"
 #include "tvsk_shell.h"
 #include "tvsk_store.h"
+#include "tvsk_surface3d.h"
 #include "winkit/winkit.h"
 #include "winkit/winkit_form_window.h"
 #include "winkit/winkit_menu_window.h"

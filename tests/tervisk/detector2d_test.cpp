@@ -13,6 +13,7 @@
 #include "tvsk_detector2d_window.h"
 #include "tvsk_main.h"
 #include "tvsk_preferences.h"
+#include "tvsk_surface3d.h"
 #include "winkit/winkit_menu_window.h"
 
 namespace {
@@ -387,6 +388,118 @@ TEST_F(Detector2D_Test, OmegaScanAndCrossSection) {
     const std::vector<float> edge = Line_Cross_Section(1, 1, Nx, Ny, pts);
     EXPECT_FLOAT_EQ(edge.front(), 101.0f);
     EXPECT_FLOAT_EQ(edge.back(), Nx + 100.0f * Ny);
+}
+
+}  // namespace
+
+namespace {
+
+// "3D Plot": the surface of the frame shown opens in a small window whose loop holds the
+// program until it closes; the mouse turns it and the wheel moves the eye; a zone too small
+// gives the message and leaves the window open and empty.
+TEST_F(Detector2D_Test, SurfaceWindowOfTheFrame) {
+    const fs::path dir = Path("w7surf");
+    w7_numor(78).write(dir / "000078");
+    winkit::Set_Directory_Responder([&](std::string_view) -> std::optional<std::string> {
+        return dir.string();
+    });
+    int surface = 0, facets = 0, vertices = 0, painted = 0;
+    float top = 0.0f;
+    std::string title = "unset";
+    double near = 0, far = 0, farthest = 0;
+    std::array<double, 3> eye{}, turned{};
+    bool still_open_after_small = false, surface_shown = false, closed_by_click = false;
+    int after_close = 0, detector_during = 0;
+    winkit::Set_Menu_Window_Loop_Responder([&](int handle) {
+        if (handle == Surface3D_Window()) {
+            surface_shown = true;
+            surface = handle;
+            title = winkit::Menu_Window_Title(handle);
+            facets = Surface3D_Model().Facet_Count();
+            vertices = Surface3D_Model().Vertex_Count();
+            // The spot is the highest vertex: column 20, row 7, counts 5000.
+            for (int n = 1; n <= vertices; ++n) {
+                const auto v = Surface3D_Model().Vertex(n);
+                if (v[2] > top) top = static_cast<float>(v[2]);
+            }
+            eye = Surface3D_Eye();
+            for (const auto& s : Surface3D_Picture().Record())
+                if (s.kind == winkit::Shape_Kind::Polygon) ++painted;
+            const std::string out = std::string(TEST_OUTPUT_DIR) + "/tervisk_2d_surface";
+            winkit::Save_Menu_Window_Picture(handle, out + ".png");
+            // A drag to the right and down turns the eye off the z axis.
+            winkit::Send_Menu_Window_Pane_Event(handle, winkit::Pane_Event::Left_Press, 0.3, 0.7);
+            winkit::Send_Menu_Window_Pane_Event(handle, winkit::Pane_Event::Mouse_Move, 0.5, 0.5);
+            winkit::Send_Menu_Window_Pane_Event(handle, winkit::Pane_Event::Left_Release, 0.5, 0.5);
+            winkit::Send_Menu_Window_Pane_Event(handle, winkit::Pane_Event::Mouse_Move, 0.9, 0.1);
+            turned = Surface3D_Eye();
+            winkit::Save_Menu_Window_Picture(handle, out + "_turned.png");
+            for (int k = 0; k < 3; ++k) winkit::Send_Menu_Window_Wheel(handle, -1);
+            far = Surface3D_View().Eye_Distance;
+            for (int k = 0; k < 20; ++k) winkit::Send_Menu_Window_Wheel(handle, 1);
+            near = Surface3D_View().Eye_Distance;
+            for (int k = 0; k < 100; ++k) winkit::Send_Menu_Window_Wheel(handle, -1);
+            farthest = Surface3D_View().Eye_Distance;
+            winkit::Request_Menu_Window_Close(handle);
+            return;
+        }
+        ASSERT_TRUE(winkit::Dlg_Select(165));
+        winkit::Dlg_Put_Combo(1577, 3);  // W7
+        winkit::Dlg_User_Change(1577);
+        winkit::Dlg_Press_Button(1578);
+        winkit::Dlg_Press_Button(1584);
+        ASSERT_EQ(Detector2D().Current_Frame, Spot_Frame);
+        // On the logarithmic scale the heights are of the size of the frame's 32 pixels.
+        winkit::Trigger_Menu_Window_Command(handle, 40185);
+        winkit::Trigger_Menu_Window_Command(handle, 40182);
+        if (!surface_shown) {
+            // Where "3D Plot" only chooses what a selection gives, the zone of the whole image.
+            winkit::Send_Menu_Window_Pane_Event(handle, winkit::Pane_Event::Left_Press, 0.1, 0.1);
+            winkit::Send_Menu_Window_Pane_Event(handle, winkit::Pane_Event::Mouse_Move, 0.9, 0.9);
+            winkit::Send_Menu_Window_Pane_Event(handle, winkit::Pane_Event::Left_Release, 0.9, 0.9);
+        }
+        after_close = Surface3D_Window();
+        detector_during = Detector2D_Window();
+        // A zone of 3 by 10 points: the message, and the window stays open and empty.
+        Open_Surface3D_Window();
+        Plot_Zone_Surface3D({5, 7, 5, 14});
+        still_open_after_small = Surface3D_Window() > 0 && winkit::Menu_Window_Open(Surface3D_Window());
+        // A right click inside closes it.
+        const int empty = Surface3D_Window();
+        winkit::Send_Menu_Window_Pane_Event(empty, winkit::Pane_Event::Right_Press, 0.5, 0.5);
+        closed_by_click = Surface3D_Window() == -1 && !winkit::Menu_Window_Open(empty);
+        // Opened again and left open: leaving the 2D window closes it.
+        Open_Surface3D_Window();
+        winkit::Request_Menu_Window_Close(handle);
+    });
+    ihand_winroot(40169);
+    EXPECT_GT(surface, 0);
+    EXPECT_EQ(title, "");
+    EXPECT_EQ(vertices, Nx * Ny);
+    EXPECT_EQ(facets, (Nx - 1) * (Ny - 1));
+    EXPECT_EQ(painted, facets);  // seen from above the corner, no facet lies behind the eye
+    const double top_log = std::log(5000.0);
+    EXPECT_NEAR(top, top_log, 1e-5);
+    // The eye starts on the z axis, three times the largest value away.
+    EXPECT_NEAR(eye[0], 0.0, 1e-12);
+    EXPECT_NEAR(eye[1], 0.0, 1e-12);
+    EXPECT_NEAR(eye[2], 3 * top_log, 1e-4);
+    EXPECT_NEAR(std::hypot(turned[0], turned[1], turned[2]), 3 * top_log, 1e-4);
+    EXPECT_NEAR(far, 3 * top_log + 15, 1e-4);
+    EXPECT_DOUBLE_EQ(near, 10.0);
+    EXPECT_DOUBLE_EQ(farthest, 500.0);
+    EXPECT_LT(turned[0], 0.0);  // to the right: a negative turn about y
+    EXPECT_LT(turned[1], 0.0);  // downwards: the eye goes below the x axis
+    EXPECT_EQ(after_close, -1);
+    EXPECT_GT(detector_during, 0);
+    EXPECT_TRUE(still_open_after_small);
+    EXPECT_TRUE(closed_by_click);
+    EXPECT_NE(std::find(boxes.begin(), boxes.end(), "You need to increase the zone to PLOT"),
+              boxes.end());
+    // Leaving the 2D window closes the empty one too.
+    EXPECT_EQ(Surface3D_Window(), -1);
+    EXPECT_EQ(Detector2D_Window(), 0);
+    winkit::Set_Directory_Responder(nullptr);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "tvsk_detector2d_window.h"
 #include "tvsk_main.h"
 #include "tvsk_reciprocal_volume.h"
+#include "tvsk_surface3d.h"
 #include "winkit/winkit_menu_window.h"
 
 namespace {
@@ -745,6 +746,70 @@ TEST_F(Reciprocal_Test, TheAxisChoiceTheStrongestCutAndTheProjectionOfTheVolume)
     EXPECT_FALSE(steps_on_in_projection);
     EXPECT_EQ(back_cuts, W7_Grid[1]);
     EXPECT_TRUE(steps_on_after);
+}
+
+}  // namespace
+
+namespace {
+
+// In the reciprocal-space view the zone's coordinates are taken to the nearest grid cells: the
+// surface of the whole cut has a vertex per cell, the cell's value as height.
+TEST_F(Reciprocal_Test, SurfaceOfACut) {
+    const fs::path dir = Path("w7surf");
+    scan_numor(W7_Scan, 89, w7_count).write(dir / "000089");
+    winkit::Set_Directory_Responder([&](std::string_view) -> std::optional<std::string> {
+        return dir.string();
+    });
+    int vertices = 0, facets = 0, mismatches = 0;
+    bool surface_shown = false;
+    std::array<double, 3> first{}, last{};
+    winkit::Set_Menu_Window_Loop_Responder([&](int handle) {
+        if (handle == Surface3D_Window()) {
+            surface_shown = true;
+            const winkit::Model3D& m = Surface3D_Model();
+            vertices = m.Vertex_Count();
+            facets = m.Facet_Count();
+            const auto& image = Detector2D().Image_Data;
+            for (int n = 1; n <= vertices; ++n) {
+                const auto v = m.Vertex(n);
+                const int i = static_cast<int>(v[0]), j = static_cast<int>(v[1]);
+                if (i < 1 || i > image.rows() || j < 1 || j > image.cols() ||
+                    static_cast<float>(v[2]) != image(i, j))
+                    ++mismatches;
+            }
+            if (vertices > 0) first = m.Vertex(1), last = m.Vertex(vertices);
+            winkit::Save_Menu_Window_Picture(handle, std::string(TEST_OUTPUT_DIR) + "/tervisk_2d_surface_cut.png");
+            winkit::Request_Menu_Window_Close(handle);
+            return;
+        }
+        ASSERT_TRUE(winkit::Dlg_Select(165));
+        winkit::Dlg_Put_Combo(1577, 3);  // W7
+        winkit::Dlg_User_Change(1577);
+        winkit::Dlg_Press_Button(1578);
+        winkit::Dlg_Press_Button(1584);
+        {
+            console_test::Console_Capture out;
+            winkit::Dlg_Put_Combo(1648, 2);  // "Reciprocal Space"
+            winkit::Dlg_User_Change(1648);
+        }
+        winkit::Trigger_Menu_Window_Command(handle, 40182);
+        if (!surface_shown) {
+            // Where "3D Plot" only chooses what a selection gives, the zone of the whole image.
+            winkit::Send_Menu_Window_Pane_Event(handle, winkit::Pane_Event::Left_Press, 0.1, 0.1);
+            winkit::Send_Menu_Window_Pane_Event(handle, winkit::Pane_Event::Mouse_Move, 0.9, 0.9);
+            winkit::Send_Menu_Window_Pane_Event(handle, winkit::Pane_Event::Left_Release, 0.9, 0.9);
+        }
+        winkit::Request_Menu_Window_Close(handle);
+    });
+    ihand_winroot(40169);
+    winkit::Set_Directory_Responder(nullptr);
+    // The cut along L: H across (29 cells), K up (10 cells).
+    EXPECT_EQ(vertices, W7_Grid[0] * W7_Grid[1]);
+    EXPECT_EQ(facets, (W7_Grid[0] - 1) * (W7_Grid[1] - 1));
+    EXPECT_EQ(mismatches, 0);
+    EXPECT_EQ(first, (std::array<double, 3>{1, 1, first[2]}));
+    EXPECT_EQ(last, (std::array<double, 3>{double(W7_Grid[0]), double(W7_Grid[1]), last[2]}));
+    EXPECT_EQ(Surface3D_Window(), -1);
 }
 
 }  // namespace
