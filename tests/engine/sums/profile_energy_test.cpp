@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/setup/setup_steps.h"
 #include "engine/sums/profile_common.h"
 #include "profile_cw_fixture.h"
 
@@ -75,7 +76,32 @@ class Profile_Energy : public profile_test::Profile_CW {
         g(23, 1) = 100.0f, g(24, 1) = 1000.0f, g(25, 1) = 1.0e4f;  // Bck_9 .. Bck_11
         if (code == 5) set(17, 0.3f), set(15, 0.005f);
         if (code == 7) set(15, 0.002f), set(16, 0.05f), set(33, 0.2f);
+        // m = 1.2 + 10 / E + 200 / E^2: from 2.5 at the lowest peak to 1.6 at the highest.
+        if (code == 6) set(17, 1.2f), set(15, 0.1f), set(16, 0.02f);
+        if (code == 8) Numerical_Shapes();
+        if (code == 11) {
+            set(17, 0.3f), set(15, 0.005f);                     // low-energy eta
+            set(46, 2.0e-4f), set(47, 0.001f), set(48, 0.03f);  // U-Rght V-Rght W-Rght
+            set(49, 0.4f), set(50, 0.004f);                     // EtaRght0 X-Rght
+        }
     }
+    // Two tabulated shapes on u = Delta/H from -2.5 to 2.5 by 0.25, a Gaussian at 15 keV and a
+    // Lorentzian at 40 keV, each of unit FWHM.
+    void Numerical_Shapes() {
+        auto& rc = Run_Controls;
+        rc.Shape_Points = Shape_Nodes;
+        rc.Shape_Count = 2;
+        rc.Shape_Values(1) = 15.0f, rc.Shape_Values(2) = 40.0f;
+        for (int i = 1; i <= Shape_Nodes; ++i) {
+            const double u = Shape_Node(i), x = u * u;
+            const double g = 0.93943727 * std::exp(-2.7725887 * x), l = 0.63661975 / (1.0 + 4.0 * x);
+            rc.Shape_Abscissa(i) = static_cast<float>(u);
+            rc.Shape_Table_1(i, 1) = static_cast<float>(g);
+            rc.Shape_Table_1(i, 2) = static_cast<float>(l);
+        }
+    }
+    static constexpr int Shape_Nodes = 21;
+    static double Shape_Node(int i) { return -2.5 + 0.25 * (i - 1); }
     void Peak(int r, int& fg, int& fl) override { Calc_Energy_Peak_Params(r, 1, fg, fl); }
     void Point(int i, float x) override {
         int point = i;
@@ -100,6 +126,10 @@ const Param Bck9{"Bck_9", true, 23, 10.0f}, Bck10{"Bck_10", true, 24, 100.0f};
 const Param Bck11{"Bck_11", true, 25, 1000.0f};
 const Param Shape1{"Shape1", false, 17, 0.005f}, X{"X", false, 15, 2.0e-4f};
 const Param Y{"Y", false, 16, 0.002f};
+const Param URght{"U-Rght", false, 46, 2.0e-6f}, VRght{"V-Rght", false, 47, 1.0e-4f};
+const Param WRght{"W-Rght", false, 48, 1.0e-3f};
+const Param EtaRght0{"EtaRght0", false, 49, 0.005f}, XRght{"X-Rght", false, 50, 2.0e-4f};
+const Param X6{"X", false, 15, 0.002f}, Y6{"Y", false, 16, 0.001f};
 
 // Bck_9 .. Bck_11 are the polynomial's 1/x, 1/x^2 and 1/x^3 terms: their derivatives are those
 // terms, as the background curve has them.
@@ -122,7 +152,9 @@ TEST_F(Profile_Energy, DerivativesOfEveryProfileCodeAgreeWithCentralDifferences)
         {2, common()},
         {3, common()},
         {5, with(common(), {Shape1, X})},
+        {6, with(common(), {Shape1, X6, Y6})},
         {7, with(common(), {X, Y})},
+        {11, with(common(), {Shape1, X, URght, VRght, WRght, EtaRght0, XRght})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("profile code " + std::to_string(c.code));
@@ -175,12 +207,51 @@ TEST_F(Profile_Energy, DerivativesOfTheAnisotropicModelsAgreeWithCentralDifferen
         pf.ModS(1) = 101;
         v(1, 64, 1) = 0.1f, v(1, 65, 1) = -0.05f;
     };
-    for (int code : {5, 7}) {
+    for (int code : {5, 6, 7, 11}) {
         SCOPED_TRACE("profile code " + std::to_string(code));
         Prepare(1, 700, 40, 60, 64);
-        std::vector<Param> params = {Strain1, Strain2, Shift1, Shift2, X};
+        std::vector<Param> params = {Strain1, Strain2, Shift1, Shift2, code == 6 ? X6 : X};
         if (code == 7) params.insert(params.end(), {Size1, Size4, LorStr});
+        if (code == 11) params.insert(params.end(), {XRght});
         Check(code, params, 3.0e-3, models);
+    }
+}
+
+// The numerical profile: its value is linear between the table's abscissae, so a central
+// difference across one of them is not a derivative; the points whose u = Delta/H of some
+// reflection lies within 0.03 of an abscissa are left out (about a quarter of the peaks' points).
+// The position's derivative carries the shape's change from column to column with the energy.
+TEST_F(Profile_Energy, DerivativesOfTheNumericalProfileAgreeWithCentralDifferences) {
+    const Param Zero_{"Zero", true, 1, 5.0e-4f}, Dtt1_Small{"Dtt1", true, 2, 0.002f};
+    const Param Cell{"Cell_A", false, 6, 5.0e-6f}, W_{"W", false, 5, 2.0e-4f};
+    const Param U_{"U", false, 3, 4.0e-7f};
+    const std::vector<Param> params = {Scale, Cell, U_, W_, GSize, Zero_, Dtt1_Small, Bck0};
+    Make(8);
+    Refine(params);
+    Prepare_Cycle();
+    const auto analytic = Derivatives(static_cast<int>(params.size()));
+    std::vector<bool> near_node(Points + 1, false);
+    int inside = 0;
+    for (int i = 1; i <= Points; ++i) {
+        for (int r = 1; r <= 5; ++r) {
+            const auto& st = profile::Energy_Slots.terms(profile::Overlap_Slot(r));
+            const double u = (Point_Arrays.TXV(i, 1) - st.T) / st.H;
+            if (std::fabs(u) < 2.5) ++inside;
+            for (int k = 1; k <= Shape_Nodes; ++k)
+                if (std::fabs(u - Shape_Node(k)) < 0.03) near_node[i] = true;
+        }
+    }
+    ASSERT_GT(inside, 50);
+    for (std::size_t k = 0; k < params.size(); ++k) {
+        const Param& p = params[k];
+        const auto fd = Central_Difference(p);
+        double worst = 0.0, largest = 0.0;
+        for (int i = 1; i <= Points; ++i) {
+            largest = std::max(largest, std::fabs(fd[i]));
+            if (!near_node[i]) worst = std::max(worst, std::fabs(fd[i] - analytic[k + 1][i]));
+        }
+        EXPECT_GT(largest, 0.0) << p.name;
+        EXPECT_LE(worst, 3.0e-3 * largest + 1e-6) << p.name << ": worst " << worst << " of " << largest;
     }
 }
 
@@ -264,23 +335,19 @@ TEST_F(Peak_Energy, PhaseWithoutPartInThePatternLeavesItsValues) {
     EXPECT_EQ(Parameter_Arrays.DERIV(1), 0.0f);
 }
 
-// The constant-wavelength shapes without energy-dispersive terms stop the run naming what is
-// missing; a time-of-flight shape or a code of no shape is an illegal request.
-TEST_F(Peak_Energy, ProfileCodeWithoutEnergyShapeValuesStopsTheRun) {
-    const std::string missing =
-        " of energy-dispersive patterns is not available in this build of the engine";
+// Codes 4 and 12 take their shape from the 2theta geometry: the set-up refuses them naming the
+// phase and the pattern (and so does the peak routine of a job built past the set-up); a
+// time-of-flight shape or a code of no shape is an illegal request.
+TEST_F(Peak_Energy, ProfileCodeWithoutMeaningInEnergyIsRefused) {
     const std::string illegal = " Illegal profile function request";
+    const auto refusal = [](int code) {
+        return " The profile function " + std::to_string(code) +
+               " of phase 1 cannot describe the energy-dispersive pattern 1: its shape follows "
+               "the 2theta geometry of a fixed wavelength";
+    };
     const std::vector<std::pair<int, std::string>> cases = {
-        {4, " The profile function 4" + missing},
-        {6, " The profile function 6" + missing},
-        {8, " The profile function 8" + missing},
-        {11, " The profile function 11" + missing},
-        {12, " The profile function 12" + missing},
-        {9, illegal},
-        {10, illegal},
-        {13, illegal},
-        {14, illegal},
-        {-1, illegal}};
+        {4, refusal(4)}, {12, refusal(12)}, {9, illegal},  {10, illegal},
+        {13, illegal},   {14, illegal},     {-1, illegal}};
     for (const auto& [code, text] : cases) {
         Pattern_Block.Phase_Npr(1, 1) = code;
         int fg = 0, fl = 0;
@@ -290,6 +357,31 @@ TEST_F(Peak_Energy, ProfileCodeWithoutEnergyShapeValuesStopsTheRun) {
         } catch (const Run_Stop& stop) {
             EXPECT_EQ(stop.what(), text) << "code " << code;
         }
+    }
+    for (const int code : {4, 12}) {
+        Prepare(1, 700, 40, 60, 64);
+        Make(code);
+        try {
+            Check_Energy_Profile_Codes();
+            ADD_FAILURE() << "code " << code << " passed the set-up";
+        } catch (const Run_Stop& stop) {
+            EXPECT_EQ(stop.what(), refusal(code));
+        }
+        const auto lines = Listing();
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back(), refusal(code));
+    }
+    // The same phase without part in the pattern, or in a pattern of another kind, passes.
+    Pattern_Block.Phase_Contribution(1, 1) = 0;
+    EXPECT_NO_THROW(Check_Energy_Profile_Codes());
+    Pattern_Block.Phase_Contribution(1, 1) = 1;
+    Pattern_Block.Uni(1) = 0;
+    EXPECT_NO_THROW(Check_Energy_Profile_Codes());
+    // Every shape that has a meaning in energy space passes.
+    Pattern_Block.Uni(1) = 2;
+    for (const int code : {0, 1, 2, 3, 5, 6, 7, 8, 11}) {
+        Pattern_Block.Phase_Npr(1, 1) = code;
+        EXPECT_NO_THROW(Check_Energy_Profile_Codes()) << code;
     }
 }
 
