@@ -30,19 +30,6 @@ bool handled_code(int code) {
 
 }  // namespace
 
-// Code 4 places its side peaks at S_L tan(theta) and weighs one by D_L tan(theta), code 12 is
-// the axial divergence of a diffractometer scanning 2theta: with a fixed detector angle and a
-// spectrum of energies neither has a counterpart.
-bool Energy_Profile_Code_Refused(int code) {
-    return code == 4 || code == 12;
-}
-
-std::string Energy_Profile_Refusal(int code, int phase, int pat) {
-    return " The profile function " + std::to_string(code) + " of phase " +
-           std::to_string(phase) + " cannot describe the energy-dispersive pattern " +
-           std::to_string(pat) + ": its shape follows the 2theta geometry of a fixed wavelength";
-}
-
 void Calc_Energy_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_lorentz) {
     auto& ra = Reflection_Arrays;
     auto& ov = Overlap_Arrays;
