@@ -31,8 +31,8 @@ struct Model {
 };
 
 constexpr Model Truth = {{0.05, 80.0, 0.5, 2.0e-4, 0.03, 0.3, 5.6402, 4.0e-4, 0.5}};
-const char* const Names[Items] = {"Zero", "Bck_0", "Scale", "U", "W",
-                                  "Shape1", "a", "U-Rght", "EtaRght0"};
+const char* const Names[Items] = {"Zero",   "Bck_0", "Scale",  "U",       "W",
+                                  "Shape1", "a",     "U-Rght", "EtaRght0"};
 
 std::string F(double x, const char* format = "%10.6f") {
     char b[32];
@@ -52,7 +52,8 @@ std::string Control_File(int job, const Model& v, int code = 11) {
          "   0   0   0   0   0   0   0   0   2   0   0   0\n";
     s += "!File names of data(patterns) files\nnacl.dat\n";
     s += "!Mat Zid NLI Rpa Sym Sho\n   0   0   0   0   0   0\n";
-    s += "!Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana\n   0   0   1   0   0   0   0  10   0   0   0\n";
+    s += "!Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana\n   0   0   1   0   0   0   0  10   0   0   "
+         "0\n";
     s += "!  Bkpos    Wdt  Iabscor\n   30.000 10.0000   0\n";
     s += "!NCY  Eps  R_at  R_an  R_pr  R_gl\n  50  0.010  1.00  1.00  1.00  1.00\n";
     s += "!     Thmin       Step       Thmax    PSD    Sent0\n";
@@ -80,7 +81,8 @@ std::string Control_File(int job, const Model& v, int code = 11) {
     s += F(v.v[Scale], "%12.8f") + F(v.v[Shape1], "%9.4f") +
          "   0.0000   0.0000   0.0000   0.0000       0\n";
     s += c(Scale) + c(Shape1) + "     0.000     0.000     0.000     0.000\n";
-    s += "!       U         V          W           X          Y        GauSiz   LorSiz Size-Model\n";
+    s +=
+        "!       U         V          W           X          Y        GauSiz   LorSiz Size-Model\n";
     s += F(v.v[U]) + "  0.001000" + F(v.v[W]) + "  0.004000  0.000000  0.000000  0.000000    0\n";
     s += c(U) + "    0.000" + c(W) + "    0.000    0.000    0.000    0.000\n";
     if (code == 11) {
@@ -94,7 +96,8 @@ std::string Control_File(int job, const Model& v, int code = 11) {
     s += "!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4\n";
     s += "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000\n";
     s += "     0.00     0.00     0.00     0.00     0.00     0.00\n";
-    if (code == 4 || code > 7) s += "!  S_L   Code    D_L   Code\n   0.0000   0.00   0.0000   0.00\n";
+    if (code == 4 || code > 7)
+        s += "!  S_L   Code    D_L   Code\n   0.0000   0.00   0.0000   0.00\n";
     s += "!  2Th1/TOF1    2Th2/TOF2  Pattern to plot\n   15.000        45.000       1\n";
     return s;
 }

@@ -122,9 +122,7 @@ TEST_F(Refine_Energy, SimulatedPatternIsRefinedBackToItsModel) {
         std::vector<float> start_shift;  // added to the model's value of each parameter
     };
     const std::vector<Case> cases = {
-        {6,
-         {Scale, Cell_A, U, Zero, Shape1, Bck0},
-         {0.04f, 3.0e-4f, 1.5e-4f, 0.08f, 0.3f, 2.0f}},
+        {6, {Scale, Cell_A, U, Zero, Shape1, Bck0}, {0.04f, 3.0e-4f, 1.5e-4f, 0.08f, 0.3f, 2.0f}},
         {8, {Scale, Cell_A, U, Zero, Bck0}, {0.04f, 3.0e-4f, 1.5e-4f, 0.08f, 2.0f}},
         {11,
          {Scale, Cell_A, U, Zero, Shape1, WRght, EtaRght0, Bck0},
