@@ -358,6 +358,11 @@ Peak_Setup_Result Setup_Reflection_Peak(const Peak_Setup& ps, const Listed_Refle
                 r.GAM(entry, n) = eta;
             } else {
                 r.REFS(entry, 1, n) = root_or_zero(SL + ps.gau_siz + W + ((SG + U) * t + V) * t);
+                // The split peak's high-energy side, as the cycle's peak parameters form it: the
+                // windows of the first cycle reach that far.
+                if (ps.npr == 11)
+                    r.HALFL(entry, n) = root_or_zero(ps.gau_siz + ps.w_rght +
+                                                     ((SG + ps.u_rght) * t + ps.v_rght) * t);
                 D = ps.density_factor * q2;
             }
             break;

@@ -133,6 +133,7 @@ void Set_Up_Run() {
     }
     Flag_Phases_Without_Codes();
     Report_Limits_And_Names();
+    Check_Energy_Profile_Codes();
     if (any_calculated_pattern()) return;
     Check_Normal_Matrix_And_Counts();
     if (rc.Sym == 1) rt::Close_Unit(Symmetry_File);

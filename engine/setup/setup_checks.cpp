@@ -1,6 +1,6 @@
 // The end of the run set-up: holes in the normal matrix, observations without counts, the
-// capacity of the point arrays, the reflection sources of profile-matching phases, and the
-// calculation mode of every pattern.
+// capacity of the point arrays, the reflection sources of profile-matching phases, the profile
+// codes of energy-dispersive patterns, and the calculation mode of every pattern.
 
 #include <algorithm>
 #include <array>
@@ -14,6 +14,7 @@
 #include "engine/setup/setup_listing.h"
 #include "engine/setup/setup_steps.h"
 #include "engine/storage/data_model.h"
+#include "engine/sums/profile_energy.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
@@ -156,6 +157,25 @@ void capacity_and_sources() {
         // integrated cycle's routines, which live above the set-up.
     }
 }
+
+}  // namespace
+
+// A profile code without meaning in energy space would otherwise stop the run in the middle of
+// its first cycle, after the whole set-up.
+void Check_Energy_Profile_Codes() {
+    const auto& pb = Pattern_Block;
+    for (int p = 1; p <= npatt(); ++p) {
+        if (pb.Uni(p) != 2) continue;
+        for (int f = 1; f <= Phase_Flags.Nph; ++f) {
+            const int code = pb.Phase_Npr(f, p);
+            if (pb.Phase_Contribution(f, p) == 0 || !Energy_Profile_Code_Refused(code)) continue;
+            List(Energy_Profile_Refusal(code, f, p));
+            Show_Stop_Warning(Energy_Profile_Refusal(code, f, p), 1);
+        }
+    }
+}
+
+namespace {
 
 constexpr std::array<std::string_view, 19> Mode_Names = {
     "CM_GENERAL     ", "CM_NEUTRONS_N  ", "CM_NEUTRONS_NM ", "CM_NEUTRONS_MIC", "CM_NEUTRONS_RB ",

@@ -96,6 +96,9 @@ void Set_Up_Phase_Scattering(int f);
 
 // Holes in the normal matrix, zero counts, capacity of the point arrays and reflection sources.
 void Check_Normal_Matrix_And_Counts();
+// The profile codes of every energy-dispersive pattern's phases: those it cannot take stop the
+// run, naming the phase and the pattern.
+void Check_Energy_Profile_Codes();
 // The calculation mode of every pattern, with its report.
 void Select_Calculation_Modes();
 

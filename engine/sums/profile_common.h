@@ -34,6 +34,12 @@ inline Reflection_Code Decode_Reflection(std::int32_t code) {
     return r;
 }
 
+// The area of the split pseudo-Voigt's unnormalised halves (profile code 11): each half adds
+// (Split_Area_A eta + Split_Area_B) H / 4; Split_Area_Eta is d N / d eta of one half over its
+// width, as the profile sums take it.
+inline constexpr float Split_Area_Eta = 0.25316459f;
+inline constexpr float Split_Area_A = 1.0126586f, Split_Area_B = 2.128934f;
+
 // The overlap slot of reflection r: (r mod MaxOVERL) + 1.
 inline int Overlap_Slot(int r) {
     return r % Dimensions.MaxOVERL + 1;

@@ -27,8 +27,6 @@ namespace {
 using namespace profile;
 
 constexpr float Deg = 57.29578f;
-constexpr float Split_Area_Eta = 0.25316459f;  // d N / d eta of one half over its width
-constexpr float Split_Area_A = 1.0126586f, Split_Area_B = 2.128934f;
 
 // The Berar-Baldinozzi factor a = 1 - A at z = Delta / H, the functions Fa and Fb, and dA/dz;
 // held at 1e-4 (and then fixed) when 1 - A is not positive.

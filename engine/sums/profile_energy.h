@@ -1,11 +1,13 @@
 #pragma once
 // The profile of an energy-dispersive pattern in a least-squares cycle: the peak parameters of
 // each reflection (energy position E = Zero + Dtt1/d + shift + Dtt2/d^2, Gaussian width from U,
-// V, W in energy, the Thompson-Cox-Hastings widths of code 7), the calculated Bragg intensity of
-// each point through the general profile functions, with its derivatives by every refined
-// parameter, and the point's share of the normal equations. Profile codes 0, 1, 2, 3, 5 and 7;
-// the others need shape values that energy-dispersive reflections do not prepare, and stop the
-// run.
+// V, W in energy, the Thompson-Cox-Hastings widths of code 7, the high-energy width of code 11),
+// the calculated Bragg intensity of each point through the general profile functions, with its
+// derivatives by every refined parameter, and the point's share of the normal equations.
+// Profile codes 0, 1, 2, 3, 5, 6, 7, 8 and 11, with energy in place of 2theta where the
+// constant-wavelength shapes read the position. Codes 4 and 12 take their side peaks or their
+// asymmetry from the diffraction angle of a fixed wavelength, which an energy-dispersive pattern
+// has not: the set-up refuses them (Energy_Profile_Code_Refused).
 //
 // Derivatives come in two factors, as for the other kinds of data; the position coefficients
 // carry +dE/dp. The classes of Dtt1 and of the cell coefficients also carry the widths' (and
@@ -17,10 +19,25 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "engine/sums/slot_store.h"
 
 namespace engine {
+
+// Profile codes of the constant-wavelength shapes that an energy-dispersive pattern cannot take:
+// code 4 places its side peaks at S_L tan(theta) and weighs one by D_L tan(theta), code 12 is
+// the axial divergence of a diffractometer scanning 2theta; with a fixed detector angle and a
+// spectrum of energies neither has a counterpart. (Inline: the set-up asks without the sums.)
+inline bool Energy_Profile_Code_Refused(int code) {
+    return code == 4 || code == 12;
+}
+// The message that refuses profile code `code` of phase `phase` in pattern `pat`.
+inline std::string Energy_Profile_Refusal(int code, int phase, int pat) {
+    return " The profile function " + std::to_string(code) + " of phase " +
+           std::to_string(phase) + " cannot describe the energy-dispersive pattern " +
+           std::to_string(pat) + ": its shape follows the 2theta geometry of a fixed wavelength";
+}
 
 // Reflection refl of pattern pat; the flags as for the other kinds of data.
 void Calc_Energy_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_lorentz);
@@ -34,16 +51,19 @@ void Run_Energy_Pattern_Step(int pat, int& flag_gauss, int& flag_lorentz);
 namespace profile {
 
 enum class Energy_Sens : std::uint8_t {
-    Position,    // the peak position alone (Zero, Dtt2)
-    Shift,       // the position through the shift, which moves code 5's mixing too
-    Dtt1,        // the position through E0 = Dtt1/d, with the widths and mixing
-    Cell,        // the position through 1/d^2, with the widths and mixing
-    Width_Sq,    // the squared Gaussian width
-    Lorentz,     // code 7: the Lorentzian width
-    Lorentz_E0,  // code 7: the Lorentzian width through X (coefficient without E0)
-    Strain_TCH,  // code 7: a strain coefficient (Gaussian and Lorentzian parts)
-    LorStr_TCH,  // code 7: the strain mixing
-    Mixing,      // code 5: eta
+    Position,       // the peak position alone (Zero, Dtt2)
+    Shift,          // the position through the shift, which moves the mixing too
+    Dtt1,           // the position through E0 = Dtt1/d, with the widths and mixing
+    Cell,           // the position through 1/d^2, with the widths and mixing
+    Width_Sq,       // the squared Gaussian width
+    Lorentz,        // code 7: the Lorentzian width
+    Lorentz_E0,     // code 7: the Lorentzian width through X (coefficient without E0)
+    Strain_TCH,     // code 7: a strain coefficient (Gaussian and Lorentzian parts)
+    LorStr_TCH,     // code 7: the strain mixing
+    Mixing,         // eta (codes 5, 11: of the low-energy side) or m (code 6)
+    Width_Sq_Right, // code 11: the squared width of the high-energy side
+    Width_Sq_Both,  // code 11: both squared widths alike
+    Mixing_Right,   // code 11: eta of the high-energy side
     Count
 };
 
@@ -54,13 +74,17 @@ using Energy_Slot_Entries = Class_Entries<Energy_Sens, Max_Energy_Entries>;
 struct Energy_Slot_Terms {
     int refl = 0, pat = 0;  // the reflection they belong to; 0 for none
     int phase = 0, code = 0;
-    float T = 0.0f, H = 0.0f, HG = 0.0f, eta = 0.0f;
+    float T = 0.0f, H = 0.0f, HG = 0.0f, eta = 0.0f;  // eta, or m (code 6)
+    float H_Right = 0.0f, eta_right = 0.0f;            // code 11: the high-energy side
     float E0 = 0.0f, sqrt_S = 0.0f, lor_str = 0.0f, X = 0.0f;
-    bool hg_fixed = false, hl_fixed = false;
+    bool hg_fixed = false, hl_fixed = false, hr_fixed = false;
     float dH_dHG = 1.0f, dH_dHL = 0.0f, deta_dHG = 0.0f, deta_dHL = 0.0f;
-    // The changes with E0 of HG^2, of the Lorentzian width (code 7) and of eta (code 5), and the
-    // share of E0 in the position's change through 1/d^2.
-    float dHG2_dE0 = 0.0f, dHL_dE0 = 0.0f, deta_dE0 = 0.0f, cell_share = 0.0f;
+    // The changes with E0 of HG^2, of the Lorentzian width (code 7) and of the high-energy
+    // side's squared width (code 11); the changes of eta (or m) and of the high-energy eta with
+    // the position P = E0 + shift; the share of E0 in the position's change through 1/d^2.
+    float dHG2_dE0 = 0.0f, dHL_dE0 = 0.0f, dHR2_dE0 = 0.0f;
+    float deta_dE0 = 0.0f, deta_right_dE0 = 0.0f, cell_share = 0.0f;
+    std::array<float, 7> pvii{};  // code 6: W, K1, K2, A, B, C, dlnC/dm
     float I = 0.0f, q_factor = 0.0f;
     int entries = 0;
 };

@@ -11,6 +11,7 @@
 #include "engine/sums/profile_common.h"
 #include "engine/sums/profile_cw.h"
 #include "engine/sums/profile_energy.h"
+#include "engine/sums/profile_functions.h"
 #include "numerics/runtime_format.h"
 
 namespace engine {
@@ -24,12 +25,7 @@ constexpr int Deriv_Entries = 21;
 using Coefficients = Slot_Coefficients<decltype(Energy_Slots), Energy_Slot_Terms, Energy_Sens>;
 
 bool handled_code(int code) {
-    return (code >= 0 && code <= 3) || code == 5 || code == 7;
-}
-
-// The constant-wavelength shapes whose per-reflection terms this routine does not form yet.
-bool missing_code(int code) {
-    return code == 4 || code == 6 || code == 8 || code == 11 || code == 12;
+    return (code >= 0 && code <= 3) || (code >= 5 && code <= 8) || code == 11;
 }
 
 }  // namespace
@@ -47,9 +43,9 @@ void Calc_Energy_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_loren
     if (!Setup_Reflection(refl, pat, r)) return;
     const int p = r.phase;
     const int code = pb.Phase_Npr(p, pat);
-    if (missing_code(code))
-        Stop_Not_Available("The profile function " + std::to_string(code) +
-                           " of energy-dispersive patterns");
+    // The set-up refuses these; a job built past it stops here rather than compute nonsense.
+    if (Energy_Profile_Code_Refused(code))
+        Show_Stop_Warning(Energy_Profile_Refusal(code, p, pat), 1);
     if (!handled_code(code)) Show_Stop_Warning(" Illegal profile function request", 1);
     if (!(r.s > 0.0f) || !std::isfinite(r.s)) return;
     const auto v = [&](int k) { return Phase_Value(p, k, pat); };
@@ -101,8 +97,35 @@ void Calc_Energy_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_loren
         Calc_TCH_Width_Eta(HG, HL, H, eta);
         ra.GAM(refl, pat) = eta;
         Calc_TCH_Width_Eta_Deriv(HG, HL, H, st.dH_dHG, st.dH_dHL, st.deta_dHG, st.deta_dHL);
-    } else if (code == 5) {
+    } else if (code == 5 || code == 11) {
         eta = v(phase_slot::Shape1) + v(phase_slot::X) * P;
+    }
+    // Code 11: the high-energy side has its own U, V, W; the size term and the strain widen both.
+    st.hr_fixed = false;
+    st.H_Right = st.eta_right = st.deta_right_dE0 = st.dHR2_dE0 = 0.0f;
+    if (code == 11) {
+        const float uR = v(phase_slot::U_Rght) + S;
+        const float R = v(phase_slot::W_Rght) + v(phase_slot::GauSiz) +
+                        v(phase_slot::V_Rght) * E0 + uR * E0 * E0;
+        st.hr_fixed = !(R >= 0.0f);
+        ra.HALFL(refl, pat) = st.hr_fixed ? 1.0e-10f : std::sqrt(R);
+        st.H_Right = ra.HALFL(refl, pat);
+        st.eta_right = v(phase_slot::EtaRght0) + v(phase_slot::X_Rght) * P;
+        st.deta_right_dE0 = v(phase_slot::X_Rght);
+        st.dHR2_dE0 = st.hr_fixed ? 0.0f : v(phase_slot::V_Rght) + 2.0f * uR * E0;
+    }
+    // Code 6: the Pearson VII exponent follows the reflection's energy as it follows 2theta.
+    float dm_dP = 0.0f;
+    if (code == 6) {
+        const float X6 = v(phase_slot::X), Y6 = v(phase_slot::Y);
+        eta = v(phase_slot::Shape1) + 100.0f * X6 / P + 10000.0f * Y6 / (P * P);
+        dm_dP = -100.0f * X6 / (P * P) - 20000.0f * Y6 / (P * P * P);
+        Current_Peak.Refl_Phase = p;
+        Shape_Work.Shape_Cur(p, pat) = eta;
+        Get_PearsonVII_Norm(pat);
+        const auto& w = Shape_Work;
+        st.pvii = {w.PVII_W(p, pat), w.PVII_K1(p, pat), w.PVII_K2(p, pat),  w.PVII_A(p, pat),
+                   w.PVII_B(p, pat), w.PVII_C(p, pat),  w.PVII_DlnC(p, pat)};
     }
     ra.REFS(refl, 1, pat) = H;
 
@@ -124,7 +147,7 @@ void Calc_Energy_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_loren
     st.X = v(phase_slot::X);
     st.dHG2_dE0 = V + 2.0f * u * E0;
     st.dHL_dE0 = tch ? v(phase_slot::X) + xi * root_S : 0.0f;
-    st.deta_dE0 = code == 5 ? v(phase_slot::X) : 0.0f;
+    st.deta_dE0 = code == 5 || code == 11 ? v(phase_slot::X) : code == 6 ? dm_dP : 0.0f;
     const float dE0_dq = 0.5f * dtt1 * d, dE_dq = dE0_dq + dtt2;
     st.cell_share = dE_dq != 0.0f ? dE0_dq / dE_dq : 0.0f;
     st.I = I;
@@ -144,12 +167,18 @@ void Calc_Energy_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_loren
     add.add(num(phase_slot::U), I * E0 * E0, S_::Width_Sq);
     add.add(num(phase_slot::V), I * E0, S_::Width_Sq);
     add.add(num(phase_slot::W), I, S_::Width_Sq);
-    add.add(num(phase_slot::GauSiz), I, S_::Width_Sq);
+    const S_ both = code == 11 ? S_::Width_Sq_Both : S_::Width_Sq;
+    add.add(num(phase_slot::GauSiz), I, both);
+    if (code == 11) {
+        add.add(num(phase_slot::U_Rght), I * E0 * E0, S_::Width_Sq_Right);
+        add.add(num(phase_slot::V_Rght), I * E0, S_::Width_Sq_Right);
+        add.add(num(phase_slot::W_Rght), I, S_::Width_Sq_Right);
+    }
     for (int i = 0; i < 15; ++i) {
         if (tch)
             add.add(num(phase_slot::Str1 + i), 0.5f * E0 * I * dS[i], S_::Strain_TCH);
         else
-            add.add(num(phase_slot::Str1 + i), E0 * E0 * I * dS[i], S_::Width_Sq);
+            add.add(num(phase_slot::Str1 + i), E0 * E0 * I * dS[i], both);
     }
     if (tch) {
         add.add(num(phase_slot::LorStr), root_S * E0 * I, S_::LorStr_TCH);
@@ -159,9 +188,18 @@ void Calc_Energy_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_loren
         if (Phase_Flags.Size_Model(p) != 0 || str == 2 || str == 3)
             for (int i = 0; i < 9; ++i)
                 add.add(num(phase_slot::LorSiz + i), I * dZ[i], S_::Lorentz);
-    } else if (code == 5) {
+    } else if (code == 5 || code == 11) {
         // eta = eta0 + X E at the reflection's own position.
         add.add(num(phase_slot::X), P * I, S_::Mixing);
+        add.add(num(phase_slot::Shape1), I, S_::Mixing);
+        if (code == 11) {
+            add.add(num(phase_slot::X_Rght), P * I, S_::Mixing_Right);
+            add.add(num(phase_slot::EtaRght0), I, S_::Mixing_Right);
+        }
+    } else if (code == 6) {
+        // m = m0 + 100 X / E + 10^4 Y / E^2.
+        add.add(num(phase_slot::X), 100.0f * I / P, S_::Mixing);
+        add.add(num(phase_slot::Y), 10000.0f * I / (P * P), S_::Mixing);
         add.add(num(phase_slot::Shape1), I, S_::Mixing);
     }
     add.add(Global_Number(global_slot::Zero, pat), I, S_::Position);

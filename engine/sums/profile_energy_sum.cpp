@@ -20,24 +20,32 @@ using namespace profile;
 using Energy_Factors = std::array<float, static_cast<std::size_t>(Energy_Sens::Count)>;
 
 // The relative derivatives of reflection st's contribution at the point by each class, from the
-// shape's own: by the position eT, by H eH (and for code 7 by eta eEta).
-void energy_factors(const Energy_Slot_Terms& st, float eT, float eH, float eEta,
-                    Energy_Factors& f) {
+// shape's own: by the position eT, by H eH (code 11: of the low-energy side, eH_right of the
+// other) and by eta (or m) eEta (code 11: eEta_right for the high-energy side).
+struct Energy_Shape_Derivs {
+    float eT = 0.0f, eH = 0.0f, eEta = 0.0f, eH_right = 0.0f, eEta_right = 0.0f;
+};
+
+void energy_factors(const Energy_Slot_Terms& st, const Energy_Shape_Derivs& e, Energy_Factors& f) {
     const auto at = [&f](Energy_Sens s) -> float& { return f[static_cast<std::size_t>(s)]; };
-    float g2 = 0.0f, l = 0.0f;  // by HG^2 and by the Lorentzian width
+    float g2 = 0.0f, l = 0.0f, r2 = 0.0f;  // by HG^2, the Lorentzian width, the right HG^2
     if (st.code == 7) {
-        if (!st.hg_fixed && st.HG > 0.0f) g2 = 0.5f * (eH * st.dH_dHG + eEta * st.deta_dHG) / st.HG;
-        if (!st.hl_fixed) l = eH * st.dH_dHL + eEta * st.deta_dHL;
+        if (!st.hg_fixed && st.HG > 0.0f)
+            g2 = 0.5f * (e.eH * st.dH_dHG + e.eEta * st.deta_dHG) / st.HG;
+        if (!st.hl_fixed) l = e.eH * st.dH_dHL + e.eEta * st.deta_dHL;
     } else if (!st.hg_fixed && st.H > 0.0f) {
-        g2 = 0.5f * eH / st.H;
+        g2 = 0.5f * e.eH / st.H;
     }
-    const float mixing = st.code == 5 ? eEta : 0.0f;
+    if (st.code == 11 && !st.hr_fixed && st.H_Right > 0.0f) r2 = 0.5f * e.eH_right / st.H_Right;
+    const bool mixes = st.code == 5 || st.code == 6 || st.code == 11;
+    const float mixing = mixes ? e.eEta : 0.0f;
+    const float by_P = mixing * st.deta_dE0 + e.eEta_right * st.deta_right_dE0;
     const float xi = st.lor_str;
-    const float by_E0 = g2 * st.dHG2_dE0 + l * st.dHL_dE0 + mixing * st.deta_dE0;
-    at(Energy_Sens::Position) = eT;
-    at(Energy_Sens::Shift) = eT + mixing * st.deta_dE0;
-    at(Energy_Sens::Dtt1) = eT + by_E0;
-    at(Energy_Sens::Cell) = eT + st.cell_share * by_E0;
+    const float by_E0 = g2 * st.dHG2_dE0 + l * st.dHL_dE0 + r2 * st.dHR2_dE0 + by_P;
+    at(Energy_Sens::Position) = e.eT;
+    at(Energy_Sens::Shift) = e.eT + by_P;
+    at(Energy_Sens::Dtt1) = e.eT + by_E0;
+    at(Energy_Sens::Cell) = e.eT + st.cell_share * by_E0;
     at(Energy_Sens::Width_Sq) = g2;
     at(Energy_Sens::Lorentz) = l;
     at(Energy_Sens::Lorentz_E0) = l * st.E0;
@@ -45,6 +53,76 @@ void energy_factors(const Energy_Slot_Terms& st, float eT, float eH, float eEta,
                                   2.0f * (1.0f - xi) * (1.0f - xi) * st.E0 * g2;
     at(Energy_Sens::LorStr_TCH) = l + 2.0f * (xi - 1.0f) * st.sqrt_S * st.E0 * g2;
     at(Energy_Sens::Mixing) = mixing;
+    at(Energy_Sens::Width_Sq_Right) = r2;
+    at(Energy_Sens::Width_Sq_Both) = g2 + r2;
+    at(Energy_Sens::Mixing_Right) = e.eEta_right;
+}
+
+// The shape's own relative derivatives at Delta, u = (Delta / H_side)^2, after the profile
+// function left omega and DLog.
+Energy_Shape_Derivs shape_derivs(const Energy_Slot_Terms& st, float delta, float u, float omega) {
+    const Engine_Current_Peak& c = Current_Peak;
+    Energy_Shape_Derivs e;
+    const float H = st.H, L = c.DLog;
+    switch (st.code) {
+        case 7:
+            e.eT = c.Axial_Der1 / omega;
+            e.eH = c.Axial_Der2 / omega;
+            e.eEta = c.Axial_Der3 / omega;
+            break;
+        case 11: {
+            // omega = F / N: the side's own shape F and the area N of both halves.
+            const bool right = delta > 0.0f;
+            const float Hs = right ? st.H_Right : H;
+            const float aL = Split_Area_A * st.eta + Split_Area_B;
+            const float aR = Split_Area_A * st.eta_right + Split_Area_B;
+            const float N = (aL * H + aR * st.H_Right) / 4.0f;
+            if (!(N > 0.0f)) break;
+            const float F = omega * N;
+            e.eT = 2.0f * delta * L / (Hs * Hs);
+            const float own_H = 2.0f * u * L / Hs;
+            const float own_eta = Calc_PV_Eta_Deriv_Raw(u) / F;
+            e.eH = (right ? 0.0f : own_H) - aL / (4.0f * N);
+            e.eH_right = (right ? own_H : 0.0f) - aR / (4.0f * N);
+            e.eEta = (right ? 0.0f : own_eta) - Split_Area_Eta * H / N;
+            e.eEta_right = (right ? own_eta : 0.0f) - Split_Area_Eta * st.H_Right / N;
+            break;
+        }
+        default:
+            e.eT = 2.0f * L * delta / (H * H);
+            e.eH = (2.0f * u * L - 1.0f) / H;
+            if (st.code == 8) {
+                // The table's columns are taken at the peak's energy: the shape follows it.
+                e.eT += Numerical_Profile_Column_Slope(delta / H, st.T) / (H * omega);
+            } else if (st.code == 5) {
+                e.eEta = Calc_PV_Eta_Deriv(u) / (H * omega);
+            } else if (st.code == 6) {
+                const float b = 1.0f + st.pvii[4] * u;
+                e.eEta = st.pvii[6] - std::log(b) + st.pvii[2] * u / b;
+            }
+            break;
+    }
+    return e;
+}
+
+// The shape values of reflection st's code in Shape_Work and Current_Peak, and the width of the
+// side of Delta.
+float prepare_shape(const Energy_Slot_Terms& st, int pat, float delta) {
+    Engine_Current_Peak& c = Current_Peak;
+    auto& w = Shape_Work;
+    const int p = st.phase;
+    w.Shape_Cur(p, pat) = st.eta;
+    if (st.code == 6) {
+        w.PVII_W(p, pat) = st.pvii[0], w.PVII_K1(p, pat) = st.pvii[1];
+        w.PVII_K2(p, pat) = st.pvii[2], w.PVII_A(p, pat) = st.pvii[3];
+        w.PVII_B(p, pat) = st.pvii[4], w.PVII_C(p, pat) = st.pvii[5];
+        w.PVII_DlnC(p, pat) = st.pvii[6];
+    } else if (st.code == 11) {
+        c.H_Right = st.H_Right;
+        w.Shape_Right(p, pat) = st.eta_right;
+        if (delta > 0.0f) return st.H_Right;
+    }
+    return st.H;
 }
 
 }  // namespace
@@ -68,32 +146,22 @@ void Calc_Energy_Profile(int& point, int pat, float x) {
         const Energy_Slot_Terms& st = Energy_Slots.terms(slot);
         if (st.refl != r || st.pat != pat) continue;
         const float H = st.H, delta = x - st.T;
-        if (!(H > 0.0f)) continue;
-        const float u = (delta / H) * (delta / H);
-        if (u > wdt2) continue;
         c.Refl_Phase = st.phase;
+        const float Hs = prepare_shape(st, pat, delta);
+        if (!(Hs > 0.0f)) continue;
+        const float u = (delta / Hs) * (delta / Hs);
+        if (u > wdt2) continue;
         c.H = H;
         c.TT_Peak = st.T;
         c.Delta = delta;
         c.SL = c.DL = 0.0f;
         c.Asym_Flag = 0;
         c.Axial_Mode = 0;
-        Shape_Work.Shape_Cur(st.phase, pat) = st.eta;
         const float omega = Calc_Profile_Function(pat, st.code, u, st.T);
         const float q = omega * st.q_factor;
         total += q * st.I;
         if (!refining || !(omega > 1.0e-10f)) continue;
-        float eT, eH, eEta = 0.0f;
-        if (st.code == 7) {
-            eT = c.Axial_Der1 / omega;
-            eH = c.Axial_Der2 / omega;
-            eEta = c.Axial_Der3 / omega;
-        } else {
-            eT = 2.0f * c.DLog * delta / (H * H);
-            eH = (2.0f * u * c.DLog - 1.0f) / H;
-            if (st.code == 5) eEta = Calc_PV_Eta_Deriv(u) / (H * omega);
-        }
-        energy_factors(st, eT, eH, eEta, f);
+        energy_factors(st, shape_derivs(st, delta, u, omega), f);
         Add_Classed_Share(D, CW_Slot_Coeffs(slot, nref), q, nref, st, Energy_Slots.entries(slot),
                           f);
     }

@@ -57,10 +57,11 @@ float pv(float eta, float x) {
 }
 
 // The numerical profile of code 8 at u = Delta/H for the column parameter ref: F, and J, the
-// slope dF/du; both 0 outside the tabulated abscissae.
-void numerical_profile(float u, float ref, float& F, float& J) {
+// slope dF/du, and the slope dF/dref across the columns; all 0 outside the tabulated abscissae.
+void numerical_profile(float u, float ref, float& F, float& J, float* by_ref = nullptr) {
     const auto& rc = Run_Controls;
     F = J = 0.0f;
+    if (by_ref) *by_ref = 0.0f;
     const int nu = std::clamp(rc.Shape_Points, 0, NPR);
     const int nt = std::clamp(rc.Shape_Count, 0, INPR);
     if (nu < 2 || nt < 1) return;
@@ -68,11 +69,12 @@ void numerical_profile(float u, float ref, float& F, float& J) {
     const auto& a = rc.Shape_Abscissa;
     const auto& Y = rc.Shape_Table_1;
     int j = 1;
-    float K = 0.0f;
+    float K = 0.0f, dK = 0.0f;
     if (nt > 1) {
         j = std::clamp(quarnel::Find_Bracket_Index(t, nt, ref), 1, nt - 1);
         const float dt = t(j + 1) - t(j);
         K = dt != 0.0f ? (ref - t(j)) / dt : 0.0f;
+        dK = dt != 0.0f ? 1.0f / dt : 0.0f;
     }
     if (!(u >= a(1)) || !(u < a(nu))) return;
     const int i = std::clamp(quarnel::Find_Bracket_Index(a, nu, u), 1, nu - 1);
@@ -82,9 +84,19 @@ void numerical_profile(float u, float ref, float& F, float& J) {
     const float du = a(i + 1) - a(i);
     J = du != 0.0f ? (U - L) / du : 0.0f;
     F = L + (u - a(i)) * J;
+    if (by_ref && nt > 1 && du != 0.0f) {
+        const float w = (u - a(i)) / du;
+        *by_ref = dK * ((1.0f - w) * (Y(i, j2) - Y(i, j)) + w * (Y(i + 1, j2) - Y(i + 1, j)));
+    }
 }
 
 }  // namespace
+
+float Numerical_Profile_Column_Slope(float u, float ref) {
+    float F = 0.0f, J = 0.0f, by_ref = 0.0f;
+    numerical_profile(u, ref, F, J, &by_ref);
+    return by_ref;
+}
 
 const std::array<float, PVII_Nodes>& PVII_Ratio_Table() {
     static const std::array<float, PVII_Nodes> table = ratio_table();

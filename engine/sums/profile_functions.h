@@ -59,6 +59,11 @@ inline Engine_Profile_Work Shape_Work;
 // codes 7 and 12). A code outside 0 .. 13 stops the run.
 float Calc_Profile_Function(int n, int code, float x, float ref);
 
+// The numerical profile's change dF/dref with its column parameter at u = Delta/H (F the
+// unnormalised value, Omega = F/H): 0 with one column or outside the tabulated abscissae. Where
+// the columns follow the peak position, the position's derivative carries it.
+float Numerical_Profile_Column_Slope(float u, float ref);
+
 // Derivatives of the unnormalised triple pseudo-Voigt (code 4) before its division by H: mode 1
 // by eta, 2 by W1, 3 by W2, 4 by Sep; other modes leave `value` as it is.
 void Calc_Triple_PV_Deriv(int n, int mode, float& value);

@@ -11,83 +11,17 @@
 #include <utility>
 #include <vector>
 
+#include "engine/setup/setup_steps.h"
 #include "engine/sums/profile_common.h"
-#include "profile_cw_fixture.h"
+#include "profile_energy_fixture.h"
 
 namespace {
 
 using namespace engine;
 using profile_test::Param;
 using profile_test::Points;
-
-constexpr float E_Min = 15.0f, E_Step = 0.05f, Dtt1 = 71.1f, Dtt2 = 0.02f;
-
-// Five reflections of a cubic cell (a = 4.2) between 17 and 38 keV, one phase in profile
-// matching, a polynomial background with its inverse terms.
-class Profile_Energy : public profile_test::Profile_CW {
-  protected:
-    void Make(int code) override {
-        auto& pb = Pattern_Block;
-        auto& pa = Point_Arrays;
-        auto& ra = Reflection_Arrays;
-        pb.Uni(1) = 2;
-        pb.Job(1) = 0;
-        pb.NPTS(1) = Points;
-        pb.Thmin(1) = E_Min;
-        pb.Step(1) = E_Step;
-        pb.Thmax(1) = E_Min + (Points - 1) * E_Step;
-        pb.Constant_Step(1) = 1;
-        pb.Wdt(1) = 1000.0f;
-        pb.Bkpos(1) = 25.0f;
-        pb.Nba(1) = 0;
-        pb.W_PAT(1) = 1.0f;
-        pb.Dtt1_Total(1) = Dtt1;
-        pb.Dtt2_Total(1) = Dtt2;
-        Run_Controls.YMAX(1) = 1000.0f;
-        Set_Background_Flags(1);
-        for (int i = 1; i <= Points; ++i) {
-            pa.TXV(i, 1) = E_Min + (i - 1) * E_Step;
-            pa.Y(i, 1) = 50.0f + 10.0f * std::sin(0.1f * i);
-            pa.VAR(i, 1) = pa.Y(i, 1);
-        }
-        Phase_Flags.Nph = 1;
-        Phase_Flags.Jbt(1) = 2;
-        pb.Phase_Contribution(1, 1) = 1;
-        pb.Phase_Npr(1, 1) = code;
-        cycle_test::Set_Phase_Cell(1, 1, 4.2f, 4.2f, 4.2f, 90.0f, 90.0f, 90.0f);
-        const int hkl[5][3] = {{1, 0, 0}, {1, 1, 0}, {1, 1, 1}, {2, 0, 0}, {2, 1, 0}};
-        for (int j = 1; j <= 5; ++j) {
-            ra.IREFS(j, 1) =
-                Pack_Reflection_Code(hkl[j - 1][0], hkl[j - 1][1], hkl[j - 1][2], 1, 1);
-            ra.REFS(j, 3, 1) = 1.0f + 0.1f * j;
-            ra.FF(j, 1) = 200.0f * j;
-        }
-        pb.Phase_Refl_Count(1, 1) = 5;
-        const auto set = [](int s, float v) {
-            Phase_Pattern_Params.Phase_Param_Values(1, s, 1) = v;
-        };
-        set(1, 0.5f);                                    // Scale
-        set(3, 1.0e-4f), set(4, 0.002f), set(5, 0.02f);  // U V W
-        set(34, 0.005f);                                 // G-Size
-        auto& g = Global_Params.Global_Param_Values;
-        g(1, 1) = 0.03f, g(2, 1) = Dtt1, g(3, 1) = Dtt2;
-        g(14, 1) = 20.0f, g(15, 1) = 3.0f, g(16, 1) = -2.0f;       // Bck_0 .. Bck_2
-        g(23, 1) = 100.0f, g(24, 1) = 1000.0f, g(25, 1) = 1.0e4f;  // Bck_9 .. Bck_11
-        if (code == 5) set(17, 0.3f), set(15, 0.005f);
-        if (code == 7) set(15, 0.002f), set(16, 0.05f), set(33, 0.2f);
-    }
-    void Peak(int r, int& fg, int& fl) override { Calc_Energy_Peak_Params(r, 1, fg, fl); }
-    void Point(int i, float x) override {
-        int point = i;
-        Calc_Energy_Profile(point, 1, x);
-    }
-    void Step(int& fg, int& fl) override { Run_Energy_Pattern_Step(1, fg, fl); }
-    float& Value(const Param& p) override {
-        if (p.global && p.slot == 2) return Pattern_Block.Dtt1_Total(1);
-        if (p.global && p.slot == 3) return Pattern_Block.Dtt2_Total(1);
-        return Profile_CW::Value(p);
-    }
-};
+using profile_test::Profile_Energy;
+using profile_test::Dtt1;
 
 const Param Scale{"Scale", false, 1, 0.005f};
 const Param Cell_A{"Cell_A", false, 6, 2.0e-5f};
@@ -100,6 +34,10 @@ const Param Bck9{"Bck_9", true, 23, 10.0f}, Bck10{"Bck_10", true, 24, 100.0f};
 const Param Bck11{"Bck_11", true, 25, 1000.0f};
 const Param Shape1{"Shape1", false, 17, 0.005f}, X{"X", false, 15, 2.0e-4f};
 const Param Y{"Y", false, 16, 0.002f};
+const Param URght{"U-Rght", false, 46, 2.0e-6f}, VRght{"V-Rght", false, 47, 1.0e-4f};
+const Param WRght{"W-Rght", false, 48, 1.0e-3f};
+const Param EtaRght0{"EtaRght0", false, 49, 0.005f}, XRght{"X-Rght", false, 50, 2.0e-4f};
+const Param X6{"X", false, 15, 0.002f}, Y6{"Y", false, 16, 0.001f};
 
 // Bck_9 .. Bck_11 are the polynomial's 1/x, 1/x^2 and 1/x^3 terms: their derivatives are those
 // terms, as the background curve has them.
@@ -122,7 +60,9 @@ TEST_F(Profile_Energy, DerivativesOfEveryProfileCodeAgreeWithCentralDifferences)
         {2, common()},
         {3, common()},
         {5, with(common(), {Shape1, X})},
+        {6, with(common(), {Shape1, X6, Y6})},
         {7, with(common(), {X, Y})},
+        {11, with(common(), {Shape1, X, URght, VRght, WRght, EtaRght0, XRght})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("profile code " + std::to_string(c.code));
@@ -175,12 +115,51 @@ TEST_F(Profile_Energy, DerivativesOfTheAnisotropicModelsAgreeWithCentralDifferen
         pf.ModS(1) = 101;
         v(1, 64, 1) = 0.1f, v(1, 65, 1) = -0.05f;
     };
-    for (int code : {5, 7}) {
+    for (int code : {5, 6, 7, 11}) {
         SCOPED_TRACE("profile code " + std::to_string(code));
         Prepare(1, 700, 40, 60, 64);
-        std::vector<Param> params = {Strain1, Strain2, Shift1, Shift2, X};
+        std::vector<Param> params = {Strain1, Strain2, Shift1, Shift2, code == 6 ? X6 : X};
         if (code == 7) params.insert(params.end(), {Size1, Size4, LorStr});
+        if (code == 11) params.insert(params.end(), {XRght});
         Check(code, params, 3.0e-3, models);
+    }
+}
+
+// The numerical profile: its value is linear between the table's abscissae, so a central
+// difference across one of them is not a derivative; the points whose u = Delta/H of some
+// reflection lies within 0.03 of an abscissa are left out (about a quarter of the peaks' points).
+// The position's derivative carries the shape's change from column to column with the energy.
+TEST_F(Profile_Energy, DerivativesOfTheNumericalProfileAgreeWithCentralDifferences) {
+    const Param Zero_{"Zero", true, 1, 5.0e-4f}, Dtt1_Small{"Dtt1", true, 2, 0.002f};
+    const Param Cell{"Cell_A", false, 6, 5.0e-6f}, W_{"W", false, 5, 2.0e-4f};
+    const Param U_{"U", false, 3, 4.0e-7f};
+    const std::vector<Param> params = {Scale, Cell, U_, W_, GSize, Zero_, Dtt1_Small, Bck0};
+    Make(8);
+    Refine(params);
+    Prepare_Cycle();
+    const auto analytic = Derivatives(static_cast<int>(params.size()));
+    std::vector<bool> near_node(Points + 1, false);
+    int inside = 0;
+    for (int i = 1; i <= Points; ++i) {
+        for (int r = 1; r <= 5; ++r) {
+            const auto& st = profile::Energy_Slots.terms(profile::Overlap_Slot(r));
+            const double u = (Point_Arrays.TXV(i, 1) - st.T) / st.H;
+            if (std::fabs(u) < 2.5) ++inside;
+            for (int k = 1; k <= Shape_Nodes; ++k)
+                if (std::fabs(u - Shape_Node(k)) < 0.03) near_node[i] = true;
+        }
+    }
+    ASSERT_GT(inside, 50);
+    for (std::size_t k = 0; k < params.size(); ++k) {
+        const Param& p = params[k];
+        const auto fd = Central_Difference(p);
+        double worst = 0.0, largest = 0.0;
+        for (int i = 1; i <= Points; ++i) {
+            largest = std::max(largest, std::fabs(fd[i]));
+            if (!near_node[i]) worst = std::max(worst, std::fabs(fd[i] - analytic[k + 1][i]));
+        }
+        EXPECT_GT(largest, 0.0) << p.name;
+        EXPECT_LE(worst, 3.0e-3 * largest + 1e-6) << p.name << ": worst " << worst << " of " << largest;
     }
 }
 
@@ -251,6 +230,35 @@ TEST_F(Peak_Energy, PseudoVoigtWidthAndMixingByHand) {
     EXPECT_NEAR(profile::Energy_Slots.terms(profile::Overlap_Slot(3)).eta, 0.3 + 0.005 * E0, 1e-6);
 }
 
+// Code 11: the high-energy side's width from its own U, V, W with the size term, each side's eta
+// at the reflection's energy; code 6: the Pearson VII exponent at the reflection's energy.
+TEST_F(Peak_Energy, SplitWidthsAndPearsonExponentByHand) {
+    const double d = 4.2 / std::sqrt(2.0), E0 = Dtt1 / d;
+    const auto& ra = Reflection_Arrays;
+    const auto& st = profile::Energy_Slots.terms(profile::Overlap_Slot(2));
+    int fg = 0, fl = 0;
+    Make(11);
+    Calc_Energy_Peak_Params(2, 1, fg, fl);
+    const double HG2 = 0.02 + 0.005 + 0.002 * E0 + 1.0e-4 * E0 * E0;
+    const double HR2 = 0.03 + 0.005 + 0.001 * E0 + 2.0e-4 * E0 * E0;
+    EXPECT_NEAR(ra.REFS(2, 1, 1), std::sqrt(HG2), 1e-6);
+    EXPECT_NEAR(ra.HALFL(2, 1), std::sqrt(HR2), 1e-6);
+    EXPECT_NEAR(st.eta, 0.3 + 0.005 * E0, 1e-6);
+    EXPECT_NEAR(st.eta_right, 0.4 + 0.004 * E0, 1e-6);
+    // A negative right-hand square fixes that width alone, without a message.
+    Phase_Pattern_Params.Phase_Param_Values(1, 48, 1) = -5.0f;
+    const std::size_t lines = Listing().size();
+    Calc_Energy_Peak_Params(2, 1, fg, fl);
+    EXPECT_EQ(ra.HALFL(2, 1), 1.0e-10f);
+    EXPECT_TRUE(st.hr_fixed);
+    EXPECT_NEAR(ra.REFS(2, 1, 1), std::sqrt(HG2), 1e-6);
+    EXPECT_EQ(Listing().size(), lines);
+    Make(6);
+    Calc_Energy_Peak_Params(2, 1, fg, fl);
+    EXPECT_NEAR(st.eta, 1.2 + 100.0 * 0.1 / E0 + 10000.0 * 0.02 / (E0 * E0), 1e-5);
+    EXPECT_NEAR(ra.REFS(2, 1, 1), std::sqrt(HG2), 1e-6);
+}
+
 TEST_F(Peak_Energy, PhaseWithoutPartInThePatternLeavesItsValues) {
     auto& ra = Reflection_Arrays;
     Pattern_Block.Phase_Contribution(1, 1) = 0;
@@ -264,23 +272,19 @@ TEST_F(Peak_Energy, PhaseWithoutPartInThePatternLeavesItsValues) {
     EXPECT_EQ(Parameter_Arrays.DERIV(1), 0.0f);
 }
 
-// The constant-wavelength shapes without energy-dispersive terms stop the run naming what is
-// missing; a time-of-flight shape or a code of no shape is an illegal request.
-TEST_F(Peak_Energy, ProfileCodeWithoutEnergyShapeValuesStopsTheRun) {
-    const std::string missing =
-        " of energy-dispersive patterns is not available in this build of the engine";
+// Codes 4 and 12 take their shape from the 2theta geometry: the set-up refuses them naming the
+// phase and the pattern (and so does the peak routine of a job built past the set-up); a
+// time-of-flight shape or a code of no shape is an illegal request.
+TEST_F(Peak_Energy, ProfileCodeWithoutMeaningInEnergyIsRefused) {
     const std::string illegal = " Illegal profile function request";
+    const auto refusal = [](int code) {
+        return " The profile function " + std::to_string(code) +
+               " of phase 1 cannot describe the energy-dispersive pattern 1: its shape follows "
+               "the 2theta geometry of a fixed wavelength";
+    };
     const std::vector<std::pair<int, std::string>> cases = {
-        {4, " The profile function 4" + missing},
-        {6, " The profile function 6" + missing},
-        {8, " The profile function 8" + missing},
-        {11, " The profile function 11" + missing},
-        {12, " The profile function 12" + missing},
-        {9, illegal},
-        {10, illegal},
-        {13, illegal},
-        {14, illegal},
-        {-1, illegal}};
+        {4, refusal(4)}, {12, refusal(12)}, {9, illegal},  {10, illegal},
+        {13, illegal},   {14, illegal},     {-1, illegal}};
     for (const auto& [code, text] : cases) {
         Pattern_Block.Phase_Npr(1, 1) = code;
         int fg = 0, fl = 0;
@@ -290,6 +294,31 @@ TEST_F(Peak_Energy, ProfileCodeWithoutEnergyShapeValuesStopsTheRun) {
         } catch (const Run_Stop& stop) {
             EXPECT_EQ(stop.what(), text) << "code " << code;
         }
+    }
+    for (const int code : {4, 12}) {
+        Prepare(1, 700, 40, 60, 64);
+        Make(code);
+        try {
+            Check_Energy_Profile_Codes();
+            ADD_FAILURE() << "code " << code << " passed the set-up";
+        } catch (const Run_Stop& stop) {
+            EXPECT_EQ(stop.what(), refusal(code));
+        }
+        const auto lines = Listing();
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back(), refusal(code));
+    }
+    // The same phase without part in the pattern, or in a pattern of another kind, passes.
+    Pattern_Block.Phase_Contribution(1, 1) = 0;
+    EXPECT_NO_THROW(Check_Energy_Profile_Codes());
+    Pattern_Block.Phase_Contribution(1, 1) = 1;
+    Pattern_Block.Uni(1) = 0;
+    EXPECT_NO_THROW(Check_Energy_Profile_Codes());
+    // Every shape that has a meaning in energy space passes.
+    Pattern_Block.Uni(1) = 2;
+    for (const int code : {0, 1, 2, 3, 5, 6, 7, 8, 11}) {
+        Pattern_Block.Phase_Npr(1, 1) = code;
+        EXPECT_NO_THROW(Check_Energy_Profile_Codes()) << code;
     }
 }
 
