@@ -484,6 +484,10 @@ void Dlg_Press_Button(int id) {
     }
 }
 
+void Dlg_Refresh() {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
 void Dlg_User_Change(int id) {
     changed(current(), id);
 }

@@ -120,6 +120,9 @@ void Dlg_Unload(int number);
 int Dlg_Current();
 // Whether a dialog of that number is open and not yet closed by one of its buttons.
 bool Dlg_Open(int number);
+// Paints what the program has put into its open dialogs (a progress bar, say) while it goes on
+// with a long task; the user's clicks and keys wait until the task returns.
+void Dlg_Refresh();
 
 using Dialog_Responder = std::function<void(int number)>;
 void Set_Dialog_Responder(Dialog_Responder responder);

@@ -629,7 +629,9 @@ bool Read_Numors_With_Progress(int first, int last) {
         winkit::Show_Modeless_Dialog(r, {});
     }
     const bool ok = Read_Detector_Numors(first, last, [](int k) {
-        if (winkit::Dlg_Select(166)) winkit::Dlg_Put_Integer(1595, k);
+        if (!winkit::Dlg_Select(166)) return;
+        winkit::Dlg_Put_Integer(1595, k);
+        winkit::Dlg_Refresh();
     });
     if (shown) winkit::Dlg_Unload(166);
     winkit::Dlg_Select(165);
