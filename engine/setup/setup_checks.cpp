@@ -11,10 +11,10 @@
 
 #include "engine/control/zid_reader.h"
 #include "engine/io/run_io.h"
+#include "engine/profiles/energy_profile_codes.h"
 #include "engine/setup/setup_listing.h"
 #include "engine/setup/setup_steps.h"
 #include "engine/storage/data_model.h"
-#include "engine/sums/profile_energy.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"

@@ -21,23 +21,10 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/profiles/energy_profile_codes.h"
 #include "engine/sums/slot_store.h"
 
 namespace engine {
-
-// Profile codes of the constant-wavelength shapes that an energy-dispersive pattern cannot take:
-// code 4 places its side peaks at S_L tan(theta) and weighs one by D_L tan(theta), code 12 is
-// the axial divergence of a diffractometer scanning 2theta; with a fixed detector angle and a
-// spectrum of energies neither has a counterpart. (Inline: the set-up asks without the sums.)
-inline bool Energy_Profile_Code_Refused(int code) {
-    return code == 4 || code == 12;
-}
-// The message that refuses profile code `code` of phase `phase` in pattern `pat`.
-inline std::string Energy_Profile_Refusal(int code, int phase, int pat) {
-    return " The profile function " + std::to_string(code) + " of phase " +
-           std::to_string(phase) + " cannot describe the energy-dispersive pattern " +
-           std::to_string(pat) + ": its shape follows the 2theta geometry of a fixed wavelength";
-}
 
 // Reflection refl of pattern pat; the flags as for the other kinds of data.
 void Calc_Energy_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_lorentz);
