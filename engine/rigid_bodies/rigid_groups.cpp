@@ -547,6 +547,15 @@ void Place_Phase_Groups(int ipat, int iph, int Nat, int offset) {
             M[i][j] = Phase_Flags.Phase_Orth_Cr(iph, i + 1, j + 1);
         }
     auto& values = Phase_Pattern_Params.Phase_Param_Values;
+    // A molecule is placed once its last atom is registered: a satellite hung on one of its atoms
+    // (its main group comes first) then starts from where that atom stands in this cycle, and a
+    // satellite that takes its direction from a later molecule follows it when the phase is
+    // placed again. What cannot be placed stays where it was, for Apply_Molecules to stop on.
+    int open_molecule = 0, molecule_atoms = 0;
+    const auto close_molecule = [&] {
+        if (open_molecule != 0) Place_Molecule_Group(open_molecule, molecule_atoms);
+        open_molecule = molecule_atoms = 0;
+    };
     for (int i = 1; i <= Nat; ++i) {
         const int a = offset + i;
         std::string prefix;
@@ -557,6 +566,7 @@ void Place_Phase_Groups(int ipat, int iph, int Nat, int offset) {
                            ": a label is a prefix of one or two characters and a number",
                        "  Atoms in a group must have the same label");
         state.atom_group[a] = 0;
+        if (seq <= 1) close_molecule();
         if (seq == 0) {
             for (int k = 0; k < 3; ++k)
                 state.cart[a][k] = F[k][0] * Param(a, 1) + F[k][1] * Param(a, 2) + F[k][2] * Param(a, 3);
@@ -619,10 +629,12 @@ void Place_Phase_Groups(int ipat, int iph, int Nat, int offset) {
         }
         state.atom_group[a] = state.count;
         if (std::abs(g.Option) == 4) {
-            // Placed by the molecule's Z-matrix once the whole phase is set up.
+            // Placed by the molecule's Z-matrix once all its atoms are registered.
             state.local[a] = state.cart[a] = {0, 0, 0};
             state.local_d[a] = {};
             state.offset_d[a] = {};
+            open_molecule = state.count;
+            ++molecule_atoms;
             continue;
         }
         if (std::abs(g.Option) == 3) Position_Internal_Coordinates(a, g.Origin, F, position_frame);
@@ -659,6 +671,7 @@ void Place_Phase_Groups(int ipat, int iph, int Nat, int offset) {
             mg.Mass += m;
         }
     }
+    close_molecule();
     for (int i = 1; i <= Nat; ++i) {
         const int a = offset + i;
         const int gn = state.atom_group[a];
@@ -703,9 +716,17 @@ void Setup_Rigid_Groups(int ipat, int iph, int Nat, int offset) {
     state.ready[iph] = 1;
     const auto place = [&] { Place_Phase_Groups(ipat, iph, Nat, offset); };
     place();
-    Settle_Later_References(iph == 1 ? 0 : state.before[iph], place);
+    const int first_group = iph == 1 ? 0 : state.before[iph];
+    Settle_Later_References(first_group, place);
     if (iph + 1 <= NPHT + 1) state.before[iph + 1] = state.count;
     List_Rigid_Groups(iph, Nat, offset);
+    // The molecules' records, their listings (first cycle) and the changes of their atoms by the
+    // internal coordinates, after the groups' listing.
+    for (int gn = first_group + 1; gn <= state.count; ++gn)
+        if (std::abs(state.groups[gn].Option) == 4) {
+            Apply_Molecules(iph);
+            break;
+        }
 }
 
 void Place_Group_Atom(int iat, const double l[3]) {
@@ -732,15 +753,7 @@ void Apply_Rigid_Groups(int ipat, int iref, int iph, int Nsym, int Nat, int offs
         state.ready.fill(0);
         state.ready_cycle = Run_Controls.Current_Cycle;
     }
-    if (state.ready[iph] != 1) {
-        Setup_Rigid_Groups(ipat, iph, Nat, offset);
-        const int first = iph == 1 ? 0 : state.before[iph];
-        for (int gn = first + 1; gn <= state.count; ++gn)
-            if (std::abs(state.groups[gn].Option) == 4) {
-                Apply_Molecules(iph);
-                break;
-            }
-    }
+    if (state.ready[iph] != 1) Setup_Rigid_Groups(ipat, iph, Nat, offset);
     if (iph >= 1 && iph <= NPHT && !state.ort_written[iph]) Write_Ort_File(iph, Nat, offset);
 
     const double n2 = Phase_Flags.Lattice_Factor_Sq(iph);

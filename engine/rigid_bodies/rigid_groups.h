@@ -81,7 +81,9 @@ void Reset_Rigid_Groups();
 bool Rigid_Groups_Due(int iph);
 
 // Recognises and places the groups of phase iph (atoms offset + 1 .. offset + Nat), the TLS
-// tensors taken from the phase's parameters in pattern ipat; stops the run on a bad group.
+// tensors taken from the phase's parameters in pattern ipat, its molecules included (each as
+// soon as its atoms are registered, then Apply_Molecules after the groups' listing); stops the
+// run on a bad group.
 void Setup_Rigid_Groups(int ipat, int iph, int Nat, int offset);
 
 // The set-up of the searches' structure factor, without listings, TLS tensors, mass centres or

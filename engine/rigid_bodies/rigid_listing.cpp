@@ -293,6 +293,10 @@ void Calc_Group_Atom_Derivatives(int g, int a, double D[18]) {
             D[3 + q + 6 * c] = group.Rot[c][0] * J[q][0] + group.Rot[c][1] * J[q][1] + group.Rot[c][2] * J[q][2];
 }
 
+bool Rigid_Listing_Quiet() {
+    return quiet;
+}
+
 Quiet_Rigid_Listing::Quiet_Rigid_Listing() : before_(quiet) {
     quiet = true;
 }

@@ -42,6 +42,9 @@ void Reset_Rigid_Listing();
 // groups' lines. Stops the run on a free atom's P7 that is neither 0 nor 1 with Uij given.
 void List_Rigid_Groups(int iph, int Nat, int offset);
 
+// True while a Quiet_Rigid_Listing lives.
+bool Rigid_Listing_Quiet();
+
 // While one lives, the set-up lists nothing (the searches' structure factor); the Uij of free
 // atoms are still turned into betas.
 class Quiet_Rigid_Listing {

@@ -6,6 +6,7 @@
 
 #include "engine/io/run_io.h"
 #include "engine/rigid_bodies/rigid_groups.h"
+#include "engine/rigid_bodies/rigid_listing.h"
 #include "engine/storage/data_model.h"
 #include "geometry/geometry_core.h"
 #include "geometry/geometry_orientation.h"
@@ -342,9 +343,56 @@ bool Cartesian_to_Zmatrix(Engine_Molecule_Record& mol, const quarnel::Cell_Type&
     return true;
 }
 
+namespace {
+
+// The record of molecule group gn (its n atoms from the group's first atom) in Z-matrix form,
+// from the atoms' parameters and the group's origin and rotation.
+void Fill_Molecule_Record(int gn, int n, Engine_Molecule_Record& m) {
+    const Rigid_Group& g = Group_Of_Number(gn);
+    const int t = g.First_Atom;
+    if (m.Atom_Count != n || static_cast<int>(m.Atom_Coords.size()) != n)
+        Allocate_Engine_Molecule(m, n);
+    m.Atom_Count = n;
+    m.Name = "RGB_" + g.Prefix;
+    m.Connectivity_Set = true;
+    m.Coordinate_Type = 'Z';
+    m.Tensor_Types = "ISO";
+    for (int i = 0; i < 3; ++i) m.Centre[i] = Atom_Arrays.xl(t, rigid_slot::X0 + i);
+    m.Orientation[0] = g.Phi * Deg, m.Orientation[1] = g.Theta * Deg,
+    m.Orientation[2] = g.Chi * Deg;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) m.Euler_Matrix[i][j] = g.Rot[i][j];
+    m.Orientation_Set = true;
+    for (int j = 0; j < n; ++j) {
+        const int a = t + j;
+        m.Atom_Labels[j] = std::string(quarnel::Trimmed(Atom_Arrays.Atom_Label(a)));
+        m.Atom_Species[j] = std::string(quarnel::Trimmed(Atom_Arrays.Atom_Type(a)));
+        m.Atom_Coords[j] = {Atom_Arrays.xl(a, rigid_slot::Coord1),
+                            Atom_Arrays.xl(a, rigid_slot::Coord2) * Deg,
+                            Atom_Arrays.xl(a, rigid_slot::Coord3) * Deg};
+        m.Atom_Biso[j] = Atom_Arrays.xl(a, atom_slot::Biso);
+        m.Atom_Occ[j] = Atom_Arrays.xl(a, atom_slot::Occ);
+        for (int i = 0; i < 3; ++i)
+            m.Atom_Conn[j][i] =
+                static_cast<int>(std::lround(Atom_Arrays.xl(a, rigid_slot::P6 + i)));
+    }
+    m.Atom_Conn[0] = {0, 0, 0};
+}
+
+}  // namespace
+
+bool Place_Molecule_Group(int gn, int n) {
+    Engine_Molecule_Record m;
+    Fill_Molecule_Record(gn, n, m);
+    if (!Engine_Zmatrix_to_Cartesian(m)) return false;
+    const int t = Group_Of_Number(gn).First_Atom;
+    for (int j = 0; j < n; ++j) Place_Group_Atom(t + j, m.Atom_Coords[j].data());
+    return true;
+}
+
 void Apply_Molecules(int iph) {
     const auto& cell = Phase_Flags.Phase_Cell(iph);
-    const bool listed = Run_Controls.Current_Cycle == 1;
+    const bool listed = Run_Controls.Current_Cycle == 1 && !Rigid_Listing_Quiet();
     // The phase's molecules take their slots afresh: none is left over from an earlier run.
     for (Molecule_Slot& slot : molecules)
         if (slot.group >= 1 && slot.group <= Rigid_Group_Count() && Group_Of_Number(slot.group).Phase == iph)
@@ -361,29 +409,7 @@ void Apply_Molecules(int iph) {
         int n = 0;
         while (t + n <= NATS && Atom_Rigid_Group(t + n) == gn) ++n;
         Engine_Molecule_Record& m = slot.record;
-        if (m.Atom_Count != n || static_cast<int>(m.Atom_Coords.size()) != n) Allocate_Engine_Molecule(m, n);
-        m.Atom_Count = n;
-        m.Name = "RGB_" + g.Prefix;
-        m.Connectivity_Set = true;
-        m.Coordinate_Type = 'Z';
-        m.Tensor_Types = "ISO";
-        for (int i = 0; i < 3; ++i) m.Centre[i] = Atom_Arrays.xl(t, rigid_slot::X0 + i);
-        m.Orientation[0] = g.Phi * Deg, m.Orientation[1] = g.Theta * Deg, m.Orientation[2] = g.Chi * Deg;
-        for (int i = 0; i < 3; ++i)
-            for (int j = 0; j < 3; ++j) m.Euler_Matrix[i][j] = g.Rot[i][j];
-        m.Orientation_Set = true;
-        for (int j = 0; j < n; ++j) {
-            const int a = t + j;
-            m.Atom_Labels[j] = std::string(quarnel::Trimmed(Atom_Arrays.Atom_Label(a)));
-            m.Atom_Species[j] = std::string(quarnel::Trimmed(Atom_Arrays.Atom_Type(a)));
-            m.Atom_Coords[j] = {Atom_Arrays.xl(a, rigid_slot::Coord1), Atom_Arrays.xl(a, rigid_slot::Coord2) * Deg,
-                                Atom_Arrays.xl(a, rigid_slot::Coord3) * Deg};
-            m.Atom_Biso[j] = Atom_Arrays.xl(a, atom_slot::Biso);
-            m.Atom_Occ[j] = Atom_Arrays.xl(a, atom_slot::Occ);
-            for (int i = 0; i < 3; ++i)
-                m.Atom_Conn[j][i] = static_cast<int>(std::lround(Atom_Arrays.xl(a, rigid_slot::P6 + i)));
-        }
-        m.Atom_Conn[0] = {0, 0, 0};
+        Fill_Molecule_Record(gn, n, m);
         Engine_Molecule_Record w = m;
         if (listed) List_Engine_Molecule(w, Listing);
         std::string why;

@@ -67,9 +67,15 @@ inline bool Engine_Molecule_Error = false;
 inline std::string Engine_Molecule_Error_Text;
 
 // Builds, converts and places every molecule of phase iph (the groups of option 4 that the
-// set-up registered) and lists them in the first cycle. Stops the run on a molecule that cannot
-// be placed.
+// set-up registered) and lists them in the first cycle, unless the set-up's listing is quiet.
+// Stops the run on a molecule that cannot be placed.
 void Apply_Molecules(int iph);
+
+// Places the n atoms of molecule group gn from its Z-matrix, silently: the set-up does so as soon
+// as the molecule's atoms are registered, so that the satellites hung on them, later in the
+// same set-up, start from where they stand in this cycle. False, with the atoms left where they
+// were, for a molecule that cannot be placed (Apply_Molecules stops the run on it).
+bool Place_Molecule_Group(int gn, int n);
 
 // Molecule k (1 ..) over all phases, in Z-matrix form, as the last Apply_Molecules left it.
 const Engine_Molecule_Record& Engine_Molecule(int k);

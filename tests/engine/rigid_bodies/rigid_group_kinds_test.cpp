@@ -4,14 +4,15 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "engine/io/run_io.h"
+#include "engine/rigid_bodies/group_sf.h"
 #include "engine/rigid_bodies/rigid_groups.h"
 #include "engine/rigid_bodies/rigid_molecules.h"
 #include "engine/structure/structure_test_support.h"
@@ -751,5 +752,152 @@ TEST_F(Kinds_Job, SatellitesThatPlaceEachOtherStopTheRun) {
             << e.what();
     }
 }
+
+}  // namespace
+
+namespace {
+
+// Satellites hung on atoms of a Z-matrix molecule: S on M3, along the bond from M2 to M3; T on
+// M4, with the molecule's THETA and PHI. PHI = THETA = CHI = 0 puts the molecule's frame on the
+// Cartesian axes: M2 at (d2, 0, 0) from M1, M3 at d3 (cos t, sin t, 0), M4 at
+// d4 (cos u, sin u cos w, sin u sin w) (bond angle u at M1 from M2, torsion w about M1-M2 from M3).
+struct Molecule_Satellites {
+    int m1, m2, m3, m4, s1, s2, t1, t2;
+};
+Molecule_Satellites Molecule_Satellite_Groups(const Vec3& angles) {
+    Molecule_Satellites g{};
+    g.m1 = First("M1", "FE", 1, 4.0f, angles, V(0.21f, 0.33f, 0.47f), V(0, 0, 0));
+    g.m2 = Zatom("M2", "O", 2, 1, 0, 0, 1.5f, 0, 0);
+    g.m3 = Zatom("M3", "O", 2, 1, 2, 0, 1.4f, 109.5f, 0);
+    g.m4 = Zatom("M4", "O", 2, 1, 2, 3, 1.3f, 100.0f, 60.0f);
+    // theta 0: S1 1.1 beyond M3 on the bond's line, T1 1.2 along the z axis of M4's frame.
+    g.s1 = First("S1", "O", 2, 2.01f, V(0, 0, 25), V(0, 0, 0), V(1.1f, 0.0f, 0.0f));
+    g.s2 = Member("S2", "O", 2, V(1.3f, 1.9f, 2.0f));
+    g.t1 = First("T1", "O", 2, 2.01f, V(0, 0, 15), V(0, 0, 0), V(1.2f, 0.0f, 0.0f));
+    g.t2 = Member("T2", "FE", 1, V(1.0f, 2.0f, -0.5f), 1);
+    Atom_Arrays.xl(g.s1, rigid_slot::P16) = g.m3 + 0.01f * g.m2;
+    Atom_Arrays.xl(g.t1, rigid_slot::P16) = static_cast<float>(g.m4);
+    return g;
+}
+
+// Where the hand calculation puts S1 and T1 (Cartesian) from the molecule's parameters now.
+void Expect_Satellites_On_Molecule(const Molecule_Satellites& g, const char* when) {
+    auto& x = Atom_Arrays.xl;
+    double c1[3] = {};
+    for (int i = 0; i < 3; ++i)
+        for (int k = 0; k < 3; ++k)
+            c1[i] += Phase_Flags.Phase_Cr_Orth(1, i + 1, k + 1) * x(g.m1, rigid_slot::X0 + k);
+    const double d2 = x(g.m2, rigid_slot::Coord1), d3 = x(g.m3, rigid_slot::Coord1),
+                 t = x(g.m3, rigid_slot::Coord2);
+    const double d4 = x(g.m4, rigid_slot::Coord1), u = x(g.m4, rigid_slot::Coord2),
+                 w = x(g.m4, rigid_slot::Coord3);
+    const double m2[3] = {c1[0] + d2, c1[1], c1[2]};
+    const double m3[3] = {c1[0] + d3 * std::cos(t), c1[1] + d3 * std::sin(t), c1[2]};
+    const double m4[3] = {c1[0] + d4 * std::cos(u), c1[1] + d4 * std::sin(u) * std::cos(w),
+                          c1[2] + d4 * std::sin(u) * std::sin(w)};
+    const double b = std::hypot(m3[0] - m2[0], m3[1] - m2[1], m3[2] - m2[2]);
+    const auto s = Cart(g.s1), tt = Cart(g.t1);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_NEAR(s[k], m3[k] + 1.1 * (m3[k] - m2[k]) / b, 1e-4) << when << ": S1 axis " << k;
+        EXPECT_NEAR(tt[k], m4[k] + (k == 2 ? 1.2 : 0.0), 1e-4) << when << ": T1 axis " << k;
+    }
+}
+
+// The molecule's origin, M3's distance and bond angle and M4's torsion change between the cycles:
+// in the first structure factor of the next cycle both satellites stand where the new positions
+// put them, in the refinement and in the searches' structure factor, which lists no molecule.
+TEST_F(Kinds_Job, SatelliteOnAMoleculeFollowsItsPlacementOfTheCycle) {
+    console_test::Scratch_Directory scratch;
+    namespace rt = quarnel::runtime;
+    ASSERT_EQ(rt::Open_Unit(7, "job.out", {rt::File_Status::Replace, rt::File_Action::Write}), 0);
+    Phase("P 1 21/c 1", V(5, 6, 7), V(90, 100, 90));
+    const Molecule_Satellites g = Molecule_Satellite_Groups(V(0, 0, 0));
+    auto& x = Atom_Arrays.xl;
+    const auto change = [&](float step) {
+        Run_Controls.Current_Cycle += 1;
+        x(g.m1, rigid_slot::X0) += step;
+        x(g.m1, rigid_slot::Z0) -= 0.5f * step;
+        x(g.m3, rigid_slot::Coord1) += step;
+        x(g.m3, rigid_slot::Coord2) += 2 * step;
+        x(g.m4, rigid_slot::Coord3) -= 5 * step;
+    };
+    const Vec3 h = V(1, 2, 3);
+    const auto searches = [&] {
+        float r = 0.0f;
+        Calc_SF_With_Groups(1, 1, 1, Phase_Flags.Nsym(1), Phase_Flags.Nat(1), 0, Phase_Flags.Cen(1),
+                            h, S2_Of(1, h), r);
+        return r;
+    };
+    // The searches' structure factor of the first cycle places the molecule silently.
+    searches();
+    Expect_Satellites_On_Molecule(g, "searches, cycle 1");
+    change(0.1f);
+    Rigid(h);
+    Expect_Satellites_On_Molecule(g, "refinement, cycle 2");
+    change(-0.07f);
+    const float found = searches();
+    Expect_Satellites_On_Molecule(g, "searches, cycle 3");
+    // The same structure as the refinement's structure factor of that cycle sees.
+    Run_Controls.Current_Cycle += 1;
+    const float refined_value = Rigid(h);
+    EXPECT_NEAR(found, refined_value, 1e-5 * std::fabs(refined_value));
+    rt::Close_Unit(7);
+    for (const std::string& l : console_test::File_Lines("job.out"))
+        EXPECT_EQ(l.find("MOLECULE"), std::string::npos) << l;
+}
+
+// Every derivative of the molecule and of the satellites hung on it equals a central difference:
+// each value is the first structure factor of a new cycle, so a satellite that read the
+// molecule's earlier placement would miss the molecule's share.
+class Molecule_Satellite_Derivatives : public Kinds_Job,
+                                       public ::testing::WithParamInterface<int> {};
+
+TEST_P(Molecule_Satellite_Derivatives, EqualCentralDifferences) {
+    if (GetParam() == 0)
+        Phase("P 21 21 21", V(7.1f, 8.3f, 9.2f), V(90, 90, 90));
+    else
+        Phase("P 1 21/c 1", V(5.0f, 6.0f, 7.0f), V(90, 100, 90));
+    const Molecule_Satellites g = Molecule_Satellite_Groups(V(30, 50, 70));
+    Atom_Arrays.xl(g.s1, rigid_slot::Coord2) = 0.9f;
+    Atom_Arrays.xl(g.t1, rigid_slot::Coord2) = 0.7f;
+    struct Slot {
+        int iat, slot;
+    };
+    std::vector<Slot> slots;
+    for (int s : {rigid_slot::X0, rigid_slot::Y0, rigid_slot::Z0, rigid_slot::Theta,
+                  rigid_slot::Phi, rigid_slot::Chi})
+        slots.push_back({g.m1, s});
+    slots.push_back({g.m2, rigid_slot::Coord1});
+    for (int s : {rigid_slot::Coord1, rigid_slot::Coord2}) slots.push_back({g.m3, s});
+    for (int s = rigid_slot::Coord1; s <= rigid_slot::Coord3; ++s) slots.push_back({g.m4, s});
+    for (int a : {g.s1, g.s2, g.t1, g.t2})
+        for (int s = rigid_slot::Coord1; s <= rigid_slot::Coord3; ++s) slots.push_back({a, s});
+    for (int a : {g.s1, g.t1}) slots.push_back({a, rigid_slot::Chi});
+    for (const Slot& s : slots) Refine(s.iat, s.slot, (s.slot % 2) ? 1.0f : -1.0f);
+    for (const Vec3& h : {V(1, 2, 3), V(-2, 1, 4)}) {
+        for (int k = 1; k <= refined; ++k) Parameter_Arrays.DERIV(k) = 0.0f;
+        Run_Controls.Current_Cycle += 1;
+        Rigid(h);
+        std::vector<double> d(refined + 1);
+        double scale = 0;
+        for (int k = 1; k <= refined; ++k) {
+            d[k] = Parameter_Arrays.DERIV(k);
+            scale = std::max(scale, std::fabs(d[k]));
+        }
+        const auto value = [&] {
+            Run_Controls.Current_Cycle += 1;
+            return double(Rigid(h));
+        };
+        for (std::size_t i = 0; i < slots.size(); ++i) {
+            const Slot& s = slots[i];
+            const double sign = Atom_Arrays.xl_Code(s.iat, s.slot) < 0 ? -1.0 : 1.0;
+            const double fd =
+                sign * Slot_Difference(s.iat, s.slot, s.slot <= 3 ? 1e-3f : 4e-3f, value);
+            EXPECT_NEAR(d[i + 1], fd, 1e-3 * std::fabs(fd) + 1e-5 * scale)
+                << "atom " << s.iat << " slot " << s.slot;
+        }
+    }
+}
+INSTANTIATE_TEST_SUITE_P(Cells, Molecule_Satellite_Derivatives, ::testing::Values(0, 1));
 
 }  // namespace
