@@ -484,6 +484,52 @@ std::array<double, 6> TLS_Displacement(const Rigid_Group& g, const double r[3]) 
 
 namespace {
 
+// The group prefix and sequence number of atom a's label; a label that has none stops the run.
+std::string Group_Label_Of(int a, std::string& prefix, int& seq) {
+    const std::string label = Label_Of(a);
+    if (!Split_Group_Label(label, prefix, seq))
+        Stop_Group(" => Atom label " + label +
+                       ": a label is a prefix of one or two characters and a number",
+                   "  Atoms in a group must have the same label");
+    return label;
+}
+
+// The next group of the set-up, opened by atom a (sequence number 1): its option and IPG from P6
+// (a search takes |P6|; 0 is option 1).
+Rigid_Group& Open_Group(int a, const std::string& prefix, int iph, int& gn) {
+    if (state.count + 1 > Max_Rigid_Groups)
+        Stop_Group("", "  Number of groups greater than maximum:  90");
+    gn = ++state.count;
+    Rigid_Group& g = state.groups[gn];
+    g = Rigid_Group{};
+    g.Prefix = prefix;
+    g.Phase = iph;
+    g.First_Atom = a;
+    float& p6 = Atom_Arrays.xl(a, rigid_slot::P6);
+    if (std::abs(Run_Controls.Cry) >= 2) p6 = std::abs(p6);
+    int opt = Nint(p6);
+    g.IPG = std::abs(Nint((p6 - opt) * 100.0));
+    if (opt == 0) {
+        opt = 1;
+        p6 = 1.0f;
+    }
+    g.Option = opt;
+    return g;
+}
+
+// The open group that atom a continues; an atom before any group of its phase, or of another
+// prefix than the open group's, stops the run.
+Rigid_Group& Continued_Group(const std::string& label, const std::string& prefix, int first_group) {
+    if (state.count == first_group)
+        Stop_Group(" => Atom " + label + " continues a group that its phase has not opened",
+                   "  Atoms in a group must have the same label");
+    Rigid_Group& g = state.groups[state.count];
+    if (prefix != g.Prefix)
+        Stop_Group(" =>PB : Atoms in a group must have the same label i.e, \"" + g.Prefix + "\"",
+                   "  Atoms in a group must have the same label");
+    return g;
+}
+
 // Marks the phase's satellites whose reference atom 2 is an atom of the satellite itself or of a
 // later group: the set-up reads that atom's position before it places it. Their number.
 int Mark_Later_References(int first_group) {
@@ -560,11 +606,7 @@ void Place_Phase_Groups(int ipat, int iph, int Nat, int offset) {
         const int a = offset + i;
         std::string prefix;
         int seq = 0;
-        const std::string label = Label_Of(a);
-        if (!Split_Group_Label(label, prefix, seq))
-            Stop_Group(" => Atom label " + label +
-                           ": a label is a prefix of one or two characters and a number",
-                       "  Atoms in a group must have the same label");
+        const std::string label = Group_Label_Of(a, prefix, seq);
         state.atom_group[a] = 0;
         if (seq <= 1) close_molecule();
         if (seq == 0) {
@@ -573,23 +615,9 @@ void Place_Phase_Groups(int ipat, int iph, int Nat, int offset) {
             continue;
         }
         if (seq == 1) {
-            if (state.count + 1 > Max_Rigid_Groups)
-                Stop_Group("", "  Number of groups greater than maximum:  90");
-            const int gn = ++state.count;
-            Rigid_Group& g = state.groups[gn];
-            g = Rigid_Group{};
-            g.Prefix = prefix;
-            g.Phase = iph;
-            g.First_Atom = a;
-            float& p6 = Atom_Arrays.xl(a, rigid_slot::P6);
-            if (std::abs(Run_Controls.Cry) >= 2) p6 = std::abs(p6);
-            int opt = Nint(p6);
-            g.IPG = std::abs(Nint((p6 - opt) * 100.0));
-            if (opt == 0) {
-                opt = 1;
-                p6 = 1.0f;
-            }
-            g.Option = opt;
+            int gn = 0;
+            Rigid_Group& g = Open_Group(a, prefix, iph, gn);
+            const int opt = g.Option;
             if (std::abs(opt) > 5) {
                 char text[48];
                 std::snprintf(text, sizeof text, " => Group No%2d unknown option", gn);
@@ -618,15 +646,7 @@ void Place_Phase_Groups(int ipat, int iph, int Nat, int offset) {
             Group_Matrices(g);
             for (int k = 0; k < 3; ++k) g.Origin[k] = Param(a, rigid_slot::X0 + k);
         }
-        if (state.count == first_group) {
-            Stop_Group(" => Atom " + label + " continues a group that its phase has not opened",
-                       "  Atoms in a group must have the same label");
-        }
-        Rigid_Group& g = state.groups[state.count];
-        if (prefix != g.Prefix) {
-            Stop_Group(" =>PB : Atoms in a group must have the same label i.e, \"" + g.Prefix + "\"",
-                       "  Atoms in a group must have the same label");
-        }
+        Rigid_Group& g = Continued_Group(label, prefix, first_group);
         state.atom_group[a] = state.count;
         if (std::abs(g.Option) == 4) {
             // Placed by the molecule's Z-matrix once all its atoms are registered.
@@ -1157,31 +1177,13 @@ int Setup_Satellite_Groups(int iph, int Nat, int offset) {
             const int a = offset + i;
             std::string prefix;
             int seq = 0;
-            const std::string label = Label_Of(a);
-            if (!Split_Group_Label(label, prefix, seq))
-                Stop_Group(" => Atom label " + label +
-                               ": a label is a prefix of one or two characters and a number",
-                           "  Atoms in a group must have the same label");
+            const std::string label = Group_Label_Of(a, prefix, seq);
             state.atom_group[a] = 0;
             if (seq == 0) continue;
             if (seq == 1) {
-                if (state.count + 1 > Max_Rigid_Groups)
-                    Stop_Group("", "  Number of groups greater than maximum:  90");
-                const int gn = ++state.count;
-                Rigid_Group& g = state.groups[gn];
-                g = Rigid_Group{};
-                g.Prefix = prefix;
-                g.Phase = iph;
-                g.First_Atom = a;
-                float& p6 = Atom_Arrays.xl(a, rigid_slot::P6);
-                if (std::abs(Run_Controls.Cry) >= 2) p6 = std::abs(p6);
-                int opt = Nint(p6);
-                g.IPG = std::abs(Nint((p6 - opt) * 100.0));
-                if (opt == 0) {
-                    opt = 1;
-                    p6 = 1.0f;
-                }
-                g.Option = opt;
+                int gn = 0;
+                Rigid_Group& g = Open_Group(a, prefix, iph, gn);
+                const int opt = g.Option;
                 if (std::abs(opt) == 2) Setup_Satellite_Reference(g, gn, a, Nat, offset, first_group, F);
                 if (std::abs(opt) == 4) ++molecules;
                 g.Theta = Param(a, rigid_slot::Theta);
@@ -1193,15 +1195,7 @@ int Setup_Satellite_Groups(int iph, int Nat, int offset) {
                 Group_Matrices(g);
                 for (int k = 0; k < 3; ++k) g.Origin[k] = Param(a, rigid_slot::X0 + k);
             }
-            if (state.count == first_group) {
-                Stop_Group(" => Atom " + label + " continues a group that its phase has not opened",
-                           "  Atoms in a group must have the same label");
-            }
-            const Rigid_Group& g = state.groups[state.count];
-            if (prefix != g.Prefix) {
-                Stop_Group(" =>PB : Atoms in a group must have the same label i.e, \"" + g.Prefix + "\"",
-                           "  Atoms in a group must have the same label");
-            }
+            const Rigid_Group& g = Continued_Group(label, prefix, first_group);
             state.atom_group[a] = state.count;
             if (std::abs(g.Option) != 1 && std::abs(g.Option) != 2) continue;
             const double c[3] = {Param(a, rigid_slot::Coord1), Param(a, rigid_slot::Coord2),
