@@ -179,13 +179,11 @@ void Reflection_Peak_Values(const Reflection_Peak& r, const float* x, float* val
                                             : value[i] / r.H * Reflection_Asymmetry(r, x[i] - r.T);
         return;
     }
-    // Without asymmetry the cut is a selection: u is never negative, so its bit pattern orders
-    // as its value.
+    // Without asymmetry the cut is a selection (a NaN abscissa keeps its NaN share, as above).
     const float limit = cut ? r.wdt2 : std::numeric_limits<float>::infinity();
     for (i = 0; i + 8 <= count; i += 8) {
         const ln::Float8 v = ln::load(value + i) / r.H;
-        ln::store(value + i,
-                  ln::select(ln::lanes_at_most(ln::load(u + i), ln::splat(limit)), v, ln::Float8{}));
+        ln::store(value + i, ln::select(ln::load(u + i) > limit, ln::Float8{}, v));
     }
     for (; i < count; ++i) value[i] = u[i] > limit ? 0.0f : value[i] / r.H;
 }
