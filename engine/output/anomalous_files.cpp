@@ -350,6 +350,12 @@ std::vector<float> Calc_NonResonant_Profile(int R, int Q) {
             x[static_cast<std::size_t>(count++)] = txv[i - low[at]];
         }
         Reflection_Peak_Values(peak, x.data(), value.data(), count, true);
+        if (static_cast<std::size_t>(count) == span) {
+            // Every point of the window holds the reflection: the sums lie side by side.
+            double* s = &sum[static_cast<std::size_t>(low[at])];
+            for (std::size_t j = 0; j < span; ++j) s[j] += static_cast<double>(intensity) * value[j];
+            continue;
+        }
         for (std::size_t j = 0; j < static_cast<std::size_t>(count); ++j)
             sum[static_cast<std::size_t>(points[j])] += static_cast<double>(intensity) * value[j];
     }

@@ -1,6 +1,7 @@
 #include "engine/output/point_contributions.h"
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "engine/profiles/profile_kernels.h"
@@ -8,6 +9,7 @@
 #include "engine/storage/data_model.h"
 #include "engine/storage/instrument_resolution.h"
 #include "engine/sums/profile_functions.h"
+#include "numerics/vector_lanes.h"
 
 namespace engine {
 
@@ -160,15 +162,30 @@ void Reflection_Peak_Values(const Reflection_Peak& r, const float* x, float* val
     thread_local std::vector<float> work;
     work.resize(static_cast<std::size_t>(count));
     float* u = work.data();
-    for (int i = 0; i < count; ++i) {
+    namespace ln = quarnel::lanes;
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const ln::Float8 t = (ln::load(x + i) - r.T) / r.H;
+        ln::store(u + i, t * t);
+    }
+    for (; i < count; ++i) {
         const float t = (x[i] - r.T) / r.H;
         u[i] = t * t;
     }
     Calc_PV_Shapes(r.eta, u, value, count);
-    for (int i = 0; i < count; ++i) {
-        const float a = r.asym ? Reflection_Asymmetry(r, x[i] - r.T) : 1.0f;
-        value[i] = cut && u[i] > r.wdt2 ? 0.0f : value[i] / r.H * a;
+    if (r.asym) {
+        for (i = 0; i < count; ++i)
+            value[i] = cut && u[i] > r.wdt2 ? 0.0f
+                                            : value[i] / r.H * Reflection_Asymmetry(r, x[i] - r.T);
+        return;
     }
+    // Without asymmetry the cut is a selection (a NaN abscissa keeps its NaN share, as above).
+    const float limit = cut ? r.wdt2 : std::numeric_limits<float>::infinity();
+    for (i = 0; i + 8 <= count; i += 8) {
+        const ln::Float8 v = ln::load(value + i) / r.H;
+        ln::store(value + i, ln::select(ln::load(u + i) > limit, ln::Float8{}, v));
+    }
+    for (; i < count; ++i) value[i] = u[i] > limit ? 0.0f : value[i] / r.H;
 }
 
 bool Points_At_Constant_Step(int p) {

@@ -110,6 +110,13 @@ struct Parsed_Format {
     bool plain_usable = false;
     std::vector<Plain_Step> plain;
     int plain_revert = 0;
+    // Where the whole plain list is one row of F fields and column skips that the format
+    // repeats, the fields' columns in the row (`row_width`: the end of the last one).
+    struct Row_Field {
+        int at, w, d;
+    };
+    std::vector<Row_Field> row;
+    int row_width = 0;
 };
 
 class Format_Parser {
@@ -469,7 +476,29 @@ void plan_plain(Parsed_Format& f) {
         f.plain.clear();
         f.plain.shrink_to_fit();
         f.plain_revert = 0;
+        return;
     }
+    // Rows of plain-list values are written by the shorter road only for fields whose digits
+    // all fit an unsigned 32-bit integer and which always hold the decimal point and a sign.
+    if (f.plain_revert != 0 || !f.revert_has_data) return;
+    int at = 0;
+    for (const Plain_Step& s : f.plain) {
+        if (s.op == Op::X) {
+            at += s.n;
+        } else if (s.op == Op::F && s.d >= 0 && s.d <= 9 && s.w >= s.d + 2 && s.w >= 3 &&
+                   s.w <= 64) {
+            f.row.push_back({at, s.w, s.d});
+            at += s.w;
+        } else {
+            f.row.clear();
+            return;
+        }
+        if (at > 65536) {
+            f.row.clear();
+            return;
+        }
+    }
+    if (!f.row.empty()) f.row_width = f.row.back().at + f.row.back().w;
 }
 
 struct Text_Hash {
@@ -1564,6 +1593,73 @@ Plain_Result format_plain(std::string& out, const Parsed_Format& f, std::span<co
     return status == 0 ? Plain_Result::Done : Plain_Result::Failed;
 }
 
+// F editing of a finite single-precision x into the w columns before `end`, already blank, as
+// plain_f does it; false where the value needs another road (digits beyond 32 bits, a field too
+// narrow, which the general editing fills with asterisks).
+inline bool row_f(char* end, int w, int d, float x) {
+    const double a = std::fabs(static_cast<double>(x));
+    const double scaled = a * Powers_Of_Ten[d];
+    if (!(scaled < 4294967295.0)) return false;
+    auto m = static_cast<std::uint32_t>(nearest_integer(scaled));
+    const bool neg = std::signbit(x);
+    char* const p = end - w;
+    char* q = end;
+    int n = d;
+    for (; n >= 2; n -= 2, m /= 100) std::memcpy(q -= 2, Digit_Pairs + 2 * (m % 100), 2);
+    if (n == 1) {
+        *--q = static_cast<char>('0' + m % 10);
+        m /= 10;
+    }
+    *--q = '.';
+    if (m == 0) {
+        if (q - p > (neg ? 1 : 0)) *--q = '0';
+    } else {
+        for (; m != 0; m /= 10) {
+            if (q == p) return false;
+            *--q = static_cast<char>('0' + m % 10);
+        }
+    }
+    if (neg) {
+        if (q == p) return false;
+        *--q = '-';
+    }
+    return true;
+}
+
+// Values of single precision in rows of F fields (`Parsed_Format::row`): the text is laid out
+// blank at its full length first, then each field's digits are put in place, so no value
+// needs the writer's checks. Not_Plain where a value needs another road; the caller then
+// writes the whole list by the plain road.
+Plain_Result format_rows(std::string& out, const Parsed_Format& f, std::span<const Out_Item> items) {
+    std::size_t total = 0;
+    for (const Out_Item& it : items) {
+        if (it.kind != Elem::F32) return Plain_Result::Not_Plain;
+        total += it.count;
+    }
+    if (total == 0) return Plain_Result::Not_Plain;
+    const std::size_t k = f.row.size();
+    const std::size_t width = static_cast<std::size_t>(f.row_width);
+    const std::size_t rows = (total + k - 1) / k, tail = total - (rows - 1) * k;
+    const auto& last = f.row[tail - 1];
+    out.assign((rows - 1) * (width + 1) + static_cast<std::size_t>(last.at + last.w), ' ');
+    char* line = out.data();
+    std::size_t c = 0;
+    for (const Out_Item& it : items) {
+        const float* v = static_cast<const float*>(it.data);
+        for (std::size_t j = 0; j < it.count; ++j) {
+            const auto& field = f.row[c];
+            if (!row_f(line + field.at + field.w, field.w, field.d, v[j]))
+                return Plain_Result::Not_Plain;
+            if (++c == k) {
+                c = 0;
+                if (line + width < out.data() + out.size()) line[width] = '\n';
+                line += width + 1;
+            }
+        }
+    }
+    return Plain_Result::Done;
+}
+
 int format_general(std::string& out, const Parsed_Format& f, std::span<const Out_Item> items) {
     Writer wr(out);
     Format_Walker walk(f);
@@ -1589,6 +1685,7 @@ int detail::format_items(std::string& out, std::string_view format,
         return fail(f.status, f.message);
     }
     if (f.plain_usable) {
+        if (!f.row.empty() && format_rows(out, f, items) == Plain_Result::Done) return 0;
         int status = 0;
         const Plain_Result r = format_plain(out, f, items, status);
         if (r == Plain_Result::Done) return 0;
