@@ -39,7 +39,11 @@ class Extinction : public ::testing::Test {
         Extinction_Warning = false;
         Extinction_Warning_Text.clear();
     }
-    void TearDown() override { Deallocate_Refinement_Arrays(); }
+    void TearDown() override {
+        // The model is read with every job and kept otherwise: no later test starts with it.
+        Phase_Flags.Ext_Model(1) = 0;
+        Deallocate_Refinement_Arrays();
+    }
 
     float& Ext(int k) { return Phase_Pattern_Params.Phase_Param_Values(1, 12 + k, 1); }
     float Corr(const Vec3& h = V(1, 2, 3), float s2 = 0.1f, float lambda = 1.5f) {

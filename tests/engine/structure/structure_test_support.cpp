@@ -20,6 +20,9 @@ void Set_Phase(int iph, std::string_view symbol, const Vec3& lengths, const Vec3
     Phase_Flags.Lattice_Factor(iph) = static_cast<float>(L * cen);
     Phase_Flags.Lattice_Factor_Sq(iph) = L * cen * L * cen;
     Phase_Flags.Jbt(iph) = jbt;
+    // Kept from job to job in a run: a phase built here starts without them.
+    Phase_Flags.Ext_Model(iph) = 0;
+    Phase_Flags.Mag_Domain_Set(iph) = 0;
     quarnel::Setup_Cell_Metrics(lengths, angles, Phase_Flags.Phase_Cell(iph));
     for (int k = 1; k <= 3; ++k) {
         Pattern_Block.Phase_Pattern_Cell(iph, k, 1) = lengths(k);
