@@ -172,7 +172,11 @@ Shape_Derivatives shape_derivatives(const CW_Slot_Terms& st, int pat, float delt
         default:
             e.eT = 2.0f * delta * L / (H * H);
             e.eH = (2.0f * xh * L - 1.0f) / H;
-            if (st.code == 6) {
+            if (st.code == 8) {
+                // The table's columns are taken at the peak's position: the shape follows it.
+                if (omega > 0.0f)
+                    e.eT += Numerical_Profile_Column_Slope(delta / H, st.T) / (H * omega);
+            } else if (st.code == 6) {
                 const float b = 1.0f + st.pvii[4] * xh;
                 e.eEta = st.pvii[6] - std::log(b) + st.pvii[2] * xh / b;
             }

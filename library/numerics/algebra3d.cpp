@@ -67,31 +67,27 @@ void Cart_To_Spheric(const Vec<Real, 3>& x, Real& r, Real& theta, Real& phi,
     }
 }
 
-float Diagonal_Square_Sum(const Mat3& w) {
-    return w(1, 1) * w(1, 1) + w(2, 2) * w(2, 2) + w(3, 3) * w(3, 3);
-}
-
 // One Jacobi step on the pair (p, q): W := upper triangle of R^t W R with W(p, q) := 0 and
 // V := V R, R being the identity but for R(p,p) = c, R(q,p) = R(p,q) = s, R(q,q) = -c.
-void Jacobi_Rotate(Mat3& w, Mat3& v, int p, int q, float c, float s) {
-    Mat3 r = Mat3::identity();
+void Jacobi_Rotate(DMat3& w, DMat3& v, int p, int q, double c, double s) {
+    DMat3 r = DMat3::identity();
     r(p, p) = c;
     r(q, p) = s;
     r(p, q) = s;
     r(q, q) = -c;
-    Mat3 full;
+    DMat3 full;
     for (int j = 1; j <= 3; ++j)
         for (int i = 1; i <= 3; ++i) full(i, j) = i <= j ? w(i, j) : w(j, i);
-    Mat3 wr;  // W R
+    DMat3 wr;  // W R
     for (int j = 1; j <= 3; ++j)
         for (int i = 1; i <= 3; ++i)
             wr(i, j) = full(i, 1) * r(1, j) + full(i, 2) * r(2, j) + full(i, 3) * r(3, j);
     for (int j = 1; j <= 3; ++j)
         for (int i = 1; i <= 3; ++i)
-            w(i, j) = i <= j ? r(1, i) * wr(1, j) + r(2, i) * wr(2, j) + r(3, i) * wr(3, j) : 0.0f;
-    w(p, q) = 0.0f;
+            w(i, j) = i <= j ? r(1, i) * wr(1, j) + r(2, i) * wr(2, j) + r(3, i) * wr(3, j) : 0.0;
+    w(p, q) = 0.0;
     for (int i = 1; i <= 3; ++i) {
-        const float vp = v(i, p), vq = v(i, q);
+        const double vp = v(i, p), vq = v(i, q);
         v(i, p) = c * vp + s * vq;
         v(i, q) = s * vp - c * vq;
     }
@@ -136,41 +132,55 @@ void Cart_To_Spheric_Coord(const Vec3& x, float& r, float& theta, float& phi,
 }
 
 void Jacobi_Diagonalize_3x3(const Mat3& a, Vec3& e, Mat3& v) {
-    constexpr float negligible = 1.0e-7f;
+    // The sweeps run in double and stop once every off-diagonal element is negligible against
+    // the size of the matrix. A test on how little the diagonal still changes stops too early
+    // for a nearly degenerate pair: its diagonal barely moves while the off-diagonal element
+    // that decides the pair's eigenvectors is still far from zero.
+    constexpr double negligible = 1.0e-12;
     constexpr int max_sweeps = 50;
     constexpr int pairs[3][2] = {{1, 2}, {1, 3}, {2, 3}};
     Clear_Algebra3D_Error();
-    Mat3 w;
+    DMat3 w;
+    double norm = 0.0;
     for (int j = 1; j <= 3; ++j)
-        for (int i = 1; i <= j; ++i) w(i, j) = a(i, j);
-    v = Mat3::identity();
-    float s_old = Diagonal_Square_Sum(w);
+        for (int i = 1; i <= j; ++i) {
+            w(i, j) = a(i, j);
+            norm += (i == j ? 1.0 : 2.0) * w(i, j) * w(i, j);
+        }
+    // A NaN in A makes every comparison against small fail: the sweeps run out and say so.
+    const double small = negligible * std::sqrt(norm);
+    DMat3 vd = DMat3::identity();
+    const auto finish = [&] {
+        e = {{static_cast<float>(w(1, 1)), static_cast<float>(w(2, 2)),
+              static_cast<float>(w(3, 3))}};
+        for (int j = 1; j <= 3; ++j)
+            for (int i = 1; i <= 3; ++i) v(i, j) = static_cast<float>(vd(i, j));
+    };
     for (int sweep = 1; sweep <= max_sweeps; ++sweep) {
         for (const auto& [p, q] : pairs) {
-            const float d = w(p, p) - w(q, q);
-            float c, s;
-            if (std::abs(d) <= negligible) {
-                c = s = 0.70710677f;
-            } else if (std::abs(w(p, q)) <= negligible) {
-                w(p, q) = 0.0f;
+            const double d = w(p, p) - w(q, q);
+            double c, s;
+            if (std::abs(d) <= small) {
+                c = s = std::sqrt(0.5);
+            } else if (std::abs(w(p, q)) <= small) {
+                w(p, q) = 0.0;
                 continue;
             } else {
-                const float t = 2.0f * w(p, q) * std::abs(d) / d;
-                const float h = std::sqrt(d * d + t * t);
-                c = std::sqrt((1.0f + std::abs(d) / h) / 2.0f);
-                s = t / (2.0f * h * c);
+                const double t = 2.0 * w(p, q) * std::abs(d) / d;
+                const double h = std::sqrt(d * d + t * t);
+                c = std::sqrt((1.0 + std::abs(d) / h) / 2.0);
+                s = t / (2.0 * h * c);
             }
-            Jacobi_Rotate(w, v, p, q, c, s);
+            Jacobi_Rotate(w, vd, p, q, c, s);
         }
-        const float s_new = Diagonal_Square_Sum(w);
-        // A zero matrix keeps both sums at 0: it is diagonal already.
-        if (s_new == s_old || 1.0f - s_old / s_new <= negligible) {
-            e = {{w(1, 1), w(2, 2), w(3, 3)}};
+        // The zero matrix has small = 0 and stays zero: it is diagonal already.
+        if (std::abs(w(1, 2)) <= small && std::abs(w(1, 3)) <= small &&
+            std::abs(w(2, 3)) <= small) {
+            finish();
             return;
         }
-        s_old = s_new;
     }
-    e = {{w(1, 1), w(2, 2), w(3, 3)}};
+    finish();
     detail::Set_Algebra3D_Error(" Convergence not reached in diagonalization ");
 }
 

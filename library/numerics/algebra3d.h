@@ -199,7 +199,9 @@ void Cart_To_Spheric_Coord(const Vec3& x, float& r, float& theta, float& phi,
 // Eigen-decomposition.
 
 // Cyclic Jacobi on the upper triangle of the symmetric A (the lower one is never read):
-// eigenvalues E(i), unsorted, with orthonormal eigenvectors as the columns V(:, i). Without
+// eigenvalues E(i), unsorted, with orthonormal eigenvectors as the columns V(:, i). The sweeps
+// run in double until every off-diagonal element is negligible against the size of A, so a
+// nearly degenerate pair keeps eigenvectors as good as the single-precision A allows. Without
 // convergence after 50 sweeps the current state is returned and the module error set; the
 // error is cleared at entry.
 void Jacobi_Diagonalize_3x3(const Mat3& a, Vec3& e, Mat3& v);

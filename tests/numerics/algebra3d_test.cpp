@@ -313,6 +313,64 @@ TEST_F(Algebra3D, JacobiSpecialCases) {
     EXPECT_EQ(e, Vec3{});
 }
 
+// A = R diag(lambda) R^t with R = Rz(alpha) Ry(beta) Rx(gamma) written out in double: the
+// columns of R are the eigenvectors, independent of the routine under test. A is then rounded
+// to single precision, which moves the eigenvectors of a pair with relative gap g by about
+// 1e-7 / g; the eigenvectors must be that good, not limited by when the sweeps stop.
+TEST_F(Algebra3D, JacobiResolvesNearlyDegeneratePairs) {
+    struct Case {
+        double lambda[3];
+        double alpha, beta, gamma;  // radians
+    };
+    const Case cases[] = {
+        {{1.0, 1.0007, 2.5}, 0.7, 0.4, 1.1},
+        {{0.02, 0.020014, 0.035}, -1.2, 0.9, 0.3},  // the size of a U tensor in A^2
+        {{0.031, 0.0125, 0.0125 * (1 + 7e-4)}, 2.1, -0.6, 0.8},
+        {{5.0, 5.0 * (1 - 5e-4), 5.0 * (1 + 8e-4)}, 0.3, 1.3, -0.9},  // three close values
+    };
+    for (const Case& k : cases) {
+        const double ca = std::cos(k.alpha), sa = std::sin(k.alpha);
+        const double cb = std::cos(k.beta), sb = std::sin(k.beta);
+        const double cg = std::cos(k.gamma), sg = std::sin(k.gamma);
+        const double r[3][3] = {{ca * cb, ca * sb * sg - sa * cg, ca * sb * cg + sa * sg},
+                                {sa * cb, sa * sb * sg + ca * cg, sa * sb * cg - ca * sg},
+                                {-sb, cb * sg, cb * cg}};
+        Mat3 a;
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) {
+                double sum = 0.0;
+                for (int m = 0; m < 3; ++m) sum += r[i][m] * k.lambda[m] * r[j][m];
+                a(i + 1, j + 1) = static_cast<float>(sum);
+            }
+        Vec3 e;
+        Mat3 v;
+        Jacobi_Diagonalize_3x3(a, e, v);
+        ASSERT_FALSE(Algebra3D_Error);
+        for (int i = 1; i <= 3; ++i) {
+            // The computed eigenvalue picks its reference column.
+            int m = 0;
+            for (int n = 1; n < 3; ++n)
+                if (std::abs(e(i) - k.lambda[n]) < std::abs(e(i) - k.lambda[m])) m = n;
+            EXPECT_NEAR(e(i), k.lambda[m], 1e-6 * k.lambda[m]);
+            double dot = 0.0, length = 0.0;
+            for (int row = 0; row < 3; ++row) {
+                dot += v(row + 1, i) * r[row][m];
+                length += double(v(row + 1, i)) * v(row + 1, i);
+            }
+            EXPECT_NEAR(length, 1.0, 1e-6);
+            // The sine of the angle between the computed and the reference direction.
+            EXPECT_LT(std::sqrt(std::max(0.0, 1.0 - dot * dot)), 1e-3)
+                << "eigenvalue " << k.lambda[m] << " of the case with alpha " << k.alpha;
+        }
+        for (int i = 1; i <= 3; ++i)
+            for (int j = i + 1; j <= 3; ++j) {
+                double dot = 0.0;
+                for (int row = 1; row <= 3; ++row) dot += double(v(row, i)) * v(row, j);
+                EXPECT_NEAR(dot, 0.0, 1e-6);
+            }
+    }
+}
+
 TEST_F(Algebra3D, JacobiReportsNonConvergence) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     Vec3 e;

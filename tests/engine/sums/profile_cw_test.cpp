@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/sums/profile_common.h"
 #include "profile_cw_fixture.h"
 #include "symmetry/symmetry_construct.h"
 
@@ -69,6 +70,62 @@ TEST_F(Profile_CW, DerivativesOfEveryProfileCodeAgreeWithCentralDifferences) {
         SCOPED_TRACE("profile code " + std::to_string(c.code));
         Prepare(1, 700, 40, 60, 64);
         Check(c.code, c.params, 2.0e-3);
+    }
+}
+
+// The numerical profile, two tabulated shapes on u = Delta/H from -2.5 to 2.5 by 0.25: a
+// Gaussian of unit FWHM at 2theta = 15 and (1 - (u/2.5)^2)^4, twice as wide, at 50 degrees; the
+// shape between them follows the peak position, and the position's derivatives carry that. The
+// value is linear between the abscissae, so the points whose u of some reflection lies within
+// 0.03 of an abscissa are left out of the comparison.
+TEST_F(Profile_CW, DerivativesOfTheNumericalProfileAgreeWithCentralDifferences) {
+    constexpr int nodes = 21;
+    const auto node = [](int i) { return -2.5 + 0.25 * (i - 1); };
+    const auto tables = [&] {
+        auto& rc = Run_Controls;
+        rc.Shape_Points = nodes;
+        rc.Shape_Count = 2;
+        rc.Shape_Values(1) = 15.0f, rc.Shape_Values(2) = 50.0f;
+        for (int i = 1; i <= nodes; ++i) {
+            const double u = node(i), x = u * u;
+            rc.Shape_Abscissa(i) = static_cast<float>(u);
+            rc.Shape_Table_1(i, 1) = static_cast<float>(0.93943727 * std::exp(-2.7725887 * x));
+            rc.Shape_Table_1(i, 2) =
+                static_cast<float>(std::pow(1.0 - x / 6.25, 4) / (2.5 * 256.0 / 315.0));
+        }
+        // Wide peaks (H about 0.5 degrees), so that the column term is not lost beside the
+        // shape's own slope.
+        auto& v = Phase_Pattern_Params.Phase_Param_Values;
+        v(1, 3, 1) = 0.0f, v(1, 4, 1) = 0.0f, v(1, 5, 1) = 0.25f;
+    };
+    const std::vector<Param> params = {Scale, Cell_A, W, Zero, PhZero, SyCos, Asy1, Bck0};
+    Make(8);
+    tables();
+    Refine(params);
+    Prepare_Cycle();
+    const auto analytic = Derivatives(static_cast<int>(params.size()));
+    std::vector<bool> near_node(profile_test::Points + 1, false);
+    int inside = 0;
+    for (int i = 1; i <= profile_test::Points; ++i)
+        for (int r = 1; r <= 5; ++r) {
+            const auto& st = profile::CW_Slot(profile::Overlap_Slot(r));
+            const double u = (Point_Arrays.TXV(i, 1) - st.T) / st.H;
+            if (std::fabs(u) < 2.5) ++inside;
+            for (int k = 1; k <= nodes; ++k)
+                if (std::fabs(u - node(k)) < 0.03) near_node[i] = true;
+        }
+    ASSERT_GT(inside, 50);
+    for (std::size_t k = 0; k < params.size(); ++k) {
+        const Param& p = params[k];
+        const auto fd = Central_Difference(p);
+        double worst = 0.0, largest = 0.0;
+        for (int i = 1; i <= profile_test::Points; ++i) {
+            largest = std::max(largest, std::fabs(fd[i]));
+            if (!near_node[i]) worst = std::max(worst, std::fabs(fd[i] - analytic[k + 1][i]));
+        }
+        EXPECT_GT(largest, 0.0) << p.name;
+        EXPECT_LE(worst, 2.0e-3 * largest + 1e-6)
+            << p.name << ": worst " << worst << " of " << largest;
     }
 }
 
