@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "numerics/random_discrete.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
+#include "numerics/vector_lanes.h"
 
 namespace engine {
 
@@ -162,6 +164,36 @@ std::vector<int> reflection_windows(const std::vector<int>& first, const std::ve
         }
     }
     return point;
+}
+
+// Whether every one of the n points whose reflection ranges are from[i]..to[i] holds h.
+bool window_holds(const int* from, const int* to, std::size_t n, int h) {
+    namespace ln = quarnel::lanes;
+    ln::Int8 outside{};
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8)
+        outside |= (ln::load_ints(from + i) > h) | (ln::load_ints(to + i) < h);
+    bool any = false;
+    for (int j = 0; j < 8; ++j) any = any || outside[j] != 0;
+    for (; i < n; ++i) any = any || from[i] > h || to[i] < h;
+    return !any;
+}
+
+// s[j] += c v[j] for j below n, four at a time in double precision: the same products and sums
+// as one by one.
+void add_shares(double* s, const float* v, std::size_t n, double c) {
+    typedef double Double4 __attribute__((vector_size(32)));
+    typedef float Single4 __attribute__((vector_size(16)));
+    std::size_t j = 0;
+    for (; j + 4 <= n; j += 4) {
+        Single4 f;
+        Double4 d;
+        std::memcpy(&f, v + j, sizeof f);
+        std::memcpy(&d, s + j, sizeof d);
+        d += c * __builtin_convertvector(f, Double4);
+        std::memcpy(s + j, &d, sizeof d);
+    }
+    for (; j < n; ++j) s[j] += c * static_cast<double>(v[j]);
 }
 
 }  // namespace
@@ -337,11 +369,18 @@ std::vector<float> Calc_NonResonant_Profile(int R, int Q) {
         const float intensity = Phase_Pattern_Params.Phase_Param_Values(n, phase_slot::Scale, R) *
                                 ra.REFS(h, 3, R) * ra.CORR(h, R) * ra.FF(m, Q);
         const std::size_t span = static_cast<std::size_t>(high[at] - low[at] + 1);
-        points.resize(span);
-        x.resize(span);
-        value.resize(span);
         // The abscissae of pattern R are stored one after another (column-major).
         const float* txv = &pa.TXV(low[at], R);
+        const std::size_t lo = static_cast<std::size_t>(low[at]);
+        value.resize(span);
+        if (window_holds(&first_of[lo], &last_of[lo], span, h)) {
+            // Every point of the window holds the reflection: the sums lie side by side.
+            Reflection_Peak_Values(peak, txv, value.data(), static_cast<int>(span), true);
+            add_shares(&sum[lo], value.data(), span, static_cast<double>(intensity));
+            continue;
+        }
+        points.resize(span);
+        x.resize(span);
         int count = 0;
         for (int i = low[at]; i <= high[at]; ++i) {
             const std::size_t k = static_cast<std::size_t>(i);
@@ -350,12 +389,6 @@ std::vector<float> Calc_NonResonant_Profile(int R, int Q) {
             x[static_cast<std::size_t>(count++)] = txv[i - low[at]];
         }
         Reflection_Peak_Values(peak, x.data(), value.data(), count, true);
-        if (static_cast<std::size_t>(count) == span) {
-            // Every point of the window holds the reflection: the sums lie side by side.
-            double* s = &sum[static_cast<std::size_t>(low[at])];
-            for (std::size_t j = 0; j < span; ++j) s[j] += static_cast<double>(intensity) * value[j];
-            continue;
-        }
         for (std::size_t j = 0; j < static_cast<std::size_t>(count); ++j)
             sum[static_cast<std::size_t>(points[j])] += static_cast<double>(intensity) * value[j];
     }

@@ -1,6 +1,7 @@
 #include "engine/output/point_contributions.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -10,12 +11,44 @@
 #include "engine/storage/instrument_resolution.h"
 #include "engine/sums/profile_functions.h"
 #include "numerics/vector_lanes.h"
+#include "numerics/vector_path.h"
 
 namespace engine {
 
 namespace {
 
 constexpr float Degrees_Per_Radian = 57.29578f;
+
+// The pseudo-Voigt shares of a peak without asymmetry at `count` abscissae, eight at a time: t =
+// (x - T) / H, u = t^2, the Gaussian part in base 2 (exp(-4 ln 2 u) = 2^-(4 u), an exact
+// reduction), the mixture divided by H, and 0 where u is above `limit` (a NaN abscissa keeps its
+// NaN share). The last few abscissae go through the same lanes, padded, so that no value depends
+// on its place in the list.
+[[gnu::always_inline]] inline void pv_peak_values_Body(float T, float H, float eta, float limit,
+                                                       const float* x, float* value, int count) {
+    namespace ln = quarnel::lanes;
+    const auto shares = [&](ln::Float8 xv) {
+        const ln::Float8 t = (xv - T) / H;
+        const ln::Float8 u = t * t;
+        const ln::Float8 gauss = pv_constants::Gauss_Height * ln::exp2_minus(4.0f * u, 125.0f);
+        const ln::Float8 v =
+            ((1.0f - eta) * gauss + eta * pv_constants::Lorentz_Height / (1.0f + 4.0f * u)) / H;
+        return ln::select(u > limit, ln::Float8{}, v);
+    };
+    int i = 0;
+    for (; i + 8 <= count; i += 8) ln::store(value + i, shares(ln::load(x + i)));
+    if (i < count) {
+        const std::size_t rest = static_cast<std::size_t>(count - i) * sizeof(float);
+        float in[8] = {}, out[8];
+        std::memcpy(in, x + i, rest);
+        ln::store(out, shares(ln::load(in)));
+        std::memcpy(value + i, out, rest);
+    }
+}
+QUARNEL_VECTOR_VARIANTS(void, pv_peak_values, pv_peak_values_Body,
+                        (float T, float H, float eta, float limit, const float* x, float* value,
+                         int count),
+                        (T, H, eta, limit, x, value, count))
 
 }  // namespace
 
@@ -159,33 +192,23 @@ void Reflection_Peak_Values(const Reflection_Peak& r, const float* x, float* val
         for (int i = 0; i < count; ++i) value[i] = Reflection_Peak_Value(r, x[i], cut);
         return;
     }
+    if (!r.asym) {
+        // Without asymmetry the cut is a selection.
+        pv_peak_values(r.T, r.H, r.eta, cut ? r.wdt2 : std::numeric_limits<float>::infinity(), x,
+                       value, count);
+        return;
+    }
     thread_local std::vector<float> work;
     work.resize(static_cast<std::size_t>(count));
     float* u = work.data();
-    namespace ln = quarnel::lanes;
-    int i = 0;
-    for (; i + 8 <= count; i += 8) {
-        const ln::Float8 t = (ln::load(x + i) - r.T) / r.H;
-        ln::store(u + i, t * t);
-    }
-    for (; i < count; ++i) {
+    for (int i = 0; i < count; ++i) {
         const float t = (x[i] - r.T) / r.H;
         u[i] = t * t;
     }
     Calc_PV_Shapes(r.eta, u, value, count);
-    if (r.asym) {
-        for (i = 0; i < count; ++i)
-            value[i] = cut && u[i] > r.wdt2 ? 0.0f
-                                            : value[i] / r.H * Reflection_Asymmetry(r, x[i] - r.T);
-        return;
-    }
-    // Without asymmetry the cut is a selection (a NaN abscissa keeps its NaN share, as above).
-    const float limit = cut ? r.wdt2 : std::numeric_limits<float>::infinity();
-    for (i = 0; i + 8 <= count; i += 8) {
-        const ln::Float8 v = ln::load(value + i) / r.H;
-        ln::store(value + i, ln::select(ln::load(u + i) > limit, ln::Float8{}, v));
-    }
-    for (; i < count; ++i) value[i] = u[i] > limit ? 0.0f : value[i] / r.H;
+    for (int i = 0; i < count; ++i)
+        value[i] =
+            cut && u[i] > r.wdt2 ? 0.0f : value[i] / r.H * Reflection_Asymmetry(r, x[i] - r.T);
 }
 
 bool Points_At_Constant_Step(int p) {

@@ -378,14 +378,17 @@ float Calc_PV_Shape(float eta, float x) {
 }
 
 void Calc_PV_Shapes(float eta, const float* x, float* shape, int count) {
-    // The exponentials one by one (the library's own, as Calc_PV_Shape takes them), the rest
-    // eight lanes at a time.
-    for (int i = 0; i < count; ++i) shape[i] = pv_gauss(x[i]);
+    // The Gaussian part in base 2, exp(-4 ln 2 x) = 2^-(4 x), whose reduction is exact: eight
+    // lanes at a time and the rest one by one through the same series, so that a value does not
+    // depend on its place in the list (to a relative 2.1e-7 of Calc_PV_Shape's).
+    namespace ln = quarnel::lanes;
     int i = 0;
-    for (; i + 8 <= count; i += 8)
-        quarnel::lanes::store(
-            shape + i, pv_mix(eta, quarnel::lanes::load(shape + i), quarnel::lanes::load(x + i)));
-    for (; i < count; ++i) shape[i] = pv_mix(eta, shape[i], x[i]);
+    for (; i + 8 <= count; i += 8) {
+        const ln::Float8 u = ln::load(x + i);
+        ln::store(shape + i, pv_mix(eta, Gauss_Height * ln::exp2_minus(4.0f * u, 125.0f), u));
+    }
+    for (; i < count; ++i)
+        shape[i] = pv_mix(eta, Gauss_Height * ln::exp2_minus(4.0f * x[i], 125.0f), x[i]);
 }
 
 float Calc_PV_Shape_Deriv(float eta, float x) {

@@ -36,7 +36,8 @@ void Calc_TCH_Mode(int mode, float HG, float HL, float& H, float& q, float* eta 
 
 // Normalised pseudo-Voigt of unit FWHM at x = (delta / H)^2 (divide by H for unit area).
 float Calc_PV_Shape(float eta, float x);
-// Calc_PV_Shape at count values x[i] into shape[i] (which may be x itself), the same values.
+// Calc_PV_Shape at count values x[i] into shape[i] (which may be x itself), its Gaussian part
+// in base 2: to a relative 2.1e-7 of Calc_PV_Shape's values.
 void Calc_PV_Shapes(float eta, const float* x, float* shape, int count);
 // Minus the derivative of Calc_PV_Shape with respect to x.
 float Calc_PV_Shape_Deriv(float eta, float x);

@@ -312,7 +312,10 @@ std::vector<float> Point_By_Point_Profile(int R, int Q) {
 
 // Two phases of pseudo-Voigt peaks, some with asymmetry; reflection ranges of the points wider
 // than the peaks' cut, a stretch of points without reflections and points whose ranges run past
-// the reflections in use; partners in Q out of order, and some reflections without one.
+// the reflections in use; partners in Q out of order, and some reflections without one. The
+// peaks summed by reflection take their Gaussian part in base 2, to a relative 2.1e-7 of the
+// library's exponential that a single peak value uses: the sums agree to 1e-6 of each point's,
+// far below the share of a reflection at the end of its range.
 TEST(Anomalous_Profile, SummedByReflectionItIsThePointByPointSum) {
     Reset_Job_Defaults();
     constexpr int Points = 400, Reflections = 60;
@@ -386,7 +389,7 @@ TEST(Anomalous_Profile, SummedByReflectionItIsThePointByPointSum) {
     ASSERT_EQ(C.size(), by_point.size());
     int nonzero = 0;
     for (std::size_t i = 0; i < C.size(); ++i) {
-        ASSERT_EQ(C[i], by_point[i]) << "point " << i + 1;
+        ASSERT_NEAR(C[i], by_point[i], 1e-6f * std::fabs(by_point[i])) << "point " << i + 1;
         nonzero += C[i] != 0.0f;
     }
     // The fixture reaches its cases: most points see peaks, the gap sees none.
