@@ -18,7 +18,6 @@
 #include "numerics/random_discrete.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
-#include "numerics/vector_lanes.h"
 
 namespace engine {
 
@@ -164,19 +163,6 @@ std::vector<int> reflection_windows(const std::vector<int>& first, const std::ve
         }
     }
     return point;
-}
-
-// Whether every one of the n points whose reflection ranges are from[i]..to[i] holds h.
-bool window_holds(const int* from, const int* to, std::size_t n, int h) {
-    namespace ln = quarnel::lanes;
-    ln::Int8 outside{};
-    std::size_t i = 0;
-    for (; i + 8 <= n; i += 8)
-        outside |= (ln::load_ints(from + i) > h) | (ln::load_ints(to + i) < h);
-    bool any = false;
-    for (int j = 0; j < 8; ++j) any = any || outside[j] != 0;
-    for (; i < n; ++i) any = any || from[i] > h || to[i] < h;
-    return !any;
 }
 
 // s[j] += c v[j] for j below n, four at a time in double precision: the same products and sums
@@ -354,6 +340,17 @@ std::vector<float> Calc_NonResonant_Profile(int R, int Q) {
     }
     std::vector<int> low = reflection_windows(first_of, last_of, F, false);
     std::vector<int> high = reflection_windows(first_of, last_of, F, true);
+    // How many points hold each reflection: where they are all the points from its first to its
+    // last, the reflection's window holds it throughout.
+    std::vector<int> holding(static_cast<std::size_t>(F) + 2, 0);
+    for (int i = 1; i <= N; ++i) {
+        const std::size_t k = static_cast<std::size_t>(i);
+        if (first_of[k] == 0) continue;
+        ++holding[static_cast<std::size_t>(first_of[k])];
+        --holding[static_cast<std::size_t>(last_of[k]) + 1];
+    }
+    for (int h = 1; h <= F; ++h)
+        holding[static_cast<std::size_t>(h)] += holding[static_cast<std::size_t>(h) - 1];
 
     const bool own_code_10 = pb.Npr(R) == 10;
     std::vector<double> sum(static_cast<std::size_t>(N) + 1, 0.0);
@@ -373,7 +370,7 @@ std::vector<float> Calc_NonResonant_Profile(int R, int Q) {
         const float* txv = &pa.TXV(low[at], R);
         const std::size_t lo = static_cast<std::size_t>(low[at]);
         value.resize(span);
-        if (window_holds(&first_of[lo], &last_of[lo], span, h)) {
+        if (static_cast<std::size_t>(holding[at]) == span) {
             // Every point of the window holds the reflection: the sums lie side by side.
             Reflection_Peak_Values(peak, txv, value.data(), static_cast<int>(span), true);
             add_shares(&sum[lo], value.data(), span, static_cast<double>(intensity));
