@@ -8,6 +8,7 @@
 #include <limits>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 
 #include "numerics/fixed_text.h"
 
@@ -1593,30 +1594,48 @@ Plain_Result format_plain(std::string& out, const Parsed_Format& f, std::span<co
     return status == 0 ? Plain_Result::Done : Plain_Result::Failed;
 }
 
-// F editing of a finite single-precision x into the w columns before `end`, already blank, as
-// plain_f does it; false where the value needs another road (digits beyond 32 bits, a field too
-// narrow, which the general editing fills with asterisks).
-inline bool row_f(char* end, int w, int d, float x) {
+constexpr std::uint32_t Integer_Powers_Of_Ten[] = {
+    1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
+
+// The pairs of decimals K of m (units and tens first) to the columns before `end`.
+template <int... K>
+inline void put_decimal_pairs(char* end, std::uint32_t m, std::integer_sequence<int, K...>) {
+    (std::memcpy(end - 2 * (K + 1), Digit_Pairs + 2 * (m / Integer_Powers_Of_Ten[2 * K] % 100), 2),
+     ...);
+}
+
+// F editing of a finite single-precision x into the w columns before `end`, already blank, with
+// D decimals, as plain_f does it; false where the value needs another road (digits beyond 32
+// bits, a field too narrow, which the general editing fills with asterisks). Each pair of
+// decimals comes from its own division by a constant, so none waits on another; the integer part
+// follows two digits at a time.
+template <int D>
+inline bool row_f(char* end, int w, float x) {
     const double a = std::fabs(static_cast<double>(x));
-    const double scaled = a * Powers_Of_Ten[d];
+    const double scaled = a * Powers_Of_Ten[D];
     if (!(scaled < 4294967295.0)) return false;
-    auto m = static_cast<std::uint32_t>(nearest_integer(scaled));
+    const auto m = static_cast<std::uint32_t>(nearest_integer(scaled));
     const bool neg = std::signbit(x);
     char* const p = end - w;
     char* q = end;
-    int n = d;
-    for (; n >= 2; n -= 2, m /= 100) std::memcpy(q -= 2, Digit_Pairs + 2 * (m % 100), 2);
-    if (n == 1) {
-        *--q = static_cast<char>('0' + m % 10);
-        m /= 10;
-    }
+    put_decimal_pairs(q, m, std::make_integer_sequence<int, D / 2>{});
+    q -= 2 * (D / 2);
+    if constexpr (D % 2 == 1) *--q = static_cast<char>('0' + m / Integer_Powers_Of_Ten[D - 1] % 10);
     *--q = '.';
-    if (m == 0) {
+    std::uint32_t whole = m / Integer_Powers_Of_Ten[D];
+    if (whole == 0) {
         if (q - p > (neg ? 1 : 0)) *--q = '0';
     } else {
-        for (; m != 0; m /= 10) {
+        for (; whole >= 100; whole /= 100) {
+            if (q - p < 2) return false;
+            std::memcpy(q -= 2, Digit_Pairs + 2 * (whole % 100), 2);
+        }
+        if (whole >= 10) {
+            if (q - p < 2) return false;
+            std::memcpy(q -= 2, Digit_Pairs + 2 * whole, 2);
+        } else {
             if (q == p) return false;
-            *--q = static_cast<char>('0' + m % 10);
+            *--q = static_cast<char>('0' + whole);
         }
     }
     if (neg) {
@@ -1626,11 +1645,38 @@ inline bool row_f(char* end, int w, int d, float x) {
     return true;
 }
 
+// row_f with the field's decimals, 0 to 9.
+inline bool row_f(char* end, int w, int d, float x) {
+    switch (d) {
+        case 0:
+            return row_f<0>(end, w, x);
+        case 1:
+            return row_f<1>(end, w, x);
+        case 2:
+            return row_f<2>(end, w, x);
+        case 3:
+            return row_f<3>(end, w, x);
+        case 4:
+            return row_f<4>(end, w, x);
+        case 5:
+            return row_f<5>(end, w, x);
+        case 6:
+            return row_f<6>(end, w, x);
+        case 7:
+            return row_f<7>(end, w, x);
+        case 8:
+            return row_f<8>(end, w, x);
+        default:
+            return row_f<9>(end, w, x);
+    }
+}
+
 // Values of single precision in rows of F fields (`Parsed_Format::row`): the text is laid out
 // blank at its full length first, then each field's digits are put in place, so no value
 // needs the writer's checks. Not_Plain where a value needs another road; the caller then
 // writes the whole list by the plain road.
-Plain_Result format_rows(std::string& out, const Parsed_Format& f, std::span<const Out_Item> items) {
+Plain_Result format_rows(std::string& out, const Parsed_Format& f,
+                         std::span<const Out_Item> items) {
     std::size_t total = 0;
     for (const Out_Item& it : items) {
         if (it.kind != Elem::F32) return Plain_Result::Not_Plain;
@@ -2396,7 +2442,8 @@ std::string list_directed_real(double x, int digits) {
     if (x == 0.0) return (std::signbit(x) ? "-0." : "0.") + std::string(digits - 1, '0');
     char buf[400];
     // The exponent of the value rounded to its significant digits decides the form.
-    char* end = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific, digits - 1).ptr;
+    char* end =
+        std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific, digits - 1).ptr;
     char* epos = std::find(buf, end, 'e');
     int e = 0;
     std::from_chars(epos + (epos[1] == '+' ? 2 : 1), end, e);
