@@ -12,6 +12,10 @@
 
 #include "numerics/fixed_text.h"
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <emmintrin.h>
+#endif
+
 namespace quarnel::runtime {
 
 namespace {
@@ -1354,11 +1358,16 @@ int write_value(Writer& wr, const Node& n, const Modes& m, const Out_Cursor& cur
 
 static_assert(FLT_EVAL_METHOD == 0, "the exact integer road needs sums rounded to double");
 
-// a rounded to the nearest integer, ties to even, for 0 <= a < 2^52: adding 2^52 leaves no bit
-// below the units, so the sum rounds as the current (nearest) rounding mode does.
+// a rounded to the nearest integer, ties to even, for 0 <= a < 2^52, as the current (nearest)
+// rounding mode rounds: on x86-64 by the conversion that rounds in that mode, one instruction;
+// elsewhere by adding 2^52, which leaves no bit below the units.
 unsigned long long nearest_integer(double a) {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    return static_cast<unsigned long long>(_mm_cvtsd_si64(_mm_set_sd(a)));
+#else
     constexpr double two_52 = 4503599627370496.0;
     return static_cast<unsigned long long>((a + two_52) - two_52);
+#endif
 }
 
 // floor(log10(2) k) for |k| < 1700.
