@@ -20,10 +20,9 @@ namespace {
 constexpr float Degrees_Per_Radian = 57.29578f;
 
 // The pseudo-Voigt shares of a peak without asymmetry at `count` abscissae, eight at a time: t =
-// (x - T) / H, u = t^2, the Gaussian part in base 2 (exp(-4 ln 2 u) = 2^-(4 u), an exact
-// reduction), the mixture divided by H, and 0 where u is above `limit` (a NaN abscissa keeps its
-// NaN share). Both divisions by H are products with 1 / H. The last few abscissae go through the
-// same lanes, padded, so that no value depends on its place in the list.
+// (x - T) / H, u = t^2, PV_Shape_Base2 at u divided by H, and 0 where u is above `limit` (a NaN
+// abscissa keeps its NaN share). Both divisions by H are products with 1 / H. The last few
+// abscissae go through the same lanes, padded, so that no value depends on its place in the list.
 [[gnu::always_inline]] inline void pv_peak_values_Body(float T, float H, float eta, float limit,
                                                        const float* x, float* value, int count) {
     namespace ln = quarnel::lanes;
@@ -31,10 +30,7 @@ constexpr float Degrees_Per_Radian = 57.29578f;
     const auto shares = [&](ln::Float8 xv) {
         const ln::Float8 t = (xv - T) * per_H;
         const ln::Float8 u = t * t;
-        const ln::Float8 gauss = pv_constants::Gauss_Height * ln::exp2_minus(4.0f * u, 125.0f);
-        const ln::Float8 v =
-            ((1.0f - eta) * gauss + eta * pv_constants::Lorentz_Height / (1.0f + 4.0f * u)) * per_H;
-        return ln::select(u > limit, ln::Float8{}, v);
+        return ln::select(u > limit, ln::Float8{}, PV_Shape_Base2(eta, u) * per_H);
     };
     int i = 0;
     for (; i + 8 <= count; i += 8) ln::store(value + i, shares(ln::load(x + i)));

@@ -357,38 +357,25 @@ void Calc_TCH_Mode(int mode, float HG, float HL, float& H, float& q, float* eta,
 
 namespace {
 
-// The two parts of Calc_PV_Shape, shared with its form over many abscissae so that both give
-// the same values.
+// The Gaussian part of Calc_PV_Shape.
 inline float pv_gauss(float x) {
     // Far in the tails the Gaussian is below the smallest normal float: expf would take its slow
     // path to return a subnormal or 0 that no sum beside the Lorentzian part can see.
     const float q = Four_Ln2 * x;
     return q < 87.0f ? Gauss_Height * std::exp(-q) : 0.0f;
 }
-// On one value or on eight lanes, the same operations in the same order.
-template <class F>
-[[gnu::always_inline]] inline F pv_mix(float eta, F gauss, F x) {
-    return (1.0f - eta) * gauss + eta * Lorentz_Height / (1.0f + 4.0f * x);
-}
 
 }  // namespace
 
 float Calc_PV_Shape(float eta, float x) {
-    return pv_mix(eta, pv_gauss(x), x);
+    return PV_Mix(eta, pv_gauss(x), x);
 }
 
 void Calc_PV_Shapes(float eta, const float* x, float* shape, int count) {
-    // The Gaussian part in base 2, exp(-4 ln 2 x) = 2^-(4 x), whose reduction is exact: eight
-    // lanes at a time and the rest one by one through the same series, so that a value does not
-    // depend on its place in the list (to a relative 2.1e-7 of Calc_PV_Shape's).
     namespace ln = quarnel::lanes;
     int i = 0;
-    for (; i + 8 <= count; i += 8) {
-        const ln::Float8 u = ln::load(x + i);
-        ln::store(shape + i, pv_mix(eta, Gauss_Height * ln::exp2_minus(4.0f * u, 125.0f), u));
-    }
-    for (; i < count; ++i)
-        shape[i] = pv_mix(eta, Gauss_Height * ln::exp2_minus(4.0f * x[i], 125.0f), x[i]);
+    for (; i + 8 <= count; i += 8) ln::store(shape + i, PV_Shape_Base2(eta, ln::load(x + i)));
+    for (; i < count; ++i) shape[i] = PV_Shape_Base2(eta, x[i]);
 }
 
 float Calc_PV_Shape_Deriv(float eta, float x) {

@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+#include "numerics/vector_lanes.h"
+
 namespace engine {
 
 namespace pv_constants {
@@ -36,8 +38,21 @@ void Calc_TCH_Mode(int mode, float HG, float HL, float& H, float& q, float* eta 
 
 // Normalised pseudo-Voigt of unit FWHM at x = (delta / H)^2 (divide by H for unit area).
 float Calc_PV_Shape(float eta, float x);
-// Calc_PV_Shape at count values x[i] into shape[i] (which may be x itself), its Gaussian part
-// in base 2: to a relative 2.1e-7 of Calc_PV_Shape's values.
+// The mixture of the unit-FWHM Gaussian part `gauss` and the Lorentzian at x, on one value or on
+// lanes.
+template <class F>
+[[gnu::always_inline]] inline F PV_Mix(float eta, F gauss, F x) {
+    return (1.0f - eta) * gauss + eta * pv_constants::Lorentz_Height / (1.0f + 4.0f * x);
+}
+// Calc_PV_Shape with its Gaussian part in base 2, exp(-4 ln 2 x) = 2^-(4 x), whose reduction is
+// exact: the same series in every lane and on one value, to a relative 2.1e-7 of
+// Calc_PV_Shape's, for the kernels that take many points of one peak.
+template <class F>
+[[gnu::always_inline]] inline F PV_Shape_Base2(float eta, F x) {
+    return PV_Mix(eta, pv_constants::Gauss_Height * quarnel::lanes::exp2_minus(4.0f * x, 125.0f),
+                  x);
+}
+// PV_Shape_Base2 at count values x[i] into shape[i] (which may be x itself).
 void Calc_PV_Shapes(float eta, const float* x, float* shape, int count);
 // Minus the derivative of Calc_PV_Shape with respect to x.
 float Calc_PV_Shape_Deriv(float eta, float x);
