@@ -66,6 +66,23 @@ struct Phase_View {
     }
 };
 
+// The isotropic Gaussian and Lorentzian strain terms of the phase and their sigmas, by the
+// pattern's variable (2theta, time of flight; none in energy).
+struct Isotropic_Strain_Terms {
+    float Ug, sUg, XL, sXL;
+};
+Isotropic_Strain_Terms Isotropic_Strain(const Phase_View& v, int uni) {
+    Isotropic_Strain_Terms t;
+    t.Ug = uni == 0 ? v.value(phase_slot::U) : uni == 1 ? v.value(4) : 0.0f;
+    t.sUg = uni == 0 ? v.sigma(phase_slot::U) : uni == 1 ? v.sigma(4) : 0.0f;
+    t.XL = uni == 0 ? v.value(phase_slot::X) : v.value(47) + v.value(49);
+    t.sXL = uni == 0           ? v.sigma(phase_slot::X)
+            : v.number(49) > 0 ? v.sigma(49)
+            : v.number(47) > 0 ? v.sigma(47)
+                               : 0.0f;
+    return t;
+}
+
 // C = GD Orth_Cr_cel: a Cartesian direction to the reciprocal components along it.
 quarnel::Mat3 cartesian_to_reciprocal(int n) {
     const quarnel::Cell_Type& cell = Phase_Flags.Phase_Cell(n);
@@ -169,13 +186,8 @@ bool write_direction_file(const Phase_View& v, const std::string& file_name, boo
         put("    Anisotropic size parameters  : ");
         parameters(phase_slot::LorSiz, phase_slot::Size_Count);
     } else {
-        const float Ug = uni == 0 ? v.value(phase_slot::U) : uni == 1 ? v.value(4) : 0.0f;
-        const float sUg = uni == 0 ? v.sigma(phase_slot::U) : uni == 1 ? v.sigma(4) : 0.0f;
-        const float XL = uni == 0 ? v.value(phase_slot::X) : v.value(47) + v.value(49);
-        const float sXL = uni == 0           ? v.sigma(phase_slot::X)
-                          : v.number(49) > 0 ? v.sigma(49)
-                          : v.number(47) > 0 ? v.sigma(47)
-                                             : 0.0f;
+        const Isotropic_Strain_Terms iso = Isotropic_Strain(v, uni);
+        const float Ug = iso.Ug, sUg = iso.sUg, XL = iso.XL, sXL = iso.sXL;
         put(" => Strain parameters:  ");
         rt::Write_Formatted(unit, "(2(a,f10.6))", "        Isotropic   Gaussian strain: ", Ug,
                             "   +/-", sUg);
@@ -283,13 +295,9 @@ void Write_STR_File(int& phase, int& pattern) {
     const std::string base = Directional_Base_Name("strain", phase);
     const quarnel::Mat3 G = v.metric();
     const int uni = Pattern_Block.Uni(pattern);
-    const float Ug = uni == 0 ? v.value(phase_slot::U) : uni == 1 ? v.value(4) : 0.0f;
-    const float sUg = uni == 0 ? v.sigma(phase_slot::U) : uni == 1 ? v.sigma(4) : 0.0f;
-    const float XL = uni == 0 ? v.value(phase_slot::X) : v.value(47) + v.value(49);
-    const float sXL = uni == 0           ? v.sigma(phase_slot::X)
-                      : v.number(49) > 0 ? v.sigma(49)
-                      : v.number(47) > 0 ? v.sigma(47)
-                                         : 0.0f;
+    // Plain names, not bindings: the lambda below takes them.
+    const Isotropic_Strain_Terms iso = Isotropic_Strain(v, uni);
+    const float Ug = iso.Ug, sUg = iso.sUg, XL = iso.XL, sXL = iso.sXL;
     const float c = uni == 0 ? 1.0f : uni == 1 ? 2.35482f : 0.0f;
     const float K = uni == 0 ? 21.816616f : uni == 1 ? 1250.0f : 0.0f;
     const float z = v.value(phase_slot::LorStr), sz = v.sigma(phase_slot::LorStr);
