@@ -14,6 +14,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "winkit_postscript.h"
+
 namespace winkit {
 
 namespace {
@@ -43,29 +45,6 @@ QImage signed_image(const Graph_Picture& picture, const Hard_Copy_Text& s) {
     const double y = (1.0 - s.y / picture.Units_Height()) * image.height();
     p.drawText(QPointF(x, y), t);
     return image;
-}
-
-std::string ps_string(const std::string& t) {
-    std::string out = "(";
-    for (char c : t) {
-        if (c == '(' || c == ')' || c == '\\') out += '\\';
-        out += c;
-    }
-    return out + ")";
-}
-
-std::string xml_text(const std::string& t) {
-    std::string out;
-    for (char c : t) {
-        switch (c) {
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '&': out += "&amp;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
-        }
-    }
-    return out;
 }
 
 bool write_postscript(const Graph_Picture& picture, const Hard_Copy_Text& s, std::ostream& o) {
@@ -106,7 +85,7 @@ bool write_postscript(const Graph_Picture& picture, const Hard_Copy_Text& s, std
     const double x = s.x / picture.Units_Width() * pw, y = s.y / picture.Units_Height() * ph;
     std::snprintf(line, sizeof line, "/Courier findfont %.2f scalefont setfont\n%.3f %.3f %.3f setrgbcolor\n",
                   size, red(s.colour), green(s.colour), blue(s.colour));
-    o << line << ps_string(s.text) << " dup stringwidth pop ";
+    o << line << PostScript_String(s.text) << " dup stringwidth pop ";
     std::snprintf(line, sizeof line, "%.2f exch sub %.2f moveto show\n", x, y);
     o << line << "showpage\n%%EOF\n";
     return static_cast<bool>(o);
@@ -133,7 +112,7 @@ bool write_svg(const Graph_Picture& picture, const Hard_Copy_Text& s, std::ostre
                   "<text x=\"%.2f\" y=\"%.2f\" text-anchor=\"end\" font-family=\"Courier\" "
                   "font-size=\"%.2f\" fill=\"rgb(%d,%d,%d)\">",
                   x, y, s.height * h, s.colour & 255, (s.colour >> 8) & 255, (s.colour >> 16) & 255);
-    o << line << xml_text(s.text) << "</text>\n</svg>\n";
+    o << line << XML_Text(s.text) << "</text>\n</svg>\n";
     return static_cast<bool>(o);
 }
 

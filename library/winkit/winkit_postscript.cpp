@@ -25,29 +25,6 @@ std::string hex_of(int c) {
     return text;
 }
 
-std::string ps_string(const std::string& text) {
-    std::string out = "(";
-    for (char ch : text) {
-        if (ch == '(' || ch == ')' || ch == '\\') out += '\\';
-        out += ch;
-    }
-    return out + ")";
-}
-
-std::string xml_text(const std::string& text) {
-    std::string out;
-    for (char ch : text) {
-        switch (ch) {
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '&': out += "&amp;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += ch;
-        }
-    }
-    return out;
-}
-
 std::string ps_font(const Drawn_Shape& s) {
     const bool bold = s.font_style == 1 || s.font_style == 3;
     const bool italic = s.font_style == 2 || s.font_style == 3;
@@ -97,6 +74,29 @@ std::string svg_dash(int type) {
 }
 
 }  // namespace
+
+std::string PostScript_String(const std::string& text) {
+    std::string out = "(";
+    for (char ch : text) {
+        if (ch == '(' || ch == ')' || ch == '\\') out += '\\';
+        out += ch;
+    }
+    return out + ")";
+}
+
+std::string XML_Text(const std::string& text) {
+    std::string out;
+    for (char ch : text) {
+        switch (ch) {
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '&': out += "&amp;"; break;
+            case '"': out += "&quot;"; break;
+            default: out += ch;
+        }
+    }
+    return out;
+}
 
 bool Write_PostScript(const Graphics_Surface& surface, const std::string& path,
                       std::string& message) {
@@ -167,7 +167,7 @@ bool Write_PostScript(const Graphics_Surface& surface, const std::string& path,
             case Shape_Kind::Text: {
                 const double size = std::max(Y(s.char_height), 1.0);
                 ps << ps_font(s) << " findfont " << size << " scalefont setfont " << X(s.fx1)
-                   << ' ' << Y(s.fy1) << " moveto " << ps_string(s.text);
+                   << ' ' << Y(s.fy1) << " moveto " << PostScript_String(s.text);
                 if (s.alignment == Align_Centre) ps << " dup stringwidth pop -2 div 0 rmoveto";
                 if (s.alignment == Align_Right) ps << " dup stringwidth pop neg 0 rmoveto";
                 ps << " show\n";
@@ -248,7 +248,7 @@ bool Write_SVG(const Graphics_Surface& surface, const std::string& path, std::st
                     << std::max(s.char_height * h, 1.0) << "\" text-anchor=\"" << anchor << '"'
                     << (s.font_style == 1 || s.font_style == 3 ? " font-weight=\"bold\"" : "")
                     << (s.font_style == 2 || s.font_style == 3 ? " font-style=\"italic\"" : "")
-                    << ">" << xml_text(s.text) << "</text>\n";
+                    << ">" << XML_Text(s.text) << "</text>\n";
                 break;
             }
         }

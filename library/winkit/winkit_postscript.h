@@ -14,4 +14,9 @@ bool Write_PostScript(const Graphics_Surface& surface, const std::string& path,
                       std::string& message);
 bool Write_SVG(const Graphics_Surface& surface, const std::string& path, std::string& message);
 
+// A text as a PostScript string: in parentheses, with (, ) and \ escaped.
+std::string PostScript_String(const std::string& text);
+// A text with the characters that mark XML up escaped, for SVG text elements.
+std::string XML_Text(const std::string& text);
+
 }  // namespace winkit
