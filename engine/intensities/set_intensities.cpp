@@ -19,6 +19,7 @@
 #include "engine/intensities/integrated_sets.h"
 #include "engine/intensities/laue_sets.h"
 #include "engine/intensities/merge_reflections.h"
+#include "engine/intensities/parameter_slots.h"
 #include "engine/intensities/sxtal_extinction.h"
 #include "engine/io/run_io.h"
 #include "engine/storage/data_model.h"
@@ -38,18 +39,7 @@ using quarnel::Vec3;
 
 constexpr int Listing = 7, Summary = 8, Bad_Unit = 77;
 
-float& deriv(int n) {
-    return Parameter_Arrays.DERIV(n);
-}
-bool valid_number(int n) {
-    return n >= 1 && n <= Parameter_Arrays.DERIV.extent(1);
-}
-float slot_value(int ph, int slot, int pat) {
-    return Phase_Pattern_Params.Phase_Param_Values(ph, slot, pat);
-}
-int slot_number(int ph, int slot, int pat) {
-    return Phase_Pattern_Params.Phase_Param_Numbers(ph, slot, pat);
-}
+using namespace parameter_slots;
 
 int refined_count(int npar) {
     const auto& pa = Parameter_Arrays;
