@@ -13,39 +13,27 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <vector>
 
 #include "crystal/cell_core.h"
-#include "engine/control/zid_reader.h"
 #include "engine/cycle/lsq_solver.h"
 #include "engine/cycle/run_cycles.h"
 #include "engine/cycle/run_job.h"
 #include "engine/data/reflections_peak.h"
 #include "engine/io/run_io.h"
-#include "engine/setup/run_setup.h"
 #include "engine/storage/data_model.h"
 #include "engine/storage/job_defaults.h"
 #include "engine/sums/background_cycle.h"
 #include "engine/sums/fast_profile_nuclear.h"
-#include "numerics/runtime_units.h"
+#include "engine_bench_jobs.h"
 #include "symmetry/symmetry_construct.h"
 
 using namespace engine;
+using namespace engine_bench;
 namespace fs = std::filesystem;
 
 namespace {
-
-// The messages of the cycle go to a scratch file, not to the terminal.
-struct Quiet_Console {
-    std::FILE* out = std::tmpfile();
-    Quiet_Console() { quarnel::runtime::Set_Console_Streams(nullptr, out); }
-    ~Quiet_Console() {
-        quarnel::runtime::Set_Console_Streams(nullptr, nullptr);
-        std::fclose(out);
-    }
-};
 
 // The mean number of reflections whose window holds a point of pattern 1.
 double reflections_per_point() {
@@ -69,20 +57,14 @@ void solve_cycle(int n) {
 
 void BM_Cycle_Garnet(benchmark::State& state) {
     Quiet_Console quiet;
-    const fs::path job = fs::path(__FILE__).parent_path().parent_path() / "examples" / "garnet";
-    const fs::path dir = fs::temp_directory_path() / "marlinde_cycle_bench";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    fs::copy_file(job / "garnet.zid", dir / "garnet.zid");
-    fs::copy_file(job / "garnet.raw", dir / "garnet.raw");
-    const fs::path old = fs::current_path();
-    fs::current_path(dir);
+    // Absolute, as the job is copied from within the scratch folder.
+    const fs::path job =
+        fs::absolute(fs::path(__FILE__).parent_path().parent_path() / "examples" / "garnet");
+    Scratch_Folder scratch("marlinde_cycle_bench");
+    fs::copy_file(job / "garnet.zid", "garnet.zid");
+    fs::copy_file(job / "garnet.raw", "garnet.raw");
     Run_File_Names(0) = "garnet";
-    Open_Run_File(1, 1, 0);
-    Open_Run_File(2, 1, 0);
-    Read_ZID_File();
-    Set_Phase_SF_Factors();
-    Set_Up_Run();
+    Set_Up_Job();
     Set_Background_Refined_Flags();
     const int n = Run_Controls.Num_Refined_Params;
     Set_Background_Flags(1);
@@ -93,9 +75,6 @@ void BM_Cycle_Garnet(benchmark::State& state) {
     state.counters["reflections"] = Pattern_Block.Phase_Refl_Count(1, 1);
     state.counters["refined"] = n;
     state.counters["reflections_per_point"] = reflections_per_point();
-    quarnel::runtime::Close_All_Units();
-    fs::current_path(old);
-    fs::remove_all(dir);
 }
 BENCHMARK(BM_Cycle_Garnet)->Unit(benchmark::kMillisecond);
 

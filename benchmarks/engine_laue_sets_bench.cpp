@@ -11,35 +11,22 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <tuple>
 #include <vector>
 
-#include "engine/control/zid_reader.h"
-#include "engine/cycle/run_job.h"
 #include "engine/data/integrated_file.h"
 #include "engine/intensities/integrated_sets.h"
 #include "engine/intensities/laue_sets.h"
 #include "engine/io/run_io.h"
-#include "engine/setup/run_setup.h"
 #include "engine/storage/data_model.h"
-#include "numerics/runtime_units.h"
+#include "engine_bench_jobs.h"
 
 using namespace engine;
-namespace fs = std::filesystem;
+using namespace engine_bench;
 
 namespace {
-
-struct Quiet_Console {
-    std::FILE* out = std::tmpfile();
-    Quiet_Console() { quarnel::runtime::Set_Console_Streams(nullptr, out); }
-    ~Quiet_Console() {
-        quarnel::runtime::Set_Console_Streams(nullptr, nullptr);
-        std::fclose(out);
-    }
-};
 
 constexpr int Atoms = 20;
 constexpr int Unique = 10000;
@@ -127,36 +114,17 @@ double write_sets() {
 
 void BM_Laue_Sets_Cycle(benchmark::State& state) {
     Quiet_Console quiet;
-    const fs::path dir = fs::temp_directory_path() / "marlinde_laue_sets_bench";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    const fs::path old = fs::current_path();
-    fs::current_path(dir);
+    Scratch_Folder scratch("marlinde_laue_sets_bench");
     write_job(write_sets());
     std::ofstream("marlinde.dim") << "MaxPOINT = 120000 !\nMaxREFLX = 60000 !\nMaxPARAM = 100 !\n";
     Run_File_Names(0) = Run_File_Names(1) = "lauebench";
-    Open_Run_File(1, 1, 0);
-    Open_Run_File(2, 1, 0);
-    Read_ZID_File();
-    Set_Phase_SF_Factors();
-    Set_Up_Run();
+    Set_Up_Job();
     const int n = Run_Controls.Num_Refined_Params;
-    auto& pa = Parameter_Arrays;
-    for (auto _ : state) {
-        for (int j = 1; j <= n; ++j) {
-            pa.VX(j) = 0.0f;
-            for (int i = 1; i <= n; ++i) pa.RJAC(i, j) = 0.0f;
-        }
-        Calc_Integrated_Sets(1, n);
-        benchmark::DoNotOptimize(pa.VX(1));
-    }
+    Time_Normal_Equations(state, n, Calc_Integrated_Sets);
     state.counters["observations"] = Int_Data(1, 1).Nref_Int;
     state.counters["unique"] = Set_Structure_Factor_Count;
     state.counters["atoms"] = Phase_Flags.Nat(1);
     state.counters["refined"] = n;
-    quarnel::runtime::Close_All_Units();
-    fs::current_path(old);
-    fs::remove_all(dir);
 }
 BENCHMARK(BM_Laue_Sets_Cycle)->Unit(benchmark::kMillisecond);
 

@@ -9,6 +9,7 @@
 #include "engine/data/integrated_file.h"
 #include "engine/intensities/flipping_ratio.h"
 #include "engine/intensities/integrated_sets.h"
+#include "engine/intensities/parameter_slots.h"
 #include "engine/intensities/sxtal_extinction.h"
 #include "engine/io/run_io.h"
 #include "engine/storage/data_model.h"
@@ -28,20 +29,7 @@ namespace {
 using quarnel::IVec3;
 using quarnel::Vec3;
 
-float& deriv(int n) {
-    return Parameter_Arrays.DERIV(n);
-}
-
-bool valid_number(int n) {
-    return n >= 1 && n <= Parameter_Arrays.DERIV.extent(1);
-}
-
-float slot_value(int ph, int slot, int pat) {
-    return Phase_Pattern_Params.Phase_Param_Values(ph, slot, pat);
-}
-int slot_number(int ph, int slot, int pat) {
-    return Phase_Pattern_Params.Phase_Param_Numbers(ph, slot, pat);
-}
+using namespace parameter_slots;
 
 using Magnetic_Routine = void (*)(int, int, int, int, int, int, int, const Vec3&, float, float&,
                                   const Magnetic_SF_Options&);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/data/set_reflections.h"
+#include "engine/intensities/parameter_slots.h"
 #include "engine/intensities/sxtal_extinction.h"
 #include "engine/storage/data_model.h"
 #include "numerics/fixed_text.h"
@@ -18,12 +19,7 @@ namespace rt = quarnel::runtime;
 
 namespace {
 
-float& deriv(int n) {
-    return Parameter_Arrays.DERIV(n);
-}
-bool valid_number(int n) {
-    return n >= 1 && n <= Parameter_Arrays.DERIV.extent(1);
-}
+using namespace parameter_slots;
 
 // The pattern's warning, written once at the end of the pattern: the last one met.
 void warn(const std::string& text) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/data/integrated_file.h"
+#include "engine/intensities/integrated_factors.h"
 #include "engine/intensities/integrated_intensities.h"
 #include "engine/intensities/integrated_sets.h"
 #include "engine/intensities/merge_reflections.h"
@@ -29,11 +30,6 @@ namespace {
 constexpr int Listing = 7, Summary = 8, Fourier_Unit = 9, Hkl_Unit = 10, Prf_Unit = 17,
               Bad_Unit = 77;
 constexpr int Max_Cluster_Records = 256;
-
-// A factor whose denominator is empty is shown as 0.
-float ratio(double num, double den) {
-    return den > 0.0 && std::isfinite(num / den) ? static_cast<float>(num / den) : 0.0f;
-}
 
 // The refined parameters that act on the phase: its atoms' and its own slots in any pattern,
 // with the global ones of a job of one phase.
@@ -55,12 +51,6 @@ int phase_parameter_count(int ph) {
     }
     return static_cast<int>(std::count(found.begin(), found.end(), 1));
 }
-
-struct Prf_Entry {
-    int h, k, l, iv;
-    float s, obs, calc, sig, dif;
-    std::string text;
-};
 
 using Fourier_Record = Integrated_Fourier_Record;
 
@@ -182,6 +172,172 @@ void Write_Fourier_Records(int fou, const std::vector<Integrated_Fourier_Record>
     write_fourier(fou, records, marker, false);
 }
 
+float Factor_Ratio(double num, double den) {
+    return den > 0.0 && std::isfinite(num / den) ? static_cast<float>(num / den) : 0.0f;
+}
+
+Integrated_Scales::Integrated_Scales(int P, int n)
+    : P_(P),
+      n_(n),
+      Nd_(std::clamp(Phase_Flags.N_Domains(P), 0, 24)),
+      twin_scale_(Phase_Pattern_Params.Phase_Param_Values(P, 1, n)) {
+    if (Nd_ != 0) {
+        float sum = 0.0f;
+        for (int e = 1; e < Nd_; ++e) {
+            fractions_[e] = Phase_Pattern_Params.Phase_Param_Values(P, Scale_Slot(e + 1), n);
+            sum += fractions_[e];
+        }
+        fractions_[Nd_] = 1.0f - sum;
+    }
+}
+
+float Integrated_Scales::operator()(int c) const {
+    c = std::clamp(std::abs(c), 0, 24);
+    if (Nd_ != 0) return twin_scale_ * fractions_[std::clamp(c, 0, Nd_)];
+    return Phase_Pattern_Params.Phase_Param_Values(P_, Scale_Slot(c), n_);
+}
+
+Integrated_Residual Add_Included_Observation(Integrated_Factor_Sums& sums, Integrated_Phase_Data& d,
+                                             int n, int P, int i, double Ic, bool plot,
+                                             bool flips) {
+    const auto& ra = Reflection_Arrays;
+    const float Fo = ra.FOBS(i, n);
+    const int iv = ra.IHKL(i, n);
+    Integrated_Residual r;
+    r.delta = Fo - Ic;
+    if (plot) {
+        ++sums.points;
+        if (sums.points <= Point_Arrays.Y.extent(1)) {
+            Point_Arrays.Y(sums.points, n) = Fo;
+            Point_Arrays.YC(sums.points, n) = static_cast<float>(Ic);
+            Point_Arrays.TXV(sums.points, n) = ra.REFS(i, 4, n);
+        }
+    }
+    const double a1 = std::abs(std::sqrt(std::max(double(Fo), 0.0)) - std::sqrt(std::abs(Ic)));
+    const double a2 = std::abs(r.delta);
+    sums.A1 += a1;
+    sums.A2 += a2;
+    (iv == 0 ? sums.A1m : sums.A1s) += a1;
+    (iv == 0 ? sums.A2m : sums.A2s) += a2;
+    float v = 0.0f;
+    Observation_Variance(n, P, i, Fo, static_cast<float>(Ic), v, r.q);
+    if (Pattern_Block.Rmuc(P, n) > 0.9f && d.Sxtal_Chi2 > 0.1f) v *= d.Sxtal_Chi2;
+    r.V = std::max(double(v), 1.0e-10);
+    const double w = r.q * r.delta * r.delta / r.V;
+    const double f2 = flips ? double(Fo - 1.0f) * (Fo - 1.0f) : double(Fo) * Fo;
+    sums.W += w;
+    d.SumF2w += static_cast<float>(r.q * f2 / r.V);
+    if (iv == 0) {
+        sums.Wm += w;
+        d.SumF2w_Main += static_cast<float>(r.q * f2 / r.V);
+    } else {
+        sums.Ws += w;
+        d.SumF2w_Sat += static_cast<float>(r.q * f2 / r.V);
+    }
+    return r;
+}
+
+Integrated_Factors Store_Integrated_Factors(const Integrated_Factor_Sums& sums,
+                                            Integrated_Phase_Data& d, int n, int P) {
+    const float RF2 = 100.0f * Factor_Ratio(sums.A2, d.SumF2);
+    const float RF2w = 100.0f * std::sqrt(Factor_Ratio(sums.W, d.SumF2w));
+    const float RF = 100.0f * Factor_Ratio(sums.A1, d.SumF);
+    const int dof = d.Nobs_Int - phase_parameter_count(P);
+    d.Sxtal_Chi2 = Factor_Ratio(sums.W, static_cast<double>(dof));
+    d.RF2 = RF2;
+    d.RF2w = RF2w;
+    d.RF = RF;
+    Pattern_Block.Phase_R_Bragg(P, n) = RF2;
+    return {RF2, RF2w, RF, d.Sxtal_Chi2};
+}
+
+Satellite_Factors Satellite_Factors_Of(const Integrated_Factor_Sums& sums,
+                                       const Integrated_Phase_Data& d) {
+    Satellite_Factors f;
+    if (d.SumF_Main > 1.0f) {
+        f.RFm = 100.0f * Factor_Ratio(sums.A1m, d.SumF_Main);
+        f.RF2m = 100.0f * Factor_Ratio(sums.A2m, d.SumF2_Main);
+        f.RF2wm = 100.0f * std::sqrt(Factor_Ratio(sums.Wm, d.SumF2w_Main));
+    }
+    if (d.SumF_Sat > 1.0f) {
+        f.RFs = 100.0f * Factor_Ratio(sums.A1s, d.SumF_Sat);
+        f.RF2s = 100.0f * Factor_Ratio(sums.A2s, d.SumF2_Sat);
+        f.RF2ws = 100.0f * std::sqrt(Factor_Ratio(sums.Ws, d.SumF2w_Sat));
+    }
+    return f;
+}
+
+void Write_Satellite_Factors(const Satellite_Factors& f) {
+    const auto three = [&](const char* what, float a, float b, float c) {
+        for (int unit : {Summary, Listing}) {
+            rt::Write_Formatted(unit, "(a,g10.3)",
+                                std::string(" =>    RF2 - ") + what + " reflections: ", a);
+            rt::Write_Formatted(unit, "(a,g10.3)",
+                                std::string(" =>    RF  - ") + what + " reflections: ", b);
+            rt::Write_Formatted(unit, "(a,g10.3)",
+                                std::string(" =>    RF2w- ") + what + " reflections: ", c);
+        }
+    };
+    three("fundamental", f.RF2m, f.RFm, f.RF2wm);
+    three("satellite  ", f.RF2s, f.RFs, f.RF2ws);
+}
+
+void Write_Integrated_Factor_Heading(int n) {
+    const std::string dashes = "     -----------------------------------------------------";
+    const std::string head =
+        rt::Format_Text("(a,i3)", "     R-Factors and Chi2 for Integrated Intensity Pattern #", n);
+    for (int unit : {Listing, Summary}) {
+        rt::Write_Line(unit, dashes);
+        rt::Write_Line(unit, head);
+        rt::Write_Line(unit, dashes);
+    }
+}
+
+void Write_Prf_Entries(std::vector<Prf_Entry>& entries, const char* row) {
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const Prf_Entry& a, const Prf_Entry& b) { return a.s < b.s; });
+    for (const Prf_Entry& e : entries)
+        rt::Write_Formatted(Prf_Unit, row, e.s, e.obs, e.calc, e.sig, e.dif, e.h, e.k, e.l, e.iv,
+                            std::string(quarnel::Trimmed(e.text)));
+}
+
+void Open_Bad_Reflections_File(const std::string& code, rt::File_Status status,
+                               const std::string& formula, const std::string& columns) {
+    rt::Open_Unit(Bad_Unit, code + "_bad_refl.hkl", {status, rt::File_Action::Write});
+    rt::Write_Line(Bad_Unit, "  LIST OF REFLECTIONS WITH DELTA/SIGMA > 0.60*max(DELTA/SIGMA)");
+    rt::Write_Line(Bad_Unit, "  ------------------------------------------------------------");
+    rt::Write_Line(Bad_Unit, "  => ZID-file:" + code + ".zid");
+    rt::Write_Line(Bad_Unit, formula);
+    rt::Write_Line(Bad_Unit, columns);
+}
+
+Integrated_Fourier_Record Cluster_Fourier_Record(int j, int n, double r, double t, double sc) {
+    const auto& ra = Reflection_Arrays;
+    int h = 0, k = 0, l = 0;
+    Unpack_Integrated_Code(ra.IREFS(j, n), h, k, l);
+    const float Fc = std::sqrt(std::max(ra.FF(j, n), 0.0f));
+    const float Fo = static_cast<float>(r * Fc);
+    const float sF =
+        std::max(0.001f * Fo, sc != 0.0 ? static_cast<float>(std::abs(t * r / sc)) : 0.0f);
+    const float phase = ra.FHASEN(j, n) * 57.29578f;
+    return {h, k, l, Fc, phase, Fo, sF, ra.ASFA(j, n), ra.BSFA(j, n), ra.REFS(j, 4, n)};
+}
+
+void Close_Integrated_Final_Files(int n, int P, bool prf, int fou) {
+    if (fou == 5 && Run_Controls.Cry != 0 && P == Phase_Flags.Nph &&
+        rt::Unit_Is_Open(Fourier_Unit)) {
+        Merge_Reflections(Fourier_Unit, 1);
+        rt::Close_Unit(Fourier_Unit);
+    }
+    if (rt::Unit_Is_Open(Bad_Unit)) rt::Close_Unit(Bad_Unit);
+    if (prf) rt::Close_Unit(Prf_Unit);
+    const int jbt = std::abs(Phase_Flags.Jbt(P));
+    if ((jbt == 1 || jbt == 5) && Phase_Flags.Mag_Merge(P)) {
+        float rf = 0.0f;
+        Write_Merged_Intensities(n, P, rf);
+    }
+}
+
 float RFactors_Integrated(int pat, int ph, int option, int cycle) {
     auto& ra = Reflection_Arrays;
     auto& pb = Pattern_Block;
@@ -197,31 +353,15 @@ float RFactors_Integrated(int pat, int ph, int option, int cycle) {
     const bool prf = final_pass && pb.Prf(n) != 0;
     const std::string code(quarnel::Trimmed(Run_File_Names(0)));
 
-    // Twin-domain fractions: the last domain takes what the others leave.
-    const int Nd = std::clamp(pf.N_Domains(P), 0, 24);
-    std::array<float, 25> fractions{};
-    if (Nd != 0) {
-        float sum = 0.0f;
-        for (int e = 1; e < Nd; ++e) {
-            fractions[e] = Phase_Pattern_Params.Phase_Param_Values(P, Scale_Slot(e + 1), n);
-            sum += fractions[e];
-        }
-        fractions[Nd] = 1.0f - sum;
-    }
-    const float twin_scale = Phase_Pattern_Params.Phase_Param_Values(P, 1, n);
-    const auto scale_of = [&](int c) {
-        c = std::clamp(std::abs(c), 0, 24);
-        if (Nd != 0) return twin_scale * fractions[std::clamp(c, 0, Nd)];
-        return Phase_Pattern_Params.Phase_Param_Values(P, Scale_Slot(c), n);
-    };
+    const Integrated_Scales scale_of(P, n);
     const float c35 = Phase_Pattern_Params.Phase_Param_Values(P, phase_slot::Lamb1_2, n);
     const bool half =
         Phase_Pattern_Params.Phase_Param_Numbers(P, phase_slot::Lamb1_2, n) != 0 || c35 > 1.0e-4f;
 
     d.SumF2w = d.SumF2w_Main = d.SumF2w_Sat = 0.0f;
-    double A1 = 0, A2 = 0, W = 0, A1m = 0, A2m = 0, Wm = 0, A1s = 0, A2s = 0, Ws = 0;
+    Integrated_Factor_Sums sums;
     double Ic = 0.0;
-    int first_member = 0, t = 0, points = 0;
+    int first_member = 0, t = 0;
     if (report) d.Max_Dif_Sig = 0.0f;
     const bool plot = pb.Ls2(n) == 4 && pb.Ipr(n) >= 0;
     std::vector<Prf_Entry> entries;
@@ -268,18 +408,10 @@ float RFactors_Integrated(int pat, int ph, int option, int cycle) {
                                        " Lambda/2-Contr") +
                                Magnetic_Heads);
         }
-        if (rc.Cry != 4) {
-            rt::Open_Unit(Bad_Unit, code + "_bad_refl.hkl",
-                          {rt::File_Status::Replace, rt::File_Action::Write});
-            rt::Write_Line(Bad_Unit,
-                           "  LIST OF REFLECTIONS WITH DELTA/SIGMA > 0.60*max(DELTA/SIGMA)");
-            rt::Write_Line(Bad_Unit,
-                           "  ------------------------------------------------------------");
-            rt::Write_Line(Bad_Unit, "  => ZID-file:" + code + ".zid");
-            rt::Write_Line(Bad_Unit, "  => F2cal= scale*Corr*F2");
-            rt::Write_Line(Bad_Unit,
-                           "   h   k   l ivk   cod      F2obs         F2cal       Dif/sig   ");
-        }
+        if (rc.Cry != 4)
+            Open_Bad_Reflections_File(
+                code, rt::File_Status::Replace, "  => F2cal= scale*Corr*F2",
+                "   h   k   l ivk   cod      F2obs         F2cal       Dif/sig   ");
     }
 
     int first = 0, last = 0;
@@ -333,45 +465,13 @@ float RFactors_Integrated(int pat, int ph, int option, int cycle) {
             continue;
         }
         const float Fo = ra.FOBS(i, n), sig = ra.SIGM(i, n);
-        double delta = 0.0, V = 1.0e20;
-        float q = 1.0f;
+        Integrated_Residual res;
         marker = " Excl";
         if (Fo >= pb.Rmub(P, n) * sig && cod != 0) {
-            delta = Fo - Ic;
-            if (plot) {
-                ++points;
-                if (points <= Point_Arrays.Y.extent(1)) {
-                    Point_Arrays.Y(points, n) = Fo;
-                    Point_Arrays.YC(points, n) = static_cast<float>(Ic);
-                    Point_Arrays.TXV(points, n) = ra.REFS(i, 4, n);
-                }
-            }
-            const double a1 =
-                std::abs(std::sqrt(std::max(double(Fo), 0.0)) - std::sqrt(std::abs(Ic)));
-            const double a2 = std::abs(delta);
-            A1 += a1;
-            A2 += a2;
-            (iv == 0 ? A1m : A1s) += a1;
-            (iv == 0 ? A2m : A2s) += a2;
-            float v = 0.0f;
-            // The rating weighs each residual as the fit does.
-            Observation_Variance(n, P, i, Fo, static_cast<float>(Ic), v, q);
-            if (pb.Rmuc(P, n) > 0.9f && d.Sxtal_Chi2 > 0.1f) v *= d.Sxtal_Chi2;
-            V = std::max(double(v), 1.0e-10);
-            const double w = q * delta * delta / V;
-            const double f2 = flips ? double(Fo - 1.0f) * (Fo - 1.0f) : double(Fo) * Fo;
-            W += w;
-            d.SumF2w += static_cast<float>(q * f2 / V);
-            if (iv == 0) {
-                Wm += w;
-                d.SumF2w_Main += static_cast<float>(q * f2 / V);
-            } else {
-                Ws += w;
-                d.SumF2w_Sat += static_cast<float>(q * f2 / V);
-            }
+            res = Add_Included_Observation(sums, d, n, P, i, Ic, plot, flips);
             marker = "     ";
         }
-        float dif = static_cast<float>(std::sqrt(q / V) * delta);
+        float dif = static_cast<float>(std::sqrt(res.q / res.V) * res.delta);
         if (report && std::abs(dif) > d.Max_Dif_Sig) d.Max_Dif_Sig = std::abs(dif);
         if (final_pass) {
             if (prf && marker == "     ")
@@ -431,16 +531,8 @@ float RFactors_Integrated(int pat, int ph, int option, int cycle) {
                     for (int j = from; j >= i; --j) {
                         if (ra.ICOD(j, n) == 0) continue;
                         if (static_cast<int>(records.size()) >= Max_Cluster_Records) break;
-                        int hj = 0, kj = 0, lj = 0;
-                        Unpack_Integrated_Code(ra.IREFS(j, n), hj, kj, lj);
-                        const float Fc = std::sqrt(std::max(ra.FF(j, n), 0.0f));
-                        const float Fo_j = static_cast<float>(r * Fc);
                         const double sc = scale_of(ra.ICOD(j, n)) * ra.CORR(j, n);
-                        const float sF =
-                            std::max(0.001f * Fo_j,
-                                     sc != 0.0 ? static_cast<float>(std::abs(tt * r / sc)) : 0.0f);
-                        records.push_back({hj, kj, lj, Fc, ra.FHASEN(j, n) * 57.29578f, Fo_j, sF,
-                                           ra.ASFA(j, n), ra.BSFA(j, n), ra.REFS(j, 4, n)});
+                        records.push_back(Cluster_Fourier_Record(j, n, r, tt, sc));
                     }
                 }
                 write_fourier(fou, records, marker, flips);
@@ -450,61 +542,25 @@ float RFactors_Integrated(int pat, int ph, int option, int cycle) {
         first_member = 0;
     }
 
-    if (prf) {
-        std::stable_sort(entries.begin(), entries.end(),
-                         [](const Prf_Entry& a, const Prf_Entry& b) { return a.s < b.s; });
-        const char* row = flips ? "(f12.5,4f12.6,3i4,i5,a)" : "(f12.5,4f12.2,3i4,i5,a)";
-        for (const Prf_Entry& e : entries)
-            rt::Write_Formatted(Prf_Unit, row, e.s, e.obs, e.calc, e.sig, e.dif, e.h, e.k, e.l,
-                                e.iv, std::string(quarnel::Trimmed(e.text)));
-    }
+    if (prf)
+        Write_Prf_Entries(entries, flips ? "(f12.5,4f12.6,3i4,i5,a)" : "(f12.5,4f12.2,3i4,i5,a)");
     if (plot && n == rc.Plot_Pattern) {
-        pb.NPTS(n) = points;
+        pb.NPTS(n) = sums.points;
         Refresh_Live_Plot(cycle);
     }
     if (final_pass) {
-        if (fou == 5 && rc.Cry != 0 && P == pf.Nph && rt::Unit_Is_Open(Fourier_Unit)) {
-            Merge_Reflections(Fourier_Unit, 1);
-            rt::Close_Unit(Fourier_Unit);
-        }
-        if (rt::Unit_Is_Open(Bad_Unit)) rt::Close_Unit(Bad_Unit);
-        if (prf) rt::Close_Unit(Prf_Unit);
+        Close_Integrated_Final_Files(n, P, prf, fou);
         if (flips && pb.Hkl(n) == 2 && rt::Unit_Is_Open(Hkl_Unit)) rt::Close_Unit(Hkl_Unit);
-        const int jbt = std::abs(pf.Jbt(P));
-        if ((jbt == 1 || jbt == 5) && pf.Mag_Merge(P)) {
-            float rf = 0.0f;
-            Write_Merged_Intensities(n, P, rf);
-        }
     }
 
-    const float RF2 = 100.0f * ratio(A2, d.SumF2);
-    const float RF2w = 100.0f * std::sqrt(ratio(W, d.SumF2w));
-    const float RF = 100.0f * ratio(A1, d.SumF);
-    const int dof = d.Nobs_Int - phase_parameter_count(P);
-    d.Sxtal_Chi2 = ratio(W, static_cast<double>(dof));
-    d.RF2 = RF2;
-    d.RF2w = RF2w;
-    d.RF = RF;
-    pb.Phase_R_Bragg(P, n) = RF2;
+    const Integrated_Factors factors = Store_Integrated_Factors(sums, d, n, P);
+    const float RF2 = factors.RF2, RF2w = factors.RF2w, RF = factors.RF, chi2 = factors.chi2;
     float RFlip = 0.0f, RFlipW = 0.0f;
     if (flips) {
-        RFlip = 100.0f * ratio(A2, std::max(1.0f, d.SumR_Flip));
-        RFlipW = 100.0f * std::sqrt(ratio(W, std::max(1.0f, d.SumRw_Flip)));
+        RFlip = 100.0f * Factor_Ratio(sums.A2, std::max(1.0f, d.SumR_Flip));
+        RFlipW = 100.0f * std::sqrt(Factor_Ratio(sums.W, std::max(1.0f, d.SumRw_Flip)));
     }
-    float RFm = 0, RF2m = 0, RF2wm = 0, RFs = 0, RF2s = 0, RF2ws = 0;
-    if (vectors) {
-        if (d.SumF_Main > 1.0f) {
-            RFm = 100.0f * ratio(A1m, d.SumF_Main);
-            RF2m = 100.0f * ratio(A2m, d.SumF2_Main);
-            RF2wm = 100.0f * std::sqrt(ratio(Wm, d.SumF2w_Main));
-        }
-        if (d.SumF_Sat > 1.0f) {
-            RFs = 100.0f * ratio(A1s, d.SumF_Sat);
-            RF2s = 100.0f * ratio(A2s, d.SumF2_Sat);
-            RF2ws = 100.0f * std::sqrt(ratio(Ws, d.SumF2w_Sat));
-        }
-    }
-    const float chi2 = d.Sxtal_Chi2;
+    const Satellite_Factors sat = vectors ? Satellite_Factors_Of(sums, d) : Satellite_Factors{};
     const auto block = [&](int unit) {
         if (clusters)
             rt::Write_Formatted(unit, Cluster_Block, P, RF2, RF2w, chi2);
@@ -531,37 +587,17 @@ float RFactors_Integrated(int pat, int ph, int option, int cycle) {
             Write_Message_Num(" =>    RF  -factor : ", 0, RF, 2);
             Write_Message_Num(" =>    Chi2(Intens): ", 0, chi2, 2);
             if (vectors) {
-                Write_Message_Num(" => RF2-satellites : ", 0, RF2s, 2);
-                Write_Message_Num(" => RF -satellites : ", 0, RFs, 2);
+                Write_Message_Num(" => RF2-satellites : ", 0, sat.RF2s, 2);
+                Write_Message_Num(" => RF -satellites : ", 0, sat.RFs, 2);
             }
         }
         block(Listing);
     } else if (final_pass) {
-        const std::string dashes = "     -----------------------------------------------------";
-        const std::string head = rt::Format_Text(
-            "(a,i3)", "     R-Factors and Chi2 for Integrated Intensity Pattern #", n);
         rt::Write_Line(Listing, " ");
-        for (int unit : {Listing, Summary}) {
-            rt::Write_Line(unit, dashes);
-            rt::Write_Line(unit, head);
-            rt::Write_Line(unit, dashes);
-        }
+        Write_Integrated_Factor_Heading(n);
         block(Summary);
         block(Listing);
-        if (vectors && !clusters && !flips) {
-            const auto three = [&](const char* what, float a, float b, float c) {
-                for (int unit : {Summary, Listing}) {
-                    rt::Write_Formatted(unit, "(a,g10.3)",
-                                        std::string(" =>    RF2 - ") + what + " reflections: ", a);
-                    rt::Write_Formatted(unit, "(a,g10.3)",
-                                        std::string(" =>    RF  - ") + what + " reflections: ", b);
-                    rt::Write_Formatted(unit, "(a,g10.3)",
-                                        std::string(" =>    RF2w- ") + what + " reflections: ", c);
-                }
-            };
-            three("fundamental", RF2m, RFm, RF2wm);
-            three("satellite  ", RF2s, RFs, RF2ws);
-        }
+        if (vectors && !clusters && !flips) Write_Satellite_Factors(sat);
     }
     if (rc.Cry == 4) Write_Int_File(P, n);
     return chi2;

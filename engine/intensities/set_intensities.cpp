@@ -14,10 +14,12 @@
 
 #include "crystal/reflection_records.h"
 #include "engine/data/integrated_file.h"
+#include "engine/intensities/integrated_factors.h"
 #include "engine/intensities/integrated_intensities.h"
 #include "engine/intensities/integrated_sets.h"
 #include "engine/intensities/laue_sets.h"
 #include "engine/intensities/merge_reflections.h"
+#include "engine/intensities/parameter_slots.h"
 #include "engine/intensities/sxtal_extinction.h"
 #include "engine/io/run_io.h"
 #include "engine/storage/data_model.h"
@@ -35,20 +37,9 @@ namespace {
 using quarnel::IVec3;
 using quarnel::Vec3;
 
-constexpr int Listing = 7, Summary = 8, Fourier_Unit = 9, Prf_Unit = 17, Bad_Unit = 77;
+constexpr int Listing = 7, Summary = 8, Bad_Unit = 77;
 
-float& deriv(int n) {
-    return Parameter_Arrays.DERIV(n);
-}
-bool valid_number(int n) {
-    return n >= 1 && n <= Parameter_Arrays.DERIV.extent(1);
-}
-float slot_value(int ph, int slot, int pat) {
-    return Phase_Pattern_Params.Phase_Param_Values(ph, slot, pat);
-}
-int slot_number(int ph, int slot, int pat) {
-    return Phase_Pattern_Params.Phase_Param_Numbers(ph, slot, pat);
-}
+using namespace parameter_slots;
 
 int refined_count(int npar) {
     const auto& pa = Parameter_Arrays;
@@ -311,16 +302,6 @@ void Calc_Sets_Obs_Calc_Ratio(int pat, std::vector<float>& ratios) {
 
 namespace {
 
-float ratio(double num, double den) {
-    return den > 0.0 && std::isfinite(num / den) ? static_cast<float>(num / den) : 0.0f;
-}
-
-struct Prf_Entry {
-    int h, k, l, iv;
-    float s, obs, calc, sig, dif;
-    std::string text;
-};
-
 constexpr const char* Factor_Block =
     "(' => Phase:',i3/' =>    RF2 -factor : ',g10.3/' =>    RF2w-factor : ',g10.3/ ' =>    RF  "
     "-factor : ',g10.3/' =>    Chi2(Intens): ',g10.3)";
@@ -363,26 +344,11 @@ float RFactors_Integrated_Sets(int pat, int ph, int option, int cycle) {
     const int fou = pb.Fou(n);
     const std::string code(quarnel::Trimmed(Run_File_Names(0)));
 
-    const int Nd = std::clamp(pf.N_Domains(P), 0, 24);
-    std::array<float, 25> fractions{};
-    if (Nd != 0) {
-        float sum = 0.0f;
-        for (int e = 1; e < Nd; ++e) {
-            fractions[e] = slot_value(P, Scale_Slot(e + 1), n);
-            sum += fractions[e];
-        }
-        fractions[Nd] = 1.0f - sum;
-    }
-    const auto scale_of = [&](int c) {
-        c = std::clamp(std::abs(c), 0, 24);
-        if (Nd != 0) return slot_value(P, 1, n) * fractions[std::clamp(c, 0, Nd)];
-        return slot_value(P, Scale_Slot(c), n);
-    };
+    const Integrated_Scales scale_of(P, n);
 
     d.SumF2w = d.SumF2w_Main = d.SumF2w_Sat = 0.0f;
-    double A1 = 0, A2 = 0, W = 0, A1m = 0, A2m = 0, Wm = 0, A1s = 0, A2s = 0, Ws = 0;
+    Integrated_Factor_Sums sums;
     double Ic = 0.0;
-    int points = 0;
     const bool plot = pb.Ls2(n) == 4 && pb.Ipr(n) >= 0;
     std::vector<Prf_Entry> entries;
     int first = 0, last = 0;
@@ -426,44 +392,10 @@ float RFactors_Integrated_Sets(int pat, int ph, int option, int cycle) {
             continue;
         }
         const float Fo = ra.FOBS(i, n), sig = ra.SIGM(i, n);
-        double delta = 0.0, V = 1.0e20;
-        float q = 1.0f;
         const bool included = Fo >= pb.Rmub(P, n) * sig && cod != 0;
-        if (included) {
-            delta = Fo - Ic;
-            if (plot) {
-                ++points;
-                if (points <= Point_Arrays.Y.extent(1)) {
-                    Point_Arrays.Y(points, n) = Fo;
-                    Point_Arrays.YC(points, n) = static_cast<float>(Ic);
-                    Point_Arrays.TXV(points, n) = ra.REFS(i, 4, n);
-                }
-            }
-            const double a1 =
-                std::abs(std::sqrt(std::max(double(Fo), 0.0)) - std::sqrt(std::abs(Ic)));
-            const double a2 = std::abs(delta);
-            const int iv = ra.IHKL(i, n);
-            A1 += a1;
-            A2 += a2;
-            (iv == 0 ? A1m : A1s) += a1;
-            (iv == 0 ? A2m : A2s) += a2;
-            float v = 0.0f;
-            Observation_Variance(n, P, i, Fo, static_cast<float>(Ic), v, q);
-            if (pb.Rmuc(P, n) > 0.9f && d.Sxtal_Chi2 > 0.1f) v *= d.Sxtal_Chi2;
-            V = std::max(double(v), 1.0e-10);
-            const double w = q * delta * delta / V;
-            const double f2 = double(Fo) * Fo;
-            W += w;
-            d.SumF2w += static_cast<float>(q * f2 / V);
-            if (iv == 0) {
-                Wm += w;
-                d.SumF2w_Main += static_cast<float>(q * f2 / V);
-            } else {
-                Ws += w;
-                d.SumF2w_Sat += static_cast<float>(q * f2 / V);
-            }
-        }
-        const double dif = std::sqrt(q / V) * delta;
+        Integrated_Residual res;
+        if (included) res = Add_Included_Observation(sums, d, n, P, i, Ic, plot, false);
+        const double dif = std::sqrt(res.q / res.V) * res.delta;
         max_dif = std::max(max_dif, static_cast<float>(std::abs(dif)));
         lines.push_back({i, Ical, mag, Ic, dif, false, included,
                          group_start >= 0 ? group_start : static_cast<int>(lines.size())});
@@ -477,18 +409,11 @@ float RFactors_Integrated_Sets(int pat, int ph, int option, int cycle) {
         rt::Write_Line(Listing,
                        "   h   k   l ivk   cod      Iobs         Ical       Ical(mag)     "
                        "Dif/sig  Flux.Ext.Abs.Eff    Sinthet/lamb     Lambda ");
-        if (rc.Cry != 4) {
-            rt::Open_Unit(Bad_Unit, code + "_bad_refl.hkl",
-                          {rt::File_Status::Unknown, rt::File_Action::Write});
-            rt::Write_Line(Bad_Unit,
-                           "  LIST OF REFLECTIONS WITH DELTA/SIGMA > 0.60*max(DELTA/SIGMA)");
-            rt::Write_Line(Bad_Unit,
-                           "  ------------------------------------------------------------");
-            rt::Write_Line(Bad_Unit, "  => ZID-file:" + code + ".zid");
-            rt::Write_Line(Bad_Unit, "  => Ical= scale*Corr*F2=scale*Lp*Flux*Abs*Eff*Ext*F2");
-            rt::Write_Line(Bad_Unit,
-                           "   h   k   l ivk   cod       Iobs          Ical       Dif/sig   ");
-        }
+        if (rc.Cry != 4)
+            Open_Bad_Reflections_File(
+                code, rt::File_Status::Unknown,
+                "  => Ical= scale*Corr*F2=scale*Lp*Flux*Abs*Eff*Ext*F2",
+                "   h   k   l ivk   cod       Iobs          Ical       Dif/sig   ");
         for (std::size_t index = 0; index < lines.size(); ++index) {
             const Line& L = lines[index];
             const int i = L.i;
@@ -526,55 +451,22 @@ float RFactors_Integrated_Sets(int pat, int ph, int option, int cycle) {
                 for (std::size_t g = static_cast<std::size_t>(L.group); g <= index; ++g) {
                     const int j = lines[g].i;
                     if (ra.ICOD(j, n) == 0 || !counted(j)) continue;
-                    int hj = 0, kj = 0, lj = 0;
-                    Unpack_Integrated_Code(ra.IREFS(j, n), hj, kj, lj);
-                    const float Fc = std::sqrt(std::max(ra.FF(j, n), 0.0f));
-                    const float Fo_j = static_cast<float>(r * Fc);
                     const double sc = double(scale_of(ra.ICOD(j, n))) * ra.CORR(j, n);
-                    const float sF = std::max(
-                        0.001f * Fo_j, sc != 0.0 ? static_cast<float>(std::abs(t * r / sc)) : 0.0f);
-                    records.push_back({hj, kj, lj, Fc, ra.FHASEN(j, n) * 57.29578f, Fo_j, sF,
-                                       ra.ASFA(j, n), ra.BSFA(j, n), ra.REFS(j, 4, n)});
+                    records.push_back(Cluster_Fourier_Record(j, n, r, t, sc));
                 }
                 Write_Fourier_Records(fou, records, marker);
             }
         }
-        if (prf) {
-            std::stable_sort(entries.begin(), entries.end(),
-                             [](const Prf_Entry& a, const Prf_Entry& b) { return a.s < b.s; });
-            for (const Prf_Entry& e : entries)
-                rt::Write_Formatted(Prf_Unit, "(f12.5,4f12.2,3i4,i5,a)", e.s, e.obs, e.calc, e.sig,
-                                    e.dif, e.h, e.k, e.l, e.iv,
-                                    std::string(quarnel::Trimmed(e.text)));
-        }
+        if (prf) Write_Prf_Entries(entries, "(f12.5,4f12.2,3i4,i5,a)");
     }
     if (plot && n == rc.Plot_Pattern) {
-        pb.NPTS(n) = points;
+        pb.NPTS(n) = sums.points;
         Refresh_Live_Plot(cycle);
     }
-    if (final_pass) {
-        if (fou == 5 && rc.Cry != 0 && P == pf.Nph && rt::Unit_Is_Open(Fourier_Unit)) {
-            Merge_Reflections(Fourier_Unit, 1);
-            rt::Close_Unit(Fourier_Unit);
-        }
-        if (rt::Unit_Is_Open(Bad_Unit)) rt::Close_Unit(Bad_Unit);
-        if (prf) rt::Close_Unit(Prf_Unit);
-        const int jbt = std::abs(pf.Jbt(P));
-        if ((jbt == 1 || jbt == 5) && pf.Mag_Merge(P)) {
-            float rf = 0.0f;
-            Write_Merged_Intensities(n, P, rf);
-        }
-    }
+    if (final_pass) Close_Integrated_Final_Files(n, P, prf, fou);
 
-    const float RF2 = 100.0f * ratio(A2, d.SumF2);
-    const float RF2w = 100.0f * std::sqrt(ratio(W, d.SumF2w));
-    const float RF = 100.0f * ratio(A1, d.SumF);
-    d.Sxtal_Chi2 = ratio(W, static_cast<double>(d.Nobs_Int - Phase_Parameter_Count(P)));
-    d.RF2 = RF2;
-    d.RF2w = RF2w;
-    d.RF = RF;
-    pb.Phase_R_Bragg(P, n) = RF2;
-    const float chi2 = d.Sxtal_Chi2;
+    const Integrated_Factors factors = Store_Integrated_Factors(sums, d, n, P);
+    const float RF2 = factors.RF2, RF2w = factors.RF2w, RF = factors.RF, chi2 = factors.chi2;
     if (report) {
         Write_Message_Num(" => Phase:", P, 0.0f, 1);
         Write_Message_Num(" =>    RF2 -factor : ", 0, RF2, 2);
@@ -583,39 +475,11 @@ float RFactors_Integrated_Sets(int pat, int ph, int option, int cycle) {
         Write_Message_Num(" =>    Chi2(Intens): ", 0, chi2, 2);
         rt::Write_Formatted(Listing, Factor_Block, P, RF2, RF2w, RF, chi2);
     } else if (final_pass) {
-        const std::string dashes = "     -----------------------------------------------------";
-        const std::string head = rt::Format_Text(
-            "(a,i3)", "     R-Factors and Chi2 for Integrated Intensity Pattern #", n);
         rt::Write_Line(Listing, "");
-        for (int unit : {Listing, Summary}) {
-            rt::Write_Line(unit, dashes);
-            rt::Write_Line(unit, head);
-            rt::Write_Line(unit, dashes);
-        }
+        Write_Integrated_Factor_Heading(n);
         rt::Write_Formatted(Summary, Factor_Block, P, RF2, RF2w, RF, chi2);
         rt::Write_Formatted(Listing, Factor_Block, P, RF2, RF2w, RF, chi2);
-        if (vectors) {
-            float v[6] = {0, 0, 0, 0, 0, 0};
-            if (d.SumF_Main > 1.0f) {
-                v[0] = 100.0f * ratio(A2m, d.SumF2_Main);
-                v[1] = 100.0f * ratio(A1m, d.SumF_Main);
-                v[2] = 100.0f * std::sqrt(ratio(Wm, d.SumF2w_Main));
-            }
-            if (d.SumF_Sat > 1.0f) {
-                v[3] = 100.0f * ratio(A2s, d.SumF2_Sat);
-                v[4] = 100.0f * ratio(A1s, d.SumF_Sat);
-                v[5] = 100.0f * std::sqrt(ratio(Ws, d.SumF2w_Sat));
-            }
-            const char* texts[6] = {
-                " =>    RF2 - fundamental reflections: ", " =>    RF  - fundamental reflections: ",
-                " =>    RF2w- fundamental reflections: ", " =>    RF2 - satellite   reflections: ",
-                " =>    RF  - satellite   reflections: ", " =>    RF2w- satellite   reflections: "};
-            for (int half = 0; half < 2; ++half)
-                for (int unit : {Summary, Listing})
-                    for (int t = 0; t < 3; ++t)
-                        rt::Write_Formatted(unit, "(a,g10.3)", texts[3 * half + t],
-                                            v[3 * half + t]);
-        }
+        if (vectors) Write_Satellite_Factors(Satellite_Factors_Of(sums, d));
         write_correction_file();
     }
     return chi2;

@@ -169,17 +169,13 @@ TEST_F(Flipping_Refinement, WithSeededNoiseWithinThreeSigmaAndChiSquareNearOne) 
 // ratios it writes to <code>.int are those worked out by hand for the q the matrix gives, and
 // the file, read back by a refinement from a displaced moment, gives the true moment again.
 TEST_F(Flipping_Refinement, SimulatedRatiosReadBackAndRefine) {
-    Job_Spec sim = Flip_Job(True_Moment, false);
-    sim.cry = 4;
-    sim.thmax = 60.0f;
     // A UB matrix that turns the scattering vectors off the polarisation axis z.
-    sim.after_phases =
-        "! Parameters for Single X-tal calculations\n"
-        "! Lambda   itypd    ipow    Polarp    Polarm  UB_mat\n"
-        "  0.8400       2       0   0.92000   0.92000    1\n"
-        "   0.18000   0.05000   0.03000\n"
-        "  -0.04000   0.15000   0.02000\n"
-        "   0.02000  -0.03000   0.12000\n";
+    Job_Spec sim = Simulation_Job(Flip_Job(True_Moment, false),
+                                  "  0.8400       2       0   0.92000   0.92000    1\n"
+                                  "   0.18000   0.05000   0.03000\n"
+                                  "  -0.04000   0.15000   0.02000\n"
+                                  "   0.02000  -0.03000   0.12000\n");
+    sim.thmax = 60.0f;
     ASSERT_EQ(Run(sim, {}), "");
     const std::string written = console_test::Read_File("job.int");
     std::istringstream in(written);
@@ -210,12 +206,8 @@ TEST_F(Flipping_Refinement, SimulatedRatiosReadBackAndRefine) {
 // A simulation whose limits leave no range of sin(theta)/lambda (2theta max of 0) stops with a
 // message instead of listing an infinite dmin and writing an empty file.
 TEST_F(Flipping_Refinement, ASimulationWithoutARangeOfReflectionsStops) {
-    Job_Spec sim = Flip_Job(True_Moment, false);
-    sim.cry = 4;
-    sim.after_phases =
-        "! Parameters for Single X-tal calculations\n"
-        "! Lambda   itypd    ipow    Polarp    Polarm  UB_mat\n"
-        "  0.8400       2       0   0.92000   0.92000    0\n";
+    const Job_Spec sim = Simulation_Job(Flip_Job(True_Moment, false),
+                                        "  0.8400       2       0   0.92000   0.92000    0\n");
     EXPECT_EQ(Run(sim, {}), " Zero reflections!!");
     EXPECT_NE(console.text().find(" => No reflection of phase  1 can be generated for pattern#  1"),
               std::string::npos);

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/cycle/run_job.h"
 #include "engine/data/integrated_file.h"
 #include "engine/io/run_io.h"
 #include "engine/storage/data_model.h"
+#include "run_code.h"
 #include "support/console_files.h"
 
 namespace integrated_test {
@@ -111,6 +111,18 @@ inline std::string Zid_Text(const Job_Spec& j) {
     return z;
 }
 
+// The job j as a simulation (Cry 4), with its single-crystal record after the phases: the line
+// of wavelength, data kind, powder kind, the two polarisations and the UB switch, then the rows of
+// the matrix where the switch is set.
+inline Job_Spec Simulation_Job(Job_Spec j, const std::string& record) {
+    j.cry = 4;
+    j.after_phases =
+        "! Parameters for Single X-tal calculations\n"
+        "! Lambda   itypd    ipow    Polarp    Polarm  UB_mat\n" +
+        record;
+    return j;
+}
+
 // The .int text: title, format, header, then the given reflection lines.
 inline std::string Int_Text(const std::string& format, const std::string& header,
                             const std::vector<std::string>& lines) {
@@ -130,14 +142,7 @@ class Integrated_Job : public ::testing::Test {
         console_test::Write_File("job.zid", Zid_Text(job));
         for (std::size_t k = 0; k < files.size(); ++k)
             console_test::Write_File("job" + std::to_string(k + 1) + ".hkl", files[k]);
-        engine::Run_File_Names(0) = engine::Run_File_Names(1) = "job";
-        engine::Engine_Error = false;
-        try {
-            engine::Run_Job(0);
-        } catch (const engine::Run_Stop& stop) {
-            return stop.what();
-        }
-        return {};
+        return intensities_test::Run_Code("job");
     }
     std::string Listing() { return console_test::Read_File("job.out"); }
 };

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/cycle/run_job.h"
 #include "engine/intensities/sxtal_extinction.h"
 #include "engine/io/run_io.h"
 #include "engine/storage/data_model.h"
+#include "run_code.h"
 #include "support/console_files.h"
 
 namespace laue_test {
@@ -46,14 +46,7 @@ class Laue_Job : public ::testing::Test {
         console_test::Write_File("laue.zid", zid);
         for (std::size_t k = 0; k < sets.size(); ++k)
             console_test::Write_File("set" + std::to_string(k + 1) + ".dat", sets[k]);
-        engine::Run_File_Names(0) = engine::Run_File_Names(1) = "laue";
-        engine::Engine_Error = false;
-        try {
-            engine::Run_Job(0);
-        } catch (const engine::Run_Stop& stop) {
-            return stop.what();
-        }
-        return {};
+        return intensities_test::Run_Code("laue");
     }
     static std::string Zid() { return console_test::Read_File(Fixture / "laue.zid"); }
     static std::vector<std::string> Sets() {

@@ -188,13 +188,9 @@ TEST_F(Satellite_Refinement, MomentsStartedAtHalfAreBroughtToTheDataBeforeTheCyc
 // vector, the simulation their F^2, which the job writes to <code>.int with the vector's block;
 // the file read back by a refinement from a displaced moment gives the true moments again.
 TEST_F(Satellite_Refinement, SimulatedSatellitesReadBackAndRefine) {
-    Job_Spec sim = Satellite_Job(True_Moment, false);
-    sim.cry = 4;
+    Job_Spec sim = Simulation_Job(Satellite_Job(True_Moment, false),
+                                  "  0.8400       0       0   0.00000   0.00000    0\n");
     sim.thmax = 50.0f;
-    sim.after_phases =
-        "! Parameters for Single X-tal calculations\n"
-        "! Lambda   itypd    ipow    Polarp    Polarm  UB_mat\n"
-        "  0.8400       0       0   0.00000   0.00000    0\n";
     ASSERT_EQ(Run(sim, {}), "");
     const Integrated_Phase_Data& d = Int_Data(1, 1);
     ASSERT_GT(d.Nref_Int, 20);
