@@ -16,6 +16,7 @@
 #include "tvsk_preferences.h"
 #include "tvsk_runs.h"
 #include "tvsk_shell.h"
+#include "tvsk_text.h"
 #include "winkit/winkit.h"
 #include "winkit/winkit_form_window.h"
 #include "winkit/winkit_menu_window.h"
@@ -38,13 +39,6 @@ Sequential_Lists& Sequential() {
 }
 
 namespace {
-
-std::string trimmed(const std::string& s) { return std::string(quarnel::Trimmed(s)); }
-
-std::string left_adjusted(const std::string& s) {
-    const std::size_t a = s.find_first_not_of(' ');
-    return a == std::string::npos ? std::string() : s.substr(a);
-}
 
 std::string lower(std::string s) { return quarnel::Lower_Case(s); }
 
