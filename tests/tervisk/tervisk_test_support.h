@@ -1,9 +1,12 @@
 #pragma once
 // What the workbench's tests share: a scratch directory holding the files they write, the
-// kit's dialogs answered by responders, and the boxes shown, kept in order.
+// kit's dialogs answered by responders, and the boxes shown, kept in order; the workbench
+// started with no settings; the graphics units of a plotted point; stand-in programs on PATH.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -12,6 +15,8 @@
 #include "support/console_files.h"
 #include "tvsk_graphics.h"
 #include "tvsk_io_files.h"
+#include "tvsk_main.h"
+#include "tvsk_preferences.h"
 #include "tvsk_runs.h"
 #include "tvsk_shell.h"
 #include "tvsk_store.h"
@@ -87,6 +92,14 @@ class Workbench_Test : public ::testing::Test {
         tervisk::Set_Mode_None();
     }
     std::string Path(const std::string& name) const { return (scratch.path() / name).string(); }
+    // The workbench started as the program starts, its home the scratch directory and no
+    // MARLINDE set; the note that no preferences file was found is dropped.
+    void Start_Afresh() {
+        setenv("HOME", scratch.path().c_str(), 1);
+        unsetenv("MARLINDE");
+        tervisk::Start_Workbench({});
+        boxes.clear();
+    }
 
     console_test::Scratch_Directory scratch;
     std::vector<std::string> boxes;
@@ -94,6 +107,50 @@ class Workbench_Test : public ::testing::Test {
     int format_button = 0;  // the radio button of dialog 104 to choose; 0 cancels
     int format_questions = 0;
     std::vector<std::string> chosen;  // the files the open dialog returns
+};
+
+// Graphics units (1200 by 800) of a point in the plotted units of the last x-y plot.
+inline float Graphics_X(float x) {
+    const tervisk::Graph_State& g = tervisk::Graph();
+    return static_cast<float>((0.15 + (x - g.Last_Xmin) / (g.Last_Xmax - g.Last_Xmin) * 0.7) *
+                              1200.0);
+}
+inline float Graphics_Y(float y) {
+    const tervisk::Graph_State& g = tervisk::Graph();
+    return static_cast<float>((0.15 + (y - g.Last_Ymin) / (g.Last_Ymax - g.Last_Ymin) * 0.7) *
+                              800.0);
+}
+
+// Programs started for real: stand-ins written into bin/, which comes first on PATH, a job
+// directory beside it, the command prefix "faketerm -e" and no suite or install directory.
+class Stand_In_Test : public Workbench_Test {
+  protected:
+    void SetUp() override {
+        Workbench_Test::SetUp();
+        tervisk::Set_Command_Starter(nullptr);
+        bin = scratch.path() / "bin";
+        job = scratch.path() / "job";
+        std::filesystem::create_directories(bin);
+        std::filesystem::create_directories(job);
+        old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+        setenv("PATH", (bin.string() + ":" + old_path).c_str(), 1);
+        tervisk::Pref().Console_Prefix = "faketerm -e";
+        tervisk::Pref().Suite_Path.clear();
+        tervisk::Setup().Install_Directory.clear();
+    }
+    void TearDown() override {
+        setenv("PATH", old_path.c_str(), 1);
+        std::filesystem::current_path(scratch.path());
+        Workbench_Test::TearDown();
+    }
+    // An executable script in bin/.
+    void script(const std::string& name, const char* text) {
+        console_test::Write_File(bin / name, text);
+        chmod((bin / name).c_str(), 0755);
+    }
+
+    std::filesystem::path bin, job;
+    std::string old_path;
 };
 
 }  // namespace tervisk_test
