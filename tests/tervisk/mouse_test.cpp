@@ -43,30 +43,17 @@ class Mouse_Test : public tervisk_test::Workbench_Test {
     // Profile k: n points over x0..x1, intensities y0 + k + slope i, at temperature t.
     void Put(int k, int n, float x0, float x1, float y0, float slope, float t = 0,
              const std::string& kind = "DATA") {
-        Profile_Store& s = Store();
-        Diffraction_Pattern& p = s.Profiles[k];
-        Clear_Profile(p);
-        Clear_Profile_Extra(s.Extras[k]);
-        quarnel::Allocate_Pattern_Arrays(p, n);
-        for (int i = 1; i <= n; ++i) {
-            p.x(i) = x0 + (x1 - x0) * static_cast<float>(i - 1) / static_cast<float>(n - 1);
-            p.y(i) = y0 + static_cast<float>(k) + slope * static_cast<float>(i);
-            if (p.ycalc.allocated()) p.ycalc(i) = p.y(i);
-        }
-        p.xmin = x0;
-        p.xmax = x1;
-        p.ymin = std::min(p.y(1), p.y(n));
-        p.ymax = std::max(p.y(1), p.y(n));
+        tervisk_test::Put_Profile(
+            k, n, x0, x1,
+            [&](int i) { return y0 + static_cast<float>(k) + slope * static_cast<float>(i); },
+            kind, "m" + std::to_string(k));
+        Diffraction_Pattern& p = Store().Profiles[k];
+        if (p.ycalc.allocated())
+            for (int i = 1; i <= n; ++i) p.ycalc(i) = p.y(i);
         p.tsample = t;
-        p.scat_var = "2theta";
         p.wavelengths(1) = 1.5406f;
         p.wavelengths(2) = 1.5444f;
         p.wavelengths(4) = 1.3922f;
-        s.Extras[k].kind = kind;
-        s.Extras[k].filename = "m" + std::to_string(k);
-        s.Profile_Selected[static_cast<std::size_t>(k)] = true;
-        s.nperfiles = std::max(s.nperfiles, k);
-        XSpace().xspace = "2theta";
     }
     void Drag(float x0, float y0, float x1, float y1) {
         const float a = Graphics_X(x0), b = Graphics_Y(y0), c = Graphics_X(x1), d = Graphics_Y(y1);

@@ -34,25 +34,9 @@ class Move_Test : public tervisk_test::Workbench_Test {
     }
     // Profile k: n points over x0..x1, intensities y0 + i.
     void Put(int k, int n, float x0, float x1, float y0, const std::string& kind = "DATA") {
-        Profile_Store& s = Store();
-        Diffraction_Pattern& p = s.Profiles[k];
-        Clear_Profile(p);
-        Clear_Profile_Extra(s.Extras[k]);
-        quarnel::Allocate_Pattern_Arrays(p, n);
-        for (int i = 1; i <= n; ++i) {
-            p.x(i) = x0 + (x1 - x0) * static_cast<float>(i - 1) / static_cast<float>(n - 1);
-            p.y(i) = y0 + static_cast<float>(i);
-        }
-        p.xmin = x0;
-        p.xmax = x1;
-        p.ymin = p.y(1);
-        p.ymax = p.y(n);
-        p.scat_var = "2theta";
-        s.Extras[k].kind = kind;
-        s.Extras[k].filename = "m" + std::to_string(k) + ".dat";
-        s.Profile_Selected[static_cast<std::size_t>(k)] = true;
-        s.nperfiles = std::max(s.nperfiles, k);
-        XSpace().xspace = "2theta";
+        tervisk_test::Put_Profile(
+            k, n, x0, x1, [&](int i) { return y0 + static_cast<float>(i); }, kind,
+            "m" + std::to_string(k) + ".dat");
     }
     // Events of the pane in plot units, through the main graph's dispatcher.
     static void Event(E e, float x, float y) {

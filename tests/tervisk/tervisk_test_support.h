@@ -7,7 +7,9 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -108,6 +110,31 @@ class Workbench_Test : public ::testing::Test {
     int format_questions = 0;
     std::vector<std::string> chosen;  // the files the open dialog returns
 };
+
+// Profile k of the store, selected: n points evenly over x0..x1, intensity y(i) at point i,
+// against 2theta, of the given kind and file name.
+inline void Put_Profile(int k, int n, float x0, float x1, const std::function<float(int)>& y,
+                        const std::string& kind, const std::string& filename) {
+    tervisk::Profile_Store& s = tervisk::Store();
+    tervisk::Diffraction_Pattern& p = s.Profiles[k];
+    tervisk::Clear_Profile(p);
+    tervisk::Clear_Profile_Extra(s.Extras[k]);
+    quarnel::Allocate_Pattern_Arrays(p, n);
+    for (int i = 1; i <= n; ++i) {
+        p.x(i) = x0 + (x1 - x0) * static_cast<float>(i - 1) / static_cast<float>(n - 1);
+        p.y(i) = y(i);
+    }
+    p.xmin = x0;
+    p.xmax = x1;
+    p.ymin = std::min(p.y(1), p.y(n));
+    p.ymax = std::max(p.y(1), p.y(n));
+    p.scat_var = "2theta";
+    s.Extras[k].kind = kind;
+    s.Extras[k].filename = filename;
+    s.Profile_Selected[static_cast<std::size_t>(k)] = true;
+    s.nperfiles = std::max(s.nperfiles, k);
+    tervisk::XSpace().xspace = "2theta";
+}
 
 // Graphics units (1200 by 800) of a point in the plotted units of the last x-y plot.
 inline float Graphics_X(float x) {
