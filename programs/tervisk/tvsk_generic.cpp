@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 
 #include "messages/messages_window.h"
@@ -15,6 +16,7 @@
 #include "tvsk_preferences.h"
 #include "tvsk_runs.h"
 #include "tvsk_shell.h"
+#include "tvsk_text.h"
 #include "winkit/winkit.h"
 #include "winkit/winkit_form_window.h"
 #include "winkit/winkit_menu_window.h"
@@ -37,13 +39,6 @@ Sequential_Lists& Sequential() {
 }
 
 namespace {
-
-std::string trimmed(const std::string& s) { return std::string(quarnel::Trimmed(s)); }
-
-std::string left_adjusted(const std::string& s) {
-    const std::size_t a = s.find_first_not_of(' ');
-    return a == std::string::npos ? std::string() : s.substr(a);
-}
 
 std::string lower(std::string s) { return quarnel::Lower_Case(s); }
 
@@ -531,6 +526,36 @@ std::string number_text(double v) {
     return o.str();
 }
 
+// A white page in units of the whole surface, the title centred at (x, 0.9) unless it is hidden.
+void title_page(Graphics_Surface& s, double x) {
+    const Generic_Store& g = Generic();
+    s.Fill_Surface(winkit::Colour_White);
+    s.Set_Area(0, 0, 1, 1);
+    s.Set_Units(0, 0, 1, 1);
+    const Text_Setting& t = Pref().G2D_Text[1];
+    if (t.Position != 1 && !trimmed(g.Gen_Title).empty()) {
+        text_look(s, t);
+        s.Set_Alignment(winkit::Align_Centre);
+        s.Text(x, 0.9, trimmed(g.Gen_Title));
+    }
+}
+
+// The smallest and largest x and y of the first n curves, `count(j)` points of curve j; the unit
+// square where they hold no point.
+void data_range(int n, const std::function<int(int)>& count, float& xmin, float& xmax, float& ymin,
+                float& ymax) {
+    const Generic_Store& g = Generic();
+    xmin = 1.0e36f, xmax = -1.0e36f, ymin = 1.0e36f, ymax = -1.0e36f;
+    for (int j = 1; j <= n; ++j)
+        for (int i = 1; i <= count(j); ++i) {
+            xmin = std::min(xmin, g.Gen_X(i, j));
+            xmax = std::max(xmax, g.Gen_X(i, j));
+            ymin = std::min(ymin, g.Gen_Y(i, j));
+            ymax = std::max(ymax, g.Gen_Y(i, j));
+        }
+    if (xmin > xmax) xmin = 0, xmax = 1, ymin = 0, ymax = 1;
+}
+
 void widen(float& lo, float& hi) {
     if (!(hi > lo)) {
         const float d = std::max(1.0f, std::abs(lo) * 0.1f);
@@ -663,16 +688,9 @@ void Draw_XY_Plot() {
     Generic_Store& g = Generic();
     fit_surface();
     Graphics_Surface& s = g.Surface;
-    float xmin = 1.0e36f, xmax = -1.0e36f, ymin = 1.0e36f, ymax = -1.0e36f;
+    float xmin, xmax, ymin, ymax;
     const int n = curves();
-    for (int j = 1; j <= n; ++j)
-        for (int i = 1; i <= points(j); ++i) {
-            xmin = std::min(xmin, g.Gen_X(i, j));
-            xmax = std::max(xmax, g.Gen_X(i, j));
-            ymin = std::min(ymin, g.Gen_Y(i, j));
-            ymax = std::max(ymax, g.Gen_Y(i, j));
-        }
-    if (xmin > xmax) xmin = 0, xmax = 1, ymin = 0, ymax = 1;
+    data_range(n, points, xmin, xmax, ymin, ymax);
     bool bars = false;
     for (bool f : g.Gen_ErrBar) bars = bars || f;
     if (bars) {
@@ -719,15 +737,8 @@ void Draw_Histogram_Plot() {
     Graphics_Surface& s = g.Surface;
     const int n = curves();
     const int rows = n > 0 ? g.Gen_Y.rows() : 0;
-    float xmin = 1.0e36f, xmax = -1.0e36f, ymin = 1.0e36f, ymax = -1.0e36f;
-    for (int j = 1; j <= n; ++j)
-        for (int i = 1; i <= rows; ++i) {
-            xmin = std::min(xmin, g.Gen_X(i, j));
-            xmax = std::max(xmax, g.Gen_X(i, j));
-            ymin = std::min(ymin, g.Gen_Y(i, j));
-            ymax = std::max(ymax, g.Gen_Y(i, j));
-        }
-    if (xmin > xmax) xmin = 0, xmax = 1, ymin = 0, ymax = 1;
+    float xmin, xmax, ymin, ymax;
+    data_range(n, [rows](int) { return rows; }, xmin, xmax, ymin, ymax);
     ymin = std::min(0.0f, ymin);
     widen(xmin, xmax);
     widen(ymin, ymax);
@@ -756,15 +767,7 @@ void Draw_Polar_Plot() {
     for (int j = 1; j <= n; ++j)
         for (int i = 1; i <= g.Gen_X.rows(); ++i) radius = std::max(radius, g.Gen_X(i, j));
     if (!(radius > 0)) radius = 1;
-    s.Fill_Surface(winkit::Colour_White);
-    s.Set_Area(0, 0, 1, 1);
-    s.Set_Units(0, 0, 1, 1);
-    const Text_Setting& t = Pref().G2D_Text[1];
-    if (t.Position != 1 && !trimmed(g.Gen_Title).empty()) {
-        text_look(s, t);
-        s.Set_Alignment(winkit::Align_Centre);
-        s.Text(0.45, 0.9, trimmed(g.Gen_Title));
-    }
+    title_page(s, 0.45);
     // A square area keeps the circles round.
     const std::array<double, 4> area = square_area(s, 0.7, 0.45, 0.45);
     s.Set_Units(-radius, -radius, radius, radius);
@@ -798,15 +801,7 @@ void Draw_Pie_Chart() {
     Generic_Store& g = Generic();
     fit_surface();
     Graphics_Surface& s = g.Surface;
-    s.Fill_Surface(winkit::Colour_White);
-    s.Set_Area(0, 0, 1, 1);
-    s.Set_Units(0, 0, 1, 1);
-    const Text_Setting& t = Pref().G2D_Text[1];
-    if (t.Position != 1 && !trimmed(g.Gen_Title).empty()) {
-        text_look(s, t);
-        s.Set_Alignment(winkit::Align_Centre);
-        s.Text(0.5, 0.9, trimmed(g.Gen_Title));
-    }
+    title_page(s, 0.5);
     square_area(s, 0.6, 0.5, 0.5);
     s.Set_Units(-1, -1, 1, 1);
     const int np = curves() >= 1 ? points(1) : 0;
@@ -880,6 +875,20 @@ void Draw_Generic_Title_Screen() {
     show();
 }
 
+namespace {
+
+// The file read by the reader of its extension; the sequential lists are read anew with
+// `new_file`.
+int read_generic_file(const std::string& name, bool new_file) {
+    const std::size_t dot = name.rfind('.');
+    const std::string ext = dot == std::string::npos ? "" : lower(name.substr(dot, 4));
+    if (ext == ".gdf") return Read_GDF_File(name);
+    if (ext == ".seq") return Read_SEQ_File(name, new_file);
+    return refuse("Incompatible format for Graphics representation!");
+}
+
+}  // namespace
+
 int Open_Generic_File() {
     Generic_Store& g = Generic();
     std::error_code ec;
@@ -890,11 +899,7 @@ int Open_Generic_File() {
     const auto name = winkit::Open_File_Dialog(d);
     if (!name || trimmed(*name).empty()) return 1;
     g.Gen_File_Name = trimmed(*name).substr(0, 255);
-    const std::size_t dot = g.Gen_File_Name.rfind('.');
-    const std::string ext = dot == std::string::npos ? "" : lower(g.Gen_File_Name.substr(dot, 4));
-    if (ext == ".gdf") return Read_GDF_File(g.Gen_File_Name);
-    if (ext == ".seq") return Read_SEQ_File(g.Gen_File_Name, true);
-    return refuse("Incompatible format for Graphics representation!");
+    return read_generic_file(g.Gen_File_Name, true);
 }
 
 void Export_Generic_Plot(const std::string& kind) {
@@ -988,14 +993,7 @@ void Generic_Graphics_Command(int command, int& status) {
             if (trimmed(g.Gen_File_Name).empty()) {
                 result = Open_Generic_File();
             } else {
-                const std::size_t dot = g.Gen_File_Name.rfind('.');
-                const std::string ext = dot == std::string::npos ? "" : lower(g.Gen_File_Name.substr(dot, 4));
-                if (ext == ".gdf")
-                    result = Read_GDF_File(g.Gen_File_Name);
-                else if (ext == ".seq")
-                    result = Read_SEQ_File(g.Gen_File_Name, false);
-                else
-                    result = refuse("Incompatible format for Graphics representation!");
+                result = read_generic_file(g.Gen_File_Name, false);
             }
             if (result == 0) Draw_Generic_Plot();
             return;

@@ -94,26 +94,30 @@ void set_mode(const std::string& mode) {
     winkit::Enable_Pane_Tracking(mode != "none");
 }
 
-// The size of the picture: the drawing pane's, or the drawing units' without a window.
+// A new picture of the main graph, in its drawing units.
 void new_picture() {
     Graph_State& g = Graph();
-    int w = 1200, h = 800;
-    if (winkit::Main_Window_Open()) {
-        const winkit::Pane_Size s = winkit::Drawing_Pane_Size();
-        if (s.width > 10 && s.height > 10) {
-            w = s.width;
-            h = s.height;
-        }
-    }
-    g.Graph_Bitmap = std::make_unique<winkit::Graph_Picture>(w, h, g.Units_XMax, g.Units_YMax);
+    const winkit::Pane_Size size = Graph_Picture_Size();
+    g.Graph_Bitmap = std::make_unique<winkit::Graph_Picture>(size.width, size.height, g.Units_XMax, g.Units_YMax);
 }
 
-void show_picture() {
+}  // namespace
+
+winkit::Pane_Size Graph_Picture_Size() {
+    winkit::Pane_Size size{1200, 800};
+    if (winkit::Main_Window_Open()) {
+        const winkit::Pane_Size s = winkit::Drawing_Pane_Size();
+        if (s.width > 10 && s.height > 10) size = s;
+    }
+    return size;
+}
+
+void Show_Graph_Bitmap() {
     if (winkit::Main_Window_Open() && Graph().Graph_Bitmap)
         winkit::Show_Graph_Picture(*Graph().Graph_Bitmap);
 }
 
-winkit::Text_Look look_of(const Text_Setting& t, char justify) {
+winkit::Text_Look Text_Look_Of(const Text_Setting& t, char justify) {
     winkit::Text_Look l;
     l.colour = t.Colour;
     l.font = t.Font;
@@ -123,11 +127,18 @@ winkit::Text_Look look_of(const Text_Setting& t, char justify) {
     return l;
 }
 
-char justify_of(int position) {
-    return position == 2 ? 'L' : position == 4 ? 'R' : 'C';
+winkit::Text_Look Scale_Look_Of(const Scale_Setting& s) {
+    winkit::Text_Look l;
+    l.colour = s.Colour;
+    l.font = s.Font;
+    l.style = s.Style;
+    l.size = s.Size;
+    return l;
 }
 
-}  // namespace
+char Justify_Of(int position) {
+    return position == 2 ? 'L' : position == 4 ? 'R' : 'C';
+}
 
 void Set_Calculation_Mode(int mode) {
     Graph_State& g = Graph();
@@ -402,39 +413,23 @@ void plot_graph2d(int n, float xmin, float xmax, float ymin, float ymax) {
             title = trimmed(pr.Title_Single).size() >= 5 ? trimmed(pr.Title_Single) : trimmed(title);
         else
             title = trimmed(pr.Title_Multi);
-        const double x = justify_of(tt.Position) == 'L'   ? a[0] * ux
-                         : justify_of(tt.Position) == 'R' ? a[2] * ux
+        const double x = Justify_Of(tt.Position) == 'L'   ? a[0] * ux
+                         : Justify_Of(tt.Position) == 'R' ? a[2] * ux
                                                           : 0.5 * (a[0] + a[2]) * ux;
-        pic.Text(title, x, (a[3] + 0.05) * uy, look_of(tt, justify_of(tt.Position)));
+        pic.Text(title, x, (a[3] + 0.05) * uy, Text_Look_Of(tt, Justify_Of(tt.Position)));
     }
-    {
-        const Scale_Setting& sx = pr.G2D_Scale[1];
-        winkit::Text_Look l;
-        l.colour = sx.Colour;
-        l.font = sx.Font;
-        l.style = sx.Style;
-        l.size = sx.Size;
-        pic.X_Scale(l);
-    }
+    pic.X_Scale(Scale_Look_Of(pr.G2D_Scale[1]));
     if (s.PRF_Loaded && pr.Hide_Negative) {
         const double h0 = pic.Units_Y_Of(0.0);
         if (h0 > a[1] * uy) pic.Fill_Rectangle(0, 0.9 * a[1] * uy, a[0] * ux, 0.9 * h0, pr.G2D_Background);
     }
-    {
-        const Scale_Setting& sy = pr.G2D_Scale[2];
-        winkit::Text_Look l;
-        l.colour = sy.Colour;
-        l.font = sy.Font;
-        l.style = sy.Style;
-        l.size = sy.Size;
-        pic.Y_Scale(l);
-    }
+    pic.Y_Scale(Scale_Look_Of(pr.G2D_Scale[2]));
     XSpace_State& xs = XSpace();
     const Text_Setting& ty = pr.G2D_Text[3];
     if (ty.Position != 1) {
         if (s.nperfiles >= 1 && !trimmed(s.Profiles[1].legend_y).empty() && !s.PRF_Loaded)
             xs.YAxis_Title = s.Profiles[1].legend_y;
-        winkit::Text_Look l = look_of(ty, 'C');
+        winkit::Text_Look l = Text_Look_Of(ty, 'C');
         const int pos = ty.Position;  // 2..4 top, 5..7 centre, 8..10 bottom
         const double y = pos <= 4 ? a[3] * uy : pos <= 7 ? 0.5 * (a[1] + a[3]) * uy : a[1] * uy;
         const int turn = (pos - 2) % 3;  // vertical, rotated one way, rotated the other
@@ -443,10 +438,10 @@ void plot_graph2d(int n, float xmin, float xmax, float ymin, float ymax) {
     }
     const Text_Setting& tx = pr.G2D_Text[2];
     if (tx.Position != 1) {
-        const double x = justify_of(tx.Position) == 'L'   ? a[0] * ux
-                         : justify_of(tx.Position) == 'R' ? a[2] * ux
+        const double x = Justify_Of(tx.Position) == 'L'   ? a[0] * ux
+                         : Justify_Of(tx.Position) == 'R' ? a[2] * ux
                                                           : 0.5 * (a[0] + a[2]) * ux;
-        pic.Text(trimmed(xs.XAxis_Title), x, 0.06 * uy, look_of(tx, justify_of(tx.Position)));
+        pic.Text(trimmed(xs.XAxis_Title), x, 0.06 * uy, Text_Look_Of(tx, Justify_Of(tx.Position)));
     }
     if (s.PRF_Loaded) {
         const int p = s.ProfilePRFactive;
@@ -512,12 +507,12 @@ void plot_graph2d(int n, float xmin, float xmax, float ymin, float ymax) {
             const Curve_Style& c = pr.Curve[static_cast<std::size_t>((m - 1) % 12 + 1)];
             const double y = (0.8 - 0.02 * (m - 1)) * uy;
             pic.Units_Line(x, y, x + 0.03 * ux, y, c.Line_Colour, 1);
-            winkit::Text_Look l = look_of(tl, 'L');
+            winkit::Text_Look l = Text_Look_Of(tl, 'L');
             l.colour = c.Line_Colour;
             pic.Text(trimmed(s.Extras[m].filename), x + 0.035 * ux, y, l);
         }
     }
-    show_picture();
+    Show_Graph_Bitmap();
 }
 
 void Draw_Title_Screen() {
@@ -540,7 +535,7 @@ void Draw_Title_Screen() {
     text(trimmed(ws.Title_Line1), 6, 0.04, 0.5);
     text(trimmed(ws.Title_Line2), 6, 0.04, 0.45);
     text(trimmed(ws.Program_Version) + "  " + trimmed(ws.Program_Date), 2, 0.03, 0.2);
-    show_picture();
+    Show_Graph_Bitmap();
 }
 
 void Redraw_Graph() {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "winkit/winkit.h"
 #include "winkit/winkit_graph.h"
 
 namespace tervisk {
@@ -27,6 +28,20 @@ struct Graph_State {
     std::unique_ptr<winkit::Graph_Picture> Graph_Bitmap;
 };
 Graph_State& Graph();
+
+// The pixel size of a new graph picture: the drawing pane's, or 1200 by 800 without a window or
+// while the pane is too small to draw in.
+winkit::Pane_Size Graph_Picture_Size();
+// The graph picture in the drawing pane, while the main window is open.
+void Show_Graph_Bitmap();
+
+struct Text_Setting;
+struct Scale_Setting;
+// The look of a title, and of the numbers of a scale, as the preferences set them.
+winkit::Text_Look Text_Look_Of(const Text_Setting& t, char justify);
+winkit::Text_Look Scale_Look_Of(const Scale_Setting& s);
+// The justification of a title's position: 2 left, 4 right, the others centred.
+char Justify_Of(int position);
 
 void Plot_ReMake();
 void Calc_Profiles_Limits();

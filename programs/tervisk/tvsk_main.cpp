@@ -35,6 +35,7 @@
 #include "tvsk_series_views.h"
 #include "tvsk_shell.h"
 #include "tvsk_store.h"
+#include "tvsk_text.h"
 #include "tvsk_xspace.h"
 #include "winkit/winkit.h"
 
@@ -48,13 +49,6 @@ Workbench_Setup& Setup() {
 }
 
 namespace {
-
-std::string trimmed(const std::string& s) { return std::string(quarnel::Trimmed(s)); }
-
-std::string left_adjusted(const std::string& s) {
-    const std::size_t a = s.find_first_not_of(' ');
-    return a == std::string::npos ? std::string() : s.substr(a);
-}
 
 std::string env(const char* name) {
     const char* v = std::getenv(name);

@@ -49,8 +49,10 @@ bool selected_at(const std::vector<bool>& s, int i) {
 
 int points(const Diffraction_Pattern& p) { return std::min({p.npts, p.x.extent(), p.y.extent()}); }
 
-// The x minimum and maximum kept in order after a scaling by a negative factor.
-void order_limits(float& lo, float& hi) {
+// A range scaled as v' = m v + b, its ends kept in order after a scaling by a negative factor.
+void scale_range(float& lo, float& hi, float m, float b) {
+    lo = m * lo + b;
+    hi = m * hi + b;
     if (lo > hi) std::swap(lo, hi);
 }
 
@@ -468,16 +470,9 @@ void Scale_Profiles_X(const std::vector<bool>& selected, float m, float b) {
         Profile_Extras& e = st.Extras[static_cast<std::size_t>(i)];
         const int n = points(p);
         for (int j = 1; j <= n; ++j) p.x(j) = m * p.x(j) + b;
-        p.xmin = m * p.xmin + b;
-        p.xmax = m * p.xmax + b;
-        order_limits(p.xmin, p.xmax);
-        for (int j = 1; j <= e.nexcl; ++j) {
-            auto& lo = e.excl_min[static_cast<std::size_t>(j)];
-            auto& hi = e.excl_max[static_cast<std::size_t>(j)];
-            lo = m * lo + b;
-            hi = m * hi + b;
-            order_limits(lo, hi);
-        }
+        scale_range(p.xmin, p.xmax, m, b);
+        for (int j = 1; j <= e.nexcl; ++j)
+            scale_range(e.excl_min[static_cast<std::size_t>(j)], e.excl_max[static_cast<std::size_t>(j)], m, b);
     }
 }
 
@@ -488,9 +483,7 @@ void Scale_Profiles_Y(const std::vector<bool>& selected, float m, float b) {
         Diffraction_Pattern& p = st.Profiles[static_cast<std::size_t>(i)];
         const int n = points(p);
         for (int j = 1; j <= n; ++j) p.y(j) = m * p.y(j) + b;
-        p.ymin = m * p.ymin + b;
-        p.ymax = m * p.ymax + b;
-        order_limits(p.ymin, p.ymax);
+        scale_range(p.ymin, p.ymax, m, b);
     }
 }
 
@@ -549,22 +542,35 @@ void Offset_Align_Profiles(bool& manual, std::vector<bool>& selected, bool& fail
                   });
 }
 
+namespace {
+
+// The scaling dialogs differ in their axis alone: the typed reference, present and new values
+// give the line that scales the coordinate, none where the present value is the reference.
+void run_scaling(const Selection_Dialog& s, const char* same_as_reference,
+                 void (*scale)(const std::vector<bool>&, float, float), bool& manual,
+                 std::vector<bool>& selected, bool& failed, std::string& message) {
+    run_selection(s, manual, selected, failed, message,
+                  [&](const std::array<float, 3>& v, std::string& m) {
+                      float a = 0, b = 0;
+                      if (!Scaling_Line(v[0], v[1], v[2], a, b)) {
+                          m = same_as_reference;
+                          return false;
+                      }
+                      scale(selected, a, b);
+                      return true;
+                  });
+}
+
+}  // namespace
+
 void Scale_X_Profiles(bool& manual, std::vector<bool>& selected, bool& failed,
                       std::string& message) {
     const Selection_Dialog s{154, "Scaling X profiles", 1416, {1418, 1419, 1420},
                              {"X reference", "Present X", "New X"}, 1417,
                              "Scaling X manually from graphic",
                              "No files have been selected for scaling X. Operation cancelled"};
-    run_selection(s, manual, selected, failed, message,
-                  [&](const std::array<float, 3>& v, std::string& m) {
-                      float a = 0, b = 0;
-                      if (!Scaling_Line(v[0], v[1], v[2], a, b)) {
-                          m = "Present X equal to X reference: no scaling. Operation cancelled";
-                          return false;
-                      }
-                      Scale_Profiles_X(selected, a, b);
-                      return true;
-                  });
+    run_scaling(s, "Present X equal to X reference: no scaling. Operation cancelled",
+                Scale_Profiles_X, manual, selected, failed, message);
 }
 
 void Scale_Y_Profiles(bool& manual, std::vector<bool>& selected, bool& failed,
@@ -573,16 +579,8 @@ void Scale_Y_Profiles(bool& manual, std::vector<bool>& selected, bool& failed,
                              {"Y reference", "Present Y", "New Y"}, 1411,
                              "Scaling Y manually from graphic",
                              "No files have been selected for scaling Y. Operation cancelled"};
-    run_selection(s, manual, selected, failed, message,
-                  [&](const std::array<float, 3>& v, std::string& m) {
-                      float a = 0, b = 0;
-                      if (!Scaling_Line(v[0], v[1], v[2], a, b)) {
-                          m = "Present Y equal to Y reference: no scaling. Operation cancelled";
-                          return false;
-                      }
-                      Scale_Profiles_Y(selected, a, b);
-                      return true;
-                  });
+    run_scaling(s, "Present Y equal to Y reference: no scaling. Operation cancelled",
+                Scale_Profiles_Y, manual, selected, failed, message);
 }
 
 void Shift_Profiles(bool& failed, std::string& message) {

@@ -281,18 +281,21 @@ void finish_import(const Import_Run& run) {
 
 bool is_compressed(const std::string& path) { return path.find(".Z") != std::string::npos; }
 
-// The files picked for the two commands on picked numors, and their instrument; false when the
-// command ends.
-bool pick_numors(std::vector<std::string>& files, std::string& instrument) {
+// The files picked for the two commands on picked numors, their instrument kept as the numors';
+// false when the command ends.
+bool pick_numors(std::vector<std::string>& files) {
+    quarnel::Set_Numor_Data_Paths();
     winkit::File_Dialog d;
     d.title = "Select Numors to open";
     d.filter = "Numor Data File |*.*;*.Z|";
     const auto chosen = winkit::Open_Files_Dialog(d);
     if (!chosen || chosen->empty()) return false;
     files = *chosen;
-    instrument = Instrument_From_Path(files.front());
+    std::string instrument = Instrument_From_Path(files.front());
     if (instrument.empty()) instrument = Select_Numor_Instrument().substr(0, 4);
-    return !trimmed(instrument).empty();
+    if (trimmed(instrument).empty()) return false;
+    Numors().Numor_Instrument = instrument;
+    return true;
 }
 
 }  // namespace
@@ -606,11 +609,8 @@ void Open_Instrument_Numors() {
 
 void Open_Numor_File() {
     Numor_State& s = Numors();
-    quarnel::Set_Numor_Data_Paths();
     std::vector<std::string> files;
-    std::string instrument;
-    if (!pick_numors(files, instrument)) return;
-    s.Numor_Instrument = instrument;
+    if (!pick_numors(files)) return;
     Import_Run run;
     for (const std::string& path : files) {
         const std::string name = fs::path(path).filename().string();
@@ -622,11 +622,8 @@ void Open_Numor_File() {
 
 void View_Numor_Header() {
     Numor_State& s = Numors();
-    quarnel::Set_Numor_Data_Paths();
     std::vector<std::string> files;
-    std::string instrument;
-    if (!pick_numors(files, instrument)) return;
-    s.Numor_Instrument = instrument;
+    if (!pick_numors(files)) return;
     std::error_code ec;
     const std::string listing = (fs::current_path(ec) / "headerinfo.tmp").string();
     namespace rt = quarnel::runtime;
@@ -636,7 +633,7 @@ void View_Numor_Header() {
         Show_Error("ERROR Opening file: " + listing);
         return;
     }
-    const std::string name4 = trimmed(instrument);
+    const std::string name4 = trimmed(s.Numor_Instrument);
     for (const std::string& path : files) {
         const bool powder =
             name4 == "M3T" || name4 == "X52" || name4 == "S9" || name4 == "K7R" || name4 == "P6V";

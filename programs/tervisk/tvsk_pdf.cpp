@@ -19,6 +19,7 @@
 #include "tvsk_main.h"
 #include "tvsk_runs.h"
 #include "tvsk_shell.h"
+#include "tvsk_text.h"
 #include "winkit/winkit.h"
 #include "winkit/winkit_resource_dialog.h"
 
@@ -28,13 +29,6 @@ namespace fs = std::filesystem;
 namespace rt = quarnel::runtime;
 
 namespace {
-
-std::string trimmed(const std::string& s) { return std::string(quarnel::Trimmed(s)); }
-
-std::string left_adjusted(const std::string& s) {
-    const std::size_t a = s.find_first_not_of(' ');
-    return a == std::string::npos ? std::string() : s.substr(a);
-}
 
 // What the dialog remembers from one opening to the next while the program runs.
 struct Pdf_Dialog_State {

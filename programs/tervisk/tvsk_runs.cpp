@@ -15,6 +15,7 @@
 #include "tvsk_prf.h"
 #include "tvsk_shell.h"
 #include "tvsk_store.h"
+#include "tvsk_text.h"
 #include "tvsk_xspace.h"
 #include "winkit/winkit.h"
 
@@ -23,13 +24,6 @@ namespace tervisk {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string trimmed(const std::string& s) { return std::string(quarnel::Trimmed(s)); }
-
-std::string left_adjusted(const std::string& s) {
-    const std::size_t a = s.find_first_not_of(' ');
-    return a == std::string::npos ? std::string() : s.substr(a);
-}
 
 bool exists(const std::string& name) {
     std::error_code ec;

@@ -170,24 +170,12 @@ int frame_width = 1200, frame_height = 800;
 // background.
 winkit::Graph_Picture& new_frame(int background) {
     Graph_State& g = Graph();
-    int w = 1200, h = 800;
-    if (winkit::Main_Window_Open()) {
-        const winkit::Pane_Size sz = winkit::Drawing_Pane_Size();
-        if (sz.width > 10 && sz.height > 10) {
-            w = sz.width;
-            h = sz.height;
-        }
-    }
-    frame_width = w;
-    frame_height = h;
-    g.Graph_Bitmap = std::make_unique<winkit::Graph_Picture>(w, h, g.Units_XMax, g.Units_YMax);
+    const winkit::Pane_Size size = Graph_Picture_Size();
+    frame_width = size.width;
+    frame_height = size.height;
+    g.Graph_Bitmap = std::make_unique<winkit::Graph_Picture>(size.width, size.height, g.Units_XMax, g.Units_YMax);
     g.Graph_Bitmap->Clear(background);
     return *g.Graph_Bitmap;
-}
-
-void show_frame() {
-    if (winkit::Main_Window_Open() && Graph().Graph_Bitmap)
-        winkit::Show_Graph_Picture(*Graph().Graph_Bitmap);
 }
 
 int mix(int c1, int c2, double t) {
@@ -326,7 +314,7 @@ void Plot_Graph3D(int nsets, float xmin, float xmax, float zmin, float zmax, flo
     const Projection proj(r.rotation, r.elevation);
     draw_main_title(pic, r.main_title, Black, 2);
     if (nsets < 1 || m < 1) {
-        show_frame();
+        Show_Graph_Bitmap();
         return;
     }
     // One profile: the pattern axis has no extent, and its one curve stands in the middle.
@@ -364,7 +352,7 @@ void Plot_Graph3D(int nsets, float xmin, float xmax, float zmin, float zmax, flo
     }
     draw_box(pic, proj, r.y_title, r.x_title, "Intensity (arb. units)", 0, r.axis1_max, xmin,
              xmax, zmin, zmax, Black);
-    show_frame();
+    Show_Graph_Bitmap();
 }
 
 namespace {
@@ -430,7 +418,7 @@ void Plot_Graph3DSurf(float rotation, float elevation) {
     r.y_title = trimmed(gr.Grid_Y_Title);
     draw_main_title(pic, r.main_title, Blue, 3);
     if (nx < 2 || ny < 2) {
-        show_frame();
+        Show_Graph_Bitmap();
         return;
     }
     grid_ranges(r.axis1_min, r.axis1_max, r.axis2_min, r.axis2_max, r.zmin, r.zmax);
@@ -495,7 +483,7 @@ void Plot_Graph3DSurf(float rotation, float elevation) {
     }
     draw_box(pic, proj, r.x_title, r.y_title, "Intensity (arb. units)", r.axis1_min,
              r.axis1_max, r.axis2_min, r.axis2_max, r.zmin, r.zmax, Black);
-    show_frame();
+    Show_Graph_Bitmap();
 }
 
 namespace {
@@ -642,10 +630,7 @@ void Plot_Graph2DContour(int /*nsets*/, float xmin, float xmax, int first, int l
     if (type == 5) {
         r.key_labels = Contour_Key_Labels(n);
         const Scale_Setting& ks = pr.G2D_Scale[2];
-        winkit::Text_Look kl;
-        kl.colour = ks.Colour;
-        kl.font = ks.Font;
-        kl.style = ks.Style;
+        winkit::Text_Look kl = Scale_Look_Of(ks);
         kl.size = std::max(1, static_cast<int>(std::lround(0.8 * ks.Size)));
         kl.justify = 'L';
         // The key above the plot area: one box per band, its label beside it.
@@ -661,54 +646,30 @@ void Plot_Graph2DContour(int /*nsets*/, float xmin, float xmax, int first, int l
     const Text_Setting& tt = pr.G2D_Text[1];
     if (tt.Position != 1) {
         r.main_title = trimmed(pr.Contour_Title);
-        const char j = tt.Position == 2 ? 'L' : tt.Position == 4 ? 'R' : 'C';
+        const char j = Justify_Of(tt.Position);
         const double x = j == 'L' ? fx1 : j == 'R' ? fx2 : 0.5 * (fx1 + fx2);
-        winkit::Text_Look l;
-        l.colour = tt.Colour;
-        l.font = tt.Font;
-        l.style = tt.Style;
-        l.size = tt.Size;
-        l.justify = j;
-        pic.Text(r.main_title, x, fy2 + (type == 5 ? 60 : 40), l);
+        pic.Text(r.main_title, x, fy2 + (type == 5 ? 60 : 40), Text_Look_Of(tt, j));
     }
     const Text_Setting& tx = pr.G2D_Text[2];
     r.x_title = trimmed(XSpace().XAxis_Title);
     if (tx.Position != 1) {
-        const char j = tx.Position == 2 ? 'L' : tx.Position == 4 ? 'R' : 'C';
+        const char j = Justify_Of(tx.Position);
         const double x = j == 'L' ? fx1 : j == 'R' ? fx2 : 0.5 * (fx1 + fx2);
-        winkit::Text_Look l;
-        l.colour = tx.Colour;
-        l.font = tx.Font;
-        l.style = tx.Style;
-        l.size = tx.Size;
-        l.justify = j;
-        pic.Text(r.x_title, x, 0.06 * uy, l);
+        pic.Text(r.x_title, x, 0.06 * uy, Text_Look_Of(tx, j));
     }
     const Text_Setting& ty = pr.G2D_Text[3];
     r.y_title = gr.Grid_Y_Title.find("Patt") != std::string::npos ? "Pattern" : "Temperature";
     if (ty.Position != 1) {
-        winkit::Text_Look l;
-        l.colour = ty.Colour;
-        l.font = ty.Font;
-        l.style = ty.Style;
-        l.size = ty.Size;
+        winkit::Text_Look l = Text_Look_Of(ty, 'C');
         l.angle = -label_angle(ty.Position);
         const int pos = ty.Position;
         const double y = pos <= 4 ? fy2 : pos <= 7 ? 0.5 * (fy1 + fy2) : fy1;
         pic.Text(r.y_title, 0.06 * ux, y, l);
     }
-    auto scale_look = [](const Scale_Setting& sc) {
-        winkit::Text_Look l;
-        l.colour = sc.Colour;
-        l.font = sc.Font;
-        l.style = sc.Style;
-        l.size = sc.Size;
-        return l;
-    };
-    pic.X_Scale(scale_look(pr.G2D_Scale[1]));
-    pic.Y_Scale(scale_look(pr.G2D_Scale[2]));
+    pic.X_Scale(Scale_Look_Of(pr.G2D_Scale[1]));
+    pic.Y_Scale(Scale_Look_Of(pr.G2D_Scale[2]));
     pic.Outline_Rectangle(fx1, fy1, fx2, fy2, Black, 2);
-    show_frame();
+    Show_Graph_Bitmap();
 }
 
 namespace {

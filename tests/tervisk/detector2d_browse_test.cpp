@@ -11,6 +11,7 @@
 #include "rawdata/numor_paths.h"
 #include "rawdata/numor_records.h"
 #include "rawdata/numor_writer.h"
+#include "detector2d_test_support.h"
 #include "tervisk_test_support.h"
 #include "tvsk_detector2d.h"
 #include "tvsk_detector2d_browse.h"
@@ -171,9 +172,7 @@ class Browse_Test : public tervisk_test::Workbench_Test {
         winkit::Set_Menu_Window_Loop_Responder([&](int handle) {
             looped = true;
             ASSERT_TRUE(winkit::Dlg_Select(165));
-            winkit::Dlg_Put_Combo(1577, 3);  // W7
-            winkit::Dlg_User_Change(1577);
-            winkit::Dlg_Press_Button(1578);
+            tervisk_test::Choose_Detector_Instrument(3);  // W7
             winkit::Dlg_Put_Integer(1582, first);
             winkit::Dlg_Put_Integer(1583, last);
             winkit::Dlg_Press_Button(1584);
@@ -604,10 +603,7 @@ TEST_F(Browse_Test, PowderAreaDetectorNumors) {
     winkit::Set_Menu_Window_Loop_Responder([&](int handle) {
         looped = true;
         ASSERT_TRUE(winkit::Dlg_Select(165));
-        winkit::Dlg_Put_Combo(1577, 2);  // P6V
-        winkit::Dlg_User_Change(1577);
-        winkit::Dlg_Press_Button(1578);
-        winkit::Dlg_Press_Button(1584);
+        tervisk_test::Read_Instrument_Numors(2);  // P6V
         const Detector2D_State& d = Detector2D();
         ASSERT_EQ(d.Detector_Numor_Count, 1) << (boxes.empty() ? "" : boxes[0]);
         EXPECT_EQ(shown(), 321);
@@ -702,9 +698,7 @@ TEST_F(Browse_Test, DirectoryListingProposesARange) {
     std::array<int, 4> fields{};
     winkit::Set_Menu_Window_Loop_Responder([&](int handle) {
         ASSERT_TRUE(winkit::Dlg_Select(165));
-        winkit::Dlg_Put_Combo(1577, 3);
-        winkit::Dlg_User_Change(1577);
-        winkit::Dlg_Press_Button(1578);
+        tervisk_test::Choose_Detector_Instrument(3);  // W7
         for (int k = 0; k < 4; ++k)
             winkit::Dlg_Get_Integer(1580 + k, fields[static_cast<std::size_t>(k)]);
         winkit::Request_Menu_Window_Close(handle);

@@ -8,6 +8,7 @@
 #include "rawdata/numor_records.h"
 #include "rawdata/sxtal_geometry_detector.h"
 #include "rawdata/numor_writer.h"
+#include "detector2d_test_support.h"
 #include "tervisk_test_support.h"
 #include "tvsk_detector2d.h"
 #include "tvsk_detector2d_window.h"
@@ -74,18 +75,11 @@ class Detector2D_Test : public tervisk_test::Workbench_Test {
     void SetUp() override {
         Workbench_Test::SetUp();
         Detector2D() = Detector2D_State{};
-        Detector2D_State& d = Detector2D();
-        d.Detector_Instrument = "W7";
-        d.Detector_Nx = Nx;
-        d.Detector_Ny = Ny;
-        Setup_Detector_Image();
+        tervisk_test::Set_Detector("W7", Nx, Ny);
     }
     // Lists the directory and reads first..last.
-    bool read(const fs::path& dir, int first, int last) {
-        Detector2D().Detector_Data_Directory = dir.string();
-        int lo = 0, hi = 0;
-        Scan_Numor_Directory(dir.string(), lo, hi);
-        return Read_Detector_Numors(first, last);
+    static bool read(const fs::path& dir, int first, int last) {
+        return tervisk_test::Read_Directory_Numors(dir, first, last);
     }
 };
 
@@ -240,9 +234,7 @@ TEST_F(Detector2D_Test, WindowReadsAndDrawsAFrame) {
         looped = true;
         EXPECT_EQ(winkit::Menu_Window_Title(handle), "Graphics in 2D");
         ASSERT_TRUE(winkit::Dlg_Select(165));
-        winkit::Dlg_Put_Combo(1577, 3);  // W7
-        winkit::Dlg_User_Change(1577);
-        winkit::Dlg_Press_Button(1578);
+        tervisk_test::Choose_Detector_Instrument(3);  // W7
         EXPECT_EQ(winkit::Dlg_Get_Text(1579), dir.string());
         winkit::Dlg_Press_Button(1584);
         EXPECT_EQ(Detector2D().Current_Frame, Spot_Frame);
@@ -444,10 +436,7 @@ TEST_F(Detector2D_Test, SurfaceWindowOfTheFrame) {
             return;
         }
         ASSERT_TRUE(winkit::Dlg_Select(165));
-        winkit::Dlg_Put_Combo(1577, 3);  // W7
-        winkit::Dlg_User_Change(1577);
-        winkit::Dlg_Press_Button(1578);
-        winkit::Dlg_Press_Button(1584);
+        tervisk_test::Read_Instrument_Numors(3);  // W7
         ASSERT_EQ(Detector2D().Current_Frame, Spot_Frame);
         // On the logarithmic scale the heights are of the size of the frame's 32 pixels.
         winkit::Trigger_Menu_Window_Command(handle, 40185);

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "engine/profiles/profile_axial_asym.h"
+#include "fitting_test_support.h"
 #include "tervisk_test_support.h"
 #include "tvsk_cw_fit.h"
 #include "tvsk_fitting.h"
@@ -17,24 +18,14 @@
 namespace {
 
 using namespace tervisk;
-using tervisk_test::Workbench_Test;
+using tervisk_test::Fitting_Test;
 
-class Fit_Input : public Workbench_Test {
+class Fit_Input : public Fitting_Test {
   protected:
     void SetUp() override {
-        Workbench_Test::SetUp();
-        old_ = std::filesystem::current_path();
-        std::filesystem::current_path(scratch.path());
-        Clear_Fitting_Data();
-        Peak_Fit().Fit_Conditions = quarnel::LM_Conditions{};
+        Fitting_Test::SetUp();
         Peak_Fit().Intensities_Integrated = true;
-        Peak_Fit().Peaks_From_Search = false;
         if (!engine::Axial_Tables_Ready) engine::Init_Axial_Asym_Tables();
-    }
-    void TearDown() override {
-        std::filesystem::current_path(old_);
-        Clear_Fitting_Data();
-        Workbench_Test::TearDown();
     }
     // One doublet at 30 degrees on 100 counts drawn by the model, 29 to 31 degrees.
     void CW_Job(int cycles) {
@@ -72,7 +63,6 @@ class Fit_Input : public Workbench_Test {
         t.Fit_Peaks[1].Position = 30.03f;  // a start the fit must move
         Load_CW_Vector();
     }
-    std::filesystem::path old_;
 };
 
 TEST_F(Fit_Input, a_range_without_points_leaves_the_tables) {

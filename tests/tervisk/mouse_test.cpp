@@ -21,15 +21,14 @@ namespace {
 
 using namespace tervisk;
 using E = winkit::Pane_Event;
+using tervisk_test::Graphics_X;
+using tervisk_test::Graphics_Y;
 
 class Mouse_Test : public tervisk_test::Workbench_Test {
   protected:
     void SetUp() override {
         Workbench_Test::SetUp();
-        setenv("HOME", scratch.path().c_str(), 1);
-        unsetenv("MARLINDE");
-        Start_Workbench({});
-        boxes.clear();  // the note that no preferences file was found
+        Start_Afresh();
         Mouse() = Mouse_State{};
         Pref().PRF_Live_Reflections = true;
     }
@@ -44,42 +43,20 @@ class Mouse_Test : public tervisk_test::Workbench_Test {
     // Profile k: n points over x0..x1, intensities y0 + k + slope i, at temperature t.
     void Put(int k, int n, float x0, float x1, float y0, float slope, float t = 0,
              const std::string& kind = "DATA") {
-        Profile_Store& s = Store();
-        Diffraction_Pattern& p = s.Profiles[k];
-        Clear_Profile(p);
-        Clear_Profile_Extra(s.Extras[k]);
-        quarnel::Allocate_Pattern_Arrays(p, n);
-        for (int i = 1; i <= n; ++i) {
-            p.x(i) = x0 + (x1 - x0) * static_cast<float>(i - 1) / static_cast<float>(n - 1);
-            p.y(i) = y0 + static_cast<float>(k) + slope * static_cast<float>(i);
-            if (p.ycalc.allocated()) p.ycalc(i) = p.y(i);
-        }
-        p.xmin = x0;
-        p.xmax = x1;
-        p.ymin = std::min(p.y(1), p.y(n));
-        p.ymax = std::max(p.y(1), p.y(n));
+        tervisk_test::Put_Profile(
+            k, n, x0, x1,
+            [&](int i) { return y0 + static_cast<float>(k) + slope * static_cast<float>(i); },
+            kind, "m" + std::to_string(k));
+        Diffraction_Pattern& p = Store().Profiles[k];
+        if (p.ycalc.allocated())
+            for (int i = 1; i <= n; ++i) p.ycalc(i) = p.y(i);
         p.tsample = t;
-        p.scat_var = "2theta";
         p.wavelengths(1) = 1.5406f;
         p.wavelengths(2) = 1.5444f;
         p.wavelengths(4) = 1.3922f;
-        s.Extras[k].kind = kind;
-        s.Extras[k].filename = "m" + std::to_string(k);
-        s.Profile_Selected[static_cast<std::size_t>(k)] = true;
-        s.nperfiles = std::max(s.nperfiles, k);
-        XSpace().xspace = "2theta";
-    }
-    // Graphics units of a point in the plotted units of the last x-y plot.
-    static float GX(float x) {
-        const Graph_State& g = Graph();
-        return static_cast<float>((0.15 + (x - g.Last_Xmin) / (g.Last_Xmax - g.Last_Xmin) * 0.7) * 1200.0);
-    }
-    static float GY(float y) {
-        const Graph_State& g = Graph();
-        return static_cast<float>((0.15 + (y - g.Last_Ymin) / (g.Last_Ymax - g.Last_Ymin) * 0.7) * 800.0);
     }
     void Drag(float x0, float y0, float x1, float y1) {
-        const float a = GX(x0), b = GY(y0), c = GX(x1), d = GY(y1);
+        const float a = Graphics_X(x0), b = Graphics_Y(y0), c = Graphics_X(x1), d = Graphics_Y(y1);
         MouseMovement_Graph2D(E::Left_Press, a, b);
         MouseMovement_Graph2D(E::Mouse_Move, 0.5f * (a + c), 0.5f * (b + d));
         MouseMovement_Graph2D(E::Left_Release, c, d);
@@ -128,9 +105,9 @@ TEST_F(Mouse_Test, ZoomClickAndReset) {
     // pattern is named.
     const float w0 = Graph().Plot_Xmin, w1 = Graph().Plot_Xmax;
     const float x = 25.0f;
-    const float gx = GX(x);
-    MouseMovement_Graph2D(E::Left_Press, gx, GY(300.0f));
-    MouseMovement_Graph2D(E::Left_Release, gx + 0.0001f, GY(790.0f));
+    const float gx = Graphics_X(x);
+    MouseMovement_Graph2D(E::Left_Press, gx, Graphics_Y(300.0f));
+    MouseMovement_Graph2D(E::Left_Release, gx + 0.0001f, Graphics_Y(790.0f));
     EXPECT_EQ(Graph().Plot_Xmin, w0);
     EXPECT_EQ(Graph().Plot_Xmax, w1);
     // Profile 2 is at 500 + 2 + 10 i, profile 1 at 1 + 10 i: at y = 300 profile 1 is nearer.
@@ -138,10 +115,10 @@ TEST_F(Mouse_Test, ZoomClickAndReset) {
     EXPECT_EQ(Search_Pointed_Pattern(x, 700.0f), 2);
     EXPECT_EQ(Search_Pointed_Pattern(5.0f, 700.0f), 0);
     // A release without a press does nothing.
-    MouseMovement_Graph2D(E::Left_Release, GX(40.0f), GY(300.0f));
+    MouseMovement_Graph2D(E::Left_Release, Graphics_X(40.0f), Graphics_Y(300.0f));
     EXPECT_EQ(Graph().Plot_Xmin, w0);
     // The right button rebuilds the full view.
-    MouseMovement_Graph2D(E::Right_Press, gx, GY(300.0f));
+    MouseMovement_Graph2D(E::Right_Press, gx, Graphics_Y(300.0f));
     EXPECT_EQ(Graph().Plot_Xmin, xa);
     EXPECT_EQ(Graph().Plot_Xmax, xb);
     EXPECT_EQ(Graph().Graph_Mode, "multi");
@@ -149,7 +126,7 @@ TEST_F(Mouse_Test, ZoomClickAndReset) {
     // In "calculation" the right button shows the data with 5 % margins.
     Set_Calculation_Mode(2);
     Graph().Plot_Xmin = 30.0f;
-    MouseMovement_Graph2D(E::Right_Press, gx, GY(300.0f));
+    MouseMovement_Graph2D(E::Right_Press, gx, Graphics_Y(300.0f));
     const float d = 0.05f * (Graph().Ymax_All - Graph().Ymin_All);
     EXPECT_EQ(Graph().Plot_Xmin, Graph().Xmin_All);
     EXPECT_EQ(Graph().Plot_Ymin, Graph().Ymin_All - d);
@@ -162,9 +139,9 @@ TEST_F(Mouse_Test, ZoomClickAndReset) {
         px = cx;
         ++picks;
     });
-    MouseMovement_Graph2D(E::Mouse_Move, GX(33.0f), GY(400.0f));
-    MouseMovement_Graph2D(E::Left_Press, GX(33.0f), GY(400.0f));
-    MouseMovement_Graph2D(E::Left_Release, GX(33.0f), GY(400.0f));
+    MouseMovement_Graph2D(E::Mouse_Move, Graphics_X(33.0f), Graphics_Y(400.0f));
+    MouseMovement_Graph2D(E::Left_Press, Graphics_X(33.0f), Graphics_Y(400.0f));
+    MouseMovement_Graph2D(E::Left_Release, Graphics_X(33.0f), Graphics_Y(400.0f));
     EXPECT_EQ(picks, 1);
     EXPECT_NEAR(px, 33.0f, 1e-3);
 }
@@ -178,7 +155,7 @@ TEST_F(Mouse_Test, ReadOut) {
     };
     for (const Case& c : {Case{10.0f, 100.0f, " N=      1", " X=      10.0000", " Y=        100.0"},
                           Case{35.25f, 512.5f, " N=     51", " X=      35.2500", " Y=        512.5"}}) {
-        MouseMovement_Graph2D(E::Mouse_Move, GX(c.x), GY(c.y));
+        MouseMovement_Graph2D(E::Mouse_Move, Graphics_X(c.x), Graphics_Y(c.y));
         EXPECT_EQ(winkit::Status_Text(2), c.n);
         EXPECT_NEAR(std::stof(winkit::Status_Text(3).substr(4)), c.x, 2e-4);
         EXPECT_NEAR(std::stof(winkit::Status_Text(4).substr(4)), c.y, 0.1);
@@ -199,7 +176,7 @@ TEST_F(Mouse_Test, ReflectionsUnderTheCursor) {
     Put_Prf(at);
     ASSERT_TRUE(Store().PRF_Loaded);
     const float y = Band_Middle();
-    MouseMovement_Graph2D(E::Mouse_Move, GX(50.0f), GY(y));
+    MouseMovement_Graph2D(E::Mouse_Move, Graphics_X(50.0f), Graphics_Y(y));
     ASSERT_EQ(Mouse().prf_found.size(), 28u);
     for (int j = 1; j <= 28; ++j) EXPECT_EQ(Mouse().prf_found[static_cast<std::size_t>(j - 1)], j);
     // The highlights (red, width 3) and the label box on the window's picture.
@@ -241,9 +218,9 @@ TEST_F(Mouse_Test, ReflectionsUnderTheCursor) {
     EXPECT_FALSE(redraw);
 
     // A click lists the found reflections in the clipboard, the last first.
-    MouseMovement_Graph2D(E::Mouse_Move, GX(80.0f), GY(y));
-    MouseMovement_Graph2D(E::Left_Press, GX(80.0f), GY(y));
-    MouseMovement_Graph2D(E::Left_Release, GX(80.0f), GY(y));
+    MouseMovement_Graph2D(E::Mouse_Move, Graphics_X(80.0f), Graphics_Y(y));
+    MouseMovement_Graph2D(E::Left_Press, Graphics_X(80.0f), Graphics_Y(y));
+    MouseMovement_Graph2D(E::Left_Release, Graphics_X(80.0f), Graphics_Y(y));
     ASSERT_TRUE(Clipboard_Open());
     ASSERT_TRUE(winkit::Dlg_Select(128));
     EXPECT_EQ(winkit::Dlg_Get_Text(1264),
@@ -284,7 +261,7 @@ TEST_F(Mouse_Test, HKLGenReflectionsUnderTheCursor) {
     Set_Calculation_Mode(4);
     const HKLGen_Reflection r = HKLGen().HKLGen_Refl[0];
     // Below the top of its mark it is found; above, not.
-    MouseMovement_Graph2D(E::Mouse_Move, GX(r.Position), GY(0.5f * r.Height));
+    MouseMovement_Graph2D(E::Mouse_Move, Graphics_X(r.Position), Graphics_Y(0.5f * r.Height));
     ASSERT_EQ(Mouse().hkl_found.size(), 1u);
     int magenta = 0;
     for (const auto& s : Window_Picture()->Record().segments) magenta += s.colour == 255 + 65536 * 255;
@@ -304,8 +281,8 @@ TEST_F(Mouse_Test, SpectralLinesFollowTheCursorAndNeverZoom) {
     Plot_ReMake();
     Mouse().spectral_enabled = true;
     const float w0 = Graph().Plot_Xmin, w1 = Graph().Plot_Xmax;
-    MouseMovement_Graph2D(E::Left_Press, GX(30.0f), GY(300.0f));
-    MouseMovement_Graph2D(E::Mouse_Move, GX(40.0f), GY(300.0f));
+    MouseMovement_Graph2D(E::Left_Press, Graphics_X(30.0f), Graphics_Y(300.0f));
+    MouseMovement_Graph2D(E::Mouse_Move, Graphics_X(40.0f), Graphics_Y(300.0f));
     // K-alpha1 at the cursor, K-alpha2 and K-beta where they diffract; the W line too.
     const auto& at = Mouse().spectral_at;
     EXPECT_NEAR(at[0], 40.0f, 1e-3);
@@ -313,7 +290,7 @@ TEST_F(Mouse_Test, SpectralLinesFollowTheCursorAndNeverZoom) {
     EXPECT_NEAR(at[1], k2, 1e-3);
     EXPECT_LT(at[2], 40.0f);
     EXPECT_EQ(Spectral_Line_Position(170.0f, 1.0f, 2.0f), 180.0f);
-    MouseMovement_Graph2D(E::Left_Release, GX(50.0f), GY(300.0f));
+    MouseMovement_Graph2D(E::Left_Release, Graphics_X(50.0f), Graphics_Y(300.0f));
     EXPECT_EQ(Graph().Plot_Xmin, w0);
     EXPECT_EQ(Graph().Plot_Xmax, w1);
 }
@@ -517,9 +494,9 @@ TEST_F(Mouse_Test, BackgroundPointsByTheMenuSwitchesAndClicks) {
     ihand_winroot(40144);
     EXPECT_EQ(winkit::Status_Text(1), "Background allocation: Insert point");
     const auto click = [&](float x, float y) {
-        MouseMovement_Graph2D(E::Mouse_Move, GX(x), GY(y));
-        MouseMovement_Graph2D(E::Left_Press, GX(x), GY(y));
-        MouseMovement_Graph2D(E::Left_Release, GX(x), GY(y));
+        MouseMovement_Graph2D(E::Mouse_Move, Graphics_X(x), Graphics_Y(y));
+        MouseMovement_Graph2D(E::Left_Press, Graphics_X(x), Graphics_Y(y));
+        MouseMovement_Graph2D(E::Left_Release, Graphics_X(x), Graphics_Y(y));
     };
     click(33.0f, 400.0f);
     ASSERT_EQ(Store().N_Background_Points, 1);

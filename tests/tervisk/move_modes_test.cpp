@@ -17,15 +17,14 @@ namespace {
 
 using namespace tervisk;
 using E = winkit::Pane_Event;
+using tervisk_test::Graphics_X;
+using tervisk_test::Graphics_Y;
 
 class Move_Test : public tervisk_test::Workbench_Test {
   protected:
     void SetUp() override {
         Workbench_Test::SetUp();
-        setenv("HOME", scratch.path().c_str(), 1);
-        unsetenv("MARLINDE");
-        Start_Workbench({});
-        boxes.clear();
+        Start_Afresh();
         Reset_Shift_Step();
     }
     void TearDown() override {
@@ -35,36 +34,14 @@ class Move_Test : public tervisk_test::Workbench_Test {
     }
     // Profile k: n points over x0..x1, intensities y0 + i.
     void Put(int k, int n, float x0, float x1, float y0, const std::string& kind = "DATA") {
-        Profile_Store& s = Store();
-        Diffraction_Pattern& p = s.Profiles[k];
-        Clear_Profile(p);
-        Clear_Profile_Extra(s.Extras[k]);
-        quarnel::Allocate_Pattern_Arrays(p, n);
-        for (int i = 1; i <= n; ++i) {
-            p.x(i) = x0 + (x1 - x0) * static_cast<float>(i - 1) / static_cast<float>(n - 1);
-            p.y(i) = y0 + static_cast<float>(i);
-        }
-        p.xmin = x0;
-        p.xmax = x1;
-        p.ymin = p.y(1);
-        p.ymax = p.y(n);
-        p.scat_var = "2theta";
-        s.Extras[k].kind = kind;
-        s.Extras[k].filename = "m" + std::to_string(k) + ".dat";
-        s.Profile_Selected[static_cast<std::size_t>(k)] = true;
-        s.nperfiles = std::max(s.nperfiles, k);
-        XSpace().xspace = "2theta";
-    }
-    static float GX(float x) {
-        const Graph_State& g = Graph();
-        return static_cast<float>((0.15 + (x - g.Last_Xmin) / (g.Last_Xmax - g.Last_Xmin) * 0.7) * 1200.0);
-    }
-    static float GY(float y) {
-        const Graph_State& g = Graph();
-        return static_cast<float>((0.15 + (y - g.Last_Ymin) / (g.Last_Ymax - g.Last_Ymin) * 0.7) * 800.0);
+        tervisk_test::Put_Profile(
+            k, n, x0, x1, [&](int i) { return y0 + static_cast<float>(i); }, kind,
+            "m" + std::to_string(k) + ".dat");
     }
     // Events of the pane in plot units, through the main graph's dispatcher.
-    static void Event(E e, float x, float y) { Main_Pane_Mouse(e, GX(x) / 1200.0, GY(y) / 800.0); }
+    static void Event(E e, float x, float y) {
+        Main_Pane_Mouse(e, Graphics_X(x) / 1200.0, Graphics_Y(y) / 800.0);
+    }
 };
 
 // A responder that unticks the manual box, ticks the rows and types the values.
@@ -304,8 +281,8 @@ TEST_F(Move_Test, ScalingXInTwoStagesHeldAtZeroAndRefusedAtTheReference) {
     Event(E::Mouse_Move, 10, 50);
     Event(E::Left_Press, 10, 50);
     Event(E::Left_Release, 10, 50);
-    const float gx0 = GX(0.0f);
-    Main_Pane_Mouse(E::Left_Press, gx0 / 1200.0, GY(50) / 800.0);
+    const float gx0 = Graphics_X(0.0f);
+    Main_Pane_Mouse(E::Left_Press, gx0 / 1200.0, Graphics_Y(50) / 800.0);
     Event(E::Mouse_Move, 30, 50);
     Event(E::Left_Release, 30, 50);
     EXPECT_EQ(Graph().MoveMode, 0);

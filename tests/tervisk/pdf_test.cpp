@@ -49,34 +49,15 @@ const char* Pair_List =
     "pdf\n# R           Gobs(R)       Sigma(Gobs)    Gcalc(R)\n Pairs file: a.pairs\n"
     " points: 3\n\n\n 1.0 0.5 0.01 0.4\n 1.1 0.6 0.01 0.7\n 1.2 0.7 0.01 0.6\n";
 
-class Pair_Distribution : public tervisk_test::Workbench_Test {
+class Pair_Distribution : public tervisk_test::Stand_In_Test {
   protected:
     void SetUp() override {
-        Workbench_Test::SetUp();
-        Set_Command_Starter(nullptr);
-        bin = scratch.path() / "bin";
-        job = scratch.path() / "job";
-        fs::create_directories(bin);
-        fs::create_directories(job);
+        Stand_In_Test::SetUp();
         script("paircurve", Pair_Script);
         script("faketerm", Terminal_Script);
         Write_File(bin / "template.prf", Pair_List);
         Write_File(bin / "mode", "prf\n");
         Write_File(job / "a.pairs", "pairs of a\n groups: 1\n\n       2\n\n Fe-O bonds\n\n 1 1.95 0 6\n 2 2.10 0 2\n");
-        old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
-        setenv("PATH", (bin.string() + ":" + old_path).c_str(), 1);
-        Pref().Console_Prefix = "faketerm -e";
-        Pref().Suite_Path.clear();
-        tervisk::Setup().Install_Directory.clear();
-    }
-    void TearDown() override {
-        setenv("PATH", old_path.c_str(), 1);
-        fs::current_path(scratch.path());
-        Workbench_Test::TearDown();
-    }
-    void script(const std::string& name, const char* text) {
-        Write_File(bin / name, text);
-        chmod((bin / name).c_str(), 0755);
     }
     // Fills the panels and presses the button; the dialog may stay open (it is then cancelled).
     void answer(const std::string& atoms, int button, const std::string& output) {
@@ -92,8 +73,7 @@ class Pair_Distribution : public tervisk_test::Workbench_Test {
             if (winkit::Dlg_Open(184)) winkit::Dlg_Press_Button(2);
         });
     }
-    fs::path bin, job;
-    std::string old_path, opened_name, opened_cell;
+    std::string opened_name, opened_cell;
 };
 
 TEST_F(Pair_Distribution, QkfFileReadsBackWithTheTypedStructure) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <random>
 
+#include "fitting_test_support.h"
 #include "tervisk_test_support.h"
 #include "tvsk_cw_fit.h"
 #include "tvsk_fitting.h"
@@ -20,7 +21,7 @@
 namespace {
 
 using namespace tervisk;
-using tervisk_test::Workbench_Test;
+using tervisk_test::Fitting_Test;
 
 constexpr double Deg = 3.141592653589793 / 180.0;
 
@@ -61,15 +62,10 @@ void Put_Doublets(const std::vector<std::pair<double, double>>& peaks, double x0
     Graph().Plot_Xmax = static_cast<float>(x1);
 }
 
-class Peak_Commands : public Workbench_Test {
+class Peak_Commands : public Fitting_Test {
   protected:
     void SetUp() override {
-        Workbench_Test::SetUp();
-        old_ = std::filesystem::current_path();
-        std::filesystem::current_path(scratch.path());
-        Clear_Fitting_Data();
-        Peak_Fit().Fit_Conditions = quarnel::LM_Conditions{};
-        Peak_Fit().Peaks_From_Search = false;
+        Fitting_Test::SetUp();
         Peak_Fit().Intensities_Integrated = false;
         Store().N_Selected_Peaks = Store().N_Background_Points = 0;
         Search_Settings() = Search_Conditions{};
@@ -87,12 +83,9 @@ class Peak_Commands : public Workbench_Test {
         });
     }
     void TearDown() override {
-        std::filesystem::current_path(old_);
-        Clear_Fitting_Data();
         Search_Settings() = Search_Conditions{};
-        Workbench_Test::TearDown();
+        Fitting_Test::TearDown();
     }
-    std::filesystem::path old_;
     std::vector<int> dialogs;
     int peak_type = 2;
     int answer_148 = 1;

@@ -23,10 +23,7 @@ class Playing_Test : public tervisk_test::Workbench_Test {
   protected:
     void SetUp() override {
         Workbench_Test::SetUp();
-        setenv("HOME", scratch.path().c_str(), 1);
-        unsetenv("MARLINDE");
-        Start_Workbench({});
-        boxes.clear();
+        Start_Afresh();
         for (int k = 1; k <= 3; ++k) {
             Profile_Store& s = Store();
             Diffraction_Pattern& p = s.Profiles[k];

@@ -29,10 +29,7 @@ class Quick_View_Window : public tervisk_test::Workbench_Test {
     void SetUp() override {
         Workbench_Test::SetUp();
         if (Store().QuickView_Open) Close_Quick_View(true);
-        setenv("HOME", scratch.path().c_str(), 1);
-        unsetenv("MARLINDE");
-        Start_Workbench({});
-        boxes.clear();
+        Start_Afresh();
         winkit::Set_Directory_Responder([this](std::string_view) -> std::optional<std::string> {
             if (directory.empty()) return std::nullopt;
             return directory;

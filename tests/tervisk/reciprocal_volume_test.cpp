@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <sstream>
@@ -14,6 +15,7 @@
 #include "rawdata/numor_records.h"
 #include "rawdata/numor_writer.h"
 #include "rawdata/sxtal_geometry_detector.h"
+#include "detector2d_test_support.h"
 #include "tervisk_test_support.h"
 #include "tvsk_detector2d.h"
 #include "tvsk_detector2d_window.h"
@@ -170,6 +172,11 @@ std::array<T, 3> listed(const std::string& line, const std::string& label) {
     return v;
 }
 
+long long w7_count(int x, int y, int f) {
+    if (x == 20 && y == 7 && f == 3) return 5000;
+    return 1 + (x + 2 * y + f) % 3;
+}
+
 class Reciprocal_Test : public tervisk_test::Workbench_Test {
   protected:
     void SetUp() override {
@@ -187,24 +194,32 @@ class Reciprocal_Test : public tervisk_test::Workbench_Test {
     void read(const Scan& s, const std::string& dir_name, Count count) {
         const fs::path dir = Path(dir_name);
         scan_numor(s, 77, count).write(dir / "000077");
-        Detector2D_State& d = Detector2D();
-        d.Detector_Instrument = s.instrument;
-        d.Detector_Nx = s.nx;
-        d.Detector_Ny = s.ny;
-        Setup_Detector_Image();
-        d.Detector_Data_Directory = dir.string();
-        int lo = 0, hi = 0;
-        Scan_Numor_Directory(dir.string(), lo, hi);
-        ASSERT_TRUE(Read_Detector_Numors(77, 77)) << (boxes.empty() ? "" : boxes[0]);
-        Set_Numor_Geometry(d.Detector_Numors(1));
+        tervisk_test::Set_Detector(s.instrument, s.nx, s.ny);
+        ASSERT_TRUE(tervisk_test::Read_Directory_Numors(dir, 77, 77)) << (boxes.empty() ? "" : boxes[0]);
+        Set_Numor_Geometry(Detector2D().Detector_Numors(1));
         ASSERT_FALSE(quarnel::Instrm_Data_Error) << quarnel::Instrm_Data_Error_Text;
     }
+    // The W7 scan as a numor in a directory of its own, the one the window's directory dialog
+    // answers with.
+    void offer_w7_scan(const std::string& dir_name, int numor) {
+        const fs::path dir = Path(dir_name);
+        char file[16];
+        std::snprintf(file, sizeof file, "%06d", numor);
+        scan_numor(W7_Scan, numor, w7_count).write(dir / file);
+        winkit::Set_Directory_Responder([dir](std::string_view) -> std::optional<std::string> {
+            return dir.string();
+        });
+    }
+    // Inside the window's loop: the W7 numors read and the view turned to reciprocal space;
+    // the number of lines the grid's listing printed.
+    static std::size_t w7_in_reciprocal_space() {
+        tervisk_test::Read_Instrument_Numors(3);  // W7
+        console_test::Console_Capture out;
+        winkit::Dlg_Put_Combo(1648, 2);  // "Reciprocal Space"
+        winkit::Dlg_User_Change(1648);
+        return out.lines().size();
+    }
 };
-
-long long w7_count(int x, int y, int f) {
-    if (x == 20 && y == 7 && f == 3) return 5000;
-    return 1 + (x + 2 * y + f) % 3;
-}
 
 TEST_F(Reciprocal_Test, GridOfAFlatDetectorScanAgainstTheGeometry) {
     read(W7_Scan, "w7", w7_count);
@@ -324,11 +339,8 @@ void mirrored_numor(quarnel::Sxtal_Numor_Record& r) {
 
 void hold_numor(const std::function<void(quarnel::Sxtal_Numor_Record&)>& make, int nx = 32,
                 int ny = 32) {
+    tervisk_test::Set_Detector("W7", nx, ny);
     Detector2D_State& d = Detector2D();
-    d.Detector_Instrument = "W7";
-    d.Detector_Nx = nx;
-    d.Detector_Ny = ny;
-    Setup_Detector_Image();
     quarnel::Create_Sxtal_Numor_List(1, 0, 0, 0, d.Detector_Numors);
     make(d.Detector_Numors(1));
     d.Detector_Numor_Count = 1;
@@ -625,11 +637,7 @@ TEST_F(Reciprocal_Test, ReadoutOnACut) {
 }
 
 TEST_F(Reciprocal_Test, TheWindowShowsCutsOfTheVolume) {
-    const fs::path dir = Path("w7win");
-    scan_numor(W7_Scan, 88, w7_count).write(dir / "000088");
-    winkit::Set_Directory_Responder([&](std::string_view) -> std::optional<std::string> {
-        return dir.string();
-    });
+    offer_w7_scan("w7win", 88);
     std::vector<std::string> cut_texts, step_texts, pixel_texts;
     std::string readout;
     int cuts = 0;
@@ -637,16 +645,7 @@ TEST_F(Reciprocal_Test, TheWindowShowsCutsOfTheVolume) {
     winkit::Set_Menu_Window_Loop_Responder([&](int handle) {
         looped = true;
         ASSERT_TRUE(winkit::Dlg_Select(165));
-        winkit::Dlg_Put_Combo(1577, 3);  // W7
-        winkit::Dlg_User_Change(1577);
-        winkit::Dlg_Press_Button(1578);
-        winkit::Dlg_Press_Button(1584);
-        {
-            console_test::Console_Capture out;
-            winkit::Dlg_Put_Combo(1648, 2);  // "Reciprocal Space"
-            winkit::Dlg_User_Change(1648);
-            EXPECT_EQ(out.lines().size(), 6u);
-        }
+        EXPECT_EQ(w7_in_reciprocal_space(), 6u);
         cuts = Detector2D().View_Frame_Count;
         for (const auto& t : Detector2D_Picture()->Record().texts) cut_texts.push_back(t.text);
         winkit::Save_Menu_Window_Picture(handle, std::string(TEST_OUTPUT_DIR) + "/tervisk_2d_reciprocal.png");
@@ -687,11 +686,7 @@ TEST_F(Reciprocal_Test, TheWindowShowsCutsOfTheVolume) {
 // strongest cell, "Accept View" with "K-View" makes the cuts those of constant K, and the
 // projection along K sums them, its frame buttons off until it is left again.
 TEST_F(Reciprocal_Test, TheAxisChoiceTheStrongestCutAndTheProjectionOfTheVolume) {
-    const fs::path dir = Path("w7axis");
-    scan_numor(W7_Scan, 88, w7_count).write(dir / "000088");
-    winkit::Set_Directory_Responder([&](std::string_view) -> std::optional<std::string> {
-        return dir.string();
-    });
+    offer_w7_scan("w7axis", 88);
     float strongest = 0, shown = 0;
     int k_cuts = 0, k_field = 0, back_cuts = 0;
     bool steps_on_in_projection = true, steps_on_after = false;
@@ -700,15 +695,7 @@ TEST_F(Reciprocal_Test, TheAxisChoiceTheStrongestCutAndTheProjectionOfTheVolume)
     winkit::Set_Menu_Window_Loop_Responder([&](int handle) {
         looped = true;
         ASSERT_TRUE(winkit::Dlg_Select(165));
-        winkit::Dlg_Put_Combo(1577, 3);  // W7
-        winkit::Dlg_User_Change(1577);
-        winkit::Dlg_Press_Button(1578);
-        winkit::Dlg_Press_Button(1584);
-        {
-            console_test::Console_Capture out;
-            winkit::Dlg_Put_Combo(1648, 2);  // "Reciprocal Space"
-            winkit::Dlg_User_Change(1648);
-        }
+        w7_in_reciprocal_space();
         const auto& v = Reciprocal().Reciprocal_Volume;
         for (int l = 1; l <= v.extent(3); ++l)
             for (int k = 1; k <= v.extent(2); ++k)
@@ -755,11 +742,7 @@ namespace {
 // In the reciprocal-space view the zone's coordinates are taken to the nearest grid cells: the
 // surface of the whole cut has a vertex per cell, the cell's value as height.
 TEST_F(Reciprocal_Test, SurfaceOfACut) {
-    const fs::path dir = Path("w7surf");
-    scan_numor(W7_Scan, 89, w7_count).write(dir / "000089");
-    winkit::Set_Directory_Responder([&](std::string_view) -> std::optional<std::string> {
-        return dir.string();
-    });
+    offer_w7_scan("w7surf", 89);
     int vertices = 0, facets = 0, mismatches = 0;
     bool surface_shown = false;
     std::array<double, 3> first{}, last{};
@@ -783,15 +766,7 @@ TEST_F(Reciprocal_Test, SurfaceOfACut) {
             return;
         }
         ASSERT_TRUE(winkit::Dlg_Select(165));
-        winkit::Dlg_Put_Combo(1577, 3);  // W7
-        winkit::Dlg_User_Change(1577);
-        winkit::Dlg_Press_Button(1578);
-        winkit::Dlg_Press_Button(1584);
-        {
-            console_test::Console_Capture out;
-            winkit::Dlg_Put_Combo(1648, 2);  // "Reciprocal Space"
-            winkit::Dlg_User_Change(1648);
-        }
+        w7_in_reciprocal_space();
         winkit::Trigger_Menu_Window_Command(handle, 40182);
         if (!surface_shown) {
             // Where "3D Plot" only chooses what a selection gives, the zone of the whole image.

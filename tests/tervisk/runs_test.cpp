@@ -54,25 +54,15 @@ const char* Terminal_Script =
     "shift\n"
     "exec \"$@\" < /dev/null\n";
 
-class Runs : public tervisk_test::Workbench_Test {
+class Runs : public tervisk_test::Stand_In_Test {
   protected:
     void SetUp() override {
-        Workbench_Test::SetUp();
-        Set_Command_Starter(nullptr);
-        bin = scratch.path() / "bin";
-        job = scratch.path() / "job";
-        fs::create_directories(bin);
-        fs::create_directories(job);
+        Stand_In_Test::SetUp();
         for (const char* name : {"wstand", "marlx"}) script(name, Engine_Script);
         script("faketerm", Terminal_Script);
         Write_File(bin / "template.prf", Prf_Text);
         Write_File(bin / "mode", "prf\n");
-        old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
-        setenv("PATH", (bin.string() + ":" + old_path).c_str(), 1);
         Pref().Engine_Exe = "wstand";
-        Pref().Console_Prefix = "faketerm -e";
-        Pref().Suite_Path.clear();
-        tervisk::Setup().Install_Directory.clear();
         tervisk::Setup().Engine_Last_File.clear();
         tervisk::Setup().Run_Scratch_Path.clear();
         winkit::Set_File_Dialog_Responder([this](const winkit::File_Dialog& d) -> std::optional<std::string> {
@@ -83,19 +73,8 @@ class Runs : public tervisk_test::Workbench_Test {
             return a;
         });
     }
-    void TearDown() override {
-        setenv("PATH", old_path.c_str(), 1);
-        fs::current_path(scratch.path());
-        Workbench_Test::TearDown();
-    }
-    void script(const std::string& name, const char* text) {
-        Write_File(bin / name, text);
-        chmod((bin / name).c_str(), 0755);
-    }
     std::vector<std::string> recorded() { return File_Lines(bin / "args.txt"); }
 
-    fs::path bin, job;
-    std::string old_path;
     std::deque<std::string> answers;
     std::vector<std::string> dialogs;
 };

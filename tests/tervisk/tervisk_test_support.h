@@ -1,10 +1,15 @@
 #pragma once
 // What the workbench's tests share: a scratch directory holding the files they write, the
-// kit's dialogs answered by responders, and the boxes shown, kept in order.
+// kit's dialogs answered by responders, and the boxes shown, kept in order; the workbench
+// started with no settings; the graphics units of a plotted point; stand-in programs on PATH.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cstdlib>
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +17,8 @@
 #include "support/console_files.h"
 #include "tvsk_graphics.h"
 #include "tvsk_io_files.h"
+#include "tvsk_main.h"
+#include "tvsk_preferences.h"
 #include "tvsk_runs.h"
 #include "tvsk_shell.h"
 #include "tvsk_store.h"
@@ -87,6 +94,14 @@ class Workbench_Test : public ::testing::Test {
         tervisk::Set_Mode_None();
     }
     std::string Path(const std::string& name) const { return (scratch.path() / name).string(); }
+    // The workbench started as the program starts, its home the scratch directory and no
+    // MARLINDE set; the note that no preferences file was found is dropped.
+    void Start_Afresh() {
+        setenv("HOME", scratch.path().c_str(), 1);
+        unsetenv("MARLINDE");
+        tervisk::Start_Workbench({});
+        boxes.clear();
+    }
 
     console_test::Scratch_Directory scratch;
     std::vector<std::string> boxes;
@@ -94,6 +109,75 @@ class Workbench_Test : public ::testing::Test {
     int format_button = 0;  // the radio button of dialog 104 to choose; 0 cancels
     int format_questions = 0;
     std::vector<std::string> chosen;  // the files the open dialog returns
+};
+
+// Profile k of the store, selected: n points evenly over x0..x1, intensity y(i) at point i,
+// against 2theta, of the given kind and file name.
+inline void Put_Profile(int k, int n, float x0, float x1, const std::function<float(int)>& y,
+                        const std::string& kind, const std::string& filename) {
+    tervisk::Profile_Store& s = tervisk::Store();
+    tervisk::Diffraction_Pattern& p = s.Profiles[k];
+    tervisk::Clear_Profile(p);
+    tervisk::Clear_Profile_Extra(s.Extras[k]);
+    quarnel::Allocate_Pattern_Arrays(p, n);
+    for (int i = 1; i <= n; ++i) {
+        p.x(i) = x0 + (x1 - x0) * static_cast<float>(i - 1) / static_cast<float>(n - 1);
+        p.y(i) = y(i);
+    }
+    p.xmin = x0;
+    p.xmax = x1;
+    p.ymin = std::min(p.y(1), p.y(n));
+    p.ymax = std::max(p.y(1), p.y(n));
+    p.scat_var = "2theta";
+    s.Extras[k].kind = kind;
+    s.Extras[k].filename = filename;
+    s.Profile_Selected[static_cast<std::size_t>(k)] = true;
+    s.nperfiles = std::max(s.nperfiles, k);
+    tervisk::XSpace().xspace = "2theta";
+}
+
+// Graphics units (1200 by 800) of a point in the plotted units of the last x-y plot.
+inline float Graphics_X(float x) {
+    const tervisk::Graph_State& g = tervisk::Graph();
+    return static_cast<float>((0.15 + (x - g.Last_Xmin) / (g.Last_Xmax - g.Last_Xmin) * 0.7) *
+                              1200.0);
+}
+inline float Graphics_Y(float y) {
+    const tervisk::Graph_State& g = tervisk::Graph();
+    return static_cast<float>((0.15 + (y - g.Last_Ymin) / (g.Last_Ymax - g.Last_Ymin) * 0.7) *
+                              800.0);
+}
+
+// Programs started for real: stand-ins written into bin/, which comes first on PATH, a job
+// directory beside it, the command prefix "faketerm -e" and no suite or install directory.
+class Stand_In_Test : public Workbench_Test {
+  protected:
+    void SetUp() override {
+        Workbench_Test::SetUp();
+        tervisk::Set_Command_Starter(nullptr);
+        bin = scratch.path() / "bin";
+        job = scratch.path() / "job";
+        std::filesystem::create_directories(bin);
+        std::filesystem::create_directories(job);
+        old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+        setenv("PATH", (bin.string() + ":" + old_path).c_str(), 1);
+        tervisk::Pref().Console_Prefix = "faketerm -e";
+        tervisk::Pref().Suite_Path.clear();
+        tervisk::Setup().Install_Directory.clear();
+    }
+    void TearDown() override {
+        setenv("PATH", old_path.c_str(), 1);
+        std::filesystem::current_path(scratch.path());
+        Workbench_Test::TearDown();
+    }
+    // An executable script in bin/.
+    void script(const std::string& name, const char* text) {
+        console_test::Write_File(bin / name, text);
+        chmod((bin / name).c_str(), 0755);
+    }
+
+    std::filesystem::path bin, job;
+    std::string old_path;
 };
 
 }  // namespace tervisk_test
