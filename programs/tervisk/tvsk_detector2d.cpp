@@ -18,14 +18,13 @@
 #include "rawdata/sxtal_readers.h"
 #include "tvsk_detector2d_browse.h"
 #include "tvsk_series_views.h"
+#include "tvsk_text.h"
 
 namespace tervisk {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string trimmed(const std::string& s) { return std::string(quarnel::Trimmed(s)); }
 
 // A number in a field of the width, right-aligned; asterisks when it does not fit.
 std::string field(int value, int width) {

@@ -20,6 +20,7 @@
 #include "tvsk_preferences.h"
 #include "tvsk_reciprocal_volume.h"
 #include "tvsk_surface3d.h"
+#include "tvsk_text.h"
 #include "winkit/winkit_form_window.h"
 #include "winkit/winkit_menu_window.h"
 
@@ -29,10 +30,6 @@ namespace {
 
 using K = winkit::Dialog_Control_Kind;
 using winkit::Make_Control;
-
-std::string trimmed(const std::string& s) {
-    return std::string(quarnel::Trimmed(s));
-}
 
 std::string trailing_trimmed(std::string s) {
     while (!s.empty() && s.back() == ' ') s.pop_back();

@@ -10,6 +10,7 @@
 #include "numerics/runtime_format.h"
 #include "numerics/strings_core.h"
 #include "tvsk_shell.h"
+#include "tvsk_text.h"
 #include "winkit/winkit.h"
 #include "winkit/winkit_form_window.h"
 
@@ -19,8 +20,6 @@ namespace fs = std::filesystem;
 namespace rt = quarnel::runtime;
 
 namespace {
-
-std::string trimmed(const std::string& s) { return std::string(quarnel::Trimmed(s)); }
 
 // The first selected profile; 0 when none is.
 int first_selected() {

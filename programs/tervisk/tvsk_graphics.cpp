@@ -14,6 +14,7 @@
 #include "tvsk_series_views.h"
 #include "tvsk_shell.h"
 #include "tvsk_store.h"
+#include "tvsk_text.h"
 #include "tvsk_xspace.h"
 #include "winkit/winkit.h"
 
@@ -27,8 +28,6 @@ Graph_State& Graph() {
 namespace {
 
 constexpr float Largest = std::numeric_limits<float>::max();
-
-std::string trimmed(const std::string& s) { return std::string(quarnel::Trimmed(s)); }
 
 // An internal inconsistency that no input can cause.
 [[noreturn]] void fault(const char* text) {

@@ -4,6 +4,7 @@
 #include "tvsk_graphics.h"
 #include "tvsk_main.h"
 #include "tvsk_shell.h"
+#include "tvsk_text.h"
 #include "winkit/winkit_form_window.h"
 #include "winkit/winkit_hardcopy.h"
 #include "winkit/winkit_resource_dialog.h"
@@ -11,8 +12,6 @@
 namespace tervisk {
 
 namespace {
-
-std::string trimmed(std::string_view s) { return std::string(quarnel::Trimmed(s)); }
 
 constexpr int Export_Dialog = 122;
 constexpr int Format_Buttons[6] = {1020, 1021, 1022, 1023, 1024, 1285};

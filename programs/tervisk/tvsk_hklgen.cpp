@@ -14,6 +14,7 @@
 #include "tvsk_reflection_marks.h"
 #include "tvsk_shell.h"
 #include "tvsk_store.h"
+#include "tvsk_text.h"
 #include "tvsk_xspace.h"
 #include "winkit/winkit_resource_dialog.h"
 
@@ -38,8 +39,6 @@ namespace {
 
 using K = winkit::Dialog_Control_Kind;
 using winkit::Make_Control;
-
-std::string trimmed(std::string_view s) { return std::string(quarnel::Trimmed(s)); }
 
 bool known_system(const std::string& s) {
     for (const char* n : {"Triclinic", "Monoclinic", "Orthorhombic", "Tetragonal", "Trigonal",

@@ -11,6 +11,7 @@
 #include "tvsk_prf.h"
 #include "tvsk_shell.h"
 #include "tvsk_store.h"
+#include "tvsk_text.h"
 #include "tvsk_xspace.h"
 #include "winkit/winkit.h"
 #include "winkit/winkit_choices.h"
@@ -43,8 +44,6 @@ const char* const Format_Buttons[] = {"",
                                       "ISIS (Inst. 14)"};
 const int Format_Button_Ids[] = {0,    1002, 1003, 1004, 1005, 1006, 1007, 1008,
                                  1009, 1010, 1011, 1599, 1601, 1600, 1602};
-
-std::string trimmed(const std::string& s) { return std::string(quarnel::Trimmed(s)); }
 
 const std::string Max_Message = "The maximum number of profiles has been attained!";
 

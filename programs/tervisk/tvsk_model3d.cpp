@@ -11,6 +11,7 @@
 #include "tvsk_store.h"
 #include "tvsk_main.h"
 #include "tvsk_shell.h"
+#include "tvsk_text.h"
 #include "tvsk_xspace.h"
 #include "winkit/winkit_graphics.h"
 #include "winkit/winkit_colour.h"
@@ -29,8 +30,6 @@ Model3D_State& Model3D() {
 }
 
 namespace {
-
-std::string trimmed(std::string_view s) { return std::string(quarnel::Trimmed(s)); }
 
 std::string label_of(float v) {
     const std::string t = rt::Format_Text("(f20.1)", v);

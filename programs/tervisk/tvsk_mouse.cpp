@@ -15,6 +15,7 @@
 #include "tvsk_series_views.h"
 #include "tvsk_shell.h"
 #include "tvsk_store.h"
+#include "tvsk_text.h"
 #include "winkit/winkit_graph.h"
 #include "winkit/winkit_resource_dialog.h"
 
@@ -35,8 +36,6 @@ Calculation_Click& calculation_click() {
     static Calculation_Click c;
     return c;
 }
-
-std::string trimmed(std::string_view s) { return std::string(quarnel::Trimmed(s)); }
 std::string trim_right(const std::string& s) {
     const auto e = s.find_last_not_of(' ');
     return e == std::string::npos ? std::string() : s.substr(0, e + 1);

@@ -28,6 +28,7 @@
 #include "tvsk_runs.h"
 #include "tvsk_shell.h"
 #include "tvsk_store.h"
+#include "tvsk_text.h"
 #include "tvsk_xspace.h"
 #include "winkit/winkit.h"
 #include "winkit/winkit_choices.h"
@@ -41,8 +42,6 @@ using winkit::Dialog_Control_Kind;
 using winkit::Make_Control;
 
 namespace {
-
-std::string trimmed(const std::string& s) { return std::string(quarnel::Trimmed(s)); }
 
 // A field left-adjusted and trimmed, as a number's field is put on a command line.
 std::string adjusted(const std::string& s) {

@@ -11,6 +11,7 @@
 #include "tvsk_quickview.h"
 #include "tvsk_shell.h"
 #include "tvsk_store.h"
+#include "tvsk_text.h"
 #include "winkit/winkit.h"
 #include "winkit/winkit_tabs.h"
 
@@ -22,8 +23,6 @@ using winkit::Tab_Control;
 using winkit::Tab_Control_Kind;
 using winkit::Tab_Page;
 using winkit::Tabbed_Dialog;
-
-std::string trimmed(const std::string& s) { return std::string(quarnel::Trimmed(s)); }
 
 const std::vector<std::string> Fonts = {"Courier", "Helvetica/Arial", "Times Roman", "Symbol"};
 const std::vector<std::string> Styles = {"Normal", "Bold",  "Italic", "Underline", "Opaque",

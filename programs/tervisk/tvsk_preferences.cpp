@@ -62,12 +62,11 @@ void Set_Default_Preferences() {
 
 #include "numerics/fixed_text.h"
 #include "tvsk_main.h"
+#include "tvsk_text.h"
 
 namespace tervisk {
 
 namespace {
-
-std::string trimmed(const std::string& s) { return std::string(quarnel::Trimmed(s)); }
 
 std::string padded(const std::string& s, std::size_t n) {
     std::string t = s.substr(0, n);

@@ -11,6 +11,7 @@
 #include "tvsk_preferences.h"
 #include "tvsk_prf.h"
 #include "tvsk_shell.h"
+#include "tvsk_text.h"
 #include "tvsk_xspace.h"
 #include "winkit/winkit.h"
 #include "winkit/winkit_form_window.h"
@@ -30,8 +31,6 @@ namespace {
 
 constexpr int Cmd_Directory = 40127, Cmd_Previous = 40103, Cmd_Next = 40131, Cmd_To_Main = 40126,
               Cmd_Close = 40114, Cmd_Quick_View = 40030;
-
-std::string trimmed(const std::string& s) { return std::string(quarnel::Trimmed(s)); }
 
 std::string left_trimmed(const std::string& s) {
     const std::size_t a = s.find_first_not_of(' ');

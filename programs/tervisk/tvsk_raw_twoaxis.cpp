@@ -11,6 +11,7 @@
 #include "tvsk_graphics.h"
 #include "tvsk_shell.h"
 #include "tvsk_store.h"
+#include "tvsk_text.h"
 #include "tvsk_xspace.h"
 #include "winkit/winkit.h"
 #include "winkit/winkit_choices.h"
@@ -18,8 +19,6 @@
 namespace tervisk {
 
 namespace {
-
-std::string trimmed(const std::string& s) { return std::string(quarnel::Trimmed(s)); }
 
 // Up to n numbers read in free format (blanks or commas between them); false when fewer could
 // be read.

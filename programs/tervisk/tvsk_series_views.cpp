@@ -12,6 +12,7 @@
 #include "tvsk_preferences.h"
 #include "tvsk_shell.h"
 #include "tvsk_store.h"
+#include "tvsk_text.h"
 #include "tvsk_xspace.h"
 #include "winkit/winkit.h"
 
@@ -33,8 +34,6 @@ Series_View_Record& record() {
     static Series_View_Record r;
     return r;
 }
-
-std::string trimmed(std::string_view s) { return std::string(quarnel::Trimmed(s)); }
 
 std::string padded(std::string s, std::size_t n) {
     s.resize(n, ' ');

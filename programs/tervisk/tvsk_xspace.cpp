@@ -10,6 +10,7 @@
 #include "numerics/math_core.h"
 #include "numerics/runtime_format.h"
 #include "tvsk_shell.h"
+#include "tvsk_text.h"
 #include "winkit/winkit.h"
 #include "winkit/winkit_choices.h"
 
@@ -44,8 +45,6 @@ Var_Kind kind_of(const std::string& v) {
 }
 
 std::string join(const std::string& a, const std::string& b) { return a + CR + b; }
-
-std::string trimmed(const std::string& s) { return std::string(quarnel::Trimmed(s)); }
 
 std::string unknown_message(const std::string& v) {
     return "Unknown scattering variable: " + v;
