@@ -5,15 +5,13 @@
 #include <vector>
 
 #include "engine/profiles/profile_axial_asym.h"
-#include "lsq/lsq_reports.h"
 #include "messages/messages_window.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
+#include "tvsk_fit_common.h"
 #include "tvsk_fitting.h"
 #include "tvsk_peak_fit.h"
 #include "tvsk_pik_file.h"
-#include "tvsk_shell.h"
-#include "tvsk_store.h"
 
 namespace tervisk {
 
@@ -55,9 +53,7 @@ void Widths(float T, const LM_State_Vector& s, float& H, float dH[4]) {
     dH[3] = Z > 1.0e-6f ? 1.0f / cs : 0.0f;
 }
 
-int Peak_Count(const LM_State_Vector& s) {
-    return std::max(0, (s.npar - 9 - Peak_Fit().N_Fit_Background) / 4);
-}
+int Peak_Count(const LM_State_Vector& s) { return Fitted_Peak_Count(s, 9, 4); }
 
 }  // namespace
 
@@ -67,7 +63,6 @@ float CW_Peak_Eta(int k) { return Work()[static_cast<std::size_t>(k)].Eta1; }
 void Calc_CW_Profile(int point, float x, float& y, LM_State_Vector& s, bool derivatives,
                      float* peaks_only) {
     const Peak_Fit_Data& f = Peak_Fit();
-    const Fitting_Tables& t = Fitting();
     const int nbac = f.N_Fit_Background;
     const int npeaks = std::min(Peak_Count(s), Max_Table_Entries);
     const bool doublet = !(f.Fit_Jobt == 2 || f.Fit_Jobt == 4);
@@ -105,39 +100,7 @@ void Calc_CW_Profile(int point, float x, float& y, LM_State_Vector& s, bool deri
     }
     if (derivatives)
         for (int i = 1; i <= s.npar; ++i) s.derivative(i) = 0.0f;
-    // Background: the polyline segment holding x, the inner nodes on their left segment.
-    float bg = 0.0f;
-    if (nbac >= 2) {
-        int seg = 0;
-        for (int i = 1; i <= nbac - 1; ++i) {
-            const float a = t.Background_Points[static_cast<std::size_t>(i)].Position;
-            const float b = t.Background_Points[static_cast<std::size_t>(i + 1)].Position;
-            if (a <= x && x <= b) {
-                seg = i;
-                break;
-            }
-        }
-        int i1 = seg, i2 = seg + 1;
-        float x1 = 0, x2 = 0;
-        if (seg == 0) {
-            i1 = 1, i2 = 2;
-            x1 = t.Background_Points[1].Position;
-            x2 = t.Background_Points[static_cast<std::size_t>(nbac)].Position;
-        } else {
-            x1 = t.Background_Points[static_cast<std::size_t>(i1)].Position;
-            x2 = t.Background_Points[static_cast<std::size_t>(i2)].Position;
-        }
-        const float fr = x2 != x1 ? (x - x1) / (x2 - x1) : 0.0f;
-        const float b1 = s.value(9 + i1), b2 = s.value(9 + i2);
-        bg = b1 + fr * (b2 - b1);
-        if (derivatives) {
-            s.derivative(9 + i1) += 1.0f - fr;
-            s.derivative(9 + i2) += fr;
-        }
-    } else if (nbac == 1) {
-        bg = s.value(10);
-        if (derivatives) s.derivative(10) = 1.0f;
-    }
+    const float bg = Polyline_Background(x, 9, s, derivatives);
     const CW_Model_Switches& sw = CW_Switches();
     const float SL = s.value(2), DL = s.value(3);
     float sum = 0.0f;
@@ -183,66 +146,34 @@ void Calc_CW_Profile(int point, float x, float& y, LM_State_Vector& s, bool deri
     if (peaks_only != nullptr) *peaks_only = sum;
 }
 
+namespace {
+
+// The model at one point, without the separate sum of the peaks.
+void CW_Point(int i, float px, float& y, LM_State_Vector& v, bool d) {
+    Calc_CW_Profile(i, px, y, v, d);
+}
+
+}  // namespace
+
 void CW_Fit_Residuals(int m, int n, quarnel::Array<float, 1>& x, quarnel::Array<float, 1>& fvec,
                       quarnel::Array<float, 2>& fjac, int& iflag) {
-    Fit_Residuals(
-        [](int i, float px, float& y, quarnel::LM_State_Vector& v, bool d) {
-            Calc_CW_Profile(i, px, y, v, d);  // without the separate sum of the peaks
-        },
-        m, n, x, fvec, fjac, iflag);
+    Fit_Residuals(CW_Point, m, n, x, fvec, fjac, iflag);
 }
 
 bool Prepare_CW_Fit() {
-    Fitting_Tables& t = Fitting();
-    Peak_Fit_Data& d = Peak_Fit();
-    Profile_Store& s = Store();
-    if (s.N_Background_Points < 1) {
-        Show_Error("ERROR: The background line is not yet selected!");
-        return false;
-    }
-    if (s.N_Selected_Peaks != 0) t.N_Fit_Peaks = s.N_Selected_Peaks;
-    if (t.N_Fit_Peaks == 0) {
-        Show_Error("ERROR: No peak has been selected!");
-        return false;
-    }
+    if (!Prepare_Fit_Tables()) return false;
     if (!engine::Axial_Tables_Ready) engine::Init_Axial_Asym_Tables();
+    Peak_Fit_Data& d = Peak_Fit();
     d.Make_IRF = d.Make_IPC = false;
-    if (s.N_Background_Points > 2) {
-        d.N_Fit_Background = s.N_Background_Points;
-        t.Fit_Range_Low_X = t.Background_Points[1].Position;
-        t.Fit_Range_Low_Y = t.Background_Points[1].Value;
-        const auto& last = t.Background_Points[static_cast<std::size_t>(s.N_Background_Points)];
-        t.Fit_Range_High_X = last.Position;
-        t.Fit_Range_High_Y = last.Value;
-    } else {
-        const int n = s.N_Selected_Peaks / 2;
-        t.Background_Points[1] = {t.Fit_Range_Low_X, t.Fit_Range_Low_Y};
-        int j = 1;
-        for (int i = 2; i <= n + 1; ++i) {
-            const Selected_Peak& p = t.Selected_Peaks[static_cast<std::size_t>(j)];
-            t.Background_Points[static_cast<std::size_t>(i)] = {p.Peak_Position,
-                                                                p.Peak_Background};
-            j = std::min(j + 2, s.N_Selected_Peaks);
-        }
-        t.Background_Points[static_cast<std::size_t>(n + 2)] = {t.Fit_Range_High_X,
-                                                                t.Fit_Range_High_Y};
-        s.N_Background_Points = d.N_Fit_Background = n + 2;
-    }
-    d.Background_Codes.fill(1);
     return true;
 }
 
 void Set_CW_Parameter_Names(int nbac, int npeaks) {
-    auto& v = Peak_Fit().Fit_State;
-    for (int i = 1; i <= quarnel::LM_Max_Params; ++i) v.name(i).clear();
     static const char* const g[9] = {"Ka2/Ka1-ratio", "Asym-1(S_L)", "Asym-2(D_L)",
                                      "U-Caglioti",    "V-Caglioti",  "W-Caglioti",
                                      "Z-parameter",   "Eta0-PV",     "X-PV"};
-    for (int i = 1; i <= 9; ++i) v.name(i) = g[i - 1];
-    for (int i = 1; i <= nbac; ++i) v.name(9 + i) = "background_" + std::to_string(i);
     static const char* const pk[4] = {"Bragg_Pos_", "Intensity_", "Shf_Gamma_", "Shf_EtaPV_"};
-    for (int j = 1; j <= npeaks; ++j)
-        for (int q = 0; q < 4; ++q) v.name(9 + nbac + 4 * (j - 1) + q + 1) = pk[q] + std::to_string(j);
+    Name_Fit_Parameters(g, nbac, pk, npeaks);
 }
 
 void Load_CW_Vector() {
@@ -251,22 +182,16 @@ void Load_CW_Vector() {
     auto& v = d.Fit_State;
     const int nbac = d.N_Fit_Background;
     d.Fit_Conditions.ncyc = t.Fit_Cycles;
-    auto put = [&v](int i, float value, int code) {
-        v.value(i) = value;
-        v.code(i) = static_cast<std::int16_t>(code != 0 ? 1 : 0);
-        v.sigma(i) = 0.0f;
-        v.multiplier(i) = 1.0f;
-    };
     for (int i = 1; i <= nbac; ++i)
-        put(9 + i, t.Background_Points[static_cast<std::size_t>(i)].Value,
-            d.Background_Codes[static_cast<std::size_t>(i)]);
-    put(1, t.Fit_Ka_Ratio, t.Fit_Ka_Ratio_Flag);
+        Put_Start_Value(v, 9 + i, t.Background_Points[static_cast<std::size_t>(i)].Value,
+                        d.Background_Codes[static_cast<std::size_t>(i)]);
+    Put_Start_Value(v, 1, t.Fit_Ka_Ratio, t.Fit_Ka_Ratio_Flag);
     d.Lambda_Ratio = t.Fit_Lambda[1] != 0.0f ? t.Fit_Lambda[2] / t.Fit_Lambda[1] : 1.0f;
     for (int i = 1; i <= 6; ++i)
-        put(3 + i, t.Fit_Global_Params[static_cast<std::size_t>(i)],
-            t.Fit_Global_Flags[static_cast<std::size_t>(i)]);
-    put(2, t.Fit_Asym_Params[1], t.Fit_Asym_Flags[1]);
-    put(3, t.Fit_Asym_Params[2], t.Fit_Asym_Flags[2]);
+        Put_Start_Value(v, 3 + i, t.Fit_Global_Params[static_cast<std::size_t>(i)],
+                        t.Fit_Global_Flags[static_cast<std::size_t>(i)]);
+    Put_Start_Value(v, 2, t.Fit_Asym_Params[1], t.Fit_Asym_Flags[1]);
+    Put_Start_Value(v, 3, t.Fit_Asym_Params[2], t.Fit_Asym_Flags[2]);
     int j = 0;
     for (int k = 1; k <= t.N_Fit_Peaks; ++k) {
         const Fit_Peak_Record& p = t.Fit_Peaks[static_cast<std::size_t>(k)];
@@ -274,10 +199,10 @@ void Load_CW_Vector() {
         const int q = 9 + nbac + 4 * j;
         const float intensity =
             d.Intensities_Integrated ? p.Intensity : p.Intensity * Height_Width_To_Area * Height_Width(p);
-        put(q + 1, p.Position, p.Flags[1]);
-        put(q + 2, intensity, p.Flags[2]);
-        put(q + 3, p.Width_Shift, p.Flags[3]);
-        put(q + 4, p.Eta_Shift, p.Flags[4]);
+        Put_Start_Value(v, q + 1, p.Position, p.Flags[1]);
+        Put_Start_Value(v, q + 2, intensity, p.Flags[2]);
+        Put_Start_Value(v, q + 3, p.Width_Shift, p.Flags[3]);
+        Put_Start_Value(v, q + 4, p.Eta_Shift, p.Flags[4]);
         ++j;
     }
     v.npar = 9 + nbac + 4 * j;
@@ -389,11 +314,7 @@ void Write_CW_Input_Listing(int u, const std::string& title, int npeaks) {
     for (int i = 4; i <= 9; ++i)
         Line(u, rt::Format_Text("(a,f14.6,i3)", g2[i - 4], v.value(i), static_cast<int>(v.code(i))));
     Line(u, "");
-    Line(u, " => Background parameters");
-    Line(u, "      Scatt. Variable     Background  Flag");
-    for (int i = 1; i <= nbac; ++i)
-        Line(u, rt::Format_Text("(2f18.4,i4)", t.Background_Points[static_cast<std::size_t>(i)].Position,
-                                v.value(9 + i), static_cast<int>(v.code(9 + i))));
+    Write_Background_Listing(u, 9);
     Line(u, "");
     Line(u, "      Position      Intensity      D-Gamma         D-Eta          Flags");
     Line(u, "");
@@ -410,80 +331,27 @@ void Write_CW_Input_Listing(int u, const std::string& title, int npeaks) {
     Line(u, "");
 }
 
-std::string Right(const std::string& s, std::size_t width) {
-    return s.size() >= width ? s : std::string(width - s.size(), ' ') + s;
-}
-
-bool All_Finite_Values(const LM_State_Vector& v) {
-    for (int i = 1; i <= v.npar; ++i)
-        if (!std::isfinite(v.value(i)) || !std::isfinite(v.sigma(i))) return false;
-    return true;
-}
-
 }  // namespace
 
 void Write_CW_Fit_Results() {
-    const Fitting_Tables& t = Fitting();
-    const Peak_Fit_Data& d = Peak_Fit();
-    const auto& v = d.Fit_State;
-    const int nbac = d.N_Fit_Background;
-    const int npeaks = Peak_Count(v);
-    auto out = [](const std::string& s) { quarnel::Append_Info_Text(s, 0); };
-    for (const char* l : {"  ----------------------------------------",
-                          "  Final parameters and Standard Deviations",
-                          "  ----------------------------------------", "  ",
-                          "  Global Profile Parameters:  "})
-        out(l);
-    const char* const labels[9] = {"Kalph2/Kalph1 ratio: ", "Asymmetry-1(S_L)   : ",
-                                   "Asymmetry-2(D_L)   : ", "  U-Caglioti       : ",
-                                   "  V-Caglioti       : ", "  W-Caglioti       : ",
-                                   "  Z-(Z/cosTheta)   : ", "  Eta0(PV-function): ",
-                                   "X(Eta=Eta0+X 2Theta: "};
-    for (int i = 1; i <= 9; ++i) out(labels[i - 1] + Value_Sigma_Text(i));
-    out(" ");
-    out("  Background Parameters:");
-    out("       2Theta        Background ");
-    for (int i = 1; i <= nbac; ++i)
-        out(rt::Format_Text("(f14.4)", t.Background_Points[static_cast<std::size_t>(i)].Position) +
-            "   " + Value_Sigma_Text(9 + i));
-    float r = 10000.0f;
-    for (int k = 1; k <= npeaks; ++k) r = std::max(r, v.value(9 + nbac + 4 * (k - 1) + 2));
-    float scale = 1.0f;
-    if (r > 10000.0f) {
-        scale = 10000.0f / r;
-        out(" ");
-        out(rt::Format_Text("(a,f12.7)", "  Scale factor applied to all integrated intensities:",
-                            scale));
-        out(" ");
-    }
-    out(" ");
-    out("  Reflection Parameters:");
-    out("            2Theta         Intensity        Shift-FWHM         Shift-Eta");
-    for (int k = 1; k <= npeaks; ++k) {
-        const int p = 9 + nbac + 4 * (k - 1);
-        out(Right(Value_Sigma_Text(p + 1, 1.0f, 18), 18) +
-            Right(Value_Sigma_Text(p + 2, scale, 18), 18) +
-            Right(Value_Sigma_Text(p + 3, 1.0f, 18), 18) +
-            Right(Value_Sigma_Text(p + 4, 1.0f, 18), 18));
-    }
+    static const char* const labels[9] = {"Kalph2/Kalph1 ratio: ", "Asymmetry-1(S_L)   : ",
+                                          "Asymmetry-2(D_L)   : ", "  U-Caglioti       : ",
+                                          "  V-Caglioti       : ", "  W-Caglioti       : ",
+                                          "  Z-(Z/cosTheta)   : ", "  Eta0(PV-function): ",
+                                          "X(Eta=Eta0+X 2Theta: "};
+    Write_Fit_Results(
+        {labels, "       2Theta        Background ",
+         "            2Theta         Intensity        Shift-FWHM         Shift-Eta", 4});
 }
 
 void Fit_CW_Peaks(const std::string& data_file, quarnel::Diffraction_Pattern& profile,
                   int& failure) {
     Fitting_Tables& t = Fitting();
     Peak_Fit_Data& d = Peak_Fit();
-    auto& c = d.Fit_Conditions;
     auto& v = d.Fit_State;
-    c.reached = false;
-    c.corrmax = 70;
-    c.tol = 1.0e-5f;
-    d.Fit_Chi2 = 0.0f;
+    Begin_Fit();
     const int nbac = d.N_Fit_Background;
     const int npeaks = Peak_Count(v);
-    if (nbac >= 1) {
-        t.Background_Points[1].Position = t.Fit_Range_Low_X;
-        t.Background_Points[static_cast<std::size_t>(nbac)].Position = t.Fit_Range_High_X;
-    }
     d.Fit_Jobt = 1;
     if (!engine::Axial_Tables_Ready) engine::Init_Axial_Asym_Tables();
     const std::string base = Fit_Base_Name(data_file);
@@ -508,9 +376,7 @@ void Fit_CW_Peaks(const std::string& data_file, quarnel::Diffraction_Pattern& pr
                           "    <<<< Include number of points in the following list");
         }
     }
-    c.nfree = 0;
-    for (int i = 1; i <= v.npar; ++i)
-        if (v.code(i) != 0) ++c.nfree;
+    Count_Free_Parameters();
     CW_Model_Switches& sw = CW_Switches();
     sw.Use_Asymmetry = v.value(2) + v.value(3) >= 1.0e-5f;
     sw.No_DL = v.value(3) <= 1.0e-5f;
@@ -521,9 +387,7 @@ void Fit_CW_Peaks(const std::string& data_file, quarnel::Diffraction_Pattern& pr
 
     quarnel::Array<float, 1> weights;
     Copy_Fit_Points(profile, t.Fit_Range_Low_X, t.Fit_Range_High_X, weights);
-    if (d.Fit_Npts == 0 || npeaks == 0) {
-        Show_Error(d.Fit_Npts == 0 ? "No point of the profile lies inside the fitting range!"
-                                   : "No peak takes part in the fit!");
+    if (!Fit_Can_Run(npeaks)) {
         failure = 1;
         if (report >= 0) rt::Close_Unit(report);
         if (irf >= 0) rt::Close_Unit(irf);
@@ -531,34 +395,20 @@ void Fit_CW_Peaks(const std::string& data_file, quarnel::Diffraction_Pattern& pr
     }
     std::string message;
     Run_Fit_With_Continue(CW_Fit_Residuals, message);
-    if (!All_Finite_Values(v) || !std::isfinite(d.Fit_Chi2)) {
-        // A fit that ran into numbers without meaning stores nothing.
-        v = before;
-        Show_Error("The fit gave values that are not numbers: the tables are as before the fit.");
+    if (!Keep_Finite_Fit(before)) {
         failure = 1;
         if (report >= 0) rt::Close_Unit(report);
         if (irf >= 0) rt::Close_Unit(irf);
         return;
     }
-    // The curve and the widths of the parameters the fit ended with (its last evaluation may
-    // have been a rejected trial).
-    for (int i = 1; i <= d.Fit_Npts; ++i) {
-        float y = 0.0f;
-        Calc_CW_Profile(i, d.Fit_X(i), y, v, false);
-        d.Fit_Ycalc(i) = y;
-    }
+    // The curve, and with it the widths of the peaks, from the parameters the fit ended with.
+    Store_Fit_Curve(CW_Point);
     std::string trimmed_message = message;
     while (!trimmed_message.empty() && trimmed_message.back() == ' ') trimmed_message.pop_back();
     const std::string eol = "\n";
-    quarnel::Report_Info(trimmed_message + eol +
-                         rt::Format_Text("(a,f15.5)", " => Final   Chi2:", d.Fit_Chi2));
+    quarnel::Report_Info(trimmed_message + eol + Final_Chi2_Text());
     Write_CW_Fit_Results();
-    if (report >= 0) {
-        Line(report, rt::Format_Text("(a,f15.5)", " => Final   Chi2:", d.Fit_Chi2));
-        quarnel::Write_Marquardt_Results(d.Fit_Chi2, 0.0f, d.Fit_Npts, d.Fit_X, d.Fit_Yobs,
-                                         d.Fit_Ycalc, weights, report, c, v);
-        rt::Close_Unit(report);
-    }
+    if (report >= 0) Finish_Fit_Report(report, weights);
     if (irf >= 0) {
         for (int k = 1; k <= npeaks; ++k) {
             const int p = 9 + nbac + 4 * (k - 1);
@@ -588,11 +438,7 @@ void Fit_CW_Peaks(const std::string& data_file, quarnel::Diffraction_Pattern& pr
     t.Fit_Asym_Params[2] = v.value(3);
     for (int i = 1; i <= 6; ++i) t.Fit_Global_Params[static_cast<std::size_t>(i)] = v.value(3 + i);
     t.Fit_Result_Available = true;
-    for (int i = 1; i <= nbac; ++i) t.Background_Points[static_cast<std::size_t>(i)].Value = v.value(9 + i);
-    if (nbac >= 1) {
-        t.Fit_Range_Low_Y = v.value(10);
-        t.Fit_Range_High_Y = v.value(9 + nbac);
-    }
+    Store_Fitted_Background(9);
     std::vector<float> positions;
     int k = 0;
     for (int j = 1; j <= t.N_Fit_Peaks && k < npeaks; ++j) {

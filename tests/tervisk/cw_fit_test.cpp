@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "engine/profiles/profile_axial_asym.h"
+#include "fit_test_support.h"
 #include "tervisk_test_support.h"
 #include "tvsk_cw_fit.h"
 #include "tvsk_fitting.h"
@@ -20,7 +21,7 @@
 namespace {
 
 using namespace tervisk;
-using tervisk_test::Workbench_Test;
+using tervisk_test::Fit_Test;
 
 const std::string Fap = "/work/shared/data/powder/fap-lab-xray/FAP.XRA";
 
@@ -34,19 +35,9 @@ struct Start_Peak {
 void Set_Job(const std::vector<std::pair<float, float>>& nodes,
              const std::vector<Start_Peak>& peaks, std::array<float, 6> globals,
              float sl = 0.0f, float dl = 0.0f, int sl_code = 0, int dl_code = 0) {
-    Clear_Fitting_Data();
+    tervisk_test::Start_Fit_Job(nodes, static_cast<int>(peaks.size()));
     Fitting_Tables& t = Fitting();
     Peak_Fit_Data& d = Peak_Fit();
-    d.Fit_Conditions = quarnel::LM_Conditions{};
-    for (std::size_t i = 0; i < nodes.size(); ++i)
-        t.Background_Points[i + 1] = {nodes[i].first, nodes[i].second};
-    Store().N_Background_Points = static_cast<int>(nodes.size());
-    d.N_Fit_Background = static_cast<int>(nodes.size());
-    d.Background_Codes.fill(1);
-    t.Fit_Range_Low_X = nodes.front().first;
-    t.Fit_Range_High_X = nodes.back().first;
-    t.N_Fit_Peaks = static_cast<int>(peaks.size());
-    Store().N_Selected_Peaks = 0;
     for (std::size_t k = 0; k < peaks.size(); ++k) {
         Fit_Peak_Record& p = t.Fit_Peaks[k + 1];
         p.Position = peaks[k].position;
@@ -74,22 +65,11 @@ void Set_Job(const std::vector<std::pair<float, float>>& nodes,
 
 // Profile 1 from the measured pattern, or from the given points (variance = counts).
 void Put_Profile(const std::vector<float>& x, const std::vector<float>& y) {
-    Profile_Store& s = Store();
-    s.nperfiles = 1;
-    Diffraction_Pattern& p = s.Profiles[1];
-    Clear_Profile(p);
-    quarnel::Allocate_Pattern_Arrays(p, static_cast<int>(x.size()));
-    for (int i = 1; i <= p.npts; ++i) {
-        p.x(i) = x[static_cast<std::size_t>(i - 1)];
-        p.y(i) = y[static_cast<std::size_t>(i - 1)];
-        p.sigma(i) = std::max(p.y(i), 1.0f);
-    }
-    p.scat_var = "2theta";
-    p.title = "a constant-wavelength pattern";
+    Diffraction_Pattern& p =
+        tervisk_test::Put_Fit_Profile(x, y, "2theta", "a constant-wavelength pattern");
     p.xmin = p.x(1), p.xmax = p.x(p.npts);
     p.ymin = *std::min_element(y.begin(), y.end());
     p.ymax = *std::max_element(y.begin(), y.end());
-    s.Extras[1].kind = "DATA";
 }
 
 // One evaluation of the model over the points, point 1 first.
@@ -100,20 +80,12 @@ std::vector<float> Evaluate(const std::vector<float>& x, quarnel::LM_State_Vecto
     return y;
 }
 
-class CW_Fit : public Workbench_Test {
+class CW_Fit : public Fit_Test {
   protected:
-    void SetUp() override {
-        Workbench_Test::SetUp();
-        old_ = std::filesystem::current_path();
-        std::filesystem::current_path(scratch.path());
-    }
     void TearDown() override {
-        std::filesystem::current_path(old_);
-        Clear_Fitting_Data();
         Peak_Fit().Make_IRF = false;
-        Workbench_Test::TearDown();
+        Fit_Test::TearDown();
     }
-    std::filesystem::path old_;
 };
 
 TEST_F(CW_Fit, derivatives_equal_central_differences) {

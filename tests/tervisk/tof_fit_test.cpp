@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "engine/profiles/tof_shapes.h"
+#include "fit_test_support.h"
 #include "tervisk_test_support.h"
 #include "tvsk_fitting.h"
 #include "tvsk_peak_fit.h"
@@ -18,7 +19,7 @@
 namespace {
 
 using namespace tervisk;
-using tervisk_test::Workbench_Test;
+using tervisk_test::Fit_Test;
 
 struct TOF_Peak {
     float position, intensity;
@@ -27,18 +28,8 @@ struct TOF_Peak {
 // The fitting tables of a job; globals alpha, beta, Sig-2, Sig-1, Sig-0, eta with codes.
 void Set_TOF_Job(const std::vector<std::pair<float, float>>& nodes, const std::vector<TOF_Peak>& peaks,
                  std::array<float, 6> globals, std::array<int, 6> codes, float dtt = 5000.0f) {
-    Clear_Fitting_Data();
+    tervisk_test::Start_Fit_Job(nodes, static_cast<int>(peaks.size()));
     Fitting_Tables& t = Fitting();
-    Peak_Fit_Data& d = Peak_Fit();
-    d.Fit_Conditions = quarnel::LM_Conditions{};
-    for (std::size_t i = 0; i < nodes.size(); ++i) t.Background_Points[i + 1] = {nodes[i].first, nodes[i].second};
-    Store().N_Background_Points = static_cast<int>(nodes.size());
-    Store().N_Selected_Peaks = 0;
-    d.N_Fit_Background = static_cast<int>(nodes.size());
-    d.Background_Codes.fill(1);
-    t.Fit_Range_Low_X = nodes.front().first;
-    t.Fit_Range_High_X = nodes.back().first;
-    t.N_Fit_Peaks = static_cast<int>(peaks.size());
     for (std::size_t k = 0; k < peaks.size(); ++k) {
         Fit_Peak_Record& p = t.Fit_Peaks[k + 1];
         p.Position = peaks[k].position;
@@ -75,20 +66,12 @@ TEST(TOF_Shape, equals_a_numerical_convolution) {
     EXPECT_EQ(rows, 30);
 }
 
-class TOF_Fit : public Workbench_Test {
+class TOF_Fit : public Fit_Test {
   protected:
-    void SetUp() override {
-        Workbench_Test::SetUp();
-        old_ = std::filesystem::current_path();
-        std::filesystem::current_path(scratch.path());
-    }
     void TearDown() override {
-        std::filesystem::current_path(old_);
-        Clear_Fitting_Data();
         engine::Lorentzian_Part_On = false;
-        Workbench_Test::TearDown();
+        Fit_Test::TearDown();
     }
-    std::filesystem::path old_;
 };
 
 TEST_F(TOF_Fit, derivatives_equal_central_differences) {
@@ -162,19 +145,7 @@ TEST_F(TOF_Fit, simulated_peaks_are_recovered) {
     float a = 0, b = 0;
     while (in >> a >> b) x.push_back(a), y.push_back(b);
     ASSERT_EQ(x.size(), 501u);
-    Profile_Store& s = Store();
-    s.nperfiles = 1;
-    Diffraction_Pattern& p = s.Profiles[1];
-    Clear_Profile(p);
-    quarnel::Allocate_Pattern_Arrays(p, static_cast<int>(x.size()));
-    for (int i = 1; i <= p.npts; ++i) {
-        p.x(i) = x[static_cast<std::size_t>(i - 1)];
-        p.y(i) = y[static_cast<std::size_t>(i - 1)];
-        p.sigma(i) = std::max(p.y(i), 1.0f);
-    }
-    p.scat_var = "TOF";
-    p.title = "simulated time of flight";
-    s.Extras[1].kind = "DATA";
+    Diffraction_Pattern& p = tervisk_test::Put_Fit_Profile(x, y, "TOF", "simulated time of flight");
     Set_TOF_Job({{8997.5f, 70.0f}, {10250.0f, 70.0f}, {11502.5f, 70.0f}},
                 {{9503.0f, 50000.0f}, {10196.0f, 45000.0f}, {10805.0f, 80000.0f}},
                 {0.08f, 0.035f, 0.0f, 8.0f, 10.0f, 0.0f}, {1, 1, 0, 1, 0, 0});
