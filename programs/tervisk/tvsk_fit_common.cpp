@@ -29,6 +29,16 @@ int Fitted_Peak_Count(const LM_State_Vector& s, int globals, int per_peak) {
     return std::max(0, (s.npar - globals - Peak_Fit().N_Fit_Background) / per_peak);
 }
 
+void Set_Fit_Range_From_Background() {
+    Fitting_Tables& t = Fitting();
+    const auto& first = t.Background_Points[1];
+    const auto& last = t.Background_Points[static_cast<std::size_t>(Store().N_Background_Points)];
+    t.Fit_Range_Low_X = first.Position;
+    t.Fit_Range_Low_Y = first.Value;
+    t.Fit_Range_High_X = last.Position;
+    t.Fit_Range_High_Y = last.Value;
+}
+
 bool Prepare_Fit_Tables() {
     Fitting_Tables& t = Fitting();
     Peak_Fit_Data& d = Peak_Fit();
@@ -44,11 +54,7 @@ bool Prepare_Fit_Tables() {
     }
     if (s.N_Background_Points > 2) {
         d.N_Fit_Background = s.N_Background_Points;
-        t.Fit_Range_Low_X = t.Background_Points[1].Position;
-        t.Fit_Range_Low_Y = t.Background_Points[1].Value;
-        const auto& last = t.Background_Points[static_cast<std::size_t>(s.N_Background_Points)];
-        t.Fit_Range_High_X = last.Position;
-        t.Fit_Range_High_Y = last.Value;
+        Set_Fit_Range_From_Background();
     } else {
         const int n = s.N_Selected_Peaks / 2;
         t.Background_Points[1] = {t.Fit_Range_Low_X, t.Fit_Range_Low_Y};

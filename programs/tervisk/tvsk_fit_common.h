@@ -15,6 +15,9 @@ namespace tervisk {
 // The number of peaks the vector holds beside its globals and background heights.
 int Fitted_Peak_Count(const quarnel::LM_State_Vector& s, int globals, int per_peak);
 
+// The fitting range from the first and the last background node.
+void Set_Fit_Range_From_Background();
+
 // The dialog's first steps on the tables: the start checks, the fitting range from the
 // background nodes (or, with fewer than three, nodes rebuilt from the range ends and every
 // other selected peak), all background codes 1. False (after the message) when the fit

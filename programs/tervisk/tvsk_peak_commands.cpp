@@ -8,6 +8,7 @@
 #include "numerics/math_predicates.h"
 #include "patterns/diffraction_patterns.h"
 #include "tvsk_cw_fit.h"
+#include "tvsk_fit_common.h"
 #include "tvsk_fitting.h"
 #include "tvsk_graphics.h"
 #include "tvsk_irf_file.h"
@@ -186,11 +187,7 @@ void Detect_Fit_Peaks() {
     if (s.nperfiles < 1) return;
     const Diffraction_Pattern& p = s.Profiles[1];
     if (s.N_Background_Points > 0) {
-        t.Fit_Range_Low_X = t.Background_Points[1].Position;
-        t.Fit_Range_Low_Y = t.Background_Points[1].Value;
-        const auto& last = t.Background_Points[static_cast<std::size_t>(s.N_Background_Points)];
-        t.Fit_Range_High_X = last.Position;
-        t.Fit_Range_High_Y = last.Value;
+        Set_Fit_Range_From_Background();
     } else {
         t.Fit_Range_Low_X = Graph().Plot_Xmin;
         t.Fit_Range_High_X = Graph().Plot_Xmax;
