@@ -268,6 +268,20 @@ std::vector<int> odd_columns(int first, int last) {
     return v;
 }
 
+// What Refine Positions (X, Y and Z refined), Refine B_iso (B refined) and Fix All (X to Occ
+// fixed) show in the atom rows 1..n of a grid whose X is column `column`; other buttons show
+// nothing there.
+void show_atoms_as(int grid, int n, int column, int button) {
+    for (int r = 1; r <= n; ++r) {
+        if (button == Refine_Positions)
+            show_cells_as(grid, r, {column, column + 2, column + 4}, "refin");
+        else if (button == Refine_Biso)
+            show_cells_as(grid, r, {column + 6}, "refin");
+        else if (button == Fix_All)
+            show_cells_as(grid, r, odd_columns(column, column + 8), "fixed");
+    }
+}
+
 // The stored count, or a message and false when the job cannot hold it.
 bool take_atom_count(int phase, int n) {
     if (n == Phase_Flags.Nat(phase)) return true;
@@ -646,7 +660,7 @@ struct Nuclear_Page {
         const int n = count_field();
         switch (id) {
             case Refine_Positions:
-                for (int r = 1; r <= n; ++r) show_cells_as(ag, r, {3, 5, 7}, "refin");
+                show_atoms_as(ag, n, 3, id);
                 break;
             case Refine_Biso:
                 for (int r = 1; r <= n; ++r)
@@ -657,7 +671,7 @@ struct Nuclear_Page {
                 show_thermal_as(n, "refin");
                 break;
             case Fix_All:
-                for (int r = 1; r <= n; ++r) show_cells_as(ag, r, {3, 5, 7, 9, 11}, "fixed");
+                show_atoms_as(ag, n, 3, id);
                 show_thermal_as(n, "fixed");
                 break;
         }
@@ -844,22 +858,13 @@ struct Magnetic_Page {
 
     void button(int id) const {
         const int n = count_field();
+        show_atoms_as(Magnetic_Atom_Grid, n, 5, id);
+        if (id != Fix_All) return;
         for (int r = 1; r <= n; ++r) {
-            switch (id) {
-                case Refine_Positions:
-                    show_cells_as(Magnetic_Atom_Grid, r, {5, 7, 9}, "refin");
-                    break;
-                case Refine_Biso:
-                    show_cells_as(Magnetic_Atom_Grid, r, {11}, "refin");
-                    break;
-                case Fix_All:
-                    show_cells_as(Magnetic_Atom_Grid, r, {5, 7, 9, 11, 13}, "fixed");
-                    if (winkit::Dlg_Enabled(Moment_Grid))
-                        show_cells_as(Moment_Grid, r, odd_columns(1, 13), "fixed");
-                    if (winkit::Dlg_Enabled(Other_Grid))
-                        show_cells_as(Other_Grid, r, odd_columns(1, basis ? 19 : 5), "fixed");
-                    break;
-            }
+            if (winkit::Dlg_Enabled(Moment_Grid))
+                show_cells_as(Moment_Grid, r, odd_columns(1, 13), "fixed");
+            if (winkit::Dlg_Enabled(Other_Grid))
+                show_cells_as(Other_Grid, r, odd_columns(1, basis ? 19 : 5), "fixed");
         }
     }
 
@@ -1104,21 +1109,18 @@ struct Rigid_Page {
         const int ni =
             winkit::Dlg_Enabled(Internal_Grid) ? winkit::Dlg_Grid_Row_Count(Internal_Grid) : 0;
         const bool z = z_matrix();
+        show_atoms_as(Free_Grid, nf, 3, id);
         switch (id) {
             case Refine_Positions:
-                for (int r = 1; r <= nf; ++r) show_cells_as(Free_Grid, r, {3, 5, 7}, "refin");
                 for (int b = 1; b <= nb; ++b)
                     show_cells_as(Block_Grid, b, odd_columns(3, 13), "refin");
                 for (int r = 1; r <= ni; ++r) show_cells_as(Internal_Grid, r, {2, 4, 6}, "refin");
                 break;
             case Refine_Biso:
-                for (int r = 1; r <= nf; ++r) show_cells_as(Free_Grid, r, {9}, "refin");
                 if (!z)
                     for (int r = 1; r <= ni; ++r) show_cells_as(Internal_Grid, r, {8}, "refin");
                 break;
             case Fix_All:
-                for (int r = 1; r <= nf; ++r)
-                    show_cells_as(Free_Grid, r, odd_columns(3, 11), "fixed");
                 for (int b = 1; b <= nb; ++b)
                     show_cells_as(Block_Grid, b, odd_columns(3, 13), "fixed");
                 for (int r = 1; r <= ni; ++r)
@@ -1283,20 +1285,9 @@ struct Conical_Page {
 
     void button(int id) const {
         const int n = count_field();
-        for (int r = 1; r <= n; ++r) {
-            switch (id) {
-                case Refine_Positions:
-                    show_cells_as(Conical_Atom_Grid, r, {3, 5, 7}, "refin");
-                    break;
-                case Refine_Biso:
-                    show_cells_as(Conical_Atom_Grid, r, {9}, "refin");
-                    break;
-                case Fix_All:
-                    show_cells_as(Conical_Atom_Grid, r, odd_columns(3, 11), "fixed");
-                    show_cells_as(Cone_Grid, r, odd_columns(1, 9), "fixed");
-                    break;
-            }
-        }
+        show_atoms_as(Conical_Atom_Grid, n, 3, id);
+        if (id == Fix_All)
+            for (int r = 1; r <= n; ++r) show_cells_as(Cone_Grid, r, odd_columns(1, 9), "fixed");
     }
 
     // Every row is read; a cell that holds no number keeps the page open.
@@ -1778,19 +1769,12 @@ struct Fourier_Page {
                 show_cells_as(g.grid, int(r) + 1, odd_columns(1, last_column), state);
         };
         if (modulated && id != Fix_All) return;
+        show_atoms_as(atom_grid, n, 5, id);
         switch (id) {
-            case Refine_Positions:
-                for (int r = 1; r <= n; ++r) show_cells_as(atom_grid, r, {5, 7, 9}, "refin");
-                break;
-            case Refine_Biso:
-                for (int r = 1; r <= n; ++r) show_cells_as(atom_grid, r, {11}, "refin");
-                break;
             case Refine_Baniso:
                 all_rows(thermal, winkit::Dlg_Grid_Column_Count(thermal.grid), "refin");
                 break;
             case Fix_All:
-                for (int r = 1; r <= n; ++r)
-                    show_cells_as(atom_grid, r, odd_columns(5, 13), "fixed");
                 all_rows(moments, 13, "fixed");
                 all_rows(thermal, winkit::Dlg_Grid_Column_Count(thermal.grid), "fixed");
                 if (modulated) all_rows(lines, 13, "fixed");
