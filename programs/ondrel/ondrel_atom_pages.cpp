@@ -282,6 +282,19 @@ void show_atoms_as(int grid, int n, int column, int button) {
     }
 }
 
+// What every atom page keeps: its phase, the atoms of the phases before it (row r of an atom
+// grid is the job's atom offset + r), and the cells it showed.
+struct Phase_Atoms {
+    int phase = 1, offset = 0;
+    Shown_Cells shown;
+
+    void set_phase(int p) {
+        phase = p;
+        offset = engine::Atoms_Before_Phase(p);
+    }
+    int atom(int row) const { return offset + row; }
+};
+
 // The stored count, or a message and false when the job cannot hold it.
 bool take_atom_count(int phase, int n) {
     if (n == Phase_Flags.Nat(phase)) return true;
@@ -368,24 +381,20 @@ struct Layout_Counts {
 
 // The nuclear atoms of a phase: also the atom and thermal grids of the symmetry-mode page,
 // which has no SASH grid (sg 0).
-struct Nuclear_Page {
+struct Nuclear_Page : Phase_Atoms {
     int ag = Atom_Grid, tg = Thermal_Grid, sg = Sash_Grid;
-    int phase = 1, offset = 0, rows = 0;
+    int rows = 0;
     bool species = false;  // the phase computes bond-valence sums: species editable
     Layout_Counts last;
-    Shown_Cells shown;
 
     // The page of a phase's atoms in the grids of page 174; the symmetry-mode page puts its own.
     static Nuclear_Page for_phase(int phase) {
         Nuclear_Page page;
-        page.phase = phase;
-        page.offset = engine::Atoms_Before_Phase(phase);
+        page.set_phase(phase);
         page.species = (Phase_Flags.Jdi(phase) == 3 || Phase_Flags.Jdi(phase) == 4) &&
                        quarnel::Same_Text(Phase_Flags.Bvs_Keyword(phase), "BVS");
         return page;
     }
-
-    int atom(int row) const { return offset + row; }
 
     // The SASH record of a global atom: the number of SASH scatterers up to it, as the reader
     // numbers them and the writer writes them.
@@ -770,12 +779,8 @@ namespace {
 constexpr int Magnetic_Atom_Grid = 1357, Moment_Grid = 1358, Other_Grid = 1272, Moment_Text = 1406,
               Other_Text = 1397;
 
-struct Magnetic_Page {
-    int phase = 1, offset = 0;
+struct Magnetic_Page : Phase_Atoms {
     bool basis = false;  // Isy = -2: basis-function coefficients in the other grid
-    Shown_Cells shown;
-
-    int atom(int row) const { return offset + row; }
 
     // The slots of the other grid's value columns 1, 3, ...
     std::vector<int> other_slots() const {
@@ -922,8 +927,7 @@ winkit::Dialog_Resource magnetic_resource(int phase) {
 
 void Edit_Magnetic_Atoms(int phase) {
     Magnetic_Page page;
-    page.phase = phase;
-    page.offset = engine::Atoms_Before_Phase(phase);
+    page.set_phase(phase);
     page.basis = Phase_Flags.Isy(phase) == -2;
     winkit::Run_Dialog(magnetic_resource(phase), atom_page_handlers(page, "dialog_refphaatm2.htm"));
 }
@@ -998,9 +1002,7 @@ void put_atom(int a, const Atom_Record& r) {
     aa.Atom_Comment(a) = r.comment;
 }
 
-struct Rigid_Page {
-    int phase = 1, offset = 0;
-    Shown_Cells shown;
+struct Rigid_Page : Phase_Atoms {
     // The atoms as they were, by their place among the free atoms and in their blocks: OK
     // writes each row over the record it came from.
     std::vector<int> free_atoms;
@@ -1008,7 +1010,6 @@ struct Rigid_Page {
     // Working lists: one entry per block.
     std::vector<int> counts;
 
-    int atom(int i) const { return offset + i; }
     bool z_matrix() const { return winkit::Dlg_Get_Check(Z_Matrix); }
 
     void classify() {
@@ -1222,8 +1223,7 @@ struct Rigid_Page {
 
 void Edit_Rigid_Body_Atoms(int phase) {
     Rigid_Page page;
-    page.phase = phase;
-    page.offset = engine::Atoms_Before_Phase(phase);
+    page.set_phase(phase);
     winkit::Dialog_Resource d{167, atom_page_title(phase), {}};
     add(d, 1835, K::Label, "Number of free Atoms:", 0, 0);
     add(d, Free_Count, K::Integer, "", 0, 1)->maximum = Max_Atom_Rows;
@@ -1256,10 +1256,7 @@ namespace {
 
 constexpr int Conical_Atom_Grid = 1360, Cone_Grid = 1440;
 
-struct Conical_Page {
-    int phase = 1, offset = 0;
-    Shown_Cells shown;
-
+struct Conical_Page : Phase_Atoms {
     static void rows(int n) {
         for (int g : {Conical_Atom_Grid, Cone_Grid}) show_rows(g, n);
     }
@@ -1269,8 +1266,8 @@ struct Conical_Page {
         winkit::Dlg_Put_Integer(Count_Field, n);
         rows(n);
         for (int r = 1; r <= n; ++r) {
-            shown.show_atom(Conical_Atom_Grid, r, offset + r, 3);
-            shown.coded_slots(Cone_Grid, 1, r, offset + r, 6, 5);
+            shown.show_atom(Conical_Atom_Grid, r, atom(r), 3);
+            shown.coded_slots(Cone_Grid, 1, r, atom(r), 6, 5);
         }
     }
 
@@ -1296,8 +1293,8 @@ struct Conical_Page {
         if (!take_atom_count(phase, n)) return false;
         bool ok = true;
         for (int r = 1; r <= n; ++r) {
-            ok &= shown.read_atom(Conical_Atom_Grid, r, offset + r, 3);
-            ok &= shown.read_slots(Cone_Grid, 1, r, offset + r, 6, 5);
+            ok &= shown.read_atom(Conical_Atom_Grid, r, atom(r), 3);
+            ok &= shown.read_slots(Cone_Grid, 1, r, atom(r), 6, 5);
         }
         if (!ok) quarnel::Report_Error("Some Cells are undefined");
         return ok;
@@ -1308,8 +1305,7 @@ struct Conical_Page {
 
 void Edit_Conical_Atoms(int phase) {
     Conical_Page page;
-    page.phase = phase;
-    page.offset = engine::Atoms_Before_Phase(phase);
+    page.set_phase(phase);
     winkit::Dialog_Resource d{183, atom_page_title(phase), {}};
     add_count_field(d);
     add(d, 1843, K::Group, "List of Atoms", 1, 0, 6);
@@ -1644,14 +1640,11 @@ struct Owned_Grid {
 
 enum Fourier_Option { F_Isotropic = 1, F_Magnetic, F_Anisotropic, F_Mag_Aniso, F_Form, F_Biso };
 
-struct Fourier_Page {
+struct Fourier_Page : Phase_Atoms {
     bool modulated = false;  // the kind 15 page
-    int phase = 1, offset = 0;
     int atom_grid = 0;
     Owned_Grid moments, thermal, lines;
-    Shown_Cells shown;
 
-    int atom(int row) const { return offset + row; }
     int option(int row) const { return winkit::Dlg_Grid_Get_Combo(atom_grid, row, 15); }
     static bool has_moment(int opt) { return opt == F_Magnetic || opt == F_Mag_Aniso; }
     bool has_thermal(int opt) const {
@@ -1841,8 +1834,7 @@ struct Fourier_Page {
 void run_fourier_page(int phase, bool modulated) {
     Fourier_Page page;
     page.modulated = modulated;
-    page.phase = phase;
-    page.offset = engine::Atoms_Before_Phase(phase);
+    page.set_phase(phase);
     page.atom_grid = modulated ? 1365 : 1362;
     page.moments.grid = modulated ? 1366 : 1363;
     page.thermal.grid = modulated ? 1367 : 1364;
