@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdio>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <span>
 #include <string>
@@ -102,7 +103,7 @@ void add_closing_buttons(winkit::Dialog_Resource& d, int row) {
     add(d, 9, K::Button, "Help", row, 2);
 }
 
-// What every atom page does with its dialog: the count fields are shown yellow and the page
+// What the atom pages do with their dialogs: the count fields are shown yellow and the page
 // fills the grids on opening; OK stores the page and closes it unless the store refused,
 // Cancel closes it, Help shows `help`; the other buttons and every change go to the page.
 template <class Page>
