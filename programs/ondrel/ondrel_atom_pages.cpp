@@ -11,7 +11,9 @@
 #include <array>
 #include <cstdio>
 #include <functional>
+#include <initializer_list>
 #include <map>
+#include <span>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -71,10 +73,99 @@ void add_count_field(winkit::Dialog_Resource& d) {
     spin->maximum = Max_Atom_Rows;
 }
 
-int count_field() {
+// The columns an atom grid starts with: label and type, for magnetic atoms the numbers of
+// their rotation and propagation vector, then X, Y, Z, B and Occ with their refine boxes.
+std::vector<winkit::Grid_Column> atom_columns(bool magnetic, std::string type_title = "Ntyp") {
+    std::vector<winkit::Grid_Column> columns = {
+        {"Label", winkit::Cell_Kind::Text, {}},
+        {std::move(type_title), winkit::Cell_Kind::Text, {}}};
+    if (magnetic) {
+        columns.push_back({"Mag. Rot.", winkit::Cell_Kind::Text, {}});
+        columns.push_back({"Prog. Vec.", winkit::Cell_Kind::Text, {}});
+    }
+    for (const auto& c : Coded_Columns({"X", "Y", "Z", "B", "Occ"})) columns.push_back(c);
+    return columns;
+}
+
+// The buttons that show the page's values as refined or fixed; Refine B_aniso only on the
+// pages with a thermal grid.
+void add_refine_buttons(winkit::Dialog_Resource& d, int row, bool anisotropic) {
+    add(d, Refine_Positions, K::Button, "Refine Positions", row, 0);
+    add(d, Refine_Biso, K::Button, "Refine B_iso", row, 1);
+    int column = 2;
+    if (anisotropic) add(d, Refine_Baniso, K::Button, "Refine B_aniso", row, column++);
+    add(d, Fix_All, K::Button, "Fix All", row, column);
+}
+
+void add_closing_buttons(winkit::Dialog_Resource& d, int row) {
+    add(d, 1, K::Button, "OK", row, 0);
+    add(d, 2, K::Button, "Cancel", row, 1);
+    add(d, 9, K::Button, "Help", row, 2);
+}
+
+// What the atom pages do with their dialogs: the count fields are shown yellow and the page
+// fills the grids on opening; OK stores the page and closes it unless the store refused,
+// Cancel closes it, Help shows `help`; the other buttons and every change go to the page.
+template <class Page>
+winkit::Dialog_Handlers atom_page_handlers(Page& page, std::string help,
+                                           std::vector<int> count_fields = {Count_Field}) {
+    winkit::Dialog_Handlers handlers;
+    handlers.opened = [&page, count_fields] {
+        for (int field : count_fields) winkit::Dlg_Set_Colour(field, 65535);
+        page.fill();
+    };
+    handlers.button = [&page, help](int id) {
+        switch (id) {
+            case 1:
+                if (!page.store()) return false;
+                Job_Modified = true;
+                return true;
+            case 2:
+                return true;
+            case 9:
+                Show_Help_Page(help);
+                return false;
+            default:
+                page.button(id);
+                return false;
+        }
+    };
+    handlers.changed = [&page](int control) { page.changed(control); };
+    return handlers;
+}
+
+// The number in an integer field, within the rows a grid of the pages offers.
+int count_of(int field) {
     int n = 0;
-    winkit::Dlg_Get_Integer(Count_Field, n);
+    winkit::Dlg_Get_Integer(field, n);
     return std::clamp(n, 0, Max_Atom_Rows);
+}
+
+int count_field() {
+    return count_of(Count_Field);
+}
+
+// Shows `n` rows titled by `title`; a grid of no rows is disabled and keeps the rows it had.
+void show_rows(int grid, int n, std::string (*title)(int) = atom_row_title) {
+    winkit::Dlg_Enable(grid, n != 0);
+    if (n == 0) return;
+    winkit::Dlg_Grid_Rows(grid, n);
+    for (int r = 1; r <= n; ++r) winkit::Dlg_Grid_Row_Title(grid, r, title(r));
+}
+
+// Disables the controls; 0 stands for a grid the page does not have.
+void disable_all(std::initializer_list<int> controls) {
+    for (int id : controls)
+        if (id) winkit::Dlg_Enable(id, false);
+}
+
+// Reads an integer cell into `target`; false (target untouched) when it holds no number.
+bool read_integer(int grid, int row, int column, int& target) {
+    int v = target;
+    winkit::Dlg_Grid_Get_Integer(grid, row, column, v);
+    if (winkit::Dlg_Last_Error() != 0) return false;
+    target = v;
+    return true;
 }
 
 // The cells shown from the job, with the text each showed: a value cell whose text the user
@@ -112,6 +203,46 @@ class Shown_Cells {
         return ok;
     }
 
+    // Values of an atom with their codes in every second column from `column`, the refine
+    // box beside each: `count` slots from `slot` on, or the slots listed.
+    void coded_slots(int grid, int column, int row, int atom, int slot, int count) {
+        for (int k = 0; k < count; ++k)
+            coded(grid, column + 2 * k, row, Atom_Arrays.xl(atom, slot + k),
+                  Atom_Arrays.xl_Code(atom, slot + k));
+    }
+    void coded_slots(int grid, int column, int row, int atom, std::span<const int> slots) {
+        for (std::size_t k = 0; k < slots.size(); ++k)
+            coded(grid, column + 2 * int(k), row, Atom_Arrays.xl(atom, slots[k]),
+                  Atom_Arrays.xl_Code(atom, slots[k]));
+    }
+    // Every cell of the slots is read; false when one holds no number.
+    bool read_slots(int grid, int column, int row, int atom, int slot, int count) const {
+        bool ok = true;
+        for (int k = 0; k < count; ++k)
+            ok &= read_coded(grid, column + 2 * k, row, Atom_Arrays.xl(atom, slot + k),
+                             Atom_Arrays.xl_Code(atom, slot + k));
+        return ok;
+    }
+    bool read_slots(int grid, int column, int row, int atom, std::span<const int> slots) const {
+        bool ok = true;
+        for (std::size_t k = 0; k < slots.size(); ++k)
+            ok &= read_coded(grid, column + 2 * int(k), row, Atom_Arrays.xl(atom, slots[k]),
+                             Atom_Arrays.xl_Code(atom, slots[k]));
+        return ok;
+    }
+
+    // An atom's label and type in columns 1 and 2, its X, Y, Z, B and Occ from `column` on.
+    void show_atom(int grid, int row, int atom, int column) {
+        winkit::Dlg_Grid_Put_Text(grid, row, 1, Atom_Arrays.Atom_Label(atom));
+        winkit::Dlg_Grid_Put_Text(grid, row, 2, Atom_Arrays.Atom_Type(atom));
+        coded_slots(grid, column, row, atom, 1, 5);
+    }
+    bool read_atom(int grid, int row, int atom, int column) const {
+        quarnel::Set_Text(Atom_Arrays.Atom_Label(atom), winkit::Dlg_Grid_Get_Text(grid, row, 1), 6);
+        quarnel::Set_Text(Atom_Arrays.Atom_Type(atom), winkit::Dlg_Grid_Get_Text(grid, row, 2), 4);
+        return read_slots(grid, column, row, atom, 1, 5);
+    }
+
   private:
     void keep(int grid, int column, int row, float& value) {
         cells_[{grid, row, column}] = {&value, winkit::Dlg_Grid_Get_Text(grid, row, column)};
@@ -138,6 +269,33 @@ std::vector<int> odd_columns(int first, int last) {
     return v;
 }
 
+// What Refine Positions (X, Y and Z refined), Refine B_iso (B refined) and Fix All (X to Occ
+// fixed) show in the atom rows 1..n of a grid whose X is column `column`; other buttons show
+// nothing there.
+void show_atoms_as(int grid, int n, int column, int button) {
+    for (int r = 1; r <= n; ++r) {
+        if (button == Refine_Positions)
+            show_cells_as(grid, r, {column, column + 2, column + 4}, "refin");
+        else if (button == Refine_Biso)
+            show_cells_as(grid, r, {column + 6}, "refin");
+        else if (button == Fix_All)
+            show_cells_as(grid, r, odd_columns(column, column + 8), "fixed");
+    }
+}
+
+// What every atom page keeps: its phase, the atoms of the phases before it (row r of an atom
+// grid is the job's atom offset + r), and the cells it showed.
+struct Phase_Atoms {
+    int phase = 1, offset = 0;
+    Shown_Cells shown;
+
+    void set_phase(int p) {
+        phase = p;
+        offset = engine::Atoms_Before_Phase(p);
+    }
+    int atom(int row) const { return offset + row; }
+};
+
 // The stored count, or a message and false when the job cannot hold it.
 bool take_atom_count(int phase, int n) {
     if (n == Phase_Flags.Nat(phase)) return true;
@@ -155,11 +313,6 @@ bool take_atom_count(int phase, int n) {
     return true;
 }
 
-void read_label_and_type(int grid, int row, int atom) {
-    quarnel::Set_Text(Atom_Arrays.Atom_Label(atom), winkit::Dlg_Grid_Get_Text(grid, row, 1), 6);
-    quarnel::Set_Text(Atom_Arrays.Atom_Type(atom), winkit::Dlg_Grid_Get_Text(grid, row, 2), 4);
-}
-
 // ----- nuclear atoms (174)
 
 constexpr int Atom_Grid = 1353, Thermal_Grid = 1354, Sash_Grid = 1355;
@@ -174,14 +327,32 @@ const std::vector<std::string>& thermal_labels() {
     return labels;
 }
 
+// A thermal grid's columns for the mix of models: betas alone, or form factors whose first
+// six columns serve the betas too while some atom is anisotropic. `fresh` is the layout the
+// nuclear page opens with.
+void thermal_columns(int grid, int form_factors, int anisotropic, bool fresh) {
+    std::vector<std::string> labels = thermal_labels();
+    char f[8];
+    if (form_factors == 0) {
+        labels = {"B11", "B22", "B33", "B12", "B13", "B23", " "};
+    } else {
+        for (int k = 1; k <= Form_Factors; ++k) {
+            std::snprintf(f, sizeof f, "F%2d", k);
+            if (anisotropic == 0 && k <= 6)
+                labels[std::size_t(k - 1)] = fresh ? "F" + std::to_string(k) + " " : f;
+            else if (!fresh && k > 6)
+                labels[std::size_t(k - 1)] = f;
+        }
+    }
+    winkit::Dlg_Grid_Columns(grid, Coded_Columns(labels));
+}
+
 winkit::Dialog_Resource nuclear_resource(int phase) {
     winkit::Dialog_Resource d{174, atom_page_title(phase), {}};
     add_count_field(d);
     add(d, 1831, K::Group, "List of Atoms", 1, 0, 6);
     auto* atoms = add(d, Atom_Grid, K::Grid, "", 2, 0, 6);
-    atoms->columns = {{"Label", winkit::Cell_Kind::Text, {}},
-                      {"Ntyp", winkit::Cell_Kind::Text, {}}};
-    for (const auto& c : Coded_Columns({"X", "Y", "Z", "B", "Occ"})) atoms->columns.push_back(c);
+    atoms->columns = atom_columns(false);
     atoms->columns.push_back({"Therm. Fact.",
                               winkit::Cell_Kind::Combo,
                               {"Isotropic", "Anisotropic", "SpecFormFactor", "BIso -> BAniso"}});
@@ -199,13 +370,8 @@ winkit::Dialog_Resource nuclear_resource(int phase) {
                      {"Indices", winkit::Cell_Kind::Text, {}}};
     for (int k = 1; k <= 12; ++k)
         sash->columns.push_back({"#" + std::to_string(k), winkit::Cell_Kind::Text, {}});
-    add(d, Refine_Positions, K::Button, "Refine Positions", 7, 0);
-    add(d, Refine_Biso, K::Button, "Refine B_iso", 7, 1);
-    add(d, Refine_Baniso, K::Button, "Refine B_aniso", 7, 2);
-    add(d, Fix_All, K::Button, "Fix All", 7, 3);
-    add(d, 1, K::Button, "OK", 8, 0);
-    add(d, 2, K::Button, "Cancel", 8, 1);
-    add(d, 9, K::Button, "Help", 8, 2);
+    add_refine_buttons(d, 7, true);
+    add_closing_buttons(d, 8);
     return d;
 }
 
@@ -216,14 +382,20 @@ struct Layout_Counts {
 
 // The nuclear atoms of a phase: also the atom and thermal grids of the symmetry-mode page,
 // which has no SASH grid (sg 0).
-struct Nuclear_Page {
+struct Nuclear_Page : Phase_Atoms {
     int ag = Atom_Grid, tg = Thermal_Grid, sg = Sash_Grid;
-    int phase = 1, offset = 0, rows = 0;
+    int rows = 0;
     bool species = false;  // the phase computes bond-valence sums: species editable
     Layout_Counts last;
-    Shown_Cells shown;
 
-    int atom(int row) const { return offset + row; }
+    // The page of a phase's atoms in the grids of page 174; the symmetry-mode page puts its own.
+    static Nuclear_Page for_phase(int phase) {
+        Nuclear_Page page;
+        page.set_phase(phase);
+        page.species = (Phase_Flags.Jdi(phase) == 3 || Phase_Flags.Jdi(phase) == 4) &&
+                       quarnel::Same_Text(Phase_Flags.Bvs_Keyword(phase), "BVS");
+        return page;
+    }
 
     // The SASH record of a global atom: the number of SASH scatterers up to it, as the reader
     // numbers them and the writer writes them.
@@ -258,24 +430,6 @@ struct Nuclear_Page {
         winkit::Dlg_Grid_State(ag, row, 10, state);
     }
 
-    // The thermal grid's columns for the mix of models; `fresh` is the layout of the opening.
-    void thermal_columns(const Layout_Counts& c, bool fresh) const {
-        std::vector<std::string> labels = thermal_labels();
-        char f[8];
-        if (c.form_factor == 0) {
-            labels = {"B11", "B22", "B33", "B12", "B13", "B23", " "};
-        } else {
-            for (int k = 1; k <= Form_Factors; ++k) {
-                std::snprintf(f, sizeof f, "F%2d", k);
-                if (c.anisotropic == 0 && k <= 6)
-                    labels[std::size_t(k - 1)] = fresh ? "F" + std::to_string(k) + " " : f;
-                else if (!fresh && k > 6)
-                    labels[std::size_t(k - 1)] = f;
-            }
-        }
-        winkit::Dlg_Grid_Columns(tg, Coded_Columns(labels));
-    }
-
     // Fills the thermal rows of the atoms with option 2 or 3 (the stored N_t at opening) from
     // the job.
     void fill_thermal_rows(int n, const Layout_Counts& c, bool fresh) {
@@ -291,17 +445,13 @@ struct Nuclear_Page {
             ++t;
             winkit::Dlg_Grid_Row_Title(tg, t, atom_row_title(r));
             if (opt == Anisotropic) {
-                for (int k = 0; k < 6; ++k)
-                    shown.coded(tg, 2 * k + 1, t, Atom_Arrays.xl(a, Beta_Slot + k),
-                                Atom_Arrays.xl_Code(a, Beta_Slot + k));
+                shown.coded_slots(tg, 1, t, a, Beta_Slot, 6);
                 const int from = c.form_factor == 0 ? 13 : 15;
                 if (c.form_factor == 0 || !fresh)
                     for (int col = from; col <= winkit::Dlg_Grid_Column_Count(tg); ++col)
                         winkit::Dlg_Grid_State(tg, t, col, winkit::Cell_Read_Only);
             } else {
-                for (int k = 0; k < Form_Factors; ++k)
-                    shown.coded(tg, 2 * k + 1, t, Atom_Arrays.xl(a, Form_Factor_Slot + k),
-                                Atom_Arrays.xl_Code(a, Form_Factor_Slot + k));
+                shown.coded_slots(tg, 1, t, a, Form_Factor_Slot, Form_Factors);
             }
         }
     }
@@ -310,7 +460,7 @@ struct Nuclear_Page {
         const int t = c.anisotropic + c.form_factor;
         winkit::Dlg_Enable(tg, t > 0);
         if (t == 0) return;
-        thermal_columns(c, fresh);
+        thermal_columns(tg, c.form_factor, c.anisotropic, fresh);
         winkit::Dlg_Grid_Rows(tg, t);
         fill_thermal_rows(n, c, fresh);
     }
@@ -346,7 +496,8 @@ struct Nuclear_Page {
         lock_sash_block(first);
     }
 
-    Layout_Counts fill() {
+    // The grids from the job; the counts of the models shown.
+    Layout_Counts fill_grids() {
         if (sg) winkit::Dlg_Enable(sg, false);
         winkit::Dlg_Enable(tg, false);
         const int n = Phase_Flags.Nat(phase);
@@ -360,10 +511,7 @@ struct Nuclear_Page {
         for (int r = 1; r <= n; ++r) {
             const int a = atom(r);
             winkit::Dlg_Grid_Row_Title(ag, r, atom_row_title(r));
-            winkit::Dlg_Grid_Put_Text(ag, r, 1, Atom_Arrays.Atom_Label(a));
-            winkit::Dlg_Grid_Put_Text(ag, r, 2, Atom_Arrays.Atom_Type(a));
-            for (int k = 1; k <= 5; ++k)
-                shown.coded(ag, 2 * k + 1, r, Atom_Arrays.xl(a, k), Atom_Arrays.xl_Code(a, k));
+            shown.show_atom(ag, r, a, 3);
             switch (Atom_Arrays.N_t(a)) {
                 case 0:
                     winkit::Dlg_Grid_Put_Combo(ag, r, Thermal_Column, Isotropic);
@@ -400,6 +548,11 @@ struct Nuclear_Page {
         return c;
     }
 
+    void fill() {
+        last = fill_grids();
+        rows = Phase_Flags.Nat(phase);
+    }
+
     Layout_Counts count_options(int n) const {
         Layout_Counts c;
         for (int r = 1; r <= n; ++r) {
@@ -415,8 +568,7 @@ struct Nuclear_Page {
     void count_changed() {
         const int n = count_field();
         if (n == 0) {
-            for (int g : {ag, tg, sg})
-                if (g) winkit::Dlg_Enable(g, false);
+            disable_all({ag, tg, sg});
             rows = 0;
             winkit::Dlg_Grid_Rows(ag, 0);
             return;
@@ -487,6 +639,17 @@ struct Nuclear_Page {
         last = c;
     }
 
+    void changed(int control) {
+        if (control == Count_Field) {
+            count_changed();
+        } else if (control == ag) {
+            click_in(ag, 4, 12);
+            atom_grid_changed();
+        } else if (control == tg) {
+            click_in(tg, 2, 28);
+        }
+    }
+
     // The thermal rows of the atom rows with option 2 or 3, in order, with the row's option.
     std::vector<std::pair<int, int>> thermal_rows(int n) const {
         std::vector<std::pair<int, int>> v;
@@ -507,7 +670,7 @@ struct Nuclear_Page {
         const int n = count_field();
         switch (id) {
             case Refine_Positions:
-                for (int r = 1; r <= n; ++r) show_cells_as(ag, r, {3, 5, 7}, "refin");
+                show_atoms_as(ag, n, 3, id);
                 break;
             case Refine_Biso:
                 for (int r = 1; r <= n; ++r)
@@ -518,7 +681,7 @@ struct Nuclear_Page {
                 show_thermal_as(n, "refin");
                 break;
             case Fix_All:
-                for (int r = 1; r <= n; ++r) show_cells_as(ag, r, {3, 5, 7, 9, 11}, "fixed");
+                show_atoms_as(ag, n, 3, id);
                 show_thermal_as(n, "fixed");
                 break;
         }
@@ -528,19 +691,8 @@ struct Nuclear_Page {
         int t = 0;
         for (int r = 1; r <= n; ++r) {
             const int a = atom(r);
-            bool ok = true;
-            read_label_and_type(ag, r, a);
-            for (int k = 1; k <= 5; ++k)
-                ok &= shown.read_coded(ag, 2 * k + 1, r, Atom_Arrays.xl(a, k),
-                                       Atom_Arrays.xl_Code(a, k));
-            if (species) {
-                int spc = Atom_Arrays.Spc(a);
-                winkit::Dlg_Grid_Get_Integer(ag, r, Species_Column, spc);
-                if (winkit::Dlg_Last_Error() != 0)
-                    ok = false;
-                else
-                    Atom_Arrays.Spc(a) = spc;
-            }
+            bool ok = shown.read_atom(ag, r, a, 3);
+            if (species) ok &= read_integer(ag, r, Species_Column, Atom_Arrays.Spc(a));
             // A thermal code the page has no option for stays as it was.
             switch (option(r)) {
                 case Isotropic:
@@ -549,17 +701,12 @@ struct Nuclear_Page {
                 case Anisotropic:
                     Atom_Arrays.N_t(a) = 2;
                     ++t;
-                    for (int k = 0; k < 6; ++k)
-                        ok &= shown.read_coded(tg, 2 * k + 1, t, Atom_Arrays.xl(a, Beta_Slot + k),
-                                               Atom_Arrays.xl_Code(a, Beta_Slot + k));
+                    ok &= shown.read_slots(tg, 1, t, a, Beta_Slot, 6);
                     break;
                 case Form_Factor:
                     Atom_Arrays.N_t(a) = 4;
                     ++t;
-                    for (int k = 0; k < Form_Factors; ++k)
-                        ok &= shown.read_coded(tg, 2 * k + 1, t,
-                                               Atom_Arrays.xl(a, Form_Factor_Slot + k),
-                                               Atom_Arrays.xl_Code(a, Form_Factor_Slot + k));
+                    ok &= shown.read_slots(tg, 1, t, a, Form_Factor_Slot, Form_Factors);
                     break;
                 case Biso_To_Baniso:
                     Atom_Arrays.N_t(a) = -2;
@@ -591,25 +738,17 @@ struct Nuclear_Page {
             const bool ylmp = quarnel::Same_Text(Atom_Arrays.SASH_Type(rec), "ylmp");
             bool ok = true;
             int count = Atom_Arrays.SASH_Count(rec);
-            winkit::Dlg_Grid_Get_Integer(sg, first, 6, count);
-            if (winkit::Dlg_Last_Error() != 0 || count < 0 || count > engine::Max_SASH_Terms) {
+            if (!read_integer(sg, first, 6, count) || count < 0 || count > engine::Max_SASH_Terms)
                 ok = false;
-            } else {
+            else
                 Atom_Arrays.SASH_Count(rec) = count;
-            }
             for (int i = 1; i <= 3 && ok; ++i) {
                 const int row = first + i - 1;
                 for (int j = 1; j <= 3; ++j)
                     ok &= shown.read(sg, 2 + j, row, Atom_Arrays.SASH_Matrix(i, j, rec));
                 if (i == 3 && !ylmp) continue;
-                for (int t = 1; t <= count; ++t) {
-                    int v = Atom_Arrays.SASH_Terms(i, t, rec);
-                    winkit::Dlg_Grid_Get_Integer(sg, row, 7 + t, v);
-                    if (winkit::Dlg_Last_Error() != 0)
-                        ok = false;
-                    else
-                        Atom_Arrays.SASH_Terms(i, t, rec) = v;
-                }
+                for (int t = 1; t <= count; ++t)
+                    ok &= read_integer(sg, row, 7 + t, Atom_Arrays.SASH_Terms(i, t, rec));
             }
             if (!ok) {
                 quarnel::Report_Error("Some cells are undefined (III)");
@@ -630,44 +769,8 @@ struct Nuclear_Page {
 }  // namespace
 
 void Edit_Nuclear_Atoms(int phase) {
-    Nuclear_Page page;
-    page.phase = phase;
-    page.offset = engine::Atoms_Before_Phase(phase);
-    page.species = (Phase_Flags.Jdi(phase) == 3 || Phase_Flags.Jdi(phase) == 4) &&
-                   quarnel::Same_Text(Phase_Flags.Bvs_Keyword(phase), "BVS");
-    winkit::Dialog_Handlers handlers;
-    handlers.opened = [&page] {
-        winkit::Dlg_Set_Colour(Count_Field, 65535);
-        page.last = page.fill();
-        page.rows = Phase_Flags.Nat(page.phase);
-    };
-    handlers.button = [&page](int id) {
-        switch (id) {
-            case 1:
-                if (!page.store()) return false;
-                Job_Modified = true;
-                return true;
-            case 2:
-                return true;
-            case 9:
-                Show_Help_Page("dialog_refphaatm1.htm");
-                return false;
-            default:
-                page.button(id);
-                return false;
-        }
-    };
-    handlers.changed = [&page](int control) {
-        if (control == Count_Field) {
-            page.count_changed();
-        } else if (control == Atom_Grid) {
-            click_in(Atom_Grid, 4, 12);
-            page.atom_grid_changed();
-        } else if (control == Thermal_Grid) {
-            click_in(Thermal_Grid, 2, 28);
-        }
-    };
-    winkit::Run_Dialog(nuclear_resource(phase), std::move(handlers));
+    Nuclear_Page page = Nuclear_Page::for_phase(phase);
+    winkit::Run_Dialog(nuclear_resource(phase), atom_page_handlers(page, "dialog_refphaatm1.htm"));
 }
 
 // ----- magnetic atoms (178)
@@ -677,12 +780,8 @@ namespace {
 constexpr int Magnetic_Atom_Grid = 1357, Moment_Grid = 1358, Other_Grid = 1272, Moment_Text = 1406,
               Other_Text = 1397;
 
-struct Magnetic_Page {
-    int phase = 1, offset = 0;
+struct Magnetic_Page : Phase_Atoms {
     bool basis = false;  // Isy = -2: basis-function coefficients in the other grid
-    Shown_Cells shown;
-
-    int atom(int row) const { return offset + row; }
 
     // The slots of the other grid's value columns 1, 3, ...
     std::vector<int> other_slots() const {
@@ -694,8 +793,7 @@ struct Magnetic_Page {
         const int n = Phase_Flags.Nat(phase);
         winkit::Dlg_Put_Integer(Count_Field, n);
         if (n == 0) {
-            for (int g : {Magnetic_Atom_Grid, Moment_Grid, Other_Grid})
-                winkit::Dlg_Enable(g, false);
+            disable_all({Magnetic_Atom_Grid, Moment_Grid, Other_Grid});
             return;
         }
         for (int g : {Magnetic_Atom_Grid, Moment_Grid, Other_Grid}) winkit::Dlg_Grid_Rows(g, n);
@@ -722,33 +820,23 @@ struct Magnetic_Page {
         for (int r = 1; r <= n; ++r) {
             const int a = atom(r);
             winkit::Dlg_Grid_Row_Title(Magnetic_Atom_Grid, r, atom_row_title(r));
-            winkit::Dlg_Grid_Put_Text(Magnetic_Atom_Grid, r, 1, Atom_Arrays.Atom_Label(a));
-            winkit::Dlg_Grid_Put_Text(Magnetic_Atom_Grid, r, 2, Atom_Arrays.Atom_Type(a));
+            shown.show_atom(Magnetic_Atom_Grid, r, a, 5);
             winkit::Dlg_Grid_Put_Integer(Magnetic_Atom_Grid, r, 3, Atom_Arrays.Mag(a));
             winkit::Dlg_Grid_Put_Integer(Magnetic_Atom_Grid, r, 4, Atom_Arrays.Vek(a));
-            for (int k = 1; k <= 5; ++k)
-                shown.coded(Magnetic_Atom_Grid, 2 * k + 3, r, Atom_Arrays.xl(a, k),
-                            Atom_Arrays.xl_Code(a, k));
-            const std::vector<int> others = other_slots();
             if (basis)
                 winkit::Dlg_Grid_Row_Title(Other_Grid, r, atom_row_title(r));
             else {
                 winkit::Dlg_Grid_Row_Title(Moment_Grid, r, atom_row_title(r));
-                for (int k = 0; k < 7; ++k)
-                    shown.coded(Moment_Grid, 2 * k + 1, r, Atom_Arrays.xl(a, 6 + k),
-                                Atom_Arrays.xl_Code(a, 6 + k));
+                shown.coded_slots(Moment_Grid, 1, r, a, 6, 7);
             }
-            for (std::size_t k = 0; k < others.size(); ++k)
-                shown.coded(Other_Grid, 2 * int(k) + 1, r, Atom_Arrays.xl(a, others[k]),
-                            Atom_Arrays.xl_Code(a, others[k]));
+            shown.coded_slots(Other_Grid, 1, r, a, other_slots());
         }
     }
 
     void count_changed() const {
         const int n = count_field();
         if (n == 0) {
-            for (int g : {Magnetic_Atom_Grid, Moment_Grid, Other_Grid})
-                winkit::Dlg_Enable(g, false);
+            disable_all({Magnetic_Atom_Grid, Moment_Grid, Other_Grid});
             return;
         }
         std::vector<int> grids = {Magnetic_Atom_Grid, Other_Grid};
@@ -756,9 +844,7 @@ struct Magnetic_Page {
         winkit::Dlg_Enable(Moment_Grid, !basis);
         for (int g : grids) {
             const int before = winkit::Dlg_Grid_Row_Count(g);
-            winkit::Dlg_Enable(g, true);
-            winkit::Dlg_Grid_Rows(g, n);
-            for (int r = 1; r <= n; ++r) winkit::Dlg_Grid_Row_Title(g, r, atom_row_title(r));
+            show_rows(g, n);
             // The columns the layout locked stay locked in the rows it gains.
             if (g == Other_Grid && !basis)
                 for (int r = before + 1; r <= n; ++r)
@@ -767,24 +853,24 @@ struct Magnetic_Page {
         }
     }
 
+    void changed(int control) const {
+        if (control == Count_Field)
+            count_changed();
+        else if (control == Magnetic_Atom_Grid)
+            click_in(control, 6, 14);
+        else if (control == Moment_Grid || control == Other_Grid)
+            click_in(control, 2, 20);
+    }
+
     void button(int id) const {
         const int n = count_field();
+        show_atoms_as(Magnetic_Atom_Grid, n, 5, id);
+        if (id != Fix_All) return;
         for (int r = 1; r <= n; ++r) {
-            switch (id) {
-                case Refine_Positions:
-                    show_cells_as(Magnetic_Atom_Grid, r, {5, 7, 9}, "refin");
-                    break;
-                case Refine_Biso:
-                    show_cells_as(Magnetic_Atom_Grid, r, {11}, "refin");
-                    break;
-                case Fix_All:
-                    show_cells_as(Magnetic_Atom_Grid, r, {5, 7, 9, 11, 13}, "fixed");
-                    if (winkit::Dlg_Enabled(Moment_Grid))
-                        show_cells_as(Moment_Grid, r, odd_columns(1, 13), "fixed");
-                    if (winkit::Dlg_Enabled(Other_Grid))
-                        show_cells_as(Other_Grid, r, odd_columns(1, basis ? 19 : 5), "fixed");
-                    break;
-            }
+            if (winkit::Dlg_Enabled(Moment_Grid))
+                show_cells_as(Moment_Grid, r, odd_columns(1, 13), "fixed");
+            if (winkit::Dlg_Enabled(Other_Grid))
+                show_cells_as(Other_Grid, r, odd_columns(1, basis ? 19 : 5), "fixed");
         }
     }
 
@@ -793,19 +879,9 @@ struct Magnetic_Page {
         if (!take_atom_count(phase, n)) return false;
         for (int r = 1; r <= n; ++r) {
             const int a = atom(r);
-            read_label_and_type(Magnetic_Atom_Grid, r, a);
-            bool ok = true;
-            for (int col : {3, 4}) {
-                int v = col == 3 ? Atom_Arrays.Mag(a) : Atom_Arrays.Vek(a);
-                winkit::Dlg_Grid_Get_Integer(Magnetic_Atom_Grid, r, col, v);
-                if (winkit::Dlg_Last_Error() != 0)
-                    ok = false;
-                else
-                    (col == 3 ? Atom_Arrays.Mag(a) : Atom_Arrays.Vek(a)) = v;
-            }
-            for (int k = 1; k <= 5; ++k)
-                ok &= shown.read_coded(Magnetic_Atom_Grid, 2 * k + 3, r, Atom_Arrays.xl(a, k),
-                                       Atom_Arrays.xl_Code(a, k));
+            bool ok = shown.read_atom(Magnetic_Atom_Grid, r, a, 5);
+            ok &= read_integer(Magnetic_Atom_Grid, r, 3, Atom_Arrays.Mag(a));
+            ok &= read_integer(Magnetic_Atom_Grid, r, 4, Atom_Arrays.Vek(a));
             if (!ok) {
                 quarnel::Report_Error("Some Cells are undefined");
                 break;
@@ -813,12 +889,7 @@ struct Magnetic_Page {
         }
         if (winkit::Dlg_Enabled(Moment_Grid)) {
             for (int r = 1; r <= n; ++r) {
-                const int a = atom(r);
-                bool ok = true;
-                for (int k = 0; k < 7; ++k)
-                    ok &= shown.read_coded(Moment_Grid, 2 * k + 1, r, Atom_Arrays.xl(a, 6 + k),
-                                           Atom_Arrays.xl_Code(a, 6 + k));
-                if (!ok) {
+                if (!shown.read_slots(Moment_Grid, 1, r, atom(r), 6, 7)) {
                     quarnel::Report_Error("Some Cells are undefined");
                     break;
                 }
@@ -827,13 +898,7 @@ struct Magnetic_Page {
         if (winkit::Dlg_Enabled(Other_Grid)) {
             const std::vector<int> others = other_slots();
             for (int r = 1; r <= n; ++r) {
-                const int a = atom(r);
-                bool ok = true;
-                for (std::size_t k = 0; k < others.size(); ++k)
-                    ok &= shown.read_coded(Other_Grid, 2 * int(k) + 1, r,
-                                           Atom_Arrays.xl(a, others[k]),
-                                           Atom_Arrays.xl_Code(a, others[k]));
-                if (!ok) {
+                if (!shown.read_slots(Other_Grid, 1, r, atom(r), others)) {
                     quarnel::Report_Error("Some Cells are undefined");
                     break;
                 }
@@ -847,24 +912,15 @@ winkit::Dialog_Resource magnetic_resource(int phase) {
     winkit::Dialog_Resource d{178, atom_page_title(phase), {}};
     add_count_field(d);
     add(d, 1834, K::Group, "List of Atoms", 1, 0, 6);
-    auto* atoms = add(d, Magnetic_Atom_Grid, K::Grid, "", 2, 0, 6);
-    atoms->columns = {{"Label", winkit::Cell_Kind::Text, {}},
-                      {"Ntyp", winkit::Cell_Kind::Text, {}},
-                      {"Mag. Rot.", winkit::Cell_Kind::Text, {}},
-                      {"Prog. Vec.", winkit::Cell_Kind::Text, {}}};
-    for (const auto& c : Coded_Columns({"X", "Y", "Z", "B", "Occ"})) atoms->columns.push_back(c);
+    add(d, Magnetic_Atom_Grid, K::Grid, "", 2, 0, 6)->columns = atom_columns(true);
     add(d, Moment_Text, K::Label, "Magnetic Parameters", 3, 0, 6);
     add(d, Moment_Grid, K::Grid, "", 4, 0, 6)->columns =
         Coded_Columns({"Rx", "Ry", "Rz", "Ix", "Iy", "Iz", "MPhase"});
     add(d, Other_Text, K::Label, "Other Parameters", 5, 0, 6);
     add(d, Other_Grid, K::Grid, "", 6, 0, 6)->columns =
         Coded_Columns({"C1", "C2", "C3", "C4", "C5", "C6", "C7", "C8", "C9", "MPhase"});
-    add(d, Refine_Positions, K::Button, "Refine Positions", 7, 0);
-    add(d, Refine_Biso, K::Button, "Refine B_iso", 7, 1);
-    add(d, Fix_All, K::Button, "Fix All", 7, 2);
-    add(d, 1, K::Button, "OK", 8, 0);
-    add(d, 2, K::Button, "Cancel", 8, 1);
-    add(d, 9, K::Button, "Help", 8, 2);
+    add_refine_buttons(d, 7, false);
+    add_closing_buttons(d, 8);
     return d;
 }
 
@@ -872,39 +928,9 @@ winkit::Dialog_Resource magnetic_resource(int phase) {
 
 void Edit_Magnetic_Atoms(int phase) {
     Magnetic_Page page;
-    page.phase = phase;
-    page.offset = engine::Atoms_Before_Phase(phase);
+    page.set_phase(phase);
     page.basis = Phase_Flags.Isy(phase) == -2;
-    winkit::Dialog_Handlers handlers;
-    handlers.opened = [&page] {
-        winkit::Dlg_Set_Colour(Count_Field, 65535);
-        page.fill();
-    };
-    handlers.button = [&page](int id) {
-        switch (id) {
-            case 1:
-                if (!page.store()) return false;
-                Job_Modified = true;
-                return true;
-            case 2:
-                return true;
-            case 9:
-                Show_Help_Page("dialog_refphaatm2.htm");
-                return false;
-            default:
-                page.button(id);
-                return false;
-        }
-    };
-    handlers.changed = [&page](int control) {
-        if (control == Count_Field)
-            page.count_changed();
-        else if (control == Magnetic_Atom_Grid)
-            click_in(control, 6, 14);
-        else if (control == Moment_Grid || control == Other_Grid)
-            click_in(control, 2, 20);
-    };
-    winkit::Run_Dialog(magnetic_resource(phase), std::move(handlers));
+    winkit::Run_Dialog(magnetic_resource(phase), atom_page_handlers(page, "dialog_refphaatm2.htm"));
 }
 
 // ----- rigid-body atoms (167)
@@ -916,6 +942,8 @@ constexpr int Free_Count = 1411, Free_Grid = 1361, Block_Count = 1409, Block_Gri
 namespace rs = engine::rigid_slot;
 // A block's centre and orientation, in the order of the block grid's value columns.
 constexpr int Block_Slots[6] = {rs::X0, rs::Y0, rs::Z0, rs::Theta, rs::Phi, rs::Chi};
+// An atom's internal coordinates, B and Occ, in the order of the internal grid's value columns.
+constexpr int Internal_Slots[5] = {rs::Coord1, rs::Coord2, rs::Coord3, 4, 5};
 
 std::string block_row_title(int b) {
     return "#" + std::to_string(b);
@@ -975,9 +1003,7 @@ void put_atom(int a, const Atom_Record& r) {
     aa.Atom_Comment(a) = r.comment;
 }
 
-struct Rigid_Page {
-    int phase = 1, offset = 0;
-    Shown_Cells shown;
+struct Rigid_Page : Phase_Atoms {
     // The atoms as they were, by their place among the free atoms and in their blocks: OK
     // writes each row over the record it came from.
     std::vector<int> free_atoms;
@@ -985,7 +1011,6 @@ struct Rigid_Page {
     // Working lists: one entry per block.
     std::vector<int> counts;
 
-    int atom(int i) const { return offset + i; }
     bool z_matrix() const { return winkit::Dlg_Get_Check(Z_Matrix); }
 
     void classify() {
@@ -1009,23 +1034,20 @@ struct Rigid_Page {
         }
     }
 
-    void free_rows(int n) const {
-        winkit::Dlg_Enable(Free_Grid, n != 0);
-        if (n == 0) return;
-        winkit::Dlg_Grid_Rows(Free_Grid, n);
-        for (int r = 1; r <= n; ++r) winkit::Dlg_Grid_Row_Title(Free_Grid, r, atom_row_title(r));
+    // The atoms of a block from the block grid's column 2 (0 where it holds no number).
+    static int block_size(int b) {
+        int n = 0;
+        winkit::Dlg_Grid_Get_Integer(Block_Grid, b, 2, n);
+        return winkit::Dlg_Last_Error() == 0 ? std::max(n, 0) : 0;
     }
 
-    // The block counts from the block grid's column 2 (0 where it holds no number), and the
-    // internal-coordinate rows that follow from them.
+    // The block counts, and the internal-coordinate rows that follow from them.
     void internal_rows() {
         const int blocks = count_of(Block_Count);
         counts.assign(std::size_t(blocks), 0);
         int total = 0;
         for (int b = 1; b <= blocks; ++b) {
-            int n = 0;
-            winkit::Dlg_Grid_Get_Integer(Block_Grid, b, 2, n);
-            counts[std::size_t(b - 1)] = winkit::Dlg_Last_Error() == 0 ? std::max(n, 0) : 0;
+            counts[std::size_t(b - 1)] = block_size(b);
             total += counts[std::size_t(b - 1)];
         }
         winkit::Dlg_Enable(Internal_Grid, total > 0);
@@ -1035,12 +1057,6 @@ struct Rigid_Page {
         for (int b = 1; b <= blocks; ++b)
             for (int j = 1; j <= counts[std::size_t(b - 1)]; ++j)
                 winkit::Dlg_Grid_Row_Title(Internal_Grid, ++row, block_row_title(b));
-    }
-
-    static int count_of(int field) {
-        int n = 0;
-        winkit::Dlg_Get_Integer(field, n);
-        return std::clamp(n, 0, Max_Atom_Rows);
     }
 
     void layout_internal() const {
@@ -1056,25 +1072,17 @@ struct Rigid_Page {
     void fill() {
         const int n = Phase_Flags.Nat(phase);
         if (n == 0) {
-            for (int id : {Free_Grid, Block_Grid, Z_Matrix, Internal_Grid})
-                winkit::Dlg_Enable(id, false);
+            disable_all({Free_Grid, Block_Grid, Z_Matrix, Internal_Grid});
             return;
         }
         classify();
         const int nf = int(free_atoms.size()), nb = int(block_atoms.size());
         winkit::Dlg_Put_Integer(Free_Count, nf);
-        free_rows(nf);
-        for (int r = 1; r <= nf; ++r) {
-            const int a = free_atoms[std::size_t(r - 1)];
-            winkit::Dlg_Grid_Put_Text(Free_Grid, r, 1, Atom_Arrays.Atom_Label(a));
-            winkit::Dlg_Grid_Put_Text(Free_Grid, r, 2, Atom_Arrays.Atom_Type(a));
-            for (int k = 1; k <= 5; ++k)
-                shown.coded(Free_Grid, 2 * k + 1, r, Atom_Arrays.xl(a, k),
-                            Atom_Arrays.xl_Code(a, k));
-        }
+        show_rows(Free_Grid, nf);
+        for (int r = 1; r <= nf; ++r)
+            shown.show_atom(Free_Grid, r, free_atoms[std::size_t(r - 1)], 3);
         if (nb == 0) {
-            for (int id : {Block_Count, Block_Grid, Z_Matrix, Internal_Grid})
-                winkit::Dlg_Enable(id, false);
+            disable_all({Block_Count, Block_Grid, Z_Matrix, Internal_Grid});
             return;
         }
         winkit::Dlg_Put_Integer(Block_Count, nb);
@@ -1086,9 +1094,7 @@ struct Rigid_Page {
             winkit::Dlg_Grid_Row_Title(Block_Grid, b, block_row_title(b));
             winkit::Dlg_Grid_Put_Text(Block_Grid, b, 1, label.substr(0, label.find('1')));
             winkit::Dlg_Grid_Put_Integer(Block_Grid, b, 2, int(members.size()));
-            for (int k = 0; k < 6; ++k)
-                shown.coded(Block_Grid, 2 * k + 3, b, Atom_Arrays.xl(first, Block_Slots[k]),
-                            Atom_Arrays.xl_Code(first, Block_Slots[k]));
+            shown.coded_slots(Block_Grid, 3, b, first, Block_Slots);
         }
         internal_rows();
         int row = 0;
@@ -1096,10 +1102,7 @@ struct Rigid_Page {
             for (int a : members) {
                 ++row;
                 winkit::Dlg_Grid_Put_Text(Internal_Grid, row, 1, Atom_Arrays.Atom_Type(a));
-                const int slots[5] = {rs::Coord1, rs::Coord2, rs::Coord3, 4, 5};
-                for (int k = 0; k < 5; ++k)
-                    shown.coded(Internal_Grid, 2 * k + 2, row, Atom_Arrays.xl(a, slots[k]),
-                                Atom_Arrays.xl_Code(a, slots[k]));
+                shown.coded_slots(Internal_Grid, 2, row, a, Internal_Slots);
             }
     }
 
@@ -1108,21 +1111,18 @@ struct Rigid_Page {
         const int ni =
             winkit::Dlg_Enabled(Internal_Grid) ? winkit::Dlg_Grid_Row_Count(Internal_Grid) : 0;
         const bool z = z_matrix();
+        show_atoms_as(Free_Grid, nf, 3, id);
         switch (id) {
             case Refine_Positions:
-                for (int r = 1; r <= nf; ++r) show_cells_as(Free_Grid, r, {3, 5, 7}, "refin");
                 for (int b = 1; b <= nb; ++b)
                     show_cells_as(Block_Grid, b, odd_columns(3, 13), "refin");
                 for (int r = 1; r <= ni; ++r) show_cells_as(Internal_Grid, r, {2, 4, 6}, "refin");
                 break;
             case Refine_Biso:
-                for (int r = 1; r <= nf; ++r) show_cells_as(Free_Grid, r, {9}, "refin");
                 if (!z)
                     for (int r = 1; r <= ni; ++r) show_cells_as(Internal_Grid, r, {8}, "refin");
                 break;
             case Fix_All:
-                for (int r = 1; r <= nf; ++r)
-                    show_cells_as(Free_Grid, r, odd_columns(3, 11), "fixed");
                 for (int b = 1; b <= nb; ++b)
                     show_cells_as(Block_Grid, b, odd_columns(3, 13), "fixed");
                 for (int r = 1; r <= ni; ++r)
@@ -1143,17 +1143,14 @@ struct Rigid_Page {
         } else if (control == Internal_Grid) {
             click_in(Internal_Grid, 3, 11);
         } else if (control == Free_Count) {
-            free_rows(count_of(Free_Count));
+            show_rows(Free_Grid, count_of(Free_Count));
         } else if (control == Block_Count) {
             const int nb = count_of(Block_Count);
-            winkit::Dlg_Enable(Block_Grid, nb != 0);
+            show_rows(Block_Grid, nb, block_row_title);
             if (nb == 0) {
                 winkit::Dlg_Enable(Internal_Grid, false);
                 return;
             }
-            winkit::Dlg_Grid_Rows(Block_Grid, nb);
-            for (int b = 1; b <= nb; ++b)
-                winkit::Dlg_Grid_Row_Title(Block_Grid, b, block_row_title(b));
             internal_rows();
         } else if (control == Z_Matrix) {
             internal_rows();
@@ -1167,9 +1164,7 @@ struct Rigid_Page {
         std::vector<int> sizes;
         int total = nf;
         for (int b = 1; b <= nb; ++b) {
-            int n = 0;
-            winkit::Dlg_Grid_Get_Integer(Block_Grid, b, 2, n);
-            sizes.push_back(winkit::Dlg_Last_Error() == 0 ? std::max(n, 0) : 0);
+            sizes.push_back(block_size(b));
             total += sizes.back();
         }
         // The records the rows came from, taken before any atom moves.
@@ -1184,12 +1179,7 @@ struct Rigid_Page {
             const int a = atom(i);
             put_atom(a, std::size_t(i) <= free_records.size() ? free_records[std::size_t(i - 1)]
                                                               : Atom_Record{});
-            read_label_and_type(Free_Grid, i, a);
-            bool ok = true;
-            for (int k = 1; k <= 5; ++k)
-                ok &= shown.read_coded(Free_Grid, 2 * k + 1, i, Atom_Arrays.xl(a, k),
-                                       Atom_Arrays.xl_Code(a, k));
-            if (!ok) {
+            if (!shown.read_atom(Free_Grid, i, a, 3)) {
                 quarnel::Report_Error("Some Cells are undefined in free atoms area");
                 break;
             }
@@ -1209,11 +1199,7 @@ struct Rigid_Page {
                 quarnel::Set_Text(Atom_Arrays.Atom_Label(a), name + std::to_string(j), 6);
                 quarnel::Set_Text(Atom_Arrays.Atom_Type(a),
                                   winkit::Dlg_Grid_Get_Text(Internal_Grid, row, 1), 4);
-                const int slots[5] = {rs::Coord1, rs::Coord2, rs::Coord3, 4, 5};
-                for (int k = 0; k < 5; ++k)
-                    ok &=
-                        shown.read_coded(Internal_Grid, 2 * k + 2, row, Atom_Arrays.xl(a, slots[k]),
-                                         Atom_Arrays.xl_Code(a, slots[k]));
+                ok &= shown.read_slots(Internal_Grid, 2, row, a, Internal_Slots);
                 // Every atom of a block carries the block's centre and orientation, read once.
                 const int first = atom(Phase_Flags.Nat(phase) - j + 1);
                 for (int k = 0; k < 6; ++k) {
@@ -1238,15 +1224,12 @@ struct Rigid_Page {
 
 void Edit_Rigid_Body_Atoms(int phase) {
     Rigid_Page page;
-    page.phase = phase;
-    page.offset = engine::Atoms_Before_Phase(phase);
+    page.set_phase(phase);
     winkit::Dialog_Resource d{167, atom_page_title(phase), {}};
     add(d, 1835, K::Label, "Number of free Atoms:", 0, 0);
     add(d, Free_Count, K::Integer, "", 0, 1)->maximum = Max_Atom_Rows;
     add(d, 1836, K::Group, "Free Atoms", 1, 0, 6);
-    auto* free = add(d, Free_Grid, K::Grid, "", 2, 0, 6);
-    free->columns = {{"Label", winkit::Cell_Kind::Text, {}}, {"Ntyp", winkit::Cell_Kind::Text, {}}};
-    for (const auto& c : Coded_Columns({"X", "Y", "Z", "B", "Occ"})) free->columns.push_back(c);
+    add(d, Free_Grid, K::Grid, "", 2, 0, 6)->columns = atom_columns(false);
     add(d, 1837, K::Label, "Number of rigid blocks:", 3, 0);
     add(d, Block_Count, K::Integer, "", 3, 1)->maximum = Max_Atom_Rows;
     add(d, 1838, K::Group, "Rigid Block Definition", 4, 0, 6);
@@ -1262,36 +1245,10 @@ void Edit_Rigid_Body_Atoms(int phase) {
     for (const auto& c : Coded_Columns({"R", "Theta", "Phi", "B", "Occ"}))
         internal->columns.push_back(c);
     internal->columns.push_back({"N", winkit::Cell_Kind::Text, {}});
-    add(d, Refine_Positions, K::Button, "Refine Positions", 8, 0);
-    add(d, Refine_Biso, K::Button, "Refine B_iso", 8, 1);
-    add(d, Fix_All, K::Button, "Fix All", 8, 2);
-    add(d, 1, K::Button, "OK", 9, 0);
-    add(d, 2, K::Button, "Cancel", 9, 1);
-    add(d, 9, K::Button, "Help", 9, 2);
-    winkit::Dialog_Handlers handlers;
-    handlers.opened = [&page] {
-        winkit::Dlg_Set_Colour(Free_Count, 65535);
-        winkit::Dlg_Set_Colour(Block_Count, 65535);
-        page.fill();
-    };
-    handlers.button = [&page](int id) {
-        switch (id) {
-            case 1:
-                if (!page.store()) return false;
-                Job_Modified = true;
-                return true;
-            case 2:
-                return true;
-            case 9:
-                Show_Help_Page("dialog_refphaatm3.htm");
-                return false;
-            default:
-                page.button(id);
-                return false;
-        }
-    };
-    handlers.changed = [&page](int control) { page.changed(control); };
-    winkit::Run_Dialog(d, std::move(handlers));
+    add_refine_buttons(d, 8, false);
+    add_closing_buttons(d, 9);
+    winkit::Run_Dialog(
+        d, atom_page_handlers(page, "dialog_refphaatm3.htm", {Free_Count, Block_Count}));
 }
 
 // ----- conical magnetic atoms (183)
@@ -1300,17 +1257,9 @@ namespace {
 
 constexpr int Conical_Atom_Grid = 1360, Cone_Grid = 1440;
 
-struct Conical_Page {
-    int phase = 1, offset = 0;
-    Shown_Cells shown;
-
-    void rows(int n) const {
-        for (int g : {Conical_Atom_Grid, Cone_Grid}) {
-            winkit::Dlg_Enable(g, n != 0);
-            if (n == 0) continue;
-            winkit::Dlg_Grid_Rows(g, n);
-            for (int r = 1; r <= n; ++r) winkit::Dlg_Grid_Row_Title(g, r, atom_row_title(r));
-        }
+struct Conical_Page : Phase_Atoms {
+    static void rows(int n) {
+        for (int g : {Conical_Atom_Grid, Cone_Grid}) show_rows(g, n);
     }
 
     void fill() {
@@ -1318,34 +1267,25 @@ struct Conical_Page {
         winkit::Dlg_Put_Integer(Count_Field, n);
         rows(n);
         for (int r = 1; r <= n; ++r) {
-            const int a = offset + r;
-            winkit::Dlg_Grid_Put_Text(Conical_Atom_Grid, r, 1, Atom_Arrays.Atom_Label(a));
-            winkit::Dlg_Grid_Put_Text(Conical_Atom_Grid, r, 2, Atom_Arrays.Atom_Type(a));
-            for (int k = 1; k <= 5; ++k) {
-                shown.coded(Conical_Atom_Grid, 2 * k + 1, r, Atom_Arrays.xl(a, k),
-                            Atom_Arrays.xl_Code(a, k));
-                shown.coded(Cone_Grid, 2 * k - 1, r, Atom_Arrays.xl(a, 5 + k),
-                            Atom_Arrays.xl_Code(a, 5 + k));
-            }
+            shown.show_atom(Conical_Atom_Grid, r, atom(r), 3);
+            shown.coded_slots(Cone_Grid, 1, r, atom(r), 6, 5);
         }
+    }
+
+    static void changed(int control) {
+        if (control == Count_Field)
+            rows(count_field());
+        else if (control == Conical_Atom_Grid)
+            click_in(control, 4, 12);
+        else if (control == Cone_Grid)
+            click_in(control, 2, 10);
     }
 
     void button(int id) const {
         const int n = count_field();
-        for (int r = 1; r <= n; ++r) {
-            switch (id) {
-                case Refine_Positions:
-                    show_cells_as(Conical_Atom_Grid, r, {3, 5, 7}, "refin");
-                    break;
-                case Refine_Biso:
-                    show_cells_as(Conical_Atom_Grid, r, {9}, "refin");
-                    break;
-                case Fix_All:
-                    show_cells_as(Conical_Atom_Grid, r, odd_columns(3, 11), "fixed");
-                    show_cells_as(Cone_Grid, r, odd_columns(1, 9), "fixed");
-                    break;
-            }
-        }
+        show_atoms_as(Conical_Atom_Grid, n, 3, id);
+        if (id == Fix_All)
+            for (int r = 1; r <= n; ++r) show_cells_as(Cone_Grid, r, odd_columns(1, 9), "fixed");
     }
 
     // Every row is read; a cell that holds no number keeps the page open.
@@ -1354,14 +1294,8 @@ struct Conical_Page {
         if (!take_atom_count(phase, n)) return false;
         bool ok = true;
         for (int r = 1; r <= n; ++r) {
-            const int a = offset + r;
-            read_label_and_type(Conical_Atom_Grid, r, a);
-            for (int k = 1; k <= 5; ++k) {
-                ok &= shown.read_coded(Conical_Atom_Grid, 2 * k + 1, r, Atom_Arrays.xl(a, k),
-                                       Atom_Arrays.xl_Code(a, k));
-                ok &= shown.read_coded(Cone_Grid, 2 * k - 1, r, Atom_Arrays.xl(a, 5 + k),
-                                       Atom_Arrays.xl_Code(a, 5 + k));
-            }
+            ok &= shown.read_atom(Conical_Atom_Grid, r, atom(r), 3);
+            ok &= shown.read_slots(Cone_Grid, 1, r, atom(r), 6, 5);
         }
         if (!ok) quarnel::Report_Error("Some Cells are undefined");
         return ok;
@@ -1372,50 +1306,21 @@ struct Conical_Page {
 
 void Edit_Conical_Atoms(int phase) {
     Conical_Page page;
-    page.phase = phase;
-    page.offset = engine::Atoms_Before_Phase(phase);
+    page.set_phase(phase);
     winkit::Dialog_Resource d{183, atom_page_title(phase), {}};
     add_count_field(d);
     add(d, 1843, K::Group, "List of Atoms", 1, 0, 6);
-    auto* atoms = add(d, Conical_Atom_Grid, K::Grid, "", 2, 0, 6);
-    atoms->columns = {{"Label", winkit::Cell_Kind::Text, {}},
-                      {"NTyp", winkit::Cell_Kind::Text, {}}};
-    for (const auto& c : Coded_Columns({"X", "Y", "Z", "B", "Occ"})) atoms->columns.push_back(c);
+    add(d, Conical_Atom_Grid, K::Grid, "", 2, 0, 6)->columns = atom_columns(false, "NTyp");
     add(d, Cone_Grid, K::Grid, "", 3, 0, 6)->columns =
         Coded_Columns({"Moment", "Beta", "Phase", "Cone (Phi)", "Cone (Theta)"});
-    add(d, Refine_Positions, K::Button, "Refine Positions", 4, 0);
-    add(d, Refine_Biso, K::Button, "Refine B_iso", 4, 1);
-    add(d, Fix_All, K::Button, "Fix All", 4, 2);
-    add(d, 1, K::Button, "OK", 5, 0);
-    add(d, 2, K::Button, "Cancel", 5, 1);
-    add(d, 9, K::Button, "Help", 5, 2);
-    winkit::Dialog_Handlers handlers;
-    handlers.opened = [&page] {
-        winkit::Dlg_Set_Colour(Count_Field, 65535);
-        page.fill();
-    };
-    handlers.button = [&page](int id) {
-        switch (id) {
-            case 1:
-                Job_Modified = true;
-                return page.store();
-            case 2:
-                return true;
-            case 9:
-                Show_Help_Page("dialog_refphaatm4.htm");
-                return false;
-            default:
-                page.button(id);
-                return false;
-        }
-    };
-    handlers.changed = [&page](int control) {
-        if (control == Count_Field)
-            page.rows(count_field());
-        else if (control == Conical_Atom_Grid)
-            click_in(control, 4, 12);
-        else if (control == Cone_Grid)
-            click_in(control, 2, 10);
+    add_refine_buttons(d, 4, false);
+    add_closing_buttons(d, 5);
+    winkit::Dialog_Handlers handlers = atom_page_handlers(page, "dialog_refphaatm4.htm");
+    // OK marks the job changed even when the store refuses and the page stays open.
+    handlers.button = [&page, others = std::move(handlers.button)](int id) {
+        if (id != 1) return others(id);
+        Job_Modified = true;
+        return page.store();
     };
     winkit::Run_Dialog(d, std::move(handlers));
 }
@@ -1428,12 +1333,6 @@ constexpr int Mode_Atom_Grid = 1028, Mode_Thermal_Grid = 1064, Vector_Count = 10
               Vector_Grid = 1065, Mode_Count = 1061, Amplitude_Grid = 1066,
               Refine_Amplitudes = 1060, Fix_Amplitudes = 1063;
 constexpr const char* Mode_Format = "(f11.6)";
-
-int field_count(int id) {
-    int n = 0;
-    winkit::Dlg_Get_Integer(id, n);
-    return std::clamp(n, 0, Max_Atom_Rows);
-}
 
 std::string numbered_title(const char* word, int k) {
     char t[32];
@@ -1503,8 +1402,7 @@ struct Mode_Page {
     static int max_modes() { return std::min(engine::MPAR - 97, Max_Atom_Rows); }
 
     void fill() {
-        atoms.last = atoms.fill();
-        atoms.rows = Phase_Flags.Nat(phase);
+        atoms.fill();
         const auto& m = engine::Mode_Arrays;
         const int vectors = std::clamp(Phase_Flags.N_Vector_Modes(phase), 0, Max_Atom_Rows);
         winkit::Dlg_Put_Integer(Vector_Count, vectors);
@@ -1550,19 +1448,13 @@ struct Mode_Page {
         if (!take_atom_count(phase, n)) return;
         atoms.store_atoms(n);
         auto& m = engine::Mode_Arrays;
-        const int vectors = field_count(Vector_Count);
+        const int vectors = count_of(Vector_Count);
         Phase_Flags.N_Vector_Modes(phase) = vectors;
         if (vectors > 0 && !make_vector_room(vectors)) {
             quarnel::Report_Error("No room for the polarisation vectors: they were not stored");
         } else {
             for (int v = 1; v <= vectors; ++v) {
-                bool ok = true;
-                int nm = m.Mode_Nm(v, phase);
-                winkit::Dlg_Grid_Get_Integer(Vector_Grid, v, 1, nm);
-                if (winkit::Dlg_Last_Error() != 0)
-                    ok = false;
-                else
-                    m.Mode_Nm(v, phase) = nm;
+                bool ok = read_integer(Vector_Grid, v, 1, m.Mode_Nm(v, phase));
                 quarnel::Set_Text(m.Mode_Atm(v, phase),
                                   winkit::Dlg_Grid_Get_Text(Vector_Grid, v, 2), 6);
                 quarnel::Set_Text(m.Mode_Irrep(v, phase),
@@ -1576,7 +1468,7 @@ struct Mode_Page {
                 }
             }
         }
-        const int modes = std::min(field_count(Mode_Count), max_modes());
+        const int modes = std::min(count_of(Mode_Count), max_modes());
         Phase_Flags.N_Amplitudes(phase) = modes;
         Phase_Flags.Furth(phase) = modes;
         for (int k = 1; k <= modes; ++k) {
@@ -1584,11 +1476,10 @@ struct Mode_Page {
                               winkit::Dlg_Grid_Get_Text(Amplitude_Grid, k, 1), 14);
             bool ok = shown.read_coded(Amplitude_Grid, 2, k, amplitude(k), amplitude_code(k));
             int flag = Phase_Flags.Amplitude_Flags(phase, k);
-            winkit::Dlg_Grid_Get_Integer(Amplitude_Grid, k, 4, flag);
-            if (winkit::Dlg_Last_Error() != 0)
-                ok = false;
-            else
+            if (read_integer(Amplitude_Grid, k, 4, flag))
                 Phase_Flags.Amplitude_Flags(phase, k) = std::clamp(flag, 0, 2);
+            else
+                ok = false;
             if (!ok) {
                 quarnel::Report_Error("Some cells are undefined (IV)");
                 break;
@@ -1597,6 +1488,22 @@ struct Mode_Page {
         // The amplitudes of this phase end at its own last slot; the other phases keep theirs.
         Phase_Flags.Last_Phase_Slot(phase) = 97 + Phase_Flags.Furth(phase);
     }
+
+    void changed(int control) {
+        atoms.changed(control);
+        if (control == Count_Field) {
+            const bool any = count_field() > 0;
+            winkit::Dlg_Enable(Vector_Grid, any);
+            winkit::Dlg_Enable(Amplitude_Grid, any);
+        } else if (control == Amplitude_Grid) {
+            show_amplitudes(std::clamp(Phase_Flags.N_Amplitudes(phase), 0, Max_Atom_Rows), true,
+                            "");
+        } else if (control == Vector_Count) {
+            offer_rows(Vector_Grid, count_of(Vector_Count), "Vector");
+        } else if (control == Mode_Count) {
+            offer_rows(Amplitude_Grid, count_of(Mode_Count), "Mode");
+        }
+    }
 };
 
 }  // namespace
@@ -1604,13 +1511,10 @@ struct Mode_Page {
 void Edit_Mode_Atoms(int phase) {
     Mode_Page page;
     page.phase = phase;
-    page.atoms.phase = phase;
+    page.atoms = Nuclear_Page::for_phase(phase);
     page.atoms.ag = Mode_Atom_Grid;
     page.atoms.tg = Mode_Thermal_Grid;
     page.atoms.sg = 0;
-    page.atoms.offset = engine::Atoms_Before_Phase(phase);
-    page.atoms.species = (Phase_Flags.Jdi(phase) == 3 || Phase_Flags.Jdi(phase) == 4) &&
-                         quarnel::Same_Text(Phase_Flags.Bvs_Keyword(phase), "BVS");
     char title[80];
     std::snprintf(title, sizeof title, "Atoms Information (Symmetry Modes): Phase %2d", phase);
     winkit::Dialog_Resource d{115, title, {}};
@@ -1624,10 +1528,7 @@ void Edit_Mode_Atoms(int phase) {
             add(d, Mode_Thermal_Grid, K::Grid, "", 4, 0, 6)->columns = c.columns;
         }
     }
-    add(d, Refine_Positions, K::Button, "Refine Positions", 5, 0);
-    add(d, Refine_Biso, K::Button, "Refine B_iso", 5, 1);
-    add(d, Refine_Baniso, K::Button, "Refine B_aniso", 5, 2);
-    add(d, Fix_All, K::Button, "Fix All", 5, 3);
+    add_refine_buttons(d, 5, true);
     add(d, 1846, K::Group, "Symmetry Modes Information", 6, 0, 6);
     add(d, 1847, K::Label, "Number of Polarisation Vectors", 7, 0);
     add(d, Vector_Count, K::Integer, "", 7, 1)->maximum = Max_Atom_Rows;
@@ -1645,9 +1546,7 @@ void Edit_Mode_Atoms(int phase) {
         {"QVS Output", winkit::Cell_Kind::Text, {}}};
     add(d, Refine_Amplitudes, K::Button, "Refine Mode Amplitudes", 11, 0, 2);
     add(d, Fix_Amplitudes, K::Button, "Fix All", 11, 2);
-    add(d, 1, K::Button, "OK", 12, 0);
-    add(d, 2, K::Button, "Cancel", 12, 1);
-    add(d, 9, K::Button, "Help", 12, 2);
+    add_closing_buttons(d, 12);
     winkit::Dialog_Handlers handlers;
     handlers.opened = [&page] {
         winkit::Dlg_Set_Colour(Count_Field, 65535);
@@ -1663,7 +1562,7 @@ void Edit_Mode_Atoms(int phase) {
                 return true;
             case Refine_Amplitudes:
             case Fix_Amplitudes:
-                page.show_amplitudes(field_count(Mode_Count), false,
+                page.show_amplitudes(count_of(Mode_Count), false,
                                      id == Refine_Amplitudes ? "refin" : "fixed");
                 return false;
             default:
@@ -1671,26 +1570,7 @@ void Edit_Mode_Atoms(int phase) {
                 return false;
         }
     };
-    handlers.changed = [&page](int control) {
-        if (control == Count_Field) {
-            page.atoms.count_changed();
-            const bool any = count_field() > 0;
-            winkit::Dlg_Enable(Vector_Grid, any);
-            winkit::Dlg_Enable(Amplitude_Grid, any);
-        } else if (control == Mode_Atom_Grid) {
-            click_in(Mode_Atom_Grid, 4, 12);
-            page.atoms.atom_grid_changed();
-        } else if (control == Mode_Thermal_Grid) {
-            click_in(Mode_Thermal_Grid, 2, 28);
-        } else if (control == Amplitude_Grid) {
-            page.show_amplitudes(std::clamp(Phase_Flags.N_Amplitudes(page.phase), 0, Max_Atom_Rows),
-                                 true, "");
-        } else if (control == Vector_Count) {
-            offer_rows(Vector_Grid, field_count(Vector_Count), "Vector");
-        } else if (control == Mode_Count) {
-            offer_rows(Amplitude_Grid, field_count(Mode_Count), "Mode");
-        }
-    };
+    handlers.changed = [&page](int control) { page.changed(control); };
     winkit::Run_Dialog(d, std::move(handlers));
 }
 
@@ -1761,14 +1641,11 @@ struct Owned_Grid {
 
 enum Fourier_Option { F_Isotropic = 1, F_Magnetic, F_Anisotropic, F_Mag_Aniso, F_Form, F_Biso };
 
-struct Fourier_Page {
+struct Fourier_Page : Phase_Atoms {
     bool modulated = false;  // the kind 15 page
-    int phase = 1, offset = 0;
     int atom_grid = 0;
     Owned_Grid moments, thermal, lines;
-    Shown_Cells shown;
 
-    int atom(int row) const { return offset + row; }
     int option(int row) const { return winkit::Dlg_Grid_Get_Combo(atom_grid, row, 15); }
     static bool has_moment(int opt) { return opt == F_Magnetic || opt == F_Mag_Aniso; }
     bool has_thermal(int opt) const {
@@ -1780,42 +1657,20 @@ struct Fourier_Page {
         return winkit::Dlg_Last_Error() == 0 ? std::clamp(n, 0, engine::Max_Atom_Waves) : 0;
     }
 
-    void thermal_columns(int form, int betas) const {
-        std::vector<std::string> labels = thermal_labels();
-        char f[8];
-        if (form == 0) {
-            labels = {"B11", "B22", "B33", "B12", "B13", "B23", " "};
-        } else {
-            for (int k = 1; k <= Form_Factors; ++k) {
-                std::snprintf(f, sizeof f, "F%2d", k);
-                if (betas == 0 || k > 6) labels[std::size_t(k - 1)] = f;
-            }
-        }
-        winkit::Dlg_Grid_Columns(thermal.grid, Coded_Columns(labels));
-    }
-
     void fill_moment(int row, int atom_row) {
-        const int a = atom(atom_row);
-        for (int k = 0; k < 7; ++k)
-            shown.coded(moments.grid, 2 * k + 1, row, Atom_Arrays.xl(a, 6 + k),
-                        Atom_Arrays.xl_Code(a, 6 + k));
+        shown.coded_slots(moments.grid, 1, row, atom(atom_row), 6, 7);
     }
     void fill_thermal(int row, int atom_row) {
-        const int a = atom(atom_row);
         const bool form = option(atom_row) == F_Form;
-        const int first = form ? Form_Factor_Slot : Beta_Slot, count = form ? Form_Factors : 6;
-        for (int k = 0; k < count; ++k)
-            shown.coded(thermal.grid, 2 * k + 1, row, Atom_Arrays.xl(a, first + k),
-                        Atom_Arrays.xl_Code(a, first + k));
+        shown.coded_slots(thermal.grid, 1, row, atom(atom_row), form ? Form_Factor_Slot : Beta_Slot,
+                          form ? Form_Factors : 6);
         if (winkit::Dlg_Grid_Column_Count(thermal.grid) == 14)
             for (int c : {13, 14})
                 winkit::Dlg_Grid_State(thermal.grid, row, c, winkit::Cell_Read_Only);
     }
     void fill_line(int row, int atom_row, int k) {
         const int a = atom(atom_row);
-        for (int c = 0; c < 7; ++c)
-            shown.coded(lines.grid, 2 * c + 1, row, Atom_Arrays.xl(a, 7 * k + 12 + c),
-                        Atom_Arrays.xl_Code(a, 7 * k + 12 + c));
+        shown.coded_slots(lines.grid, 1, row, a, 7 * k + 12, 7);
         winkit::Dlg_Grid_Put_Integer(lines.grid, row, 15, Atom_Arrays.Dep(a, k));
         winkit::Dlg_Grid_Put_Integer(lines.grid, row, 16, Atom_Arrays.Dvek(a, k));
     }
@@ -1838,7 +1693,7 @@ struct Fourier_Page {
         const int width = form > 0 ? 28 : 14;
         thermal.lay_out(
             t, [this](int row, int a, int) { fill_thermal(row, a); },
-            [this, form, betas] { thermal_columns(form, betas); });
+            [this, form, betas] { thermal_columns(thermal.grid, form, betas, false); });
         for (std::size_t r = 0; r < t.size(); ++r)
             if (width == 14)
                 for (int c : {13, 14})
@@ -1859,21 +1714,16 @@ struct Fourier_Page {
             winkit::Dlg_Grid_Column_Title(moments.grid, 2 * k + 1, titles[k]);
         winkit::Dlg_Put_Integer(Count_Field, n);
         if (n == 0) {
-            for (int g : {atom_grid, moments.grid, thermal.grid, lines.grid})
-                if (g) winkit::Dlg_Enable(g, false);
+            disable_all({atom_grid, moments.grid, thermal.grid, lines.grid});
             return;
         }
         winkit::Dlg_Grid_Rows(atom_grid, n);
         for (int r = 1; r <= n; ++r) {
             const int a = atom(r);
             winkit::Dlg_Grid_Row_Title(atom_grid, r, atom_row_title(r));
-            winkit::Dlg_Grid_Put_Text(atom_grid, r, 1, Atom_Arrays.Atom_Label(a));
-            winkit::Dlg_Grid_Put_Text(atom_grid, r, 2, Atom_Arrays.Atom_Type(a));
+            shown.show_atom(atom_grid, r, a, 5);
             winkit::Dlg_Grid_Put_Integer(atom_grid, r, 3, Atom_Arrays.Mag(a));
             winkit::Dlg_Grid_Put_Integer(atom_grid, r, 4, Atom_Arrays.Vek(a));
-            for (int k = 1; k <= 5; ++k)
-                shown.coded(atom_grid, 2 * k + 3, r, Atom_Arrays.xl(a, k),
-                            Atom_Arrays.xl_Code(a, k));
             const int nt = Atom_Arrays.N_t(a);
             winkit::Dlg_Grid_Put_Combo(atom_grid, r, 15, nt >= 0 && nt <= 5 ? nt + 1 : 0);
             winkit::Dlg_Grid_Put_Integer(atom_grid, r, 16,
@@ -1885,14 +1735,24 @@ struct Fourier_Page {
     void count_changed() {
         const int n = count_field();
         if (n == 0) {
-            for (int g : {atom_grid, moments.grid, thermal.grid, lines.grid})
-                if (g) winkit::Dlg_Enable(g, false);
+            disable_all({atom_grid, moments.grid, thermal.grid, lines.grid});
             return;
         }
-        winkit::Dlg_Enable(atom_grid, true);
-        winkit::Dlg_Grid_Rows(atom_grid, n);
-        for (int r = 1; r <= n; ++r) winkit::Dlg_Grid_Row_Title(atom_grid, r, atom_row_title(r));
+        show_rows(atom_grid, n);
         regroup(n);
+    }
+
+    void changed(int control) {
+        if (control == Count_Field) {
+            count_changed();
+        } else if (control == atom_grid) {
+            click_in(atom_grid, 6, 14);
+            regroup(count_field());
+        } else if (control == moments.grid || control == thermal.grid) {
+            click_in(control, 2, 28);
+        } else if (control == lines.grid) {
+            click_in(control, 2, 14);
+        }
     }
 
     void button(int id) const {
@@ -1903,19 +1763,12 @@ struct Fourier_Page {
                 show_cells_as(g.grid, int(r) + 1, odd_columns(1, last_column), state);
         };
         if (modulated && id != Fix_All) return;
+        show_atoms_as(atom_grid, n, 5, id);
         switch (id) {
-            case Refine_Positions:
-                for (int r = 1; r <= n; ++r) show_cells_as(atom_grid, r, {5, 7, 9}, "refin");
-                break;
-            case Refine_Biso:
-                for (int r = 1; r <= n; ++r) show_cells_as(atom_grid, r, {11}, "refin");
-                break;
             case Refine_Baniso:
                 all_rows(thermal, winkit::Dlg_Grid_Column_Count(thermal.grid), "refin");
                 break;
             case Fix_All:
-                for (int r = 1; r <= n; ++r)
-                    show_cells_as(atom_grid, r, odd_columns(5, 13), "fixed");
                 all_rows(moments, 13, "fixed");
                 all_rows(thermal, winkit::Dlg_Grid_Column_Count(thermal.grid), "fixed");
                 if (modulated) all_rows(lines, 13, "fixed");
@@ -1940,23 +1793,11 @@ struct Fourier_Page {
         if (!take_atom_count(phase, n)) return false;
         for (int r = 1; r <= n; ++r) {
             const int a = atom(r);
-            read_label_and_type(atom_grid, r, a);
-            bool ok = true;
-            for (int col : {3, 4, 16}) {
-                int& target = col == 3    ? Atom_Arrays.Mag(a)
-                              : col == 4  ? Atom_Arrays.Vek(a)
-                              : modulated ? Atom_Arrays.Nki(a)
-                                          : Atom_Arrays.Spc(a);
-                int v = target;
-                winkit::Dlg_Grid_Get_Integer(atom_grid, r, col, v);
-                if (winkit::Dlg_Last_Error() != 0)
-                    ok = false;
-                else
-                    target = v;
-            }
-            for (int k = 1; k <= 5; ++k)
-                ok &= shown.read_coded(atom_grid, 2 * k + 3, r, Atom_Arrays.xl(a, k),
-                                       Atom_Arrays.xl_Code(a, k));
+            bool ok = shown.read_atom(atom_grid, r, a, 5);
+            ok &= read_integer(atom_grid, r, 3, Atom_Arrays.Mag(a));
+            ok &= read_integer(atom_grid, r, 4, Atom_Arrays.Vek(a));
+            ok &=
+                read_integer(atom_grid, r, 16, modulated ? Atom_Arrays.Nki(a) : Atom_Arrays.Spc(a));
             if (option(r) >= 1) Atom_Arrays.N_t(a) = option(r) - 1;
             if (!ok) {
                 quarnel::Report_Error("Some Cells are undefined");
@@ -1973,38 +1814,18 @@ struct Fourier_Page {
                 }
             }
         };
-        pass(moments, [&](int row, int a, int) {
-            bool ok = true;
-            for (int k = 0; k < 7; ++k)
-                ok &= shown.read_coded(moments.grid, 2 * k + 1, row, Atom_Arrays.xl(a, 6 + k),
-                                       Atom_Arrays.xl_Code(a, 6 + k));
-            return ok;
-        });
+        pass(moments,
+             [&](int row, int a, int) { return shown.read_slots(moments.grid, 1, row, a, 6, 7); });
         pass(thermal, [&](int row, int a, int) {
             const bool form = Atom_Arrays.N_t(a) == 4;
-            const int first = form ? Form_Factor_Slot : Beta_Slot, count = form ? Form_Factors : 6;
-            bool ok = true;
-            for (int k = 0; k < count; ++k)
-                ok &= shown.read_coded(thermal.grid, 2 * k + 1, row, Atom_Arrays.xl(a, first + k),
-                                       Atom_Arrays.xl_Code(a, first + k));
-            return ok;
+            return shown.read_slots(thermal.grid, 1, row, a, form ? Form_Factor_Slot : Beta_Slot,
+                                    form ? Form_Factors : 6);
         });
         if (modulated)
             pass(lines, [&](int row, int a, int k) {
-                bool ok = true;
-                for (int c = 0; c < 7; ++c)
-                    ok &= shown.read_coded(lines.grid, 2 * c + 1, row,
-                                           Atom_Arrays.xl(a, 7 * k + 12 + c),
-                                           Atom_Arrays.xl_Code(a, 7 * k + 12 + c));
-                for (int col : {15, 16}) {
-                    int& target = col == 15 ? Atom_Arrays.Dep(a, k) : Atom_Arrays.Dvek(a, k);
-                    int v = target;
-                    winkit::Dlg_Grid_Get_Integer(lines.grid, row, col, v);
-                    if (winkit::Dlg_Last_Error() != 0)
-                        ok = false;
-                    else
-                        target = v;
-                }
+                bool ok = shown.read_slots(lines.grid, 1, row, a, 7 * k + 12, 7);
+                ok &= read_integer(lines.grid, row, 15, Atom_Arrays.Dep(a, k));
+                ok &= read_integer(lines.grid, row, 16, Atom_Arrays.Dvek(a, k));
                 return ok;
             });
         return true;
@@ -2014,8 +1835,7 @@ struct Fourier_Page {
 void run_fourier_page(int phase, bool modulated) {
     Fourier_Page page;
     page.modulated = modulated;
-    page.phase = phase;
-    page.offset = engine::Atoms_Before_Phase(phase);
+    page.set_phase(phase);
     page.atom_grid = modulated ? 1365 : 1362;
     page.moments.grid = modulated ? 1366 : 1363;
     page.thermal.grid = modulated ? 1367 : 1364;
@@ -2024,11 +1844,7 @@ void run_fourier_page(int phase, bool modulated) {
     add_count_field(d);
     add(d, 1849, K::Group, "List of Atoms", 1, 0, 6);
     auto* atoms = add(d, page.atom_grid, K::Grid, "", 2, 0, 6);
-    atoms->columns = {{"Label", winkit::Cell_Kind::Text, {}},
-                      {"Ntyp", winkit::Cell_Kind::Text, {}},
-                      {"Mag. Rot.", winkit::Cell_Kind::Text, {}},
-                      {"Prog. Vec.", winkit::Cell_Kind::Text, {}}};
-    for (const auto& c : Coded_Columns({"X", "Y", "Z", "B", "Occ"})) atoms->columns.push_back(c);
+    atoms->columns = atom_columns(true);
     atoms->columns.push_back(
         {"Therm. Fact.",
          winkit::Cell_Kind::Combo,
@@ -2043,47 +1859,10 @@ void run_fourier_page(int phase, bool modulated) {
         lines->columns.push_back({"Dep", winkit::Cell_Kind::Text, {}});
         lines->columns.push_back({"Dvek", winkit::Cell_Kind::Text, {}});
     }
-    add(d, Refine_Positions, K::Button, "Refine Positions", 6, 0);
-    add(d, Refine_Biso, K::Button, "Refine B_iso", 6, 1);
-    add(d, Refine_Baniso, K::Button, "Refine B_aniso", 6, 2);
-    add(d, Fix_All, K::Button, "Fix All", 6, 3);
-    add(d, 1, K::Button, "OK", 7, 0);
-    add(d, 2, K::Button, "Cancel", 7, 1);
-    add(d, 9, K::Button, "Help", 7, 2);
-    winkit::Dialog_Handlers handlers;
-    handlers.opened = [&page] {
-        winkit::Dlg_Set_Colour(Count_Field, 65535);
-        page.fill();
-    };
-    handlers.button = [&page](int id) {
-        switch (id) {
-            case 1:
-                if (!page.store()) return false;
-                Job_Modified = true;
-                return true;
-            case 2:
-                return true;
-            case 9:
-                Show_Help_Page(page.modulated ? "dialog_refphaatm6.htm" : "dialog_refphaatm5.htm");
-                return false;
-            default:
-                page.button(id);
-                return false;
-        }
-    };
-    handlers.changed = [&page](int control) {
-        if (control == Count_Field) {
-            page.count_changed();
-        } else if (control == page.atom_grid) {
-            click_in(page.atom_grid, 6, 14);
-            page.regroup(count_field());
-        } else if (control == page.moments.grid || control == page.thermal.grid) {
-            click_in(control, 2, 28);
-        } else if (control == page.lines.grid) {
-            click_in(control, 2, 14);
-        }
-    };
-    winkit::Run_Dialog(d, std::move(handlers));
+    add_refine_buttons(d, 6, true);
+    add_closing_buttons(d, 7);
+    winkit::Run_Dialog(
+        d, atom_page_handlers(page, modulated ? "dialog_refphaatm6.htm" : "dialog_refphaatm5.htm"));
 }
 
 }  // namespace

@@ -28,15 +28,6 @@ constexpr int Magnetic_Atoms = 1357, Moments = 1358, Others = 1272;
 
 class Atom_Pages : public Editor_Test {
   protected:
-    void Open(const std::string& example) {
-        Copy_Example(example);
-        Start({example + ".zid"});
-    }
-    std::string Save_As(const std::string& name) {
-        save_names = {(scratch_.path() / name).string()};
-        winkit::Trigger_Dialog_Command(40009);
-        return console_test::Read_File(scratch_.path() / name);
-    }
     // The Refinement dialog with the Atoms button of `phase` pressed, the page worked by
     // `page` (number `number`), then OK.
     void Work(int phase, int number, std::function<void()> page) {
@@ -439,13 +430,7 @@ TEST_F(Atom_Pages, PictureOfTheMagneticPage) {
 }
 
 #ifdef MARL_PROGRAM
-std::set<std::string> Refined_Names(const std::string& listing) {
-    std::set<std::string> names;
-    const std::regex line(R"(Parameter number +\d+ +-> Symbolic Name: +(\S+))");
-    for (std::sregex_iterator it(listing.begin(), listing.end(), line), end; it != end; ++it)
-        names.insert((*it)[1]);
-    return names;
-}
+using ondrel_test::Refined_Names;
 
 // The starting value the engine lists for a refined parameter.
 double Starting_Value(const std::string& listing, const std::string& name) {

@@ -111,15 +111,6 @@ Groups tree_groups(int tree) {
 
 class Constraints_Dialog : public Editor_Test {
   protected:
-    void Open(const std::string& example) {
-        Copy_Example(example);
-        Start({example + ".zid"});
-    }
-    std::string Save_As(const std::string& name) {
-        save_names = {(scratch_.path() / name).string()};
-        winkit::Trigger_Dialog_Command(40009);
-        return console_test::Read_File(scratch_.path() / name);
-    }
     void Work(std::function<void()> dialog) {
         scripts[Constraints] = std::move(dialog);
         Editor_Button(1457);

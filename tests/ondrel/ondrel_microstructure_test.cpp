@@ -25,8 +25,7 @@ class Microstructure : public Editor_Test {
   protected:
     void SetUp() override {
         Editor_Test::SetUp();
-        Copy_Example("fap");
-        Start({"fap.zid"});
+        Open("fap");
     }
     void Work(std::function<void()> page) {
         scripts[Micro] = std::move(page);
@@ -180,14 +179,9 @@ TEST_F(Microstructure, FormulationsAndModelsStoredAtOk) {
 }
 
 TEST_F(Microstructure, UnchangedOkLeavesTheSavedFileAsItWas) {
-    auto save = [this](const std::string& name) {
-        save_names = {(scratch_.path() / name).string()};
-        winkit::Trigger_Dialog_Command(40009);
-        return console_test::Read_File(scratch_.path() / name);
-    };
-    const std::string before = save("before.zid");
+    const std::string before = Save_As("before.zid");
     Work([] { winkit::Dlg_Press_Button(1); });
-    EXPECT_EQ(save("after.zid"), before);
+    EXPECT_EQ(Save_As("after.zid"), before);
 }
 
 }  // namespace

@@ -25,10 +25,6 @@ constexpr int Refinement = 104;
 
 class Pattern_Pages : public Editor_Test {
   protected:
-    void Open(const std::string& example) {
-        Copy_Example(example);
-        Start({example + ".zid"});
-    }
     // The Refinement dialog with `button` pressed (on pattern or phase 1), the page `number`
     // worked by `page`.
     void Work(int button, int number, std::function<void()> page) {

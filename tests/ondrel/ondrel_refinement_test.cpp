@@ -3,7 +3,6 @@
 
 #include <cmath>
 #include <filesystem>
-#include <regex>
 #include <set>
 
 #include "engine/setup/param_names.h"
@@ -26,16 +25,6 @@ constexpr int Refinement = 104, Profile = 200;
 
 class Refinement_Pages : public Editor_Test {
   protected:
-    void Open(const std::string& example) {
-        Copy_Example(example);
-        Start({example + ".zid"});
-    }
-    // Saves the job under `name` and returns the file's text.
-    std::string Save_As(const std::string& name) {
-        save_names = {(scratch_.path() / name).string()};
-        winkit::Trigger_Dialog_Command(40009);
-        return console_test::Read_File(scratch_.path() / name);
-    }
     // The Refinement dialog with its Profile button pressed for phase 1, the page worked by
     // `page` (which must close it).
     void Work_Profile_Page(std::function<void()> page, bool ok = true) {
@@ -289,14 +278,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 #ifdef MARL_PROGRAM
-// The names of the parameters the engine's listing says it refines.
-std::set<std::string> Refined_Names(const std::string& listing) {
-    std::set<std::string> names;
-    const std::regex line(R"(Parameter number +\d+ +-> Symbolic Name: +(\S+))");
-    for (std::sregex_iterator it(listing.begin(), listing.end(), line), end; it != end; ++it)
-        names.insert((*it)[1]);
-    return names;
-}
+using ondrel_test::Refined_Names;
 
 // U, V and W ticked on the page of fap and the job saved with automatic numbering: the markers
 // get fresh parameter numbers and the engine refines exactly those three more, under the names

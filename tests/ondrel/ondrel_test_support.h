@@ -11,6 +11,8 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -91,6 +93,19 @@ class Editor_Test : public ::testing::Test {
     // Start-up with the command line's arguments.
     void Start(const std::vector<std::string>& arguments) { ondrel::Start_Editor(arguments); }
 
+    // Start-up on the example job `example`, copied in.
+    void Open(const std::string& example) {
+        Copy_Example(example);
+        Start({example + ".zid"});
+    }
+
+    // Saves the job under `name` in the scratch directory and returns the file's text.
+    std::string Save_As(const std::string& name) {
+        save_names = {(scratch_.path() / name).string()};
+        winkit::Trigger_Dialog_Command(40009);
+        return console_test::Read_File(scratch_.path() / name);
+    }
+
     // Boxes that are not questions, the texts of every box shown.
     std::vector<std::string> boxes;
     std::deque<int> answers;  // 1 Yes, 2 No, for each question in turn
@@ -102,6 +117,15 @@ class Editor_Test : public ::testing::Test {
   private:
     std::string old_home_;
 };
+
+// The names of the parameters the engine's listing says it refines.
+inline std::set<std::string> Refined_Names(const std::string& listing) {
+    std::set<std::string> names;
+    const std::regex line(R"(Parameter number +\d+ +-> Symbolic Name: +(\S+))");
+    for (std::sregex_iterator it(listing.begin(), listing.end(), line), end; it != end; ++it)
+        names.insert((*it)[1]);
+    return names;
+}
 
 // The pictures the tests take, kept beside the test executable.
 inline std::string Picture_Path(const std::string& name) {
