@@ -17,6 +17,7 @@
 #include "engine/sums/profile_cw.h"
 #include "engine/sums/profile_functions.h"
 #include "engine/sums/profile_point.h"
+#include "engine/sums/split_pv_derivs.h"
 #include "numerics/vector_lanes.h"
 #include "numerics/vector_path.h"
 
@@ -152,21 +153,15 @@ Shape_Derivatives shape_derivatives(const CW_Slot_Terms& st, int pat, float delt
             }
             break;
         case 11: {
-            const bool right = delta > 0.0f;
-            const float Hs = right ? st.H_Right : H;
-            const float N = ((Split_Area_A * st.eta + Split_Area_B) * H +
-                             (Split_Area_A * st.eta_right + Split_Area_B) * st.H_Right) /
-                            4.0f;
-            if (!(N > 0.0f) || !(omega > 0.0f)) break;
-            const float F = omega * N;
-            e.eT = 2.0f * delta * L / (Hs * Hs);
-            const float own_H = 2.0f * xh * L / Hs;
-            const float own_eta = Calc_PV_Eta_Deriv_Raw(xh) / F;
-            e.eH = (right ? 0.0f : own_H) - (Split_Area_A * st.eta + Split_Area_B) / (4.0f * N);
-            e.eH_right =
-                (right ? own_H : 0.0f) - (Split_Area_A * st.eta_right + Split_Area_B) / (4.0f * N);
-            e.eEta = (right ? 0.0f : own_eta) - Split_Area_Eta * H / N;
-            e.eEta_right = (right ? own_eta : 0.0f) - Split_Area_Eta * st.H_Right / N;
+            Split_PV_Derivs d;
+            if (!(omega > 0.0f) ||
+                !Split_PV_Shape_Derivs(st.eta, st.eta_right, H, st.H_Right, delta, xh, L, omega, d))
+                break;
+            e.eT = d.eT;
+            e.eH = d.eH;
+            e.eH_right = d.eH_right;
+            e.eEta = d.eEta;
+            e.eEta_right = d.eEta_right;
             break;
         }
         default:

@@ -10,6 +10,7 @@
 #include "engine/sums/profile_energy.h"
 #include "engine/sums/profile_functions.h"
 #include "engine/sums/profile_point.h"
+#include "engine/sums/split_pv_derivs.h"
 
 namespace engine {
 
@@ -71,21 +72,14 @@ Energy_Shape_Derivs shape_derivs(const Energy_Slot_Terms& st, float delta, float
             e.eEta = c.Axial_Der3 / omega;
             break;
         case 11: {
-            // omega = F / N: the side's own shape F and the area N of both halves.
-            const bool right = delta > 0.0f;
-            const float Hs = right ? st.H_Right : H;
-            const float aL = Split_Area_A * st.eta + Split_Area_B;
-            const float aR = Split_Area_A * st.eta_right + Split_Area_B;
-            const float N = (aL * H + aR * st.H_Right) / 4.0f;
-            if (!(N > 0.0f)) break;
-            const float F = omega * N;
-            e.eT = 2.0f * delta * L / (Hs * Hs);
-            const float own_H = 2.0f * u * L / Hs;
-            const float own_eta = Calc_PV_Eta_Deriv_Raw(u) / F;
-            e.eH = (right ? 0.0f : own_H) - aL / (4.0f * N);
-            e.eH_right = (right ? own_H : 0.0f) - aR / (4.0f * N);
-            e.eEta = (right ? 0.0f : own_eta) - Split_Area_Eta * H / N;
-            e.eEta_right = (right ? own_eta : 0.0f) - Split_Area_Eta * st.H_Right / N;
+            Split_PV_Derivs d;
+            if (!Split_PV_Shape_Derivs(st.eta, st.eta_right, H, st.H_Right, delta, u, L, omega, d))
+                break;
+            e.eT = d.eT;
+            e.eH = d.eH;
+            e.eH_right = d.eH_right;
+            e.eEta = d.eEta;
+            e.eEta_right = d.eEta_right;
             break;
         }
         default:
