@@ -25,6 +25,7 @@ namespace {
 using namespace engine;
 namespace fs = std::filesystem;
 namespace rt = quarnel::runtime;
+using output_test::Code;
 using output_test::Lines;
 
 constexpr int Message_Test_Unit = 63;
@@ -34,10 +35,6 @@ constexpr int Rpa_Unit = 2;
 
 std::string File_Text(const fs::path& path) {
     return output_test::File_Text(path.string());
-}
-
-int Code(int phase, int kind, int h, int k, int l) {
-    return phase * 134217728 + kind * 16777216 + (h + 128) * 65536 + (k + 128) * 256 + (l + 128);
 }
 
 // The Lorentzian of profile code 1 with FWHM H, normalised to unit area.
@@ -57,14 +54,8 @@ class Bragg_Intensities : public ::testing::Test {
         dir_ = fs::temp_directory_path() / ("bragg_intensities_" + std::string(info->name()) + "_" +
                                             std::to_string(::getpid()));
         fs::create_directories(dir_);
-        Reset_Job_Defaults();
-        Dimensions.Number_of_Patterns = 1;
-        Dimensions.MaxPOINT = 1200;
-        Dimensions.MaxREFLX = 200;
-        Dimensions.MaxPARAM = 20;
-        Dimensions.MaxOVERL = 40;
-        Deallocate_Refinement_Arrays();
-        Allocate_Refinement_Arrays();
+        output_test::Reset_Job(
+            {.patterns = 1, .points = 1200, .reflections = 200, .params = 20, .overlaps = 40});
         rt::Open_Options how;
         how.status = rt::File_Status::Replace;
         ASSERT_EQ(rt::Open_Unit(Message_Test_Unit, (dir_ / "messages.txt").string(), how), 0);

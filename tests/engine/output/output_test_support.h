@@ -1,5 +1,6 @@
 // Helpers of the end-of-run tests: the data model compared member by member with a snapshot,
-// and the lines of a text.
+// the lines and words of a text, the reflection codes of the reflection table and a job reset
+// with its run-time arrays allocated.
 #pragma once
 
 #include <cmath>
@@ -8,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/storage/data_model.h"
+#include "engine/storage/job_defaults.h"
 #include "engine/storage/member_probe.h"
 
 namespace output_test {
@@ -64,6 +67,45 @@ inline std::vector<std::string> Lines(const std::string& text) {
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
+}
+
+// The words of a line, split at its blanks.
+inline std::vector<std::string> Words(const std::string& line) {
+    std::vector<std::string> out;
+    std::istringstream s(line);
+    for (std::string w; s >> w;) out.push_back(w);
+    return out;
+}
+
+// The lines that hold `what` somewhere.
+inline std::vector<std::string> Containing(const std::vector<std::string>& lines,
+                                           const std::string& what) {
+    std::vector<std::string> out;
+    for (const auto& l : lines)
+        if (l.find(what) != std::string::npos) out.push_back(l);
+    return out;
+}
+
+// The code IREFS holds for reflection h k l of `phase` (1 to 8) and wavelength `kind`.
+inline int Code(int phase, int kind, int h, int k, int l) {
+    return phase * 134217728 + kind * 16777216 + (h + 128) * 65536 + (k + 128) * 256 + (l + 128);
+}
+
+// The run-time array bounds of a test job.
+struct Array_Sizes {
+    int patterns = 1, points = 0, reflections = 0, params = 0, overlaps = 0;
+};
+
+// The job defaults, and the run-time arrays allocated again with the sizes given.
+inline void Reset_Job(const Array_Sizes& n) {
+    engine::Reset_Job_Defaults();
+    engine::Dimensions.Number_of_Patterns = n.patterns;
+    engine::Dimensions.MaxPOINT = n.points;
+    engine::Dimensions.MaxREFLX = n.reflections;
+    engine::Dimensions.MaxPARAM = n.params;
+    engine::Dimensions.MaxOVERL = n.overlaps;
+    engine::Deallocate_Refinement_Arrays();
+    engine::Allocate_Refinement_Arrays();
 }
 
 }  // namespace output_test
