@@ -59,11 +59,7 @@ Asymmetry asymmetry(const CW_Slot_Terms& st, float z) {
 }
 
 // The relative derivatives of one reflection's contribution at a point by the peak quantities.
-struct Shape_Derivatives {
-    float eT = 0.0f;        // d ln / dT
-    float eH = 0.0f;        // d ln / dH (low-angle side for code 11)
-    float eH_right = 0.0f;  // code 11
-    float eEta = 0.0f, eEta_right = 0.0f;
+struct Shape_Derivatives : Peak_Shape_Derivs {
     float axial_S = 0.0f, axial_D = 0.0f;  // codes 7, 12 and 4
     float W1 = 0.0f, W2 = 0.0f;            // code 4
     float theta_extra = 0.0f;  // code 4: the side peaks' weight and distance, per degree of P
@@ -152,18 +148,10 @@ Shape_Derivatives shape_derivatives(const CW_Slot_Terms& st, int pat, float delt
                 e.axial_D = c.Axial_Der5 / omega;
             }
             break;
-        case 11: {
-            Split_PV_Derivs d;
-            if (!(omega > 0.0f) ||
-                !Split_PV_Shape_Derivs(st.eta, st.eta_right, H, st.H_Right, delta, xh, L, omega, d))
-                break;
-            e.eT = d.eT;
-            e.eH = d.eH;
-            e.eH_right = d.eH_right;
-            e.eEta = d.eEta;
-            e.eEta_right = d.eEta_right;
+        case 11:
+            if (omega > 0.0f)
+                Split_PV_Shape_Derivs(st.eta, st.eta_right, H, st.H_Right, delta, xh, L, omega, e);
             break;
-        }
         default:
             e.eT = 2.0f * delta * L / (H * H);
             e.eH = (2.0f * xh * L - 1.0f) / H;

@@ -23,11 +23,7 @@ using Energy_Factors = std::array<float, static_cast<std::size_t>(Energy_Sens::C
 // The relative derivatives of reflection st's contribution at the point by each class, from the
 // shape's own: by the position eT, by H eH (code 11: of the low-energy side, eH_right of the
 // other) and by eta (or m) eEta (code 11: eEta_right for the high-energy side).
-struct Energy_Shape_Derivs {
-    float eT = 0.0f, eH = 0.0f, eEta = 0.0f, eH_right = 0.0f, eEta_right = 0.0f;
-};
-
-void energy_factors(const Energy_Slot_Terms& st, const Energy_Shape_Derivs& e, Energy_Factors& f) {
+void energy_factors(const Energy_Slot_Terms& st, const Peak_Shape_Derivs& e, Energy_Factors& f) {
     const auto at = [&f](Energy_Sens s) -> float& { return f[static_cast<std::size_t>(s)]; };
     float g2 = 0.0f, l = 0.0f, r2 = 0.0f;  // by HG^2, the Lorentzian width, the right HG^2
     if (st.code == 7) {
@@ -61,9 +57,9 @@ void energy_factors(const Energy_Slot_Terms& st, const Energy_Shape_Derivs& e, E
 
 // The shape's own relative derivatives at Delta, u = (Delta / H_side)^2, after the profile
 // function left omega and DLog.
-Energy_Shape_Derivs shape_derivs(const Energy_Slot_Terms& st, float delta, float u, float omega) {
+Peak_Shape_Derivs shape_derivs(const Energy_Slot_Terms& st, float delta, float u, float omega) {
     const Engine_Current_Peak& c = Current_Peak;
-    Energy_Shape_Derivs e;
+    Peak_Shape_Derivs e;
     const float H = st.H, L = c.DLog;
     switch (st.code) {
         case 7:
@@ -71,17 +67,9 @@ Energy_Shape_Derivs shape_derivs(const Energy_Slot_Terms& st, float delta, float
             e.eH = c.Axial_Der2 / omega;
             e.eEta = c.Axial_Der3 / omega;
             break;
-        case 11: {
-            Split_PV_Derivs d;
-            if (!Split_PV_Shape_Derivs(st.eta, st.eta_right, H, st.H_Right, delta, u, L, omega, d))
-                break;
-            e.eT = d.eT;
-            e.eH = d.eH;
-            e.eH_right = d.eH_right;
-            e.eEta = d.eEta;
-            e.eEta_right = d.eEta_right;
+        case 11:
+            Split_PV_Shape_Derivs(st.eta, st.eta_right, H, st.H_Right, delta, u, L, omega, e);
             break;
-        }
         default:
             e.eT = 2.0f * L * delta / (H * H);
             e.eH = (2.0f * u * L - 1.0f) / H;
