@@ -5,7 +5,6 @@
 #include "engine/output/bragg_intensities.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -50,10 +49,7 @@ struct Reflection {
 class Bragg_Intensities : public ::testing::Test {
   protected:
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::temp_directory_path() / ("bragg_intensities_" + std::string(info->name()) + "_" +
-                                            std::to_string(::getpid()));
-        fs::create_directories(dir_);
+        dir_ = output_test::Test_Folder("bragg_intensities_");
         output_test::Reset_Job(
             {.patterns = 1, .points = 1200, .reflections = 200, .params = 20, .overlaps = 40});
         rt::Open_Options how;

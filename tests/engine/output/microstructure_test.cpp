@@ -6,7 +6,6 @@
 #include "engine/output/microstructure.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -54,10 +53,7 @@ std::vector<double> Numbers(const std::string& line) {
 class Microstructure : public ::testing::Test {
   protected:
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::temp_directory_path() /
-               ("microstructure_" + std::string(info->name()) + "_" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
+        dir_ = output_test::Test_Folder("microstructure_");
         output_test::Reset_Job(
             {.patterns = 1, .points = 400, .reflections = 50, .params = 20, .overlaps = 40});
         rt::Open_Options how;

@@ -1,12 +1,17 @@
 // Helpers of the end-of-run tests: the data model compared member by member with a snapshot,
-// the lines and words of a text, the reflection codes of the reflection table and a job reset
-// with its run-time arrays allocated.
+// the lines and words of a text, the reflection codes of the reflection table, a folder for each
+// test and a job reset with its run-time arrays allocated.
 #pragma once
 
+#include <gtest/gtest.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/storage/data_model.h"
@@ -89,6 +94,17 @@ inline std::vector<std::string> Containing(const std::vector<std::string>& lines
 // The code IREFS holds for reflection h k l of `phase` (1 to 8) and wavelength `kind`.
 inline int Code(int phase, int kind, int h, int k, int l) {
     return phase * 134217728 + kind * 16777216 + (h + 128) * 65536 + (k + 128) * 256 + (l + 128);
+}
+
+// A folder of its own for the test that runs, made in the temporary directory:
+// "<prefix><test name>_<process>", so that the whole suite and its single tests may run at once.
+inline std::filesystem::path Test_Folder(std::string_view prefix) {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() /
+        (std::string(prefix) + info->name() + "_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    return dir;
 }
 
 // The run-time array bounds of a test job.

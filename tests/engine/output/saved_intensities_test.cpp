@@ -3,7 +3,6 @@
 #include "engine/output/saved_intensities.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -31,10 +30,7 @@ std::string File_Text(const fs::path& path) {
 class Saved_Intensities : public ::testing::Test {
   protected:
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::temp_directory_path() / ("saved_intensities_" + std::string(info->name()) + "_" +
-                                            std::to_string(::getpid()));
-        fs::create_directories(dir_);
+        dir_ = output_test::Test_Folder("saved_intensities_");
         output_test::Reset_Job(
             {.patterns = 1, .points = 100, .reflections = 50, .params = 20, .overlaps = 40});
         Run_File_Names(0) = (dir_ / "job").string();
