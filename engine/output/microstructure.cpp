@@ -270,6 +270,16 @@ float point_contribution(int point, int X, int p) {
     return ra.REFS(X, 3, p) * Reflection_Peak_Value(peak, x, false) * ra.CORR(X, p);
 }
 
+// The average of a reflection quantity and its standard deviation, from its sum and the sum of
+// its squares over `count` reflections.
+struct Average {
+    float mean, deviation;
+};
+Average average_of(float sum, float sum2, int count) {
+    const float m = sum / static_cast<float>(count);
+    return {m, std::sqrt(std::fabs(sum2 / static_cast<float>(count) - m * m))};
+}
+
 }  // namespace
 
 void Calc_Point_Contribution_CW(int point, int X, int p, float& value) {
@@ -320,12 +330,10 @@ void Close_Microstructure_File(int p, int n, Microstructure_Sums& sums) {
             line("                    (2) No size parameter has been refined");
             line(reason3);
         } else {
-            const float m = sums.Size / static_cast<float>(sums.Size_Count);
-            const float sd =
-                std::sqrt(std::fabs(sums.Size2 / static_cast<float>(sums.Size_Count) - m * m));
+            const Average a = average_of(sums.Size, sums.Size2, sums.Size_Count);
             rt::Write_Formatted(u, "(/,2(a,f9.2),a)",
                                 "  Average apparent size   and standard deviation (anisotropy): ",
-                                m, " (", sd, ")");
+                                a.mean, " (", a.deviation, ")");
         }
         if (sums.Strain_Count == 0) {
             rt::Write_Formatted(u, "(/,a)", "  Average apparent strain cannot be calculated! ");
@@ -333,12 +341,10 @@ void Close_Microstructure_File(int p, int n, Microstructure_Sums& sums) {
             line("                    (2) No strain parameter has been refined");
             line(reason3);
         } else {
-            const float m = sums.Strain / static_cast<float>(sums.Strain_Count);
-            const float sd =
-                std::sqrt(std::fabs(sums.Strain2 / static_cast<float>(sums.Strain_Count) - m * m));
+            const Average a = average_of(sums.Strain, sums.Strain2, sums.Strain_Count);
             rt::Write_Formatted(u, "(2(a,f9.4),a)",
-                                "  Average maximum strain and standard deviation (anisotropy): ", m,
-                                " (", sd, ")");
+                                "  Average maximum strain and standard deviation (anisotropy): ",
+                                a.mean, " (", a.deviation, ")");
         }
     }
     rt::Flush_Unit(u);

@@ -17,6 +17,7 @@
 #include "engine/sums/profile_cw.h"
 #include "engine/sums/profile_functions.h"
 #include "engine/sums/profile_point.h"
+#include "engine/sums/split_pv_derivs.h"
 #include "numerics/vector_lanes.h"
 #include "numerics/vector_path.h"
 
@@ -58,11 +59,7 @@ Asymmetry asymmetry(const CW_Slot_Terms& st, float z) {
 }
 
 // The relative derivatives of one reflection's contribution at a point by the peak quantities.
-struct Shape_Derivatives {
-    float eT = 0.0f;        // d ln / dT
-    float eH = 0.0f;        // d ln / dH (low-angle side for code 11)
-    float eH_right = 0.0f;  // code 11
-    float eEta = 0.0f, eEta_right = 0.0f;
+struct Shape_Derivatives : Peak_Shape_Derivs {
     float axial_S = 0.0f, axial_D = 0.0f;  // codes 7, 12 and 4
     float W1 = 0.0f, W2 = 0.0f;            // code 4
     float theta_extra = 0.0f;  // code 4: the side peaks' weight and distance, per degree of P
@@ -151,24 +148,10 @@ Shape_Derivatives shape_derivatives(const CW_Slot_Terms& st, int pat, float delt
                 e.axial_D = c.Axial_Der5 / omega;
             }
             break;
-        case 11: {
-            const bool right = delta > 0.0f;
-            const float Hs = right ? st.H_Right : H;
-            const float N = ((Split_Area_A * st.eta + Split_Area_B) * H +
-                             (Split_Area_A * st.eta_right + Split_Area_B) * st.H_Right) /
-                            4.0f;
-            if (!(N > 0.0f) || !(omega > 0.0f)) break;
-            const float F = omega * N;
-            e.eT = 2.0f * delta * L / (Hs * Hs);
-            const float own_H = 2.0f * xh * L / Hs;
-            const float own_eta = Calc_PV_Eta_Deriv_Raw(xh) / F;
-            e.eH = (right ? 0.0f : own_H) - (Split_Area_A * st.eta + Split_Area_B) / (4.0f * N);
-            e.eH_right =
-                (right ? own_H : 0.0f) - (Split_Area_A * st.eta_right + Split_Area_B) / (4.0f * N);
-            e.eEta = (right ? 0.0f : own_eta) - Split_Area_Eta * H / N;
-            e.eEta_right = (right ? own_eta : 0.0f) - Split_Area_Eta * st.H_Right / N;
+        case 11:
+            if (omega > 0.0f)
+                Split_PV_Shape_Derivs(st.eta, st.eta_right, H, st.H_Right, delta, xh, L, omega, e);
             break;
-        }
         default:
             e.eT = 2.0f * delta * L / (H * H);
             e.eH = (2.0f * xh * L - 1.0f) / H;

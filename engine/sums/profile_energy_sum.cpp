@@ -10,6 +10,7 @@
 #include "engine/sums/profile_energy.h"
 #include "engine/sums/profile_functions.h"
 #include "engine/sums/profile_point.h"
+#include "engine/sums/split_pv_derivs.h"
 
 namespace engine {
 
@@ -22,11 +23,7 @@ using Energy_Factors = std::array<float, static_cast<std::size_t>(Energy_Sens::C
 // The relative derivatives of reflection st's contribution at the point by each class, from the
 // shape's own: by the position eT, by H eH (code 11: of the low-energy side, eH_right of the
 // other) and by eta (or m) eEta (code 11: eEta_right for the high-energy side).
-struct Energy_Shape_Derivs {
-    float eT = 0.0f, eH = 0.0f, eEta = 0.0f, eH_right = 0.0f, eEta_right = 0.0f;
-};
-
-void energy_factors(const Energy_Slot_Terms& st, const Energy_Shape_Derivs& e, Energy_Factors& f) {
+void energy_factors(const Energy_Slot_Terms& st, const Peak_Shape_Derivs& e, Energy_Factors& f) {
     const auto at = [&f](Energy_Sens s) -> float& { return f[static_cast<std::size_t>(s)]; };
     float g2 = 0.0f, l = 0.0f, r2 = 0.0f;  // by HG^2, the Lorentzian width, the right HG^2
     if (st.code == 7) {
@@ -60,9 +57,9 @@ void energy_factors(const Energy_Slot_Terms& st, const Energy_Shape_Derivs& e, E
 
 // The shape's own relative derivatives at Delta, u = (Delta / H_side)^2, after the profile
 // function left omega and DLog.
-Energy_Shape_Derivs shape_derivs(const Energy_Slot_Terms& st, float delta, float u, float omega) {
+Peak_Shape_Derivs shape_derivs(const Energy_Slot_Terms& st, float delta, float u, float omega) {
     const Engine_Current_Peak& c = Current_Peak;
-    Energy_Shape_Derivs e;
+    Peak_Shape_Derivs e;
     const float H = st.H, L = c.DLog;
     switch (st.code) {
         case 7:
@@ -70,24 +67,9 @@ Energy_Shape_Derivs shape_derivs(const Energy_Slot_Terms& st, float delta, float
             e.eH = c.Axial_Der2 / omega;
             e.eEta = c.Axial_Der3 / omega;
             break;
-        case 11: {
-            // omega = F / N: the side's own shape F and the area N of both halves.
-            const bool right = delta > 0.0f;
-            const float Hs = right ? st.H_Right : H;
-            const float aL = Split_Area_A * st.eta + Split_Area_B;
-            const float aR = Split_Area_A * st.eta_right + Split_Area_B;
-            const float N = (aL * H + aR * st.H_Right) / 4.0f;
-            if (!(N > 0.0f)) break;
-            const float F = omega * N;
-            e.eT = 2.0f * delta * L / (Hs * Hs);
-            const float own_H = 2.0f * u * L / Hs;
-            const float own_eta = Calc_PV_Eta_Deriv_Raw(u) / F;
-            e.eH = (right ? 0.0f : own_H) - aL / (4.0f * N);
-            e.eH_right = (right ? own_H : 0.0f) - aR / (4.0f * N);
-            e.eEta = (right ? 0.0f : own_eta) - Split_Area_Eta * H / N;
-            e.eEta_right = (right ? own_eta : 0.0f) - Split_Area_Eta * st.H_Right / N;
+        case 11:
+            Split_PV_Shape_Derivs(st.eta, st.eta_right, H, st.H_Right, delta, u, L, omega, e);
             break;
-        }
         default:
             e.eT = 2.0f * L * delta / (H * H);
             e.eH = (2.0f * u * L - 1.0f) / H;

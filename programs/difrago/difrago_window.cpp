@@ -16,6 +16,7 @@
 #include "symmetry/symmetry_construct.h"
 #include "winkit/winkit.h"
 #include "winkit/winkit_form_window.h"
+#include "winkit/winkit_menu_items.h"
 
 namespace difrago {
 
@@ -106,31 +107,21 @@ std::vector<wk::Form_Control_Spec> Form_Controls() {
 }
 
 std::vector<wk::Menu_Item> Menu() {
-    auto item = [](int id, const char* text, const char* status = "") {
-        wk::Menu_Item m;
-        m.id = id;
-        m.text = text;
-        m.status = status;
-        return m;
-    };
-    auto popup = [](const char* text, std::vector<wk::Menu_Item> items) {
-        wk::Menu_Item m;
-        m.text = text;
-        m.items = std::move(items);
-        return m;
-    };
+    using wk::Menu_Command;
     const wk::Menu_Item gap;
     return {
-        popup("File", {item(New_Command, "New", "New File"), item(Template_Command, "Template"),
-                       item(Open_Command, "Open", "Open file"),
-                       item(Close_Command, "Close", "Close file"), gap,
-                       item(Save_Command, "Save", "Save file"), item(Save_As_Command, "Save as ..."),
-                       gap, item(Print_Command, "Print", "Print file"), gap,
-                       item(Exit_Command, "Exit", "Exit of the program")}),
-        item(Calculate_Command, "Pattern Calculation", "Pattern calculation"),
-        item(View_Command, "View Results"),
-        popup("Help", {item(About_Command, "About", "About..."),
-                       item(Manual_Command, "Manual", "Help")}),
+        wk::Menu_Popup("File", {Menu_Command(New_Command, "New", "New File"),
+                                Menu_Command(Template_Command, "Template"),
+                                Menu_Command(Open_Command, "Open", "Open file"),
+                                Menu_Command(Close_Command, "Close", "Close file"), gap,
+                                Menu_Command(Save_Command, "Save", "Save file"),
+                                Menu_Command(Save_As_Command, "Save as ..."), gap,
+                                Menu_Command(Print_Command, "Print", "Print file"), gap,
+                                Menu_Command(Exit_Command, "Exit", "Exit of the program")}),
+        Menu_Command(Calculate_Command, "Pattern Calculation", "Pattern calculation"),
+        Menu_Command(View_Command, "View Results"),
+        wk::Menu_Popup("Help", {Menu_Command(About_Command, "About", "About..."),
+                                Menu_Command(Manual_Command, "Manual", "Help")}),
     };
 }
 

@@ -8,6 +8,7 @@
 #include "numerics/runtime_format.h"
 #include "winkit/winkit.h"
 #include "winkit/winkit_form_window.h"
+#include "winkit/winkit_menu_items.h"
 
 namespace wirrevo {
 
@@ -210,23 +211,20 @@ std::vector<wk::Form_Control_Spec> Controls() {
 }
 
 std::vector<wk::Menu_Item> Menu() {
-    auto item = [](int id, const char* text, const char* status = "") {
-        wk::Menu_Item m;
-        m.id = id;
-        m.text = text;
-        m.status = status;
-        return m;
-    };
-    wk::Menu_Item file{0, "File", "", false,
-                       {item(New_Command, "New", "New Data"), item(Open_Command, "Open...", "Open file"),
-                        item(0, ""), item(Save_Command, "Save", "Save data"),
-                        item(Save_As_Command, "Save as ...", "Save data as..."), item(0, ""),
-                        item(Exit_Menu_Command, "Exit", "Exit of the  program")}};
-    wk::Menu_Item results{0, "Results", "", false,
-                          {item(View_Zbk, "ZBK Files", "View a ZBK extension files"),
-                           item(View_Mld, "MLD Files", "View a MLD extenxion files")}};
-    return {file, item(Run_Command, "Run", "Run Calculations"), results,
-            item(Help_Command, "Help", "Help"), item(Exit_Command, "Exit", "Quit of the Program")};
+    using wk::Menu_Command;
+    const wk::Menu_Item gap;
+    const wk::Menu_Item file = wk::Menu_Popup(
+        "File", {Menu_Command(New_Command, "New", "New Data"),
+                 Menu_Command(Open_Command, "Open...", "Open file"), gap,
+                 Menu_Command(Save_Command, "Save", "Save data"),
+                 Menu_Command(Save_As_Command, "Save as ...", "Save data as..."), gap,
+                 Menu_Command(Exit_Menu_Command, "Exit", "Exit of the  program")});
+    const wk::Menu_Item results = wk::Menu_Popup(
+        "Results", {Menu_Command(View_Zbk, "ZBK Files", "View a ZBK extension files"),
+                    Menu_Command(View_Mld, "MLD Files", "View a MLD extenxion files")});
+    return {file, Menu_Command(Run_Command, "Run", "Run Calculations"), results,
+            Menu_Command(Help_Command, "Help", "Help"),
+            Menu_Command(Exit_Command, "Exit", "Quit of the Program")};
 }
 
 std::vector<wk::Tool_Button> Tools() {

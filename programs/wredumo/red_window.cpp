@@ -8,6 +8,7 @@
 #include "numerics/fixed_text.h"
 #include "winkit/winkit.h"
 #include "winkit/winkit_form_window.h"
+#include "winkit/winkit_menu_items.h"
 #include "winkit/winkit_resource_dialog.h"
 
 namespace wredumo {
@@ -351,25 +352,20 @@ std::vector<wk::Form_Control_Spec> Controls() {
 }
 
 std::vector<wk::Menu_Item> Menu() {
-    auto item = [](int id, const char* text, const char* status = "") {
-        wk::Menu_Item m;
-        m.id = id;
-        m.text = text;
-        m.status = status;
-        return m;
-    };
-    wk::Menu_Item file{0, "File", "", false,
-                       {item(New_Command, "New", "New Data"), item(Open_Command, "Open"),
-                        item(Save_Command, "Save", "Save a redumo File"),
-                        item(Print_Command, "Print", "Print a redumo File"),
-                        item(Exit_Command, "Exit", "Quit of the Program")}};
-    wk::Menu_Item view{0, "View", "", false,
-                       {item(View_Out, "Output File *.out"), item(View_Red, "Input file *.red"),
-                        item(View_Int, "Intensity File *.int"),
-                        item(View_Rej, "Rejected reflections *.rej")}};
-    wk::Menu_Item help{0, "Help", "", false,
-                       {item(Manual_Command, "Manual"), item(About_Command, "About ...")}};
-    return {file, item(Run_Command, "Run", "Run a calculation task"), view, help};
+    using wk::Menu_Command;
+    const wk::Menu_Item file = wk::Menu_Popup(
+        "File", {Menu_Command(New_Command, "New", "New Data"), Menu_Command(Open_Command, "Open"),
+                 Menu_Command(Save_Command, "Save", "Save a redumo File"),
+                 Menu_Command(Print_Command, "Print", "Print a redumo File"),
+                 Menu_Command(Exit_Command, "Exit", "Quit of the Program")});
+    const wk::Menu_Item view = wk::Menu_Popup(
+        "View", {Menu_Command(View_Out, "Output File *.out"),
+                 Menu_Command(View_Red, "Input file *.red"),
+                 Menu_Command(View_Int, "Intensity File *.int"),
+                 Menu_Command(View_Rej, "Rejected reflections *.rej")});
+    const wk::Menu_Item help = wk::Menu_Popup(
+        "Help", {Menu_Command(Manual_Command, "Manual"), Menu_Command(About_Command, "About ...")});
+    return {file, Menu_Command(Run_Command, "Run", "Run a calculation task"), view, help};
 }
 
 }  // namespace

@@ -2,18 +2,19 @@
 // Results through scripted dialogs, the dialog read into the job and shown again, and the
 // plotting workbench, a stand-in on PATH that records the arguments it receives.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
-#include <unistd.h>
 #include <fstream>
 #include <thread>
 
 #include "difrago_window.h"
 #include "powder_job.h"
 #include "support/console_files.h"
+#include "support/window_scratch.h"
 #include "winkit/winkit.h"
 #include "winkit/winkit_form_window.h"
 
@@ -28,48 +29,40 @@ using console_test::Write_File;
 
 class Powder_Window_Test : public ::testing::Test {
   protected:
-    fs::path dir, previous;
-    std::string old_path;
+    fs::path dir;
+    window_test::Scratch_Folder scratch;
     std::vector<wk::Message_Box> boxes;
     std::deque<std::optional<std::string>> open_choices, save_choices, folder_choices;
     std::vector<std::string> viewed;
 
     void SetUp() override {
-        previous = fs::current_path();
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         // One folder per process: the whole suite and its single tests may run at once.
         dir = fs::path(TEST_OUTPUT_DIR) / "scratch" /
               (std::string(info->name()) + "_" + std::to_string(getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir / "my bin");
+        scratch.Enter(dir);
         fs::create_directories(dir / "work");
-        fs::current_path(dir);
-        old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
-        setenv("PATH", ((dir / "my bin").string() + ":" + old_path).c_str(), 1);
         wk::Set_Message_Box_Responder([this](const wk::Message_Box& box) {
             boxes.push_back(box);
             return 1;
         });
-        auto pop = [](std::deque<std::optional<std::string>>& q) {
-            if (q.empty()) return std::optional<std::string>();
-            auto c = q.front();
-            q.pop_front();
-            return c;
-        };
-        wk::Set_File_Dialog_Responder([this, pop](const wk::File_Dialog&) { return pop(open_choices); });
-        wk::Set_Save_Dialog_Responder([this, pop](const wk::File_Dialog&) { return pop(save_choices); });
-        wk::Set_Directory_Responder([this, pop](std::string_view) { return pop(folder_choices); });
+        using window_test::Next_Choice;
+        wk::Set_File_Dialog_Responder(
+            [this](const wk::File_Dialog&) { return Next_Choice(open_choices); });
+        wk::Set_Save_Dialog_Responder(
+            [this](const wk::File_Dialog&) { return Next_Choice(save_choices); });
+        wk::Set_Directory_Responder(
+            [this](std::string_view) { return Next_Choice(folder_choices); });
         wk::Set_Text_View_Responder([this](std::string_view title, const std::string& path) {
             EXPECT_EQ(title, "PowCalc Text Editor");
             viewed.push_back(path);
         });
-        // The stand-in records how many arguments it got and each of them.
-        const fs::path stub = dir / "my bin" / Workbench_Program;
-        std::ofstream(stub) << "#!/bin/sh\n{ echo \"$#\"; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > \"" +
-                                   (dir / "workbench_args.tmp").string() + "\"\nmv \"" +
-                                   (dir / "workbench_args.tmp").string() + "\" \"" +
-                                   (dir / "workbench_args.txt").string() + "\"\n";
-        fs::permissions(stub, fs::perms::owner_all);
+        // The stand-in records how many arguments it got and each of them, under another name
+        // first: the record the test waits for appears whole.
+        window_test::Write_Argument_Recorder(
+            dir / "my bin" / Workbench_Program, dir / "workbench_args.tmp",
+            "mv \"" + (dir / "workbench_args.tmp").string() + "\" \"" +
+                (dir / "workbench_args.txt").string() + "\"\n");
         Powder_Job = Powder_Job_Record{};
         Open_Powder_Window();
     }
@@ -81,8 +74,7 @@ class Powder_Window_Test : public ::testing::Test {
         wk::Set_Save_Dialog_Responder(nullptr);
         wk::Set_Directory_Responder(nullptr);
         wk::Set_Text_View_Responder(nullptr);
-        setenv("PATH", old_path.c_str(), 1);
-        fs::current_path(previous);
+        scratch.Leave();
         std::error_code ec;
         fs::remove_all(dir, ec);
     }

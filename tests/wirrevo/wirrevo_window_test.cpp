@@ -10,6 +10,8 @@
 #include <sstream>
 
 #include "irreps_window.h"
+#include "support/console_files.h"
+#include "support/window_scratch.h"
 #include "winkit/winkit.h"
 #include "winkit/winkit_form_window.h"
 
@@ -18,23 +20,19 @@ namespace {
 namespace fs = std::filesystem;
 namespace wk = winkit;
 using namespace wirrevo;
+using console_test::Read_File;
 
 class Irreps_Window : public ::testing::Test {
   protected:
-    fs::path dir, previous;
-    std::string old_path;
+    fs::path dir;
+    window_test::Scratch_Folder scratch;
     std::vector<std::string> errors, viewed;
     std::deque<std::optional<std::string>> save_choices;
 
     void SetUp() override {
-        previous = fs::current_path();
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         dir = fs::path(TEST_OUTPUT_DIR) / "scratch" / info->name();
-        fs::remove_all(dir);
-        fs::create_directories(dir / "my bin");
-        fs::current_path(dir);
-        old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
-        setenv("PATH", ((dir / "my bin").string() + ":" + old_path).c_str(), 1);
+        scratch.Enter(dir);
         unsetenv("MARLINDE");
         wk::Set_Message_Box_Responder([this](const wk::Message_Box& b) {
             EXPECT_EQ(b.title, "Error Message");
@@ -43,32 +41,20 @@ class Irreps_Window : public ::testing::Test {
         });
         wk::Set_Save_Dialog_Responder([this](const wk::File_Dialog& d) {
             EXPECT_EQ(d.title, "irrevo Gui Interface");
-            auto c = save_choices.empty() ? std::optional<std::string>() : save_choices.front();
-            if (!save_choices.empty()) save_choices.pop_front();
-            return c;
+            return window_test::Next_Choice(save_choices);
         });
         wk::Set_Text_View_Responder([this](std::string_view title, const std::string& path) {
             EXPECT_EQ(title, "irrevo Text Editor");
             viewed.push_back(path);
         });
-        const fs::path stub = dir / "my bin" / "irrevo";
-        std::ofstream(stub) << "#!/bin/sh\n{ echo \"$#\"; for a in \"$@\"; do printf '%s\\n' \"$a\"; "
-                               "done; } > \"" + (dir / "irrevo.args").string() + "\"\n";
-        fs::permissions(stub, fs::perms::owner_all);
+        window_test::Write_Argument_Recorder(dir / "my bin" / "irrevo", dir / "irrevo.args");
     }
     void TearDown() override {
         wk::Close_Form_Window();
         wk::Set_Message_Box_Responder(nullptr);
         wk::Set_Save_Dialog_Responder(nullptr);
         wk::Set_Text_View_Responder(nullptr);
-        setenv("PATH", old_path.c_str(), 1);
-        fs::current_path(previous);
-    }
-    static std::string Read(const fs::path& p) {
-        std::ifstream in(p);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
+        scratch.Leave();
     }
     static void Fill_Job(const std::string& code) {
         wk::Set_Field_Text(Code_Field, code);
@@ -148,8 +134,8 @@ TEST_F(Irreps_Window, RunSaveAsNewViewersAndHelp) {
     wk::Trigger_Form_Command(Run_Command);
     EXPECT_TRUE(errors.empty());
     // The code with its blank arrives as one argument.
-    EXPECT_EQ(Read(dir / "irrevo.args"), "1\nmn site\n");
-    EXPECT_EQ(Read("mn site.smb"),
+    EXPECT_EQ(Read_File(dir / "irrevo.args"), "1\nmn site\n");
+    EXPECT_EQ(Read_File("mn site.smb"),
               "TITLE Mn site\nSPGR  P n m a\nKVEC   0.5000  0.0000  0.0000 X \nBASIR\n"
               "ATOM Mn   Mn    0.00000  0.00000  0.50000\n");
     EXPECT_EQ(viewed, (std::vector<std::string>{"mn site.zbk"}));

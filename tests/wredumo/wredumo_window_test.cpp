@@ -10,6 +10,8 @@
 #include <sstream>
 
 #include "red_window.h"
+#include "support/console_files.h"
+#include "support/window_scratch.h"
 #include "winkit/winkit.h"
 #include "winkit/winkit_form_window.h"
 #include "winkit/winkit_resource_dialog.h"
@@ -19,46 +21,35 @@ namespace {
 namespace fs = std::filesystem;
 namespace wk = winkit;
 using namespace wredumo;
+using console_test::Read_File;
 
 class Red_Window : public ::testing::Test {
   protected:
-    fs::path dir, previous;
-    std::string old_path;
+    fs::path dir;
+    window_test::Scratch_Folder scratch;
     std::vector<wk::Message_Box> boxes;
     std::deque<std::optional<std::string>> open_choices, save_choices;
     std::vector<std::string> viewed;
 
     void SetUp() override {
-        previous = fs::current_path();
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         dir = fs::path(TEST_OUTPUT_DIR) / "scratch" / info->name();
-        fs::remove_all(dir);
-        fs::create_directories(dir / "my bin");
-        fs::current_path(dir);
-        old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
-        setenv("PATH", ((dir / "my bin").string() + ":" + old_path).c_str(), 1);
+        scratch.Enter(dir);
         wk::Set_Message_Box_Responder([this](const wk::Message_Box& b) {
             boxes.push_back(b);
             return 1;
         });
-        auto pop = [](std::deque<std::optional<std::string>>& q) {
-            if (q.empty()) return std::optional<std::string>();
-            auto c = q.front();
-            q.pop_front();
-            return c;
-        };
-        wk::Set_File_Dialog_Responder([this, pop](const wk::File_Dialog&) { return pop(open_choices); });
-        wk::Set_Save_Dialog_Responder([this, pop](const wk::File_Dialog&) { return pop(save_choices); });
+        wk::Set_File_Dialog_Responder(
+            [this](const wk::File_Dialog&) { return window_test::Next_Choice(open_choices); });
+        wk::Set_Save_Dialog_Responder(
+            [this](const wk::File_Dialog&) { return window_test::Next_Choice(save_choices); });
         wk::Set_Text_View_Responder([this](std::string_view title, const std::string& path) {
             EXPECT_EQ(title, "redumo Text Editor");
             viewed.push_back(path);
         });
         // The stand-in records its arguments, one a line, and writes the listing it would.
-        const fs::path stub = dir / "my bin" / "redumo";
-        std::ofstream(stub) << "#!/bin/sh\n{ echo \"$#\"; for a in \"$@\"; do printf '%s\\n' \"$a\"; "
-                               "done; } > \"" + (dir / "redumo.args").string() +
-                                   "\"\necho listing > \"$1_out.out\"\n";
-        fs::permissions(stub, fs::perms::owner_all);
+        window_test::Write_Argument_Recorder(dir / "my bin" / "redumo", dir / "redumo.args",
+                                             "echo listing > \"$1_out.out\"\n");
     }
     void TearDown() override {
         wk::Close_Form_Window();
@@ -66,14 +57,7 @@ class Red_Window : public ::testing::Test {
         wk::Set_File_Dialog_Responder(nullptr);
         wk::Set_Save_Dialog_Responder(nullptr);
         wk::Set_Text_View_Responder(nullptr);
-        setenv("PATH", old_path.c_str(), 1);
-        fs::current_path(previous);
-    }
-    static std::string read(const fs::path& p) {
-        std::ifstream in(p);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
+        scratch.Leave();
     }
 };
 
@@ -128,14 +112,14 @@ TEST_F(Red_Window, File_In_The_Form_Save_And_Run) {
     save_choices.push_back((dir / "job dir" / "tw2.red").string());
     wk::Trigger_Form_Command(Save_Command);
     EXPECT_TRUE(boxes.empty());
-    const std::string saved = read(dir / "job dir" / "tw2.red");
+    const std::string saved = Read_File(dir / "job dir" / "tw2.red");
     EXPECT_EQ(saved.substr(0, 50), "TITLE Twinned crystal\nINPFIL tw.int\nOUTFIL tw2\nCEL");
     EXPECT_NE(saved.find("TWIN_mat       0.0000      1.0000"), std::string::npos);
 
     // Run: redumo gets the code as its one argument; the listing of the output code is shown.
     std::ofstream(dir / "job dir" / "tw_out.out") << "listing\n";
     wk::Trigger_Form_Command(Run_Command);
-    EXPECT_EQ(read(dir / "redumo.args"), "1\ntw2\n");
+    EXPECT_EQ(Read_File(dir / "redumo.args"), "1\ntw2\n");
     ASSERT_EQ(viewed.size(), 1u);
     EXPECT_EQ(viewed[0], "tw_out.out");
 }

@@ -29,6 +29,7 @@ namespace {
 namespace fs = std::filesystem;
 namespace rt = quarnel::runtime;
 using namespace engine;
+using output_test::Containing;
 using quarnel::Vec3;
 
 // From make_bond_valence_reference.py: cctbx's neighbours within 2.6 A and the sums with
@@ -37,14 +38,6 @@ const std::vector<double> Ti_Distances = {1.948482, 1.948482, 1.948482,
                                           1.948482, 1.980125, 1.980125};
 const std::vector<double> O_Distances = {1.948482, 1.948482, 1.980125, 2.536223};
 constexpr double Ti_Sum = 4.068582, O_Sum = 2.034291;
-
-std::vector<std::string> Containing(const std::vector<std::string>& lines,
-                                    const std::string& what) {
-    std::vector<std::string> out;
-    for (const auto& l : lines)
-        if (l.find(what) != std::string::npos) out.push_back(l);
-    return out;
-}
 
 // The distances listed around each atom and the bond-valence sum of each atom.
 struct Dis_File {

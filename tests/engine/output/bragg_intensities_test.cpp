@@ -5,7 +5,6 @@
 #include "engine/output/bragg_intensities.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -25,6 +24,7 @@ namespace {
 using namespace engine;
 namespace fs = std::filesystem;
 namespace rt = quarnel::runtime;
+using output_test::Code;
 using output_test::Lines;
 
 constexpr int Message_Test_Unit = 63;
@@ -34,10 +34,6 @@ constexpr int Rpa_Unit = 2;
 
 std::string File_Text(const fs::path& path) {
     return output_test::File_Text(path.string());
-}
-
-int Code(int phase, int kind, int h, int k, int l) {
-    return phase * 134217728 + kind * 16777216 + (h + 128) * 65536 + (k + 128) * 256 + (l + 128);
 }
 
 // The Lorentzian of profile code 1 with FWHM H, normalised to unit area.
@@ -53,18 +49,9 @@ struct Reflection {
 class Bragg_Intensities : public ::testing::Test {
   protected:
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::temp_directory_path() / ("bragg_intensities_" + std::string(info->name()) + "_" +
-                                            std::to_string(::getpid()));
-        fs::create_directories(dir_);
-        Reset_Job_Defaults();
-        Dimensions.Number_of_Patterns = 1;
-        Dimensions.MaxPOINT = 1200;
-        Dimensions.MaxREFLX = 200;
-        Dimensions.MaxPARAM = 20;
-        Dimensions.MaxOVERL = 40;
-        Deallocate_Refinement_Arrays();
-        Allocate_Refinement_Arrays();
+        dir_ = output_test::Test_Folder("bragg_intensities_");
+        output_test::Reset_Job(
+            {.patterns = 1, .points = 1200, .reflections = 200, .params = 20, .overlaps = 40});
         rt::Open_Options how;
         how.status = rt::File_Status::Replace;
         ASSERT_EQ(rt::Open_Unit(Message_Test_Unit, (dir_ / "messages.txt").string(), how), 0);

@@ -20,6 +20,7 @@
 #include "engine/storage/data_model.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_system.h"
+#include "output_test_support.h"
 #include "support/console_files.h"
 
 namespace {
@@ -27,13 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 namespace rt = quarnel::runtime;
 using namespace engine;
-
-std::vector<std::string> Words(const std::string& line) {
-    std::vector<std::string> out;
-    std::istringstream s(line);
-    for (std::string w; s >> w;) out.push_back(w);
-    return out;
-}
+using output_test::Words;
 
 // Replaces the first `from` of the text; false when it is missing.
 bool Replace(std::string& text, const std::string& from, const std::string& to) {

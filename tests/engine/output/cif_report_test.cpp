@@ -35,6 +35,7 @@
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_system.h"
 #include "numerics/runtime_units.h"
+#include "output_test_support.h"
 #include "support/console_files.h"
 
 namespace {
@@ -42,6 +43,7 @@ namespace {
 namespace fs = std::filesystem;
 namespace rt = quarnel::runtime;
 using namespace engine;
+using output_test::Words;
 
 constexpr double Eight_Pi_Sq = 78.95683520871486;
 
@@ -49,13 +51,6 @@ std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> out;
     std::istringstream s(text);
     for (std::string line; std::getline(s, line);) out.push_back(line);
-    return out;
-}
-
-std::vector<std::string> Words(const std::string& line) {
-    std::vector<std::string> out;
-    std::istringstream s(line);
-    for (std::string w; s >> w;) out.push_back(w);
     return out;
 }
 

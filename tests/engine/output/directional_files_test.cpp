@@ -25,6 +25,7 @@
 #include "engine/storage/job_defaults.h"
 #include "numerics/runtime_system.h"
 #include "numerics/runtime_units.h"
+#include "output_test_support.h"
 #include "support/console_files.h"
 #include "symmetry/symmetry_construct.h"
 #include "symmetry/symmetry_record.h"
@@ -76,14 +77,8 @@ std::map<std::string, std::vector<std::string>> Facts(const fs::path& file) {
 class Directional_Files : public ::testing::Test {
   protected:
     void SetUp() override {
-        Reset_Job_Defaults();
-        Dimensions.Number_of_Patterns = 1;
-        Dimensions.MaxPOINT = 100;
-        Dimensions.MaxREFLX = 20;
-        Dimensions.MaxPARAM = 30;
-        Dimensions.MaxOVERL = 20;
-        Deallocate_Refinement_Arrays();
-        Allocate_Refinement_Arrays();
+        output_test::Reset_Job(
+            {.patterns = 1, .points = 100, .reflections = 20, .params = 30, .overlaps = 20});
         rt::Open_Options how;
         how.status = rt::File_Status::Replace;
         ASSERT_EQ(rt::Open_Unit(Message_Test_Unit, "messages.txt", how), 0);

@@ -4,7 +4,6 @@
 #include "engine/cycle/final_output.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -41,10 +40,7 @@ std::string File_Text(const fs::path& path) {
 class End_Of_Run : public ::testing::Test {
   protected:
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::temp_directory_path() /
-               ("end_of_run_" + std::string(info->name()) + "_" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
+        dir_ = output_test::Test_Folder("end_of_run_");
         Reset_Job_Defaults();
         Run_Controls.Codes_Decoded = false;
         Run_Controls.Accept_Negative = false;

@@ -6,7 +6,6 @@
 #include "engine/output/microstructure.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -28,16 +27,13 @@ namespace {
 using namespace engine;
 namespace fs = std::filesystem;
 namespace rt = quarnel::runtime;
+using output_test::Code;
 using output_test::Lines;
 
 constexpr int Message_Test_Unit = 63;
 constexpr int Listing_Unit = 7;
 constexpr double Pi = 3.14159265358979;
 constexpr double Lambda = 1.54056;
-
-int Code(int phase, int kind, int h, int k, int l) {
-    return phase * 134217728 + kind * 16777216 + (h + 128) * 65536 + (k + 128) * 256 + (l + 128);
-}
 
 struct Peak {
     int h, k, l;
@@ -57,18 +53,9 @@ std::vector<double> Numbers(const std::string& line) {
 class Microstructure : public ::testing::Test {
   protected:
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::temp_directory_path() /
-               ("microstructure_" + std::string(info->name()) + "_" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
-        Reset_Job_Defaults();
-        Dimensions.Number_of_Patterns = 1;
-        Dimensions.MaxPOINT = 400;
-        Dimensions.MaxREFLX = 50;
-        Dimensions.MaxPARAM = 20;
-        Dimensions.MaxOVERL = 40;
-        Deallocate_Refinement_Arrays();
-        Allocate_Refinement_Arrays();
+        dir_ = output_test::Test_Folder("microstructure_");
+        output_test::Reset_Job(
+            {.patterns = 1, .points = 400, .reflections = 50, .params = 20, .overlaps = 40});
         rt::Open_Options how;
         how.status = rt::File_Status::Replace;
         ASSERT_EQ(rt::Open_Unit(Message_Test_Unit, (dir_ / "messages.txt").string(), how), 0);

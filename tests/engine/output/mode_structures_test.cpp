@@ -30,22 +30,9 @@ namespace {
 namespace fs = std::filesystem;
 namespace rt = quarnel::runtime;
 using namespace engine;
+using output_test::Containing;
+using output_test::Words;
 using quarnel::Vec3;
-
-std::vector<std::string> Words(const std::string& line) {
-    std::vector<std::string> out;
-    std::istringstream s(line);
-    for (std::string w; s >> w;) out.push_back(w);
-    return out;
-}
-
-std::vector<std::string> Containing(const std::vector<std::string>& lines,
-                                    const std::string& what) {
-    std::vector<std::string> out;
-    for (const auto& l : lines)
-        if (l.find(what) != std::string::npos) out.push_back(l);
-    return out;
-}
 
 struct Entry {
     int mode;

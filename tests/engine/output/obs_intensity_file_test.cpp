@@ -14,6 +14,7 @@
 #include "engine/storage/data_model.h"
 #include "engine/storage/job_defaults.h"
 #include "numerics/runtime_units.h"
+#include "output_test_support.h"
 #include "support/console_files.h"
 #include "symmetry/symmetry_construct.h"
 
@@ -79,14 +80,8 @@ TEST(ObsGrouping, TheCasesOfBothConditionsAndOfEveryKindOfFile) {
 class Obs_Files : public ::testing::Test {
   protected:
     void SetUp() override {
-        Reset_Job_Defaults();
-        Dimensions.Number_of_Patterns = 1;
-        Dimensions.MaxPOINT = 100;
-        Dimensions.MaxREFLX = 20;
-        Dimensions.MaxPARAM = 20;
-        Dimensions.MaxOVERL = 40;
-        Deallocate_Refinement_Arrays();
-        Allocate_Refinement_Arrays();
+        output_test::Reset_Job(
+            {.patterns = 1, .points = 100, .reflections = 20, .params = 20, .overlaps = 40});
         rt::Open_Options how;
         how.status = rt::File_Status::Replace;
         ASSERT_EQ(rt::Open_Unit(Listing_Unit, "job.out", how), 0);

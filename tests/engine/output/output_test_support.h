@@ -1,13 +1,21 @@
 // Helpers of the end-of-run tests: the data model compared member by member with a snapshot,
-// and the lines of a text.
+// the lines and words of a text, the reflection codes of the reflection table, a folder for each
+// test and a job reset with its run-time arrays allocated.
 #pragma once
 
+#include <gtest/gtest.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "engine/storage/data_model.h"
+#include "engine/storage/job_defaults.h"
 #include "engine/storage/member_probe.h"
 
 namespace output_test {
@@ -64,6 +72,56 @@ inline std::vector<std::string> Lines(const std::string& text) {
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
+}
+
+// The words of a line, split at its blanks.
+inline std::vector<std::string> Words(const std::string& line) {
+    std::vector<std::string> out;
+    std::istringstream s(line);
+    for (std::string w; s >> w;) out.push_back(w);
+    return out;
+}
+
+// The lines that hold `what` somewhere.
+inline std::vector<std::string> Containing(const std::vector<std::string>& lines,
+                                           const std::string& what) {
+    std::vector<std::string> out;
+    for (const auto& l : lines)
+        if (l.find(what) != std::string::npos) out.push_back(l);
+    return out;
+}
+
+// The code IREFS holds for reflection h k l of `phase` (1 to 8) and wavelength `kind`.
+inline int Code(int phase, int kind, int h, int k, int l) {
+    return phase * 134217728 + kind * 16777216 + (h + 128) * 65536 + (k + 128) * 256 + (l + 128);
+}
+
+// A folder of its own for the test that runs, made in the temporary directory:
+// "<prefix><test name>_<process>", so that the whole suite and its single tests may run at once.
+inline std::filesystem::path Test_Folder(std::string_view prefix) {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() /
+        (std::string(prefix) + info->name() + "_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+// The run-time array bounds of a test job.
+struct Array_Sizes {
+    int patterns = 1, points = 0, reflections = 0, params = 0, overlaps = 0;
+};
+
+// The job defaults, and the run-time arrays allocated again with the sizes given.
+inline void Reset_Job(const Array_Sizes& n) {
+    engine::Reset_Job_Defaults();
+    engine::Dimensions.Number_of_Patterns = n.patterns;
+    engine::Dimensions.MaxPOINT = n.points;
+    engine::Dimensions.MaxREFLX = n.reflections;
+    engine::Dimensions.MaxPARAM = n.params;
+    engine::Dimensions.MaxOVERL = n.overlaps;
+    engine::Deallocate_Refinement_Arrays();
+    engine::Allocate_Refinement_Arrays();
 }
 
 }  // namespace output_test

@@ -4,7 +4,6 @@
 #include "engine/output/point_listing.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -36,18 +35,9 @@ std::string File_Text(const fs::path& path) {
 class Point_Listing : public ::testing::Test {
   protected:
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::temp_directory_path() /
-               ("points_" + std::string(info->name()) + "_" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
-        Reset_Job_Defaults();
-        Dimensions.Number_of_Patterns = 1;
-        Dimensions.MaxPOINT = 400;
-        Dimensions.MaxREFLX = 10;
-        Dimensions.MaxPARAM = 10;
-        Dimensions.MaxOVERL = 10;
-        Deallocate_Refinement_Arrays();
-        Allocate_Refinement_Arrays();
+        dir_ = output_test::Test_Folder("points_");
+        output_test::Reset_Job(
+            {.patterns = 1, .points = 400, .reflections = 10, .params = 10, .overlaps = 10});
         Run_File_Names(0) = (dir_ / "job").string();
         Run_File_Names(1) = (dir_ / "data").string();
         Run_Controls.Job_Title = "COMM test job";

@@ -4,7 +4,6 @@
 #include "engine/output/prf_file.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -47,10 +46,7 @@ int Code(int h, int k, int l, int lambda, int phase) {
 class Prf_File : public ::testing::Test {
   protected:
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::temp_directory_path() /
-               ("prf_" + std::string(info->name()) + "_" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
+        dir_ = output_test::Test_Folder("prf_");
         Reset_Job_Defaults();
         Run_Controls.Codes_Decoded = false;
         Run_Controls.Accept_Negative = false;

@@ -24,14 +24,8 @@ namespace {
 namespace fs = std::filesystem;
 namespace rt = quarnel::runtime;
 using namespace engine;
+using output_test::Words;
 using quarnel::Vec3;
-
-std::vector<std::string> Words(const std::string& line) {
-    std::vector<std::string> out;
-    std::istringstream s(line);
-    for (std::string w; s >> w;) out.push_back(w);
-    return out;
-}
 
 std::vector<std::string> Starting(const std::vector<std::string>& lines, const std::string& head) {
     std::vector<std::string> out;

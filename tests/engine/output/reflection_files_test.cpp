@@ -19,6 +19,7 @@
 #include "engine/io/run_io.h"
 #include "engine/storage/data_model.h"
 #include "numerics/runtime_system.h"
+#include "output_test_support.h"
 #include "support/console_files.h"
 
 namespace {
@@ -28,13 +29,7 @@ namespace rt = quarnel::runtime;
 using namespace engine;
 
 using Index = std::tuple<int, int, int>;
-
-std::vector<std::string> Words(const std::string& line) {
-    std::vector<std::string> out;
-    std::istringstream s(line);
-    for (std::string w; s >> w;) out.push_back(w);
-    return out;
-}
+using output_test::Words;
 
 std::vector<std::string> Lines_Of(const std::string& path) {
     std::vector<std::string> out;

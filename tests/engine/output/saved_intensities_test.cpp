@@ -3,7 +3,6 @@
 #include "engine/output/saved_intensities.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -31,18 +30,9 @@ std::string File_Text(const fs::path& path) {
 class Saved_Intensities : public ::testing::Test {
   protected:
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::temp_directory_path() / ("saved_intensities_" + std::string(info->name()) + "_" +
-                                            std::to_string(::getpid()));
-        fs::create_directories(dir_);
-        Reset_Job_Defaults();
-        Dimensions.Number_of_Patterns = 1;
-        Dimensions.MaxPOINT = 100;
-        Dimensions.MaxREFLX = 50;
-        Dimensions.MaxPARAM = 20;
-        Dimensions.MaxOVERL = 40;
-        Deallocate_Refinement_Arrays();
-        Allocate_Refinement_Arrays();
+        dir_ = output_test::Test_Folder("saved_intensities_");
+        output_test::Reset_Job(
+            {.patterns = 1, .points = 100, .reflections = 50, .params = 20, .overlaps = 40});
         Run_File_Names(0) = (dir_ / "job").string();
         Run_File_Names(1) = "data.dat";
         Phase_Flags.Nph = 1;

@@ -244,20 +244,16 @@ TEST_F(Spr_File, NoFileWithoutAProfileMatchingPhaseOrWithEveryReflectionExcluded
     EXPECT_NE(console.text().find("energy-dispersive"), std::string::npos);
 }
 
-TEST_F(Spr_File, ATimeOfFlightJobOfOnePhaseWritesTheNetCountsAndTheCalculatedProfile) {
-    // The cycle tests' nickel model as a profile-matching job on flat data.
+// The cycle tests' nickel model of a time-of-flight pattern.
+std::string Nickel_Model() {
     const fs::path model =
         fs::path(TEST_DATA_DIR) / ".." / "cycle" / "tof_nickel" / "nickel_model.zid";
-    std::string text = File_Text(model.string());
-    const std::string phase_line = "   1   0   0   0   0   0   0      0.0000   0   0";
-    const std::string output_line = "   0   0   0   0   0   0   0  10   0   0   0";
-    ASSERT_NE(text.find(phase_line), std::string::npos);
-    ASSERT_NE(text.find(output_line), std::string::npos);
-    text.replace(text.find(phase_line), phase_line.size(),
-                 "   1   0   0   2   0   0   0      0.0000   0   0");
-    text.replace(text.find(output_line), output_line.size(),
-                 "  -1   0   0   0   0   0   0  10   0   0   0");
-    console_test::Write_File("nickel_model.zid", text);
+    return File_Text(model.string());
+}
+
+// Runs the control file `model` as job nickel_model on flat time-of-flight data.
+void Run_Nickel_Job(const std::string& model) {
+    console_test::Write_File("nickel_model.zid", model);
     std::string data = "nickel, time of flight\n!\n!\n!\n!\n!\n";
     for (int i = 0; i <= 1000; ++i)
         data +=
@@ -266,6 +262,20 @@ TEST_F(Spr_File, ATimeOfFlightJobOfOnePhaseWritesTheNetCountsAndTheCalculatedPro
     Run_File_Names(0) = "nickel_model";
     Engine_Error = false;
     ASSERT_NO_THROW(Run_Job(0));
+}
+
+TEST_F(Spr_File, ATimeOfFlightJobOfOnePhaseWritesTheNetCountsAndTheCalculatedProfile) {
+    // The cycle tests' nickel model as a profile-matching job on flat data.
+    std::string text = Nickel_Model();
+    const std::string phase_line = "   1   0   0   0   0   0   0      0.0000   0   0";
+    const std::string output_line = "   0   0   0   0   0   0   0  10   0   0   0";
+    ASSERT_NE(text.find(phase_line), std::string::npos);
+    ASSERT_NE(text.find(output_line), std::string::npos);
+    text.replace(text.find(phase_line), phase_line.size(),
+                 "   1   0   0   2   0   0   0      0.0000   0   0");
+    text.replace(text.find(output_line), output_line.size(),
+                 "  -1   0   0   0   0   0   0  10   0   0   0");
+    ASSERT_NO_FATAL_FAILURE(Run_Nickel_Job(text));
     const auto lines = Lines(File_Text("nickel_model.spr"));
     ASSERT_GT(lines.size(), 5u);
     EXPECT_EQ(lines[1].substr(12, 6), "     1");
@@ -285,9 +295,7 @@ TEST_F(Spr_File, ATimeOfFlightJobOfOnePhaseWritesTheNetCountsAndTheCalculatedPro
 // A time-of-flight job of two phases, the profile-matching one second: field 5 is the sum of
 // its contributions, field 7 the net observed counts, and the ranks count its own reflections.
 TEST_F(Spr_File, ATimeOfFlightJobOfTwoPhasesWritesTheSumAndTheNetCounts) {
-    const fs::path model =
-        fs::path(TEST_DATA_DIR) / ".." / "cycle" / "tof_nickel" / "nickel_model.zid";
-    std::string text = File_Text(model.string());
+    std::string text = Nickel_Model();
     const std::string phases_line = "   1   0   0   0   0   0   0\n!Job";
     const std::string output_line = "   0   0   0   0   0   0   0  10   0   0   0";
     const std::string phase_start =
@@ -310,15 +318,7 @@ TEST_F(Spr_File, ATimeOfFlightJobOfTwoPhasesWritesTheSumAndTheNetCounts) {
     nickel.replace(nickel.find(kind), kind.size(),
                    "   1   0   0   2   0   0   0      0.0000   0   0");
     text.replace(from, to - from, other + nickel);
-    console_test::Write_File("nickel_model.zid", text);
-    std::string data = "nickel, time of flight\n!\n!\n!\n!\n!\n";
-    for (int i = 0; i <= 1000; ++i)
-        data +=
-            std::to_string(3500 + 8 * i) + ".0 " + std::to_string(200 + i % 7 * 30) + ".0 14.0\n";
-    console_test::Write_File("nickel.dat", data);
-    Run_File_Names(0) = "nickel_model";
-    Engine_Error = false;
-    ASSERT_NO_THROW(Run_Job(0));
+    ASSERT_NO_FATAL_FAILURE(Run_Nickel_Job(text));
     ASSERT_EQ(Phase_Flags.Nph, 2);
     ASSERT_GT(Pattern_Block.Phase_Refl_Count(1, 1), 0);
     const auto lines = Lines(File_Text("nickel_model.spr"));

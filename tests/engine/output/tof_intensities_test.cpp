@@ -21,6 +21,7 @@
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
+#include "output_test_support.h"
 #include "support/console_files.h"
 
 namespace {
@@ -28,14 +29,11 @@ namespace {
 using namespace engine;
 namespace fs = std::filesystem;
 namespace rt = quarnel::runtime;
+using output_test::Code;
 
 constexpr int Message_Test_Unit = 63;
 constexpr int Listing_Unit = 7;
 constexpr int Points = 1500;
-
-int Code(int phase, int kind, int h, int k, int l) {
-    return phase * 134217728 + kind * 16777216 + (h + 128) * 65536 + (k + 128) * 256 + (l + 128);
-}
 
 struct Tof_Reflection {
     float d, tof, H, alpha, beta, sigma2, gamma;
@@ -44,14 +42,11 @@ struct Tof_Reflection {
 class Tof_End_Of_Run : public ::testing::Test {
   protected:
     void SetUp() override {
-        Reset_Job_Defaults();
-        Dimensions.Number_of_Patterns = 2;
-        Dimensions.MaxPOINT = Points + 50;
-        Dimensions.MaxREFLX = 50;
-        Dimensions.MaxPARAM = 20;
-        Dimensions.MaxOVERL = 40;
-        Deallocate_Refinement_Arrays();
-        Allocate_Refinement_Arrays();
+        output_test::Reset_Job({.patterns = 2,
+                                .points = Points + 50,
+                                .reflections = 50,
+                                .params = 20,
+                                .overlaps = 40});
         rt::Open_Options how;
         how.status = rt::File_Status::Replace;
         ASSERT_EQ(rt::Open_Unit(Message_Test_Unit, "messages.txt", how), 0);

@@ -5,7 +5,6 @@
 #include "engine/output/zid_writer.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -40,10 +39,7 @@ std::string File_Text(const fs::path& path) {
 class Zid_Writer : public ::testing::Test {
   protected:
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::temp_directory_path() /
-               ("zid_writer_" + std::string(info->name()) + "_" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
+        dir_ = output_test::Test_Folder("zid_writer_");
         // Tests run in any order: nothing is left of an earlier job.
         Deallocate_Refinement_Arrays();
         Reset_Job_Defaults();
