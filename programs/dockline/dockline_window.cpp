@@ -12,6 +12,7 @@
 #include "numerics/fixed_text.h"
 #include "winkit/winkit.h"
 #include "winkit/winkit_form_window.h"
+#include "winkit/winkit_menu_items.h"
 
 namespace dockline {
 
@@ -82,13 +83,6 @@ constexpr const char* Search_Filter =
 
 const int tool_commands[] = {40117, 40112, 40114};
 
-wk::Menu_Item Item(int id, const char* text, const char* hint = "") {
-    wk::Menu_Item m;
-    m.id = id;
-    m.text = text;
-    m.status = hint;
-    return m;
-}
 wk::Menu_Item Separator() { return wk::Menu_Item{}; }
 wk::Menu_Item Popup(int id, const char* text, std::vector<wk::Menu_Item> items) {
     wk::Menu_Item m;
@@ -100,76 +94,76 @@ wk::Menu_Item Popup(int id, const char* text, std::vector<wk::Menu_Item> items) 
 
 std::vector<wk::Menu_Item> Launcher_Menu() {
     std::vector<wk::Menu_Item> file = {
-        Item(40043, "Select Working Directory...", "Select Working Directory"),
-        Item(40055, "Remove current selected file from TB"), Separator()};
-    for (const auto& t : file_types) file.push_back(Item(t.command, t.text));
+        wk::Menu_Command(40043, "Select Working Directory...", "Select Working Directory"),
+        wk::Menu_Command(40055, "Remove current selected file from TB"), Separator()};
+    for (const auto& t : file_types) file.push_back(wk::Menu_Command(t.command, t.text));
     file.push_back(Separator());
-    file.push_back(Item(40009, "&Exit", "Quit from Marlinde Program"));
+    file.push_back(wk::Menu_Command(40009, "&Exit", "Quit from Marlinde Program"));
     std::vector<wk::Menu_Item> programs = {
-        Item(40003, "Editor", "Run Editor Program"), Item(40011, "Open a terminal"),
-        Item(40122, "Explorer/File Manager"), Separator(),
-        Item(40006, "redumo", "Run redumo"), Item(40007, "absentia", "Run absentia"),
-        Item(40008, "Ganterix", "Run Ganterix"), Item(40109, "Treor-90", "Run TREOR-90"),
-        Item(40118, "modusel"), Item(40067, "calcora"),
-        Item(40069, "symora"), Item(40120, "stochar"), Item(40115, "Open 3VUvoz"), Separator(),
-        Item(40103, "ondrel", "Run ondrel"), Item(40104, "Marlinde", "Run Marlinde"),
-        Item(40053, "layrex"), Item(40108, "Tervisk", "Run Tervisk Program"),
-        Item(40107, "Vistrel", "Run Vistrel Program"), Separator(),
-        Item(40105, "densmap", "Run densmap"), Item(40101, "valoria", "Run valoria"),
-        Item(40110, "irrevo", "Run irrevo"), Item(40113, "Obrenta", "Run Obrenta"), Separator(),
+        wk::Menu_Command(40003, "Editor", "Run Editor Program"), wk::Menu_Command(40011, "Open a terminal"),
+        wk::Menu_Command(40122, "Explorer/File Manager"), Separator(),
+        wk::Menu_Command(40006, "redumo", "Run redumo"), wk::Menu_Command(40007, "absentia", "Run absentia"),
+        wk::Menu_Command(40008, "Ganterix", "Run Ganterix"), wk::Menu_Command(40109, "Treor-90", "Run TREOR-90"),
+        wk::Menu_Command(40118, "modusel"), wk::Menu_Command(40067, "calcora"),
+        wk::Menu_Command(40069, "symora"), wk::Menu_Command(40120, "stochar"), wk::Menu_Command(40115, "Open 3VUvoz"), Separator(),
+        wk::Menu_Command(40103, "ondrel", "Run ondrel"), wk::Menu_Command(40104, "Marlinde", "Run Marlinde"),
+        wk::Menu_Command(40053, "layrex"), wk::Menu_Command(40108, "Tervisk", "Run Tervisk Program"),
+        wk::Menu_Command(40107, "Vistrel", "Run Vistrel Program"), Separator(),
+        wk::Menu_Command(40105, "densmap", "Run densmap"), wk::Menu_Command(40101, "valoria", "Run valoria"),
+        wk::Menu_Command(40110, "irrevo", "Run irrevo"), wk::Menu_Command(40113, "Obrenta", "Run Obrenta"), Separator(),
         Popup(40044, "External Programs",
-              {Item(40117, "---- Not Defined ----"), Item(40112, "---- Not Defined ----"),
-               Item(40114, "---- Not Defined ----")})};
+              {wk::Menu_Command(40117, "---- Not Defined ----"), wk::Menu_Command(40112, "---- Not Defined ----"),
+               wk::Menu_Command(40114, "---- Not Defined ----")})};
     auto help_files = Popup(40045, "Help Files",
-                            {Item(40074, "irrevo"), Item(40046, "valoria"), Item(40047, "redumo"),
-                             Item(40083, "absentia"), Item(40086, "Ganterix06"),
-                             Item(40092, "ondrel"), Item(40062, "Densica"), Item(40090, "Vistrel")});
+                            {wk::Menu_Command(40074, "irrevo"), wk::Menu_Command(40046, "valoria"), wk::Menu_Command(40047, "redumo"),
+                             wk::Menu_Command(40083, "absentia"), wk::Menu_Command(40086, "Ganterix06"),
+                             wk::Menu_Command(40092, "ondrel"), wk::Menu_Command(40062, "Densica"), wk::Menu_Command(40090, "Vistrel")});
     auto pdf_files = Popup(
         40076, "PDF Files",
-        {Item(40077, "irrevo"), Item(40080, "valoria"), Item(40075, "redumo"),
-         Item(40084, "absentia"), Item(40087, "Ganterix06"), Item(40093, "ondrel"),
-         Item(40064, "layrex"), Item(40089, "Densica"), Item(40098, "Marlinde"),
-         Item(40049, "Marlinde Flipping Ratios"), Item(40099, "Marlinde TOF"),
-         Item(40121, "stochar"), Item(40091, "Vistrel"), Item(40095, "Tervisk")});
+        {wk::Menu_Command(40077, "irrevo"), wk::Menu_Command(40080, "valoria"), wk::Menu_Command(40075, "redumo"),
+         wk::Menu_Command(40084, "absentia"), wk::Menu_Command(40087, "Ganterix06"), wk::Menu_Command(40093, "ondrel"),
+         wk::Menu_Command(40064, "layrex"), wk::Menu_Command(40089, "Densica"), wk::Menu_Command(40098, "Marlinde"),
+         wk::Menu_Command(40049, "Marlinde Flipping Ratios"), wk::Menu_Command(40099, "Marlinde TOF"),
+         wk::Menu_Command(40121, "stochar"), wk::Menu_Command(40091, "Vistrel"), wk::Menu_Command(40095, "Tervisk")});
     auto text_files = Popup(
         40078, "Text Files",
-        {Item(40079, "irrevo"), Item(40081, "valoria"), Item(40082, "redumo"),
-         Item(40085, "absentia"), Item(40088, "Ganterix06"), Item(40054, "Ito15"),
-         Item(40094, "modusel"), Item(40058, "lucerno"), Item(40015, "Tilecraft"),
-         Item(40073, "Treor90"), Item(40096, "Tervisk")});
+        {wk::Menu_Command(40079, "irrevo"), wk::Menu_Command(40081, "valoria"), wk::Menu_Command(40082, "redumo"),
+         wk::Menu_Command(40085, "absentia"), wk::Menu_Command(40088, "Ganterix06"), wk::Menu_Command(40054, "Ito15"),
+         wk::Menu_Command(40094, "modusel"), wk::Menu_Command(40058, "lucerno"), wk::Menu_Command(40015, "Tilecraft"),
+         wk::Menu_Command(40073, "Treor90"), wk::Menu_Command(40096, "Tervisk")});
     auto manuals = Popup(40012, "Manuals",
                          {help_files, pdf_files, text_files, Separator(),
-                          Popup(40063, "News...", {Item(40061, "Marlinde"), Item(40097, "Tervisk"),
-                                                   Item(40100, "calcora")}),
-                          Separator(), Item(40050, "ondrel Manual (HTML)"),
-                          Item(40072, "calcora Manual (HTML)"), Item(40106, "calcora (Web)"),
-                          Item(40060, "Local Marlinde News (HTML)"),
-                          Item(40068, "Local Tervisk News (HTML)")});
+                          Popup(40063, "News...", {wk::Menu_Command(40061, "Marlinde"), wk::Menu_Command(40097, "Tervisk"),
+                                                   wk::Menu_Command(40100, "calcora")}),
+                          Separator(), wk::Menu_Command(40050, "ondrel Manual (HTML)"),
+                          wk::Menu_Command(40072, "calcora Manual (HTML)"), wk::Menu_Command(40106, "calcora (Web)"),
+                          wk::Menu_Command(40060, "Local Marlinde News (HTML)"),
+                          wk::Menu_Command(40068, "Local Tervisk News (HTML)")});
     manuals.status = "User's Guides";
     auto help = Popup(40004, "&Help",
                       {manuals, Separator(),
-                       Item(40016, "Marlinde News (Web)", "Last news from Marlinde Suite"),
-                       Item(40013, "Check for Updates", "Connect to the Web Page of Marlinde Suite"),
-                       Separator(), Item(40014, "About", "About")});
+                       wk::Menu_Command(40016, "Marlinde News (Web)", "Last news from Marlinde Suite"),
+                       wk::Menu_Command(40013, "Check for Updates", "Connect to the Web Page of Marlinde Suite"),
+                       Separator(), wk::Menu_Command(40014, "About", "About")});
     help.status = "Help";
     auto file_popup = Popup(40001, "&File", file);
     file_popup.status = "File";
     return {file_popup, Popup(40002, "Programs", programs),
-            Item(40010, "Settings", "Settings of Toolbar Program"),
-            Item(40071, "MLD Dimensions"), Item(40070, "Run a Script"), help};
+            wk::Menu_Command(40010, "Settings", "Settings of Toolbar Program"),
+            wk::Menu_Command(40071, "MLD Dimensions"), wk::Menu_Command(40070, "Run a Script"), help};
 }
 
 std::vector<wk::Menu_Item> Launcher_Tool_Bar() {
-    return {Item(40005, "Search Input Files"), Item(40003, "Run Editor"), Separator(),
-            Item(40006, "Run redumo"), Item(40007, "Run absentia"), Item(40102, "Run GANTERIX"),
-            Item(40109, "Run TREOR-90"), Item(40118, "Run  modusel"), Separator(),
-            Item(40103, "Run ondrel"), Item(40119, "ondrel 2.0"), Item(40104, "Run Marlinde"),
-            Item(40053, "Run LAYREX"), Item(40120, "Run stochar"), Item(40108, "Run  Tervisk"),
-            Item(40111, "Run Tervisk-2006"), Item(40107, "Run Vistrel"), Separator(),
-            Item(40105, "Run densmap"), Item(40101, "Run valoria"), Item(40110, "Run irrevo"),
-            Item(40113, "Run Crystallographic Calculator"), Separator(),
-            Item(40116, "Run VESTA"), Item(40117, "Tool 1"), Item(40112, "Tool 2"),
-            Item(40114, "Tool 3"), Separator(), Item(40013, "Connect to the Marlinde Web")};
+    return {wk::Menu_Command(40005, "Search Input Files"), wk::Menu_Command(40003, "Run Editor"), Separator(),
+            wk::Menu_Command(40006, "Run redumo"), wk::Menu_Command(40007, "Run absentia"), wk::Menu_Command(40102, "Run GANTERIX"),
+            wk::Menu_Command(40109, "Run TREOR-90"), wk::Menu_Command(40118, "Run  modusel"), Separator(),
+            wk::Menu_Command(40103, "Run ondrel"), wk::Menu_Command(40119, "ondrel 2.0"), wk::Menu_Command(40104, "Run Marlinde"),
+            wk::Menu_Command(40053, "Run LAYREX"), wk::Menu_Command(40120, "Run stochar"), wk::Menu_Command(40108, "Run  Tervisk"),
+            wk::Menu_Command(40111, "Run Tervisk-2006"), wk::Menu_Command(40107, "Run Vistrel"), Separator(),
+            wk::Menu_Command(40105, "Run densmap"), wk::Menu_Command(40101, "Run valoria"), wk::Menu_Command(40110, "Run irrevo"),
+            wk::Menu_Command(40113, "Run Crystallographic Calculator"), Separator(),
+            wk::Menu_Command(40116, "Run VESTA"), wk::Menu_Command(40117, "Tool 1"), wk::Menu_Command(40112, "Tool 2"),
+            wk::Menu_Command(40114, "Tool 3"), Separator(), wk::Menu_Command(40013, "Connect to the Marlinde Web")};
 }
 
 void Run(const std::optional<Launch>& launch) {

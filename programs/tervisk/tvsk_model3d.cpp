@@ -16,6 +16,7 @@
 #include "winkit/winkit_graphics.h"
 #include "winkit/winkit_colour.h"
 #include "winkit/winkit_form_window.h"
+#include "winkit/winkit_menu_items.h"
 #include "winkit/winkit_model_window.h"
 #include "winkit/winkit_postscript.h"
 #include "winkit/winkit_resource_dialog.h"
@@ -366,12 +367,7 @@ std::vector<winkit::Menu_Item> model_menu() {
         m.checkable = check;
         return m;
     };
-    auto popup = [](const char* text, std::vector<Menu_Item> items) {
-        Menu_Item m;
-        m.text = text;
-        m.items = std::move(items);
-        return m;
-    };
+    const auto popup = winkit::Menu_Popup;
     return {popup("File", {item(40032, "Save as..."), item(40223, "Save as OBJ file"),
                            item(40039, "Print...(low quality)"), item(40041, "Exit 3D OpenGL Model")}),
             popup("Render Method",
