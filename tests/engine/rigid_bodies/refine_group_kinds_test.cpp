@@ -257,12 +257,7 @@ TEST(Refine_Group_Kinds, TimeOfFlightPatternIsRefinedBack) {
     console_test::Console_Capture console;
     console_test::Scratch_Directory scratch;
     const auto write = [](const std::vector<double>& y) {
-        std::string text = "groups of three kinds, time of flight\n";
-        for (int k = 2; k <= 6; ++k) text += "!\n";
-        for (std::size_t i = 0; i < y.size(); ++i)
-            text += F(3500.0 + 8.0 * double(i), "%12.3f") + F(y[i], "%16.4f") +
-                    F(std::sqrt(std::max(y[i], 1.0)), "%16.4f") + "\n";
-        console_test::Write_File("kinds.dat", text);
+        Write_TOF_Data("kinds.dat", "groups of three kinds, time of flight", y);
     };
     write(std::vector<double>(1001, 1.0e6));
     Model model = Truth;
