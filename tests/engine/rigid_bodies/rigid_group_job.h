@@ -72,6 +72,13 @@ struct Refined_Slot {
     const char* name = nullptr;
 };
 
+// A phase's atoms that the set-up refuses, and the text its stop of the run gives.
+struct Stop_Case {
+    const char* name;
+    std::function<void()> atoms;
+    const char* stop;
+};
+
 class Rigid_Group_Job : public sf_test::Structure_Job {
   protected:
     void SetUp() override {
@@ -97,6 +104,9 @@ class Rigid_Group_Job : public sf_test::Structure_Job {
         engine::Atom_Arrays.xl_Code(iat, slot) = code;
         engine::Run_Controls.Num_Refined_Params = refined;
     }
+    // The atoms of each case, in a fresh job on a P 1 phase, stop the run at the refinement's
+    // structure factor with the case's text.
+    void Expect_Stops(const std::vector<Stop_Case>& cases);
     // Every slot in turn, the code +1 on an odd slot and -1 on an even one, so that the
     // derivatives carry both signs.
     void Refine_Slots(const std::vector<Refined_Slot>& slots) {
@@ -144,6 +154,21 @@ inline float Rigid(const Vec3& h) {
 inline void Clear_Deriv() {
     using engine::Parameter_Arrays;
     for (int k = 1; k <= Parameter_Arrays.DERIV.extent(1); ++k) Parameter_Arrays.DERIV(k) = 0.0f;
+}
+
+inline void Rigid_Group_Job::Expect_Stops(const std::vector<Stop_Case>& cases) {
+    for (const Stop_Case& k : cases) {
+        SetUp();
+        Phase("P 1", V(5, 6, 7), V(90, 100, 90));
+        k.atoms();
+        try {
+            Rigid(V(1, 2, 3));
+            ADD_FAILURE() << k.name << ": no stop";
+        } catch (const engine::Run_Stop& e) {
+            EXPECT_NE(std::string(e.what()).find(k.stop), std::string::npos)
+                << k.name << ": " << e.what();
+        }
+    }
 }
 
 // The derivatives of the refined parameters (d[k] that of parameter k) and the largest of them

@@ -293,13 +293,8 @@ TEST(Engine_Zmatrix, CartesianToZmatrixUndoesThePlacement) {
 
 // Bad molecules and satellites stop the run with a message, never a number that is not finite.
 TEST_F(Kinds_Job, BadMoleculesAndSatellitesStopTheRun) {
-    struct Case {
-        const char* name;
-        std::function<void()> atoms;
-        const char* stop;
-    };
     const Vec3 a0 = V(0, 0, 0), o = V(0.1f, 0.2f, 0.3f), c = V(1, 0.5f, 0.5f);
-    const std::vector<Case> cases = {
+    Expect_Stops({
         {"two atoms",
          [&] {
              Group_Origin("M1", "O", 2, 4.0f, a0, o, c);
@@ -342,18 +337,7 @@ TEST_F(Kinds_Job, BadMoleculesAndSatellitesStopTheRun) {
              for (int k = 0; k < 3; ++k) Atom_Arrays.xl(p, k + 1) = o(k + 1);
          },
          "cannot be formed"},
-    };
-    for (const Case& k : cases) {
-        SetUp();
-        Phase("P 1", V(5, 6, 7), V(90, 100, 90));
-        k.atoms();
-        try {
-            Rigid(V(1, 2, 3));
-            ADD_FAILURE() << k.name << ": no stop";
-        } catch (const Run_Stop& e) {
-            EXPECT_NE(std::string(e.what()).find(k.stop), std::string::npos) << k.name << ": " << e.what();
-        }
-    }
+    });
 }
 
 }  // namespace

@@ -382,13 +382,8 @@ TEST_F(Rigid_Job, OptionsAndTLSBlocksOfTheSetUp) {
 
 // Each bad group stops the run with its text; none leaves a number that is not finite.
 TEST_F(Rigid_Job, BadGroupsStopTheRun) {
-    struct Case {
-        const char* name;
-        std::function<void()> atoms;
-        const char* stop;
-    };
     const Vec3 a0 = V(0, 0, 0), o = V(0.1f, 0.2f, 0.3f), c = V(1, 0.5f, 0.5f);
-    const std::vector<Case> cases = {
+    Expect_Stops({
         {"option 7", [&] { Group_Origin("T1", "O", 2, 7.0f, a0, o, c, 0); },
          "abs(P6) must be equal to: 1, 2, 3, 4 OR 5"},
         {"prefix", [&] { Group_Origin("T1", "O", 2, 1.0f, a0, o, c, 0); Group_Member("O2", "O", 2, c, 0); },
@@ -407,18 +402,7 @@ TEST_F(Rigid_Job, BadGroupsStopTheRun) {
          "Satellite group without ref. group"},
         {"molecule", [&] { Group_Origin("T1", "O", 2, 4.0f, a0, o, c, 0); },
          "A molecule given by a Z-matrix cannot be placed"},
-    };
-    for (const Case& k : cases) {
-        SetUp();
-        Phase("P 1", V(5, 6, 7), V(90, 100, 90), false);
-        k.atoms();
-        try {
-            Rigid(V(1, 2, 3));
-            ADD_FAILURE() << k.name << ": no stop";
-        } catch (const Run_Stop& e) {
-            EXPECT_NE(std::string(e.what()).find(k.stop), std::string::npos) << k.name << ": " << e.what();
-        }
-    }
+    });
     // 90 groups are accepted.
     SetUp();
     Phase("P 1", V(5, 6, 7), V(90, 100, 90), false);
