@@ -8,8 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,11 +15,13 @@
 #include "engine/cycle/run_job.h"
 #include "engine/io/run_io.h"
 #include "engine/storage/data_model.h"
+#include "round_trip_job.h"
 #include "support/console_files.h"
 
 namespace {
 
 using namespace engine;
+using namespace cycle_test;
 
 // The refined quantities, in the order their codes number them.
 enum Item { Zero, Bck0, Scale, U, W, Shape1, Cell, U_Right, Eta_Right, Items };
@@ -33,12 +33,6 @@ struct Model {
 constexpr Model Truth = {{0.05, 80.0, 0.5, 2.0e-4, 0.03, 0.3, 5.6402, 4.0e-4, 0.5}};
 const char* const Names[Items] = {"Zero",   "Bck_0", "Scale",  "U",       "W",
                                   "Shape1", "a",     "U-Rght", "EtaRght0"};
-
-std::string F(double x, const char* format = "%10.6f") {
-    char b[32];
-    std::snprintf(b, sizeof b, format, x);
-    return b;
-}
 
 // Job 2 simulates the pattern from the model; Job 0 refines the model against nacl.dat.
 std::string Control_File(int job, const Model& v, int code = 11) {
@@ -109,29 +103,16 @@ Model Refined() {
              Pattern_Block.Saved_Cell(1, 1, 1), p(1, 46, 1), p(1, 49, 1)}};
 }
 
-void Run_Code(const std::string& code) {
-    Run_File_Names(0) = code;
-    Engine_Error = false;
-    Run_Job(0);
-}
-
 std::vector<std::pair<double, double>> Simulate(int code = 11) {
     console_test::Write_File("nacl.dat", "");
     console_test::Write_File("sim.zid", Control_File(2, Truth, code));
     Run_Code("sim");
-    std::vector<std::pair<double, double>> p;
-    for (int i = 1; i <= Pattern_Block.NPTS(1); ++i)
-        p.emplace_back(Point_Arrays.TXV(i, 1), Point_Arrays.Y(i, 1));
-    return p;
+    return Pattern_Points();
 }
 
 void Write_Data(const std::vector<std::pair<double, double>>& points,
                 const std::vector<std::pair<double, double>>& expected) {
-    std::string data = "XYDATA\n! NaCl energy-dispersive, simulated\n!\n!\n!\n!\n";
-    for (std::size_t i = 0; i < points.size(); ++i)
-        data += F(points[i].first, "%14.8f") + F(points[i].second, "%16.6f") +
-                F(std::sqrt(std::max(expected[i].second, 1.0)), "%14.6f") + "\n";
-    console_test::Write_File("nacl.dat", data);
+    Write_XY_Data("nacl.dat", "NaCl energy-dispersive, simulated", points, expected);
 }
 
 TEST(Refine_Energy_Run, NoisySplitPseudoVoigtPatternIsRefinedWithinItsStandardDeviations) {
@@ -140,12 +121,9 @@ TEST(Refine_Energy_Run, NoisySplitPseudoVoigtPatternIsRefinedWithinItsStandardDe
     std::vector<std::pair<double, double>> points;
     ASSERT_NO_THROW(points = Simulate()) << console.text();
     ASSERT_EQ(points.size(), 1501u);
-    double largest = 0.0;
-    for (const auto& p : points) largest = std::max(largest, p.second);
+    const double largest = Largest_Count(points);
     ASSERT_GT(largest, 2000.0);
-    std::mt19937 g(20261229);
-    std::vector<std::pair<double, double>> noisy = points;
-    for (auto& p : noisy) p.second = std::poisson_distribution<int>(p.second)(g);
+    const std::vector<std::pair<double, double>> noisy = With_Poisson_Noise(points, 20261229);
     Write_Data(noisy, points);
     Model start = Truth;
     for (int i = 0; i < Items; ++i) start.v[i] *= i % 2 == 0 ? 1.04 : 0.96;

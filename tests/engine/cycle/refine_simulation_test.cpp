@@ -8,9 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
-#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,12 +17,14 @@
 #include "engine/intensities/reliability_factors.h"
 #include "engine/io/run_io.h"
 #include "engine/storage/data_model.h"
+#include "round_trip_job.h"
 #include "support/console_files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace engine;
+using namespace cycle_test;
 
 // The refined quantities, in the order their codes number them.
 enum Item { Zero, Bck0, Bck1, Scale, U, W, X, Y, Cell, B_Na, B_Cl, Items };
@@ -34,12 +34,6 @@ struct Model {
 };
 
 constexpr Model Truth = {{0.1, 120.0, -30.0, 0.004, 0.004, 0.003, 0.02, 0.03, 5.6402, 1.2, 0.9}};
-
-std::string F(double x, const char* format = "%10.6f") {
-    char b[32];
-    std::snprintf(b, sizeof b, format, x);
-    return b;
-}
 
 // How a refinement job differs from the simulation: the items it refines (all by default) and,
 // with a window, the Fourier-filtered background in place of the polynomial.
@@ -137,25 +131,15 @@ std::vector<std::pair<double, double>> Simulate(const Model& truth = Truth) {
     // The reader wants the data file to exist even when the job only simulates it.
     console_test::Write_File("nacl.dat", "");
     console_test::Write_File("sim.zid", Control_File(2, truth));
-    Run_File_Names(0) = "sim";
-    Engine_Error = false;
-    Run_Job(0);
-    std::vector<std::pair<double, double>> p;
-    for (int i = 1; i <= Pattern_Block.NPTS(1); ++i)
-        p.emplace_back(Point_Arrays.TXV(i, 1), Point_Arrays.Y(i, 1));
-    return p;
+    Run_Code("sim");
+    return Pattern_Points();
 }
 
-// The points as an X, Y, sigma file, the abscissae to the last digit of the simulation's own;
-// sigma is the square root of the expected counts (`expected`, the noiseless pattern), so that
-// the weights carry no bias of the noise.
+// The points as an X, Y, sigma file; the expected counts stand above a background of some 90,
+// so that sigma is their square root.
 void Write_Data(const std::vector<std::pair<double, double>>& points,
                 const std::vector<std::pair<double, double>>& expected) {
-    std::string data = "XYDATA\n! NaCl simulated\n!\n!\n!\n!\n";
-    for (std::size_t i = 0; i < points.size(); ++i)
-        data += F(points[i].first, "%14.8f") + F(points[i].second, "%16.6f") +
-                F(std::sqrt(expected[i].second), "%14.6f") + "\n";
-    console_test::Write_File("nacl.dat", data);
+    Write_XY_Data("nacl.dat", "NaCl simulated", points, expected);
 }
 
 // Refines from every item 3 % off, the zero by 0.01 degrees and the cell by 2e-5. The cell
@@ -169,9 +153,7 @@ Model Refine_From_Perturbed(console_test::Console_Capture& console, const Refine
     start.v[Zero] = truth.v[Zero] - 0.01;
     start.v[Cell] = truth.v[Cell] * 1.00002;
     console_test::Write_File("fit.zid", Control_File(0, start, r));
-    Run_File_Names(0) = "fit";
-    Engine_Error = false;
-    Run_Job(0);
+    Run_Code("fit");
     EXPECT_NE(console.text().find("Convergence reached at this CYCLE"), std::string::npos);
     return Refined();
 }
@@ -185,8 +167,7 @@ TEST(Refine_Simulation, NoiselessPatternOfTheSimulationModeIsRefinedBack) {
     std::vector<std::pair<double, double>> points;
     ASSERT_NO_THROW(points = Simulate());
     ASSERT_EQ(points.size(), 5001u);
-    double largest = 0.0;
-    for (const auto& p : points) largest = std::max(largest, p.second);
+    const double largest = Largest_Count(points);
     ASSERT_GT(largest, 5000.0);
     ASSERT_LT(largest, 50000.0);
     Write_Data(points, points);
@@ -206,9 +187,7 @@ TEST(Refine_Simulation, PoissonNoisyPatternIsRefinedWithinItsStandardDeviations)
     console_test::Scratch_Directory scratch;
     std::vector<std::pair<double, double>> points;
     ASSERT_NO_THROW(points = Simulate());
-    std::mt19937 g(20261219);
-    std::vector<std::pair<double, double>> noisy = points;
-    for (auto& p : noisy) p.second = std::poisson_distribution<int>(p.second)(g);
+    const std::vector<std::pair<double, double>> noisy = With_Poisson_Noise(points, 20261219);
     Write_Data(noisy, points);
     Pattern_Reliability[1].Scor = 0.0f;
     Model got{};
@@ -238,9 +217,7 @@ TEST(Refine_Simulation, LorentzianProfileWithoutGaussianWidthAtLowAnglesIsRefine
     std::vector<std::pair<double, double>> points;
     ASSERT_NO_THROW(points = Simulate(truth));
     ASSERT_NE(console.text().find("negative GAUSSIAN FWHM"), std::string::npos);
-    std::mt19937 g(20261228);
-    std::vector<std::pair<double, double>> noisy = points;
-    for (auto& p : noisy) p.second = std::poisson_distribution<int>(p.second)(g);
+    const std::vector<std::pair<double, double>> noisy = With_Poisson_Noise(points, 20261228);
     Write_Data(noisy, points);
     Model got{};
     ASSERT_NO_THROW(got = Refine_From_Perturbed(console, {.eps = 0.01}, truth));

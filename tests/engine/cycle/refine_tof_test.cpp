@@ -18,32 +18,20 @@
 #include "engine/sums/background_cycle.h"
 #include "engine/sums/point_background.h"
 #include "engine/sums/profile_tof.h"
-#include "numerics/runtime_format.h"
+#include "round_trip_job.h"
 #include "support/console_files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace engine;
+using cycle_test::Run_Code;
 
 const fs::path Job_Dir = fs::path(__FILE__).parent_path() / "tof_nickel";
 
 // An X, Y, sigma file over the job's range, 3.5 to 11.5 ms in steps of 8 microseconds.
 void Write_Data(const std::vector<double>& y) {
-    // Six heading lines, which the reader takes as comments.
-    std::string text = "nickel, time of flight\n";
-    for (int k = 2; k <= 6; ++k) text += "!\n";
-    for (std::size_t i = 0; i < y.size(); ++i)
-        text += quarnel::runtime::Format_Text("(f12.3,2f16.4)", 3500.0 + 8.0 * double(i), y[i],
-                                              std::sqrt(std::max(y[i], 1.0))) +
-                "\n";
-    console_test::Write_File("nickel.dat", text);
-}
-
-void Run_Code(const std::string& code) {
-    Run_File_Names(0) = code;
-    Engine_Error = false;
-    Run_Job(0);
+    cycle_test::Write_TOF_Data("nickel.dat", "nickel, time of flight", y);
 }
 
 TEST(Refine_TOF, NoiselessPatternIsRefinedBackToItsModel) {
@@ -55,18 +43,12 @@ TEST(Refine_TOF, NoiselessPatternIsRefinedBackToItsModel) {
     // pattern clips at its largest count.
     Write_Data(std::vector<double>(1001, 1.0e6));
     ASSERT_NO_THROW(Run_Code("nickel_model"));
-    const int n = Pattern_Block.NPTS(1);
-    ASSERT_EQ(n, 1001);
-    std::vector<double> y(static_cast<std::size_t>(n));
-    double top = 0.0;
+    ASSERT_EQ(Pattern_Block.NPTS(1), 1001);
     // The end of the run leaves the total calculated profile, background included, in YC.
-    for (int i = 1; i <= n; ++i) {
-        y[static_cast<std::size_t>(i - 1)] = Point_Arrays.YC(i, 1);
-        top = std::max(top, double(Point_Arrays.YC(i, 1) - Point_Arrays.BK(i, 1)));
-    }
+    const cycle_test::Calculated_Pattern model = cycle_test::Calculated_Points();
     // Peaks well above the background of about 150.
-    ASSERT_GT(top, 500.0);
-    Write_Data(y);
+    ASSERT_GT(model.top, 500.0);
+    Write_Data(model.y);
 
     ASSERT_NO_THROW(Run_Code("nickel"));
     EXPECT_NE(console.text().find("Convergence reached at this CYCLE"), std::string::npos);

@@ -18,17 +18,15 @@
 #include "engine/structure/crystal_sf.h"
 #include "engine/structure/structure_test_support.h"
 #include "numerics/runtime_units.h"
+#include "rigid_group_job.h"
 #include "support/console_files.h"
 
 namespace {
 
 using namespace engine;
 using namespace sf_test;
+using namespace rigid_test;
 namespace rt = quarnel::runtime;
-
-constexpr double Pi = 3.141592653589793;
-const float Fe_a[4] = {11.77f, 7.36f, 3.52f, 2.30f}, Fe_b[4] = {4.76f, 0.31f, 15.35f, 76.88f};
-const float O_a[4] = {3.05f, 2.29f, 1.55f, 0.87f}, O_b[4] = {13.28f, 5.70f, 0.32f, 32.91f};
 
 class Group_Job : public Structure_Job {
   protected:
@@ -39,28 +37,9 @@ class Group_Job : public Structure_Job {
         Run_Controls.NCY = 3;
     }
     void Phase(std::string_view group, const Vec3& lengths, const Vec3& angles, float fpp) {
-        Set_Phase(1, group, lengths, angles, 4);
-        const auto& cell = Phase_Flags.Phase_Cell(1);
-        for (int i = 1; i <= 3; ++i)
-            for (int j = 1; j <= 3; ++j) {
-                Phase_Flags.Phase_Cr_Orth(1, i, j) = cell.Cr_Orth_cel(i, j);
-                Phase_Flags.Phase_Orth_Cr(1, i, j) = cell.Orth_Cr_cel(i, j);
-            }
-        Set_Xray_Species(1, "fe", Fe_a, Fe_b, 1.04f, -1.2f, fpp, 26.0f);
-        Set_Xray_Species(2, "o", O_a, O_b, 0.25f, 0.05f, fpp / 100, 8.0f);
-        Pattern_Block.Jtyp(1, 1) = 0;
+        Set_Group_Phase(group, lengths, angles, fpp, fpp / 100);
     }
 };
-
-// The species' f + i f'' at s2, from the coefficients the fixture gives.
-std::complex<double> Factor(int iat, double s2) {
-    const int sp = Atom_Arrays.Atom_Species(iat, 1);
-    const float* a = sp == 1 ? Fe_a : O_a;
-    const float* b = sp == 1 ? Fe_b : O_b;
-    double f = sp == 1 ? 1.04 - 1.2 : 0.25 + 0.05;
-    for (int k = 0; k < 4; ++k) f += a[k] * std::exp(-b[k] * s2);
-    return {f, Pattern_Block.Scatt_Value2(sp, 1)};
-}
 
 int Group_Atom(std::string_view label, std::string_view typ, int species, const Vec3& coords, int kind) {
     const int a = Add_Atom(1, label, typ, V(0, 0, 0), 0.7f, 0.9f, species);
@@ -90,13 +69,7 @@ float Searched(const Vec3& h, int iref = 1) {
 // of the direct sum over the cell (group atoms where the set-up put them, no anisotropic part),
 // F(h) itself in ASFA and BSFA, and |F(h)|^2 for integrated single-crystal data.
 TEST_F(Group_Job, FriedelAverageOfTheDirectSum) {
-    struct Cell_Case {
-        const char* group;
-        Vec3 lengths, angles;
-    };
-    const Cell_Case cells[] = {{"P 21 21 21", V(7.1f, 8.3f, 9.2f), V(90, 90, 90)},
-                               {"P 1 21/c 1", V(5.0f, 6.0f, 7.0f), V(90, 100, 90)}};
-    for (const Cell_Case& c : cells) {
+    for (const Cell_Case& c : Cells) {
         SetUp();
         Phase(c.group, c.lengths, c.angles, 2.5f);
         const int fe = Add_Atom(1, "Fe", "FE", V(0.13f, 0.27f, 0.41f), 0.5f, 1.0f, 1);
@@ -115,7 +88,7 @@ TEST_F(Group_Job, FriedelAverageOfTheDirectSum) {
         for (const Vec3& h : {V(1, 0, 2), V(2, 3, -1), V(-3, 1, 4)}) {
             const float got = Searched(h);
             const double s2 = S2_Of(1, h);
-            const auto f = [&](int iat) { return Factor(iat, s2); };
+            const auto f = [&](int iat) { return Species_Factor(iat, s2); };
             const std::complex<double> Fp = Direct_Sum(1, h, s2, f);
             const std::complex<double> Fm = Direct_Sum(1, V(-h(1), -h(2), -h(3)), s2, f);
             const double want = 0.5 * (std::norm(Fp) + std::norm(Fm));
@@ -160,7 +133,7 @@ TEST_F(Group_Job, StoredPartsAreAddedNotWritten) {
     Reflection_Arrays.BSFA(2, 1) = -2.0f;
     const Vec3 h = V(1, 1, 0);
     const double s2 = S2_Of(1, h);
-    const double ar = Factor(o, s2).real() * std::exp(-0.9 * s2) * 0.8;
+    const double ar = Species_Factor(o, s2).real() * std::exp(-0.9 * s2) * 0.8;
     EXPECT_NEAR(Searched(h, 2), (ar + 1.5) * (ar + 1.5) + 4.0, 1e-5);
     EXPECT_EQ(Reflection_Arrays.ASFA(2, 1), 1.5f);
     EXPECT_EQ(Reflection_Arrays.BSFA(2, 1), -2.0f);

@@ -8,8 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,11 +16,13 @@
 #include "engine/intensities/reliability_factors.h"
 #include "engine/io/run_io.h"
 #include "engine/storage/data_model.h"
+#include "engine/cycle/round_trip_job.h"
 #include "support/console_files.h"
 
 namespace {
 
 using namespace engine;
+using namespace cycle_test;
 
 enum Item { Scale, X0, Y0, Z0, Theta, Phi, Chi, R_PO, R_Sat, Chi_Sat, M_X0, M_Y0, M_Z0, M_Theta,
             M_Phi, M_Chi, M_Torsion, Items };
@@ -36,12 +36,6 @@ constexpr Model Truth = {{0.0008, 0.31, 0.42, 0.15, 25.0, 40.0, 10.0, 1.54, 1.40
 const char* const Names[Items] = {"Scale",  "X0",      "Y0",    "Z0",    "THETA", "PHI",
                                   "CHI",    "r(P-O)",  "r(sat)", "CHI(sat)", "X0(mol)", "Y0(mol)",
                                   "Z0(mol)", "THETA(mol)", "PHI(mol)", "CHI(mol)", "torsion"};
-
-std::string F(double x, const char* format = "%10.6f") {
-    char b[40];
-    std::snprintf(b, sizeof b, format, x);
-    return b;
-}
 
 // Job 2 simulates the pattern from the model; Job 0 refines every item against kinds.dat. With
 // `tof` the pattern is a neutron time-of-flight pattern of a 150 degree bank (job -1, the
@@ -190,22 +184,13 @@ Model Refined() {
 std::vector<std::pair<double, double>> Simulate() {
     console_test::Write_File("kinds.dat", "");
     console_test::Write_File("sim.zid", Control_File(2, Truth));
-    Run_File_Names(0) = "sim";
-    Engine_Error = false;
-    Run_Job(0);
-    std::vector<std::pair<double, double>> p;
-    for (int i = 1; i <= Pattern_Block.NPTS(1); ++i)
-        p.emplace_back(Point_Arrays.TXV(i, 1), Point_Arrays.Y(i, 1));
-    return p;
+    Run_Code("sim");
+    return Pattern_Points();
 }
 
 void Write_Data(const std::vector<std::pair<double, double>>& points,
                 const std::vector<std::pair<double, double>>& expected) {
-    std::string data = "XYDATA\n! groups of three kinds simulated\n!\n!\n!\n!\n";
-    for (std::size_t i = 0; i < points.size(); ++i)
-        data += F(points[i].first, "%14.8f") + F(points[i].second, "%16.6f") +
-                F(std::sqrt(std::max(expected[i].second, 1.0)), "%14.6f") + "\n";
-    console_test::Write_File("kinds.dat", data);
+    Write_XY_Data("kinds.dat", "groups of three kinds simulated", points, expected);
 }
 
 Model Refine_From_Perturbed(console_test::Console_Capture& console, bool tof = false,
@@ -216,9 +201,7 @@ Model Refine_From_Perturbed(console_test::Console_Capture& console, bool tof = f
     for (int i : {Theta, Phi, Chi, Chi_Sat, M_Theta, M_Phi, M_Chi, M_Torsion}) start.v[i] -= 1.5;
     for (int i : {R_PO, R_Sat}) start.v[i] += 0.01;
     console_test::Write_File("fit.zid", Control_File(0, start, tof));
-    Run_File_Names(0) = "fit";
-    Engine_Error = false;
-    Run_Job(0);
+    Run_Code("fit");
     EXPECT_NE(console.text().find("Convergence reached at this CYCLE"), std::string::npos);
     return Refined();
 }
@@ -228,8 +211,7 @@ TEST(Refine_Group_Kinds, NoiselessPatternIsRefinedBack) {
     console_test::Scratch_Directory scratch;
     std::vector<std::pair<double, double>> points;
     ASSERT_NO_THROW(points = Simulate()) << console.text();
-    double largest = 0.0;
-    for (const auto& p : points) largest = std::max(largest, p.second);
+    const double largest = Largest_Count(points);
     ASSERT_GT(largest, 2000.0) << console.text();
     Write_Data(points, points);
     Model got{};
@@ -252,9 +234,7 @@ TEST(Refine_Group_Kinds, PoissonNoisyPatternIsRefinedWithinItsStandardDeviations
     console_test::Scratch_Directory scratch;
     std::vector<std::pair<double, double>> points;
     ASSERT_NO_THROW(points = Simulate()) << console.text();
-    std::mt19937 g(20261230);
-    std::vector<std::pair<double, double>> noisy = points;
-    for (auto& p : noisy) p.second = std::poisson_distribution<int>(p.second)(g);
+    const std::vector<std::pair<double, double>> noisy = With_Poisson_Noise(points, 20261230);
     Write_Data(noisy, points);
     Model got{};
     ASSERT_NO_THROW(got = Refine_From_Perturbed(console)) << console.text();
@@ -277,30 +257,17 @@ TEST(Refine_Group_Kinds, TimeOfFlightPatternIsRefinedBack) {
     console_test::Console_Capture console;
     console_test::Scratch_Directory scratch;
     const auto write = [](const std::vector<double>& y) {
-        std::string text = "groups of three kinds, time of flight\n";
-        for (int k = 2; k <= 6; ++k) text += "!\n";
-        for (std::size_t i = 0; i < y.size(); ++i)
-            text += F(3500.0 + 8.0 * double(i), "%12.3f") + F(y[i], "%16.4f") +
-                    F(std::sqrt(std::max(y[i], 1.0)), "%16.4f") + "\n";
-        console_test::Write_File("kinds.dat", text);
+        Write_TOF_Data("kinds.dat", "groups of three kinds, time of flight", y);
     };
     write(std::vector<double>(1001, 1.0e6));
     Model model = Truth;
     model.v[Scale] = 20.0;
     console_test::Write_File("model.zid", Control_File(2, model, true));
-    Run_File_Names(0) = "model";
-    Engine_Error = false;
-    ASSERT_NO_THROW(Run_Job(0)) << console.text();
-    const int n = Pattern_Block.NPTS(1);
-    ASSERT_EQ(n, 1001);
-    std::vector<double> y(static_cast<std::size_t>(n));
-    double top = 0.0;
-    for (int i = 1; i <= n; ++i) {
-        y[static_cast<std::size_t>(i - 1)] = Point_Arrays.YC(i, 1);
-        top = std::max(top, double(Point_Arrays.YC(i, 1) - Point_Arrays.BK(i, 1)));
-    }
-    ASSERT_GT(top, 300.0);
-    write(y);
+    ASSERT_NO_THROW(Run_Code("model")) << console.text();
+    ASSERT_EQ(Pattern_Block.NPTS(1), 1001);
+    const Calculated_Pattern calculated = Calculated_Points();
+    ASSERT_GT(calculated.top, 300.0);
+    write(calculated.y);
     Model got{};
     ASSERT_NO_THROW(got = Refine_From_Perturbed(console, true, model)) << console.text();
     for (int i = 0; i < Items; ++i) {

@@ -7,8 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,11 +15,13 @@
 #include "engine/intensities/reliability_factors.h"
 #include "engine/io/run_io.h"
 #include "engine/storage/data_model.h"
+#include "engine/cycle/round_trip_job.h"
 #include "support/console_files.h"
 
 namespace {
 
 using namespace engine;
+using namespace cycle_test;
 
 enum Item { Scale, B_Ca, X_Ca, X0, Y0, Z0, Theta, Phi, Chi, R_PO, Items };
 
@@ -32,12 +32,6 @@ struct Model {
 constexpr Model Truth = {{0.0008, 0.8, 0.12, 0.31, 0.42, 0.15, 25.0, 40.0, 10.0, 1.54}};
 const char* const Names[Items] = {"Scale", "B(Ca)", "x(Ca)", "X0", "Y0",
                                   "Z0",    "THETA", "PHI",   "CHI", "r(P-O)"};
-
-std::string F(double x, const char* format = "%10.6f") {
-    char b[40];
-    std::snprintf(b, sizeof b, format, x);
-    return b;
-}
 
 // The TLS tensors of the group when it is a TLS group: T11, T22, T33 refined (the items after
 // the model's), the others held.
@@ -151,22 +145,13 @@ Model Refined() {
 std::vector<std::pair<double, double>> Simulate(const double* tls = nullptr) {
     console_test::Write_File("rigid.dat", "");
     console_test::Write_File("sim.zid", Control_File(2, Truth, tls));
-    Run_File_Names(0) = "sim";
-    Engine_Error = false;
-    Run_Job(0);
-    std::vector<std::pair<double, double>> p;
-    for (int i = 1; i <= Pattern_Block.NPTS(1); ++i)
-        p.emplace_back(Point_Arrays.TXV(i, 1), Point_Arrays.Y(i, 1));
-    return p;
+    Run_Code("sim");
+    return Pattern_Points();
 }
 
 void Write_Data(const std::vector<std::pair<double, double>>& points,
                 const std::vector<std::pair<double, double>>& expected) {
-    std::string data = "XYDATA\n! rigid groups simulated\n!\n!\n!\n!\n";
-    for (std::size_t i = 0; i < points.size(); ++i)
-        data += F(points[i].first, "%14.8f") + F(points[i].second, "%16.6f") +
-                F(std::sqrt(std::max(expected[i].second, 1.0)), "%14.6f") + "\n";
-    console_test::Write_File("rigid.dat", data);
+    Write_XY_Data("rigid.dat", "rigid groups simulated", points, expected);
 }
 
 // From the origin 0.003 off in each direction, the angles 1.5 degrees, the distance 0.01 A,
@@ -184,9 +169,7 @@ Model Refine_From_Perturbed(console_test::Console_Capture& console, const double
         for (int k = 0; k < 21; ++k) tls_start[k] = tls[k] * (k < TLS_Refined ? 1.2 : 1.0);
     }
     console_test::Write_File("fit.zid", Control_File(0, start, tls ? tls_start : nullptr));
-    Run_File_Names(0) = "fit";
-    Engine_Error = false;
-    Run_Job(0);
+    Run_Code("fit");
     EXPECT_NE(console.text().find("Convergence reached at this CYCLE"), std::string::npos);
     return Refined();
 }
@@ -196,8 +179,7 @@ TEST(Refine_Rigid_Group, NoiselessPatternIsRefinedBackToTheGroupParameters) {
     console_test::Scratch_Directory scratch;
     std::vector<std::pair<double, double>> points;
     ASSERT_NO_THROW(points = Simulate());
-    double largest = 0.0;
-    for (const auto& p : points) largest = std::max(largest, p.second);
+    const double largest = Largest_Count(points);
     ASSERT_GT(largest, 2000.0) << console.text();
     Write_Data(points, points);
     Model got{};
@@ -222,9 +204,7 @@ TEST(Refine_Rigid_Group, PoissonNoisyPatternIsRefinedWithinItsStandardDeviations
     console_test::Scratch_Directory scratch;
     std::vector<std::pair<double, double>> points;
     ASSERT_NO_THROW(points = Simulate());
-    std::mt19937 g(20261229);
-    std::vector<std::pair<double, double>> noisy = points;
-    for (auto& p : noisy) p.second = std::poisson_distribution<int>(p.second)(g);
+    const std::vector<std::pair<double, double>> noisy = With_Poisson_Noise(points, 20261229);
     Write_Data(noisy, points);
     Model got{};
     ASSERT_NO_THROW(got = Refine_From_Perturbed(console)) << console.text();

@@ -6,29 +6,23 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "engine/cycle/run_job.h"
 #include "engine/io/run_io.h"
 #include "engine/storage/data_model.h"
-#include "numerics/runtime_format.h"
+#include "engine/cycle/round_trip_job.h"
 #include "support/console_files.h"
 
 namespace {
 
 using namespace engine;
+using namespace cycle_test;
 
 enum Item { Scale, X0, Y0, Z0, Theta, Phi, Chi, R_PO, Items };
 constexpr double Truth[Items] = {20.0, 0.31, 0.42, 0.15, 25.0, 40.0, 10.0, 1.54};
 const char* const Names[Items] = {"Scale", "X0", "Y0", "Z0", "THETA", "PHI", "CHI", "r(P-O)"};
-
-std::string F(double x, const char* format) {
-    char b[40];
-    std::snprintf(b, sizeof b, format, x);
-    return b;
-}
 
 std::string Control_File(const double* v, bool refine) {
     const auto c = [&](Item i) { return F(refine ? 10.0 * (i + 1) + 1.0 : 0.0, "%9.2f"); };
@@ -96,19 +90,7 @@ std::string Control_File(const double* v, bool refine) {
 }
 
 void Write_Data(const std::vector<double>& y) {
-    std::string text = "rigid groups, time of flight\n";
-    for (int k = 2; k <= 6; ++k) text += "!\n";
-    for (std::size_t i = 0; i < y.size(); ++i)
-        text += quarnel::runtime::Format_Text("(f12.3,2f16.4)", 3500.0 + 8.0 * double(i), y[i],
-                                              std::sqrt(std::max(y[i], 1.0))) +
-                "\n";
-    console_test::Write_File("rigid.dat", text);
-}
-
-void Run_Code(const std::string& code) {
-    Run_File_Names(0) = code;
-    Engine_Error = false;
-    Run_Job(0);
+    Write_TOF_Data("rigid.dat", "rigid groups, time of flight", y);
 }
 
 TEST(Refine_Rigid_Group_TOF, NoiselessPatternIsRefinedBackToTheGroupParameters) {
@@ -117,16 +99,10 @@ TEST(Refine_Rigid_Group_TOF, NoiselessPatternIsRefinedBackToTheGroupParameters) 
     Write_Data(std::vector<double>(1001, 1.0e6));
     console_test::Write_File("model.zid", Control_File(Truth, false));
     ASSERT_NO_THROW(Run_Code("model")) << console.text();
-    const int n = Pattern_Block.NPTS(1);
-    ASSERT_EQ(n, 1001);
-    std::vector<double> y(static_cast<std::size_t>(n));
-    double top = 0.0;
-    for (int i = 1; i <= n; ++i) {
-        y[static_cast<std::size_t>(i - 1)] = Point_Arrays.YC(i, 1);
-        top = std::max(top, double(Point_Arrays.YC(i, 1) - Point_Arrays.BK(i, 1)));
-    }
-    ASSERT_GT(top, 300.0);
-    Write_Data(y);
+    ASSERT_EQ(Pattern_Block.NPTS(1), 1001);
+    const Calculated_Pattern calculated = Calculated_Points();
+    ASSERT_GT(calculated.top, 300.0);
+    Write_Data(calculated.y);
     double start[Items];
     for (int i = 0; i < Items; ++i) start[i] = Truth[i];
     start[Scale] *= 1.03;

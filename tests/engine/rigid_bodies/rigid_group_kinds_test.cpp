@@ -17,72 +17,16 @@
 #include "engine/rigid_bodies/rigid_molecules.h"
 #include "engine/structure/structure_test_support.h"
 #include "numerics/runtime_units.h"
+#include "rigid_group_job.h"
 #include "support/console_files.h"
 
 namespace {
 
 using namespace engine;
 using namespace sf_test;
+using namespace rigid_test;
 
-constexpr double Pi = 3.141592653589793;
-const float Fe_a[4] = {11.77f, 7.36f, 3.52f, 2.30f}, Fe_b[4] = {4.76f, 0.31f, 15.35f, 76.88f};
-const float O_a[4] = {3.05f, 2.29f, 1.55f, 0.87f}, O_b[4] = {13.28f, 5.70f, 0.32f, 32.91f};
-
-class Kinds_Job : public Structure_Job {
-  protected:
-    void SetUp() override {
-        Structure_Job::SetUp();
-        Deallocate_Refinement_Arrays();
-        Dimensions = {1, 400, 40, 200, 8};
-        Allocate_Refinement_Arrays();
-        Reset_Rigid_Groups();
-        Run_Controls.Current_Cycle = 1;
-        // No .ort file from these structure factors, whatever job ran before.
-        Run_File_Names(0) = "";
-    }
-    void Phase(std::string_view group, const Vec3& lengths, const Vec3& angles) {
-        Set_Phase(1, group, lengths, angles, 4);
-        const auto& cell = Phase_Flags.Phase_Cell(1);
-        for (int i = 1; i <= 3; ++i)
-            for (int j = 1; j <= 3; ++j) {
-                Phase_Flags.Phase_Cr_Orth(1, i, j) = cell.Cr_Orth_cel(i, j);
-                Phase_Flags.Phase_Orth_Cr(1, i, j) = cell.Orth_Cr_cel(i, j);
-            }
-        Set_Xray_Species(1, "fe", Fe_a, Fe_b, 1.04f, -1.2f, 0.0f, 26.0f);
-        Set_Xray_Species(2, "o", O_a, O_b, 0.25f, 0.05f, 0.0f, 8.0f);
-        Pattern_Block.Jtyp(1, 1) = 0;
-    }
-    int refined = 0;
-    void Refine(int iat, int slot, float code) {
-        Atom_Arrays.xl_Number(iat, slot) = ++refined;
-        Atom_Arrays.xl_Code(iat, slot) = code;
-        Run_Controls.Num_Refined_Params = refined;
-    }
-};
-
-// A group's first atom: option p6, angles in degrees, origin and its internal coordinates.
-int First(std::string_view label, std::string_view typ, int species, float p6, const Vec3& angles,
-          const Vec3& origin, const Vec3& coords, int kind = 0) {
-    const int a = Add_Atom(1, label, typ, V(0, 0, 0), 0.6f, 1.0f, species);
-    auto& x = Atom_Arrays.xl;
-    x(a, rigid_slot::P6) = p6;
-    x(a, rigid_slot::Theta) = static_cast<float>(angles(1) * Pi / 180);
-    x(a, rigid_slot::Phi) = static_cast<float>(angles(2) * Pi / 180);
-    x(a, rigid_slot::Chi) = static_cast<float>(angles(3) * Pi / 180);
-    for (int k = 0; k < 3; ++k) {
-        x(a, rigid_slot::X0 + k) = origin(k + 1);
-        x(a, rigid_slot::Coord1 + k) = coords(k + 1);
-    }
-    Atom_Arrays.Mag(a) = kind;
-    return a;
-}
-
-int Member(std::string_view label, std::string_view typ, int species, const Vec3& coords, int kind = 0) {
-    const int a = Add_Atom(1, label, typ, V(0, 0, 0), 0.8f, 0.9f, species);
-    for (int k = 0; k < 3; ++k) Atom_Arrays.xl(a, rigid_slot::Coord1 + k) = coords(k + 1);
-    Atom_Arrays.Mag(a) = kind;
-    return a;
-}
+using Kinds_Job = Rigid_Group_Job;
 
 // A Z-matrix atom: references, distance, bond angle and torsion in degrees.
 int Zatom(std::string_view label, std::string_view typ, int species, int n1, int n2, int n3, float d,
@@ -96,13 +40,6 @@ int Zatom(std::string_view label, std::string_view typ, int species, int n1, int
     x(a, rigid_slot::Coord2) = static_cast<float>(angle * Pi / 180);
     x(a, rigid_slot::Coord3) = static_cast<float>(torsion * Pi / 180);
     return a;
-}
-
-float Rigid(const Vec3& h) {
-    float r = 0.0f;
-    Apply_Rigid_Groups(1, 1, 1, Phase_Flags.Nsym(1), Phase_Flags.Nat(1), 0, Phase_Flags.Cen(1), h,
-                       S2_Of(1, h), r);
-    return r;
 }
 
 // The Cartesian position of an atom in the phase cell.
@@ -126,7 +63,7 @@ TEST_F(Kinds_Job, MoleculeAtomsStandWhereTheirZmatrixPutsThem) {
         SetUp();
         Phase("P 21 21 21", V(7, 8, 9), V(90, 90, 90));
         const Vec3 centre = V(0.21f, 0.33f, 0.47f);
-        const int a1 = First("M1", "FE", 1, 4.0f, V(0, 0, 0), centre, V(0.7f, 0.2f, 0.3f));
+        const int a1 = Group_Origin("M1", "FE", 1, 4.0f, V(0, 0, 0), centre, V(0.7f, 0.2f, 0.3f));
         const int a2 = Zatom("M2", "O", 2, 1, 0, 0, 1.5f, 0, 0);
         const int a3 = Zatom("M3", "O", 2, 1, 2, 0, 1.4f, 109.5f, 0);
         const int a4 = Zatom("M4", "O", 2, 1, 2, 3, 1.3f, 100.0f, torsion);
@@ -155,13 +92,13 @@ TEST_F(Kinds_Job, MoleculeAtomsStandWhereTheirZmatrixPutsThem) {
 // lies along the bond from atom 2 to atom 1.
 TEST_F(Kinds_Job, SatelliteStandsOnItsReferenceAtom) {
     Phase("P 1 21/c 1", V(5, 6, 7), V(90, 100, 90));
-    First("A1", "FE", 1, 1.0f, V(40, 30, 20), V(0.2f, 0.3f, 0.4f), V(0, 0, 0));
-    const int r1 = Member("A2", "O", 2, V(1.5f, 1.1f, 0.6f));
-    const int r2 = Member("A3", "O", 2, V(1.4f, 2.2f, -1.3f));
+    Group_Origin("A1", "FE", 1, 1.0f, V(40, 30, 20), V(0.2f, 0.3f, 0.4f), V(0, 0, 0));
+    const int r1 = Group_Member("A2", "O", 2, V(1.5f, 1.1f, 0.6f));
+    const int r2 = Group_Member("A3", "O", 2, V(1.4f, 2.2f, -1.3f));
     // P6 2.01: main group 1; P16 2.00: reference atom 2 alone.
-    const int s1 = First("B1", "O", 2, 2.01f, V(0, 0, 10), V(0, 0, 0), V(1.2f, 0.0f, 0.0f));
+    const int s1 = Group_Origin("B1", "O", 2, 2.01f, V(0, 0, 10), V(0, 0, 0), V(1.2f, 0.0f, 0.0f));
     Atom_Arrays.xl(s1, rigid_slot::P16) = 2.0f;
-    const int t1 = First("C1", "O", 2, 2.01f, V(0, 0, 0), V(0, 0, 0), V(1.1f, 0.0f, 0.0f));
+    const int t1 = Group_Origin("C1", "O", 2, 2.01f, V(0, 0, 0), V(0, 0, 0), V(1.1f, 0.0f, 0.0f));
     Atom_Arrays.xl(t1, rigid_slot::P16) = 2.03f;
     Rigid(V(1, 2, 3));
     EXPECT_FLOAT_EQ(Atom_Arrays.xl(s1, rigid_slot::Theta), Atom_Arrays.xl(1, rigid_slot::Theta));
@@ -187,9 +124,9 @@ TEST_F(Kinds_Job, SatelliteStandsOnItsReferenceAtom) {
 TEST_F(Kinds_Job, GroupGivenByPositionsKeepsItsAtoms) {
     Phase("P 1 21/c 1", V(5, 6, 7), V(90, 100, 90));
     const Vec3 x1 = V(0.31f, 0.12f, 0.27f), x2 = V(0.45f, 0.18f, 0.22f), x3 = V(0.36f, 0.29f, 0.11f);
-    const int a1 = First("P1", "FE", 1, 3.0f, V(0, 0, 0), V(0.25f, 0.2f, 0.3f), V(0.4f, 0.05f, 0.2f));
-    const int a2 = Member("P2", "O", 2, V(0, 0, 0), 1);
-    const int a3 = Member("P3", "O", 2, V(0, 0, 0), 2);
+    const int a1 = Group_Origin("P1", "FE", 1, 3.0f, V(0, 0, 0), V(0.25f, 0.2f, 0.3f), V(0.4f, 0.05f, 0.2f));
+    const int a2 = Group_Member("P2", "O", 2, V(0, 0, 0), 1);
+    const int a3 = Group_Member("P3", "O", 2, V(0, 0, 0), 2);
     const int atoms[3] = {a1, a2, a3};
     const Vec3 want[3] = {x1, x2, x3};
     for (int m = 0; m < 3; ++m)
@@ -203,78 +140,71 @@ TEST_F(Kinds_Job, GroupGivenByPositionsKeepsItsAtoms) {
     }
 }
 
+// The refinement's structure factor at h from a fresh set-up, so that what the set-up derives
+// follows a step.
+std::function<double()> Fresh_Value(const Vec3& h) {
+    return [h] {
+        Run_Controls.Current_Cycle += 1;
+        return double(Rigid(h));
+    };
+}
+
+// The derivative of every slot at two reflections equals its central difference, each value from
+// a fresh set-up.
+void Expect_Fresh_Set_Up_Differences(const std::vector<Refined_Slot>& slots, int refined) {
+    for (const Vec3& h : {V(1, 2, 3), V(-2, 1, 4)})
+        Expect_Central_Differences(slots, Derivatives_Of_Next_Cycle(h, refined), Fresh_Value(h));
+}
+
 // Every derivative of satellites (with and without a second reference atom), a group given by
 // positions and a Z-matrix molecule equals a central difference, on an orthorhombic and a
 // monoclinic cell with f'' = 0.
 class Kinds_Derivatives : public Kinds_Job, public ::testing::WithParamInterface<int> {};
 
 TEST_P(Kinds_Derivatives, EqualCentralDifferences) {
-    if (GetParam() == 0) Phase("P 21 21 21", V(7.1f, 8.3f, 9.2f), V(90, 90, 90));
-    else Phase("P 1 21/c 1", V(5.0f, 6.0f, 7.0f), V(90, 100, 90));
-    struct Slot {
-        int iat, slot;
-        const char* name;
-    };
-    std::vector<Slot> slots;
+    const Cell_Case& c = Cells[GetParam()];
+    Phase(c.group, c.lengths, c.angles);
+    std::vector<Refined_Slot> slots;
     const int f = Add_Atom(1, "Fe", "FE", V(0.13f, 0.27f, 0.41f), 0.5f, 1.0f, 1);
-    const int a1 = First("A1", "FE", 1, 1.0f, V(40, 30, 20), V(0.2f, 0.3f, 0.4f), V(0.3f, 0.4f, 0.5f));
-    const int a2 = Member("A2", "O", 2, V(1.5f, 1.1f, 0.6f));
-    const int a3 = Member("A3", "O", 2, V(1.4f, 2.2f, -1.3f));
-    const int s1 = First("B1", "O", 2, 2.01f, V(0, 0, 25), V(0, 0, 0), V(1.2f, 0.9f, 0.4f));
+    const int a1 = Group_Origin("A1", "FE", 1, 1.0f, V(40, 30, 20), V(0.2f, 0.3f, 0.4f), V(0.3f, 0.4f, 0.5f));
+    const int a2 = Group_Member("A2", "O", 2, V(1.5f, 1.1f, 0.6f));
+    const int a3 = Group_Member("A3", "O", 2, V(1.4f, 2.2f, -1.3f));
+    const int s1 = Group_Origin("B1", "O", 2, 2.01f, V(0, 0, 25), V(0, 0, 0), V(1.2f, 0.9f, 0.4f));
     Atom_Arrays.xl(s1, rigid_slot::P16) = static_cast<float>(a2);
-    const int s2 = Member("B2", "O", 2, V(1.3f, 1.9f, 2.0f));
-    const int t1 = First("C1", "O", 2, 2.01f, V(0, 0, 15), V(0, 0, 0), V(1.1f, 0.7f, 0.2f));
+    const int s2 = Group_Member("B2", "O", 2, V(1.3f, 1.9f, 2.0f));
+    const int t1 = Group_Origin("C1", "O", 2, 2.01f, V(0, 0, 15), V(0, 0, 0), V(1.1f, 0.7f, 0.2f));
     Atom_Arrays.xl(t1, rigid_slot::P16) = a3 + 0.01f * f;
-    const int t2 = Member("C2", "FE", 1, V(1.0f, 2.0f, -0.5f), 1);
-    const int m1 = First("M1", "FE", 1, 4.0f, V(30, 50, 70), V(0.6f, 0.1f, 0.7f), V(0, 0, 0));
+    const int t2 = Group_Member("C2", "FE", 1, V(1.0f, 2.0f, -0.5f), 1);
+    const int m1 = Group_Origin("M1", "FE", 1, 4.0f, V(30, 50, 70), V(0.6f, 0.1f, 0.7f), V(0, 0, 0));
     const int m2 = Zatom("M2", "O", 2, 1, 0, 0, 1.5f, 0, 0);
     const int m3 = Zatom("M3", "O", 2, 2, 1, 0, 1.4f, 105.0f, 0);
     const int m4 = Zatom("M4", "O", 2, 3, 2, 1, 1.3f, 110.0f, 55.0f);
     const int m5 = Zatom("M5", "FE", 1, 1, 2, 4, 1.6f, 95.0f, -70.0f);
-    for (int s = 1; s <= 3; ++s) slots.push_back({f, s, "free"});
+    // Steps of 1e-3 for the free atom's position, 4e-3 for the rest.
+    for (int s = 1; s <= 3; ++s) slots.push_back({f, s, 1e-3f, "free"});
     for (int s : {rigid_slot::X0, rigid_slot::Y0, rigid_slot::Z0, rigid_slot::Theta, rigid_slot::Phi,
                   rigid_slot::Chi})
-        slots.push_back({a1, s, "main group"});
+        slots.push_back({a1, s, 4e-3f, "main group"});
     for (int a : {a2, a3})
-        for (int s = rigid_slot::Coord1; s <= rigid_slot::Coord3; ++s) slots.push_back({a, s, "main internal"});
+        for (int s = rigid_slot::Coord1; s <= rigid_slot::Coord3; ++s)
+            slots.push_back({a, s, 4e-3f, "main internal"});
     for (int a : {s1, s2, t1, t2})
-        for (int s = rigid_slot::Coord1; s <= rigid_slot::Coord3; ++s) slots.push_back({a, s, "satellite internal"});
-    slots.push_back({s1, rigid_slot::Chi, "satellite angle"});
-    slots.push_back({t1, rigid_slot::Chi, "satellite angle"});
+        for (int s = rigid_slot::Coord1; s <= rigid_slot::Coord3; ++s)
+            slots.push_back({a, s, 4e-3f, "satellite internal"});
+    slots.push_back({s1, rigid_slot::Chi, 4e-3f, "satellite angle"});
+    slots.push_back({t1, rigid_slot::Chi, 4e-3f, "satellite angle"});
     for (int s : {rigid_slot::X0, rigid_slot::Y0, rigid_slot::Z0, rigid_slot::Theta, rigid_slot::Phi,
                   rigid_slot::Chi})
-        slots.push_back({m1, s, "molecule"});
+        slots.push_back({m1, s, 4e-3f, "molecule"});
     for (int a : {m2, m3, m4, m5})
         for (int s = rigid_slot::Coord1; s <= rigid_slot::Coord3; ++s) {
             if ((a == m2 && s != rigid_slot::Coord1) || (a == m3 && s == rigid_slot::Coord3)) continue;
-            slots.push_back({a, s, "molecule internal"});
+            slots.push_back({a, s, 4e-3f, "molecule internal"});
         }
-    slots.push_back({m4, atom_slot::Biso, "molecule B"});
-    for (const Slot& s : slots) Refine(s.iat, s.slot, (s.slot % 2) ? 1.0f : -1.0f);
+    slots.push_back({m4, atom_slot::Biso, 4e-3f, "molecule B"});
+    Refine_Slots(slots);
 
-    for (const Vec3& h : {V(1, 2, 3), V(-2, 1, 4)}) {
-        for (int k = 1; k <= refined; ++k) Parameter_Arrays.DERIV(k) = 0.0f;
-        Run_Controls.Current_Cycle += 1;
-        Rigid(h);
-        std::vector<double> d(refined + 1);
-        double scale = 0;
-        for (int k = 1; k <= refined; ++k) {
-            d[k] = Parameter_Arrays.DERIV(k);
-            scale = std::max(scale, std::fabs(d[k]));
-        }
-        // Every value from a fresh set-up, so that what the set-up derives follows the step.
-        const auto value = [&] {
-            Run_Controls.Current_Cycle += 1;
-            return double(Rigid(h));
-        };
-        for (std::size_t i = 0; i < slots.size(); ++i) {
-            const Slot& s = slots[i];
-            const double sign = Atom_Arrays.xl_Code(s.iat, s.slot) < 0 ? -1.0 : 1.0;
-            const double fd = sign * Slot_Difference(s.iat, s.slot, s.slot <= 3 ? 1e-3f : 4e-3f, value);
-            EXPECT_NEAR(d[i + 1], fd, 1e-3 * std::fabs(fd) + 1e-5 * scale)
-                << s.name << " atom " << s.iat << " slot " << s.slot;
-        }
-    }
+    Expect_Fresh_Set_Up_Differences(slots, refined);
 }
 INSTANTIATE_TEST_SUITE_P(Cells, Kinds_Derivatives, ::testing::Values(0, 1));
 
@@ -285,7 +215,7 @@ TEST_F(Kinds_Job, MoleculesAreListedInTheFirstCycleOnly) {
     namespace rt = quarnel::runtime;
     ASSERT_EQ(rt::Open_Unit(7, "job.out", {rt::File_Status::Replace, rt::File_Action::Write}), 0);
     Phase("P 1", V(5, 6, 7), V(90, 90, 90));
-    First("C1", "C", 2, 4.0f, V(0, 0, 0), V(0.5f, 0.5f, 0.5f), V(0, 0, 0));
+    Group_Origin("C1", "C", 2, 4.0f, V(0, 0, 0), V(0.5f, 0.5f, 0.5f), V(0, 0, 0));
     Zatom("C2", "C", 2, 1, 0, 0, 1.5f, 0, 0);
     Zatom("C3", "ZE", 2, 1, 2, 0, 1.5f, 90.0f, 0);
     Rigid(V(1, 0, 0));
@@ -363,22 +293,17 @@ TEST(Engine_Zmatrix, CartesianToZmatrixUndoesThePlacement) {
 
 // Bad molecules and satellites stop the run with a message, never a number that is not finite.
 TEST_F(Kinds_Job, BadMoleculesAndSatellitesStopTheRun) {
-    struct Case {
-        const char* name;
-        std::function<void()> atoms;
-        const char* stop;
-    };
     const Vec3 a0 = V(0, 0, 0), o = V(0.1f, 0.2f, 0.3f), c = V(1, 0.5f, 0.5f);
-    const std::vector<Case> cases = {
+    Expect_Stops({
         {"two atoms",
          [&] {
-             First("M1", "O", 2, 4.0f, a0, o, c);
+             Group_Origin("M1", "O", 2, 4.0f, a0, o, c);
              Zatom("M2", "O", 2, 1, 0, 0, 1.5f, 0, 0);
          },
          "A molecule given by a Z-matrix cannot be placed"},
         {"later reference",
          [&] {
-             First("M1", "O", 2, 4.0f, a0, o, c);
+             Group_Origin("M1", "O", 2, 4.0f, a0, o, c);
              Zatom("M2", "O", 2, 1, 0, 0, 1.5f, 0, 0);
              Zatom("M3", "O", 2, 1, 2, 0, 1.5f, 100, 0);
              Zatom("M4", "O", 2, 1, 2, 5, 1.5f, 100, 0);
@@ -386,7 +311,7 @@ TEST_F(Kinds_Job, BadMoleculesAndSatellitesStopTheRun) {
          "A molecule given by a Z-matrix cannot be placed"},
         {"coincident",
          [&] {
-             First("M1", "O", 2, 4.0f, a0, o, c);
+             Group_Origin("M1", "O", 2, 4.0f, a0, o, c);
              Zatom("M2", "O", 2, 1, 0, 0, 0.0f, 0, 0);
              Zatom("M3", "O", 2, 1, 2, 0, 1.5f, 100, 0);
              Zatom("M4", "O", 2, 1, 2, 3, 1.5f, 100, 0);
@@ -394,36 +319,25 @@ TEST_F(Kinds_Job, BadMoleculesAndSatellitesStopTheRun) {
          "A molecule given by a Z-matrix cannot be placed"},
         {"satellite first",
          [&] {
-             const int s = First("S1", "O", 2, 2.02f, a0, o, c);
+             const int s = Group_Origin("S1", "O", 2, 2.02f, a0, o, c);
              Atom_Arrays.xl(s, rigid_slot::P16) = 2.0f;
-             First("T1", "O", 2, 1.0f, a0, o, c);
+             Group_Origin("T1", "O", 2, 1.0f, a0, o, c);
          },
          "Put Main Group before its satellites"},
         {"no main group",
          [&] {
-             First("T1", "O", 2, 1.0f, a0, o, c);
-             const int s = First("S1", "O", 2, 2.01f, a0, o, c);
+             Group_Origin("T1", "O", 2, 1.0f, a0, o, c);
+             const int s = Group_Origin("S1", "O", 2, 2.01f, a0, o, c);
              Atom_Arrays.xl(s, rigid_slot::P16) = 7.0f;
          },
          "Satellite group without ref. group"},
         {"positions on a line",
          [&] {
-             const int p = First("P1", "O", 2, 3.0f, a0, o, o);
+             const int p = Group_Origin("P1", "O", 2, 3.0f, a0, o, o);
              for (int k = 0; k < 3; ++k) Atom_Arrays.xl(p, k + 1) = o(k + 1);
          },
          "cannot be formed"},
-    };
-    for (const Case& k : cases) {
-        SetUp();
-        Phase("P 1", V(5, 6, 7), V(90, 100, 90));
-        k.atoms();
-        try {
-            Rigid(V(1, 2, 3));
-            ADD_FAILURE() << k.name << ": no stop";
-        } catch (const Run_Stop& e) {
-            EXPECT_NE(std::string(e.what()).find(k.stop), std::string::npos) << k.name << ": " << e.what();
-        }
-    }
+    });
 }
 
 }  // namespace
@@ -435,14 +349,14 @@ namespace {
 // (its result) and makes P6 positive when |Cry| is 2 or more.
 TEST_F(Kinds_Job, SilentSetUpPlacesStandardAndSatelliteGroupsOnly) {
     Phase("P 1 21/c 1", V(5, 6, 7), V(90, 100, 90));
-    First("A1", "FE", 1, -1.0f, V(40, 30, 20), V(0.2f, 0.3f, 0.4f), V(0.3f, 0.4f, 0.5f));
-    const int a2 = Member("A2", "O", 2, V(1.5f, 1.1f, 0.6f));
-    const int s1 = First("B1", "O", 2, 2.01f, V(0, 0, 25), V(0, 0, 0), V(1.2f, 0.9f, 0.4f));
+    Group_Origin("A1", "FE", 1, -1.0f, V(40, 30, 20), V(0.2f, 0.3f, 0.4f), V(0.3f, 0.4f, 0.5f));
+    const int a2 = Group_Member("A2", "O", 2, V(1.5f, 1.1f, 0.6f));
+    const int s1 = Group_Origin("B1", "O", 2, 2.01f, V(0, 0, 25), V(0, 0, 0), V(1.2f, 0.9f, 0.4f));
     Atom_Arrays.xl(s1, rigid_slot::P16) = static_cast<float>(a2);
-    const int s2 = Member("B2", "O", 2, V(1.3f, 1.9f, 2.0f), 2);
-    const int t1 = First("T1", "O", 2, 5.0f, V(10, 20, 30), V(0.5f, 0.5f, 0.5f), V(1.0f, 0.5f, 0.5f));
-    const int p1 = First("P1", "O", 2, 3.0f, V(0, 0, 0), V(0.25f, 0.2f, 0.3f), V(0.4f, 0.05f, 0.2f));
-    First("M1", "C", 2, 4.0f, V(0, 0, 0), V(0.5f, 0.5f, 0.5f), V(0, 0, 0));
+    const int s2 = Group_Member("B2", "O", 2, V(1.3f, 1.9f, 2.0f), 2);
+    const int t1 = Group_Origin("T1", "O", 2, 5.0f, V(10, 20, 30), V(0.5f, 0.5f, 0.5f), V(1.0f, 0.5f, 0.5f));
+    const int p1 = Group_Origin("P1", "O", 2, 3.0f, V(0, 0, 0), V(0.25f, 0.2f, 0.3f), V(0.4f, 0.05f, 0.2f));
+    Group_Origin("M1", "C", 2, 4.0f, V(0, 0, 0), V(0.5f, 0.5f, 0.5f), V(0, 0, 0));
     Zatom("M2", "C", 2, 1, 0, 0, 1.5f, 0, 0);
     Zatom("M3", "C", 2, 1, 2, 0, 1.5f, 100.0f, 0);
     for (int a : {t1, p1})
@@ -479,13 +393,13 @@ TEST_F(Kinds_Job, SatelliteOfATLSGroupTakesItsTensors) {
     const auto value = [&](bool satellite) {
         SetUp();
         Phase("P 1 21/c 1", V(5, 6, 7), V(90, 100, 90));
-        First("T1", "FE", 1, 5.0f, V(30, 50, 20), V(0.2f, 0.3f, 0.4f), V(0, 0, 0));
-        Member("T2", "O", 2, V(1.5f, 0.0f, 0.0f));
+        Group_Origin("T1", "FE", 1, 5.0f, V(30, 50, 20), V(0.2f, 0.3f, 0.4f), V(0, 0, 0));
+        Group_Member("T2", "O", 2, V(1.5f, 0.0f, 0.0f));
         if (satellite) {
-            First("S1", "O", 2, 2.01f, V(0, 0, 0), V(0, 0, 0), V(1.3f, 0.0f, 0.0f));
+            Group_Origin("S1", "O", 2, 2.01f, V(0, 0, 0), V(0, 0, 0), V(1.3f, 0.0f, 0.0f));
             Atom_Arrays.xl(3, rigid_slot::P16) = 2.0f;
         } else {
-            Member("T3", "O", 2, V(2.8f, 0.0f, 0.0f));
+            Group_Member("T3", "O", 2, V(2.8f, 0.0f, 0.0f));
         }
         for (int a = 1; a <= 3; ++a) Atom_Arrays.xl(a, atom_slot::Biso) = 0.0f, Atom_Arrays.xl(a, atom_slot::Occ) = 1.0f;
         for (int k = 0; k < 21; ++k) Phase_Pattern_Params.Phase_Param_Values(1, First_TLS_Slot + k, 1) = TLS_Values[k];
@@ -506,9 +420,9 @@ TEST_F(Kinds_Job, SatelliteOfATLSGroupTakesItsTensors) {
     EXPECT_GT(std::fabs(plain - [&] {
                   SetUp();
                   Phase("P 1 21/c 1", V(5, 6, 7), V(90, 100, 90));
-                  First("T1", "FE", 1, 1.0f, V(30, 50, 20), V(0.2f, 0.3f, 0.4f), V(0, 0, 0));
-                  Member("T2", "O", 2, V(1.5f, 0.0f, 0.0f));
-                  Member("T3", "O", 2, V(2.8f, 0.0f, 0.0f));
+                  Group_Origin("T1", "FE", 1, 1.0f, V(30, 50, 20), V(0.2f, 0.3f, 0.4f), V(0, 0, 0));
+                  Group_Member("T2", "O", 2, V(1.5f, 0.0f, 0.0f));
+                  Group_Member("T3", "O", 2, V(2.8f, 0.0f, 0.0f));
                   for (int a = 1; a <= 3; ++a)
                       Atom_Arrays.xl(a, atom_slot::Biso) = 0.0f, Atom_Arrays.xl(a, atom_slot::Occ) = 1.0f;
                   return double(Rigid(V(2, -1, 3)));
@@ -521,31 +435,29 @@ TEST_F(Kinds_Job, SatelliteOfATLSGroupTakesItsTensors) {
 class TLS_Satellite_Derivatives : public Kinds_Job, public ::testing::WithParamInterface<int> {};
 
 TEST_P(TLS_Satellite_Derivatives, EqualCentralDifferences) {
-    if (GetParam() == 0) Phase("P 21 21 21", V(7.1f, 8.3f, 9.2f), V(90, 90, 90));
-    else Phase("P 1 21/c 1", V(5.0f, 6.0f, 7.0f), V(90, 100, 90));
-    const int t1 = First("T1", "FE", 1, 5.01f, V(20, 70, 40), V(0.6f, 0.1f, 0.7f), V(0.5f, 0.9f, 0.4f));
-    const int t2 = Member("T2", "O", 2, V(1.5f, 1.0f, 2.1f));
-    const int t3 = Member("T3", "O", 2, V(1.4f, 2.0f, -0.8f));
-    const int s1 = First("S1", "O", 2, 2.01f, V(0, 0, 25), V(0, 0, 0), V(1.2f, 0.9f, 0.4f));
+    const Cell_Case& c = Cells[GetParam()];
+    Phase(c.group, c.lengths, c.angles);
+    const int t1 =
+        Group_Origin("T1", "FE", 1, 5.01f, V(20, 70, 40), V(0.6f, 0.1f, 0.7f), V(0.5f, 0.9f, 0.4f));
+    const int t2 = Group_Member("T2", "O", 2, V(1.5f, 1.0f, 2.1f));
+    const int t3 = Group_Member("T3", "O", 2, V(1.4f, 2.0f, -0.8f));
+    const int s1 = Group_Origin("S1", "O", 2, 2.01f, V(0, 0, 25), V(0, 0, 0), V(1.2f, 0.9f, 0.4f));
     Atom_Arrays.xl(s1, rigid_slot::P16) = static_cast<float>(t2);
-    const int s2 = Member("S2", "FE", 1, V(1.3f, 1.9f, 2.0f));
-    const int u1 = First("U1", "O", 2, 2.01f, V(0, 0, 15), V(0, 0, 0), V(1.1f, 0.7f, 0.2f));
+    const int s2 = Group_Member("S2", "FE", 1, V(1.3f, 1.9f, 2.0f));
+    const int u1 = Group_Origin("U1", "O", 2, 2.01f, V(0, 0, 15), V(0, 0, 0), V(1.1f, 0.7f, 0.2f));
     Atom_Arrays.xl(u1, rigid_slot::P16) = t3 + 0.01f * t1;
     for (int a : {t1, t2, t3, s1, s2, u1}) Atom_Arrays.xl(a, atom_slot::Biso) = 0.0f;
     auto& v = Phase_Pattern_Params.Phase_Param_Values;
     for (int k = 0; k < 21; ++k) v(1, First_TLS_Slot + k, 1) = TLS_Values[k];
-    struct Slot {
-        int iat, slot;
-    };
-    std::vector<Slot> slots;
+    std::vector<Refined_Slot> slots;
     for (int s : {rigid_slot::X0, rigid_slot::Y0, rigid_slot::Z0, rigid_slot::Theta, rigid_slot::Phi,
                   rigid_slot::Chi})
-        slots.push_back({t1, s});
+        slots.push_back({t1, s, 4e-3f});
     for (int a : {t1, t2, t3, s1, s2, u1})
-        for (int s = rigid_slot::Coord1; s <= rigid_slot::Coord3; ++s) slots.push_back({a, s});
-    slots.push_back({s1, rigid_slot::Chi});
-    slots.push_back({u1, rigid_slot::Chi});
-    for (const Slot& s : slots) Refine(s.iat, s.slot, (s.slot % 2) ? 1.0f : -1.0f);
+        for (int s = rigid_slot::Coord1; s <= rigid_slot::Coord3; ++s) slots.push_back({a, s, 4e-3f});
+    slots.push_back({s1, rigid_slot::Chi, 4e-3f});
+    slots.push_back({u1, rigid_slot::Chi, 4e-3f});
+    Refine_Slots(slots);
     const int first_tls = refined + 1;
     for (int k = 0; k < 21; ++k) {
         Phase_Pattern_Params.Phase_Param_Numbers(1, First_TLS_Slot + k, 1) = ++refined;
@@ -553,25 +465,9 @@ TEST_P(TLS_Satellite_Derivatives, EqualCentralDifferences) {
     }
     Run_Controls.Num_Refined_Params = refined;
     for (const Vec3& h : {V(1, 2, 3), V(-2, 1, 4)}) {
-        for (int k = 1; k <= refined; ++k) Parameter_Arrays.DERIV(k) = 0.0f;
-        Run_Controls.Current_Cycle += 1;
-        Rigid(h);
-        std::vector<double> d(refined + 1);
-        double scale = 0;
-        for (int k = 1; k <= refined; ++k) {
-            d[k] = Parameter_Arrays.DERIV(k);
-            scale = std::max(scale, std::fabs(d[k]));
-        }
-        const auto value = [&] {
-            Run_Controls.Current_Cycle += 1;
-            return double(Rigid(h));
-        };
-        for (std::size_t i = 0; i < slots.size(); ++i) {
-            const Slot& s = slots[i];
-            const double sign = Atom_Arrays.xl_Code(s.iat, s.slot) < 0 ? -1.0 : 1.0;
-            const double fd = sign * Slot_Difference(s.iat, s.slot, 4e-3f, value);
-            EXPECT_NEAR(d[i + 1], fd, 1e-3 * std::fabs(fd) + 1e-5 * scale) << "atom " << s.iat << " slot " << s.slot;
-        }
+        const Derivatives got = Derivatives_Of_Next_Cycle(h, refined);
+        const auto value = Fresh_Value(h);
+        Expect_Central_Differences(slots, got, value);
         for (int k = 0; k < 21; ++k) {
             if (k == 13) continue;  // S22 follows from S11 and S33
             float& x = v(1, First_TLS_Slot + k, 1);
@@ -585,7 +481,8 @@ TEST_P(TLS_Satellite_Derivatives, EqualCentralDifferences) {
             };
             const double fd = (4.0 * central(1e-3f) - central(2e-3f)) / 3.0;
             x = keep;
-            EXPECT_NEAR(d[first_tls + k], fd, 2e-3 * std::fabs(fd) + 1e-5 * scale) << "TLS parameter " << k + 1;
+            EXPECT_NEAR(got.d[first_tls + k], fd, 2e-3 * std::fabs(fd) + 1e-5 * got.scale)
+                << "TLS parameter " << k + 1;
         }
     }
 }
@@ -648,17 +545,17 @@ struct Later_Reference {
 };
 Later_Reference Later_Reference_Groups() {
     Later_Reference g{};
-    g.a1 = First("A1", "FE", 1, 1.0f, V(40, 30, 20), V(0.2f, 0.3f, 0.4f), V(0.3f, 0.4f, 0.5f));
-    g.a2 = Member("A2", "O", 2, V(1.5f, 1.1f, 0.6f));
-    g.a3 = Member("A3", "O", 2, V(1.4f, 2.2f, -1.3f));
+    g.a1 = Group_Origin("A1", "FE", 1, 1.0f, V(40, 30, 20), V(0.2f, 0.3f, 0.4f), V(0.3f, 0.4f, 0.5f));
+    g.a2 = Group_Member("A2", "O", 2, V(1.5f, 1.1f, 0.6f));
+    g.a3 = Group_Member("A3", "O", 2, V(1.4f, 2.2f, -1.3f));
     // B: theta 0 puts B1 on the bond's line, 1.1 beyond A2.
-    g.b1 = First("B1", "O", 2, 2.01f, V(0, 0, 25), V(0, 0, 0), V(1.1f, 0.0f, 0.0f));
-    g.b2 = Member("B2", "O", 2, V(1.3f, 1.9f, 2.0f));
-    g.d1 = First("D1", "O", 2, 2.01f, V(0, 0, 35), V(0, 0, 0), V(1.2f, 0.8f, 0.3f));
-    g.c1 = First("C1", "O", 2, 2.01f, V(0, 0, 15), V(0, 0, 0), V(1.1f, 0.7f, 0.2f));
-    g.c2 = Member("C2", "FE", 1, V(1.0f, 2.0f, -0.5f), 1);
-    g.e1 = First("E1", "O", 2, 2.01f, V(0, 0, 45), V(0, 0, 0), V(1.0f, 0.6f, 0.9f));
-    g.e2 = Member("E2", "O", 2, V(1.2f, 1.0f, 2.4f));
+    g.b1 = Group_Origin("B1", "O", 2, 2.01f, V(0, 0, 25), V(0, 0, 0), V(1.1f, 0.0f, 0.0f));
+    g.b2 = Group_Member("B2", "O", 2, V(1.3f, 1.9f, 2.0f));
+    g.d1 = Group_Origin("D1", "O", 2, 2.01f, V(0, 0, 35), V(0, 0, 0), V(1.2f, 0.8f, 0.3f));
+    g.c1 = Group_Origin("C1", "O", 2, 2.01f, V(0, 0, 15), V(0, 0, 0), V(1.1f, 0.7f, 0.2f));
+    g.c2 = Group_Member("C2", "FE", 1, V(1.0f, 2.0f, -0.5f), 1);
+    g.e1 = Group_Origin("E1", "O", 2, 2.01f, V(0, 0, 45), V(0, 0, 0), V(1.0f, 0.6f, 0.9f));
+    g.e2 = Group_Member("E2", "O", 2, V(1.2f, 1.0f, 2.4f));
     auto& x = Atom_Arrays.xl;
     x(g.b1, rigid_slot::P16) = g.a2 + 0.01f * g.c2;
     x(g.c1, rigid_slot::P16) = static_cast<float>(g.a3);
@@ -693,42 +590,18 @@ TEST_F(Kinds_Job, SatelliteFollowsAReferenceAtomOfALaterSatellite) {
 class Later_Reference_Derivatives : public Kinds_Job, public ::testing::WithParamInterface<int> {};
 
 TEST_P(Later_Reference_Derivatives, EqualCentralDifferences) {
-    if (GetParam() == 0) Phase("P 21 21 21", V(7.1f, 8.3f, 9.2f), V(90, 90, 90));
-    else Phase("P 1 21/c 1", V(5.0f, 6.0f, 7.0f), V(90, 100, 90));
+    const Cell_Case& c = Cells[GetParam()];
+    Phase(c.group, c.lengths, c.angles);
     const Later_Reference g = Later_Reference_Groups();
-    struct Slot {
-        int iat, slot;
-    };
-    std::vector<Slot> slots;
+    std::vector<Refined_Slot> slots;
     for (int s : {rigid_slot::X0, rigid_slot::Y0, rigid_slot::Z0, rigid_slot::Theta, rigid_slot::Phi,
                   rigid_slot::Chi})
-        slots.push_back({g.a1, s});
+        slots.push_back({g.a1, s, 4e-3f});
     for (int a : {g.a2, g.a3, g.b1, g.b2, g.c1, g.c2, g.d1, g.e1, g.e2})
-        for (int s = rigid_slot::Coord1; s <= rigid_slot::Coord3; ++s) slots.push_back({a, s});
-    for (int a : {g.b1, g.c1, g.d1, g.e1}) slots.push_back({a, rigid_slot::Chi});
-    for (const Slot& s : slots) Refine(s.iat, s.slot, (s.slot % 2) ? 1.0f : -1.0f);
-    for (const Vec3& h : {V(1, 2, 3), V(-2, 1, 4)}) {
-        for (int k = 1; k <= refined; ++k) Parameter_Arrays.DERIV(k) = 0.0f;
-        Run_Controls.Current_Cycle += 1;
-        Rigid(h);
-        std::vector<double> d(refined + 1);
-        double scale = 0;
-        for (int k = 1; k <= refined; ++k) {
-            d[k] = Parameter_Arrays.DERIV(k);
-            scale = std::max(scale, std::fabs(d[k]));
-        }
-        const auto value = [&] {
-            Run_Controls.Current_Cycle += 1;
-            return double(Rigid(h));
-        };
-        for (std::size_t i = 0; i < slots.size(); ++i) {
-            const Slot& s = slots[i];
-            const double sign = Atom_Arrays.xl_Code(s.iat, s.slot) < 0 ? -1.0 : 1.0;
-            const double fd = sign * Slot_Difference(s.iat, s.slot, s.slot <= 3 ? 1e-3f : 4e-3f, value);
-            EXPECT_NEAR(d[i + 1], fd, 1e-3 * std::fabs(fd) + 1e-5 * scale)
-                << "atom " << s.iat << " slot " << s.slot;
-        }
-    }
+        for (int s = rigid_slot::Coord1; s <= rigid_slot::Coord3; ++s) slots.push_back({a, s, 4e-3f});
+    for (int a : {g.b1, g.c1, g.d1, g.e1}) slots.push_back({a, rigid_slot::Chi, 4e-3f});
+    Refine_Slots(slots);
+    Expect_Fresh_Set_Up_Differences(slots, refined);
 }
 INSTANTIATE_TEST_SUITE_P(Cells, Later_Reference_Derivatives, ::testing::Values(0, 1));
 
@@ -736,12 +609,12 @@ INSTANTIATE_TEST_SUITE_P(Cells, Later_Reference_Derivatives, ::testing::Values(0
 // have no placement to start from: the run stops.
 TEST_F(Kinds_Job, SatellitesThatPlaceEachOtherStopTheRun) {
     Phase("P 1", V(5, 6, 7), V(90, 100, 90));
-    First("A1", "FE", 1, 1.0f, V(40, 30, 20), V(0.2f, 0.3f, 0.4f), V(0.3f, 0.4f, 0.5f));
-    const int a2 = Member("A2", "O", 2, V(1.5f, 1.1f, 0.6f));
-    const int b1 = First("B1", "O", 2, 2.01f, V(0, 0, 25), V(0, 0, 0), V(1.1f, 0.3f, 0.0f));
-    const int b2 = Member("B2", "O", 2, V(1.3f, 1.9f, 2.0f));
-    const int c1 = First("C1", "O", 2, 2.02f, V(0, 0, 15), V(0, 0, 0), V(1.1f, 0.7f, 0.2f));
-    const int c2 = Member("C2", "O", 2, V(1.0f, 2.0f, -0.5f));
+    Group_Origin("A1", "FE", 1, 1.0f, V(40, 30, 20), V(0.2f, 0.3f, 0.4f), V(0.3f, 0.4f, 0.5f));
+    const int a2 = Group_Member("A2", "O", 2, V(1.5f, 1.1f, 0.6f));
+    const int b1 = Group_Origin("B1", "O", 2, 2.01f, V(0, 0, 25), V(0, 0, 0), V(1.1f, 0.3f, 0.0f));
+    const int b2 = Group_Member("B2", "O", 2, V(1.3f, 1.9f, 2.0f));
+    const int c1 = Group_Origin("C1", "O", 2, 2.02f, V(0, 0, 15), V(0, 0, 0), V(1.1f, 0.7f, 0.2f));
+    const int c2 = Group_Member("C2", "O", 2, V(1.0f, 2.0f, -0.5f));
     Atom_Arrays.xl(b1, rigid_slot::P16) = a2 + 0.01f * c2;
     Atom_Arrays.xl(c1, rigid_slot::P16) = static_cast<float>(b2);
     try {
@@ -766,15 +639,15 @@ struct Molecule_Satellites {
 };
 Molecule_Satellites Molecule_Satellite_Groups(const Vec3& angles) {
     Molecule_Satellites g{};
-    g.m1 = First("M1", "FE", 1, 4.0f, angles, V(0.21f, 0.33f, 0.47f), V(0, 0, 0));
+    g.m1 = Group_Origin("M1", "FE", 1, 4.0f, angles, V(0.21f, 0.33f, 0.47f), V(0, 0, 0));
     g.m2 = Zatom("M2", "O", 2, 1, 0, 0, 1.5f, 0, 0);
     g.m3 = Zatom("M3", "O", 2, 1, 2, 0, 1.4f, 109.5f, 0);
     g.m4 = Zatom("M4", "O", 2, 1, 2, 3, 1.3f, 100.0f, 60.0f);
     // theta 0: S1 1.1 beyond M3 on the bond's line, T1 1.2 along the z axis of M4's frame.
-    g.s1 = First("S1", "O", 2, 2.01f, V(0, 0, 25), V(0, 0, 0), V(1.1f, 0.0f, 0.0f));
-    g.s2 = Member("S2", "O", 2, V(1.3f, 1.9f, 2.0f));
-    g.t1 = First("T1", "O", 2, 2.01f, V(0, 0, 15), V(0, 0, 0), V(1.2f, 0.0f, 0.0f));
-    g.t2 = Member("T2", "FE", 1, V(1.0f, 2.0f, -0.5f), 1);
+    g.s1 = Group_Origin("S1", "O", 2, 2.01f, V(0, 0, 25), V(0, 0, 0), V(1.1f, 0.0f, 0.0f));
+    g.s2 = Group_Member("S2", "O", 2, V(1.3f, 1.9f, 2.0f));
+    g.t1 = Group_Origin("T1", "O", 2, 2.01f, V(0, 0, 15), V(0, 0, 0), V(1.2f, 0.0f, 0.0f));
+    g.t2 = Group_Member("T2", "FE", 1, V(1.0f, 2.0f, -0.5f), 1);
     Atom_Arrays.xl(g.s1, rigid_slot::P16) = g.m3 + 0.01f * g.m2;
     Atom_Arrays.xl(g.t1, rigid_slot::P16) = static_cast<float>(g.m4);
     return g;
@@ -853,50 +726,23 @@ class Molecule_Satellite_Derivatives : public Kinds_Job,
                                        public ::testing::WithParamInterface<int> {};
 
 TEST_P(Molecule_Satellite_Derivatives, EqualCentralDifferences) {
-    if (GetParam() == 0)
-        Phase("P 21 21 21", V(7.1f, 8.3f, 9.2f), V(90, 90, 90));
-    else
-        Phase("P 1 21/c 1", V(5.0f, 6.0f, 7.0f), V(90, 100, 90));
+    const Cell_Case& c = Cells[GetParam()];
+    Phase(c.group, c.lengths, c.angles);
     const Molecule_Satellites g = Molecule_Satellite_Groups(V(30, 50, 70));
     Atom_Arrays.xl(g.s1, rigid_slot::Coord2) = 0.9f;
     Atom_Arrays.xl(g.t1, rigid_slot::Coord2) = 0.7f;
-    struct Slot {
-        int iat, slot;
-    };
-    std::vector<Slot> slots;
+    std::vector<Refined_Slot> slots;
     for (int s : {rigid_slot::X0, rigid_slot::Y0, rigid_slot::Z0, rigid_slot::Theta,
                   rigid_slot::Phi, rigid_slot::Chi})
-        slots.push_back({g.m1, s});
-    slots.push_back({g.m2, rigid_slot::Coord1});
-    for (int s : {rigid_slot::Coord1, rigid_slot::Coord2}) slots.push_back({g.m3, s});
-    for (int s = rigid_slot::Coord1; s <= rigid_slot::Coord3; ++s) slots.push_back({g.m4, s});
+        slots.push_back({g.m1, s, 4e-3f});
+    slots.push_back({g.m2, rigid_slot::Coord1, 4e-3f});
+    for (int s : {rigid_slot::Coord1, rigid_slot::Coord2}) slots.push_back({g.m3, s, 4e-3f});
+    for (int s = rigid_slot::Coord1; s <= rigid_slot::Coord3; ++s) slots.push_back({g.m4, s, 4e-3f});
     for (int a : {g.s1, g.s2, g.t1, g.t2})
-        for (int s = rigid_slot::Coord1; s <= rigid_slot::Coord3; ++s) slots.push_back({a, s});
-    for (int a : {g.s1, g.t1}) slots.push_back({a, rigid_slot::Chi});
-    for (const Slot& s : slots) Refine(s.iat, s.slot, (s.slot % 2) ? 1.0f : -1.0f);
-    for (const Vec3& h : {V(1, 2, 3), V(-2, 1, 4)}) {
-        for (int k = 1; k <= refined; ++k) Parameter_Arrays.DERIV(k) = 0.0f;
-        Run_Controls.Current_Cycle += 1;
-        Rigid(h);
-        std::vector<double> d(refined + 1);
-        double scale = 0;
-        for (int k = 1; k <= refined; ++k) {
-            d[k] = Parameter_Arrays.DERIV(k);
-            scale = std::max(scale, std::fabs(d[k]));
-        }
-        const auto value = [&] {
-            Run_Controls.Current_Cycle += 1;
-            return double(Rigid(h));
-        };
-        for (std::size_t i = 0; i < slots.size(); ++i) {
-            const Slot& s = slots[i];
-            const double sign = Atom_Arrays.xl_Code(s.iat, s.slot) < 0 ? -1.0 : 1.0;
-            const double fd =
-                sign * Slot_Difference(s.iat, s.slot, s.slot <= 3 ? 1e-3f : 4e-3f, value);
-            EXPECT_NEAR(d[i + 1], fd, 1e-3 * std::fabs(fd) + 1e-5 * scale)
-                << "atom " << s.iat << " slot " << s.slot;
-        }
-    }
+        for (int s = rigid_slot::Coord1; s <= rigid_slot::Coord3; ++s) slots.push_back({a, s, 4e-3f});
+    for (int a : {g.s1, g.t1}) slots.push_back({a, rigid_slot::Chi, 4e-3f});
+    Refine_Slots(slots);
+    Expect_Fresh_Set_Up_Differences(slots, refined);
 }
 INSTANTIATE_TEST_SUITE_P(Cells, Molecule_Satellite_Derivatives, ::testing::Values(0, 1));
 

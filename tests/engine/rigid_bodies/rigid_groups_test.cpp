@@ -15,87 +15,21 @@
 #include "engine/rigid_bodies/rigid_groups.h"
 #include "engine/structure/crystal_sf.h"
 #include "engine/structure/structure_test_support.h"
+#include "rigid_group_job.h"
 #include "support/console_files.h"
 
 namespace {
 
 using namespace engine;
 using namespace sf_test;
+using namespace rigid_test;
 
-constexpr double Pi = 3.141592653589793;
-const float Fe_a[4] = {11.77f, 7.36f, 3.52f, 2.30f}, Fe_b[4] = {4.76f, 0.31f, 15.35f, 76.88f};
-const float O_a[4] = {3.05f, 2.29f, 1.55f, 0.87f}, O_b[4] = {13.28f, 5.70f, 0.32f, 32.91f};
-
-class Rigid_Job : public Structure_Job {
-  protected:
-    void SetUp() override {
-        Structure_Job::SetUp();
-        // Room for the derivative table's parameters.
-        Deallocate_Refinement_Arrays();
-        Dimensions = {1, 400, 40, 200, 8};
-        Allocate_Refinement_Arrays();
-        Reset_Rigid_Groups();
-        Run_Controls.Current_Cycle = 1;
-        // No .ort file in the working directory from the job a run before left named.
-        Run_File_Names(0) = "";
-    }
-    // The phase of kind 4 in the cell, with the cell's matrices where the run set-up puts them.
-    void Phase(std::string_view group, const Vec3& lengths, const Vec3& angles, bool anomalous) {
-        Set_Phase(1, group, lengths, angles, 4);
-        const auto& cell = Phase_Flags.Phase_Cell(1);
-        for (int i = 1; i <= 3; ++i)
-            for (int j = 1; j <= 3; ++j) {
-                Phase_Flags.Phase_Cr_Orth(1, i, j) = cell.Cr_Orth_cel(i, j);
-                Phase_Flags.Phase_Orth_Cr(1, i, j) = cell.Orth_Cr_cel(i, j);
-            }
-        Set_Xray_Species(1, "fe", Fe_a, Fe_b, 1.04f, -1.2f, anomalous ? 3.1f : 0.0f, 26.0f);
-        Set_Xray_Species(2, "o", O_a, O_b, 0.25f, 0.05f, anomalous ? 0.03f : 0.0f, 8.0f);
-        Pattern_Block.Jtyp(1, 1) = 0;
-    }
-    int refined = 0;
-    void Refine(int iat, int slot, float code = 1.0f) {
-        Atom_Arrays.xl_Number(iat, slot) = ++refined;
-        Atom_Arrays.xl_Code(iat, slot) = code;
-        Run_Controls.Num_Refined_Params = refined;
-    }
-};
-
-// Origin atom of a group: option p6, angles in degrees, origin, the first internal coordinates.
-int Group_Origin(std::string_view label, std::string_view typ, int species, float p6,
-                 const Vec3& angles, const Vec3& origin, const Vec3& coords, int kind) {
-    const int a = Add_Atom(1, label, typ, V(0, 0, 0), 0.6f, 1.0f, species);
-    auto& x = Atom_Arrays.xl;
-    x(a, rigid_slot::P6) = p6;
-    x(a, rigid_slot::Theta) = static_cast<float>(angles(1) * Pi / 180);
-    x(a, rigid_slot::Phi) = static_cast<float>(angles(2) * Pi / 180);
-    x(a, rigid_slot::Chi) = static_cast<float>(angles(3) * Pi / 180);
-    for (int k = 0; k < 3; ++k) {
-        x(a, rigid_slot::X0 + k) = origin(k + 1);
-        x(a, rigid_slot::Coord1 + k) = coords(k + 1);
-    }
-    Atom_Arrays.Mag(a) = kind;
-    return a;
-}
-
-int Group_Member(std::string_view label, std::string_view typ, int species, const Vec3& coords,
-                 int kind, float biso = 0.8f) {
-    const int a = Add_Atom(1, label, typ, V(0, 0, 0), biso, 0.9f, species);
-    for (int k = 0; k < 3; ++k) Atom_Arrays.xl(a, rigid_slot::Coord1 + k) = coords(k + 1);
-    Atom_Arrays.Mag(a) = kind;
-    return a;
-}
+using Rigid_Job = Rigid_Group_Job;
 
 void Betas(int iat) {
     const float b[6] = {0.004f, 0.003f, 0.002f, 0.0006f, -0.0004f, 0.0003f};
     for (int k = 0; k < 6; ++k) Atom_Arrays.xl(iat, atom_slot::B11 + k) = b[k];
     Atom_Arrays.N_t(iat) = 2;
-}
-
-float Rigid(const Vec3& h) {
-    float r = 0.0f;
-    Apply_Rigid_Groups(1, 1, 1, Phase_Flags.Nsym(1), Phase_Flags.Nat(1), 0, Phase_Flags.Cen(1), h,
-                       S2_Of(1, h), r);
-    return r;
 }
 
 float Crystal(const Vec3& h) {
@@ -105,16 +39,6 @@ float Crystal(const Vec3& h) {
     return r;
 }
 
-void Clear_Deriv() {
-    for (int k = 1; k <= Parameter_Arrays.DERIV.extent(1); ++k) Parameter_Arrays.DERIV(k) = 0.0f;
-}
-
-struct Cell_Case {
-    const char* group;
-    Vec3 lengths, angles;
-};
-const Cell_Case Cells[] = {{"P 21 21 21", V(7.1f, 8.3f, 9.2f), V(90, 90, 90)},
-                           {"P 1 21/c 1", V(5.0f, 6.0f, 7.0f), V(90, 100, 90)}};
 const Vec3 Reflections[] = {V(1, 0, 2), V(2, 3, -1), V(-3, 1, 4), V(0, 4, 1)};
 
 class Free_Atoms : public Rigid_Job, public ::testing::WithParamInterface<int> {};
@@ -206,12 +130,7 @@ TEST_P(Group_Derivatives, EqualCentralDifferences) {
     Phase(c.group, c.lengths, c.angles, false);
     const int fe = Add_Atom(1, "Fe", "FE", V(0.13f, 0.27f, 0.41f), 0.5f, 1.0f, 1);
     Betas(fe);
-    struct Slot {
-        int iat, slot;
-        float step;
-        const char* name;
-    };
-    std::vector<Slot> slots;
+    std::vector<Refined_Slot> slots;
     for (int s = 1; s <= 5; ++s) slots.push_back({fe, s, s <= 3 ? 1e-3f : 1e-2f, "free"});
     // The result is single precision: at steps of 1e-4 its last bits alone move a beta's
     // difference by 0.2 %, at 5e-4 by a few in 1e5 (the exponent is linear in the betas, and
@@ -256,7 +175,7 @@ TEST_P(Group_Derivatives, EqualCentralDifferences) {
                            0.003f, 0.0025f, 0.0005f, -0.0004f, 0.0003f, 0.001f, 0.0f,
                            -0.002f, 0.003f, 0.0012f, -0.001f, 0.001f, 0.0008f, -0.0006f};
     for (int k = 0; k < 21; ++k) v(1, First_TLS_Slot + k, 1) = tls[k];
-    for (const Slot& s : slots) Refine(s.iat, s.slot, (s.slot % 2) ? 1.0f : -1.0f);
+    Refine_Slots(slots);
     const int first_tls = refined + 1;
     for (int k = 0; k < 21; ++k) {
         Phase_Pattern_Params.Phase_Param_Numbers(1, First_TLS_Slot + k, 1) = ++refined;
@@ -265,23 +184,10 @@ TEST_P(Group_Derivatives, EqualCentralDifferences) {
     Run_Controls.Num_Refined_Params = refined;
 
     for (const Vec3& h : {V(1, 2, 3), V(-2, 1, 4)}) {
-        Clear_Deriv();
-        Run_Controls.Current_Cycle += 1;  // the groups set up afresh from the restored values
-        Rigid(h);
-        std::vector<double> d(refined + 1);
-        double scale = 0;
-        for (int k = 1; k <= refined; ++k) {
-            d[k] = Parameter_Arrays.DERIV(k);
-            scale = std::max(scale, std::fabs(d[k]));
-        }
+        // The groups set up afresh from the restored values.
+        const Derivatives got = Derivatives_Of_Next_Cycle(h, refined);
         const auto value = [&] { return double(Rigid(h)); };
-        for (std::size_t i = 0; i < slots.size(); ++i) {
-            const Slot& s = slots[i];
-            const double sign = Atom_Arrays.xl_Code(s.iat, s.slot) < 0 ? -1.0 : 1.0;
-            const double fd = sign * Slot_Difference(s.iat, s.slot, s.step, value);
-            EXPECT_NEAR(d[i + 1], fd, 1e-3 * std::fabs(fd) + 1e-5 * scale)
-                << s.name << " atom " << s.iat << " slot " << s.slot;
-        }
+        Expect_Central_Differences(slots, got, value);
         for (int k = 0; k < 21; ++k) {
             if (k == 13) continue;  // S22 follows from S11 and S33
             float& x = v(1, First_TLS_Slot + k, 1);
@@ -299,10 +205,10 @@ TEST_P(Group_Derivatives, EqualCentralDifferences) {
             const double fd = (4.0 * central(1e-3f) - central(2e-3f)) / 3.0;
             x = keep;
             const double sign = k % 3 == 0 ? -1.0 : 1.0;
-            EXPECT_NEAR(d[first_tls + k], sign * fd, 2e-3 * std::fabs(fd) + 1e-5 * scale)
+            EXPECT_NEAR(got.d[first_tls + k], sign * fd, 2e-3 * std::fabs(fd) + 1e-5 * got.scale)
                 << "TLS parameter " << k + 1;
         }
-        EXPECT_EQ(d[first_tls + 13], 0.0);
+        EXPECT_EQ(got.d[first_tls + 13], 0.0);
     }
 }
 INSTANTIATE_TEST_SUITE_P(Cells, Group_Derivatives, ::testing::Values(0, 1));
@@ -340,13 +246,9 @@ class Stored_Parts : public Rigid_Job, public ::testing::WithParamInterface<int>
             slots.push_back({s2, slot, 4e-3f});
         slots.push_back({s2, atom_slot::Biso, 1e-2f});
         slots.push_back({s2, atom_slot::Occ, 1e-2f});
-        for (const auto& s : slots) Refine(s.iat, s.slot, (s.slot % 2) ? 1.0f : -1.0f);
+        Refine_Slots(slots);
     }
-    struct Slot {
-        int iat, slot;
-        float step;
-    };
-    std::vector<Slot> slots;
+    std::vector<Refined_Slot> slots;
     bool acentric() const { return GetParam() == 0; }
     // F of the further atom, summed over its images in the cell.
     std::complex<double> Stored(const Vec3& h) const {
@@ -362,16 +264,6 @@ class Stored_Parts : public Rigid_Job, public ::testing::WithParamInterface<int>
         Reflection_Arrays.BSFA(1, 1) = static_cast<float>(F.imag());
     }
 };
-
-// The species' f + i f'' at s2, from the coefficients the fixture gives.
-std::complex<double> Species_Factor(int iat, double s2) {
-    const int sp = Atom_Arrays.Atom_Species(iat, 1);
-    const float* a = sp == 1 ? Fe_a : O_a;
-    const float* b = sp == 1 ? Fe_b : O_b;
-    double f = sp == 1 ? 1.04 - 1.2 : 0.25 + 0.05;
-    for (int k = 0; k < 4; ++k) f += a[k] * std::exp(-b[k] * s2);
-    return {f, Pattern_Block.Scatt_Value2(sp, 1)};
-}
 
 TEST_P(Stored_Parts, JoinTheDirectSumOfTheCell) {
     Build(false);
@@ -418,23 +310,8 @@ TEST_P(Stored_Parts, DerivativesEqualCentralDifferences) {
     Build(true);
     for (const Vec3& h : {V(1, 2, 3), V(-2, 1, 4)}) {
         Store(h);
-        Clear_Deriv();
-        Run_Controls.Current_Cycle += 1;
-        Rigid(h);
-        std::vector<double> d(refined + 1);
-        double scale = 0;
-        for (int k = 1; k <= refined; ++k) {
-            d[k] = Parameter_Arrays.DERIV(k);
-            scale = std::max(scale, std::fabs(d[k]));
-        }
-        const auto value = [&] { return double(Rigid(h)); };
-        for (std::size_t i = 0; i < slots.size(); ++i) {
-            const Slot& s = slots[i];
-            const double sign = Atom_Arrays.xl_Code(s.iat, s.slot) < 0 ? -1.0 : 1.0;
-            const double fd = sign * Slot_Difference(s.iat, s.slot, s.step, value);
-            EXPECT_NEAR(d[i + 1], fd, 1e-3 * std::fabs(fd) + 1e-5 * scale)
-                << "atom " << s.iat << " slot " << s.slot;
-        }
+        const Derivatives got = Derivatives_Of_Next_Cycle(h, refined);
+        Expect_Central_Differences(slots, got, [&] { return double(Rigid(h)); });
     }
 }
 INSTANTIATE_TEST_SUITE_P(Cells, Stored_Parts, ::testing::Values(0, 1));
@@ -505,13 +382,8 @@ TEST_F(Rigid_Job, OptionsAndTLSBlocksOfTheSetUp) {
 
 // Each bad group stops the run with its text; none leaves a number that is not finite.
 TEST_F(Rigid_Job, BadGroupsStopTheRun) {
-    struct Case {
-        const char* name;
-        std::function<void()> atoms;
-        const char* stop;
-    };
     const Vec3 a0 = V(0, 0, 0), o = V(0.1f, 0.2f, 0.3f), c = V(1, 0.5f, 0.5f);
-    const std::vector<Case> cases = {
+    Expect_Stops({
         {"option 7", [&] { Group_Origin("T1", "O", 2, 7.0f, a0, o, c, 0); },
          "abs(P6) must be equal to: 1, 2, 3, 4 OR 5"},
         {"prefix", [&] { Group_Origin("T1", "O", 2, 1.0f, a0, o, c, 0); Group_Member("O2", "O", 2, c, 0); },
@@ -530,18 +402,7 @@ TEST_F(Rigid_Job, BadGroupsStopTheRun) {
          "Satellite group without ref. group"},
         {"molecule", [&] { Group_Origin("T1", "O", 2, 4.0f, a0, o, c, 0); },
          "A molecule given by a Z-matrix cannot be placed"},
-    };
-    for (const Case& k : cases) {
-        SetUp();
-        Phase("P 1", V(5, 6, 7), V(90, 100, 90), false);
-        k.atoms();
-        try {
-            Rigid(V(1, 2, 3));
-            ADD_FAILURE() << k.name << ": no stop";
-        } catch (const Run_Stop& e) {
-            EXPECT_NE(std::string(e.what()).find(k.stop), std::string::npos) << k.name << ": " << e.what();
-        }
-    }
+    });
     // 90 groups are accepted.
     SetUp();
     Phase("P 1", V(5, 6, 7), V(90, 100, 90), false);

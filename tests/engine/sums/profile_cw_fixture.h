@@ -49,41 +49,42 @@ class Profile_CW : public cycle_test::Cycle_Job {
         Prepare(1, 700, 40, 60, 64);
     }
 
-    // One phase in profile matching (its intensities fixed), five reflections of a cubic cell
-    // between 20 and 45 degrees, a polynomial background; windows that hold the whole pattern so
-    // that no window edge moves under a difference step.
-    void Make_Pattern(int code) {
+    // Pattern 1 in unit `uni` (0 2theta, 1 time of flight, 2 energy): `Points` points from
+    // `first` by `step` with counts to fit, windows of `wdt` and a polynomial background about
+    // `bkpos`.
+    void Make_Points(int uni, float first, float step, float wdt, float bkpos) {
         auto& pb = Pattern_Block;
         auto& pa = Point_Arrays;
-        auto& ra = Reflection_Arrays;
-        pb.Uni(1) = 0;
+        pb.Uni(1) = uni;
         pb.Job(1) = 0;
         pb.NPTS(1) = Points;
-        pb.Thmin(1) = 18.0f;
-        pb.Step(1) = 0.06f;
-        pb.Thmax(1) = 18.0f + (Points - 1) * 0.06f;
+        pb.Thmin(1) = first;
+        pb.Step(1) = step;
+        pb.Thmax(1) = first + (Points - 1) * step;
         pb.Constant_Step(1) = 1;
-        pb.Wdt(1) = 1000.0f;
-        pb.Lambda(1, 1) = 1.5406f;
-        pb.Lambda(2, 1) = 1.5444f;
-        pb.Lambda_Weights(1, 1) = 1.0f;
-        pb.AsyLim(1) = 33.0f;
-        pb.Bkpos(1) = 35.0f;
+        pb.Wdt(1) = wdt;
+        pb.Bkpos(1) = bkpos;
         pb.Nba(1) = 0;
         pb.W_PAT(1) = 1.0f;
         Run_Controls.YMAX(1) = 1000.0f;
         Set_Background_Flags(1);
         for (int i = 1; i <= Points; ++i) {
-            pa.TXV(i, 1) = 18.0f + (i - 1) * 0.06f;
+            pa.TXV(i, 1) = first + (i - 1) * step;
             pa.Y(i, 1) = 50.0f + 10.0f * std::sin(0.1f * i);
             pa.VAR(i, 1) = pa.Y(i, 1);
         }
+    }
+
+    // One phase of profile code `code` in profile matching (its intensities fixed): a cubic cell
+    // a = 4.2 and its five reflections 100, 110, 111, 200 and 210 in the order `hkl` gives.
+    void Make_Phase(int code, const int (&hkl)[5][3]) {
+        auto& pb = Pattern_Block;
+        auto& ra = Reflection_Arrays;
         Phase_Flags.Nph = 1;
         Phase_Flags.Jbt(1) = 2;
         pb.Phase_Contribution(1, 1) = 1;
         pb.Phase_Npr(1, 1) = code;
         cycle_test::Set_Phase_Cell(1, 1, 4.2f, 4.2f, 4.2f, 90.0f, 90.0f, 90.0f);
-        const int hkl[5][3] = {{1, 0, 0}, {1, 1, 0}, {1, 1, 1}, {2, 0, 0}, {2, 1, 0}};
         for (int j = 1; j <= 5; ++j) {
             ra.IREFS(j, 1) =
                 Pack_Reflection_Code(hkl[j - 1][0], hkl[j - 1][1], hkl[j - 1][2], 1, 1);
@@ -91,6 +92,20 @@ class Profile_CW : public cycle_test::Cycle_Job {
             ra.FF(j, 1) = 200.0f * j;
         }
         pb.Phase_Refl_Count(1, 1) = 5;
+    }
+
+    // One phase in profile matching (its intensities fixed), five reflections of a cubic cell
+    // between 20 and 45 degrees, a polynomial background; windows that hold the whole pattern so
+    // that no window edge moves under a difference step.
+    void Make_Pattern(int code) {
+        auto& pb = Pattern_Block;
+        Make_Points(0, 18.0f, 0.06f, 1000.0f, 35.0f);
+        pb.Lambda(1, 1) = 1.5406f;
+        pb.Lambda(2, 1) = 1.5444f;
+        pb.Lambda_Weights(1, 1) = 1.0f;
+        pb.AsyLim(1) = 33.0f;
+        const int hkl[5][3] = {{1, 0, 0}, {1, 1, 0}, {1, 1, 1}, {2, 0, 0}, {2, 1, 0}};
+        Make_Phase(code, hkl);
         const auto set = [](int s, float v) {
             Phase_Pattern_Params.Phase_Param_Values(1, s, 1) = v;
         };

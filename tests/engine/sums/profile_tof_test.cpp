@@ -30,43 +30,15 @@ class Profile_TOF : public profile_test::Profile_CW {
   protected:
     void Make(int code) override {
         auto& pb = Pattern_Block;
-        auto& pa = Point_Arrays;
         auto& ra = Reflection_Arrays;
-        pb.Uni(1) = 1;
-        pb.Job(1) = 0;
-        pb.NPTS(1) = Points;
-        pb.Thmin(1) = T0;
-        pb.Step(1) = T_Step;
-        pb.Thmax(1) = T0 + (Points - 1) * T_Step;
-        pb.Constant_Step(1) = 1;
         // Windows that end where the peaks have died away; they stay as the cycle set them while
         // the differences are taken.
-        pb.Wdt(1) = 12.0f;
-        pb.Bkpos(1) = 6000.0f;
-        pb.Nba(1) = 0;
-        pb.W_PAT(1) = 1.0f;
+        Make_Points(1, T0, T_Step, 12.0f, 6000.0f);
         pb.Dtt1_Total(1) = Dtt1;
         pb.Dtt2_Total(1) = Dtt2;
-        Run_Controls.YMAX(1) = 1000.0f;
-        Set_Background_Flags(1);
-        for (int i = 1; i <= Points; ++i) {
-            pa.TXV(i, 1) = T0 + (i - 1) * T_Step;
-            pa.Y(i, 1) = 50.0f + 10.0f * std::sin(0.1f * i);
-            pa.VAR(i, 1) = pa.Y(i, 1);
-        }
-        Phase_Flags.Nph = 1;
-        Phase_Flags.Jbt(1) = 2;
-        pb.Phase_Contribution(1, 1) = 1;
-        pb.Phase_Npr(1, 1) = code;
-        cycle_test::Set_Phase_Cell(1, 1, 4.2f, 4.2f, 4.2f, 90.0f, 90.0f, 90.0f);
+        // In increasing time of flight.
         const int hkl[5][3] = {{2, 1, 0}, {2, 0, 0}, {1, 1, 1}, {1, 1, 0}, {1, 0, 0}};
-        for (int j = 1; j <= 5; ++j) {
-            ra.IREFS(j, 1) =
-                Pack_Reflection_Code(hkl[j - 1][0], hkl[j - 1][1], hkl[j - 1][2], 1, 1);
-            ra.REFS(j, 3, 1) = 1.0f + 0.1f * j;
-            ra.FF(j, 1) = 200.0f * j;
-        }
-        pb.Phase_Refl_Count(1, 1) = 5;
+        Make_Phase(code, hkl);
         const auto set = [](int s, float v) {
             Phase_Pattern_Params.Phase_Param_Values(1, s, 1) = v;
         };
