@@ -17,6 +17,7 @@
 #include "engine/storage/data_model.h"
 #include "numerics/runtime_format.h"
 #include "support/console_files.h"
+#include "support/run_code.h"
 
 namespace cycle_test {
 
@@ -27,12 +28,7 @@ inline std::string F(double x, const char* format = "%10.6f") {
     return b;
 }
 
-// Runs the job of control file <code>.zid, with no error left from a run before.
-inline void Run_Code(const std::string& code) {
-    engine::Run_File_Names(0) = code;
-    engine::Engine_Error = false;
-    engine::Run_Job(0);
-}
+using job_test::Run_Code;
 
 // The observed points of pattern 1 as the run left them, (x, counts): after a simulation job,
 // the simulated pattern.

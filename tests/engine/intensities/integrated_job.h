@@ -11,7 +11,7 @@
 #include "engine/data/integrated_file.h"
 #include "engine/io/run_io.h"
 #include "engine/storage/data_model.h"
-#include "run_code.h"
+#include "support/run_code.h"
 #include "support/console_files.h"
 
 namespace integrated_test {
@@ -142,7 +142,7 @@ class Integrated_Job : public ::testing::Test {
         console_test::Write_File("job.zid", Zid_Text(job));
         for (std::size_t k = 0; k < files.size(); ++k)
             console_test::Write_File("job" + std::to_string(k + 1) + ".hkl", files[k]);
-        return intensities_test::Run_Code("job");
+        return job_test::Run_Code_With_Data("job");
     }
     std::string Listing() { return console_test::Read_File("job.out"); }
 };

@@ -13,7 +13,7 @@
 #include "engine/intensities/sxtal_extinction.h"
 #include "engine/io/run_io.h"
 #include "engine/storage/data_model.h"
-#include "run_code.h"
+#include "support/run_code.h"
 #include "support/console_files.h"
 
 namespace laue_test {
@@ -46,7 +46,7 @@ class Laue_Job : public ::testing::Test {
         console_test::Write_File("laue.zid", zid);
         for (std::size_t k = 0; k < sets.size(); ++k)
             console_test::Write_File("set" + std::to_string(k + 1) + ".dat", sets[k]);
-        return intensities_test::Run_Code("laue");
+        return job_test::Run_Code_With_Data("laue");
     }
     static std::string Zid() { return console_test::Read_File(Fixture / "laue.zid"); }
     static std::vector<std::string> Sets() {

@@ -17,6 +17,7 @@
 #include "engine/io/run_io.h"
 #include "engine/storage/data_model.h"
 #include "support/console_files.h"
+#include "support/run_code.h"
 
 namespace search_test {
 
@@ -217,14 +218,7 @@ class Search_Job : public ::testing::Test {
                          const std::string& int_text = "") {
         console_test::Write_File(code + ".zid", zid);
         if (!int_text.empty()) console_test::Write_File(code + "1.hkl", int_text);
-        engine::Run_File_Names(0) = engine::Run_File_Names(1) = code;
-        engine::Engine_Error = false;
-        try {
-            engine::Run_Job(0);
-        } catch (const engine::Run_Stop& stop) {
-            return stop.what();
-        }
-        return {};
+        return job_test::Run_Code_With_Data(code);
     }
     // The simulated F^2 of the true model, as an .int text.
     std::string Simulated() {

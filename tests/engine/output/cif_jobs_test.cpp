@@ -22,6 +22,7 @@
 #include "numerics/runtime_system.h"
 #include "output_test_support.h"
 #include "support/console_files.h"
+#include "support/run_code.h"
 
 namespace {
 
@@ -38,11 +39,7 @@ bool Replace(std::string& text, const std::string& from, const std::string& to) 
     return true;
 }
 
-void Run_Code(const std::string& code) {
-    Run_File_Names(0) = code;
-    Engine_Error = false;
-    Run_Job(0);
-}
+using job_test::Run_Code;
 
 std::vector<std::string> Cif_Files() {
     std::vector<std::string> files;

@@ -1,0 +1,33 @@
+#pragma once
+// The run of a test job by its code through the run sequence, in the current folder, with no
+// error left from a run before.
+
+#include <string>
+
+#include "engine/cycle/run_job.h"
+#include "engine/io/run_io.h"
+#include "engine/storage/data_model.h"
+
+namespace job_test {
+
+// Runs the job of control file <code>.zid; a stop of the run goes on to the caller.
+inline void Run_Code(const std::string& code) {
+    engine::Run_File_Names(0) = code;
+    engine::Engine_Error = false;
+    engine::Run_Job(0);
+}
+
+// Runs the job <code>.zid whose data files take the same code; the message of the run's stop,
+// empty when it ends normally.
+inline std::string Run_Code_With_Data(const std::string& code) {
+    engine::Run_File_Names(0) = engine::Run_File_Names(1) = code;
+    engine::Engine_Error = false;
+    try {
+        engine::Run_Job(0);
+    } catch (const engine::Run_Stop& stop) {
+        return stop.what();
+    }
+    return {};
+}
+
+}  // namespace job_test
