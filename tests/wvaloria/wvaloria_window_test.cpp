@@ -13,6 +13,7 @@
 
 #include "bv_job.h"
 #include "bv_window.h"
+#include "support/window_scratch.h"
 #include "winkit/winkit.h"
 #include "winkit/winkit_form_window.h"
 
@@ -24,24 +25,19 @@ using namespace wvaloria;
 
 class Window_Test : public ::testing::Test {
   protected:
-    fs::path dir, previous;
-    std::string old_path;
+    fs::path dir;
+    window_test::Scratch_Folder scratch;
     std::vector<wk::Message_Box> boxes;
     std::deque<int> answers;
     std::deque<std::optional<std::string>> open_choices, save_choices;
     std::vector<std::string> viewed;
 
     void SetUp() override {
-        previous = fs::current_path();
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         dir = fs::path(TEST_OUTPUT_DIR) / "scratch" / info->name();
-        fs::remove_all(dir);
-        fs::create_directories(dir / "my bin");
-        fs::current_path(dir);
+        scratch.Enter(dir);
         setenv("HOME", dir.c_str(), 1);
         unsetenv("MARLINDE");
-        old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
-        setenv("PATH", ((dir / "my bin").string() + ":" + old_path).c_str(), 1);
         wk::Set_Message_Box_Responder([this](const wk::Message_Box& box) {
             boxes.push_back(box);
             if (answers.empty()) return 1;
@@ -49,16 +45,10 @@ class Window_Test : public ::testing::Test {
             answers.pop_front();
             return a;
         });
-        auto pop = [](std::deque<std::optional<std::string>>& q) {
-            if (q.empty()) return std::optional<std::string>();
-            auto c = q.front();
-            q.pop_front();
-            return c;
-        };
         wk::Set_File_Dialog_Responder(
-            [this, pop](const wk::File_Dialog&) { return pop(open_choices); });
+            [this](const wk::File_Dialog&) { return window_test::Next_Choice(open_choices); });
         wk::Set_Save_Dialog_Responder(
-            [this, pop](const wk::File_Dialog&) { return pop(save_choices); });
+            [this](const wk::File_Dialog&) { return window_test::Next_Choice(save_choices); });
         wk::Set_Text_View_Responder([this](std::string_view title, const std::string& path) {
             EXPECT_EQ(title, "valoria Text Editor");
             viewed.push_back(path);
@@ -74,8 +64,7 @@ class Window_Test : public ::testing::Test {
         wk::Set_File_Dialog_Responder(nullptr);
         wk::Set_Save_Dialog_Responder(nullptr);
         wk::Set_Text_View_Responder(nullptr);
-        setenv("PATH", old_path.c_str(), 1);
-        fs::current_path(previous);
+        scratch.Leave();
     }
 
     void Stub(const fs::path& path, const std::string& record) {
