@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "engine/profiles/profile_axial_asym.h"
-#include "fitting_test_support.h"
+#include "fit_test_support.h"
 #include "tervisk_test_support.h"
 #include "tvsk_cw_fit.h"
 #include "tvsk_fitting.h"

@@ -1,7 +1,7 @@
 #pragma once
-// What the tests of the two single-peak fits share: a fixture that works in the scratch
-// directory and clears the fitting tables afterwards, profile 1 from given points, and the
-// start of a fitting job's tables.
+// What the tests of the peak fits share: a fixture that works in the scratch directory and
+// clears the fitting tables afterwards (with a variant that starts from an empty fitting job),
+// profile 1 from given points, and the start of a fitting job's tables.
 
 #include <algorithm>
 #include <filesystem>
@@ -30,6 +30,18 @@ class Fit_Test : public Workbench_Test {
         Workbench_Test::TearDown();
     }
     std::filesystem::path old_;
+};
+
+// The tests of the fitting dialogs and peak commands start, besides, from an empty fitting job
+// with the default conditions of the least squares and its peaks not taken from a search.
+class Fitting_Test : public Fit_Test {
+  protected:
+    void SetUp() override {
+        Fit_Test::SetUp();
+        tervisk::Clear_Fitting_Data();
+        tervisk::Peak_Fit().Fit_Conditions = quarnel::LM_Conditions{};
+        tervisk::Peak_Fit().Peaks_From_Search = false;
+    }
 };
 
 // Profile 1 from the given points (variance = counts, at least 1), a data profile.

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <random>
 
-#include "fitting_test_support.h"
+#include "fit_test_support.h"
 #include "tervisk_test_support.h"
 #include "tvsk_cw_fit.h"
 #include "tvsk_fitting.h"
