@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "numerics/random_discrete.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
+#include "numerics/vector_path.h"
 
 namespace engine {
 
@@ -88,25 +91,60 @@ struct Curve_Style {
     std::string_view label, title, size, colour, style;
 };
 
-void write_pgf_curve(int u, int number, int R, int Q, const Curve_Style& c,
-                     const std::vector<float>& x, const std::vector<float>& y) {
+// The data lines of a file's curves, x as F10.6 and y as F14.6, 24 columns. Every curve of a
+// file has the same abscissae: their fields are made once, and each curve puts its values beside
+// them. Values that the F fields alone cannot give take the format's road.
+class Curve_Lines {
+public:
+    explicit Curve_Lines(std::span<const float> x) : x_(x), lines_(scratch()) {
+        const std::size_t n = x.size();
+        if (n == 0) return;
+        lines_.assign(25 * n - 1, ' ');
+        for (std::size_t j = 1; j < n; ++j) lines_[25 * j - 1] = '\n';
+        fields_ = rt::Format_F_Fields(lines_.data(), 25, 10, 6, x);
+    }
+
+    void write(int u, std::span<const float> y) {
+        const std::size_t n = x_.size();
+        if (n == 0) return;
+        if (fields_ && rt::Format_F_Fields(lines_.data() + 10, 25, 14, 6, y)) {
+            rt::Write_Line(u, lines_);
+            return;
+        }
+        std::vector<float> pairs;
+        pairs.reserve(2 * n);
+        for (std::size_t j = 0; j < n; ++j) pairs.push_back(x_[j]), pairs.push_back(y[j]);
+        rt::Write_Formatted(u, "(f10.6,f14.6)", pairs);
+    }
+
+private:
+    // The text of the last file's lines: kept, so that a file of as many points needs no new
+    // memory.
+    static std::string& scratch() {
+        thread_local std::string text;
+        return text;
+    }
+
+    std::span<const float> x_;
+    std::string& lines_;
+    bool fields_ = false;
+};
+
+void write_pgf_curve(int u, int number, int R, int Q, const Curve_Style& c, Curve_Lines& lines,
+                     const std::vector<float>& y) {
     rt::Write_Line(u, "#" + std::string(128, '-'));
     rt::Write_Formatted(u, "(a,i6)", "# >>>>>>>> PATTERN #: ", number);
     rt::Write_Line(u, "#        FILE NAME  : " + std::string(c.label) + trimmed(Run_File_Names(R)) +
                           " minus " + trimmed(Run_File_Names(Q)));
     rt::Write_Line(u, "#            TITLE  : " + std::string(c.title));
-    rt::Write_Formatted(u, "(a,i10)", "#  NUMBER OF POINTS : ", static_cast<int>(x.size()));
+    rt::Write_Formatted(u, "(a,i10)", "#  NUMBER OF POINTS : ", static_cast<int>(y.size()));
     rt::Write_Line(u, "#            MARKER : 4");
     rt::Write_Line(u, c.size);
     rt::Write_Line(u, c.colour);
     rt::Write_Line(u, c.style);
     rt::Write_Line(u, "#         PEN WIDTH : 1");
     rt::Write_Line(u, "#        DATA: X Y  ");
-    // One write of all the pairs: the format restarts on a new line for each.
-    std::vector<float> pairs;
-    pairs.reserve(2 * x.size());
-    for (std::size_t j = 0; j < x.size(); ++j) pairs.push_back(x[j]), pairs.push_back(y[j]);
-    if (!pairs.empty()) rt::Write_Formatted(u, "(f10.6,f14.6)", pairs);
+    lines.write(u, y);
 }
 
 int open_new(const std::string& name) {
@@ -132,6 +170,44 @@ int reflections_in_use(int p) {
     return std::min(count, Reflection_Arrays.REFS.extent(1));
 }
 
+// reflection_windows where the ranges of the points with reflections move up with the points, as
+// they do along a pattern whose peaks rise with the abscissa: one sweep over points and
+// reflections together. False, with `point` untouched, where they do not.
+bool monotone_windows(const std::vector<int>& first, const std::vector<int>& last, int F,
+                      bool from_last, std::vector<int>& point) {
+    const int N = static_cast<int>(first.size()) - 1;
+    for (int i = 1, f = 0, l = 0; i <= N; ++i) {
+        const std::size_t k = static_cast<std::size_t>(i);
+        if (first[k] == 0) continue;
+        if (first[k] < f || last[k] < l) return false;
+        f = first[k], l = last[k];
+    }
+    if (!from_last) {
+        // The first point of h: the first point whose range ends at h or later, if it starts
+        // by h (a later point starts no earlier).
+        int i = 1;
+        for (int h = 1; h <= F; ++h) {
+            while (i <= N && (first[static_cast<std::size_t>(i)] == 0 ||
+                              last[static_cast<std::size_t>(i)] < h))
+                ++i;
+            if (i > N) break;
+            if (first[static_cast<std::size_t>(i)] <= h) point[static_cast<std::size_t>(h)] = i;
+        }
+    } else {
+        // The last point of h: the last point whose range starts at h or earlier, if it ends at
+        // h or later.
+        int i = N;
+        for (int h = F; h >= 1; --h) {
+            while (i >= 1 && (first[static_cast<std::size_t>(i)] == 0 ||
+                              first[static_cast<std::size_t>(i)] > h))
+                --i;
+            if (i < 1) break;
+            if (last[static_cast<std::size_t>(i)] >= h) point[static_cast<std::size_t>(h)] = i;
+        }
+    }
+    return true;
+}
+
 // For each reflection h of 1..F, the first point (or with `from_last`, the last one) of 1..N whose
 // range first[i]..last[i] holds it, 0 where none does. Each reflection is given its point once:
 // `next` leads from a reflection to the next one still without a point, so the ranges cost
@@ -139,6 +215,7 @@ int reflections_in_use(int p) {
 std::vector<int> reflection_windows(const std::vector<int>& first, const std::vector<int>& last,
                                     int F, bool from_last) {
     std::vector<int> point(static_cast<std::size_t>(F) + 1, 0);
+    if (monotone_windows(first, last, F, from_last, point)) return point;
     std::vector<int> next(static_cast<std::size_t>(F) + 2);
     for (int h = 0; h <= F + 1; ++h) next[static_cast<std::size_t>(h)] = h;
     auto find = [&](int h) {
@@ -167,7 +244,8 @@ std::vector<int> reflection_windows(const std::vector<int>& first, const std::ve
 
 // s[j] += c v[j] for j below n, four at a time in double precision: the same products and sums
 // as one by one.
-void add_shares(double* s, const float* v, std::size_t n, double c) {
+[[gnu::always_inline]] inline void add_shares_Body(double* s, const float* v, std::size_t n,
+                                                   double c) {
     typedef double Double4 __attribute__((vector_size(32)));
     typedef float Single4 __attribute__((vector_size(16)));
     std::size_t j = 0;
@@ -181,6 +259,102 @@ void add_shares(double* s, const float* v, std::size_t n, double c) {
     }
     for (; j < n; ++j) s[j] += c * static_cast<double>(v[j]);
 }
+QUARNEL_VECTOR_VARIANTS_FOR(void, add_shares, add_shares_Body,
+                            (double* s, const float* v, std::size_t n, double c), (s, v, n, c),
+                            "avx2", "avx2")
+
+// Eight lanes of single and of double precision, and the integer lanes of each.
+typedef float Single8 __attribute__((vector_size(32)));
+typedef std::int32_t Int8 __attribute__((vector_size(32)));
+typedef double Double8 __attribute__((vector_size(64)));
+typedef std::int64_t Long8 __attribute__((vector_size(64)));
+
+// sin x and cos x of eight angles in radians, |x| below 2^20: x = q pi/2 + r with q the nearest
+// integer, whose last bits stay in the mantissa of the rounding sum, and r in [-pi/4, pi/4] by a
+// pi/2 in two parts (the first times q is exact); the series of sin r to r^11 and of cos r to
+// r^12, both within 1e-11 of the value; the quadrant by exchanging them and turning their signs.
+// Rounded to single precision, they are the correctly rounded sine and cosine but for values
+// within 1e-11 of a rounding boundary.
+[[gnu::always_inline]] inline void sin_cos_8(Double8 x, Double8& s, Double8& c) {
+    constexpr double Round = 6755399441055744.0;  // 1.5 2^52
+    constexpr double Half_Pi_1 = 1.57079632673412561417e+00, Half_Pi_2 = 6.07710050650619224932e-11;
+    const Double8 qr = x * 0.63661977236758134308 + Round;
+    const Long8 quadrant = (Long8)qr;
+    const Double8 q = qr - Round;
+    const Double8 r = (x - q * Half_Pi_1) - q * Half_Pi_2;
+    const Double8 r2 = r * r;
+    const Double8 sr =
+        r + r * r2 *
+                (-1.6666666666666666e-1 +
+                 r2 * (8.3333333333333333e-3 +
+                       r2 * (-1.9841269841269841e-4 +
+                             r2 * (2.7557319223985891e-6 + r2 * -2.5052108385441719e-8))));
+    const Double8 cr =
+        1.0 + r2 * (-0.5 + r2 * (4.1666666666666667e-2 +
+                                 r2 * (-1.3888888888888889e-3 +
+                                       r2 * (2.4801587301587302e-5 +
+                                             r2 * (-2.7557319223985891e-7 +
+                                                   r2 * 2.0876756987868099e-9)))));
+    const Long8 odd = -(quadrant & 1);
+    const Long8 sb = (Long8)sr, cb = (Long8)cr;
+    const Long8 sin_bits = ((odd & cb) | (~odd & sb)) ^ ((quadrant & 2) << 62);
+    const Long8 cos_bits = ((odd & sb) | (~odd & cb)) ^ (((quadrant + 1) & 2) << 62);
+    s = (Double8)sin_bits;
+    c = (Double8)cos_bits;
+}
+
+// One pattern's points reduced for the difference plot, eight at a time: from the abscissae t
+// (2theta in degrees), the net observed and the calculated intensities, X = 2 sin(theta) /
+// lambda and O and C divided by the Lorentz-polarisation factor. False where a factor is
+// infinite, zero or not a number.
+[[gnu::always_inline]] inline bool reduce_points_Body(const float* t, const float* net,
+                                                      const float* yc, int count, float zero,
+                                                      float P, float lambda, float* X, float* O,
+                                                      float* C) {
+    Int8 ok = Int8{} - 1;
+    auto eight = [&](const float* t8, const float* n8, const float* y8, float* X8, float* O8,
+                     float* C8) __attribute__((always_inline)) {
+        Single8 tv, nv, yv;
+        std::memcpy(&tv, t8, sizeof tv);
+        std::memcpy(&nv, n8, sizeof nv);
+        std::memcpy(&yv, y8, sizeof yv);
+        const Single8 th = (tv - zero) * 0.5f / Degrees_Per_Radian;
+        Double8 sd, cd;
+        sin_cos_8(__builtin_convertvector(th, Double8), sd, cd);
+        const Single8 s = __builtin_convertvector(sd, Single8);
+        const Single8 c = __builtin_convertvector(cd, Single8);
+        const Single8 c2 = 1.0f - 2.0f * s * s;
+        const Single8 LP = 0.5f / (c * s * s) * (1.0f - P + P * c2 * c2);
+        const Int8 magnitude = (Int8)LP & 0x7FFFFFFF;
+        ok &= (magnitude > 0) & (magnitude < 0x7F800000);
+        const Single8 x = 2.0f * s / lambda, o = nv / LP, cv = yv / LP;
+        std::memcpy(X8, &x, sizeof x);
+        std::memcpy(O8, &o, sizeof o);
+        std::memcpy(C8, &cv, sizeof cv);
+    };
+    int k = 0;
+    for (; k + 8 <= count; k += 8) eight(t + k, net + k, yc + k, X + k, O + k, C + k);
+    if (k < count) {
+        // The last points, with the last one repeated to fill the lanes.
+        float t8[8], n8[8], y8[8], X8[8], O8[8], C8[8];
+        for (int j = 0; j < 8; ++j) {
+            const int at = std::min(k + j, count - 1);
+            t8[j] = t[at], n8[j] = net[at], y8[j] = yc[at];
+        }
+        eight(t8, n8, y8, X8, O8, C8);
+        const std::size_t rest = static_cast<std::size_t>(count - k) * sizeof(float);
+        std::memcpy(X + k, X8, rest);
+        std::memcpy(O + k, O8, rest);
+        std::memcpy(C + k, C8, rest);
+    }
+    int all = -1;
+    for (int j = 0; j < 8; ++j) all &= ok[j];
+    return all != 0;
+}
+QUARNEL_VECTOR_VARIANTS_FOR(bool, reduce_points, reduce_points_Body,
+                            (const float* t, const float* net, const float* yc, int count,
+                             float zero, float P, float lambda, float* X, float* O, float* C),
+                            (t, net, yc, count, zero, P, lambda, X, O, C), "avx2", "avx2")
 
 }  // namespace
 
@@ -228,29 +402,21 @@ void Write_Anomalous_PGF(int R, int Q, int N_res, int N_ref) {
         double sum = 0.0;
         bool ok = true;
     };
+    std::vector<float> net(static_cast<std::size_t>(M));
     auto reduce = [&](int n, int count) {
         Reduced r;
         r.X.assign(static_cast<std::size_t>(M), 0.0f);
         r.O.assign(static_cast<std::size_t>(M), 0.0f);
         r.C.assign(static_cast<std::size_t>(M), 0.0f);
         const float zero = Global_Params.Global_Param_Values(global_slot::Zero, n);
-        const float P = pb.Rpolarz(n);
         const float lambda = pb.Lambda(1, n);
-        for (int k = 1; k <= count; ++k) {
-            const float th = (pa.TXV(k, n) - zero) * 0.5f / Degrees_Per_Radian;
-            const float c = std::cos(th), s = std::sin(th);
-            const float c2 = 1.0f - 2.0f * s * s;
-            const float LP = 0.5f / (c * s * s) * (1.0f - P + P * c2 * c2);
-            if (!std::isfinite(LP) || LP == 0.0f || lambda == 0.0f) {
-                r.ok = false;
-                return r;
-            }
-            const std::size_t at = static_cast<std::size_t>(k - 1);
-            r.X[at] = 2.0f * s / lambda;
-            r.O[at] = (pa.Y(k, n) - Get_Point_Background(k, n)) / LP;
-            r.C[at] = pa.YC(k, n) / LP;
-            r.sum += r.C[at];
-        }
+        Get_Point_Backgrounds(n, count, net.data());
+        const float* y = &pa.Y(1, n);
+        for (int k = 0; k < count; ++k) net[static_cast<std::size_t>(k)] = y[k] - net[k];
+        r.ok = lambda != 0.0f && reduce_points(&pa.TXV(1, n), net.data(), &pa.YC(1, n), count,
+                                               zero, pb.Rpolarz(n), lambda, r.X.data(),
+                                               r.O.data(), r.C.data());
+        for (int k = 0; k < count; ++k) r.sum += r.C[static_cast<std::size_t>(k)];
         return r;
     };
     Reduced res = reduce(R, N_res), ref = reduce(Q, N_ref);
@@ -271,8 +437,10 @@ void Write_Anomalous_PGF(int R, int Q, int N_res, int N_ref) {
     Interpolate_To_Grid(N_res, res.X, res.C, xmin, S, M);
     Interpolate_To_Grid(N_ref, ref.X, ref.C, xmin, S, M);
 
-    std::vector<float> x(static_cast<std::size_t>(M)), obs(x.size()), calc(x.size()),
-        diff(x.size());
+    // The curves take the places of the arrays they come from: the grid those of the reference's
+    // abscissae, the differences those of the resonant pattern's values, the difference of the
+    // differences that of the reference's observations.
+    std::vector<float>&x = ref.X, &obs = res.O, &calc = res.C, &diff = ref.O;
     float lowest = 0.0f, ymin = 0.0f, ymax = 0.0f;
     for (std::size_t j = 0; j < x.size(); ++j) {
         x[j] = xmin + static_cast<float>(j) * S;
@@ -289,19 +457,20 @@ void Write_Anomalous_PGF(int R, int Q, int N_res, int N_ref) {
     const int u = open_new(Anomalous_File_Base(R, Q) + ".pgf");
     if (u < 0) return;
     write_pgf_head(u, "SinTheta/Lambda (1/Angtr.)", {xmin, xmax, ymin + E, ymax}, 3);
+    Curve_Lines lines(x);
     write_pgf_curve(u, 1, R, Q,
                     {" Observed: ", " Delta{Yobs(res)-Yobs(nres)} ", "#              SIZE : 1.0",
                      "#          RGBCOLOR : RGB(  0,  0,255)", "#             STYLE : 0"},
-                    x, obs);
+                    lines, obs);
     write_pgf_curve(u, 2, R, Q,
                     {" Calculated: ", " Delta{Ycal(res)-Ycal(nres)}", "#              SIZE : 0.0",
                      "#          RGBCOLOR : RGB(  0,  0,  0) ", "#             STYLE : 1"},
-                    x, calc);
+                    lines, calc);
     write_pgf_curve(
         u, 3, R, Q,
         {" Difference: ", " Difference {Delta(obs)-Delta(cal)}", "#              SIZE : 0.0",
          "#          RGBCOLOR : RGB(255,  0,  0) ", "#             STYLE : 1"},
-        x, diff);
+        lines, diff);
     rt::Write_Line(u, "# END OF FILE ");
     rt::Close_Unit(u);
 }
@@ -431,7 +600,9 @@ void Write_Anomalous_PRF(int R, int Q, int N) {
 
     const std::string base = Anomalous_File_Base(R, Q);
     const int F = reflections_in_use(R);
-    std::vector<float> obs(A.size()), calc(A.size());
+    // The simulated observation is needed only in its difference from the net observation.
+    std::vector<float>& obs = D;
+    std::vector<float> calc(A.size());
     for (std::size_t at = 0; at < A.size(); ++at) {
         obs[at] = A[at] - D[at];
         calc[at] = B[at] - C[at];
@@ -495,28 +666,26 @@ void Write_Anomalous_PRF(int R, int Q, int N) {
         ymax = at == 0 ? obs[at] : std::max(ymax, obs[at]);
     }
     const float E = 1.2f * lowest;
-    std::vector<float> x(A.size()), shifted(A.size());
-    for (std::size_t at = 0; at < A.size(); ++at) {
-        x[at] = pa.TXV(static_cast<int>(at) + 1, R);
-        shifted[at] = calc[at] + E;
-    }
+    std::vector<float>& shifted = calc;
+    for (float& c : shifted) c += E;
     write_pgf_head(u, "2Theta (degrees)", {pb.Thmin(R), pb.Thmax(R), ymin + E, ymax}, 4);
+    Curve_Lines lines(std::span<const float>(&pa.TXV(1, R), A.size()));
     write_pgf_curve(u, 1, R, Q,
                     {" Observed: ", " Yobs(res) ", "#              SIZE : 1.5",
                      "#          RGBCOLOR : RGB(  0,  0,255)", "#             STYLE : 0"},
-                    x, A);
+                    lines, A);
     write_pgf_curve(u, 2, R, Q,
                     {" Observed: ", " Ycal(res) ", "#              SIZE : 0.0",
                      "#          RGBCOLOR : RGB(  0,  0,255)", "#             STYLE : 1"},
-                    x, B);
+                    lines, B);
     write_pgf_curve(u, 3, R, Q,
                     {" Observed: ", " Ycal(non-res) ", "#              SIZE : 0.0",
                      "#          RGBCOLOR : RGB(  255,  0,0)", "#             STYLE : 1"},
-                    x, C);
+                    lines, C);
     write_pgf_curve(u, 4, R, Q,
                     {" Calculated: ", "  Ycal(res)-Ycal(non-res)", "#              SIZE : 0.0",
                      "#          RGBCOLOR : RGB(  0,  0,  0) ", "#             STYLE : 1"},
-                    x, shifted);
+                    lines, shifted);
     rt::Write_Line(u, "# END OF FILE ");
     rt::Close_Unit(u);
 }

@@ -63,11 +63,14 @@ Reflection_Peak Set_Up_Reflection_Peak(int p, int n, int k, float asym_limit, bo
     const float t = tt / Degrees_Per_Radian, th = t / 2.0f;
     r.H = H;
     r.H_Right = ra.HALFL(k, p);
-    r.tan1 = std::tan(th);
-    r.tan2 = std::fabs(tt - 90.0f) < 1.0e-5f ? 1.0e37f : std::tan(t);
     r.asym = tt <= asym_limit;
-    r.asym_a = par(phase_slot::Asy1) / r.tan1 + par(phase_slot::Asy3) / r.tan2;
-    r.asym_b = par(phase_slot::Asy2) / r.tan1 + par(phase_slot::Asy4) / r.tan2;
+    // The tangents serve the asymmetry and the triple pseudo-Voigt alone.
+    if (r.asym || r.code == 4) {
+        r.tan1 = std::tan(th);
+        r.tan2 = std::fabs(tt - 90.0f) < 1.0e-5f ? 1.0e37f : std::tan(t);
+        r.asym_a = par(phase_slot::Asy1) / r.tan1 + par(phase_slot::Asy3) / r.tan2;
+        r.asym_b = par(phase_slot::Asy2) / r.tan1 + par(phase_slot::Asy4) / r.tan2;
+    }
     r.wdt2 = pb.Wdt(p) * pb.Wdt(p);
     const int uni = pb.Uni(p);
 
@@ -216,7 +219,7 @@ std::array<int, 2> Point_Reflection_Range(int i, int p) {
     const int m = Dimensions.MaxREFLX;
     const int kr = Point_Arrays.KR(i, p);
     if (m <= 0 || kr == m) return {0, 0};
-    const int first = kr % m, last = (kr / m) % m;
+    const int q = kr / m, first = kr - q * m, last = q < m ? q : q % m;
     if (first <= 0 || last <= 0 || last < first) return {0, 0};
     const int limit = Reflection_Arrays.REFS.extent(1);
     if (first > limit) return {0, 0};

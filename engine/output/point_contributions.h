@@ -21,7 +21,8 @@ struct Reflection_Peak {
     float W1 = 0.0f, W2 = 0.0f, Sep = 0.0f;  // triple pseudo-Voigt (code 4)
     std::array<float, 6> tof{};              // alpha, beta, H, eta, kappa, d
     std::array<float, 7> pvii{};             // the Pearson VII coefficients (code 6)
-    float tan1 = 1.0f, tan2 = 1.0e37f;       // tan theta, tan 2theta (1e37 at 90 degrees)
+    // tan theta, tan 2theta (1e37 at 90 degrees), with the asymmetry or code 4 alone
+    float tan1 = 1.0f, tan2 = 1.0e37f;
     // the asymmetry factor is 1 - asym_a Fa - asym_b Fb: Asym1 / tan theta + Asym3 / tan 2theta
     // and Asym2 / tan theta + Asym4 / tan 2theta
     float asym_a = 0.0f, asym_b = 0.0f;

@@ -2475,6 +2475,61 @@ std::string list_directed_real(double x, int digits) {
 
 }  // namespace
 
+namespace {
+
+// Blanks in the w columns at p: two overlapping stores where w is 4 to 16.
+inline void blank_field(char* p, std::size_t w) {
+    constexpr char Blanks[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+    if (w >= 8 && w <= 16) {
+        std::memcpy(p, Blanks, 8);
+        std::memcpy(p + w - 8, Blanks, 8);
+    } else if (w >= 4 && w < 8) {
+        std::memcpy(p, Blanks, 4);
+        std::memcpy(p + w - 4, Blanks, 4);
+    } else {
+        std::memset(p, ' ', w);
+    }
+}
+
+template <int D>
+bool f_fields(char* out, std::size_t stride, int w, std::span<const float> x) {
+    const std::size_t width = static_cast<std::size_t>(w);
+    for (float v : x) {
+        blank_field(out, width);
+        if (!row_f<D>(out + width, w, v)) return false;
+        out += stride;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool Format_F_Fields(char* out, std::size_t stride, int w, int d, std::span<const float> x) {
+    if (w < 1 || d < 0 || d > 9 || d >= w) return x.empty();
+    switch (d) {
+        case 0:
+            return f_fields<0>(out, stride, w, x);
+        case 1:
+            return f_fields<1>(out, stride, w, x);
+        case 2:
+            return f_fields<2>(out, stride, w, x);
+        case 3:
+            return f_fields<3>(out, stride, w, x);
+        case 4:
+            return f_fields<4>(out, stride, w, x);
+        case 5:
+            return f_fields<5>(out, stride, w, x);
+        case 6:
+            return f_fields<6>(out, stride, w, x);
+        case 7:
+            return f_fields<7>(out, stride, w, x);
+        case 8:
+            return f_fields<8>(out, stride, w, x);
+        default:
+            return f_fields<9>(out, stride, w, x);
+    }
+}
+
 std::string List_Directed_Text(float x) {
     return list_directed_real(x, 9);
 }

@@ -328,6 +328,13 @@ int Read_List(std::string_view text, Args&&... items) {
     return detail::read_list(text, list);
 }
 
+// F editing (Fw.d, d from 0 to 9) of each value x[j] into the w columns at out + j * stride, as
+// a format's F field writes it, for columns of numbers laid out by the caller. False at the
+// first value that needs the general editing (not finite, more digits than 32 bits hold, too
+// wide for its field), with the fields before it written; the caller then writes the values
+// through a format.
+bool Format_F_Fields(char* out, std::size_t stride, int w, int d, std::span<const float> x);
+
 // The run time's free-form (list-directed) output text of a number, without surrounding blanks.
 // Reals carry 9 significant digits in single and 17 in double precision: in fixed form for
 // 0.1 <= |x| < 10^digits ("12.3450003", "0.500000000", "1234567.00"), in exponent form

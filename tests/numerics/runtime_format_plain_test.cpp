@@ -238,3 +238,33 @@ TEST(FormatPlainLists, RandomValuesMatchTheGeneralEditing) {
             }
     }
 }
+
+// Columns of F fields laid out by the caller: each field where the F fields alone can give it is
+// the general editing's text, and the first value they cannot give stops the column there.
+TEST(FormatPlainLists, ColumnFieldsMatchTheGeneralEditingOrStop) {
+    std::vector<float> values;
+    for (const double x : edge_values())
+        if (std::isnan(x) || std::fabs(x) <= 3.4028234663852886e38)
+            values.push_back(static_cast<float>(x));
+    for (const auto& [w, d] : {std::pair{10, 6}, {14, 6}, {7, 3}, {8, 2}, {3, 0}, {12, 9}, {5, 4}}) {
+        const std::string format = "(f" + std::to_string(w) + "." + std::to_string(d) + ")";
+        for (const float x : values) {
+            // Two fields seven columns apart, the first over a column already written.
+            std::string text(static_cast<std::size_t>(w) + 7 + static_cast<std::size_t>(w), '#');
+            const bool done = rt::Format_F_Fields(text.data(), static_cast<std::size_t>(w) + 7, w,
+                                                  d, std::vector<float>{x, -x});
+            const std::string one = general(format, x).text, other = general(format, -x).text;
+            SCOPED_TRACE(format + " of " + std::to_string(x));
+            if (done) {
+                EXPECT_EQ(text.substr(0, w), one);
+                EXPECT_EQ(text.substr(static_cast<std::size_t>(w), 7), "#######");
+                EXPECT_EQ(text.substr(static_cast<std::size_t>(w) + 7), other);
+            } else {
+                // Left to the format: a value not finite, too wide or of more digits.
+                EXPECT_TRUE(!std::isfinite(x) || one.find('*') != std::string::npos ||
+                            other.find('*') != std::string::npos ||
+                            std::fabs(x) * std::pow(10.0, d) >= 4294967295.0);
+            }
+        }
+    }
+}

@@ -384,17 +384,32 @@ TEST(Anomalous_Profile, SummedByReflectionItIsThePointByPointSum) {
         if (i > 300 && last > 0) last = std::min(Reflections + 4, last + 3);  // past those in use
         pa.KR(i, 1) = first == 0 || (i > 120 && i <= 150) ? M : first + M * last;
     }
-    const std::vector<float> by_point = Point_By_Point_Profile(1, 2);
-    const std::vector<float> C = Calc_NonResonant_Profile(1, 2);
-    ASSERT_EQ(C.size(), by_point.size());
-    int nonzero = 0;
-    for (std::size_t i = 0; i < C.size(); ++i) {
-        ASSERT_NEAR(C[i], by_point[i], 1e-6f * std::fabs(by_point[i])) << "point " << i + 1;
-        nonzero += C[i] != 0.0f;
+    // Ranges that rise with the points, then ranges that do not: every 40th point reaches five
+    // reflections further back and every 55th ends two sooner than the point before.
+    for (const bool rising : {true, false}) {
+        SCOPED_TRACE(rising ? "rising ranges" : "ranges out of step");
+        if (!rising) {
+            for (int i = 40; i <= Points; i += 40) {
+                const auto [first, last] = Point_Reflection_Range(i, 1);
+                if (first > 0) pa.KR(i, 1) = std::max(1, first - 5) + M * last;
+            }
+            for (int i = 55; i <= Points; i += 55) {
+                const auto [first, last] = Point_Reflection_Range(i, 1);
+                if (first > 0 && last - 2 >= first) pa.KR(i, 1) = first + M * (last - 2);
+            }
+        }
+        const std::vector<float> by_point = Point_By_Point_Profile(1, 2);
+        const std::vector<float> C = Calc_NonResonant_Profile(1, 2);
+        ASSERT_EQ(C.size(), by_point.size());
+        int nonzero = 0;
+        for (std::size_t i = 0; i < C.size(); ++i) {
+            ASSERT_NEAR(C[i], by_point[i], 1e-6f * std::fabs(by_point[i])) << "point " << i + 1;
+            nonzero += C[i] != 0.0f;
+        }
+        // The fixture reaches its cases: most points see peaks, the gap sees none.
+        EXPECT_GT(nonzero, 250);
+        for (int i = 121; i <= 150; ++i) EXPECT_EQ(C[static_cast<std::size_t>(i - 1)], 0.0f) << i;
     }
-    // The fixture reaches its cases: most points see peaks, the gap sees none.
-    EXPECT_GT(nonzero, 250);
-    for (int i = 121; i <= 150; ++i) EXPECT_EQ(C[static_cast<std::size_t>(i - 1)], 0.0f) << i;
 }
 
 }  // namespace
