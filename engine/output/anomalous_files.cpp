@@ -369,18 +369,23 @@ void Interpolate_To_Grid(int Np, std::span<const float> X, std::span<float> Y, f
     Np = std::min<int>(Np, static_cast<int>(std::min(X.size(), Y.size())));
     M = std::min<int>(M, static_cast<int>(Y.size()));
     if (M <= 0) return;
-    std::vector<float> work(static_cast<std::size_t>(std::max(Np, M)), 0.0f);
+    thread_local std::vector<float> work;
+    work.assign(static_cast<std::size_t>(std::max(Np, M)), 0.0f);
+    auto holds = [&](int k, float x) { return k + 1 < Np && X[k] <= x && x <= X[k + 1]; };
     int i = 0;  // the source interval (i, i + 1), 0-based, never moved back
     for (int j = 0; j < M; ++j) {
         const float x = Xmin + static_cast<float>(j) * S;
-        for (int k = i; k + 1 < Np; ++k) {
-            if (X[k] <= x && x <= X[k + 1]) {
-                const float dx = X[k + 1] - X[k];
-                work[j] = dx != 0.0f ? Y[k] + (x - X[k]) * (Y[k + 1] - Y[k]) / dx : Y[k];
-                i = k;
-                break;
-            }
+        // Grid and source of about the same steps: the interval is mostly the one in hand or the
+        // next, taken without a branch; further ones are sought one by one.
+        const bool here = holds(i, x);
+        int k = here ? i : i + 1;
+        if (!here && !holds(k, x)) {
+            while (k + 1 < Np && !holds(k, x)) ++k;
+            if (k + 1 >= Np) continue;
         }
+        const float dx = X[k + 1] - X[k];
+        work[j] = dx != 0.0f ? Y[k] + (x - X[k]) * (Y[k + 1] - Y[k]) / dx : Y[k];
+        i = k;
     }
     std::copy_n(work.begin(), M, Y.begin());
 }
@@ -572,13 +577,10 @@ void Write_Anomalous_PRF(int R, int Q, int N) {
     if (N < 1) return refuse(R, "the pattern has no points");
 
     std::vector<float> A(static_cast<std::size_t>(N)), B(A.size()), bk(A.size());
-    float cmax = 0.0f;
-    for (int i = 1; i <= N; ++i) {
-        const std::size_t at = static_cast<std::size_t>(i - 1);
-        bk[at] = Get_Point_Background(i, R);
-        A[at] = pa.Y(i, R) - bk[at];
-        cmax = i == 1 ? A[at] : std::max(cmax, A[at]);
-    }
+    Get_Point_Backgrounds(R, N, bk.data());
+    const float* y = &pa.Y(1, R);
+    for (std::size_t at = 0; at < A.size(); ++at) A[at] = y[at] - bk[at];
+    const float cmax = *std::max_element(A.begin(), A.end());
     if (!(cmax > 0.0f)) return refuse(R, "the observed intensity is nowhere above the background");
     const float G = 100.0f / cmax;
     for (int i = 1; i <= N; ++i) {

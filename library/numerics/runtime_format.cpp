@@ -1619,9 +1619,27 @@ inline void put_decimal_pairs(char* end, std::uint32_t m, std::integer_sequence<
 // decimals comes from its own division by a constant, so none waits on another; the integer part
 // follows two digits at a time.
 template <int D>
-inline bool row_f(char* end, int w, float x) {
+[[gnu::always_inline]] inline bool row_f(char* end, int w, float x) {
     const double a = std::fabs(static_cast<double>(x));
     const double scaled = a * Powers_Of_Ten[D];
+    // The usual values, below 100 in fields with room for a sign and two digits: the units and
+    // tens as one pair, and the column before the first digit that counts set to the sign or a
+    // blank, so that neither the sign nor the number of digits takes a branch.
+    constexpr double Two_Digits = std::min(100.0 * Powers_Of_Ten[D] - 0.5, 4294967295.0);
+    if (scaled < Two_Digits && w - D - 1 >= 3) {
+        const auto m = static_cast<std::uint32_t>(nearest_integer(scaled));
+        const std::uint32_t whole = m / Integer_Powers_Of_Ten[D];
+        const std::uint32_t decimals = m - whole * Integer_Powers_Of_Ten[D];
+        char* q = end;
+        put_decimal_pairs(q, decimals, std::make_integer_sequence<int, D / 2>{});
+        q -= 2 * (D / 2);
+        if constexpr (D % 2 == 1)
+            *--q = static_cast<char>('0' + decimals / Integer_Powers_Of_Ten[D - 1] % 10);
+        *--q = '.';
+        std::memcpy(q - 2, Digit_Pairs + 2 * whole, 2);
+        *(q - (whole >= 10 ? 3 : 2)) = std::signbit(x) ? '-' : ' ';
+        return true;
+    }
     if (!(scaled < 4294967295.0)) return false;
     const auto m = static_cast<std::uint32_t>(nearest_integer(scaled));
     const bool neg = std::signbit(x);
