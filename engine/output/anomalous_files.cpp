@@ -275,7 +275,7 @@ typedef std::int64_t Long8 __attribute__((vector_size(64)));
 // r^12, both within 1e-11 of the value; the quadrant by exchanging them and turning their signs.
 // Rounded to single precision, they are the correctly rounded sine and cosine but for values
 // within 1e-11 of a rounding boundary.
-[[gnu::always_inline]] inline void sin_cos_8(Double8 x, Double8& s, Double8& c) {
+[[gnu::always_inline]] inline void sin_cos_8(const Double8& x, Double8& s, Double8& c) {
     constexpr double Round = 6755399441055744.0;  // 1.5 2^52
     constexpr double Half_Pi_1 = 1.57079632673412561417e+00, Half_Pi_2 = 6.07710050650619224932e-11;
     const Double8 qr = x * 0.63661977236758134308 + Round;
@@ -319,8 +319,9 @@ typedef std::int64_t Long8 __attribute__((vector_size(64)));
         std::memcpy(&nv, n8, sizeof nv);
         std::memcpy(&yv, y8, sizeof yv);
         const Single8 th = (tv - zero) * 0.5f / Degrees_Per_Radian;
+        const Double8 angle = __builtin_convertvector(th, Double8);
         Double8 sd, cd;
-        sin_cos_8(__builtin_convertvector(th, Double8), sd, cd);
+        sin_cos_8(angle, sd, cd);
         const Single8 s = __builtin_convertvector(sd, Single8);
         const Single8 c = __builtin_convertvector(cd, Single8);
         const Single8 c2 = 1.0f - 2.0f * s * s;
