@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 
@@ -1616,30 +1617,14 @@ inline void put_decimal_pairs(char* end, std::uint32_t m, std::integer_sequence<
 // F editing of a finite single-precision x into the w columns before `end`, already blank, with
 // D decimals, as plain_f does it; false where the value needs another road (digits beyond 32
 // bits, a field too narrow, which the general editing fills with asterisks). Each pair of
-// decimals comes from its own division by a constant, so none waits on another; the integer part
-// follows two digits at a time.
+// decimals comes from its own division by a constant, so none waits on another. The usual values,
+// below 100 in fields with room for a sign and two digits, take the units and tens as one pair
+// and set the column before the first digit that counts to the sign or a blank, so that neither
+// the sign nor the number of digits takes a branch; larger ones follow two digits at a time.
 template <int D>
 [[gnu::always_inline]] inline bool row_f(char* end, int w, float x) {
     const double a = std::fabs(static_cast<double>(x));
     const double scaled = a * Powers_Of_Ten[D];
-    // The usual values, below 100 in fields with room for a sign and two digits: the units and
-    // tens as one pair, and the column before the first digit that counts set to the sign or a
-    // blank, so that neither the sign nor the number of digits takes a branch.
-    constexpr double Two_Digits = std::min(100.0 * Powers_Of_Ten[D] - 0.5, 4294967295.0);
-    if (scaled < Two_Digits && w - D - 1 >= 3) {
-        const auto m = static_cast<std::uint32_t>(nearest_integer(scaled));
-        const std::uint32_t whole = m / Integer_Powers_Of_Ten[D];
-        const std::uint32_t decimals = m - whole * Integer_Powers_Of_Ten[D];
-        char* q = end;
-        put_decimal_pairs(q, decimals, std::make_integer_sequence<int, D / 2>{});
-        q -= 2 * (D / 2);
-        if constexpr (D % 2 == 1)
-            *--q = static_cast<char>('0' + decimals / Integer_Powers_Of_Ten[D - 1] % 10);
-        *--q = '.';
-        std::memcpy(q - 2, Digit_Pairs + 2 * whole, 2);
-        *(q - (whole >= 10 ? 3 : 2)) = std::signbit(x) ? '-' : ' ';
-        return true;
-    }
     if (!(scaled < 4294967295.0)) return false;
     const auto m = static_cast<std::uint32_t>(nearest_integer(scaled));
     const bool neg = std::signbit(x);
@@ -1650,6 +1635,11 @@ template <int D>
     if constexpr (D % 2 == 1) *--q = static_cast<char>('0' + m / Integer_Powers_Of_Ten[D - 1] % 10);
     *--q = '.';
     std::uint32_t whole = m / Integer_Powers_Of_Ten[D];
+    if (whole < 100 && q - p >= 3) {
+        std::memcpy(q - 2, Digit_Pairs + 2 * whole, 2);
+        *(q - (whole >= 10 ? 3 : 2)) = neg ? '-' : ' ';
+        return true;
+    }
     if (whole == 0) {
         if (q - p > (neg ? 1 : 0)) *--q = '0';
     } else {
@@ -1672,30 +1662,37 @@ template <int D>
     return true;
 }
 
-// row_f with the field's decimals, 0 to 9.
-inline bool row_f(char* end, int w, int d, float x) {
+// fn(std::integral_constant<int, D>{}) for the decimals d, 0 to 9 (9 beyond): the kernels of
+// fields with their decimals known at compile time.
+template <class Fn>
+[[gnu::always_inline]] inline bool by_decimals(int d, Fn&& fn) {
     switch (d) {
         case 0:
-            return row_f<0>(end, w, x);
+            return fn(std::integral_constant<int, 0>{});
         case 1:
-            return row_f<1>(end, w, x);
+            return fn(std::integral_constant<int, 1>{});
         case 2:
-            return row_f<2>(end, w, x);
+            return fn(std::integral_constant<int, 2>{});
         case 3:
-            return row_f<3>(end, w, x);
+            return fn(std::integral_constant<int, 3>{});
         case 4:
-            return row_f<4>(end, w, x);
+            return fn(std::integral_constant<int, 4>{});
         case 5:
-            return row_f<5>(end, w, x);
+            return fn(std::integral_constant<int, 5>{});
         case 6:
-            return row_f<6>(end, w, x);
+            return fn(std::integral_constant<int, 6>{});
         case 7:
-            return row_f<7>(end, w, x);
+            return fn(std::integral_constant<int, 7>{});
         case 8:
-            return row_f<8>(end, w, x);
+            return fn(std::integral_constant<int, 8>{});
         default:
-            return row_f<9>(end, w, x);
+            return fn(std::integral_constant<int, 9>{});
     }
+}
+
+// row_f with the field's decimals, 0 to 9.
+inline bool row_f(char* end, int w, int d, float x) {
+    return by_decimals(d, [&](auto D) { return row_f<decltype(D)::value>(end, w, x); });
 }
 
 // Values of single precision in rows of F fields (`Parsed_Format::row`): the text is laid out
@@ -2524,28 +2521,7 @@ bool f_fields(char* out, std::size_t stride, int w, std::span<const float> x) {
 
 bool Format_F_Fields(char* out, std::size_t stride, int w, int d, std::span<const float> x) {
     if (w < 1 || d < 0 || d > 9 || d >= w) return x.empty();
-    switch (d) {
-        case 0:
-            return f_fields<0>(out, stride, w, x);
-        case 1:
-            return f_fields<1>(out, stride, w, x);
-        case 2:
-            return f_fields<2>(out, stride, w, x);
-        case 3:
-            return f_fields<3>(out, stride, w, x);
-        case 4:
-            return f_fields<4>(out, stride, w, x);
-        case 5:
-            return f_fields<5>(out, stride, w, x);
-        case 6:
-            return f_fields<6>(out, stride, w, x);
-        case 7:
-            return f_fields<7>(out, stride, w, x);
-        case 8:
-            return f_fields<8>(out, stride, w, x);
-        default:
-            return f_fields<9>(out, stride, w, x);
-    }
+    return by_decimals(d, [&](auto D) { return f_fields<decltype(D)::value>(out, stride, w, x); });
 }
 
 std::string List_Directed_Text(float x) {
