@@ -376,14 +376,9 @@ void Interpolate_To_Grid(int Np, std::span<const float> X, std::span<float> Y, f
     int i = 0;  // the source interval (i, i + 1), 0-based, never moved back
     for (int j = 0; j < M; ++j) {
         const float x = Xmin + static_cast<float>(j) * S;
-        // Grid and source of about the same steps: the interval is mostly the one in hand or the
-        // next, taken without a branch; further ones are sought one by one.
-        const bool here = holds(i, x);
-        int k = here ? i : i + 1;
-        if (!here && !holds(k, x)) {
-            while (k + 1 < Np && !holds(k, x)) ++k;
-            if (k + 1 >= Np) continue;
-        }
+        int k = i;
+        while (k + 1 < Np && !holds(k, x)) ++k;
+        if (k + 1 >= Np) continue;
         const float dx = X[k + 1] - X[k];
         work[j] = dx != 0.0f ? Y[k] + (x - X[k]) * (Y[k + 1] - Y[k]) / dx : Y[k];
         i = k;

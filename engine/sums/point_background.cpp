@@ -7,19 +7,25 @@
 
 namespace engine {
 
+namespace {
+
+// Whether pattern n takes its background from a file (otherwise it is the cycle's curve BK).
+bool background_from_file(int n) {
+    return Pattern_Block.Nba(n) == 1 && Pattern_Block.Nba_Sign(n) != -1;
+}
+
+}  // namespace
+
 float Get_Point_Background(int i, int n) {
-    const auto& pb = Pattern_Block;
-    const auto& BK = Point_Arrays.BK;
-    if (!(pb.Nba(n) == 1 && pb.Nba_Sign(n) != -1)) return BK(i, n);
+    if (!background_from_file(n)) return Point_Arrays.BK(i, n);
     const File_Background_Place f = File_Background_At(i, n);
     const auto& g = Global_Params.Global_Param_Values;
     return f.value * g(14, n) + g(15, n);
 }
 
 void Get_Point_Backgrounds(int n, int count, float* out) {
-    const auto& pb = Pattern_Block;
     if (count <= 0) return;
-    if (!(pb.Nba(n) == 1 && pb.Nba_Sign(n) != -1)) {
+    if (!background_from_file(n)) {
         std::memcpy(out, &Point_Arrays.BK(1, n), static_cast<std::size_t>(count) * sizeof(float));
         return;
     }
