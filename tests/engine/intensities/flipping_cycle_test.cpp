@@ -26,6 +26,17 @@ using namespace sf_test;
 
 const float Fe3_j0[7] = {0.3972f, 13.2442f, 0.6295f, 4.9034f, -0.0314f, 0.3496f, 0.0044f};
 
+// Phase 1's lattice factors and its one magnetic operator, the identity of P 1.
+void Set_Identity_Magnetic_Operator() {
+    const quarnel::SpaceGroup_Record& g = Phase_Flags.Phase_SpaceGroup(1);
+    Phase_Flags.Lattice_Factor(1) = static_cast<float>(g.Num_Lattice_Points);
+    Phase_Flags.Lattice_Factor_Sq(1) = g.Num_Lattice_Points * g.Num_Lattice_Points;
+    Phase_Flags.MagMat(1) = 1;
+    int code = 0;
+    quarnel::Find_Ref_Rotation(g.Operators(1).Rotation, 1, 36, code);
+    Phase_Flags.Mag_Op_Rotation(1, 1, 1) = std::abs(code);
+}
+
 class Flipping_Cycle : public Structure_Job {
   protected:
     void SetUp() override {
@@ -142,15 +153,7 @@ TEST_F(Flipping_Cycle, TheFirstCalculationBringsTheStartToTheData) {
     Atom_Arrays.Mag(m) = 1;  // the moment of a magnetic phase (kind 1)
     Atom_Arrays.Atom_Mag_Species(m, 1) = 2;
     // The magnetic operator of P 1 for the cases of kind 1.
-    {
-        const quarnel::SpaceGroup_Record& g = Phase_Flags.Phase_SpaceGroup(1);
-        Phase_Flags.Lattice_Factor(1) = static_cast<float>(g.Num_Lattice_Points);
-        Phase_Flags.Lattice_Factor_Sq(1) = g.Num_Lattice_Points * g.Num_Lattice_Points;
-        Phase_Flags.MagMat(1) = 1;
-        int code = 0;
-        quarnel::Find_Ref_Rotation(g.Operators(1).Rotation, 1, 36, code);
-        Phase_Flags.Mag_Op_Rotation(1, 1, 1) = std::abs(code);
-    }
+    Set_Identity_Magnetic_Operator();
     Dimensions.Number_of_Patterns = 1;
     Pattern_Block.Uni(1) = 0;
     struct Case {
@@ -257,13 +260,7 @@ class Magnetic_Reflection : public Structure_Job {
     void SetUp() override {
         Structure_Job::SetUp();
         Set_Phase(1, "P 1", V(4, 5, 6), V(90, 90, 90), 1);
-        const quarnel::SpaceGroup_Record& g = Phase_Flags.Phase_SpaceGroup(1);
-        Phase_Flags.Lattice_Factor(1) = static_cast<float>(g.Num_Lattice_Points);
-        Phase_Flags.Lattice_Factor_Sq(1) = g.Num_Lattice_Points * g.Num_Lattice_Points;
-        Phase_Flags.MagMat(1) = 1;
-        int code = 0;
-        quarnel::Find_Ref_Rotation(g.Operators(1).Rotation, 1, 36, code);
-        Phase_Flags.Mag_Op_Rotation(1, 1, 1) = std::abs(code);
+        Set_Identity_Magnetic_Operator();
         Set_Magnetic_Species(1, "MMN3", Mn3_j0);
         Pattern_Block.Jtyp(1, 1) = 1;
         Pattern_Block.Job(1) = 1;

@@ -210,20 +210,7 @@ TEST_F(Sxtal_Refinement, AScaleAloneReachesItsLeastSquaresValueInOneCycle) {
     // The true structure, only the scale refined from 1.0, one cycle: the scale becomes
     // sum(w Fo Fc) / sum(w Fc^2) over the observations (Fo >= 0), with w = 1 / sigma^2 and Fc
     // the unscaled F^2.
-    std::string zid = Replace_All(Zid(), "      11    !Number", "       1    !Number");
-    zid = Replace_All(zid, "  20  0.01", "   1  0.01");
-    zid =
-        Replace_All(zid, "0.12500  0.22600  0.34400  0.7000", "0.12000  0.23000  0.34000  0.5000");
-    zid =
-        Replace_All(zid, "0.40500  0.05400  0.76500  0.6000", "0.41000  0.05000  0.77000  0.8000");
-    zid = Replace_All(zid, "0.71500  0.37600  0.15000", "0.71000  0.38000  0.15000");
-    zid = Replace_All(zid, "  2.2000  0.0000", "  1.0000  0.0000");
-    const std::string zeros = "                  0.00     0.00     0.00     0.00     0.00";
-    for (const char* codes : {"                 21.00    31.00    41.00    51.00     0.00",
-                              "                 61.00    71.00    81.00    91.00     0.00",
-                              "                101.00   111.00     0.00     0.00     0.00"})
-        zid = Replace_All(zid, codes, zeros);
-    Run(zid, Noisy_Int(Int()));
+    Run(Started_Scale_Zid(Zid(), "1.0000", true), Noisy_Int(Int()));
     double num = 0.0, den = 0.0;
     for (const auto& o : Observations()) {
         if (o.Fo < 0.0f) continue;  // below the threshold 0 x sigma: not an observation
