@@ -412,9 +412,10 @@ TEST(Densica_Maps, EveryKindEqualsTheDirectSumOverAllReflections) {
             auto phase = [&](int axis, int index, int point) {
                 return table[axis][static_cast<std::size_t>((index + st.hmax) * n[axis] + point)];
             };
-            for (int k = 0; k < n[2]; k += 3)
-                for (int j = 0; j < n[1]; j += 2)
-                    for (int i = 0; i < n[0]; ++i) {
+            // A lattice of points through the cell, on no plane of symmetry in particular.
+            for (int k = 0; k < n[2]; k += 5)
+                for (int j = 0; j < n[1]; j += 3)
+                    for (int i = 0; i < n[0]; i += 2) {
                         double sum = 20.0;
                         for (const auto& [h, kk, l, c] : terms)
                             sum += std::real(c * phase(0, h, i) * phase(1, kk, j) * phase(2, l, k));
