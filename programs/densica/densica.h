@@ -141,6 +141,12 @@ void Write_Fourier_Report(int unit);
 // Stage 7: the binary map file.
 void Write_Binary_Map();
 
+// What the map's values are: the lines of the listing that give its sum and units, and the
+// units alone (for the grid export's title; empty for an imported density, whose units are the
+// density file's).
+std::vector<std::string> Map_Normalisation();
+std::string Map_Units();
+
 // Appends an atom of the directives or the atom file: label, its chemical symbol, x, y, z from
 // the first three numbers, occupancy 0 for three numbers and the fourth for four (the record's
 // own otherwise). False (with the information message) when the list is full.

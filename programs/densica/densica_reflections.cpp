@@ -151,11 +151,28 @@ int Power_Of_Two(int n) {
     return n;
 }
 
-void Set_Grid() {
-    Densica_State& s = State;
+// The largest |h|, |k|, |l| over the reflections read and every equivalent the synthesis
+// places: in a hexagonal group the equivalents of (h k l) reach |h + k|, beyond the indices
+// of the file, and a grid that holds only the file's would fold them onto other reflections.
+std::array<int, 3> Index_Reach() {
+    const Densica_State& s = State;
     std::array<int, 3> lim{};
     for (int i = 0; i < 3; ++i)
-        lim[i] = std::max(std::abs(s.Index_Limits[2 * i]), s.Index_Limits[2 * i + 1]);
+        lim[i] = std::max(std::abs(s.Index_Limits[2 * i]), std::abs(s.Index_Limits[2 * i + 1]));
+    for (const Fourier_Reflection& r : s.Reflections)
+        for (int j = 1; j <= s.Group.Multiplicity; ++j) {
+            const quarnel::IMat3& R = s.Group.Operators(j).Rotation;
+            for (int c = 1; c <= 3; ++c) {
+                const int m = r.Hkl(1) * R(1, c) + r.Hkl(2) * R(2, c) + r.Hkl(3) * R(3, c);
+                lim[c - 1] = std::max(lim[c - 1], std::abs(m));
+            }
+        }
+    return lim;
+}
+
+void Set_Grid() {
+    Densica_State& s = State;
+    const std::array<int, 3> lim = Index_Reach();
     bool automatic = !s.Grid_Given;
     if (s.Grid_Given)
         for (int i = 0; i < 3; ++i)

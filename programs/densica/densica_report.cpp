@@ -62,6 +62,7 @@ const char* Kind_Label(int kind) {
 void Synthesis_Summary(int unit) {
     const Densica_State& s = State;
     Line(unit, "       Type: " + std::string(Kind_Label(s.Kind)));
+    for (const std::string& line : Map_Normalisation()) Line(unit, "       " + line);
     Line(unit, " ");
     const char* axes[] = {"x", "y", "z"};
     const float steps[] = {s.Dx, s.Dy, s.Dz};
@@ -161,6 +162,22 @@ bool Write_Values(std::initializer_list<T> values) {
 }
 
 }  // namespace
+
+std::vector<std::string> Map_Normalisation() {
+    const Densica_State& s = State;
+    if (s.Mem_Import) return {"Density as the density file gives it"};
+    if (s.Kind == Patterson_Fo || s.Kind == Patterson_Fc)
+        return {"Patterson: Scale (F000 + Sum of |F(h)|^2 cos(2 pi h.u) over the half of",
+                "reciprocal space with l >= 0) / V, in " + Map_Units()};
+    return {"Density: Scale (F000 + Sum of F(h) exp(-2 pi i h.x) over all h, Friedel mates",
+            "included) / V, in " + Map_Units() + " (e/A^3 when F is in electrons)"};
+}
+
+std::string Map_Units() {
+    const Densica_State& s = State;
+    if (s.Mem_Import) return "";
+    return s.Kind == Patterson_Fo || s.Kind == Patterson_Fc ? "F^2/A^3" : "F/A^3";
+}
 
 void Search_Map_Peaks() {
     Densica_State& s = State;

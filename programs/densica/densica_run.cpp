@@ -131,7 +131,10 @@ void Export_Results() {
     if (s.Map_Ready) {
         quarnel::Save_Grid_VTS(s.Rho, s.Cell, s.Box[0], s.Box[1], s.Box[2], s.Box[3], s.Box[4],
                                s.Box[5], s.Code);
-        quarnel::Save_Grid_File(s.Rho, s.Cell, s.Title, s.Code, "P");
+        // The grid file's header has the title alone to say what its values are.
+        const std::string units = Map_Units().empty() ? "" : " [" + Map_Units() + "]";
+        const std::string title = Trimmed(s.Title).substr(0, 79 - units.size()) + units;
+        quarnel::Save_Grid_File(s.Rho, s.Cell, title, s.Code, "P");
     }
     if (s.Cell_Given && s.Spgr_Given && s.Group.Multiplicity > 0)
         quarnel::Save_Structure_PDB(s.Cell, s.Group, s.Atoms, s.Code);

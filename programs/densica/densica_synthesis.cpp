@@ -119,14 +119,21 @@ void Calc_Fourier_Map() {
                                                       k * static_cast<double>(t(2)) +
                                                       l * static_cast<double>(t(3)));
             std::complex<double> v = f * std::complex<double>(std::cos(psi), std::sin(psi));
-            // Only the half l >= 0 of reciprocal space is filled: the other half is the
-            // conjugate and adds nothing new to the real part.
-            if (lp < 0 || (lp == 0 && hp < 0) || (lp == 0 && hp == 0 && kp < 0)) {
-                hp = -hp, kp = -kp, lp = -lp;
-                v = std::conj(v);
+            const std::complex<float> value(static_cast<float>(v.real()),
+                                            static_cast<float>(v.imag()));
+            if (patterson) {
+                // A Patterson map keeps its sum over the half of reciprocal space: each
+                // equivalent goes to the member of its Friedel pair with l >= 0.
+                if (lp < 0 || (lp == 0 && hp < 0) || (lp == 0 && hp == 0 && kp < 0))
+                    hp = -hp, kp = -kp, lp = -lp;
+                work(Place(hp, nx) + 1, Place(kp, ny) + 1, Place(lp, nz) + 1) = value;
+                continue;
             }
-            work(Place(hp, nx) + 1, Place(kp, ny) + 1, Place(lp, nz) + 1) =
-                std::complex<float>(static_cast<float>(v.real()), static_cast<float>(v.imag()));
+            // The density is real: its coefficient at -h is the conjugate of that at h, and
+            // both enter the sum, so that the map is the physical density, not half its
+            // variation.
+            work(Place(hp, nx) + 1, Place(kp, ny) + 1, Place(lp, nz) + 1) = value;
+            work(Place(-hp, nx) + 1, Place(-kp, ny) + 1, Place(-lp, nz) + 1) = std::conj(value);
         }
     }
     int error = 0;

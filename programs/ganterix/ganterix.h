@@ -285,10 +285,17 @@ void Report_Level_Counts(const std::array<int, 8>& iterations);
 // Evaluation of a trial cell and the reduced cell.
 void Evaluate_Trial_Cell(int system, int n_parameters);
 using Cell_Vector = std::array<float, 8>;  // slots 1..7
+// Q = 1/d^2 of (h k l) from the reciprocal parameters of the system (a*, b*, c* and the
+// reciprocal angles in degrees, in the slots the refinement gives them).
+float Q_Of(int system, const Cell_Vector& p, int h, int k, int l);
 void Convert_Cell(int system, int n_parameters, const Cell_Vector& in, Cell_Vector& out,
                   float& result, int& count, bool& diverged);
 void Reduce_Cell(float a, float b, float c, float alpha, float beta, float gamma,
                  std::array<float, 7>& reduced);  // A', B', C', alpha', beta', gamma', V
+// The Niggli cell of the lattice, in the same layout; false (and `reduced` untouched) when the
+// reduction does not settle.
+bool Niggli_Cell(float a, float b, float c, float alpha, float beta, float gamma,
+                 std::array<float, 7>& reduced);
 
 // The files written per solution at the end of a run.
 void Ask_ZID_Creation(const std::string& stem);

@@ -1,5 +1,6 @@
-// The reduced cell of a monoclinic or triclinic solution: the three shortest independent
-// lattice vectors, brought into a fixed setting.
+// The reduced cell of a monoclinic solution (the three shortest independent lattice vectors,
+// brought into a fixed setting) and the Niggli cell of a triclinic one.
+#include <algorithm>
 #include <cmath>
 
 #include "ganterix.h"
@@ -184,6 +185,78 @@ void Reduce_Cell(float A, float B, float C, float alpha, float beta, float gamma
     const float v = r[0] * r[1] * r[2] *
                     std::sqrt(std::max(0.0f, 1 - xa * xa - xb * xb - xc * xc + 2 * xa * xb * xc));
     reduced = {r[0], r[1], r[2], r[3], r[4], r[5], v};
+}
+
+bool Niggli_Cell(float a, float b, float c, float alpha, float beta, float gamma,
+                 std::array<float, 7>& reduced) {
+    const float rad = 0.017453292f;
+    // The metric: A, B, C the squared edges, xi, eta, zeta twice the products b.c, a.c, a.b.
+    float A = a * a, B = b * b, C = c * c;
+    float xi = 2 * b * c * std::cos(alpha * rad), eta = 2 * a * c * std::cos(beta * rad),
+          zeta = 2 * a * b * std::cos(gamma * rad);
+    const float eps = 1.0e-4f * std::pow(A * B * C, 1.0f / 6.0f);
+    auto sign = [&](float x) { return x < -eps ? -1 : (std::fabs(x) < eps ? 0 : 1); };
+    bool done = false;
+    // The steps of Krivy and Gruber; a lattice that has not settled after 100 passes is left.
+    for (int pass = 1; pass <= 100 && !done; ++pass) {
+        if (A > B + eps || (!(B > A + eps) && std::fabs(xi) > std::fabs(eta) + eps)) {
+            std::swap(A, B);
+            std::swap(xi, eta);
+        }
+        if (B > C + eps || (!(C > B + eps) && std::fabs(eta) > std::fabs(zeta) + eps)) {
+            std::swap(B, C);
+            std::swap(eta, zeta);
+            continue;
+        }
+        if (sign(xi) * sign(eta) * sign(zeta) > 0) {
+            xi = std::fabs(xi), eta = std::fabs(eta), zeta = std::fabs(zeta);
+        } else {
+            xi = -std::fabs(xi), eta = -std::fabs(eta), zeta = -std::fabs(zeta);
+        }
+        const auto s_of = [&](float x) { return x < -eps ? -1.0f : 1.0f; };
+        if (std::fabs(xi) > B + eps || (std::fabs(xi - B) <= eps && 2 * eta < zeta - eps) ||
+            (std::fabs(xi + B) <= eps && zeta < -eps)) {
+            const float s = s_of(xi);
+            C = B + C - xi * s;
+            eta = eta - zeta * s;
+            xi = xi - 2 * B * s;
+            continue;
+        }
+        if (std::fabs(eta) > A + eps || (std::fabs(eta - A) <= eps && 2 * xi < zeta - eps) ||
+            (std::fabs(eta + A) <= eps && zeta < -eps)) {
+            const float s = s_of(eta);
+            C = A + C - eta * s;
+            xi = xi - zeta * s;
+            eta = eta - 2 * A * s;
+            continue;
+        }
+        if (std::fabs(zeta) > A + eps || (std::fabs(zeta - A) <= eps && 2 * xi < eta - eps) ||
+            (std::fabs(zeta + A) <= eps && eta < -eps)) {
+            const float s = s_of(zeta);
+            B = A + B - zeta * s;
+            xi = xi - eta * s;
+            zeta = zeta - 2 * A * s;
+            continue;
+        }
+        const float S = xi + eta + zeta + A + B;
+        if (S < -eps || (std::fabs(S) < eps && 2 * (A + eta) + zeta > eps)) {
+            C = A + B + C + xi + eta + zeta;
+            xi = 2 * B + xi + zeta;
+            eta = 2 * A + eta + zeta;
+            continue;
+        }
+        done = true;
+    }
+    if (!done) return false;
+    const float ra = std::sqrt(A), rb = std::sqrt(B), rc = std::sqrt(C);
+    const auto angle = [](float x) { return std::acos(std::clamp(x, -1.0f, 1.0f)) * 57.295776f; };
+    const float al = angle(xi / (2 * rb * rc)), be = angle(eta / (2 * ra * rc)),
+                ga = angle(zeta / (2 * ra * rb));
+    const float xa = std::cos(al * rad), xb = std::cos(be * rad), xc = std::cos(ga * rad);
+    const float v = ra * rb * rc *
+                    std::sqrt(std::max(0.0f, 1 - xa * xa - xb * xb - xc * xc + 2 * xa * xb * xc));
+    reduced = {ra, rb, rc, al, be, ga, v};
+    return true;
 }
 
 }  // namespace ganterix

@@ -107,7 +107,7 @@ void Limits_Block() {
     Print_Line(unindexed);
 }
 
-void Pass_Boxes(int pass, const Zero_Plan& plan) {
+void Pass_Boxes(int pass, int passes, bool fallback) {
     if (pass == 1) {
         listing.Line("");
         listing.Line(Blanks(12) + Repeat('*', 60));
@@ -126,14 +126,15 @@ void Pass_Boxes(int pass, const Zero_Plan& plan) {
                      : Blanks(2) + "SELECTED OPTION  =====>  GANTERIX04");
     listing.Line("");
     listing.Line("");
-    if (job.zero_shift != 0) {
+    if (job.zero_shift != 0 || fallback) {
         listing.Line("");
         listing.Line(Blanks(6) + Repeat('=', 71));
+        if (fallback) listing.Line(">>>>  NO SOLUTION WITH THE ESTIMATED ZERO-POINT SHIFT:");
         listing.Line(">>>>  SEARCH OF SOLUTIONS WITH A ZERO ERROR ON INPUT DATA =" +
                      Fmt_F(job.zero_shift, 6, 3) + " Deg. 2Theta");
         listing.Line("");
         listing.Line(">>>>    " + Blanks(24) + "Search No. " + Fmt_I(pass, 1) + " (" +
-                     Fmt_I(pass, 1) + "/" + Fmt_I(plan.n_passes, 1) + ")");
+                     Fmt_I(pass, 1) + "/" + Fmt_I(passes, 1) + ")");
         listing.Line(Blanks(6) + Repeat('=', 71));
         listing.Line("");
     }
@@ -145,6 +146,59 @@ void Pass_Boxes(int pass, const Zero_Plan& plan) {
         listing.Line("");
         listing.Line("");
     }
+}
+
+// One search pass: the limits and lines as read, the pass's zero shift applied to the lines, the
+// checks, the listing's pass header and the search schedule.
+void Run_Pass(const Indexing_Job& saved, int pass, int passes, float shift, bool fallback) {
+    job.a_max = saved.a_max;
+    job.b_max = saved.b_max;
+    job.c_max = saved.c_max;
+    job.v_min = saved.v_min;
+    job.v_max_input = saved.v_max_input;
+    job.beta_min = saved.beta_min;
+    job.beta_max = saved.beta_max;
+    job.eps = saved.eps;
+    job.err_max = saved.err_max;
+    job.step[1] = saved.step[1];
+    job.d_obs = saved.d_obs;
+    job.d_err = saved.d_err;
+    job.tt_obs = saved.tt_obs;
+    job.q_obs = saved.q_obs;
+    job.q_err = saved.q_err;
+    job.n_search = saved.n_search;
+    job.v_estimate = saved.v_estimate;
+    trial.final_is_level7 = true;
+    trial.unrefined = false;
+    job.zero_shift = shift;
+    if (job.zero_mode != 0 && job.zero_shift != 0) Apply_Zero_Shift(job.zero_shift);
+    if (!Check_First_Lines()) return;
+    Build_Integer_Lists();
+    if (pass == 1) Limits_Block();
+    Set_Q_Margins();
+    job.density_mode = job.mol_weight * job.density * job.density_err > 1e-4f ? 2 : 1;
+    if (job.density_mode == 2) {
+        job.mol_volume = job.mol_weight / 0.602253f;
+        job.vol_per_z_min = job.mol_volume / (job.density + job.density_err);
+        job.vol_per_z_max = job.mol_volume / (job.density - job.density_err);
+        listing.Line(Blanks(2) + "MOLECULAR WEIGHT =" + Fmt_F(job.mol_weight, 9, 4) + Blanks(2) +
+                     "MEASURED DENSITY =" + Fmt_F(job.density, 8, 4) + " +- " +
+                     Fmt_F(job.density_err, 7, 4) + " G CM(-3)");
+    }
+    Pass_Boxes(pass, passes, fallback);
+    if (job.n_lines - job.unindexed_limit <= 0) {
+        listing.Line("  The number of tolerated lines is equal or greater than");
+        listing.Line("  the number of input lines !!");
+        store.listing_start = listing.bytes;
+        End_Of_Task();
+        throw Program_Stop{failure_status};
+    }
+    store.listing_start = listing.bytes;
+    job.v_max = job.v_max_input;
+    for (int k = 2; k <= 7; ++k)
+        job.step[k] = job.step[1] / std::pow(2.0f, static_cast<float>(k - 1));
+    job.unindexed_stepwise = job.n_imp < 0 ? 1 : 0;
+    Run_Search_Schedule();
 }
 
 // Returns the number of solution lines.
@@ -256,55 +310,23 @@ void Run() {
     // The state every pass starts from: the limits as read and the lines as converted, to which
     // the pass applies its own shift.
     const Indexing_Job saved = job;
-    for (int pass = 1; pass <= plan.n_passes; ++pass) {
-        job.a_max = saved.a_max;
-        job.b_max = saved.b_max;
-        job.c_max = saved.c_max;
-        job.v_min = saved.v_min;
-        job.v_max_input = saved.v_max_input;
-        job.beta_min = saved.beta_min;
-        job.beta_max = saved.beta_max;
-        job.eps = saved.eps;
-        job.err_max = saved.err_max;
-        job.step[1] = saved.step[1];
-        job.d_obs = saved.d_obs;
-        job.d_err = saved.d_err;
-        job.tt_obs = saved.tt_obs;
-        job.q_obs = saved.q_obs;
-        job.q_err = saved.q_err;
-        job.n_search = saved.n_search;
-        job.v_estimate = saved.v_estimate;
-        trial.final_is_level7 = true;
-        trial.unrefined = false;
-        job.zero_shift = pass == 1 ? plan.shift1 : plan.shift2;
-        if (job.zero_mode != 0 && job.zero_shift != 0) Apply_Zero_Shift(job.zero_shift);
-        if (!Check_First_Lines()) continue;
-        Build_Integer_Lists();
-        if (pass == 1) Limits_Block();
-        Set_Q_Margins();
-        job.density_mode = job.mol_weight * job.density * job.density_err > 1e-4f ? 2 : 1;
-        if (job.density_mode == 2) {
-            job.mol_volume = job.mol_weight / 0.602253f;
-            job.vol_per_z_min = job.mol_volume / (job.density + job.density_err);
-            job.vol_per_z_max = job.mol_volume / (job.density - job.density_err);
-            listing.Line(Blanks(2) + "MOLECULAR WEIGHT =" + Fmt_F(job.mol_weight, 9, 4) +
-                         Blanks(2) + "MEASURED DENSITY =" + Fmt_F(job.density, 8, 4) + " +- " +
-                         Fmt_F(job.density_err, 7, 4) + " G CM(-3)");
-        }
-        Pass_Boxes(pass, plan);
-        if (job.n_lines - job.unindexed_limit <= 0) {
-            listing.Line("  The number of tolerated lines is equal or greater than");
-            listing.Line("  the number of input lines !!");
-            store.listing_start = listing.bytes;
-            End_Of_Task();
-            throw Program_Stop{failure_status};
-        }
-        store.listing_start = listing.bytes;
-        job.v_max = job.v_max_input;
-        for (int k = 2; k <= 7; ++k)
-            job.step[k] = job.step[1] / std::pow(2.0f, static_cast<float>(k - 1));
-        job.unindexed_stepwise = job.n_imp < 0 ? 1 : 0;
-        Run_Search_Schedule();
+    for (int pass = 1; pass <= plan.n_passes; ++pass)
+        Run_Pass(saved, pass, plan.n_passes, pass == 1 ? plan.shift1 : plan.shift2, false);
+    // An estimate can come from chance pairs of lines: when the shifts it gave index nothing,
+    // the lines are searched once more as they were measured.
+    if (job.zero_mode != 0 && !plan.zero_failed && store.count == 0) {
+        const int pass = plan.n_passes + 1;
+        Run_Pass(saved, pass, pass, 0.0f, true);
+        const std::string outcome =
+            store.count > 0
+                ? " THE SOLUTION(S) WERE FOUND BY SEARCH No. " + Fmt_I(pass, 1) +
+                      ", WITH A ZERO ERROR OF 0 ; NONE WITH THE ESTIMATED ZERO-POINT SHIFT"
+                : " NO SOLUTION WITH THE ESTIMATED ZERO-POINT SHIFT NOR WITH A ZERO ERROR OF 0";
+        listing.Line("");
+        listing.Line(outcome);
+        listing.Line("");
+        Print_Line("");
+        Print_Line(outcome);
     }
 
     Write_Total_Time();

@@ -25,7 +25,8 @@ float Cos_Of(int slot, float degrees) {
     return cosine[slot - 4];
 }
 
-// Q of a reflection from the reciprocal parameters (angles in degrees).
+}  // namespace
+
 float Q_Of(int system, const Cell_Vector& p, int h, int k, int l) {
     const float fh = static_cast<float>(h), fk = static_cast<float>(k), fl = static_cast<float>(l);
     switch (system) {
@@ -47,6 +48,8 @@ float Q_Of(int system, const Cell_Vector& p, int h, int k, int l) {
                    2 * fh * fl * p[1] * p[3] * Cos_Of(5, p[5]);
     }
 }
+
+namespace {
 
 // Derivatives of Q with respect to the reciprocal parameters 1..n_parameters.
 void Q_Derivatives(int system, const Cell_Vector& p, int h, int k, int l, Cell_Vector& d) {
@@ -463,7 +466,9 @@ std::array<float, 7> Output_Cell() {
             return cell;
         }
         default: {
-            Reduce_Cell(d[1], d[2], d[3], d[4], d[5], d[6], cell);
+            // A triclinic cell is known by its Niggli cell, the one setting of its lattice.
+            if (!Niggli_Cell(d[1], d[2], d[3], d[4], d[5], d[6], cell))
+                Reduce_Cell(d[1], d[2], d[3], d[4], d[5], d[6], cell);
             const float ca = std::cos(d[4] * rad), cb = std::cos(d[5] * rad),
                         cg = std::cos(d[6] * rad);
             ev.volume =
@@ -699,7 +704,7 @@ void Write_Parameter_Lines(const std::array<float, 7>& cell, bool title) {
     }
 }
 
-void Write_Condensed_Record() {
+void Write_Condensed_Record(const std::array<float, 7>& cell) {
     const Cell_Vector& d = ev.direct;
     float a = d[1], b = d[1], c = d[1], al = 90, be = 90, ga = 90;
     switch (ev.system) {
@@ -720,11 +725,9 @@ void Write_Condensed_Record() {
             be = d[4];
             break;
         case 6:
-            b = d[2];
-            c = d[3];
-            al = d[4];
-            be = d[5];
-            ga = d[6];
+            // The reduced cell, as the search's own parameters have no setting of their own.
+            a = cell[0], b = cell[1], c = cell[2];
+            al = cell[3], be = cell[4], ga = cell[5];
             break;
         default:
             break;
@@ -769,7 +772,7 @@ void Write_Listing_Block(const std::array<float, 7>& cell, const Figures& fig) {
     const bool first = !ev.all_lines;
     if (first) store.block_start[store.count] = listing.bytes;
     Write_Parameter_Lines(cell, first);
-    if (first) Write_Condensed_Record();
+    if (first) Write_Condensed_Record(cell);
     Write_Standard_Deviations();
     if (job.zero_refine == 1) {
         const int indent = ev.system <= 3 ? 6 : (ev.system == 4 ? 2 : 1);

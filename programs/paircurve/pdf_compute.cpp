@@ -182,22 +182,54 @@ void Terminate_At_Qmax(PDF_Pattern& pdf, std::vector<float>& g) {
         g[static_cast<std::size_t>(k - 1)] = c(k).real();
 }
 
+// The longest Cartesian length of x_j - x_i over the atoms paired: the asymmetric unit keeps
+// the coordinates it was written with while the super-cell holds its atoms' images near the
+// origin, so their difference can pass the cell's body diagonal. The translation list must
+// reach that much beyond the pair window, or the pairs near Rmax are lost.
+float Pair_Reach(const quarnel::Atom_List_Record& A, const quarnel::Atom_List_Record& B,
+                 const float scale[3], const quarnel::Cell_Type& cell) {
+    float span[3] = {0.0f, 0.0f, 0.0f};
+    for (int c = 1; c <= 3; ++c) {
+        float lo_a = 0.0f, hi_a = 0.0f, lo_b = 0.0f, hi_b = 0.0f;
+        for (int i = 1; i <= A.Atom_Count; ++i) {
+            const float x = A.Atoms(i).Position(c) * scale[c - 1];
+            lo_a = i == 1 ? x : std::min(lo_a, x);
+            hi_a = i == 1 ? x : std::max(hi_a, x);
+        }
+        for (int j = 1; j <= B.Atom_Count; ++j) {
+            const float x = B.Atoms(j).Position(c);
+            lo_b = j == 1 ? x : std::min(lo_b, x);
+            hi_b = j == 1 ? x : std::max(hi_b, x);
+        }
+        span[c - 1] = std::max(std::fabs(hi_b - lo_a), std::fabs(lo_b - hi_a));
+    }
+    // The length is convex, so its largest value over the box of differences is at a corner.
+    float reach = 0.0f;
+    const float corners[4][3] = {{1, 1, 1}, {1, 1, -1}, {1, -1, 1}, {-1, 1, 1}};
+    for (const auto& s : corners) {
+        const float v[3] = {s[0] * span[0], s[1] * span[1], s[2] * span[2]};
+        reach = std::max(reach, std::sqrt(Norm2(Cartesian(cell, v))));
+    }
+    // A little more than the rounding of single-precision positions can take away.
+    return reach * 1.0001f + 1.0e-4f;
+}
+
 float Gaussian(float r, float centre, float w) {
     return (0.93943727f / w) * std::exp(-(2.7725887f / (w * w)) * (r - centre) * (r - centre));
 }
 
 }  // namespace
 
-void Build_Translation_List(const quarnel::Cell_Type& cell, float r_low, float r_high, int& count,
-                            std::vector<std::array<float, 3>>& translations) {
-    float longest = 0.0f;
-    const float diagonals[4][3] = {{1, 1, 1}, {1, 1, -1}, {1, -1, 1}, {-1, 1, 1}};
-    for (const auto& d : diagonals)
-        longest = std::max(longest, std::sqrt(Norm2(Cartesian(cell, d))));
-    const float tmax = r_high + longest;
-    const float tmin = std::max(r_low - longest, 0.1f);
-    const int na = Nint(tmax / cell.Lengths(1)) + 2, nb = Nint(tmax / cell.Lengths(2)) + 2,
-              nc = Nint(tmax / cell.Lengths(3)) + 2;
+void Build_Translation_List(const quarnel::Cell_Type& cell, float r_low, float r_high, float reach,
+                            int& count, std::vector<std::array<float, 3>>& translations) {
+    const float tmax = r_high + reach;
+    const float tmin = std::max(r_low - reach, 0.1f);
+    // |l1| <= tmax a* bounds every translation within tmax, whatever the cell's angles.
+    const auto extent = [&](int axis) {
+        return std::max(Nint(tmax / cell.Lengths(axis)) + 2,
+                        static_cast<int>(std::ceil(tmax * cell.Rec_Lengths(axis))));
+    };
+    const int na = extent(1), nb = extent(2), nc = extent(3);
     std::vector<std::array<float, 3>> list{{0.0f, 0.0f, 0.0f}};
     std::vector<float> length2{0.0f};
     for (int l1 = -na; l1 <= na; ++l1)
@@ -243,17 +275,16 @@ void Compute_PDF_Curve(int pattern, int phase_index, PDF_Pattern& pdf) {
     const float rlo = std::max(pdf.Rmin - 0.5f, 0.1f), rhi = pdf.Rmax + 0.5f;
     std::fill(pdf.Gcalc.begin(), pdf.Gcalc.end(), 0.0f);
 
-    Build_Translation_List(cell, pdf.Rmin, pdf.Rmax, Translation_List.Num_Translations,
-                           Translation_List.Translations);
-    const auto& T = Translation_List.Translations;
-    const int ntr = Translation_List.Num_Translations;
-
     // The asymmetric-unit atoms in the fractions of the cell the pairs are formed in: the
     // super-cell's, when SUPCEL made one (the neighbours' coordinates are its fractions).
     const std::array<int, 3> sc = phase.Super_Cell;
     const float scale[3] = {sc[0] > 0 ? 1.0f / static_cast<float>(sc[0]) : 1.0f,
                             sc[1] > 0 ? 1.0f / static_cast<float>(sc[1]) : 1.0f,
                             sc[2] > 0 ? 1.0f / static_cast<float>(sc[2]) : 1.0f};
+    Build_Translation_List(cell, rlo, rhi, Pair_Reach(A, B, scale, cell),
+                           Translation_List.Num_Translations, Translation_List.Translations);
+    const auto& T = Translation_List.Translations;
+    const int ntr = Translation_List.Num_Translations;
     const float M = static_cast<float>(std::max(group.Multiplicity, 1));
 
     struct Pair {

@@ -189,8 +189,10 @@ void Update_PDF();
 void Sum_Gaussians(const quarnel::Array<float, 2>& positions,
                    const quarnel::Array<float, 2>& widths, const std::vector<float>& amplitudes,
                    const quarnel::Array<int, 2>& counts, const std::vector<int>& sizes);
-void Build_Translation_List(const quarnel::Cell_Type& cell, float r_low, float r_high, int& count,
-                            std::vector<std::array<float, 3>>& translations);
+// The lattice translations t that can bring a pair into the window r_low..r_high when the
+// atoms' own difference x_j - x_i is at most `reach` long, by increasing length, (0, 0, 0) first.
+void Build_Translation_List(const quarnel::Cell_Type& cell, float r_low, float r_high, float reach,
+                            int& count, std::vector<std::array<float, 3>>& translations);
 std::string Formula_From_Atoms(const quarnel::Atom_List_Record& atoms, int multiplier);
 
 // ---- output

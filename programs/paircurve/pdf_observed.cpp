@@ -50,24 +50,17 @@ void Warning(std::string_view text) {
 void Read_Observed_PDF(PDF_Pattern& pattern, float r_low, float r_high, bool& done) {
     done = false;
     const std::string name = Trim(pattern.Observed_File);
-    const int total = Count_Lines(name);
     const int unit = Open_Existing(name);
     if (unit < 0) return;
     std::string line;
-    int c = 0, m = total;
     bool four = false, marker = false;
     while (rt::Read_Line(unit, line) == rt::IO_OK) {
         line = Cut(line, 132);
-        ++c;
         const std::size_t at = line.find("start data");
         if (at == std::string::npos) continue;
         marker = true;
-        m = total - c - 4;
         const std::size_t hashes = line.find("#### start data");
-        if (hashes != std::string::npos && hashes >= 1) {
-            m -= 2;
-            four = true;
-        }
+        four = hashes != std::string::npos && hashes >= 1;
         break;
     }
     if (!marker) {
@@ -76,40 +69,29 @@ void Read_Observed_PDF(PDF_Pattern& pattern, float r_low, float r_high, bool& do
         rt::Write_Line(6, "    Will try to read 2 colomns format from file beginning!!!");
         rt::Write_Line(6, "");
         rt::Rewind_Unit(unit);
-        m = total;
     }
-    std::vector<float> x(static_cast<std::size_t>(std::max(m, 0)), 0.0f), y(x), s(x);
-    int i = 1, first = 1, last = 0;
-    for (;;) {
+    // Every data row is read: a row count reckoned from the file's lines and the header's
+    // length left the last rows of a file out.
+    std::vector<float> x, y, s;
+    int first = 1;
+    for (int i = 1;; ++i) {
         int status = rt::IO_OK;
         do {
             status = rt::Read_Line(unit, line);
         } while (status == rt::IO_OK && !line.empty() && line[0] == '#');
-        if (status != rt::IO_OK) {
-            last = i - 1;
-            break;
-        }
-        if (i > m) {
-            last = m;
-            break;
-        }
+        if (status != rt::IO_OK) break;
         line = Cut(line, 132);
-        const std::size_t k = static_cast<std::size_t>(i - 1);
-        float discard = 0.0f;
+        float r = 0.0f, g = 0.0f, discard = 0.0f, sigma = 0.0f;
         const int read =
-            four ? rt::Read_List(line, x[k], y[k], discard, s[k]) : rt::Read_List(line, x[k], y[k]);
-        if (read != rt::IO_OK) {
-            last = i - 1;
-            break;
-        }
-        if (x[k] < r_low) first = i + 1;
-        if (x[k] > r_high) {
-            last = i - 1;
-            break;
-        }
-        ++i;
+            four ? rt::Read_List(line, r, g, discard, sigma) : rt::Read_List(line, r, g);
+        if (read != rt::IO_OK || r > r_high) break;
+        if (r < r_low) first = i + 1;
+        x.push_back(r);
+        y.push_back(g);
+        s.push_back(sigma);
     }
-    if (!four && m > 0) {
+    const int last = static_cast<int>(x.size());
+    if (!four && !y.empty()) {
         const float ymin = *std::min_element(y.begin(), y.end());
         const float ymax = *std::max_element(y.begin(), y.end());
         const float base = ymin - 0.01f * (ymax - ymin);

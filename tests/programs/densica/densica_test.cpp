@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <complex>
 #include <filesystem>
@@ -199,14 +201,20 @@ TEST(Densica_Maps, SingleReflectionCasesAndTheConstantMap) {
                     ASSERT_NEAR(r.map.at(i, j, k), value(i / 16.0, j / 32.0, k / 32.0), 1e-5)
                         << i << " " << j << " " << k;
     };
-    // Patterson of (1 0 0) with Fo = 10: scale (F000 + 100 cos 2 pi x) / V.
-    expect_map(Run_Job(head + "four patt fosq\n", "1 0 0 10 7 0\n"), [&](double x, double, double) {
+    // Patterson of (1 0 0) with Fo = 10, a sum over the half of reciprocal space: scale (F000
+    // + 100 cos 2 pi x) / V.
+    const Run_Result patterson = Run_Job(head + "four patt fosq\n", "1 0 0 10 7 0\n");
+    expect_map(patterson, [&](double x, double, double) {
         return 0.5 * (12.0 + 100.0 * std::cos(2.0 * M_PI * x)) / volume;
     });
-    // Given coefficients A = 0, B = 5 of (0 0 1): scale (F000 + 5 sin 2 pi z) / V.
+    EXPECT_NE(patterson.listing.find("over the half of\n       reciprocal space"),
+              std::string::npos)
+        << patterson.listing;
+    // Given coefficients A = 0, B = 5 of (0 0 1) and their conjugate at (0 0 -1): scale (F000 +
+    // 5i exp(-2 pi i z) - 5i exp(2 pi i z)) / V = scale (F000 + 10 sin 2 pi z) / V.
     expect_map(Run_Job(head + "four user\nform h k l a b\n", "0 0 1 0 5\n"),
                [&](double, double, double z) {
-                   return 0.5 * (12.0 + 5.0 * std::sin(2.0 * M_PI * z)) / volume;
+                   return 0.5 * (12.0 + 10.0 * std::sin(2.0 * M_PI * z)) / volume;
                });
     // No reflection in the range: the map is F000 / V everywhere.
     const Run_Result flat = Run_Job(head + "four fobs\nrefl smin 0.9\n", "1 0 0 10 7 0\n");
@@ -216,123 +224,245 @@ TEST(Densica_Maps, SingleReflectionCasesAndTheConstantMap) {
     EXPECT_NE(flat.listing.find("Reflections used:        0"), std::string::npos);
 }
 
-// Reciprocal metric of a monoclinic cell (unique axis b), for sin(theta)/lambda.
-double Sinthl(int h, int k, int l, double a, double b, double c, double beta_deg) {
-    const double be = beta_deg * M_PI / 180.0, sb = std::sin(be);
-    const double q = h * h / (a * a * sb * sb) + k * k / (b * b) + l * l / (c * c * sb * sb) -
-                     2.0 * h * l * std::cos(be) / (a * c * sb * sb);
+// sin(theta)/lambda of (h k l) from the reciprocal metric of the cell (angles in degrees).
+double Sinthl(int h, int k, int l, const std::array<double, 6>& cell) {
+    const double d = M_PI / 180.0;
+    const double a = cell[0], b = cell[1], c = cell[2];
+    const double ca = std::cos(cell[3] * d), cb = std::cos(cell[4] * d), cg = std::cos(cell[5] * d);
+    const double g[3][3] = {{a * a, a * b * cg, a * c * cb},
+                            {a * b * cg, b * b, b * c * ca},
+                            {a * c * cb, b * c * ca, c * c}};
+    // The reciprocal metric is the inverse of the direct one.
+    const double det = g[0][0] * (g[1][1] * g[2][2] - g[1][2] * g[2][1]) -
+                       g[0][1] * (g[1][0] * g[2][2] - g[1][2] * g[2][0]) +
+                       g[0][2] * (g[1][0] * g[2][1] - g[1][1] * g[2][0]);
+    const int v[3] = {h, k, l};
+    double q = 0;
+    for (int r = 0; r < 3; ++r)
+        for (int t = 0; t < 3; ++t) {
+            const int r1 = (r + 1) % 3, r2 = (r + 2) % 3, t1 = (t + 1) % 3, t2 = (t + 2) % 3;
+            const double inverse = (g[t1][r1] * g[t2][r2] - g[t1][r2] * g[t2][r1]) / det;
+            q += v[r] * inverse * v[t];
+        }
     return 0.5 * std::sqrt(q);
 }
 
-// Every map kind of a P 21/c and an F m -3 m structure against the direct sum over the half of
-// reciprocal space that the reflections and their images fill: (F000 + sum Re(C(h) exp(-2 pi i
-// h.x))) / V, the coefficients C formed here from structure factors summed over the atoms.
-TEST(Densica_Maps, EveryKindEqualsTheDirectSumOverTheReflections) {
+double Cell_Volume(const std::array<double, 6>& cell) {
+    const double d = M_PI / 180.0;
+    const double ca = std::cos(cell[3] * d), cb = std::cos(cell[4] * d), cg = std::cos(cell[5] * d);
+    return cell[0] * cell[1] * cell[2] *
+           std::sqrt(1 - ca * ca - cb * cb - cg * cg + 2 * ca * cb * cg);
+}
+
+// Every map kind against the direct sum written here: the density (F000 + sum over every h,
+// Friedel mates included, of C(h) exp(-2 pi i h.x)) / V, and for the Patterson maps the sum
+// over the half of reciprocal space, with the coefficients C formed from structure factors
+// summed over the atoms of the cell. In the groups with screw axes of 1/3 and 1/4 the file
+// holds one reflection of each class of equivalents and Friedel mates, so that the phase shifts
+// of the equivalents and the mates are densica's own; the quartz job asks for a grid that holds
+// the indices of the file but not those of their equivalents.
+TEST(Densica_Maps, EveryKindEqualsTheDirectSumOverAllReflections) {
     struct Structure {
         std::string symbol;
-        double a, b, c, beta;
+        std::array<double, 6> cell;
         std::vector<Test_Atom> atoms;
         int hmax;
+        double smax;
+        bool one_per_class;
     } structures[] = {
         {"P 1 21/c 1",
-         5.1,
-         6.3,
-         7.2,
-         104.0,
+         {5.1, 6.3, 7.2, 90, 104, 90},
          {{0.11, 0.23, 0.37, 26}, {0.31, 0.07, 0.19, 8}, {0.42, 0.36, 0.08, 14}},
-         5},
-        {"F m -3 m", 5.64, 5.64, 5.64, 90.0, {{0, 0, 0, 11}, {0.5, 0.5, 0.5, 17}}, 6},
+         5,
+         1e9,
+         false},
+        {"F m -3 m",
+         {5.64, 5.64, 5.64, 90, 90, 90},
+         {{0, 0, 0, 11}, {0.5, 0.5, 0.5, 17}},
+         6,
+         1e9,
+         false},
+        {"P 32 2 1",
+         {4.913, 4.913, 5.405, 90, 90, 120},
+         {{0.4697, 0, 0, 14}, {0.4135, 0.2669, 0.1191, 8}},
+         6,
+         0.5,
+         true},
+        {"P 41 21 2",
+         {5.0, 5.0, 7.0, 90, 90, 90},
+         {{0.12, 0.31, 0.07, 26}, {0.3, 0.3, 0, 14}},
+         8,
+         0.5,
+         true},
     };
     for (const Structure& st : structures) {
         const std::vector<Test_Atom> cell_atoms = Cell_Atoms(st.atoms, st.symbol);
-        const double sb = std::sin(st.beta * M_PI / 180.0);
-        const double volume = st.a * st.b * st.c * sb;
-        // Every h of a box (both halves, all equivalents), with Fo 5 % off Fc.
+        const double volume = Cell_Volume(st.cell);
+        quarnel::SpaceGroup_Record g;
+        quarnel::Set_SpaceGroup(st.symbol, g);
+        // Every h of the box within smax, with Fo 5 % off |Fc| by a function of s alone.
         struct Ref {
             int h, k, l;
             std::complex<double> f;
             double fo;
         };
-        std::vector<Ref> refs;
-        std::string fou = "! h k l fo fc phase a b\n";
+        std::vector<Ref> all;
+        std::map<std::array<int, 3>, std::array<int, 3>> listed;  // class -> its member in the file
+        std::array<int, 3> lim_file{}, lim_all{};
         for (int h = -st.hmax; h <= st.hmax; ++h)
             for (int k = -st.hmax; k <= st.hmax; ++k)
                 for (int l = -st.hmax; l <= st.hmax; ++l) {
                     if (h == 0 && k == 0 && l == 0) continue;
-                    const double s = Sinthl(h, k, l, st.a, st.b, st.c, st.beta);
+                    const double s = Sinthl(h, k, l, st.cell);
+                    if (s > st.smax) continue;
                     const std::complex<double> f = Structure_Factor(cell_atoms, h, k, l, s);
                     if (std::abs(f) < 1e-3) continue;
-                    // Fo departs from |Fc| by a function of s alone, the same for equivalents.
-                    const double fo = std::abs(f) * (1.0 + 0.05 * std::cos(4.0 * M_PI * s));
-                    refs.push_back({h, k, l, f, fo});
-                    double phase = std::arg(f) * 180.0 / M_PI;
-                    char line[160];
-                    std::snprintf(line, sizeof line,
-                                  "%4d%4d%4d %12.6f %12.6f %10.5f %12.6f %12.6f\n", h, k, l, fo,
-                                  std::abs(f), phase, f.real(), f.imag());
-                    fou += line;
+                    all.push_back(
+                        {h, k, l, f, std::abs(f) * (1.0 + 0.05 * std::cos(4.0 * M_PI * s))});
+                    lim_all = {std::max(lim_all[0], std::abs(h)), std::max(lim_all[1], std::abs(k)),
+                               std::max(lim_all[2], std::abs(l))};
+                    // The class of h: h R and -h R for every rotation; the file holds the member
+                    // of smallest largest index.
+                    std::array<int, 3> key{h, k, l}, pick{h, k, l};
+                    for (int j = 1; j <= g.Multiplicity; ++j)
+                        for (const int sign : {1, -1}) {
+                            std::array<int, 3> e{};
+                            for (int c = 0; c < 3; ++c)
+                                e[c] = sign * (h * g.Operators(j).Rotation(1, c + 1) +
+                                               k * g.Operators(j).Rotation(2, c + 1) +
+                                               l * g.Operators(j).Rotation(3, c + 1));
+                            key = std::min(key, e);
+                            auto size = [](const std::array<int, 3>& v) {
+                                return std::max({std::abs(v[0]), std::abs(v[1]), std::abs(v[2])});
+                            };
+                            if (size(e) < size(pick)) pick = e;
+                        }
+                    listed.emplace(key, pick);
                 }
+        std::string fou = "! h k l fo fc phase a b\n";
+        for (const Ref& q : all) {
+            if (st.one_per_class) {
+                bool in_file = false;
+                for (const auto& [key, pick] : listed)
+                    in_file = in_file || pick == std::array<int, 3>{q.h, q.k, q.l};
+                if (!in_file) continue;
+            }
+            lim_file = {std::max(lim_file[0], std::abs(q.h)), std::max(lim_file[1], std::abs(q.k)),
+                        std::max(lim_file[2], std::abs(q.l))};
+            char line[160];
+            std::snprintf(line, sizeof line, "%4d%4d%4d %12.6f %12.6f %10.5f %12.6f %12.6f\n", q.h,
+                          q.k, q.l, q.fo, std::abs(q.f), std::arg(q.f) * 180.0 / M_PI, q.f.real(),
+                          q.f.imag());
+            fou += line;
+        }
+        // The quartz job: the grid of powers of two just above twice the file's indices, which
+        // the indices of the equivalents pass on some axis.
+        std::string grid;
+        if (st.symbol == "P 32 2 1") {
+            bool folds = false;
+            grid = "grid";
+            for (int c = 0; c < 3; ++c) {
+                int n = 8;
+                while (n <= 2 * lim_file[c]) n *= 2;
+                folds = folds || n <= 2 * lim_all[c];
+                grid += " " + std::to_string(n);
+            }
+            grid += "\n";
+            ASSERT_TRUE(folds) << grid;
+        }
         for (int kind = 1; kind <= 6; ++kind) {
             console_test::Scratch_Directory dir;
             const char* words[] = {"", "fobs", "fcal", "diff", "patt fosq", "patt fcsq", "aabb"};
             char cell[120];
-            std::snprintf(cell, sizeof cell, "cell %g %g %g 90 %g 90\n", st.a, st.b, st.c, st.beta);
+            std::snprintf(cell, sizeof cell, "cell %g %g %g %g %g %g\n", st.cell[0], st.cell[1],
+                          st.cell[2], st.cell[3], st.cell[4], st.cell[5]);
             const Run_Result r =
-                Run_Job(std::string(cell) + "spgr " + st.symbol +
-                            "\nfile fou job.fou\nfile bin\nf000 20\nform h k l fo fc "
-                            "ph a b\nfour " +
+                Run_Job(std::string(cell) + "spgr " + st.symbol + "\n" + grid +
+                            "file fou job.fou\nfile bin\nf000 20\nform h k l fo fc ph a b\nfour " +
                             words[kind] + "\n",
                         fou);
             ASSERT_EQ(r.status, 0) << r.listing;
             ASSERT_TRUE(r.map.ok);
-            // The half of reciprocal space: l > 0, or l = 0 and h > 0, or l = h = 0 and k > 0.
-            std::vector<std::tuple<int, int, int, std::complex<double>>> half;
-            for (const Ref& q : refs) {
-                if (!(q.l > 0 || (q.l == 0 && q.h > 0) || (q.l == 0 && q.h == 0 && q.k > 0)))
+            const bool patterson = kind == 4 || kind == 5;
+            std::vector<std::tuple<int, int, int, std::complex<double>>> terms;
+            for (const Ref& q : all) {
+                // The Patterson maps: l > 0, or l = 0 and h > 0, or l = h = 0 and k > 0.
+                if (patterson &&
+                    !(q.l > 0 || (q.l == 0 && q.h > 0) || (q.l == 0 && q.h == 0 && q.k > 0)))
                     continue;
                 const std::complex<double> unit = q.f / std::abs(q.f);
-                std::complex<double> c;
-                switch (kind) {
-                    case 1:
-                        c = q.fo * unit;
-                        break;
-                    case 2:
-                        c = q.f;
-                        break;
-                    case 3:
-                        c = (q.fo - std::abs(q.f)) * unit;
-                        break;
-                    case 4:
-                        c = q.fo * q.fo;
-                        break;
-                    case 5:
-                        c = std::norm(q.f);
-                        break;
-                    default:
-                        c = q.f;
-                        break;
-                }
-                half.emplace_back(q.h, q.k, q.l, c);
+                const std::complex<double> c = kind == 1   ? q.fo * unit
+                                               : kind == 3 ? (q.fo - std::abs(q.f)) * unit
+                                               : kind == 4 ? std::complex<double>(q.fo * q.fo)
+                                               : kind == 5 ? std::complex<double>(std::norm(q.f))
+                                                           : q.f;
+                terms.emplace_back(q.h, q.k, q.l, c);
             }
             double largest = 0.0;
             for (float v : r.map.rho)
                 largest = std::max(largest, std::fabs(static_cast<double>(v)));
-            const int nx = r.map.n[0], ny = r.map.n[1], nz = r.map.n[2];
-            for (int k = 0; k < nz; k += 3)
-                for (int j = 0; j < ny; j += 2)
-                    for (int i = 0; i < nx; i += 1) {
-                        const double x = static_cast<double>(i) / nx,
-                                     y = static_cast<double>(j) / ny,
-                                     z = static_cast<double>(k) / nz;
+            const int n[3] = {r.map.n[0], r.map.n[1], r.map.n[2]};
+            // exp(-2 pi i index point / n) for each axis, index and grid point.
+            std::vector<std::complex<double>> table[3];
+            for (int axis = 0; axis < 3; ++axis)
+                for (int index = -st.hmax; index <= st.hmax; ++index)
+                    for (int point = 0; point < n[axis]; ++point)
+                        table[axis].push_back(
+                            std::polar(1.0, -2.0 * M_PI * index * point / n[axis]));
+            auto phase = [&](int axis, int index, int point) {
+                return table[axis][static_cast<std::size_t>((index + st.hmax) * n[axis] + point)];
+            };
+            // A lattice of points through the cell, on no plane of symmetry in particular.
+            for (int k = 0; k < n[2]; k += 5)
+                for (int j = 0; j < n[1]; j += 3)
+                    for (int i = 0; i < n[0]; i += 2) {
                         double sum = 20.0;
-                        for (const auto& [h, kk, l, c] : half)
-                            sum += std::real(
-                                c * std::polar(1.0, -2.0 * M_PI * (h * x + kk * y + l * z)));
+                        for (const auto& [h, kk, l, c] : terms)
+                            sum += std::real(c * phase(0, h, i) * phase(1, kk, j) * phase(2, l, k));
                         ASSERT_NEAR(r.map.at(i, j, k), sum / volume, 1e-4 * largest)
                             << st.symbol << " kind " << kind << " at " << i << " " << j << " " << k;
                     }
         }
     }
+}
+
+// The map is the physical density: the peak of one atom of 26 electrons (a Gaussian form
+// factor 26 exp(-4 s^2), so that the data end where it has faded) holds its 26 electrons. The
+// file gives one reflection of each Friedel pair.
+TEST(Densica_Maps, AnAtomsPeakHoldsItsElectrons) {
+    console_test::Scratch_Directory dir;
+    const double a = 6.0;
+    std::string fou;
+    for (int h = -12; h <= 12; ++h)
+        for (int k = -12; k <= 12; ++k)
+            for (int l = 0; l <= 12; ++l) {
+                if (l == 0 && (h < 0 || (h == 0 && k <= 0))) continue;
+                const double s = 0.5 * std::sqrt(h * h + k * k + l * l) / a;
+                if (s > 1.0) continue;
+                const double f = 26.0 * std::exp(-4.0 * s * s);
+                char line[120];
+                std::snprintf(line, sizeof line, "%4d%4d%4d %12.6f %12.6f 0\n", h, k, l, f, f);
+                fou += line;
+            }
+    const Run_Result r = Run_Job(
+        "cell 6 6 6 90 90 90\nspgr P 1\nfile fou job.fou\nfile bin\nf000 26\nfour fobs\n", fou);
+    ASSERT_EQ(r.status, 0) << r.listing;
+    ASSERT_TRUE(r.map.ok);
+    const int n = r.map.n[0];
+    ASSERT_EQ(r.map.n[1], n);
+    ASSERT_EQ(r.map.n[2], n);
+    // The electrons within 1.2 angstrom of the atom: the density times the volume of a grid
+    // point, summed over the points of that sphere (the peak's deviation is 0.23 angstrom).
+    double electrons = 0;
+    for (int k = 0; k < n; ++k)
+        for (int j = 0; j < n; ++j)
+            for (int i = 0; i < n; ++i) {
+                auto along = [&](int p) { return a * std::min(p, n - p) / n; };
+                const double d2 = along(i) * along(i) + along(j) * along(j) + along(k) * along(k);
+                if (d2 <= 1.2 * 1.2) electrons += r.map.at(i, j, k) * a * a * a / (n * n * n);
+            }
+    EXPECT_NEAR(electrons, 26.0, 0.05 * 26.0);
+    EXPECT_NE(r.listing.find("over all h, Friedel mates"), std::string::npos);
 }
 
 // The highest peaks of an Fcalc map lie at the atoms or their images, in the order of their
@@ -348,7 +478,7 @@ TEST(Densica_Peaks, FcalcPeaksSitAtTheAtomsInOrderOfScatteringPower) {
     for (int h = -9; h <= 9; ++h)
         for (int k = -11; k <= 11; ++k)
             for (int l = 0; l <= 12; ++l) {
-                const double s = Sinthl(h, k, l, a, b, c, beta);
+                const double s = Sinthl(h, k, l, {a, b, c, 90, beta, 90});
                 if ((h == 0 && k == 0 && l == 0) || s > 0.85) continue;
                 const std::complex<double> f = Structure_Factor(cell_atoms, h, k, l, s);
                 char line[120];
@@ -433,13 +563,15 @@ TEST(Densica_Files, BinaryMapFileLayout) {
     EXPECT_FLOAT_EQ(m.steps[2], 1.0f / 32.0f);
     ASSERT_EQ(m.rho.size() * sizeof(float), 131072u);
     EXPECT_TRUE(m.ends_after_density) << "no peaks: nothing after the density";
-    // Row y = z = 0, where every reflection contributes: scale (F000 + sum Fo cos(2 pi h x -
-    // phase)) / V.
+    // The grid export's header: four integers, then the title with the map's units.
+    EXPECT_EQ(Read_File("job.pgrid").substr(16, 22), "binary layout [F/A^3] ");
+    // Row y = z = 0, where every reflection and its Friedel mate contribute: scale (F000 + 2
+    // sum Fo cos(2 pi h x - phase)) / V.
     for (int i = 0; i < 32; ++i) {
         const double x = i / 32.0;
         const double want = 2.0 *
-                            (3.0 + 4.0 * std::cos(2 * M_PI * x) + 3.0 * std::cos(-M_PI / 2) +
-                             2.0 * std::cos(2 * M_PI * 2 * x - M_PI / 4)) /
+                            (3.0 + 2.0 * (4.0 * std::cos(2 * M_PI * x) + 3.0 * std::cos(-M_PI / 2) +
+                                          2.0 * std::cos(2 * M_PI * 2 * x - M_PI / 4))) /
                             216.0;
         EXPECT_NEAR(m.rho[i], want, 1e-5) << i;
     }

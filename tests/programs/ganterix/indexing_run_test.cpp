@@ -175,6 +175,51 @@ TEST_F(Indexing_Run, ZeroShiftOfTheLinesIsFound) {
     EXPECT_NEAR(found[0].a, 9.43, 0.002);
 }
 
+// A monoclinic pattern (P 21/c, 0.8 A) measured without zero error, in which two chance pairs
+// of lines agree on a zero shift of -0.108 degrees: with the tolerance of 0.003 degrees nothing
+// indexes with that shift, and the search runs again with zero 0, which finds the cell.
+TEST_F(Indexing_Run, AZeroEstimatedFromChancePairsFallsBackToZero) {
+    const double a = 5.2818, b = 5.9236, c = 8.6179, beta = 108.439 * rad, wave = 0.8;
+    std::vector<double> all;
+    for (int h = -12; h <= 12; ++h)
+        for (int k = 0; k <= 12; ++k)
+            for (int l = -12; l <= 12; ++l) {
+                if ((h == 0 && k == 0 && l == 0) || (k == 0 && l % 2 != 0) ||
+                    (h == 0 && l == 0 && k % 2 != 0))
+                    continue;
+                const double q =
+                    (h * h / (a * a) + l * l / (c * c) - 2 * h * l * std::cos(beta) / (a * c)) /
+                        (std::sin(beta) * std::sin(beta)) +
+                    k * k / (b * b);
+                const double s = std::sqrt(q) * wave / 2;
+                if (s < 1) all.push_back(2 * std::asin(s) / rad);
+            }
+    std::sort(all.begin(), all.end());
+    std::vector<double> tt;
+    for (double t : all)
+        if ((tt.empty() || t - tt.back() >= 0.002) && tt.size() < 20) tt.push_back(t);
+    std::string job =
+        "monoclinic, zero 0\n20 2 0 0 0 0 1 0\n12 12 12 150 600 90 125\n0.8 0 0 0\n"
+        "0.003 10.0 0 1.0 0\n";
+    for (double t : tt) {
+        char line[32];
+        std::snprintf(line, sizeof line, "%.4f\n", t);
+        job += line;
+    }
+    Write("trap.dat", job);
+    Run({"trap.dat"});
+    const std::string listing = Read("trap.ind");
+    // The trap: the first search applies the estimated shift.
+    EXPECT_NE(listing.find("ZERO ERROR ON INPUT DATA =-0.108"), std::string::npos);
+    EXPECT_NE(listing.find("FOUND BY SEARCH No. 2, WITH A ZERO ERROR OF 0"), std::string::npos);
+    const auto found = Solutions(Read("trap.ucp"));
+    ASSERT_FALSE(found.empty());
+    const double volume = a * b * c * std::sin(beta);
+    EXPECT_NEAR(found[0].volume, volume, 0.02);
+    EXPECT_NEAR(found[0].b, b, 1e-3);
+    EXPECT_GT(found[0].m, 100);
+}
+
 // Exactly computed lines: the least-squares cell and zero give back the generating cell.
 TEST_F(Indexing_Run, ExactLinesGiveBackTheCell) {
     const Cell cell{8.123456, 6.54321, 5.0987};

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "crystal/cell_reduction.h"
 #include "ganterix_test_support.h"
 #include "triclinic_search.h"
 
@@ -94,6 +95,20 @@ TEST_F(Low_Symmetry, SyntheticCasesFindTheirLattices) {
         }
         const std::string word = std::string(system) == "monoclinic" ? "Monocl." : "Tricl.";
         EXPECT_NE(Read(stem + ".ucp").find(word), std::string::npos) << name;
+        if (word != "Tricl.") continue;
+        // Triclinic cells are printed as Niggli cells: the library's reduction leaves them.
+        for (const auto& row : rows) {
+            quarnel::Vec<float, 6> niggli{{static_cast<float>(row.a), static_cast<float>(row.b),
+                                           static_cast<float>(row.c), static_cast<float>(row.alpha),
+                                           static_cast<float>(row.beta),
+                                           static_cast<float>(row.gamma)}};
+            quarnel::Clear_Metrics_Error();
+            quarnel::Niggli_Reduce_Cell(niggli);
+            ASSERT_FALSE(quarnel::Metrics_Error) << name;
+            const double printed[6] = {row.a, row.b, row.c, row.alpha, row.beta, row.gamma};
+            for (int i = 0; i < 6; ++i)
+                EXPECT_NEAR(niggli(i + 1), printed[i], i < 3 ? 2e-3 : 0.02) << name << " " << i;
+        }
     }
 }
 
@@ -175,6 +190,80 @@ TEST(Triclinic_Box_Tests, FoundListRejectsBoxesWithinTheToleranceOnBothSides) {
     EXPECT_FALSE(tri::Found_List_Test(shifted(0.0049f)));
     EXPECT_FALSE(tri::Found_List_Test(shifted(-0.0049f)));
     EXPECT_TRUE(tri::Found_List_Test(shifted(0.0051f)));
+}
+
+// Q = 1/d^2 from the reciprocal metric (the inverse of the direct one) of a triclinic cell: the
+// box window of the triclinic search, in integers of 1e-8, and the trial cell's Q from the
+// reciprocal lengths and angles both give it, for indices of every sign.
+TEST(Triclinic_Q, BothFormsEqualOneOverDSquaredFromTheMetric) {
+    ganterix::Reset_Run_State();
+    const double a = 5.3, b = 6.1, c = 7.4;
+    const double ca = std::cos(78 * rad), cb = std::cos(103 * rad), cg = std::cos(96 * rad);
+    const double g[3][3] = {{a * a, a * b * cg, a * c * cb},
+                            {a * b * cg, b * b, b * c * ca},
+                            {a * c * cb, b * c * ca, c * c}};
+    const double det = g[0][0] * (g[1][1] * g[2][2] - g[1][2] * g[2][1]) -
+                       g[0][1] * (g[1][0] * g[2][2] - g[1][2] * g[2][0]) +
+                       g[0][2] * (g[1][0] * g[2][1] - g[1][1] * g[2][0]);
+    double r[3][3];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            const int i1 = (j + 1) % 3, i2 = (j + 2) % 3, j1 = (i + 1) % 3, j2 = (i + 2) % 3;
+            r[i][j] = (g[i1][j1] * g[i2][j2] - g[i1][j2] * g[i2][j1]) / det;
+        }
+    // The search's parameters: A, B, C the diagonal, D, E, F twice the hk, kl and hl terms.
+    const std::array<double, 6> q{r[0][0], r[1][1], r[2][2], 2 * r[0][1], 2 * r[1][2], 2 * r[0][2]};
+    // The trial cell's: a*, b*, c*, alpha*, beta*, gamma* in slots 1 to 6.
+    ganterix::Cell_Vector p{};
+    p[1] = static_cast<float>(std::sqrt(r[0][0]));
+    p[2] = static_cast<float>(std::sqrt(r[1][1]));
+    p[3] = static_cast<float>(std::sqrt(r[2][2]));
+    p[4] = static_cast<float>(std::acos(r[1][2] / (p[2] * p[3])) / rad);
+    p[5] = static_cast<float>(std::acos(r[0][2] / (p[1] * p[3])) / rad);
+    p[6] = static_cast<float>(std::acos(r[0][1] / (p[1] * p[2])) / rad);
+    auto box_of = [&](double width) {
+        tri::Tri_Box box;
+        for (int i = 0; i < 6; ++i) {
+            box.lo[i] = static_cast<float>(q[i] - width);
+            box.hi[i] = static_cast<float>(q[i] + width);
+            tri::Set_Scaled(box, i);
+        }
+        return box;
+    };
+    const tri::Tri_Box point = box_of(0), wide = box_of(2e-4);
+    const int triples[][3] = {{1, 0, 0},  {0, 1, 0},   {0, 0, 1}, {1, 1, 0},  {1, -1, 0},
+                              {0, 1, -1}, {0, 1, 1},   {1, 0, 1}, {1, 0, -1}, {2, -1, 3},
+                              {3, 2, -1}, {1, -2, -2}, {4, 1, 2}, {2, 3, -4}, {-1, 2, 3}};
+    for (const auto& t : triples) {
+        const int v[3] = {t[0], t[1], t[2]};
+        double want = 0, terms = 0;
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) {
+                want += v[i] * r[i][j] * v[j];
+                terms += std::abs(v[i] * v[j]);
+            }
+        EXPECT_NEAR(ganterix::Q_Of(6, p, t[0], t[1], t[2]), want, 2e-6 * want)
+            << t[0] << " " << t[1] << " " << t[2];
+        // The integers truncate each parameter by at most one unit.
+        ganterix::Q_Int lo = 0, hi = 0;
+        tri::Box_Q_Range(point, {t[0], t[1], t[2]}, lo, hi);
+        EXPECT_NEAR(static_cast<double>(lo), want * 1e8, terms + 1e-6 * want * 1e8);
+        EXPECT_EQ(lo, hi);
+        // On a box the window runs from the lowest to the highest Q of its 64 corners.
+        tri::Box_Q_Range(wide, {t[0], t[1], t[2]}, lo, hi);
+        const long long coefficients[6] = {t[0] * t[0], t[1] * t[1], t[2] * t[2],
+                                           t[0] * t[1], t[1] * t[2], t[0] * t[2]};
+        long long q_lo = 0, q_hi = 0;
+        for (int corner = 0; corner < 64; ++corner) {
+            long long sum = 0;
+            for (int i = 0; i < 6; ++i)
+                sum += coefficients[i] * ((corner >> i) & 1 ? wide.ihi[i] : wide.ilo[i]);
+            q_lo = corner == 0 ? sum : std::min(q_lo, sum);
+            q_hi = corner == 0 ? sum : std::max(q_hi, sum);
+        }
+        EXPECT_EQ(lo, q_lo) << t[0] << " " << t[1] << " " << t[2];
+        EXPECT_EQ(hi, q_hi) << t[0] << " " << t[1] << " " << t[2];
+    }
 }
 
 TEST(Triclinic_Box_Tests, DirectCellOfTheReciprocalParametersAndARepeatedCandidate) {

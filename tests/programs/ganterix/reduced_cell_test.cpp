@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 
+#include "crystal/cell_reduction.h"
 #include "ganterix.h"
 
 namespace {
@@ -55,6 +56,37 @@ TEST(Reduce_Cell, KeepsTheVolumeOfTheLattice) {
         EXPECT_NEAR(std::min(r[0], std::min(r[1], r[2])), std::min(c[0], std::min(c[1], c[2])),
                     1e-4f);
         EXPECT_LE(r[0] + r[1] + r[2], c[0] + c[1] + c[2] + 1e-4f);
+    }
+}
+
+// ganterix keeps its own Niggli reduction (it runs without the library): its cells equal the
+// library's, for triclinic solutions in the settings the search gives them.
+TEST(Niggli_Cell, EqualsTheLibrarysReduction) {
+    const std::array<float, 6> cells[] = {
+        {21.9847f, 6.7459f, 6.7976f, 69.065f, 136.309f, 122.016f},
+        {12.4824f, 8.1239f, 7.1798f, 82.978f, 106.459f, 104.498f},
+        {13.5644f, 6.6613f, 10.1563f, 56.023f, 120.552f, 116.369f},
+        {7.3355f, 7.2474f, 5.4695f, 107.838f, 100.658f, 101.943f},
+        {10.16012f, 6.09155f, 17.7501f, 90, 122.385f, 90},
+        {4, 4, 4, 60, 60, 60},
+        {5, 5, 5, 90, 90, 90},
+    };
+    for (const auto& c : cells) {
+        std::array<float, 7> mine{};
+        ASSERT_TRUE(ganterix::Niggli_Cell(c[0], c[1], c[2], c[3], c[4], c[5], mine)) << c[0];
+        quarnel::Vec<float, 6> library{{c[0], c[1], c[2], c[3], c[4], c[5]}};
+        quarnel::Clear_Metrics_Error();
+        quarnel::Niggli_Reduce_Cell(library);
+        ASSERT_FALSE(quarnel::Metrics_Error) << quarnel::Metrics_Error_Text;
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(mine[i], library(i + 1), 2e-4f * mine[i]) << c[0];
+        for (int i = 3; i < 6; ++i) EXPECT_NEAR(mine[i], library(i + 1), 0.01f) << c[0] << " " << i;
+        // The lattice keeps its volume.
+        const double rad = 3.14159265358979 / 180;
+        const double ca = std::cos(c[3] * rad), cb = std::cos(c[4] * rad),
+                     cg = std::cos(c[5] * rad);
+        const double v =
+            c[0] * c[1] * c[2] * std::sqrt(1 - ca * ca - cb * cb - cg * cg + 2 * ca * cb * cg);
+        EXPECT_NEAR(mine[6], v, 1e-4 * v) << c[0];
     }
 }
 

@@ -362,6 +362,152 @@ TEST(Paircurve_Curve, SuperCellsGiveTheCurveOfTheCell) {
     }
 }
 
+// Pairs up to Rmax are found whatever coordinates the atoms are written with: the cell's own
+// curve, the curve of a super-cell and the curve of the same atoms written one cell lower agree.
+TEST(Paircurve_Curve, PairsUpToRmaxWhateverTheCoordinates) {
+    struct Case {
+        std::string name, pattern, structure, same_atoms_shifted;
+    } cases[] = {
+        {"two atoms in P 1", "PDF_RANGE 1.0 0.01 12.0\n",
+         "CELL 5 5 5 90 90 90\nSPGR P 1\nATOM C1 C 0.9 0.9 0.9 1.0 1.0\n"
+         "ATOM O1 O 0.5 0.5 0.5 1.0 1.0\n",
+         "CELL 5 5 5 90 90 90\nSPGR P 1\nATOM C1 C -0.1 -0.1 -0.1 1.0 1.0\n"
+         "ATOM O1 O 0.5 0.5 0.5 1.0 1.0\n"},
+        {"BaTiO3", "PDF_RANGE 1.0 0.01 15.0\n",
+         "CELL 3.994 3.994 4.034 90 90 90\nSPGR P 4 m m\nATOM Ba1 Ba 0 0 0 0.5 1.0\n"
+         "ATOM Ti1 Ti 0.5 0.5 0.515 0.4 1.0\nATOM O1 O 0.5 0.5 0.975 0.6 1.0\n"
+         "ATOM O2 O 0.5 0 0.485 0.6 1.0\n",
+         "CELL 3.994 3.994 4.034 90 90 90\nSPGR P 4 m m\nATOM Ba1 Ba 0 0 0 0.5 1.0\n"
+         "ATOM Ti1 Ti -0.5 -0.5 -0.485 0.4 1.0\nATOM O1 O -0.5 -0.5 -0.025 0.6 1.0\n"
+         "ATOM O2 O -0.5 0 0.485 0.6 1.0\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::vector<std::array<double, 2>>> curves;
+        for (const std::string& phase :
+             {c.structure + "SUPCEL 2 2 2 N\n", c.structure + "SUPCEL 1 1 1 N\n",
+              c.same_atoms_shifted + "SUPCEL 1 1 1 N\n"}) {
+            console_test::Scratch_Directory dir;
+            const Run_Result r =
+                Run_Job("PATTERN_1\nJOBTYPE X-rays\n" + c.pattern + "PHASE_1\n" + phase);
+            ASSERT_EQ(r.status, 0) << c.name << r.console;
+            curves.push_back(r.curve);
+        }
+        double largest = 0;
+        for (const auto& p : curves[0]) largest = std::max(largest, std::fabs(p[1]));
+        for (std::size_t v = 1; v < curves.size(); ++v) {
+            ASSERT_EQ(curves[v].size(), curves[0].size()) << c.name;
+            for (std::size_t k = 0; k < curves[0].size(); ++k)
+                ASSERT_NEAR(curves[v][k][1], curves[0][k][1], 1e-5 * largest)
+                    << c.name << " variant " << v << " at r = " << curves[0][k][0];
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Observed data: the sine transform of scattering data and the reader of G(r) files.
+
+TEST(Paircurve_Transform, EqualsTheRectangleRuleWithAndWithoutModification) {
+    // F(Q) from 0.05 to 25 per 0.05, still large at its last point; r from 0 to 10 per 0.05.
+    const int n = 500, m = 201;
+    quarnel::Array<float, 2> data(n, 2);
+    for (int i = 1; i <= n; ++i) {
+        const double q = 0.05 * i;
+        data(i, 1) = static_cast<float>(q);
+        data(i, 2) = static_cast<float>(std::sin(2.5 * q + 0.4) * std::exp(-0.0005 * q * q));
+    }
+    struct Case {
+        bool modif;
+        std::array<float, 3> a_w_r0;
+    } cases[] = {
+        {false, {0.95f, 10.0f, 0.0f}}, {true, {0.95f, 10.0f, 0.0f}}, {true, {0.5f, 4.0f, 2.0f}}};
+    for (const Case& c : cases)
+        for (const bool matrix : {false, true}) {
+            Current_PDF_Pattern = PDF_Pattern{};
+            Allocate_PDF_Pattern(Current_PDF_Pattern, m);
+            for (int j = 0; j < m; ++j)
+                Current_PDF_Pattern.R[static_cast<std::size_t>(j)] = 0.05f * static_cast<float>(j);
+            Current_PDF_Pattern.Modif_Given = c.modif;
+            Current_PDF_Pattern.Modif = c.a_w_r0;
+            {
+                console_test::Console_Capture console;
+                if (matrix) {
+                    Fourier_Transform_Data_Matrix(data);
+                } else {
+                    Fourier_Transform_Data(data);
+                }
+            }
+            // (2/pi) sum Q F(Q) M(Q, r) sin(Qr) dQ over every data point, in double precision;
+            // M is the transform of a sphere of diameter Delta(r) = (2 pi / Qlast) (1 - a
+            // exp(-4 ln 2 (r - r0)^2 / w)).
+            std::vector<double> want(static_cast<std::size_t>(m));
+            double largest = 0;
+            for (int j = 0; j < m; ++j) {
+                const double r = 0.05 * j;
+                const double a = c.a_w_r0[0], w = c.a_w_r0[1], r0 = c.a_w_r0[2];
+                const double delta =
+                    2 * M_PI / 25.0 *
+                    (1 - a * std::exp(-4 * std::log(2.0) * (r - r0) * (r - r0) / w));
+                double g = 0;
+                for (int i = 1; i <= n; ++i) {
+                    const double q = 0.05 * i, x = q * delta;
+                    const double mod =
+                        c.modif ? 3 * (std::sin(x) - x * std::cos(x)) / (x * x * x) : 1;
+                    g += q * data(i, 2) * mod * std::sin(q * r) * 0.05;
+                }
+                want[static_cast<std::size_t>(j)] = 2 / M_PI * g;
+                largest = std::max(largest, std::fabs(want[static_cast<std::size_t>(j)]));
+            }
+            for (int j = 0; j < m; ++j)
+                ASSERT_NEAR(Current_PDF_Pattern.Gobs[static_cast<std::size_t>(j)],
+                            want[static_cast<std::size_t>(j)], 1e-4 * largest)
+                    << "modification " << c.modif << " " << c.a_w_r0[0] << " matrix " << matrix
+                    << " at r = " << 0.05 * j;
+        }
+}
+
+TEST(Paircurve_Observed, GrFilesReadEveryRow) {
+    struct Case {
+        const char* marker;
+        bool four;
+    } cases[] = {{"#### start data", false}, {" #### start data", true}};
+    for (const Case& c : cases) {
+        console_test::Scratch_Directory dir;
+        std::string text = "# made by hand\n# nickel, 300 K\n" + std::string(c.marker) +
+                           "\n#S 1\n#L r G" + (c.four ? " dr dG" : "") + "\n";
+        for (int k = 1; k <= 2000; ++k) {
+            char line[80];
+            const double r = 0.01 * k;
+            if (c.four) {
+                std::snprintf(line, sizeof line, "%.2f %.6f 0.0 %.4f\n", r, std::sin(3 * r),
+                              0.001 * k);
+            } else {
+                std::snprintf(line, sizeof line, "%.2f %.6f\n", r, std::sin(3 * r));
+            }
+            text += line;
+        }
+        Write_File("ni.gr", text);
+        PDF_Pattern p;
+        p.Observed_File = "ni.gr";
+        bool done = false;
+        console_test::Console_Capture console;
+        Read_Observed_PDF(p, 0.0f, 100.0f, done);
+        ASSERT_TRUE(done) << c.marker;
+        ASSERT_EQ(p.Num_Points, 2000) << c.marker;
+        EXPECT_FLOAT_EQ(p.Rmin, 0.01f);
+        EXPECT_FLOAT_EQ(p.Rmax, 20.0f);
+        EXPECT_NEAR(p.Rstep, 0.01f, 1e-6);
+        EXPECT_NEAR(p.Gobs[1999], std::sin(60.0), 1e-6);
+        // The standard deviations: the file's own, or 5 % of G above a base 1 % of the range
+        // below the smallest G (here -1.02 for G from -1 to 1).
+        const double want = c.four ? 2.0 : 0.05 * (std::sin(60.0) + 1.02);
+        EXPECT_NEAR(p.Sigma[1999], want, 1e-4) << c.marker;
+        // A range keeps the points within it, both ends included.
+        Read_Observed_PDF(p, 19.5f, 19.99f, done);
+        EXPECT_EQ(p.Num_Points, 50) << c.marker;
+        EXPECT_FLOAT_EQ(p.Rmax, 19.99f);
+    }
+}
+
 TEST(Paircurve_Run, MessagesOfTheStopsAndAStatusOfOne) {
     struct Case {
         std::string qkf, message;
