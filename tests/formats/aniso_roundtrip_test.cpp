@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -17,9 +16,8 @@
 #include "formats/formats_qkf_write.h"
 #include "formats/formats_shelx_write.h"
 #include "formats_test_support.h"
-#include "numerics/fixed_text.h"
 #include "numerics/runtime_units.h"
-#include "numerics/strings_format.h"
+#include "support/value_texts.h"
 
 using namespace quarnel;
 
@@ -51,23 +49,6 @@ std::vector<std::string> Words(const std::string& line) {
     std::vector<std::string> words;
     for (std::string w; in >> w;) words.push_back(w);
     return words;
-}
-
-// A value(uncertainty) text as its two numbers, and half a unit of its last digit.
-struct Printed {
-    double value = 0, sigma = 0, half_unit = 0;
-};
-Printed Parse(const std::string& text) {
-    Printed p;
-    const std::size_t open = text.find('(');
-    const std::string number = text.substr(0, open);
-    p.value = std::stod(number);
-    const std::size_t dot = number.find('.');
-    const int decimals = dot == std::string::npos ? 0 : static_cast<int>(number.size() - dot - 1);
-    const double unit = std::pow(10.0, -decimals);
-    p.half_unit = 0.5 * unit;
-    if (open != std::string::npos) p.sigma = std::stod(text.substr(open + 1)) * unit;
-    return p;
 }
 
 struct Read {
@@ -119,7 +100,8 @@ Margins Margins_Of(const std::string& file, bool qkf, const Cell_Type& cell) {
         EXPECT_EQ(texts.size(), 6u) << file << " " << label;
         Vec6 half{}, none{};
         for (int k = 1; k <= static_cast<int>(texts.size()); ++k)
-            half(k) = static_cast<float>(Parse(texts[static_cast<std::size_t>(k - 1)]).half_unit);
+            half(k) = static_cast<float>(
+                0.5 * ::test_support::Parse_Value(texts[static_cast<std::size_t>(k - 1)]).unit);
         if (qkf) Convert_Aniso("beta", "u_ij", half, none, cell);
         m[label] = half;
     }
@@ -146,11 +128,12 @@ void Expect_First_File_U(const Read& r, const Margins& margins, bool with_sigmas
         Vec6 u = atom->Aniso, s = atom->Aniso_Std;
         ASSERT_TRUE(Convert_Aniso(atom->Aniso_Type, "u_ij", u, s, r.cell));
         for (int k = 1; k <= 6; ++k) {
-            const Printed first = Parse(w[static_cast<std::size_t>(k)]);
+            const ::test_support::Value_Su first =
+                ::test_support::Parse_Value(w[static_cast<std::size_t>(k)]);
             const double margin = margins.at(w[0])(k) + 1e-7;
             EXPECT_NEAR(u(k), first.value, margin) << k;
             if (with_sigmas) {
-                EXPECT_NEAR(s(k), first.sigma, margin) << k;
+                EXPECT_NEAR(s(k), first.su, margin) << k;
             }
         }
     }

@@ -2,6 +2,8 @@
 // file read back with gemmi, cctbx and spglib where present (cif_report/check_cif.py), its values
 // against the refinement and hand calculations, and the writer's own cases on the refined job.
 
+#include "engine/output/cif_report.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,7 +22,6 @@
 #include "engine/intensities/reliability_factors.h"
 #include "engine/io/run_io.h"
 #include "engine/output/atm_file.h"
-#include "engine/output/cif_report.h"
 #include "engine/output/mcif_file.h"
 #include "engine/output/powder_cif.h"
 #include "engine/output/solution_inputs.h"
@@ -30,13 +31,14 @@
 #include "engine/storage/data_model.h"
 #include "formats/formats_loader.h"
 #include "numerics/findfmt.h"
-#include "symmetry/symmetry_construct.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_system.h"
 #include "numerics/runtime_units.h"
 #include "output_test_support.h"
 #include "support/console_files.h"
+#include "support/value_texts.h"
+#include "symmetry/symmetry_construct.h"
 
 namespace {
 
@@ -54,21 +56,8 @@ std::vector<std::string> Lines(const std::string& text) {
     return out;
 }
 
-// "12.18402(3)" as value 12.18402 and uncertainty 0.00003; no brackets give 0.
-struct Value_Su {
-    double value = 0, su = 0, unit = 0;
-};
-Value_Su Parse_Value(const std::string& text) {
-    Value_Su v;
-    const std::size_t open = text.find('(');
-    const std::string number = text.substr(0, open);
-    v.value = std::stod(number);
-    const std::size_t dot = number.find('.');
-    const int decimals = dot == std::string::npos ? 0 : static_cast<int>(number.size() - dot - 1);
-    v.unit = std::pow(10.0, -decimals);
-    if (open != std::string::npos) v.su = std::stod(text.substr(open + 1)) * v.unit;
-    return v;
-}
+using test_support::Parse_Value;
+using test_support::Value_Su;
 
 // The text after a data name on its own line of the block; empty when the name is missing.
 std::string Item(const std::vector<std::string>& lines, const std::string& name) {
