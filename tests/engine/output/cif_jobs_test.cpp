@@ -148,11 +148,11 @@ TEST(Cif_Jobs, MagneticPhaseBesideItsNuclearOneWithExcludedRegions) {
         if (l == "_pd_proc_intensity_bkg_calc") rows = true;
         if (!rows || w.size() != 5) continue;
         if (w[0].rfind("_pd", 0) == 0) break;
-        EXPECT_NEAR(x0 + n * step, std::stod(w[1]), 0.6e-4) << l;
+        EXPECT_NEAR(x0 + n * step, std::stod(w[1]), 1.0e-4) << l;
         ++n;
     }
     EXPECT_GT(n, 2900);
-    EXPECT_NEAR(item("_pd_proc_2theta_range_max"), x0 + (n - 1) * step, 0.6e-4);
+    EXPECT_NEAR(item("_pd_proc_2theta_range_max"), x0 + (n - 1) * step, 1.0e-4);
 }
 
 TEST(Cif_Jobs, TimeOfFlightBank) {

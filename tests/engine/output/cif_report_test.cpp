@@ -615,7 +615,8 @@ TEST_F(Garnet_Cif, OccupanciesAsRefinedAndTheReflectionsOfTheLoop) {
 }
 
 // The range items of the powder CIF describe the rows of its point loop: a reader that builds
-// the angle of row n as min + n inc from them alone finds every row's own angle; excluded
+// the angle of row n as min + n inc from them alone finds every row's own angle, to the last
+// of the four decimals the row prints (its rounding and that of the stored angles); excluded
 // points inside the range leave no grid, and no range items. The report's range is that of
 // the points refined.
 TEST_F(Garnet_Cif, PowderRangeItemsDescribeTheListedPoints) {
@@ -648,9 +649,9 @@ TEST_F(Garnet_Cif, PowderRangeItemsDescribeTheListedPoints) {
         ASSERT_FALSE(min.empty());
         const double x0 = std::stod(min), step = std::stod(inc);
         for (std::size_t n = 0; n < rows.size(); ++n)
-            ASSERT_NEAR(x0 + static_cast<double>(n) * step, std::stod(rows[n][1]), 0.6e-4) << n;
+            ASSERT_NEAR(x0 + static_cast<double>(n) * step, std::stod(rows[n][1]), 1.0e-4) << n;
         EXPECT_NEAR(std::stod(Item(lines, "_pd_proc_2theta_range_max")), std::stod(rows.back()[1]),
-                    0.6e-4);
+                    1.0e-4);
         const float zero = Global_Params.Global_Param_Values(global_slot::Zero, 1);
         EXPECT_NEAR(std::stod(Item(lines, "_pd_meas_2theta_range_min")) - zero, x0, 1e-5);
         const auto report = Lines(console_test::Read_File("range.cif"));
@@ -659,8 +660,8 @@ TEST_F(Garnet_Cif, PowderRangeItemsDescribeTheListedPoints) {
         EXPECT_NEAR(std::stod(Item(report, "_pd_proc_2theta_range_max")), std::stod(rows.back()[1]),
                     1e-4);
 
-        // xylib builds its first column from the range items (keeping four decimals of their
-        // start): it is the loop's angle to its last digit.
+        // xylib builds its first column from the range items, keeping four decimals of their
+        // start: it is the loop's angle within that cut and the row's own rounding.
         if (!fs::exists("/usr/bin/xyconv")) continue;
         ASSERT_EQ(rt::Start_Process({"/usr/bin/xyconv", "-t", "pdcif", "range_prof.cif", "xy.txt"},
                                     rt::Start_Mode::Hidden_Wait),
@@ -670,7 +671,7 @@ TEST_F(Garnet_Cif, PowderRangeItemsDescribeTheListedPoints) {
             const auto w = Words(l);
             if (w.empty() || w[0][0] == '#') continue;
             ASSERT_LT(n, rows.size());
-            EXPECT_NEAR(std::stod(w[0]), std::stod(rows[n][1]), 1.1e-4) << n;
+            EXPECT_NEAR(std::stod(w[0]), std::stod(rows[n][1]), 1.6e-4) << n;
             ++n;
         }
         EXPECT_EQ(n, rows.size());
