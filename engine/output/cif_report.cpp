@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "crystal/atom_cell.h"
 #include "crystal/cell_conversions.h"
 #include "engine/intensities/reliability_factors.h"
 #include "engine/io/run_io.h"
@@ -14,11 +15,14 @@
 #include "engine/output/text_lines.h"
 #include "engine/output/vesta_file.h"
 #include "engine/storage/data_model.h"
+#include "engine/sums/profile_common.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
 #include "numerics/strings_core.h"
 #include "numerics/strings_format.h"
+#include "symmetry/symmetry_construct.h"
+#include "symmetry/symmetry_texts.h"
 
 namespace engine {
 
@@ -210,10 +214,11 @@ void crystal_data(Cif_Text& out, const Block& b) {
     const std::string_view system = quarnel::Trimmed(spg.Crystal_System);
     out.line(quarnel::Padded("_symmetry_cell_setting", 38) +
              (system.empty() ? std::string("?") : std::string(system)));
-    out.line("_symmetry_space_group_name_H-M       '" +
-             std::string(quarnel::Trimmed(spg.HM_Symbol)) + "'");
-    out.line("_symmetry_space_group_name_Hall      '" +
-             std::string(quarnel::Trimmed(spg.Hall_Symbol)) + "'");
+    std::string hm, hall;
+    Phase_Group_Symbols(b.n, hm, hall);
+    const auto quoted = [](const std::string& t) { return t == "?" ? t : "'" + t + "'"; };
+    out.line("_symmetry_space_group_name_H-M       " + quoted(hm));
+    out.line("_symmetry_space_group_name_Hall      " + quoted(hall));
     out.lines(" ", "loop_", "    _symmetry_equiv_pos_as_xyz   #<--must include 'x,y,z'");
     const int ops = std::min(spg.Multiplicity, spg.Operator_Texts.extent(1));
     for (int k = 1; k <= ops; ++k)
@@ -380,6 +385,20 @@ void experimental_data(Cif_Text& out, const Block& b) {
 // ---------------------------------------------------------------------------------------------
 // Phase block: refinement data, atoms and geometry
 
+// The reflections of phase n that the powder CIF of pattern p lists.
+int listed_reflections(int n, int p) {
+    const auto& ra = Reflection_Arrays;
+    int count = 0;
+    for (int m = 1; m <= std::min(Phase_Flags.Nph, NPHT); ++m)
+        count += Pattern_Block.Phase_Refl_Count(m, p);
+    count = std::min(count, ra.IREFS.extent(1));
+    int listed = 0;
+    for (int r = 1; r <= count; ++r)
+        if (profile::Decode_Reflection(ra.IREFS(r, p)).phase == n && Reflection_Listed(p, r))
+            ++listed;
+    return listed;
+}
+
 void refinement_data(Cif_Text& out, const Block& b) {
     const auto& pb = Pattern_Block;
     const int p = b.p;
@@ -396,20 +415,24 @@ void refinement_data(Cif_Text& out, const Block& b) {
         out.line(rt::Format_Text("(a,f12.4)", "_refine_ls_R_I_factor           ",
                                  pb.Phase_R_Bragg(b.n, p)));
         out.line(rt::Format_Text("(a,i12)", "_refine_ls_number_reflns          ",
-                                 pb.Phase_Refl_Count(b.n, p)));
+                                 listed_reflections(b.n, p)));
         out.line(rt::Format_Text("(a,i12)", "_refine_ls_number_parameters      ",
                                  Run_Controls.Num_Refined_Params));
         out.line(rt::Format_Text("(a,i12)", "_refine_ls_number_restraints      ",
                                  Phase_Flags.Dis(b.n) + Phase_Flags.Ang(b.n)));
         if (pb.Uni(p) == 0) {
             const float zero = Global_Params.Global_Param_Values(global_slot::Zero, p);
+            // The first and last points outside the excluded regions are the range refined.
+            const Listed_Points used = Listed_Point_Range(p);
+            const float low = used.count > 0 ? Point_Arrays.TXV(used.first, p) : pb.Thmin(p);
+            const float high = used.count > 0 ? Point_Arrays.TXV(used.last, p) : pb.Thmax(p);
             out.lines(" ", "# The following four items apply to angular dispersive measurements.",
                       "# 2theta minimum, maximum and increment (in degrees) are for the ",
                       "# intensities used in the refinement.", " ");
-            out.line(rt::Format_Text("(a,f12.4)", "_pd_proc_2theta_range_min          ",
-                                     pb.Thmin(p) - zero));
-            out.line(rt::Format_Text("(a,f12.4)", "_pd_proc_2theta_range_max          ",
-                                     pb.Thmax(p) - zero));
+            out.line(
+                rt::Format_Text("(a,f12.4)", "_pd_proc_2theta_range_min          ", low - zero));
+            out.line(
+                rt::Format_Text("(a,f12.4)", "_pd_proc_2theta_range_max          ", high - zero));
             out.line(rt::Format_Text("(a,f12.6)", "_pd_proc_2theta_range_inc          ", pb.Step(p)));
             out.line(rt::Format_Text("(a,f12.6)", "_pd_proc_wavelength                ",
                                      pb.Lambda(1, p)));
@@ -504,10 +527,10 @@ Adp adp_of(int a, int n) {
             sbeta(j) = sigma_of(aa.xl_Number(a, atom_slot::B11 - 1 + j));
         }
         const auto& cell = Phase_Flags.Phase_Cell(n);
-        d.U = quarnel::Convert_Beta_To_U(beta, cell);
-        d.sU = quarnel::Convert_Beta_To_U(sbeta, cell);
-        d.u = (d.U(1) + d.U(2) + d.U(3)) / 3.0f;
-        d.su = (d.sU(1) + d.sU(2) + d.sU(3)) / 3.0f;
+        d.U = beta;
+        d.sU = sbeta;
+        quarnel::Convert_Aniso("beta", "u_ij", d.U, d.sU, cell);
+        d.u = quarnel::Calc_Ueq(cell, d.U, d.sU, d.su);
     } else {
         d.type = ".";
     }
@@ -541,7 +564,11 @@ void atom_sites(Cif_Text& out, const Block& b) {
               "    _atom_site_type_symbol");
     const int nat = pf.Nat(b.n);
     const float general = static_cast<float>(pf.Phase_SpaceGroup(b.n).Multiplicity);
-    const float norm = pf.Occ_Norm(b.n);
+    // The first site is taken as full; a first site without occupation leaves the
+    // occupancies as the sites' own.
+    const float norm = nat > 0 ? quarnel::Occupancy_Normaliser(pf.Occ_Norm(b.n), general,
+                                                               aa.Site_Mult(b.offset + 1))
+                               : 1.0f;
     const bool modes = std::abs(pf.Jbt(b.n)) == 6;
     bool aniso = false;
     for (int a = b.offset + 1; a <= b.offset + nat; ++a) {
@@ -553,13 +580,11 @@ void atom_sites(Cif_Text& out, const Block& b) {
         }
         const Adp d = adp_of(a, b.n);
         row += " " + (d.type == "." ? std::string(".") : value_text(d.u, d.su));
-        // q is the share of the general position that the site holds; a first site without
-        // occupation gives no normalisation, and the occupancy is then the site's own.
+        // q is the share of the general position that the site holds.
         const int mult = aa.Site_Mult(a);
         const float q = mult > 0 && general > 0 ? static_cast<float>(mult) / general : 1.0f;
-        const float f = norm != 0.0f ? norm : 1.0f;
         const int k = aa.xl_Number(a, atom_slot::Occ);
-        row += " " + value_text(aa.xl(a, atom_slot::Occ) / q / f, sigma_of(k) / q / f);
+        row += " " + value_text(aa.xl(a, atom_slot::Occ) / q / norm, sigma_of(k) / q / norm);
         row += " " + d.type + " " + type_symbol(a);
         out.line(row);
         aniso = aniso || aa.N_t(a) == 2 || aa.N_t(a) == 3;
@@ -641,6 +666,48 @@ void phase_block(Cif_Text& out, const Block& b, std::string& taken) {
 }
 
 }  // namespace
+
+void Phase_Group_Symbols(int n, std::string& hm, std::string& hall) {
+    const auto& spg = Phase_Flags.Phase_SpaceGroup(n);
+    const auto known = [](std::string_view t) {
+        const std::string u = quarnel::Upper_Case(quarnel::Trimmed(t));
+        return !u.empty() && u != "UNKNOWN";
+    };
+    hm = std::string(quarnel::Trimmed(spg.HM_Symbol));
+    hall = std::string(quarnel::Trimmed(spg.Hall_Symbol));
+    if (known(hm) && known(hall)) return;
+    // A group given by its operators alone: the tabulated group they generate, when they do;
+    // the job's own symmetry state stays as it was.
+    // A given list holds neither the centring translations nor, for a phase declared
+    // centrosymmetric, the inversion: both join the generators.
+    const int ops = std::min(spg.Multiplicity, spg.Operator_Texts.extent(1));
+    const int points = std::min(spg.Num_Lattice_Points, spg.Centring_Vectors.extent(1));
+    const bool inversion = Phase_Flags.Cen(n) == 2 && spg.Centring == 1;
+    quarnel::Array<std::string, 1> generators(std::max(ops + points + 1, 1));
+    int count = 0;
+    for (int k = 1; k <= ops; ++k) generators(++count) = spg.Operator_Texts(k);
+    for (int L = 2; L <= points; ++L)
+        quarnel::Format_Operator_Text(quarnel::IMat3::identity(), spg.Centring_Vectors(L),
+                                      generators(++count));
+    if (inversion) generators(++count) = "-x,-y,-z";
+    quarnel::SpaceGroup_Record found;
+    if (ops > 0) {
+        quarnel::Saved_Group_State keep;
+        quarnel::Scoped_Restore keep_error(quarnel::Symmetry_Error_State);
+        quarnel::Set_SpaceGroup(" ", found, &generators, count, "GEN");
+        if (quarnel::Symmetry_Error) found = quarnel::SpaceGroup_Record{};
+    }
+    // The derived Hall symbol may lead with a blank.
+    const auto text = [&known](std::string_view t) {
+        const std::size_t first = t.find_first_not_of(' ');
+        return known(t) ? std::string(quarnel::Trimmed(t.substr(first))) : std::string("?");
+    };
+    // A Hall symbol derived for a group the table does not hold may not write translations
+    // off the twelfths of the cell: only that of a tabulated group is taken.
+    const bool tabulated = known(found.HM_Symbol);
+    if (!known(hm)) hm = text(found.HM_Symbol);
+    if (!known(hall)) hall = tabulated ? text(found.Hall_Symbol) : "?";
+}
 
 std::string CIF_Block_Name(std::string_view phase_name, int n, const std::string& taken) {
     std::string name(quarnel::Trimmed(phase_name.substr(0, std::min<std::size_t>(30, phase_name.size()))));

@@ -20,6 +20,12 @@ bool Write_CIF_Report(std::string_view file_name, int phases, int pattern);
 // profile pattern (<data file>_prof.cif) in a refinement of profiles.
 void Write_CIF_Set();
 
+// The Hermann-Mauguin and Hall symbols of the group of phase n, as the CIF files name it: those
+// of its record, or for a group given by its operators alone those of the tabulated group the
+// operators (with the centring translations and, for a phase declared centrosymmetric, the
+// inversion) generate; "?" where the table holds no such group.
+void Phase_Group_Symbols(int n, std::string& hm, std::string& hall);
+
 // The data block name of a phase: "data_" and the first 30 characters of its name, with every
 // blank or quote inside made "_" so that the name reads as one word; a name of blanks gives
 // "phase_<n>". `taken` lists the names already used in the file (blank separated); a name met

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/io/run_io.h"
+#include "engine/output/cif_report.h"
 #include "engine/output/range_geometry.h"
 #include "engine/storage/data_model.h"
 #include "engine/structure/magnetic_common.h"
@@ -226,7 +227,11 @@ bool Write_MCIF_File(int n, int offset) {
                           ";", ";", "_active_magnetic_irreps_details", ";", ";", " ",
                           "_magnetic_space_group_standard_setting  'no'"})
         line(l);
-    line("_parent_space_group.name_H-M  \"" + symbol + "\"");
+    // The parent is the group of the phase's own operators; the symbol of its line may only
+    // name the lattice its reflections are generated in.
+    std::string parent, parent_hall;
+    Phase_Group_Symbols(n, parent, parent_hall);
+    line("_parent_space_group.name_H-M  " + (parent == "?" ? parent : "\"" + parent + "\""));
     line("");
     for (const char* l : {"_space_group.magn_number_BNS  ?", "_space_group.magn_name_BNS    ?",
                           "_space_group.magn_number_OG   ?", "_space_group.magn_name_OG     ?", "",

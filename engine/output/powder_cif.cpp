@@ -53,6 +53,45 @@ bool excluded(int p, float x) {
     return false;
 }
 
+// A value as a reader takes it from its six decimals.
+double six_decimals(double v) {
+    return std::round(v * 1.0e6) / 1.0e6;
+}
+
+}  // namespace
+
+Listed_Points Listed_Point_Range(int p) {
+    const auto& pb = Pattern_Block;
+    const auto& pa = Point_Arrays;
+    Listed_Points r;
+    const int npts = std::min(pb.NPTS(p), pa.TXV.extent(1));
+    for (int i = 1; i <= npts; ++i) {
+        if (excluded(p, pa.TXV(i, p))) continue;
+        if (r.count == 0) r.first = i;
+        r.last = i;
+        ++r.count;
+    }
+    if (r.count == 0 || r.count != r.last - r.first + 1) return r;
+    // Half the last digit of the abscissa column: the rebuilt angle of every point must be the
+    // one its row shows.
+    constexpr double Tolerance = 0.5e-4;
+    const double x0 = six_decimals(pa.TXV(r.first, p)), step = six_decimals(pb.Step(p));
+    r.one_grid = r.count == 1 || step > 0.0;
+    for (int i = r.first; i <= r.last && r.one_grid; ++i)
+        r.one_grid = std::fabs(pa.TXV(i, p) - (x0 + (i - r.first) * step)) <= Tolerance;
+    return r;
+}
+
+bool Reflection_Listed(int p, int r) {
+    const auto& pb = Pattern_Block;
+    if (pb.Nex(p) <= 0) return true;
+    const float zero = Global_Params.Global_Param_Values(global_slot::Zero, p);
+    const float t = Reflection_Arrays.REFS(r, 2, p);
+    return !excluded(p, t) && t >= pb.Thmin(p) - zero && t <= pb.Thmax(p) - zero;
+}
+
+namespace {
+
 void instrument_template(Text& out) {
     const std::size_t w = 92;
     const std::string b = " ";
@@ -184,15 +223,10 @@ void reflections(Text& out, int p) {
     int count = 0;
     for (int n = 1; n <= std::min(pf.Nph, NPHT); ++n) count += pb.Phase_Refl_Count(n, p);
     count = std::min(count, ra.IREFS.extent(1));
-    const float zero = Global_Params.Global_Param_Values(global_slot::Zero, p);
-    const bool regions = pb.Nex(p) > 0;
     std::string row;
     for (int r = 1; r <= count; ++r) {
+        if (!Reflection_Listed(p, r)) continue;
         const auto c = profile::Decode_Reflection(ra.IREFS(r, p));
-        if (regions) {
-            const float t = ra.REFS(r, 2, p);
-            if (excluded(p, t) || t < pb.Thmin(p) - zero || t > pb.Thmax(p) - zero) continue;
-        }
         const int phase = c.phase;
         const int v = ra.IHKL(r, p);
         const float degrees = ra.FHASEN(r, p) * 57.29578f;
@@ -257,14 +291,19 @@ bool Write_Powder_CIF(std::string_view file_name, int p) {
     out.line(std::string(79, ' '));
     out.line("#---- raw/calc data loop -----   ");
     // Only the angular ranges are single items; the abscissa names of the other kinds head the
-    // loop's column below.
-    if (pb.Uni(p) == 0) {
+    // loop's column below. Readers build the angle of every row from the range items, so they
+    // describe the rows listed, and are left out when those are not on one grid (excluded
+    // regions inside the range).
+    const Listed_Points listed = Listed_Point_Range(p);
+    if (pb.Uni(p) == 0 && listed.one_grid) {
         const float zero = Global_Params.Global_Param_Values(global_slot::Zero, p);
-        out.line(rt::Format_Text("(a,f14.6)", "_pd_meas_2theta_range_min ", pb.Thmin(p)));
-        out.line(rt::Format_Text("(a,f14.6)", "_pd_meas_2theta_range_max ", pb.Thmax(p)));
+        const float low = Point_Arrays.TXV(listed.first, p),
+                    high = Point_Arrays.TXV(listed.last, p);
+        out.line(rt::Format_Text("(a,f14.6)", "_pd_meas_2theta_range_min ", low));
+        out.line(rt::Format_Text("(a,f14.6)", "_pd_meas_2theta_range_max ", high));
         out.line(rt::Format_Text("(a,f14.6)", "_pd_meas_2theta_range_inc ", pb.Step(p)));
-        out.line(rt::Format_Text("(a,f14.6)", "_pd_proc_2theta_range_min ", pb.Thmin(p) - zero));
-        out.line(rt::Format_Text("(a,f14.6)", "_pd_proc_2theta_range_max ", pb.Thmax(p) - zero));
+        out.line(rt::Format_Text("(a,f14.6)", "_pd_proc_2theta_range_min ", low - zero));
+        out.line(rt::Format_Text("(a,f14.6)", "_pd_proc_2theta_range_max ", high - zero));
         out.line(rt::Format_Text("(a,f14.6)", "_pd_proc_2theta_range_inc ", pb.Step(p)));
     }
     points(out, p);

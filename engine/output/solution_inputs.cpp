@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "crystal/atom_cell.h"
 #include "crystal/cell_conversions.h"
 #include "engine/io/run_io.h"
 #include "engine/storage/data_model.h"
@@ -185,11 +186,11 @@ void Write_SHELX_Input(int p) {
                           "FMAP  2  -3  28  60  0 ", "GRID -2  -2  -2   2   2   2", "FVAR  1.0"})
         rt::Write_Line(u, r);
     // The first atom's chemical occupancy is 1; a first atom without occupation leaves them as
-    // stored.
+    // stored, and the rounding of its five decimals divides none of them.
     const float general = static_cast<float>(spg.Multiplicity);
     const float first = general * aa.xl(1, atom_slot::Occ) /
                         static_cast<float>(std::max(aa.Site_Mult(1), 1));
-    const float f = first != 0.0f ? 1.0f / first : 1.0f;
+    const float f = 1.0f / quarnel::Occupancy_Normaliser(first, general, aa.Site_Mult(1));
     for (int a = 1; a <= first_atom_count(); ++a) {
         const float occ = 10.0f + aa.xl(a, atom_slot::Occ) * f;
         const int sp = s.of_atom[static_cast<std::size_t>(a - 1)];

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "crystal/cell_conversions.h"
 #include "engine/reports/atom_blocks_report.h"
 #include "engine/storage/data_model.h"
 #include "numerics/algebra3d.h"
@@ -47,7 +48,11 @@ void Analyse_U_Tensor(int phase, const std::array<float, 6>& betas) {
             positive = false;
             rt::Write_Formatted(7, "(/,a)", "   -> Matrix U non-positive definite! ");
         }
-    const float u_equiv = (lambda(1) + lambda(2) + lambda(3)) / 3.0f;
+    // One third of the trace, which the eigenvalues share, through the routine of every other
+    // listing and file.
+    quarnel::Vec6 beta{};
+    for (int k = 1; k <= 6; ++k) beta(k) = betas[static_cast<std::size_t>(k - 1)] * 0.0001f;
+    const float u_equiv = quarnel::Calc_Ueq(cell, quarnel::Convert_Beta_To_U(beta, cell));
     rt::Write_Formatted(7, "(/,a,f8.4)",
                         "    Isotropic temperature factor Uequiv(A**2): ", u_equiv);
     rt::Write_Formatted(7, "(a,f8.4,/)", "    Isotropic temperature factor Bequiv(A**2): ",

@@ -240,6 +240,15 @@ void Convert_List_To_Cell_Atoms(const Atom_List_Record& list, Cell_Atoms_Record&
     }
 }
 
+float Occupancy_Normaliser(float first, float general, int multiplicity) {
+    if (!(first > 0.0f)) return 1.0f;
+    if (!(general > 0.0f) || multiplicity <= 0) return first;
+    const float whole = std::round(first);
+    // Half a unit of the fifth decimal, for each of the two atoms that may share the site.
+    const float rounding = 1.0e-5f * general / static_cast<float>(multiplicity);
+    return whole >= 1.0f && std::fabs(first - whole) <= rounding ? whole : first;
+}
+
 void Set_Atom_List_Ueq(const Cell_Type& cell, Atom_List_Record& list) {
     if (!List_Usable(list, "Set_Atom_List_Ueq")) return;
     for (int i = 1; i <= list.Atom_Count; ++i)

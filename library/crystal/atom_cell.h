@@ -65,6 +65,13 @@ void Convert_List_To_Cell_Atoms(const Atom_List_Record& list, Cell_Atoms_Record&
 // Uequiv of every atom from its six Aniso components, read as U, whatever its types.
 void Set_Atom_List_Ueq(const Cell_Type& cell, Atom_List_Record& list);
 
+// The factor that the writers divide occupancies by so that the first site is full: `first`,
+// the chemical occupancy of the first site (general multiplicity times its occupancy over its
+// multiplicity), whose occupancy carries five decimals. A factor that only their rounding puts
+// off a whole number is that number, so that the occupancies are written as refined and not
+// divided by the rounding of the first; a factor that is not positive gives 1.
+float Occupancy_Normaliser(float first, float general, int multiplicity);
+
 namespace atom_cell_detail {
 
 // How many operators, from the first, give the images of one lattice point: the reduced

@@ -130,7 +130,9 @@ void write_principal_axes(int unit, const Vec6& beta, const Cell_Type& cell) {
                                         v(1, k), v(2, k), v(3, k), ")", std::sqrt(e(k))));
         }
     }
-    float uequiv = (e(1) + e(2) + e(3)) / 3.0f;
+    // One third of the trace, which the eigenvalues share, through the routine of every other
+    // listing and file.
+    const float uequiv = Calc_Ueq(cell, Convert_Beta_To_U(beta, cell));
     double bequiv = static_cast<double>(uequiv * 8.0f) * 9.869604401089358;
     write(unit,
           rt::Format_Text("(a,f8.4)",

@@ -1,6 +1,7 @@
 #include "crystal/cell_conversions.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -123,16 +124,69 @@ Vec6 Calc_Beta_From_Biso(float biso, const Cell_Type& cell) {
     return beta;
 }
 
+namespace {
+
+// The weight of each component in U_eq: a*_i a*_j (a_i . a_j) / 3, twice that for i != j, in
+// double precision from the metric tensors.
+std::array<double, 6> Ueq_Weights(const Cell_Type& cell) {
+    std::array<double, 6> w{};
+    for (int k = 1; k <= 6; ++k) {
+        const Pair p = Pairs[k - 1];
+        const double rec = static_cast<double>(cell.Rec_Lengths(p.i)) * cell.Rec_Lengths(p.j);
+        w[static_cast<std::size_t>(k - 1)] =
+            (p.i == p.j ? 1.0 : 2.0) * rec * static_cast<double>(cell.GD(p.i, p.j)) / 3.0;
+    }
+    return w;
+}
+
+}  // namespace
+
 float Calc_Ueq(const Cell_Type& cell, const Vec6& u) {
-    const Vec3& d = cell.Lengths;
-    const Vec3& r = cell.Rec_Lengths;
-    const float ca = Cos_Deg(cell.Angles(1)), cb = Cos_Deg(cell.Angles(2)),
-                cg = Cos_Deg(cell.Angles(3));
-    const float sum =
-        u(1) * d(1) * d(1) * r(1) * r(1) + u(2) * d(2) * d(2) * r(2) * r(2) +
-        u(3) * d(3) * d(3) * r(3) * r(3) + 2.0f * u(4) * d(1) * d(2) * r(1) * r(2) * cg +
-        2.0f * u(5) * d(1) * d(3) * r(1) * r(3) * cb + 2.0f * u(6) * d(2) * d(3) * r(2) * r(3) * ca;
-    return sum * 0.33333334f;
+    float sigma = 0.0f;
+    return Calc_Ueq(cell, u, Vec6{}, sigma);
+}
+
+float Calc_Ueq(const Cell_Type& cell, const Vec6& u, const Vec6& u_sigma, float& ueq_sigma) {
+    const std::array<double, 6> w = Ueq_Weights(cell);
+    double sum = 0.0, variance = 0.0;
+    for (int k = 1; k <= 6; ++k) {
+        const double wk = w[static_cast<std::size_t>(k - 1)];
+        sum += wk * u(k);
+        variance += wk * wk * static_cast<double>(u_sigma(k)) * u_sigma(k);
+    }
+    ueq_sigma = static_cast<float>(std::sqrt(variance));
+    return static_cast<float>(sum);
+}
+
+bool Convert_Aniso(std::string_view from, std::string_view to, Vec6& values, Vec6& sigmas,
+                   const Cell_Type& cell) {
+    const auto kind = [](std::string_view t) {
+        const std::string_view k = Trimmed(t);
+        return k == "u_ij" ? 1 : k == "b_ij" ? 2 : k == "beta" ? 3 : 0;
+    };
+    const int a = kind(from), b = kind(to);
+    if (a == 0 || b == 0) return false;
+    if (a == b) return true;
+    // Every factor is positive, so an uncertainty converts as its value does.
+    const auto convert = [&](const Vec6& v) {
+        switch (a * 10 + b) {
+            case 12:
+                return Convert_U_To_B(v);
+            case 13:
+                return Convert_U_To_Beta(v, cell);
+            case 21:
+                return Convert_B_To_U(v);
+            case 23:
+                return Convert_B_To_Beta(v, cell);
+            case 31:
+                return Convert_Beta_To_U(v, cell);
+            default:
+                return Convert_Beta_To_B(v, cell);
+        }
+    };
+    values = convert(values);
+    sigmas = convert(sigmas);
+    return true;
 }
 
 Mat3 Calc_Axis_Rotation_Matrix(const Vec3& axis, float angle) {

@@ -40,8 +40,18 @@ Vec6 Convert_U_To_B(const Vec6& u);
 
 // The Beta tensor of an isotropic B.
 Vec6 Calc_Beta_From_Biso(float biso, const Cell_Type& cell);
-// The equivalent isotropic U of an anisotropic U.
+// The equivalent isotropic U of an anisotropic U: one third of the trace of its Cartesian
+// tensor, the sum of U^ij a*_i a*_j (a_i . a_j). The second form also gives its standard
+// uncertainty, propagated from those of the six components taken as independent.
 float Calc_Ueq(const Cell_Type& cell, const Vec6& u);
+float Calc_Ueq(const Cell_Type& cell, const Vec6& u, const Vec6& u_sigma, float& ueq_sigma);
+
+// Anisotropic values and their standard uncertainties of one form ("u_ij", "b_ij" or "beta",
+// trailing blanks ignored) in another, both through the same factors, so that the
+// uncertainties stay in the units of their values. An unknown form leaves both as they are and
+// gives false.
+bool Convert_Aniso(std::string_view from, std::string_view to, Vec6& values, Vec6& sigmas,
+                   const Cell_Type& cell);
 
 // Right-handed rotation by `angle` degrees about a Cartesian axis (a zero axis means z) or,
 // with a cell, about an axis given in crystal components.

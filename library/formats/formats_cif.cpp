@@ -31,6 +31,42 @@ bool Contains_No_Case(std::string_view line, std::string_view name) {
     return Lower_Case(line).find(Lower_Case(name)) != std::string::npos;
 }
 
+// CIF-2 and several programs write a data name with a dot between its category and its object
+// (_cell.length_a, _atom_site.fract_x, _space_group.name_H-M_alt); the readers search the
+// underscore forms. The dots of the name that begins a line become underscores; the lines of
+// a text field (from a line that begins with ";" to the next) are values and stay as written.
+bool Underscore_Name(std::string& line) {
+    const std::size_t first = line.find_first_not_of(' ');
+    if (first == std::string::npos || line[first] != '_') return false;
+    const std::size_t end = std::min(line.find(' ', first), line.size());
+    bool changed = false;
+    for (std::size_t k = first; k < end; ++k)
+        if (line[k] == '.') {
+            line[k] = '_';
+            changed = true;
+        }
+    return changed;
+}
+
+// The lines with underscore names, in `copy` when one of them changes; the lines themselves
+// otherwise.
+const Array<std::string, 1>& Underscore_Names(const Array<std::string, 1>& lines,
+                                              Array<std::string, 1>& copy) {
+    bool text_field = false, copied = false;
+    for (int i = lines.lbound(); i <= lines.ubound(); ++i) {
+        if (!lines(i).empty() && lines(i)[0] == ';') text_field = !text_field;
+        if (text_field || lines(i).find('.') == std::string::npos) continue;
+        std::string line = lines(i);
+        if (!Underscore_Name(line)) continue;
+        if (!copied) {
+            copy = lines;
+            copied = true;
+        }
+        copy(i) = line;
+    }
+    return copied ? copy : lines;
+}
+
 // One number of a loop word such as 0.1234(5); "?" and "." give 0.
 void Read_Sigma_Word(std::string_view word, float& value, float& sigma) {
     Array<float, 1> values(1), sigmas(1);
@@ -44,7 +80,7 @@ void Read_Sigma_Word(std::string_view word, float& value, float& sigma) {
 // Rule S: a quoted symbol value after one of two item names, or on the line after the item.
 void Read_Symbol_Item(const Array<std::string, 1>& lines, int start, int last,
                       std::string_view name1, std::string_view name2, std::string& text,
-                      std::size_t width) {
+                      std::size_t width, int* item_line = nullptr) {
     last = std::min(last, lines.ubound());
     auto value_of = [&](std::string_view name, int& line) {
         std::string value;
@@ -54,8 +90,11 @@ void Read_Symbol_Item(const Array<std::string, 1>& lines, int start, int last,
         // The value may stand alone on the next line; only when the item itself was found.
         const bool found = line >= lines.lbound() && line <= last &&
                            (line != before || Contains_No_Case(lines(line), name));
-        if (value.empty() && found && line < last)
+        if (found && item_line) *item_line = line;
+        if (value.empty() && found && line < last) {
             Set_Text(value, Left_Adjusted(lines(line + 1)), width);
+            if (item_line) *item_line = line + 1;
+        }
         return value;
     };
     int line = start;
@@ -70,9 +109,10 @@ void Read_Symbol_Item(const Array<std::string, 1>& lines, int start, int last,
 }
 
 // Rule R: the setting suffix written after a Hermann-Mauguin symbol, as the builder reads it.
+// A symbol that carries its suffix after a colon already (R -3 c:R, F d -3 m :2) is read so.
 std::string Rewrite_Setting_Suffix(std::string text, std::size_t width) {
     const std::size_t L = Trimmed(text).size();
-    if (L < 2) return text;
+    if (L < 2 || text.find(':') != std::string::npos) return text;
     const char last = static_cast<char>(std::toupper(static_cast<unsigned char>(text[L - 1])));
     const char before = static_cast<char>(std::toupper(static_cast<unsigned char>(text[L - 2])));
     std::string out = text.substr(0, L);
@@ -95,7 +135,7 @@ std::string Rewrite_Setting_Suffix(std::string text, std::size_t width) {
 // Returns the number of texts found; texts beyond the room of the table are not stored.
 int Collect_Operators(const Array<std::string, 1>& lines, int& start, int last,
                       std::string_view name1, std::string_view name2, Array<std::string, 1>& texts,
-                      std::size_t width, bool& ended_by_blank) {
+                      std::size_t width, bool& ended_by_blank, bool* item_found = nullptr) {
     last = std::min(last, lines.ubound());
     int count = 0;
     auto add = [&](std::string_view text) {
@@ -105,8 +145,14 @@ int Collect_Operators(const Array<std::string, 1>& lines, int& start, int last,
         if (count <= texts.size()) Set_Text(texts(count), part, width);
     };
     std::string value;
+    const int from = start;
     Find_Keyword_Text(lines, start, last, name1, value);
     if (value.empty()) Find_Keyword_Text(lines, start, last, name2, value);
+    if (item_found)
+        *item_found =
+            start != from ||
+            (from >= lines.lbound() && from <= last &&
+             (Contains_No_Case(lines(from), name1) || Contains_No_Case(lines(from), name2)));
     value = Left_Adjusted(value);
     if (!value.empty() && value[0] != '#' && value[0] != '?') add(value);
     ended_by_blank = false;
@@ -205,8 +251,10 @@ int Walk_Loop_Rows(const Array<std::string, 1>& lines, int row, int last, int mi
 
 }  // namespace
 
-void Get_CIF_Atoms(const Array<std::string, 1>& lines, int& first, int last, int& count,
+void Get_CIF_Atoms(const Array<std::string, 1>& given, int& first, int last, int& count,
                    Atom_List_Record& atoms) {
+    Array<std::string, 1> copy;
+    const Array<std::string, 1>& lines = Underscore_Names(given, copy);
     formats_detail::Reset_Atom_List(atoms);
     count = 0;
     last = std::min(last, lines.ubound());
@@ -333,11 +381,14 @@ void Get_CIF_Atoms(const Array<std::string, 1>& lines, int& first, int last, int
     }
 }
 
-void Get_CIF_Structure(const Array<std::string, 1>& lines, int n, Cell_Type& cell,
+void Get_CIF_Structure(const Array<std::string, 1>& given, int n, Cell_Type& cell,
                        SpaceGroup_Record& group, Atom_List_Record& atoms,
                        std::optional<std::string_view> frame, std::optional<int> block) {
+    Array<std::string, 1> copy;
+    const Array<std::string, 1>& lines = Underscore_Names(given, copy);
     formats_detail::Reset_Atom_List(atoms);
     Reset_SpaceGroup(group);
+    Format_Warning_State.Clear();
     n = std::min(n, lines.ubound());
     if (n < 1) {
         Set_Format_Error(" Error reading atoms");
@@ -369,32 +420,34 @@ void Get_CIF_Structure(const Array<std::string, 1>& lines, int n, Cell_Type& cel
     if (Format_Error) return;
 
     std::string symbol;
+    int symbol_line = 0;
     Read_Symbol_Item(lines, first, last, "_symmetry_space_group_name_H-M",
-                     "_space_group_name_H-M_alt", symbol, Symbol_Width);
+                     "_space_group_name_H-M_alt", symbol, Symbol_Width, &symbol_line);
     if (!symbol.empty()) symbol = Rewrite_Setting_Suffix(symbol, Symbol_Width);
     if (symbol.empty())
         Read_Symbol_Item(lines, first, last, "_symmetry_space_group_name_Hall",
-                         "_space_group_name_Hall", symbol, Symbol_Width);
-    bool built = false;
-    if (!symbol.empty()) {
-        built = formats_detail::Build_Group_Checked(symbol, group);
-    } else {
-        Array<std::string, 1> texts(CIF_Max_Operators);
-        start = first;
-        bool ended = false;
-        const int found =
-            Collect_Operators(lines, start, last, "_symmetry_equiv_pos_as_xyz",
-                              "_space_group_symop_operation_xyz", texts, Operator_Width, ended);
-        if (found == 0) {
-            Set_Format_Error(" => No Space Group/No Symmetry information in this file ");
-            return;
-        }
-        if (found > CIF_Max_Operators) {
-            Set_Format_Error(" => More than 192 symmetry operators in this block");
-            return;
-        }
-        built = formats_detail::Build_Group_Checked("  ", group, &texts, found, "GEN");
+                         "_space_group_name_Hall", symbol, Symbol_Width, &symbol_line);
+    // The operator loop stands in for a symbol that cannot be read.
+    Array<std::string, 1> texts(CIF_Max_Operators);
+    start = first;
+    bool ended = false, loop = false;
+    const int found =
+        Collect_Operators(lines, start, last, "_symmetry_equiv_pos_as_xyz",
+                          "_space_group_symop_operation_xyz", texts, Operator_Width, ended, &loop);
+    if (symbol.empty() && found == 0) {
+        Set_Format_Error(" => No Space Group/No Symmetry information in this file ");
+        return;
     }
+    if (symbol.empty() && found > CIF_Max_Operators) {
+        Set_Format_Error(" => More than 192 symmetry operators in this block");
+        return;
+    }
+    // Quoted texts that follow no operator item are no operators for a symbol to give way to.
+    const int usable = loop && found <= CIF_Max_Operators ? found : 0;
+    const bool built = symbol.empty()
+                           ? formats_detail::Build_Group_Checked("  ", group, &texts, found, "GEN")
+                           : formats_detail::Build_Group_Or_Operators(symbol, symbol_line, group,
+                                                                      texts, usable, "GEN");
     if (!built) return;
 
     for (int a = 1; a <= atoms.Atom_Count; ++a) {
@@ -402,6 +455,7 @@ void Get_CIF_Structure(const Array<std::string, 1>& lines, int n, Cell_Type& cel
         const float fraction = formats_detail::Site_Fraction(atom.Position, group, atom.Mult);
         const float q = fraction * atom.Occ;
         atom.Occ = q < 1.0e-5f ? fraction : q;
+        atom.Occ_Std *= fraction;
         if (atom.Thermal_Type == "aniso") {
             formats_detail::Convert_Aniso_To_Beta(atom, cell);
         } else {
@@ -411,8 +465,10 @@ void Get_CIF_Structure(const Array<std::string, 1>& lines, int n, Cell_Type& cel
     }
 }
 
-void Get_CIF_Cell(const Array<std::string, 1>& lines, int& first, int last, Vec6& cell,
+void Get_CIF_Cell(const Array<std::string, 1>& given, int& first, int last, Vec6& cell,
                   Vec6* std_cell) {
+    Array<std::string, 1> copy;
+    const Array<std::string, 1>& lines = Underscore_Names(given, copy);
     const Vec6 defaults{{1.0f, 1.0f, 1.0f, 90.0f, 90.0f, 90.0f}};
     cell = defaults;
     if (std_cell) std_cell->v.fill(0.0f);
@@ -434,7 +490,9 @@ void Get_CIF_Cell(const Array<std::string, 1>& lines, int& first, int last, Vec6
     }
 }
 
-void Get_CIF_ChemName(const Array<std::string, 1>& lines, int& first, int last, std::string& name) {
+void Get_CIF_ChemName(const Array<std::string, 1>& given, int& first, int last, std::string& name) {
+    Array<std::string, 1> copy;
+    const Array<std::string, 1>& lines = Underscore_Names(given, copy);
     Find_Keyword_Text_Values(lines, first, last, "_chemical_name_common", name);
     if (Trimmed(name).empty())
         Find_Keyword_Text_Values(lines, first, last, "_chemical_name_systematic", name);
@@ -448,8 +506,10 @@ void Get_CIF_ChemName(const Array<std::string, 1>& lines, int& first, int last, 
     if (Quoted_Part(name, part)) name = part;
 }
 
-void Get_CIF_Formula(const Array<std::string, 1>& lines, int& first, int last, int& count,
+void Get_CIF_Formula(const Array<std::string, 1>& given, int& first, int last, int& count,
                      Array<std::string, 1>& species, Array<float, 1>* counts) {
+    Array<std::string, 1> copy;
+    const Array<std::string, 1>& lines = Underscore_Names(given, copy);
     count = 0;
     species.fill(std::string());
     if (counts) counts->fill(0.0f);
@@ -502,27 +562,35 @@ void Get_CIF_Formula(const Array<std::string, 1>& lines, int& first, int last, i
     count = n;
 }
 
-void Get_CIF_Hall(const Array<std::string, 1>& lines, int& first, int last, std::string& symbol,
+void Get_CIF_Hall(const Array<std::string, 1>& given, int& first, int last, std::string& symbol,
                   std::size_t width) {
+    Array<std::string, 1> copy;
+    const Array<std::string, 1>& lines = Underscore_Names(given, copy);
     Read_Symbol_Item(lines, first, last, "_symmetry_space_group_name_Hall",
                      "_space_group_name_Hall", symbol, width);
 }
 
-void Get_CIF_HM(const Array<std::string, 1>& lines, int& first, int last, std::string& symbol,
+void Get_CIF_HM(const Array<std::string, 1>& given, int& first, int last, std::string& symbol,
                 std::size_t width) {
+    Array<std::string, 1> copy;
+    const Array<std::string, 1>& lines = Underscore_Names(given, copy);
     Read_Symbol_Item(lines, first, last, "_symmetry_space_group_name_H-M",
                      "_space_group_name_H-M_alt", symbol, width);
     if (!symbol.empty()) symbol = Rewrite_Setting_Suffix(symbol, width);
 }
 
-void Get_CIF_Wave(const Array<std::string, 1>& lines, int& first, int last, float& wavelength) {
+void Get_CIF_Wave(const Array<std::string, 1>& given, int& first, int last, float& wavelength) {
+    Array<std::string, 1> copy;
+    const Array<std::string, 1>& lines = Underscore_Names(given, copy);
     wavelength = 0.71073f;
     int integer = 0;
     Single_Number(lines, first, last, "_diffrn_radiation_wavelength", wavelength, integer);
 }
 
-void Get_CIF_Symops(const Array<std::string, 1>& lines, int& first, int last, int& count,
+void Get_CIF_Symops(const Array<std::string, 1>& given, int& first, int last, int& count,
                     Array<std::string, 1>& operators, std::size_t width) {
+    Array<std::string, 1> copy;
+    const Array<std::string, 1>& lines = Underscore_Names(given, copy);
     operators.fill(std::string());
     bool ended = false;
     const int found =
@@ -531,7 +599,9 @@ void Get_CIF_Symops(const Array<std::string, 1>& lines, int& first, int last, in
     count = std::min(found, operators.size());
 }
 
-void Get_CIF_Title(const Array<std::string, 1>& lines, int& first, int last, std::string& title) {
+void Get_CIF_Title(const Array<std::string, 1>& given, int& first, int last, std::string& title) {
+    Array<std::string, 1> copy;
+    const Array<std::string, 1>& lines = Underscore_Names(given, copy);
     last = std::min(last, lines.ubound());
     Find_Keyword_Text_Values(lines, first, last, "_publ_section_title", title);
     if (Trimmed(title).empty() && first + 1 <= last) title = Left_Adjusted(lines(first + 1));
@@ -545,7 +615,9 @@ void Get_CIF_Title(const Array<std::string, 1>& lines, int& first, int last, std
     if (Quoted_Part(title, part)) title = part;
 }
 
-void Get_CIF_Z(const Array<std::string, 1>& lines, int& first, int last, int& z) {
+void Get_CIF_Z(const Array<std::string, 1>& given, int& first, int last, int& z) {
+    Array<std::string, 1> copy;
+    const Array<std::string, 1>& lines = Underscore_Names(given, copy);
     z = 0;
     float real = 0.0f;
     Single_Number(lines, first, last, "_cell_formula_units_Z", real, z);

@@ -4,7 +4,9 @@
 //
 // This is a small CIF reader: items are found by name (without regard to case, as CIF data
 // names are) in a range of lines, loops are read row by row, and symbol and operator values
-// are taken from between quote characters. Line arrays are numbered from 1.
+// are taken from between quote characters. Data names written with a dot between category and
+// object (_cell.length_a, _atom_site.fract_x) are read as their underscore forms. Line arrays
+// are numbered from 1.
 #pragma once
 
 #include <optional>
@@ -22,7 +24,10 @@ namespace quarnel {
 constexpr int CIF_Max_Operators = 192;
 constexpr int CIF_Max_Row_Words = 15;
 
-// Cell, space group and atoms of data block `block` (1 when absent) of lines 1..n.
+// Cell, space group and atoms of data block `block` (1 when absent) of lines 1..n. A symbol
+// that cannot be built gives way to the block's operator loop, when it has one, with a
+// Format_Warning that names the symbol's line; the uncertainties of the occupancies and of the
+// anisotropic values are converted with them.
 void Get_CIF_Structure(const Array<std::string, 1>& lines, int n, Cell_Type& cell,
                        SpaceGroup_Record& group, Atom_List_Record& atoms,
                        std::optional<std::string_view> frame = std::nullopt,
@@ -42,7 +47,8 @@ void Get_CIF_Formula(const Array<std::string, 1>& lines, int& first, int last, i
                      Array<std::string, 1>& species, Array<float, 1>* counts = nullptr);
 void Get_CIF_Hall(const Array<std::string, 1>& lines, int& first, int last, std::string& symbol,
                   std::size_t width = 20);
-// The Hermann-Mauguin symbol with its setting suffix rewritten (R -3 m R gives R -3 m :R).
+// The Hermann-Mauguin symbol with its setting suffix rewritten (R -3 m R gives R -3 m :R); a
+// suffix after a colon (R -3 c:R, F d -3 m :2) stays as written.
 void Get_CIF_HM(const Array<std::string, 1>& lines, int& first, int last, std::string& symbol,
                 std::size_t width = 20);
 void Get_CIF_Wave(const Array<std::string, 1>& lines, int& first, int last, float& wavelength);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "crystal/atom_cell.h"
 #include "crystal/cell_conversions.h"
 #include "formats/formats_core.h"
 #include "numerics/fixed_text.h"
@@ -70,21 +71,12 @@ Site_U Displacement_Of(const Atom_Record& atom, const Cell_Type& cell) {
         d.iso = Sigma_Text(u, s);
         d.adp_type = "Uiso";
     } else if (atom.Thermal_Type == "aniso") {
-        const std::string type = Padded(atom.Aniso_Type, 4);
-        if (type == "beta") {
-            d.u = Convert_Beta_To_U(atom.Aniso, cell);
-            d.u_std = Convert_Beta_To_U(atom.Aniso_Std, cell);
-        } else if (type == "b_ij") {
-            d.u = Convert_B_To_U(atom.Aniso);
-            d.u_std = Convert_B_To_U(atom.Aniso_Std);
-        } else {
-            d.u = atom.Aniso;
-            d.u_std = atom.Aniso_Std;
-        }
-        // The mean of U11, U22 and U33 is the equivalent U only in an orthogonal cell.
-        const float s =
-            (std::fabs(d.u_std(1)) + std::fabs(d.u_std(2)) + std::fabs(d.u_std(3))) / 3.0f;
-        d.iso = Sigma_Text(Calc_Ueq(cell, d.u), s);
+        d.u = atom.Aniso;
+        d.u_std = atom.Aniso_Std;
+        Convert_Aniso(atom.Aniso_Type, "u_ij", d.u, d.u_std, cell);
+        float s = 0.0f;
+        const float ueq = Calc_Ueq(cell, d.u, d.u_std, s);
+        d.iso = Sigma_Text(ueq, s);
         d.adp_type = "Uani";
     } else {
         d.iso = "?";
@@ -157,7 +149,7 @@ void Put_Atom_Sites(Lines& put, const Cell_Type& cell, const SpaceGroup_Record& 
                 scale += occ[2];
         }
         // A scale that is not positive would turn the uncertainties negative: none is applied.
-        if (!(scale > 0.0f)) scale = 1.0f;
+        scale = Occupancy_Normaliser(scale, general, atoms.Atoms(1).Mult);
         for (int i = 1; i <= n; ++i) {
             occ[static_cast<std::size_t>(i)] /= scale;
             occ_std[static_cast<std::size_t>(i)] /= scale;

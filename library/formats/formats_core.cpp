@@ -139,10 +139,7 @@ float Site_Fraction(const Vec3& position, const SpaceGroup_Record& group, int& m
 }
 
 void Convert_Aniso_To_Beta(Atom_Record& atom, const Cell_Type& cell) {
-    if (atom.Aniso_Type == "u_ij")
-        atom.Aniso = Convert_U_To_Beta(atom.Aniso, cell);
-    else if (atom.Aniso_Type == "b_ij")
-        atom.Aniso = Convert_B_To_Beta(atom.Aniso, cell);
+    Convert_Aniso(atom.Aniso_Type, "beta", atom.Aniso, atom.Aniso_Std, cell);
     atom.Aniso_Type = "beta";
 }
 
@@ -158,6 +155,20 @@ bool Build_Group_Checked(std::string_view symbol, SpaceGroup_Record& group,
     Set_Format_Error(" => The space group " + what + " could not be built: " +
                      std::string(Trimmed(Left_Adjusted(Symmetry_Error_Text))));
     return false;
+}
+
+bool Build_Group_Or_Operators(std::string_view symbol, int symbol_line, SpaceGroup_Record& group,
+                              const Array<std::string, 1>& texts, int count,
+                              std::string_view mode) {
+    if (count <= 0) return Build_Group_Checked(symbol, group);
+    Set_SpaceGroup(symbol, group);
+    if (!Symmetry_Error && group.Multiplicity > 0) return true;
+    // The reason comes last: a long file name cuts it rather than what was done.
+    Format_Warning_State.Set("line " + std::to_string(symbol_line) + ": the space group \"" +
+                             std::string(Trimmed(symbol)) +
+                             "\" cannot be read, the file's symmetry operators are used (" +
+                             std::string(Trimmed(Left_Adjusted(Symmetry_Error_Text))) + ")");
+    return Build_Group_Checked(" ", group, &texts, count, mode);
 }
 
 bool Write_Whole_File(std::string_view file_name, std::string_view bytes, std::string& failure) {

@@ -25,6 +25,13 @@ void Clear_Format_Error();
 // Raises the module's error: the flag and the message, cut at 150 characters.
 void Set_Format_Error(std::string_view message);
 
+// Warning of the structure readers: what a reader took in place of what the file said (the
+// file's symmetry operators for a space-group symbol that cannot be read). The structure
+// readers clear it when they start; the structure loader puts the file's name before it.
+inline Error_State Format_Warning_State;
+inline bool& Format_Warning = Format_Warning_State.Flag;
+inline std::string& Format_Warning_Text = Format_Warning_State.Text;  // up to 150 characters
+
 // Width of the lines of a File_Lines record, and of the work lines every reader receives from
 // the structure loader.
 constexpr int File_Line_Width = 256;
@@ -77,13 +84,21 @@ Array<std::string, 1> Without_Title_Lines(const Array<std::string, 1>& lines, in
 // The site multiplicity m of a position (out) and its fraction m/M of the general multiplicity
 // M, formed in reals; 0 for a group without operators.
 float Site_Fraction(const Vec3& position, const SpaceGroup_Record& group, int& multiplicity);
-// Replaces U ("u_ij") or B ("b_ij") anisotropic values by betas; the type becomes "beta".
+// Replaces U ("u_ij") or B ("b_ij") anisotropic values and their standard uncertainties by
+// betas; the type becomes "beta".
 void Convert_Aniso_To_Beta(Atom_Record& atom, const Cell_Type& cell);
 // Builds the group and reports a failure of the symmetry module, or a group without
 // operators, as a module error naming the symbol; true when the group can be used.
 bool Build_Group_Checked(std::string_view symbol, SpaceGroup_Record& group,
                          const Array<std::string, 1>* texts = nullptr, int count = 0,
                          std::string_view mode = {});
+// Builds the group of the symbol, which stands on line `symbol_line`. When it cannot be built
+// and the file gives operator texts (count above 0, read as `mode` says), the warning names the
+// line, the symbol and why ("line 7: the space group ... cannot be read, ..."), and the group
+// is built from the operators instead. True when a
+// group can be used; failures as Build_Group_Checked.
+bool Build_Group_Or_Operators(std::string_view symbol, int symbol_line, SpaceGroup_Record& group,
+                              const Array<std::string, 1>& texts, int count, std::string_view mode);
 
 // Writes the bytes as the whole content of the named file (trailing blanks of the name
 // dropped). A file already open on a unit of the program is closed and rewritten on that

@@ -18,6 +18,7 @@ void Load_Crystal_Structure(std::string_view file_name, Cell_Type& cell, SpaceGr
     formats_detail::Reset_Atom_List(atoms);
     Reset_SpaceGroup(group);
     Clear_Format_Error();
+    Format_Warning_State.Clear();
 
     Array<std::string, 1> work;
     if (file_lines && file_lines->Number_Of_Lines > 0 && file_lines->Lines.size() > 0) {
@@ -45,6 +46,9 @@ void Load_Crystal_Structure(std::string_view file_name, Cell_Type& cell, SpaceGr
         Get_SHELX_Structure(work, n, cell, group, atoms, frame);
     else
         Get_QKF_Structure(work, n, cell, group, atoms, frame, phase, job);
+    if (Format_Warning)
+        Format_Warning_State.Set(" => " + std::string(Trimmed(file_name)) + ", " +
+                                 Format_Warning_Text);
 }
 
 }  // namespace quarnel

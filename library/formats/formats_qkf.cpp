@@ -85,10 +85,11 @@ void Search_Values(const Range_Search& range, std::string_view keyword, int capa
 }
 
 void Search_Text(const Range_Search& range, std::string_view keyword, std::string& text,
-                 std::size_t width) {
+                 std::size_t width, int* line = nullptr) {
     int start = range.first;
     Find_Keyword_Text_Values(range.lines, start, range.last, keyword, text);
     Set_Text(text, text, width);
+    if (line) *line = start;
 }
 
 }  // namespace
@@ -362,6 +363,7 @@ void Get_QKF_Structure(const Array<std::string, 1>& lines, int n, Cell_Type& cel
     if (job) Reset_Job_Description(*job);
     formats_detail::Reset_Atom_List(atoms);
     Reset_SpaceGroup(group);
+    Format_Warning_State.Clear();
     n = std::min(n, lines.size());
     const Array<std::string, 1>& work = lines;
 
@@ -378,25 +380,33 @@ void Get_QKF_Structure(const Array<std::string, 1>& lines, int n, Cell_Type& cel
     Clear_Format_Error();
     const Range_Search range(work, first, last);
     std::string symbol;
-    Search_Text(range, "spgr", symbol, 20);
-    if (symbol.empty()) Search_Text(range, "spaceg", symbol, 20);
-    if (symbol.empty()) {
-        Set_Format_Error(" Problems reading the Space Group symbol/number");
-        Array<std::string, 1> texts(QKF_Max_Symmetry_Lines);
-        int count = Collect_Symmetry_Lines(work, first, last, "gen", 5, texts);
-        const char* mode = "gen";
-        if (count == 0) {
-            count = Collect_Symmetry_Lines(work, first, last, "symm", 6, texts);
-            mode = "fix";
-        }
-        if (count == 0) return;
-        if (count > QKF_Max_Symmetry_Lines) {
+    int symbol_line = 0;
+    Search_Text(range, "spgr", symbol, 20, &symbol_line);
+    if (symbol.empty()) Search_Text(range, "spaceg", symbol, 20, &symbol_line);
+    // The generators, else the operators, of the block: the group when no symbol is given, and
+    // in place of a symbol that cannot be read.
+    Array<std::string, 1> texts(QKF_Max_Symmetry_Lines);
+    int count = Collect_Symmetry_Lines(work, first, last, "gen", 5, texts);
+    const char* mode = "gen";
+    if (count == 0) {
+        count = Collect_Symmetry_Lines(work, first, last, "symm", 6, texts);
+        mode = "fix";
+    }
+    if (count > QKF_Max_Symmetry_Lines) {
+        if (symbol.empty()) {
             Set_Format_Error(" => Too many gen or symm lines in this phase (at most 192)");
             return;
         }
-        Clear_Format_Error();
+        count = 0;
+    }
+    if (symbol.empty()) {
+        if (count == 0) {
+            Set_Format_Error(" Problems reading the Space Group symbol/number");
+            return;
+        }
         if (!formats_detail::Build_Group_Checked(" ", group, &texts, count, mode)) return;
-    } else if (!formats_detail::Build_Group_Checked(symbol, group)) {
+    } else if (!formats_detail::Build_Group_Or_Operators(symbol, symbol_line, group, texts, count,
+                                                         mode)) {
         return;
     }
 

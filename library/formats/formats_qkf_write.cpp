@@ -79,23 +79,18 @@ void Put_Atom_Block(const Array<Atom_Record, 1>& list, int n, Unit_Writer& write
         write(line);
         if (atom.Thermal_Type != "aniso") continue;
         const std::string type = Padded(atom.Aniso_Type, Aniso_Type_Length);
-        if (type == "beta") {
-            write("Beta   " + Six_Values(atom.Aniso, atom.Aniso_Std));
-            if (cell)
-                write("!U_ij  " + Six_Values(Convert_Beta_To_U(atom.Aniso, *cell),
-                                             Convert_Beta_To_U(atom.Aniso_Std, *cell)));
-        } else if (type == "u_ij") {
-            write("U_ij  " + Six_Values(atom.Aniso, atom.Aniso_Std));
-            if (cell)
-                write("!Beta  " + Six_Values(Convert_U_To_Beta(atom.Aniso, *cell),
-                                             Convert_U_To_Beta(atom.Aniso_Std, *cell)));
-        } else if (type == "b_ij") {
-            // B values read back as such; without this line the atom would return isotropic.
-            write("B_ij  " + Six_Values(atom.Aniso, atom.Aniso_Std));
-            if (cell)
-                write("!Beta  " + Six_Values(Convert_B_To_Beta(atom.Aniso, *cell),
-                                             Convert_B_To_Beta(atom.Aniso_Std, *cell)));
-        }
+        if (type != "beta" && type != "u_ij" && type != "b_ij") continue;
+        // B values read back as such; without their line the atom would return isotropic.
+        write((type == "beta"   ? "Beta   "
+               : type == "u_ij" ? "U_ij  "
+                                : "B_ij  ") +
+              Six_Values(atom.Aniso, atom.Aniso_Std));
+        if (!cell) continue;
+        // The comment line shows the other form, the uncertainties converted with the values.
+        const std::string other = type == "beta" ? "u_ij" : "beta";
+        Vec6 values = atom.Aniso, sigmas = atom.Aniso_Std;
+        Convert_Aniso(type, other, values, sigmas, *cell);
+        write((type == "beta" ? "!U_ij  " : "!Beta  ") + Six_Values(values, sigmas));
     }
 }
 

@@ -122,11 +122,34 @@ class Row_Index {
     int built_for_ = -1;
 };
 
-int Find_HM_Entry(std::string_view S) {
+int Find_HM_Row(std::string_view key) {
     static Row_Index index;
-    const std::string_view key = Trimmed(S.substr(0, std::min(S.size(), HM_Symbol_Length)));
     return index.Find(
         key, [](const SpaceGroup_Table_Entry& e) { return std::string(Trimmed(e.HM_Symbol)); });
+}
+
+// The row of a symbol with a setting suffix, written as other programs write it: ":1" and ":R"
+// are the table's own suffixes, ":2" (origin choice 2) and ":H" (hexagonal axes) name the row
+// without a suffix of a group that has the other setting too; blanks may stand around the colon.
+int Find_Setting_Row(std::string_view S, std::size_t colon) {
+    const auto words = [](std::string_view t) {
+        const std::size_t first = t.find_first_not_of(' ');
+        return first == std::string_view::npos ? std::string()
+                                               : std::string(Trimmed(t.substr(first)));
+    };
+    const std::string base = words(S.substr(0, colon));
+    const std::string suffix = words(S.substr(colon + 1));
+    if (base.empty()) return -1;
+    if (suffix == "1" || suffix == "R") return Find_HM_Row(base + ":" + suffix);
+    const char* other = suffix == "2" ? ":1" : suffix == "H" ? ":R" : nullptr;
+    if (!other || Find_HM_Row(base + other) <= 0) return -1;
+    return Find_HM_Row(base);
+}
+
+int Find_HM_Entry(std::string_view S) {
+    const std::size_t colon = S.find(':');
+    if (colon != std::string_view::npos) return Find_Setting_Row(S, colon);
+    return Find_HM_Row(Trimmed(S.substr(0, std::min(S.size(), HM_Symbol_Length))));
 }
 
 int Find_Hall_Entry(std::string_view S) {
@@ -187,7 +210,7 @@ void Choose_Given_Mode(std::string_view mode_text, Request& q) {
 }
 
 // The table entry and mode found from the text itself; false when the text is a number out of
-// range.
+// range, or a symbol whose setting suffix names none of the table.
 bool Choose_Mode(Request& q, bool has_gen, bool force_hall) {
     // Kept between calls: GETNUM clears them, and two arrays per group cost their allocation.
     thread_local Array<float, 1> reals(Work_Symbol_Length);
@@ -215,10 +238,18 @@ bool Choose_Mode(Request& q, bool has_gen, bool force_hall) {
         return true;
     }
     q.Entry = Find_Hall_Entry(q.S);
-    if (q.Entry > 0)
+    if (q.Entry > 0) {
         q.Mode = Route::HAL;
-    else
-        q.Mode = has_gen ? Route::GEN : Route::HAL;
+    } else if (has_gen) {
+        q.Mode = Route::GEN;
+    } else if (q.S.find(':') != std::string::npos) {
+        // No Hall symbol holds a colon: the Hall reader's message would name the wrong fault.
+        Set_Symmetry_Error(" The setting after the colon of " + std::string(Trimmed(q.S)) +
+                           " is not one of the tabulated settings of the group");
+        return false;
+    } else {
+        q.Mode = Route::HAL;
+    }
     return true;
 }
 

@@ -24,7 +24,10 @@ constexpr int Max_Given_Operators = 384;
 // Builds Spg from Symbol_Text. Mode, in either case and with leading blanks allowed, chooses how
 // the text is read:
 //   "HMS"  a Hermann-Mauguin symbol (P 21/c, F d -3 m:1); tabulated symbols with a ":" suffix,
-//          and the settings the symbol reader cannot build, go through the table's Hall symbol;
+//          and the settings the symbol reader cannot build, go through the table's Hall symbol.
+//          The suffix may stand after a blank (F d -3 m :1) and be any of ":1" and ":2" (origin
+//          choices) or ":R" and ":H" (rhombohedral and hexagonal axes) of a group that has both;
+//          ":2" and ":H" name the table's row without a suffix;
 //   "ITC"  a group number or symbol, built from the tabulated International Tables generators;
 //   "HAL"  a Hall symbol (-P 2ybc);
 //   "GEN"  the first NGen texts of Gen are generators, the group is generated from them and

@@ -274,6 +274,7 @@ void Choose_Reflection_File() {
         if (quarnel::Format_Error) {
             quarnel::Report_Error(quarnel::Format_Error_Text);
         } else {
+            if (quarnel::Format_Warning) quarnel::Report_Warning(quarnel::Format_Warning_Text);
             wk::Set_Field_Text(Cell_Field,
                                rt::Format_Text("(3(2x,f15.5),3(2x,f8.4))", cell.Lengths, cell.Angles));
         }

@@ -97,6 +97,7 @@ void Load_Current_Structure() {
             Pause();
             continue;
         }
+        if (quarnel::Format_Warning) Write_Line(quarnel::Format_Warning_Text);
         Write_Line(" => File: " + name + " successfully read!");
         s.Loaded = true;
         s.Positive_Charge = 0;

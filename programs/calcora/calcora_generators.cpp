@@ -47,6 +47,11 @@ void Group_From_Table(std::string_view answer, SpaceGroup_Record& spg) {
             }
         return;
     }
+    // A setting suffix in any of its spellings (R -3 c :H, F d -3 m:2) is the builder's to read.
+    if (answer.find(':') != std::string_view::npos) {
+        quarnel::Set_SpaceGroup(answer, spg, nullptr, std::nullopt, "HMS");
+        return;
+    }
     const std::string hm = Trimmed(quarnel::Upper_Case(answer.substr(0, 12)));
     for (int i = 1; i <= quarnel::SpaceGroup_Table_Rows; ++i)
         if (table(i).HM_Symbol == hm) {

@@ -95,6 +95,7 @@ void Read_Job_File() {
         fail(quarnel::Format_Error_Text);
         return;
     }
+    if (quarnel::Format_Warning) quarnel::Report_Info(quarnel::Format_Warning_Text);
     j.Cell = cell;
     j.Group = group;
     j.Atoms = atoms;

@@ -450,5 +450,25 @@ TEST(SetAtomListUeq, OneThirdOfTheTraceInTheMetricOfTheCell) {
     EXPECT_TRUE(Atoms_Error);
 }
 
+// The first site's chemical occupancy G occ / m from an occupancy of five decimals: 12 x
+// 0.33333 / 4 = 0.99999 is a full site, 192 x 0.02083 / 4 = 0.99984 too (the rounding of
+// 1/48 to five decimals moves it by up to 48 x 0.5e-5); 0.98 is a partial one, and 12 the
+// scale of occupancies given as multiplicities.
+TEST(Occupancy_Normaliser, WholeNumbersOffOnlyByTheRoundingOfFiveDecimals) {
+    struct Case {
+        float first, general;
+        int mult;
+        float expected;
+    };
+    const Case cases[] = {{0.99999f, 12, 4, 1.0f},   {0.99984f, 192, 4, 1.0f},
+                          {1.00002f, 12, 2, 1.0f},   {0.98f, 12, 4, 0.98f},
+                          {0.9999f, 12, 4, 0.9999f}, {12.0f, 12, 4, 12.0f},
+                          {0.5f, 8, 4, 0.5f},        {0.0f, 12, 4, 1.0f},
+                          {-0.3f, 12, 4, 1.0f},      {0.99999f, 12, 0, 0.99999f}};
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(Occupancy_Normaliser(c.first, c.general, c.mult), c.expected)
+            << c.first << " " << c.general << " " << c.mult;
+}
+
 }  // namespace
 }  // namespace quarnel

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <numbers>
+#include <string>
 
 #include "cell_test_support.h"
 
@@ -106,6 +109,139 @@ TEST(Displacement_Conversions, CubicValues) {
     const Vec6 beta = Calc_Beta_From_Biso(4.0f, cell);
     for (int k = 1; k <= 6; ++k) EXPECT_NEAR(beta(k), k <= 3 ? 0.01f : 0.0f, 1e-8);
     EXPECT_NEAR(Calc_Ueq(cell, {{0.02f, 0.02f, 0.02f, 0, 0, 0}}), 0.02f, 1e-8);
+}
+
+namespace {
+
+// U_eq as one third of the trace of the Cartesian tensor A N U N A^T, with A the direct axes
+// as columns (a along x, b in the xy plane) and N the reciprocal lengths, all in double
+// precision from the cell parameters alone.
+double Reference_Ueq(const Params& p, const double u[6]) {
+    const double ca = std::cos(p.alpha * cell_test::Rad), cb = std::cos(p.beta * cell_test::Rad),
+                 cg = std::cos(p.gamma * cell_test::Rad), sg = std::sin(p.gamma * cell_test::Rad);
+    const double cy = p.c * (ca - cb * cg) / sg;
+    const double A[3][3] = {{p.a, p.b * cg, p.c * cb},
+                            {0.0, p.b * sg, cy},
+                            {0.0, 0.0, std::sqrt(p.c * p.c * (1 - cb * cb) - cy * cy)}};
+    // |a*_i| is the length of row i of A^-1: the cofactors of column i over the determinant.
+    const double det = cell_test::Det3(A);
+    double n[3];
+    for (int i = 0; i < 3; ++i) {
+        const int j = (i + 1) % 3, k = (i + 2) % 3;
+        double r2 = 0.0;
+        for (int m = 0; m < 3; ++m) {
+            const int m1 = (m + 1) % 3, m2 = (m + 2) % 3;
+            const double cof = A[m1][j] * A[m2][k] - A[m1][k] * A[m2][j];
+            r2 += cof * cof;
+        }
+        n[i] = std::sqrt(r2) / std::fabs(det);
+    }
+    const double U[3][3] = {{u[0], u[3], u[4]}, {u[3], u[1], u[5]}, {u[4], u[5], u[2]}};
+    double trace = 0.0;
+    for (int x = 0; x < 3; ++x)
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) trace += A[x][i] * n[i] * U[i][j] * n[j] * A[x][j];
+    return trace / 3.0;
+}
+
+}  // namespace
+
+// The monoclinic value by hand: with s = sin(beta), the weights of U11, U22, U33, U13 are
+// 1/(3 s^2), 1/3, 1/(3 s^2) and 2 cos(beta)/(3 s^2) (U12 and U23 have none), so U_eq =
+// 0.35585 x 0.012 + 0.33333 x 0.015 + 0.35585 x 0.020 - 0.17901 x 0.004 = 0.015671 and its
+// uncertainty the root of the weighted squares, 0.000867. The hexagonal one: (1/3)(4/3 U11 +
+// 4/3 U22 + U33 - 4/3 U12) = 0.010444, where the mean of the diagonal gives 0.01000.
+TEST(Calc_Ueq, TraceOfTheCartesianTensorWithItsUncertainty) {
+    struct Case {
+        Params cell;
+        double u[6], s[6];
+        double ueq, sigma;  // 0 for the triclinic cell, whose values come from the reference
+    };
+    const Case cases[] = {
+        {{7.1234, 9.8765, 5.4321, 90, 104.567, 90},
+         {0.012, 0.015, 0.020, 0.002, 0.004, -0.001},
+         {0.001, 0.001, 0.002, 0.0005, 0.0005, 0.0005},
+         0.015671,
+         0.000867},
+        {{9.371724, 9.371724, 6.885867, 90, 90, 120},
+         {0.01, 0.01, 0.01, 0.004, 0, 0},
+         {0.0003, 0.0003, 0.0004, 0.0002, 0, 0},
+         0.0104444,
+         0},
+        {Triclinic,
+         {0.012, 0.015, 0.020, 0.002, -0.003, 0.004},
+         {0.0010, 0.0012, 0.0015, 0.0005, 0.0006, 0.0007},
+         0,
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cell.alpha + c.cell.beta + c.cell.gamma);
+        const Cell_Type cell = Make_Cell(c.cell);
+        Vec6 u, s;
+        for (int k = 1; k <= 6; ++k) {
+            u(k) = float(c.u[k - 1]);
+            s(k) = float(c.s[k - 1]);
+        }
+        // The uncertainty of a sum weighted by the derivatives, each component taken alone.
+        const double ueq = Reference_Ueq(c.cell, c.u);
+        double variance = 0.0;
+        for (int k = 0; k < 6; ++k) {
+            double bumped[6];
+            std::copy(std::begin(c.u), std::end(c.u), bumped);
+            bumped[k] += 1.0;
+            const double weight = Reference_Ueq(c.cell, bumped) - ueq;
+            variance += weight * weight * c.s[k] * c.s[k];
+        }
+        float sigma = -1.0f;
+        EXPECT_NEAR(Calc_Ueq(cell, u, s, sigma), ueq, 2e-7);
+        EXPECT_NEAR(sigma, std::sqrt(variance), 2e-8);
+        EXPECT_NEAR(Calc_Ueq(cell, u), ueq, 2e-7);
+        if (c.ueq > 0) {
+            EXPECT_NEAR(ueq, c.ueq, 1e-6);
+        }
+        if (c.sigma > 0) {
+            EXPECT_NEAR(std::sqrt(variance), c.sigma, 1e-6);
+        }
+    }
+}
+
+// Values and uncertainties convert by the same factors: beta_ij = 2 pi^2 a*_i a*_j U_ij and
+// B = 8 pi^2 U, here with a* = 1/4, b* = 1/5, c* = 1/8 of an orthorhombic cell.
+TEST(Convert_Aniso, UncertaintiesGoWithTheirValues) {
+    const Cell_Type cell = Make_Cell({4, 5, 8, 90, 90, 90});
+    const double two_pi2 = 2 * std::numbers::pi * std::numbers::pi;
+    const double rec[6] = {1.0 / 16, 1.0 / 25, 1.0 / 64, 1.0 / 20, 1.0 / 32, 1.0 / 40};
+    const Vec6 u{{0.011f, 0.023f, 0.017f, 0.002f, -0.003f, 0.004f}};
+    const Vec6 su{{0.0011f, 0.0007f, 0.0019f, 0.0002f, 0.0003f, 0.0004f}};
+    struct Case {
+        const char* from;
+        const char* to;
+        double factor;  // the form `to` over the form `from`, times rec for "beta"
+        bool beta_from, beta_to;
+    };
+    const double eight_pi2 = 4 * two_pi2;
+    const Case cases[] = {{"u_ij", "beta", two_pi2, false, true},
+                          {"u_ij", "b_ij", eight_pi2, false, false},
+                          {"b_ij", "beta", two_pi2 / eight_pi2, false, true},
+                          {"beta", "u_ij", 1 / two_pi2, true, false},
+                          {"beta  ", "b_ij", eight_pi2 / two_pi2, true, false},
+                          {"u_ij", "u_ij", 1, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " to " + c.to);
+        Vec6 values = u, sigmas = su;
+        ASSERT_TRUE(Convert_Aniso(c.from, c.to, values, sigmas, cell));
+        for (int k = 1; k <= 6; ++k) {
+            double f = c.factor;
+            if (c.beta_to) f *= rec[k - 1];
+            if (c.beta_from) f /= rec[k - 1];
+            EXPECT_NEAR(values(k), u(k) * f, 1e-6 * std::fabs(u(k) * f) + 1e-12);
+            EXPECT_NEAR(sigmas(k), su(k) * f, 1e-6 * std::fabs(su(k) * f) + 1e-12);
+        }
+    }
+    Vec6 values = u, sigmas = su;
+    EXPECT_FALSE(Convert_Aniso("none", "beta", values, sigmas, cell));
+    EXPECT_EQ(values, u);
+    EXPECT_EQ(sigmas, su);
 }
 
 TEST(Calc_Axis_Rotation_Matrix, RightHandedRotations) {

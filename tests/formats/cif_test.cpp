@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "formats/formats_cif.h"
 #include "formats_test_support.h"
+#include "symmetry/symmetry_construct.h"
+#include "symmetry/symmetry_orbits.h"
 
 using namespace quarnel;
 using formats_test::Lines_Of;
@@ -39,6 +43,9 @@ TEST(CIF_Items, Cell_Symbols_Wave_Z_Formula_And_Title) {
         // Without the item, the line after the block's first line is not taken for its value.
         {{"data_x", "_audit_creation_method 'by hand'"}, ""},
         {{"_symmetry_space_group_name_H-M 'P 21/c 1 1 1 1 1 1 1'"}, ""},
+        // A suffix after a colon is the setting already, whatever its letter.
+        {{"_symmetry_space_group_name_H-M 'R -3 c:R'"}, "R -3 c:R"},
+        {{"_space_group_name_H-M_alt 'R -3 c :H'"}, "R -3 c :H"},
     };
     for (const Symbol_Case& c : symbols) {
         SCOPED_TRACE(c.lines.back());
@@ -257,6 +264,172 @@ TEST(CIF_Structure, Failures) {
         EXPECT_EQ(Format_Error_Text, c.error);
         EXPECT_EQ(group.Multiplicity, 0);
     }
+}
+
+// Whether every operator of one group is one of the other's, translations modulo whole cells.
+bool Same_Operators(const SpaceGroup_Record& a, const SpaceGroup_Record& b) {
+    if (a.Multiplicity != b.Multiplicity || a.Multiplicity <= 0) return false;
+    for (int i = 1; i <= a.Multiplicity; ++i) {
+        bool found = false;
+        for (int j = 1; j <= b.Multiplicity && !found; ++j) {
+            if (!(a.Operators(i).Rotation == b.Operators(j).Rotation)) continue;
+            found = true;
+            for (int k = 1; k <= 3; ++k) {
+                const float d = a.Operators(i).Translation(k) - b.Operators(j).Translation(k);
+                found = found && std::fabs(d - std::round(d)) < 1e-4f;
+            }
+        }
+        if (!found) return false;
+    }
+    return true;
+}
+
+SpaceGroup_Record Group_Of_Hall(const char* hall) {
+    SpaceGroup_Record g;
+    Set_SpaceGroup(hall, g, nullptr, std::nullopt, "HAL");
+    EXPECT_FALSE(Symmetry_Error) << hall << Symmetry_Error_Text;
+    return g;
+}
+
+// A block whose symbol item is `item 'symbol'`, with an operator loop when `ops` has any.
+std::vector<std::string> Symbol_Block(const std::string& item, const std::string& symbol,
+                                      const SpaceGroup_Record* ops) {
+    std::vector<std::string> texts = {"data_x", "_cell_length_a 5.1", "_cell_length_b 5.1",
+                                      "_cell_length_c 13.9", item + " '" + symbol + "'"};
+    if (ops) {
+        texts.insert(texts.end(), {"loop_", "_space_group_symop_operation_xyz"});
+        for (int k = 1; k <= ops->Multiplicity; ++k)
+            texts.push_back("'" + std::string(Trimmed(ops->Operator_Texts(k))) + "'");
+        texts.push_back("");
+    }
+    texts.insert(texts.end(), {"loop_", "_atom_site_label", "_atom_site_fract_x",
+                               "_atom_site_fract_y", "_atom_site_fract_z", "Al1 0 0 0.352"});
+    return texts;
+}
+
+// Setting suffixes as other programs write them, read to the operators of their setting, with
+// the operator loop of the file or without; a symbol that cannot be read gives way to the
+// file's operators with a warning, and fails where the file has none.
+TEST(CIF_Structure, Setting_Suffixes_With_And_Without_Operator_Loops) {
+    struct Case {
+        const char* item;
+        const char* symbol;
+        const char* hall;
+    };
+    const char* hm = "_symmetry_space_group_name_H-M";
+    const char* alt = "_space_group_name_H-M_alt";
+    const Case cases[] = {
+        {hm, "R -3 c:H", "-R 3 2\"c"},        {alt, "R -3 c :H", "-R 3 2\"c"},
+        {hm, "R -3 c:R", "-P 3* 2n"},         {alt, "R -3 c :R", "-P 3* 2n"},
+        {hm, "R -3 c", "-R 3 2\"c"},          {hm, "F d -3 m:2", "-F 4vw 2vw 3"},
+        {alt, "F d -3 m :2", "-F 4vw 2vw 3"}, {hm, "F d -3 m:1", "F 4d 2 3 -1d"},
+        {alt, "F d -3 m :1", "F 4d 2 3 -1d"}, {hm, "P n n n S", "-P 2ab 2bc"},
+    };
+    for (const Case& c : cases) {
+        const SpaceGroup_Record want = Group_Of_Hall(c.hall);
+        for (const SpaceGroup_Record* ops :
+             {static_cast<const SpaceGroup_Record*>(nullptr), &want}) {
+            SCOPED_TRACE(std::string(c.symbol) + (ops ? " with its operators" : " alone"));
+            const auto lines = Lines_Of(Symbol_Block(c.item, c.symbol, ops));
+            Cell_Type cell;
+            SpaceGroup_Record group;
+            Atom_List_Record atoms;
+            Clear_Format_Error();
+            Get_CIF_Structure(lines, lines.size(), cell, group, atoms);
+            ASSERT_FALSE(Format_Error) << Format_Error_Text;
+            EXPECT_FALSE(Format_Warning) << Format_Warning_Text;
+            EXPECT_TRUE(Same_Operators(group, want));
+            ASSERT_EQ(atoms.Atom_Count, 1);
+            EXPECT_EQ(atoms.Atoms(1).Mult, Calc_Site_Multiplicity(atoms.Atoms(1).Position, want));
+        }
+    }
+
+    const SpaceGroup_Record corundum = Group_Of_Hall("-R 3 2\"c");
+    for (const SpaceGroup_Record* ops :
+         {&corundum, static_cast<const SpaceGroup_Record*>(nullptr)}) {
+        const auto lines = Lines_Of(Symbol_Block(hm, "R -3 c :X", ops));
+        Cell_Type cell;
+        SpaceGroup_Record group;
+        Atom_List_Record atoms;
+        Clear_Format_Error();
+        Get_CIF_Structure(lines, lines.size(), cell, group, atoms);
+        if (ops) {
+            ASSERT_FALSE(Format_Error) << Format_Error_Text;
+            EXPECT_TRUE(Format_Warning);
+            const std::string said =
+                "line 5: the space group \"R -3 c :X\" cannot be read, the file's symmetry "
+                "operators are used (";
+            EXPECT_EQ(Format_Warning_Text.substr(0, said.size()), said);
+            EXPECT_TRUE(Same_Operators(group, corundum));
+        } else {
+            EXPECT_TRUE(Format_Error);
+            const std::string said = " => The space group \"R -3 c :X\" could not be built: ";
+            EXPECT_EQ(Format_Error_Text.substr(0, said.size()), said);
+            EXPECT_EQ(group.Multiplicity, 0);
+        }
+    }
+}
+
+// Data names written with a dot, as CIF-2 and several programs write them, read as their
+// underscore forms; the lines of a text field stay values.
+TEST(CIF_Structure, Dotted_Data_Names) {
+    const auto lines = Lines_Of({
+        "data_silicon",
+        "_publ_section_title",
+        ";",
+        "_cell.length_a 99 is a line of the title",
+        ";",
+        "_cell.length_a 5.4307(2)",
+        "_cell.length_b 5.4307(2)",
+        "_cell.length_c 5.4307(2)",
+        "_space_group.name_H-M_alt 'F d -3 m :1'",
+        "loop_",
+        "_atom_site.label",
+        "_atom_site.type_symbol",
+        "_atom_site.fract_x",
+        "_atom_site.fract_y",
+        "_atom_site.fract_z",
+        "_atom_site.U_iso_or_equiv",
+        "Si1 Si 0 0 0 0.0051(3)",
+        "loop_",
+        "_atom_site_aniso.label",
+        "_atom_site_aniso.U_11",
+        "_atom_site_aniso.U_22",
+        "_atom_site_aniso.U_33",
+        "_atom_site_aniso.U_12",
+        "_atom_site_aniso.U_13",
+        "_atom_site_aniso.U_23",
+        "Si1 0.0051(3) 0.0051(3) 0.0051(3) 0 0 0",
+    });
+    Cell_Type cell;
+    SpaceGroup_Record group;
+    Atom_List_Record atoms;
+    Clear_Format_Error();
+    Get_CIF_Structure(lines, lines.size(), cell, group, atoms);
+    ASSERT_FALSE(Format_Error) << Format_Error_Text;
+    for (int i = 1; i <= 3; ++i) {
+        EXPECT_FLOAT_EQ(cell.Lengths(i), 5.4307f);
+        EXPECT_NEAR(cell.Lengths_Std(i), 0.0002f, 1e-9);
+    }
+    EXPECT_EQ(group.Number, 227);
+    EXPECT_EQ(group.Multiplicity, 192);
+    ASSERT_EQ(atoms.Atom_Count, 1);
+    EXPECT_EQ(atoms.Atoms(1).Label, "Si1");
+    EXPECT_EQ(atoms.Atoms(1).Mult, 8);
+    EXPECT_EQ(atoms.Atoms(1).Thermal_Type, "aniso");
+    // beta11 = 2 pi^2 a*^2 U11 with a* = 1/a, its uncertainty alike.
+    EXPECT_NEAR(atoms.Atoms(1).Aniso(1), 2 * 9.8696044 * 0.0051 / (5.4307 * 5.4307), 1e-8);
+    EXPECT_NEAR(atoms.Atoms(1).Aniso_Std(1), 2 * 9.8696044 * 0.0003 / (5.4307 * 5.4307), 1e-9);
+
+    // The single-item readers take the same names.
+    int first = 1;
+    Vec6 values;
+    Get_CIF_Cell(lines, first, lines.size(), values);
+    EXPECT_FLOAT_EQ(values(1), 5.4307f);
+    std::string hm;
+    first = 1;
+    Get_CIF_HM(lines, first, lines.size(), hm);
+    EXPECT_EQ(hm, "F d -3 m :1");
 }
 
 }  // namespace

@@ -246,6 +246,67 @@ TEST(QKF_Structure, Symmetry_Lines_Missing_Symbol_And_Failing_Atoms) {
     EXPECT_EQ(atoms.Atom_Count, 0);
 }
 
+// A symbol with a setting suffix in other programs' spelling is the group of that setting;
+// one that cannot be read gives way to the block's generator or operator lines, with a warning
+// that names its line.
+TEST(QKF_Structure, Setting_Suffixes_And_Symmetry_Lines_For_An_Unreadable_Symbol) {
+    struct Case {
+        std::vector<std::string> lines;
+        const char* hall;  // the group expected
+        bool warned;
+    };
+    const Case cases[] = {
+        {{"cell 4.76 4.76 12.99 90 90 120", "spgr R -3 c :H", "atom Al1 Al 0 0 0.352"},
+         "-R 3 2\"c",
+         false},
+        {{"cell 5.13 5.13 5.13 55.3 55.3 55.3", "spgr R -3 c:R", "atom Al1 Al 0.352 0.352 0.352"},
+         "-P 3* 2n",
+         false},
+        {{"cell 8 8 8 90 90 90", "spgr F d -3 m :2", "atom Si1 Si 0.125 0.125 0.125"},
+         "-F 4vw 2vw 3",
+         false},
+        {{"cell 6 7 8 90 97 90", "spgr P 21/k", "gen -x,y+1/2,-z+1/2", "gen -x,-y,-z",
+          "atom Cu1 Cu 0 0 0"},
+         "-P 2ybc",
+         true},
+        {{"cell 6 7 8 90 97 90", "spgr P 21/k", "symm x,y,z", "symm -x,y+1/2,-z+1/2",
+          "symm -x,-y,-z", "symm x,-y+1/2,z+1/2", "atom Cu1 Cu 0 0 0"},
+         "-P 2ybc",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines[1]);
+        SpaceGroup_Record want;
+        Set_SpaceGroup(c.hall, want, nullptr, std::nullopt, "HAL");
+        ASSERT_FALSE(Symmetry_Error) << Symmetry_Error_Text;
+        const auto lines = Lines_Of(c.lines);
+        Cell_Type cell;
+        SpaceGroup_Record group;
+        Atom_List_Record atoms;
+        Get_QKF_Structure(lines, lines.size(), cell, group, atoms);
+        ASSERT_FALSE(Format_Error) << Format_Error_Text;
+        EXPECT_EQ(Format_Warning, c.warned) << Format_Warning_Text;
+        if (c.warned) {
+            const std::string said = "line 2: the space group \"P 21/k\" cannot be read, the ";
+            EXPECT_EQ(Format_Warning_Text.substr(0, said.size()), said);
+        }
+        ASSERT_EQ(group.Multiplicity, want.Multiplicity);
+        for (int i = 1; i <= want.Multiplicity; ++i) {
+            bool found = false;
+            for (int j = 1; j <= group.Multiplicity && !found; ++j) {
+                found = group.Operators(j).Rotation == want.Operators(i).Rotation;
+                for (int k = 1; k <= 3 && found; ++k) {
+                    const float d =
+                        group.Operators(j).Translation(k) - want.Operators(i).Translation(k);
+                    found = std::fabs(d - std::round(d)) < 1e-4f;
+                }
+            }
+            EXPECT_TRUE(found) << Trimmed(want.Operator_Texts(i));
+        }
+        EXPECT_EQ(atoms.Atom_Count, 1);
+    }
+}
+
 TEST(QKF_Structure, More_Blocks_Than_The_Table_Holds) {
     std::vector<std::string> texts;
     for (int k = 1; k <= 21; ++k) {

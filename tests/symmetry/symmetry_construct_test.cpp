@@ -538,6 +538,48 @@ TEST(Set_SpaceGroup, OriginChoiceSuffix) {
     EXPECT_EQ(Group_Of(g), Group_Of(Build("-P 4a 2a", "HAL")));
 }
 
+// Setting suffixes as other programs write them, with or without a blank before the colon and
+// in either case: each names the setting whose Hall symbol gives the same operators.
+TEST(Set_SpaceGroup, SettingSuffixesOfOtherPrograms) {
+    struct Case {
+        const char* symbol;
+        const char* hall;
+        int number;
+    };
+    const Case cases[] = {
+        {"R -3 c:H", "-R 3 2\"c", 167},       {"R -3 c :H", "-R 3 2\"c", 167},
+        {"r -3 c :h", "-R 3 2\"c", 167},      {"R -3 c:R", "-P 3* 2n", 167},
+        {"R -3 c :R", "-P 3* 2n", 167},       {"R 3 m:R", "P 3* -2", 160},
+        {"R 3 m :H", "R 3 -2\"", 160},        {"F d -3 m:2", "-F 4vw 2vw 3", 227},
+        {"F d -3 m :2", "-F 4vw 2vw 3", 227}, {"F d -3 m:1", "F 4d 2 3 -1d", 227},
+        {"F d -3 m :1", "F 4d 2 3 -1d", 227}, {"P n n n :1", "P 2 2 -1n", 48},
+        {"P n n n:2", "-P 2ab 2bc", 48},      {"P 42/n b c :1", "P 4n 2c -1n", 133},
+        {"I 41/a m d : 2", "-I 4bd 2", 141},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.symbol);
+        for (const std::optional<std::string_view> mode :
+             {std::optional<std::string_view>(), std::optional<std::string_view>("HMS")}) {
+            const SpaceGroup_Record g = Build(c.symbol, mode);
+            ASSERT_FALSE(Symmetry_Error) << Symmetry_Error_Text;
+            EXPECT_EQ(g.Number, c.number);
+            const SpaceGroup_Record reference = Build(c.hall, "HAL");
+            ASSERT_FALSE(Symmetry_Error) << Symmetry_Error_Text;
+            EXPECT_EQ(g.Multiplicity, reference.Multiplicity);
+            EXPECT_EQ(Group_Of(g), Group_Of(reference));
+            EXPECT_TRUE(Satisfies_Group_Axioms(Group_Of(g)));
+        }
+    }
+    // A suffix that names no setting of the group is refused, not read as another setting.
+    for (const char* symbol : {"P 21/c:H", "P 21/c :2", "R -3 c:X"}) {
+        const SpaceGroup_Record g = Build(symbol);
+        EXPECT_TRUE(Symmetry_Error) << symbol;
+        EXPECT_EQ(g.Multiplicity, 0) << symbol;
+        EXPECT_EQ(Symmetry_Error_Text, " The setting after the colon of " + Upper_Case(symbol) +
+                                           " is not one of the tabulated settings of the group");
+    }
+}
+
 TEST(Set_SpaceGroup, CentreOffTheOriginCompletesWithTheInversionThroughIt) {
     for (const std::optional<std::string_view> mode :
          {std::optional<std::string_view>("HMS"), std::optional<std::string_view>()}) {

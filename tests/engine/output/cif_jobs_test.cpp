@@ -116,6 +116,43 @@ TEST(Cif_Jobs, MagneticPhaseBesideItsNuclearOneWithExcludedRegions) {
     }
     EXPECT_EQ(blocks, 3);
     EXPECT_NE(cif.find("\n_symmetry_cell_setting                ?\n"), std::string::npos);
+    // Its operators are those of P n m a, which both blocks and the magnetic CIF name (its
+    // symbol line, P m m m, gives only the lattice of its reflections).
+    std::size_t named = 0;
+    for (std::size_t at = cif.find("\n_symmetry_space_group_name_H-M       'P n m a'\n");
+         at != std::string::npos;
+         at = cif.find("\n_symmetry_space_group_name_H-M       'P n m a'\n", at + 1))
+        ++named;
+    EXPECT_EQ(named, 2u);
+    EXPECT_EQ(cif.find("unknown"), std::string::npos);
+    EXPECT_NE(console_test::Read_File("lamno32.mcif")
+                  .find("\n_parent_space_group.name_H-M  \"P n m a\"\n"),
+              std::string::npos);
+
+    // The scan runs beyond 6 to 156 degrees, which the job refines: the range items of the
+    // powder CIF give every row of its loop its own angle.
+    const auto lines = console_test::File_Lines("LaMnO3_50k_prof.cif");
+    const auto item = [&](const std::string& name) {
+        for (const auto& l : lines) {
+            const auto w = Words(l);
+            if (w.size() == 2 && w[0] == name) return std::stod(w[1]);
+        }
+        ADD_FAILURE() << name;
+        return 0.0;
+    };
+    const double x0 = item("_pd_proc_2theta_range_min"), step = item("_pd_proc_2theta_range_inc");
+    int n = 0;
+    bool rows = false;
+    for (const auto& l : lines) {
+        const auto w = Words(l);
+        if (l == "_pd_proc_intensity_bkg_calc") rows = true;
+        if (!rows || w.size() != 5) continue;
+        if (w[0].rfind("_pd", 0) == 0) break;
+        EXPECT_NEAR(x0 + n * step, std::stod(w[1]), 1.0e-4) << l;
+        ++n;
+    }
+    EXPECT_GT(n, 2900);
+    EXPECT_NEAR(item("_pd_proc_2theta_range_max"), x0 + (n - 1) * step, 1.0e-4);
 }
 
 TEST(Cif_Jobs, TimeOfFlightBank) {

@@ -2,6 +2,8 @@
 // file read back with gemmi, cctbx and spglib where present (cif_report/check_cif.py), its values
 // against the refinement and hand calculations, and the writer's own cases on the refined job.
 
+#include "engine/output/cif_report.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,7 +22,6 @@
 #include "engine/intensities/reliability_factors.h"
 #include "engine/io/run_io.h"
 #include "engine/output/atm_file.h"
-#include "engine/output/cif_report.h"
 #include "engine/output/mcif_file.h"
 #include "engine/output/powder_cif.h"
 #include "engine/output/solution_inputs.h"
@@ -30,13 +31,14 @@
 #include "engine/storage/data_model.h"
 #include "formats/formats_loader.h"
 #include "numerics/findfmt.h"
-#include "symmetry/symmetry_construct.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_system.h"
 #include "numerics/runtime_units.h"
 #include "output_test_support.h"
 #include "support/console_files.h"
+#include "support/value_texts.h"
+#include "symmetry/symmetry_construct.h"
 
 namespace {
 
@@ -54,21 +56,8 @@ std::vector<std::string> Lines(const std::string& text) {
     return out;
 }
 
-// "12.18402(3)" as value 12.18402 and uncertainty 0.00003; no brackets give 0.
-struct Value_Su {
-    double value = 0, su = 0, unit = 0;
-};
-Value_Su Parse_Value(const std::string& text) {
-    Value_Su v;
-    const std::size_t open = text.find('(');
-    const std::string number = text.substr(0, open);
-    v.value = std::stod(number);
-    const std::size_t dot = number.find('.');
-    const int decimals = dot == std::string::npos ? 0 : static_cast<int>(number.size() - dot - 1);
-    v.unit = std::pow(10.0, -decimals);
-    if (open != std::string::npos) v.su = std::stod(text.substr(open + 1)) * v.unit;
-    return v;
-}
+using test_support::Parse_Value;
+using test_support::Value_Su;
 
 // The text after a data name on its own line of the block; empty when the name is missing.
 std::string Item(const std::vector<std::string>& lines, const std::string& name) {
@@ -555,6 +544,172 @@ TEST_F(Garnet_Cif, PowderProfileCases) {
 
     EXPECT_FALSE(Write_Powder_CIF("no_such_dir/p.cif", 1));
     EXPECT_NE(console_.text().find("no_such_dir/p.cif"), std::string::npos);
+}
+
+// U_eq of an anisotropic atom in a hexagonal cell (that of the fluoroapatite example), by
+// hand: with a* = 2 / (a sqrt 3), a.b = -a^2 / 2 and c orthogonal, U_eq = (1/3)(4/3 U11 +
+// 4/3 U22 + U33 - 4/3 U12) = 0.010444 for U11 = U22 = U33 = 0.01, U12 = 0.004, where the mean of
+// the diagonal gives 0.01000; its uncertainty (1/3) sqrt((4/3 s11)^2 + (4/3 s22)^2 + s33^2 +
+// (4/3 s12)^2) = 0.0000247 for s = 0.00003, 0.00003, 0.00004, 0.00002.
+TEST_F(Garnet_Cif, UeqOfAnAnisotropicAtomInAHexagonalCell) {
+    const double a = 9.371724, c = 6.885867;
+    quarnel::Setup_Cell_Metrics({{float(a), float(a), float(c)}}, {{90.0f, 90.0f, 120.0f}},
+                                Phase_Flags.Phase_Cell(1));
+    const double two_pi_sq = 19.739208802178716, as = 2.0 / (a * std::sqrt(3.0)), cs = 1.0 / c;
+    const double rec[6] = {as * as, as * as, cs * cs, as * as, as * cs, as * cs};
+    const double u[6] = {0.01, 0.01, 0.01, 0.004, 0, 0};
+    const double su[6] = {0.00003, 0.00003, 0.00004, 0.00002, 0, 0};
+    auto& aa = Atom_Arrays;
+    aa.N_t(6) = 2;
+    for (int j = 0; j < 6; ++j) {
+        aa.xl(6, atom_slot::B11 + j) = float(two_pi_sq * rec[j] * u[j]);
+        // The uncertainties come through refined parameters of the job.
+        const int k = j < 4 ? 20 + j : 0;
+        aa.xl_Number(6, atom_slot::B11 + j) = k;
+        if (k > 0) Parameter_Arrays.SVALX(k) = float(two_pi_sq * rec[j] * su[j]);
+    }
+    ASSERT_TRUE(Write_CIF_Report("hexagonal.cif", 1, 1));
+    const auto lines = Lines(console_test::Read_File("hexagonal.cif"));
+    const auto rows = Site_Rows(lines);
+    ASSERT_EQ(rows.at("O6").size(), 8u);
+    EXPECT_EQ(rows.at("O6")[4], "0.01044(2)");
+    EXPECT_EQ(rows.at("O6")[6], "Uani");
+    // The aniso row keeps the U and their uncertainties.
+    std::vector<std::string> aniso;
+    for (const auto& l : lines)
+        if (l.rfind(" O6 ", 0) == 0 && Words(l).size() == 8) aniso = Words(l);
+    ASSERT_EQ(aniso.size(), 8u);
+    EXPECT_EQ(aniso[1], "0.01000(3)");
+    EXPECT_EQ(aniso[3], "0.01000(4)");
+    EXPECT_EQ(aniso[4], "0.00400(2)");
+}
+
+// Occupancies as refined: the first site's occupancy, stored to five decimals, does not
+// divide the others by its rounding (Y fills 24c, 96 x 0.24999 / 24 = 0.99996); a whole scale
+// (occupancies given as four times m/M) still does. The number of reflections is that of the
+// powder CIF's loop, which an excluded region shortens.
+TEST_F(Garnet_Cif, OccupanciesAsRefinedAndTheReflectionsOfTheLoop) {
+    const float stored = Atom_Arrays.xl(6, atom_slot::Occ);
+    Phase_Flags.Occ_Norm(1) = 96.0f * 0.24999f / 24.0f;
+    ASSERT_TRUE(Write_CIF_Report("rounded.cif", 1, 1));
+    auto rows = Site_Rows(Lines(console_test::Read_File("rounded.cif")));
+    // O6 fills the general position: its occupancy is the stored one.
+    EXPECT_EQ(Parse_Value(rows.at("O6")[5]).value, std::round(stored * 1e5) / 1e5);
+    Phase_Flags.Occ_Norm(1) = 4.0f;
+    ASSERT_TRUE(Write_CIF_Report("scaled.cif", 1, 1));
+    rows = Site_Rows(Lines(console_test::Read_File("scaled.cif")));
+    EXPECT_NEAR(Parse_Value(rows.at("O6")[5]).value, stored / 4.0, 1e-5);
+
+    auto& pb = Pattern_Block;
+    pb.Nex(1) = 1;
+    pb.Excl_Low(1, 1) = 30.0f;
+    pb.Excl_High(1, 1) = 60.0f;
+    ASSERT_TRUE(Write_CIF_Report("excluded.cif", 1, 1));
+    ASSERT_TRUE(Write_Powder_CIF("excluded_prof.cif", 1));
+    pb.Nex(1) = 0;
+    const auto report = Lines(console_test::Read_File("excluded.cif"));
+    const auto loop = Reflection_Rows(Lines(console_test::Read_File("excluded_prof.cif")));
+    ASSERT_FALSE(loop.empty());
+    EXPECT_LT(static_cast<int>(loop.size()), pb.Phase_Refl_Count(1, 1));
+    EXPECT_EQ(std::stoi(Item(report, "_refine_ls_number_reflns")), static_cast<int>(loop.size()));
+}
+
+// The range items of the powder CIF describe the rows of its point loop: a reader that builds
+// the angle of row n as min + n inc from them alone finds every row's own angle, to the last
+// of the four decimals the row prints (its rounding and that of the stored angles); excluded
+// points inside the range leave no grid, and no range items. The report's range is that of
+// the points refined.
+TEST_F(Garnet_Cif, PowderRangeItemsDescribeTheListedPoints) {
+    auto& pb = Pattern_Block;
+    struct Case {
+        float low, high;
+        bool grid;
+    };
+    for (const Case c :
+         {Case{0.0f, 30.0f, true}, Case{150.0f, 170.0f, true}, Case{30.0f, 40.0f, false}}) {
+        SCOPED_TRACE(c.low);
+        pb.Nex(1) = 1;
+        pb.Excl_Low(1, 1) = c.low;
+        pb.Excl_High(1, 1) = c.high;
+        ASSERT_TRUE(Write_Powder_CIF("range_prof.cif", 1));
+        ASSERT_TRUE(Write_CIF_Report("range.cif", 1, 1));
+        pb.Nex(1) = 0;
+        const auto lines = Lines(console_test::Read_File("range_prof.cif"));
+        const auto rows = Point_Rows(lines);
+        ASSERT_GT(rows.size(), 100u);
+        const std::string min = Item(lines, "_pd_proc_2theta_range_min");
+        const std::string inc = Item(lines, "_pd_proc_2theta_range_inc");
+        for (const char* name : {"_pd_meas_2theta_range_min", "_pd_meas_2theta_range_max",
+                                 "_pd_meas_2theta_range_inc", "_pd_proc_2theta_range_max"})
+            EXPECT_EQ(Item(lines, name).empty(), !c.grid) << name;
+        if (!c.grid) {
+            EXPECT_TRUE(min.empty());
+            continue;
+        }
+        ASSERT_FALSE(min.empty());
+        const double x0 = std::stod(min), step = std::stod(inc);
+        for (std::size_t n = 0; n < rows.size(); ++n)
+            ASSERT_NEAR(x0 + static_cast<double>(n) * step, std::stod(rows[n][1]), 1.0e-4) << n;
+        EXPECT_NEAR(std::stod(Item(lines, "_pd_proc_2theta_range_max")), std::stod(rows.back()[1]),
+                    1.0e-4);
+        const float zero = Global_Params.Global_Param_Values(global_slot::Zero, 1);
+        EXPECT_NEAR(std::stod(Item(lines, "_pd_meas_2theta_range_min")) - zero, x0, 1e-5);
+        const auto report = Lines(console_test::Read_File("range.cif"));
+        EXPECT_NEAR(std::stod(Item(report, "_pd_proc_2theta_range_min")), std::stod(rows[0][1]),
+                    1e-4);
+        EXPECT_NEAR(std::stod(Item(report, "_pd_proc_2theta_range_max")), std::stod(rows.back()[1]),
+                    1e-4);
+
+        // xylib builds its first column from the range items, keeping four decimals of their
+        // start: it is the loop's angle within that cut and the row's own rounding.
+        if (!fs::exists("/usr/bin/xyconv")) continue;
+        ASSERT_EQ(rt::Start_Process({"/usr/bin/xyconv", "-t", "pdcif", "range_prof.cif", "xy.txt"},
+                                    rt::Start_Mode::Hidden_Wait),
+                  0);
+        std::size_t n = 0;
+        for (const auto& l : Lines(console_test::Read_File("xy.txt"))) {
+            const auto w = Words(l);
+            if (w.empty() || w[0][0] == '#') continue;
+            ASSERT_LT(n, rows.size());
+            EXPECT_NEAR(std::stod(w[0]), std::stod(rows[n][1]), 1.6e-4) << n;
+            ++n;
+        }
+        EXPECT_EQ(n, rows.size());
+    }
+}
+
+// A phase given by its operators alone is named by the tabulated group they generate, and by
+// "?" where they generate none of the table (P -1 with its centre at 1/10, 0, 0).
+TEST_F(Garnet_Cif, SymbolsOfAGroupGivenByItsOperators) {
+    struct Case {
+        std::vector<std::string> ops;
+        std::string hm, hall;
+    };
+    const Case cases[] = {
+        {{"x,y,z", "-x+1/2,-y,z+1/2", "-x,y+1/2,-z", "x+1/2,-y+1/2,-z+1/2", "-x,-y,-z",
+          "x+1/2,y,-z+1/2", "x,-y+1/2,z", "-x+1/2,y+1/2,z+1/2"},
+         "'P n m a'",
+         "'-P 2ac 2n'"},
+        {{"x,y,z", "-x+0.2,-y,-z"}, "?", "?"},
+    };
+    for (const Case& c : cases) {
+        quarnel::Array<std::string, 1> texts(static_cast<int>(c.ops.size()));
+        for (int k = 1; k <= texts.size(); ++k) texts(k) = c.ops[static_cast<std::size_t>(k - 1)];
+        quarnel::Set_SpaceGroup("P", Phase_Flags.Phase_SpaceGroup(1), &texts, texts.size(), "FIX");
+        ASSERT_FALSE(quarnel::Symmetry_Error) << quarnel::Symmetry_Error_Text;
+        ASSERT_EQ(Phase_Flags.Phase_SpaceGroup(1).HM_Symbol, "unknown");
+        ASSERT_TRUE(Write_CIF_Report("operators.cif", 1, 1));
+        const auto lines = Lines(console_test::Read_File("operators.cif"));
+        const auto line_of = [&](const std::string& name) {
+            for (const auto& l : lines)
+                if (l.rfind(name, 0) == 0) return l;
+            return std::string();
+        };
+        EXPECT_EQ(line_of("_symmetry_space_group_name_H-M"),
+                  quarnel::Padded("_symmetry_space_group_name_H-M", 37) + c.hm);
+        EXPECT_EQ(line_of("_symmetry_space_group_name_Hall"),
+                  quarnel::Padded("_symmetry_space_group_name_Hall", 37) + c.hall);
+    }
 }
 
 // The VESTA file of the run, written with the CIF set, and its directives.
