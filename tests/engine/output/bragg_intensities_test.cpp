@@ -486,6 +486,42 @@ namespace {
 
 // A reflection inside an excluded region, or beyond Thmax, is neither counted nor listed; with
 // Dum 3 one whose window (Wdt x H) reaches into a region is left out too.
+// A refined pattern's reflection file gives the intensities the listing and the Bragg R-factor
+// take: Icalc inside the reflection's window of +-6 H, the Lorentzian's 2 atan(12) / pi of the
+// whole 1.5 x 2 x 50 (Hkl 1, with Iobs - Icalc 0 where the observed profile is the calculated
+// one, and Hkl 3).
+TEST_F(Bragg_Intensities, ReflectionFileIntensitiesAreThoseOfTheWindow) {
+    Build({{1, 1, 1, -2, 3, 30.0f, 0.3f, 50.0f}}, 1, 1.5f, 1.0);
+    Phase_Flags.Phase_Name(1) = "tiny";
+    Phase_Flags.Space_Group_Symbol(1) = "P 1";
+    const double window = 150.0 * 2.0 * std::atan(12.0) / 3.14159265358979;
+    const fs::path hkl_path = dir_ / "job.hkl";
+    rt::Open_Options how;
+    how.status = rt::File_Status::Replace;
+    for (const int hkl : {1, 3}) {
+        Pattern_Block.Hkl(1) = hkl;
+        ASSERT_EQ(rt::Open_Unit(10, hkl_path.string(), how), 0);
+        End_Run_Tables t;
+        t.Reset(1);
+        Write_Phase_Block(1, 1, t);
+        rt::Close_Unit(10);
+        const auto lines = Lines(File_Text(hkl_path));
+        ASSERT_GE(lines.size(), 4u) << "Hkl " << hkl;
+        const std::string& record = lines[3];
+        if (hkl == 1) {
+            // (i3,3i4,i6,f10.6,f10.3,f10.6,3f9.1): ..., Iobs, Icalc, Iobs - Icalc.
+            ASSERT_GE(record.size(), 78u);
+            EXPECT_NEAR(std::stod(record.substr(51, 9)), window, 0.3);
+            EXPECT_NEAR(std::stod(record.substr(60, 9)), window, 0.3);
+            EXPECT_EQ(record.substr(69, 9), "      0.0");
+        } else {
+            // (3i4,i8,3f12.4,f16.4,i5): ..., position, intensity, code.
+            ASSERT_GE(record.size(), 77u);
+            EXPECT_NEAR(std::stod(record.substr(56, 16)), window, 0.3);
+        }
+    }
+}
+
 TEST_F(Bragg_Intensities, ExcludedRegionsAndTheirMarginWithDum3) {
     Build({{1, 1, 1, 0, 0, 20.0f, 0.3f, 50.0f},
            {1, 1, 1, 1, 0, 25.0f, 0.3f, 50.0f},
