@@ -1,14 +1,16 @@
 #include "engine/cycle/rfactors_bragg.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "engine/intensities/integrated_sets.h"
 #include "engine/io/run_io.h"
-#include "engine/profiles/profile_axial_asym.h"
-#include "engine/profiles/profile_kernels.h"
+#include "engine/output/point_contributions.h"
 #include "engine/storage/data_model.h"
 #include "engine/sums/point_background.h"
+#include "engine/sums/profile_common.h"
 #include "numerics/math_predicates.h"
 #include "numerics/runtime_format.h"
 
@@ -24,16 +26,52 @@ struct Abscissa {
     float operator()(int i) const { return Point_Arrays.TXV(i, n); }
 };
 
-int decoded_phase(std::int32_t code) {
-    const int q = code / 134217728;
-    return q >= 0 ? q : 8 - q;
-}
-
 int point_index(int n, float x) {
     const auto& pb = Pattern_Block;
     if (pb.Constant_Step(n) != 0 && pb.Step(n) != 0.0f)
         return static_cast<int>((x - pb.Thmin(n)) / pb.Step(n) + 1.5f);
     return quarnel::Find_Bracket_Index(Abscissa{n}, pb.NPTS(n), x);
+}
+
+// The reflection's peak as the pattern's profile sum forms it, and the reach of its window on
+// either side: Wdt widths (of the high-angle half for code 11), with the exponential tails of
+// the time-of-flight shapes.
+struct Window {
+    Reflection_Peak peak;
+    float left = 0.0f, right = 0.0f;
+};
+
+Window reflection_window(int n, int ph, int j) {
+    const auto& pb = Pattern_Block;
+    const auto& ra = Reflection_Arrays;
+    const int uni = pb.Uni(n), npr = pb.Phase_Npr(ph, n);
+    // The Berar-Baldinozzi correction belongs to the 2theta scans alone.
+    const float asym_limit = uni == 0 ? pb.AsyLim(n) : -std::numeric_limits<float>::infinity();
+    Window w{Set_Up_Reflection_Peak(n, ph, j, asym_limit, npr == 10)};
+    const float wdt = pb.Wdt(n), H = w.peak.H;
+    w.left = w.right = wdt * H;
+    if (npr == 11) w.right = wdt * w.peak.H_Right;
+    if (uni == 1 && npr != 7) {
+        constexpr float Two_Ln2 = 1.3862944f;
+        const float alpha = ra.REFS(j, 5, n), beta = ra.REFS(j, 6, n);
+        if (alpha != 0.0f) w.left = wdt * (H + Two_Ln2 / alpha);
+        if (beta != 0.0f) w.right = wdt * (H + Two_Ln2 / beta);
+    }
+    return w;
+}
+
+// For a profile-matching phase the second wavelength's twin of reflection j (the same phase,
+// indices and propagation vector, earlier in the list) takes over its intensity; 0 for none.
+int first_wavelength_twin(int n, int j) {
+    const auto& ra = Reflection_Arrays;
+    const profile::Reflection_Code c = profile::Decode_Reflection(ra.IREFS(j, n));
+    for (int i = j - 1; i >= 1; --i) {
+        const profile::Reflection_Code e = profile::Decode_Reflection(ra.IREFS(i, n));
+        if (e.phase == c.phase && e.h == c.h && e.k == c.k && e.l == c.l && e.wave == 1 &&
+            ra.IHKL(i, n) == ra.IHKL(j, n))
+            return i;
+    }
+    return 0;
 }
 
 }  // namespace
@@ -53,77 +91,50 @@ void Calc_Bragg_R_Factors(int listing, int /*option*/) {
                     Run_Controls.Cry == 4)
                     RFactors_Integrated(n, ph, 0, Run_Controls.Current_Cycle);
         if (pb.W_PAT(n) == 0.0f || pb.Pattern_Flags(n) == 0 || pb.Int_Flag(n)) continue;
-        if (pb.Uni(n) != 0) continue;  // the time-of-flight and energy windows are not built here
+        const int uni = pb.Uni(n);
+        if (uni < 0 || uni > 2) continue;  // patterns of sets and Laue data have their own
         if (to_listing) rt::Write_Formatted(7, "(/,a,i3)", " => ---------> Pattern#", n);
         Write_Message_Num(" => ---------> Pattern#", n, 0.0f, 1);
         const int npts = pb.NPTS(n);
         const float threshold = 1.0e-6f * Run_Controls.YMAX(n);
+        const float wdt2 = pb.Wdt(n) * pb.Wdt(n);
         int nref = 0;
         for (int ph = 1; ph <= Phase_Flags.Nph; ++ph) nref += pb.Phase_Refl_Count(ph, n);
         nref = std::min(nref, maxr);
-        auto g = [&](int s) { return Global_Params.Global_Param_Values(s, n); };
         for (int ph = 1; ph <= Phase_Flags.Nph; ++ph) {
             if (pb.Phase_Contribution(ph, n) != 1) continue;
-            const int npr = pb.Phase_Npr(ph, n);
             auto v = [&](int s) { return pp.Phase_Param_Values(ph, s, n); };
+            const bool matching = std::abs(Phase_Flags.Jbt(ph)) == 2;
             double SB = 0, SI = 0, SF = 0, SR = 0;
             for (int j = 1; j <= nref; ++j) {
-                if (decoded_phase(r.IREFS(j, n)) != ph) continue;
-                const float H = r.REFS(j, 1, n), tt = r.REFS(j, 2, n);
-                if (!(H > 0.0f)) continue;
-                const float half = pb.Wdt(n) * H;
-                const float th = tt / 114.59155f;
-                const float cosf = pb.Job_Ilo_Flag(n) ? std::cos(2.0f * th) : std::cos(th);
-                const float T =
-                    tt + g(global_slot::Zero) +
-                    (g(global_slot::SyCos) + v(phase_slot::phSyCos)) * cosf +
-                    (g(global_slot::SySin) + v(phase_slot::phSySin)) * std::sin(2.0f * th) +
-                    v(phase_slot::phZero);
+                const profile::Reflection_Code code = profile::Decode_Reflection(r.IREFS(j, n));
+                if (code.phase != ph) continue;
+                if (!(r.REFS(j, 1, n) > 0.0f)) continue;
+                const Window w = reflection_window(n, ph, j);
+                const float T = w.peak.T;
                 bool excluded = false;
                 for (int k = 1; k <= std::min(pb.Nex(n), IEXCL); ++k)
-                    excluded |= T >= pb.Excl_Low(k, n) - half && T <= pb.Excl_High(k, n) + half;
+                    excluded |=
+                        T >= pb.Excl_Low(k, n) - w.left && T <= pb.Excl_High(k, n) + w.right;
                 if (excluded) continue;
-                const int first = std::max(1, std::min(point_index(n, T - half), npts));
-                const int last = std::min(point_index(n, T + half), npts);
-                const bool asym = tt <= pb.AsyLim(n);
-                const float tann = std::tan(th), tann2 = std::tan(2.0f * th);
-                const float eta = npr == 7 ? r.GAM(j, n)
-                                           : v(phase_slot::Shape1) + v(phase_slot::X) * tt +
-                                                 v(phase_slot::LorStr) * H;
-                const float sl = v(phase_slot::S_L) + r.SL_I(j, n),
-                            dl = v(phase_slot::D_L) + r.DL_I(j, n);
+                const int first = std::max(1, std::min(point_index(n, T - w.left), npts));
+                const int last = std::min(point_index(n, T + w.right), npts);
                 double P = 0, Q = 0;
                 for (int i = first; i <= last; ++i) {
                     const int kr = pa.KR(i, n);
                     if (kr == 0 || kr == maxr) continue;
                     const float x = pa.TXV(i, n), delta = x - T;
-                    const float x2 = delta * delta / (H * H);
-                    if (x2 > pb.Wdt(n) * pb.Wdt(n)) continue;
-                    float omega;
-                    if (npr == 7 || npr == 12) {
-                        float d1, d2, d3, d4, d5;
-                        Calc_Axial_Asym_Profile(eta, H, sl, dl, x, T, d1, d2, d3, d4, d5, omega,
-                                                asym, false);
-                    } else {
-                        omega = Calc_PV_Shape(eta, x2) / H;
-                        if (asym) {
-                            const float z = delta / H, Fa = 2.0f * z * std::exp(-z * z),
-                                        Fb = Fa * (4.0f * z * z - 3.0f);
-                            float a = 1.0f -
-                                      (v(phase_slot::Asy1) * Fa + v(phase_slot::Asy2) * Fb) / tann -
-                                      (v(phase_slot::Asy3) * Fa + v(phase_slot::Asy4) * Fb) / tann2;
-                            if (a <= 0.0f) a = 1.0e-4f;
-                            omega *= a;
-                        }
-                    }
+                    const float W = w.peak.code == 11 && delta > 0.0f ? w.peak.H_Right : w.peak.H;
+                    if (!(W > 0.0f) || delta * delta > wdt2 * W * W) continue;
+                    const float omega = Reflection_Peak_Value(w.peak, x, true);
                     // The last point takes the interval of the one before it.
                     const float step = i < npts ? pa.TXV(i + 1, n) - x : x - pa.TXV(i - 1, n);
-                    const double w = omega * step;
-                    P += w;
+                    const double weight = omega * step;
+                    P += weight;
                     if (std::fabs(pa.YC(i, n)) > threshold)
-                        Q += w * (pa.Y(i, n) - Get_Point_Background(i, n)) / pa.YC(i, n);
+                        Q += weight * (pa.Y(i, n) - Get_Point_Background(i, n)) / pa.YC(i, n);
                     else
-                        Q += w;
+                        Q += weight;
                 }
                 const double A = v(phase_slot::Scale) * r.FF(j, n) * r.CORR(j, n) * r.REFS(j, 3, n);
                 double Icalc = A * P;
@@ -140,7 +151,12 @@ void Calc_Bragg_R_Factors(int listing, int /*option*/) {
                 SB += std::fabs(Iobs - Icalc);
                 SF += Fobs;
                 SR += std::fabs(Fobs - Fcalc);
-                if (std::abs(Phase_Flags.Jbt(ph)) == 2) r.FF(j, n) *= static_cast<float>(ratio);
+                if (!matching) continue;
+                const int twin = uni == 0 && code.wave > 1 ? first_wavelength_twin(n, j) : 0;
+                if (twin > 0)
+                    r.FF(j, n) = r.FF(twin, n);
+                else
+                    r.FF(j, n) *= static_cast<float>(ratio);
             }
             const float RB = static_cast<float>(100.0 * SB / std::max(1.0, SI));
             const float RF = static_cast<float>(100.0 * SR / std::max(1.0, SF));

@@ -324,13 +324,16 @@ void Read_Reflection_File(int n, int max_reflections, int p) {
             const float w = pb.Lambda_Weights(j, n);
             auto divided = [](float num, float den) { return den != 0.0f ? num / den : 0.0f; };
             if (jbt == 3 && irf == 2) {
+                // The file's intensities hold the factor of the positions they were measured at.
                 r.FF(e, n) = divided(X * w, m * set.LP * r.CORR(e, n));
+                r.Intensity_Weight(e, n) = 0.0f;
             } else if (jbt == 2 && irf == 2) {
                 r.FF(e, n) = divided(X * w, m * set.LP * ps.scale * r.CORR(e, n));
             } else if (std::abs(jbt) == 2 && irf == 1) {
                 r.FF(e, n) = Estimate_Profile_Intensity(ps, e, j, pos.P, set.density, set.LP);
             } else if (std::abs(jbt) != 2 && std::abs(jbt) != 3 && irf == 2) {
                 r.REFS(e, 3, n) = X * set.LP;
+                r.Intensity_Weight(e, n) = X;
             }
             if (irf == 3) {
                 r.ASFA(e, n) = A;

@@ -389,6 +389,7 @@ Peak_Setup_Result Setup_Reflection_Peak(const Peak_Setup& ps, const Listed_Refle
     }
     r.REFS(entry, 2, n) = pos.t;
     r.REFS(entry, 3, n) = FL * LP;
+    r.Intensity_Weight(entry, n) = FL;
     r.REFS(entry, 4, n) = pos.x4;
 
     if (!ps.generation && (std::abs(ps.jbt) == 2 || std::abs(ps.jbt) == 3)) {

@@ -63,8 +63,9 @@ void Sort_Reflections(int n, int max_passes, int phase) {
         for (int i = 0; i < length; ++i) f[i] = r.REFS(start + idx[i], c, n);
         for (int i = 0; i < length; ++i) r.REFS(start + 1 + i, c, n) = f[i];
     }
-    for (auto* a : {&r.FF, &r.FHASEN, &r.HALFL, &r.HALFG, &r.GAM, &r.GGI, &r.CCI, &r.ALFI, &r.BETI,
-                    &r.SL_I, &r.DL_I, &r.ASFA, &r.BSFA, &r.FOBS, &r.SIGM, &r.CORR}) {
+    for (auto* a :
+         {&r.FF, &r.FHASEN, &r.HALFL, &r.HALFG, &r.GAM, &r.GGI, &r.CCI, &r.ALFI, &r.BETI, &r.SL_I,
+          &r.DL_I, &r.ASFA, &r.BSFA, &r.FOBS, &r.SIGM, &r.CORR, &r.Intensity_Weight}) {
         permute(*a, start, idx, n, f);
     }
     for (auto* a : {&r.IREFS, &r.MLT, &r.ICOD, &r.IHKL}) permute(*a, start, idx, n, i32);

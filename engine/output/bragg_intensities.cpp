@@ -1,5 +1,4 @@
 #include "engine/output/bragg_intensities.h"
-#include "engine/output/obs_intensity_file.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,6 +8,7 @@
 #include "engine/intensities/integrated_sets.h"
 #include "engine/io/run_io.h"
 #include "engine/output/microstructure.h"
+#include "engine/output/obs_intensity_file.h"
 #include "engine/output/point_contributions.h"
 #include "engine/output/tof_resolution_file.h"
 #include "engine/setup/phase_report.h"
@@ -215,6 +215,8 @@ void write_fou_record(int fou, const Reflection_Values& r, float Fp, float sFp) 
     }
 }
 
+// Every intensity of the file is the one the listing and the Bragg R-factor take: the calculated
+// intensity inside the reflection's window (equal to the whole one for a calculated pattern).
 void write_hkl_record(int hkl, const Reflection_Values& r, bool refined, bool vectors, bool tof,
                       float ff_sigma) {
     const int u = Hkl_Unit;
@@ -223,24 +225,24 @@ void write_hkl_record(int hkl, const Reflection_Values& r, bool refined, bool ve
     if (hkl == 1 && refined) {
         if (vectors && tof)
             rt::Write_Formatted(u, "(i3,3f8.4,i8,f9.5,2f10.3,2f9.2)", r.ivk, r.H1, r.H2, r.H3,
-                                r.mult, r.d, r.pos, r.Hw, r.Iobs, r.Icalc);
+                                r.mult, r.d, r.pos, r.Hw, r.Iobs, r.Ic);
         else if (vectors)
             rt::Write_Formatted(u, "(i3,3f8.4,i8,f9.5,f10.3,f10.6,2f9.2)", r.ivk, r.H1, r.H2, r.H3,
-                                r.mult, r.d, r.pos, r.Hw, r.Iobs, r.Icalc);
+                                r.mult, r.d, r.pos, r.Hw, r.Iobs, r.Ic);
         else if (tof)
             rt::Write_Formatted(u, "(i3,3i4,i6,f10.6,2f10.3,3f9.1)", r.kind, r.h, r.k, r.l, r.mult,
-                                r.d, r.pos, r.Hw, r.Iobs, r.Icalc, r.Iobs - r.Icalc);
+                                r.d, r.pos, r.Hw, r.Iobs, r.Ic, r.Iobs - r.Ic);
         else
             rt::Write_Formatted(u, "(i3,3i4,i6,f10.6,f10.3,f10.6,3f9.1)", r.kind, r.h, r.k, r.l,
-                                r.mult, r.d, r.pos, r.Hw, r.Iobs, r.Icalc, r.Iobs - r.Icalc);
+                                r.mult, r.d, r.pos, r.Hw, r.Iobs, r.Ic, r.Iobs - r.Ic);
         return;
     }
     if (r.kind != 1) return;
     switch (hkl) {
         case 1:
-            rt::Write_Formatted(u, "(3i4,i5,f13.2,f12.4,f12.4,2f10.6)", r.h, r.k, r.l, r.mult,
-                                r.Icalc, static_cast<float>(std::sqrt(std::fabs(ratio(r.ff, r.D)))),
-                                r.pos, r.d, q);
+            rt::Write_Formatted(u, "(3i4,i5,f13.2,f12.4,f12.4,2f10.6)", r.h, r.k, r.l, r.mult, r.Ic,
+                                static_cast<float>(std::sqrt(std::fabs(ratio(r.ff, r.D)))), r.pos,
+                                r.d, q);
             break;
         case 2:
             rt::Write_Formatted(u, "(3i4,i8,f10.5,f10.4,f10.5,f10.3,f10.4)", r.h, r.k, r.l, r.mult,
@@ -252,7 +254,7 @@ void write_hkl_record(int hkl, const Reflection_Values& r, bool refined, bool ve
         case 3:
         case -3:
             rt::Write_Formatted(u, "(3i4,i8,3f12.4,f16.4,i5)", r.h, r.k, r.l, r.mult, r.A, r.B,
-                                r.pos, r.Icalc, Reflection_Arrays.ICOD(r.X, 1));
+                                r.pos, r.Ic, Reflection_Arrays.ICOD(r.X, 1));
             break;
         case 4:
             if (vectors)

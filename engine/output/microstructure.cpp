@@ -136,7 +136,7 @@ void Write_Microstructure_Header(int phase, int pattern) {
 
 void Calc_Reflection_Breadths(int pattern, int X, float Icalc, float Iobs, float& sum_size,
                               float& sum_strain, float& sum_size2, float& sum_strain2, int& no_size,
-                              int& no_strain) {
+                              int& no_strain, float* size_out, float* strain_out) {
     const int p = pattern;
     const auto& pb = Pattern_Block;
     const auto& pf = Phase_Flags;
@@ -236,6 +236,7 @@ void Calc_Reflection_Breadths(int pattern, int X, float Icalc, float Iobs, float
         size = 1.0f / beta_size;
         sum_size += size;
         sum_size2 += size * size;
+        if (size_out) *size_out = size;
     } else {
         no_size = 1;
     }
@@ -244,6 +245,7 @@ void Calc_Reflection_Breadths(int pattern, int X, float Icalc, float Iobs, float
         strain = 0.5f * beta_strain * d * 10000.0f;
         sum_strain += strain;
         sum_strain2 += strain * strain;
+        if (strain_out) *strain_out = strain;
     } else {
         no_strain = 1;
     }
@@ -270,14 +272,21 @@ float point_contribution(int point, int X, int p) {
     return ra.REFS(X, 3, p) * Reflection_Peak_Value(peak, x, false) * ra.CORR(X, p);
 }
 
-// The average of a reflection quantity and its standard deviation, from its sum and the sum of
-// its squares over `count` reflections.
+// The average of a reflection quantity over the reflections that gave it and its standard
+// deviation, the mean first and then the squares of the departures from it.
 struct Average {
-    float mean, deviation;
+    double mean = 0.0, deviation = 0.0;
 };
-Average average_of(float sum, float sum2, int count) {
-    const float m = sum / static_cast<float>(count);
-    return {m, std::sqrt(std::fabs(sum2 / static_cast<float>(count) - m * m))};
+Average average_of(const std::vector<double>& values) {
+    Average a;
+    if (values.empty()) return a;
+    const double n = static_cast<double>(values.size());
+    for (const double v : values) a.mean += v;
+    a.mean /= n;
+    double squares = 0.0;
+    for (const double v : values) squares += (v - a.mean) * (v - a.mean);
+    a.deviation = std::sqrt(squares / n);
+    return a;
 }
 
 }  // namespace
@@ -309,10 +318,11 @@ void Add_Microstructure_Line(int p, int n, int X, float Icalc, float Iobs,
                              Microstructure_Sums& sums) {
     if (!sums.Open || !breadth_profile(Pattern_Block.Phase_Npr(n, p))) return;
     int no_size = 0, no_strain = 0;
+    float size = 0.0f, strain = 0.0f;
     Calc_Reflection_Breadths(p, X, Icalc, Iobs, sums.Size, sums.Strain, sums.Size2, sums.Strain2,
-                             no_size, no_strain);
-    if (no_size == 0) ++sums.Size_Count;
-    if (no_strain == 0) ++sums.Strain_Count;
+                             no_size, no_strain, &size, &strain);
+    if (no_size == 0) ++sums.Size_Count, sums.Sizes.push_back(size);
+    if (no_strain == 0) ++sums.Strain_Count, sums.Strains.push_back(strain);
 }
 
 void Close_Microstructure_File(int p, int n, Microstructure_Sums& sums) {
@@ -330,7 +340,7 @@ void Close_Microstructure_File(int p, int n, Microstructure_Sums& sums) {
             line("                    (2) No size parameter has been refined");
             line(reason3);
         } else {
-            const Average a = average_of(sums.Size, sums.Size2, sums.Size_Count);
+            const Average a = average_of(sums.Sizes);
             rt::Write_Formatted(u, "(/,2(a,f9.2),a)",
                                 "  Average apparent size   and standard deviation (anisotropy): ",
                                 a.mean, " (", a.deviation, ")");
@@ -341,7 +351,7 @@ void Close_Microstructure_File(int p, int n, Microstructure_Sums& sums) {
             line("                    (2) No strain parameter has been refined");
             line(reason3);
         } else {
-            const Average a = average_of(sums.Strain, sums.Strain2, sums.Strain_Count);
+            const Average a = average_of(sums.Strains);
             rt::Write_Formatted(u, "(2(a,f9.4),a)",
                                 "  Average maximum strain and standard deviation (anisotropy): ",
                                 a.mean, " (", a.deviation, ")");

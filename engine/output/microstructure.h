@@ -9,13 +9,18 @@
 // header, Add_Microstructure_Line for each reflection it lists, Close_Microstructure_File after
 // the last one (which also asks for the directional files of a phase with |Jvi| 5).
 
+#include <vector>
+
 namespace engine {
 
-// The accumulators of one phase block: the sums that Calc_Reflection_Breadths adds to, and the
-// counts of reflections that gave a size and a strain.
+// The accumulators of one phase block: the sums that Calc_Reflection_Breadths adds to, the
+// counts of reflections that gave a size and a strain, and those sizes and strains themselves,
+// from which the averages and their spread are formed (a spread from the single-precision sums
+// of squares would be mostly rounding for reflections of nearly one size).
 struct Microstructure_Sums {
     float Size = 0.0f, Strain = 0.0f, Size2 = 0.0f, Strain2 = 0.0f;
     int Size_Count = 0, Strain_Count = 0;
+    std::vector<double> Sizes, Strains;
     bool Open = false;  // the file of the phase block was opened
 };
 
@@ -28,10 +33,11 @@ void Write_Microstructure_Header(int phase, int pattern);
 // instrumental one), the size and strain added to the sums. no_size / no_strain become 1 when
 // the reflection gives no size / no strain; the caller counts it otherwise. For time-of-flight
 // and energy-dispersive patterns only the resolution test is made: a reflection that passes it
-// writes nothing and gives both flags 0.
+// writes nothing and gives both flags 0. The reflection's size and strain, where it gives them,
+// also go to *size and *strain.
 void Calc_Reflection_Breadths(int pattern, int X, float Icalc, float Iobs, float& sum_size,
                               float& sum_strain, float& sum_size2, float& sum_strain2, int& no_size,
-                              int& no_strain);
+                              int& no_strain, float* size = nullptr, float* strain = nullptr);
 
 // The contribution of reflection X to point `point` of the calculated profile of pattern p:
 // the Berar-Baldinozzi factor (constant wavelength, within the asymmetry range) times the

@@ -44,70 +44,90 @@ float root_or_zero(float x) {
 
 }  // namespace
 
-void Set_Instrumental_Widths(int n, int k, int ir, float s, float p2, float p3, float p4) {
+Instrumental_Terms Instrumental_Widths_At(int n, int k, float s, float p2, float p3, float p4) {
     const auto& res = Instrument_Resolution;
-    auto& r = Reflection_Arrays;
     const float U = res.U_inst(k, n), V = res.V_inst(k, n), W = res.W_inst(k, n);
     const float X = res.X_inst(k, n), Y = res.Y_inst(k, n), Z = res.Z_inst(k, n);
     const int code = Pattern_Block.Res(n);
+    Instrumental_Terms t;
     switch (code) {
         case 1:
-            r.GGI(ir, n) = U * p2 + V * p3 + W;
-            r.CCI(ir, n) = X * p3 + Y / p4 + Z;
+            t.GGI = U * p2 + V * p3 + W;
+            t.CCI = X * p3 + Y / p4 + Z;
             break;
         case 2:
-            r.GGI(ir, n) = U * p2 + V * p3 + W;
-            r.CCI(ir, n) = X * s * s + Y * s + Z;
+            t.GGI = U * p2 + V * p3 + W;
+            t.CCI = X * s * s + Y * s + Z;
             break;
         case 3:
-            r.GGI(ir, n) = U * s * s + V * s + W;
-            r.CCI(ir, n) = X * s * s + Y * s + Z;
+            t.GGI = U * s * s + V * s + W;
+            t.CCI = X * s * s + Y * s + Z;
             break;
         case -1: {
             // A width whose square comes out negative has none.
             const float H = root_or_zero(U * p2 + V * p3 + W);
             float HG, HL;
             Calc_PV_To_Voigt_Widths(H, X + Y * s, HG, HL);
-            r.GGI(ir, n) = HG * HG;
-            r.CCI(ir, n) = HL;
+            t.GGI = HG * HG;
+            t.CCI = HL;
             break;
         }
         case 4:
         case 8: {
             const Table_Place p = place_in_table(n, s);
-            if (!p.found) return;
+            if (!p.found) return t;
             const float HG = at(res.Tab_HG, n, p);
-            r.GGI(ir, n) = HG * HG;
-            r.CCI(ir, n) = at(res.Tab_HL, n, p);
+            t.GGI = HG * HG;
+            t.CCI = at(res.Tab_HL, n, p);
             if (code == 8) {
-                r.SL_I(ir, n) = at(res.Tab_SL, n, p);
-                r.DL_I(ir, n) = at(res.Tab_DL, n, p);
+                t.SL = at(res.Tab_SL, n, p);
+                t.DL = at(res.Tab_DL, n, p);
             }
-            return;
+            return t;
         }
         default:
-            return;
+            return t;
     }
     if (res.Irf_Asym(n)) {
-        r.SL_I(ir, n) = res.Tab_SL(1, n);
-        r.DL_I(ir, n) = res.Tab_DL(1, n);
+        t.SL = res.Tab_SL(1, n);
+        t.DL = res.Tab_DL(1, n);
     }
+    return t;
+}
+
+Instrumental_Terms Interpolated_Instrumental_Widths(int n, float d) {
+    const auto& res = Instrument_Resolution;
+    Instrumental_Terms t;
+    const Table_Place p = place_in_table(n, d);
+    if (!p.found) return t;
+    if (res.Irf_SigGam_Table(n)) {
+        t.GGI = at(res.Tab_HG, n, p);
+        t.CCI = at(res.Tab_HL, n, p);
+    }
+    if (res.Irf_AlfBet_Table(n)) {
+        t.ALFI = at(res.Tab_Alpha, n, p);
+        t.BETI = at(res.Tab_Beta, n, p);
+    }
+    if (res.Irf_Shift_Table(n)) t.SL = at(res.Tab_Shift, n, p);
+    return t;
+}
+
+void Store_Instrumental_Widths(int n, int ir, const Instrumental_Terms& t) {
+    auto& r = Reflection_Arrays;
+    r.GGI(ir, n) = t.GGI;
+    r.CCI(ir, n) = t.CCI;
+    r.ALFI(ir, n) = t.ALFI;
+    r.BETI(ir, n) = t.BETI;
+    r.SL_I(ir, n) = t.SL;
+    r.DL_I(ir, n) = t.DL;
+}
+
+void Set_Instrumental_Widths(int n, int k, int ir, float s, float p2, float p3, float p4) {
+    Store_Instrumental_Widths(n, ir, Instrumental_Widths_At(n, k, s, p2, p3, p4));
 }
 
 void Interpolate_Instrumental_Widths(int n, int ir, float d) {
-    const auto& res = Instrument_Resolution;
-    auto& r = Reflection_Arrays;
-    const Table_Place p = place_in_table(n, d);
-    if (!p.found) return;
-    if (res.Irf_SigGam_Table(n)) {
-        r.GGI(ir, n) = at(res.Tab_HG, n, p);
-        r.CCI(ir, n) = at(res.Tab_HL, n, p);
-    }
-    if (res.Irf_AlfBet_Table(n)) {
-        r.ALFI(ir, n) = at(res.Tab_Alpha, n, p);
-        r.BETI(ir, n) = at(res.Tab_Beta, n, p);
-    }
-    if (res.Irf_Shift_Table(n)) r.SL_I(ir, n) = at(res.Tab_Shift, n, p);
+    Store_Instrumental_Widths(n, ir, Interpolated_Instrumental_Widths(n, d));
 }
 
 }  // namespace engine

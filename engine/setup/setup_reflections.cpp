@@ -272,9 +272,12 @@ void Set_Up_Phase_Scattering(int f) {
         initial_form_factors(f, p);
         int first = 0, last = 0;
         phase_reflection_range(f, p, first, last);
-        auto& refs = Reflection_Arrays.REFS;
-        for (int j = first; j <= last && !integrated; ++j)
-            refs(j, 3, p) *= static_cast<float>(Reflection_Arrays.MLT(j, p));
+        auto& ra = Reflection_Arrays;
+        for (int j = first; j <= last && !integrated; ++j) {
+            const float m = static_cast<float>(ra.MLT(j, p));
+            ra.REFS(j, 3, p) *= m;
+            ra.Intensity_Weight(j, p) *= m;
+        }
     }
 }
 

@@ -17,6 +17,8 @@ std::vector<Run_Array_Base*> Per_Pattern_Arrays() {
     for (Run_Array_Base* a : Run_Arrays()) {
         if (a->row() > 0 && a->per_pattern()) list.push_back(a);
     }
+    if (Reflection_Arrays.Intensity_Weight.is_allocated())
+        list.push_back(&Reflection_Arrays.Intensity_Weight);
     return list;
 }
 

@@ -37,6 +37,9 @@ void Allocate_Refinement_Arrays() {
         }
         Array_Memory_Total += a->counted_bytes();
     }
+    Run_Array<float, 2>& weight = Reflection_Arrays.Intensity_Weight;
+    if (!weight.is_allocated() && !weight.allocate(Allocation_Extents(weight)))
+        Report_Allocation_Error(weight.name(), Array_Memory_Total);
 }
 
 void Allocate_SimAnneal_Array() {
@@ -54,6 +57,7 @@ void Deallocate_Refinement_Arrays() {
         if (In_Table(*a) && a != &Point_Arrays.WGHT) Release(*a);
     }
     Release(Point_Arrays.WGHT);
+    Reflection_Arrays.Intensity_Weight.release();
 }
 
 void Report_Allocation_Error(std::string_view name, std::int64_t total) {

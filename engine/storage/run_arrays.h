@@ -313,6 +313,11 @@ struct Engine_Reflection_Arrays : Run_Array_Group {
     Run_Array<float, 2> SIGM{43, "SIGM", {R, N}, Word, S5};
     Run_Array<float, 2> CORR{44, "CORR", {R, N}, Word, S5};
     Run_Array<float, 3> REFS{45, "REFS", {R, 6, N}, Word, S5};
+    // The part of REFS(., 3, .) that does not follow the refined parameters (the layer factor,
+    // the satellite weight, or the F^2 a reflection file gives), so that the cycles form column 3
+    // again from the reflection's intensity factor at its present place; 0 keeps column 3 as the
+    // list was built. Allocated with the table's arrays, which do not count it.
+    Run_Array<float, 2> Intensity_Weight{0, "Intensity_Weight", {R, N}, Word, S5};
     Run_Array<std::complex<float>, 2> Mhv{46, "Mhv", {3, R}, {4, 8}, S5};
 };
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/data/reflections_corrections.h"
+#include "engine/data/reflections_factors.h"
 #include "engine/io/run_io.h"
 #include "engine/profiles/cw_widths.h"
 #include "engine/profiles/profile_axial_asym.h"
@@ -406,6 +407,8 @@ void Calc_Peaks_CM_Nuclear(int ir, int n, bool& hg_fixed, bool& hl_fixed) {
     const bool inside = tt <= pb.AsyLim(n);
     ov.TANN2(slot) = inside ? std::tan(2.0f * theta) : 0.0f;
     const float cos_t = std::cos(theta), sin_t = std::sin(theta);
+    const int nref = refined_count();
+    const Reformed_Factors rf = Reform_CW_Factors(ir, n, p, c.wave, theta, tt, nref > 0);
 
     const CW_Widths widths = Calc_CW_Widths(
         {.U = U, .V = V, .W = W, .IG = IG, .X = X, .Y = Y, .cci = r.CCI(ir, n), .tch = npr == 7},
@@ -450,7 +453,6 @@ void Calc_Peaks_CM_Nuclear(int ir, int n, bool& hg_fixed, bool& hl_fixed) {
           GR(3, 3) = pv(p, phase_slot::Cell_C, n);
     GR(2, 3) = pv(p, phase_slot::Cell_D, n), GR(1, 3) = pv(p, phase_slot::Cell_E, n),
           GR(1, 2) = pv(p, phase_slot::Cell_F, n);
-    const int nref = refined_count();
     Calc_PO_Correction_CW(n, ir, c.wave, p, q2, s2, {{h, k, l}}, GR, sin_t, F2, nref > 0 ? 1 : 0);
 
     // What every point of the reflection's window uses.
@@ -479,7 +481,7 @@ void Calc_Peaks_CM_Nuclear(int ir, int n, bool& hg_fixed, bool& hl_fixed) {
     st.sqrt_S = 0.0f;
     st.xi = 0.0f;
     st.dT_dP = 1.0f;
-    st.dHG2_dP = st.dHL_dP = st.db_a_dP = st.db_b_dP = 0.0f;
+    st.dHG2_dP = st.dHL_dP = st.db_a_dP = st.db_b_dP = st.da1_dP = st.da2_dP = 0.0f;
     if (npr != 5) {
         // Profile functions 7 and 12 take the cell's and the wavelength's full derivative: the
         // corrected position, the widths and the asymmetry coefficients follow the Bragg angle
@@ -491,7 +493,10 @@ void Calc_Peaks_CM_Nuclear(int ir, int n, bool& hg_fixed, bool& hl_fixed) {
         if (!widths.HG_fixed)
             st.dHG2_dP =
                 ((2.0f * U * tan_t + V) * sec2 + 2.0f * IG * tan_t / (cos_t * cos_t)) * dth;
-        if (npr == 7 && !widths.HL_fixed) st.dHL_dP = (X * sec2 + Y * tan_t / cos_t) * dth;
+        if (npr == 7 && !widths.HL_fixed)
+            st.dHL_dP = (X * sec2 + Y * tan_t / cos_t) * dth + rf.slope.CCI;
+        st.da1_dP = rf.slope.SL;
+        st.da2_dP = rf.slope.DL;
         if (inside) {
             const float t2 = ov.TANN2(slot);
             const float d_cot = -sec2 / tan2 * dth,
@@ -507,10 +512,13 @@ void Calc_Peaks_CM_Nuclear(int ir, int n, bool& hg_fixed, bool& hl_fixed) {
         const auto add = [&](int number, float coeff, Term term) {
             Add_Slot_Term(st, number, coeff, term, nref);
         };
+        const auto add_bragg = [&](int number, float coeff, Term term) {
+            Add_Bragg_Term(st, number, coeff, term, rf.ln_LP, nref);
+        };
         add(pnum(p, phase_slot::Scale, n), F2 / pv(p, phase_slot::Scale, n), Term::Unit);
         const float cm = lam * lam / 4.0f * Deg2 * F2 / (sin_t * cos_t);
         for (int m = 0; m < 6; ++m)
-            add(pnum(p, phase_slot::Cell_A + m, n), mono[m] * cm, Term::Cell);
+            add_bragg(pnum(p, phase_slot::Cell_A + m, n), mono[m] * cm, Term::Cell);
         const float gt[3] = {tan_t * tan_t, tan_t, 1.0f};
         for (int i = 0; i < 3; ++i) add(pnum(p, ws + i, n), F2 * gt[i], Term::Width);
         add(pnum(p, phase_slot::GauSiz, n), F2 / (cos_t * cos_t), Term::Width);
@@ -529,7 +537,8 @@ void Calc_Peaks_CM_Nuclear(int ir, int n, bool& hg_fixed, bool& hl_fixed) {
         add(gnum(global_slot::SyCos, n), F2 * (pb.Job_Ilo_Flag(n) ? std::cos(2.0f * theta) : cos_t),
             Term::Position);
         add(gnum(global_slot::SySin, n), F2 * std::sin(2.0f * theta), Term::Position);
-        add(gnum(global_slot::Lambda, n), F2 * Deg2 * tan_t / pb.Lambda(1, n), Term::Bragg_Theta);
+        add_bragg(gnum(global_slot::Lambda, n), F2 * Deg2 * tan_t / pb.Lambda(1, n),
+                  Term::Bragg_Theta);
         if (inside) {
             add(pnum(p, phase_slot::Asy1, n), -F2 / tan_t, Term::Asym_A);
             add(pnum(p, phase_slot::Asy2, n), -F2 / tan_t, Term::Asym_B);

@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "engine/data/reflections_corrections.h"
+#include "engine/data/reflections_factors.h"
 #include "engine/profiles/broadening_models.h"
 #include "engine/profiles/cw_widths.h"
 #include "engine/profiles/profile_axial_asym.h"
@@ -80,6 +81,9 @@ void Calc_Peaks_PV_Mode(int refl, int pat, int& gauss_flag, int& lorentz_flag) {
     const float root_S = std::sqrt(std::fabs(S2));
     ov.HSS(slot) = root_S;
     const float shift = Calc_Aniso_Shift(pat, refl, t, x, p, tan_t, s, G, dD);
+    const int nref = profile::Refined_Count();
+    const Reformed_Factors rf =
+        Reform_CW_Factors(refl, pat, p, t, theta, theta * Deg2 + shift, nref > 0);
 
     const float P = theta * Deg2 + shift + sp[2];
     ra.REFS(refl, 2, pat) = P;
@@ -125,7 +129,6 @@ void Calc_Peaks_PV_Mode(int refl, int pat, int& gauss_flag, int& lorentz_flag) {
 
     float F2 = profile::Reflection_Structure_Value(pat, refl, rs, s / 4.0f);
     ra.FF(refl, pat) = F2;
-    const int nref = profile::Refined_Count();
     Calc_PO_Correction_CW(pat, refl, t, p, s, s / 4.0f, x, G, sin_t, F2, nref > 0 ? 1 : 0);
 
     // What every point of the reflection's window uses.
@@ -162,8 +165,12 @@ void Calc_Peaks_PV_Mode(int refl, int pat, int& gauss_flag, int& lorentz_flag) {
     st.db_a_dP = inside ? v(phase_slot::Asy1) * d_cot + v(phase_slot::Asy3) * d_cot2 : 0.0f;
     st.db_b_dP = inside ? v(phase_slot::Asy2) * d_cot + v(phase_slot::Asy4) * d_cot2 : 0.0f;
     st.dHG2_dP =
-        st.hg_fixed ? 0.0f : ((2.0f * Up * tan_t + V) * sec2 + 2.0f * IG * tan_t / cos2) * dtheta;
-    st.dHL_dP = st.hl_fixed ? 0.0f : (Xp * sec2 + Yp * tan_t / cos_t) * dtheta;
+        st.hg_fixed
+            ? 0.0f
+            : ((2.0f * Up * tan_t + V) * sec2 + 2.0f * IG * tan_t / cos2) * dtheta + rf.slope.GGI;
+    st.dHL_dP = st.hl_fixed ? 0.0f : (Xp * sec2 + Yp * tan_t / cos_t) * dtheta + rf.slope.CCI;
+    st.da1_dP = rf.slope.SL;
+    st.da2_dP = rf.slope.DL;
     st.I = ra.FF(refl, pat) * ra.CORR(refl, pat);
     st.q_factor = ra.REFS(refl, 3, pat) * v(phase_slot::Scale);
     st.tan_t = tan_t;
@@ -182,13 +189,16 @@ void Calc_Peaks_PV_Mode(int refl, int pat, int& gauss_flag, int& lorentz_flag) {
             const int s_e = Shift_Derivative_Slot(p, e);
             if (s_e > 0 && dD[e] != 0.0f) add(num(s_e), F2 * dD[e], Term::Bragg);
         }
+    const auto add_bragg = [&](int number, float coeff, Term term) {
+        Add_Bragg_Term(st, number, coeff, term, rf.ln_LP, nref);
+    };
     const float cm = lambda * lambda / 4.0f * Deg2 * F2 / (sin_t * cos_t);
     const profile::Metric_Terms mt = profile::Reflection_Metric_Terms(rs);
-    for (int m = 0; m < 6; ++m) add(num(phase_slot::Cell_A + m), mt.mono[m] * cm, Term::Cell);
+    for (int m = 0; m < 6; ++m) add_bragg(num(phase_slot::Cell_A + m), mt.mono[m] * cm, Term::Cell);
     if (ivk > 0) {
         for (int m = 1; m <= 3; ++m) {
             const float sign = Phase_Flags.Kvec_Codes(p, m, ivk) < 0.0f ? -1.0f : 1.0f;
-            add(Phase_Flags.Kvec_Numbers(p, m, ivk), sign * cm * mt.dk[m - 1], Term::Cell);
+            add_bragg(Phase_Flags.Kvec_Numbers(p, m, ivk), sign * cm * mt.dk[m - 1], Term::Cell);
         }
     }
     add(num(ws), F2 * tan2, Term::Width);
@@ -216,8 +226,8 @@ void Calc_Peaks_PV_Mode(int refl, int pat, int& gauss_flag, int& lorentz_flag) {
     add(profile::Global_Number(global_slot::Zero, pat), F2, Term::Position);
     add(profile::Global_Number(global_slot::SyCos, pat), F2 * c_T, Term::Position);
     add(profile::Global_Number(global_slot::SySin, pat), F2 * std::sin(Pr), Term::Position);
-    add(profile::Global_Number(global_slot::Lambda, pat), F2 * Deg2 * tan_t / pb.Lambda(1, pat),
-        Term::Bragg_Theta);
+    add_bragg(profile::Global_Number(global_slot::Lambda, pat),
+              F2 * Deg2 * tan_t / pb.Lambda(1, pat), Term::Bragg_Theta);
     if (inside) {
         add(num(phase_slot::Asy1), -F2 / tan_t, Term::Asym_A);
         add(num(phase_slot::Asy2), -F2 / tan_t, Term::Asym_B);

@@ -90,6 +90,9 @@ struct CW_Slot_Terms {
     // The derivatives by P (degrees), through the Bragg angle, of HG^2 (low-angle side), HL
     // (code 7) and of the high-angle side's squared width (code 11).
     float dHG2_dP = 0.0f, dHL_dP = 0.0f, dHR2_dP = 0.0f;
+    // The same of ln REFS(3) (the intensity factor) and of the instrumental parts of SL and DL
+    // (codes 7, 12).
+    float dlnLP_dP = 0.0f, dSL_dP = 0.0f, dDL_dP = 0.0f;
     float I = 0.0f;         // FF CORR
     float q_factor = 0.0f;  // REFS(3) Scale: the contribution is Omega a q_factor I
     int entries = 0;
@@ -155,6 +158,7 @@ enum CW_Lane_Field {
     Lane_deta_dP,
     Lane_deta_dH,
     Lane_dHG2_dP,
+    Lane_dlnLP_dP,
     Lane_Fields
 };
 struct CW_Lane_Ring {

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "engine/data/reflections_corrections.h"
+#include "engine/data/reflections_factors.h"
 #include "engine/profiles/broadening_models.h"
 #include "engine/profiles/cw_widths.h"
 #include "engine/profiles/profile_kernels.h"
@@ -163,6 +164,7 @@ void Keep_CW_Lanes(int s) {
         put(Lane_deta_dP, st.deta_dP);
         put(Lane_deta_dH, st.deta_dH);
         put(Lane_dHG2_dP, st.dHG2_dP);
+        put(Lane_dlnLP_dP, st.dlnLP_dP);
         const auto i = static_cast<std::size_t>(place);
         Lane_Refl[i] = st.refl;
         Lane_PV_Refl[i] = st.code == 5 ? st.refl : 0;
@@ -250,6 +252,8 @@ void Calc_CW_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_lorentz) 
     const float S = STRAIN(pat, refl, x, p, s, G, dS);
     const float Z = Calc_Size_Broadening(pat, refl, t, x, p, s, G, dZ);
     const float delta = Calc_Aniso_Shift(pat, refl, t, x, p, tan_t, s, G, dD);
+    const Reformed_Factors rf =
+        Reform_CW_Factors(refl, pat, p, t, 0.5f * two_theta, two_theta * Deg + delta, nref > 0);
 
     const int code = pb.Phase_Npr(p, pat);
     const float xi = v(phase_slot::LorStr);
@@ -393,17 +397,20 @@ void Calc_CW_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_lorentz) 
         default:
             break;
     }
+    st.dSL_dP = st.dDL_dP = 0.0f;
     if (code == 7 || code == 12) {
         st.SL = ra.SL_I(refl, pat) + v(phase_slot::S_L);
         st.DL = ra.DL_I(refl, pat) + v(phase_slot::D_L);
+        st.dSL_dP = rf.slope.SL, st.dDL_dP = rf.slope.DL;
     }
     // The widths' change with the Bragg angle, per degree of P (none for a fixed width).
     const float sec2 = 1.0f + tan2, dtheta = 1.0f / (2.0f * Deg);
     st.dHG2_dP = ((2.0f * Up * tan_t + V) * sec2 + 2.0f * v(phase_slot::GauSiz) * tan_t / cos2 +
                   2.0f * layer * layer * tan_t -
                   (low_side_SL ? 2.0f * v(phase_slot::S_L) * sec2 / (tan2 * tan_t) : 0.0f)) *
-                 dtheta;
-    st.dHL_dP = code == 7 ? (Xp * sec2 + Yp * tan_t / cos_t) * dtheta : 0.0f;
+                     dtheta +
+                 rf.slope.GGI;
+    st.dHL_dP = code == 7 ? (Xp * sec2 + Yp * tan_t / cos_t) * dtheta + rf.slope.CCI : 0.0f;
     st.dHR2_dP =
         code == 11 ? ((2.0f * (S + v(phase_slot::U_Rght)) * tan_t + v(phase_slot::V_Rght)) * sec2 +
                       2.0f * v(phase_slot::GauSiz) * tan_t / cos2 -
@@ -413,6 +420,7 @@ void Calc_CW_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_lorentz) 
     if (st.hg_fixed) st.dHG2_dP = 0.0f;
     if (st.hl_fixed) st.dHL_dP = 0.0f;
     if (st.hr_fixed) st.dHR2_dP = 0.0f;
+    st.dlnLP_dP = rf.ln_LP;
     st.I = I;
     st.q_factor = ra.REFS(refl, 3, pat) * v(phase_slot::Scale);
     st.refl = refl;

@@ -176,8 +176,10 @@ void sensitivities(const CW_Slot_Terms& st, const Shape_Derivatives& e, const As
     const auto at = [&f](Sens s) -> float& { return f[static_cast<std::size_t>(s)]; };
     at(Sens::Position) = e.eT;
     at(Sens::Bragg) = e.eT * st.dT_dP + e.eEta * st.deta_dP + e.eEta_right * st.deta_right_dP;
-    // Through the Bragg angle: the widths, the asymmetry and the side peaks of code 4 move too.
-    float theta = e.theta_extra + as.dlna_dP;
+    // Through the Bragg angle: the widths, the asymmetry, the side peaks of code 4, the intensity
+    // factor and the instrumental S and D move too.
+    float theta =
+        e.theta_extra + as.dlna_dP + st.dlnLP_dP + e.axial_S * st.dSL_dP + e.axial_D * st.dDL_dP;
     at(Sens::Mixing) = e.eEta;
     at(Sens::Mixing_Right) = e.eEta_right;
     at(Sens::Asym_A) = as.held ? 0.0f : as.Fa / as.a;
@@ -408,7 +410,7 @@ inline float dot(const float* __restrict a, const float* __restrict b, int n) {
         const Float8 eH = (2.0f * xh * L - one) * inv_H + k * u;
         const Float8 bragg = eT * field(Lane_dT_dP) + eEta * field(Lane_deta_dP);
         const Float8 width = (eH + eEta * field(Lane_deta_dH)) * (0.5f * inv_H);
-        const Float8 theta = bragg + dlna_dP + width * field(Lane_dHG2_dP);
+        const Float8 theta = bragg + dlna_dP + width * field(Lane_dHG2_dP) + field(Lane_dlnLP_dP);
         const auto put = [&](Sens c, Float8 v) {
             store(G + static_cast<std::ptrdiff_t>(c) * gs + j, v);
         };

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/data/reflections_corrections.h"
+#include "engine/data/reflections_factors.h"
 #include "engine/io/run_io.h"
 #include "engine/profiles/broadening_models.h"
 #include "engine/profiles/profile_kernels.h"
@@ -55,6 +56,8 @@ void Calc_Energy_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_loren
     const float dtt1 = pb.Dtt1_Total(pat), dtt2 = pb.Dtt2_Total(pat);
     const float E0 = dtt1 * s;
     ov.TANN(slot) = E0;
+    const Reformed_Factors rf =
+        Reform_Energy_Factors(refl, pat, p, q3 == 2 ? 2 : 1, d, E0, nref > 0);
 
     float dS[Deriv_Entries], dZ[Deriv_Entries], dD[Deriv_Entries];
     const float S = STRAIN(pat, refl, r.x, p, r.s, r.G, dS);
@@ -105,8 +108,8 @@ void Calc_Energy_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_loren
     st.H_Right = st.eta_right = st.deta_right_dE0 = st.dHR2_dE0 = 0.0f;
     if (code == 11) {
         const float uR = v(phase_slot::U_Rght) + S;
-        const float R = v(phase_slot::W_Rght) + v(phase_slot::GauSiz) +
-                        v(phase_slot::V_Rght) * E0 + uR * E0 * E0;
+        const float R = v(phase_slot::W_Rght) + v(phase_slot::GauSiz) + v(phase_slot::V_Rght) * E0 +
+                        uR * E0 * E0;
         st.hr_fixed = !(R >= 0.0f);
         ra.HALFL(refl, pat) = st.hr_fixed ? 1.0e-10f : std::sqrt(R);
         st.H_Right = ra.HALFL(refl, pat);
@@ -145,8 +148,8 @@ void Calc_Energy_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_loren
     st.sqrt_S = root_S;
     st.lor_str = xi;
     st.X = v(phase_slot::X);
-    st.dHG2_dE0 = V + 2.0f * u * E0;
-    st.dHL_dE0 = tch ? v(phase_slot::X) + xi * root_S : 0.0f;
+    st.dHG2_dE0 = V + 2.0f * u * E0 + rf.slope.GGI;
+    st.dHL_dE0 = tch ? v(phase_slot::X) + xi * root_S + rf.slope.CCI : 0.0f;
     st.deta_dE0 = code == 5 || code == 11 ? v(phase_slot::X) : code == 6 ? dm_dP : 0.0f;
     const float dE0_dq = 0.5f * dtt1 * d, dE_dq = dE0_dq + dtt2;
     st.cell_share = dE_dq != 0.0f ? dE0_dq / dE_dq : 0.0f;
@@ -205,14 +208,21 @@ void Calc_Energy_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_loren
     add.add(Global_Number(global_slot::Zero, pat), I, S_::Position);
     add.add(Global_Number(global_slot::Dtt1, pat), I * s, S_::Dtt1);
     add.add(Global_Number(global_slot::Dtt2, pat), I * r.s, S_::Position);
-    const float Gc = I * dE_dq;
+    // The position through 1/d^2, and the intensity factor's change through d, which the point
+    // takes as it is.
+    const float Gc = I * dE_dq, Gi = -0.5f * I * rf.ln_LP * d * d * d;
     const Metric_Terms mt = Reflection_Metric_Terms(r);
     if (r.ivk == 0) {
-        for (int m = 0; m < 6; ++m) add.add(num(phase_slot::Cell_A + m), Gc * mt.mono[m], S_::Cell);
+        for (int m = 0; m < 6; ++m) {
+            add.add(num(phase_slot::Cell_A + m), Gc * mt.mono[m], S_::Cell);
+            Add_Derivative(num(phase_slot::Cell_A + m), Gi * mt.mono[m], nref);
+        }
     } else {
         for (int m = 1; m <= 3; ++m) {
             const float sign = Phase_Flags.Kvec_Codes(p, m, r.ivk) < 0.0f ? -1.0f : 1.0f;
-            add.add(Phase_Flags.Kvec_Numbers(p, m, r.ivk), sign * Gc * mt.dk[m - 1], S_::Cell);
+            const int number = Phase_Flags.Kvec_Numbers(p, m, r.ivk);
+            add.add(number, sign * Gc * mt.dk[m - 1], S_::Cell);
+            Add_Derivative(number, sign * Gi * mt.dk[m - 1], nref);
         }
     }
 

@@ -387,6 +387,12 @@ void Add_Slot_Term(Slot_Terms& st, int number, float coeff, Term term, int refin
     Store.add(st, number, coeff, term, refined);
 }
 
+void Add_Bragg_Term(Slot_Terms& st, int number, float coeff, Term term, float ln_LP, int refined) {
+    Store.add(st, number, coeff, term, refined);
+    const float share = term == Term::Cell ? 0.5f : 1.0f;
+    Store.add(st, number, share * ln_LP * coeff, Term::Unit, refined);
+}
+
 namespace {
 
 // The distinct entry lists of the reflections so far (their parameters and classes).
@@ -523,6 +529,7 @@ void common_factors(const Slot_Terms& st, const Relative& r, const Asym_Factor& 
     at(Term::Position) = r.x0;
     at(Term::Bragg) = r.x0 * st.dT_dP;
     if (moving) theta -= (st.db_a_dP * as.Fa + st.db_b_dP * as.Fb) / as.A;
+    theta += r.S * st.da1_dP + r.D * st.da2_dP;
     at(Term::Bragg_Theta) = at(Term::Bragg) + theta;
     at(Term::Cell) = 0.5f * at(Term::Bragg_Theta);
     at(Term::Asym_A) = moving ? as.Fa / as.A : 0.0f;

@@ -78,6 +78,9 @@ struct Slot_Terms {
     // nuclear path leaves the Bragg angle's terms at 0 (its cell and wavelength parameters move
     // the peak alone).
     float dT_dP = 1.0f, dHG2_dP = 0.0f, dHL_dP = 0.0f, db_a_dP = 0.0f, db_b_dP = 0.0f;
+    // The same of the instrumental parts of the axial-divergence arguments (the intensity
+    // factor's change is a part of the cell's and the wavelength's terms that no class scales).
+    float da1_dP = 0.0f, da2_dP = 0.0f;
 };
 
 // The entries of a slot, apart from the values every point reads first.
@@ -121,6 +124,10 @@ Slot_Terms& Begin_Slot(int slot);
 // Adds a reflection's term to DERIV at parameter `number` (nothing when it is not refined) and
 // keeps it with its class.
 void Add_Slot_Term(Slot_Terms& st, int number, float coeff, Term term, int refined);
+// The same for a term of the position through the Bragg angle (class Cell or Bragg_Theta), with
+// the intensity factor's change on top, ln_LP per degree of 2theta: that part the point takes as
+// it is (the cell's term carries 2 dP).
+void Add_Bragg_Term(Slot_Terms& st, int number, float coeff, Term term, float ln_LP, int refined);
 
 // Copies DERIV(1 .. refined) into the slot's column of DERSTO and of the column ring, and numbers
 // the slot's list.

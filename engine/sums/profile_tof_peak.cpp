@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/data/reflections_corrections.h"
+#include "engine/data/reflections_factors.h"
 #include "engine/io/run_io.h"
 #include "engine/profiles/broadening_models.h"
 #include "engine/profiles/profile_kernels.h"
@@ -127,21 +128,27 @@ void Calc_TOF_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_lorentz)
     const float A0t = decay_value(res.Alpha0t_i, 60), B0t = decay_value(res.Beta0t_i, 61);
     const float A1t = decay_value(res.Alpha1t_i, 62), B1t = decay_value(res.Beta1t_i, 63);
     const float sp_shift = r.sp[2];
-    const float alfi = ra.ALFI(refl, pat), beti = ra.BETI(refl, pat);
     const float sgn = code == 7 ? 1.0f : -1.0f;
 
     TOF_Position pos;
+    const float dtt1t = pb.Dtt1t_Total(pat), dtt2t = pb.Dtt2t_Total(pat);
+    Thermal_TOF_Position th{};
+    if (code == 10) {
+        pos.wc = Global_Value(global_slot::Wcross, pat) + inst(res.wcross_i);
+        pos.xc = Global_Value(global_slot::Xcross, pat) + inst(res.xcross_i);
+        th = Calc_Thermal_TOF_Position(d, Global_Value(global_slot::Zero, pat) + inst(res.Zero_i),
+                                       dtt1,
+                                       Global_Value(global_slot::Ztherm, pat) + inst(res.Zerot_i),
+                                       dtt1t, dtt2t, pos.xc, pos.wc);
+    }
+    // The intensity factor's correction takes the base position the list's set-up takes.
+    const Reformed_Factors rf =
+        Reform_TOF_Factors(refl, pat, p, d, code == 10 ? th.T : dtt1 * d, nref > 0);
+    const float alfi = ra.ALFI(refl, pat), beti = ra.BETI(refl, pat);
     const float near_position = delta + ra.SL_I(refl, pat) + sp_shift + dtt1 * d;
     switch (code) {
         case 10: {
-            pos.wc = Global_Value(global_slot::Wcross, pat) + inst(res.wcross_i);
-            pos.xc = Global_Value(global_slot::Xcross, pat) + inst(res.xcross_i);
             const float u = pos.wc * (pos.xc - 1.0f / d);
-            const float dtt1t = pb.Dtt1t_Total(pat), dtt2t = pb.Dtt2t_Total(pat);
-            const Thermal_TOF_Position th = Calc_Thermal_TOF_Position(
-                d, Global_Value(global_slot::Zero, pat) + inst(res.Zero_i), dtt1,
-                Global_Value(global_slot::Ztherm, pat) + inst(res.Zerot_i), dtt1t, dtt2t, pos.xc,
-                pos.wc);
             const float n = pos.n = th.n;
             pos.Te = th.Te;
             pos.Tt = th.Tt;
@@ -164,21 +171,22 @@ void Calc_TOF_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_lorentz)
             pos.stored = near_position;
             pos.alpha = A0 + alfi + A1 / d;
             pos.beta = B0 + beti + B1 / (d2 * d2);
-            pos.dT_dd = dtt1 + 2.0f * dtt2 * d;
-            pos.dalpha_dd = -A1 / d2;
-            pos.dbeta_dd = -4.0f * B1 / (d2 * d2 * d);
+            pos.dT_dd = dtt1 + 2.0f * dtt2 * d + rf.slope.SL;
+            pos.dalpha_dd = -A1 / d2 + rf.slope.ALFI;
+            pos.dbeta_dd = -4.0f * B1 / (d2 * d2 * d) + rf.slope.BETI;
             break;
         case 13:
             pos.stored = near_position;
             pos.ia = A0 + A1 * lambda;
             pos.alpha = inverse_or_zero(pos.ia) + alfi;
             pos.beta = inverse_or_zero(B0) + beti;
-            pos.dT_dd = dtt1 + 2.0f * dtt2 * d;
-            pos.dalpha_dd = -A1 * bank * inverse_or_zero(pos.ia * pos.ia);
+            pos.dT_dd = dtt1 + 2.0f * dtt2 * d + rf.slope.SL;
+            pos.dalpha_dd = -A1 * bank * inverse_or_zero(pos.ia * pos.ia) + rf.slope.ALFI;
+            pos.dbeta_dd = rf.slope.BETI;
             break;
         default:  // 7
             pos.stored = near_position;
-            pos.dT_dd = dtt1 + 2.0f * dtt2 * d;
+            pos.dT_dd = dtt1 + 2.0f * dtt2 * d + rf.slope.SL;
             break;
     }
 
@@ -257,8 +265,8 @@ void Calc_TOF_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_lorentz)
     // Per unit of the position's coefficient through d (the cell) and through n (code 10).
     const float per_T = pos.dT_dd != 0.0f ? sgn / pos.dT_dd : 0.0f;
     st.d_sigma2 = per_T * (2.0f * sigma_1 * d + 4.0f * sigma_2 * d2 * d +
-                           6.0f * layer * layer / (Eight_Ln2 * d));
-    st.d_gamma = per_T * (gamma_1 + 2.0f * gamma_2 * d);
+                           6.0f * layer * layer / (Eight_Ln2 * d) + rf.slope.GGI);
+    st.d_gamma = per_T * (gamma_1 + 2.0f * gamma_2 * d + rf.slope.CCI);
     st.d_alpha = per_T * pos.dalpha_dd;
     st.d_beta = per_T * pos.dbeta_dd;
     // The Ikeda-Carpenter weights depend on kappa lambda^2 alone.
@@ -277,6 +285,22 @@ void Calc_TOF_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_lorentz)
     const float sI = sgn * I;
     const float n = pos.n;
     using S_ = TOF_Sens;
+    // The intensity factor's correction follows its abscissa t (the base position) wherever a
+    // parameter moves it; the point takes that part as it is.
+    const auto by_t = [&](int number, float dt_dp) {
+        if (rf.ln_LP_t != 0.0f) Add_Derivative(number, I * rf.ln_LP_t * dt_dp, nref);
+    };
+    if (code == 10) {
+        by_t(Global_Number(global_slot::Zero, pat), n);
+        by_t(Global_Number(global_slot::Dtt1, pat), n * d);
+        by_t(Global_Number(global_slot::Ztherm, pat), 1.0f - n);
+        by_t(Global_Number(global_slot::Dtt1t, pat), (1.0f - n) * d);
+        by_t(Global_Number(global_slot::Dtt2t, pat), -(1.0f - n) / d);
+        by_t(Global_Number(global_slot::Xcross, pat), pos.wc * pos.P);
+        by_t(Global_Number(global_slot::Wcross, pat), (pos.xc - 1.0f / d) * pos.P);
+    } else {
+        by_t(Global_Number(global_slot::Dtt1, pat), d);
+    }
     if (code == 10) {
         add.add(Global_Number(global_slot::Zero, pat), sI * n, S_::Position);
         add.add(Global_Number(global_slot::Dtt1, pat), sI * n * d, S_::Position);
@@ -332,14 +356,22 @@ void Calc_TOF_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_lorentz)
             const int s_e = Shift_Derivative_Slot(p, e);
             if (s_e > 0 && dD[e] != 0.0f) add.add(num(s_e), sI * dD[e], S_::Position);
         }
-    // The position through 1/d^2: sgn I dT/d(1/d^2).
+    // The position through 1/d^2: sgn I dT/d(1/d^2); and the intensity factor's change through
+    // d (with its correction's abscissa), which the point takes as it is.
     const float Gc = -0.5f * sI * pos.dT_dd * d2 * d;
+    const float dt_dd = code == 10 ? pos.dT_dd : dtt1;
+    const float Gi = -0.5f * I * (rf.ln_LP + rf.ln_LP_t * dt_dd) * d2 * d;
     const Metric_Terms mt = Reflection_Metric_Terms(r);
-    for (int m = 0; m < 6; ++m) add.add(num(phase_slot::Cell_A + m), Gc * mt.mono[m], S_::Cell);
+    for (int m = 0; m < 6; ++m) {
+        add.add(num(phase_slot::Cell_A + m), Gc * mt.mono[m], S_::Cell);
+        Add_Derivative(num(phase_slot::Cell_A + m), Gi * mt.mono[m], nref);
+    }
     if (r.ivk > 0)
         for (int m = 1; m <= 3; ++m) {
             const float sign = Phase_Flags.Kvec_Codes(p, m, r.ivk) < 0.0f ? -1.0f : 1.0f;
-            add.add(Phase_Flags.Kvec_Numbers(p, m, r.ivk), sign * Gc * mt.dk[m - 1], S_::Cell);
+            const int number = Phase_Flags.Kvec_Numbers(p, m, r.ivk);
+            add.add(number, sign * Gc * mt.dk[m - 1], S_::Cell);
+            Add_Derivative(number, sign * Gi * mt.dk[m - 1], nref);
         }
     add.add(num(phase_slot::Sig_2), I * d2 * d2, S_::Sigma2);
     add.add(num(phase_slot::Sig_1), I * d2, S_::Sigma2);

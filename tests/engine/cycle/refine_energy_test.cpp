@@ -143,6 +143,36 @@ TEST(Refine_Energy_Run, NoisySplitPseudoVoigtPatternIsRefinedWithinItsStandardDe
     EXPECT_NEAR(Pattern_Block.Pattern_Chi2(1), 1.0, 0.15);
 }
 
+// One noisy pattern refined from cells 0, 0.2 and 1 % above the true one, every other item at
+// its true value: the intensity factor d^2 follows the cell through the cycles, so the three runs
+// end on one scale and one cell (a factor kept at the starting cell would leave the scale
+// (a_true / a_start)^2 of the true one, 16 and 73 of its standard deviations off).
+TEST(Refine_Energy_Run, ScaleAndCellDoNotDependOnTheStartingCell) {
+    console_test::Console_Capture console;
+    console_test::Scratch_Directory scratch;
+    std::vector<std::pair<double, double>> points;
+    ASSERT_NO_THROW(points = Simulate()) << console.text();
+    Write_Data(With_Poisson_Noise(points, 20261230), points);
+    std::vector<Model> got;
+    double sigma_scale = 0.0, sigma_cell = 0.0;
+    for (const double off : {0.0, 0.002, 0.01}) {
+        Model start = Truth;
+        start.v[Cell] = Truth.v[Cell] * (1.0 + off);
+        console_test::Write_File("fit.zid", Control_File(0, start));
+        ASSERT_NO_THROW(Run_Code("fit")) << console.text();
+        got.push_back(Refined());
+        if (off == 0.0)
+            sigma_scale = Parameter_Arrays.SVALX(Scale + 1),
+            sigma_cell = Parameter_Arrays.SVALX(Cell + 1);
+    }
+    ASSERT_GT(sigma_scale, 0.0);
+    EXPECT_NEAR(got[0].v[Scale], Truth.v[Scale], 3.0 * sigma_scale);
+    for (std::size_t k = 1; k < got.size(); ++k) {
+        EXPECT_NEAR(got[k].v[Scale], got[0].v[Scale], 0.1 * sigma_scale) << "start " << k;
+        EXPECT_NEAR(got[k].v[Cell], got[0].v[Cell], 0.1 * sigma_cell) << "start " << k;
+    }
+}
+
 // The triple pseudo-Voigt and the axial-divergence profile stop the run at the set-up, before
 // any cycle, with the phase and the pattern named.
 TEST(Refine_Energy_Run, TwoThetaGeometryProfilesAreRefusedAtSetUp) {

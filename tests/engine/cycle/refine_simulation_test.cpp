@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -142,10 +143,7 @@ void Write_Data(const std::vector<std::pair<double, double>>& points,
     Write_XY_Data("nacl.dat", "NaCl simulated", points, expected);
 }
 
-// Refines from every item 3 % off, the zero by 0.01 degrees and the cell by 2e-5. The cell
-// stays close because the reflections' fixed intensity factor (Lorentz-polarisation and
-// multiplicity) is formed once, at the starting positions: a cell 2e-4 off leaves an error of
-// some 1e-4 in that factor at high angles, which the Biso and the scale then take up.
+// Refines from every item 3 % off, the zero by 0.01 degrees and the cell by 2e-5.
 Model Refine_From_Perturbed(console_test::Console_Capture& console, const Refinement& r,
                             const Model& truth = Truth) {
     Model start = truth;
@@ -201,6 +199,43 @@ TEST(Refine_Simulation, PoissonNoisyPatternIsRefinedWithinItsStandardDeviations)
     // The run converged before its last cycle: the final pass still gives Berar's factor, near 1
     // for residuals of counting noise alone.
     EXPECT_NEAR(Pattern_Reliability[1].Scor, 1.0, 0.3);
+}
+
+// One noisy pattern refined from cells 0, 0.05 and 0.1 % above the true one, every other item
+// at its true value: the Lorentz-polarisation factor follows the Bragg angles through the
+// cycles, so the three runs end on one scale and one cell (a factor kept at the starting cell
+// would leave the scale some 0.14 % off per 0.1 % of the start's error, and the Biso with it).
+TEST(Refine_Simulation, ScaleDoesNotDependOnTheStartingCell) {
+    console_test::Console_Capture console;
+    console_test::Scratch_Directory scratch;
+    std::vector<std::pair<double, double>> points;
+    ASSERT_NO_THROW(points = Simulate());
+    Write_Data(With_Poisson_Noise(points, 20261231), points);
+    // The structure, the scale, the cell and the background refined; the profile at its true
+    // values.
+    const unsigned items =
+        1u << Bck0 | 1u << Bck1 | 1u << Scale | 1u << Cell | 1u << B_Na | 1u << B_Cl;
+    const auto number = [items](Item i) { return std::popcount(items & ((1u << i) - 1u)) + 1; };
+    std::vector<Model> got;
+    double sigma_scale = 0.0, sigma_cell = 0.0;
+    for (const double off : {0.0, 0.0005, 0.001}) {
+        Model start = Truth;
+        start.v[Cell] = Truth.v[Cell] * (1.0 + off);
+        console_test::Write_File("fit.zid", Control_File(0, start, {items, 0.01}));
+        ASSERT_NO_THROW(Run_Code("fit"));
+        got.push_back(Refined());
+        if (off == 0.0) {
+            sigma_scale = Parameter_Arrays.SVALX(number(Scale));
+            sigma_cell = Parameter_Arrays.SVALX(number(Cell));
+        }
+    }
+    EXPECT_NE(console.text().find("Convergence reached at this CYCLE"), std::string::npos);
+    ASSERT_GT(sigma_scale, 0.0);
+    EXPECT_NEAR(got[0].v[Scale], Truth.v[Scale], 3.0 * sigma_scale);
+    for (std::size_t k = 1; k < got.size(); ++k) {
+        EXPECT_NEAR(got[k].v[Scale], got[0].v[Scale], 0.1 * sigma_scale) << "start " << k;
+        EXPECT_NEAR(got[k].v[Cell], got[0].v[Cell], 0.1 * sigma_cell) << "start " << k;
+    }
 }
 
 // A Lorentzian-dominated profile whose Gaussian width is zero below 68 degrees: HG^2 =

@@ -135,6 +135,18 @@ class Bragg_Intensities : public ::testing::Test {
         return t;
     }
 
+    // The phase block of phase 1 with unit u opened on `path`; the lines of that file.
+    std::vector<std::string> Phase_Block_File(int u, const fs::path& path) {
+        rt::Open_Options how;
+        how.status = rt::File_Status::Replace;
+        EXPECT_EQ(rt::Open_Unit(u, path.string(), how), 0);
+        End_Run_Tables t;
+        t.Reset(1);
+        Write_Phase_Block(1, 1, t);
+        rt::Close_Unit(u);
+        return Lines(File_Text(path));
+    }
+
     std::vector<std::string> Unit_Lines(int u) {
         rt::Flush_Unit(u);
         return Lines(File_Text(dir_ / ("unit" + std::to_string(u))));
@@ -351,18 +363,11 @@ TEST_F(Bragg_Intensities, EveryFourierAndReflectionRecordLayout) {
         {-6, f("%4d%4d%4d%12.4f%12.4f%12.4f", 1, -2, 3, 6.0, -4.0, sFp)},
         {7, f("%4d%4d%4d%8.2f%8.2f", 1, -2, 3, 50.0, sigF)},
     };
-    const fs::path fou_path = dir_ / "job.fou", hkl_path = dir_ / "job.hkl";
-    rt::Open_Options how;
-    how.status = rt::File_Status::Replace;
+    const fs::path hkl_path = dir_ / "job.hkl";
     for (const Case& c : fou_cases) {
         pb.Fou(1) = c.fou;
         pb.Hkl(1) = 0;
-        ASSERT_EQ(rt::Open_Unit(9, fou_path.string(), how), 0);
-        End_Run_Tables t;
-        t.Reset(1);
-        Write_Phase_Block(1, 1, t);
-        rt::Close_Unit(9);
-        const auto lines = Lines(File_Text(fou_path));
+        const auto lines = Phase_Block_File(9, dir_ / "job.fou");
         // Fou 7 (the Superflip and EDMA files' reflections) and |Fou| 2 (SHELX HKLF 3) have
         // no phase line.
         const std::vector<std::string> expect =
@@ -410,27 +415,19 @@ TEST_F(Bragg_Intensities, EveryFourierAndReflectionRecordLayout) {
     for (const Hkl_Case& c : hkl_cases) {
         pb.Fou(1) = 0;
         pb.Hkl(1) = c.hkl;
-        ASSERT_EQ(rt::Open_Unit(10, hkl_path.string(), how), 0);
-        End_Run_Tables t;
-        t.Reset(1);
-        Write_Phase_Block(1, 1, t);
-        rt::Close_Unit(10);
         std::vector<std::string> expect = {head1, head2};
         expect.insert(expect.end(), c.lines.begin(), c.lines.end());
-        EXPECT_EQ(Lines(File_Text(hkl_path)), expect) << "Hkl " << c.hkl;
+        EXPECT_EQ(Phase_Block_File(10, hkl_path), expect) << "Hkl " << c.hkl;
     }
     // Hkl -2: its own header line alone.
     pb.Hkl(1) = -2;
-    ASSERT_EQ(rt::Open_Unit(10, hkl_path.string(), how), 0);
-    End_Run_Tables t;
-    t.Reset(1);
-    Write_Phase_Block(1, 1, t);
-    rt::Close_Unit(10);
-    EXPECT_EQ(Lines(File_Text(hkl_path)),
+    EXPECT_EQ(Phase_Block_File(10, hkl_path),
               (std::vector<std::string>{">  h   k   l          Fwhm         F2 ",
                                         f("%4d%4d%4d%15.6f%15.4f", 1, -2, 3, 0.3, 50.0)}));
     // Hkl 10: the driver opens no file, and nothing is addressed to the closed unit.
     pb.Hkl(1) = 10;
+    End_Run_Tables t;
+    t.Reset(1);
     Write_Phase_Block(1, 1, t);
     EXPECT_FALSE(rt::Unit_Is_Open(10));
 }
@@ -486,6 +483,34 @@ namespace {
 
 // A reflection inside an excluded region, or beyond Thmax, is neither counted nor listed; with
 // Dum 3 one whose window (Wdt x H) reaches into a region is left out too.
+// A refined pattern's reflection file gives the intensities the listing and the Bragg R-factor
+// take: Icalc inside the reflection's window of +-6 H, the Lorentzian's 2 atan(12) / pi of the
+// whole 1.5 x 2 x 50 (Hkl 1, with Iobs - Icalc 0 where the observed profile is the calculated
+// one, and Hkl 3).
+TEST_F(Bragg_Intensities, ReflectionFileIntensitiesAreThoseOfTheWindow) {
+    Build({{1, 1, 1, -2, 3, 30.0f, 0.3f, 50.0f}}, 1, 1.5f, 1.0);
+    Phase_Flags.Phase_Name(1) = "tiny";
+    Phase_Flags.Space_Group_Symbol(1) = "P 1";
+    const double window = 150.0 * 2.0 * std::atan(12.0) / 3.14159265358979;
+    for (const int hkl : {1, 3}) {
+        Pattern_Block.Hkl(1) = hkl;
+        const auto lines = Phase_Block_File(10, dir_ / "job.hkl");
+        ASSERT_GE(lines.size(), 4u) << "Hkl " << hkl;
+        const std::string& record = lines[3];
+        if (hkl == 1) {
+            // (i3,3i4,i6,f10.6,f10.3,f10.6,3f9.1): ..., Iobs, Icalc, Iobs - Icalc.
+            ASSERT_GE(record.size(), 78u);
+            EXPECT_NEAR(std::stod(record.substr(51, 9)), window, 0.3);
+            EXPECT_NEAR(std::stod(record.substr(60, 9)), window, 0.3);
+            EXPECT_EQ(record.substr(69, 9), "      0.0");
+        } else {
+            // (3i4,i8,3f12.4,f16.4,i5): ..., position, intensity, code.
+            ASSERT_GE(record.size(), 77u);
+            EXPECT_NEAR(std::stod(record.substr(56, 16)), window, 0.3);
+        }
+    }
+}
+
 TEST_F(Bragg_Intensities, ExcludedRegionsAndTheirMarginWithDum3) {
     Build({{1, 1, 1, 0, 0, 20.0f, 0.3f, 50.0f},
            {1, 1, 1, 1, 0, 25.0f, 0.3f, 50.0f},

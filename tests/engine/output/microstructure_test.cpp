@@ -55,7 +55,7 @@ class Microstructure : public ::testing::Test {
     void SetUp() override {
         dir_ = output_test::Test_Folder("microstructure_");
         output_test::Reset_Job(
-            {.patterns = 1, .points = 400, .reflections = 50, .params = 20, .overlaps = 40});
+            {.patterns = 1, .points = 400, .reflections = 200, .params = 20, .overlaps = 40});
         rt::Open_Options how;
         how.status = rt::File_Status::Replace;
         ASSERT_EQ(rt::Open_Unit(Message_Test_Unit, (dir_ / "messages.txt").string(), how), 0);
@@ -253,6 +253,26 @@ TEST_F(Microstructure, AveragesOfSizesAndStrains) {
     }
     EXPECT_TRUE(size_found);
     EXPECT_TRUE(strain_found);
+}
+
+// 139 reflections of one apparent size, 20000 A from the pure Lorentzian size Y at every angle:
+// the average is that size and its spread exactly 0 (a spread from single-precision sums of the
+// sizes and their squares would be some angstroms of rounding).
+TEST_F(Microstructure, ReflectionsOfOneSizeHaveNoSpread) {
+    std::vector<Peak> peaks;
+    for (int j = 0; j < 139; ++j) peaks.push_back({1, 0, 0, 20.0f + 0.9f * static_cast<float>(j)});
+    Build(peaks);
+    Set(phase_slot::Y, static_cast<float>(360.0 * Lambda / (Pi * Pi * 20000.0)));
+    const auto all = Run();
+    const std::string head = "  Average apparent size   and standard deviation (anisotropy): ";
+    bool found = false;
+    for (const std::string& l : all) {
+        if (l.rfind(head, 0) != 0) continue;
+        found = true;
+        EXPECT_NEAR(std::stod(l.substr(head.size(), 9)), 20000.0, 0.2);
+        EXPECT_EQ(l.substr(head.size() + 9), " (     0.00)");
+    }
+    EXPECT_TRUE(found);
 }
 
 // Every reflection resolution limited: the short lines, both "cannot be calculated" blocks and

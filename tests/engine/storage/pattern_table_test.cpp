@@ -52,9 +52,9 @@ void Expect_Fixed_Members(const Snapshot& before, const Index_Map& source) {
     }
 }
 
-// Every per-pattern run-time array re-allocated with the columns the rule gives, its columns
-// taken from `source`; Code_ph moved within its fixed columns by
-// `code_ph_source`; every other array unchanged.
+// Every per-pattern run-time array of the table, and the intensity factors' weights that go
+// with REFS, re-allocated with the columns the rule gives, its columns taken from `source`;
+// Code_ph moved within its fixed columns by `code_ph_source`; every other array unchanged.
 void Expect_Run_Arrays(const Snapshot& before, int patterns, const Index_Map& source,
                        const Index_Map& code_ph_source) {
     std::size_t i = 0;
@@ -62,7 +62,7 @@ void Expect_Run_Arrays(const Snapshot& before, int patterns, const Index_Map& so
         SCOPED_TRACE(std::string(a->name()));
         const storage_test::View x = storage_test::View_Of(*a);
         const storage_test::Saved& old = before.arrays[i];
-        if (a->row() > 0 && a->per_pattern()) {
+        if ((a->row() > 0 || a == &Reflection_Arrays.Intensity_Weight) && a->per_pattern()) {
             const bool two = a->name() == "Y" || a->name() == "VAR";
             const int columns = two ? std::max(patterns, 2) : patterns;
             EXPECT_EQ(storage_test::Columns_Not_Moved(x, old, columns, source), 0);
@@ -210,7 +210,7 @@ TEST_F(Pattern_Table, GrowKeepsTheColumnsAndLeavesTheNewOneAtStartValues) {
     const Index_Map source = [](int k) { return k <= 2 ? k : 0; };
     std::size_t i = 0;
     for (Run_Array_Base* a : Run_Arrays()) {
-        if (a->row() > 0 && a->per_pattern()) {
+        if ((a->row() > 0 || a == &Reflection_Arrays.Intensity_Weight) && a->per_pattern()) {
             EXPECT_EQ(storage_test::Columns_Not_Moved(storage_test::View_Of(*a), before.arrays[i],
                                                       3, source),
                       0)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/storage/instrument_resolution.h"
 #include "engine/sums/profile_common.h"
 #include "profile_cw_fixture.h"
 #include "symmetry/symmetry_construct.h"
@@ -189,6 +190,67 @@ TEST_F(Profile_CW, DerivativesOfTheAnisotropicModelsAgreeWithCentralDifferences)
         std::vector<Param> params = {Strain1, Strain2, Shift1, Shift2, Cell_A, X};
         if (code == 7) params.insert(params.end(), {Size1, Size4, LorStr});
         Check(code, params, 5.0e-3, models);
+    }
+}
+
+// The wavelength acts through the pattern's first wavelength.
+class Reformed_CW : public Profile_CW {
+  protected:
+    float& Value(const Param& p) override {
+        if (p.global && p.slot == 9) return Pattern_Block.Lambda(1, 1);
+        return Profile_CW::Value(p);
+    }
+};
+
+// The factors of a reflection that follow its Bragg angle are formed again in every cycle: the
+// intensity factor of X-rays with a monochromator, (1 + Cthm cos^2 2theta) / (2 sin^2 theta
+// cos theta) times the reflection's weight, and the instrumental widths of a resolution file, in
+// U, V, W, X, Y, Z (Res 1) or tabulated with S/L and D/L by 2theta (Res 8). The derivatives by
+// the cell and the wavelength carry their change on the general path and on both fast ones.
+TEST_F(Reformed_CW, DerivativesThroughTheReformedFactorsAgreeWithCentralDifferences) {
+    // A step that moves the peaks by far more than the rounding of their positions.
+    const Param Lambda{"Lambda", true, 9, 2.0e-4f};
+    const std::vector<Param> params = {Scale, Cell_A, Lambda, W, Zero};
+    struct Case {
+        int mode, code, res;
+    };
+    const Case cases[] = {{0, 5, 1}, {0, 7, 1}, {0, 7, 8},  {0, 12, 8},
+                          {5, 5, 1}, {5, 7, 8}, {11, 7, 1}, {11, 7, 8}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("mode " + std::to_string(c.mode) + " code " + std::to_string(c.code) +
+                     " Res " + std::to_string(c.res));
+        Prepare(1, 700, 40, 60, 64);
+        const auto factors = [&] {
+            auto& pb = Pattern_Block;
+            auto& ir = Instrument_Resolution;
+            // What the fast paths have not: the phase's own zero and displacement terms.
+            for (int slot : {95, 96, 97})
+                Phase_Pattern_Params.Phase_Param_Values(1, slot, 1) = 0.0f;
+            pb.Ph_Shift(1, 1) = 0;
+            if (c.code == 5) Phase_Pattern_Params.Phase_Param_Values(1, 33, 1) = 0.0f;
+            pb.Calculation_Mode(1) = c.mode;
+            pb.Job(1) = 0;
+            pb.Cthm(1) = 0.8f;
+            for (int j = 1; j <= 5; ++j)
+                Reflection_Arrays.Intensity_Weight(j, 1) = 1.0f + 0.1f * static_cast<float>(j);
+            pb.Res(1) = c.res;
+            if (c.res == 1) {
+                ir.U_inst(1, 1) = 0.03f, ir.V_inst(1, 1) = -0.01f, ir.W_inst(1, 1) = 0.01f;
+                ir.X_inst(1, 1) = 0.02f, ir.Y_inst(1, 1) = 0.01f, ir.Z_inst(1, 1) = 0.005f;
+                return;
+            }
+            const float x[] = {10.0f, 30.0f, 50.0f}, hg[] = {0.10f, 0.15f, 0.25f};
+            const float hl[] = {0.05f, 0.08f, 0.12f}, sl[] = {0.03f, 0.02f, 0.015f};
+            const float dl[] = {0.02f, 0.015f, 0.01f};
+            ir.Table_Points(1) = 3;
+            for (int i = 1; i <= 3; ++i) {
+                ir.Tab_X(i, 1) = x[i - 1], ir.Tab_HG(i, 1) = hg[i - 1], ir.Tab_HL(i, 1) = hl[i - 1];
+                ir.Tab_SL(i, 1) = sl[i - 1], ir.Tab_DL(i, 1) = dl[i - 1];
+            }
+        };
+        // The fast paths' widths take the Bragg angle's change partly (the nuclear path's
+        // pseudo-Voigt peaks not at all): 5e-3, where a missing intensity factor would leave 2e-2.
+        Check(c.code, params, c.mode == 0 ? 2.0e-3 : 5.0e-3, factors);
     }
 }
 

@@ -12,16 +12,17 @@
 #include <vector>
 
 #include "engine/setup/setup_steps.h"
+#include "engine/storage/instrument_resolution.h"
 #include "engine/sums/profile_common.h"
 #include "profile_energy_fixture.h"
 
 namespace {
 
 using namespace engine;
+using profile_test::Dtt1;
 using profile_test::Param;
 using profile_test::Points;
 using profile_test::Profile_Energy;
-using profile_test::Dtt1;
 
 const Param Scale{"Scale", false, 1, 0.005f};
 const Param Cell_A{"Cell_A", false, 6, 2.0e-5f};
@@ -68,6 +69,26 @@ TEST_F(Profile_Energy, DerivativesOfEveryProfileCodeAgreeWithCentralDifferences)
         SCOPED_TRACE("profile code " + std::to_string(c.code));
         Prepare(1, 700, 40, 60, 64);
         Check(c.code, c.params, 2.0e-3);
+    }
+}
+
+// The factors of a reflection that follow its d-spacing are formed again in every cycle: the
+// intensity factor d^2 times the reflection's weight, and the instrumental widths of a resolution
+// file in U, V, W, X, Y, Z of the energy (Res 1). The derivatives by the cell and Dtt1 carry
+// their change.
+TEST_F(Profile_Energy, DerivativesThroughTheReformedFactorsAgreeWithCentralDifferences) {
+    const auto factors = [] {
+        auto& ir = Instrument_Resolution;
+        for (int j = 1; j <= 5; ++j)
+            Reflection_Arrays.Intensity_Weight(j, 1) = 1.0f + 0.1f * static_cast<float>(j);
+        Pattern_Block.Res(1) = 1;
+        ir.U_inst(1, 1) = 2.0e-4f, ir.V_inst(1, 1) = 0.004f, ir.W_inst(1, 1) = 0.01f;
+        ir.X_inst(1, 1) = 0.003f, ir.Y_inst(1, 1) = 0.02f, ir.Z_inst(1, 1) = 0.01f;
+    };
+    for (const int code : {5, 7, 11}) {
+        SCOPED_TRACE("profile code " + std::to_string(code));
+        Prepare(1, 700, 40, 60, 64);
+        Check(code, {Scale, Cell_A, Dtt1_, W, Zero}, 2.0e-3, factors);
     }
 }
 
@@ -159,7 +180,8 @@ TEST_F(Profile_Energy, DerivativesOfTheNumericalProfileAgreeWithCentralDifferenc
             if (!near_node[i]) worst = std::max(worst, std::fabs(fd[i] - analytic[k + 1][i]));
         }
         EXPECT_GT(largest, 0.0) << p.name;
-        EXPECT_LE(worst, 3.0e-3 * largest + 1e-6) << p.name << ": worst " << worst << " of " << largest;
+        EXPECT_LE(worst, 3.0e-3 * largest + 1e-6)
+            << p.name << ": worst " << worst << " of " << largest;
     }
 }
 
@@ -283,7 +305,7 @@ TEST_F(Peak_Energy, ProfileCodeWithoutMeaningInEnergyIsRefused) {
                "the 2theta geometry of a fixed wavelength";
     };
     const std::vector<std::pair<int, std::string>> cases = {
-        {4, refusal(4)}, {12, refusal(12)}, {9, illegal},  {10, illegal},
+        {4, refusal(4)}, {12, refusal(12)}, {9, illegal}, {10, illegal},
         {13, illegal},   {14, illegal},     {-1, illegal}};
     for (const auto& [code, text] : cases) {
         Pattern_Block.Phase_Npr(1, 1) = code;

@@ -159,6 +159,48 @@ TEST_F(Profile_TOF, DerivativesOfEveryProfileCodeAgreeWithCentralDifferences) {
     }
 }
 
+// The factors of a reflection that follow its d-spacing are formed again in every cycle: the
+// intensity factor d^4 sin(theta) times the reflection's weight and a correction polynomial in
+// the time of flight, and the instrumental variances, widths, decay constants and shifts of a
+// resolution file's lists by d. The derivatives by the cell and the conversion constants carry
+// their change.
+TEST_F(Profile_TOF, DerivativesThroughTheReformedFactorsAgreeWithCentralDifferences) {
+    const auto factors = [] {
+        auto& pb = Pattern_Block;
+        auto& ir = Instrument_Resolution;
+        for (int j = 1; j <= 5; ++j)
+            Reflection_Arrays.Intensity_Weight(j, 1) =
+                0.01f * (1.0f + 0.1f * static_cast<float>(j));
+        pb.Corr_Poly_Flag(1) = true;
+        pb.Corr_Poly_Count(1) = 2;
+        pb.Corr_Poly_Coeffs(1, 1) = 1.0f, pb.Corr_Poly_Coeffs(2, 1) = 1.0e-4f;
+        pb.Res(1) = 1;
+        ir.Irf_SigGam_Table(1) = ir.Irf_AlfBet_Table(1) = ir.Irf_Shift_Table(1) = true;
+        const float d[] = {1.5f, 2.5f, 4.5f}, sig[] = {20.0f, 35.0f, 80.0f};
+        const float gam[] = {1.0f, 2.0f, 4.0f}, alpha[] = {0.02f, 0.015f, 0.01f};
+        const float beta[] = {0.006f, 0.005f, 0.003f}, shift[] = {1.0f, 2.0f, 3.5f};
+        ir.Table_Points(1) = 3;
+        for (int i = 1; i <= 3; ++i) {
+            ir.Tab_X(i, 1) = d[i - 1], ir.Tab_HG(i, 1) = sig[i - 1], ir.Tab_HL(i, 1) = gam[i - 1];
+            ir.Tab_Alpha(i, 1) = alpha[i - 1], ir.Tab_Beta(i, 1) = beta[i - 1];
+            ir.Tab_Shift(i, 1) = shift[i - 1];
+        }
+    };
+    // The longest reflection, its weight times d^4 the largest, lies near 8.3 ms, where a
+    // position in single precision is rounded to 1e-3 microseconds: steps of the zero that move
+    // it by a few microseconds keep that rounding out of the differences.
+    const Param Zero_10{"Zero", true, 1, 1.0f}, Dtt1_10{"Dtt1", true, 2, 1.0f};
+    for (const int code : {7, 9, 10, 13}) {
+        SCOPED_TRACE("profile code " + std::to_string(code));
+        Prepare(1, 700, 40, 60, 64);
+        const std::vector<Param> params =
+            code == 10
+                ? std::vector<Param>{Scale, Cell_A, Sig0, Zero_10, Dtt1_10, Ztherm, Dtt1t, Xcross}
+                : std::vector<Param>{Scale, Cell_A, Sig0, Zero, Dtt1_};
+        Check(code, params, 2.0e-3, factors);
+    }
+}
+
 // The Gaussian variances of the two reflections of shortest d fixed: sigma^2 = Sig-0 + Sig-1 d^2
 // + (Sig-2 + Z1) d^4 with Sig-0 = -510 is -224 and -129 at d = 1.88 and 2.10 A, 50 to 1900 above:
 // their derivatives through the variance are 0, the others' are kept.
