@@ -9,6 +9,7 @@
 #include "engine/cycle/cycle_step.h"
 #include "engine/cycle/lsq_restraints.h"
 #include "engine/cycle/lsq_solver.h"
+#include "engine/cycle/model_snapshot.h"
 #include "engine/data/integrated_file.h"
 #include "engine/intensities/flipping_ratio.h"
 #include "engine/intensities/integrated_sets.h"
@@ -133,13 +134,42 @@ void restore_matrix(int n, const std::vector<float>& kept) {
         for (int i = 1; i <= n; ++i) pa.RJAC(i, j) = kept[at(i, j, n)];
 }
 
-// The report of this cycle moves the parameters to the best accepted point, with its covariance.
+// The peak windows of every refined profile pattern (KR) with the order of its reflections.
+void keep_windows(Peak_Windows& w) {
+    const auto& pb = Pattern_Block;
+    const auto& kr = Point_Arrays.KR;
+    const auto& order = Reflection_Arrays.IREFS;
+    w.kr.clear();
+    w.order.clear();
+    for (int p = 1; p <= Dimensions.Number_of_Patterns; ++p) {
+        if (!refined(p) || pb.Int_Flag(p)) continue;
+        for (int i = 1; i <= std::min(pb.NPTS(p), kr.extent(1)); ++i) w.kr.push_back(kr(i, p));
+        for (int j = 1; j <= std::min(Dimensions.MaxREFLX, order.extent(1)); ++j)
+            w.order.push_back(order(j, p));
+    }
+}
+
+// The windows back, unless the reflections were sorted into another order since.
+void restore_windows(const Peak_Windows& w) {
+    Peak_Windows now;
+    keep_windows(now);
+    if (now.order != w.order || now.kr.size() != w.kr.size()) return;
+    const auto& pb = Pattern_Block;
+    auto& kr = Point_Arrays.KR;
+    std::size_t k = 0;
+    for (int p = 1; p <= Dimensions.Number_of_Patterns; ++p) {
+        if (!refined(p) || pb.Int_Flag(p)) continue;
+        for (int i = 1; i <= std::min(pb.NPTS(p), kr.extent(1)); ++i) kr(i, p) = w.kr[k++];
+    }
+}
+
+// The report of this cycle lists the best accepted point: the model back there, no shift, its
+// covariance.
 void go_to_best(int n, Cycle_Memory& m) {
     auto& pa = Parameter_Arrays;
-    for (int j = 1; j <= n; ++j) {
-        const auto k = static_cast<std::size_t>(j - 1);
-        pa.VX(j) = static_cast<float>(m.best_position[k] - m.position[k]);
-    }
+    Restore_Model_Snapshot(m.best_model);
+    if (Run_Controls.Ias == 1) restore_windows(m.best_windows);
+    for (int j = 1; j <= n; ++j) pa.VX(j) = 0.0f;
     restore_matrix(n, m.best_covariance);
     m.going_back = m.back_to_best = true;
 }
@@ -162,7 +192,7 @@ bool refuse_point(float chi2, float sum, int cycle, int n, Cycle_Memory& m) {
     auto& pa = Parameter_Arrays;
     m.going_back = m.back_to_best = false;
     if (!m.check_steps) return false;
-    m.position.resize(static_cast<std::size_t>(n), 0.0);
+    m.taken.resize(static_cast<std::size_t>(n), 0.0);
     const bool first = !m.accepted;
     std::vector<int> lost;
     for (int j = 1; j <= std::min(n, static_cast<int>(m.acting.size())) && !first; ++j)
@@ -178,11 +208,13 @@ bool refuse_point(float chi2, float sum, int cycle, int n, Cycle_Memory& m) {
         if (!first) m.marquardt = m.marquardt * 0.1f >= Marquardt_Start ? m.marquardt * 0.1f : 0.0f;
         m.acting.resize(static_cast<std::size_t>(n));
         for (int j = 1; j <= n; ++j) m.acting[j - 1] = pa.RJAC(j, j) >= 1.0e-30f;
-        m.accepted_position = m.position;
+        Take_Model_Snapshot(m.accepted_model);
+        if (Run_Controls.Ias == 1) keep_windows(m.accepted_windows);
         m.accepted_is_best = first || !(sum > m.best_sum);
         if (m.accepted_is_best) {
             m.best_sum = sum;
-            m.best_position = m.position;
+            m.best_model = m.accepted_model;
+            m.best_windows = m.accepted_windows;
             return false;
         }
         if (!last) return false;
@@ -199,13 +231,9 @@ bool refuse_point(float chi2, float sum, int cycle, int n, Cycle_Memory& m) {
         go_to_best(n, m);
         return true;
     }
-    std::vector<double> taken(static_cast<std::size_t>(n));
+    const std::vector<double>& taken = m.taken;
     double slope = 0.0;
-    for (int j = 1; j <= n; ++j) {
-        const auto k = static_cast<std::size_t>(j - 1);
-        taken[k] = m.position[k] - m.accepted_position[k];
-        slope += 2.0 * m.vector[k] * taken[k];
-    }
+    for (std::size_t k = 0; k < taken.size(); ++k) slope += 2.0 * m.vector[k] * taken[k];
     std::vector<double> step(taken.size());
     if (!rose) {
         // Only derivatives lost: the step took those parameters out of the range where they act.
@@ -242,12 +270,15 @@ bool refuse_point(float chi2, float sum, int cycle, int n, Cycle_Memory& m) {
             rt::Format_Text("(a,es9.2)", "solved again from it, Marquardt factor", m.marquardt));
         Write_Message(" Step not accepted: solved again from the last accepted point");
     }
+    // The report applies the new step to the accepted point; the damping of oscillations compares
+    // the next step with it.
+    Restore_Model_Snapshot(m.accepted_model);
+    // The new point is judged in the windows of the accepted one, as its bar was.
+    if (Run_Controls.Ias == 1) restore_windows(m.accepted_windows);
     for (int j = 1; j <= n; ++j) {
         const auto k = static_cast<std::size_t>(j - 1);
-        // The step from the accepted point is the one taken: the damping of oscillations
-        // compares the next step with it.
-        m.previous_shifts(j) = static_cast<float>(step[k]);
-        pa.VX(j) = static_cast<float>(step[k] - taken[k]);
+        m.previous_shifts(j) = pa.VX(j) = static_cast<float>(step[k]);
+        m.taken[k] = pa.VX(j);
     }
     restore_matrix(n, m.covariance);
     return true;
@@ -395,6 +426,7 @@ bool Solve_Cycle(int cycle, int n, Cycle_Memory& memory, int& abnormal_end) {
             for (int j = 1; j <= n; ++j) pa.VX(j) = static_cast<float>(step[j - 1]);
     }
     Damp_Oscillating_Shifts(pa.VX, memory.previous_shifts, n);
+    memory.taken.assign(pa.VX.data(), pa.VX.data() + n);
     if (memory.accepted_is_best) memory.best_covariance = memory.covariance;
     return true;
 }
@@ -433,12 +465,6 @@ bool Test_Convergence(int cycle, int n, Cycle_Memory& memory) {
         return false;
     }
     return true;
-}
-
-void Record_Applied_Shifts(int n, Cycle_Memory& memory) {
-    memory.position.resize(static_cast<std::size_t>(std::max(n, 0)), 0.0);
-    for (int j = 1; j <= n; ++j)
-        memory.position[static_cast<std::size_t>(j - 1)] += Parameter_Arrays.VX(j);
 }
 
 void Calculate_Profile_Patterns(int cycle, int n, bool& negative_widths, bool new_windows) {
@@ -490,8 +516,7 @@ void finish_at_best(int cycle, int n, Cycle_Memory& m, bool& negative_widths) {
     auto& pa = Parameter_Arrays;
     clear_phase_markers();
     Write_Message(" Calculation at the best accepted point...");
-    // The windows stay those of the last cycle, which followed the widths of the point before it
-    // (that point itself, most often), not those of the refused one.
+    // In the windows the best point was judged in (go_to_best put them back).
     Calculate_Profile_Patterns(cycle, n, negative_widths, false);
     if (Run_Controls.Integrated_Data_Present) integrated_step(n);
     Calc_Global_Chi2(cycle, n, true, Cycle_End_Code);
@@ -555,7 +580,6 @@ void Run_Refinement_Cycles(int& abnormal_end, int n) {
         ran = true;
         Write_Message_Num(" Writing results for cycle", c, 0.0f, 1);
         Write_Cycle_Report(c, memory.back_to_best ? Cycle_Back_Code : 0);
-        Record_Applied_Shifts(n, memory);
 
         const int ls2 = pb.Ls2(1);
         if (ls2 == 5) Write_Cycle_QVS_Files();
@@ -570,7 +594,6 @@ void Run_Refinement_Cycles(int& abnormal_end, int n) {
                 (memory.going_back || !memory.accepted_is_best)) {
                 go_to_best(n, memory);
                 Write_Cycle_Report(c, Cycle_Back_Code);
-                Record_Applied_Shifts(n, memory);
             }
             if (memory.back_to_best) finish_at_best(c, n, memory, negative_widths);
             break;

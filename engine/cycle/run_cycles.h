@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/cycle/lsq_solver.h"
+#include "engine/cycle/model_snapshot.h"
 #include "engine/sums/profile_point.h"
 #include "numerics/array.h"
 
@@ -45,23 +46,29 @@ void Calculate_Profile_Patterns(int cycle, int n, bool& negative_widths, bool ne
 // chi-square or sum is not finite or, with `compare_chi2`, when its sum rose by more than
 // Chi2_Rise above that of the accepted point (Chi2_Rise_Moving_Windows with Ias 1: the peak
 // windows of a cycle follow the widths of the cycle before, so that the sum at the same
-// parameters moves with them a little; a cycle that goes back keeps the windows of the cycle
-// before). Every other point is accepted: it becomes the accepted point, whose sum is the bar of
-// the next one, and its normal equations are kept and solved as always, with the Marquardt factor
-// on their diagonal (each diagonal term times 1 + factor) while it is not 0; it falls tenfold at
-// each acceptance, to 0 below Marquardt_Start, where the cycles are plain again. A point whose
-// sum rose raises the factor (to Marquardt_Start, then tenfold) and the equations kept at the
+// parameters moves with them a little; a cycle that goes back judges its point in the windows of
+// the accepted one). Every other point is accepted: it becomes the accepted point, whose sum is the
+// bar of the next one, and its normal equations are kept and solved as always, with the Marquardt
+// factor on their diagonal (each diagonal term times 1 + factor) while it is not 0; it falls
+// tenfold at each acceptance, to 0 below Marquardt_Start, where the cycles are plain again. A point
+// whose sum rose raises the factor (to Marquardt_Start, then tenfold) and the equations kept at the
 // accepted point are solved again with it, so that the step turns towards the gradient; the new
 // step is, in the scale of the matrix's diagonal, no longer than the refused one times the place
 // of the minimum of the parabola through the two sums with the slope of the sum at the accepted
 // point along the refused step (a tenth to a half; a tenth when it is not finite). A point that
 // only lost derivatives has those parameters held at their accepted values and the others solved
 // again from the accepted point. The cycle reports the point with the accepted point's
-// covariance and moves to the accepted point plus the new step. No point is accepted above the
-// bar by force. In the last cycle a refused point, or an accepted one above the best accepted
-// point, has the report go back to the best accepted point instead (`back_to_best`), where the
-// cycles end. `going_back` tells the caller that the cycle's point was refused (the convergence
-// test is then skipped).
+// covariance and moves to the accepted point plus the new step: the model goes back to the
+// accepted point's values (Model_Snapshot) and the report applies the step. No point is accepted
+// above the bar by force. In the last cycle a refused point, or an accepted one above the best
+// accepted point, has the report go back to the best accepted point instead (`back_to_best`),
+// where the cycles end. `going_back` tells the caller that the cycle's point was refused (the
+// convergence test is then skipped). The peak windows of the profile patterns (KR) and the order of
+// their reflections, kept with a point when the windows follow the widths (Ias 1).
+struct Peak_Windows {
+    std::vector<int> kr, order;
+};
+
 struct Cycle_Memory {
     float first_chi2 = 0.0f;
     float reference_chi2 = 1.0e38f;
@@ -69,23 +76,24 @@ struct Cycle_Memory {
     bool check_steps = false, compare_chi2 = false;
     bool going_back = false, back_to_best = false;
     float marquardt = 0.0f;
-    // Where the parameters are: the sum of the shifts the reports applied (VX) since the first
-    // cycle; the accepted and the best accepted points are kept as such sums.
-    std::vector<double> position;
     // The accepted point (none before the first): its sum, which parameters had derivatives
     // there, its normal matrix (n by n by columns) and vector as they were solved, its covariance
     // (RJAC after the solution, by columns), the step of Gauss-Newton from it (the convergence
-    // test reads it while the Marquardt factor shortens the step taken) and where it lies.
+    // test reads it while the Marquardt factor shortens the step taken), its model and the step
+    // the report took from it (VX).
     bool accepted = false;
     float accepted_sum = 0.0f;
     std::vector<char> acting;
     std::vector<float> normal, vector, covariance, gauss_newton;
-    std::vector<double> accepted_position;
-    // The best accepted point, the one of the lowest sum: sum, covariance and where it lies.
+    Model_Snapshot accepted_model;
+    Peak_Windows accepted_windows;
+    std::vector<double> taken;
+    // The best accepted point, the one of the lowest sum: sum, covariance and model.
     bool accepted_is_best = false;
     float best_sum = 0.0f;
     std::vector<float> best_covariance;
-    std::vector<double> best_position;
+    Model_Snapshot best_model;
+    Peak_Windows best_windows;
     // The last convergence test: the largest ratio of shift to Eps sigma with its parameter, or
     // with the shift test off the change of the chi-square.
     bool tested = false;
@@ -105,8 +113,5 @@ float Calc_Global_Chi2(int cycle, int n, bool compute_sums, int end_code = 0);
 // After the cycle report: true when the refinement has converged (the shift test, or with it
 // off a settled chi-square). A Dum = 2 divergence stops the run.
 bool Test_Convergence(int cycle, int n, Cycle_Memory& memory);
-
-// After the cycle report: the shifts it applied (VX) added to where the parameters are.
-void Record_Applied_Shifts(int n, Cycle_Memory& memory);
 
 }  // namespace engine

@@ -507,7 +507,9 @@ TEST_F(Refine, StepThatRaisesTheSumIsSolvedAgainFromTheAcceptedPoint) {
 
 // When the cycles run out on a refused point, the run ends at the best point it accepted: the
 // last report takes the parameters back there, that point is calculated once more and its final
-// report lists it; the run says that it did not converge, with the last shift test's figure.
+// report lists it; the run says that it did not converge, with the last shift test's figure. The
+// way back is exact also when a limit cut the refused step short (a shift back of the same size
+// would then overshoot the accepted value).
 TEST_F(Refine, CyclesThatEndOnARefusedPointEndAtTheBestAcceptedOne) {
     const Model_Values start{1000.0f, 0.09f, 0.26f, 100.0f};
     Set(start);
@@ -517,44 +519,55 @@ TEST_F(Refine, CyclesThatEndOnARefusedPointEndAtTheBestAcceptedOne) {
     Run_Refinement_Cycles(abnormal, 4);
     const std::size_t k = First_Rise();
     ASSERT_GT(k, 0u);
-    // The same run again, its last cycle the one that meets the rise.
-    const Model_Values best = Path[k - 1];
-    SetUp();
-    Set(start);
-    Run_Controls.Eps = 0.01f;
-    Run_Controls.NCY = static_cast<int>(k) + 1;
-    Path.clear();
-    Run_Refinement_Cycles(abnormal, 4);
-    EXPECT_EQ(abnormal, 0);
-    ASSERT_EQ(Path.size(), k + 2) << "the cycles and the pass at the best point";
-    const Model_Values m = Current();
-    EXPECT_FLOAT_EQ(m.scale, best.scale);
-    EXPECT_FLOAT_EQ(m.W, best.W);
-    EXPECT_NEAR(m.zero, best.zero, 1.0e-6f);
-    EXPECT_FLOAT_EQ(m.bck, best.bck);
-    EXPECT_FLOAT_EQ(Path.back().zero, m.zero);
-    // The reported chi-square and R-factors are those of the best point.
-    EXPECT_NEAR(Run_Controls.Weighted_SumSq_Total, Chi2_Of(best), 1.0e-4 * Chi2_Of(best));
-    const auto listing = Listing();
-    const auto has = [&](const std::string& text) {
-        return std::find_if(listing.begin(), listing.end(), [&](const std::string& l) {
-                   return l.find(text) != std::string::npos;
-               }) != listing.end();
-    };
-    EXPECT_TRUE(has(" of the last accepted point: back to the best accepted point"));
-    const std::string console = Console();
-    const std::size_t at = console.rfind(" Conv. not yet reached -> [Max] Shift(");
-    ASSERT_NE(at, std::string::npos);
-    const std::size_t from = at + std::string(" Conv. not yet reached -> [Max] ").size();
-    const std::string figure = console.substr(from, console.find(" abs> 1", from) - from);
-    const std::string line = "No convergence in" + std::string(k + 1 < 10 ? "   " : "  ") +
-                             std::to_string(k + 1) + " cycles: last [Max] " + figure;
-    EXPECT_NE(console.find(" " + line), std::string::npos) << line;
-    EXPECT_TRUE(has(" => " + line));
-    quarnel::runtime::Flush_Unit(8);
-    EXPECT_NE(console_test::Read_File((scratch_ / "job.sum").string()).find(" => " + line),
-              std::string::npos);
-    EXPECT_EQ(console.find("Convergence reached"), std::string::npos);
+    const Model_Values best = Path[k - 1], refused = Path[k];
+    for (const bool limited : {false, true}) {
+        SetUp();
+        Set(start);
+        Run_Controls.Eps = 0.01f;
+        Run_Controls.NCY = static_cast<int>(k) + 1;
+        if (limited) {
+            // The background may not pass the middle of the refused step.
+            auto& pa = Parameter_Arrays;
+            Run_Controls.Nre = 1;
+            pa.NUMPAR(4) = 1;
+            const float middle = (best.bck + refused.bck) / 2.0f;
+            pa.VLIM1(4) = refused.bck < best.bck ? middle : -1.0e6f;
+            pa.VLIM2(4) = refused.bck < best.bck ? 1.0e6f : middle;
+        }
+        Path.clear();
+        Run_Refinement_Cycles(abnormal, 4);
+        EXPECT_EQ(abnormal, 0);
+        ASSERT_EQ(Path.size(), k + 2) << "the cycles and the pass at the best point";
+        const Model_Values m = Current();
+        EXPECT_FLOAT_EQ(m.scale, best.scale) << limited;
+        EXPECT_FLOAT_EQ(m.W, best.W) << limited;
+        EXPECT_FLOAT_EQ(m.zero, best.zero) << limited;
+        EXPECT_FLOAT_EQ(m.bck, best.bck) << limited;
+        EXPECT_FLOAT_EQ(Path.back().zero, m.zero);
+        // The reported chi-square and R-factors are those of the best point.
+        EXPECT_NEAR(Run_Controls.Weighted_SumSq_Total, Chi2_Of(best), 1.0e-4 * Chi2_Of(best));
+        if (limited) continue;
+        const auto listing = Listing();
+        const auto has = [&](const std::string& text) {
+            return std::find_if(listing.begin(), listing.end(), [&](const std::string& l) {
+                       return l.find(text) != std::string::npos;
+                   }) != listing.end();
+        };
+        EXPECT_TRUE(has(" of the last accepted point: back to the best accepted point"));
+        const std::string console = Console();
+        const std::size_t at = console.rfind(" Conv. not yet reached -> [Max] Shift(");
+        ASSERT_NE(at, std::string::npos);
+        const std::size_t from = at + std::string(" Conv. not yet reached -> [Max] ").size();
+        const std::string figure = console.substr(from, console.find(" abs> 1", from) - from);
+        const std::string line = "No convergence in" + std::string(k + 1 < 10 ? "   " : "  ") +
+                                 std::to_string(k + 1) + " cycles: last [Max] " + figure;
+        EXPECT_NE(console.find(" " + line), std::string::npos) << line;
+        EXPECT_TRUE(has(" => " + line));
+        quarnel::runtime::Flush_Unit(8);
+        EXPECT_NE(console_test::Read_File((scratch_ / "job.sum").string()).find(" => " + line),
+                  std::string::npos);
+        EXPECT_EQ(console.find("Convergence reached"), std::string::npos);
+    }
 }
 
 }  // namespace
