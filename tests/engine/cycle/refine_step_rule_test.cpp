@@ -11,11 +11,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/cycle/run_cycles.h"
+#include "engine/io/run_io.h"
 #include "engine/storage/data_model.h"
 #include "round_trip_job.h"
 #include "support/console_files.h"
@@ -91,7 +93,8 @@ std::string Control_File(int job, const Model& m, const Job& j) {
     s += c(Scale) + "     0.000     0.000     0.000     0.000     0.000\n";
     s +=
         "!       U         V          W           X          Y        GauSiz   LorSiz Size-Model\n";
-    s += F(v[U]) + F(v[V]) + F(v[W]) + "  0.020000  0.030000  0.000000  0.000000    0\n";
+    s += F(v[U], "%12.6f") + F(v[V], "%12.6f") + F(v[W], "%12.6f") +
+         "  0.020000  0.030000  0.000000  0.000000    0\n";
     s += c(U) + c(V) + c(W) + "    0.000    0.000    0.000    0.000\n";
     s += "!     a          b         c        alpha      beta       gamma\n";
     s += F(v[Cell_A]) + F(v[Cell_A]) + F(v[Cell_C]) + "  90.000000  90.000000  90.000000\n";
@@ -252,6 +255,60 @@ TEST(Step_Rule, ReachesTheMinimumAlongACurvedValley) {
         const double dof = Pattern_Block.NPTS(1) - Items;
         if (c.ias == 1) {
             EXPECT_NEAR(o.sums.back() / dof, 1.0, 3.0 * std::sqrt(2.0 / dof)) << what;
+        }
+    }
+}
+
+// Models that cannot be refined. A phase whose atoms all have occupancy 0 scatters nothing and
+// is refused at the set-up, naming the control file and the phase; a chi-square that grows
+// beyond 5000 times that of the first cycle stops the run as a divergence; others run their
+// cycles, never report convergence and say that they did not converge. A run that stops leaves
+// its control file as it was.
+TEST(Step_Rule, HopelessModelsDoNotConverge) {
+    console_test::Console_Capture console;
+    console_test::Scratch_Directory scratch;
+    ASSERT_NO_THROW(Simulate(true, 20261231u));
+    struct Case {
+        const char* what;
+        int ias;
+        double u, v, w, scale;
+        bool empty;
+        const char* stop;  // the run's stop, or none
+    };
+    const Case cases[] = {
+        {"every occupancy 0", 0, 0.010, -0.006, 0.004, 0.02, true,
+         " => Phase 1 (Rutile) of the control file fit.zid: the occupancies of all its atoms are "
+         "0, it scatters nothing and cannot be refined"},
+        {"widths of 30 degrees", 0, 1000.0, -1000.0, 1000.0, 0.02, false, nullptr},
+        {"widths of 30 degrees, scale near 0", 1, 1000.0, -1000.0, 1000.0, 1.0e-6, false,
+         " The refinement ended abnormally: no results were written"},
+        {"scale near 0", 1, 0.010, -0.006, 0.004, 1.0e-8, false, nullptr},
+    };
+    for (const Case& c : cases) {
+        Model start = Truth;
+        start.v[U] = c.u, start.v[V] = c.v, start.v[W] = c.w, start.v[Scale] = c.scale;
+        std::string text = Control_File(0, start, {true, c.ias, 15});
+        if (c.empty)
+            for (const char* occupancy : {"   0.1250000", "   0.2500000"})
+                text.replace(text.find(occupancy), 12, "   0.0000000");
+        console_test::Write_File("fit.zid", text);
+        std::filesystem::remove("fit.bak");
+        const std::size_t shown = console.text().size();
+        std::string stop;
+        try {
+            Run_Code("fit");
+        } catch (const Run_Stop& s) {
+            stop = s.what();
+        }
+        const std::string said = console.text().substr(shown);
+        EXPECT_EQ(said.find("Convergence reached"), std::string::npos) << c.what;
+        if (c.stop) {
+            EXPECT_EQ(stop, c.stop) << c.what;
+            EXPECT_EQ(console_test::Read_File("fit.zid"), text) << c.what;
+            EXPECT_FALSE(std::filesystem::exists("fit.bak")) << c.what;
+        } else {
+            EXPECT_EQ(stop, "") << c.what;
+            EXPECT_NE(said.find(" No convergence in  15 cycles"), std::string::npos) << c.what;
         }
     }
 }
