@@ -110,6 +110,21 @@ namespace {
 
 const Model_Values Truth{1000.0f, 0.09f, 0.01f, 100.0f};
 
+// Gauss-Jordan elimination of the 4 by 4 matrix on the left of an augmented matrix [N | B]:
+// afterwards B holds N^-1 B.
+template <int Columns>
+void Gauss_Jordan(double (&A)[4][Columns]) {
+    for (int c = 0; c < 4; ++c) {
+        const double pivot = A[c][c];
+        for (int k = 0; k < Columns; ++k) A[c][k] /= pivot;
+        for (int r = 0; r < 4; ++r) {
+            if (r == c) continue;
+            const double f = A[r][c];
+            for (int k = 0; k < Columns; ++k) A[r][k] -= f * A[c][k];
+        }
+    }
+}
+
 class Refine : public cycle_test::Cycle_Job {
   protected:
     void SetUp() override {
@@ -200,17 +215,8 @@ class Refine : public cycle_test::Cycle_Job {
             for (int a = 0; a < 4; ++a)
                 for (int b = 0; b < 4; ++b) N[a][b] += w * d[a] * d[b];
         }
-        // Gauss-Jordan on [N | I].
         for (int a = 0; a < 4; ++a) N[a][4 + a] = 1.0;
-        for (int c = 0; c < 4; ++c) {
-            const double pivot = N[c][c];
-            for (int k = 0; k < 8; ++k) N[c][k] /= pivot;
-            for (int r = 0; r < 4; ++r) {
-                if (r == c) continue;
-                const double f = N[r][c];
-                for (int k = 0; k < 8; ++k) N[r][k] -= f * N[c][k];
-            }
-        }
+        Gauss_Jordan(N);
         for (int a = 0; a < 4; ++a) inverse_diagonal[a] = N[a][4 + a];
         return chi2 / (points - 4);
     }
@@ -422,22 +428,14 @@ Equations Equations_At(const Model_Values& m) {
     return e;
 }
 
-// The solution of (N + lambda diag N) s = g, by Gauss-Jordan elimination.
+// The solution of (N + lambda diag N) s = g.
 std::array<double, 4> Damped_Solution(const Equations& e, double lambda) {
     double A[4][5];
     for (int a = 0; a < 4; ++a) {
         for (int b = 0; b < 4; ++b) A[a][b] = e.N[a][b] * (a == b ? 1.0 + lambda : 1.0);
         A[a][4] = e.g[a];
     }
-    for (int c = 0; c < 4; ++c) {
-        const double pivot = A[c][c];
-        for (int k = 0; k < 5; ++k) A[c][k] /= pivot;
-        for (int r = 0; r < 4; ++r) {
-            if (r == c) continue;
-            const double f = A[r][c];
-            for (int k = 0; k < 5; ++k) A[r][k] -= f * A[c][k];
-        }
-    }
+    Gauss_Jordan(A);
     return {A[0][4], A[1][4], A[2][4], A[3][4]};
 }
 
