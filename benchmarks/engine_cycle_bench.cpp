@@ -85,8 +85,9 @@ struct Hkl {
     int h, k, l;
 };
 
-void BM_Cycle_Synthetic(benchmark::State& state) {
-    Quiet_Console quiet;
+// The synthetic job in the data model, its reflections' peaks and a first cycle calculated; the
+// number of refined parameters.
+int Set_Up_Synthetic() {
     Deallocate_Refinement_Arrays();
     Dimensions = {1, Points + 10, Reflections + 10, 90, 512};
     Allocate_Refinement_Arrays();
@@ -178,6 +179,12 @@ void BM_Cycle_Synthetic(benchmark::State& state) {
     for (int j = 1; j <= Reflections; ++j) Calc_Peaks_CM_Nuclear(j, 1, fg, fl);
     bool negative = false;
     Calculate_Profile_Patterns(1, n, negative);
+    return n;
+}
+
+void BM_Cycle_Synthetic(benchmark::State& state) {
+    Quiet_Console quiet;
+    const int n = Set_Up_Synthetic();
     for (auto _ : state) solve_cycle(n);
     state.counters["points"] = Points;
     state.counters["reflections"] = Reflections;
@@ -185,5 +192,26 @@ void BM_Cycle_Synthetic(benchmark::State& state) {
     state.counters["reflections_per_point"] = reflections_per_point();
 }
 BENCHMARK(BM_Cycle_Synthetic)->Unit(benchmark::kMillisecond);
+
+// The same cycle through the cycles' own solution step, as a run takes it: the global
+// chi-square, the judgement of the point by the step rule with what it keeps of an accepted
+// point, the solution, the covariance and the damping. The point is accepted in every
+// iteration.
+void BM_Cycle_Synthetic_Solve_Cycle(benchmark::State& state) {
+    Quiet_Console quiet;
+    const int n = Set_Up_Synthetic();
+    Cycle_Memory memory;
+    memory.previous_shifts = quarnel::Array<float, 1>(n);
+    memory.check_steps = memory.compare_chi2 = true;
+    bool negative = false;
+    int abnormal = 0;
+    for (auto _ : state) {
+        Calculate_Profile_Patterns(2, n, negative);
+        Solve_Cycle(2, n, memory, abnormal);
+        benchmark::DoNotOptimize(Parameter_Arrays.VX(1));
+    }
+    state.counters["refined"] = n;
+}
+BENCHMARK(BM_Cycle_Synthetic_Solve_Cycle)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -10,7 +10,8 @@
 namespace engine {
 
 // `status` 0 in an ordinary cycle; Cycle_End_Code (123) in the cycle where convergence was
-// found, whose shifts are all zero.
+// found, whose shifts are all zero; Cycle_Back_Code when the shifts take the parameters back to
+// the best accepted point (reports/cycle_report.h).
 void Write_Cycle_Report(int cycle, int status);
 
 // The profile parameters of phase `phase` in pattern `pattern`, updated and listed with the

@@ -4,6 +4,8 @@
 // inverse and condition estimate, the damping of oscillating shifts and the shift test of
 // convergence. The cycle loop (run_cycles) strings them together with the messages and stops.
 
+#include <vector>
+
 #include "numerics/array.h"
 
 namespace engine {
@@ -22,6 +24,17 @@ int First_Singular_Diagonal(const quarnel::Array<float, 2>& a, int n);
 // returns the pivot's column.
 int Invert_Normal_Matrix(quarnel::Array<float, 2>& a, quarnel::Array<float, 1>& b, int n,
                          float& condition);
+
+// The step s of normal equations n s = g (n by n, by columns, symmetric, its diagonal positive)
+// with every diagonal term times 1 + `lambda` (Marquardt's factor), in double precision by the
+// Cholesky factors of the matrix scaled to a unit diagonal. False when the matrix is not positive
+// definite (with `lambda` 0, a singular one).
+bool Marquardt_Step(const std::vector<float>& normal, const std::vector<float>& g, int n,
+                    double lambda, std::vector<double>& s);
+
+// The length of a step in the scale of the normal matrix: sqrt(sum_j n(j, j) s_j^2), the step
+// with a unit diagonal.
+double Scaled_Length(const std::vector<float>& normal, const std::vector<double>& s, int n);
 
 // Halves every shift vx(j) whose sign differs from that of the previous accepted shift unless
 // it is below 0.75 of it in size; an accepted shift becomes the new previous one. A zero shift

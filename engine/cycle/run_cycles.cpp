@@ -9,13 +9,15 @@
 #include "engine/cycle/cycle_step.h"
 #include "engine/cycle/lsq_restraints.h"
 #include "engine/cycle/lsq_solver.h"
-#include "engine/intensities/flipping_ratio.h"
+#include "engine/cycle/model_snapshot.h"
 #include "engine/data/integrated_file.h"
+#include "engine/intensities/flipping_ratio.h"
 #include "engine/intensities/integrated_sets.h"
-#include "engine/optimisation/sxtal_simulation.h"
 #include "engine/intensities/reliability_factors.h"
 #include "engine/io/run_io.h"
+#include "engine/optimisation/sxtal_simulation.h"
 #include "engine/output/qvs_file.h"
+#include "engine/reports/cycle_report.h"
 #include "engine/storage/data_model.h"
 #include "engine/sums/background_cycle.h"
 #include "engine/sums/fast_profile_nuclear.h"
@@ -114,82 +116,193 @@ void dump_matrix(int n, const char* head, int cycle) {
     }
 }
 
-// A step not taken as it is: back to the accepted point plus half of the step, with the accepted
-// point's covariance for the cycle's report. When the halvings are used up and parameters still
-// lose their derivatives, back to the accepted point itself, those parameters held in the next
-// cycle.
-bool go_back(float chi2, int n, Cycle_Memory& m) {
+std::size_t at(int i, int j, int n) {
+    return static_cast<std::size_t>(j - 1) * static_cast<std::size_t>(n) +
+           static_cast<std::size_t>(i - 1);
+}
+
+void keep_matrix(int n, std::vector<float>& kept) {
+    const auto& pa = Parameter_Arrays;
+    kept.resize(static_cast<std::size_t>(n) * static_cast<std::size_t>(n));
+    for (int j = 1; j <= n; ++j)
+        for (int i = 1; i <= n; ++i) kept[at(i, j, n)] = pa.RJAC(i, j);
+}
+
+void restore_matrix(int n, const std::vector<float>& kept) {
     auto& pa = Parameter_Arrays;
-    m.going_back = false;
+    for (int j = 1; j <= n; ++j)
+        for (int i = 1; i <= n; ++i) pa.RJAC(i, j) = kept[at(i, j, n)];
+}
+
+// The peak windows of every refined profile pattern (KR) with the order of its reflections.
+void keep_windows(Peak_Windows& w) {
+    const auto& pb = Pattern_Block;
+    const auto& kr = Point_Arrays.KR;
+    const auto& order = Reflection_Arrays.IREFS;
+    w.kr.clear();
+    w.order.clear();
+    for (int p = 1; p <= Dimensions.Number_of_Patterns; ++p) {
+        if (!refined(p) || pb.Int_Flag(p)) continue;
+        for (int i = 1; i <= std::min(pb.NPTS(p), kr.extent(1)); ++i) w.kr.push_back(kr(i, p));
+        for (int j = 1; j <= std::min(Dimensions.MaxREFLX, order.extent(1)); ++j)
+            w.order.push_back(order(j, p));
+    }
+}
+
+// The windows back, unless the reflections were sorted into another order since.
+void restore_windows(const Peak_Windows& w) {
+    Peak_Windows now;
+    keep_windows(now);
+    if (now.order != w.order || now.kr.size() != w.kr.size()) return;
+    const auto& pb = Pattern_Block;
+    auto& kr = Point_Arrays.KR;
+    std::size_t k = 0;
+    for (int p = 1; p <= Dimensions.Number_of_Patterns; ++p) {
+        if (!refined(p) || pb.Int_Flag(p)) continue;
+        for (int i = 1; i <= std::min(pb.NPTS(p), kr.extent(1)); ++i) kr(i, p) = w.kr[k++];
+    }
+}
+
+// The report of this cycle lists the best accepted point: the model back there, no shift, its
+// covariance.
+void go_to_best(int n, Cycle_Memory& m) {
+    auto& pa = Parameter_Arrays;
+    Restore_Model_Snapshot(m.best_model);
+    if (Run_Controls.Ias == 1) restore_windows(m.best_windows);
+    for (int j = 1; j <= n; ++j) pa.VX(j) = 0.0f;
+    restore_matrix(n, m.best_covariance);
+    m.going_back = m.back_to_best = true;
+}
+
+void refusal_line(float sum, const Cycle_Memory& m, const std::vector<int>& lost,
+                  const std::string& then) {
+    const auto& pa = Parameter_Arrays;
+    if (!lost.empty())
+        rt::Write_Formatted(7, "(a,i5,a,a,a,a)", " => No derivative of parameter no.:", lost[0],
+                            " ->", std::string{quarnel::Trimmed(pa.NAMPAR(lost[0]))},
+                            " since the last accepted point: ", then);
+    else
+        rt::Write_Formatted(7, "(a,g12.5,a,g12.5,a,a)", " => Sum{w(yobs-ycal)**2}:", sum, " above",
+                            m.accepted_sum, " of the last accepted point: ", then);
+}
+
+// The step rule (run_cycles.h). True when the cycle's point is refused, or when the last cycle
+// goes back to the best accepted point: VX and RJAC are then set for the report.
+bool refuse_point(float chi2, float sum, int cycle, int n, Cycle_Memory& m) {
+    auto& pa = Parameter_Arrays;
+    m.going_back = m.back_to_best = false;
     if (!m.check_steps) return false;
-    const bool first = !(m.accepted_chi2 > 0.0f);
+    m.taken.resize(static_cast<std::size_t>(n), 0.0);
+    const bool first = !m.accepted;
     std::vector<int> lost;
     for (int j = 1; j <= std::min(n, static_cast<int>(m.acting.size())) && !first; ++j)
         if (m.acting[j - 1] && !(pa.RJAC(j, j) >= 1.0e-30f)) lost.push_back(j);
     // A point whose chi-square is not finite is never accepted after the first.
-    const bool finite = std::isfinite(chi2);
+    const bool finite = std::isfinite(chi2) && std::isfinite(sum);
     const float rise = Run_Controls.Ias == 1 ? Chi2_Rise_Moving_Windows : Chi2_Rise;
-    const bool rose = !finite || (m.compare_chi2 && !(chi2 <= m.accepted_chi2 * (1.0f + rise)));
-    if (first || (lost.empty() && finite && (!rose || m.halvings >= Max_Halvings))) {
-        // A point accepted within the tolerance does not raise the bar for the next one.
-        const float c = finite && chi2 > 1.0e-30f ? chi2 : 1.0e-30f;
-        m.accepted_chi2 = first ? c : std::min(m.accepted_chi2, c);
-        m.halvings = 0;
+    const bool rose = !finite || (m.compare_chi2 && !(sum <= m.accepted_sum * (1.0f + rise)));
+    const bool last = cycle >= Run_Controls.NCY;
+    if (first || (lost.empty() && !rose)) {
+        m.accepted = true;
+        m.accepted_sum = sum;
+        if (!first) m.marquardt = m.marquardt * 0.1f >= Marquardt_Start ? m.marquardt * 0.1f : 0.0f;
         m.acting.resize(static_cast<std::size_t>(n));
         for (int j = 1; j <= n; ++j) m.acting[j - 1] = pa.RJAC(j, j) >= 1.0e-30f;
-        return false;
+        Take_Model_Snapshot(m.accepted_model);
+        if (Run_Controls.Ias == 1) keep_windows(m.accepted_windows);
+        m.accepted_is_best = first || !(sum > m.best_sum);
+        if (m.accepted_is_best) {
+            m.best_sum = sum;
+            m.best_model = m.accepted_model;
+            m.best_windows = m.accepted_windows;
+            return false;
+        }
+        if (!last) return false;
+        rt::Write_Formatted(7, "(a,g12.5,a,g12.5,a)", " => Sum{w(yobs-ycal)**2}:", sum, " above",
+                            m.best_sum, " of the best accepted point: back to that point");
+        Write_Message(" Last cycle: back to the best accepted point");
+        go_to_best(n, m);
+        return true;
     }
     m.going_back = true;
-    const bool to_start = m.halvings >= Max_Halvings;
-    m.halvings = to_start ? 0 : m.halvings + 1;
-    if (!lost.empty()) {
-        rt::Write_Formatted(7, "(a,i5,a,a,a)", " => No derivative of parameter no.:", lost[0],
-                            " ->", std::string{quarnel::Trimmed(pa.NAMPAR(lost[0]))},
-                            to_start ? " after the halvings: back to the last accepted point"
-                                     : " since the last accepted point: back to half of the step");
-        if (to_start) m.hold = lost;
+    if (last) {
+        refusal_line(sum, m, lost, "back to the best accepted point");
+        Write_Message(" Step not accepted: back to the best accepted point");
+        go_to_best(n, m);
+        return true;
+    }
+    const std::vector<double>& taken = m.taken;
+    double slope = 0.0;
+    for (std::size_t k = 0; k < taken.size(); ++k) slope += 2.0 * m.vector[k] * taken[k];
+    std::vector<double> step(taken.size());
+    if (!rose) {
+        // Only derivatives lost: the step took those parameters out of the range where they act.
+        // They are held at their accepted values, the others solved again from that point.
+        std::vector<float> normal = m.normal, g = m.vector;
+        for (const int i : lost) {
+            for (int j = 1; j <= n; ++j) normal[at(i, j, n)] = normal[at(j, i, n)] = 0.0f;
+            normal[at(i, i, n)] = 1.0f;
+            g[static_cast<std::size_t>(i - 1)] = 0.0f;
+        }
+        if (!Marquardt_Step(normal, g, n, m.marquardt, step))
+            std::fill(step.begin(), step.end(), 0.0);
+        refusal_line(sum, m, lost, "held there, the others solved again from it");
+        for (const int i : lost)
+            Write_Message(" Step not accepted: " + std::string{quarnel::Trimmed(pa.NAMPAR(i))} +
+                          " held at its last accepted value");
     } else {
-        rt::Write_Formatted(7, "(a,g12.5,a,g12.5,a)", " => Chi2:", chi2, " above", m.accepted_chi2,
-                            " of the last accepted point: back to half of the step");
+        // The sum rose: the step is solved again with a larger Marquardt factor and no longer
+        // than the minimum of the parabola through the sum at the accepted point, its slope
+        // along the step taken and the sum that step reached says (a tenth to a half of it).
+        double part = 0.1;
+        const double curvature = static_cast<double>(sum) - m.accepted_sum + slope;
+        if (finite && slope > 0.0 && curvature > 0.0)
+            part = std::clamp(slope / (2.0 * curvature), 0.1, 0.5);
+        m.marquardt = m.marquardt > 0.0f ? 10.0f * m.marquardt : Marquardt_Start;
+        if (!Marquardt_Step(m.normal, m.vector, n, m.marquardt, step))
+            std::fill(step.begin(), step.end(), 0.0);
+        const double length = Scaled_Length(m.normal, step, n),
+                     most = part * Scaled_Length(m.normal, taken, n);
+        if (length > most)
+            for (double& x : step) x *= most / length;
+        refusal_line(
+            sum, m, lost,
+            rt::Format_Text("(a,es9.2)", "solved again from it, Marquardt factor", m.marquardt));
+        Write_Message(" Step not accepted: solved again from the last accepted point");
     }
-    Write_Message(to_start ? " Step not accepted: back to the last accepted point"
-                           : " Step not accepted: back to half of it");
+    // The report applies the new step to the accepted point; the damping of oscillations compares
+    // the next step with it.
+    Restore_Model_Snapshot(m.accepted_model);
+    // The new point is judged in the windows of the accepted one, as its bar was.
+    if (Run_Controls.Ias == 1) restore_windows(m.accepted_windows);
     for (int j = 1; j <= n; ++j) {
-        pa.VX(j) = to_start ? -m.step[j - 1] : -0.5f * m.step[j - 1];
-        m.step[j - 1] = to_start ? 0.0f : 0.5f * m.step[j - 1];
-        for (int i = 1; i <= n; ++i)
-            pa.RJAC(i, j) = m.covariance[static_cast<std::size_t>(j - 1) * n + (i - 1)];
+        const auto k = static_cast<std::size_t>(j - 1);
+        m.previous_shifts(j) = pa.VX(j) = static_cast<float>(step[k]);
+        m.taken[k] = pa.VX(j);
     }
+    restore_matrix(n, m.covariance);
     return true;
 }
 
-// Holds every parameter whose derivatives are all zero (its diagonal below 1e-30) and those of
-// `hold`: its row and column of the normal matrix are cleared with 1 on the diagonal, its shift
-// is 0. Returns the first parameter whose diagonal is negative or not a number (0 for none).
-int hold_parameters(int n, std::vector<int>& hold, std::vector<int>& held) {
+// Holds every parameter whose derivatives are all zero (its diagonal below 1e-30): its row and
+// column of the normal matrix are cleared with 1 on the diagonal, its shift is 0. Returns the
+// first parameter whose diagonal is negative or not a number (0 for none).
+int hold_parameters(int n, std::vector<int>& held) {
     auto& pa = Parameter_Arrays;
     held.clear();
     for (int i = 1; i <= n; ++i) {
         const float d = pa.RJAC(i, i);
-        const bool kept = std::find(hold.begin(), hold.end(), i) != hold.end();
-        if (d >= 1.0e-30f && !kept) continue;
+        if (d >= 1.0e-30f) continue;
         if (!(d >= 0.0f)) return i;
         const std::string name{quarnel::Trimmed(pa.NAMPAR(i))};
-        if (kept) {
-            rt::Write_Formatted(7, "(a,i5,a,a,a)", " => Parameter no.:", i, " ->", name,
-                                ": held in this cycle, its step left the range where it acts");
-            Write_Message(" WARNING: " + name + " held in this cycle");
-        } else {
-            rt::Write_Formatted(7, "(a,i5,a,a,a)", " => No derivative of parameter no.:", i, " ->",
-                                name, ": held in this cycle");
-            Write_Message(" WARNING: no derivative of " + name + ", held in this cycle");
-        }
+        rt::Write_Formatted(7, "(a,i5,a,a,a)", " => No derivative of parameter no.:", i, " ->",
+                            name, ": held in this cycle");
+        Write_Message(" WARNING: no derivative of " + name + ", held in this cycle");
         for (int j = 1; j <= n; ++j) pa.RJAC(i, j) = pa.RJAC(j, i) = 0.0f;
         pa.RJAC(i, i) = 1.0f;
         pa.VX(i) = 0.0f;
         held.push_back(i);
     }
-    hold.clear();
     return 0;
 }
 
@@ -234,7 +347,7 @@ bool Solve_Cycle(int cycle, int n, Cycle_Memory& memory, int& abnormal_end) {
         if (rc.Previous_Chi2 < 1.0e-4f) rc.Previous_Chi2 = chi2;
         memory.first_chi2 = chi2;
     }
-    if (go_back(chi2, n, memory)) return true;
+    // A chi-square that grew this far ends the refinement whatever the step rule would try.
     if (cycle != 1 && chi2 > 5000.0f * memory.first_chi2) {
         rt::Write_Formatted(7, "(a,i3,/,a,/,a)", " ==> Strong DIVERGENCE!!, at cycle no.:", cycle,
                             "  -> Please, fix some parameters in order to determine the origin of "
@@ -251,6 +364,7 @@ bool Solve_Cycle(int cycle, int n, Cycle_Memory& memory, int& abnormal_end) {
         abnormal_end = 1;
         return false;
     }
+    if (refuse_point(chi2, rc.Weighted_SumSq_Total, cycle, n, memory)) return true;
     if (rc.Soft_Constraints_Present) Apply_Distance_Angle_Restraints(rc.Global_Chi2);
     if (rc.Mat == 3)
         dump_matrix(
@@ -274,7 +388,7 @@ bool Solve_Cycle(int cycle, int n, Cycle_Memory& memory, int& abnormal_end) {
 
     Symmetrise_Normal_Matrix(pa.RJAC, n);
     std::vector<int> held;
-    if (const int bad = hold_parameters(n, memory.hold, held); bad != 0) {
+    if (const int bad = hold_parameters(n, held); bad != 0) {
         const std::string name{quarnel::Trimmed(pa.NAMPAR(bad))};
         rt::Write_Formatted(7, "(a,i5,a,a)",
                             " ==> Singular matrix!!, problem with parameter no.:", bad, " ->",
@@ -283,6 +397,11 @@ bool Solve_Cycle(int cycle, int n, Cycle_Memory& memory, int& abnormal_end) {
         Show_Stop_Warning(" Singular Matrix!! ", 0);
         abnormal_end = 1;
         return false;
+    }
+    // The equations of the accepted point, for a step that has to be solved again from it.
+    if (memory.check_steps) {
+        keep_matrix(n, memory.normal);
+        memory.vector.assign(pa.VX.data(), pa.VX.data() + n);
     }
     float condition = 0.0f;
     if (Invert_Normal_Matrix(pa.RJAC, pa.VX, n, condition) != 0) {
@@ -295,20 +414,27 @@ bool Solve_Cycle(int cycle, int n, Cycle_Memory& memory, int& abnormal_end) {
     if (chi2 >= 1.0f)
         for (int j = 1; j <= n; ++j)
             for (int i = 1; i <= n; ++i) pa.RJAC(i, j) *= chi2;
-    Damp_Oscillating_Shifts(pa.VX, memory.previous_shifts, n);
-    if (memory.check_steps) {
-        memory.step.assign(pa.VX.data(), pa.VX.data() + n);
-        memory.covariance.resize(static_cast<std::size_t>(n) * n);
-        for (int j = 1; j <= n; ++j)
-            for (int i = 1; i <= n; ++i)
-                memory.covariance[static_cast<std::size_t>(j - 1) * n + (i - 1)] = pa.RJAC(i, j);
+    if (!memory.check_steps) {
+        Damp_Oscillating_Shifts(pa.VX, memory.previous_shifts, n);
+        return true;
     }
+    keep_matrix(n, memory.covariance);
+    if (memory.marquardt > 0.0f) {
+        memory.gauss_newton.assign(pa.VX.data(), pa.VX.data() + n);
+        std::vector<double> step;
+        if (Marquardt_Step(memory.normal, memory.vector, n, memory.marquardt, step))
+            for (int j = 1; j <= n; ++j) pa.VX(j) = static_cast<float>(step[j - 1]);
+    }
+    Damp_Oscillating_Shifts(pa.VX, memory.previous_shifts, n);
+    memory.taken.assign(pa.VX.data(), pa.VX.data() + n);
+    if (memory.accepted_is_best) memory.best_covariance = memory.covariance;
     return true;
 }
 
 bool Test_Convergence(int cycle, int n, Cycle_Memory& memory) {
     const auto& rc = Run_Controls;
     const float chi2 = rc.Global_Chi2;
+    memory.tested = true;
     if (rc.Shift_Test_On) {
         if (rc.Dum == 2) {
             if (memory.reference_chi2 - chi2 > 0.0f) {
@@ -319,14 +445,21 @@ bool Test_Convergence(int cycle, int n, Cycle_Memory& memory) {
                 Show_Stop_Warning(" STOP because of divergence", 1);
             }
         }
-        const Shift_Ratio r =
-            Largest_Shift_Ratio(Parameter_Arrays.RJAC, Parameter_Arrays.VX, n, rc.Eps);
+        // While the Marquardt factor shortens the steps, convergence is that of the plain step.
+        const bool plain =
+            memory.marquardt > 0.0f && static_cast<int>(memory.gauss_newton.size()) >= n;
+        quarnel::Array<float, 1> shifts(std::max(n, 1));
+        std::copy_n(plain ? memory.gauss_newton.data() : Parameter_Arrays.VX.data(), n,
+                    shifts.data());
+        const Shift_Ratio r = Largest_Shift_Ratio(Parameter_Arrays.RJAC, shifts, n, rc.Eps);
+        memory.last_ratio = r;
         if (std::fabs(r.ratio) <= 1.0f) return true;
         Write_Message(" Conv. not yet reached -> [Max] Shift(" +
                       std::string{quarnel::Trimmed(Parameter_Arrays.NAMPAR(r.parameter))} +
                       ")/(eps*Sigma)=" + rt::Format_Text("(f8.2)", r.ratio) + " abs> 1");
         return false;
     }
+    memory.last_chi2_change = chi2 - memory.reference_chi2;
     if (std::fabs(memory.reference_chi2 - chi2) > 0.001f) {
         memory.reference_chi2 = chi2;
         return false;
@@ -366,6 +499,48 @@ void Calculate_Profile_Patterns(int cycle, int n, bool& negative_widths, bool ne
     }
 }
 
+namespace {
+
+// Each cycle, and the pass at the best point, prepares the phases afresh.
+void clear_phase_markers() {
+    for (int ph = 1; ph <= NPHT; ++ph) {
+        Phase_Flags.Phase_Prepared_Flag(ph) = 0;
+        Phase_Flags.Modes_Prepared_Flag(ph) = 0;
+    }
+}
+
+// The cycles end at the best accepted point, which the report of the last cycle has reached:
+// it is calculated once more, so that the final report and the end of the run list and write
+// what belongs to it, and reported with no shift and its own covariance.
+void finish_at_best(int cycle, int n, Cycle_Memory& m, bool& negative_widths) {
+    auto& pa = Parameter_Arrays;
+    clear_phase_markers();
+    Write_Message(" Calculation at the best accepted point...");
+    // In the windows the best point was judged in (go_to_best put them back).
+    Calculate_Profile_Patterns(cycle, n, negative_widths, false);
+    if (Run_Controls.Integrated_Data_Present) integrated_step(n);
+    Calc_Global_Chi2(cycle, n, true, Cycle_End_Code);
+    for (int j = 1; j <= n; ++j) pa.VX(j) = 0.0f;
+    restore_matrix(n, m.best_covariance);
+    Write_Cycle_Report(cycle, 0);
+}
+
+// A run that used its cycles without converging says so, with the last figure of the test.
+void not_converged_line(const Cycle_Memory& m) {
+    const auto& rc = Run_Controls;
+    std::string line = rt::Format_Text("(a,i4,a)", "No convergence in", rc.NCY, " cycles");
+    if (m.tested && rc.Shift_Test_On)
+        line += ": last [Max] Shift(" +
+                std::string{quarnel::Trimmed(Parameter_Arrays.NAMPAR(m.last_ratio.parameter))} +
+                ")/(eps*Sigma)=" + rt::Format_Text("(f8.2)", m.last_ratio.ratio);
+    else if (m.tested)
+        line += ": last change of Chi2 =" + rt::Format_Text("(g12.4)", m.last_chi2_change);
+    Write_Message(" " + line);
+    for (int unit : {7, 8}) rt::Write_Formatted(unit, "(/,a)", " => " + line);
+}
+
+}  // namespace
+
 void Run_Refinement_Cycles(int& abnormal_end, int n) {
     auto& rc = Run_Controls;
     auto& pb = Pattern_Block;
@@ -382,16 +557,13 @@ void Run_Refinement_Cycles(int& abnormal_end, int n) {
     }
     Cycle_Memory memory;
     memory.previous_shifts = quarnel::Array<float, 1>(std::max(n, 1));
-    memory.check_steps = true;
+    memory.check_steps = Step_Rule_On;
     memory.compare_chi2 = chi2_is_minimised();
-    bool negative_widths = false;
+    bool negative_widths = false, converged = false, stopped = false, ran = false;
     const bool simulation = std::abs(pb.Job(1)) >= 2 && pb.Job(1) != 4;
 
     for (int c = 1; c <= rc.NCY; ++c) {
-        for (int ph = 1; ph <= NPHT; ++ph) {
-            Phase_Flags.Phase_Prepared_Flag(ph) = 0;
-            Phase_Flags.Modes_Prepared_Flag(ph) = 0;
-        }
+        clear_phase_markers();
         rc.Current_Cycle = c;
         Write_Message("   ");
         Write_Message_Num(" ===================>>> CYCLE:", c, 0.0f, 1);
@@ -405,8 +577,9 @@ void Run_Refinement_Cycles(int& abnormal_end, int n) {
 
         if (n >= 1) Write_Message(" Solving L.S. equations...");
         if (!Solve_Cycle(c, n, memory, abnormal_end)) return;
+        ran = true;
         Write_Message_Num(" Writing results for cycle", c, 0.0f, 1);
-        Write_Cycle_Report(c, 0);
+        Write_Cycle_Report(c, memory.back_to_best ? Cycle_Back_Code : 0);
 
         const int ls2 = pb.Ls2(1);
         if (ls2 == 5) Write_Cycle_QVS_Files();
@@ -415,6 +588,18 @@ void Run_Refinement_Cycles(int& abnormal_end, int n) {
         if (rc.Current_Cycle > rc.NCY) {
             Write_Message_Num(" Termination forced by user at cycle", c, 0.0f, 1);
             Write_Message(" The program proceeds with final calculations");
+            stopped = true;
+            // A point not yet accepted, or one above the best, is not where the run ends.
+            if (memory.check_steps && !memory.back_to_best &&
+                (memory.going_back || !memory.accepted_is_best)) {
+                go_to_best(n, memory);
+                Write_Cycle_Report(c, Cycle_Back_Code);
+            }
+            if (memory.back_to_best) finish_at_best(c, n, memory, negative_widths);
+            break;
+        }
+        if (memory.back_to_best) {
+            finish_at_best(c, n, memory, negative_widths);
             break;
         }
         if (!memory.going_back && Test_Convergence(c, n, memory)) {
@@ -422,6 +607,7 @@ void Run_Refinement_Cycles(int& abnormal_end, int n) {
             rc.Current_Cycle = rc.NCY;
             if (rc.Cry == 0) Calc_Global_Chi2(c, n, false, Cycle_End_Code);
             Write_Cycle_Report(c, Cycle_End_Code);
+            converged = true;
             break;
         }
     }
@@ -437,6 +623,7 @@ void Run_Refinement_Cycles(int& abnormal_end, int n) {
         Write_Message(" Check the FWHM in the list of reflections given in the OUT file ...");
         Write_Message(" Restart, eventually, with new values of half-width parameters ...");
     }
+    if (ran && !converged && !stopped) not_converged_line(memory);
     Write_Message(" Normal end, final calculations and writing...");
 }
 

@@ -6,6 +6,7 @@
 
 #include "engine/io/run_io.h"
 #include "engine/output/point_contributions.h"
+#include "engine/reports/field_integers.h"
 #include "engine/storage/data_model.h"
 #include "engine/structure/magnetic_files.h"
 #include "engine/sums/point_background.h"
@@ -98,8 +99,7 @@ void Write_Phase_Contributions(int p, int n) {
 
     if (constant_step) {
         std::vector<int> counts(v.size());
-        for (std::size_t i = 0; i < v.size(); ++i)
-            counts[i] = static_cast<int>(std::lround(static_cast<double>(v[i])));
+        for (std::size_t i = 0; i < v.size(); ++i) counts[i] = Field_Nearest(v[i]);
         if (!counts.empty()) rt::Write_Formatted(Sub_Unit, "(10i8)", counts);
     } else if (pb.Uni(p) == 0) {
         const bool cos2 = pb.Job_Ilo_Flag(p);

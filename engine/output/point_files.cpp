@@ -9,6 +9,7 @@
 #include "engine/io/run_io.h"
 #include "engine/output/point_contributions.h"
 #include "engine/output/prf_file.h"
+#include "engine/reports/field_integers.h"
 #include "engine/storage/data_model.h"
 #include "engine/sums/point_background.h"
 #include "numerics/fixed_text.h"
@@ -34,13 +35,6 @@ int points_of(int p) {
         !pa.VAR.is_allocated() || !pa.BK.is_allocated())
         return 0;
     return std::clamp(Pattern_Block.NPTS(p), 0, pa.TXV.extent(1));
-}
-
-// Nearest integer, halves away from zero; values beyond the integers keep their sign and fill
-// their field with asterisks.
-int rounded(double v) {
-    if (!(std::fabs(v) < 2.0e9)) return v < 0.0 ? -2000000000 : 2000000000;
-    return static_cast<int>(std::lround(v));
 }
 
 void open_or_stop(int option, int p) {
@@ -86,7 +80,7 @@ void Write_Background_File(int p) {
             ppl == 2 ? "  Background of: " : "  Difference of: ", ppl == 2 ? data : code);
         std::vector<int> counts(static_cast<std::size_t>(points));
         for (int i = 1; i <= points; ++i)
-            counts[static_cast<std::size_t>(i - 1)] = rounded(value(i));
+            counts[static_cast<std::size_t>(i - 1)] = Field_Nearest(value(i));
         if (!counts.empty()) rt::Write_Formatted(u, "(10i8)", counts);
     } else {
         if (ppl == 2)

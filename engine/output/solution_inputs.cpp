@@ -11,6 +11,7 @@
 #include "crystal/atom_cell.h"
 #include "crystal/cell_conversions.h"
 #include "engine/io/run_io.h"
+#include "engine/reports/field_integers.h"
 #include "engine/storage/data_model.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
@@ -104,7 +105,7 @@ std::string composition(int p) {
     const Phase_Species s = phase_species(p);
     std::string text;
     for (std::size_t k = 0; k < s.table.size(); ++k) {
-        const std::string n = rt::Format_Text("(i4)", static_cast<int>(s.content[k]));
+        const std::string n = rt::Format_Text("(i4)", Field_Integer(s.content[k]));
         text += "  " + element_symbol(species_name(s.table[k], p)) +
                 std::string(n.substr(std::min(n.size(), n.find_first_not_of(' '))));
     }
@@ -180,7 +181,7 @@ void Write_SHELX_Input(int p) {
     for (int sp : s.table) sfac += "  " + quarnel::Padded(species_name(sp, p), 4);
     rt::Write_Line(u, quarnel::Trimmed(sfac));
     std::string unit = "UNIT ";
-    for (float c : s.content) unit += rt::Format_Text("(i4)", static_cast<int>(c));
+    for (float c : s.content) unit += rt::Format_Text("(i4)", Field_Integer(c));
     rt::Write_Line(u, unit);
     for (const char* r : {"OMIT  ", "L.S.  3 ", "WGHT  0.000 ",
                           "FMAP  2  -3  28  60  0 ", "GRID -2  -2  -2   2   2   2", "FVAR  1.0"})

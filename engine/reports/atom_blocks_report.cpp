@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/io/run_io.h"
+#include "engine/reports/field_integers.h"
 #include "engine/reports/update_results.h"
 #include "engine/storage/data_model.h"
 #include "numerics/runtime_format.h"
@@ -52,7 +53,7 @@ void displacement_sets(const Atom_Block_Context& c) {
         auto V = [&](int, int s) { return r.value[s]; };
         auto D = [&](int s) { return r.shift[s]; };
         auto S = [&](int s) { return r.sigma[s]; };
-        auto P = [&](int s) { return static_cast<int>(r.sigma[s] * 100000.0f); };
+        auto P = [&](int s) { return Field_Integer(r.sigma[s] * 100000.0); };
         const int sets = std::clamp(at.Nki(i), 0, wave_slot::Max_Waves);
         const std::string label = label6(i);
         for (int j = 1; j <= std::max(sets, 1); ++j) {

@@ -8,6 +8,7 @@
 #include "engine/intensities/reliability_factors.h"
 #include "engine/io/run_io.h"
 #include "engine/reports/atom_blocks_report.h"
+#include "engine/reports/field_integers.h"
 #include "engine/reports/limits_shift.h"
 #include "engine/reports/magnetic_report.h"
 #include "engine/reports/report_common.h"
@@ -106,7 +107,7 @@ void report_atoms(int u, int offset, const Atom_Report_Plan& plan) {
         }
         if (st.FINAL) {
             auto sd = [&](int s, float scale) {
-                return static_cast<int>(r.sigma[s] * scale * factor(s));
+                return Field_Integer(static_cast<double>(r.sigma[s]) * scale * factor(s));
             };
             rt::Write_Formatted(8, "(1x,a,1x,3(f8.5,'(',i4,') '),2(f6.3,'(',i3,') '),i4)", label,
                                 xl(atom_slot::X) * f[0], sd(atom_slot::X, 100000.0f),
@@ -116,10 +117,12 @@ void report_atoms(int u, int offset, const Atom_Report_Plan& plan) {
                                 xl(atom_slot::Occ), sd(atom_slot::Occ, 1000.0f), at.Site_Mult(i));
             if (plan.rigid_body) {
                 const float scale = at.Vek(i) >= 1 ? 57295.77951308232f : 100000.0f;
-                rt::Write_Formatted(
-                    8, at.Vek(i) >= 1 ? "(a,2(f8.3,a,i4,a))" : "(a,2(f8.5,a,i4,a))", "        ",
-                    xl(rs::Theta) * angle, "(", static_cast<int>(r.sigma[rs::Theta] * scale), ") ",
-                    xl(rs::Phi) * angle, "(", static_cast<int>(r.sigma[rs::Phi] * scale), ") ");
+                rt::Write_Formatted(8, at.Vek(i) >= 1 ? "(a,2(f8.3,a,i4,a))" : "(a,2(f8.5,a,i4,a))",
+                                    "        ", xl(rs::Theta) * angle, "(",
+                                    Field_Integer(static_cast<double>(r.sigma[rs::Theta]) * scale),
+                                    ") ", xl(rs::Phi) * angle, "(",
+                                    Field_Integer(static_cast<double>(r.sigma[rs::Phi]) * scale),
+                                    ") ");
             }
         }
     }
@@ -270,7 +273,7 @@ void Begin_Cycle_Report(int cycle, int status) {
     const int patterns = Dimensions.Number_of_Patterns;
     const int nfit = std::max(rc.Num_Refined_Params, 0);
 
-    st.FINAL = cycle == rc.NCY || status == Cycle_End_Code;
+    st.FINAL = (cycle == rc.NCY && status != Cycle_Back_Code) || status == Cycle_End_Code;
     st.OUT = st.FINAL || rc.Sho == 0;
     for (auto& tag : st.Pattern_Method_Tags) tag = "L.S.";
     for (int k = 1; k <= patterns; ++k)

@@ -24,8 +24,11 @@ namespace engine {
 // The head of the report of cycle `cycle`: the report's state (OUT, FINAL, the method tags,
 // the stored flags, the out-of-limits counter), the cycle line, the convergence note and the
 // expected R-factors of the profile patterns. `status` 0 in an ordinary cycle; Cycle_End_Code
-// (123) in the cycle where convergence was found, whose shifts are all zero.
+// (123) in the cycle where convergence was found, whose shifts are all zero; Cycle_Back_Code in
+// the last cycle when its shifts take the parameters back to the best point the cycles accepted
+// (the final report follows, at that point).
 void Begin_Cycle_Report(int cycle, int status);
+constexpr int Cycle_Back_Code = 124;
 // Phase u (its atoms start after `offset` atoms of the phases before it): the banners, the
 // atom table with the atom-model blocks, the restraints and the magnetic parameters.
 void Write_Phase_Report(int u, int offset);

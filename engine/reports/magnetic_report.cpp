@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/reports/field_integers.h"
 #include "engine/reports/moment_moduli.h"
 #include "engine/reports/report_common.h"
 #include "engine/reports/update_results.h"
@@ -168,13 +169,6 @@ std::string label6(int atom) {
     return l;
 }
 
-int trunc_int(float x) {
-    return static_cast<int>(x);
-}
-int nint(float x) {
-    return static_cast<int>(std::lround(x));
-}
-
 }  // namespace
 
 std::array<float, 3> Stored_Cell_Cosines(int phase) {
@@ -296,10 +290,10 @@ void Write_Magnetic_Report(int nat, int phase, int offset, int spherical, bool l
                     if (k == 4 || k == 7) text += "\n" + std::string(9, ' ');
                     const int s = coeff_slot(k);
                     text += rt::Format_Text("(1x,a,i1,a,f9.4,a,i4,a)", "C", k, "=", V(s), "(",
-                                            nint(10000.0f * S(s)), ")");
+                                            Field_Nearest(10000.0f * S(s)), ")");
                 }
                 text += "\n" + rt::Format_Text("(10x,a,f9.4,a,i4,a)", "Phase/2pi=", V(MagPh), "(",
-                                               nint(10000.0f * S(MagPh)), ")");
+                                               Field_Nearest(10000.0f * S(MagPh)), ")");
                 std::size_t start = 0;
                 while (true) {
                     const std::size_t end = text.find('\n', start);
@@ -326,7 +320,7 @@ void Write_Magnetic_Report(int nat, int phase, int offset, int spherical, bool l
                 rt::Write_Formatted(8, "(1x,a,1x,3(f8.3,'(',f6.3,')',1x),2x,f7.4,'(',i4,')')",
                                     label, V(ss::Rm), S(ss::Rm), V(ss::Rphi), S(ss::Rphi),
                                     V(ss::Rtheta), S(ss::Rtheta), V(ss::MagPh),
-                                    trunc_int(10000.0f * S(ss::MagPh)));
+                                    Field_Integer(10000.0f * S(ss::MagPh)));
                 if (rpa) {
                     rt::Write_Formatted(2, "(a,a,4f10.5)", "SPHR ", label, V(ss::Rm), V(ss::Rphi),
                                         V(ss::Rtheta), V(ss::MagPh));
@@ -362,11 +356,12 @@ void Write_Magnetic_Report(int nat, int phase, int offset, int spherical, bool l
         }
         const Moment_Modulus M = Modulus_From_Components(real, cell, cosines, true);
         if (final) {
-            rt::Write_Formatted(
-                8, "(1x,a,1x,3(f7.3,'(',i3,')',1x),2x,2(f7.4,'(',i4,')',3x))", label, V(ms::Rx),
-                trunc_int(1000.0f * S(ms::Rx)), V(ms::Ry), trunc_int(1000.0f * S(ms::Ry)),
-                V(ms::Rz), trunc_int(1000.0f * S(ms::Rz)), M.value, trunc_int(10000.0f * M.sigma),
-                V(ms::MagPh), trunc_int(10000.0f * S(ms::MagPh)));
+            rt::Write_Formatted(8, "(1x,a,1x,3(f7.3,'(',i3,')',1x),2x,2(f7.4,'(',i4,')',3x))",
+                                label, V(ms::Rx), Field_Integer(1000.0f * S(ms::Rx)), V(ms::Ry),
+                                Field_Integer(1000.0f * S(ms::Ry)), V(ms::Rz),
+                                Field_Integer(1000.0f * S(ms::Rz)), M.value,
+                                Field_Integer(10000.0f * M.sigma), V(ms::MagPh),
+                                Field_Integer(10000.0f * S(ms::MagPh)));
             if (rpa) {
                 rt::Write_Formatted(2, "(a,a,5f10.5)", "MOMR ", label, V(ms::Rx), V(ms::Ry),
                                     V(ms::Rz), M.value, V(ms::MagPh));
@@ -383,10 +378,10 @@ void Write_Magnetic_Report(int nat, int phase, int offset, int spherical, bool l
             const Moment_Modulus MI = Modulus_From_Components(imag, cell, cosines, false);
             if (final) {
                 rt::Write_Formatted(8, "(6x,3(f7.3,'(',i3,')',1x),2x,f7.4,'(',i4,')',a)", V(ms::Ix),
-                                    trunc_int(1000.0f * S(ms::Ix)), V(ms::Iy),
-                                    trunc_int(1000.0f * S(ms::Iy)), V(ms::Iz),
-                                    trunc_int(1000.0f * S(ms::Iz)), MI.value,
-                                    trunc_int(10000.0f * MI.sigma), "-> Imag. components");
+                                    Field_Integer(1000.0f * S(ms::Ix)), V(ms::Iy),
+                                    Field_Integer(1000.0f * S(ms::Iy)), V(ms::Iz),
+                                    Field_Integer(1000.0f * S(ms::Iz)), MI.value,
+                                    Field_Integer(10000.0f * MI.sigma), "-> Imag. components");
                 if (rpa) {
                     rt::Write_Formatted(2, "(a,a,4f10.5)", "MOMI ", label, V(ms::Ix), V(ms::Iy),
                                         V(ms::Iz), MI.value);

@@ -481,13 +481,14 @@ void Write_Refinement_Analysis(int v, int nph, int npar, const Phase_Values& pha
         rt::Write_Formatted(8, "(a,a,3f8.2)", "             ",
                             " Chi2 based on integrated intensities: ", chi2k[k]);
     }
-    const int NS =
-        static_cast<int>(static_cast<float>(n_glob - fig.Bragg_Points + n_prof) + fig.Chi2_Bragg);
+    // The integer part is kept as a real: the chi-square sum of a diverged fit goes far beyond
+    // the integers, and its Scott factors then fill their fields with asterisks.
+    const float NS =
+        std::trunc(static_cast<float>(n_glob - fig.Bragg_Points + n_prof) + fig.Chi2_Bragg);
     std::array<float, 3> scott{};
     for (int p = 0; p < 3; ++p)
-        scott[p] = std::fabs(ratio_or_zero(static_cast<float>(NS),
-                                           static_cast<float>(E[p]) - static_cast<float>(n_int)) +
-                             1.0f);
+        scott[p] = std::fabs(
+            ratio_or_zero(NS, static_cast<float>(E[p]) - static_cast<float>(n_int)) + 1.0f);
     rt::Write_Formatted(8, "(a,a,3f8.2)", "             ",
                         " Calculated with Scott'S FORMULA     : ", scott);
     rt::Write_Formatted(8, "(/,a,/,a,/,a,/,a)",

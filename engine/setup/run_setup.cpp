@@ -132,6 +132,8 @@ void Set_Up_Run() {
         return;
     }
     Flag_Phases_Without_Codes();
+    // A calculated pattern of such a phase is merely flat; a refinement of it cannot start.
+    if (!any_calculated_pattern()) Refuse_Phases_Without_Scattering();
     Report_Limits_And_Names();
     Check_Energy_Profile_Codes();
     if (any_calculated_pattern()) return;

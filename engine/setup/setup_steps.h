@@ -99,6 +99,10 @@ void Check_Normal_Matrix_And_Counts();
 // The profile codes of every energy-dispersive pattern's phases: those it cannot take stop the
 // run, naming the phase and the pattern.
 void Check_Energy_Profile_Codes();
+// A phase that calculates its intensities from its atoms while the occupancies of all of them are
+// 0 scatters nothing, and no cycle can change that: the run stops, naming the control file and
+// the phase.
+void Refuse_Phases_Without_Scattering();
 // The calculation mode of every pattern, with its report.
 void Select_Calculation_Modes();
 

@@ -20,6 +20,7 @@
 #include "engine/reports/cycle_report.h"
 #include "engine/storage/data_model.h"
 #include "engine/support/cycle_test_job.h"
+#include "support/console_files.h"
 
 namespace {
 
@@ -66,12 +67,16 @@ float Model_At(const Model_Values& m, float x, float d[4]) {
 
 namespace {
 
+// Every point the cycles calculated, in their order.
+std::vector<Model_Values> Path;
+
 // The test's own profile routines, chosen through the cycle loop's hook.
 void Model_Peaks(int refl, int n, int&, int&) {
     // The flat background under every point, once per cycle.
-    if (refl == 1)
-        for (int i = 1; i <= Pattern_Block.NPTS(n); ++i)
-            Point_Arrays.BK(i, n) = Global_Params.Global_Param_Values(14, n);
+    if (refl != 1) return;
+    for (int i = 1; i <= Pattern_Block.NPTS(n); ++i)
+        Point_Arrays.BK(i, n) = Global_Params.Global_Param_Values(14, n);
+    Path.push_back(Current());
 }
 
 void Model_Profile(int& point, int n, float x) {
@@ -104,6 +109,21 @@ Profile_Routines Model_Routines(int) {
 namespace {
 
 const Model_Values Truth{1000.0f, 0.09f, 0.01f, 100.0f};
+
+// Gauss-Jordan elimination of the 4 by 4 matrix on the left of an augmented matrix [N | B]:
+// afterwards B holds N^-1 B.
+template <int Columns>
+void Gauss_Jordan(double (&A)[4][Columns]) {
+    for (int c = 0; c < 4; ++c) {
+        const double pivot = A[c][c];
+        for (int k = 0; k < Columns; ++k) A[c][k] /= pivot;
+        for (int r = 0; r < 4; ++r) {
+            if (r == c) continue;
+            const double f = A[r][c];
+            for (int k = 0; k < Columns; ++k) A[r][k] -= f * A[c][k];
+        }
+    }
+}
 
 class Refine : public cycle_test::Cycle_Job {
   protected:
@@ -195,17 +215,8 @@ class Refine : public cycle_test::Cycle_Job {
             for (int a = 0; a < 4; ++a)
                 for (int b = 0; b < 4; ++b) N[a][b] += w * d[a] * d[b];
         }
-        // Gauss-Jordan on [N | I].
         for (int a = 0; a < 4; ++a) N[a][4 + a] = 1.0;
-        for (int c = 0; c < 4; ++c) {
-            const double pivot = N[c][c];
-            for (int k = 0; k < 8; ++k) N[c][k] /= pivot;
-            for (int r = 0; r < 4; ++r) {
-                if (r == c) continue;
-                const double f = N[r][c];
-                for (int k = 0; k < 8; ++k) N[r][k] -= f * N[c][k];
-            }
-        }
+        Gauss_Jordan(N);
         for (int a = 0; a < 4; ++a) inverse_diagonal[a] = N[a][4 + a];
         return chi2 / (points - 4);
     }
@@ -398,47 +409,163 @@ double Chi2_Of(const Model_Values& m) {
     return sum;
 }
 
-// From a zero point 0.25 off (almost a width), the plain step of some cycle raises the
-// chi-square: the cycle after it goes back to the point before that step plus half of it, the
-// listing says so, and the cycles still end on the true parameters.
-TEST_F(Refine, StepThatRaisesTheChiSquareIsHalvedFromTheAcceptedPoint) {
-    const Model_Values start{1000.0f, 0.09f, 0.26f, 100.0f};
-    // The parameters after k cycles.
-    const auto after = [&](int k) {
-        SetUp();
-        Set(start);
-        Run_Controls.Eps = 0.01f;
-        Run_Controls.NCY = k;
-        int abnormal = 0;
-        Run_Refinement_Cycles(abnormal, 4);
-        EXPECT_EQ(abnormal, 0);
-        return Current();
-    };
-    std::vector<Model_Values> path = {start};
-    for (int k = 1; k <= 8; ++k) path.push_back(after(k));
-    // The first step that raised the chi-square by more than the tolerance.
-    int k = 1;
-    while (k < 8 && !(Chi2_Of(path[k]) > (1.0 + Chi2_Rise) * Chi2_Of(path[k - 1]))) ++k;
-    ASSERT_LT(k, 8) << "no step raised the chi-square";
-    const Model_Values &a = path[k - 1], &b = path[k], &half = path[k + 1];
-    EXPECT_NEAR(half.scale, (a.scale + b.scale) / 2.0f, 1.0e-4f * Truth.scale);
-    EXPECT_NEAR(half.W, (a.W + b.W) / 2.0f, 1.0e-6f);
-    EXPECT_NEAR(half.zero, (a.zero + b.zero) / 2.0f, 1.0e-6f);
-    EXPECT_NEAR(half.bck, (a.bck + b.bck) / 2.0f, 1.0e-4f);
-    EXPECT_LT(Chi2_Of(half), Chi2_Of(b));
+// The normal equations of the model at m, summed in double precision from its own
+// derivatives: N (4 by 4) and g = sum w (y - ycalc) dy/dp.
+struct Equations {
+    double N[4][4] = {}, g[4] = {};
+};
+Equations Equations_At(const Model_Values& m) {
+    Equations e;
+    for (int i = 1; i <= Pattern_Block.NPTS(1); ++i) {
+        float d[4];
+        const double r = Point_Arrays.Y(i, 1) - Model_At(m, Point_Arrays.TXV(i, 1), d);
+        const double w = 1.0 / Point_Arrays.VAR(i, 1);
+        for (int a = 0; a < 4; ++a) {
+            e.g[a] += w * r * d[a];
+            for (int b = 0; b < 4; ++b) e.N[a][b] += w * d[a] * d[b];
+        }
+    }
+    return e;
+}
+
+// The solution of (N + lambda diag N) s = g.
+std::array<double, 4> Damped_Solution(const Equations& e, double lambda) {
+    double A[4][5];
+    for (int a = 0; a < 4; ++a) {
+        for (int b = 0; b < 4; ++b) A[a][b] = e.N[a][b] * (a == b ? 1.0 + lambda : 1.0);
+        A[a][4] = e.g[a];
+    }
+    Gauss_Jordan(A);
+    return {A[0][4], A[1][4], A[2][4], A[3][4]};
+}
+
+std::array<double, 4> As_Vector(const Model_Values& m) {
+    return {m.scale, m.W, m.zero, m.bck};
+}
+
+// The first point of the path whose sum rose by more than the tolerance above that of the point
+// before it (0 when none did).
+std::size_t First_Rise() {
+    for (std::size_t k = 1; k < Path.size(); ++k)
+        if (Chi2_Of(Path[k]) > (1.0 + Chi2_Rise) * Chi2_Of(Path[k - 1])) return k;
+    return 0;
+}
+
+// From a zero point 0.25 off (almost a width) the plain step of some cycle raises the sum of
+// squares. The next point the cycles calculate is the accepted one plus the step of its own
+// normal equations with Marquardt's factor on the diagonal, no longer in the matrix's scale than
+// the minimum of the parabola through the two sums and the slope between them; the listing says
+// so, and the cycles still end on the true parameters.
+TEST_F(Refine, StepThatRaisesTheSumIsSolvedAgainFromTheAcceptedPoint) {
+    Set({1000.0f, 0.09f, 0.26f, 100.0f});
+    Run_Controls.Eps = 0.01f;
+    Path.clear();
+    int abnormal = 0;
+    Run_Refinement_Cycles(abnormal, 4);
+    EXPECT_EQ(abnormal, 0);
+    const std::size_t k = First_Rise();
+    ASSERT_GT(k, 0u) << "no step raised the sum";
+    ASSERT_LT(k + 1, Path.size());
+    const Model_Values& accepted = Path[k - 1];
+    const Equations e = Equations_At(accepted);
+    std::array<double, 4> s = Damped_Solution(e, Marquardt_Start);
+    const auto a = As_Vector(accepted), taken_end = As_Vector(Path[k]);
+    double slope = 0.0, taken2 = 0.0, step2 = 0.0;
+    for (int i = 0; i < 4; ++i) {
+        const double t = taken_end[i] - a[i];
+        slope += 2.0 * e.g[i] * t;
+        taken2 += e.N[i][i] * t * t;
+        step2 += e.N[i][i] * s[i] * s[i];
+    }
+    const double curvature = Chi2_Of(Path[k]) - Chi2_Of(accepted) + slope;
+    const double part = std::clamp(slope / (2.0 * curvature), 0.1, 0.5);
+    const double cap = part * std::sqrt(taken2) / std::sqrt(step2);
+    if (cap < 1.0)
+        for (double& x : s) x *= cap;
+    const auto next = As_Vector(Path[k + 1]);
+    const double scale[4] = {Truth.scale, Truth.W, 1.0, Truth.bck};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NEAR(next[i], a[i] + s[i], 1.0e-4 * scale[i]) << "parameter " << i + 1;
+    EXPECT_LT(Chi2_Of(Path[k + 1]), Chi2_Of(accepted));
     const auto listing = Listing();
-    const std::string back = " of the last accepted point: back to half of the step";
     EXPECT_NE(std::find_if(listing.begin(), listing.end(),
-                           [&](const std::string& l) {
-                               return l.rfind(" => Chi2:", 0) == 0 && l.size() > back.size() &&
-                                      l.compare(l.size() - back.size(), back.size(), back) == 0;
+                           [](const std::string& l) {
+                               return l.rfind(" => Sum{w(yobs-ycal)**2}:", 0) == 0 &&
+                                      l.find(
+                                          "of the last accepted point: solved again from "
+                                          "it, Marquardt factor 1.00E-04") != std::string::npos;
                            }),
               listing.end());
-    const Model_Values m = after(30);
+    const Model_Values m = Current();
     EXPECT_NEAR(m.scale, Truth.scale, 1.0e-4f * Truth.scale);
     EXPECT_NEAR(m.W, Truth.W, 1.0e-4f * Truth.W);
     EXPECT_NEAR(m.zero, Truth.zero, 1.0e-4f);
     EXPECT_NEAR(m.bck, Truth.bck, 1.0e-4f * Truth.bck);
+}
+
+// When the cycles run out on a refused point, the run ends at the best point it accepted: the
+// last report takes the parameters back there, that point is calculated once more and its final
+// report lists it; the run says that it did not converge, with the last shift test's figure. The
+// way back is exact also when a limit cut the refused step short (a shift back of the same size
+// would then overshoot the accepted value).
+TEST_F(Refine, CyclesThatEndOnARefusedPointEndAtTheBestAcceptedOne) {
+    const Model_Values start{1000.0f, 0.09f, 0.26f, 100.0f};
+    Set(start);
+    Run_Controls.Eps = 0.01f;
+    Path.clear();
+    int abnormal = 0;
+    Run_Refinement_Cycles(abnormal, 4);
+    const std::size_t k = First_Rise();
+    ASSERT_GT(k, 0u);
+    const Model_Values best = Path[k - 1], refused = Path[k];
+    for (const bool limited : {false, true}) {
+        SetUp();
+        Set(start);
+        Run_Controls.Eps = 0.01f;
+        Run_Controls.NCY = static_cast<int>(k) + 1;
+        if (limited) {
+            // The background may not pass the middle of the refused step.
+            auto& pa = Parameter_Arrays;
+            Run_Controls.Nre = 1;
+            pa.NUMPAR(4) = 1;
+            const float middle = (best.bck + refused.bck) / 2.0f;
+            pa.VLIM1(4) = refused.bck < best.bck ? middle : -1.0e6f;
+            pa.VLIM2(4) = refused.bck < best.bck ? 1.0e6f : middle;
+        }
+        Path.clear();
+        Run_Refinement_Cycles(abnormal, 4);
+        EXPECT_EQ(abnormal, 0);
+        ASSERT_EQ(Path.size(), k + 2) << "the cycles and the pass at the best point";
+        const Model_Values m = Current();
+        EXPECT_FLOAT_EQ(m.scale, best.scale) << limited;
+        EXPECT_FLOAT_EQ(m.W, best.W) << limited;
+        EXPECT_FLOAT_EQ(m.zero, best.zero) << limited;
+        EXPECT_FLOAT_EQ(m.bck, best.bck) << limited;
+        EXPECT_FLOAT_EQ(Path.back().zero, m.zero);
+        // The reported chi-square and R-factors are those of the best point.
+        EXPECT_NEAR(Run_Controls.Weighted_SumSq_Total, Chi2_Of(best), 1.0e-4 * Chi2_Of(best));
+        if (limited) continue;
+        const auto listing = Listing();
+        const auto has = [&](const std::string& text) {
+            return std::find_if(listing.begin(), listing.end(), [&](const std::string& l) {
+                       return l.find(text) != std::string::npos;
+                   }) != listing.end();
+        };
+        EXPECT_TRUE(has(" of the last accepted point: back to the best accepted point"));
+        const std::string console = Console();
+        const std::size_t at = console.rfind(" Conv. not yet reached -> [Max] Shift(");
+        ASSERT_NE(at, std::string::npos);
+        const std::size_t from = at + std::string(" Conv. not yet reached -> [Max] ").size();
+        const std::string figure = console.substr(from, console.find(" abs> 1", from) - from);
+        const std::string line = "No convergence in" + std::string(k + 1 < 10 ? "   " : "  ") +
+                                 std::to_string(k + 1) + " cycles: last [Max] " + figure;
+        EXPECT_NE(console.find(" " + line), std::string::npos) << line;
+        EXPECT_TRUE(has(" => " + line));
+        quarnel::runtime::Flush_Unit(8);
+        EXPECT_NE(console_test::Read_File((scratch_ / "job.sum").string()).find(" => " + line),
+                  std::string::npos);
+        EXPECT_EQ(console.find("Convergence reached"), std::string::npos);
+    }
 }
 
 }  // namespace

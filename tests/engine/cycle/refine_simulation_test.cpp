@@ -82,13 +82,7 @@ std::string Control_File(int job, const Model& m, const Refinement& r = {}) {
         s += F(v.v[Bck0]) + F(v.v[Bck1]) + "  10.0000   0.0000   0.0000   0.0000\n";
         s += c(Bck0) + c(Bck1) + "     0.00     0.00     0.00     0.00\n";
     }
-    s += "!-------------------------------------------------------------------------------\n";
-    s += "NaCl\n!Nat Dis Ang Jbt Isy Str Furth        ATZ     Nvk More\n";
-    s += "   2   0   0   0   0   0   0      0.0000   0   0\n";
-    s += "!Contributions (0/1) of this phase to the  1 patterns\n 1\n";
-    s += "!Irf Npr Jtyp  Nsp_Ref Ph_Shift\n   0   7   0   0   0\n";
-    s += "! Pr1    Pr2    Pr3   Brind.   Rmua   Rmub   Rmuc\n";
-    s += "  0.000  0.000  1.000  1.000  0.000  0.000  0.000\n";
+    s += One_Phase_Head("NaCl", 2);
     s += "F m -3 m                 <--Space group symbol\n";
     s += "!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes\n";
     // Occupancies: multiplicity 4 of the general 192.

@@ -30,6 +30,21 @@ inline std::string F(double x, const char* format = "%10.6f") {
 
 using job_test::Run_Code;
 
+// The head of the one phase of a job of one pattern, from the separator line to the
+// preferred-orientation record: its name, `atoms` atoms, a nuclear phase that contributes to the
+// pattern with reflections generated from its group, peak shape 7 (Thompson-Cox-Hastings).
+inline std::string One_Phase_Head(const std::string& name, int atoms) {
+    std::string s =
+        "!-------------------------------------------------------------------------------\n";
+    s += name + "\n!Nat Dis Ang Jbt Isy Str Furth        ATZ     Nvk More\n";
+    s += F(atoms, "%4.0f") + "   0   0   0   0   0   0      0.0000   0   0\n";
+    s += "!Contributions (0/1) of this phase to the  1 patterns\n 1\n";
+    s += "!Irf Npr Jtyp  Nsp_Ref Ph_Shift\n   0   7   0   0   0\n";
+    s += "! Pr1    Pr2    Pr3   Brind.   Rmua   Rmub   Rmuc\n";
+    s += "  0.000  0.000  1.000  1.000  0.000  0.000  0.000\n";
+    return s;
+}
+
 // The observed points of pattern 1 as the run left them, (x, counts): after a simulation job,
 // the simulated pattern.
 inline std::vector<std::pair<double, double>> Pattern_Points() {

@@ -186,6 +186,17 @@ TEST_F(Refinement_Analysis, IndicatorsOfTwoIsolatedReflections) {
     EXPECT_EQ(r[5], "SCOR1      2.00    2.00    2.00");
 }
 
+// The chi-square of a fit that diverged (1.2e10 over the Bragg points) is far beyond the
+// integers: Scott's figures, 1.2e10 / (2 - 1) + 1, and the expected SCOR, sqrt of that over 2,
+// are too wide for their fields and show asterisks.
+TEST_F(Refinement_Analysis, ChiSquareBeyondTheIntegersGivesAsterisks) {
+    figures.Chi2_Bragg = 1.2e10f;
+    const Lines s = Analyse({12345, 678});
+    EXPECT_EQ(s[Find(s, "              Calculated with Scott")],
+              "              Calculated with Scott'S FORMULA     : " + std::string(24, '*'));
+    EXPECT_EQ(s[Find(s, "    SCOR(expected")], "    SCOR(expected Si) = " + std::string(24, '*'));
+}
+
 TEST_F(Refinement_Analysis, TheSeedFixesTheExpectedRp) {
     auto expected_rp = [&](const std::array<int, 2>& seed) {
         const Lines s = Analyse(seed);

@@ -1,0 +1,20 @@
+#pragma once
+// The refinable values of a job, kept so that the cycles can return to a point exactly: the
+// reports apply shifts through limits, resets that halve multipliers, renormalised domain
+// populations and angles kept in their ranges, which a shift of the opposite sign does not undo.
+
+#include <vector>
+
+namespace engine {
+
+// The values and multipliers of every slot a shift can reach, over the job's patterns, phases and
+// atoms: the global parameters of each pattern, the parameters of each phase in each pattern, the
+// atoms' slots, the propagation vectors and the magnetic-domain populations.
+struct Model_Snapshot {
+    std::vector<float> values;
+};
+void Take_Model_Snapshot(Model_Snapshot& snapshot);
+// Puts the kept values back; a snapshot of another job (or none) leaves the model alone.
+void Restore_Model_Snapshot(const Model_Snapshot& snapshot);
+
+}  // namespace engine

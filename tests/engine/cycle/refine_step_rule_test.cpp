@@ -1,0 +1,313 @@
+// The rule that judges the step of each least-squares cycle, through whole runs: rutile (TiO2,
+// P 42/m n m) simulated by the program's simulation mode as a laboratory X-ray and as a
+// constant-wavelength neutron pattern, seeded Poisson noise on the counts, refined from a start
+// away from the minimum with U, V, W, the cell, the zero, the free coordinate of O and both Biso
+// free. Where every step lowers the sum of squares the rule leaves the cycles as they are; where
+// the widths start near zero and the first steps overshoot, it turns the steps and reaches the
+// minimum; a run ends at the best point it accepted, and one that uses its cycles says so.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/cycle/run_cycles.h"
+#include "engine/io/run_io.h"
+#include "engine/storage/data_model.h"
+#include "round_trip_job.h"
+#include "support/console_files.h"
+
+namespace {
+
+using namespace engine;
+using namespace cycle_test;
+
+enum Item { Zero, Bck0, Bck1, Scale, U, V, W, Cell_A, Cell_C, X_O, B_Ti, B_O, Items };
+
+struct Model {
+    double v[Items];
+};
+
+// The X-ray scale; the neutron pattern takes Neutron_Scale for counts of the same size.
+constexpr Model Truth = {
+    {0.05, 120.0, -30.0, 0.02, 0.010, -0.006, 0.004, 4.5937, 2.9587, 0.30479, 0.45, 0.65}};
+constexpr double Neutron_Scale = 15.0;
+
+struct Job {
+    bool xray = true;
+    int ias = 0;
+    int ncy = 50;
+};
+
+// Job 2 (X-rays) or 3 (neutrons) simulates the pattern of the model; 0 or 1 refines every item
+// against rut.dat from the model as a start.
+std::string Control_File(int job, const Model& m, const Job& j) {
+    const bool refine = job <= 1;
+    const auto c = [&](Item i) { return F(refine ? 10.0 * (i + 1) + 1.0 : 0.0, "%9.2f"); };
+    const double* v = m.v;
+    std::string s = "Rutile TiO2\nNPATT   1     1\nW_PAT   1.0000\n";
+    s += "!Nph Dum Ias Nre Cry Opt Aut\n   1   0   " + std::to_string(j.ias) + "   0   0   0   0\n";
+    s += "!Job Npr Nba Nex Nsc Nor Iwg Ilo Res Ste Uni Cor Anm Int\n";
+    s += "   " + std::to_string(job) + "   7   0   0   0   0   0   0   0   0   0   0   0   0\n";
+    s += "!File names of data(patterns) files\nrut.dat\n";
+    s += "!Mat Zid NLI Rpa Sym Sho\n   0   1   0   0   0   0\n";
+    s += "!Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana\n";
+    s += "   0   0   1   0   0   0   0  10   0   0   0\n";
+    s +=
+        "! Lambda1  Lambda2    Ratio    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  2nd-muR\n";
+    s += j.xray ? " 1.540560 1.544390  0.50000" : " 1.540000 1.540000  0.00000";
+    s += "   70.000 12.0000  0.8000  0.0000   50.00    0.0000  0.0000\n";
+    s += "!NCY  Eps  R_at  R_an  R_pr  R_gl\n" + F(j.ncy, "%4.0f") +
+         "  0.01  1.00  1.00  1.00  1.00\n";
+    s += "!     Thmin       Step       Thmax    PSD    Sent0\n";
+    s += "    20.0000     0.0200   140.0000   0.000   0.000\n!\n";
+    s += std::string(refine ? "  12" : "   0") + "    !Number of refined parameters\n!\n";
+    s += "!  Zero    Code    SyCos    Code   SySin    Code  Lambda     Code MORE\n";
+    s += F(v[Zero]) + c(Zero) + "  0.0000    0.00  0.0000    0.00 0.000000    0.00   0\n";
+    s += "!   Background coefficients/codes\n";
+    s += F(v[Bck0]) + F(v[Bck1]) + "  10.0000   0.0000   0.0000   0.0000\n";
+    s += c(Bck0) + c(Bck1) + "     0.00     0.00     0.00     0.00\n";
+    s += One_Phase_Head("Rutile", 2);
+    s += "P 42/m n m               <--Space group symbol\n";
+    s += "!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes\n";
+    // Occupancies: multiplicities 2 and 4 of the general 16; x and y of O are one parameter.
+    s +=
+        "Ti     TI      0.00000  0.00000  0.00000" + F(v[B_Ti]) + "   0.1250000   0   0   0    0\n";
+    s += "                  0.00     0.00     0.00" + c(B_Ti) + "     0.00\n";
+    s += "O      O     " + F(v[X_O], "%9.5f") + F(v[X_O], "%9.5f") + "  0.00000" + F(v[B_O]) +
+         "   0.2500000   0   0   0    0\n";
+    s += "              " + c(X_O) + c(X_O) + "     0.00" + c(B_O) + "     0.00\n";
+    s += "!  Scale        Shape1      Bov      Str1      Str2      Str3   Strain-Model\n";
+    s += F(v[Scale], "%12.8f") + "   0.0000   0.0000   0.0000   0.0000   0.0000       0\n";
+    s += c(Scale) + "     0.000     0.000     0.000     0.000     0.000\n";
+    s +=
+        "!       U         V          W           X          Y        GauSiz   LorSiz Size-Model\n";
+    s += F(v[U], "%12.6f") + F(v[V], "%12.6f") + F(v[W], "%12.6f") +
+         "  0.020000  0.030000  0.000000  0.000000    0\n";
+    s += c(U) + c(V) + c(W) + "    0.000    0.000    0.000    0.000\n";
+    s += "!     a          b         c        alpha      beta       gamma\n";
+    s += F(v[Cell_A]) + F(v[Cell_A]) + F(v[Cell_C]) + "  90.000000  90.000000  90.000000\n";
+    s += c(Cell_A) + c(Cell_A) + c(Cell_C) + "    0.00000   0.00000   0.00000\n";
+    s += "!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4      S_L      D_L\n";
+    s += "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.02000  0.01500\n";
+    s += "     0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00\n";
+    s += "!  2Th1/TOF1    2Th2/TOF2  Pattern to plot\n   20.000       140.000       1\n";
+    return s;
+}
+
+Model Scaled(Model m, bool xray) {
+    if (!xray) m.v[Scale] *= Neutron_Scale / Truth.v[Scale];
+    return m;
+}
+
+// The pattern of the true model with seeded Poisson noise, as rut.dat.
+void Simulate(bool xray, unsigned seed) {
+    console_test::Write_File("rut.dat", "");
+    console_test::Write_File("sim.zid", Control_File(xray ? 2 : 3, Scaled(Truth, xray), {xray}));
+    Run_Code("sim");
+    const auto points = Pattern_Points();
+    Write_XY_Data("rut.dat", "Rutile simulated", With_Poisson_Noise(points, seed), points);
+}
+
+struct Outcome {
+    bool converged = false;
+    int cycles = 0;                // cycles the run went through
+    double chi2 = 0.0;             // the final global chi-square
+    std::vector<double> sums;      // Sum{w(yobs-ycal)**2} of every point the listing reports
+    std::string console, listing;  // what the run showed and wrote
+    Model refined{};
+};
+
+// "Residual" of every block of reliability factors of all points in the listing: the weighted
+// sum of squares of each point the cycles calculated, in the order of the cycles.
+std::vector<double> Listed_Sums(const std::string& listing) {
+    std::vector<double> sums;
+    std::istringstream in(listing);
+    bool block = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line.find("RELIABILITY FACTORS WITH ALL NON-EXCLUDED POINTS") != std::string::npos)
+            block = true;
+        if (!block || line.find("SumYdif") == std::string::npos) continue;
+        std::getline(in, line);
+        std::istringstream row(line);
+        double v[5] = {};
+        for (double& x : v) row >> x;
+        sums.push_back(v[4]);
+        block = false;
+    }
+    return sums;
+}
+
+Outcome Refine(console_test::Console_Capture& console, const Model& start, const Job& j,
+               bool rule = true) {
+    const std::size_t shown = console.text().size();
+    console_test::Write_File("fit.zid", Control_File(j.xray ? 0 : 1, Scaled(start, j.xray), j));
+    Step_Rule_On = rule;
+    Run_Code("fit");
+    Step_Rule_On = true;
+    Outcome o;
+    o.console = console.text().substr(shown);
+    o.listing = console_test::Read_File("fit.out");
+    const std::string mark = "Convergence reached at this CYCLE";
+    o.converged = o.console.find(mark) != std::string::npos;
+    for (std::size_t at = 0; (at = o.console.find(">>> CYCLE:", at)) != std::string::npos; ++at)
+        ++o.cycles;
+    o.chi2 = Run_Controls.Global_Chi2;
+    o.sums = Listed_Sums(o.listing);
+    const auto& g = Global_Params.Global_Param_Values;
+    const auto& p = Phase_Pattern_Params.Phase_Param_Values;
+    const auto& x = Atom_Arrays.xl;
+    o.refined = {{g(1, 1), g(14, 1), g(15, 1), p(1, 1, 1), p(1, 3, 1), p(1, 4, 1), p(1, 5, 1),
+                  Pattern_Block.Saved_Cell(1, 1, 1), Pattern_Block.Saved_Cell(1, 3, 1), x(2, 1),
+                  x(1, 4), x(2, 4)}};
+    return o;
+}
+
+// The last listed sum is that of the point the run ends at (the final report's); it is the
+// lowest the run reached, within the four digits the listing gives.
+void Expect_Ends_At_Its_Best(const Outcome& o, const std::string& what) {
+    ASSERT_FALSE(o.sums.empty()) << what;
+    const double best = *std::min_element(o.sums.begin(), o.sums.end());
+    EXPECT_LE(o.sums.back(), best * (1.0 + 1.0e-3))
+        << what << ": ends at " << o.sums.back() << ", its best was " << best;
+}
+
+// Some 1 % to 3 % off the truth: a start from which every plain step lowers the sum.
+Model Start_Away() {
+    Model m = Truth;
+    const double start[Items] = {0.02,  100.0, -20.0, 0.016, 0.020, -0.012,
+                                 0.007, 4.598, 2.956, 0.301, 0.8,   1.0};
+    std::copy(std::begin(start), std::end(start), m.v);
+    return m;
+}
+
+class Step_Rule : public ::testing::TestWithParam<bool> {};
+
+// The plain cycles reach the minimum in about ten cycles; with the rule, for fixed windows and
+// for windows that follow the widths, the runs reach the same chi-square in no more cycles, at
+// the noise level of the data, with every item within three standard deviations of the truth.
+TEST_P(Step_Rule, KeepsThePlainCyclesWhereEveryStepLowersTheSum) {
+    const bool xray = GetParam();
+    console_test::Console_Capture console;
+    console_test::Scratch_Directory scratch;
+    ASSERT_NO_THROW(Simulate(xray, xray ? 20261229u : 20261230u));
+    for (int ias : {0, 1}) {
+        const std::string what =
+            std::string(xray ? "X-rays" : "neutrons") + ", Ias " + std::to_string(ias);
+        Outcome plain, ruled;
+        ASSERT_NO_THROW(plain = Refine(console, Start_Away(), {xray, ias}, false)) << what;
+        ASSERT_TRUE(plain.converged) << what;
+        EXPECT_LE(plain.cycles, 13) << what;
+        ASSERT_NO_THROW(ruled = Refine(console, Start_Away(), {xray, ias})) << what;
+        ASSERT_TRUE(ruled.converged) << what;
+        EXPECT_LE(ruled.cycles, plain.cycles) << what;
+        EXPECT_NEAR(ruled.chi2, plain.chi2, 1.0e-3 * plain.chi2) << what;
+        // Counting noise alone: a sum of squares of N - P on average, with a standard deviation of
+        // sqrt(2 (N - P)).
+        const double dof = Pattern_Block.NPTS(1) - Items;
+        EXPECT_NEAR(ruled.sums.back() / dof, 1.0, 3.0 * std::sqrt(2.0 / dof)) << what;
+        for (int i = 0; i < Items; ++i) {
+            const double sigma = Parameter_Arrays.SVALX(i + 1);
+            EXPECT_NEAR(ruled.refined.v[i], Scaled(Truth, xray).v[i], 3.0 * sigma)
+                << what << ", item " << i;
+        }
+        Expect_Ends_At_Its_Best(plain, what + ", plain");
+        Expect_Ends_At_Its_Best(ruled, what);
+    }
+}
+
+// Widths near zero, the zero point 0.1 degrees and the cell some 0.1 % off: the first plain
+// steps overshoot along the curved valley of U, V, W and the positions (the rule before this one
+// went round in a loop from these starts, accepting points above its bar by force). Refused
+// points are solved again from the accepted one with a growing Marquardt factor: the run
+// converges and ends at its best point, and with windows that follow the widths at the noise
+// level of the data (fixed windows keep the narrow ones of the start).
+TEST(Step_Rule, ReachesTheMinimumAlongACurvedValley) {
+    console_test::Console_Capture console;
+    console_test::Scratch_Directory scratch;
+    ASSERT_NO_THROW(Simulate(true, 20261231u));
+    struct Case {
+        int ias;
+        double zero, a;
+    };
+    for (const Case& c : {Case{1, -0.05, 4.598}, Case{0, -0.03, 4.598}}) {
+        const std::string what = "Ias " + std::to_string(c.ias);
+        Model start = Truth;
+        start.v[U] = 0.0001, start.v[V] = -0.0001, start.v[W] = 0.0001;
+        start.v[Zero] = c.zero, start.v[Cell_A] = c.a, start.v[Cell_C] = 2.962;
+        Outcome o;
+        ASSERT_NO_THROW(o = Refine(console, start, {true, c.ias})) << what;
+        EXPECT_TRUE(o.converged) << what;
+        EXPECT_NE(o.listing.find("solved again from it, Marquardt factor"), std::string::npos)
+            << what;
+        Expect_Ends_At_Its_Best(o, what);
+        const double dof = Pattern_Block.NPTS(1) - Items;
+        if (c.ias == 1) {
+            EXPECT_NEAR(o.sums.back() / dof, 1.0, 3.0 * std::sqrt(2.0 / dof)) << what;
+        }
+    }
+}
+
+// Models that cannot be refined. A phase whose atoms all have occupancy 0 scatters nothing and
+// is refused at the set-up, naming the control file and the phase; a chi-square that grows
+// beyond 5000 times that of the first cycle stops the run as a divergence; others run their
+// cycles, never report convergence and say that they did not converge. A run that stops leaves
+// its control file as it was.
+TEST(Step_Rule, HopelessModelsDoNotConverge) {
+    console_test::Console_Capture console;
+    console_test::Scratch_Directory scratch;
+    ASSERT_NO_THROW(Simulate(true, 20261231u));
+    struct Case {
+        const char* what;
+        int ias;
+        double u, v, w, scale;
+        bool empty;
+        const char* stop;  // the run's stop, or none
+    };
+    const Case cases[] = {
+        {"every occupancy 0", 0, 0.010, -0.006, 0.004, 0.02, true,
+         " => Phase 1 (Rutile) of the control file fit.zid: the occupancies of all its atoms are "
+         "0, it scatters nothing and cannot be refined"},
+        {"widths of 30 degrees", 0, 1000.0, -1000.0, 1000.0, 0.02, false, nullptr},
+        {"widths of 30 degrees, scale near 0", 1, 1000.0, -1000.0, 1000.0, 1.0e-6, false,
+         " The refinement ended abnormally: no results were written"},
+        {"scale near 0", 1, 0.010, -0.006, 0.004, 1.0e-8, false, nullptr},
+    };
+    for (const Case& c : cases) {
+        Model start = Truth;
+        start.v[U] = c.u, start.v[V] = c.v, start.v[W] = c.w, start.v[Scale] = c.scale;
+        std::string text = Control_File(0, start, {true, c.ias, 15});
+        if (c.empty)
+            for (const char* occupancy : {"   0.1250000", "   0.2500000"})
+                text.replace(text.find(occupancy), 12, "   0.0000000");
+        console_test::Write_File("fit.zid", text);
+        std::filesystem::remove("fit.bak");
+        const std::size_t shown = console.text().size();
+        std::string stop;
+        try {
+            Run_Code("fit");
+        } catch (const Run_Stop& s) {
+            stop = s.what();
+        }
+        const std::string said = console.text().substr(shown);
+        EXPECT_EQ(said.find("Convergence reached"), std::string::npos) << c.what;
+        if (c.stop) {
+            EXPECT_EQ(stop, c.stop) << c.what;
+            EXPECT_EQ(console_test::Read_File("fit.zid"), text) << c.what;
+            EXPECT_FALSE(std::filesystem::exists("fit.bak")) << c.what;
+        } else {
+            EXPECT_EQ(stop, "") << c.what;
+            EXPECT_NE(said.find(" No convergence in  15 cycles"), std::string::npos) << c.what;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Radiations, Step_Rule, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "XRays" : "Neutrons"; });
+
+}  // namespace
