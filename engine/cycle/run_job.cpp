@@ -105,11 +105,8 @@ void Set_Background_Refined_Flags() {
 void Run_Job(int mode, std::optional<int> reader_flag) {
     Write_Cpu_Time(1);
     const std::string job_code{quarnel::Trimmed(Run_File_Names(0))};
-    std::string lock_file;
-    if (!Lock_Job(job_code, lock_file))
-        Show_Stop_Warning(" => Another run has the job " + job_code + " (its lock file " +
-                              lock_file + " is held): this run stops",
-                          1);
+    std::string lock_file, refusal;
+    if (!Lock_Job(job_code, lock_file, refusal)) Show_Stop_Warning(refusal, 1);
     Job_Lock_Holder holder;
     rt::Clear_Failed_Output_Files();
     Control_File_Not_Written.clear();

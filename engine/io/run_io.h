@@ -170,9 +170,9 @@ void Open_Run_File(int nopf, int pattern, int phase);
 void Report_Open_Error(int unit);
 
 // A run holds its job for as long as it lasts: the lock file <code>.lock (shared). True when
-// taken, or when no lock file can be made there; false when another run has the job.
-// `lock_file` receives the lock file's name.
-bool Lock_Job(const std::string& code, std::string& lock_file);
+// taken; false, with the message in `refusal`, when another run has the job or the lock file
+// cannot be made. `lock_file` receives the lock file's name.
+bool Lock_Job(const std::string& code, std::string& lock_file, std::string& refusal);
 // Gives the job free again and removes the lock file.
 void Unlock_Job();
 
