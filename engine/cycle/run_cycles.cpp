@@ -388,6 +388,7 @@ void Run_Refinement_Cycles(int& abnormal_end, int n) {
     const bool simulation = std::abs(pb.Job(1)) >= 2 && pb.Job(1) != 4;
 
     for (int c = 1; c <= rc.NCY; ++c) {
+        Check_Interrupt();
         for (int ph = 1; ph <= NPHT; ++ph) {
             Phase_Flags.Phase_Prepared_Flag(ph) = 0;
             Phase_Flags.Modes_Prepared_Flag(ph) = 0;

@@ -26,6 +26,8 @@ int overflow_line = 0;
 }  // namespace
 
 int Read_Data_Line(std::string& line) {
+    // A data file of millions of lines takes long enough to read that a signal must end it.
+    Check_Interrupt();
     const int status = rt::Read_Line(Data_Unit, line);
     last_read_gave_line = status == rt::IO_OK;
     if (last_read_gave_line && ++Data_Line_Number == overflow_line) overflow_line = 0;

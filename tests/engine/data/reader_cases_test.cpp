@@ -9,12 +9,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/data/pattern_reader.h"
+#include "engine/io/run_io.h"
 #include "engine/support/reader_job.h"
 
 namespace {
@@ -391,6 +393,19 @@ TEST_F(Reader_Cases, GsasRalfBankOfOnePointIsRefused) {
     EXPECT_EQ(Read_Case("gsas_ralf_one_point.gsa", 12),
               " => Error in the input GSAS-file: a RALF bank needs two points at least");
     EXPECT_TRUE(Names_Line("gsas_ralf_one_point.gsa", 2)) << Console();
+}
+
+// A signal that asks the run to end stops a read at its next line.
+TEST_F(Reader_Cases, ASignalStopsTheReadingOfADataFile) {
+    Interrupt_Signal = SIGTERM;
+    const std::string stop = Read_Case("../code00_range.dat", 0);
+    Interrupt_Signal = 0;
+    EXPECT_EQ(stop,
+              " => The run was interrupted by SIGTERM: no results were written and the control "
+              "file is unchanged");
+    EXPECT_TRUE(Listed(stop));
+    const auto summary = Summary_Lines();
+    EXPECT_NE(std::find(summary.begin(), summary.end(), stop), summary.end());
 }
 
 TEST_F(Reader_Cases, EveryStopNamesTheFileAndTheLine) {
