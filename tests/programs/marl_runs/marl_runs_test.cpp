@@ -23,20 +23,14 @@
 #include <string>
 #include <vector>
 
+#include "support/console_files.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string Read(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void Write(const fs::path& p, const std::string& text) {
-    std::ofstream(p, std::ios::binary) << text;
-}
+using console_test::Read_File;
+using console_test::Write_File;
 
 // The text with its first `from` replaced; the test fails when it is not there.
 std::string Edited(std::string text, const std::string& from, const std::string& to) {
@@ -76,8 +70,8 @@ class Marl_Runs : public ::testing::Test {
         dir_ = root_ / "jobs.v2" / ::testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::remove_all(dir_);
         fs::create_directories(dir_);
-        zid_ = Read(fs::path(EXAMPLES_DIR) / "garnet" / "garnet.zid");
-        raw_ = Read(fs::path(EXAMPLES_DIR) / "garnet" / "garnet.raw");
+        zid_ = Read_File(fs::path(EXAMPLES_DIR) / "garnet" / "garnet.zid");
+        raw_ = Read_File(fs::path(EXAMPLES_DIR) / "garnet" / "garnet.raw");
         ASSERT_FALSE(zid_.empty());
         ASSERT_FALSE(raw_.empty());
     }
@@ -192,35 +186,18 @@ std::string Garnet_Without_Counts(const std::string& raw) {
 
 TEST_F(Marl_Runs, WhatCannotBeRefinedEndsWithStatusOneNamingFileAndLine) {
     struct Case {
-        const char* what;
+        std::string what;
         std::function<void(std::string& zid, std::string& raw)> edit;
-        std::function<std::vector<std::string>(const std::string& zid, const std::string& raw)>
-            expected;
+        // Texts the output must show (line numbers are those of the unedited files).
+        std::vector<std::string> expected;
     };
     const std::string bank = "BANK 1 2679 268 CONST 2400 5 0 0";
-    const std::vector<Case> cases = {
-        {"no count above zero", [](auto&, auto& raw) { raw = Garnet_Without_Counts(raw); },
-         [](const auto&, const auto& raw) {
-             return std::vector<std::string>{
-                 " => No count of pattern 1 is above zero: there is nothing to refine",
-                 "Data file: garnet.raw, lines 1 to " + std::to_string(Line_Count(raw))};
-         }},
-        {"step 0",
-         [&](auto&, auto& raw) { raw = Edited(raw, bank, "BANK 1 2679 268 CONST 2400 0 0 0"); },
-         [](const auto&, const auto&) {
-             return std::vector<std::string>{
-                 " => Error in the input GSAS-file: the step (item 6) of the BANK line must be "
-                 "positive",
-                 "Data file: garnet.raw, line: 2"};
-         }},
-        {"step below 0",
-         [&](auto&, auto& raw) { raw = Edited(raw, bank, "BANK 1 2679 268 CONST 2400 -5 0 0"); },
-         [](const auto&, const auto&) {
-             return std::vector<std::string>{
-                 " => Error in the input GSAS-file: the step (item 6) of the BANK line must be "
-                 "positive",
-                 "Data file: garnet.raw, line: 2"};
-         }},
+    const std::string zid_at = "garnet.zid, line ";
+    std::vector<Case> cases = {
+        {"no count above zero",
+         [](auto&, auto& raw) { raw = Garnet_Without_Counts(raw); },
+         {" => No count of pattern 1 is above zero: there is nothing to refine",
+          "Data file: garnet.raw, lines 1 to " + std::to_string(Line_Count(raw_))}},
         {"x-y-sigma file of zero sigmas",
          [](auto& zid, auto& raw) {
              zid = Edited(zid, "garnet.raw", "garnet.xy");
@@ -228,66 +205,58 @@ TEST_F(Marl_Runs, WhatCannotBeRefinedEndsWithStatusOneNamingFileAndLine) {
                           "   0   0   1   0   0   0   1  10");
              raw = Garnet_Xy_Without_Sigmas(raw);
          },
-         [](const auto&, const auto&) {
-             return std::vector<std::string>{
-                 " => Every standard deviation of the X,Y,sigma file is zero: its points cannot "
-                 "be weighted",
-                 "Data file: garnet.xy, lines 1 to 2679"};
-         }},
+         {" => Every standard deviation of the X,Y,sigma file is zero: its points cannot be "
+          "weighted",
+          "Data file: garnet.xy, lines 1 to 2679"}},
         {"a count beyond the range of reals",
          [](auto&, auto& raw) { raw = Edited(raw, " 1   162 1   178", " 1 1e400 1   178"); },
-         [](const auto&, const auto&) {
-             return std::vector<std::string>{
-                 " => A number of the data line is beyond the range of real numbers",
-                 "Data file: garnet.raw, line: 3"};
-         }},
+         {" => A number of the data line is beyond the range of real numbers",
+          "Data file: garnet.raw, line: 3"}},
         {"a control-file value beyond the range of reals",
          [](auto& zid, auto&) {
              zid = Edited(zid, "  1.0000       0.0000", "  1e400        0.0000");
          },
-         [](const auto& zid, const auto&) {
-             return std::vector<std::string>{
-                 "1e400\" for item 1 element 1 (real) out of its range",
-                 "garnet.zid, line " + std::to_string(Line_Of(zid, "  1.0000       0.0000"))};
-         }},
+         {"1e400\" for item 1 element 1 (real) out of its range",
+          zid_at + std::to_string(Line_Of(zid_, "  1.0000       0.0000"))}},
         {"a weight beyond the range of reals",
          [](auto& zid, auto&) { zid = Edited(zid, "W_PAT   1.0000", "W_PAT   1e400"); },
-         [](const auto& zid, const auto&) {
-             return std::vector<std::string>{
-                 "Real value \"1e400\" for item 1 (real) out of its range",
-                 "garnet.zid, line " + std::to_string(Line_Of(zid, "W_PAT"))};
-         }},
+         {"Real value \"1e400\" for item 1 (real) out of its range",
+          zid_at + std::to_string(Line_Of(zid_, "W_PAT"))}},
         {"a control-file line longer than 512 characters",
          [](auto& zid, auto&) {
              zid = Edited(zid, "  50  0.10  1.00  1.00  1.00  1.00",
                           "  50  0.10  1.00  1.00  1.00" + std::string(500, ' ') + "1.00");
          },
-         [](const auto& zid, const auto&) {
-             return std::vector<std::string>{
-                 " Line longer than 512 characters: the text after column 512 would be lost",
-                 "garnet.zid, line " + std::to_string(Line_Of(zid, "  50  0.10"))};
-         }},
+         {" Line longer than 512 characters: the text after column 512 would be lost",
+          zid_at + std::to_string(Line_Of(zid_, "  50  0.10"))}},
         {"a lock file that cannot be made",
          [&](auto&, auto&) { fs::create_directory(dir_ / "garnet.lock"); },
-         [](const auto&, const auto&) {
-             return std::vector<std::string>{
-                 " => The lock file garnet.lock of the job cannot be made (Is a directory): this "
-                 "run stops"};
-         }},
+         {" => The lock file garnet.lock of the job cannot be made (Is a directory): this run "
+          "stops"}},
     };
+    for (const char* step : {"0", "-5"})
+        cases.push_back({std::string("BANK step ") + step,
+                         [&, step](auto&, auto& raw) {
+                             raw =
+                                 Edited(raw, bank,
+                                        std::string("BANK 1 2679 268 CONST 2400 ") + step + " 0 0");
+                         },
+                         {" => Error in the input GSAS-file: the step (item 6) of the BANK line "
+                          "must be positive",
+                          "Data file: garnet.raw, line: 2"}});
     for (const Case& c : cases) {
         std::string zid = zid_, raw = raw_;
         c.edit(zid, raw);
         const bool xy = zid.find("garnet.xy") != std::string::npos;
-        Write(dir_ / "garnet.zid", zid);
-        Write(dir_ / (xy ? "garnet.xy" : "garnet.raw"), raw);
+        Write_File(dir_ / "garnet.zid", zid);
+        Write_File(dir_ / (xy ? "garnet.xy" : "garnet.raw"), raw);
         const Outcome o = Run_Marl({"garnet"});
         EXPECT_EQ(o.status, 1) << c.what << "\n" << o.output;
-        for (const auto& e : c.expected(zid_, raw_))
+        for (const auto& e : c.expected)
             EXPECT_NE(o.output.find(e), std::string::npos) << c.what << ": " << e << "\n"
                                                            << o.output;
         EXPECT_EQ(o.output.find("CYCLE:"), std::string::npos) << c.what;
-        EXPECT_EQ(Read(dir_ / "garnet.zid"), zid) << c.what;
+        EXPECT_EQ(Read_File(dir_ / "garnet.zid"), zid) << c.what;
         EXPECT_FALSE(fs::exists(dir_ / "garnet.bak")) << c.what;
         EXPECT_FALSE(fs::exists(dir_ / "garnet.lock") && !fs::is_directory(dir_ / "garnet.lock"))
             << c.what;
@@ -300,8 +269,8 @@ TEST_F(Marl_Runs, AnInterruptedRunSaysSoRemovesItsLockAndLeavesTheControlFile) {
     const std::string zid = zid_;
     for (const auto& [sig, name] :
          std::vector<std::pair<int, std::string>>{{SIGINT, "SIGINT"}, {SIGTERM, "SIGTERM"}}) {
-        Write(dir_ / "garnet.zid", zid);
-        Write(dir_ / "garnet.raw", raw_);
+        Write_File(dir_ / "garnet.zid", zid);
+        Write_File(dir_ / "garnet.raw", raw_);
         const Outcome o = Run_Marl({"garnet"}, sig, ">>> CYCLE:       2");
         const std::string mark = " => The run was interrupted by " + name +
                                  ": no results were written and the control file is unchanged";
@@ -311,14 +280,14 @@ TEST_F(Marl_Runs, AnInterruptedRunSaysSoRemovesItsLockAndLeavesTheControlFile) {
         // get there (its output, which the pipe holds back, is too long for that).
         EXPECT_EQ(o.output.find("Convergence reached"), std::string::npos) << o.output;
         for (const char* file : {"garnet.out", "garnet.sum"}) {
-            const std::string text = Read(dir_ / file);
+            const std::string text = Read_File(dir_ / file);
             EXPECT_NE(text.find("\n" + mark + "\n"), std::string::npos) << file;
         }
         // The listing holds the report of the first cycle.
-        EXPECT_NE(Read(dir_ / "garnet.out").find(" => CYCLE No.:    1\n"), std::string::npos);
+        EXPECT_NE(Read_File(dir_ / "garnet.out").find(" => CYCLE No.:    1\n"), std::string::npos);
         EXPECT_FALSE(fs::exists(dir_ / "garnet.lock"));
         EXPECT_FALSE(fs::exists(dir_ / "garnet.bak"));
-        EXPECT_EQ(Read(dir_ / "garnet.zid"), zid);
+        EXPECT_EQ(Read_File(dir_ / "garnet.zid"), zid);
     }
 }
 
