@@ -454,7 +454,10 @@ bool Read_Range_Line(std::string_view line, float& thmin, float& step, float& th
     if (Decimal_Comma_Range(line))
         Stop_At_Data_Line(
             " => THMIN, STEP, THMAX of the range line are written with decimal commas");
-    return rt::Read_List(line, thmin, step, thmax) == rt::IO_OK;
+    const int status = rt::Read_List(line, thmin, step, thmax);
+    // Such a line is no other line of the heading: it is the range, written wrong.
+    if (status == rt::IO_Error_Overflow) Stop_At_Data_Line(Beyond_Range_Text);
+    return status == rt::IO_OK;
 }
 
 std::string_view Text_After(std::string_view line, std::string_view key) {

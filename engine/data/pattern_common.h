@@ -107,7 +107,8 @@ bool Decimal_Comma_Range(std::string_view line);
 // The same test on the first `words` words of a line.
 bool Decimal_Comma_Words(std::string_view line, int words);
 // THMIN, STEP, THMAX of a range line in free format; false when they cannot be read. A line
-// written with decimal commas stops the run naming the file and the line.
+// written with decimal commas, or holding a number beyond the range of reals, stops the run
+// naming the file and the line.
 bool Read_Range_Line(std::string_view line, float& thmin, float& step, float& thmax);
 
 // Splits the next free-format item (blanks, tabs and commas separate) off `rest`; false when

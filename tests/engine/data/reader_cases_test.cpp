@@ -159,6 +159,8 @@ TEST_F(Reader_Cases, HeaderValuesMustBeWholeNumbers) {
         {"uxd_zero_step.uxd", 9, " => The step _STEPSIZE must be positive", 2, ""},
         {"counters_comma_range.dat", 1,
          " => THMIN, STEP, THMAX of the range line are written with decimal commas", 1, ""},
+        {"range_overflow.dat", 0,
+         " => A number of the data line is beyond the range of real numbers", 1, ""},
         {"xrdml_comma_start.xrdml", 13, " Program interrupted", 2,
          " Error reading a profile XRDML-DATA file: the value of <startPosition> is not one "
          "number: 30,0500"},
