@@ -64,6 +64,7 @@ bool Read_Line_Items_Impl(std::span<const quarnel::runtime::detail::In_Item> ite
     FindFMT_Messages.nlines = 0;
     Add_Message_Line(" Error converting a value of the line:");
     Add_Message_Line(" '" + std::string(quarnel::Trimmed(Line)) + "'");
+    Add_Message_Line(" " + quarnel::runtime::IO_Message);
     Add_Message_Line(" => Please check your input file at line: " + Line_Number_Text() + " !");
     return false;
 }

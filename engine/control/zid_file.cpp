@@ -62,6 +62,9 @@ bool check_line_lengths() {
                       " would be lost",
                   " '" + std::string(quarnel::Trimmed(text.substr(0, 60))) + " ...'",
                   Line_Number_Line(number));
+        // Nothing has been read yet, so the reader's place would not name the line.
+        Append_Error(" => " + name + ", line " + std::to_string(number) +
+                     ", before any record was read");
         return false;
     }
     return true;

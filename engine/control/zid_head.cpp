@@ -70,7 +70,9 @@ bool read_w_pat_line() {
         return false;
     }
     std::span<float> weights(Pattern_Block.W_PAT.data(), static_cast<std::size_t>(npatt()));
-    if (rt::Read_List(from_column(line, 6), weights) != rt::IO_OK)
+    const int read = rt::Read_List(from_column(line, 6), weights);
+    if (Refused_As_Beyond_Range(read, line)) return false;
+    if (read != rt::IO_OK)
         for (float& w : weights) w = 1.0f;
     return true;
 }
@@ -248,7 +250,9 @@ bool Read_WGHT_Lines() {
             }
             quarnel::Vec<float, 6> c{};
             std::string word;
-            if (rt::Read_List(from_column(line, 5), c, word) == rt::IO_OK) {
+            const int read = rt::Read_List(from_column(line, 5), c, word);
+            if (Refused_As_Beyond_Range(read, line)) return false;
+            if (read == rt::IO_OK) {
                 w.Coefficients = c;
                 if (quarnel::Fixed_Text(word, 6) == "refine") w.Refine = true;
             } else {

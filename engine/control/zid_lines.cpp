@@ -57,10 +57,18 @@ void Append_Error(std::string_view line) {
 
 void Report_Undecodable_Record() {
     quarnel::FindFMT_Error_Code = 2;
-    quarnel::FindFMT_Messages.nlines = 3;
+    quarnel::FindFMT_Messages.nlines = 4;
     put_line(1, " " + std::string(quarnel::FindFMT_Error_Text(2)));
     put_line(2, " '" + std::string(quarnel::Trimmed(Record_Line)) + "'");
-    put_line(3, Line_Number_Line(quarnel::FindFMT_Line_Number));
+    put_line(3, " " + rt::IO_Message);
+    put_line(4, Line_Number_Line(quarnel::FindFMT_Line_Number));
+}
+
+bool Refused_As_Beyond_Range(int read_status, std::string_view line) {
+    if (read_status != rt::IO_Error_Overflow) return false;
+    Record_Line = std::string(line);
+    Report_Undecodable_Record();
+    return true;
 }
 
 Line_Status Read_Own_Line(std::string& line, int length) {

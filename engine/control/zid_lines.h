@@ -47,7 +47,8 @@ void Set_Error(std::string_view line1, std::string_view line2, std::string_view 
 void Append_Error(std::string_view line);
 
 // A record line that FindFMT accepted but its format cannot read (an integer beyond the
-// 32-bit range, say): code 2 with the line, as FindFMT reports a data string it cannot read.
+// 32-bit range, a real beyond the range of single precision): code 2 with the line and the
+// run time's account of the value, as FindFMT reports a data string it cannot read.
 void Report_Undecodable_Record();
 
 // Reads the next record through FindFMT with the mask, then its fields into the items. False
@@ -62,6 +63,11 @@ bool Read_Record(std::string_view mask, Items&&... items) {
     }
     return true;
 }
+
+// A line the reader takes itself whose values fall back to defaults when they cannot be read:
+// a number beyond the range of its value is refused all the same (the error of a record that
+// cannot be decoded, with the line). True when refused.
+bool Refused_As_Beyond_Range(int read_status, std::string_view line);
 
 // Where a line that a reader takes itself came from.
 enum class Line_Status { Ok, End, Error };

@@ -563,6 +563,7 @@ void Run_Refinement_Cycles(int& abnormal_end, int n) {
     const bool simulation = std::abs(pb.Job(1)) >= 2 && pb.Job(1) != 4;
 
     for (int c = 1; c <= rc.NCY; ++c) {
+        Check_Interrupt();
         clear_phase_markers();
         rc.Current_Cycle = c;
         Write_Message("   ");

@@ -103,13 +103,12 @@ void Set_Background_Refined_Flags() {
 }
 
 void Run_Job(int mode, std::optional<int> reader_flag) {
+    // A series asked to end between two of its runs ends before the next one opens a file.
+    Check_Interrupt();
     Write_Cpu_Time(1);
     const std::string job_code{quarnel::Trimmed(Run_File_Names(0))};
-    std::string lock_file;
-    if (!Lock_Job(job_code, lock_file))
-        Show_Stop_Warning(" => Another run has the job " + job_code + " (its lock file " +
-                              lock_file + " is held): this run stops",
-                          1);
+    std::string lock_file, refusal;
+    if (!Lock_Job(job_code, lock_file, refusal)) Show_Stop_Warning(refusal, 1);
     Job_Lock_Holder holder;
     rt::Clear_Failed_Output_Files();
     Control_File_Not_Written.clear();
@@ -144,6 +143,7 @@ void Run_Job(int mode, std::optional<int> reader_flag) {
     Read_ZID_File(reader_flag);
     stop_on_engine_error();
     if (quarnel::FindFMT_Error_Code != 0) stop_with_reader_messages(" Error reading the ZID file:");
+    Check_Interrupt();
     if (Dimensions.Number_of_Patterns > 1) Open_Run_File(1000, 0, 0);
 
     Set_Phase_SF_Factors();
@@ -152,6 +152,7 @@ void Run_Job(int mode, std::optional<int> reader_flag) {
     stop_on_engine_error();
     if (quarnel::FindFMT_Error_Code > 0)
         stop_with_reader_messages(" Error during treating the content of the ZID file:");
+    Check_Interrupt();
     Carry_Over_Integrated_Scales();
     Set_Background_Refined_Flags();
 
@@ -167,7 +168,11 @@ void Run_Job(int mode, std::optional<int> reader_flag) {
             Run_Refinement_Cycles(abnormal_end, Run_Controls.Num_Refined_Params);
     }
     Run_Controls.Cycles_Ended_Abnormally = abnormal_end != 0;
+    // The end-of-run output, once begun, is written whole: the control file is not left half
+    // rewritten by a signal that came meanwhile.
+    Check_Interrupt();
     if (abnormal_end == 0) Final_Output(NPHT);
+    Check_Interrupt("the end-of-run output had been written");
     if (Extinction_Warning) Write_Message(Extinction_Warning_Text);
 
     Write_Cpu_Time(2);

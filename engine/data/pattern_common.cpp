@@ -20,12 +20,17 @@ namespace rt = quarnel::runtime;
 namespace {
 // The last read gave a line (so stepping back returns over it, not over an end of file).
 bool last_read_gave_line = false;
+// The line of a number refused as beyond the range of reals (0 for none): a stop at that line
+// says so, whichever reader's message it carries.
+int overflow_line = 0;
 }  // namespace
 
 int Read_Data_Line(std::string& line) {
+    // A data file of millions of lines takes long enough to read that a signal must end it.
+    Check_Interrupt();
     const int status = rt::Read_Line(Data_Unit, line);
     last_read_gave_line = status == rt::IO_OK;
-    if (last_read_gave_line) ++Data_Line_Number;
+    if (last_read_gave_line && ++Data_Line_Number == overflow_line) overflow_line = 0;
     return status;
 }
 
@@ -117,6 +122,26 @@ void Warn_At_Data_Line(std::string_view text, int line) {
     Name_Data_Line(line);
 }
 
+void Require_Some_Count(int n, int count) {
+    const auto& pa = Point_Arrays;
+    for (int i = 1; i <= std::min(count, Dimensions.MaxPOINT); ++i)
+        // A value that is no number is left to the check of finite values, which names it.
+        if (!(pa.Y(i, n) <= 1.0e-5f)) return;
+    Stop_Without_Counts(n);
+}
+
+void Stop_Without_Counts(int n) {
+    Stop_At_Pattern_Lines(" => No count of pattern " + std::to_string(n) +
+                          " is above zero: there is nothing to refine");
+}
+
+void Stop_At_Pattern_Lines(std::string_view text) {
+    Write_Message(" Data file: " + rt::Unit_File_Name(Data_Unit) + ", lines " +
+                  std::to_string(Pattern_First_Line) + " to " + std::to_string(Data_Line_Number));
+    Show_Stop_Warning(text, 1);
+    throw Run_Stop(std::string(text));
+}
+
 void Stop_Short_Block(std::string_view what, int read, int count) {
     Write_Message(" => " + std::string(what) + ": " + std::to_string(read) + " of " +
                   std::to_string(count) + " values read");
@@ -130,6 +155,9 @@ void Stop_Values_Left_Over(std::string_view what, int count) {
 }
 
 void Stop_At_Data_Line(std::string_view text, int line) {
+    if (overflow_line != 0 && overflow_line == (line < 0 ? Data_Line_Number : line) &&
+        text != Beyond_Range_Text)
+        Write_Message(Beyond_Range_Text);
     Name_Data_Line(line);
     Show_Stop_Warning(text, 1);
     throw Run_Stop(std::string(text));
@@ -155,8 +183,7 @@ void Stop_On_Data_Format_Error() {
 
 void Require_Finite(std::initializer_list<float> values) {
     for (const float v : values)
-        if (!std::isfinite(v))
-            Stop_At_Data_Line(" => A number of the data line is beyond the range of real numbers");
+        if (!std::isfinite(v)) Stop_At_Data_Line(Beyond_Range_Text);
 }
 
 int Range_Point_Count(float first, float step, float last, float add) {
@@ -260,6 +287,7 @@ bool parse_real(std::string_view s, int implied, float& value) {
             value = negative ? -0.0f : 0.0f;
             return true;
         }
+        overflow_line = Data_Line_Number;
         return false;
     }
     return r.ec == std::errc() && r.ptr == buf + n;
@@ -426,7 +454,10 @@ bool Read_Range_Line(std::string_view line, float& thmin, float& step, float& th
     if (Decimal_Comma_Range(line))
         Stop_At_Data_Line(
             " => THMIN, STEP, THMAX of the range line are written with decimal commas");
-    return rt::Read_List(line, thmin, step, thmax) == rt::IO_OK;
+    const int status = rt::Read_List(line, thmin, step, thmax);
+    // Such a line is no other line of the heading: it is the range, written wrong.
+    if (status == rt::IO_Error_Overflow) Stop_At_Data_Line(Beyond_Range_Text);
+    return status == rt::IO_OK;
 }
 
 std::string_view Text_After(std::string_view line, std::string_view key) {

@@ -26,6 +26,9 @@ constexpr std::string_view Intensity_File_Error =
 // Lines taken from the data unit since it was opened (stepping back counts down), for the
 // messages that name the line of a bad record.
 inline int Data_Line_Number = 0;
+// The first line the pattern being read may take (set as its reading begins), for the messages
+// about the pattern as a whole.
+inline int Pattern_First_Line = 1;
 
 // Next line of the data unit into `line` (the run time's status: 0, IO_End or an error).
 int Read_Data_Line(std::string& line);
@@ -63,6 +66,14 @@ void Name_Data_Line(int line = -1);
 // A warning that the run goes on after: the text with the data file and the line, on the
 // listing and on the screen.
 void Warn_At_Data_Line(std::string_view text, int line = -1);
+// A pattern without a count above zero (above 1e-5, the readers' zero) has nothing to refine:
+// the stop names the data file and the lines of the pattern. Readers whose rules turn a zero
+// count into 1 call it before those rules; Read_Pattern_Data calls it after every reader.
+void Require_Some_Count(int n, int count);
+[[noreturn]] void Stop_Without_Counts(int n);
+// A line on the message unit naming the data file and the lines of the pattern being read
+// (from Pattern_First_Line to the line last read), then the stop.
+[[noreturn]] void Stop_At_Pattern_Lines(std::string_view text);
 // The stop of a block of values that ends early: the data file and line, how many of the
 // values were read ("k of N"), then the generic stop.
 [[noreturn]] void Stop_Short_Block(std::string_view what, int read, int count);
@@ -78,6 +89,8 @@ void FindFMT_On_Data_Line(std::string& text, std::string_view mask, std::string&
 // Stops at the data line when a value read is not finite: an overflowing number (1e400) must
 // not enter the pattern as infinity.
 void Require_Finite(std::initializer_list<float> values);
+constexpr std::string_view Beyond_Range_Text =
+    " => A number of the data line is beyond the range of real numbers";
 
 // Whether the text is one number filling it (blanks, tabs and a CR around it aside): false for
 // an empty text and for a number followed by more ("0,015592" is no step of 0).
@@ -94,7 +107,8 @@ bool Decimal_Comma_Range(std::string_view line);
 // The same test on the first `words` words of a line.
 bool Decimal_Comma_Words(std::string_view line, int words);
 // THMIN, STEP, THMAX of a range line in free format; false when they cannot be read. A line
-// written with decimal commas stops the run naming the file and the line.
+// written with decimal commas, or holding a number beyond the range of reals, stops the run
+// naming the file and the line.
 bool Read_Range_Line(std::string_view line, float& thmin, float& step, float& thmax);
 
 // Splits the next free-format item (blanks, tabs and commas separate) off `rest`; false when

@@ -68,7 +68,9 @@ int read_xy_sigma(std::string_view line, float& x, float& y, float& s) {
     FindFMT_On_Data_Line(text, "fff", format);
     if (quarnel::FindFMT_Error_Code != 0) Stop_On_Data_Format_Error();
     x = y = s = 0.0f;
-    if (rt::Read_Formatted(std::string_view(text), format, x, y, s) > 0) Stop_Bad_Intensity_File();
+    const int status = rt::Read_Formatted(std::string_view(text), format, x, y, s);
+    if (status == rt::IO_Error_Overflow) Stop_At_Data_Line(Beyond_Range_Text);
+    if (status > 0) Stop_Bad_Intensity_File();
     Require_Finite({x, y, s});
     return 3;
 }
@@ -297,7 +299,7 @@ void Read_Free_Range_Data(int n) {
         if (rt::Read_List(text.substr(4, 37), bank, npts) != rt::IO_OK ||
             rt::Read_List(text.size() > 46 ? text.substr(46, 44) : "", thmin, step) != rt::IO_OK)
             Stop_At_Data_Line(" => The BANK line of the data file cannot be read");
-        if (step == 0.0f) Stop_Bad_Intensity_File();
+        Require_Positive_Step("of the BANK line", step);
         DATA_BANK = bank;
         pb.Thmin(n) = thmin;
         pb.Step(n) = step;
@@ -355,6 +357,8 @@ void Read_XY_Sigma_Data(int n) {
     const float tof_max = Instrument_Resolution.Tof_Max_i(n);
     double ratio = 0.0, sum_of_variances = 0.0;
     int k = 0;
+    // Every point carries a third number: the file gives standard deviations.
+    bool sigma_column = true;
     quarnel::text_points::Position_Run positions;
     const int lines = Point_Capacity();
     for (int l = 1; l <= lines; ++l) {
@@ -369,7 +373,8 @@ void Read_XY_Sigma_Data(int n) {
         if (quarnel::text_points::Decimal_Comma_Point(line))
             Stop_At_Data_Line(" => Numbers of the X,Y,sigma file are written with decimal commas");
         float x = 0.0f, y = 0.0f, sigma = 0.0f;
-        if (read_xy_sigma(line, x, y, sigma) < 2) {
+        const int numbers = read_xy_sigma(line, x, y, sigma);
+        if (numbers < 2) {
             // A point needs its intensity: only a line cut at the end of the file is dropped.
             const int at = Data_Line_Number;
             if (more_data_lines())
@@ -384,6 +389,7 @@ void Read_XY_Sigma_Data(int n) {
         if ((tof_min > 1.0f && x < tof_min) || (tof_max > 1.0f && x > tof_max)) continue;
         if (std::fabs(x) < 1.0e-5f && y < 1.0e-5f && sigma < 1.0e-5f) continue;
         ++k;
+        sigma_column = sigma_column && numbers >= 3;
         pa.TXV(k, n) = fac_x * x;
         require_one_way(positions, pa.TXV(k, n), line);
         float s2 = (fac_y * sigma) * (fac_y * sigma);
@@ -407,6 +413,12 @@ void Read_XY_Sigma_Data(int n) {
     pb.Thmax(n) = pa.TXV(k, n);
     if (sum_of_variances >= 1.0e-5) {
         pb.VAR_RATIO(n) = static_cast<float>(ratio / k);
+    } else if (sigma_column) {
+        // Standard deviations of zero give no weights; taking the counts as variances, as for
+        // a file of two columns, would refine against errors the file does not claim.
+        Stop_At_Pattern_Lines(
+            " => Every standard deviation of the X,Y,sigma file is zero: its points cannot be "
+            "weighted");
     } else {
         for (int i = 1; i <= k; ++i) pa.VAR(i, n) = pa.Y(i, n);
         pb.VAR_RATIO(n) = 1.0f;

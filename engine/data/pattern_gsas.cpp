@@ -87,33 +87,48 @@ void find_bank_line(std::string& line) {
     Stop_At_Data_Line(Bank_Not_Found);
 }
 
+// The line of the record that ended the data early (the last line, at the end of the file).
+int failed_record_line = 0;
+
 // A record that fails is stepped back over, so that a following bank starts at it.
 template <class Parse>
 int read_records(int count, int per_record, Parse&& parse) {
     const int read = Read_Record_Groups(count, per_record, parse);
-    if (read < count) Backspace_Data_Line();
+    if (read < count) {
+        failed_record_line = Data_Line_Number;
+        Backspace_Data_Line();
+    }
     return read;
 }
 
-// Data beyond the NCHAN points of the BANK line would be dropped without a word: after them
-// only blank lines, the next BANK line or the end of the file may follow.
-void require_no_more_points(int nchan) {
+// Records that go on past the NCHAN points of the BANK line are not part of the bank: writers
+// of the format are known to leave a record more than they count. They are passed over up to
+// the next BANK line (which a following pattern reads) or the end of the file, with one
+// warning naming the first of them and how many there are.
+void pass_over_records_beyond(int nchan) {
     std::string line;
-    if (Read_Data_Line(line) != rt::IO_OK) return;
-    if (Begins(line, "BANK") || quarnel::Trimmed(line).empty()) {
-        Backspace_Data_Line();
-        return;
+    int extra = 0, first_extra = 0, status = rt::IO_OK;
+    while ((status = Read_Data_Line(line)) == rt::IO_OK) {
+        if (Begins(line, "BANK")) break;
+        if (quarnel::Trimmed(line).empty()) continue;
+        if (++extra == 1) first_extra = Data_Line_Number;
     }
-    Stop_At_Data_Line(" => Error in the input GSAS-file: the data records hold more than the " +
-                      std::to_string(nchan) + " points of the BANK line");
+    if (status == rt::IO_OK) Backspace_Data_Line();
+    if (extra == 0) return;
+    Warn_At_Data_Line(" => GSAS data: " + std::to_string(extra) +
+                          (extra == 1 ? " record follows" : " records follow") + " the " +
+                          std::to_string(nchan) +
+                          " points of the BANK line; only those points are read",
+                      first_extra);
 }
 
 // Data that end before NCHAN points would leave the remaining points undefined.
 void require_all_points(int read, int nchan) {
     if (read < nchan)
         Stop_At_Data_Line(" => Error in the input GSAS-file: the data records hold " +
-                          std::to_string(read) + " of the " + std::to_string(nchan) +
-                          " points of the BANK line");
+                              std::to_string(read) + " of the " + std::to_string(nchan) +
+                              " points of the BANK line",
+                          failed_record_line);
 }
 
 // A binning the data type is not read with: the type, the data file and the BANK line.
@@ -146,8 +161,9 @@ void read_std(int n, const Bank_Line& b, float fac) {
         for (int i = 1; i <= npts; ++i) pa.IWW(i, n) = 1;
     }
     require_all_points(read, npts);
-    require_no_more_points(npts);
+    pass_over_records_beyond(npts);
     const float thmin = pb.Thmin(n), step = pb.Step(n);
+    Require_Some_Count(n, npts);
     for (int i = 1; i <= npts; ++i) {
         float& y = pa.Y(i, n);
         std::int32_t& iww = pa.IWW(i, n);
@@ -178,7 +194,7 @@ void read_esd(int n, const Bank_Line& b, float fac) {
                Field_Real(line, 16 * g + 9, 8, 0, pa.VAR(i, n));
     });
     require_all_points(read, npts);
-    require_no_more_points(npts);
+    pass_over_records_beyond(npts);
     const float thmin = pb.Thmin(n), step = pb.Step(n);
     double s = 0.0;
     for (int i = 1; i <= npts; ++i) {
@@ -209,6 +225,10 @@ void read_alt(int n, const Bank_Line& b) {
         pb.Constant_Step(n) = 1;
     }
     int npts = pb.NPTS(n);
+    // The last point of a RALF bank has no width and is dropped: one point would leave none.
+    if (ralf && npts < 2)
+        Stop_At_Data_Line(
+            " => Error in the input GSAS-file: a RALF bank needs two points at least");
     const int read = read_records(npts, 4, [&](std::string_view line, int g, int i) {
         const int c = 20 * g + 1;
         return Field_Real(line, c, 8, 0, pa.TXV(i, n)) &&
@@ -216,7 +236,7 @@ void read_alt(int n, const Bank_Line& b) {
                Field_Real(line, c + 15, 5, 4, pa.VAR(i, n));
     });
     require_all_points(read, npts);
-    require_no_more_points(npts);
+    pass_over_records_beyond(npts);
     for (int i = 1; i <= npts; ++i) pa.TXV(i, n) /= 32.0f;
     double s = 0.0;
     if (ralf) {
@@ -298,6 +318,12 @@ void Read_GSAS_Data(int n) {
     Check_Point_Count(b.nchan);
     if (b.nchan < 1)
         Stop_At_Data_Line(" => Error in the input GSAS-file: the BANK line gives no points");
+    // Points placed by the step of the BANK line would all stand at one position, or run
+    // backwards.
+    if (quarnel::Same_Text(b.bintyp, "CONST") && !(b.coeffs[1] > 0.0f))
+        Stop_At_Data_Line(
+            " => Error in the input GSAS-file: the step (item 6) of the BANK line "
+            "must be positive");
     pb.NPTS(n) = b.nchan;
     const float fac = pb.Job(n) < 0 ? 1.0f : 100.0f;
 

@@ -91,6 +91,7 @@ void Read_Monitor_Data(int n) {
         List("   -> Standard deviations of Yi read from file ");
         List("");
         Read_Free_Block(&pa.VAR(1, n), npts, "Standard deviations");
+        Require_Some_Count(n, npts);
         for (int i = 1; i <= npts; ++i) {
             float& var = pa.VAR(i, n);
             var = var * var;

@@ -29,7 +29,8 @@ bool extension_is(std::string_view ext, std::initializer_list<std::string_view> 
     return std::find(spellings.begin(), spellings.end(), ext) != spellings.end();
 }
 
-void read_panalytical(int n) {
+// False when the extension is none of the spellings read: the pattern then keeps what it held.
+bool read_panalytical(int n) {
     const std::string_view ext = quarnel::Trimmed(Data_File_Extensions(n));
     List("      Data from PANalytical formats");
     List("      Extension:  " + quarnel::Padded(ext, 6));
@@ -42,10 +43,14 @@ void read_panalytical(int n) {
     } else if (extension_is(
                    ext, {".XRDML", ".xrdml", ".Xrdml", ".XRdml", ".XRDml", ".XRDMl", ".xrdML"})) {
         Read_XRDML_Data(n);
+    } else {
+        return false;
     }
+    return true;
 }
 
-void read_by_instrument_code(int n) {
+// False when the reader read nothing.
+bool read_by_instrument_code(int n) {
     auto& pb = Pattern_Block;
     switch (pb.Ins(n)) {
         case 0:
@@ -96,15 +101,27 @@ void read_by_instrument_code(int n) {
             Read_GSAS_Data(n);
             break;
         case 13:
-            read_panalytical(n);
-            break;
+            return read_panalytical(n);
         case 14:
         case -14:
             Read_Multibank_TOF_Data(n);
             break;
         default:
+            Write_Message(" => Ins " + std::to_string(pb.Ins(n)) + " of pattern " +
+                          std::to_string(n) + " (data file " + rt::Unit_File_Name(Data_Unit) +
+                          ") is no format of data files");
             Show_Stop_Warning(" Invalid INSTR parameter ", 1);
     }
+    return true;
+}
+
+// A pattern read whole that cannot be refined: no count above zero, or points placed by a
+// step that is not positive (they would stand at one position or run backwards).
+void require_refinable_pattern(int n) {
+    const auto& pb = Pattern_Block;
+    Require_Some_Count(n, pb.NPTS(n));
+    if (pb.Constant_Step(n) == 1 && !(pb.Step(n) > 0.0f))
+        Stop_At_Pattern_Lines(" => The step of pattern " + std::to_string(n) + " is not positive");
 }
 
 // Whether pattern n + 1 names the data file of pattern n (name and extension).
@@ -149,7 +166,8 @@ void Read_Pattern_Data(int n) {
     auto& iww = Point_Arrays.IWW;
     for (int i = 1; i <= Dimensions.MaxPOINT; ++i) iww(i, n) = 1;
 
-    read_by_instrument_code(n);
+    Pattern_First_Line = Data_Line_Number + 1;
+    if (read_by_instrument_code(n)) require_refinable_pattern(n);
     Finish_Pattern_Data(n);
 }
 

@@ -113,6 +113,9 @@ void Read_Synchrotron_Scan_Data(int n) {
     if (scans < 1 || m0_ref == 0.0f) Stop_Bad_Intensity_File();
     int npts = 0;
     double ratio = 0.0;
+    // The rule below makes a normalised intensity near zero 1: the counts tell whether the
+    // scans hold any.
+    bool some_count = false;
     for (int s = 1; s <= scans; ++s) {
         Next_Data_Line(line);
         float h[6] = {};
@@ -139,6 +142,7 @@ void Read_Synchrotron_Scan_Data(int n) {
             const float f = 1.0f - Dead_Time * r;
             const float g = ((p.monitor - m0) / m0_ref) * t * f;
             if (p.counts < 0.0f || !(f > 0.0f) || g == 0.0f) Stop_Bad_Intensity_File();
+            some_count = some_count || p.counts > 1.0e-5f;
             float y = ((r / f - bg) * m0_ref) / (p.monitor - m0);
             pa.VAR(j, n) = t * r / (g * g);
             if (std::fabs(y) < 0.01f) y = 1.0f;
@@ -148,6 +152,7 @@ void Read_Synchrotron_Scan_Data(int n) {
         }
         npts += m;
     }
+    if (!some_count) Stop_Without_Counts(n);
     pb.NPTS(n) = npts;
     pb.VAR_RATIO(n) = static_cast<float>(ratio / std::max(npts, 1));
     Write_DATT_Record(n);

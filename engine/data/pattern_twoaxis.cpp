@@ -38,6 +38,7 @@ void counter_point_rules(int n, float factor, bool below_one_is_one) {
     auto& pb = Pattern_Block;
     auto& pa = Point_Arrays;
     const float thmin = pb.Thmin(n), step = pb.Step(n);
+    Require_Some_Count(n, pb.NPTS(n));
     for (int i = 1; i <= pb.NPTS(n); ++i) {
         float& y = pa.Y(i, n);
         std::int32_t& iww = pa.IWW(i, n);

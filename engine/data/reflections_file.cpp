@@ -197,10 +197,12 @@ void open_file(int n, int p, Reflection_File& file) {
     file.name = rt::Unit_File_Name(File_Unit);
 }
 
-void too_many(int n, int max_reflections) {
+void too_many(int n, int max_reflections, const Reflection_File& file) {
     rt::Write_Line(Listing, " " + std::to_string(max_reflections) + "  Too many reflections");
     Write_Message_Num(" Too many reflections", max_reflections, 0.0f, 1);
     Write_Message_Num(" For pattern number: ", n, 0.0f, 1);
+    Write_Message(" => Reflection file " + file.name + ", line " +
+                  std::to_string(file.line_number));
     rt::Close_Unit(File_Unit);
     Show_Stop_Warning(" Too many reflections ", 1);
 }
@@ -224,6 +226,8 @@ void read_header(int p, int irf, Reflection_File& file) {
         file.next(line, true);
         int count = -1;
         if (rt::Read_Formatted(line, "(31x,i3)", count) != rt::IO_OK || count != nvk) {
+            Write_Message(" => Reflection file " + file.name + ", line " +
+                          std::to_string(file.line_number));
             Write_Message(" => Header: " + kept);
             rt::Close_Unit(File_Unit);
             Show_Stop_Warning(" Wrong number of k-vectors!! ", 1);
@@ -308,7 +312,7 @@ void Read_Reflection_File(int n, int max_reflections, int p) {
         }
         const float s = quarnel::Calc_Sinthl_Real(v, cell);
         if (lim.limited && s > lim.smax) continue;
-        if (running > max_reflections - 2) too_many(n, max_reflections);
+        if (running > max_reflections - 2) too_many(n, max_reflections, file);
         Listed_Reflection refl;
         refl.r = v;
         refl.h = h, refl.k = k, refl.l = l, refl.ivk = ivk, refl.m = m;

@@ -324,6 +324,10 @@ void read_row_list(int n, std::string_view line, std::string_view key, bool with
                            : " => Error reading the LOOKUP table with items: d-spacing, sigma^2, "
                              "gamma, alpha & beta";
             rt::Write_Line(7, message);
+            // The table ends with the file: the line after its last one is missing.
+            Write_Message(" => Instrumental resolution file " + Irf_Open_Name + ", line " +
+                          std::to_string(Irf_Line_Number + 1) + ": the table announced " +
+                          std::to_string(count) + " rows");
             Show_Stop_Warning(message, 1);
         }
         if (echo)

@@ -267,6 +267,9 @@ void Read_Laue_Raw_Intensities(int pattern, int phase) {
         if (m < 1) {
             Write_Message(
                 " No reflection read: Probably the format given in the INT file is wrong");
+            for (int s = 1; s <= sets; ++s)
+                Write_Message(" => Laue intensity file: " +
+                              std::string(quarnel::Trimmed(pb.Intensity_File_Names(s, p))));
             Show_Stop_Warning(" Zero reflections!! ", 1);
             throw Run_Stop(" Zero reflections!! ");
         }

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #endif
 
@@ -26,15 +27,22 @@ std::string lock_name;
 
 }  // namespace
 
-bool Lock_Job(const std::string& code, std::string& lock_file) {
+bool Lock_Job(const std::string& code, std::string& lock_file, std::string& refusal) {
     Unlock_Job();
     lock_file = code + ".lock";
+    refusal.clear();
+    // A lock that cannot be made (a directory of its name, a folder we may only read) would
+    // leave the job open to a second run; such a folder cannot take the run's outputs either.
     const int fd = ::open(lock_file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    // Where no lock file can be made (a directory we may only read) the run goes on as it
-    // always did; its outputs will tell.
-    if (fd < 0) return true;
+    if (fd < 0) {
+        refusal = " => The lock file " + lock_file + " of the job cannot be made (" +
+                  std::strerror(errno) + "): this run stops";
+        return false;
+    }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);
+        refusal = " => Another run has the job " + code + " (its lock file " + lock_file +
+                  " is held): this run stops";
         return false;
     }
     const std::string pid = std::to_string(::getpid()) + "\n";
@@ -57,8 +65,9 @@ void Unlock_Job() {
 
 #else
 
-bool Lock_Job(const std::string& code, std::string& lock_file) {
+bool Lock_Job(const std::string& code, std::string& lock_file, std::string& refusal) {
     lock_file = code + ".lock";
+    refusal.clear();
     return true;
 }
 

@@ -34,6 +34,7 @@
 
 #include <array>
 #include <chrono>
+#include <csignal>
 #include <cstddef>
 #include <span>
 #include <stdexcept>
@@ -170,11 +171,43 @@ void Open_Run_File(int nopf, int pattern, int phase);
 void Report_Open_Error(int unit);
 
 // A run holds its job for as long as it lasts: the lock file <code>.lock (shared). True when
-// taken, or when no lock file can be made there; false when another run has the job.
-// `lock_file` receives the lock file's name.
-bool Lock_Job(const std::string& code, std::string& lock_file);
+// taken; false, with the message in `refusal`, when another run has the job or the lock file
+// cannot be made. `lock_file` receives the lock file's name.
+bool Lock_Job(const std::string& code, std::string& lock_file, std::string& refusal);
 // Gives the job free again and removes the lock file.
 void Unlock_Job();
+
+// ---------------------------------------------------------------------------------------------
+// Interruption: SIGINT (Ctrl-C) and SIGTERM end a console run cleanly (shared)
+
+// The signal that asked the run to end, set by the handler Catch_Interrupt_Signals installs; 0
+// while none came. Setting such a flag is all a handler may safely do: the run looks at it
+// where it can end without leaving a file half written.
+inline volatile std::sig_atomic_t Interrupt_Signal = 0;
+// Installs that handler for SIGINT and SIGTERM, unless the signal is ignored (a job started in
+// the background keeps ignoring it). A second signal ends the program at once.
+void Catch_Interrupt_Signals();
+// While it lives, the console waits for an answer: a signal then ends the program at once, as
+// it would without the handler, since the wait would not end by itself.
+struct Answer_Wait {
+    Answer_Wait();
+    ~Answer_Wait();
+    Answer_Wait(const Answer_Wait&) = delete;
+    Answer_Wait& operator=(const Answer_Wait&) = delete;
+};
+// The stop of an interrupted run: " => The run was interrupted by SIGINT: " + `outcome` on the
+// listing and the summary when they are open, then through Show_Stop_Warning.
+[[noreturn]] void Stop_Interrupted(std::string_view outcome);
+constexpr std::string_view Nothing_Written =
+    "no results were written and the control file is unchanged";
+// Stops the run when a signal asked for it. Called between the stages of a run, at the top of
+// each cycle and of each step of a search, and for each line of a data file.
+inline void Check_Interrupt(std::string_view outcome = Nothing_Written) {
+    if (Interrupt_Signal != 0) Stop_Interrupted(outcome);
+}
+// The exit status of a program that a signal ended: 128 + its number (130 for SIGINT, 143 for
+// SIGTERM); `status` when none came.
+int Interrupted_Status(int status);
 
 // ---------------------------------------------------------------------------------------------
 // Sequential mode: the switches of a series that the engine reads (set by the front end)

@@ -148,6 +148,7 @@ void Run_Montecarlo_Search(int pat) {
         float scale = 1.0f;
         rc.Current_Cycle = rc.NCyclM < 1 ? 0 : 1;
         for (int c = 1; c <= rc.NCyclM; ++c) {
+            Check_Interrupt();
             if (c > 1) ++rc.Current_Cycle;
             Draw_Random_Configuration(pat, v, offset, Nat);
             const float rf2 = evaluate(pat, v, offset, last, first, sumIo, scale);

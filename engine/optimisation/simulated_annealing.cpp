@@ -300,6 +300,7 @@ void Run_Simulated_Annealing(int pat, int t) {
             double sumE = 0, sumAbs = 0, sumD = 0, sumD2 = 0;
             float lastD = 0;
             for (int cyc = 1; cyc <= rc.NCyclM; ++cyc) {
+                Check_Interrupt();
                 int cursor = t;
                 for (int m = 1; m <= t; ++m) {
                     const int n = pa.ILI(m);

@@ -48,8 +48,10 @@ std::string profile_file_name(int p, int k) {
     return std::string(quarnel::Trimmed(Run_File_Names(p))) + "_" + std::to_string(k) + ".bac";
 }
 
-[[noreturn]] void stop_profile_reading(const std::string& name) {
-    Write_Message(" Error reading background profile in the file: " + name);
+// `line`: the line of the file that could not be read.
+[[noreturn]] void stop_profile_reading(const std::string& name, int line) {
+    Write_Message(" Error reading background profile in the file: " + name + ", line " +
+                  std::to_string(line));
     Show_Stop_Warning(" Error reading background profile in the file: " + name, 1);
     throw Run_Stop(" Error reading background profile in the file: " + name);
 }
@@ -88,10 +90,10 @@ void read_profile(int p, int k, const std::string& name) {
     const int n = Pattern_Block.NPTS(p);
     std::string line;
     if (Pattern_Block.Ins(p) == 10) {
-        for (int h = 0; h < 6; ++h)
-            if (rt::Read_Line(unit, line) != rt::IO_OK) stop_profile_reading(name);
+        for (int h = 1; h <= 6; ++h)
+            if (rt::Read_Line(unit, line) != rt::IO_OK) stop_profile_reading(name, h);
         for (int i = 1; i <= n; ++i) {
-            if (rt::Read_Line(unit, line) != rt::IO_OK) stop_profile_reading(name);
+            if (rt::Read_Line(unit, line) != rt::IO_OK) stop_profile_reading(name, 6 + i);
             float xy[2] = {0.0f, 0.0f};
             if (Read_Text_Reals(line, xy, 2) == rt::IO_OK) {
                 table(i, k, p) = xy[1];
@@ -103,9 +105,11 @@ void read_profile(int p, int k, const std::string& name) {
         }
     } else {
         std::vector<float> values(static_cast<std::size_t>(n));
-        if (rt::Read_Line(unit, line) != rt::IO_OK ||
-            Read_Unit_Reals(unit, values.data(), n) != rt::IO_OK)
-            stop_profile_reading(name);
+        if (rt::Read_Line(unit, line) != rt::IO_OK) stop_profile_reading(name, 1);
+        int lines = 1;
+        const int status = Read_Unit_Reals(unit, values.data(), n, &lines);
+        if (status != rt::IO_OK)
+            stop_profile_reading(name, status == rt::IO_End ? lines + 1 : lines);
         for (int i = 1; i <= n; ++i) table(i, k, p) = values[i - 1];
     }
     rt::Close_Unit(unit);
@@ -197,7 +201,10 @@ void model_background(int p, int model) {
 // ---------------------------------------------------------------------------------------------
 // Background file
 
-[[noreturn]] void stop_end_of_file() {
+// `line`: the line of the file that is missing or could not be read.
+[[noreturn]] void stop_end_of_file(int line) {
+    Write_Message(" => Background file " + rt::Unit_File_Name(Background_Unit) + ", line " +
+                  std::to_string(line));
     Show_Stop_Warning(" End of file *.BAC ", 1);
     throw Run_Stop(" End of file *.BAC ");
 }
@@ -207,11 +214,13 @@ void file_background(int p) {
     const int n = Pattern_Block.NPTS(p);
     Open_Run_File_Or_Stop(12, p);
     std::string line;
-    if (rt::Read_Line(Background_Unit, line) != rt::IO_OK) stop_end_of_file();
+    if (rt::Read_Line(Background_Unit, line) != rt::IO_OK) stop_end_of_file(1);
     for (int i = 1; i <= n; ++i) bk(i, p) = 0.0f;
     if (Pattern_Block.Generated_Points_Flag(p) == 1) {
         std::vector<float> values(static_cast<std::size_t>(n));
-        if (Read_Unit_Reals(Background_Unit, values.data(), n) != rt::IO_OK) stop_end_of_file();
+        int lines = 1;
+        const int status = Read_Unit_Reals(Background_Unit, values.data(), n, &lines);
+        if (status != rt::IO_OK) stop_end_of_file(status == rt::IO_End ? lines + 1 : lines);
         for (int i = 1; i <= n; ++i) bk(i, p) = values[i - 1];
     } else {
         int i = 0;

@@ -1997,7 +1997,9 @@ int parse_special(std::string_view s, bool neg, T& out) {
 // A real field: optional sign, digits with at most one point, optional exponent (E, D or Q with
 // an optional sign, or a sign alone, then digits). Blanks are skipped or zeros; all blank is
 // zero. Without a point, d decimals are implied; without an exponent the scale factor k divides
-// by 10^k. The value is rounded once, from the decimal text to T.
+// by 10^k. The value is rounded once, from the decimal text to T. A number beyond the range of T
+// (1e400, or 1e39 for single precision) is refused: taken as infinity it would enter a
+// calculation far from where it was read. Inf and NaN written as such are read as such.
 template <class T>
 int parse_real(std::string_view f, bool blank_zero, int d, int k, T& out) {
     const std::size_t n = f.size();
@@ -2067,8 +2069,10 @@ int parse_real(std::string_view f, bool blank_zero, int d, int k, T& out) {
         *q++ = 'e';
         q = std::to_chars(q, q + 24, e10).ptr;
         const auto r = std::from_chars(mant, q, v);
-        if (r.ec == std::errc::result_out_of_range)
-            v = e10 + static_cast<long long>(nd) > 0 ? std::numeric_limits<T>::infinity() : T(0);
+        if (r.ec == std::errc::result_out_of_range) {
+            if (e10 + static_cast<long long>(nd) > 0) return IO_Error_Overflow;
+            v = T(0);
+        }
     }
     out = neg ? -v : v;
     return 0;
@@ -2110,7 +2114,10 @@ void store_text(Elem k, void* p, int declared, std::string_view field, bool keep
 
 // `op` is the edit descriptor the field was read with, or nullptr for list input.
 int input_error(int status, const In_Cursor& cur, std::string_view field, const char* op) {
-    std::string m = status == IO_Error_Overflow ? "Integer value \"" : "Bad value \"";
+    const bool integer = value_kind(cur.kind()) == Value_Kind::Integer;
+    std::string m = status != IO_Error_Overflow ? "Bad value \""
+                    : integer                   ? "Integer value \""
+                                                : "Real value \"";
     m += field;
     m += "\" for " + cur.where() + " (" + kind_name(value_kind(cur.kind())) + ")";
     m += status == IO_Error_Overflow ? " out of its range" : "";

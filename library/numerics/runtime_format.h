@@ -31,7 +31,9 @@
 // Input (Read_Formatted) reads fixed columns: blanks in numeric fields are ignored (bn, the
 // default) or zeros (bz), an all-blank field is zero, a real field without a point takes d
 // implied decimals, a field reaching past the end of the record ends with it (so bz does not
-// turn the missing columns into zeros), Inf, Infinity and NaN are accepted. Text items read
+// turn the missing columns into zeros), Inf, Infinity and NaN are accepted, a number beyond the
+// range of its item (1e400; 1e39 for a single-precision item) is an IO_Error_Overflow and one
+// below it reads as zero. Text items read
 // with plain a take the rest of the record; texts are stored without trailing blanks. After
 // the last item, the format goes on up to its next data descriptor, so a '/' there still moves
 // to the next record (IO_End when there is none).
@@ -69,7 +71,7 @@ namespace quarnel::runtime {
 constexpr int IO_Error_Format = 6;     // format text not valid, or not usable for the transfer
 constexpr int IO_Error_Item = 7;       // an item does not suit its edit descriptor
 constexpr int IO_Error_Value = 8;      // bad character or value in an input field
-constexpr int IO_Error_Overflow = 9;   // integer input out of the item's range
+constexpr int IO_Error_Overflow = 9;   // numeric input out of the item's range
 constexpr int IO_Error_Position = 10;  // a record position beyond 16 Mi columns
 
 // A text with a declared length, for the classic fixed-length text rules of aW.

@@ -34,6 +34,8 @@ std::string ask(std::string_view prompt, std::size_t length) {
     rt::Write_Text(rt::Console_Output_Unit, prompt);
     rt::Flush_Unit(rt::Console_Output_Unit);
     std::string line;
+    const engine::Answer_Wait wait;
+    engine::Check_Interrupt();
     if (rt::Read_Line(rt::Console_Input_Unit, line) != rt::IO_OK) line.clear();
     return quarnel::Fixed_Text(line, length);
 }
@@ -184,7 +186,8 @@ constexpr const char* Usage_Text[] = {
     "  and the further files the control file's output flags ask for.",
     "",
     "The exit status is 0 after a complete run and 1 when the run stopped or an output file",
-    "could not be written.",
+    "could not be written; Ctrl-C (SIGINT) or SIGTERM ends the run at its next cycle, with the",
+    "control file unchanged, and the status 130 or 143.",
 };
 
 bool asks_for_help() {
@@ -271,7 +274,7 @@ int Run_Console_Main() {
         }
         return end_program();
     } catch (const engine::Run_Stop&) {
-        return 1;
+        return engine::Interrupted_Status(1);
     }
 }
 

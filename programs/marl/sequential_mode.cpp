@@ -47,6 +47,7 @@ std::optional<std::string> ask(std::string_view prompt) {
     rt::Write_Text(Screen, prompt);
     rt::Flush_Unit(Screen);
     std::string line;
+    const engine::Answer_Wait wait;
     if (rt::Read_Line(rt::Console_Input_Unit, line) != rt::IO_OK) return std::nullopt;
     return line;
 }
@@ -55,6 +56,7 @@ void wait_for_enter(std::string_view prompt) {
     screen(prompt);
     rt::Flush_Unit(Screen);
     std::string line;
+    const engine::Answer_Wait wait;
     rt::Read_Line(rt::Console_Input_Unit, line);
 }
 

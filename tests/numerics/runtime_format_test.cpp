@@ -435,7 +435,6 @@ TEST(FormattedInput, RealFieldsImpliedPointExponentsAndScale) {
         {"   5e1  ", "(2pf8.2)", 0.5},
         {"        ", "(f8.2)", 0.0},
         {"-.5", "(g3.1)", -0.5},
-        {"1e999", "(f5.0)", infinity},
         {"1e-999", "(f6.0)", 0.0},
         {"0.1000000000000000055511151231257827", "(f40.0)", 0.1},
         {"9007199254740993", "(f16.0)", 9007199254740992.0},  // tie to even
@@ -457,6 +456,23 @@ TEST(FormattedInput, RealFieldsImpliedPointExponentsAndScale) {
         EXPECT_EQ(Read_Formatted(bad, "(f5.1)", x), rt::IO_Error_Value) << bad;
         EXPECT_EQ(x, 7) << bad;
     }
+    // A number beyond the range of its item is refused, not read as infinity: single precision
+    // ends near 3.4028235e38, double near 1.7976931e308.
+    float f = 7;
+    EXPECT_EQ(Read_Formatted("3.4028234e38", "(f12.0)", f), 0);
+    EXPECT_EQ(f, std::numeric_limits<float>::max());
+    for (const char* huge : {"3.5e38", "-1e39", "1e400"}) {
+        f = 7;
+        EXPECT_EQ(Read_Formatted(huge, "(f12.0)", f), rt::IO_Error_Overflow) << huge;
+        EXPECT_EQ(f, 7) << huge;
+        EXPECT_NE(rt::IO_Message.find(std::string("Real value \"") + huge + "\""),
+                  std::string::npos)
+            << rt::IO_Message;
+    }
+    EXPECT_EQ(Read_List(" 1 1e39 3", x, f, x), rt::IO_Error_Overflow);
+    EXPECT_EQ(Read_Formatted("1e308", "(f5.0)", x), 0);
+    EXPECT_EQ(x, 1e308);
+    EXPECT_EQ(Read_Formatted("1e999", "(f5.0)", x), rt::IO_Error_Overflow);
 }
 
 TEST(FormattedInput, SinglePrecisionIsRoundedOnceFromTheText) {

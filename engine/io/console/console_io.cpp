@@ -69,6 +69,9 @@ void Read_Answer(std::string& answer, std::size_t length) {
     rt::Flush_Unit(rt::Console_Output_Unit);
     if (Message_Unit != rt::Console_Output_Unit) rt::Flush_Unit(Message_Unit);
     std::string line;
+    // A signal during the wait ends the program; one that came before it ends the run here.
+    const Answer_Wait wait;
+    Check_Interrupt();
     if (rt::Read_Line(rt::Console_Input_Unit, line) == rt::IO_OK)
         quarnel::Set_Text(answer, line, length);
 }

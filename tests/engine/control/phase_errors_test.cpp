@@ -68,6 +68,17 @@ const std::vector<Broken> Cases = {
      "Fe1 FE 0 0 0 0 1 99999999999 0 0 0\n",
      100,
      {" Error converting a value of the line:", " 'Fe1 FE 0 0 0 0 1 99999999999 0 0 0'",
+      " Integer value \" 99999999999\" for item 4 element 1 (integer) out of its range read "
+      "with I",
+      Last_Line_Of(1)}},
+    // A real beyond single precision would enter the job as infinity.
+    {"RealBeyondSinglePrecision",
+     Reader::Atoms,
+     [] { Phase_Flags.Nat(1) = 1; },
+     "Fe1 FE 0 1e39 0 0 1 0 0 0 0\n",
+     100,
+     {" Error converting a value of the line:", " 'Fe1 FE 0 1e39 0 0 1 0 0 0 0'",
+      " Real value \" 1e39\" for item 3 element 2 (real) out of its range read with F",
       Last_Line_Of(1)}},
     {"MissingAtomRecord",
      Reader::Atoms,

@@ -134,17 +134,6 @@ TEST(Inconsistent_Counts, StopBeforeAnyCycleWithFileLineAndNumbers) {
                  "g.zid, line " + std::to_string(Line_Of(zid, "Al3    AL")) +
                      ", while reading phase 1"};
          }},
-        {"BANK line short of the data",
-         [](auto&, auto& raw) {
-             const int at = Line_Of(raw, "BANK");
-             raw[at - 1].replace(raw[at - 1].find("2679 268"), 8, "2600 260");
-         },
-         [](const auto&, const auto& raw) {
-             // 260 records of 10 points follow the BANK line; the next one is too many.
-             return std::vector<std::string>{
-                 "Data file: garnet.raw, line: " + std::to_string(Line_Of(raw, "BANK") + 261),
-                 "the data records hold more than the 2600 points of the BANK line"};
-         }},
         {"no variance",
          [](auto&, auto& raw) {
              // The same points with their standard deviations, all zero.

@@ -99,3 +99,23 @@ TEST(Run_Outcome, ARunOfAJobThatAnotherRunHoldsIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// A lock that cannot be made leaves the job open to a second run: the run stops before it
+// opens a file, and says why.
+TEST(Run_Outcome, ARunWhoseLockCannotBeMadeStops) {
+    console_test::Console_Capture console;
+    console_test::Scratch_Directory scratch;
+    console_test::Write_File("sim.zid", cycle_test::Simulation_Job);
+    fs::create_directory("sim.lock");
+    Name_Job("sim");
+    EXPECT_EQ(Run_And_Catch(),
+              " => The lock file sim.lock of the job cannot be made (Is a directory): this run "
+              "stops");
+    EXPECT_FALSE(fs::exists("sim.out"));
+    EXPECT_TRUE(fs::is_directory("sim.lock"));
+    EXPECT_EQ(console_test::Read_File("sim.zid"), cycle_test::Simulation_Job);
+}
+
+}  // namespace

@@ -9,12 +9,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/data/pattern_reader.h"
+#include "engine/io/run_io.h"
 #include "engine/support/reader_job.h"
 
 namespace {
@@ -157,6 +159,8 @@ TEST_F(Reader_Cases, HeaderValuesMustBeWholeNumbers) {
         {"uxd_zero_step.uxd", 9, " => The step _STEPSIZE must be positive", 2, ""},
         {"counters_comma_range.dat", 1,
          " => THMIN, STEP, THMAX of the range line are written with decimal commas", 1, ""},
+        {"range_overflow.dat", 0,
+         " => A number of the data line is beyond the range of real numbers", 1, ""},
         {"xrdml_comma_start.xrdml", 13, " Program interrupted", 2,
          " Error reading a profile XRDML-DATA file: the value of <startPosition> is not one "
          "number: 30,0500"},
@@ -284,6 +288,126 @@ TEST_F(Reader_Cases, GsasHeadingsOfAnyLengthAndBanksOfAnotherType) {
     EXPECT_TRUE(Shown_On_Screen(
         " => Error in the input GSAS-file: BINTYP RALF with DATTYP STD is not read"));
     EXPECT_TRUE(Names_Line("gsas_std_ralf.gsa", 2)) << Console();
+}
+
+// A record more than the BANK line counts, as some laboratory writers leave, is passed over with
+// one warning; the next bank of the file still starts at its own BANK line.
+TEST_F(Reader_Cases, GsasRecordsBeyondTheCountOfTheBankLineAreReportedOnce) {
+    Prepare(2);
+    const path file = Cases / "gsas_extra_record.gsa";
+    Name_Data_File(1, file, 12);
+    Name_Data_File(2, file, 12);
+    ASSERT_EQ(Stop_Message([] { Read_Pattern_Data(1); }), "") << Console();
+    std::vector<float> y, x;
+    for (int i = 0; i < 12; ++i) {
+        y.push_back(100.0f + 10.0f * i);
+        x.push_back(10.0f + 0.02f * i);
+    }
+    expect_floats(y, Column(Point_Arrays.Y), "bank 1 y");
+    expect_floats(x, Column(Point_Arrays.TXV), "bank 1 x");
+    const std::string warning =
+        " => GSAS data: 1 record follows the 12 points of the BANK line; only those points are "
+        "read";
+    EXPECT_TRUE(Listed(warning));
+    EXPECT_TRUE(Names_Line("gsas_extra_record.gsa", 5)) << Console();
+
+    ASSERT_EQ(Stop_Message([] { Read_Pattern_Data(2); }), "") << Console();
+    EXPECT_EQ(Pattern_Block.NPTS(2), 3);
+    EXPECT_FLOAT_EQ(Pattern_Block.Thmin(2), 20.0f);
+    EXPECT_FLOAT_EQ(Pattern_Block.Step(2), 0.05f);
+    EXPECT_EQ(Point_Arrays.Y(2, 2), 8.0f);
+    EXPECT_FLOAT_EQ(Point_Arrays.VAR(2, 2), 4.0f);
+    const std::string console = Console();
+    EXPECT_EQ(console.find(warning), console.rfind(warning)) << console;
+
+    // The measured garnet pattern with a BANK line that counts 2600 of its 2679 points: the
+    // eight records after the 260th are passed over, and point 2600 is the last count of the
+    // 260th record.
+    std::ifstream in(path(EXAMPLES_DIR) / "garnet" / "garnet.raw", std::ios::binary);
+    std::vector<std::string> raw;
+    for (std::string line; std::getline(in, line);) raw.push_back(line);
+    ASSERT_EQ(raw[1].substr(0, 32), "BANK 1 2679 268 CONST 2400 5 0 0");
+    raw[1].replace(0, 15, "BANK 1 2600 260");
+    std::string text;
+    for (const auto& line : raw) text += line + "\n";
+    Prepare(1);
+    const path garnet = Write_Scratch("garnet.raw", text);
+    Name_Data_File(1, garnet, 12);
+    ASSERT_EQ(Stop_Message([] { Read_Pattern_Data(1); }), "") << Console();
+    EXPECT_EQ(Pattern_Block.NPTS(1), 2600);
+    EXPECT_EQ(Point_Arrays.Y(2600, 1), std::stof(raw[1 + 260].substr(74, 6)));
+    EXPECT_FLOAT_EQ(Pattern_Block.Thmax(1), 24.0f + 2599 * 0.05f);
+    EXPECT_TRUE(Shown_On_Screen(
+        " => GSAS data: 8 records follow the 2600 points of the BANK line; only those points are "
+        "read"));
+    EXPECT_TRUE(Shown_On_Screen(garnet.string() + ", line: 263\n")) << Console();
+}
+
+// What cannot be refined is refused while the file is read, naming the file and its lines: a
+// pattern without a count above zero (whatever rule a reader applies to zero counts), a step
+// that is not positive, standard deviations that are all zero.
+TEST_F(Reader_Cases, PatternsThatCannotBeRefinedAreRefused) {
+    struct Case {
+        const char* file;
+        int ins;
+        std::string stop;
+        std::string place;  // ", line: N" or ", lines A to B"
+    };
+    const std::string none = " => No count of pattern 1 is above zero: there is nothing to refine";
+    const std::vector<Case> cases = {
+        {"zero_free_range.dat", 0, none, ", lines 1 to 3"},
+        {"zero_counters.dat", 1, none, ", lines 1 to 2"},
+        {"zero_pairs.xy", 10, none, ", lines 1 to 3"},
+        {"zero_std.gsa", 12, none, ", lines 1 to 3"},
+        {"zero_esd.gsa", 12, none, ", lines 1 to 3"},
+        {"negative_esd.gsa", 12, none, ", lines 1 to 3"},
+        {"zero_counts.uxd", 9, none, ", lines 1 to 4"},
+        {"zero_monitors_sigmas.dat", 5, none, ", lines 1 to 7"},
+        {"zero_step.gsa", 12,
+         " => Error in the input GSAS-file: the step (item 6) of the BANK line must be positive",
+         ", line: 2"},
+        {"negative_step_bank.dat", 0, " => The step of the BANK line must be positive",
+         ", line: 1"},
+        {"zero_step_numor.dat", 3, " => The step of pattern 1 is not positive", ", lines 1 to 9"},
+        {"zero_sigmas.xy", 10,
+         " => Every standard deviation of the X,Y,sigma file is zero: its points cannot be "
+         "weighted",
+         ", lines 1 to 3"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Read_Case(c.file, c.ins), Shown(c.stop)) << c.file;
+        EXPECT_TRUE(Shown_On_Screen(" Data file: " + (Cases / c.file).string() + c.place + "\n"))
+            << c.file << Console();
+    }
+}
+
+// Counts below zero are data after a background was taken off: they are read as they stand
+// (standard deviations squared), and only a pattern without any count above zero is refused.
+TEST_F(Reader_Cases, CountsBelowZeroBesideCountsAboveItAreRead) {
+    ASSERT_EQ(Read_Case("some_negative_esd.gsa", 12), "") << Console();
+    expect_floats({-4.0f, 90.0f, -1.0f}, Column(Point_Arrays.Y), "y");
+    expect_floats({4.0f, 90.25f, 1.0f}, Column(Point_Arrays.VAR), "var");
+}
+
+// A RALF bank drops its last point, which has no width: a bank of one point would leave none
+// and read before its arrays.
+TEST_F(Reader_Cases, GsasRalfBankOfOnePointIsRefused) {
+    EXPECT_EQ(Read_Case("gsas_ralf_one_point.gsa", 12),
+              " => Error in the input GSAS-file: a RALF bank needs two points at least");
+    EXPECT_TRUE(Names_Line("gsas_ralf_one_point.gsa", 2)) << Console();
+}
+
+// A signal that asks the run to end stops a read at its next line.
+TEST_F(Reader_Cases, ASignalStopsTheReadingOfADataFile) {
+    Interrupt_Signal = SIGTERM;
+    const std::string stop = Read_Case("../code00_range.dat", 0);
+    Interrupt_Signal = 0;
+    EXPECT_EQ(stop,
+              " => The run was interrupted by SIGTERM: no results were written and the control "
+              "file is unchanged");
+    EXPECT_TRUE(Listed(stop));
+    const auto summary = Summary_Lines();
+    EXPECT_NE(std::find(summary.begin(), summary.end(), stop), summary.end());
 }
 
 TEST_F(Reader_Cases, EveryStopNamesTheFileAndTheLine) {

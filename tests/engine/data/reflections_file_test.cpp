@@ -160,6 +160,7 @@ TEST_F(ReflectionFile, PropagationVectorsInTheHeader) {
     EXPECT_EQ(Stop_Text(), " Wrong number of k-vectors!!");
     const std::vector<std::string> m = messages.lines();
     EXPECT_EQ(m[m.size() - 2], " => Header: second");
+    EXPECT_EQ(m[m.size() - 3], " => Reflection file " + (dir_ / "k3.hkl").string() + ", line 3");
 }
 
 TEST_F(ReflectionFile, CapacityAndBadInputStopTheRun) {

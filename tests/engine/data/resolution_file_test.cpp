@@ -363,6 +363,11 @@ TEST_F(Resolution_File, BadFilesStopOrSetTheEngineError) {
         EXPECT_EQ(message.substr(0, c.message.size()), c.message) << c.text;
         EXPECT_FALSE(quarnel::runtime::Unit_Is_Open(Resolution_Unit)) << c.text;
     }
+    // A table that ends with the file names the file and the line that is missing.
+    EXPECT_NE(Console().find(" => Instrumental resolution file " + (scratch_ / "bad.irf").string() +
+                             ", line 4: the table announced 3 rows"),
+              std::string::npos)
+        << Console();
     Prepare(1);
     Name_Resolution_File(1, scratch_ / "missing.irf", 1, 0);
     Read_Resolution_File(1);

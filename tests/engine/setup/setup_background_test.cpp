@@ -191,6 +191,8 @@ TEST_F(Background, FileOfValuesForTheGeneratedPointsOfACalculatedPattern) {
     Expect_Background({1, 2, 3, 4, 5});
     console_test::Write_File("si.bac", "Background of si\n1 2 3\n");
     EXPECT_EQ(Stop_Message([] { Set_Up_Background(1); }), " End of file *.BAC");
+    // The file and its line that is missing.
+    EXPECT_GE(Find_Line(Messages(), " => Background file si.bac, line 3"), 0);
 }
 
 TEST_F(Background, AdditionalProfilesAreAddedWithTheirCoefficients) {
@@ -235,6 +237,9 @@ TEST_F(Background, ProfilesOfAnXYFileNullifyAPointThatCannotBeRead) {
     console_test::Write_File("si_1.bac", "h1\nh2\nh3\nh4\nh5\nh6\n20 1\n");
     EXPECT_EQ(Stop_Message([] { Read_Background_Profiles(1); }),
               " Error reading background profile in the file: si_1.bac");
+    EXPECT_GE(Find_Line(Messages(),
+                        " =>  Error reading background profile in the file: si_1.bac, line 8"),
+              0);
 }
 
 TEST_F(Background, FourierFilteringMustFitThePointArrays) {

@@ -1,0 +1,294 @@
+// The console engine as a user runs it: marl started as a child process, in a folder whose path
+// holds dots, on the garnet example (measured data) and on damaged copies of it. A job that
+// cannot be refined ends with status 1 and a message naming the file and the line, its control
+// file byte for byte as it was; a run that SIGINT or SIGTERM interrupts says so in its listing
+// and summary, removes its lock, leaves its control file alone and ends with the shell's status
+// for the signal.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/console_files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using console_test::Read_File;
+using console_test::Write_File;
+
+// The text with its first `from` replaced; the test fails when it is not there.
+std::string Edited(std::string text, const std::string& from, const std::string& to) {
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
+// 1-based number of the line of `text` that begins with `start`.
+int Line_Of(const std::string& text, const std::string& start) {
+    std::istringstream in(text);
+    int number = 0;
+    for (std::string line; std::getline(in, line);) {
+        ++number;
+        if (line.rfind(start, 0) == 0) return number;
+    }
+    ADD_FAILURE() << "no line begins with " << start;
+    return 0;
+}
+
+int Line_Count(const std::string& text) {
+    int lines = 0;
+    for (const char c : text) lines += c == '\n';
+    return lines;
+}
+
+struct Outcome {
+    int status = -1;  // the exit status, 128 + the signal for a program a signal ended
+    std::string output;
+};
+
+class Marl_Runs : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        root_ = fs::temp_directory_path() / ("marl.runs." + std::to_string(::getpid()));
+        dir_ = root_ / "jobs.v2" / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        zid_ = Read_File(fs::path(EXAMPLES_DIR) / "garnet" / "garnet.zid");
+        raw_ = Read_File(fs::path(EXAMPLES_DIR) / "garnet" / "garnet.raw");
+        ASSERT_FALSE(zid_.empty());
+        ASSERT_FALSE(raw_.empty());
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(root_, ec);
+    }
+
+    // Runs marl with `args` in the test's folder. With a signal, sends it once the output shows
+    // `after`.
+    Outcome Run_Marl(const std::vector<std::string>& args, int sig = 0,
+                     const std::string& after = {}) {
+        Outcome o;
+        int pipe_ends[2];
+        if (::pipe(pipe_ends) != 0) {
+            ADD_FAILURE() << "no pipe";
+            return o;
+        }
+        // A pipe of one page: a run whose output the test has not yet read waits for it, so
+        // it cannot end before the signal reaches it, however late the test gets to send it.
+        ::fcntl(pipe_ends[0], F_SETPIPE_SZ, 4096);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::dup2(pipe_ends[1], 1);
+            ::dup2(pipe_ends[1], 2);
+            ::close(pipe_ends[0]);
+            ::close(pipe_ends[1]);
+            const int none = ::open("/dev/null", O_RDONLY);
+            ::dup2(none, 0);
+            if (::chdir(dir_.c_str()) != 0) ::_exit(126);
+            // The program starts with the signals handled as a shell leaves them.
+            std::signal(SIGINT, SIG_DFL);
+            std::signal(SIGTERM, SIG_DFL);
+            sigset_t all;
+            sigemptyset(&all);
+            ::sigprocmask(SIG_SETMASK, &all, nullptr);
+            std::vector<std::string> words{MARL_PROGRAM};
+            words.insert(words.end(), args.begin(), args.end());
+            std::vector<char*> argv;
+            for (auto& w : words) argv.push_back(w.data());
+            argv.push_back(nullptr);
+            ::execv(MARL_PROGRAM, argv.data());
+            ::_exit(127);
+        }
+        ::close(pipe_ends[1]);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        bool sent = false;
+        char buffer[4096];
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) {
+                ::kill(pid, SIGKILL);
+                ADD_FAILURE() << "marl did not end:\n" << o.output;
+                break;
+            }
+            pollfd p{pipe_ends[0], POLLIN, 0};
+            const int ready = ::poll(&p, 1, static_cast<int>(left.count()));
+            if (ready < 0 && errno == EINTR) continue;
+            if (ready <= 0) continue;
+            const ssize_t n = ::read(pipe_ends[0], buffer, sizeof buffer);
+            if (n <= 0) break;
+            o.output.append(buffer, static_cast<std::size_t>(n));
+            if (sig != 0 && !sent && o.output.find(after) != std::string::npos) {
+                ::kill(pid, sig);
+                sent = true;
+            }
+        }
+        ::close(pipe_ends[0]);
+        int wait_status = 0;
+        ::waitpid(pid, &wait_status, 0);
+        o.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
+        if (sig != 0) {
+            EXPECT_TRUE(sent) << "the output never showed " << after;
+        }
+        return o;
+    }
+
+    fs::path root_, dir_;
+    std::string zid_, raw_;
+};
+
+// The garnet counts, x-y-sigma lines: 2theta, count, standard deviation 0.
+std::string Garnet_Xy_Without_Sigmas(const std::string& raw) {
+    std::istringstream in(raw);
+    std::string line, text;
+    std::getline(in, line);
+    std::getline(in, line);
+    int i = 0;
+    while (std::getline(in, line))
+        for (int g = 0; g < 10 && i < 2679; ++g) {
+            char point[64];
+            std::snprintf(point, sizeof point, "%.2f %s 0\n", 24.0 + 0.05 * i++,
+                          line.substr(8 * g + 2, 6).c_str());
+            text += point;
+        }
+    return text;
+}
+
+// Every count of the garnet records set to zero, the counter numbers kept.
+std::string Garnet_Without_Counts(const std::string& raw) {
+    std::istringstream in(raw);
+    std::string line, text;
+    for (int number = 1; std::getline(in, line); ++number) {
+        if (number > 2)
+            for (int g = 0; g < 10 && 8 * g + 8 <= static_cast<int>(line.size()); ++g)
+                line.replace(8 * g + 2, 6, "     0");
+        text += line + "\n";
+    }
+    return text;
+}
+
+TEST_F(Marl_Runs, WhatCannotBeRefinedEndsWithStatusOneNamingFileAndLine) {
+    struct Case {
+        std::string what;
+        std::function<void(std::string& zid, std::string& raw)> edit;
+        // Texts the output must show (line numbers are those of the unedited files).
+        std::vector<std::string> expected;
+    };
+    const std::string bank = "BANK 1 2679 268 CONST 2400 5 0 0";
+    const std::string zid_at = "garnet.zid, line ";
+    std::vector<Case> cases = {
+        {"no count above zero",
+         [](auto&, auto& raw) { raw = Garnet_Without_Counts(raw); },
+         {" => No count of pattern 1 is above zero: there is nothing to refine",
+          "Data file: garnet.raw, lines 1 to " + std::to_string(Line_Count(raw_))}},
+        {"x-y-sigma file of zero sigmas",
+         [](auto& zid, auto& raw) {
+             zid = Edited(zid, "garnet.raw", "garnet.xy");
+             zid = Edited(zid, "   0   0   1   0   0   0   1  12",
+                          "   0   0   1   0   0   0   1  10");
+             raw = Garnet_Xy_Without_Sigmas(raw);
+         },
+         {" => Every standard deviation of the X,Y,sigma file is zero: its points cannot be "
+          "weighted",
+          "Data file: garnet.xy, lines 1 to 2679"}},
+        {"a count beyond the range of reals",
+         [](auto&, auto& raw) { raw = Edited(raw, " 1   162 1   178", " 1 1e400 1   178"); },
+         {" => A number of the data line is beyond the range of real numbers",
+          "Data file: garnet.raw, line: 3"}},
+        {"a control-file value beyond the range of reals",
+         [](auto& zid, auto&) {
+             zid = Edited(zid, "  1.0000       0.0000", "  1e400        0.0000");
+         },
+         {"1e400\" for item 1 element 1 (real) out of its range",
+          zid_at + std::to_string(Line_Of(zid_, "  1.0000       0.0000"))}},
+        {"a weight beyond the range of reals",
+         [](auto& zid, auto&) { zid = Edited(zid, "W_PAT   1.0000", "W_PAT   1e400"); },
+         {"Real value \"1e400\" for item 1 (real) out of its range",
+          zid_at + std::to_string(Line_Of(zid_, "W_PAT"))}},
+        {"a control-file line longer than 512 characters",
+         [](auto& zid, auto&) {
+             zid = Edited(zid, "  50  0.10  1.00  1.00  1.00  1.00",
+                          "  50  0.10  1.00  1.00  1.00" + std::string(500, ' ') + "1.00");
+         },
+         {" Line longer than 512 characters: the text after column 512 would be lost",
+          zid_at + std::to_string(Line_Of(zid_, "  50  0.10"))}},
+        {"a lock file that cannot be made",
+         [&](auto&, auto&) { fs::create_directory(dir_ / "garnet.lock"); },
+         {" => The lock file garnet.lock of the job cannot be made (Is a directory): this run "
+          "stops"}},
+    };
+    for (const char* step : {"0", "-5"})
+        cases.push_back({std::string("BANK step ") + step,
+                         [&, step](auto&, auto& raw) {
+                             raw =
+                                 Edited(raw, bank,
+                                        std::string("BANK 1 2679 268 CONST 2400 ") + step + " 0 0");
+                         },
+                         {" => Error in the input GSAS-file: the step (item 6) of the BANK line "
+                          "must be positive",
+                          "Data file: garnet.raw, line: 2"}});
+    for (const Case& c : cases) {
+        std::string zid = zid_, raw = raw_;
+        c.edit(zid, raw);
+        const bool xy = zid.find("garnet.xy") != std::string::npos;
+        Write_File(dir_ / "garnet.zid", zid);
+        Write_File(dir_ / (xy ? "garnet.xy" : "garnet.raw"), raw);
+        const Outcome o = Run_Marl({"garnet"});
+        EXPECT_EQ(o.status, 1) << c.what << "\n" << o.output;
+        for (const auto& e : c.expected)
+            EXPECT_NE(o.output.find(e), std::string::npos) << c.what << ": " << e << "\n"
+                                                           << o.output;
+        EXPECT_EQ(o.output.find("CYCLE:"), std::string::npos) << c.what;
+        EXPECT_EQ(Read_File(dir_ / "garnet.zid"), zid) << c.what;
+        EXPECT_FALSE(fs::exists(dir_ / "garnet.bak")) << c.what;
+        EXPECT_FALSE(fs::exists(dir_ / "garnet.lock") && !fs::is_directory(dir_ / "garnet.lock"))
+            << c.what;
+        for (const auto& entry : fs::directory_iterator(dir_)) fs::remove_all(entry.path());
+    }
+}
+
+// The garnet refinement, which takes ten cycles, is interrupted once its second cycle begins.
+TEST_F(Marl_Runs, AnInterruptedRunSaysSoRemovesItsLockAndLeavesTheControlFile) {
+    const std::string zid = zid_;
+    for (const auto& [sig, name] :
+         std::vector<std::pair<int, std::string>>{{SIGINT, "SIGINT"}, {SIGTERM, "SIGTERM"}}) {
+        Write_File(dir_ / "garnet.zid", zid);
+        Write_File(dir_ / "garnet.raw", raw_);
+        const Outcome o = Run_Marl({"garnet"}, sig, ">>> CYCLE:       2");
+        const std::string mark = " => The run was interrupted by " + name +
+                                 ": no results were written and the control file is unchanged";
+        EXPECT_EQ(o.status, 128 + sig) << o.output;
+        EXPECT_NE(o.output.find(mark), std::string::npos) << o.output;
+        // The cycles end at the signal: the run, which converges at its tenth cycle, does not
+        // get there (its output, which the pipe holds back, is too long for that).
+        EXPECT_EQ(o.output.find("Convergence reached"), std::string::npos) << o.output;
+        for (const char* file : {"garnet.out", "garnet.sum"}) {
+            const std::string text = Read_File(dir_ / file);
+            EXPECT_NE(text.find("\n" + mark + "\n"), std::string::npos) << file;
+        }
+        // The listing holds the report of the first cycle.
+        EXPECT_NE(Read_File(dir_ / "garnet.out").find(" => CYCLE No.:    1\n"), std::string::npos);
+        EXPECT_FALSE(fs::exists(dir_ / "garnet.lock"));
+        EXPECT_FALSE(fs::exists(dir_ / "garnet.bak"));
+        EXPECT_EQ(Read_File(dir_ / "garnet.zid"), zid);
+    }
+}
+
+}  // namespace
