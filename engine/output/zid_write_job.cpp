@@ -90,7 +90,7 @@ void write_multi_pattern_job(Zid_Text& out) {
         weights[p - 1] = pb.W_PAT(p);
     }
     out.line(std::string(
-                 quarnel::Trimmed(rt::Format_Text("(a,i5,6x,90i2)", "NPATT  ", npatt(), flags))) +
+                 quarnel::Trimmed(Field_Text("(a,i5,6x,90i2)", "NPATT  ", npatt(), flags))) +
              " <- Flags for patterns (1:refined, 0: excluded)");
     out.put("(a,90f6.3)", "W_PAT  ", weights);
     out.line("!Nph Dum Ias Nre Cry Opt Aut");
