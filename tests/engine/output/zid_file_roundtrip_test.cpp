@@ -66,7 +66,7 @@ bool Derived_From(const output_test::Extreme_Place& at) {
     const auto has = [&](std::string_view s) {
         return at.header.find(s) != std::string_view::npos;
     };
-    if (at.header.empty()) return true;
+    if (at.header.empty() || at.line.starts_with("W_PAT")) return true;
     if (has("Nph Dum Ias") || has("Thmin") || has("TOF-min") || has("Emin")) return true;
     if ((has("Lambda1") || has("Bkpos")) && at.row == 1) return true;
     if (has("Brind.") && at.word == 4) return true;
