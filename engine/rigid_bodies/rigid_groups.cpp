@@ -727,6 +727,36 @@ void Place_Phase_Groups(int ipat, int iph, int Nat, int offset) {
     }
 }
 
+// Two atoms of one group at one place (a member given the origin atom's internal coordinates, a
+// bond of length zero) make a structure no data can refine: the run stops, naming the phase and
+// both atoms. The distance of "zero" is the one the satellites' listing calls so.
+void Refuse_Coincident_Members(int iph, int Nat, int offset, int first_group) {
+    constexpr double Zero_Distance = 1.0e-6;
+    for (int i = 1; i <= Nat; ++i) {
+        const int a = offset + i, gn = state.atom_group[a];
+        if (gn <= first_group) continue;
+        for (int j = i + 1; j <= Nat; ++j) {
+            const int b = offset + j;
+            if (state.atom_group[b] != gn) continue;
+            double d2 = 0.0;
+            for (int k = 0; k < 3; ++k) {
+                const double d = state.cart[a][k] - state.cart[b][k];
+                d2 += d * d;
+            }
+            if (d2 >= Zero_Distance * Zero_Distance) continue;
+            const std::string name(quarnel::Trimmed(Phase_Flags.Phase_Name(iph)));
+            const std::string phase =
+                "phase " + std::to_string(iph) + (name.empty() ? "" : " (" + name + ")");
+            const std::string atoms = Label_Of(a) + " and " + Label_Of(b);
+            Stop_Group(" => The atoms " + atoms + " of rigid group " +
+                           std::string(quarnel::Trimmed(state.groups[gn].Prefix)) + " (Nr " +
+                           std::to_string(gn) + ") of " + phase + " stand at the same place",
+                       " Atoms of a rigid group at the same place (a bond of length zero): " +
+                           atoms + " of " + phase);
+        }
+    }
+}
+
 }  // namespace
 
 void Setup_Rigid_Groups(int ipat, int iph, int Nat, int offset) {
@@ -747,6 +777,7 @@ void Setup_Rigid_Groups(int ipat, int iph, int Nat, int offset) {
             Apply_Molecules(iph);
             break;
         }
+    Refuse_Coincident_Members(iph, Nat, offset, first_group);
 }
 
 void Place_Group_Atom(int iat, const double l[3]) {

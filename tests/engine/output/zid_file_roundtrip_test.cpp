@@ -213,10 +213,12 @@ TEST_P(Example_Roundtrip, ExtremeValuesAreWrittenSoThatTheyReadBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, Example_Roundtrip,
-                         ::testing::Values("fap/fap.zid", "garnet/garnet.zid"),
+                         ::testing::Values("fap/fap.zid", "garnet/garnet.zid", "fap/fap_rigid.zid",
+                                           "fap/fap_tls.zid", "fap/fap_zmatrix.zid"),
                          [](const auto& info) {
                              std::string n = info.param;
-                             return n.substr(0, n.find('/'));
+                             n = n.substr(n.find('/') + 1);
+                             return n.substr(0, n.find('.'));
                          });
 
 // The set-up turns the limits of cell parameters into limits of the reciprocal-metric terms the

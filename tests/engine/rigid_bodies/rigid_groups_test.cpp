@@ -354,7 +354,7 @@ TEST_F(Rigid_Job, OptionsAndTLSBlocksOfTheSetUp) {
     const Vec3 a0 = V(0, 0, 0), o = V(0.1f, 0.2f, 0.3f), c = V(1, 0.5f, 0.5f);
     const int g1 = Group_Origin("A1", "O", 2, 0.0f, a0, o, c, 0);
     const int g2 = Group_Origin("B1", "O", 2, 1.01f, a0, o, c, 0);
-    Group_Member("B2", "FE", 1, c, 0);
+    Group_Member("B2", "FE", 1, V(1.5f, 0.5f, 0.5f), 0);
     const int g3 = Group_Origin("C1", "O", 2, -5.0f, a0, o, c, 0);
     const int g4 = Group_Origin("D1", "O", 2, 5.0f, a0, o, c, 0);
     auto& v = Phase_Pattern_Params.Phase_Param_Values;
@@ -402,6 +402,27 @@ TEST_F(Rigid_Job, BadGroupsStopTheRun) {
          "Satellite group without ref. group"},
         {"molecule", [&] { Group_Origin("T1", "O", 2, 4.0f, a0, o, c, 0); },
          "A molecule given by a Z-matrix cannot be placed"},
+        // Two members of one place, and a bond of length zero to the group's centre atom; in
+        // Cartesian coordinates too.
+        {"coincident members",
+         [&] {
+             Group_Origin("T1", "O", 2, 1.0f, a0, o, V(0, 0, 0), 0);
+             Group_Member("T2", "O", 2, c, 0);
+             Group_Member("T3", "O", 2, c, 0);
+         },
+         "Atoms of a rigid group at the same place (a bond of length zero): T2 and T3 of phase 1"},
+        {"zero-length bond",
+         [&] {
+             Group_Origin("T1", "O", 2, 1.0f, a0, o, V(0, 0, 0), 0);
+             Group_Member("T2", "O", 2, V(0, 0.5f, 0.5f), 0);
+         },
+         "Atoms of a rigid group at the same place (a bond of length zero): T1 and T2 of phase 1"},
+        {"Cartesian members",
+         [&] {
+             Group_Origin("T1", "O", 2, 5.0f, a0, o, V(0.3f, 0.2f, 0.1f), 1);
+             Group_Member("T2", "O", 2, V(0.3f, 0.2f, 0.1f), 1);
+         },
+         "Atoms of a rigid group at the same place (a bond of length zero): T1 and T2 of phase 1"},
     });
     // 90 groups are accepted.
     SetUp();
