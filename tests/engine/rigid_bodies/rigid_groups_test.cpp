@@ -121,6 +121,69 @@ TEST_F(Rigid_Job, AnAtomAtTheMassCentreHasTheTranslationTensorAlone) {
     EXPECT_NEAR(Rigid(h), std::exp(-2 * 0.028795), 1e-5);
 }
 
+// Every T, L and S term non-zero, and two atoms away from their group's mass centre: iron at the
+// origin o and oxygen at o + v (Cartesian, angles 0) in an orthorhombic P 1 cell, f = 1, B = 0.
+// The mass centre is 16 v / (55.85 + 16); an atom at offset r from it has
+//   U11 = T11 + L22 r3^2 + L33 r2^2 - 2 L23 r2 r3 + 2 (S21 r3 - S31 r2)
+//   U22 = T22 + L11 r3^2 + L33 r1^2 - 2 L13 r1 r3 + 2 (S32 r1 - S12 r3)
+//   U33 = T33 + L11 r2^2 + L22 r1^2 - 2 L12 r1 r2 + 2 (S13 r2 - S23 r1)
+//   U12 = T12 + L23 r1 r3 + L13 r2 r3 - L12 r3^2 - L33 r1 r2 + (S22 - S11) r3 + S31 r1 - S32 r2
+//   U13 = T13 + L23 r1 r2 - L13 r2^2 + L12 r2 r3 - L22 r1 r3 + (S11 - S33) r2 + S23 r3 - S21 r1
+//   U23 = T23 - L23 r1^2 + L13 r1 r2 + L12 r1 r3 - L11 r2 r3 + (S33 - S22) r1 + S12 r2 - S13 r3
+// (T + A L A' + A S + S' A', A the matrix of the cross product with r) and the factor
+// exp(-2 pi^2 m' U m) with m = (h / a, k / b, l / c).
+TEST_F(Rigid_Job, TLSTermsOfAtomsAwayFromTheMassCentre) {
+    const double a = 5, b = 6, c = 7;
+    Phase("P 1", V(5, 6, 7), V(90, 90, 90), false);
+    const Vec3 o = V(0.1f, 0.2f, 0.3f);
+    const double v[3] = {0.6, -0.9, 1.2};
+    Group_Origin("T1", "FE", 0, 5.01f, V(0, 0, 0), o, V(0, 0, 0), 1);
+    Group_Member("T2", "O", 0, V(0.6f, -0.9f, 1.2f), 1, 0.0f);
+    Atom_Arrays.xl(1, atom_slot::Biso) = 0.0f;
+    // T11 T22 T33 T12 T13 T23, L11 .. L23, S11 S22 S33 S12 S13 S23 S21 S31 S32, S22 = -(S11 + S33).
+    const float tls[21] = {0.010f,  0.012f,  0.008f,  0.001f,   -0.002f, 0.0015f, 0.002f,
+                           0.003f,  0.0025f, 0.0005f, -0.0004f, 0.0003f, 0.001f,  0.001f,
+                           -0.002f, 0.003f,  0.0012f, -0.001f,  0.001f,  0.0008f, -0.0006f};
+    for (int k = 0; k < 21; ++k)
+        Phase_Pattern_Params.Phase_Param_Values(1, First_TLS_Slot + k, 1) = tls[k];
+    const double T11 = tls[0], T22 = tls[1], T33 = tls[2], T12 = tls[3], T13 = tls[4], T23 = tls[5];
+    const double L11 = tls[6], L22 = tls[7], L33 = tls[8], L12 = tls[9], L13 = tls[10],
+                 L23 = tls[11];
+    const double S11 = tls[12], S22 = tls[13], S33 = tls[14], S12 = tls[15], S13 = tls[16],
+                 S23 = tls[17], S21 = tls[18], S31 = tls[19], S32 = tls[20];
+    const auto exponent = [&](const double r[3], const double m[3]) {
+        const double r1 = r[0], r2 = r[1], r3 = r[2];
+        const double U11 =
+            T11 + L22 * r3 * r3 + L33 * r2 * r2 - 2 * L23 * r2 * r3 + 2 * (S21 * r3 - S31 * r2);
+        const double U22 =
+            T22 + L11 * r3 * r3 + L33 * r1 * r1 - 2 * L13 * r1 * r3 + 2 * (S32 * r1 - S12 * r3);
+        const double U33 =
+            T33 + L11 * r2 * r2 + L22 * r1 * r1 - 2 * L12 * r1 * r2 + 2 * (S13 * r2 - S23 * r1);
+        const double U12 = T12 + L23 * r1 * r3 + L13 * r2 * r3 - L12 * r3 * r3 - L33 * r1 * r2 +
+                           (S22 - S11) * r3 + S31 * r1 - S32 * r2;
+        const double U13 = T13 + L23 * r1 * r2 - L13 * r2 * r2 + L12 * r2 * r3 - L22 * r1 * r3 +
+                           (S11 - S33) * r2 + S23 * r3 - S21 * r1;
+        const double U23 = T23 - L23 * r1 * r1 + L13 * r1 * r2 + L12 * r1 * r3 - L11 * r2 * r3 +
+                           (S33 - S22) * r1 + S12 * r2 - S13 * r3;
+        return 2 * Pi * Pi *
+               (U11 * m[0] * m[0] + U22 * m[1] * m[1] + U33 * m[2] * m[2] + 2 * U12 * m[0] * m[1] +
+                2 * U13 * m[0] * m[2] + 2 * U23 * m[1] * m[2]);
+    };
+    const double share = 16.0 / (55.85 + 16.0);
+    const double r_fe[3] = {-share * v[0], -share * v[1], -share * v[2]};
+    const double r_o[3] = {(1 - share) * v[0], (1 - share) * v[1], (1 - share) * v[2]};
+    for (const Vec3& h : {V(1, -2, 3), V(2, 1, -1)}) {
+        const double m[3] = {h(1) / a, h(2) / b, h(3) / c};
+        const double t_fe = h(1) * o(1) + h(2) * o(2) + h(3) * o(3);
+        const double t_o = t_fe + h(1) * v[0] / a + h(2) * v[1] / b + h(3) * v[2] / c;
+        const std::complex<double> F =
+            std::exp(-exponent(r_fe, m)) * std::polar(1.0, 2 * Pi * t_fe) +
+            0.9 * std::exp(-exponent(r_o, m)) * std::polar(1.0, 2 * Pi * t_o);
+        Run_Controls.Current_Cycle += 1;
+        EXPECT_NEAR(Rigid(h), std::norm(F), 1e-5 * std::norm(F));
+    }
+}
+
 // Every derivative against a central difference of the same routine, f'' = 0: a free atom, three
 // groups with the three kinds of internal coordinates, and a TLS group with its mass centre.
 class Group_Derivatives : public Rigid_Job, public ::testing::WithParamInterface<int> {};
