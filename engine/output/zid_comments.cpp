@@ -24,9 +24,9 @@ namespace engine::zid_out {
 
 namespace {
 
-// Beyond this many differing lines the line-up is not tried (it would take memory growing with
-// the square of their number): the user's comments then stand after the title, in their order.
-constexpr int Max_Differences = 4000;
+// Beyond this many differing lines the line-up is not tried (it keeps half their number squared
+// of integers): the user's comments then stand after the title, in their order.
+constexpr int Max_Differences = 3000;
 
 bool Number_Word(std::string_view w) {
     if (!w.empty() && w[0] == '+') w.remove_prefix(1);
@@ -78,15 +78,17 @@ bool Line_Up(const std::vector<int>& a, const std::vector<int>& b, std::vector<i
     if (N == 0 || M == 0) return true;
     const auto A = [&](int i) { return a[head + i]; };
     const auto B = [&](int j) { return b[head + j]; };
-    // Greedy forward search: v[k] is the furthest x reached on diagonal k = x - y; the frontier
-    // of each step is kept for the walk back.
+    // Greedy forward search: v[k] is the furthest x reached on diagonal k = x - y. The frontier
+    // before step d (diagonals -(d - 1), -(d - 3), ..., d - 1) is kept for the walk back.
     const int limit = std::min(N + M, Max_Differences);
     const int offset = limit + 1;
     std::vector<int> v(2 * offset + 1, 0);
     std::vector<std::vector<int>> trace;
     int found = -1;
     for (int d = 0; d <= limit && found < 0; ++d) {
-        trace.emplace_back(v.begin() + offset - d, v.begin() + offset + d + 1);
+        std::vector<int>& before = trace.emplace_back(static_cast<std::size_t>(d));
+        for (int j = 0; j < d; ++j)
+            before[static_cast<std::size_t>(j)] = v[offset - (d - 1) + 2 * j];
         for (int k = -d; k <= d; k += 2) {
             int x = (k == -d || (k != d && v[offset + k - 1] < v[offset + k + 1]))
                         ? v[offset + k + 1]
@@ -106,7 +108,7 @@ bool Line_Up(const std::vector<int>& a, const std::vector<int>& b, std::vector<i
     int x = N, y = M;
     for (int d = found; d > 0; --d) {
         const std::vector<int>& before = trace[static_cast<std::size_t>(d)];
-        const auto at = [&](int k) { return before[static_cast<std::size_t>(k + d)]; };
+        const auto at = [&](int k) { return before[static_cast<std::size_t>((k + d - 1) / 2)]; };
         const int k = x - y;
         const int prev_k = (k == -d || (k != d && at(k - 1) < at(k + 1))) ? k + 1 : k - 1;
         const int prev_x = at(prev_k);
