@@ -1811,24 +1811,28 @@ int detail::format_items(std::string& out, std::string_view format,
     return format_general(out, f, items);
 }
 
-int detail::format_items_general(std::string& out, std::string_view format,
-                                 std::span<const Out_Item> items) {
+namespace {
+
+int format_parsed_general(std::string& out, std::string_view format,
+                          std::span<const Out_Item> items, bool separated) {
     const Parsed_Format& f = parsed(format);
     if (f.status != 0) {
         out.clear();
         return fail(f.status, f.message);
     }
-    return format_general(out, f, items);
+    return format_general(out, f, items, separated);
+}
+
+}  // namespace
+
+int detail::format_items_general(std::string& out, std::string_view format,
+                                 std::span<const Out_Item> items) {
+    return format_parsed_general(out, format, items, false);
 }
 
 int detail::format_items_separated(std::string& out, std::string_view format,
                                    std::span<const Out_Item> items) {
-    const Parsed_Format& f = parsed(format);
-    if (f.status != 0) {
-        out.clear();
-        return fail(f.status, f.message);
-    }
-    return format_general(out, f, items, true);
+    return format_parsed_general(out, format, items, true);
 }
 
 namespace {

@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,13 +19,6 @@ namespace {
 
 using namespace engine;
 namespace rt = quarnel::runtime;
-
-std::string Text_Of(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // The line with its numbers masked and its blanks squeezed: what stays of a line from run to
 // run when only refined values change.
@@ -72,7 +63,8 @@ class Zid_Comments : public ::testing::Test {
 // Chi2 and writing the file again over itself; the first reads a file in the one-pattern
 // layout, which its rewrite turns into the multi-pattern layout.
 TEST_F(Zid_Comments, UserCommentsStayWhereTheyStoodThroughSevenRuns) {
-    const std::string fixture = Text_Of(std::string(TEST_DATA_DIR) + "/zid/comments.zid");
+    const std::string fixture =
+        output_test::File_Text(std::string(TEST_DATA_DIR) + "/zid/comments.zid");
     const std::vector<std::string> users = {
         "! NaCl from the handbook: a = 5.64 A, B from the last run",
         "! Rwp 12.5 % after 15 cycles",
@@ -110,7 +102,8 @@ TEST_F(Zid_Comments, UserCommentsStayWhereTheyStoodThroughSevenRuns) {
         ASSERT_EQ(quarnel::FindFMT_Error_Code, 0);
         rt::Close_Unit(1);
 
-        const std::vector<std::string> lines = output_test::Lines(Text_Of("job.zid"));
+        const std::vector<std::string> lines =
+            output_test::Lines(output_test::File_Text("job.zid"));
         std::size_t from = 0;
         for (const User_Line& u : placed) {
             SCOPED_TRACE(u.text);

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "engine/rigid_bodies/rigid_groups.h"
-#include "engine/structure/crystal_sf.h"
 #include "engine/structure/structure_test_support.h"
 #include "rigid_group_job.h"
 
@@ -21,13 +20,6 @@ using namespace sf_test;
 using namespace rigid_test;
 
 using Objects_Job = Rigid_Group_Job;
-
-float Crystal(const Vec3& h) {
-    float r = 0.0f;
-    Calc_Crystal_SF(1, 1, 1, Phase_Flags.Nsym(1), Phase_Flags.Nat(1), 0, Phase_Flags.Cen(1), h,
-                    S2_Of(1, h), r);
-    return r;
-}
 
 // A free object of the phase (species -1, so its f' and f'' are those of species 1) with its
 // form-factor parameters FF1, FF2, ... from slot 19.
@@ -66,23 +58,7 @@ TEST_P(Free_Objects, AgreeWithTheCrystalRoutine) {
     for (int a = 1; a <= 4; ++a)
         for (int s : slots_of[a - 1])
             if (s != 0) Refine(a, s, s % 2 ? 1.0f : -1.0f);
-    for (const Vec3& h : {V(1, 0, 2), V(2, 3, -1), V(-3, 1, 4)}) {
-        Run_Controls.Current_Cycle += 1;
-        Clear_Deriv();
-        const float want = Crystal(h);
-        const float a = Reflection_Arrays.ASFA(1, 1), b = Reflection_Arrays.BSFA(1, 1);
-        std::vector<float> d(refined + 1);
-        for (int k = 1; k <= refined; ++k) d[k] = Parameter_Arrays.DERIV(k);
-        Clear_Deriv();
-        const float got = Rigid(h);
-        EXPECT_NEAR(got, want, 1e-5 * want);
-        EXPECT_NEAR(Reflection_Arrays.ASFA(1, 1), a, 1e-5 * std::hypot(a, b));
-        EXPECT_NEAR(Reflection_Arrays.BSFA(1, 1), b, 1e-5 * std::hypot(a, b));
-        double scale = 0;
-        for (int k = 1; k <= refined; ++k) scale = std::max(scale, std::fabs(double(d[k])));
-        for (int k = 1; k <= refined; ++k)
-            EXPECT_NEAR(Parameter_Arrays.DERIV(k), d[k], 1e-5 * scale) << "parameter " << k;
-    }
+    Expect_As_The_Crystal_Routine({V(1, 0, 2), V(2, 3, -1), V(-3, 1, 4)}, refined);
 }
 INSTANTIATE_TEST_SUITE_P(Cells, Free_Objects, ::testing::Values(0, 1));
 

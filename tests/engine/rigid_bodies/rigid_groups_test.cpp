@@ -32,14 +32,7 @@ void Betas(int iat) {
     Atom_Arrays.N_t(iat) = 2;
 }
 
-float Crystal(const Vec3& h) {
-    float r = 0.0f;
-    Calc_Crystal_SF(1, 1, 1, Phase_Flags.Nsym(1), Phase_Flags.Nat(1), 0, Phase_Flags.Cen(1), h,
-                    S2_Of(1, h), r);
-    return r;
-}
-
-const Vec3 Reflections[] = {V(1, 0, 2), V(2, 3, -1), V(-3, 1, 4), V(0, 4, 1)};
+const std::vector<Vec3> Reflections = {V(1, 0, 2), V(2, 3, -1), V(-3, 1, 4), V(0, 4, 1)};
 
 class Free_Atoms : public Rigid_Job, public ::testing::WithParamInterface<int> {};
 
@@ -53,22 +46,7 @@ TEST_P(Free_Atoms, AgreeWithTheCrystalRoutine) {
     Betas(fe);
     for (int slot = 1; slot <= 5; ++slot) Refine(fe, slot), Refine(o, slot, -1.0f);
     for (int u = 0; u < 6; ++u) Refine(fe, atom_slot::B11 + u);
-    for (const Vec3& h : Reflections) {
-        Clear_Deriv();
-        const float want = Crystal(h);
-        const float a = Reflection_Arrays.ASFA(1, 1), b = Reflection_Arrays.BSFA(1, 1);
-        std::vector<float> d(refined + 1);
-        for (int k = 1; k <= refined; ++k) d[k] = Parameter_Arrays.DERIV(k);
-        Clear_Deriv();
-        const float got = Rigid(h);
-        EXPECT_NEAR(got, want, 1e-5 * want);
-        EXPECT_NEAR(Reflection_Arrays.ASFA(1, 1), a, 1e-5 * std::hypot(a, b));
-        EXPECT_NEAR(Reflection_Arrays.BSFA(1, 1), b, 1e-5 * std::hypot(a, b));
-        double scale = 0;
-        for (int k = 1; k <= refined; ++k) scale = std::max(scale, std::fabs(double(d[k])));
-        for (int k = 1; k <= refined; ++k)
-            EXPECT_NEAR(Parameter_Arrays.DERIV(k), d[k], 1e-5 * scale) << "parameter " << k;
-    }
+    Expect_As_The_Crystal_Routine(Reflections, refined);
 }
 INSTANTIATE_TEST_SUITE_P(Cells, Free_Atoms, ::testing::Values(0, 1));
 
